@@ -1,0 +1,91 @@
+# Helpers shared by every deliverable's CMakeLists.txt.
+
+# Flags every target of the suite compiles with: narrow literals become
+# code page 932 bytes, as on a Japanese Windows system.
+function(suite_target_options target)
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8 -fexec-charset=CP932>
+    -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+endfunction()
+
+# suite_library(NAME <target> [SHARED|STATIC] SOURCES ... [PUBLIC_INCLUDE dir] [LIBS ...] [PRIVATE_LIBS ...] [QT])
+function(suite_library)
+  cmake_parse_arguments(A "STATIC;QT" "NAME;PUBLIC_INCLUDE" "SOURCES;LIBS;PRIVATE_LIBS;PCH" ${ARGN})
+  if(A_STATIC)
+    add_library(${A_NAME} STATIC ${A_SOURCES})
+  else()
+    add_library(${A_NAME} SHARED ${A_SOURCES})
+  endif()
+  suite_target_options(${A_NAME})
+  if(A_PUBLIC_INCLUDE)
+    target_include_directories(${A_NAME} PUBLIC ${A_PUBLIC_INCLUDE})
+  endif()
+  if(A_LIBS)
+    target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
+  endif()
+  if(A_PRIVATE_LIBS)
+    target_link_libraries(${A_NAME} PRIVATE ${A_PRIVATE_LIBS})
+  endif()
+  if(A_QT)
+    suite_qt(${A_NAME})
+  endif()
+  if(A_PCH)
+    target_precompile_headers(${A_NAME} PRIVATE ${A_PCH})
+  endif()
+endfunction()
+
+# suite_program(NAME <target> SOURCES ... [LIBS ...] [QT])
+function(suite_program)
+  cmake_parse_arguments(A "QT" "NAME" "SOURCES;LIBS;PCH" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  suite_target_options(${A_NAME})
+  if(A_LIBS)
+    target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
+  endif()
+  if(A_QT)
+    suite_qt(${A_NAME})
+  endif()
+  if(A_PCH)
+    target_precompile_headers(${A_NAME} PRIVATE ${A_PCH})
+  endif()
+endfunction()
+
+# Qt users get Qt Widgets and a precompiled header of the Qt headers, since
+# parsing QtWidgets dominates a translation unit's compile time.
+function(suite_qt target)
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport)
+  target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
+  target_precompile_headers(${target} PRIVATE
+    <QtCore/QString> <QtCore/QObject> <QtGui/QPainter> <QtGui/QImage> <QtWidgets/QWidget> <QtWidgets/QApplication>)
+endfunction()
+
+# suite_test(NAME <target> LABEL unit|gui|pg SOURCES ... [LIBS ...] [QT])
+# One GoogleTest executable per deliverable, registered with CTest.
+function(suite_test)
+  cmake_parse_arguments(A "QT" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_LABEL)
+    set(A_LABEL unit)
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  suite_target_options(${A_NAME})
+  set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set_target_properties(${A_NAME} PROPERTIES BUILD_RPATH "${SUITE_BIN_DIR}")
+  target_link_libraries(${A_NAME} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${A_LIBS})
+  if(A_QT)
+    suite_qt(${A_NAME})
+  endif()
+  # Tests keep their settings (registry hives, runtime files) inside the build tree.
+  set(env "SUITE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}"
+          "SUITE_BIN_DIR=${SUITE_BIN_DIR}"
+          "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/tests/home/config"
+          "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/tests/home/data"
+          "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/tests/home/run"
+          "NX_SYSTEM_CONFIG_DIR=${CMAKE_BINARY_DIR}/tests/home/system")
+  if(A_LABEL STREQUAL "gui")
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${A_NAME}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES LABELS ${A_LABEL} ENVIRONMENT "${env}" TIMEOUT 600)
+endfunction()
