@@ -5,7 +5,8 @@
 function(suite_target_options target)
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8 -fexec-charset=CP932>
-    -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+    -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers
+    $<$<COMPILE_LANGUAGE:CXX>:-Werror=conditionally-supported>)
 endfunction()
 
 # suite_library(NAME <target> [SHARED|STATIC] SOURCES ... [PUBLIC_INCLUDE dir] [LIBS ...] [PRIVATE_LIBS ...] [QT])
