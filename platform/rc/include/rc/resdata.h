@@ -60,11 +60,13 @@ struct MenuItem {
   UINT flags;
   int childCount;
   const MenuItem* children;
+  DWORD helpId;       // MENUEX help id, 0 otherwise
 };
 
 struct MenuTemplate {
   int itemCount;
   const MenuItem* items;
+  bool extended;      // MENUEX: flags hold MFT_* | MFS_* values
 };
 
 struct AccelEntry {
@@ -115,6 +117,7 @@ struct VersionInfo {
 //   kAccelerator -> AccelTable
 //   kToolbar     -> ToolbarTemplate
 //   kVersion     -> VersionInfo
+//   kDlgInit     -> DlgInitTable (name is the dialog's)
 //   kBitmap/kIcon/kCursor and every custom type -> raw bytes of the file
 //     (a BMP file without its 14-byte file header for kBitmap, as Windows
 //     keeps it; a whole .ico/.cur file for icons and cursors)
@@ -126,6 +129,21 @@ struct Entry {
   WORD language;
   const void* data;
   DWORD size;
+};
+
+// Initial contents of a dialog's list and combo boxes (DLGINIT): for each
+// entry the control, the message that adds the text (0x0403 for a combo box,
+// 0x0401 for a list box, as the class library stores them) and the text.
+struct DlgInitItem {
+  WORD controlId;
+  WORD message;
+  const char* text;   // CP932, terminated
+  DWORD size;         // bytes of text without the terminator
+};
+
+struct DlgInitTable {
+  int count;
+  const DlgInitItem* items;
 };
 
 struct Module {
