@@ -1,0 +1,137 @@
+// The image library's file services: picture loading by extension, file
+// conversion, resizing and rotation, thumbnails, Exif carry-over, photo file
+// information and folder listing. Every packed DIB returned is a global block
+// that the caller frees.
+#pragma once
+#include <afx.h>
+#include <afxcoll.h>
+#include <windows.h>
+
+#include "InchRect.h"
+#include "imgdib.h"
+
+class CDib;
+
+class FileCheck {
+public:
+  FileCheck(const char* ext, int kind, const char* mime);
+  static int _cnt;
+  const char* m_ext;
+  int m_kind;
+  const char* m_mime;
+
+  static const FileCheck* ExtCheckSub(const char* path);
+  static int ExtCheck(const char* path);
+  static CString GetMime(const char* path);
+  static void ExtChang(char* path);
+  static int IsTiffG3(const char* path);
+  static int IsTiffG4(const char* path);
+  static int IsTiffLZW(const char* path);
+
+  static int LoadDib(CDib& dib, const char* path, int size, int silent);
+  static int loadImageFile(CDib& dib, const char* path, CInchRect* rect, CTrimSize* trim, double* dpi, int silent);
+  static int _ConvThumbnail(CDib& out, CDib& in, int size, int bits);
+  static int StretchDibToSize(CDib& out, CDib& in, int size, int bits);
+  static int RotateDib(CDib& dib, int quarterTurns);
+  static int SetThumbNail(CByteArray& bytes, CDib& dib);
+  static int GetThumbNail(const char* path, CDib& dib);
+  static int GetThumbNail(CByteArray& bytes, CDib& dib);
+
+  static int FileConv(const char* src, char* dst, int quality, int mode);
+  static int FileConvBMP(const char* src, const char* dst);
+  static long GetConvertJpegSize(const char* path, int quality);
+  static long GetConvertBmpSize(const char* path);
+  static long GetResizeJpegSize(const char* path, int& quality, SIZE* box, int budget);
+  static int FileResize(const char* src, const char* dst, int quality, int convert, SIZE* box, int budget);
+  static int ResizeSave(const char* dst, void* dib, SIZE* box, int quality, int progressive);
+  static int RotateImage(CString& path, int quarterTurns, int mirror, int quality, int progressive);
+  static int ConvDIBitmap24(DibCon& con);
+  static int MakeImageFile(CString& path, void* dib, int quality, int progressive, SIZE* box);
+  static int DIBToPJPEGFile(void* dib, BYTE* bits, const char* path, int quality);
+  static DWORD GetBitFileSize(void* dib);
+};
+
+int ResizeCopy(const char* src, char* dst, int noOverwrite);
+int ResizeCopy(const char* src, char* dst, int noOverwrite, int quality, SIZE* box);
+
+class CFileRead {
+public:
+  CFileRead() {}
+  CFileRead(const CFileRead&) {}
+  virtual ~CFileRead() {}
+
+  static void* LoadPicture(CString& path);
+  static void* LoadPicture(CString& path, CInchRect* rect, CTrimSize* trim, double* dpi, int silent);
+  static int GetInfoImage(CString& path, unsigned long& width, unsigned long& height, unsigned long& bits);
+  static int CheckFileExt(CString& path);
+  static void* ConvDIBitmap(void* dib);
+  static void* ConvDIBitmap24(void* dib);
+  static void* DeletePalletBmpFile(void* dib);
+  static void* GetDibConToDIB(DibCon* con);
+  static void* IfExifRotateImage(const char* path, void* dib);
+  static void* PcdLoadPicture(CString& path, CInchRect* rect, CTrimSize* trim, double dpi);
+  static void* FpxLoadPicture(CString& path, CInchRect* rect, CTrimSize* trim, double dpi);
+  static void* DxfLoadPicture(CString& path, CInchRect* rect, CTrimSize* trim, double dpi);
+  static void* JpegLoadPicture(CString& path, CInchRect* rect, double dpi);
+  static void SetPCDOption(int index);
+  static int ConvDxf2Jpeg(CString& src, CString& dst, int quality, int mode);
+
+  static int m_pcdBase;
+  // The two message switches: keep-showing value and the not-on-screen mark.
+  static int m_notFoundSwitch[2];
+  static int m_brokenSwitch[2];
+
+  // How the loader shows its messages and its wait cursor. The library's
+  // window part installs the system message box; without it loading is silent.
+  typedef void (*MessageHook)(const char* text, int* keepShowing);
+  typedef void (*CursorHook)(int waiting);
+  typedef int (*DxfConvertHook)(CString& src, CString& dst, int quality, int mode);
+  static MessageHook s_messageHook;
+  static CursorHook s_cursorHook;
+  static DxfConvertHook s_dxfConvertHook;
+};
+
+// Exif carry-over: keep the Exif data of a photo, write it into a new file.
+int ExifGetAllTags(const char* path);
+int ExifSetAllTags(const char* path, DibCon* thumb);
+int ExifSetAllTags1(const char* path, DibCon* picture);
+int ExifSetAllTags2(const char* path, CDib* picture);
+long ExifGetFileSize(const BYTE* jpeg, int length, DibCon* thumb);
+long ExifGetFileSize1(const BYTE* jpeg, int length, DibCon* picture);
+
+// Photo file information.
+int GetImageFileType(const char* path);
+// Exported under its plain name: hosts bind it at run time.
+extern "C" int GetPhotoFileInfo(const char* path, CStringArray* names, CStringArray* values);
+// Appends the size in kilobytes (rounded up, grouped by three) and " KB".
+void AppendKBytes(CString& text, DWORD bytes);
+
+// Folder listing.
+class CFileInfo {
+public:
+  CFileInfo() : m_attributes(0) {}
+  CFileInfo(const CFileInfo& o) : m_name(o.m_name), m_attributes(o.m_attributes) {}
+  CFileInfo& operator=(const CFileInfo& o) {
+    m_name = o.m_name;
+    m_attributes = o.m_attributes;
+    return *this;
+  }
+  ~CFileInfo() {}
+  CString GetFileName() const { return m_name; }
+  DWORD GetAttributes() const { return m_attributes; }
+  CString m_name;
+  DWORD m_attributes;
+};
+
+class CInfoList : public CObList {
+public:
+  CInfoList() : CObList(10) {}
+  void RemoveAll();
+};
+
+class CFileIO {
+public:
+  CFileIO& operator=(const CFileIO&) { return *this; }
+  static int MakeFileList(CObList& list, const char* folder, int flags);
+  static int GetFileInfo(const char* path, WIN32_FIND_DATA* data);
+};

@@ -1,0 +1,180 @@
+// TIFF reading through libtiff over the library's streams: CCITT Group 4
+// files by a strip reader that keeps one bit per pixel, everything else by
+// libtiff's RGBA reader at 24 bits.
+#include "imgcodec.h"
+#include "imgdib.h"
+#include "imgstream.h"
+
+#include <cstring>
+#include <vector>
+
+#include <tiffio.h>
+
+int TiffCompression(LPCSTR path) {
+  TIFF* t = ImgTIFFOpen(path, "rb");
+  if (!t) return -1;
+  uint16_t c = 1;
+  TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &c);
+  TIFFClose(t);
+  return c;
+}
+
+void* TiffLoadDib(LPCSTR path) {
+  TIFF* t = ImgTIFFOpen(path, "rb");
+  if (!t) return nullptr;
+  uint16_t c = 1;
+  TIFFGetField(t, TIFFTAG_COMPRESSION, &c);
+  if (c == COMPRESSION_CCITTFAX4) {
+    TIFFClose(t);
+    return TiffG4LoadDib(path);
+  }
+  void* dib = TiffRgbaLoadDib(t);
+  TIFFClose(t);
+  return dib;
+}
+
+namespace {
+void SwapRedBlue32(BYTE* bits, size_t pixels) {
+  for (size_t i = 0; i < pixels; ++i, bits += 4) {
+    BYTE x = bits[0];
+    bits[0] = bits[2];
+    bits[2] = x;
+  }
+}
+// Pictures beyond this many pixels are refused before anything is allocated.
+const uint64_t kMaxPixels = 150ull * 1000 * 1000;
+}
+
+void* TiffRgbaLoadDib(struct tiff* t) {
+  uint32_t w = 0, h = 0;
+  uint16_t bps = 0, spp = 0, planar = 0;
+  if (!TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h) || !TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w)) return nullptr;
+  TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bps);
+  TIFFGetField(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  if (!TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar)) return nullptr;
+  if (w == 0 || h == 0 || w > 0x7FFFFFFF / 4 || (uint64_t)w * h > kMaxPixels) return nullptr;
+  void* dib32 = DibCreate32((LONG)w, (LONG)h);
+  if (!dib32) return nullptr;
+  BYTE* bits = DibGetBits(dib32);
+  if (!TIFFReadRGBAImage(t, w, h, reinterpret_cast<uint32_t*>(bits), 0)) {
+    DibFree(dib32);
+    return nullptr;
+  }
+  SwapRedBlue32(bits, (size_t)w * h);
+  void* dib24 = Dib32To24(dib32);
+  DibFree(dib32);
+  return dib24;
+}
+
+void* DibCreatePaletted(LONG width, LONG height, int bitCount) {
+  int bits = bitCount <= 1 ? 1 : bitCount <= 4 ? 4 : bitCount < 9 ? 8 : 24;
+  if (width <= 0 || height <= 0) return nullptr;
+  DWORD colors = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
+  uint64_t img = (uint64_t)height * DibRowBytes(width, bits);
+  if (img > 0x7FFFFFFF) return nullptr;
+  void* dib = DibAlloc((DWORD)(40 + colors * 4 + img));
+  if (!dib) return nullptr;
+  BITMAPINFOHEADER* h = static_cast<BITMAPINFOHEADER*>(dib);
+  std::memset(h, 0, 40);
+  h->biSize = 40;
+  h->biWidth = width;
+  h->biHeight = height;
+  h->biPlanes = 1;
+  h->biBitCount = (WORD)bits;
+  h->biSizeImage = (DWORD)img;
+  h->biClrUsed = colors;
+  std::memset((BYTE*)dib + 40, 0, colors * 4);
+  return dib;
+}
+
+void* TiffG4LoadDib(LPCSTR path) {
+  TIFF* t = ImgTIFFOpen(path, "rb");
+  if (!t) return nullptr;
+  uint16_t comp = 1, spp = 1, bps = 1, photo = 0;
+  uint32_t w = 0, h = 0, rps = 0xFFFFFFFF;
+  TIFFGetField(t, TIFFTAG_COMPRESSION, &comp);
+  TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+  TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+  TIFFGetField(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bps);
+  TIFFGetField(t, TIFFTAG_ROWSPERSTRIP, &rps);
+  TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photo);
+  if (w == 0 || h == 0 || (uint64_t)w * h > kMaxPixels || spp == 0 || bps == 0 || bps > 16) {
+    TIFFClose(t);
+    return nullptr;
+  }
+  int bits;
+  if ((bps >= 8 && photo == PHOTOMETRIC_RGB) || photo == PHOTOMETRIC_YCBCR || photo == PHOTOMETRIC_SEPARATED) bits = 24;
+  else if (photo <= 1) bits = bps == 1 ? 1 : bps == 4 ? 4 : 8;
+  else bits = bps == 4 ? 4 : 8;
+  void* dib = DibCreatePaletted((LONG)w, (LONG)h, bits);
+  if (!dib) {
+    TIFFClose(t);
+    return nullptr;
+  }
+  if (bits == 24) {  // only one-bit Group 4 files come here; colour pixels stay zero
+    TIFFClose(t);
+    return dib;
+  }
+  DWORD n = DibNumColors(dib);
+  RGBQUAD table[256];
+  std::memset(table, 0, sizeof table);
+  if (photo == PHOTOMETRIC_MINISBLACK && bps == 1) {
+    table[1] = RGBQUAD{255, 255, 255, 0};
+  } else if (photo == PHOTOMETRIC_MINISWHITE && bps == 1) {
+    table[0] = RGBQUAD{255, 255, 255, 0};
+  } else if (photo <= 1) {
+    for (DWORD i = 0; i < n; ++i) {
+      BYTE g = (BYTE)(i * (255 / (n - 1)));
+      if (photo == 0) g = (BYTE)~g;
+      table[i] = RGBQUAD{g, g, g, 0};
+    }
+  } else if (photo == PHOTOMETRIC_PALETTE) {
+    uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+    if (TIFFGetField(t, TIFFTAG_COLORMAP, &r, &g, &b) && r && g && b) {
+      DWORD entries = 1u << (bps > 8 ? 8 : bps);
+      bool wide = false;
+      for (DWORD i = 0; i < entries && i < 256; ++i)
+        if (r[i] > 255 || g[i] > 255 || b[i] > 255) wide = true;
+      for (DWORD i = 0; i < entries && i < 256; ++i) {
+        auto v = [&](uint16_t x) { return (BYTE)(wide ? x * 255u / 65535u : (x & 0xFF)); };
+        table[i] = RGBQUAD{v(b[i]), v(g[i]), v(r[i]), 0};
+      }
+    }
+  }
+  std::memcpy((BYTE*)dib + 40, table, (n < 256 ? n : 256) * 4);
+  BYTE* out = DibGetBits(dib);
+  DWORD dibStride = DibStride(dib);
+  uint64_t tiffRow = ((uint64_t)spp * bps * w + 7) / 8;
+  if (rps == 0 || rps > h) rps = h;
+  tmsize_t stripSize = TIFFStripSize(t);
+  // The strip buffer must hold one whole decoded strip; anything smaller would
+  // let a strip overrun it.
+  uint64_t need = tiffRow * rps;
+  if (stripSize <= 0 || (uint64_t)stripSize < need) stripSize = (tmsize_t)need;
+  std::vector<BYTE> buf;
+  try {
+    buf.resize((size_t)stripSize);
+  } catch (...) {
+    DibFree(dib);
+    TIFFClose(t);
+    return nullptr;
+  }
+  uint64_t copy = tiffRow < dibStride ? tiffRow : dibStride;
+  for (uint32_t row = 0, strip = 0; row < h; row += rps, ++strip) {
+    uint32_t rows = row + rps > h ? h - row : rps;
+    if (TIFFReadEncodedStrip(t, strip, buf.data(), (tmsize_t)(tiffRow * rows)) < 0) {
+      DibFree(dib);
+      TIFFClose(t);
+      return nullptr;  // "Corrupted TIFF file!"
+    }
+    if (bps == 16) {
+      size_t samples = (size_t)(tiffRow * rows / 2);
+      for (size_t i = 0; i < samples; ++i) buf[i] = buf[i * 2 + 1];
+    }
+    for (uint32_t r = 0; r < rows; ++r)
+      std::memcpy(out + (size_t)(h - 1 - (row + r)) * dibStride, buf.data() + r * tiffRow, (size_t)copy);
+  }
+  TIFFClose(t);
+  return dib;
+}

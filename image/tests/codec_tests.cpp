@@ -1,0 +1,400 @@
+// Reading and writing of BMP, GIF, JPEG and TIFF files, compared pixel by
+// pixel, and refusal of malformed files.
+#include <imgcodec.h>
+#include <imgdib.h>
+#include <imgfile.h>
+#include <imgstream.h>
+
+#include <cstring>
+#include <tiffio.h>
+
+#include "fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// A paletted picture whose pixel values follow (x + 2y) modulo the colour count.
+void FillIndexed(DibCon& con) {
+  int bits = con.m_pDib->biBitCount;
+  int n = 1 << bits;
+  RGBQUAD* pal = reinterpret_cast<RGBQUAD*>(con.m_pDib + 1);
+  for (int i = 0; i < n; ++i) pal[i] = RGBQUAD{(BYTE)(i * 7), (BYTE)(255 - i), (BYTE)(i * 3), 0};
+  for (int y = 0; y < con.m_pDib->biHeight; ++y)
+    for (int x = 0; x < con.m_pDib->biWidth; ++x) DibSetPixel(con.m_pDib, con.m_pBits, x, y, (DWORD)((x + 2 * y) % n));
+}
+
+bool SamePixels(DibCon& a, DibCon& b) {
+  if (a.m_pDib->biWidth != b.m_pDib->biWidth || a.m_pDib->biHeight != b.m_pDib->biHeight) return false;
+  return std::memcmp(a.m_pBits, b.m_pBits, DibImageBytes(a.m_pDib->biWidth, a.m_pDib->biHeight, a.m_pDib->biBitCount)) == 0;
+}
+
+std::vector<uint8_t> BmpFile(int bits, DWORD compression, LONG w, LONG h, const std::vector<uint8_t>& pixels) {
+  DWORD table = bits < 24 ? (1u << bits) * 4 : 0;
+  std::vector<uint8_t> f(54 + table);
+  BITMAPFILEHEADER fh = {};
+  fh.bfType = 'B' | ('M' << 8);
+  fh.bfOffBits = 54 + table;
+  fh.bfSize = (DWORD)(54 + table + pixels.size());
+  BITMAPINFOHEADER ih = {};
+  ih.biSize = 40;
+  ih.biWidth = w;
+  ih.biHeight = h;
+  ih.biPlanes = 1;
+  ih.biBitCount = (WORD)bits;
+  ih.biCompression = compression;
+  std::memcpy(f.data(), &fh, 14);
+  std::memcpy(f.data() + 14, &ih, 40);
+  for (DWORD i = 0; i < table / 4; ++i) f[54 + i * 4] = (uint8_t)i;
+  f.insert(f.end(), pixels.begin(), pixels.end());
+  return f;
+}
+}
+
+TEST(BmpFiles, RoundTripAtEveryDepth) {
+  for (int bits : {1, 4, 8, 24}) {
+    SCOPED_TRACE(bits);
+    DibCon src;
+    ASSERT_TRUE(src.Create(13, 7, bits, 0));
+    if (bits == 24) {
+      FillPattern(src);
+    } else {
+      FillIndexed(src);
+    }
+    std::string path = TempPath("rt" + std::to_string(bits) + ".bmp");
+    ASSERT_TRUE(src.SaveBmp(path.c_str()));
+    DibCon back;
+    ASSERT_TRUE(back.LoadBmp(path.c_str()));
+    EXPECT_EQ(bits, back.m_pDib->biBitCount);
+    EXPECT_TRUE(SamePixels(src, back));
+    if (bits < 24) {
+      EXPECT_EQ(0, std::memcmp(src.m_pDib + 1, back.m_pDib + 1, (1u << bits) * 4));
+    }
+  }
+  // A 4-bit picture with a full table has its pixels at 54 + 64.
+  auto bytes = ReadBytes(TempPath("rt4.bmp"));
+  EXPECT_EQ(118u, bytes[10] | bytes[11] << 8);
+}
+
+TEST(BmpFiles, RunLengthDataIsDecodedAndClipped) {
+  // RLE8, 4 x 2: bottom row a run of 6 (two pixels beyond the width are
+  // dropped), then an absolute run of 3 on the top row, then the end.
+  std::vector<uint8_t> rle8 = {6, 9, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1};
+  std::string path = TempPath("rle8.bmp");
+  WriteBytes(path, BmpFile(8, BI_RLE8, 4, 2, rle8));
+  DibCon con;
+  ASSERT_TRUE(con.LoadBmp(path.c_str()));
+  EXPECT_EQ(0u, con.m_pDib->biCompression);
+  EXPECT_EQ(9u, DibGetPixel(con.m_pDib, con.m_pBits, 3, 1));
+  EXPECT_EQ(3u, DibGetPixel(con.m_pDib, con.m_pBits, 2, 0));
+  EXPECT_EQ(0u, DibGetPixel(con.m_pDib, con.m_pBits, 3, 0));
+
+  // RLE4 alternates the nibbles of a run.
+  std::vector<uint8_t> rle4 = {5, 0x12, 0, 1};
+  WriteBytes(path = TempPath("rle4.bmp"), BmpFile(4, BI_RLE4, 5, 1, rle4));
+  ASSERT_TRUE(con.LoadBmp(path.c_str()));
+  for (int x = 0; x < 5; ++x) EXPECT_EQ((x & 1) ? 2u : 1u, DibGetPixel(con.m_pDib, con.m_pBits, x, 0));
+
+  // Data that ends without the end-of-bitmap escape fails.
+  WriteBytes(path = TempPath("rle8cut.bmp"), BmpFile(8, BI_RLE8, 4, 2, {6, 9, 0, 0}));
+  EXPECT_FALSE(con.LoadBmp(path.c_str()));
+}
+
+TEST(BmpFiles, CoreHeaderFilesReadTheirThreeByteColourTable) {
+  std::vector<uint8_t> f(14 + 12 + 256 * 3 + 8);
+  f[0] = 'B';
+  f[1] = 'M';
+  f[10] = (uint8_t)((26 + 768) & 0xFF);
+  f[11] = (uint8_t)((26 + 768) >> 8);
+  f[14] = 12;
+  f[18] = 2;   // width 2
+  f[20] = 2;   // height 2
+  f[22] = 1;
+  f[24] = 8;
+  f[26 + 5 * 3] = 11;      // entry 5 blue
+  f[26 + 5 * 3 + 2] = 33;  // entry 5 red
+  f[26 + 768] = 5;          // bottom-left pixel
+  std::string path = TempPath("core.bmp");
+  WriteBytes(path, f);
+  DibCon con;
+  ASSERT_TRUE(con.LoadBmp(path.c_str()));
+  ASSERT_TRUE(con.ConvertTo24());
+  EXPECT_EQ(11u | 33u << 16, DibGetPixel(con.m_pDib, con.m_pBits, 0, 1));
+}
+
+TEST(GifFiles, EightBitPicturesRoundTrip) {
+  for (auto size : {std::make_pair(1, 1), std::make_pair(37, 11), std::make_pair(300, 200)}) {
+    DibCon src;
+    ASSERT_TRUE(src.Create(size.first, size.second, 8, 0));
+    FillIndexed(src);
+    // Enough distinct strings to fill the code table and force a clear.
+    for (int y = 0; y < size.second; ++y)
+      for (int x = 0; x < size.first; ++x)
+        DibSetPixel(src.m_pDib, src.m_pBits, x, y, (DWORD)((x * 7 + y * 13 + (x * y) % 5) & 0xFF));
+    std::string path = TempPath("rt.gif");
+    ASSERT_TRUE(src.SaveFile(path.c_str(), 0));
+    DibCon back;
+    ASSERT_TRUE(back.LoadFile(path.c_str()));
+    EXPECT_EQ(8, back.m_pDib->biBitCount);
+    EXPECT_TRUE(SamePixels(src, back)) << size.first << "x" << size.second;
+  }
+  auto bytes = ReadBytes(TempPath("rt.gif"));
+  DibCon one;
+  ASSERT_TRUE(one.Create(1, 1, 8, 0));
+  ASSERT_TRUE(one.SaveFile(TempPath("one.gif").c_str(), 0));
+  bytes = ReadBytes(TempPath("one.gif"));
+  const uint8_t head[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0xF7, 0, 0};
+  ASSERT_GE(bytes.size(), sizeof head);
+  EXPECT_EQ(0, std::memcmp(bytes.data(), head, sizeof head));
+}
+
+TEST(GifFiles, OnlyEightBitPicturesAreWrittenAndOldFilesAreReplaced) {
+  std::string path = TempPath("deep.gif");
+  DibCon deep;
+  ASSERT_TRUE(deep.Create(4, 4, 24, 0));
+  EXPECT_FALSE(deep.SaveFile(path.c_str(), 0));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
+  WriteBytes(path, std::vector<uint8_t>(100000, 0x55));
+  DibCon small;
+  ASSERT_TRUE(small.Create(2, 2, 8, 0));
+  ASSERT_TRUE(small.SaveFile(path.c_str(), 0));
+  EXPECT_LT(ReadBytes(path).size(), 2000u);
+}
+
+TEST(GifFiles, ReadsInterlacedImagesAfterExtensions) {
+  // 1 x 10 picture, 2 colours, a comment extension first, interlaced rows.
+  // Codes (min size 2, width 3): clear, then each row's pixel (its row
+  // number in stored order modulo 2), then end.
+  std::vector<uint8_t> f = {'G', 'I', 'F', '8', '7', 'a', 1, 0, 10, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  f.insert(f.end(), {'!', 0xFE, 2, 'h', 'i', 0});
+  f.insert(f.end(), {',', 0, 0, 0, 0, 1, 0, 10, 0, 0x40, 2});
+  // Stored rows are picture rows 0,8,4,2,6,1,3,5,7,9: give each the value
+  // (picture row % 2) so that reading back must undo the interlace.
+  int stored[10] = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
+  std::vector<int> codes = {4};
+  for (int r : stored) codes.push_back(r % 2);
+  codes.push_back(5);
+  std::vector<uint8_t> data;
+  uint32_t acc = 0;
+  int nbits = 0, width = 3, next = 6;
+  bool first = true;
+  for (int c : codes) {
+    acc |= (uint32_t)c << nbits;
+    nbits += width;
+    while (nbits >= 8) { data.push_back((uint8_t)acc); acc >>= 8; nbits -= 8; }
+    if (c != 4 && c != 5) {
+      if (!first && next < 4096) ++next;
+      first = false;
+      if (next >= (1 << width) && width < 12) ++width;
+    }
+  }
+  if (nbits) data.push_back((uint8_t)acc);
+  f.push_back((uint8_t)data.size());
+  f.insert(f.end(), data.begin(), data.end());
+  f.insert(f.end(), {0, ';'});
+  std::string path = TempPath("interlaced.gif");
+  WriteBytes(path, f);
+  DibCon con;
+  ASSERT_TRUE(con.LoadFile(path.c_str()));
+  EXPECT_EQ(1, con.m_pDib->biBitCount);
+  for (int y = 0; y < 10; ++y) EXPECT_EQ((DWORD)(y % 2), DibGetPixel(con.m_pDib, con.m_pBits, 0, y)) << y;
+}
+
+namespace {
+// JPEG keeps smooth pictures close; sharp chroma edges would blur.
+void FillSmooth(DibCon& con) {
+  for (int y = 0; y < con.m_pDib->biHeight; ++y)
+    for (int x = 0; x < con.m_pDib->biWidth; ++x)
+      DibSetPixel(con.m_pDib, con.m_pBits, x, y, (DWORD)(x * 5) | (DWORD)(y * 9) << 8 | (DWORD)(200 - x - y) << 16);
+}
+}
+
+TEST(JpegFiles, BaselineAndProgressiveFilesDecodeCloseToTheirSource) {
+  DibCon src;
+  ASSERT_TRUE(src.Create(40, 24, 24, 0));
+  FillSmooth(src);
+  std::string base = TempPath("base.jpg"), prog = TempPath("prog.jpg");
+  ASSERT_TRUE(src.SaveFile(base.c_str(), 95));
+  ASSERT_TRUE(DibToProgressiveJpegFile(src.m_pDib, src.m_pBits, prog.c_str(), 95));
+  for (const std::string& p : {base, prog}) {
+    DibCon back;
+    ASSERT_TRUE(back.LoadFile(p.c_str())) << p;
+    int d = MaxDiff(src.m_pDib, src.m_pBits, back.m_pDib, back.m_pBits);
+    EXPECT_GE(d, 0);
+    EXPECT_LT(d, 12) << p;
+  }
+  // The writer leaves the caller's pixels as they were.
+  DibCon again;
+  ASSERT_TRUE(again.Create(40, 24, 24, 0));
+  FillSmooth(again);
+  EXPECT_EQ(0, MaxDiff(src.m_pDib, src.m_pBits, again.m_pDib, again.m_pBits));
+  auto bytes = ReadBytes(prog);
+  bool sof2 = false;
+  for (size_t i = 0; i + 1 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xC2) sof2 = true;
+  EXPECT_TRUE(sof2);
+}
+
+TEST(JpegStreams, GreyJpegGivesAnEightBitDibWithTheGreyRamp) {
+  std::string path = TempPath("grey.jpg");
+  WriteJpegRaw(path, 9, 5, 1, false);
+  void* dib = JpegFileToDib(path.c_str());
+  ASSERT_NE(nullptr, dib);
+  EXPECT_EQ(8, DibBitCount(dib));
+  EXPECT_EQ(256u, static_cast<BITMAPINFOHEADER*>(dib)->biClrUsed);
+  const RGBQUAD* pal = reinterpret_cast<const RGBQUAD*>((BYTE*)dib + 40);
+  EXPECT_EQ(200, pal[200].rgbGreen);
+  DibFree(dib);
+  // Through the file reader the same file is a 24-bit grey picture.
+  DibCon con;
+  ASSERT_TRUE(con.LoadFile(path.c_str()));
+  EXPECT_EQ(24, con.m_pDib->biBitCount);
+}
+
+TEST(JpegStreams, EncodeToMemoryAndDecodeBack) {
+  DibCon src;
+  ASSERT_TRUE(src.Create(3, 5, 24, 0));
+  FillPattern(src);
+  CImgMemStream mem;
+  ASSERT_TRUE(DibToJpegStream(&mem, src.m_pDib, 90));
+  EXPECT_EQ(0, mem.m_nCapacity % 1024);
+  CImgMemStream* in = MemStreamCreate(mem.m_pBuf, mem.m_nLength);
+  void* dib = JpegStreamToDib(in);
+  StreamClose(in);
+  ASSERT_NE(nullptr, dib);
+  EXPECT_EQ(12u, DibStride(dib));
+  EXPECT_LT(MaxDiff(src.m_pDib, src.m_pBits, dib, nullptr), 60);
+  DibFree(dib);
+  CImgMemStream* empty = MemStreamCreate(nullptr, 0);
+  EXPECT_EQ(nullptr, JpegStreamToDib(empty));
+  StreamClose(empty);
+}
+
+TEST(JpegStreams, ScaledDecodingPicksTheEighth) {
+  std::string path = TempPath("big.jpg");
+  WriteJpegRaw(path, 800, 600, 3, false, 80);
+  // The scale is the rounded smaller ratio; libjpeg takes the largest of
+  // 1/2, 1/4 and 1/8 that does not exceed it.
+  struct { int tw, th, w, h; } cases[] = {{100, 75, 100, 75}, {100, 100, 200, 150}, {400, 300, 400, 300}, {0, 0, 800, 600}};
+  for (auto& c : cases) {
+    void* dib = JpegDecodeScaled(path.c_str(), c.tw, c.th);
+    ASSERT_NE(nullptr, dib);
+    EXPECT_EQ(c.w, DibWidth(dib)) << c.tw;
+    EXPECT_EQ(c.h, DibHeight(dib)) << c.tw;
+    DibFree(dib);
+  }
+}
+
+TEST(TiffFiles, StripsWithEachCompressionReadBack) {
+  struct Case {
+    const char* name;
+    int compression, photometric, bits, rowsPerStrip, expectBits;
+  } cases[] = {
+      {"lzw.tif", COMPRESSION_LZW, PHOTOMETRIC_RGB, 8, 3, 24},
+      {"plain.tif", COMPRESSION_NONE, PHOTOMETRIC_RGB, 8, 0, 24},
+      {"g3.tif", COMPRESSION_CCITTFAX3, PHOTOMETRIC_MINISWHITE, 1, 4, 24},
+      {"g4.tif", COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1, 0, 1},
+      {"grey4.tif", COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK, 4, 0, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = TempPath(c.name);
+    WriteTiffRaw(path, 21, 9, c.compression, c.photometric, c.bits, c.rowsPerStrip);
+    void* dib = TiffLoadDib(path.c_str());
+    ASSERT_NE(nullptr, dib);
+    EXPECT_EQ(c.expectBits, DibBitCount(dib));
+    EXPECT_EQ(21, DibWidth(dib));
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 21; ++x) {
+        DWORD v = DibGetPixel(dib, nullptr, x, y);
+        if (c.photometric == PHOTOMETRIC_RGB) {
+          COLORREF p = Pattern(x, y);
+          ASSERT_EQ(GetBValue(p) | GetGValue(p) << 8 | (DWORD)GetRValue(p) << 16, v) << x << "," << y;
+        } else if (c.bits == 1) {
+          bool ink = (x + y) % 3 == 0;  // min-is-white: a set bit is black
+          if (c.expectBits == 1) ASSERT_EQ(ink ? 1u : 0u, v);
+          else ASSERT_EQ(ink ? 0u : 0xFFFFFFu, v);
+        } else {
+          DWORD g = (DWORD)((x + y) & 15) * 17;
+          ASSERT_EQ(g | g << 8 | g << 16, v);
+        }
+      }
+    if (c.expectBits == 1) {
+      const RGBQUAD* pal = reinterpret_cast<const RGBQUAD*>((BYTE*)dib + 40);
+      EXPECT_EQ(255, pal[0].rgbRed);
+      EXPECT_EQ(0, pal[1].rgbRed);
+    }
+    DibFree(dib);
+  }
+  EXPECT_TRUE(FileCheck::IsTiffLZW(TempPath("lzw.tif").c_str()));
+  EXPECT_TRUE(FileCheck::IsTiffG3(TempPath("g3.tif").c_str()));
+  EXPECT_TRUE(FileCheck::IsTiffG4(TempPath("g4.tif").c_str()));
+  EXPECT_FALSE(FileCheck::IsTiffG4(TempPath("g3.tif").c_str()));
+  std::string renamed = TempPath("g4.dat");
+  WriteBytes(renamed, ReadBytes(TempPath("g4.tif")));
+  EXPECT_FALSE(FileCheck::IsTiffG4(renamed.c_str()));
+}
+
+TEST(MalformedFiles, AreRefusedWithoutReadingBeyondThem) {
+  DibCon ok24;
+  ASSERT_TRUE(ok24.Create(16, 16, 24, 0));
+  FillPattern(ok24);
+  ASSERT_TRUE(ok24.SaveFile(TempPath("good.jpg").c_str(), 90));
+  ASSERT_TRUE(ok24.SaveBmp(TempPath("good.bmp").c_str()));
+  WriteTiffRaw(TempPath("good.tif"), 16, 16, COMPRESSION_LZW, PHOTOMETRIC_RGB, 8, 4);
+  auto cut = [](const std::string& from, size_t keep, const std::string& to) {
+    auto b = ReadBytes(TempPath(from));
+    b.resize(keep);
+    WriteBytes(TempPath(to), b);
+  };
+  auto patch = [](const std::string& from, size_t at, std::vector<uint8_t> bytes, const std::string& to) {
+    auto b = ReadBytes(TempPath(from));
+    std::copy(bytes.begin(), bytes.end(), b.begin() + at);
+    WriteBytes(TempPath(to), b);
+  };
+  cut("good.bmp", 30, "short.bmp");
+  cut("good.bmp", 200, "cutpixels.bmp");
+  patch("good.bmp", 18, {0xFF, 0xFF, 0xFF, 0x7F}, "huge.bmp");
+  patch("good.bmp", 28, {7, 0}, "oddbits.bmp");
+  patch("good.bmp", 10, {0xFF, 0xFF, 0xFF, 0x0F}, "badoffset.bmp");
+  cut("good.jpg", 20, "short.jpg");
+  cut("good.tif", 40, "short.tif");
+  patch("good.tif", 4, {0xF0, 0xFF, 0xFF, 0x0F}, "badifd.tif");
+  WriteBytes(TempPath("trailer.gif"), {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0, 0, 0, ';'});
+  WriteBytes(TempPath("badcode.gif"), {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0, 0, 0, ',', 0, 0, 0, 0, 4, 0, 4, 0, 0, 12});
+  WriteBytes(TempPath("noend.gif"), {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0, 0, 0, ',', 0, 0, 0, 0, 4, 0, 4, 0, 0, 2, 1, 0x04});
+  WriteBytes(TempPath("empty.jpg"), {});
+  WriteBytes(TempPath("gif.bmp"), ReadBytes(TempPath("trailer.gif")));
+  {
+    // A directory that claims 20000 x 20000 pixels and holds none.
+    TIFF* t = TIFFOpen(TempPath("claims.tif").c_str(), "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 20000);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 20000);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFWriteDirectory(t);
+    TIFFClose(t);
+  }
+  for (const char* name : {"short.bmp", "cutpixels.bmp", "huge.bmp", "oddbits.bmp", "badoffset.bmp", "short.jpg",
+                           "short.tif", "badifd.tif", "claims.tif", "trailer.gif", "badcode.gif", "noend.gif", "empty.jpg", "gif.bmp"}) {
+    SCOPED_TRACE(name);
+    CString path(TempPath(name).c_str());
+    EXPECT_EQ(nullptr, CFileRead::LoadPicture(path, nullptr, nullptr, nullptr, 1));
+    DibCon con;
+    EXPECT_FALSE(con.LoadFile(path));
+  }
+}
+
+TEST(Writers, FailedWritesReportFailureAndLeaveNoFile) {
+  DibCon con;
+  ASSERT_TRUE(con.Create(8, 8, 24, 0));
+  std::string missingDir = TempPath("no/such/dir/out");
+  for (const char* ext : {".jpg", ".bmp", ".gif"}) {
+    EXPECT_FALSE(con.SaveFile((missingDir + ext).c_str(), 80)) << ext;
+  }
+  EXPECT_FALSE(DibToProgressiveJpegFile(con.m_pDib, con.m_pBits, (missingDir + ".jpg").c_str(), 80));
+  EXPECT_FALSE(con.SaveFile(TempPath("picture.tif").c_str(), 80));
+  EXPECT_FALSE(con.SaveFile(TempPath("noext").c_str(), 80));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(TempPath("picture.tif").c_str()));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(TempPath("noext").c_str()));
+}

@@ -1,0 +1,277 @@
+// The library's own Exif reader: TIFF structure and tags, the baseline JPEG
+// decoder against libjpeg, and the primary images of Exif JPEG and TIFF files.
+#include <exifread.h>
+#include <imgcodec.h>
+#include <imgdib.h>
+#include <imgfile.h>
+
+#include <cstring>
+#include <tiffio.h>
+
+#define XMD_H
+extern "C" {
+#include <jpeglib.h>
+}
+
+#include "fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// libjpeg's own decoding without fancy upsampling, as top-down RGB rows.
+std::vector<uint8_t> LibjpegRgb(const std::string& path, int& w, int& h) {
+  jpeg_decompress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&c);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  jpeg_stdio_src(&c, f);
+  jpeg_read_header(&c, TRUE);
+  c.do_fancy_upsampling = FALSE;
+  c.dct_method = JDCT_ISLOW;
+  c.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&c);
+  w = (int)c.output_width;
+  h = (int)c.output_height;
+  std::vector<uint8_t> out((size_t)w * h * 3);
+  while (c.output_scanline < c.output_height) {
+    JSAMPROW r = out.data() + (size_t)c.output_scanline * w * 3;
+    jpeg_read_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_decompress(&c);
+  jpeg_destroy_decompress(&c);
+  std::fclose(f);
+  return out;
+}
+
+// Little-endian TIFF bytes with a 0th IFD, an Exif IFD and the given version.
+struct TiffBuilder {
+  std::vector<uint8_t> b;
+  void u16(uint16_t v) { b.push_back((uint8_t)v); b.push_back((uint8_t)(v >> 8)); }
+  void u32(uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back((uint8_t)(v >> (8 * i))); }
+  void entry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value) { u16(tag); u16(type); u32(count); u32(value); }
+};
+
+std::vector<uint8_t> ExifTiff(const char* version, int extraEntries, bool badType) {
+  TiffBuilder t;
+  t.b = {'I', 'I'};
+  t.u16(42);
+  t.u32(8);
+  uint16_t n = (uint16_t)(2 + extraEntries + (badType ? 1 : 0));
+  uint32_t exifAt = 8 + 2 + 12u * n + 4;
+  t.u16(n);
+  t.entry(274, 3, 1, 6);
+  if (badType) t.entry(300, 13, 1, 0);
+  for (int i = 0; i < extraEntries; ++i) t.entry((uint16_t)(40000 + i), 3, 1, 1);
+  t.entry(34665, 4, 1, exifAt);
+  t.u32(0);
+  t.u16(1);
+  uint32_t ver;
+  std::memcpy(&ver, version, 4);
+  t.entry(36864, 7, 4, ver);
+  t.u32(0);
+  return t.b;
+}
+
+int ParseMem(const std::vector<uint8_t>& bytes, WORD* orientation = nullptr) {
+  CExifMemStream m;
+  m.Alloc((DWORD)bytes.size());
+  m.Assign((DWORD)bytes.size(), bytes.data());
+  CExifTiffFile f(&m);
+  int rc = f.Parse();
+  if (!rc && orientation) ReadTag(g_exifTagDefs, 274, orientation, f.m_ifd0, *f.m_reader);
+  return rc;
+}
+}
+
+TEST(ExifStructure, DirectoriesAndVersionsAreChecked) {
+  WORD o = 0;
+  EXPECT_EQ(EXIF_OK, ParseMem(ExifTiff("0220", 0, false), &o));
+  EXPECT_EQ(6, o);
+  EXPECT_EQ(EXIF_OK, ParseMem(ExifTiff("02zz", 0, false)));
+  EXPECT_EQ(EXIF_E_VERSION, ParseMem(ExifTiff("0300", 0, false)));
+  // An entry of an unknown type is dropped and the entries after it still read.
+  o = 0;
+  EXPECT_EQ(EXIF_OK, ParseMem(ExifTiff("0210", 0, true), &o));
+  EXPECT_EQ(6, o);
+  EXPECT_EQ(EXIF_OK, ParseMem(ExifTiff("0220", 2046, false)));
+  EXPECT_EQ(EXIF_E_TIFF, ParseMem(ExifTiff("0220", 2047, false)));
+  std::vector<uint8_t> noExif = ExifTiff("0220", 0, false);
+  noExif[8 + 2 + 12 + 1] = 0x88;  // the pointer's tag becomes 34696
+  EXPECT_EQ(EXIF_E_NOT_EXIF, ParseMem(noExif));
+  std::vector<uint8_t> cut = ExifTiff("0220", 0, false);
+  cut.resize(7);
+  EXPECT_EQ(EXIF_E_TIFF, ParseMem(cut));
+}
+
+TEST(ExifStructure, BigEndianFilesReadTheSameValues) {
+  std::string le = TempPath("le.tif"), be = TempPath("be.tif");
+  WriteTiffRaw(le, 6, 4, COMPRESSION_NONE, PHOTOMETRIC_RGB, 8, 0);
+  TIFF* t = TIFFOpen(be.c_str(), "wb");
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 6);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, 4);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  std::vector<uint8_t> row(18);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      COLORREF p = Pattern(x, y);
+      row[x * 3] = GetRValue(p);
+      row[x * 3 + 1] = GetGValue(p);
+      row[x * 3 + 2] = GetBValue(p);
+    }
+    TIFFWriteScanline(t, row.data(), (uint32_t)y, 0);
+  }
+  TIFFClose(t);
+  for (const std::string& path : {le, be}) {
+    SCOPED_TRACE(path);
+    AddExif(path, "2018:03:04 05:06:07", 8);
+    // Exiv2 writes resolution tags only when asked.
+    // The primary image of an RGB Exif TIFF is read from its strips.
+    CExifFileStream s;
+    ASSERT_TRUE(s.Open(path.c_str()));
+    CExifTiffFile f(&s);
+    ASSERT_EQ(EXIF_OK, f.Parse());
+    WORD o = 0;
+    EXPECT_EQ(EXIF_OK, ReadTag(g_exifTagDefs, 274, &o, f.m_ifd0, *f.m_reader));
+    EXPECT_EQ(8, o);
+    BYTE version[4];
+    EXPECT_EQ(EXIF_OK, ReadTag(g_exifTagDefs, 36864, version, f.m_exif, *f.m_reader));
+    EXPECT_EQ(0, std::memcmp(version, "0221", 4));
+    EXPECT_TRUE(f.IsRgb());
+  }
+}
+
+TEST(BaselineDecoder, MatchesLibjpegWithinTwoLevels) {
+  struct Case {
+    const char* name;
+    int w, h, comps, hs, vs, restart;
+  } cases[] = {
+      {"b444.jpg", 37, 21, 3, 1, 1, 0},
+      {"b420.jpg", 37, 21, 3, 2, 2, 0},
+      {"b422.jpg", 40, 16, 3, 2, 1, 1},
+      {"bgrey.jpg", 17, 9, 1, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = TempPath(c.name);
+    WriteJpegRaw(path, c.w, c.h, c.comps, false, 90, c.hs, c.vs, c.restart, true);
+    int lw, lh;
+    std::vector<uint8_t> ref = LibjpegRgb(path, lw, lh);
+    CExifFileStream s;
+    ASSERT_TRUE(s.Open(path.c_str()));
+    CJpegDecoder dec(&s);
+    ASSERT_EQ(EXIF_OK, dec.Parse());
+    CYccPlanes* planes = nullptr;
+    ASSERT_EQ(EXIF_OK, dec.ReadImage(&planes));
+    planes->m_positioning = 1;  // centred: each chroma sample serves its block, as libjpeg's plain upsampling
+    CRgbImage* rgb = planes->ToRgb();
+    ASSERT_NE(nullptr, rgb);
+    int worst = 0;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w * 3; ++x) {
+        int d = std::abs((int)rgb->m_pixels[(size_t)y * rgb->m_stride + x] - (int)ref[(size_t)y * c.w * 3 + x]);
+        if (d > worst) worst = d;
+      }
+    EXPECT_LE(worst, 2);
+    if (c.comps == 1) {
+      EXPECT_EQ(128, planes->Cb()[0]);
+    }
+    delete rgb;
+    delete planes;
+  }
+}
+
+TEST(BaselineDecoder, RefusesWhatItDoesNotDecode) {
+  std::string prog = TempPath("p.jpg");
+  WriteJpegRaw(prog, 16, 16, 3, true);
+  CExifFileStream s;
+  ASSERT_TRUE(s.Open(prog.c_str()));
+  CJpegDecoder dec(&s);
+  EXPECT_EQ(EXIF_E_NOT_BASELINE, dec.Parse());
+
+  // A Huffman table numbered 2 is a malformed segment.
+  std::string base = TempPath("dht.jpg");
+  WriteJpegRaw(base, 16, 16, 3, false);
+  auto bytes = ReadBytes(base);
+  for (size_t i = 0; i + 4 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xC4) {
+      bytes[i + 4] = 0x02;
+      break;
+    }
+  WriteBytes(base, bytes);
+  CExifFileStream s2;
+  ASSERT_TRUE(s2.Open(base.c_str()));
+  CJpegDecoder dec2(&s2);
+  EXPECT_EQ(EXIF_E_SEGMENT, dec2.Parse());
+
+  // A restart marker out of sequence.
+  std::string rst = TempPath("rst.jpg");
+  WriteJpegRaw(rst, 64, 32, 3, false, 90, 2, 2, 1);
+  bytes = ReadBytes(rst);
+  for (size_t i = 0; i + 1 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xD0) {
+      bytes[i + 1] = 0xD3;
+      break;
+    }
+  WriteBytes(rst, bytes);
+  CExifFileStream s3;
+  ASSERT_TRUE(s3.Open(rst.c_str()));
+  CJpegDecoder dec3(&s3);
+  ASSERT_EQ(EXIF_OK, dec3.Parse());
+  CYccPlanes* planes = nullptr;
+  EXPECT_EQ(EXIF_E_RESTART, dec3.ReadImage(&planes));
+  EXPECT_EQ(nullptr, planes);
+}
+
+TEST(ExifImages, ExifJpegPrimaryImageIsDecodedByTheOwnReader) {
+  std::string path = TempPath("exifprimary.jpg");
+  WriteJpegRaw(path, 45, 35, 3, false, 92, 2, 2, 0, true);
+  AddExif(path, "2022:02:02 02:02:02", 1);
+  BITMAPINFOHEADER info;
+  // Without YCbCrPositioning the own reader refuses and the container uses libjpeg.
+  EXPECT_FALSE(ExifReadInfo(&info, path.c_str()));
+  AddImageTags(path, 1);
+  ASSERT_TRUE(ExifReadInfo(&info, path.c_str()));
+  EXPECT_EQ(45, info.biWidth);
+  EXPECT_EQ(35, info.biHeight);
+  DibCon own, viaLibjpeg;
+  ASSERT_TRUE(own.LoadFile(path.c_str()));
+  ASSERT_TRUE(viaLibjpeg.Create(45, 35, 24, 0));
+  ASSERT_TRUE(JpegFileRead(viaLibjpeg.m_pDib, viaLibjpeg.m_pBits, path.c_str()));
+  // libjpeg smooths chroma when enlarging it; the pictures still agree closely.
+  int d = MaxDiff(own.m_pDib, own.m_pBits, viaLibjpeg.m_pDib, viaLibjpeg.m_pBits);
+  EXPECT_GE(d, 0);
+  EXPECT_LE(d, 6);
+  // A ".tif" that is not an Exif file is left to the TIFF reader.
+  std::string tif = TempPath("plain_exif.tif");
+  WriteTiffRaw(tif, 5, 5, COMPRESSION_NONE, PHOTOMETRIC_RGB, 8, 0);
+  EXPECT_FALSE(ExifReadInfo(&info, tif.c_str()));
+}
+
+TEST(ExifImages, ThumbnailWrittenWithTheCarryOverIsReadBack) {
+  std::string src = TempPath("thumbsrc.jpg");
+  WriteJpegRaw(src, 300, 200, 3, false, 90, 2, 2, 0, true);
+  AddExif(src, "2021:01:01 01:01:01", 1);
+  char dst[MAX_PATH];
+  std::strcpy(dst, TempPath("thumbdst.jpg").c_str());
+  SIZE box = {150, 100};
+  ASSERT_TRUE(ResizeCopy(src.c_str(), dst, 0, 80, &box));
+  CExifFileStream s;
+  ASSERT_TRUE(s.Open(dst));
+  CExifJpegFile f(&s);
+  ASSERT_EQ(EXIF_OK, f.Parse());
+  CRgbImage* thumb = nullptr;
+  ASSERT_EQ(EXIF_OK, f.ReadThumbnail(&thumb));
+  ASSERT_NE(nullptr, thumb);
+  EXPECT_EQ(160, thumb->m_width);
+  EXPECT_EQ(120, thumb->m_height);
+  // The picture fills the top rows; the rest of the thumbnail is black.
+  const BYTE* top = &thumb->m_pixels[0];
+  const BYTE* bottom = &thumb->m_pixels[(size_t)119 * thumb->m_stride];
+  EXPECT_GT(top[0] + top[1] + top[2], 60);
+  EXPECT_LT(bottom[0] + bottom[1] + bottom[2], 30);
+  delete thumb;
+}

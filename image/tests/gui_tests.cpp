@@ -1,0 +1,176 @@
+// The viewer control, the property dialog and the effect dialog, driven on the
+// offscreen platform through the test hook.
+#include <Dib.h>
+#include <DxfConvertDlg.h>
+#include <EffectDlg.h>
+#include <TrimDlg.h>
+#include <ImageWnd.h>
+#include <imgcodec.h>
+#include <imgfile.h>
+
+#include <afxtesthook.h>
+#include <cstring>
+
+#include "fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class GuiEnv : public ::testing::Environment {
+public:
+  void SetUp() override { ASSERT_TRUE(AfxWinInit()); }
+};
+const ::testing::Environment* g_env = ::testing::AddGlobalTestEnvironment(new GuiEnv);
+
+struct Host {
+  CFrameWnd* frame = new CFrameWnd;
+  CImage image;
+  CDib dib;
+  Host(int w, int h) {
+    frame->Create(nullptr, "host", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 500));
+    image.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), frame, 1001);
+    dib.CreateDIB(CSize(w, h), 24);
+  }
+  ~Host() {
+    image.DestroyWindow();
+    frame->DestroyWindow();
+  }
+};
+
+int PopupItems(CImage& img) { return (int)img.m_menu.GetSubMenu(0)->GetMenuItemCount(); }
+}
+
+TEST(ImageViewer, FitsTheWindowAndZoomsThroughTheTable) {
+  Host h(800, 600);
+  h.image.SetDib(&h.dib, 0);
+  EXPECT_DOUBLE_EQ(0.5, h.image.GetZoom());
+  h.image.ZoomUp(CPoint(200, 150));
+  EXPECT_DOUBLE_EQ(0.7, h.image.GetZoom());
+  for (int i = 0; i < 10; ++i) h.image.ZoomUp(CPoint(200, 150));
+  EXPECT_DOUBLE_EQ(8.0, h.image.GetZoom());  // 16 x the fit scale, and no further
+  h.image.ZoomDown(CPoint(200, 150));
+  EXPECT_DOUBLE_EQ(5.5, h.image.GetZoom());
+  // A small picture is shown at 100 % and centred.
+  Host small(200, 100);
+  small.image.SetDib(&small.dib, 0);
+  EXPECT_DOUBLE_EQ(1.0, small.image.GetZoom());
+  EXPECT_EQ(CRect(100, 100, 300, 200), small.image.m_dst);
+}
+
+TEST(ImageViewer, FileNameAddsOneItemAndPropertyAddsEachTime) {
+  Host h(40, 30);
+  int base = PopupItems(h.image);
+  h.image.SetFileName("a.jpg", nullptr);
+  h.image.SetFileName("a.jpg", nullptr);
+  EXPECT_EQ(base + 2, PopupItems(h.image));
+  Host p(40, 30);
+  p.image.SetPorperty("a.jpg");
+  p.image.SetPorperty("a.jpg");
+  EXPECT_EQ(base + 4, PopupItems(p.image));
+}
+
+TEST(ImageViewer, PropertyCommandShowsTheFileFacts) {
+  DibCon con;
+  ASSERT_TRUE(con.Create(300, 200, 24, 0));
+  std::string path = TempPath("prop.jpg");
+  ASSERT_TRUE(con.SaveFile(path.c_str(), 80));
+  Host h(40, 30);
+  h.image.SetPorperty(path.c_str());
+  AfxTestHook hook;
+  std::string size, format;
+  hook.AnswerDialog(1548, [&](CDialog* dlg) {
+    size = AfxTestHook::GetText(dlg, 1009);
+    format = AfxTestHook::GetText(dlg, 1011);
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  h.image.SendMessage(WM_COMMAND, 1001, 0);
+  EXPECT_EQ("300 X 200 (24BitColors)", size);
+  EXPECT_EQ("JPEG ファイル", format);
+}
+
+TEST(ImageViewer, EditorIsStartedFromTheProgramFolderWithTheFileAsArgument) {
+  CString cmd = ImageEditorCommandLine("C:\\photos\\a b.jpg");
+  EXPECT_NE(-1, cmd.Find("retouch\" \"C:\\photos\\a b.jpg\""));
+  EXPECT_EQ('"', cmd[0]);
+}
+
+TEST(EffectDialog, SlidersApplyOnReleaseAndOkReturnsTheFullPicture) {
+  DibCon con;
+  ASSERT_TRUE(con.Create(320, 240, 24, 0));
+  con.FillColor(0x404040);
+  std::string path = TempPath("effect.bmp");
+  ASSERT_TRUE(con.SaveBmp(path.c_str()));
+  CEffectDialog dlg(nullptr, path.c_str());
+  AfxTestHook hook;
+  hook.AnswerDialog(130, [](CDialog* d) {
+    EXPECT_FALSE(d->GetDlgItem(IDOK)->IsWindowEnabled());
+    CEffectDialog* e = static_cast<CEffectDialog*>(d);
+    e->m_slider[0].SetPos(356);  // brightness +100
+    d->SendMessage(WM_HSCROLL, 8, (LPARAM)e->m_slider[0].GetSafeHwnd());
+    EXPECT_TRUE(d->GetDlgItem(IDOK)->IsWindowEnabled());
+    return AfxTestHook::Click(d, IDOK);
+  });
+  ASSERT_EQ(IDOK, dlg.DoModal());
+  BITMAPINFO* out = dlg.GetBitmapInfo();
+  ASSERT_NE(nullptr, out);
+  EXPECT_EQ(320, out->bmiHeader.biWidth);
+  EXPECT_EQ(0x404040u + 0x646464u, DibGetPixel(out, nullptr, 10, 10));
+}
+
+TEST(DxfConversion, RendersAtTheScaleAndWritesTheJpegAfterOk) {
+  std::string dxf = TempPath("plan2.dxf");
+  std::string text = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n200\n21\n50\n0\nENDSEC\n0\nEOF\n";
+  WriteBytes(dxf, std::vector<uint8_t>(text.begin(), text.end()));
+  CString drawing(dxf.c_str()), output(TempPath("plan2.bmp").c_str());
+  AfxTestHook hook;
+  bool okEnabled = false;
+  std::string size;
+  hook.AnswerDialog(1039, [&](CDialog* d) {
+    okEnabled = d->GetDlgItem(IDOK)->IsWindowEnabled() != FALSE;
+    size = AfxTestHook::GetText(d, 1053);
+    // Choosing another background asks for a new rendering first.
+    AfxTestHook::Click(d, 1049);
+    EXPECT_FALSE(d->GetDlgItem(IDOK)->IsWindowEnabled());
+    AfxTestHook::Click(d, 1033);
+    EXPECT_TRUE(d->GetDlgItem(IDOK)->IsWindowEnabled());
+    return AfxTestHook::Click(d, IDOK);
+  });
+  ASSERT_TRUE(CFileRead::ConvDxf2Jpeg(drawing, output, 80, 1));
+  EXPECT_TRUE(okEnabled);
+  EXPECT_EQ("元ｻｲｽﾞ 200 × 50", size);
+  EXPECT_NE(-1, output.Find("PLAN2.JPG"));
+  int w = 0, h = 0;
+  ASSERT_TRUE(JpegReadSize(output, &w, &h, nullptr, nullptr));
+  EXPECT_EQ(201, w);
+}
+
+TEST(TrimDialog, ACutOfTheShownAreaIsConfirmedAndReturned) {
+  DibCon con;
+  ASSERT_TRUE(con.Create(64, 48, 24, 0));
+  FillPattern(con);
+  std::string path = TempPath("trim.bmp");
+  ASSERT_TRUE(con.SaveBmp(path.c_str()));
+  CTrimDlg dlg(nullptr, path.c_str(), 1, 1);
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDNO, "写真箱の最後");
+  hook.AnswerMessageBox(IDYES, "写真箱の最後");
+  hook.AnswerDialog(4100, [](CDialog* d) {
+    CTrimDlg* t = static_cast<CTrimDlg*>(d);
+    t->CheckDlgButton(1002, 1);
+    // A band too small to cut is refused with its message.
+    CRect draw = t->m_view.DrawRect();
+    t->m_view.Cut(CRect(draw.left, draw.top, draw.left + 2, draw.top + 2));
+    EXPECT_EQ(nullptr, t->m_view.GetBitmapInfo());
+    // The whole shown area: the first confirmation is declined, the second accepted.
+    t->m_view.Cut(draw);
+    EXPECT_NE(nullptr, t->m_view.GetBitmapInfo());
+    t->m_view.Cut(draw);
+    return IDCANCEL;
+  });
+  ASSERT_EQ(IDOK, dlg.DoModal());
+  void* cut = dlg.GetBitmapInfo();
+  ASSERT_NE(nullptr, cut);
+  EXPECT_GE(DibWidth(cut), 62);
+  EXPECT_EQ(DibGetPixel(con.m_pDib, con.m_pBits, 0, 0), DibGetPixel(cut, nullptr, 0, 0));
+  ASSERT_GE(hook.Shown().size(), 3u);
+}
