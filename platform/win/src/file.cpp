@@ -1,0 +1,1213 @@
+// Files and folders: CreateFile with share modes, reads and writes,
+// attributes, copies and moves, folder listings and path functions.
+#include "internal.h"
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+using win::detail::KObject;
+using win::detail::Kind;
+
+namespace {
+
+// Share-mode lock bytes, far beyond any real file content.
+const off_t kLockBase = (off_t)0x7FFFFFFFFFFFFF00LL;
+enum { kAccRead = 0, kAccWrite = 1, kAccDelete = 2, kDenyRead = 3, kDenyWrite = 4, kDenyDelete = 5 };
+
+bool LockByte(int fd, int which) {
+  struct flock fl;
+  memset(&fl, 0, sizeof fl);
+  fl.l_type = F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kLockBase + which;
+  fl.l_len = 1;
+  return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// True when another open file description holds the byte.
+bool ByteHeldByOthers(int fd, int which) {
+  struct flock fl;
+  memset(&fl, 0, sizeof fl);
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kLockBase + which;
+  fl.l_len = 1;
+  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
+struct FileObj : KObject {
+  FileObj() : KObject(Kind::File) {}
+  int fd = -1;
+  int lockFd = -1;  // descriptor carrying the share-mode locks when fd cannot
+  bool canRead = false, canWrite = false;
+  bool isDir = false;
+  bool deleteOnClose = false;
+  std::string path;
+  ~FileObj() override {
+    if (deleteOnClose) unlink(path.c_str());
+    if (lockFd >= 0 && lockFd != fd) close(lockFd);
+    if (fd >= 0) close(fd);
+  }
+};
+
+std::shared_ptr<FileObj> GetFile(HANDLE h) { return win::detail::LookupAs<FileObj>(h, Kind::File); }
+
+std::string Parent(const std::string& p) {
+  size_t s = p.rfind('/');
+  if (s == std::string::npos) return ".";
+  if (s == 0) return "/";
+  return p.substr(0, s);
+}
+
+std::string BaseName(const std::string& p) {
+  size_t s = p.rfind('/');
+  return s == std::string::npos ? p : p.substr(s + 1);
+}
+
+// ERROR_FILE_NOT_FOUND when the folder exists, ERROR_PATH_NOT_FOUND otherwise.
+DWORD MissingError(const std::string& linuxPath) {
+  struct stat st;
+  std::string parent = Parent(linuxPath);
+  if (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return ERROR_FILE_NOT_FOUND;
+  return ERROR_PATH_NOT_FOUND;
+}
+
+DWORD ErrorFor(int err, const std::string& path) {
+  if (err == ENOENT) return MissingError(path);
+  return win::ErrorFromErrno(err);
+}
+
+bool MapArg(LPCSTR p, std::string& out) {
+  if (!p || !*p) {
+    SetLastError(p ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return win::detail::MapPath(p, out);
+}
+
+DWORD AttributesOf(const std::string& path, const struct stat& st) {
+  DWORD a = 0;
+  if (S_ISDIR(st.st_mode)) a |= FILE_ATTRIBUTE_DIRECTORY;
+  else a |= FILE_ATTRIBUTE_ARCHIVE;
+  if (!(st.st_mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
+  std::string name = BaseName(path);
+  if (name.size() > 1 && name[0] == '.' && name != "..") a |= FILE_ATTRIBUTE_HIDDEN;
+  if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) a |= FILE_ATTRIBUTE_SYSTEM;
+  if (a == 0) a = FILE_ATTRIBUTE_NORMAL;
+  return a;
+}
+
+FILETIME BirthTime(const std::string& path, const struct stat& st) {
+  struct statx sx;
+  if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+    return win::detail::UnixToFileTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
+  return win::detail::UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+}
+
+void SplitSize(long long size, DWORD& hi, DWORD& lo) {
+  hi = (DWORD)((unsigned long long)size >> 32);
+  lo = (DWORD)((unsigned long long)size & 0xFFFFFFFF);
+}
+
+}  // namespace
+
+namespace win {
+namespace detail {
+
+bool DeleteAllowed(const std::string& linuxPath) {
+  int fd = open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return true;
+  bool denied = ByteHeldByOthers(fd, kDenyDelete);
+  close(fd);
+  return !denied;
+}
+
+int DupFd(HANDLE h) {
+  auto f = GetFile(h);
+  if (!f || f->fd < 0) return -1;
+  return fcntl(f->fd, F_DUPFD_CLOEXEC, 0);
+}
+
+}  // namespace detail
+}  // namespace win
+
+HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags,
+                  HANDLE) {
+  std::string path;
+  if (!MapArg(name, path)) return INVALID_HANDLE_VALUE;
+  if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  const bool wantRead = (access & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)) != 0;
+  const bool wantWrite = (access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) != 0;
+  const bool wantDelete = (access & (DELETE | GENERIC_ALL)) != 0 || (flags & FILE_FLAG_DELETE_ON_CLOSE);
+  if (disposition == TRUNCATE_EXISTING && !wantWrite) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+
+  struct stat st;
+  bool exists = stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || disposition == CREATE_NEW) {
+      SetLastError(disposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED);
+      return INVALID_HANDLE_VALUE;
+    }
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      SetLastError(ErrorFor(errno, path));
+      return INVALID_HANDLE_VALUE;
+    }
+    auto f = std::make_shared<FileObj>();
+    f->fd = fd;
+    f->isDir = true;
+    f->path = path;
+    SetLastError(ERROR_SUCCESS);
+    return win::detail::NewHandle(f);
+  }
+  if (exists && disposition == CREATE_NEW) {
+    SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (!exists && (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)) {
+    SetLastError(MissingError(path));
+    return INVALID_HANDLE_VALUE;
+  }
+  if (exists && wantWrite && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+    // A read-only file is not opened for writing (even by a privileged user).
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+
+  int oflags = O_CLOEXEC | O_NOCTTY;
+  if (!exists) oflags |= O_CREAT | O_EXCL;
+  mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  int fd = -1;
+  bool readable = false;
+  if (wantWrite) {
+    // Open for reading too when possible, so that the descriptor can carry the share locks.
+    fd = open(path.c_str(), oflags | O_RDWR, mode);
+    readable = fd >= 0;
+    if (fd < 0 && errno == EACCES && exists && !wantRead) fd = open(path.c_str(), oflags | O_WRONLY, mode);
+    if (fd < 0 && errno == EEXIST && !exists) {
+      // Created by someone else in between.
+      if (disposition == CREATE_NEW) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return INVALID_HANDLE_VALUE;
+      }
+      oflags &= ~(O_CREAT | O_EXCL);
+      fd = open(path.c_str(), oflags | O_RDWR, mode);
+      readable = fd >= 0;
+      exists = true;
+    }
+  } else {
+    fd = open(path.c_str(), oflags | O_RDONLY, mode);
+    readable = fd >= 0;
+    if (fd < 0 && errno == EACCES && access == 0) {
+      // Attribute-only access to a file that cannot be read.
+      fd = open(path.c_str(), O_PATH | O_CLOEXEC);
+      readable = false;
+    }
+  }
+  if (fd < 0) {
+    SetLastError(ErrorFor(errno, path));
+    return INVALID_HANDLE_VALUE;
+  }
+
+  auto f = std::make_shared<FileObj>();
+  f->fd = fd;
+  f->path = path;
+  f->canRead = wantRead;
+  f->canWrite = wantWrite;
+  f->deleteOnClose = (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
+
+  // Share modes: record what this open does and denies, then look for a
+  // conflicting open elsewhere.
+  int lfd = readable ? fd : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (lfd >= 0) {
+    f->lockFd = lfd;
+    bool ok = true;
+    if (wantRead) ok = LockByte(lfd, kAccRead) && ok;
+    if (wantWrite) ok = LockByte(lfd, kAccWrite) && ok;
+    if (wantDelete) ok = LockByte(lfd, kAccDelete) && ok;
+    if (!(share & FILE_SHARE_READ)) ok = LockByte(lfd, kDenyRead) && ok;
+    if (!(share & FILE_SHARE_WRITE)) ok = LockByte(lfd, kDenyWrite) && ok;
+    if (!(share & FILE_SHARE_DELETE)) ok = LockByte(lfd, kDenyDelete) && ok;
+    bool conflict = (wantRead && ByteHeldByOthers(lfd, kDenyRead)) ||
+                    (wantWrite && ByteHeldByOthers(lfd, kDenyWrite)) ||
+                    (wantDelete && ByteHeldByOthers(lfd, kDenyDelete)) ||
+                    (!(share & FILE_SHARE_READ) && ByteHeldByOthers(lfd, kAccRead)) ||
+                    (!(share & FILE_SHARE_WRITE) && ByteHeldByOthers(lfd, kAccWrite)) ||
+                    (!(share & FILE_SHARE_DELETE) && ByteHeldByOthers(lfd, kAccDelete));
+    if (conflict) {
+      f->deleteOnClose = false;
+      if (!exists) unlink(path.c_str());
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return INVALID_HANDLE_VALUE;
+    }
+    (void)ok;  // file systems without POSIX locks: opens are not coordinated
+  }
+  if (exists && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING)) {
+    if (ftruncate(fd, 0) != 0) {
+      SetLastError(win::ErrorFromErrno(errno));
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  SetLastError(exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
+                                                                                      : ERROR_SUCCESS);
+  return win::detail::NewHandle(f);
+}
+
+BOOL ReadFile(HANDLE h, LPVOID buf, DWORD n, LPDWORD read, LPOVERLAPPED ov) {
+  if (read) *read = 0;
+  auto f = GetFile(h);
+  if (!f) return FALSE;
+  if (!buf && n) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!f->canRead || f->isDir) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  DWORD total = 0;
+  off_t pos = ov ? (off_t)(((uint64_t)ov->OffsetHigh << 32) | ov->Offset) : -1;
+  while (total < n) {
+    ssize_t r = ov ? pread(f->fd, (char*)buf + total, n - total, pos + total)
+                   : ::read(f->fd, (char*)buf + total, n - total);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      SetLastError(win::ErrorFromErrno(errno));
+      if (read) *read = total;
+      return FALSE;
+    }
+    if (r == 0) break;
+    total += (DWORD)r;
+  }
+  if (read) *read = total;
+  return TRUE;
+}
+
+BOOL WriteFile(HANDLE h, LPCVOID buf, DWORD n, LPDWORD written, LPOVERLAPPED ov) {
+  if (written) *written = 0;
+  auto f = GetFile(h);
+  if (!f) return FALSE;
+  if (!buf && n) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!f->canWrite || f->isDir) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  DWORD total = 0;
+  off_t pos = ov ? (off_t)(((uint64_t)ov->OffsetHigh << 32) | ov->Offset) : -1;
+  while (total < n) {
+    ssize_t r = ov ? pwrite(f->fd, (const char*)buf + total, n - total, pos + total)
+                   : ::write(f->fd, (const char*)buf + total, n - total);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      SetLastError(errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? ERROR_DISK_FULL
+                                                                        : win::ErrorFromErrno(errno));
+      if (written) *written = total;
+      return FALSE;
+    }
+    total += (DWORD)r;
+  }
+  if (written) *written = total;
+  return TRUE;
+}
+
+BOOL SetFilePointerEx(HANDLE h, LARGE_INTEGER dist, PLARGE_INTEGER newPos, DWORD method) {
+  auto f = GetFile(h);
+  if (!f) return FALSE;
+  int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
+  if (whence < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  off_t cur = lseek(f->fd, 0, SEEK_CUR);
+  off_t target;
+  if (whence == SEEK_SET) {
+    target = dist.QuadPart;
+  } else if (whence == SEEK_CUR) {
+    target = cur + dist.QuadPart;
+  } else {
+    struct stat st;
+    if (fstat(f->fd, &st) != 0) {
+      SetLastError(win::ErrorFromErrno(errno));
+      return FALSE;
+    }
+    target = st.st_size + dist.QuadPart;
+  }
+  if (target < 0) {
+    SetLastError(ERROR_NEGATIVE_SEEK);
+    return FALSE;
+  }
+  off_t r = lseek(f->fd, target, SEEK_SET);
+  if (r < 0) {
+    SetLastError(win::ErrorFromErrno(errno));
+    return FALSE;
+  }
+  if (newPos) newPos->QuadPart = r;
+  SetLastError(NO_ERROR);
+  return TRUE;
+}
+
+DWORD SetFilePointer(HANDLE h, LONG lo, PLONG hi, DWORD method) {
+  LARGE_INTEGER d, out;
+  if (hi) d.QuadPart = ((LONGLONG)*hi << 32) | (DWORD)lo;
+  else d.QuadPart = lo;
+  if (!SetFilePointerEx(h, d, &out, method)) return INVALID_SET_FILE_POINTER;
+  if (hi) *hi = out.HighPart;
+  else if (out.QuadPart > 0xFFFFFFFFLL) {
+    // The position does not fit the 32-bit result.
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_SET_FILE_POINTER;
+  }
+  SetLastError(NO_ERROR);
+  return out.LowPart;
+}
+
+BOOL SetEndOfFile(HANDLE h) {
+  auto f = GetFile(h);
+  if (!f) return FALSE;
+  if (!f->canWrite) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  off_t cur = lseek(f->fd, 0, SEEK_CUR);
+  if (cur < 0 || ftruncate(f->fd, cur) != 0) {
+    SetLastError(win::ErrorFromErrno(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE h) {
+  auto f = GetFile(h);
+  if (!f) return FALSE;
+  if (fsync(f->fd) != 0 && errno != EINVAL && errno != EBADF) {
+    SetLastError(win::ErrorFromErrno(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL GetFileSizeEx(HANDLE h, PLARGE_INTEGER size) {
+  auto f = GetFile(h);
+  if (!f) return FALSE;
+  struct stat st;
+  if (fstat(f->fd, &st) != 0) {
+    SetLastError(win::ErrorFromErrno(errno));
+    return FALSE;
+  }
+  if (size) size->QuadPart = f->isDir ? 0 : st.st_size;
+  return TRUE;
+}
+
+DWORD GetFileSize(HANDLE h, LPDWORD hi) {
+  LARGE_INTEGER s;
+  if (!GetFileSizeEx(h, &s)) return INVALID_FILE_SIZE;
+  if (hi) *hi = (DWORD)s.HighPart;
+  SetLastError(NO_ERROR);
+  return s.LowPart;
+}
+
+DWORD GetFileType(HANDLE h) {
+  auto f = GetFile(h);
+  if (!f) return FILE_TYPE_UNKNOWN;
+  struct stat st;
+  if (fstat(f->fd, &st) != 0) return FILE_TYPE_UNKNOWN;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
+  if (S_ISCHR(st.st_mode)) return FILE_TYPE_CHAR;
+  return FILE_TYPE_DISK;
+}
+
+BOOL GetFileTime(HANDLE h, LPFILETIME c, LPFILETIME a, LPFILETIME w) {
+  auto f = GetFile(h);
+  if (!f) return FALSE;
+  struct stat st;
+  if (fstat(f->fd, &st) != 0) {
+    SetLastError(win::ErrorFromErrno(errno));
+    return FALSE;
+  }
+  if (c) {
+    struct statx sx;
+    if (statx(f->fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+      *c = win::detail::UnixToFileTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
+    else
+      *c = win::detail::UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  }
+  if (a) *a = win::detail::UnixToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+  if (w) *w = win::detail::UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  return TRUE;
+}
+
+BOOL SetFileTime(HANDLE h, const FILETIME*, const FILETIME* a, const FILETIME* w) {
+  auto f = GetFile(h);
+  if (!f) return FALSE;
+  // The creation time cannot be set on Linux file systems; it is left as it is.
+  struct timespec ts[2];
+  ts[0].tv_nsec = UTIME_OMIT;
+  ts[1].tv_nsec = UTIME_OMIT;
+  int64_t s, ns;
+  if (a && (a->dwLowDateTime || a->dwHighDateTime)) {
+    win::detail::FileTimeToUnix(*a, s, ns);
+    ts[0].tv_sec = s;
+    ts[0].tv_nsec = ns;
+  }
+  if (w && (w->dwLowDateTime || w->dwHighDateTime)) {
+    win::detail::FileTimeToUnix(*w, s, ns);
+    ts[1].tv_sec = s;
+    ts[1].tv_nsec = ns;
+  }
+  if (futimens(f->fd, ts) != 0) {
+    SetLastError(win::ErrorFromErrno(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+namespace {
+BOOL RangeLock(HANDLE h, uint64_t off, uint64_t len, short type, bool wait) {
+  auto f = GetFile(h);
+  if (!f) return FALSE;
+  if (len == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // Keep clear of the share-mode bytes.
+  if (off >= (uint64_t)kLockBase) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (off + len > (uint64_t)kLockBase || off + len < off) len = (uint64_t)kLockBase - off;
+  struct flock fl;
+  memset(&fl, 0, sizeof fl);
+  fl.l_type = type;
+  if (type == F_WRLCK && !f->canWrite) fl.l_type = F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = (off_t)off;
+  fl.l_len = (off_t)len;
+  int fd = f->fd;
+  if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) != 0) {
+    SetLastError(type == F_UNLCK ? ERROR_NOT_LOCKED : ERROR_LOCK_VIOLATION);
+    return FALSE;
+  }
+  return TRUE;
+}
+}  // namespace
+
+BOOL LockFile(HANDLE h, DWORD offLo, DWORD offHi, DWORD lenLo, DWORD lenHi) {
+  return RangeLock(h, ((uint64_t)offHi << 32) | offLo, ((uint64_t)lenHi << 32) | lenLo, F_WRLCK, false);
+}
+BOOL UnlockFile(HANDLE h, DWORD offLo, DWORD offHi, DWORD lenLo, DWORD lenHi) {
+  return RangeLock(h, ((uint64_t)offHi << 32) | offLo, ((uint64_t)lenHi << 32) | lenLo, F_UNLCK, false);
+}
+BOOL LockFileEx(HANDLE h, DWORD flags, DWORD, DWORD lenLo, DWORD lenHi, LPOVERLAPPED ov) {
+  if (!ov) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return RangeLock(h, ((uint64_t)ov->OffsetHigh << 32) | ov->Offset, ((uint64_t)lenHi << 32) | lenLo,
+                   (flags & LOCKFILE_EXCLUSIVE_LOCK) ? F_WRLCK : F_RDLCK, !(flags & LOCKFILE_FAIL_IMMEDIATELY));
+}
+BOOL UnlockFileEx(HANDLE h, DWORD, DWORD lenLo, DWORD lenHi, LPOVERLAPPED ov) {
+  if (!ov) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return RangeLock(h, ((uint64_t)ov->OffsetHigh << 32) | ov->Offset, ((uint64_t)lenHi << 32) | lenLo, F_UNLCK, false);
+}
+
+BOOL GetFileInformationByHandle(HANDLE h, LPBY_HANDLE_FILE_INFORMATION info) {
+  auto f = GetFile(h);
+  if (!f || !info) return FALSE;
+  struct stat st;
+  if (fstat(f->fd, &st) != 0) {
+    SetLastError(win::ErrorFromErrno(errno));
+    return FALSE;
+  }
+  memset(info, 0, sizeof *info);
+  info->dwFileAttributes = AttributesOf(f->path, st);
+  GetFileTime(h, &info->ftCreationTime, &info->ftLastAccessTime, &info->ftLastWriteTime);
+  info->dwVolumeSerialNumber = win::detail::VolumeSerialOfPath(f->path);
+  SplitSize(f->isDir ? 0 : st.st_size, info->nFileSizeHigh, info->nFileSizeLow);
+  info->nNumberOfLinks = (DWORD)st.st_nlink;
+  info->nFileIndexHigh = (DWORD)((uint64_t)st.st_ino >> 32);
+  info->nFileIndexLow = (DWORD)st.st_ino;
+  return TRUE;
+}
+
+DWORD GetFileAttributes(LPCSTR name) {
+  std::string path;
+  if (!MapArg(name, path)) return INVALID_FILE_ATTRIBUTES;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    SetLastError(ErrorFor(errno, path));
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return AttributesOf(path, st);
+}
+
+BOOL GetFileAttributesEx(LPCSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID out) {
+  if (level != GetFileExInfoStandard || !out) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string path;
+  if (!MapArg(name, path)) return FALSE;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    SetLastError(ErrorFor(errno, path));
+    return FALSE;
+  }
+  auto* d = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(out);
+  d->dwFileAttributes = AttributesOf(path, st);
+  d->ftCreationTime = BirthTime(path, st);
+  d->ftLastAccessTime = win::detail::UnixToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+  d->ftLastWriteTime = win::detail::UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  SplitSize(S_ISDIR(st.st_mode) ? 0 : st.st_size, d->nFileSizeHigh, d->nFileSizeLow);
+  return TRUE;
+}
+
+BOOL SetFileAttributes(LPCSTR name, DWORD attrs) {
+  std::string path;
+  if (!MapArg(name, path)) return FALSE;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    SetLastError(ErrorFor(errno, path));
+    return FALSE;
+  }
+  mode_t m = st.st_mode & 07777;
+  if (attrs & FILE_ATTRIBUTE_READONLY) {
+    m &= ~(mode_t)(S_IWUSR | S_IWGRP | S_IWOTH);
+  } else if (!(st.st_mode & S_IWUSR)) {
+    m |= S_IWUSR;
+  }
+  if (m != (st.st_mode & 07777) && chmod(path.c_str(), m) != 0) {
+    SetLastError(win::ErrorFromErrno(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL DeleteFile(LPCSTR name) {
+  std::string path;
+  if (!MapArg(name, path)) return FALSE;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    SetLastError(ErrorFor(errno, path));
+    return FALSE;
+  }
+  if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))) {
+    // Folders and read-only files are not deleted by DeleteFile.
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (!win::detail::DeleteAllowed(path)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  if (unlink(path.c_str()) != 0) {
+    SetLastError(ErrorFor(errno, path));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+namespace {
+bool CopyContents(const std::string& from, const std::string& to, bool failIfExists, DWORD& err) {
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    err = ErrorFor(errno, from);
+    return false;
+  }
+  struct stat st;
+  fstat(in, &st);
+  if (S_ISDIR(st.st_mode)) {
+    close(in);
+    err = ERROR_ACCESS_DENIED;
+    return false;
+  }
+  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC), st.st_mode & 0777);
+  if (out < 0) {
+    err = errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFor(errno, to);
+    close(in);
+    return false;
+  }
+  char buf[65536];
+  bool ok = true;
+  for (;;) {
+    ssize_t r = read(in, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      ok = r == 0;
+      if (!ok) err = win::ErrorFromErrno(errno);
+      break;
+    }
+    ssize_t off = 0;
+    while (off < r) {
+      ssize_t w = write(out, buf + off, r - off);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        err = errno == ENOSPC ? ERROR_DISK_FULL : win::ErrorFromErrno(errno);
+        ok = false;
+        break;
+      }
+      off += w;
+    }
+    if (!ok) break;
+  }
+  if (ok) {
+    struct timespec ts[2] = {st.st_atim, st.st_mtim};
+    futimens(out, ts);
+    fchmod(out, st.st_mode & 0777);
+  }
+  close(in);
+  if (close(out) != 0 && ok) {
+    err = win::ErrorFromErrno(errno);
+    ok = false;
+  }
+  if (!ok) unlink(to.c_str());
+  return ok;
+}
+
+// The destination of a rename: when it differs from the source only in case,
+// the given spelling is kept instead of resolving to the source itself.
+bool MapDestination(LPCSTR name, const std::string& source, std::string& out) {
+  if (!MapArg(name, out)) return false;
+  if (out == source) {
+    std::string literal;
+    if (win::detail::MapPath(name, literal, false)) {
+      std::string given = BaseName(literal);
+      out = Parent(out) + "/" + given;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {
+  std::string src, dst;
+  if (!MapArg(from, src)) return FALSE;
+  struct stat st, dt;
+  if (lstat(src.c_str(), &st) != 0) {
+    SetLastError(ErrorFor(errno, src));
+    return FALSE;
+  }
+  if (!to) {
+    if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) {
+      SetLastError(ERROR_NOT_SUPPORTED);
+      return FALSE;
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!MapDestination(to, src, dst)) return FALSE;
+  bool sameFile = dst == src;
+  if (!sameFile && lstat(dst.c_str(), &dt) == 0) {
+    bool caseOnly = dt.st_ino == st.st_ino && dt.st_dev == st.st_dev;
+    if (!caseOnly) {
+      if (!(flags & MOVEFILE_REPLACE_EXISTING) || S_ISDIR(dt.st_mode) || S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+      }
+      if (!(dt.st_mode & S_IWUSR)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+      }
+      if (!win::detail::DeleteAllowed(dst)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+      }
+    }
+  }
+  if (!S_ISDIR(st.st_mode) && !win::detail::DeleteAllowed(src)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  if (sameFile) return TRUE;
+  if (rename(src.c_str(), dst.c_str()) == 0) return TRUE;
+  if (errno == EXDEV && !S_ISDIR(st.st_mode)) {
+    DWORD err = 0;
+    if (!CopyContents(src, dst, !(flags & MOVEFILE_REPLACE_EXISTING), err)) {
+      SetLastError(err);
+      return FALSE;
+    }
+    if (unlink(src.c_str()) != 0) {
+      SetLastError(win::ErrorFromErrno(errno));
+      return FALSE;
+    }
+    return TRUE;
+  }
+  SetLastError(errno == EXDEV ? ERROR_NOT_SAME_DEVICE : ErrorFor(errno, errno == ENOENT ? dst : src));
+  return FALSE;
+}
+
+BOOL MoveFile(LPCSTR from, LPCSTR to) { return MoveFileEx(from, to, MOVEFILE_COPY_ALLOWED); }
+
+BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
+  std::string src, dst;
+  if (!MapArg(from, src) || !MapArg(to, dst)) return FALSE;
+  struct stat st;
+  if (stat(src.c_str(), &st) != 0) {
+    SetLastError(ErrorFor(errno, src));
+    return FALSE;
+  }
+  // Honour the share modes of both files.
+  HANDLE in = CreateFile(from, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (in == INVALID_HANDLE_VALUE) return FALSE;
+  struct stat dt;
+  if (stat(dst.c_str(), &dt) == 0) {
+    if (failIfExists) {
+      CloseHandle(in);
+      SetLastError(ERROR_FILE_EXISTS);
+      return FALSE;
+    }
+    if (dt.st_ino == st.st_ino && dt.st_dev == st.st_dev) {
+      CloseHandle(in);
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return FALSE;
+    }
+    if (!(dt.st_mode & S_IWUSR)) {
+      CloseHandle(in);
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    HANDLE out = CreateFile(to, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+      DWORD e = GetLastError();
+      CloseHandle(in);
+      SetLastError(e);
+      return FALSE;
+    }
+    CloseHandle(out);
+  }
+  DWORD err = 0;
+  bool ok = CopyContents(src, dst, failIfExists, err);
+  CloseHandle(in);
+  if (!ok) {
+    SetLastError(err);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CreateDirectory(LPCSTR name, LPSECURITY_ATTRIBUTES) {
+  std::string path;
+  if (!MapArg(name, path)) return FALSE;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (mkdir(path.c_str(), 0777) != 0) {
+    SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : errno == ENOENT ? ERROR_PATH_NOT_FOUND
+                                                                           : win::ErrorFromErrno(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL RemoveDirectory(LPCSTR name) {
+  std::string path;
+  if (!MapArg(name, path)) return FALSE;
+  if (rmdir(path.c_str()) != 0) {
+    int e = errno;
+    SetLastError(e == ENOTEMPTY || e == EEXIST ? ERROR_DIR_NOT_EMPTY
+                 : e == ENOTDIR                ? ERROR_DIRECTORY
+                                               : ErrorFor(e, path));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// ---- folder listings ----
+
+namespace {
+
+struct FindObj : KObject {
+  FindObj() : KObject(Kind::Find) {}
+  std::vector<WIN32_FIND_DATA> entries;
+  size_t next = 0;
+};
+
+std::u16string FoldName(const std::string& utf8) {
+  std::u16string s = win::Utf8ToUtf16(utf8);
+  for (char16_t& c : s) {
+    if (c >= u'A' && c <= u'Z') c = (char16_t)(c + 32);
+    else if (c >= 0xFF21 && c <= 0xFF3A) c = (char16_t)(c + 32);
+  }
+  return s;
+}
+
+bool Wild(const char16_t* p, const char16_t* s) {
+  // Iterative * and ? matching with backtracking to the last star.
+  const char16_t* star = nullptr;
+  const char16_t* mark = nullptr;
+  while (*s) {
+    if (*p == u'?' || (*p == *s && *p != u'*')) {
+      ++p;
+      ++s;
+    } else if (*p == u'*') {
+      star = p++;
+      mark = s;
+    } else if (star) {
+      p = star + 1;
+      s = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (*p == u'*') ++p;
+  return *p == 0;
+}
+
+bool MatchPattern(const std::u16string& pattern, const std::u16string& name) {
+  if (pattern == u"*" || pattern == u"*.*") return true;
+  if (Wild(pattern.c_str(), name.c_str())) return true;
+  // "name.*" also matches "name" (no extension); "*." matches names without one.
+  if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, u".*") == 0 &&
+      name.find(u'.') == std::u16string::npos)
+    return Wild(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str());
+  if (!pattern.empty() && pattern.back() == u'.' && name.find(u'.') == std::u16string::npos)
+    return Wild(pattern.substr(0, pattern.size() - 1).c_str(), name.c_str());
+  return false;
+}
+
+void FillFind(const std::string& full, const std::string& name, const struct stat& st, WIN32_FIND_DATA& fd) {
+  memset(&fd, 0, sizeof fd);
+  fd.dwFileAttributes = AttributesOf(full, st);
+  fd.ftCreationTime = BirthTime(full, st);
+  fd.ftLastAccessTime = win::detail::UnixToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+  fd.ftLastWriteTime = win::detail::UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  SplitSize(S_ISDIR(st.st_mode) ? 0 : st.st_size, fd.nFileSizeHigh, fd.nFileSizeLow);
+  std::string cp = win::FromUtf8(name);
+  lstrcpyn(fd.cFileName, cp.c_str(), MAX_PATH);
+}
+
+}  // namespace
+
+HANDLE FindFirstFile(LPCSTR spec, LPWIN32_FIND_DATA data) {
+  if (!spec || !data) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  // Split at the last separator (a 0x5C trail byte is not one).
+  const char* lastSep = nullptr;
+  for (const char* p = spec; *p; p += win::CharLen(p))
+    if (*p == '\\' || *p == '/' || (*p == ':' && p == spec + 1)) lastSep = p;
+  std::string dirPart = lastSep ? std::string(spec, lastSep + 1 - spec) : std::string();
+  std::string pattern = lastSep ? std::string(lastSep + 1) : std::string(spec);
+  if (pattern.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::string dir;
+  if (dirPart.empty()) dir = ".";
+  else if (!win::detail::MapPath(dirPart.c_str(), dir)) return INVALID_HANDLE_VALUE;
+  DIR* d = opendir(dir.c_str());
+  if (!d) {
+    SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : win::ErrorFromErrno(errno));
+    return INVALID_HANDLE_VALUE;
+  }
+  std::u16string want = FoldName(win::ToUtf8(pattern));
+  std::vector<std::pair<std::u16string, WIN32_FIND_DATA>> found;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    std::u16string folded = FoldName(name);
+    if (!MatchPattern(want, folded)) continue;
+    std::string full = dir == "/" ? "/" + name : dir + "/" + name;
+    struct stat st;
+    if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) continue;
+    WIN32_FIND_DATA fd;
+    FillFind(full, name, st, fd);
+    found.emplace_back(folded, fd);
+  }
+  closedir(d);
+  if (found.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto obj = std::make_shared<FindObj>();
+  for (auto& f : found) obj->entries.push_back(f.second);
+  *data = obj->entries[0];
+  obj->next = 1;
+  SetLastError(ERROR_SUCCESS);
+  return win::detail::NewHandle(obj);
+}
+
+BOOL FindNextFile(HANDLE h, LPWIN32_FIND_DATA data) {
+  auto f = win::detail::LookupAs<FindObj>(h, Kind::Find);
+  if (!f || !data) return FALSE;
+  if (f->next >= f->entries.size()) {
+    SetLastError(ERROR_NO_MORE_FILES);
+    return FALSE;
+  }
+  *data = f->entries[f->next++];
+  return TRUE;
+}
+
+BOOL FindClose(HANDLE h) {
+  auto f = win::detail::LookupAs<FindObj>(h, Kind::Find);
+  if (!f) return FALSE;
+  return CloseHandle(h);
+}
+
+// ---- path functions ----
+
+namespace {
+
+// Lexical full path of a Windows-style path (the file need not exist).
+bool FullPath(const char* in, std::string& out) {
+  std::string p = in;
+  std::string prefix;
+  std::string rest;
+  if (p.size() >= 2 && isalpha((unsigned char)p[0]) && p[1] == ':') {
+    prefix = std::string(1, (char)toupper((unsigned char)p[0])) + ":";
+    rest = p.substr(2);
+    if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) {
+      // Drive-relative: relative to the current folder when it is on that drive.
+      char cur[4096];
+      DWORD n = GetCurrentDirectory(sizeof cur, cur);
+      if (n && n < sizeof cur && toupper((unsigned char)cur[0]) == prefix[0]) rest = std::string(cur + 2) + "\\" + rest;
+      else rest = "\\" + rest;
+    }
+  } else if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
+    // \\server\share stays the root.
+    size_t s1 = p.find_first_of("\\/", 2);
+    size_t s2 = s1 == std::string::npos ? std::string::npos : p.find_first_of("\\/", s1 + 1);
+    prefix = s2 == std::string::npos ? p : p.substr(0, s2);
+    rest = s2 == std::string::npos ? "\\" : p.substr(s2);
+  } else if (!p.empty() && p[0] == '/') {
+    // A Linux absolute path: through the drive table.
+    std::string w = win::ToWindowsPath(win::ToUtf8(p));
+    prefix = w.substr(0, 2);
+    rest = w.substr(2);
+    if (p.size() > 1 && p.back() == '/') rest += "\\";
+  } else if (!p.empty() && p[0] == '\\') {
+    char cur[4096];
+    DWORD n = GetCurrentDirectory(sizeof cur, cur);
+    prefix = n ? std::string(cur, 2) : "C:";
+    rest = p;
+  } else {
+    char cur[4096];
+    DWORD n = GetCurrentDirectory(sizeof cur, cur);
+    if (!n || n >= sizeof cur) return false;
+    prefix = std::string(cur, 2);
+    rest = std::string(cur + 2) + "\\" + p;
+  }
+  // Normalise the components lexically.
+  std::vector<std::string> parts;
+  std::string cur;
+  bool trailing = false;
+  const char* q = rest.c_str();
+  auto flush = [&] {
+    if (cur == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!cur.empty() && cur != ".") {
+      parts.push_back(cur);
+    }
+    cur.clear();
+  };
+  while (*q) {
+    size_t n = win::CharLen(q);
+    if (n == 1 && (*q == '\\' || *q == '/')) {
+      flush();
+      trailing = true;
+    } else {
+      cur.append(q, n);
+      trailing = false;
+    }
+    q += n;
+  }
+  flush();
+  out = prefix;
+  for (auto& s : parts) out += "\\" + s;
+  if (parts.empty() || trailing) out += "\\";
+  return true;
+}
+
+}  // namespace
+
+DWORD GetFullPathName(LPCSTR name, DWORD size, LPSTR buf, LPSTR* filePart) {
+  if (!name || !*name) {
+    SetLastError(ERROR_INVALID_NAME);
+    return 0;
+  }
+  std::string full;
+  if (!FullPath(name, full)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return 0;
+  }
+  DWORD r = win::detail::CopyOut(full, buf, size);
+  if (r < size && filePart) {
+    const char* last = nullptr;
+    for (const char* p = buf; *p; p += win::CharLen(p))
+      if (*p == '\\') last = p;
+    *filePart = (last && last[1]) ? const_cast<LPSTR>(last + 1) : nullptr;
+  }
+  return r;
+}
+
+DWORD GetLongPathName(LPCSTR shortPath, LPSTR longPath, DWORD size) {
+  if (!shortPath) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::string linux;
+  if (!win::ResolvePath(shortPath, linux)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return 0;
+  }
+  std::string w = win::ToWindowsPath(linux);
+  size_t n = strlen(shortPath);
+  if (n && (shortPath[n - 1] == '\\' || shortPath[n - 1] == '/') && w.back() != '\\') w += '\\';
+  return win::detail::CopyOut(w, longPath, size);
+}
+
+DWORD GetShortPathName(LPCSTR longPath, LPSTR shortPath, DWORD size) { return GetLongPathName(longPath, shortPath, size); }
+
+DWORD GetTempPath(DWORD size, LPSTR buf) {
+  const char* t = getenv("TMPDIR");
+  std::string dir = t && *t ? t : "/tmp";
+  std::string w = win::ToWindowsPath(dir);
+  if (w.back() != '\\') w += '\\';
+  return win::detail::CopyOut(w, buf, size);
+}
+
+UINT GetTempFileName(LPCSTR dir, LPCSTR prefix, UINT unique, LPSTR out) {
+  if (!dir || !out) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::string d = dir;
+  if (!d.empty() && d.back() != '\\' && d.back() != '/') d += '\\';
+  std::string pre = prefix ? std::string(prefix).substr(0, 3) : std::string();
+  auto nameFor = [&](UINT u) {
+    char hex[16];
+    snprintf(hex, sizeof hex, "%X", u & 0xFFFF);
+    return d + pre + hex + ".TMP";
+  };
+  if (unique) {
+    std::string n = nameFor(unique);
+    if (n.size() >= MAX_PATH) {
+      SetLastError(ERROR_BUFFER_OVERFLOW);
+      return 0;
+    }
+    strcpy(out, n.c_str());
+    return unique & 0xFFFF;
+  }
+  std::string linuxDir;
+  struct stat st;
+  if (!win::detail::MapPath(d.c_str(), linuxDir) || stat(linuxDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    SetLastError(ERROR_DIRECTORY);
+    return 0;
+  }
+  UINT start = (GetTickCount() ^ (UINT)getpid()) & 0xFFFF;
+  for (UINT i = 0; i < 0x10000; ++i) {
+    UINT u = ((start + i) & 0xFFFF);
+    if (u == 0) continue;
+    std::string n = nameFor(u);
+    std::string lp;
+    if (!win::detail::MapPath(n.c_str(), lp, false)) continue;
+    int fd = open(lp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      close(fd);
+      if (n.size() >= MAX_PATH) {
+        SetLastError(ERROR_BUFFER_OVERFLOW);
+        return 0;
+      }
+      strcpy(out, n.c_str());
+      return u;
+    }
+    if (errno != EEXIST) {
+      SetLastError(win::ErrorFromErrno(errno));
+      return 0;
+    }
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return 0;
+}
+
+DWORD GetCurrentDirectory(DWORD size, LPSTR buf) {
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) {
+    SetLastError(win::ErrorFromErrno(errno));
+    return 0;
+  }
+  std::string w = win::ToWindowsPath(cwd);
+  return win::detail::CopyOut(w, buf, size);
+}
+
+BOOL SetCurrentDirectory(LPCSTR name) {
+  std::string path;
+  if (!MapArg(name, path)) return FALSE;
+  if (chdir(path.c_str()) != 0) {
+    SetLastError(errno == ENOTDIR ? ERROR_DIRECTORY : ErrorFor(errno, path));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD SearchPath(LPCSTR pathList, LPCSTR file, LPCSTR ext, DWORD size, LPSTR buf, LPSTR* filePart) {
+  if (!file || !*file) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::string name = file;
+  bool hasExt = false;
+  for (const char* p = file; *p; p += win::CharLen(p)) {
+    if (*p == '.') hasExt = true;
+    else if (*p == '\\' || *p == '/') hasExt = false;
+  }
+  if (!hasExt && ext) name += ext;
+  std::vector<std::string> dirs;
+  bool hasDir = false;
+  for (const char* p = name.c_str(); *p; p += win::CharLen(p))
+    if (*p == '\\' || *p == '/' || *p == ':') hasDir = true;
+  if (hasDir) {
+    dirs.push_back("");
+  } else if (pathList) {
+    std::string list = pathList, item;
+    size_t start = 0;
+    for (;;) {
+      size_t semi = list.find(';', start);
+      item = list.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+      if (!item.empty()) dirs.push_back(item);
+      if (semi == std::string::npos) break;
+      start = semi + 1;
+    }
+  } else {
+    dirs.push_back(win::ToWindowsPath(win::ProgramFolder()));
+    dirs.push_back(".");
+  }
+  for (const std::string& d : dirs) {
+    std::string candidate = d.empty() ? name : (d.back() == '\\' || d.back() == '/' ? d : d + "\\") + name;
+    std::string linux;
+    struct stat st;
+    if (win::ResolvePath(candidate.c_str(), linux) && stat(linux.c_str(), &st) == 0) {
+      std::string full;
+      if (!FullPath(win::ToWindowsPath(linux).c_str(), full)) continue;
+      DWORD r = win::detail::CopyOut(full, buf, size);
+      if (r < size && filePart) {
+        char* last = nullptr;
+        for (char* p = buf; *p; p += win::CharLen(p))
+          if (*p == '\\') last = p;
+        *filePart = last ? last + 1 : buf;
+      }
+      return r;
+    }
+  }
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  return 0;
+}

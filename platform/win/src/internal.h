@@ -1,0 +1,83 @@
+// Internal pieces shared by the layer's source files.
+#pragma once
+#include "win/winapi.h"
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace win {
+namespace detail {
+
+enum class Kind { File, Find, Mutex, Semaphore, Event, Thread, Process, Change };
+
+// A kernel object behind a HANDLE. Waitable objects answer TryAcquire: on
+// success they take what the wait takes (a mutex's ownership, a semaphore's
+// count, an auto-reset event's state) and return WAIT_OBJECT_0 or
+// WAIT_ABANDONED; otherwise WAIT_TIMEOUT.
+struct KObject {
+  explicit KObject(Kind k) : kind(k) {}
+  virtual ~KObject() = default;
+  Kind kind;
+  virtual bool Waitable() const { return false; }
+  virtual DWORD TryAcquire() { return WAIT_FAILED; }
+  // True when the object's state can change without a NotifyWaiters call
+  // from this process (another process, a child's exit): waits poll it.
+  virtual bool NeedsPolling() const { return false; }
+  // Whether a wait would succeed now, without taking anything (for bWaitAll).
+  virtual bool Signaled() { return false; }
+  // Called (under WaitMutex) when a wait on the object starts and ends.
+  virtual void BeginWait() {}
+  virtual void EndWait() {}
+};
+
+HANDLE NewHandle(std::shared_ptr<KObject> obj);
+// The object of a handle; sets ERROR_INVALID_HANDLE and returns null when unknown.
+std::shared_ptr<KObject> Lookup(HANDLE h);
+template <class T>
+std::shared_ptr<T> LookupAs(HANDLE h, Kind kind) {
+  auto o = Lookup(h);
+  if (!o) return nullptr;
+  if (o->kind != kind) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return std::static_pointer_cast<T>(o);
+}
+
+std::shared_ptr<KObject> Remove(HANDLE h);
+
+// All in-process wait state changes happen under this mutex and signal this condition.
+std::mutex& WaitMutex();
+void NotifyWaiters();  // call with or without WaitMutex held
+std::condition_variable& WaitCondition();
+
+// Path helpers (pathmap.cpp).
+bool MapPath(const char* winPath, std::string& out, bool resolveCase = true);
+// UTF-8 Linux path -> code page 932 Windows-style absolute path.
+std::string LinuxToWin(const std::string& linuxPath);
+// Copies a result string into a caller buffer following the usual path-function
+// convention (length without NUL on success, needed size with NUL otherwise).
+DWORD CopyOut(const std::string& s, LPSTR buf, DWORD size);
+
+// Runtime folder for named objects; created on demand.
+std::string ObjectFolder(bool global);
+
+FILETIME UnixToFileTime(int64_t sec, int64_t nsec);
+void FileTimeToUnix(const FILETIME& ft, int64_t& sec, int64_t& nsec);
+
+// A duplicate of a file handle's descriptor (same open file description, so
+// it keeps the share-mode locks alive); -1 on error.
+int DupFd(HANDLE h);
+
+// The mount source (device) of a file system by its device number; "" when unknown.
+std::string MountSourceOfDevice(unsigned long long dev);
+// Volume serial number of the file system holding a Linux path: from the
+// file system's UUID when the system lists one, else from statfs's f_fsid.
+DWORD VolumeSerialOfPath(const std::string& linuxPath);
+
+// Share-mode check for delete/rename (any open without FILE_SHARE_DELETE refuses).
+bool DeleteAllowed(const std::string& linuxPath);
+
+}  // namespace detail
+}  // namespace win

@@ -1,0 +1,509 @@
+// Windows-style paths <-> Linux paths: drive table, UNC hook, case-insensitive lookup.
+#include "internal.h"
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+std::mutex g_mutex;
+bool g_loaded = false;
+std::vector<win::DriveEntry> g_drives;
+win::UncResolver g_unc;
+
+struct Mount {
+  std::string point, fsType, source, majmin;
+};
+
+std::string Unescape(const std::string& s) {
+  // mountinfo escapes space, tab, newline and backslash as \ooo.
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 3 < s.size() + 0 && isdigit((unsigned char)s[i + 1])) {
+      out += (char)strtol(s.substr(i + 1, 3).c_str(), nullptr, 8);
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::vector<Mount> ReadMounts() {
+  std::vector<Mount> out;
+  // NX_MOUNTINFO names another file in the mountinfo format (diagnostics, tests).
+  const char* alt = getenv("NX_MOUNTINFO");
+  std::ifstream in(alt && *alt ? alt : "/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream ss(line);
+    std::string id, parent, majmin, root, point;
+    ss >> id >> parent >> majmin >> root >> point;
+    std::string tok;
+    while (ss >> tok && tok != "-") {
+    }
+    Mount m;
+    ss >> m.fsType >> m.source;
+    m.point = Unescape(point);
+    m.source = Unescape(m.source);
+    m.majmin = majmin;
+    out.push_back(m);
+  }
+  return out;
+}
+
+bool StartsWith(const std::string& s, const char* p) { return s.compare(0, strlen(p), p) == 0; }
+
+bool IsRemoteFs(const std::string& t) {
+  return t == "nfs" || t == "nfs4" || t == "cifs" || t == "smb3" || t == "smbfs" || t == "fuse.sshfs" ||
+         t == "9p" || t == "afs" || t == "ncpfs" || t == "davfs" || t == "fuse.davfs2";
+}
+bool IsCdFs(const std::string& t) { return t == "iso9660" || t == "udf"; }
+
+bool IsRemovableDevice(const std::string& majmin) {
+  std::string base = "/sys/dev/block/" + majmin;
+  for (const char* rel : {"/removable", "/../removable"}) {
+    std::ifstream f(base + rel);
+    int v = 0;
+    if (f >> v) return v == 1;
+  }
+  return false;
+}
+
+UINT TypeOf(const Mount& m) {
+  if (IsCdFs(m.fsType)) return DRIVE_CDROM;
+  if (IsRemoteFs(m.fsType)) return DRIVE_REMOTE;
+  if (m.fsType == "tmpfs" || m.fsType == "ramfs") return DRIVE_RAMDISK;
+  if (StartsWith(m.point, "/media/") || StartsWith(m.point, "/run/media/")) return DRIVE_REMOVABLE;
+  if (IsRemovableDevice(m.majmin)) return DRIVE_REMOVABLE;
+  return DRIVE_FIXED;
+}
+
+// The mount that holds a Linux path (longest mount point prefix).
+const Mount* MountOf(const std::vector<Mount>& mounts, const std::string& path) {
+  const Mount* best = nullptr;
+  for (const Mount& m : mounts) {
+    const std::string& p = m.point;
+    bool match = p == "/" || path == p || (StartsWith(path, p.c_str()) && path.size() > p.size() && path[p.size()] == '/');
+    if (match && (!best || p.size() >= best->point.size())) best = &m;
+  }
+  return best;
+}
+
+void ParseConfig(const std::string& text, char sep, std::map<char, std::string>& explicitDrives, bool& autoOn) {
+  std::string item;
+  std::istringstream ss(text);
+  while (std::getline(ss, item, sep)) {
+    size_t hash = item.find('#');
+    if (sep == '\n' && hash != std::string::npos) item = item.substr(0, hash);
+    // trim
+    size_t b = item.find_first_not_of(" \t\r");
+    size_t e = item.find_last_not_of(" \t\r");
+    if (b == std::string::npos) continue;
+    item = item.substr(b, e - b + 1);
+    size_t eq = item.find('=');
+    if (eq == std::string::npos) continue;
+    std::string k = item.substr(0, eq), v = item.substr(eq + 1);
+    b = v.find_first_not_of(" \t");
+    v = b == std::string::npos ? "" : v.substr(b);
+    while (!k.empty() && (k.back() == ' ' || k.back() == ':')) k.pop_back();
+    if (_stricmp(k.c_str(), "auto") == 0) {
+      autoOn = !(v == "0" || _stricmp(v.c_str(), "off") == 0 || _stricmp(v.c_str(), "no") == 0);
+    } else if (k.size() == 1 && isalpha((unsigned char)k[0])) {
+      while (v.size() > 1 && v.back() == '/') v.pop_back();
+      explicitDrives[(char)toupper((unsigned char)k[0])] = v;
+    }
+  }
+}
+
+std::string ConfigHome() {
+  const char* x = getenv("XDG_CONFIG_HOME");
+  if (x && *x) return x;
+  const char* h = getenv("HOME");
+  return std::string(h ? h : "/tmp") + "/.config";
+}
+
+void LoadLocked() {
+  if (g_loaded) return;
+  g_loaded = true;
+  g_drives.clear();
+  std::vector<Mount> mounts = ReadMounts();
+  std::map<char, std::string> explicitDrives;
+  bool autoOn = true;
+  const char* file = getenv("NX_DRIVES_FILE");
+  std::string path = file && *file ? file : ConfigHome() + "/nxsuite/drives.conf";
+  std::ifstream in(path);
+  if (in) {
+    std::stringstream buf;
+    buf << in.rdbuf();
+    ParseConfig(buf.str(), '\n', explicitDrives, autoOn);
+  }
+  const char* env = getenv("NX_DRIVES");
+  if (env) ParseConfig(env, ';', explicitDrives, autoOn);
+
+  std::map<char, win::DriveEntry> table;
+  auto add = [&](char letter, const std::string& root) {
+    win::DriveEntry d;
+    d.letter = letter;
+    d.root = root;
+    const Mount* m = MountOf(mounts, root);
+    if (m) {
+      d.fsType = m->fsType;
+      d.device = m->source;
+      d.driveType = TypeOf(*m);
+      // A folder that is not itself a mount point on the root file system is a fixed drive.
+    } else {
+      d.driveType = DRIVE_FIXED;
+    }
+    table[letter] = d;
+  };
+  add('C', "/");
+  if (autoOn) {
+    char next = 'D';
+    std::vector<std::string> seen;
+    for (const Mount& m : mounts) {
+      if (m.point == "/") continue;
+      if (std::find(seen.begin(), seen.end(), m.point) != seen.end()) continue;  // stacked mounts
+      seen.push_back(m.point);
+      bool wanted = StartsWith(m.point, "/media/") || StartsWith(m.point, "/run/media/") ||
+                    StartsWith(m.point, "/mnt/") || IsRemoteFs(m.fsType) || IsCdFs(m.fsType);
+      if (!wanted) continue;
+      while (next <= 'Z' && (explicitDrives.count(next) || table.count(next))) ++next;
+      if (next > 'Z') break;
+      add(next, m.point);
+      ++next;
+    }
+  }
+  for (auto& kv : explicitDrives) {
+    if (kv.second.empty()) table.erase(kv.first);
+    else add(kv.first, kv.second);
+  }
+  for (auto& kv : table) g_drives.push_back(kv.second);
+}
+
+bool FindDrive(char letter, win::DriveEntry& out) {
+  letter = (char)toupper((unsigned char)letter);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  LoadLocked();
+  for (auto& d : g_drives)
+    if (d.letter == letter) {
+      out = d;
+      return true;
+    }
+  return false;
+}
+
+// Splits a code page 932 path into components at "\" and "/" (never at a trail byte).
+std::vector<std::string> SplitComponents(const char* p) {
+  std::vector<std::string> parts;
+  std::string cur;
+  while (*p) {
+    size_t n = win::CharLen(p);
+    if (n == 1 && (*p == '\\' || *p == '/')) {
+      parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur.append(p, n);
+    }
+    p += n;
+  }
+  parts.push_back(cur);
+  return parts;
+}
+
+// Case folding for name comparison: ASCII and full-width Latin letters.
+std::u16string Fold(const std::string& utf8) {
+  std::u16string s = win::Utf8ToUtf16(utf8);
+  for (char16_t& c : s) {
+    if (c >= u'A' && c <= u'Z') c = (char16_t)(c + 32);
+    else if (c >= 0xFF21 && c <= 0xFF3A) c = (char16_t)(c + 32);
+    else if (c >= 0x0391 && c <= 0x03A9) c = (char16_t)(c + 32);  // Greek
+    else if (c >= 0x0410 && c <= 0x042F) c = (char16_t)(c + 32);  // Cyrillic
+  }
+  return s;
+}
+
+// Appends one UTF-8 component to a Linux folder path, matching the existing
+// entry without regard to case. Returns false when nothing matches.
+bool AppendMatching(std::string& base, const std::string& comp, bool resolveCase) {
+  auto join = [&](const std::string& name) {
+    return base == "/" ? "/" + name : (base.empty() ? name : base + "/" + name);
+  };
+  std::string candidate = join(comp);
+  struct stat st;
+  if (!resolveCase || lstat(candidate.c_str(), &st) == 0) {
+    base = candidate;
+    return true;
+  }
+  DIR* d = opendir(base.empty() ? "." : base.c_str());
+  if (d) {
+    std::u16string want = Fold(comp);
+    std::string found;
+    while (dirent* e = readdir(d)) {
+      if (Fold(e->d_name) == want) {
+        found = e->d_name;
+        break;
+      }
+    }
+    closedir(d);
+    if (!found.empty()) {
+      base = join(found);
+      return true;
+    }
+  }
+  base = candidate;
+  return false;
+}
+
+bool DefaultUnc(const std::string& server, const std::string& share, std::string& root) {
+  const char* f = getenv("NX_UNC_MAP");
+  std::string path = f && *f ? f : ConfigHome() + "/nxsuite/unc.conf";
+  std::ifstream in(path);
+  std::string line;
+  std::string want = "\\\\" + server + "\\" + share;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string k = win::FromUtf8(line.substr(0, eq));
+    for (char& c : k)
+      if (c == '/') c = '\\';
+    while (!k.empty() && k.back() == '\\') k.pop_back();
+    if (lstrcmpi(k.c_str(), want.c_str()) == 0) {
+      root = line.substr(eq + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Maps; `complete` tells whether every component existed (for ResolvePath).
+bool MapImpl(const char* winPath, std::string& out, bool resolveCase, bool* complete) {
+  if (complete) *complete = true;
+  if (!winPath) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  std::string p = winPath;
+  if (p.compare(0, 4, "\\\\?\\") == 0 || p.compare(0, 4, "\\\\.\\") == 0) p = p.substr(4);
+  std::vector<std::string> comps;
+  std::string base;
+  size_t first = 0;
+  if (p.size() >= 2 && p[1] == ':' && isalpha((unsigned char)p[0])) {
+    win::DriveEntry d;
+    if (!FindDrive(p[0], d)) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return false;
+    }
+    base = d.root;
+    comps = SplitComponents(p.c_str() + 2);
+  } else if (p.size() >= 2 && p[0] == '\\' && (p[1] == '\\' || p[1] == '/')) {
+    // UNC: \\server\share\rest
+    comps = SplitComponents(p.c_str() + 2);
+    if (comps.size() < 2 || comps[0].empty() || comps[1].empty()) {
+      SetLastError(ERROR_BAD_NETPATH);
+      return false;
+    }
+    std::string root;
+    bool ok;
+    {
+      win::UncResolver r;
+      {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        r = g_unc;
+      }
+      ok = r ? r(comps[0], comps[1], root) : DefaultUnc(comps[0], comps[1], root);
+    }
+    if (!ok || root.empty()) {
+      SetLastError(ERROR_BAD_NETPATH);
+      return false;
+    }
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    base = root;
+    first = 2;
+  } else if (!p.empty() && (p[0] == '/' || p[0] == '\\')) {
+    // A Linux absolute path; "\dir" without a drive is on the current drive,
+    // which for the root file system is the same thing.
+    base = "/";
+    comps = SplitComponents(p.c_str());
+    first = 1;
+    if (p[0] == '\\') {
+      char cwd[PATH_MAX];
+      if (getcwd(cwd, sizeof cwd)) {
+        std::string w = win::detail::LinuxToWin(cwd);
+        win::DriveEntry d;
+        if (w.size() >= 2 && FindDrive(w[0], d)) base = d.root;
+      }
+    }
+  } else {
+    comps = SplitComponents(p.c_str());
+    base = "";
+  }
+  // A drive or share root is the floor that ".." does not climb above.
+  const std::string floor = base;
+  auto build = [&](bool resolve, bool& allFound) {
+    std::string cur = base;
+    allFound = true;
+    for (size_t i = first; i < comps.size(); ++i) {
+      const std::string& c = comps[i];
+      if (c.empty() || c == ".") continue;
+      if (c == "..") {
+        bool relativeUp = cur.empty() || cur == ".." ||
+                          (cur.size() >= 3 && cur.compare(cur.size() - 3, 3, "/..") == 0);
+        if (relativeUp && floor.empty()) {
+          cur = cur.empty() ? ".." : cur + "/..";
+        } else if (cur != floor && cur != "/") {
+          size_t s = cur.rfind('/');
+          if (s == std::string::npos) cur.clear();
+          else cur = s == 0 ? "/" : cur.substr(0, s);
+          if (!floor.empty() && cur.size() < floor.size()) cur = floor;
+        }
+        continue;
+      }
+      std::string u = win::ToUtf8(c);
+      if (resolve && allFound) {
+        if (!AppendMatching(cur, u, true)) allFound = false;
+      } else {
+        cur = cur == "/" ? "/" + u : (cur.empty() ? u : cur + "/" + u);
+      }
+    }
+    return cur.empty() ? std::string(".") : cur;
+  };
+  bool allFound = true;
+  std::string literal = build(false, allFound);
+  struct stat st;
+  if (!resolveCase || lstat(literal.c_str(), &st) == 0) {
+    // The exact name exists (the usual case): no folder scans needed.
+    out = literal;
+    if (complete) *complete = resolveCase || lstat(literal.c_str(), &st) == 0;
+    return true;
+  }
+  out = build(true, allFound);
+  if (complete) *complete = allFound;
+  return true;
+}
+
+}  // namespace
+
+namespace win {
+
+std::vector<DriveEntry> DriveTable() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  LoadLocked();
+  return g_drives;
+}
+
+void ReloadDriveTable() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_loaded = false;
+}
+
+bool ToLinuxPath(const char* winPath, std::string& linuxPath) { return MapImpl(winPath, linuxPath, true, nullptr); }
+std::string ToLinuxPath(const char* winPath) {
+  std::string s;
+  return MapImpl(winPath, s, true, nullptr) ? s : std::string();
+}
+
+bool ResolvePath(const char* winPath, std::string& linuxPath) {
+  bool complete = false;
+  if (!MapImpl(winPath, linuxPath, true, &complete)) return false;
+  if (!complete) SetLastError(ERROR_PATH_NOT_FOUND);
+  return complete;
+}
+
+std::string ToWindowsPath(const std::string& linuxPath) {
+  std::string abs = linuxPath;
+  if (abs.empty() || abs[0] != '/') {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd)) abs = std::string(cwd) + (abs.empty() ? "" : "/" + abs);
+  }
+  // Normalise "." and ".." lexically.
+  std::vector<std::string> parts;
+  std::stringstream ss(abs);
+  std::string item;
+  while (std::getline(ss, item, '/')) {
+    if (item.empty() || item == ".") continue;
+    if (item == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(item);
+  }
+  std::string norm = "/";
+  for (size_t i = 0; i < parts.size(); ++i) norm += (i ? "/" : "") + parts[i];
+  std::vector<DriveEntry> drives = DriveTable();
+  const DriveEntry* best = nullptr;
+  for (const DriveEntry& d : drives) {
+    const std::string& r = d.root;
+    bool match = r == "/" || norm == r || (norm.compare(0, r.size(), r) == 0 && norm.size() > r.size() && norm[r.size()] == '/');
+    if (match && (!best || r.size() > best->root.size())) best = &d;
+  }
+  std::string rest = norm;
+  char letter = 'C';
+  if (best) {
+    letter = best->letter;
+    rest = best->root == "/" ? norm : norm.substr(best->root.size());
+  }
+  std::string out;
+  out += letter;
+  out += ':';
+  std::string w = FromUtf8(rest);
+  if (w.empty()) w = "/";
+  for (char& c : w)
+    if (c == '/') c = '\\';
+  out += w;
+  return out;
+}
+
+char DriveLetterOf(const char* p) {
+  if (p && isalpha((unsigned char)p[0]) && p[1] == ':') return (char)toupper((unsigned char)p[0]);
+  return 0;
+}
+
+void SetUncResolver(UncResolver r) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_unc = std::move(r);
+}
+
+std::string ProgramFolder() {
+  const char* env = getenv("SUITE_BIN_DIR");
+  if (env && *env) return env;
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  buf[n] = '\0';
+  std::string s(buf);
+  size_t slash = s.rfind('/');
+  return slash == 0 ? "/" : s.substr(0, slash);
+}
+
+namespace detail {
+std::string MountSourceOfDevice(unsigned long long dev) {
+  std::string want = std::to_string(major((dev_t)dev)) + ":" + std::to_string(minor((dev_t)dev));
+  for (const Mount& m : ReadMounts())
+    if (m.majmin == want) return m.source;
+  return std::string();
+}
+bool MapPath(const char* winPath, std::string& out, bool resolveCase) {
+  return MapImpl(winPath, out, resolveCase, nullptr);
+}
+std::string LinuxToWin(const std::string& linuxPath) { return ToWindowsPath(linuxPath); }
+DWORD CopyOut(const std::string& s, LPSTR buf, DWORD size) {
+  if (!buf || s.size() + 1 > size) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return (DWORD)s.size() + 1;
+  }
+  memcpy(buf, s.c_str(), s.size() + 1);
+  return (DWORD)s.size();
+}
+}  // namespace detail
+
+}  // namespace win

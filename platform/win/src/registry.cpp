@@ -1,0 +1,681 @@
+// The registry store: one SQLite database per hive.
+//
+// keys(id, parent, name, lname, mtime): the hive root is id 1; names are
+// code page 932 bytes, lname the case-folded form used for lookups.
+// vals(key, name, lname, type, data): enumerated in creation order (rowid).
+#include "internal.h"
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace {
+
+enum Hive { kHKCU = 0, kHKLM = 1, kHiveCount = 2 };
+
+struct KeyHandle {
+  Hive hive;
+  sqlite3_int64 id;
+};
+
+std::recursive_mutex g_mutex;
+sqlite3* g_db[kHiveCount] = {nullptr, nullptr};
+bool g_readOnly[kHiveCount] = {false, false};
+std::set<KeyHandle*>& Handles() {
+  static auto* s = new std::set<KeyHandle*>;
+  return *s;
+}
+
+std::string ConfigHome() {
+  const char* x = getenv("XDG_CONFIG_HOME");
+  if (x && *x) return x;
+  const char* h = getenv("HOME");
+  return std::string(h ? h : "/tmp") + "/.config";
+}
+
+bool MkdirAll(const std::string& path, mode_t mode) {
+  std::string cur;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if ((i == path.size() || path[i] == '/') && !cur.empty()) {
+      if (mkdir(cur.c_str(), mode) != 0 && errno != EEXIST) return false;
+    }
+    if (i < path.size()) cur += path[i];
+  }
+  return true;
+}
+
+std::string HivePath(Hive h) {
+  if (h == kHKCU) return ConfigHome() + "/nxsuite/registry/HKCU.db";
+  const char* sys = getenv("NX_SYSTEM_CONFIG_DIR");
+  if (sys && *sys) return std::string(sys) + "/registry/HKLM.db";
+  std::string dir = "/var/lib/nxsuite/registry";
+  if ((MkdirAll(dir, 0755) && access(dir.c_str(), W_OK) == 0) || access((dir + "/HKLM.db").c_str(), R_OK) == 0)
+    return dir + "/HKLM.db";
+  return ConfigHome() + "/nxsuite/registry/HKLM.db";
+}
+
+LONG ErrorOf(int rc, bool writing) {
+  switch (rc & 0xFF) {
+    case SQLITE_OK: case SQLITE_DONE: case SQLITE_ROW: return ERROR_SUCCESS;
+    case SQLITE_CORRUPT: case SQLITE_NOTADB: return ERROR_REGISTRY_CORRUPT;
+    case SQLITE_READONLY: case SQLITE_PERM: case SQLITE_AUTH: return ERROR_ACCESS_DENIED;
+    case SQLITE_FULL: return ERROR_DISK_FULL;
+    case SQLITE_NOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_CANTOPEN: return ERROR_CANTOPEN;
+    default: return writing ? ERROR_CANTWRITE : ERROR_CANTREAD;
+  }
+}
+
+// Opens (and creates) a hive's database. Returns an error code.
+LONG Db(Hive h, sqlite3** out) {
+  if (g_db[h]) {
+    *out = g_db[h];
+    return ERROR_SUCCESS;
+  }
+  std::string path = HivePath(h);
+  std::string dir = path.substr(0, path.rfind('/'));
+  mode_t dirMode = h == kHKCU ? 0700 : 0755;
+  MkdirAll(dir, dirMode);
+  if (h == kHKCU) chmod(dir.c_str(), 0700);  // passwords may be stored per user
+  bool existed = access(path.c_str(), F_OK) == 0;
+  bool writable = existed ? access(path.c_str(), W_OK) == 0 : access(dir.c_str(), W_OK) == 0;
+  if (!existed && !writable) return ERROR_CANTOPEN;
+  if (!existed) {
+    // Create the file with its final mode before SQLite opens it.
+    mode_t old = umask(h == kHKCU ? 077 : 022);
+    FILE* f = fopen(path.c_str(), "a");
+    umask(old);
+    if (!f) return ERROR_CANTOPEN;
+    fclose(f);
+    chmod(path.c_str(), h == kHKCU ? 0600 : 0644);
+  }
+  sqlite3* db = nullptr;
+  int flags = (writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_FULLMUTEX;
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_close(db);
+    return ERROR_CANTOPEN;
+  }
+  sqlite3_busy_timeout(db, 10000);
+  if (writable) {
+    rc = sqlite3_exec(db,
+                      "BEGIN IMMEDIATE;"
+                      "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
+                      " name BLOB NOT NULL, lname BLOB NOT NULL, mtime INTEGER NOT NULL DEFAULT 0,"
+                      " UNIQUE(parent, lname));"
+                      "CREATE TABLE IF NOT EXISTS vals(key INTEGER NOT NULL, name BLOB NOT NULL, lname BLOB NOT NULL,"
+                      " type INTEGER NOT NULL, data BLOB, UNIQUE(key, lname));"
+                      "INSERT OR IGNORE INTO keys(id, parent, name, lname) VALUES(1, 0, x'', x'');"
+                      "COMMIT;",
+                      nullptr, nullptr, nullptr);
+  } else {
+    rc = sqlite3_exec(db, "SELECT count(*) FROM keys", nullptr, nullptr, nullptr);
+  }
+  if (rc != SQLITE_OK) {
+    LONG e = ErrorOf(rc, false);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return e == ERROR_CANTREAD ? ERROR_REGISTRY_CORRUPT : e;
+  }
+  g_db[h] = db;
+  g_readOnly[h] = !writable;
+  *out = db;
+  return ERROR_SUCCESS;
+}
+
+std::string Fold(const std::string& s) {
+  std::string out = s;
+  for (size_t i = 0; i < out.size(); ++i) {
+    unsigned char c = (unsigned char)out[i];
+    if (win::IsLeadByte(c) && i + 1 < out.size()) {
+      unsigned char t = (unsigned char)out[i + 1];
+      if (c == 0x82 && t >= 0x60 && t <= 0x79) out[i + 1] = (char)(t + 0x21);  // full-width A-Z
+      ++i;
+    } else if (c >= 'A' && c <= 'Z') {
+      out[i] = (char)(c + 32);
+    }
+  }
+  return out;
+}
+
+// Splits "A\B\C" at backslashes that are not trail bytes; empty parts are skipped.
+std::vector<std::string> SplitKey(const char* sub) {
+  std::vector<std::string> parts;
+  if (!sub) return parts;
+  std::string cur;
+  for (const char* p = sub; *p;) {
+    size_t n = win::CharLen(p);
+    if (n == 1 && *p == '\\') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur.append(p, n);
+    }
+    p += n;
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  return parts;
+}
+
+struct Stmt {
+  sqlite3_stmt* s = nullptr;
+  int rc = SQLITE_OK;
+  Stmt(sqlite3* db, const char* sql) { rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr); }
+  ~Stmt() { sqlite3_finalize(s); }
+  Stmt& Int(int i, sqlite3_int64 v) {
+    sqlite3_bind_int64(s, i, v);
+    return *this;
+  }
+  Stmt& Blob(int i, const std::string& v) {
+    sqlite3_bind_blob(s, i, v.data(), (int)v.size(), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Stmt& Blob(int i, const void* p, int n) {
+    sqlite3_bind_blob(s, i, n ? p : "", n, SQLITE_TRANSIENT);
+    return *this;
+  }
+  int Step() {
+    if (rc != SQLITE_OK) return rc;
+    return sqlite3_step(s);
+  }
+  std::string Text(int col) {
+    const void* p = sqlite3_column_blob(s, col);
+    int n = sqlite3_column_bytes(s, col);
+    return p ? std::string((const char*)p, (size_t)n) : std::string();
+  }
+  sqlite3_int64 I(int col) { return sqlite3_column_int64(s, col); }
+};
+
+// One transaction; rolled back unless committed.
+struct Txn {
+  sqlite3* db;
+  bool open = false;
+  int rc;
+  Txn(sqlite3* d, bool write) : db(d) {
+    rc = sqlite3_exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
+    open = rc == SQLITE_OK;
+  }
+  int Commit() {
+    int r = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (r == SQLITE_OK) open = false;
+    return r;
+  }
+  ~Txn() {
+    if (open) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+};
+
+sqlite3_int64 NowTicks() {
+  FILETIME ft;
+  GetSystemTimeAsFileTime(&ft);
+  return (sqlite3_int64)(((uint64_t)ft.dwHighDateTime << 32) | ft.dwLowDateTime);
+}
+
+bool KeyExists(sqlite3* db, sqlite3_int64 id) {
+  Stmt q(db, "SELECT 1 FROM keys WHERE id=?");
+  q.Int(1, id);
+  return q.Step() == SQLITE_ROW;
+}
+
+// Child key id by name, 0 when missing, -1 on a database error.
+sqlite3_int64 Child(sqlite3* db, sqlite3_int64 parent, const std::string& name) {
+  Stmt q(db, "SELECT id FROM keys WHERE parent=? AND lname=?");
+  q.Int(1, parent).Blob(2, Fold(name));
+  int r = q.Step();
+  if (r == SQLITE_ROW) return q.I(0);
+  return r == SQLITE_DONE ? 0 : -1;
+}
+
+// Resolves a handle to its hive, database and key id. Predefined keys are
+// resolved (HKEY_CLASSES_ROOT is HKLM\Software\Classes, created on demand).
+LONG Resolve(HKEY h, Hive& hive, sqlite3*& db, sqlite3_int64& id) {
+  ULONG_PTR v = (ULONG_PTR)h;
+  const char* prefix = nullptr;
+  if (v == (ULONG_PTR)HKEY_CURRENT_USER || v == (ULONG_PTR)HKEY_USERS) {
+    hive = kHKCU;
+    id = 1;
+  } else if (v == (ULONG_PTR)HKEY_LOCAL_MACHINE) {
+    hive = kHKLM;
+    id = 1;
+  } else if (v == (ULONG_PTR)HKEY_CLASSES_ROOT) {
+    hive = kHKLM;
+    id = 1;
+    prefix = "Software\\Classes";
+  } else if (v == (ULONG_PTR)HKEY_CURRENT_CONFIG) {
+    hive = kHKLM;
+    id = 1;
+    prefix = "System\\CurrentControlSet\\Hardware Profiles\\Current";
+  } else {
+    auto* k = reinterpret_cast<KeyHandle*>(h);
+    if (!h || !Handles().count(k)) return ERROR_INVALID_HANDLE;
+    hive = k->hive;
+    id = k->id;
+  }
+  LONG e = Db(hive, &db);
+  if (e != ERROR_SUCCESS) return e;
+  if (prefix) {
+    for (const std::string& part : SplitKey(prefix)) {
+      sqlite3_int64 c = Child(db, id, part);
+      if (c < 0) return ERROR_CANTREAD;
+      if (c == 0) {
+        if (g_readOnly[hive]) return ERROR_FILE_NOT_FOUND;
+        Stmt ins(db, "INSERT INTO keys(parent, name, lname, mtime) VALUES(?,?,?,?)");
+        ins.Int(1, id).Blob(2, part).Blob(3, Fold(part)).Int(4, NowTicks());
+        int r = ins.Step();
+        if (r != SQLITE_DONE) return ErrorOf(r, true);
+        c = sqlite3_last_insert_rowid(db);
+      }
+      id = c;
+    }
+    return ERROR_SUCCESS;
+  }
+  if (id != 1 && !KeyExists(db, id)) return ERROR_KEY_DELETED;
+  return ERROR_SUCCESS;
+}
+
+HKEY NewKeyHandle(Hive hive, sqlite3_int64 id) {
+  auto* k = new KeyHandle{hive, id};
+  Handles().insert(k);
+  return reinterpret_cast<HKEY>(k);
+}
+
+LONG OpenImpl(HKEY parent, LPCSTR sub, PHKEY out) {
+  if (!out) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Hive hive;
+  sqlite3* db;
+  sqlite3_int64 id;
+  LONG e = Resolve(parent, hive, db, id);
+  if (e != ERROR_SUCCESS) return e;
+  for (const std::string& part : SplitKey(sub)) {
+    sqlite3_int64 c = Child(db, id, part);
+    if (c < 0) return ERROR_CANTREAD;
+    if (c == 0) return ERROR_FILE_NOT_FOUND;
+    id = c;
+  }
+  *out = NewKeyHandle(hive, id);
+  return ERROR_SUCCESS;
+}
+
+LONG CreateImpl(HKEY parent, LPCSTR sub, PHKEY out, LPDWORD disposition) {
+  if (!out) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Hive hive;
+  sqlite3* db;
+  sqlite3_int64 id;
+  LONG e = Resolve(parent, hive, db, id);
+  if (e != ERROR_SUCCESS) return e;
+  std::vector<std::string> parts = SplitKey(sub);
+  // Open without writing when the key is there already.
+  sqlite3_int64 cur = id;
+  bool all = true;
+  for (const std::string& part : parts) {
+    sqlite3_int64 c = Child(db, cur, part);
+    if (c < 0) return ERROR_CANTREAD;
+    if (c == 0) {
+      all = false;
+      break;
+    }
+    cur = c;
+  }
+  if (all) {
+    if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
+    *out = NewKeyHandle(hive, cur);
+    return ERROR_SUCCESS;
+  }
+  if (g_readOnly[hive]) return ERROR_ACCESS_DENIED;
+  Txn t(db, true);
+  if (!t.open) return ErrorOf(t.rc, true);
+  if (id != 1 && !KeyExists(db, id)) return ERROR_KEY_DELETED;
+  bool created = false;
+  cur = id;
+  for (const std::string& part : parts) {
+    sqlite3_int64 c = Child(db, cur, part);
+    if (c < 0) return ERROR_CANTREAD;
+    if (c == 0) {
+      Stmt ins(db, "INSERT INTO keys(parent, name, lname, mtime) VALUES(?,?,?,?)");
+      ins.Int(1, cur).Blob(2, part).Blob(3, Fold(part)).Int(4, NowTicks());
+      int r = ins.Step();
+      if (r != SQLITE_DONE) return ErrorOf(r, true);
+      c = sqlite3_last_insert_rowid(db);
+      created = true;
+    }
+    cur = c;
+  }
+  int r = t.Commit();
+  if (r != SQLITE_OK) return ErrorOf(r, true);
+  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  *out = NewKeyHandle(hive, cur);
+  return ERROR_SUCCESS;
+}
+
+// Copies a name into a caller buffer of *cch characters (including the NUL).
+LONG CopyName(const std::string& name, LPSTR buf, LPDWORD cch) {
+  if (!buf || !cch) return ERROR_INVALID_PARAMETER;
+  if (name.size() + 1 > *cch) return ERROR_MORE_DATA;
+  memcpy(buf, name.c_str(), name.size() + 1);
+  *cch = (DWORD)name.size();
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+namespace win {
+std::string RegistryHivePath(HKEY hive) {
+  return HivePath(hive == HKEY_LOCAL_MACHINE || hive == HKEY_CLASSES_ROOT ? kHKLM : kHKCU);
+}
+void ResetRegistryStore() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  for (auto& db : g_db) {
+    if (db) sqlite3_close(db);
+    db = nullptr;
+  }
+}
+}  // namespace win
+
+LONG RegOpenKeyEx(HKEY hKey, LPCSTR sub, DWORD, REGSAM, PHKEY out) { return OpenImpl(hKey, sub, out); }
+LONG RegOpenKey(HKEY hKey, LPCSTR sub, PHKEY out) { return OpenImpl(hKey, sub, out); }
+LONG RegCreateKeyEx(HKEY hKey, LPCSTR sub, DWORD, LPSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY out,
+                    LPDWORD disposition) {
+  if (!sub) return ERROR_INVALID_PARAMETER;
+  return CreateImpl(hKey, sub, out, disposition);
+}
+LONG RegCreateKey(HKEY hKey, LPCSTR sub, PHKEY out) { return CreateImpl(hKey, sub ? sub : "", out, nullptr); }
+
+LONG RegCloseKey(HKEY h) {
+  ULONG_PTR v = (ULONG_PTR)h;
+  if (v >= 0x80000000UL && v <= 0x80000006UL) return ERROR_SUCCESS;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  auto* k = reinterpret_cast<KeyHandle*>(h);
+  if (!h || !Handles().erase(k)) return ERROR_INVALID_HANDLE;
+  delete k;
+  return ERROR_SUCCESS;
+}
+
+LONG RegFlushKey(HKEY h) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Hive hive;
+  sqlite3* db;
+  sqlite3_int64 id;
+  // Every change is committed when its call returns.
+  return Resolve(h, hive, db, id);
+}
+
+namespace {
+LONG DeleteKeyImpl(HKEY h, LPCSTR sub, bool tree) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Hive hive;
+  sqlite3* db;
+  sqlite3_int64 id;
+  LONG e = Resolve(h, hive, db, id);
+  if (e != ERROR_SUCCESS) return e;
+  if (g_readOnly[hive]) return ERROR_ACCESS_DENIED;
+  Txn t(db, true);
+  if (!t.open) return ErrorOf(t.rc, true);
+  for (const std::string& part : SplitKey(sub)) {
+    sqlite3_int64 c = Child(db, id, part);
+    if (c < 0) return ERROR_CANTREAD;
+    if (c == 0) return ERROR_FILE_NOT_FOUND;
+    id = c;
+  }
+  if (id == 1 && !tree) return ERROR_ACCESS_DENIED;
+  // Collect the key and (for a tree) everything below it.
+  std::vector<sqlite3_int64> victims{id};
+  for (size_t i = 0; i < victims.size(); ++i) {
+    Stmt q(db, "SELECT id FROM keys WHERE parent=?");
+    q.Int(1, victims[i]);
+    int r;
+    bool any = false;
+    while ((r = q.Step()) == SQLITE_ROW) {
+      any = true;
+      if (tree) victims.push_back(q.I(0));
+    }
+    if (r != SQLITE_DONE) return ErrorOf(r, false);
+    if (any && !tree) return ERROR_ACCESS_DENIED;  // a key with subkeys is not deleted
+  }
+  // RegDeleteTree with NULL keeps the key itself and removes what is under it.
+  bool keepTop = tree && (id == 1 || !sub);
+  for (size_t i = 0; i < victims.size(); ++i) {
+    Stmt dv(db, "DELETE FROM vals WHERE key=?");
+    dv.Int(1, victims[i]);
+    if (dv.Step() != SQLITE_DONE) return ERROR_CANTWRITE;
+    if (i == 0 && keepTop) continue;
+    Stmt dk(db, "DELETE FROM keys WHERE id=?");
+    dk.Int(1, victims[i]);
+    if (dk.Step() != SQLITE_DONE) return ERROR_CANTWRITE;
+  }
+  int r = t.Commit();
+  return r == SQLITE_OK ? ERROR_SUCCESS : ErrorOf(r, true);
+}
+}  // namespace
+
+LONG RegDeleteKey(HKEY h, LPCSTR sub) {
+  if (!sub) return ERROR_INVALID_PARAMETER;
+  return DeleteKeyImpl(h, sub, false);
+}
+LONG RegDeleteTree(HKEY h, LPCSTR sub) { return DeleteKeyImpl(h, sub, true); }
+
+LONG RegDeleteValue(HKEY h, LPCSTR name) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Hive hive;
+  sqlite3* db;
+  sqlite3_int64 id;
+  LONG e = Resolve(h, hive, db, id);
+  if (e != ERROR_SUCCESS) return e;
+  if (g_readOnly[hive]) return ERROR_ACCESS_DENIED;
+  Stmt d(db, "DELETE FROM vals WHERE key=? AND lname=?");
+  d.Int(1, id).Blob(2, Fold(name ? name : ""));
+  int r = d.Step();
+  if (r != SQLITE_DONE) return ErrorOf(r, true);
+  return sqlite3_changes(db) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+LONG RegSetValueEx(HKEY h, LPCSTR name, DWORD, DWORD type, const BYTE* data, DWORD cb) {
+  if (!data && cb) return ERROR_NOACCESS;
+  std::string bytes(data ? (const char*)data : "", data ? cb : 0);
+  if ((type == REG_SZ || type == REG_EXPAND_SZ) && (bytes.empty() || bytes.back() != '\0')) bytes += '\0';
+  if (type == REG_MULTI_SZ) {
+    // A multi-string ends with two NULs.
+    if (bytes.empty() || bytes.back() != '\0') bytes += '\0';
+    if (bytes.size() < 2 || bytes[bytes.size() - 2] != '\0') bytes += '\0';
+  }
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Hive hive;
+  sqlite3* db;
+  sqlite3_int64 id;
+  LONG e = Resolve(h, hive, db, id);
+  if (e != ERROR_SUCCESS) return e;
+  if (g_readOnly[hive]) return ERROR_ACCESS_DENIED;
+  Txn t(db, true);
+  if (!t.open) return ErrorOf(t.rc, true);
+  if (id != 1 && !KeyExists(db, id)) return ERROR_KEY_DELETED;
+  std::string n = name ? name : "";
+  // An update keeps the value's place in the enumeration order.
+  Stmt u(db, "UPDATE vals SET type=?, data=? WHERE key=? AND lname=?");
+  u.Int(1, type).Blob(2, bytes.data(), (int)bytes.size()).Int(3, id).Blob(4, Fold(n));
+  int r = u.Step();
+  if (r != SQLITE_DONE) return ErrorOf(r, true);
+  if (sqlite3_changes(db) == 0) {
+    Stmt ins(db, "INSERT INTO vals(key, name, lname, type, data) VALUES(?,?,?,?,?)");
+    ins.Int(1, id).Blob(2, n).Blob(3, Fold(n)).Int(4, type).Blob(5, bytes.data(), (int)bytes.size());
+    r = ins.Step();
+    if (r != SQLITE_DONE) return ErrorOf(r, true);
+  }
+  Stmt m(db, "UPDATE keys SET mtime=? WHERE id=?");
+  m.Int(1, NowTicks()).Int(2, id);
+  m.Step();
+  r = t.Commit();
+  return r == SQLITE_OK ? ERROR_SUCCESS : ErrorOf(r, true);
+}
+
+LONG RegQueryValueEx(HKEY h, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD cb) {
+  if (data && !cb) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Hive hive;
+  sqlite3* db;
+  sqlite3_int64 id;
+  LONG e = Resolve(h, hive, db, id);
+  if (e != ERROR_SUCCESS) return e;
+  Stmt q(db, "SELECT type, data FROM vals WHERE key=? AND lname=?");
+  q.Int(1, id).Blob(2, Fold(name ? name : ""));
+  int r = q.Step();
+  if (r == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+  if (r != SQLITE_ROW) return ErrorOf(r, false);
+  std::string bytes = q.Text(1);
+  if (type) *type = (DWORD)q.I(0);
+  if (!cb) return ERROR_SUCCESS;
+  if (!data) {
+    *cb = (DWORD)bytes.size();
+    return ERROR_SUCCESS;
+  }
+  if (*cb < bytes.size()) {
+    *cb = (DWORD)bytes.size();
+    return ERROR_MORE_DATA;
+  }
+  memcpy(data, bytes.data(), bytes.size());
+  *cb = (DWORD)bytes.size();
+  return ERROR_SUCCESS;
+}
+
+LONG RegQueryValue(HKEY h, LPCSTR sub, LPSTR data, PLONG cb) {
+  HKEY k = h;
+  bool opened = false;
+  if (sub && *sub) {
+    LONG e = RegOpenKeyEx(h, sub, 0, KEY_QUERY_VALUE, &k);
+    if (e != ERROR_SUCCESS) return e;
+    opened = true;
+  }
+  DWORD type = 0;
+  DWORD size = cb ? (DWORD)*cb : 0;
+  LONG e = RegQueryValueEx(k, "", nullptr, &type, (LPBYTE)data, cb ? &size : nullptr);
+  if (e == ERROR_FILE_NOT_FOUND) {
+    // A key without a default value reads as an empty string.
+    e = ERROR_SUCCESS;
+    if (cb) {
+      if (data && *cb >= 1) data[0] = '\0';
+      else if (data) e = ERROR_MORE_DATA;
+      size = 1;
+    }
+  } else if (e == ERROR_SUCCESS && type != REG_SZ && type != REG_EXPAND_SZ) {
+    e = ERROR_INVALID_DATA;
+  }
+  if (cb) *cb = (LONG)size;
+  if (opened) RegCloseKey(k);
+  return e;
+}
+
+LONG RegSetValue(HKEY h, LPCSTR sub, DWORD type, LPCSTR data, DWORD) {
+  if (type != REG_SZ || !data) return ERROR_INVALID_PARAMETER;
+  HKEY k = h;
+  bool opened = false;
+  if (sub && *sub) {
+    LONG e = RegCreateKeyEx(h, sub, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr);
+    if (e != ERROR_SUCCESS) return e;
+    opened = true;
+  }
+  LONG e = RegSetValueEx(k, "", 0, REG_SZ, (const BYTE*)data, (DWORD)strlen(data) + 1);
+  if (opened) RegCloseKey(k);
+  return e;
+}
+
+LONG RegEnumKeyEx(HKEY h, DWORD index, LPSTR name, LPDWORD cch, LPDWORD, LPSTR cls, LPDWORD cchClass,
+                  PFILETIME lastWrite) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Hive hive;
+  sqlite3* db;
+  sqlite3_int64 id;
+  LONG e = Resolve(h, hive, db, id);
+  if (e != ERROR_SUCCESS) return e;
+  Stmt q(db, "SELECT name, mtime FROM keys WHERE parent=? AND id<>1 ORDER BY lname LIMIT 1 OFFSET ?");
+  q.Int(1, id).Int(2, index);
+  int r = q.Step();
+  if (r == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
+  if (r != SQLITE_ROW) return ErrorOf(r, false);
+  e = CopyName(q.Text(0), name, cch);
+  if (e != ERROR_SUCCESS) return e;
+  if (cls && cchClass && *cchClass) cls[0] = '\0';
+  if (cchClass) *cchClass = 0;
+  if (lastWrite) {
+    uint64_t t = (uint64_t)q.I(1);
+    lastWrite->dwLowDateTime = (DWORD)t;
+    lastWrite->dwHighDateTime = (DWORD)(t >> 32);
+  }
+  return ERROR_SUCCESS;
+}
+
+LONG RegEnumKey(HKEY h, DWORD index, LPSTR name, DWORD cch) {
+  DWORD n = cch;
+  return RegEnumKeyEx(h, index, name, &n, nullptr, nullptr, nullptr, nullptr);
+}
+
+LONG RegEnumValue(HKEY h, DWORD index, LPSTR name, LPDWORD cchName, LPDWORD, LPDWORD type, LPBYTE data,
+                  LPDWORD cb) {
+  if (data && !cb) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Hive hive;
+  sqlite3* db;
+  sqlite3_int64 id;
+  LONG e = Resolve(h, hive, db, id);
+  if (e != ERROR_SUCCESS) return e;
+  Stmt q(db, "SELECT name, type, data FROM vals WHERE key=? ORDER BY rowid LIMIT 1 OFFSET ?");
+  q.Int(1, id).Int(2, index);
+  int r = q.Step();
+  if (r == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
+  if (r != SQLITE_ROW) return ErrorOf(r, false);
+  std::string bytes = q.Text(2);
+  e = CopyName(q.Text(0), name, cchName);
+  if (type) *type = (DWORD)q.I(1);
+  if (e != ERROR_SUCCESS) {
+    if (cb && !data) *cb = (DWORD)bytes.size();
+    return e;
+  }
+  if (cb) {
+    if (data) {
+      if (*cb < bytes.size()) {
+        *cb = (DWORD)bytes.size();
+        return ERROR_MORE_DATA;
+      }
+      memcpy(data, bytes.data(), bytes.size());
+    }
+    *cb = (DWORD)bytes.size();
+  }
+  return ERROR_SUCCESS;
+}
+
+LONG RegQueryInfoKey(HKEY h, LPSTR cls, LPDWORD cchClass, LPDWORD, LPDWORD subKeys, LPDWORD maxSubKeyLen,
+                     LPDWORD maxClassLen, LPDWORD values, LPDWORD maxValueNameLen, LPDWORD maxValueLen,
+                     LPDWORD securityDescriptor, PFILETIME lastWrite) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Hive hive;
+  sqlite3* db;
+  sqlite3_int64 id;
+  LONG e = Resolve(h, hive, db, id);
+  if (e != ERROR_SUCCESS) return e;
+  Txn t(db, false);
+  Stmt k(db, "SELECT count(*), coalesce(max(length(name)),0) FROM keys WHERE parent=? AND id<>1");
+  k.Int(1, id);
+  if (k.Step() != SQLITE_ROW) return ERROR_CANTREAD;
+  Stmt v(db, "SELECT count(*), coalesce(max(length(name)),0), coalesce(max(length(data)),0) FROM vals WHERE key=?");
+  v.Int(1, id);
+  if (v.Step() != SQLITE_ROW) return ERROR_CANTREAD;
+  Stmt m(db, "SELECT mtime FROM keys WHERE id=?");
+  m.Int(1, id);
+  sqlite3_int64 mt = m.Step() == SQLITE_ROW ? m.I(0) : 0;
+  if (cls && cchClass && *cchClass) cls[0] = '\0';
+  if (cchClass) *cchClass = 0;
+  if (subKeys) *subKeys = (DWORD)k.I(0);
+  if (maxSubKeyLen) *maxSubKeyLen = (DWORD)k.I(1);
+  if (maxClassLen) *maxClassLen = 0;
+  if (values) *values = (DWORD)v.I(0);
+  if (maxValueNameLen) *maxValueNameLen = (DWORD)v.I(1);
+  if (maxValueLen) *maxValueLen = (DWORD)v.I(2);
+  if (securityDescriptor) *securityDescriptor = 0;
+  if (lastWrite) {
+    lastWrite->dwLowDateTime = (DWORD)(uint64_t)mt;
+    lastWrite->dwHighDateTime = (DWORD)((uint64_t)mt >> 32);
+  }
+  return ERROR_SUCCESS;
+}

@@ -1,0 +1,875 @@
+// Mutexes, semaphores, events, waits, threads, critical sections and timing.
+#include "internal.h"
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <thread>
+#include <vector>
+
+using win::detail::KObject;
+using win::detail::Kind;
+
+namespace {
+
+const int kPollMs = 3;
+
+DWORD ThreadId() { return (DWORD)syscall(SYS_gettid); }
+
+bool MkdirAll(const std::string& path, mode_t mode) {
+  std::string cur;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      if (!cur.empty()) {
+        if (mkdir(cur.c_str(), mode) != 0 && errno != EEXIST) return false;
+      }
+    }
+    if (i < path.size()) cur += path[i];
+  }
+  return true;
+}
+
+// ---- named objects: files under the object folder ----
+
+struct NameParts {
+  bool global = false;
+  std::string file;  // file-name-safe form
+};
+
+bool SplitName(const char* name, NameParts& out) {
+  std::string n = name;
+  if (_strnicmp(n.c_str(), "Global\\", 7) == 0) {
+    out.global = true;
+    n = n.substr(7);
+  } else if (_strnicmp(n.c_str(), "Local\\", 6) == 0) {
+    n = n.substr(6);
+  } else if (_strnicmp(n.c_str(), "Session\\", 8) == 0) {
+    size_t p = n.find('\\', 8);
+    n = p == std::string::npos ? n.substr(8) : n.substr(p + 1);
+  }
+  if (n.empty() || n.size() > 200) return false;
+  static const char* hex = "0123456789ABCDEF";
+  for (unsigned char c : n) {
+    if (isalnum(c) || c == '_' || c == '-' || c == '.') {
+      out.file += (char)c;
+    } else {
+      out.file += '%';
+      out.file += hex[c >> 4];
+      out.file += hex[c & 15];
+    }
+  }
+  return true;
+}
+
+// Presence of a named object across processes: every process holding a
+// handle keeps a shared flock on "<base>.ref"; whoever can take it
+// exclusively (under the guard lock) is the first and initialises the state.
+struct Presence {
+  int refFd = -1;
+  bool existed = false;
+  ~Presence() {
+    if (refFd >= 0) close(refFd);
+  }
+  bool Open(const std::string& base, mode_t mode, bool createIfMissing, bool& created,
+            const std::function<bool()>& init) {
+    int guard = open((base + ".guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    if (guard < 0) return false;
+    fchmod(guard, mode);
+    flock(guard, LOCK_EX);
+    refFd = open((base + ".ref").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    bool ok = refFd >= 0;
+    created = false;
+    if (ok) {
+      fchmod(refFd, mode);
+      if (flock(refFd, LOCK_EX | LOCK_NB) == 0) {
+        // Nobody holds the object.
+        if (!createIfMissing) {
+          ok = false;
+          errno = ENOENT;
+        } else {
+          ok = init();
+          created = ok;
+        }
+      }
+      if (ok) flock(refFd, LOCK_SH);
+    }
+    close(guard);
+    existed = ok && !created;
+    return ok;
+  }
+};
+
+// Small state files read and written under their own flock.
+struct StateFile {
+  int fd = -1;
+  ~StateFile() {
+    if (fd >= 0) close(fd);
+  }
+  bool Open(const std::string& path, mode_t mode) {
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    if (fd >= 0) fchmod(fd, mode);
+    return fd >= 0;
+  }
+  bool Read(int32_t* v, int n) {
+    memset(v, 0, sizeof(int32_t) * n);
+    return pread(fd, v, sizeof(int32_t) * n, 0) >= 0;
+  }
+  bool Write(const int32_t* v, int n) { return pwrite(fd, v, sizeof(int32_t) * n, 0) == (ssize_t)(sizeof(int32_t) * n); }
+  void Lock() { flock(fd, LOCK_EX); }
+  void Unlock() { flock(fd, LOCK_UN); }
+};
+
+// ---- mutex ----
+
+struct MutexObj : KObject {
+  MutexObj() : KObject(Kind::Mutex) {}
+  DWORD owner = 0;
+  unsigned count = 0;
+  bool abandonedPending = false;
+  // Named:
+  bool named = false;
+  std::unique_ptr<Presence> presence;
+  int lockFd = -1;
+  std::string key;
+  ~MutexObj() override {
+    if (lockFd >= 0) {
+      if (owner) {
+        // Closing the last handle while owning: the mutex is abandoned.
+        flock(lockFd, LOCK_UN);
+      }
+      close(lockFd);
+    }
+  }
+  bool Waitable() const override { return true; }
+  bool NeedsPolling() const override { return named; }
+  bool Signaled() override {
+    DWORD me = ThreadId();
+    if (owner == me) return true;
+    if (owner) return false;
+    if (!named) return true;
+    if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) return false;
+    flock(lockFd, LOCK_UN);
+    return true;
+  }
+  DWORD TryAcquire() override {
+    DWORD me = ThreadId();
+    if (owner == me) {
+      ++count;
+      return WAIT_OBJECT_0;
+    }
+    if (owner) return WAIT_TIMEOUT;
+    bool abandoned = false;
+    if (named) {
+      if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) return WAIT_TIMEOUT;
+      // A pid left in the file means the previous owner ended without releasing.
+      char buf[32] = {0};
+      ssize_t n = pread(lockFd, buf, sizeof buf - 1, 0);
+      if (n > 0) abandoned = true;
+      char pid[32];
+      int len = snprintf(pid, sizeof pid, "%d", (int)getpid());
+      if (ftruncate(lockFd, 0) == 0 && pwrite(lockFd, pid, len, 0) != len) {
+        // Without the marker abandonment cannot be told later; the mutex still works.
+      }
+    } else if (abandonedPending) {
+      abandoned = true;
+      abandonedPending = false;
+    }
+    owner = me;
+    count = 1;
+    return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
+  }
+  bool Release() {
+    if (owner != ThreadId()) return false;
+    if (--count == 0) {
+      owner = 0;
+      if (named) {
+        if (ftruncate(lockFd, 0) != 0) {
+        }
+        flock(lockFd, LOCK_UN);
+      }
+    }
+    return true;
+  }
+};
+
+// ---- semaphore ----
+
+struct SemaphoreObj : KObject {
+  SemaphoreObj() : KObject(Kind::Semaphore) {}
+  LONG count = 0, max = 1;
+  bool named = false;
+  std::unique_ptr<Presence> presence;
+  std::unique_ptr<StateFile> state;  // [count, max]
+  bool Waitable() const override { return true; }
+  bool NeedsPolling() const override { return named; }
+  bool Signaled() override {
+    if (!named) return count > 0;
+    int32_t v[2];
+    state->Lock();
+    state->Read(v, 2);
+    state->Unlock();
+    return v[0] > 0;
+  }
+  DWORD TryAcquire() override {
+    if (!named) {
+      if (count <= 0) return WAIT_TIMEOUT;
+      --count;
+      return WAIT_OBJECT_0;
+    }
+    int32_t v[2];
+    state->Lock();
+    state->Read(v, 2);
+    DWORD r = WAIT_TIMEOUT;
+    if (v[0] > 0) {
+      --v[0];
+      state->Write(v, 2);
+      r = WAIT_OBJECT_0;
+    }
+    state->Unlock();
+    return r;
+  }
+  bool Release(LONG n, LONG* prev) {
+    if (!named) {
+      if (n <= 0 || count + n > max) return false;
+      if (prev) *prev = count;
+      count += n;
+      return true;
+    }
+    int32_t v[2];
+    state->Lock();
+    state->Read(v, 2);
+    bool ok = n > 0 && (int64_t)v[0] + n <= v[1];
+    if (ok) {
+      if (prev) *prev = v[0];
+      v[0] += n;
+      state->Write(v, 2);
+    }
+    state->Unlock();
+    return ok;
+  }
+};
+
+// ---- event ----
+
+struct EventObj : KObject {
+  EventObj() : KObject(Kind::Event) {}
+  bool manual = false;
+  bool state = false;
+  int waiters = 0;
+  int pulses = 0;  // waiters to release because of PulseEvent
+  bool named = false;
+  std::unique_ptr<Presence> presence;
+  std::unique_ptr<StateFile> file;  // [state, manual]
+  bool Waitable() const override { return true; }
+  bool NeedsPolling() const override { return named; }
+  void BeginWait() override { ++waiters; }
+  void EndWait() override { --waiters; }
+  bool Signaled() override {
+    if (!named) return state || pulses > 0;
+    int32_t v[2];
+    file->Lock();
+    file->Read(v, 2);
+    file->Unlock();
+    return v[0] != 0;
+  }
+  DWORD TryAcquire() override {
+    if (!named) {
+      if (state) {
+        if (!manual) state = false;
+        return WAIT_OBJECT_0;
+      }
+      if (pulses > 0) {
+        --pulses;
+        return WAIT_OBJECT_0;
+      }
+      return WAIT_TIMEOUT;
+    }
+    int32_t v[2];
+    file->Lock();
+    file->Read(v, 2);
+    DWORD r = WAIT_TIMEOUT;
+    if (v[0]) {
+      if (!v[1]) {
+        v[0] = 0;
+        file->Write(v, 2);
+      }
+      r = WAIT_OBJECT_0;
+    }
+    file->Unlock();
+    return r;
+  }
+  void Set(bool on) {
+    if (!named) {
+      state = on;
+      if (!on) pulses = 0;
+      return;
+    }
+    int32_t v[2];
+    file->Lock();
+    file->Read(v, 2);
+    v[0] = on ? 1 : 0;
+    file->Write(v, 2);
+    file->Unlock();
+  }
+};
+
+// ---- registry of named objects in this process ----
+
+std::mutex g_namedMutex;
+std::map<std::string, std::weak_ptr<KObject>>& NamedObjects() {
+  static auto* m = new std::map<std::string, std::weak_ptr<KObject>>;
+  return *m;
+}
+
+// Finds or creates the named object of a kind. make() builds a new
+// process-local object (with its files open); returns null with last error set.
+template <class T>
+HANDLE OpenNamed(const char* name, const char* kindTag, bool create,
+                 const std::function<bool(T&, const std::string& base, mode_t mode, bool& existed)>& make) {
+  NameParts parts;
+  if (!SplitName(name, parts)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return nullptr;
+  }
+  std::string folder = win::detail::ObjectFolder(parts.global);
+  if (folder.empty()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  std::string key = std::string(parts.global ? "G:" : "L:") + kindTag + parts.file;
+  std::lock_guard<std::mutex> lock(g_namedMutex);
+  auto it = NamedObjects().find(key);
+  if (it != NamedObjects().end()) {
+    if (auto o = it->second.lock()) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return win::detail::NewHandle(o);
+    }
+  }
+  auto obj = std::make_shared<T>();
+  std::string base = folder + "/" + kindTag + parts.file;
+  mode_t mode = parts.global ? 0666 : 0600;
+  bool existed = false;
+  if (!make(*obj, base, mode, existed)) {
+    if (errno == ENOENT && !create) SetLastError(ERROR_FILE_NOT_FOUND);
+    else SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  NamedObjects()[key] = obj;
+  SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return win::detail::NewHandle(obj);
+}
+
+HANDLE MutexNamed(const char* name, bool create) {
+  return OpenNamed<MutexObj>(name, "mutex.", create, [&](MutexObj& m, const std::string& base, mode_t mode, bool& existed) {
+    m.named = true;
+    m.presence.reset(new Presence);
+    bool created = false;
+    if (!m.presence->Open(base, mode, create, created, [&] {
+          // A new mutex starts unowned and not abandoned: clear a stale marker
+          // unless a dead owner left it (then the first waiter sees the abandonment).
+          return true;
+        }))
+      return false;
+    existed = m.presence->existed;
+    m.lockFd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    if (m.lockFd < 0) return false;
+    fchmod(m.lockFd, mode);
+    if (created) {
+      // First holder: nobody can own it, so any marker left is from a process
+      // that died while the object existed no more; start clean.
+      if (flock(m.lockFd, LOCK_EX | LOCK_NB) == 0) {
+        if (ftruncate(m.lockFd, 0) != 0) {
+        }
+        flock(m.lockFd, LOCK_UN);
+      }
+    }
+    return true;
+  });
+}
+
+}  // namespace
+
+namespace win {
+namespace detail {
+std::string ObjectFolder(bool global) {
+  std::string dir;
+  if (global) {
+    dir = "/tmp/nxsuite-global";
+    mkdir(dir.c_str(), 01777);
+    chmod(dir.c_str(), 01777);
+    dir += "/objects";
+    if (mkdir(dir.c_str(), 01777) == 0) chmod(dir.c_str(), 01777);
+  } else {
+    const char* rt = getenv("XDG_RUNTIME_DIR");
+    if (rt && *rt) {
+      dir = std::string(rt) + "/nxsuite/objects";
+    } else {
+      dir = "/tmp/nxsuite-" + std::to_string(getuid()) + "/objects";
+    }
+    MkdirAll(dir, 0700);
+  }
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::string();
+  return dir;
+}
+}  // namespace detail
+}  // namespace win
+
+// ---- the API ----
+
+HANDLE CreateMutex(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpName) {
+  HANDLE h;
+  if (lpName && *lpName) {
+    h = MutexNamed(lpName, true);
+  } else {
+    h = win::detail::NewHandle(std::make_shared<MutexObj>());
+    SetLastError(ERROR_SUCCESS);
+  }
+  if (h && bInitialOwner && GetLastError() != ERROR_ALREADY_EXISTS) {
+    // As on Windows, ownership is granted only to the creator of a new mutex.
+    DWORD err = GetLastError();
+    auto m = win::detail::LookupAs<MutexObj>(h, Kind::Mutex);
+    std::lock_guard<std::mutex> lock(win::detail::WaitMutex());
+    m->TryAcquire();
+    SetLastError(err);
+  }
+  return h;
+}
+
+HANDLE OpenMutex(DWORD, BOOL, LPCSTR lpName) {
+  if (!lpName || !*lpName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  HANDLE h = MutexNamed(lpName, false);
+  if (h) SetLastError(ERROR_SUCCESS);
+  return h;
+}
+
+BOOL ReleaseMutex(HANDLE h) {
+  auto m = win::detail::LookupAs<MutexObj>(h, Kind::Mutex);
+  if (!m) return FALSE;
+  {
+    std::lock_guard<std::mutex> lock(win::detail::WaitMutex());
+    if (!m->Release()) {
+      SetLastError(ERROR_NOT_OWNER);
+      return FALSE;
+    }
+  }
+  win::detail::NotifyWaiters();
+  return TRUE;
+}
+
+HANDLE CreateSemaphore(LPSECURITY_ATTRIBUTES, LONG initial, LONG maximum, LPCSTR lpName) {
+  if (maximum <= 0 || initial < 0 || initial > maximum) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (!lpName || !*lpName) {
+    auto s = std::make_shared<SemaphoreObj>();
+    s->count = initial;
+    s->max = maximum;
+    SetLastError(ERROR_SUCCESS);
+    return win::detail::NewHandle(s);
+  }
+  return OpenNamed<SemaphoreObj>(lpName, "sem.", true, [&](SemaphoreObj& s, const std::string& base, mode_t mode, bool& existed) {
+    s.named = true;
+    s.state.reset(new StateFile);
+    if (!s.state->Open(base + ".state", mode)) return false;
+    s.presence.reset(new Presence);
+    bool created = false;
+    if (!s.presence->Open(base, mode, true, created, [&] {
+          int32_t v[2] = {initial, maximum};
+          s.state->Lock();
+          bool ok = s.state->Write(v, 2);
+          s.state->Unlock();
+          return ok;
+        }))
+      return false;
+    existed = s.presence->existed;
+    return true;
+  });
+}
+
+HANDLE OpenSemaphore(DWORD, BOOL, LPCSTR lpName) {
+  if (!lpName || !*lpName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  HANDLE h = OpenNamed<SemaphoreObj>(lpName, "sem.", false, [&](SemaphoreObj& s, const std::string& base, mode_t mode, bool& existed) {
+    s.named = true;
+    s.state.reset(new StateFile);
+    if (!s.state->Open(base + ".state", mode)) return false;
+    s.presence.reset(new Presence);
+    bool created = false;
+    if (!s.presence->Open(base, mode, false, created, [] { return false; })) return false;
+    existed = true;
+    return true;
+  });
+  if (h) SetLastError(ERROR_SUCCESS);
+  return h;
+}
+
+BOOL ReleaseSemaphore(HANDLE h, LONG n, LPLONG prev) {
+  auto s = win::detail::LookupAs<SemaphoreObj>(h, Kind::Semaphore);
+  if (!s) return FALSE;
+  {
+    std::lock_guard<std::mutex> lock(win::detail::WaitMutex());
+    if (n <= 0) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    if (!s->Release(n, prev)) {
+      SetLastError(ERROR_TOO_MANY_POSTS);
+      return FALSE;
+    }
+  }
+  win::detail::NotifyWaiters();
+  return TRUE;
+}
+
+namespace {
+HANDLE EventNamed(const char* name, bool create, bool manual, bool initial) {
+  return OpenNamed<EventObj>(name, "event.", create, [&](EventObj& e, const std::string& base, mode_t mode, bool& existed) {
+    e.named = true;
+    e.file.reset(new StateFile);
+    if (!e.file->Open(base + ".state", mode)) return false;
+    e.presence.reset(new Presence);
+    bool created = false;
+    if (!e.presence->Open(base, mode, create, created, [&] {
+          int32_t v[2] = {initial ? 1 : 0, manual ? 1 : 0};
+          e.file->Lock();
+          bool ok = e.file->Write(v, 2);
+          e.file->Unlock();
+          return ok;
+        }))
+      return false;
+    existed = e.presence->existed;
+    return true;
+  });
+}
+}  // namespace
+
+HANDLE CreateEvent(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCSTR lpName) {
+  if (lpName && *lpName) return EventNamed(lpName, true, bManualReset, bInitialState);
+  auto e = std::make_shared<EventObj>();
+  e->manual = bManualReset;
+  e->state = bInitialState;
+  SetLastError(ERROR_SUCCESS);
+  return win::detail::NewHandle(e);
+}
+
+HANDLE OpenEvent(DWORD, BOOL, LPCSTR lpName) {
+  if (!lpName || !*lpName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  HANDLE h = EventNamed(lpName, false, false, false);
+  if (h) SetLastError(ERROR_SUCCESS);
+  return h;
+}
+
+BOOL SetEvent(HANDLE h) {
+  auto e = win::detail::LookupAs<EventObj>(h, Kind::Event);
+  if (!e) return FALSE;
+  {
+    std::lock_guard<std::mutex> lock(win::detail::WaitMutex());
+    e->Set(true);
+  }
+  win::detail::NotifyWaiters();
+  return TRUE;
+}
+
+BOOL ResetEvent(HANDLE h) {
+  auto e = win::detail::LookupAs<EventObj>(h, Kind::Event);
+  if (!e) return FALSE;
+  std::lock_guard<std::mutex> lock(win::detail::WaitMutex());
+  e->Set(false);
+  return TRUE;
+}
+
+BOOL PulseEvent(HANDLE h) {
+  auto e = win::detail::LookupAs<EventObj>(h, Kind::Event);
+  if (!e) return FALSE;
+  {
+    std::lock_guard<std::mutex> lock(win::detail::WaitMutex());
+    if (e->named) {
+      // Waiters in other processes poll: a pulse is seen by those that look
+      // while it lasts, so it is held for one polling interval.
+      e->Set(true);
+    } else {
+      e->pulses = e->manual ? e->waiters : (e->waiters > 0 ? 1 : 0);
+      e->state = false;
+    }
+  }
+  win::detail::NotifyWaiters();
+  if (e->named) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * kPollMs));
+    std::lock_guard<std::mutex> lock(win::detail::WaitMutex());
+    e->Set(false);
+  }
+  return TRUE;
+}
+
+// ---- waits ----
+
+namespace {
+DWORD WaitImpl(DWORD n, const HANDLE* handles, bool all, DWORD ms) {
+  if (n == 0 || n > MAXIMUM_WAIT_OBJECTS || !handles) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  std::vector<std::shared_ptr<KObject>> objs;
+  bool poll = false;
+  for (DWORD i = 0; i < n; ++i) {
+    auto o = win::detail::Lookup(handles[i]);
+    if (!o || !o->Waitable()) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return WAIT_FAILED;
+    }
+    poll = poll || o->NeedsPolling();
+    objs.push_back(o);
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms == INFINITE ? 0 : ms);
+  std::unique_lock<std::mutex> lock(win::detail::WaitMutex());
+  for (auto& o : objs) o->BeginWait();
+  DWORD result = WAIT_TIMEOUT;
+  for (;;) {
+    if (!all) {
+      bool done = false;
+      for (DWORD i = 0; i < n && !done; ++i) {
+        DWORD r = objs[i]->TryAcquire();
+        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) {
+          result = r + i;
+          done = true;
+        }
+      }
+      if (done) break;
+    } else {
+      bool ready = true;
+      for (auto& o : objs) ready = ready && o->Signaled();
+      if (ready) {
+        bool abandoned = false;
+        for (auto& o : objs) abandoned = (o->TryAcquire() == WAIT_ABANDONED) || abandoned;
+        result = abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
+        break;
+      }
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (ms != INFINITE && now >= deadline) {
+      result = WAIT_TIMEOUT;
+      break;
+    }
+    auto until = ms == INFINITE ? now + std::chrono::hours(1) : deadline;
+    if (poll) until = std::min(until, now + std::chrono::milliseconds(kPollMs));
+    win::detail::WaitCondition().wait_until(lock, until);
+  }
+  for (auto& o : objs) o->EndWait();
+  return result;
+}
+}  // namespace
+
+DWORD WaitForSingleObject(HANDLE h, DWORD ms) { return WaitImpl(1, &h, false, ms); }
+DWORD WaitForSingleObjectEx(HANDLE h, DWORD ms, BOOL) { return WaitImpl(1, &h, false, ms); }
+DWORD WaitForMultipleObjects(DWORD n, const HANDLE* h, BOOL all, DWORD ms) { return WaitImpl(n, h, all != FALSE, ms); }
+
+// ---- critical sections ----
+
+void InitializeCriticalSection(LPCRITICAL_SECTION cs) {
+  memset(cs, 0, sizeof *cs);
+  cs->impl = new std::recursive_mutex;
+}
+BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION cs, DWORD) {
+  InitializeCriticalSection(cs);
+  return TRUE;
+}
+void EnterCriticalSection(LPCRITICAL_SECTION cs) {
+  static_cast<std::recursive_mutex*>(cs->impl)->lock();
+  ++cs->RecursionCount;
+  cs->OwningThread = (HANDLE)(uintptr_t)ThreadId();
+}
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs) {
+  if (!static_cast<std::recursive_mutex*>(cs->impl)->try_lock()) return FALSE;
+  ++cs->RecursionCount;
+  cs->OwningThread = (HANDLE)(uintptr_t)ThreadId();
+  return TRUE;
+}
+void LeaveCriticalSection(LPCRITICAL_SECTION cs) {
+  if (--cs->RecursionCount == 0) cs->OwningThread = nullptr;
+  static_cast<std::recursive_mutex*>(cs->impl)->unlock();
+}
+void DeleteCriticalSection(LPCRITICAL_SECTION cs) {
+  delete static_cast<std::recursive_mutex*>(cs->impl);
+  cs->impl = nullptr;
+}
+
+// ---- threads ----
+
+namespace {
+struct ExitThreadSignal {
+  DWORD code;
+};
+thread_local bool t_layerThread = false;
+
+struct ThreadObj : KObject {
+  ThreadObj() : KObject(Kind::Thread) {}
+  bool done = false;
+  bool suspended = false;
+  DWORD exitCode = STILL_ACTIVE;
+  DWORD tid = 0;
+  int priority = 0;
+  bool Waitable() const override { return true; }
+  bool Signaled() override { return done; }
+  DWORD TryAcquire() override { return done ? WAIT_OBJECT_0 : WAIT_TIMEOUT; }
+};
+}  // namespace
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID param, DWORD flags,
+                    LPDWORD lpThreadId) {
+  if (!start) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto t = std::make_shared<ThreadObj>();
+  t->suspended = (flags & CREATE_SUSPENDED) != 0;
+  // The new thread reports its id through state both sides share.
+  struct Start {
+    std::mutex m;
+    std::condition_variable cv;
+    bool haveId = false;
+  };
+  auto start_state = std::make_shared<Start>();
+  try {
+    std::thread th([t, start, param, start_state] {
+      t_layerThread = true;
+      {
+        std::lock_guard<std::mutex> l(start_state->m);
+        t->tid = ThreadId();
+        start_state->haveId = true;
+        start_state->cv.notify_all();
+      }
+      {
+        std::unique_lock<std::mutex> lock(win::detail::WaitMutex());
+        while (t->suspended) win::detail::WaitCondition().wait(lock);
+      }
+      DWORD code = 0;
+      try {
+        code = start(param);
+      } catch (const ExitThreadSignal& e) {
+        code = e.code;
+      }
+      {
+        std::lock_guard<std::mutex> lock(win::detail::WaitMutex());
+        t->exitCode = code;
+        t->done = true;
+      }
+      win::detail::NotifyWaiters();
+    });
+    th.detach();
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  {
+    std::unique_lock<std::mutex> l(start_state->m);
+    start_state->cv.wait(l, [&] { return start_state->haveId; });
+  }
+  if (lpThreadId) *lpThreadId = t->tid;
+  return win::detail::NewHandle(t);
+}
+
+DWORD ResumeThread(HANDLE h) {
+  auto t = win::detail::LookupAs<ThreadObj>(h, Kind::Thread);
+  if (!t) return (DWORD)-1;
+  DWORD prev;
+  {
+    std::lock_guard<std::mutex> lock(win::detail::WaitMutex());
+    prev = t->suspended ? 1 : 0;
+    t->suspended = false;
+  }
+  win::detail::NotifyWaiters();
+  return prev;
+}
+
+BOOL GetExitCodeThread(HANDLE h, LPDWORD code) {
+  auto t = win::detail::LookupAs<ThreadObj>(h, Kind::Thread);
+  if (!t || !code) return FALSE;
+  std::lock_guard<std::mutex> lock(win::detail::WaitMutex());
+  *code = t->done ? t->exitCode : STILL_ACTIVE;
+  return TRUE;
+}
+
+void ExitThread(DWORD code) {
+  // Threads started by CreateThread unwind to their start routine's caller;
+  // any other thread ends through the C library.
+  if (t_layerThread) throw ExitThreadSignal{code};
+  pthread_exit(nullptr);
+}
+
+BOOL SetThreadPriority(HANDLE h, int p) {
+  if (h == GetCurrentThread()) return TRUE;
+  auto t = win::detail::LookupAs<ThreadObj>(h, Kind::Thread);
+  if (!t) return FALSE;
+  t->priority = p;
+  return TRUE;
+}
+int GetThreadPriority(HANDLE h) {
+  if (h == GetCurrentThread()) return THREAD_PRIORITY_NORMAL;
+  auto t = win::detail::LookupAs<ThreadObj>(h, Kind::Thread);
+  return t ? t->priority : 0x7FFFFFFF;
+}
+
+DWORD GetCurrentThreadId() { return ThreadId(); }
+HANDLE GetCurrentThread() { return (HANDLE)(LONG_PTR)-2; }
+DWORD GetCurrentProcessId() { return (DWORD)getpid(); }
+HANDLE GetCurrentProcess() { return (HANDLE)(LONG_PTR)-1; }
+
+void Sleep(DWORD ms) {
+  if (ms == INFINITE) {
+    for (;;) pause();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+DWORD SleepEx(DWORD ms, BOOL) {
+  Sleep(ms);
+  return 0;
+}
+
+ULONGLONG GetTickCount64() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (ULONGLONG)ts.tv_sec * 1000ULL + (ULONGLONG)ts.tv_nsec / 1000000ULL;
+}
+DWORD GetTickCount() { return (DWORD)GetTickCount64(); }
+
+// The counter ticks at 10 MHz, as on most Windows systems.
+BOOL QueryPerformanceCounter(LARGE_INTEGER* c) {
+  if (!c) return FALSE;
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  c->QuadPart = (LONGLONG)ts.tv_sec * 10000000LL + ts.tv_nsec / 100;
+  return TRUE;
+}
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* f) {
+  if (!f) return FALSE;
+  f->QuadPart = 10000000LL;
+  return TRUE;
+}
+
+DWORD TlsAlloc() {
+  pthread_key_t k;
+  if (pthread_key_create(&k, nullptr) != 0) return TLS_OUT_OF_INDEXES;
+  return (DWORD)k;
+}
+BOOL TlsFree(DWORD i) { return pthread_key_delete((pthread_key_t)i) == 0; }
+LPVOID TlsGetValue(DWORD i) {
+  SetLastError(ERROR_SUCCESS);
+  return pthread_getspecific((pthread_key_t)i);
+}
+BOOL TlsSetValue(DWORD i, LPVOID v) { return pthread_setspecific((pthread_key_t)i, v) == 0; }

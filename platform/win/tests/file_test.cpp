@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <set>
+#include "testutil.h"
+
+namespace {
+
+using testutil::NewDir;
+using testutil::ReadText;
+using testutil::WriteText;
+
+std::string Win(const std::string& linuxPath) { return win::ToWindowsPath(linuxPath); }
+
+bool WaitForFile(const std::string& p) {
+  for (int i = 0; i < 500; ++i) {
+    if (access(p.c_str(), F_OK) == 0) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+TEST(WinFiles, CreateDispositionsAndTheirErrors) {
+  std::string dir = NewDir("dispositions");
+  std::string f = Win(dir + "/a.txt");
+  struct Step {
+    DWORD disposition;
+    bool ok;
+    DWORD error;  // GetLastError() after the call
+  };
+  const Step steps[] = {
+      {OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND},
+      {TRUNCATE_EXISTING, false, ERROR_FILE_NOT_FOUND},
+      {CREATE_NEW, true, ERROR_SUCCESS},
+      {CREATE_NEW, false, ERROR_FILE_EXISTS},
+      {CREATE_ALWAYS, true, ERROR_ALREADY_EXISTS},
+      {OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS},
+      {OPEN_EXISTING, true, ERROR_SUCCESS},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.disposition);
+    HANDLE h = CreateFile(f.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, s.disposition, 0, nullptr);
+    EXPECT_EQ(h != INVALID_HANDLE_VALUE, s.ok);
+    EXPECT_EQ(GetLastError(), s.error);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  std::string missingDir = Win(dir + "/nope/a.txt");
+  EXPECT_EQ(CreateFile(missingDir.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(CreateFile(Win(dir).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);  // a folder without FILE_FLAG_BACKUP_SEMANTICS
+}
+
+TEST(WinFiles, ReadWriteSeekAndTruncate) {
+  std::string f = Win(NewDir("rw") + "/data.bin");
+  HANDLE h = CreateFile(f.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(h, "0123456789", 10, &n, nullptr));
+  EXPECT_EQ(n, 10u);
+  EXPECT_EQ(SetFilePointer(h, -4, nullptr, FILE_END), 6u);
+  char buf[16] = {0};
+  ASSERT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));
+  EXPECT_EQ(n, 4u);
+  EXPECT_STREQ(buf, "6789");
+  ASSERT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));  // end of file: success with 0 bytes
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(SetFilePointer(h, -1, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_NEGATIVE_SEEK);
+  SetFilePointer(h, 3, nullptr, FILE_BEGIN);
+  EXPECT_TRUE(SetEndOfFile(h));
+  DWORD hi = 1;
+  EXPECT_EQ(GetFileSize(h, &hi), 3u);
+  EXPECT_EQ(hi, 0u);
+  CloseHandle(h);
+  EXPECT_FALSE(CloseHandle(h));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+
+  HANDLE ro = CreateFile(f.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_FALSE(WriteFile(ro, "x", 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  CloseHandle(ro);
+}
+
+TEST(WinFiles, ShareModeRefusalIsSeenByAnotherProcess) {
+  std::string dir = NewDir("share");
+  std::string linux = dir + "/lock.dat";
+  WriteText(linux, "held");
+  std::string f = Win(linux);
+  std::string ready = dir + "/ready";
+  // The other program holds the file for reading and lets others only read.
+  int pid = testutil::StartHelper({"open-deny", f, std::to_string(FILE_SHARE_READ), ready});
+  ASSERT_TRUE(WaitForFile(ready));
+
+  HANDLE w = CreateFile(f.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(w, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+  HANDLE exclusive = CreateFile(f.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(exclusive, INVALID_HANDLE_VALUE);  // we would deny the reader it already has
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+  HANDLE r = CreateFile(f.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(r, INVALID_HANDLE_VALUE);
+  CloseHandle(r);
+  EXPECT_FALSE(DeleteFile(f.c_str()));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+  std::string moved = Win(dir + "/moved.dat");
+  EXPECT_FALSE(MoveFile(f.c_str(), moved.c_str()));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+  // A CREATE_ALWAYS refused by the share mode must not have truncated the file.
+  EXPECT_EQ(CreateFile(f.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(ReadText(linux), "held");
+
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  w = CreateFile(f.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(w, INVALID_HANDLE_VALUE);  // the locks went with the process
+
+  // And the other way round: our exclusive open is honoured by the other program.
+  EXPECT_EQ(testutil::RunHelper({"open", f, "r", "7"}), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(testutil::RunHelper({"delete", f}), ERROR_SHARING_VIOLATION);
+  CloseHandle(w);
+  EXPECT_EQ(testutil::RunHelper({"open", f, "rw", "0"}), 0);
+  EXPECT_EQ(testutil::RunHelper({"delete", f}), 0);
+}
+
+TEST(WinFiles, StreamOpenedWithDenyWriteHoldsItsLockUntilClosed) {
+  std::string dir = NewDir("fsopen");
+  std::string f = Win(dir + "/log.txt");
+  FILE* fp = _fsopen(f.c_str(), "w", _SH_DENYWR);
+  ASSERT_NE(fp, nullptr);
+  fputs("line\n", fp);
+  EXPECT_EQ(testutil::RunHelper({"open", f, "w", "3"}), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(testutil::RunHelper({"open", f, "r", "3"}), 0);
+  fclose(fp);
+  EXPECT_EQ(testutil::RunHelper({"open", f, "w", "3"}), 0);
+  EXPECT_EQ(ReadText(dir + "/log.txt"), "line\n");
+}
+
+TEST(WinFiles, FolderListingMatchesWithoutCaseAndSkipsDotEntries) {
+  std::string dir = NewDir("find");
+  for (const char* n : {"Photo1.JPG", "photo2.jpg", "readme", "notes.txt", u8"写真.jpg"}) WriteText(dir + "/" + n, "x");
+  mkdir((dir + "/Sub").c_str(), 0755);
+  auto list = [&](const std::string& pattern) {
+    std::set<std::string> names;
+    WIN32_FIND_DATA fd;
+    HANDLE h = FindFirstFile((Win(dir) + "\\" + pattern).c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do names.insert(win::ToUtf8(fd.cFileName));
+    while (FindNextFile(h, &fd));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_MORE_FILES);
+    FindClose(h);
+    return names;
+  };
+  EXPECT_EQ(list("*.jpg"), (std::set<std::string>{"Photo1.JPG", "photo2.jpg", u8"写真.jpg"}));
+  EXPECT_EQ(list("PHOTO?.*"), (std::set<std::string>{"Photo1.JPG", "photo2.jpg"}));
+  EXPECT_EQ(list("*.*").size(), 6u);  // "*.*" also matches names without a dot; no "." or ".."
+  EXPECT_EQ(list("*"), list("*.*"));
+  EXPECT_EQ(list("README"), (std::set<std::string>{"readme"}));
+  EXPECT_EQ(list("sub"), (std::set<std::string>{"Sub"}));
+
+  WIN32_FIND_DATA fd;
+  EXPECT_EQ(FindFirstFile((Win(dir) + "\\*.bmp").c_str(), &fd), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(FindFirstFile((Win(dir) + "\\missing\\*.*").c_str(), &fd), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+  HANDLE h = FindFirstFile((Win(dir) + "\\sub").c_str(), &fd);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  FindClose(h);
+}
+
+TEST(WinFiles, AttributesCopiesMovesAndFolders) {
+  std::string dir = NewDir("ops");
+  std::string a = Win(dir + "/a.txt"), b = Win(dir + "/b.txt"), sub = Win(dir + "/sub");
+  WriteText(dir + "/a.txt", "AAA");
+  EXPECT_EQ(GetFileAttributes(Win(dir + "/none").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+
+  EXPECT_TRUE(CopyFile(a.c_str(), b.c_str(), TRUE));
+  EXPECT_FALSE(CopyFile(a.c_str(), b.c_str(), TRUE));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_EXISTS);
+  EXPECT_FALSE(MoveFile(a.c_str(), b.c_str()));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+  WriteText(dir + "/a.txt", "NEW");
+  EXPECT_TRUE(MoveFileEx(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(ReadText(dir + "/b.txt"), "NEW");
+
+  EXPECT_TRUE(SetFileAttributes(b.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(GetFileAttributes(b.c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_FALSE(DeleteFile(b.c_str()));  // read-only files are not deleted
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(SetFileAttributes(b.c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_TRUE(DeleteFile(b.c_str()));
+  EXPECT_FALSE(DeleteFile(b.c_str()));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+
+  EXPECT_TRUE(CreateDirectory(sub.c_str(), nullptr));
+  EXPECT_FALSE(CreateDirectory(sub.c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(CreateDirectory(Win(dir + "/x/y").c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+  WriteText(dir + "/sub/f", "");
+  EXPECT_FALSE(RemoveDirectory(sub.c_str()));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_DIR_NOT_EMPTY);
+  EXPECT_TRUE(DeleteFile((sub + "\\F").c_str()));  // matched without regard to case
+  EXPECT_TRUE(RemoveDirectory(sub.c_str()));
+
+  // Renaming to a different case only is a real rename.
+  WriteText(dir + "/case.txt", "c");
+  EXPECT_TRUE(MoveFile(Win(dir + "/case.txt").c_str(), Win(dir + "/CASE.TXT").c_str()));
+  EXPECT_EQ(ReadText(dir + "/CASE.TXT"), "c");
+
+  char tmp[MAX_PATH];
+  UINT u = GetTempFileName(Win(dir).c_str(), "nxs", 0, tmp);
+  EXPECT_NE(u, 0u);
+  EXPECT_NE(GetFileAttributes(tmp), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(strstr(tmp, "\\nxs"), nullptr);
+}
+
+TEST(WinTimes, ConversionsAgreeWithKnownValues) {
+  // 2024-02-29 12:34:56.789 UTC
+  SYSTEMTIME st = {2024, 2, 0, 29, 12, 34, 56, 789};
+  FILETIME ft;
+  ASSERT_TRUE(SystemTimeToFileTime(&st, &ft));
+  ULARGE_INTEGER v;
+  v.LowPart = ft.dwLowDateTime;
+  v.HighPart = ft.dwHighDateTime;
+  EXPECT_EQ(v.QuadPart, 133536836967890000ULL);
+  SYSTEMTIME back;
+  ASSERT_TRUE(FileTimeToSystemTime(&ft, &back));
+  EXPECT_EQ(back.wDayOfWeek, 4);  // a Thursday
+  EXPECT_EQ(back.wMilliseconds, 789);
+  EXPECT_EQ(back.wDay, 29);
+
+  WORD date, time;
+  ASSERT_TRUE(FileTimeToDosDateTime(&ft, &date, &time));
+  EXPECT_EQ(date, ((2024 - 1980) << 9) | (2 << 5) | 29);
+  EXPECT_EQ(time, (12 << 11) | (34 << 5) | 28);
+  FILETIME dos;
+  ASSERT_TRUE(DosDateTimeToFileTime(date, time, &dos));
+  EXPECT_EQ(CompareFileTime(&dos, &ft), -1);  // DOS time has 2-second steps
+
+  const SYSTEMTIME bad[] = {{2023, 2, 0, 29, 0, 0, 0, 0}, {2024, 13, 0, 1, 0, 0, 0, 0}, {1600, 1, 0, 1, 0, 0, 0, 0},
+                            {2024, 1, 0, 1, 24, 0, 0, 0}};
+  for (const SYSTEMTIME& b : bad) EXPECT_FALSE(SystemTimeToFileTime(&b, &ft));
+
+  setenv("TZ", "Asia/Tokyo", 1);
+  tzset();
+  FILETIME local, utc;
+  SystemTimeToFileTime(&st, &ft);
+  FileTimeToLocalFileTime(&ft, &local);
+  FileTimeToSystemTime(&local, &back);
+  EXPECT_EQ(back.wHour, 21);
+  LocalFileTimeToFileTime(&local, &utc);
+  EXPECT_EQ(CompareFileTime(&utc, &ft), 0);
+  TIME_ZONE_INFORMATION tz;
+  GetTimeZoneInformation(&tz);
+  EXPECT_EQ(tz.Bias, -540);
+  unsetenv("TZ");
+  tzset();
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <climits>
+#include "testutil.h"
+
+namespace {
+
+using testutil::NewDir;
+using testutil::WriteText;
+
+// Drive letters point at test folders through the NX_DRIVES variable.
+class WinDrives : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    photos = NewDir("drive_p");
+    media = NewDir("drive_m");
+    mkdir((photos + "/Site").c_str(), 0755);
+    mkdir((photos + u8"/Site/写真表").c_str(), 0755);
+    WriteText(photos + u8"/Site/写真表/Img01.JPG", "jpg");
+    setenv("NX_DRIVES", ("auto=0;P=" + photos + ";M=" + media + "/").c_str(), 1);
+    setenv("NX_DRIVES_FILE", "/nonexistent", 1);
+    win::ReloadDriveTable();
+  }
+  void TearDown() override {
+    unsetenv("NX_DRIVES");
+    unsetenv("NX_DRIVES_FILE");
+    win::ReloadDriveTable();
+  }
+  std::string photos, media;
+};
+
+TEST_F(WinDrives, DriveLettersMapThroughTheTable) {
+  auto table = win::DriveTable();
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_EQ(table[0].letter, 'C');
+  EXPECT_EQ(table[0].root, "/");
+  EXPECT_EQ(table[1].letter, 'M');
+  EXPECT_EQ(table[1].root, media);
+  EXPECT_EQ(table[2].letter, 'P');
+
+  EXPECT_EQ(GetLogicalDrives(), (1u << 2) | (1u << ('M' - 'A')) | (1u << ('P' - 'A')));
+  char drives[64];
+  DWORD n = GetLogicalDriveStrings(sizeof drives, drives);
+  EXPECT_EQ(std::string(drives, n), std::string("C:\\\0M:\\\0P:\\\0", 12));
+  EXPECT_EQ(GetLogicalDriveStrings(4, drives), 13u);
+
+  EXPECT_EQ(win::ToLinuxPath("p:\\SITE\\写真表\\img01.jpg"), photos + u8"/Site/写真表/Img01.JPG");
+  EXPECT_EQ(win::ToLinuxPath("P:/site/new.txt"), photos + "/Site/new.txt");  // a new name keeps its spelling
+  EXPECT_EQ(win::ToWindowsPath(photos + u8"/Site/写真表"), "P:\\Site\\写真表");
+  EXPECT_EQ(win::ToWindowsPath("/usr/bin"), "C:\\usr\\bin");
+  std::string unused;
+  EXPECT_FALSE(win::ToLinuxPath("Q:\\x", unused));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(GetDriveType("Q:\\"), (UINT)DRIVE_NO_ROOT_DIR);
+  EXPECT_EQ(GetDriveType("C:\\"), (UINT)DRIVE_FIXED);
+}
+
+TEST_F(WinDrives, CaseInsensitiveLookup) {
+  std::string linux;
+  EXPECT_TRUE(win::ResolvePath("P:\\site\\写真表\\IMG01.jpg", linux));
+  EXPECT_EQ(linux, photos + u8"/Site/写真表/Img01.JPG");
+  EXPECT_FALSE(win::ResolvePath("P:\\site\\missing\\img01.jpg", linux));
+  EXPECT_EQ(linux, photos + "/Site/missing/img01.jpg");
+  // The file functions use the same lookup.
+  EXPECT_NE(GetFileAttributes("p:\\SITE\\写真表\\IMG01.JPG"), INVALID_FILE_ATTRIBUTES);
+  HANDLE h = CreateFile("P:\\SITE\\写真表\\img01.jpg", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  char longName[MAX_PATH];
+  EXPECT_GT(GetLongPathName("p:\\site\\写真表\\IMG01.JPG", longName, MAX_PATH), 0u);
+  EXPECT_STREQ(longName, "P:\\Site\\写真表\\Img01.JPG");
+}
+
+TEST_F(WinDrives, VolumeInformationAndFreeSpace) {
+  char label[64], fs[32];
+  DWORD serial = 0, maxLen = 0, flags = 0;
+  ASSERT_TRUE(GetVolumeInformation("P:\\", label, sizeof label, &serial, &maxLen, &flags, fs, sizeof fs));
+  DWORD again = 0;
+  ASSERT_TRUE(GetVolumeInformation("P:\\", nullptr, 0, &again, nullptr, nullptr, nullptr, 0));
+  EXPECT_EQ(serial, again);  // stable per file system
+  EXPECT_NE(serial, 0u);
+  // A file's handle reports the serial of the volume it is on.
+  HANDLE h = CreateFile("P:\\Site\\写真表\\Img01.JPG", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  BY_HANDLE_FILE_INFORMATION info;
+  ASSERT_TRUE(GetFileInformationByHandle(h, &info));
+  EXPECT_EQ(info.dwVolumeSerialNumber, serial);
+  EXPECT_EQ(info.nFileSizeLow, 3u);
+  CloseHandle(h);
+  EXPECT_GT(maxLen, 0u);
+  EXPECT_GT(strlen(fs), 0u);
+  EXPECT_FALSE(GetVolumeInformation("Q:\\", label, sizeof label, &serial, nullptr, nullptr, fs, sizeof fs));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(GetVolumeInformation("P:", label, sizeof label, &serial, nullptr, nullptr, fs, sizeof fs));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_NAME);
+
+  ULARGE_INTEGER avail, total, freeBytes;
+  ASSERT_TRUE(GetDiskFreeSpaceEx("P:\\Site", &avail, &total, &freeBytes));
+  EXPECT_GT(total.QuadPart, 0u);
+  EXPECT_LE(avail.QuadPart, freeBytes.QuadPart);
+  DWORD spc, bps, freeC, totalC;
+  ASSERT_TRUE(GetDiskFreeSpace("P:\\", &spc, &bps, &freeC, &totalC));
+  EXPECT_EQ(bps, 512u);
+  EXPECT_GT(totalC, 0u);
+}
+
+TEST_F(WinDrives, RemovedMountPointIsNotReady) {
+  setenv("NX_DRIVES", ("auto=0;R=" + testutil::TempRoot() + "/gone").c_str(), 1);
+  win::ReloadDriveTable();
+  EXPECT_EQ(GetDriveType("R:\\"), (UINT)DRIVE_NO_ROOT_DIR);
+  EXPECT_EQ(GetLogicalDrives() & (1u << ('R' - 'A')), 0u);
+  DWORD serial;
+  EXPECT_FALSE(GetVolumeInformation("R:\\", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_READY);
+}
+
+TEST(WinPaths, FullPathNamesAreLexical) {
+  char cwdLinux[PATH_MAX];
+  ASSERT_NE(getcwd(cwdLinux, sizeof cwdLinux), nullptr);
+  std::string cwd = win::ToWindowsPath(cwdLinux);
+  struct Case {
+    const char* in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"C:\\a\\.\\b\\..\\c.txt", "C:\\a\\c.txt"},
+      {"C:/a/b/", "C:\\a\\b\\"},
+      {"C:\\..\\..", "C:\\"},
+      {"rel\\表\\x", cwd + "\\rel\\表\\x"},
+      {"\\\\srv\\share\\d\\..\\f", "\\\\srv\\share\\f"},
+      {"/usr/lib", "C:\\usr\\lib"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    char out[MAX_PATH];
+    char* part = nullptr;
+    DWORD n = GetFullPathName(c.in, MAX_PATH, out, &part);
+    EXPECT_EQ(n, c.out.size());
+    EXPECT_EQ(out, c.out);
+  }
+  char small[4];
+  EXPECT_EQ(GetFullPathName("C:\\abc\\def", sizeof small, small, nullptr), 11u);  // size needed with NUL
+  char out[MAX_PATH];
+  char* part = nullptr;
+  GetFullPathName("C:\\dir\\ソ", MAX_PATH, out, &part);
+  EXPECT_STREQ(part, "ソ");
+}
+
+TEST(WinPaths, CurrentDirectoryRoundTrip) {
+  std::string dir = NewDir(u8"カレント");
+  char old[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectory(MAX_PATH, old), 0u);
+  std::string w = win::ToWindowsPath(dir);
+  ASSERT_TRUE(SetCurrentDirectory(w.c_str()));
+  char now[MAX_PATH];
+  GetCurrentDirectory(MAX_PATH, now);
+  EXPECT_EQ(now, w);
+  char cwd[MAX_PATH];
+  EXPECT_STREQ(_getcwd(cwd, MAX_PATH), w.c_str());
+  EXPECT_FALSE(SetCurrentDirectory("C:\\no\\such\\folder"));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+  SetCurrentDirectory(old);
+}
+
+TEST(WinPaths, UncPathsGoThroughTheHook) {
+  std::string share = NewDir("share_root");
+  WriteText(share + "/doc.txt", "x");
+  std::string unused;
+  EXPECT_FALSE(win::ToLinuxPath("\\\\server\\docs\\doc.txt", unused));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_BAD_NETPATH);
+  win::SetUncResolver([&](const std::string& server, const std::string& name, std::string& root) {
+    if (_stricmp(server.c_str(), "server") != 0 || _stricmp(name.c_str(), "docs") != 0) return false;
+    root = share;
+    return true;
+  });
+  EXPECT_EQ(win::ToLinuxPath("\\\\SERVER\\Docs\\DOC.TXT"), share + "/doc.txt");
+  EXPECT_NE(GetFileAttributes("\\\\server\\docs\\doc.txt"), INVALID_FILE_ATTRIBUTES);
+  win::SetUncResolver(nullptr);
+
+  std::string map = testutil::TempRoot() + "/unc.conf";
+  WriteText(map, "# shares\n\\\\nas\\photos=" + share + "\n");
+  setenv("NX_UNC_MAP", map.c_str(), 1);
+  EXPECT_EQ(win::ToLinuxPath("\\\\NAS\\Photos\\doc.txt"), share + "/doc.txt");
+  unsetenv("NX_UNC_MAP");
+}
+
+}  // namespace
+
+namespace {
+
+// Letters and drive types come from the mount table in mount order.
+TEST(WinDriveTable, AutomaticLettersFromTheMountTable) {
+  std::string info = testutil::TempRoot() + "/mountinfo";
+  testutil::WriteText(info,
+                      "21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                      "22 21 0:20 / /proc rw - proc proc rw\n"
+                      "23 21 0:99 / /media/user/USB\\040STICK rw - vfat /dev/sdx1 rw\n"
+                      "24 21 0:40 / /mnt/nas rw - nfs4 nas:/export rw\n"
+                      "25 21 11:0 / /media/cdrom rw - iso9660 /dev/sr0 ro\n"
+                      "26 21 0:41 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+                      "27 25 11:0 / /media/cdrom rw - udf /dev/sr0 ro\n"
+                      "28 21 0:42 / /srv/share rw - cifs //pc/share rw\n"
+                      "29 21 0:43 / /mnt/ram rw - tmpfs tmpfs rw\n");
+  setenv("NX_MOUNTINFO", info.c_str(), 1);
+  setenv("NX_DRIVES", "E=", 1);  // a removed letter is skipped by the automatic ones
+  setenv("NX_DRIVES_FILE", "/nonexistent", 1);
+  win::ReloadDriveTable();
+  auto table = win::DriveTable();
+  unsetenv("NX_MOUNTINFO");
+  unsetenv("NX_DRIVES");
+  unsetenv("NX_DRIVES_FILE");
+  win::ReloadDriveTable();
+
+  struct Want {
+    char letter;
+    const char* root;
+    UINT type;
+  };
+  const Want want[] = {{'C', "/", DRIVE_FIXED},
+                       {'D', "/media/user/USB STICK", DRIVE_REMOVABLE},
+                       {'F', "/mnt/nas", DRIVE_REMOTE},
+                       {'G', "/media/cdrom", DRIVE_CDROM},
+                       {'H', "/srv/share", DRIVE_REMOTE},
+                       {'I', "/mnt/ram", DRIVE_RAMDISK}};
+  ASSERT_EQ(table.size(), sizeof want / sizeof want[0]);
+  for (size_t i = 0; i < table.size(); ++i) {
+    SCOPED_TRACE(table[i].root);
+    EXPECT_EQ(table[i].letter, want[i].letter);
+    EXPECT_EQ(table[i].root, want[i].root);
+    EXPECT_EQ(table[i].driveType, want[i].type);
+  }
+}
+
+}  // namespace

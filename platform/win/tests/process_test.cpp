@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include "testutil.h"
+
+namespace {
+
+std::string HelperWin() { return win::ToWindowsPath(testutil::HelperPath()); }
+
+// Starts the helper with a command line and waits; returns its exit code.
+DWORD RunProcess(const std::string& cmdLine, LPCSTR app = nullptr, LPVOID env = nullptr, LPCSTR cwd = nullptr) {
+  STARTUPINFO si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::string line = cmdLine;
+  if (!CreateProcess(app, &line[0], nullptr, nullptr, FALSE, 0, env, cwd, &si, &pi)) return 0xFFFFFFFF;
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), (DWORD)WAIT_OBJECT_0);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return code;
+}
+
+TEST(WinCommandLine, SplitsLikeWindowsPrograms) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"prog a b", {"prog", "a", "b"}},
+      {"\"C:\\Program Files\\x.exe\" \"two words\" last", {"C:\\Program Files\\x.exe", "two words", "last"}},
+      {"p a\\\\\\\"b c\\\\\"d e\"", {"p", "a\\\"b", "c\\d e"}},
+      {"p \"\" x", {"p", "", "x"}},
+      {"p \"say \"\"hi\"\"\"", {"p", "say \"hi\""}},
+      {"p C:\\dir\\ end\\", {"p", "C:\\dir\\", "end\\"}},
+      {"p 表\\ソ \"表 ソ\"", {"p", "表\\ソ", "表 ソ"}},  // 0x5C trail bytes are not backslashes
+      {"  spaced\tout  ", {"spaced", "out"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(win::SplitCommandLine(c.line), c.args);
+  }
+  int n = 0;
+  LPSTR* argv = CommandLineToArgv("prog \"a b\" c", &n);
+  ASSERT_NE(argv, nullptr);
+  EXPECT_EQ(n, 3);
+  EXPECT_STREQ(argv[1], "a b");
+  EXPECT_EQ(argv[3], nullptr);
+  LocalFree(argv);
+}
+
+TEST(WinCommandLine, QuotingRoundTrips) {
+  const std::vector<std::string> args = {"prog", "", "plain", "two words", "quote\"inside", "trail\\",
+                                         "dir with\\", "\\\\server\\share", "表\\ソ 表"};
+  EXPECT_EQ(win::SplitCommandLine(win::JoinCommandLine(args).c_str()), args);
+  std::string self = GetCommandLine();
+  EXPECT_FALSE(self.empty());
+  EXPECT_EQ(win::SplitCommandLine(self.c_str()).size() >= 1, true);
+}
+
+TEST(WinProcesses, ExitCodesArgumentsEnvironmentAndFolder) {
+  EXPECT_EQ(RunProcess("\"" + HelperWin() + "\" exit 0"), 0u);
+  EXPECT_EQ(RunProcess("\"" + HelperWin() + "\" exit 3"), 3u);
+  EXPECT_EQ(RunProcess("\"" + HelperWin() + "\" exit 255"), 255u);
+
+  std::string dir = testutil::NewDir("proc");
+  std::string out = dir + "/args.txt";
+  std::string outWin = win::ToWindowsPath(out);
+  // Arguments with blanks, quotes, backslashes and Shift-JIS text arrive intact (as UTF-8).
+  std::string line = "pf_win_helper args \"" + outWin + "\" \"two words\" say\\\"hi\\\" C:\\dir\\ 表示";
+  char env[] = "NXTEST_VAR=値\0NXTEST_EXIT=9\0";
+  EXPECT_EQ(RunProcess(line, HelperWin().c_str(), env, win::ToWindowsPath(dir).c_str()), 9u);
+  EXPECT_EQ(testutil::ReadText(out), std::string("[two words]\n[say\"hi\"]\n[C:\\dir\\]\n[") + u8"表示" + "]\ncwd=" +
+                                         dir + "\nvar=" + u8"値" + "\n");
+}
+
+TEST(WinProcesses, ProgramNameWithoutExeAndMissingPrograms) {
+  // "pf_win_helper.exe" starts the file "pf_win_helper", looked up without regard to case.
+  std::string upper = win::ToWindowsPath(testutil::TestBinDir()) + "\\PF_WIN_HELPER.EXE";
+  EXPECT_EQ(RunProcess("\"" + upper + "\" exit 4"), 4u);
+
+  STARTUPINFO si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  char line[] = "no_such_program_xyz arg";
+  EXPECT_FALSE(CreateProcess(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+  char shell[] = "no_such_program;echo hi";
+  EXPECT_FALSE(CreateProcess(nullptr, shell, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+}
+
+TEST(WinProcesses, StandardOutputGoesToAFileHandle) {
+  std::string out = testutil::NewDir("stdout") + "/out.txt";
+  HANDLE f = CreateFile(win::ToWindowsPath(out).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0,
+                        nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  HANDLE dup = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), f, GetCurrentProcess(), &dup, 0, FALSE, DUPLICATE_SAME_ACCESS));
+  CloseHandle(f);  // the duplicate keeps the file open
+  STARTUPINFO si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = dup;
+  PROCESS_INFORMATION pi = {};
+  std::string line = "\"" + HelperWin() + "\" echo written";
+  ASSERT_TRUE(CreateProcess(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi));
+  WaitForSingleObject(pi.hProcess, 10000);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  CloseHandle(dup);
+  EXPECT_EQ(testutil::ReadText(out), "written");
+
+  char found[MAX_PATH];
+  char* part = nullptr;
+  std::string folder = win::ToWindowsPath(testutil::TestBinDir());
+  ASSERT_GT(SearchPath(folder.c_str(), "PF_WIN_HELPER", nullptr, MAX_PATH, found, &part), 0u);
+  EXPECT_EQ(std::string(found), folder + "\\pf_win_helper");
+  EXPECT_STREQ(part, "pf_win_helper");
+  EXPECT_EQ(SearchPath(folder.c_str(), "missing", ".exe", MAX_PATH, found, &part), 0u);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+}
+
+TEST(WinProcesses, TerminateAndStillActive) {
+  STARTUPINFO si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::string line = "\"" + HelperWin() + "\" sleep 10000";
+  ASSERT_TRUE(CreateProcess(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+  EXPECT_EQ(code, (DWORD)STILL_ACTIVE);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20), (DWORD)WAIT_TIMEOUT);
+  EXPECT_TRUE(TerminateProcess(pi.hProcess, 77));
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 5000), (DWORD)WAIT_OBJECT_0);
+  EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+  EXPECT_EQ(code, 77u);
+  EXPECT_EQ(pi.dwProcessId, GetProcessId(pi.hProcess));
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+}
+
+TEST(WinEnvironment, VariablesAndExpansion) {
+  EXPECT_TRUE(SetEnvironmentVariable("NX_TEST_PLACE", "現場A"));
+  char buf[64];
+  EXPECT_EQ(GetEnvironmentVariable("NX_TEST_PLACE", buf, sizeof buf), 5u);
+  EXPECT_STREQ(buf, "現場A");
+  EXPECT_EQ(GetEnvironmentVariable("NX_TEST_PLACE", buf, 3), 6u);  // needed size with the NUL
+  EXPECT_EQ(GetEnvironmentVariable("NX_TEST_NOT_SET", buf, sizeof buf), 0u);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ENVVAR_NOT_FOUND);
+
+  char out[128];
+  DWORD n = ExpandEnvironmentStrings("%NX_TEST_PLACE%\\写真\\%NX_TEST_NOT_SET%\\100%", out, sizeof out);
+  EXPECT_STREQ(out, "現場A\\写真\\%NX_TEST_NOT_SET%\\100%");
+  EXPECT_EQ(n, strlen(out) + 1);
+  EXPECT_EQ(ExpandEnvironmentStrings("%NX_TEST_PLACE%", out, 2), 6u);
+  EXPECT_TRUE(SetEnvironmentVariable("NX_TEST_PLACE", nullptr));
+  EXPECT_EQ(GetEnvironmentVariable("NX_TEST_PLACE", buf, sizeof buf), 0u);
+}
+
+}  // namespace
