@@ -1,0 +1,215 @@
+// bench_recordset: prints the time to read every row of a 100,000-row
+// PICTURE table through CRecset by column name, next to the same SELECT
+// through the engine's command-line client, and the time to allocate 1,000
+// record numbers from two clients at once. PostgreSQL is measured when
+// SUITE_PG_HOST and the other SUITE_PG_* settings are set.
+#include "DBSchema.h"
+#include "Recset.h"
+#include "dbms/dialect.h"
+#include "dbms/odbc.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const int kRows = 100000;
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+const char* Env(const char* n)
+{
+    const char* v = getenv(n);
+    return v && *v ? v : nullptr;
+}
+
+// Runs a program by full path with an argument list, output discarded.
+double RunClient(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv)
+{
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> envs;
+    for (char** e = environ; *e; ++e) envs.push_back(*e);
+    for (const auto& e : extraEnv) envs.push_back(e);
+    std::vector<char*> envp;
+    for (auto& e : envs) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    double t0 = Now();
+    pid_t pid;
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    double t = Now() - t0;
+    posix_spawn_file_actions_destroy(&fa);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? t : -1;
+}
+
+void Fill(CDatabase& db, dbms::Engine engine)
+{
+    CDBSchema schema;
+    if (!schema.CreateTables(&db)) {
+        fprintf(stderr, "table creation failed\n");
+        exit(1);
+    }
+    const char* cols =
+        "PIC_RECNO, CAB_RECNO, PIC_SORT, CON_RECNO, PIC_SAVEPATH, SYS_FLAG, [シリアル番号], [写真-大分類], "
+        "[写真タイトル], [撮影箇所], [撮影年月日], [写真GUID], [施工管理値]";
+    CString sql;
+    if (engine == dbms::Engine::SQLite)
+        sql.Format("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) "
+                   "INSERT INTO PICTURE (%s) SELECT i, i / 100, i %% 100, 1, '%%Pic%%picfld0000\\PIC' || i || '.JPG', "
+                   "'000000000000000', '  ' || i, '工事', '写真タイトル ' || i, '撮影箇所の説明', "
+                   "'2006/04/01', 'guid-' || i, '管理値' FROM n",
+                   kRows, cols);
+    else
+        sql.Format("INSERT INTO PICTURE (%s) SELECT i, i / 100, i %% 100, 1, '%%Pic%%picfld0000\\PIC' || i || '.JPG', "
+                   "'000000000000000', lpad(i::text, 7, ' '), '工事', '写真タイトル ' || i, '撮影箇所の説明', "
+                   "'2006/04/01', 'guid-' || i, '管理値' FROM generate_series(1, %d) AS g(i)",
+                   cols, kRows);
+    db.ExecuteSQL(sql);
+}
+
+double ReadAll(CDatabase& db, long& cells)
+{
+    double t0 = Now();
+    CRecset rs(&db);
+    rs.Open("SELECT * FROM PICTURE");
+    double opened = Now();
+    std::vector<CString> names;
+    std::vector<short> types;
+    for (int i = 0; i < rs.GetFieldCount(); ++i) {
+        char buf[256];
+        rs.GetFieldName((short)i, buf, sizeof buf);
+        names.push_back(buf);
+        types.push_back(rs.GetFieldType((short)i));
+    }
+    cells = 0;
+    CString s;
+    CByteArray b;
+    int n;
+    do {
+        for (size_t c = 0; c < names.size(); ++c) {
+            const CString& name = names[c];
+            short t = types[c];
+            if (t == SQL_INTEGER || t == SQL_SMALLINT) rs.GetField(name, n);
+            else if (t == SQL_LONGVARBINARY || t == SQL_VARBINARY || t == SQL_BINARY) rs.GetField(name, b);
+            else rs.GetField(name, s);
+            ++cells;
+        }
+    } while (rs.MoveNext() == 1 && !rs.IsEOF());
+    rs.RClose();
+    fprintf(stderr, "  open and fetch %.3f s, reading by name %.3f s\n", opened - t0, Now() - opened);
+    return Now() - t0;
+}
+
+double Allocate(const std::string& connect)
+{
+    double t0 = Now();
+    auto worker = [&] {
+        CDatabase c;
+        c.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
+        for (int i = 0; i < 500; ++i) {
+            CRecset r(&c);
+            r.AppendAutoNum("DRAFTCAB", "DCB_RECNO");
+        }
+    };
+    std::thread a(worker), b(worker);
+    a.join();
+    b.join();
+    return Now() - t0;
+}
+
+void Report(const char* engine, double ours, double client, long cells, double alloc)
+{
+    printf("%-10s  recordset %7.3f s (%ld values by name)  command-line client %7.3f s  ratio %5.2f\n", engine,
+           ours, cells, client, client > 0 ? ours / client : 0.0);
+    printf("%-10s  1,000 record numbers from two clients at once: %.3f s\n", engine, alloc);
+}
+
+}  // namespace
+
+int Run();
+
+int main()
+{
+    try {
+        return Run();
+    } catch (CDBException* e) {
+        fprintf(stderr, "database error: %s\n", (LPCTSTR)e->m_strError);
+        e->Delete();
+        return 1;
+    } catch (const dbms::Error& e) {
+        fprintf(stderr, "database error: %s\n", e.what());
+        return 1;
+    }
+}
+
+int Run()
+{
+    auto dir = std::filesystem::temp_directory_path() / ("nxbench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string file = (dir / "HolloMst.db").string();
+    {
+        std::string connect = dbms::SQLiteConnect(file);
+        CDatabase db;
+        db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
+        double f0 = Now();
+        Fill(db, dbms::Engine::SQLite);
+        fprintf(stderr, "filled in %.2f s\n", Now() - f0);
+        long cells = 0;
+        double ours = ReadAll(db, cells);
+        double client = RunClient({"/usr/bin/sqlite3", file, "SELECT * FROM PICTURE"}, {});
+        double alloc = Allocate(connect);
+        Report("SQLite", ours, client, cells, alloc);
+    }
+    std::filesystem::remove_all(dir);
+
+    if (Env("SUITE_PG_HOST") && Env("SUITE_PG_USER")) {
+        std::string name = "nxbench_" + std::to_string(getpid());
+        std::string port = Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432";
+        std::string pw = Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "";
+        auto connectTo = [&](const std::string& db) {
+            return "DRIVER={PostgreSQL ANSI};SERVER=" + std::string(Env("SUITE_PG_HOST")) + ";PORT=" + port +
+                   ";DATABASE=" + db + ";UID=" + Env("SUITE_PG_USER") + ";PWD=" + pw +
+                   ";ConnSettings=SET client_encoding TO 'UTF8'";
+        };
+        dbms::Connection admin;
+        admin.Open(connectTo(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
+        dbms::Dialect::Get(dbms::Engine::PostgreSQL).CreateDatabase(admin.Handle(), name);
+        {
+            CDatabase db;
+            db.OpenEx(connectTo(name).c_str(), CDatabase::noOdbcDialog);
+            Fill(db, dbms::Engine::PostgreSQL);
+            long cells = 0;
+            double ours = ReadAll(db, cells);
+            double client = RunClient({"/usr/bin/psql", "-h", Env("SUITE_PG_HOST"), "-p", port, "-U",
+                                       Env("SUITE_PG_USER"), "-d", name, "-A", "-t", "-c", "SELECT * FROM PICTURE"},
+                                      {"PGPASSWORD=" + pw});
+            double alloc = Allocate(connectTo(name));
+            Report("PostgreSQL", ours, client, cells, alloc);
+        }
+        dbms::Dialect::Get(dbms::Engine::PostgreSQL).DropDatabase(admin.Handle(), name);
+    } else {
+        printf("PostgreSQL  skipped: SUITE_PG_HOST is not set\n");
+    }
+    return 0;
+}

@@ -1,0 +1,327 @@
+#include "LinkChecks.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "AdminLogin.h"
+#include "dbms/dialect.h"
+#include "dbms/odbc.h"
+#include "net/net.h"
+
+namespace {
+
+const char kTestDsn[] = "TestConect";
+const char kTestLogin[] = "Hollo#90ODBCTestUser";
+
+CString Setting(const char* section, const char* key, const char* fallback)
+{
+    CString v = GetLoginSetting(section, key);
+    return v.IsEmpty() ? CString(fallback) : v;
+}
+
+CString IpErrorText(int code)
+{
+    CString s;
+    const char* text = code == 11010 ? "Request timed out." : code == 11050 ? "General failure." : NULL;
+    if (text)
+        s.Format("%s(%d)", text, code);
+    else
+        s.Format("エラーNo. %d", code);
+    return s;
+}
+
+bool IsThisComputer(const CString& computer)
+{
+    CString c = computer;
+    c.MakeUpper();
+    return c == "LOCALHOST" || c == net::ComputerName().c_str();
+}
+
+}  // namespace
+
+int CLinkChecks::Ping(const CString& computer, const CString& address, CString& text)
+{
+    text.Empty();
+    std::string target = (LPCTSTR)address;
+    if (address.IsEmpty() || address == "0.0.0.0") {
+        CString name = computer;
+        if (name.Left(3) == " - ") name = name.Mid(3);
+        if (!net::ResolveHost((LPCTSTR)name, target)) {
+            text = "HOSTの情報が取得できませんでした。";
+            return 0;
+        }
+    }
+    // The loopback address of another computer means a missing network;
+    // for this computer itself it is the right address to try.
+    if (target == "127.0.0.1" && !IsThisComputer(computer)) {
+        text = "ネットワークに接続されていない可能性があります。\nネットワークケーブルの接続状態などを確認してください。";
+        return 0;
+    }
+    Progress(0);
+    int rtt = 0;
+    int status = net::Ping(target, 5000, rtt);
+    if (status == 0) {
+        text.Format(LINKPROBE_OK_TEXT "\nRTT: %d ms\nTTL: %d", rtt, 64);
+        Progress(100);
+        return 1;
+    }
+    text.Format("エラーが発生しました。\n%s\n", (LPCTSTR)IpErrorText(status));
+    return 0;
+}
+
+int CLinkChecks::SetTestDsn(const CString& server, const char* dsn)
+{
+    std::vector<std::string> attrs = {
+        std::string("Servername=") + (LPCTSTR)server, std::string("SERVER=") + (LPCTSTR)server,
+        std::string("Port=") + (LPCTSTR)Setting("server", "port", "5432"),
+        std::string("Database=") + (LPCTSTR)Setting("server", "database", server),
+        "ConnSettings=SET client_encoding TO 'UTF8'"};
+    CString user, pw;
+    GetAdminLogin(user, pw);
+    attrs.push_back(std::string("LastUser=") + (LPCTSTR)user);
+    Progress(10);
+    dbms::RemoveDataSource(dsn);
+    Progress(30);
+    bool ok = dbms::AddDataSource(dsn, (LPCTSTR)Setting("server", "driver", "PostgreSQL ANSI"), attrs);
+    Progress(60);
+    return ok ? 1 : 0;
+}
+
+int CLinkChecks::RemoveTestDsn(const char* dsn)
+{
+    return dbms::RemoveDataSource(dsn) ? 1 : 0;
+}
+
+int CLinkChecks::TestOdbcConnect(const char* dsn, const CString& user, const CString& password, CString& error)
+{
+    if (user.Find(';') >= 0 || password.Find(';') >= 0) return 0;
+    CString connect;
+    connect.Format("DSN=%s;UID=%s;PWD=%s", dsn, (LPCTSTR)user, (LPCTSTR)password);
+    Progress(70);
+    CDatabase db;
+    try {
+        if (db.OpenEx(connect, CDatabase::noOdbcDialog)) {
+            db.Close();
+            Progress(90);
+            return 1;
+        }
+    } catch (CDBException* e) {
+        error.Format("エラーのためデータベースに接続できませんでした。\n\n[理由]\n%s%s", (LPCTSTR)e->m_strError,
+                     (LPCTSTR)e->m_strStateNativeOrigin);
+        e->Delete();
+    }
+    RemoveTestDsn(dsn);
+    Progress(80);
+    return 0;
+}
+
+int CLinkChecks::Odbc(const CString& computer, CString& text)
+{
+    text.Empty();
+    if (computer.IsEmpty()) return 0;
+    if (!SetTestDsn(computer, kTestDsn)) {
+        text = "ODBC情報が取得できませんでした。";
+        return 0;
+    }
+    CString user, pw, error;
+    GetAdminLogin(user, pw);
+    if (TestOdbcConnect(kTestDsn, user, pw, error)) {
+        if (RemoveTestDsn(kTestDsn)) {
+            Progress(100);
+            text = LINKPROBE_OK_TEXT;
+            return 1;
+        }
+        text = "ODBC情報を削除できませんでした。";
+        return 0;
+    }
+    if (!error.IsEmpty()) AfxReportErrorText(error, 0x10);
+    text = "ODBC接続ができませんでした。\nサーバーのポートが閉じられている または、MSDEのサービスが動作しているかを確認して下さい。";
+    RemoveTestDsn(kTestDsn);
+    return 0;
+}
+
+BOOL CLinkChecks::OpenAdmin(CDatabase& db)
+{
+    CString user, pw;
+    GetAdminLogin(user, pw);
+    CString connect;
+    connect.Format("DSN=%s;UID=%s;PWD=%s", kTestDsn, (LPCTSTR)user, (LPCTSTR)pw);
+    try {
+        return db.OpenEx(connect, CDatabase::noOdbcDialog);
+    } catch (CDBException* e) {
+        e->Delete();
+        return FALSE;
+    }
+}
+
+// The test login gets what the programs' logins get: the database's table
+// rights, no server administration.
+int CLinkChecks::CreateTestLogin(const CString& computer, const CString& login, const CString& password, CString& text)
+{
+    if (!SetTestDsn(computer, kTestDsn)) {
+        text = "ODBC情報が取得できませんでした。";
+        return 0;
+    }
+    CDatabase db;
+    if (!OpenAdmin(db)) {
+        text = "ODBC接続ができませんでした。";
+        RemoveTestDsn(kTestDsn);
+        return 0;
+    }
+    Progress(10);
+    dbms::Dialect& d = db.GetDialect();
+    try {
+        d.CreateLogin(db.m_hdbc, (LPCTSTR)login, (LPCTSTR)password);
+    } catch (const dbms::Error&) {
+        text = "sp_addloginできませんでした。";
+        db.Close();
+        RemoveTestDsn(kTestDsn);
+        return 0;
+    }
+    Progress(50);
+    try {
+        d.GrantUser(db.m_hdbc, (LPCTSTR)login);
+    } catch (const dbms::Error&) {
+        try {
+            d.DropLogin(db.m_hdbc, (LPCTSTR)login);
+        } catch (const dbms::Error&) {
+        }
+        text = "データベースアクセス権限が付与できません。\nデータベースが読み取り専用になっていないか確認して下さい。";
+        db.Close();
+        RemoveTestDsn(kTestDsn);
+        return 0;
+    }
+    Progress(80);
+    db.Close();
+    if (!RemoveTestDsn(kTestDsn)) {
+        text = "ODBC情報を削除できませんでした。";
+        return 0;
+    }
+    return 1;
+}
+
+int CLinkChecks::DropTestLogin(const CString& computer, const CString& login, CString& text)
+{
+    if (!SetTestDsn(computer, kTestDsn)) {
+        text = "ODBC情報が取得できませんでした。";
+        return 0;
+    }
+    CDatabase db;
+    if (!OpenAdmin(db)) {
+        text = "ODBC接続ができませんでした。";
+        RemoveTestDsn(kTestDsn);
+        return 0;
+    }
+    Progress(90);
+    try {
+        db.GetDialect().DropLogin(db.m_hdbc, (LPCTSTR)login);
+    } catch (const dbms::Error&) {
+        text = "sp_droploginできませんでした。";
+        db.Close();
+        RemoveTestDsn(kTestDsn);
+        return 0;
+    }
+    db.Close();
+    if (!RemoveTestDsn(kTestDsn)) {
+        text = "ODBC情報を削除できませんでした。";
+        return 0;
+    }
+    return 1;
+}
+
+int CLinkChecks::Sql(const CString& computer, CString& text)
+{
+    text.Empty();
+    if (computer.IsEmpty()) return 0;
+    CString login = Setting("test", "login", kTestLogin);
+    CString password = Setting("test", "password", "");
+    if (!CreateTestLogin(computer, login, password, text)) return 0;
+    if (!DropTestLogin(computer, login, text)) return 0;
+    Progress(100);
+    text = LINKPROBE_OK_TEXT;
+    return 1;
+}
+
+int CLinkChecks::Share(const CString& computer, CString& text, CString& shareComputer, CString& shareName)
+{
+    text.Empty();
+    shareComputer.Empty();
+    shareName.Empty();
+    if (computer.IsEmpty()) return 0;
+    if (!SetTestDsn(computer, kTestDsn)) {
+        text = "ODBC情報が取得できませんでした。";
+        return 0;
+    }
+    CString path;
+    {
+        CDatabase db;
+        if (!OpenAdmin(db)) {
+            text = "SQL-SERVERから情報が取得できませんでした。";
+            RemoveTestDsn(kTestDsn);
+            return 0;
+        }
+        Progress(10);
+        try {
+            auto v = dbms::QueryValue(db.m_hdbc, "SELECT path FROM dbpath");
+            if (v) path = v->c_str();
+        } catch (const dbms::Error&) {
+        }
+        db.Close();
+    }
+    if (path.IsEmpty()) {
+        text = "SQL-SERVERから情報が取得できませんでした。";
+        RemoveTestDsn(kTestDsn);
+        return 0;
+    }
+    if (!RemoveTestDsn(kTestDsn)) {
+        text = "ODBC情報が取得できませんでした。";
+        return 0;
+    }
+    Progress(20);
+    int slash = path.Find('\\');
+    shareComputer = slash >= 0 ? path.Left(slash) : path;
+    shareName = slash >= 0 ? path.Mid(slash + 1) : CString();
+    CString unc = "\\\\" + path;
+    Progress(40);
+    CString user, pw;
+    GetAdminLogin(user, pw);
+    int rc = net::AddConnection((LPCTSTR)unc, (LPCTSTR)user, (LPCTSTR)pw);
+    Progress(50);
+    if (rc != 0 && rc != 1219) {
+        text.Format("エラーNo. %d\n%s", rc, rc == 53 ? "ネットワーク パスが見つかりません。" : "");
+        return 0;
+    }
+    Progress(60);
+    std::string folder = net::MapUncPath((LPCTSTR)unc);
+    std::string file = folder + "/TestFile";
+    const char content[] = "Norvix";
+    bool ok = true;
+    FILE* f = fopen(file.c_str(), "w+b");
+    Progress(70);
+    if (f) {
+        size_t written = fwrite(content, 1, strlen(content), f);
+        fclose(f);
+        Progress(80);
+        char buf[256];
+        size_t read = 0;
+        if ((f = fopen(file.c_str(), "rb"))) {
+            read = fread(buf, 1, 255, f);
+            fclose(f);
+        }
+        if (read != written) {
+            text = "共有フォルダでファイルの読み込みに失敗しました";
+            ok = false;
+        }
+        unlink(file.c_str());
+        Progress(90);
+    } else {
+        text = "共有フォルダでファイルのアクセスができません";
+        ok = false;
+    }
+    net::CancelConnection((LPCTSTR)unc);
+    if (!ok) return 0;
+    Progress(100);
+    text = LINKPROBE_OK_TEXT;
+    return 1;
+}

@@ -1,0 +1,38 @@
+// The four checks of the connection checker, apart from its window: each
+// reports its progress (0 to 100) and leaves its outcome text; success is
+// always "正常に終了しました。".
+#pragma once
+#include <afxdb.h>
+
+#include <functional>
+
+#define LINKPROBE_OK_TEXT "正常に終了しました。"
+
+class CLinkChecks {
+public:
+    std::function<void(int)> m_progress;   // progress of the running check
+
+    // PING: the address of the computer (resolved when address is empty).
+    int Ping(const CString& computer, const CString& address, CString& text);
+    // ODBC: the administrator login connects through a test data source.
+    int Odbc(const CString& computer, CString& text);
+    // ＳＱＬ: a test login is created and dropped on the server.
+    int Sql(const CString& computer, CString& text);
+    // 共有フォルダ: the server's data folder is connected, written and read.
+    int Share(const CString& computer, CString& text, CString& shareComputer, CString& shareName);
+
+    // The test data source of the computer (driver, port and database from
+    // the login settings).
+    int SetTestDsn(const CString& server, const char* dsn);
+    int RemoveTestDsn(const char* dsn);
+    int TestOdbcConnect(const char* dsn, const CString& user, const CString& password, CString& error);
+    int CreateTestLogin(const CString& computer, const CString& login, const CString& password, CString& text);
+    int DropTestLogin(const CString& computer, const CString& login, CString& text);
+
+private:
+    void Progress(int value)
+    {
+        if (m_progress) m_progress(value);
+    }
+    BOOL OpenAdmin(CDatabase& db);
+};

@@ -1,0 +1,278 @@
+#include "LinkProbeDlg.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+
+#include "net/net.h"
+#include "resource.h"
+
+BEGIN_MESSAGE_MAP(CLinkProbeDlg, CDialog)
+    ON_WM_SYSCOMMAND()
+    ON_WM_CTLCOLOR()
+    ON_BN_CLICKED(IDC_GETLIST, OnGetList)
+    ON_LBN_SELCHANGE(IDC_SERVERLIST, OnSelectComputer)
+    ON_BN_CLICKED(IDC_SEARCH, OnSearch)
+    ON_BN_CLICKED(IDC_CLEAR, OnClear)
+    ON_BN_CLICKED(IDC_ALLCHECK, OnAllCheck)
+    ON_BN_CLICKED(IDC_PING, OnPingCheck)
+    ON_BN_CLICKED(IDC_ODBC, OnOdbcCheck)
+    ON_BN_CLICKED(IDC_SQL, OnSqlCheck)
+    ON_BN_CLICKED(IDC_SHARE, OnShareCheck)
+END_MESSAGE_MAP()
+
+namespace {
+
+// The official name and first address of a host name or address text.
+bool Lookup(const CString& name, std::string& official, std::string& address, int& error)
+{
+    struct addrinfo hints;
+    memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_INET;
+    hints.ai_flags = AI_CANONNAME;
+    struct addrinfo* res = NULL;
+    error = getaddrinfo(name, NULL, &hints, &res);
+    if (error != 0 || !res) return false;
+    char buf[INET_ADDRSTRLEN] = {0};
+    inet_ntop(AF_INET, &reinterpret_cast<struct sockaddr_in*>(res->ai_addr)->sin_addr, buf, sizeof buf);
+    address = buf;
+    official = res->ai_canonname ? res->ai_canonname : (LPCTSTR)name;
+    freeaddrinfo(res);
+    return true;
+}
+
+CString ShortName(const std::string& official)
+{
+    CString s = official.c_str();
+    int dot = s.Find('.');
+    return dot >= 0 ? s.Left(dot) : s;
+}
+
+}  // namespace
+
+CLinkProbeDlg::CLinkProbeDlg(CWnd* pParent) : CDialog(IDD_LINKPROBE_DIALOG, pParent), m_hIcon(NULL) {}
+
+void CLinkProbeDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_TREE, m_tree);
+    DDX_Text(pDX, IDC_COMPUTER, m_strComputer);
+}
+
+BOOL CLinkProbeDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CString about;
+    about.LoadString(IDS_ABOUTBOX);
+    CMenu* sys = GetSystemMenu(FALSE);
+    if (sys && !about.IsEmpty()) {
+        sys->AppendMenu(MF_SEPARATOR);
+        sys->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
+    }
+    // This computer's address.
+    std::string official, address;
+    int error = 0;
+    if (!Lookup(net::ComputerName().c_str(), official, address, error)) address = "0.0.0.0";
+    SetAddressText(IDC_MYADDRESS, address);
+
+    for (UINT id : {IDC_PING_PROGRESS, IDC_ODBC_PROGRESS, IDC_SQL_PROGRESS, IDC_SHARE_PROGRESS, IDC_PORT_PROGRESS}) {
+        CProgressCtrl* bar = (CProgressCtrl*)GetDlgItem(id);
+        if (bar) bar->SetRange(0, 100);
+    }
+    if (!m_strCommandLine.IsEmpty()) {
+        m_strComputer = m_strCommandLine;
+        SetDlgItemText(IDC_COMPUTER, m_strComputer);
+        OnSearch();
+    }
+    return TRUE;
+}
+
+void CLinkProbeDlg::OnSysCommand(UINT nID, LPARAM lParam)
+{
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CDialog about(IDD_ABOUTBOX, this);
+        about.DoModal();
+        return;
+    }
+    CDialog::OnSysCommand(nID, lParam);
+}
+
+HBRUSH CLinkProbeDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+{
+    HBRUSH brush = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    if (!pWnd) return brush;
+    int id = pWnd->GetDlgCtrlID();
+    CString text;
+    pWnd->GetWindowText(text);
+    bool red = false;
+    if (id == IDC_PING_RESULT)
+        red = !text.IsEmpty() && text.Find(LINKPROBE_OK_TEXT) < 0;
+    else if (id == IDC_ODBC_RESULT || id == IDC_SQL_RESULT || id == IDC_SHARE_RESULT)
+        red = !text.IsEmpty() && text != LINKPROBE_OK_TEXT;
+    if (red) pDC->SetTextColor(RGB(255, 0, 0));
+    return brush;
+}
+
+void CLinkProbeDlg::SetAddressText(UINT id, const std::string& address)
+{
+    CIPAddressCtrl* ip = (CIPAddressCtrl*)GetDlgItem(id);
+    if (!ip) return;
+    ip->ClearAddress();
+    struct in_addr a;
+    if (inet_pton(AF_INET, address.c_str(), &a) == 1) ip->SetAddress(ntohl(a.s_addr));
+}
+
+CString CLinkProbeDlg::AddressText(UINT id)
+{
+    CIPAddressCtrl* ip = (CIPAddressCtrl*)GetDlgItem(id);
+    if (!ip || ip->IsBlank()) return CString();
+    DWORD a = 0;
+    ip->GetAddress(a);
+    CString s;
+    s.Format("%u.%u.%u.%u", (unsigned)(a >> 24) & 0xFF, (unsigned)(a >> 16) & 0xFF, (unsigned)(a >> 8) & 0xFF,
+             (unsigned)a & 0xFF);
+    return s;
+}
+
+void CLinkProbeDlg::ShowHost(const std::string& official, const std::string& address)
+{
+    SetAddressText(IDC_IPADDRESS, address);
+    SetDlgItemText(IDC_COMPUTER, official.c_str());
+    m_strComputer = ShortName(official);
+}
+
+// The servers of the network: the computers of the network table.
+void CLinkProbeDlg::OnGetList()
+{
+    CWaitCursor wait;
+    CListBox* list = (CListBox*)GetDlgItem(IDC_SERVERLIST);
+    list->ResetContent();
+    for (const auto& c : net::EnumComputers()) list->AddString(c.c_str());
+}
+
+void CLinkProbeDlg::OnSelectComputer()
+{
+    CListBox* list = (CListBox*)GetDlgItem(IDC_SERVERLIST);
+    int sel = list->GetCurSel();
+    if (sel < 0) return;
+    CString name;
+    list->GetText(sel, name);
+    if (name.Left(3) == " - ") name = name.Mid(3);
+    std::string official, address;
+    int error = 0;
+    if (Lookup(name, official, address, error)) {
+        ShowHost(official, address);
+    } else {
+        CString msg;
+        msg.Format("IPアドレスの取得に失敗しました。\n%s(%d)", gai_strerror(error), error);
+        AfxMessageBox(msg);
+        ((CIPAddressCtrl*)GetDlgItem(IDC_IPADDRESS))->ClearAddress();
+    }
+}
+
+void CLinkProbeDlg::OnSearch()
+{
+    CWaitCursor wait;
+    CString name;
+    GetDlgItemText(IDC_COMPUTER, name);
+    CString address = AddressText(IDC_IPADDRESS);
+    std::string official, addr;
+    int error = 0;
+    if (!name.IsEmpty()) {
+        if (Lookup(name, official, addr, error)) {
+            ShowHost(official, addr);
+        } else {
+            CString msg;
+            msg.Format("IPアドレスの取得に失敗しました。\n%s(%d)", gai_strerror(error), error);
+            AfxMessageBox(msg);
+            ((CIPAddressCtrl*)GetDlgItem(IDC_IPADDRESS))->ClearAddress();
+        }
+    } else if (address.IsEmpty()) {
+        AfxMessageBox("サーバーが特定できません", MB_ICONINFORMATION);
+    } else if (Lookup(address, official, addr, error)) {
+        SetDlgItemText(IDC_COMPUTER, official.c_str());
+        m_strComputer = ShortName(official);
+    } else {
+        CString msg;
+        msg.Format("コンピュータ名の取得に失敗しました。\n%s(%d)", gai_strerror(error), error);
+        AfxMessageBox(msg);
+        m_strComputer.Empty();
+        SetDlgItemText(IDC_COMPUTER, "");
+    }
+}
+
+void CLinkProbeDlg::OnClear()
+{
+    for (UINT id : {IDC_PING_PROGRESS, IDC_ODBC_PROGRESS, IDC_SQL_PROGRESS, IDC_SHARE_PROGRESS})
+        ((CProgressCtrl*)GetDlgItem(id))->SetPos(0);
+    for (UINT id : {IDC_PING_RESULT, IDC_ODBC_RESULT, IDC_SQL_RESULT, IDC_SHARE_RESULT, IDC_SHARE_COMPUTER,
+                    IDC_SHARE_NAME, IDC_COMPUTER})
+        SetDlgItemText(id, "");
+    ((CIPAddressCtrl*)GetDlgItem(IDC_IPADDRESS))->ClearAddress();
+    ((CListBox*)GetDlgItem(IDC_SERVERLIST))->ResetContent();
+    m_strComputer.Empty();
+}
+
+void CLinkProbeDlg::Reset(UINT progress, UINT label)
+{
+    ((CProgressCtrl*)GetDlgItem(progress))->SetPos(0);
+    SetDlgItemText(label, "");
+}
+
+void CLinkProbeDlg::RunCheck(UINT progress, UINT label, const std::function<int(CString&)>& check)
+{
+    Reset(progress, label);
+    if (m_strComputer.IsEmpty()) return;
+    CWaitCursor wait;
+    CProgressCtrl* bar = (CProgressCtrl*)GetDlgItem(progress);
+    m_checks.m_progress = [bar](int v) { bar->SetPos(v); };
+    CString text;
+    check(text);
+    SetDlgItemText(label, text);
+    m_checks.m_progress = nullptr;
+}
+
+void CLinkProbeDlg::OnAllCheck()
+{
+    CString name;
+    GetDlgItemText(IDC_COMPUTER, name);
+    if (name.IsEmpty()) return;
+    SetDlgItemText(IDC_SHARE_COMPUTER, "");
+    SetDlgItemText(IDC_SHARE_NAME, "");
+    for (UINT id : {IDC_PING_PROGRESS, IDC_PORT_PROGRESS, IDC_ODBC_PROGRESS, IDC_SQL_PROGRESS, IDC_SHARE_PROGRESS})
+        ((CProgressCtrl*)GetDlgItem(id))->SetPos(0);
+    for (UINT id : {IDC_PING_RESULT, IDC_PORT_RESULT, IDC_ODBC_RESULT, IDC_SQL_RESULT, IDC_SHARE_RESULT})
+        SetDlgItemText(id, "");
+    OnSearch();
+    OnPingCheck();
+    OnOdbcCheck();
+    OnSqlCheck();
+    OnShareCheck();
+}
+
+void CLinkProbeDlg::OnPingCheck()
+{
+    CString address = AddressText(IDC_IPADDRESS);
+    RunCheck(IDC_PING_PROGRESS, IDC_PING_RESULT,
+             [&](CString& text) { return m_checks.Ping(m_strComputer, address, text); });
+}
+
+void CLinkProbeDlg::OnOdbcCheck()
+{
+    RunCheck(IDC_ODBC_PROGRESS, IDC_ODBC_RESULT, [&](CString& text) { return m_checks.Odbc(m_strComputer, text); });
+}
+
+void CLinkProbeDlg::OnSqlCheck()
+{
+    RunCheck(IDC_SQL_PROGRESS, IDC_SQL_RESULT, [&](CString& text) { return m_checks.Sql(m_strComputer, text); });
+}
+
+void CLinkProbeDlg::OnShareCheck()
+{
+    SetDlgItemText(IDC_SHARE_COMPUTER, "");
+    SetDlgItemText(IDC_SHARE_NAME, "");
+    CString computer, share;
+    RunCheck(IDC_SHARE_PROGRESS, IDC_SHARE_RESULT,
+             [&](CString& text) { return m_checks.Share(m_strComputer, text, computer, share); });
+    SetDlgItemText(IDC_SHARE_COMPUTER, computer);
+    SetDlgItemText(IDC_SHARE_NAME, share);
+}

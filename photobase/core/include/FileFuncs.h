@@ -1,0 +1,31 @@
+// File, media and small helper functions of the photo database library,
+// and the server-side administration functions over a connection.
+#pragma once
+#include <afxdb.h>
+
+#include "FieldInfo.h"
+
+PHOTOBASE_API int FindFileOnMedia(CString& volume, unsigned serial, int driveType, CString& path, int check);
+PHOTOBASE_API CString& ReplaceDrive(CString& out, const char* root, const char* path);
+PHOTOBASE_API int DeleteFilePath(const char* path);
+PHOTOBASE_API int HasFreeSpaceFor(const char* target, const char* source);
+PHOTOBASE_API int CopyFileChkSpace(const char* source, const char* target, int failIfExists);
+PHOTOBASE_API char* MbsTok(char* text, const char* delimiters);
+PHOTOBASE_API int IsGifFile(const char* path);
+PHOTOBASE_API int DeleteDirTree(const char* folder);
+PHOTOBASE_API CString FormatKBSize(double kilobytes);
+PHOTOBASE_API int AskAlbumFlagUpdate();
+
+// Logins, users and rights of the database.
+PHOTOBASE_API void ListSqlLogins(CDatabase* db, CStringArray& logins);
+PHOTOBASE_API short AddSqlLogin(CDatabase* db, const char* login, const char* password);
+PHOTOBASE_API short DropSqlLogin(CDatabase* db, const char* login);
+PHOTOBASE_API short GrantTablePermissions(CDatabase* db, const char* table, const char* user, int rights);
+PHOTOBASE_API int GetTablePermissions(CDatabase* db, const char* table, const char* login);
+PHOTOBASE_API short GetDataFolderFromDB(CDatabase* db, CString& path);
+PHOTOBASE_API void GetDefaultDomain(CDatabase* db, CString& domain);
+PHOTOBASE_API void ListNtDbUsers(CDatabase* db, CStringArray& names);
+PHOTOBASE_API short GrantWindowsLogin(CDatabase* db);
+PHOTOBASE_API LONG RegSetClientAlias(const char* name, const char* value);
+PHOTOBASE_API int ConfigDsnTrusted(const char* dsn, const char* server, int trusted);
+PHOTOBASE_API LONG RegIsTrustedDsn();

@@ -1,0 +1,13 @@
+set(PHOTOBASE_SOURCES
+  src/FieldTables.cpp
+  src/Normalise.cpp
+  src/Recset.cpp
+  src/DBSchema.cpp
+  src/RegLayout.cpp
+  src/DBSystem.cpp
+  src/Business.cpp
+  src/Options.cpp
+  src/FileFuncs.cpp
+  src/NetShare.cpp
+  src/ShareDB.cpp
+)

@@ -1,0 +1,230 @@
+#include "DBSchema.h"
+
+#include <string.h>
+
+#include "dbms/dialect.h"
+#include "dbms/odbc.h"
+
+namespace {
+
+// The tables of a local database in creation order.
+const char* const kLocalTables[] = {"CONSTRUCTION", "INSTITUTION", "CABINET", "PICTURE", "ENTERPRISE", "ALBUM",
+                                    "MASTER",       "ENTMASTER",   "DRAFTLINK", "DRAFT", "DRAFTCAB",  "RESERVE",
+                                    "WATERROUTE",   "REGTABLE",    "COUNTTABLE", "USERTABLE", NULL};
+
+const char* const kCountRows[] = {"PICTURE", "CABINET", "CONSTRUCTION", "ENTERPRISE",
+                                  "ALBUM",   "ENTMASTER", "MASTER", "REGTABLE", NULL};
+
+CFieldNameDef* FieldsOf(const char* table)
+{
+    for (const TABLEDEF* t = g_photoTables; t->name; ++t)
+        if (strcmp(t->name, table) == 0) return t->fields;
+    return NULL;
+}
+
+}  // namespace
+
+CDBSchema::CDBSchema() : m_pdb(NULL), m_bGlobalIndexNames(FALSE)
+{
+    m_types.InitHashTable(17);
+}
+
+CDBSchema::~CDBSchema()
+{
+    if (m_db.IsOpen()) m_db.Close();
+}
+
+int CDBSchema::CreateDataSource(HWND hWnd, const char* dsn)
+{
+    // unixODBC has no set-up dialogs: a local data source is a SQLite file
+    // named after the data source in the user's data folder.
+    (void)hWnd;
+    if (!dsn || !*dsn) return 0;
+    CString path;
+    const char* home = getenv("XDG_DATA_HOME");
+    CString base = home && *home ? CString(home) : CString(getenv("HOME") ? getenv("HOME") : "/tmp") + "/.local/share";
+    path.Format("%s/%s.db", (LPCTSTR)base, dsn);
+    std::string err;
+    return dbms::AddDataSource(dsn, "SQLite3", {std::string("Database=") + (LPCTSTR)path}, &err) ? 1 : 0;
+}
+
+void CDBSchema::SetTypeMap(const char* dbmsName)
+{
+    CString name = dbmsName ? dbmsName : "";
+    CString upper = name;
+    upper.MakeUpper();
+    m_types.RemoveAll();
+    m_bGlobalIndexNames = FALSE;
+    if (name.Find("ACCESS") >= 0) {
+        m_types[SQL_VARCHAR] = "varchar";
+        m_types[SQL_INTEGER] = "int";
+        m_types[SQL_SMALLINT] = "smallint";
+        m_types[SQL_LONGVARBINARY] = "longbinary";
+        m_types[SQL_DOUBLE] = "float";
+        m_types[SQL_BIT] = "bit";
+        m_types[SQL_LONGVARCHAR] = "LONGTEXT";
+    } else if (name.Find("Oracle") >= 0) {
+        m_types[SQL_VARCHAR] = "varchar2";
+        m_types[SQL_INTEGER] = "number(10,0)";
+        m_types[SQL_SMALLINT] = "number(5,0)";
+        m_types[SQL_LONGVARBINARY] = "long raw";
+        m_types[SQL_DOUBLE] = "double precision";
+        m_types[SQL_BIT] = "bit";
+        m_types[SQL_LONGVARCHAR] = "clob";   // long texts keep their full size
+    } else if (name.Find("Microsoft SQL Server") >= 0) {
+        m_types[SQL_VARCHAR] = "varchar";
+        m_types[SQL_INTEGER] = "int";
+        m_types[SQL_SMALLINT] = "smallint";
+        m_types[SQL_LONGVARBINARY] = "image";
+        m_types[SQL_DOUBLE] = "float";
+        m_types[SQL_BIT] = "bit";
+        m_types[SQL_LONGVARCHAR] = "text";
+    } else if (upper.Find("SQLITE") >= 0) {
+        // The local database: what the Access map gives, in SQLite's words.
+        m_types[SQL_VARCHAR] = "varchar";
+        m_types[SQL_INTEGER] = "int";
+        m_types[SQL_SMALLINT] = "smallint";
+        m_types[SQL_LONGVARBINARY] = "blob";
+        m_types[SQL_DOUBLE] = "float";
+        m_types[SQL_BIT] = "bit";
+        m_types[SQL_LONGVARCHAR] = "text";
+        m_types[SQL_NUMERIC] = "numeric";
+        m_bGlobalIndexNames = TRUE;
+    } else if (upper.Find("POSTGRES") >= 0) {
+        m_types[SQL_VARCHAR] = "varchar";
+        m_types[SQL_INTEGER] = "integer";
+        m_types[SQL_SMALLINT] = "smallint";
+        m_types[SQL_LONGVARBINARY] = "bytea";
+        m_types[SQL_DOUBLE] = "float8";
+        m_types[SQL_BIT] = "boolean";
+        m_types[SQL_LONGVARCHAR] = "text";
+        m_types[SQL_NUMERIC] = "numeric";
+        m_bGlobalIndexNames = TRUE;
+    } else {
+        m_types[SQL_VARCHAR] = "varchar";
+        m_types[SQL_INTEGER] = "int";
+        m_types[SQL_SMALLINT] = "smallint";
+        m_types[SQL_LONGVARBINARY] = "long binary";
+        m_types[SQL_DOUBLE] = "float";
+        m_types[SQL_BIT] = "bit";
+        m_types[SQL_LONGVARCHAR] = "text";
+    }
+}
+
+CString CDBSchema::BuildCreateTable(const char* table, CFieldNameDef& fields, CStringArray& indexes)
+{
+    m_strKeys.Empty();
+    m_aryIndex.RemoveAll();
+    CString columns;
+    for (int i = 0; i < fields.GetSize(); ++i) {
+        FIELDINFO& f = fields[i];
+        if (i > 0) columns += ",";
+        columns += "[";
+        columns += f.Name();
+        columns += "] ";
+        CString type;
+        m_types.Lookup(f.SQLTyp(), type);
+        columns += type;
+        if (f.SQLLen() >= 0) {
+            CString len;
+            len.Format("(%d)", f.SQLLen());
+            columns += len;
+        }
+        if (f.SQLKey() == 1) {
+            if (!m_strKeys.IsEmpty()) m_strKeys += ",";
+            m_strKeys += f.Name();
+        } else if (f.SQLKey() == 2) {
+            m_aryIndex.Add(f.Name());
+        }
+    }
+    CString sql = "CREATE TABLE ";
+    sql += table;
+    sql += " (" + columns;
+    if (!m_strKeys.IsEmpty()) {
+        CString keys;
+        // Key columns in brackets, so that names with signs stay one name.
+        int start = 0;
+        CString k;
+        while (!(k = m_strKeys.Tokenize(",", start)).IsEmpty() || start >= 0) {
+            if (start < 0) break;
+            if (!keys.IsEmpty()) keys += ",";
+            keys += "[" + k + "]";
+        }
+        sql += ",CONSTRAINT ";
+        sql += table;
+        sql += "_PK PRIMARY KEY(" + keys + ")";
+    }
+    sql += ")";
+    indexes.RemoveAll();
+    for (int i = 0; i < m_aryIndex.GetSize(); ++i) {
+        CString name = m_aryIndex[i] + "_IND";
+        // Engines whose index names are shared by all tables get the table
+        // name in front, so that CON_RECNO can be indexed in every table.
+        if (m_bGlobalIndexNames) name = CString(table) + "_" + name;
+        CString idx;
+        idx.Format("CREATE INDEX [%s] ON %s([%s])", (LPCTSTR)name, table, (LPCTSTR)m_aryIndex[i]);
+        indexes.Add(idx);
+    }
+    return sql;
+}
+
+int CDBSchema::Execute(const char* sql, BOOL report)
+{
+    try {
+        m_pdb->ExecuteSQL(sql);
+        return 1;
+    } catch (CDBException* e) {
+        if (report) AfxReportErrorText(e->m_strError, 0 /* MB_OK */);
+        e->Delete();
+        return 0;
+    }
+}
+
+int CDBSchema::BuildTable(const char* table, CFieldNameDef& fields)
+{
+    CStringArray indexes;
+    CString create = BuildCreateTable(table, fields, indexes);
+    CString drop = "DROP TABLE ";
+    drop += table;
+    Execute(drop, FALSE);
+    int ok = Execute(create, TRUE);
+    // A table that could not be created fails even when its indexes follow.
+    if (!ok) return 0;
+    for (int i = 0; i < indexes.GetSize(); ++i)
+        if (!Execute(indexes[i], TRUE)) return 0;
+    return 1;
+}
+
+int CDBSchema::CreateTables(CDatabase* db)
+{
+    if (!db || !db->IsOpen()) return 0;
+    m_pdb = db;
+    char name[256] = {0};
+    SQLSMALLINT len = 0;
+    SQLGetInfo(db->m_hdbc, SQL_DBMS_NAME, name, sizeof name, &len);
+    SetTypeMap(name);
+    for (const char* const* t = kLocalTables; *t; ++t) {
+        CFieldNameDef* fields = FieldsOf(*t);
+        if (!fields || !BuildTable(*t, *fields)) return 0;
+        if (strcmp(*t, "COUNTTABLE") == 0) {
+            try {
+                dbms::Stmt st(db->m_hdbc);
+                for (const char* const* r = kCountRows; *r; ++r)
+                    st.Exec("INSERT INTO COUNTTABLE (TABLE_NAME) VALUES (?)", {*r});
+            } catch (const dbms::Error&) {
+                return 0;
+            }
+        }
+    }
+    return 1;
+}
+
+int CDBSchema::CreateDatabase(const char* dsn)
+{
+    CString connect;
+    connect.Format("DSN=%s", dsn ? dsn : "");
+    if (!m_db.OpenEx(connect, CDatabase::noOdbcDialog)) return 0;
+    int ok = CreateTables(&m_db);
+    m_db.Close();
+    return ok;
+}

@@ -1,0 +1,342 @@
+#include "FileFuncs.h"
+
+#include <windows.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "DBSystem.h"
+#include "RegLayout.h"
+#include "dbms/dialect.h"
+#include "dbms/odbc.h"
+
+namespace {
+
+bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+char* s_tokPos = NULL;
+
+}  // namespace
+
+CString& ReplaceDrive(CString& out, const char* root, const char* path)
+{
+    CString p = path ? path : "";
+    CString r = root ? root : "";
+    if (p.GetLength() >= 2 && p[1] == ':' && !r.IsEmpty())
+        out = r.Left(1) + p.Mid(1);
+    else
+        out = p;
+    return out;
+}
+
+int FindFileOnMedia(CString& volume, unsigned serial, int driveType, CString& path, int check)
+{
+    if (volume.IsEmpty()) return 1;
+    CString kind = driveType == 2 ? "リムーバブルメディア" : driveType == 5 ? "ＣＤ－ＲＯＭ" : "";
+    CString request = kind + " 『" + volume + "』 を挿入してください。\n準備ができましたらＯＫボタンを押下してください。";
+    for (;;) {
+        for (char letter = 'Z'; letter >= 'A'; --letter) {
+            char root[4] = {letter, ':', '\\', 0};
+            if ((int)GetDriveType(root) != driveType) continue;
+            CString candidate;
+            ReplaceDrive(candidate, root, path);
+            if (!check) {
+                path = candidate;
+                return 1;
+            }
+            if (GetFileAttributes(candidate) == INVALID_FILE_ATTRIBUTES) continue;
+            DWORD sn = 0;
+            if (!GetVolumeInformation(root, NULL, 0, &sn, NULL, NULL, NULL, 0) || sn != serial) continue;
+            path = candidate;
+            return 1;
+        }
+        if (AfxReportErrorText(request, 1 /* MB_OKCANCEL */) != 1 /* IDOK */) return 0;
+    }
+}
+
+int DeleteFilePath(const char* path)
+{
+    return DeleteFile(path);
+}
+
+int HasFreeSpaceFor(const char* target, const char* source)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesEx(source, GetFileExInfoStandard, &data)) return TRUE;
+    unsigned long long size = ((unsigned long long)data.nFileSizeHigh << 32) | data.nFileSizeLow;
+    CString t = target ? target : "";
+    CString root;
+    if (t.GetLength() >= 2 && t[1] == ':')
+        root = t.Left(2) + "\\";
+    else if (t.Left(2) == "\\\\") {
+        int s = t.Find('\\', 2);
+        int e = s >= 0 ? t.Find('\\', s + 1) : -1;
+        root = (e >= 0 ? t.Left(e) : t) + "\\";
+    } else {
+        root = t;
+    }
+    DWORD spc = 0, bps = 0, freeClusters = 0, total = 0;
+    if (!GetDiskFreeSpace(root, &spc, &bps, &freeClusters, &total)) return TRUE;
+    unsigned long long cluster = (unsigned long long)spc * bps;
+    if (cluster == 0) return TRUE;
+    unsigned long long need = (size + cluster - 1) / cluster;
+    return (long long)need < (long long)freeClusters - 4 ? TRUE : FALSE;
+}
+
+int CopyFileChkSpace(const char* source, const char* target, int failIfExists)
+{
+    if (!HasFreeSpaceFor(target, source)) {
+        AfxReportErrorText("ディスクの空き容量が不足しているためファイルをコピーできません。"
+                           "不要なファイル等を削除して空き容量を増やしてください。",
+                           0x10);
+        return 0;
+    }
+    return CopyFile(source, target, failIfExists);
+}
+
+char* MbsTok(char* text, const char* delimiters)
+{
+    if (text) s_tokPos = text;
+    if (!s_tokPos) return NULL;
+    char* start = s_tokPos;
+    for (char* p = start; *p; ++p) {
+        if (IsLead((unsigned char)*p) && p[1]) {
+            ++p;
+            continue;
+        }
+        if (strchr(delimiters, *p)) {
+            *p = 0;
+            s_tokPos = p + 1;
+            return start;
+        }
+    }
+    s_tokPos = NULL;
+    return start;
+}
+
+int IsGifFile(const char* path)
+{
+    FILE* f = fopen(path, "rb");
+    if (!f) {
+        // Suite paths may carry "\": let the file layer find it.
+        HANDLE h = CreateFile(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+        if (h == INVALID_HANDLE_VALUE) return FALSE;
+        char b[3] = {0};
+        DWORD got = 0;
+        ReadFile(h, b, 3, &got, NULL);
+        CloseHandle(h);
+        return got == 3 && memcmp(b, "GIF", 3) == 0;
+    }
+    char b[3] = {0};
+    size_t got = fread(b, 1, 3, f);
+    fclose(f);
+    return got == 3 && memcmp(b, "GIF", 3) == 0;
+}
+
+int DeleteDirTree(const char* folder)
+{
+    if (!folder || !*folder) return 0;
+    CString base = folder;
+    if (base.Right(1) != "\\" && base.Right(1) != "/") base += "\\";
+    WIN32_FIND_DATA fd;
+    HANDLE h = FindFirstFile(base + "*.*", &fd);
+    if (h == INVALID_HANDLE_VALUE) return 1;
+    do {
+        if (strcmp(fd.cFileName, ".") == 0 || strcmp(fd.cFileName, "..") == 0) continue;
+        CString path = base + fd.cFileName;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (!DeleteDirTree(path) || !RemoveDirectory(path)) {
+                FindClose(h);
+                return 0;
+            }
+        } else {
+            DeleteFile(path);
+        }
+    } while (FindNextFile(h, &fd));
+    FindClose(h);
+    return 1;
+}
+
+CString FormatKBSize(double kb)
+{
+    CString s;
+    if (kb < 1024)
+        s.Format("%.*f %cB", 0, kb, 'K');
+    else if (kb < 1024.0 * 1024)
+        s.Format("%.*f %cB", 2, kb / 1024, 'M');
+    else
+        s.Format("%.*f %cB", 2, kb / (1024.0 * 1024), 'G');
+    return s;
+}
+
+int AskAlbumFlagUpdate()
+{
+    HKEY h = NULL;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS", 0, KEY_ALL_ACCESS, &h) !=
+        ERROR_SUCCESS)
+        return 0;
+    auto readDword = [&](const char* name, DWORD fallback, bool* present) {
+        DWORD type = 0, value = 0, size = sizeof value;
+        if (RegQueryValueEx(h, name, NULL, &type, (LPBYTE)&value, &size) == ERROR_SUCCESS &&
+            (type == REG_DWORD || type == REG_DWORD_BIG_ENDIAN)) {
+            if (present) *present = true;
+            return value;
+        }
+        if (present) *present = false;
+        return fallback;
+    };
+    int result = 0;
+    if (readDword("AUTOALBFLAG", 0, NULL) == 0) {
+        result = 0;
+    } else if (readDword("ALBFLAGMSG", 0, NULL) == 0) {
+        result = 1;
+    } else {
+        DWORD except = readDword("ALBFLAGEXCEPT", 1, NULL);
+        // The question with its check box "非提出の写真は更新しない" belongs to
+        // the common library's message dialog; the stored check state stays.
+        result = AfxReportErrorText("アルバムに貼付けられた写真の整理フラグを更新してもよろしいですか？",
+                                    4 /* MB_YESNO */ | 0x20) == 6 /* IDYES */
+                     ? 1
+                     : 0;
+        RegSetValueEx(h, "ALBFLAGEXCEPT", 0, REG_DWORD, (const BYTE*)&except, sizeof except);
+    }
+    RegCloseKey(h);
+    return result;
+}
+
+// --------------------------------------------------- logins, users, rights
+
+void ListSqlLogins(CDatabase* db, CStringArray& logins)
+{
+    if (!db || !db->IsOpen()) return;
+    try {
+        for (const auto& l : db->GetDialect().Logins(db->m_hdbc)) logins.Add(CString(l.c_str()).Left(128));
+    } catch (const dbms::Error&) {
+    }
+}
+
+// New logins get the rights the programs need on the tables, not server
+// administration.
+short AddSqlLogin(CDatabase* db, const char* login, const char* password)
+{
+    if (!db || !db->IsOpen() || !login) return 0;
+    try {
+        db->GetDialect().CreateLogin(db->m_hdbc, login, password ? password : "");
+        db->GetDialect().GrantUser(db->m_hdbc, login);
+    } catch (const dbms::Error&) {
+    }
+    return 0;
+}
+
+short DropSqlLogin(CDatabase* db, const char* login)
+{
+    if (!db || !db->IsOpen() || !login) return 0;
+    try {
+        db->GetDialect().DropLogin(db->m_hdbc, login);
+    } catch (const dbms::Error&) {
+    }
+    return 0;
+}
+
+short GrantTablePermissions(CDatabase* db, const char* table, const char* user, int rights)
+{
+    if (!db || !db->IsOpen()) return SQL_ERROR;
+    try {
+        db->GetDialect().GrantTable(db->m_hdbc, table, user, rights);
+        return SQL_SUCCESS;
+    } catch (const dbms::Error& e) {
+        return (short)e.rc;
+    }
+}
+
+int GetTablePermissions(CDatabase* db, const char* table, const char* login)
+{
+    if (!db || !db->IsOpen()) return 0;
+    try {
+        return db->GetDialect().TableRights(db->m_hdbc, login ? login : "", table ? table : "");
+    } catch (const dbms::Error&) {
+        return 0;
+    }
+}
+
+short GetDataFolderFromDB(CDatabase* db, CString& path)
+{
+    if (!db || !db->IsOpen()) return SQL_ERROR;
+    try {
+        dbms::Stmt st(db->m_hdbc);
+        SQLRETURN rc = st.TryExec("SELECT path FROM dbpath");
+        if (!SQL_SUCCEEDED(rc)) return (short)rc;
+        if (!st.Fetch()) return SQL_NO_DATA;
+        path = CString(st.Text(1).c_str()).Left(255);
+        return SQL_SUCCESS;
+    } catch (const dbms::Error& e) {
+        return (short)e.rc;
+    }
+}
+
+// Logins of these engines carry no domain.
+void GetDefaultDomain(CDatabase*, CString& domain)
+{
+    domain.Empty();
+}
+
+void ListNtDbUsers(CDatabase* db, CStringArray& names)
+{
+    ListSqlLogins(db, names);
+}
+
+// The system user of this workstation becomes a login of the database with
+// the programs' rights; the engine authenticates it by its own rules.
+short GrantWindowsLogin(CDatabase* db)
+{
+    const char* user = getenv("USER");
+    if (!db || !db->IsOpen() || !user || !*user) return 0;
+    try {
+        dbms::Dialect& d = db->GetDialect();
+        if (!d.LoginExists(db->m_hdbc, user)) d.CreateLogin(db->m_hdbc, user, "");
+        d.GrantUser(db->m_hdbc, user);
+    } catch (const dbms::Error&) {
+    }
+    return 0;
+}
+
+LONG RegSetClientAlias(const char* name, const char* value)
+{
+    HKEY h = NULL;
+    DWORD disp = 0;
+    LONG rc = RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\MSSQLServer\\Client\\ConnectTo", 0, NULL, 0,
+                             KEY_ALL_ACCESS, NULL, &h, &disp);
+    if (rc != ERROR_SUCCESS) return rc;
+    rc = RegSetValueEx(h, name, 0, REG_SZ, (const BYTE*)value, (DWORD)strlen(value) + 1);
+    RegCloseKey(h);
+    return rc;
+}
+
+int ConfigDsnTrusted(const char* dsn, const char* server, int trusted)
+{
+    if (!dsn || !*dsn) return 0;
+    std::string driver = dbms::DataSourceAttribute(dsn, "Driver");
+    if (driver.empty()) return 0;
+    std::vector<std::string> attrs;
+    for (const char* key : {"Database", "Port", "ConnSettings", "DBQ", "Timeout"}) {
+        std::string v = dbms::DataSourceAttribute(dsn, key);
+        if (!v.empty()) attrs.push_back(std::string(key) + "=" + v);
+    }
+    attrs.push_back(std::string("SERVER=") + (server ? server : ""));
+    attrs.push_back(std::string("Servername=") + (server ? server : ""));
+    if (trusted) attrs.push_back("TRUSTED_CONNECTION=YES");
+    dbms::RemoveDataSource(dsn);
+    return dbms::AddDataSource(dsn, driver, attrs) ? 1 : 0;
+}
+
+LONG RegIsTrustedDsn()
+{
+    CString dsn;
+    LONG rc = RegGetCurDsn(dsn);
+    if (rc != ERROR_SUCCESS) return rc;
+    return dbms::DataSourceAttribute((LPCTSTR)dsn, "TRUSTED_CONNECTION").empty() ? 0 : 1;
+}

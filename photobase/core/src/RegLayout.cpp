@@ -1,0 +1,296 @@
+#include "RegLayout.h"
+
+#include <windows.h>
+
+#include <string.h>
+
+#include "dbms/dialect.h"
+
+namespace {
+
+// Registry paths are written with "/" and walked level by level.
+CString WinPath(const char* path)
+{
+    CString p = path;
+    p.Replace('/', '\\');
+    while (p.Find("\\\\") >= 0) p.Replace("\\\\", "\\");
+    p.TrimRight('\\');
+    return p;
+}
+
+LONG ReadString(const char* key, const char* value, CString& out)
+{
+    HKEY h = NULL;
+    LONG rc = RegOpenKeyEx(HKEY_CURRENT_USER, WinPath(key), 0, KEY_READ, &h);
+    if (rc != ERROR_SUCCESS) return rc;
+    DWORD type = 0, size = 0;
+    rc = RegQueryValueEx(h, value, NULL, &type, NULL, &size);
+    if (rc == ERROR_SUCCESS) {
+        CString s;
+        char* buf = s.GetBuffer((int)size + 1);
+        rc = RegQueryValueEx(h, value, NULL, &type, (LPBYTE)buf, &size);
+        buf[rc == ERROR_SUCCESS ? size : 0] = 0;
+        s.ReleaseBuffer();
+        if (rc == ERROR_SUCCESS) out = s;
+    }
+    RegCloseKey(h);
+    return rc;
+}
+
+LONG WriteValue(const char* key, const char* value, DWORD type, const BYTE* data, DWORD size)
+{
+    HKEY h = NULL;
+    DWORD disp = 0;
+    LONG rc = RegCreateKeyEx(HKEY_CURRENT_USER, WinPath(key), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &h, &disp);
+    if (rc != ERROR_SUCCESS) return rc;
+    rc = RegSetValueEx(h, value, 0, type, data, size);
+    RegCloseKey(h);
+    return rc;
+}
+
+LONG WriteString(const char* key, const char* value, const char* text)
+{
+    return WriteValue(key, value, REG_SZ, (const BYTE*)text, (DWORD)strlen(text) + 1);
+}
+
+CString DsnKey(const CString& dsn, const char* sub)
+{
+    CString k = PB_DB_KEY;
+    k += dsn;
+    k += "/";
+    k += sub;
+    return k;
+}
+
+const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+bool FileExists(const char* path)
+{
+    return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Creates every missing level of a "\"-separated folder path.
+bool MakeFolders(const CString& folder)
+{
+    CString path = folder;
+    path.TrimRight('\\');
+    CString built;
+    int start = 0;
+    for (;;) {
+        int pos = path.Find('\\', start);
+        CString part = pos < 0 ? path : path.Left(pos);
+        if (!part.IsEmpty() && part.Right(1) != ":" && !FileExists(part)) {
+            if (!CreateDirectory(part, NULL) && !FileExists(part)) return false;
+        }
+        if (pos < 0) break;
+        start = pos + 1;
+    }
+    return true;
+}
+
+int MakeFileName(CString& path, CString& dataFolder, char* extension, int record, const char* folderFmt,
+                 const char* prefix)
+{
+    CString keyName = "Picture";
+    if (RegGetKeys(keyName) != ERROR_SUCCESS || keyName.IsEmpty()) return FALSE;
+    CString folder = keyName;
+    if (RegGetDir(folder) != ERROR_SUCCESS || folder.IsEmpty()) return FALSE;
+    if (folder.Right(1) != "\\") folder += "\\";
+    CString sub;
+    sub.Format(folderFmt, (unsigned)record / 1000u);
+    sub = folder + sub;
+    if (!MakeFolders(sub)) {
+        AfxReportErrorText(sub + "のフォルダが作成できません。", 0x10 /* MB_ICONSTOP */);
+        return FALSE;
+    }
+    if (extension) {
+        for (char* p = extension; *p; ++p)
+            if (*p >= 'a' && *p <= 'z') *p = (char)(*p - 'a' + 'A');
+    }
+    char name[MAX_PATH + 8];
+    snprintf(name, sizeof name, "%s%s%s%s", (LPCTSTR)sub, prefix, (LPCTSTR)MakeRecordCode(record),
+             extension ? extension : "");
+    if (FileExists(name)) AddLetterSuffix(name);
+    if (FileExists(name)) return FALSE;
+    path = name;
+    dataFolder = folder;
+    return TRUE;
+}
+
+}  // namespace
+
+LONG RegGetODBCINFODsn(CString& out) { return ReadString(PB_ROOT_KEY "ODBCINFO", "DSN", out); }
+LONG RegGetODBCINFOServer(CString& out) { return ReadString(PB_ROOT_KEY "ODBCINFO", "SERVER", out); }
+LONG RegGetCurDsn(CString& out) { return ReadString(PB_DB_KEY "ODBC", "DSN", out); }
+LONG RegSetCurDsn(CString& name) { return WriteString(PB_DB_KEY "ODBC", "DSN", name); }
+
+LONG RegGetAppDsn(CString& out, const char* appKey)
+{
+    if (!appKey) return RegGetCurDsn(out);
+    CString key;
+    key.Format("Software/Zelk Arden Inc./%s/ＤＢ/ODBC", appKey);
+    return ReadString(key, "DSN", out);
+}
+
+LONG RegGetDir(CString& name)
+{
+    CString dsn;
+    LONG rc = RegGetCurDsn(dsn);
+    if (rc != ERROR_SUCCESS) return rc;
+    return ReadString(DsnKey(dsn, "Dirs"), name, name);
+}
+
+LONG RegGetAppDir(CString& name, const char* appKey)
+{
+    if (!appKey) return RegGetDir(name);
+    CString dsn;
+    LONG rc = RegGetAppDsn(dsn, appKey);
+    if (rc != ERROR_SUCCESS) return rc;
+    CString key;
+    key.Format("Software/Zelk Arden Inc./%s/ＤＢ/%s/Dirs", appKey, (LPCTSTR)dsn);
+    return ReadString(key, name, name);
+}
+
+LONG RegSetDir(CString& name, CString& folder)
+{
+    CString dsn;
+    RegGetCurDsn(dsn);
+    return WriteString(DsnKey(dsn, "Dirs"), name, folder);
+}
+
+LONG RegGetKeys(CString& name)
+{
+    CString dsn;
+    LONG rc = RegGetCurDsn(dsn);
+    if (rc != ERROR_SUCCESS) return rc;
+    return ReadString(DsnKey(dsn, "Keys"), name, name);
+}
+
+LONG RegSetKeys(CString& name, CString& value)
+{
+    CString dsn;
+    RegGetCurDsn(dsn);
+    return WriteString(DsnKey(dsn, "Keys"), name, value);
+}
+
+LONG RegEnumDirs(CStringArray& names)
+{
+    CString dsn;
+    LONG rc = RegGetCurDsn(dsn);
+    if (rc != ERROR_SUCCESS) return rc;
+    HKEY h = NULL;
+    rc = RegOpenKeyEx(HKEY_CURRENT_USER, WinPath(DsnKey(dsn, "Dirs")), 0, KEY_READ, &h);
+    if (rc != ERROR_SUCCESS) return rc;
+    for (DWORD i = 0;; ++i) {
+        char name[256];
+        DWORD len = sizeof name;
+        if (RegEnumValue(h, i, name, &len, NULL, NULL, NULL, NULL) != ERROR_SUCCESS) break;
+        names.Add(name);
+    }
+    RegCloseKey(h);
+    return ERROR_SUCCESS;
+}
+
+LONG RegSetDataFolder(CString& dsn, const char* folder)
+{
+    if (folder) {
+        LONG rc = WriteString(DsnKey(dsn, "Dirs"), "Pic", folder);
+        if (rc == ERROR_SUCCESS) WriteString(DsnKey(dsn, "Keys"), "Picture", "Pic");
+        return rc;
+    }
+    CString base = WinPath(CString(PB_DB_KEY) + dsn);
+    RegDeleteKey(HKEY_CURRENT_USER, base + "\\Dirs");
+    RegDeleteKey(HKEY_CURRENT_USER, base + "\\Keys");
+    if (!dsn.IsEmpty()) RegDeleteKey(HKEY_CURRENT_USER, base);
+    return ERROR_SUCCESS;
+}
+
+LONG RegGetPicDir(CString& out) { return ReadString(PB_DB_KEY "Dirs", "Pic", out); }
+
+LONG RegSetMasterFlag(int value)
+{
+    CString dsn;
+    RegGetCurDsn(dsn);
+    DWORD v = (DWORD)value;
+    return WriteValue(CString(PB_DB_KEY) + dsn, "MasterInit", REG_DWORD, (const BYTE*)&v, sizeof v);
+}
+
+// The data source's own attributes live in unixODBC's odbc.ini.
+LONG RegGetDsnServer(CString& out)
+{
+    CString dsn;
+    LONG rc = RegGetCurDsn(dsn);
+    if (rc != ERROR_SUCCESS) return rc;
+    std::string v = dbms::DataSourceAttribute((LPCTSTR)dsn, "SERVER");
+    if (v.empty()) v = dbms::DataSourceAttribute((LPCTSTR)dsn, "Servername");
+    out = v.c_str();
+    return ERROR_SUCCESS;
+}
+
+LONG RegGetDsnMdbPath(const char* dsn, CString& out)
+{
+    CString name = dsn ? dsn : "";
+    if (name.IsEmpty()) {
+        LONG rc = RegGetCurDsn(name);
+        if (rc != ERROR_SUCCESS) return rc;
+    }
+    std::string v = dbms::DataSourceAttribute((LPCTSTR)name, "DBQ");
+    if (v.empty()) v = dbms::DataSourceAttribute((LPCTSTR)name, "Database");
+    if (v.empty()) return ERROR_FILE_NOT_FOUND;
+    out = v.c_str();
+    return ERROR_SUCCESS;
+}
+
+LONG RegGetMdbPath(CString& out) { return RegGetDsnMdbPath(NULL, out); }
+
+CString MakeRecordCode(int record)
+{
+    unsigned n = (unsigned)record;
+    char code[6];
+    for (int i = 4; i >= 0; --i) {
+        code[i] = kDigits[n % 36];
+        n /= 36;
+    }
+    code[5] = 0;
+    return code;
+}
+
+int MakeAlbFileName(CString& path, CString& dataFolder, char* extension, int record)
+{
+    return MakeFileName(path, dataFolder, extension, record, "albfld%04u\\", "ALB");
+}
+
+int MakePicFileName(CString& path, CString& dataFolder, char* extension, int record)
+{
+    return MakeFileName(path, dataFolder, extension, record, "picfld%04u\\", "PIC");
+}
+
+int MakeDraFileName(CString& path, CString& dataFolder, char* extension, int record)
+{
+    return MakeFileName(path, dataFolder, extension, record, "drafld%04u\\", "DRA");
+}
+
+void AddLetterSuffix(char* path)
+{
+    size_t len = strlen(path);
+    if (len + 2 >= MAX_PATH) return;
+    // Split off the extension (after the last dot of the file name part).
+    const char* slash = strrchr(path, '\\');
+    const char* dot = strrchr(path, '.');
+    if (dot && slash && dot < slash) dot = NULL;
+    CString stem = dot ? CString(path, (int)(dot - path)) : CString(path);
+    CString ext = dot ? CString(dot) : CString();
+    for (char c = 'a'; c <= 'z'; ++c) {
+        CString candidate = stem + c + ext;
+        if (!FileExists(candidate)) {
+            strcpy(path, candidate);
+            return;
+        }
+    }
+    CString z = stem + 'z' + ext;
+    char buf[MAX_PATH + 8];
+    strncpy(buf, z, sizeof buf - 1);
+    buf[sizeof buf - 1] = 0;
+    AddLetterSuffix(buf);
+    strcpy(path, buf);
+}

@@ -1,0 +1,357 @@
+#include "ClientUser.h"
+#include "DBSystem.h"
+#include "RegLayout.h"
+#include "pbtest.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+// Clients of one database, each with its own connection sequence. The
+// library keeps one connection per process, so the fixture switches the
+// process-wide members between the clients it holds.
+class DBSystemTest : public PhotoDbTest {
+protected:
+    struct Client {
+        CDBSystem* sys = nullptr;
+        CDatabase* pdb = nullptr;
+        CString id, name;
+    };
+
+    void SetUp() override
+    {
+        PhotoDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        m_home = std::filesystem::temp_directory_path() / dbms_testing::UniqueName("nxsys");
+        std::filesystem::create_directories(m_home);
+        setenv("ODBCINI", (m_home / "odbc.ini").c_str(), 1);
+        m_dsn = dbms_testing::UniqueName("OstrelDB8");
+        std::vector<std::string> attrs;
+        std::string driver;
+        if (GetParam() == dbms::Engine::PostgreSQL) {
+            driver = "PostgreSQL ANSI";
+            attrs = {std::string("Servername=") + dbms_testing::Env("SUITE_PG_HOST"),
+                     std::string("Port=") + dbms_testing::Env("SUITE_PG_PORT"), "Database=" + m_test->Name(),
+                     "ConnSettings=SET client_encoding TO 'UTF8'"};
+            CClientUserDlg::s_strUser = dbms_testing::Env("SUITE_PG_USER");
+            CClientUserDlg::s_strPasswd = dbms_testing::Env("SUITE_PG_PASSWORD");
+        } else {
+            driver = "SQLite3";
+            attrs = {"Database=" + m_test->Name(), "Timeout=30000"};
+        }
+        ASSERT_TRUE(dbms::AddDataSource(m_dsn, driver, attrs));
+    }
+    void TearDown() override
+    {
+        for (auto& c : m_clients) Drop(c);
+        m_clients.clear();
+        CDBSystem::m_pdb = nullptr;
+        PhotoDbTest::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(m_home, ec);
+    }
+
+    Client& Connect()
+    {
+        CDBSystem::m_pdb = nullptr;
+        CDBSystem::m_connect_id.Empty();
+        m_clients.push_back(Client());
+        Client& c = m_clients.back();
+        c.sys = new CDBSystem(m_dsn.c_str(), nullptr, 1);
+        c.pdb = CDBSystem::m_pdb;
+        c.id = CDBSystem::m_connect_id;
+        c.name = CDBSystem::m_connect_name;
+        return c;
+    }
+    void Use(Client& c)
+    {
+        CDBSystem::m_pdb = c.pdb;
+        CDBSystem::m_connect_id = c.id;
+        CDBSystem::m_connect_name = c.name;
+    }
+    void Drop(Client& c)
+    {
+        if (!c.sys) return;
+        Use(c);
+        delete c.sys;
+        c.sys = nullptr;
+    }
+
+    std::filesystem::path m_home;
+    std::string m_dsn;
+    std::list<Client> m_clients;
+};
+
+TEST_P(DBSystemTest, ConnectionSequenceRegistersTheClient)
+{
+    // A client that ended without removing its row.
+    Exec("INSERT INTO USERTABLE (USER_ID, USER_SUBNO, USER_NAME) VALUES ('[999999][2000-01-01]', 0, 'gone')");
+    Client& a = Connect();
+    ASSERT_EQ(a.sys->m_nStatus, 1);
+    EXPECT_EQ(a.id.Left(1), "[");
+    EXPECT_NE(a.id.Find("]["), -1);
+    EXPECT_EQ(Raw("SELECT COUNT(*) FROM USERTABLE WHERE USER_ID = '[999999][2000-01-01]'"), "0");
+    Use(a);
+    CString name;
+    EXPECT_EQ(CDBSystem::GetUserTbl("USER_NAME", name, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(name, a.name);
+    EXPECT_FALSE(a.name.IsEmpty());
+    CString stored = Raw(("SELECT USER_NAME FROM USERTABLE WHERE USER_ID = '" + std::string(a.id) + "'").c_str()).c_str();
+    EXPECT_EQ(stored.Find(a.name + "[{"), 0);
+    EXPECT_TRUE(CDBSystem::m_pic_perm & 8);
+    EXPECT_FALSE(CDBSystem::IsLock(0));
+    EXPECT_TRUE(a.sys->CanEdit());
+
+    Client& b = Connect();
+    ASSERT_EQ(b.sys->m_nStatus, 1);
+    EXPECT_NE(a.id, b.id);
+    EXPECT_FALSE(b.sys->CanEdit());
+    Drop(b);
+    EXPECT_EQ(Raw(("SELECT COUNT(*) FROM USERTABLE WHERE USER_ID = '" + std::string(b.id) + "'").c_str()), "0");
+}
+
+TEST_P(DBSystemTest, StatusReportsMissingTablesAndServerSignalsOnlyForThePhotoPrograms)
+{
+    Exec("DROP TABLE DRAFT");
+    dbms::Dialect::For(db.m_hdbc).SetMaintenance(db.m_hdbc, true);
+    Client& a = Connect();
+    // Not one of the photo programs: the maintenance signal does not stop it.
+    EXPECT_EQ(a.sys->m_nStatus, -2);
+    EXPECT_EQ(Raw(("SELECT COUNT(*) FROM USERTABLE WHERE USER_ID = '" + std::string(a.id) + "'").c_str()), "1");
+    Use(a);
+    EXPECT_TRUE(a.sys->IsDatabaseOptionON("msdb", "ANSI nulls"));
+    EXPECT_FALSE(a.sys->IsDatabaseOptionON("x", "read only"));
+}
+
+TEST_P(DBSystemTest, UnreachableNetworkDataFolderStopsBeforeTheClientRow)
+{
+    CString dsn = m_dsn.c_str(), pic = "Pic", picture = "Picture", folder = "\\\\NOSERVER\\photo";
+    ASSERT_EQ(RegSetCurDsn(dsn), 0);
+    RegSetKeys(picture, pic);
+    RegSetDir(pic, folder);
+    Client& a = Connect();
+    EXPECT_EQ(a.sys->m_nStatus, -4);
+    EXPECT_EQ(Raw("SELECT COUNT(*) FROM USERTABLE"), "0");
+    RegSetDataFolder(dsn, NULL);
+}
+
+TEST_P(DBSystemTest, MessagesBetweenTwoClients)
+{
+    Client& a = Connect();
+    Client& b = Connect();
+    ASSERT_EQ(a.sys->m_nStatus, 1);
+    ASSERT_EQ(b.sys->m_nStatus, 1);
+    Use(a);
+    EXPECT_EQ(CDBSystem::QueUserMsg("箱を更新", 12, 0x400, b.id), SQL_SUCCESS);
+    EXPECT_EQ(CDBSystem::QueUserMsg("二", 0x400, b.id), SQL_SUCCESS);
+    CString all = "全員";
+    CDBSystem::QueAllUserMsg(0x100000, all);
+    EXPECT_EQ(CDBSystem::QueUserMsg("x", 1, "[999999][2000-01-01]"), SQL_NO_DATA);
+
+    Use(b);
+    CString text, from;
+    int box = 0, kind = 0;
+    EXPECT_EQ(CDBSystem::GetUserMsg(text, from, box, kind, nullptr), 1);
+    EXPECT_STREQ(text, "箱を更新");
+    EXPECT_EQ(from, a.id);
+    EXPECT_EQ(box, 12);
+    EXPECT_EQ(kind, 0x400);
+    EXPECT_EQ(CDBSystem::RemoveUserMsg(1, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(CDBSystem::GetUserMsg(text, from, kind, nullptr), 2);
+    CDBSystem::RemoveUserMsg(2, nullptr);
+    EXPECT_EQ(CDBSystem::GetUserMsg(text, from, kind, nullptr), 3);
+    EXPECT_STREQ(text, "全員");
+    CDBSystem::RemoveUserMsg(3, nullptr);
+    EXPECT_EQ(CDBSystem::GetUserMsg(text, from, kind, nullptr), -1);
+
+    // Empty texts are stored as NULL.
+    CString empty;
+    EXPECT_EQ(CDBSystem::SetUserTbl("USER_MESS", empty, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(Raw(("SELECT USER_MESS FROM USERTABLE WHERE USER_SUBNO = 0 AND USER_ID = '" + std::string(b.id) + "'").c_str()),
+              "<null>");
+    // Users of one construction.
+    int con = 5, owner = 1;
+    CDBSystem::SetUserTbl("CON_RECNO", con, nullptr);
+    CDBSystem::SetUserTbl("OWNER_FLAG", owner, nullptr);
+    Use(a);
+    CString id;
+    EXPECT_EQ(CDBSystem::GetOwnerID(5, id), SQL_SUCCESS);
+    EXPECT_EQ(id, b.id);
+    CString note = "工事";
+    CDBSystem::QueSameConUserMsg(5, 0x400, note);
+    Use(b);
+    EXPECT_EQ(CDBSystem::GetUserMsg(text, from, kind, nullptr), 1);
+}
+
+TEST_P(DBSystemTest, ActivityFlagsRefuseConflictingWork)
+{
+    Client& a = Connect();
+    Client& b = Connect();
+    Use(b);
+    EXPECT_EQ(b.sys->SetRegFlagUserTbl(5), 0);
+    EXPECT_EQ(b.sys->SetMoveFlagUserTbl(20, 7), 0);   // flags now 3: matches no question
+    Use(a);
+    EXPECT_EQ(CDBSystem::IsRegPicUserTbl(5), 0);
+    Use(b);
+    int flags = 2;
+    CDBSystem::SetUserTbl("USER_FLAG", flags, nullptr);
+    CString five = "5";
+    CDBSystem::SetUserTbl("USER_MESS", five, nullptr);
+    Use(a);
+    EXPECT_EQ(a.sys->SetMoveFlagUserTbl(1, 5), 3);   // into the other's registration box
+    int mine = -1;
+    CDBSystem::GetUserTbl("USER_FLAG", mine, nullptr);
+    EXPECT_EQ(mine, 0);
+
+    Use(b);
+    flags = 1;
+    CString dest = "7", src = "8";
+    CDBSystem::SetUserTbl("USER_FLAG", flags, nullptr);
+    CDBSystem::SetUserTbl("USER_MESS", dest, nullptr);
+    CDBSystem::SetUserTbl("予備1", src, nullptr);
+    Use(a);
+    EXPECT_EQ(a.sys->SetMoveFlagUserTbl(7, 9), 2);   // from a box the other moves into
+    EXPECT_EQ(a.sys->SetMoveFlagUserTbl(9, 8), 1);   // into a box the other moves out of
+    EXPECT_EQ(a.sys->SetMoveFlagUserTbl(30, 31), 0);
+    CDBSystem::GetUserTbl("USER_FLAG", mine, nullptr);
+    EXPECT_EQ(mine, 1);
+    mine = 0;   // the move ended
+    CDBSystem::SetUserTbl("USER_FLAG", mine, nullptr);
+    EXPECT_EQ(CDBSystem::SetMasterFlagUserTbl(), 0);
+    Use(b);
+    EXPECT_EQ(CDBSystem::SetMasterFlagUserTbl(), 1);
+    EXPECT_TRUE(CDBSystem::IsMasterUserTbl());
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(DBSystemTest);
+
+class BusinessTest : public DBSystemTest {};
+
+TEST_P(BusinessTest, BusinessesAreUniqueByName)
+{
+    Client& a = Connect();
+    ASSERT_EQ(a.sys->m_nStatus, 1);
+    Use(a);
+    long no = 0;
+    EXPECT_TRUE(a.sys->CreateEnt("国道１号", &no));
+    EXPECT_EQ(no, 1);
+    EXPECT_FALSE(a.sys->CreateEnt("国道１号"));
+    EXPECT_TRUE(a.sys->CreateEnt("河川"));
+    EXPECT_EQ(a.sys->FindArrayID("河川"), 1);
+    EXPECT_EQ(a.sys->FindArrayID("河"), -1);
+    EXPECT_EQ(Raw("SELECT COUNT(*) FROM ENTERPRISE"), "2");
+    Exec("UPDATE ENTERPRISE SET ENT_NAME = '県道' WHERE ENT_RECNO = 2");
+    EXPECT_EQ(a.sys->ReBuildEnt(), 1);
+    ASSERT_EQ(a.sys->GetItemCount(), 2);
+    EXPECT_EQ(a.sys->FindArrayID("県道"), 1);
+    a.sys->Delete(0);
+    EXPECT_EQ(a.sys->GetItemCount(), 1);
+    EXPECT_EQ(Raw("SELECT COUNT(*) FROM ENTERPRISE"), "1");
+}
+
+TEST_P(BusinessTest, MasterCsvRoundTrip)
+{
+    Client& a = Connect();
+    Use(a);
+    const std::string body =
+        "1,土木,道路,舗装,表層,A\n"
+        "2,土木,道路,舗装,基層\n"
+        "3,土木,道路,区画線\n"
+        "4,建築,外装\n";
+    auto in = m_home / "in.csv";
+    auto out = m_home / "out.csv";
+    {
+        std::ofstream f(in, std::ios::binary);
+        f << "ＩＤ,事業区分(レベル0),工事区分(レベル1),工種(レベル2),種別(レベル3),細別(レベル4)\n" << body;
+    }
+    ASSERT_EQ(a.sys->CreateFromCSV(in.c_str(), 0), 1);
+    EXPECT_EQ(Raw("SELECT COUNT(*) FROM ENTMASTER"), "2");
+    EXPECT_EQ(Raw("SELECT COUNT(*) FROM MASTER"), "7");
+    // The second line repeats three levels: only its level-3 entry is new,
+    // under the first line's level-2 entry.
+    EXPECT_EQ(Raw("SELECT MST_PARENT FROM MASTER WHERE MST_NAME = '基層'"),
+              Raw("SELECT MST_RECNO FROM MASTER WHERE MST_NAME = '舗装'"));
+    EXPECT_EQ(Raw("SELECT MST_SORT FROM MASTER WHERE MST_NAME = '区画線'"), "2");
+
+    ASSERT_EQ(a.sys->GetEMstInfo(0), 1);
+    ASSERT_EQ(a.sys->GetEMstCount(), 2);
+    ASSERT_EQ(a.sys->CreateCsvFromMst(out.c_str(), 0), 1);
+    std::ifstream f(out, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());   // text files end lines with CR LF
+    EXPECT_EQ(text, "ＩＤ,事業区分(レベル0),工事区分(レベル1),工種(レベル2),種別(レベル3),細別(レベル4)\n" + body);
+
+    // A header with another text in one of its fields is refused.
+    {
+        std::ofstream bad(in, std::ios::binary);
+        bad << "ID,事業区分(レベル0),工事区分(レベル1),工種(レベル2),種別(レベル3),細別(レベル4)\n" << body;
+    }
+    EXPECT_EQ(a.sys->CreateFromCSV(in.c_str(), 0), 0);
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(BusinessTest);
+
+class SmallQueryTest : public DBSystemTest {};
+
+TEST_P(SmallQueryTest, UnsortedConstructionAndLookups)
+{
+    Client& a = Connect();
+    Use(a);
+    EXPECT_FALSE(a.sys->IsTouchDB());
+    Exec("INSERT INTO MASTER (MST_RECNO, MST_NAME, SYS_FLAG) VALUES (1, 'm', '1000')");
+    EXPECT_FALSE(a.sys->IsTouchDB());   // delivered masters only
+
+    a.sys->SetNoFillingCab();
+    a.sys->SetNoFillingCab();
+    EXPECT_EQ(Raw("SELECT COUNT(*) FROM CONSTRUCTION WHERE CON_RECNO = -1"), "1");
+    EXPECT_EQ(Raw("SELECT [工事名称] FROM CONSTRUCTION WHERE CON_RECNO = -1"), "未整理");
+    EXPECT_TRUE(a.sys->IsTouchDB());
+
+    Exec("INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (3, '国道')");
+    Exec("INSERT INTO CONSTRUCTION (CON_RECNO, ENT_RECNO, [工事名称]) VALUES (7, 3, '舗装工事')");
+    CString ent, con;
+    EXPECT_EQ(a.sys->GetEntConNameFromConID(7, ent, con), 0);
+    EXPECT_STREQ(ent, "国道");
+    EXPECT_STREQ(con, "舗装工事");
+    EXPECT_EQ(a.sys->GetEntConNameFromConID(8, ent, con), SQL_NO_DATA);
+
+    Exec("INSERT INTO PICTURE (PIC_RECNO, [写真GUID], [写真区分]) VALUES (4, 'g-4', '出来型管理写真')");
+    EXPECT_STREQ(a.sys->GetGuidFromPicID(4), "g-4");
+    EXPECT_STREQ(a.sys->GetGuidFromPicID(5), "");
+
+    // Other users' unsorted boxes, whatever the letter case of the own name.
+    CString lower = a.name;
+    lower.MakeLower();
+    CString sql;
+    sql.Format("INSERT INTO CABINET (CAB_RECNO, CON_RECNO) VALUES (1, -1)");
+    Exec(sql);
+    Exec("ALTER TABLE CABINET ADD [更新ユーザ] varchar(127)");
+    sql.Format("UPDATE CABINET SET [更新ユーザ] = '%s' WHERE CAB_RECNO = 1", (LPCTSTR)lower);
+    Exec(sql);
+    Exec("INSERT INTO CABINET (CAB_RECNO, CON_RECNO, [更新ユーザ]) VALUES (2, -1, '佐藤')");
+    CStringArray users;
+    a.sys->GetNoFillUser(users);
+    ASSERT_EQ(users.GetSize(), 1);
+    EXPECT_STREQ(users[0], "佐藤");
+}
+
+TEST_P(SmallQueryTest, DocumentLockFilesOfOtherComputers)
+{
+    auto docs = m_home / "db" / "documents" / "Dlv00001";
+    std::filesystem::create_directories(docs);
+    std::string dsn = "_" + m_dsn;
+    ASSERT_TRUE(dbms::AddDataSource(dsn, "SQLite3", {"DBQ=" + (m_home / "db" / "HolloMst.db").string()}));
+    CString host;
+    EXPECT_FALSE(CDBSystem::IsDlvFileLocked(m_dsn.c_str(), host, 0));
+    std::ofstream(docs / "Dlv00001.lck") << "OTHERPC\r\n";
+    EXPECT_TRUE(CDBSystem::IsDlvFileLocked(m_dsn.c_str(), host, 0));
+    EXPECT_STREQ(host, "OTHERPC");
+    char me[256] = {0};
+    gethostname(me, sizeof me - 1);
+    std::ofstream(docs / "Dlv00001.lck") << me << "\r\n";
+    EXPECT_FALSE(CDBSystem::IsDlvFileLocked(m_dsn.c_str(), host, 0));
+    EXPECT_FALSE(CDBSystem::IsDlvFileLocked(m_dsn.c_str(), host, 1));
+    EXPECT_FALSE(std::filesystem::exists(docs / "Dlv00001.lck"));
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(SmallQueryTest);

@@ -1,0 +1,112 @@
+#include "DBSchema.h"
+#include "FieldInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#ifndef NX_TEST_PG
+TEST(FieldTables, TablesHaveTheirColumnsWithSystemColumnsFirst)
+{
+    struct Case { const char* table; int columns; int system; } cases[] = {
+        {"PICTURE", 59, 17}, {"CABINET", 35, 8},     {"CONSTRUCTION", 74, 10}, {"INSTITUTION", 17, 8},
+        {"WATERROUTE", 39, 7}, {"ENTERPRISE", 5, 5}, {"ALBUM", 12, 12},        {"DRAFTLINK", 6, 4},
+        {"DRAFT", 20, 13},   {"DRAFTCAB", 6, 6},     {"RESERVE", 7, 5},        {"ENTMASTER", 4, 4},
+        {"MASTER", 7, 7},    {"REGTABLE", 3, 3},     {"COUNTTABLE", 3, 3},     {"USERTABLE", 9, 9},
+        {"USERPASSTABLE", 5, 5}, {"LOGTABLE", 5, 5}};
+    int seen = 0;
+    for (const TABLEDEF* t = g_photoTables; t->name; ++t, ++seen) {
+        const Case* c = nullptr;
+        for (const auto& x : cases)
+            if (std::string(x.table) == t->name) c = &x;
+        ASSERT_NE(c, nullptr) << t->name;
+        CFieldNameDef& f = *t->fields;
+        EXPECT_EQ(f.GetSize(), c->columns) << t->name;
+        EXPECT_EQ(f[f.GetSize()].Name(), nullptr) << t->name << ": end marker";
+        EXPECT_EQ(CFieldNameDef::GetSystemSize(&f[0]), c->system) << t->name;
+        for (int i = 0; i < f.GetSize(); ++i)
+            EXPECT_EQ(f[i].Type() == FIELD_KIND_SYSTEM, i < c->system) << t->name << " " << i;
+    }
+    EXPECT_EQ(seen, 18);
+}
+
+TEST(FieldTables, UserColumnViewsStartAfterTheSystemColumns)
+{
+    EXPECT_EQ(fldPicture.GetSize(), 42);
+    EXPECT_STREQ(fldPicture[0].Name(), "シリアル番号");
+    EXPECT_EQ(fldCabinet.GetSize(), 27);
+    EXPECT_EQ(fldConstruction.GetSize(), 64);
+    EXPECT_STREQ(fldConstruction[fldConstruction.GetSize() - 1].Name(), "更新ユーザ");
+    EXPECT_EQ(fldDraft.GetSize(), 7);
+    EXPECT_EQ(fldCabinet.FindIndex("更新ユーザ"), -1);
+}
+
+TEST(FieldTables, LookupsAndRanks)
+{
+    EXPECT_EQ(tblPicture.FindIndex("pic_recno"), -1);
+    EXPECT_EQ(tblPicture.FindIndex("PIC_RECNO"), 0);
+    EXPECT_EQ(tblPicture.FindIndex(nullptr), -1);
+    int binaries = 0;
+    for (int i = 0; i < tblPicture.GetSize(); ++i)
+        if (tblPicture[i].SQLTyp() == SQL_LONGVARBINARY) ++binaries;
+    EXPECT_EQ(binaries, 1);
+    EXPECT_EQ(tblPicture[tblPicture.FindIndex("PIC_IMAGE")].SQLTyp(), SQL_LONGVARBINARY);
+
+    FIELDINFO f(12, 10, 0, "x", 0, 10, 1, 2, -1, -1);
+    EXPECT_EQ(f.Rank(1), 2);
+    EXPECT_EQ(f.Rank3(), 2);
+    const FIELDINFO& contractor = tblConstruction[tblConstruction.FindIndex("請負者コード")];
+    EXPECT_EQ(contractor.Rank(0), 1);
+    EXPECT_EQ(contractor.Rank3(), 2);
+    const FIELDINFO& year = tblConstruction[tblConstruction.FindIndex("発注年度")];
+    EXPECT_EQ(year.SQLTyp(), SQL_VARCHAR);
+    EXPECT_EQ(year.SQLLen(), 4);
+    EXPECT_EQ(year.Type(), FIELD_KIND_YEAR);
+
+    static FIELDINFO empty[] = {FIELDINFO(0, -1, 0, nullptr, 0, 0, 1, 0, 0, -1)};
+    EXPECT_EQ(CFieldNameDef(empty, 0).GetSize(), 0);
+}
+
+TEST(FieldTables, NumberColumnsStoredAsText)
+{
+    const STRNUMINFO* p = FindStrNumTable("PICTURE");
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p[0].column, "シリアル番号");
+    EXPECT_EQ(p[0].width, 7);
+    EXPECT_EQ(p[1].width, 10);
+    EXPECT_EQ(p[2].column, nullptr);
+    EXPECT_EQ(FindStrNumTable("CABINET"), nullptr);
+}
+
+TEST(SchemaTexts, ProductsGetTheirTypesKeysAndIndexes)
+{
+    CDBSchema schema;
+    CStringArray idx;
+    schema.SetTypeMap("ACCESS");
+    CString con = schema.BuildCreateTable("CONSTRUCTION", tblConstruction, idx);
+    EXPECT_EQ(std::string(con.Left(62)), "CREATE TABLE CONSTRUCTION ([CON_RECNO] int,[ENT_RECNO] int,[CA");
+    EXPECT_NE(con.Find(",CONSTRAINT CONSTRUCTION_PK PRIMARY KEY([CON_RECNO]))"), -1);
+    EXPECT_NE(con.Find("[工事番号] LONGTEXT,"), -1);
+    ASSERT_EQ(idx.GetSize(), 2);
+    EXPECT_STREQ(idx[0], "CREATE INDEX [ENT_RECNO_IND] ON CONSTRUCTION([ENT_RECNO])");
+
+    CString user = schema.BuildCreateTable("USERTABLE", tblUserTable, idx);
+    EXPECT_NE(user.Find("CONSTRAINT USERTABLE_PK PRIMARY KEY([USER_ID],[USER_SUBNO])"), -1);
+    schema.BuildCreateTable("RESERVE", tblReserve, idx);
+    ASSERT_EQ(idx.GetSize(), 2);
+    EXPECT_NE(CString(idx[0]).Find("[CON_RECNO_IND]"), -1);
+    EXPECT_NE(CString(idx[1]).Find("[写真GUID_IND]"), -1);
+    schema.BuildCreateTable("DRAFTLINK", tblDraftLink, idx);
+    EXPECT_EQ(idx.GetSize(), 3);
+
+    schema.SetTypeMap("Oracle");
+    CString pic = schema.BuildCreateTable("PICTURE", tblPicture, idx);
+    EXPECT_NE(pic.Find("[PIC_RECNO] number(10,0)"), -1);
+    EXPECT_NE(pic.Find("[PIC_IMAGE] long raw"), -1);
+    EXPECT_NE(pic.Find("[PIC_SAVEPATH] varchar2(255)"), -1);
+    schema.SetTypeMap("Microsoft SQL Server");
+    pic = schema.BuildCreateTable("PICTURE", tblPicture, idx);
+    EXPECT_NE(pic.Find("[PIC_IMAGE] image"), -1);
+    EXPECT_NE(pic.Find("[写真タイトル] text"), -1);
+}
+#endif

@@ -1,0 +1,39 @@
+// A photo database with every local table on the engine under test.
+#pragma once
+#include "DBSchema.h"
+#include "Recset.h"
+#include "dbms_testdb.h"
+
+#include <list>
+#include <memory>
+
+class PhotoDbTest : public testing::TestWithParam<dbms::Engine> {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_ENGINE(GetParam());
+        m_test = std::make_unique<dbms_testing::TestDatabase>(GetParam());
+        OpenClient(db);
+        CDBSchema schema;
+        ASSERT_EQ(schema.CreateTables(&db), 1);
+    }
+    void TearDown() override
+    {
+        if (db.IsOpen()) db.Close();
+        m_test.reset();
+    }
+    void OpenClient(CDatabase& c, const char* app = nullptr)
+    {
+        std::string connect = m_test->Connect();
+        if (app) connect += std::string(";APP=") + app;
+        ASSERT_TRUE(c.OpenEx(connect.c_str(), CDatabase::noOdbcDialog));
+    }
+    std::string Raw(const char* sql)
+    {
+        return dbms::QueryValue(db.m_hdbc, (LPCTSTR)db.TranslateSQL(sql)).value_or("<null>");
+    }
+    void Exec(const char* sql) { db.ExecuteSQL(sql); }
+
+    std::unique_ptr<dbms_testing::TestDatabase> m_test;
+    CDatabase db;
+};

@@ -1,0 +1,129 @@
+// User data sources through unixODBC's installer (the user's odbc.ini).
+#include "dbms/dialect.h"
+#include "dbms/odbc.h"
+
+#include <odbcinst.h>
+#include <strings.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace dbms {
+
+namespace {
+
+std::string InstallerError()
+{
+    DWORD code = 0;
+    char msg[512] = {0};
+    WORD len = 0;
+    if (SQLInstallerError(1, &code, msg, sizeof msg, &len) == SQL_SUCCESS) return FromUtf8(msg);
+    return std::string();
+}
+
+}  // namespace
+
+bool AddDataSource(const std::string& name, const std::string& driver,
+                   const std::vector<std::string>& attributes, std::string* error)
+{
+    // The installer takes "KEY=value" entries each ended by a NUL, the list
+    // by a second NUL.
+    std::string list = ToUtf8("DSN=" + name);
+    list += '\0';
+    for (const auto& a : attributes) {
+        if (a.compare(0, 4, "DSN=") == 0) continue;
+        list += ToUtf8(a);
+        list += '\0';
+    }
+    list += '\0';
+    SQLSetConfigMode(ODBC_USER_DSN);
+    BOOL ok = SQLConfigDataSource(nullptr, ODBC_ADD_DSN, ToUtf8(driver).c_str(), list.data());
+    if (!ok) {
+        // Drivers without a set-up library: write the entries directly.
+        std::string dsn = ToUtf8(name);
+        ok = SQLWriteDSNToIni(dsn.c_str(), ToUtf8(driver).c_str());
+        for (const auto& a : attributes) {
+            size_t eq = a.find('=');
+            if (!ok || eq == std::string::npos || a.compare(0, 4, "DSN=") == 0) continue;
+            ok = SQLWritePrivateProfileString(dsn.c_str(), ToUtf8(a.substr(0, eq)).c_str(),
+                                              ToUtf8(a.substr(eq + 1)).c_str(), "odbc.ini");
+        }
+    }
+    SQLSetConfigMode(ODBC_BOTH_DSN);
+    if (!ok && error) *error = InstallerError();
+    return ok != 0;
+}
+
+bool RemoveDataSource(const std::string& name, std::string* error)
+{
+    SQLSetConfigMode(ODBC_USER_DSN);
+    BOOL ok = SQLRemoveDSNFromIni(ToUtf8(name).c_str());
+    SQLSetConfigMode(ODBC_BOTH_DSN);
+    if (!ok && error) *error = InstallerError();
+    return ok != 0;
+}
+
+// The installer caches what it read for a second; an attribute is read
+// from the files themselves so that a change shows at once.
+static bool ReadIni(const std::string& path, const std::string& section, const std::string& key,
+                    std::string& value)
+{
+    FILE* f = fopen(path.c_str(), "r");
+    if (!f) return false;
+    char line[2048];
+    bool in = false, found = false;
+    auto trim = [](std::string s) {
+        size_t b = s.find_first_not_of(" \t\r\n");
+        size_t e = s.find_last_not_of(" \t\r\n");
+        return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+    };
+    while (!found && fgets(line, sizeof line, f)) {
+        std::string l = trim(line);
+        if (l.empty() || l[0] == '#' || l[0] == ';') continue;
+        if (l[0] == '[') {
+            in = strcasecmp(trim(l.substr(1, l.find(']') - 1)).c_str(), section.c_str()) == 0;
+            continue;
+        }
+        size_t eq = l.find('=');
+        if (in && eq != std::string::npos && strcasecmp(trim(l.substr(0, eq)).c_str(), key.c_str()) == 0) {
+            value = trim(l.substr(eq + 1));
+            found = true;
+        }
+    }
+    fclose(f);
+    return found;
+}
+
+std::string DataSourceAttribute(const std::string& name, const std::string& key)
+{
+    std::string user;
+    if (const char* ini = getenv("ODBCINI")) {
+        user = ini;
+    } else if (const char* home = getenv("HOME")) {
+        user = std::string(home) + "/.odbc.ini";
+    }
+    std::string value;
+    std::string section = ToUtf8(name), k = ToUtf8(key);
+    if ((!user.empty() && ReadIni(user, section, k, value)) || ReadIni("/etc/odbc.ini", section, k, value))
+        return FromUtf8(value);
+    return std::string();
+}
+
+std::vector<std::string> UserDataSources()
+{
+    std::vector<std::string> out;
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return out;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
+    SQLCHAR dsn[256], desc[256];
+    SQLSMALLINT l1 = 0, l2 = 0;
+    SQLUSMALLINT dir = SQL_FETCH_FIRST_USER;
+    while (SQL_SUCCEEDED(SQLDataSources(env, dir, dsn, sizeof dsn, &l1, desc, sizeof desc, &l2))) {
+        out.push_back(FromUtf8(reinterpret_cast<char*>(dsn)));
+        dir = SQL_FETCH_NEXT;
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return out;
+}
+
+}  // namespace dbms

@@ -1,0 +1,654 @@
+#include "dbms/dialect.h"
+#include "dbms/odbc.h"
+
+#include <signal.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace dbms {
+
+namespace {
+
+std::string AsciiLower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    return s;
+}
+
+std::string AsciiUpper(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+    return s;
+}
+
+std::string Now30()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    struct tm tm;
+    localtime_r(&ts.tv_sec, &tm);
+    char buf[40];
+    snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1,
+             tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, (int)(ts.tv_nsec / 1000000));
+    return buf;
+}
+
+bool ProcessAlive(long pid)
+{
+    if (pid <= 0) return false;
+    return kill((pid_t)pid, 0) == 0 || errno == EPERM;
+}
+
+// ---------------------------------------------------------------- SQLite
+
+// The local database has no server: sessions are rows of a table of the
+// database file, written by each connection and removed when it closes;
+// a row whose process has ended is not live. Logins and the state signals
+// live in tables of the file as well.
+class SQLiteDialect : public Dialect {
+public:
+    Engine GetEngine() const override { return Engine::SQLite; }
+    const char* Name() const override { return "SQLite"; }
+
+    std::string ColumnType(short sqlType, int length) const override
+    {
+        switch (sqlType) {
+        case SQL_VARCHAR: return length >= 0 ? "varchar(" + std::to_string(length) + ")" : "varchar";
+        case SQL_INTEGER: return "int";
+        case SQL_SMALLINT: return "smallint";
+        case SQL_LONGVARBINARY: return "blob";
+        case SQL_LONGVARCHAR: return "text";
+        case SQL_DOUBLE: return "float";
+        case SQL_BIT: return "bit";
+        case SQL_NUMERIC: return "numeric";
+        default: return "text";
+        }
+    }
+
+    void Ensure(SQLHDBC dbc)
+    {
+        Stmt st(dbc);
+        st.Exec("CREATE TABLE IF NOT EXISTS NX_SESSION (SPID INTEGER PRIMARY KEY, LOGIN_TIME VARCHAR(30), "
+                "HOSTNAME VARCHAR(64), PROGRAM VARCHAR(64), LOGINAME VARCHAR(127), PID INTEGER)");
+        st.Exec("CREATE TABLE IF NOT EXISTS NX_STATE (NAME VARCHAR(64) PRIMARY KEY, VALUE VARCHAR(64))");
+        st.Exec("CREATE TABLE IF NOT EXISTS NX_LOGIN (NAME VARCHAR(127) PRIMARY KEY, PASSWD VARCHAR(255), "
+                "RIGHTS INTEGER)");
+    }
+
+    void OnConnect(SQLHDBC dbc, const std::string& program, const std::string& host,
+                   const std::string& login) override
+    {
+        Ensure(dbc);
+        Stmt st(dbc);
+        Begin(dbc);
+        try {
+            long long spid = 1;
+            st.Query("SELECT MAX(SPID) FROM NX_SESSION");
+            if (st.Fetch()) spid = st.Int(1, 0) + 1;
+            st.Exec("INSERT INTO NX_SESSION (SPID, LOGIN_TIME, HOSTNAME, PROGRAM, LOGINAME, PID) "
+                    "VALUES (?, ?, ?, ?, ?, ?)",
+                    {spid, Now30(), host, program, login, (long long)getpid()});
+            Commit(dbc);
+            std::lock_guard<std::mutex> g(m_lock);
+            Session s;
+            s.spid = (int)spid;
+            m_own[dbc] = (int)spid;
+        } catch (...) {
+            Rollback(dbc);
+            throw;
+        }
+    }
+
+    void OnDisconnect(SQLHDBC dbc) override
+    {
+        int spid = 0;
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            auto it = m_own.find(dbc);
+            if (it == m_own.end()) return;
+            spid = it->second;
+            m_own.erase(it);
+        }
+        try {
+            Stmt st(dbc);
+            st.TryExec("DELETE FROM NX_SESSION WHERE SPID = ?", {spid});
+        } catch (...) {
+        }
+    }
+
+    Session OwnSession(SQLHDBC dbc) override
+    {
+        int spid = 0;
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            auto it = m_own.find(dbc);
+            if (it != m_own.end()) spid = it->second;
+        }
+        Session s;
+        if (!spid) return s;
+        Stmt st(dbc);
+        st.Query("SELECT SPID, LOGIN_TIME, HOSTNAME, PROGRAM, LOGINAME FROM NX_SESSION WHERE SPID = ?", {spid});
+        if (st.Fetch()) s = Read(st);
+        return s;
+    }
+
+    std::vector<Session> Sessions(SQLHDBC dbc) override
+    {
+        std::vector<Session> out;
+        std::vector<int> dead;
+        Stmt st(dbc);
+        if (!SQL_SUCCEEDED(st.TryExec("SELECT SPID, LOGIN_TIME, HOSTNAME, PROGRAM, LOGINAME, PID "
+                                      "FROM NX_SESSION ORDER BY SPID")))
+            return out;
+        while (st.Fetch()) {
+            Session s = Read(st);
+            if (ProcessAlive((long)st.Int(6)))
+                out.push_back(s);
+            else
+                dead.push_back(s.spid);
+        }
+        for (int spid : dead) st.TryExec("DELETE FROM NX_SESSION WHERE SPID = ?", {spid});
+        return out;
+    }
+
+    void Begin(SQLHDBC dbc) override
+    {
+        Stmt st(dbc);
+        st.Exec("BEGIN IMMEDIATE");
+    }
+
+    // BEGIN IMMEDIATE already holds the database's write lock.
+    void LockTable(SQLHDBC, const std::string&) override {}
+
+    std::string State(SQLHDBC dbc, const char* name)
+    {
+        Ensure(dbc);
+        auto v = QueryValue(dbc, "SELECT VALUE FROM NX_STATE WHERE NAME = ?", {name});
+        return v ? *v : std::string();
+    }
+    void SetState(SQLHDBC dbc, const char* name, bool on)
+    {
+        Ensure(dbc);
+        Stmt st(dbc);
+        st.Exec("DELETE FROM NX_STATE WHERE NAME = ?", {name});
+        if (on) st.Exec("INSERT INTO NX_STATE (NAME, VALUE) VALUES (?, 'on')", {name});
+    }
+    bool IsReadOnly(SQLHDBC dbc) override { return State(dbc, "read only") == "on"; }
+    void SetReadOnly(SQLHDBC dbc, bool on) override { SetState(dbc, "read only", on); }
+    bool IsMaintenance(SQLHDBC dbc) override { return State(dbc, "maintenance") == "on"; }
+    void SetMaintenance(SQLHDBC dbc, bool on) override { SetState(dbc, "maintenance", on); }
+
+    bool LoginExists(SQLHDBC dbc, const std::string& login) override
+    {
+        Ensure(dbc);
+        return QueryValue(dbc, "SELECT NAME FROM NX_LOGIN WHERE NAME = ?", {login}).has_value();
+    }
+    void CreateLogin(SQLHDBC dbc, const std::string& login, const std::string& password) override
+    {
+        Ensure(dbc);
+        Stmt st(dbc);
+        st.Exec("INSERT INTO NX_LOGIN (NAME, PASSWD, RIGHTS) VALUES (?, ?, 0)", {login, password});
+    }
+    void ChangePassword(SQLHDBC dbc, const std::string& login, const std::string& password) override
+    {
+        Stmt st(dbc);
+        st.Exec("UPDATE NX_LOGIN SET PASSWD = ? WHERE NAME = ?", {password, login});
+    }
+    void DropLogin(SQLHDBC dbc, const std::string& login) override
+    {
+        Ensure(dbc);
+        Stmt st(dbc);
+        st.Exec("DELETE FROM NX_LOGIN WHERE NAME = ?", {login});
+    }
+    void GrantUser(SQLHDBC dbc, const std::string& login) override
+    {
+        Stmt st(dbc);
+        st.Exec("UPDATE NX_LOGIN SET RIGHTS = ? WHERE NAME = ?",
+                {RightSelect | RightInsert | RightDelete | RightUpdate, login});
+    }
+    void GrantTable(SQLHDBC dbc, const std::string&, const std::string& login, int rights) override
+    {
+        Stmt st(dbc);
+        st.Exec("UPDATE NX_LOGIN SET RIGHTS = ? WHERE NAME = ?", {rights & ~RightExecute, login});
+    }
+    std::vector<std::string> Logins(SQLHDBC dbc) override
+    {
+        Ensure(dbc);
+        std::vector<std::string> out;
+        Stmt st(dbc);
+        st.Query("SELECT NAME FROM NX_LOGIN ORDER BY NAME");
+        while (st.Fetch()) out.push_back(st.Text(1));
+        return out;
+    }
+    // A local database file is open to whoever can open the file: every
+    // right, for known logins and for the local user alike.
+    int TableRights(SQLHDBC dbc, const std::string& login, const std::string& table) override
+    {
+        Ensure(dbc);
+        auto v = QueryValue(dbc, "SELECT RIGHTS FROM NX_LOGIN WHERE NAME = ?", {login});
+        if (v) return atoi(v->c_str());
+        return RightSelect | RightInsert | RightDelete | RightUpdate | RightExecute | RightReferences;
+    }
+
+    bool DatabaseExists(SQLHDBC, const std::string& name) override { return access(name.c_str(), F_OK) == 0; }
+    void CreateDatabase(SQLHDBC, const std::string& name) override
+    {
+        Connection c;
+        c.Open(SQLiteConnect(name));
+    }
+    void DropDatabase(SQLHDBC, const std::string& name) override { unlink(name.c_str()); }
+    std::string CurrentDatabase(SQLHDBC dbc) override
+    {
+        Stmt st(dbc);
+        if (!SQL_SUCCEEDED(st.TryExec("PRAGMA database_list"))) return std::string();
+        while (st.Fetch())
+            if (st.Text(2) == "main") return st.Text(3);
+        return std::string();
+    }
+
+private:
+    static Session Read(Stmt& st)
+    {
+        Session s;
+        s.spid = (int)st.Int(1);
+        s.loginTime = st.Text(2);
+        s.host = st.Text(3);
+        s.program = st.Text(4);
+        s.login = st.Text(5);
+        return s;
+    }
+    std::mutex m_lock;
+    std::unordered_map<SQLHDBC, int> m_own;
+};
+
+// ------------------------------------------------------------ PostgreSQL
+
+// The server's own session list (pg_stat_activity). The application name
+// carries the program and the client's computer, "program@host".
+class PostgresDialect : public Dialect {
+public:
+    Engine GetEngine() const override { return Engine::PostgreSQL; }
+    const char* Name() const override { return "PostgreSQL"; }
+
+    std::string ColumnType(short sqlType, int length) const override
+    {
+        switch (sqlType) {
+        case SQL_VARCHAR: return length >= 0 ? "varchar(" + std::to_string(length) + ")" : "varchar";
+        case SQL_INTEGER: return "integer";
+        case SQL_SMALLINT: return "smallint";
+        case SQL_LONGVARBINARY: return "bytea";
+        case SQL_LONGVARCHAR: return "text";
+        case SQL_DOUBLE: return "double precision";
+        case SQL_BIT: return "boolean";
+        case SQL_NUMERIC: return "numeric";
+        default: return "text";
+        }
+    }
+
+    void OnConnect(SQLHDBC dbc, const std::string& program, const std::string& host,
+                   const std::string&) override
+    {
+        Stmt st(dbc);
+        st.Exec("SET application_name = " + QuoteLiteral(program + "@" + host));
+    }
+    void OnDisconnect(SQLHDBC) override {}
+
+    static const char* SessionColumns()
+    {
+        return "SELECT pid, to_char(backend_start, 'YYYY-MM-DD HH24:MI:SS.MS'), application_name, usename "
+               "FROM pg_stat_activity ";
+    }
+    static Session Read(Stmt& st)
+    {
+        Session s;
+        s.spid = (int)st.Int(1);
+        s.loginTime = st.Text(2);
+        std::string app = st.Text(3);
+        size_t at = app.rfind('@');
+        s.program = at == std::string::npos ? app : app.substr(0, at);
+        s.host = at == std::string::npos ? std::string() : app.substr(at + 1);
+        s.login = st.Text(4);
+        return s;
+    }
+
+    Session OwnSession(SQLHDBC dbc) override
+    {
+        Session s;
+        Stmt st(dbc);
+        st.Query(std::string(SessionColumns()) + "WHERE pid = pg_backend_pid()");
+        if (st.Fetch()) s = Read(st);
+        return s;
+    }
+
+    std::vector<Session> Sessions(SQLHDBC dbc) override
+    {
+        std::vector<Session> out;
+        Stmt st(dbc);
+        if (!SQL_SUCCEEDED(st.TryExec(std::string(SessionColumns()) +
+                                      "WHERE backend_type = 'client backend' AND datname = current_database() "
+                                      "ORDER BY backend_start, pid")))
+            return out;
+        while (st.Fetch()) out.push_back(Read(st));
+        return out;
+    }
+
+    void Begin(SQLHDBC dbc) override
+    {
+        Stmt st(dbc);
+        st.Exec("BEGIN");
+    }
+    void LockTable(SQLHDBC dbc, const std::string& table) override
+    {
+        Stmt st(dbc);
+        st.Exec("LOCK TABLE " + QuoteIdent(table) + " IN EXCLUSIVE MODE");
+    }
+
+    // The two signals are settings of the database itself.
+    std::string Setting(SQLHDBC dbc, const char* name)
+    {
+        Stmt st(dbc);
+        st.Query("SELECT unnest(setconfig) FROM pg_db_role_setting s JOIN pg_database d "
+                 "ON d.oid = s.setdatabase WHERE d.datname = current_database() AND s.setrole = 0");
+        std::string prefix = std::string(name) + "=";
+        while (st.Fetch()) {
+            std::string v = st.Text(1);
+            if (v.compare(0, prefix.size(), prefix) == 0) return v.substr(prefix.size());
+        }
+        return std::string();
+    }
+    void SetSetting(SQLHDBC dbc, const char* name, bool on)
+    {
+        std::string db = CurrentDatabase(dbc);
+        Stmt st(dbc);
+        if (on)
+            st.Exec("ALTER DATABASE " + QuoteIdent(db) + " SET " + name + " = 'on'");
+        else
+            st.Exec("ALTER DATABASE " + QuoteIdent(db) + " RESET " + name);
+    }
+    bool IsReadOnly(SQLHDBC dbc) override { return Setting(dbc, "default_transaction_read_only") == "on"; }
+    void SetReadOnly(SQLHDBC dbc, bool on) override { SetSetting(dbc, "default_transaction_read_only", on); }
+    // The maintenance signal is a row of a small state table: custom
+    // database settings need a superuser.
+    bool IsMaintenance(SQLHDBC dbc) override
+    {
+        try {
+            return QueryValue(dbc, "SELECT value FROM nx_state WHERE name = 'maintenance'").value_or("") == "on";
+        } catch (const Error&) {
+            return false;   // no state table: never signalled
+        }
+    }
+    void SetMaintenance(SQLHDBC dbc, bool on) override
+    {
+        Stmt st(dbc);
+        st.Exec("CREATE TABLE IF NOT EXISTS nx_state (name varchar(64) PRIMARY KEY, value varchar(64))");
+        st.Exec("DELETE FROM nx_state WHERE name = 'maintenance'");
+        if (on) st.Exec("INSERT INTO nx_state (name, value) VALUES ('maintenance', 'on')");
+    }
+
+    bool LoginExists(SQLHDBC dbc, const std::string& login) override
+    {
+        return QueryValue(dbc, "SELECT 1 FROM pg_roles WHERE rolname = ?", {login}).has_value();
+    }
+    // Role statements take no parameters: names and the password pass
+    // through the quoting helpers.
+    void CreateLogin(SQLHDBC dbc, const std::string& login, const std::string& password) override
+    {
+        Stmt st(dbc);
+        st.Exec("CREATE ROLE " + QuoteRole(login) + " LOGIN PASSWORD " + QuoteLiteral(password));
+    }
+    void ChangePassword(SQLHDBC dbc, const std::string& login, const std::string& password) override
+    {
+        Stmt st(dbc);
+        st.Exec("ALTER ROLE " + QuoteRole(login) + " PASSWORD " + QuoteLiteral(password));
+    }
+    void DropLogin(SQLHDBC dbc, const std::string& login) override
+    {
+        Stmt st(dbc);
+        std::string db = CurrentDatabase(dbc);
+        st.TryExec("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM " + QuoteRole(login));
+        st.TryExec("REVOKE ALL ON SCHEMA public FROM " + QuoteRole(login));
+        st.TryExec("REVOKE ALL ON DATABASE " + QuoteIdent(db) + " FROM " + QuoteRole(login));
+        st.Exec("DROP ROLE " + QuoteRole(login));
+    }
+    void GrantUser(SQLHDBC dbc, const std::string& login) override
+    {
+        Stmt st(dbc);
+        std::string db = CurrentDatabase(dbc);
+        st.Exec("GRANT CONNECT ON DATABASE " + QuoteIdent(db) + " TO " + QuoteRole(login));
+        st.Exec("GRANT USAGE ON SCHEMA public TO " + QuoteRole(login));
+        st.Exec("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + QuoteRole(login));
+    }
+    void GrantTable(SQLHDBC dbc, const std::string& table, const std::string& login, int rights) override
+    {
+        Stmt st(dbc);
+        st.Exec("REVOKE ALL ON " + QuoteIdent(table) + " FROM " + QuoteRole(login));
+        std::string list;
+        static const struct { int bit; const char* text; } kRights[] = {
+            {RightSelect, " SELECT,"}, {RightInsert, " INSERT,"}, {RightDelete, " DELETE,"},
+            {RightUpdate, " UPDATE,"}, {RightReferences, " REFERENCES,"}};
+        for (auto& r : kRights)
+            if (rights & r.bit) list += r.text;
+        if (list.empty()) return;
+        list.pop_back();
+        st.Exec("GRANT" + list + " ON " + QuoteIdent(table) + " TO " + QuoteRole(login));
+    }
+    // The logins that may connect to this database.
+    std::vector<std::string> Logins(SQLHDBC dbc) override
+    {
+        std::vector<std::string> out;
+        Stmt st(dbc);
+        st.Query("SELECT rolname FROM pg_roles WHERE rolcanlogin AND "
+                 "has_database_privilege(rolname, current_database(), 'CONNECT') ORDER BY rolname");
+        while (st.Fetch()) out.push_back(st.Text(1));
+        return out;
+    }
+    int TableRights(SQLHDBC dbc, const std::string& login, const std::string& table) override
+    {
+        static const struct { const char* priv; int bit; } kRights[] = {
+            {"SELECT", RightSelect}, {"INSERT", RightInsert}, {"DELETE", RightDelete},
+            {"UPDATE", RightUpdate}, {"REFERENCES", RightReferences}};
+        if (!LoginExists(dbc, login)) return 0;
+        std::string rel = QuoteIdent(table);
+        if (!QueryValue(dbc, "SELECT to_regclass(?)", {rel}).value_or(std::string()).size()) return 0;
+        int bits = 0;
+        for (auto& r : kRights) {
+            auto v = QueryValue(dbc, "SELECT has_table_privilege(?, ?, ?)", {login, rel, r.priv});
+            if (v && (*v == "1" || *v == "t" || *v == "true")) bits |= r.bit;
+        }
+        return bits;
+    }
+
+    bool DatabaseExists(SQLHDBC dbc, const std::string& name) override
+    {
+        return QueryValue(dbc, "SELECT 1 FROM pg_database WHERE datname = ?", {name}).has_value();
+    }
+    void CreateDatabase(SQLHDBC dbc, const std::string& name) override
+    {
+        Stmt st(dbc);
+        st.Exec("CREATE DATABASE " + QuoteIdent(name) + " ENCODING 'UTF8' TEMPLATE template0");
+    }
+    void DropDatabase(SQLHDBC dbc, const std::string& name) override
+    {
+        Stmt st(dbc);
+        st.Exec("DROP DATABASE IF EXISTS " + QuoteIdent(name) + " WITH (FORCE)");
+    }
+    std::string CurrentDatabase(SQLHDBC dbc) override
+    {
+        return QueryValue(dbc, "SELECT current_database()").value_or(std::string());
+    }
+
+private:
+    // Role names keep their case exactly.
+    static std::string QuoteRole(const std::string& name)
+    {
+        std::string out = "\"";
+        for (char c : name) {
+            if (c == '"') out += '"';
+            out += c;
+        }
+        return out + "\"";
+    }
+};
+
+std::mutex g_namesLock;
+std::unordered_map<std::string, std::string>& Names()
+{
+    static std::unordered_map<std::string, std::string> names;
+    return names;
+}
+
+}  // namespace
+
+Dialect& Dialect::Get(Engine engine)
+{
+    static SQLiteDialect sqlite;
+    static PostgresDialect postgres;
+    return engine == Engine::PostgreSQL ? static_cast<Dialect&>(postgres) : static_cast<Dialect&>(sqlite);
+}
+
+Dialect& Dialect::For(SQLHDBC dbc)
+{
+    char name[256] = {0};
+    SQLSMALLINT len = 0;
+    SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &len);
+    std::string n = AsciiUpper(name);
+    return Get(n.find("POSTGRES") != std::string::npos ? Engine::PostgreSQL : Engine::SQLite);
+}
+
+std::string Dialect::QuoteIdent(const std::string& name) const
+{
+    // PostgreSQL folds unquoted names to lower case; quoting the folded name
+    // keeps "[NAME]" and NAME the same column.
+    std::string n = GetEngine() == Engine::PostgreSQL ? AsciiLower(name) : name;
+    std::string out = "\"";
+    for (char c : n) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string Dialect::QuoteLiteral(const std::string& text) const
+{
+    std::string out = "'";
+    bool backslash = false;
+    for (char c : text) {
+        if (c == '\'') out += '\'';
+        if (c == '\\') backslash = true;
+        if (c == '\0') break;
+        out += c;
+    }
+    out += "'";
+    // Literals are standard-conforming on both engines; a backslash is a
+    // plain character.
+    (void)backslash;
+    return out;
+}
+
+std::string Dialect::LikeLiteral(const std::string& text, bool prefix, bool suffix) const
+{
+    std::string p;
+    if (prefix) p += '%';
+    // Code page 932 trail bytes may be 0x5C ("\") or 0x5F ("_"): skip them.
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = (unsigned char)text[i];
+        bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (lead && i + 1 < text.size()) {
+            p += text[i];
+            p += text[++i];
+            continue;
+        }
+        if (c == '%' || c == '_' || c == '\\') p += '\\';
+        p += (char)c;
+    }
+    if (suffix) p += '%';
+    return p;
+}
+
+void Dialect::Commit(SQLHDBC dbc)
+{
+    Stmt st(dbc);
+    st.Exec("COMMIT");
+}
+
+void Dialect::Rollback(SQLHDBC dbc)
+{
+    Stmt st(dbc);
+    st.TryExec("ROLLBACK");
+}
+
+std::string TranslateSql(Engine engine, const std::string& sql)
+{
+    std::string out;
+    out.reserve(sql.size() + 16);
+    for (size_t i = 0; i < sql.size(); ++i) {
+        unsigned char c = (unsigned char)sql[i];
+        bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (lead && i + 1 < sql.size()) {
+            out += sql[i];
+            out += sql[++i];
+            continue;
+        }
+        if (c == '\'') {
+            // Copy the literal as it is, doubled quotes included.
+            size_t j = i + 1;
+            for (; j < sql.size(); ++j) {
+                unsigned char d = (unsigned char)sql[j];
+                bool l2 = (d >= 0x81 && d <= 0x9F) || (d >= 0xE0 && d <= 0xFC);
+                if (l2) { ++j; continue; }
+                if (d == '\'') {
+                    if (j + 1 < sql.size() && sql[j + 1] == '\'') { ++j; continue; }
+                    break;
+                }
+            }
+            out.append(sql, i, j - i + 1);
+            i = j;
+            continue;
+        }
+        if (c == '[') {
+            size_t j = i + 1;
+            for (; j < sql.size(); ++j) {
+                unsigned char d = (unsigned char)sql[j];
+                bool l2 = (d >= 0x81 && d <= 0x9F) || (d >= 0xE0 && d <= 0xFC);
+                if (l2) { ++j; continue; }
+                if (d == ']') break;
+            }
+            if (j < sql.size()) {
+                out += Dialect::Get(engine).QuoteIdent(sql.substr(i + 1, j - i - 1));
+                i = j;
+                continue;
+            }
+        }
+        out += (char)c;
+    }
+    return out;
+}
+
+void RegisterCanonicalName(const char* name)
+{
+    if (!name) return;
+    std::lock_guard<std::mutex> g(g_namesLock);
+    Names().emplace(AsciiLower(name), name);
+}
+
+std::string CanonicalName(const std::string& name)
+{
+    std::lock_guard<std::mutex> g(g_namesLock);
+    auto it = Names().find(AsciiLower(name));
+    return it == Names().end() ? name : it->second;
+}
+
+std::string SQLiteConnect(const std::string& path)
+{
+    // Busy wait of 30 s: clients queue on the database lock instead of failing.
+    return "DRIVER={SQLite3};Database=" + path + ";Timeout=30000;SyncPragma=NORMAL";
+}
+
+}  // namespace dbms

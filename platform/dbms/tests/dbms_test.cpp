@@ -1,0 +1,187 @@
+#include "dbms_testdb.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using dbms::Dialect;
+using dbms::Engine;
+using dbms_testing::TestDatabase;
+
+#ifndef NX_TEST_PG
+TEST(TranslateSql, BracketsBecomeEngineIdentifiersOutsideLiterals)
+{
+    struct Case { Engine engine; const char* in; const char* out; } cases[] = {
+        {Engine::SQLite, "SELECT [PIC_RECNO] FROM PICTURE", "SELECT \"PIC_RECNO\" FROM PICTURE"},
+        {Engine::PostgreSQL, "SELECT [PIC_RECNO],[ExifDate1] FROM PICTURE", "SELECT \"pic_recno\",\"exifdate1\" FROM PICTURE"},
+        {Engine::PostgreSQL, "SELECT [写真-大分類] FROM T WHERE X = '[a]'", "SELECT \"写真-大分類\" FROM T WHERE X = '[a]'"},
+        {Engine::PostgreSQL, "UPDATE T SET A = 'it''s [x]' WHERE [B] = 1", "UPDATE T SET A = 'it''s [x]' WHERE \"b\" = 1"},
+        // "ソ" is 0x83 0x5C and "ー" 0x81 0x5B: trail bytes are never brackets.
+        {Engine::SQLite, "SELECT [ソート] FROM T", "SELECT \"ソート\" FROM T"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dbms::TranslateSql(c.engine, c.in), c.out) << c.in;
+}
+
+TEST(Quoting, LiteralsAndLikePatternsCannotEscape)
+{
+    Dialect& d = Dialect::Get(Engine::SQLite);
+    EXPECT_EQ(d.QuoteLiteral("O'Brien"), "'O''Brien'");
+    EXPECT_EQ(d.QuoteIdent("a\"b"), "\"a\"\"b\"");
+    EXPECT_EQ(d.LikeLiteral("50%_a\\", true, true), "%50\\%\\_a\\\\%");
+    // The trail byte 0x5C of "表" is not escaped.
+    EXPECT_EQ(d.LikeLiteral("表", false, true), "表%");
+}
+
+TEST(Text, RoundTripsThroughUtf8)
+{
+    std::string s = "写真タイトル①ｱｲｳ";
+    EXPECT_EQ(dbms::FromUtf8(dbms::ToUtf8(s)), s);
+    EXPECT_EQ(dbms::ToUtf8("abc"), "abc");
+}
+
+TEST(DataSources, AddReadAndRemoveUserDataSource)
+{
+    auto home = std::filesystem::temp_directory_path() / dbms_testing::UniqueName("nxhome");
+    std::filesystem::create_directories(home);
+    // unixODBC's user odbc.ini is named by ODBCINI; keep it out of the real home.
+    setenv("ODBCINI", (home / "odbc.ini").c_str(), 1);
+    std::string err;
+    ASSERT_TRUE(dbms::AddDataSource("OstrelDB8", "SQLite3", {"Database=/tmp/x.db", "SERVER=srv1"}, &err)) << err;
+    EXPECT_EQ(dbms::DataSourceAttribute("OstrelDB8", "SERVER"), "srv1");
+    auto list = dbms::UserDataSources();
+    EXPECT_NE(std::find(list.begin(), list.end(), "OstrelDB8"), list.end());
+    EXPECT_TRUE(dbms::RemoveDataSource("OstrelDB8"));
+    EXPECT_EQ(dbms::DataSourceAttribute("OstrelDB8", "SERVER"), "");
+    std::filesystem::remove_all(home);
+}
+#endif
+
+class DialectTest : public testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_ENGINE(GetParam());
+        db = std::make_unique<TestDatabase>(GetParam());
+        a.Open(db->Connect());
+        b.Open(db->Connect());
+    }
+    Dialect& D() { return Dialect::For(a.Handle()); }
+    std::unique_ptr<TestDatabase> db;
+    dbms::Connection a, b;
+};
+
+TEST_P(DialectTest, DetectsEngineAndCarriesJapaneseText)
+{
+    EXPECT_EQ(D().GetEngine(), GetParam());
+    dbms::Stmt st(a.Handle());
+    st.Exec(dbms::TranslateSql(GetParam(), "CREATE TABLE T ([写真-大分類] varchar(16), [B] text)"));
+    std::string longText(1000, 'x');
+    longText += "終";
+    st.Exec(dbms::TranslateSql(GetParam(), "INSERT INTO T ([写真-大分類], [B]) VALUES (?, ?)"), {"施工状況", longText});
+    st.Query(dbms::TranslateSql(GetParam(), "SELECT [写真-大分類], B FROM T"));
+    ASSERT_TRUE(st.Fetch());
+    EXPECT_EQ(st.Text(1), "施工状況");
+    EXPECT_EQ(st.Text(2), longText);
+}
+
+TEST_P(DialectTest, SessionsListBothClientsAndNameTheirProgram)
+{
+    D().OnConnect(a.Handle(), "Norvix", "HOSTA", "alice");
+    D().OnConnect(b.Handle(), "Norvix", "HOSTB", "alice");
+    dbms::Session sa = D().OwnSession(a.Handle());
+    dbms::Session sb = D().OwnSession(b.Handle());
+    EXPECT_NE(sa.spid, 0);
+    EXPECT_NE(sa.spid, sb.spid);
+    EXPECT_EQ(sa.program, "Norvix");
+    EXPECT_EQ(sb.host, "HOSTB");
+    EXPECT_FALSE(sa.loginTime.empty());
+    auto all = D().Sessions(a.Handle());
+    int found = 0;
+    for (auto& s : all)
+        if ((s.spid == sa.spid || s.spid == sb.spid) && s.program == "Norvix") ++found;
+    EXPECT_EQ(found, 2);
+
+    D().OnDisconnect(b.Handle());
+    b.Close();
+    // PostgreSQL drops the backend asynchronously: wait briefly.
+    bool gone = false;
+    for (int i = 0; i < 50 && !gone; ++i) {
+        gone = true;
+        for (auto& s : D().Sessions(a.Handle()))
+            if (s.spid == sb.spid) gone = false;
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(gone);
+}
+
+TEST_P(DialectTest, TableLockSerialisesTwoClients)
+{
+    dbms::Stmt st(a.Handle());
+    st.Exec("CREATE TABLE COUNTTABLE (TABLE_NAME varchar(127), AUTO_COUNT int)");
+    st.Exec("INSERT INTO COUNTTABLE (TABLE_NAME, AUTO_COUNT) VALUES ('PICTURE', 0)");
+    D().Begin(a.Handle());
+    D().LockTable(a.Handle(), "COUNTTABLE");
+    std::atomic<bool> bDone{false};
+    std::thread other([&] {
+        Dialect& d = Dialect::For(b.Handle());
+        d.Begin(b.Handle());
+        d.LockTable(b.Handle(), "COUNTTABLE");
+        dbms::Stmt s2(b.Handle());
+        s2.Exec("UPDATE COUNTTABLE SET AUTO_COUNT = AUTO_COUNT * 10");
+        d.Commit(b.Handle());
+        bDone = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(bDone.load());
+    st.Exec("UPDATE COUNTTABLE SET AUTO_COUNT = AUTO_COUNT + 1");
+    D().Commit(a.Handle());
+    other.join();
+    // The second client ran after the first: (0 + 1) * 10.
+    EXPECT_EQ(dbms::QueryValue(a.Handle(), "SELECT AUTO_COUNT FROM COUNTTABLE").value_or(""), "10");
+}
+
+TEST_P(DialectTest, StateSignalsSwitchOnAndOff)
+{
+    EXPECT_FALSE(D().IsReadOnly(a.Handle()));
+    EXPECT_FALSE(D().IsMaintenance(a.Handle()));
+    D().SetMaintenance(a.Handle(), true);
+    EXPECT_TRUE(D().IsMaintenance(b.Handle()));
+    D().SetMaintenance(a.Handle(), false);
+    EXPECT_FALSE(D().IsMaintenance(b.Handle()));
+    D().SetReadOnly(a.Handle(), true);
+    EXPECT_TRUE(D().IsReadOnly(b.Handle()));
+    D().SetReadOnly(a.Handle(), false);
+    EXPECT_FALSE(D().IsReadOnly(b.Handle()));
+}
+
+TEST_P(DialectTest, LoginsGetTableRightsButNoAdministration)
+{
+    std::string login = dbms_testing::UniqueName("nxuser");
+    dbms::Stmt st(a.Handle());
+    st.Exec("CREATE TABLE PICTURE (PIC_RECNO int)");
+    D().CreateLogin(a.Handle(), login, "pw'with\"quotes");
+    EXPECT_TRUE(D().LoginExists(a.Handle(), login));
+    D().GrantUser(a.Handle(), login);
+    int rights = D().TableRights(a.Handle(), login, "PICTURE");
+    EXPECT_EQ(rights & 0xF, dbms::RightSelect | dbms::RightInsert | dbms::RightDelete | dbms::RightUpdate);
+    auto logins = D().Logins(a.Handle());
+    EXPECT_NE(std::find(logins.begin(), logins.end(), login), logins.end());
+    if (GetParam() == Engine::PostgreSQL) {
+        // The server checks the password; the login may connect and read,
+        // but it is no administrator.
+        dbms::Connection c;
+        c.Open(dbms_testing::PgConnect(db->Name(), login, "pw'with\"quotes"));
+        {
+            dbms::Stmt s(c.Handle());
+            s.Exec("SELECT COUNT(*) FROM PICTURE");
+            EXPECT_FALSE(SQL_SUCCEEDED(s.TryExec("CREATE ROLE nx_should_fail")));
+        }
+        c.Close();
+        dbms::Connection wrong;
+        EXPECT_THROW(wrong.Open(dbms_testing::PgConnect(db->Name(), login, "bad")), dbms::Error);
+    }
+    D().DropLogin(a.Handle(), login);
+    EXPECT_FALSE(D().LoginExists(a.Handle(), login));
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(DialectTest);

@@ -1,0 +1,233 @@
+// Database classes of the class library over unixODBC: CDatabase,
+// CRecordset and CDBException. Text is code page 932 here and UTF-8 at the
+// driver. A recordset reads its whole result when it opens (a snapshot that
+// Requery refreshes) and writes changes back with statements on the
+// table's key, so every engine behaves alike.
+#pragma once
+#include <afx.h>
+#include <afxcoll.h>
+
+#include "dbms/sqlinc.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dbms { class Dialect; }
+
+#define AFX_DB_USE_DEFAULT_TYPE (0xFFFFFFFF)
+
+class CDatabase;
+class CRecordset;
+
+// ---------------------------------------------------------------------------
+class CDBException : public CException {
+  DECLARE_DYNAMIC(CDBException)
+ public:
+  explicit CDBException(RETCODE nRetCode = SQL_SUCCESS);
+  BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = NULL) override;
+
+  RETCODE m_nRetCode;
+  CString m_strError;               // the driver's message
+  CString m_strStateNativeOrigin;   // "State:%s,Native:%d,Origin:[...]\n"
+  CString m_strSqlState;            // the SQL state alone
+  long m_nNativeError;
+
+  // Fills the texts from the first diagnostic record of the statement, or
+  // of the connection when there is no statement.
+  void BuildErrorString(CDatabase* pdb, HSTMT hstmt);
+};
+
+// Raises a CDBException for the connection and statement.
+[[noreturn]] void AFXAPI AfxThrowDBException(RETCODE nRetCode, CDatabase* pdb, HSTMT hstmt);
+
+// ---------------------------------------------------------------------------
+class CDatabase : public CObject {
+  DECLARE_DYNAMIC(CDatabase)
+ public:
+  enum DbOpenOptions {
+    openExclusive = 0x0001, openReadOnly = 0x0002, useCursorLib = 0x0004,
+    noOdbcDialog = 0x0008, forceOdbcDialog = 0x0010
+  };
+
+  CDatabase();
+  ~CDatabase() override;
+
+  // Opens through a data source ("DSN=...") or a driver ("DRIVER={...};...").
+  // The "APP=" attribute names the program in the server's session list.
+  virtual BOOL OpenEx(LPCTSTR lpszConnectString, DWORD dwOptions = 0);
+  virtual BOOL Open(LPCTSTR lpszDSN, BOOL bExclusive = FALSE, BOOL bReadonly = FALSE,
+                    LPCTSTR lpszConnect = "ODBC;", BOOL bUseCursorLib = TRUE);
+  virtual void Close();
+  BOOL IsOpen() const { return m_hdbc != SQL_NULL_HDBC && m_bOpen; }
+
+  CString GetDatabaseName() const;
+  const CString& GetConnect() const { return m_strConnect; }
+  BOOL CanUpdate() const { return !m_bReadOnly; }
+  BOOL CanTransact() const { return TRUE; }
+
+  void SetLoginTimeout(DWORD dwSeconds) { m_dwLoginTimeout = dwSeconds; }
+  void SetQueryTimeout(DWORD dwSeconds) { m_dwQueryTimeout = dwSeconds; }
+
+  // Runs a statement; raises CDBException on failure.
+  void ExecuteSQL(LPCTSTR lpszSQL);
+
+  // Transactions: BEGIN on the engine (which takes the write lock at once
+  // where the engine locks the whole database), COMMIT, ROLLBACK.
+  BOOL BeginTrans();
+  BOOL CommitTrans();
+  BOOL Rollback();
+
+  // The engine behind the connection (valid while open).
+  dbms::Dialect& GetDialect() const;
+  // The statement text for this engine ("[name]" identifiers translated).
+  CString TranslateSQL(LPCTSTR lpszSQL) const;
+
+  HENV m_henv;
+  HDBC m_hdbc;
+  CString m_strConnect;
+  CPtrList m_listRecordsets;   // the open recordsets; closed before the connection
+  BOOL m_bUpdatable;
+  BOOL m_bTransactions;
+
+ protected:
+  BOOL m_bOpen;
+  BOOL m_bReadOnly;
+  BOOL m_bInTrans;
+  DWORD m_dwLoginTimeout;
+  DWORD m_dwQueryTimeout;
+  dbms::Dialect* m_pDialect;
+  friend class CRecordset;
+};
+
+// ---------------------------------------------------------------------------
+struct CODBCFieldInfo {
+  CString m_strName;
+  SWORD m_nSQLType;
+  UDWORD m_nPrecision;
+  SWORD m_nScale;
+  SWORD m_nNullability;
+};
+
+// The one field-exchange record of the framework; recordsets of this
+// library bind columns dynamically and do not use it.
+class CFieldExchange;
+
+class CRecordset : public CObject {
+  DECLARE_DYNAMIC(CRecordset)
+ public:
+  enum OpenType { dynaset = 0, snapshot = 1, forwardOnly = 2, dynamic = 3 };
+  enum OpenOptions {
+    none = 0x0, readOnly = 0x0004, appendOnly = 0x0008, skipDeletedRecords = 0x0010,
+    noDirtyFieldCheck = 0x0020, useBookmarks = 0x0100, useMultiRowFetch = 0x0200,
+    executeDirect = 0x2000
+  };
+  enum EditMode { noMode = 0, edit = 1, addnew = 2 };
+
+  explicit CRecordset(CDatabase* pDatabase = NULL);
+  ~CRecordset() override;
+
+  virtual BOOL Open(UINT nOpenType = AFX_DB_USE_DEFAULT_TYPE, LPCTSTR lpszSQL = NULL, DWORD dwOptions = none);
+  virtual void Close();
+  BOOL IsOpen() const { return m_bOpen; }
+  virtual BOOL Requery();
+
+  BOOL IsBOF() const { return m_bBOF; }
+  BOOL IsEOF() const { return m_bEOF; }
+  BOOL IsDeleted() const { return m_bDeleted; }
+  BOOL CanUpdate() const;
+  BOOL CanAppend() const;
+  BOOL CanScroll() const { return TRUE; }
+  BOOL CanTransact() const { return TRUE; }
+
+  virtual void Move(long nRows, WORD wFetchType = SQL_FETCH_RELATIVE);
+  void MoveNext() { Move(1, SQL_FETCH_NEXT); }
+  void MovePrev() { Move(-1, SQL_FETCH_PRIOR); }
+  void MoveFirst() { Move(0, SQL_FETCH_FIRST); }
+  void MoveLast() { Move(0, SQL_FETCH_LAST); }
+  void SetAbsolutePosition(long nRows) { Move(nRows, SQL_FETCH_ABSOLUTE); }
+  long GetRecordCount() const { return (long)m_rows.size(); }
+
+  virtual void AddNew();
+  virtual void Edit();
+  virtual BOOL Update();
+  virtual void Delete();
+  void CancelUpdate();
+  int GetEditMode() const { return m_nEditMode; }
+
+  // Column information of the result.
+  short GetODBCFieldCount() const { return (short)m_fields.size(); }
+  void GetODBCFieldInfo(short nIndex, CODBCFieldInfo& fieldinfo) const;
+  // Table and owner of a column, as the driver describes them.
+  CString GetFieldTableName(short nIndex) const;
+  CString GetFieldOwnerName(short nIndex) const;
+
+  // Values of the current row (valid between BOF and EOF).
+  BOOL IsFieldNull(short nIndex) const;
+  void GetFieldValue(short nIndex, CString& strValue) const;
+  void GetFieldValue(short nIndex, CByteArray& value) const;
+  long GetFieldLong(short nIndex) const;
+  double GetFieldDouble(short nIndex) const;
+
+  // Writing a column of the row in edit or add mode.
+  void SetFieldValue(short nIndex, LPCTSTR lpszValue);   // text; NULL pointer sets NULL
+  void SetFieldValue(short nIndex, long nValue);
+  void SetFieldValue(short nIndex, double dValue);
+  void SetFieldValue(short nIndex, const CByteArray& value);
+  void SetFieldNull(short nIndex);
+
+  const CString& GetSQL() const { return m_strSQL; }
+  const CString& GetTableName() const { return m_strTableName; }
+  virtual CString GetDefaultConnect();
+  virtual CString GetDefaultSQL();
+  virtual void DoFieldExchange(CFieldExchange*) {}
+  virtual void OnSetOptions(HSTMT hstmt);
+  virtual void ThrowDBException(RETCODE nRetCode, HSTMT hstmt = SQL_NULL_HSTMT);
+
+  CString m_strFilter;
+  CString m_strSort;
+  CDatabase* m_pDatabase;
+  HSTMT m_hstmt;
+  UINT m_nFields;
+  UINT m_nParams;
+  UINT m_nDefaultType;
+  BOOL m_bCheckCacheForDirtyFields;
+
+ protected:
+  struct Cell {
+    bool null = true;
+    std::string data;   // text in code page 932, numbers as text, bytes as they are
+  };
+  struct Field {
+    CODBCFieldInfo info;
+    CString table;
+    CString owner;
+    bool binary = false;
+  };
+  using Row = std::vector<Cell>;
+
+  void ReadResult();
+  void CheckRow(short nIndex) const;
+  Cell& EditCell(short nIndex);
+  void LoadKeys();
+
+  BOOL m_bOpen;
+  BOOL m_bBOF;
+  BOOL m_bEOF;
+  BOOL m_bDeleted;
+  BOOL m_bReadOnly;
+  BOOL m_bAppendOnly;
+  int m_nEditMode;
+  UINT m_nOpenType;
+  DWORD m_dwOptions;
+  CString m_strSQL;          // the statement as run (filter and sort added)
+  CString m_strBaseSQL;      // the statement as given
+  CString m_strTableName;    // single table of the SELECT, else empty
+  std::vector<Field> m_fields;
+  std::vector<Row> m_rows;
+  long m_nCurrent;
+  Row m_editRow;
+  std::vector<bool> m_dirty;
+  std::vector<short> m_keys;   // key columns of the table in the result
+};
+
