@@ -1,0 +1,176 @@
+// Single-instance check over named mutexes and the system tests.
+#include "LanchChk.h"
+#include "PathFunc.h"
+#include "XRegKey.h"
+#include "common_res.h"
+
+#include <windows.h>
+#include <afxwin.h>
+#include <cstdio>
+#include <cstring>
+#include <grp.h>
+#include <unistd.h>
+
+CLanchChk::CLanchChk() : m_bXP(IsWindosXP()), m_bLocal(0), m_hLocal(nullptr), m_hGlobal(nullptr) {}
+
+CLanchChk::~CLanchChk() { LetAnotherInstanceRun(); }
+
+int CLanchChk::IsAppAlreadyRunning(int bGlobal) {
+  bool global = bGlobal && m_bXP;
+  CString local = global ? CString("Local\\") + m_strAppName : m_strAppName;
+  if (local.GetLength() > 259) local = local.Left(259);
+  HANDLE h = CreateMutex(nullptr, FALSE, local);
+  if (!h) return 1;
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(h);
+    m_bLocal = 1;
+    return 1;
+  }
+  m_hLocal = h;
+  if (global) {
+    CString name = CString("Global\\") + m_strAppName + " is global";
+    if (name.GetLength() > 259) name = name.Left(259);
+    HANDLE g = CreateMutex(nullptr, FALSE, name);
+    if (g && GetLastError() == ERROR_ALREADY_EXISTS) {
+      CloseHandle(g);
+      g = nullptr;
+    }
+    m_hGlobal = g;
+    if (!g) return 1;
+  }
+  return 0;
+}
+
+void CLanchChk::LetAnotherInstanceRun() {
+  if (m_hLocal) {
+    CloseHandle(m_hLocal);
+    m_hLocal = nullptr;
+  }
+  if (m_hGlobal) {
+    CloseHandle(m_hGlobal);
+    m_hGlobal = nullptr;
+  }
+}
+
+int CLanchChk::ValidateProductSuite(LPCTSTR suiteName) {
+  CXRegKey key;
+  if (key.Open(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\ProductOptions") != ERROR_SUCCESS) return 0;
+  CStringArray suites;
+  if (key.GetKeyValue("ProductSuite", suites) != ERROR_SUCCESS) return 0;
+  for (INT_PTR i = 0; i < suites.GetSize(); i++)
+    if (suites[i] == suiteName) return 1;
+  return 0;
+}
+
+int CLanchChk::bIsWindowsVersionOK(WORD major9x, WORD minor9x, WORD majorNT, WORD minorNT, WORD spMajorNT) {
+  OSVERSIONINFO vi;
+  memset(&vi, 0, sizeof vi);
+  vi.dwOSVersionInfoSize = sizeof vi;
+  if (!GetVersionEx(&vi)) return 0;
+  if (vi.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS)
+    return vi.dwMajorVersion > major9x || (vi.dwMajorVersion == major9x && vi.dwMinorVersion >= minor9x);
+  if (vi.dwPlatformId != VER_PLATFORM_WIN32_NT) return 0;
+  if (vi.dwMajorVersion != majorNT) return vi.dwMajorVersion > majorNT;
+  if (vi.dwMinorVersion != minorNT) return vi.dwMinorVersion > minorNT;
+  int sp = 0;
+  if (sscanf(vi.szCSDVersion, "Service Pack %d", &sp) != 1) sp = 0;
+  return sp >= spMajorNT;
+}
+
+int CLanchChk::IsWindosXP() {
+  OSVERSIONINFO vi;
+  memset(&vi, 0, sizeof vi);
+  vi.dwOSVersionInfoSize = sizeof vi;
+  if (!GetVersionEx(&vi)) return 0;
+  if (vi.dwPlatformId != VER_PLATFORM_WIN32_NT || vi.dwMajorVersion < 5) return 0;
+  // The version-condition functions exist on every system this runs on.
+  return bIsWindowsVersionOK(0, 0, 5, 1, 0);
+}
+
+int CLanchChk::IsTerminalServicesEnabled() {
+  OSVERSIONINFO vi;
+  memset(&vi, 0, sizeof vi);
+  vi.dwOSVersionInfoSize = sizeof vi;
+  if (!GetVersionEx(&vi) || vi.dwPlatformId != VER_PLATFORM_WIN32_NT) return 0;
+  if (vi.dwMajorVersion < 5) return ValidateProductSuite("Terminal Server");
+  // Several users can be logged on at once, as with the terminal-services
+  // suite of current desktop systems.
+  return 1;
+}
+
+int IsWinNT() {
+  OSVERSIONINFO vi;
+  memset(&vi, 0, sizeof vi);
+  vi.dwOSVersionInfoSize = sizeof vi;
+  if (!GetVersionEx(&vi)) return 1;
+  return vi.dwPlatformId == VER_PLATFORM_WIN32_NT ? 1 : 0;
+}
+
+int CheckExplore(int major, int minor) {
+  // Without a registered browser version the answer is that of a current
+  // desktop system, whose "Version" value reads 9.11.
+  CString value = "9.11.19041.0";
+  CXRegKey key;
+  if (key.Open(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Internet Explorer") == ERROR_SUCCESS) {
+    for (DWORD i = 0;; i++) {
+      CString name;
+      DWORD type = 0;
+      LONG r = key.EnumKeyValue(i, name, type);
+      if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA) break;
+      if (name.CompareNoCase("Version") != 0) continue;
+      if (key.GetKeyValue(name, value) != ERROR_SUCCESS) return 0;
+      break;
+    }
+  }
+  int v[4] = {0, 0, 0, 0};
+  sscanf(value, "%d.%d.%d.%d", &v[0], &v[1], &v[2], &v[3]);
+  return (major < v[0] || (major == v[0] && v[1] >= minor)) ? 1 : 0;
+}
+
+// The current user counts as an administrator of this machine when the
+// process runs as root or the user belongs to an administrators' group.
+static bool IsAdministrator() {
+  if (geteuid() == 0) return true;
+  int n = getgroups(0, nullptr);
+  if (n <= 0) return false;
+  gid_t* groups = new gid_t[size_t(n)];
+  n = getgroups(n, groups);
+  bool admin = false;
+  for (int i = 0; i < n && !admin; i++) {
+    struct group* g = getgrgid(groups[i]);
+    if (g && (!strcmp(g->gr_name, "sudo") || !strcmp(g->gr_name, "wheel") || !strcmp(g->gr_name, "admin")))
+      admin = true;
+  }
+  delete[] groups;
+  return admin;
+}
+
+int CheckOcx(int enabled) {
+  if (IsWinNT() && !IsAdministrator()) return 1;
+  if (!enabled) return 1;
+  static const char kFile[] = "dxfbitmap.Dll";
+  {
+    CXRegKey key;
+    if (key.Open(HKEY_CLASSES_ROOT, "CLSID\\{52179c82-1c0f-4d99-9dd4-9c369e0d4e86}\\InprocServer32") == ERROR_SUCCESS) {
+      CString name, server;
+      if (key.GetEnumValue(0, name, server) == ERROR_SUCCESS && GetFileAttributes(server) != INVALID_FILE_ATTRIBUTES)
+        return 1;
+    }
+  }
+  // The server is usable when its library lies in the program folder; its
+  // registration entry point is called when it has one.
+  HMODULE lib = LoadLibraryEx(kFile, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (lib) {
+    typedef HRESULT (*RegisterFn)();
+    RegisterFn reg = reinterpret_cast<RegisterFn>(GetProcAddress(lib, "DllRegisterServer"));
+    HRESULT hr = reg ? reg() : S_OK;
+    FreeLibrary(lib);
+    if (hr >= 0) return 1;
+  }
+  CString fmt;
+  fmt.LoadString(IDS_OCX_REGISTER_FAILED);
+  CString msg;
+  msg.Format(fmt, kFile);
+  AfxMessageBox(msg, MB_OK);
+  return 0;
+}

@@ -1,0 +1,151 @@
+// Path splitting and joining, trailing backslashes and folder creation.
+#include "PathFunc.h"
+#include "StrExt.h"
+
+#include <windows.h>
+#include <win/pathmap.h>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+std::string S(const CString& s) { return std::string((LPCTSTR)s); }
+// A directory name ending in 表 (0x95 0x5C): its trail byte is a backslash.
+const char kHyou[] = "\x95\x5C";
+}  // namespace
+
+TEST(Fnsplit, TrailByteBackslashStaysInTheDirectory) {
+  std::string path = std::string("C:\\data\\") + kHyou + "\\photo.jpeg";
+  char drive[8], dir[MAX_PATH], name[MAX_PATH], ext[MAX_PATH];
+  EXPECT_EQ(1 | 2 | 4 | 8, CStrExt::fnsplit(path.c_str(), drive, dir, name, ext));
+  EXPECT_STREQ("C:", drive);
+  EXPECT_EQ(std::string("\\data\\") + kHyou + "\\", dir);
+  EXPECT_STREQ("photo", name);
+  EXPECT_STREQ(".jpeg", ext);
+
+  // The last real separator is before the name, even when the name ends in 表.
+  std::string noSep = std::string("dir\\x") + kHyou;
+  EXPECT_EQ(2 | 4, CStrExt::fnsplit(noSep.c_str(), nullptr, dir, name, nullptr));
+  EXPECT_STREQ("dir\\", dir);
+  EXPECT_EQ(std::string("x") + kHyou, name);
+
+  std::string longName(255, 'n');
+  EXPECT_EQ(-1, CStrExt::fnsplit(("C:\\d\\" + longName).c_str(), drive, dir, name, ext));
+  EXPECT_STREQ("\\d\\", dir);
+  EXPECT_STREQ("", name);
+  EXPECT_EQ(0, CStrExt::fnsplit("", drive, dir, name, ext));
+}
+
+TEST(Fnmerge, JoinsWithOneBackslashAndShortExtension) {
+  char out[MAX_PATH];
+  std::string dir = std::string("\\a\\") + kHyou;  // ends in a trail byte 0x5C
+  CStrExt::fnmerge(out, "D", dir.c_str(), "f", "jpeg");
+  EXPECT_EQ(std::string("D:\\a\\") + kHyou + "f.jpe", out);
+  CStrExt::fnmerge(out, nullptr, "x", "", ".tif");
+  EXPECT_STREQ("x\\.tif", out);
+}
+
+TEST(PartExtractors, Table) {
+  struct Case {
+    CString (*fn)(const char*);
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+    {CStrExt::GetFileNameExt, "C:\\dir\\photo.jpeg", ".jpe"},
+    {GetFileExt, "C:\\dir\\photo.jpeg", ".jpeg"},
+    {CStrExt::GetFileNamePath, "photo.jpg", ""},
+    {CStrExt::GetFileNamePath, "C:photo.jpg", "C:"},
+    {CStrExt::GetFileNamePath, "C:\\a\\b.jpg", "C:\\a\\"},
+    {CStrExt::GetFileNameSpec, "C:\\a\\b.jpeg", "b.jpe"},
+    {CStrExt::GetFileNameRelPath, "C:\\a\\b.jpg", "\\a\\b.jpg"},
+    {splitename, "C:/a/b.c.txt", "b.c.txt"},
+    {splitefname, "C:\\a\\b.c.txt", "b.c"},
+    {MakeGetPath, "C:\\photos\\a.jpg", "C:\\"},
+    {MakeGetPath, "\\\\srv\\share\\dir\\file", "\\\\srv\\share\\"},
+    {MakeGetPath, "\\\\srv", "\\\\srv\\"},
+    {MakeGetPath, "relative\\dir", ""},
+    {file2dra, "a.b%c", "a%2Eb%%c"},
+    {dra2file, "a%2Eb%%c", "a.b%c"},
+    {file2dra, "x:\\y", "x%3A%5Cy"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(std::string(c.out), S(c.fn(c.in))) << c.in;
+
+  EXPECT_EQ("C:\\a\\b.tif", S(CStrExt::ChgExt("C:\\a\\b.jpeg", "tiff")));
+  EXPECT_EQ("C:\\a\\b", S(CStrExt::ChgExt("C:\\a\\b.jpeg", nullptr)));
+  EXPECT_EQ(1, CStrExt::IsJpegFile("PHOTO.JPG"));
+  EXPECT_EQ(0, CStrExt::IsJpegFile("photo.jpeg"));
+  // A double-byte character is copied whole, its 0x5C trail byte unescaped.
+  EXPECT_EQ(std::string(kHyou) + "%2Ejpg", S(file2dra((std::string(kHyou) + ".jpg").c_str())));
+}
+
+TEST(PathDelimiter, RespectsTrailBytes) {
+  char buf[MAX_PATH] = "";
+  EXPECT_STREQ("\\", path::AddPathDelimiter(buf));
+  strcpy(buf, (std::string("C:\\") + kHyou).c_str());
+  EXPECT_FALSE(path::IsLastBackSlash(buf));
+  path::AddPathDelimiter(buf);
+  EXPECT_EQ(std::string("C:\\") + kHyou + "\\", buf);
+  path::RemovePathDelimiter(buf);
+  EXPECT_EQ(std::string("C:\\") + kHyou, buf);
+  path::RemovePathDelimiter(buf);  // the trail byte is not removed
+  EXPECT_EQ(std::string("C:\\") + kHyou, buf);
+  EXPECT_EQ(nullptr, path::AddPathDelimiter((char*)nullptr));
+
+  CString s = "C:\\x";
+  path::AddPathDelimiter(s);
+  path::AddPathDelimiter(s);
+  EXPECT_EQ("C:\\x\\", S(s));
+
+  const unsigned char* t = reinterpret_cast<const unsigned char*>("a\x95\x5C\xB1");
+  EXPECT_EQ(4, path::GetByteType(t, t));
+  EXPECT_EQ(1, path::GetByteType(t, t + 1));
+  EXPECT_EQ(2, path::GetByteType(t, t + 2));
+  EXPECT_EQ(0, path::GetByteType(t, t + 3));
+
+  char p[MAX_PATH] = "dir\\";
+  bksCut(p);
+  EXPECT_STREQ("dir", p);
+  addpath(p, "C:\\a", "b.txt");
+  EXPECT_STREQ("C:\\a\\b.txt", p);
+  spltpath(p, "C:\\a\\b.txt");
+  EXPECT_STREQ("C:\\a\\", p);
+}
+
+TEST(PathFileNames, ValidityAndInitialDataFolder) {
+  EXPECT_EQ(1, IsVaidFileName("写真表.jpg"));  // 表 carries a 0x5C trail byte
+  for (const char* bad : {"a\\b", "a/b", "a:b", "a,b", "a;b", "a*", "a?", "a\"", "a<", "a>", "a|"})
+    EXPECT_EQ(0, IsVaidFileName(bad)) << bad;
+  char out[MAX_PATH];
+  EXPECT_GT(GetInitialDataFolder(out), 0);
+  EXPECT_STREQ("\\Norvix data\\", out + 2);
+}
+
+TEST(LmkDir, CreatesEveryLevelOnce) {
+  char tmpl[] = "/tmp/common_lmkdir_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(tmpl));
+  std::string base = win::ToWindowsPath(tmpl);
+  std::string target = base + "\\x\\" + kHyou + "\\y\\";
+  spPath sp;
+  EXPECT_EQ(0, sp.LmkDir(target.c_str()));
+  std::string made = win::ToLinuxPath((base + "\\x\\" + kHyou + "\\y").c_str());
+  EXPECT_EQ(0, access(made.c_str(), F_OK)) << made;
+  EXPECT_EQ(0, sp.LmkDir(target.c_str()));
+  EXPECT_EQ(0, sp.LmkDir("C:"));  // too short: nothing to make
+  // A level under a file cannot be made.
+  std::string file = std::string(tmpl) + "/file";
+  FILE* f = fopen(file.c_str(), "w");
+  ASSERT_NE(nullptr, f);
+  fclose(f);
+  EXPECT_EQ(1, sp.LmkDir((base + "\\file\\sub").c_str()));
+  std::string cmd = std::string("rm -rf ") + tmpl;
+  ASSERT_EQ(0, system(cmd.c_str()));
+}
+
+TEST(PathHomeDir, EndsWithBackslash) {
+  CString home = GetHomeDir();
+  ASSERT_FALSE(home.IsEmpty());
+  EXPECT_EQ('\\', home[home.GetLength() - 1]);
+}

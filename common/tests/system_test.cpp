@@ -1,0 +1,231 @@
+// Single-instance check across processes, system tests, disk and volume
+// information, shortcuts, identifiers and window sizing.
+#include "LanchChk.h"
+#include "DiskInfo.h"
+#include "SmallDlgs.h"
+#include "XRegKey.h"
+#include "PathFunc.h"
+#include "child.h"
+
+#include <win/pathmap.h>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+// Helper role: holds the single-instance name given as argument until killed.
+struct HolderRole {
+  HolderRole() {
+    if (ChildRole() != "holder") return;
+    const char* name = getenv("COMMON_TEST_APP");
+    const char* global = getenv("COMMON_TEST_GLOBAL");
+    CLanchChk chk;
+    chk.SetAppName(name ? name : "");
+    int running = chk.IsAppAlreadyRunning(global && *global == '1');
+    printf("%d\n", running);
+    fflush(stdout);
+    pause();
+    _exit(0);
+  }
+} g_holder;
+
+std::string UniqueName(const char* base) { return std::string(base) + std::to_string(getpid()); }
+
+int StartHolder(const std::string& name, bool global) {
+  setenv("COMMON_TEST_APP", name.c_str(), 1);
+  setenv("COMMON_TEST_GLOBAL", global ? "1" : "0", 1);
+  int fd = -1;
+  int pid = StartChild("holder", {}, &fd);
+  char c = 0;
+  EXPECT_EQ(1, read(fd, &c, 1));  // the holder has made its check
+  EXPECT_EQ('0', c);
+  close(fd);
+  return pid;
+}
+
+}  // namespace
+
+TEST(LanchChk, SecondStartInAnotherProcessIsRefusedUntilTheFirstEnds) {
+  std::string name = UniqueName("CommonTestApp");
+  int pid = StartHolder(name, true);
+
+  CLanchChk chk;
+  EXPECT_EQ(1, chk.IsXP());
+  chk.SetAppName(name.c_str());
+  EXPECT_EQ(1, chk.IsAppAlreadyRunning(1));
+  EXPECT_EQ(1, chk.IsLocal());
+  EXPECT_EQ(nullptr, chk.m_hLocal);
+
+  kill(pid_t(pid), SIGKILL);  // the mutex is released when its process dies
+  WaitChild(pid);
+  CLanchChk again;
+  again.SetAppName(name.c_str());
+  EXPECT_EQ(0, again.IsAppAlreadyRunning(1));
+  EXPECT_EQ(0, again.IsLocal());
+  EXPECT_NE(nullptr, again.m_hLocal);
+  EXPECT_NE(nullptr, again.m_hGlobal);
+  again.LetAnotherInstanceRun();
+  EXPECT_EQ(nullptr, again.m_hLocal);
+  EXPECT_EQ(nullptr, again.m_hGlobal);
+}
+
+TEST(LanchChk, AnotherLogonIsSeenThroughTheGlobalName) {
+  std::string name = UniqueName("CommonTestGlobal");
+  // Another logon holds the global name only.
+  std::string global = "Global\\" + name + " is global";
+  HANDLE other = CreateMutex(nullptr, FALSE, global.c_str());
+  ASSERT_NE(nullptr, other);
+  CLanchChk chk;
+  chk.SetAppName(name.c_str());
+  EXPECT_EQ(1, chk.IsAppAlreadyRunning(1));
+  EXPECT_EQ(0, chk.IsLocal());
+  CloseHandle(other);
+}
+
+TEST(LanchChk, WithoutGlobalCheckTheBareNameIsUsed) {
+  std::string name = UniqueName("CommonTestBare");
+  CLanchChk first;
+  first.SetAppName(name.c_str());
+  EXPECT_EQ(0, first.IsAppAlreadyRunning(0));
+  EXPECT_EQ(nullptr, first.m_hGlobal);
+  HANDLE bare = CreateMutex(nullptr, FALSE, name.c_str());
+  EXPECT_EQ(DWORD(ERROR_ALREADY_EXISTS), GetLastError());
+  CloseHandle(bare);
+  // A bare name lives in the logon's own namespace, as "Local\" names do.
+  CLanchChk second;
+  second.SetAppName(name.c_str());
+  EXPECT_EQ(1, second.IsAppAlreadyRunning(1));
+  EXPECT_EQ(1, second.IsLocal());
+}
+
+TEST(PlatformTests, VersionAndExplorer) {
+  EXPECT_EQ(1, IsWinNT());
+  EXPECT_EQ(1, CLanchChk::IsWindosXP());
+  EXPECT_EQ(1, CLanchChk::bIsWindowsVersionOK(4, 0, 5, 1, 2));
+  EXPECT_EQ(0, CLanchChk::bIsWindowsVersionOK(4, 0, 99, 0, 0));
+
+  CXRegKey key;
+  ASSERT_EQ(0, key.CreatePath(HKEY_LOCAL_MACHINE, "Software/Microsoft/Internet Explorer"));
+  struct Case {
+    const char* version;
+    int major, minor, expected;
+  };
+  const Case cases[] = {
+    {"6.0.2900.2180", 5, 0, 1},
+    {"4.72.3110.8", 5, 0, 0},
+    {"5.50.4134.100", 5, 5, 1},
+    {"5.00.2920.0", 5, 5, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(0, key.SetKeyValue("version", c.version));
+    EXPECT_EQ(c.expected, CheckExplore(c.major, c.minor)) << c.version;
+  }
+  key.RegDeleteValueA("version");
+  // Nothing registered: a current desktop's 9.11.
+  EXPECT_EQ(1, CheckExplore(5, 0));
+  EXPECT_EQ(0, CheckExplore(10, 0));
+
+  CXRegKey suite;
+  ASSERT_EQ(0, suite.CreatePath(HKEY_LOCAL_MACHINE, "System/CurrentControlSet/Control/ProductOptions"));
+  CStringArray names;
+  names.Add("Terminal Server");
+  names.Add("Personal");
+  ASSERT_EQ(0, suite.SetKeyValue("ProductSuite", names));
+  EXPECT_EQ(1, CLanchChk::ValidateProductSuite("Personal"));
+  EXPECT_EQ(0, CLanchChk::ValidateProductSuite("Terminal"));
+  EXPECT_EQ(1, CheckOcx(0));
+}
+
+TEST(DiskVolume, DriveRootsAndVolumes) {
+  char root[MAX_PATH] = "unchanged";
+  UINT type = 99;
+  EXPECT_EQ(0, DrvInit("relative\\file", root, type));
+  EXPECT_STREQ("unchanged", root);
+  EXPECT_EQ(1, DrvInit("C:\\photos\\a.jpg", root, type));
+  EXPECT_STREQ("C:\\", root);
+  EXPECT_EQ(UINT(DRIVE_FIXED), type);
+
+  DWORD serial = 0;
+  EXPECT_NE(0, GetDiskVol("C:\\x.jpg", serial, type));
+  DWORD again = 0;
+  GetDiskVol("C:\\y.jpg", again, type);
+  EXPECT_EQ(serial, again);
+  EXPECT_EQ(0, GetDiskVol("noroot", serial, type));
+
+  int total = 0, freeClusters = 0, bytes = 0;
+  EXPECT_NE(0, GetDiskFree("C:\\", total, freeClusters, bytes));
+  EXPECT_GT(bytes, 0);
+  EXPECT_GE(total, freeClusters);
+  EXPECT_EQ(0, IsInstalledTeskTool());
+}
+
+TEST(DiskVolume, ShortcutTargets) {
+  char tmpl[] = "/tmp/common_links_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(tmpl));
+  std::string dir = tmpl;
+  FILE* f = fopen((dir + "/photo.desktop").c_str(), "w");
+  fprintf(f, "[Desktop Entry]\nType=Link\nName=写真\nComment=Photos folder\nURL=file://%s/pics%%20one\n", tmpl);
+  fclose(f);
+  f = fopen((dir + "/app.desktop").c_str(), "w");
+  fprintf(f, "[Desktop Entry]\nType=Application\nName=Viewer\nExec=\"/opt/view er\" %%f\n");
+  fclose(f);
+  ASSERT_EQ(0, symlink("/usr/bin", (dir + "/sym").c_str()));
+
+  std::string winDir = win::ToWindowsPath(dir);
+  char target[MAX_PATH], desc[MAX_PATH];
+  EXPECT_EQ(S_OK, GetLinkInfo(nullptr, (winDir + "\\photo.desktop").c_str(), target, desc));
+  EXPECT_EQ(winDir + "\\pics one", target);
+  EXPECT_STREQ("Photos folder", desc);
+  EXPECT_EQ(S_OK, GetLinkInfo(nullptr, (winDir + "\\app.desktop").c_str(), target, nullptr));
+  EXPECT_EQ(win::ToWindowsPath("/opt/view er"), target);
+  EXPECT_EQ(S_OK, GetLinkInfo(nullptr, (winDir + "\\sym").c_str(), target, desc));
+  EXPECT_EQ(win::ToWindowsPath("/usr/bin"), target);
+  EXPECT_STREQ("", desc);
+  EXPECT_TRUE(FAILED(GetLinkInfo(nullptr, (winDir + "\\missing.desktop").c_str(), target, desc)));
+  EXPECT_STREQ("", target);
+  std::string cmd = "rm -rf " + dir;
+  ASSERT_EQ(0, system(cmd.c_str()));
+}
+
+TEST(GuidText, GuidShape) {
+  std::string g = (LPCTSTR)GetGuid();
+  EXPECT_TRUE(std::regex_match(g, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"))) << g;
+}
+
+TEST(WindowSizing, MinimumSizingMovesOnlyTheDraggedEdge) {
+  struct Case {
+    UINT edge;
+    RECT expected;
+  };
+  const Case cases[] = {
+    {WMSZ_BOTTOMRIGHT, {10, 20, 210, 120}}, {WMSZ_TOPLEFT, {-90, -30, 110, 70}},
+    {WMSZ_LEFT, {-90, 20, 110, 70}},        {WMSZ_BOTTOM, {10, 20, 110, 120}},
+    {WMSZ_TOPRIGHT, {10, -30, 210, 70}},
+  };
+  for (const Case& c : cases) {
+    RECT r = {10, 20, 110, 70};  // 100 x 50
+    MinimumSizing(c.edge, &r, 200, 100);
+    EXPECT_EQ(c.expected.left, r.left) << c.edge;
+    EXPECT_EQ(c.expected.top, r.top) << c.edge;
+    EXPECT_EQ(c.expected.right, r.right) << c.edge;
+    EXPECT_EQ(c.expected.bottom, r.bottom) << c.edge;
+  }
+  RECT big = {0, 0, 500, 500};
+  MinimumSizing(WMSZ_BOTTOMRIGHT, &big, 200, 100);
+  EXPECT_EQ(500, big.right);
+}
+
+TEST(SpecialFolders, SpecialFoldersAreCreatedWithTrailingBackslash) {
+  std::string docs = std::string(getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "/tmp") + "/docs_test";
+  setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+  char out[MAX_PATH];
+  ASSERT_TRUE(GetMyDocumentFolder(out));
+  EXPECT_EQ(win::ToWindowsPath(docs) + "\\", out);
+  EXPECT_EQ(0, access(docs.c_str(), F_OK));
+  ASSERT_TRUE(GetAppDataFolder(out));
+  EXPECT_EQ('\\', out[strlen(out) - 1]);
+}

@@ -1,0 +1,36 @@
+// The desktop shell as the suite needs it on Linux: special folders mapped
+// to the XDG folders, a folder browser, and shortcut files (freedesktop
+// .desktop links or symbolic links). Paths are Windows-style, code page 932.
+#pragma once
+#include <windows.h>
+#include <functional>
+#include <string>
+
+namespace shell {
+
+// Special folders (CSIDL_* of <shlobj.h>) as Windows-style paths without a
+// trailing backslash:
+//   CSIDL_PERSONAL        $XDG_DOCUMENTS_DIR, else the DOCUMENTS entry of
+//                         $XDG_CONFIG_HOME/user-dirs.dirs, else ~/Documents
+//   CSIDL_APPDATA,
+//   CSIDL_LOCAL_APPDATA   $XDG_DATA_HOME, else ~/.local/share
+//   CSIDL_DESKTOPDIRECTORY $XDG_DESKTOP_DIR / DESKTOP entry, else ~/Desktop
+// With create set a missing folder is created. False when the folder is
+// unknown or cannot be made.
+bool SpecialFolder(int csidl, bool create, std::string& path);
+
+// Lets the user choose a folder. The browser opens at the initial folder
+// (may be empty); OK is offered only for folders that canSelect accepts.
+// True with the chosen folder (Windows-style), false when cancelled.
+// Under the class library's test hook the choice is scripted.
+bool BrowseForFolder(HWND owner, const char* title, const char* initial, UINT flags,
+                     const std::function<bool(const char*)>& canSelect, std::string& chosen);
+
+// Reads a shortcut: a .desktop file (Type=Link with URL=, or
+// Type=Application with Exec=; the description is Comment=, else Name=) or
+// a symbolic link (no description). S_OK, or a failure code:
+// HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when the file is missing, E_FAIL
+// when it is not a shortcut.
+HRESULT ReadLink(const char* linkFile, std::string* target, std::string* description);
+
+}  // namespace shell
