@@ -85,8 +85,15 @@ function(suite_test)
   if(A_LABEL STREQUAL "gui")
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
+  # The environment reaches both the discovery run and every test through
+  # env(1): a list-valued ENVIRONMENT property does not survive discovery.
+  set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env}")
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tests/home/config ${CMAKE_BINARY_DIR}/tests/home/data
+                      ${CMAKE_BINARY_DIR}/tests/home/system)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tests/home/run)
+  file(CHMOD ${CMAKE_BINARY_DIR}/tests/home/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   gtest_discover_tests(${A_NAME}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES LABELS ${A_LABEL} ENVIRONMENT "${env}" TIMEOUT 600)
+    PROPERTIES LABELS ${A_LABEL} TIMEOUT 600)
 endfunction()

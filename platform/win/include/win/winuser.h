@@ -1026,3 +1026,4 @@ BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
 #define DI_IMAGE 0x0002
 #define DI_NORMAL 0x0003
 BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT istepIfAniCur, HBRUSH hbrFlickerFreeDraw, UINT diFlags);
+#include "win/winclip.h"

@@ -1,0 +1,709 @@
+// The application object over a QApplication, threads, the program entry,
+// profile values and the framework's message boxes.
+#include "internal.h"
+
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace afxq;
+
+namespace {
+CWinApp* g_app = nullptr;
+thread_local CWinThread* t_thread = nullptr;
+int g_quitCode = 0;  // wParam of the WM_QUIT that ended the loop
+
+std::vector<std::string>& Args() {
+  static std::vector<std::string> a;
+  return a;
+}
+
+// Strings the application object owns (its LPCTSTR members point into them).
+const char* Keep(const std::string& s) {
+  static std::vector<std::unique_ptr<char[]>> kept;
+  std::unique_ptr<char[]> p(new char[s.size() + 1]);
+  memcpy(p.get(), s.c_str(), s.size() + 1);
+  kept.push_back(std::move(p));
+  return kept.back().get();
+}
+
+CString LoadResString(UINT id) {
+  CString s;
+  s.LoadString(id);
+  return s;
+}
+
+// Thrown by AfxEndThread on a worker thread and caught by its entry.
+struct ThreadExit {
+  UINT code;
+};
+
+int ReportErrorBox(LPCTSTR text, UINT type) { return AfxMessageBox(text, type); }
+
+// Message boxes of exceptions (CException::ReportError) go through the
+// framework's boxes once this library is loaded.
+const bool kReportHookInstalled = (AfxSetReportErrorHook(&ReportErrorBox), true);
+
+int g_waitCount = 0;
+void WaitCursor(int nCode) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    g_waitCount = std::max(0, g_waitCount + (nCode > 0 ? 1 : nCode < 0 ? -1 : 0));
+    return;
+  }
+  if (nCode > 0) {
+    ++g_waitCount;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  } else if (nCode < 0) {
+    if (g_waitCount > 0) {
+      --g_waitCount;
+      QGuiApplication::restoreOverrideCursor();
+    }
+  } else if (g_waitCount > 0) {
+    // After a message box: the wait cursor again.
+    QGuiApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
+  }
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CWinThread
+
+struct CWinThread::ThreadData {
+  std::atomic<bool> started{false};
+};
+
+IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
+
+CWinThread::CWinThread()
+    : m_pMainWnd(nullptr), m_pActiveWnd(nullptr), m_bAutoDelete(TRUE), m_hThread(nullptr), m_nThreadID(0),
+      m_pThreadData(new ThreadData), m_pfnThreadProc(nullptr), m_pThreadParams(nullptr) {}
+
+CWinThread::CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam) : CWinThread() {
+  m_pfnThreadProc = pfnThreadProc;
+  m_pThreadParams = pParam;
+}
+
+CWinThread::~CWinThread() {
+  if (m_hThread) ::CloseHandle(m_hThread);
+  delete m_pThreadData;
+}
+
+CWinThread::operator HANDLE() const { return this ? m_hThread : nullptr; }
+
+static DWORD WINAPI ThreadEntry(LPVOID p) {
+  auto* th = static_cast<CWinThread*>(p);
+  t_thread = th;
+  UINT code = 0;
+  try {
+    code = th->m_pfnThreadProc ? th->m_pfnThreadProc(th->m_pThreadParams) : 0;
+  } catch (const ThreadExit& e) {
+    code = e.code;
+  }
+  t_thread = nullptr;
+  if (th->m_bAutoDelete) th->Delete();
+  return code;
+}
+
+BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize, void*) {
+  if (m_pThreadData->started.exchange(true)) return FALSE;
+  if (!m_pfnThreadProc) {
+    // A user-interface thread: its object works on the GUI thread.
+    EnsureApplication();
+    CWinThread* saved = t_thread;
+    t_thread = this;
+    BOOL ok = InitInstance();
+    t_thread = saved;
+    if (!ok) {
+      ExitInstance();
+      if (m_bAutoDelete) Delete();
+      return FALSE;
+    }
+    return TRUE;
+  }
+  DWORD id = 0;
+  m_hThread = ::CreateThread(nullptr, nStackSize, &ThreadEntry, this, dwCreateFlags & CREATE_SUSPENDED, &id);
+  m_nThreadID = id;
+  return m_hThread != nullptr;
+}
+
+int CWinThread::GetThreadPriority() { return m_hThread ? ::GetThreadPriority(m_hThread) : THREAD_PRIORITY_NORMAL; }
+BOOL CWinThread::SetThreadPriority(int nPriority) { return m_hThread ? ::SetThreadPriority(m_hThread, nPriority) : TRUE; }
+// A running thread cannot be suspended from outside on this system.
+DWORD CWinThread::SuspendThread() { return (DWORD)-1; }
+DWORD CWinThread::ResumeThread() { return m_hThread ? ::ResumeThread(m_hThread) : (DWORD)-1; }
+BOOL CWinThread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return ::PostThreadMessage(m_nThreadID, message, wParam, lParam);
+}
+CWnd* CWinThread::GetMainWnd() {
+  if (m_pActiveWnd) return m_pActiveWnd;
+  if (m_pMainWnd) return m_pMainWnd;
+  return g_app && g_app != this ? g_app->m_pMainWnd : nullptr;
+}
+
+BOOL CWinThread::InitInstance() { return FALSE; }
+
+int CWinThread::Run() {
+  for (;;) {
+    MSG msg;
+    LONG idle = 0;
+    if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == WM_QUIT) {
+      g_quitCode = (int)msg.wParam;
+      return ExitInstance();
+    }
+    while (OnIdle(idle++)) {
+      if (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message == WM_QUIT) break;
+    }
+    if (!PumpMessage()) return ExitInstance();
+  }
+}
+
+BOOL CWinThread::PreTranslateMessage(MSG*) { return FALSE; }
+
+BOOL CWinThread::PumpMessage() {
+  MSG msg;
+  if (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message == WM_QUIT) {
+    ::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
+    g_quitCode = (int)msg.wParam;
+    return FALSE;
+  }
+  ::WaitMessage();
+  if (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message == WM_QUIT) {
+    ::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
+    g_quitCode = (int)msg.wParam;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CWinThread::OnIdle(LONG lCount) {
+  if (lCount <= 0) {
+    // Command UI of the main window's bars and children.
+    if (CWnd* main = GetMainWnd()) {
+      if (main->GetSafeHwnd() && main->IsWindowVisible()) main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    }
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CWinThread::IsIdleMessage(MSG* pMsg) {
+  return pMsg && pMsg->message != WM_TIMER && pMsg->message != WM_PAINT && pMsg->message != WM_MOUSEMOVE;
+}
+
+int CWinThread::ExitInstance() { return 0; }
+void CWinThread::Delete() {
+  if (m_bAutoDelete) delete this;
+}
+
+DWORD CWinThread::WaitForExit(DWORD dwMilliseconds) {
+  if (!m_hThread) return 0;
+  ::WaitForSingleObject(m_hThread, dwMilliseconds);
+  return GetExitCode();
+}
+
+DWORD CWinThread::GetExitCode() const {
+  DWORD code = 0;
+  if (m_hThread) ::GetExitCodeThread(m_hThread, &code);
+  return code;
+}
+
+CWinThread* AFXAPI AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority, UINT nStackSize,
+                                  DWORD dwCreateFlags, void* lpSecurityAttrs) {
+  auto* th = new CWinThread(pfnThreadProc, pParam);
+  if (!th->CreateThread(dwCreateFlags | CREATE_SUSPENDED, nStackSize, lpSecurityAttrs)) {
+    th->m_bAutoDelete = TRUE;
+    th->Delete();
+    return nullptr;
+  }
+  th->SetThreadPriority(nPriority);
+  if (!(dwCreateFlags & CREATE_SUSPENDED)) th->ResumeThread();
+  return th;
+}
+
+CWinThread* AFXAPI AfxBeginThread(CRuntimeClass* pThreadClass, int, UINT nStackSize, DWORD dwCreateFlags,
+                                  void* lpSecurityAttrs) {
+  if (!pThreadClass) return nullptr;
+  CObject* o = pThreadClass->CreateObject();
+  auto* th = dynamic_cast<CWinThread*>(o);
+  if (!th) {
+    delete o;
+    return nullptr;
+  }
+  if (!th->CreateThread(dwCreateFlags, nStackSize, lpSecurityAttrs)) return nullptr;
+  return th;
+}
+
+void AFXAPI AfxEndThread(UINT nExitCode, BOOL bDelete) {
+  CWinThread* th = t_thread;
+  // t_thread is per thread: a worker object here means its own thread calls.
+  if (th && th->m_pfnThreadProc) {
+    if (!bDelete) th->m_bAutoDelete = FALSE;
+    throw ThreadExit{nExitCode};
+  }
+  // The GUI thread (or a user-interface thread object) ends the program's loop.
+  if (th && !th->m_pfnThreadProc && th != g_app) {
+    th->ExitInstance();
+    if (bDelete) th->Delete();
+    return;
+  }
+  ::PostQuitMessage((int)nExitCode);
+}
+
+CWinThread* AFXAPI AfxGetThread() {
+  if (t_thread) return t_thread;
+  return IsGuiThread() ? g_app : nullptr;
+}
+
+BOOL AFXAPI AfxIsGuiThread() { return IsGuiThread() ? TRUE : FALSE; }
+
+// ---------------------------------------------------------------------------
+// CCommandLineInfo
+
+CCommandLineInfo::CCommandLineInfo()
+    : m_bShowSplash(TRUE), m_bRunEmbedded(FALSE), m_bRunAutomated(FALSE), m_nShellCommand(FileNew) {}
+CCommandLineInfo::~CCommandLineInfo() {}
+
+void CCommandLineInfo::ParseParam(const TCHAR* pszParam, BOOL bFlag, BOOL) {
+  if (!pszParam) return;
+  if (bFlag) {
+    CString p(pszParam);
+    if (p.CompareNoCase("p") == 0) m_nShellCommand = FilePrint;
+    else if (p.CompareNoCase("pt") == 0) m_nShellCommand = FilePrintTo;
+    else if (p.CompareNoCase("dde") == 0) m_nShellCommand = FileDDE;
+    else if (p.CompareNoCase("Unregister") == 0 || p.CompareNoCase("Unregserver") == 0) m_nShellCommand = AppUnregister;
+    else if (p.CompareNoCase("Embedding") == 0) { m_bRunEmbedded = TRUE; m_bShowSplash = FALSE; }
+    else if (p.CompareNoCase("Automation") == 0) { m_bRunAutomated = TRUE; m_bShowSplash = FALSE; }
+    else if (p.CompareNoCase("nologo") == 0) m_bShowSplash = FALSE;
+    return;
+  }
+  if (m_nShellCommand == FilePrintTo && !m_strFileName.IsEmpty()) {
+    if (m_strPrinterName.IsEmpty()) m_strPrinterName = pszParam;
+    else if (m_strDriverName.IsEmpty()) m_strDriverName = pszParam;
+    else if (m_strPortName.IsEmpty()) m_strPortName = pszParam;
+    return;
+  }
+  if (m_strFileName.IsEmpty()) {
+    m_strFileName = pszParam;
+    if (m_nShellCommand == FileNew) m_nShellCommand = FileOpen;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// CWinApp
+
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+  ON_COMMAND(ID_APP_EXIT, OnAppExit)
+END_MESSAGE_MAP()
+
+CWinApp::CWinApp(LPCTSTR lpszAppName)
+    : m_pszAppName(lpszAppName ? Keep(lpszAppName) : nullptr), m_hInstance(nullptr), m_hPrevInstance(nullptr),
+      m_lpCmdLine(nullptr), m_nCmdShow(SW_SHOWNORMAL), m_pszExeName(nullptr), m_pszHelpFilePath(nullptr),
+      m_pszProfileName(nullptr), m_pszRegistryKey(nullptr), __argc_store(0), m_nWaitCursorCount(0),
+      m_hcurWaitCursorRestore(nullptr) {
+  g_app = this;
+  m_bAutoDelete = FALSE;
+}
+
+CWinApp::~CWinApp() {
+  if (g_app == this) g_app = nullptr;
+}
+
+void PASCAL CWinApp::SetArguments(int argc, char** argv) {
+  Args().clear();
+  for (int i = 0; i < argc && argv && argv[i]; ++i) Args().push_back(argv[i]);
+}
+
+HCURSOR CWinApp::LoadCursor(LPCTSTR lpszResourceName) const {
+  return ::LoadCursor(AfxFindResourceHandle(lpszResourceName, MAKEINTRESOURCE(12)), lpszResourceName);
+}
+HCURSOR CWinApp::LoadCursor(UINT nIDResource) const { return LoadCursor(MAKEINTRESOURCE(nIDResource)); }
+HCURSOR CWinApp::LoadStandardCursor(LPCTSTR lpszCursorName) const { return ::LoadCursor(nullptr, lpszCursorName); }
+HCURSOR CWinApp::LoadOEMCursor(UINT nIDCursor) const {
+  // OCR_* numbers are the IDC_* ordinals.
+  return ::LoadCursor(nullptr, MAKEINTRESOURCE(nIDCursor));
+}
+HICON CWinApp::LoadIcon(LPCTSTR lpszResourceName) const {
+  return ::LoadIcon(AfxFindResourceHandle(lpszResourceName, MAKEINTRESOURCE(14)), lpszResourceName);
+}
+HICON CWinApp::LoadIcon(UINT nIDResource) const { return LoadIcon(MAKEINTRESOURCE(nIDResource)); }
+HICON CWinApp::LoadStandardIcon(LPCTSTR lpszIconName) const { return ::LoadIcon(nullptr, lpszIconName); }
+HICON CWinApp::LoadOEMIcon(UINT nIDIcon) const { return ::LoadIcon(nullptr, MAKEINTRESOURCE(nIDIcon)); }
+
+// ---- Profile values
+
+void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey) {
+  if (!lpszRegistryKey) return;
+  m_pszRegistryKey = Keep(lpszRegistryKey);
+  // With the registry, the profile name is the application's name.
+  m_pszProfileName = Keep(m_pszAppName ? m_pszAppName : "");
+}
+
+void CWinApp::SetRegistryKey(UINT nIDRegistryKey) {
+  CString s = LoadResString(nIDRegistryKey);
+  SetRegistryKey((LPCTSTR)s);
+}
+
+HKEY CWinApp::GetAppRegistryKey() {
+  if (!m_pszRegistryKey || !m_pszProfileName) return nullptr;
+  HKEY soft = nullptr, company = nullptr, app = nullptr;
+  DWORD disp = 0;
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, "Software", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_READ, nullptr,
+                     &soft, &disp) != ERROR_SUCCESS)
+    return nullptr;
+  if (RegCreateKeyEx(soft, m_pszRegistryKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_READ, nullptr,
+                     &company, &disp) == ERROR_SUCCESS) {
+    RegCreateKeyEx(company, m_pszProfileName, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_READ, nullptr, &app,
+                   &disp);
+  }
+  if (soft) RegCloseKey(soft);
+  if (company) RegCloseKey(company);
+  return app;
+}
+
+HKEY CWinApp::GetSectionKey(LPCTSTR lpszSection) {
+  HKEY app = GetAppRegistryKey();
+  if (!app || !lpszSection) return nullptr;
+  HKEY section = nullptr;
+  DWORD disp = 0;
+  RegCreateKeyEx(app, lpszSection, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_READ, nullptr, &section, &disp);
+  RegCloseKey(app);
+  return section;
+}
+
+namespace {
+// The per-user profile file of an application without a registry key.
+std::string ProfilePath(LPCTSTR name) {
+  std::string n = name && *name ? name : "app.ini";
+  if (n.find('/') != std::string::npos || n.find('\\') != std::string::npos) return n;
+  const char* cfg = getenv("XDG_CONFIG_HOME");
+  std::string dir = cfg && *cfg ? cfg : std::string(getenv("HOME") ? getenv("HOME") : ".") + "/.config";
+  return dir + "/" + n;
+}
+}  // namespace
+
+UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault) {
+  if (m_pszRegistryKey) {
+    HKEY k = GetSectionKey(lpszSection);
+    if (!k) return (UINT)nDefault;
+    DWORD type = 0, value = 0, size = sizeof value;
+    LONG r = RegQueryValueEx(k, lpszEntry, nullptr, &type, (LPBYTE)&value, &size);
+    RegCloseKey(k);
+    return r == ERROR_SUCCESS && type == REG_DWORD ? (UINT)value : (UINT)nDefault;
+  }
+  return ::GetPrivateProfileInt(lpszSection, lpszEntry, nDefault, ProfilePath(m_pszProfileName).c_str());
+}
+
+BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue) {
+  if (m_pszRegistryKey) {
+    HKEY k = GetSectionKey(lpszSection);
+    if (!k) return FALSE;
+    DWORD v = (DWORD)nValue;
+    LONG r = RegSetValueEx(k, lpszEntry, 0, REG_DWORD, (const BYTE*)&v, sizeof v);
+    RegCloseKey(k);
+    return r == ERROR_SUCCESS;
+  }
+  char buf[16];
+  snprintf(buf, sizeof buf, "%d", nValue);
+  return ::WritePrivateProfileString(lpszSection, lpszEntry, buf, ProfilePath(m_pszProfileName).c_str());
+}
+
+CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault) {
+  CString def = lpszDefault ? lpszDefault : "";
+  if (m_pszRegistryKey) {
+    HKEY k = GetSectionKey(lpszSection);
+    if (!k) return def;
+    DWORD type = 0, size = 0;
+    LONG r = RegQueryValueEx(k, lpszEntry, nullptr, &type, nullptr, &size);
+    CString value;
+    if (r == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) {
+      r = RegQueryValueEx(k, lpszEntry, nullptr, &type, (LPBYTE)value.GetBuffer((int)size + 1), &size);
+      value.ReleaseBuffer();
+    } else {
+      r = ERROR_FILE_NOT_FOUND;
+    }
+    RegCloseKey(k);
+    return r == ERROR_SUCCESS ? value : def;
+  }
+  std::vector<char> buf(4096);
+  ::GetPrivateProfileString(lpszSection, lpszEntry, def, buf.data(), (DWORD)buf.size(), ProfilePath(m_pszProfileName).c_str());
+  return CString(buf.data());
+}
+
+BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue) {
+  if (m_pszRegistryKey) {
+    if (!lpszEntry) {
+      // A null entry deletes the whole section.
+      HKEY app = GetAppRegistryKey();
+      if (!app) return FALSE;
+      LONG r = RegDeleteKey(app, lpszSection);
+      RegCloseKey(app);
+      return r == ERROR_SUCCESS;
+    }
+    HKEY k = GetSectionKey(lpszSection);
+    if (!k) return FALSE;
+    LONG r;
+    if (!lpszValue) r = RegDeleteValue(k, lpszEntry);
+    else r = RegSetValueEx(k, lpszEntry, 0, REG_SZ, (const BYTE*)lpszValue, (DWORD)strlen(lpszValue) + 1);
+    RegCloseKey(k);
+    return r == ERROR_SUCCESS;
+  }
+  return ::WritePrivateProfileString(lpszSection, lpszEntry, lpszValue, ProfilePath(m_pszProfileName).c_str());
+}
+
+BOOL CWinApp::GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* ppData, UINT* pBytes) {
+  if (!ppData || !pBytes) return FALSE;
+  *ppData = nullptr;
+  *pBytes = 0;
+  if (m_pszRegistryKey) {
+    HKEY k = GetSectionKey(lpszSection);
+    if (!k) return FALSE;
+    DWORD type = 0, size = 0;
+    LONG r = RegQueryValueEx(k, lpszEntry, nullptr, &type, nullptr, &size);
+    if (r == ERROR_SUCCESS && type == REG_BINARY) {
+      *ppData = new BYTE[size ? size : 1];
+      r = RegQueryValueEx(k, lpszEntry, nullptr, &type, *ppData, &size);
+      if (r == ERROR_SUCCESS) *pBytes = size;
+      else {
+        delete[] *ppData;
+        *ppData = nullptr;
+      }
+    }
+    RegCloseKey(k);
+    return *ppData != nullptr;
+  }
+  // Profile files keep binary values as hexadecimal text ('A' + nibble, as the
+  // class library writes them).
+  CString s = GetProfileString(lpszSection, lpszEntry, nullptr);
+  if (s.IsEmpty() || s.GetLength() % 2) return FALSE;
+  UINT n = (UINT)s.GetLength() / 2;
+  *ppData = new BYTE[n];
+  for (UINT i = 0; i < n; ++i) (*ppData)[i] = (BYTE)(((s[(int)(2 * i)] - 'A') << 4) | (s[(int)(2 * i + 1)] - 'A'));
+  *pBytes = n;
+  return TRUE;
+}
+
+BOOL CWinApp::WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE pData, UINT nBytes) {
+  if (m_pszRegistryKey) {
+    HKEY k = GetSectionKey(lpszSection);
+    if (!k) return FALSE;
+    LONG r = RegSetValueEx(k, lpszEntry, 0, REG_BINARY, pData, nBytes);
+    RegCloseKey(k);
+    return r == ERROR_SUCCESS;
+  }
+  std::string hex;
+  for (UINT i = 0; i < nBytes; ++i) {
+    hex += (char)('A' + (pData[i] >> 4));
+    hex += (char)('A' + (pData[i] & 0x0F));
+  }
+  return WriteProfileString(lpszSection, lpszEntry, hex.c_str());
+}
+
+// ---- Command line, start and loop
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
+  const auto& a = Args();
+  for (size_t i = 1; i < a.size(); ++i) {
+    const char* p = a[i].c_str();
+    BOOL flag = (*p == '-' || *p == '/') && p[1];
+    if (flag) ++p;
+    rCmdInfo.ParseParam(p, flag, i + 1 == a.size());
+  }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
+  switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+      OnCmdMsg(ID_FILE_NEW, 0, nullptr, nullptr);
+      return TRUE;
+    case CCommandLineInfo::FileOpen:
+      OnCmdMsg(ID_FILE_OPEN, 0, nullptr, nullptr);
+      return TRUE;
+    case CCommandLineInfo::AppUnregister:
+      return FALSE;
+    default:
+      return TRUE;
+  }
+}
+
+BOOL CWinApp::InitApplication() { return TRUE; }
+BOOL CWinApp::InitInstance() { return TRUE; }
+// The program's exit code is the one given to PostQuitMessage.
+int CWinApp::ExitInstance() { return g_quitCode; }
+int CWinApp::Run() {
+  if (!m_pMainWnd && AfxGetMainWnd() == nullptr) {
+    // Nothing to run for: end as Windows programs do without a main window.
+  }
+  return CWinThread::Run();
+}
+BOOL CWinApp::OnIdle(LONG lCount) { return CWinThread::OnIdle(lCount); }
+
+int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT) {
+  // Without an icon the box gets the one of its buttons.
+  if (!(nType & MB_ICONMASK)) {
+    UINT t = nType & MB_TYPEMASK;
+    nType |= (t == MB_OK || t == MB_OKCANCEL) ? MB_ICONEXCLAMATION
+             : (t == MB_YESNO || t == MB_YESNOCANCEL) ? MB_ICONQUESTION
+                                                      : 0;
+  }
+  CWnd* owner = AfxGetMainWnd();
+  HWND hOwner = owner && owner->GetSafeHwnd() && owner->IsWindowEnabled() ? owner->GetSafeHwnd() : nullptr;
+  if (CWnd* active = CWnd::GetActiveWindow()) hOwner = active->GetSafeHwnd();
+  int r = ShowMessageBox(hOwner, lpszPrompt, m_pszAppName ? m_pszAppName : "", nType);
+  if (m_nWaitCursorCount > 0) DoWaitCursor(0);
+  return r;
+}
+
+void CWinApp::DoWaitCursor(int nCode) {
+  m_nWaitCursorCount = std::max(0, m_nWaitCursorCount + (nCode > 0 ? 1 : nCode < 0 ? -1 : 0));
+  WaitCursor(nCode);
+}
+
+// No help viewer on this system: help requests are ignored.
+void CWinApp::WinHelp(DWORD_PTR, UINT) {}
+
+void CWinApp::OnAppExit() {
+  if (m_pMainWnd && m_pMainWnd->GetSafeHwnd()) m_pMainWnd->SendMessage(WM_CLOSE);
+  else ::PostQuitMessage(0);
+}
+
+// ---------------------------------------------------------------------------
+// Entry and globals
+
+BOOL AFXAPI AfxWinInit(int argc, char** argv) {
+  if (argc > 0 && argv) CWinApp::SetArguments(argc, argv);
+  if (!QCoreApplication::instance()) {
+    static int s_argc = 0;
+    static std::vector<char*> s_argv;
+    if (argc > 0 && argv) {
+      UseOffscreenWithoutDisplay();
+      s_argc = argc;
+      s_argv.assign(argv, argv + argc);
+      s_argv.push_back(nullptr);
+      auto* app = new QApplication(s_argc, s_argv.data());
+      app->setQuitOnLastWindowClosed(false);
+    } else {
+      EnsureApplication();
+    }
+  }
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
+  CWinApp* app = g_app;
+  if (!app) return TRUE;
+  app->m_hInstance = AfxGetInstanceHandle();
+  const auto& a = Args();
+  std::string exe = a.empty() ? std::string() : a[0];
+  if (exe.empty()) {
+    // Without arguments: the running program's file.
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    exe = n > 0 ? std::string(buf, (size_t)n) : std::string("app");
+  }
+  size_t slash = exe.find_last_of("/\\");
+  if (slash != std::string::npos) exe = exe.substr(slash + 1);
+  size_t dot = exe.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) exe = exe.substr(0, dot);
+  bool given = argc > 0 && argv;  // arguments given now replace earlier ones
+  if (!app->m_pszExeName || given) app->m_pszExeName = Keep(exe);
+  if (!app->m_pszAppName) {
+    // The application title string (AFX_IDS_APP_TITLE), else the program's name.
+    CString title;
+    if (title.LoadString(0xE000) && !title.IsEmpty()) app->m_pszAppName = Keep((LPCTSTR)title);
+    else app->m_pszAppName = Keep(exe);
+  }
+  std::string cmd;
+  for (size_t i = 1; i < a.size(); ++i) {
+    if (i > 1) cmd += ' ';
+    cmd += a[i].find(' ') != std::string::npos ? "\"" + a[i] + "\"" : a[i];
+  }
+  if (!app->m_lpCmdLine || given) app->m_lpCmdLine = const_cast<LPTSTR>(Keep(cmd));
+  if (!app->m_pszProfileName) app->m_pszProfileName = Keep(std::string(app->m_pszExeName) + ".INI");
+  app->__argc_store = (int)a.size();
+  return TRUE;
+}
+
+void AFXAPI AfxWinTerm() {
+  // Windows left behind by the program are destroyed before the application goes.
+  for (CWnd::Impl* w : AllWindows())
+    if (!(w->style & WS_CHILD) && w->wnd && ImplOf(w->Handle())) w->wnd->DestroyWindow();
+}
+
+int AFXAPI AfxWinMain(int argc, char** argv) {
+  if (!AfxWinInit(argc, argv)) return -1;
+  CWinApp* app = g_app;
+  if (!app) return -1;
+  int code;
+  if (!app->InitApplication() || !app->InitInstance()) {
+    if (app->m_pMainWnd && app->m_pMainWnd->GetSafeHwnd()) app->m_pMainWnd->DestroyWindow();
+    code = app->ExitInstance();
+  } else {
+    code = app->Run();
+  }
+  AfxWinTerm();
+  return code;
+}
+
+CWinApp* AFXAPI AfxGetApp() { return g_app; }
+
+CWnd* AFXAPI AfxGetMainWnd() {
+  CWinThread* th = AfxGetThread();
+  if (th) return th->GetMainWnd();
+  return g_app ? g_app->m_pMainWnd : nullptr;
+}
+
+LPCTSTR AFXAPI AfxGetAppName() { return g_app && g_app->m_pszAppName ? g_app->m_pszAppName : ""; }
+
+BOOL AFXAPI AfxPumpMessage() {
+  if (CWinThread* th = AfxGetThread()) return th->PumpMessage();
+  MSG msg;
+  if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == WM_QUIT) return FALSE;
+  return TRUE;
+}
+
+int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp) {
+  int r = 0;
+  auto show = [&] {
+    if (g_app) r = g_app->DoMessageBox(lpszText, nType, nIDHelp);
+    else r = ShowMessageBox(nullptr, lpszText, AfxGetAppName(), nType);
+  };
+  if (QCoreApplication::instance() && !IsGuiThread()) RunOnGuiThread(show);
+  else show();
+  return r;
+}
+
+int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
+  CString s = LoadResString(nIDPrompt);
+  if (nIDHelp == (UINT)-1) nIDHelp = nIDPrompt;
+  return AfxMessageBox((LPCTSTR)s, nType, nIDHelp);
+}
+
+void AFXAPI AfxFormatString1(CString& rString, UINT nIDS, LPCTSTR lpsz1) {
+  rString = LoadResString(nIDS);
+  rString.Replace("%1", lpsz1 ? lpsz1 : "");
+}
+
+void AFXAPI AfxFormatString2(CString& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lpsz2) {
+  rString = LoadResString(nIDS);
+  rString.Replace("%1", lpsz1 ? lpsz1 : "");
+  rString.Replace("%2", lpsz2 ? lpsz2 : "");
+}
+
+CWaitCursor::CWaitCursor() {
+  if (CWinApp* a = AfxGetApp()) a->DoWaitCursor(1);
+  else WaitCursor(1);
+}
+CWaitCursor::~CWaitCursor() {
+  if (CWinApp* a = AfxGetApp()) a->DoWaitCursor(-1);
+  else WaitCursor(-1);
+}
+void CWaitCursor::Restore() {
+  if (CWinApp* a = AfxGetApp()) a->DoWaitCursor(0);
+  else WaitCursor(0);
+}

@@ -1,0 +1,538 @@
+// Extension classes: bitmap buttons, and tool and status bars that keep
+// themselves at the top or bottom of their parent.
+#include "internal.h"
+
+#include <afxext.h>
+
+#include <QtCore/QEvent>
+#include <QtGui/QIcon>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QToolButton>
+
+#include <strings.h>
+
+namespace afxq {
+namespace {
+
+// Keeps a bar at the top or bottom edge of its parent when the parent resizes.
+class BarDocker : public QObject {
+ public:
+  BarDocker(HWND bar, bool top) : m_bar(bar), m_top(top) {}
+  HWND m_bar;
+  bool m_top;
+  void Place() {
+    CWnd::Impl* b = ImplOf(m_bar);
+    if (!b || !b->widget || !b->widget->parentWidget()) return;
+    QWidget* pw = b->widget->parentWidget();
+    int h = b->widget->height();
+    ::MoveWindow(m_bar, 0, m_top ? 0 : pw->height() - h, pw->width(), h, TRUE);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize) Place();
+    return false;
+  }
+};
+
+void Dock(HWND bar, bool top) {
+  CWnd::Impl* b = ImplOf(bar);
+  if (!b || !b->widget || !b->widget->parentWidget()) return;
+  auto* d = new BarDocker(bar, top);
+  d->setParent(b->widget);
+  b->widget->parentWidget()->installEventFilter(d);
+  d->Place();
+}
+
+struct TbButton {
+  UINT id = 0;
+  UINT style = TBBS_BUTTON;
+  int image = -1;
+  QWidget* widget = nullptr;
+};
+
+class ToolbarProc : public ControlProc {
+ public:
+  QFrame* box = nullptr;
+  QHBoxLayout* lay = nullptr;
+  CWnd::Impl* self = nullptr;
+  std::vector<TbButton> buttons;
+  std::vector<QImage> images;
+  QSize button{23, 22}, image{16, 15};
+
+  void Rebuild() {
+    for (auto& b : buttons)
+      if (b.widget) delete b.widget, b.widget = nullptr;
+    while (lay->count()) delete lay->takeAt(0);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      TbButton& b = buttons[i];
+      if (b.style & TBBS_SEPARATOR) {
+        auto* sep = new QFrame(box);
+        sep->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+        sep->setFixedWidth(8);
+        b.widget = sep;
+      } else {
+        auto* t = new QToolButton(box);
+        t->setAutoRaise(true);
+        t->setFixedSize(button);
+        t->setFocusPolicy(Qt::NoFocus);
+        if (b.image >= 0 && b.image < (int)images.size()) {
+          t->setIcon(QIcon(QPixmap::fromImage(images[b.image])));
+          t->setIconSize(image);
+        }
+        t->setCheckable(b.style & TBBS_CHECKBOX);
+        t->setChecked(b.style & TBBS_CHECKED);
+        t->setEnabled(!(b.style & TBBS_DISABLED));
+        UINT id = b.id;
+        CWnd::Impl* w = self;
+        QObject::connect(t, &QToolButton::clicked, t, [w, id]() {
+          if (!ImplOf(w->Handle())) return;
+          HWND target = w->owner ? w->owner : w->parent;
+          ::SendMessage(target, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)w->Handle());
+        });
+        b.widget = t;
+      }
+      lay->addWidget(b.widget);
+      b.widget->show();
+    }
+    lay->addStretch(1);
+  }
+  LRESULT Proc(CWnd::Impl*, UINT, WPARAM, LPARAM, bool& handled) override {
+    handled = false;
+    return 0;
+  }
+};
+
+QWidget* NewToolbar(CWnd::Impl* w, QWidget* parent) {
+  auto* p = new ToolbarProc;
+  p->self = w;
+  w->control.reset(p);
+  p->box = new QFrame(parent);
+  p->lay = new QHBoxLayout(p->box);
+  p->lay->setContentsMargins(2, 2, 2, 2);
+  p->lay->setSpacing(0);
+  return p->box;
+}
+
+}  // namespace
+
+QWidget* CreateExtControl(CWnd::Impl* w, const std::string& cls, QWidget* parent) {
+  if (cls == "ToolbarWindow32") return NewToolbar(w, parent);
+  return nullptr;
+}
+
+}  // namespace afxq
+
+using namespace afxq;
+
+IMPLEMENT_DYNAMIC(CBitmapButton, CButton)
+IMPLEMENT_DYNAMIC(CControlBar, CWnd)
+IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
+IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
+
+// ---- CBitmapButton ------------------------------------------------------------------
+
+CBitmapButton::CBitmapButton() {}
+
+BOOL CBitmapButton::LoadBitmaps(LPCTSTR lpszBitmapResource, LPCTSTR lpszBitmapResourceSel,
+                                LPCTSTR lpszBitmapResourceFocus, LPCTSTR lpszBitmapResourceDisabled) {
+  m_bitmap.DeleteObject();
+  m_bitmapSel.DeleteObject();
+  m_bitmapFocus.DeleteObject();
+  m_bitmapDisabled.DeleteObject();
+  if (!lpszBitmapResource || !m_bitmap.LoadBitmap(lpszBitmapResource)) return FALSE;
+  BOOL ok = TRUE;
+  if (lpszBitmapResourceSel) ok &= m_bitmapSel.LoadBitmap(lpszBitmapResourceSel);
+  if (lpszBitmapResourceFocus) ok &= m_bitmapFocus.LoadBitmap(lpszBitmapResourceFocus);
+  if (lpszBitmapResourceDisabled) ok &= m_bitmapDisabled.LoadBitmap(lpszBitmapResourceDisabled);
+  if (m_hWnd) Invalidate();
+  return ok;
+}
+
+BOOL CBitmapButton::LoadBitmaps(UINT nIDBitmapResource, UINT nIDBitmapResourceSel, UINT nIDBitmapResourceFocus,
+                                UINT nIDBitmapResourceDisabled) {
+  return LoadBitmaps(MAKEINTRESOURCE(nIDBitmapResource), nIDBitmapResourceSel ? MAKEINTRESOURCE(nIDBitmapResourceSel) : nullptr,
+                     nIDBitmapResourceFocus ? MAKEINTRESOURCE(nIDBitmapResourceFocus) : nullptr,
+                     nIDBitmapResourceDisabled ? MAKEINTRESOURCE(nIDBitmapResourceDisabled) : nullptr);
+}
+
+BOOL CBitmapButton::AutoLoad(UINT nID, CWnd* pParent) {
+  if (!SubclassDlgItem(nID, pParent)) return FALSE;
+  CString name;
+  GetWindowText(name);
+  if (name.IsEmpty()) return FALSE;
+  // The focused and disabled images are optional.
+  if (!LoadBitmaps(name + "U", name + "D")) return FALSE;
+  CBitmap tmp;
+  if (tmp.LoadBitmap(name + "F")) m_bitmapFocus.Attach(tmp.Detach());
+  if (tmp.LoadBitmap(name + "X")) m_bitmapDisabled.Attach(tmp.Detach());
+  SizeToContent();
+  return TRUE;
+}
+
+void CBitmapButton::SizeToContent() {
+  BITMAP bm = {};
+  if (!m_bitmap.GetSafeHandle() || !m_bitmap.GetBitmap(&bm)) return;
+  SetWindowPos(nullptr, 0, 0, bm.bmWidth, bm.bmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CBitmapButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
+  if (!lpDIS) return;
+  CBitmap* pick = &m_bitmap;
+  UINT state = lpDIS->itemState;
+  if ((state & ODS_SELECTED) && m_bitmapSel.GetSafeHandle()) pick = &m_bitmapSel;
+  else if ((state & ODS_FOCUS) && m_bitmapFocus.GetSafeHandle()) pick = &m_bitmapFocus;
+  else if ((state & ODS_DISABLED) && m_bitmapDisabled.GetSafeHandle()) pick = &m_bitmapDisabled;
+  if (!pick->GetSafeHandle()) return;
+  HDC mem = ::CreateCompatibleDC(lpDIS->hDC);
+  HGDIOBJ old = ::SelectObject(mem, pick->GetSafeHandle());
+  const RECT& r = lpDIS->rcItem;
+  ::BitBlt(lpDIS->hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, mem, 0, 0, SRCCOPY);
+  ::SelectObject(mem, old);
+  ::DeleteDC(mem);
+}
+
+// ---- CControlBar ----------------------------------------------------------------------
+
+CControlBar::CControlBar() : m_dwStyle(0), m_dwDockStyle(0) {}
+CSize CControlBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
+  CRect r;
+  if (m_hWnd) GetWindowRect(&r);
+  return CSize(r.Width(), r.Height());
+}
+
+// ---- CToolBar ----------------------------------------------------------------------------
+
+struct CToolBar::Data {
+  std::vector<UINT> ids;
+  std::vector<UINT> styles;
+  std::vector<QImage> images;
+  QSize button{23, 22}, image{16, 15};
+};
+
+CToolBar::CToolBar() : m_pData(new Data) {}
+CToolBar::~CToolBar() { delete m_pData; }
+
+static void ApplyToolbar(CToolBar* tb, CToolBar::Data* d) {
+  auto* p = ProcOf<ToolbarProc>(tb->m_hWnd);
+  if (!p) return;
+  p->images = d->images;
+  p->button = d->button;
+  p->image = d->image;
+  p->buttons.clear();
+  int img = 0;
+  for (size_t i = 0; i < d->ids.size(); ++i) {
+    TbButton b;
+    b.id = d->ids[i];
+    b.style = d->styles[i];
+    if (!(b.style & TBBS_SEPARATOR)) b.image = img++;
+    p->buttons.push_back(b);
+  }
+  p->Rebuild();
+  tb->SetWindowPos(nullptr, 0, 0, tb->GetParent() ? CRect().Width() : 0, d->button.height() + 6,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (CWnd::Impl* w = ImplOf(tb->m_hWnd))
+    if (w->widget && w->widget->parentWidget())
+      w->widget->resize(w->widget->parentWidget()->width(), d->button.height() + 6);
+}
+
+BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
+  m_dwStyle = dwStyle & 0xFFFF;
+  CRect r(0, 0, 100, m_pData->button.height() + 6);
+  if (!CWnd::Create(TOOLBARCLASSNAME, nullptr, (dwStyle & 0xFFFF0000u) | WS_CHILD, r, pParentWnd, nID)) return FALSE;
+  Dock(m_hWnd, !(m_dwStyle & CBRS_ALIGN_BOTTOM));
+  return TRUE;
+}
+BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD, DWORD dwStyle, CRect, UINT nID) { return Create(pParentWnd, dwStyle, nID); }
+
+BOOL CToolBar::LoadToolBar(LPCTSTR lpszResourceName) {
+  const rc::ToolbarTemplate* t =
+      rc::FindToolbar(AfxFindResourceHandle(lpszResourceName, MAKEINTRESOURCE(rc::kToolbar)), lpszResourceName);
+  if (!t) return FALSE;
+  m_pData->image = QSize(t->width, t->height);
+  m_pData->button = QSize(t->width + 7, t->height + 7);
+  std::vector<UINT> ids;
+  for (int i = 0; i < t->count; ++i) ids.push_back(t->items[i]);
+  if (!LoadBitmap(lpszResourceName)) return FALSE;
+  return SetButtons(ids.data(), (int)ids.size());
+}
+BOOL CToolBar::LoadToolBar(UINT nIDResource) { return LoadToolBar(MAKEINTRESOURCE(nIDResource)); }
+
+BOOL CToolBar::LoadBitmap(LPCTSTR lpszResourceName) {
+  CBitmap bmp;
+  if (!bmp.LoadBitmap(lpszResourceName)) return FALSE;
+  QImage* img = BitmapImage((HBITMAP)bmp.GetSafeHandle());
+  if (!img) return FALSE;
+  // The button face colour of the strip (light grey) is transparent.
+  QImage src = img->convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < src.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(src.scanLine(y));
+    for (int x = 0; x < src.width(); ++x)
+      if ((line[x] & 0xFFFFFF) == 0xC0C0C0) line[x] = 0;
+  }
+  m_pData->images.clear();
+  int cx = std::max(1, m_pData->image.width());
+  for (int x = 0; x + cx <= src.width(); x += cx) m_pData->images.push_back(src.copy(x, 0, cx, src.height()));
+  if (!m_pData->ids.empty()) ApplyToolbar(this, m_pData);
+  return TRUE;
+}
+BOOL CToolBar::LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCE(nIDResource)); }
+
+BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount) {
+  m_pData->ids.clear();
+  m_pData->styles.clear();
+  for (int i = 0; i < nIDCount; ++i) {
+    UINT id = lpIDArray ? lpIDArray[i] : 0;
+    m_pData->ids.push_back(id);
+    m_pData->styles.push_back(id == 0 ? TBBS_SEPARATOR : TBBS_BUTTON);
+  }
+  ApplyToolbar(this, m_pData);
+  return TRUE;
+}
+int CToolBar::GetCount() const { return (int)m_pData->ids.size(); }
+int CToolBar::CommandToIndex(UINT nIDFind) const {
+  for (size_t i = 0; i < m_pData->ids.size(); ++i)
+    if (m_pData->ids[i] == nIDFind) return (int)i;
+  return -1;
+}
+UINT CToolBar::GetItemID(int nIndex) const {
+  return nIndex >= 0 && nIndex < GetCount() ? m_pData->ids[nIndex] : 0;
+}
+void CToolBar::GetItemRect(int nIndex, LPRECT lpRect) const {
+  auto* p = ProcOf<ToolbarProc>(m_hWnd);
+  if (!lpRect) return;
+  *lpRect = {0, 0, 0, 0};
+  if (!p || nIndex < 0 || nIndex >= (int)p->buttons.size() || !p->buttons[nIndex].widget) return;
+  QRect r = p->buttons[nIndex].widget->geometry();
+  *lpRect = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+UINT CToolBar::GetButtonStyle(int nIndex) const {
+  return nIndex >= 0 && nIndex < GetCount() ? m_pData->styles[nIndex] : 0;
+}
+void CToolBar::SetButtonStyle(int nIndex, UINT nStyle) {
+  if (nIndex < 0 || nIndex >= GetCount()) return;
+  m_pData->styles[nIndex] = nStyle;
+  auto* p = ProcOf<ToolbarProc>(m_hWnd);
+  if (!p || nIndex >= (int)p->buttons.size()) return;
+  auto* t = qobject_cast<QToolButton*>(p->buttons[nIndex].widget);
+  p->buttons[nIndex].style = nStyle;
+  if (t) {
+    t->setCheckable(nStyle & TBBS_CHECKBOX);
+    t->setChecked(nStyle & TBBS_CHECKED);
+    t->setEnabled(!(nStyle & TBBS_DISABLED));
+  }
+}
+void CToolBar::SetSizes(SIZE sizeButton, SIZE sizeImage) {
+  m_pData->button = QSize(sizeButton.cx, sizeButton.cy);
+  m_pData->image = QSize(sizeImage.cx, sizeImage.cy);
+  if (!m_pData->ids.empty()) ApplyToolbar(this, m_pData);
+}
+
+// ---- CStatusBar -----------------------------------------------------------------------------
+
+struct CStatusBar::Data {
+  struct Pane {
+    UINT id;
+    UINT style;
+    int cx;
+  };
+  std::vector<Pane> panes;
+};
+
+CStatusBar::CStatusBar() : m_pData(new Data) {}
+CStatusBar::~CStatusBar() { delete m_pData; }
+
+// Right edges of the panes: fixed panes at their width, the stretchy one
+// (SBPS_STRETCH, or the first) takes what is left.
+static void LayoutPanes(CStatusBar* bar, CStatusBar::Data* d) {
+  if (!bar->m_hWnd || d->panes.empty()) return;
+  CRect rc;
+  bar->GetClientRect(&rc);
+  int fixed = 0, stretch = -1;
+  for (size_t i = 0; i < d->panes.size(); ++i) {
+    if (d->panes[i].style & SBPS_STRETCH) stretch = (int)i;
+    else fixed += d->panes[i].cx + 6;
+  }
+  if (stretch < 0) stretch = 0, fixed -= d->panes[0].cx + 6;
+  std::vector<int> edges;
+  int x = 0;
+  for (size_t i = 0; i < d->panes.size(); ++i) {
+    x += (int)i == stretch ? std::max(0, (int)rc.Width() - fixed) : d->panes[i].cx + 6;
+    edges.push_back(i + 1 == d->panes.size() ? -1 : x);
+  }
+  ::SendMessage(bar->m_hWnd, WM_USER + 4, (WPARAM)edges.size(), (LPARAM)edges.data());
+}
+
+namespace {
+class StatusResize : public QObject {
+ public:
+  StatusResize(CStatusBar* b) : bar(b) {}
+  CStatusBar* bar;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize && bar->m_hWnd && ImplOf(bar->m_hWnd)) {
+      // Panes follow the bar's width.
+      struct Access : CStatusBar {
+        static CStatusBar::Data* Of(CStatusBar* s) { return s->*(&Access::m_pData); }
+      };
+      LayoutPanes(bar, Access::Of(bar));
+    }
+    return false;
+  }
+};
+}  // namespace
+
+BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
+  m_dwStyle = dwStyle & 0xFFFF;
+  if (!CWnd::Create(STATUSCLASSNAME, nullptr, (dwStyle & 0xFFFF0000u) | WS_CHILD, CRect(0, 0, 100, 20), pParentWnd, nID))
+    return FALSE;
+  if (CWnd::Impl* w = ImplOf(m_hWnd)) {
+    if (w->widget) {
+      int h = w->widget->fontMetrics().height() + 8;
+      w->widget->resize(w->widget->width(), h);
+      auto* f = new StatusResize(this);
+      f->setParent(w->widget);
+      w->widget->installEventFilter(f);
+    }
+  }
+  Dock(m_hWnd, false);
+  return TRUE;
+}
+
+BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
+  m_pData->panes.clear();
+  CWnd::Impl* w = ImplOf(m_hWnd);
+  for (int i = 0; i < nIDCount; ++i) {
+    UINT id = lpIDArray ? lpIDArray[i] : 0;
+    CString text;
+    if (id) text.LoadString(id);
+    int cx = w && w->widget ? w->widget->fontMetrics().horizontalAdvance(Q(text)) : (int)text.GetLength() * 7;
+    m_pData->panes.push_back({id, id == 0 ? (UINT)(SBPS_NOBORDERS | SBPS_STRETCH) : (UINT)SBPS_NORMAL, cx});
+  }
+  LayoutPanes(this, m_pData);
+  for (int i = 0; i < nIDCount; ++i) {
+    CString text;
+    if (m_pData->panes[i].id) text.LoadString(m_pData->panes[i].id);
+    SetPaneText(i, text);
+  }
+  return TRUE;
+}
+BOOL CStatusBar::SetPaneText(int nIndex, LPCTSTR lpszNewText, BOOL) {
+  if (nIndex < 0 || nIndex >= GetCount()) return FALSE;
+  UINT type = (m_pData->panes[nIndex].style & SBPS_NOBORDERS) ? SBT_NOBORDERS
+              : (m_pData->panes[nIndex].style & SBPS_POPOUT) ? SBT_POPOUT
+                                                              : 0;
+  return (BOOL)::SendMessage(m_hWnd, SB_SETTEXT, (WPARAM)(nIndex | type), (LPARAM)(lpszNewText ? lpszNewText : ""));
+}
+CString CStatusBar::GetPaneText(int nIndex) const {
+  CString s;
+  GetPaneText(nIndex, s);
+  return s;
+}
+void CStatusBar::GetPaneText(int nIndex, CString& s) const {
+  s.Empty();
+  if (nIndex < 0 || nIndex >= GetCount()) return;
+  int n = LOWORD(::SendMessage(m_hWnd, WM_USER + 3, nIndex, 0));
+  ::SendMessage(m_hWnd, WM_USER + 2, nIndex, (LPARAM)s.GetBuffer(n + 1));
+  s.ReleaseBuffer(n);
+}
+void CStatusBar::SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth) {
+  if (nIndex < 0 || nIndex >= GetCount()) return;
+  CString text = GetPaneText(nIndex);
+  m_pData->panes[nIndex] = {nID, nStyle, cxWidth};
+  LayoutPanes(this, m_pData);
+  SetPaneText(nIndex, text);
+}
+void CStatusBar::GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) const {
+  if (nIndex < 0 || nIndex >= GetCount()) {
+    nID = nStyle = 0;
+    cxWidth = 0;
+    return;
+  }
+  nID = m_pData->panes[nIndex].id;
+  nStyle = m_pData->panes[nIndex].style;
+  cxWidth = m_pData->panes[nIndex].cx;
+}
+int CStatusBar::CommandToIndex(UINT nIDFind) const {
+  for (size_t i = 0; i < m_pData->panes.size(); ++i)
+    if (m_pData->panes[i].id == nIDFind) return (int)i;
+  return -1;
+}
+UINT CStatusBar::GetItemID(int nIndex) const { return nIndex >= 0 && nIndex < GetCount() ? m_pData->panes[nIndex].id : 0; }
+int CStatusBar::GetCount() const { return (int)m_pData->panes.size(); }
+
+// ---- CDialogBar -------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CDialogBar, CControlBar)
+
+// The registered spelling of a standard class named in a template.
+static std::string CanonicalClassName(const char* name) {
+  static const char* const kStd[] = {"Button", "Edit", "Static", "ListBox", "ComboBox", "ScrollBar",
+                                     "SysListView32", "SysTreeView32", "msctls_progress32", "msctls_updown32",
+                                     "msctls_trackbar32", "SysDateTimePick32", "SysMonthCal32", "SysTabControl32",
+                                     "SysIPAddress32", "msctls_statusbar32"};
+  if (!name) return std::string();
+  for (const char* k : kStd)
+    if (strcasecmp(k, name) == 0) return k;
+  return name;
+}
+
+CDialogBar::CDialogBar() : m_sizeDefault(0, 0) {}
+CDialogBar::~CDialogBar() {}
+
+BOOL CDialogBar::Create(CWnd* pParentWnd, UINT nIDTemplate, UINT nStyle, UINT nID) {
+  return Create(pParentWnd, MAKEINTRESOURCE(nIDTemplate), nStyle, nID);
+}
+
+BOOL CDialogBar::Create(CWnd* pParentWnd, LPCTSTR lpszTemplateName, UINT nStyle, UINT nID) {
+  const rc::DialogTemplate* t =
+      rc::FindDialog(AfxFindResourceHandle(lpszTemplateName, MAKEINTRESOURCE(rc::kDialog)), lpszTemplateName);
+  if (!t) t = rc::FindDialog(nullptr, lpszTemplateName);
+  if (!t || !pParentWnd) return FALSE;
+  m_dwStyle = nStyle & 0xFFFF;
+  // Dialog units of the template's font.
+  LOGFONT lf = {};
+  lf.lfHeight = -MulDiv(t->pointSize ? t->pointSize : 9, 96, 72);
+  lf.lfWeight = t->weight ? t->weight : FW_NORMAL;
+  lf.lfCharSet = SHIFTJIS_CHARSET;
+  lstrcpyn(lf.lfFaceName, t->fontFace ? t->fontFace : "MS Shell Dlg", LF_FACESIZE);
+  HFONT font = ::CreateFontIndirect(&lf);
+  int bx = 8, by = 16;
+  DialogBaseUnits(FontFromLogFont(lf), bx, by);
+  m_sizeDefault = CSize(MulDiv(t->cx, bx, 4), MulDiv(t->cy, by, 8));
+  if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | (nStyle & 0xFFFF0000u), 0, 0, m_sizeDefault.cx,
+                m_sizeDefault.cy, pParentWnd->m_hWnd, (HMENU)(UINT_PTR)nID))
+    return FALSE;
+  if (CWnd::Impl* w = ImplOf(m_hWnd)) {
+    w->isDialog = true;
+    w->font = font;
+  }
+  for (int i = 0; i < t->itemCount; ++i) {
+    const rc::DialogItem& it = t->items[i];
+    CWnd* obj = NewControlObject(CanonicalClassName(it.className));
+    if (!obj) obj = new CWnd;
+    if (!CreateWindowFor(obj, it.exStyle, it.className, it.text ? it.text : "", it.style | WS_CHILD,
+                         MulDiv(it.x, bx, 4), MulDiv(it.y, by, 8), MulDiv(it.cx, bx, 4), MulDiv(it.cy, by, 8), m_hWnd,
+                         it.id, nullptr, true)) {
+      delete obj;
+      continue;
+    }
+    if (CWnd::Impl* c = ImplOf(obj->m_hWnd)) c->autoDelete = true;
+    ::SendMessage(obj->m_hWnd, WM_SETFONT, (WPARAM)font, FALSE);
+  }
+  Dock(m_hWnd, !(m_dwStyle & CBRS_ALIGN_BOTTOM));
+  return TRUE;
+}
+
+CSize CDialogBar::CalcFixedLayout(BOOL, BOOL) { return m_sizeDefault; }
+
+BOOL CDialogBar::OnCommand(WPARAM wParam, LPARAM lParam) {
+  CWnd* owner = GetOwner() ? GetOwner() : GetParent();
+  if (owner) owner->SendMessage(WM_COMMAND, wParam, lParam);
+  return TRUE;
+}
+
+BOOL CDialogBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  CWnd* owner = GetOwner() ? GetOwner() : GetParent();
+  LRESULT r = owner ? owner->SendMessage(WM_NOTIFY, wParam, lParam) : 0;
+  if (pResult) *pResult = r;
+  return TRUE;
+}

@@ -1,0 +1,1308 @@
+// Smaller common controls over Qt widgets: progress bar, up-down, trackbar,
+// date/time picker, month calendar, tab, IP address and status windows.
+#include "internal.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QDateTime>
+#include <QtGui/QIntValidator>
+#include <QtWidgets/QCalendarWidget>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
+
+
+// Message numbers the platform header does not list yet (Windows values).
+namespace msgs {
+constexpr UINT UDM_SETRANGE = WM_USER + 101, UDM_GETRANGE = WM_USER + 102, UDM_SETPOS = WM_USER + 103,
+               UDM_GETPOS = WM_USER + 104, UDM_SETBUDDY = WM_USER + 105, UDM_GETBUDDY = WM_USER + 106,
+               UDM_SETACCEL = WM_USER + 107, UDM_GETACCEL = WM_USER + 108, UDM_SETBASE = WM_USER + 109,
+               UDM_GETBASE = WM_USER + 110, UDM_SETRANGE32 = WM_USER + 111, UDM_GETRANGE32 = WM_USER + 112;
+constexpr UINT TBM_GETRANGEMIN = WM_USER + 1, TBM_GETRANGEMAX = WM_USER + 2, TBM_SETTIC = WM_USER + 4,
+               TBM_SETRANGEMIN = WM_USER + 7, TBM_SETRANGEMAX = WM_USER + 8, TBM_CLEARTICS = WM_USER + 9,
+               TBM_SETTICFREQ = WM_USER + 20, TBM_SETPAGESIZE = WM_USER + 21, TBM_GETPAGESIZE = WM_USER + 22,
+               TBM_SETLINESIZE = WM_USER + 23, TBM_GETLINESIZE = WM_USER + 24;
+constexpr UINT DTM_GETSYSTEMTIME = 0x1001, DTM_SETSYSTEMTIME = 0x1002, DTM_GETRANGE = 0x1003, DTM_SETRANGE = 0x1004,
+               DTM_SETFORMAT = 0x1005;
+constexpr UINT MCM_GETCURSEL = 0x1001, MCM_SETCURSEL = 0x1002, MCM_SETTODAY = 0x100C, MCM_GETTODAY = 0x100D,
+               MCM_SETFIRSTDAYOFWEEK = 0x100F, MCM_GETFIRSTDAYOFWEEK = 0x1010, MCM_GETRANGE = 0x1011,
+               MCM_SETRANGE = 0x1012;
+constexpr UINT TCM_GETITEMCOUNT = 0x1304, TCM_GETITEM = 0x1305, TCM_SETITEM = 0x1306, TCM_INSERTITEM = 0x1307,
+               TCM_DELETEITEM = 0x1308, TCM_DELETEALLITEMS = 0x1309, TCM_GETITEMRECT = 0x130A,
+               TCM_GETCURSEL = 0x130B, TCM_SETCURSEL = 0x130C, TCM_ADJUSTRECT = 0x1328;
+constexpr UINT IPM_CLEARADDRESS = WM_USER + 100, IPM_SETADDRESS = WM_USER + 101, IPM_GETADDRESS = WM_USER + 102,
+               IPM_SETRANGE = WM_USER + 103, IPM_SETFOCUS = WM_USER + 104, IPM_ISBLANK = WM_USER + 105;
+constexpr UINT SBM_GETTEXT = WM_USER + 2, SBM_GETTEXTLENGTH = WM_USER + 3, SBM_SETPARTS = WM_USER + 4,
+               SBM_GETPARTS = WM_USER + 6, SBM_SIMPLE = WM_USER + 9;
+constexpr DWORD GDTR_MIN = 1, GDTR_MAX = 2;
+}  // namespace msgs
+using namespace msgs;
+
+namespace afxq {
+namespace {
+
+// ---- Progress -------------------------------------------------------------------
+
+class ProgressProc : public ControlProc {
+ public:
+  QProgressBar* bar = nullptr;
+  int step = 10;
+  LRESULT Proc(CWnd::Impl*, UINT msg, WPARAM wp, LPARAM lp, bool& handled) override {
+    handled = true;
+    int old = bar->value();
+    switch (msg) {
+      case PBM_SETRANGE: bar->setRange(LOWORD(lp), HIWORD(lp)); return MAKELONG(bar->minimum(), bar->maximum());
+      case PBM_SETRANGE32: bar->setRange((int)wp, (int)lp); return 0;
+      case PBM_SETPOS: bar->setValue(std::max(bar->minimum(), std::min((int)wp, bar->maximum()))); return old;
+      case PBM_DELTAPOS: bar->setValue(std::max(bar->minimum(), std::min(old + (int)wp, bar->maximum()))); return old;
+      case PBM_SETSTEP: {
+        int s = step;
+        step = (int)wp;
+        return s;
+      }
+      case PBM_STEPIT: {
+        int v = old + step;
+        if (v > bar->maximum() && bar->maximum() > bar->minimum())
+          v = (v - bar->minimum()) % (bar->maximum() - bar->minimum()) + bar->minimum();
+        bar->setValue(std::max(bar->minimum(), v));
+        return old;
+      }
+      case PBM_GETPOS: return old;
+      case PBM_SETBARCOLOR: {
+        QPalette p = bar->palette();
+        p.setColor(QPalette::Highlight, QC((COLORREF)lp));
+        bar->setPalette(p);
+        return CLR_DEFAULT;
+      }
+      default: break;
+    }
+    handled = false;
+    return 0;
+  }
+};
+
+QWidget* NewProgress(CWnd::Impl* w, QWidget* parent) {
+  auto* p = new ProgressProc;
+  w->control.reset(p);
+  p->bar = new QProgressBar(parent);
+  p->bar->setOrientation((w->style & PBS_VERTICAL) ? Qt::Vertical : Qt::Horizontal);
+  p->bar->setRange(0, 100);
+  p->bar->setValue(0);
+  p->bar->setTextVisible(false);
+  return p->bar;
+}
+
+// ---- Up-down ----------------------------------------------------------------------
+
+class UpDownProc : public ControlProc {
+ public:
+  QWidget* box = nullptr;
+  CWnd::Impl* self = nullptr;
+  int lower = 100, upper = 0, pos = 0, base = 10;
+  HWND buddy = nullptr;
+  std::vector<UDACCEL> accel{{0, 1}};
+
+  void ShowBuddy() {
+    if (!(self->style & UDS_SETBUDDYINT) || !buddy || !ImplOf(buddy)) return;
+    char buf[32];
+    if (base == 16) snprintf(buf, sizeof buf, "0x%X", (unsigned)pos);
+    else snprintf(buf, sizeof buf, "%d", pos);
+    ::SetWindowText(buddy, buf);
+  }
+  bool ReadBuddy() {
+    if (!(self->style & UDS_SETBUDDYINT) || !buddy || !ImplOf(buddy)) return true;
+    char buf[64] = {};
+    ::GetWindowText(buddy, buf, sizeof buf);
+    std::string s;
+    for (char* c = buf; *c; ++c)
+      if (*c != ',') s += *c;
+    char* end = nullptr;
+    long v = strtol(s.c_str(), &end, base == 16 ? 16 : 10);
+    if (s.empty() || (end && *end)) return false;
+    pos = (int)v;
+    return true;
+  }
+  void AttachBuddy(HWND b) {
+    buddy = b;
+    CWnd::Impl* bi = ImplOf(b);
+    if (!bi || !bi->widget || !box) return;
+    QRect r = bi->widget->geometry();
+    int wdt = box->width() > 0 ? box->width() : 16;
+    if (self->style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) {
+      if (self->style & UDS_ALIGNRIGHT) {
+        box->setGeometry(r.right() + 1 - wdt, r.top(), wdt, r.height());
+        bi->widget->resize(r.width() - wdt, r.height());
+      } else {
+        box->setGeometry(r.left(), r.top(), wdt, r.height());
+        bi->widget->setGeometry(r.left() + wdt, r.top(), r.width() - wdt, r.height());
+      }
+    }
+    ShowBuddy();
+  }
+  // An arrow was pressed: UDN_DELTAPOS (which may refuse), then the new
+  // position goes to the buddy and to the parent as a scroll message.
+  void Step(bool up) {
+    HWND h = self->Handle();
+    ReadBuddy();
+    int lo = std::min(lower, upper), hi = std::max(lower, upper);
+    int delta = (up ? 1 : -1) * (upper >= lower ? 1 : -1) * (int)accel[0].nInc;
+    NMUPDOWN nm = {};
+    nm.iPos = pos;
+    nm.iDelta = delta;
+    if (NotifyParent(self, UDN_DELTAPOS, &nm.hdr) || !ImplOf(h)) return;
+    int np = pos + nm.iDelta;
+    if (np > hi) np = (self->style & UDS_WRAP) ? lo : hi;
+    if (np < lo) np = (self->style & UDS_WRAP) ? hi : lo;
+    bool moved = np != pos;
+    pos = np;
+    if (moved) ShowBuddy();
+    if (!ImplOf(h) || !self->parent) return;
+    UINT m = (self->style & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL;
+    ::SendMessage(self->parent, m, MAKEWPARAM(SB_THUMBPOSITION, (WORD)pos), (LPARAM)h);
+    if (ImplOf(h)) ::SendMessage(self->parent, m, MAKEWPARAM(SB_ENDSCROLL, (WORD)pos), (LPARAM)h);
+  }
+  LRESULT Proc(CWnd::Impl* w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) override {
+    handled = true;
+    switch (msg) {
+      case WM_CREATE:
+        if (w->style & UDS_AUTOBUDDY) {
+          std::vector<HWND> sib = ChildrenOf(w->parent);
+          for (size_t i = 1; i < sib.size(); ++i)
+            if (sib[i] == w->Handle()) AttachBuddy(sib[i - 1]);
+        }
+        handled = false;
+        return 0;
+      case UDM_SETRANGE: upper = (short)LOWORD(lp); lower = (short)HIWORD(lp); return 0;
+      case UDM_SETRANGE32: lower = (int)wp; upper = (int)lp; return 0;
+      case UDM_GETRANGE: return MAKELONG((WORD)upper, (WORD)lower);
+      case UDM_GETRANGE32:
+        if (wp) *(int*)wp = lower;
+        if (lp) *(int*)lp = upper;
+        return 0;
+      case UDM_SETPOS: {
+        int old = pos;
+        int lo = std::min(lower, upper), hi = std::max(lower, upper);
+        pos = std::max(lo, std::min((int)(short)LOWORD(lp), hi));
+        ShowBuddy();
+        return old;
+      }
+      case UDM_GETPOS: {
+        bool ok = ReadBuddy();
+        return MAKELONG((WORD)pos, ok ? 0 : 1);
+      }
+      case UDM_SETBUDDY: {
+        HWND old = buddy;
+        AttachBuddy((HWND)wp);
+        return (LRESULT)old;
+      }
+      case UDM_GETBUDDY: return (LRESULT)buddy;
+      case UDM_SETBASE: {
+        if (wp != 10 && wp != 16) return 0;
+        int old = base;
+        base = (int)wp;
+        ShowBuddy();
+        return old;
+      }
+      case UDM_GETBASE: return base;
+      case UDM_SETACCEL:
+        if (!wp || !lp) return FALSE;
+        accel.assign((UDACCEL*)lp, (UDACCEL*)lp + wp);
+        return TRUE;
+      case UDM_GETACCEL: {
+        size_t n = std::min((size_t)wp, accel.size());
+        if (lp) std::copy(accel.begin(), accel.begin() + n, (UDACCEL*)lp);
+        return (LRESULT)accel.size();
+      }
+      default: break;
+    }
+    handled = false;
+    return 0;
+  }
+};
+
+QWidget* NewUpDown(CWnd::Impl* w, QWidget* parent) {
+  auto* p = new UpDownProc;
+  p->self = w;
+  w->control.reset(p);
+  auto* box = new QWidget(parent);
+  p->box = box;
+  bool horz = w->style & UDS_HORZ;
+  QBoxLayout* lay = horz ? (QBoxLayout*)new QHBoxLayout(box) : (QBoxLayout*)new QVBoxLayout(box);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+  auto* a = new QToolButton(box);
+  auto* b = new QToolButton(box);
+  a->setArrowType(horz ? Qt::LeftArrow : Qt::UpArrow);
+  b->setArrowType(horz ? Qt::RightArrow : Qt::DownArrow);
+  a->setAutoRepeat(true);
+  b->setAutoRepeat(true);
+  for (QToolButton* t : {a, b}) {
+    t->setFocusPolicy(Qt::NoFocus);
+    t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    lay->addWidget(t);
+  }
+  // Horizontal: the left arrow goes down, the right one up.
+  QObject::connect(a, &QToolButton::clicked, box, [w, p, horz]() {
+    if (ImplOf(w->Handle())) p->Step(!horz);
+  });
+  QObject::connect(b, &QToolButton::clicked, box, [w, p, horz]() {
+    if (ImplOf(w->Handle())) p->Step(horz);
+  });
+  a->setObjectName("up");
+  b->setObjectName("down");
+  return box;
+}
+
+// ---- Trackbar ---------------------------------------------------------------------
+
+class TrackProc : public ControlProc {
+ public:
+  QSlider* s = nullptr;
+  bool guard = false;
+  UINT pending = TB_ENDTRACK;
+  LRESULT Proc(CWnd::Impl*, UINT msg, WPARAM wp, LPARAM lp, bool& handled) override {
+    handled = true;
+    guard = true;
+    LRESULT r = 0;
+    switch (msg) {
+      case TBM_GETPOS: r = s->value(); break;
+      case TBM_SETPOS: s->setValue((int)lp); break;
+      case TBM_SETRANGE: s->setRange((short)LOWORD(lp), (short)HIWORD(lp)); break;
+      case TBM_SETRANGEMIN: s->setMinimum((int)lp); break;
+      case TBM_SETRANGEMAX: s->setMaximum((int)lp); break;
+      case TBM_GETRANGEMIN: r = s->minimum(); break;
+      case TBM_GETRANGEMAX: r = s->maximum(); break;
+      case TBM_SETPAGESIZE: r = s->pageStep(); s->setPageStep((int)lp); break;
+      case TBM_GETPAGESIZE: r = s->pageStep(); break;
+      case TBM_SETLINESIZE: r = s->singleStep(); s->setSingleStep((int)lp); break;
+      case TBM_GETLINESIZE: r = s->singleStep(); break;
+      case TBM_SETTICFREQ: s->setTickInterval((int)wp); break;
+      case TBM_SETTIC: r = TRUE; break;
+      case TBM_CLEARTICS: s->setTickInterval(0); break;
+      default: handled = false; break;
+    }
+    guard = false;
+    return r;
+  }
+};
+
+QWidget* NewTrackbar(CWnd::Impl* w, QWidget* parent) {
+  auto* p = new TrackProc;
+  w->control.reset(p);
+  bool vert = w->style & TBS_VERT;
+  auto* s = new QSlider(vert ? Qt::Vertical : Qt::Horizontal, parent);
+  p->s = s;
+  s->setRange(0, 100);
+  s->setPageStep(20);
+  if (w->style & TBS_NOTICKS) s->setTickPosition(QSlider::NoTicks);
+  else if (w->style & TBS_BOTH) s->setTickPosition(QSlider::TicksBothSides);
+  else if (w->style & TBS_TOP) s->setTickPosition(QSlider::TicksAbove);
+  else s->setTickPosition(QSlider::TicksBelow);
+  if (w->style & TBS_AUTOTICKS) s->setTickInterval(1);
+  auto send = [w, vert](UINT code, int pos) {
+    HWND h = w->Handle();
+    if (ImplOf(h) && w->parent) ::SendMessage(w->parent, vert ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, (WORD)pos), (LPARAM)h);
+  };
+  QObject::connect(s, &QAbstractSlider::actionTriggered, s, [p](int action) {
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepAdd: p->pending = TB_LINEDOWN; break;
+      case QAbstractSlider::SliderSingleStepSub: p->pending = TB_LINEUP; break;
+      case QAbstractSlider::SliderPageStepAdd: p->pending = TB_PAGEDOWN; break;
+      case QAbstractSlider::SliderPageStepSub: p->pending = TB_PAGEUP; break;
+      case QAbstractSlider::SliderToMinimum: p->pending = TB_TOP; break;
+      case QAbstractSlider::SliderToMaximum: p->pending = TB_BOTTOM; break;
+      case QAbstractSlider::SliderMove: p->pending = TB_THUMBTRACK; break;
+      default: break;
+    }
+  });
+  QObject::connect(s, &QAbstractSlider::valueChanged, s, [p, s, send](int v) {
+    if (p->guard) return;
+    if (s->isSliderDown()) {
+      send(TB_THUMBTRACK, v);
+      return;
+    }
+    send(p->pending == TB_THUMBTRACK ? TB_THUMBPOSITION : p->pending, v);
+    send(TB_ENDTRACK, v);
+    p->pending = TB_ENDTRACK;
+  });
+  QObject::connect(s, &QAbstractSlider::sliderReleased, s, [s, send]() {
+    send(TB_THUMBPOSITION, s->value());
+    send(TB_ENDTRACK, s->value());
+  });
+  return s;
+}
+
+// ---- Date and time ------------------------------------------------------------------
+
+QDateTime FromSystemTime(const SYSTEMTIME& st) {
+  return QDateTime(QDate(st.wYear, st.wMonth, st.wDay), QTime(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds));
+}
+SYSTEMTIME ToSystemTime(const QDateTime& dt) {
+  SYSTEMTIME st = {};
+  st.wYear = (WORD)dt.date().year();
+  st.wMonth = (WORD)dt.date().month();
+  st.wDay = (WORD)dt.date().day();
+  st.wDayOfWeek = (WORD)(dt.date().dayOfWeek() % 7);
+  st.wHour = (WORD)dt.time().hour();
+  st.wMinute = (WORD)dt.time().minute();
+  st.wSecond = (WORD)dt.time().second();
+  st.wMilliseconds = (WORD)dt.time().msec();
+  return st;
+}
+
+// Windows picture format ("yyyy/MM/dd", "H:mm", "tt hh:mm", 'quoted') as a Qt format.
+QString QtFormat(const QString& f) {
+  QString out;
+  for (int i = 0; i < f.size();) {
+    QChar c = f[i];
+    if (c == QChar('\'')) {
+      int j = f.indexOf(QChar('\''), i + 1);
+      if (j < 0) j = (int)f.size();
+      out += f.mid(i, j - i + 1);
+      i = j + 1;
+      continue;
+    }
+    int n = 1;
+    while (i + n < f.size() && f[i + n] == c) ++n;
+    QString run = f.mid(i, n);
+    if (c == QChar('t')) out += "AP";
+    else if (c == QChar('y')) out += (n <= 2 ? "yy" : "yyyy");
+    else if (c == QChar('g')) {
+      // Era names are not shown.
+    } else if (QString("dhHmMs").contains(c)) out += run;
+    else out += QString("'") + run + QString("'");
+    i += n;
+  }
+  return out;
+}
+
+class DateTimeProc : public ControlProc {
+ public:
+  QWidget* box = nullptr;
+  QDateTimeEdit* edit = nullptr;
+  QCheckBox* check = nullptr;
+  CWnd::Impl* self = nullptr;
+  bool guard = false;
+  void Changed() {
+    if (guard) return;
+    NMDATETIMECHANGE nm = {};
+    nm.dwFlags = (check && !check->isChecked()) ? GDT_NONE : GDT_VALID;
+    nm.st = ToSystemTime(edit->dateTime());
+    NotifyParent(self, DTN_DATETIMECHANGE, &nm.nmhdr);
+  }
+  void DefaultFormat() {
+    DWORD s = self->style;
+    if ((s & DTS_TIMEFORMAT) == DTS_TIMEFORMAT) edit->setDisplayFormat("H:mm:ss");
+    else if (s & DTS_LONGDATEFORMAT) edit->setDisplayFormat(QString::fromUtf8(u8"yyyy'年'M'月'd'日'"));
+    else edit->setDisplayFormat("yyyy/MM/dd");
+  }
+  LRESULT Proc(CWnd::Impl*, UINT msg, WPARAM wp, LPARAM lp, bool& handled) override {
+    handled = true;
+    switch (msg) {
+      case DTM_GETSYSTEMTIME:
+        if (check && !check->isChecked()) return GDT_NONE;
+        if (lp) *(SYSTEMTIME*)lp = ToSystemTime(edit->dateTime());
+        return GDT_VALID;
+      case DTM_SETSYSTEMTIME:
+        guard = true;
+        if (wp == GDT_NONE) {
+          if (check) check->setChecked(false);
+          edit->setEnabled(!check);
+        } else if (lp) {
+          QDateTime dt = FromSystemTime(*(SYSTEMTIME*)lp);
+          if (!dt.isValid()) {
+            guard = false;
+            return FALSE;
+          }
+          if (check) check->setChecked(true), edit->setEnabled(true);
+          edit->setDateTime(dt);
+        }
+        guard = false;
+        return TRUE;
+      case DTM_GETRANGE: {
+        auto* st = (SYSTEMTIME*)lp;
+        if (st) st[0] = ToSystemTime(edit->minimumDateTime()), st[1] = ToSystemTime(edit->maximumDateTime());
+        return GDTR_MIN | GDTR_MAX;
+      }
+      case DTM_SETRANGE: {
+        auto* st = (SYSTEMTIME*)lp;
+        guard = true;
+        if (st && (wp & GDTR_MIN)) edit->setMinimumDateTime(FromSystemTime(st[0]));
+        if (st && (wp & GDTR_MAX)) edit->setMaximumDateTime(FromSystemTime(st[1]));
+        guard = false;
+        return TRUE;
+      }
+      case DTM_SETFORMAT:
+        if (lp) edit->setDisplayFormat(QtFormat(Q((LPCTSTR)lp)));
+        else DefaultFormat();
+        return TRUE;
+      default: break;
+    }
+    handled = false;
+    return 0;
+  }
+};
+
+QWidget* NewDateTime(CWnd::Impl* w, QWidget* parent) {
+  auto* p = new DateTimeProc;
+  p->self = w;
+  w->control.reset(p);
+  auto* box = new QWidget(parent);
+  p->box = box;
+  auto* lay = new QHBoxLayout(box);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(2);
+  if (w->style & DTS_SHOWNONE) {
+    p->check = new QCheckBox(box);
+    p->check->setChecked(true);
+    lay->addWidget(p->check);
+  }
+  p->edit = new QDateTimeEdit(QDateTime::currentDateTime(), box);
+  p->edit->setCalendarPopup(!(w->style & DTS_UPDOWN) && (w->style & DTS_TIMEFORMAT) != DTS_TIMEFORMAT);
+  p->edit->setMinimumDateTime(QDateTime(QDate(1601, 1, 1), QTime(0, 0)));
+  p->DefaultFormat();
+  lay->addWidget(p->edit);
+  box->setFocusProxy(p->edit);
+  QObject::connect(p->edit, &QDateTimeEdit::dateTimeChanged, box, [w, p]() {
+    if (ImplOf(w->Handle())) p->Changed();
+  });
+  if (p->check)
+    QObject::connect(p->check, &QCheckBox::toggled, box, [w, p](bool on) {
+      if (!ImplOf(w->Handle())) return;
+      p->edit->setEnabled(on);
+      p->Changed();
+    });
+  return box;
+}
+
+// ---- Month calendar -------------------------------------------------------------------
+
+class MonthCalProc : public ControlProc {
+ public:
+  QCalendarWidget* cal = nullptr;
+  CWnd::Impl* self = nullptr;
+  bool guard = false;
+  QDate today = QDate::currentDate();
+  void Notify(UINT code) {
+    if (guard) return;
+    NMSELCHANGE nm = {};
+    QDateTime d(cal->selectedDate(), QTime(0, 0));
+    nm.stSelStart = nm.stSelEnd = ToSystemTime(d);
+    NotifyParent(self, code, &nm.nmhdr);
+  }
+  LRESULT Proc(CWnd::Impl*, UINT msg, WPARAM wp, LPARAM lp, bool& handled) override {
+    handled = true;
+    auto* st = (SYSTEMTIME*)lp;
+    switch (msg) {
+      case MCM_GETCURSEL:
+        if (!st) return FALSE;
+        *st = ToSystemTime(QDateTime(cal->selectedDate(), QTime(0, 0)));
+        return TRUE;
+      case MCM_SETCURSEL: {
+        if (!st) return FALSE;
+        QDate d(st->wYear, st->wMonth, st->wDay);
+        if (!d.isValid() || d < cal->minimumDate() || d > cal->maximumDate()) return FALSE;
+        guard = true;
+        cal->setSelectedDate(d);
+        guard = false;
+        return TRUE;
+      }
+      case MCM_GETTODAY:
+        if (st) *st = ToSystemTime(QDateTime(today, QTime(0, 0)));
+        return TRUE;
+      case MCM_SETTODAY:
+        if (st) today = QDate(st->wYear, st->wMonth, st->wDay);
+        return 0;
+      case MCM_GETRANGE:
+        if (st) {
+          st[0] = ToSystemTime(QDateTime(cal->minimumDate(), QTime(0, 0)));
+          st[1] = ToSystemTime(QDateTime(cal->maximumDate(), QTime(0, 0)));
+        }
+        return GDTR_MIN | GDTR_MAX;
+      case MCM_SETRANGE:
+        guard = true;
+        if (st && (wp & GDTR_MIN)) cal->setMinimumDate(QDate(st[0].wYear, st[0].wMonth, st[0].wDay));
+        if (st && (wp & GDTR_MAX)) cal->setMaximumDate(QDate(st[1].wYear, st[1].wMonth, st[1].wDay));
+        guard = false;
+        return TRUE;
+      case MCM_SETFIRSTDAYOFWEEK: {
+        int old = ((int)cal->firstDayOfWeek() + 6) % 7;
+        cal->setFirstDayOfWeek((Qt::DayOfWeek)(((int)lp % 7) + 1));
+        return MAKELONG(old, 0);
+      }
+      case MCM_GETFIRSTDAYOFWEEK: return ((int)cal->firstDayOfWeek() + 6) % 7;
+      default: break;
+    }
+    handled = false;
+    return 0;
+  }
+};
+
+QWidget* NewMonthCal(CWnd::Impl* w, QWidget* parent) {
+  auto* p = new MonthCalProc;
+  p->self = w;
+  w->control.reset(p);
+  p->cal = new QCalendarWidget(parent);
+  p->cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  p->cal->setFirstDayOfWeek(Qt::Sunday);
+  QObject::connect(p->cal, &QCalendarWidget::selectionChanged, p->cal, [w, p]() {
+    if (ImplOf(w->Handle())) p->Notify(MCN_SELCHANGE);
+  });
+  QObject::connect(p->cal, &QCalendarWidget::clicked, p->cal, [w, p]() {
+    if (ImplOf(w->Handle())) p->Notify(MCN_SELECT);
+  });
+  QObject::connect(p->cal, &QCalendarWidget::activated, p->cal, [w, p]() {
+    if (ImplOf(w->Handle())) p->Notify(MCN_SELECT);
+  });
+  return p->cal;
+}
+
+// ---- Tab ----------------------------------------------------------------------------
+
+struct TabItem {
+  std::string text;
+  int image = -1;
+  LPARAM data = 0;
+};
+
+class TabProc : public ControlProc {
+ public:
+  QWidget* box = nullptr;
+  QTabBar* bar = nullptr;
+  CWnd::Impl* self = nullptr;
+  std::vector<TabItem> items;
+  HIMAGELIST il = nullptr;
+  bool guard = false;
+  int cur = -1;
+
+  int BarHeight() const { return bar->sizeHint().height(); }
+  void Layout() { bar->setGeometry(0, 0, box->width(), BarHeight()); }
+  void Show(int i) {
+    guard = true;
+    bar->setTabText(i, Q(items[i].text.c_str()));
+    QPixmap pm = il && items[i].image >= 0 ? ImageListPixmap(il, items[i].image) : QPixmap();
+    bar->setTabIcon(i, pm.isNull() ? QIcon() : QIcon(pm));
+    guard = false;
+  }
+  void UserChanged(int i) {
+    if (guard) return;
+    HWND h = self->Handle();
+    if (NotifyParent(self, TCN_SELCHANGING, nullptr)) {
+      if (ImplOf(h)) {
+        guard = true;
+        bar->setCurrentIndex(cur);
+        guard = false;
+      }
+      return;
+    }
+    if (!ImplOf(h)) return;
+    cur = i;
+    NotifyParent(self, TCN_SELCHANGE, nullptr);
+  }
+  LRESULT Proc(CWnd::Impl*, UINT msg, WPARAM wp, LPARAM lp, bool& handled) override {
+    handled = true;
+    int n = (int)items.size();
+    bool valid = (int)wp >= 0 && (int)wp < n;
+    auto* ti = (TCITEM*)lp;
+    switch (msg) {
+      case TCM_GETITEMCOUNT: return n;
+      case TCM_INSERTITEM: {
+        if (!ti) return -1;
+        int pos = std::max(0, std::min((int)wp, n));
+        TabItem it;
+        if ((ti->mask & TCIF_TEXT) && ti->pszText) it.text = ti->pszText;
+        if (ti->mask & TCIF_IMAGE) it.image = ti->iImage;
+        if (ti->mask & TCIF_PARAM) it.data = ti->lParam;
+        items.insert(items.begin() + pos, it);
+        guard = true;
+        bar->insertTab(pos, QString());
+        guard = false;
+        Show(pos);
+        if (cur < 0) cur = 0;
+        else if (pos <= cur && n > 0) ++cur;
+        guard = true;
+        bar->setCurrentIndex(cur);
+        guard = false;
+        Layout();
+        return pos;
+      }
+      case TCM_GETITEM:
+        if (!valid || !ti) return FALSE;
+        if ((ti->mask & TCIF_TEXT) && ti->pszText && ti->cchTextMax > 0) lstrcpyn(ti->pszText, items[wp].text.c_str(), ti->cchTextMax);
+        if (ti->mask & TCIF_IMAGE) ti->iImage = items[wp].image;
+        if (ti->mask & TCIF_PARAM) ti->lParam = items[wp].data;
+        return TRUE;
+      case TCM_SETITEM:
+        if (!valid || !ti) return FALSE;
+        if ((ti->mask & TCIF_TEXT) && ti->pszText) items[wp].text = ti->pszText;
+        if (ti->mask & TCIF_IMAGE) items[wp].image = ti->iImage;
+        if (ti->mask & TCIF_PARAM) items[wp].data = ti->lParam;
+        Show((int)wp);
+        return TRUE;
+      case TCM_DELETEITEM:
+        if (!valid) return FALSE;
+        items.erase(items.begin() + wp);
+        guard = true;
+        bar->removeTab((int)wp);
+        guard = false;
+        if (cur == (int)wp) cur = -1;
+        else if (cur > (int)wp) --cur;
+        guard = true;
+        bar->setCurrentIndex(cur);
+        guard = false;
+        return TRUE;
+      case TCM_DELETEALLITEMS:
+        items.clear();
+        cur = -1;
+        guard = true;
+        while (bar->count()) bar->removeTab(0);
+        guard = false;
+        return TRUE;
+      case TCM_GETITEMRECT: {
+        if (!valid || !lp) return FALSE;
+        QRect r = bar->tabRect((int)wp).translated(bar->pos());
+        *(RECT*)lp = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+        return TRUE;
+      }
+      case TCM_GETCURSEL: return cur;
+      case TCM_SETCURSEL: {
+        if (!valid) return -1;
+        int old = cur;
+        cur = (int)wp;
+        guard = true;
+        bar->setCurrentIndex(cur);
+        guard = false;
+        return old;
+      }
+      case TCM_ADJUSTRECT: {
+        auto* r = (RECT*)lp;
+        if (!r) return 0;
+        int top = BarHeight();
+        if (wp) {
+          r->left -= 4, r->right += 4, r->bottom += 4, r->top -= top + 2;
+        } else {
+          r->left += 4, r->right -= 4, r->bottom -= 4, r->top += top + 2;
+        }
+        return 0;
+      }
+      case WM_SIZE:
+        Layout();
+        handled = false;
+        return 0;
+      default: break;
+    }
+    handled = false;
+    return 0;
+  }
+};
+
+class TabBox : public QFrame {
+ public:
+  explicit TabBox(QWidget* parent) : QFrame(parent) {}
+  TabProc* proc = nullptr;
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QFrame::resizeEvent(e);
+    if (proc) proc->Layout();
+  }
+};
+
+QWidget* NewTab(CWnd::Impl* w, QWidget* parent) {
+  auto* p = new TabProc;
+  p->self = w;
+  w->control.reset(p);
+  auto* box = new TabBox(parent);
+  box->proc = p;
+  box->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+  p->box = box;
+  p->bar = new QTabBar(box);
+  p->bar->setExpanding(false);
+  p->bar->setDrawBase(false);
+  box->setFocusProxy(p->bar);
+  QObject::connect(p->bar, &QTabBar::currentChanged, box, [w, p](int i) {
+    if (ImplOf(w->Handle())) p->UserChanged(i);
+  });
+  return box;
+}
+
+// ---- IP address ---------------------------------------------------------------------
+
+class IPProc : public ControlProc {
+ public:
+  QLineEdit* f[4] = {};
+  BYTE lo[4] = {0, 0, 0, 0}, hi[4] = {255, 255, 255, 255};
+  CWnd::Impl* self = nullptr;
+  bool guard = false;
+  int Count() const {
+    int c = 0;
+    for (auto* e : f) c += !e->text().isEmpty();
+    return c;
+  }
+  DWORD Address() const {
+    DWORD a = 0;
+    for (int i = 0; i < 4; ++i) a = (a << 8) | (BYTE)std::min(255, f[i]->text().toInt());
+    return a;
+  }
+  void Set(DWORD a) {
+    guard = true;
+    for (int i = 0; i < 4; ++i) f[i]->setText(QString::number((a >> (24 - 8 * i)) & 0xFF));
+    guard = false;
+  }
+  LRESULT Proc(CWnd::Impl*, UINT msg, WPARAM wp, LPARAM lp, bool& handled) override {
+    handled = true;
+    switch (msg) {
+      case IPM_CLEARADDRESS:
+        guard = true;
+        for (auto* e : f) e->clear();
+        guard = false;
+        return 0;
+      case IPM_SETADDRESS: Set((DWORD)lp); return 0;
+      case IPM_GETADDRESS:
+        if (lp) *(DWORD*)lp = Address();
+        return Count();
+      case IPM_SETRANGE:
+        if (wp > 3) return FALSE;
+        lo[wp] = LOBYTE(LOWORD(lp));
+        hi[wp] = HIBYTE(LOWORD(lp));
+        f[wp]->setValidator(new QIntValidator(lo[wp], hi[wp], f[wp]));
+        return TRUE;
+      case IPM_SETFOCUS:
+        if (wp < 4) f[wp]->setFocus(), f[wp]->selectAll();
+        return 0;
+      case IPM_ISBLANK: return Count() == 0;
+      case WM_GETTEXT: {
+        if (!lp || !wp) return 0;
+        char buf[32];
+        DWORD a = Address();
+        snprintf(buf, sizeof buf, "%u.%u.%u.%u", (a >> 24) & 255, (a >> 16) & 255, (a >> 8) & 255, a & 255);
+        lstrcpyn((char*)lp, Count() ? buf : "0.0.0.0", (int)wp);
+        return (LRESULT)strlen((char*)lp);
+      }
+      case WM_GETTEXTLENGTH: return 15;
+      default: break;
+    }
+    handled = false;
+    return 0;
+  }
+};
+
+QWidget* NewIPAddress(CWnd::Impl* w, QWidget* parent) {
+  auto* p = new IPProc;
+  p->self = w;
+  w->control.reset(p);
+  auto* box = new QFrame(parent);
+  box->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  auto* lay = new QHBoxLayout(box);
+  lay->setContentsMargins(2, 0, 2, 0);
+  lay->setSpacing(0);
+  for (int i = 0; i < 4; ++i) {
+    auto* e = new QLineEdit(box);
+    e->setFrame(false);
+    e->setAlignment(Qt::AlignCenter);
+    e->setMaxLength(3);
+    e->setValidator(new QIntValidator(0, 255, e));
+    p->f[i] = e;
+    lay->addWidget(e);
+    if (i < 3) lay->addWidget(new QLabel(".", box));
+    QObject::connect(e, &QLineEdit::textEdited, box, [w, p, i](const QString& t) {
+      if (p->guard || !ImplOf(w->Handle())) return;
+      HWND h = w->Handle();
+      NotifyCommand(w, EN_CHANGE);
+      if (t.size() == 3 && i < 3 && ImplOf(h)) p->f[i + 1]->setFocus(), p->f[i + 1]->selectAll();
+    });
+    QObject::connect(e, &QLineEdit::editingFinished, box, [w, p, i]() {
+      if (p->guard || !ImplOf(w->Handle())) return;
+      NMIPADDRESS nm = {};
+      nm.iField = i;
+      nm.iValue = p->f[i]->text().isEmpty() ? -1 : p->f[i]->text().toInt();
+      NotifyParent(w, IPN_FIELDCHANGED, &nm.hdr);
+      if (nm.iValue >= 0 && ImplOf(w->Handle())) {
+        int v = std::max<int>(p->lo[i], std::min<int>(nm.iValue, p->hi[i]));
+        p->guard = true;
+        p->f[i]->setText(QString::number(v));
+        p->guard = false;
+      }
+    });
+  }
+  box->setFocusProxy(p->f[0]);
+  return box;
+}
+
+// ---- Status window --------------------------------------------------------------------
+
+class StatusProc : public ControlProc {
+ public:
+  QFrame* box = nullptr;
+  CWnd::Impl* self = nullptr;
+  std::vector<int> parts{-1};
+  std::vector<std::string> texts{""};
+  std::vector<UINT> types{0};
+  std::vector<QLabel*> labels;
+  bool simple = false;
+  std::string simpleText;
+
+  void Place() {
+    CWnd::Impl* par = ImplOf(self->parent);
+    if (par && par->widget && !(self->style & 0x0008)) {
+      int hgt = box->fontMetrics().height() + 8;
+      QWidget* pw = par->widget;
+      box->setGeometry(0, pw->height() - hgt, pw->width(), hgt);
+    }
+    Layout();
+  }
+  void Layout() {
+    while (labels.size() < parts.size() + 1) {
+      auto* l = new QLabel(box);
+      l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      l->show();
+      labels.push_back(l);
+    }
+    int x = 0;
+    for (size_t i = 0; i < labels.size(); ++i) {
+      QLabel* l = labels[i];
+      bool isSimple = i == parts.size();
+      if (simple != isSimple) {
+        l->hide();
+        continue;
+      }
+      int right = isSimple ? box->width() : (parts[i] < 0 ? box->width() : std::min(parts[i], box->width()));
+      int left = isSimple ? 0 : x;
+      l->setGeometry(left, 2, std::max(0, right - left - 2), box->height() - 2);
+      l->setText(Q(isSimple ? simpleText.c_str() : texts[i].c_str()));
+      l->setFrameStyle((!isSimple && (types[i] & SBT_NOBORDERS)) ? QFrame::NoFrame
+                       : (!isSimple && (types[i] & SBT_POPOUT)) ? QFrame::Panel | QFrame::Raised
+                                                                : QFrame::Panel | QFrame::Sunken);
+      l->show();
+      x = right;
+    }
+  }
+  LRESULT Proc(CWnd::Impl* w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) override {
+    handled = true;
+    switch (msg) {
+      case SB_SETTEXT: {
+        int part = (int)(wp & 0xFF);
+        std::string s = lp ? (LPCTSTR)lp : "";
+        if (part == 255) simpleText = s;
+        else {
+          if (part >= (int)parts.size()) return FALSE;
+          texts[part] = s;
+          types[part] = (UINT)(wp & 0xFF00);
+        }
+        Layout();
+        return TRUE;
+      }
+      case SBM_GETTEXT:
+      case SBM_GETTEXTLENGTH: {
+        int part = (int)(wp & 0xFF);
+        if (part >= (int)parts.size()) return 0;
+        if (msg == SBM_GETTEXT && lp) strcpy((char*)lp, texts[part].c_str());
+        return MAKELONG(texts[part].size(), types[part]);
+      }
+      case SBM_SETPARTS: {
+        int n = std::max(1, std::min((int)wp, 256));
+        parts.assign((int*)lp, (int*)lp + n);
+        texts.resize(n);
+        types.resize(n);
+        Layout();
+        return TRUE;
+      }
+      case SBM_GETPARTS: {
+        if (lp)
+          for (int i = 0; i < (int)parts.size() && i < (int)wp; ++i) ((int*)lp)[i] = parts[i];
+        return (LRESULT)parts.size();
+      }
+      case SBM_SIMPLE:
+        simple = wp != 0;
+        Layout();
+        return 0;
+      case WM_SETTEXT:
+        texts[0] = lp ? (LPCTSTR)lp : "";
+        w->text = texts[0];
+        Layout();
+        return TRUE;
+      case WM_CREATE:
+      case WM_SIZE:
+        Place();
+        handled = false;
+        return 0;
+      default: break;
+    }
+    handled = false;
+    return 0;
+  }
+};
+
+QWidget* NewStatus(CWnd::Impl* w, QWidget* parent) {
+  auto* p = new StatusProc;
+  p->self = w;
+  w->control.reset(p);
+  p->box = new QFrame(parent);
+  return p->box;
+}
+
+}  // namespace
+
+QWidget* CreateMiscControl(CWnd::Impl* w, const std::string& cls, QWidget* parent) {
+  if (cls == "msctls_progress32") return NewProgress(w, parent);
+  if (cls == "msctls_updown32") return NewUpDown(w, parent);
+  if (cls == "msctls_trackbar32") return NewTrackbar(w, parent);
+  if (cls == "SysDateTimePick32") return NewDateTime(w, parent);
+  if (cls == "SysMonthCal32") return NewMonthCal(w, parent);
+  if (cls == "SysTabControl32") return NewTab(w, parent);
+  if (cls == "SysIPAddress32") return NewIPAddress(w, parent);
+  if (cls == "msctls_statusbar32") return NewStatus(w, parent);
+  return nullptr;
+}
+
+}  // namespace afxq
+
+using namespace afxq;
+
+#define SEND(m, w, l) ::SendMessage(m_hWnd, m, (WPARAM)(w), (LPARAM)(l))
+
+// ---- CProgressCtrl ----
+BOOL CProgressCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CWnd::Create(PROGRESS_CLASS, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+void CProgressCtrl::SetRange(short nLower, short nUpper) { SEND(PBM_SETRANGE, 0, MAKELPARAM(nLower, nUpper)); }
+void CProgressCtrl::SetRange32(int nLower, int nUpper) { SEND(PBM_SETRANGE32, nLower, nUpper); }
+void CProgressCtrl::GetRange(int& nLower, int& nUpper) {
+  auto* p = ProcOf<ProgressProc>(m_hWnd);
+  nLower = p ? p->bar->minimum() : 0;
+  nUpper = p ? p->bar->maximum() : 0;
+}
+int CProgressCtrl::GetPos() { return (int)SEND(PBM_GETPOS, 0, 0); }
+int CProgressCtrl::OffsetPos(int nPos) { return (int)SEND(PBM_DELTAPOS, nPos, 0); }
+int CProgressCtrl::SetStep(int nStep) { return (int)SEND(PBM_SETSTEP, nStep, 0); }
+int CProgressCtrl::SetPos(int nPos) { return (int)SEND(PBM_SETPOS, nPos, 0); }
+int CProgressCtrl::StepIt() { return (int)SEND(PBM_STEPIT, 0, 0); }
+COLORREF CProgressCtrl::SetBarColor(COLORREF clrBar) { return (COLORREF)SEND(PBM_SETBARCOLOR, 0, clrBar); }
+
+// ---- CSpinButtonCtrl ----
+BOOL CSpinButtonCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CWnd::Create(UPDOWN_CLASS, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+BOOL CSpinButtonCtrl::SetAccel(int nAccel, UDACCEL* pAccel) { return (BOOL)SEND(UDM_SETACCEL, nAccel, pAccel); }
+UINT CSpinButtonCtrl::GetAccel(int nAccel, UDACCEL* pAccel) const { return (UINT)SEND(UDM_GETACCEL, nAccel, pAccel); }
+int CSpinButtonCtrl::SetBase(int nBase) { return (int)SEND(UDM_SETBASE, nBase, 0); }
+UINT CSpinButtonCtrl::GetBase() const { return (UINT)SEND(UDM_GETBASE, 0, 0); }
+CWnd* CSpinButtonCtrl::SetBuddy(CWnd* pWndBuddy) {
+  return CWnd::FromHandle((HWND)SEND(UDM_SETBUDDY, pWndBuddy->GetSafeHwnd(), 0));
+}
+CWnd* CSpinButtonCtrl::GetBuddy() const { return CWnd::FromHandle((HWND)SEND(UDM_GETBUDDY, 0, 0)); }
+int CSpinButtonCtrl::SetPos(int nPos) { return (int)(short)SEND(UDM_SETPOS, 0, MAKELPARAM(nPos, 0)); }
+int CSpinButtonCtrl::GetPos() const { return (int)SEND(UDM_GETPOS, 0, 0); }
+void CSpinButtonCtrl::SetRange(int nLower, int nUpper) { SEND(UDM_SETRANGE, 0, MAKELPARAM(nUpper, nLower)); }
+void CSpinButtonCtrl::SetRange32(int nLower, int nUpper) { SEND(UDM_SETRANGE32, nLower, nUpper); }
+DWORD CSpinButtonCtrl::GetRange() const { return (DWORD)SEND(UDM_GETRANGE, 0, 0); }
+void CSpinButtonCtrl::GetRange(int& lower, int& upper) const {
+  DWORD r = GetRange();
+  lower = (short)HIWORD(r);
+  upper = (short)LOWORD(r);
+}
+void CSpinButtonCtrl::GetRange32(int& lower, int& upper) const { SEND(UDM_GETRANGE32, &lower, &upper); }
+
+// ---- CSliderCtrl ----
+BOOL CSliderCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CWnd::Create(TRACKBAR_CLASS, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+int CSliderCtrl::GetLineSize() const { return (int)SEND(TBM_GETLINESIZE, 0, 0); }
+int CSliderCtrl::SetLineSize(int nSize) { return (int)SEND(TBM_SETLINESIZE, 0, nSize); }
+int CSliderCtrl::GetPageSize() const { return (int)SEND(TBM_GETPAGESIZE, 0, 0); }
+int CSliderCtrl::SetPageSize(int nSize) { return (int)SEND(TBM_SETPAGESIZE, 0, nSize); }
+int CSliderCtrl::GetRangeMax() const { return (int)SEND(TBM_GETRANGEMAX, 0, 0); }
+int CSliderCtrl::GetRangeMin() const { return (int)SEND(TBM_GETRANGEMIN, 0, 0); }
+void CSliderCtrl::GetRange(int& nMin, int& nMax) const {
+  nMin = GetRangeMin();
+  nMax = GetRangeMax();
+}
+void CSliderCtrl::SetRangeMin(int nMin, BOOL bRedraw) { SEND(TBM_SETRANGEMIN, bRedraw, nMin); }
+void CSliderCtrl::SetRangeMax(int nMax, BOOL bRedraw) { SEND(TBM_SETRANGEMAX, bRedraw, nMax); }
+void CSliderCtrl::SetRange(int nMin, int nMax, BOOL bRedraw) {
+  SetRangeMin(nMin, FALSE);
+  SetRangeMax(nMax, bRedraw);
+}
+int CSliderCtrl::GetPos() const { return (int)SEND(TBM_GETPOS, 0, 0); }
+void CSliderCtrl::SetPos(int nPos) { SEND(TBM_SETPOS, TRUE, nPos); }
+BOOL CSliderCtrl::SetTic(int nTic) { return (BOOL)SEND(TBM_SETTIC, 0, nTic); }
+void CSliderCtrl::SetTicFreq(int nFreq) { SEND(TBM_SETTICFREQ, nFreq, 0); }
+void CSliderCtrl::ClearTics(BOOL bRedraw) { SEND(TBM_CLEARTICS, bRedraw, 0); }
+
+// ---- CDateTimeCtrl ----
+BOOL CDateTimeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CWnd::Create(DATETIMEPICK_CLASS, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+COLORREF CDateTimeCtrl::GetMonthCalColor(int) const { return GetSysColor(COLOR_WINDOW); }
+COLORREF CDateTimeCtrl::SetMonthCalColor(int, COLORREF) { return GetSysColor(COLOR_WINDOW); }
+BOOL CDateTimeCtrl::SetFormat(LPCTSTR pstrFormat) { return (BOOL)SEND(DTM_SETFORMAT, 0, pstrFormat); }
+CWnd* CDateTimeCtrl::GetMonthCalCtrl() const { return nullptr; }
+CFont* CDateTimeCtrl::GetMonthCalFont() const { return GetFont(); }
+void CDateTimeCtrl::SetMonthCalFont(HFONT, BOOL) {}
+DWORD CDateTimeCtrl::GetRange(CTime* pMinTime, CTime* pMaxTime) const {
+  SYSTEMTIME st[2] = {};
+  DWORD r = GetRange(&st[0], &st[1]);
+  if (pMinTime) *pMinTime = CTime(st[0]);
+  if (pMaxTime) *pMaxTime = CTime(st[1]);
+  return r;
+}
+BOOL CDateTimeCtrl::SetRange(const CTime* pMinTime, const CTime* pMaxTime) {
+  SYSTEMTIME st[2] = {};
+  DWORD f = 0;
+  if (pMinTime && pMinTime->GetAsSystemTime(st[0])) f |= GDTR_MIN;
+  if (pMaxTime && pMaxTime->GetAsSystemTime(st[1])) f |= GDTR_MAX;
+  return (BOOL)SEND(DTM_SETRANGE, f, st);
+}
+DWORD CDateTimeCtrl::GetRange(LPSYSTEMTIME pMinRange, LPSYSTEMTIME pMaxRange) const {
+  SYSTEMTIME st[2] = {};
+  DWORD r = (DWORD)SEND(DTM_GETRANGE, 0, st);
+  if (pMinRange) *pMinRange = st[0];
+  if (pMaxRange) *pMaxRange = st[1];
+  return r;
+}
+BOOL CDateTimeCtrl::SetRange(const SYSTEMTIME* pMinRange, const SYSTEMTIME* pMaxRange) {
+  SYSTEMTIME st[2] = {};
+  DWORD f = 0;
+  if (pMinRange) st[0] = *pMinRange, f |= GDTR_MIN;
+  if (pMaxRange) st[1] = *pMaxRange, f |= GDTR_MAX;
+  return (BOOL)SEND(DTM_SETRANGE, f, st);
+}
+DWORD CDateTimeCtrl::GetTime(CTime& timeDest) const {
+  SYSTEMTIME st = {};
+  DWORD r = GetTime(&st);
+  if (r == GDT_VALID) timeDest = CTime(st);
+  return r;
+}
+DWORD CDateTimeCtrl::GetTime(LPSYSTEMTIME pTimeDest) const { return (DWORD)SEND(DTM_GETSYSTEMTIME, 0, pTimeDest); }
+BOOL CDateTimeCtrl::SetTime(const CTime* pTimeNew) {
+  if (!pTimeNew) return (BOOL)SEND(DTM_SETSYSTEMTIME, GDT_NONE, nullptr);
+  SYSTEMTIME st = {};
+  if (!pTimeNew->GetAsSystemTime(st)) return FALSE;
+  return SetTime(&st);
+}
+BOOL CDateTimeCtrl::SetTime(LPSYSTEMTIME pTimeNew) {
+  return (BOOL)SEND(DTM_SETSYSTEMTIME, pTimeNew ? GDT_VALID : GDT_NONE, pTimeNew);
+}
+#ifdef AFX_HAS_OLEDATETIME
+BOOL CDateTimeCtrl::GetTime(COleDateTime& timeDest) const {
+  SYSTEMTIME st = {};
+  if (GetTime(&st) != GDT_VALID) {
+    timeDest.SetStatus(COleDateTime::null);
+    return FALSE;
+  }
+  timeDest = COleDateTime(st);
+  return TRUE;
+}
+BOOL CDateTimeCtrl::SetTime(const COleDateTime& timeNew) {
+  if (timeNew.GetStatus() != COleDateTime::valid) return (BOOL)SEND(DTM_SETSYSTEMTIME, GDT_NONE, nullptr);
+  SYSTEMTIME st = {};
+  if (!timeNew.GetAsSystemTime(st)) return FALSE;
+  return SetTime(&st);
+}
+BOOL CDateTimeCtrl::GetRange(COleDateTime* pMinRange, COleDateTime* pMaxRange) const {
+  SYSTEMTIME st[2] = {};
+  GetRange(&st[0], &st[1]);
+  if (pMinRange) *pMinRange = COleDateTime(st[0]);
+  if (pMaxRange) *pMaxRange = COleDateTime(st[1]);
+  return TRUE;
+}
+BOOL CDateTimeCtrl::SetRange(const COleDateTime* pMinRange, const COleDateTime* pMaxRange) {
+  SYSTEMTIME st[2] = {};
+  DWORD f = 0;
+  if (pMinRange && pMinRange->GetAsSystemTime(st[0])) f |= GDTR_MIN;
+  if (pMaxRange && pMaxRange->GetAsSystemTime(st[1])) f |= GDTR_MAX;
+  return (BOOL)SEND(DTM_SETRANGE, f, st);
+}
+#endif
+
+void AFXAPI DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, CTime& value) {
+  HWND h = pDX->PrepareCtrl(nIDC);
+  CDateTimeCtrl* p = (CDateTimeCtrl*)CWnd::FromHandle(h);
+  if (!p) return;
+  if (pDX->m_bSaveAndValidate) p->GetTime(value);
+  else p->SetTime(&value);
+}
+#ifdef AFX_HAS_OLEDATETIME
+void AFXAPI DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, COleDateTime& value) {
+  HWND h = pDX->PrepareCtrl(nIDC);
+  CDateTimeCtrl* p = (CDateTimeCtrl*)CWnd::FromHandle(h);
+  if (!p) return;
+  if (pDX->m_bSaveAndValidate) p->GetTime(value);
+  else p->SetTime(value);
+}
+#endif
+void AFXAPI DDX_Slider(CDataExchange* pDX, int nIDC, int& value) {
+  HWND h = pDX->PrepareCtrl(nIDC);
+  if (pDX->m_bSaveAndValidate) value = (int)::SendMessage(h, TBM_GETPOS, 0, 0);
+  else ::SendMessage(h, TBM_SETPOS, TRUE, value);
+}
+
+// ---- CMonthCalCtrl ----
+BOOL CMonthCalCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CWnd::Create(MONTHCAL_CLASS, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+BOOL CMonthCalCtrl::GetMinReqRect(RECT* pRect) const {
+  auto* p = ProcOf<MonthCalProc>(m_hWnd);
+  if (!p || !pRect) return FALSE;
+  QSize s = p->cal->minimumSizeHint();
+  *pRect = {0, 0, s.width(), s.height()};
+  return TRUE;
+}
+BOOL CMonthCalCtrl::GetCurSel(LPSYSTEMTIME pDateTime) const { return (BOOL)SEND(MCM_GETCURSEL, 0, pDateTime); }
+BOOL CMonthCalCtrl::SetCurSel(const LPSYSTEMTIME pDateTime) { return (BOOL)SEND(MCM_SETCURSEL, 0, pDateTime); }
+BOOL CMonthCalCtrl::GetCurSel(CTime& refDateTime) const {
+  SYSTEMTIME st = {};
+  if (!GetCurSel(&st)) return FALSE;
+  refDateTime = CTime(st);
+  return TRUE;
+}
+BOOL CMonthCalCtrl::SetCurSel(const CTime& refDateTime) {
+  SYSTEMTIME st = {};
+  return refDateTime.GetAsSystemTime(st) && SetCurSel(&st);
+}
+BOOL CMonthCalCtrl::GetToday(LPSYSTEMTIME pDateTime) const { return (BOOL)SEND(MCM_GETTODAY, 0, pDateTime); }
+void CMonthCalCtrl::SetToday(const LPSYSTEMTIME pDateTime) { SEND(MCM_SETTODAY, 0, pDateTime); }
+BOOL CMonthCalCtrl::SetRange(const LPSYSTEMTIME pMinRange, const LPSYSTEMTIME pMaxRange) {
+  SYSTEMTIME st[2] = {};
+  DWORD f = 0;
+  if (pMinRange) st[0] = *pMinRange, f |= GDTR_MIN;
+  if (pMaxRange) st[1] = *pMaxRange, f |= GDTR_MAX;
+  return (BOOL)SEND(MCM_SETRANGE, f, st);
+}
+DWORD CMonthCalCtrl::GetRange(LPSYSTEMTIME pMinRange, LPSYSTEMTIME pMaxRange) const {
+  SYSTEMTIME st[2] = {};
+  DWORD r = (DWORD)SEND(MCM_GETRANGE, 0, st);
+  if (pMinRange) *pMinRange = st[0];
+  if (pMaxRange) *pMaxRange = st[1];
+  return r;
+}
+BOOL CMonthCalCtrl::SetRange(const CTime* pMinRange, const CTime* pMaxRange) {
+  SYSTEMTIME st[2] = {};
+  DWORD f = 0;
+  if (pMinRange && pMinRange->GetAsSystemTime(st[0])) f |= GDTR_MIN;
+  if (pMaxRange && pMaxRange->GetAsSystemTime(st[1])) f |= GDTR_MAX;
+  return (BOOL)SEND(MCM_SETRANGE, f, st);
+}
+BOOL CMonthCalCtrl::SetFirstDayOfWeek(int iDay, int* lpnOld) {
+  int old = (int)LOWORD(SEND(MCM_SETFIRSTDAYOFWEEK, 0, iDay));
+  if (lpnOld) *lpnOld = old;
+  return TRUE;
+}
+int CMonthCalCtrl::GetFirstDayOfWeek(BOOL* pbLocal) const {
+  if (pbLocal) *pbLocal = FALSE;
+  return (int)SEND(MCM_GETFIRSTDAYOFWEEK, 0, 0);
+}
+#ifdef AFX_HAS_OLEDATETIME
+BOOL CMonthCalCtrl::GetCurSel(COleDateTime& refDateTime) const {
+  SYSTEMTIME st = {};
+  if (!GetCurSel(&st)) return FALSE;
+  refDateTime = COleDateTime(st);
+  return TRUE;
+}
+BOOL CMonthCalCtrl::SetCurSel(const COleDateTime& refDateTime) {
+  SYSTEMTIME st = {};
+  return refDateTime.GetAsSystemTime(st) && SetCurSel(&st);
+}
+#endif
+
+// ---- CTabCtrl ----
+BOOL CTabCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CWnd::Create(WC_TABCONTROL, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+CImageList* CTabCtrl::GetImageList() const {
+  auto* p = ProcOf<TabProc>(m_hWnd);
+  return p ? CImageList::FromHandle(p->il) : nullptr;
+}
+CImageList* CTabCtrl::SetImageList(CImageList* pImageList) {
+  auto* p = ProcOf<TabProc>(m_hWnd);
+  if (!p) return nullptr;
+  HIMAGELIST old = p->il;
+  p->il = pImageList ? pImageList->GetSafeHandle() : nullptr;
+  for (int i = 0; i < (int)p->items.size(); ++i) p->Show(i);
+  return CImageList::FromHandle(old);
+}
+int CTabCtrl::GetItemCount() const { return (int)SEND(TCM_GETITEMCOUNT, 0, 0); }
+BOOL CTabCtrl::GetItem(int nItem, TCITEM* pTabCtrlItem) const { return (BOOL)SEND(TCM_GETITEM, nItem, pTabCtrlItem); }
+BOOL CTabCtrl::SetItem(int nItem, TCITEM* pTabCtrlItem) { return (BOOL)SEND(TCM_SETITEM, nItem, pTabCtrlItem); }
+BOOL CTabCtrl::GetItemRect(int nItem, LPRECT lpRect) const { return (BOOL)SEND(TCM_GETITEMRECT, nItem, lpRect); }
+int CTabCtrl::GetCurSel() const { return (int)SEND(TCM_GETCURSEL, 0, 0); }
+int CTabCtrl::SetCurSel(int nItem) { return (int)SEND(TCM_SETCURSEL, nItem, 0); }
+int CTabCtrl::GetCurFocus() const { return GetCurSel(); }
+void CTabCtrl::SetCurFocus(int nItem) { SetCurSel(nItem); }
+int CTabCtrl::GetRowCount() const { return 1; }
+LONG CTabCtrl::InsertItem(int nItem, TCITEM* pTabCtrlItem) { return (LONG)SEND(TCM_INSERTITEM, nItem, pTabCtrlItem); }
+LONG CTabCtrl::InsertItem(int nItem, LPCTSTR lpszItem) {
+  TCITEM ti = {};
+  ti.mask = TCIF_TEXT;
+  ti.pszText = const_cast<LPSTR>(lpszItem);
+  return InsertItem(nItem, &ti);
+}
+LONG CTabCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int nImage) {
+  TCITEM ti = {};
+  ti.mask = TCIF_TEXT | TCIF_IMAGE;
+  ti.pszText = const_cast<LPSTR>(lpszItem);
+  ti.iImage = nImage;
+  return InsertItem(nItem, &ti);
+}
+BOOL CTabCtrl::DeleteItem(int nItem) { return (BOOL)SEND(TCM_DELETEITEM, nItem, 0); }
+BOOL CTabCtrl::DeleteAllItems() { return (BOOL)SEND(TCM_DELETEALLITEMS, 0, 0); }
+void CTabCtrl::AdjustRect(BOOL bLarger, LPRECT lpRect) { SEND(TCM_ADJUSTRECT, bLarger, lpRect); }
+int CTabCtrl::HitTest(void* pHitTestInfo) const {
+  struct TCHITTESTINFO { POINT pt; UINT flags; };
+  auto* p = ProcOf<TabProc>(m_hWnd);
+  auto* ht = (TCHITTESTINFO*)pHitTestInfo;
+  if (!p || !ht) return -1;
+  int i = p->bar->tabAt(p->bar->mapFrom(p->box, QPoint(ht->pt.x, ht->pt.y)));
+  ht->flags = i < 0 ? 1 : 6;
+  return i;
+}
+
+// ---- CIPAddressCtrl ----
+BOOL CIPAddressCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CWnd::Create(WC_IPADDRESS, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+BOOL CIPAddressCtrl::IsBlank() const { return (BOOL)SEND(IPM_ISBLANK, 0, 0); }
+void CIPAddressCtrl::ClearAddress() { SEND(IPM_CLEARADDRESS, 0, 0); }
+int CIPAddressCtrl::GetAddress(BYTE& nField0, BYTE& nField1, BYTE& nField2, BYTE& nField3) {
+  DWORD a = 0;
+  int n = GetAddress(a);
+  nField0 = (BYTE)FIRST_IPADDRESS(a);
+  nField1 = (BYTE)SECOND_IPADDRESS(a);
+  nField2 = (BYTE)THIRD_IPADDRESS(a);
+  nField3 = (BYTE)FOURTH_IPADDRESS(a);
+  return n;
+}
+int CIPAddressCtrl::GetAddress(DWORD& dwAddress) { return (int)SEND(IPM_GETADDRESS, 0, &dwAddress); }
+void CIPAddressCtrl::SetAddress(DWORD dwAddress) { SEND(IPM_SETADDRESS, 0, dwAddress); }
+void CIPAddressCtrl::SetAddress(BYTE nField0, BYTE nField1, BYTE nField2, BYTE nField3) {
+  SetAddress((DWORD)MAKEIPADDRESS(nField0, nField1, nField2, nField3));
+}
+void CIPAddressCtrl::SetFieldFocus(WORD nField) { SEND(IPM_SETFOCUS, nField, 0); }
+void CIPAddressCtrl::SetFieldRange(int nField, BYTE nLower, BYTE nUpper) {
+  SEND(IPM_SETRANGE, nField, MAKEWORD(nLower, nUpper));
+}
+
+// ---- CStatusBarCtrl ----
+BOOL CStatusBarCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CWnd::Create(STATUSCLASSNAME, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+BOOL CStatusBarCtrl::SetText(LPCTSTR lpszText, int nPane, int nType) { return (BOOL)SEND(SB_SETTEXT, nPane | nType, lpszText); }
+CString CStatusBarCtrl::GetText(int nPane, int* pType) const {
+  int n = GetTextLength(nPane, pType);
+  CString s;
+  SEND(SBM_GETTEXT, nPane, s.GetBuffer(n + 1));
+  s.ReleaseBuffer();
+  return s;
+}
+int CStatusBarCtrl::GetTextLength(int nPane, int* pType) const {
+  DWORD r = (DWORD)SEND(SBM_GETTEXTLENGTH, nPane, 0);
+  if (pType) *pType = HIWORD(r);
+  return LOWORD(r);
+}
+BOOL CStatusBarCtrl::SetParts(int nParts, int* pWidths) { return (BOOL)SEND(SBM_SETPARTS, nParts, pWidths); }
+int CStatusBarCtrl::GetParts(int nParts, int* pParts) const { return (int)SEND(SBM_GETPARTS, nParts, pParts); }
+void CStatusBarCtrl::SetSimple(BOOL bSimple) { SEND(SBM_SIMPLE, bSimple, 0); }

@@ -1,0 +1,1469 @@
+// The list view ("SysListView32") and tree view ("SysTreeView32") controls
+// over Qt item views, and CListCtrl / CTreeCtrl. The items live here; the
+// Qt widget shows them and reports what the user did.
+#include "internal.h"
+
+#include <QtGui/QIcon>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTreeWidget>
+
+#include <algorithm>
+#include <set>
+
+#ifndef LVM_GETIMAGELIST
+#define LVM_GETIMAGELIST (LVM_FIRST + 2)
+#define LVM_SETIMAGELIST (LVM_FIRST + 3)
+#define LVM_GETITEM (LVM_FIRST + 5)
+#define LVM_SETITEM (LVM_FIRST + 6)
+#define LVM_INSERTITEM (LVM_FIRST + 7)
+#define LVM_GETITEMRECT (LVM_FIRST + 14)
+#define LVM_HITTEST (LVM_FIRST + 18)
+#define LVM_INSERTCOLUMN (LVM_FIRST + 27)
+#define LVM_DELETECOLUMN (LVM_FIRST + 28)
+#define LVM_GETITEMTEXT (LVM_FIRST + 45)
+#define LVM_SETITEMTEXT (LVM_FIRST + 46)
+#define LVM_SORTITEMS (LVM_FIRST + 48)
+#endif
+#ifndef TVM_INSERTITEM
+#define TVM_FIRST 0x1100
+#define TVM_INSERTITEM (TVM_FIRST + 0)
+#define TVM_DELETEITEM (TVM_FIRST + 1)
+#define TVM_EXPAND (TVM_FIRST + 2)
+#define TVM_GETCOUNT (TVM_FIRST + 5)
+#define TVM_GETNEXTITEM (TVM_FIRST + 10)
+#define TVM_SELECTITEM (TVM_FIRST + 11)
+#define TVM_GETITEM (TVM_FIRST + 12)
+#define TVM_SETITEM (TVM_FIRST + 13)
+#endif
+
+namespace afxq {
+namespace {
+
+QIcon IconOf(HIMAGELIST il, int image) {
+  if (!il || image < 0) return QIcon();
+  QPixmap pm = ImageListPixmap(il, image);
+  return pm.isNull() ? QIcon() : QIcon(pm);
+}
+
+// ---- List view ------------------------------------------------------------------
+
+struct LvItem {
+  std::vector<std::string> text;
+  UINT state = 0;
+  LPARAM data = 0;
+  int image = -1;
+  int indent = 0;
+};
+struct LvColumn {
+  std::string text;
+  int fmt = LVCFMT_LEFT;
+  int cx = 60;
+};
+
+class ListViewProc : public ControlProc {
+ public:
+  QTreeWidget* tree = nullptr;
+  CWnd::Impl* self = nullptr;
+  std::vector<LvItem> items;
+  std::vector<LvColumn> cols;
+  DWORD ex = 0;
+  HIMAGELIST il[3] = {};
+  bool guard = false;
+  HWND labelEdit = nullptr;
+
+  void ShowRow(int i) {
+    QTreeWidgetItem* q = tree->topLevelItem(i);
+    if (!q) return;
+    guard = true;
+    const LvItem& it = items[i];
+    int nc = std::max(1, (int)cols.size());
+    for (int c = 0; c < nc; ++c) q->setText(c, c < (int)it.text.size() ? Q(it.text[c].c_str()) : QString());
+    for (int c = 0; c < (int)cols.size(); ++c)
+      q->setTextAlignment(c, cols[c].fmt == LVCFMT_RIGHT ? Qt::AlignRight | Qt::AlignVCenter
+                             : cols[c].fmt == LVCFMT_CENTER ? Qt::AlignHCenter | Qt::AlignVCenter
+                                                            : Qt::AlignLeft | Qt::AlignVCenter);
+    q->setIcon(0, IconOf(il[(self->style & LVS_TYPEMASK) == LVS_ICON ? LVSIL_NORMAL : LVSIL_SMALL], it.image));
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (ex & LVS_EX_CHECKBOXES) {
+      f |= Qt::ItemIsUserCheckable;
+      q->setFlags(f);
+      q->setCheckState(0, ((it.state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked);
+    } else {
+      q->setFlags(f);
+      q->setData(0, Qt::CheckStateRole, QVariant());
+    }
+    q->setSelected(it.state & LVIS_SELECTED);
+    if (it.state & LVIS_FOCUSED) tree->setCurrentItem(q, 0, QItemSelectionModel::NoUpdate);
+    guard = false;
+  }
+  void Rebuild() {
+    guard = true;
+    tree->clear();
+    for (size_t i = 0; i < items.size(); ++i) tree->addTopLevelItem(new QTreeWidgetItem);
+    guard = false;
+    for (size_t i = 0; i < items.size(); ++i) ShowRow((int)i);
+  }
+  void ShowColumns() {
+    guard = true;
+    int n = std::max(1, (int)cols.size());
+    tree->setColumnCount(n);
+    QStringList labels;
+    for (auto& c : cols) labels << Q(c.text.c_str());
+    tree->setHeaderLabels(labels);
+    for (int c = 0; c < (int)cols.size(); ++c) tree->setColumnWidth(c, cols[c].cx);
+    guard = false;
+    for (size_t i = 0; i < items.size(); ++i) ShowRow((int)i);
+  }
+
+  LRESULT Notify(UINT code, int item, int sub, UINT newState, UINT oldState, UINT changed) {
+    NMLISTVIEW nm = {};
+    nm.iItem = item;
+    nm.iSubItem = sub;
+    nm.uNewState = newState;
+    nm.uOldState = oldState;
+    nm.uChanged = changed;
+    if (item >= 0 && item < (int)items.size()) nm.lParam = items[item].data;
+    return NotifyParent(self, code, &nm.hdr);
+  }
+
+  // Changes the state of one item with LVN_ITEMCHANGING (which may refuse)
+  // and LVN_ITEMCHANGED, as every state change of the control does.
+  bool ChangeState(int i, UINT state, UINT mask) {
+    if (i < 0 || i >= (int)items.size()) return false;
+    UINT old = items[i].state;
+    UINT now = (old & ~mask) | (state & mask);
+    if (now == old) return true;
+    HWND h = self->Handle();
+    if (Notify(LVN_ITEMCHANGING, i, 0, now, old, LVIF_STATE)) return false;
+    if (!ImplOf(h) || i >= (int)items.size()) return false;
+    items[i].state = now;
+    ShowRow(i);
+    Notify(LVN_ITEMCHANGED, i, 0, now, old, LVIF_STATE);
+    return true;
+  }
+  bool SetState(int i, UINT state, UINT mask) {
+    HWND h = self->Handle();
+    if (i == -1) {
+      for (int k = 0; k < (int)items.size() && ImplOf(h); ++k) ChangeState(k, state, mask);
+      return TRUE;
+    }
+    if (i < 0 || i >= (int)items.size()) return FALSE;
+    // One focused item; one selected item in a single-selection list.
+    UINT exclusive = (mask & state & LVIS_FOCUSED) | ((self->style & LVS_SINGLESEL) ? (mask & state & LVIS_SELECTED) : 0);
+    if (exclusive)
+      for (int k = 0; k < (int)items.size() && ImplOf(h); ++k)
+        if (k != i && (items[k].state & exclusive)) ChangeState(k, 0, exclusive);
+    return ImplOf(h) && ChangeState(i, state, mask);
+  }
+  // The user changed selection, focus or a check box in the widget.
+  void FromWidget() {
+    if (guard) return;
+    HWND h = self->Handle();
+    QTreeWidgetItem* curItem = tree->currentItem();
+    std::vector<UINT> want(items.size());
+    for (int i = 0; i < (int)items.size(); ++i) {
+      QTreeWidgetItem* q = tree->topLevelItem(i);
+      UINT s = items[i].state & ~(LVIS_SELECTED | LVIS_FOCUSED);
+      if (q && q->isSelected()) s |= LVIS_SELECTED;
+      if (q && q == curItem) s |= LVIS_FOCUSED;
+      if (q && (ex & LVS_EX_CHECKBOXES))
+        s = (s & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(q->checkState(0) == Qt::Checked ? 2 : 1);
+      want[i] = s;
+    }
+    // Items losing state first, then the ones gaining it.
+    for (int pass = 0; pass < 2; ++pass)
+      for (int i = 0; i < (int)items.size() && ImplOf(h); ++i) {
+        UINT old = items[i].state;
+        if (old == want[i]) continue;
+        bool losing = (old & ~want[i] & (LVIS_SELECTED | LVIS_FOCUSED)) != 0;
+        if ((pass == 0) != losing) continue;
+        if (!ChangeState(i, want[i], ~0u)) ShowRow(i);
+      }
+  }
+
+  int Insert(const LVITEM* p) {
+    if (!p) return -1;
+    LvItem it;
+    it.text.resize(std::max<size_t>(1, cols.size()));
+    if ((p->mask & LVIF_TEXT) && p->pszText && p->pszText != LPSTR_TEXTCALLBACK) it.text[0] = p->pszText;
+    if (p->mask & LVIF_PARAM) it.data = p->lParam;
+    if (p->mask & LVIF_IMAGE) it.image = p->iImage;
+    if (p->mask & LVIF_STATE) it.state = p->state & p->stateMask;
+    if (p->mask & LVIF_INDENT) it.indent = p->iIndent;
+    if (ex & LVS_EX_CHECKBOXES && !(it.state & LVIS_STATEIMAGEMASK)) it.state |= INDEXTOSTATEIMAGEMASK(1);
+    int pos = std::max(0, std::min(p->iItem, (int)items.size()));
+    if (self->style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) {
+      bool desc = self->style & LVS_SORTDESCENDING;
+      pos = 0;
+      while (pos < (int)items.size()) {
+        int c = CompareAnsi(items[pos].text[0].c_str(), it.text[0].c_str(), true);
+        if (desc ? c < 0 : c > 0) break;
+        ++pos;
+      }
+    }
+    items.insert(items.begin() + pos, it);
+    guard = true;
+    tree->insertTopLevelItem(pos, new QTreeWidgetItem);
+    guard = false;
+    ShowRow(pos);
+    Notify(LVN_INSERTITEM, pos, 0, 0, 0, 0);
+    return pos;
+  }
+  BOOL Delete(int i) {
+    if (i < 0 || i >= (int)items.size()) return FALSE;
+    HWND h = self->Handle();
+    Notify(LVN_DELETEITEM, i, 0, 0, 0, 0);
+    if (!ImplOf(h) || i >= (int)items.size()) return FALSE;
+    items.erase(items.begin() + i);
+    guard = true;
+    delete tree->takeTopLevelItem(i);
+    guard = false;
+    return TRUE;
+  }
+  BOOL DeleteAll() {
+    HWND h = self->Handle();
+    bool quiet = Notify(LVN_DELETEALLITEMS, -1, 0, 0, 0, 0) != 0;
+    if (!quiet)
+      for (int i = 0; i < (int)items.size() && ImplOf(h); ++i) Notify(LVN_DELETEITEM, i, 0, 0, 0, 0);
+    if (!ImplOf(h)) return FALSE;
+    items.clear();
+    guard = true;
+    tree->clear();
+    guard = false;
+    return TRUE;
+  }
+  BOOL SetText(int i, int sub, const char* s) {
+    if (i < 0 || i >= (int)items.size() || sub < 0) return FALSE;
+    auto& t = items[i].text;
+    if ((int)t.size() <= sub) t.resize(sub + 1);
+    t[sub] = s && s != LPSTR_TEXTCALLBACK ? s : "";
+    ShowRow(i);
+    return TRUE;
+  }
+  std::string Text(int i, int sub) const {
+    if (i < 0 || i >= (int)items.size() || sub < 0 || sub >= (int)items[i].text.size()) return std::string();
+    return items[i].text[sub];
+  }
+  BOOL GetItem(LVITEM* p) const {
+    if (!p || p->iItem < 0 || p->iItem >= (int)items.size()) return FALSE;
+    const LvItem& it = items[p->iItem];
+    if ((p->mask & LVIF_TEXT) && p->pszText && p->cchTextMax > 0) lstrcpyn(p->pszText, Text(p->iItem, p->iSubItem).c_str(), p->cchTextMax);
+    if (p->mask & LVIF_PARAM) p->lParam = it.data;
+    if (p->mask & LVIF_IMAGE) p->iImage = it.image;
+    if (p->mask & LVIF_STATE) p->state = it.state & p->stateMask;
+    if (p->mask & LVIF_INDENT) p->iIndent = it.indent;
+    return TRUE;
+  }
+  BOOL SetItem(const LVITEM* p) {
+    if (!p || p->iItem < 0 || p->iItem >= (int)items.size()) return FALSE;
+    LvItem& it = items[p->iItem];
+    if (p->mask & LVIF_TEXT) SetText(p->iItem, p->iSubItem, p->pszText);
+    if (p->mask & LVIF_PARAM) it.data = p->lParam;
+    if (p->mask & LVIF_IMAGE) it.image = p->iImage;
+    if (p->mask & LVIF_INDENT) it.indent = p->iIndent;
+    ShowRow(p->iItem);
+    if (p->mask & LVIF_STATE) return SetState(p->iItem, p->state, p->stateMask);
+    return TRUE;
+  }
+  int Next(int start, UINT flags) const {
+    int n = (int)items.size();
+    UINT need = flags & (LVNI_SELECTED | LVNI_FOCUSED | LVNI_CUT | LVNI_DROPHILITED);
+    bool up = (flags & (LVNI_ABOVE | LVNI_TOLEFT)) != 0;
+    for (int i = start + (up ? -1 : 1); i >= 0 && i < n; i += up ? -1 : 1)
+      if ((items[i].state & need) == need) return i;
+    return -1;
+  }
+  QRect RowRect(int i) const {
+    QTreeWidgetItem* q = tree->topLevelItem(i);
+    if (!q) return QRect();
+    QRect r = tree->visualItemRect(q);
+    return r.translated(tree->viewport()->pos());
+  }
+  int HitTest(LVHITTESTINFO* p) const {
+    if (!p) return -1;
+    QPoint pt = tree->viewport()->mapFrom(tree, QPoint(p->pt.x, p->pt.y));
+    QTreeWidgetItem* q = tree->itemAt(pt);
+    p->iItem = q ? tree->indexOfTopLevelItem(q) : -1;
+    p->iSubItem = q ? tree->columnAt(pt.x()) : 0;
+    p->flags = q ? LVHT_ONITEMLABEL : LVHT_NOWHERE;
+    return p->iItem;
+  }
+  void Activate(UINT code, LPARAM lp) {
+    NMITEMACTIVATE nm = {};
+    LVHITTESTINFO ht = {{(short)LOWORD(lp), (short)HIWORD(lp)}, 0, -1, 0};
+    HitTest(&ht);
+    nm.iItem = ht.iItem;
+    nm.iSubItem = ht.iSubItem;
+    nm.ptAction = ht.pt;
+    if (ht.iItem >= 0) nm.lParam = items[ht.iItem].data;
+    NotifyParent(self, code, &nm.hdr);
+  }
+  void EditLabel(int i) {
+    if (i < 0 || i >= (int)items.size()) return;
+    NMLVDISPINFO di = {};
+    di.item.iItem = i;
+    di.item.mask = LVIF_TEXT | LVIF_PARAM;
+    std::string text = Text(i, 0);
+    di.item.pszText = const_cast<char*>(text.c_str());
+    di.item.lParam = items[i].data;
+    HWND h = self->Handle();
+    if (NotifyParent(self, LVN_BEGINLABELEDIT, &di.hdr) || !ImplOf(h)) return;
+    QRect r = RowRect(i);
+    if (!cols.empty()) r.setWidth(cols[0].cx);
+    labelEdit = CreateLabelEdit(h, r, text, [this, h, i](bool ok, const std::string& s) {
+      if (!ImplOf(h)) return;
+      HWND e = labelEdit;
+      labelEdit = nullptr;
+      NMLVDISPINFO end = {};
+      end.item.iItem = i;
+      end.item.mask = LVIF_TEXT;
+      std::string copy = s;
+      end.item.pszText = ok ? const_cast<char*>(copy.c_str()) : nullptr;
+      if (NotifyParent(self, LVN_ENDLABELEDIT, &end.hdr) && ok && ImplOf(h)) SetText(i, 0, copy.c_str());
+      // Closed later: this runs inside the edit's own key or focus handling.
+      if (e && ImplOf(e)) {
+        ::ShowWindow(e, SW_HIDE);
+        DestroyWindowLater(e);
+      }
+    });
+  }
+
+  LRESULT Proc(CWnd::Impl*, UINT msg, WPARAM wp, LPARAM lp, bool& handled) override {
+    handled = true;
+    switch (msg) {
+      case LVM_GETITEMCOUNT: return (LRESULT)items.size();
+      case LVM_INSERTITEM: return Insert((const LVITEM*)lp);
+      case LVM_DELETEITEM: return Delete((int)wp);
+      case LVM_DELETEALLITEMS: return DeleteAll();
+      case LVM_GETITEM: return GetItem((LVITEM*)lp);
+      case LVM_SETITEM: return SetItem((const LVITEM*)lp);
+      case LVM_GETNEXTITEM: return Next((int)wp, (UINT)lp);
+      case LVM_SETITEMSTATE: {
+        auto* p = (LVITEM*)lp;
+        return p ? SetState((int)wp, p->state, p->stateMask) : FALSE;
+      }
+      case LVM_GETITEMSTATE: return ((int)wp >= 0 && (int)wp < (int)items.size()) ? items[wp].state & (UINT)lp : 0;
+      case LVM_GETSELECTEDCOUNT: {
+        int c = 0;
+        for (auto& it : items) c += (it.state & LVIS_SELECTED) ? 1 : 0;
+        return c;
+      }
+      case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+        DWORD old = ex;
+        DWORD mask = wp ? (DWORD)wp : ~0u;
+        ex = (ex & ~mask) | ((DWORD)lp & mask);
+        tree->setAllColumnsShowFocus(true);
+        tree->setStyleSheet((ex & LVS_EX_GRIDLINES) ? "QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }" : "");
+        if ((ex & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES))
+          for (auto& it : items)
+            if (!(it.state & LVIS_STATEIMAGEMASK)) it.state |= INDEXTOSTATEIMAGEMASK(1);
+        for (size_t i = 0; i < items.size(); ++i) ShowRow((int)i);
+        return old;
+      }
+      case LVM_GETEXTENDEDLISTVIEWSTYLE: return ex;
+      case LVM_GETCOLUMNWIDTH: return ((int)wp >= 0 && (int)wp < (int)cols.size()) ? tree->columnWidth((int)wp) : 0;
+      case LVM_SETCOLUMNWIDTH: {
+        int c = (int)wp;
+        if (c < 0 || c >= (int)cols.size()) return FALSE;
+        int cx = (short)LOWORD(lp);
+        if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
+          tree->resizeColumnToContents(c);
+          cx = tree->columnWidth(c);
+          if (cx == LVSCW_AUTOSIZE_USEHEADER) cx = std::max(cx, tree->header()->sectionSizeHint(c));
+        }
+        cols[c].cx = cx;
+        tree->setColumnWidth(c, cx);
+        return TRUE;
+      }
+      case LVM_INSERTCOLUMN: {
+        auto* p = (const LVCOLUMN*)lp;
+        if (!p) return -1;
+        LvColumn c;
+        if ((p->mask & LVCF_TEXT) && p->pszText) c.text = p->pszText;
+        if (p->mask & LVCF_FMT) c.fmt = p->fmt & 3;
+        if (p->mask & LVCF_WIDTH) c.cx = p->cx;
+        int pos = std::max(0, std::min((int)wp, (int)cols.size()));
+        cols.insert(cols.begin() + pos, c);
+        if (cols.size() > 1)
+          for (auto& it : items)
+            if ((int)it.text.size() > pos) it.text.insert(it.text.begin() + pos, std::string());
+        ShowColumns();
+        return pos;
+      }
+      case LVM_DELETECOLUMN: {
+        int c = (int)wp;
+        if (c < 0 || c >= (int)cols.size()) return FALSE;
+        cols.erase(cols.begin() + c);
+        for (auto& it : items)
+          if ((int)it.text.size() > c && it.text.size() > 1) it.text.erase(it.text.begin() + c);
+        ShowColumns();
+        return TRUE;
+      }
+      case LVM_GETITEMTEXT: {
+        auto* p = (LVITEM*)lp;
+        if (!p || !p->pszText || p->cchTextMax <= 0) return 0;
+        lstrcpyn(p->pszText, Text((int)wp, p->iSubItem).c_str(), p->cchTextMax);
+        return (LRESULT)strlen(p->pszText);
+      }
+      case LVM_SETITEMTEXT: {
+        auto* p = (LVITEM*)lp;
+        return p ? SetText((int)wp, p->iSubItem, p->pszText) : FALSE;
+      }
+      case LVM_ENSUREVISIBLE:
+        if (QTreeWidgetItem* q = tree->topLevelItem((int)wp)) tree->scrollToItem(q);
+        return TRUE;
+      case LVM_GETITEMRECT: {
+        QRect r = RowRect((int)wp);
+        if (r.isNull() || !lp) return FALSE;
+        UINT code = ((RECT*)lp)->left;
+        if (code == LVIR_ICON) r.setWidth(std::min(r.width(), 20));
+        else if (code == LVIR_LABEL && !cols.empty()) r.setWidth(tree->columnWidth(0));
+        *(RECT*)lp = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+        return TRUE;
+      }
+      case LVM_HITTEST: return HitTest((LVHITTESTINFO*)lp);
+      case LVM_SETIMAGELIST: {
+        int t = (int)wp;
+        if (t < 0 || t > 2) return 0;
+        HIMAGELIST old = il[t];
+        il[t] = (HIMAGELIST)lp;
+        for (size_t i = 0; i < items.size(); ++i) ShowRow((int)i);
+        return (LRESULT)old;
+      }
+      case LVM_GETIMAGELIST: return ((int)wp >= 0 && (int)wp <= 2) ? (LRESULT)il[wp] : 0;
+      case WM_LBUTTONUP: Activate(NM_CLICK, lp); break;
+      case WM_LBUTTONDBLCLK: Activate(NM_DBLCLK, lp); break;
+      case WM_RBUTTONUP: Activate(NM_RCLICK, lp); break;
+      case WM_KEYDOWN: {
+        NMLVKEYDOWN kd = {};
+        kd.wVKey = (WORD)wp;
+        NotifyParent(self, LVN_KEYDOWN, &kd.hdr);
+        break;
+      }
+      case WM_SETFOCUS: NotifyParent(self, NM_SETFOCUS, nullptr); break;
+      case WM_KILLFOCUS: NotifyParent(self, NM_KILLFOCUS, nullptr); break;
+      case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+      default: break;
+    }
+    handled = false;
+    return 0;
+  }
+  void OnStyleChanged(CWnd::Impl* w) override {
+    tree->setHeaderHidden((w->style & LVS_TYPEMASK) != LVS_REPORT || (w->style & LVS_NOCOLUMNHEADER));
+    tree->setSelectionMode((w->style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                       : QAbstractItemView::ExtendedSelection);
+  }
+};
+
+QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
+  auto* proc = new ListViewProc;
+  proc->self = w;
+  w->control.reset(proc);
+  auto* t = new QTreeWidget(parent);
+  proc->tree = t;
+  t->setRootIsDecorated(false);
+  t->setUniformRowHeights(true);
+  t->setSortingEnabled(false);
+  t->setItemsExpandable(false);
+  t->setAllColumnsShowFocus(true);
+  t->header()->setSectionsMovable(false);
+  t->header()->setStretchLastSection(false);
+  t->header()->setSectionsClickable(!(w->style & LVS_NOSORTHEADER));
+  t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  t->setColumnCount(1);
+  t->setHeaderLabels(QStringList());
+  proc->OnStyleChanged(w);
+  QObject::connect(t, &QTreeWidget::itemSelectionChanged, t, [w, proc]() {
+    if (ImplOf(w->Handle())) proc->FromWidget();
+  });
+  QObject::connect(t, &QTreeWidget::currentItemChanged, t, [w, proc]() {
+    if (ImplOf(w->Handle())) proc->FromWidget();
+  });
+  QObject::connect(t, &QTreeWidget::itemChanged, t, [w, proc]() {
+    if (ImplOf(w->Handle())) proc->FromWidget();
+  });
+  QObject::connect(t->header(), &QHeaderView::sectionClicked, t, [w, proc](int c) {
+    if (ImplOf(w->Handle())) proc->Notify(LVN_COLUMNCLICK, -1, c, 0, 0, 0);
+  });
+  QObject::connect(t->header(), &QHeaderView::sectionResized, t, [proc](int c, int, int n) {
+    if (!proc->guard && c < (int)proc->cols.size()) proc->cols[c].cx = n;
+  });
+  return t;
+}
+
+// ---- Tree view --------------------------------------------------------------------
+
+struct TvNode {
+  std::string text;
+  LPARAM data = 0;
+  int image = 0, selImage = 0;
+  UINT state = 0;
+  int cChildren = 0;
+  TvNode* parent = nullptr;
+  std::vector<TvNode*> kids;
+  QTreeWidgetItem* q = nullptr;
+};
+
+class TreeViewProc : public ControlProc {
+ public:
+  QTreeWidget* tree = nullptr;
+  CWnd::Impl* self = nullptr;
+  TvNode root;
+  std::set<TvNode*> live;
+  std::map<QTreeWidgetItem*, TvNode*> byQ;
+  TvNode* selected = nullptr;
+  HIMAGELIST il[2] = {};
+  bool guard = false;
+  bool dragArmed = false;
+  QPoint pressAt;
+  HWND labelEdit = nullptr;
+
+  ~TreeViewProc() override { Free(&root, false); }
+  void Free(TvNode* n, bool self_) {
+    for (TvNode* k : n->kids) Free(k, true);
+    n->kids.clear();
+    if (self_) {
+      live.erase(n);
+      delete n;
+    }
+  }
+  TvNode* N(HTREEITEM h) const {
+    auto* n = reinterpret_cast<TvNode*>(h);
+    return live.count(n) ? n : nullptr;
+  }
+  static HTREEITEM H(TvNode* n) { return reinterpret_cast<HTREEITEM>(n); }
+  void Show(TvNode* n) {
+    if (!n || !n->q) return;
+    guard = true;
+    n->q->setText(0, Q(n->text.c_str()));
+    bool sel = n == selected;
+    n->q->setIcon(0, IconOf(il[TVSIL_NORMAL], sel ? n->selImage : n->image));
+    if (self->style & TVS_CHECKBOXES) {
+      n->q->setFlags(n->q->flags() | Qt::ItemIsUserCheckable);
+      n->q->setCheckState(0, ((n->state & TVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked);
+    }
+    QFont f = n->q->font(0);
+    f.setBold(n->state & TVIS_BOLD);
+    n->q->setFont(0, f);
+    n->q->setChildIndicatorPolicy(n->cChildren > 0 && n->kids.empty() ? QTreeWidgetItem::ShowIndicator
+                                                                       : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    guard = false;
+  }
+  LRESULT Notify(UINT code, UINT action, TvNode* oldN, TvNode* newN, QPoint pt = QPoint()) {
+    NMTREEVIEW nm = {};
+    nm.action = action;
+    auto fill = [](TVITEM& t, TvNode* n) {
+      if (!n) return;
+      t.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE | TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+      t.hItem = H(n);
+      t.lParam = n->data;
+      t.state = n->state;
+      t.pszText = const_cast<char*>(n->text.c_str());
+      t.iImage = n->image;
+      t.iSelectedImage = n->selImage;
+    };
+    fill(nm.itemOld, oldN);
+    fill(nm.itemNew, newN);
+    nm.ptDrag = {pt.x(), pt.y()};
+    return NotifyParent(self, code, &nm.hdr);
+  }
+
+  HTREEITEM Insert(const TVINSERTSTRUCT* p) {
+    if (!p) return nullptr;
+    TvNode* par = (p->hParent == TVI_ROOT || !p->hParent) ? &root : N(p->hParent);
+    if (!par) return nullptr;
+    auto* n = new TvNode;
+    const TVITEM& it = p->item;
+    if ((it.mask & TVIF_TEXT) && it.pszText && it.pszText != LPSTR_TEXTCALLBACK) n->text = it.pszText;
+    if (it.mask & TVIF_PARAM) n->data = it.lParam;
+    if (it.mask & TVIF_IMAGE) n->image = it.iImage;
+    if (it.mask & TVIF_SELECTEDIMAGE) n->selImage = it.iSelectedImage;
+    if (it.mask & TVIF_STATE) n->state = it.state & it.stateMask;
+    if (it.mask & TVIF_CHILDREN) n->cChildren = it.cChildren;
+    if ((self->style & TVS_CHECKBOXES) && !(n->state & TVIS_STATEIMAGEMASK)) n->state |= INDEXTOSTATEIMAGEMASK(1);
+    n->parent = par;
+    int pos = (int)par->kids.size();
+    if (p->hInsertAfter == TVI_FIRST) pos = 0;
+    else if (p->hInsertAfter == TVI_SORT) {
+      pos = 0;
+      while (pos < (int)par->kids.size() && CompareAnsi(par->kids[pos]->text.c_str(), n->text.c_str(), true) <= 0) ++pos;
+    } else if (p->hInsertAfter != TVI_LAST) {
+      TvNode* after = N(p->hInsertAfter);
+      auto f = std::find(par->kids.begin(), par->kids.end(), after);
+      if (f != par->kids.end()) pos = (int)(f - par->kids.begin()) + 1;
+    }
+    par->kids.insert(par->kids.begin() + pos, n);
+    live.insert(n);
+    guard = true;
+    n->q = new QTreeWidgetItem;
+    byQ[n->q] = n;
+    if (par == &root) tree->insertTopLevelItem(pos, n->q);
+    else par->q->insertChild(pos, n->q);
+    guard = false;
+    Show(n);
+    if (par != &root) Show(par);
+    return H(n);
+  }
+  void Unlink(TvNode* n, bool notify) {
+    for (TvNode* k : std::vector<TvNode*>(n->kids)) Unlink(k, notify);
+    if (notify) Notify(TVN_DELETEITEM, 0, n, nullptr);
+    if (selected == n) selected = nullptr;
+    byQ.erase(n->q);
+    live.erase(n);
+    delete n;
+  }
+  BOOL Delete(HTREEITEM h) {
+    if (h == TVI_ROOT || !h) {
+      for (TvNode* k : std::vector<TvNode*>(root.kids)) Delete(H(k));
+      return TRUE;
+    }
+    TvNode* n = N(h);
+    if (!n) return FALSE;
+    TvNode* par = n->parent;
+    par->kids.erase(std::find(par->kids.begin(), par->kids.end(), n));
+    guard = true;
+    QTreeWidgetItem* q = n->q;
+    Unlink(n, true);
+    delete q;
+    guard = false;
+    if (par != &root) Show(par);
+    return TRUE;
+  }
+  // Selects an item with TVN_SELCHANGING (may refuse) and TVN_SELCHANGED.
+  BOOL Select(TvNode* n, UINT action) {
+    if (n == selected) return TRUE;
+    HWND h = self->Handle();
+    TvNode* old = selected;
+    if (Notify(TVN_SELCHANGING, action, old, n)) {
+      ShowSelection();
+      return FALSE;
+    }
+    if (!ImplOf(h)) return FALSE;
+    if (old) old->state &= ~TVIS_SELECTED;
+    selected = n;
+    if (n) n->state |= TVIS_SELECTED;
+    for (TvNode* p = n ? n->parent : nullptr; p && p != &root; p = p->parent) SetExpanded(p, true);
+    ShowSelection();
+    Show(old);
+    Show(n);
+    Notify(TVN_SELCHANGED, action, old, n);
+    return TRUE;
+  }
+  void ShowSelection() {
+    guard = true;
+    tree->setCurrentItem(selected ? selected->q : nullptr);
+    if (!selected) tree->clearSelection();
+    guard = false;
+  }
+  void SetExpanded(TvNode* n, bool on) {
+    if (on) n->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+    else n->state &= ~TVIS_EXPANDED;
+    guard = true;
+    n->q->setExpanded(on);
+    guard = false;
+  }
+  BOOL Expand(TvNode* n, UINT code) {
+    if (!n) return FALSE;
+    bool on = (code & 3) == TVE_EXPAND ? true : (code & 3) == TVE_COLLAPSE ? false : !(n->state & TVIS_EXPANDED);
+    SetExpanded(n, on);
+    if ((code & TVE_COLLAPSERESET) == TVE_COLLAPSERESET && !on) {
+      for (TvNode* k : std::vector<TvNode*>(n->kids)) Delete(H(k));
+      n->state &= ~TVIS_EXPANDEDONCE;
+    }
+    return TRUE;
+  }
+  // The user expanded or collapsed an item in the widget.
+  void UserExpand(QTreeWidgetItem* q, bool on) {
+    if (guard) return;
+    auto f = byQ.find(q);
+    if (f == byQ.end()) return;
+    TvNode* n = f->second;
+    HWND h = self->Handle();
+    UINT action = on ? TVE_EXPAND : TVE_COLLAPSE;
+    if (Notify(TVN_ITEMEXPANDING, action, nullptr, n)) {
+      if (ImplOf(h) && live.count(n)) SetExpanded(n, !on);
+      return;
+    }
+    if (!ImplOf(h) || !live.count(n)) return;
+    if (on) n->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+    else n->state &= ~TVIS_EXPANDED;
+    Notify(TVN_ITEMEXPANDED, action, nullptr, n);
+  }
+  TvNode* Sibling(TvNode* n, int d) const {
+    if (!n) return nullptr;
+    auto& v = n->parent->kids;
+    auto f = std::find(v.begin(), v.end(), n);
+    int i = (int)(f - v.begin()) + d;
+    return (i >= 0 && i < (int)v.size()) ? v[i] : nullptr;
+  }
+  bool Visible(TvNode* n) const {
+    for (TvNode* p = n->parent; p && p != &root; p = p->parent)
+      if (!(p->state & TVIS_EXPANDED)) return false;
+    return true;
+  }
+  void Flatten(TvNode* n, std::vector<TvNode*>& out, bool visibleOnly) const {
+    for (TvNode* k : n->kids) {
+      out.push_back(k);
+      if (!visibleOnly || (k->state & TVIS_EXPANDED)) Flatten(k, out, visibleOnly);
+    }
+  }
+  HTREEITEM Next(HTREEITEM h, UINT code) const {
+    TvNode* n = N(h);
+    switch (code) {
+      case TVGN_ROOT: return root.kids.empty() ? nullptr : H(root.kids[0]);
+      case TVGN_CARET: return H(selected);
+      case TVGN_CHILD:
+        if (!n && (h == TVI_ROOT || !h)) return root.kids.empty() ? nullptr : H(root.kids[0]);
+        return n && !n->kids.empty() ? H(n->kids[0]) : nullptr;
+      case TVGN_NEXT: return H(Sibling(n, 1));
+      case TVGN_PREVIOUS: return H(Sibling(n, -1));
+      case TVGN_PARENT: return n && n->parent != &root ? H(n->parent) : nullptr;
+      case TVGN_FIRSTVISIBLE: {
+        QTreeWidgetItem* q = tree->itemAt(2, 2);
+        auto f = byQ.find(q);
+        return f != byQ.end() ? H(f->second) : (root.kids.empty() ? nullptr : H(root.kids[0]));
+      }
+      case TVGN_NEXTVISIBLE:
+      case TVGN_PREVIOUSVISIBLE: {
+        if (!n) return nullptr;
+        std::vector<TvNode*> v;
+        Flatten(const_cast<TvNode*>(&root), v, true);
+        auto f = std::find(v.begin(), v.end(), n);
+        if (f == v.end()) return nullptr;
+        int i = (int)(f - v.begin()) + (code == TVGN_NEXTVISIBLE ? 1 : -1);
+        return (i >= 0 && i < (int)v.size()) ? H(v[i]) : nullptr;
+      }
+      case TVGN_DROPHILITE: {
+        std::vector<TvNode*> v;
+        Flatten(const_cast<TvNode*>(&root), v, false);
+        for (TvNode* k : v)
+          if (k->state & TVIS_DROPHILITED) return H(k);
+        return nullptr;
+      }
+    }
+    return nullptr;
+  }
+  void Sort(TvNode* n, PFNTVCOMPARE fn, LPARAM lp) {
+    if (!n) return;
+    std::stable_sort(n->kids.begin(), n->kids.end(), [&](TvNode* a, TvNode* b) {
+      return fn ? fn(a->data, b->data, lp) < 0 : CompareAnsi(a->text.c_str(), b->text.c_str(), true) < 0;
+    });
+    guard = true;
+    for (TvNode* k : n->kids) {
+      QTreeWidgetItem* par = k->q->parent();
+      bool exp = k->q->isExpanded();
+      if (par) par->removeChild(k->q);
+      else tree->takeTopLevelItem(tree->indexOfTopLevelItem(k->q));
+      if (n == &root) tree->addTopLevelItem(k->q);
+      else n->q->addChild(k->q);
+      k->q->setExpanded(exp);
+    }
+    guard = false;
+  }
+  QRect ItemRect(TvNode* n) const {
+    if (!n || !n->q) return QRect();
+    return tree->visualItemRect(n->q).translated(tree->viewport()->pos());
+  }
+  TvNode* At(QPoint p, UINT* flags) const {
+    QPoint vp = tree->viewport()->mapFrom(tree, p);
+    QTreeWidgetItem* q = tree->itemAt(vp);
+    auto f = byQ.find(q);
+    TvNode* n = f != byQ.end() ? f->second : nullptr;
+    if (flags) {
+      *flags = TVHT_NOWHERE;
+      if (n) {
+        QRect r = tree->visualItemRect(q);
+        int indent = tree->indentation() * (Depth(n) + (tree->rootIsDecorated() ? 1 : 0));
+        *flags = vp.x() < r.left() + indent - tree->indentation() ? TVHT_ONITEMINDENT
+                 : vp.x() < r.left() + indent                     ? TVHT_ONITEMBUTTON
+                                                                  : TVHT_ONITEMLABEL;
+      }
+    }
+    return n;
+  }
+  static int Depth(TvNode* n) {
+    int d = 0;
+    for (TvNode* p = n->parent; p && p->parent; p = p->parent) ++d;
+    return d;
+  }
+  void EditLabel(TvNode* n) {
+    if (!n) return;
+    HWND h = self->Handle();
+    NMTVDISPINFO di = {};
+    di.item.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_PARAM;
+    di.item.hItem = H(n);
+    di.item.pszText = const_cast<char*>(n->text.c_str());
+    di.item.lParam = n->data;
+    if (NotifyParent(self, TVN_BEGINLABELEDIT, &di.hdr) || !ImplOf(h) || !live.count(n)) return;
+    labelEdit = CreateLabelEdit(h, ItemRect(n), n->text, [this, h, n](bool ok, const std::string& s) {
+      if (!ImplOf(h)) return;
+      HWND e = labelEdit;
+      labelEdit = nullptr;
+      if (live.count(n)) {
+        NMTVDISPINFO end = {};
+        end.item.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_PARAM;
+        end.item.hItem = H(n);
+        end.item.lParam = n->data;
+        std::string copy = s;
+        end.item.pszText = ok ? const_cast<char*>(copy.c_str()) : nullptr;
+        if (NotifyParent(self, TVN_ENDLABELEDIT, &end.hdr) && ok && ImplOf(h) && live.count(n)) {
+          n->text = copy;
+          Show(n);
+        }
+      }
+      // Closed later: this runs inside the edit's own key or focus handling.
+      if (e && ImplOf(e)) {
+        ::ShowWindow(e, SW_HIDE);
+        DestroyWindowLater(e);
+      }
+    });
+  }
+  void Click(UINT code, LPARAM lp) {
+    (void)lp;
+    NotifyParent(self, code, nullptr);
+  }
+
+  LRESULT Proc(CWnd::Impl*, UINT msg, WPARAM wp, LPARAM lp, bool& handled) override {
+    handled = true;
+    switch (msg) {
+      case TVM_INSERTITEM: return (LRESULT)Insert((const TVINSERTSTRUCT*)lp);
+      case TVM_DELETEITEM: return Delete((HTREEITEM)lp);
+      case TVM_EXPAND: return Expand(N((HTREEITEM)lp), (UINT)wp);
+      case TVM_GETCOUNT: return (LRESULT)live.size();
+      case TVM_GETNEXTITEM: return (LRESULT)Next((HTREEITEM)lp, (UINT)wp);
+      case TVM_SELECTITEM:
+        if (wp == TVGN_CARET) return Select(N((HTREEITEM)lp), TVC_UNKNOWN);
+        if (wp == TVGN_FIRSTVISIBLE) {
+          if (TvNode* n = N((HTREEITEM)lp)) tree->scrollToItem(n->q, QAbstractItemView::PositionAtTop);
+          return TRUE;
+        }
+        if (wp == TVGN_DROPHILITE) {
+          std::vector<TvNode*> v;
+          Flatten(&root, v, false);
+          for (TvNode* k : v) k->state &= ~TVIS_DROPHILITED;
+          if (TvNode* n = N((HTREEITEM)lp)) n->state |= TVIS_DROPHILITED;
+          return TRUE;
+        }
+        return FALSE;
+      case WM_LBUTTONDOWN:
+        dragArmed = true;
+        pressAt = QPoint((short)LOWORD(lp), (short)HIWORD(lp));
+        break;
+      case WM_MOUSEMOVE:
+        if (dragArmed && (wp & MK_LBUTTON) &&
+            (QPoint((short)LOWORD(lp), (short)HIWORD(lp)) - pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+          dragArmed = false;
+          if (TvNode* n = At(pressAt, nullptr))
+            if (!(self->style & TVS_DISABLEDRAGDROP)) Notify(TVN_BEGINDRAG, 0, nullptr, n, pressAt);
+        }
+        break;
+      case WM_LBUTTONUP:
+        dragArmed = false;
+        Click(NM_CLICK, lp);
+        break;
+      case WM_LBUTTONDBLCLK: Click(NM_DBLCLK, lp); break;
+      case WM_RBUTTONUP: Click(NM_RCLICK, lp); break;
+      case WM_KEYDOWN: {
+        NMTVKEYDOWN kd = {};
+        kd.wVKey = (WORD)wp;
+        NotifyParent(self, TVN_KEYDOWN, &kd.hdr);
+        break;
+      }
+      case WM_SETFOCUS: NotifyParent(self, NM_SETFOCUS, nullptr); break;
+      case WM_KILLFOCUS: NotifyParent(self, NM_KILLFOCUS, nullptr); break;
+      case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+      default: break;
+    }
+    handled = false;
+    return 0;
+  }
+};
+
+QWidget* NewTreeView(CWnd::Impl* w, QWidget* parent) {
+  auto* proc = new TreeViewProc;
+  proc->self = w;
+  w->control.reset(proc);
+  auto* t = new QTreeWidget(parent);
+  proc->tree = t;
+  t->setHeaderHidden(true);
+  t->setColumnCount(1);
+  t->setRootIsDecorated((w->style & TVS_LINESATROOT) != 0);
+  t->setItemsExpandable(true);
+  t->setExpandsOnDoubleClick(true);
+  t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  t->setSelectionMode(QAbstractItemView::SingleSelection);
+  QObject::connect(t, &QTreeWidget::currentItemChanged, t, [w, proc](QTreeWidgetItem* q) {
+    if (proc->guard || !ImplOf(w->Handle())) return;
+    auto f = proc->byQ.find(q);
+    bool key = QApplication::mouseButtons() == Qt::NoButton;
+    proc->Select(f != proc->byQ.end() ? f->second : nullptr, key ? TVC_BYKEYBOARD : TVC_BYMOUSE);
+  });
+  QObject::connect(t, &QTreeWidget::itemExpanded, t, [w, proc](QTreeWidgetItem* q) {
+    if (ImplOf(w->Handle())) proc->UserExpand(q, true);
+  });
+  QObject::connect(t, &QTreeWidget::itemCollapsed, t, [w, proc](QTreeWidgetItem* q) {
+    if (ImplOf(w->Handle())) proc->UserExpand(q, false);
+  });
+  QObject::connect(t, &QTreeWidget::itemChanged, t, [w, proc](QTreeWidgetItem* q) {
+    if (proc->guard || !ImplOf(w->Handle())) return;
+    auto f = proc->byQ.find(q);
+    if (f == proc->byQ.end() || !(w->style & TVS_CHECKBOXES)) return;
+    TvNode* n = f->second;
+    n->state = (n->state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(q->checkState(0) == Qt::Checked ? 2 : 1);
+  });
+  return t;
+}
+
+}  // namespace
+
+QWidget* CreateViewControl(CWnd::Impl* w, const std::string& cls, QWidget* parent) {
+  if (cls == "SysListView32") return NewListView(w, parent);
+  if (cls == "SysTreeView32") return NewTreeView(w, parent);
+  return nullptr;
+}
+
+}  // namespace afxq
+
+using namespace afxq;
+
+// ---- CListCtrl ------------------------------------------------------------------
+
+#define LV() ProcOf<ListViewProc>(m_hWnd)
+#define LVSEND(m, w, l) ::SendMessage(m_hWnd, m, (WPARAM)(w), (LPARAM)(l))
+
+BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CWnd::Create(WC_LISTVIEW, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+COLORREF CListCtrl::GetBkColor() const {
+  auto* p = LV();
+  return p ? CR(p->tree->palette().color(QPalette::Base)) : 0;
+}
+BOOL CListCtrl::SetBkColor(COLORREF cr) {
+  auto* p = LV();
+  if (!p) return FALSE;
+  QPalette pal = p->tree->palette();
+  pal.setColor(QPalette::Base, QC(cr));
+  p->tree->setPalette(pal);
+  return TRUE;
+}
+COLORREF CListCtrl::GetTextColor() const {
+  auto* p = LV();
+  return p ? CR(p->tree->palette().color(QPalette::Text)) : 0;
+}
+BOOL CListCtrl::SetTextColor(COLORREF cr) {
+  auto* p = LV();
+  if (!p) return FALSE;
+  QPalette pal = p->tree->palette();
+  pal.setColor(QPalette::Text, QC(cr));
+  p->tree->setPalette(pal);
+  return TRUE;
+}
+COLORREF CListCtrl::GetTextBkColor() const { return GetBkColor(); }
+BOOL CListCtrl::SetTextBkColor(COLORREF) { return TRUE; }
+CImageList* CListCtrl::GetImageList(int nImageList) const {
+  return CImageList::FromHandle((HIMAGELIST)LVSEND(LVM_GETIMAGELIST, nImageList, 0));
+}
+CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType) {
+  return CImageList::FromHandle(
+      (HIMAGELIST)LVSEND(LVM_SETIMAGELIST, nImageListType, pImageList ? pImageList->GetSafeHandle() : nullptr));
+}
+int CListCtrl::GetItemCount() const { return (int)LVSEND(LVM_GETITEMCOUNT, 0, 0); }
+BOOL CListCtrl::SetItemCount(int) { return TRUE; }
+BOOL CListCtrl::GetItem(LVITEM* pItem) const { return (BOOL)LVSEND(LVM_GETITEM, 0, pItem); }
+BOOL CListCtrl::SetItem(const LVITEM* pItem) { return (BOOL)LVSEND(LVM_SETITEM, 0, pItem); }
+BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCTSTR lpszItem, int nImage, UINT nState,
+                        UINT nStateMask, LPARAM lParam) {
+  LVITEM it = {};
+  it.mask = nMask;
+  it.iItem = nItem;
+  it.iSubItem = nSubItem;
+  it.pszText = const_cast<LPSTR>(lpszItem);
+  it.iImage = nImage;
+  it.state = nState;
+  it.stateMask = nStateMask;
+  it.lParam = lParam;
+  return SetItem(&it);
+}
+UINT CListCtrl::GetCallbackMask() const { return 0; }
+BOOL CListCtrl::SetCallbackMask(UINT) { return TRUE; }
+int CListCtrl::GetNextItem(int nItem, int nFlags) const { return (int)LVSEND(LVM_GETNEXTITEM, nItem, nFlags); }
+POSITION CListCtrl::GetFirstSelectedItemPosition() const {
+  int i = GetNextItem(-1, LVNI_SELECTED);
+  return i < 0 ? nullptr : (POSITION)(INT_PTR)(i + 1);
+}
+int CListCtrl::GetNextSelectedItem(POSITION& pos) const {
+  int i = (int)(INT_PTR)pos - 1;
+  int n = GetNextItem(i, LVNI_SELECTED);
+  pos = n < 0 ? nullptr : (POSITION)(INT_PTR)(n + 1);
+  return i;
+}
+BOOL CListCtrl::GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const {
+  if (!lpRect) return FALSE;
+  lpRect->left = (LONG)nCode;
+  return (BOOL)LVSEND(LVM_GETITEMRECT, nItem, lpRect);
+}
+BOOL CListCtrl::GetSubItemRect(int iItem, int iSubItem, int, CRect& ref) {
+  auto* p = LV();
+  if (!p) return FALSE;
+  QRect r = p->RowRect(iItem);
+  if (r.isNull() || iSubItem < 0 || iSubItem >= std::max(1, (int)p->cols.size())) return FALSE;
+  int x = p->tree->columnViewportPosition(iSubItem) + p->tree->viewport()->x();
+  ref.SetRect(x, r.top(), x + p->tree->columnWidth(iSubItem), r.bottom() + 1);
+  return TRUE;
+}
+BOOL CListCtrl::SetItemPosition(int, POINT) { return FALSE; }
+BOOL CListCtrl::GetItemPosition(int nItem, LPPOINT lpPoint) const {
+  CRect r;
+  if (!GetItemRect(nItem, &r, LVIR_BOUNDS) || !lpPoint) return FALSE;
+  *lpPoint = r.TopLeft();
+  return TRUE;
+}
+int CListCtrl::GetStringWidth(LPCTSTR lpsz) const {
+  auto* p = LV();
+  return p ? p->tree->fontMetrics().horizontalAdvance(Q(lpsz)) : 0;
+}
+CEdit* CListCtrl::GetEditControl() const {
+  auto* p = LV();
+  return p && p->labelEdit ? (CEdit*)CWnd::FromHandle(p->labelEdit) : nullptr;
+}
+BOOL CListCtrl::GetColumn(int nCol, LVCOLUMN* pColumn) const {
+  auto* p = LV();
+  if (!p || !pColumn || nCol < 0 || nCol >= (int)p->cols.size()) return FALSE;
+  const LvColumn& c = p->cols[nCol];
+  if (pColumn->mask & LVCF_FMT) pColumn->fmt = c.fmt;
+  if (pColumn->mask & LVCF_WIDTH) pColumn->cx = p->tree->columnWidth(nCol);
+  if ((pColumn->mask & LVCF_TEXT) && pColumn->pszText && pColumn->cchTextMax > 0)
+    lstrcpyn(pColumn->pszText, c.text.c_str(), pColumn->cchTextMax);
+  if (pColumn->mask & LVCF_SUBITEM) pColumn->iSubItem = nCol;
+  return TRUE;
+}
+BOOL CListCtrl::SetColumn(int nCol, const LVCOLUMN* pColumn) {
+  auto* p = LV();
+  if (!p || !pColumn || nCol < 0 || nCol >= (int)p->cols.size()) return FALSE;
+  LvColumn& c = p->cols[nCol];
+  if (pColumn->mask & LVCF_FMT) c.fmt = pColumn->fmt & 3;
+  if (pColumn->mask & LVCF_WIDTH) c.cx = pColumn->cx;
+  if ((pColumn->mask & LVCF_TEXT) && pColumn->pszText) c.text = pColumn->pszText;
+  p->ShowColumns();
+  return TRUE;
+}
+int CListCtrl::GetColumnWidth(int nCol) const { return (int)LVSEND(LVM_GETCOLUMNWIDTH, nCol, 0); }
+BOOL CListCtrl::SetColumnWidth(int nCol, int cx) { return (BOOL)LVSEND(LVM_SETCOLUMNWIDTH, nCol, MAKELPARAM(cx, 0)); }
+int CListCtrl::GetColumnCount() const {
+  auto* p = LV();
+  return p ? (int)p->cols.size() : 0;
+}
+BOOL CListCtrl::GetViewRect(LPRECT lpRect) const {
+  auto* p = LV();
+  if (!p || !lpRect) return FALSE;
+  int h = 0;
+  for (int i = 0; i < (int)p->items.size(); ++i) h += p->RowRect(i).height();
+  int wsum = 0;
+  for (int c = 0; c < (int)p->cols.size(); ++c) wsum += p->tree->columnWidth(c);
+  *lpRect = {0, 0, wsum, h};
+  return TRUE;
+}
+int CListCtrl::GetTopIndex() const {
+  auto* p = LV();
+  if (!p) return 0;
+  QTreeWidgetItem* q = p->tree->itemAt(2, 2);
+  return q ? p->tree->indexOfTopLevelItem(q) : 0;
+}
+int CListCtrl::GetCountPerPage() const {
+  auto* p = LV();
+  if (!p) return 0;
+  int rh = p->items.empty() ? p->tree->fontMetrics().height() + 4 : std::max(1, p->RowRect(0).height());
+  return std::max(1, p->tree->viewport()->height() / rh);
+}
+BOOL CListCtrl::GetOrigin(LPPOINT lpPoint) const {
+  auto* p = LV();
+  if (!p || !lpPoint) return FALSE;
+  lpPoint->x = p->tree->horizontalScrollBar()->value();
+  lpPoint->y = p->tree->verticalScrollBar()->value();
+  return TRUE;
+}
+BOOL CListCtrl::SetItemState(int nItem, LVITEM* pItem) { return (BOOL)LVSEND(LVM_SETITEMSTATE, nItem, pItem); }
+BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
+  LVITEM it = {};
+  it.state = nState;
+  it.stateMask = nMask;
+  return SetItemState(nItem, &it);
+}
+UINT CListCtrl::GetItemState(int nItem, UINT nMask) const { return (UINT)LVSEND(LVM_GETITEMSTATE, nItem, nMask); }
+CString CListCtrl::GetItemText(int nItem, int nSubItem) const {
+  auto* p = LV();
+  return p ? CString(p->Text(nItem, nSubItem).c_str()) : CString();
+}
+int CListCtrl::GetItemText(int nItem, int nSubItem, LPTSTR lpszText, int nLen) const {
+  LVITEM it = {};
+  it.iSubItem = nSubItem;
+  it.pszText = lpszText;
+  it.cchTextMax = nLen;
+  return (int)LVSEND(LVM_GETITEMTEXT, nItem, &it);
+}
+BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR lpszText) {
+  LVITEM it = {};
+  it.iSubItem = nSubItem;
+  it.pszText = const_cast<LPSTR>(lpszText);
+  return (BOOL)LVSEND(LVM_SETITEMTEXT, nItem, &it);
+}
+BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR dwData) {
+  return SetItem(nItem, 0, LVIF_PARAM, nullptr, 0, 0, 0, (LPARAM)dwData);
+}
+DWORD_PTR CListCtrl::GetItemData(int nItem) const {
+  LVITEM it = {};
+  it.mask = LVIF_PARAM;
+  it.iItem = nItem;
+  return GetItem(&it) ? (DWORD_PTR)it.lParam : 0;
+}
+UINT CListCtrl::GetSelectedCount() const { return (UINT)LVSEND(LVM_GETSELECTEDCOUNT, 0, 0); }
+int CListCtrl::GetSelectionMark() { return GetNextItem(-1, LVNI_FOCUSED); }
+int CListCtrl::SetSelectionMark(int iIndex) {
+  int old = GetSelectionMark();
+  SetItemState(iIndex, LVIS_FOCUSED, LVIS_FOCUSED);
+  return old;
+}
+DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle) { return (DWORD)LVSEND(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, dwNewStyle); }
+DWORD CListCtrl::GetExtendedStyle() { return (DWORD)LVSEND(LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0); }
+BOOL CListCtrl::GetCheck(int nItem) const {
+  return (BOOL)(((GetItemState(nItem, LVIS_STATEIMAGEMASK) >> 12) - 1) == 1);
+}
+BOOL CListCtrl::SetCheck(int nItem, BOOL fCheck) {
+  return SetItemState(nItem, INDEXTOSTATEIMAGEMASK(fCheck ? 2 : 1), LVIS_STATEIMAGEMASK);
+}
+int CListCtrl::GetHotItem() { return -1; }
+int CListCtrl::SetHotItem(int) { return -1; }
+CWnd* CListCtrl::GetHeaderCtrl() { return nullptr; }
+int CListCtrl::InsertItem(const LVITEM* pItem) { return (int)LVSEND(LVM_INSERTITEM, 0, pItem); }
+int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem) { return InsertItem(LVIF_TEXT, nItem, lpszItem, 0, 0, 0, 0); }
+int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int nImage) {
+  return InsertItem(LVIF_TEXT | LVIF_IMAGE, nItem, lpszItem, 0, 0, nImage, 0);
+}
+int CListCtrl::InsertItem(UINT nMask, int nItem, LPCTSTR lpszItem, UINT nState, UINT nStateMask, int nImage,
+                          LPARAM lParam) {
+  LVITEM it = {};
+  it.mask = nMask;
+  it.iItem = nItem;
+  it.pszText = const_cast<LPSTR>(lpszItem);
+  it.state = nState;
+  it.stateMask = nStateMask;
+  it.iImage = nImage;
+  it.lParam = lParam;
+  return InsertItem(&it);
+}
+BOOL CListCtrl::DeleteItem(int nItem) { return (BOOL)LVSEND(LVM_DELETEITEM, nItem, 0); }
+BOOL CListCtrl::DeleteAllItems() { return (BOOL)LVSEND(LVM_DELETEALLITEMS, 0, 0); }
+int CListCtrl::FindItem(LVFINDINFO* pFindInfo, int nStart) const {
+  auto* p = LV();
+  if (!p || !pFindInfo) return -1;
+  int n = (int)p->items.size();
+  for (int i = nStart + 1; i < n; ++i) {
+    const LvItem& it = p->items[i];
+    if ((pFindInfo->flags & LVFI_PARAM) && it.data == pFindInfo->lParam) return i;
+    if ((pFindInfo->flags & (LVFI_STRING | LVFI_PARTIAL)) && pFindInfo->psz) {
+      size_t len = strlen(pFindInfo->psz);
+      const std::string& t = it.text[0];
+      if ((pFindInfo->flags & LVFI_PARTIAL) ? t.size() >= len && CompareAnsi(t.substr(0, len).c_str(), pFindInfo->psz, true) == 0
+                                            : CompareAnsi(t.c_str(), pFindInfo->psz, true) == 0)
+        return i;
+    }
+  }
+  return -1;
+}
+int CListCtrl::HitTest(LVHITTESTINFO* pHitTestInfo) const { return (int)LVSEND(LVM_HITTEST, 0, pHitTestInfo); }
+int CListCtrl::HitTest(CPoint pt, UINT* pFlags) const {
+  LVHITTESTINFO ht = {};
+  ht.pt = pt;
+  int r = HitTest(&ht);
+  if (pFlags) *pFlags = ht.flags;
+  return r;
+}
+int CListCtrl::SubItemHitTest(LPLVHITTESTINFO pInfo) { return HitTest(pInfo); }
+BOOL CListCtrl::EnsureVisible(int nItem, BOOL bPartialOK) { return (BOOL)LVSEND(LVM_ENSUREVISIBLE, nItem, bPartialOK); }
+BOOL CListCtrl::Scroll(CSize size) {
+  auto* p = LV();
+  if (!p) return FALSE;
+  p->tree->horizontalScrollBar()->setValue(p->tree->horizontalScrollBar()->value() + size.cx);
+  p->tree->verticalScrollBar()->setValue(p->tree->verticalScrollBar()->value() + size.cy / std::max(1, p->RowRect(0).height()));
+  return TRUE;
+}
+BOOL CListCtrl::RedrawItems(int nFirst, int nLast) {
+  auto* p = LV();
+  if (!p) return FALSE;
+  for (int i = std::max(0, nFirst); i <= nLast && i < (int)p->items.size(); ++i) p->ShowRow(i);
+  return TRUE;
+}
+BOOL CListCtrl::Arrange(UINT) { return TRUE; }
+CEdit* CListCtrl::EditLabel(int nItem) {
+  auto* p = LV();
+  if (!p) return nullptr;
+  p->EditLabel(nItem);
+  return GetEditControl();
+}
+int CListCtrl::InsertColumn(int nCol, const LVCOLUMN* pColumn) { return (int)LVSEND(LVM_INSERTCOLUMN, nCol, pColumn); }
+int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat, int nWidth, int nSubItem) {
+  LVCOLUMN c = {};
+  c.mask = LVCF_FMT | LVCF_TEXT;
+  c.fmt = nFormat;
+  c.pszText = const_cast<LPSTR>(lpszColumnHeading);
+  if (nWidth != -1) {
+    c.mask |= LVCF_WIDTH;
+    c.cx = nWidth;
+  }
+  if (nSubItem != -1) {
+    c.mask |= LVCF_SUBITEM;
+    c.iSubItem = nSubItem;
+  }
+  return InsertColumn(nCol, &c);
+}
+BOOL CListCtrl::DeleteColumn(int nCol) { return (BOOL)LVSEND(LVM_DELETECOLUMN, nCol, 0); }
+BOOL CListCtrl::Update(int nItem) { return RedrawItems(nItem, nItem); }
+BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
+  auto* p = LV();
+  if (!p || !pfnCompare) return FALSE;
+  std::stable_sort(p->items.begin(), p->items.end(), [&](const LvItem& a, const LvItem& b) {
+    return pfnCompare(a.data, b.data, (LPARAM)dwData) < 0;
+  });
+  p->Rebuild();
+  return TRUE;
+}
+
+// ---- CTreeCtrl --------------------------------------------------------------------
+
+#define TV() ProcOf<TreeViewProc>(m_hWnd)
+
+BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CWnd::Create(WC_TREEVIEW, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+BOOL CTreeCtrl::GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL bTextOnly) const {
+  auto* p = TV();
+  TvNode* n = p ? p->N(hItem) : nullptr;
+  if (!n || !lpRect || !p->Visible(n)) return FALSE;
+  QRect r = p->ItemRect(n);
+  if (!bTextOnly) r.setLeft(0), r.setRight(p->tree->width() - 1);
+  *lpRect = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+  return TRUE;
+}
+UINT CTreeCtrl::GetCount() const { return (UINT)::SendMessage(m_hWnd, TVM_GETCOUNT, 0, 0); }
+UINT CTreeCtrl::GetIndent() const {
+  auto* p = TV();
+  return p ? (UINT)p->tree->indentation() : 0;
+}
+void CTreeCtrl::SetIndent(UINT nIndent) {
+  if (auto* p = TV()) p->tree->setIndentation((int)nIndent);
+}
+CImageList* CTreeCtrl::GetImageList(UINT nImageList) const {
+  auto* p = TV();
+  return p && nImageList < 2 ? CImageList::FromHandle(p->il[nImageList]) : nullptr;
+}
+CImageList* CTreeCtrl::SetImageList(CImageList* pImageList, int nImageListType) {
+  auto* p = TV();
+  if (!p || nImageListType < 0 || nImageListType > 1) return nullptr;
+  HIMAGELIST old = p->il[nImageListType];
+  p->il[nImageListType] = pImageList ? pImageList->GetSafeHandle() : nullptr;
+  for (TvNode* n : p->live) p->Show(n);
+  return CImageList::FromHandle(old);
+}
+HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM hItem, UINT nCode) const {
+  return (HTREEITEM)::SendMessage(m_hWnd, TVM_GETNEXTITEM, nCode, (LPARAM)hItem);
+}
+HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_CHILD); }
+HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_NEXT); }
+HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_PREVIOUS); }
+HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_PARENT); }
+HTREEITEM CTreeCtrl::GetFirstVisibleItem() const { return GetNextItem(nullptr, TVGN_FIRSTVISIBLE); }
+HTREEITEM CTreeCtrl::GetNextVisibleItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_NEXTVISIBLE); }
+HTREEITEM CTreeCtrl::GetPrevVisibleItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_PREVIOUSVISIBLE); }
+HTREEITEM CTreeCtrl::GetSelectedItem() const { return GetNextItem(nullptr, TVGN_CARET); }
+HTREEITEM CTreeCtrl::GetDropHilightItem() const { return GetNextItem(nullptr, TVGN_DROPHILITE); }
+HTREEITEM CTreeCtrl::GetRootItem() const { return GetNextItem(nullptr, TVGN_ROOT); }
+BOOL CTreeCtrl::GetItem(TVITEM* pItem) const {
+  auto* p = TV();
+  TvNode* n = p && pItem ? p->N(pItem->hItem) : nullptr;
+  if (!n) return FALSE;
+  if ((pItem->mask & TVIF_TEXT) && pItem->pszText && pItem->cchTextMax > 0)
+    lstrcpyn(pItem->pszText, n->text.c_str(), pItem->cchTextMax);
+  if (pItem->mask & TVIF_PARAM) pItem->lParam = n->data;
+  if (pItem->mask & TVIF_IMAGE) pItem->iImage = n->image;
+  if (pItem->mask & TVIF_SELECTEDIMAGE) pItem->iSelectedImage = n->selImage;
+  if (pItem->mask & TVIF_STATE) pItem->state = n->state & (pItem->stateMask ? pItem->stateMask : ~0u);
+  if (pItem->mask & TVIF_CHILDREN) pItem->cChildren = n->kids.empty() ? n->cChildren : 1;
+  return TRUE;
+}
+CString CTreeCtrl::GetItemText(HTREEITEM hItem) const {
+  auto* p = TV();
+  TvNode* n = p ? p->N(hItem) : nullptr;
+  return n ? CString(n->text.c_str()) : CString();
+}
+BOOL CTreeCtrl::GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) const {
+  auto* p = TV();
+  TvNode* n = p ? p->N(hItem) : nullptr;
+  if (!n) return FALSE;
+  nImage = n->image;
+  nSelectedImage = n->selImage;
+  return TRUE;
+}
+UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) const {
+  auto* p = TV();
+  TvNode* n = p ? p->N(hItem) : nullptr;
+  return n ? n->state & nStateMask : 0;
+}
+DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM hItem) const {
+  auto* p = TV();
+  TvNode* n = p ? p->N(hItem) : nullptr;
+  return n ? (DWORD_PTR)n->data : 0;
+}
+BOOL CTreeCtrl::SetItem(TVITEM* pItem) {
+  auto* p = TV();
+  TvNode* n = p && pItem ? p->N(pItem->hItem) : nullptr;
+  if (!n) return FALSE;
+  if ((pItem->mask & TVIF_TEXT) && pItem->pszText) n->text = pItem->pszText;
+  if (pItem->mask & TVIF_PARAM) n->data = pItem->lParam;
+  if (pItem->mask & TVIF_IMAGE) n->image = pItem->iImage;
+  if (pItem->mask & TVIF_SELECTEDIMAGE) n->selImage = pItem->iSelectedImage;
+  if (pItem->mask & TVIF_CHILDREN) n->cChildren = pItem->cChildren;
+  if (pItem->mask & TVIF_STATE) {
+    UINT m = pItem->stateMask;
+    UINT st = (n->state & ~m) | (pItem->state & m);
+    if ((m & TVIS_SELECTED) && (st & TVIS_SELECTED) && p->selected != n) p->Select(n, TVC_UNKNOWN);
+    if ((m & TVIS_EXPANDED) && ((st ^ n->state) & TVIS_EXPANDED)) p->SetExpanded(n, st & TVIS_EXPANDED);
+    n->state = (n->state & (TVIS_SELECTED | TVIS_EXPANDED | TVIS_EXPANDEDONCE)) |
+               (st & ~(TVIS_SELECTED | TVIS_EXPANDED | TVIS_EXPANDEDONCE));
+    if (m & TVIS_EXPANDED) n->state = (n->state & ~TVIS_EXPANDED) | (st & TVIS_EXPANDED);
+  }
+  p->Show(n);
+  return TRUE;
+}
+BOOL CTreeCtrl::SetItem(HTREEITEM hItem, UINT nMask, LPCTSTR lpszItem, int nImage, int nSelectedImage, UINT nState,
+                        UINT nStateMask, LPARAM lParam) {
+  TVITEM it = {};
+  it.hItem = hItem;
+  it.mask = nMask;
+  it.pszText = const_cast<LPSTR>(lpszItem);
+  it.iImage = nImage;
+  it.iSelectedImage = nSelectedImage;
+  it.state = nState;
+  it.stateMask = nStateMask;
+  it.lParam = lParam;
+  return SetItem(&it);
+}
+BOOL CTreeCtrl::SetItemText(HTREEITEM hItem, LPCTSTR lpszItem) { return SetItem(hItem, TVIF_TEXT, lpszItem, 0, 0, 0, 0, 0); }
+BOOL CTreeCtrl::SetItemImage(HTREEITEM hItem, int nImage, int nSelectedImage) {
+  return SetItem(hItem, TVIF_IMAGE | TVIF_SELECTEDIMAGE, nullptr, nImage, nSelectedImage, 0, 0, 0);
+}
+BOOL CTreeCtrl::SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask) {
+  return SetItem(hItem, TVIF_STATE, nullptr, 0, 0, nState, nStateMask, 0);
+}
+BOOL CTreeCtrl::SetItemData(HTREEITEM hItem, DWORD_PTR dwData) { return SetItem(hItem, TVIF_PARAM, nullptr, 0, 0, 0, 0, (LPARAM)dwData); }
+BOOL CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const {
+  auto* p = TV();
+  TvNode* n = p ? p->N(hItem) : nullptr;
+  return n && (!n->kids.empty() || n->cChildren > 0);
+}
+CEdit* CTreeCtrl::GetEditControl() const {
+  auto* p = TV();
+  return p && p->labelEdit ? (CEdit*)CWnd::FromHandle(p->labelEdit) : nullptr;
+}
+UINT CTreeCtrl::GetVisibleCount() const {
+  auto* p = TV();
+  if (!p) return 0;
+  int rh = std::max(1, p->tree->fontMetrics().height() + 2);
+  return (UINT)(p->tree->viewport()->height() / rh);
+}
+BOOL CTreeCtrl::GetCheck(HTREEITEM hItem) const { return ((GetItemState(hItem, TVIS_STATEIMAGEMASK) >> 12) - 1) == 1; }
+BOOL CTreeCtrl::SetCheck(HTREEITEM hItem, BOOL fCheck) {
+  return SetItemState(hItem, INDEXTOSTATEIMAGEMASK(fCheck ? 2 : 1), TVIS_STATEIMAGEMASK);
+}
+COLORREF CTreeCtrl::SetBkColor(COLORREF clr) {
+  auto* p = TV();
+  if (!p) return CLR_NONE;
+  QPalette pal = p->tree->palette();
+  COLORREF old = CR(pal.color(QPalette::Base));
+  pal.setColor(QPalette::Base, QC(clr));
+  p->tree->setPalette(pal);
+  return old;
+}
+COLORREF CTreeCtrl::SetTextColor(COLORREF clr) {
+  auto* p = TV();
+  if (!p) return CLR_NONE;
+  QPalette pal = p->tree->palette();
+  COLORREF old = CR(pal.color(QPalette::Text));
+  pal.setColor(QPalette::Text, QC(clr));
+  p->tree->setPalette(pal);
+  return old;
+}
+HTREEITEM CTreeCtrl::InsertItem(LPTVINSERTSTRUCT lpInsertStruct) {
+  return (HTREEITEM)::SendMessage(m_hWnd, TVM_INSERTITEM, 0, (LPARAM)lpInsertStruct);
+}
+HTREEITEM CTreeCtrl::InsertItem(UINT nMask, LPCTSTR lpszItem, int nImage, int nSelectedImage, UINT nState,
+                                UINT nStateMask, LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter) {
+  TVINSERTSTRUCT is = {};
+  is.hParent = hParent;
+  is.hInsertAfter = hInsertAfter;
+  is.item.mask = nMask;
+  is.item.pszText = const_cast<LPSTR>(lpszItem);
+  is.item.iImage = nImage;
+  is.item.iSelectedImage = nSelectedImage;
+  is.item.state = nState;
+  is.item.stateMask = nStateMask;
+  is.item.lParam = lParam;
+  return InsertItem(&is);
+}
+HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEITEM hInsertAfter) {
+  return InsertItem(TVIF_TEXT, lpszItem, 0, 0, 0, 0, 0, hParent, hInsertAfter);
+}
+HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, int nImage, int nSelectedImage, HTREEITEM hParent,
+                                HTREEITEM hInsertAfter) {
+  return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, lpszItem, nImage, nSelectedImage, 0, 0, 0, hParent,
+                    hInsertAfter);
+}
+BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem) { return (BOOL)::SendMessage(m_hWnd, TVM_DELETEITEM, 0, (LPARAM)hItem); }
+BOOL CTreeCtrl::DeleteAllItems() { return DeleteItem(TVI_ROOT); }
+BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode) { return (BOOL)::SendMessage(m_hWnd, TVM_EXPAND, nCode, (LPARAM)hItem); }
+BOOL CTreeCtrl::Select(HTREEITEM hItem, UINT nCode) { return (BOOL)::SendMessage(m_hWnd, TVM_SELECTITEM, nCode, (LPARAM)hItem); }
+BOOL CTreeCtrl::SelectItem(HTREEITEM hItem) { return Select(hItem, TVGN_CARET); }
+BOOL CTreeCtrl::SelectDropTarget(HTREEITEM hItem) { return Select(hItem, TVGN_DROPHILITE); }
+BOOL CTreeCtrl::SelectSetFirstVisible(HTREEITEM hItem) { return Select(hItem, TVGN_FIRSTVISIBLE); }
+CEdit* CTreeCtrl::EditLabel(HTREEITEM hItem) {
+  auto* p = TV();
+  if (!p) return nullptr;
+  p->EditLabel(p->N(hItem));
+  return GetEditControl();
+}
+HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* pFlags) const {
+  auto* p = TV();
+  if (!p) return nullptr;
+  return TreeViewProc::H(p->At(QPoint(pt.x, pt.y), pFlags));
+}
+HTREEITEM CTreeCtrl::HitTest(TVHITTESTINFO* pHitTestInfo) const {
+  if (!pHitTestInfo) return nullptr;
+  pHitTestInfo->hItem = HitTest(CPoint(pHitTestInfo->pt), &pHitTestInfo->flags);
+  return pHitTestInfo->hItem;
+}
+CImageList* CTreeCtrl::CreateDragImage(HTREEITEM) { return nullptr; }
+BOOL CTreeCtrl::SortChildren(HTREEITEM hItem) {
+  auto* p = TV();
+  if (!p) return FALSE;
+  TvNode* n = (hItem == TVI_ROOT || !hItem) ? &p->root : p->N(hItem);
+  if (!n) return FALSE;
+  p->Sort(n, nullptr, 0);
+  return TRUE;
+}
+BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem) {
+  auto* p = TV();
+  TvNode* n = p ? p->N(hItem) : nullptr;
+  if (!n) return FALSE;
+  for (TvNode* a = n->parent; a && a != &p->root; a = a->parent) p->SetExpanded(a, true);
+  p->tree->scrollToItem(n->q);
+  return TRUE;
+}
+BOOL CTreeCtrl::SortChildrenCB(LPTVSORTCB pSort) {
+  auto* p = TV();
+  if (!p || !pSort) return FALSE;
+  TvNode* n = (pSort->hParent == TVI_ROOT || !pSort->hParent) ? &p->root : p->N(pSort->hParent);
+  if (!n) return FALSE;
+  p->Sort(n, pSort->lpfnCompare, pSort->lParam);
+  return TRUE;
+}

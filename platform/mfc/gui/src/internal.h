@@ -1,0 +1,210 @@
+// Internal state of the windowing library: one Impl per window (its handle
+// is the Impl's address), the Qt widget behind it, control behaviour, and
+// the helpers shared by the library's sources.
+#pragma once
+#include <afxwin.h>
+#include <afxcmn.h>
+#include <afxtesthook.h>
+#include "win/codepage.h"
+#include "rc/resources.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtGui/QFont>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QRegion>
+#include <QtWidgets/QWidget>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace afxq {
+
+inline QString Q(LPCTSTR s) { return s ? QString::fromStdString(win::ToUtf8(s)) : QString(); }
+inline QString Q(LPCTSTR s, int n) { return s ? QString::fromStdString(win::ToUtf8(std::string(s, (size_t)n))) : QString(); }
+inline CString A(const QString& q) { return CString(win::FromUtf8(q.toStdString()).c_str()); }
+inline std::string AS(const QString& q) { return win::FromUtf8(q.toStdString()); }
+inline QColor QC(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+inline COLORREF CR(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+// Behaviour of a window class implemented natively (the standard controls).
+// Proc handles the class's own messages (BM_*, EM_*, LB_*, ...); handled is
+// set when the message belongs to the control.
+class ControlProc {
+ public:
+  virtual ~ControlProc() {}
+  virtual LRESULT Proc(CWnd::Impl* w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) = 0;
+  virtual void OnTextChanged(CWnd::Impl* w) {}
+  virtual void OnStyleChanged(CWnd::Impl* w) {}
+  // Whether the generic window paints (owner-drawn and custom windows).
+  virtual bool CustomPaint() const { return false; }
+};
+
+struct TimerEntry;
+class EventBridge;
+
+}  // namespace afxq
+
+struct CWnd::Impl {
+  CWnd* wnd = nullptr;              // the object the messages go to
+  bool tempObject = false;          // created by the framework, replaced by Attach/Subclass
+  bool autoDelete = false;          // deleted after WM_NCDESTROY (framework-owned)
+  std::vector<CWnd*> retired;       // framework objects replaced by a caller's object
+  QPointer<QWidget> widget;
+  afxq::EventBridge* bridge = nullptr;
+  std::unique_ptr<afxq::ControlProc> control;
+  std::string className;            // as registered ("Button", "Edit", "AfxWnd"...)
+  std::string text;                 // window text (CP932), kept for windows without a native text
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  UINT id = 0;
+  HWND parent = nullptr;
+  HWND owner = nullptr;
+  LONG_PTR userData = 0;
+  std::map<std::string, HANDLE> props;
+  HFONT font = nullptr;
+  HICON iconBig = nullptr, iconSmall = nullptr;
+  HMENU menu = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  SCROLLINFO scroll[2] = {};
+  std::map<UINT_PTR, QObject*> timers;
+  QImage surface;                   // backing image of windows that paint themselves
+  bool destroyed = false;
+  bool inPaint = false;
+  bool redraw = true;
+  bool isDialog = false;
+  int dialogBaseX = 8, dialogBaseY = 16;  // dialog base units (pixels) for MapDialogRect
+  UINT defId = IDOK;
+  bool centerOnShow = false;        // a dialog OnInitDialog did not move: centred when shown
+  MSG lastMsg = {};
+  bool defCalled = false;           // DefWindowProc was reached for the message being translated
+  int modalResult = 0;
+  bool modalEnded = false;
+  void* modalLoop = nullptr;        // QEventLoop* of a running modal loop
+  HWND Handle() { return reinterpret_cast<HWND>(this); }
+};
+
+namespace afxq {
+
+CWnd::Impl* ImplOf(HWND h);              // null when not a live window
+inline CWnd::Impl* ImplOf(const CWnd* w) { return w ? ImplOf(w->m_hWnd) : nullptr; }
+QWidget* WidgetOf(HWND h);
+HWND HandleOfWidget(const QWidget* w);   // nearest framework window of a widget
+std::vector<CWnd::Impl*> AllWindows();
+std::vector<HWND> ChildrenOf(HWND parent);  // in creation (z) order
+
+// Creates a window of a class for pWnd: builds the Qt widget (standard
+// controls by class name, registered classes, generic windows), sets up
+// the Impl and sends WM_CREATE. Returns FALSE on failure (the window is
+// destroyed again when OnCreate returns -1).
+BOOL CreateWindowFor(CWnd* pWnd, DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, int x, int y,
+                     int cx, int cy, HWND parent, UINT id, LPVOID param, bool tempObject = false);
+// Control widgets for the standard classes (controls.cpp). Returns null for
+// a class that is not a standard control.
+QWidget* CreateControlWidget(CWnd::Impl* w, const std::string& cls, QWidget* parent);
+CWnd* NewControlObject(const std::string& cls);  // wrapper object of a standard class, or null
+// The object for a window of a class: the registered factory's, else the
+// standard control wrapper, else null.
+CWnd* NewWindowObject(const std::string& cls);
+// Adds a template's DLGINIT strings to its list and combo boxes.
+bool RunDlgInit(HWND hDlg, HINSTANCE hInst, LPCTSTR name);
+// The generic widget of windows that paint themselves.
+QWidget* CreateGenericWidget(CWnd::Impl* w, QWidget* parent);
+// Control notification helpers (send WM_COMMAND / WM_NOTIFY to the parent).
+void NotifyCommand(CWnd::Impl* w, UINT code);
+LRESULT NotifyParent(CWnd::Impl* w, UINT code, NMHDR* hdr);
+
+void ApplyFont(CWnd::Impl* w);
+QFont FontFromHandle(HFONT h);
+QFont FontFromLogFont(const LOGFONT& lf);
+QString MapFaceName(const char* face);
+// Dialog base units of a font (pixels): average character width and height.
+void DialogBaseUnits(const QFont& f, int& baseX, int& baseY);
+HFONT DefaultGuiFont();
+
+// Runs one modal loop until the window's modal state ends.
+int RunModal(CWnd::Impl* w);
+void EndModal(CWnd::Impl* w, int result);
+
+// GDI: a DC painting into an image (the window surface or a bitmap).
+HDC CreateSurfaceDC(HWND hWnd, bool paint);
+void DeleteSurfaceDC(HDC hdc);
+QImage* BitmapImage(HBITMAP h);
+HBITMAP NewBitmapFromImage(const QImage& img);
+QPixmap IconPixmap(HICON h);
+int CursorShapeOf(HCURSOR h);          // Qt::CursorShape of a system cursor, -1 for an image cursor
+void MarkStockObject(HGDIOBJ h);       // DeleteObject leaves it alone
+HICON NewIconFromImage(const QImage& img);
+bool DibToImage(const BITMAPINFO* bmi, const void* bits, QImage& out, int startScan = 0, int scanLines = -1);
+
+// Message boxes shown by the framework (user.cpp).
+int ShowMessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type);
+int DefaultMessageBoxAnswer(UINT type);
+
+// Key translation.
+UINT VirtualKeyFromQt(int key);
+int QtKeyFromVirtual(UINT vk);
+extern bool g_shiftDown, g_ctrlDown, g_altDown;
+extern HWND g_capture;  // SetCapture's window
+// Repainting of windows that paint themselves (wnd.cpp).
+void MarkInvalid(CWnd::Impl* w);
+void MarkValid(CWnd::Impl* w);
+void PaintNow(CWnd::Impl* w);
+
+bool IsGuiThread();
+// Runs fn on the GUI thread and waits for it (direct call on the GUI thread).
+void RunOnGuiThread(const std::function<void()>& fn);
+void EnsureApplication();
+void UseOffscreenWithoutDisplay();  // before a QApplication is made
+
+}  // namespace afxq
+
+// Access to protected CWnd members from the library's own code.
+struct AfxWndAccess {
+  static LRESULT WndProc(CWnd* w, UINT m, WPARAM wp, LPARAM lp) { return w->WindowProc(m, wp, lp); }
+  static int& ModalResult(CWnd* w) { return w->m_nModalResult; }
+  static CDialog* AsDialog(CWnd* w);
+  static const AFX_MSGMAP* MessageMap(const CCmdTarget* t) { return t->GetMessageMap(); }
+};
+
+// ---- controls (G2)
+// Helpers shared by the sources of the standard and common controls.
+#include <functional>
+namespace afxq {
+// The behaviour object of a control window, when it is of type P.
+template <class P>
+P* ProcOf(HWND h) {
+  CWnd::Impl* w = ImplOf(h);
+  return w ? dynamic_cast<P*>(w->control.get()) : nullptr;
+}
+// Positions in code page 932 bytes (what ANSI controls report) and back.
+int QIndexToBytes(const QString& s, int qIndex);
+int BytesToQIndex(const QString& s, int bytes);
+// CP932-aware comparison (double-byte characters compare as byte pairs;
+// ignoreCase folds ASCII letters only), like the ANSI list sorting.
+int CompareAnsi(const char* a, const char* b, bool ignoreCase);
+// Image of an image list entry (null pixmap for a bad handle or index).
+QPixmap ImageListPixmap(HIMAGELIST h, int index);
+// Sends WM_DRAWITEM for an owner-drawn control into an image of the
+// control's size and returns it.
+QImage OwnerDraw(CWnd::Impl* w, UINT ctlType, UINT itemId, UINT action, UINT state, DWORD_PTR itemData,
+                 const QSize& size);
+// Factories of the control sources (null when the class is not theirs).
+QWidget* CreateStdControl(CWnd::Impl* w, const std::string& cls, QWidget* parent);
+QWidget* CreateListControl(CWnd::Impl* w, const std::string& cls, QWidget* parent);
+QWidget* CreateViewControl(CWnd::Impl* w, const std::string& cls, QWidget* parent);
+QWidget* CreateMiscControl(CWnd::Impl* w, const std::string& cls, QWidget* parent);
+// An edit window of the tree/list label editing; done(ok, text) runs once.
+HWND CreateLabelEdit(HWND parent, const QRect& rc, const std::string& text,
+                     std::function<void(bool, const std::string&)> done);
+// Destroys a window once the current event is done (a handle posted to
+// later could name a newer window at the same address).
+void DestroyWindowLater(HWND h);
+// Tool bar windows ("ToolbarWindow32") of the extension classes.
+QWidget* CreateExtControl(CWnd::Impl* w, const std::string& cls, QWidget* parent);
+}  // namespace afxq

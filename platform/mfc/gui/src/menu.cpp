@@ -1,0 +1,523 @@
+// Menus (item lists behind HMENU handles, popups shown as Qt menus) and
+// keyboard accelerator tables.
+#include "internal.h"
+
+#include <QtGui/QAction>
+#include <QtGui/QCursor>
+#include <QtWidgets/QMenu>
+
+#include <map>
+#include <mutex>
+#include <set>
+
+using namespace afxq;
+
+namespace {
+
+struct MenuData {
+  struct Item {
+    UINT flags = 0;  // MF_* state and type, without MF_BYPOSITION
+    UINT id = 0;
+    std::string text;
+    HMENU sub = nullptr;
+  };
+  std::vector<Item> items;
+  bool popup = false;
+  int defaultPos = -1;
+};
+
+std::set<MenuData*>& Menus() {
+  static std::set<MenuData*> s;
+  return s;
+}
+
+MenuData* M(HMENU h) {
+  auto* m = reinterpret_cast<MenuData*>(h);
+  return Menus().count(m) ? m : nullptr;
+}
+
+HMENU NewMenu(bool popup) {
+  auto* m = new MenuData;
+  m->popup = popup;
+  Menus().insert(m);
+  return reinterpret_cast<HMENU>(m);
+}
+
+// Finds an item by command id (searching popups) or by position.
+bool Locate(HMENU h, UINT uItem, UINT flags, MenuData** owner, size_t* index) {
+  MenuData* m = M(h);
+  if (!m) return false;
+  if (flags & MF_BYPOSITION) {
+    if (uItem >= m->items.size()) return false;
+    *owner = m;
+    *index = uItem;
+    return true;
+  }
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    if (!(m->items[i].flags & MF_POPUP) && m->items[i].id == uItem) {
+      *owner = m;
+      *index = i;
+      return true;
+    }
+  }
+  for (auto& it : m->items)
+    if (it.sub && Locate(it.sub, uItem, flags, owner, index)) return true;
+  return false;
+}
+
+MenuData::Item MakeItem(UINT flags, UINT_PTR id, LPCSTR text) {
+  MenuData::Item it;
+  it.flags = flags & ~(MF_BYPOSITION | MF_CHANGE | MF_APPEND | MF_DELETE | MF_REMOVE);
+  if (flags & MF_POPUP) {
+    it.sub = reinterpret_cast<HMENU>(id);
+    it.id = (UINT)-1;
+  } else {
+    it.id = (UINT)id;
+  }
+  if (!(flags & (MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW)) && text) it.text = text;
+  return it;
+}
+
+void BuildFromTemplate(HMENU h, const rc::MenuItem* items, int count, bool extended) {
+  for (int i = 0; i < count; ++i) {
+    const rc::MenuItem& src = items[i];
+    UINT flags = src.flags;
+    if (extended) {
+      // MENUEX: MFT_* type and MFS_* state bits.
+      UINT f = 0;
+      if (flags & MF_SEPARATOR) f |= MF_SEPARATOR;
+      if (flags & MFS_GRAYED) f |= MF_GRAYED;
+      if (flags & MF_CHECKED) f |= MF_CHECKED;
+      if (flags & (MF_MENUBREAK | MF_MENUBARBREAK)) f |= flags & (MF_MENUBREAK | MF_MENUBARBREAK);
+      flags = f;
+    }
+    if (src.childCount > 0 || (flags & MF_POPUP)) {
+      HMENU sub = NewMenu(true);
+      BuildFromTemplate(sub, src.children, src.childCount, extended);
+      AppendMenu(h, (flags | MF_POPUP) & ~MF_SEPARATOR, (UINT_PTR)sub, src.text);
+    } else {
+      AppendMenu(h, flags, src.id, src.text);
+    }
+  }
+}
+
+void FillQMenu(QMenu* q, HMENU h, std::map<QAction*, UINT>& ids) {
+  MenuData* m = M(h);
+  if (!m) return;
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    const MenuData::Item& it = m->items[i];
+    if (it.flags & MF_SEPARATOR) {
+      q->addSeparator();
+      continue;
+    }
+    // "&F" mnemonics stay; a tab separates the shortcut text.
+    QString text = Q(it.text.c_str());
+    if (it.sub) {
+      QMenu* sub = q->addMenu(text);
+      sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+      FillQMenu(sub, it.sub, ids);
+      continue;
+    }
+    QAction* a = q->addAction(text);
+    a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+    if (it.flags & MF_CHECKED) {
+      a->setCheckable(true);
+      a->setChecked(true);
+    }
+    if ((int)i == m->defaultPos) {
+      QFont f = a->font();
+      f.setBold(true);
+      a->setFont(f);
+    }
+    ids[a] = it.id;
+  }
+}
+
+struct AccelData {
+  std::vector<ACCEL> entries;
+};
+std::set<AccelData*>& Accels() {
+  static std::set<AccelData*> s;
+  return s;
+}
+
+}  // namespace
+
+HMENU CreateMenu() { return NewMenu(false); }
+HMENU CreatePopupMenu() { return NewMenu(true); }
+
+HMENU LoadMenu(HINSTANCE hInstance, LPCSTR lpMenuName) {
+  const rc::MenuTemplate* t = rc::FindMenu(hInstance, lpMenuName);
+  if (!t && hInstance) t = rc::FindMenu(nullptr, lpMenuName);
+  if (!t) return nullptr;
+  HMENU h = NewMenu(false);
+  BuildFromTemplate(h, t->items, t->itemCount, t->extended);
+  return h;
+}
+
+BOOL DestroyMenu(HMENU hMenu) {
+  MenuData* m = M(hMenu);
+  if (!m) return FALSE;
+  for (auto& it : m->items)
+    if (it.sub) DestroyMenu(it.sub);
+  Menus().erase(m);
+  delete m;
+  return TRUE;
+}
+
+BOOL AppendMenu(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem) {
+  MenuData* m = M(hMenu);
+  if (!m) return FALSE;
+  m->items.push_back(MakeItem(uFlags, uIDNewItem, lpNewItem));
+  return TRUE;
+}
+
+BOOL InsertMenu(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem) {
+  MenuData* m = M(hMenu);
+  if (!m) return FALSE;
+  if (uPosition == (UINT)-1 && (uFlags & MF_BYPOSITION)) return AppendMenu(hMenu, uFlags, uIDNewItem, lpNewItem);
+  MenuData* owner = nullptr;
+  size_t index = 0;
+  if (!Locate(hMenu, uPosition, uFlags, &owner, &index)) {
+    if (!(uFlags & MF_BYPOSITION)) return FALSE;
+    return AppendMenu(hMenu, uFlags, uIDNewItem, lpNewItem);
+  }
+  owner->items.insert(owner->items.begin() + (long)index, MakeItem(uFlags, uIDNewItem, lpNewItem));
+  return TRUE;
+}
+
+BOOL ModifyMenu(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem) {
+  MenuData* owner = nullptr;
+  size_t index = 0;
+  if (!Locate(hMenu, uPosition, uFlags, &owner, &index)) return FALSE;
+  owner->items[index] = MakeItem(uFlags, uIDNewItem, lpNewItem);
+  return TRUE;
+}
+
+BOOL RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
+  MenuData* owner = nullptr;
+  size_t index = 0;
+  if (!Locate(hMenu, uPosition, uFlags, &owner, &index)) return FALSE;
+  owner->items.erase(owner->items.begin() + (long)index);
+  return TRUE;
+}
+
+BOOL DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
+  MenuData* owner = nullptr;
+  size_t index = 0;
+  if (!Locate(hMenu, uPosition, uFlags, &owner, &index)) return FALSE;
+  HMENU sub = owner->items[index].sub;
+  owner->items.erase(owner->items.begin() + (long)index);
+  if (sub) DestroyMenu(sub);
+  return TRUE;
+}
+
+HMENU GetSubMenu(HMENU hMenu, int nPos) {
+  MenuData* m = M(hMenu);
+  if (!m || nPos < 0 || (size_t)nPos >= m->items.size()) return nullptr;
+  return m->items[(size_t)nPos].sub;
+}
+
+int GetMenuItemCount(HMENU hMenu) {
+  MenuData* m = M(hMenu);
+  return m ? (int)m->items.size() : -1;
+}
+
+UINT GetMenuItemID(HMENU hMenu, int nPos) {
+  MenuData* m = M(hMenu);
+  if (!m || nPos < 0 || (size_t)nPos >= m->items.size()) return (UINT)-1;
+  const auto& it = m->items[(size_t)nPos];
+  if (it.sub) return (UINT)-1;
+  return (it.flags & MF_SEPARATOR) ? 0 : it.id;
+}
+
+UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags) {
+  MenuData* owner = nullptr;
+  size_t index = 0;
+  if (!Locate(hMenu, uId, uFlags, &owner, &index)) return (UINT)-1;
+  const auto& it = owner->items[index];
+  UINT state = it.flags & ~MF_POPUP;
+  if (it.sub) state |= (UINT)GetMenuItemCount(it.sub) << 8 | MF_POPUP;
+  return state;
+}
+
+int GetMenuString(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT flags) {
+  MenuData* owner = nullptr;
+  size_t index = 0;
+  if (!Locate(hMenu, uIDItem, flags, &owner, &index)) {
+    if (lpString && cchMax > 0) *lpString = 0;
+    return 0;
+  }
+  const std::string& t = owner->items[index].text;
+  if (!lpString || cchMax <= 0) return (int)t.size();
+  int n = std::min((int)t.size(), cchMax - 1);
+  memcpy(lpString, t.data(), (size_t)n);
+  lpString[n] = 0;
+  return n;
+}
+
+UINT EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
+  MenuData* owner = nullptr;
+  size_t index = 0;
+  if (!Locate(hMenu, uIDEnableItem, uEnable, &owner, &index)) return (UINT)-1;
+  UINT& f = owner->items[index].flags;
+  UINT old = f & (MF_GRAYED | MF_DISABLED);
+  f = (f & ~(MF_GRAYED | MF_DISABLED)) | (uEnable & (MF_GRAYED | MF_DISABLED));
+  return old;
+}
+
+DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck) {
+  MenuData* owner = nullptr;
+  size_t index = 0;
+  if (!Locate(hMenu, uIDCheckItem, uCheck, &owner, &index)) return (DWORD)-1;
+  UINT& f = owner->items[index].flags;
+  DWORD old = f & MF_CHECKED;
+  f = (f & ~MF_CHECKED) | (uCheck & MF_CHECKED);
+  return old;
+}
+
+BOOL CheckMenuRadioItem(HMENU hmenu, UINT first, UINT last, UINT check, UINT flags) {
+  MenuData* m = M(hmenu);
+  if (!m) return FALSE;
+  bool found = false;
+  if (flags & MF_BYPOSITION) {
+    for (UINT i = first; i <= last && i < m->items.size(); ++i) {
+      UINT& f = m->items[i].flags;
+      f = (i == check) ? (f | MF_CHECKED) : (f & ~MF_CHECKED);
+      found |= i == check;
+    }
+  } else {
+    for (UINT id = first; id <= last; ++id) {
+      MenuData* owner = nullptr;
+      size_t index = 0;
+      if (!Locate(hmenu, id, MF_BYCOMMAND, &owner, &index)) continue;
+      UINT& f = owner->items[index].flags;
+      f = (id == check) ? (f | MF_CHECKED) : (f & ~MF_CHECKED);
+      found |= id == check;
+    }
+  }
+  return found;
+}
+
+BOOL SetMenuDefaultItem(HMENU hMenu, UINT uItem, UINT fByPos) {
+  MenuData* m = M(hMenu);
+  if (!m) return FALSE;
+  if (uItem == (UINT)-1) {
+    m->defaultPos = -1;
+    return TRUE;
+  }
+  if (fByPos) {
+    if (uItem >= m->items.size()) return FALSE;
+    m->defaultPos = (int)uItem;
+    return TRUE;
+  }
+  for (size_t i = 0; i < m->items.size(); ++i)
+    if (m->items[i].id == uItem) {
+      m->defaultPos = (int)i;
+      return TRUE;
+    }
+  return FALSE;
+}
+
+BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, const RECT*) {
+  if (!M(hMenu)) return FALSE;
+  // The owner updates the items first (ON_UPDATE_COMMAND_UI, checks, greying).
+  if (hWnd && ImplOf(hWnd)) ::SendMessage(hWnd, WM_INITMENUPOPUP, (WPARAM)hMenu, 0);
+  UINT cmd = 0;
+  AfxTestHook* hook = AfxTestHook::Current();
+  if (!(hook && hook->OnPopupMenu(hMenu, cmd))) {
+    EnsureApplication();
+    QMenu q(WidgetOf(hWnd));
+    std::map<QAction*, UINT> ids;
+    FillQMenu(&q, hMenu, ids);
+    QAction* chosen = q.exec(QPoint(x, y));
+    auto it = ids.find(chosen);
+    cmd = it != ids.end() ? it->second : 0;
+  }
+  if (hWnd && ImplOf(hWnd)) ::SendMessage(hWnd, WM_EXITMENULOOP, TRUE, 0);
+  if (uFlags & TPM_RETURNCMD) return (BOOL)cmd;
+  if (cmd && hWnd && !(uFlags & TPM_NONOTIFY)) ::PostMessage(hWnd, WM_COMMAND, MAKEWPARAM(cmd, 0), 0);
+  return TRUE;
+}
+
+HMENU GetMenu(HWND hWnd) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  return w ? w->menu : nullptr;
+}
+
+BOOL SetMenu(HWND hWnd, HMENU hMenu) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w || (w->style & WS_CHILD)) return FALSE;
+  w->menu = hMenu;
+  return TRUE;
+}
+
+BOOL DrawMenuBar(HWND hWnd) { return ImplOf(hWnd) ? TRUE : FALSE; }
+
+HMENU GetSystemMenu(HWND hWnd, BOOL bRevert) {
+  static std::map<HWND, HMENU> menus;
+  auto it = menus.find(hWnd);
+  if (bRevert) {
+    if (it != menus.end()) {
+      DestroyMenu(it->second);
+      menus.erase(it);
+    }
+    return nullptr;
+  }
+  if (!ImplOf(hWnd)) return nullptr;
+  if (it != menus.end() && M(it->second)) return it->second;
+  HMENU h = CreatePopupMenu();
+  AppendMenu(h, MF_STRING, SC_CLOSE, "閉じる(&C)\tAlt+F4");
+  menus[hWnd] = h;
+  return h;
+}
+
+// ---------------------------------------------------------------------------
+// Accelerators
+
+HACCEL LoadAccelerators(HINSTANCE hInstance, LPCSTR lpTableName) {
+  const rc::AccelTable* t = rc::FindAccel(hInstance, lpTableName);
+  if (!t && hInstance) t = rc::FindAccel(nullptr, lpTableName);
+  if (!t) return nullptr;
+  auto* a = new AccelData;
+  for (int i = 0; i < t->count; ++i) a->entries.push_back({t->entries[i].fVirt, t->entries[i].key, t->entries[i].cmd});
+  Accels().insert(a);
+  return reinterpret_cast<HACCEL>(a);
+}
+
+BOOL DestroyAcceleratorTable(HACCEL hAccel) {
+  auto* a = reinterpret_cast<AccelData*>(hAccel);
+  if (!Accels().count(a)) return FALSE;
+  Accels().erase(a);
+  delete a;
+  return TRUE;
+}
+
+int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg) {
+  auto* a = reinterpret_cast<AccelData*>(hAccTable);
+  if (!Accels().count(a) || !lpMsg || !ImplOf(hWnd)) return 0;
+  bool keyDown = lpMsg->message == WM_KEYDOWN || lpMsg->message == WM_SYSKEYDOWN;
+  bool chr = lpMsg->message == WM_CHAR || lpMsg->message == WM_SYSCHAR;
+  if (!keyDown && !chr) return 0;
+  BYTE mods = 0;
+  if (GetKeyState(VK_SHIFT) & 0x8000) mods |= FSHIFT;
+  if (GetKeyState(VK_CONTROL) & 0x8000) mods |= FCONTROL;
+  if (lpMsg->message == WM_SYSKEYDOWN || (GetKeyState(VK_MENU) & 0x8000)) mods |= FALT;
+  for (const ACCEL& e : a->entries) {
+    bool virt = (e.fVirt & FVIRTKEY) != 0;
+    if (virt && keyDown && e.key == (WORD)lpMsg->wParam && (e.fVirt & (FSHIFT | FCONTROL | FALT)) == mods) {
+      ::SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(e.cmd, 1), 0);
+      return 1;
+    }
+    if (!virt && chr && e.key == (WORD)lpMsg->wParam && ((e.fVirt & FALT) != 0) == ((mods & FALT) != 0)) {
+      ::SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(e.cmd, 1), 0);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// CMenu
+
+IMPLEMENT_DYNCREATE(CMenu, CObject)
+
+namespace {
+std::map<HMENU, CMenu*>& MenuObjects() {
+  static std::map<HMENU, CMenu*> m;
+  return m;
+}
+}  // namespace
+
+CMenu::CMenu() : m_hMenu(nullptr) {}
+CMenu::~CMenu() { DestroyMenu(); }
+
+HMENU CMenu::GetSafeHmenu() const { return this ? m_hMenu : nullptr; }
+
+CMenu* PASCAL CMenu::FromHandle(HMENU hMenu) {
+  if (!hMenu) return nullptr;
+  auto it = MenuObjects().find(hMenu);
+  if (it != MenuObjects().end()) return it->second;
+  // A wrapper that lives as long as the program, like a temporary object
+  // that is never collected; menus are few.
+  CMenu* m = new CMenu;
+  m->m_hMenu = hMenu;
+  MenuObjects()[hMenu] = m;
+  return m;
+}
+
+BOOL CMenu::Attach(HMENU hMenu) {
+  if (!hMenu || m_hMenu) return FALSE;
+  m_hMenu = hMenu;
+  auto it = MenuObjects().find(hMenu);
+  if (it != MenuObjects().end() && it->second != this) {
+    it->second->m_hMenu = nullptr;
+    delete it->second;
+  }
+  MenuObjects()[hMenu] = this;
+  return TRUE;
+}
+
+HMENU CMenu::Detach() {
+  HMENU h = m_hMenu;
+  if (h) {
+    auto it = MenuObjects().find(h);
+    if (it != MenuObjects().end() && it->second == this) MenuObjects().erase(it);
+  }
+  m_hMenu = nullptr;
+  return h;
+}
+
+BOOL CMenu::CreateMenu() { return Attach(::CreateMenu()); }
+BOOL CMenu::CreatePopupMenu() { return Attach(::CreatePopupMenu()); }
+BOOL CMenu::LoadMenu(LPCTSTR lpszResourceName) {
+  return Attach(::LoadMenu(AfxFindResourceHandle(lpszResourceName, MAKEINTRESOURCE(4)), lpszResourceName));
+}
+BOOL CMenu::LoadMenu(UINT nIDResource) { return LoadMenu(MAKEINTRESOURCE(nIDResource)); }
+BOOL CMenu::LoadMenuIndirect(const void* lpMenuTemplate) {
+  auto* t = static_cast<const rc::MenuTemplate*>(lpMenuTemplate);
+  if (!t) return FALSE;
+  HMENU h = ::CreateMenu();
+  BuildFromTemplate(h, t->items, t->itemCount, t->extended);
+  return Attach(h);
+}
+BOOL CMenu::DestroyMenu() {
+  if (!m_hMenu) return FALSE;
+  HMENU h = Detach();
+  return ::DestroyMenu(h);
+}
+BOOL CMenu::DeleteMenu(UINT nPosition, UINT nFlags) { return ::DeleteMenu(m_hMenu, nPosition, nFlags); }
+BOOL CMenu::RemoveMenu(UINT nPosition, UINT nFlags) { return ::RemoveMenu(m_hMenu, nPosition, nFlags); }
+BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCTSTR lpszNewItem) {
+  return ::AppendMenu(m_hMenu, nFlags, nIDNewItem, lpszNewItem);
+}
+BOOL CMenu::InsertMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, LPCTSTR lpszNewItem) {
+  return ::InsertMenu(m_hMenu, nPosition, nFlags, nIDNewItem, lpszNewItem);
+}
+BOOL CMenu::ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, LPCTSTR lpszNewItem) {
+  return ::ModifyMenu(m_hMenu, nPosition, nFlags, nIDNewItem, lpszNewItem);
+}
+UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck) { return (UINT)::CheckMenuItem(m_hMenu, nIDCheckItem, nCheck); }
+UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable) { return ::EnableMenuItem(m_hMenu, nIDEnableItem, nEnable); }
+BOOL CMenu::CheckMenuRadioItem(UINT nIDFirst, UINT nIDLast, UINT nIDItem, UINT nFlags) {
+  return ::CheckMenuRadioItem(m_hMenu, nIDFirst, nIDLast, nIDItem, nFlags);
+}
+BOOL CMenu::SetDefaultItem(UINT uItem, BOOL fByPos) { return ::SetMenuDefaultItem(m_hMenu, uItem, fByPos); }
+UINT CMenu::GetMenuItemCount() const { return (UINT)::GetMenuItemCount(m_hMenu); }
+UINT CMenu::GetMenuItemID(int nPos) const { return ::GetMenuItemID(m_hMenu, nPos); }
+UINT CMenu::GetMenuState(UINT nID, UINT nFlags) const { return ::GetMenuState(m_hMenu, nID, nFlags); }
+int CMenu::GetMenuString(UINT nIDItem, LPTSTR lpString, int nMaxCount, UINT nFlags) const {
+  return ::GetMenuString(m_hMenu, nIDItem, lpString, nMaxCount, nFlags);
+}
+int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const {
+  int n = ::GetMenuString(m_hMenu, nIDItem, nullptr, 0, nFlags);
+  int r = ::GetMenuString(m_hMenu, nIDItem, rString.GetBuffer(n + 1), n + 1, nFlags);
+  rString.ReleaseBuffer();
+  return r;
+}
+CMenu* CMenu::GetSubMenu(int nPos) const { return FromHandle(::GetSubMenu(m_hMenu, nPos)); }
+BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect) {
+  return ::TrackPopupMenu(m_hMenu, nFlags, x, y, 0, pWnd ? pWnd->GetSafeHwnd() : nullptr, lpRect);
+}
+void CMenu::DrawItem(LPDRAWITEMSTRUCT) {}
+void CMenu::MeasureItem(LPMEASUREITEMSTRUCT) {}

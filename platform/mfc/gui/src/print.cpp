@@ -1,0 +1,402 @@
+// Printing: printer DCs over QPrinter (PDF files or CUPS printers), the
+// print information of a job and the view's print loop.
+//
+// A printer DC draws each page into a page-sized image at the printer's
+// resolution (the library's DCs all paint into images, so every drawing
+// call works unchanged); EndPage hands the finished page to QPrinter.
+#include "internal.h"
+#include <afxdlgs.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
+#include <QtGui/QPageLayout>
+#include <QtGui/QPageSize>
+#include <QtPrintSupport/QPrinter>
+#include <QtPrintSupport/QPrinterInfo>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+
+using namespace afxq;
+
+namespace {
+
+const int kPdfDpi = 300;
+
+struct PrintJob {
+  QString device;       // CUPS printer name, or empty for PDF
+  QString output;       // PDF file (empty: to the printer)
+  int dpi = kPdfDpi;
+  QSize page;           // full page, pixels at dpi
+  QRect printable;      // printable area inside the page
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ oldBitmap = nullptr;
+  std::unique_ptr<QPrinter> printer;
+  std::unique_ptr<QPainter> painter;
+  bool inDoc = false, inPage = false;
+  int pages = 0;
+  int copies = 1;       // a printer's copies (a file is written once)
+};
+
+std::mutex g_jobsMutex;
+std::map<HDC, std::unique_ptr<PrintJob>>& Jobs() {
+  static std::map<HDC, std::unique_ptr<PrintJob>> jobs;
+  return jobs;
+}
+// The job of a printer DC. A DC deleted without AfxDeletePrinterDC no longer
+// holds the job's page bitmap (a new DC may even have its address): its job
+// is dropped here.
+PrintJob* JobOf(HDC h) {
+  std::unique_ptr<PrintJob> stale;
+  {
+    std::lock_guard<std::mutex> lock(g_jobsMutex);
+    auto it = Jobs().find(h);
+    if (it == Jobs().end()) return nullptr;
+    if (::GetCurrentObject(h, OBJ_BITMAP) == it->second->bitmap) return it->second.get();
+    stale = std::move(it->second);
+    Jobs().erase(it);
+  }
+  if (stale->painter && stale->painter->isActive()) stale->painter->end();
+  ::DeleteObject(stale->bitmap);
+  return nullptr;
+}
+
+QString DefaultDevice() {
+  if (const char* env = std::getenv("NX_PRINTER"))
+    if (*env) return QString::fromUtf8(env);
+  QString def = QPrinterInfo::defaultPrinterName();
+  return def.isEmpty() ? QStringLiteral("PDF") : def;
+}
+
+bool IsPdfName(const QString& d) { return d.compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0; }
+
+// Page geometry of a printer: A4 for PDF, the printer's default page otherwise.
+void SetUpGeometry(PrintJob* job) {
+  QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+  if (!job->device.isEmpty()) {
+    QPrinterInfo info = QPrinterInfo::printerInfo(job->device);
+    if (!info.isNull()) layout = QPageLayout(info.defaultPageSize(), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    QPrinter probe(info, QPrinter::HighResolution);
+    // Each page is an image in memory: beyond 600 dpi it would take
+    // hundreds of megabytes for nothing a photo print shows.
+    if (probe.resolution() > 0) job->dpi = std::min(probe.resolution(), 600);
+  }
+  job->page = layout.fullRectPixels(job->dpi).size();
+  job->printable = QRect(QPoint(0, 0), job->page);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Printer DCs
+
+HDC AFXAPI AfxCreatePrinterDC(LPCTSTR lpszDevice, LPCTSTR lpszOutputFile) {
+  EnsureApplication();
+  QString device = lpszDevice && *lpszDevice ? Q(lpszDevice) : DefaultDevice();
+  auto job = std::make_unique<PrintJob>();
+  if (!IsPdfName(device)) {
+    if (!QPrinterInfo::availablePrinterNames().contains(device)) return nullptr;
+    job->device = device;
+  }
+  if (lpszOutputFile && *lpszOutputFile) job->output = Q(lpszOutputFile);
+  SetUpGeometry(job.get());
+  HDC hdc = ::CreateCompatibleDC(nullptr);
+  if (!hdc) return nullptr;
+  job->bitmap = ::CreateCompatibleBitmap(hdc, job->page.width(), job->page.height());
+  if (!job->bitmap) {
+    ::DeleteDC(hdc);
+    return nullptr;
+  }
+  job->oldBitmap = ::SelectObject(hdc, job->bitmap);
+  if (QImage* img = BitmapImage(job->bitmap)) img->fill(Qt::white);
+  std::lock_guard<std::mutex> lock(g_jobsMutex);
+  Jobs()[hdc] = std::move(job);
+  return hdc;
+}
+
+BOOL AFXAPI AfxSetPrinterOutput(HDC hDC, LPCTSTR lpszOutputFile) {
+  PrintJob* job = JobOf(hDC);
+  if (!job || job->inDoc) return FALSE;
+  job->output = lpszOutputFile ? Q(lpszOutputFile) : QString();
+  return TRUE;
+}
+
+BOOL AFXAPI AfxIsPrinterDC(HDC hDC) { return JobOf(hDC) != nullptr; }
+BOOL AFXAPI AfxIsPdfPrinterDC(HDC hDC) {
+  PrintJob* job = JobOf(hDC);
+  return job && job->device.isEmpty();
+}
+
+void AFXAPI AfxDeletePrinterDC(HDC hDC) {
+  std::unique_ptr<PrintJob> job;
+  {
+    std::lock_guard<std::mutex> lock(g_jobsMutex);
+    auto it = Jobs().find(hDC);
+    if (it == Jobs().end()) return;
+    job = std::move(it->second);
+    Jobs().erase(it);
+  }
+  if (job->painter && job->painter->isActive()) job->painter->end();
+  ::SelectObject(hDC, job->oldBitmap);
+  ::DeleteObject(job->bitmap);
+}
+
+BOOL AFXAPI AfxPrinterDeviceCaps(HDC hDC, int nIndex, int* pValue) {
+  PrintJob* job = JobOf(hDC);
+  if (!job || !pValue) return FALSE;
+  int v = 0;
+  switch (nIndex) {
+    case TECHNOLOGY: v = DT_RASPRINTER; break;
+    case HORZRES: v = job->printable.width(); break;
+    case VERTRES: v = job->printable.height(); break;
+    case HORZSIZE: v = MulDiv(job->printable.width(), 254, job->dpi * 10); break;
+    case VERTSIZE: v = MulDiv(job->printable.height(), 254, job->dpi * 10); break;
+    case LOGPIXELSX: case LOGPIXELSY: v = job->dpi; break;
+    case PHYSICALWIDTH: v = job->page.width(); break;
+    case PHYSICALHEIGHT: v = job->page.height(); break;
+    case PHYSICALOFFSETX: v = job->printable.left(); break;
+    case PHYSICALOFFSETY: v = job->printable.top(); break;
+    case BITSPIXEL: v = 24; break;
+    case PLANES: v = 1; break;
+    case NUMCOLORS: v = -1; break;
+    case ASPECTX: case ASPECTY: v = job->dpi; break;
+    case ASPECTXY: v = (int)(job->dpi * 1.41421356); break;
+    case RASTERCAPS: v = RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB; break;
+    default: return FALSE;  // the DC's own answer
+  }
+  *pValue = v;
+  return TRUE;
+}
+
+int AFXAPI AfxPrinterStartDoc(HDC hDC, LPCTSTR lpszDocName) {
+  PrintJob* job = JobOf(hDC);
+  if (!job || job->inDoc) return SP_ERROR;
+  if (job->device.isEmpty() && job->output.isEmpty()) return SP_ERROR;  // PDF needs a file
+  if (job->device.isEmpty()) {
+    job->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    job->printer->setOutputFormat(QPrinter::PdfFormat);
+    job->printer->setOutputFileName(job->output);
+  } else {
+    job->printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(job->device), QPrinter::HighResolution);
+    // Printing to a file from a real printer writes PDF as well.
+    if (!job->output.isEmpty()) {
+      job->printer->setOutputFormat(QPrinter::PdfFormat);
+      job->printer->setOutputFileName(job->output);
+    }
+  }
+  job->printer->setResolution(job->dpi);
+  if (!job->device.isEmpty() && job->output.isEmpty()) job->printer->setCopyCount(std::max(1, job->copies));
+  job->printer->setFullPage(true);
+  job->printer->setPageLayout(QPageLayout(QPageSize(QSizeF(job->page.width() * 72.0 / job->dpi,
+                                                           job->page.height() * 72.0 / job->dpi),
+                                                    QPageSize::Point),
+                                          QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+  if (lpszDocName) job->printer->setDocName(Q(lpszDocName));
+  job->painter = std::make_unique<QPainter>();
+  if (!job->painter->begin(job->printer.get())) {
+    job->painter.reset();
+    job->printer.reset();
+    return SP_ERROR;
+  }
+  job->inDoc = true;
+  job->pages = 0;
+  return 1;
+}
+
+int AFXAPI AfxPrinterStartPage(HDC hDC) {
+  PrintJob* job = JobOf(hDC);
+  if (!job || !job->inDoc || job->inPage) return SP_ERROR;
+  if (QImage* img = BitmapImage(job->bitmap)) img->fill(Qt::white);
+  job->inPage = true;
+  return 1;
+}
+
+int AFXAPI AfxPrinterEndPage(HDC hDC) {
+  PrintJob* job = JobOf(hDC);
+  if (!job || !job->inPage) return SP_ERROR;
+  QImage* img = BitmapImage(job->bitmap);
+  if (!img) return SP_ERROR;
+  if (job->pages > 0 && !job->printer->newPage()) return SP_ERROR;
+  QRect target(QPoint(0, 0), job->page);
+  job->painter->drawImage(target, *img);
+  ++job->pages;
+  job->inPage = false;
+  return 1;
+}
+
+int AFXAPI AfxPrinterEndDoc(HDC hDC) {
+  PrintJob* job = JobOf(hDC);
+  if (!job || !job->inDoc) return SP_ERROR;
+  if (job->inPage) AfxPrinterEndPage(hDC);
+  bool ok = job->painter->end();
+  job->painter.reset();
+  job->printer.reset();
+  job->inDoc = false;
+  return ok ? 1 : SP_ERROR;
+}
+
+int AFXAPI AfxPrinterAbortDoc(HDC hDC) {
+  PrintJob* job = JobOf(hDC);
+  if (!job || !job->inDoc) return SP_ERROR;
+  if (job->painter) job->painter->end();
+  job->painter.reset();
+  if (job->printer) job->printer->abort();
+  job->printer.reset();
+  job->inDoc = job->inPage = false;
+  // An aborted PDF is not left as if it were complete.
+  if (job->device.isEmpty() && !job->output.isEmpty()) QFile::remove(job->output);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// CPrintInfo
+
+CPrintInfo::CPrintInfo()
+    : m_pPD(new CPrintDialog(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOSELECTION)),
+      m_bDocObject(FALSE), m_dwFlags(0), m_bPreview(FALSE), m_bDirect(FALSE), m_bContinuePrinting(TRUE),
+      m_nCurPage(1), m_nNumPreviewPages(1), m_lpUserData(nullptr), m_rectDraw(0, 0, 0, 0) {
+  m_pPD->m_pd.nMinPage = 1;
+  m_pPD->m_pd.nMaxPage = 0xFFFF;
+  m_pPD->m_pd.nFromPage = 1;
+  m_pPD->m_pd.nToPage = 0xFFFF;
+  if (m_pPD->m_pd.nCopies == 0) m_pPD->m_pd.nCopies = 1;
+}
+
+CPrintInfo::~CPrintInfo() {
+  if (m_pPD->m_pd.hDC) {
+    AfxDeletePrinterDC(m_pPD->m_pd.hDC);
+    ::DeleteDC(m_pPD->m_pd.hDC);
+    m_pPD->m_pd.hDC = nullptr;
+  }
+  delete m_pPD;
+}
+
+void CPrintInfo::SetMinPage(UINT nMinPage) { m_pPD->m_pd.nMinPage = (WORD)nMinPage; }
+void CPrintInfo::SetMaxPage(UINT nMaxPage) { m_pPD->m_pd.nMaxPage = (WORD)nMaxPage; }
+UINT CPrintInfo::GetMinPage() const { return m_pPD->m_pd.nMinPage; }
+UINT CPrintInfo::GetMaxPage() const { return m_pPD->m_pd.nMaxPage; }
+UINT CPrintInfo::GetFromPage() const {
+  return (m_pPD->m_pd.Flags & PD_PAGENUMS) ? std::max<UINT>(m_pPD->m_pd.nFromPage, GetMinPage()) : GetMinPage();
+}
+UINT CPrintInfo::GetToPage() const {
+  return (m_pPD->m_pd.Flags & PD_PAGENUMS) ? std::min<UINT>(m_pPD->m_pd.nToPage, GetMaxPage()) : GetMaxPage();
+}
+
+// ---------------------------------------------------------------------------
+// The view's printing
+
+BOOL CView::OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting(pInfo); }
+
+BOOL CView::DoPreparePrinting(CPrintInfo* pInfo) {
+  CPrintDialog* pd = pInfo->m_pPD;
+  HDC hdc = nullptr;
+  if (pInfo->m_bDirect || pInfo->m_bPreview) {
+    // Direct printing and the preview use the default printer.
+    hdc = AfxCreatePrinterDC(nullptr, nullptr);
+  } else {
+    if (pd->DoModal() != IDOK) return FALSE;
+    hdc = pd->m_pd.hDC;
+    pd->m_pd.hDC = nullptr;
+    if (!AfxIsPrinterDC(hdc)) {
+      if (hdc) ::DeleteDC(hdc);
+      CString device = pd->GetDeviceName();
+      hdc = AfxCreatePrinterDC(device.IsEmpty() ? nullptr : (LPCTSTR)device, nullptr);
+    }
+  }
+  if (!hdc) {
+    AfxMessageBox("プリンタが見つかりません。プリンタの設定を確認してください。", MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  pd->m_pd.hDC = hdc;
+  return TRUE;
+}
+
+void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
+void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
+void CView::OnPrint(CDC* pDC, CPrintInfo*) { OnDraw(pDC); }
+
+BOOL CView::PrintDocument(CPrintInfo* pInfo) {
+  if (!OnPreparePrinting(pInfo)) return FALSE;
+  HDC hdc = pInfo->m_pPD->m_pd.hDC;
+  if (!hdc) return FALSE;
+  CString title = m_pDocument ? m_pDocument->GetTitle() : CString();
+  if (title.IsEmpty()) title = "無題";
+  // A PDF (or "print to file") needs a file name: the job's, else asked for.
+  CString output = pInfo->m_strOutputFile;
+  bool toFile = AfxIsPdfPrinterDC(hdc) || (pInfo->m_pPD->m_pd.Flags & PD_PRINTTOFILE);
+  if (toFile && output.IsEmpty()) {
+    if (pInfo->m_bPreview) {
+      QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+      output = A(QDir(dir).filePath(Q(title) + QStringLiteral("-preview.pdf")));
+    } else {
+      CFileDialog dlg(FALSE, "pdf", title + ".pdf", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
+                      "PDF ファイル (*.pdf)|*.pdf||", this);
+      if (dlg.DoModal() != IDOK) return FALSE;
+      output = dlg.GetPathName();
+    }
+  }
+  if (toFile) AfxSetPrinterOutput(hdc, output);
+  if (PrintJob* job = JobOf(hdc)) job->copies = pInfo->m_pPD->m_pd.nCopies;
+
+  CDC dc;
+  dc.Attach(hdc);
+  dc.m_bPrinting = TRUE;
+  OnBeginPrinting(&dc, pInfo);
+  BOOL ok = TRUE;
+  if (AfxPrinterStartDoc(hdc, title) <= 0) {
+    OnEndPrinting(&dc, pInfo);
+    dc.Detach();
+    AfxMessageBox("印刷を開始できませんでした。", MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  UINT from = pInfo->GetFromPage(), to = pInfo->GetToPage();
+  for (pInfo->m_nCurPage = from; pInfo->m_nCurPage <= to && ok; ++pInfo->m_nCurPage) {
+    int saved = dc.SaveDC();
+    OnPrepareDC(&dc, pInfo);
+    if (!pInfo->m_bContinuePrinting) {
+      dc.RestoreDC(saved);
+      break;
+    }
+    // The printable area in the view's logical units.
+    pInfo->m_rectDraw.SetRect(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
+    dc.DPtoLP(&pInfo->m_rectDraw);
+    if (AfxPrinterStartPage(hdc) <= 0) {
+      ok = FALSE;
+    } else {
+      OnPrint(&dc, pInfo);
+      if (AfxPrinterEndPage(hdc) <= 0) ok = FALSE;
+    }
+    dc.RestoreDC(saved);
+  }
+  OnEndPrinting(&dc, pInfo);
+  if (ok)
+    ok = AfxPrinterEndDoc(hdc) > 0;
+  else
+    AfxPrinterAbortDoc(hdc);
+  dc.Detach();
+  if (!ok) AfxMessageBox("印刷中にエラーが発生しました。", MB_ICONEXCLAMATION);
+  if (ok) pInfo->m_strOutputFile = output;
+  return ok;
+}
+
+void CView::OnFilePrint() {
+  CPrintInfo info;
+  const MSG* msg = GetCurrentMessage();
+  if (msg && msg->message == WM_COMMAND && LOWORD(msg->wParam) == ID_FILE_PRINT_DIRECT) info.m_bDirect = TRUE;
+  PrintDocument(&info);
+}
+
+// The preview is the document printed to a PDF file in the temporary folder
+// and opened with the desktop's viewer.
+void CView::OnFilePrintPreview() {
+  CPrintInfo info;
+  info.m_bPreview = TRUE;
+  if (!PrintDocument(&info)) return;
+  if (!AfxTestHook::IsInstalled())
+    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(info.m_strOutputFile)));
+}

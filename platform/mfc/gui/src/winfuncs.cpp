@@ -1,0 +1,571 @@
+// Win32 functions on window handles: state, geometry, text, the window
+// tree, focus and capture, properties and the scroll bars of a window.
+#include "internal.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtCore/QEventLoop>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPaintEvent>
+#include <QtGui/QScreen>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QApplication>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <set>
+
+using namespace afxq;
+
+namespace {
+std::string Upper(const char* s) {
+  std::string r = s ? s : "";
+  for (auto& c : r) c = (char)toupper((unsigned char)c);
+  return r;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Free functions on windows
+
+BOOL IsWindow(HWND hWnd) { return ImplOf(hWnd) != nullptr; }
+BOOL IsWindowVisible(HWND hWnd) {
+  QWidget* w = WidgetOf(hWnd);
+  if (!w) return FALSE;
+  // Visible when the window and its parents have the visible style.
+  for (CWnd::Impl* i = ImplOf(hWnd); i; i = (i->style & WS_CHILD) ? ImplOf(i->parent) : nullptr)
+    if (!i->widget || i->widget->isHidden()) return FALSE;
+  return TRUE;
+}
+BOOL IsWindowEnabled(HWND hWnd) {
+  QWidget* w = WidgetOf(hWnd);
+  return w && w->isEnabled();
+}
+BOOL IsChild(HWND hWndParent, HWND hWnd) {
+  for (CWnd::Impl* w = ImplOf(hWnd); w && (w->style & WS_CHILD); w = ImplOf(w->parent))
+    if (w->parent == hWndParent) return TRUE;
+  return FALSE;
+}
+BOOL IsIconic(HWND hWnd) { QWidget* w = WidgetOf(hWnd); return w && w->isMinimized(); }
+BOOL IsZoomed(HWND hWnd) { QWidget* w = WidgetOf(hWnd); return w && w->isMaximized(); }
+BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w || !w->widget) return FALSE;
+  BOOL wasDisabled = !w->widget->isEnabled();
+  bool was = w->widget->isEnabled();
+  w->widget->setEnabled(bEnable != FALSE);
+  if (bEnable) w->style &= ~WS_DISABLED;
+  else w->style |= WS_DISABLED;
+  if (was != (bEnable != FALSE)) ::SendMessage(hWnd, WM_ENABLE, bEnable, 0);
+  return wasDisabled;
+}
+BOOL ShowWindow(HWND hWnd, int nCmdShow) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w || !w->widget) return FALSE;
+  BOOL was = !w->widget->isHidden();
+  switch (nCmdShow) {
+    case SW_HIDE: w->widget->hide(); w->style &= ~WS_VISIBLE; break;
+    case SW_SHOWMINIMIZED: case SW_MINIMIZE: case SW_SHOWMINNOACTIVE: w->widget->showMinimized(); w->style |= WS_VISIBLE; break;
+    case SW_SHOWMAXIMIZED: w->widget->showMaximized(); w->style |= WS_VISIBLE; break;
+    case SW_RESTORE: w->widget->showNormal(); w->style |= WS_VISIBLE; break;
+    default: w->widget->show(); w->style |= WS_VISIBLE; break;
+  }
+  return was;
+}
+BOOL DestroyWindow(HWND hWnd) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  return w && w->wnd ? w->wnd->DestroyWindow() : FALSE;
+}
+BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL) {
+  QWidget* w = WidgetOf(hWnd);
+  if (!w) return FALSE;
+  w->setGeometry(X, Y, std::max(nWidth, 0), std::max(nHeight, 0));
+  return TRUE;
+}
+BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w || !w->widget) return FALSE;
+  QWidget* qw = w->widget.data();
+  if (!(uFlags & SWP_NOMOVE)) qw->move(X, Y);
+  if (!(uFlags & SWP_NOSIZE)) qw->resize(std::max(cx, 0), std::max(cy, 0));
+  if (!(uFlags & SWP_NOZORDER)) {
+    if (hWndInsertAfter == HWND_TOP || hWndInsertAfter == HWND_TOPMOST) qw->raise();
+    else if (hWndInsertAfter == HWND_BOTTOM) qw->lower();
+    else if (QWidget* after = WidgetOf(hWndInsertAfter)) qw->stackUnder(after);
+  }
+  if (uFlags & SWP_SHOWWINDOW) ::ShowWindow(hWnd, SW_SHOWNA);
+  if (uFlags & SWP_HIDEWINDOW) ::ShowWindow(hWnd, SW_HIDE);
+  return TRUE;
+}
+BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w || !w->widget || !lpRect) return FALSE;
+  QWidget* qw = w->widget.data();
+  QRect r;
+  if (qw->isWindow()) r = qw->frameGeometry();
+  else r = QRect(qw->mapToGlobal(QPoint(0, 0)), qw->size());
+  ::SetRect(lpRect, r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+  return TRUE;
+}
+BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
+  QWidget* qw = WidgetOf(hWnd);
+  if (!qw || !lpRect) return FALSE;
+  ::SetRect(lpRect, 0, 0, qw->width(), qw->height());
+  return TRUE;
+}
+BOOL ClientToScreen(HWND hWnd, LPPOINT p) {
+  QWidget* qw = WidgetOf(hWnd);
+  if (!qw || !p) return FALSE;
+  QPoint g = qw->mapToGlobal(QPoint(p->x, p->y));
+  p->x = g.x();
+  p->y = g.y();
+  return TRUE;
+}
+BOOL ScreenToClient(HWND hWnd, LPPOINT p) {
+  QWidget* qw = WidgetOf(hWnd);
+  if (!qw || !p) return FALSE;
+  QPoint l = qw->mapFromGlobal(QPoint(p->x, p->y));
+  p->x = l.x();
+  p->y = l.y();
+  return TRUE;
+}
+int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints) {
+  int dx = 0, dy = 0;
+  POINT o = {0, 0};
+  if (hWndFrom) ::ClientToScreen(hWndFrom, &o);
+  POINT t = {0, 0};
+  if (hWndTo) ::ClientToScreen(hWndTo, &t);
+  dx = o.x - t.x;
+  dy = o.y - t.y;
+  for (UINT i = 0; i < cPoints; ++i) {
+    lpPoints[i].x += dx;
+    lpPoints[i].y += dy;
+  }
+  return MAKELONG((WORD)(short)dx, (WORD)(short)dy);
+}
+BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w || !w->widget) return hWnd == nullptr;
+  MarkInvalid(w);
+  if (lpRect) w->widget->update(QRect(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top));
+  else w->widget->update();
+  return TRUE;
+}
+BOOL ValidateRect(HWND hWnd, const RECT*) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w) return FALSE;
+  MarkValid(w);
+  return TRUE;
+}
+BOOL UpdateWindow(HWND hWnd) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w) return FALSE;
+  PaintNow(w);
+  if (w->widget && w->widget->isVisible()) w->widget->repaint();
+  return TRUE;
+}
+BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN, UINT flags) {
+  if (flags & RDW_INVALIDATE) ::InvalidateRect(hWnd, lprcUpdate, (flags & RDW_ERASE) != 0);
+  if (flags & RDW_VALIDATE) ::ValidateRect(hWnd, lprcUpdate);
+  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) ::UpdateWindow(hWnd);
+  if (flags & RDW_ALLCHILDREN)
+    for (HWND c : ChildrenOf(hWnd)) ::RedrawWindow(c, nullptr, nullptr, flags);
+  return TRUE;
+}
+BOOL SetWindowText(HWND hWnd, LPCSTR lpString) { return (BOOL)::SendMessage(hWnd, WM_SETTEXT, 0, (LPARAM)(lpString ? lpString : "")); }
+int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount) {
+  if (!lpString || nMaxCount <= 0) return 0;
+  lpString[0] = 0;
+  return (int)::SendMessage(hWnd, WM_GETTEXT, (WPARAM)nMaxCount, (LPARAM)lpString);
+}
+int GetWindowTextLength(HWND hWnd) { return (int)::SendMessage(hWnd, WM_GETTEXTLENGTH, 0, 0); }
+int GetClassName(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w || !lpClassName || nMaxCount <= 0) return 0;
+  size_t n = std::min(w->className.size(), (size_t)nMaxCount - 1);
+  memcpy(lpClassName, w->className.data(), n);
+  lpClassName[n] = 0;
+  return (int)n;
+}
+HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
+  for (HWND c : ChildrenOf(hDlg)) {
+    CWnd::Impl* ci = ImplOf(c);
+    if (ci && (int)(short)ci->id == (int)(short)nIDDlgItem) return c;
+  }
+  return nullptr;
+}
+int GetDlgCtrlID(HWND hWnd) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  return w ? (int)w->id : 0;
+}
+BOOL SetDlgItemText(HWND hDlg, int nIDDlgItem, LPCSTR lpString) {
+  HWND h = ::GetDlgItem(hDlg, nIDDlgItem);
+  return h ? ::SetWindowText(h, lpString) : FALSE;
+}
+UINT GetDlgItemText(HWND hDlg, int nIDDlgItem, LPSTR lpString, int cchMax) {
+  HWND h = ::GetDlgItem(hDlg, nIDDlgItem);
+  if (!h) {
+    if (lpString && cchMax > 0) lpString[0] = 0;
+    return 0;
+  }
+  return (UINT)::GetWindowText(h, lpString, cchMax);
+}
+BOOL SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned) {
+  char buf[32];
+  if (bSigned) snprintf(buf, sizeof buf, "%d", (int)uValue);
+  else snprintf(buf, sizeof buf, "%u", uValue);
+  return ::SetDlgItemText(hDlg, nIDDlgItem, buf);
+}
+UINT GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL* lpTranslated, BOOL bSigned) {
+  char buf[64];
+  if (lpTranslated) *lpTranslated = FALSE;
+  if (!::GetDlgItem(hDlg, nIDDlgItem)) return 0;
+  ::GetDlgItemText(hDlg, nIDDlgItem, buf, sizeof buf);
+  const char* p = buf;
+  while (*p == ' ') ++p;
+  char* end = nullptr;
+  errno = 0;
+  long long v = bSigned ? strtoll(p, &end, 10) : (long long)strtoull(p, &end, 10);
+  while (end && *end == ' ') ++end;
+  if (!end || end == p || *end || errno) return 0;
+  if (bSigned ? (v < INT32_MIN || v > INT32_MAX) : (v < 0 || v > (long long)UINT32_MAX)) return 0;
+  if (!bSigned && *p == '-') return 0;
+  if (lpTranslated) *lpTranslated = TRUE;
+  return (UINT)v;
+}
+BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck) {
+  HWND h = ::GetDlgItem(hDlg, nIDButton);
+  if (!h) return FALSE;
+  ::SendMessage(h, BM_SETCHECK, uCheck, 0);
+  return TRUE;
+}
+UINT IsDlgButtonChecked(HWND hDlg, int nIDButton) {
+  HWND h = ::GetDlgItem(hDlg, nIDButton);
+  return h ? (UINT)::SendMessage(h, BM_GETCHECK, 0, 0) : 0;
+}
+BOOL CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton) {
+  for (int id = nIDFirstButton; id <= nIDLastButton; ++id)
+    if (HWND h = ::GetDlgItem(hDlg, id)) ::SendMessage(h, BM_SETCHECK, id == nIDCheckButton ? BST_CHECKED : BST_UNCHECKED, 0);
+  return TRUE;
+}
+LRESULT SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  HWND h = ::GetDlgItem(hDlg, nIDDlgItem);
+  return h ? ::SendMessage(h, Msg, wParam, lParam) : 0;
+}
+HWND GetParent(HWND hWnd) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w) return nullptr;
+  return (w->style & WS_CHILD) ? w->parent : w->owner;
+}
+HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
+  CWnd::Impl* w = ImplOf(hWndChild);
+  if (!w) return nullptr;
+  HWND old = w->parent;
+  QWidget* np = WidgetOf(hWndNewParent);
+  if (np && w->widget) {
+    bool vis = !w->widget->isHidden();
+    w->widget->setParent(np);
+    if (vis) w->widget->show();
+    w->parent = hWndNewParent;
+  }
+  return old;
+}
+HWND GetAncestor(HWND hwnd, UINT gaFlags) {
+  if (gaFlags == GA_PARENT) return ::GetParent(hwnd);
+  CWnd* top = CWnd::FromHandle(hwnd) ? CWnd::FromHandle(hwnd)->GetTopLevelParent() : nullptr;
+  if (gaFlags == GA_ROOTOWNER && top) top = top->GetTopLevelOwner();
+  return top->GetSafeHwnd();
+}
+HWND GetWindow(HWND hWnd, UINT uCmd) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w) return nullptr;
+  if (uCmd == GW_CHILD) {
+    auto c = ChildrenOf(hWnd);
+    return c.empty() ? nullptr : c.front();
+  }
+  if (uCmd == GW_OWNER) return w->owner;
+  std::vector<HWND> sib = (w->style & WS_CHILD) ? ChildrenOf(w->parent) : std::vector<HWND>{};
+  auto it = std::find(sib.begin(), sib.end(), hWnd);
+  if (it == sib.end()) return nullptr;
+  switch (uCmd) {
+    case GW_HWNDFIRST: return sib.front();
+    case GW_HWNDLAST: return sib.back();
+    case GW_HWNDNEXT: return it + 1 == sib.end() ? nullptr : *(it + 1);
+    case GW_HWNDPREV: return it == sib.begin() ? nullptr : *(it - 1);
+    default: return nullptr;
+  }
+}
+HWND GetTopWindow(HWND hWnd) { return ::GetWindow(hWnd, GW_CHILD); }
+
+LONG GetWindowLong(HWND hWnd, int nIndex) { return (LONG)GetWindowLongPtr(hWnd, nIndex); }
+LONG SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong) { return (LONG)SetWindowLongPtr(hWnd, nIndex, dwNewLong); }
+LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w) return 0;
+  switch (nIndex) {
+    case GWL_STYLE: return (LONG_PTR)(LONG)w->style;
+    case GWL_EXSTYLE: return (LONG_PTR)(LONG)w->exStyle;
+    case GWL_ID: return (LONG_PTR)w->id;
+    case GWL_USERDATA: return w->userData;
+    case GWL_HWNDPARENT: return (LONG_PTR)::GetParent(hWnd);
+    default: return 0;
+  }
+}
+LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR v) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w) return 0;
+  LONG_PTR old = GetWindowLongPtr(hWnd, nIndex);
+  switch (nIndex) {
+    case GWL_STYLE: {
+      DWORD ns = (DWORD)v;
+      DWORD changed = ns ^ w->style;
+      w->style = ns;
+      if (w->widget) {
+        if (changed & WS_VISIBLE) w->widget->setVisible((ns & WS_VISIBLE) != 0);
+        if (changed & WS_DISABLED) w->widget->setEnabled(!(ns & WS_DISABLED));
+      }
+      if (w->control) w->control->OnStyleChanged(w);
+      break;
+    }
+    case GWL_EXSTYLE: w->exStyle = (DWORD)v; break;
+    case GWL_ID: w->id = (UINT)v; break;
+    case GWL_USERDATA: w->userData = v; break;
+    default: break;
+  }
+  return old;
+}
+
+namespace {
+std::string PropKey(LPCSTR s) {
+  if (IS_INTRESOURCE(s)) return "#" + std::to_string((UINT)(ULONG_PTR)s);
+  return Upper(s);
+}
+}  // namespace
+BOOL SetProp(HWND hWnd, LPCSTR lpString, HANDLE hData) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w || !lpString) return FALSE;
+  w->props[PropKey(lpString)] = hData;
+  return TRUE;
+}
+HANDLE GetProp(HWND hWnd, LPCSTR lpString) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w || !lpString) return nullptr;
+  auto it = w->props.find(PropKey(lpString));
+  return it == w->props.end() ? nullptr : it->second;
+}
+HANDLE RemoveProp(HWND hWnd, LPCSTR lpString) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w || !lpString) return nullptr;
+  auto it = w->props.find(PropKey(lpString));
+  if (it == w->props.end()) return nullptr;
+  HANDLE h = it->second;
+  w->props.erase(it);
+  return h;
+}
+
+HWND SetFocus(HWND hWnd) {
+  HWND old = ::GetFocus();
+  QWidget* w = WidgetOf(hWnd);
+  if (w) {
+    QWidget* target = w->focusProxy() ? w->focusProxy() : w;
+    if (w->window()->isVisible()) target->setFocus(Qt::OtherFocusReason);
+    else {
+      // Not shown yet (or offscreen): move the focus record directly.
+      target->setFocus(Qt::OtherFocusReason);
+    }
+  }
+  return old;
+}
+HWND GetFocus() {
+  QWidget* f = QApplication::focusWidget();
+  return HandleOfWidget(f);
+}
+HWND SetCapture(HWND hWnd) {
+  HWND old = g_capture;
+  g_capture = hWnd;
+  return old;
+}
+BOOL ReleaseCapture() {
+  HWND old = g_capture;
+  g_capture = nullptr;
+  if (old) ::SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+  return TRUE;
+}
+HWND GetCapture() { return ImplOf(g_capture) ? g_capture : nullptr; }
+HWND GetForegroundWindow() {
+  QWidget* a = QApplication::activeWindow();
+  if (a) return HandleOfWidget(a);
+  // Offscreen there may be no active window: the newest visible top-level window.
+  auto all = AllWindows();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (!((*it)->style & WS_CHILD) && (*it)->widget && (*it)->widget->isVisible()) return (*it)->Handle();
+  return nullptr;
+}
+BOOL SetForegroundWindow(HWND hWnd) {
+  QWidget* w = WidgetOf(hWnd);
+  if (!w) return FALSE;
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->window()->raise();
+  w->window()->activateWindow();
+  // Activation through the platform arrives later; the focus of the new
+  // active window is needed now (GetFocus right after showing a dialog).
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+  if (w->window()->isVisible()) QApplication::setActiveWindow(w->window());
+  QT_WARNING_POP
+  return TRUE;
+}
+HWND GetActiveWindow() { return ::GetForegroundWindow(); }
+HWND SetActiveWindow(HWND hWnd) {
+  HWND old = ::GetActiveWindow();
+  ::SetForegroundWindow(hWnd);
+  return old;
+}
+BOOL BringWindowToTop(HWND hWnd) {
+  QWidget* w = WidgetOf(hWnd);
+  if (!w) return FALSE;
+  w->raise();
+  return TRUE;
+}
+HWND GetDesktopWindow() { return nullptr; }
+HWND FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName) {
+  for (CWnd::Impl* w : AllWindows()) {
+    if (w->style & WS_CHILD) continue;
+    if (lpClassName && Upper(lpClassName) != Upper(w->className.c_str())) continue;
+    if (lpWindowName) {
+      char buf[512];
+      ::GetWindowText(w->Handle(), buf, sizeof buf);
+      if (strcmp(buf, lpWindowName) != 0) continue;
+    }
+    return w->Handle();
+  }
+  return nullptr;
+}
+BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
+  for (CWnd::Impl* w : AllWindows())
+    if (!(w->style & WS_CHILD) && ImplOf(w->Handle()))
+      if (!lpEnumFunc(w->Handle(), lParam)) return FALSE;
+  return TRUE;
+}
+BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam) {
+  for (HWND c : ChildrenOf(hWndParent)) {
+    if (!ImplOf(c)) continue;
+    if (!lpEnumFunc(c, lParam)) return FALSE;
+    if (!EnumChildWindows(c, lpEnumFunc, lParam)) return FALSE;
+  }
+  return TRUE;
+}
+HWND WindowFromPoint(POINT Point) {
+  QWidget* w = QApplication::widgetAt(QPoint(Point.x, Point.y));
+  return HandleOfWidget(w);
+}
+HWND ChildWindowFromPoint(HWND hWndParent, POINT Point) {
+  for (HWND c : ChildrenOf(hWndParent)) {
+    QWidget* cw = WidgetOf(c);
+    if (cw && cw->geometry().contains(QPoint(Point.x, Point.y))) return c;
+  }
+  RECT rc;
+  ::GetClientRect(hWndParent, &rc);
+  return ::PtInRect(&rc, Point) ? hWndParent : nullptr;
+}
+DWORD GetWindowThreadProcessId(HWND, LPDWORD lpdwProcessId) {
+  if (lpdwProcessId) *lpdwProcessId = (DWORD)getpid();
+  return 1;
+}
+BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* p) {
+  QWidget* w = WidgetOf(hWnd);
+  if (!w || !p) return FALSE;
+  p->length = sizeof(WINDOWPLACEMENT);
+  p->flags = 0;
+  p->showCmd = w->isHidden() ? SW_HIDE : w->isMinimized() ? SW_SHOWMINIMIZED : w->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  p->ptMinPosition = {-1, -1};
+  p->ptMaxPosition = {-1, -1};
+  QRect r = w->isWindow() ? w->normalGeometry() : w->geometry();
+  if (!r.isValid()) r = w->geometry();
+  ::SetRect(&p->rcNormalPosition, r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+  return TRUE;
+}
+BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* p) {
+  QWidget* w = WidgetOf(hWnd);
+  if (!w || !p) return FALSE;
+  const RECT& r = p->rcNormalPosition;
+  w->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  ::ShowWindow(hWnd, (int)p->showCmd);
+  return TRUE;
+}
+BOOL FlashWindow(HWND hWnd, BOOL) {
+  if (QWidget* w = WidgetOf(hWnd)) QApplication::alert(w);
+  return TRUE;
+}
+
+// Scroll bars of a window: kept as values (windows here scroll their own
+// content; the suite reads and writes the positions).
+static SCROLLINFO* ScrollOf(HWND hWnd, int nBar) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w) return nullptr;
+  if (nBar == SB_CTL) return nullptr;
+  return &w->scroll[nBar == SB_VERT ? 1 : 0];
+}
+int SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL) {
+  if (nBar == SB_CTL) return (int)::SendMessage(hwnd, SBM_SETSCROLLINFO, TRUE, (LPARAM)lpsi);
+  SCROLLINFO* s = ScrollOf(hwnd, nBar);
+  if (!s || !lpsi) return 0;
+  if (lpsi->fMask & SIF_RANGE) { s->nMin = lpsi->nMin; s->nMax = lpsi->nMax; }
+  if (lpsi->fMask & SIF_PAGE) s->nPage = lpsi->nPage;
+  if (lpsi->fMask & SIF_POS) s->nPos = lpsi->nPos;
+  int maxPos = s->nMax - std::max((int)s->nPage - 1, 0);
+  s->nPos = std::max(s->nMin, std::min(s->nPos, std::max(maxPos, s->nMin)));
+  return s->nPos;
+}
+BOOL GetScrollInfo(HWND hwnd, int nBar, LPSCROLLINFO lpsi) {
+  if (nBar == SB_CTL) return (BOOL)::SendMessage(hwnd, SBM_GETSCROLLINFO, 0, (LPARAM)lpsi);
+  SCROLLINFO* s = ScrollOf(hwnd, nBar);
+  if (!s || !lpsi) return FALSE;
+  if (lpsi->fMask & SIF_RANGE) { lpsi->nMin = s->nMin; lpsi->nMax = s->nMax; }
+  if (lpsi->fMask & SIF_PAGE) lpsi->nPage = s->nPage;
+  if (lpsi->fMask & SIF_POS) lpsi->nPos = s->nPos;
+  if (lpsi->fMask & SIF_TRACKPOS) lpsi->nTrackPos = s->nPos;
+  return TRUE;
+}
+int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw) {
+  SCROLLINFO si = {sizeof si, SIF_POS, 0, 0, 0, 0, 0};
+  int old = ::GetScrollPos(hWnd, nBar);
+  si.nPos = nPos;
+  ::SetScrollInfo(hWnd, nBar, &si, bRedraw);
+  return old;
+}
+int GetScrollPos(HWND hWnd, int nBar) {
+  SCROLLINFO si = {sizeof si, SIF_POS, 0, 0, 0, 0, 0};
+  ::GetScrollInfo(hWnd, nBar, &si);
+  return si.nPos;
+}
+BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw) {
+  SCROLLINFO si = {sizeof si, SIF_RANGE, nMinPos, nMaxPos, 0, 0, 0};
+  ::SetScrollInfo(hWnd, nBar, &si, bRedraw);
+  return TRUE;
+}
+BOOL GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos) {
+  SCROLLINFO si = {sizeof si, SIF_RANGE, 0, 0, 0, 0, 0};
+  ::GetScrollInfo(hWnd, nBar, &si);
+  if (lpMinPos) *lpMinPos = si.nMin;
+  if (lpMaxPos) *lpMaxPos = si.nMax;
+  return TRUE;
+}
+BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w) return FALSE;
+  DWORD bits = wBar == SB_HORZ ? WS_HSCROLL : wBar == SB_VERT ? WS_VSCROLL : (WS_HSCROLL | WS_VSCROLL);
+  if (bShow) w->style |= bits;
+  else w->style &= ~bits;
+  return TRUE;
+}
+BOOL EnableScrollBar(HWND, UINT, UINT) { return TRUE; }
+
+// CFrameWnd lives in frame_core.cpp with documents and views.

@@ -1,0 +1,885 @@
+// Standard and common controls driven like a user would (Qt input events on
+// the control's widget), checked through the notifications their parent
+// receives and through the controls' own messages.
+#include <afxwin.h>
+#include <afxcmn.h>
+#include <afxtesthook.h>
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QWidget>
+
+#include <afxext.h>
+
+#include "resource.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Note {
+  UINT id;
+  UINT code;
+  HWND from;
+  int item;       // list view item / tree item text index, -1 when none
+  UINT newState;  // list view state after the change
+};
+
+// A parent window recording the WM_COMMAND and WM_NOTIFY it receives.
+class Host : public CWnd {
+ public:
+  std::vector<Note> notes;
+  bool vetoTreeSelection = false;
+  bool acceptLabel = false;
+  bool vetoTab = false;
+  bool vetoExpand = false;
+  std::string editedLabel;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    notes.push_back({LOWORD(wParam), HIWORD(wParam), (HWND)lParam, -1, 0});
+    return TRUE;
+  }
+  BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) override {
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    Note n{(UINT)hdr->idFrom, hdr->code, hdr->hwndFrom, -1, 0};
+    if (hdr->code == (UINT)LVN_ITEMCHANGED || hdr->code == (UINT)LVN_ITEMCHANGING) {
+      auto* lv = reinterpret_cast<NMLISTVIEW*>(lParam);
+      n.item = lv->iItem;
+      n.newState = lv->uNewState;
+    }
+    if (hdr->code == (UINT)TVN_SELCHANGED || hdr->code == (UINT)TVN_SELCHANGING) {
+      auto* tv = reinterpret_cast<NMTREEVIEW*>(lParam);
+      n.item = (int)tv->itemNew.lParam;
+      if (hdr->code == (UINT)TVN_SELCHANGING && vetoTreeSelection) {
+        *pResult = TRUE;
+        notes.push_back(n);
+        return TRUE;
+      }
+    }
+    notes.push_back(n);
+    *pResult = 0;
+    if (hdr->code == (UINT)TCN_SELCHANGING) *pResult = vetoTab;
+    if (hdr->code == (UINT)TVN_ITEMEXPANDING) *pResult = vetoExpand;
+    if (hdr->code == (UINT)TVN_ENDLABELEDIT) {
+      auto* di = reinterpret_cast<NMTVDISPINFO*>(lParam);
+      editedLabel = di->item.pszText ? di->item.pszText : "(cancelled)";
+      *pResult = acceptLabel;
+    }
+    return TRUE;
+  }
+  std::vector<UINT> Codes(UINT id) const {
+    std::vector<UINT> out;
+    for (const Note& n : notes)
+      if (n.id == id) out.push_back(n.code);
+    return out;
+  }
+};
+
+QWidget* W(CWnd* w) { return static_cast<QWidget*>(AfxGetQWidget(w->GetSafeHwnd())); }
+
+void Click(QWidget* target, QPoint at, bool dbl = false) {
+  QPointF p(at);
+  QPointF g(target->mapToGlobal(at));
+  QMouseEvent press(QEvent::MouseButtonPress, p, g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, p, g, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &release);
+  if (dbl) {
+    QMouseEvent d(QEvent::MouseButtonDblClick, p, g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &d);
+    QCoreApplication::sendEvent(target, &release);
+  }
+}
+void Click(CWnd* w) {
+  QWidget* q = W(w);
+  Click(q, q->rect().center());
+}
+void Key(QWidget* target, int key, const QString& text = QString()) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(target, &release);
+}
+// Types UTF-8 text one character at a time.
+void Type(CWnd* w, const char* utf8) {
+  for (QChar c : QString::fromUtf8(utf8)) Key(W(w), Qt::Key_unknown, QString(c));
+}
+
+class Controls : public ::testing::Test {
+ protected:
+  Host host;
+  void SetUp() override {
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 480, 360, nullptr, nullptr));
+  }
+  void TearDown() override {
+    if (host.m_hWnd) host.DestroyWindow();
+  }
+};
+
+TEST_F(Controls, ButtonClickNotifiesParentWithIdAndHandle) {
+  CButton b;
+  ASSERT_TRUE(b.Create("押す", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 90, 35), &host, 101));
+  Click(&b);
+  ASSERT_EQ(host.notes.size(), 1u);
+  EXPECT_EQ(host.notes[0].id, 101u);
+  EXPECT_EQ(host.notes[0].code, (UINT)BN_CLICKED);
+  EXPECT_EQ(host.notes[0].from, b.m_hWnd);
+  // BM_CLICK goes the same way; a disabled button ignores it.
+  b.SendMessage(BM_CLICK);
+  b.EnableWindow(FALSE);
+  b.SendMessage(BM_CLICK);
+  EXPECT_EQ(host.Codes(101), (std::vector<UINT>{BN_CLICKED, BN_CLICKED}));
+}
+
+TEST_F(Controls, AutoRadioButtonsUncheckTheirGroupOnly) {
+  CButton r[5];
+  const DWORD radio = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
+  DWORD styles[5] = {radio | WS_GROUP, radio, radio, radio | WS_GROUP, radio};
+  for (int i = 0; i < 5; ++i)
+    ASSERT_TRUE(r[i].Create("r", styles[i], CRect(10, 10 + 25 * i, 120, 30 + 25 * i), &host, 200 + i));
+  r[0].SetCheck(BST_CHECKED);
+  r[3].SetCheck(BST_CHECKED);
+  Click(&r[2]);
+  EXPECT_EQ(r[0].GetCheck(), BST_UNCHECKED);
+  EXPECT_EQ(r[2].GetCheck(), BST_CHECKED);
+  EXPECT_EQ(r[3].GetCheck(), BST_CHECKED) << "the next group is not touched";
+  Click(&r[4]);
+  EXPECT_EQ(r[3].GetCheck(), BST_UNCHECKED);
+  EXPECT_EQ(r[2].GetCheck(), BST_CHECKED);
+  EXPECT_EQ(host.Codes(202), (std::vector<UINT>{BN_CLICKED}));
+  // CheckRadioButton and IsDlgButtonChecked see the same state.
+  EXPECT_TRUE(host.IsDlgButtonChecked(202));
+}
+
+TEST_F(Controls, CheckBoxStatesByStyle) {
+  struct Case {
+    DWORD style;
+    std::vector<int> afterClicks;
+  } cases[] = {
+      {BS_AUTOCHECKBOX, {BST_CHECKED, BST_UNCHECKED, BST_CHECKED}},
+      {BS_AUTO3STATE, {BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED}},
+      {BS_CHECKBOX, {BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED}},  // the parent sets the state
+  };
+  int id = 300;
+  for (const Case& c : cases) {
+    CButton b;
+    ASSERT_TRUE(b.Create("c", WS_CHILD | WS_VISIBLE | c.style, CRect(10, 10, 120, 30), &host, id));
+    for (size_t k = 0; k < c.afterClicks.size(); ++k) {
+      Click(&b);
+      EXPECT_EQ(b.GetCheck(), c.afterClicks[k]) << "style " << c.style << " click " << k;
+    }
+    EXPECT_EQ(host.Codes(id).size(), 3u);
+    b.DestroyWindow();
+    ++id;
+  }
+}
+
+// An owner-drawn button paints in DrawItem (reached through WM_DRAWITEM).
+class BlackButton : public CButton {
+ public:
+  int draws = 0;
+  void DrawItem(LPDRAWITEMSTRUCT dis) override {
+    ++draws;
+    EXPECT_EQ(dis->CtlType, (UINT)ODT_BUTTON);
+    ::FillRect(dis->hDC, &dis->rcItem, (HBRUSH)::GetStockObject(BLACK_BRUSH));
+  }
+};
+
+TEST_F(Controls, OwnerDrawButtonPaintsThroughDrawItem) {
+  BlackButton b;
+  ASSERT_TRUE(b.Create("od", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 60, 40), &host, 401));
+  QImage shot = W(&b)->grab().toImage();
+  EXPECT_GT(b.draws, 0);
+  EXPECT_EQ(shot.pixelColor(25, 15), QColor(0, 0, 0));
+  Click(&b);
+  EXPECT_EQ(host.Codes(401), (std::vector<UINT>{BN_CLICKED}));
+}
+
+TEST_F(Controls, EditTypingSendsUpdateThenChangeAndLimitsBytes) {
+  CEdit e;
+  ASSERT_TRUE(e.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(10, 10, 200, 34), &host, 500));
+  EXPECT_TRUE(host.notes.empty()) << "creation sends nothing";
+  e.LimitText(5);
+  Type(&e, u8"あい");
+  EXPECT_EQ(host.Codes(500), (std::vector<UINT>{EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}));
+  host.notes.clear();
+  Type(&e, u8"う");  // 2 more bytes would make 6
+  EXPECT_EQ(host.Codes(500), (std::vector<UINT>{EN_MAXTEXT}));
+  Type(&e, "x");
+  CString s;
+  e.GetWindowText(s);
+  EXPECT_STREQ((LPCTSTR)s, "あいx");
+  EXPECT_TRUE(e.GetModify());
+  // Positions are in bytes: after the two double-byte characters and 'x'.
+  int a = -1, b = -1;
+  e.GetSel(a, b);
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(b, 5);
+  e.SetSel(2, 4);
+  e.ReplaceSel("ABC");  // replaces "い"; still within... 1 byte over: truncated
+  e.GetWindowText(s);
+  EXPECT_STREQ((LPCTSTR)s, "あABx");
+  // Setting the text programmatically is not limited and clears the modified flag.
+  e.SetWindowText("0123456789");
+  EXPECT_EQ(e.GetWindowTextLength(), 10);
+  EXPECT_FALSE(e.GetModify());
+}
+
+TEST_F(Controls, EditStylesFilterTypedText) {
+  struct Case {
+    DWORD style;
+    const char* typed;
+    const char* expect;
+  } cases[] = {
+      {ES_NUMBER, "1a2-3", "123"},
+      {ES_UPPERCASE, "abC", "ABC"},
+      {ES_LOWERCASE, "AbC", "abc"},
+  };
+  int id = 510;
+  for (const Case& c : cases) {
+    CEdit e;
+    ASSERT_TRUE(e.Create(WS_CHILD | WS_VISIBLE | c.style, CRect(10, 10, 200, 34), &host, id++));
+    Type(&e, c.typed);
+    CString s;
+    e.GetWindowText(s);
+    EXPECT_STREQ((LPCTSTR)s, c.expect);
+    e.DestroyWindow();
+  }
+  CEdit ro;
+  ASSERT_TRUE(ro.Create(WS_CHILD | WS_VISIBLE | ES_READONLY, CRect(10, 10, 200, 34), &host, 520));
+  ro.SetWindowText("fixed");
+  Type(&ro, "zz");
+  CString s;
+  ro.GetWindowText(s);
+  EXPECT_STREQ((LPCTSTR)s, "fixed");
+}
+
+TEST_F(Controls, MultiLineEditLinesUseCrLf) {
+  CEdit e;
+  ASSERT_TRUE(e.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOHSCROLL | ES_WANTRETURN, CRect(10, 10, 300, 200),
+                       &host, 530));
+  e.SetWindowText("一行目\r\nsecond\r\n");
+  EXPECT_EQ(e.GetLineCount(), 3);
+  EXPECT_EQ(e.GetWindowTextLength(), 16);
+  char buf[32] = {};
+  int n = e.GetLine(1, buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, n), "second");
+  EXPECT_EQ(e.LineIndex(1), 8);
+  EXPECT_EQ(e.LineLength(0), 6);
+  EXPECT_EQ(e.LineFromChar(9), 1);
+}
+
+TEST_F(Controls, EditUndoAndClipboard) {
+  CEdit e;
+  ASSERT_TRUE(e.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 34), &host, 540));
+  Type(&e, "abc");
+  e.SetSel(0, 1);
+  e.Cut();
+  CString s;
+  e.GetWindowText(s);
+  EXPECT_STREQ((LPCTSTR)s, "bc");
+  e.SetSel(-1, 0);
+  e.SetSel(2, 2);
+  e.Paste();
+  e.GetWindowText(s);
+  EXPECT_STREQ((LPCTSTR)s, "bca");
+  EXPECT_TRUE(e.CanUndo());
+  EXPECT_TRUE(e.Undo());
+  e.GetWindowText(s);
+  EXPECT_STREQ((LPCTSTR)s, "bc");
+}
+
+TEST_F(Controls, SortedListBoxOrdersJapaneseLikeAnsiAndFinds) {
+  CListBox lb;
+  ASSERT_TRUE(lb.Create(WS_CHILD | WS_VISIBLE | LBS_SORT | LBS_NOTIFY | WS_VSCROLL, CRect(10, 10, 200, 200), &host, 600));
+  for (const char* s : {"さくら", "あさひ", "Beta", "alpha", "カメラ", "ｶﾒﾗ", "漢字"}) lb.AddString(s);
+  // Code page 932 byte order, ASCII case ignored: hiragana (0x82..),
+  // katakana (0x83..), kanji (0x8A..), then half-width katakana (0xB6).
+  const char* expect[] = {"alpha", "Beta", "あさひ", "さくら", "カメラ", "漢字", "ｶﾒﾗ"};
+  ASSERT_EQ(lb.GetCount(), 7);
+  for (int i = 0; i < 7; ++i) {
+    CString s;
+    lb.GetText(i, s);
+    EXPECT_STREQ((LPCTSTR)s, expect[i]) << i;
+  }
+  EXPECT_EQ(lb.FindString(-1, "BE"), 1);
+  EXPECT_EQ(lb.FindStringExact(-1, "ALPHA"), 0);
+  EXPECT_EQ(lb.FindStringExact(-1, "alp"), LB_ERR);
+  EXPECT_EQ(lb.FindString(4, "あ"), 2) << "the search wraps around";
+  EXPECT_EQ(lb.GetTextLen(2), 6);
+  lb.SetItemData(2, 77);
+  EXPECT_EQ(lb.GetItemData(2), 77u);
+  EXPECT_EQ(lb.InsertString(1, "zz"), 1) << "InsertString does not sort";
+  EXPECT_EQ(lb.DeleteString(1), 7);
+}
+
+TEST_F(Controls, ListBoxUserSelectionNotifiesProgrammaticDoesNot) {
+  CListBox lb;
+  ASSERT_TRUE(lb.Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY, CRect(10, 10, 200, 200), &host, 610));
+  for (const char* s : {"one", "two", "three"}) lb.AddString(s);
+  lb.SetCurSel(0);
+  EXPECT_TRUE(host.notes.empty());
+  CRect r;
+  ASSERT_NE(lb.GetItemRect(2, &r), LB_ERR);
+  auto* view = static_cast<QAbstractItemView*>(W(&lb));
+  Click(view->viewport(), view->viewport()->mapFrom(view, QPoint(r.CenterPoint().x, r.CenterPoint().y)));
+  EXPECT_EQ(lb.GetCurSel(), 2);
+  EXPECT_EQ(host.Codes(610), (std::vector<UINT>{LBN_SELCHANGE}));
+  EXPECT_EQ(lb.SelectString(-1, "tw"), 1);
+  EXPECT_EQ(host.Codes(610).size(), 1u);
+}
+
+TEST_F(Controls, MultiSelectionListBox) {
+  CListBox lb;
+  ASSERT_TRUE(lb.Create(WS_CHILD | WS_VISIBLE | LBS_EXTENDEDSEL, CRect(10, 10, 200, 200), &host, 620));
+  for (const char* s : {"a", "b", "c", "d"}) lb.AddString(s);
+  lb.SetSel(1);
+  lb.SetSel(3);
+  EXPECT_EQ(lb.GetSelCount(), 2);
+  int items[4] = {};
+  ASSERT_EQ(lb.GetSelItems(4, items), 2);
+  EXPECT_EQ(items[0], 1);
+  EXPECT_EQ(items[1], 3);
+  lb.SetSel(-1, FALSE);
+  EXPECT_EQ(lb.GetSelCount(), 0);
+  EXPECT_EQ(lb.SetCurSel(1), LB_ERR) << "SetCurSel is for single selection";
+}
+
+TEST_F(Controls, ComboSelectionAndDropDownNotifications) {
+  CComboBox cb;
+  ASSERT_TRUE(cb.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT, CRect(10, 10, 200, 200), &host, 700));
+  for (const char* s : {"東京", "大阪", "札幌"}) cb.AddString(s);
+  cb.SetCurSel(0);
+  EXPECT_TRUE(host.notes.empty());
+  Key(W(&cb), Qt::Key_Down);
+  EXPECT_EQ(cb.GetCurSel(), 1);
+  EXPECT_EQ(host.Codes(700), (std::vector<UINT>{CBN_SELCHANGE}));
+  CString s;
+  cb.GetLBText(cb.GetCurSel(), s);
+  CString shown;
+  cb.GetWindowText(shown);
+  EXPECT_EQ(s, shown);
+  EXPECT_EQ(cb.GetLBTextLen(1), 4);
+  host.notes.clear();
+  cb.ShowDropDown(TRUE);
+  EXPECT_TRUE(cb.GetDroppedState());
+  cb.ShowDropDown(FALSE);
+  EXPECT_FALSE(cb.GetDroppedState());
+  EXPECT_EQ(host.Codes(700), (std::vector<UINT>{CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}));
+}
+
+TEST_F(Controls, DropDownComboEditNotifiesAndLimits) {
+  CComboBox cb;
+  ASSERT_TRUE(cb.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 10, 200, 200), &host, 710));
+  cb.AddString("abc");
+  cb.LimitText(4);
+  QWidget* edit = W(&cb)->focusProxy() ? W(&cb)->focusProxy() : W(&cb);
+  for (QChar c : QString("xyz12")) Key(edit, Qt::Key_unknown, QString(c));
+  CString s;
+  cb.GetWindowText(s);
+  EXPECT_STREQ((LPCTSTR)s, "xyz1");
+  std::vector<UINT> codes = host.Codes(710);
+  ASSERT_GE(codes.size(), 2u);
+  EXPECT_EQ(codes[0], (UINT)CBN_EDITUPDATE);
+  EXPECT_EQ(codes[1], (UINT)CBN_EDITCHANGE);
+  EXPECT_EQ(cb.SelectString(-1, "AB"), 0);
+  cb.GetWindowText(s);
+  EXPECT_STREQ((LPCTSTR)s, "abc");
+}
+
+TEST_F(Controls, ScrollBarReportsToParentAndKeepsItsPosition) {
+  CScrollBar sb;
+  ASSERT_TRUE(sb.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, CRect(10, 10, 210, 27), &host, 800));
+  sb.SetScrollRange(0, 50);
+  sb.SetScrollPos(10);
+  EXPECT_EQ(sb.GetScrollPos(), 10);
+  SCROLLINFO si = {sizeof si, SIF_PAGE | SIF_POS | SIF_RANGE, 0, 100, 20, 95};
+  sb.SetScrollInfo(&si);
+  EXPECT_EQ(sb.GetScrollPos(), 81) << "clamped to max - page + 1";
+  EXPECT_EQ(sb.GetScrollLimit(), 81);
+}
+
+// ---- Common controls ----------------------------------------------------------------
+
+TEST_F(Controls, ListViewClickSelectsWithChangingChangedThenClick) {
+  CListCtrl lv;
+  ASSERT_TRUE(lv.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(10, 10, 400, 300), &host, 900));
+  lv.InsertColumn(0, "名前", LVCFMT_LEFT, 120);
+  lv.InsertColumn(1, "サイズ", LVCFMT_RIGHT, 80);
+  for (int i = 0; i < 3; ++i) {
+    char name[16];
+    snprintf(name, sizeof name, "item%d", i);
+    EXPECT_EQ(lv.InsertItem(i, name), i);
+    lv.SetItemText(i, 1, "10");
+    lv.SetItemData(i, 100 + i);
+  }
+  EXPECT_EQ(lv.GetItemText(1, 0), "item1");
+  EXPECT_EQ(lv.GetColumnWidth(1), 80);
+  host.notes.clear();
+  CRect r;
+  ASSERT_TRUE(lv.GetItemRect(1, &r, LVIR_BOUNDS));
+  auto* view = static_cast<QAbstractItemView*>(W(&lv));
+  Click(view->viewport(), view->viewport()->mapFrom(view, QPoint(r.left + 5, r.CenterPoint().y)));
+  EXPECT_EQ(lv.GetSelectedCount(), 1u);
+  EXPECT_EQ(lv.GetNextItem(-1, LVNI_SELECTED), 1);
+  EXPECT_EQ(lv.GetNextItem(-1, LVNI_FOCUSED), 1);
+  // Every change is announced before and after; the click comes last.
+  bool sawSelected = false;
+  for (const Note& n : host.notes)
+    if (n.code == (UINT)LVN_ITEMCHANGED && n.item == 1 && (n.newState & LVIS_SELECTED)) sawSelected = true;
+  EXPECT_TRUE(sawSelected);
+  ASSERT_FALSE(host.notes.empty());
+  EXPECT_EQ(host.notes.front().code, (UINT)LVN_ITEMCHANGING);
+  EXPECT_EQ(host.notes.back().code, (UINT)NM_CLICK);
+  // Programmatic state changes notify too; multi-selection walks in order.
+  host.notes.clear();
+  lv.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+  EXPECT_EQ(host.Codes(900), (std::vector<UINT>{LVN_ITEMCHANGING, LVN_ITEMCHANGED}));
+  std::vector<int> sel;
+  for (POSITION pos = lv.GetFirstSelectedItemPosition(); pos;) sel.push_back(lv.GetNextSelectedItem(pos));
+  EXPECT_EQ(sel, (std::vector<int>{1, 2}));
+  EXPECT_EQ(lv.HitTest(CPoint(r.left + 5, r.CenterPoint().y)), 1);
+}
+
+int CALLBACK ByDataDescending(LPARAM a, LPARAM b, LPARAM) { return (int)(b - a); }
+
+TEST_F(Controls, ListViewSortCheckboxesAndDelete) {
+  CListCtrl lv;
+  ASSERT_TRUE(lv.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(10, 10, 400, 300), &host, 910));
+  lv.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+  lv.InsertColumn(0, "c", LVCFMT_LEFT, 100);
+  for (int i = 0; i < 3; ++i) lv.InsertItem(LVIF_TEXT | LVIF_PARAM, i, i == 0 ? "a" : i == 1 ? "b" : "c", 0, 0, 0, i);
+  EXPECT_EQ(lv.GetExtendedStyle() & LVS_EX_CHECKBOXES, (DWORD)LVS_EX_CHECKBOXES);
+  EXPECT_FALSE(lv.GetCheck(0));
+  lv.SetCheck(1);
+  EXPECT_TRUE(lv.GetCheck(1));
+  ASSERT_TRUE(lv.SortItems(ByDataDescending, 0));
+  EXPECT_EQ(lv.GetItemText(0, 0), "c");
+  EXPECT_TRUE(lv.GetCheck(1)) << "the state moves with the item";
+  ASSERT_TRUE(lv.DeleteItem(0));
+  EXPECT_EQ(lv.GetItemCount(), 2);
+  EXPECT_FALSE(lv.DeleteItem(5));
+  host.notes.clear();
+  ASSERT_TRUE(lv.DeleteAllItems());
+  EXPECT_EQ(lv.GetItemCount(), 0);
+  EXPECT_EQ(host.Codes(910).front(), (UINT)LVN_DELETEALLITEMS);
+}
+
+TEST_F(Controls, TreeViewStructureAndUserSelection) {
+  CTreeCtrl tv;
+  ASSERT_TRUE(tv.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(10, 10, 300, 300), &host, 950));
+  HTREEITEM root = tv.InsertItem("工事");
+  HTREEITEM b = tv.InsertItem("b-写真", root, TVI_SORT);
+  HTREEITEM a = tv.InsertItem("a-図面", root, TVI_SORT);
+  HTREEITEM first = tv.InsertItem("0-表紙", root, TVI_FIRST);
+  tv.SetItemData(a, 1);
+  tv.SetItemData(b, 2);
+  EXPECT_EQ(tv.GetRootItem(), root);
+  EXPECT_EQ(tv.GetChildItem(root), first);
+  EXPECT_EQ(tv.GetNextSiblingItem(first), a);
+  EXPECT_EQ(tv.GetNextSiblingItem(a), b);
+  EXPECT_EQ(tv.GetPrevSiblingItem(b), a);
+  EXPECT_EQ(tv.GetParentItem(a), root);
+  EXPECT_TRUE(tv.ItemHasChildren(root));
+  EXPECT_FALSE(tv.ItemHasChildren(a));
+  EXPECT_EQ(tv.GetCount(), 4u);
+  tv.Expand(root, TVE_EXPAND);
+  EXPECT_TRUE(tv.GetItemState(root, TVIS_EXPANDED) & TVIS_EXPANDED);
+  EXPECT_TRUE(host.notes.empty()) << "Expand and inserts send nothing";
+
+  CRect r;
+  ASSERT_TRUE(tv.GetItemRect(b, &r, TRUE));
+  auto* view = static_cast<QAbstractItemView*>(W(&tv));
+  QPoint at = view->viewport()->mapFrom(view, QPoint(r.CenterPoint().x, r.CenterPoint().y));
+  Click(view->viewport(), at);
+  EXPECT_EQ(tv.GetSelectedItem(), b);
+  std::vector<UINT> codes = host.Codes(950);
+  ASSERT_GE(codes.size(), 2u);
+  EXPECT_EQ(codes[0], (UINT)TVN_SELCHANGING);
+  EXPECT_EQ(codes[1], (UINT)TVN_SELCHANGED);
+  EXPECT_EQ(host.notes[1].item, 2);
+  EXPECT_EQ(tv.HitTest(r.CenterPoint()), b);
+
+  // The parent may refuse a change.
+  host.vetoTreeSelection = true;
+  host.notes.clear();
+  EXPECT_FALSE(tv.SelectItem(a));
+  EXPECT_EQ(tv.GetSelectedItem(), b);
+  EXPECT_EQ(host.Codes(950), (std::vector<UINT>{TVN_SELCHANGING}));
+
+  EXPECT_TRUE(tv.DeleteItem(root));
+  EXPECT_EQ(tv.GetCount(), 0u);
+  EXPECT_EQ(tv.GetSelectedItem(), nullptr);
+}
+
+TEST_F(Controls, TreeLabelEditingAsksTheParent) {
+  CTreeCtrl tv;
+  ASSERT_TRUE(tv.Create(WS_CHILD | WS_VISIBLE | TVS_EDITLABELS, CRect(10, 10, 300, 300), &host, 955));
+  HTREEITEM item = tv.InsertItem("旧名");
+  for (bool accept : {false, true}) {
+    host.acceptLabel = accept;
+    host.notes.clear();
+    CEdit* edit = tv.EditLabel(item);
+    ASSERT_NE(edit, nullptr);
+    CString start;
+    edit->GetWindowText(start);
+    EXPECT_STREQ((LPCTSTR)start, "旧名");
+    edit->SetWindowText("");
+    Type(edit, u8"新名");
+    Key(W(edit), Qt::Key_Return);
+    EXPECT_EQ(host.Codes(955), (std::vector<UINT>{TVN_BEGINLABELEDIT, TVN_ENDLABELEDIT}));
+    EXPECT_EQ(host.editedLabel, "新名");
+    EXPECT_STREQ((LPCTSTR)tv.GetItemText(item), accept ? "新名" : "旧名") << "the parent's answer decides";
+    EXPECT_EQ(tv.GetEditControl(), nullptr);
+  }
+}
+
+TEST_F(Controls, BarsDockToTheirParentAndForwardCommands) {
+  CToolBar tb;
+  ASSERT_TRUE(tb.Create(&host));
+  const UINT ids[] = {3001, 0, 3002};
+  ASSERT_TRUE(tb.SetButtons(ids, 3));
+  EXPECT_EQ(tb.GetCount(), 3);
+  EXPECT_EQ(tb.CommandToIndex(3002), 2);
+  EXPECT_EQ(tb.GetButtonStyle(1), (UINT)TBBS_SEPARATOR);
+  CRect br;
+  tb.GetItemRect(2, &br);
+  QWidget* face = W(&tb)->childAt(br.CenterPoint().x, br.CenterPoint().y);
+  ASSERT_NE(face, nullptr);
+  Click(face, face->rect().center());
+  EXPECT_EQ(host.Codes(3002), (std::vector<UINT>{BN_CLICKED}));
+
+  CStatusBar sb;
+  ASSERT_TRUE(sb.Create(&host));
+  const UINT panes[] = {0, 4001};
+  ASSERT_TRUE(sb.SetIndicators(panes, 2));
+  sb.SetPaneInfo(1, 4001, SBPS_NORMAL, 60);
+  sb.SetPaneText(0, "準備完了");
+  sb.SetPaneText(1, "NUM");
+  EXPECT_EQ(sb.GetPaneText(0), "準備完了");
+  EXPECT_EQ(sb.CommandToIndex(4001), 1);
+  CRect tr, sr, hr;
+  tb.GetWindowRect(&tr);
+  sb.GetWindowRect(&sr);
+  host.GetWindowRect(&hr);
+  EXPECT_EQ(tr.top, hr.top);
+  EXPECT_EQ(sr.bottom, hr.bottom);
+  host.SetWindowPos(nullptr, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER);
+  sb.GetWindowRect(&sr);
+  host.GetWindowRect(&hr);
+  EXPECT_EQ(sr.bottom, hr.bottom) << "the status bar follows the parent's size";
+  EXPECT_EQ(sr.Width(), hr.Width());
+
+  CDialogBar db;
+  ASSERT_TRUE(db.Create(&host, IDD_BARE, CBRS_TOP, 4100));
+  CWnd* button = db.GetDlgItem(IDCANCEL);
+  ASSERT_NE(button, nullptr);
+  EXPECT_GT(db.m_sizeDefault.cx, 120);
+  button->SendMessage(BM_CLICK);
+  EXPECT_EQ(host.Codes(IDCANCEL), (std::vector<UINT>{BN_CLICKED})) << "the bar passes its controls' commands on";
+}
+
+TEST_F(Controls, DateTimeRoundTripsAndReportsUserChanges) {
+  CDateTimeCtrl dt;
+  ASSERT_TRUE(dt.Create(WS_CHILD | WS_VISIBLE | DTS_SHOWNONE | DTS_SHORTDATEFORMAT, CRect(10, 10, 200, 34), &host, 960));
+  CTime t(2024, 2, 29, 13, 45, 10);
+  ASSERT_TRUE(dt.SetTime(&t));
+  CTime back;
+  ASSERT_EQ(dt.GetTime(back), (DWORD)GDT_VALID);
+  EXPECT_EQ(back, t);
+  SYSTEMTIME st = {};
+  ASSERT_EQ(dt.GetTime(&st), (DWORD)GDT_VALID);
+  EXPECT_EQ(st.wYear, 2024);
+  EXPECT_EQ(st.wMonth, 2);
+  EXPECT_EQ(st.wDay, 29);
+  EXPECT_EQ(st.wDayOfWeek, 4);  // Thursday
+#ifdef AFX_HAS_OLEDATETIME
+  COleDateTime ole(1999, 12, 31, 23, 59, 0);
+  ASSERT_TRUE(dt.SetTime(ole));
+  COleDateTime oleBack;
+  ASSERT_TRUE(dt.GetTime(oleBack));
+  EXPECT_EQ(oleBack.GetYear(), 1999);
+  EXPECT_EQ(oleBack.GetMinute(), 59);
+#endif
+  EXPECT_TRUE(host.notes.empty()) << "SetTime does not notify";
+  ASSERT_TRUE(dt.SetTime((LPSYSTEMTIME) nullptr));
+  EXPECT_EQ(dt.GetTime(&st), (DWORD)GDT_NONE);
+  ASSERT_TRUE(dt.SetTime(&t));
+  auto* edit = W(&dt)->findChild<QDateTimeEdit*>();
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
+  Key(edit, Qt::Key_Up);
+  EXPECT_EQ(host.Codes(960), (std::vector<UINT>{DTN_DATETIMECHANGE}));
+  ASSERT_TRUE(dt.SetFormat("yyyy'年'MM'月'dd'日'"));
+  EXPECT_EQ(edit->displayFormat(), QString::fromUtf8(u8"yyyy'年'MM'月'dd'日'"));
+}
+
+TEST_F(Controls, SpinWithAutoBuddyWritesTheNumber) {
+  CEdit e;
+  ASSERT_TRUE(e.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 110, 34), &host, 970));
+  CSpinButtonCtrl spin;
+  ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT,
+                          CRect(0, 0, 16, 24), &host, 971));
+  EXPECT_EQ(spin.GetBuddy(), &e);
+  CRect er, sr;
+  e.GetWindowRect(&er);
+  spin.GetWindowRect(&sr);
+  EXPECT_EQ(sr.right, er.right + sr.Width()) << "the buddy gave up the room of the arrows";
+  spin.SetRange(0, 10);
+  spin.SetPos(5);
+  CString s;
+  e.GetWindowText(s);
+  EXPECT_STREQ((LPCTSTR)s, "5");
+  host.notes.clear();
+  auto* up = W(&spin)->findChild<QToolButton*>("up");
+  ASSERT_NE(up, nullptr);
+  up->click();
+  e.GetWindowText(s);
+  EXPECT_STREQ((LPCTSTR)s, "6");
+  EXPECT_EQ(host.Codes(971), (std::vector<UINT>{UDN_DELTAPOS}));
+  e.SetWindowText("9");
+  EXPECT_EQ(LOWORD(spin.GetPos()), 9) << "the position follows the buddy's text";
+  up->click();
+  up->click();
+  EXPECT_EQ(LOWORD(spin.GetPos()), 10) << "held at the upper end";
+}
+
+TEST_F(Controls, TabProgressSliderAndStatus) {
+  CTabCtrl tab;
+  ASSERT_TRUE(tab.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 300, 200), &host, 980));
+  tab.InsertItem(0, "一般");
+  tab.InsertItem(1, "詳細");
+  EXPECT_EQ(tab.GetItemCount(), 2);
+  EXPECT_EQ(tab.GetCurSel(), 0);
+  EXPECT_EQ(tab.SetCurSel(1), 0);
+  CRect page(0, 0, 290, 190);
+  tab.AdjustRect(FALSE, &page);
+  CRect outer = page;
+  tab.AdjustRect(TRUE, &outer);
+  EXPECT_EQ(outer, CRect(0, 0, 290, 190));
+  EXPECT_GT(page.top, 0);
+
+  CProgressCtrl pr;
+  ASSERT_TRUE(pr.Create(WS_CHILD | WS_VISIBLE, CRect(10, 210, 300, 230), &host, 981));
+  pr.SetRange32(0, 30);
+  pr.SetStep(20);
+  pr.StepIt();
+  EXPECT_EQ(pr.StepIt(), 20);
+  EXPECT_EQ(pr.GetPos(), 10) << "stepping past the end wraps";
+
+  CSliderCtrl sl;
+  ASSERT_TRUE(sl.Create(WS_CHILD | WS_VISIBLE | TBS_HORZ, CRect(10, 240, 300, 270), &host, 982));
+  sl.SetRange(0, 8);
+  sl.SetPos(20);
+  EXPECT_EQ(sl.GetPos(), 8);
+
+  CStatusBarCtrl sb;
+  ASSERT_TRUE(sb.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), &host, 983));
+  int parts[] = {100, -1};
+  sb.SetParts(2, parts);
+  sb.SetText("準備完了", 1, 0);
+  EXPECT_EQ(sb.GetText(1), "準備完了");
+  EXPECT_EQ(sb.GetParts(0, nullptr), 2);
+}
+
+TEST_F(Controls, ImageListDrawsThroughItsMask) {
+  CImageList il;
+  ASSERT_TRUE(il.Create(4, 4, ILC_COLOR24 | ILC_MASK, 2, 2));
+  // Two 4x4 images side by side: red with a magenta (mask colour) corner, blue.
+  DWORD bits[4 * 8];
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) bits[y * 8 + x] = x < 4 ? 0x00FF0000 : 0x000000FF;
+  bits[0] = 0x00FF00FF;
+  CBitmap strip;
+  ASSERT_TRUE(strip.CreateBitmap(8, 4, 1, 32, bits));
+  EXPECT_EQ(il.Add(&strip, RGB(255, 0, 255)), 0);
+  EXPECT_EQ(il.GetImageCount(), 2);
+
+  CDC mem;
+  ASSERT_TRUE(mem.CreateCompatibleDC(nullptr));
+  CBitmap target;
+  ASSERT_TRUE(target.CreateBitmap(8, 8, 1, 32, nullptr));
+  CBitmap* old = mem.SelectObject(&target);
+  mem.FillSolidRect(0, 0, 8, 8, RGB(255, 255, 255));
+  ASSERT_TRUE(il.Draw(&mem, 0, CPoint(2, 2), ILD_TRANSPARENT));
+  EXPECT_EQ(mem.GetPixel(2, 2), RGB(255, 255, 255)) << "masked pixel keeps the background";
+  EXPECT_EQ(mem.GetPixel(3, 3), RGB(255, 0, 0));
+  ASSERT_TRUE(il.Draw(&mem, 1, CPoint(0, 0), ILD_NORMAL));
+  EXPECT_EQ(mem.GetPixel(0, 0), RGB(0, 0, 255));
+  mem.SelectObject(old);
+
+  EXPECT_TRUE(il.Remove(0));
+  EXPECT_EQ(il.GetImageCount(), 1);
+  HICON icon = il.ExtractIcon(0);
+  EXPECT_NE(icon, nullptr);
+  EXPECT_EQ(il.Add(icon), 1);
+  IMAGEINFO info = {};
+  ASSERT_TRUE(il.GetImageInfo(1, &info));
+  EXPECT_EQ(info.rcImage.left, 4);
+  EXPECT_FALSE(il.Draw(&mem, 7, CPoint(0, 0), ILD_NORMAL));
+}
+
+class TallList : public CListBox {
+ public:
+  std::vector<UINT> drawn;
+  void MeasureItem(LPMEASUREITEMSTRUCT mis) override { mis->itemHeight = 30; }
+  void DrawItem(LPDRAWITEMSTRUCT dis) override {
+    drawn.push_back(dis->itemID);
+    EXPECT_EQ(dis->CtlType, (UINT)ODT_LISTBOX);
+    EXPECT_EQ(dis->rcItem.bottom - dis->rcItem.top, 30);
+  }
+};
+
+TEST_F(Controls, OwnerDrawListBoxMeasuresAndDrawsEachItem) {
+  TallList lb;
+  ASSERT_TRUE(lb.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, CRect(10, 10, 200, 200), &host, 630));
+  for (const char* s : {"a", "b", "c"}) lb.AddString(s);
+  EXPECT_EQ(lb.GetItemHeight(0), 30);
+  CRect r;
+  ASSERT_NE(lb.GetItemRect(1, &r), LB_ERR);
+  EXPECT_EQ(r.Height(), 30);
+  W(&lb)->grab();
+  EXPECT_EQ(lb.drawn, (std::vector<UINT>{0, 1, 2}));
+}
+
+TEST_F(Controls, StaticsNotifyOnlyWithSsNotifyAndHoldImages) {
+  struct Case {
+    DWORD style;
+    std::vector<UINT> codes;
+  } cases[] = {{SS_LEFT | SS_NOTIFY, {STN_CLICKED}}, {SS_LEFT, {}}};
+  UINT id = 640;
+  for (const Case& c : cases) {
+    CStatic st;
+    ASSERT_TRUE(st.Create("&ラベル", WS_CHILD | WS_VISIBLE | c.style, CRect(10, 10, 200, 30), &host, id));
+    Click(&st);
+    EXPECT_EQ(host.Codes(id), c.codes) << c.style;
+    CString s;
+    st.GetWindowText(s);
+    EXPECT_STREQ((LPCTSTR)s, "&ラベル");
+    ++id;
+  }
+  CStatic icon;
+  ASSERT_TRUE(icon.Create("", WS_CHILD | WS_VISIBLE | SS_ICON, CRect(10, 40, 42, 72), &host, 650));
+  HICON h = ::LoadIcon(nullptr, IDI_ASTERISK);
+  EXPECT_EQ(icon.SetIcon(h), nullptr);
+  EXPECT_EQ(icon.GetIcon(), h);
+}
+
+TEST_F(Controls, TabClickAsksBeforeChanging) {
+  CTabCtrl tab;
+  ASSERT_TRUE(tab.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 300, 200), &host, 985));
+  tab.InsertItem(0, "一般");
+  tab.InsertItem(1, "詳細");
+  auto* bar = W(&tab)->findChild<QTabBar*>();
+  ASSERT_NE(bar, nullptr);
+  CRect r;
+  ASSERT_TRUE(tab.GetItemRect(1, &r));
+  host.vetoTab = true;
+  Click(bar, bar->tabRect(1).center());
+  EXPECT_EQ(tab.GetCurSel(), 0);
+  EXPECT_EQ(host.Codes(985), (std::vector<UINT>{TCN_SELCHANGING}));
+  host.vetoTab = false;
+  host.notes.clear();
+  Click(bar, bar->tabRect(1).center());
+  EXPECT_EQ(tab.GetCurSel(), 1);
+  EXPECT_EQ(host.Codes(985), (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGE}));
+}
+
+TEST_F(Controls, IPAddressFields) {
+  CIPAddressCtrl ip;
+  ASSERT_TRUE(ip.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 34), &host, 990));
+  EXPECT_TRUE(ip.IsBlank());
+  ip.SetAddress(192, 168, 1, 20);
+  DWORD a = 0;
+  EXPECT_EQ(ip.GetAddress(a), 4);
+  EXPECT_EQ(a, (DWORD)MAKEIPADDRESS(192, 168, 1, 20));
+  CString s;
+  ip.GetWindowText(s);
+  EXPECT_STREQ((LPCTSTR)s, "192.168.1.20");
+  ip.ClearAddress();
+  EXPECT_TRUE(ip.IsBlank());
+}
+
+TEST_F(Controls, BitmapButtonSizesToItsBitmapAndDrawsIt) {
+  CBitmapButton b;
+  ASSERT_TRUE(b.Create("PIC", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 100, 100), &host, 660));
+  EXPECT_FALSE(b.LoadBitmaps("NO_SUCH_BITMAP"));
+  std::vector<DWORD> red(20 * 10, 0x00FF0000);
+  ASSERT_TRUE(b.m_bitmap.CreateBitmap(20, 10, 1, 32, red.data()));
+  b.SizeToContent();
+  CRect r;
+  b.GetWindowRect(&r);
+  EXPECT_EQ(r.Size(), CSize(20, 10));
+  QImage shot = W(&b)->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(5, 5), QColor(255, 0, 0));
+  Click(&b);
+  EXPECT_EQ(host.Codes(660), (std::vector<UINT>{BN_CLICKED}));
+}
+
+TEST_F(Controls, TreeUserExpansionCanBeRefused) {
+  CTreeCtrl tv;
+  ASSERT_TRUE(tv.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(10, 10, 300, 300), &host, 956));
+  HTREEITEM root = tv.InsertItem("root");
+  tv.InsertItem("child", root);
+  auto* view = static_cast<QTreeWidget*>(W(&tv));
+  view->expandItem(view->topLevelItem(0));  // as the user's click on the button does
+  EXPECT_EQ(host.Codes(956), (std::vector<UINT>{TVN_ITEMEXPANDING, TVN_ITEMEXPANDED}));
+  EXPECT_TRUE(tv.GetItemState(root, TVIS_EXPANDED) & TVIS_EXPANDED);
+  host.vetoExpand = true;
+  host.notes.clear();
+  view->collapseItem(view->topLevelItem(0));
+  EXPECT_EQ(host.Codes(956), (std::vector<UINT>{TVN_ITEMEXPANDING}));
+  EXPECT_TRUE(view->topLevelItem(0)->isExpanded()) << "the parent kept it open";
+  EXPECT_TRUE(tv.GetItemState(root, TVIS_EXPANDED) & TVIS_EXPANDED);
+  Key(view, Qt::Key_F2);
+  EXPECT_EQ(host.Codes(956).back(), (UINT)TVN_KEYDOWN);
+}
+
+TEST_F(Controls, ComboPickFromTheOpenListInWindowsOrder) {
+  CComboBox cb;
+  ASSERT_TRUE(cb.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 10, 200, 200), &host, 720));
+  for (const char* s : {"一", "二", "三"}) cb.AddString(s);
+  cb.ShowDropDown(TRUE);
+  auto* list = W(&cb)->findChild<QAbstractItemView*>();
+  ASSERT_NE(list, nullptr);
+  QRect item = list->visualRect(list->model()->index(2, 0));
+  Click(list->viewport(), item.center());
+  EXPECT_EQ(cb.GetCurSel(), 2);
+  EXPECT_FALSE(cb.GetDroppedState());
+  EXPECT_EQ(host.Codes(720), (std::vector<UINT>{CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE}));
+}
+
+TEST_F(Controls, DoubleClickNotifiesOnlyButtonsThatReportIt) {
+  struct Case {
+    DWORD style;
+    std::vector<UINT> codes;
+  } cases[] = {
+      {BS_AUTORADIOBUTTON, {BN_CLICKED, BN_DOUBLECLICKED}},
+      {BS_OWNERDRAW, {BN_CLICKED, BN_DOUBLECLICKED}},
+      {BS_PUSHBUTTON | BS_NOTIFY, {BN_CLICKED, BN_DOUBLECLICKED}},
+      {BS_PUSHBUTTON, {BN_CLICKED, BN_CLICKED}},  // a plain push button sees two clicks
+  };
+  UINT id = 670;
+  for (const Case& c : cases) {
+    BlackButton b;
+    ASSERT_TRUE(b.Create("d", WS_CHILD | WS_VISIBLE | c.style, CRect(10, 10, 90, 35), &host, id));
+    QWidget* q = W(&b);
+    Click(q, q->rect().center(), true);
+    std::vector<UINT> got;
+    for (UINT code : host.Codes(id))
+      if (code == (UINT)BN_CLICKED || code == (UINT)BN_DOUBLECLICKED) got.push_back(code);
+    EXPECT_EQ(got, c.codes) << "style " << c.style;
+    b.DestroyWindow();
+    ++id;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// Common dialogs and property sheets answered through the test hook.
+#include <afxwin.h>
+#include <afxdlgs.h>
+#include <afxtesthook.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "rc/resdata.h"
+
+namespace {
+
+std::string TempDir() {
+  std::string d = ::testing::TempDir();
+  if (!d.empty() && d.back() == '/') d.pop_back();
+  return d;
+}
+
+std::string MakeFile(const char* name) {
+  std::string p = TempDir() + "/" + name;
+  FILE* f = fopen(p.c_str(), "wb");
+  if (f) fclose(f);
+  return p;
+}
+
+AfxFileAnswer Files(std::vector<std::string> paths) {
+  AfxFileAnswer a;
+  a.paths = std::move(paths);
+  return a;
+}
+
+TEST(FileDialog, OpenReturnsThePathAndItsParts) {
+  std::string path = MakeFile("photo_01.jpg");
+  AfxTestHook hook;
+  hook.AnswerFileDialog(Files({path}));
+  CFileDialog dlg(TRUE, "jpg", "start.jpg", OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, "画像|*.jpg;*.jpeg|全て|*.*||");
+  std::string dir = TempDir();
+  dlg.m_ofn.lpstrInitialDir = dir.c_str();
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(std::string((LPCTSTR)dlg.GetPathName()), path);
+  EXPECT_STREQ((LPCTSTR)dlg.GetFileName(), "photo_01.jpg");
+  EXPECT_STREQ((LPCTSTR)dlg.GetFileExt(), "jpg");
+  EXPECT_STREQ((LPCTSTR)dlg.GetFileTitle(), "photo_01");
+  EXPECT_EQ(std::string((LPCTSTR)dlg.GetFolderPath()), dir);
+  ASSERT_NE(hook.Last(), nullptr);
+  EXPECT_EQ(hook.Last()->kind, AfxShownRecord::FileDialog);
+  EXPECT_EQ(hook.Last()->filter, "画像|*.jpg;*.jpeg|全て|*.*|");
+  EXPECT_EQ(hook.Last()->initialPath, dir + "/start.jpg");
+  EXPECT_TRUE(hook.Last()->type & OFN_FILEMUSTEXIST);
+}
+
+TEST(FileDialog, MissingFileIsRefusedWithAMessageThenAskedAgain) {
+  std::string good = MakeFile("exists.txt");
+  AfxTestHook hook;
+  hook.AnswerFileDialog(Files({TempDir() + "/nothing-here.txt"}));
+  hook.AnswerMessageBox(IDOK);
+  hook.AnswerFileDialog(Files({good}));
+  CFileDialog dlg(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, "テキスト|*.txt||");
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(std::string((LPCTSTR)dlg.GetPathName()), good);
+  ASSERT_EQ(hook.Shown().size(), 3u);
+  EXPECT_EQ(hook.Shown()[1].kind, AfxShownRecord::MessageBox);
+  EXPECT_NE(hook.Shown()[1].text.find("nothing-here.txt\nファイルが見つかりません。"), std::string::npos);
+  // Without a further answer the dialog counts as cancelled.
+  AfxTestHook again;
+  CFileDialog other(TRUE);
+  EXPECT_EQ(other.DoModal(), IDCANCEL);
+  EXPECT_TRUE(again.Last()->unanswered);
+}
+
+TEST(FileDialog, SaveAsksBeforeOverwritingAndAddsTheDefaultExtension) {
+  std::string existing = MakeFile("report.xml");
+  AfxTestHook hook;
+  hook.AnswerFileDialog(Files({existing}));
+  hook.AnswerMessageBox(IDNO);
+  hook.AnswerFileDialog(Files({TempDir() + "/report2"}));
+  CFileDialog dlg(FALSE, "xml", nullptr, OFN_OVERWRITEPROMPT, "XML|*.xml||");
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(std::string((LPCTSTR)dlg.GetPathName()), TempDir() + "/report2.xml");
+  ASSERT_EQ(hook.Shown().size(), 3u);
+  EXPECT_EQ(hook.Shown()[1].text, existing + " は既に存在します。\n上書きしますか?");
+  EXPECT_EQ(hook.Shown()[1].type & 0xF, (UINT)MB_YESNO);
+}
+
+TEST(FileDialog, MultipleSelectionWalksEveryPath) {
+  std::string dir = TempDir();
+  AfxTestHook hook;
+  hook.AnswerFileDialog(Files({dir + "/a.jpg", dir + "/b.jpg", dir + "/c d.jpg"}));
+  CFileDialog dlg(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT);
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  std::vector<std::string> got;
+  for (POSITION pos = dlg.GetStartPosition(); pos;) got.push_back((LPCTSTR)dlg.GetNextPathName(pos));
+  EXPECT_EQ(got, (std::vector<std::string>{dir + "/a.jpg", dir + "/b.jpg", dir + "/c d.jpg"}));
+  // One file chosen in a multi-selection dialog is a plain path.
+  hook.AnswerFileDialog(Files({dir + "/only.jpg"}));
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  POSITION pos = dlg.GetStartPosition();
+  EXPECT_EQ(std::string((LPCTSTR)dlg.GetNextPathName(pos)), dir + "/only.jpg");
+  EXPECT_EQ(pos, nullptr);
+}
+
+TEST(ColorAndFontDialogs, ScriptedAnswers) {
+  AfxTestHook hook;
+  hook.AnswerColorDialog(TRUE, RGB(10, 20, 30));
+  CColorDialog cd(RGB(255, 0, 0), CC_FULLOPEN);
+  ASSERT_EQ(cd.DoModal(), IDOK);
+  EXPECT_EQ(cd.GetColor(), RGB(10, 20, 30));
+  hook.AnswerColorDialog(FALSE, 0);
+  EXPECT_EQ(cd.DoModal(), IDCANCEL);
+
+  LOGFONT lf = {};
+  lf.lfHeight = -16;  // 12 points at 96 dpi
+  lf.lfWeight = FW_BOLD;
+  strcpy(lf.lfFaceName, "ＭＳ ゴシック");
+  hook.AnswerFontDialog(TRUE, lf);
+  CFontDialog fd;
+  ASSERT_EQ(fd.DoModal(), IDOK);
+  EXPECT_STREQ((LPCTSTR)fd.GetFaceName(), "ＭＳ ゴシック");
+  EXPECT_EQ(fd.GetSize(), 120);
+  EXPECT_TRUE(fd.IsBold());
+  LOGFONT out = {};
+  fd.GetCurrentFont(&out);
+  EXPECT_EQ(out.lfHeight, -16);
+}
+
+// ---- Property sheets -------------------------------------------------------------------
+
+const UINT kEdit = 100;
+const rc::DialogItem kPageItems[] = {
+    {"Edit", "", 0, kEdit, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 0, 7, 7, 100, 14, 0, nullptr, 0},
+};
+rc::DialogTemplate PageTemplate(const char* caption) {
+  return rc::DialogTemplate{false, WS_CHILD | WS_CAPTION | DS_SETFONT, 0, 0, 0, 180, 80, caption, nullptr, 0, nullptr,
+                            "MS Shell Dlg", 9, 400, 0, 1, 0, 1, kPageItems};
+}
+const rc::DialogTemplate kT1 = PageTemplate("一"), kT2 = PageTemplate("二"), kT3 = PageTemplate("三");
+
+std::vector<std::string> g_log;
+
+class Page : public CPropertyPage {
+ public:
+  Page(UINT id, const rc::DialogTemplate* t, const char* tag) : CPropertyPage(id), m_tag(tag) { InitModalIndirect(t); }
+  std::string m_tag;
+  CString m_text;
+  DWORD m_buttons = PSWIZB_BACK | PSWIZB_NEXT;
+  LRESULT m_next = 0;
+  BOOL m_allowCancel = TRUE;
+  void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, kEdit, m_text); }
+  BOOL OnSetActive() override {
+    g_log.push_back(m_tag + ":set");
+    if (GetSheet()->IsWizard()) GetSheet()->SetWizardButtons(m_buttons);
+    return CPropertyPage::OnSetActive();
+  }
+  BOOL OnKillActive() override {
+    g_log.push_back(m_tag + ":kill");
+    return CPropertyPage::OnKillActive();
+  }
+  LRESULT OnWizardNext() override {
+    g_log.push_back(m_tag + ":next");
+    UpdateData(TRUE);
+    return m_text == "skip" ? m_next : 0;
+  }
+  BOOL OnApply() override {
+    g_log.push_back(m_tag + ":apply");
+    return CPropertyPage::OnApply();
+  }
+  BOOL OnQueryCancel() override { return m_allowCancel; }
+};
+
+TEST(PropertySheet, WizardNavigatesSkipsAndFinishes) {
+  g_log.clear();
+  Page p1(501, &kT1, "1"), p2(502, &kT2, "2"), p3(503, &kT3, "3");
+  p1.m_buttons = PSWIZB_NEXT;
+  p1.m_next = 503;  // "skip" jumps to the third page
+  p3.m_buttons = PSWIZB_BACK | PSWIZB_FINISH;
+  CPropertySheet sheet("ウィザード");
+  sheet.AddPage(&p1);
+  sheet.AddPage(&p2);
+  sheet.AddPage(&p3);
+  sheet.SetWizardMode();
+  AfxTestHook hook;
+  std::vector<int> seen;
+  hook.AnswerPropertySheet([&](CWnd* w) {
+    seen.push_back(sheet.GetActiveIndex());
+    EXPECT_FALSE(w->GetDlgItem(ID_WIZBACK)->IsWindowEnabled());
+    AfxTestHook::SetText(&p1, kEdit, "skip");
+    EXPECT_EQ(AfxTestHook::Click(w, ID_WIZNEXT), -1);
+    seen.push_back(sheet.GetActiveIndex());
+    EXPECT_TRUE(w->GetDlgItem(ID_WIZFINISH)->IsWindowVisible());
+    EXPECT_FALSE(w->GetDlgItem(ID_WIZNEXT)->IsWindowVisible());
+    AfxTestHook::Click(w, ID_WIZBACK);  // back goes one page, not to where we came from
+    seen.push_back(sheet.GetActiveIndex());
+    AfxTestHook::Click(w, ID_WIZNEXT);
+    seen.push_back(sheet.GetActiveIndex());
+    return AfxTestHook::Click(w, ID_WIZFINISH);
+  });
+  EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
+  EXPECT_EQ(seen, (std::vector<int>{0, 2, 1, 2}));
+  EXPECT_EQ(std::string((LPCTSTR)p1.m_text), "skip");
+  EXPECT_EQ(g_log, (std::vector<std::string>{"1:set", "1:next", "1:kill", "3:set", "3:kill", "2:set", "2:next",
+                                             "2:kill", "3:set"}));
+  ASSERT_NE(hook.Last(), nullptr);
+  EXPECT_EQ(hook.Last()->kind, AfxShownRecord::PropertySheet);
+  EXPECT_EQ(hook.Last()->caption, "ウィザード");
+}
+
+TEST(PropertySheet, TabbedSheetAppliesVisitedPagesAndHonoursQueryCancel) {
+  g_log.clear();
+  Page p1(511, &kT1, "1"), p2(512, &kT2, "2");
+  p1.m_text = "初期";
+  CPropertySheet sheet("設定");
+  sheet.AddPage(&p1);
+  sheet.AddPage(&p2);
+  EXPECT_EQ(sheet.GetPageCount(), 2);
+  AfxTestHook hook;
+  hook.AnswerPropertySheet([&](CWnd* w) {
+    EXPECT_EQ(AfxTestHook::GetText(&p1, kEdit), "初期");
+    EXPECT_TRUE(w->GetDlgItem(IDOK) != nullptr);
+    EXPECT_FALSE(w->GetDlgItem(ID_APPLY_NOW)->IsWindowEnabled());
+    AfxTestHook::SetText(&p1, kEdit, "変更");
+    p1.SetModified();
+    EXPECT_TRUE(w->GetDlgItem(ID_APPLY_NOW)->IsWindowEnabled());
+    return AfxTestHook::Click(w, IDOK);
+  });
+  EXPECT_EQ(sheet.DoModal(), IDOK);
+  EXPECT_STREQ((LPCTSTR)p1.m_text, "変更");
+  EXPECT_EQ(g_log, (std::vector<std::string>{"1:set", "1:kill", "1:apply"})) << "page 2 was never shown";
+
+  g_log.clear();
+  p1.m_allowCancel = FALSE;
+  hook.AnswerPropertySheet([&](CWnd* w) {
+    EXPECT_TRUE(sheet.SetActivePage(1));
+    EXPECT_EQ(sheet.GetActivePage(), &p2);
+    EXPECT_EQ(AfxTestHook::Click(w, IDCANCEL), IDCANCEL) << "page 2 lets the sheet close";
+    return IDOK;
+  });
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"1:set", "1:kill", "2:set"}));
+}
+
+}  // namespace

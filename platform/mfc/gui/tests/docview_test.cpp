@@ -1,0 +1,633 @@
+// A single-document application: a document read and written through an
+// archive, a scroll view and a frame loaded from the test resources. Covers
+// opening, command routing, the modified flag and save prompt, view updates,
+// scroll positions, printing to PDF and the clipboard.
+#include <afxwin.h>
+#include <afxext.h>
+#include <afxtesthook.h>
+#include <gtest/gtest.h>
+
+#include <QtCore/QMimeData>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "docview_resource.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class CTestDoc : public CDocument {
+  DECLARE_DYNCREATE(CTestDoc)
+ public:
+  CString m_text;
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring())
+      ar << m_text;
+    else
+      ar >> m_text;
+  }
+  void DeleteContents() override { m_text.Empty(); }
+
+ protected:
+  afx_msg void OnDoc() { g_log.push_back("doc"); }
+  afx_msg void OnShared() { g_log.push_back("doc-shared"); }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CTestDoc, CDocument)
+BEGIN_MESSAGE_MAP(CTestDoc, CDocument)
+  ON_COMMAND(ID_CMD_DOC, OnDoc)
+  ON_COMMAND(ID_CMD_SHARED, OnShared)
+END_MESSAGE_MAP()
+
+class CTestView : public CScrollView {
+  DECLARE_DYNCREATE(CTestView)
+ public:
+  int m_updates = 0;
+  LPARAM m_lastHint = -1;
+  int m_printedPages = 0;
+  int m_printDpi = 0;
+  BOOL m_printing = FALSE;
+  CRect m_printRect;
+  void OnInitialUpdate() override {
+    SetScrollSizes(MM_TEXT, CSize(2000, 1500));
+    CScrollView::OnInitialUpdate();
+  }
+  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override {
+    ++m_updates;
+    m_lastHint = lHint;
+    CScrollView::OnUpdate(pSender, lHint, pHint);
+  }
+  void OnDraw(CDC* pDC) override {
+    auto* doc = static_cast<CTestDoc*>(GetDocument());
+    pDC->TextOut(10, 10, doc ? (LPCTSTR)doc->m_text : "");
+    pDC->Rectangle(0, 0, 200, 100);
+  }
+  void OnPrint(CDC* pDC, CPrintInfo* pInfo) override {
+    ++m_printedPages;
+    m_printDpi = pDC->GetDeviceCaps(LOGPIXELSX);
+    m_printing = pDC->IsPrinting();
+    m_printRect = pInfo->m_rectDraw;
+    CScrollView::OnPrint(pDC, pInfo);
+  }
+
+ protected:
+  afx_msg void OnView() { g_log.push_back("view"); }
+  afx_msg void OnShared() { g_log.push_back("view-shared"); }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CTestView, CScrollView)
+BEGIN_MESSAGE_MAP(CTestView, CScrollView)
+  ON_COMMAND(ID_CMD_VIEW, OnView)
+  ON_COMMAND(ID_CMD_SHARED, OnShared)
+END_MESSAGE_MAP()
+
+class CTestFrame : public CFrameWnd {
+  DECLARE_DYNCREATE(CTestFrame)
+ protected:
+  afx_msg void OnFrame() { g_log.push_back("frame"); }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CTestFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(CTestFrame, CFrameWnd)
+  ON_COMMAND(ID_CMD_FRAME, OnFrame)
+END_MESSAGE_MAP()
+
+class CTestApp : public CWinApp {
+ public:
+  CTestApp() : CWinApp("写真ビューア") {}
+
+ protected:
+  afx_msg void OnApp() { g_log.push_back("app"); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CTestApp, CWinApp)
+  ON_COMMAND(ID_CMD_APP, OnApp)
+  ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+  ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
+END_MESSAGE_MAP()
+
+CTestApp theApp;
+
+std::string TempPath(const char* name) {
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  std::string base = dir && *dir ? dir : "/tmp";
+  return base + "/" + name;
+}
+
+void WriteDocFile(const std::string& path, const char* text) {
+  CFile f;
+  ASSERT_TRUE(f.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+  CArchive ar(&f, CArchive::store);
+  ar << CString(text);
+  ar.Close();
+  f.Close();
+}
+
+CString ReadDocFile(const std::string& path) {
+  CFile f;
+  if (!f.Open(path.c_str(), CFile::modeRead)) return "<missing>";
+  CArchive ar(&f, CArchive::load);
+  CString s;
+  ar >> s;
+  return s;
+}
+
+class DocView : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    AfxWinInit();
+    theApp.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CTestFrame),
+                                                 RUNTIME_CLASS(CTestView)));
+  }
+  // Opens a fresh document file in the application's one frame.
+  void SetUp() override {
+    g_log.clear();
+    // A new file each time: opening the file already open only activates it.
+    static int n = 0;
+    path_ = TempPath(("工事写真" + std::to_string(++n) + ".nxd").c_str());
+    WriteDocFile(path_, "工事写真");
+    if (CDocument* old = Doc()) old->SetModifiedFlag(FALSE);
+    doc_ = static_cast<CTestDoc*>(theApp.OpenDocumentFile(path_.c_str()));
+    ASSERT_NE(doc_, nullptr);
+    frame_ = dynamic_cast<CTestFrame*>(theApp.m_pMainWnd);
+    ASSERT_NE(frame_, nullptr);
+    view_ = dynamic_cast<CTestView*>(frame_->GetActiveView());
+    ASSERT_NE(view_, nullptr);
+    view_->m_printedPages = 0;
+    frame_->MoveWindow(0, 0, 400, 300);
+  }
+  static CDocument* Doc() {
+    POSITION pos = theApp.GetFirstDocTemplatePosition();
+    CDocTemplate* t = pos ? theApp.GetNextDocTemplate(pos) : nullptr;
+    POSITION dp = t ? t->GetFirstDocPosition() : nullptr;
+    return dp ? t->GetNextDoc(dp) : nullptr;
+  }
+  std::string path_;
+  CTestDoc* doc_ = nullptr;
+  CTestFrame* frame_ = nullptr;
+  CTestView* view_ = nullptr;
+};
+
+TEST_F(DocView, OpensDocumentIntoFrameAndView) {
+  EXPECT_EQ(doc_->m_text, "工事写真");
+  EXPECT_EQ(doc_->GetPathName(), path_.c_str());
+  EXPECT_EQ(doc_->GetTitle(), path_.substr(path_.rfind('/') + 1).c_str());
+  EXPECT_FALSE(doc_->IsModified());
+  EXPECT_EQ(view_->GetDocument(), doc_);
+  EXPECT_EQ(frame_->GetActiveDocument(), doc_);
+  EXPECT_EQ(view_->GetDlgCtrlID(), AFX_IDW_PANE_FIRST);
+  CString title;
+  frame_->GetWindowText(title);
+  EXPECT_EQ(title, doc_->GetTitle() + " - 写真ビューア");
+  CString ext;
+  EXPECT_TRUE(doc_->GetDocTemplate()->GetDocString(ext, CDocTemplate::filterExt));
+  EXPECT_EQ(ext, ".nxd");
+
+  // The view pane fills the frame's client area.
+  CRect client, pane;
+  frame_->GetClientRect(&client);
+  view_->GetWindowRect(&pane);
+  frame_->ScreenToClient(&pane);
+  EXPECT_EQ(pane, client);
+
+  // Opening the open file again only brings it forward (nothing is reloaded).
+  doc_->m_text = "未保存";
+  EXPECT_EQ(theApp.OpenDocumentFile(path_.c_str()), doc_);
+  EXPECT_EQ(doc_->m_text, "未保存");
+
+  // The single-document template reuses the document for the next file.
+  doc_->SetModifiedFlag(FALSE);
+  std::string other = TempPath("other.nxd");
+  WriteDocFile(other, "別");
+  EXPECT_EQ(theApp.OpenDocumentFile(other.c_str()), doc_);
+  EXPECT_EQ(doc_->m_text, "別");
+  EXPECT_EQ(theApp.m_pMainWnd, frame_);
+}
+
+TEST_F(DocView, FailedOpenIsReportedAndKeepsDocument) {
+  AfxTestHook hook;
+  EXPECT_EQ(theApp.OpenDocumentFile(TempPath("missing.nxd").c_str()), nullptr);
+  ASSERT_NE(hook.Last(), nullptr);
+  EXPECT_NE(hook.Last()->text.find("missing.nxd"), std::string::npos);
+  EXPECT_EQ(doc_->m_text, "工事写真");
+  EXPECT_EQ(doc_->GetPathName(), path_.c_str());
+}
+
+TEST_F(DocView, CommandsRouteViewDocumentFrameApp) {
+  struct Case {
+    UINT id;
+    const char* handler;
+  } cases[] = {{ID_CMD_VIEW, "view"},           {ID_CMD_DOC, "doc"}, {ID_CMD_FRAME, "frame"},
+               {ID_CMD_APP, "app"},             {ID_CMD_SHARED, "view-shared"}};
+  for (const Case& c : cases) {
+    g_log.clear();
+    frame_->SendMessage(WM_COMMAND, c.id, 0);
+    ASSERT_EQ(g_log.size(), 1u) << c.handler;
+    EXPECT_EQ(g_log[0], c.handler);
+  }
+  // The frame's accelerator table (F5) turns a key into the command.
+  g_log.clear();
+  MSG key = {};
+  key.hwnd = view_->m_hWnd;
+  key.message = WM_KEYDOWN;
+  key.wParam = VK_F5;
+  EXPECT_TRUE(static_cast<CWnd*>(frame_)->PreTranslateMessage(&key));
+  EXPECT_EQ(g_log, std::vector<std::string>{"view"});
+
+  // A command without a handler reaches nobody, and its menu item is greyed.
+  g_log.clear();
+  frame_->SendMessage(WM_COMMAND, ID_CMD_NONE, 0);
+  EXPECT_TRUE(g_log.empty());
+  frame_->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  CMenu* menu = frame_->GetMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->GetMenuState(ID_CMD_NONE, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_FALSE(menu->GetMenuState(ID_CMD_DOC, MF_BYCOMMAND) & MF_GRAYED);
+}
+
+TEST_F(DocView, BarsTakeTheirEdgesAndFollowCommandUi) {
+  CToolBar tool;
+  CStatusBar status;
+  ASSERT_TRUE(tool.Create(frame_));
+  const UINT buttons[] = {ID_CMD_VIEW, ID_SEPARATOR, ID_CMD_NONE};
+  ASSERT_TRUE(tool.SetButtons(buttons, 3));
+  ASSERT_TRUE(status.Create(frame_));
+  const UINT panes[] = {ID_SEPARATOR};
+  status.SetIndicators(panes, 1);
+  frame_->RecalcLayout();
+
+  auto rectIn = [&](CWnd* w) {
+    CRect r;
+    w->GetWindowRect(&r);
+    frame_->ScreenToClient(&r);
+    return r;
+  };
+  CRect client, t = rectIn(&tool), st = rectIn(&status), v = rectIn(view_);
+  frame_->GetClientRect(&client);
+  EXPECT_EQ(t.top, 0);
+  EXPECT_EQ(st.bottom, client.bottom);
+  EXPECT_EQ(v.top, t.bottom);
+  EXPECT_EQ(v.bottom, st.top);
+  EXPECT_EQ(v.Width(), client.Width());
+
+  // Buttons without a handler are disabled at idle time.
+  frame_->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_FALSE(tool.GetButtonStyle(0) & TBBS_DISABLED);
+  EXPECT_TRUE(tool.GetButtonStyle(2) & TBBS_DISABLED);
+
+  // A hidden bar gives its strip back to the view.
+  frame_->ShowControlBar(&status, FALSE, FALSE);
+  EXPECT_EQ(rectIn(view_).bottom, client.bottom);
+  tool.DestroyWindow();
+  status.DestroyWindow();
+  frame_->RecalcLayout();
+  EXPECT_EQ(rectIn(view_), client);
+}
+
+TEST_F(DocView, ModifiedDocumentAsksBeforeClosing) {
+  doc_->m_text = "変更後";
+  doc_->SetModifiedFlag();
+  std::string prompt = path_.substr(path_.rfind('/') + 1) + " への変更を保存しますか?";
+  {
+    // Cancel keeps the frame and the changes.
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDCANCEL);
+    frame_->SendMessage(WM_CLOSE);
+    ASSERT_NE(hook.Last(), nullptr);
+    EXPECT_EQ(hook.Last()->kind, AfxShownRecord::MessageBox);
+    EXPECT_EQ(hook.Last()->text, prompt);
+    EXPECT_EQ(hook.Last()->type & MB_TYPEMASK, (UINT)MB_YESNOCANCEL);
+    EXPECT_EQ(theApp.m_pMainWnd, frame_);
+    EXPECT_TRUE(::IsWindow(frame_->m_hWnd));
+    EXPECT_TRUE(doc_->IsModified());
+  }
+  {
+    // "No" leaves the file as it was.
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDNO);
+    EXPECT_TRUE(doc_->SaveModified());
+    EXPECT_EQ(ReadDocFile(path_), "工事写真");
+  }
+  {
+    // "Yes" writes the document and clears the flag.
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDYES);
+    EXPECT_TRUE(doc_->SaveModified());
+    EXPECT_FALSE(doc_->IsModified());
+    EXPECT_EQ(ReadDocFile(path_), "変更後");
+  }
+  // An unmodified document closes without asking.
+  AfxTestHook hook;
+  EXPECT_TRUE(doc_->SaveModified());
+  EXPECT_TRUE(hook.Shown().empty());
+}
+
+TEST_F(DocView, SaveCommandsWriteTheFile) {
+  doc_->m_text = "上書き";
+  doc_->SetModifiedFlag();
+  frame_->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
+  EXPECT_FALSE(doc_->IsModified());
+  EXPECT_EQ(ReadDocFile(path_), "上書き");
+
+  // Save As takes the name from the file dialog and renames the document.
+  std::string copy = TempPath("copy.nxd");
+  AfxTestHook hook;
+  AfxFileAnswer answer;
+  answer.paths.push_back(copy);
+  hook.AnswerFileDialog(answer);
+  frame_->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+  EXPECT_EQ(ReadDocFile(copy), "上書き");
+  EXPECT_EQ(doc_->GetPathName(), copy.c_str());
+  EXPECT_EQ(doc_->GetTitle(), "copy.nxd");
+}
+
+TEST_F(DocView, FileOpenCommandAsksForTheFile) {
+  std::string other = TempPath("開く.nxd");
+  WriteDocFile(other, "開いた");
+  AfxTestHook hook;
+  AfxFileAnswer answer;
+  answer.paths.push_back(other);
+  hook.AnswerFileDialog(answer);
+  frame_->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+  ASSERT_NE(hook.Last(), nullptr);
+  EXPECT_EQ(hook.Last()->kind, AfxShownRecord::FileDialog);
+  EXPECT_NE(hook.Last()->filter.find("写真ファイル (*.nxd)|*.nxd|"), std::string::npos);
+  EXPECT_EQ(doc_->GetPathName(), other.c_str());
+  EXPECT_EQ(doc_->m_text, "開いた");
+}
+
+TEST_F(DocView, UpdateAllViewsSkipsTheSender) {
+  int before = view_->m_updates;
+  doc_->UpdateAllViews(nullptr, 7);
+  EXPECT_EQ(view_->m_updates, before + 1);
+  EXPECT_EQ(view_->m_lastHint, 7);
+  doc_->UpdateAllViews(view_, 8);
+  EXPECT_EQ(view_->m_updates, before + 1);
+}
+
+TEST_F(DocView, ScrollPositionsInTextAndMetricMapModes) {
+  CRect rc;
+  view_->GetClientRect(&rc);
+  ASSERT_GT(rc.Width(), 0);
+  ASSERT_LT(rc.Width(), 900);
+
+  view_->SetScrollSizes(MM_TEXT, CSize(2000, 1500));
+  view_->ScrollToPosition(CPoint(100, 200));
+  EXPECT_EQ(view_->GetScrollPosition(), CPoint(100, 200));
+  EXPECT_EQ(view_->GetDeviceScrollPosition(), CPoint(100, 200));
+  {
+    // The prepared DC maps the scroll position to the window's corner.
+    CClientDC dc(view_);
+    view_->OnPrepareDC(&dc);
+    CPoint pt(100, 200);
+    dc.LPtoDP(&pt);
+    EXPECT_EQ(pt, CPoint(0, 0));
+  }
+  // Scroll bar codes and the wheel move by a line (1/100) or a page (1/10).
+  struct Step {
+    UINT msg;
+    WPARAM wp;
+    CPoint expect;
+  } steps[] = {{WM_VSCROLL, SB_LINEDOWN, {100, 215}},   {WM_VSCROLL, SB_PAGEDOWN, {100, 365}},
+               {WM_HSCROLL, SB_LINEUP, {80, 365}},      {WM_VSCROLL, SB_TOP, {80, 0}},
+               {WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-120), {80, 45}}};
+  for (const Step& st : steps) {
+    view_->SendMessage(st.msg, st.wp, 0);
+    EXPECT_EQ(view_->GetScrollPosition(), st.expect) << st.msg << " " << st.wp;
+  }
+  EXPECT_EQ(view_->GetScrollPos(SB_VERT), 45);
+  // Positions past the end stop where the last page shows.
+  view_->ScrollToPosition(CPoint(5000, 5000));
+  EXPECT_EQ(view_->GetDeviceScrollPosition(), CPoint(2000 - rc.Width(), 1500 - rc.Height()));
+
+  // 0.1 mm units, y upwards: 25.4 mm = 96 pixels.
+  view_->SetScrollSizes(MM_LOMETRIC, CSize(2540, 2540));
+  EXPECT_EQ(view_->GetTotalSize(), CSize(2540, 2540));
+  view_->ScrollToPosition(CPoint(254, -508));
+  EXPECT_EQ(view_->GetDeviceScrollPosition(), CPoint(96, 192));
+  EXPECT_EQ(view_->GetScrollPosition(), CPoint(254, -508));
+  {
+    CClientDC dc(view_);
+    view_->OnPrepareDC(&dc);
+    CPoint pt(254, -508);
+    dc.LPtoDP(&pt);
+    EXPECT_EQ(pt, CPoint(0, 0));
+  }
+}
+
+// Pages of a PDF written by a printer DC.
+long PdfPages(const std::string& pdf) {
+  CFile f;
+  if (!f.Open(pdf.c_str(), CFile::modeRead)) return -1;
+  std::string bytes((size_t)f.GetLength(), '\0');
+  f.Read(&bytes[0], (UINT)bytes.size());
+  if (bytes.compare(0, 5, "%PDF-") != 0) return -1;
+  std::regex page("/Type\\s*/Page[^s]");
+  return (long)std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page), std::sregex_iterator());
+}
+
+TEST_F(DocView, PrintsOnePageToPdf) {
+  setenv("NX_PRINTER", "PDF", 1);
+  std::string pdf = TempPath("印刷.pdf");
+  ::DeleteFile(pdf.c_str());
+  AfxTestHook hook;
+  AfxFileAnswer answer;
+  answer.paths.push_back(pdf);
+  hook.AnswerFileDialog(answer);
+  CPrintInfo info;
+  info.m_bDirect = TRUE;
+  ASSERT_TRUE(view_->PrintDocument(&info));
+  EXPECT_EQ(view_->m_printedPages, 1);
+  EXPECT_TRUE(view_->m_printing);
+  EXPECT_EQ(view_->m_printDpi, 300);
+  // A4 at 300 dpi, in the view's MM_TEXT units.
+  EXPECT_NEAR(view_->m_printRect.Width(), 2480, 2);
+  EXPECT_NEAR(view_->m_printRect.Height(), 3508, 2);
+
+  // (File names here are code page 932; CFile maps them to the system's.)
+  EXPECT_EQ(PdfPages(pdf), 1);
+}
+
+TEST_F(DocView, PrinterDcDrawsPagesThroughCdc) {
+  std::string pdf = TempPath("二頁.pdf");
+  CDC dc;
+  ASSERT_TRUE(dc.Attach(AfxCreatePrinterDC("PDF", pdf.c_str())));
+  EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSY), 300);
+  EXPECT_EQ(dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(PHYSICALWIDTH));
+  EXPECT_EQ(dc.EndPage(), SP_ERROR);  // no document yet
+  ASSERT_GT(dc.StartDoc("二頁"), 0);
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_GT(dc.StartPage(), 0);
+    dc.TextOut(300, 300, "工事写真");
+    ASSERT_GT(dc.EndPage(), 0);
+  }
+  ASSERT_GT(dc.EndDoc(), 0);
+  HDC h = dc.Detach();
+  ::DeleteDC(h);
+  EXPECT_EQ(PdfPages(pdf), 2);
+  // A DC made after the printer DC is gone is a screen DC again.
+  HDC mem = ::CreateCompatibleDC(nullptr);
+  EXPECT_EQ(::GetDeviceCaps(mem, LOGPIXELSX), 96);
+  ::DeleteDC(mem);
+  EXPECT_EQ(AfxCreatePrinterDC("no-such-printer"), nullptr);
+}
+
+TEST_F(DocView, PreviewPrintsToATemporaryPdf) {
+  setenv("NX_PRINTER", "PDF", 1);
+  setenv("TMPDIR", TempPath("").c_str(), 1);
+  AfxTestHook hook;  // no viewer is started under the hook
+  frame_->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+  EXPECT_EQ(view_->m_printedPages, 1);
+  EXPECT_EQ(PdfPages(TempPath((CString(doc_->GetTitle()) + "-preview.pdf").GetString())), 1);
+  EXPECT_TRUE(hook.Shown().empty());
+}
+
+TEST_F(DocView, PrintingWithoutAFileIsCancelled) {
+  setenv("NX_PRINTER", "PDF", 1);
+  AfxTestHook hook;
+  AfxFileAnswer cancel;
+  cancel.bOK = FALSE;
+  hook.AnswerFileDialog(cancel);
+  CPrintInfo info;
+  info.m_bDirect = TRUE;
+  EXPECT_FALSE(view_->PrintDocument(&info));
+  EXPECT_EQ(view_->m_printedPages, 0);
+  // An unknown printer is reported, not printed to.
+  setenv("NX_PRINTER", "no-such-printer", 1);
+  CPrintInfo info2;
+  info2.m_bDirect = TRUE;
+  EXPECT_FALSE(view_->PrintDocument(&info2));
+  ASSERT_NE(hook.Last(), nullptr);
+  EXPECT_EQ(hook.Last()->kind, AfxShownRecord::MessageBox);
+  setenv("NX_PRINTER", "PDF", 1);
+}
+
+// ---- Clipboard
+
+HGLOBAL Block(const void* data, size_t n) {
+  HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, n);
+  std::memcpy(::GlobalLock(h), data, n);
+  ::GlobalUnlock(h);
+  return h;
+}
+std::string BlockBytes(HANDLE h) {
+  const char* p = static_cast<const char*>(::GlobalLock(h));
+  std::string s(p, ::GlobalSize(h));
+  ::GlobalUnlock(h);
+  return s;
+}
+
+TEST_F(DocView, ClipboardTextTravelsAsUtf8) {
+  const char text[] = "写真\r\n台帳";
+  ASSERT_TRUE(::OpenClipboard(frame_->m_hWnd));
+  EXPECT_FALSE(::OpenClipboard(frame_->m_hWnd));  // already open
+  ASSERT_TRUE(::EmptyClipboard());
+  EXPECT_NE(::SetClipboardData(CF_TEXT, Block(text, sizeof text)), nullptr);
+  ASSERT_TRUE(::CloseClipboard());
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(u8"写真\n台帳"));
+
+  // Text put there by others comes back as code page 932 with CR LF.
+  QGuiApplication::clipboard()->setText(QString::fromUtf8(u8"測点\nNo.1"));
+  EXPECT_TRUE(::IsClipboardFormatAvailable(CF_TEXT));
+  EXPECT_FALSE(::IsClipboardFormatAvailable(CF_DIB));
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  HANDLE h = ::GetClipboardData(CF_TEXT);
+  ASSERT_NE(h, nullptr);
+  EXPECT_STREQ(static_cast<const char*>(::GlobalLock(h)), "測点\r\nNo.1");
+  ::GlobalUnlock(h);
+  ::CloseClipboard();
+  // Without opening, nothing is set.
+  EXPECT_EQ(::SetClipboardData(CF_TEXT, Block(text, sizeof text)), nullptr);
+}
+
+TEST_F(DocView, ClipboardPackedDibRoundTrip) {
+  // 3 x 2 pixels, 24 bits, bottom-up rows padded to 4 bytes.
+  std::vector<unsigned char> dib(sizeof(BITMAPINFOHEADER) + 2 * 12, 0);
+  auto* bih = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+  bih->biSize = sizeof(BITMAPINFOHEADER);
+  bih->biWidth = 3;
+  bih->biHeight = 2;
+  bih->biPlanes = 1;
+  bih->biBitCount = 24;
+  bih->biCompression = BI_RGB;
+  unsigned char* bits = dib.data() + sizeof(BITMAPINFOHEADER);
+  for (int i = 0; i < 9; ++i) bits[i] = (unsigned char)(10 * i + 5);       // bottom row (B,G,R)
+  for (int i = 0; i < 9; ++i) bits[12 + i] = (unsigned char)(200 - 7 * i);  // top row
+
+  ASSERT_TRUE(::OpenClipboard(frame_->m_hWnd));
+  ::EmptyClipboard();
+  ASSERT_NE(::SetClipboardData(CF_DIB, Block(dib.data(), dib.size())), nullptr);
+  ::CloseClipboard();
+  EXPECT_TRUE(::IsClipboardFormatAvailable(CF_DIB));
+  EXPECT_TRUE(::IsClipboardFormatAvailable(CF_BITMAP));
+
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  HANDLE h = ::GetClipboardData(CF_DIB);
+  ASSERT_NE(h, nullptr);
+  std::string back = BlockBytes(h);
+  ASSERT_GE(back.size(), dib.size());
+  auto* bh = reinterpret_cast<const BITMAPINFOHEADER*>(back.data());
+  EXPECT_EQ(bh->biWidth, 3);
+  EXPECT_EQ(bh->biHeight, 2);
+  EXPECT_EQ(bh->biBitCount, 24);
+  EXPECT_EQ(0, std::memcmp(back.data() + bh->biSize, bits, 24));
+  HBITMAP bmp = (HBITMAP)::GetClipboardData(CF_BITMAP);
+  ASSERT_NE(bmp, nullptr);
+  BITMAP bm = {};
+  ASSERT_TRUE(::GetObject(bmp, sizeof bm, &bm));
+  EXPECT_EQ(bm.bmWidth, 3);
+  EXPECT_EQ(bm.bmHeight, 2);
+  ::CloseClipboard();
+
+  // A malformed block is refused.
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  ::EmptyClipboard();
+  EXPECT_EQ(::SetClipboardData(CF_DIB, Block(dib.data(), 20)), nullptr);
+  ::CloseClipboard();
+}
+
+TEST_F(DocView, ClipboardRegisteredFormatKeepsBytes) {
+  UINT fmt = ::RegisterClipboardFormat("HolloDB DragDrop Picture");
+  EXPECT_GE(fmt, 0xC000u);
+  EXPECT_EQ(::RegisterClipboardFormat("hollodb dragdrop picture"), fmt);
+  EXPECT_NE(::RegisterClipboardFormat("別の形式"), fmt);
+  char name[64];
+  EXPECT_GT(::GetClipboardFormatName(fmt, name, sizeof name), 0);
+  EXPECT_STREQ(name, "HolloDB DragDrop Picture");
+
+  const unsigned char data[] = {0, 1, 2, 0xFF, 0x82, 0xA0, 0};
+  const char text[] = "写真";
+  ASSERT_TRUE(::OpenClipboard(frame_->m_hWnd));
+  ::EmptyClipboard();
+  ASSERT_NE(::SetClipboardData(fmt, Block(data, sizeof data)), nullptr);
+  ASSERT_NE(::SetClipboardData(CF_TEXT, Block(text, sizeof text)), nullptr);
+  ::CloseClipboard();
+
+  const QMimeData* md = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(md, nullptr);
+  EXPECT_EQ(md->data(QStringLiteral("application/x-nx-HolloDB DragDrop Picture")),
+            QByteArray(reinterpret_cast<const char*>(data), sizeof data));
+
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  EXPECT_EQ(::CountClipboardFormats(), 3);  // the private format, CF_TEXT, CF_OEMTEXT
+  std::vector<UINT> formats;
+  for (UINT f = ::EnumClipboardFormats(0); f; f = ::EnumClipboardFormats(f)) formats.push_back(f);
+  ASSERT_EQ(formats.size(), 3u);
+  EXPECT_EQ(formats[0], fmt);
+  EXPECT_EQ(formats[1], (UINT)CF_TEXT);
+  HANDLE h = ::GetClipboardData(fmt);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(BlockBytes(h), std::string(reinterpret_cast<const char*>(data), sizeof data));
+  EXPECT_EQ(::GetClipboardData(::RegisterClipboardFormat("別の形式")), nullptr);
+  ::CloseClipboard();
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+// Identifiers of the test resources.
+#define IDD_FORM 1000
+#define IDD_BARE 1001
+#define IDC_NAME 1010
+#define IDC_COUNT 1011
+#define IDC_NOTE 1012
+#define IDC_CHECK 1013
+#define IDC_OFF 1014
+#define IDC_CUSTOM 1015
+#define IDC_KIND 1016
+#define IDS_ASK 2000

@@ -1,0 +1,234 @@
+// Common dialogs and property sheets of the class library. Every one of them
+// goes through the test hook (afxtesthook.h) when a test installed it.
+#pragma once
+#include <afxwin.h>
+#include <commdlg.h>
+#include <commctrl.h>
+
+#include <vector>
+
+class CCommonDialog : public CDialog {
+  DECLARE_DYNAMIC(CCommonDialog)
+ public:
+  explicit CCommonDialog(CWnd* pParentWnd);
+ protected:
+  virtual void OnOK();
+  virtual void OnCancel();
+};
+
+class CFileDialog : public CCommonDialog {
+  DECLARE_DYNAMIC(CFileDialog)
+ public:
+  OPENFILENAME m_ofn;
+  // lpszFilter: "Name|*.jpg;*.jpeg|All files|*.*||" as in MFC.
+  explicit CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt = nullptr, LPCTSTR lpszFileName = nullptr,
+                       DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCTSTR lpszFilter = nullptr,
+                       CWnd* pParentWnd = nullptr);
+  virtual ~CFileDialog();
+  virtual int DoModal();
+  CString GetPathName() const;
+  CString GetFileName() const;
+  CString GetFileExt() const;
+  CString GetFileTitle() const;
+  CString GetFolderPath() const;
+  BOOL GetReadOnlyPref() const;
+  POSITION GetStartPosition() const;
+  CString GetNextPathName(POSITION& pos) const;
+  void SetDefExt(LPCSTR lpsz);
+ protected:
+  BOOL m_bOpenFileDialog;
+  CString m_strFilter;
+  CString m_strDefExt;
+  CString m_strTitle;
+  CString m_strInitialDir;
+  char m_szFileName[MAX_PATH * 16];
+  char m_szFileTitle[MAX_PATH];
+  std::vector<CString>* m_pSelected;
+  virtual UINT OnShareViolation(LPCTSTR lpszPathName);
+  virtual BOOL OnFileNameOK();
+  virtual void OnInitDone() {}
+  virtual void OnFileNameChange() {}
+  virtual void OnFolderChange() {}
+  virtual void OnTypeChange() {}
+};
+
+class CColorDialog : public CCommonDialog {
+  DECLARE_DYNAMIC(CColorDialog)
+ public:
+  CHOOSECOLOR m_cc;
+  explicit CColorDialog(COLORREF clrInit = 0, DWORD dwFlags = 0, CWnd* pParentWnd = nullptr);
+  virtual int DoModal();
+  void SetCurrentColor(COLORREF clr);
+  COLORREF GetColor() const { return m_cc.rgbResult; }
+  static COLORREF* GetSavedCustomColors();
+ protected:
+  static COLORREF clrSavedCustom[16];
+};
+
+class CFontDialog : public CCommonDialog {
+  DECLARE_DYNAMIC(CFontDialog)
+ public:
+  CHOOSEFONT m_cf;
+  LOGFONT m_lf;
+  explicit CFontDialog(LPLOGFONT lplfInitial = nullptr, DWORD dwFlags = CF_EFFECTS | CF_SCREENFONTS,
+                       CDC* pdcPrinter = nullptr, CWnd* pParentWnd = nullptr);
+  virtual int DoModal();
+  void GetCurrentFont(LPLOGFONT lplf);
+  CString GetFaceName() const;
+  CString GetStyleName() const;
+  int GetSize() const;  // tenths of a point
+  COLORREF GetColor() const { return m_cf.rgbColors; }
+  int GetWeight() const { return (int)m_lf.lfWeight; }
+  BOOL IsStrikeOut() const { return m_lf.lfStrikeOut; }
+  BOOL IsUnderline() const { return m_lf.lfUnderline; }
+  BOOL IsBold() const { return m_lf.lfWeight >= FW_BOLD; }
+  BOOL IsItalic() const { return m_lf.lfItalic; }
+};
+
+class CPrintDialog : public CCommonDialog {
+  DECLARE_DYNAMIC(CPrintDialog)
+ public:
+  PRINTDLG m_pd;
+  explicit CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags = PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS |
+                                                              PD_HIDEPRINTTOFILE | PD_NOSELECTION,
+                        CWnd* pParentWnd = nullptr);
+  virtual int DoModal();
+  BOOL GetDefaults();
+  HDC CreatePrinterDC();
+  int GetCopies() const;
+  BOOL PrintCollate() const;
+  BOOL PrintSelection() const;
+  BOOL PrintAll() const;
+  BOOL PrintRange() const;
+  int GetFromPage() const;
+  int GetToPage() const;
+  CString GetDeviceName() const;
+  CString GetDriverName() const;
+  CString GetPortName() const;
+  HDC GetPrinterDC() const;
+};
+
+// ---- Property sheets -----------------------------------------------------------------
+#define PSWIZB_BACK 0x00000001
+#define PSWIZB_NEXT 0x00000002
+#define PSWIZB_FINISH 0x00000004
+#define PSWIZB_DISABLEDFINISH 0x00000008
+#define PSH_DEFAULT 0x00000000
+#define PSH_WIZARD 0x00000020
+#define PSH_NOAPPLYNOW 0x00000080
+#define PSH_PROPTITLE 0x00000001
+#define PSH_HASHELP 0x00000200
+#define PSN_FIRST (0U - 200U)
+#define PSN_SETACTIVE (PSN_FIRST - 0)
+#define PSN_KILLACTIVE (PSN_FIRST - 1)
+#define PSN_APPLY (PSN_FIRST - 2)
+#define PSN_RESET (PSN_FIRST - 3)
+#define PSN_WIZBACK (PSN_FIRST - 6)
+#define PSN_WIZNEXT (PSN_FIRST - 7)
+#define PSN_WIZFINISH (PSN_FIRST - 8)
+#define PSN_QUERYCANCEL (PSN_FIRST - 9)
+#define PSNRET_NOERROR 0
+#define PSNRET_INVALID 1
+#define PSNRET_INVALID_NOCHANGEPAGE 2
+// The record of the PSN_* notifications a sheet sends its pages.
+typedef struct _PSHNOTIFY {
+  NMHDR hdr;
+  LPARAM lParam;
+} PSHNOTIFY, *LPPSHNOTIFY;
+#define PSP_DEFAULT 0x00000000
+#define PSP_USETITLE 0x00000008
+#define PSP_HASHELP 0x00000020
+#define ID_WIZBACK 0x3023
+#define ID_WIZNEXT 0x3024
+#define ID_WIZFINISH 0x3025
+#define ID_APPLY_NOW 0x3021
+
+typedef struct _PROPSHEETPAGEA {
+  DWORD dwSize; DWORD dwFlags; HINSTANCE hInstance; LPCSTR pszTemplate; HICON hIcon; LPCSTR pszTitle;
+  DLGPROC pfnDlgProc; LPARAM lParam; void* pfnCallback; UINT* pcRefParent;
+} PROPSHEETPAGE, *LPPROPSHEETPAGE;
+typedef struct _PROPSHEETHEADERA {
+  DWORD dwSize; DWORD dwFlags; HWND hwndParent; HINSTANCE hInstance; HICON hIcon; LPCSTR pszCaption;
+  UINT nPages; UINT nStartPage; void* ppsp; void* pfnCallback;
+} PROPSHEETHEADER, *LPPROPSHEETHEADER;
+
+class CPropertySheet;
+
+class CPropertyPage : public CDialog {
+  DECLARE_DYNAMIC(CPropertyPage)
+ public:
+  PROPSHEETPAGE m_psp;
+  CPropertyPage();
+  explicit CPropertyPage(UINT nIDTemplate, UINT nIDCaption = 0);
+  explicit CPropertyPage(LPCTSTR lpszTemplateName, UINT nIDCaption = 0);
+  void Construct(UINT nIDTemplate, UINT nIDCaption = 0);
+  void Construct(LPCTSTR lpszTemplateName, UINT nIDCaption = 0);
+  virtual ~CPropertyPage();
+  void CancelToClose();
+  void SetModified(BOOL bChanged = TRUE);
+  BOOL IsModified() const { return m_bChanged; }
+  LRESULT QuerySiblings(WPARAM wParam, LPARAM lParam);
+  CPropertySheet* GetSheet() const { return m_pSheet; }
+  CString GetCaption() const { return m_strCaption; }
+
+  virtual BOOL OnApply();
+  virtual void OnReset();
+  virtual void OnOK();
+  virtual void OnCancel();
+  virtual BOOL OnSetActive();
+  virtual BOOL OnKillActive();
+  virtual BOOL OnQueryCancel();
+  virtual LRESULT OnWizardBack();
+  virtual LRESULT OnWizardNext();
+  virtual BOOL OnWizardFinish();
+  // PSN_* from the sheet to the handlers above (a message map entry wins).
+  virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+ protected:
+  CString m_strCaption;
+  BOOL m_bChanged;
+  CPropertySheet* m_pSheet;
+  friend class CPropertySheet;
+};
+
+class CPropertySheet : public CWnd {
+  DECLARE_DYNAMIC(CPropertySheet)
+ public:
+  PROPSHEETHEADER m_psh;
+  CPropertySheet();
+  explicit CPropertySheet(UINT nIDCaption, CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
+  explicit CPropertySheet(LPCTSTR pszCaption, CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
+  void Construct(UINT nIDCaption, CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
+  void Construct(LPCTSTR pszCaption, CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
+  virtual ~CPropertySheet();
+  virtual BOOL Create(CWnd* pParentWnd = nullptr, DWORD dwStyle = (DWORD)-1, DWORD dwExStyle = 0);
+  virtual int DoModal();
+  void AddPage(CPropertyPage* pPage);
+  void RemovePage(CPropertyPage* pPage);
+  void RemovePage(int nPage);
+  int GetPageCount() const;
+  CPropertyPage* GetActivePage() const;
+  int GetActiveIndex() const;
+  CPropertyPage* GetPage(int nPage) const;
+  int GetPageIndex(CPropertyPage* pPage);
+  BOOL SetActivePage(int nPage);
+  BOOL SetActivePage(CPropertyPage* pPage);
+  void SetTitle(LPCTSTR lpszText, UINT nStyle = 0);
+  void SetWizardMode();
+  BOOL IsWizard() const { return (m_psh.dwFlags & PSH_WIZARD) != 0; }
+  void SetFinishText(LPCTSTR lpszText);
+  void SetWizardButtons(DWORD dwFlags);
+  DWORD GetWizardButtons() const { return m_dwWizButtons; }
+  void EndDialog(int nEndID);
+  BOOL PressButton(int nButton);
+  // Buttons of PressButton.
+  enum { PSBTN_BACK = 0, PSBTN_NEXT = 1, PSBTN_FINISH = 2, PSBTN_OK = 3, PSBTN_APPLYNOW = 4, PSBTN_CANCEL = 5 };
+  virtual BOOL OnInitDialog();
+  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  struct SheetData;
+ protected:
+  CString m_strCaption;
+  CWnd* m_pParentWnd;
+  DWORD m_dwWizButtons;
+  SheetData* m_pData;
+  BOOL m_bModeless;
+};
