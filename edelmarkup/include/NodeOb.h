@@ -1,0 +1,233 @@
+// XML node tree: elements, their texts (text nodes) and attributes (attribute
+// nodes whose name is the whole attribute text name="value").
+#pragma once
+
+#include <afx.h>
+#include <afxcoll.h>
+
+#include <cstdint>
+#include <vector>
+
+class CNodeOb;
+class CNodeList;
+struct XMLELEMENT;
+
+// The storage of a node list: a single entry is held in place, more in an
+// array that grows by doubling.  A tree holds millions of short lists, so the
+// list object stays small; one spare bit carries the list's free flag.
+class CNodeVec {
+ public:
+  CNodeVec() : m_one(nullptr), m_size(0), m_cap(1), m_tag(0) {}
+  ~CNodeVec();
+  CNodeVec(const CNodeVec&) = delete;
+  CNodeVec& operator=(const CNodeVec&) = delete;
+
+  CNodeOb** begin() { return m_cap > 1 ? m_many : &m_one; }
+  CNodeOb** end() { return begin() + m_size; }
+  CNodeOb* const* begin() const { return m_cap > 1 ? m_many : &m_one; }
+  CNodeOb* const* end() const { return begin() + m_size; }
+  size_t size() const { return m_size; }
+  bool empty() const { return m_size == 0; }
+  CNodeOb*& operator[](size_t i) { return begin()[i]; }
+  CNodeOb* operator[](size_t i) const { return begin()[i]; }
+  CNodeOb* front() const { return begin()[0]; }
+  CNodeOb* back() const { return begin()[m_size - 1]; }
+  void reserve(size_t n);
+  void push_back(CNodeOb* p);
+  CNodeOb** insert(CNodeOb** pos, CNodeOb* p);
+  CNodeOb** erase(CNodeOb** pos);
+  void clear() { m_size = 0; }
+  template <class It>
+  void assign(It first, It last) {
+    clear();
+    for (; first != last; ++first) push_back(*first);
+  }
+  int Tag() const { return m_tag; }
+  void SetTag(int n) { m_tag = n ? 1 : 0; }
+
+ private:
+  void Grow(size_t need);
+  union {
+    CNodeOb* m_one;
+    CNodeOb** m_many;
+  };
+  uint32_t m_size;
+  uint32_t m_cap : 31;
+  uint32_t m_tag : 1;
+};
+
+// A list of nodes.  With the free flag set the list owns its nodes and
+// destroys them when it is destroyed; with the flag clear it only borrows
+// them (search results).
+class CNodeList : public CObject {
+ public:
+  explicit CNodeList(int nFreeFlg = 1);
+  ~CNodeList() override;
+  CNodeList(const CNodeList&) = delete;
+  CNodeList& operator=(const CNodeList&) = delete;
+
+  void SetFreeFlg(int nFreeFlg) { m_items.SetTag(nFreeFlg); }
+  int GetFreeFlg() const { return m_items.Tag(); }
+  int GetSize() const { return static_cast<int>(m_items.size()); }
+  int GetCount() const { return static_cast<int>(m_items.size()); }
+  BOOL IsEmpty() const { return m_items.empty(); }
+
+  // Appends a node; a null pointer is ignored (null result).
+  POSITION AddTail(CNodeOb* pNode);
+  POSITION AddHead(CNodeOb* pNode);
+  POSITION InsertBefore(POSITION pos, CNodeOb* pNode);
+  CNodeOb* GetObjectA(int nIndex) const;
+  int GetElement(const char* pszName) const;
+  int GetElement(const CNodeOb* pNode) const;
+  CNodeOb* GetElementPtr(const char* pszName) const;
+
+  // Unlinks one entry; its node is destroyed first when nDestroy is exactly 1.
+  void RemoveAt(POSITION pos, int nDestroy);
+  void RemoveAt(int nIndex, int nDestroy);
+  void RemoveAll(int nDestroy);
+
+  // Positions in the manner of the class library's lists.
+  POSITION GetHeadPosition() const;
+  POSITION GetTailPosition() const;
+  CNodeOb* GetNext(POSITION& pos) const;
+  CNodeOb* GetPrev(POSITION& pos) const;
+  CNodeOb* GetAt(POSITION pos) const;
+  CNodeOb* GetHead() const { return m_items.empty() ? nullptr : m_items.front(); }
+  CNodeOb* GetTail() const { return m_items.empty() ? nullptr : m_items.back(); }
+  POSITION FindIndex(int nIndex) const;
+  POSITION Find(const CNodeOb* pNode) const;
+
+  // Direct access for the tree's own operations.
+  CNodeVec& Items() { return m_items; }
+  const CNodeVec& Items() const { return m_items; }
+
+ private:
+  static POSITION ToPos(size_t index) { return reinterpret_cast<POSITION>(index + 1); }
+  static size_t FromPos(POSITION pos) { return reinterpret_cast<size_t>(pos) - 1; }
+  CNodeVec m_items;
+};
+
+class CNodeOb : public CObject {
+ public:
+  enum { NODE_TEXT = 0, NODE_ELEMENT = 1, NODE_ATTRIBUTE = 2 };
+
+  CNodeOb();
+  explicit CNodeOb(CNodeOb* pParent);
+  CNodeOb(CString strName, CNodeOb* pParent);
+  ~CNodeOb() override;
+  CNodeOb(const CNodeOb&) = delete;
+  CNodeOb& operator=(const CNodeOb&) = delete;
+  void Serialize(CArchive&) override {}
+
+  // Identity and plain fields.
+  void SetEleName(CString strName) { m_strName = strName; }
+  CString GetEleName(int bWithAtt = 0) const;
+  const CString& EleName() const { return m_strName; }
+  void SetNodeType(UINT nType) { m_nNodeType = nType; }
+  UINT GetNodeType() const { return m_nNodeType; }
+  void SetType(int n) { m_nType = n; }
+  int Type() const { return m_nType; }
+  void SetSize(int n) { m_nSize = n; }
+  int Size() const { return m_nSize; }
+  void SetRank(int n) { m_nRank = n; }
+  int Rank() const { return m_nRank; }
+  void SetRepeat(int n) { m_nRepeat = n; }
+  int Repeat() const { return m_nRepeat; }
+  CNodeOb* GetParentPtr() const { return m_pParent; }
+  void SetParentPtr(CNodeOb* pParent) { m_pParent = pParent; }
+  BOOL IsRootElemnt() const { return m_pParent == nullptr; }
+  void SetNodeData(unsigned long ulData, int bRecursive = 0);
+  unsigned long GetNodeData() const { return m_nNodeData; }
+  void FindDataNode(unsigned long ulData, CNodeList* pList);
+
+  // Adding children.
+  CNodeOb* AddChild(CNodeOb* pNode);
+  CNodeOb* AddChild();
+  CNodeOb* AddChild(CString strName);
+  CNodeOb* AddChild(CString strName, UINT nNodeType);
+  CNodeOb* AddChild(CString strName, CString strText);
+  CNodeOb* AddChild(CString strName, XMLELEMENT& element);
+  CNodeOb* AddChild(const char* pszName) { return AddChild(CString(pszName)); }
+  CNodeOb* AddChild(const char* pszName, const char* pszText) { return AddChild(CString(pszName), CString(pszText)); }
+  CNodeOb* AddChild(const char* pszName, UINT nNodeType) { return AddChild(CString(pszName), nNodeType); }
+  CNodeOb* InsertChild(CNodeOb* pNode, int nIndex);
+  CNodeOb* InsertChild(CString strName, CString strText, int nIndex);
+
+  // Finding children.
+  int GetChildCnt() const;
+  CNodeOb* GetChild(int nIndex) const;
+  CNodeOb* GetChild(const char* pszName) const;
+  int GetChildNodes(const char* pszName, CNodeList* pList) const;
+  CNodeOb* GetChildByPath(const char* pszPath);
+  CNodeOb* GetChildByPathText(const char* pszPath, CString& strText);
+  int GetChildNodesByPath(CString strPath, CNodeList* pList);
+  CNodeOb* AddChildByPath(CString strPath);
+  int GetChildText(CString* pstrText) const;
+  int GetChildText(CString strName, CString* pstrText) const;
+  int SetChildText(CString strName, CString strText);
+
+  // The node's own child cursor.
+  void SetStartPos();
+  BOOL HasNext() const;
+  CNodeOb* GetNext();
+
+  // Removing.
+  int DelChild(CNodeOb* pNode, int nDestroy);
+  int DelChild(CString strName, int nDestroy);
+  int DelChildren(CString strName, int nDestroy);
+  int DelAllChild(int nDestroy);
+  void DeleteOwn();
+  int DelChildByPath(CString strPath);
+
+  // Attributes.
+  CNodeOb* AddAtt(CString strText);
+  CNodeOb* AddAtt(CString strName, CString strValue);
+  int GetAttCnt() const;
+  CNodeOb* GetAttOb(UINT nIndex) const;
+  int GetAtt(UINT nIndex, CString* pstrText) const;
+  int GetAttName(UINT nIndex, CString* pstrName) const;
+  int GetAttValue(UINT nIndex, CString* pstrValue) const;
+  int GetAttValue(CString strName, CString* pstrValue) const;
+  int DelAtt(CString strName, int nDestroy);
+  int DelAllAtt();
+  int GetChildCntAtt(CString strName, CString strValue) const;
+  int GetChildCntAttName(CString strName) const;
+  int GetChildNodesAtt(CString strName, CString strValue, CNodeList* pList);
+
+  // Whole-tree operations.
+  CNodeOb* CreateClon() const;
+  CString GetXmlNodePath() const;
+  void SetTextNode(CMapStringToString& map);
+  void GetTextNode(CMapStringToString& map) const;
+  void ShowTreeDlg() {}
+
+  // Fitting to element definitions.
+  void SetXmlElement(XMLELEMENT& element);
+  void SetXmlElementTree(XMLELEMENT& element);
+  static int CreateNewNodeTree(CNodeOb* pRoot, XMLELEMENT* pElement);
+  int SortNode(XMLELEMENT* pElement);
+  int RepairTree(XMLELEMENT& element, int& bChanged);
+  int DelNoNecessaryNode();
+
+  // Direct access to the lists (null while empty).
+  CNodeList* ChildList() const { return m_pChildren; }
+  CNodeList* AttList() const { return m_pAtts; }
+
+ private:
+  static int CreateNodeTreeByEleDef(CNodeOb* pNode, XMLELEMENT* pElement);
+  int RepairTreeNode(XMLELEMENT& element, int& bChanged);
+  CNodeList* Children();
+  CNodeOb* AppendChild(CNodeOb* pNode);
+
+  CString m_strName;
+  CNodeOb* m_pParent = nullptr;
+  CNodeList* m_pChildren = nullptr;
+  CNodeList* m_pAtts = nullptr;
+  UINT m_nNodeType = NODE_ELEMENT;
+  int m_nType = 0;
+  int m_nSize = 0;
+  int m_nRank = 0;
+  int m_nRepeat = 0;
+  uint32_t m_nNodeData = 0;  // 32 bits, as the field is defined
+  int m_nPos = -1;  // child cursor; -1 at the end
+};

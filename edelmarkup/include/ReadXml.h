@@ -1,0 +1,135 @@
+// Reading XML files into node trees, through the SAX reader (the one the
+// suite uses) or the DOM reader.
+#pragma once
+
+#include <afx.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xml/pfxml.h"
+
+class CNodeOb;
+
+// The SAX content handler: builds the tree element by element.  One text
+// accumulator serves all elements: the text gathered until an element ends
+// becomes that element's text node, appended after its child elements.
+class CSaxTreeHandler : public pfxml::SaxContentHandler {
+ public:
+  CSaxTreeHandler();
+  ~CSaxTreeHandler() override;
+  CSaxTreeHandler(const CSaxTreeHandler&) = delete;
+  CSaxTreeHandler& operator=(const CSaxTreeHandler&) = delete;
+
+  void StartElement(const std::string& localName, const std::string& qName,
+                    const std::vector<pfxml::SaxAttribute>& attributes) override;
+  void Characters(const char* text, size_t length) override;
+  void EndElement(const std::string& localName, const std::string& qName) override;
+
+  CNodeOb* GetRoot() const { return m_pRoot; }
+  // Hands the tree to the caller; the handler no longer owns it.
+  CNodeOb* DetachRoot();
+
+ private:
+  CNodeOb* m_pRoot;
+  CNodeOb* m_pCurrent;
+  CString m_strText;
+};
+
+class CSaxParseDriver {
+ public:
+  CSaxParseDriver();
+  virtual ~CSaxParseDriver();
+  CSaxParseDriver(const CSaxParseDriver&) = delete;
+  CSaxParseDriver& operator=(const CSaxParseDriver&) = delete;
+
+  // 1 when the parse succeeded.
+  int Parse(const char* pszPath);
+  CSaxTreeHandler* GetHandler() const { return m_pHandler; }
+  // Line and column of the last parse error (0 when unknown or none).
+  int m_nErrorLine;
+  int m_nErrorColumn;
+  CString m_strErrorText;
+
+ private:
+  CString m_strPath;
+  CSaxTreeHandler* m_pHandler;
+};
+
+class CXmlSax {
+ public:
+  CXmlSax();
+  virtual ~CXmlSax();
+  CXmlSax(const CXmlSax&) = delete;
+  CXmlSax& operator=(const CXmlSax&) = delete;
+
+  int LoadFile(const char* pszPath);
+  CNodeOb* GetEleOb() const;
+  CNodeOb* DetachEleOb();
+  int SaveFile(const char*) { return 0; }
+  const CSaxParseDriver& Driver() const { return m_driver; }
+
+ private:
+  CSaxParseDriver m_driver;
+};
+
+class CBaseXmlDom {
+ public:
+  CBaseXmlDom();
+  virtual ~CBaseXmlDom();
+  CBaseXmlDom(const CBaseXmlDom&) = delete;
+  CBaseXmlDom& operator=(const CBaseXmlDom&) = delete;
+
+  int InitDom();
+  int LoadXmlFile(const char* pszPath);
+  void EndDom();
+
+ protected:
+  struct Document;
+  std::unique_ptr<Document> m_pDoc;  // null when not initialised
+
+ public:
+  int m_nErrorLine;
+  int m_nErrorColumn;
+};
+
+class CXmlDom : public CBaseXmlDom {
+ public:
+  CXmlDom();
+  ~CXmlDom() override;
+
+  int LoadFile(const char* pszPath);
+  CNodeOb* GetEleOb() const { return m_pTree; }
+  CNodeOb* DetachEleOb();
+  int SaveFile(const char* pszPath);
+  CNodeOb* CreateVirtualTreeOb();
+  void DomToTree(const pfxml::DomNode& domNode, CNodeOb* pNode);
+  void DeleteEleOb();
+  int TreeToDom() { return 1; }
+  void TreeToDom(const pfxml::DomNode&, CNodeOb*) {}
+
+ private:
+  CNodeOb* m_pTree;
+};
+
+class CReadXml {
+ public:
+  explicit CReadXml(int nFreeTree = 1);
+  virtual ~CReadXml();
+  CReadXml(const CReadXml&) = default;
+  CReadXml& operator=(const CReadXml&) = default;
+
+  CNodeOb* GetObTree() const { return m_pObTree; }
+  // 1 when the file was read; the previous tree is then replaced.
+  int ReadFileSax(const char* pszPath);
+  int ReadFileDom(const char* pszPath);
+  // Where the last failed read stopped (0 when unknown).
+  int GetErrorLine() const { return m_nErrorLine; }
+  int GetErrorColumn() const { return m_nErrorColumn; }
+
+  int m_nFreeTree;
+  CNodeOb* m_pObTree;
+  int m_nErrorLine = 0;
+  int m_nErrorColumn = 0;
+};

@@ -1,0 +1,573 @@
+#include "NodeOb.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "TokenEx.h"
+
+// ---------------------------------------------------------------------------
+// CNodeVec
+
+CNodeVec::~CNodeVec() {
+  if (m_cap > 1) std::free(m_many);
+}
+
+void CNodeVec::Grow(size_t need) {
+  size_t cap = std::max<size_t>({need, static_cast<size_t>(m_cap) * 2, 4});
+  auto* p = static_cast<CNodeOb**>(std::malloc(cap * sizeof(CNodeOb*)));
+  if (!p) throw std::bad_alloc();
+  CNodeOb** old = begin();
+  if (m_size) std::memcpy(p, old, m_size * sizeof(CNodeOb*));
+  if (m_cap > 1) std::free(m_many);
+  m_many = p;
+  m_cap = static_cast<uint32_t>(cap);
+}
+
+void CNodeVec::reserve(size_t n) {
+  if (n > m_cap) Grow(n);
+}
+
+void CNodeVec::push_back(CNodeOb* p) {
+  if (m_size == m_cap) Grow(m_size + 1);
+  begin()[m_size++] = p;
+}
+
+CNodeOb** CNodeVec::insert(CNodeOb** pos, CNodeOb* p) {
+  size_t i = static_cast<size_t>(pos - begin());
+  if (m_size == m_cap) Grow(m_size + 1);
+  CNodeOb** b = begin();
+  std::memmove(b + i + 1, b + i, (m_size - i) * sizeof(CNodeOb*));
+  b[i] = p;
+  ++m_size;
+  return b + i;
+}
+
+CNodeOb** CNodeVec::erase(CNodeOb** pos) {
+  CNodeOb** b = begin();
+  size_t i = static_cast<size_t>(pos - b);
+  std::memmove(b + i, b + i + 1, (m_size - i - 1) * sizeof(CNodeOb*));
+  --m_size;
+  return b + i;
+}
+
+// ---------------------------------------------------------------------------
+// CNodeList
+
+CNodeList::CNodeList(int nFreeFlg) { m_items.SetTag(nFreeFlg); }
+
+CNodeList::~CNodeList() {
+  if (m_items.Tag())
+    for (CNodeOb* p : m_items) delete p;
+}
+
+POSITION CNodeList::AddTail(CNodeOb* pNode) {
+  if (!pNode) return nullptr;
+  m_items.push_back(pNode);
+  return ToPos(m_items.size() - 1);
+}
+
+POSITION CNodeList::AddHead(CNodeOb* pNode) {
+  if (!pNode) return nullptr;
+  m_items.insert(m_items.begin(), pNode);
+  return ToPos(0);
+}
+
+POSITION CNodeList::InsertBefore(POSITION pos, CNodeOb* pNode) {
+  if (!pNode) return nullptr;
+  if (!pos) return AddHead(pNode);
+  size_t i = std::min(FromPos(pos), m_items.size());
+  m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(i), pNode);
+  return ToPos(i);
+}
+
+CNodeOb* CNodeList::GetObjectA(int nIndex) const {
+  if (nIndex < 0 || nIndex >= GetSize()) return nullptr;
+  return m_items[static_cast<size_t>(nIndex)];
+}
+
+int CNodeList::GetElement(const char* pszName) const {
+  if (!pszName || !*pszName) return -1;
+  for (size_t i = 0; i < m_items.size(); ++i)
+    if (m_items[i]->EleName() == pszName) return static_cast<int>(i);
+  return -1;
+}
+
+int CNodeList::GetElement(const CNodeOb* pNode) const {
+  if (!pNode) return -1;
+  auto it = std::find(m_items.begin(), m_items.end(), pNode);
+  return it == m_items.end() ? -1 : static_cast<int>(it - m_items.begin());
+}
+
+CNodeOb* CNodeList::GetElementPtr(const char* pszName) const {
+  int i = GetElement(pszName);
+  return i < 0 ? nullptr : m_items[static_cast<size_t>(i)];
+}
+
+void CNodeList::RemoveAt(int nIndex, int nDestroy) {
+  if (nIndex < 0 || nIndex >= GetSize()) return;
+  CNodeOb* p = m_items[static_cast<size_t>(nIndex)];
+  if (nDestroy == 1) delete p;
+  m_items.erase(m_items.begin() + nIndex);
+}
+
+void CNodeList::RemoveAt(POSITION pos, int nDestroy) {
+  if (!pos) return;
+  RemoveAt(static_cast<int>(FromPos(pos)), nDestroy);
+}
+
+void CNodeList::RemoveAll(int nDestroy) {
+  if (nDestroy == 1)
+    for (CNodeOb* p : m_items) delete p;
+  m_items.clear();
+}
+
+POSITION CNodeList::GetHeadPosition() const { return m_items.empty() ? nullptr : ToPos(0); }
+POSITION CNodeList::GetTailPosition() const { return m_items.empty() ? nullptr : ToPos(m_items.size() - 1); }
+
+CNodeOb* CNodeList::GetNext(POSITION& pos) const {
+  size_t i = FromPos(pos);
+  CNodeOb* p = m_items[i];
+  pos = (i + 1 < m_items.size()) ? ToPos(i + 1) : nullptr;
+  return p;
+}
+
+CNodeOb* CNodeList::GetPrev(POSITION& pos) const {
+  size_t i = FromPos(pos);
+  CNodeOb* p = m_items[i];
+  pos = i > 0 ? ToPos(i - 1) : nullptr;
+  return p;
+}
+
+CNodeOb* CNodeList::GetAt(POSITION pos) const { return pos ? m_items[FromPos(pos)] : nullptr; }
+
+POSITION CNodeList::FindIndex(int nIndex) const {
+  return (nIndex < 0 || nIndex >= GetSize()) ? nullptr : ToPos(static_cast<size_t>(nIndex));
+}
+
+POSITION CNodeList::Find(const CNodeOb* pNode) const {
+  int i = GetElement(pNode);
+  return i < 0 ? nullptr : ToPos(static_cast<size_t>(i));
+}
+
+// ---------------------------------------------------------------------------
+// CNodeOb: construction and identity
+
+CNodeOb::CNodeOb() = default;
+CNodeOb::CNodeOb(CNodeOb* pParent) : m_pParent(pParent) {}
+CNodeOb::CNodeOb(CString strName, CNodeOb* pParent) : m_strName(std::move(strName)), m_pParent(pParent) {}
+
+CNodeOb::~CNodeOb() {
+  delete m_pChildren;
+  delete m_pAtts;
+}
+
+CString CNodeOb::GetEleName(int bWithAtt) const {
+  if (!bWithAtt) return m_strName;
+  CString s = m_strName;
+  s += ' ';
+  if (m_pAtts)
+    for (CNodeOb* a : m_pAtts->Items()) {
+      s += a->m_strName;
+      s += ' ';
+    }
+  s.TrimRight();
+  return s;
+}
+
+void CNodeOb::SetNodeData(unsigned long ulData, int bRecursive) {
+  m_nNodeData = static_cast<uint32_t>(ulData);
+  if (bRecursive && m_pChildren)
+    for (CNodeOb* c : m_pChildren->Items()) c->SetNodeData(ulData, bRecursive);
+}
+
+void CNodeOb::FindDataNode(unsigned long ulData, CNodeList* pList) {
+  if (!pList) return;
+  if (m_nNodeData == static_cast<uint32_t>(ulData)) pList->AddTail(this);
+  if (m_pChildren)
+    for (CNodeOb* c : m_pChildren->Items()) c->FindDataNode(ulData, pList);
+}
+
+// ---------------------------------------------------------------------------
+// Adding children
+
+CNodeList* CNodeOb::Children() {
+  if (!m_pChildren) m_pChildren = new CNodeList(1);
+  return m_pChildren;
+}
+
+CNodeOb* CNodeOb::AppendChild(CNodeOb* pNode) {
+  Children()->Items().push_back(pNode);
+  pNode->m_pParent = this;
+  return pNode;
+}
+
+CNodeOb* CNodeOb::AddChild(CNodeOb* pNode) {
+  if (!pNode) return nullptr;
+  return AppendChild(pNode);
+}
+
+CNodeOb* CNodeOb::AddChild() { return AppendChild(new CNodeOb(this)); }
+
+CNodeOb* CNodeOb::AddChild(CString strName) { return AppendChild(new CNodeOb(std::move(strName), this)); }
+
+CNodeOb* CNodeOb::AddChild(CString strName, UINT nNodeType) {
+  CNodeOb* p = AddChild(std::move(strName));
+  p->m_nNodeType = nNodeType;
+  return p;
+}
+
+CNodeOb* CNodeOb::AddChild(CString strName, CString strText) {
+  CNodeOb* pElement = AddChild(std::move(strName));
+  if (!pElement) return nullptr;
+  return pElement->AddChild(std::move(strText), static_cast<UINT>(NODE_TEXT));
+}
+
+CNodeOb* CNodeOb::InsertChild(CNodeOb* pNode, int nIndex) {
+  if (!pNode) return nullptr;
+  pNode->m_pParent = this;
+  if (nIndex < 0) return pNode;
+  auto& items = Children()->Items();
+  if (nIndex < static_cast<int>(items.size()))
+    items.insert(items.begin() + nIndex, pNode);
+  else
+    items.push_back(pNode);
+  return pNode;
+}
+
+CNodeOb* CNodeOb::InsertChild(CString strName, CString strText, int nIndex) {
+  if (strName.IsEmpty() || nIndex < 0) return nullptr;
+  CNodeOb* pElement = new CNodeOb(std::move(strName), this);
+  pElement->m_nNodeType = NODE_ELEMENT;
+  CNodeOb* pText = pElement->AddChild(std::move(strText), static_cast<UINT>(NODE_TEXT));
+  InsertChild(pElement, nIndex);
+  return pText;
+}
+
+// ---------------------------------------------------------------------------
+// Finding children
+
+int CNodeOb::GetChildCnt() const { return m_pChildren ? m_pChildren->GetSize() : 0; }
+
+CNodeOb* CNodeOb::GetChild(int nIndex) const { return m_pChildren ? m_pChildren->GetObjectA(nIndex) : nullptr; }
+
+CNodeOb* CNodeOb::GetChild(const char* pszName) const {
+  if (!pszName || !*pszName || !m_pChildren) return nullptr;
+  for (CNodeOb* c : m_pChildren->Items())
+    if (c->m_strName == pszName) return c;
+  return nullptr;
+}
+
+int CNodeOb::GetChildNodes(const char* pszName, CNodeList* pList) const {
+  if (!pszName || !*pszName || !pList) return 0;
+  pList->RemoveAll(0);
+  if (m_pChildren)
+    for (CNodeOb* c : m_pChildren->Items())
+      if (c->m_strName == pszName) pList->AddTail(c);
+  return pList->GetSize();
+}
+
+CNodeOb* CNodeOb::GetChildByPath(const char* pszPath) {
+  if (!pszPath || !*pszPath) return nullptr;
+  CStringArray parts;
+  CTokenEx().Split(pszPath, "\\", parts);
+  if (parts.GetSize() == 0 || parts[0] != m_strName) return nullptr;
+  CNodeOb* pNode = this;
+  for (INT_PTR i = 1; i < parts.GetSize() && pNode; ++i) pNode = pNode->GetChild(static_cast<LPCTSTR>(parts[i]));
+  return pNode;
+}
+
+CNodeOb* CNodeOb::GetChildByPathText(const char* pszPath, CString& strText) {
+  strText.Empty();
+  CNodeOb* pNode = GetChildByPath(pszPath);
+  if (!pNode) return nullptr;
+  pNode->GetChildText(&strText);
+  if (pNode->Type() == 0) return pNode;
+  strText.Empty();
+  return nullptr;
+}
+
+int CNodeOb::GetChildNodesByPath(CString strPath, CNodeList* pList) {
+  if (strPath.IsEmpty() || !pList) return 0;
+  CStringArray parts;
+  CTokenEx().Split(strPath, "\\", parts);
+  CString strWanted = parts[parts.GetSize() - 1];
+  CNodeOb* pFirst = GetChildByPath(strPath);
+  if (!pFirst || !pFirst->m_pParent || parts.GetSize() < 2) return 0;
+  for (CNodeOb* c : pFirst->m_pParent->m_pChildren->Items())
+    if (c->m_strName == strWanted) pList->AddTail(c);
+  return pList->GetSize();
+}
+
+CNodeOb* CNodeOb::AddChildByPath(CString strPath) {
+  if (strPath.IsEmpty()) return nullptr;
+  CStringArray parts;
+  CTokenEx().Split(strPath, "\\", parts);
+  if (parts[0] != m_strName) return nullptr;
+  CNodeOb* pNode = this;
+  for (INT_PTR i = 1; i < parts.GetSize(); ++i) {
+    bool bLast = (i == parts.GetSize() - 1);
+    CNodeOb* pChild = bLast ? nullptr : pNode->GetChild(static_cast<LPCTSTR>(parts[i]));
+    pNode = pChild ? pChild : pNode->AddChild(parts[i]);
+  }
+  return pNode;
+}
+
+int CNodeOb::GetChildText(CString* pstrText) const {
+  if (!pstrText) return 0;
+  pstrText->Empty();
+  if (!m_pChildren || m_pChildren->IsEmpty()) return 0;
+  *pstrText = m_pChildren->Items().front()->m_strName;
+  return 1;
+}
+
+int CNodeOb::GetChildText(CString strName, CString* pstrText) const {
+  if (pstrText) pstrText->Empty();
+  if (strName.IsEmpty() || !pstrText) return 0;
+  CNodeOb* pChild = GetChild(static_cast<LPCTSTR>(strName));
+  return pChild ? pChild->GetChildText(pstrText) : 0;
+}
+
+int CNodeOb::SetChildText(CString strName, CString strText) {
+  if (strName.IsEmpty() || strText.IsEmpty()) return 0;
+  CNodeOb* pChild = GetChild(static_cast<LPCTSTR>(strName));
+  if (!pChild) return AddChild(strName, strText) ? 1 : 0;
+  if (pChild->GetChildCnt() > 1) return 0;
+  pChild->DelAllChild(1);
+  pChild->AddChild(strText, static_cast<UINT>(NODE_TEXT));
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Cursor
+
+void CNodeOb::SetStartPos() { m_nPos = GetChildCnt() > 0 ? 0 : -1; }
+BOOL CNodeOb::HasNext() const { return m_nPos >= 0 && m_nPos < GetChildCnt(); }
+
+CNodeOb* CNodeOb::GetNext() {
+  CNodeOb* p = GetChild(m_nPos);
+  ++m_nPos;
+  if (m_nPos >= GetChildCnt()) m_nPos = -1;
+  return p;
+}
+
+// ---------------------------------------------------------------------------
+// Removing
+
+int CNodeOb::DelChild(CNodeOb* pNode, int nDestroy) {
+  if (!pNode || !m_pChildren) return 0;
+  int i = m_pChildren->GetElement(pNode);
+  if (i < 0) return 0;
+  m_pChildren->RemoveAt(i, nDestroy);
+  if (m_pChildren->IsEmpty()) {
+    delete m_pChildren;
+    m_pChildren = nullptr;
+  }
+  return 1;
+}
+
+int CNodeOb::DelChild(CString strName, int nDestroy) {
+  if (strName.IsEmpty() || !m_pChildren) return 0;
+  int i = m_pChildren->GetElement(static_cast<LPCTSTR>(strName));
+  if (i < 0) return 0;
+  m_pChildren->RemoveAt(i, nDestroy);
+  return 1;
+}
+
+int CNodeOb::DelChildren(CString strName, int nDestroy) {
+  if (strName.IsEmpty() || !m_pChildren) return 0;
+  int nRemoved = 0;
+  for (int i = m_pChildren->GetSize() - 1; i >= 0; --i)
+    if (m_pChildren->Items()[static_cast<size_t>(i)]->m_strName == strName) {
+      m_pChildren->RemoveAt(i, nDestroy);
+      ++nRemoved;
+    }
+  return nRemoved ? 1 : 0;
+}
+
+int CNodeOb::DelAllChild(int nDestroy) {
+  if (!m_pChildren) return 0;
+  m_pChildren->RemoveAll(nDestroy);
+  delete m_pChildren;
+  m_pChildren = nullptr;
+  m_nPos = -1;
+  return 1;
+}
+
+void CNodeOb::DeleteOwn() {
+  if (m_pParent) m_pParent->DelChild(this, 1);
+}
+
+int CNodeOb::DelChildByPath(CString) { return 0; }
+
+// ---------------------------------------------------------------------------
+// Attributes
+
+CNodeOb* CNodeOb::AddAtt(CString strText) {
+  if (!m_pAtts) m_pAtts = new CNodeList(1);
+  for (CNodeOb* a : m_pAtts->Items())
+    if (a->m_strName == strText) return nullptr;
+  CNodeOb* p = new CNodeOb(std::move(strText), this);
+  p->m_nNodeType = NODE_ATTRIBUTE;
+  m_pAtts->Items().push_back(p);
+  return p;
+}
+
+CNodeOb* CNodeOb::AddAtt(CString strName, CString strValue) {
+  if (strName.IsEmpty() || strValue.IsEmpty()) return nullptr;
+  CString strOld;
+  if (GetAttValue(strName, &strOld)) DelAtt(strName, 1);
+  CString strText;
+  strText.Format("%s=\"%s\"", static_cast<LPCTSTR>(strName), static_cast<LPCTSTR>(strValue));
+  return AddAtt(strText);
+}
+
+int CNodeOb::GetAttCnt() const { return m_pAtts ? m_pAtts->GetSize() : 0; }
+
+CNodeOb* CNodeOb::GetAttOb(UINT nIndex) const {
+  return m_pAtts ? m_pAtts->GetObjectA(static_cast<int>(nIndex)) : nullptr;
+}
+
+int CNodeOb::GetAtt(UINT nIndex, CString* pstrText) const {
+  CNodeOb* a = GetAttOb(nIndex);
+  if (!a || !pstrText) return 0;
+  *pstrText = a->m_strName;
+  return 1;
+}
+
+namespace {
+// Position of the first "=" of an attribute text, searched as whole characters.
+int FindEquals(const CString& s) { return s.Find('='); }
+}  // namespace
+
+int CNodeOb::GetAttName(UINT nIndex, CString* pstrName) const {
+  CNodeOb* a = GetAttOb(nIndex);
+  if (!a || !pstrName) return 0;
+  int eq = FindEquals(a->m_strName);
+  if (eq < 1) return 0;
+  *pstrName = a->m_strName.Left(eq);
+  return 1;
+}
+
+int CNodeOb::GetAttValue(UINT nIndex, CString* pstrValue) const {
+  CNodeOb* a = GetAttOb(nIndex);
+  if (!a || !pstrValue) return 0;
+  int eq = FindEquals(a->m_strName);
+  CString part = eq < 0 ? CString() : a->m_strName.Mid(eq + 1);
+  if (part.GetLength() > 2) {
+    *pstrValue = part.Mid(1, part.GetLength() - 2);
+    return 1;
+  }
+  *pstrValue = part;
+  return 0;
+}
+
+int CNodeOb::GetAttValue(CString strName, CString* pstrValue) const {
+  if (!pstrValue || strName.IsEmpty()) return 0;
+  pstrValue->Empty();
+  if (!m_pAtts) return 0;
+  for (size_t i = 0; i < m_pAtts->Items().size(); ++i) {
+    const CString& t = m_pAtts->Items()[i]->m_strName;
+    int eq = FindEquals(t);
+    if (eq >= 0 && eq == strName.GetLength() && t.Left(eq) == strName)
+      return GetAttValue(static_cast<UINT>(i), pstrValue);
+  }
+  return 0;
+}
+
+int CNodeOb::DelAtt(CString strName, int nDestroy) {
+  if (!m_pAtts || strName.IsEmpty()) return 0;
+  for (int i = 0; i < m_pAtts->GetSize(); ++i) {
+    const CString& t = m_pAtts->Items()[static_cast<size_t>(i)]->m_strName;
+    int eq = FindEquals(t);
+    if (eq >= 0 && t.Left(eq) == strName) {
+      m_pAtts->RemoveAt(i, nDestroy);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int CNodeOb::DelAllAtt() {
+  if (!m_pAtts) return 0;
+  delete m_pAtts;
+  m_pAtts = nullptr;
+  return 1;
+}
+
+int CNodeOb::GetChildCntAtt(CString strName, CString strValue) const {
+  if (strName.IsEmpty() || !m_pChildren) return 0;
+  int n = 0;
+  CString v;
+  for (CNodeOb* c : m_pChildren->Items()) {
+    c->GetAttValue(strName, &v);
+    if (v == strValue) ++n;
+  }
+  return n;
+}
+
+int CNodeOb::GetChildCntAttName(CString strName) const {
+  if (strName.IsEmpty() || !m_pChildren) return 0;
+  int n = 0;
+  CString v;
+  for (CNodeOb* c : m_pChildren->Items()) {
+    c->GetAttValue(strName, &v);
+    if (!v.IsEmpty()) ++n;
+  }
+  return n;
+}
+
+int CNodeOb::GetChildNodesAtt(CString strName, CString strValue, CNodeList* pList) {
+  if (strName.IsEmpty() || strValue.IsEmpty() || !pList) return 0;
+  CString v;
+  for (SetStartPos(); HasNext();) {
+    CNodeOb* c = GetNext();
+    c->GetAttValue(strName, &v);
+    if (v == strValue) pList->AddTail(c);
+  }
+  return pList->GetSize();
+}
+
+// ---------------------------------------------------------------------------
+// Whole-tree operations
+
+CNodeOb* CNodeOb::CreateClon() const {
+  CNodeOb* p = new CNodeOb(m_strName, nullptr);
+  p->m_nNodeType = m_nNodeType;
+  p->m_nType = m_nType;
+  p->m_nSize = m_nSize;
+  p->m_nRank = m_nRank;
+  p->m_nRepeat = m_nRepeat;
+  p->m_nNodeData = m_nNodeData;
+  if (m_pChildren) {
+    p->Children()->Items().reserve(m_pChildren->Items().size());
+    for (CNodeOb* c : m_pChildren->Items()) p->AppendChild(c->CreateClon());
+  }
+  if (m_pAtts)
+    for (CNodeOb* a : m_pAtts->Items()) p->AddAtt(a->m_strName);
+  return p;
+}
+
+CString CNodeOb::GetXmlNodePath() const {
+  CString s;
+  for (const CNodeOb* p = this; p; p = p->m_pParent) s = p->m_strName + "\\" + s;
+  return s;
+}
+
+void CNodeOb::SetTextNode(CMapStringToString& map) {
+  if (!m_pChildren) {
+    CString strText;
+    if (map.Lookup(m_strName, strText)) AddChild(strText, static_cast<UINT>(NODE_TEXT));
+    return;
+  }
+  // Copy: a text node appended below changes no list being walked here, but
+  // the children of this node are stable only by index.
+  for (size_t i = 0; i < m_pChildren->Items().size(); ++i) m_pChildren->Items()[i]->SetTextNode(map);
+}
+
+void CNodeOb::GetTextNode(CMapStringToString& map) const {
+  if (m_nNodeType == NODE_TEXT && m_pParent) map.SetAt(m_pParent->GetEleName(1), GetEleName(1));
+  if (m_pChildren)
+    for (CNodeOb* c : m_pChildren->Items()) c->GetTextNode(map);
+}

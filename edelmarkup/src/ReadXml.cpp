@@ -1,0 +1,226 @@
+#include "ReadXml.h"
+
+#include <cstdio>
+
+#include "NodeOb.h"
+#include "TokenEx.h"
+#include "WriteXml.h"
+
+// ---------------------------------------------------------------------------
+// SAX tree handler
+
+CSaxTreeHandler::CSaxTreeHandler() : m_pRoot(nullptr), m_pCurrent(nullptr) {}
+
+CSaxTreeHandler::~CSaxTreeHandler() { delete m_pRoot; }
+
+CNodeOb* CSaxTreeHandler::DetachRoot() {
+  CNodeOb* p = m_pRoot;
+  m_pRoot = nullptr;
+  m_pCurrent = nullptr;
+  return p;
+}
+
+void CSaxTreeHandler::StartElement(const std::string& localName, const std::string&,
+                                   const std::vector<pfxml::SaxAttribute>& attributes) {
+  CString strName(localName.data(), static_cast<int>(localName.size()));
+  CNodeOb* pNode = nullptr;
+  if (!m_pRoot) {
+    pNode = m_pRoot = m_pCurrent = new CNodeOb(strName, nullptr);
+  } else if (m_pCurrent) {
+    pNode = m_pCurrent = m_pCurrent->AddChild(strName);
+  }
+  if (!pNode) return;
+  CString strAtt;
+  for (const pfxml::SaxAttribute& a : attributes) {
+    strAtt.Format("%s=\"%s\"", a.localName.c_str(), a.value.c_str());
+    pNode->AddAtt(strAtt);
+  }
+}
+
+void CSaxTreeHandler::Characters(const char* text, size_t length) {
+  // A chunk that is only white space is dropped; otherwise it is kept whole.
+  size_t i = 0;
+  while (i < length && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+  if (i == length) return;
+  m_strText += CString(text, static_cast<int>(length));
+}
+
+void CSaxTreeHandler::EndElement(const std::string&, const std::string&) {
+  if (!m_strText.IsEmpty() && m_pCurrent) m_pCurrent->AddChild(m_strText, static_cast<UINT>(CNodeOb::NODE_TEXT));
+  m_strText.Empty();
+  if (m_pCurrent) m_pCurrent = m_pCurrent->GetParentPtr();
+}
+
+// ---------------------------------------------------------------------------
+// Parse driver
+
+CSaxParseDriver::CSaxParseDriver() : m_nErrorLine(0), m_nErrorColumn(0), m_pHandler(nullptr) {}
+
+CSaxParseDriver::~CSaxParseDriver() { delete m_pHandler; }
+
+int CSaxParseDriver::Parse(const char* pszPath) {
+  delete m_pHandler;
+  m_pHandler = new CSaxTreeHandler;
+  m_strPath = pszPath;
+  m_nErrorLine = m_nErrorColumn = 0;
+  m_strErrorText.Empty();
+  std::printf("\nParsing document: %s\n", pszPath);
+  pfxml::ParseError err;
+  long rc = pfxml::ParseSaxFile(pszPath, *m_pHandler, &err);
+  std::printf("\nParse result code: %08x\n\n", static_cast<unsigned>(rc));
+  if (rc < 0) {
+    m_nErrorLine = err.line;
+    m_nErrorColumn = err.column;
+    m_strErrorText = err.message.c_str();
+    std::printf("Error at line %d, column %d: %s\n", err.line, err.column, err.message.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// CXmlSax
+
+CXmlSax::CXmlSax() = default;
+CXmlSax::~CXmlSax() = default;
+
+int CXmlSax::LoadFile(const char* pszPath) {
+  if (pszPath && ExistPath(pszPath, 0) && m_driver.Parse(pszPath)) return 1;
+  CString strMsg;
+  strMsg.Format("XMLファイルの読込みに失敗しました。XMLファイルの内容を確認してください。\n(%s)", pszPath ? pszPath : "");
+  AfxReportErrorText(strMsg, 0 /* MB_OK */);
+  return 0;
+}
+
+CNodeOb* CXmlSax::GetEleOb() const { return m_driver.GetHandler() ? m_driver.GetHandler()->GetRoot() : nullptr; }
+
+CNodeOb* CXmlSax::DetachEleOb() { return m_driver.GetHandler() ? m_driver.GetHandler()->DetachRoot() : nullptr; }
+
+// ---------------------------------------------------------------------------
+// DOM
+
+struct CBaseXmlDom::Document {
+  pfxml::DomDocument doc;
+};
+
+CBaseXmlDom::CBaseXmlDom() : m_nErrorLine(0), m_nErrorColumn(0) {}
+CBaseXmlDom::~CBaseXmlDom() = default;
+
+int CBaseXmlDom::InitDom() {
+  m_pDoc = std::make_unique<Document>();
+  return 1;
+}
+
+int CBaseXmlDom::LoadXmlFile(const char* pszPath) {
+  if (!m_pDoc || !pszPath) return 0;
+  pfxml::ParseError err;
+  long rc = m_pDoc->doc.Load(pszPath, true, &err);
+  m_nErrorLine = err.line;
+  m_nErrorColumn = err.column;
+  return rc >= 0 ? 1 : 0;
+}
+
+void CBaseXmlDom::EndDom() { m_pDoc.reset(); }
+
+CXmlDom::CXmlDom() : m_pTree(nullptr) {}
+CXmlDom::~CXmlDom() { DeleteEleOb(); }
+
+void CXmlDom::DeleteEleOb() {
+  delete m_pTree;
+  m_pTree = nullptr;
+}
+
+CNodeOb* CXmlDom::DetachEleOb() {
+  CNodeOb* p = m_pTree;
+  m_pTree = nullptr;
+  return p;
+}
+
+int CXmlDom::LoadFile(const char* pszPath) {
+  if (!InitDom()) return 0;
+  if (!LoadXmlFile(pszPath)) {
+    EndDom();
+    return 0;
+  }
+  CreateVirtualTreeOb();
+  EndDom();
+  return 1;
+}
+
+CNodeOb* CXmlDom::CreateVirtualTreeOb() {
+  DeleteEleOb();
+  if (!m_pDoc) return nullptr;
+  pfxml::DomNode root = m_pDoc->doc.DocumentElement();
+  if (!root) return nullptr;
+  m_pTree = new CNodeOb();
+  DomToTree(root, m_pTree);
+  return m_pTree;
+}
+
+void CXmlDom::DomToTree(const pfxml::DomNode& domNode, CNodeOb* pNode) {
+  switch (domNode.Type()) {
+    case pfxml::kDomElement: {
+      const std::string& name = domNode.NameRef();
+      pNode->SetEleName(CString(name.data(), static_cast<int>(name.size())));
+      for (pfxml::DomNode c = domNode.FirstChild(); c; c = c.NextSibling()) DomToTree(c, pNode->AddChild());
+      break;
+    }
+    case pfxml::kDomText: {
+      const std::string& value = domNode.ValueRef();
+      if (value.empty()) {
+        pNode->DeleteOwn();
+      } else {
+        pNode->SetEleName(CString(value.data(), static_cast<int>(value.size())));
+        pNode->SetNodeType(CNodeOb::NODE_TEXT);
+      }
+      break;
+    }
+    default:
+      // Comments, CDATA sections, processing instructions: an unnamed element.
+      break;
+  }
+}
+
+int CXmlDom::SaveFile(const char* pszPath) {
+  if (!m_pTree) return 0;
+  return WritePlainXml(pszPath, m_pTree);
+}
+
+// ---------------------------------------------------------------------------
+// CReadXml
+
+CReadXml::CReadXml(int nFreeTree) : m_nFreeTree(nFreeTree), m_pObTree(nullptr) {}
+
+CReadXml::~CReadXml() {
+  if (m_nFreeTree) delete m_pObTree;
+}
+
+int CReadXml::ReadFileSax(const char* pszPath) {
+  m_nErrorLine = m_nErrorColumn = 0;
+  if (!pszPath || !ExistPath(pszPath, 0)) return 0;
+  auto sax = std::make_unique<CXmlSax>();
+  if (!sax->LoadFile(pszPath) || !sax->GetEleOb()) {
+    m_nErrorLine = sax->Driver().m_nErrorLine;
+    m_nErrorColumn = sax->Driver().m_nErrorColumn;
+    return 0;
+  }
+  // The reader object is dropped right away, so its tree is taken over
+  // instead of copied.
+  delete m_pObTree;
+  m_pObTree = sax->DetachEleOb();
+  return 1;
+}
+
+int CReadXml::ReadFileDom(const char* pszPath) {
+  m_nErrorLine = m_nErrorColumn = 0;
+  if (!pszPath || !ExistPath(pszPath, 0)) return 0;
+  auto dom = std::make_unique<CXmlDom>();
+  if (!dom->LoadFile(pszPath) || !dom->GetEleOb()) {
+    m_nErrorLine = dom->m_nErrorLine;
+    m_nErrorColumn = dom->m_nErrorColumn;
+    return 0;
+  }
+  delete m_pObTree;
+  m_pObTree = dom->DetachEleOb();
+  return 1;
+}

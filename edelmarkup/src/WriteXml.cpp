@@ -1,0 +1,358 @@
+#include "WriteXml.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "NodeOb.h"
+#include "TokenEx.h"
+#include "win/fileapi.h"
+#include "xml/pfxml.h"
+
+namespace {
+
+// The memory image of a file being built: a file whose writes append to a
+// buffer that grows by 1 MB at a time.
+class CImageFile : public CFile {
+ public:
+  CImageFile() { m_data.reserve(0x100000); }
+  void Write(const void* lpBuf, UINT nCount) override {
+    if (m_data.size() + nCount > m_data.capacity()) m_data.reserve(m_data.capacity() + std::max<size_t>(nCount, 0x100000));
+    m_data.append(static_cast<const char*>(lpBuf), nCount);
+  }
+  std::string m_data;
+};
+
+// Writes one piece in the file's encoding.
+void Put(CFile* pFile, const char* psz, size_t n, int bUnicode) {
+  if (n == 0) return;
+  if (!bUnicode) {
+    pFile->Write(psz, static_cast<UINT>(n));
+    return;
+  }
+  std::u16string wide;
+  pfxml::Cp932ToUtf16(psz, n, wide);
+  std::string bytes;
+  bytes.reserve(wide.size() * 2);
+  for (char16_t c : wide) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  pFile->Write(bytes.data(), static_cast<UINT>(bytes.size()));
+}
+
+void Put(CFile* pFile, const std::string& s, int bUnicode) { Put(pFile, s.data(), s.size(), bUnicode); }
+
+void AppendEscaped(std::string& out, const char* p, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    switch (p[i]) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\'': out += "&apos;"; break;
+      case '"': out += "&quot;"; break;
+      default: out.push_back(p[i]);
+    }
+  }
+}
+
+std::string Str(const CString& s) { return std::string(static_cast<LPCTSTR>(s), static_cast<size_t>(s.GetLength())); }
+
+// An attribute text name="value" with its value escaped; a text of any other
+// form has its markup characters escaped whole.
+void AppendAttribute(std::string& out, const CString& strText) {
+  LPCTSTR p = strText;
+  int n = strText.GetLength();
+  int eq = strText.Find('=');
+  if (eq > 0 && n >= eq + 3 && p[eq + 1] == '"' && p[n - 1] == '"') {
+    out.append(p, static_cast<size_t>(eq + 2));
+    AppendEscaped(out, p + eq + 2, static_cast<size_t>(n - eq - 3));
+    out.push_back('"');
+  } else {
+    for (int i = 0; i < n; ++i) {
+      switch (p[i]) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out.push_back(p[i]);
+      }
+    }
+  }
+}
+
+std::string AttributePartStr(const CNodeOb* pNode) {
+  std::string s;
+  CNodeList* pAtts = pNode->AttList();
+  if (!pAtts) return s;
+  for (CNodeOb* a : pAtts->Items()) {
+    AppendAttribute(s, a->EleName());
+    s.push_back(' ');
+  }
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
+  return s;
+}
+
+// The start of a tag: "<name" or "<name attributes".
+void AppendTagOpen(std::string& line, const CNodeOb* pNode) {
+  line.push_back('<');
+  line += Str(pNode->EleName());
+  std::string atts = AttributePartStr(pNode);
+  if (!atts.empty()) {
+    line.push_back(' ');
+    line += atts;
+  }
+}
+
+}  // namespace
+
+CWriteXml::CWriteXml() : m_pObTree(nullptr), m_nTabIndent(1) {}
+
+CWriteXml::CWriteXml(CNodeOb* pTree, CString strDtdFileName)
+    : m_strDtdFileName(strDtdFileName), m_pObTree(pTree), m_nTabIndent(1) {}
+
+CWriteXml::~CWriteXml() = default;
+
+CString CWriteXml::EscapeText(const CString& strText) {
+  std::string out;
+  AppendEscaped(out, strText, static_cast<size_t>(strText.GetLength()));
+  return CString(out.data(), static_cast<int>(out.size()));
+}
+
+CString CWriteXml::AttributePart(const CNodeOb* pNode) {
+  std::string s = AttributePartStr(pNode);
+  return CString(s.data(), static_cast<int>(s.size()));
+}
+
+void CWriteXml::WriteXmlVersion(CFile* pFile, int bUnicode) {
+  if (bUnicode)
+    Put(pFile, std::string("<?xml version=\"1.0\"?>\r\n"), 1);
+  else
+    Put(pFile, std::string("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"), 0);
+}
+
+void CWriteXml::WriteDtdFileName(CFile* pFile, CNodeOb* pRoot, CString strDtdFileName, int bUnicode) {
+  if (strDtdFileName.IsEmpty() || !pRoot || pRoot->GetEleName(1).IsEmpty()) return;
+  CString strUpper = strDtdFileName;
+  strUpper.MakeUpper();
+  std::string line = "<!DOCTYPE " + Str(pRoot->GetEleName(0)) + " SYSTEM \"" + Str(strUpper) + "\">\r\n";
+  Put(pFile, line, bUnicode);
+}
+
+void CWriteXml::WriteTab(CFile* pFile, int nCount, int bUnicode, int bTab) {
+  if (nCount <= 0) return;
+  Put(pFile, std::string(static_cast<size_t>(nCount), bTab ? '\t' : ' '), bUnicode);
+}
+
+void CWriteXml::WriteStartElement(CFile* pFile, CNodeOb* pNode, int bUnicode) {
+  std::string line;
+  AppendTagOpen(line, pNode);
+  line += ">\r\n";
+  Put(pFile, line, bUnicode);
+}
+
+void CWriteXml::WriteEmptyElement(CFile* pFile, CNodeOb* pNode, int bUnicode) {
+  std::string line;
+  AppendTagOpen(line, pNode);
+  line += "/>\r\n";
+  Put(pFile, line, bUnicode);
+}
+
+void CWriteXml::WriteElementText(CFile* pFile, CNodeOb* pElement, CNodeOb* pText, int bUnicode) {
+  CString strText = pText->GetEleName(1);
+  if (strText.IsEmpty()) {
+    WriteEmptyElement(pFile, pElement, bUnicode);
+    return;
+  }
+  std::string line;
+  AppendTagOpen(line, pElement);
+  line.push_back('>');
+  AppendEscaped(line, strText, static_cast<size_t>(strText.GetLength()));
+  line += "</";
+  line += Str(pElement->EleName());
+  line += ">\r\n";
+  Put(pFile, line, bUnicode);
+}
+
+void CWriteXml::WriteEndElement(CFile* pFile, CString strName, int bUnicode) {
+  Put(pFile, "</" + Str(strName) + ">\r\n", bUnicode);
+}
+
+void CWriteXml::WriteTree(CFile* pFile, CNodeOb* pNode, int bUnicode, int bTab, int nDepth) {
+  for (;;) {
+    CNodeOb* pFirst = pNode->GetChild(0);
+    if (!pFirst) {
+      // An element line; in Shift_JIS mode a file error on it is passed over
+      // and writing goes on with the next line.
+      try {
+        if (pNode->GetNodeType() != CNodeOb::NODE_TEXT) {
+          WriteTab(pFile, nDepth, bUnicode, bTab);
+          WriteEmptyElement(pFile, pNode, bUnicode);
+        } else if (pNode->GetParentPtr()) {
+          WriteTab(pFile, nDepth - 1, bUnicode, bTab);
+          WriteElementText(pFile, pNode->GetParentPtr(), pNode, bUnicode);
+        }
+      } catch (CFileException* e) {
+        if (bUnicode) throw;
+        e->Delete();
+      }
+      return;
+    }
+    if (pFirst->GetNodeType() == CNodeOb::NODE_TEXT) {
+      pNode = pFirst;
+      ++nDepth;
+      continue;
+    }
+    WriteTab(pFile, nDepth, bUnicode, bTab);
+    WriteStartElement(pFile, pNode, bUnicode);
+    for (CNodeOb* c : pNode->ChildList()->Items()) WriteTree(pFile, c, bUnicode, bTab, nDepth + 1);
+    WriteTab(pFile, nDepth, bUnicode, bTab);
+    WriteEndElement(pFile, pNode->GetEleName(0), bUnicode);
+    return;
+  }
+}
+
+int CWriteXml::WriteFile(CFile* pFile, CNodeOb* pTree, CString strDtdFileName, int bUnicode) {
+  if (bUnicode) pFile->Write("\xFF\xFE", 2);
+  WriteXmlVersion(pFile, bUnicode);
+  WriteDtdFileName(pFile, pTree, strDtdFileName, bUnicode);
+  if (pTree) WriteTree(pFile, pTree, bUnicode, 1, 0);
+  return 1;
+}
+
+CString CWriteXml::FileErrorMessage(int nCause) {
+  switch (nCause) {
+    case CFileException::fileNotFound: return "ファイルが見つかりません。";
+    case CFileException::badPath: return "不正なパスです。";
+    case CFileException::tooManyOpenFiles: return "オープン ファイル数が超過しています。";
+    case CFileException::accessDenied: return "ファイルアクセスが禁止されています。";
+    case CFileException::invalidFile: return "ファイルハンドルが不正です。";
+    case CFileException::removeCurrentDir: return "カレントディレクトリは削除できません。";
+    case CFileException::directoryFull: return "ディレクトリ フルです。";
+    case CFileException::badSeek: return "ファイル ポインタ設定エラーです。";
+    case CFileException::hardIO: return "ハードウェア エラーです。";
+    case CFileException::sharingViolation: return "SHARE.EXE 未ロードまたは共有領域ロック済みです。";
+    case CFileException::lockViolation: return "すでにロックされています。";
+    case CFileException::diskFull: return "空き領域が不足しています。";
+    case CFileException::endOfFile: return "ファイルの終わりに到達しました。";
+    default: return "不明なエラー";
+  }
+}
+
+int CWriteXml::WriteFileImage(const char* pszPath, const void* pData, size_t nSize) {
+  CString strTemp;
+  static unsigned s_nSerial = 0;
+  strTemp.Format("%s.~%u%u", pszPath, static_cast<unsigned>(::GetTickCount() % 100000u), ++s_nSerial);
+  CFile file;
+  CFileException fe;
+  if (!file.Open(strTemp, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | CFile::shareExclusive, &fe))
+    return fe.m_cause == CFileException::none ? CFileException::genericException : fe.m_cause;
+  int nCause = CFileException::none;
+  try {
+    const char* p = static_cast<const char*>(pData);
+    // Writes in pieces of at most 1 GB: the count is 32 bits.
+    while (nSize > 0) {
+      UINT n = static_cast<UINT>(nSize > 0x40000000u ? 0x40000000u : nSize);
+      file.Write(p, n);
+      p += n;
+      nSize -= n;
+    }
+    file.Close();
+  } catch (CFileException* e) {
+    nCause = e->m_cause == CFileException::none ? CFileException::genericException : e->m_cause;
+    e->Delete();
+    file.Abort();
+  }
+  if (nCause == CFileException::none && !MoveFileEx(strTemp, pszPath, MOVEFILE_REPLACE_EXISTING))
+    nCause = CFileException::OsErrorToException(static_cast<LONG>(GetLastError()));
+  if (nCause != CFileException::none) {
+    DeleteFile(strTemp);
+    if (nCause == CFileException::none) nCause = CFileException::genericException;
+  }
+  return nCause;
+}
+
+namespace {
+
+void ShowFileError(int nCause, const char* pszPath) {
+  CString strMsg;
+  strMsg.Format("%s\n(%s)", static_cast<LPCTSTR>(CWriteXml::FileErrorMessage(nCause)), pszPath);
+  AfxReportErrorText(strMsg, 0 /* MB_OK */);
+}
+
+}  // namespace
+
+int CWriteXml::WriteFile(const char* pszPath, int bUnicode) {
+  if (!m_pObTree || !pszPath) return 0;
+  CImageFile mem;
+  if (bUnicode) mem.Write("\xFF\xFE", 2);
+  WriteXmlVersion(&mem, bUnicode);
+  WriteDtdFileName(&mem, m_pObTree, m_strDtdFileName, bUnicode);
+  WriteTree(&mem, m_pObTree, bUnicode, m_nTabIndent, 0);
+
+  CreateNestedDir(GetDriveDir(pszPath));
+  int nCause = WriteFileImage(pszPath, mem.m_data.data(), mem.m_data.size());
+  if (nCause != CFileException::none) {
+    ShowFileError(nCause, pszPath);
+    return 0;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The plain writer
+
+namespace {
+
+void PlainTree(std::string& out, CNodeOb* pNode, int nDepth) {
+  for (;;) {
+    CNodeOb* pFirst = pNode->GetChild(0);
+    if (!pFirst) {
+      if (pNode->GetNodeType() != CNodeOb::NODE_TEXT) {
+        out.append(static_cast<size_t>(nDepth), '\t');
+        out += "<" + Str(pNode->GetEleName(1)) + "/>\n";
+      } else if (CNodeOb* pParent = pNode->GetParentPtr()) {
+        if (nDepth > 1) out.append(static_cast<size_t>(nDepth - 1), '\t');
+        CString strText = pNode->GetEleName(1);
+        if (strText.IsEmpty()) {
+          out += "<" + Str(pParent->GetEleName(1)) + "/>\n";
+        } else {
+          out += "<" + Str(pParent->GetEleName(1)) + ">";
+          AppendEscaped(out, strText, static_cast<size_t>(strText.GetLength()));
+          out += "</" + Str(pParent->EleName()) + ">\n";
+        }
+      }
+      return;
+    }
+    if (pFirst->GetNodeType() == CNodeOb::NODE_TEXT) {
+      pNode = pFirst;
+      ++nDepth;
+      continue;
+    }
+    out.append(static_cast<size_t>(nDepth), '\t');
+    out += "<" + Str(pNode->GetEleName(1)) + ">\n";
+    for (CNodeOb* c : pNode->ChildList()->Items()) PlainTree(out, c, nDepth + 1);
+    out.append(static_cast<size_t>(nDepth), '\t');
+    out += "</" + Str(pNode->EleName()) + ">\n";
+    return;
+  }
+}
+
+}  // namespace
+
+int WritePlainXml(const char* pszPath, CNodeOb* pTree) {
+  if (!pszPath) return 0;
+  CString strFolder = GetDriveDir(pszPath);
+  CutBackslash(strFolder);
+  if (!strFolder.IsEmpty() && strFolder[strFolder.GetLength() - 1] == '/')
+    strFolder = strFolder.Left(strFolder.GetLength() - 1);
+  if (!ExistPath(strFolder, 1)) {
+    AfxReportErrorText("不正なファイルパスの指定です。!!", 0 /* MB_OK */);
+    return 0;
+  }
+  std::string out = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n";
+  if (pTree) PlainTree(out, pTree, 0);
+  int nCause = CWriteXml::WriteFileImage(pszPath, out.data(), out.size());
+  if (nCause != CFileException::none) ShowFileError(nCause, pszPath);
+  return 1;
+}

@@ -1,0 +1,160 @@
+// The suite headers come first: they declare the CRT structures that the
+// system headers pulled in by the test framework would otherwise shadow.
+#include "test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ReadXml.h"
+#include "WriteXml.h"
+#include "test_util.h"
+#include "xml/pfxml.h"
+
+using testutil::Dump;
+using testutil::ReadBytes;
+using testutil::WriteBytes;
+
+namespace {
+
+std::string ToUtf8(const std::string& cp932) {
+  std::u16string w = pfxml::Cp932ToUtf16(cp932);
+  std::string out;
+  for (char16_t c : w) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::string ToUtf16(const std::string& cp932) {
+  std::string out("\xFF\xFE", 2);
+  for (char16_t c : pfxml::Cp932ToUtf16(cp932)) {
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>(c >> 8));
+  }
+  return out;
+}
+
+// Texts with second bytes that look like "\" and "|", full-width and
+// half-width letters, katakana, symbols and entities.
+const std::string kBody =
+    "<写真情報 DTD_version=\"02\">\r\n"
+    "\t<写真ファイル名>P0000001.JPG</写真ファイル名>\r\n"
+    "\t<写真タイトル>表示ソフト能力｜ﾃｽﾄＡＢＣ１２３ー～①</写真タイトル>\r\n"
+    "\t<撮影箇所 種別=\"A&amp;B&quot;C\">既設構造物 &lt;No.1&gt;</撮影箇所>\r\n"
+    "\t<空/>\r\n"
+    "</写真情報>\r\n";
+
+TEST(XmlReaders, RoundTripKeepsTextsInEveryEncoding) {
+  std::string dir = testutil::TempDir();
+  const std::string sjis = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n" + kBody;
+  struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"sjis.xml", sjis},
+      {"utf8.xml", ToUtf8("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + kBody)},
+      {"utf16.xml", ToUtf16("<?xml version=\"1.0\"?>\r\n" + kBody)},
+  };
+  for (auto& c : cases) {
+    std::string in = dir + "/" + c.name;
+    WriteBytes(in, c.bytes);
+    CReadXml reader(1);
+    ASSERT_EQ(1, reader.ReadFileSax(in.c_str())) << c.name;
+    std::string out = dir + "/out_" + c.name;
+    CWriteXml writer(reader.GetObTree(), "");
+    ASSERT_EQ(1, writer.WriteFile(out.c_str(), 0));
+    // Written back as Shift_JIS, every text and attribute byte is the same.
+    EXPECT_EQ(sjis, ReadBytes(out)) << c.name;
+
+    CReadXml dom(1);
+    ASSERT_EQ(1, dom.ReadFileDom(in.c_str())) << c.name;
+    EXPECT_EQ(
+        "写真情報(写真ファイル名('P0000001.JPG'),写真タイトル('表示ソフト能力｜ﾃｽﾄＡＢＣ１２３ー～①'),"
+        "撮影箇所('既設構造物 <No.1>'),空)",
+        Dump(dom.GetObTree()))
+        << c.name;
+  }
+}
+
+TEST(XmlReaders, SaxAndDomRoadsDiffer) {
+  std::string dir = testutil::TempDir();
+  std::string path = dir + "/m.xml";
+  WriteBytes(path,
+             "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n"
+             "<p:r xmlns:p=\"urn:x\" a=\"1\">\n"
+             "  <e>before<c/>after</e>\n"
+             "  <!-- note -->\n"
+             "  <d><![CDATA[<raw>]]></d>\n"
+             "</p:r>\n");
+  CReadXml sax(1);
+  ASSERT_EQ(1, sax.ReadFileSax(path.c_str()));
+  // The text before a child element goes to the child (one accumulator).
+  EXPECT_EQ("r[a=\"1\"](e(c('before'),'after'),d('<raw>'))", Dump(sax.GetObTree()));
+
+  CReadXml dom(1);
+  ASSERT_EQ(1, dom.ReadFileDom(path.c_str()));
+  EXPECT_EQ("p:r(e('before',c,'after'),,d())", Dump(dom.GetObTree()));
+}
+
+TEST(XmlReaders, TreeOwnership) {
+  std::string dir = testutil::TempDir();
+  std::string path = dir + "/o.xml";
+  WriteBytes(path, "<a><b>x</b></a>");
+  CNodeOb* kept = nullptr;
+  {
+    CReadXml reader(0);
+    ASSERT_EQ(1, reader.ReadFileSax(path.c_str()));
+    kept = reader.GetObTree();
+  }
+  EXPECT_EQ("a(b('x'))", Dump(kept));
+  delete kept;
+}
+
+TEST(XmlReaders, FailuresLeaveTheTree) {
+  testutil::MessageCapture capture;
+  std::string dir = testutil::TempDir();
+  std::string good = dir + "/good.xml", bad = dir + "/bad.xml";
+  WriteBytes(good, "<a>1</a>");
+  WriteBytes(bad, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<a>\r\n<b>壊れ</a>\r\n");
+  CReadXml reader(1);
+  ASSERT_EQ(1, reader.ReadFileSax(good.c_str()));
+  CNodeOb* before = reader.GetObTree();
+
+  EXPECT_EQ(0, reader.ReadFileSax((dir + "/missing.xml").c_str()));
+  EXPECT_TRUE(capture.Shown().empty());
+
+  EXPECT_EQ(0, reader.ReadFileSax(bad.c_str()));
+  EXPECT_EQ(before, reader.GetObTree());
+  EXPECT_EQ(3, reader.GetErrorLine());
+  EXPECT_GT(reader.GetErrorColumn(), 0);
+  ASSERT_EQ(1u, capture.Shown().size());
+  EXPECT_EQ("XMLファイルの読込みに失敗しました。XMLファイルの内容を確認してください。\n(" + bad + ")",
+            capture.Shown()[0]);
+
+  EXPECT_EQ(0, reader.ReadFileDom(bad.c_str()));
+  EXPECT_EQ(3, reader.GetErrorLine());
+  EXPECT_EQ(1u, capture.Shown().size());  // the DOM road shows nothing
+  EXPECT_EQ(before, reader.GetObTree());
+}
+
+TEST(XmlReaders, DomSaveWritesPlainFile) {
+  std::string dir = testutil::TempDir();
+  std::string path = dir + "/d.xml";
+  WriteBytes(path, "<a><b>x</b></a>");
+  CXmlDom dom;
+  ASSERT_EQ(1, dom.LoadFile(path.c_str()));
+  EXPECT_EQ(1, dom.SaveFile((dir + "/saved.xml").c_str()));
+  EXPECT_EQ("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<a>\n\t<b>x</b>\n</a>\n", ReadBytes(dir + "/saved.xml"));
+}
+
+}  // namespace

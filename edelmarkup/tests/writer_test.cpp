@@ -1,0 +1,143 @@
+// The suite headers come first: they declare the CRT structures that the
+// system headers pulled in by the test framework would otherwise shadow.
+#include "test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "WriteXml.h"
+#include "test_util.h"
+
+using testutil::ReadBytes;
+
+namespace {
+
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
+
+std::string WriteToFile(CNodeOb* root, const char* dtd, int unicode = 0, int tab = 1) {
+  std::string path = testutil::TempDir() + "/out.xml";
+  CWriteXml w(root, dtd);
+  w.SetTabIndent(tab);
+  EXPECT_EQ(1, w.WriteFile(path.c_str(), unicode));
+  return ReadBytes(path);
+}
+
+TEST(XmlWriter, Layout) {
+  CNodeOb empty("photodata", nullptr);
+  EXPECT_EQ(kDecl + "<!DOCTYPE photodata SYSTEM \"PHOTO02.DTD\">\r\n<photodata/>\r\n",
+            WriteToFile(&empty, "photo02.dtd"));
+  EXPECT_EQ(kDecl + "<photodata/>\r\n", WriteToFile(&empty, ""));
+
+  CNodeOb root("r", nullptr);
+  root.AddChild("esc", "a<b&c  ");
+  root.AddChild("blank", "   ");
+  CNodeOb* mixed = root.AddChild("mixed");
+  mixed->AddChild("t", static_cast<UINT>(CNodeOb::NODE_TEXT));
+  mixed->AddChild("hidden");
+  CNodeOb* late = root.AddChild("late");
+  late->AddChild("x");
+  late->AddChild("text", static_cast<UINT>(CNodeOb::NODE_TEXT));
+  root.AddChild("q", "\"'>");
+  EXPECT_EQ(kDecl +
+                "<r>\r\n"
+                "\t<esc>a&lt;b&amp;c</esc>\r\n"
+                "\t<blank/>\r\n"
+                "\t<mixed>t</mixed>\r\n"
+                "\t<late>\r\n"
+                "\t\t<x/>\r\n"
+                "\t<late>text</late>\r\n"
+                "\t</late>\r\n"
+                "\t<q>&quot;&apos;&gt;</q>\r\n"
+                "</r>\r\n",
+            WriteToFile(&root, ""));
+
+  CNodeOb spaced("r", nullptr);
+  spaced.AddChild("a")->AddChild("b", "1");
+  EXPECT_EQ(kDecl + "<r>\r\n <a>\r\n  <b>1</b>\r\n </a>\r\n</r>\r\n", WriteToFile(&spaced, "", 0, 0));
+}
+
+TEST(XmlWriter, AttributeValuesAreEscaped) {
+  CNodeOb root("r", nullptr);
+  root.AddAtt("DTD_version", "02");
+  CNodeOb* e = root.AddChild("e", "本文");
+  e->GetParentPtr()->AddAtt("v", "a\"b&c<d");
+  EXPECT_EQ(kDecl + "<!DOCTYPE r SYSTEM \"X.DTD\">\r\n<r DTD_version=\"02\">\r\n"
+                    "\t<e v=\"a&quot;b&amp;c&lt;d\">本文</e>\r\n</r>\r\n",
+            WriteToFile(&root, "x.dtd"));
+}
+
+TEST(XmlWriter, Utf16) {
+  CNodeOb root("写真", nullptr);
+  root.AddChild("a", "ｱ");
+  std::string bytes = WriteToFile(&root, "", 1);
+  std::u16string expected = u"<?xml version=\"1.0\"?>\r\n<写真>\r\n\t<a>ｱ</a>\r\n</写真>\r\n";
+  std::string le("\xFF\xFE", 2);
+  for (char16_t c : expected) {
+    le.push_back(static_cast<char>(c & 0xFF));
+    le.push_back(static_cast<char>(c >> 8));
+  }
+  EXPECT_EQ(le, bytes);
+}
+
+TEST(XmlWriter, StaticFormWritesAtPosition) {
+  std::string path = testutil::TempDir() + "/s.xml";
+  CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+  f.Write("#", 1);
+  CNodeOb root("r", nullptr);
+  EXPECT_EQ(1, CWriteXml::WriteFile(&f, &root, "d.dtd", 0));
+  f.Close();
+  EXPECT_EQ("#" + kDecl + "<!DOCTYPE r SYSTEM \"D.DTD\">\r\n<r/>\r\n", ReadBytes(path));
+}
+
+TEST(XmlWriter, CreatesFoldersAndReplacesFiles) {
+  std::string dir = testutil::TempDir();
+  std::string path = dir + "/n1/n2/out.xml";
+  CNodeOb root("r", nullptr);
+  CWriteXml w(&root, "");
+  EXPECT_EQ(1, w.WriteFile(path.c_str(), 0));
+  testutil::WriteBytes(path, std::string(1000, 'x'));
+  EXPECT_EQ(1, w.WriteFile(path.c_str(), 0));
+  EXPECT_EQ(kDecl + "<r/>\r\n", ReadBytes(path));
+  CWriteXml none;
+  EXPECT_EQ(0, none.WriteFile(path.c_str(), 0));
+}
+
+TEST(XmlWriter, FailuresAreReported) {
+  testutil::MessageCapture capture;
+  std::string dir = testutil::TempDir();
+  testutil::WriteBytes(dir + "/file", "keep");
+  CNodeOb root("r", nullptr);
+  CWriteXml w(&root, "");
+  // A folder that cannot exist: its parent is a file.
+  EXPECT_EQ(0, w.WriteFile((dir + "/file/sub/out.xml").c_str(), 0));
+  // A target that cannot be replaced (a folder): nothing is left behind.
+  mkdir((dir + "/target.xml").c_str(), 0755);
+  EXPECT_EQ(0, w.WriteFile((dir + "/target.xml").c_str(), 0));
+  ASSERT_EQ(2u, capture.Shown().size());
+  EXPECT_NE(std::string::npos, capture.Shown()[1].find("target.xml"));
+  EXPECT_EQ("keep", ReadBytes(dir + "/file"));
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir)) entries += e.path().filename() != "" ? 1 : 0;
+  EXPECT_EQ(2, entries);  // no temporary file left
+}
+
+TEST(XmlWriter, PlainWriter) {
+  testutil::MessageCapture capture;
+  std::string dir = testutil::TempDir();
+  CNodeOb root("r", nullptr);
+  root.AddAtt("k", "v");
+  root.AddChild("a", "x&y");
+  root.AddChild("b");
+  EXPECT_EQ(1, WritePlainXml((dir + "/p.xml").c_str(), &root));
+  EXPECT_EQ("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<r k=\"v\">\n\t<a>x&amp;y</a>\n\t<b/>\n</r>\n",
+            ReadBytes(dir + "/p.xml"));
+  EXPECT_EQ(0, WritePlainXml((dir + "/none/p.xml").c_str(), &root));
+  ASSERT_EQ(1u, capture.Shown().size());
+  EXPECT_EQ("不正なファイルパスの指定です。!!", capture.Shown()[0]);
+}
+
+}  // namespace

@@ -1,0 +1,8 @@
+// The string checker library.
+#pragma once
+
+#include "DataTreeChk.h"
+#include "ExactTree.h"
+#include "NoInpChk.h"
+#include "OverwriteConfirmDlg.h"
+#include "StrChk.h"

@@ -1,0 +1,182 @@
+#include "ExactTree.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "NoInpChk.h"
+
+namespace {
+
+const char kBinderRoot[] = "完成図書データ";
+
+CString Att(CNodeOb* pNode, const char* pszName) {
+  CString v;
+  if (pNode) pNode->GetAttValue(pszName, &v);
+  return v;
+}
+
+}  // namespace
+
+CExactTree::CExactTree(CNodeOb* pDataRoot, CNodeOb* pDefRoot) : m_pDataRoot(pDataRoot), m_pDefRoot(pDefRoot) {}
+CExactTree::CExactTree(CNodeOb* pDefRoot) : m_pDataRoot(nullptr), m_pDefRoot(pDefRoot) {}
+CExactTree::~CExactTree() = default;
+
+int CExactTree::GetFillUpFlg(CNodeOb* pDef) { return pDef ? std::atoi(Att(pDef, "fillup")) : 0; }
+
+int CExactTree::WholeTree(Step step) {
+  if (!m_pDataRoot || !m_pDefRoot) return 0;
+  if (CNodeOb* pBinders = m_pDataRoot->GetChild(kBinderRoot)) {
+    for (int i = 0; i < pBinders->GetChildCnt(); ++i) {
+      CNodeOb* pKind = pBinders->GetChild(i);
+      CNodeOb* pKindDef = m_pDefRoot->GetChild(static_cast<LPCTSTR>(Att(pKind, "data_name")));
+      KindStep(step, pKind, pKindDef);
+    }
+    return 1;
+  }
+  CNodeOb* pDef = m_pDefRoot->GetChild("index_c");
+  switch (step) {
+    case kExact: ExactNode(m_pDataRoot, pDef); break;
+    case kFillUp: FillUpNode(m_pDataRoot, pDef); break;
+    case kEliminate: EliminateNode(m_pDataRoot, pDef); break;
+  }
+  return 1;
+}
+
+int CExactTree::KindStep(Step step, CNodeOb* pKind, CNodeOb* pKindDef) {
+  if (!pKind || !pKindDef) return 0;
+  CString strRecord = Att(pKindDef, "chk_node");
+  CNodeOb* pRecordDef = pKindDef->GetChild(static_cast<LPCTSTR>(strRecord));
+  if (!pRecordDef) return 1;
+  switch (step) {
+    case kExact:
+      for (int i = 0; i < pKind->GetChildCnt(); ++i) ExactNode(pKind->GetChild(i), pRecordDef);
+      break;
+    case kFillUp:
+      for (int i = 0; i < pKind->GetChildCnt(); ++i)
+        if (pKind->GetChild(i)->EleName() == strRecord) FillUpNode(pKind->GetChild(i), pRecordDef);
+      break;
+    case kEliminate:
+      for (int i = pKind->GetChildCnt() - 1; i >= 0; --i)
+        if (i < pKind->GetChildCnt()) EliminateNode(pKind->GetChild(i), pRecordDef);
+      break;
+  }
+  return 1;
+}
+
+int CExactTree::Exact() { return WholeTree(kExact); }
+int CExactTree::FillUp() { return WholeTree(kFillUp); }
+int CExactTree::Eliminate() { return WholeTree(kEliminate); }
+
+int CExactTree::Exact(CString strKind, CNodeOb* pKind) {
+  if (!m_pDefRoot || !pKind || strKind.IsEmpty()) return 0;
+  return ExactDataNode(pKind, m_pDefRoot->GetChild(static_cast<LPCTSTR>(strKind)));
+}
+int CExactTree::FillUp(CString strKind, CNodeOb* pKind) {
+  if (!m_pDefRoot || !pKind || strKind.IsEmpty()) return 0;
+  return FillUpDataNode(pKind, m_pDefRoot->GetChild(static_cast<LPCTSTR>(strKind)));
+}
+int CExactTree::Eliminate(CString strKind, CNodeOb* pKind) {
+  if (!m_pDefRoot || !pKind || strKind.IsEmpty()) return 0;
+  return EliminateDataNode(pKind, m_pDefRoot->GetChild(static_cast<LPCTSTR>(strKind)));
+}
+
+int CExactTree::ExactDataNode(CNodeOb* pKind, CNodeOb* pKindDef) { return KindStep(kExact, pKind, pKindDef); }
+int CExactTree::FillUpDataNode(CNodeOb* pKind, CNodeOb* pKindDef) { return KindStep(kFillUp, pKind, pKindDef); }
+int CExactTree::EliminateDataNode(CNodeOb* pKind, CNodeOb* pKindDef) { return KindStep(kEliminate, pKind, pKindDef); }
+
+int CExactTree::ExactNode(CNodeOb* pNode, CNodeOb* pDef) { return Order(pNode, pDef, false); }
+int CExactTree::FillUpNode(CNodeOb* pNode, CNodeOb* pDef) { return Order(pNode, pDef, true); }
+
+int CExactTree::Order(CNodeOb* pNode, CNodeOb* pDef, bool bFill) {
+  if (!pNode || !pDef) return 0;
+  if (pDef->GetChildCnt() == 0) return 1;
+  std::vector<CNodeOb*> remaining;
+  if (pNode->ChildList()) remaining.assign(pNode->ChildList()->Items().begin(), pNode->ChildList()->Items().end());
+  std::vector<CNodeOb*> ordered;
+  auto takeAll = [&](const CString& name, CNodeOb* pChildDef) {
+    std::vector<CNodeOb*> keep;
+    for (CNodeOb* x : remaining) {
+      if (x->EleName() == name) {
+        ordered.push_back(x);
+        Order(x, pChildDef, bFill);
+      } else {
+        keep.push_back(x);
+      }
+    }
+    remaining.swap(keep);
+  };
+  auto countOf = [&](const CString& name) {
+    int n = 0;
+    for (CNodeOb* x : remaining) n += x->EleName() == name ? 1 : 0;
+    return n;
+  };
+  auto newChild = [&](const CString& name) {
+    CNodeOb* p = new CNodeOb(name, pNode);
+    p->SetNodeType(CNodeOb::NODE_ELEMENT);
+    remaining.push_back(p);
+  };
+  for (int d = 0; d < pDef->GetChildCnt(); ++d) {
+    CNodeOb* pChildDef = pDef->GetChild(d);
+    CString name = pChildDef->EleName();
+    int nRepeat = CNoInpChk::GetRepeat(pChildDef);
+    bool bSingle = nRepeat <= 1 && nRepeat != -1;
+    if (bFill && GetFillUpFlg(pChildDef) == 0) {
+      takeAll(name, pChildDef);
+      continue;
+    }
+    if (bSingle) {
+      if (bFill && countOf(name) == 0) newChild(name);
+      for (size_t i = 0; i < remaining.size(); ++i)
+        if (remaining[i]->EleName() == name) {
+          CNodeOb* x = remaining[i];
+          remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(i));
+          Order(x, pChildDef, bFill);
+          ordered.push_back(x);
+          break;
+        }
+      continue;
+    }
+    if (bFill) {
+      int n = countOf(name);
+      if (n < nRepeat) {
+        for (int k = n; k < nRepeat; ++k) newChild(name);
+      } else if (n == 0 && CNoInpChk::GetImportant(pChildDef) == 1 && nRepeat == -1) {
+        newChild(name);
+      }
+    }
+    takeAll(name, pChildDef);
+  }
+  if (ordered.empty()) return 1;
+  ordered.insert(ordered.end(), remaining.begin(), remaining.end());
+  pNode->DelAllChild(0);
+  for (CNodeOb* x : ordered) pNode->AddChild(x);
+  return 1;
+}
+
+int CExactTree::DelNodeChk(CNodeOb* pNode) {
+  if (!pNode || pNode->GetChildCnt() == 0) return 1;
+  return pNode->GetChild(0)->EleName().IsEmpty() ? 1 : 0;
+}
+
+int CExactTree::EliminateNode(CNodeOb* pNode, CNodeOb* pDef) {
+  if (!pNode || !pDef) return 0;
+  if (pDef->GetChildCnt() > 0) {
+    for (int i = pNode->GetChildCnt() - 1; i >= 0; --i) {
+      if (i >= pNode->GetChildCnt()) continue;
+      CNodeOb* x = pNode->GetChild(i);
+      if (CNodeOb* pChildDef = pDef->GetChild(static_cast<LPCTSTR>(x->EleName()))) EliminateNode(x, pChildDef);
+    }
+  }
+  CNodeOb* pParent = pNode->GetParentPtr();
+  if (pNode->GetChildCnt() <= 1 && pParent) {
+    int nImportant = CNoInpChk::GetImportant(pDef);
+    int nRepeat = CNoInpChk::GetRepeat(pDef);
+    if (nImportant > 1) {
+      if (DelNodeChk(pNode)) pNode->DeleteOwn();
+    } else if (nImportant == 1 && nRepeat > 1) {
+      CNodeList same(0);
+      if (pParent->GetChildNodes(pNode->EleName(), &same) > 1 && DelNodeChk(pNode)) pNode->DeleteOwn();
+    }
+  }
+  return 1;
+}

@@ -1,0 +1,203 @@
+// Table-driven conversion between code page 932 and UTF-16.  The tables are
+// built once per process from iconv's "CP932" converter, so every text the
+// readers hand over and the writer's UTF-16 output use the same mapping as
+// the rest of the platform layer.
+#include "xml/pfxml.h"
+#include "source.h"
+
+#include <iconv.h>
+
+#if PFXML_HAVE_WIN_PATHS
+#include "win/pathmap.h"
+#endif
+
+#include <cstring>
+#include <mutex>
+
+namespace pfxml {
+namespace {
+
+struct Tables {
+  // CP932 code (single byte in 0..0xFF, or lead*256+trail) -> UTF-16 unit; 0 = unmapped.
+  char16_t toUnicode[65536];
+  // UTF-16 unit -> CP932 code (0x00..0xFF single, otherwise double); 0xFFFF = unmapped.
+  uint16_t fromUnicode[65536];
+};
+
+bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+const Tables& GetTables() {
+  static Tables* tables = nullptr;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    auto* t = new Tables;
+    std::memset(t->toUnicode, 0, sizeof t->toUnicode);
+    std::memset(t->fromUnicode, 0xFF, sizeof t->fromUnicode);
+    iconv_t cd = iconv_open("UTF-16LE", "CP932");
+    auto decode = [&](const char* in, size_t inLen) -> char16_t {
+      char inBuf[2];
+      std::memcpy(inBuf, in, inLen);
+      char outBuf[8];
+      char* ip = inBuf;
+      char* op = outBuf;
+      size_t il = inLen, ol = sizeof outBuf;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0) return 0;
+      if (sizeof outBuf - ol != 2) return 0;
+      return static_cast<char16_t>(static_cast<unsigned char>(outBuf[0]) |
+                                   (static_cast<unsigned char>(outBuf[1]) << 8));
+    };
+    for (int b = 0; b < 256; ++b) {
+      if (IsLead(static_cast<unsigned char>(b))) continue;
+      char c = static_cast<char>(b);
+      char16_t u = (b == 0) ? 0 : decode(&c, 1);
+      if (b != 0 && u == 0) continue;
+      t->toUnicode[b] = u;
+      if (t->fromUnicode[u] == 0xFFFF) t->fromUnicode[u] = static_cast<uint16_t>(b);
+    }
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!IsLead(static_cast<unsigned char>(lead))) continue;
+      for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        if (trail == 0x7F) continue;
+        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        char16_t u = decode(in, 2);
+        if (u == 0) continue;
+        int code = lead * 256 + trail;
+        t->toUnicode[code] = u;
+        if (t->fromUnicode[u] == 0xFFFF) t->fromUnicode[u] = static_cast<uint16_t>(code);
+      }
+    }
+    iconv_close(cd);
+    // The encoder's preferred code for characters that the code page holds
+    // twice (NEC and IBM extension rows) is the one iconv chooses.
+    iconv_t enc = iconv_open("CP932", "UTF-16LE");
+    for (uint32_t u = 0x80; u < 0x10000; ++u) {
+      if (u >= 0xD800 && u <= 0xDFFF) continue;
+      if (t->fromUnicode[u] == 0xFFFF) continue;
+      char inBuf[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+      char outBuf[4];
+      char* ip = inBuf;
+      char* op = outBuf;
+      size_t il = 2, ol = sizeof outBuf;
+      iconv(enc, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(enc, &ip, &il, &op, &ol) == static_cast<size_t>(-1)) continue;
+      size_t n = sizeof outBuf - ol;
+      if (n == 1)
+        t->fromUnicode[u] = static_cast<unsigned char>(outBuf[0]);
+      else if (n == 2)
+        t->fromUnicode[u] = static_cast<uint16_t>(static_cast<unsigned char>(outBuf[0]) * 256 +
+                                                  static_cast<unsigned char>(outBuf[1]));
+    }
+    iconv_close(enc);
+    tables = t;
+  });
+  return *tables;
+}
+
+}  // namespace
+
+namespace detail {
+char16_t DecodeCp932(unsigned code) { return code < 65536 ? GetTables().toUnicode[code] : 0; }
+}  // namespace detail
+
+void Utf16ToCp932(const char16_t* text, size_t length, std::string& out) {
+  const Tables& t = GetTables();
+  out.clear();
+  out.reserve(length * 2);
+  for (size_t i = 0; i < length; ++i) {
+    char16_t u = text[i];
+    if (u >= 0xD800 && u <= 0xDFFF) {
+      // A character outside the basic plane has no code in this code page.
+      if (u <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+      out.push_back('?');
+      continue;
+    }
+    if (u < 0x80) {
+      out.push_back(static_cast<char>(u));
+      continue;
+    }
+    uint16_t c = t.fromUnicode[u];
+    if (c == 0xFFFF) {
+      out.push_back('?');
+    } else if (c < 0x100) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back(static_cast<char>(c >> 8));
+      out.push_back(static_cast<char>(c & 0xFF));
+    }
+  }
+}
+
+void Cp932ToUtf16(const char* text, size_t length, std::u16string& out) {
+  const Tables& t = GetTables();
+  out.clear();
+  out.reserve(length);
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char b = s[i];
+    if (b < 0x80) {
+      out.push_back(b);
+    } else if (IsLead(b)) {
+      if (i + 1 >= length) {
+        out.push_back(u'\xFFFD');
+        continue;
+      }
+      char16_t u = t.toUnicode[b * 256 + s[i + 1]];
+      if (u == 0) {
+        out.push_back(u'\xFFFD');
+      } else {
+        out.push_back(u);
+        ++i;
+      }
+    } else {
+      char16_t u = t.toUnicode[b];
+      out.push_back(u ? u : u'\xFFFD');
+    }
+  }
+}
+
+std::string Utf16ToCp932(const std::u16string& text) {
+  std::string out;
+  Utf16ToCp932(text.data(), text.size(), out);
+  return out;
+}
+
+std::u16string Cp932ToUtf16(const std::string& text) {
+  std::u16string out;
+  Cp932ToUtf16(text.data(), text.size(), out);
+  return out;
+}
+
+std::string LocalPathFromSuitePath(const char* path) {
+#if PFXML_HAVE_WIN_PATHS
+  // The file layer's mapping: drive table, UNC map and names matched without
+  // regard to case, as the rest of the suite opens files.
+  std::string mapped;
+  if (!path || !*path) return mapped;
+  win::ResolvePath(path, mapped);
+  return mapped;
+#else
+  std::u16string wide = Cp932ToUtf16(std::string(path ? path : ""));
+  // "C:" is the root file system; other drive letters are left for the
+  // file layer's drive table.
+  if (wide.size() >= 2 && (wide[0] == u'C' || wide[0] == u'c') && wide[1] == u':') wide.erase(0, 2);
+  std::string utf8;
+  for (size_t i = 0; i < wide.size(); ++i) {
+    char32_t c = wide[i];
+    if (c == u'\\') c = u'/';
+    if (c < 0x80) {
+      utf8.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return utf8;
+#endif
+}
+
+}  // namespace pfxml
