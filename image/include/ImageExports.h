@@ -23,4 +23,6 @@ int FileCheck_IsTiffG3(const char* path);
 int FileCheck_IsTiffG4(const char* path);
 int FileCheck_LoadDib(CDib& dib, const char* path, int size, int flag);
 int FileCheck_RotateDib(CDib& dib, int quarterTurns);
+// The joined-photo tool's thread class, for AfxBeginThread.
+CRuntimeClass* CConnectThreadWnd_GetRuntimeClass();
 }

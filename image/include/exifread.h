@@ -167,8 +167,67 @@ public:
   std::vector<BYTE> m_data;
 };
 
-// Converts planes (whole or a band) into rows of an RGB image.
-int YccToRgbRows(const CYccPlanes& planes, CRgbImage& out, LONG firstRow, LONG rows);
+// Converts planes, band by band, into a rectangle of an RGB image. With
+// co-sited vertical subsampling the last odd row of a band waits for the next
+// band's first chroma row (it lies between the two).
+class CYccToRgb {
+public:
+  static CYccToRgb* Create();
+  // 1000 unless the rectangle lies inside the image.
+  int SetTarget(CRgbImage* image, LONG x, LONG y, LONG width, LONG height);
+  // Converts the band rows that the target still needs.
+  int ConvertBand(const CYccPlanes& band);
+  // Converts a row still waiting for a following band with its own chroma.
+  void Finish();
+
+private:
+  struct Fixed {
+    int64_t red = 0, green = 0, blue = 0;
+  };
+  void ConvertRow(const BYTE* y, const BYTE* cb0, const BYTE* cr0, const BYTE* cb1, const BYTE* cr1, LONG cwidth,
+                  LONG row, int h, int positioning, const Fixed& f);
+
+  CRgbImage* m_target = nullptr;
+  LONG m_x = 0, m_y = 0, m_width = 0, m_height = 0;
+  LONG m_rowsLeft = 0;
+  // The pending odd row of the last band.
+  bool m_pending = false;
+  LONG m_pendingRow = 0;
+  int m_pendingH = 0, m_pendingV = 0, m_pendingPositioning = 0;
+  Fixed m_pendingFixed;
+  std::vector<BYTE> m_pendingY, m_pendingCb, m_pendingCr;
+};
+
+// One uncompressed image of a directory, read strip by strip as RGB or as
+// YCbCr planes.
+class CTiffStripImage {
+public:
+  CTiffStripImage(const CTiffIfd* ifd, CTiffReader& reader);
+  int OpenRgb();
+  int ReadRgb(CRgbImage** out);
+  // The tags that must be present (0-terminated) and the tag definitions.
+  int OpenYcc(const WORD* required, const TAGDEF* defs);
+  int ReadYccPlanes(CYccPlanes** out);
+  // The next rows (a multiple of the vertical factor) as planes.
+  int ReadYccBand(LONG rows, CYccPlanes** out);
+  // All rows converted to RGB in 16-row bands.
+  int ReadYccRgb(CRgbImage** out);
+
+private:
+  int OpenBasic(WORD photometric, const TAGDEF* defs);
+  int LoadStrip(DWORD index, DWORD bytes);
+
+  const CTiffIfd* m_ifd;
+  CTiffReader& m_reader;
+  DWORD m_width = 0, m_height = 0, m_rowsPerStrip = 0;
+  WORD m_photometric = 0, m_planar = 1;
+  std::vector<DWORD> m_offsets, m_counts;
+  std::vector<BYTE> m_strip;
+  DWORD m_loaded = 0xFFFFFFFF;
+  DWORD m_coef[6] = {299, 1000, 587, 1000, 114, 1000};
+  int m_subH = 2, m_subV = 2, m_positioning = 1;
+  DWORD m_rowsDone = 0;
+};
 
 // ---- files ----
 class CExifTiffFile {

@@ -1,6 +1,9 @@
 // The DXF conversion dialog and the conversion of a drawing into a JPEG file.
 #include "DxfConvertDlg.h"
 #include "imgfile.h"
+#include "image_res.h"
+
+#include <rc/resources.h>
 
 #include <DxfBitmap.h>
 #include <Dib.h>
@@ -30,8 +33,14 @@ CDxfConvertDlg::CDxfConvertDlg(CWnd* parent)
       m_rendering(false) {
   std::memset(&m_placement, 0, sizeof m_placement);
   m_server = DxfBitmapServer::Create();
-  if (!m_server)
-    AfxMessageBox(" \nDXFファイルの読み込みに失敗しました。(dxfbitmap.Dll)", MB_OK | MB_ICONWARNING);
+  if (!m_server) {
+    char system[256] = {0};
+    ::FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ::GetLastError(), 0, system,
+                    sizeof system, nullptr);
+    CString text;
+    text.Format("%s \nDXFファイルの読み込みに失敗しました。(dxfbitmap.Dll)", system);
+    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+  }
 }
 
 CDxfConvertDlg::~CDxfConvertDlg() {
@@ -80,9 +89,14 @@ BOOL CDxfConvertDlg::OnInitDialog() {
   CheckRadioButton(1048, 1049, 1048);
   m_spin.SetBuddy(&m_scaleEdit);
   m_spin.SetRange(0, 999);
+  // Keep the up-down's position on the scale so that the buddy shows it.
+  m_spin.SetPos(m_scale);
   m_header.SetTitleText("DXF-JPEG変換");
   m_header.SetDescText("縮尺（％）を指定して「変換」ボタンをクリックしてください。\n変換内容を確認し、よろしければ「OK」ボタンをクリックしてください。");
+  HINSTANCE mod = rc::ThisModule();
+  m_header.SetIconHandle(::LoadIcon(mod, MAKEINTRESOURCE(IDI_DXF)));
   m_header.Init(this);
+  if (HICON small = (HICON)::LoadImage(mod, MAKEINTRESOURCE(IDI_DXF), IMAGE_ICON, 16, 16, 0)) SetIcon(small, FALSE);
   GetWindowRect(&m_startRect);
   GetDlgItem(IDOK)->EnableWindow(FALSE);
   SetTimer(100, 1000, nullptr);

@@ -3,6 +3,8 @@
 #include "image_res.h"
 #include "imgfile.h"
 
+#include <rc/resources.h>
+
 BEGIN_MESSAGE_MAP(CEffectDialog, CDialog)
   ON_WM_PAINT()
   ON_WM_HSCROLL()
@@ -125,6 +127,12 @@ void CEffectDialog::ResetSliders() {
 
 BOOL CEffectDialog::OnInitDialog() {
   CDialog::OnInitDialog();
+  HINSTANCE mod = rc::ThisModule();
+  if (HICON small = (HICON)::LoadImage(mod, MAKEINTRESOURCE(IDI_EFFECT), IMAGE_ICON, 16, 16, 0)) SetIcon(small, FALSE);
+  if (CButton* reset = (CButton*)GetDlgItem(1001)) {
+    reset->ModifyStyle(0, BS_ICON);
+    reset->SetIcon((HICON)::LoadImage(mod, MAKEINTRESOURCE(IDI_EFFECT_RESET), IMAGE_ICON, 87, 20, 0));
+  }
   GetDlgItem(IDOK)->EnableWindow(FALSE);
   GetDlgItem(1001)->EnableWindow(FALSE);
   CWnd* frame = GetDlgItem(1002);

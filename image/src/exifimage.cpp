@@ -79,55 +79,122 @@ inline int Avg2(int a, int b) { return (a + b + ((a + b) / 2 & 1)) / 2; }
 inline int Avg4(int s) { return (s + (s / 2 & 3)) / 4; }
 }
 
-int YccToRgbRows(const CYccPlanes& p, CRgbImage& out, LONG firstRow, LONG rows) {
+CYccToRgb* CYccToRgb::Create() { return new CYccToRgb; }
+
+int CYccToRgb::SetTarget(CRgbImage* image, LONG x, LONG y, LONG width, LONG height) {
+  if (!image || x < 0 || y < 0 || width < 1 || height < 1 || x + width > image->m_width || y + height > image->m_height)
+    return EXIF_E_ARG;
+  m_target = image;
+  m_x = x;
+  m_y = y;
+  m_width = width;
+  m_height = height;
+  m_rowsLeft = height;
+  m_pending = false;
+  return EXIF_OK;
+}
+
+// One luma row; cb1/cr1 are the following chroma row when the row lies
+// between two chroma rows (co-sited), else null.
+void CYccToRgb::ConvertRow(const BYTE* Y, const BYTE* Cb, const BYTE* Cr, const BYTE* Cb1, const BYTE* Cr1, LONG cwidth,
+                           LONG row, int h, int positioning, const Fixed& f) {
+  BYTE* o = &m_target->m_pixels[(size_t)row * m_target->m_stride + (size_t)m_x * 3];
+  const LONG lastC = cwidth - 1;
+  for (LONG i = 0; i < m_width; ++i) {
+    LONG x = m_x + i;
+    int yv = Y[x];
+    LONG cx = x / h;
+    bool hBetween = positioning == 2 && h == 2 && (x % 2) == 1;
+    LONG cx2 = hBetween && cx + 1 <= lastC ? cx + 1 : cx;
+    int cb, cr;
+    if (hBetween && Cb1) {
+      cb = Avg4(Cb[cx] + Cb[cx2] + Cb1[cx] + Cb1[cx2]);
+      cr = Avg4(Cr[cx] + Cr[cx2] + Cr1[cx] + Cr1[cx2]);
+    } else if (hBetween) {
+      cb = Avg2(Cb[cx], Cb[cx2]);
+      cr = Avg2(Cr[cx], Cr[cx2]);
+    } else if (Cb1) {
+      cb = Avg2(Cb[cx], Cb1[cx]);
+      cr = Avg2(Cr[cx], Cr1[cx]);
+    } else {
+      cb = Cb[cx];
+      cr = Cr[cx];
+    }
+    int64_t Rp = 2 * ((int64_t)yv * 32768 + (int64_t)(cr - 128) * (65536 - f.red));
+    int64_t Bp = 2 * ((int64_t)yv * 32768 + (int64_t)(cb - 128) * (65536 - f.blue));
+    int R = ToByte(Rp), B = ToByte(Bp);
+    int64_t G = ((int64_t)yv * 65536 - R * f.red - B * f.blue + f.green / 2) / f.green;
+    o[i * 3] = (BYTE)R;
+    o[i * 3 + 1] = (BYTE)(G < 0 ? 0 : G > 255 ? 255 : G);
+    o[i * 3 + 2] = (BYTE)B;
+  }
+}
+
+void CYccToRgb::Finish() {
+  if (!m_pending) return;
+  m_pending = false;
+  ConvertRow(m_pendingY.data(), m_pendingCb.data(), m_pendingCr.data(), nullptr, nullptr, (LONG)m_pendingCb.size(), m_pendingRow, m_pendingH,
+             m_pendingPositioning, m_pendingFixed);
+}
+
+int CYccToRgb::ConvertBand(const CYccPlanes& p) {
+  if (!m_target) return EXIF_E_STATE;
   auto fix = [](DWORD n, DWORD d) -> int64_t { return d ? (int64_t)(((uint64_t)n * 65536 * 2 / d + 1) / 2) : 0; };
-  int64_t LR = fix(p.m_coef[0], p.m_coef[1]), LG = fix(p.m_coef[2], p.m_coef[3]), LB = fix(p.m_coef[4], p.m_coef[5]);
-  if (!LG) return EXIF_E_COEFF;
+  Fixed f;
+  f.red = fix(p.m_coef[0], p.m_coef[1]);
+  f.green = fix(p.m_coef[2], p.m_coef[3]);
+  f.blue = fix(p.m_coef[4], p.m_coef[5]);
+  if (!f.green) return EXIF_E_COEFF;
+  if (m_x % p.m_h || p.m_width < m_x + m_width) return EXIF_E_ARG;
   const BYTE* Y = p.m_data.data();
   const BYTE* Cb = Y + (size_t)p.m_width * p.m_height;
   const BYTE* Cr = Cb + (size_t)p.m_cwidth * p.m_cheight;
-  for (LONG y = 0; y < rows && firstRow + y < out.m_height && y < p.m_height; ++y) {
-    BYTE* o = &out.m_pixels[(size_t)(firstRow + y) * out.m_stride];
+  if (m_pending) {
+    // The waiting row lies between its own chroma row and this band's first.
+    m_pending = false;
+    bool same = p.m_h == m_pendingH && p.m_v == m_pendingV;
+    ConvertRow(m_pendingY.data(), m_pendingCb.data(), m_pendingCr.data(), same ? Cb : nullptr, same ? Cr : nullptr,
+               (LONG)m_pendingCb.size(), m_pendingRow, m_pendingH, m_pendingPositioning, m_pendingFixed);
+  }
+  LONG rows = p.m_height < m_rowsLeft ? p.m_height : m_rowsLeft;
+  bool coSitedV = p.m_positioning == 2 && p.m_v == 2;
+  for (LONG y = 0; y < rows; ++y) {
+    LONG row = m_y + (m_height - m_rowsLeft);
+    --m_rowsLeft;
     LONG cy = y / p.m_v;
-    bool between = p.m_positioning == 2 && p.m_v == 2 && (y % 2) == 1;
-    LONG cy2 = between && cy + 1 < p.m_cheight ? cy + 1 : cy;
-    for (LONG x = 0; x < out.m_width && x < p.m_width; ++x) {
-      int yv = Y[(size_t)y * p.m_width + x];
-      LONG cx = x / p.m_h;
-      int cb, cr;
-      bool hBetween = p.m_positioning == 2 && p.m_h == 2 && (x % 2) == 1;
-      LONG cx2 = hBetween && cx + 1 < p.m_cwidth ? cx + 1 : cx;
-      auto at = [&](const BYTE* pl, LONG px, LONG py) { return (int)pl[(size_t)py * p.m_cwidth + px]; };
-      if (p.m_positioning == 2 && (hBetween || between)) {
-        if (hBetween && between) {
-          cb = Avg4(at(Cb, cx, cy) + at(Cb, cx2, cy) + at(Cb, cx, cy2) + at(Cb, cx2, cy2));
-          cr = Avg4(at(Cr, cx, cy) + at(Cr, cx2, cy) + at(Cr, cx, cy2) + at(Cr, cx2, cy2));
-        } else if (hBetween) {
-          cb = Avg2(at(Cb, cx, cy), at(Cb, cx2, cy));
-          cr = Avg2(at(Cr, cx, cy), at(Cr, cx2, cy));
-        } else {
-          cb = Avg2(at(Cb, cx, cy), at(Cb, cx, cy2));
-          cr = Avg2(at(Cr, cx, cy), at(Cr, cx, cy2));
-        }
-      } else {
-        cb = at(Cb, cx, cy);
-        cr = at(Cr, cx, cy);
+    const BYTE* yRow = Y + (size_t)y * p.m_width;
+    const BYTE* cbRow = Cb + (size_t)cy * p.m_cwidth;
+    const BYTE* crRow = Cr + (size_t)cy * p.m_cwidth;
+    if (coSitedV && (y % 2) == 1) {
+      if (cy + 1 < p.m_cheight) {
+        ConvertRow(yRow, cbRow, crRow, cbRow + p.m_cwidth, crRow + p.m_cwidth, p.m_cwidth, row, p.m_h, p.m_positioning, f);
+        continue;
       }
-      int64_t Rp = 2 * ((int64_t)yv * 32768 + (int64_t)(cr - 128) * (65536 - LR));
-      int64_t Bp = 2 * ((int64_t)yv * 32768 + (int64_t)(cb - 128) * (65536 - LB));
-      int R = ToByte(Rp), B = ToByte(Bp);
-      int64_t G = ((int64_t)yv * 65536 - R * LR - B * LB + LG / 2) / LG;
-      o[x * 3] = (BYTE)R;
-      o[x * 3 + 1] = (BYTE)(G < 0 ? 0 : G > 255 ? 255 : G);
-      o[x * 3 + 2] = (BYTE)B;
+      if (m_rowsLeft > 0) {
+        // Last row of the band: it waits for the next band's first chroma row.
+        m_pending = true;
+        m_pendingRow = row;
+        m_pendingH = p.m_h;
+        m_pendingV = p.m_v;
+        m_pendingPositioning = p.m_positioning;
+        m_pendingFixed = f;
+        m_pendingY.assign(yRow, yRow + p.m_width);
+        m_pendingCb.assign(cbRow, cbRow + p.m_cwidth);
+        m_pendingCr.assign(crRow, crRow + p.m_cwidth);
+        continue;
+      }
     }
+    ConvertRow(yRow, cbRow, crRow, nullptr, nullptr, p.m_cwidth, row, p.m_h, p.m_positioning, f);
   }
   return EXIF_OK;
 }
 
 CRgbImage* CYccPlanes::ToRgb() const {
   std::unique_ptr<CRgbImage> img(new CRgbImage);
-  if (img->Create(m_width, m_height) || YccToRgbRows(*this, *img, 0, m_height)) return nullptr;
+  if (img->Create(m_width, m_height)) return nullptr;
+  std::unique_ptr<CYccToRgb> conv(CYccToRgb::Create());
+  if (conv->SetTarget(img.get(), 0, 0, m_width, m_height) || conv->ConvertBand(*this)) return nullptr;
+  conv->Finish();
   return img.release();
 }
 
@@ -135,28 +202,30 @@ CRgbImage* CYccPlanes::ToRgb() const {
 namespace {
 const DWORD kMaxStrips = 1u << 20;
 
-struct StripInfo {
-  DWORD width = 0, height = 0, rowsPerStrip = 0;
-  WORD planar = 1;
-  std::vector<DWORD> offsets, counts;
-};
+}  // namespace
 
-int ReadBasic(const CTiffIfd* ifd, CTiffReader& r, StripInfo& s, WORD photometric) {
+CTiffStripImage::CTiffStripImage(const CTiffIfd* ifd, CTiffReader& reader) : m_ifd(ifd), m_reader(reader) {}
+
+int CTiffStripImage::OpenBasic(WORD photometric, const TAGDEF* defs) {
+  const CTiffIfd* ifd = m_ifd;
+  CTiffReader& r = m_reader;
+  if (!ifd) return EXIF_E_STATE;
   WORD pi;
-  int rc = ReadTag(g_exifTagDefs, 262, &pi, ifd, r);
+  int rc = ReadTag(defs, 262, &pi, ifd, r);
   if (rc) return rc;
   if (pi != photometric) return EXIF_E_PHOTOMETRIC;
+  m_photometric = pi;
   for (WORD tag : {258, 259, 277, 278, 296})
     if (!ifd->Find(tag)) return EXIF_E_MISSING;
-  if ((rc = ReadTag(g_exifTagDefs, 256, &s.width, ifd, r)) || (rc = ReadTag(g_exifTagDefs, 257, &s.height, ifd, r))) return rc;
+  if ((rc = ReadTag(defs, 256, &m_width, ifd, r)) || (rc = ReadTag(defs, 257, &m_height, ifd, r))) return rc;
   WORD unit;
-  if ((rc = ReadTag(g_exifTagDefs, 284, &s.planar, ifd, r)) || (rc = ReadTag(g_exifTagDefs, 296, &unit, ifd, r))) return rc;
-  if (!s.width || !s.height || (s.planar != 1 && s.planar != 2) || unit < 1 || unit > 3) return EXIF_E_VALUE;
-  if (s.width > 65535 || s.height > 65535) return EXIF_E_VALUE;
+  if ((rc = ReadTag(defs, 284, &m_planar, ifd, r)) || (rc = ReadTag(defs, 296, &unit, ifd, r))) return rc;
+  if (!m_width || !m_height || (m_planar != 1 && m_planar != 2) || unit < 1 || unit > 3) return EXIF_E_VALUE;
+  if (m_width > 65535 || m_height > 65535) return EXIF_E_VALUE;
   DWORD res[2];
-  if ((rc = ReadTag(g_exifTagDefs, 282, res, ifd, r)) || (rc = ReadTag(g_exifTagDefs, 283, res, ifd, r))) return rc;
+  if ((rc = ReadTag(defs, 282, res, ifd, r)) || (rc = ReadTag(defs, 283, res, ifd, r))) return rc;
   WORD comp, spp;
-  if ((rc = ReadTag(g_exifTagDefs, 259, &comp, ifd, r)) || (rc = ReadTag(g_exifTagDefs, 277, &spp, ifd, r))) return rc;
+  if ((rc = ReadTag(defs, 259, &comp, ifd, r)) || (rc = ReadTag(defs, 277, &spp, ifd, r))) return rc;
   if (comp != 1 || spp != 3) return EXIF_E_UNSUPPORTED;
   const TIFFENTRY* bps = ifd->Find(258);
   if (!bps || bps->count != 3) return EXIF_E_COUNT;
@@ -167,107 +236,155 @@ int ReadBasic(const CTiffIfd* ifd, CTiffReader& r, StripInfo& s, WORD photometri
   DWORD n = ifd->GetCount(273);
   if (n != ifd->GetCount(279)) return EXIF_E_COUNT;
   if (n == 0 || n > kMaxStrips) return EXIF_E_VALUE;
-  if ((rc = ReadTag(g_exifTagDefs, 278, &s.rowsPerStrip, ifd, r))) return rc;
-  if (!s.rowsPerStrip) return EXIF_E_VALUE;
-  if (s.rowsPerStrip > s.height) s.rowsPerStrip = s.height;
-  s.offsets.resize(n);
-  s.counts.resize(n);
-  if ((rc = ifd->GetLongs(r, 273, s.offsets.data(), n)) || (rc = ifd->GetLongs(r, 279, s.counts.data(), n))) return rc;
+  if ((rc = ReadTag(defs, 278, &m_rowsPerStrip, ifd, r))) return rc;
+  if (!m_rowsPerStrip) return EXIF_E_VALUE;
+  if (m_rowsPerStrip > m_height) m_rowsPerStrip = m_height;
+  m_offsets.resize(n);
+  m_counts.resize(n);
+  if ((rc = ifd->GetLongs(r, 273, m_offsets.data(), n)) || (rc = ifd->GetLongs(r, 279, m_counts.data(), n))) return rc;
+  m_rowsDone = 0;
+  m_loaded = 0xFFFFFFFF;
   return EXIF_OK;
 }
 
-int ReadStrip(CTiffReader& r, DWORD offset, DWORD count, BYTE* buf) {
-  if ((uint64_t)offset + count > r.Size()) return EXIF_E_VALUE;
-  int rc = r.Seek(offset);
-  return rc ? rc : r.ReadBytes(count, buf);
+int CTiffStripImage::LoadStrip(DWORD index, DWORD bytes) {
+  if (index == m_loaded) return EXIF_OK;
+  if ((uint64_t)m_offsets[index] + bytes > m_reader.Size()) return EXIF_E_VALUE;
+  if (m_strip.size() < bytes) m_strip.resize(bytes);
+  int rc = m_reader.Seek(m_offsets[index]);
+  if (!rc) rc = m_reader.ReadBytes(bytes, m_strip.data());
+  m_loaded = rc ? 0xFFFFFFFF : index;
+  return rc;
 }
 
-int ReadRgbStrips(const CTiffIfd* ifd, CTiffReader& r, CRgbImage** out) {
-  *out = nullptr;
-  StripInfo s;
-  int rc = ReadBasic(ifd, r, s, 2);
+int CTiffStripImage::OpenRgb() {
+  int rc = OpenBasic(2, g_exifTagDefs);
   if (rc) return rc;
-  DWORD perPlane = (s.height + s.rowsPerStrip - 1) / s.rowsPerStrip;
-  if (s.offsets.size() != perPlane * (s.planar == 1 ? 1 : 3)) return EXIF_E_VALUE;
+  DWORD perPlane = (m_height + m_rowsPerStrip - 1) / m_rowsPerStrip;
+  if (m_offsets.size() != perPlane * (m_planar == 1 ? 1 : 3)) return EXIF_E_VALUE;
+  return EXIF_OK;
+}
+
+int CTiffStripImage::ReadRgb(CRgbImage** out) {
+  *out = nullptr;
+  if (m_photometric != 2) return EXIF_E_STATE;
+  DWORD perPlane = (m_height + m_rowsPerStrip - 1) / m_rowsPerStrip;
   std::unique_ptr<CRgbImage> img(new CRgbImage);
-  if ((rc = img->Create((LONG)s.width, (LONG)s.height))) return rc;
-  std::vector<BYTE> buf;
+  int rc = img->Create((LONG)m_width, (LONG)m_height);
+  if (rc) return rc;
   for (DWORD i = 0; i < perPlane; ++i) {
-    DWORD first = i * s.rowsPerStrip;
-    DWORD rows = first + s.rowsPerStrip > s.height ? s.height - first : s.rowsPerStrip;
-    if (s.planar == 1) {
-      DWORD bytes = rows * s.width * 3;
-      if (s.counts[i] != bytes) return EXIF_E_VALUE;
-      if ((rc = ReadStrip(r, s.offsets[i], bytes, &img->m_pixels[(size_t)first * img->m_stride]))) return rc;
+    DWORD first = i * m_rowsPerStrip;
+    DWORD rows = first + m_rowsPerStrip > m_height ? m_height - first : m_rowsPerStrip;
+    BYTE* dst = &img->m_pixels[(size_t)first * img->m_stride];
+    if (m_planar == 1) {
+      DWORD bytes = rows * m_width * 3;
+      if (m_counts[i] != bytes) return EXIF_E_VALUE;
+      if ((rc = LoadStrip(i, bytes))) return rc;
+      std::memcpy(dst, m_strip.data(), bytes);
     } else {
-      DWORD bytes = rows * s.width;
-      buf.resize(bytes);
+      DWORD bytes = rows * m_width;
       for (int c = 0; c < 3; ++c) {
         DWORD k = i + c * perPlane;
-        if (s.counts[k] != bytes) return EXIF_E_VALUE;
-        if ((rc = ReadStrip(r, s.offsets[k], bytes, buf.data()))) return rc;
-        for (DWORD j = 0; j < bytes; ++j) img->m_pixels[(size_t)first * img->m_stride + j * 3 + c] = buf[j];
+        if (m_counts[k] != bytes) return EXIF_E_VALUE;
+        if ((rc = LoadStrip(k, bytes))) return rc;
+        for (DWORD j = 0; j < bytes; ++j) dst[j * 3 + c] = m_strip[j];
       }
     }
   }
+  m_rowsDone = m_height;
   *out = img.release();
   return EXIF_OK;
 }
 
-int ReadYccStrips(const CTiffIfd* ifd, CTiffReader& r, const WORD* required, CYccPlanes** out) {
-  *out = nullptr;
-  StripInfo s;
-  int rc = ReadBasic(ifd, r, s, 6);
+int CTiffStripImage::OpenYcc(const WORD* required, const TAGDEF* defs) {
+  int rc = OpenBasic(6, defs);
   if (rc) return rc;
-  for (const WORD* t = required; *t; ++t)
+  const CTiffIfd* ifd = m_ifd;
+  for (const WORD* t = required; t && *t; ++t)
     if (!ifd->Find(*t)) return EXIF_E_MISSING;
-  if (s.planar != 1) return EXIF_E_UNSUPPORTED;
-  DWORD coef[6], ref[12];
+  if (m_planar != 1) return EXIF_E_UNSUPPORTED;
+  DWORD ref[12];
   WORD sub[2], pos;
-  if ((rc = ReadTag(g_exifTagDefs, 529, coef, ifd, r)) || (rc = ReadTag(g_exifTagDefs, 530, sub, ifd, r)) ||
-      (rc = ReadTag(g_exifTagDefs, 531, &pos, ifd, r)) || (rc = ReadTag(g_exifTagDefs, 532, ref, ifd, r)))
+  if ((rc = ReadTag(defs, 529, m_coef, ifd, m_reader)) || (rc = ReadTag(defs, 530, sub, ifd, m_reader)) ||
+      (rc = ReadTag(defs, 531, &pos, ifd, m_reader)) || (rc = ReadTag(defs, 532, ref, ifd, m_reader)))
     return rc;
   for (int i = 1; i < 6; i += 2)
-    if (!coef[i]) return EXIF_E_VALUE;
+    if (!m_coef[i]) return EXIF_E_VALUE;
   for (int i = 1; i < 12; i += 2)
     if (!ref[i]) return EXIF_E_VALUE;
   int H = sub[0], V = sub[1];
-  if ((H != 1 && H != 2 && H != 4) || (V != 1 && V != 2 && V != 4) || H < V || s.width % H || s.height % V ||
+  if ((H != 1 && H != 2 && H != 4) || (V != 1 && V != 2 && V != 4) || H < V || m_width % H || m_height % V ||
       (pos != 1 && pos != 2))
     return EXIF_E_VALUE;
   if (H > 2 || V > 2) return EXIF_E_UNSUPPORTED;
+  if (m_rowsPerStrip % V) return EXIF_E_VALUE;
+  DWORD strips = (m_height + m_rowsPerStrip - 1) / m_rowsPerStrip;
+  if (m_offsets.size() != strips) return EXIF_E_VALUE;
+  m_subH = H;
+  m_subV = V;
+  m_positioning = pos;
+  return EXIF_OK;
+}
+
+int CTiffStripImage::ReadYccBand(LONG rows, CYccPlanes** out) {
+  *out = nullptr;
+  if (m_photometric != 6) return EXIF_E_STATE;
+  const int H = m_subH, V = m_subV;
+  if (rows < 1 || rows % V) return EXIF_E_ARG;
+  if (m_rowsDone >= m_height) return EXIF_E_STATE;
+  DWORD count = m_height - m_rowsDone < (DWORD)rows ? m_height - m_rowsDone : (DWORD)rows;
   std::unique_ptr<CYccPlanes> p(new CYccPlanes(H, V));
-  if ((rc = p->Allocate((LONG)s.width, (LONG)s.height))) return rc;
-  p->m_positioning = pos;
-  p->SetCoefficients(coef);
-  if (s.rowsPerStrip % V) return EXIF_E_VALUE;
-  DWORD unitBytes = (DWORD)(H * V + 2);
-  DWORD unitsPerRow = s.width / H;
-  DWORD perStrip = s.rowsPerStrip / V * unitsPerRow * unitBytes;
-  DWORD strips = (s.height + s.rowsPerStrip - 1) / s.rowsPerStrip;
-  if (s.offsets.size() != strips) return EXIF_E_VALUE;
-  std::vector<BYTE> buf(perStrip);
-  for (DWORD i = 0; i < strips; ++i) {
-    DWORD first = i * s.rowsPerStrip;
-    DWORD rows = first + s.rowsPerStrip > s.height ? s.height - first : s.rowsPerStrip;
-    DWORD need = rows / V * unitsPerRow * unitBytes;
-    if (s.counts[i] > perStrip || s.counts[i] < need) return EXIF_E_VALUE;
-    if ((rc = ReadStrip(r, s.offsets[i], need, buf.data()))) return rc;
-    const BYTE* u = buf.data();
-    for (DWORD ur = 0; ur < rows / V; ++ur)
-      for (DWORD ux = 0; ux < unitsPerRow; ++ux, u += unitBytes) {
-        DWORD ly = first + ur * V, lx = ux * H;
-        for (int vy = 0; vy < V; ++vy)
-          for (int hx = 0; hx < H; ++hx) p->Y()[(size_t)(ly + vy) * p->m_width + lx + hx] = u[vy * H + hx];
-        size_t c = (size_t)(ly / V) * p->m_cwidth + ux;
-        p->Cb()[c] = u[H * V];
-        p->Cr()[c] = u[H * V + 1];
-      }
+  int rc = p->Allocate((LONG)m_width, (LONG)count);
+  if (rc) return rc;
+  p->m_positioning = m_positioning;
+  p->SetCoefficients(m_coef);
+  const DWORD unitBytes = (DWORD)(H * V + 2), unitsPerRow = m_width / H;
+  const DWORD perStrip = m_rowsPerStrip / V * unitsPerRow * unitBytes;
+  for (DWORD ly = 0; ly < count; ly += V) {
+    DWORD fileRow = m_rowsDone + ly;
+    DWORD strip = fileRow / m_rowsPerStrip, first = strip * m_rowsPerStrip;
+    DWORD stripRows = first + m_rowsPerStrip > m_height ? m_height - first : m_rowsPerStrip;
+    DWORD need = stripRows / V * unitsPerRow * unitBytes;
+    if (m_counts[strip] > perStrip || m_counts[strip] < need) return EXIF_E_VALUE;
+    if ((rc = LoadStrip(strip, need))) return rc;
+    const BYTE* u = m_strip.data() + (size_t)(fileRow - first) / V * unitsPerRow * unitBytes;
+    for (DWORD ux = 0; ux < unitsPerRow; ++ux, u += unitBytes) {
+      DWORD lx = ux * H;
+      for (int vy = 0; vy < V; ++vy)
+        for (int hx = 0; hx < H; ++hx) p->Y()[(size_t)(ly + vy) * p->m_width + lx + hx] = u[vy * H + hx];
+      size_t c = (size_t)(ly / V) * p->m_cwidth + ux;
+      p->Cb()[c] = u[H * V];
+      p->Cr()[c] = u[H * V + 1];
+    }
   }
+  m_rowsDone += count;
   *out = p.release();
   return EXIF_OK;
 }
 
+int CTiffStripImage::ReadYccPlanes(CYccPlanes** out) { return ReadYccBand((LONG)(m_height - m_rowsDone), out); }
+
+int CTiffStripImage::ReadYccRgb(CRgbImage** out) {
+  *out = nullptr;
+  if (m_photometric != 6) return EXIF_E_STATE;
+  std::unique_ptr<CRgbImage> img(new CRgbImage);
+  int rc = img->Create((LONG)m_width, (LONG)m_height);
+  if (rc) return rc;
+  std::unique_ptr<CYccToRgb> conv(CYccToRgb::Create());
+  if ((rc = conv->SetTarget(img.get(), 0, 0, (LONG)m_width, (LONG)m_height))) return rc;
+  while (m_rowsDone < m_height) {
+    CYccPlanes* band = nullptr;
+    if ((rc = ReadYccBand(16, &band))) return rc;
+    rc = conv->ConvertBand(*band);
+    delete band;
+    if (rc) return rc;
+  }
+  conv->Finish();
+  *out = img.release();
+  return EXIF_OK;
+}
+
+namespace {
 const WORD kYccRequired0[] = {258, 259, 277, 278, 296, 530, 531, 0};
 const WORD kYccRequired1[] = {258, 259, 277, 278, 296, 0};
 }
@@ -275,22 +392,19 @@ const WORD kYccRequired1[] = {258, 259, 277, 278, 296, 0};
 int CExifTiffFile::ReadPrimaryRgb(CRgbImage** out) {
   *out = nullptr;
   if (!m_ifd0 || !m_reader) return EXIF_E_STATE;
-  if (IsRgb()) return ReadRgbStrips(m_ifd0, *m_reader, out);
-  if (IsYcc()) {
-    CYccPlanes* p = nullptr;
-    int rc = ReadYccStrips(m_ifd0, *m_reader, kYccRequired0, &p);
-    if (rc) return rc;
-    *out = p->ToRgb();
-    delete p;
-    return *out ? EXIF_OK : EXIF_E_MEMORY;
-  }
+  CTiffStripImage strips(m_ifd0, *m_reader);
+  int rc;
+  if (IsRgb()) return (rc = strips.OpenRgb()) ? rc : strips.ReadRgb(out);
+  if (IsYcc()) return (rc = strips.OpenYcc(kYccRequired0, g_exifTagDefs)) ? rc : strips.ReadYccRgb(out);
   return EXIF_E_UNSUPPORTED;
 }
 
 int CExifTiffFile::ReadPrimaryPlanes(CYccPlanes** out) {
   *out = nullptr;
   if (!m_ifd0 || !m_reader) return EXIF_E_STATE;
-  return ReadYccStrips(m_ifd0, *m_reader, kYccRequired0, out);
+  CTiffStripImage strips(m_ifd0, *m_reader);
+  int rc = strips.OpenYcc(kYccRequired0, g_exifTagDefs);
+  return rc ? rc : strips.ReadYccPlanes(out);
 }
 
 int CExifTiffFile::ReadThumbnail(CRgbImage** out) {
@@ -303,10 +417,12 @@ int CExifTiffFile::ReadThumbnail(CRgbImage** out) {
     if (rc) return rc;
     if (pi != 2 && pi != 6) return EXIF_E_UNSUPPORTED;
     CRgbImage* img = nullptr;
-    rc = ReadRgbStrips(m_ifd1, r, &img);
+    CTiffStripImage strips(m_ifd1, r);
+    rc = strips.OpenRgb();
+    if (!rc) rc = strips.ReadRgb(&img);
     if (rc == EXIF_E_PHOTOMETRIC) {
       CYccPlanes* p = nullptr;
-      if ((rc = ReadYccStrips(m_ifd1, r, kYccRequired1, &p))) return rc;
+      if ((rc = strips.OpenYcc(kYccRequired1, g_exifTagDefs)) || (rc = strips.ReadYccPlanes(&p))) return rc;
       img = p->ToRgb();
       delete p;
       if (!img) return EXIF_E_MEMORY;
@@ -394,6 +510,8 @@ int CExifJpegFile::ReadPrimaryImage(CRgbImage** out) {
   if (w > 65535 || h > 65535) return EXIF_E_ARG;
   std::unique_ptr<CRgbImage> img(new CRgbImage);
   if ((rc = img->Create(w, h))) return rc;
+  std::unique_ptr<CYccToRgb> conv(CYccToRgb::Create());
+  if ((rc = conv->SetTarget(img.get(), 0, 0, w, h))) return rc;
   LONG done = 0;
   while (done < fh) {
     CYccPlanes* band = nullptr;
@@ -408,12 +526,15 @@ int CExifJpegFile::ReadPrimaryImage(CRgbImage** out) {
       m_decoder.EndScan();
       return EXIF_E_ARG;
     }
-    LONG rows = band->m_height;
-    if (done + rows > fh) rows = fh - done;
-    YccToRgbRows(*band, *img, done, rows);
+    rc = conv->ConvertBand(*band);
     done += band->m_height;
     delete band;
+    if (rc) {
+      m_decoder.EndScan();
+      return rc;
+    }
   }
+  conv->Finish();
   *out = img.release();
   return EXIF_OK;
 }

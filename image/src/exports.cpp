@@ -1,6 +1,7 @@
 // Plain-name exports for run-time binding.
 #include "ImageExports.h"
 #include "imgfile.h"
+#include "ConnectTool.h"
 
 extern "C" {
 int CFileRead_GetInfoImage(CString& path, unsigned long& width, unsigned long& height, unsigned long& bits) {
@@ -24,4 +25,5 @@ int FileCheck_IsTiffG3(const char* path) { return FileCheck::IsTiffG3(path); }
 int FileCheck_IsTiffG4(const char* path) { return FileCheck::IsTiffG4(path); }
 int FileCheck_LoadDib(CDib& dib, const char* path, int size, int flag) { return FileCheck::LoadDib(dib, path, size, flag); }
 int FileCheck_RotateDib(CDib& dib, int quarterTurns) { return FileCheck::RotateDib(dib, quarterTurns); }
+CRuntimeClass* CConnectThreadWnd_GetRuntimeClass() { return RUNTIME_CLASS(CConnectThreadWnd); }
 }

@@ -5,6 +5,7 @@
 #include "imgfile.h"
 
 #include <afxdlgs.h>
+#include <win/winclip.h>
 
 #include <Dib.h>
 #include <MessageDlg.h>
@@ -25,6 +26,7 @@ BEGIN_MESSAGE_MAP(CImage, CStatic)
   ON_WM_TIMER()
   ON_WM_SETCURSOR()
   ON_WM_INITMENUPOPUP()
+  ON_WM_RBUTTONDBLCLK()
   ON_WM_MOUSEWHEEL()
   ON_WM_MBUTTONUP()
   ON_COMMAND(ID_IMG_ADJUST, OnAdjustWindow)
@@ -315,6 +317,11 @@ void CImage::CheckRubberBand(CPoint& p) {
   if (p.y > m_dst.bottom) p.y = m_dst.bottom;
 }
 
+// Everything goes on to the window itself.
+BOOL CImage::PreTranslateMessage(MSG* pMsg) { return CStatic::PreTranslateMessage(pMsg); }
+
+void CImage::OnRButtonDblClk(UINT nFlags, CPoint point) { CStatic::OnRButtonDblClk(nFlags, point); }
+
 BOOL CImage::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   m_swallowClick = 0;
   return CStatic::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
@@ -527,13 +534,11 @@ void CImage::OnClipbord() {
   CBitmap* old = mem.SelectObject(&bmp);
   m_pDib->DrawEx(&mem, CRect(0, 0, m_src.Width(), m_src.Height()), m_src);
   mem.SelectObject(old);
-#ifdef CF_BITMAP
   if (OpenClipboard()) {
     ::EmptyClipboard();
     ::SetClipboardData(CF_BITMAP, bmp.Detach());
     ::CloseClipboard();
   }
-#endif
 }
 
 void CImage::SetFullImage(int check) {

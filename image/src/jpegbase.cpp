@@ -11,12 +11,12 @@ const int kZigZag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11,
                          41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
                          30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
-struct HuffTable {
+struct CJpegHuffTable {
   int L = 0;
   std::vector<BYTE> sym, len;
 };
 
-struct BitReader {
+struct CJpegBitReader {
   CExifStream* s = nullptr;
   DWORD remaining = 0;  // bytes left in the stream from the scan start
   uint32_t buf = 0;
@@ -149,8 +149,8 @@ struct CJpegDecoder::Impl {
   int restart = 0;
   // scan state
   bool scanning = false;
-  BitReader br;
-  HuffTable dcT[3], acT[3];
+  CJpegBitReader br;
+  CJpegHuffTable dcT[3], acT[3];
   int pred[3] = {0, 0, 0};
   int mcuCount = 0, expectRst = 0;
   int mcuRowsDone = 0;
@@ -306,7 +306,7 @@ int CJpegDecoder::Parse() {
 }
 
 namespace {
-int BuildHuff(const std::vector<BYTE>& counts, HuffTable& t) {
+int BuildHuff(const std::vector<BYTE>& counts, CJpegHuffTable& t) {
   int L = 0;
   for (int l = 16; l >= 1; --l)
     if (counts[l - 1]) {
@@ -332,7 +332,7 @@ int BuildHuff(const std::vector<BYTE>& counts, HuffTable& t) {
   return EXIF_OK;
 }
 
-int Decode(BitReader& br, const HuffTable& t, int& sym) {
+int Decode(CJpegBitReader& br, const CJpegHuffTable& t, int& sym) {
   uint32_t bits = br.Peek(t.L);
   int len = t.len[bits];
   if (!len) return EXIF_E_HUFFCODE;
@@ -371,7 +371,7 @@ int CJpegDecoder::StartScan() {
     seen[d->scan[i].plane] = true;
     d->pred[i] = 0;
   }
-  d->br = BitReader();
+  d->br = CJpegBitReader();
   d->br.s = d->s;
   DWORD here = d->s->Tell(), size = d->s->Size();
   d->br.remaining = size > here ? size - here : 0;

@@ -7,10 +7,13 @@
 #include <MessageDlg.h>
 #include <XRegKey.h>
 
+#include <rc/resources.h>
+
 #include <cstring>
 
 BEGIN_MESSAGE_MAP(CTrimView, CDialog)
   ON_WM_PAINT()
+  ON_WM_SETCURSOR()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
   ON_WM_MOUSEMOVE()
@@ -381,6 +384,8 @@ CTrimDlg::~CTrimDlg() {
 
 BOOL CTrimDlg::OnInitDialog() {
   CSizingDlg::OnInitDialog();
+  if (HICON small = (HICON)::LoadImage(rc::ThisModule(), MAKEINTRESOURCE(IDI_TRIM), IMAGE_ICON, 16, 16, 0))
+    SetIcon(small, FALSE);
   m_view.m_pOwner = this;
   m_view.Create(CTrimView::IDD, this);
   GetWindowRect(&m_current);
@@ -474,4 +479,23 @@ void CTrimDlg::CloseDialog() {
   } else {
     m_view.m_messageShown = false;
   }
+}
+
+// Pan mode shows the open hand (closed while the button is down), cut mode
+// the knife; otherwise the magnifier, zooming out while Shift or Ctrl is held.
+BOOL CTrimView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+  if (nHitTest != HTCLIENT || !m_pPicture) return CDialog::OnSetCursor(pWnd, nHitTest, message);
+  UINT id;
+  if (CutMode())
+    id = IDC_TRIM_CUT;
+  else if (m_pan)
+    id = m_down ? IDC_HAND_DRAG : IDC_HAND_READY;
+  else if ((::GetKeyState(VK_SHIFT) | ::GetKeyState(VK_CONTROL)) & 0x8000)
+    id = IDC_ZOOMOUT_CURSOR;
+  else
+    id = IDC_ZOOMIN_CURSOR;
+  HCURSOR c = ::LoadCursor(rc::ThisModule(), MAKEINTRESOURCE(id));
+  if (!c) return CDialog::OnSetCursor(pWnd, nHitTest, message);
+  ::SetCursor(c);
+  return TRUE;
 }

@@ -5,7 +5,10 @@
 #include <imgdib.h>
 #include <imgfile.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <tiffio.h>
 
 #define XMD_H
@@ -274,4 +277,109 @@ TEST(ExifImages, ThumbnailWrittenWithTheCarryOverIsReadBack) {
   EXPECT_GT(top[0] + top[1] + top[2], 60);
   EXPECT_LT(bottom[0] + bottom[1] + bottom[2], 30);
   delete thumb;
+}
+
+// Co-sited 2 x 2 chroma: the last odd row of a band lies between the band's
+// last chroma row and the next band's first, so converting band by band must
+// give the same picture as converting all rows at once.
+TEST(ExifImages, CoSitedRowsAreAveragedAcrossBandBoundaries) {
+  const LONG w = 6, bandRows = 16;
+  CYccPlanes whole(2, 2);
+  ASSERT_EQ(0, whole.Allocate(w, 2 * bandRows));
+  for (LONG i = 0; i < w * 2 * bandRows; ++i) whole.Y()[i] = (BYTE)(40 + i % 150);
+  for (LONG i = 0; i < whole.m_cwidth * whole.m_cheight; ++i) {
+    whole.Cb()[i] = (BYTE)(20 + 13 * i % 200);  // chroma rows differ from each other
+    whole.Cr()[i] = (BYTE)(230 - 11 * i % 200);
+  }
+  std::unique_ptr<CRgbImage> expected(whole.ToRgb());
+  ASSERT_TRUE(expected);
+
+  CRgbImage banded;
+  ASSERT_EQ(0, banded.Create(w, 2 * bandRows));
+  std::unique_ptr<CYccToRgb> conv(CYccToRgb::Create());
+  ASSERT_EQ(0, conv->SetTarget(&banded, 0, 0, w, 2 * bandRows));
+  for (int b = 0; b < 2; ++b) {
+    CYccPlanes band(2, 2);
+    ASSERT_EQ(0, band.Allocate(w, bandRows));
+    std::memcpy(band.Y(), whole.Y() + b * w * bandRows, (size_t)w * bandRows);
+    size_t chroma = (size_t)band.m_cwidth * band.m_cheight;
+    std::memcpy(band.Cb(), whole.Cb() + b * chroma, chroma);
+    std::memcpy(band.Cr(), whole.Cr() + b * chroma, chroma);
+    ASSERT_EQ(0, conv->ConvertBand(band));
+  }
+  conv->Finish();
+  EXPECT_EQ(expected->m_pixels, banded.m_pixels);
+  // The boundary row really mixes two chroma rows (differs from its own row's colours).
+  CRgbImage own;
+  ASSERT_EQ(0, own.Create(w, bandRows));
+  CYccPlanes first(2, 2);
+  ASSERT_EQ(0, first.Allocate(w, bandRows));
+  std::memcpy(first.Y(), whole.Y(), (size_t)w * bandRows);
+  std::memcpy(first.Cb(), whole.Cb(), (size_t)first.m_cwidth * first.m_cheight);
+  std::memcpy(first.Cr(), whole.Cr(), (size_t)first.m_cwidth * first.m_cheight);
+  std::unique_ptr<CRgbImage> alone(first.ToRgb());
+  ASSERT_TRUE(alone);
+  size_t row = (size_t)(bandRows - 1) * alone->m_stride;
+  EXPECT_NE(0, std::memcmp(&alone->m_pixels[row], &banded.m_pixels[row], (size_t)w * 3));
+  // A target outside the image is refused.
+  EXPECT_EQ(1000, conv->SetTarget(&banded, 2, 0, w, 1));
+}
+
+// Uncompressed YCbCr strips (2 x 2 units) read band by band: the luma of
+// every unit lands in its place across strip and band boundaries.
+TEST(ExifImages, YccStripsAreReadAcrossStripAndBandBoundaries) {
+  const int w = 6, h = 36, rowsPerStrip = 10;
+  std::string path = TempPath("ycc.tif");
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(nullptr, t);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+  TIFFSetField(t, TIFFTAG_YCBCRPOSITIONING, YCBCRPOSITION_COSITED);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+  TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  TIFFSetField(t, TIFFTAG_XRESOLUTION, 72.0);
+  TIFFSetField(t, TIFFTAG_YRESOLUTION, 72.0);
+  auto luma = [](int x, int y) { return (BYTE)(20 + x * 7 + y * 5); };
+  for (int s = 0; s * rowsPerStrip < h; ++s) {
+    std::vector<BYTE> strip;
+    int first = s * rowsPerStrip, rows = std::min(rowsPerStrip, h - first);
+    for (int uy = first; uy < first + rows; uy += 2)
+      for (int ux = 0; ux < w; ux += 2) {
+        BYTE unit[6] = {luma(ux, uy), luma(ux + 1, uy), luma(ux, uy + 1), luma(ux + 1, uy + 1), 128, 128};
+        strip.insert(strip.end(), unit, unit + 6);
+      }
+    ASSERT_EQ((tmsize_t)strip.size(), TIFFWriteRawStrip(t, (uint32_t)s, strip.data(), (tmsize_t)strip.size()));
+  }
+  TIFFClose(t);
+  AddExif(path, "2020:02:02 02:02:02", 1);
+
+  CExifFileStream s;
+  ASSERT_TRUE(s.Open(path.c_str()));
+  CExifTiffFile f(&s);
+  ASSERT_EQ(EXIF_OK, f.Parse());
+  ASSERT_TRUE(f.IsYcc());
+  CRgbImage* img = nullptr;
+  ASSERT_EQ(EXIF_OK, f.ReadPrimaryRgb(&img));
+  std::unique_ptr<CRgbImage> hold(img);
+  ASSERT_EQ(w, img->m_width);
+  ASSERT_EQ(h, img->m_height);
+  int wrong = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const BYTE* p = &img->m_pixels[(size_t)y * img->m_stride + x * 3];
+      BYTE want = luma(x, y);  // neutral chroma: grey of the luma
+      if (std::abs(p[0] - want) > 1 || std::abs(p[1] - want) > 1 || std::abs(p[2] - want) > 1) ++wrong;
+    }
+  EXPECT_EQ(0, wrong);
+  CYccPlanes* planes = nullptr;
+  ASSERT_EQ(EXIF_OK, f.ReadPrimaryPlanes(&planes));
+  std::unique_ptr<CYccPlanes> holdPlanes(planes);
+  EXPECT_EQ(2, planes->m_positioning);
+  EXPECT_EQ(luma(5, 35), planes->Y()[35 * w + 5]);
 }

@@ -7,8 +7,10 @@
 #include <ImageWnd.h>
 #include <imgcodec.h>
 #include <imgfile.h>
+#include <image_res.h>
 
 #include <afxtesthook.h>
+#include <win/winclip.h>
 #include <cstring>
 
 #include "fixtures.h"
@@ -55,6 +57,23 @@ TEST(ImageViewer, FitsTheWindowAndZoomsThroughTheTable) {
   small.image.SetDib(&small.dib, 0);
   EXPECT_DOUBLE_EQ(1.0, small.image.GetZoom());
   EXPECT_EQ(CRect(100, 100, 300, 200), small.image.m_dst);
+}
+
+TEST(ImageViewer, CopyPutsTheVisiblePartOnTheClipboard) {
+  Host h(800, 600);
+  h.image.SetDib(&h.dib, 0);
+  h.image.ZoomUp(CPoint(200, 150));
+  h.image.SendMessage(WM_COMMAND, ID_IMG_CLIPBOARD, 0);
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  HBITMAP bmp = (HBITMAP)::GetClipboardData(CF_BITMAP);
+  BITMAP info;
+  std::memset(&info, 0, sizeof info);
+  bool got = bmp && ::GetObject(bmp, sizeof info, &info) != 0;
+  ::CloseClipboard();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(h.image.m_src.Width(), info.bmWidth);
+  EXPECT_EQ(h.image.m_src.Height(), info.bmHeight);
+  EXPECT_LT(info.bmWidth, 800);  // only the zoomed-in part
 }
 
 TEST(ImageViewer, FileNameAddsOneItemAndPropertyAddsEachTime) {
