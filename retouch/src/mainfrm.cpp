@@ -1,0 +1,151 @@
+#include "mainfrm.h"
+
+#include <cstring>
+
+#include "resource.h"
+
+IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+  ON_WM_CREATE()
+  ON_WM_CLOSE()
+  ON_WM_SIZING()
+  ON_COMMAND(59392, OnToolBar)
+  ON_UPDATE_COMMAND_UI(59392, OnUpdateToolBar)
+  ON_COMMAND(ID_LARGE_TOOLBAR, OnLargeToolBar)
+  ON_UPDATE_COMMAND_UI(ID_LARGE_TOOLBAR, OnUpdateLargeToolBar)
+  ON_UPDATE_COMMAND_UI(ID_INDICATOR_ZOOM, OnUpdateZoomPane)
+  ON_UPDATE_COMMAND_UI(ID_INDICATOR_SIZE, OnUpdateSizePane)
+END_MESSAGE_MAP()
+
+namespace {
+const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_ZOOM, ID_INDICATOR_SIZE};
+const UINT kButtons[] = {ID_RELOAD,     57604,        ID_SEPARATOR,      ID_ZOOM_IN,      ID_ZOOM_OUT,
+                         ID_SEPARATOR,  ID_TOOL_SELECT, ID_TOOL_LINE,    ID_TOOL_ARROW,   ID_TOOL_RECT,
+                         ID_TOOL_ROUNDRECT, ID_TOOL_ELLIPSE, ID_TOOL_POLYGON, ID_TOOL_TEXT};
+}  // namespace
+
+CMainFrame::CMainFrame()
+    : m_strZoom("100"), m_bLargeToolBar(TRUE), m_hPhotoMain(nullptr), m_hPhotoDialog(nullptr),
+      m_hReferenceDialog(nullptr) {}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
+  cs.style &= ~FWS_ADDTOTITLE;
+  return TRUE;
+}
+
+void CMainFrame::OnUpdateFrameTitle(BOOL) { CFrameWnd::OnUpdateFrameTitle(FALSE); }
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
+  if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kIndicators, 3)) return -1;
+  if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT | TBSTYLE_TRANSPARENT,
+                             WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC,
+                             CRect(0, 0, 0, 0), IDR_MAINFRAME) ||
+      !m_wndToolBar.SetButtons(kButtons, (int)(sizeof(kButtons) / sizeof(kButtons[0]))))
+    return -1;
+  m_wndToolBar.SetWindowText("ツールバー");
+  m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
+  EnableDocking(CBRS_ALIGN_ANY);
+  DockControlBar(&m_wndToolBar);
+  ModifyStyle(WS_MINIMIZEBOX, 0);
+  FindPhotoWindows();
+  return 0;
+}
+
+void CMainFrame::FindPhotoWindows() {
+  m_hPhotoMain = m_hPhotoDialog = m_hReferenceDialog = nullptr;
+  struct Search {
+    static bool Usable(HWND w, bool checkOwner) {
+      if (!::IsWindowVisible(w)) return false;
+      if (checkOwner && ::GetWindow(w, GW_OWNER)) return false;
+      char cls[64] = {0}, caption[129] = {0};
+      ::GetClassName(w, cls, sizeof(cls));
+      ::GetWindowText(w, caption, sizeof(caption));
+      if (!caption[0]) return false;
+      return strcmp(cls, "Progman") != 0 && strcmp(cls, "CabinetWClass") != 0;
+    }
+    static BOOL CALLBACK Main(HWND w, LPARAM lp) {
+      CMainFrame* f = (CMainFrame*)lp;
+      char caption[129] = {0};
+      if (Usable(w, true) && ::GetWindowText(w, caption, sizeof(caption)) && strstr(caption, "- vazuved")) {
+        f->m_hPhotoMain = w;
+        ::EnumWindows(Dialogs, lp);
+      }
+      return TRUE;
+    }
+    static BOOL CALLBACK Dialogs(HWND w, LPARAM lp) {
+      CMainFrame* f = (CMainFrame*)lp;
+      char caption[129] = {0};
+      if (!Usable(w, false)) return TRUE;
+      ::GetWindowText(w, caption, sizeof(caption));
+      if (!f->m_hReferenceDialog && strncmp(caption, "写真情報", strlen("写真情報")) == 0)
+        f->m_hPhotoDialog = w;
+      else if (strncmp(caption, "参考図の選択", strlen("参考図の選択")) == 0)
+        f->m_hReferenceDialog = f->m_hPhotoDialog = w;
+      return TRUE;
+    }
+  };
+  ::EnumWindows(Search::Main, (LPARAM)this);
+}
+
+void CMainFrame::OnClose() { CFrameWnd::OnClose(); }
+
+void CMainFrame::OnSizing(UINT side, LPRECT r) {
+  CFrameWnd::OnSizing(side, r);
+  if (r->right - r->left < 472) {
+    if (side == WMSZ_LEFT || side == WMSZ_TOPLEFT || side == WMSZ_BOTTOMLEFT)
+      r->left = r->right - 472;
+    else
+      r->right = r->left + 472;
+  }
+  if (r->bottom - r->top < 128) {
+    if (side == WMSZ_TOP || side == WMSZ_TOPLEFT || side == WMSZ_TOPRIGHT)
+      r->top = r->bottom - 128;
+    else
+      r->bottom = r->top + 128;
+  }
+}
+
+int CMainFrame::BarsHeight() const {
+  int h = 0;
+  CRect r;
+  if (m_wndToolBar.GetSafeHwnd() && m_wndToolBar.IsWindowVisible()) {
+    m_wndToolBar.GetWindowRect(&r);
+    h += r.Width() > r.Height() ? r.Height() : r.Width();
+  }
+  if (m_wndStatusBar.GetSafeHwnd() && m_wndStatusBar.IsWindowVisible()) {
+    m_wndStatusBar.GetWindowRect(&r);
+    h += r.Height();
+  }
+  return h;
+}
+
+void CMainFrame::SetZoomText(LPCTSTR text) {
+  m_strZoom = text;
+  if (m_wndStatusBar.GetSafeHwnd()) m_wndStatusBar.SetPaneText(1, m_strZoom + "%");
+}
+
+void CMainFrame::SetSizeText(LPCTSTR text) {
+  m_strSize = text;
+  if (m_wndStatusBar.GetSafeHwnd()) m_wndStatusBar.SetPaneText(2, "SIZE " + m_strSize);
+}
+
+void CMainFrame::OnToolBar() { ShowControlBar(&m_wndToolBar, !m_wndToolBar.IsWindowVisible(), FALSE); }
+void CMainFrame::OnUpdateToolBar(CCmdUI* ui) { ui->SetCheck(m_wndToolBar.IsWindowVisible()); }
+
+void CMainFrame::OnLargeToolBar() {
+  m_bLargeToolBar = !m_bLargeToolBar;
+  RecalcLayout();
+}
+void CMainFrame::OnUpdateLargeToolBar(CCmdUI* ui) { ui->SetCheck(m_bLargeToolBar); }
+
+void CMainFrame::OnUpdateZoomPane(CCmdUI* ui) {
+  ui->Enable(TRUE);
+  ui->SetText(m_strZoom + "%");
+}
+void CMainFrame::OnUpdateSizePane(CCmdUI* ui) {
+  ui->Enable(TRUE);
+  ui->SetText("SIZE " + m_strSize);
+}

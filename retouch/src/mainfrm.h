@@ -1,0 +1,40 @@
+// The editor's main frame: tool bar, status panes, minimum size, and the
+// windows of the photo program that started the editor.
+#pragma once
+#include <afxwin.h>
+#include <afxext.h>
+
+class CMainFrame : public CFrameWnd {
+  DECLARE_DYNCREATE(CMainFrame)
+ public:
+  CMainFrame();
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  // The caption never carries the document's name.
+  void OnUpdateFrameTitle(BOOL bAddToTitle) override;
+  void SetZoomText(LPCTSTR text);
+  void SetSizeText(LPCTSTR text);
+  // Height that the visible bars add to the frame.
+  int BarsHeight() const;
+  void FindPhotoWindows();
+
+  CStatusBar m_wndStatusBar;
+  CToolBar m_wndToolBar;
+  CString m_strZoom;
+  CString m_strSize;
+  BOOL m_bLargeToolBar;
+  HWND m_hPhotoMain;
+  HWND m_hPhotoDialog;
+  HWND m_hReferenceDialog;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+  afx_msg void OnClose();
+  afx_msg void OnSizing(UINT side, LPRECT rect);
+  afx_msg void OnToolBar();
+  afx_msg void OnUpdateToolBar(CCmdUI* ui);
+  afx_msg void OnLargeToolBar();
+  afx_msg void OnUpdateLargeToolBar(CCmdUI* ui);
+  afx_msg void OnUpdateZoomPane(CCmdUI* ui);
+  afx_msg void OnUpdateSizePane(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
+};

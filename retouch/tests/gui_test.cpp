@@ -1,0 +1,312 @@
+// The editor as a whole, offscreen: started on a photo, drawn on through its
+// tools, saved on close; the exit code, the saved pixels and the Exif data
+// are checked. The single-instance guard is checked on the real program.
+#include <afxdlgs.h>
+#include <afxtesthook.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "app.h"
+#include "dialogs.h"
+#include "doc.h"
+#include "mainfrm.h"
+#include "resource.h"
+#include "testimages.h"
+#include "view.h"
+
+extern char** environ;
+
+namespace {
+struct Editor {
+  std::unique_ptr<CImageEditApp> app;
+  BOOL started = FALSE;
+
+  explicit Editor(const std::vector<std::string>& args) {
+    app.reset(new CImageEditApp());
+    AfxWinInit();
+    std::vector<char*> argv;
+    std::string prog = "retouch";
+    argv.push_back(&prog[0]);
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(&a[0]);
+    CImageEditApp::SetEditorArguments((int)argv.size(), argv.data());
+    started = app->InitInstance();
+  }
+  CMainFrame* Frame() const { return dynamic_cast<CMainFrame*>(app->m_pMainWnd); }
+  CQVVIEWView* View() const { return dynamic_cast<CQVVIEWView*>(Frame()->GetActiveView()); }
+  CQVVIEWDoc* Doc() const { return View()->GetDocument(); }
+  void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, id, 0); }
+  void Drag(UINT tool, CPoint from, CPoint to) {
+    Command(tool);
+    CQVVIEWView* v = View();
+    v->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    v->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from.x + to.x) / 2, (from.y + to.y) / 2));
+    v->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    v->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  }
+  // Closes the main window as the user would and ends the program.
+  int Close() {
+    if (CWnd* f = app->m_pMainWnd) f->SendMessage(WM_CLOSE, 0, 0);
+    return app->ExitInstance();
+  }
+};
+
+// The program folder: SUITE_BIN_DIR, else "bin" beside this test's folder.
+std::string ProgramFolder() {
+  if (const char* bin = getenv("SUITE_BIN_DIR")) return bin;
+  char self[4096] = {0};
+  ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  std::string dir = n > 0 ? std::string(self, (size_t)n) : std::string();
+  dir = dir.substr(0, dir.find_last_of('/'));
+  return dir.substr(0, dir.find_last_of('/')) + "/bin";
+}
+
+bool Dark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128; }
+
+bool AnyDark(const void* dib, const CRect& r) {
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (Dark(PixelOf(dib, x, y))) return true;
+  return false;
+}
+}  // namespace
+
+TEST(Editor, DrawsWithItsToolsAndSavesWithExif) {
+  std::string path = TempDir() + "/photo.jpg";
+  WriteExifJpeg(path, 1, "2023:11:12 13:14:15", SolidImage(240, 180, RGB(255, 255, 255)));
+  AfxTestHook hook;
+  hook.AnswerPropertySheet([](CWnd* w) {
+    CPropertyPage* page = static_cast<CPropertySheet*>(w)->GetActivePage();
+    AfxTestHook::SetText(page, IDC_TEXT_TEXT, "AB");
+    return AfxTestHook::Click(w, IDOK);
+  });
+  Editor ed({path, "-D"});
+  ASSERT_TRUE(ed.started);
+  ASSERT_NE(ed.Doc()->m_pImage, nullptr);
+  ASSERT_EQ(ed.View()->m_zoom, 1.0);
+  EXPECT_STREQ(ed.app->m_pszAppName, "画像編集");
+  CString caption;
+  ed.Frame()->GetWindowText(caption);
+  EXPECT_EQ(caption, CString("画像編集"));  // saving without asking keeps the template's title
+  ed.Drag(ID_TOOL_LINE, CPoint(20, 20), CPoint(200, 20));
+  ed.Drag(ID_TOOL_ARROW, CPoint(20, 60), CPoint(200, 60));
+  ed.Drag(ID_TOOL_RECT, CPoint(30, 90), CPoint(110, 150));
+  ed.Drag(ID_TOOL_TEXT, CPoint(150, 110), CPoint(150, 110));
+  ASSERT_EQ(ed.Doc()->m_objects.GetCount(), 4);
+  CDrawText* text = dynamic_cast<CDrawText*>((CObject*)ed.Doc()->m_objects.GetTail());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->m_text, CString("AB"));
+  CRect textBox = text->m_rectImage;
+  textBox.NormalizeRect();
+  EXPECT_GT(textBox.Width(), 5);  // grown to fit its text
+  EXPECT_EQ(textBox.TopLeft(), CPoint(150, 110));
+  EXPECT_TRUE(ed.Doc()->IsModified());
+
+  EXPECT_EQ(ed.Close(), 1);  // saved in place without a question
+  void* saved = LoadEditorImage(path.c_str(), 0, nullptr, nullptr);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(DibWidth(saved), 240);
+  EXPECT_TRUE(Dark(PixelOf(saved, 110, 20)));   // the line
+  EXPECT_FALSE(Dark(PixelOf(saved, 110, 30)));
+  EXPECT_TRUE(Dark(PixelOf(saved, 110, 60)));   // the arrow's shaft
+  EXPECT_TRUE(Dark(PixelOf(saved, 194, 61)));   // inside its head
+  EXPECT_TRUE(Dark(PixelOf(saved, 30, 120)));   // the rectangle's left edge
+  EXPECT_FALSE(Dark(PixelOf(saved, 70, 120)));  // not filled
+  EXPECT_TRUE(AnyDark(saved, textBox));         // the letters
+  DibFree(saved);
+  char date[32] = {0};
+  ASSERT_TRUE(FSExifToolKit::FSGetDateTimeOriginal(path.c_str(), date));
+  EXPECT_STREQ(date, "2023:11:12 13:14:15");
+}
+
+TEST(Editor, ObjectsSurviveTheClipboardAndPrintToPdf) {
+  std::string path = TempDir() + "/clip.jpg";
+  WriteExifJpeg(path, 1, "2023:11:12 13:14:15", SolidImage(160, 120, RGB(255, 255, 255)));
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDNO);  // do not save on close
+  Editor ed({path});
+  ASSERT_TRUE(ed.started);
+  ed.Drag(ID_TOOL_ELLIPSE, CPoint(10, 10), CPoint(70, 50));
+  ed.Drag(ID_TOOL_ARROW, CPoint(80, 100), CPoint(20, 60));
+  CQVVIEWView* v = ed.View();
+  v->SelectWithin(CRect(0, 0, 160, 120), FALSE);
+  ASSERT_EQ(v->m_selection.GetCount(), 2);
+  ed.Command(ID_EDIT_CUT);
+  EXPECT_EQ(ed.Doc()->m_objects.GetCount(), 0);
+  ed.Command(ID_EDIT_PASTE);
+  ASSERT_EQ(ed.Doc()->m_objects.GetCount(), 2);
+  CDrawRect* ellipse = dynamic_cast<CDrawRect*>((CObject*)ed.Doc()->m_objects.GetHead());
+  CDrawRect* arrow = dynamic_cast<CDrawRect*>((CObject*)ed.Doc()->m_objects.GetTail());
+  ASSERT_TRUE(ellipse && arrow);
+  EXPECT_EQ(ellipse->m_nShape, (UINT)shapeEllipse);
+  EXPECT_EQ(ellipse->m_rectImage, CRect(10, 10, 70, 50));
+  EXPECT_EQ(arrow->m_nShape, (UINT)shapeArrow);
+  EXPECT_EQ(arrow->m_rectImage, CRect(80, 100, 20, 60));
+  EXPECT_EQ(v->m_selection.GetCount(), 2);
+
+  std::string pdf = TempDir() + "/page.pdf";
+  DeleteFile(pdf.c_str());
+  ASSERT_TRUE(v->PrintToFile(pdf.c_str()));
+  std::vector<BYTE> bytes = ReadAll(pdf);
+  ASSERT_GT(bytes.size(), 1000u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "%PDF");
+  EXPECT_EQ(ed.Close(), 0);  // answered No: nothing saved
+}
+
+TEST(Editor, TiffIsSavedAsJpegBesideIt) {
+  std::string dir = TempDir();
+  std::string tif = dir + "/scan.tif", jpg = dir + "/scan.jpg";
+  DeleteFile(jpg.c_str());
+  void* white = SolidImage(64, 48, RGB(255, 255, 255));
+  WriteTiff(tif, white);
+  DibFree(white);
+  std::vector<BYTE> before = ReadAll(tif);
+  Editor ed({tif, "-D"});
+  ASSERT_TRUE(ed.started);
+  ed.Drag(ID_TOOL_LINE, CPoint(5, 10), CPoint(60, 10));
+  EXPECT_EQ(ed.Close(), 2);
+  EXPECT_EQ(ReadAll(tif), before);  // the original stays as it was
+  void* saved = LoadEditorImage(jpg.c_str(), 0, nullptr, nullptr);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_TRUE(Dark(PixelOf(saved, 30, 10)));
+  DibFree(saved);
+}
+
+TEST(Editor, AnotherPhotoNamedLikeTheJpegIsNotReplacedSilently) {
+  std::string dir = TempDir();
+  std::string tif = dir + "/other.tif", jpg = dir + "/other.jpg";
+  void* white = SolidImage(32, 32, RGB(255, 255, 255));
+  WriteTiff(tif, white);
+  DibFree(white);
+  WriteAll(jpg, {'k', 'e', 'e', 'p'});
+  AfxTestHook hook;
+  Editor ed({tif, "-D"});
+  ASSERT_TRUE(ed.started);
+  ed.Drag(ID_TOOL_RECT, CPoint(2, 2), CPoint(20, 20));
+  EXPECT_EQ(ed.Close(), 0);  // refused: nothing of ours is on disk
+  EXPECT_EQ(ReadAll(jpg), (std::vector<BYTE>{'k', 'e', 'e', 'p'}));
+  ASSERT_NE(hook.Last(), nullptr);
+  EXPECT_EQ(hook.Last()->text, "画像の保存に失敗しました。");
+}
+
+TEST(Editor, SecondStartIsRefusedThroughTheMutex) {
+  std::string program = ProgramFolder() + "/retouch";
+  std::string path = TempDir() + "/second.jpg";
+  WriteExifJpeg(path, 1, "2023:11:12 13:14:15", SolidImage(16, 16, RGB(255, 255, 255)));
+  std::vector<BYTE> before = ReadAll(path);
+  CEditorInstance first;
+  ASSERT_TRUE(first.Acquire("retouch"));
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(path.c_str()), const_cast<char*>("-D"), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 200 && done == 0; ++i) {
+    done = waitpid(pid, &status, WNOHANG);
+    if (done == 0) usleep(50 * 1000);
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "the second editor kept running";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadAll(path), before);
+}
+
+TEST(Editor, ZoomStepsLimitsAndTheZoomDialog) {
+  std::string path = TempDir() + "/zoom.jpg";
+  WriteExifJpeg(path, 1, "2023:11:12 13:14:15", SolidImage(100, 80, RGB(255, 255, 255)));
+  AfxTestHook hook;
+  Editor ed({path});
+  ASSERT_TRUE(ed.started);
+  CQVVIEWView* v = ed.View();
+  for (int i = 0; i < 4; ++i) ed.Command(ID_ZOOM_IN);
+  EXPECT_DOUBLE_EQ(v->m_zoom, 2.0);
+  v->SetZoom(3.75);
+  ed.Command(ID_ZOOM_IN);
+  EXPECT_DOUBLE_EQ(v->m_zoom, 4.0);
+  ed.Command(ID_ZOOM_25);
+  v->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-120), MAKELPARAM(10, 10));
+  EXPECT_DOUBLE_EQ(v->m_zoom, 0.25);
+
+  hook.AnswerDialog(IDD_ZOOM, [](CDialog* dlg) {
+    AfxTestHook::SetText(dlg, IDC_ZOOM_EDIT, "0");
+    AfxTestHook::Click(dlg, IDOK);  // refused: the range message, the dialog stays
+    AfxTestHook::SetText(dlg, IDC_ZOOM_EDIT, "400");
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  ed.Command(ID_ZOOM_ANY);
+  EXPECT_DOUBLE_EQ(v->m_zoom, 4.0);
+  bool rangeShown = false;
+  for (const AfxShownRecord& r : hook.Shown())
+    if (r.kind == AfxShownRecord::MessageBox && r.text == "25～400%の範囲で指定して下さい。") rangeShown = true;
+  EXPECT_TRUE(rangeShown);
+  EXPECT_EQ(ed.Close(), 0);
+}
+
+TEST(Editor, AsksBeforeSavingOnCloseWithoutTheSwitch) {
+  std::string path = TempDir() + "/ask.jpg";
+  WriteExifJpeg(path, 1, "2023:11:12 13:14:15", SolidImage(80, 60, RGB(255, 255, 255)));
+  std::vector<BYTE> before = ReadAll(path);
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDCANCEL);
+  hook.AnswerMessageBox(IDYES);
+  Editor ed({path});
+  ASSERT_TRUE(ed.started);
+  CString caption;
+  ed.Frame()->GetWindowText(caption);
+  EXPECT_EQ(caption, CString("画像編集 "));
+  ed.Drag(ID_TOOL_RECT, CPoint(10, 10), CPoint(50, 40));
+  ed.Frame()->SendMessage(WM_CLOSE, 0, 0);  // cancelled: the editor stays
+  ASSERT_NE(ed.app->m_pMainWnd, nullptr);
+  EXPECT_TRUE(::IsWindow(ed.Frame()->GetSafeHwnd()));
+  EXPECT_EQ(ReadAll(path), before);
+  const AfxShownRecord* q = hook.Last();
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->text, "ask.jpg への変更を保存しますか？");
+  EXPECT_EQ(q->type & 0x0F, (UINT)MB_YESNOCANCEL);
+  EXPECT_EQ(ed.Close(), 1);  // answered Yes
+  EXPECT_NE(ReadAll(path), before);
+}
+
+TEST(Editor, ImageInformationDialog) {
+  std::string path = TempDir() + "/info.bmp";
+  DibCon con;
+  void* grey = SolidImage(120, 90, RGB(128, 128, 128));
+  ASSERT_TRUE(con.SetDib((const BITMAPINFO*)grey, DibGetBits(grey)));
+  DibFree(grey);
+  ASSERT_TRUE(con.SaveFile(path.c_str(), 90));
+  AfxTestHook hook;
+  std::string name, format, size, bytes;
+  hook.AnswerDialog(IDD_IMAGE_INFO, [&](CDialog* dlg) {
+    name = AfxTestHook::GetText(dlg, IDC_INFO_NAME);
+    format = AfxTestHook::GetText(dlg, IDC_INFO_FORMAT);
+    size = AfxTestHook::GetText(dlg, IDC_INFO_PICSIZE);
+    bytes = AfxTestHook::GetText(dlg, IDC_INFO_FILESIZE);
+    return IDOK;
+  });
+  Editor ed({path});
+  ASSERT_TRUE(ed.started);
+  ed.Command(ID_IMAGE_INFO);
+  EXPECT_EQ(name, "info.bmp");
+  EXPECT_EQ(format, "BITMAP ファイル");
+  EXPECT_EQ(size, "120 X 90 (24BitColors)");
+  EXPECT_EQ(bytes, std::string(GroupDigits((DWORD)ReadAll(path).size())) + " バイト");
+  EXPECT_EQ(ed.Close(), 0);
+}
+
+TEST(Editor, DigitGroups) {
+  struct Case {
+    DWORD value;
+    const char* text;
+  } cases[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {4294967295u, "4,294,967,295"}};
+  for (const Case& c : cases) EXPECT_EQ(GroupDigits(c.value), CString(c.text));
+}
