@@ -11,6 +11,7 @@
 #define COMMON_HAVE_PICTURE_HOLDER 1
 #endif
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <cstring>
 #include <vector>
@@ -127,8 +128,9 @@ void CDib::ComputeMetrics() {
     LONG h = m_lpBMIH->biHeight < 0 ? -m_lpBMIH->biHeight : m_lpBMIH->biHeight;
     m_dwSizeImage = RowBytes(m_lpBMIH->biWidth, m_lpBMIH->biBitCount) * DWORD(h);
   }
+  // The colour table follows the header even when it has no entries, so
+  // the pixels of a packed block start at the same place.
   m_lpvColorTable = reinterpret_cast<BYTE*>(m_lpBMIH) + kInfoHeaderSize;
-  if (m_nColorTableEntries == 0) m_lpvColorTable = nullptr;
 }
 
 BOOL CDib::AttachMemory(LPVOID lpvMem, BOOL bMustDelete, HGLOBAL hGlobal) {
@@ -149,15 +151,17 @@ BOOL CDib::AttachMemory(LPVOID lpvMem, BOOL bMustDelete, HGLOBAL hGlobal) {
 
 // Checks a BMP image in memory (after its 14-byte file header) so that
 // nothing outside it is ever read: header size, dimensions, colour table and
-// pixel data must all lie within the given length.
+// pixel data must all lie within the given length. With largeHeaders the
+// later header versions (52 to 124 bytes, as many tools write them) pass too.
 static bool ValidInfo(const BYTE* info, size_t infoLen, DWORD pixelOffset, unsigned long long fileLen,
-                      int* entriesOut, DWORD* imageSizeOut) {
+                      int* entriesOut, DWORD* imageSizeOut, bool largeHeaders = false) {
   if (infoLen < kInfoHeaderSize) return false;
   DWORD biSize = Get32(info);
   LONG width = LONG(Get32(info + 4)), height = LONG(Get32(info + 8));
   WORD bits = Get16(info + 14);
   DWORD compression = Get32(info + 16), sizeImage = Get32(info + 20), clrUsed = Get32(info + 32);
-  if (biSize != kInfoHeaderSize) return false;
+  bool large = largeHeaders && (biSize == 52 || biSize == 56 || biSize == 108 || biSize == 124);
+  if (biSize != kInfoHeaderSize && !large) return false;
   if (width <= 0 || height == 0 || height == LONG(0x80000000)) return false;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
   unsigned long long absH = (unsigned long long)(height < 0 ? -(long long)height : height);
@@ -170,10 +174,12 @@ static bool ValidInfo(const BYTE* info, size_t infoLen, DWORD pixelOffset, unsig
   } else if (bits <= 8) {
     entries = 1 << bits;
   }
-  if (kInfoHeaderSize + 4ull * unsigned(entries) > infoLen) return false;
+  if (biSize + 4ull * unsigned(entries) > infoLen) return false;
   unsigned long long image = sizeImage ? sizeImage : rows;
   if (compression == BI_RGB || compression == BI_BITFIELDS) {
     if (image < rows) return false;
+    // The three colour masks follow a 40-byte header.
+    if (compression == BI_BITFIELDS && biSize == kInfoHeaderSize && infoLen < kInfoHeaderSize + 12) return false;
   } else if (compression == BI_RLE8) {
     if (bits != 8 || height < 0) return false;
   } else if (compression == BI_RLE4) {
@@ -214,9 +220,23 @@ BOOL CDib::Read(CFile* pFile) {
     }
     int entries = 0;
     DWORD imageSize = 0;
-    if (!ValidInfo(info.get(), infoLen, offset, fileLen, &entries, &imageSize)) {
+    if (!ValidInfo(info.get(), infoLen, offset, fileLen, &entries, &imageSize, true)) {
       ShowMessage("Invalid bitmap file");
       return FALSE;
+    }
+    DWORD biSize = Get32(info.get());
+    if (biSize != kInfoHeaderSize) {
+      // A later header version becomes the 40-byte header the picture works
+      // with: its colour masks (for bit-field pixels) and colour table follow it.
+      bool bitFields = Get32(info.get() + 16) == BI_BITFIELDS;
+      DWORD masks = bitFields ? 12 : 0;
+      DWORD table = 4 * DWORD(entries);
+      std::unique_ptr<BYTE[]> plain(new BYTE[kInfoHeaderSize + masks + table]);
+      memcpy(plain.get(), info.get(), kInfoHeaderSize);
+      memcpy(plain.get() + kInfoHeaderSize, info.get() + kInfoHeaderSize, masks);
+      memcpy(plain.get() + kInfoHeaderSize + masks, info.get() + biSize, table);
+      reinterpret_cast<LPBITMAPINFOHEADER>(plain.get())->biSize = kInfoHeaderSize;
+      info = std::move(plain);
     }
     std::unique_ptr<BYTE[]> image(new BYTE[imageSize]);
     if (pFile->Read(image.get(), imageSize) != imageSize) {
@@ -250,8 +270,14 @@ BOOL CDib::Write(CFile* pFile) {
   try {
     pFile->Write(fh, kFileHeaderSize);
     pFile->Write(m_lpBMIH, header);
-    const BYTE* image = m_lpImage ? m_lpImage : reinterpret_cast<const BYTE*>(m_lpBMIH) + header;
-    pFile->Write(image, m_dwSizeImage);
+    // Every loading operation sets the image pointer; a picture made with
+    // only its size has no pixels yet and is written blank.
+    if (m_lpImage) {
+      pFile->Write(m_lpImage, m_dwSizeImage);
+    } else {
+      std::vector<BYTE> blank(m_dwSizeImage, 0);
+      pFile->Write(blank.data(), m_dwSizeImage);
+    }
   } catch (CException* e) {
     e->Delete();
     ShowMessage("write error");
@@ -316,16 +342,21 @@ BOOL CDib::CopyToMapFile(const char* strPathname) {
   if (!m_lpBMIH) return FALSE;
   DWORD header = DWORD(GetSizeHeader());
   size_t total = kFileHeaderSize + header + m_dwSizeImage;
-  std::string lpath = win::ToLinuxPath(strPathname);
-  int fd = lpath.empty() ? -1 : open(lpath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::string lpath;
+  win::ResolvePath(strPathname, lpath);  // a new file keeps the name as given
+  if (lpath.empty()) return FALSE;
+  // The copy is made in a new file that then takes the name: truncating the
+  // old file in place would pull the pages from under any mapping of it,
+  // this picture's own storage included.
+  std::string temp = lpath + ".XXXXXX";
+  int fd = mkostemp(&temp[0], O_CLOEXEC);
   if (fd < 0) return FALSE;
-  if (ftruncate(fd, off_t(total)) != 0) {
-    close(fd);
-    return FALSE;
-  }
-  void* view = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  fchmod(fd, 0644);
+  void* view = MAP_FAILED;
+  if (ftruncate(fd, off_t(total)) == 0) view = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (view == MAP_FAILED) {
     close(fd);
+    unlink(temp.c_str());
     return FALSE;
   }
   BYTE* p = static_cast<BYTE*>(view);
@@ -336,8 +367,13 @@ BOOL CDib::CopyToMapFile(const char* strPathname) {
   memset(p + 6, 0, 4);
   memcpy(p + 10, &offset, 4);
   memcpy(p + kFileHeaderSize, m_lpBMIH, header);
-  const BYTE* image = m_lpImage ? m_lpImage : reinterpret_cast<const BYTE*>(m_lpBMIH) + header;
-  memcpy(p + offset, image, m_dwSizeImage);
+  if (m_lpImage) memcpy(p + offset, m_lpImage, m_dwSizeImage);  // else the new file's zeros
+  if (rename(temp.c_str(), lpath.c_str()) != 0) {
+    munmap(view, total);
+    close(fd);
+    unlink(temp.c_str());
+    return FALSE;
+  }
   DWORD sizeImage = m_dwSizeImage;
   ReleaseStorage();
   m_dwSizeImage = sizeImage;
@@ -416,9 +452,8 @@ HBITMAP CDib::CreateSection(CDC* pDC) {
 }
 
 HBITMAP CDib::CreateBitmap(CDC* pDC) {
-  if (m_dwSizeImage == 0 || !m_lpBMIH) return nullptr;
-  const BYTE* image = m_lpImage ? m_lpImage : reinterpret_cast<const BYTE*>(m_lpBMIH) + GetSizeHeader();
-  return ::CreateDIBitmap(pDC->GetSafeHdc(), m_lpBMIH, CBM_INIT, image, reinterpret_cast<LPBITMAPINFO>(m_lpBMIH),
+  if (m_dwSizeImage == 0 || !m_lpBMIH || !m_lpImage) return nullptr;
+  return ::CreateDIBitmap(pDC->GetSafeHdc(), m_lpBMIH, CBM_INIT, m_lpImage, reinterpret_cast<LPBITMAPINFO>(m_lpBMIH),
                           DIB_RGB_COLORS);
 }
 
@@ -467,23 +502,23 @@ UINT CDib::UsePalette(CDC* pDC, BOOL bBackground) {
 }
 
 int CDib::Draw(CDC* pDC, CPoint origin, CSize size) {
-  if (!m_lpBMIH) return 0;
+  if (!m_lpBMIH || !m_lpImage) return 0;  // no pixels yet
   UsePalette(pDC, TRUE);
-  const BYTE* image = m_lpImage ? m_lpImage : reinterpret_cast<const BYTE*>(m_lpBMIH) + GetSizeHeader();
+  const BYTE* image = m_lpImage;
   LONG h = m_lpBMIH->biHeight < 0 ? -m_lpBMIH->biHeight : m_lpBMIH->biHeight;
   return StretchDIBitsEx(pDC, origin.x, origin.y, size.cx, size.cy, 0, 0, m_lpBMIH->biWidth, h, image,
                          reinterpret_cast<LPBITMAPINFO>(m_lpBMIH), DIB_RGB_COLORS, SRCCOPY);
 }
 
 BOOL CDib::DrawEx(CDC* pDC, CRect rcDest, CRect rcSrc) {
-  if (!m_lpBMIH) return FALSE;
+  if (!m_lpBMIH || !m_lpImage) return FALSE;
   UsePalette(pDC, TRUE);
   int sy = rcSrc.top, sh = rcSrc.Height();
   if (m_lpBMIH->biHeight > 0) {
     sy = m_lpBMIH->biHeight - rcSrc.bottom;
     sh = rcSrc.bottom - rcSrc.top;
   }
-  const BYTE* image = m_lpImage ? m_lpImage : reinterpret_cast<const BYTE*>(m_lpBMIH) + GetSizeHeader();
+  const BYTE* image = m_lpImage;
   StretchDIBitsEx(pDC, rcDest.left, rcDest.top, rcDest.Width(), rcDest.Height(), rcSrc.left, sy, rcSrc.Width(), sh,
                   image, reinterpret_cast<LPBITMAPINFO>(m_lpBMIH), DIB_RGB_COLORS, SRCCOPY);
   return TRUE;
@@ -608,14 +643,14 @@ bool DecodeRle(const BYTE* data, size_t len, BYTE* pixels, int width, int height
 }  // namespace
 
 BOOL CDib::Compress(CDC* pDC, BOOL bCompress) {
-  if (!m_lpBMIH || m_hBitmap) return FALSE;
+  if (!m_lpBMIH || !m_lpImage || m_hBitmap) return FALSE;
   int bits = m_lpBMIH->biBitCount;
   if (bits != 4 && bits != 8) return FALSE;
   DWORD comp = m_lpBMIH->biCompression;
   bool isRle = comp == BI_RLE4 || comp == BI_RLE8;
   if (bool(bCompress) == isRle) return TRUE;  // already in the asked form
   int width = m_lpBMIH->biWidth, height = m_lpBMIH->biHeight;
-  const BYTE* image = m_lpImage ? m_lpImage : reinterpret_cast<const BYTE*>(m_lpBMIH) + GetSizeHeader();
+  const BYTE* image = m_lpImage;
   DWORD header = DWORD(GetSizeHeader());
   std::vector<BYTE> pixels;
   if (bCompress) {
@@ -670,6 +705,7 @@ BOOL StretchDIBitsEx(HDC hdc, int xDest, int yDest, int nDestWidth, int nDestHei
   ::SelectObject(hdc, oldBrush);
 
   int cols = (nSrcWidth + 2500) / 2500, rows = (nSrcHeight + 2500) / 2500;
+  if (cols <= 0 || rows <= 0) return FALSE;  // a source size this negative has no tiles
   int tsw = nSrcWidth / cols, tsh = nSrcHeight / rows;
   int tdw = nDestWidth / cols, tdh = nDestHeight / rows;
   for (int c = 0; c <= cols; c++) {

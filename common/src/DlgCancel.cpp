@@ -23,10 +23,11 @@ void CDlgCancel::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CDlgCancel::DoCreate(CWnd* pParent) {
   if (m_pDisable) m_pDisable->EnableWindow(FALSE);
-  HINSTANCE old = AfxGetResourceHandle();
+  // The template is this library's; afterwards the program's own module is
+  // the source of resources again.
   AfxSetResourceHandle(rc::ThisModule());
   BOOL ok = Create(IDD, pParent);
-  AfxSetResourceHandle(old);
+  AfxSetResourceHandle(AfxGetInstanceHandle());
   return ok;
 }
 

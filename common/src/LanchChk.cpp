@@ -107,20 +107,23 @@ int IsWinNT() {
 }
 
 int CheckExplore(int major, int minor) {
-  // Without a registered browser version the answer is that of a current
-  // desktop system, whose "Version" value reads 9.11.
+  // Without the browser's key the answer is that of a current desktop
+  // system, whose "Version" value reads 9.11. A key without the value
+  // answers 0.
   CString value = "9.11.19041.0";
   CXRegKey key;
   if (key.Open(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Internet Explorer") == ERROR_SUCCESS) {
-    for (DWORD i = 0;; i++) {
+    bool found = false;
+    for (DWORD i = 0; !found; i++) {
       CString name;
       DWORD type = 0;
       LONG r = key.EnumKeyValue(i, name, type);
       if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA) break;
       if (name.CompareNoCase("Version") != 0) continue;
       if (key.GetKeyValue(name, value) != ERROR_SUCCESS) return 0;
-      break;
+      found = true;
     }
+    if (!found) return 0;
   }
   int v[4] = {0, 0, 0, 0};
   sscanf(value, "%d.%d.%d.%d", &v[0], &v[1], &v[2], &v[3]);

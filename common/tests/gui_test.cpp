@@ -85,7 +85,9 @@ TEST(MessageDlg, ButtonSetsAndNames) {
       hook.AnswerDialog(IDD_MESSAGEDLG, [&](CDialog* dlg) {
         for (int i = 0; i < 3; i++) {
           EXPECT_EQ(c.texts[i] != nullptr, Visible(dlg, ids[i])) << c.flags << " " << i;
-          if (c.texts[i]) EXPECT_EQ(c.texts[i], AfxTestHook::GetText(dlg, ids[i]));
+          if (c.texts[i]) {
+            EXPECT_EQ(c.texts[i], AfxTestHook::GetText(dlg, ids[i]));
+          }
         }
         return AfxTestHook::Click(dlg, ids[b]);
       });
@@ -527,6 +529,7 @@ TEST_F(DibFile, WrittenReadBackAndDrawn) {
   }
   EXPECT_EQ(CSize(4, 2), back.GetDimensions());
   EXPECT_EQ(0, back.m_nColorTableEntries);
+  EXPECT_EQ(reinterpret_cast<BYTE*>(back.m_lpBMIH) + 40, back.m_lpvColorTable);
   EXPECT_EQ(nullptr, back.m_hPalette);
   EXPECT_EQ(24u, back.GetSizeImage());
   EXPECT_EQ(0, memcmp(dib.m_lpImage, back.m_lpImage, 24));
@@ -559,6 +562,20 @@ TEST_F(DibFile, WrittenReadBackAndDrawn) {
   EXPECT_EQ(0, memcmp(dib.m_lpImage, fromCopy.m_lpImage, 24));
   fromCopy.Empty();
   unlink(copy.c_str());
+
+  // A mapped picture copied onto its own file keeps its pixels, and so does
+  // a second picture that maps the same file.
+  CDib other;
+  ASSERT_TRUE(mapped.AttachMapFile(path_.c_str()));
+  ASSERT_TRUE(other.AttachMapFile(path_.c_str()));
+  ASSERT_TRUE(mapped.CopyToMapFile(path_.c_str()));
+  EXPECT_EQ(0, memcmp(dib.m_lpImage, mapped.m_lpImage, 24));
+  EXPECT_EQ(0, memcmp(dib.m_lpImage, other.m_lpImage, 24));
+  mapped.Empty();
+  other.Empty();
+  CDib reread;
+  ASSERT_TRUE(reread.AttachMapFile(path_.c_str()));
+  EXPECT_EQ(0, memcmp(dib.m_lpImage, reread.m_lpImage, 24));
 }
 
 TEST_F(DibFile, MalformedFilesAreRefused) {
@@ -577,6 +594,7 @@ TEST_F(DibFile, MalformedFilesAreRefused) {
     {"core header", Bmp(54, 4, 2, 24, 0, 12, 24), "Invalid bitmap file"},
     {"bad depth", Bmp(54, 4, 2, 7, 0, 40, 24), "Invalid bitmap file"},
     {"negative width", Bmp(54, -4, 2, 24, 0, 40, 24), "Invalid bitmap file"},
+    {"bit-field masks missing", Bmp(54, 4, 2, 32, 0, 40, 32).replace(30, 4, Le32(BI_BITFIELDS)), "Invalid bitmap file"},
   };
   for (const Case& c : cases) {
     WriteBytes(c.bytes);
@@ -619,9 +637,54 @@ TEST_F(DibFile, ColourTables) {
   CDib full(CSize(4, 4), 8);
   EXPECT_EQ(1064, full.GetSizeHeader());
   EXPECT_EQ(16u, full.GetSizeImage());
+  // Made with only its size the picture has no pixels to draw until it gets
+  // a section.
+  CDC mem;
+  mem.CreateCompatibleDC(nullptr);
+  CClientDC screen(nullptr);
+  CBitmap bmp;
+  bmp.CreateCompatibleBitmap(&screen, 4, 4);
+  CBitmap* old = mem.SelectObject(&bmp);
+  EXPECT_EQ(0, full.Draw(&mem, CPoint(0, 0), CSize(4, 4)));
+  EXPECT_EQ(nullptr, full.CreateBitmap(&mem));
+  ASSERT_NE(nullptr, full.CreateSection(&mem));
+  EXPECT_GT(full.Draw(&mem, CPoint(0, 0), CSize(4, 4)), 0);
+  mem.SelectObject(old);
   CDib mono(CSize(9, 2), 1);
   EXPECT_EQ(2, mono.m_nColorTableEntries);
   EXPECT_EQ(8u, mono.GetSizeImage());
+}
+
+TEST_F(DibFile, LaterHeaderVersionsBecomeThePlainHeader) {
+  // An 8-bit picture with a 124-byte header (as image tools write it) and
+  // two colours: the colour table follows the long header.
+  const std::string table("\x01\x02\x03\x00\x0A\x0B\x0C\x00", 8);
+  std::string bytes = Bmp(14 + 124 + 8, 4, 2, 8, 2, 124, 8);
+  bytes.replace(14 + 124, 8, table);
+  WriteBytes(bytes);
+  AfxTestHook hook;  // a refusal would show its message
+  hook.AnswerMessageBox(IDOK);
+  CDib dib;
+  {
+    CFile f(path_.c_str(), CFile::modeRead);
+    ASSERT_TRUE(dib.Read(&f)) << (hook.Last() ? hook.Last()->text : std::string());
+  }
+  EXPECT_EQ(40u, dib.m_lpBMIH->biSize);
+  EXPECT_EQ(CSize(4, 2), dib.GetDimensions());
+  EXPECT_EQ(2, dib.m_nColorTableEntries);
+  EXPECT_EQ(reinterpret_cast<BYTE*>(dib.m_lpBMIH) + 40, dib.m_lpvColorTable);
+  EXPECT_EQ(0, memcmp(dib.m_lpvColorTable, table.data(), 8));
+  EXPECT_EQ(0x7F, dib.m_lpImage[0]);
+  // Written back it is a plain file: 14 + 40 + 8 bytes before the pixels.
+  {
+    CFile f(path_.c_str(), CFile::modeCreate | CFile::modeWrite);
+    ASSERT_TRUE(dib.Write(&f));
+  }
+  CDib back;
+  CFile f(path_.c_str(), CFile::modeRead);
+  EXPECT_EQ(14u + 40u + 8u + 8u, f.GetLength());
+  ASSERT_TRUE(back.Read(&f));
+  EXPECT_EQ(0, memcmp(back.m_lpvColorTable, table.data(), 8));
 }
 
 TEST(DibMemory, BorrowedBlocksAndCompression) {
@@ -682,7 +745,12 @@ TEST(StretchDIBitsEx, FallsBackToTiles) {
   PFN_STRETCHDIBITS saved = g_pfnCommonStretchDIBits;
   g_pfnCommonStretchDIBits = RecordingStretch;
   BOOL ok = StretchDIBitsEx(&mem, 0, 0, 600, 100, 0, 0, 6000, 1000, nullptr, &bmi, DIB_RGB_COLORS, SRCCOPY);
+  std::vector<StretchCall> tiles = g_calls;
+  // A mirrored source this wide leaves no tile to draw: a failure, not a crash.
+  g_calls.clear();
+  EXPECT_FALSE(StretchDIBitsEx(&mem, 0, 0, 600, 100, 0, 0, -3000, 1000, nullptr, &bmi, DIB_RGB_COLORS, SRCCOPY));
   g_pfnCommonStretchDIBits = saved;
+  g_calls = tiles;
   EXPECT_TRUE(ok);
   // 3 columns of 2000 source pixels and 1 row, drawn for columns 0..3 and rows 0..1.
   ASSERT_EQ(1u + 4u * 2u, g_calls.size());

@@ -124,8 +124,14 @@ TEST(PlatformTests, VersionAndExplorer) {
     ASSERT_EQ(0, key.SetKeyValue("version", c.version));
     EXPECT_EQ(c.expected, CheckExplore(c.major, c.minor)) << c.version;
   }
+  // The key without its version value: no browser version to go by.
   key.RegDeleteValueA("version");
-  // Nothing registered: a current desktop's 9.11.
+  EXPECT_EQ(0, CheckExplore(5, 0));
+  // No key at all: a current desktop's 9.11.
+  key.Close();
+  CXRegKey parent;
+  ASSERT_EQ(0, parent.OpenPath(HKEY_LOCAL_MACHINE, "Software/Microsoft"));
+  ASSERT_EQ(0, parent.DelRegKey("Internet Explorer"));
   EXPECT_EQ(1, CheckExplore(5, 0));
   EXPECT_EQ(0, CheckExplore(10, 0));
 
