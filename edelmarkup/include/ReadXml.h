@@ -117,8 +117,11 @@ class CReadXml {
  public:
   explicit CReadXml(int nFreeTree = 1);
   virtual ~CReadXml();
-  CReadXml(const CReadXml&) = default;
-  CReadXml& operator=(const CReadXml&) = default;
+  // A copy shares the tree without owning it: only the reader that read the
+  // tree (when constructed with 1) deletes it, so the tree is never deleted
+  // twice.  The copy is valid while the original keeps the tree.
+  CReadXml(const CReadXml& other);
+  CReadXml& operator=(const CReadXml& other);
 
   CNodeOb* GetObTree() const { return m_pObTree; }
   // 1 when the file was read; the previous tree is then replaced.

@@ -73,6 +73,10 @@ int CSaxParseDriver::Parse(const char* pszPath) {
     m_nErrorColumn = err.column;
     m_strErrorText = err.message.c_str();
     std::printf("Error at line %d, column %d: %s\n", err.line, err.column, err.message.c_str());
+    // The part of the tree built before the error is dropped with the handler,
+    // so that no incomplete tree can be taken from the reader.
+    delete m_pHandler;
+    m_pHandler = nullptr;
     return 0;
   }
   return 1;
@@ -193,6 +197,22 @@ CReadXml::CReadXml(int nFreeTree) : m_nFreeTree(nFreeTree), m_pObTree(nullptr) {
 
 CReadXml::~CReadXml() {
   if (m_nFreeTree) delete m_pObTree;
+}
+
+CReadXml::CReadXml(const CReadXml& other)
+    : m_nFreeTree(0),
+      m_pObTree(other.m_pObTree),
+      m_nErrorLine(other.m_nErrorLine),
+      m_nErrorColumn(other.m_nErrorColumn) {}
+
+CReadXml& CReadXml::operator=(const CReadXml& other) {
+  if (this == &other) return *this;
+  if (m_nFreeTree && m_pObTree != other.m_pObTree) delete m_pObTree;
+  m_nFreeTree = 0;
+  m_pObTree = other.m_pObTree;
+  m_nErrorLine = other.m_nErrorLine;
+  m_nErrorColumn = other.m_nErrorColumn;
+  return *this;
 }
 
 int CReadXml::ReadFileSax(const char* pszPath) {

@@ -310,14 +310,16 @@ void PlainTree(std::string& out, CNodeOb* pNode, int nDepth) {
     if (!pFirst) {
       if (pNode->GetNodeType() != CNodeOb::NODE_TEXT) {
         out.append(static_cast<size_t>(nDepth), '\t');
-        out += "<" + Str(pNode->GetEleName(1)) + "/>\n";
+        AppendTagOpen(out, pNode);
+        out += "/>\n";
       } else if (CNodeOb* pParent = pNode->GetParentPtr()) {
         if (nDepth > 1) out.append(static_cast<size_t>(nDepth - 1), '\t');
         CString strText = pNode->GetEleName(1);
+        AppendTagOpen(out, pParent);
         if (strText.IsEmpty()) {
-          out += "<" + Str(pParent->GetEleName(1)) + "/>\n";
+          out += "/>\n";
         } else {
-          out += "<" + Str(pParent->GetEleName(1)) + ">";
+          out += ">";
           AppendEscaped(out, strText, static_cast<size_t>(strText.GetLength()));
           out += "</" + Str(pParent->EleName()) + ">\n";
         }
@@ -330,7 +332,8 @@ void PlainTree(std::string& out, CNodeOb* pNode, int nDepth) {
       continue;
     }
     out.append(static_cast<size_t>(nDepth), '\t');
-    out += "<" + Str(pNode->GetEleName(1)) + ">\n";
+    AppendTagOpen(out, pNode);
+    out += ">\n";
     for (CNodeOb* c : pNode->ChildList()->Items()) PlainTree(out, c, nDepth + 1);
     out.append(static_cast<size_t>(nDepth), '\t');
     out += "</" + Str(pNode->EleName()) + ">\n";
@@ -353,6 +356,10 @@ int WritePlainXml(const char* pszPath, CNodeOb* pTree) {
   std::string out = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n";
   if (pTree) PlainTree(out, pTree, 0);
   int nCause = CWriteXml::WriteFileImage(pszPath, out.data(), out.size());
-  if (nCause != CFileException::none) ShowFileError(nCause, pszPath);
+  if (nCause != CFileException::none) {
+    // A failed write is reported to the caller too, not only shown.
+    ShowFileError(nCause, pszPath);
+    return 0;
+  }
   return 1;
 }

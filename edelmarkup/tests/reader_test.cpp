@@ -118,6 +118,19 @@ TEST(XmlReaders, TreeOwnership) {
   }
   EXPECT_EQ("a(b('x'))", Dump(kept));
   delete kept;
+
+  // A copy of an owning reader shares the tree; it is deleted once.
+  CReadXml owner(1);
+  ASSERT_EQ(1, owner.ReadFileSax(path.c_str()));
+  {
+    CReadXml copy(owner);
+    CReadXml assigned(1);
+    ASSERT_EQ(1, assigned.ReadFileSax(path.c_str()));
+    assigned = owner;
+    EXPECT_EQ(owner.GetObTree(), copy.GetObTree());
+    EXPECT_EQ(owner.GetObTree(), assigned.GetObTree());
+  }
+  EXPECT_EQ("a(b('x'))", Dump(owner.GetObTree()));
 }
 
 TEST(XmlReaders, FailuresLeaveTheTree) {
@@ -141,9 +154,15 @@ TEST(XmlReaders, FailuresLeaveTheTree) {
   EXPECT_EQ("XMLファイルの読込みに失敗しました。XMLファイルの内容を確認してください。\n(" + bad + ")",
             capture.Shown()[0]);
 
+  // The reader object itself offers no partial tree after a failed parse.
+  CXmlSax sax;
+  EXPECT_EQ(0, sax.LoadFile(bad.c_str()));
+  EXPECT_EQ(nullptr, sax.GetEleOb());
+  ASSERT_EQ(2u, capture.Shown().size());
+
   EXPECT_EQ(0, reader.ReadFileDom(bad.c_str()));
   EXPECT_EQ(3, reader.GetErrorLine());
-  EXPECT_EQ(1u, capture.Shown().size());  // the DOM road shows nothing
+  EXPECT_EQ(2u, capture.Shown().size());  // the DOM road shows nothing
   EXPECT_EQ(before, reader.GetObTree());
 }
 

@@ -131,13 +131,20 @@ TEST(XmlWriter, PlainWriter) {
   CNodeOb root("r", nullptr);
   root.AddAtt("k", "v");
   root.AddChild("a", "x&y");
-  root.AddChild("b");
+  root.AddChild("b")->AddAtt("q", "1<2&\"");
   EXPECT_EQ(1, WritePlainXml((dir + "/p.xml").c_str(), &root));
-  EXPECT_EQ("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<r k=\"v\">\n\t<a>x&amp;y</a>\n\t<b/>\n</r>\n",
+  // Attribute values are escaped as element texts are.
+  EXPECT_EQ("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<r k=\"v\">\n\t<a>x&amp;y</a>\n"
+            "\t<b q=\"1&lt;2&amp;&quot;\"/>\n</r>\n",
             ReadBytes(dir + "/p.xml"));
   EXPECT_EQ(0, WritePlainXml((dir + "/none/p.xml").c_str(), &root));
   ASSERT_EQ(1u, capture.Shown().size());
   EXPECT_EQ("不正なファイルパスの指定です。!!", capture.Shown()[0]);
+  // A target that cannot be written is shown and reported as a failure.
+  mkdir((dir + "/busy.xml").c_str(), 0755);
+  EXPECT_EQ(0, WritePlainXml((dir + "/busy.xml").c_str(), &root));
+  ASSERT_EQ(2u, capture.Shown().size());
+  EXPECT_NE(std::string::npos, capture.Shown()[1].find("\n(" + dir + "/busy.xml)"));
 }
 
 }  // namespace

@@ -37,8 +37,14 @@ class CNoInpChk {
   CNoInpChk(CNodeOb* pDataRoot, CNodeOb* pDefRoot);
   CNoInpChk(const CNoInpChk&) = default;
   CNoInpChk& operator=(const CNoInpChk&) = default;
+  // Virtual slots in this order: destructor, ExceptionChk, Start (the
+  // standard modules derive from this class).
   virtual ~CNoInpChk();
 
+ private:
+  virtual NOINPCHK_DATA* ExceptionChk(CString strDataName, CNodeOb* pKind, CNodeOb* pNode);
+
+ public:
   virtual int Start(CNoInpList* pList);
   int CheckData(CNodeOb* pKind, CNodeOb* pKindDef, CNoInpList* pList);
 
@@ -55,7 +61,6 @@ class CNoInpChk {
   CNodeOb* m_pDataRoot;
 
  private:
-  virtual NOINPCHK_DATA* ExceptionChk(CString strDataName, CNodeOb* pKind, CNodeOb* pNode);
   int Chk(CString strDataName, CNodeOb* pKind, CNodeOb* pNode, CNodeOb* pDef, CNoInpList* pList);
   NOINPCHK_DATA* ImportantChk(CString strDataName, CNodeOb* pKind, CNodeOb* pNode, CNodeOb* pDef);
   NOINPCHK_DATA* DataSizeChk(CString strDataName, CNodeOb* pKind, CNodeOb* pNode, CNodeOb* pDef);

@@ -364,7 +364,7 @@ int CStrChk::ChgZenToHanAlpha(CString& s) {
 
 int CStrChk::ChgZenToHanKana(CString& s) {
   return Convert(s, [](unsigned c, bool dbcs, std::string& out, Walker&, int& met) {
-    if (!dbcs || c < 0x8340 || c > 0x8396 || c == 0x837F) return false;
+    if (!dbcs || c < 0x8340 || c > 0x8396) return false;
     met = 1;
     const char* half = kZenToHanKata[c - 0x8340];
     if (!*half) return false;  // no half-width letter of its own: kept

@@ -22,6 +22,7 @@ TEST(Corrections, RuleTexts) {
       {"ガ", "ZENTOHAN_KATA", "ｶﾞ", 1},
       {"ヂチヴパァ", "ZENTOHAN_KATA", "ﾁﾞﾁｳﾞﾊﾟｧ", 1},
       {"ヶ", "ZENTOHAN_KATA", "ヶ", 1},  // no half-width letter of its own
+      {"\x83\x7F", "ZENTOHAN_KATA", "\x83\x7F", 1},  // unassigned code inside the katakana row
       {"［１］", "ZENTOHAN_KIGOU|ZENTOHAN_NUM", "[1]", 1},
       {"！＠￥～－", "ZENTOHAN_KIGOU", "!@\\～－", 1},
       {"12", "HANTOZEN_NUM", "１２", 1},
