@@ -8,6 +8,7 @@
 
 BEGIN_MESSAGE_MAP(CLinkProbeDlg, CDialog)
     ON_WM_SYSCOMMAND()
+    ON_WM_PAINT()
     ON_WM_CTLCOLOR()
     ON_BN_CLICKED(IDC_GETLIST, OnGetList)
     ON_LBN_SELCHANGE(IDC_SERVERLIST, OnSelectComputer)
@@ -49,7 +50,12 @@ CString ShortName(const std::string& official)
 
 }  // namespace
 
-CLinkProbeDlg::CLinkProbeDlg(CWnd* pParent) : CDialog(IDD_LINKPROBE_DIALOG, pParent), m_hIcon(NULL) {}
+CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+
+CLinkProbeDlg::CLinkProbeDlg(CWnd* pParent) : CDialog(IDD_LINKPROBE_DIALOG, pParent)
+{
+    m_hIcon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(IDR_MAINFRAME));
+}
 
 void CLinkProbeDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -68,6 +74,21 @@ BOOL CLinkProbeDlg::OnInitDialog()
         sys->AppendMenu(MF_SEPARATOR);
         sys->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
     }
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
+    m_header.SetTitleText("サーバーへの接続確認");
+    m_header.SetDescText(
+        "選択されたコンピュータへ接続確認します。\n"
+        "コンピューター名を入力し、「ALL Check」ボタンを押すと全ての接続チェックを行います。\n\n"
+        "コンピューター名やIPアドレスが分からない場合は「リスト取得」ボタンを押すとネットワーク上の\n"
+        "全てのコンピューターがリスト表示されます。（リストの取得には時間がかかる場合があります。）");
+    m_header.SetIconHandle(m_hIcon);
+    m_header.SetHeaderHeight(100);
+    m_header.Init(this);
+    m_header.MoveCtrls(this);
+    // The socket layer needs no start-up here: name lookup and ICMP sockets
+    // are always available.
     // This computer's address.
     std::string official, address;
     int error = 0;
@@ -89,11 +110,26 @@ BOOL CLinkProbeDlg::OnInitDialog()
 void CLinkProbeDlg::OnSysCommand(UINT nID, LPARAM lParam)
 {
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
-        CDialog about(IDD_ABOUTBOX, this);
+        CAboutDlg about;
         about.DoModal();
         return;
     }
     CDialog::OnSysCommand(nID, lParam);
+}
+
+// Minimised, the window shows the application icon centred.
+void CLinkProbeDlg::OnPaint()
+{
+    if (IsIconic()) {
+        CPaintDC dc(this);
+        CRect rect;
+        GetClientRect(&rect);
+        int x = (rect.Width() - GetSystemMetrics(SM_CXICON) + 1) / 2;
+        int y = (rect.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2;
+        dc.DrawIcon(x, y, m_hIcon);
+        return;
+    }
+    CDialog::OnPaint();
 }
 
 HBRUSH CLinkProbeDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
@@ -145,8 +181,11 @@ void CLinkProbeDlg::OnGetList()
 {
     CWaitCursor wait;
     CListBox* list = (CListBox*)GetDlgItem(IDC_SERVERLIST);
+    list->SetRedraw(FALSE);
     list->ResetContent();
-    for (const auto& c : net::EnumComputers()) list->AddString(c.c_str());
+    // Appended in the order found, as the server list gives them.
+    for (const auto& c : net::EnumComputers()) list->InsertString(-1, c.c_str());
+    list->SetRedraw(TRUE);
 }
 
 void CLinkProbeDlg::OnSelectComputer()

@@ -3,7 +3,14 @@
 #include <afxwin.h>
 #include <afxcmn.h>
 
+#include "DialogHeader.h"
 #include "LinkChecks.h"
+
+// The version box.
+class CAboutDlg : public CDialog {
+public:
+    CAboutDlg();
+};
 
 class CLinkProbeDlg : public CDialog {
 public:
@@ -17,6 +24,7 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+    afx_msg void OnPaint();
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     afx_msg void OnGetList();
     afx_msg void OnSelectComputer();
@@ -36,6 +44,7 @@ private:
     void Reset(UINT progress, UINT label);
     void RunCheck(UINT progress, UINT label, const std::function<int(CString&)>& check);
 
+    CDialogHeader m_header;
     CTreeCtrl m_tree;
     CLinkChecks m_checks;
 };

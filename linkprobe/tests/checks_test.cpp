@@ -1,3 +1,4 @@
+#include <afxtesthook.h>
 #include "LinkChecks.h"
 #include "probe_fixture.h"
 
@@ -44,10 +45,17 @@ TEST_F(ChecksTest, AllChecksPassAgainstTheLocalServer)
 
 TEST_F(ChecksTest, FailuresSayWhy)
 {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
     CString text;
-    // A computer without the database server.
+    // A computer without the database server: the database error in a
+    // stop box, the outcome in the text.
     EXPECT_EQ(checks.Odbc("no-such-host.invalid", text), 0);
     EXPECT_NE(text.Find("ODBC接続ができませんでした。"), -1);
+    ASSERT_NE(hook.Last(), nullptr);
+    EXPECT_EQ(hook.Last()->icon, (UINT)MB_ICONSTOP);
+    EXPECT_EQ(hook.Last()->text.rfind("エラーのためデータベースに接続できませんでした。\n\n[理由]\n", 0), 0u)
+        << hook.Last()->text;
     EXPECT_EQ(dbms::DataSourceAttribute("TestConect", "Driver"), "");
     EXPECT_EQ(checks.Ping("no-such-host.invalid", "", text), 0);
     EXPECT_STREQ(text, "HOSTの情報が取得できませんでした。");

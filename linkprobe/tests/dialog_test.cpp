@@ -43,3 +43,73 @@ TEST(LinkProbeDialog, StartsWithTheServerAndRunsAllChecks)
     EXPECT_EQ(share, LINKPROBE_OK_TEXT);
     server.TearDown();
 }
+
+TEST(LinkProbeDialog, UnknownNamesAndEmptyFields)
+{
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    std::string pingAfterAll;
+    int headerMove = 0;
+    hook.AnswerDialog(IDD_LINKPROBE_DIALOG, [&](CDialog* dlg) {
+        // The header band sits above the controls it moved down.
+        CRect list;
+        dlg->GetDlgItem(IDC_SERVERLIST)->GetWindowRect(&list);
+        dlg->ScreenToClient(&list);
+        CRect dlu(95, 13, 0, 0);
+        dlg->MapDialogRect(&dlu);
+        headerMove = list.top - dlu.top;
+        // No name and no address: nothing to search for.
+        AfxTestHook::SetText(dlg, IDC_COMPUTER, "");
+        AfxTestHook::Click(dlg, IDC_SEARCH);
+        // An empty name field: ALL Check does nothing.
+        AfxTestHook::Click(dlg, IDC_ALLCHECK);
+        pingAfterAll = AfxTestHook::GetText(dlg, IDC_PING_RESULT);
+        return AfxTestHook::Click(dlg, IDOK);
+    });
+    CLinkProbeDlg dlg;
+    dlg.m_strCommandLine = "no-such-host.invalid";
+    dlg.DoModal();
+    std::vector<std::string> texts;
+    for (const AfxShownRecord& r : hook.Shown())
+        if (r.kind == AfxShownRecord::MessageBox) texts.push_back(r.text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].rfind("IPアドレスの取得に失敗しました。\n", 0), 0u) << texts[0];
+    EXPECT_EQ(texts[1], "サーバーが特定できません");
+    EXPECT_EQ(pingAfterAll, "");
+    EXPECT_GE(headerMove, 100);
+}
+
+// Result labels turn red unless they report success (PING: success followed
+// by its round-trip figures).
+TEST(LinkProbeDialog, FailedResultsAreRed)
+{
+    struct Case {
+        UINT label;
+        const char* text;
+        bool red;
+    } cases[] = {
+        {IDC_PING_RESULT, LINKPROBE_OK_TEXT "\nRTT: 1ms", false},
+        {IDC_PING_RESULT, "HOSTの情報が取得できませんでした。", true},
+        {IDC_ODBC_RESULT, LINKPROBE_OK_TEXT, false},
+        {IDC_ODBC_RESULT, LINKPROBE_OK_TEXT "\n", true},
+        {IDC_SQL_RESULT, "", false},
+        {IDC_SHARE_RESULT, "エラーNo. 53", true},
+    };
+    AfxTestHook hook;
+    std::vector<COLORREF> colours;
+    hook.AnswerDialog(IDD_LINKPROBE_DIALOG, [&](CDialog* dlg) {
+        for (const Case& c : cases) {
+            AfxTestHook::SetText(dlg, c.label, c.text);
+            CClientDC dc(dlg);
+            dc.SetTextColor(RGB(0, 0, 0));
+            dlg->SendMessage(WM_CTLCOLORSTATIC, (WPARAM)dc.GetSafeHdc(), (LPARAM)dlg->GetDlgItem(c.label)->GetSafeHwnd());
+            colours.push_back(dc.GetTextColor());
+        }
+        return AfxTestHook::Click(dlg, IDOK);
+    });
+    CLinkProbeDlg dlg;
+    dlg.DoModal();
+    ASSERT_EQ(colours.size(), std::size(cases));
+    for (size_t i = 0; i < colours.size(); ++i)
+        EXPECT_EQ(colours[i], cases[i].red ? RGB(255, 0, 0) : RGB(0, 0, 0)) << cases[i].text;
+}

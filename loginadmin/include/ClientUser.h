@@ -2,13 +2,17 @@
 // connection settings of the client.
 #pragma once
 #include <afxdb.h>
+#include <afxwin.h>
 
 #include "AdminLogin.h"
+#include "DialogHeader.h"
 
-class LOGINADMIN_API CClientUserDlg {
+// The server connection dialog (server, login name and password of the
+// client user) and the registration operations behind it.
+class LOGINADMIN_API CClientUserDlg : public CDialog {
 public:
-    explicit CClientUserDlg(void* pParent = NULL);
-    virtual ~CClientUserDlg();
+    explicit CClientUserDlg(CWnd* pParent = NULL);
+    ~CClientUserDlg() override;
 
     // Registers the client user: 2, 1 or 0 when a valid login is stored,
     // negative when refused (-1 cancelled or refused, -2 server or set-up
@@ -66,6 +70,15 @@ public:
     // the server (driver, port, database); "KEY=value" entries.
     static CStringArray s_aDsnAttributes;
     static CString s_strDriver;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    afx_msg void OnNetchkBtn();
+    DECLARE_MESSAGE_MAP()
+
+    CDialogHeader m_header;
 
 private:
     BOOL OpenAdmin(CDatabase& db, BOOL report);

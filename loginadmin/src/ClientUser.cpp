@@ -75,8 +75,6 @@ std::string NowText()
 
 }  // namespace
 
-CClientUserDlg::CClientUserDlg(void*) {}
-CClientUserDlg::~CClientUserDlg() {}
 
 long CClientUserDlg::GetDsnReg(CString& s) { return ReadValue("DSN", s); }
 long CClientUserDlg::SetDsnReg(CString& s) { return WriteValue("DSN", s); }
@@ -342,11 +340,9 @@ bool Resolves(const CString& host)
 
 }  // namespace
 
-// Without the window library the dialog cannot be shown: the values that
-// the caller placed in the settings are taken as entered.
 int CClientUserDlg::ShowDialog()
 {
-    return s_strServer.IsEmpty() || s_strUser.IsEmpty() ? kIDCANCEL : kIDOK;
+    return (int)DoModal();
 }
 
 long CClientUserDlg::UserEntry()

@@ -10,4 +10,5 @@ set(PHOTOBASE_SOURCES
   src/FileFuncs.cpp
   src/NetShare.cpp
   src/ShareDB.cpp
+  src/WindowFuncs.cpp
 )

@@ -1,6 +1,8 @@
 // Every test process keeps its settings store in a folder of its own, so
 // that tests running at the same time never see each other's current data
-// source or data folders.
+// source or data folders. These tests run without a display: the library's
+// error reports go to the test log instead of message boxes.
+#include <afx.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@ public:
         m_dir = std::filesystem::temp_directory_path() / ("nxpbcfg_" + std::to_string(getpid()));
         std::filesystem::create_directories(m_dir);
         setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
+        AfxSetReportErrorHook(NULL);
     }
     void TearDown() override
     {

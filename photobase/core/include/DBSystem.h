@@ -182,6 +182,9 @@ public:
     static int IsDlvFileLocked(const char* name, CString& host, int remove);
     static int SearchDlvTree(const char* folder, CString& host, int remove);
     int IsTouchDB();
+    // Whether an editing window of the image library is open (the last one
+    // found in m_hSubAppWnd).
+    int IsSubAppOpen();
     void ConvertForVersionUp();
     CString GetGuidFromPicID(long picture);
     short GetEntConNameFromConID(long construction, CString& business, CString& constructionName);

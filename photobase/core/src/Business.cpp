@@ -1,6 +1,9 @@
 // Businesses and business masters of the database system object, and the
 // exchange of business masters with CSV files.
 #include "DBSystem.h"
+#include "PhotobaseApp.h"
+
+#include <afxcmn.h>
 
 #include <stdlib.h>
 #include <string.h>
@@ -544,11 +547,15 @@ int CDBSystem::CreateCsvFromMst(const char* path, int)
 
 int CDBSystem::InitDatabase()
 {
+    CInitProgressDlg progress;
+    progress.Open();
+    progress.SetStep(9, 0);   // "データテーブル作成中"
     CDBSchema schema;
     m_nStatus = schema.CreateDatabase(m_strDSN);
     if (m_nStatus) {
         CFileStatus st;
         if (!CFile::GetStatus("体系DATA.csv", st)) return 0;
+        progress.SetStep(10, 60);   // "事業マスター作成中"
         if (m_pdb) {
             try {
                 m_pdb->ExecuteSQL("DELETE FROM ENTMASTER");
@@ -559,5 +566,7 @@ int CDBSystem::InitDatabase()
             CreateFromCSV("体系DATA.csv", 0);
         }
     }
+    if (CProgressCtrl* bar = (CProgressCtrl*)progress.GetDlgItem(IDC_INITPROG_BAR)) bar->SetPos(100);
+    progress.Close();
     return 1;
 }

@@ -1,5 +1,10 @@
 #include "FileFuncs.h"
 
+#include <afxwin.h>
+#ifdef PHOTOBASE_WITH_COMMON
+#include "MessageDlg.h"
+#endif
+
 #include <windows.h>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -196,12 +201,16 @@ int AskAlbumFlagUpdate()
         result = 1;
     } else {
         DWORD except = readDword("ALBFLAGEXCEPT", 1, NULL);
-        // The question with its check box "非提出の写真は更新しない" belongs to
-        // the common library's message dialog; the stored check state stays.
-        result = AfxReportErrorText("アルバムに貼付けられた写真の整理フラグを更新してもよろしいですか？",
-                                    4 /* MB_YESNO */ | 0x20) == 6 /* IDYES */
-                     ? 1
-                     : 0;
+        int check = except ? 1 : 0;
+#ifdef PHOTOBASE_WITH_COMMON
+        int answer = MessageDlg3(AfxGetMainWnd(), "アルバムに貼付けられた写真の整理フラグを更新してもよろしいですか？",
+                                 "写真整理フラグの更新", MB_YESNO, &check, "非提出の写真は更新しない");
+#else
+        int answer = AfxReportErrorText("アルバムに貼付けられた写真の整理フラグを更新してもよろしいですか？",
+                                        MB_YESNO | MB_ICONQUESTION);
+#endif
+        result = answer == IDYES ? 1 : 0;
+        except = check ? 1 : 0;
         RegSetValueEx(h, "ALBFLAGEXCEPT", 0, REG_DWORD, (const BYTE*)&except, sizeof except);
     }
     RegCloseKey(h);

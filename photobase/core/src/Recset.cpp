@@ -1,5 +1,7 @@
 #include "Recset.h"
 
+#include <afxwin.h>
+
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -95,6 +97,17 @@ void CRecset::ChangeSelectPrase(CString& sql)
     }
 }
 
+namespace {
+
+// A lost server connection: a connection exception (class 08, 08S01 the
+// communication link failure) or the server ending the session.
+bool IsLinkFailure(const CString& state)
+{
+    return state.Left(2) == "08" || state == "57P01" || state == "57P02" || state == "57P03";
+}
+
+}  // namespace
+
 int CRecset::Open(const char* sql)
 {
     if (IsOpen()) return 0;   // nothing runs on an open recordset
@@ -103,9 +116,13 @@ int CRecset::Open(const char* sql)
     m_bBound = 0;
     try {
         if (!CRecordset::Open(m_nDefaultType, text, m_nDefOptions)) return 0;
-    } catch (CDBException*) {
-        // Lost server connections show as a failed open: the program's
-        // main window learns of them through the error raised here.
+    } catch (CDBException* e) {
+        // A lost server connection: the program's main window is told, so
+        // that it can react, and the error still goes to the caller.
+        if (IsLinkFailure(e->m_strSqlState)) {
+            CWnd* main = AfxGetMainWnd();
+            if (main && main->GetSafeHwnd()) main->SendMessage(WM_USER + 4, 0, 0);
+        }
         CRecordset::Close();
         m_nFields = 0;
         throw;
@@ -566,8 +583,17 @@ int CRecset::Dispose()
     }
     try {
         CRecordset::Update();
-    } catch (CDBException*) {
-        // The failed edit is abandoned and the error goes to the caller.
+    } catch (CDBException* e) {
+        // Out of memory in the driver: the user is told how to get out of
+        // it. The failed edit is abandoned and the error goes to the caller.
+        if (e->m_strSqlState == "S1001" || e->m_strSqlState == "HY001") {
+            CString text;
+            text.Format("【データベースエラー】\n%s\n\n【対処方法】\nアプリケーション終了後、下記のいずれかの処理を実行してください。\n\n"
+                        "・データベースユーティリティの「ODBCデーターソースの起動」よりデータベースの最適化を実行してください。\n"
+                        "・データベースユーティリティの「写真の扱い」－「写真追加の時、データベースにサムネイルイメージを作成する（推奨）」を無効にしてください。\n\n",
+                        (LPCTSTR)e->m_strError);
+            AfxMessageBox(text, MB_ICONSTOP);
+        }
         m_bModified = m_bEditing = 0;
         CancelUpdate();
         throw;

@@ -1,5 +1,10 @@
 #include "ShareDB.h"
 
+#include <afxwin.h>
+#ifdef PHOTOBASE_WITH_COMMON
+#include "DlgCancel.h"
+#endif
+
 #include <windows.h>
 
 #include "NetShare.h"
@@ -131,22 +136,43 @@ int CShareDB::EnumDBShareReg(CStringArray& names)
 
 // Only the data sources that this search registers (base + "_" +
 // computer) are removed before it registers the ones it finds.
-int CShareDB::CreateShareDBDsn(HWND, CStringArray& computers)
+int CShareDB::CreateShareDBDsn(HWND parent, CStringArray& computers)
 {
     computers.RemoveAll();
+#ifdef PHOTOBASE_WITH_COMMON
+    // The progress of the search, with its cancel button.
+    CDlgCancel progress;
+    progress.DoCreate(CWnd::FromHandle(parent));
+    auto cancelled = [&]() { return progress.GetSafeHwnd() && progress.IsCancel(); };
+#else
+    auto cancelled = []() { return false; };
+#endif
     CStringArray all;
-    EnumNetworkComputers(all, NULL);
-    CString self = net::ComputerName().c_str();
+    CString self;
+    if (!cancelled()) {
+        self = net::ComputerName().c_str();
+        EnumNetworkComputers(all, NULL);
+#ifdef PHOTOBASE_WITH_COMMON
+        if (!cancelled() && progress.m_progress.GetSafeHwnd()) {
+            progress.m_progress.SetRange32(0, (int)all.GetSize());
+            progress.m_progress.SetPos(0);
+        }
+#endif
+    }
     for (int i = 0; i < all.GetSize(); ++i) RemoveShareReg(DsnOf(all[i]));
     for (int i = 0; i < all.GetSize(); ++i) {
         if (all[i].CompareNoCase(self) == 0) continue;
         CStringArray shares;
         EnumShares(all[i], shares, NULL);
+        if (cancelled()) break;
         for (int j = 0; j < shares.GetSize(); ++j)
             if (shares[j].CompareNoCase(Base()) == 0) {
                 computers.Add(all[i]);
                 break;
             }
+#ifdef PHOTOBASE_WITH_COMMON
+        if (progress.m_progress.GetSafeHwnd()) progress.m_progress.OffsetPos(1);
+#endif
     }
     CString failed;
     for (int i = (int)computers.GetSize() - 1; i >= 0; --i) {
@@ -160,14 +186,8 @@ int CShareDB::CreateShareDBDsn(HWND, CStringArray& computers)
         AfxReportErrorText(failed + "のＤＢは共有設定されていますが、アクセスすることができません。\n"
                                     "(上記のマシンがWindows 2000またはXPの場合は、そのマシンに自分のアカウントを作成してください)",
                            0);
+#ifdef PHOTOBASE_WITH_COMMON
+    progress.DoExit();
+#endif
     return 1;
 }
-
-// A program that loads the library removes a leftover temporary data
-// source of the server utility.
-static struct RemoveLeftoverDsn {
-    RemoveLeftoverDsn()
-    {
-        if (!dbms::DataSourceAttribute("SERVERUTILTYDSN", "Driver").empty()) dbms::RemoveDataSource("SERVERUTILTYDSN");
-    }
-} s_removeLeftoverDsn;

@@ -1,0 +1,237 @@
+// The server connection dialog, driven through the test hook.
+#include <afxtesthook.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "ClientUser.h"
+#include "LoginAdminRes.h"
+
+namespace {
+
+// Each test process keeps its settings store to itself: the tests run in
+// parallel and all of them write the stored connection settings.
+class GuiEnv : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path() / ("nxcucfg_" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_dir);
+        setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
+        ASSERT_TRUE(AfxWinInit());
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    std::filesystem::path m_dir;
+};
+const ::testing::Environment* g_env = ::testing::AddGlobalTestEnvironment(new GuiEnv);
+
+// Puts a server into the combo box as the user would choose or type it.
+void SetServer(CDialog* dlg, const char* server)
+{
+    CComboBox* combo = (CComboBox*)dlg->GetDlgItem(IDC_CU_SERVERLIST);
+    int index = -1;
+    if (*server) {
+        index = combo->FindStringExact(-1, server);
+        if (index < 0) index = combo->InsertString(-1, server);
+    }
+    combo->SetCurSel(index);
+    AfxTestHook::SetText(dlg, IDC_CU_SERVERLIST, server);
+}
+
+class ClientUserDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Stored settings: a server, a login and a password kept with
+        // "PASSWDCHK" off.
+        CClientUserDlg store;
+        CString dsn = "PhotoDsn", server = "DBSRV01", user = "山田_01", pw = "Secret_1";
+        store.SetDsnReg(dsn);
+        store.SetServerReg(server);
+        store.SetUserReg(user);
+        store.SetPasswdReg(pw);
+        store.SetPasswdChkReg(0);
+        CClientUserDlg::s_strPasswd.Empty();
+    }
+
+    // Runs the dialog with the fields set as given and OK pressed; returns
+    // the dialog's result and the message boxes shown.
+    int RunOk(const char* server, const char* user, const char* pw, std::vector<AfxShownRecord>& boxes)
+    {
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDOK);
+        int okResult = 0;
+        hook.AnswerDialog(IDD_CLIENTUSER, [&](CDialog* dlg) {
+            SetServer(dlg, server);
+            AfxTestHook::SetText(dlg, IDC_CU_USER, user);
+            AfxTestHook::SetText(dlg, IDC_CU_PASSWD, pw);
+            okResult = AfxTestHook::Click(dlg, IDOK);
+            return okResult >= 0 ? okResult : AfxTestHook::Click(dlg, IDCANCEL);
+        });
+        CClientUserDlg dlg;
+        int result = (int)dlg.DoModal();
+        for (const AfxShownRecord& r : hook.Shown())
+            if (r.kind == AfxShownRecord::MessageBox) boxes.push_back(r);
+        return result;
+    }
+};
+
+TEST_F(ClientUserDialog, ShowsTheStoredSettings)
+{
+    AfxTestHook hook;
+    std::string dsn, hiddenServer, combo, user, pw, caption;
+    UINT checked = 99;
+    hook.AnswerDialog(IDD_CLIENTUSER, [&](CDialog* dlg) {
+        dsn = AfxTestHook::GetText(dlg, IDC_CU_DSN);
+        hiddenServer = AfxTestHook::GetText(dlg, IDC_CU_SERVER);
+        combo = AfxTestHook::GetText(dlg, IDC_CU_SERVERLIST);
+        user = AfxTestHook::GetText(dlg, IDC_CU_USER);
+        pw = AfxTestHook::GetText(dlg, IDC_CU_PASSWD);
+        checked = dlg->IsDlgButtonChecked(IDC_CU_SAVEPASSWD);
+        CString text;
+        dlg->GetWindowText(text);
+        caption = (LPCTSTR)text;
+        return AfxTestHook::Click(dlg, IDCANCEL);
+    });
+    CClientUserDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(caption, "サーバー接続情報");
+    EXPECT_EQ(dsn, "PhotoDsn");
+    EXPECT_EQ(hiddenServer, "DBSRV01");
+    // A server that the network does not list is offered as stored.
+    EXPECT_EQ(combo, "DBSRV01");
+    EXPECT_EQ(user, "山田_01");
+    // "PASSWDCHK" off: the stored password is not shown.
+    EXPECT_EQ(pw, "");
+    EXPECT_EQ(checked, (UINT)BST_UNCHECKED);
+    EXPECT_EQ(CClientUserDlg::s_strServerAtStart, "DBSRV01");
+    // The header band is above the first control.
+    const AfxShownRecord* shown = hook.Last();
+    ASSERT_NE(shown, nullptr);
+    for (const AfxShownControl& c : shown->controls)
+        if (c.id == IDC_CU_SERVERLIST) EXPECT_GE(c.rect.top, 60);
+}
+
+TEST_F(ClientUserDialog, StoredPasswordShownWhenKept)
+{
+    CClientUserDlg store;
+    store.SetPasswdChkReg(1);
+    AfxTestHook hook;
+    std::string pw;
+    UINT checked = 99;
+    hook.AnswerDialog(IDD_CLIENTUSER, [&](CDialog* dlg) {
+        pw = AfxTestHook::GetText(dlg, IDC_CU_PASSWD);
+        checked = dlg->IsDlgButtonChecked(IDC_CU_SAVEPASSWD);
+        return AfxTestHook::Click(dlg, IDCANCEL);
+    });
+    CClientUserDlg dlg;
+    dlg.DoModal();
+    EXPECT_EQ(pw, "Secret_1");
+    EXPECT_EQ(checked, (UINT)BST_CHECKED);
+}
+
+TEST_F(ClientUserDialog, EntryChecks)
+{
+    struct Case {
+        const char* server;
+        const char* user;
+        const char* pw;
+        const char* message;   // empty: accepted
+        bool errorCaption;
+    };
+    const Case cases[] = {
+        {"", "yamada", "pw_1", "サーバー名が入力されていません。", true},
+        {"DBSRV01", "", "pw_1", "ユーザー名が入力されていません。", true},
+        {"DBSRV01", "yama da", "pw_1", "ユーザー名に使用できない文字が含まれています。", false},
+        {"DBSRV01", "ﾔﾏﾀﾞ", "pw_1", "ユーザー名に使用できない文字が含まれています。", false},
+        {"DBSRV01", "ＹＡＭＡＤＡ", "", "パスワードが入力されていません。", true},
+        {"DBSRV01", "yamada", "pw-1", "パスワードに使用できない文字が含まれています。", false},
+        {"DBSRV01", "yamada", "pw１", "パスワードに使用できない文字が含まれています。", false},
+        {"OTHERSRV", "ＹＡＭＡＤＡ_2", "pw_1", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + "/" + c.pw);
+        std::vector<AfxShownRecord> boxes;
+        int result = RunOk(c.server, c.user, c.pw, boxes);
+        if (!*c.message) {
+            EXPECT_EQ(result, IDOK);
+            EXPECT_TRUE(boxes.empty());
+            // A server typed in is taken as typed, and written back.
+            EXPECT_EQ(CClientUserDlg::s_strServer, c.server);
+            EXPECT_EQ(CClientUserDlg::s_strUser, c.user);
+            EXPECT_EQ(CClientUserDlg::s_strPasswd, c.pw);
+            EXPECT_EQ(CClientUserDlg::s_bSavePasswd, 0);
+            continue;
+        }
+        EXPECT_EQ(result, IDCANCEL);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.rfind(c.message, 0), 0u) << boxes[0].text;
+        if (c.errorCaption)
+            EXPECT_EQ(boxes[0].caption, "エラー");
+        else
+            EXPECT_EQ(boxes[0].caption, AfxGetAppName() ? AfxGetAppName() : "");
+        EXPECT_EQ(boxes[0].icon, 0u);
+        EXPECT_EQ(boxes[0].type & 0xF, (UINT)MB_OK);
+    }
+}
+
+// The connection check starts the checker with the stored server, hidden,
+// and waits for it; a checker that cannot be started is reported.
+TEST_F(ClientUserDialog, ConnectionCheckUsesTheStoredServer)
+{
+    namespace fs = std::filesystem;
+    fs::path bin = fs::temp_directory_path() / ("nxcu" + std::to_string(getpid()));
+    fs::create_directories(bin);
+    fs::path out = bin / "args.txt";
+    const char* oldBin = getenv("SUITE_BIN_DIR");
+    std::string savedBin = oldBin ? oldBin : "";
+    setenv("SUITE_BIN_DIR", bin.c_str(), 1);
+
+    auto press = [&](std::vector<AfxShownRecord>& boxes) {
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDOK);
+        hook.AnswerDialog(IDD_CLIENTUSER, [&](CDialog* dlg) {
+            SetServer(dlg, "TYPEDSRV");
+            AfxTestHook::Click(dlg, IDC_CU_NETCHK);
+            return AfxTestHook::Click(dlg, IDCANCEL);
+        });
+        CClientUserDlg dlg;
+        dlg.DoModal();
+        for (const AfxShownRecord& r : hook.Shown())
+            if (r.kind == AfxShownRecord::MessageBox) boxes.push_back(r);
+    };
+
+    std::vector<AfxShownRecord> boxes;
+    press(boxes);   // no checker in the program folder
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(boxes[0].text.empty());
+
+    {
+        std::ofstream script(bin / "LinkProbe");
+        script << "#!/bin/sh\necho \"$@\" > '" << out.string() << "'\n";
+    }
+    chmod((bin / "LinkProbe").c_str(), 0755);
+    boxes.clear();
+    press(boxes);
+    EXPECT_TRUE(boxes.empty());
+    std::ifstream in(out);
+    std::string args;
+    std::getline(in, args);
+    EXPECT_EQ(args, "DBSRV01");
+
+    if (oldBin)
+        setenv("SUITE_BIN_DIR", savedBin.c_str(), 1);
+    else
+        unsetenv("SUITE_BIN_DIR");
+    fs::remove_all(bin);
+}
+
+}  // namespace

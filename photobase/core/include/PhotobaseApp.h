@@ -1,0 +1,81 @@
+// The library's own application state, the window functions of the photo
+// database library and the file location prompt.
+#pragma once
+#include <afxwin.h>
+
+#include "FieldInfo.h"
+
+// The library's application object: the state of the exported C functions,
+// set up when the library is loaded and tidied up when it is unloaded.
+// It is a command target, not a second CWinApp: the program's own
+// application object stays the one AfxGetApp() returns.
+class PHOTOBASE_API CPhotobaseApp : public CCmdTarget {
+public:
+    CPhotobaseApp();
+    ~CPhotobaseApp() override;
+
+    // State of the exported C functions.
+    CStringArray m_aNames;        // names collected by list functions
+    CString m_strShareFld;        // shared data folder of the server
+    CString m_strLastError;
+    int m_nApiDbRef;              // references to the exported functions' own connection
+    HMODULE m_hLocalDll;          // optional outside library, when loaded
+
+    // Installed by the exported C functions: drops one reference to their
+    // own connection (closing it at the last one).
+    static void (*s_pfnReleaseApiDatabase)();
+
+    // The temporary data source of the exported functions and the server
+    // utility; a leftover one is removed when the library loads.
+    static const char* const s_szServerUtilDsn;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+PHOTOBASE_API CPhotobaseApp* GetPhotobaseApp();
+
+// Moves or resizes a dialog control: mode 0 widens by dx and heightens by
+// dy, mode 1 moves by dx, dy, mode 2 widens by dx and moves down by dy.
+PHOTOBASE_API void OffsetDlgItem(CWnd* dlg, int id, int dx, int dy, int mode);
+
+// The prompt shown when a file to copy is missing: "参照" lets the user pick
+// the file (IDC_FILELOC_BROWSE, the path in m_strPath), "スキップ" skips it
+// (IDC_FILELOC_SKIP), "処理キャンセル" cancels the whole operation (IDCANCEL).
+#define IDD_FILELOCATION 4102
+#define IDC_FILELOC_TEXT 1001
+#define IDC_FILELOC_SKIP 1013
+#define IDC_FILELOC_BROWSE 1014
+#define IDC_FILELOC_ICON 1015
+
+class PHOTOBASE_API CFileLocationDlg : public CDialog {
+public:
+    explicit CFileLocationDlg(CWnd* pParent = NULL);
+
+    CString m_strMessage;
+    CStatic m_icon;
+    CString m_strPath;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    afx_msg void OnBrowse();
+    afx_msg void OnSkip();
+    DECLARE_MESSAGE_MAP()
+};
+
+// The progress window of a database initialisation: a title line and a
+// progress bar in percent; modeless, without parent.
+#define IDD_INITPROGRESS 129
+#define IDC_INITPROG_TITLE 1000
+#define IDC_INITPROG_NOTE 1001
+#define IDC_INITPROG_BAR 1002
+
+class PHOTOBASE_API CInitProgressDlg : public CDialog {
+public:
+    CInitProgressDlg();
+    ~CInitProgressDlg() override;
+    BOOL Open();
+    // Shows a string resource of the library as the title line.
+    void SetStep(UINT nIDText, int percent);
+    void Close();
+};
