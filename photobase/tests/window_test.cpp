@@ -9,6 +9,7 @@
 #include "DBSystem.h"
 #include "FileFuncs.h"
 #include "PhotobaseApp.h"
+#include "Dib.h"
 #include "Recset.h"
 #include "common_res.h"
 #include "dbms/dialect.h"
@@ -290,4 +291,17 @@ TEST(InitDatabase, CreatesTheTablesAndClosesItsWindow)
     db.Close();
     dbms::RemoveDataSource(dsn);
     fs::remove_all(home);
+}
+
+TEST(StagedThumbnail, FitsTheLongerSideToTheSize)
+{
+    CDib source;
+    ASSERT_TRUE(source.CreateDIB(CSize(400, 100), 24));
+    CDib out;
+    ASSERT_EQ(1, ConvThumbnailStaged(out, source, 80, 24));
+    EXPECT_EQ(80, out.GetDimensions().cx);
+    EXPECT_EQ(20, out.GetDimensions().cy);
+
+    CDib empty, none;
+    EXPECT_EQ(0, ConvThumbnailStaged(none, empty, 80, 24));
 }

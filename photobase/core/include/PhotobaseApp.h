@@ -38,6 +38,12 @@ PHOTOBASE_API CPhotobaseApp* GetPhotobaseApp();
 // dy, mode 1 moves by dx, dy, mode 2 widens by dx and moves down by dy.
 PHOTOBASE_API void OffsetDlgItem(CWnd* dlg, int id, int dx, int dy, int mode);
 
+class CDib;
+// A thumbnail of source into out: made directly when the common library can,
+// otherwise reduced in stages (16, 8, 4 and 2 times the size, then the size),
+// each stage from the previous one. 1 on success, 0 when a stage fails.
+PHOTOBASE_API int ConvThumbnailStaged(CDib& out, CDib& source, int size, int bitsPerPixel);
+
 // The prompt shown when a file to copy is missing: "参照" lets the user pick
 // the file (IDC_FILELOC_BROWSE, the path in m_strPath), "スキップ" skips it
 // (IDC_FILELOC_SKIP), "処理キャンセル" cancels the whole operation (IDCANCEL).

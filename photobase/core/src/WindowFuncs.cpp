@@ -14,6 +14,9 @@
 #include "DBSystem.h"
 #include "RegLayout.h"
 #include "dbms/dialect.h"
+#ifdef PHOTOBASE_WITH_COMMON
+#include "Dib.h"
+#endif
 
 // ------------------------------------------------------- application object
 
@@ -197,4 +200,26 @@ void CInitProgressDlg::SetStep(UINT nIDText, int percent)
 void CInitProgressDlg::Close()
 {
     if (GetSafeHwnd()) DestroyWindow();
+}
+
+// ------------------------------------------------------- staged thumbnails
+
+int ConvThumbnailStaged(CDib& out, CDib& source, int size, int bitsPerPixel)
+{
+#ifdef PHOTOBASE_WITH_COMMON
+    if (GraphUtil::ConvThumbnail(out, source, size, bitsPerPixel))
+        return 1;
+    static const int kFactors[] = {16, 8, 4, 2};
+    CDib stages[4];
+    CDib* previous = &source;
+    for (int i = 0; i < 4; ++i) {
+        if (!GraphUtil::ConvThumbnail(stages[i], *previous, size * kFactors[i], bitsPerPixel))
+            return 0;
+        previous = &stages[i];
+    }
+    return GraphUtil::ConvThumbnail(out, *previous, size, bitsPerPixel) ? 1 : 0;
+#else
+    (void)out; (void)source; (void)size; (void)bitsPerPixel;
+    return 0;
+#endif
 }
