@@ -337,7 +337,7 @@ class CExGridCtrl : public CWnd {
   void updateScrollBars();
   void followEditor();
   void invalidateCell(int r, int c);
-  void scrollIntoView();
+  void scrollIntoView(bool horz = true, bool vert = true);
   void saveLiveSelection();
   void followAnchor(CPoint pt, bool horz, bool vert);
   int colEdgeNear(int x) const;
@@ -353,6 +353,7 @@ class CExGridCtrl : public CWnd {
   void breakLines(CDC* pDC, const CString& text, int width, std::vector<CString>& lines);
 
   CRect m_rcSaved;
+  int m_nPaintTextHeight = 0;  // line height of the paint's font, 0 outside a paint
   std::vector<WORD> m_colWidths;
   std::vector<WORD> m_rowHeights;
   std::vector<CGridCell*> m_cells;

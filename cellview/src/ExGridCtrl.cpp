@@ -880,15 +880,15 @@ void CExGridCtrl::SetCol(int col) {
   InvalidateControl(nullptr);
 }
 
-void CExGridCtrl::scrollIntoView() {
+void CExGridCtrl::scrollIntoView(bool horz, bool vert) {
   setDispTop(-1, -1);
-  if (m_curCell.col >= m_nFixedCols && m_curCell.col < m_nCols) {
+  if (horz && m_curCell.col >= m_nFixedCols && m_curCell.col < m_nCols) {
     if (m_curCell.col < m_nLeftCol)
       setDispTop(-1, m_curCell.col);
     else
       while (m_curCell.col > m_nLastFullCol && m_nLeftCol < m_nMaxLeftCol) setDispTop(-1, m_nLeftCol + 1);
   }
-  if (m_curCell.row >= m_nFixedRows && m_curCell.row < m_nRows) {
+  if (vert && m_curCell.row >= m_nFixedRows && m_curCell.row < m_nRows) {
     if (m_curCell.row < m_nTopRow)
       setDispTop(m_curCell.row, -1);
     else
@@ -924,7 +924,8 @@ void CExGridCtrl::SelectRow(int row, int row2) {
   m_curCell.row = row;
   m_anchor.row = row2;
   m_wSelKind = 1;
-  scrollIntoView();
+  // Only the current column is brought into view: the rows stay where they are.
+  scrollIntoView(true, false);
   InvalidateControl(nullptr);
 }
 
@@ -1092,9 +1093,12 @@ void CExGridCtrl::OnPaint() {
   CWnd* parent = GetParent();
   HFONT font = parent ? (HFONT)::SendMessage(parent->m_hWnd, WM_GETFONT, 0, 0) : nullptr;
   HGDIOBJ oldFont = font ? ::SelectObject(dc.GetSafeHdc(), font) : nullptr;
+  TEXTMETRIC tm = {};
+  m_nPaintTextHeight = dc.GetTextMetrics(&tm) ? (int)tm.tmHeight : 0;
   for (int r : rows)
     for (int c : cols)
       if (getCellRect(cell, r, c)) drawCell(&dc, r, c, cell);
+  m_nPaintTextHeight = 0;
   if (oldFont) ::SelectObject(dc.GetSafeHdc(), oldFont);
 }
 
@@ -1183,7 +1187,13 @@ void CExGridCtrl::drawGridText(CDC* pDC, int row, int col, const CRect& rcCell, 
       t.TrimRight();
       code = IsNumberText(t) ? 8 : 7;
     }
-    CSize s = pDC->GetTextExtent(cell->m_strText);
+    // Left-aligned text needs only the line height, which is the same for
+    // every single line of the font: measuring its width is skipped.
+    CSize s;
+    if ((code == 1 || code == 4 || code == 7) && m_nPaintTextHeight > 0)
+      s = CSize(0, m_nPaintTextHeight);
+    else
+      s = pDC->GetTextExtent(cell->m_strText);
     int dx, dy;
     AlignOffsets(code, rc.Width() - s.cx, rc.Height() - s.cy, dx, dy);
     pDC->TextOut(rc.left + dx, rc.top + dy, cell->m_strText);

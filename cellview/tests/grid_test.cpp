@@ -298,6 +298,12 @@ TEST_F(GridTest, ScrollingStopsAtTheLargestTopRow) {
   EXPECT_EQ(maxTop, grid.GetTopRow());
   grid.SendMessage(WM_VSCROLL, SB_TOP);
   EXPECT_EQ(1, grid.GetTopRow());
+  // Selecting rows out of view leaves the view; moving the current cell scrolls.
+  grid.SelectRow(50, 52);
+  EXPECT_EQ(1, grid.GetTopRow());
+  grid.MoveCurrent(50, 1);
+  EXPECT_EQ(42, grid.GetTopRow());
+  grid.SendMessage(WM_VSCROLL, SB_TOP);
   grid.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 1000), 0);
   EXPECT_EQ(1, grid.GetLeftCol());  // all columns fit: nothing to scroll
   // Moving the current cell below the view scrolls it into view.

@@ -9,6 +9,7 @@
 #include <afxwin.h>
 #include <afxcmn.h>
 #include <afxcoll.h>
+#include <cstring>
 #include <vector>
 
 class CGridCtrl;
@@ -276,8 +277,13 @@ class CThumbnail : public CWnd {
   LRESULT FireMouse(int code, short button, CPoint pt);
   LRESULT FireEdit(int code, short key, short button);
   void DrawItem(CDC* pDC, int index);
+  void drawItem(CDC* pDC, int index, BOOL faceDone);
+  void drawCardFace(CDC* pDC, const CRect& slot, CBrush* brush);
+  void labelRectInSlot(RECT& rc, const CRect& slot, int label, BOOL onCard) const;
+  void fillBackground(CDC* pDC, const CRect& rc, BOOL cached = FALSE);
+  BOOL preparePageCache(CDC* pDC, const CRect& client);
   void DrawImage(CDC* pDC, int index, const CRect& slot);
-  void DrawLabel(CDC* pDC, int index, const CRect& slot);
+  void DrawLabel(CDC* pDC, int index, const CRect& slot, BOOL framesDone = FALSE);
   void DrawTextA(CDC* pDC, int index, const CRect& slot);
   BOOL GetImageRect(CRect& rc, int index, const CRect& slot);
   BOOL GetLabelRectOnCard(RECT& rc, int index, int label);
@@ -350,9 +356,20 @@ class CThumbnail : public CWnd {
   CRect m_rcEmpty;
   int m_nPaintingCard;  // card being drawn: its picture arrives during the draw
   CDC* m_pMemDC;        // memory device context shared by the pictures of one paint
-  CBitmap m_bmpBackCache;  // the background brush painted over the client size, reused by every paint
+  // The background with an empty card face (shadow, face and label frames) in
+  // every slot of a page; a paint copies it and then draws only what differs
+  // from card to card. Valid for the layout and colours in m_pageKey.
+  struct PageKey {
+    int cx, cy, itemW, itemH, cols, rows, imageW, imageH, labelCount, labelHeight, viewMode, gridStatus;
+    COLORREF card, shadow;
+    bool operator==(const PageKey& o) const { return memcmp(this, &o, sizeof o) == 0; }
+  };
+  CBitmap m_bmpPageCache;
+  CBitmap m_bmpBackCache;  // the background alone, same size and validity as the page image
   CSize m_sizeBackCache;
   BOOL m_bBackCacheValid;
+  PageKey m_pageKey;
+  BOOL m_bPageCacheValid;
   // Cards that hold a picture or a table, so that a paint releases those of
   // the cards scrolled away without visiting every card.
   std::vector<CThumbItem*> m_held;

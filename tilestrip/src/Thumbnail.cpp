@@ -249,7 +249,7 @@ CThumbnail::CThumbnail()
       m_crHatchBack(0xFFFFFF), m_nUnderCabDisp(1), m_bCancel(0), m_nEditItem(0), m_nEditLabel(0), m_nGridCard(0),
       m_wGridStatus(0), m_nGridRows(0), m_nGridCols(0), m_nGridFixedRows(0), m_nGridFixedCols(0),
       m_nGridRowHeight(0), m_nGridColWidth(0), m_bEditGrid(1), m_nViewMode(0), m_nCardDraMode(0), m_nRingMode(0),
-      m_crRing(0x00FF00), m_nRingThick(4), m_crShadow(0x737373), m_nPaintingCard(-1), m_pMemDC(nullptr), m_bBackCacheValid(FALSE), m_nPaintStamp(0), m_hPaintFont(nullptr) {
+      m_crRing(0x00FF00), m_nRingThick(4), m_crShadow(0x737373), m_nPaintingCard(-1), m_pMemDC(nullptr), m_bPageCacheValid(FALSE), m_bBackCacheValid(FALSE), m_nPaintStamp(0), m_hPaintFont(nullptr) {
   m_crDkEdge = ::GetSysColor(COLOR_3DDKSHADOW);
   m_crLtEdge = ::GetSysColor(COLOR_BTNHIGHLIGHT);
   m_crCard = ::GetSysColor(COLOR_BTNFACE);
@@ -370,26 +370,33 @@ int CThumbnail::FindByPosition(long x, long y, BOOL clamp) {
   return i < (long)m_items.size() ? (int)i : -1;
 }
 
+void CThumbnail::labelRectInSlot(RECT& rc, const CRect& slot, int label, BOOL onCard) const {
+  int h = m_nLabelHeight / std::max(1, m_nLabelCount);
+  if (onCard) {
+    rc.left = slot.left + m_nImageWidth + 16;
+    rc.right = slot.right - 18;
+    rc.top = slot.top + 8;
+    rc.bottom = slot.top + 8 + (label + 1) * h;
+  } else {
+    rc.left = slot.left + 8;
+    rc.right = slot.right - 18;
+    rc.top = slot.bottom - m_nLabelHeight - 18 + label * h;
+    rc.bottom = rc.top + h;
+  }
+}
+
 BOOL CThumbnail::GetLabelRect(RECT& rc, int index, int label) {
   if (m_nViewMode == 1) return GetLabelRectOnCard(rc, index, label);
   CRect slot;
   if (!slotRect(index, slot)) return FALSE;
-  int h = m_nLabelHeight / std::max(1, m_nLabelCount);
-  rc.left = slot.left + 8;
-  rc.right = slot.right - 18;
-  rc.top = slot.bottom - m_nLabelHeight - 18 + label * h;
-  rc.bottom = rc.top + h;
+  labelRectInSlot(rc, slot, label, FALSE);
   return TRUE;
 }
 
 BOOL CThumbnail::GetLabelRectOnCard(RECT& rc, int index, int label) {
   CRect slot;
   if (!slotRect(index, slot)) return FALSE;
-  int h = m_nLabelHeight / std::max(1, m_nLabelCount);
-  rc.left = slot.left + m_nImageWidth + 16;
-  rc.right = slot.right - 18;
-  rc.top = slot.top + 8;
-  rc.bottom = slot.top + 8 + (label + 1) * h;
+  labelRectInSlot(rc, slot, label, TRUE);
   return TRUE;
 }
 
@@ -658,6 +665,7 @@ void CThumbnail::SetLtEdge(COLORREF cr) {
 
 void CThumbnail::SetBackGroundPattern(long color, long color2, short hatch) {
   m_brBack.DeleteObject();
+  m_bPageCacheValid = FALSE;
   m_bBackCacheValid = FALSE;
   m_nHatch = hatch;
   m_crHatchBack = (COLORREF)color2;
@@ -704,6 +712,7 @@ void CThumbnail::GetBackImage() {
     ::RegCloseKey(key);
   }
   m_brBack.DeleteObject();
+  m_bPageCacheValid = FALSE;
   m_bBackCacheValid = FALSE;
   if (none) {
     m_nHatch = -1;
@@ -747,11 +756,92 @@ int CThumbnail::GetImageData(LPCTSTR path) {
   m_brBack.DeleteObject();
   m_brBack.CreatePatternBrush(&m_bmpBack);
   m_nHatch = -1;
+  m_bPageCacheValid = FALSE;
   m_bBackCacheValid = FALSE;
   return 1;
 }
 
 // ---- Painting -------------------------------------------------------------------
+
+// cached: a patterned background is copied from an image of the client's
+// size (made on first use) rather than filled with the brush again.
+void CThumbnail::fillBackground(CDC* pDC, const CRect& rc, BOOL cached) {
+  if (cached && m_pMemDC && m_bmpBack.GetSafeHandle()) {
+    CRect client;
+    GetClientRect(&client);
+    if (!m_bBackCacheValid || m_sizeBackCache != client.Size()) {
+      m_bmpBackCache.DeleteObject();
+      m_bBackCacheValid = m_bmpBackCache.CreateCompatibleBitmap(pDC, client.Width(), client.Height());
+      if (m_bBackCacheValid) {
+        CBitmap* old = m_pMemDC->SelectObject(&m_bmpBackCache);
+        fillBackground(m_pMemDC, CRect(0, 0, client.Width(), client.Height()));
+        m_pMemDC->SelectObject(old);
+        m_sizeBackCache = client.Size();
+      }
+    }
+    if (m_bBackCacheValid) {
+      CBitmap* old = m_pMemDC->SelectObject(&m_bmpBackCache);
+      pDC->BitBlt(rc.left, rc.top, rc.Width(), rc.Height(), m_pMemDC, rc.left, rc.top, SRCCOPY);
+      m_pMemDC->SelectObject(old);
+      return;
+    }
+  }
+  if (!m_brBack.GetSafeHandle()) {
+    pDC->FillSolidRect(&rc, ::GetSysColor(COLOR_WINDOW));
+    return;
+  }
+  if (m_nHatch >= 0) pDC->SetBkColor(m_crHatchBack);
+  pDC->FillRect(&rc, &m_brBack);
+}
+
+BOOL CThumbnail::preparePageCache(CDC* pDC, const CRect& client) {
+  if (!m_pMemDC || client.IsRectEmpty()) return FALSE;
+  PageKey key;
+  memset(&key, 0, sizeof key);
+  key.cx = client.Width();
+  key.cy = client.Height();
+  key.itemW = m_nItemWidth;
+  key.itemH = m_nItemHeight;
+  key.cols = m_nCols;
+  key.rows = m_nRows;
+  key.imageW = m_nImageWidth;
+  key.imageH = m_nImageHeight;
+  key.labelCount = m_nLabelCount;
+  key.labelHeight = m_nLabelHeight;
+  key.viewMode = m_nViewMode;
+  key.gridStatus = m_wGridStatus ? 1 : 0;
+  key.card = m_crCard;
+  key.shadow = m_crShadow;
+  if (m_bPageCacheValid && key == m_pageKey) return TRUE;
+  m_bmpPageCache.DeleteObject();
+  m_bPageCacheValid = m_bmpPageCache.CreateCompatibleBitmap(pDC, key.cx, key.cy);
+  if (!m_bPageCacheValid) return FALSE;
+  CDC& mem = *m_pMemDC;
+  CBitmap* old = mem.SelectObject(&m_bmpPageCache);
+  fillBackground(&mem, CRect(0, 0, key.cx, key.cy));
+  CPen framePen(PS_SOLID, 1, RGB(0, 0, 0));
+  CBrush inside(::GetSysColor(COLOR_WINDOW));
+  for (int p = 0; p < m_nCols * (m_nRows + 1); ++p) {
+    CRect slot((p % m_nCols) * m_nItemWidth + 7, (p / m_nCols) * m_nItemHeight + 7, 0, 0);
+    slot.right = slot.left + m_nItemWidth;
+    slot.bottom = slot.top + m_nItemHeight;
+    if (slot.top >= key.cy) break;
+    drawCardFace(&mem, slot, &m_brCard);
+    if (m_wGridStatus) continue;
+    CPen* oldPen = mem.SelectObject(&framePen);
+    CBrush* oldBrush = mem.SelectObject(&inside);
+    for (int k = 0; k < m_nLabelCount; ++k) {
+      CRect rc;
+      labelRectInSlot(rc, slot, k, m_nViewMode == 1);
+      mem.Rectangle(&rc);
+    }
+    mem.SelectObject(oldBrush);
+    mem.SelectObject(oldPen);
+  }
+  mem.SelectObject(old);
+  m_pageKey = key;
+  return TRUE;
+}
 
 BOOL CThumbnail::OnEraseBkgnd(CDC*) { return TRUE; }
 
@@ -780,39 +870,42 @@ void CThumbnail::OnPaint() {
   m_pMemDC = mem.CreateCompatibleDC(&dc) ? &mem : nullptr;
   CWnd* parent = GetParent();
   m_hPaintFont = parent ? (HFONT)::SendMessage(parent->m_hWnd, WM_GETFONT, 0, 0) : nullptr;
-  if (!m_brBack.GetSafeHandle()) {
-    dc.FillSolidRect(&client, ::GetSysColor(COLOR_WINDOW));
-  } else if (m_nHatch == 6 || !m_pMemDC) {
-    if (m_nHatch >= 0) dc.SetBkColor(m_crHatchBack);
-    dc.FillRect(&client, &m_brBack);
-  } else {
-    // A patterned background is painted once into a bitmap of the client's
-    // size and copied from there (brush origin at the client's top left).
-    if (!m_bBackCacheValid || m_sizeBackCache != client.Size()) {
-      m_bmpBackCache.DeleteObject();
-      m_bBackCacheValid = m_bmpBackCache.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-      if (m_bBackCacheValid) {
-        CBitmap* old = mem.SelectObject(&m_bmpBackCache);
-        if (m_nHatch >= 0) mem.SetBkColor(m_crHatchBack);
-        mem.FillRect(CRect(0, 0, client.Width(), client.Height()), &m_brBack);
-        mem.SelectObject(old);
-        m_sizeBackCache = client.Size();
-      }
-    }
-    if (m_bBackCacheValid) {
-      CBitmap* old = mem.SelectObject(&m_bmpBackCache);
-      dc.BitBlt(0, 0, client.Width(), client.Height(), &mem, 0, 0, SRCCOPY);
-      mem.SelectObject(old);
-    } else {
-      if (m_nHatch >= 0) dc.SetBkColor(m_crHatchBack);
-      dc.FillRect(&client, &m_brBack);
-    }
-  }
+  // Only the part being repainted is copied from the page image.
+  CRect box;
+  if (dc.GetClipBox(&box) == ERROR || box.IsRectEmpty()) box = client;
+  box.IntersectRect(&box, &client);
+  // The page image pays off when most slots show a plain card; otherwise
+  // (few cards, own colours, smaller cards) the background is filled and
+  // every card drawn in full.
+  int slots = m_nCols * (m_nRows + 1), plainCards = 0;
   for (int i = m_nTopIndex; i < end; ++i) {
-    CRect slot;
-    if (!slotRect(i, slot)) continue;
+    CThumbItem* item = m_items[i];
+    if (item->m_crColor == 0xFFFFFFFF && !(m_nViewMode != 1 && m_nUnderCabDisp && item->m_nCanMove == 0)) ++plainCards;
+  }
+  BOOL paged = plainCards * 2 > slots && preparePageCache(&dc, client);
+  if (paged) {
+    CBitmap* old = mem.SelectObject(&m_bmpPageCache);
+    dc.BitBlt(box.left, box.top, box.Width(), box.Height(), &mem, box.left, box.top, SRCCOPY);
+    mem.SelectObject(old);
+  } else {
+    fillBackground(&dc, box, TRUE);
+  }
+  for (int p = 0; p < slots; ++p) {
+    int i = m_nTopIndex + p;
+    CRect full((p % m_nCols) * m_nItemWidth + 7, (p / m_nCols) * m_nItemHeight + 7, 0, 0);
+    full.right = full.left + m_nItemWidth;
+    full.bottom = full.top + m_nItemHeight;
+    if (!dc.RectVisible(&full)) continue;
+    if (i >= end || i >= GetCount()) {
+      // A slot past the last card shows the background only.
+      if (paged) fillBackground(&dc, full, TRUE);
+      continue;
+    }
+    CThumbItem* item = m_items[i];
+    bool plain = item->m_crColor == 0xFFFFFFFF && !(m_nViewMode != 1 && m_nUnderCabDisp && item->m_nCanMove == 0);
+    if (paged && !plain) fillBackground(&dc, full, TRUE);
     m_nPaintingCard = i;
-    if (dc.RectVisible(&slot)) DrawItem(&dc, i);
+    drawItem(&dc, i, paged && plain);
   }
   m_nPaintingCard = -1;
   m_pMemDC = nullptr;
@@ -890,19 +983,11 @@ void CThumbnail::DrawImage(CDC* pDC, int index, const CRect& slot) {
   if (GetImageRect(rc, index, slot)) RenderPicture(pDC, item->m_pPicture, rc, StretchModeSetting(), m_pMemDC);
 }
 
-void CThumbnail::DrawItem(CDC* pDC, int index) {
-  if (index < 0 || index >= GetCount()) return;
-  CThumbItem* item = m_items[index];
-  CRect slot;
-  if (!slotRect(index, slot)) return;
-  CBrush own;
-  CBrush* brush = &m_brCard;
-  if (item->m_crColor != 0xFFFFFFFF) {
-    own.CreateSolidBrush(item->m_crColor);
-    brush = &own;
-  }
-  // The shadow (the card's shape moved 5 pixels right and down), then the
-  // card face over it, then the picture in its rectangle of the face.
+void CThumbnail::DrawItem(CDC* pDC, int index) { drawItem(pDC, index, FALSE); }
+
+// The shadow (the card's shape moved 5 pixels right and down), then the card
+// face over it.
+void CThumbnail::drawCardFace(CDC* pDC, const CRect& slot, CBrush* brush) {
   CBrush shadowBrush(m_crShadow);
   CGdiObject* oldPen = pDC->SelectStockObject(NULL_PEN);
   CBrush* oldBrush = pDC->SelectObject(&shadowBrush);
@@ -911,6 +996,25 @@ void CThumbnail::DrawItem(CDC* pDC, int index) {
   pDC->RoundRect(slot.left, slot.top, slot.right - 10 + 1, slot.bottom - 10 + 1, 20, 20);
   pDC->SelectObject(oldBrush);
   if (oldPen) pDC->SelectObject(oldPen);
+}
+
+// faceDone: the card's shadow, face and label frames are already in place
+// (copied from the page image).
+void CThumbnail::drawItem(CDC* pDC, int index, BOOL faceDone) {
+  if (index < 0 || index >= GetCount()) return;
+  CThumbItem* item = m_items[index];
+  CRect slot;
+  if (!slotRect(index, slot)) return;
+  CBrush own;
+  CBrush* brush = &m_brCard;
+  if (item->m_crColor != 0xFFFFFFFF) {
+    // A colour with its high bit set names a system colour by its index.
+    COLORREF cr = item->m_crColor;
+    own.CreateSolidBrush((cr & 0x80000000) ? ::GetSysColor((int)(cr & 0xFFFF)) : cr);
+    brush = &own;
+  }
+  // The card face, then the picture in its rectangle of the face.
+  if (!faceDone) drawCardFace(pDC, slot, brush);
   DrawImage(pDC, index, slot);
   if (index >= GetCount() || m_items[index] != item) return;
 
@@ -938,7 +1042,7 @@ void CThumbnail::DrawItem(CDC* pDC, int index) {
   if (m_wGridStatus)
     showTable(index);
   else
-    DrawLabel(pDC, index, slot);
+    DrawLabel(pDC, index, slot, faceDone);
 
   if (item->m_bShowIcon && item->m_nIconIndex >= 0 && item->m_nIconIndex < (int)m_icons.size())
     DrawPictureOwnSize(pDC, m_icons[item->m_nIconIndex], slot.left + 2, slot.top + 2);
@@ -967,7 +1071,7 @@ void CThumbnail::DrawItem(CDC* pDC, int index) {
   }
 }
 
-void CThumbnail::DrawLabel(CDC* pDC, int index, const CRect&) {
+void CThumbnail::DrawLabel(CDC* pDC, int index, const CRect&, BOOL framesDone) {
   CThumbItem* item = m_items[index];
   HFONT font = m_hPaintFont;
   if (!font) {
@@ -978,14 +1082,20 @@ void CThumbnail::DrawLabel(CDC* pDC, int index, const CRect&) {
   pDC->SetBkMode(TRANSPARENT);
   pDC->SetTextColor(::GetSysColor(COLOR_WINDOWTEXT));
   // A one-pixel black frame around the window-coloured inside, in one call.
-  CPen framePen(PS_SOLID, 1, RGB(0, 0, 0));
-  CBrush inside(::GetSysColor(COLOR_WINDOW));
-  CPen* oldPen = pDC->SelectObject(&framePen);
-  CBrush* oldBrush = pDC->SelectObject(&inside);
+  CPen framePen;
+  CBrush inside;
+  CPen* oldPen = nullptr;
+  CBrush* oldBrush = nullptr;
+  if (!framesDone) {
+    framePen.CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    inside.CreateSolidBrush(::GetSysColor(COLOR_WINDOW));
+    oldPen = pDC->SelectObject(&framePen);
+    oldBrush = pDC->SelectObject(&inside);
+  }
   for (int k = 0; k < m_nLabelCount; ++k) {
     CRect rc;
     if (!GetLabelRect(rc, index, k)) continue;
-    pDC->Rectangle(&rc);
+    if (!framesDone) pDC->Rectangle(&rc);
     CString text = k < item->m_labels.GetSize() ? item->m_labels[k] : CString();
     const char* p = (LPCTSTR)text;
     char align = '=';
@@ -1017,8 +1127,8 @@ void CThumbnail::DrawLabel(CDC* pDC, int index, const CRect&) {
       }
     }
   }
-  pDC->SelectObject(oldBrush);
-  pDC->SelectObject(oldPen);
+  if (oldBrush) pDC->SelectObject(oldBrush);
+  if (oldPen) pDC->SelectObject(oldPen);
   if (oldFont) ::SelectObject(pDC->GetSafeHdc(), oldFont);
 }
 

@@ -389,7 +389,9 @@ TEST_F(ThumbTest, PaintsPicturesRingsLabelsAndBackground) {
   thumb.SetListImage(0, &wide);
   thumb.SetListImage(1, &tall);
   thumb.SetIsItemSelected(2, 1);
+  thumb.SetItemColor(3, 0x80000000 | COLOR_HIGHLIGHT);  // a system colour by its index
   QImage img = Grab();
+  EXPECT_EQ(::GetSysColor(COLOR_HIGHLIGHT), Px(img, 7 + 60, 185 + 60));
   // 4000 x 3000 fits the 128 box as 128 x 96, centred: rows 31 to 126 from x 15.
   EXPECT_EQ(RGB(255, 0, 0), Px(img, 15 + 64, 31));
   EXPECT_EQ(RGB(255, 0, 0), Px(img, 15, 31 + 95));
@@ -489,6 +491,56 @@ TEST(ThumbDialog, ATemplatePlacesTheControlByClassName) {
   EXPECT_EQ(0, thumb->AddItem("a", -1));
   EXPECT_EQ(1, thumb->GetCount());
   dlg.DestroyWindow();
+}
+
+// A page of plain cards is copied from a prepared page image; cards with an
+// own colour are drawn in full. Both must give the same pixels, also for a
+// coloured card on a copied page, an empty slot after the last card and a
+// new card colour.
+TEST_F(ThumbTest, CopiedPageMatchesCardsDrawnInFull) {
+  Make(7);
+  CThumbnail full;
+  ASSERT_TRUE(full.Create("ThumbnailCtrl", "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 489, 366), &parent, kThumbId + 1));
+  FakePicture pic(4000, 3000, RGB(255, 0, 0));
+  for (CThumbnail* t : {&thumb, &full}) {
+    t->SetBackGroundPattern(RGB(200, 0, 0), RGB(0, 0, 200), HS_DIAGCROSS);
+    for (int i = t->GetCount(); i < 7; ++i) t->AddItem("x", -1);
+    t->SetList(3, "a much longer label than the card is wide");
+    t->SetListImage(2, &pic);
+    t->SetIsItemSelected(4, 1);
+  }
+  auto paintFull = [&](COLORREF card) {
+    for (int i = 0; i < full.GetCount(); ++i) full.SetItemColor(i, card);
+  };
+  auto same = [&](const char* what) {
+    QImage a = Grab(), b = static_cast<QWidget*>(AfxGetQWidget(full.m_hWnd))->grab().toImage();
+    ASSERT_EQ(a.size(), b.size());
+    int diff = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x)
+        if (a.pixel(x, y) != b.pixel(x, y)) ++diff;
+    EXPECT_EQ(0, diff) << what;
+  };
+  for (int i = 0; i < 7; ++i) {
+    CString s;
+    s.Format("card%d", i);
+    full.SetList(i, s);
+  }
+  full.SetList(3, "a much longer label than the card is wide");
+  paintFull(full.SetBkColor());
+  same("plain page");
+  thumb.SetItemColor(1, RGB(200, 200, 0));
+  full.SetItemColor(1, RGB(200, 200, 0));
+  same("one coloured card");
+  thumb.RemoveAt(6);
+  full.RemoveAt(6);
+  same("empty slots after the last card");
+  thumb.SetItemColor(1, 0xFFFFFFFF);
+  thumb.SetBkColor(RGB(0, 160, 160));
+  paintFull(RGB(0, 160, 160));
+  same("new card colour");
+  full.RemoveAll();
+  thumb.RemoveAll();
 }
 
 TEST_F(ThumbTest, HatchedBackgroundFollowsTheEightByEightPattern) {
