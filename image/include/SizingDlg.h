@@ -18,6 +18,10 @@ protected:
   DECLARE_MESSAGE_MAP()
 };
 
+// The image library keeps its own header band, private to this library:
+// another library of the suite exports a band of the same name, so this one
+// lives in a namespace of its own.
+namespace imagelib {
 class CDialogHeader {
 public:
   CDialogHeader();
@@ -37,3 +41,6 @@ public:
   int m_height;
   CStatic m_iconCtl, m_titleCtl, m_descCtl;
 };
+}  // namespace imagelib
+using imagelib::CDialogHeader;
+

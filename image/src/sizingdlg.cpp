@@ -28,6 +28,8 @@ void CSizingDlg::OnSize(UINT nType, int cx, int cy) {
   PlaceGrip();
 }
 
+namespace imagelib {
+
 CDialogHeader::CDialogHeader() : m_icon(nullptr), m_height(60) {}
 
 void CDialogHeader::Init(CWnd* parent) {
@@ -62,3 +64,5 @@ void CDialogHeader::MoveHeader(CWnd* parent) {
   m_titleCtl.MoveWindow(48, 6, rc.right - 56, 18);
   m_descCtl.MoveWindow(48, 26, rc.right - 56, m_height - 30);
 }
+
+}  // namespace imagelib

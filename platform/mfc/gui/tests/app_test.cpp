@@ -1,6 +1,7 @@
 // The application object, message boxes through the test hook, threads,
 // profile values and system values.
 #include <afxwin.h>
+#include <afxext.h>
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
@@ -189,4 +190,73 @@ TEST(Program, WinMainRunsTheLoopUntilQuitAndReturnsItsCode) {
   EXPECT_STREQ(AfxGetAppName(), "工事写真テスト");
   EXPECT_EQ(AfxGetApp(), &theApp);
   EXPECT_EQ(AfxGetThread(), &theApp);
+}
+
+namespace {
+int g_uiExits = 0;
+int g_uiDeleted = 0;
+class UiThread : public CWinThread {
+  DECLARE_DYNCREATE(UiThread)
+ public:
+  ~UiThread() override { ++g_uiDeleted; }
+  BOOL InitInstance() override { return TRUE; }
+  int ExitInstance() override {
+    ++g_uiExits;
+    return CWinThread::ExitInstance();
+  }
+};
+IMPLEMENT_DYNCREATE(UiThread, CWinThread)
+}  // namespace
+
+TEST(Threads, UserInterfaceThreadEndsOnlyItselfNotTheProgramsLoop) {
+  ASSERT_TRUE(AfxWinInit());
+  g_uiExits = g_uiDeleted = 0;
+  CWinThread* th = AfxBeginThread(RUNTIME_CLASS(UiThread));
+  ASSERT_NE(th, nullptr);
+  AfxEndThread(0);  // after InitInstance, from the object's own (GUI) thread
+  EXPECT_EQ(g_uiExits, 1);
+  EXPECT_EQ(g_uiDeleted, 1);
+  MSG msg;
+  EXPECT_FALSE(::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message == WM_QUIT)
+      << "the application's loop must keep running";
+}
+
+TEST(Profile, BarStateRoundTripsVisibilityAndDockingEdge) {
+  theApp.SetRegistryKey("テスト会社");
+  ASSERT_TRUE(AfxWinInit());
+  const struct {
+    bool toolVisible;
+    DWORD toolEdge;
+  } cases[] = {{false, CBRS_ALIGN_BOTTOM}, {true, CBRS_ALIGN_TOP}};
+  for (const auto& c : cases) {
+    CFrameWnd saved;
+    ASSERT_TRUE(saved.Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault));
+    CToolBar tool;
+    CStatusBar status;
+    ASSERT_TRUE(tool.Create(&saved, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    ASSERT_TRUE(status.Create(&saved));
+    EXPECT_FALSE(tool.IsFloating());
+    tool.SetBarStyle((tool.GetBarStyle() & ~CBRS_ALIGN_ANY) | c.toolEdge);
+    saved.ShowControlBar(&tool, c.toolVisible, FALSE);
+    saved.SaveBarState("Bars");
+    saved.DestroyWindow();
+
+    // The sections MFC programs read.
+    EXPECT_EQ((int)theApp.GetProfileInt("Bars-Summary", "Bars", 0), 4) << "two bars and two docking edges";
+    EXPECT_EQ((int)theApp.GetProfileInt("Bars-Bar0", "BarID", 0), AFX_IDW_TOOLBAR);
+    EXPECT_EQ((int)theApp.GetProfileInt("Bars-Bar0", "Visible", -1), c.toolVisible ? -1 : 0);
+
+    CFrameWnd restored;
+    ASSERT_TRUE(restored.Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault));
+    CToolBar tool2;
+    CStatusBar status2;
+    ASSERT_TRUE(tool2.Create(&restored, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    ASSERT_TRUE(status2.Create(&restored));
+    restored.ShowWindow(SW_SHOW);
+    restored.LoadBarState("Bars");
+    EXPECT_EQ((tool2.GetStyle() & WS_VISIBLE) != 0, c.toolVisible);
+    EXPECT_EQ(tool2.GetBarStyle() & CBRS_ALIGN_ANY, c.toolEdge);
+    EXPECT_TRUE(status2.GetBarStyle() & CBRS_ALIGN_BOTTOM);
+    restored.DestroyWindow();
+  }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractButton>
@@ -587,6 +588,110 @@ TEST_F(Controls, BarsDockToTheirParentAndForwardCommands) {
   EXPECT_EQ(host.Codes(IDCANCEL), (std::vector<UINT>{BN_CLICKED})) << "the bar passes its controls' commands on";
 }
 
+namespace {
+// A bar owner with command UI handlers for the first button only.
+class BarOwner : public CWnd {
+ public:
+  BOOL newEnabled = FALSE;
+  afx_msg void OnUpdateNew(CCmdUI* ui) {
+    ui->Enable(newEnabled);
+    ui->SetCheck(1);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(BarOwner, CWnd)
+  ON_UPDATE_COMMAND_UI(ID_TOOL_NEW, OnUpdateNew)
+END_MESSAGE_MAP()
+
+QToolButton* ToolButton(CToolBar& tb, int index) {
+  CRect r;
+  tb.GetItemRect(index, &r);
+  return qobject_cast<QToolButton*>(W(&tb)->childAt(r.CenterPoint().x, r.CenterPoint().y));
+}
+}  // namespace
+
+TEST(ToolBars, TrueColourStripTextTipsCommandUiAndImageLists) {
+  BarOwner owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "bars", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr));
+  CToolBar tb;
+  ASSERT_TRUE(tb.Create(&owner, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS));
+  ASSERT_TRUE(tb.LoadToolBar(IDR_STRIP24));
+  ASSERT_EQ(tb.GetCount(), 3);
+
+  // Magenta and light grey are both transparent in a 24-bit strip.
+  QToolButton* first = ToolButton(tb, 0);
+  QToolButton* second = ToolButton(tb, 2);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  QImage i0 = first->icon().pixmap(QSize(16, 15)).toImage().convertToFormat(QImage::Format_ARGB32);
+  QImage i1 = second->icon().pixmap(QSize(16, 15)).toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(qAlpha(i0.pixel(0, 0)), 0);
+  EXPECT_EQ(i0.pixelColor(5, 5), QColor(255, 0, 0));
+  EXPECT_EQ(qAlpha(i1.pixel(0, 0)), 0);
+  EXPECT_EQ(i1.pixelColor(5, 5), QColor(0, 0, 255));
+
+  // The tooltip is the part of the command's string after the newline.
+  EXPECT_EQ(first->toolTip(), QString::fromUtf8(u8"新規作成"));
+  EXPECT_TRUE(second->toolTip().isEmpty()) << "a string without a newline gives no tooltip";
+
+  // Idle-time command UI: a handler decides; a command nobody handles is greyed.
+  owner.SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+  EXPECT_TRUE(tb.GetButtonStyle(0) & TBBS_DISABLED);
+  EXPECT_TRUE(tb.GetButtonStyle(0) & TBBS_CHECKED);
+  EXPECT_TRUE(tb.GetButtonStyle(2) & TBBS_DISABLED);
+  owner.newEnabled = TRUE;
+  owner.SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+  EXPECT_FALSE(tb.GetButtonStyle(0) & TBBS_DISABLED);
+  EXPECT_TRUE(ToolButton(tb, 0)->isEnabled());
+  EXPECT_TRUE(ToolButton(tb, 0)->isChecked());
+
+  // Text under the image: every button grows to the widest text.
+  CRect before, after;
+  tb.GetItemRect(0, &before);
+  ASSERT_TRUE(tb.SetButtonText(0, "新しい台帳"));
+  EXPECT_FALSE(tb.SetButtonText(1, "x")) << "separators have no text";
+  tb.GetItemRect(0, &after);
+  QToolButton* withText = ToolButton(tb, 0);
+  ASSERT_NE(withText, nullptr);
+  EXPECT_EQ(withText->text(), QString::fromUtf8(u8"新しい台帳"));
+  EXPECT_EQ(withText->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+  EXPECT_GT(after.Height(), before.Height());
+  EXPECT_GE(after.Width(), QFontMetrics(withText->font()).horizontalAdvance(withText->text()));
+  CRect other;
+  tb.GetItemRect(2, &other);
+  EXPECT_EQ(other.Size(), after.Size());
+  EXPECT_STREQ((LPCTSTR)tb.GetButtonText(0), "新しい台帳");
+
+  // The control side: image lists and button states by command.
+  CToolBarCtrl& ctrl = tb.GetToolBarCtrl();
+  CImageList list;
+  ASSERT_TRUE(list.Create(16, 15, ILC_COLOR24, 2, 0));
+  CBitmap green;
+  {
+    CClientDC screen(nullptr);
+    ASSERT_TRUE(green.CreateCompatibleBitmap(&screen, 32, 15));
+    CDC mem;
+    mem.CreateCompatibleDC(&screen);
+    CBitmap* o = mem.SelectObject(&green);
+    mem.FillSolidRect(0, 0, 32, 15, RGB(0, 255, 0));
+    mem.SelectObject(o);
+  }
+  ASSERT_GE(list.Add(&green, (CBitmap*)nullptr), 0);
+  EXPECT_EQ(ctrl.SetImageList(&list), nullptr);
+  EXPECT_EQ(ctrl.GetImageList()->GetSafeHandle(), list.GetSafeHandle());
+  QImage g = ToolButton(tb, 0)->icon().pixmap(QSize(16, 15)).toImage();
+  EXPECT_EQ(g.pixelColor(3, 3), QColor(0, 255, 0));
+  EXPECT_TRUE(ctrl.EnableButton(ID_TOOL_OPEN, TRUE));
+  EXPECT_TRUE(ctrl.IsButtonEnabled(ID_TOOL_OPEN));
+  EXPECT_FALSE(tb.GetButtonStyle(2) & TBBS_DISABLED);
+  EXPECT_FALSE(ctrl.EnableButton(9999, TRUE));
+  EXPECT_TRUE(ctrl.SetButtonSize(CSize(40, 40)));
+  EXPECT_EQ(ctrl.GetButtonSize(), (DWORD)MAKELONG(40, 40));
+  tb.GetItemRect(0, &after);
+  EXPECT_EQ(after.Size(), CSize(40, 40));
+  owner.DestroyWindow();
+}
+
 TEST_F(Controls, DateTimeRoundTripsAndReportsUserChanges) {
   CDateTimeCtrl dt;
   ASSERT_TRUE(dt.Create(WS_CHILD | WS_VISIBLE | DTS_SHOWNONE | DTS_SHORTDATEFORMAT, CRect(10, 10, 200, 34), &host, 960));
@@ -650,6 +755,30 @@ TEST_F(Controls, SpinWithAutoBuddyWritesTheNumber) {
   up->click();
   up->click();
   EXPECT_EQ(LOWORD(spin.GetPos()), 10) << "held at the upper end";
+}
+
+TEST_F(Controls, SpinLeavesTheBuddyTextUntilThePositionIsSet) {
+  CEdit e;
+  ASSERT_TRUE(e.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 110, 34), &host, 972));
+  e.SetWindowText("abc");
+  CSpinButtonCtrl spin;
+  ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT, CRect(0, 0, 16, 24), &host, 973));
+  spin.SetBuddy(&e);
+  spin.SetRange(0, 10);
+  spin.SetRange32(0, 100000);
+  CString s;
+  e.GetWindowText(s);
+  EXPECT_STREQ((LPCTSTR)s, "abc");
+  // 32-bit positions beyond a WORD.
+  spin.SendMessage(UDM_SETPOS32, 0, 70000);
+  e.GetWindowText(s);
+  EXPECT_STREQ((LPCTSTR)s, "70000");
+  BOOL failed = TRUE;
+  EXPECT_EQ(spin.SendMessage(UDM_GETPOS32, 0, (LPARAM)&failed), 70000);
+  EXPECT_FALSE(failed);
+  e.SetWindowText("x");
+  spin.SendMessage(UDM_GETPOS32, 0, (LPARAM)&failed);
+  EXPECT_TRUE(failed) << "the buddy's text is not a number";
 }
 
 TEST_F(Controls, TabProgressSliderAndStatus) {

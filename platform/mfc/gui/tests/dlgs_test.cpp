@@ -4,7 +4,11 @@
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -241,3 +245,26 @@ TEST(PropertySheet, TabbedSheetAppliesVisitedPagesAndHonoursQueryCancel) {
 }
 
 }  // namespace
+
+TEST(FileDialog, BarSeparatedFilterEndingAtTheLastByteIsNotOverread) {
+  // The filter ends with one NUL right before an unreadable page.
+  long page = sysconf(_SC_PAGESIZE);
+  void* mem = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mem, MAP_FAILED);
+  ASSERT_EQ(mprotect(static_cast<char*>(mem) + page, page, PROT_NONE), 0);
+  const char text[] = "Images|*.jpg|";
+  char* filter = static_cast<char*>(mem) + page - sizeof text;
+  memcpy(filter, text, sizeof text);
+  AfxTestHook hook;
+  AfxFileAnswer answer;
+  EXPECT_TRUE(hook.OnFileDialog(TRUE, 0, "t", "", filter, answer));
+  ASSERT_NE(hook.Last(), nullptr);
+  EXPECT_EQ(hook.Last()->filter, "Images|*.jpg|");
+  // A NUL-separated list is still read up to its empty entry.
+  const char nulList[] = "Text\0*.txt\0";
+  char* list = static_cast<char*>(mem) + page - sizeof nulList;
+  memcpy(list, nulList, sizeof nulList);
+  EXPECT_TRUE(hook.OnFileDialog(TRUE, 0, "t", "", list, answer));
+  EXPECT_EQ(hook.Last()->filter, "Text|*.txt|");
+  munmap(mem, 2 * page);
+}

@@ -11,6 +11,8 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -116,10 +118,12 @@ END_MESSAGE_MAP()
 
 CTestApp theApp;
 
+// A file of this test process (the cases run as parallel processes).
 std::string TempPath(const char* name) {
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
   std::string base = dir && *dir ? dir : "/tmp";
-  return base + "/" + name;
+  if (!*name) return base + "/";
+  return base + "/" + std::to_string(::getpid()) + "-" + name;
 }
 
 void WriteDocFile(const std::string& path, const char* text) {
@@ -346,7 +350,7 @@ TEST_F(DocView, SaveCommandsWriteTheFile) {
   frame_->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
   EXPECT_EQ(ReadDocFile(copy), "上書き");
   EXPECT_EQ(doc_->GetPathName(), copy.c_str());
-  EXPECT_EQ(doc_->GetTitle(), "copy.nxd");
+  EXPECT_EQ(doc_->GetTitle(), copy.substr(copy.rfind('/') + 1).c_str());
 }
 
 TEST_F(DocView, FileOpenCommandAsksForTheFile) {
@@ -486,7 +490,7 @@ TEST_F(DocView, PreviewPrintsToATemporaryPdf) {
   AfxTestHook hook;  // no viewer is started under the hook
   frame_->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
   EXPECT_EQ(view_->m_printedPages, 1);
-  EXPECT_EQ(PdfPages(TempPath((CString(doc_->GetTitle()) + "-preview.pdf").GetString())), 1);
+  EXPECT_EQ(PdfPages(TempPath("") + (LPCTSTR)doc_->GetTitle() + "-preview.pdf"), 1);
   EXPECT_TRUE(hook.Shown().empty());
 }
 

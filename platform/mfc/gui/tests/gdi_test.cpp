@@ -1,5 +1,6 @@
 // Drawing into a memory bitmap with the pixels checked.
 #include <afxwin.h>
+#include <afxctl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -122,4 +123,169 @@ TEST_F(Canvas, StretchDIBitsTwentyFourBitWithRowPaddingAndTopDown) {
   int r = dc.StretchDIBits(0, 0, 3, 2, 0, 0, 3, 2, bits, &bmi, DIB_RGB_COLORS, SRCCOPY);
   EXPECT_TRUE(r == 0 || r == (int)GDI_ERROR);
   EXPECT_EQ(dc.GetPixel(0, 0), RGB(255, 0, 0));
+}
+
+TEST(Regions, RoundedAndEllipticLeaveTheCornersOutside) {
+  struct Case {
+    const char* name;
+    CRgn* (*make)(CRgn&);
+  };
+  static const Case cases[] = {
+      {"round", [](CRgn& r) { return r.CreateRoundRectRgn(0, 0, 20, 10, 8, 8) ? &r : nullptr; }},
+      {"ellipse", [](CRgn& r) { return r.CreateEllipticRgn(0, 0, 20, 10) ? &r : nullptr; }},
+  };
+  for (const Case& c : cases) {
+    CRgn rgn;
+    ASSERT_NE(c.make(rgn), nullptr) << c.name;
+    EXPECT_FALSE(rgn.PtInRegion(0, 0)) << c.name;
+    EXPECT_FALSE(rgn.PtInRegion(19, 9)) << c.name;
+    EXPECT_FALSE(rgn.PtInRegion(0, 9)) << c.name;
+    EXPECT_TRUE(rgn.PtInRegion(10, 5)) << c.name;
+    EXPECT_TRUE(rgn.PtInRegion(10, 0)) << c.name << ": top edge middle";
+    EXPECT_FALSE(rgn.PtInRegion(10, 10)) << c.name << ": bottom edge excluded";
+    CRect box;
+    rgn.GetRgnBox(&box);
+    EXPECT_EQ(box, CRect(0, 0, 20, 10)) << c.name;
+  }
+}
+
+TEST_F(Canvas, PatternBrushFollowsTheBrushOrigin) {
+  // 8x8 monochrome pattern with one black pixel at (0, 0): the pattern bit 0
+  // takes the text colour (black), 1 the background colour (white).
+  WORD bits[8] = {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  CBitmap pat;
+  ASSERT_TRUE(pat.CreateBitmap(8, 8, 1, 1, bits));
+  CBrush brush;
+  ASSERT_TRUE(brush.CreatePatternBrush(&pat));
+  dc.SetTextColor(kBlack);
+  dc.SetBkColor(kWhite);
+  dc.FillRect(CRect(0, 0, 16, 16), &brush);
+  EXPECT_EQ(dc.GetPixel(0, 0), kBlack);
+  EXPECT_EQ(dc.GetPixel(8, 8), kBlack);
+  EXPECT_EQ(dc.GetPixel(3, 2), kWhite);
+  EXPECT_EQ(dc.SetBrushOrg(3, 2), CPoint(0, 0));
+  EXPECT_EQ(dc.GetBrushOrg(), CPoint(3, 2));
+  dc.FillRect(CRect(0, 0, 16, 16), &brush);
+  EXPECT_EQ(dc.GetPixel(0, 0), kWhite);
+  EXPECT_EQ(dc.GetPixel(3, 2), kBlack);
+  EXPECT_EQ(dc.GetPixel(11, 10), kBlack);
+  // Drawing through a moved window origin keeps the pattern on device pixels.
+  dc.SetWindowOrg(5, 5);
+  CBrush* old = dc.SelectObject(&brush);
+  dc.PatBlt(5, 5, 16, 16, PATCOPY);
+  dc.SelectObject(old);
+  dc.SetWindowOrg(0, 0);
+  EXPECT_EQ(dc.GetPixel(3, 2), kBlack);
+  EXPECT_EQ(dc.GetPixel(4, 2), kWhite);
+  POINT prev;
+  EXPECT_TRUE(::SetBrushOrgEx(dc.m_hDC, 0, 0, &prev));
+  EXPECT_EQ(CPoint(prev), CPoint(3, 2));
+}
+
+TEST_F(Canvas, HatchBrushFollowsTheBrushOrigin) {
+  CBrush hatch;
+  ASSERT_TRUE(hatch.CreateHatchBrush(HS_VERTICAL, kBlack));
+  dc.SetBkMode(TRANSPARENT);
+  dc.FillRect(CRect(0, 0, 16, 4), &hatch);
+  int firstLine = -1;
+  for (int x = 0; x < 8 && firstLine < 0; ++x)
+    if (dc.GetPixel(x, 1) == kBlack) firstLine = x;
+  ASSERT_GE(firstLine, 0);
+  dc.FillSolidRect(0, 0, 40, 30, kWhite);
+  dc.SetBrushOrg(2, 0);
+  dc.FillRect(CRect(0, 0, 16, 4), &hatch);
+  EXPECT_EQ(dc.GetPixel((firstLine + 2) % 8, 1), kBlack);
+  EXPECT_EQ(dc.GetPixel(firstLine, 1), kWhite);
+}
+
+TEST_F(Canvas, SystemPaletteHasTheStaticColoursAtBothEnds) {
+  EXPECT_EQ(::GetSystemPaletteEntries(dc.m_hDC, 0, 0, nullptr), 256u);
+  PALETTEENTRY all[256] = {};
+  ASSERT_EQ(::GetSystemPaletteEntries(dc.m_hDC, 0, 256, all), 256u);
+  PALETTEENTRY stock[20] = {};
+  ASSERT_EQ(::GetPaletteEntries((HPALETTE)::GetStockObject(DEFAULT_PALETTE), 0, 20, stock), 20u);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(memcmp(&all[i], &stock[i], sizeof(PALETTEENTRY)), 0) << i;
+    EXPECT_EQ(memcmp(&all[246 + i], &stock[10 + i], sizeof(PALETTEENTRY)), 0) << 246 + i;
+  }
+  EXPECT_EQ(RGB(all[0].peRed, all[0].peGreen, all[0].peBlue), kBlack);
+  EXPECT_EQ(RGB(all[255].peRed, all[255].peGreen, all[255].peBlue), kWhite);
+  // Halftone colours in between; a range past the end is cut short.
+  bool hasMid = false;
+  for (int i = 10; i < 246; ++i) hasMid |= all[i].peRed == 51 && all[i].peGreen == 102 && all[i].peBlue == 153;
+  EXPECT_TRUE(hasMid);
+  PALETTEENTRY tail[8];
+  EXPECT_EQ(::GetSystemPaletteEntries(dc.m_hDC, 250, 8, tail), 6u);
+}
+
+TEST_F(Canvas, PictureHolderOwnsABitmapAndRendersIt) {
+  CBitmap red;
+  ASSERT_TRUE(red.CreateCompatibleBitmap(&dc, 30, 20));
+  {
+    CDC mem;
+    ASSERT_TRUE(mem.CreateCompatibleDC(&dc));
+    CBitmap* o = mem.SelectObject(&red);
+    mem.FillSolidRect(0, 0, 30, 20, RGB(255, 0, 0));
+    mem.FillSolidRect(0, 10, 30, 10, RGB(0, 0, 255));  // lower half blue
+    mem.SelectObject(o);
+  }
+  HBITMAP handle = (HBITMAP)red.GetSafeHandle();
+  CPictureHolder holder;
+  ASSERT_TRUE(holder.CreateFromBitmap(&red));
+  EXPECT_EQ(red.GetSafeHandle(), nullptr) << "ownership went to the picture";
+  EXPECT_EQ(holder.GetType(), PICTYPE_BITMAP);
+
+  LPPICTUREDISP disp = holder.GetPictureDispatch();
+  ASSERT_NE(disp, nullptr);
+  OLE_HANDLE h = 0;
+  SHORT type = 0;
+  OLE_XSIZE_HIMETRIC w = 0;
+  OLE_YSIZE_HIMETRIC ht = 0;
+  EXPECT_EQ(disp->get_Handle(&h), S_OK);
+  EXPECT_EQ((HBITMAP)h, handle);
+  disp->get_Type(&type);
+  disp->get_Width(&w);
+  disp->get_Height(&ht);
+  EXPECT_EQ(type, PICTYPE_BITMAP);
+  EXPECT_EQ(w, 794);  // 30 px at 96 dpi in 0.01 mm
+  EXPECT_EQ(ht, 529);
+  EXPECT_EQ(disp->Release(), 1u) << "the holder keeps its own reference";
+
+  // Whole picture scaled into 15 x 10: upper half red, lower half blue.
+  holder.Render(&dc, CRect(0, 0, 15, 10), CRect(0, 0, 15, 10));
+  EXPECT_EQ(dc.GetPixel(7, 2), RGB(255, 0, 0));
+  EXPECT_EQ(dc.GetPixel(7, 8), RGB(0, 0, 255));
+  EXPECT_EQ(dc.GetPixel(20, 5), kWhite);
+
+  // Another holder can share the picture through its dispatch pointer.
+  CPictureHolder other;
+  LPPICTUREDISP again = holder.GetPictureDispatch();
+  other.SetPictureDispatch(again);
+  again->Release();
+  EXPECT_EQ(other.GetType(), PICTYPE_BITMAP);
+  EXPECT_TRUE(holder.CreateEmpty());
+  EXPECT_EQ(holder.GetType(), PICTYPE_NONE);
+  LPPICTUREDISP shared = other.GetPictureDispatch();
+  EXPECT_EQ(shared->get_Handle(&h), S_OK);
+  EXPECT_EQ((HBITMAP)h, handle) << "still alive while the other holder refers to it";
+  shared->Release();
+}
+
+TEST(Pictures, CreationRefusesBadArguments) {
+  PICTDESC desc = {};
+  desc.cbSizeofstruct = sizeof desc;
+  desc.picType = PICTYPE_BITMAP;
+  void* out = reinterpret_cast<void*>(1);
+  EXPECT_EQ(OleCreatePictureIndirect(&desc, IID_IPicture, FALSE, &out), E_INVALIDARG) << "no bitmap";
+  EXPECT_EQ(out, nullptr);
+  desc.cbSizeofstruct = 4;
+  EXPECT_EQ(OleCreatePictureIndirect(&desc, IID_IPicture, FALSE, &out), E_INVALIDARG);
+  const IID other = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+  EXPECT_EQ(OleCreatePictureIndirect(nullptr, other, FALSE, &out), E_NOINTERFACE);
+  ASSERT_EQ(OleCreatePictureIndirect(nullptr, IID_IPictureDisp, FALSE, &out), S_OK);
+  auto* empty = static_cast<LPPICTUREDISP>(out);
+  SHORT type = -5;
+  empty->get_Type(&type);
+  EXPECT_EQ(type, PICTYPE_NONE);
+  EXPECT_EQ(empty->Release(), 0u);
 }

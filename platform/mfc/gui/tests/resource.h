@@ -9,3 +9,6 @@
 #define IDC_CUSTOM 1015
 #define IDC_KIND 1016
 #define IDS_ASK 2000
+#define IDR_STRIP24 2100
+#define ID_TOOL_NEW 3101
+#define ID_TOOL_OPEN 3102
