@@ -79,19 +79,27 @@ int main() {
 
   double thumb = Best(kRuns, [&] { DibFree(JpegDecodeScaled(jpg.c_str(), 160, 160)); });
   double djpegThumb = Best(kRuns, [&] { Run({"/usr/bin/djpeg", "-scale", "1/8", "-outfile", "/dev/null", jpg}); });
+  // A run that fails returns at once; its time would read as a win.
+  bool failed = false;
   double decode = Best(kRuns, [&] {
     DibCon con;
     BITMAPINFOHEADER info;
     JpegFileReadInfo(&info, jpg.c_str());
-    con.Create(info.biWidth, info.biHeight, 24, 0);
-    JpegFileRead(con.m_pDib, con.m_pBits, jpg.c_str());
+    if (!con.Create(info.biWidth, info.biHeight, 24, 0) || !JpegFileRead(con.m_pDib, con.m_pBits, jpg.c_str()))
+      failed = true;
   });
   // The same decode into a picture whose memory is already in use: the
   // difference is the cost of taking a fresh 36 MB block.
   DibCon reused;
   reused.Create(W, H, 24, 0);
-  double decodeReused = Best(kRuns, [&] { JpegFileRead(reused.m_pDib, reused.m_pBits, jpg.c_str()); });
-  double loaderFull = Best(kRuns, [&] { DibFree(JpegDecodeScaled(jpg.c_str(), 0, 0)); });
+  double decodeReused = Best(kRuns, [&] {
+    if (!JpegFileRead(reused.m_pDib, reused.m_pBits, jpg.c_str())) failed = true;
+  });
+  double loaderFull = Best(kRuns, [&] {
+    void* dib = JpegDecodeScaled(jpg.c_str(), 0, 0);
+    if (!dib) failed = true;
+    DibFree(dib);
+  });
   double djpegFull = Best(kRuns, [&] { Run({"/usr/bin/djpeg", "-outfile", "/dev/null", jpg}); });
   double encode = Best(kRuns, [&] { JpegFileWrite(photo.m_pDib, photo.m_pBits, out.c_str(), kQuality); });
   double cjpeg = Best(kRuns, [&] { Run({"/usr/bin/cjpeg", "-quality", std::to_string(kQuality), "-outfile", out, ppm}); });
@@ -112,5 +120,9 @@ int main() {
               cjpeg * 1e3, encode / cjpeg);
   std::printf("halftone resize to 640x480:    %8.1f ms\n", resize * 1e3);
   Run({"/bin/rm", "-rf", dir});
+  if (failed) {
+    std::printf("a full decode failed: its figures above are not valid\n");
+    return 1;
+  }
   return 0;
 }

@@ -6,6 +6,10 @@
 
 // ---- allocation and memory ----
 void* DibAlloc(DWORD bytes);
+// Asks the system to back a freshly taken, not yet touched block of pixels with
+// large pages, so that its first writing takes a few faults instead of one per
+// 4 KB page. Small blocks and systems without large pages are left as they are.
+void DibAdviseLarge(void* block, size_t bytes);
 int DibMemFree(void* p);
 int DibFree(void* p);
 void* DibRealloc(void* p, DWORD bytes);

@@ -2,11 +2,29 @@
 // 24-bit conversion.
 #include "imgdib.h"
 
+#include <cstdint>
 #include <cstring>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 const BITMAPINFOHEADER* Hdr(const void* dib) { return static_cast<const BITMAPINFOHEADER*>(dib); }
 const DWORD kMinPageFile = 0x200000;
+}
+
+void DibAdviseLarge(void* block, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // Only whole 2 MB spans inside the block are advised; the ends keep small pages.
+  const uintptr_t kSpan = (uintptr_t)2 << 20;
+  if (!block || bytes < 2 * kSpan) return;
+  uintptr_t begin = ((uintptr_t)block + kSpan - 1) & ~(kSpan - 1);
+  uintptr_t end = ((uintptr_t)block + bytes) & ~(kSpan - 1);
+  if (end > begin) madvise((void*)begin, end - begin, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
 }
 
 void* DibAlloc(DWORD bytes) {
@@ -14,7 +32,9 @@ void* DibAlloc(DWORD bytes) {
   std::memset(&ms, 0, sizeof ms);
   ms.dwLength = sizeof ms;
   GlobalMemoryStatus(&ms);
-  DWORD avail = (DWORD)ms.dwAvailPageFile;
+  // The free figure is 64-bit here: cap it rather than cut its high bits, which
+  // could turn several free gigabytes into a few megabytes.
+  SIZE_T avail = ms.dwAvailPageFile > 0xFFFFFFFFu ? (SIZE_T)0xFFFFFFFFu : ms.dwAvailPageFile;
   if (avail < kMinPageFile || avail < bytes) return nullptr;
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes);
   if (!h) return nullptr;
@@ -23,6 +43,7 @@ void* DibAlloc(DWORD bytes) {
     GlobalFree(h);
     return nullptr;
   }
+  DibAdviseLarge(p, bytes);
   return p;
 }
 

@@ -42,6 +42,7 @@ int DibCon::Create(LONG width, LONG height, int bitCount, int colors) {
   if ((bitCount == 1 && colors >= 2) || (bitCount == 4 && colors >= 16) || (bitCount == 8 && colors >= 256)) colors = 0;
   HGLOBAL h = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (SIZE_T)total);
   if (!h) return 0;
+  DibAdviseLarge((void*)h, (size_t)total);
   m_pDib = static_cast<BITMAPINFOHEADER*>((void*)h);
   m_pDib->biSize = 40;
   m_pDib->biWidth = width;

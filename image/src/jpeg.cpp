@@ -154,8 +154,12 @@ void* JpegStreamToDib(CImgStream* s) {
     return nullptr;
   }
   BYTE* bits = (BYTE*)dib + 40 + colors * 4;
+  const size_t used = (size_t)w * comps, pad = rowBytes - used;
   for (int y = 0; y < h; ++y) {
-    if (JpegDecoderReadRow(d, bits + (size_t)(h - 1 - y) * rowBytes)) {
+    BYTE* out = bits + (size_t)(h - 1 - y) * rowBytes;
+    // The block is not cleared beforehand: zero the row's padding here.
+    if (pad) std::memset(out + used, 0, pad);
+    if (JpegDecoderReadRow(d, out)) {
       DibFree(dib);
       JpegDecoderClose(d);
       return nullptr;
@@ -500,18 +504,25 @@ void* JpegDecodeScaled(LPCSTR path, int targetW, int targetH) {
     for (int i = 0; i < 256; ++i) pal[i] = RGBQUAD{(BYTE)i, (BYTE)i, (BYTE)i, 0};
   }
   BYTE* bits = (BYTE*)hd + 40 + table;
+  // The block is not cleared beforehand (the rows overwrite it), so the padding
+  // at the end of each row is zeroed as the row is written.
+  const size_t used = (size_t)w * (bitsPP / 8), pad = stride - used;
   JSAMPARRAY row = (*d.cinfo.mem->alloc_sarray)((j_common_ptr)&d.cinfo, JPOOL_IMAGE, (JDIMENSION)w * comps, 1);
   while (bgr && d.cinfo.output_scanline < d.cinfo.output_height) {
     JSAMPROW rows[16];
     JDIMENSION n = d.cinfo.output_scanline;
     JDIMENSION want = d.cinfo.output_height - n < 16 ? d.cinfo.output_height - n : 16;
-    for (JDIMENSION i = 0; i < want; ++i) rows[i] = bits + (size_t)(h - 1 - (LONG)(n + i)) * stride;
+    for (JDIMENSION i = 0; i < want; ++i) {
+      rows[i] = bits + (size_t)(h - 1 - (LONG)(n + i)) * stride;
+      if (pad) std::memset(rows[i] + used, 0, pad);
+    }
     jpeg_read_scanlines(&d.cinfo, rows, want);
   }
   while (d.cinfo.output_scanline < d.cinfo.output_height) {
     LONG n = (LONG)d.cinfo.output_scanline;
     jpeg_read_scanlines(&d.cinfo, row, 1);
     BYTE* out = bits + (size_t)(h - 1 - n) * stride;
+    if (pad) std::memset(out + used, 0, pad);
     const JSAMPLE* in = row[0];
     if (comps == 1) {
       std::memcpy(out, in, (size_t)w);

@@ -284,6 +284,39 @@ TEST(JpegStreams, ScaledDecodingPicksTheEighth) {
   }
 }
 
+TEST(JpegStreams, RowPaddingIsZeroEvenInReusedMemory) {
+  // The decoders write rows into a block that is not cleared first; memory
+  // handed back by a previous picture full of junk must not show through the
+  // padding at the end of each row.
+  struct Case {
+    const char* name;
+    int comps;
+    void* (*decode)(const std::string&);
+  } cases[] = {
+      {"colour, loader", 3, [](const std::string& p) { return JpegDecodeScaled(p.c_str(), 0, 0); }},
+      {"grey, loader", 1, [](const std::string& p) { return JpegDecodeScaled(p.c_str(), 0, 0); }},
+      {"colour, stream", 3, [](const std::string& p) { return JpegFileToDib(p.c_str()); }},
+      {"grey, stream", 1, [](const std::string& p) { return JpegFileToDib(p.c_str()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = TempPath("pad.jpg");
+    WriteJpegRaw(path, 9, 5, c.comps, false);
+    void* first = c.decode(path);
+    ASSERT_NE(nullptr, first);
+    std::memset(first, 0xA5, 40 + DibPaletteSize(first) + (size_t)DibStride(first) * DibHeight(first));
+    DibFree(first);
+    void* dib = c.decode(path);
+    ASSERT_NE(nullptr, dib);
+    const BYTE* bits = DibGetBits(dib);
+    size_t used = (size_t)DibWidth(dib) * (DibBitCount(dib) / 8);
+    ASSERT_LT(used, (size_t)DibStride(dib));
+    for (LONG y = 0; y < DibHeight(dib); ++y)
+      for (size_t x = used; x < DibStride(dib); ++x) EXPECT_EQ(0, bits[y * DibStride(dib) + x]) << "row " << y;
+    DibFree(dib);
+  }
+}
+
 TEST(TiffFiles, StripsWithEachCompressionReadBack) {
   struct Case {
     const char* name;

@@ -20,6 +20,9 @@ struct Scratch {
   Scratch() {
     char tmpl[] = "/tmp/imgtest.XXXXXX";
     dir = mkdtemp(tmpl);
+    // The library's own scratch files have fixed names in the temporary
+    // folder; give each test process its own so parallel runs do not collide.
+    setenv("TMPDIR", dir.c_str(), 1);
   }
   ~Scratch() { std::system(("rm -rf '" + dir + "'").c_str()); }
 };
