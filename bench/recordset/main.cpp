@@ -25,7 +25,8 @@ extern char** environ;
 
 namespace {
 
-const int kRows = 100000;
+// BENCH_ROWS overrides the row count (a smaller table for profiling).
+const int kRows = getenv("BENCH_ROWS") && atoi(getenv("BENCH_ROWS")) > 0 ? atoi(getenv("BENCH_ROWS")) : 100000;
 
 double Now()
 {

@@ -2,6 +2,8 @@
 
 #include "imagefile.h"
 
+#include <XRegKey.h>
+
 const char* const kEditorOptionsPath = "Software/Zelk Arden Inc./NorvixPRO OSTREL/MAIN/OPTIONS";
 
 void ParseEditorCommandLine(LPCTSTR cmdLine, CString& path, BOOL& saveWithoutAsking) {
@@ -54,31 +56,12 @@ void CEditorInstance::Release() {
 }
 
 void ReadEditorOptions(EditorOptions& options) {
-  HKEY key = HKEY_CURRENT_USER;
-  bool opened = false;
-  CString rest = kEditorOptionsPath;
-  while (!rest.IsEmpty()) {
-    int slash = rest.Find('/');
-    CString part = slash < 0 ? rest : rest.Left(slash);
-    rest = slash < 0 ? CString() : rest.Mid(slash + 1);
-    if (part.IsEmpty()) continue;
-    HKEY next = nullptr;
-    LONG rc = RegOpenKeyEx(key, part, 0, KEY_READ, &next);
-    if (opened) RegCloseKey(key);
-    if (rc != ERROR_SUCCESS) return;
-    key = next;
-    opened = true;
-  }
-  if (!opened) return;
-  auto read = [&](LPCTSTR name, int& target) {
-    DWORD type = 0, value = 0, size = sizeof(value);
-    if (RegQueryValueEx(key, name, nullptr, &type, (LPBYTE)&value, &size) == ERROR_SUCCESS &&
-        (type == REG_DWORD || type == REG_DWORD_BIG_ENDIAN) && size == sizeof(value))
-      target = (int)value;
-  };
-  read("FILE_COPY_QUALITY", options.copyQuality);
-  read("FILE_PCD_QUALITY", options.pcdQuality);
-  RegCloseKey(key);
+  CXRegKey key;
+  if (key.OpenPath(HKEY_CURRENT_USER, kEditorOptionsPath) != ERROR_SUCCESS || key.m_hKey == nullptr)
+    return;
+  // A value that is missing or not a number leaves the default in place.
+  key.GetKeyValue("FILE_COPY_QUALITY", options.copyQuality);
+  key.GetKeyValue("FILE_PCD_QUALITY", options.pcdQuality);
 }
 
 void CExitCodeTracker::SavedTo(LPCTSTR savedPath) {

@@ -10,6 +10,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_CREATE()
   ON_WM_CLOSE()
   ON_WM_SIZING()
+  ON_WM_DROPFILES()
+  ON_WM_SETTINGCHANGE()
   ON_COMMAND(59392, OnToolBar)
   ON_UPDATE_COMMAND_UI(59392, OnUpdateToolBar)
   ON_COMMAND(ID_LARGE_TOOLBAR, OnLargeToolBar)
@@ -20,9 +22,14 @@ END_MESSAGE_MAP()
 
 namespace {
 const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_ZOOM, ID_INDICATOR_SIZE};
-const UINT kButtons[] = {ID_RELOAD,     57604,        ID_SEPARATOR,      ID_ZOOM_IN,      ID_ZOOM_OUT,
-                         ID_SEPARATOR,  ID_TOOL_SELECT, ID_TOOL_LINE,    ID_TOOL_ARROW,   ID_TOOL_RECT,
-                         ID_TOOL_ROUNDRECT, ID_TOOL_ELLIPSE, ID_TOOL_POLYGON, ID_TOOL_TEXT};
+const CSize kLargeImage(34, 27);
+const COLORREF kImageMask = RGB(255, 0, 255);
+const char kBarState[] = "ControlBar";
+const TOOLBAR_TEXT_INFO kToolBarTexts[] = {
+    {0, "再読込"}, {1, "保存"},   {3, "拡大"},  {4, "縮小"},  {6, "選択"},   {7, "直線"},
+    {8, "矢印"},   {9, "四角"},   {10, "角丸"}, {11, "楕円"}, {12, "多角形"}, {13, "文字"},
+};
+const int kToolBarTextCount = (int)(sizeof(kToolBarTexts) / sizeof(kToolBarTexts[0]));
 }  // namespace
 
 CMainFrame::CMainFrame()
@@ -43,12 +50,17 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT | TBSTYLE_TRANSPARENT,
                              WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC,
                              CRect(0, 0, 0, 0), IDR_MAINFRAME) ||
-      !m_wndToolBar.SetButtons(kButtons, (int)(sizeof(kButtons) / sizeof(kButtons[0]))))
+      !m_wndToolBar.LoadToolBar(IDR_MAINFRAME) ||
+      !m_wndToolBar.SetFullColorImage(IDB_TOOLBAR24, kImageMask, kLargeImage))
     return -1;
-  m_wndToolBar.SetWindowText("ツールバー");
+  m_wndToolBar.ModifyStyle(0, TBSTYLE_FLAT | TBSTYLE_TRANSPARENT);
+  m_wndToolBar.InitToolBarText(kToolBarTexts, kToolBarTextCount, kLargeImage);
   m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
+  m_wndToolBar.SetWindowText("ツールバー");
   EnableDocking(CBRS_ALIGN_ANY);
   DockControlBar(&m_wndToolBar);
+  if (!m_bLargeToolBar) m_wndToolBar.ChangeBarSize(FALSE, kLargeImage);
+  if (SavedBarStateFits(kBarState)) LoadBarState(kBarState);
   ModifyStyle(WS_MINIMIZEBOX, 0);
   FindPhotoWindows();
   return 0;
@@ -90,7 +102,67 @@ void CMainFrame::FindPhotoWindows() {
   ::EnumWindows(Search::Main, (LPARAM)this);
 }
 
-void CMainFrame::OnClose() { CFrameWnd::OnClose(); }
+void CMainFrame::OnClose() {
+  SaveBarState(kBarState);
+  CFrameWnd::OnClose();
+}
+
+BOOL CMainFrame::SavedBarStateFits(LPCTSTR profile) const {
+  CWinApp* app = AfxGetApp();
+  if (!app) return FALSE;
+  auto ownBar = [this](int id) {
+    return (m_wndToolBar.GetSafeHwnd() && id == m_wndToolBar.GetDlgCtrlID()) ||
+           (m_wndStatusBar.GetSafeHwnd() && id == m_wndStatusBar.GetDlgCtrlID());
+  };
+  CString section;
+  section.Format("%s-Summary", profile);
+  int count = (int)app->GetProfileInt(section, "Bars", 0);
+  if (count <= 0) return FALSE;
+  for (int i = 0; i < count; i++) {
+    section.Format("%s-Bar%d", profile, i);
+    int id = (int)app->GetProfileInt(section, "BarID", 0);
+    if (id >= (int)AFX_IDW_DOCKBAR_TOP && id <= (int)AFX_IDW_DOCKBAR_BOTTOM) {
+      // A docking edge: every bar it lists (0 marks a new row) must exist.
+      int bars = (int)app->GetProfileInt(section, "Bars", 0);
+      for (int k = 1; k < bars; k++) {
+        CString entry;
+        entry.Format("Bar#%d", k);
+        int barId = (int)app->GetProfileInt(section, entry, 0);
+        if (barId != 0 && !ownBar(barId)) return FALSE;
+      }
+    } else if (!ownBar(id)) {
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+void CMainFrame::ApplyToolBarSize() {
+  m_wndToolBar.ChangeBarSize(m_bLargeToolBar, kLargeImage);
+  m_wndToolBar.RefreshFloatingBar(m_bLargeToolBar);
+  RecalcLayout();
+}
+
+void CMainFrame::OnSettingChange(UINT flags, LPCTSTR section) {
+  CFrameWnd::OnSettingChange(flags, section);
+  if (!m_wndToolBar.GetSafeHwnd()) return;
+  m_wndToolBar.InitToolBarText(kToolBarTexts, kToolBarTextCount, kLargeImage);
+  ApplyToolBarSize();
+}
+
+// Each dropped file goes through the document template in turn: the open
+// document's save question, then the document's open and the view's update.
+void CMainFrame::OnDropFiles(HDROP drop) {
+  SetActiveWindow();
+  CWinApp* app = AfxGetApp();
+  UINT count = ::DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count && app; i++) {
+    char path[_MAX_PATH] = {0};
+    if (::DragQueryFile(drop, i, path, sizeof(path)) == 0) continue;
+    app->OpenDocumentFile(path);
+  }
+  ::DragFinish(drop);
+}
 
 void CMainFrame::OnSizing(UINT side, LPRECT r) {
   CFrameWnd::OnSizing(side, r);
@@ -137,7 +209,7 @@ void CMainFrame::OnUpdateToolBar(CCmdUI* ui) { ui->SetCheck(m_wndToolBar.IsWindo
 
 void CMainFrame::OnLargeToolBar() {
   m_bLargeToolBar = !m_bLargeToolBar;
-  RecalcLayout();
+  ApplyToolBarSize();
 }
 void CMainFrame::OnUpdateLargeToolBar(CCmdUI* ui) { ui->SetCheck(m_bLargeToolBar); }
 

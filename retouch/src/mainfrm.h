@@ -4,6 +4,8 @@
 #include <afxwin.h>
 #include <afxext.h>
 
+#include "toolbarwt.h"
+
 class CMainFrame : public CFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
  public:
@@ -16,9 +18,14 @@ class CMainFrame : public CFrameWnd {
   // Height that the visible bars add to the frame.
   int BarsHeight() const;
   void FindPhotoWindows();
+  // Whether the bar state saved under the profile name names only bars of
+  // this frame (a state from another layout is not applied).
+  BOOL SavedBarStateFits(LPCTSTR profile) const;
+  // Sets the tool bar's labels again and applies the current size.
+  void ApplyToolBarSize();
 
   CStatusBar m_wndStatusBar;
-  CToolBar m_wndToolBar;
+  CToolBarWT m_wndToolBar;
   CString m_strZoom;
   CString m_strSize;
   BOOL m_bLargeToolBar;
@@ -30,6 +37,8 @@ class CMainFrame : public CFrameWnd {
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnClose();
   afx_msg void OnSizing(UINT side, LPRECT rect);
+  afx_msg void OnDropFiles(HDROP drop);
+  afx_msg void OnSettingChange(UINT flags, LPCTSTR section);
   afx_msg void OnToolBar();
   afx_msg void OnUpdateToolBar(CCmdUI* ui);
   afx_msg void OnLargeToolBar();

@@ -103,18 +103,23 @@ BOOL CPickerButton::SubclassDlgItem(UINT nID, CWnd* pParent) {
   return TRUE;
 }
 
+BOOL CPickerButton::Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  if (!CButton::Create(lpszCaption, dwStyle | BS_OWNERDRAW, rect, pParentWnd, nID)) return FALSE;
+  FitButtonSize();
+  return TRUE;
+}
+
 void CPickerButton::FitButtonSize() {
   int ex = ::GetSystemMetrics(SM_CXEDGE), ey = ::GetSystemMetrics(SM_CYEDGE);
   int dx = std::max(5 * ex, ::GetSystemMetrics(SM_CXHTHUMB));
   int dy = std::max(5 * ey, ::GetSystemMetrics(SM_CYVTHUMB));
-  int d = std::max(dx, dy);
   CRect r;
   GetWindowRect(&r);
   if (CWnd* parent = GetParent()) parent->ScreenToClient(&r);
-  int w = std::max<int>(r.Width(), 2 * (ex + d));
-  int h = d + 2 * ey;
+  int w = std::max<int>(r.Width(), 2 * (ex + dx));
+  int h = std::max<int>(r.Height(), dy + 2 * ey);
   SetWindowPos(nullptr, r.left, r.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-  m_rectArrow.SetRect(w - d - ex, ey, w - ex, h - ey);
+  m_rectArrow.SetRect(w - dx - ex, ey, w - ex, h - ey);
 }
 
 void CPickerButton::DrawItem(LPDRAWITEMSTRUCT dis) {
@@ -272,8 +277,9 @@ void CPickerPopup::Hover(int i) {
     CRect r = EntryRect(i);
     InvalidateRect(&r, FALSE);
   }
-  m_current = EntryValue(i);
-  m_pOwner->SendMessage(m_pOwner->m_firstNotice, m_current, 0);
+  DWORD sent = EntryValue(i);
+  if (!KeepsCurrent(i)) m_current = sent;
+  m_pOwner->SendMessage(m_pOwner->m_firstNotice, sent, 0);
 }
 
 void CPickerPopup::OnMouseMove(UINT, CPoint point) {
@@ -438,27 +444,41 @@ CPickerPopup* CLinePicker::CreatePopup(const CPoint& at) {
 namespace {
 class CColourPopup : public CPickerPopup {
  public:
-  CColourPopup(CColourPicker* owner, COLORREF initial) : CPickerPopup(owner, initial), m_box(18), m_textHeight(0) {
+  CColourPopup(CColourPicker* owner, COLORREF initial) : CPickerPopup(owner, initial), m_box(18) {
     m_margin = ::GetSystemMetrics(SM_CXEDGE);
     if (m_box < 2 * m_margin + 7) m_box = 2 * m_margin + 7;
     m_default = owner->m_strDefault;
     m_custom = owner->m_strCustom;
-    m_textHeight = m_default.IsEmpty() && m_custom.IsEmpty() ? 0 : 16 + 4 * m_margin + 2;
+    LOGFONT lf = {};
+    if (::GetObject(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf)) m_font.CreateFontIndirect(&lf);
   }
   CSize Layout() {
     int w = 2 * m_margin + 8 * m_box, h = 5 * m_box + 2 * m_margin;
+    int textHeight = 0, textWidth = 0;
+    if (!m_default.IsEmpty() || !m_custom.IsEmpty()) {
+      CClientDC dc(nullptr);
+      CFont* old = m_font.GetSafeHandle() ? dc.SelectObject(&m_font) : nullptr;
+      CSize a = m_default.IsEmpty() ? CSize(0, 0) : dc.GetTextExtent(m_default);
+      CSize b = m_custom.IsEmpty() ? CSize(0, 0) : dc.GetTextExtent(m_custom);
+      if (old) dc.SelectObject(old);
+      textHeight = std::max(a.cy, b.cy) + 4 * m_margin + 2;
+      textWidth = std::max(a.cx, b.cx) + 2 * m_margin;
+    }
     m_rectDefault.SetRectEmpty();
     m_rectCustom.SetRectEmpty();
     if (!m_default.IsEmpty()) {
-      m_rectDefault.SetRect(m_margin, m_margin, w - m_margin, m_textHeight + 2 * m_margin);
+      w = std::max(w, textWidth);
+      m_rectDefault.SetRect(m_margin, m_margin, w - m_margin, textHeight + 2 * m_margin);
       h += 2 * m_margin + m_rectDefault.Height();
     }
     if (!m_custom.IsEmpty()) {
-      m_rectCustom.SetRect(m_margin, h, w - m_margin, h + m_margin + m_textHeight);
+      w = std::max(w, textWidth);
+      m_rectCustom.SetRect(m_margin, h, w - m_margin, h + m_margin + textHeight);
       h += 2 * m_margin + m_rectCustom.Height();
     }
     return CSize(w, h);
   }
+  bool KeepsCurrent(int i) const override { return i == kColourCustom; }
   int EntryCount() const override { return 40; }
   CRect EntryRect(int i) const override {
     if (i == kColourDefault) return m_rectDefault;
@@ -486,13 +506,40 @@ class CColourPopup : public CPickerPopup {
   int Move(int hover, UINT key) const override {
     return ColourPopupMove(hover, key, !m_default.IsEmpty(), !m_custom.IsEmpty());
   }
+  // The default and custom boxes: their text centred on a plain face, the
+  // custom box under an etched line, the default box inside a thin outline.
+  void DrawTextBox(CDC* dc, int i, const CRect& r) {
+    dc->FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
+    CRect inner(r);
+    if (i == kColourCustom) {
+      int x = r.left + 2 * m_margin, cx = r.Width() - 4 * m_margin;
+      dc->FillSolidRect(x, r.top, cx, 1, ::GetSysColor(COLOR_BTNSHADOW));
+      dc->FillSolidRect(x, r.top + 1, cx, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+      inner.top += 2;
+    }
+    if (i == m_chosen && i != m_hover) dc->FillSolidRect(&inner, ::GetSysColor(COLOR_3DLIGHT));
+    if (i == kColourDefault) {
+      CRect o(r);
+      o.DeflateRect(2 * m_margin, 2 * m_margin);
+      CBrush shadow(::GetSysColor(COLOR_BTNSHADOW));
+      dc->FrameRect(&o, &shadow);
+    }
+    if (i == m_hover)
+      dc->DrawEdge(&inner, BDR_RAISEDINNER, BF_RECT);
+    else if (i == m_chosen)
+      dc->DrawEdge(&inner, BDR_SUNKENOUTER, BF_RECT);
+    CFont* old = m_font.GetSafeHandle() ? dc->SelectObject(&m_font) : nullptr;
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(::GetSysColor(COLOR_BTNTEXT));
+    CRect t(inner);
+    dc->DrawText(i == kColourDefault ? m_default : m_custom, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (old) dc->SelectObject(old);
+  }
   void DrawEntry(CDC* dc, int i, const CRect& r) override {
     if (r.IsRectEmpty()) return;
-    DrawEntryFrame(dc, i, r);
+    if (i >= 0) DrawEntryFrame(dc, i, r);
     if (i == kColourDefault || i == kColourCustom) {
-      CRect t(r);
-      dc->SetBkMode(TRANSPARENT);
-      dc->DrawText(i == kColourDefault ? m_default : m_custom, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      DrawTextBox(dc, i, r);
       return;
     }
     CRect c(r);
@@ -522,27 +569,80 @@ class CColourPopup : public CPickerPopup {
     CPickerPopup::EndSelection(ok);
   }
 
-  int m_box, m_textHeight;
+  int m_box;
+  CFont m_font;
   CString m_default, m_custom;
   CRect m_rectDefault, m_rectCustom;
 };
 }  // namespace
 
-CColourPicker::CColourPicker() : CPickerButton(CPN_SELCHANGE), m_strDefault("自動"), m_strCustom("その他の色...") {
-  m_value = ::GetSysColor(COLOR_BTNFACE);
+CColourPicker::CColourPicker()
+    : CPickerButton(CPN_SELCHANGE), m_strDefault("自動"), m_strCustom("その他の色..."), m_nSelectionMode(CP_MODE_BK),
+      m_crColourBk(::GetSysColor(COLOR_BTNFACE)), m_crColourText(::GetSysColor(COLOR_BTNTEXT)) {
+  m_value = m_crColourBk;
 }
 
-void CColourPicker::SetPickedColour(COLORREF colour) {
-  m_value = colour;
+void CColourPicker::Redraw() {
   if (m_hWnd) {
     Invalidate(TRUE);
     UpdateWindow();
   }
 }
 
+void CColourPicker::SetBkColour(COLORREF colour) {
+  if (m_nSelectionMode == CP_MODE_TEXT)
+    m_crColourBk = colour;
+  else
+    m_value = colour;
+  Redraw();
+}
+
+void CColourPicker::SetTextColour(COLORREF colour) {
+  if (m_nSelectionMode == CP_MODE_TEXT)
+    m_value = colour;
+  else
+    m_crColourText = colour;
+  Redraw();
+}
+
+void CColourPicker::SetPickedColour(COLORREF colour) {
+  if (m_nSelectionMode == CP_MODE_TEXT)
+    SetTextColour(colour);
+  else
+    SetBkColour(colour);
+}
+
+void CColourPicker::SetSelectionMode(int mode) {
+  COLORREF bk = GetBkColour(), text = GetTextColour();
+  m_nSelectionMode = mode == CP_MODE_TEXT ? CP_MODE_TEXT : CP_MODE_BK;
+  m_crColourBk = bk;
+  m_crColourText = text;
+  m_value = m_nSelectionMode == CP_MODE_TEXT ? text : bk;
+}
+
 void CColourPicker::DrawValue(CDC* dc, const CRect& inside, BOOL enabled) {
-  COLORREF c = (!enabled || m_value == CLR_DEFAULT) ? ::GetSysColor(COLOR_BTNFACE) : (COLORREF)m_value;
-  dc->FillSolidRect(&inside, c);
+  COLORREF bk = GetBkColour();
+  dc->FillSolidRect(&inside, (!enabled || bk == CLR_DEFAULT) ? ::GetSysColor(COLOR_BTNFACE) : bk);
+  CString caption;
+  GetWindowText(caption);
+  if (caption.IsEmpty()) return;
+  CFont* oldFont = GetFont() ? dc->SelectObject(GetFont()) : nullptr;
+  dc->SetBkMode(TRANSPARENT);
+  CRect r(inside);
+  if (enabled) {
+    COLORREF text = GetTextColour();
+    dc->SetTextColor(text == CLR_DEFAULT ? RGB(0, 0, 0) : text);
+    dc->DrawText(caption, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  } else {
+    // Embossed: the highlight one pixel down-right under the shadow.
+    r.OffsetRect(1, 1);
+    dc->SetTextColor(::GetSysColor(COLOR_3DHILIGHT));
+    dc->DrawText(caption, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    r.OffsetRect(-1, -1);
+    dc->SetTextColor(::GetSysColor(COLOR_3DSHADOW));
+    dc->DrawText(caption, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+  if (oldFont) dc->SelectObject(oldFont);
 }
 
 CPickerPopup* CColourPicker::CreatePopup(const CPoint& at) {

@@ -40,6 +40,8 @@ class CPickerButton : public CButton {
  public:
   CPickerButton(UINT firstNotice);
   BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+  // A picker made in code: owner-drawn and sized like a subclassed one.
+  BOOL Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   void FitButtonSize();
   DWORD GetValue() const { return m_value; }
   void SetValue(DWORD value) { m_value = value; }
@@ -62,15 +64,33 @@ class CPickerButton : public CButton {
   DECLARE_MESSAGE_MAP()
 };
 
+// The chosen colour is the text colour or the background colour of the
+// button, by the selection mode.
+#define CP_MODE_TEXT 1
+#define CP_MODE_BK 2
+
 class CColourPicker : public CPickerButton {
  public:
   CColourPicker();
   COLORREF GetPickedColour() const { return (COLORREF)m_value; }
   void SetPickedColour(COLORREF colour);
+  COLORREF GetBkColour() const { return m_nSelectionMode == CP_MODE_TEXT ? m_crColourBk : (COLORREF)m_value; }
+  COLORREF GetTextColour() const { return m_nSelectionMode == CP_MODE_TEXT ? (COLORREF)m_value : m_crColourText; }
+  // Each setter redraws the button at once when it exists.
+  void SetBkColour(COLORREF colour);
+  void SetTextColour(COLORREF colour);
+  void SetSelectionMode(int mode);
+  int GetSelectionMode() const { return m_nSelectionMode; }
   void DrawValue(CDC* dc, const CRect& inside, BOOL enabled) override;
   CPickerPopup* CreatePopup(const CPoint& at) override;
   CString m_strDefault;
   CString m_strCustom;
+
+ private:
+  void Redraw();
+  int m_nSelectionMode;
+  COLORREF m_crColourBk;    // background colour while the text colour is picked
+  COLORREF m_crColourText;  // text colour while the background colour is picked
 };
 
 class CLinePicker : public CPickerButton {
@@ -100,6 +120,9 @@ class CPickerPopup : public CWnd {
   virtual int Move(int hover, UINT key) const = 0;
   virtual void DrawEntry(CDC* dc, int i, const CRect& r) = 0;
   virtual LPCTSTR EntryTip(int i) const = 0;
+  // An entry that opens a dialog of its own: moving over it leaves the
+  // current value as it is.
+  virtual bool KeepsCurrent(int i) const { return false; }
   BOOL PreTranslateMessage(MSG* pMsg) override;
   // Every index that is painted (the cells, and the colour boxes).
   virtual void PaintAll(CDC* dc);

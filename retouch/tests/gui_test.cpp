@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 
 #include "app.h"
@@ -309,4 +310,107 @@ TEST(Editor, DigitGroups) {
     const char* text;
   } cases[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {4294967295u, "4,294,967,295"}};
   for (const Case& c : cases) EXPECT_EQ(GroupDigits(c.value), CString(c.text));
+}
+
+namespace {
+// A drop block as the windowing library hands it to WM_DROPFILES.
+HDROP DropBlock(const std::vector<std::string>& names) {
+  size_t bytes = sizeof(DROPFILES) + 1;
+  for (const std::string& n : names) bytes += n.size() + 1;
+  HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+  char* p = static_cast<char*>(::GlobalLock(h));
+  reinterpret_cast<DROPFILES*>(p)->pFiles = sizeof(DROPFILES);
+  char* q = p + sizeof(DROPFILES);
+  for (const std::string& n : names) {
+    memcpy(q, n.c_str(), n.size() + 1);
+    q += n.size() + 1;
+  }
+  ::GlobalUnlock(h);
+  return (HDROP)h;
+}
+}  // namespace
+
+// Dropped files are opened one after the other, each after the save question
+// of the document open at that moment; a cancelled question keeps it.
+TEST(Editor, DroppedFilesOpenInTurnAfterTheSaveQuestion) {
+  std::string dir = TempDir();
+  std::string first = dir + "/drop-a.jpg", second = dir + "/drop-b.jpg", third = dir + "/drop-c.jpg";
+  WriteExifJpeg(first, 1, "2023:01:02 03:04:05", SolidImage(40, 30, RGB(255, 255, 255)));
+  WriteExifJpeg(second, 1, "2023:01:02 03:04:05", SolidImage(50, 30, RGB(255, 255, 255)));
+  WriteExifJpeg(third, 1, "2023:01:02 03:04:05", SolidImage(60, 30, RGB(255, 255, 255)));
+  std::vector<BYTE> before = ReadAll(first);
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDCANCEL);  // for the second file: the drawing stays
+  hook.AnswerMessageBox(IDNO);      // for the third: the drawing is dropped
+  Editor ed({first});
+  ASSERT_TRUE(ed.started);
+  ed.Drag(ID_TOOL_RECT, CPoint(5, 5), CPoint(30, 20));
+  ASSERT_TRUE(ed.Doc()->IsModified());
+
+  ed.Frame()->SendMessage(WM_DROPFILES, (WPARAM)DropBlock({second, third}), 0);
+
+  ASSERT_EQ(hook.Shown().size(), 2u);
+  EXPECT_EQ(hook.Shown()[0].text, "drop-a.jpg への変更を保存しますか？");
+  EXPECT_EQ(hook.Shown()[1].text, "drop-a.jpg への変更を保存しますか？");
+  EXPECT_EQ(ed.Doc()->m_strImagePath, CString(third.c_str()));
+  EXPECT_FALSE(ed.Doc()->IsModified());
+  EXPECT_EQ(ReadAll(first), before);
+  EXPECT_EQ(ed.Close(), 0);
+}
+
+// The tool bar carries its labels in the large size only, takes its images
+// from the true-colour strip, and its visibility comes back on the next start
+// unless the saved state names a bar this frame does not have.
+TEST(Editor, ToolBarLabelsSizeAndSavedState) {
+  // Settings of its own: editors of tests running beside this one save their
+  // bar state too.
+  std::string config = TempDir() + "/bar-settings";
+  CreateDirectory(config.c_str(), nullptr);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  std::string path = TempDir() + "/bars.jpg";
+  WriteExifJpeg(path, 1, "2023:01:02 03:04:05", SolidImage(40, 30, RGB(255, 255, 255)));
+  {
+    Editor ed({path});
+    ASSERT_TRUE(ed.started);
+    CToolBarWT& bar = ed.Frame()->m_wndToolBar;
+    ASSERT_EQ(bar.GetCount(), 14);
+    EXPECT_EQ(bar.GetItemID(13), (UINT)ID_TOOL_TEXT);
+    EXPECT_NE(bar.GetToolBarCtrl().GetImageList(), nullptr);
+    const struct { int index; const char* text; } labels[] = {{0, "再読込"}, {1, "保存"}, {2, ""}, {6, "選択"}, {13, "文字"}};
+    for (const auto& l : labels) EXPECT_EQ(bar.GetButtonText(l.index), CString(l.text)) << l.index;
+    CRect large, small;
+    bar.GetItemRect(0, &large);
+
+    ed.Command(ID_LARGE_TOOLBAR);
+    EXPECT_FALSE(ed.Frame()->m_bLargeToolBar);
+    EXPECT_EQ(bar.GetButtonText(0), CString());
+    bar.GetItemRect(0, &small);
+    EXPECT_LT(small.Height(), large.Height());
+    ed.Command(ID_LARGE_TOOLBAR);
+    EXPECT_EQ(bar.GetButtonText(7), CString("直線"));
+
+    ed.Command(59392);  // hide the tool bar
+    EXPECT_FALSE(bar.IsWindowVisible());
+    ed.Close();
+  }
+  {
+    Editor ed({path});
+    ASSERT_TRUE(ed.started);
+    EXPECT_FALSE(ed.Frame()->m_wndToolBar.IsWindowVisible());  // the saved state
+    ed.Close();
+    // A state that also names a bar of another layout is not applied.
+    CWinApp* app = ed.app.get();
+    int count = (int)app->GetProfileInt("ControlBar-Summary", "Bars", 0);
+    ASSERT_GT(count, 0);
+    CString foreign;
+    foreign.Format("ControlBar-Bar%d", count);
+    app->WriteProfileInt(foreign, "BarID", 999);
+    app->WriteProfileInt("ControlBar-Summary", "Bars", count + 1);
+  }
+  {
+    Editor ed({path});
+    ASSERT_TRUE(ed.started);
+    EXPECT_TRUE(ed.Frame()->m_wndToolBar.IsWindowVisible());
+    ed.Close();  // leaves a state with the bar shown for the other tests
+  }
 }

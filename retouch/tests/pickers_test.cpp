@@ -100,3 +100,139 @@ TEST(LinePage, PickersChangeAnArrow) {
   EXPECT_EQ(arrow->m_logbrush.lbColor, RGB(0, 0, 0));
   EXPECT_TRUE(arrow->m_bBrush);
 }
+
+namespace {
+// A window that keeps the picker's notices: message, colour and control id.
+class CNoticeWnd : public CWnd {
+ public:
+  struct Notice {
+    UINT message;
+    COLORREF colour;
+    UINT id;
+  };
+  std::vector<Notice> got;
+  std::vector<UINT> Messages() const {
+    std::vector<UINT> m;
+    for (const Notice& n : got) m.push_back(n.message);
+    return m;
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message >= CPN_SELCHANGE && message <= CPN_SELCHANGE + 4) {
+      got.push_back({message, (COLORREF)wParam, (UINT)lParam});
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+struct PickerFixture {
+  CNoticeWnd parent;
+  CColourPicker picker;
+  PickerFixture(COLORREF colour, int top = 10) {
+    AfxWinInit();
+    parent.CreateEx(0, AfxRegisterWndClass(0), "picker", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr);
+    parent.MoveWindow(0, top, 200, 100);
+    picker.Create("", WS_CHILD | WS_VISIBLE, CRect(5, 5, 60, 25), &parent, 1000);
+    picker.SetPickedColour(colour);
+  }
+  ~PickerFixture() { parent.DestroyWindow(); }
+  CPickerPopup* Open() {
+    picker.Open();
+    return picker.m_pPopup;
+  }
+  void Key(UINT key) { picker.m_pPopup->SendMessage(WM_KEYDOWN, key, 0); }
+};
+}  // namespace
+
+TEST(ColourPicker, EscapeRestoresTheColourAfterHovering) {
+  PickerFixture f(RGB(255, 0, 0));
+  CPickerPopup* popup = f.Open();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->m_chosen, 16);  // red is marked
+  f.Key(VK_RIGHT);  // nothing hovered yet: the first cell
+  f.Key(VK_DOWN);
+  EXPECT_EQ(popup->m_current, kColourTable[8].colour);
+  f.Key(VK_ESCAPE);
+  EXPECT_EQ(f.picker.GetPickedColour(), RGB(255, 0, 0));
+  ASSERT_GE(f.parent.got.size(), 3u);
+  EXPECT_EQ(f.parent.got.front().message, (UINT)CPN_SELCHANGE + 1);  // dropped down
+  const auto& last = f.parent.got.back();
+  EXPECT_EQ(last.message, (UINT)CPN_SELCHANGE + 4);
+  EXPECT_EQ(last.colour, RGB(255, 0, 0));
+  EXPECT_EQ(last.id, 1000u);
+  EXPECT_EQ(f.parent.got[f.parent.got.size() - 2].message, (UINT)CPN_SELCHANGE + 2);  // closed up first
+  EXPECT_EQ(f.picker.m_pPopup, nullptr);
+}
+
+TEST(ColourPicker, DefaultBoxGivesTheDefaultColour) {
+  PickerFixture f(RGB(0, 0, 0));
+  CPickerPopup* popup = f.Open();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->m_chosen, 0);
+  f.Key(VK_RIGHT);  // first cell
+  f.Key(VK_LEFT);   // from cell 0 to the default box
+  f.Key(VK_RETURN);
+  EXPECT_EQ(f.picker.GetPickedColour(), (COLORREF)CLR_DEFAULT);
+  std::vector<UINT> m = f.parent.Messages();
+  ASSERT_GE(m.size(), 3u);
+  // Closed up, chosen, and changed from what the button held.
+  EXPECT_EQ(std::vector<UINT>(m.end() - 3, m.end()),
+            (std::vector<UINT>{CPN_SELCHANGE + 2, CPN_SELCHANGE + 3, CPN_SELCHANGE}));
+  // Opened again on the default colour, the default box is the marked one.
+  popup = f.Open();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->m_chosen, kColourDefault);
+  f.Key(VK_ESCAPE);
+}
+
+// A colour outside the table marks the custom box; choosing it opens the
+// colour dialog, whose Cancel ends the choice as cancelled.
+TEST(ColourPicker, CustomBoxGoesThroughTheColourDialog) {
+  AfxTestHook hook;
+  hook.AnswerColorDialog(FALSE, 0);
+  hook.AnswerColorDialog(TRUE, RGB(1, 2, 3));
+  PickerFixture f(RGB(10, 20, 30));
+  const struct {
+    COLORREF expected;
+    std::vector<UINT> ending;
+  } rounds[] = {{RGB(10, 20, 30), {CPN_SELCHANGE + 2, CPN_SELCHANGE + 4}},
+                {RGB(1, 2, 3), {CPN_SELCHANGE + 2, CPN_SELCHANGE + 3, CPN_SELCHANGE}}};
+  for (const auto& round : rounds) {
+    CPickerPopup* popup = f.Open();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->m_chosen, kColourCustom);
+    f.Key(VK_LEFT);  // nothing hovered: from cell 0 to the default box
+    f.Key(VK_LEFT);  // and on to the custom box
+    EXPECT_EQ(popup->m_hover, kColourCustom);
+    EXPECT_EQ(f.parent.got.back().colour, RGB(10, 20, 30));  // hovering it sends the colour it opened with
+    f.Key(VK_RETURN);
+    EXPECT_EQ(f.picker.GetPickedColour(), round.expected);
+    std::vector<UINT> m = f.parent.Messages();
+    ASSERT_GE(m.size(), round.ending.size());
+    EXPECT_EQ(std::vector<UINT>(m.end() - round.ending.size(), m.end()), round.ending);
+  }
+}
+
+TEST(ColourPicker, PopupNearTheBottomOpensAboveTheButton) {
+  int sh = ::GetSystemMetrics(SM_CYSCREEN);
+  PickerFixture f(RGB(0, 0, 0), sh - 40);
+  CPickerPopup* popup = f.Open();
+  ASSERT_NE(popup, nullptr);
+  CRect button, window;
+  f.picker.GetWindowRect(&button);
+  popup->GetWindowRect(&window);
+  EXPECT_EQ(window.bottom, button.top);
+  EXPECT_LE(window.bottom, sh);
+  f.Key(VK_ESCAPE);
+}
+
+TEST(ColourPicker, TextModePicksTheTextColour) {
+  PickerFixture f(RGB(0, 0, 255));
+  f.picker.SetSelectionMode(CP_MODE_TEXT);
+  EXPECT_EQ(f.picker.GetPickedColour(), ::GetSysColor(COLOR_BTNTEXT));
+  f.picker.SetPickedColour(RGB(255, 0, 0));
+  EXPECT_EQ(f.picker.GetTextColour(), RGB(255, 0, 0));
+  EXPECT_EQ(f.picker.GetBkColour(), RGB(0, 0, 255));
+}

@@ -112,6 +112,8 @@ private:
     std::vector<int> m_colWidths;
     std::vector<std::string> m_colNames;
     std::unordered_map<std::string_view, int> m_colIndex;   // views into m_colNames
+    std::vector<char> m_colFirst;   // the column is the first of its name
+    int m_nLastIndex = -1;          // the column found by the last look-up by name
     int m_nSysFlag;
     BOOL m_bOwnTrans;   // this recordset began the connection's transaction
 };

@@ -146,8 +146,10 @@ void CRecset::CacheColumns()
         m_colTypes[i] = info.m_nSQLType;
         m_colNames[i] = (LPCTSTR)info.m_strName;
     }
-    for (short i = 0; i < (short)m_nFields; ++i)
-        m_colIndex.emplace(std::string_view(m_colNames[i]), i);   // the first of equal names wins
+    m_colFirst.assign(m_nFields, 0);
+    m_nLastIndex = -1;
+    for (short i = 0; i < (short)m_nFields; ++i)   // the first of equal names wins
+        m_colFirst[i] = m_colIndex.emplace(std::string_view(m_colNames[i]), i).second ? 1 : 0;
     auto flag = m_colIndex.find("SYS_FLAG");
     if (flag != m_colIndex.end()) m_nSysFlag = flag->second;
     const STRNUMINFO* p = FindStrNumTable(GetTableName());
@@ -207,6 +209,8 @@ void CRecset::RClose()
     m_colWidths.clear();
     m_colIndex.clear();
     m_colNames.clear();
+    m_colFirst.clear();
+    m_nLastIndex = -1;
     m_nSysFlag = -1;
 }
 
@@ -357,8 +361,17 @@ int CRecset::IsFieldNull(short index)
 int CRecset::GetFieldIndex(const char* name)
 {
     if (!name || !IsOpen()) return -1;
+    // Rows are mostly read column after column: the one after the last
+    // found is compared first, which is cheaper than hashing the name.
+    size_t next = m_nLastIndex + 1 < (int)m_colNames.size() ? (size_t)(m_nLastIndex + 1) : 0;
+    if (next < m_colNames.size() && m_colFirst[next] && m_colNames[next] == name) {
+        m_nLastIndex = (int)next;
+        return m_nLastIndex;
+    }
     auto it = m_colIndex.find(std::string_view(name));
-    return it == m_colIndex.end() ? -1 : it->second;
+    if (it == m_colIndex.end()) return -1;
+    m_nLastIndex = it->second;
+    return m_nLastIndex;
 }
 
 int CRecset::GetFieldValue(short index, void* value)

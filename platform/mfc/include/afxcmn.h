@@ -188,6 +188,29 @@ class CTreeCtrl : public CWnd {
   BOOL SortChildrenCB(LPTVSORTCB pSort);
 };
 
+// The tool bar control behind CToolBar (CToolBar::GetToolBarCtrl).
+class CToolBarCtrl : public CWnd {
+  DECLARE_DYNAMIC(CToolBarCtrl)
+ public:
+  CToolBarCtrl() {}
+  // Button images from image lists: normal, under the mouse, and disabled.
+  // Each returns the list set before.
+  CImageList* SetImageList(CImageList* pImageList);
+  CImageList* GetImageList() const;
+  CImageList* SetHotImageList(CImageList* pImageList);
+  CImageList* GetHotImageList() const;
+  CImageList* SetDisabledImageList(CImageList* pImageList);
+  CImageList* GetDisabledImageList() const;
+  BOOL SetButtonSize(CSize size);
+  BOOL SetBitmapSize(CSize size);
+  DWORD GetButtonSize() const;
+  BOOL EnableButton(int nID, BOOL bEnable = TRUE);
+  BOOL CheckButton(int nID, BOOL bCheck = TRUE);
+  BOOL IsButtonEnabled(int nID) const;
+  BOOL IsButtonChecked(int nID) const;
+  int GetButtonCount() const;
+};
+
 class CProgressCtrl : public CWnd {
   DECLARE_DYNAMIC(CProgressCtrl)
  public:

@@ -28,6 +28,14 @@ class CBitmapButton : public CButton {
 #define CBRS_ALIGN_RIGHT 0x4000L
 #define CBRS_ALIGN_BOTTOM 0x8000L
 #define CBRS_ALIGN_ANY 0xF000L
+#define CBRS_FLOATING 0x0004L
+#ifndef AFX_IDW_DOCKBAR_TOP
+#define AFX_IDW_DOCKBAR_TOP 0xE81B
+#define AFX_IDW_DOCKBAR_LEFT 0xE81C
+#define AFX_IDW_DOCKBAR_RIGHT 0xE81D
+#define AFX_IDW_DOCKBAR_BOTTOM 0xE81E
+#define AFX_IDW_DOCKBAR_FLOAT 0xE81F
+#endif
 #define CBRS_BORDER_LEFT 0x0100L
 #define CBRS_BORDER_TOP 0x0200L
 #define CBRS_BORDER_RIGHT 0x0400L
@@ -62,10 +70,16 @@ class CControlBar : public CWnd {
   DWORD GetBarStyle() const { return m_dwStyle; }
   void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
   void EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle; }
+  // Bars stay docked along their frame's edges here (no floating frames).
+  BOOL IsFloating() const { return (m_dwStyle & CBRS_FLOATING) != 0; }
   virtual CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz);
+  // Idle-time command UI of the bar's items, with the owner as the target.
+  virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler);
  protected:
   DWORD m_dwStyle;
   DWORD m_dwDockStyle;
+  afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
 };
 
 #define WS_CHILD_TOOLBAR_DEFAULT (0x40000000L | 0x10000000L | CBRS_TOP)
@@ -90,6 +104,12 @@ class CToolBar : public CControlBar {
   UINT GetButtonStyle(int nIndex) const;
   void SetButtonStyle(int nIndex, UINT nStyle);
   void SetSizes(SIZE sizeButton, SIZE sizeImage);
+  // Text drawn under the button's image; the buttons grow to fit it.
+  BOOL SetButtonText(int nIndex, LPCTSTR lpszText);
+  CString GetButtonText(int nIndex) const;
+  void GetButtonText(int nIndex, CString& rString) const;
+  CToolBarCtrl& GetToolBarCtrl() const;
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
   struct Data;
  protected:
   Data* m_pData;

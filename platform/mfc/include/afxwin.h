@@ -228,6 +228,8 @@ enum AfxSig {
   AfxSig_vDELETE,  // void (int, LPDELETEITEMSTRUCT)
   AfxSig_vwpl,     // void (UINT, LPARAM) for WM_SYSCOMMAND-style handlers
   AfxSig_bv,       // BOOL ()
+  AfxSig_vbd,      // void (BOOL, DWORD)
+  AfxSig_vHDROP,   // void (HDROP)
 };
 
 #define DECLARE_MESSAGE_MAP()                                    \
@@ -322,7 +324,9 @@ inline To AfxMemberCast(From f) {
 #define ON_WM_INITMENUPOPUP() { WM_INITMENUPOPUP, 0, 0, 0, AfxSig_vMwb, AFX_WND_HANDLER(void (CWnd::*)(CMenu*, UINT, BOOL), OnInitMenuPopup) },
 #define ON_WM_SETTINGCHANGE() { WM_SETTINGCHANGE, 0, 0, 0, AfxSig_vws, AFX_WND_HANDLER(void (CWnd::*)(UINT, LPCTSTR), OnSettingChange) },
 #define ON_WM_SYSCOLORCHANGE() { WM_SYSCOLORCHANGE, 0, 0, 0, AfxSig_vv, AFX_WND_HANDLER(void (CWnd::*)(), OnSysColorChange) },
-#define ON_WM_DROPFILES() { WM_DROPFILES, 0, 0, 0, AfxSig_vWh, AFX_WND_HANDLER(void (CWnd::*)(CWnd*, HANDLE), OnDropFiles) },
+#define ON_WM_DROPFILES() { WM_DROPFILES, 0, 0, 0, AfxSig_vHDROP, AFX_WND_HANDLER(void (CWnd::*)(HDROP), OnDropFiles) },
+#define ON_WM_INITMENU() { WM_INITMENU, 0, 0, 0, AfxSig_vM, AFX_WND_HANDLER(void (CWnd::*)(CMenu*), OnInitMenu) },
+#define ON_WM_ACTIVATEAPP() { WM_ACTIVATEAPP, 0, 0, 0, AfxSig_vbd, AFX_WND_HANDLER(void (CWnd::*)(BOOL, DWORD), OnActivateApp) },
 #define ON_WM_ENTERIDLE() { WM_ENTERIDLE, 0, 0, 0, AfxSig_vwW, AFX_WND_HANDLER(void (CWnd::*)(UINT, CWnd*), OnEnterIdle) },
 
 // Commands and control notifications (WM_COMMAND).
@@ -614,6 +618,9 @@ class CDC : public CObject {
   int SetROP2(int nDrawMode);
   int GetStretchBltMode() const;
   int SetStretchBltMode(int nStretchMode);
+  CPoint GetBrushOrg() const;
+  CPoint SetBrushOrg(int x, int y);
+  CPoint SetBrushOrg(POINT point);
   UINT GetTextAlign() const;
   UINT SetTextAlign(UINT nFlags);
   int GetPolyFillMode() const;
@@ -1088,7 +1095,9 @@ class CWnd : public CCmdTarget {
   afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
   afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
   afx_msg void OnSysColorChange();
-  afx_msg void OnDropFiles(CWnd* pWnd, HANDLE hDropInfo);
+  afx_msg void OnDropFiles(HDROP hDropInfo);
+  afx_msg void OnInitMenu(CMenu* pMenu);
+  afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
   afx_msg void OnEnterIdle(UINT nWhy, CWnd* pWho);
 
  public:
@@ -1145,6 +1154,11 @@ class CFrameWnd : public CWnd {
   CString GetTitle() const { return m_strTitle; }
   void SetTitle(LPCTSTR lpszTitle) { m_strTitle = lpszTitle; }
   void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+  // Visibility and docking side of the control bars, in the application's
+  // profile under "<profile>-Bar<n>" and "<profile>-Summary".
+  void SaveBarState(LPCTSTR lpszProfileName) const;
+  void LoadBarState(LPCTSTR lpszProfileName);
+  static const CRect rectDefault;
   void EnableDocking(DWORD dwDockStyle);
   void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
   // Updates the enabled/checked state of the menu and the control bars

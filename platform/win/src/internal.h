@@ -9,7 +9,7 @@
 namespace win {
 namespace detail {
 
-enum class Kind { File, Find, Mutex, Semaphore, Event, Thread, Process, Change };
+enum class Kind { File, Find, Mutex, Semaphore, Event, Thread, Process, Change, Mapping };
 
 // A kernel object behind a HANDLE. Waitable objects answer TryAcquire: on
 // success they take what the wait takes (a mutex's ownership, a semaphore's

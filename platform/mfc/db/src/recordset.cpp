@@ -192,6 +192,30 @@ void CRecordset::ReadResult()
     m_nFields = (UINT)cols;
 
     if (cols > 0) {
+        // Text arrives as UTF-8. ASCII needs no conversion; other text is
+        // converted once per distinct value in a row: a column often holds
+        // the same text in many rows in turn (a kind, a place, a date).
+        struct LastText {
+            std::string utf8, cp932;
+        };
+        std::vector<LastText> last(cols);
+        auto toCp932 = [&](SQLSMALLINT c, std::string& text) {
+            bool ascii = true;
+            for (unsigned char ch : text)
+                if (ch >= 0x80) {
+                    ascii = false;
+                    break;
+                }
+            if (ascii) return;
+            LastText& l = last[c];
+            if (text == l.utf8) {
+                text = l.cp932;
+                return;
+            }
+            l.utf8 = text;
+            dbms::FromUtf8InPlace(text);
+            l.cp932 = text;
+        };
         std::vector<char> buf(512);   // longer values arrive in pieces
         auto getData = [&](SQLSMALLINT c, Cell& cell) {
             SQLSMALLINT ctype = m_fields[c].binary ? SQL_C_BINARY : SQL_C_CHAR;
@@ -212,7 +236,7 @@ void CRecordset::ReadResult()
                 break;
             }
             if (!cell.null) {
-                if (!m_fields[c].binary) dbms::FromUtf8InPlace(data);
+                if (!m_fields[c].binary) toCp932(c, data);
                 cell.data = std::move(data);
             }
         };
@@ -228,20 +252,32 @@ void CRecordset::ReadResult()
         struct Bound {
             std::vector<char> buf;
             SQLLEN ind = 0;
+            bool binary = false;
+            // The value fits: text needs room for its terminating zero.
+            bool Whole() const
+            {
+                return ind != SQL_NO_TOTAL && ind >= 0 && (size_t)ind + (binary ? 0 : 1) <= buf.size();
+            }
         };
         std::vector<Bound> bound(cols);
         for (SQLSMALLINT c = 0; canBind && c < cols; ++c) {
             SWORD t = m_fields[c].info.m_nSQLType;
+            UDWORD precision = m_fields[c].info.m_nPrecision;
+            bool binary = m_fields[c].binary;
             size_t size = 0;
             if (IsIntegerType(t))
                 size = 32;
-            else if ((t == SQL_VARCHAR || t == SQL_CHAR) && m_fields[c].info.m_nPrecision > 0 &&
-                     m_fields[c].info.m_nPrecision <= 255)
-                size = m_fields[c].info.m_nPrecision * 4 + 1;
+            else if ((t == SQL_VARCHAR || t == SQL_CHAR) && precision > 0 && precision <= 255)
+                size = precision * 4 + 1;
+            else if (binary && t != SQL_LONGVARBINARY && precision > 0 && precision <= 255)
+                size = precision;
+            else if (t == SQL_LONGVARCHAR || t == SQL_VARCHAR || t == SQL_CHAR || binary)
+                size = 256;   // memos are mostly short or empty; a longer one is read again in full
             if (!size) continue;
             bound[c].buf.resize(size);
-            if (!SQL_SUCCEEDED(SQLBindCol(m_hstmt, (SQLUSMALLINT)(c + 1), SQL_C_CHAR, bound[c].buf.data(),
-                                          (SQLLEN)size, &bound[c].ind)))
+            bound[c].binary = binary;
+            if (!SQL_SUCCEEDED(SQLBindCol(m_hstmt, (SQLUSMALLINT)(c + 1), binary ? SQL_C_BINARY : SQL_C_CHAR,
+                                          bound[c].buf.data(), (SQLLEN)size, &bound[c].ind)))
                 bound[c].buf.clear();
         }
         for (;;) {
@@ -256,10 +292,10 @@ void CRecordset::ReadResult()
                     getData(c, cell);
                 } else if (b.ind == SQL_NULL_DATA) {
                     cell.null = true;
-                } else if (b.ind != SQL_NO_TOTAL && (size_t)b.ind < b.buf.size()) {
+                } else if (b.Whole()) {
                     cell.null = false;
                     cell.data.assign(b.buf.data(), (size_t)b.ind);
-                    dbms::FromUtf8InPlace(cell.data);
+                    if (!b.binary) toCp932(c, cell.data);
                 } else {
                     getData(c, cell);
                 }
@@ -427,7 +463,13 @@ void CRecordset::GetFieldValue(short nIndex, CString& strValue) const
 {
     CheckRow(nIndex);
     const Cell& c = CURRENT_CELL(nIndex);
-    strValue = c.null ? CString() : CString(c.data.data(), (int)c.data.size());
+    if (c.null || c.data.empty()) {
+        strValue.Empty();
+        return;
+    }
+    // Into the caller's buffer: a string reused for every value allocates once.
+    int n = (int)c.data.size();
+    memcpy(strValue.GetBufferSetLength(n), c.data.data(), (size_t)n);
 }
 
 void CRecordset::GetFieldValue(short nIndex, CByteArray& value) const

@@ -2,6 +2,7 @@
 // profile values and the framework's message boxes.
 #include "internal.h"
 
+#include <algorithm>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
@@ -90,7 +91,11 @@ CWinThread::CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam) : CWinThread
   m_pThreadParams = pParam;
 }
 
+// User-interface thread objects alive on the GUI thread, latest last.
+static std::vector<CWinThread*> g_uiThreads;
+
 CWinThread::~CWinThread() {
+  g_uiThreads.erase(std::remove(g_uiThreads.begin(), g_uiThreads.end(), this), g_uiThreads.end());
   if (m_hThread) ::CloseHandle(m_hThread);
   delete m_pThreadData;
 }
@@ -118,9 +123,13 @@ BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize, void*) {
     EnsureApplication();
     CWinThread* saved = t_thread;
     t_thread = this;
+    g_uiThreads.push_back(this);
     BOOL ok = InitInstance();
     t_thread = saved;
+    if (std::find(g_uiThreads.begin(), g_uiThreads.end(), this) == g_uiThreads.end())
+      return TRUE;  // ended (and deleted) itself inside InitInstance
     if (!ok) {
+      g_uiThreads.erase(std::remove(g_uiThreads.begin(), g_uiThreads.end(), this), g_uiThreads.end());
       ExitInstance();
       if (m_bAutoDelete) Delete();
       return FALSE;
@@ -247,12 +256,17 @@ void AFXAPI AfxEndThread(UINT nExitCode, BOOL bDelete) {
     if (!bDelete) th->m_bAutoDelete = FALSE;
     throw ThreadExit{nExitCode};
   }
-  // The GUI thread (or a user-interface thread object) ends the program's loop.
+  // A user-interface thread object shares the GUI thread: it ends itself
+  // (ExitInstance, then its deletion), never the application's loop. Outside
+  // its InitInstance the caller is the latest such object still alive.
+  if ((!th || th == g_app) && IsGuiThread() && !g_uiThreads.empty()) th = g_uiThreads.back();
   if (th && !th->m_pfnThreadProc && th != g_app) {
+    g_uiThreads.erase(std::remove(g_uiThreads.begin(), g_uiThreads.end(), th), g_uiThreads.end());
     th->ExitInstance();
     if (bDelete) th->Delete();
     return;
   }
+  // The application's own thread ends the program's loop.
   ::PostQuitMessage((int)nExitCode);
 }
 
@@ -684,16 +698,7 @@ int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
   return AfxMessageBox((LPCTSTR)s, nType, nIDHelp);
 }
 
-void AFXAPI AfxFormatString1(CString& rString, UINT nIDS, LPCTSTR lpsz1) {
-  rString = LoadResString(nIDS);
-  rString.Replace("%1", lpsz1 ? lpsz1 : "");
-}
-
-void AFXAPI AfxFormatString2(CString& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lpsz2) {
-  rString = LoadResString(nIDS);
-  rString.Replace("%1", lpsz1 ? lpsz1 : "");
-  rString.Replace("%2", lpsz2 ? lpsz2 : "");
-}
+// AfxFormatString1/2 come from the core library (string.cpp).
 
 CWaitCursor::CWaitCursor() {
   if (CWinApp* a = AfxGetApp()) a->DoWaitCursor(1);

@@ -5,6 +5,7 @@
 #include <afxext.h>
 
 #include <QtCore/QEvent>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QIcon>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -24,9 +25,16 @@ class BarDocker : public QObject {
   void Place() {
     CWnd::Impl* b = ImplOf(m_bar);
     if (!b || !b->widget || !b->widget->parentWidget()) return;
+    // The bar's current style names its edge (it may be re-docked later).
+    bool top = m_top;
+    if (auto* cb = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(m_bar))) {
+      DWORD align = cb->GetBarStyle() & CBRS_ALIGN_ANY;
+      if (align & CBRS_ALIGN_BOTTOM) top = false;
+      else if (align & CBRS_ALIGN_TOP) top = true;
+    }
     QWidget* pw = b->widget->parentWidget();
     int h = b->widget->height();
-    ::MoveWindow(m_bar, 0, m_top ? 0 : pw->height() - h, pw->width(), h, TRUE);
+    ::MoveWindow(m_bar, 0, top ? 0 : pw->height() - h, pw->width(), h, TRUE);
   }
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::Resize) Place();
@@ -47,6 +55,8 @@ struct TbButton {
   UINT id = 0;
   UINT style = TBBS_BUTTON;
   int image = -1;
+  QString text;  // drawn under the image
+  QString tip;   // tooltip
   QWidget* widget = nullptr;
 };
 
@@ -58,6 +68,42 @@ class ToolbarProc : public ControlProc {
   std::vector<TbButton> buttons;
   std::vector<QImage> images;
   QSize button{23, 22}, image{16, 15};
+  // Image lists set through the control (they take precedence over images).
+  HIMAGELIST normalList = nullptr, hotList = nullptr, disabledList = nullptr;
+
+  QIcon IconFor(int index) const {
+    QIcon icon;
+    if (index < 0) return icon;
+    if (normalList) {
+      QPixmap pm = ImageListPixmap(normalList, index);
+      if (!pm.isNull()) icon.addPixmap(pm, QIcon::Normal);
+    } else if (index < (int)images.size()) {
+      icon.addPixmap(QPixmap::fromImage(images[index]), QIcon::Normal);
+    }
+    if (hotList) {
+      QPixmap pm = ImageListPixmap(hotList, index);
+      if (!pm.isNull()) icon.addPixmap(pm, QIcon::Active);
+    }
+    if (disabledList) {
+      QPixmap pm = ImageListPixmap(disabledList, index);
+      if (!pm.isNull()) icon.addPixmap(pm, QIcon::Disabled);
+    }
+    return icon;
+  }
+  int FindId(UINT id) const {
+    for (size_t i = 0; i < buttons.size(); ++i)
+      if (buttons[i].id == id && !(buttons[i].style & TBBS_SEPARATOR)) return (int)i;
+    return -1;
+  }
+  void SetStyle(int i, UINT style) {
+    buttons[i].style = style;
+    if (auto* t = qobject_cast<QToolButton*>(buttons[i].widget)) {
+      // A checked push button shows pressed, as a check box button does.
+      t->setCheckable(style & (TBBS_CHECKBOX | TBBS_CHECKED));
+      t->setChecked(style & (TBBS_CHECKED | TBBS_PRESSED));
+      t->setEnabled(!(style & TBBS_DISABLED));
+    }
+  }
 
   void Rebuild() {
     for (auto& b : buttons)
@@ -75,11 +121,17 @@ class ToolbarProc : public ControlProc {
         t->setAutoRaise(true);
         t->setFixedSize(button);
         t->setFocusPolicy(Qt::NoFocus);
-        if (b.image >= 0 && b.image < (int)images.size()) {
-          t->setIcon(QIcon(QPixmap::fromImage(images[b.image])));
+        QIcon icon = IconFor(b.image);
+        if (!icon.isNull()) {
+          t->setIcon(icon);
           t->setIconSize(image);
         }
-        t->setCheckable(b.style & TBBS_CHECKBOX);
+        if (!b.text.isEmpty()) {
+          t->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+          t->setText(b.text);
+        }
+        if (!b.tip.isEmpty()) t->setToolTip(b.tip);
+        t->setCheckable(b.style & (TBBS_CHECKBOX | TBBS_CHECKED));
         t->setChecked(b.style & TBBS_CHECKED);
         t->setEnabled(!(b.style & TBBS_DISABLED));
         UINT id = b.id;
@@ -96,9 +148,53 @@ class ToolbarProc : public ControlProc {
     }
     lay->addStretch(1);
   }
-  LRESULT Proc(CWnd::Impl*, UINT, WPARAM, LPARAM, bool& handled) override {
-    handled = false;
-    return 0;
+  LRESULT Proc(CWnd::Impl*, UINT msg, WPARAM wp, LPARAM lp, bool& handled) override {
+    handled = true;
+    switch (msg) {
+      case TB_SETIMAGELIST:
+      case TB_SETHOTIMAGELIST:
+      case TB_SETDISABLEDIMAGELIST: {
+        HIMAGELIST& slot = msg == TB_SETIMAGELIST ? normalList : msg == TB_SETHOTIMAGELIST ? hotList : disabledList;
+        HIMAGELIST old = slot;
+        slot = (HIMAGELIST)lp;
+        Rebuild();
+        return (LRESULT)old;
+      }
+      case TB_GETIMAGELIST: return (LRESULT)normalList;
+      case TB_GETHOTIMAGELIST: return (LRESULT)hotList;
+      case TB_GETDISABLEDIMAGELIST: return (LRESULT)disabledList;
+      case TB_SETBUTTONSIZE:
+      case TB_SETBITMAPSIZE: {
+        QSize sz(LOWORD(lp), HIWORD(lp));
+        if (sz.width() <= 0 || sz.height() <= 0) return FALSE;
+        (msg == TB_SETBUTTONSIZE ? button : image) = sz;
+        Rebuild();
+        return TRUE;
+      }
+      case TB_GETBUTTONSIZE: return MAKELONG(button.width(), button.height());
+      case TB_BUTTONCOUNT: return (LRESULT)buttons.size();
+      case TB_ENABLEBUTTON:
+      case TB_CHECKBUTTON: {
+        int i = FindId((UINT)wp);
+        if (i < 0) return FALSE;
+        UINT st = buttons[i].style;
+        if (msg == TB_ENABLEBUTTON) st = LOWORD(lp) ? st & ~TBBS_DISABLED : st | TBBS_DISABLED;
+        else st = LOWORD(lp) ? st | TBBS_CHECKED : st & ~TBBS_CHECKED;
+        SetStyle(i, st);
+        return TRUE;
+      }
+      case TB_ISBUTTONENABLED: {
+        int i = FindId((UINT)wp);
+        return i >= 0 && !(buttons[i].style & TBBS_DISABLED);
+      }
+      case TB_ISBUTTONCHECKED: {
+        int i = FindId((UINT)wp);
+        return i >= 0 && (buttons[i].style & TBBS_CHECKED);
+      }
+      default:
+        handled = false;
+        return 0;
+    }
   }
 };
 
@@ -127,6 +223,7 @@ using namespace afxq;
 IMPLEMENT_DYNAMIC(CBitmapButton, CButton)
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
+IMPLEMENT_DYNAMIC(CToolBarCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 
 // ---- CBitmapButton ------------------------------------------------------------------
@@ -193,7 +290,20 @@ void CBitmapButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
 
 // ---- CControlBar ----------------------------------------------------------------------
 
+BEGIN_MESSAGE_MAP(CControlBar, CWnd)
+  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+END_MESSAGE_MAP()
+
 CControlBar::CControlBar() : m_dwStyle(0), m_dwDockStyle(0) {}
+void CControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
+LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
+  // Visible bars update their items from the owner's handlers.
+  if (!m_hWnd || !IsWindowVisible()) return 0;
+  CWnd* target = GetOwner();
+  if (!target) target = GetParent();
+  if (target) OnUpdateCmdUI(reinterpret_cast<CFrameWnd*>(target), (BOOL)wParam);
+  return 0;
+}
 CSize CControlBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
   CRect r;
   if (m_hWnd) GetWindowRect(&r);
@@ -205,6 +315,7 @@ CSize CControlBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
 struct CToolBar::Data {
   std::vector<UINT> ids;
   std::vector<UINT> styles;
+  std::vector<std::string> texts;
   std::vector<QImage> images;
   QSize button{23, 22}, image{16, 15};
 };
@@ -220,11 +331,22 @@ static void ApplyToolbar(CToolBar* tb, CToolBar::Data* d) {
   p->image = d->image;
   p->buttons.clear();
   int img = 0;
+  d->texts.resize(d->ids.size());
   for (size_t i = 0; i < d->ids.size(); ++i) {
     TbButton b;
     b.id = d->ids[i];
     b.style = d->styles[i];
-    if (!(b.style & TBBS_SEPARATOR)) b.image = img++;
+    if (!(b.style & TBBS_SEPARATOR)) {
+      b.image = img++;
+      b.text = Q(d->texts[i].c_str());
+      // The tooltip is the part of the command's string after the newline.
+      if (tb->GetBarStyle() & CBRS_TOOLTIPS) {
+        CString full;
+        full.LoadString(b.id);
+        int nl = full.Find('\n');
+        if (nl >= 0) b.tip = Q((LPCTSTR)full.Mid(nl + 1));
+      }
+    }
     p->buttons.push_back(b);
   }
   p->Rebuild();
@@ -262,12 +384,18 @@ BOOL CToolBar::LoadBitmap(LPCTSTR lpszResourceName) {
   if (!bmp.LoadBitmap(lpszResourceName)) return FALSE;
   QImage* img = BitmapImage((HBITMAP)bmp.GetSafeHandle());
   if (!img) return FALSE;
-  // The button face colour of the strip (light grey) is transparent.
+  // The button face colour of the strip (light grey) is transparent, and in
+  // true-colour strips magenta as well.
+  BITMAP bm = {};
+  bmp.GetBitmap(&bm);
+  bool trueColour = bm.bmBitsPixel >= 24;
   QImage src = img->convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < src.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(src.scanLine(y));
-    for (int x = 0; x < src.width(); ++x)
-      if ((line[x] & 0xFFFFFF) == 0xC0C0C0) line[x] = 0;
+    for (int x = 0; x < src.width(); ++x) {
+      QRgb c = line[x] & 0xFFFFFF;
+      if (c == 0xC0C0C0 || (trueColour && c == 0xFF00FF)) line[x] = 0;
+    }
   }
   m_pData->images.clear();
   int cx = std::max(1, m_pData->image.width());
@@ -280,6 +408,7 @@ BOOL CToolBar::LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCE(
 BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount) {
   m_pData->ids.clear();
   m_pData->styles.clear();
+  m_pData->texts.clear();
   for (int i = 0; i < nIDCount; ++i) {
     UINT id = lpIDArray ? lpIDArray[i] : 0;
     m_pData->ids.push_back(id);
@@ -306,26 +435,123 @@ void CToolBar::GetItemRect(int nIndex, LPRECT lpRect) const {
   *lpRect = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
 UINT CToolBar::GetButtonStyle(int nIndex) const {
-  return nIndex >= 0 && nIndex < GetCount() ? m_pData->styles[nIndex] : 0;
+  if (nIndex < 0 || nIndex >= GetCount()) return 0;
+  // The control's state (changed through GetToolBarCtrl too) when it exists.
+  auto* p = ProcOf<ToolbarProc>(m_hWnd);
+  if (p && nIndex < (int)p->buttons.size()) return p->buttons[nIndex].style;
+  return m_pData->styles[nIndex];
 }
 void CToolBar::SetButtonStyle(int nIndex, UINT nStyle) {
   if (nIndex < 0 || nIndex >= GetCount()) return;
   m_pData->styles[nIndex] = nStyle;
   auto* p = ProcOf<ToolbarProc>(m_hWnd);
   if (!p || nIndex >= (int)p->buttons.size()) return;
-  auto* t = qobject_cast<QToolButton*>(p->buttons[nIndex].widget);
-  p->buttons[nIndex].style = nStyle;
-  if (t) {
-    t->setCheckable(nStyle & TBBS_CHECKBOX);
-    t->setChecked(nStyle & TBBS_CHECKED);
-    t->setEnabled(!(nStyle & TBBS_DISABLED));
-  }
+  p->SetStyle(nIndex, nStyle);
 }
 void CToolBar::SetSizes(SIZE sizeButton, SIZE sizeImage) {
   m_pData->button = QSize(sizeButton.cx, sizeButton.cy);
   m_pData->image = QSize(sizeImage.cx, sizeImage.cy);
   if (!m_pData->ids.empty()) ApplyToolbar(this, m_pData);
 }
+
+BOOL CToolBar::SetButtonText(int nIndex, LPCTSTR lpszText) {
+  if (nIndex < 0 || nIndex >= GetCount() || (m_pData->styles[nIndex] & TBBS_SEPARATOR)) return FALSE;
+  m_pData->texts.resize(m_pData->ids.size());
+  m_pData->texts[nIndex] = lpszText ? lpszText : "";
+  // Every button takes the size of the widest text under the image.
+  auto* p = ProcOf<ToolbarProc>(m_hWnd);
+  QFontMetrics fm(p && p->box ? p->box->font() : QFont());
+  int textW = 0;
+  bool any = false;
+  for (const std::string& t : m_pData->texts) {
+    if (t.empty()) continue;
+    any = true;
+    textW = std::max(textW, fm.horizontalAdvance(Q(t.c_str())));
+  }
+  QSize img = m_pData->image;
+  m_pData->button = any ? QSize(std::max(img.width() + 7, textW + 8), img.height() + 7 + fm.height())
+                        : QSize(img.width() + 7, img.height() + 7);
+  ApplyToolbar(this, m_pData);
+  return TRUE;
+}
+CString CToolBar::GetButtonText(int nIndex) const {
+  if (nIndex < 0 || nIndex >= (int)m_pData->texts.size()) return CString();
+  return CString(m_pData->texts[nIndex].c_str());
+}
+void CToolBar::GetButtonText(int nIndex, CString& rString) const { rString = GetButtonText(nIndex); }
+
+CToolBarCtrl& CToolBar::GetToolBarCtrl() const {
+  // The bar is the control's window: the control class only adds messages.
+  return *reinterpret_cast<CToolBarCtrl*>(const_cast<CToolBar*>(this));
+}
+
+namespace {
+// Command UI of one tool bar button: enabled and checked states become the
+// button's style.
+class CToolButtonCmdUI : public CCmdUI {
+ public:
+  CToolBar* bar = nullptr;
+  void Enable(BOOL bOn) override {
+    m_bEnabled = bOn;
+    m_bEnableChanged = TRUE;
+    UINT style = bar->GetButtonStyle((int)m_nIndex);
+    UINT want = bOn ? style & ~TBBS_DISABLED : style | TBBS_DISABLED;
+    if (want != style) bar->SetButtonStyle((int)m_nIndex, want);
+  }
+  void SetCheck(int nCheck) override {
+    m_nCheck = nCheck;
+    UINT style = bar->GetButtonStyle((int)m_nIndex);
+    UINT want = nCheck ? style | TBBS_CHECKED : style & ~TBBS_CHECKED;
+    if (want != style) bar->SetButtonStyle((int)m_nIndex, want);
+  }
+  void SetText(LPCTSTR) override {}
+};
+}  // namespace
+
+void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
+  CCmdTarget* target = reinterpret_cast<CCmdTarget*>(pTarget);
+  if (!target) return;
+  CToolButtonCmdUI ui;
+  ui.bar = this;
+  ui.m_pOther = this;
+  ui.m_nIndexMax = (UINT)GetCount();
+  for (int i = 0; i < GetCount(); ++i) {
+    UINT id = GetItemID(i);
+    if (id == 0 || (GetButtonStyle(i) & TBBS_SEPARATOR)) continue;
+    ui.m_nIndex = (UINT)i;
+    ui.m_nID = id;
+    ui.DoUpdate(target, bDisableIfNoHndler);
+  }
+}
+
+// ---- CToolBarCtrl ------------------------------------------------------------------------
+
+#define TBSEND(m, w, l) ::SendMessage(m_hWnd, m, (WPARAM)(w), (LPARAM)(l))
+CImageList* CToolBarCtrl::SetImageList(CImageList* p) {
+  return CImageList::FromHandle((HIMAGELIST)TBSEND(TB_SETIMAGELIST, 0, p ? p->GetSafeHandle() : nullptr));
+}
+CImageList* CToolBarCtrl::GetImageList() const { return CImageList::FromHandle((HIMAGELIST)TBSEND(TB_GETIMAGELIST, 0, 0)); }
+CImageList* CToolBarCtrl::SetHotImageList(CImageList* p) {
+  return CImageList::FromHandle((HIMAGELIST)TBSEND(TB_SETHOTIMAGELIST, 0, p ? p->GetSafeHandle() : nullptr));
+}
+CImageList* CToolBarCtrl::GetHotImageList() const {
+  return CImageList::FromHandle((HIMAGELIST)TBSEND(TB_GETHOTIMAGELIST, 0, 0));
+}
+CImageList* CToolBarCtrl::SetDisabledImageList(CImageList* p) {
+  return CImageList::FromHandle((HIMAGELIST)TBSEND(TB_SETDISABLEDIMAGELIST, 0, p ? p->GetSafeHandle() : nullptr));
+}
+CImageList* CToolBarCtrl::GetDisabledImageList() const {
+  return CImageList::FromHandle((HIMAGELIST)TBSEND(TB_GETDISABLEDIMAGELIST, 0, 0));
+}
+BOOL CToolBarCtrl::SetButtonSize(CSize size) { return (BOOL)TBSEND(TB_SETBUTTONSIZE, 0, MAKELPARAM(size.cx, size.cy)); }
+BOOL CToolBarCtrl::SetBitmapSize(CSize size) { return (BOOL)TBSEND(TB_SETBITMAPSIZE, 0, MAKELPARAM(size.cx, size.cy)); }
+DWORD CToolBarCtrl::GetButtonSize() const { return (DWORD)TBSEND(TB_GETBUTTONSIZE, 0, 0); }
+BOOL CToolBarCtrl::EnableButton(int nID, BOOL bEnable) { return (BOOL)TBSEND(TB_ENABLEBUTTON, nID, MAKELONG(bEnable, 0)); }
+BOOL CToolBarCtrl::CheckButton(int nID, BOOL bCheck) { return (BOOL)TBSEND(TB_CHECKBUTTON, nID, MAKELONG(bCheck, 0)); }
+BOOL CToolBarCtrl::IsButtonEnabled(int nID) const { return (BOOL)TBSEND(TB_ISBUTTONENABLED, nID, 0); }
+BOOL CToolBarCtrl::IsButtonChecked(int nID) const { return (BOOL)TBSEND(TB_ISBUTTONCHECKED, nID, 0); }
+int CToolBarCtrl::GetButtonCount() const { return (int)TBSEND(TB_BUTTONCOUNT, 0, 0); }
+#undef TBSEND
 
 // ---- CStatusBar -----------------------------------------------------------------------------
 

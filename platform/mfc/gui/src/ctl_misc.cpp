@@ -17,31 +17,6 @@
 #include <QtWidgets/QToolButton>
 
 
-// Message numbers the platform header does not list yet (Windows values).
-namespace msgs {
-constexpr UINT UDM_SETRANGE = WM_USER + 101, UDM_GETRANGE = WM_USER + 102, UDM_SETPOS = WM_USER + 103,
-               UDM_GETPOS = WM_USER + 104, UDM_SETBUDDY = WM_USER + 105, UDM_GETBUDDY = WM_USER + 106,
-               UDM_SETACCEL = WM_USER + 107, UDM_GETACCEL = WM_USER + 108, UDM_SETBASE = WM_USER + 109,
-               UDM_GETBASE = WM_USER + 110, UDM_SETRANGE32 = WM_USER + 111, UDM_GETRANGE32 = WM_USER + 112;
-constexpr UINT TBM_GETRANGEMIN = WM_USER + 1, TBM_GETRANGEMAX = WM_USER + 2, TBM_SETTIC = WM_USER + 4,
-               TBM_SETRANGEMIN = WM_USER + 7, TBM_SETRANGEMAX = WM_USER + 8, TBM_CLEARTICS = WM_USER + 9,
-               TBM_SETTICFREQ = WM_USER + 20, TBM_SETPAGESIZE = WM_USER + 21, TBM_GETPAGESIZE = WM_USER + 22,
-               TBM_SETLINESIZE = WM_USER + 23, TBM_GETLINESIZE = WM_USER + 24;
-constexpr UINT DTM_GETSYSTEMTIME = 0x1001, DTM_SETSYSTEMTIME = 0x1002, DTM_GETRANGE = 0x1003, DTM_SETRANGE = 0x1004,
-               DTM_SETFORMAT = 0x1005;
-constexpr UINT MCM_GETCURSEL = 0x1001, MCM_SETCURSEL = 0x1002, MCM_SETTODAY = 0x100C, MCM_GETTODAY = 0x100D,
-               MCM_SETFIRSTDAYOFWEEK = 0x100F, MCM_GETFIRSTDAYOFWEEK = 0x1010, MCM_GETRANGE = 0x1011,
-               MCM_SETRANGE = 0x1012;
-constexpr UINT TCM_GETITEMCOUNT = 0x1304, TCM_GETITEM = 0x1305, TCM_SETITEM = 0x1306, TCM_INSERTITEM = 0x1307,
-               TCM_DELETEITEM = 0x1308, TCM_DELETEALLITEMS = 0x1309, TCM_GETITEMRECT = 0x130A,
-               TCM_GETCURSEL = 0x130B, TCM_SETCURSEL = 0x130C, TCM_ADJUSTRECT = 0x1328;
-constexpr UINT IPM_CLEARADDRESS = WM_USER + 100, IPM_SETADDRESS = WM_USER + 101, IPM_GETADDRESS = WM_USER + 102,
-               IPM_SETRANGE = WM_USER + 103, IPM_SETFOCUS = WM_USER + 104, IPM_ISBLANK = WM_USER + 105;
-constexpr UINT SBM_GETTEXT = WM_USER + 2, SBM_GETTEXTLENGTH = WM_USER + 3, SBM_SETPARTS = WM_USER + 4,
-               SBM_GETPARTS = WM_USER + 6, SBM_SIMPLE = WM_USER + 9;
-constexpr DWORD GDTR_MIN = 1, GDTR_MAX = 2;
-}  // namespace msgs
-using namespace msgs;
 
 namespace afxq {
 namespace {
@@ -142,7 +117,7 @@ class UpDownProc : public ControlProc {
         bi->widget->setGeometry(r.left() + wdt, r.top(), r.width() - wdt, r.height());
       }
     }
-    ShowBuddy();
+    // The buddy's text is left alone until the position is set.
   }
   // An arrow was pressed: UDN_DELTAPOS (which may refuse), then the new
   // position goes to the buddy and to the parent as a scroll message.
@@ -190,6 +165,18 @@ class UpDownProc : public ControlProc {
         pos = std::max(lo, std::min((int)(short)LOWORD(lp), hi));
         ShowBuddy();
         return old;
+      }
+      case UDM_SETPOS32: {
+        int old = pos;
+        int lo = std::min(lower, upper), hi = std::max(lower, upper);
+        pos = std::max(lo, std::min((int)lp, hi));
+        ShowBuddy();
+        return old;
+      }
+      case UDM_GETPOS32: {
+        bool ok = ReadBuddy();
+        if (lp) *(BOOL*)lp = ok ? FALSE : TRUE;
+        return pos;
       }
       case UDM_GETPOS: {
         bool ok = ReadBuddy();
@@ -896,14 +883,14 @@ class StatusProc : public ControlProc {
         Layout();
         return TRUE;
       }
-      case SBM_GETTEXT:
-      case SBM_GETTEXTLENGTH: {
+      case SB_GETTEXT:
+      case SB_GETTEXTLENGTH: {
         int part = (int)(wp & 0xFF);
         if (part >= (int)parts.size()) return 0;
-        if (msg == SBM_GETTEXT && lp) strcpy((char*)lp, texts[part].c_str());
+        if (msg == SB_GETTEXT && lp) strcpy((char*)lp, texts[part].c_str());
         return MAKELONG(texts[part].size(), types[part]);
       }
-      case SBM_SETPARTS: {
+      case SB_SETPARTS: {
         int n = std::max(1, std::min((int)wp, 256));
         parts.assign((int*)lp, (int*)lp + n);
         texts.resize(n);
@@ -911,12 +898,12 @@ class StatusProc : public ControlProc {
         Layout();
         return TRUE;
       }
-      case SBM_GETPARTS: {
+      case SB_GETPARTS: {
         if (lp)
           for (int i = 0; i < (int)parts.size() && i < (int)wp; ++i) ((int*)lp)[i] = parts[i];
         return (LRESULT)parts.size();
       }
-      case SBM_SIMPLE:
+      case SB_SIMPLE:
         simple = wp != 0;
         Layout();
         return 0;
@@ -1294,15 +1281,15 @@ BOOL CStatusBarCtrl::SetText(LPCTSTR lpszText, int nPane, int nType) { return (B
 CString CStatusBarCtrl::GetText(int nPane, int* pType) const {
   int n = GetTextLength(nPane, pType);
   CString s;
-  SEND(SBM_GETTEXT, nPane, s.GetBuffer(n + 1));
+  SEND(SB_GETTEXT, nPane, s.GetBuffer(n + 1));
   s.ReleaseBuffer();
   return s;
 }
 int CStatusBarCtrl::GetTextLength(int nPane, int* pType) const {
-  DWORD r = (DWORD)SEND(SBM_GETTEXTLENGTH, nPane, 0);
+  DWORD r = (DWORD)SEND(SB_GETTEXTLENGTH, nPane, 0);
   if (pType) *pType = HIWORD(r);
   return LOWORD(r);
 }
-BOOL CStatusBarCtrl::SetParts(int nParts, int* pWidths) { return (BOOL)SEND(SBM_SETPARTS, nParts, pWidths); }
-int CStatusBarCtrl::GetParts(int nParts, int* pParts) const { return (int)SEND(SBM_GETPARTS, nParts, pParts); }
-void CStatusBarCtrl::SetSimple(BOOL bSimple) { SEND(SBM_SIMPLE, bSimple, 0); }
+BOOL CStatusBarCtrl::SetParts(int nParts, int* pWidths) { return (BOOL)SEND(SB_SETPARTS, nParts, pWidths); }
+int CStatusBarCtrl::GetParts(int nParts, int* pParts) const { return (int)SEND(SB_GETPARTS, nParts, pParts); }
+void CStatusBarCtrl::SetSimple(BOOL bSimple) { SEND(SB_SIMPLE, bSimple, 0); }

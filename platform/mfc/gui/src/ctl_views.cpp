@@ -12,32 +12,6 @@
 #include <algorithm>
 #include <set>
 
-#ifndef LVM_GETIMAGELIST
-#define LVM_GETIMAGELIST (LVM_FIRST + 2)
-#define LVM_SETIMAGELIST (LVM_FIRST + 3)
-#define LVM_GETITEM (LVM_FIRST + 5)
-#define LVM_SETITEM (LVM_FIRST + 6)
-#define LVM_INSERTITEM (LVM_FIRST + 7)
-#define LVM_GETITEMRECT (LVM_FIRST + 14)
-#define LVM_HITTEST (LVM_FIRST + 18)
-#define LVM_INSERTCOLUMN (LVM_FIRST + 27)
-#define LVM_DELETECOLUMN (LVM_FIRST + 28)
-#define LVM_GETITEMTEXT (LVM_FIRST + 45)
-#define LVM_SETITEMTEXT (LVM_FIRST + 46)
-#define LVM_SORTITEMS (LVM_FIRST + 48)
-#endif
-#ifndef TVM_INSERTITEM
-#define TVM_FIRST 0x1100
-#define TVM_INSERTITEM (TVM_FIRST + 0)
-#define TVM_DELETEITEM (TVM_FIRST + 1)
-#define TVM_EXPAND (TVM_FIRST + 2)
-#define TVM_GETCOUNT (TVM_FIRST + 5)
-#define TVM_GETNEXTITEM (TVM_FIRST + 10)
-#define TVM_SELECTITEM (TVM_FIRST + 11)
-#define TVM_GETITEM (TVM_FIRST + 12)
-#define TVM_SETITEM (TVM_FIRST + 13)
-#endif
-
 namespace afxq {
 namespace {
 

@@ -704,27 +704,43 @@ static HRGN NewRgn(const QRegion& r) {
   o->rgn = r;
   return (HRGN)o;
 }
+// Region of the pixels whose centres the path covers, built row by row.
 static QRegion PathRegion(const QPainterPath& path, const QRect& bounds) {
   if (bounds.isEmpty()) return QRegion();
-  QImage mask(bounds.size(), QImage::Format_Mono);
-  mask.fill(0);
+  QImage mask(bounds.size(), QImage::Format_ARGB32);
+  mask.fill(Qt::transparent);
   QPainter p(&mask);
+  p.setRenderHint(QPainter::Antialiasing, false);
   p.translate(-bounds.topLeft());
-  p.fillPath(path, Qt::color1);
+  p.fillPath(path, Qt::black);
   p.end();
-  QRegion r(QBitmap::fromImage(mask));
-  r.translate(bounds.topLeft());
+  QVector<QRect> rects;
+  for (int y = 0; y < mask.height(); ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+    int x = 0;
+    while (x < mask.width()) {
+      while (x < mask.width() && qAlpha(line[x]) < 128) ++x;
+      int start = x;
+      while (x < mask.width() && qAlpha(line[x]) >= 128) ++x;
+      if (x > start) rects.push_back(QRect(bounds.left() + start, bounds.top() + y, x - start, 1));
+    }
+  }
+  QRegion r;
+  r.setRects(rects.constData(), (int)rects.size());
   return r;
 }
 HRGN CreateRectRgn(int x1, int y1, int x2, int y2) { return NewRgn(QRegion(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1)))); }
 HRGN CreateRectRgnIndirect(const RECT* r) { return r ? CreateRectRgn(r->left, r->top, r->right, r->bottom) : nullptr; }
 HRGN CreateEllipticRgn(int x1, int y1, int x2, int y2) {
-  return NewRgn(QRegion(QRect(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)), QRegion::Ellipse));
+  QPainterPath path;
+  QRect r(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
+  path.addEllipse(QRectF(r));
+  return NewRgn(PathRegion(path, r));
 }
 HRGN CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h) {
   QPainterPath path;
   QRect r(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
-  path.addRoundedRect(r, w / 2.0, h / 2.0);
+  path.addRoundedRect(QRectF(r), std::abs(w) / 2.0, std::abs(h) / 2.0);
   return NewRgn(PathRegion(path, r));
 }
 HRGN CreatePolygonRgn(const POINT* pts, int n, int mode) {
@@ -856,6 +872,7 @@ struct DCState {
   bool hasClip;
   QRegion clip;
   int charExtra;
+  POINT brushOrg;  // device coordinates where patterns and hatches start
 };
 
 struct DCData : DCState {
@@ -882,6 +899,7 @@ struct DCData : DCState {
     winExt = vpExt = SIZE{1, 1};
     hasClip = false;
     charExtra = 0;
+    brushOrg = POINT{0, 0};
   }
 };
 
@@ -963,13 +981,20 @@ QPen MakePen(const DCData* d) {
   return p;
 }
 
-QBrush MakeBrush(const DCData* d, HBRUSH h) {
+// Patterns and hatches are laid on device pixels from the DC's brush origin,
+// whatever the painter's world transform ("world") is.
+static QBrush AlignBrush(QBrush b, const DCData* d, const QTransform& world) {
+  b.setTransform(QTransform::fromTranslate(d->brushOrg.x, d->brushOrg.y) * world.inverted());
+  return b;
+}
+
+QBrush MakeBrush(const DCData* d, HBRUSH h, const QTransform& world = QTransform()) {
   GdiObj* o = Obj(h, kBrush);
   if (!o || o->brush.lbStyle == BS_NULL) return QBrush(Qt::NoBrush);
   switch (o->brush.lbStyle) {
     case BS_HATCHED: {
       static const Qt::BrushStyle hs[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-      return QBrush(QC(o->brush.lbColor), hs[std::min<ULONG_PTR>(o->brush.lbHatch, 5)]);
+      return AlignBrush(QBrush(QC(o->brush.lbColor), hs[std::min<ULONG_PTR>(o->brush.lbHatch, 5)]), d, world);
     }
     case BS_PATTERN: {
       QImage img = o->image;
@@ -980,7 +1005,7 @@ QBrush MakeBrush(const DCData* d, HBRUSH h) {
           for (int x = 0; x < img.width(); ++x)
             img.setPixel(x, y, qGray(img.pixel(x, y)) >= 128 ? QC(d->bk).rgb() : QC(d->text).rgb());
       }
-      return QBrush(img);
+      return AlignBrush(QBrush(img), d, world);
     }
     default:
       return QBrush(QC(o->brush.lbColor));
@@ -1031,7 +1056,7 @@ struct Paint {
     if (d->hasClip) p.setClipRegion(d->clip);
     p.setTransform(Xform(d));
     QPen pen = withPen ? MakePen(d) : QPen(Qt::NoPen);
-    QBrush brush = withBrush ? MakeBrush(d, d->brush) : QBrush(Qt::NoBrush);
+    QBrush brush = withBrush ? MakeBrush(d, d->brush, p.transform()) : QBrush(Qt::NoBrush);
     if (brush.style() > Qt::SolidPattern && brush.style() < Qt::LinearGradientPattern) {
       // Hatches: the background shows through in opaque mode.
       if (d->bkMode == OPAQUE) p.setBackgroundMode(Qt::OpaqueMode);
@@ -1101,7 +1126,7 @@ BOOL DeleteDC(HDC hdc) {
 }
 
 HDC GetDC(HWND hWnd) {
-  if (!hWnd) return CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  if (!hWnd || hWnd == ::GetDesktopWindow()) return CreateDC("DISPLAY", nullptr, nullptr, nullptr);
   return CreateSurfaceDC(hWnd, false);
 }
 HDC GetWindowDC(HWND hWnd) { return GetDC(hWnd); }
@@ -1134,6 +1159,41 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
   if (lpPaint) DeleteSurfaceDC(lpPaint->hdc);
   if (QWidget* qw = WidgetOf(hWnd)) qw->update();
   return TRUE;
+}
+
+BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+  DCData* d = DC(hdc);
+  if (!d) return FALSE;
+  if (lppt) *lppt = d->brushOrg;
+  d->brushOrg = POINT{x, y};
+  return TRUE;
+}
+BOOL GetBrushOrgEx(HDC hdc, LPPOINT lppt) {
+  DCData* d = DC(hdc);
+  if (!d || !lppt) return FALSE;
+  *lppt = d->brushOrg;
+  return TRUE;
+}
+
+// The display's palette: the 20 static colours at both ends (as the stock
+// palette lists them) around the halftone colour cube and a grey ramp.
+UINT GetSystemPaletteEntries(HDC hdc, UINT iStart, UINT cEntries, LPPALETTEENTRY out) {
+  if (!DC(hdc)) return 0;
+  if (!out) return 256;
+  std::vector<PALETTEENTRY> pal(20);
+  ::GetPaletteEntries((HPALETTE)GetStockObject(DEFAULT_PALETTE), 0, 20, pal.data());
+  std::vector<PALETTEENTRY> all(pal.begin(), pal.begin() + 10);
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b) all.push_back(PALETTEENTRY{(BYTE)(r * 51), (BYTE)(g * 51), (BYTE)(b * 51), 0});
+  for (int k = 1; k <= 20; ++k) {
+    BYTE v = (BYTE)(k * 255 / 21);
+    all.push_back(PALETTEENTRY{v, v, v, 0});
+  }
+  all.insert(all.end(), pal.begin() + 10, pal.end());
+  UINT n = 0;
+  for (; n < cEntries && iStart + n < all.size(); ++n) out[n] = all[iStart + n];
+  return n;
 }
 
 int SaveDC(HDC hdc) {
@@ -2366,6 +2426,17 @@ CSize CBitmap::SetBitmapDimension(int w, int h) {
 }
 CSize CBitmap::GetBitmapDimension() const { GdiObj* o = Obj(m_hObject, kBitmap); return o ? CSize(o->dimension) : CSize(); }
 
+CPoint CDC::GetBrushOrg() const {
+  POINT p = {0, 0};
+  ::GetBrushOrgEx(m_hDC, &p);
+  return p;
+}
+CPoint CDC::SetBrushOrg(int x, int y) {
+  POINT p = {0, 0};
+  ::SetBrushOrgEx(m_hDC, x, y, &p);
+  return p;
+}
+CPoint CDC::SetBrushOrg(POINT point) { return SetBrushOrg(point.x, point.y); }
 CPalette* PASCAL CPalette::FromHandle(HPALETTE h) { return TempWrapper<CPalette>(h); }
 BOOL CPalette::CreatePalette(LPLOGPALETTE lp) { return Attach(::CreatePalette(lp)); }
 BOOL CPalette::CreateHalftonePalette(CDC*) {

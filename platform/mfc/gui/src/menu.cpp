@@ -322,6 +322,7 @@ BOOL SetMenuDefaultItem(HMENU hMenu, UINT uItem, UINT fByPos) {
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, const RECT*) {
   if (!M(hMenu)) return FALSE;
   // The owner updates the items first (ON_UPDATE_COMMAND_UI, checks, greying).
+  if (hWnd && ImplOf(hWnd)) ::SendMessage(hWnd, WM_INITMENU, (WPARAM)hMenu, 0);
   if (hWnd && ImplOf(hWnd)) ::SendMessage(hWnd, WM_INITMENUPOPUP, (WPARAM)hMenu, 0);
   UINT cmd = 0;
   AfxTestHook* hook = AfxTestHook::Current();

@@ -219,14 +219,20 @@ bool AfxTestHook::OnFileDialog(BOOL bOpen, UINT flags, LPCTSTR title, LPCTSTR in
   rec.initialPath = initial ? initial : "";
   if (filter) {
     // Filters may be '|'- or NUL-separated lists ending with two separators.
-    const char* p = filter;
-    std::string f;
-    while (*p) {
-      f += p;
-      f += '|';
-      p += strlen(p) + 1;
+    // A '|'-separated list is one string; only a NUL-separated one is walked
+    // up to its empty entry.
+    if (strchr(filter, '|')) {
+      rec.filter = filter;
+    } else {
+      const char* p = filter;
+      std::string f;
+      while (*p) {
+        f += p;
+        f += '|';
+        p += strlen(p) + 1;
+      }
+      rec.filter = f;
     }
-    rec.filter = strchr(filter, '|') ? std::string(filter) : f;
   }
   if (!m_impl->files.empty()) {
     answer = m_impl->files.front();

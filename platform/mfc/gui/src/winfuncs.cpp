@@ -1,6 +1,7 @@
 // Win32 functions on window handles: state, geometry, text, the window
 // tree, focus and capture, properties and the scroll bars of a window.
 #include "internal.h"
+#include "ipcbridge.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
@@ -36,8 +37,15 @@ std::string Upper(const char* s) {
 // ---------------------------------------------------------------------------
 // Free functions on windows
 
-BOOL IsWindow(HWND hWnd) { return ImplOf(hWnd) != nullptr; }
+static bool IsDesktop(HWND h);
+static void ScreenRect(LPRECT r);
+
+BOOL IsWindow(HWND hWnd) {
+  if (afxipc::IsProxy(hWnd)) return afxipc::IsLive(hWnd);
+  return ImplOf(hWnd) != nullptr || IsDesktop(hWnd);
+}
 BOOL IsWindowVisible(HWND hWnd) {
+  if (afxipc::IsProxy(hWnd)) return afxipc::IsVisible(hWnd);
   QWidget* w = WidgetOf(hWnd);
   if (!w) return FALSE;
   // Visible when the window and its parents have the visible style.
@@ -68,6 +76,8 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
   return wasDisabled;
 }
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
+  // Another process's window can only be brought back and to the front.
+  if (afxipc::IsProxy(hWnd)) return nCmdShow != SW_HIDE && afxipc::Activate(hWnd);
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w || !w->widget) return FALSE;
   BOOL was = !w->widget->isHidden();
@@ -78,6 +88,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     case SW_RESTORE: w->widget->showNormal(); w->style |= WS_VISIBLE; break;
     default: w->widget->show(); w->style |= WS_VISIBLE; break;
   }
+  afxipc::Publish(hWnd);
   return was;
 }
 BOOL DestroyWindow(HWND hWnd) {
@@ -94,8 +105,15 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w || !w->widget) return FALSE;
   QWidget* qw = w->widget.data();
-  if (!(uFlags & SWP_NOMOVE)) qw->move(X, Y);
-  if (!(uFlags & SWP_NOSIZE)) qw->resize(std::max(cx, 0), std::max(cy, 0));
+  // The window rect is the widget's own geometry (for a top-level window as
+  // well: no platform decoration is added), so move and size together the
+  // way MoveWindow does.
+  if (!(uFlags & SWP_NOMOVE) || !(uFlags & SWP_NOSIZE)) {
+    QRect g = qw->geometry();
+    if (!(uFlags & SWP_NOMOVE)) g.moveTo(X, Y);
+    if (!(uFlags & SWP_NOSIZE)) g.setSize(QSize(std::max(cx, 0), std::max(cy, 0)));
+    qw->setGeometry(g);
+  }
   if (!(uFlags & SWP_NOZORDER)) {
     if (hWndInsertAfter == HWND_TOP || hWndInsertAfter == HWND_TOPMOST) qw->raise();
     else if (hWndInsertAfter == HWND_BOTTOM) qw->lower();
@@ -106,22 +124,29 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
   return TRUE;
 }
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
+  if (IsDesktop(hWnd) && lpRect) {
+    ScreenRect(lpRect);
+    return TRUE;
+  }
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w || !w->widget || !lpRect) return FALSE;
   QWidget* qw = w->widget.data();
-  QRect r;
-  if (qw->isWindow()) r = qw->frameGeometry();
-  else r = QRect(qw->mapToGlobal(QPoint(0, 0)), qw->size());
+  QRect r = qw->isWindow() ? qw->geometry() : QRect(qw->mapToGlobal(QPoint(0, 0)), qw->size());
   ::SetRect(lpRect, r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
   return TRUE;
 }
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
+  if (IsDesktop(hWnd) && lpRect) {
+    ScreenRect(lpRect);
+    return TRUE;
+  }
   QWidget* qw = WidgetOf(hWnd);
   if (!qw || !lpRect) return FALSE;
   ::SetRect(lpRect, 0, 0, qw->width(), qw->height());
   return TRUE;
 }
 BOOL ClientToScreen(HWND hWnd, LPPOINT p) {
+  if (IsDesktop(hWnd)) return p != nullptr;
   QWidget* qw = WidgetOf(hWnd);
   if (!qw || !p) return FALSE;
   QPoint g = qw->mapToGlobal(QPoint(p->x, p->y));
@@ -130,6 +155,7 @@ BOOL ClientToScreen(HWND hWnd, LPPOINT p) {
   return TRUE;
 }
 BOOL ScreenToClient(HWND hWnd, LPPOINT p) {
+  if (IsDesktop(hWnd)) return p != nullptr;
   QWidget* qw = WidgetOf(hWnd);
   if (!qw || !p) return FALSE;
   QPoint l = qw->mapFromGlobal(QPoint(p->x, p->y));
@@ -182,12 +208,17 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN, UINT flags) {
 }
 BOOL SetWindowText(HWND hWnd, LPCSTR lpString) { return (BOOL)::SendMessage(hWnd, WM_SETTEXT, 0, (LPARAM)(lpString ? lpString : "")); }
 int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount) {
+  if (afxipc::IsProxy(hWnd)) return afxipc::GetText(hWnd, lpString, nMaxCount);
   if (!lpString || nMaxCount <= 0) return 0;
   lpString[0] = 0;
   return (int)::SendMessage(hWnd, WM_GETTEXT, (WPARAM)nMaxCount, (LPARAM)lpString);
 }
-int GetWindowTextLength(HWND hWnd) { return (int)::SendMessage(hWnd, WM_GETTEXTLENGTH, 0, 0); }
+int GetWindowTextLength(HWND hWnd) {
+  if (afxipc::IsProxy(hWnd)) return afxipc::GetTextLength(hWnd);
+  return (int)::SendMessage(hWnd, WM_GETTEXTLENGTH, 0, 0);
+}
 int GetClassName(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
+  if (afxipc::IsProxy(hWnd)) return afxipc::GetClass(hWnd, lpClassName, nMaxCount);
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w || !lpClassName || nMaxCount <= 0) return 0;
   size_t n = std::min(w->className.size(), (size_t)nMaxCount - 1);
@@ -285,6 +316,7 @@ HWND GetAncestor(HWND hwnd, UINT gaFlags) {
   return top->GetSafeHwnd();
 }
 HWND GetWindow(HWND hWnd, UINT uCmd) {
+  if (afxipc::IsProxy(hWnd)) return uCmd == GW_OWNER ? afxipc::GetOwner(hWnd) : nullptr;
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w) return nullptr;
   if (uCmd == GW_CHILD) {
@@ -353,9 +385,11 @@ BOOL SetProp(HWND hWnd, LPCSTR lpString, HANDLE hData) {
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w || !lpString) return FALSE;
   w->props[PropKey(lpString)] = hData;
+  afxipc::Publish(hWnd);
   return TRUE;
 }
 HANDLE GetProp(HWND hWnd, LPCSTR lpString) {
+  if (afxipc::IsProxy(hWnd)) return afxipc::GetProp(hWnd, lpString);
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w || !lpString) return nullptr;
   auto it = w->props.find(PropKey(lpString));
@@ -368,6 +402,7 @@ HANDLE RemoveProp(HWND hWnd, LPCSTR lpString) {
   if (it == w->props.end()) return nullptr;
   HANDLE h = it->second;
   w->props.erase(it);
+  afxipc::Publish(hWnd);
   return h;
 }
 
@@ -410,6 +445,7 @@ HWND GetForegroundWindow() {
   return nullptr;
 }
 BOOL SetForegroundWindow(HWND hWnd) {
+  if (afxipc::IsProxy(hWnd)) return afxipc::Activate(hWnd);
   QWidget* w = WidgetOf(hWnd);
   if (!w) return FALSE;
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->window()->raise();
@@ -429,12 +465,19 @@ HWND SetActiveWindow(HWND hWnd) {
   return old;
 }
 BOOL BringWindowToTop(HWND hWnd) {
+  if (afxipc::IsProxy(hWnd)) return afxipc::Activate(hWnd);
   QWidget* w = WidgetOf(hWnd);
   if (!w) return FALSE;
   w->raise();
   return TRUE;
 }
-HWND GetDesktopWindow() { return nullptr; }
+// The desktop is a handle of its own without a widget: its window and client
+// rects are the screen, its coordinates are screen coordinates and its DC is
+// the display.
+static HWND__ s_desktop = {};
+HWND GetDesktopWindow() { return &s_desktop; }
+static bool IsDesktop(HWND h) { return h == &s_desktop; }
+static void ScreenRect(LPRECT r) { ::SetRect(r, 0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)); }
 HWND FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName) {
   for (CWnd::Impl* w : AllWindows()) {
     if (w->style & WS_CHILD) continue;
@@ -446,13 +489,13 @@ HWND FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName) {
     }
     return w->Handle();
   }
-  return nullptr;
+  return afxipc::Find(lpClassName, lpWindowName);  // then the other processes' windows
 }
 BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
   for (CWnd::Impl* w : AllWindows())
     if (!(w->style & WS_CHILD) && ImplOf(w->Handle()))
       if (!lpEnumFunc(w->Handle(), lParam)) return FALSE;
-  return TRUE;
+  return afxipc::Enum(lpEnumFunc, lParam);
 }
 BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam) {
   for (HWND c : ChildrenOf(hWndParent)) {
@@ -475,8 +518,8 @@ HWND ChildWindowFromPoint(HWND hWndParent, POINT Point) {
   ::GetClientRect(hWndParent, &rc);
   return ::PtInRect(&rc, Point) ? hWndParent : nullptr;
 }
-DWORD GetWindowThreadProcessId(HWND, LPDWORD lpdwProcessId) {
-  if (lpdwProcessId) *lpdwProcessId = (DWORD)getpid();
+DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
+  if (lpdwProcessId) *lpdwProcessId = afxipc::IsProxy(hWnd) ? afxipc::GetProcessId(hWnd) : (DWORD)getpid();
   return 1;
 }
 BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* p) {

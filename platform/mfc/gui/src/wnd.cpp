@@ -1,13 +1,18 @@
 // Windows: handles, creation and destruction, message dispatch through the
 // message maps, the Qt event bridge, posted messages and timers.
 #include "internal.h"
+#include "ipcbridge.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
+#include "win/pathmap.h"
 #include <QtGui/QGuiApplication>
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
+#include <QtGui/QDropEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPaintEvent>
@@ -186,6 +191,7 @@ Dispatcher* GetDispatcher() {
 }  // namespace
 
 BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (afxipc::IsProxy(hWnd)) return afxipc::Post(hWnd, Msg, wParam, lParam);
   if (hWnd && !ImplOf(hWnd)) return FALSE;
   Dispatcher* d = GetDispatcher();
   MSG m = {};
@@ -204,13 +210,26 @@ BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 
 BOOL PostThreadMessage(DWORD, UINT Msg, WPARAM wParam, LPARAM lParam) { return PostMessage(nullptr, Msg, wParam, lParam); }
 
+// Modal loops running on the GUI thread, innermost last. WM_QUIT ends them
+// (as on Windows) without QCoreApplication::exit, whose "quit now" state would
+// stay set and end every later nested loop at once.
+std::vector<QEventLoop*>& ModalLoops() {
+  static std::vector<QEventLoop*> loops;
+  return loops;
+}
+
 void PostQuitMessage(int nExitCode) {
   {
     std::lock_guard<std::mutex> lock(Posted().mutex);
     Posted().quit = true;
     Posted().quitCode = nExitCode;
   }
-  if (QCoreApplication::instance()) QCoreApplication::instance()->exit(nExitCode);
+  if (!QCoreApplication::instance()) return;
+  auto endLoops = [nExitCode] {
+    for (QEventLoop* loop : ModalLoops()) loop->exit(nExitCode);
+  };
+  if (IsGuiThread()) endLoops();
+  else QMetaObject::invokeMethod(QCoreApplication::instance(), endLoops, Qt::QueuedConnection);
 }
 
 static bool TakeQuit(LPMSG lpMsg, bool remove) {
@@ -287,6 +306,7 @@ thread_local MSG t_currentMsg;
 }
 
 LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (afxipc::IsProxy(hWnd)) return afxipc::Send(hWnd, Msg, wParam, lParam);
   if (!IsGuiThread()) {
     LRESULT r = 0;
     RunOnGuiThread([&] { r = ::SendMessage(hWnd, Msg, wParam, lParam); });
@@ -458,6 +478,40 @@ static WPARAM MouseKeys(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
 
 void PaintNow(CWnd::Impl* w);
 
+// The window that takes files dropped on hWnd: the nearest window, from
+// hWnd up through its parents, registered with DragAcceptFiles.
+static HWND DropTarget(HWND hWnd) {
+  for (HWND h = hWnd; h;) {
+    CWnd::Impl* w = ImplOf(h);
+    if (!w) return nullptr;
+    if (w->exStyle & WS_EX_ACCEPTFILES) return h;
+    if (!(w->style & WS_CHILD)) return nullptr;
+    h = w->parent;
+  }
+  return nullptr;
+}
+
+static HDROP MakeDropBlock(const std::vector<std::string>& names, POINT pt) {
+  size_t bytes = sizeof(DROPFILES) + 1;
+  for (const auto& n : names) bytes += n.size() + 1;
+  HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+  if (!h) return nullptr;
+  auto* p = static_cast<char*>(::GlobalLock(h));
+  auto* df = reinterpret_cast<DROPFILES*>(p);
+  df->pFiles = sizeof(DROPFILES);
+  df->pt = pt;
+  df->fNC = FALSE;
+  df->fWide = FALSE;
+  char* q = p + sizeof(DROPFILES);
+  for (const auto& n : names) {
+    memcpy(q, n.c_str(), n.size() + 1);
+    q += n.size() + 1;
+  }
+  *q = 0;
+  ::GlobalUnlock(h);
+  return (HDROP)h;
+}
+
 class EventBridge : public QObject {
  public:
   explicit EventBridge(CWnd::Impl* w) : m_w(w) {}
@@ -532,6 +586,36 @@ class EventBridge : public QObject {
           Translate(WM_CONTEXTMENU, (WPARAM)w->Handle(), MAKELPARAM((WORD)(short)g.x(), (WORD)(short)g.y()));
         }
         return handled;
+      }
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* de = static_cast<QDropEvent*>(e);
+        if (de->mimeData() && de->mimeData()->hasUrls() && DropTarget(w->Handle())) {
+          de->acceptProposedAction();
+          return true;
+        }
+        return false;
+      }
+      case QEvent::Drop: {
+        auto* de = static_cast<QDropEvent*>(e);
+        HWND target = DropTarget(w->Handle());
+        if (!target || !de->mimeData() || !de->mimeData()->hasUrls()) return false;
+        std::vector<std::string> names;
+        for (const QUrl& u : de->mimeData()->urls())
+          if (u.isLocalFile()) names.push_back(win::ToWindowsPath(u.toLocalFile().toStdString()));
+        if (names.empty()) return false;
+        QPoint pt = de->position().toPoint();
+        if (obj != w->widget.data())
+          if (auto* qw = qobject_cast<QWidget*>(obj)) pt = qw->mapTo(w->widget.data(), pt);
+        POINT cp = {pt.x(), pt.y()};
+        if (target != w->Handle()) {
+          ::ClientToScreen(w->Handle(), &cp);
+          ::ScreenToClient(target, &cp);
+        }
+        HDROP hDrop = MakeDropBlock(names, cp);
+        de->acceptProposedAction();
+        if (hDrop) ::SendMessage(target, WM_DROPFILES, (WPARAM)hDrop, 0);
+        return true;
       }
       case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(e);
@@ -778,6 +862,7 @@ BOOL CreateWindowFor(CWnd* pWnd, DWORD exStyle, LPCTSTR className, LPCTSTR windo
   }
   if (!ImplOf(h)) return FALSE;
   if (style & WS_VISIBLE) qw->show();
+  afxipc::Publish(h);
   return TRUE;
 }
 
@@ -949,6 +1034,7 @@ CWnd::Impl* CWnd::GetImpl() const { return ImplOf(GetSafeHwnd()); }
 void* AFXAPI AfxGetQWidget(HWND hWnd) { return WidgetOf(hWnd); }
 
 CWnd* PASCAL CWnd::FromHandle(HWND hWnd) {
+  if (afxipc::IsProxy(hWnd)) return afxipc::ProxyWnd(hWnd);  // another process's window
   CWnd::Impl* w = ImplOf(hWnd);
   return w ? w->wnd : nullptr;
 }
@@ -1085,6 +1171,7 @@ BOOL CWnd::DestroyWindow() {
   bool autoDel = w->autoDelete || w->tempObject;
   for (CWnd* r : w->retired) delete r;
   w->retired.clear();
+  afxipc::Withdraw(h);
   Live().erase(w);
   Order().erase(std::remove(Order().begin(), Order().end(), w), Order().end());
   // The Impl's memory stays allocated so that a stale handle never aliases
@@ -1272,36 +1359,28 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     }
     return FALSE;
   }
-  // Messages a child may handle itself (reflection) before the parent.
+  // Owner-draw, colour and scroll messages: the parent's own handler runs first;
+  // only when the parent has none is the message reflected to the control's
+  // object (the same thing the default handlers below do).
   UINT lookup = message;
   UINT ctlType = 0;
   CDC* pCtlDC = nullptr;
   CWnd* pCtlWnd = nullptr;
+  HWND hReflect = nullptr;
   if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
-    if (lParam && ReflectLastMsg((HWND)lParam, &lResult)) {
-      if (pResult) *pResult = lResult;
-      return TRUE;
-    }
+    hReflect = (HWND)lParam;
     lookup = WM_CTLCOLOR;
     ctlType = message - WM_CTLCOLORMSGBOX;
     pCtlDC = CDC::FromHandle((HDC)wParam);
     pCtlWnd = FromHandle((HWND)lParam);
   } else if (message == WM_DRAWITEM || message == WM_MEASUREITEM || message == WM_DELETEITEM ||
              message == WM_COMPAREITEM) {
-    HWND hCtl = nullptr;
-    if (message == WM_DRAWITEM) hCtl = reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->hwndItem;
-    else if (message == WM_DELETEITEM) hCtl = reinterpret_cast<DELETEITEMSTRUCT*>(lParam)->hwndItem;
-    else if (message == WM_COMPAREITEM) hCtl = reinterpret_cast<COMPAREITEMSTRUCT*>(lParam)->hwndItem;
-    else hCtl = ::GetDlgItem(m_hWnd, (int)reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlID);
-    if (hCtl && ReflectLastMsg(hCtl, &lResult)) {
-      if (pResult) *pResult = TRUE;
-      return TRUE;
-    }
+    if (message == WM_DRAWITEM) hReflect = reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->hwndItem;
+    else if (message == WM_DELETEITEM) hReflect = reinterpret_cast<DELETEITEMSTRUCT*>(lParam)->hwndItem;
+    else if (message == WM_COMPAREITEM) hReflect = reinterpret_cast<COMPAREITEMSTRUCT*>(lParam)->hwndItem;
+    else hReflect = ::GetDlgItem(m_hWnd, (int)reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlID);
   } else if ((message == WM_HSCROLL || message == WM_VSCROLL) && lParam) {
-    if (ReflectLastMsg((HWND)lParam)) {
-      if (pResult) *pResult = 0;
-      return TRUE;
-    }
+    hReflect = (HWND)lParam;
   }
 
   const AFX_MSGMAP_ENTRY* entry = nullptr;
@@ -1322,7 +1401,13 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
       }
     }
   }
-  if (!entry) return FALSE;
+  if (!entry) {
+    if (hReflect && ReflectLastMsg(hReflect, &lResult)) {
+      if (pResult) *pResult = (message == WM_DRAWITEM || message == WM_MEASUREITEM) ? TRUE : lResult;
+      return TRUE;
+    }
+    return FALSE;
+  }
 
   AFX_PMSG pfn = entry->pfn;
   UINT_PTR sig = entry->nMessage == 0xC000 ? (UINT_PTR)AfxSig_lwl : entry->nSig;
@@ -1359,6 +1444,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     case AfxSig_vOWNER: (this->*WndFn<void, int, LPDRAWITEMSTRUCT>(pfn))((int)wParam, reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); lResult = TRUE; break;
     case AfxSig_vMEASURE: (this->*WndFn<void, int, LPMEASUREITEMSTRUCT>(pfn))((int)wParam, reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)); lResult = TRUE; break;
     case AfxSig_vb: (this->*WndFn<void, BOOL>(pfn))((BOOL)wParam); break;
+    case AfxSig_vM: (this->*WndFn<void, CMenu*>(pfn))(CMenu::FromHandle((HMENU)wParam)); break;
+    case AfxSig_vbd: (this->*WndFn<void, BOOL, DWORD>(pfn))((BOOL)wParam, (DWORD)lParam); break;
+    case AfxSig_vHDROP: (this->*WndFn<void, HDROP>(pfn))((HDROP)wParam); break;
     case AfxSig_vwWb: (this->*WndFn<void, UINT, CWnd*, BOOL>(pfn))(LOWORD(wParam), FromHandle((HWND)lParam), (BOOL)HIWORD(wParam)); break;
     case AfxSig_vwl: (this->*WndFn<void, UINT, LPARAM>(pfn))((UINT)wParam, lParam); break;
     case AfxSig_wp: lResult = (this->*WndFn<UINT, CPoint>(pfn))(pt); break;
@@ -1391,6 +1479,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       w->text = lParam ? reinterpret_cast<LPCTSTR>(lParam) : "";
       if (w->widget && !(w->style & WS_CHILD)) w->widget->setWindowTitle(Q(w->text.c_str()));
       if (w->control) w->control->OnTextChanged(w);
+      afxipc::Publish(w->Handle());
       return TRUE;
     }
     case WM_GETTEXT: {
@@ -1489,10 +1578,22 @@ int RunModal(CWnd::Impl* w) {
   w->modalEnded = false;
   QEventLoop loop;
   w->modalLoop = &loop;
-  if (!w->modalEnded) loop.exec(QEventLoop::DialogExec);
+  ModalLoops().push_back(&loop);
+  // As on Windows, a quit already posted ends the modal loop at once (and
+  // stays pending for the program's own loop).
+  bool quitPending;
+  {
+    std::lock_guard<std::mutex> lock(Posted().mutex);
+    quitPending = Posted().quit;
+  }
+  if (!w->modalEnded && !quitPending) loop.exec(QEventLoop::DialogExec);
+  ModalLoops().erase(std::remove(ModalLoops().begin(), ModalLoops().end(), &loop), ModalLoops().end());
   CWnd::Impl* still = ImplOf(h);
   if (!still) return w->modalResult;
   still->modalLoop = nullptr;
+  // Ended by WM_QUIT rather than EndDialog: the quit stays pending for the
+  // program's own loop.
+  if (!still->modalEnded) return -1;
   return still->modalResult;
 }
 void EndModal(CWnd::Impl* w, int result) {
@@ -1572,7 +1673,15 @@ BOOL CWnd::SetForegroundWindow() { return ::SetForegroundWindow(m_hWnd); }
 CWnd* PASCAL CWnd::GetForegroundWindow() { return FromHandle(::GetForegroundWindow()); }
 CWnd* PASCAL CWnd::GetActiveWindow() { return FromHandle(::GetActiveWindow()); }
 CWnd* CWnd::SetActiveWindow() { return FromHandle(::SetActiveWindow(m_hWnd)); }
-CWnd* PASCAL CWnd::GetDesktopWindow() { return nullptr; }
+CWnd* PASCAL CWnd::GetDesktopWindow() {
+  // One object for the program's life (never destroyed: it owns no window).
+  static CWnd* desktop = [] {
+    auto* w = new CWnd;
+    w->m_hWnd = ::GetDesktopWindow();
+    return w;
+  }();
+  return desktop;
+}
 CWnd* PASCAL CWnd::FindWindow(LPCTSTR c, LPCTSTR n) { return FromHandle(::FindWindow(c, n)); }
 BOOL CWnd::FlashWindow(BOOL bInvert) { return ::FlashWindow(m_hWnd, bInvert); }
 
@@ -1768,10 +1877,62 @@ BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
   return TRUE;
 }
 
+void DragAcceptFiles(HWND hWnd, BOOL fAccept) {
+  if (CWnd::Impl* w = ImplOf(hWnd)) {
+    if (fAccept) w->exStyle |= WS_EX_ACCEPTFILES;
+    else w->exStyle &= ~WS_EX_ACCEPTFILES;
+    if (w->widget) w->widget->setAcceptDrops(fAccept != FALSE);
+  }
+}
+
+UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch) {
+  auto* p = static_cast<const char*>(::GlobalLock((HGLOBAL)hDrop));
+  if (!p) return 0;
+  const auto* df = reinterpret_cast<const DROPFILES*>(p);
+  const char* q = p + df->pFiles;
+  UINT count = 0;
+  UINT result = 0;
+  bool found = false;
+  while (*q) {
+    size_t len = strlen(q);
+    if (count == iFile) {
+      found = true;
+      result = (UINT)len;
+      if (lpszFile && cch) {
+        size_t n = std::min<size_t>(len, cch - 1);
+        memcpy(lpszFile, q, n);
+        lpszFile[n] = 0;
+        result = (UINT)n;
+      }
+      break;
+    }
+    ++count;
+    q += len + 1;
+  }
+  ::GlobalUnlock((HGLOBAL)hDrop);
+  if (iFile == 0xFFFFFFFF) return count;
+  return found ? result : 0;
+}
+
+BOOL DragQueryPoint(HDROP hDrop, LPPOINT lppt) {
+  auto* p = static_cast<const char*>(::GlobalLock((HGLOBAL)hDrop));
+  if (!p) return FALSE;
+  const auto* df = reinterpret_cast<const DROPFILES*>(p);
+  if (lppt) *lppt = df->pt;
+  BOOL client = !df->fNC;
+  ::GlobalUnlock((HGLOBAL)hDrop);
+  return client;
+}
+
+void DragFinish(HDROP hDrop) {
+  if (hDrop) ::GlobalFree((HGLOBAL)hDrop);
+}
+
 void CWnd::DragAcceptFiles(BOOL bAccept) {
   if (CWnd::Impl* w = GetImpl()) {
     if (bAccept) w->exStyle |= WS_EX_ACCEPTFILES;
     else w->exStyle &= ~WS_EX_ACCEPTFILES;
+    if (w->widget) w->widget->setAcceptDrops(bAccept != FALSE);
   }
 }
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) { return (HICON)::SendMessage(m_hWnd, WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, (LPARAM)hIcon); }
@@ -1831,14 +1992,31 @@ void CWnd::OnSetFocus(CWnd*) { Default(); }
 void CWnd::OnKillFocus(CWnd*) { Default(); }
 void CWnd::OnTimer(UINT) { Default(); }
 void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return (HBRUSH)Default(); }
-void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
-void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd* pWnd, UINT) {
+  LRESULT r = 0;
+  if (pWnd && pWnd->m_hWnd && ReflectLastMsg(pWnd->m_hWnd, &r)) return (HBRUSH)r;
+  return (HBRUSH)Default();
+}
+void CWnd::OnHScroll(UINT, UINT, CScrollBar* pBar) {
+  if (pBar && pBar->m_hWnd && ReflectLastMsg(pBar->m_hWnd)) return;
+  Default();
+}
+void CWnd::OnVScroll(UINT, UINT, CScrollBar* pBar) {
+  if (pBar && pBar->m_hWnd && ReflectLastMsg(pBar->m_hWnd)) return;
+  Default();
+}
 void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
 BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return (BOOL)Default(); }
 UINT CWnd::OnGetDlgCode() { return (UINT)Default(); }
-void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT) { Default(); }
-void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT) { Default(); }
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT lpDIS) {
+  if (lpDIS && lpDIS->hwndItem && ReflectLastMsg(lpDIS->hwndItem)) return;
+  Default();
+}
+void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT lpMIS) {
+  HWND hCtl = lpMIS ? ::GetDlgItem(m_hWnd, (int)lpMIS->CtlID) : nullptr;
+  if (hCtl && ReflectLastMsg(hCtl)) return;
+  Default();
+}
 void CWnd::OnEnable(BOOL) { Default(); }
 void CWnd::OnActivate(UINT, CWnd*, BOOL) { Default(); }
 void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
@@ -1850,5 +2028,7 @@ BOOL CWnd::OnHelpInfo(HELPINFO*) { return (BOOL)Default(); }
 void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
 void CWnd::OnSettingChange(UINT, LPCTSTR) { Default(); }
 void CWnd::OnSysColorChange() { Default(); }
-void CWnd::OnDropFiles(CWnd*, HANDLE) { Default(); }
+void CWnd::OnDropFiles(HDROP) { Default(); }
+void CWnd::OnInitMenu(CMenu*) { Default(); }
+void CWnd::OnActivateApp(BOOL, DWORD) { Default(); }
 void CWnd::OnEnterIdle(UINT, CWnd*) { Default(); }

@@ -242,7 +242,9 @@ TEST(Profile, BarStateRoundTripsVisibilityAndDockingEdge) {
     saved.DestroyWindow();
 
     // The sections MFC programs read.
-    EXPECT_EQ((int)theApp.GetProfileInt("Bars-Summary", "Bars", 0), 4) << "two bars and two docking edges";
+    // Two bars, then one section per docking edge in use.
+    int edges = c.toolEdge == CBRS_ALIGN_BOTTOM ? 1 : 2;
+    EXPECT_EQ((int)theApp.GetProfileInt("Bars-Summary", "Bars", 0), 2 + edges);
     EXPECT_EQ((int)theApp.GetProfileInt("Bars-Bar0", "BarID", 0), AFX_IDW_TOOLBAR);
     EXPECT_EQ((int)theApp.GetProfileInt("Bars-Bar0", "Visible", -1), c.toolVisible ? -1 : 0);
 

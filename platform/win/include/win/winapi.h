@@ -8,6 +8,7 @@
 #include "win/crt.h"
 #include "win/memory.h"
 #include "win/fileapi.h"
+#include "win/filemap.h"
 #include "win/pathmap.h"
 #include "win/registry.h"
 #include "win/sync.h"

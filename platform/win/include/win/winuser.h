@@ -619,6 +619,26 @@
 #define DFCS_CHECKED 0x0400
 #define DFCS_FLAT 0x4000
 #define DFCS_MONO 0x8000
+#define DFC_POPUPMENU 5
+#define DFCS_CAPTIONCLOSE 0x0000
+#define DFCS_CAPTIONMIN 0x0001
+#define DFCS_CAPTIONMAX 0x0002
+#define DFCS_CAPTIONRESTORE 0x0003
+#define DFCS_CAPTIONHELP 0x0004
+#define DFCS_MENUARROW 0x0000
+#define DFCS_MENUCHECK 0x0001
+#define DFCS_MENUBULLET 0x0002
+#define DFCS_MENUARROWRIGHT 0x0004
+#define DFCS_SCROLLUP 0x0000
+#define DFCS_SCROLLDOWN 0x0001
+#define DFCS_SCROLLLEFT 0x0002
+#define DFCS_SCROLLRIGHT 0x0003
+#define DFCS_SCROLLCOMBOBOX 0x0005
+#define DFCS_SCROLLSIZEGRIP 0x0008
+#define DFCS_SCROLLSIZEGRIPRIGHT 0x0010
+#define DFCS_ADJUSTRECT 0x2000
+#define DFCS_TRANSPARENT 0x0800
+#define DFCS_HOT 0x1000
 #define DST_COMPLEX 0x0000
 #define DST_TEXT 0x0001
 #define DST_PREFIXTEXT 0x0002
@@ -1026,4 +1046,43 @@ BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
 #define DI_IMAGE 0x0002
 #define DI_NORMAL 0x0003
 BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT istepIfAniCur, HBRUSH hbrFlickerFreeDraw, UINT diFlags);
+
+// WinHelp commands.
+#define HELP_CONTEXT 0x0001
+#define HELP_QUIT 0x0002
+#define HELP_INDEX 0x0003
+#define HELP_CONTENTS 0x0003
+#define HELP_HELPONHELP 0x0004
+#define HELP_SETINDEX 0x0005
+#define HELP_SETCONTENTS 0x0005
+#define HELP_CONTEXTPOPUP 0x0008
+#define HELP_FORCEFILE 0x0009
+#define HELP_KEY 0x0101
+#define HELP_COMMAND 0x0102
+#define HELP_PARTIALKEY 0x0105
+#define HELP_MULTIKEY 0x0201
+#define HELP_SETWINPOS 0x0203
+#define HELP_CONTEXTMENU 0x000a
+#define HELP_FINDER 0x000b
+#define HELP_WM_HELP 0x000c
+#define HELP_SETPOPUP_POS 0x000d
+#define HELP_TCARD 0x8000
+#define HELP_TCARD_DATA 0x0010
+#define HELP_TCARD_OTHER_CALLER 0x0011
+
+// Files dropped on a window (WM_DROPFILES). The block is a DROPFILES header
+// followed by the file names (ANSI), each NUL-terminated, ending with an
+// empty name.
+DECLARE_HANDLE(HDROP);
+typedef struct _DROPFILES {
+  DWORD pFiles;  // offset of the file list from the start of the block
+  POINT pt;      // drop point (client coordinates)
+  BOOL fNC;      // dropped on the non-client area
+  BOOL fWide;    // names are wide characters (never set here)
+} DROPFILES, *LPDROPFILES;
+void DragAcceptFiles(HWND hWnd, BOOL fAccept);
+UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);
+#define DragQueryFileA DragQueryFile
+BOOL DragQueryPoint(HDROP hDrop, LPPOINT lppt);
+void DragFinish(HDROP hDrop);
 #include "win/winclip.h"

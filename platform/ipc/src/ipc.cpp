@@ -1,0 +1,474 @@
+// Registry files, sockets and message frames of ipc.h.
+#include "ipc/ipc.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <dirent.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace ipc {
+namespace {
+
+constexpr uint32_t kMagic = 0x4E584950;  // frame marker
+constexpr uint32_t kMaxData = 16u << 20; // largest copied block accepted
+constexpr unsigned kPostTimeoutMs = 2000;
+
+#pragma pack(push, 1)
+struct Frame {
+  uint32_t magic;
+  uint32_t kind;
+  uint32_t fromPid;
+  uint32_t window;
+  uint32_t msg;
+  uint32_t size;
+  uint64_t wParam;
+  int64_t lParam;
+};
+struct Reply {
+  uint32_t magic;
+  uint32_t ok;
+  int64_t result;
+};
+#pragma pack(pop)
+
+std::mutex g_mutex;                 // guards g_windows and the registry file
+std::vector<WindowInfo> g_windows;  // this process's published windows
+bool g_atexit = false;
+
+void EnsureAtExit() {
+  if (!g_atexit) {
+    g_atexit = true;
+    std::atexit([] { Shutdown(); });
+  }
+}
+
+// Process start time (clock ticks since boot) from /proc; 0 when the process
+// is gone or a zombie, which counts as dead.
+unsigned long long StartTime(uint32_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%u/stat", pid);
+  std::ifstream in(path);
+  std::string s;
+  if (!std::getline(in, s)) return 0;
+  size_t p = s.rfind(')');
+  if (p == std::string::npos) return 0;
+  std::istringstream rest(s.substr(p + 1));
+  std::string field;
+  // state is field 3, starttime field 22 (counting from pid = 1)
+  std::vector<std::string> f;
+  while (rest >> field) f.push_back(field);
+  if (f.size() < 20 || f[0] == "Z" || f[0] == "X") return 0;
+  return std::strtoull(f[19].c_str(), nullptr, 10);
+}
+
+std::string Hex(const std::string& s) {
+  static const char* d = "0123456789abcdef";
+  std::string r;
+  r.reserve(s.size() * 2 + 1);
+  r += '=';  // keeps empty fields readable by >>
+  for (unsigned char c : s) {
+    r += d[c >> 4];
+    r += d[c & 15];
+  }
+  return r;
+}
+
+std::string Unhex(const std::string& s) {
+  std::string r;
+  for (size_t i = 1; i + 1 < s.size(); i += 2) r += (char)std::stoi(s.substr(i, 2), nullptr, 16);
+  return r;
+}
+
+std::string RegistryPath(uint32_t pid) { return RuntimeDir() + "/" + std::to_string(pid) + ".win"; }
+std::string SocketPath(uint32_t pid) { return RuntimeDir() + "/" + std::to_string(pid) + ".sock"; }
+
+// Rewrites this process's registry file: a new file renamed over the old
+// one, so a reader sees the old list or the new one, never half of either.
+bool WriteRegistry() {
+  std::string dir = RuntimeDir();
+  if (dir.empty()) return false;
+  uint32_t pid = (uint32_t)getpid();
+  std::string path = RegistryPath(pid);
+  if (g_windows.empty()) {
+    unlink(path.c_str());
+    return true;
+  }
+  std::ostringstream out;
+  out << "nxwin 1 " << StartTime(pid) << "\n";
+  for (const WindowInfo& w : g_windows) {
+    out << "w " << w.id << ' ' << w.ownerId << ' ' << (w.visible ? 1 : 0) << ' ' << Hex(w.title) << ' '
+        << Hex(w.className) << "\n";
+    for (const auto& p : w.props) out << "p " << Hex(p.first) << ' ' << p.second << "\n";
+  }
+  std::string text = out.str();
+  std::string tmp = path + ".tmp";
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = write(fd, text.data(), text.size()) == (ssize_t)text.size();
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
+    unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Reads one process's registry file. Returns false (and removes the file and
+// the socket) when the process that wrote it is no longer running.
+bool ReadRegistry(uint32_t pid, std::vector<WindowInfo>* out) {
+  std::ifstream in(RegistryPath(pid));
+  if (!in) return false;
+  std::string tag, version;
+  unsigned long long start = 0;
+  if (!(in >> tag >> version >> start) || tag != "nxwin") return false;
+  if (start == 0 || StartTime(pid) != start) {
+    unlink(RegistryPath(pid).c_str());
+    unlink(SocketPath(pid).c_str());
+    return false;
+  }
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    ls >> tag;
+    if (tag == "w") {
+      WindowInfo w;
+      int vis = 0;
+      std::string title, cls;
+      if (!(ls >> w.id >> w.ownerId >> vis >> title >> cls)) continue;
+      w.pid = pid;
+      w.visible = vis != 0;
+      w.title = Unhex(title);
+      w.className = Unhex(cls);
+      out->push_back(std::move(w));
+    } else if (tag == "p" && !out->empty()) {
+      std::string name;
+      uint64_t value = 0;
+      if (ls >> name >> value) out->back().props[Unhex(name)] = value;
+    }
+  }
+  return true;
+}
+
+// ---- sockets -------------------------------------------------------------
+
+bool FillAddress(uint32_t pid, sockaddr_un* a) {
+  std::string path = SocketPath(pid);
+  std::memset(a, 0, sizeof *a);
+  a->sun_family = AF_UNIX;
+  if (path.size() >= sizeof a->sun_path) return false;
+  std::memcpy(a->sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+void SetTimeouts(int fd, unsigned ms) {
+  timeval tv{(time_t)(ms / 1000), (suseconds_t)((ms % 1000) * 1000)};
+  if (ms == 0) tv.tv_usec = 1000;
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+bool WriteAll(int fd, const void* p, size_t n) {
+  const char* c = static_cast<const char*>(p);
+  while (n > 0) {
+    ssize_t k = send(fd, c, n, MSG_NOSIGNAL);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    c += k;
+    n -= (size_t)k;
+  }
+  return true;
+}
+
+bool ReadAll(int fd, void* p, size_t n) {
+  char* c = static_cast<char*>(p);
+  while (n > 0) {
+    ssize_t k = recv(fd, c, n, 0);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    c += k;
+    n -= (size_t)k;
+  }
+  return true;
+}
+
+// One request: connect, write the frame, read the reply. Every step is bound
+// by timeoutMs so a hung or stopped peer never holds the caller.
+bool Exchange(Kind kind, uint32_t pid, uint32_t window, uint32_t msg, uint64_t wParam, int64_t lParam,
+              const void* data, size_t size, unsigned timeoutMs, int64_t* result) {
+  if (size > kMaxData || (size && !data) || !IsLive(pid)) return false;
+  sockaddr_un a;
+  if (!FillAddress(pid, &a)) return false;
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  SetTimeouts(fd, timeoutMs);
+  bool ok = false;
+  if (connect(fd, (sockaddr*)&a, sizeof a) == 0) {
+    Frame f{kMagic, (uint32_t)kind, (uint32_t)getpid(), window, msg, (uint32_t)size, wParam, lParam};
+    Reply r{};
+    ok = WriteAll(fd, &f, sizeof f) && (size == 0 || WriteAll(fd, data, size)) && ReadAll(fd, &r, sizeof r) &&
+         r.magic == kMagic && r.ok == 1;
+    if (ok && result) *result = r.result;
+  }
+  close(fd);
+  return ok;
+}
+
+struct Server {
+  int listenFd = -1;
+  int stopPipe[2] = {-1, -1};
+  std::thread thread;
+  std::shared_ptr<Handler> handler;
+};
+std::mutex g_serverMutex;
+std::unique_ptr<Server> g_server;
+
+void Serve(int fd, std::shared_ptr<Handler> handler) {
+  SetTimeouts(fd, kPostTimeoutMs);
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  Frame f{};
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid() ||
+      !ReadAll(fd, &f, sizeof f) || f.magic != kMagic || f.size > kMaxData ||
+      f.kind < (uint32_t)Kind::Post || f.kind > (uint32_t)Kind::Activate) {
+    close(fd);
+    return;
+  }
+  Message m;
+  m.kind = (Kind)f.kind;
+  m.fromPid = cred.pid > 0 ? (uint32_t)cred.pid : f.fromPid;
+  m.window = f.window;
+  m.msg = f.msg;
+  m.wParam = f.wParam;
+  m.lParam = f.lParam;
+  m.data.resize(f.size);
+  if (f.size && !ReadAll(fd, m.data.data(), f.size)) {
+    close(fd);
+    return;
+  }
+  Reply r{kMagic, 1, 0};
+  if (m.kind != Kind::Send) {
+    // Queued kinds: acknowledge first, then hand over.
+    WriteAll(fd, &r, sizeof r);
+    close(fd);
+    (*handler)(m);
+    return;
+  }
+  r.result = (*handler)(m);
+  WriteAll(fd, &r, sizeof r);  // fails quietly when the sender gave up
+  close(fd);
+}
+
+void AcceptLoop(Server* s) {
+  for (;;) {
+    pollfd p[2] = {{s->listenFd, POLLIN, 0}, {s->stopPipe[0], POLLIN, 0}};
+    if (poll(p, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (p[1].revents) return;
+    if (p[0].revents & POLLIN) {
+      int fd = accept4(s->listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      // One thread per connection: a handler that blocks on one message
+      // does not keep the next one from being read.
+      std::thread(Serve, fd, s->handler).detach();
+    }
+  }
+}
+
+}  // namespace
+
+std::string RuntimeDir() {
+  const char* x = std::getenv("XDG_RUNTIME_DIR");
+  std::string base;
+  if (x && *x && access(x, W_OK | X_OK) == 0) {
+    base = x;
+  } else {
+    base = "/tmp/nxsuite-" + std::to_string(getuid());
+    if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+  }
+  std::string dir = base + "/nxsuite-ipc";
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+  // Refuse a folder someone else owns or others can enter.
+  struct stat st;
+  for (const std::string& d : {base, dir}) {
+    if (lstat(d.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077))
+      return std::string();
+  }
+  return dir;
+}
+
+bool Publish(const WindowInfo& w) {
+  if (w.id == 0) return false;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  EnsureAtExit();
+  WindowInfo copy = w;
+  copy.pid = (uint32_t)getpid();
+  auto it = std::find_if(g_windows.begin(), g_windows.end(), [&](const WindowInfo& x) { return x.id == w.id; });
+  if (it != g_windows.end())
+    *it = std::move(copy);
+  else
+    g_windows.push_back(std::move(copy));
+  return WriteRegistry();
+}
+
+bool Withdraw(uint32_t id) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = std::find_if(g_windows.begin(), g_windows.end(), [&](const WindowInfo& x) { return x.id == id; });
+  if (it == g_windows.end()) return false;
+  g_windows.erase(it);
+  return WriteRegistry();
+}
+
+void Shutdown() {
+  StopListening();
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_windows.clear();
+  std::string dir = RuntimeDir();
+  if (!dir.empty()) unlink(RegistryPath((uint32_t)getpid()).c_str());
+}
+
+std::vector<WindowInfo> Windows(bool includeSelf) {
+  std::vector<uint32_t> pids;
+  std::string dir = RuntimeDir();
+  if (dir.empty()) return {};
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const char* n = e->d_name;
+      size_t len = std::strlen(n);
+      if (len > 4 && std::strcmp(n + len - 4, ".win") == 0) {
+        char* end = nullptr;
+        unsigned long pid = std::strtoul(n, &end, 10);
+        if (end == n + len - 4 && pid > 0) pids.push_back((uint32_t)pid);
+      }
+    }
+    closedir(d);
+  }
+  std::sort(pids.begin(), pids.end());
+  uint32_t self = (uint32_t)getpid();
+  std::vector<WindowInfo> all;
+  for (uint32_t pid : pids) {
+    if (pid == self) {
+      if (includeSelf) {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        all.insert(all.end(), g_windows.begin(), g_windows.end());
+      }
+      continue;
+    }
+    ReadRegistry(pid, &all);
+  }
+  return all;
+}
+
+bool Lookup(uint32_t pid, uint32_t id, WindowInfo* out) {
+  std::vector<WindowInfo> list;
+  if (pid == (uint32_t)getpid()) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    list = g_windows;
+  } else if (!ReadRegistry(pid, &list)) {
+    return false;
+  }
+  for (WindowInfo& w : list) {
+    if (w.id == id) {
+      if (out) *out = std::move(w);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsLive(uint32_t pid) {
+  if (pid == 0) return false;
+  if (pid == (uint32_t)getpid()) return true;
+  std::ifstream in(RegistryPath(pid));
+  std::string tag, version;
+  unsigned long long start = 0;
+  if (in >> tag >> version >> start && tag == "nxwin") return start != 0 && StartTime(pid) == start;
+  // A process that listens without having published a window yet.
+  return StartTime(pid) != 0;
+}
+
+bool Listen(Handler handler) {
+  if (!handler) return false;
+  std::lock_guard<std::mutex> lock(g_serverMutex);
+  if (g_server) {
+    g_server->handler = std::make_shared<Handler>(std::move(handler));
+    return true;
+  }
+  {
+    std::lock_guard<std::mutex> l(g_mutex);
+    EnsureAtExit();
+  }
+  sockaddr_un a;
+  if (RuntimeDir().empty() || !FillAddress((uint32_t)getpid(), &a)) return false;
+  auto s = std::make_unique<Server>();
+  s->handler = std::make_shared<Handler>(std::move(handler));
+  s->listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s->listenFd < 0) return false;
+  unlink(a.sun_path);  // left by an earlier process with this pid
+  mode_t old = umask(077);
+  bool ok = bind(s->listenFd, (sockaddr*)&a, sizeof a) == 0 && listen(s->listenFd, 64) == 0 &&
+            pipe2(s->stopPipe, O_CLOEXEC) == 0;
+  umask(old);
+  if (!ok) {
+    close(s->listenFd);
+    return false;
+  }
+  s->thread = std::thread(AcceptLoop, s.get());
+  g_server = std::move(s);
+  return true;
+}
+
+void StopListening() {
+  std::unique_ptr<Server> s;
+  {
+    std::lock_guard<std::mutex> lock(g_serverMutex);
+    s = std::move(g_server);
+  }
+  if (!s) return;
+  char c = 1;
+  if (write(s->stopPipe[1], &c, 1) < 0) {
+  }
+  if (s->thread.joinable()) s->thread.join();
+  close(s->listenFd);
+  close(s->stopPipe[0]);
+  close(s->stopPipe[1]);
+  unlink(SocketPath((uint32_t)getpid()).c_str());
+}
+
+bool Post(uint32_t pid, uint32_t window, uint32_t msg, uint64_t wParam, int64_t lParam, const void* data,
+          size_t size) {
+  return Exchange(Kind::Post, pid, window, msg, wParam, lParam, data, size, kPostTimeoutMs, nullptr);
+}
+
+bool Send(uint32_t pid, uint32_t window, uint32_t msg, uint64_t wParam, int64_t lParam, unsigned timeoutMs,
+          int64_t* result, const void* data, size_t size) {
+  int64_t r = 0;
+  if (!Exchange(Kind::Send, pid, window, msg, wParam, lParam, data, size, timeoutMs, &r)) return false;
+  if (result) *result = r;
+  return true;
+}
+
+bool Activate(uint32_t pid, uint32_t window) {
+  return Exchange(Kind::Activate, pid, window, 0, 0, 0, nullptr, 0, kPostTimeoutMs, nullptr);
+}
+
+}  // namespace ipc
