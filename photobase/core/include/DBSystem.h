@@ -66,7 +66,7 @@ public:
     static CConstruction* m_pCurConst;
     static CConstruction* m_pNoFilling;
 
-    int CheckODBC(int ask);
+    int CheckODBC(int ask, CDatabase* database = NULL);
     int SetConfigDSN();
     static int UserDB(CDatabase* db);
     int IsDatabaseOptionON(const char* db, const char* option);

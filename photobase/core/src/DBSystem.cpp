@@ -171,7 +171,7 @@ CDBSystem::CDBSystem(const char* dsn, CDatabase* database, int useStoredLogin, i
     : m_nStatus(1), m_bExternalDB(0), m_strDSN(dsn ? dsn : ""), m_nInitCount(0), m_pDatabase(NULL),
       m_bSubAppOpen(0), m_hSubAppWnd(NULL), m_bDBLock(0)
 {
-    if (!CheckODBC(database == NULL && useStoredLogin == 0 ? 1 : 0)) {
+    if (!CheckODBC(database == NULL && useStoredLogin == 0 ? 1 : 0, database)) {
         m_nStatus = -3;
         return;
     }
@@ -284,14 +284,22 @@ CDBSystem::~CDBSystem()
     }
 }
 
-int CDBSystem::CheckODBC(int ask)
+int CDBSystem::CheckODBC(int ask, CDatabase* database)
 {
     // A local database file has no logins: the client is the system user.
-    CString dsn = m_strDSN;
-    if (dsn.IsEmpty()) RegGetCurDsn(dsn);
-    CString driver = dbms::DataSourceAttribute((LPCTSTR)dsn, "Driver").c_str();
-    driver.MakeUpper();
-    if (driver.Find("SQLITE") >= 0) {
+    // A connection handed in already tells its engine; otherwise the data
+    // source's driver does.
+    bool local;
+    if (database && database->IsOpen()) {
+        local = database->GetDialect().GetEngine() == dbms::Engine::SQLite;
+    } else {
+        CString dsn = m_strDSN;
+        if (dsn.IsEmpty()) RegGetCurDsn(dsn);
+        CString driver = dbms::DataSourceAttribute((LPCTSTR)dsn, "Driver").c_str();
+        driver.MakeUpper();
+        local = driver.Find("SQLITE") >= 0;
+    }
+    if (local) {
         const char* user = getenv("USER");
         m_strUser = user && *user ? user : "local";
         m_strPasswd.Empty();
