@@ -4,6 +4,7 @@
 #pragma once
 #include "win/types.h"
 #include "win/winuser.h"
+#include "win/winres.h"
 
 #define WC_LISTVIEW "SysListView32"
 #define WC_TREEVIEW "SysTreeView32"
@@ -17,118 +18,8 @@
 #define STATUSCLASSNAME "msctls_statusbar32"
 #define TOOLBARCLASSNAME "ToolbarWindow32"
 
-// Style bits (resource scripts use the same values; defined once).
-#ifndef LVS_ICON
-#define LVS_ICON 0x0000
-#define LVS_REPORT 0x0001
-#define LVS_SMALLICON 0x0002
-#define LVS_LIST 0x0003
-#define LVS_TYPEMASK 0x0003
-#define LVS_SINGLESEL 0x0004
-#define LVS_SHOWSELALWAYS 0x0008
-#define LVS_SORTASCENDING 0x0010
-#define LVS_SORTDESCENDING 0x0020
-#define LVS_SHAREIMAGELISTS 0x0040
-#define LVS_NOLABELWRAP 0x0080
-#define LVS_AUTOARRANGE 0x0100
-#define LVS_EDITLABELS 0x0200
-#define LVS_OWNERDATA 0x1000
-#define LVS_NOSCROLL 0x2000
-#define LVS_ALIGNTOP 0x0000
-#define LVS_ALIGNLEFT 0x0800
-#define LVS_OWNERDRAWFIXED 0x0400
-#define LVS_NOCOLUMNHEADER 0x4000
-#define LVS_NOSORTHEADER 0x8000
-#endif
-#ifndef TVS_HASBUTTONS
-#define TVS_HASBUTTONS 0x0001
-#define TVS_HASLINES 0x0002
-#define TVS_LINESATROOT 0x0004
-#define TVS_EDITLABELS 0x0008
-#define TVS_DISABLEDRAGDROP 0x0010
-#define TVS_SHOWSELALWAYS 0x0020
-#define TVS_CHECKBOXES 0x0100
-#define TVS_TRACKSELECT 0x0200
-#define TVS_SINGLEEXPAND 0x0400
-#define TVS_FULLROWSELECT 0x1000
-#endif
-#ifndef PBS_SMOOTH
-#define PBS_SMOOTH 0x01
-#define PBS_VERTICAL 0x04
-#endif
-#ifndef UDS_WRAP
-#define UDS_WRAP 0x0001
-#define UDS_SETBUDDYINT 0x0002
-#define UDS_ALIGNRIGHT 0x0004
-#define UDS_ALIGNLEFT 0x0008
-#define UDS_AUTOBUDDY 0x0010
-#define UDS_ARROWKEYS 0x0020
-#define UDS_HORZ 0x0040
-#define UDS_NOTHOUSANDS 0x0080
-#endif
-#ifndef TBS_AUTOTICKS
-#define TBS_AUTOTICKS 0x0001
-#define TBS_VERT 0x0002
-#define TBS_HORZ 0x0000
-#define TBS_TOP 0x0004
-#define TBS_BOTTOM 0x0000
-#define TBS_LEFT 0x0004
-#define TBS_RIGHT 0x0000
-#define TBS_BOTH 0x0008
-#define TBS_NOTICKS 0x0010
-#define TBS_ENABLESELRANGE 0x0020
-#define TBS_FIXEDLENGTH 0x0040
-#define TBS_NOTHUMB 0x0080
-#endif
-#ifndef DTS_UPDOWN
-#define DTS_UPDOWN 0x0001
-#define DTS_SHOWNONE 0x0002
-#define DTS_SHORTDATEFORMAT 0x0000
-#define DTS_LONGDATEFORMAT 0x0004
-#define DTS_TIMEFORMAT 0x0009
-#define DTS_APPCANPARSE 0x0010
-#define DTS_RIGHTALIGN 0x0020
-#endif
-#ifndef MCS_DAYSTATE
-#define MCS_DAYSTATE 0x0001
-#define MCS_MULTISELECT 0x0002
-#define MCS_WEEKNUMBERS 0x0004
-#define MCS_NOTODAYCIRCLE 0x0008
-#define MCS_NOTODAY 0x0010
-#endif
-#ifndef TCS_TABS
-#define TCS_SCROLLOPPOSITE 0x0001
-#define TCS_BOTTOM 0x0002
-#define TCS_RIGHT 0x0002
-#define TCS_MULTISELECT 0x0004
-#define TCS_FLATBUTTONS 0x0008
-#define TCS_FORCEICONLEFT 0x0010
-#define TCS_FORCELABELLEFT 0x0020
-#define TCS_HOTTRACK 0x0040
-#define TCS_VERTICAL 0x0080
-#define TCS_TABS 0x0000
-#define TCS_BUTTONS 0x0100
-#define TCS_SINGLELINE 0x0000
-#define TCS_MULTILINE 0x0200
-#define TCS_FIXEDWIDTH 0x0400
-#define TCS_FOCUSNEVER 0x8000
-#endif
-#ifndef SBARS_SIZEGRIP
-#define SBARS_SIZEGRIP 0x0100
-#endif
-
-// List view extended styles.
-#define LVS_EX_GRIDLINES 0x00000001
-#define LVS_EX_SUBITEMIMAGES 0x00000002
-#define LVS_EX_CHECKBOXES 0x00000004
-#define LVS_EX_TRACKSELECT 0x00000008
-#define LVS_EX_HEADERDRAGDROP 0x00000010
-#define LVS_EX_FULLROWSELECT 0x00000020
-#define LVS_EX_ONECLICKACTIVATE 0x00000040
-#define LVS_EX_FLATSB 0x00000100
-#define LVS_EX_INFOTIP 0x00000400
-#define LVS_EX_LABELTIP 0x00004000
-#define LVS_EX_DOUBLEBUFFER 0x00010000
+// Style bits, extended list view styles included, are in win/winres.h,
+// shared with resource scripts.
 
 // ---- Notification codes ----------------------------------------------------------
 #define NM_FIRST (0U - 0U)
