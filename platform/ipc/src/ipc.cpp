@@ -213,7 +213,8 @@ bool ReadAll(int fd, void* p, size_t n) {
 // by timeoutMs so a hung or stopped peer never holds the caller.
 bool Exchange(Kind kind, uint32_t pid, uint32_t window, uint32_t msg, uint64_t wParam, int64_t lParam,
               const void* data, size_t size, unsigned timeoutMs, int64_t* result) {
-  if (size > kMaxData || (size && !data) || !IsLive(pid)) return false;
+  // Only to a window its live process still lists.
+  if (size > kMaxData || (size && !data) || !Lookup(pid, window)) return false;
   sockaddr_un a;
   if (!FillAddress(pid, &a)) return false;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -142,6 +142,7 @@ TEST(IpcPeer, FindsPeerWindowAndExchangesMessages) {
   EXPECT_TRUE(ipc::Lookup(peer.pid(), w->id));
   EXPECT_FALSE(ipc::Lookup(peer.pid(), w->id + 1));
 
+  EXPECT_FALSE(ipc::Post(w->pid, w->id + 1, WM_COMMAND, 600, 0));  // not one of its windows
   ASSERT_TRUE(ipc::Post(w->pid, w->id, WM_COMMAND, 600, 0));
   EXPECT_EQ("post 1 273 600 0 ", peer.Line());
 

@@ -74,7 +74,7 @@ bool Listen(Handler handler);
 void StopListening();
 
 // Queues a message for a window of another process; false when the process
-// is gone or does not answer within a short time.
+// is gone, no longer lists the window, or does not answer within a short time.
 bool Post(uint32_t pid, uint32_t window, uint32_t msg, uint64_t wParam, int64_t lParam,
           const void* data = nullptr, size_t size = 0);
 // Delivers a message and waits up to timeoutMs for the receiver's reply.

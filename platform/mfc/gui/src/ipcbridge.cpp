@@ -27,13 +27,8 @@ using namespace afxq;
 namespace afxipc {
 namespace {
 
-constexpr UINT kCopyData = 0x004A;  // WM_COPYDATA
-// Layout of the block a WM_COPYDATA lParam points to.
-struct CopyDataBlock {
-  ULONG_PTR dwData;
-  DWORD cbData;
-  PVOID lpData;
-};
+constexpr UINT kCopyData = WM_COPYDATA;
+using CopyDataBlock = COPYDATASTRUCT;
 
 struct ProxyTag {
   uint32_t pid;
@@ -111,9 +106,11 @@ struct SentJob {
   LRESULT result = 0;
   bool done = false;
 };
-std::mutex g_jobMutex;
-std::condition_variable g_jobCv;
-std::deque<std::shared_ptr<SentJob>> g_jobs;
+// Never destroyed: socket threads may still wait on them while the process
+// exits.
+std::mutex& g_jobMutex = *new std::mutex;
+std::condition_variable& g_jobCv = *new std::condition_variable;
+std::deque<std::shared_ptr<SentJob>>& g_jobs = *new std::deque<std::shared_ptr<SentJob>>;
 
 void DrainSent() {
   for (;;) {

@@ -7,6 +7,13 @@
 #include "win/winres.h"  // style constants, shared with resource scripts
 
 // ---- Messages --------------------------------------------------------------
+// WM_COPYDATA carries a block that is copied to the receiving program.
+#define WM_COPYDATA 0x004A
+typedef struct tagCOPYDATASTRUCT {
+  ULONG_PTR dwData;
+  DWORD cbData;
+  PVOID lpData;
+} COPYDATASTRUCT, *PCOPYDATASTRUCT;
 #define WM_NULL 0x0000
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
