@@ -26,6 +26,26 @@ const char* const kCsvFields[] = {"ＩＤ", "事業区分(レベル0)", "工事�
                                   "細別(レベル4)"};
 const int kMaxLevels = 10;
 
+// Opens sql on rs and calls row() with the recordset standing on each row in
+// turn. 0 when the table cannot be read (a database error included).
+template <class Row>
+int ReadRows(CRecset& rs, const char* sql, Row row)
+{
+    try {
+        if (!rs.Open(sql)) return 0;
+        if (rs.GetRecordCount() > 0) {
+            do {
+                row();
+            } while (rs.MoveNext() == 1 && !rs.IsEOF());
+        }
+        rs.RClose();
+    } catch (CDBException* ex) {
+        ex->Delete();
+        return 0;
+    }
+    return 1;
+}
+
 CEnterprise* NewEnt(CDatabase* db, long no)
 {
     return CDBSystem::s_pfnNewEnterprise ? CDBSystem::s_pfnNewEnterprise(db, no) : NULL;
@@ -83,25 +103,15 @@ int CDBSystem::GetItemInfo()
     CRecset rs(m_pdb);
     rs.m_strFilter = "ENT_RECNO > 0";
     rs.m_strSort = "ENT_RECNO";
-    try {
-        if (!rs.Open("SELECT * FROM ENTERPRISE")) return 0;
-        if (rs.GetRecordCount() > 0) {
-            do {
-                ENTINFO e;
-                int no = 0;
-                rs.GetField("ENT_RECNO", no);
-                rs.GetField("ENT_NAME", e.strName);
-                e.lNo = no;
-                e.pEnt = NewEnt(m_pdb, no);
-                m_aryEnt.Add(e);
-            } while (rs.MoveNext() == 1 && !rs.IsEOF());
-        }
-        rs.RClose();
-    } catch (CDBException* ex) {
-        ex->Delete();
-        return 0;
-    }
-    return 1;
+    return ReadRows(rs, "SELECT * FROM ENTERPRISE", [&] {
+        ENTINFO e;
+        int no = 0;
+        rs.GetField("ENT_RECNO", no);
+        rs.GetField("ENT_NAME", e.strName);
+        e.lNo = no;
+        e.pEnt = NewEnt(m_pdb, no);
+        m_aryEnt.Add(e);
+    });
 }
 
 void CDBSystem::DelItemInfo(int index)
@@ -224,31 +234,23 @@ int CDBSystem::ReBuildEnt()
     rs.m_strFilter = "ENT_RECNO > 0";
     rs.m_strSort = "ENT_RECNO";
     CArray<ENTINFO, ENTINFO&> fresh;
-    try {
-        if (!rs.Open("SELECT * FROM ENTERPRISE")) return 0;
-        if (rs.GetRecordCount() > 0) {
-            do {
-                ENTINFO e;
-                int no = 0;
-                rs.GetField("ENT_RECNO", no);
-                rs.GetField("ENT_NAME", e.strName);
-                e.lNo = no;
-                int old = FindArrayID(e.strName);
-                if (old >= 0) {
-                    // The program's object keeps its identity.
-                    e.pEnt = m_aryEnt[old].pEnt;
-                    m_aryEnt.RemoveAt(old);
-                } else {
-                    e.pEnt = NewEnt(m_pdb, no);
-                }
-                fresh.Add(e);
-            } while (rs.MoveNext() == 1 && !rs.IsEOF());
+    int read = ReadRows(rs, "SELECT * FROM ENTERPRISE", [&] {
+        ENTINFO e;
+        int no = 0;
+        rs.GetField("ENT_RECNO", no);
+        rs.GetField("ENT_NAME", e.strName);
+        e.lNo = no;
+        int old = FindArrayID(e.strName);
+        if (old >= 0) {
+            // The program's object keeps its identity.
+            e.pEnt = m_aryEnt[old].pEnt;
+            m_aryEnt.RemoveAt(old);
+        } else {
+            e.pEnt = NewEnt(m_pdb, no);
         }
-        rs.RClose();
-    } catch (CDBException* ex) {
-        ex->Delete();
-        return 0;
-    }
+        fresh.Add(e);
+    });
+    if (!read) return 0;
     DelAllItem();
     m_aryEnt.Copy(fresh);
     return 1;
@@ -262,25 +264,15 @@ int CDBSystem::GetEMstInfo(int type)
     CRecset rs(db);
     rs.m_strFilter.Format("EMS_TYPE=%d", type);
     rs.m_strSort = "EMS_RECNO";
-    try {
-        if (!rs.Open("SELECT * FROM ENTMASTER")) return 0;
-        if (rs.GetRecordCount() > 0) {
-            do {
-                EMSTINFO e;
-                int no = 0;
-                rs.GetField("EMS_RECNO", no);
-                rs.GetField("EMS_NAME", e.strName);
-                e.lNo = no;
-                e.pEMst = NewEMst(db, no);
-                m_aryEMst.Add(e);
-            } while (rs.MoveNext() == 1 && !rs.IsEOF());
-        }
-        rs.RClose();
-    } catch (CDBException* ex) {
-        ex->Delete();
-        return 0;
-    }
-    return 1;
+    return ReadRows(rs, "SELECT * FROM ENTMASTER", [&] {
+        EMSTINFO e;
+        int no = 0;
+        rs.GetField("EMS_RECNO", no);
+        rs.GetField("EMS_NAME", e.strName);
+        e.lNo = no;
+        e.pEMst = NewEMst(db, no);
+        m_aryEMst.Add(e);
+    });
 }
 
 CEntMaster* CDBSystem::FindByEMstID(int number)
