@@ -115,5 +115,12 @@ TEST(InstalledData, CodeMasterHoldsItsTables)
     EXPECT_EQ(47, count("SELECT COUNT(*) FROM Sekou WHERE CityCode = '000'"));
     // The master's texts are UTF-8, as the engine keeps them.
     EXPECT_EQ(1, count(u8"SELECT COUNT(*) FROM Sekou WHERE KenCode = '13' AND CityCode = '000' AND Name = '東京都'"));
+    EXPECT_EQ(1, count(u8"SELECT COUNT(*) FROM Sekou WHERE KenCode = '13' AND CityCode = '101' AND Name = '千代田区'"));
+    EXPECT_EQ(1, count(u8"SELECT COUNT(*) FROM Sekou WHERE KenCode = '47' AND CityCode = '382' AND Name = '与那国町'"));
+    EXPECT_EQ(0, count("SELECT COUNT(*) FROM (SELECT KenCode, CityCode FROM Sekou GROUP BY KenCode, CityCode "
+                       "HAVING COUNT(*) > 1)"));
+    EXPECT_EQ(0, count("SELECT COUNT(*) FROM Sekou WHERE length(KenCode) <> 2 OR length(CityCode) <> 3"));
+    EXPECT_GT(count("SELECT COUNT(*) FROM Sekou WHERE CityCode <> '000'"), 1800);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Sekou"), count("SELECT COUNT(*) FROM Sekou50"));
     sqlite3_close(h);
 }

@@ -1,5 +1,5 @@
-# Builds the code master from schema.sql and one CSV file per table (first
-# line: column names; file name = table name). Run with -DSQLITE3=program
+# Builds the code master from schema.sql, one CSV file per table (first line:
+# column names; file name = table name) and derived.sql. Run with -DSQLITE3=program
 # -DSRC=folder -DOUT=database; the database is written beside OUT and renamed
 # over it, so a failed build never leaves half a master behind.
 set(tmp "${OUT}.tmp")
@@ -10,6 +10,7 @@ foreach(csv IN LISTS tables)
   get_filename_component(table "${csv}" NAME_WE)
   string(APPEND script ".import --csv --skip 1 '${csv}' ${table}\n")
 endforeach()
+string(APPEND script ".read '${SRC}/derived.sql'\n")
 file(WRITE "${tmp}.sql" "${script}")
 execute_process(COMMAND "${SQLITE3}" "${tmp}" INPUT_FILE "${tmp}.sql" RESULT_VARIABLE rc ERROR_VARIABLE err)
 file(REMOVE "${tmp}.sql")
