@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "PathFunc.h"
+#include "StrExt.h"
 #include <rc/resources.h>
 #include <win/module.h>
 #include <win/pathmap.h>
@@ -122,8 +123,7 @@ int sfload::CharBoundary(const char* text, int limit)
     int pos = 0;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     while (p[pos]) {
-        bool lead = (p[pos] >= 0x81 && p[pos] <= 0x9F) || (p[pos] >= 0xE0 && p[pos] <= 0xFC);
-        int len = (lead && p[pos + 1]) ? 2 : 1;
+        int len = (IsSjisLead(p[pos]) && p[pos + 1]) ? 2 : 1;
         if (pos + len > limit) break;
         pos += len;
     }
