@@ -463,10 +463,14 @@ void* JpegDecodeScaled(LPCSTR path, int targetW, int targetH) {
     long long W = d.cinfo.output_width, H = d.cinfo.output_height;
     long long tw = targetW > 0 ? targetW : 1, th = targetH > 0 ? targetH : 1;
     long long a = W * 16384 / tw, b = H * 16384 / th;
-    long long den = ((a < b ? a : b) + 8192) >> 14;
-    if (den < 1) den = 1;
+    long long factor = ((a < b ? a : b) + 8192) >> 14;
+    // The rounded factor f selects the smallest of the scales 1/1, 1/2, 1/4
+    // and 1/8 that is not below 1/f (3 gives 1/2, 5 to 7 give 1/4, 8 and more
+    // 1/8). Only these four denominators are handed over: libjpeg would
+    // otherwise scale by eighths (3/8 for a factor of 3).
+    unsigned den = factor >= 8 ? 8 : factor >= 4 ? 4 : factor >= 2 ? 2 : 1;
     d.cinfo.scale_num = 1;
-    d.cinfo.scale_denom = (unsigned)(den > 8 ? 8 : den);
+    d.cinfo.scale_denom = den;
   }
   d.cinfo.dct_method = JDCT_FLOAT;
   // Colour output as blue-green-red, straight into the rows.

@@ -269,19 +269,26 @@ TEST(JpegStreams, EncodeToMemoryAndDecodeBack) {
   StreamClose(empty);
 }
 
-TEST(JpegStreams, ScaledDecodingPicksTheEighth) {
+TEST(JpegStreams, ScaledDecodingMapsEveryFactorToAHalvingScale) {
   std::string path = TempPath("big.jpg");
   WriteJpegRaw(path, 800, 600, 3, false, 80);
-  // The scale is the rounded smaller ratio; libjpeg takes the largest of
-  // 1/2, 1/4 and 1/8 that does not exceed it.
-  struct { int tw, th, w, h; } cases[] = {{100, 75, 100, 75}, {100, 100, 200, 150}, {400, 300, 400, 300}, {0, 0, 800, 600}};
-  for (auto& c : cases) {
-    void* dib = JpegDecodeScaled(path.c_str(), c.tw, c.th);
+  // The rounded ratio f of the full size to the target picks the smallest of
+  // 1/1, 1/2, 1/4 and 1/8 that is not below 1/f, so the picture is never
+  // smaller than asked.
+  const int denominator[] = {0, 1, 2, 2, 4, 4, 4, 4, 8, 8, 8};
+  for (int f = 1; f <= 10; ++f) {
+    SCOPED_TRACE(f);
+    void* dib = JpegDecodeScaled(path.c_str(), 800 / f, 600 / f);
     ASSERT_NE(nullptr, dib);
-    EXPECT_EQ(c.w, DibWidth(dib)) << c.tw;
-    EXPECT_EQ(c.h, DibHeight(dib)) << c.tw;
+    EXPECT_EQ(800 / denominator[f], DibWidth(dib));
+    EXPECT_EQ(600 / denominator[f], DibHeight(dib));
     DibFree(dib);
   }
+  // No target: full size.
+  void* dib = JpegDecodeScaled(path.c_str(), 0, 0);
+  ASSERT_NE(nullptr, dib);
+  EXPECT_EQ(800, DibWidth(dib));
+  DibFree(dib);
 }
 
 TEST(JpegStreams, RowPaddingIsZeroEvenInReusedMemory) {
@@ -416,6 +423,50 @@ TEST(MalformedFiles, AreRefusedWithoutReadingBeyondThem) {
     DibCon con;
     EXPECT_FALSE(con.LoadFile(path));
   }
+}
+
+// A few bytes never make a huge picture: headers that claim more pixels than
+// the file's data can hold are refused before anything is allocated.
+TEST(MalformedFiles, TinyFilesClaimingHugePicturesAreRefusedAtTheHeader) {
+  // 16 bytes of GIF claiming a 65535 x 65535 screen.
+  WriteBytes(TempPath("huge.gif"), {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, ',', 0, 0});
+  // 1.1 KB of RLE8 claiming 32768 x 32768.
+  std::vector<uint8_t> runs;
+  for (int i = 0; i < 20; ++i) runs.insert(runs.end(), {255, 7, 0, 2, 0, 255});
+  runs.insert(runs.end(), {0, 1});
+  WriteBytes(TempPath("huge_rle8.bmp"), BmpFile(8, BI_RLE8, 0x8000, 0x8000, runs));
+  // A compression the reader leaves alone, at 24 bits: nothing would be read.
+  WriteBytes(TempPath("huge_rle24.bmp"), BmpFile(24, BI_RLE8, 20000, 20000, {0, 1}));
+  // Uncompressed rows that are not in the file.
+  WriteBytes(TempPath("huge_rows.bmp"), BmpFile(8, BI_RGB, 20000, 20000, std::vector<uint8_t>(64)));
+  BITMAPINFOHEADER info;
+  EXPECT_FALSE(GifReadInfo(&info, TempPath("huge.gif").c_str()));
+  for (const char* name : {"huge_rle8.bmp", "huge_rle24.bmp", "huge_rows.bmp"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(BmpReadInfo(&info, TempPath(name).c_str()));
+  }
+  for (const char* name : {"huge.gif", "huge_rle8.bmp", "huge_rle24.bmp", "huge_rows.bmp"}) {
+    SCOPED_TRACE(name);
+    CString path(TempPath(name).c_str());
+    EXPECT_EQ(nullptr, CFileRead::LoadPicture(path, nullptr, nullptr, nullptr, 1));
+  }
+
+  // Real pictures at their best compression still read: one colour in RLE8
+  // (runs of 255 and a line end per row), and in GIF.
+  runs.clear();
+  for (int y = 0; y < 100; ++y) runs.insert(runs.end(), {255, 9, 0, 0});
+  runs.insert(runs.end(), {0, 1});
+  std::string rle = TempPath("flat_rle8.bmp");
+  WriteBytes(rle, BmpFile(8, BI_RLE8, 255, 100, runs));
+  DibCon con;
+  ASSERT_TRUE(con.LoadBmp(rle.c_str()));
+  EXPECT_EQ(9u, DibGetPixel(con.m_pDib, con.m_pBits, 254, 99));
+  DibCon flat;
+  ASSERT_TRUE(flat.Create(2000, 2000, 8, 0));
+  std::string gif = TempPath("flat.gif");
+  ASSERT_TRUE(flat.SaveFile(gif.c_str(), 0));
+  ASSERT_TRUE(con.LoadFile(gif.c_str()));
+  EXPECT_EQ(2000, con.m_pDib->biWidth);
 }
 
 TEST(Writers, FailedWritesReportFailureAndLeaveNoFile) {

@@ -107,6 +107,69 @@ TEST(ExifStructure, DirectoriesAndVersionsAreChecked) {
   EXPECT_EQ(EXIF_E_TIFF, ParseMem(cut));
 }
 
+namespace {
+// Little-endian TIFF bytes as cameras write them: the Exif IFD's version
+// (tag 36864) of the given type and count, or none, and optionally a GPS IFD
+// pointer without a value.
+std::vector<uint8_t> CameraTiff(const char* version, uint16_t type, uint32_t count, bool emptyGps) {
+  TiffBuilder t;
+  t.b = {'I', 'I'};
+  t.u16(42);
+  t.u32(8);
+  uint16_t n0 = emptyGps ? 3 : 2;
+  uint32_t exifAt = 8 + 2 + 12u * n0 + 4;
+  t.u16(n0);
+  t.entry(274, 3, 1, 1);
+  t.entry(34665, 4, 1, exifAt);
+  if (emptyGps) t.entry(34853, 4, 0, 0);
+  t.u32(0);
+  uint16_t n1 = version ? 2 : 1;
+  uint32_t valuesAt = exifAt + 2 + 12u * n1 + 4;
+  t.u16(n1);
+  if (version) {
+    uint32_t v = 0;
+    if (count <= 4) std::memcpy(&v, version, count);
+    t.entry(36864, type, count, count <= 4 ? v : valuesAt);
+  }
+  t.entry(37121, 7, 4, 0x00030201);
+  t.u32(0);
+  if (version && count > 4) t.b.insert(t.b.end(), version, version + count);
+  return t.b;
+}
+}
+
+TEST(ExifStructure, CameraFilesAreReadWhateverTheirVersionTagHolds) {
+  struct Case {
+    const char* name;
+    const char* version;
+    uint16_t type;
+    uint32_t count;
+    bool emptyGps;
+    int expect;
+  } cases[] = {
+      {"undefined", "0220", 7, 4, false, EXIF_OK},
+      {"no version", nullptr, 0, 0, false, EXIF_OK},
+      {"ascii", "0221", 2, 4, false, EXIF_OK},
+      {"ascii with its zero", "0230\0", 2, 5, false, EXIF_OK},
+      {"ascii, other major", "0300\0", 2, 5, false, EXIF_E_VERSION},
+      {"gps pointer without a value", "0220", 7, 4, true, EXIF_OK},
+      {"gps pointer, no version", nullptr, 0, 0, true, EXIF_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = CameraTiff(c.version, c.type, c.count, c.emptyGps);
+    CExifMemStream m;
+    m.Alloc((DWORD)bytes.size());
+    m.Assign((DWORD)bytes.size(), bytes.data());
+    CExifTiffFile f(&m);
+    EXPECT_EQ(c.expect, f.Parse());
+    if (c.expect == EXIF_OK) {
+      EXPECT_NE(nullptr, f.m_exif);
+      EXPECT_EQ(nullptr, f.m_gps);
+    }
+  }
+}
+
 TEST(ExifStructure, BigEndianFilesReadTheSameValues) {
   std::string le = TempPath("le.tif"), be = TempPath("be.tif");
   WriteTiffRaw(le, 6, 4, COMPRESSION_NONE, PHOTOMETRIC_RGB, 8, 0);
@@ -185,6 +248,73 @@ TEST(BaselineDecoder, MatchesLibjpegWithinTwoLevels) {
     delete rgb;
     delete planes;
   }
+}
+
+namespace {
+// A 4:4:4 JPEG written from YCbCr samples as they are, 8 x 8 blocks of one
+// colour each, many of them outside what RGB can show (red or blue beyond 0
+// to 255), as cameras produce on saturated subjects.
+void WriteSaturatedJpeg(const std::string& path, int w, int h) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  jpeg_stdio_dest(&c, f);
+  c.image_width = (JDIMENSION)w;
+  c.image_height = (JDIMENSION)h;
+  c.input_components = 3;
+  c.in_color_space = JCS_YCbCr;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 100, TRUE);
+  for (int i = 0; i < 3; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+  jpeg_start_compress(&c, TRUE);
+  const BYTE colours[][3] = {{200, 128, 255}, {90, 40, 250}, {150, 255, 20}, {60, 250, 120}, {230, 10, 240},
+                             {30, 20, 30},    {128, 0, 0},   {240, 255, 255}, {76, 85, 255}, {29, 255, 107}};
+  std::vector<JSAMPLE> row((size_t)w * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const BYTE* ycc = colours[(x / 8 + y / 8 * 3) % 10];
+      std::memcpy(&row[(size_t)x * 3], ycc, 3);
+    }
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::fclose(f);
+}
+}
+
+TEST(BaselineDecoder, SaturatedColoursMatchLibjpeg) {
+  std::string path = TempPath("saturated.jpg");
+  WriteSaturatedJpeg(path, 80, 32);
+  int lw, lh;
+  std::vector<uint8_t> ref = LibjpegRgb(path, lw, lh);
+  CExifFileStream s;
+  ASSERT_TRUE(s.Open(path.c_str()));
+  CJpegDecoder dec(&s);
+  ASSERT_EQ(EXIF_OK, dec.Parse());
+  CYccPlanes* planes = nullptr;
+  ASSERT_EQ(EXIF_OK, dec.ReadImage(&planes));
+  std::unique_ptr<CYccPlanes> holdPlanes(planes);
+  std::unique_ptr<CRgbImage> rgb(planes->ToRgb());
+  ASSERT_TRUE(rgb);
+  ASSERT_EQ(lw, rgb->m_width);
+  ASSERT_EQ(lh, rgb->m_height);
+  int worst[3] = {0, 0, 0};
+  int clipped = 0;
+  for (int y = 0; y < lh; ++y)
+    for (int x = 0; x < lw; ++x)
+      for (int ch = 0; ch < 3; ++ch) {
+        int ours = rgb->m_pixels[(size_t)y * rgb->m_stride + x * 3 + ch], theirs = ref[((size_t)y * lw + x) * 3 + ch];
+        worst[ch] = std::max(worst[ch], std::abs(ours - theirs));
+        if (ch != 1 && (theirs == 0 || theirs == 255)) ++clipped;
+      }
+  EXPECT_GT(clipped, lw * lh / 2);  // the fixture really clips red or blue
+  EXPECT_LE(worst[0], 2);
+  EXPECT_LE(worst[1], 2);
+  EXPECT_LE(worst[2], 2);
 }
 
 TEST(BaselineDecoder, RefusesWhatItDoesNotDecode) {

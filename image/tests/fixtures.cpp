@@ -20,8 +20,8 @@ struct Scratch {
   Scratch() {
     char tmpl[] = "/tmp/imgtest.XXXXXX";
     dir = mkdtemp(tmpl);
-    // The library's own scratch files have fixed names in the temporary
-    // folder; give each test process its own so parallel runs do not collide.
+    // The library's temporary files go into the scratch folder as well, so
+    // that the tests can look at them and nothing is left elsewhere.
     setenv("TMPDIR", dir.c_str(), 1);
   }
   ~Scratch() { std::system(("rm -rf '" + dir + "'").c_str()); }

@@ -2,7 +2,8 @@
 // file. Method results are 0 (S_OK) when the call was made; the short out
 // value is 0 when the drawing was rendered or measured. The stand-in reads
 // the ENTITIES section's LINE, CIRCLE, ARC, LWPOLYLINE, POLYLINE/VERTEX and
-// POINT entities; other entities are skipped.
+// POINT entities; other entities are skipped. A drawing holding a number that
+// is not finite, or a coordinate beyond 1e12, is refused (out value 1).
 #pragma once
 #include <windows.h>
 
