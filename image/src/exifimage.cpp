@@ -510,7 +510,9 @@ int CExifJpegFile::ReadPrimaryImage(CRgbImage** out) {
   const TIFFENTRY* ey = m_exif->Find(40963);
   if (ex && ex->count == 1 && !m_exif->GetLongs(r, 40962, &px, 1) && px) w = (LONG)px;
   if (ey && ey->count == 1 && !m_exif->GetLongs(r, 40963, &py, 1) && py) h = (LONG)py;
-  if (w > fw + 16) return EXIF_E_ARG;
+  // An Exif size may exceed the frame by its padding to whole blocks, not by
+  // more: the picture is allocated at that size before the scan is read.
+  if (w > fw + 16 || h > fh + 16) return EXIF_E_ARG;
   if (w > 65535 || h > 65535) return EXIF_E_ARG;
   std::unique_ptr<CRgbImage> img(new CRgbImage);
   if ((rc = img->Create(w, h))) return rc;

@@ -340,6 +340,36 @@ TEST(BaselineDecoder, RefusesWhatItDoesNotDecode) {
   CJpegDecoder dec2(&s2);
   EXPECT_EQ(EXIF_E_SEGMENT, dec2.Parse());
 
+  // A scan cut off half way is reported, not decoded from nothing; a frame
+  // larger than its scan could ever hold is refused at once.
+  std::string cutPath = TempPath("cutscan.jpg");
+  WriteJpegRaw(cutPath, 64, 64, 3, false, 90);
+  bytes = ReadBytes(cutPath);
+  bytes.resize(bytes.size() * 2 / 3);
+  WriteBytes(cutPath, bytes);
+  {
+    CExifFileStream cs;
+    ASSERT_TRUE(cs.Open(cutPath.c_str()));
+    CJpegDecoder cut(&cs);
+    ASSERT_EQ(EXIF_OK, cut.Parse());
+    CYccPlanes* none = nullptr;
+    EXPECT_EQ(EXIF_E_FILE, cut.ReadImage(&none));
+    EXPECT_EQ(nullptr, none);
+  }
+  for (size_t i = 0; i + 9 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+      bytes[i + 5] = bytes[i + 7] = 0x0F;  // 4000 x 4000
+      bytes[i + 6] = bytes[i + 8] = 0xA0;
+      break;
+    }
+  WriteBytes(cutPath, bytes);
+  {
+    CExifFileStream cs;
+    ASSERT_TRUE(cs.Open(cutPath.c_str()));
+    CJpegDecoder big(&cs);
+    EXPECT_EQ(EXIF_E_SEGMENT, big.Parse());
+  }
+
   // A restart marker out of sequence.
   std::string rst = TempPath("rst.jpg");
   WriteJpegRaw(rst, 64, 32, 3, false, 90, 2, 2, 1);

@@ -15,7 +15,8 @@ public:
   // Renders the drawing to a bitmap of width x height pixels.
   long RenderToSize(const char* drawing, const char* bitmap, long width, long height, long flags, short* result);
   // Renders at a scale in percent of one pixel per drawing unit; background
-  // 0 white, 1 black.
+  // 0 white, 1 black. Bitmaps beyond 20000 pixels a side or 64 Mi pixels in
+  // all are not made (out value 1).
   long RenderAtScale(const char* drawing, const char* bitmap, long scale, long background, short* result);
   // The drawing's extents: height first, then width, in drawing units
   // rounded up.

@@ -162,7 +162,8 @@ bool WriteBmp(const char* path, LONG w, LONG h, const std::vector<BYTE>& bits) {
 }
 
 bool Render(const Drawing& d, const char* bitmap, LONG w, LONG h, bool black) {
-  if (w <= 0 || h <= 0 || w > 20000 || h > 20000) return false;
+  // Each side up to 20000 pixels, at most 64 Mi pixels (192 MB) in all.
+  if (w <= 0 || h <= 0 || w > 20000 || h > 20000 || (int64_t)w * h > (64ll << 20)) return false;
   DWORD row = ((DWORD)w * 3 + 3) / 4 * 4;
   std::vector<BYTE> bits((size_t)row * h, black ? 0 : 255);
   BYTE ink = black ? 255 : 0;
