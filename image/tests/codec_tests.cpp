@@ -479,12 +479,7 @@ TEST(MalformedFiles, TinyFilesClaimingHugePicturesCostNextToNothing) {
     FillPattern(small);
     ASSERT_TRUE(small.SaveFile(TempPath("huge.jpg").c_str(), 90));
     auto b = ReadBytes(TempPath("huge.jpg"));
-    for (size_t i = 0; i + 9 < b.size(); ++i)
-      if (b[i] == 0xFF && b[i + 1] == 0xC0) {
-        b[i + 5] = b[i + 7] = 0x4E;
-        b[i + 6] = b[i + 8] = 0x20;
-        break;
-      }
+    SetJpegFrameSize(b, 20000, 20000);
     WriteBytes(TempPath("huge.jpg"), b);
   }
   // A PackBits TIFF claiming 12000 x 12000 colour pixels in a 20-byte strip.

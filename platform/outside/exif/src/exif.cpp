@@ -82,27 +82,25 @@ int FSExifToolKit::FSGetOrientation(const char* path, int* orientation) {
   });
 }
 
-int FSExifToolKit::FSGetDateTimeOriginal(const char* path, char* text) {
+namespace {
+// The first n characters of a text tag into a buffer of n + 1 bytes.
+int CopyText(const char* path, const char* key, size_t n, char* text) {
   return Guarded(FALSE, [&]() -> int {
     Quiet();
     std::string v;
-    if (!ReadTag(path, "Exif.Photo.DateTimeOriginal", v) || v.size() < 19) return FALSE;
-    std::memcpy(text, v.data(), 19);
-    text[19] = 0;
+    if (!ReadTag(path, key, v) || v.size() < n) return FALSE;
+    std::memcpy(text, v.data(), n);
+    text[n] = 0;
     return TRUE;
   });
+}
 }
 
-int FSExifToolKit::FSGetExifVersion(const char* path, char* text) {
-  return Guarded(FALSE, [&]() -> int {
-    Quiet();
-    std::string v;
-    if (!ReadTag(path, "Exif.Photo.ExifVersion", v) || v.size() < 4) return FALSE;
-    std::memcpy(text, v.data(), 4);
-    text[4] = 0;
-    return TRUE;
-  });
+int FSExifToolKit::FSGetDateTimeOriginal(const char* path, char* text) {
+  return CopyText(path, "Exif.Photo.DateTimeOriginal", 19, text);
 }
+
+int FSExifToolKit::FSGetExifVersion(const char* path, char* text) { return CopyText(path, "Exif.Photo.ExifVersion", 4, text); }
 
 namespace openexif {
 
