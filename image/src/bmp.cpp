@@ -150,7 +150,12 @@ int BmpRead(void* dib, BYTE* bits, LPCSTR path) {
   DWORD img = DibImageBytes(got.biWidth, got.biHeight, got.biBitCount);
   if (got.biCompression) {
     if ((got.biCompression == BI_RLE8 && got.biBitCount == 8) || (got.biCompression == BI_RLE4 && got.biBitCount == 4)) {
-      std::vector<BYTE> data(size - fh.bfOffBits);
+      std::vector<BYTE> data;
+      try {
+        data.resize(size - fh.bfOffBits);
+      } catch (...) {
+        return 0;
+      }
       long n = f.Read(data.data(), (long)data.size());
       if (n <= 0) return 0;
       std::memset(bits, 0, img);

@@ -254,7 +254,13 @@ int CTiffStripImage::OpenBasic(WORD photometric, const TAGDEF* defs) {
 int CTiffStripImage::LoadStrip(DWORD index, DWORD bytes) {
   if (index == m_loaded) return EXIF_OK;
   if ((uint64_t)m_offsets[index] + bytes > m_reader.Size()) return EXIF_E_VALUE;
-  if (m_strip.size() < bytes) m_strip.resize(bytes);
+  if (m_strip.size() < bytes) {
+    try {
+      m_strip.resize(bytes);
+    } catch (...) {
+      return EXIF_E_MEMORY;
+    }
+  }
   int rc = m_reader.Seek(m_offsets[index]);
   if (!rc) rc = m_reader.ReadBytes(bytes, m_strip.data());
   m_loaded = rc ? 0xFFFFFFFF : index;
