@@ -158,6 +158,8 @@ TEST(FileServices, ABadExifTagIsSkippedWhenTheDataIsCarriedOver) {
   char date[32] = "";
   ASSERT_TRUE(FSExifToolKit::FSGetDateTimeOriginal(dst, date));
   EXPECT_STREQ("2018:07:08 09:10:11", date);
+  int o = 0;
+  EXPECT_FALSE(FSExifToolKit::FSGetOrientation(dst, &o));  // the bad entry is not copied
   CString p(src.c_str());
   EXPECT_TRUE(FileCheck::RotateImage(p, 1, 0, 90, 0));
   ASSERT_TRUE(FSExifToolKit::FSGetDateTimeOriginal(src.c_str(), date));

@@ -295,11 +295,13 @@ int ExifImageFile::getAllTags(uint16_t marker, const char* name, ExifTagList& ta
 int ExifImageFile::setAllTags(uint16_t marker, const char* name, const ExifTagList& tags) {
   return Guarded(EXIF_ERROR, [&]() -> int {
     if (!d->image.get() || !d->writable || marker != 0xFFE1 || std::strcmp(name, "Exif") != 0 || !tags.impl) return EXIF_ERROR;
-    try {
-      d->image->setExifData(tags.impl->data);
-    } catch (...) {
-      return EXIF_ERROR;
+    // Entries without a value are bad tags: they are left out, the rest is written.
+    Exiv2::ExifData data = tags.impl->data;
+    for (Exiv2::ExifData::iterator it = data.begin(); it != data.end();) {
+      if (it->count() < 1) it = data.erase(it);
+      else ++it;
     }
+    d->image->setExifData(data);
     return EXIF_OK;
   });
 }
