@@ -13,6 +13,53 @@ FILE* ImgOpenStdio(LPCSTR path, const char* mode);
 // Lower-cased extension of a path with its dot; empty when there is none.
 std::string ImgLowerExt(LPCSTR path);
 
+// Picture formats by file extension. One table serves every classification
+// the library makes: the picture loader's kinds (the format numbers), the file
+// services' kinds and MIME texts, and the container's choice of reader.
+enum ImgFormat {
+  IMG_UNKNOWN = 0,
+  IMG_PCD = 1,
+  IMG_FPX = 2,
+  IMG_BMP = 3,
+  IMG_JPEG = 4,
+  IMG_GIF = 5,
+  IMG_TIFF = 6,
+  IMG_RLE = 7,
+  IMG_HLX = 8,
+  IMG_DXF = 9,
+};
+struct ImgExtension {
+  const char* ext;      // lower case, with its dot; null ends the table
+  ImgFormat format;
+  int serviceKind;      // kind of the file services, -1 when they do not list it
+  const char* mime;     // MIME text of the file services, null when not listed
+};
+extern const ImgExtension g_imgExtensions[];
+// The table entry of a path's extension (compared without regard to case), or null.
+const ImgExtension* ImgFindExtension(LPCSTR path);
+ImgFormat ImgFormatOf(LPCSTR path);
+
+// A private temporary file: created empty and unique (owner-only, never an
+// existing name) in the user's temporary folder, with the given suffix, and
+// removed when the object goes.
+class ImgTempFile {
+public:
+  explicit ImgTempFile(const char* suffix);
+  ~ImgTempFile();
+  ImgTempFile(const ImgTempFile&) = delete;
+  ImgTempFile& operator=(const ImgTempFile&) = delete;
+  // False when no temporary folder could hold the file.
+  bool IsValid() const { return !m_path.empty(); }
+  // The suite path of the file.
+  const char* Path() const { return m_path.c_str(); }
+
+private:
+  std::string m_path, m_native;
+};
+// Empties an existing file in place (its name stays taken); false when it
+// does not exist or cannot be written.
+bool ImgEmptyFile(LPCSTR path);
+
 // BMP
 int BmpReadInfo(BITMAPINFOHEADER* info, LPCSTR path);
 int BmpRead(void* dib, BYTE* bits, LPCSTR path);
@@ -56,9 +103,10 @@ void SwapRedBlue24(BYTE* rows, DWORD rowBytes, DWORD rowCount);
 int DibToProgressiveJpegFile(const void* dib, BYTE* bits, LPCSTR path, int quality);
 
 // Scaled decoding of a JPEG file: the decoder behind thumbnails and the
-// picture loader. targetW/H 0 decode at full size; otherwise the scale is the
-// rounded smaller ratio (libjpeg picks 1/1, 1/2, 1/4 or 1/8). Returns a new
-// packed DIB (24 bits, or 8 with a grey table) or null.
+// picture loader. targetW/H 0 decode at full size; otherwise, with f the
+// rounded smaller ratio of the full size to the target, the picture is decoded
+// at the smallest of 1/1, 1/2, 1/4 and 1/8 that is not below 1/f. Returns a
+// new packed DIB (24 bits, or 8 with a grey table) or null.
 void* JpegDecodeScaled(LPCSTR path, int targetW, int targetH);
 // Full-scale output size of a JPEG file; grey is set for one-component output.
 int JpegReadSize(LPCSTR path, int* width, int* height, int* bitCount, int* spare);

@@ -37,6 +37,18 @@ bool SaneHeader(const BITMAPINFOHEADER& h) {
     default: return false;
   }
 }
+
+// Whether the file's pixel data can hold the picture its header claims, so
+// that a few bytes never make a huge picture. Uncompressed rows must all be in
+// the file. Run-length data describes at most 255 pixels in two bytes (a run);
+// escapes that skip pixels are allowed, but a picture may not be larger than
+// 256 pixels for every byte of data.
+bool DataCanHold(const BITMAPINFOHEADER& h, DWORD offBits, DWORD fileSize) {
+  if (offBits >= fileSize) return false;
+  uint64_t data = fileSize - offBits;
+  if (h.biCompression == 0) return DibImageBytes(h.biWidth, h.biHeight, h.biBitCount) <= data;
+  return (uint64_t)h.biWidth * (uint64_t)h.biHeight <= data * 256;
+}
 }
 
 int BmpReadInfo(BITMAPINFOHEADER* info, LPCSTR path) {
@@ -49,7 +61,7 @@ int BmpReadInfo(BITMAPINFOHEADER* info, LPCSTR path) {
   if (info->biSize == 12) CoreToInfo(info);
   else if (info->biSize < 40) return 0;
   info->biSize = 40;
-  return SaneHeader(*info) ? 1 : 0;
+  return SaneHeader(*info) && DataCanHold(*info, fh.bfOffBits, size) ? 1 : 0;
 }
 
 int BmpDecodeRle(const BYTE* data, size_t size, int compression, LONG width, LONG height, BYTE* bits) {
@@ -109,8 +121,8 @@ int BmpRead(void* dib, BYTE* bits, LPCSTR path) {
   if (core) CoreToInfo(&got);
   else if (got.biSize < 40) return 0;
   got.biSize = 40;
-  if (!SaneHeader(got) || got.biWidth != expect.biWidth || got.biHeight != expect.biHeight ||
-      got.biBitCount != expect.biBitCount || Entries(got) != Entries(expect))
+  if (!SaneHeader(got) || !DataCanHold(got, fh.bfOffBits, size) || got.biWidth != expect.biWidth ||
+      got.biHeight != expect.biHeight || got.biBitCount != expect.biBitCount || Entries(got) != Entries(expect))
     return 0;
   got.biClrUsed = expect.biClrUsed;
   *h = got;
@@ -138,7 +150,12 @@ int BmpRead(void* dib, BYTE* bits, LPCSTR path) {
   DWORD img = DibImageBytes(got.biWidth, got.biHeight, got.biBitCount);
   if (got.biCompression) {
     if ((got.biCompression == BI_RLE8 && got.biBitCount == 8) || (got.biCompression == BI_RLE4 && got.biBitCount == 4)) {
-      std::vector<BYTE> data(size - fh.bfOffBits);
+      std::vector<BYTE> data;
+      try {
+        data.resize(size - fh.bfOffBits);
+      } catch (...) {
+        return 0;
+      }
       long n = f.Read(data.data(), (long)data.size());
       if (n <= 0) return 0;
       std::memset(bits, 0, img);

@@ -2,19 +2,7 @@
 #include "imgdib.h"
 #include "imgcodec.h"
 
-#include <cctype>
 #include <cstring>
-#include <string>
-
-std::string ImgLowerExt(LPCSTR path) {
-  std::string p = path ? path : "";
-  size_t slash = p.find_last_of("\\/");
-  size_t dot = p.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
-  std::string e = p.substr(dot);
-  for (char& c : e) c = (char)std::tolower((unsigned char)c);
-  return e;
-}
 
 namespace {
 DWORD TableEntries(int bits, DWORD used) {
@@ -104,14 +92,14 @@ int DibCon::SaveBmp(LPCSTR path) { return m_pDib ? BmpWrite(m_pDib, m_pBits, pat
 
 int DibCon::LoadFile(LPCSTR path) {
   Free();
-  std::string ext = ImgLowerExt(path);
+  ImgFormat format = ImgFormatOf(path);
   BITMAPINFOHEADER info;
   std::memset(&info, 0, sizeof info);
   int ok = 0;
-  if (ext == ".jpg" || ext == ".tif") ok = ExifReadInfo(&info, path);
-  if (!ok && (ext == ".jpg" || ext == ".tif" || ext == ".jpeg" || ext == ".jpe")) ok = JpegFileReadInfo(&info, path);
-  else if (ext == ".bmp" || ext == ".rle") ok = BmpReadInfo(&info, path);
-  else if (ext == ".gif") ok = GifReadInfo(&info, path);
+  if (format == IMG_JPEG || format == IMG_TIFF) ok = ExifReadInfo(&info, path);
+  if (!ok && format == IMG_JPEG) ok = JpegFileReadInfo(&info, path);
+  else if (format == IMG_BMP || format == IMG_RLE) ok = BmpReadInfo(&info, path);
+  else if (format == IMG_GIF) ok = GifReadInfo(&info, path);
   if (!ok) return 0;
   int bits = info.biBitCount;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return 0;
@@ -130,19 +118,19 @@ int DibCon::SaveFile(LPCSTR path, int quality) {
 }
 
 int DibLoadPixels(void* dib, BYTE* bits, LPCSTR path) {
-  std::string ext = ImgLowerExt(path);
-  if ((ext == ".jpg" || ext == ".tif") && ExifLoadPixels(path, dib, bits)) return 1;
-  if (ext == ".jpg" || ext == ".jpeg" || ext == ".jpe") return JpegFileRead(dib, bits, path);
-  if (ext == ".bmp" || ext == ".rle") return BmpRead(dib, bits, path);
-  if (ext == ".gif") return GifRead(dib, bits, path);
+  ImgFormat format = ImgFormatOf(path);
+  if ((format == IMG_JPEG || format == IMG_TIFF) && ExifLoadPixels(path, dib, bits)) return 1;
+  if (format == IMG_JPEG) return JpegFileRead(dib, bits, path);
+  if (format == IMG_BMP || format == IMG_RLE) return BmpRead(dib, bits, path);
+  if (format == IMG_GIF) return GifRead(dib, bits, path);
   return 0;
 }
 
 int DibSaveFile(const void* dib, BYTE* bits, LPCSTR path, int quality) {
-  std::string ext = ImgLowerExt(path);
-  if (ext == ".jpg" || ext == ".jpeg" || ext == ".jpe") return JpegFileWrite(dib, bits, path, quality);
-  if (ext == ".bmp" || ext == ".rle") return BmpWrite(dib, bits, path);
-  if (ext == ".gif") return GifWrite(dib, bits, path);
+  ImgFormat format = ImgFormatOf(path);
+  if (format == IMG_JPEG) return JpegFileWrite(dib, bits, path, quality);
+  if (format == IMG_BMP || format == IMG_RLE) return BmpWrite(dib, bits, path);
+  if (format == IMG_GIF) return GifWrite(dib, bits, path);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // The DXF conversion dialog and the conversion of a drawing into a JPEG file.
 #include "DxfConvertDlg.h"
 #include "imgfile.h"
+#include "imgcodec.h"
 #include "image_res.h"
 
 #include <rc/resources.h>
@@ -113,13 +114,14 @@ void CDxfConvertDlg::Render() {
   if (!UpdateData(TRUE) || m_scale == 0) return;
   m_rendering = true;
   BeginWaitCursor();
-  DeleteFileA(m_bmpPath);
+  // The old rendering goes, but the file keeps its name: it is the caller's
+  // private temporary file and must not be given up while the dialog runs.
+  ImgEmptyFile(m_bmpPath);
   m_viewer.Initialize();
   m_background = GetCheckedRadioButton(1048, 1049) == 1049 ? 1 : 0;
   short result = 1;
   bool shown = false;
-  if (m_server->RenderAtScale(m_drawingPath, m_bmpPath, m_scale, m_background, &result) == 0 && result == 0 &&
-      GetFileAttributesA(m_bmpPath) != INVALID_FILE_ATTRIBUTES) {
+  if (m_server->RenderAtScale(m_drawingPath, m_bmpPath, m_scale, m_background, &result) == 0 && result == 0) {
     delete m_pDib;
     m_pDib = new CDib;
     if (FileCheck::LoadDib(*m_pDib, m_bmpPath, 0, 1)) {
@@ -210,16 +212,14 @@ void CDxfConvertDlg::OnDestroy() {
 int RunDxfConversion(CString& drawing, CString& output, int quality, int mode) {
   HINSTANCE old = AfxGetResourceHandle();
   AfxSetResourceHandle(rc::ThisModule());
-  char temp[MAX_PATH + 2] = "";
-  if (!GetTempPathA(MAX_PATH, temp) || !*temp) {
+  // A private file of this conversion's own, removed on every way out.
+  ImgTempFile temp(".bmp");
+  if (!temp.IsValid()) {
     AfxMessageBox("テンポラリフォルダを取得できません。", MB_OK);
     AfxSetResourceHandle(old);
     return 0;
   }
-  CString tempDir(temp);
-  if (tempDir.Right(1) != "\\" && tempDir.Right(1) != "/") tempDir += "\\";
-  CString bmp;
-  bmp.Format("%s~tempBmpFile.bmp", (LPCTSTR)tempDir);
+  CString bmp(temp.Path());
   int result = 0;
   {
     CDxfConvertDlg dlg(AfxGetMainWnd());
@@ -233,7 +233,6 @@ int RunDxfConversion(CString& drawing, CString& output, int quality, int mode) {
       output = out;
     }
   }
-  DeleteFileA(bmp);
   AfxSetResourceHandle(old);
   return result;
 }

@@ -123,7 +123,11 @@ void CYccToRgb::ConvertRow(const BYTE* Y, const BYTE* Cb, const BYTE* Cr, const 
     int64_t Rp = 2 * ((int64_t)yv * 32768 + (int64_t)(cr - 128) * (65536 - f.red));
     int64_t Bp = 2 * ((int64_t)yv * 32768 + (int64_t)(cb - 128) * (65536 - f.blue));
     int R = ToByte(Rp), B = ToByte(Bp);
-    int64_t G = ((int64_t)yv * 65536 - R * f.red - B * f.blue + f.green / 2) / f.green;
+    // Green comes from red and blue before they are clipped (both are in
+    // 16.16 fixed point here): where red or blue lies outside 0 to 255, the
+    // clipped values would shift green by up to a third of the range.
+    const int64_t den = f.green * 65536;
+    int64_t G = ((int64_t)yv * 65536 * 65536 - Rp * f.red - Bp * f.blue + den / 2) / den;
     o[i * 3] = (BYTE)R;
     o[i * 3 + 1] = (BYTE)(G < 0 ? 0 : G > 255 ? 255 : G);
     o[i * 3 + 2] = (BYTE)B;
@@ -250,7 +254,13 @@ int CTiffStripImage::OpenBasic(WORD photometric, const TAGDEF* defs) {
 int CTiffStripImage::LoadStrip(DWORD index, DWORD bytes) {
   if (index == m_loaded) return EXIF_OK;
   if ((uint64_t)m_offsets[index] + bytes > m_reader.Size()) return EXIF_E_VALUE;
-  if (m_strip.size() < bytes) m_strip.resize(bytes);
+  if (m_strip.size() < bytes) {
+    try {
+      m_strip.resize(bytes);
+    } catch (...) {
+      return EXIF_E_MEMORY;
+    }
+  }
   int rc = m_reader.Seek(m_offsets[index]);
   if (!rc) rc = m_reader.ReadBytes(bytes, m_strip.data());
   m_loaded = rc ? 0xFFFFFFFF : index;
@@ -506,7 +516,9 @@ int CExifJpegFile::ReadPrimaryImage(CRgbImage** out) {
   const TIFFENTRY* ey = m_exif->Find(40963);
   if (ex && ex->count == 1 && !m_exif->GetLongs(r, 40962, &px, 1) && px) w = (LONG)px;
   if (ey && ey->count == 1 && !m_exif->GetLongs(r, 40963, &py, 1) && py) h = (LONG)py;
-  if (w > fw + 16) return EXIF_E_ARG;
+  // An Exif size may exceed the frame by its padding to whole blocks, not by
+  // more: the picture is allocated at that size before the scan is read.
+  if (w > fw + 16 || h > fh + 16) return EXIF_E_ARG;
   if (w > 65535 || h > 65535) return EXIF_E_ARG;
   std::unique_ptr<CRgbImage> img(new CRgbImage);
   if ((rc = img->Create(w, h))) return rc;
@@ -542,13 +554,13 @@ int CExifJpegFile::ReadPrimaryImage(CRgbImage** out) {
 // ---- the container's readers ----
 namespace {
 int ReadExifImage(const char* path, std::unique_ptr<CRgbImage>& img) {
-  std::string ext = ImgLowerExt(path);
-  if (ext != ".jpg" && ext != ".tif") return 0;
+  ImgFormat format = ImgFormatOf(path);
+  if (format != IMG_JPEG && format != IMG_TIFF) return 0;
   CExifFileStream s;
   if (!s.Open(path)) return 0;
   CRgbImage* out = nullptr;
   int rc;
-  if (ext == ".jpg") {
+  if (format == IMG_JPEG) {
     CExifJpegFile f(&s);
     rc = f.Parse();
     if (!rc) rc = f.ReadPrimaryImage(&out);

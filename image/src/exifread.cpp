@@ -361,10 +361,33 @@ int LoadAt(CTiffReader& r, DWORD offset, CTiffIfd*& out) {
   return rc;
 }
 
+// The offset a pointer tag holds. A pointer without a value (count 0) points
+// nowhere: it counts as missing, and no offset is taken from it.
 int PointerTag(CTiffReader& r, const CTiffIfd* ifd, WORD tag, DWORD& offset) {
   const TIFFENTRY* e = ifd->Find(tag);
-  if (!e) return EXIF_E_MISSING;
+  if (!e || e->count == 0) return EXIF_E_MISSING;
   return ifd->GetLongs(r, tag, &offset, 1);
+}
+
+// Loads the directory a pointer tag names, when it names one.
+int LoadPointed(CTiffReader& r, const CTiffIfd* ifd, WORD tag, CTiffIfd*& out) {
+  DWORD off = 0;
+  int rc = PointerTag(r, ifd, tag, off);
+  if (rc == EXIF_E_MISSING) return EXIF_OK;
+  if (!rc) rc = LoadAt(r, off, out);
+  return rc ? (rc == EXIF_E_MEMORY ? rc : EXIF_E_NOT_EXIF) : EXIF_OK;
+}
+
+// ExifVersion as cameras write it: four characters, stored as UNDEFINED as
+// the standard says or as ASCII (with or without its terminating zero) or
+// BYTE. EXIF_E_MISSING when the directory holds no readable version.
+int ReadExifVersion(CTiffReader& r, const CTiffIfd* ifd, BYTE version[4]) {
+  const TIFFENTRY* e = ifd->Find(36864);
+  if (!e || (e->type != 7 && e->type != 2 && e->type != 1) || e->count < 4 || e->count > 5) return EXIF_E_MISSING;
+  BYTE buf[5];
+  if (ifd->GetValue(r, 36864, buf, sizeof buf)) return EXIF_E_MISSING;
+  std::memcpy(version, buf, 4);
+  return EXIF_OK;
 }
 }
 
@@ -381,23 +404,16 @@ int CExifTiffFile::LoadStructure(CTiffReader* reader) {
   DWORD exifOffset = 0;
   if (ReadTag(g_exifTagDefs, 34665, &exifOffset, m_ifd0, *reader)) return fail(EXIF_E_NOT_EXIF);
   if ((rc = LoadAt(*reader, exifOffset, m_exif))) return fail(rc == EXIF_E_MEMORY ? rc : EXIF_E_NOT_EXIF);
+  // Many cameras leave ExifVersion out or store it as text; the file is read
+  // all the same. A version that is there must be 01xx or 02xx.
   BYTE version[4];
-  if (ReadTag(g_exifTagDefs, 36864, version, m_exif, *reader)) return fail(EXIF_E_NOT_EXIF);
-  if (version[0] != '0' || (version[1] != '1' && version[1] != '2')) return fail(EXIF_E_VERSION);
+  if (ReadExifVersion(*reader, m_exif, version) == EXIF_OK &&
+      (version[0] != '0' || (version[1] != '1' && version[1] != '2')))
+    return fail(EXIF_E_VERSION);
   if (m_ifd0->m_next && (rc = LoadAt(*reader, m_ifd0->m_next, m_ifd1))) return fail(rc);
-  DWORD off;
-  if (m_ifd0->Find(34853)) {
-    if ((rc = PointerTag(*reader, m_ifd0, 34853, off)) || (rc = LoadAt(*reader, off, m_gps)))
-      return fail(rc == EXIF_E_MEMORY ? rc : EXIF_E_NOT_EXIF);
-  }
-  if (m_ifd1 && m_ifd1->Find(34665)) {
-    if ((rc = PointerTag(*reader, m_ifd1, 34665, off)) || (rc = LoadAt(*reader, off, m_exif1)))
-      return fail(rc == EXIF_E_MEMORY ? rc : EXIF_E_NOT_EXIF);
-  }
-  if (m_ifd1 && m_ifd1->Find(34853)) {
-    if ((rc = PointerTag(*reader, m_ifd1, 34853, off)) || (rc = LoadAt(*reader, off, m_gps1)))
-      return fail(rc == EXIF_E_MEMORY ? rc : EXIF_E_NOT_EXIF);
-  }
+  if ((rc = LoadPointed(*reader, m_ifd0, 34853, m_gps))) return fail(rc);
+  if (m_ifd1 && ((rc = LoadPointed(*reader, m_ifd1, 34665, m_exif1)) || (rc = LoadPointed(*reader, m_ifd1, 34853, m_gps1))))
+    return fail(rc);
   return EXIF_OK;
 }
 

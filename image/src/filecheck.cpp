@@ -5,29 +5,25 @@
 #include "imgcodec.h"
 #include "imgstream.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 int FileCheck::_cnt = 0;
 
 FileCheck::FileCheck(const char* ext, int kind, const char* mime) : m_ext(ext), m_kind(kind), m_mime(mime) { ++_cnt; }
 
 namespace {
-const FileCheck g_table[] = {
-    FileCheck(".tif", 0, "image/tiff"), FileCheck(".jpg", 1, "image/jpeg"), FileCheck(".jpeg", 1, "image/jpeg"),
-    FileCheck(".jpe", 1, "image/jpeg"), FileCheck(".bmp", 2, "image/bmp"),  FileCheck(".dib", 2, "image/bmp"),
-    FileCheck(".gif", 3, "image/gif"),  FileCheck(".fpx", 4, "FlashPix"),    FileCheck(".pcd", 5, "PhotoCD"),
-    FileCheck(".tiff", 0, "image/tiff"), FileCheck(".dxf", 6, "image/dxf"),  FileCheck(nullptr, -1, nullptr),
-};
-
-std::string ExtOf(const char* path) {
-  char ext[_MAX_EXT] = "";
-  _splitpath(path, nullptr, nullptr, nullptr, ext);
-  std::string e = ext;
-  for (char& c : e) c = (char)std::tolower((unsigned char)c);
-  return e;
+// The file services' entries of the library's extension table, in its order,
+// ended by the sentinel (null extension, kind -1).
+std::vector<FileCheck> BuildTable() {
+  std::vector<FileCheck> t;
+  for (const ImgExtension* x = g_imgExtensions; x->ext; ++x)
+    if (x->serviceKind >= 0) t.emplace_back(x->ext, x->serviceKind, x->mime);
+  t.emplace_back(nullptr, -1, nullptr);
+  return t;
 }
+const std::vector<FileCheck> g_table = BuildTable();
 
 const LONG kDefaultLong = 640, kDefaultShort = 480;
 
@@ -78,9 +74,10 @@ long EncodedCapacity(DibCon& con, int quality, CImgMemStream*& out) {
 
 const FileCheck* FileCheck::ExtCheckSub(const char* path) {
   if (!path) return nullptr;
-  std::string e = ExtOf(path);
-  for (const FileCheck* f = g_table; f->m_ext; ++f)
-    if (e == f->m_ext) return f;
+  const ImgExtension* x = ImgFindExtension(path);
+  if (!x) return nullptr;
+  for (const FileCheck* f = g_table.data(); f->m_ext; ++f)
+    if (std::strcmp(f->m_ext, x->ext) == 0) return f;
   return nullptr;
 }
 
@@ -106,8 +103,7 @@ void FileCheck::ExtChang(char* path) {
 
 namespace {
 int TiffIs(const char* path, int compression) {
-  std::string e = ExtOf(path);
-  if (e != ".tif" && e != ".tiff") return 0;
+  if (ImgFormatOf(path) != IMG_TIFF) return 0;
   return TiffCompression(path) == compression ? 1 : 0;
 }
 }

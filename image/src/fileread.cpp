@@ -48,17 +48,7 @@ bool BeginsWithGif(const char* path) {
 }
 }
 
-int CFileRead::CheckFileExt(CString& path) {
-  char ext[_MAX_EXT] = "";
-  _splitpath(path, nullptr, nullptr, nullptr, ext);
-  struct { const char* ext; int kind; } table[] = {
-      {".PCD", 1}, {".FPX", 2}, {".BMP", 3}, {".DIB", 3}, {".JPG", 4}, {".JPE", 4}, {".JPEG", 4},
-      {".GIF", 5}, {".TIF", 6}, {".RLE", 7}, {".HLX", 8}, {".DXF", 9}};
-  for (auto& e : table)
-    if (_mbsicmp(reinterpret_cast<const unsigned char*>(ext), reinterpret_cast<const unsigned char*>(e.ext)) == 0)
-      return e.kind;
-  return 0;
-}
+int CFileRead::CheckFileExt(CString& path) { return ImgFormatOf(path); }
 
 void CFileRead::SetPCDOption(int index) { m_pcdBase = index; }
 
@@ -393,16 +383,14 @@ void* CFileRead::FpxLoadPicture(CString& path, CInchRect* rect, CTrimSize* trim,
 }
 
 void* CFileRead::DxfLoadPicture(CString& path, CInchRect* rect, CTrimSize* trim, double dpi) {
-  char temp[MAX_PATH + 2];
-  if (!GetTempPathA(MAX_PATH, temp) || !*temp) {
+  // The rendering goes through a private file of this call's own, removed on
+  // every way out.
+  ImgTempFile temp(".bmp");
+  if (!temp.IsValid()) {
     if (s_messageHook) s_messageHook("テンポラリフォルダを取得できません。", nullptr);
     return nullptr;
   }
-  CString tempDir(temp);
-  if (tempDir.Right(1) != "\\" && tempDir.Right(1) != "/") tempDir += "\\";
-  CString bmp;
-  bmp.Format("%s~tempBmpFile.bmp", (LPCTSTR)tempDir);
-  DeleteFileA(bmp);
+  CString bmp(temp.Path());
   DxfBitmapServer* server = DxfBitmapServer::Create();
   if (!server) return nullptr;
   long e1 = 0, e2 = 0;
@@ -416,7 +404,6 @@ void* CFileRead::DxfLoadPicture(CString& path, CInchRect* rect, CTrimSize* trim,
       dib = LoadPicture(bmp, rect, trim, &dpi, 0);
   }
   server->Release();
-  DeleteFileA(bmp);
   return dib;
 }
 

@@ -14,17 +14,23 @@ struct GifHeader {
   BYTE packed;
 };
 
+// Every LZW code takes at least 3 bits and stands for at most 4,096 pixels,
+// so a file cannot fill more than this many pixels per byte. A logical screen
+// beyond what the file can fill is refused before anything is allocated.
+const uint64_t kGifPixelsPerByte = 8 * 4096 / 3 + 1;
+
 bool ReadScreen(CWinFile& f, LPCSTR path, GifHeader& g) {
   if (!f.Open(path, GENERIC_READ, OPEN_EXISTING)) return false;
+  DWORD size = f.GetSize();
   BYTE b[13];
-  if (f.Read(b, 13) != 13 || std::memcmp(b, "GIF", 3) != 0) return false;
+  if (size == INVALID_FILE_SIZE || size <= 13 || f.Read(b, 13) != 13 || std::memcmp(b, "GIF", 3) != 0) return false;
   g.width = b[6] | (b[7] << 8);
   g.height = b[8] | (b[9] << 8);
   g.packed = b[10];
   int res = ((g.packed >> 4) & 7) + 1, tbl = (g.packed & 7) + 1;
   int n = res > tbl ? res : tbl;
   g.bits = n == 1 ? 1 : n <= 4 ? 4 : 8;
-  return g.width > 0 && g.height > 0;
+  return g.width > 0 && g.height > 0 && (uint64_t)g.width * (uint64_t)g.height <= (uint64_t)(size - 13) * kGifPixelsPerByte;
 }
 
 void FillHeader(BITMAPINFOHEADER* h, const GifHeader& g) {

@@ -12,6 +12,7 @@
 #pragma GCC diagnostic ignored "-Wclobbered"
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <new>
 #include <vector>
 
@@ -34,6 +35,21 @@ void JumpExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<JumpErr*>(cinfo->er
 void PrintJumpExit(j_common_ptr cinfo) {
   (*cinfo->err->output_message)(cinfo);
   longjmp(reinterpret_cast<JumpErr*>(cinfo->err)->jump, 1);
+}
+
+// libjpeg fills in whatever a stream leaves out, so that a cut-off photo still
+// shows; a header alone could thus make it decode gigabytes. Complete JPEG
+// data takes at least a bit for every 8 x 8 block, far below this ratio, and a
+// photo cut off anywhere in its data stays well within it: pictures claiming
+// more pixels than this for every byte of their file are refused before
+// anything is decoded.
+const uint64_t kJpegPixelsPerByte = 4096;
+bool PlausibleSize(const jpeg_decompress_struct& c, uint64_t fileBytes) {
+  return (uint64_t)c.image_width * c.image_height <= fileBytes * kJpegPixelsPerByte;
+}
+uint64_t FileBytes(FILE* f) {
+  struct stat st;
+  return fstat(fileno(f), &st) == 0 && st.st_size > 0 ? (uint64_t)st.st_size : 0;
 }
 
 // libjpeg reads and writes through stdio; the path goes to the file system in
@@ -67,6 +83,8 @@ JpegDecoder* JpegDecoderOpen(CImgStream* s) {
   d->cinfo.client_data = s;
   JpegStreamSource(&d->cinfo, s);
   jpeg_read_header(&d->cinfo, TRUE);
+  long size = StreamSize(s);
+  if (!PlausibleSize(d->cinfo, size > 0 ? (uint64_t)size : 0)) ERREXIT(&d->cinfo, JERR_IMAGE_TOO_BIG);
   jpeg_start_decompress(&d->cinfo);
   return d;
 }
@@ -258,6 +276,7 @@ int JpegFileReadInfo(BITMAPINFOHEADER* info, LPCSTR path) {
   jpeg_create_decompress(&d.cinfo);
   jpeg_stdio_src(&d.cinfo, d.fp);
   jpeg_read_header(&d.cinfo, TRUE);
+  if (!PlausibleSize(d.cinfo, FileBytes(d.fp))) return 0;
   jpeg_calc_output_dimensions(&d.cinfo);
   std::memset(info, 0, sizeof *info);
   info->biSize = 40;
@@ -280,6 +299,7 @@ int JpegFileRead(void* dib, BYTE* pixels, LPCSTR path) {
   jpeg_create_decompress(&d.cinfo);
   jpeg_stdio_src(&d.cinfo, d.fp);
   jpeg_read_header(&d.cinfo, TRUE);
+  if (!PlausibleSize(d.cinfo, FileBytes(d.fp))) return 0;
   bool indexed = d.cinfo.out_color_space != JCS_RGB || d.cinfo.quantize_colors;
   // Colour output comes as blue-green-red straight into the picture's rows:
   // the same bytes as RGB output swapped afterwards, without the extra pass.
@@ -456,17 +476,21 @@ void* JpegDecodeScaled(LPCSTR path, int targetW, int targetH) {
     if (dib) DibFree(dib);
     return nullptr;
   }
-  if (!OpenScaled(d, path)) return nullptr;
+  if (!OpenScaled(d, path) || !PlausibleSize(d.cinfo, FileBytes(d.fp))) return nullptr;
   if (d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK) d.cinfo.out_color_space = JCS_CMYK;
   if (targetW || targetH) {
     jpeg_calc_output_dimensions(&d.cinfo);
     long long W = d.cinfo.output_width, H = d.cinfo.output_height;
     long long tw = targetW > 0 ? targetW : 1, th = targetH > 0 ? targetH : 1;
     long long a = W * 16384 / tw, b = H * 16384 / th;
-    long long den = ((a < b ? a : b) + 8192) >> 14;
-    if (den < 1) den = 1;
+    long long factor = ((a < b ? a : b) + 8192) >> 14;
+    // The rounded factor f selects the smallest of the scales 1/1, 1/2, 1/4
+    // and 1/8 that is not below 1/f (3 gives 1/2, 5 to 7 give 1/4, 8 and more
+    // 1/8). Only these four denominators are handed over: libjpeg would
+    // otherwise scale by eighths (3/8 for a factor of 3).
+    unsigned den = factor >= 8 ? 8 : factor >= 4 ? 4 : factor >= 2 ? 2 : 1;
     d.cinfo.scale_num = 1;
-    d.cinfo.scale_denom = (unsigned)(den > 8 ? 8 : den);
+    d.cinfo.scale_denom = den;
   }
   d.cinfo.dct_method = JDCT_FLOAT;
   // Colour output as blue-green-red, straight into the rows.

@@ -24,11 +24,15 @@ struct CJpegBitReader {
   std::vector<BYTE> in;
   size_t fill = 0, pos = 0;
   bool lastFF = false;
+  int overrun = 0;  // bytes asked for past the end of the stream
 
   int NextByte() {
     if (pos >= fill) {
       size_t n = remaining < in.size() ? remaining : in.size();
-      if (n == 0) return 0;  // past the end: zero bits, the MCU count stops decoding
+      if (n == 0) {  // past the end: zero bits, counted so that decoding can stop
+        ++overrun;
+        return 0;
+      }
       if (s->Read((DWORD)n, in.data())) return 0;
       remaining -= (DWORD)n;
       fill = n;
@@ -269,9 +273,15 @@ int CJpegDecoder::HandleSegment(WORD marker) {
       d->restart = r[0] << 8 | r[1];
       break;
     }
-    case 0xDA:
+    case 0xDA: {
+      // Every 8 x 8 block of the picture takes at least two bits of the scan
+      // (a DC and an end-of-block code): a frame the rest of the stream cannot
+      // hold is refused before any memory is taken for it.
+      uint64_t blocks = (uint64_t)((d->width + 7) / 8) * (uint64_t)((d->height + 7) / 8);
+      if (blocks > (uint64_t)(d->s->Size() - p) * 4) return EXIF_E_SEGMENT;
       d->sosPos = p;
       break;
+    }
     default:
       break;
   }
@@ -416,6 +426,10 @@ int DecodeRows(CJpegDecoder::Impl* d, CYccPlanes& p, int firstMcuRow, int mcuRow
           ++d->mcuCount;
         }
       }
+      // Complete data ends at most a few bytes of look-ahead before the
+      // reader runs dry; a stream that ends earlier is reported, instead of
+      // decoding the rest of a cut-off or forged picture from nothing.
+      if (d->br.overrun > 4) return EXIF_E_FILE;
       for (int sc = 0; sc < d->nscan; ++sc) {
         const CJpegDecoder::Impl::Comp& c = d->comp[d->scan[sc].frame];
         const WORD* q = d->quant[c.tq].get();

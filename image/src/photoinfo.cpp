@@ -1,20 +1,19 @@
 // Photo file information as label and value lists, and the folder listing.
 #include "imgfile.h"
+#include "imgcodec.h"
 
 #include <FSExifToolKit.h>
+#include <win/codepage.h>
+#include <win/pathmap.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 int GetImageFileType(const char* path) {
-  char ext[_MAX_EXT] = "";
-  _splitpath(path, nullptr, nullptr, nullptr, ext);
-  struct { const char* ext; int kind; } table[] = {
-      {".PCD", 1}, {".FPX", 2}, {".BMP", 3}, {".DIB", 3}, {".JPG", 4}, {".JPE", 4}, {".JPEG", 4},
-      {".GIF", 5}, {".TIF", 6}, {".RLE", 7}, {".HLX", 8}};
-  for (auto& e : table)
-    if (_mbsicmp(reinterpret_cast<const unsigned char*>(ext), reinterpret_cast<const unsigned char*>(e.ext)) == 0)
-      return e.kind;
-  return 0;
+  // Drawings have no format name of their own here.
+  ImgFormat f = ImgFormatOf(path);
+  return f == IMG_DXF ? IMG_UNKNOWN : f;
 }
 
 namespace {
@@ -159,14 +158,31 @@ int CFileIO::MakeFileList(CObList& list, const char* folder, int flags) {
 }
 
 int CFileIO::GetFileInfo(const char* path, WIN32_FIND_DATA* data) {
-  if (!path || !*path) return 0;
-  char full[MAX_PATH * 2];
-  if (!GetFullPathNameA(path, sizeof full, full, nullptr)) return 0;
-  size_t n = std::strlen(full);
-  if (n > 3 && full[n - 1] == '\\' && !_ismbstrail(reinterpret_cast<unsigned char*>(full), reinterpret_cast<unsigned char*>(full + n - 1)))
+  if (!path || !*path || !data) return 0;
+  // The full path may be of any length: ask for the size first.
+  DWORD need = GetFullPathNameA(path, 0, nullptr, nullptr);
+  if (!need) return 0;
+  std::vector<char> full(need + 1, 0);
+  DWORD n = GetFullPathNameA(path, (DWORD)full.size(), full.data(), nullptr);
+  if (!n || n >= full.size()) return 0;
+  if (n > 3 && full[n - 1] == '\\' &&
+      !_ismbstrail(reinterpret_cast<unsigned char*>(full.data()), reinterpret_cast<unsigned char*>(full.data() + n - 1)))
     full[n - 1] = 0;
-  HANDLE f = FindFirstFileA(full, data);
-  if (f == INVALID_HANDLE_VALUE) return 0;
-  FindClose(f);
+  // The name is looked up as it stands: "*" and "?" are ordinary characters
+  // of Linux file names, not patterns.
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  std::string native;
+  if (!GetFileAttributesExA(full.data(), GetFileExInfoStandard, &a) || !win::ResolvePath(full.data(), native)) return 0;
+  std::memset(data, 0, sizeof *data);
+  data->dwFileAttributes = a.dwFileAttributes;
+  data->ftCreationTime = a.ftCreationTime;
+  data->ftLastAccessTime = a.ftLastAccessTime;
+  data->ftLastWriteTime = a.ftLastWriteTime;
+  data->nFileSizeHigh = a.nFileSizeHigh;
+  data->nFileSizeLow = a.nFileSizeLow;
+  // The entry's own name as the folder stores it.
+  size_t slash = native.find_last_of('/');
+  std::string name = win::FromUtf8(slash == std::string::npos ? native : native.substr(slash + 1));
+  lstrcpynA(data->cFileName, name.c_str(), MAX_PATH);
   return 1;
 }

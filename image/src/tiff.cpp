@@ -43,6 +43,15 @@ void SwapRedBlue32(BYTE* bits, size_t pixels) {
 }
 // Pictures beyond this many pixels are refused before anything is allocated.
 const uint64_t kMaxPixels = 150ull * 1000 * 1000;
+
+// No compression of TIFF data expands a byte into more than this many bytes
+// of samples; the RGBA reader's picture (four bytes a pixel, whatever the
+// file's depth) is refused when the file could not hold its pixels.
+const uint64_t kMaxExpansion = 4096;
+bool FileCanHold(TIFF* t, uint64_t pixels, unsigned bitsPerPixel) {
+  toff_t size = TIFFGetSizeProc(t)(TIFFClientdata(t));
+  return pixels * (bitsPerPixel ? bitsPerPixel : 1) <= (uint64_t)size * 8 * kMaxExpansion;
+}
 }
 
 void* TiffRgbaLoadDib(struct tiff* t) {
@@ -53,6 +62,7 @@ void* TiffRgbaLoadDib(struct tiff* t) {
   TIFFGetField(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
   if (!TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar)) return nullptr;
   if (w == 0 || h == 0 || w > 0x7FFFFFFF / 4 || (uint64_t)w * h > kMaxPixels) return nullptr;
+  if (!FileCanHold(t, (uint64_t)w * h, (unsigned)(bps ? bps : 1) * (spp ? spp : 1))) return nullptr;
   void* dib32 = DibCreate32((LONG)w, (LONG)h);
   if (!dib32) return nullptr;
   BYTE* bits = DibGetBits(dib32);

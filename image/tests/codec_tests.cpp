@@ -5,8 +5,16 @@
 #include <imgfile.h>
 #include <imgstream.h>
 
+#include <DxfBitmap.h>
+
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include "fixtures.h"
 
@@ -269,19 +277,26 @@ TEST(JpegStreams, EncodeToMemoryAndDecodeBack) {
   StreamClose(empty);
 }
 
-TEST(JpegStreams, ScaledDecodingPicksTheEighth) {
+TEST(JpegStreams, ScaledDecodingMapsEveryFactorToAHalvingScale) {
   std::string path = TempPath("big.jpg");
   WriteJpegRaw(path, 800, 600, 3, false, 80);
-  // The scale is the rounded smaller ratio; libjpeg takes the largest of
-  // 1/2, 1/4 and 1/8 that does not exceed it.
-  struct { int tw, th, w, h; } cases[] = {{100, 75, 100, 75}, {100, 100, 200, 150}, {400, 300, 400, 300}, {0, 0, 800, 600}};
-  for (auto& c : cases) {
-    void* dib = JpegDecodeScaled(path.c_str(), c.tw, c.th);
+  // The rounded ratio f of the full size to the target picks the smallest of
+  // 1/1, 1/2, 1/4 and 1/8 that is not below 1/f, so the picture is never
+  // smaller than asked.
+  const int denominator[] = {0, 1, 2, 2, 4, 4, 4, 4, 8, 8, 8};
+  for (int f = 1; f <= 10; ++f) {
+    SCOPED_TRACE(f);
+    void* dib = JpegDecodeScaled(path.c_str(), 800 / f, 600 / f);
     ASSERT_NE(nullptr, dib);
-    EXPECT_EQ(c.w, DibWidth(dib)) << c.tw;
-    EXPECT_EQ(c.h, DibHeight(dib)) << c.tw;
+    EXPECT_EQ(800 / denominator[f], DibWidth(dib));
+    EXPECT_EQ(600 / denominator[f], DibHeight(dib));
     DibFree(dib);
   }
+  // No target: full size.
+  void* dib = JpegDecodeScaled(path.c_str(), 0, 0);
+  ASSERT_NE(nullptr, dib);
+  EXPECT_EQ(800, DibWidth(dib));
+  DibFree(dib);
 }
 
 TEST(JpegStreams, RowPaddingIsZeroEvenInReusedMemory) {
@@ -416,6 +431,135 @@ TEST(MalformedFiles, AreRefusedWithoutReadingBeyondThem) {
     DibCon con;
     EXPECT_FALSE(con.LoadFile(path));
   }
+}
+
+namespace {
+long ResidentKb() {
+  std::ifstream f("/proc/self/statm");
+  long size = 0, resident = 0;
+  f >> size >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Runs f in a child process: success when f succeeded there and the child's
+// peak memory rose less than limitKb above what the test process held.
+::testing::AssertionResult SucceedsWithin(long limitKb, const std::function<bool()>& f) {
+  long start = ResidentKb();
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) _exit(f() ? 0 : 1);
+  int status = 0;
+  struct rusage ru = {};
+  if (pid < 0 || wait4(pid, &status, 0, &ru) != pid) return ::testing::AssertionFailure() << "no child";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return ::testing::AssertionFailure() << "failed, status " << status;
+  long grown = ru.ru_maxrss - start;
+  if (grown >= limitKb) return ::testing::AssertionFailure() << "peak memory rose by " << grown << " KB";
+  return ::testing::AssertionSuccess();
+}
+}
+
+// A few bytes never make a huge picture: files whose headers claim far more
+// pixels than their data can hold are refused, and cost next to nothing.
+TEST(MalformedFiles, TinyFilesClaimingHugePicturesCostNextToNothing) {
+  // 16 bytes of GIF claiming a 65535 x 65535 screen.
+  WriteBytes(TempPath("huge.gif"), {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, ',', 0, 0});
+  // 1.2 KB of RLE8 claiming 32768 x 32768.
+  std::vector<uint8_t> runs;
+  for (int i = 0; i < 20; ++i) runs.insert(runs.end(), {255, 7, 0, 2, 0, 255});
+  runs.insert(runs.end(), {0, 1});
+  WriteBytes(TempPath("huge_rle8.bmp"), BmpFile(8, BI_RLE8, 0x8000, 0x8000, runs));
+  // A compression the reader leaves alone, at 24 bits: nothing would be read.
+  WriteBytes(TempPath("huge_rle24.bmp"), BmpFile(24, BI_RLE8, 20000, 20000, {0, 1}));
+  // Uncompressed rows that are not in the file.
+  WriteBytes(TempPath("huge_rows.bmp"), BmpFile(8, BI_RGB, 20000, 20000, std::vector<uint8_t>(64)));
+  // A small JPEG whose frame claims 20000 x 20000 pixels.
+  {
+    DibCon small;
+    ASSERT_TRUE(small.Create(16, 16, 24, 0));
+    FillPattern(small);
+    ASSERT_TRUE(small.SaveFile(TempPath("huge.jpg").c_str(), 90));
+    auto b = ReadBytes(TempPath("huge.jpg"));
+    SetJpegFrameSize(b, 20000, 20000);
+    WriteBytes(TempPath("huge.jpg"), b);
+  }
+  // A PackBits TIFF claiming 12000 x 12000 colour pixels in a 20-byte strip.
+  {
+    TIFF* t = TIFFOpen(TempPath("huge.tif").c_str(), "w");
+    ASSERT_NE(nullptr, t);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 12000);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 12000);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 12000);
+    std::vector<uint8_t> strip(20, 0x81);
+    TIFFWriteRawStrip(t, 0, strip.data(), (tmsize_t)strip.size());
+    TIFFClose(t);
+  }
+  // A DXF line 20000 units long, rendered at full scale.
+  std::string dxf = TempPath("huge.dxf");
+  std::string text = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n19998\n21\n19998\n0\nENDSEC\n0\nEOF\n";
+  WriteBytes(dxf, std::vector<uint8_t>(text.begin(), text.end()));
+
+  // The headers are refused before any memory is taken for the picture.
+  BITMAPINFOHEADER info;
+  EXPECT_FALSE(GifReadInfo(&info, TempPath("huge.gif").c_str()));
+  EXPECT_FALSE(JpegFileReadInfo(&info, TempPath("huge.jpg").c_str()));
+  for (const char* name : {"huge_rle8.bmp", "huge_rle24.bmp", "huge_rows.bmp"})
+    EXPECT_FALSE(BmpReadInfo(&info, TempPath(name).c_str())) << name;
+  for (const char* name : {"huge.gif", "huge_rle8.bmp", "huge_rle24.bmp", "huge_rows.bmp", "huge.jpg", "huge.tif"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(SucceedsWithin(64 * 1024, [&] {
+      CString path(TempPath(name).c_str());
+      DibCon con;
+      return CFileRead::LoadPicture(path, nullptr, nullptr, nullptr, 1) == nullptr && !con.LoadFile(path);
+    }));
+  }
+  EXPECT_TRUE(SucceedsWithin(64 * 1024, [&] {
+    auto b = ReadBytes(TempPath("huge.jpg"));
+    CImgMemStream* mem = MemStreamCreate(b.data(), (long)b.size());
+    bool refused = JpegStreamToDib(mem) == nullptr && JpegDecodeScaled(TempPath("huge.jpg").c_str(), 0, 0) == nullptr;
+    StreamClose(mem);
+    DxfBitmapServer* server = DxfBitmapServer::Create();
+    short result = 0;
+    server->RenderAtScale(dxf.c_str(), TempPath("huge_dxf.bmp").c_str(), 100, 0, &result);
+    server->Release();
+    return refused && result != 0;
+  }));
+
+  // Real pictures at their best compression still read: one colour in RLE8
+  // (runs of 255 and a line end per row), and in GIF; so does a photo cut off
+  // half way (the rest of it grey).
+  {
+    DibCon photo;
+    ASSERT_TRUE(photo.Create(400, 300, 24, 0));
+    FillPattern(photo);
+    ASSERT_TRUE(photo.SaveFile(TempPath("half.jpg").c_str(), 90));
+    auto b = ReadBytes(TempPath("half.jpg"));
+    b.resize(b.size() / 2);
+    WriteBytes(TempPath("half.jpg"), b);
+    CString half(TempPath("half.jpg").c_str());
+    void* dib = CFileRead::LoadPicture(half, nullptr, nullptr, nullptr, 1);
+    ASSERT_NE(nullptr, dib);
+    EXPECT_EQ(400, DibWidth(dib));
+    DibFree(dib);
+  }
+  runs.clear();
+  for (int y = 0; y < 100; ++y) runs.insert(runs.end(), {255, 9, 0, 0});
+  runs.insert(runs.end(), {0, 1});
+  std::string rle = TempPath("flat_rle8.bmp");
+  WriteBytes(rle, BmpFile(8, BI_RLE8, 255, 100, runs));
+  DibCon con;
+  ASSERT_TRUE(con.LoadBmp(rle.c_str()));
+  EXPECT_EQ(9u, DibGetPixel(con.m_pDib, con.m_pBits, 254, 99));
+  DibCon flat;
+  ASSERT_TRUE(flat.Create(2000, 2000, 8, 0));
+  std::string gif = TempPath("flat.gif");
+  ASSERT_TRUE(flat.SaveFile(gif.c_str(), 0));
+  ASSERT_TRUE(con.LoadFile(gif.c_str()));
+  EXPECT_EQ(2000, con.m_pDib->biWidth);
 }
 
 TEST(Writers, FailedWritesReportFailureAndLeaveNoFile) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <tiffio.h>
 
@@ -107,6 +108,69 @@ TEST(ExifStructure, DirectoriesAndVersionsAreChecked) {
   EXPECT_EQ(EXIF_E_TIFF, ParseMem(cut));
 }
 
+namespace {
+// Little-endian TIFF bytes as cameras write them: the Exif IFD's version
+// (tag 36864) of the given type and count, or none, and optionally a GPS IFD
+// pointer without a value.
+std::vector<uint8_t> CameraTiff(const char* version, uint16_t type, uint32_t count, bool emptyGps) {
+  TiffBuilder t;
+  t.b = {'I', 'I'};
+  t.u16(42);
+  t.u32(8);
+  uint16_t n0 = emptyGps ? 3 : 2;
+  uint32_t exifAt = 8 + 2 + 12u * n0 + 4;
+  t.u16(n0);
+  t.entry(274, 3, 1, 1);
+  t.entry(34665, 4, 1, exifAt);
+  if (emptyGps) t.entry(34853, 4, 0, 0);
+  t.u32(0);
+  uint16_t n1 = version ? 2 : 1;
+  uint32_t valuesAt = exifAt + 2 + 12u * n1 + 4;
+  t.u16(n1);
+  if (version) {
+    uint32_t v = 0;
+    if (count <= 4) std::memcpy(&v, version, count);
+    t.entry(36864, type, count, count <= 4 ? v : valuesAt);
+  }
+  t.entry(37121, 7, 4, 0x00030201);
+  t.u32(0);
+  if (version && count > 4) t.b.insert(t.b.end(), version, version + count);
+  return t.b;
+}
+}
+
+TEST(ExifStructure, CameraFilesAreReadWhateverTheirVersionTagHolds) {
+  struct Case {
+    const char* name;
+    const char* version;
+    uint16_t type;
+    uint32_t count;
+    bool emptyGps;
+    int expect;
+  } cases[] = {
+      {"undefined", "0220", 7, 4, false, EXIF_OK},
+      {"no version", nullptr, 0, 0, false, EXIF_OK},
+      {"ascii", "0221", 2, 4, false, EXIF_OK},
+      {"ascii with its zero", "0230\0", 2, 5, false, EXIF_OK},
+      {"ascii, other major", "0300\0", 2, 5, false, EXIF_E_VERSION},
+      {"gps pointer without a value", "0220", 7, 4, true, EXIF_OK},
+      {"gps pointer, no version", nullptr, 0, 0, true, EXIF_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = CameraTiff(c.version, c.type, c.count, c.emptyGps);
+    CExifMemStream m;
+    m.Alloc((DWORD)bytes.size());
+    m.Assign((DWORD)bytes.size(), bytes.data());
+    CExifTiffFile f(&m);
+    EXPECT_EQ(c.expect, f.Parse());
+    if (c.expect == EXIF_OK) {
+      EXPECT_NE(nullptr, f.m_exif);
+      EXPECT_EQ(nullptr, f.m_gps);
+    }
+  }
+}
+
 TEST(ExifStructure, BigEndianFilesReadTheSameValues) {
   std::string le = TempPath("le.tif"), be = TempPath("be.tif");
   WriteTiffRaw(le, 6, 4, COMPRESSION_NONE, PHOTOMETRIC_RGB, 8, 0);
@@ -147,86 +211,115 @@ TEST(ExifStructure, BigEndianFilesReadTheSameValues) {
   }
 }
 
+namespace {
+// A 4:4:4 JPEG written from YCbCr samples as they are, 8 x 8 blocks of one
+// colour each, many of them outside what RGB can show (red or blue beyond 0
+// to 255), as cameras produce on saturated subjects.
+void WriteSaturatedJpeg(const std::string& path, int w, int h) {
+  static const BYTE colours[][3] = {{200, 128, 255}, {90, 40, 250}, {150, 255, 20}, {60, 250, 120}, {230, 10, 240},
+                                    {30, 20, 30},    {128, 0, 0},   {240, 255, 255}, {76, 85, 255}, {29, 255, 107}};
+  WriteJpegPixels(path, w, h, true, 100, 1, 1,
+                  [](int x, int y, uint8_t* out) { std::memcpy(out, colours[(x / 8 + y / 8 * 3) % 10], 3); });
+}
+
+// Parses a JPEG file with the own decoder and decodes it whole: the parse's
+// result code when it fails, else the decoding's (-1 when the file does not
+// open, -2 when the planes do not match the result).
+int DecodeOwn(const std::string& path) {
+  CExifFileStream s;
+  if (!s.Open(path.c_str())) return -1;
+  CJpegDecoder dec(&s);
+  int rc = dec.Parse();
+  if (rc) return rc;
+  CYccPlanes* planes = nullptr;
+  rc = dec.ReadImage(&planes);
+  bool consistent = (rc == EXIF_OK) == (planes != nullptr);
+  delete planes;
+  return consistent ? rc : -2;
+}
+}
+
 TEST(BaselineDecoder, MatchesLibjpegWithinTwoLevels) {
   struct Case {
     const char* name;
     int w, h, comps, hs, vs, restart;
+    bool saturated;
   } cases[] = {
-      {"b444.jpg", 37, 21, 3, 1, 1, 0},
-      {"b420.jpg", 37, 21, 3, 2, 2, 0},
-      {"b422.jpg", 40, 16, 3, 2, 1, 1},
-      {"bgrey.jpg", 17, 9, 1, 1, 1, 0},
+      {"b444.jpg", 37, 21, 3, 1, 1, 0, false},
+      {"b420.jpg", 37, 21, 3, 2, 2, 0, false},
+      {"b422.jpg", 40, 16, 3, 2, 1, 1, false},
+      {"bgrey.jpg", 17, 9, 1, 1, 1, 0, false},
+      // Red or blue beyond 0 to 255 in most pixels: green must come from
+      // them before they are clipped.
+      {"saturated.jpg", 80, 32, 3, 1, 1, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = TempPath(c.name);
-    WriteJpegRaw(path, c.w, c.h, c.comps, false, 90, c.hs, c.vs, c.restart, true);
+    if (c.saturated) WriteSaturatedJpeg(path, c.w, c.h);
+    else WriteJpegRaw(path, c.w, c.h, c.comps, false, 90, c.hs, c.vs, c.restart, true);
     int lw, lh;
     std::vector<uint8_t> ref = LibjpegRgb(path, lw, lh);
+    ASSERT_EQ(c.w, lw);
     CExifFileStream s;
     ASSERT_TRUE(s.Open(path.c_str()));
     CJpegDecoder dec(&s);
     ASSERT_EQ(EXIF_OK, dec.Parse());
     CYccPlanes* planes = nullptr;
     ASSERT_EQ(EXIF_OK, dec.ReadImage(&planes));
+    std::unique_ptr<CYccPlanes> holdPlanes(planes);
     planes->m_positioning = 1;  // centred: each chroma sample serves its block, as libjpeg's plain upsampling
-    CRgbImage* rgb = planes->ToRgb();
-    ASSERT_NE(nullptr, rgb);
-    int worst = 0;
+    std::unique_ptr<CRgbImage> rgb(planes->ToRgb());
+    ASSERT_TRUE(rgb);
+    int worst[3] = {0, 0, 0}, clipped = 0;
     for (int y = 0; y < c.h; ++y)
-      for (int x = 0; x < c.w * 3; ++x) {
-        int d = std::abs((int)rgb->m_pixels[(size_t)y * rgb->m_stride + x] - (int)ref[(size_t)y * c.w * 3 + x]);
-        if (d > worst) worst = d;
-      }
-    EXPECT_LE(worst, 2);
+      for (int x = 0; x < c.w; ++x)
+        for (int ch = 0; ch < 3; ++ch) {
+          int ours = rgb->m_pixels[(size_t)y * rgb->m_stride + x * 3 + ch], theirs = ref[((size_t)y * c.w + x) * 3 + ch];
+          worst[ch] = std::max(worst[ch], std::abs(ours - theirs));
+          if (ch != 1 && (theirs == 0 || theirs == 255)) ++clipped;
+        }
+    EXPECT_LE(worst[0], 2);
+    EXPECT_LE(worst[1], 2);
+    EXPECT_LE(worst[2], 2);
+    if (c.saturated) {
+      EXPECT_GT(clipped, c.w * c.h / 2);
+    }
     if (c.comps == 1) {
       EXPECT_EQ(128, planes->Cb()[0]);
     }
-    delete rgb;
-    delete planes;
   }
 }
 
 TEST(BaselineDecoder, RefusesWhatItDoesNotDecode) {
-  std::string prog = TempPath("p.jpg");
-  WriteJpegRaw(prog, 16, 16, 3, true);
-  CExifFileStream s;
-  ASSERT_TRUE(s.Open(prog.c_str()));
-  CJpegDecoder dec(&s);
-  EXPECT_EQ(EXIF_E_NOT_BASELINE, dec.Parse());
-
+  WriteJpegRaw(TempPath("p.jpg"), 16, 16, 3, true);
+  WriteJpegRaw(TempPath("dht.jpg"), 16, 16, 3, false);
+  WriteJpegRaw(TempPath("rst.jpg"), 64, 32, 3, false, 90, 2, 2, 1);
+  WriteJpegRaw(TempPath("cut.jpg"), 64, 64, 3, false, 90);
+  auto patch = [](const std::string& from, const std::string& to, const std::function<void(std::vector<uint8_t>&)>& f) {
+    auto bytes = ReadBytes(TempPath(from));
+    f(bytes);
+    WriteBytes(TempPath(to), bytes);
+  };
+  auto marker = [](std::vector<uint8_t>& b, uint8_t m) {
+    for (size_t i = 0; i + 4 < b.size(); ++i)
+      if (b[i] == 0xFF && b[i + 1] == m) return i;
+    return b.size();
+  };
   // A Huffman table numbered 2 is a malformed segment.
-  std::string base = TempPath("dht.jpg");
-  WriteJpegRaw(base, 16, 16, 3, false);
-  auto bytes = ReadBytes(base);
-  for (size_t i = 0; i + 4 < bytes.size(); ++i)
-    if (bytes[i] == 0xFF && bytes[i + 1] == 0xC4) {
-      bytes[i + 4] = 0x02;
-      break;
-    }
-  WriteBytes(base, bytes);
-  CExifFileStream s2;
-  ASSERT_TRUE(s2.Open(base.c_str()));
-  CJpegDecoder dec2(&s2);
-  EXPECT_EQ(EXIF_E_SEGMENT, dec2.Parse());
-
+  patch("dht.jpg", "dht2.jpg", [&](std::vector<uint8_t>& b) { b[marker(b, 0xC4) + 4] = 0x02; });
   // A restart marker out of sequence.
-  std::string rst = TempPath("rst.jpg");
-  WriteJpegRaw(rst, 64, 32, 3, false, 90, 2, 2, 1);
-  bytes = ReadBytes(rst);
-  for (size_t i = 0; i + 1 < bytes.size(); ++i)
-    if (bytes[i] == 0xFF && bytes[i + 1] == 0xD0) {
-      bytes[i + 1] = 0xD3;
-      break;
-    }
-  WriteBytes(rst, bytes);
-  CExifFileStream s3;
-  ASSERT_TRUE(s3.Open(rst.c_str()));
-  CJpegDecoder dec3(&s3);
-  ASSERT_EQ(EXIF_OK, dec3.Parse());
-  CYccPlanes* planes = nullptr;
-  EXPECT_EQ(EXIF_E_RESTART, dec3.ReadImage(&planes));
-  EXPECT_EQ(nullptr, planes);
+  patch("rst.jpg", "rst3.jpg", [&](std::vector<uint8_t>& b) { b[marker(b, 0xD0) + 1] = 0xD3; });
+  // A scan cut off is reported, not decoded from nothing; a frame larger than
+  // its scan could ever hold is refused at once.
+  patch("cut.jpg", "cut23.jpg", [](std::vector<uint8_t>& b) { b.resize(b.size() * 2 / 3); });
+  patch("cut.jpg", "huge.jpg", [](std::vector<uint8_t>& b) { SetJpegFrameSize(b, 4000, 4000); });
+  struct Case {
+    const char* name;
+    int expect;
+  } cases[] = {{"p.jpg", EXIF_E_NOT_BASELINE}, {"dht2.jpg", EXIF_E_SEGMENT}, {"rst3.jpg", EXIF_E_RESTART},
+               {"cut23.jpg", EXIF_E_FILE},     {"huge.jpg", EXIF_E_SEGMENT}, {"cut.jpg", EXIF_OK}};
+  for (const Case& c : cases) EXPECT_EQ(c.expect, DecodeOwn(TempPath(c.name))) << c.name;
 }
 
 TEST(ExifImages, ExifJpegPrimaryImageIsDecodedByTheOwnReader) {

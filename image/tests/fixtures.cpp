@@ -20,8 +20,8 @@ struct Scratch {
   Scratch() {
     char tmpl[] = "/tmp/imgtest.XXXXXX";
     dir = mkdtemp(tmpl);
-    // The library's own scratch files have fixed names in the temporary
-    // folder; give each test process its own so parallel runs do not collide.
+    // The library's temporary files go into the scratch folder as well, so
+    // that the tests can look at them and nothing is left elsewhere.
     setenv("TMPDIR", dir.c_str(), 1);
   }
   ~Scratch() { std::system(("rm -rf '" + dir + "'").c_str()); }
@@ -69,8 +69,15 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteJpegRaw(const std::string& path, int w, int h, int comps, bool progressive, int quality, int hSampling,
-                  int vSampling, int restartRows, bool smooth) {
+namespace {
+struct JpegSettings {
+  int comps = 3;
+  bool ycc = false, progressive = false;
+  int quality = 95, hSampling = 2, vSampling = 2, restartRows = 0;
+};
+
+void WriteJpeg(const std::string& path, int w, int h, const JpegSettings& js,
+               const std::function<void(int, int, uint8_t*)>& pixel) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -79,35 +86,69 @@ void WriteJpegRaw(const std::string& path, int w, int h, int comps, bool progres
   jpeg_stdio_dest(&c, f);
   c.image_width = (JDIMENSION)w;
   c.image_height = (JDIMENSION)h;
-  c.input_components = comps;
-  c.in_color_space = comps == 3 ? JCS_RGB : JCS_GRAYSCALE;
+  c.input_components = js.comps;
+  c.in_color_space = js.comps == 1 ? JCS_GRAYSCALE : js.ycc ? JCS_YCbCr : JCS_RGB;
   jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, quality, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
-  if (comps == 3) {
-    c.comp_info[0].h_samp_factor = hSampling;
-    c.comp_info[0].v_samp_factor = vSampling;
+  jpeg_set_quality(&c, js.quality, TRUE);
+  if (js.progressive) jpeg_simple_progression(&c);
+  if (js.comps == 3) {
+    c.comp_info[0].h_samp_factor = js.hSampling;
+    c.comp_info[0].v_samp_factor = js.vSampling;
   }
-  c.restart_in_rows = restartRows;
+  c.restart_in_rows = js.restartRows;
   jpeg_start_compress(&c, TRUE);
-  std::vector<JSAMPLE> row((size_t)w * comps);
+  std::vector<JSAMPLE> row((size_t)w * js.comps);
   for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      COLORREF p = smooth ? RGB(60 + x * 3, 80 + y * 4, 160 - x - y) : Pattern(x, y);
-      if (comps == 3) {
-        row[x * 3] = GetRValue(p);
-        row[x * 3 + 1] = GetGValue(p);
-        row[x * 3 + 2] = GetBValue(p);
-      } else {
-        row[x] = (JSAMPLE)((x * 8 + y * 3) & 0xFF);
-      }
-    }
+    for (int x = 0; x < w; ++x) pixel(x, y, &row[(size_t)x * js.comps]);
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&c, &r, 1);
   }
   jpeg_finish_compress(&c);
   jpeg_destroy_compress(&c);
   std::fclose(f);
+}
+}
+
+void WriteJpegRaw(const std::string& path, int w, int h, int comps, bool progressive, int quality, int hSampling,
+                  int vSampling, int restartRows, bool smooth) {
+  JpegSettings js;
+  js.comps = comps;
+  js.progressive = progressive;
+  js.quality = quality;
+  js.hSampling = hSampling;
+  js.vSampling = vSampling;
+  js.restartRows = restartRows;
+  WriteJpeg(path, w, h, js, [&](int x, int y, uint8_t* out) {
+    if (comps == 1) {
+      out[0] = (uint8_t)((x * 8 + y * 3) & 0xFF);
+      return;
+    }
+    COLORREF p = smooth ? RGB(60 + x * 3, 80 + y * 4, 160 - x - y) : Pattern(x, y);
+    out[0] = GetRValue(p);
+    out[1] = GetGValue(p);
+    out[2] = GetBValue(p);
+  });
+}
+
+void WriteJpegPixels(const std::string& path, int w, int h, bool ycc, int quality, int hSampling, int vSampling,
+                     const std::function<void(int x, int y, uint8_t* out)>& pixel) {
+  JpegSettings js;
+  js.ycc = ycc;
+  js.quality = quality;
+  js.hSampling = hSampling;
+  js.vSampling = vSampling;
+  WriteJpeg(path, w, h, js, pixel);
+}
+
+void SetJpegFrameSize(std::vector<uint8_t>& jpeg, int w, int h) {
+  for (size_t i = 0; i + 9 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = (uint8_t)(h >> 8);
+      jpeg[i + 6] = (uint8_t)h;
+      jpeg[i + 7] = (uint8_t)(w >> 8);
+      jpeg[i + 8] = (uint8_t)w;
+      return;
+    }
 }
 
 void WriteTiffRaw(const std::string& path, int w, int h, int compression, int photometric, int bits, int rowsPerStrip) {

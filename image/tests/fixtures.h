@@ -3,6 +3,7 @@
 #include <imgdib.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ std::vector<uint8_t> ReadBytes(const std::string& path);
 // Writes a JPEG with libjpeg directly: RGB rows top first, or grey.
 void WriteJpegRaw(const std::string& path, int w, int h, int comps, bool progressive, int quality = 95,
                   int hSampling = 2, int vSampling = 2, int restartRows = 0, bool smooth = false);
+// Writes a baseline colour JPEG whose three samples per pixel come from
+// pixel(x, y, out): RGB, or YCbCr handed to the coder as they are.
+void WriteJpegPixels(const std::string& path, int w, int h, bool ycc, int quality, int hSampling, int vSampling,
+                     const std::function<void(int x, int y, uint8_t* out)>& pixel);
+// Rewrites the width and height in a JPEG's SOF0 segment.
+void SetJpegFrameSize(std::vector<uint8_t>& jpeg, int w, int h);
 // Writes a TIFF with libtiff directly (compression, photometric, bits).
 void WriteTiffRaw(const std::string& path, int w, int h, int compression, int photometric, int bits, int rowsPerStrip);
 // Adds Exif tags (DateTimeOriginal, Orientation, ExifVersion) with Exiv2.

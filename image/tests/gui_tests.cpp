@@ -10,8 +10,10 @@
 #include <image_res.h>
 
 #include <afxtesthook.h>
+#include <win/pathmap.h>
 #include <win/winclip.h>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "fixtures.h"
 
@@ -144,7 +146,16 @@ TEST(DxfConversion, RendersAtTheScaleAndWritesTheJpegAfterOk) {
   AfxTestHook hook;
   bool okEnabled = false;
   std::string size;
+  std::string bmp;
   hook.AnswerDialog(1039, [&](CDialog* d) {
+    // The rendering lives in a private file of this conversion's own.
+    bmp = win::ToLinuxPath((LPCTSTR) static_cast<CDxfConvertDlg*>(d)->m_bmpPath);
+    struct stat st;
+    EXPECT_EQ(0, lstat(bmp.c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(0600u, st.st_mode & 0777u);
+    EXPECT_GT(st.st_size, 54);
+    EXPECT_EQ(std::string::npos, bmp.find("~tempBmpFile"));
     okEnabled = d->GetDlgItem(IDOK)->IsWindowEnabled() != FALSE;
     size = AfxTestHook::GetText(d, 1053);
     // Choosing another background asks for a new rendering first.
@@ -156,6 +167,8 @@ TEST(DxfConversion, RendersAtTheScaleAndWritesTheJpegAfterOk) {
   });
   ASSERT_TRUE(CFileRead::ConvDxf2Jpeg(drawing, output, 80, 1));
   EXPECT_TRUE(okEnabled);
+  ASSERT_FALSE(bmp.empty());
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(bmp.c_str()));
   EXPECT_EQ("元ｻｲｽﾞ 200 × 50", size);
   EXPECT_NE(-1, output.Find("PLAN2.JPG"));
   int w = 0, h = 0;

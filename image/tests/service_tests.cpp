@@ -1,12 +1,15 @@
 // File services: classification, conversion, resizing with Exif carried over,
 // rotation in place, picture loading with its messages, photo information,
 // folder listing, and the Photo CD and DXF readers.
+#include <DxfBitmap.h>
 #include <FSExifToolKit.h>
 #include <imgcodec.h>
 #include <imgfile.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tiffio.h>
 
 #include "fixtures.h"
 
@@ -40,25 +43,42 @@ void SizeOf(const std::string& path, int& w, int& h) {
 }
 
 TEST(FileKinds, ExtensionsAreClassifiedWithoutRegardToCase) {
+  // One table serves the file services (kind, MIME), the picture loader and
+  // the photo information.
   struct Case {
     const char* path;
-    int kind;
+    int service;
     const char* mime;
+    int load, info;
   } cases[] = {
-      {"A.JPEG", 1, "image/jpeg"}, {"a.Jpe", 1, "image/jpeg"}, {"x.TIFF", 0, "image/tiff"}, {"x.gif", -1, "image/gif"},
-      {"photo.pcd", 5, "PhotoCD"},  {"a.xyz", -1, ""},         {"noext", -1, ""},          {"d.dib", 2, "image/bmp"},
+      {"A.JPEG", 1, "image/jpeg", 4, 4}, {"a.Jpe", 1, "image/jpeg", 4, 4}, {"x.TIFF", 0, "image/tiff", 6, 6},
+      {"x.tif", 0, "image/tiff", 6, 6},  {"x.gif", -1, "image/gif", 5, 5}, {"photo.pcd", 5, "PhotoCD", 1, 1},
+      {"a.xyz", -1, "", 0, 0},           {"noext", -1, "", 0, 0},          {"d.dib", 2, "image/bmp", 3, 3},
+      {"plan.DXF", 6, "image/dxf", 9, 0}, {"old.rle", -1, "", 7, 7},       {"album.hlx", -1, "", 8, 8},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.kind, FileCheck::ExtCheck(c.path)) << c.path;
-    EXPECT_STREQ(c.mime, (LPCTSTR)FileCheck::GetMime(c.path)) << c.path;
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(c.service, FileCheck::ExtCheck(c.path));
+    EXPECT_STREQ(c.mime, (LPCTSTR)FileCheck::GetMime(c.path));
+    CString p(c.path);
+    EXPECT_EQ(c.load, CFileRead::CheckFileExt(p));
+    EXPECT_EQ(c.info, GetImageFileType(c.path));
   }
-  CString tiff("x.TIFF");
-  EXPECT_EQ(0, CFileRead::CheckFileExt(tiff));
-  EXPECT_EQ(4, GetImageFileType("IMG.jpeg"));
-  EXPECT_EQ(8, GetImageFileType("album.hlx"));
   char path[MAX_PATH] = "d:\\Photo\\img01.bmp";
   FileCheck::ExtChang(path);
   EXPECT_STREQ("d:\\Photo\\IMG01.JPG", path);
+
+  // A TIFF named ".tiff" is read like one named ".tif".
+  std::string tiff = TempPath("scan.TIFF");
+  WriteTiffRaw(tiff, 12, 10, COMPRESSION_NONE, PHOTOMETRIC_RGB, 8, 0);
+  CString tp(tiff.c_str());
+  void* dib = CFileRead::LoadPicture(tp, nullptr, nullptr, nullptr, 1);
+  ASSERT_NE(nullptr, dib);
+  EXPECT_EQ(12, DibWidth(dib));
+  DibFree(dib);
+  CStringArray values;
+  ASSERT_TRUE(GetPhotoFileInfo(tiff.c_str(), nullptr, &values));
+  EXPECT_STREQ("TIFF", (LPCTSTR)values[3]);
 }
 
 TEST(FileServices, ResizeCopyFitsTheBoxAndCarriesTheExifData) {
@@ -114,6 +134,41 @@ TEST(FileServices, RotationKeepsTheShootingDateAndResetsTheOrientation) {
   char date[32] = "";
   ASSERT_TRUE(FSExifToolKit::FSGetDateTimeOriginal(path.c_str(), date));
   EXPECT_STREQ("2020:01:02 03:04:05", date);
+}
+
+TEST(FileServices, ABadExifTagIsSkippedWhenTheDataIsCarriedOver) {
+  // An Orientation entry with no value (count 0) among good tags.
+  std::string src = MakeJpeg("badtag.jpg", 60, 40);
+  AddExif(src, "2018:07:08 09:10:11", 6);
+  auto bytes = ReadBytes(src);
+  const uint8_t le[] = {0x12, 0x01, 3, 0, 1, 0, 0, 0}, be[] = {0x01, 0x12, 0, 3, 0, 0, 0, 1};
+  size_t at = 0;
+  for (size_t i = 0; i + 8 <= bytes.size() && !at; ++i) {
+    if (std::memcmp(&bytes[i], le, 8) == 0) at = i + 4;
+    if (std::memcmp(&bytes[i], be, 8) == 0) at = i + 4;
+  }
+  ASSERT_NE(0u, at);
+  std::fill(bytes.begin() + (long)at, bytes.begin() + (long)at + 4, 0);
+  WriteBytes(src, bytes);
+
+  char dst[MAX_PATH];
+  std::strcpy(dst, TempPath("badtagcopy.jpg").c_str());
+  SIZE box = {30, 20};
+  ASSERT_TRUE(ResizeCopy(src.c_str(), dst, 0, 80, &box));
+  char date[32] = "";
+  ASSERT_TRUE(FSExifToolKit::FSGetDateTimeOriginal(dst, date));
+  EXPECT_STREQ("2018:07:08 09:10:11", date);
+  int o = 0;
+  EXPECT_FALSE(FSExifToolKit::FSGetOrientation(dst, &o));  // the bad entry is not copied
+  CString p(src.c_str());
+  EXPECT_TRUE(FileCheck::RotateImage(p, 1, 0, 90, 0));
+  ASSERT_TRUE(FSExifToolKit::FSGetDateTimeOriginal(src.c_str(), date));
+  EXPECT_STREQ("2018:07:08 09:10:11", date);
+  // The size estimate goes the same way.
+  EXPECT_TRUE(ExifGetAllTags(src.c_str()));
+  DibCon pic;
+  ASSERT_TRUE(pic.LoadFile(src.c_str()));
+  EXPECT_GT(ExifGetFileSize1(bytes.data(), (int)bytes.size(), &pic), (long)bytes.size());
 }
 
 TEST(FileServices, RotationRefusesTiffAndLeavesTheFile) {
@@ -257,6 +312,38 @@ TEST(FolderListing, FlagsChooseFoldersFilesOrBoth) {
   EXPECT_FALSE(CFileIO::GetFileInfo("", &fd));
 }
 
+TEST(FolderListing, FileInfoLooksNamesUpExactlyAtAnyLength) {
+  std::string dir = TempPath("exact");
+  CreateDirectoryA(dir.c_str(), nullptr);
+  WriteBytes(dir + "/ab.jpg", {1, 2, 3});
+  WriteBytes(dir + "/a*.jpg", {1});
+  WIN32_FIND_DATA fd;
+  // "*" and "?" are characters of the name, not patterns.
+  EXPECT_FALSE(CFileIO::GetFileInfo((dir + "/a?.jpg").c_str(), &fd));
+  EXPECT_FALSE(CFileIO::GetFileInfo((dir + "/*.jpg").c_str(), &fd));
+  ASSERT_TRUE(CFileIO::GetFileInfo((dir + "/a*.jpg").c_str(), &fd));
+  EXPECT_STREQ("a*.jpg", fd.cFileName);
+  ASSERT_TRUE(CFileIO::GetFileInfo((dir + "/AB.JPG").c_str(), &fd));
+  EXPECT_STREQ("ab.jpg", fd.cFileName);
+  EXPECT_EQ(3u, fd.nFileSizeLow);
+  // A folder given with a trailing separator is its own entry.
+  ASSERT_TRUE(CFileIO::GetFileInfo((dir + "\\").c_str(), &fd));
+  EXPECT_STREQ("exact", fd.cFileName);
+  EXPECT_NE(0u, fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+
+  // Full paths of 520 bytes and more.
+  std::string deep = dir;
+  for (int i = 0; deep.size() < 700; ++i) {
+    deep += "/" + std::string(60, (char)('a' + i));
+    ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr));
+  }
+  WriteBytes(deep + "/deep.jpg", {1, 2});
+  ASSERT_TRUE(CFileIO::GetFileInfo((deep + "/deep.jpg").c_str(), &fd));
+  EXPECT_STREQ("deep.jpg", fd.cFileName);
+  EXPECT_EQ(2u, fd.nFileSizeLow);
+  EXPECT_FALSE(CFileIO::GetFileInfo((deep + "/none.jpg").c_str(), &fd));
+}
+
 TEST(OutsideReaders, PhotoCdBaseImagesAndDxfDrawingsAreRead) {
   // A Photo CD image pack holding the three uncompressed resolutions, all grey.
   std::vector<uint8_t> pcd(0x30000 + 768 * 512 * 3 / 2, 0);
@@ -300,4 +387,75 @@ TEST(OutsideReaders, PhotoCdBaseImagesAndDxfDrawingsAreRead) {
   EXPECT_EQ(128, DibWidth(dib));
   EXPECT_EQ(32, DibHeight(dib));
   DibFree(dib);
+}
+
+namespace {
+std::string WriteDxf(const std::string& name, const std::string& entities) {
+  std::string text = "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+  std::string path = TempPath(name);
+  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+  return path;
+}
+}
+
+TEST(OutsideReaders, DxfAnglesAreNormalisedAndNonFiniteValuesRefused) {
+  struct Case {
+    const char* entity;
+    bool drawn;
+    long first, second;  // extents: height, width
+  } cases[] = {
+      // Angles of any size: a quarter circle of radius 10 around the origin.
+      {"0\nARC\n10\n0\n20\n0\n40\n10\n50\n1e300\n51\n90\n", true, 0, 0},
+      {"0\nARC\n10\n0\n20\n0\n40\n10\n50\n720\n51\n-270\n", true, 10, 10},
+      {"0\nARC\n10\n0\n20\n0\n40\n10\n50\n-3600\n51\n90\n", true, 10, 10},
+      {"0\nLINE\n10\ninf\n20\n0\n11\n5\n21\n5\n", false, 0, 0},
+      {"0\nLINE\n10\n0\n20\nnan\n11\n5\n21\n5\n", false, 0, 0},
+      {"0\nLINE\n10\n-1e308\n20\n0\n11\n1e308\n21\n5\n", false, 0, 0},
+      {"0\nCIRCLE\n10\n0\n20\n0\n40\n1e300\n", false, 0, 0},
+      {"0\nARC\n10\n0\n20\n0\n40\n10\n50\n0\n51\ninf\n", false, 0, 0},
+  };
+  DxfBitmapServer* server = DxfBitmapServer::Create();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entity);
+    std::string dxf = WriteDxf("angles.dxf", c.entity);
+    long e1 = 0, e2 = 0;
+    short result = 1;
+    EXPECT_EQ(0, server->GetExtents(dxf.c_str(), &e1, &e2, &result));
+    EXPECT_EQ(c.drawn ? 0 : 1, result);
+    if (c.drawn && c.first) {
+      EXPECT_EQ(c.first, e1);
+      EXPECT_EQ(c.second, e2);
+    }
+    result = 1;
+    server->RenderAtScale(dxf.c_str(), TempPath("angles.bmp").c_str(), 100, 0, &result);
+    EXPECT_EQ(c.drawn ? 0 : 1, result);
+    CString d(dxf.c_str());
+    void* dib = CFileRead::LoadPicture(d, nullptr, nullptr, nullptr, 1);
+    EXPECT_EQ(c.drawn, dib != nullptr);
+    DibFree(dib);
+  }
+  server->Release();
+}
+
+TEST(OutsideReaders, DxfDrawingsRenderThroughAPrivateFileOfTheirOwn) {
+  // Another user's (or another process's) file under the old fixed name in
+  // the temporary folder is neither used nor removed.
+  std::string tmp = TempPath("dxftemp");
+  CreateDirectoryA(tmp.c_str(), nullptr);
+  std::string planted = tmp + "/~tempBmpFile.bmp";
+  WriteBytes(planted, {'m', 'i', 'n', 'e'});
+  std::string oldTmp = getenv("TMPDIR");
+  setenv("TMPDIR", tmp.c_str(), 1);
+  std::string dxf = WriteDxf("private.dxf", "0\nLINE\n10\n0\n20\n0\n11\n400\n21\n100\n");
+  CString d(dxf.c_str());
+  void* dib = CFileRead::LoadPicture(d, nullptr, nullptr, nullptr, 1);
+  setenv("TMPDIR", oldTmp.c_str(), 1);
+  ASSERT_NE(nullptr, dib);
+  EXPECT_EQ(128, DibWidth(dib));
+  DibFree(dib);
+  EXPECT_EQ((std::vector<uint8_t>{'m', 'i', 'n', 'e'}), ReadBytes(planted));
+  // Nothing else is left behind.
+  CInfoList list;
+  EXPECT_EQ(1, CFileIO::MakeFileList(list, tmp.c_str(), 3));
+  list.RemoveAll();
 }

@@ -11,6 +11,11 @@
 #include <vector>
 
 namespace {
+// Coordinates and radii beyond this size are refused: the extents of
+// a drawing and its scaled size must stay within the integers they are
+// reported in.
+const double kLimit = 1e12;
+
 struct Seg {
   double x0, y0, x1, y1;
 };
@@ -33,7 +38,13 @@ struct Drawing {
   }
   void AddArc(double cx, double cy, double r, double a0, double a1) {
     if (r <= 0) return;
-    while (a1 <= a0) a1 += 360;
+    // Angles of any size come down to one turn: the arc runs counter-clockwise
+    // from the start to the end angle, at most a full circle.
+    a0 = std::fmod(a0, 360.0);
+    if (a0 < 0) a0 += 360;
+    a1 = std::fmod(a1, 360.0);
+    if (a1 < 0) a1 += 360;
+    if (a1 <= a0) a1 += 360;
     int n = (int)((a1 - a0) / 5) + 1;
     const double k = 3.14159265358979323846 / 180;
     double px = cx + r * std::cos(a0 * k), py = cy + r * std::sin(a0 * k);
@@ -99,6 +110,10 @@ bool Load(const char* path, Drawing& d) {
     for (; j < p.size() && p[j].first != 0; ++j) {
       int c = p[j].first;
       double x = std::atof(p[j].second.c_str());
+      // Codes 10 to 59 carry real numbers: a drawing with one that is not a
+      // finite number is refused, and so are coordinates and distances (up to
+      // code 49) beyond the limit. Angles (50 to 59) are taken modulo a turn.
+      if (c >= 10 && c <= 59 && (!std::isfinite(x) || (c < 50 && std::fabs(x) > kLimit))) return false;
       switch (c) {
         case 10: v[0] = x; if (type == "LWPOLYLINE") pts.push_back({x, 0}); break;
         case 20: v[1] = x; if (type == "LWPOLYLINE" && !pts.empty()) pts.back().second = x; break;
@@ -107,7 +122,7 @@ bool Load(const char* path, Drawing& d) {
         case 40: v[4] = x; break;
         case 50: v[5] = x; break;
         case 51: v[6] = x; break;
-        case 70: flags = (int)x; break;
+        case 70: flags = std::fabs(x) < 65536 ? (int)x : 0; break;
         default: break;
       }
     }
@@ -147,7 +162,8 @@ bool WriteBmp(const char* path, LONG w, LONG h, const std::vector<BYTE>& bits) {
 }
 
 bool Render(const Drawing& d, const char* bitmap, LONG w, LONG h, bool black) {
-  if (w <= 0 || h <= 0 || w > 20000 || h > 20000) return false;
+  // Each side up to 20000 pixels, at most 64 Mi pixels (192 MB) in all.
+  if (w <= 0 || h <= 0 || w > 20000 || h > 20000 || (int64_t)w * h > (64ll << 20)) return false;
   DWORD row = ((DWORD)w * 3 + 3) / 4 * 4;
   std::vector<BYTE> bits((size_t)row * h, black ? 0 : 255);
   BYTE ink = black ? 255 : 0;
@@ -201,7 +217,8 @@ long DxfBitmapServer::RenderAtScale(const char* drawing, const char* bitmap, lon
   Drawing d;
   *result = 1;
   if (scale <= 0 || !Load(drawing, d)) return 0;
-  long w = (long)std::ceil((d.maxX - d.minX) * scale / 100) + 1, h = (long)std::ceil((d.maxY - d.minY) * scale / 100) + 1;
-  if (Render(d, bitmap, w, h, background == 1)) *result = 0;
+  double fw = std::ceil((d.maxX - d.minX) * scale / 100) + 1, fh = std::ceil((d.maxY - d.minY) * scale / 100) + 1;
+  if (fw > 20000 || fh > 20000) return 0;
+  if (Render(d, bitmap, (long)fw, (long)fh, background == 1)) *result = 0;
   return 0;
 }

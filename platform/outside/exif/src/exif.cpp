@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <win/pathmap.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <exiv2/exiv2.hpp>
@@ -54,6 +55,17 @@ bool ReadTag(const char* path, const char* key, std::string& out) {
   }
 }
 
+// Nothing thrown inside the toolkit reaches its callers: Exiv2 throws on
+// damaged data (a tag without a value, a bad offset) and memory can run out.
+template <class F>
+int Guarded(int failure, F f) {
+  try {
+    return f();
+  } catch (...) {
+    return failure;
+  }
+}
+
 struct ExivInit {
   ExivInit() { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); }
 };
@@ -61,30 +73,34 @@ void Quiet() { static ExivInit init; (void)init; }
 }
 
 int FSExifToolKit::FSGetOrientation(const char* path, int* orientation) {
-  Quiet();
-  std::string v;
-  if (!ReadTag(path, "Exif.Image.Orientation", v)) return FALSE;
-  *orientation = std::atoi(v.c_str());
-  return TRUE;
+  return Guarded(FALSE, [&]() -> int {
+    Quiet();
+    std::string v;
+    if (!ReadTag(path, "Exif.Image.Orientation", v)) return FALSE;
+    *orientation = std::atoi(v.c_str());
+    return TRUE;
+  });
+}
+
+namespace {
+// The first n characters of a text tag into a buffer of n + 1 bytes.
+int CopyText(const char* path, const char* key, size_t n, char* text) {
+  return Guarded(FALSE, [&]() -> int {
+    Quiet();
+    std::string v;
+    if (!ReadTag(path, key, v) || v.size() < n) return FALSE;
+    std::memcpy(text, v.data(), n);
+    text[n] = 0;
+    return TRUE;
+  });
+}
 }
 
 int FSExifToolKit::FSGetDateTimeOriginal(const char* path, char* text) {
-  Quiet();
-  std::string v;
-  if (!ReadTag(path, "Exif.Photo.DateTimeOriginal", v) || v.size() < 19) return FALSE;
-  std::memcpy(text, v.data(), 19);
-  text[19] = 0;
-  return TRUE;
+  return CopyText(path, "Exif.Photo.DateTimeOriginal", 19, text);
 }
 
-int FSExifToolKit::FSGetExifVersion(const char* path, char* text) {
-  Quiet();
-  std::string v;
-  if (!ReadTag(path, "Exif.Photo.ExifVersion", v) || v.size() < 4) return FALSE;
-  std::memcpy(text, v.data(), 4);
-  text[4] = 0;
-  return TRUE;
-}
+int FSExifToolKit::FSGetExifVersion(const char* path, char* text) { return CopyText(path, "Exif.Photo.ExifVersion", 4, text); }
 
 namespace openexif {
 
@@ -100,19 +116,25 @@ std::string ExifAppSeg::Identifier() const {
 }
 
 int exifAllocImageDesc(const ExifImageInfo& info, ExifImageDesc& desc) {
-  if (info.width <= 0 || info.height <= 0 || info.numChannels != 3) return EXIF_ERROR;
-  desc.width = info.width;
-  desc.height = info.height;
-  desc.numChannels = 3;
-  desc.pixels.assign((size_t)info.width * info.height * 3, 0);
-  return EXIF_OK;
+  return Guarded(EXIF_ERROR, [&]() -> int {
+    if (info.width <= 0 || info.height <= 0 || info.numChannels != 3) return EXIF_ERROR;
+    desc.width = info.width;
+    desc.height = info.height;
+    desc.numChannels = 3;
+    desc.pixels.assign((size_t)info.width * info.height * 3, 0);
+    return EXIF_OK;
+  });
 }
 
 std::vector<uint8_t> ExifIOReadAll(const char* path) {
-  std::string p = Native(path);
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::vector<uint8_t>();
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  try {
+    std::string p = Native(path);
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::vector<uint8_t>();
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (...) {
+    return std::vector<uint8_t>();
+  }
 }
 
 namespace {
@@ -162,14 +184,28 @@ bool InsertSegs(std::vector<uint8_t>& b, const ExifAppSegList& segs) {
   return true;
 }
 
+struct JumpError {
+  jpeg_error_mgr pub;
+  jmp_buf jump;
+};
+void JumpExit(j_common_ptr c) { longjmp(reinterpret_cast<JumpError*>(c->err)->jump, 1); }
+
+// libjpeg's errors come back as false instead of ending the process.
 bool EncodeJpeg(const ExifImageDesc& d, std::vector<uint8_t>& out) {
+  if (d.width <= 0 || d.height <= 0 || d.pixels.size() < (size_t)d.width * d.height * 3) return false;
   jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* mem = nullptr;
+  JumpError err;
+  unsigned char* volatile mem = nullptr;
   unsigned long size = 0;
-  jpeg_mem_dest(&c, &mem, &size);
+  c.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = JumpExit;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&c);
+    std::free(mem);
+    return false;
+  }
+  jpeg_create_compress(&c);
+  jpeg_mem_dest(&c, (unsigned char**)&mem, &size);
   c.image_width = (JDIMENSION)d.width;
   c.image_height = (JDIMENSION)d.height;
   c.input_components = 3;
@@ -182,10 +218,17 @@ bool EncodeJpeg(const ExifImageDesc& d, std::vector<uint8_t>& out) {
     jpeg_write_scanlines(&c, &r, 1);
   }
   jpeg_finish_compress(&c);
-  out.assign(mem, mem + size);
   jpeg_destroy_compress(&c);
-  std::free(mem);
-  return true;
+  unsigned char* bytes = mem;
+  mem = nullptr;
+  bool ok = true;
+  try {
+    out.assign(bytes, bytes + size);
+  } catch (...) {
+    ok = false;
+  }
+  std::free(bytes);
+  return ok;
 }
 }
 
@@ -203,57 +246,71 @@ ExifImageFile::ExifImageFile() : d(new Impl) {}
 ExifImageFile::~ExifImageFile() {}
 
 int ExifImageFile::isExifFile(const char* path) {
-  Quiet();
-  Exiv2::Image::AutoPtr img = OpenImage(path);
-  if (!img.get() || img->mimeType() != "image/jpeg" || img->exifData().empty()) return EXIF_ERROR;
-  return EXIF_OK;
+  return Guarded(EXIF_ERROR, [&]() -> int {
+    Quiet();
+    Exiv2::Image::AutoPtr img = OpenImage(path);
+    if (!img.get() || img->mimeType() != "image/jpeg" || img->exifData().empty()) return EXIF_ERROR;
+    return EXIF_OK;
+  });
 }
 
 int ExifImageFile::open(const uint8_t* bytes, size_t length, const char* mode) {
-  Quiet();
-  d.reset(new Impl);
-  d->bytes.assign(bytes, bytes + length);
-  d->writable = mode && std::strchr(mode, '+');
-  try {
-    d->image = Exiv2::ImageFactory::open(d->bytes.data(), (long)d->bytes.size());
-    d->image->readMetadata();
-  } catch (...) {
-    return EXIF_ERROR;
-  }
-  return EXIF_OK;
+  return Guarded(EXIF_ERROR, [&]() -> int {
+    Quiet();
+    d.reset(new Impl);
+    d->bytes.assign(bytes, bytes + length);
+    d->writable = mode && std::strchr(mode, '+');
+    try {
+      d->image = Exiv2::ImageFactory::open(d->bytes.data(), (long)d->bytes.size());
+      d->image->readMetadata();
+    } catch (...) {
+      return EXIF_ERROR;
+    }
+    return EXIF_OK;
+  });
 }
 
 int ExifImageFile::open(const char* path, const char* mode) {
-  Quiet();
-  std::vector<uint8_t> b = ExifIOReadAll(path);
-  if (b.empty()) return EXIF_ERROR;
-  std::string native = Native(path);
-  if (open(b.data(), b.size(), mode) != EXIF_OK) return EXIF_ERROR;
-  d->nativePath = native;
-  d->toFile = true;
-  return EXIF_OK;
+  return Guarded(EXIF_ERROR, [&]() -> int {
+    Quiet();
+    std::vector<uint8_t> b = ExifIOReadAll(path);
+    if (b.empty()) return EXIF_ERROR;
+    std::string native = Native(path);
+    if (open(b.data(), b.size(), mode) != EXIF_OK) return EXIF_ERROR;
+    d->nativePath = native;
+    d->toFile = true;
+    return EXIF_OK;
+  });
 }
 
 int ExifImageFile::getAllTags(uint16_t marker, const char* name, ExifTagList& tags) {
-  if (!d->image.get() || marker != 0xFFE1 || std::strcmp(name, "Exif") != 0) return EXIF_ERROR;
-  tags.impl = std::make_shared<ExifTagList::Impl>();
-  tags.impl->data = d->image->exifData();
-  return EXIF_OK;
+  return Guarded(EXIF_ERROR, [&]() -> int {
+    if (!d->image.get() || marker != 0xFFE1 || std::strcmp(name, "Exif") != 0) return EXIF_ERROR;
+    tags.impl = std::make_shared<ExifTagList::Impl>();
+    tags.impl->data = d->image->exifData();
+    return EXIF_OK;
+  });
 }
 
 int ExifImageFile::setAllTags(uint16_t marker, const char* name, const ExifTagList& tags) {
-  if (!d->image.get() || !d->writable || marker != 0xFFE1 || std::strcmp(name, "Exif") != 0 || !tags.impl) return EXIF_ERROR;
-  try {
-    d->image->setExifData(tags.impl->data);
-  } catch (...) {
-    return EXIF_ERROR;
-  }
-  return EXIF_OK;
+  return Guarded(EXIF_ERROR, [&]() -> int {
+    if (!d->image.get() || !d->writable || marker != 0xFFE1 || std::strcmp(name, "Exif") != 0 || !tags.impl) return EXIF_ERROR;
+    // Entries without a value are bad tags: they are left out, the rest is written.
+    Exiv2::ExifData data = tags.impl->data;
+    for (Exiv2::ExifData::iterator it = data.begin(); it != data.end();) {
+      if (it->count() < 1) it = data.erase(it);
+      else ++it;
+    }
+    d->image->setExifData(data);
+    return EXIF_OK;
+  });
 }
 
 int ExifImageFile::getAllAppSegs(ExifAppSegList& segs) {
-  segs.clear();
-  return ParseAppSegs(d->bytes, segs) ? EXIF_OK : EXIF_ERROR;
+  return Guarded(EXIF_ERROR, [&]() -> int {
+    segs.clear();
+    return ParseAppSegs(d->bytes, segs) ? EXIF_OK : EXIF_ERROR;
+  });
 }
 
 namespace {
@@ -263,73 +320,84 @@ const char* OrientationKey(int location) {
 }
 
 int ExifImageFile::getGenericTag(uint16_t tag, int location, int& value) {
-  const char* key = OrientationKey(location);
-  if (!d->image.get() || tag != 274 || !key) return EXIF_ERROR;
-  Exiv2::ExifData& ed = d->image->exifData();
-  Exiv2::ExifData::iterator it = ed.findKey(Exiv2::ExifKey(key));
-  if (it == ed.end()) return EXIF_NOT_FOUND;
-  value = (int)it->toLong();
-  return EXIF_OK;
+  return Guarded(EXIF_ERROR, [&]() -> int {
+    const char* key = OrientationKey(location);
+    if (!d->image.get() || tag != 274 || !key) return EXIF_ERROR;
+    Exiv2::ExifData& ed = d->image->exifData();
+    Exiv2::ExifData::iterator it = ed.findKey(Exiv2::ExifKey(key));
+    // An entry without a value is a bad tag: it is passed over like a missing one.
+    if (it == ed.end() || it->count() < 1) return EXIF_NOT_FOUND;
+    value = (int)it->toLong();
+    return EXIF_OK;
+  });
 }
 
 int ExifImageFile::setGenericTag(uint16_t tag, int location, int value) {
-  const char* key = OrientationKey(location);
-  if (!d->image.get() || !d->writable || tag != 274 || !key) return EXIF_ERROR;
-  d->image->exifData()[key] = (uint16_t)value;
-  return EXIF_OK;
+  return Guarded(EXIF_ERROR, [&]() -> int {
+    const char* key = OrientationKey(location);
+    if (!d->image.get() || !d->writable || tag != 274 || !key) return EXIF_ERROR;
+    d->image->exifData()[key] = (uint16_t)value;
+    return EXIF_OK;
+  });
 }
 
 int ExifImageFile::setThumbnail(const ExifImageDesc& desc, bool) {
-  if (!d->image.get() || !d->writable || desc.width <= 0 || desc.height <= 0) return EXIF_ERROR;
-  std::vector<uint8_t> jpeg;
-  if (!EncodeJpeg(desc, jpeg)) return EXIF_ERROR;
-  try {
-    Exiv2::ExifThumb thumb(d->image->exifData());
-    thumb.setJpegThumbnail(jpeg.data(), (long)jpeg.size());
-  } catch (...) {
-    return EXIF_ERROR;
-  }
-  return EXIF_OK;
+  return Guarded(EXIF_ERROR, [&]() -> int {
+    if (!d->image.get() || !d->writable || desc.width <= 0 || desc.height <= 0) return EXIF_ERROR;
+    std::vector<uint8_t> jpeg;
+    if (!EncodeJpeg(desc, jpeg)) return EXIF_ERROR;
+    try {
+      Exiv2::ExifThumb thumb(d->image->exifData());
+      thumb.setJpegThumbnail(jpeg.data(), (long)jpeg.size());
+    } catch (...) {
+      return EXIF_ERROR;
+    }
+    return EXIF_OK;
+  });
 }
 
 int ExifImageFile::insertAppSeg(const ExifAppSeg& seg) {
-  if (!d->writable) return EXIF_ERROR;
-  d->pending.push_back(seg);
-  return EXIF_OK;
+  return Guarded(EXIF_ERROR, [&]() -> int {
+    if (!d->writable) return EXIF_ERROR;
+    d->pending.push_back(seg);
+    return EXIF_OK;
+  });
 }
 
 int ExifImageFile::close() {
-  if (!d->image.get()) return EXIF_ERROR;
-  if (!d->writable) {
+  return Guarded(EXIF_ERROR, [&]() -> int {
+    if (!d->image.get()) return EXIF_ERROR;
+    if (!d->writable) {
+      d->image.reset();
+      return EXIF_OK;
+    }
+    try {
+      d->image->writeMetadata();
+      Exiv2::BasicIo& io = d->image->io();
+      io.open();
+      d->result.resize((size_t)io.size());
+      io.seek(0, Exiv2::BasicIo::beg);
+      if (!d->result.empty()) io.read(d->result.data(), (long)d->result.size());
+      io.close();
+    } catch (...) {
+      return EXIF_ERROR;
+    }
     d->image.reset();
+    if (!InsertSegs(d->result, d->pending)) return EXIF_ERROR;
+    if (!d->toFile) return EXIF_OK;
+    // Write next to the target and rename over it, so a failed write never
+    // leaves a damaged photo behind.
+    std::string tmp = d->nativePath + ".exif-tmp";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return EXIF_ERROR;
+    bool ok = std::fwrite(d->result.data(), 1, d->result.size(), f) == d->result.size();
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok || std::rename(tmp.c_str(), d->nativePath.c_str()) != 0) {
+      std::remove(tmp.c_str());
+      return EXIF_ERROR;
+    }
     return EXIF_OK;
-  }
-  try {
-    d->image->writeMetadata();
-    Exiv2::BasicIo& io = d->image->io();
-    io.open();
-    d->result.resize((size_t)io.size());
-    io.seek(0, Exiv2::BasicIo::beg);
-    if (!d->result.empty()) io.read(d->result.data(), (long)d->result.size());
-    io.close();
-  } catch (...) {
-    return EXIF_ERROR;
-  }
-  d->image.reset();
-  if (!InsertSegs(d->result, d->pending)) return EXIF_ERROR;
-  if (!d->toFile) return EXIF_OK;
-  // Write next to the target and rename over it, so a failed write never
-  // leaves a damaged photo behind.
-  std::string tmp = d->nativePath + ".exif-tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return EXIF_ERROR;
-  bool ok = std::fwrite(d->result.data(), 1, d->result.size(), f) == d->result.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), d->nativePath.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return EXIF_ERROR;
-  }
-  return EXIF_OK;
+  });
 }
 
 size_t ExifImageFile::getmemfilesize() const { return d->result.size(); }
