@@ -1,0 +1,3 @@
+set(PHOTOBASE_SOURCES
+  src/DBRecord.cpp
+)
