@@ -14,10 +14,21 @@ namespace dbms {
 
 namespace {
 
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Lower-cases the single-byte letters of a code page 932 text; the trail
+// byte of a double-byte character (0x40 to 0xFC) may look like a letter
+// and is left alone.
 std::string AsciiLower(std::string s)
 {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    for (size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = (unsigned char)s[i];
+        if (IsLeadByte(c)) {
+            ++i;
+            continue;
+        }
+        if (c >= 'A' && c <= 'Z') s[i] = (char)(c - 'A' + 'a');
+    }
     return s;
 }
 

@@ -15,6 +15,8 @@ TEST(TranslateSql, BracketsBecomeEngineIdentifiersOutsideLiterals)
         {Engine::SQLite, "SELECT [PIC_RECNO] FROM PICTURE", "SELECT \"PIC_RECNO\" FROM PICTURE"},
         {Engine::PostgreSQL, "SELECT [PIC_RECNO],[ExifDate1] FROM PICTURE", "SELECT \"pic_recno\",\"exifdate1\" FROM PICTURE"},
         {Engine::PostgreSQL, "SELECT [写真-大分類] FROM T WHERE X = '[a]'", "SELECT \"写真-大分類\" FROM T WHERE X = '[a]'"},
+        // Trail bytes that look like capital letters ("年" is 0x94 0x4E) are not folded.
+        {Engine::PostgreSQL, "SELECT [発注年度],[更新ユーザ] FROM T", "SELECT \"発注年度\",\"更新ユーザ\" FROM T"},
         {Engine::PostgreSQL, "UPDATE T SET A = 'it''s [x]' WHERE [B] = 1", "UPDATE T SET A = 'it''s [x]' WHERE \"b\" = 1"},
         // "ソ" is 0x83 0x5C and "ー" 0x81 0x5B: trail bytes are never brackets.
         {Engine::SQLite, "SELECT [ソート] FROM T", "SELECT \"ソート\" FROM T"},
