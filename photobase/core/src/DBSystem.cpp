@@ -300,8 +300,10 @@ int CDBSystem::CheckODBC(int ask, CDatabase* database)
         local = driver.Find("SQLITE") >= 0;
     }
     if (local) {
-        const char* user = getenv("USER");
-        m_strUser = user && *user ? user : "local";
+        // The account that runs the program: the owner of a file it created.
+        char user[257] = {0};
+        DWORD size = sizeof user;
+        m_strUser = GetUserName(user, &size) && *user ? user : "local";
         m_strPasswd.Empty();
         return 1;
     }

@@ -302,8 +302,9 @@ void ListNtDbUsers(CDatabase* db, CStringArray& names)
 // the programs' rights; the engine authenticates it by its own rules.
 short GrantWindowsLogin(CDatabase* db)
 {
-    const char* user = getenv("USER");
-    if (!db || !db->IsOpen() || !user || !*user) return 0;
+    char user[257] = {0};
+    DWORD size = sizeof user;
+    if (!db || !db->IsOpen() || !GetUserName(user, &size) || !*user) return 0;
     try {
         dbms::Dialect& d = db->GetDialect();
         if (!d.LoginExists(db->m_hdbc, user)) d.CreateLogin(db->m_hdbc, user, "");

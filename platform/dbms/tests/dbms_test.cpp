@@ -1,6 +1,7 @@
 #include "dbms_testdb.h"
 
 #include <atomic>
+#include <fstream>
 #include <chrono>
 #include <thread>
 
@@ -57,6 +58,34 @@ TEST(DataSources, AddReadAndRemoveUserDataSource)
     std::filesystem::remove_all(home);
 }
 #endif
+
+TEST(SQLiteLogins, OlderFilesLoseTheirPasswordsAndKeepTheirRights)
+{
+    TestDatabase db(Engine::SQLite);
+    {
+        // A file of the earlier layout: one password and one set of
+        // rights per login.
+        dbms::Connection c;
+        c.Open(db.Connect());
+        dbms::Stmt st(c.Handle());
+        st.Exec("CREATE TABLE PICTURE (PIC_RECNO int)");
+        st.Exec("CREATE TABLE CABINET (CAB_RECNO int)");
+        st.Exec("CREATE TABLE NX_LOGIN (NAME VARCHAR(127) PRIMARY KEY, PASSWD VARCHAR(255), RIGHTS INTEGER)");
+        st.Exec("INSERT INTO NX_LOGIN VALUES ('tanaka', 'Kept_in_clear_1', 3)");
+    }
+    dbms::Connection c;
+    c.Open(db.Connect());
+    Dialect& d = Dialect::For(c.Handle());
+    EXPECT_EQ(d.TableRights(c.Handle(), "tanaka", "PICTURE"), 3);
+    EXPECT_EQ(d.TableRights(c.Handle(), "tanaka", "CABINET"), 3);
+    EXPECT_EQ(d.TableRights(c.Handle(), "tanaka", "NX_LOGIN"), 0);
+    d.GrantTable(c.Handle(), "CABINET", "tanaka", 1);
+    EXPECT_EQ(d.TableRights(c.Handle(), "tanaka", "PICTURE"), 3);
+    c.Close();
+    std::ifstream f(db.Name(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("Kept_in_clear_1"), std::string::npos);
+}
 
 class DialectTest : public testing::TestWithParam<Engine> {
 protected:
