@@ -1,4 +1,5 @@
 #include "FileFuncs.h"
+#include "RegLayout.h"
 #include "pbtest.h"
 
 #include <filesystem>
@@ -31,6 +32,41 @@ TEST(FileFuncs, TokensSizesAndTrees)
     EXPECT_TRUE(std::filesystem::is_empty(dir));
     EXPECT_EQ(DeleteDirTree(""), 0);
     std::filesystem::remove_all(dir);
+}
+
+TEST(DataSourceSettings, TrustedSwitchChangesOnlyServerAndAuthentication)
+{
+    auto home = std::filesystem::temp_directory_path() / dbms_testing::UniqueName("nxtrust");
+    std::filesystem::create_directories(home);
+    setenv("ODBCINI", (home / "odbc.ini").c_str(), 1);
+    ASSERT_TRUE(dbms::AddDataSource("PhotoDsn", "PostgreSQL ANSI",
+                                    {"Servername=srv1", "SERVER=srv1", "Port=5432", "Database=photo",
+                                     "LastUser=OstrelAdminUser", "SyncPragma=NORMAL"}));
+    const std::string driver = dbms::DataSourceAttribute("PhotoDsn", "Driver");
+    CString dsn = "PhotoDsn";
+    ASSERT_EQ(RegSetCurDsn(dsn), ERROR_SUCCESS);
+
+    EXPECT_EQ(ConfigDsnTrusted("PhotoDsn", "srv2", 1), 1);
+    EXPECT_EQ(dbms::DataSourceAttribute("PhotoDsn", "TRUSTED_CONNECTION"), "YES");
+    EXPECT_EQ(RegIsTrustedDsn(), 1);
+    EXPECT_EQ(ConfigDsnTrusted("PhotoDsn", "srv3", 0), 1);
+    EXPECT_EQ(dbms::DataSourceAttribute("PhotoDsn", "TRUSTED_CONNECTION"), "");
+    EXPECT_EQ(RegIsTrustedDsn(), 0);
+    struct Case { const char* key; std::string value; } kept[] = {
+        {"SERVER", "srv3"}, {"Servername", "srv3"}, {"Port", "5432"}, {"Database", "photo"},
+        {"LastUser", "OstrelAdminUser"}, {"SyncPragma", "NORMAL"}, {"Driver", driver}};
+    for (const auto& k : kept) EXPECT_EQ(dbms::DataSourceAttribute("PhotoDsn", k.key), k.value) << k.key;
+
+    // A data source that does not exist is not created; a bad name is refused.
+    EXPECT_EQ(ConfigDsnTrusted("NoSuchDsn", "srv", 1), 0);
+    EXPECT_EQ(dbms::DataSourceAttribute("NoSuchDsn", "Driver"), "");
+    EXPECT_EQ(ConfigDsnTrusted("PhotoDsn;Database=x", "srv", 1), 0);
+    CString bad = "Photo;DRIVER={SQLite3}";
+    EXPECT_EQ(RegSetCurDsn(bad), ERROR_INVALID_NAME);
+    CString cur;
+    RegGetCurDsn(cur);
+    EXPECT_STREQ(cur, "PhotoDsn");
+    std::filesystem::remove_all(home);
 }
 #endif
 

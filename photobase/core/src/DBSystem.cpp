@@ -189,6 +189,12 @@ CDBSystem::CDBSystem(const char* dsn, CDatabase* database, int useStoredLogin, i
     // stays with the object that opened it.
     m_pdb = m_pDatabase = new CDatabase;
     m_nStatus = 0;
+    // A name that could add attributes to the connect text is refused.
+    std::string why;
+    if (!dbms::CheckDataSourceName((LPCTSTR)m_strDSN, &why)) {
+        AfxReportErrorText(why.c_str(), kMB_OK | kMB_ICONSTOP);
+        return;
+    }
     CString question = "データソースを再設定しますか？";
     CString connect;
     connect.Format("DSN=%s;APP=%s;UID=%s;PWD=%s", (LPCTSTR)m_strDSN, PB_APP_NAME, (LPCTSTR)m_strUser,

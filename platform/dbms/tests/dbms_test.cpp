@@ -55,6 +55,42 @@ TEST(DataSources, AddReadAndRemoveUserDataSource)
     EXPECT_NE(std::find(list.begin(), list.end(), "OstrelDB8"), list.end());
     EXPECT_TRUE(dbms::RemoveDataSource("OstrelDB8"));
     EXPECT_EQ(dbms::DataSourceAttribute("OstrelDB8", "SERVER"), "");
+
+    // Names that would add attributes to a connect text, or change the
+    // section, settings key or file they name, are refused with a message.
+    struct Case { const char* name; bool ok; } cases[] = {
+        {"OstrelDB8", true},    {"写真ＤＢ 2", true}, {"表示", true},   // "表" ends in the byte "\"
+        {"a;DRIVER={x}", false}, {"a]", false},      {"[a", false},    {"x{y}", false},
+        {"a(1)", false},         {"a,b", false},      {"a?", false},    {"a*", false},
+        {"a=b", false},          {"a!", false},       {"a@b", false},   {"a\\b", false},
+        {"a/b", false},          {"..", false},       {"a\tb", false},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        EXPECT_EQ(dbms::CheckDataSourceName(c.name, &message), c.ok) << c.name;
+        EXPECT_EQ(dbms::AddDataSource(c.name, "SQLite3", {"Database=/tmp/x.db"}, &message), c.ok) << c.name;
+        if (c.ok) {
+            dbms::RemoveDataSource(c.name);
+        } else {
+            EXPECT_EQ(message.rfind("データソース名「" + std::string(c.name) + "」には使用できない文字が含まれています。", 0), 0u)
+                << message;
+        }
+    }
+    auto left = dbms::UserDataSources();
+    EXPECT_TRUE(left.empty()) << left.front();
+
+    // One attribute changes in place; the others stay.
+    ASSERT_TRUE(dbms::AddDataSource("PhotoDsn", "SQLite3", {"Database=/tmp/x.db", "LastUser=admin", "SyncPragma=NORMAL"}));
+    std::string value = "srv2";
+    EXPECT_TRUE(dbms::SetDataSourceAttribute("PhotoDsn", "SERVER", &value));
+    EXPECT_TRUE(dbms::SetDataSourceAttribute("PhotoDsn", "LastUser", nullptr));
+    EXPECT_EQ(dbms::DataSourceAttribute("PhotoDsn", "SERVER"), "srv2");
+    EXPECT_EQ(dbms::DataSourceAttribute("PhotoDsn", "LastUser"), "");
+    EXPECT_EQ(dbms::DataSourceAttribute("PhotoDsn", "SyncPragma"), "NORMAL");
+    EXPECT_EQ(dbms::DataSourceAttribute("PhotoDsn", "Database"), "/tmp/x.db");
+    EXPECT_FALSE(dbms::SetDataSourceAttribute("NoSuchDsn", "SERVER", &value));
+    EXPECT_EQ(dbms::DataSourceAttribute("NoSuchDsn", "SERVER"), "");
+    dbms::RemoveDataSource("PhotoDsn");
     std::filesystem::remove_all(home);
 }
 #endif
