@@ -119,7 +119,9 @@ TEST_F(ClientUserDialog, ShowsTheStoredSettings)
     const AfxShownRecord* shown = hook.Last();
     ASSERT_NE(shown, nullptr);
     for (const AfxShownControl& c : shown->controls) {
-        if (c.id == IDC_CU_SERVERLIST) EXPECT_GE(c.rect.top, 60);
+        if (c.id == IDC_CU_SERVERLIST) {
+            EXPECT_GE(c.rect.top, 60);
+        }
     }
 }
 
