@@ -1,3 +1,19 @@
 set(PHOTOBASE_SOURCES
   src/DBRecord.cpp
+  src/RecUtil.cpp
+  src/Album.cpp
+  src/CorinsMst.cpp
+  src/Construction.cpp
+  src/ConTree.cpp
+  src/ConDelivery.cpp
+  src/ConUpdate.cpp
+  src/ConDelete.cpp
+  src/ConDraft.cpp
+  src/ConCount.cpp
+  src/ConShare.cpp
+  src/ConKijyun.cpp
+  src/ConIns.cpp
+  src/ConDocs.cpp
+  src/Hooks.cpp
+  src/Pending.cpp
 )

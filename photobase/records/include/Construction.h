@@ -275,6 +275,7 @@ public:
     static CString m_XmlExpFilter;
 
 private:
+    int m_bKijyunInit;   // this object holds a reference on the standards list
     int GetFieldInfo();
     int GetItemInfo(long id);
     int MakeCabLink(CArray<CABININFO, CABININFO&>& list, CMap<DWORD, DWORD, void*, void*>& map);

@@ -48,11 +48,9 @@ public:
     CString m_strVersion;
 
 private:
-    // Column pairs of the rows that match the conditions (column = value,
-    // and column <> value for a leading "!"), in the given order.
-    int ReadList(const char* table, const char* order, const char* const* columns, const char* const* values,
-                 int codeCol, int nameCol, CStringArray& codes, CStringArray& names);
-    CString ReadName(const char* table, const char* const* columns, const char* const* values, int nameCol);
+    // The table name with the version suffix (empty when the suffix is not
+    // a plain name).
+    CString Versioned(const char* table) const;
     void RegisterDsn();
     static void RemoveDsn();
 };

@@ -1,0 +1,5 @@
+set(PHOTOBASE_SOURCES
+  src/KeyPath.cpp
+  src/ApiFuncs.cpp
+  src/ApiDialogs.cpp
+)
