@@ -1,114 +1,87 @@
-// Run-time binding of the image library.
-#include "ImageDll.h"
+// Run-time binding of the image library: loaded by the first object and
+// kept for the process; every call looks its export up by name. A missing
+// library or export answers as a failure of the call.
+#include "PicPart.h"
 
 #include <windows.h>
 
+HMODULE CImageDll::s_hImage = NULL;
+
 namespace {
 
-HMODULE g_image = NULL;
 BOOL g_tried = FALSE;
+
+FARPROC Proc(const char* name) { return CImageDll::s_hImage ? GetProcAddress(CImageDll::s_hImage, name) : NULL; }
+
+template <class F, class... A>
+int Call(const char* name, A&&... args)
+{
+    F fn = reinterpret_cast<F>(Proc(name));
+    return fn ? fn(args...) : 0;
+}
 
 }  // namespace
 
 CImageDll::CImageDll()
 {
-    if (!g_image && !g_tried) {
+    if (!s_hImage && !g_tried) {
         g_tried = TRUE;
-        g_image = ::LoadLibrary("image.dll");
+        s_hImage = LoadLibrary("image.dll");
     }
 }
 
 CImageDll::~CImageDll() {}
 
-BOOL CImageDll::IsLoaded()
-{
-    CImageDll probe;
-    return g_image != NULL;
-}
-
-void* CImageDll::Proc(const char* name)
-{
-    return g_image ? (void*)::GetProcAddress(g_image, name) : NULL;
-}
-
-// Each member calls the export of the same name, or answers 0 (failure)
-// when the library or the export is missing.
-#define IMAGE_CALL(export_name, type, ...)                                \
-    do {                                                                  \
-        type fn = (type)Proc(export_name);                                \
-        return fn ? fn(__VA_ARGS__) : 0;                                  \
-    } while (0)
-
 int CImageDll::GetInfoImage(CString& path, unsigned long& width, unsigned long& height, unsigned long& bits)
 {
-    typedef int (*F)(CString&, unsigned long&, unsigned long&, unsigned long&);
-    IMAGE_CALL("CFileRead_GetInfoImage", F, path, width, height, bits);
+    return Call<int (*)(CString&, unsigned long&, unsigned long&, unsigned long&)>("CFileRead_GetInfoImage", path,
+                                                                                   width, height, bits);
 }
 
 int CImageDll::FileConv(const char* source, char* target, int quality, int mode)
 {
-    typedef int (*F)(const char*, char*, int, int);
-    IMAGE_CALL("FileCheck_FileConv", F, source, target, quality, mode);
+    return Call<int (*)(const char*, char*, int, int)>("FileCheck_FileConv", source, target, quality, mode);
 }
 
 int CImageDll::ConvDxf2Jpeg(CString& source, CString& target, int quality, int mode)
 {
-    typedef int (*F)(CString&, CString&, int, int);
-    IMAGE_CALL("CFileRead_ConvDxf2Jpeg", F, source, target, quality, mode);
+    return Call<int (*)(CString&, CString&, int, int)>("CFileRead_ConvDxf2Jpeg", source, target, quality, mode);
 }
 
 int CImageDll::SetThumbNail(CByteArray& bytes, CDib& dib)
 {
-    typedef int (*F)(CByteArray&, CDib&);
-    IMAGE_CALL("FileCheck_SetThumbNail", F, bytes, dib);
+    return Call<int (*)(CByteArray&, CDib&)>("FileCheck_SetThumbNail", bytes, dib);
 }
 
 int CImageDll::GetThumbNail(CByteArray& bytes, CDib& dib)
 {
-    typedef int (*F)(CByteArray&, CDib&);
-    IMAGE_CALL("FileCheck_GetThumbNail", F, bytes, dib);
+    return Call<int (*)(CByteArray&, CDib&)>("FileCheck_GetThumbNail", bytes, dib);
 }
 
-int CImageDll::MakeImageFile(CString& path, BITMAPINFO* dib, int quality, int progressive, CSize* size)
+int CImageDll::MakeImageFile(CString& path, BITMAPINFO* bits, int quality, int progressive, CSize* size)
 {
-    typedef int (*F)(CString&, BITMAPINFO*, int, int, SIZE*);
-    IMAGE_CALL("FileCheck_MakeImageFile", F, path, dib, quality, progressive, size);
+    return Call<int (*)(CString&, BITMAPINFO*, int, int, SIZE*)>("FileCheck_MakeImageFile", path, bits, quality,
+                                                                 progressive, (SIZE*)size);
 }
 
-int CImageDll::loadImageFile(CDib& dib, const char* path, CInchRect* rect, CTrimSize* trim, double* scale,
-                             int silent)
+int CImageDll::loadImageFile(CDib& dib, const char* path, CInchRect* rect, CTrimSize* trim, double* scale, int flag)
 {
-    typedef int (*F)(CDib&, const char*, CInchRect*, CTrimSize*, double*, int);
-    IMAGE_CALL("FileCheck_loadImageFile", F, dib, path, rect, trim, scale, silent);
+    return Call<int (*)(CDib&, const char*, CInchRect*, CTrimSize*, double*, int)>("FileCheck_loadImageFile", dib,
+                                                                                  path, rect, trim, scale, flag);
 }
 
-int CImageDll::IsTiffLZW(const char* path)
-{
-    typedef int (*F)(const char*);
-    IMAGE_CALL("FileCheck_IsTiffLZW", F, path);
-}
-
-int CImageDll::IsTiffG3(const char* path)
-{
-    typedef int (*F)(const char*);
-    IMAGE_CALL("FileCheck_IsTiffG3", F, path);
-}
-
-int CImageDll::IsTiffG4(const char* path)
-{
-    typedef int (*F)(const char*);
-    IMAGE_CALL("FileCheck_IsTiffG4", F, path);
-}
+int CImageDll::IsTiffLZW(const char* path) { return Call<int (*)(const char*)>("FileCheck_IsTiffLZW", path); }
+int CImageDll::IsTiffG3(const char* path) { return Call<int (*)(const char*)>("FileCheck_IsTiffG3", path); }
+int CImageDll::IsTiffG4(const char* path) { return Call<int (*)(const char*)>("FileCheck_IsTiffG4", path); }
 
 int CImageDll::GetPhotoFileInfo(char* path, CStringArray* names, CStringArray* values)
 {
-    typedef int (*F)(const char*, CStringArray*, CStringArray*);
-    IMAGE_CALL("GetPhotoFileInfo", F, path, names, values);
+    return Call<int (*)(const char*, CStringArray*, CStringArray*)>("GetPhotoFileInfo", path, names, values);
 }
 
 int CImageDll::ExtCheck(const char* path)
 {
     typedef int (*F)(const char*);
-    F fn = (F)Proc("FileCheck_ExtCheck");
+    F fn = reinterpret_cast<F>(Proc("FileCheck_ExtCheck"));
     return fn ? fn(path) : -1;
 }
