@@ -135,6 +135,33 @@ TEST_P(DBSystemTest, UnreachableNetworkDataFolderStopsBeforeTheClientRow)
     RegSetDataFolder(dsn, NULL);
 }
 
+namespace {
+std::vector<std::string> s_reports;
+int RecordReport(LPCTSTR text, UINT)
+{
+    s_reports.push_back(text ? text : "");
+    return IDOK;
+}
+}  // namespace
+
+TEST_P(DBSystemTest, DataSourceNameThatWouldAddAttributesIsRefused)
+{
+    // The name would point the connection at another database file.
+    std::string evil = m_dsn + ";DATABASE=" + (m_home / "other.db").string();
+    CString user = CClientUserDlg::s_strUser;
+    if (user.IsEmpty()) CClientUserDlg::s_strUser = "yamada";
+    s_reports.clear();
+    AFX_REPORT_ERROR_HOOK old = AfxSetReportErrorHook(RecordReport);
+    CDBSystem sys(evil.c_str(), nullptr, 1);
+    AfxSetReportErrorHook(old);
+    CClientUserDlg::s_strUser = user;
+    EXPECT_EQ(sys.m_nStatus, 0);
+    EXPECT_FALSE(CDBSystem::m_pdb && CDBSystem::m_pdb->IsOpen());
+    ASSERT_EQ(s_reports.size(), 1u);
+    EXPECT_EQ(s_reports[0].rfind("データソース名「" + evil + "」には使用できない文字が含まれています。", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(m_home / "other.db"));
+}
+
 TEST_P(DBSystemTest, MessagesBetweenTwoClients)
 {
     Client& a = Connect();

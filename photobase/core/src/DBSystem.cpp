@@ -189,6 +189,12 @@ CDBSystem::CDBSystem(const char* dsn, CDatabase* database, int useStoredLogin, i
     // stays with the object that opened it.
     m_pdb = m_pDatabase = new CDatabase;
     m_nStatus = 0;
+    // A name that could add attributes to the connect text is refused.
+    std::string why;
+    if (!dbms::CheckDataSourceName((LPCTSTR)m_strDSN, &why)) {
+        AfxReportErrorText(why.c_str(), kMB_OK | kMB_ICONSTOP);
+        return;
+    }
     CString question = "データソースを再設定しますか？";
     CString connect;
     connect.Format("DSN=%s;APP=%s;UID=%s;PWD=%s", (LPCTSTR)m_strDSN, PB_APP_NAME, (LPCTSTR)m_strUser,
@@ -300,8 +306,10 @@ int CDBSystem::CheckODBC(int ask, CDatabase* database)
         local = driver.Find("SQLITE") >= 0;
     }
     if (local) {
-        const char* user = getenv("USER");
-        m_strUser = user && *user ? user : "local";
+        // The account that runs the program: the owner of a file it created.
+        char user[257] = {0};
+        DWORD size = sizeof user;
+        m_strUser = GetUserName(user, &size) && *user ? user : "local";
         m_strPasswd.Empty();
         return 1;
     }
