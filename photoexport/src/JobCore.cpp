@@ -56,11 +56,13 @@ CXmlExpJob::CXmlExpJob(int photoOnlyFlag) : module(0, ""), photoOnly(photoOnlyFl
 {
     installFolder = GetHomeDir();
     path::RemovePathDelimiter(installFolder);
+    siteFields = LoadLibrary("sitefields.dll");
 }
 
 CXmlExpJob::~CXmlExpJob()
 {
     ClearPlan();
+    if (siteFields) FreeLibrary(siteFields);
 }
 
 int CXmlExpJob::OpenTextFile() { return 0; }

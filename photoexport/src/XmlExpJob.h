@@ -198,6 +198,9 @@ public:
     CString productName, fileVersion, comments;
     // Install folder without trailing backslash (the program folder).
     CString installFolder;
+    // The construction information library stays loaded while the job
+    // lives: its definition lists are what the job's writers read.
+    HMODULE siteFields = NULL;
 
     // ---- wizard operations
     // Loads the head definitions of the construction's standard.

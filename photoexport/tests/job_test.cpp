@@ -38,6 +38,13 @@ protected:
         for (const std::string& f : XmlFiles(out.path)) EXPECT_EQ("", XmlLint(f)) << f;
     }
     std::string Photo(const char* rel) { return Utf8(ReadText(out.path + "/" + rel)); }
+    // The texts of the message boxes shown so far, for failure reports.
+    std::string Shown()
+    {
+        std::string all;
+        for (const auto& r : hook.Shown()) all += Utf8(r.text) + "\n";
+        return all;
+    }
 
     ProgramFolder program;
     ModuleManifest manifest;
@@ -103,3 +110,75 @@ TEST_P(Job, PhotoOnlyDeliveryOfTheGeneralCivilStandard)
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(Job);
+
+namespace {
+
+// Gives the test module one document for every folder kind the standard
+// gathers, under the DTD name the delivery writes for that kind.
+void DocumentsFor(ModuleManifest& manifest, CXmlExpJob& job, const TempFolder& src)
+{
+    int std = (int)job.criterion;
+    int kinds[pe::kMaxKinds];
+    int n = pe::GatherKinds(std, kinds);
+    for (int i = 0; i <= n; ++i) {
+        int k = i < n ? kinds[i] : pe::kKindSpec;
+        if (k == pe::kKindPhoto && std != 7) continue;
+        if (k == pe::kKindSpec && std == 7) continue;
+        CString name = pe::KindName(job.module.m_strCriterion, k);
+        if (name.IsEmpty()) continue;
+        const pe::FolderRow& row = pe::Row(std, k);
+        CString dtd = job.DtdNameFor(row.xml);
+        if (dtd.IsEmpty()) dtd = row.dtd;
+        if (*row.xml) manifest.Dtd(name, dtd);
+        std::string file = src.path + "/" + (LPCTSTR)name + ".pdf";
+        WriteText(file, "%PDF-1.4 " + std::string((LPCTSTR)name));
+        CString folder = row.folder;
+        if (*row.sub) folder += CString("\\") + row.sub;
+        manifest.Add(name, file, Utf8((LPCTSTR)(folder + "\\" + name + "0001.PDF")));
+    }
+}
+
+}  // namespace
+
+TEST_P(Job, EveryStandardWritesValidXmlWithAndWithoutDocuments)
+{
+    TempFolder src("nxdocs");
+    for (int standard = 0; standard <= 12; ++standard) {
+        for (int photoOnly : {1, 0}) {
+            SCOPED_TRACE("standard " + std::to_string(standard) + (photoOnly ? " photos" : " documents"));
+            fs::remove_all(out.path);
+            fs::create_directories(out.path);
+            fs::remove_all(manifest.dir.path);
+            fs::create_directories(manifest.dir.path);
+            manifest.SetCode(StandardCode(standard));
+            long con = db->Construction(standard, (std::string(u8"工事") + std::to_string(standard * 2 + photoOnly)).c_str());
+            long box = db->Box(con, db->RootBox(con), u8"道路土工");
+            long p1 = db->Photo(con, box, Spec(u8"掘削状況"));
+            long p2 = db->Photo(con, box, Spec(u8"完了"));
+            long d = db->Drawing(con, u8"位置図");
+            db->Link(con, p1, d);
+            CConstruction* c = db->Open(con);
+            ASSERT_NE(nullptr, c);
+            ASSERT_EQ(standard, c->GetEnterKbn());
+            CArray<long, long&> ids;
+            ids.Add(p1);
+            ids.Add(p2);
+            auto job = MakeJob(c, photoOnly, out.Win(), &ids);
+            job->module.SetCriterion(c->GetCriterionName());
+            int flags[22];
+            for (int& f : flags) f = 1;
+            job->SetFolderOn(flags);
+            if (!photoOnly) DocumentsFor(manifest, *job, src);
+            ASSERT_TRUE(job->CheckDrive());
+            ASSERT_TRUE(job->GetCapacity());
+            ASSERT_EQ(1, job->PlanDisks()) << Shown();
+            ASSERT_EQ(1, job->WriteDisks()) << Shown();
+            std::vector<std::string> xmls = XmlFiles(out.path);
+            if (getenv("PET_SHOW"))
+                for (auto& f : Tree(out.path)) printf("%d/%d %s\n", standard, photoOnly, f.c_str());
+            // The building-repair photo layout carries no XML at all.
+            EXPECT_EQ(standard == 7 && photoOnly, xmls.empty());
+            for (const std::string& f : xmls) EXPECT_EQ("", XmlLint(f)) << f;
+        }
+    }
+}
