@@ -7,6 +7,8 @@
 //   [admin]
 //   user=...
 //   password=...
+//   [share]
+//   group=...      (the group whose members use the shared data folders)
 #pragma once
 #include <afxdb.h>
 

@@ -151,7 +151,7 @@ BOOL CClientUserDlg::OpenAs(CDatabase& db, const CString& dsn, const CString& us
 {
     // A ";" would end a value of the connect text and start another
     // attribute: such names and passwords are refused.
-    if (dsn.Find(';') >= 0 || user.Find(';') >= 0 || passwd.Find(';') >= 0) return FALSE;
+    if (!dbms::CheckDataSourceName((LPCTSTR)dsn) || user.Find(';') >= 0 || passwd.Find(';') >= 0) return FALSE;
     CString connect;
     connect.Format("DSN=%s;UID=%s;PWD=%s", (LPCTSTR)dsn, (LPCTSTR)user, (LPCTSTR)passwd);
     try {

@@ -6,6 +6,7 @@
 
 #include "ClientUser.h"
 #include "LoginAdminRes.h"
+#include "dbms/dialect.h"
 #include "net/net.h"
 
 BEGIN_MESSAGE_MAP(CClientUserDlg, CDialog)
@@ -80,13 +81,15 @@ void CClientUserDlg::OnOK()
     s_bSavePasswd = IsDlgButtonChecked(IDC_CU_SAVEPASSWD) == BST_CHECKED;
 
     struct Check {
-        bool failed;
+        BOOL failed;
         const char* text;
         bool errorTitle;   // "エラー" caption, else the application's title
         UINT focus;
     };
+    std::string badName;
     const Check checks[] = {
         {s_strDsn.IsEmpty(), "データソース名が入力されていません。", true, IDC_CU_DSN},
+        {!dbms::CheckDataSourceName((LPCTSTR)s_strDsn, &badName), badName.c_str(), true, IDC_CU_DSN},
         {s_strServer.IsEmpty(), "サーバー名が入力されていません。", true, IDC_CU_SERVER},
         {s_strUser.IsEmpty(), "ユーザー名が入力されていません。", true, IDC_CU_USER},
         {!UserNameCharChk(s_strUser),

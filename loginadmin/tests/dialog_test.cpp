@@ -64,7 +64,8 @@ protected:
 
     // Runs the dialog with the fields set as given and OK pressed; returns
     // the dialog's result and the message boxes shown.
-    int RunOk(const char* server, const char* user, const char* pw, std::vector<AfxShownRecord>& boxes)
+    int RunOk(const char* server, const char* user, const char* pw, std::vector<AfxShownRecord>& boxes,
+              const char* dsn = nullptr)
     {
         AfxTestHook hook;
         hook.AnswerMessageBox(IDOK);
@@ -73,6 +74,7 @@ protected:
             SetServer(dlg, server);
             AfxTestHook::SetText(dlg, IDC_CU_USER, user);
             AfxTestHook::SetText(dlg, IDC_CU_PASSWD, pw);
+            if (dsn) AfxTestHook::SetText(dlg, IDC_CU_DSN, dsn);
             okResult = AfxTestHook::Click(dlg, IDOK);
             return okResult >= 0 ? okResult : AfxTestHook::Click(dlg, IDCANCEL);
         });
@@ -116,8 +118,11 @@ TEST_F(ClientUserDialog, ShowsTheStoredSettings)
     // The header band is above the first control.
     const AfxShownRecord* shown = hook.Last();
     ASSERT_NE(shown, nullptr);
-    for (const AfxShownControl& c : shown->controls)
-        if (c.id == IDC_CU_SERVERLIST) EXPECT_GE(c.rect.top, 60);
+    for (const AfxShownControl& c : shown->controls) {
+        if (c.id == IDC_CU_SERVERLIST) {
+            EXPECT_GE(c.rect.top, 60);
+        }
+    }
 }
 
 TEST_F(ClientUserDialog, StoredPasswordShownWhenKept)
@@ -146,6 +151,7 @@ TEST_F(ClientUserDialog, EntryChecks)
         const char* pw;
         const char* message;   // empty: accepted
         bool errorCaption;
+        const char* dsn;       // null: the stored one
     };
     const Case cases[] = {
         {"", "yamada", "pw_1", "サーバー名が入力されていません。", true},
@@ -156,11 +162,13 @@ TEST_F(ClientUserDialog, EntryChecks)
         {"DBSRV01", "yamada", "pw-1", "パスワードに使用できない文字が含まれています。", false},
         {"DBSRV01", "yamada", "pw１", "パスワードに使用できない文字が含まれています。", false},
         {"OTHERSRV", "ＹＡＭＡＤＡ_2", "pw_1", "", false},
+        {"DBSRV01", "yamada", "pw_1", "データソース名「PhotoDsn;DRIVER={x}」には使用できない文字が含まれています。", true,
+         "PhotoDsn;DRIVER={x}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.user) + "/" + c.pw);
         std::vector<AfxShownRecord> boxes;
-        int result = RunOk(c.server, c.user, c.pw, boxes);
+        int result = RunOk(c.server, c.user, c.pw, boxes, c.dsn);
         if (!*c.message) {
             EXPECT_EQ(result, IDOK);
             EXPECT_TRUE(boxes.empty());

@@ -1,9 +1,12 @@
 #include "DBSchema.h"
 #include "FieldInfo.h"
+#include "pbtest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #ifndef NX_TEST_PG
 TEST(FieldTables, TablesHaveTheirColumnsWithSystemColumnsFirst)
@@ -110,3 +113,76 @@ TEST(SchemaTexts, ProductsGetTheirTypesKeysAndIndexes)
     EXPECT_NE(pic.Find("[写真タイトル] text"), -1);
 }
 #endif
+
+// The schema as the engine stores it, read with the engine's own client:
+// every column of every column table under its own name, in table order,
+// and the index names. PostgreSQL folds the single-byte letters of
+// unquoted names to lower case and nothing else.
+class StoredSchemaTest : public PhotoDbTest {
+protected:
+    std::string Stored(const char* name)
+    {
+        std::string s = dbms::ToUtf8(name);
+        if (GetParam() == dbms::Engine::PostgreSQL)
+            for (char& c : s)
+                if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+        return s;
+    }
+};
+
+TEST_P(StoredSchemaTest, EveryColumnAndIndexKeepsItsName)
+{
+    // The two server tables are built from their column tables as well.
+    CDBSchema schema;
+    schema.SetTypeMap(GetParam() == dbms::Engine::PostgreSQL ? "PostgreSQL" : "SQLite");
+    for (const char* t : {"USERPASSTABLE", "LOGTABLE"}) {
+        CStringArray idx;
+        for (const TABLEDEF* d = g_photoTables; d->name; ++d)
+            if (std::string(d->name) == t) Exec(schema.BuildCreateTable(t, *d->fields, idx));
+    }
+
+    std::vector<std::string> expected, expectedIndexes;
+    for (const TABLEDEF* t = g_photoTables; t->name; ++t) {
+        CFieldNameDef& f = *t->fields;
+        for (int i = 0; i < f.GetSize(); ++i) {
+            expected.push_back(Stored(t->name) + "|" + Stored(f[i].Name()));
+            if (f[i].SQLKey() == 2)
+                expectedIndexes.push_back(Stored((std::string(t->name) + "_" + f[i].Name() + "_IND").c_str()));
+        }
+    }
+    std::sort(expectedIndexes.begin(), expectedIndexes.end());
+
+    std::vector<std::string> columns, indexes;
+    if (GetParam() == dbms::Engine::PostgreSQL) {
+        // Table by table in the order of the column tables.
+        for (const TABLEDEF* t = g_photoTables; t->name; ++t) {
+            auto rows = dbms_testing::ClientQuery(
+                *m_test, "SELECT table_name || '|' || column_name FROM information_schema.columns WHERE "
+                         "table_schema = 'public' AND table_name = '" + Stored(t->name) + "' ORDER BY ordinal_position");
+            columns.insert(columns.end(), rows.begin(), rows.end());
+        }
+        indexes = dbms_testing::ClientQuery(
+            *m_test, "SELECT indexname FROM pg_indexes WHERE schemaname = 'public' AND indexname LIKE '%_ind' "
+                     "ORDER BY indexname COLLATE \"C\"");
+    } else {
+        for (const TABLEDEF* t = g_photoTables; t->name; ++t) {
+            auto rows = dbms_testing::ClientQuery(*m_test, std::string("SELECT '") + t->name +
+                                                               "' || '|' || name FROM pragma_table_info('" +
+                                                               t->name + "') ORDER BY cid");
+            columns.insert(columns.end(), rows.begin(), rows.end());
+        }
+        indexes = dbms_testing::ClientQuery(
+            *m_test, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE '%_IND' ORDER BY 1");
+    }
+    ASSERT_EQ(columns.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(columns[i], expected[i]);
+    EXPECT_EQ(indexes, expectedIndexes);
+
+    // Reading and writing through the suite's own spelling still meets the
+    // stored columns.
+    Exec("INSERT INTO CONSTRUCTION (CON_RECNO, [発注年度], [更新ユーザ]) VALUES (1, '2024', '佐藤')");
+    EXPECT_EQ(Raw("SELECT [発注年度] FROM CONSTRUCTION"), "2024");
+    EXPECT_EQ(Raw("SELECT [更新ユーザ] FROM CONSTRUCTION WHERE [発注年度] = '2024'"), "佐藤");
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(StoredSchemaTest);

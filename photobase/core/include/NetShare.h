@@ -15,6 +15,8 @@ PHOTOBASE_API int DelShare(const char* name);
 PHOTOBASE_API int DelShareNt(const char* name);
 PHOTOBASE_API int DelShare9x(const char* name);
 PHOTOBASE_API void EnumShares(const char* server, CStringArray& names, CDlgCancel* cancel);
+PHOTOBASE_API int EnumSharesNt(const char* server, CStringArray& names, CDlgCancel* cancel);
+PHOTOBASE_API int EnumShares9x(const char* server, CStringArray& names, CDlgCancel* cancel);
 PHOTOBASE_API void EnumNetworkComputers(CStringArray& names, CDlgCancel* cancel);
 PHOTOBASE_API LONG RegAddLanManShare(const char* name, const char* folder);
 PHOTOBASE_API LONG RegDelLanManShare(const char* name);

@@ -104,6 +104,7 @@ protected:
 
 private:
     BOOL IsRowCurrent() const;
+    BOOL MoveToNumber(const char* column, int n);
     void CacheColumns();
 
     // Column names, types and number-column widths of the open result,

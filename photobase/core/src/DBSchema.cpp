@@ -40,6 +40,12 @@ int CDBSchema::CreateDataSource(HWND hWnd, const char* dsn)
     // named after the data source in the user's data folder.
     (void)hWnd;
     if (!dsn || !*dsn) return 0;
+    // The name becomes a file name of the data folder as well.
+    std::string why;
+    if (!dbms::CheckDataSourceName(dsn, &why)) {
+        AfxReportErrorText(why.c_str(), 0x10 /* MB_ICONSTOP */);
+        return 0;
+    }
     CString path;
     const char* home = getenv("XDG_DATA_HOME");
     CString base = home && *home ? CString(home) : CString(getenv("HOME") ? getenv("HOME") : "/tmp") + "/.local/share";
@@ -221,8 +227,13 @@ int CDBSchema::CreateTables(CDatabase* db)
 
 int CDBSchema::CreateDatabase(const char* dsn)
 {
+    std::string why;
+    if (!dsn || !dbms::CheckDataSourceName(dsn, &why)) {
+        if (dsn) AfxReportErrorText(why.c_str(), 0x10 /* MB_ICONSTOP */);
+        return 0;
+    }
     CString connect;
-    connect.Format("DSN=%s", dsn ? dsn : "");
+    connect.Format("DSN=%s", dsn);
     if (!m_db.OpenEx(connect, CDatabase::noOdbcDialog)) return 0;
     int ok = CreateTables(&m_db);
     m_db.Close();

@@ -302,8 +302,9 @@ void ListNtDbUsers(CDatabase* db, CStringArray& names)
 // the programs' rights; the engine authenticates it by its own rules.
 short GrantWindowsLogin(CDatabase* db)
 {
-    const char* user = getenv("USER");
-    if (!db || !db->IsOpen() || !user || !*user) return 0;
+    char user[257] = {0};
+    DWORD size = sizeof user;
+    if (!db || !db->IsOpen() || !GetUserName(user, &size) || !*user) return 0;
     try {
         dbms::Dialect& d = db->GetDialect();
         if (!d.LoginExists(db->m_hdbc, user)) d.CreateLogin(db->m_hdbc, user, "");
@@ -325,21 +326,21 @@ LONG RegSetClientAlias(const char* name, const char* value)
     return rc;
 }
 
+// The data source's server and authentication change in place; its other
+// attributes stay as they are, and a data source that does not exist is
+// not created.
 int ConfigDsnTrusted(const char* dsn, const char* server, int trusted)
 {
-    if (!dsn || !*dsn) return 0;
-    std::string driver = dbms::DataSourceAttribute(dsn, "Driver");
-    if (driver.empty()) return 0;
-    std::vector<std::string> attrs;
-    for (const char* key : {"Database", "Port", "ConnSettings", "DBQ", "Timeout"}) {
-        std::string v = dbms::DataSourceAttribute(dsn, key);
-        if (!v.empty()) attrs.push_back(std::string(key) + "=" + v);
-    }
-    attrs.push_back(std::string("SERVER=") + (server ? server : ""));
-    attrs.push_back(std::string("Servername=") + (server ? server : ""));
-    if (trusted) attrs.push_back("TRUSTED_CONNECTION=YES");
-    dbms::RemoveDataSource(dsn);
-    return dbms::AddDataSource(dsn, driver, attrs) ? 1 : 0;
+    if (!dsn || !*dsn || !dbms::CheckDataSourceName(dsn)) return 0;
+    if (dbms::DataSourceAttribute(dsn, "Driver").empty()) return 0;
+    const std::string host = server ? server : "";
+    const std::string yes = "YES";
+    bool ok = dbms::SetDataSourceAttribute(dsn, "SERVER", &host);
+    // The PostgreSQL driver names its server "Servername".
+    if (ok && !dbms::DataSourceAttribute(dsn, "Servername").empty())
+        ok = dbms::SetDataSourceAttribute(dsn, "Servername", &host);
+    if (ok) ok = dbms::SetDataSourceAttribute(dsn, "TRUSTED_CONNECTION", trusted ? &yes : nullptr);
+    return ok ? 1 : 0;
 }
 
 LONG RegIsTrustedDsn()

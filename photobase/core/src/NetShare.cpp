@@ -7,6 +7,15 @@
 
 #include "AdminLogin.h"
 #include "net/net.h"
+#include "win/pathmap.h"
+
+#ifdef PHOTOBASE_WITH_COMMON
+#include "DlgCancel.h"
+#endif
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -38,24 +47,67 @@ void ShowShareError(int code)
     const char* text = code == 2116 ? "デバイスかディレクトリが存在しません"
                        : code == 2117 ? "The operation is invalid for a redirected resource"
                        : code == 2118 ? "共有名が既に使われています"
-                                      : NULL;
+                                      : win::SystemMessageText((DWORD)code);
     CString msg;
     if (text)
         msg = text;
     else
         msg.Format("エラー %d", code);
-    AfxReportErrorText(msg, 0x40 /* MB_ICONINFORMATION */);
+    ::MessageBox(NULL, msg, "エラー", MB_OK | MB_ICONINFORMATION);
 }
 
-// Folder rights: "Everyone" are the others, "Users" the folder's group.
-int SetFolderAcl(const char* folder, int grant, mode_t bits)
+// A suite path ("\", drive letters) as a path of this system.
+std::string LinuxPath(const char* folder)
 {
-    if (!folder || !*folder || !grant) return 87;
-    CString f = folder;
-    f.Replace('\\', '/');
-    struct stat st;
-    if (stat(f, &st) != 0) return 3;   // ERROR_PATH_NOT_FOUND
-    return chmod(f, st.st_mode | bits) == 0 ? 0 : 5;
+    std::string p = win::ToLinuxPath(folder ? folder : "");
+    return p.empty() ? std::string(folder ? folder : "") : p;
+}
+
+// The group whose members use the shared data folders: "Everyone" and
+// "Users" of the shares both mean its members, never every account.
+CString SuiteUsersGroup()
+{
+    CString group = GetLoginSetting("share", "group");
+    return group.IsEmpty() ? CString("users") : group;
+}
+
+// Gives an account or group an access mask on a folder, inherited by
+// everything below it. The mask's read, write and execute (traverse) bits
+// become the rights of the access list; 87 for an empty folder or account
+// or a mask of 0, else 0 or the first error.
+int AddFolderAccess(const char* folder, const char* account, DWORD mask)
+{
+    if (!folder || !*folder || !account || !*account || mask == 0) return ERROR_INVALID_PARAMETER;
+    int rights = 0;
+    if (mask & (GENERIC_READ | GENERIC_ALL | 0x0001 /* read data */)) rights |= 4;
+    if (mask & (GENERIC_WRITE | GENERIC_ALL | 0x0002 /* write data */ | 0x0004 /* append */)) rights |= 2;
+    if (mask & (GENERIC_EXECUTE | GENERIC_ALL | 0x0020 /* execute, traverse */)) rights |= 1;
+    if (rights == 0) return ERROR_INVALID_PARAMETER;
+    return net::GrantFolderAccess(LinuxPath(folder), account, rights);
+}
+
+bool Cancelled(CDlgCancel* cancel)
+{
+#ifdef PHOTOBASE_WITH_COMMON
+    return cancel && cancel->IsCancel();
+#else
+    (void)cancel;
+    return false;
+#endif
+}
+
+// Lists the shares of a server in answers of at most `batch` names (0: all
+// in one answer), asking the cancel dialog between answers.
+int EnumSharesBatched(const char* server, CStringArray& names, CDlgCancel* cancel, size_t batch)
+{
+    names.RemoveAll();
+    std::vector<std::string> all = net::EnumShares(server ? server : "");
+    size_t i = 0;
+    do {
+        size_t end = batch == 0 ? all.size() : std::min(all.size(), i + batch);
+        for (; i < end; ++i) names.Add(all[i].c_str());
+    } while (i < all.size() && !Cancelled(cancel));
+    return i < all.size() ? 234 /* ERROR_MORE_DATA */ : 0;
 }
 
 }  // namespace
@@ -66,13 +118,12 @@ int AddShare(const char* name, const char* folder) { return AddShareNt(name, fol
 int AddShareNt(const char* name, const char* folder)
 {
     CString n = Prepare(name);
-    CString f = NoTrailingDelimiter(Prepare(folder));
     // The folder keeps its case on a file system that has case.
     CString real = NoTrailingDelimiter(folder);
-    int rc = net::AddShare((LPCTSTR)n, (LPCTSTR)real);
+    int rc = net::AddShare((LPCTSTR)n, LinuxPath(real));
     if (rc != 0) ShowShareError(rc);
+    // The rights go with the folder whatever the share operation gave.
     if (IsNtfsVolume(real)) SetFolderAclEveryone(real, 1);
-    (void)f;
     return rc;
 }
 
@@ -93,16 +144,33 @@ int DelShare9x(const char* name)
     return rc;
 }
 
-void EnumShares(const char* server, CStringArray& names, CDlgCancel*)
+void EnumShares(const char* server, CStringArray& names, CDlgCancel* cancel)
 {
-    names.RemoveAll();
-    for (const auto& s : net::EnumShares(server ? server : "")) names.Add(s.c_str());
+    EnumSharesNt(server, names, cancel);
 }
 
-void EnumNetworkComputers(CStringArray& names, CDlgCancel*)
+// The preferred maximum length: every name in one answer.
+int EnumSharesNt(const char* server, CStringArray& names, CDlgCancel* cancel)
+{
+    return EnumSharesBatched(server, names, cancel, 0);
+}
+
+// Answers of 2000 bytes, 20 bytes a share.
+int EnumShares9x(const char* server, CStringArray& names, CDlgCancel* cancel)
+{
+    return EnumSharesBatched(server, names, cancel, 2000 / 20);
+}
+
+// The network is one workgroup: this computer and the servers of the
+// network map. One computer per answer; a cancel stops at once.
+void EnumNetworkComputers(CStringArray& names, CDlgCancel* cancel)
 {
     names.RemoveAll();
-    for (const auto& c : net::EnumComputers()) names.Add(c.c_str());
+    if (Cancelled(cancel)) return;
+    for (const auto& c : net::EnumComputers()) {
+        if (Cancelled(cancel)) return;
+        names.Add(c.c_str());
+    }
 }
 
 LONG RegAddLanManShare(const char* name, const char* folder)
@@ -131,11 +199,19 @@ LONG RegDelLanManShare(const char* name)
     return RegDeleteKey(HKEY_LOCAL_MACHINE, key);
 }
 
-int SetFolderAclEveryone(const char* folder, int grant) { return SetFolderAcl(folder, grant, S_IRWXO); }
-int SetFolderAclUsers(const char* folder, int grant) { return SetFolderAcl(folder, grant, S_IRWXG); }
+int SetFolderAclEveryone(const char* folder, int grant)
+{
+    return AddFolderAccess(folder, SuiteUsersGroup(), grant ? 0x1301BF : 0);
+}
 
-// No volume of this system is NTFS-managed: rights are the file system's own.
-int IsNtfsVolume(const char* path) { return FALSE; }
+int SetFolderAclUsers(const char* folder, int grant)
+{
+    return AddFolderAccess(folder, SuiteUsersGroup(), grant ? 0x1301BF : 0);
+}
+
+// Whether the volume that holds the path keeps access lists, the rights
+// that sharing gives.
+int IsNtfsVolume(const char* path) { return path && *path && net::SupportsAcl(LinuxPath(path)) ? TRUE : FALSE; }
 
 int ConnectDataFolder(const char* folder)
 {
@@ -145,9 +221,25 @@ int ConnectDataFolder(const char* folder)
     GetAdminLogin(user, password);
     int rc = net::AddConnection((LPCTSTR)f, (LPCTSTR)user, (LPCTSTR)password);
     if (rc == 0 || rc == 1219) return 0;
-    const char* text = rc == 5 ? "ネットワーク資源へのアクセスが拒否されました。"
-                       : rc == 53 ? "ネットワーク パスが見つかりません。"
-                                  : NULL;
-    if (text) AfxReportErrorText(text, 0);
+    static const struct { int code; const char* text; } kMessages[] = {
+        {5, "ネットワーク資源へのアクセスが拒否されました。"},
+        {53, "ネットワーク パスが見つかりません。"},
+        {66, "ローカルデバイスの種類とネットワーク資源の種類が一致しません。"},
+        {67, "lpRemoteName で指定した値を、どのネットワーク資源のプロバイダも受け付けません。資源の名前が無効か、指定した資源が見つかりません。"},
+        {85, "lpLocalName で指定したローカルデバイスは既にネットワーク資源に接続されています。"},
+        {86, "指定したパスワードが無効です。"},
+        {170, "ルーターまたはプロバイダがビジー（ おそらく初期化中）です。この関数をもう一度呼び出してください。"},
+        {1200, "pLocalName で指定した値が無効です。"},
+        {1202, "lpLocalName で指定したデバイスのエントリは既にユーザープロファイル内に存在します。"},
+        {1203, "ネットワークコンポーネントが開始されていないか、指定した名前が利用できないために、操作を行えませんでした。"},
+        {1204, "lpProvider で指定した値がどのプロバイダとも一致しません。"},
+        {1205, "恒久的な接続を処理するためのユーザープロファイルを開くことができません。"},
+        {1206, "ユーザープロファイルの形式が正しくありません。"},
+        {1208, "ネットワーク固有のエラーが発生しました。エラーの説明を取得するには、WNetGetLastError 関数を使います。"},
+        {1222, "ネットワークに接続されていません。"},
+        {1223, "ネットワーク資源のプロバイダのいずれかでユーザーがダイアログボックスを使って接続操作を取り消したか、接続先の資源が接続操作を取り消しました。"},
+    };
+    for (const auto& m : kMessages)
+        if (m.code == rc) AfxReportErrorText(m.text, MB_OK);
     return rc;
 }

@@ -46,7 +46,7 @@ const char* const s_markedTables[] = {"CONSTRUCTION", "CABINET", "PICTURE", "ENT
 
 CRecset::CRecset(CDatabase* pDatabase)
     : CRecordset(pDatabase), m_bBound(0), m_bClearBackup(1), m_nDefOptions(0), m_nFieldGetType(0),
-      m_bModified(0), m_bEditing(0), m_bLockingMode(0), m_bInTrans(0), m_bOwnTrans(FALSE), m_nSysFlag(-1)
+      m_bModified(0), m_bEditing(0), m_bLockingMode(0), m_bInTrans(0), m_nSysFlag(-1), m_bOwnTrans(FALSE)
 {
     m_nDefaultType = dynaset;
     m_nFields = 0;
@@ -707,8 +707,24 @@ int CRecset::SetIdentity(const char* table, int value)
     return 0;
 }
 
-// New numbers are allocated inside a transaction that holds the table's
-// exclusive lock, so that two clients never take the same number.
+// Moves to the row whose number column holds n: the last row when the
+// recordset is sorted by that column, else the row found from the end.
+BOOL CRecset::MoveToNumber(const char* column, int n)
+{
+    CRecordset::MoveLast();
+    int index = GetFieldIndex(column);
+    if (index < 0) return !IsEOF();
+    for (; !IsBOF(); CRecordset::MovePrev()) {
+        int value = 0;
+        if (GetField((short)index, value) == 1 && value == n) return TRUE;
+    }
+    return FALSE;
+}
+
+// A new number is taken, its row inserted, the recordset re-read and put
+// on that row all in one transaction that holds the table's exclusive
+// lock: until the commit no other client can add a row, so the row this
+// client goes on to fill is the one it inserted.
 int CRecset::AppendAutoNum(const char* column)
 {
     if (!IsOpen() || !CanAppend()) return -1;
@@ -734,12 +750,12 @@ int CRecset::AppendAutoNum(const char* column)
         sql.Format("INSERT INTO %s(%s) %s", (LPCTSTR)table, column, (LPCTSTR)value);
         m_pDatabase->ExecuteSQL(sql);
         int n = GetIdentity(table, column);
+        Requery();
+        if (!MoveToNumber(column, n)) AfxThrowDBException(SQL_NO_DATA, m_pDatabase, SQL_NULL_HSTMT);
+        Edit();
         if (own) m_pDatabase->CommitTrans();
         own = FALSE;
         m_bLockingMode = 0;
-        Requery();
-        CRecordset::MoveLast();
-        Edit();
         m_bEditing = m_bModified = 1;
         return n;
     } catch (CDBException* e) {
@@ -763,17 +779,17 @@ int CRecset::AppendAutoNum(const char* table, const char* column)
         if (n <= 0) n += 1;
         sql.Format("UPDATE %s SET %s = %d WHERE %s = 0", table, column, n, column);
         m_pDatabase->ExecuteSQL(sql);
+        if (IsOpen()) {
+            Requery();
+            if (!MoveToNumber(column, n)) AfxThrowDBException(SQL_NO_DATA, m_pDatabase, SQL_NULL_HSTMT);
+        } else {
+            sql.Format("SELECT * FROM %s WHERE %s = %d", table, column, n);
+            if (!Open(sql)) AfxThrowDBException(SQL_ERROR, m_pDatabase, SQL_NULL_HSTMT);
+        }
+        Edit();
         if (own) m_pDatabase->CommitTrans();
         own = FALSE;
         m_bLockingMode = 0;
-        if (IsOpen()) {
-            Requery();
-            CRecordset::MoveLast();
-        } else {
-            sql.Format("SELECT * FROM %s WHERE %s = %d", table, column, n);
-            if (!Open(sql)) return -1;
-        }
-        Edit();
         m_bEditing = m_bModified = 1;
         return n;
     } catch (CDBException* e) {

@@ -122,7 +122,11 @@ int MakeFileName(CString& path, CString& dataFolder, char* extension, int record
 LONG RegGetODBCINFODsn(CString& out) { return ReadString(PB_ROOT_KEY "ODBCINFO", "DSN", out); }
 LONG RegGetODBCINFOServer(CString& out) { return ReadString(PB_ROOT_KEY "ODBCINFO", "SERVER", out); }
 LONG RegGetCurDsn(CString& out) { return ReadString(PB_DB_KEY "ODBC", "DSN", out); }
-LONG RegSetCurDsn(CString& name) { return WriteString(PB_DB_KEY "ODBC", "DSN", name); }
+LONG RegSetCurDsn(CString& name)
+{
+    if (!dbms::CheckDataSourceName((LPCTSTR)name)) return ERROR_INVALID_NAME;
+    return WriteString(PB_DB_KEY "ODBC", "DSN", name);
+}
 
 LONG RegGetAppDsn(CString& out, const char* appKey)
 {
@@ -193,6 +197,8 @@ LONG RegEnumDirs(CStringArray& names)
 
 LONG RegSetDataFolder(CString& dsn, const char* folder)
 {
+    // The name is a level of the settings key.
+    if (!dbms::CheckDataSourceName((LPCTSTR)dsn)) return ERROR_INVALID_NAME;
     if (folder) {
         LONG rc = WriteString(DsnKey(dsn, "Dirs"), "Pic", folder);
         if (rc == ERROR_SUCCESS) WriteString(DsnKey(dsn, "Keys"), "Picture", "Pic");

@@ -144,14 +144,16 @@ int CShareDB::CreateShareDBDsn(HWND parent, CStringArray& computers)
     CDlgCancel progress;
     progress.DoCreate(CWnd::FromHandle(parent));
     auto cancelled = [&]() { return progress.GetSafeHwnd() && progress.IsCancel(); };
+    CDlgCancel* cancel = progress.GetSafeHwnd() ? &progress : NULL;
 #else
     auto cancelled = []() { return false; };
+    CDlgCancel* cancel = NULL;
 #endif
     CStringArray all;
     CString self;
     if (!cancelled()) {
         self = net::ComputerName().c_str();
-        EnumNetworkComputers(all, NULL);
+        EnumNetworkComputers(all, cancel);
 #ifdef PHOTOBASE_WITH_COMMON
         if (!cancelled() && progress.m_progress.GetSafeHwnd()) {
             progress.m_progress.SetRange32(0, (int)all.GetSize());
@@ -163,7 +165,7 @@ int CShareDB::CreateShareDBDsn(HWND parent, CStringArray& computers)
     for (int i = 0; i < all.GetSize(); ++i) {
         if (all[i].CompareNoCase(self) == 0) continue;
         CStringArray shares;
-        EnumShares(all[i], shares, NULL);
+        EnumShares(all[i], shares, cancel);
         if (cancelled()) break;
         for (int j = 0; j < shares.GetSize(); ++j)
             if (shares[j].CompareNoCase(Base()) == 0) {

@@ -23,9 +23,29 @@ std::string InstallerError()
 
 }  // namespace
 
+bool CheckDataSourceName(const std::string& name, std::string* message)
+{
+    static const char kForbidden[] = "[]{}(),;?*=!@\\/";
+    bool ok = name != "." && name != "..";
+    for (size_t i = 0; i < name.size() && ok; ++i) {
+        unsigned char c = (unsigned char)name[i];
+        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+            ++i;   // a double-byte character; its trail byte may be 0x5C
+            continue;
+        }
+        ok = c >= 0x20 && c != 0x7F && !strchr(kForbidden, c);
+    }
+    if (!ok && message)
+        *message = "データソース名「" + name +
+                   "」には使用できない文字が含まれています。\n"
+                   "データソース名には次の文字は使用できません。\n[ ] { } ( ) , ; ? * = ! @ \\ /";
+    return ok;
+}
+
 bool AddDataSource(const std::string& name, const std::string& driver,
                    const std::vector<std::string>& attributes, std::string* error)
 {
+    if (!CheckDataSourceName(name, error)) return false;
     // The installer takes "KEY=value" entries each ended by a NUL, the list
     // by a second NUL.
     std::string list = ToUtf8("DSN=" + name);
@@ -56,6 +76,7 @@ bool AddDataSource(const std::string& name, const std::string& driver,
 
 bool RemoveDataSource(const std::string& name, std::string* error)
 {
+    if (!CheckDataSourceName(name, error)) return false;
     SQLSetConfigMode(ODBC_USER_DSN);
     BOOL ok = SQLRemoveDSNFromIni(ToUtf8(name).c_str());
     SQLSetConfigMode(ODBC_BOTH_DSN);
@@ -96,6 +117,7 @@ static bool ReadIni(const std::string& path, const std::string& section, const s
 
 std::string DataSourceAttribute(const std::string& name, const std::string& key)
 {
+    if (!CheckDataSourceName(name)) return std::string();
     std::string user;
     if (const char* ini = getenv("ODBCINI")) {
         user = ini;
@@ -107,6 +129,29 @@ std::string DataSourceAttribute(const std::string& name, const std::string& key)
     if ((!user.empty() && ReadIni(user, section, k, value)) || ReadIni("/etc/odbc.ini", section, k, value))
         return FromUtf8(value);
     return std::string();
+}
+
+bool SetDataSourceAttribute(const std::string& name, const std::string& key, const std::string* value,
+                            std::string* error)
+{
+    if (!CheckDataSourceName(name, error)) return false;
+    bool exists = false;
+    for (const auto& n : UserDataSources()) exists = exists || strcasecmp(n.c_str(), name.c_str()) == 0;
+    if (!exists) {
+        if (error) *error = "データソース「" + name + "」が見つかりません。";
+        return false;
+    }
+    std::string v = value ? ToUtf8(*value) : std::string();
+    if (v.find_first_of("\r\n") != std::string::npos) {
+        if (error) *error = "invalid attribute value";
+        return false;
+    }
+    SQLSetConfigMode(ODBC_USER_DSN);
+    BOOL ok = SQLWritePrivateProfileString(ToUtf8(name).c_str(), ToUtf8(key).c_str(), value ? v.c_str() : nullptr,
+                                           "odbc.ini");
+    SQLSetConfigMode(ODBC_BOTH_DSN);
+    if (!ok && error) *error = InstallerError();
+    return ok != 0;
 }
 
 std::vector<std::string> UserDataSources()

@@ -1,8 +1,11 @@
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -14,10 +17,21 @@ namespace dbms {
 
 namespace {
 
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Lower-cases the single-byte letters of a code page 932 text; the trail
+// byte of a double-byte character (0x40 to 0xFC) may look like a letter
+// and is left alone.
 std::string AsciiLower(std::string s)
 {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    for (size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = (unsigned char)s[i];
+        if (IsLeadByte(c)) {
+            ++i;
+            continue;
+        }
+        if (c >= 'A' && c <= 'Z') s[i] = (char)(c - 'A' + 'a');
+    }
     return s;
 }
 
@@ -78,8 +92,29 @@ public:
         st.Exec("CREATE TABLE IF NOT EXISTS NX_SESSION (SPID INTEGER PRIMARY KEY, LOGIN_TIME VARCHAR(30), "
                 "HOSTNAME VARCHAR(64), PROGRAM VARCHAR(64), LOGINAME VARCHAR(127), PID INTEGER)");
         st.Exec("CREATE TABLE IF NOT EXISTS NX_STATE (NAME VARCHAR(64) PRIMARY KEY, VALUE VARCHAR(64))");
+        // PASSWD and RIGHTS are columns of older files: no password is
+        // kept, rights are kept per table in NX_RIGHT.
         st.Exec("CREATE TABLE IF NOT EXISTS NX_LOGIN (NAME VARCHAR(127) PRIMARY KEY, PASSWD VARCHAR(255), "
                 "RIGHTS INTEGER)");
+        if (!QueryValue(dbc, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'NX_RIGHT'")) {
+            st.Exec("CREATE TABLE IF NOT EXISTS NX_RIGHT (LOGIN VARCHAR(127), TABLE_NAME VARCHAR(127), "
+                    "RIGHTS INTEGER, PRIMARY KEY (LOGIN, TABLE_NAME))");
+            // An older file held one set of rights per login, for every table.
+            st.Exec("INSERT OR IGNORE INTO NX_RIGHT (LOGIN, TABLE_NAME, RIGHTS) SELECT l.NAME, t.name, l.RIGHTS "
+                    "FROM NX_LOGIN l, (SELECT name FROM sqlite_master WHERE type = 'table' AND " +
+                    std::string(kUserTables) + ") t WHERE l.RIGHTS <> 0");
+        }
+        ScrubPasswords(dbc);
+    }
+
+    // Passwords of older files are removed, and their bytes with them.
+    void ScrubPasswords(SQLHDBC dbc)
+    {
+        if (!QueryValue(dbc, "SELECT 1 FROM NX_LOGIN WHERE PASSWD IS NOT NULL")) return;
+        Stmt st(dbc);
+        st.TryExec("PRAGMA secure_delete = ON");
+        st.Exec("UPDATE NX_LOGIN SET PASSWD = NULL WHERE PASSWD IS NOT NULL");
+        st.TryExec("PRAGMA secure_delete = OFF");
     }
 
     void OnConnect(SQLHDBC dbc, const std::string& program, const std::string& host,
@@ -190,34 +225,45 @@ public:
         Ensure(dbc);
         return QueryValue(dbc, "SELECT NAME FROM NX_LOGIN WHERE NAME = ?", {login}).has_value();
     }
-    void CreateLogin(SQLHDBC dbc, const std::string& login, const std::string& password) override
+    // A local file checks no passwords: whoever may open the file may use
+    // it. Logins are names that rights are granted to; no password is kept.
+    void CreateLogin(SQLHDBC dbc, const std::string& login, const std::string&) override
     {
         Ensure(dbc);
         Stmt st(dbc);
-        st.Exec("INSERT INTO NX_LOGIN (NAME, PASSWD, RIGHTS) VALUES (?, ?, 0)", {login, password});
+        st.Exec("INSERT INTO NX_LOGIN (NAME, RIGHTS) VALUES (?, 0)", {login});
     }
-    void ChangePassword(SQLHDBC dbc, const std::string& login, const std::string& password) override
-    {
-        Stmt st(dbc);
-        st.Exec("UPDATE NX_LOGIN SET PASSWD = ? WHERE NAME = ?", {password, login});
-    }
+    void ChangePassword(SQLHDBC dbc, const std::string&, const std::string&) override { Ensure(dbc); }
     void DropLogin(SQLHDBC dbc, const std::string& login) override
     {
         Ensure(dbc);
         Stmt st(dbc);
+        st.Exec("DELETE FROM NX_RIGHT WHERE LOGIN = ?", {login});
         st.Exec("DELETE FROM NX_LOGIN WHERE NAME = ?", {login});
     }
+    // Read and write on every table of the file.
     void GrantUser(SQLHDBC dbc, const std::string& login) override
     {
+        Ensure(dbc);
+        RequireLogin(dbc, login);
         Stmt st(dbc);
-        st.Exec("UPDATE NX_LOGIN SET RIGHTS = ? WHERE NAME = ?",
-                {RightSelect | RightInsert | RightDelete | RightUpdate, login});
+        st.Exec("INSERT OR REPLACE INTO NX_RIGHT (LOGIN, TABLE_NAME, RIGHTS) SELECT ?, name, ? FROM sqlite_master "
+                "WHERE type = 'table' AND " + std::string(kUserTables),
+                {login, RightSelect | RightInsert | RightDelete | RightUpdate});
     }
-    void GrantTable(SQLHDBC dbc, const std::string&, const std::string& login, int rights) override
+    void GrantTable(SQLHDBC dbc, const std::string& table, const std::string& login, int rights) override
     {
+        Ensure(dbc);
+        RequireLogin(dbc, login);
+        std::string name = TableName(dbc, table);
+        if (name.empty()) throw Error(SQL_ERROR, Diag{"42S02", 0, "no such table: " + table});
         Stmt st(dbc);
-        st.Exec("UPDATE NX_LOGIN SET RIGHTS = ? WHERE NAME = ?", {rights & ~RightExecute, login});
+        st.Exec("DELETE FROM NX_RIGHT WHERE LOGIN = ? AND TABLE_NAME = ?", {login, name});
+        rights &= RightSelect | RightInsert | RightDelete | RightUpdate | RightReferences;
+        if (rights)
+            st.Exec("INSERT INTO NX_RIGHT (LOGIN, TABLE_NAME, RIGHTS) VALUES (?, ?, ?)", {login, name, rights});
     }
+    // The file's owner and the logins granted rights on it.
     std::vector<std::string> Logins(SQLHDBC dbc) override
     {
         Ensure(dbc);
@@ -225,16 +271,25 @@ public:
         Stmt st(dbc);
         st.Query("SELECT NAME FROM NX_LOGIN ORDER BY NAME");
         while (st.Fetch()) out.push_back(st.Text(1));
+        std::string owner = FileOwner(dbc);
+        if (!owner.empty() && std::find(out.begin(), out.end(), owner) == out.end()) {
+            out.push_back(owner);
+            std::sort(out.begin(), out.end());
+        }
         return out;
     }
-    // A local database file is open to whoever can open the file: every
-    // right, for known logins and for the local user alike.
+    // The rights granted to a login on one table. The account that owns
+    // the database file is its owner and holds every right on every table,
+    // as a database's owner does on a server; any other name that is not a
+    // login of the file, or a table that does not exist, has none.
     int TableRights(SQLHDBC dbc, const std::string& login, const std::string& table) override
     {
         Ensure(dbc);
-        auto v = QueryValue(dbc, "SELECT RIGHTS FROM NX_LOGIN WHERE NAME = ?", {login});
-        if (v) return atoi(v->c_str());
-        return RightSelect | RightInsert | RightDelete | RightUpdate | RightExecute | RightReferences;
+        std::string name = TableName(dbc, table);
+        if (name.empty() || login.empty()) return 0;
+        if (login == FileOwner(dbc)) return RightSelect | RightInsert | RightDelete | RightUpdate | RightReferences;
+        auto v = QueryValue(dbc, "SELECT RIGHTS FROM NX_RIGHT WHERE LOGIN = ? AND TABLE_NAME = ?", {login, name});
+        return v ? atoi(v->c_str()) : 0;
     }
 
     bool DatabaseExists(SQLHDBC, const std::string& name) override { return access(name.c_str(), F_OK) == 0; }
@@ -254,6 +309,33 @@ public:
     }
 
 private:
+    // The tables of the photo database, not this layer's own.
+    static constexpr const char* kUserTables = "name NOT LIKE 'NX\\_%' ESCAPE '\\' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
+
+    // The table's name as the file spells it (names compare without
+    // regard to case); empty when there is no such table.
+    static std::string TableName(SQLHDBC dbc, const std::string& table)
+    {
+        return QueryValue(dbc, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                          {table})
+            .value_or(std::string());
+    }
+    void RequireLogin(SQLHDBC dbc, const std::string& login)
+    {
+        if (!LoginExists(dbc, login)) throw Error(SQL_ERROR, Diag{"42000", 0, "no such login: " + login});
+    }
+    // The account that owns the main database file.
+    std::string FileOwner(SQLHDBC dbc)
+    {
+        std::string file = CurrentDatabase(dbc);
+        struct stat st;
+        if (file.empty() || stat(file.c_str(), &st) != 0) return std::string();
+        struct passwd pw, *found = nullptr;
+        char buf[4096];
+        if (getpwuid_r(st.st_uid, &pw, buf, sizeof buf, &found) != 0 || !found) return std::string();
+        return FromUtf8(found->pw_name);
+    }
+
     static Session Read(Stmt& st)
     {
         Session s;
@@ -439,13 +521,16 @@ public:
         list.pop_back();
         st.Exec("GRANT" + list + " ON " + QuoteIdent(table) + " TO " + QuoteRole(login));
     }
-    // The logins that may connect to this database.
+    // The logins of this database: its owner and the roles that were
+    // granted the connection to it (GrantUser). Every role may connect to
+    // every database through PUBLIC, so that right alone says nothing.
     std::vector<std::string> Logins(SQLHDBC dbc) override
     {
         std::vector<std::string> out;
         Stmt st(dbc);
-        st.Query("SELECT rolname FROM pg_roles WHERE rolcanlogin AND "
-                 "has_database_privilege(rolname, current_database(), 'CONNECT') ORDER BY rolname");
+        st.Query("SELECT r.rolname FROM pg_roles r, pg_database d WHERE d.datname = current_database() AND "
+                 "r.rolcanlogin AND (r.oid = d.datdba OR r.oid IN (SELECT a.grantee FROM aclexplode(d.datacl) a "
+                 "WHERE a.privilege_type = 'CONNECT')) ORDER BY r.rolname");
         while (st.Fetch()) out.push_back(st.Text(1));
         return out;
     }

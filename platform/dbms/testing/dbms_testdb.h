@@ -4,12 +4,14 @@
 #pragma once
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
+#include "run_program.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace dbms_testing {
 
@@ -81,6 +83,18 @@ private:
     std::filesystem::path m_dir;
     std::string m_name;
 };
+
+// The engine's own command-line client (psql or sqlite3) run on a test
+// database: what is stored, seen from outside the suite. Rows come back
+// as UTF-8 lines with "|" between the columns.
+inline std::vector<std::string> ClientQuery(const TestDatabase& db, const std::string& sql)
+{
+    if (db.Engine() == dbms::Engine::SQLite) return RunProgram({"/usr/bin/sqlite3", db.Name(), sql});
+    return RunProgram({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
+                       Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432", "-U", Env("SUITE_PG_USER"), "-d",
+                       db.Name(), "-c", sql},
+                      {std::string("PGPASSWORD=") + (Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "")});
+}
 
 inline std::string EngineName(const testing::TestParamInfo<dbms::Engine>& info)
 {

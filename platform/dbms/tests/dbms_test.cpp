@@ -1,6 +1,7 @@
 #include "dbms_testdb.h"
 
 #include <atomic>
+#include <fstream>
 #include <chrono>
 #include <thread>
 
@@ -15,6 +16,8 @@ TEST(TranslateSql, BracketsBecomeEngineIdentifiersOutsideLiterals)
         {Engine::SQLite, "SELECT [PIC_RECNO] FROM PICTURE", "SELECT \"PIC_RECNO\" FROM PICTURE"},
         {Engine::PostgreSQL, "SELECT [PIC_RECNO],[ExifDate1] FROM PICTURE", "SELECT \"pic_recno\",\"exifdate1\" FROM PICTURE"},
         {Engine::PostgreSQL, "SELECT [写真-大分類] FROM T WHERE X = '[a]'", "SELECT \"写真-大分類\" FROM T WHERE X = '[a]'"},
+        // Trail bytes that look like capital letters ("年" is 0x94 0x4E) are not folded.
+        {Engine::PostgreSQL, "SELECT [発注年度],[更新ユーザ] FROM T", "SELECT \"発注年度\",\"更新ユーザ\" FROM T"},
         {Engine::PostgreSQL, "UPDATE T SET A = 'it''s [x]' WHERE [B] = 1", "UPDATE T SET A = 'it''s [x]' WHERE \"b\" = 1"},
         // "ソ" is 0x83 0x5C and "ー" 0x81 0x5B: trail bytes are never brackets.
         {Engine::SQLite, "SELECT [ソート] FROM T", "SELECT \"ソート\" FROM T"},
@@ -52,9 +55,73 @@ TEST(DataSources, AddReadAndRemoveUserDataSource)
     EXPECT_NE(std::find(list.begin(), list.end(), "OstrelDB8"), list.end());
     EXPECT_TRUE(dbms::RemoveDataSource("OstrelDB8"));
     EXPECT_EQ(dbms::DataSourceAttribute("OstrelDB8", "SERVER"), "");
+
+    // Names that would add attributes to a connect text, or change the
+    // section, settings key or file they name, are refused with a message.
+    struct Case { const char* name; bool ok; } cases[] = {
+        {"OstrelDB8", true},    {"写真ＤＢ 2", true}, {"表示", true},   // "表" ends in the byte "\"
+        {"a;DRIVER={x}", false}, {"a]", false},      {"[a", false},    {"x{y}", false},
+        {"a(1)", false},         {"a,b", false},      {"a?", false},    {"a*", false},
+        {"a=b", false},          {"a!", false},       {"a@b", false},   {"a\\b", false},
+        {"a/b", false},          {"..", false},       {"a\tb", false},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        EXPECT_EQ(dbms::CheckDataSourceName(c.name, &message), c.ok) << c.name;
+        EXPECT_EQ(dbms::AddDataSource(c.name, "SQLite3", {"Database=/tmp/x.db"}, &message), c.ok) << c.name;
+        if (c.ok) {
+            dbms::RemoveDataSource(c.name);
+        } else {
+            EXPECT_EQ(message.rfind("データソース名「" + std::string(c.name) + "」には使用できない文字が含まれています。", 0), 0u)
+                << message;
+        }
+    }
+    auto left = dbms::UserDataSources();
+    EXPECT_TRUE(left.empty()) << left.front();
+
+    // One attribute changes in place; the others stay.
+    ASSERT_TRUE(dbms::AddDataSource("PhotoDsn", "SQLite3", {"Database=/tmp/x.db", "LastUser=admin", "SyncPragma=NORMAL"}));
+    std::string value = "srv2";
+    EXPECT_TRUE(dbms::SetDataSourceAttribute("PhotoDsn", "SERVER", &value));
+    EXPECT_TRUE(dbms::SetDataSourceAttribute("PhotoDsn", "LastUser", nullptr));
+    EXPECT_EQ(dbms::DataSourceAttribute("PhotoDsn", "SERVER"), "srv2");
+    EXPECT_EQ(dbms::DataSourceAttribute("PhotoDsn", "LastUser"), "");
+    EXPECT_EQ(dbms::DataSourceAttribute("PhotoDsn", "SyncPragma"), "NORMAL");
+    EXPECT_EQ(dbms::DataSourceAttribute("PhotoDsn", "Database"), "/tmp/x.db");
+    EXPECT_FALSE(dbms::SetDataSourceAttribute("NoSuchDsn", "SERVER", &value));
+    EXPECT_EQ(dbms::DataSourceAttribute("NoSuchDsn", "SERVER"), "");
+    dbms::RemoveDataSource("PhotoDsn");
     std::filesystem::remove_all(home);
 }
 #endif
+
+TEST(SQLiteLogins, OlderFilesLoseTheirPasswordsAndKeepTheirRights)
+{
+    TestDatabase db(Engine::SQLite);
+    {
+        // A file of the earlier layout: one password and one set of
+        // rights per login.
+        dbms::Connection c;
+        c.Open(db.Connect());
+        dbms::Stmt st(c.Handle());
+        st.Exec("CREATE TABLE PICTURE (PIC_RECNO int)");
+        st.Exec("CREATE TABLE CABINET (CAB_RECNO int)");
+        st.Exec("CREATE TABLE NX_LOGIN (NAME VARCHAR(127) PRIMARY KEY, PASSWD VARCHAR(255), RIGHTS INTEGER)");
+        st.Exec("INSERT INTO NX_LOGIN VALUES ('tanaka', 'Kept_in_clear_1', 3)");
+    }
+    dbms::Connection c;
+    c.Open(db.Connect());
+    Dialect& d = Dialect::For(c.Handle());
+    EXPECT_EQ(d.TableRights(c.Handle(), "tanaka", "PICTURE"), 3);
+    EXPECT_EQ(d.TableRights(c.Handle(), "tanaka", "CABINET"), 3);
+    EXPECT_EQ(d.TableRights(c.Handle(), "tanaka", "NX_LOGIN"), 0);
+    d.GrantTable(c.Handle(), "CABINET", "tanaka", 1);
+    EXPECT_EQ(d.TableRights(c.Handle(), "tanaka", "PICTURE"), 3);
+    c.Close();
+    std::ifstream f(db.Name(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("Kept_in_clear_1"), std::string::npos);
+}
 
 class DialectTest : public testing::TestWithParam<Engine> {
 protected:

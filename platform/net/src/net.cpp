@@ -1,4 +1,5 @@
 #include "net/net.h"
+#include "paths.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -33,11 +34,19 @@ std::string Upper(std::string s)
     return s;
 }
 
+// The user's session: connections end with it.
+std::string SessionDir()
+{
+    const char* x = getenv("XDG_RUNTIME_DIR");
+    return x && *x ? std::string(x) + "/nxsuite/net" : ConfigDir();
+}
+
 // "key=value" lines; keys compare without regard to case.
-std::vector<std::pair<std::string, std::string>> ReadTable(const std::string& file)
+std::vector<std::pair<std::string, std::string>> ReadTable(const std::string& file,
+                                                           const std::string& dir = ConfigDir())
 {
     std::vector<std::pair<std::string, std::string>> out;
-    std::ifstream f(ConfigDir() + "/" + file);
+    std::ifstream f(dir + "/" + file);
     std::string line;
     while (std::getline(f, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -48,10 +57,9 @@ std::vector<std::pair<std::string, std::string>> ReadTable(const std::string& fi
     return out;
 }
 
-bool WriteTable(const std::string& file, const std::vector<std::pair<std::string, std::string>>& rows)
+bool WriteTable(const std::string& file, const std::vector<std::pair<std::string, std::string>>& rows,
+                const std::string& dir = ConfigDir())
 {
-    std::string dir = ConfigDir();
-    std::string cmd;
     // Create the folder levels with owner-only rights.
     std::string path;
     for (size_t i = 1; i <= dir.size(); ++i) {
@@ -74,15 +82,6 @@ bool IsDir(const std::string& p)
 {
     struct stat st;
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Folder texts of the suite may use "\".
-std::string PosixPath(std::string p)
-{
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    return p;
 }
 
 }  // namespace
@@ -160,18 +159,38 @@ std::vector<std::string> EnumComputers()
     return out;
 }
 
-std::string MapUncPath(const std::string& unc)
+namespace {
+
+// "\\server\share\rest" split; false when the text is no network path.
+bool SplitUnc(const std::string& unc, std::string& server, std::string& share, std::string& rest)
 {
     std::string u = unc;
     for (char& c : u)
         if (c == '/') c = '\\';
-    if (u.compare(0, 2, "\\\\") != 0) return std::string();
+    if (u.compare(0, 2, "\\\\") != 0) return false;
     size_t s1 = u.find('\\', 2);
-    if (s1 == std::string::npos) return std::string();
+    if (s1 == std::string::npos || s1 == 2) return false;
     size_t s2 = u.find('\\', s1 + 1);
-    std::string server = Upper(u.substr(2, s1 - 2));
-    std::string share = u.substr(s1 + 1, s2 == std::string::npos ? std::string::npos : s2 - s1 - 1);
-    std::string rest = s2 == std::string::npos ? std::string() : u.substr(s2);
+    server = Upper(u.substr(2, s1 - 2));
+    share = u.substr(s1 + 1, s2 == std::string::npos ? std::string::npos : s2 - s1 - 1);
+    rest = s2 == std::string::npos ? std::string() : u.substr(s2);
+    while (rest == "\\") rest.clear();
+    return !share.empty();
+}
+
+bool IsKnownServer(const std::string& server)
+{
+    for (const auto& c : EnumComputers())
+        if (c == server) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string MapUncPath(const std::string& unc)
+{
+    std::string server, share, rest;
+    if (!SplitUnc(unc, server, share, rest)) return std::string();
     std::string base;
     if (server == ComputerName()) base = ShareFolder(share);
     if (base.empty()) {
@@ -183,14 +202,50 @@ std::string MapUncPath(const std::string& unc)
     return PosixPath(base + rest);
 }
 
-int AddConnection(const std::string& remote, const std::string&, const std::string&)
+int AddConnection(const std::string& remote, const std::string& user, const std::string&)
 {
+    std::string server, share, rest;
+    if (!SplitUnc(remote, server, share, rest)) return kBadNetPath;
     std::string path = MapUncPath(remote);
-    if (path.empty() || !IsDir(path)) return kBadNetPath;
-    return access(path.c_str(), R_OK | X_OK) == 0 ? kOk : kAccessDenied;
+    if (path.empty()) return IsKnownServer(server) ? kBadNetName : kBadNetPath;
+    if (!IsDir(path)) return kBadNetPath;
+    if (access(path.c_str(), R_OK | X_OK) != 0) return kAccessDenied;
+    // One login per server and session, as the network client keeps it.
+    const std::string key = "\\\\" + server + "\\" + Upper(share);
+    const std::string prefix = "\\\\" + server + "\\";
+    auto rows = ReadTable("connections.ini", SessionDir());
+    for (const auto& r : rows)
+        if (Upper(r.first).compare(0, prefix.size(), prefix) == 0 && r.second != user) return kCredentialConflict;
+    for (const auto& r : rows)
+        if (Upper(r.first) == key) return kOk;
+    rows.emplace_back(key, user);
+    return WriteTable("connections.ini", rows, SessionDir()) ? kOk : kAccessDenied;
 }
 
-int CancelConnection(const std::string&) { return kOk; }
+int CancelConnection(const std::string& remote)
+{
+    std::string server, share, rest;
+    if (!SplitUnc(remote, server, share, rest)) return kNotConnected;
+    const std::string key = "\\\\" + server + "\\" + Upper(share);
+    auto rows = ReadTable("connections.ini", SessionDir());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (Upper(rows[i].first) == key) {
+            rows.erase(rows.begin() + i);
+            return WriteTable("connections.ini", rows, SessionDir()) ? kOk : kAccessDenied;
+        }
+    }
+    return kNotConnected;
+}
+
+bool IsConnected(const std::string& remote)
+{
+    std::string server, share, rest;
+    if (!SplitUnc(remote, server, share, rest)) return false;
+    const std::string key = "\\\\" + server + "\\" + Upper(share);
+    for (const auto& r : ReadTable("connections.ini", SessionDir()))
+        if (Upper(r.first) == key) return true;
+    return false;
+}
 
 bool ResolveHost(const std::string& host, std::string& address)
 {
@@ -206,7 +261,7 @@ bool ResolveHost(const std::string& host, std::string& address)
     return true;
 }
 
-int Ping(const std::string& address, int timeoutMs, int& rttMs, std::string* error)
+int Ping(const std::string& address, int timeoutMs, int& rttMs, std::string* error, int* ttl)
 {
     struct sockaddr_in to;
     memset(&to, 0, sizeof to);
@@ -243,6 +298,10 @@ int Ping(const std::string& address, int timeoutMs, int& rttMs, std::string* err
         while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
         reinterpret_cast<struct icmphdr*>(packet)->checksum = (uint16_t)~sum;
     }
+    // The reply's time-to-live: in the IP header a raw socket receives, else
+    // handed over beside the data.
+    int on = 1;
+    if (!raw) setsockopt(fd, IPPROTO_IP, IP_RECVTTL, &on, sizeof on);
     auto t0 = std::chrono::steady_clock::now();
     if (sendto(fd, packet, sizeof req + 12, 0, reinterpret_cast<struct sockaddr*>(&to), sizeof to) < 0) {
         if (error) *error = strerror(errno);
@@ -256,11 +315,28 @@ int Ping(const std::string& address, int timeoutMs, int& rttMs, std::string* err
         struct pollfd p = {fd, POLLIN, 0};
         if (left <= 0 || poll(&p, 1, left) <= 0) break;
         char reply[256];
-        ssize_t n = recv(fd, reply, sizeof reply, 0);
+        char control[CMSG_SPACE(sizeof(int)) * 2];
+        struct iovec iov = {reply, sizeof reply};
+        struct msghdr msg;
+        memset(&msg, 0, sizeof msg);
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        ssize_t n = recvmsg(fd, &msg, 0);
         size_t off = raw && n > 0 ? (size_t)((reply[0] & 0x0F) * 4) : 0;   // raw replies carry the IP header
         if (n >= (ssize_t)(off + sizeof(struct icmphdr)) &&
             reinterpret_cast<struct icmphdr*>(reply + off)->type == ICMP_ECHOREPLY) {
             status = 0;
+            int replyTtl = -1;
+            if (raw) {
+                replyTtl = (unsigned char)reply[8];
+            } else {
+                for (struct cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
+                    if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_TTL)
+                        memcpy(&replyTtl, CMSG_DATA(c), sizeof replyTtl);
+            }
+            if (ttl) *ttl = replyTtl;
             rttMs = (int)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
                         .count();
             break;

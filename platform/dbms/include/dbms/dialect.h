@@ -93,12 +93,24 @@ public:
     virtual std::string CurrentDatabase(SQLHDBC dbc) = 0;
 };
 
+// Whether a text may name a data source. Names go into "DSN=..." connect
+// texts, the sections of odbc.ini, the suite's settings keys and file
+// names: the characters that ODBC forbids in names ([]{}(),;?*=!@\), the
+// "/" of key and file paths, control characters and the names "." and ".."
+// are refused, with the user's message in *message.
+bool CheckDataSourceName(const std::string& name, std::string* message = nullptr);
+
 // ODBC data sources of the user (unixODBC's odbc.ini). Attributes are
-// "KEY=value" texts. Return false with the installer's message on failure.
+// "KEY=value" texts. Return false with the installer's message on failure;
+// names that CheckDataSourceName refuses are refused with its message.
 bool AddDataSource(const std::string& name, const std::string& driver,
                    const std::vector<std::string>& attributes, std::string* error = nullptr);
 bool RemoveDataSource(const std::string& name, std::string* error = nullptr);
 std::string DataSourceAttribute(const std::string& name, const std::string& key);
+// Changes one attribute of an existing user data source in place, the
+// others staying as they are; a null value removes the attribute.
+bool SetDataSourceAttribute(const std::string& name, const std::string& key, const std::string* value,
+                            std::string* error = nullptr);
 std::vector<std::string> UserDataSources();
 
 // Connect text for a SQLite database file, with the busy wait that lets

@@ -7,7 +7,9 @@
 // folders map to local mount points through
 // $XDG_CONFIG_HOME/nxsuite/net/unc.ini ("\\SERVER\share=/mount/point");
 // this computer's own shares map to their folders. The computers of the
-// network are this computer and the servers named in the map.
+// network are this computer and the servers named in the map. The network
+// folders this user connected are listed, for the user's session, in
+// $XDG_RUNTIME_DIR/nxsuite/net/connections.ini ("\\SERVER\share=login").
 #pragma once
 #include <string>
 #include <vector>
@@ -18,8 +20,13 @@ namespace net {
 enum {
     kOk = 0,
     kAccessDenied = 5,
-    kBadNetPath = 53,
+    kNotSupported = 50,
+    kBadNetPath = 53,          // the server is not known
+    kBadNetName = 67,          // the server has no such share
     kInvalidParameter = 87,
+    kNoneMapped = 1332,        // no account or group of that name
+    kCredentialConflict = 1219,   // the server is connected under another login
+    kNotConnected = 2250,      // NERR_UseNotFound
     kDirectoryNotFound = 2116,   // NERR_UnknownDevDir
     kDuplicateShare = 2118,      // NERR_DuplicateShare
     kShareNotFound = 2310        // NERR_NetNameNotFound
@@ -39,15 +46,33 @@ std::vector<std::string> EnumComputers();
 
 // Maps "\\server\share\rest" to a local path; empty when not mapped.
 std::string MapUncPath(const std::string& unc);
-// Connects a network folder: 0 when its mapped folder can be used, else
-// kBadNetPath (no mapping or folder) or kAccessDenied.
+// Connects a network folder ("\\server\share", nothing below it): 0 when
+// its mapped folder can be used and the connection is recorded, else
+// kBadNetPath (unknown server or missing folder), kBadNetName (no such
+// share), kAccessDenied, or kCredentialConflict when another share of the
+// server is connected under another login.
 int AddConnection(const std::string& remote, const std::string& user, const std::string& password);
+// Ends the connection: 0, or kNotConnected when there was none.
 int CancelConnection(const std::string& remote);
+bool IsConnected(const std::string& remote);
+
+// Folder rights as POSIX access lists. Whether the file system that holds
+// the path (or would hold it) keeps access lists.
+bool SupportsAcl(const std::string& path);
+// Gives an account or group (a group of that name first) the rights
+// (bits 4 read, 2 write, 1 execute) on a folder and on everything below it,
+// and makes them the default of every folder so that new files and
+// folders inherit them; the folders' other entries become defaults too.
+// Files get execute only where their owner has it. 0, or kInvalidParameter
+// (empty folder or account, no rights), kNoneMapped, 3 (path not found),
+// kAccessDenied or kNotSupported; the first error when several occur.
+int GrantFolderAccess(const std::string& folder, const std::string& account, int rights);
 
 // Name lookup: the first IPv4 address of a host name as text.
 bool ResolveHost(const std::string& host, std::string& address);
 // ICMP echo through an unprivileged ICMP socket. 0 when answered (the round
-// trip in rttMs), 11010 (timed out), or another error code.
-int Ping(const std::string& address, int timeoutMs, int& rttMs, std::string* error = nullptr);
+// trip in rttMs, the reply's time-to-live in *ttl), 11010 (timed out), or
+// another error code.
+int Ping(const std::string& address, int timeoutMs, int& rttMs, std::string* error = nullptr, int* ttl = nullptr);
 
 }  // namespace net
