@@ -1346,9 +1346,10 @@ void CThumbnail::OnLButtonDown(UINT nFlags, CPoint point) {
   };
   if (m_wSelBehaviour == 0) {
     if (card >= 0) {
-      for (CThumbItem* item : m_items) item->m_nFlags &= ~1;
-      Invalidate();
+      // Every selection goes, a card table's cell selection with it.
+      ClearSelectItem();
       m_items[card]->m_nFlags |= 1;
+      repaint(card);
       m_nCurrent = card;
       SetCapture();
       m_nCapture |= 1;
@@ -1663,10 +1664,15 @@ BEGIN_MESSAGE_MAP(CThumbLabelEdit, CWnd)
   ON_MESSAGE(WM_USER + 10, OnCommit)
 END_MESSAGE_MAP()
 
+// A lead byte whose trail byte is already queued is reported as one code.
+// The trail byte of a character is taken with it, so that the character is
+// reported once; the editor still inserts the whole character through its
+// default handling. Keys are only looked at.
 UINT CThumbLabelEdit::PairCode(UINT nChar, UINT msg) {
   if (nChar < 256 && IsLead((unsigned char)nChar)) {
     MSG next;
-    if (::PeekMessage(&next, m_hWnd, msg, msg, PM_NOREMOVE)) return (nChar << 8) | ((UINT)next.wParam & 0xFF);
+    UINT remove = msg == WM_CHAR ? PM_REMOVE : PM_NOREMOVE;
+    if (::PeekMessage(&next, m_hWnd, msg, msg, remove)) return (nChar << 8) | ((UINT)next.wParam & 0xFF);
   }
   return nChar;
 }
