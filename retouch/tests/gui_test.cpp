@@ -10,6 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
 #include <cstring>
 #include <memory>
 
@@ -413,4 +416,45 @@ TEST(Editor, ToolBarLabelsSizeAndSavedState) {
     EXPECT_TRUE(ed.Frame()->m_wndToolBar.IsWindowVisible());
     ed.Close();  // leaves a state with the bar shown for the other tests
   }
+}
+
+
+// The picture starts right under the tool bar, and at the frame's top once
+// the tool bar is hidden.
+TEST(Editor, PictureLiesBetweenTheBars) {
+  std::string path = TempDir() + "/under-bars.jpg";
+  WriteExifJpeg(path, 1, "2023:11:12 13:14:15", SolidImage(200, 150, RGB(255, 0, 0)));
+  AfxTestHook hook;
+  Editor ed({path});
+  ASSERT_TRUE(ed.started);
+  CMainFrame* frame = ed.Frame();
+  auto rectIn = [frame](CWnd& w) {
+    CRect r;
+    w.GetWindowRect(&r);
+    frame->ScreenToClient(&r);
+    return r;
+  };
+  // The first red row of the frame's pixels, at the picture's middle column.
+  auto firstPictureRow = [frame]() {
+    QImage img = static_cast<QWidget*>(AfxGetQWidget(frame->m_hWnd))->grab().toImage();
+    for (int y = 0; y < img.height(); ++y) {
+      QRgb p = img.pixel(100, y);
+      if (qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60) return y;
+    }
+    return -1;
+  };
+  ASSERT_TRUE(frame->m_wndToolBar.IsWindowVisible());
+  CRect bar = rectIn(frame->m_wndToolBar), status = rectIn(frame->m_wndStatusBar), view = rectIn(*ed.View());
+  EXPECT_EQ(bar.top, 0);
+  EXPECT_GT(bar.Height(), 20);
+  EXPECT_EQ(view.top, bar.bottom);
+  EXPECT_EQ(view.bottom, status.top);
+  EXPECT_EQ(firstPictureRow(), bar.bottom);
+
+  ed.Command(59392);  // hide the tool bar
+  EXPECT_EQ(rectIn(*ed.View()).top, 0);
+  EXPECT_EQ(firstPictureRow(), 0);
+  ed.Command(59392);
+  EXPECT_EQ(firstPictureRow(), bar.bottom);
+  EXPECT_EQ(ed.Close(), 0);
 }
