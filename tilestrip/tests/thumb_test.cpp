@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 class GuiEnv : public ::testing::Environment {
@@ -633,6 +635,53 @@ TEST_F(ThumbTest, HatchedBackgroundFollowsTheEightByEightPattern) {
   // A new pattern replaces the painted one.
   thumb.SetBackGroundPattern(0, RGB(0, 200, 0), 6);
   EXPECT_EQ(RGB(0, 200, 0), Px(Grab(), 0, 0));
+}
+
+namespace {
+std::string Le32(DWORD v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+// A BMP file: file header (its size field as given), 40-byte header, the
+// pixel bytes as given.
+std::string BmpFile(DWORD fileSizeField, LONG w, LONG h, WORD bits, const std::string& pixels) {
+  std::string b = "BM" + Le32(fileSizeField) + Le32(0) + Le32(54);
+  b += Le32(40) + Le32(DWORD(w)) + Le32(DWORD(h)) + std::string("\x01\x00", 2) + std::string{char(bits), 0} +
+       std::string(24, '\0');
+  return b + pixels;
+}
+std::string WriteTemp(const std::string& bytes) {
+  char name[] = "/tmp/thumb_back_XXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0) return "";
+  bool ok = write(fd, bytes.data(), bytes.size()) == (ssize_t)bytes.size();
+  close(fd);
+  return ok ? name : "";
+}
+}  // namespace
+
+// A picture file becomes the background pattern; a file whose header claims
+// more than it holds is refused without being read past its end.
+TEST_F(ThumbTest, BackgroundFromAPictureFileIsChecked) {
+  Make(0);
+  std::string green;
+  for (int i = 0; i < 8 * 8; ++i) green += std::string("\x00\xC8\x00", 3);  // blue, green, red
+  const struct {
+    const char* what;
+    std::string bytes;
+    int result;
+  } cases[] = {
+      {"8 x 8, 24 bits", BmpFile(54 + 192, 8, 8, 24, green), 1},
+      {"claims 3000 x 3000 in 70 bytes", BmpFile(70, 3000, 3000, 24, std::string(16, '\x7F')), 0},
+      {"claims a file of 4 GB", BmpFile(0xFFFFFFF0u, 8, 8, 24, std::string(16, '\x7F')), 0},
+      {"depth of 7 bits", BmpFile(54 + 192, 8, 8, 7, green), 0},
+      {"header only", BmpFile(54, 8, 8, 24, ""), 0},
+  };
+  for (const auto& c : cases) {
+    std::string path = WriteTemp(c.bytes);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(c.result, thumb.GetImageData(path.c_str())) << c.what;
+    unlink(path.c_str());
+  }
+  EXPECT_EQ(RGB(0, 200, 0), Px(Grab(), 3, 3));  // the accepted picture stays
+  EXPECT_EQ(0, thumb.GetImageData("/nonexistent/back.bmp"));
 }
 
 TEST_F(ThumbTest, TextButtonOfACardWithoutPicture) {
