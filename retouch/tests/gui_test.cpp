@@ -74,6 +74,13 @@ std::string ProgramFolder() {
 
 bool Dark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128; }
 
+// A one-colour photo with Exif data in the test folder; returns its path.
+std::string WritePhoto(const char* name, int width, int height, COLORREF colour) {
+  std::string path = TempDir() + "/" + name;
+  WriteExifJpeg(path, 1, "2023:11:12 13:14:15", SolidImage(width, height, colour));
+  return path;
+}
+
 bool AnyDark(const void* dib, const CRect& r) {
   for (int y = r.top; y < r.bottom; ++y)
     for (int x = r.left; x < r.right; ++x)
@@ -192,8 +199,7 @@ QImage RenderPdfPage(const std::string& pdf, int dpi) {
 // The printed page shows the image alone: the drawing objects stay on the
 // screen. The page is looked at through poppler's renderer.
 TEST(Editor, PrintsTheImageWithoutTheDrawing) {
-  std::string path = TempDir() + "/print.jpg";
-  WriteExifJpeg(path, 1, "2023:11:12 13:14:15", SolidImage(160, 120, RGB(255, 0, 0)));
+  std::string path = WritePhoto("print.jpg", 160, 120, RGB(255, 0, 0));
   AfxTestHook hook;
   hook.AnswerMessageBox(IDNO);  // do not save on close
   Editor ed({path});
@@ -236,8 +242,7 @@ TEST(Editor, PrintsTheImageWithoutTheDrawing) {
 // The reload question carries its own caption; answered No it keeps the
 // drawing, answered Yes the image is read again without it.
 TEST(Editor, ReloadAsksUnderItsOwnCaption) {
-  std::string path = TempDir() + "/reload.jpg";
-  WriteExifJpeg(path, 1, "2023:11:12 13:14:15", SolidImage(80, 60, RGB(255, 255, 255)));
+  std::string path = WritePhoto("reload.jpg", 80, 60, RGB(255, 255, 255));
   AfxTestHook hook;
   Editor ed({path});
   ASSERT_TRUE(ed.started);
@@ -282,8 +287,7 @@ void PutDrawingsOnClipboard(CWnd* owner, CObList& list, size_t cut = 0) {
 // of other classes, values beyond what the drawing arithmetic takes, an
 // object named twice or none, a cut record. Nothing of them is pasted.
 TEST(Editor, ForgedClipboardBlocksPasteNothing) {
-  std::string path = TempDir() + "/forged.jpg";
-  WriteExifJpeg(path, 1, "2023:11:12 13:14:15", SolidImage(80, 60, RGB(255, 255, 255)));
+  std::string path = WritePhoto("forged.jpg", 80, 60, RGB(255, 255, 255));
   AfxTestHook hook;
   Editor ed({path});
   ASSERT_TRUE(ed.started);
@@ -596,8 +600,7 @@ TEST(Editor, ToolBarLabelsSizeAndSavedState) {
 // The picture starts right under the tool bar, and at the frame's top once
 // the tool bar is hidden.
 TEST(Editor, PictureLiesBetweenTheBars) {
-  std::string path = TempDir() + "/under-bars.jpg";
-  WriteExifJpeg(path, 1, "2023:11:12 13:14:15", SolidImage(200, 150, RGB(255, 0, 0)));
+  std::string path = WritePhoto("under-bars.jpg", 200, 150, RGB(255, 0, 0));
   AfxTestHook hook;
   Editor ed({path});
   ASSERT_TRUE(ed.started);

@@ -90,11 +90,15 @@ bool Matches(const MSG& m, HWND hWnd, UINT lo, UINT hi) {
 }
 
 // Whether a look-up for this range can be answered by input or timer ticks
-// still waiting in Qt's queue.
+// still waiting in Qt's queue. A key waiting there becomes its key message
+// (its characters come when it is delivered), so a look-up for characters
+// alone, as a handler pairing a double-byte character makes, never runs
+// Qt's event loop.
 bool WantsEvents(UINT lo, UINT hi) {
   if (lo == 0 && hi == 0) return true;
   auto overlaps = [lo, hi](UINT a, UINT b) { return lo <= b && hi >= a; };
-  return overlaps(WM_KEYFIRST, WM_KEYLAST) || overlaps(WM_MOUSEFIRST, WM_MOUSELAST) || overlaps(WM_TIMER, WM_TIMER);
+  return overlaps(WM_KEYDOWN, WM_KEYUP) || overlaps(WM_SYSKEYDOWN, WM_SYSKEYUP) ||
+         overlaps(WM_MOUSEFIRST, WM_MOUSELAST) || overlaps(WM_TIMER, WM_TIMER);
 }
 
 // A thread message goes to the first ON_THREAD_MESSAGE entry for it in the
@@ -244,7 +248,7 @@ void Collect(bool wait) {
 namespace afxq {
 
 bool Collecting() {
-  if (CollectLevels().empty() || !IsGuiThread()) return false;
+  if (!IsGuiThread() || CollectLevels().empty()) return false;
   return CollectLevels().back() == QThread::currentThread()->loopLevel();
 }
 

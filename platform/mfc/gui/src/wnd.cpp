@@ -365,17 +365,23 @@ class EventBridge : public QObject {
     return handled;
   }
 
-  // Runs PreTranslateMessage from the window up to its top-level window
-  // (not for a held event that DispatchMessage delivers: its caller did).
-  bool m_dispatchOnly = false;
-  bool PreTranslate(UINT msg, WPARAM wp, LPARAM lp) {
-    if (m_dispatchOnly) return false;
+  // A message of this window, as the queue carries it.
+  MSG Message(UINT msg, WPARAM wp, LPARAM lp) {
     MSG m = {};
     m.hwnd = m_w->Handle();
     m.message = msg;
     m.wParam = wp;
     m.lParam = lp;
     m.time = GetTickCount();
+    return m;
+  }
+
+  // Runs PreTranslateMessage from the window up to its top-level window
+  // (not for a held event that DispatchMessage delivers: its caller did).
+  bool m_dispatchOnly = false;
+  bool PreTranslate(UINT msg, WPARAM wp, LPARAM lp) {
+    if (m_dispatchOnly) return false;
+    MSG m = Message(msg, wp, lp);
     for (HWND h = m.hwnd; h;) {
       CWnd::Impl* w = ImplOf(h);
       if (!w || !w->wnd) break;
@@ -399,15 +405,7 @@ class EventBridge : public QObject {
   bool KeyMessages(UINT vk, UINT msg, const std::string& bytes, LPARAM lp) {
     HWND h = m_w->Handle();
     std::vector<unsigned long long> chars;
-    for (unsigned char c : bytes) {
-      MSG m = {};
-      m.hwnd = h;
-      m.message = WM_CHAR;
-      m.wParam = c;
-      m.lParam = lp;
-      m.time = GetTickCount();
-      chars.push_back(QueueInput(m));
-    }
+    for (unsigned char c : bytes) chars.push_back(QueueInput(Message(WM_CHAR, c, lp)));
     struct Leftovers {
       std::vector<unsigned long long>& chars;
       ~Leftovers() {
@@ -444,13 +442,7 @@ class EventBridge : public QObject {
   // dispatched); returns true when the event was taken.
   bool Hold(QObject* obj, QEvent* e, UINT msg, WPARAM wp, LPARAM lp) {
     if (m_redelivery || !Collecting()) return false;
-    MSG m = {};
-    m.hwnd = m_w->Handle();
-    m.message = msg;
-    m.wParam = wp;
-    m.lParam = lp;
-    m.time = GetTickCount();
-    HoldInput(m, obj, e);
+    HoldInput(Message(msg, wp, lp), obj, e);
     return true;
   }
   bool m_redelivery = false;
