@@ -439,7 +439,9 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
   UINT nSchema;
   if (wTag == wNewClassTag) {
     pClassRef = CRuntimeClass::Load(*this, &nSchema);
-    if (pClassRef == NULL) AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+    // Only serialisable classes come out of an archive.
+    if (pClassRef == NULL || pClassRef->m_wSchema == 0xFFFF)
+      AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
     if (!m_pMaps->allowed.empty()) {
       bool allowed = false;
       for (const CRuntimeClass* base : m_pMaps->allowed) allowed = allowed || pClassRef->IsDerivedFrom(base);

@@ -198,6 +198,9 @@ TEST(Archive, DamagedOrForeignArchivesThrow) {
   std::vector<BYTE> unknown = good;
   unknown[6] = 'X';
   EXPECT_EQ(CArchiveException::badClass, LoadCause(unknown, [](CArchive& ar) { ar.ReadObject(NULL); }));
+  // A class that can be made but not serialised (its schema marks it so).
+  std::vector<BYTE> plainClass = {0xFF, 0xFF, 0xFF, 0xFF, 6, 0, 'C', 'P', 'l', 'a', 'i', 'n'};
+  EXPECT_EQ(CArchiveException::badClass, LoadCause(plainClass, [](CArchive& ar) { ar.ReadObject(NULL); }));
   // Another schema.
   std::vector<BYTE> schema = good;
   schema[2] = 2;
