@@ -257,27 +257,19 @@ std::string Declared(const std::string& subset, const std::string& body) {
          subset + "]>\n" + body;
 }
 
-// Entities nested ten deep, each referring ten times to the one below.
-std::string Laughs() {
-  std::string s = "<!ENTITY e0 \"lol\">";
+// Entities nested ten deep, each referring ten times to the one below:
+// general entities, or parameter entities included in the DTD ("&#37;"
+// puts a reference into an entity's text, expanded each time it is).
+std::string Laughs(bool parameter = false) {
+  const std::string name = parameter ? "% p" : "e";
+  const std::string ref = parameter ? "&#37;p" : "&e";
+  std::string s = "<!ENTITY " + name + "0 \"" + (parameter ? "<!-- lol -->" : "lol") + "\">";
   for (int i = 1; i < 10; ++i) {
-    s += "<!ENTITY e" + std::to_string(i) + " \"";
-    for (int k = 0; k < 10; ++k) s += "&e" + std::to_string(i - 1) + ";";
+    s += "<!ENTITY " + name + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) s += ref + std::to_string(i - 1) + ";";
     s += "\">";
   }
-  return s;
-}
-
-// The same with parameter entities included in the DTD: "&#37;" puts a
-// reference into an entity's text, expanded each time the entity is.
-std::string ParameterLaughs() {
-  std::string s = "<!ENTITY % p0 \"<!-- lol -->\">";
-  for (int i = 1; i < 10; ++i) {
-    s += "<!ENTITY % p" + std::to_string(i) + " \"";
-    for (int k = 0; k < 10; ++k) s += "&#37;p" + std::to_string(i - 1) + ";";
-    s += "\">";
-  }
-  return s + "%p9;";
+  return parameter ? s + "%p9;" : s;
 }
 
 std::string Nested(int depth) {
@@ -326,7 +318,7 @@ TEST(PfXmlHostile, EveryReaderRefusesWithAClearError) {
        Declared("<!ENTITY b \"" + big + "\">", "<a><a x=\"" + Repeat("&b;", 5000) + "\"/></a>"), "entity expansions"},
       {"many references in the root's start tag",
        Declared("<!ENTITY b \"b\">", "<a x=\"" + Repeat("&b;", 5000) + "\"/>"), "before the root element"},
-      {"parameter entity laughs", Declared(ParameterLaughs(), "<a/>"), "expands to more than"},
+      {"parameter entity laughs", Declared(Laughs(true), "<a/>"), "expands to more than"},
       {"laughs declared in reverse order",
        Declared("<!ENTITY e2 \"&e1;&e1;\"><!ENTITY e1 \"&e0;&e0;\"><!ENTITY e0 \"lol\">", "<a>&e2;</a>"),
        "not declared before it"},
