@@ -14,6 +14,7 @@
 #include <afxtesthook.h>
 #include <win/pathmap.h>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -211,16 +212,28 @@ TEST(PlatformMessageBoxes, PlatformBoxesAndErrors) {
   EXPECT_FALSE(hook.Last()->text.empty());
 }
 
-TEST(PlatformTests, MissingDxfServerIsReported) {
+TEST(PlatformTests, DxfServerOfTheImageLibrary) {
   if (geteuid() != 0) GTEST_SKIP() << "only an administrator registers the server";
-  bool present = access((win::ProgramFolder() + "/libdxfbitmap.so").c_str(), F_OK) == 0;
+  const std::string programFolder = win::ProgramFolder();
+  if (access((programFolder + "/libimage.so").c_str(), F_OK) != 0)
+    GTEST_SKIP() << "the image library is not built in " << programFolder;
   AfxTestHook hook;
+  // The image library in the program folder provides the server.
+  EXPECT_EQ(1, CheckOcx(1));
+  EXPECT_EQ(nullptr, hook.Last());
+
+  // A program folder without it (and without a server of its own) reports
+  // the server missing.
+  char tmpl[] = "/tmp/common_ocx_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(tmpl));
+  setenv("SUITE_BIN_DIR", tmpl, 1);
   hook.AnswerMessageBox(IDOK);
-  EXPECT_EQ(present ? 1 : 0, CheckOcx(1));
-  if (!present) {
-    ASSERT_NE(nullptr, hook.Last());
-    EXPECT_EQ(0u, hook.Last()->text.find("OCXファイルdxfbitmap.Dllを登録できませんでした."));
-  }
+  int answer = CheckOcx(1);
+  setenv("SUITE_BIN_DIR", programFolder.c_str(), 1);
+  rmdir(tmpl);
+  EXPECT_EQ(0, answer);
+  ASSERT_NE(nullptr, hook.Last());
+  EXPECT_EQ(0u, hook.Last()->text.find("OCXファイルdxfbitmap.Dllを登録できませんでした."));
 }
 
 // ---- cancel dialog and small dialogs ---------------------------------------------------------
