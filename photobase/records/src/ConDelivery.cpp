@@ -17,9 +17,9 @@ namespace {
 const char* const kClassColumns[] = {"工種", "種別", "細別", "工種区分予備1", "工種区分予備2", "工種区分予備3"};
 
 struct FieldCheck {
-    rec::PFN_GetSiteFieldsNameDef nameDef;
-    rec::PFN_GetSiteFieldsRank rank;
-    rec::PFN_GetSiteFieldsConvValue conv;
+    PFN_GetSiteFieldsNameDef nameDef;
+    PFN_GetSiteFieldsRank rank;
+    PFN_GetSiteFieldsConvValue conv;
     int standard;
 
     // 1 when a value is refused: a value the field's check refuses, or no
@@ -89,9 +89,9 @@ int CConstruction::IsInvalidXmlCon(int second)
     int k = second ? 1 : 0;
     rec::SiteFields lib;
     FieldCheck check;
-    check.nameDef = lib.Get<rec::PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef");
-    check.rank = lib.Get<rec::PFN_GetSiteFieldsRank>("GetSiteFieldsRank");
-    check.conv = lib.Get<rec::PFN_GetSiteFieldsConvValue>("GetSiteFieldsConvValue");
+    check.nameDef = lib.Get<PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef");
+    check.rank = lib.Get<PFN_GetSiteFieldsRank>("GetSiteFieldsRank");
+    check.conv = lib.Get<PFN_GetSiteFieldsConvValue>("GetSiteFieldsConvValue");
     check.standard = m_nKijyunNo;
     // Without the field definitions nothing can be shown to be complete.
     if (!check.nameDef || !check.rank || !check.conv || !lib.Proc("GetSiteFieldsType")) return 1;

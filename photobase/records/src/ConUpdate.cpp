@@ -63,14 +63,14 @@ CString CConstruction::MakeAutoTitle(CCabinet* box, int enterKbn)
 CString CConstruction::MakeSQLSet(PICTUPDATE* list, CStringArray& values)
 {
     rec::SiteFields lib;
-    rec::PFN_GetSiteFieldsName toColumn = lib.Get<rec::PFN_GetSiteFieldsName>("GetSiteFieldsName");
+    PFN_GetSiteFieldsName toColumn = lib.Get<PFN_GetSiteFieldsName>("GetSiteFieldsName");
     const STRNUMINFO* widths = FindStrNumTable("PICTURE");
     CString set;
     for (PICTUPDATE* e = list; e && e->nKind != 0; ++e) {
         if (toColumn) {
             char buffer[1024] = {0};
             strncpy(buffer, e->strField, sizeof buffer - 1);
-            if (toColumn(3, buffer)) e->strField = buffer;
+            if (toColumn(3, buffer, (int)sizeof buffer)) e->strField = buffer;
         }
         // Only columns of the picture table are written; anything else
         // refuses the whole update.

@@ -11,6 +11,7 @@
 #include "FieldInfo.h"
 #include "dbms/odbc.h"
 #include "win/module.h"
+#include "SiteFieldsExports.h"
 
 class CRecset;
 
@@ -112,12 +113,6 @@ private:
     HMODULE m_h;
 };
 
-// Exported functions of that library.
-typedef int (*PFN_GetSiteFieldsNameDef)(int, int, CStringArray*, CStringArray*);
-typedef int (*PFN_GetSiteFieldsRank)(int, const char*);
-typedef int (*PFN_GetSiteFieldsConvValue)(int, const char*, CString*, int, int);
-typedef int (*PFN_GetSiteFieldsName)(int, char*);
-typedef int (*PFN_GetSiteFieldsAttr)(int, const char*);
 
 // The standard-string normalisation of user text.
 void ConvStd(CString& text);
