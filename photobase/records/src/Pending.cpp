@@ -3,6 +3,7 @@
 // its real one lands.
 #include "Records.h"
 #include "DlgSelExpPhoto.h"
+#include "Recset.h"
 
 CBCabinet::CBCabinet() : m_pCabinet(NULL), m_nMaxSort(0), m_bModify(0), m_nOwnCount(0), m_nOwnViewCount(0) {}
 CBCabinet::~CBCabinet() {}
@@ -24,7 +25,12 @@ CCabinet* CCabinet::CreateCab(const char*, int) { return NULL; }
 int CCabinet::DeleteCab(CCabinet*) { return 0; }
 CCabinet* CCabinet::FindByNameCab(const char*) { return NULL; }
 int CCabinet::GetCount() { return 0; }
-int CCabinet::GetFieldInfo(CRecset*) { return 0; }
+int CCabinet::GetFieldInfo(CRecset* rs)
+{
+    ReadFieldInfo(*rs);
+    if (m_nID != 0) rs->GetField("CAB_NAME", m_strName);
+    return 1;
+}
 void CCabinet::GetTreeName(CRecset*, const char*, int) {}
 int CCabinet::IsRightCabName(const char*, CCabinet*) { return 0; }
 void CCabinet::UpdateCabinet() {}
