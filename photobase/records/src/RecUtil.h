@@ -35,6 +35,8 @@ CFieldNameDef* TableDef(const char* table);
 // answers the ODBC return code.
 void Exec(CDatabase* db, const CString& sql, const dbms::Params& params = {});
 SQLRETURN TryExec(CDatabase* db, const CString& sql, const dbms::Params& params = {});
+// A statement that ran, also one that changed no row.
+inline bool Ran(SQLRETURN rc) { return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA; }
 // The first column of the first row as a number; fallback when the
 // statement fails, finds no row or the value is NULL.
 long long QueryNumber(CDatabase* db, const CString& sql, const dbms::Params& params, long long fallback);
