@@ -1,6 +1,7 @@
 set(PHOTOBASE_SOURCES
   src/DBRecord.cpp
   src/RecUtil.cpp
+  src/RecFiles.cpp
   src/Album.cpp
   src/CorinsMst.cpp
   src/Construction.cpp
@@ -15,5 +16,18 @@ set(PHOTOBASE_SOURCES
   src/ConIns.cpp
   src/ConDocs.cpp
   src/Hooks.cpp
-  src/Pending.cpp
+  src/ImageDll.cpp
+  src/PicPart.cpp
+  src/BCabinet.cpp
+  src/Cabinet.cpp
+  src/BCabinetMove.cpp
+  src/Picture.cpp
+  src/PictureImage.cpp
+  src/PictureLink.cpp
+  src/Draft.cpp
+  src/DraCab.cpp
+  src/Enterprise.cpp
+  src/Master.cpp
+  src/Institution.cpp
+  src/QueryCab.cpp
 )

@@ -10,6 +10,8 @@
 #include "pbtest.h"
 #include "win/pathmap.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <list>
@@ -87,12 +89,22 @@ protected:
         CDBSystem::m_con_perm = c.conPerm;
         CDBSystem::m_pic_perm = c.picPerm;
     }
+    // Ends a client's session; the server may list an ended session for a
+    // moment longer, so the fixture waits until it is gone.
     void Drop(Client& c)
     {
         if (!c.sys) return;
         Use(c);
         delete c.sys;
         c.sys = nullptr;
+        for (int i = 0; i < 200; ++i) {
+            CStringArray ids;
+            EnumAppSessions(&db, ids);
+            bool listed = false;
+            for (int k = 0; k < ids.GetSize(); ++k) listed = listed || ids[k] == c.id;
+            if (!listed) break;
+            usleep(10000);
+        }
     }
 
     // A file of the data folder, and its stored path.

@@ -4,6 +4,7 @@
 #include <afxwin.h>
 
 #include "FieldInfo.h"
+#include "InfoStatic.h"
 
 class CConstruction;
 
@@ -17,6 +18,11 @@ public:
 
     CConstruction* m_pConstruction;
     int m_nMode;
+    // Colour swatches of the legends: the delivery colour and the album
+    // colour on the delivery row, the album colour on the album row.
+    CInfoStatic m_stcExpColor;
+    CInfoStatic m_stcExpAlbColor;
+    CInfoStatic m_stcAlbColor;
 
 protected:
     BOOL OnInitDialog() override;

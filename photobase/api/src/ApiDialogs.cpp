@@ -1,23 +1,8 @@
 // The date check options and the choice of a standard among several.
 #include "ApiDialogs.h"
 
-#include <rc/resources.h>
-
+#include "ApiResources.h"
 #include "DialogHeader.h"
-
-namespace {
-
-// The library's own resources are current while one of its dialogs runs.
-class OwnResources {
-public:
-    OwnResources() : m_old(AfxGetResourceHandle()) { AfxSetResourceHandle(rc::ThisModule()); }
-    ~OwnResources() { AfxSetResourceHandle(m_old); }
-
-private:
-    HINSTANCE m_old;
-};
-
-}  // namespace
 
 // ------------------------------------------------------- date check options
 
@@ -28,7 +13,7 @@ CDlgDateCheck::CDlgDateCheck(CWnd* pParent)
 
 int CDlgDateCheck::DoModal()
 {
-    OwnResources own;
+    COwnResources own;
     return CDialog::DoModal();
 }
 
@@ -55,7 +40,7 @@ CDlgSelKijyun::~CDlgSelKijyun() { delete m_pHeader; }
 
 int CDlgSelKijyun::DoModal()
 {
-    OwnResources own;
+    COwnResources own;
     return CDialog::DoModal();
 }
 

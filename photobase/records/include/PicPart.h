@@ -42,6 +42,9 @@ public:
     int IsTiffG3(const char* path);
     int IsTiffG4(const char* path);
     int GetPhotoFileInfo(char* path, CStringArray* names, CStringArray* values);
+    // The picture type code of a file name by its extension; -1 for a type
+    // the library does not register (and when the library is missing).
+    int ExtCheck(const char* path);
 
     static HMODULE s_hImage;
 };

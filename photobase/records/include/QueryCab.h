@@ -25,6 +25,10 @@ public:
     int m_nScope;
     CRecset* m_pPicRecset;
     int m_nOpenQuery;
+
+protected:
+    // Runs the search into the photo lists.
+    int GetItemInfo();
 };
 
 class PHOTOBASE_API CQueryExifDate : public CCabinet {
