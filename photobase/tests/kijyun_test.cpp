@@ -105,6 +105,25 @@ TEST_P(KijyunTest, OwnerTextOfALocalGovernmentIsDerivedNotStored)
     con.Exit();
 }
 
+#ifdef LOCAL_FIXTURE_DIR
+TEST_P(KijyunTest, OwnerTextFromTheLocalGovernmentLibrary)
+{
+    // A program folder with the local-government library beside the
+    // construction information library.
+    std::filesystem::path bin = m_home / "bin", real = getenv("SUITE_BIN_DIR");
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_symlink(real / "libSiteFields.so", bin / "libSiteFields.so");
+    std::filesystem::create_directory_symlink(real / "MastSet", bin / "MastSet");
+    std::filesystem::create_symlink(std::filesystem::path(LOCAL_FIXTURE_DIR) / "liblocal.so", bin / "liblocal.so");
+    setenv("SUITE_BIN_DIR", bin.c_str(), 1);
+    Add(1, "地方自治体", 0);
+    CConstruction con(1, nullptr, nullptr, &db);
+    EXPECT_STREQ(con.GetEnterName(), "横浜市(一般土木)");
+    EXPECT_EQ(Raw("SELECT CON_TEKIYO FROM CONSTRUCTION WHERE CON_RECNO = 1"), "地方自治体");
+    setenv("SUITE_BIN_DIR", real.c_str(), 1);
+}
+#endif
+
 TEST_P(KijyunTest, ChangingTheStandardClearsTheFieldsItLeaves)
 {
     auto nameDef = (PFN_GetSiteFieldsNameDef)GetProcAddress(m_lib, "GetSiteFieldsNameDef");
