@@ -16,6 +16,7 @@
 #include <fstream>
 #include <list>
 #include <string>
+#include <vector>
 
 class RecordsTest : public PhotoDbTest {
 protected:
@@ -105,6 +106,24 @@ protected:
             if (!listed) break;
             usleep(10000);
         }
+    }
+
+    // A picture row with its classification ("" leaves a column NULL) and
+    // further columns and values (each list starting with ", ").
+    void InsertPicture(long id, long con, long box, const std::vector<const char*>& cls, const CString& columns = "",
+                       const CString& values = "")
+    {
+        static const char* const kClass[] = {"工種", "種別", "細別", "工種区分予備1", "工種区分予備2", "工種区分予備3"};
+        CString names = columns, data = values;
+        for (size_t i = 0; i < cls.size() && i < 6; ++i) {
+            if (!*cls[i]) continue;
+            names += CString(", [") + kClass[i] + "]";
+            data += CString(", '") + cls[i] + "'";
+        }
+        CString sql;
+        sql.Format("INSERT INTO PICTURE (PIC_RECNO, CON_RECNO, CAB_RECNO%s) VALUES (%ld, %ld, %ld%s)", (LPCTSTR)names, id,
+                   con, box, (LPCTSTR)data);
+        Exec(sql);
     }
 
     // A file of the data folder, and its stored path.
