@@ -169,7 +169,8 @@ CPicture* CBCabinet::AddPicture(const char* source)
 void CBCabinet::CopyCabInfo(CCabinet* box, CRecset* rs, int flag)
 {
     if (!box || !rs || IsNoFillingBox(box)) return;
-    rec::SiteFields lib;
+    // Photos are added by the thousand: the library stays loaded.
+    static rec::SiteFields lib;
     PFN_GetSiteFieldsAttr attr = lib.Get<PFN_GetSiteFieldsAttr>("GetSiteFieldsAttr");
     box->Init(0);
     for (int i = kFirstInfoColumn; i < tblCabinet.GetSize(); ++i) {

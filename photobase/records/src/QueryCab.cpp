@@ -256,9 +256,15 @@ BOOL CellTerm(CDatabase* db, const ColumnKind& kind, const CString& cell, CStrin
     if (op == "LIKE" || op == "NOT LIKE") {
         // The pattern keeps its wildcards; a backslash in it stands for itself.
         std::string pattern;
-        for (char c : a.text) {
+        for (size_t i = 0; i < a.text.size(); ++i) {
+            unsigned char c = (unsigned char)a.text[i];
+            if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < a.text.size()) {
+                pattern += a.text[i];
+                pattern += a.text[++i];
+                continue;
+            }
             if (c == '\\') pattern += '\\';
-            pattern += c;
+            pattern += (char)c;
         }
         dbms::Dialect& d = db->GetDialect();
         term = kind.bracketed + " " + op.c_str() + " " + d.QuoteLiteral(pattern).c_str() + d.LikeEscapeClause();
