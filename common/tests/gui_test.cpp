@@ -15,6 +15,7 @@
 #include <afxtesthook.h>
 #include <win/pathmap.h>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -212,16 +213,28 @@ TEST(PlatformMessageBoxes, PlatformBoxesAndErrors) {
   EXPECT_FALSE(hook.Last()->text.empty());
 }
 
-TEST(PlatformTests, MissingDxfServerIsReported) {
+TEST(PlatformTests, DxfServerOfTheImageLibrary) {
   if (geteuid() != 0) GTEST_SKIP() << "only an administrator registers the server";
-  bool present = access((win::ProgramFolder() + "/libdxfbitmap.so").c_str(), F_OK) == 0;
+  const std::string programFolder = win::ProgramFolder();
+  if (access((programFolder + "/libimage.so").c_str(), F_OK) != 0)
+    GTEST_SKIP() << "the image library is not built in " << programFolder;
   AfxTestHook hook;
+  // The image library in the program folder provides the server.
+  EXPECT_EQ(1, CheckOcx(1));
+  EXPECT_EQ(nullptr, hook.Last());
+
+  // A program folder without it (and without a server of its own) reports
+  // the server missing.
+  char tmpl[] = "/tmp/common_ocx_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(tmpl));
+  setenv("SUITE_BIN_DIR", tmpl, 1);
   hook.AnswerMessageBox(IDOK);
-  EXPECT_EQ(present ? 1 : 0, CheckOcx(1));
-  if (!present) {
-    ASSERT_NE(nullptr, hook.Last());
-    EXPECT_EQ(0u, hook.Last()->text.find("OCXファイルdxfbitmap.Dllを登録できませんでした."));
-  }
+  int answer = CheckOcx(1);
+  setenv("SUITE_BIN_DIR", programFolder.c_str(), 1);
+  rmdir(tmpl);
+  EXPECT_EQ(0, answer);
+  ASSERT_NE(nullptr, hook.Last());
+  EXPECT_EQ(0u, hook.Last()->text.find("OCXファイルdxfbitmap.Dllを登録できませんでした."));
 }
 
 // ---- cancel dialog and small dialogs ---------------------------------------------------------
@@ -577,6 +590,30 @@ TEST_F(DibFile, WrittenReadBackAndDrawn) {
   CDib reread;
   ASSERT_TRUE(reread.AttachMapFile(path_.c_str()));
   EXPECT_EQ(0, memcmp(dib.m_lpImage, reread.m_lpImage, 24));
+}
+
+// A picture held by a mapped file keeps its header where its fields are
+// aligned (in the file it starts 14 bytes into the page); the pixels stay in
+// the mapping.
+TEST_F(DibFile, MappedPicturesHaveAnAlignedHeader) {
+  WriteBytes(Bmp(54 + 8, 4, 2, 8, 2, 40, 8));
+  auto aligned = [](const void* p) { return reinterpret_cast<uintptr_t>(p) % alignof(BITMAPINFOHEADER) == 0; };
+  CDib mapped;
+  ASSERT_TRUE(mapped.AttachMapFile(path_.c_str()));
+  EXPECT_TRUE(aligned(mapped.m_lpBMIH));
+  EXPECT_EQ(4, mapped.m_lpBMIH->biWidth);
+  EXPECT_EQ(2, mapped.m_nColorTableEntries);
+  EXPECT_EQ(static_cast<BYTE*>(mapped.m_lpvFile) + 54 + 8, mapped.m_lpImage);
+  EXPECT_NE(nullptr, mapped.m_hPalette);
+
+  std::string copy = linux_ + ".aligned";
+  ASSERT_TRUE(mapped.CopyToMapFile(win::ToWindowsPath(copy).c_str()));
+  EXPECT_TRUE(aligned(mapped.m_lpBMIH));
+  EXPECT_EQ(2, mapped.m_lpBMIH->biHeight);
+  EXPECT_EQ(static_cast<BYTE*>(mapped.m_lpvFile) + 54 + 8, mapped.m_lpImage);
+  EXPECT_EQ(0x7F, mapped.m_lpImage[0]);
+  mapped.Empty();
+  unlink(copy.c_str());
 }
 
 TEST_F(DibFile, MalformedFilesAreRefused) {

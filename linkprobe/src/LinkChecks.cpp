@@ -8,6 +8,7 @@
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 #include "net/net.h"
+#include "win/winerror.h"
 
 namespace {
 
@@ -31,11 +32,25 @@ CString IpErrorText(int code)
     return s;
 }
 
-bool IsThisComputer(const CString& computer)
+// A database error that the check does not handle itself leaves the check
+// as the framework's database exception.
+[[noreturn]] void ThrowDb(const dbms::Error& err)
 {
-    CString c = computer;
-    c.MakeUpper();
-    return c == "LOCALHOST" || c == net::ComputerName().c_str();
+    CDBException* e = new CDBException(err.rc);
+    e->m_strError = err.diag.message.c_str();
+    if (!e->m_strError.IsEmpty() && e->m_strError.Right(1) != "\n") e->m_strError += "\n";
+    e->m_strSqlState = err.diag.state.c_str();
+    e->m_nNativeError = err.diag.native;
+    e->m_strStateNativeOrigin.Format("State:%s,Native:%d,Origin:[unixODBC]\n", err.diag.state.c_str(),
+                                     err.diag.native);
+    throw e;
+}
+
+// The platform's text for a Win32 code, empty when it has none.
+CString SystemText(int code)
+{
+    const char* text = win::SystemMessageText((DWORD)code);
+    return text ? text : "";
 }
 
 }  // namespace
@@ -51,18 +66,17 @@ int CLinkChecks::Ping(const CString& computer, const CString& address, CString& 
             text = "HOSTの情報が取得できませんでした。";
             return 0;
         }
-    }
-    // The loopback address of another computer means a missing network;
-    // for this computer itself it is the right address to try.
-    if (target == "127.0.0.1" && !IsThisComputer(computer)) {
+    } else if (target == "127.0.0.1") {
+        // The computer's name was looked up to the loopback address: it
+        // has no network.
         text = "ネットワークに接続されていない可能性があります。\nネットワークケーブルの接続状態などを確認してください。";
         return 0;
     }
     Progress(0);
-    int rtt = 0;
-    int status = net::Ping(target, 5000, rtt);
+    int rtt = 0, ttl = 0;
+    int status = net::Ping(target, 5000, rtt, nullptr, &ttl);
     if (status == 0) {
-        text.Format(LINKPROBE_OK_TEXT "\nRTT: %d ms\nTTL: %d", rtt, 64);
+        text.Format(LINKPROBE_OK_TEXT "\nRTT: %d ms\nTTL: %d", rtt, ttl);
         Progress(100);
         return 1;
     }
@@ -141,18 +155,15 @@ int CLinkChecks::Odbc(const CString& computer, CString& text)
     return 0;
 }
 
-BOOL CLinkChecks::OpenAdmin(CDatabase& db)
+// A connection of the administrator login that cannot be opened ends the
+// check with the driver's error (CDBException).
+void CLinkChecks::OpenAdmin(CDatabase& db)
 {
     CString user, pw;
     GetAdminLogin(user, pw);
     CString connect;
     connect.Format("DSN=%s;UID=%s;PWD=%s", kTestDsn, (LPCTSTR)user, (LPCTSTR)pw);
-    try {
-        return db.OpenEx(connect, CDatabase::noOdbcDialog);
-    } catch (CDBException* e) {
-        e->Delete();
-        return FALSE;
-    }
+    if (!db.OpenEx(connect, CDatabase::noOdbcDialog)) AfxThrowDBException(SQL_ERROR, &db, SQL_NULL_HSTMT);
 }
 
 // The test login gets what the programs' logins get: the database's table
@@ -164,11 +175,7 @@ int CLinkChecks::CreateTestLogin(const CString& computer, const CString& login, 
         return 0;
     }
     CDatabase db;
-    if (!OpenAdmin(db)) {
-        text = "ODBC接続ができませんでした。";
-        RemoveTestDsn(kTestDsn);
-        return 0;
-    }
+    OpenAdmin(db);
     Progress(10);
     dbms::Dialect& d = db.GetDialect();
     try {
@@ -183,11 +190,13 @@ int CLinkChecks::CreateTestLogin(const CString& computer, const CString& login, 
     try {
         d.GrantUser(db.m_hdbc, (LPCTSTR)login);
     } catch (const dbms::Error&) {
+        text = "データベースアクセス権限が付与できません。\nデータベースが読み取り専用になっていないか確認して下さい。";
+        // A failing undo ends the check with its own error.
         try {
             d.DropLogin(db.m_hdbc, (LPCTSTR)login);
-        } catch (const dbms::Error&) {
+        } catch (const dbms::Error& err) {
+            ThrowDb(err);
         }
-        text = "データベースアクセス権限が付与できません。\nデータベースが読み取り専用になっていないか確認して下さい。";
         db.Close();
         RemoveTestDsn(kTestDsn);
         return 0;
@@ -208,11 +217,7 @@ int CLinkChecks::DropTestLogin(const CString& computer, const CString& login, CS
         return 0;
     }
     CDatabase db;
-    if (!OpenAdmin(db)) {
-        text = "ODBC接続ができませんでした。";
-        RemoveTestDsn(kTestDsn);
-        return 0;
-    }
+    OpenAdmin(db);
     Progress(90);
     try {
         db.GetDialect().DropLogin(db.m_hdbc, (LPCTSTR)login);
@@ -255,17 +260,16 @@ int CLinkChecks::Share(const CString& computer, CString& text, CString& shareCom
     }
     CString path;
     {
+        // The connection and the lookup of the data folder end the check
+        // with their own error when they fail.
         CDatabase db;
-        if (!OpenAdmin(db)) {
-            text = "SQL-SERVERから情報が取得できませんでした。";
-            RemoveTestDsn(kTestDsn);
-            return 0;
-        }
+        OpenAdmin(db);
         Progress(10);
         try {
             auto v = dbms::QueryValue(db.m_hdbc, "SELECT path FROM dbpath");
             if (v) path = v->c_str();
-        } catch (const dbms::Error&) {
+        } catch (const dbms::Error& err) {
+            ThrowDb(err);
         }
         db.Close();
     }
@@ -289,7 +293,7 @@ int CLinkChecks::Share(const CString& computer, CString& text, CString& shareCom
     int rc = net::AddConnection((LPCTSTR)unc, (LPCTSTR)user, (LPCTSTR)pw);
     Progress(50);
     if (rc != 0 && rc != 1219) {
-        text.Format("エラーNo. %d\n%s", rc, rc == 53 ? "ネットワーク パスが見つかりません。" : "");
+        text.Format("エラーNo. %d\n%s", rc, (LPCTSTR)SystemText(rc));
         return 0;
     }
     Progress(60);
@@ -319,7 +323,17 @@ int CLinkChecks::Share(const CString& computer, CString& text, CString& shareCom
         text = "共有フォルダでファイルのアクセスができません";
         ok = false;
     }
-    net::CancelConnection((LPCTSTR)unc);
+    // The connection ends (forced): anything but "not connected" fails.
+    rc = net::CancelConnection((LPCTSTR)unc);
+    if (rc != 0 && rc != 2250) {
+        text = rc == 2401   ? "開いているファイルがあり、fForce が FALSE です。"
+               : rc == 2404 ? "指定したデバイスがアクティブなプロセスによって使用中のため、切断できません。"
+               : rc == 1205 ? "恒久的な接続を処理するためのユーザープロファイルを開くことができません。"
+               : rc == 1206 ? "ユーザープロファイルの形式が正しくありません。"
+               : rc == 1208 ? "ネットワーク固有のエラーが発生しました。"
+                            : "";
+        ok = false;
+    }
     if (!ok) return 0;
     Progress(100);
     text = LINKPROBE_OK_TEXT;

@@ -1,6 +1,9 @@
 // The four checks of the connection checker, apart from its window: each
 // reports its progress (0 to 100) and leaves its outcome text; success is
-// always "正常に終了しました。".
+// always "正常に終了しました。". A database connection of the ＳＱＬ or
+// 共有フォルダ check that cannot be opened, a failing undo statement and a
+// failing lookup of the data folder end the check with the driver's error
+// as a CDBException, which the window reports.
 #pragma once
 #include <afxdb.h>
 
@@ -34,5 +37,5 @@ private:
     {
         if (m_progress) m_progress(value);
     }
-    BOOL OpenAdmin(CDatabase& db);
+    void OpenAdmin(CDatabase& db);
 };

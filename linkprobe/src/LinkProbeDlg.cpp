@@ -52,7 +52,7 @@ CString ShortName(const std::string& official)
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
 
-CLinkProbeDlg::CLinkProbeDlg(CWnd* pParent) : CDialog(IDD_LINKPROBE_DIALOG, pParent)
+CLinkProbeDlg::CLinkProbeDlg(CWnd* pParent) : CDialog(IDD_LINKPROBE_DIALOG, pParent), m_bCheckFailed(FALSE)
 {
     m_hIcon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(IDR_MAINFRAME));
 }
@@ -257,6 +257,8 @@ void CLinkProbeDlg::Reset(UINT progress, UINT label)
     SetDlgItemText(label, "");
 }
 
+// A database error that escapes the check ends it with the framework's
+// standard error box for a failed command, and ends "ALL Check" as well.
 void CLinkProbeDlg::RunCheck(UINT progress, UINT label, const std::function<int(CString&)>& check)
 {
     Reset(progress, label);
@@ -265,7 +267,16 @@ void CLinkProbeDlg::RunCheck(UINT progress, UINT label, const std::function<int(
     CProgressCtrl* bar = (CProgressCtrl*)GetDlgItem(progress);
     m_checks.m_progress = [bar](int v) { bar->SetPos(v); };
     CString text;
-    check(text);
+    try {
+        check(text);
+    } catch (CDBException* e) {
+        m_checks.m_progress = nullptr;
+        SetDlgItemText(label, text);
+        m_bCheckFailed = TRUE;
+        e->ReportError(MB_ICONEXCLAMATION);
+        e->Delete();
+        return;
+    }
     SetDlgItemText(label, text);
     m_checks.m_progress = nullptr;
 }
@@ -282,10 +293,12 @@ void CLinkProbeDlg::OnAllCheck()
     for (UINT id : {IDC_PING_RESULT, IDC_PORT_RESULT, IDC_ODBC_RESULT, IDC_SQL_RESULT, IDC_SHARE_RESULT})
         SetDlgItemText(id, "");
     OnSearch();
-    OnPingCheck();
-    OnOdbcCheck();
-    OnSqlCheck();
-    OnShareCheck();
+    m_bCheckFailed = FALSE;
+    for (void (CLinkProbeDlg::*check)() : {&CLinkProbeDlg::OnPingCheck, &CLinkProbeDlg::OnOdbcCheck,
+                                            &CLinkProbeDlg::OnSqlCheck, &CLinkProbeDlg::OnShareCheck}) {
+        (this->*check)();
+        if (m_bCheckFailed) break;
+    }
 }
 
 void CLinkProbeDlg::OnPingCheck()

@@ -47,4 +47,5 @@ private:
     CDialogHeader m_header;
     CTreeCtrl m_tree;
     CLinkChecks m_checks;
+    BOOL m_bCheckFailed;   // the last check ended with an error box
 };

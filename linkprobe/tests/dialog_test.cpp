@@ -5,6 +5,10 @@
 #include "probe_fixture.h"
 #include "resource.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 class GuiEnv : public ::testing::Environment {
@@ -37,11 +41,58 @@ TEST(LinkProbeDialog, StartsWithTheServerAndRunsAllChecks)
     dlg.m_strCommandLine = "localhost";
     dlg.DoModal();
     EXPECT_EQ(computer, "localhost");
-    EXPECT_EQ(ping.rfind(LINKPROBE_OK_TEXT, 0), 0u) << ping;
+    // The name was looked up to the loopback address.
+    EXPECT_EQ(ping, "ネットワークに接続されていない可能性があります。\nネットワークケーブルの接続状態などを確認してください。");
     EXPECT_EQ(odbc, LINKPROBE_OK_TEXT);
     EXPECT_EQ(sql, LINKPROBE_OK_TEXT);
     EXPECT_EQ(share, LINKPROBE_OK_TEXT);
     server.TearDown();
+}
+
+// A check whose database connection cannot be opened ends with the
+// standard error box, and "ALL Check" stops there.
+TEST(LinkProbeDialog, AllCheckStopsAtAnErrorBox)
+{
+    auto home = std::filesystem::temp_directory_path() / dbms_testing::UniqueName("nxprobe");
+    std::filesystem::create_directories(home);
+    setenv("ODBCINI", (home / "odbc.ini").c_str(), 1);
+    const std::string system = getenv("NX_SYSTEM_CONFIG_DIR") ? getenv("NX_SYSTEM_CONFIG_DIR") : "";
+    setenv("NX_SYSTEM_CONFIG_DIR", home.c_str(), 1);
+    // No database server listens on port 1.
+    std::ofstream(home / "loginadmin.ini") << "[admin]\nuser=admin\npassword=pw\n[server]\nport=1\n";
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    std::string odbc, sql, share;
+    int shareBar = -1;
+    hook.AnswerDialog(IDD_LINKPROBE_DIALOG, [&](CDialog* dlg) {
+        AfxTestHook::SetText(dlg, IDC_SHARE_RESULT, "x");
+        AfxTestHook::Click(dlg, IDC_ALLCHECK);
+        odbc = AfxTestHook::GetText(dlg, IDC_ODBC_RESULT);
+        sql = AfxTestHook::GetText(dlg, IDC_SQL_RESULT);
+        share = AfxTestHook::GetText(dlg, IDC_SHARE_RESULT);
+        shareBar = ((CProgressCtrl*)dlg->GetDlgItem(IDC_SHARE_PROGRESS))->GetPos();
+        return AfxTestHook::Click(dlg, IDOK);
+    });
+    CLinkProbeDlg dlg;
+    dlg.m_strCommandLine = "localhost";
+    dlg.DoModal();
+    setenv("NX_SYSTEM_CONFIG_DIR", system.c_str(), 1);
+    std::filesystem::remove_all(home);
+
+    std::vector<AfxShownRecord> boxes;
+    for (const AfxShownRecord& r : hook.Shown())
+        if (r.kind == AfxShownRecord::MessageBox) boxes.push_back(r);
+    ASSERT_EQ(boxes.size(), 2u);
+    // The ODBC check handles its own failure: its box, its label.
+    EXPECT_EQ(boxes[0].icon, (UINT)MB_ICONSTOP);
+    EXPECT_EQ(odbc.rfind("ODBC接続ができませんでした。", 0), 0u) << odbc;
+    // The ＳＱＬ check's connection fails: the database error, and nothing after it.
+    EXPECT_EQ(boxes[1].icon, (UINT)MB_ICONEXCLAMATION);
+    EXPECT_FALSE(boxes[1].text.empty());
+    EXPECT_EQ(boxes[1].text.rfind("エラーのため", 0), std::string::npos);
+    EXPECT_EQ(sql, "");
+    EXPECT_EQ(share, "");      // emptied by ALL Check, never filled
+    EXPECT_EQ(shareBar, 0);
 }
 
 TEST(LinkProbeDialog, UnknownNamesAndEmptyFields)

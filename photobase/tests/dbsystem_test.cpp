@@ -1,5 +1,6 @@
 #include "ClientUser.h"
 #include "DBSystem.h"
+#include "FileFuncs.h"
 #include "RegLayout.h"
 #include "pbtest.h"
 
@@ -162,6 +163,72 @@ TEST_P(DBSystemTest, DataSourceNameThatWouldAddAttributesIsRefused)
     EXPECT_FALSE(std::filesystem::exists(m_home / "other.db"));
 }
 
+TEST_P(DBSystemTest, DestructionFreesTheRecordObjectsOfTheLists)
+{
+    static int alive = 0;
+    auto newEnt = CDBSystem::s_pfnNewEnterprise;
+    auto delEnt = CDBSystem::s_pfnDeleteEnterprise;
+    auto newMst = CDBSystem::s_pfnNewEntMaster;
+    auto delMst = CDBSystem::s_pfnDeleteEntMaster;
+    CDBSystem::s_pfnNewEnterprise = [](CDatabase*, long) { ++alive; return reinterpret_cast<CEnterprise*>(new char); };
+    CDBSystem::s_pfnDeleteEnterprise = [](CEnterprise* e) { --alive; delete reinterpret_cast<char*>(e); };
+    CDBSystem::s_pfnNewEntMaster = [](CDatabase*, long) { ++alive; return reinterpret_cast<CEntMaster*>(new char); };
+    CDBSystem::s_pfnDeleteEntMaster = [](CEntMaster* e) { --alive; delete reinterpret_cast<char*>(e); };
+    Exec("INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (1, '国道')");
+    Exec("INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (2, '河川')");
+    Exec("INSERT INTO ENTMASTER (EMS_RECNO, EMS_NAME, EMS_TYPE) VALUES (1, '工種', 0)");
+    alive = 0;
+    Client& a = Connect();
+    ASSERT_EQ(a.sys->m_nStatus, 1);
+    Use(a);
+    a.sys->Init();
+    a.sys->Init();
+    EXPECT_EQ(alive, 3);
+    Drop(a);
+    EXPECT_EQ(alive, 0);
+    CDBSystem::s_pfnNewEnterprise = newEnt;
+    CDBSystem::s_pfnDeleteEnterprise = delEnt;
+    CDBSystem::s_pfnNewEntMaster = newMst;
+    CDBSystem::s_pfnDeleteEntMaster = delMst;
+}
+
+TEST_P(DBSystemTest, DatabaseUsersAreAskedOnAConnectionOfTheirOwn)
+{
+    Client& a = Connect();
+    ASSERT_EQ(a.sys->m_nStatus, 1);
+    Use(a);
+    // The database's owner is one of its users, and so is a login of it,
+    // whatever the case of the name asked for.
+    std::string owner;
+    if (GetParam() == dbms::Engine::PostgreSQL) {
+        owner = dbms_testing::Env("SUITE_PG_USER");
+    } else {
+        char user[257] = {0};
+        DWORD size = sizeof user;
+        GetUserName(user, &size);
+        owner = user;
+    }
+    std::string login = dbms_testing::UniqueName("nxuser");
+    AddSqlLogin(&db, login.c_str(), "pw_1");
+    CString upper = login.c_str();
+    upper.MakeUpper();
+    s_reports.clear();
+    AFX_REPORT_ERROR_HOOK old = AfxSetReportErrorHook(RecordReport);
+    EXPECT_EQ(a.sys->IsDatabaseUser(owner.c_str()), 1);
+    EXPECT_EQ(a.sys->IsDatabaseUser(upper), 1);
+    EXPECT_TRUE(s_reports.empty());
+    // Someone else: the message, answered with OK.
+    EXPECT_EQ(a.sys->IsDatabaseUser("nx-nobody"), 0);
+    AfxSetReportErrorHook(old);
+    DropSqlLogin(&db, login.c_str());
+    ASSERT_EQ(s_reports.size(), 1u);
+    EXPECT_EQ(s_reports[0].rfind("データベース『" + std::string(db.GetDatabaseName()) + "』にユーザー『nx-nobody』は登録されていません。", 0), 0u)
+        << s_reports[0];
+    // The object's own connection and status are untouched.
+    EXPECT_EQ(a.sys->m_nStatus, 1);
+    EXPECT_TRUE(a.pdb->IsOpen());
+}
+
 TEST_P(DBSystemTest, MessagesBetweenTwoClients)
 {
     Client& a = Connect();
@@ -251,6 +318,29 @@ TEST_P(DBSystemTest, ActivityFlagsRefuseConflictingWork)
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(DBSystemTest);
+
+// The network edition asks for the login with the registration dialog, so
+// the status is asked of the local database only.
+#ifndef NX_TEST_PG
+class DBStatusTest : public DBSystemTest {};
+
+TEST_P(DBStatusTest, StatusOfTheCurrentDataSource)
+{
+    CString dsn = m_dsn.c_str();
+    ASSERT_EQ(RegSetCurDsn(dsn), 0);
+    CDBSystem::m_pdb = nullptr;
+    EXPECT_EQ(GetDBStatus(), 1);
+    EXPECT_EQ(CDBSystem::m_pdb, nullptr);   // the object and its connection are gone
+    EXPECT_EQ(Raw("SELECT COUNT(*) FROM USERTABLE"), "0");
+    Exec("DROP TABLE DRAFT");
+    EXPECT_EQ(GetDBStatus(), -2);
+    CString none;
+    RegSetCurDsn(none);
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(DBStatusTest);
+#endif
+
 
 class BusinessTest : public DBSystemTest {};
 
@@ -350,12 +440,12 @@ TEST_P(SmallQueryTest, UnsortedConstructionAndLookups)
     CString lower = a.name;
     lower.MakeLower();
     CString sql;
-    sql.Format("INSERT INTO CABINET (CAB_RECNO, CON_RECNO) VALUES (1, -1)");
+    sql.Format("INSERT INTO CABINET (CAB_RECNO, CON_RECNO) VALUES (101, -1)");
     Exec(sql);
     Exec("ALTER TABLE CABINET ADD [更新ユーザ] varchar(127)");
-    sql.Format("UPDATE CABINET SET [更新ユーザ] = '%s' WHERE CAB_RECNO = 1", (LPCTSTR)lower);
+    sql.Format("UPDATE CABINET SET [更新ユーザ] = '%s' WHERE CAB_RECNO = 101", (LPCTSTR)lower);
     Exec(sql);
-    Exec("INSERT INTO CABINET (CAB_RECNO, CON_RECNO, [更新ユーザ]) VALUES (2, -1, '佐藤')");
+    Exec("INSERT INTO CABINET (CAB_RECNO, CON_RECNO, [更新ユーザ]) VALUES (102, -1, '佐藤')");
     CStringArray users;
     a.sys->GetNoFillUser(users);
     ASSERT_EQ(users.GetSize(), 1);

@@ -33,6 +33,11 @@ PHOTOBASE_API void GetSessionLoginName(CDatabase* db, const char* spid, CString&
 PHOTOBASE_API void GetSessionHostName(CDatabase* db, const char* spid, CString& host);
 PHOTOBASE_API int CountHostSessions(CDatabase* db, const char* host);
 
+// The connection status of a database system object on the current data
+// source with the client-user registration (its m_nStatus); the object is
+// destroyed again.
+extern "C" PHOTOBASE_API int GetDBStatus(void);
+
 class PHOTOBASE_API CDBSystem {
 public:
     CDBSystem(const char* dsn = NULL, CDatabase* database = NULL, int useStoredLogin = 1, int = 0, int = 0);
@@ -73,6 +78,9 @@ public:
     int GetPermission(const char* table);
     static CDatabase* GetDatabase() { return m_pdb; }
     CString GetCurDSN();
+    // Whether an account of this computer is a user of the database, asked
+    // on a connection of its own.
+    int IsDatabaseUser(const char* user);
 
     // Client rows and messages.
     static short InsertUser(const char* id);
@@ -198,6 +206,7 @@ public:
 
 private:
     int CheckDBTable(const char* table);
+    BOOL OpenLikeSequence(CDatabase& db);
     int GetItemInfo();
     void DelItemInfo(int index);
     void DelAllItem();

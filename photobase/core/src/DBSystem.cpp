@@ -1,5 +1,6 @@
 #include "DBSystem.h"
 
+#include <afxwin.h>
 #include <windows.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 
 #include "ClientUser.h"
 #include "DBSchema.h"
+#include "FileFuncs.h"
 #include "NetShare.h"
 #include "Recset.h"
 #include "RegLayout.h"
@@ -28,7 +30,8 @@ CConstruction* CDBSystem::m_pNoFilling = NULL;
 
 namespace {
 
-enum { kMB_OK = 0, kMB_YESNO = 4, kMB_ICONSTOP = 0x10, kMB_ICONQUESTION = 0x20, kIDYES = 6 };
+enum { kMB_OK = 0, kMB_OKCANCEL = 1, kMB_YESNO = 4, kMB_ICONSTOP = 0x10, kMB_ICONQUESTION = 0x20, kIDCANCEL = 2,
+       kIDYES = 6 };
 
 const char kUserTable[] = "USERTABLE";
 
@@ -188,29 +191,8 @@ CDBSystem::CDBSystem(const char* dsn, CDatabase* database, int useStoredLogin, i
     // One connection per process: this one replaces any earlier one, which
     // stays with the object that opened it.
     m_pdb = m_pDatabase = new CDatabase;
-    m_nStatus = 0;
-    // A name that could add attributes to the connect text is refused.
-    std::string why;
-    if (!dbms::CheckDataSourceName((LPCTSTR)m_strDSN, &why)) {
-        AfxReportErrorText(why.c_str(), kMB_OK | kMB_ICONSTOP);
-        return;
-    }
-    CString question = "データソースを再設定しますか？";
-    CString connect;
-    connect.Format("DSN=%s;APP=%s;UID=%s;PWD=%s", (LPCTSTR)m_strDSN, PB_APP_NAME, (LPCTSTR)m_strUser,
-                   (LPCTSTR)m_strPasswd);
-    while (m_nStatus == 0) {
-        try {
-            m_nStatus = m_pdb->OpenEx(connect, CDatabase::noOdbcDialog) ? 1 : 0;
-        } catch (CDBException* e) {
-            m_nStatus = 0;
-            question.Format("エラーのためデータベースに接続できませんでした。\n\n[理由]\n%s%s\nデータソースを再設定しますか？",
-                            (LPCTSTR)e->m_strError, (LPCTSTR)e->m_strStateNativeOrigin);
-            e->Delete();
-        }
-        if (m_nStatus) break;
-        if (AfxReportErrorText(question, kMB_YESNO | kMB_ICONQUESTION) != kIDYES || !SetConfigDSN()) return;
-    }
+    m_nStatus = OpenLikeSequence(*m_pdb) ? 1 : 0;
+    if (!m_nStatus) return;
 
     UserDB(m_pdb);
 
@@ -275,9 +257,14 @@ CDBSystem::CDBSystem(const char* dsn, CDatabase* database, int useStoredLogin, i
 
 CDBSystem::~CDBSystem()
 {
-    if (m_nInitCount != 0) m_nInitCount = 1;
-    m_aryEnt.RemoveAll();
-    m_aryEMst.RemoveAll();
+    // The lists own their record objects: the last Exit frees them, and
+    // whatever another call filled is freed with them.
+    if (m_nInitCount != 0) {
+        m_nInitCount = 1;
+        Exit();
+    }
+    DelAllItem();
+    DelAllEMst();
     if (!m_bExternalDB && m_pDatabase) {
         CDatabase* own = m_pDatabase;
         if (m_nStatus != 0 && own->IsOpen()) {
@@ -288,6 +275,60 @@ CDBSystem::~CDBSystem()
         if (m_pdb == own) m_pdb = NULL;
         m_pDatabase = NULL;
     }
+}
+
+// Opens a connection with the connect text of the connection sequence,
+// formed once, offering the data-source set-up after each failure; FALSE
+// when the user declines it or it fails. A data source name that could add
+// attributes to the connect text is refused.
+BOOL CDBSystem::OpenLikeSequence(CDatabase& db)
+{
+    std::string why;
+    if (!dbms::CheckDataSourceName((LPCTSTR)m_strDSN, &why)) {
+        AfxReportErrorText(why.c_str(), kMB_OK | kMB_ICONSTOP);
+        return FALSE;
+    }
+    CString question = "データソースを再設定しますか？";
+    CString connect;
+    connect.Format("DSN=%s;APP=%s;UID=%s;PWD=%s", (LPCTSTR)m_strDSN, PB_APP_NAME, (LPCTSTR)m_strUser,
+                   (LPCTSTR)m_strPasswd);
+    for (;;) {
+        try {
+            if (db.OpenEx(connect, CDatabase::noOdbcDialog)) return TRUE;
+        } catch (CDBException* e) {
+            question.Format("エラーのためデータベースに接続できませんでした。\n\n[理由]\n%s%s\nデータソースを再設定しますか？",
+                            (LPCTSTR)e->m_strError, (LPCTSTR)e->m_strStateNativeOrigin);
+            e->Delete();
+        }
+        if (AfxReportErrorText(question, kMB_YESNO | kMB_ICONQUESTION) != kIDYES || !SetConfigDSN()) return FALSE;
+    }
+}
+
+int CDBSystem::IsDatabaseUser(const char* user)
+{
+    CWaitCursor wait;
+    for (;;) {
+        CDatabase db;
+        if (!OpenLikeSequence(db)) return 0;
+        CStringArray names;
+        ListNtDbUsers(&db, names);
+        CString database = db.GetDatabaseName();
+        db.Close();
+        for (int i = 0; i < names.GetSize(); ++i)
+            if (names[i].CompareNoCase(user ? user : "") == 0) return 1;
+        CString text;
+        text.Format("データベース『%s』にユーザー『%s』は登録されていません。\n"
+                    "データベース管理者に連絡してユーザー登録をおこなってください。\n\n"
+                    "（キャンセルをクリックするとデータソースの再設定を行います）",
+                    (LPCTSTR)database, user ? user : "");
+        if (AfxReportErrorText(text, kMB_OKCANCEL) != kIDCANCEL || !SetConfigDSN()) return 0;
+    }
+}
+
+int GetDBStatus()
+{
+    CDBSystem sys(NULL, NULL, 0, 0, 0);
+    return sys.m_nStatus;
 }
 
 int CDBSystem::CheckODBC(int ask, CDatabase* database)

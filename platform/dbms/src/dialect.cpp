@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -262,6 +263,7 @@ public:
         if (rights)
             st.Exec("INSERT INTO NX_RIGHT (LOGIN, TABLE_NAME, RIGHTS) VALUES (?, ?, ?)", {login, name, rights});
     }
+    // The file's owner and the logins granted rights on it.
     std::vector<std::string> Logins(SQLHDBC dbc) override
     {
         Ensure(dbc);
@@ -269,6 +271,11 @@ public:
         Stmt st(dbc);
         st.Query("SELECT NAME FROM NX_LOGIN ORDER BY NAME");
         while (st.Fetch()) out.push_back(st.Text(1));
+        std::string owner = FileOwner(dbc);
+        if (!owner.empty() && std::find(out.begin(), out.end(), owner) == out.end()) {
+            out.push_back(owner);
+            std::sort(out.begin(), out.end());
+        }
         return out;
     }
     // The rights granted to a login on one table. The account that owns

@@ -4,9 +4,9 @@
 #pragma once
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
+#include "run_program.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
@@ -83,44 +83,6 @@ private:
     std::filesystem::path m_dir;
     std::string m_name;
 };
-
-// Runs a program by full path and returns its standard output split into
-// lines; extra environment entries are added to the test's own.
-inline std::vector<std::string> RunProgram(const std::vector<std::string>& argv,
-                                           const std::vector<std::string>& env = {})
-{
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, (size_t)n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < out.size()) {
-        size_t end = out.find('\n', start);
-        if (end == std::string::npos) end = out.size();
-        lines.push_back(out.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
 
 // The engine's own command-line client (psql or sqlite3) run on a test
 // database: what is stored, seen from outside the suite. Rows come back

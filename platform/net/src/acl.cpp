@@ -3,6 +3,7 @@
 // below it, and into the default list of every folder, so that files and
 // folders created later inherit it.
 #include "net/net.h"
+#include "paths.h"
 
 #include <acl/libacl.h>
 #include <ftw.h>
@@ -95,21 +96,13 @@ int Visit(const char* path, const struct stat* st, int type, struct FTW*)
     return 0;
 }
 
-std::string PosixFolder(std::string p)
-{
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    return p;
-}
-
 }  // namespace
 
 bool SupportsAcl(const std::string& path)
 {
     // The volume of a path that does not exist yet is that of the nearest
     // folder above it that does.
-    std::string p = PosixFolder(path);
+    std::string p = PosixPath(path);
     for (;;) {
         acl_t acl = acl_get_file(p.c_str(), ACL_TYPE_ACCESS);
         if (acl) {
@@ -138,7 +131,7 @@ int GrantFolderAccess(const std::string& folder, const std::string& account, int
     } else {
         return kNoneMapped;
     }
-    std::string root = PosixFolder(folder);
+    std::string root = PosixPath(folder);
     struct stat st;
     if (lstat(root.c_str(), &st) != 0) return CodeOf(errno);
     if (int rc = Apply(root.c_str(), st, g)) return rc;

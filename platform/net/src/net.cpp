@@ -1,4 +1,5 @@
 #include "net/net.h"
+#include "paths.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -81,15 +82,6 @@ bool IsDir(const std::string& p)
 {
     struct stat st;
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Folder texts of the suite may use "\".
-std::string PosixPath(std::string p)
-{
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    return p;
 }
 
 }  // namespace

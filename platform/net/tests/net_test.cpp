@@ -1,7 +1,7 @@
 #include "net/net.h"
+#include "run_program.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -64,23 +64,9 @@ class FolderRightsTest : public NetTest {
 protected:
     std::string Acl(const std::filesystem::path& p)
     {
-        int fds[2];
-        if (pipe(fds) != 0) return std::string();
-        pid_t pid = fork();
-        if (pid == 0) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            execl("/usr/bin/getfacl", "getfacl", "-cp", p.c_str(), (char*)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string out;
-        char buf[256];
-        ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, (size_t)n);
-        close(fds[0]);
-        waitpid(pid, nullptr, 0);
-        return out;
+        std::string all;
+        for (const auto& line : dbms_testing::RunProgram({"/usr/bin/getfacl", "-cp", p.string()})) all += line + "\n";
+        return all;
     }
 };
 
