@@ -1,5 +1,7 @@
 #include "CopyDlg.h"
 
+#include <rc/resources.h>
+
 #include "PeResource.h"
 #include "PeStrings.h"
 
@@ -13,9 +15,31 @@ END_MESSAGE_MAP()
 CXmlCopyDlg::CXmlCopyDlg(AFX_THREADPROC worker, CXmlFolderBase* job, CWnd* parent)
     : CDialog(IDD, parent), m_pfnWorker(worker), m_pJob(job), m_bEnded(FALSE)
 {
+    m_hResource = rc::ThisModule();
 }
 
-CXmlCopyDlg::~CXmlCopyDlg() {}
+CXmlCopyDlg::~CXmlCopyDlg() { WaitForWorker(); }
+
+int CXmlCopyDlg::DoModal()
+{
+    int r = CDialog::DoModal();
+    if (m_link) {
+        std::lock_guard<std::mutex> guard(m_link->lock);
+        m_link->window = NULL;
+    }
+    WaitForWorker();
+    return r;
+}
+
+// The worker may still show a message (parented to the desktop once the
+// dialog is gone), so the wait keeps the messages flowing.
+void CXmlCopyDlg::WaitForWorker()
+{
+    if (!m_pThread) return;
+    while (::WaitForSingleObject(m_pThread->m_hThread, 20) == WAIT_TIMEOUT) AfxPumpPendingMessages();
+    delete m_pThread;
+    m_pThread = NULL;
+}
 
 void CXmlCopyDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -40,7 +64,11 @@ BOOL CXmlCopyDlg::OnInitDialog()
         m_pJob->progressDlg = m_link;
         m_pJob->dialogAttached = true;
         m_pJob->running = 1;
-        AfxBeginThread(m_pfnWorker, m_pJob);
+        m_pThread = AfxBeginThread(m_pfnWorker, m_pJob, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+        if (m_pThread) {
+            m_pThread->m_bAutoDelete = FALSE;
+            m_pThread->ResumeThread();
+        }
     }
     return FALSE;  // the focus stays where it is
 }
@@ -86,14 +114,19 @@ void CXmlCopyDlg::OnStop()
 void CXmlCopyDlg::OnOK() { OnStop(); }
 void CXmlCopyDlg::OnCancel() { OnStop(); }
 
+// The worker closes the dialog once it has let go of the job. A close asked
+// for while the job is still attached stops the copy; the dialog then ends
+// when the worker closes it, so that the worker's last messages still have
+// their window.
 void CXmlCopyDlg::OnClose()
 {
     bool ok;
     {
         std::lock_guard<std::mutex> guard(m_link->lock);
         if (m_link->job) {
-            if (m_link->job->running) m_link->success = false;
             m_link->job->running = 0;
+            m_link->success = false;
+            if (m_pThread) return;
             m_link->job = NULL;
         }
         m_link->window = NULL;

@@ -17,6 +17,9 @@ public:
     enum { IDD = 501 };
     CXmlCopyDlg(AFX_THREADPROC worker, CXmlFolderBase* job, CWnd* parent = NULL);
     ~CXmlCopyDlg() override;
+    // Runs the dialog; returns once the worker has ended as well, so that
+    // nothing of the delivery runs on after its caller returns.
+    int DoModal() override;
     // Whether the dialog has ended (for scripts that wait for the worker).
     BOOL IsEnded() const { return m_bEnded; }
 
@@ -38,4 +41,6 @@ protected:
     CXmlFolderBase* m_pJob;
     std::shared_ptr<pe::CopyLink> m_link;
     BOOL m_bEnded;
+    CWinThread* m_pThread = NULL;
+    void WaitForWorker();
 };

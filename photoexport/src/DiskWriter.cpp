@@ -110,7 +110,7 @@ int CXmlExpJob::WriteDisk(int n, CDiskPlan* p)
         CString disk;
         disk.Format("DISK%d", n);
         addpath(buf, outputRoot, disk);
-        strncpy(diskRoot, buf, MAX_PATH - 1);
+        memcpy(diskRoot, buf, MAX_PATH);
     }
     if (std == 7 && photoOnly) {
         for (int i = 0; i < p->entries.GetSize(); ++i) {

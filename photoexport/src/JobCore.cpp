@@ -11,6 +11,7 @@
 #include "CopyDlg.h"
 #include "DiskInfo.h"
 #include "DlgCancel.h"
+#include "IndexWriter.h"
 #include "ItemTables.h"
 #include "PathFunc.h"
 #include "PeStrings.h"
@@ -52,7 +53,7 @@ void CXmlFolderBase::MakeSubFolderPaths(int standard)
     }
 }
 
-CXmlExpJob::CXmlExpJob(int photoOnlyFlag) : module(0, ""), photoOnly(photoOnlyFlag), plan(NULL)
+CXmlExpJob::CXmlExpJob(int photoOnlyFlag) : photoOnly(photoOnlyFlag), module(0, ""), plan(NULL)
 {
     installFolder = GetHomeDir();
     path::RemovePathDelimiter(installFolder);
@@ -62,6 +63,9 @@ CXmlExpJob::CXmlExpJob(int photoOnlyFlag) : module(0, ""), photoOnly(photoOnlyFl
 CXmlExpJob::~CXmlExpJob()
 {
     ClearPlan();
+    // The index writers read through the construction's connection only
+    // while its job lives.
+    pe::SetIndexDatabase(NULL);
     if (siteFields) FreeLibrary(siteFields);
 }
 
@@ -92,6 +96,55 @@ void CXmlExpJob::LoadDefinitions()
     softNames.Copy(g_softwareInfoItems.m_names);
     softValues.Copy(g_softwareInfoItems.m_data);
     pe::ReadProgramVersion(productName, fileVersion, comments);
+}
+
+void CXmlExpJob::SetUp(CXmlExpSettings& s, CConstruction* con)
+{
+    int std = con ? con->GetEnterKbn() : (int)criterion;
+    bool numbered = s.photoOnly && (std == 4 || pe::Gen2004(std));
+    mediaNumber = s.useMediaNumbers ? s.mediaNumber : 1;
+    mediaTotal = s.useMediaNumbers ? s.mediaTotal : 0;
+    if (numbered) {
+        mediaNumber = s.useStartNumbers ? s.startMedia : 1;
+        mediaTotal = s.useStartNumbers ? s.mediaTotal : 0;
+    }
+    if (s.photoOnly) {
+        firstMediaNumber = s.useStartNumbers ? s.startMedia : 1;
+        firstPhotoSerial = s.useStartNumbers ? s.startSerial : 1;
+    } else {
+        firstMediaNumber = mediaNumber;
+        firstPhotoSerial = 1;
+    }
+    CopyPath(outputRoot, s.outputFolder);
+    CopyPath(diskRoot, s.outputFolder);
+    construction = con;
+    firstDrawingSerial = 1;
+    photoIds = &s.photoIds;
+    convertToJpeg = s.convertToJpeg;
+    jpegQuality = con ? con->GetJpegQuality() : jpegQuality;
+    attachPhotoViewer = s.attachPhotoViewer;
+    attachDocViewer = s.attachDocViewer;
+    omitShootingDate = s.omitShootingDate;
+    omitJapaneseNames = s.omitJapaneseNames;
+    exifDate = s.exifDate;
+    oldFormat = s.oldFormat;
+    attachAutorun = s.attachAutorun;
+    photoOnly = s.photoOnly;
+    layerListS = s.layerListS;
+    layerListO = s.layerListO;
+    reduceSizeIndex = s.reduceSizeIndex;
+    orderByClass = s.orderByClass;
+    mediaReserve = s.mediaReserve;
+    criterion = (unsigned)std;
+    ClearPlan();
+    writtenCount = 0;
+    skippedDrawings = 0;
+    skippedTiff = 0;
+    drawingNameByGuid.RemoveAll();
+    titleCounter.RemoveAll();
+    tiffSeen.RemoveAll();
+    for (int k = 0; k < pe::kMaxKinds; ++k) kindClusters[k] = 0;
+    SetFolderOn(s.documentFlags);
 }
 
 void CXmlExpJob::SetFolderOn(const int* documentFlags)

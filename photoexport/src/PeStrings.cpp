@@ -27,6 +27,21 @@ const char* const kMsgNoXmlText = "『%s』のXMLファイルが作成されて�
 const char* const kMsgNoViewer = "ビューアのフォルダ『%s』が見つかりません。Norvixの再インストールを行ってください。";
 const char* const kBadNameChars = "\\ / : , ; * ? \" < > |";
 
+namespace {
+CString LoadDirectory()
+{
+    char dir[MAX_PATH] = "";
+    GetCurrentDirectory(MAX_PATH, dir);
+    return dir;
+}
+CString g_installFolder = LoadDirectory();
+}  // namespace
+
+CString& InstallFolder() { return g_installFolder; }
+
+OwnResources::OwnResources() : m_saved(AfxGetResourceHandle()) { AfxSetResourceHandle(rc::ThisModule()); }
+OwnResources::~OwnResources() { AfxSetResourceHandle(m_saved); }
+
 CString Str(UINT id)
 {
     CString s;

@@ -17,6 +17,22 @@ extern const char* const kMsgNoDtd;
 extern const char* const kMsgNoXmlText;
 extern const char* const kMsgNoViewer;
 
+// The install folder: the current directory when the library was loaded,
+// then the program folder of the latest delivery.
+CString& InstallFolder();
+
+// Makes this library the current resource module while the object lives.
+class OwnResources {
+public:
+    OwnResources();
+    ~OwnResources();
+    OwnResources(const OwnResources&) = delete;
+    OwnResources& operator=(const OwnResources&) = delete;
+
+private:
+    HINSTANCE m_saved;
+};
+
 // A string resource of this library.
 CString Str(UINT id);
 // The photo management program's version strings (empty when it has none).

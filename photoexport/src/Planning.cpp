@@ -15,6 +15,7 @@
 #include "DlgCancel.h"
 #include "FieldInfo.h"
 #include "FileFuncs.h"
+#include "IndexWriter.h"
 #include "KeyPath.h"
 #include "MessageDlg.h"
 #include "PathFunc.h"
@@ -190,6 +191,7 @@ int CXmlExpJob::PlanDisks()
     ClearPlan();
     plan = new PlanData;
     plan->db = construction ? construction->m_pDatabase : NULL;
+    pe::SetIndexDatabase(plan->db);
     plan->construction = construction ? construction->ID() : 0;
     module.SetConstruction(plan->construction);
     module.SetCriterion(construction ? construction->GetCriterionName() : CString());
@@ -571,7 +573,7 @@ int CXmlExpJob::BuildKindXml(int k)
     }
     if (k == 0) return BuildIndexXml();
     CString kindName = pe::KindName(module.m_strCriterion, k);
-    if (kindName.IsEmpty() || k == pe::kKindSpec && criterion != 7) return 1;
+    if (kindName.IsEmpty() || (k == pe::kKindSpec && criterion != 7)) return 1;
     CStdMemFile* text = NewText(xmlText[k]);
     if (module.Select() > 0) xmlBytes[k] = module.CreateXml(text, kindName);
     module.Exit();
@@ -603,7 +605,7 @@ int CXmlExpJob::BuildKindDtd(int k)
         return 1;
     }
     CString kindName = pe::KindName(module.m_strCriterion, k);
-    if (kindName.IsEmpty() || k == pe::kKindSpec && criterion != 7) return 1;
+    if (kindName.IsEmpty() || (k == pe::kKindSpec && criterion != 7)) return 1;
     CStdMemFile* text = NewText(dtdText[k]);
     if (module.Select() > 0) dtdBytes[k] = module.CreateDtd(text, kindName);
     module.Exit();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DeliverySettings.h"
 #include "FolderTables.h"
 #include "ModuleSet.h"
 #include "LibFolder.h"
@@ -203,6 +204,9 @@ public:
     HMODULE siteFields = NULL;
 
     // ---- wizard operations
+    // Takes the wizard's settings over (media numbers derived, the plan and
+    // counters emptied, the delivered folders set).
+    void SetUp(CXmlExpSettings& s, CConstruction* con);
     // Loads the head definitions of the construction's standard.
     void LoadDefinitions();
     void SetFolderOn(const int* documentFlags);

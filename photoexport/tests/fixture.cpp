@@ -26,6 +26,7 @@ extern "C" {
 #include "DBSchema.h"
 #include "DBSystem.h"
 #include "Enterprise.h"
+#include "FolderTables.h"
 #include "RegLayout.h"
 #include "XmlExpJob.h"
 
@@ -428,6 +429,32 @@ std::unique_ptr<CXmlExpJob> MakeJob(CConstruction* con, int photoOnly, const std
     strcpy(job->diskRoot, outWin.c_str());
     strcpy(job->outputRoot, outWin.c_str());
     return job;
+}
+
+// Gives the test module one document for every folder kind the standard
+// gathers, under the DTD name the delivery writes for that kind.
+void DocumentsFor(ModuleManifest& manifest, CXmlExpJob& job, const TempFolder& src, int onlyKind)
+{
+    int std = (int)job.criterion;
+    int kinds[pe::kMaxKinds];
+    int n = pe::GatherKinds(std, kinds);
+    for (int i = 0; i <= n; ++i) {
+        int k = i < n ? kinds[i] : pe::kKindSpec;
+        if (k == pe::kKindPhoto && std != 7) continue;
+        if (k == pe::kKindSpec && std == 7) continue;
+        if (onlyKind >= 0 && k != onlyKind) continue;
+        CString name = pe::KindName(job.module.m_strCriterion, k);
+        if (name.IsEmpty()) continue;
+        const pe::FolderRow& row = pe::Row(std, k);
+        CString dtd = job.DtdNameFor(row.xml);
+        if (dtd.IsEmpty()) dtd = row.dtd;
+        if (*row.xml) manifest.Dtd(name, dtd);
+        std::string file = src.path + "/" + (LPCTSTR)name + ".pdf";
+        WriteText(file, "%PDF-1.4 " + std::string((LPCTSTR)name));
+        CString folder = row.folder;
+        if (*row.sub) folder += CString("\\") + row.sub;
+        manifest.Add(name, file, Utf8((LPCTSTR)(folder + "\\" + name + "0001.PDF")));
+    }
 }
 
 }  // namespace pet

@@ -121,5 +121,9 @@ private:
 std::unique_ptr<CXmlExpJob> MakeJob(CConstruction* con, int photoOnly, const std::string& outWin,
                                     CArray<long, long&>* ids);
 
+// Gives the test module one document for every folder kind the standard
+// gathers (or for one kind), under the DTD name the delivery writes for it.
+void DocumentsFor(ModuleManifest& manifest, CXmlExpJob& job, const TempFolder& src, int onlyKind = -1);
+
 }  // namespace pet
 
