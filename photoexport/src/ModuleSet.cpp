@@ -318,7 +318,7 @@ int CXmlInModuleSet::Scan()
 int CXmlInModuleSet::Select()
 {
     if (m_nConstruction < 1 || m_strCriterion.IsEmpty() || m_strDataFolder.IsEmpty()) return 0;
-    int found = Scan();
+    Scan();
     for (int i = 0; i < m_nCount; ++i) {
         if (m_pEntries[i].GetCriterion && m_pEntries[i].GetCriterion() == m_strCriterion) {
             m_nSelected = i;
@@ -327,7 +327,8 @@ int CXmlInModuleSet::Select()
     }
     CXmlInModule* cur = Current();
     if (cur && cur->DLLInitInXmlData) return cur->DLLInitInXmlData(m_nConstruction);
-    return found;
+    // No module of the standard, or one without the input side.
+    return -1;
 }
 
 void CXmlInModuleSet::Exit()

@@ -176,15 +176,24 @@ std::vector<std::string> Tree(const std::string& folder)
 
 ProgramFolder::ProgramFolder()
 {
-    path = dir.path;
+    static TempFolder shared("nxprog");
+    path = shared.path;
+    for (auto& e : fs::directory_iterator(path)) fs::remove_all(e.path());
     const char* bin = getenv("SUITE_BIN_DIR");
     oldBin = bin ? bin : "";
     for (auto& e : fs::directory_iterator(oldBin)) fs::create_symlink(e.path(), fs::path(path) / e.path().filename());
     fs::create_symlink(PET_MODULE_PATH, fs::path(path) / "libNxTestModule.so");
     setenv("SUITE_BIN_DIR", path.c_str(), 1);
+    oldCwd = fs::current_path().string();
 }
 
-ProgramFolder::~ProgramFolder() { setenv("SUITE_BIN_DIR", oldBin.c_str(), 1); }
+// The entries make the program folder current; it goes with the test.
+ProgramFolder::~ProgramFolder()
+{
+    setenv("SUITE_BIN_DIR", oldBin.c_str(), 1);
+    std::error_code ec;
+    fs::current_path(oldCwd, ec);
+}
 
 void ProgramFolder::Put(const std::string& name, const std::string& source)
 {

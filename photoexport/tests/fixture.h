@@ -50,7 +50,9 @@ std::vector<std::string> Tree(const std::string& folder);
 
 // The test program folder: links to everything of the build's program
 // folder plus the test standard module; SUITE_BIN_DIR points at it while it
-// lives.
+// lives. The folder is one for the whole test program, laid out afresh for
+// each test: libraries loaded from it stay loaded between tests and keep
+// its path.
 class ProgramFolder {
 public:
     ProgramFolder();
@@ -59,8 +61,8 @@ public:
     void Put(const std::string& name, const std::string& source);
     void Remove(const std::string& name);
     std::string path;
-    TempFolder dir{"nxprog"};
     std::string oldBin;
+    std::string oldCwd;
 };
 
 // The manifest the test module reads: files and DTD per folder kind.
