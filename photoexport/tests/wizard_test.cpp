@@ -252,6 +252,9 @@ protected:
     {
         hook.AnswerDialog(IDD_XMLCOPY, [](CDialog* d) {
             auto* copy = static_cast<CXmlCopyDlg*>(d);
+            // The installed clip plays until the worker ends.
+            EXPECT_TRUE(copy->m_anim.IsPlaying());
+            EXPECT_EQ(16, copy->m_anim.GetFrameCount());
             for (int i = 0; i < 5000 && !copy->IsEnded(); ++i) {
                 AfxPumpPendingMessages();
                 usleep(2000);
