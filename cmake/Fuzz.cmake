@@ -1,0 +1,40 @@
+# The fuzzing build (-DSUITE_FUZZ=ON, in a build folder of its own; `./dev fuzz`
+# configures it): every target is compiled with AddressSanitizer and
+# UndefinedBehaviorSanitizer and with GCC's basic-block coverage, which
+# fuzz/coverage.c turns into the edge counters of the fuzzing engine
+# (libFuzzer, from LLVM's compiler runtime). Clang is not an option: it cannot
+# compile the suite's code page 932 literals.
+
+file(GLOB _fuzzer_archives /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer_no_main-x86_64.a)
+if(NOT _fuzzer_archives)
+  message(FATAL_ERROR "SUITE_FUZZ: libFuzzer not found (Debian package libclang-rt-dev)")
+endif()
+list(SORT _fuzzer_archives COMPARE NATURAL)
+list(GET _fuzzer_archives -1 _fuzzer_archive)
+find_program(OBJCOPY_PROGRAM objcopy REQUIRED)
+
+# The engine's own trace-pc callback only reports that it is unsupported;
+# making it weak lets fuzz/coverage.c provide the real one.
+set(_engine_archive ${CMAKE_BINARY_DIR}/fuzz-engine/libfuzzer.a)
+add_custom_command(OUTPUT ${_engine_archive}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fuzz-engine
+  COMMAND ${OBJCOPY_PROGRAM} --weaken-symbol=__sanitizer_cov_trace_pc ${_fuzzer_archive} ${_engine_archive}
+  DEPENDS ${_fuzzer_archive}
+  COMMENT "Preparing the fuzzing engine")
+add_custom_target(suite_fuzz_engine_archive DEPENDS ${_engine_archive})
+
+# One shared engine for the whole process, so that every library's coverage
+# and comparisons reach the same engine.
+add_library(suite_fuzz_engine SHARED ${CMAKE_SOURCE_DIR}/fuzz/coverage.c)
+add_dependencies(suite_fuzz_engine suite_fuzz_engine_archive)
+target_link_libraries(suite_fuzz_engine PRIVATE -Wl,--whole-archive ${_engine_archive} -Wl,--no-whole-archive
+                      Threads::Threads)
+
+# The class library calls members such as GetSafeHwnd on null pointers, as
+# the library it stands in for lets its callers do; the null-pointer check of
+# UBSan is left out for that (AddressSanitizer still stops real null accesses).
+set(_sanitizers -fsanitize=address,undefined,float-cast-overflow -fno-sanitize=null -fno-sanitize-recover=all
+                -fno-omit-frame-pointer)
+add_compile_options(${_sanitizers} -fsanitize-coverage=trace-pc,trace-cmp)
+add_link_options(${_sanitizers})
+link_libraries(suite_fuzz_engine)
