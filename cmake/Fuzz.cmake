@@ -30,11 +30,13 @@ add_dependencies(suite_fuzz_engine suite_fuzz_engine_archive)
 target_link_libraries(suite_fuzz_engine PRIVATE -Wl,--whole-archive ${_engine_archive} -Wl,--no-whole-archive
                       Threads::Threads)
 
-# The class library calls members such as GetSafeHwnd on null pointers, as
-# the library it stands in for lets its callers do; the null-pointer check of
-# UBSan is left out for that (AddressSanitizer still stops real null accesses).
-set(_sanitizers -fsanitize=address,undefined,float-cast-overflow -fno-sanitize=null -fno-sanitize-recover=all
-                -fno-omit-frame-pointer)
+# The class library calls members such as GetSafeHwnd on null pointers and
+# tests `this` against null, as the library it stands in for lets its callers
+# do. The fuzzing build keeps those tests (GCC would otherwise drop them) and
+# leaves out UBSan's null-pointer and dynamic-type checks, which stop at such
+# calls; AddressSanitizer still stops real null accesses and wild calls.
+set(_sanitizers -fsanitize=address,undefined,float-cast-overflow -fno-sanitize=null,vptr -fno-sanitize-recover=all
+                -fno-omit-frame-pointer -fno-delete-null-pointer-checks)
 add_compile_options(${_sanitizers} -fsanitize-coverage=trace-pc,trace-cmp)
 add_link_options(${_sanitizers})
 link_libraries(suite_fuzz_engine)

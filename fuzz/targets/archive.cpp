@@ -6,6 +6,7 @@
 #include <afx.h>
 #include <afxcoll.h>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -14,6 +15,13 @@ std::set<CObject*> g_read;
 void Keep(CObject* o) {
   if (o) g_read.insert(o);
 }
+
+// Keeps a collection's objects for freeing when the read ends, also when the
+// archive ends halfway through it.
+struct KeepAll {
+  std::function<void()> keep;
+  ~KeepAll() { keep(); }
+};
 
 void FreeRead() {
   for (CObject* o : g_read) delete o;
@@ -30,24 +38,18 @@ void ReadFrom(CArchive& ar, int what) {
     }
     case 1: {
       CObList list;
-      try {
-        list.Serialize(ar);
-      } catch (...) {
+      KeepAll keep{[&] {
         for (POSITION p = list.GetHeadPosition(); p;) Keep(list.GetNext(p));
-        throw;
-      }
-      for (POSITION p = list.GetHeadPosition(); p;) Keep(list.GetNext(p));
+      }};
+      list.Serialize(ar);
       break;
     }
     case 2: {
       CObArray array;
-      try {
-        array.Serialize(ar);
-      } catch (...) {
+      KeepAll keep{[&] {
         for (INT_PTR i = 0; i < array.GetSize(); ++i) Keep(array[i]);
-        throw;
-      }
-      for (INT_PTR i = 0; i < array.GetSize(); ++i) Keep(array[i]);
+      }};
+      array.Serialize(ar);
       break;
     }
     case 3: { CStringArray a; a.Serialize(ar); break; }
