@@ -23,12 +23,14 @@ add_custom_command(OUTPUT ${_engine_archive}
   COMMENT "Preparing the fuzzing engine")
 add_custom_target(suite_fuzz_engine_archive DEPENDS ${_engine_archive})
 
-# One shared engine for the whole process, so that every library's coverage
-# and comparisons reach the same engine.
-add_library(suite_fuzz_engine SHARED ${CMAKE_SOURCE_DIR}/fuzz/coverage.c)
-add_dependencies(suite_fuzz_engine suite_fuzz_engine_archive)
-target_link_libraries(suite_fuzz_engine PRIVATE -Wl,--whole-archive ${_engine_archive} -Wl,--no-whole-archive
-                      Threads::Threads)
+# The coverage callback goes into every program; the engine into the
+# harnesses. Both live in the program and are exported from it, so that the
+# instrumented shared libraries reach them and not the sanitizer runtime's
+# empty stand-ins of the same names.
+add_library(suite_fuzz_coverage STATIC ${CMAKE_SOURCE_DIR}/fuzz/coverage.c)
+add_library(suite_fuzz_engine INTERFACE)
+target_link_libraries(suite_fuzz_engine INTERFACE -Wl,--whole-archive ${_engine_archive} -Wl,--no-whole-archive
+                      suite_fuzz_coverage Threads::Threads)
 
 # The class library calls members such as GetSafeHwnd on null pointers and
 # tests `this` against null, as the library it stands in for lets its callers
@@ -39,4 +41,4 @@ set(_sanitizers -fsanitize=address,undefined,float-cast-overflow -fno-sanitize=n
                 -fno-omit-frame-pointer -fno-delete-null-pointer-checks)
 add_compile_options(${_sanitizers} -fsanitize-coverage=trace-pc,trace-cmp)
 add_link_options(${_sanitizers})
-link_libraries(suite_fuzz_engine)
+link_libraries("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:suite_fuzz_coverage>")

@@ -3,9 +3,9 @@
  * GCC calls __sanitizer_cov_trace_pc at the start of every basic block. The
  * engine only reads inline 8-bit counters, so each block's address is hashed
  * into a counter slot, XORed with the previous block's slot as AFL does, which
- * turns block hits into edge hits. The counters are handed to the engine once
- * at start-up; programs built for fuzzing but run without the engine (build
- * tools) just count into the table. */
+ * turns block hits into edge hits. The harness hands the counters to the
+ * engine before it starts; programs built for fuzzing but run without the
+ * engine (build tools) just count into the table. */
 #include <stddef.h>
 #include <stdint.h>
 
@@ -14,10 +14,12 @@ enum { kCounterBits = 17, kCounters = 1 << kCounterBits };
 static uint8_t counters[kCounters] __attribute__((aligned(64)));
 static __thread uintptr_t previous;
 
-void __sanitizer_cov_8bit_counters_init(uint8_t* begin, uint8_t* end) __attribute__((weak));
+void __sanitizer_cov_8bit_counters_init(uint8_t* begin, uint8_t* end);
 
-__attribute__((constructor, no_sanitize_coverage)) static void RegisterCounters(void) {
-  if (__sanitizer_cov_8bit_counters_init) __sanitizer_cov_8bit_counters_init(counters, counters + kCounters);
+/* Called by the harness's main before the engine starts; a constructor could
+ * run before the engine's own start-up, which would forget the table. */
+__attribute__((no_sanitize_coverage, visibility("default"))) void SuiteFuzzRegisterCounters(void) {
+  __sanitizer_cov_8bit_counters_init(counters, counters + kCounters);
 }
 
 __attribute__((no_sanitize_coverage, visibility("default"))) void __sanitizer_cov_trace_pc(void) {
