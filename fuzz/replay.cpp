@@ -5,7 +5,9 @@
 //
 // Each input runs under a time limit and an address-space limit, so an input
 // that hangs or asks for gigabytes fails the run instead of stalling the
-// machine; a run whose memory peaked past a few hundred megabytes fails too. --pending marks a reproducer whose fix is not in yet: nothing is
+// machine. A single allocation past a few hundred megabytes stops the run
+// (a small file must not ask for that much, even when the memory would never
+// be touched), and so does a run whose memory peaked past that. --pending marks a reproducer whose fix is not in yet: nothing is
 // run and the test reports itself skipped (exit code 77).
 #include <dirent.h>
 #include <signal.h>
@@ -26,8 +28,26 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
 
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* p, size_t size);
+void __libc_free(void* p);
+}
+
 namespace {
 const char* g_current = "";
+size_t g_allocationLimit = 0;  // bytes; 0 until main has read the settings
+
+[[noreturn]] void TooLarge(size_t size) {
+  char msg[160];
+  int n = snprintf(msg, sizeof msg, "replay: an allocation of %zu MB (limit %zu MB) on ", size >> 20,
+                   g_allocationLimit >> 20);
+  (void)!write(2, msg, (size_t)n);
+  (void)!write(2, g_current, strlen(g_current));
+  (void)!write(2, "\n", 1);
+  abort();
+}
 
 void OnAlarm(int) {
   const char msg[] = "replay: time limit exceeded on ";
@@ -63,6 +83,21 @@ void Collect(const std::string& path, std::vector<std::string>& out) {
 }
 }  // namespace
 
+// The allocator, with the limit on single allocations in front of it.
+extern "C" void* malloc(size_t size) {
+  if (g_allocationLimit && size > g_allocationLimit) TooLarge(size);
+  return __libc_malloc(size);
+}
+extern "C" void* calloc(size_t count, size_t size) {
+  if (g_allocationLimit && size && count > g_allocationLimit / size) TooLarge(count * size);
+  return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* p, size_t size) {
+  if (g_allocationLimit && size > g_allocationLimit) TooLarge(size);
+  return __libc_realloc(p, size);
+}
+extern "C" void free(void* p) { __libc_free(p); }
+
 int main(int argc, char** argv) {
   std::vector<std::string> inputs;
   for (int i = 1; i < argc; ++i) {
@@ -80,7 +115,8 @@ int main(int argc, char** argv) {
   // leaves room for the libraries but not for runaway allocations.
   const unsigned seconds = (unsigned)EnvNumber("FUZZ_REPLAY_SECONDS", 10);
   const unsigned long megabytes = EnvNumber("FUZZ_REPLAY_MAX_MB", 2048);
-  const unsigned long peakLimit = EnvNumber("FUZZ_REPLAY_PEAK_MB", 512);
+  const unsigned long peakLimit = EnvNumber("FUZZ_REPLAY_PEAK_MB", 256);
+  g_allocationLimit = (size_t)EnvNumber("FUZZ_REPLAY_ALLOCATION_MB", 512) << 20;
   if (megabytes) {
     rlimit lim{megabytes << 20, megabytes << 20};
     setrlimit(RLIMIT_AS, &lim);
