@@ -21,6 +21,14 @@ std::string WriteInput(const uint8_t* data, size_t size, const std::string& name
 // for beside their input).
 void WriteScratchFile(const std::string& name, const std::string& text);
 
+// A secret file beside the inputs ("secret.txt" in the scratch folder), for
+// readers that must never bring a local file into what they read.
+void PlantSecret();
+// True when the text holds the secret. The secret is looked for by hashes of
+// windows, so that the engine cannot learn it from the comparison and write
+// it into an input.
+bool HoldsSecret(const char* text, size_t size);
+
 // Stops the process with a message: for harness checks that find a fault the
 // sanitizers cannot see (a reader that took in a file it must never read).
 [[noreturn]] void Fail(const char* what);

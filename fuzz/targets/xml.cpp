@@ -10,10 +10,8 @@
 #include <vector>
 
 namespace {
-const char kSecret[] = "fuzz-secret-4e1d";
-
 void Check(const std::string& text) {
-  if (text.find(kSecret) != std::string::npos) fuzz::Fail("an external entity brought a local file into the document");
+  if (fuzz::HoldsSecret(text.data(), text.size())) fuzz::Fail("an external entity brought a local file into the document");
 }
 
 class Collector : public pfxml::SaxContentHandler {
@@ -42,7 +40,7 @@ void Walk(pfxml::DomNode root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::WriteScratchFile("secret.txt", kSecret);
+  fuzz::PlantSecret();
   return 0;
 }
 

@@ -10,10 +10,8 @@
 #include <vector>
 
 namespace {
-const char kSecret[] = "fuzz-secret-4e1d";
-
 void Check(const CString& text) {
-  if (strstr(text, kSecret)) fuzz::Fail("an external entity brought a local file into the tree");
+  if (fuzz::HoldsSecret(text, (size_t)text.GetLength())) fuzz::Fail("an external entity brought a local file into the tree");
 }
 
 void Walk(CNodeOb* root) {
@@ -37,7 +35,7 @@ void Walk(CNodeOb* root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::WriteScratchFile("secret.txt", kSecret);
+  fuzz::PlantSecret();
   return 0;
 }
 
