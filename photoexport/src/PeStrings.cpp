@@ -99,6 +99,12 @@ bool IsWritableFolder(const char* folder)
 
 CString XmlText(const char* value)
 {
+    // Most values hold nothing to replace (no double-byte character has
+    // these bytes in it).
+    bool plain = true;
+    for (const unsigned char* p = (const unsigned char*)(value ? value : ""); *p && plain; ++p)
+        plain = !(*p == '&' || *p == '<' || *p == '>' || *p == '"' || *p == '\'' || (*p < 0x20 && *p != '\t'));
+    if (plain) return value ? value : "";
     CString escaped = XmlYoyaku::XmlYoyaku2Str(value ? value : "");
     CString out;
     const char* p = escaped;

@@ -29,9 +29,39 @@ bool Required(CFieldNameDef& table, const char* name, int photoOnly)
     return i < 0 || table[i].Rank(photoOnly ? 1 : 0) == 2;
 }
 
+// The indentation of a level, made once.
+const CString& Tabs(int level)
+{
+    static const CString tabs[] = {mktab(0), mktab(1), mktab(2), mktab(3), mktab(4), mktab(5), mktab(6), mktab(7)};
+    thread_local CString deeper;
+    if (level >= 0 && level < 8) return tabs[level];
+    deeper = mktab(level);
+    return deeper;
+}
+
 CString Line(int level, const char* name, const CString& value)
 {
-    return mktab(level) + "<" + name + ">" + pe::XmlText(value) + "</" + name + ">";
+    CString text = pe::XmlText(value);
+    size_t n = strlen(name);
+    const CString& tabs = Tabs(level);
+    CString out;
+    char* p = out.GetBuffer(tabs.GetLength() + 2 * (int)n + text.GetLength() + 5);
+    char* start = p;
+    memcpy(p, (LPCTSTR)tabs, tabs.GetLength());
+    p += tabs.GetLength();
+    *p++ = '<';
+    memcpy(p, name, n);
+    p += n;
+    *p++ = '>';
+    memcpy(p, (LPCTSTR)text, text.GetLength());
+    p += text.GetLength();
+    *p++ = '<';
+    *p++ = '/';
+    memcpy(p, name, n);
+    p += n;
+    *p++ = '>';
+    out.ReleaseBuffer((int)(p - start));
+    return out;
 }
 
 // The elements of one group, written only when one of them is.
@@ -44,9 +74,9 @@ struct Group {
     void Flush(CLineList& out, int level, const char* name)
     {
         if (lines.lines.GetSize() == 0) return;
-        out.Add(mktab(level) + "<" + name + ">");
+        out.Add(Tabs(level) + "<" + name + ">");
         for (int i = 0; i < lines.lines.GetSize(); ++i) out.Add(lines.lines[i]);
-        out.Add(mktab(level) + "</" + name + ">");
+        out.Add(Tabs(level) + "</" + name + ">");
     }
 };
 
@@ -238,7 +268,7 @@ int CXmlExpJob::BuildPhotoEntryLines(CXmlExpEntry* e)
     fileName.Format("P%07d%s", serial, (LPCTSTR)ext);
     e->targetName = fileName;
     int photoMode = photoOnly;
-    out.Add(mktab(1) + "<写真情報>");
+    out.Add(Tabs(1) + "<写真情報>");
 
     Group file;
     CString number;
@@ -321,7 +351,7 @@ int CXmlExpJob::BuildPhotoEntryLines(CXmlExpEntry* e)
         for (const char* c : {"写真情報予備1", "写真情報予備2", "写真情報予備3"}) other.Elem(3, "写真情報予備", F(c), false);
         other.Flush(out, 2, "その他");
     }
-    out.Add(mktab(1) + "</写真情報>");
+    out.Add(Tabs(1) + "</写真情報>");
     return 1;
 }
 
@@ -545,7 +575,7 @@ int CXmlExpJob::BuildPhotoXml()
         }
         for (int i = 0; i < photoEntries.GetSize(); ++i) {
             WriteLines(f, static_cast<CXmlExpEntry*>(photoEntries[i])->lines);
-            if (cancelDlg && cancelDlg->IsCancel()) return 0;
+            if (Cancelled()) return 0;
         }
         if (!oldFormat && pe::Gen2004(std)) {
             CLineList tags;

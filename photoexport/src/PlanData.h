@@ -24,6 +24,9 @@ struct CXmlExpJob::PlanData {
     // Photo rows of the current walk.
     std::vector<CString> columns;
     std::map<CString, int> columnIndex;
+    // Column names the walk asked for, by the address of the text asked
+    // with (checked against the name on every use).
+    mutable std::unordered_map<const char*, int> columnByText;
     std::vector<std::vector<CString>> rows;
     std::unordered_map<long, int> rowById;
     // Drawings by GUID and the drawing GUIDs of each photo GUID, in link order.

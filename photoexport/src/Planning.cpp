@@ -133,8 +133,12 @@ void CXmlExpJob::PlanData::LoadBoxes(const CString& constructionName)
 
 CString CXmlExpJob::PlanData::Get(const std::vector<CString>& row, const char* column) const
 {
+    auto hit = columnByText.find(column);
+    if (hit != columnByText.end() && columns[hit->second] == column) return row[hit->second];
     auto it = columnIndex.find(column);
-    return it == columnIndex.end() ? CString() : row[it->second];
+    if (it == columnIndex.end()) return CString();
+    columnByText[column] = it->second;
+    return row[it->second];
 }
 
 CString CXmlExpJob::PlanData::Expand(const CString& stored, int& storageKind)
@@ -172,12 +176,26 @@ void CXmlExpJob::FreePlan()
 int CXmlExpJob::StepCancel()
 {
     if (!cancelDlg) return 1;
-    cancelDlg->m_progress.SetPos(planStep++);
-    return cancelDlg->IsCancel() ? 0 : 1;
+    ++planStep;
+    return Cancelled() ? 0 : 1;
+}
+
+// The progress dialog of the planning is looked at (its bar moved, its
+// messages taken) at most every 50 ms: a step of the planning is far
+// shorter than that.
+bool CXmlExpJob::Cancelled()
+{
+    if (!cancelDlg) return false;
+    DWORD now = GetTickCount();
+    if (cancelCheckedAt && now - cancelCheckedAt < 50) return false;
+    cancelCheckedAt = now ? now : 1;
+    cancelDlg->m_progress.SetPos(planStep);
+    return cancelDlg->IsCancel() != 0;
 }
 
 void CXmlExpJob::CloseCancel()
 {
+    cancelCheckedAt = 0;
     if (!cancelDlg) return;
     cancelDlg->DoExit();
     delete cancelDlg;
@@ -215,7 +233,6 @@ int CXmlExpJob::PlanDisks()
         }
     }
     StepCancel();
-
     if (!GatherEntries() || !BuildFolderTexts()) {
         CloseCancel();
         return -1;
@@ -384,7 +401,7 @@ int CXmlExpJob::PhotoWalk(const CString& condition)
     if (!plan->Load(condition)) return 0;
     plan->LoadDrawings();
     for (int i = 0; i < photoIds->GetSize(); ++i) {
-        if (cancelDlg && cancelDlg->IsCancel()) return 0;
+        if (Cancelled()) return 0;
         auto it = plan->rowById.find(photoIds->GetAt(i));
         if (it == plan->rowById.end()) continue;
         StepCancel();
@@ -738,7 +755,7 @@ int CXmlExpJob::PlanRepairPhotos()
     plan->LoadDrawings();
     plan->LoadBoxes(constructionName);
     for (int i = 0; photoIds && i < photoIds->GetSize(); ++i) {
-        if (cancelDlg && cancelDlg->IsCancel()) {
+        if (Cancelled()) {
             CloseCancel();
             return -1;
         }

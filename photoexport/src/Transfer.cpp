@@ -4,9 +4,15 @@
 // layout of photos with their drawings and descriptions.
 #include "XmlExpJob.h"
 
+#include <win/codepage.h>
 #include <win/pathmap.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <ctime>
 
 #include "DiskInfo.h"
@@ -52,6 +58,78 @@ bool IsContainedName(const CString& name)
 }
 
 bool IsCcitt(const char* path) { return FileCheck::IsTiffG3(path) || FileCheck::IsTiffG4(path); }
+
+// Copies a file under a name into a folder that this delivery made. The
+// folder is mapped once and the name joined to it as it is: the delivery
+// made the folder empty and planned its names unique, so no other spelling
+// of the name can be there and the folder is never searched for one. The
+// source's share modes are honoured. 1 copied, 0 failed, -1 when the name
+// is taken (exclusive copies only).
+int CopyIntoFolder(const char* source, const char* folder, const CString& name, bool exclusive)
+{
+    std::string from, dir;
+    if (!win::ToLinuxPath(source, from) || !win::ResolvePath(folder, dir)) return 0;
+    HANDLE share = CreateFile(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    if (share == INVALID_HANDLE_VALUE) return 0;
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (in < 0 || fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (in >= 0) close(in);
+        CloseHandle(share);
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    std::string to = dir + "/" + win::ToUtf8((LPCTSTR)name);
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC), st.st_mode & 0777);
+    if (out < 0) {
+        int e = errno;
+        close(in);
+        CloseHandle(share);
+        SetLastError(win::ErrorFromErrno(e));
+        return e == EEXIST ? -1 : 0;
+    }
+    bool ok = true;
+    for (off_t left = st.st_size; left > 0;) {
+        ssize_t n = copy_file_range(in, NULL, out, NULL, (size_t)left, 0);
+        if (n > 0) {
+            left -= n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) break;  // the file got shorter
+        // File systems that cannot copy in the kernel: through a buffer.
+        char buf[65536];
+        for (;;) {
+            ssize_t r = read(in, buf, sizeof buf);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) {
+                ok = r == 0;
+                break;
+            }
+            for (ssize_t off = 0; off < r && ok;) {
+                ssize_t w = write(out, buf + off, (size_t)(r - off));
+                if (w < 0 && errno == EINTR) continue;
+                if (w < 0) ok = false;
+                else off += w;
+            }
+            if (!ok) break;
+        }
+        break;
+    }
+    if (ok) {
+        struct timespec times[2] = {st.st_atim, st.st_mtim};
+        futimens(out, times);
+    }
+    int e = errno;
+    close(in);
+    if (close(out) != 0) ok = false;
+    CloseHandle(share);
+    if (!ok) {
+        unlink(to.c_str());
+        SetLastError(e == ENOSPC ? ERROR_DISK_FULL : win::ErrorFromErrno(e));
+    }
+    return ok ? 1 : 0;
+}
 
 }  // namespace
 
@@ -123,12 +201,24 @@ int CXmlExpJob::TransferImage(const char* folder, CString& name, const char* sou
     addpath(buf, folder, name);
     CString target = buf;
     if (convertToJpeg && !IsCcitt(source)) target = CStrExt::ChgExt(target, ".JPG");
-    if (unique && Exists(target) && !MakeUniqueName(target)) target.Empty();
+    int kind = FileCheck::ExtCheck(source);
+    int convert = convertToJpeg && kind != 1 && !IsCcitt(source);
     int ok = 0;
+    if (reduceSizeIndex < 0 && kind >= 0 && !convert && FileCheck::ExtCheck(target) >= 0) {
+        // Delivered as it is.
+        int r = CopyIntoFolder(source, folder, splitename(target), unique != 0);
+        while (r < 0 && MakeUniqueName(target)) r = CopyIntoFolder(source, folder, splitename(target), true);
+        if (r > 0) {
+            name = splitename(target);
+            return 1;
+        }
+        target.Empty();
+    } else if (unique && Exists(target) && !MakeUniqueName(target)) {
+        target.Empty();
+    }
     if (!target.IsEmpty()) {
         char dst[MAX_PATH];
         CStrExt::knjcpy(dst, target, MAX_PATH - 1);
-        int convert = convertToJpeg && !IsCcitt(source);
         if (reduceSizeIndex < 0) {
             ok = FileCheck::FileConv(source, dst, jpegQuality, convert);
         } else {

@@ -191,6 +191,9 @@ public:
     CStringArray othrsFolders;
     CDlgCancel* cancelDlg = NULL;
     int planStep = 0;
+    // Whether the planning's progress dialog was cancelled (looked at now
+    // and then).
+    bool Cancelled();
     // Head definitions of the standard (GetXmlDef lists 8, 9, 10, 12).
     CStringArray basicNames, basicValues, softNames, softValues;
     // The media reserve text of step 3.
@@ -276,6 +279,7 @@ private:
     void AddTextKinds(CDiskPlan* plan, int kind);
     int StepCancel();
     void CloseCancel();
+    DWORD cancelCheckedAt = 0;
     int BuildRepairEntry(CXmlExpEntry* entry);
     int WriteMemFile(const CString& path, CStdMemFile* file);
     void ShowMissingFile(const CString& source, const FileOwner& owner);
