@@ -191,11 +191,11 @@ int main(int argc, char** argv)
 
     // cp -r of the photo and drawing folders and the delivery take turns,
     // five times, each after the dirty pages of the last one were written
-    // out; the best time of each counts. The page cache holds the sources.
+    // out. The page cache holds the sources.
     Run({"/bin/cp", "-r", data.string(), ref.string()});
     fs::remove_all(ref);
     bool ok = true;
-    double reference = 1e9, plain = 1e9;
+    std::vector<double> cpTimes, deliveryTimes;
     size_t files = 0;
     {
         CEnterprise ent(1, &db);
@@ -209,19 +209,31 @@ int main(int argc, char** argv)
             sync();
             double t0 = Now();
             Run({"/bin/cp", "-r", data.string(), ref.string()});
-            printf("  cp -r %.2f s\n", Now() - t0);
-            reference = std::min(reference, Now() - t0);
+            cpTimes.push_back(Now() - t0);
+            printf("  cp -r %.2f s\n", cpTimes.back());
             fs::remove_all(ref);
             fs::remove_all(out);
             sync();
             double took = Deliver(con, ids, out, 0);
             if (took < 0) ok = false;
-            else plain = std::min(plain, took);
+            else deliveryTimes.push_back(took);
             files = Files(out / "PHOTO");
         }
-        printf("cp -r of %d photos and %zu drawings: %.2f s\n", count, drawings.size(), reference);
-        printf("delivery (planning and writing): %.2f s, %zu files, ratio to cp -r: %.2f%s\n", plain, files,
-               plain / reference, ok && plain / reference <= 1.5 ? "" : "  (goal: 1.5 or less)");
+        // The disk's own load varies from turn to turn: the median of the
+        // turns is the figure, the best turn is shown beside it.
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.empty() ? 0.0 : v[v.size() / 2];
+        };
+        double cpMedian = median(cpTimes), deliveryMedian = median(deliveryTimes);
+        double cpBest = *std::min_element(cpTimes.begin(), cpTimes.end());
+        double deliveryBest = deliveryTimes.empty() ? 0 : *std::min_element(deliveryTimes.begin(), deliveryTimes.end());
+        printf("cp -r of %d photos and %zu drawings: median %.2f s, best %.2f s\n", count, drawings.size(), cpMedian,
+               cpBest);
+        printf("delivery (planning and writing): median %.2f s, best %.2f s, %zu files; ratio to cp -r: %.2f (best "
+               "turns %.2f)%s\n",
+               deliveryMedian, deliveryBest, files, deliveryMedian / cpMedian, deliveryBest / cpBest,
+               ok && deliveryMedian / cpMedian <= 1.5 ? "" : "  (goal: 1.5 or less)");
         ok = ok && files == (size_t)count + drawings.size() + 2;
         fs::remove_all(root / "out_exif");
         sync();

@@ -415,6 +415,45 @@ void PhotoDb::Link(long con, long photo, long drawing)
             {id, con, id, PhotoGuid(photo), std::string("{DRAW-") + std::to_string(drawing) + "}"});
 }
 
+namespace {
+// An INSERT of a row with its number columns and the given text columns.
+void InsertRow(CDatabase& db, const std::string& table, const std::vector<std::pair<std::string, long>>& numbers,
+               const std::map<std::string, std::string>& fields)
+{
+    std::string cols, marks;
+    dbms::Params params;
+    for (auto& n : numbers) {
+        cols += (cols.empty() ? "" : ", ") + n.first;
+        marks += marks.empty() ? "?" : ", ?";
+        params.push_back(n.second);
+    }
+    for (auto& f : fields) {
+        cols += ", [" + Cp932(f.first) + "]";
+        marks += ", ?";
+        params.push_back(Cp932(f.second));
+    }
+    dbms::Stmt st(db.m_hdbc);
+    st.Exec((LPCTSTR)db.TranslateSQL(("INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")").c_str()), params);
+}
+}  // namespace
+
+long PhotoDb::Facility(long con, long parent, const std::map<std::string, std::string>& fields)
+{
+    long id = Next("INSTITUTION", "INS_RECNO");
+    InsertRow(m_db, "INSTITUTION",
+              {{"INS_RECNO", id}, {"CON_RECNO", con}, {"ENT_RECNO", m_business}, {"INS_PARENT", parent}, {"INS_SORT", id}},
+              fields);
+    return id;
+}
+
+long PhotoDb::Route(long con, const std::map<std::string, std::string>& fields)
+{
+    long id = Next("WATERROUTE", "ROU_RECNO");
+    InsertRow(m_db, "WATERROUTE", {{"ROU_RECNO", id}, {"CON_RECNO", con}, {"ENT_RECNO", m_business}, {"ROU_SORT", id}},
+              fields);
+    return id;
+}
+
 CConstruction* PhotoDb::Open(long con)
 {
     m_ent->Exit();

@@ -100,6 +100,10 @@ public:
     std::string PhotoGuid(long photo);
     long Drawing(long con, const char* title, const std::string& ext = "jpg", const char* jpName = "");
     void Link(long con, long photo, long drawing);
+    // A facility (parent 0) or a building of one, and a water route; the
+    // fields by column (UTF-8).
+    long Facility(long con, long parent, const std::map<std::string, std::string>& fields);
+    long Route(long con, const std::map<std::string, std::string>& fields);
     std::string PicFolder() const { return m_data.path; }
     // The construction as the programs open it (owned by the business).
     CConstruction* Open(long con);

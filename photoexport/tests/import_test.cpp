@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "Construction.h"
 #include "CopyDlg.h"
@@ -216,9 +217,10 @@ protected:
     }
     void TearDown() override { unsetenv("NXTEST_MODULE_LOG"); }
     // Writes a delivery of a construction with two photos sharing a drawing.
-    long Deliver(const char* name, int photoOnly)
+    long Deliver(const char* name, int photoOnly, int standard = 0, std::function<void(long)> more = nullptr)
     {
-        long con = db->Construction(0, name);
+        long con = db->Construction(standard, name);
+        if (more) more(con);
         long box = db->Box(con, db->RootBox(con), u8"道路土工");
         long p1 = db->Photo(con, box, Spec(u8"掘削状況"));
         long p2 = db->Photo(con, box, Spec(u8"床掘完了"));
@@ -348,6 +350,51 @@ TEST_P(Import, IndexFileBringsTheCompletionDocumentsThroughTheModule)
     EXPECT_NE(std::string::npos, calls.find("import ")) << calls;
     EXPECT_NE(std::string::npos, calls.find("exit")) << calls;
     fs::remove(log);
+}
+
+// Construction fields, facilities with their buildings and water routes
+// come back from the index file as they were delivered.
+TEST_P(Import, IndexFileBringsBackFieldsFacilitiesAndRoutes)
+{
+    for (int standard : {7, 8}) {
+        SCOPED_TRACE("standard " + std::to_string(standard));
+        fs::remove_all(out.path);
+        fs::create_directories(out.path);
+        fs::remove_all(manifest.dir.path);
+        fs::create_directories(manifest.dir.path);
+        manifest.SetCode(StandardCode(standard));
+        std::string name = u8"往復" + std::to_string(standard);
+        long source = Deliver(name.c_str(), 0, standard, [&](long con) {
+            if (standard == 7) {
+                long f = db->Facility(con, 0, {{u8"施設識別コード", "F-01"}, {u8"施設名称", u8"庁舎"}});
+                db->Facility(con, f, {{u8"建築物識別コード", "B-01"}, {u8"建築物名称", u8"本館"}, {u8"所在地", u8"千代田"}});
+                db->Facility(con, f, {{u8"建築物識別コード", "B-02"}, {u8"建築物名称", u8"別館"}});
+            } else {
+                db->Route(con, {{u8"対象水系路線名", u8"荒川"}, {u8"対象河川コード1", "8303"}, {u8"対象河川コード2", "8304"}});
+                db->Route(con, {{u8"対象水系路線名", u8"多摩川"}});
+            }
+        });
+        Rename(source, (name + u8"元").c_str());
+        hook.Clear();
+        hook.AnswerMessageBox(IDYES, "の提出データを読み込みます");
+        hook.AnswerMessageBox(IDOK, "完成図書提出データの読込みは正常に終了しました");
+        long target = -1;
+        ASSERT_EQ(1, Run(out.Win("INDEX_C.XML"), 1, target, false)) << Shown();
+        std::string con = std::to_string(target);
+        EXPECT_EQ("1", Count(u8"SELECT COUNT(*) FROM CONSTRUCTION WHERE CON_RECNO = " + con +
+                             u8" AND [工期開始日] = '20240401' AND [工期終了日] = '20250331'"));
+        if (standard == 7) {
+            EXPECT_EQ(u8"庁舎", Count(u8"SELECT [施設名称] FROM INSTITUTION WHERE INS_PARENT = 0 AND CON_RECNO = " + con));
+            EXPECT_EQ(u8"B-01 本館 千代田|B-02 別館 ",
+                      Count(u8"SELECT " + std::string(GetParam() == dbms::Engine::SQLite ? "GROUP_CONCAT" : "STRING_AGG") +
+                            u8"([建築物識別コード] || ' ' || [建築物名称] || ' ' || COALESCE([所在地], ''), '|') FROM "
+                            u8"(SELECT * FROM INSTITUTION WHERE INS_PARENT <> 0 AND CON_RECNO = " + con +
+                            u8" ORDER BY [建築物識別コード]) b"));
+        } else {
+            EXPECT_EQ("2", Count("SELECT COUNT(*) FROM WATERROUTE WHERE CON_RECNO = " + con));
+            EXPECT_EQ("8304", Count(u8"SELECT [対象河川コード2] FROM WATERROUTE WHERE [対象水系路線名] = '荒川' AND CON_RECNO = " + con));
+        }
+    }
 }
 
 TEST_P(Import, RefusalsBeforeAnythingIsWritten)

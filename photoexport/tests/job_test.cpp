@@ -388,3 +388,50 @@ TEST(ModuleLoader, FindsModulesByTheirExportsAndCodes)
     EXPECT_EQ(-1, in.Select());
     in.Exit();
 }
+
+// Building-repair photos: a folder per box below the construction's folder,
+// each photo with its description and every drawing as a BMP of its own;
+// names that are not one plain name stop the delivery before anything is
+// written.
+TEST_P(Job, RepairLayoutKeepsEveryDrawingAndRefusesPathNames)
+{
+    long con = db->Construction(7, u8"改修工事");
+    long box = db->Box(con, db->RootBox(con), u8"躯体");
+    PhotoSpec s = Spec(u8"柱");
+    s.fields[u8"写真情報予備1"] = u8"柱の補修";
+    long photo = db->Photo(con, box, s);
+    db->Link(con, photo, db->Drawing(con, u8"平面図"));
+    db->Link(con, photo, db->Drawing(con, u8"立面図"));
+    CConstruction* c = db->Open(con);
+    CArray<long, long&> ids;
+    Add(ids, photo);
+    auto job = MakeJob(c, 1, out.Win(), &ids);
+    int flags[22] = {};
+    job->SetFolderOn(flags);
+    ASSERT_TRUE(job->CheckDrive() && job->GetCapacity());
+    ASSERT_EQ(1, job->PlanDisks()) << Shown();
+    ASSERT_EQ(1, job->WriteDisks()) << Shown();
+    EXPECT_EQ((std::vector<std::string>{u8"改修工事/躯体/柱.BMP", u8"改修工事/躯体/柱.JPG", u8"改修工事/躯体/柱.TXT",
+                                        u8"改修工事/躯体/柱a.BMP"}),
+              Tree(out.path));
+    EXPECT_NE(std::string::npos, Utf8(ReadText(out.path + u8"/改修工事/躯体/柱.TXT")).find(u8"<説明文>\r\n柱の補修"));
+
+    struct Bad {
+        const char* column;
+        const char* value;
+    } cases[] = {{u8"写真タイトル", u8"..\\..\\外"}, {u8"写真タイトル", ".."}, {u8"写真タイトル", u8"柱:1"}};
+    for (const Bad& b : cases) {
+        SCOPED_TRACE(b.value);
+        fs::remove_all(out.path);
+        fs::create_directories(out.path);
+        db->Exec((std::string("UPDATE PICTURE SET [") + b.column + "] = '" + b.value + "' WHERE PIC_RECNO = " +
+                  std::to_string(photo))
+                     .c_str());
+        hook.Clear();
+        hook.AnswerMessageBox(IDOK, "ファイル名として使えない文字");
+        job->firstPhotoSerial = 1;
+        EXPECT_EQ(-1, job->PlanDisks());
+        EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
+        EXPECT_TRUE(Tree(out.path).empty());
+    }
+}

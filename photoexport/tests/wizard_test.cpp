@@ -472,3 +472,119 @@ TEST_P(WizardFlow, ChecksBeforeADelivery)
 INSTANTIATE_ON_BOTH_ENGINES(WizardFlow);
 
 }  // namespace
+
+namespace {
+
+// Presses Next until the preview shows, then Finish; the pages seen.
+int ThroughTheWizard(CWnd* sheet, std::vector<UINT>* pages = nullptr)
+{
+    auto* w = static_cast<CXmlExpWizard*>(sheet);
+    for (int i = 0; i < 4 && w->GetActivePage()->GetTemplateID() != IDD_XMLPREVIEW; ++i) {
+        if (pages) pages->push_back(w->GetActivePage()->GetTemplateID());
+        if (!w->PressButton(CPropertySheet::PSBTN_NEXT)) break;
+    }
+    if (w->GetActivePage()->GetTemplateID() == IDD_XMLPREVIEW) w->PressButton(CPropertySheet::PSBTN_FINISH);
+    else w->PressButton(CPropertySheet::PSBTN_CANCEL);
+    return IDCANCEL;
+}
+
+}  // namespace
+
+// Every standard number through the wizard, photos only and with the
+// completion documents: each delivery is written and every XML is valid
+// against the DTD beside it.
+TEST_P(WizardFlow, EveryStandardThroughThePages)
+{
+    TempFolder docs("nxwizdocs");
+    for (int standard = 0; standard <= 12; ++standard) {
+        for (int photoOnly : {1, 0}) {
+            SCOPED_TRACE("standard " + std::to_string(standard) + (photoOnly ? " photos" : " documents"));
+            fs::remove_all(out.path);
+            fs::create_directories(out.path);
+            fs::remove_all(manifest.dir.path);
+            fs::create_directories(manifest.dir.path);
+            manifest.SetCode(StandardCode(standard));
+            long id = Construction(standard, (u8"標準" + std::to_string(standard * 2 + photoOnly)).c_str());
+            CConstruction* con = db->Open(id);
+            ASSERT_NE(nullptr, con);
+            if (!photoOnly) {
+                auto job = MakeJob(con, 0, out.Win(), NULL);
+                job->module.SetCriterion(con->GetCriterionName());
+                DocumentsFor(manifest, *job, docs);
+            }
+            hook.Clear();
+            hook.AnswerPropertySheet([](CWnd* sheet) { return ThroughTheWizard(sheet); });
+            LetTheCopyRun();
+            hook.AnswerMessageBox(IDOK, "正常に終了");
+            ASSERT_EQ(1, XmlExp(con, photoOnly, NULL)) << Shown();
+            EXPECT_FALSE(pet::Tree(out.path).empty());
+            for (const std::string& f : XmlFiles(out.path)) EXPECT_EQ("", XmlLint(f)) << f;
+        }
+    }
+}
+
+// A split delivery (disk folders, each with its own PHOTO.XML) and a
+// delivery onto a removable drive, which asks for its disk.
+TEST_P(WizardFlow, SplitAndRemovableDeliveries)
+{
+    long id = Construction(0, u8"分割");
+    // Photos larger than a disk's share of the split size.
+    PhotoSpec big = Spec(u8"全景");
+    big.width = 320;
+    big.height = 240;
+    for (int i = 0; i < 2; ++i) db->Photo(id, db->RootBox(id), big);
+    CConstruction* con = db->Open(id);
+    ASSERT_NE(nullptr, con);
+    SetXmlRegData("CDImage", "1");
+    SetXmlRegData("ImageSize", "0.1");  // 100 KB
+    std::vector<UINT> pages;
+    std::string summary;
+    hook.AnswerPropertySheet([&](CWnd* sheet) {
+        auto* w = static_cast<CXmlExpWizard*>(sheet);
+        w->PressButton(CPropertySheet::PSBTN_NEXT);
+        w->PressButton(CPropertySheet::PSBTN_NEXT);
+        CString text;
+        w->GetActivePage()->GetDlgItemText(IDC_SUMMARY, text);
+        summary = Utf8((LPCTSTR)text);
+        return ThroughTheWizard(sheet, &pages);
+    });
+    LetTheCopyRun();
+    hook.AnswerMessageBox(IDOK, "正常に終了");
+    ASSERT_EQ(1, XmlExp(con, 1, NULL)) << Shown();
+    EXPECT_EQ(0u, summary.find(u8"  ﾒﾃﾞｨｱ の総数は ")) << summary;
+    std::vector<std::string> xml = XmlFiles(out.path);
+    ASSERT_GE(xml.size(), 2u) << summary;
+    for (const std::string& f : xml) {
+        EXPECT_NE(std::string::npos, f.find("/DISK")) << f;
+        EXPECT_EQ("", XmlLint(f)) << f;
+    }
+    CString key = pe::StartNumberKey(con->ItemEnt()->Name(), con->Name());
+    EXPECT_EQ((DWORD)xml.size(), Number(key, "TOTAL_DISK"));
+
+    // The removable drive: no split there, one disk asked for.
+    TempFolder stick("nxstick");
+    std::string old = getenv("NX_DRIVES") ? getenv("NX_DRIVES") : "";
+    setenv("NX_DRIVES", ("R=" + stick.path + ";R.type=removable" + (old.empty() ? "" : ";" + old)).c_str(), 1);
+    win::ReloadDriveTable();
+    SetXmlRegData("CDImage", "0");
+    hook.Clear();
+    std::string chosen;
+    hook.AnswerPropertySheet([&](CWnd* sheet) {
+        // The user picks the drive in the tree.
+        auto* page = static_cast<CFldSelectPage*>(static_cast<CXmlExpWizard*>(sheet)->GetActivePage());
+        page->m_tree.SelectPath("R:\\", TRUE);
+        chosen = (LPCTSTR)page->m_tree.GetSelectedPath();
+        return ThroughTheWizard(sheet);
+    });
+    LetTheCopyRun();
+    hook.AnswerMessageBox(IDOK, "1番目のディスクを挿入してください");
+    hook.AnswerMessageBox(IDOK, "正常に終了");
+    int written = XmlExp(con, 1, NULL);
+    if (old.empty()) unsetenv("NX_DRIVES");
+    else setenv("NX_DRIVES", old.c_str(), 1);
+    win::ReloadDriveTable();
+    ASSERT_EQ(1, written) << Shown();
+    EXPECT_EQ("R:\\", chosen);
+    EXPECT_EQ("", XmlLint(stick.path + "/PHOTO/PHOTO.XML"));
+    EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
+}
