@@ -425,50 +425,91 @@ TEST_P(Import, RefusalsBeforeAnythingIsWritten)
     EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
 }
 
-// Crafted deliveries: names that lead out of the delivery and elements that
-// name the database's own columns.
-TEST_P(Import, CraftedNamesAndColumnsStayInTheirPlace)
+// Crafted deliveries: names that lead out of the delivery, elements that
+// name the database's own columns, a DTD outside the photo folder and an
+// external entity. Each is read safely or refused with its message.
+TEST_P(Import, CraftedDeliveriesAreReadSafelyOrRefused)
 {
-    long source = Deliver(u8"細工工事", 1);
-    Rename(source, u8"細工元");
-    std::string xmlPath = out.path + "/PHOTO/PHOTO.XML";
-    std::string xml = Utf8(ReadText(xmlPath));
-    // The first photo names its columns of record, owner and file; its
-    // drawing leads out of DRA.
-    size_t at = xml.find(u8"<写真タイトル>");
-    ASSERT_NE(std::string::npos, at);
-    xml.insert(at, u8"<PIC_RECNO>999999</PIC_RECNO><CAB_RECNO>1</CAB_RECNO><PIC_SAVEPATH>C:\\x.jpg</PIC_SAVEPATH>"
-                   u8"<写真GUID>{stolen}</写真GUID><SYS_FLAG>9</SYS_FLAG>");
-    size_t dra = xml.find(u8"<参考図ファイル名>");
-    ASSERT_NE(std::string::npos, dra);
-    xml.replace(dra, std::string(u8"<参考図ファイル名>").size(), u8"<参考図ファイル名>..\\..\\");
-    WriteText(xmlPath, Cp932(xml));
-    hook.AnswerMessageBox(IDYES, "工事名『細工工事』");
-    hook.AnswerMessageBox(IDOK, "正常に終了しました");
-    long target = -1;
-    ASSERT_EQ(1, Run(out.Win("PHOTO/PHOTO.XML"), 0, target)) << Shown();
-    std::string con = std::to_string(target);
-    EXPECT_EQ("0", Count("SELECT COUNT(*) FROM PICTURE WHERE PIC_RECNO = 999999"));
-    EXPECT_EQ("0", Count(u8"SELECT COUNT(*) FROM PICTURE WHERE [写真GUID] = '{stolen}'"));
-    EXPECT_EQ("0", Count("SELECT COUNT(*) FROM PICTURE WHERE PIC_SAVEPATH = 'C:\\x.jpg'"));
-    EXPECT_EQ("2", Count("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = " + con));
-    // The first photo's drawing was not taken, the second one's was.
-    EXPECT_EQ("1", Count("SELECT COUNT(*) FROM DRAFTLINK WHERE CON_RECNO = " + con));
-
-    // A photo file name that leads out of PIC stops the import with its name.
-    xml = Utf8(ReadText(xmlPath));
-    at = xml.find(u8"<写真ファイル名>");
-    xml.replace(at, std::string(u8"<写真ファイル名>").size(), u8"<写真ファイル名>..\\..\\");
-    WriteText(xmlPath, Cp932(xml));
-    hook.Clear();
-    hook.AnswerMessageBox(IDYES, "工事名『細工工事』");
-    hook.AnswerMessageBox(IDYES, "既に同名の工事が存在します");
-    hook.AnswerMessageBox(IDYES, "本当に実行してもよろしいですか");
-    hook.AnswerMessageBox(IDOK, "ファイル名として使えない文字");
-    hook.AnswerMessageBox(IDOK, "処理は中断されました");
-    target = -1;
-    EXPECT_EQ(0, Run(out.Win("PHOTO/PHOTO.XML"), 0, target, false)) << Shown();
-    EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> craft;  // on PHOTO.XML (UTF-8)
+        int result;
+        const char* message;                      // the refusal's message (CP932), or null
+        bool asks;                                // the delivery is read and its construction asked for
+        std::vector<std::pair<std::string, std::string>> checks;  // SQL (UTF-8, "@" the new construction) and answer
+    };
+    auto insertBefore = [](std::string& xml, const char* tag, const std::string& text) {
+        size_t at = xml.find(tag);
+        if (at != std::string::npos) xml.insert(at, text);
+    };
+    auto prefixFirst = [](std::string& xml, const char* tag, const char* prefix) {
+        size_t at = xml.find(tag);
+        if (at != std::string::npos) xml.insert(at + strlen(tag), prefix);
+    };
+    const Case cases[] = {
+        {"columns of record, owner, file and access",
+         [&](std::string& xml) {
+             insertBefore(xml, u8"<写真タイトル>",
+                          u8"<PIC_RECNO>999999</PIC_RECNO><CAB_RECNO>1</CAB_RECNO><PIC_SAVEPATH>C:\\x.jpg</PIC_SAVEPATH>"
+                          u8"<写真GUID>{stolen}</写真GUID><SYS_FLAG>9</SYS_FLAG>");
+             insertBefore(xml, u8"<工事名称>", u8"<CON_TEKIYO>x</CON_TEKIYO><CON_RECNO>1</CON_RECNO>");
+         },
+         1, nullptr, true,
+         {{"SELECT COUNT(*) FROM PICTURE WHERE PIC_RECNO = 999999 OR PIC_SAVEPATH = 'C:\\x.jpg'", "0"},
+          {u8"SELECT COUNT(*) FROM PICTURE WHERE [写真GUID] = '{stolen}'", "0"},
+          {"SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = @", "2"},
+          {"SELECT COUNT(*) FROM CONSTRUCTION WHERE CON_TEKIYO = 'x'", "0"}}},
+        {"a drawing named out of DRA",
+         [&](std::string& xml) { prefixFirst(xml, u8"<参考図ファイル名>", "..\\..\\"); },
+         1, nullptr, true,
+         {{"SELECT COUNT(*) FROM DRAFTLINK WHERE CON_RECNO = @", "1"}}},
+        {"a DTD named out of the photo folder",
+         [&](std::string& xml) {
+             size_t at = xml.find("SYSTEM \"");
+             if (at != std::string::npos) xml.insert(at + 8, "..\\..\\");
+         },
+         1, nullptr, true,
+         {{"SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = @", "2"}}},
+        {"a photo named out of PIC",
+         [&](std::string& xml) { prefixFirst(xml, u8"<写真ファイル名>", "..\\..\\"); },
+         0, "ファイル名として使えない文字", true,
+         {{"SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = @", "0"}}},
+        {"an external entity",
+         [&](std::string& xml) {
+             size_t at = xml.find("<!DOCTYPE");
+             size_t end = xml.find('>', at);
+             xml.replace(at, end - at + 1,
+                         "<!DOCTYPE photodata [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>");
+             prefixFirst(xml, u8"<写真タイトル>", "&x;");
+         },
+         0, "XMLファイルの読込みに失敗しました", false, {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(out.path);
+        fs::create_directories(out.path);
+        std::string name = u8"細工" + std::to_string(++n);
+        long source = Deliver(name.c_str(), 1);
+        Rename(source, (name + u8"元").c_str());
+        std::string path = out.path + "/PHOTO/PHOTO.XML";
+        std::string xml = Utf8(ReadText(path));
+        c.craft(xml);
+        WriteText(path, Cp932(xml));
+        hook.Clear();
+        if (c.asks) hook.AnswerMessageBox(IDYES, "の提出データを読み込みます");
+        if (c.message) hook.AnswerMessageBox(IDOK, c.message);
+        hook.AnswerMessageBox(IDOK, c.result ? "正常に終了しました" : "処理は中断されました");
+        long target = -1;
+        EXPECT_EQ(c.result, Run(out.Win("PHOTO/PHOTO.XML"), 0, target, c.asks)) << Shown();
+        for (const auto& check : c.checks) {
+            std::string sql = check.first;
+            size_t at = sql.find('@');
+            if (at != std::string::npos) sql.replace(at, 1, std::to_string(target));
+            EXPECT_EQ(check.second, Count(sql)) << sql;
+        }
+        EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
+    }
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(Import);
