@@ -3,6 +3,12 @@
 // through the engine's command-line client, and the time to allocate 1,000
 // record numbers from two clients at once. PostgreSQL is measured when
 // SUITE_PG_HOST and the other SUITE_PG_* settings are set.
+//
+// The recordset and the client read in turn BENCH_RUNS times (3 unless
+// set) and the best time of each is shown, so that a busy machine disturbs
+// the ratio less. BENCH_READ_ONLY=1 reads once through the recordset and
+// nothing else (for a profiler); BENCH_ENGINE=sqlite or postgresql
+// measures one engine.
 #include "DBSchema.h"
 #include "Recset.h"
 #include "dbms/dialect.h"
@@ -16,7 +22,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,7 +35,19 @@ extern char** environ;
 namespace {
 
 // BENCH_ROWS overrides the row count (a smaller table for profiling).
-const int kRows = getenv("BENCH_ROWS") && atoi(getenv("BENCH_ROWS")) > 0 ? atoi(getenv("BENCH_ROWS")) : 100000;
+int EnvInt(const char* name, int fallback)
+{
+    const char* v = getenv(name);
+    return v && atoi(v) > 0 ? atoi(v) : fallback;
+}
+
+const int kRows = EnvInt("BENCH_ROWS", 100000);
+const int kRuns = EnvInt("BENCH_RUNS", 3);
+const bool kReadOnly = EnvInt("BENCH_READ_ONLY", 0) != 0;
+
+#ifndef SUITE_BUILD_TYPE
+#define SUITE_BUILD_TYPE "unknown"
+#endif
 
 double Now()
 {
@@ -118,8 +139,28 @@ double ReadAll(CDatabase& db, long& cells)
         }
     } while (rs.MoveNext() == 1 && !rs.IsEOF());
     rs.RClose();
-    fprintf(stderr, "  open and fetch %.3f s, reading by name %.3f s\n", opened - t0, Now() - opened);
-    return Now() - t0;
+    double t = Now() - t0;
+    fprintf(stderr, "  open and fetch %.3f s, reading by name %.3f s\n", opened - t0, t - (opened - t0));
+    return t;
+}
+
+// Runs the recordset read and the client in turn kRuns times and keeps the
+// best time of each, so that both meet the same load on a busy machine. A
+// failed client run (-1) counts as failed.
+void Compare(const std::function<double()>& ours, const std::function<double()>& client, double& bestOurs,
+             double& bestClient)
+{
+    bestOurs = bestClient = -1;
+    for (int i = 0; i < kRuns; ++i) {
+        double a = ours();
+        if (bestOurs < 0 || a < bestOurs) bestOurs = a;
+        double b = client();
+        if (b < 0) {
+            bestClient = -1;
+            return;
+        }
+        if (bestClient < 0 || b < bestClient) bestClient = b;
+    }
 }
 
 double Allocate(const std::string& connect)
@@ -166,51 +207,72 @@ int main()
 
 int Run()
 {
-    auto dir = std::filesystem::temp_directory_path() / ("nxbench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::string file = (dir / "HolloMst.db").string();
-    {
-        std::string connect = dbms::SQLiteConnect(file);
-        CDatabase db;
-        db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
-        double f0 = Now();
-        Fill(db, dbms::Engine::SQLite);
-        fprintf(stderr, "filled in %.2f s\n", Now() - f0);
-        long cells = 0;
-        double ours = ReadAll(db, cells);
-        double client = RunClient({"/usr/bin/sqlite3", file, "SELECT * FROM PICTURE"}, {});
-        double alloc = Allocate(connect);
-        Report("SQLite", ours, client, cells, alloc);
-    }
-    std::filesystem::remove_all(dir);
+    printf("build type %s, %d rows, best of %d runs\n", SUITE_BUILD_TYPE, kRows, kRuns);
+    const char* only = Env("BENCH_ENGINE");
+    auto wanted = [&](const char* engine) { return !only || strcasecmp(only, engine) == 0; };
 
-    if (Env("SUITE_PG_HOST") && Env("SUITE_PG_USER")) {
-        std::string name = "nxbench_" + std::to_string(getpid());
-        std::string port = Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432";
-        std::string pw = Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "";
-        auto connectTo = [&](const std::string& db) {
-            return "DRIVER={PostgreSQL ANSI};SERVER=" + std::string(Env("SUITE_PG_HOST")) + ";PORT=" + port +
-                   ";DATABASE=" + db + ";UID=" + Env("SUITE_PG_USER") + ";PWD=" + pw +
-                   ";ConnSettings=SET client_encoding TO 'UTF8'";
-        };
-        dbms::Connection admin;
-        admin.Open(connectTo(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
-        dbms::Dialect::Get(dbms::Engine::PostgreSQL).CreateDatabase(admin.Handle(), name);
+    if (wanted("sqlite")) {
+        auto dir = std::filesystem::temp_directory_path() / ("nxbench_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        std::string file = (dir / "HolloMst.db").string();
         {
+            std::string connect = dbms::SQLiteConnect(file);
             CDatabase db;
-            db.OpenEx(connectTo(name).c_str(), CDatabase::noOdbcDialog);
-            Fill(db, dbms::Engine::PostgreSQL);
+            db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
+            double f0 = Now();
+            Fill(db, dbms::Engine::SQLite);
+            fprintf(stderr, "filled in %.2f s\n", Now() - f0);
             long cells = 0;
-            double ours = ReadAll(db, cells);
-            double client = RunClient({"/usr/bin/psql", "-h", Env("SUITE_PG_HOST"), "-p", port, "-U",
-                                       Env("SUITE_PG_USER"), "-d", name, "-A", "-t", "-c", "SELECT * FROM PICTURE"},
-                                      {"PGPASSWORD=" + pw});
+            if (kReadOnly) {
+                ReadAll(db, cells);
+            } else {
+                double ours, client;
+                Compare([&] { return ReadAll(db, cells); },
+                        [&] { return RunClient({"/usr/bin/sqlite3", file, "SELECT * FROM PICTURE"}, {}); }, ours,
+                        client);
+                double alloc = Allocate(connect);
+                Report("SQLite", ours, client, cells, alloc);
+            }
+        }
+        std::filesystem::remove_all(dir);
+    }
+
+    if (!wanted("postgresql")) return 0;
+    if (!Env("SUITE_PG_HOST") || !Env("SUITE_PG_USER")) {
+        printf("PostgreSQL  skipped: SUITE_PG_HOST is not set\n");
+        return 0;
+    }
+    std::string name = "nxbench_" + std::to_string(getpid());
+    std::string port = Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432";
+    std::string pw = Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "";
+    auto connectTo = [&](const std::string& db) {
+        return "DRIVER={PostgreSQL ANSI};SERVER=" + std::string(Env("SUITE_PG_HOST")) + ";PORT=" + port +
+               ";DATABASE=" + db + ";UID=" + Env("SUITE_PG_USER") + ";PWD=" + pw +
+               ";ConnSettings=SET client_encoding TO 'UTF8'";
+    };
+    dbms::Connection admin;
+    admin.Open(connectTo(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
+    dbms::Dialect::Get(dbms::Engine::PostgreSQL).CreateDatabase(admin.Handle(), name);
+    {
+        CDatabase db;
+        db.OpenEx(connectTo(name).c_str(), CDatabase::noOdbcDialog);
+        Fill(db, dbms::Engine::PostgreSQL);
+        long cells = 0;
+        if (kReadOnly) {
+            ReadAll(db, cells);
+        } else {
+            double ours, client;
+            Compare([&] { return ReadAll(db, cells); },
+                    [&] {
+                        return RunClient({"/usr/bin/psql", "-h", Env("SUITE_PG_HOST"), "-p", port, "-U",
+                                          Env("SUITE_PG_USER"), "-d", name, "-A", "-t", "-c", "SELECT * FROM PICTURE"},
+                                         {"PGPASSWORD=" + pw});
+                    },
+                    ours, client);
             double alloc = Allocate(connectTo(name));
             Report("PostgreSQL", ours, client, cells, alloc);
         }
-        dbms::Dialect::Get(dbms::Engine::PostgreSQL).DropDatabase(admin.Handle(), name);
-    } else {
-        printf("PostgreSQL  skipped: SUITE_PG_HOST is not set\n");
     }
+    dbms::Dialect::Get(dbms::Engine::PostgreSQL).DropDatabase(admin.Handle(), name);
     return 0;
 }

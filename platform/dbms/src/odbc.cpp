@@ -11,72 +11,90 @@ namespace {
 
 // One converter per direction and thread: opening one costs far more than
 // converting a short text.
-struct Converter {
+struct IconvHandle {
     iconv_t cd = (iconv_t)-1;
-    Converter(const char* to, const char* from) : cd(iconv_open(to, from)) {}
-    ~Converter()
+    IconvHandle(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+    ~IconvHandle()
     {
         if (cd != (iconv_t)-1) iconv_close(cd);
     }
 };
 
-std::string Convert(const char* to, const char* from, const std::string& in)
+iconv_t Converter(bool toUtf8)
 {
-    if (in.empty()) return in;
-    thread_local Converter toUtf8("UTF-8", "CP932");
-    thread_local Converter fromUtf8("CP932", "UTF-8");
-    iconv_t cd = strcmp(to, "UTF-8") == 0 ? toUtf8.cd : fromUtf8.cd;
-    if (cd == (iconv_t)-1) return in;
+    thread_local IconvHandle toUtf8Cd("UTF-8", "CP932");
+    thread_local IconvHandle fromUtf8Cd("CP932", "UTF-8");
+    return toUtf8 ? toUtf8Cd.cd : fromUtf8Cd.cd;
+}
+
+// Converts n bytes into out (room for cap bytes). An invalid or incomplete
+// sequence becomes one "?" per byte. Returns the length written, or
+// (size_t)-1 when out is too small.
+size_t ConvertInto(iconv_t cd, const char* in, size_t n, char* out, size_t cap)
+{
     iconv(cd, nullptr, nullptr, nullptr, nullptr);   // initial state
-    std::string out;
-    out.resize(in.size() * 4 + 16);
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char* dst = &out[0];
-    size_t dstLeft = out.size();
+    char* src = const_cast<char*>(in);
+    size_t srcLeft = n;
+    char* dst = out;
+    size_t dstLeft = cap;
     while (srcLeft > 0) {
         size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
         if (r != (size_t)-1) break;
-        if (errno == E2BIG) {
-            size_t used = dst - out.data();
-            out.resize(out.size() * 2);
-            dst = &out[0] + used;
-            dstLeft = out.size() - used;
-            continue;
-        }
-        // An invalid or incomplete sequence: replace one byte and go on.
-        if (dstLeft < 1) continue;
+        if (errno == E2BIG || dstLeft < 1) return (size_t)-1;
         *dst++ = '?';
         --dstLeft;
         ++src;
         --srcLeft;
     }
-    out.resize(dst - out.data());
-    return out;
+    return (size_t)(dst - out);
 }
 
-bool IsAscii(const std::string& s)
+std::string Convert(bool toUtf8, const std::string& in)
 {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
-    return true;
+    if (in.empty()) return in;
+    iconv_t cd = Converter(toUtf8);
+    if (cd == (iconv_t)-1) return in;
+    std::string out;
+    // A code page 932 byte becomes at most three UTF-8 bytes.
+    for (size_t cap = in.size() * 3 + 16;; cap *= 2) {
+        out.resize(cap);
+        size_t n = ConvertInto(cd, in.data(), in.size(), &out[0], cap);
+        if (n != (size_t)-1) {
+            out.resize(n);
+            return out;
+        }
+    }
 }
 
 }  // namespace
 
 std::string ToUtf8(const std::string& cp932)
 {
-    return IsAscii(cp932) ? cp932 : Convert("UTF-8", "CP932", cp932);
+    return IsAscii(cp932.data(), cp932.size()) ? cp932 : Convert(true, cp932);
 }
 
 std::string FromUtf8(const std::string& utf8)
 {
-    return IsAscii(utf8) ? utf8 : Convert("CP932", "UTF-8", utf8);
+    return IsAscii(utf8.data(), utf8.size()) ? utf8 : Convert(false, utf8);
 }
 
 void FromUtf8InPlace(std::string& text)
 {
-    if (!IsAscii(text)) text = Convert("CP932", "UTF-8", text);
+    if (!IsAscii(text.data(), text.size())) text = Convert(false, text);
+}
+
+size_t FromUtf8Into(const char* utf8, size_t n, char* out)
+{
+    if (IsAscii(utf8, n)) {
+        memcpy(out, utf8, n);
+        return n;
+    }
+    iconv_t cd = Converter(false);
+    if (cd == (iconv_t)-1) {
+        memcpy(out, utf8, n);
+        return n;
+    }
+    return ConvertInto(cd, utf8, n, out, n);
 }
 
 Diag GetDiag(SQLSMALLINT type, SQLHANDLE handle)
