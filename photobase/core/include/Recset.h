@@ -103,7 +103,7 @@ protected:
     int m_bInTrans;
 
 private:
-    BOOL IsRowCurrent() const;
+    BOOL IsRowCurrent() const { return IsOpen() && !IsBOF() && !IsEOF() && !IsDeleted(); }
     void CacheColumns();
 
     // Column names, types and number-column widths of the open result,

@@ -67,11 +67,6 @@ void CRecset::ThrowDBException(RETCODE nRetCode, HSTMT hstmt)
     AfxThrowDBException(nRetCode, m_pDatabase, hstmt != SQL_NULL_HSTMT ? hstmt : m_hstmt);
 }
 
-BOOL CRecset::IsRowCurrent() const
-{
-    return IsOpen() && !IsBOF() && !IsEOF() && !IsDeleted();
-}
-
 BOOL CRecset::IsBackupMarkedTable(const char* table)
 {
     if (!table) return FALSE;

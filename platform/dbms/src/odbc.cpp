@@ -1,6 +1,7 @@
 #include "dbms/odbc.h"
 
 #include <iconv.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -66,6 +67,168 @@ std::string Convert(bool toUtf8, const std::string& in)
     }
 }
 
+bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// UTF-8 to code page 932 by table, for text read in bulk. The table holds,
+// for every character that code page 932 has, the bytes iconv makes of it,
+// so that both give the same result; text with any other character or an
+// invalid sequence is left to iconv.
+class Cp932Table {
+public:
+    static const Cp932Table& Get()
+    {
+        static const Cp932Table table;
+        return table;
+    }
+    // Converts n bytes into out; false when the table does not cover them.
+    bool Convert(const char* in, size_t n, char* out, size_t& written) const;
+
+private:
+    static const uint16_t kNone = 0xFFFF;   // never a code page 932 code
+    Cp932Table();
+    std::vector<uint16_t> m_code;   // by BMP code point
+    bool m_asciiSame = false;       // ASCII maps to itself
+};
+
+Cp932Table::Cp932Table()
+{
+    iconv_t from = iconv_open("UTF-8", "CP932");
+    iconv_t to = iconv_open("CP932", "UTF-8");
+    if (from == (iconv_t)-1 || to == (iconv_t)-1) {
+        if (from != (iconv_t)-1) iconv_close(from);
+        if (to != (iconv_t)-1) iconv_close(to);
+        return;
+    }
+    // Every code: single bytes, then each lead byte with each trail byte.
+    std::string codes;
+    for (int b = 0; b < 0x100; ++b)
+        if (!IsLeadByte((unsigned char)b)) codes += (char)b;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!IsLeadByte((unsigned char)lead)) continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F) continue;
+            codes += (char)lead;
+            codes += (char)trail;
+        }
+    }
+    // The characters they stand for; codes without one are passed over.
+    std::string utf(codes.size() * 3, '\0');
+    char* src = &codes[0];
+    size_t srcLeft = codes.size();
+    char* dst = &utf[0];
+    size_t dstLeft = utf.size();
+    while (srcLeft > 0 && iconv(from, &src, &srcLeft, &dst, &dstLeft) == (size_t)-1) {
+        if (errno == E2BIG) break;
+        size_t skip = IsLeadByte((unsigned char)*src) && srcLeft >= 2 ? 2 : 1;
+        src += skip;
+        srcLeft -= skip;
+    }
+    utf.resize(utf.size() - dstLeft);
+    std::vector<uint32_t> chars;
+    for (size_t i = 0; i < utf.size();) {
+        unsigned char c = (unsigned char)utf[i];
+        size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (i + len > utf.size()) break;
+        uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+        for (size_t k = 1; k < len; ++k) cp = (cp << 6) | ((unsigned char)utf[i + k] & 0x3F);
+        if (cp < 0x10000) chars.push_back(cp);
+        i += len;
+    }
+    std::sort(chars.begin(), chars.end());
+    chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
+
+    // What iconv makes of each character, converted together: the output
+    // is one code of one or two bytes per character converted.
+    std::string text;
+    std::vector<size_t> at;   // where each character starts in text
+    for (uint32_t cp : chars) {
+        at.push_back(text.size());
+        if (cp < 0x80) {
+            text += (char)cp;
+        } else if (cp < 0x800) {
+            text += (char)(0xC0 | (cp >> 6));
+            text += (char)(0x80 | (cp & 0x3F));
+        } else {
+            text += (char)(0xE0 | (cp >> 12));
+            text += (char)(0x80 | ((cp >> 6) & 0x3F));
+            text += (char)(0x80 | (cp & 0x3F));
+        }
+    }
+    at.push_back(text.size());
+    m_code.assign(0x10000, kNone);
+    std::string out(text.size() * 2 + 16, '\0');
+    size_t next = 0;   // the first character not yet converted
+    while (next < chars.size()) {
+        src = &text[at[next]];
+        srcLeft = text.size() - at[next];
+        dst = &out[0];
+        dstLeft = out.size();
+        size_t r = iconv(to, &src, &srcLeft, &dst, &dstLeft);
+        size_t stop = chars.size();   // the character iconv refused, if any
+        if (r == (size_t)-1) {
+            size_t pos = (size_t)(src - text.data());
+            stop = (size_t)(std::lower_bound(at.begin(), at.end(), pos) - at.begin());
+            if (errno == E2BIG || stop >= chars.size() || at[stop] != pos) break;
+        }
+        const unsigned char* o = (const unsigned char*)out.data();
+        const unsigned char* oEnd = (const unsigned char*)dst;
+        for (size_t k = next; k < stop && o < oEnd; ++k) {
+            if (IsLeadByte(*o) && o + 1 < oEnd) {
+                m_code[chars[k]] = (uint16_t)(o[0] << 8 | o[1]);
+                o += 2;
+            } else {
+                m_code[chars[k]] = *o++;
+            }
+        }
+        next = stop + 1;
+    }
+    iconv_close(from);
+    iconv_close(to);
+    m_asciiSame = true;
+    for (uint32_t c = 0; c < 0x80; ++c)
+        if (m_code[c] != c) m_asciiSame = false;
+}
+
+bool Cp932Table::Convert(const char* in, size_t n, char* out, size_t& written) const
+{
+    if (m_code.empty()) return false;
+    const unsigned char* p = (const unsigned char*)in;
+    const unsigned char* end = p + n;
+    char* o = out;
+    while (p < end) {
+        unsigned c = *p;
+        uint32_t cp;
+        size_t len;
+        if (c < 0x80) {
+            if (m_asciiSame) {
+                *o++ = (char)c;
+                ++p;
+                continue;
+            }
+            cp = c;
+            len = 1;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (end - p < 2 || (p[1] & 0xC0) != 0x80) return false;
+            cp = (c & 0x1F) << 6 | (p[1] & 0x3F);
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return false;
+            if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F)) return false;   // overlong, surrogate
+            cp = (c & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+            len = 3;
+        } else {
+            return false;
+        }
+        uint16_t code = m_code[cp];
+        if (code == kNone) return false;
+        if (code > 0xFF) *o++ = (char)(code >> 8);
+        *o++ = (char)(code & 0xFF);
+        p += len;
+    }
+    written = (size_t)(o - out);
+    return true;
+}
+
 }  // namespace
 
 std::string ToUtf8(const std::string& cp932)
@@ -75,12 +238,17 @@ std::string ToUtf8(const std::string& cp932)
 
 std::string FromUtf8(const std::string& utf8)
 {
-    return IsAscii(utf8.data(), utf8.size()) ? utf8 : Convert(false, utf8);
+    if (IsAscii(utf8.data(), utf8.size())) return utf8;
+    std::string out(utf8.size(), '\0');
+    size_t n = FromUtf8Into(utf8.data(), utf8.size(), &out[0]);
+    if (n == (size_t)-1) return Convert(false, utf8);
+    out.resize(n);
+    return out;
 }
 
 void FromUtf8InPlace(std::string& text)
 {
-    if (!IsAscii(text.data(), text.size())) text = Convert(false, text);
+    if (!IsAscii(text.data(), text.size())) text = FromUtf8(text);
 }
 
 size_t FromUtf8Into(const char* utf8, size_t n, char* out)
@@ -89,6 +257,8 @@ size_t FromUtf8Into(const char* utf8, size_t n, char* out)
         memcpy(out, utf8, n);
         return n;
     }
+    size_t written = 0;
+    if (Cp932Table::Get().Convert(utf8, n, out, written)) return written;
     iconv_t cd = Converter(false);
     if (cd == (iconv_t)-1) {
         memcpy(out, utf8, n);

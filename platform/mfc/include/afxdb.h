@@ -167,7 +167,17 @@ class CRecordset : public CObject {
 
   // Values of the current row (valid between BOF and EOF).
   BOOL IsFieldNull(short nIndex) const;
-  void GetFieldValue(short nIndex, CString& strValue) const;
+  void GetFieldValue(short nIndex, CString& strValue) const
+  {
+    // Into the caller's buffer: a string reused for every value allocates
+    // only when a value is longer than any before.
+    Value v = CurrentValue(nIndex);
+    if (v.size == 0) {
+      if (!strValue.IsEmpty()) strValue.GetBufferSetLength(0);
+      return;
+    }
+    memcpy(strValue.GetBufferSetLength((int)v.size), v.data, v.size);
+  }
   void GetFieldValue(short nIndex, CByteArray& value) const;
   long GetFieldLong(short nIndex) const;
   double GetFieldDouble(short nIndex) const;

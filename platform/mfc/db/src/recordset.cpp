@@ -625,18 +625,6 @@ BOOL CRecordset::IsFieldNull(short nIndex) const
     return CurrentValue(nIndex).null;
 }
 
-void CRecordset::GetFieldValue(short nIndex, CString& strValue) const
-{
-    Value v = CurrentValue(nIndex);
-    // Into the caller's buffer: a string reused for every value allocates
-    // only when a value is longer than any before.
-    if (v.size == 0) {
-        if (!strValue.IsEmpty()) strValue.GetBufferSetLength(0);
-        return;
-    }
-    memcpy(strValue.GetBufferSetLength((int)v.size), v.data, v.size);
-}
-
 void CRecordset::GetFieldValue(short nIndex, CByteArray& value) const
 {
     Value v = CurrentValue(nIndex);
