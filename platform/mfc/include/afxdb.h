@@ -243,11 +243,18 @@ class CRecordset : public CObject {
     char* Room(size_t n) { return (size_t)(m_end - m_pos) >= n ? m_pos : Grow(n); }
     void Add(size_t n) { m_pos += n; }
     // Ends column nIndex of the row being built with the bytes added so far.
-    void EndValue(size_t nIndex, bool bNull);
+    void EndValue(size_t nIndex, bool bNull)
+    {
+      size_t end = (size_t)(m_pos - m_row);
+      if (end >= kNullEnd) TooLarge();
+      uint32_t v = (uint32_t)end | (bNull ? kNullEnd : 0);
+      memcpy(m_row + (nIndex + 1) * sizeof v, &v, sizeof v);
+    }
     const char* RowStart() const { return m_row; }
 
    private:
     char* Grow(size_t n);
+    [[noreturn]] static void TooLarge();
     std::vector<std::unique_ptr<char[]>> m_blocks;
     char* m_row = nullptr;
     char* m_pos = nullptr;

@@ -252,21 +252,24 @@ void CRecordset::FetchRows(short nCols)
     SQLGetInfo(m_pDatabase->m_hdbc, SQL_GETDATA_EXTENSIONS, &ext, sizeof ext, NULL);
     const bool bind = (ext & SQL_GD_ANY_COLUMN) && (ext & SQL_GD_ANY_ORDER) && (ext & SQL_GD_BOUND);
 
-    std::vector<size_t> width(cols, 0), offset(cols, 0);
+    // Column after column: a column's values of a block lie together.
+    struct Column {
+        size_t width = 0;   // 0: read with SQLGetData
+        size_t offset = 0;  // of its values in buf
+        bool binary = false;
+    };
+    std::vector<Column> col(cols);
     size_t rowWidth = 0;
-    for (size_t c = 0; bind && c < cols; ++c) {
+    for (size_t c = 0; c < cols; ++c) {
         const Field& f = m_fields[c];
-        width[c] = BindWidth(f.info.m_nSQLType, f.info.m_nPrecision, f.binary);
-        offset[c] = rowWidth;
-        rowWidth += width[c];
+        col[c].binary = f.binary;
+        if (!bind) continue;
+        col[c].width = BindWidth(f.info.m_nSQLType, f.info.m_nPrecision, f.binary);
+        rowWidth += col[c].width;
     }
     SQLULEN blockRows = 1;
     if (bind && (ext & SQL_GD_BLOCK))
         blockRows = std::max<SQLULEN>(1, std::min<SQLULEN>(kMaxBlockRows, kBlockBytes / std::max<size_t>(rowWidth, 1)));
-
-    // Column after column: a column's values of the block lie together.
-    std::vector<char> buf(rowWidth * blockRows);
-    std::vector<SQLLEN> ind(cols * blockRows);
     std::vector<SQLUSMALLINT> status(blockRows, SQL_ROW_SUCCESS);
     SQLULEN fetched = 1;
     FetchSettings settings{h};
@@ -283,12 +286,15 @@ void CRecordset::FetchRows(short nCols)
             blockRows = 1;
         }
     }
-    for (size_t c = 0; c < cols; ++c) {
-        if (!width[c]) continue;
-        SQLSMALLINT ctype = m_fields[c].binary ? SQL_C_BINARY : SQL_C_CHAR;
-        if (!SQL_SUCCEEDED(SQLBindCol(h, (SQLUSMALLINT)(c + 1), ctype, &buf[offset[c] * blockRows], (SQLLEN)width[c],
-                                      &ind[c * blockRows])))
-            width[c] = 0;   // read with SQLGetData instead
+    std::vector<char> buf(rowWidth * blockRows);
+    std::vector<SQLLEN> ind(cols * blockRows);
+    for (size_t c = 0, at = 0; c < cols; ++c) {
+        if (!col[c].width) continue;
+        col[c].offset = at;
+        at += col[c].width * blockRows;
+        if (!SQL_SUCCEEDED(SQLBindCol(h, (SQLUSMALLINT)(c + 1), col[c].binary ? SQL_C_BINARY : SQL_C_CHAR,
+                                      &buf[col[c].offset], (SQLLEN)col[c].width, &ind[c * blockRows])))
+            col[c].width = 0;
     }
 
     // The driver's count of rows, where it gives one, saves regrowing.
@@ -362,24 +368,22 @@ void CRecordset::FetchRows(short nCols)
         if (rc == SQL_NO_DATA) break;
         if (!SQL_SUCCEEDED(rc)) ThrowDBException(rc, h);
         SQLULEN rows = blockRows > 1 ? fetched : 1;
-        SQLULEN positioned = 0;   // the row SQLGetData reads, from 1; the first after a fetch
-        if (blockRows > 1) positioned = 1;
+        SQLULEN positioned = 1;   // the row of the block SQLGetData reads, from 1
         for (SQLULEN r = 0; r < rows; ++r) {
             if (status[r] == SQL_ROW_NOROW) continue;
             if (status[r] == SQL_ROW_ERROR) ThrowDBException(SQL_ERROR, h);
             m_store.BeginRow(cols);
             for (size_t c = 0; c < cols; ++c) {
-                size_t w = width[c];
+                const Column& k = col[c];
                 SQLLEN n = ind[c * blockRows + r];
-                bool binary = m_fields[c].binary;
-                if (w && n == SQL_NULL_DATA) {
+                if (k.width && n == SQL_NULL_DATA) {
                     m_store.EndValue(c, true);
                     continue;
                 }
                 // Text needs room for its terminating zero as well.
-                if (w && n >= 0 && (size_t)n + (binary ? 0 : 1) <= w) {
-                    const char* p = &buf[offset[c] * blockRows + r * w];
-                    if (binary)
+                if (k.width && n >= 0 && (size_t)n + (k.binary ? 0 : 1) <= k.width) {
+                    const char* p = &buf[k.offset + r * k.width];
+                    if (k.binary)
                         putBytes(p, (size_t)n);
                     else
                         putText(c, p, (size_t)n);
@@ -393,7 +397,7 @@ void CRecordset::FetchRows(short nCols)
                 }
                 bool value = readWhole(c);
                 if (value) {
-                    if (binary)
+                    if (k.binary)
                         putBytes(whole.data(), whole.size());
                     else
                         putText(c, whole.data(), whole.size());
@@ -445,12 +449,9 @@ void CRecordset::RowStore::BeginRow(size_t nCols)
     Add(first);
 }
 
-void CRecordset::RowStore::EndValue(size_t nIndex, bool bNull)
+void CRecordset::RowStore::TooLarge()
 {
-    size_t end = (size_t)(m_pos - m_row);
-    if (end >= kNullEnd) ThrowText(SQL_ERROR, "A row of the result is too large.\n");
-    uint32_t v = (uint32_t)end | (bNull ? kNullEnd : 0);
-    memcpy(m_row + (nIndex + 1) * sizeof v, &v, sizeof v);
+    ThrowText(SQL_ERROR, "A row of the result is too large.\n");
 }
 
 char* CRecordset::RowStore::Grow(size_t n)
