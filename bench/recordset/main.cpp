@@ -144,25 +144,6 @@ double ReadAll(CDatabase& db, long& cells)
     return t;
 }
 
-// Runs the recordset read and the client in turn kRuns times and keeps the
-// best time of each, so that both meet the same load on a busy machine. A
-// failed client run (-1) counts as failed.
-void Compare(const std::function<double()>& ours, const std::function<double()>& client, double& bestOurs,
-             double& bestClient)
-{
-    bestOurs = bestClient = -1;
-    for (int i = 0; i < kRuns; ++i) {
-        double a = ours();
-        if (bestOurs < 0 || a < bestOurs) bestOurs = a;
-        double b = client();
-        if (b < 0) {
-            bestClient = -1;
-            return;
-        }
-        if (bestClient < 0 || b < bestClient) bestClient = b;
-    }
-}
-
 double Allocate(const std::string& connect)
 {
     double t0 = Now();
@@ -185,6 +166,31 @@ void Report(const char* engine, double ours, double client, long cells, double a
     printf("%-10s  recordset %7.3f s (%ld values by name)  command-line client %7.3f s  ratio %5.2f\n", engine,
            ours, cells, client, client > 0 ? ours / client : 0.0);
     printf("%-10s  1,000 record numbers from two clients at once: %.3f s\n", engine, alloc);
+}
+
+// Reads through the recordset and through the client in turn kRuns times,
+// keeping the best time of each so that both meet the same load on a busy
+// machine, then times new numbers and prints the figures. With
+// BENCH_READ_ONLY the recordset reads once and nothing else runs.
+void Measure(const char* engine, CDatabase& db, const std::string& connect, const std::function<double()>& client)
+{
+    long cells = 0;
+    if (kReadOnly) {
+        ReadAll(db, cells);
+        return;
+    }
+    double ours = -1, theirs = -1;
+    for (int i = 0; i < kRuns; ++i) {
+        double a = ReadAll(db, cells);
+        if (ours < 0 || a < ours) ours = a;
+        double b = client();
+        if (b < 0) {   // the client failed: no figure to compare with
+            theirs = -1;
+            break;
+        }
+        if (theirs < 0 || b < theirs) theirs = b;
+    }
+    Report(engine, ours, theirs, cells, Allocate(connect));
 }
 
 }  // namespace
@@ -222,17 +228,8 @@ int Run()
             double f0 = Now();
             Fill(db, dbms::Engine::SQLite);
             fprintf(stderr, "filled in %.2f s\n", Now() - f0);
-            long cells = 0;
-            if (kReadOnly) {
-                ReadAll(db, cells);
-            } else {
-                double ours, client;
-                Compare([&] { return ReadAll(db, cells); },
-                        [&] { return RunClient({"/usr/bin/sqlite3", file, "SELECT * FROM PICTURE"}, {}); }, ours,
-                        client);
-                double alloc = Allocate(connect);
-                Report("SQLite", ours, client, cells, alloc);
-            }
+            Measure("SQLite", db, connect,
+                    [&] { return RunClient({"/usr/bin/sqlite3", file, "SELECT * FROM PICTURE"}, {}); });
         }
         std::filesystem::remove_all(dir);
     }
@@ -257,21 +254,11 @@ int Run()
         CDatabase db;
         db.OpenEx(connectTo(name).c_str(), CDatabase::noOdbcDialog);
         Fill(db, dbms::Engine::PostgreSQL);
-        long cells = 0;
-        if (kReadOnly) {
-            ReadAll(db, cells);
-        } else {
-            double ours, client;
-            Compare([&] { return ReadAll(db, cells); },
-                    [&] {
-                        return RunClient({"/usr/bin/psql", "-h", Env("SUITE_PG_HOST"), "-p", port, "-U",
-                                          Env("SUITE_PG_USER"), "-d", name, "-A", "-t", "-c", "SELECT * FROM PICTURE"},
-                                         {"PGPASSWORD=" + pw});
-                    },
-                    ours, client);
-            double alloc = Allocate(connectTo(name));
-            Report("PostgreSQL", ours, client, cells, alloc);
-        }
+        Measure("PostgreSQL", db, connectTo(name), [&] {
+            return RunClient({"/usr/bin/psql", "-h", Env("SUITE_PG_HOST"), "-p", port, "-U", Env("SUITE_PG_USER"), "-d",
+                              name, "-A", "-t", "-c", "SELECT * FROM PICTURE"},
+                             {"PGPASSWORD=" + pw});
+        });
     }
     dbms::Dialect::Get(dbms::Engine::PostgreSQL).DropDatabase(admin.Handle(), name);
     return 0;
