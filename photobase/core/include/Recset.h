@@ -103,7 +103,7 @@ protected:
     int m_bInTrans;
 
 private:
-    BOOL IsRowCurrent() const { return IsOpen() && !IsBOF() && !IsEOF() && !IsDeleted(); }
+    BOOL IsRowCurrent() const;
     void CacheColumns();
 
     // Column names, types and number-column widths of the open result,
@@ -117,3 +117,9 @@ private:
     int m_nSysFlag;
     BOOL m_bOwnTrans;   // this recordset began the connection's transaction
 };
+
+// Asked for every value read: inline.
+inline BOOL CRecset::IsRowCurrent() const
+{
+    return IsOpen() && !IsBOF() && !IsEOF() && !IsDeleted();
+}
