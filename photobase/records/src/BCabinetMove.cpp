@@ -170,7 +170,7 @@ void CBCabinet::CopyCabInfo(CCabinet* box, CRecset* rs, int flag)
 {
     if (!box || !rs || IsNoFillingBox(box)) return;
     rec::SiteFields lib;
-    rec::PFN_GetSiteFieldsAttr attr = lib.Get<rec::PFN_GetSiteFieldsAttr>("GetSiteFieldsAttr");
+    PFN_GetSiteFieldsAttr attr = lib.Get<PFN_GetSiteFieldsAttr>("GetSiteFieldsAttr");
     box->Init(0);
     for (int i = kFirstInfoColumn; i < tblCabinet.GetSize(); ++i) {
         const char* name = tblCabinet[i].Name();

@@ -103,7 +103,7 @@ int CConstruction::DeleteDra(const char* guid)
     } catch (const dbms::Error&) {
         return 0;
     }
-    if (!SQL_SUCCEEDED(rec::TryExec(m_pDatabase, "DELETE FROM DRAFT WHERE DRA_RECNO = ?", {atol(no)}))) return 0;
+    if (!rec::Ran(rec::TryExec(m_pDatabase, "DELETE FROM DRAFT WHERE DRA_RECNO = ?", {atol(no)}))) return 0;
     rec::DeleteDataFile(path);
     return 1;
 }

@@ -113,14 +113,14 @@ int CConstruction::IsAccess(int mask)
 short CConstruction::SetAccess(int mask)
 {
     return (short)rec::TryExec(m_pDatabase,
-                               "UPDATE CONSTRUCTION SET CON_ACCESS = COALESCE(CON_ACCESS, 0) | ? WHERE CON_RECNO = ?",
+                               "UPDATE CONSTRUCTION SET CON_ACCESS = COALESCE(CON_ACCESS, 0) | CAST(? AS INTEGER) WHERE CON_RECNO = ?",
                                {mask, m_nID});
 }
 
 short CConstruction::ClrAccess(int mask)
 {
     return (short)rec::TryExec(m_pDatabase,
-                               "UPDATE CONSTRUCTION SET CON_ACCESS = COALESCE(CON_ACCESS, 0) & ~? WHERE CON_RECNO = ?",
+                               "UPDATE CONSTRUCTION SET CON_ACCESS = COALESCE(CON_ACCESS, 0) & ~CAST(? AS INTEGER) WHERE CON_RECNO = ?",
                                {mask, m_nID});
 }
 
@@ -173,7 +173,7 @@ int ChangeCount(CDatabase* db, long id, int step)
 {
     BOOL own = db->BeginTrans();
     try {
-        rec::Exec(db, "UPDATE CONSTRUCTION SET CON_USER = COALESCE(CON_USER, 0) + ? WHERE CON_RECNO = ?", {step, id});
+        rec::Exec(db, "UPDATE CONSTRUCTION SET CON_USER = COALESCE(CON_USER, 0) + CAST(? AS INTEGER) WHERE CON_RECNO = ?", {step, id});
         int value = (int)rec::QueryNumber(db, "SELECT CON_USER FROM CONSTRUCTION WHERE CON_RECNO = ?", {id}, 0);
         if (own) db->CommitTrans();
         return value;

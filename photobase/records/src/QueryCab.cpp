@@ -608,9 +608,9 @@ void CQueryNoInput::Init()
         m_pPicRecset = new CRecset(m_pDatabase);
         CConstruction* con = m_pQueryCon;
         rec::SiteFields lib;
-        auto nameDef = lib.Get<rec::PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef");
-        auto rank = lib.Get<rec::PFN_GetSiteFieldsRank>("GetSiteFieldsRank");
-        auto convValue = lib.Get<rec::PFN_GetSiteFieldsConvValue>("GetSiteFieldsConvValue");
+        auto nameDef = lib.Get<PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef");
+        auto rank = lib.Get<PFN_GetSiteFieldsRank>("GetSiteFieldsRank");
+        auto convValue = lib.Get<PFN_GetSiteFieldsConvValue>("GetSiteFieldsConvValue");
         CStringArray labels, fields;
         if (nameDef && rank && convValue) nameDef(con ? con->GetKijyunNo() : 0, 2, &labels, &fields);
         std::vector<int> ranks;
