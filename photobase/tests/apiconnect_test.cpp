@@ -27,27 +27,7 @@ CString CurrentDsn()
 
 }  // namespace
 
-class ApiConnectTest : public ApiTest {
-protected:
-    // On PostgreSQL the temporary data source authenticates the account
-    // that runs the program through the local socket: that account needs
-    // a login of its own with the suite's rights.
-    bool LocalAccountLogin()
-    {
-        if (GetParam() == dbms::Engine::SQLite) return true;
-        char user[64] = {0};
-        DWORD size = sizeof user;
-        if (!GetUserName(user, &size)) return false;
-        try {
-            dbms::Dialect& d = db.GetDialect();
-            if (!d.LoginExists(db.m_hdbc, user)) d.CreateLogin(db.m_hdbc, user, "");
-            d.GrantUser(db.m_hdbc, user);
-        } catch (const dbms::Error&) {
-            return false;
-        }
-        return true;
-    }
-};
+class ApiConnectTest : public ApiTest {};
 
 TEST_P(ApiConnectTest, ReferencesShareOneConnectionAndGiveBackTheCallers)
 {

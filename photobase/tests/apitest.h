@@ -39,6 +39,25 @@ protected:
         RecordsTest::TearDown();
     }
 
+    // On PostgreSQL the temporary data source authenticates the account
+    // that runs the program through the local socket: that account needs a
+    // login of its own with the suite's rights.
+    bool LocalAccountLogin()
+    {
+        if (GetParam() == dbms::Engine::SQLite) return true;
+        char user[64] = {0};
+        DWORD size = sizeof user;
+        if (!GetUserName(user, &size)) return false;
+        try {
+            dbms::Dialect& d = db.GetDialect();
+            if (!d.LoginExists(db.m_hdbc, user)) d.CreateLogin(db.m_hdbc, user, "");
+            d.GrantUser(db.m_hdbc, user);
+        } catch (const dbms::Error&) {
+            return false;
+        }
+        return true;
+    }
+
     // A construction with a root box and a trash box, under a standard.
     void AddConstruction(long no, const char* name, const char* standard, long root, long trash)
     {

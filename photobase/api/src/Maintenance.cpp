@@ -19,6 +19,7 @@
 #include "FileFuncs.h"
 #include "KeyPath.h"
 #include "Recset.h"
+#include "RegLayout.h"
 #include "win/pathmap.h"
 
 namespace fs = std::filesystem;
@@ -153,11 +154,39 @@ void RepairBoxes(CDatabase* db, int& count)
     }
 }
 
+// The data source whose data folders the stored paths use: the one that a
+// temporary data source stands in for, else the current one.
+CString FolderSource()
+{
+    CString dsn;
+    RegGetCurDsn(dsn);
+    if (dsn == CPhotobaseApp::s_szServerUtilDsn && !api::App()->m_strSavedDsn.IsEmpty()) dsn = api::App()->m_strSavedDsn;
+    return dsn;
+}
+
+// Expands a path's data-folder key with the folders of that data source.
+void ExpandWith(const CString& dsn, CString& path)
+{
+    CString key = GetPathKeyName(path);
+    if (key.IsEmpty()) return;
+    HKEY h = NULL;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, CString(api::kDbKey) + "\\" + dsn + "\\Dirs", 0, KEY_READ, &h) != ERROR_SUCCESS)
+        return;
+    char folder[MAX_PATH + 1] = {0};
+    DWORD size = sizeof folder - 1, type = 0;
+    if (RegQueryValueEx(h, key, NULL, &type, (LPBYTE)folder, &size) == ERROR_SUCCESS && type == REG_SZ && *folder) {
+        CString f = folder;
+        if (f.Right(1) != "\\") f += "\\";
+        path.Replace("%" + key + "%", f);
+    }
+    RegCloseKey(h);
+}
+
 // A stored path as a file of this computer, for comparing.
 std::string FileOf(const CString& stored)
 {
     CString path = stored;
-    ExpandKeyPath(path, NULL);
+    ExpandWith(FolderSource(), path);
     std::string linux;
     if (!win::ToLinuxPath(path, linux)) return std::string();
     return fs::path(linux).lexically_normal().string();

@@ -114,6 +114,13 @@ int ReadMasterFile(const char* path, int master)
     return result;
 }
 
+// A file name of the program folder: no folder, drive or way up in it.
+bool IsPlainFileName(const char* file)
+{
+    CString name = file ? file : "";
+    return !name.IsEmpty() && name.FindOneOf("\\/:") < 0 && name != "." && name != "..";
+}
+
 void Repaint(CWnd* parent)
 {
     CWnd* w = parent ? parent : AfxGetMainWnd();
@@ -132,12 +139,10 @@ int ImportMasterFile(CWnd* parent, const char* file, int master, bool ask)
         CWaitCursor wait;
         return ReadMasterFile(dlg.GetPathName(), master);
     }
-    // A name from the caller stays inside the program folder.
-    CString name = file;
-    if (name.FindOneOf("\\/:") >= 0 || name == "." || name == "..") return 0;
+    if (!IsPlainFileName(file)) return 0;
     CString home = GetHomeDir();
     if (home.Right(1) != "\\" && home.Right(1) != "/") home += "\\";
-    return ReadMasterFile(home + name, master);
+    return ReadMasterFile(home + file, master);
 }
 
 }  // namespace
@@ -174,8 +179,14 @@ int ImportMst(const char* name, const char* file)
         if (names[i] == (name ? name : "")) fresh = false;
     int result = fresh ? 1 : 0;
     if (file && *file && fresh) {
-        int n = AddMasterName(name);
-        if (n > 0) result = ImportMasterFile(NULL, file, n, false);
+        // A file that cannot be read leaves no name behind.
+        int n = IsPlainFileName(file) ? AddMasterName(name) : -1;
+        if (n > 0) {
+            result = ImportMasterFile(NULL, file, n, false);
+            if (!result) DelMasterName(name);
+        } else if (n < 0) {
+            result = 0;
+        }
     }
     ReleaseApiDatabase();
     return result;
