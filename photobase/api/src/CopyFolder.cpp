@@ -12,6 +12,7 @@
 #include "ApiInternal.h"
 #include "KeyPath.h"
 #include "NetShare.h"
+#include "PathFunc.h"
 #include "../../records/src/RecUtil.h"
 #include "win/pathmap.h"
 
@@ -117,6 +118,9 @@ int CopyPicFolder(const char* key, const char* target, HWND window)
     CString source = key ? key : "";
     if (source.IsEmpty() || !GetDirReg(source) || source.IsEmpty() || !target) return 0;
     CString dest = target;
+    // The target folder itself is made when it is missing.
+    spPath levels;
+    levels.LmkDir(dest);
     if (IsNtfsVolume(dest)) SetFolderAclUsers(dest, 1);
     source.TrimRight('\\');
     dest.TrimRight('\\');
