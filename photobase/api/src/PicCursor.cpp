@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
 #include <vector>
 
 #include "../../records/src/RecFiles.h"
@@ -124,6 +125,41 @@ void LoadLabels(long construction)
     app->m_nPhotoPlaceIndex = FieldIndexPic(kPhotoPlace);
 }
 
+// Data folders read once per iteration: the folder of a key is a registry
+// read that would otherwise cost more than the row itself.
+struct FolderCache {
+    bool active = false;
+    std::map<CString, CString> folders;   // key -> folder with backslash, "" when unset
+} s_folders;
+
+void StartFolderCache()
+{
+    s_folders.folders.clear();
+    s_folders.active = true;
+}
+
+void EndFolderCache()
+{
+    s_folders.folders.clear();
+    s_folders.active = false;
+}
+
+int ExpandSavePath(CString& path)
+{
+    if (!s_folders.active) return ExpandKeyPath(path, NULL);
+    CString key = GetPathKeyName(path);
+    if (key.IsEmpty()) return 0;
+    auto it = s_folders.folders.find(key);
+    if (it == s_folders.folders.end()) {
+        CString folder = "%" + key + "%";
+        if (!ExpandKeyPath(folder, NULL)) folder.Empty();
+        it = s_folders.folders.emplace(key, folder).first;
+    }
+    if (it->second.IsEmpty()) return 0;
+    path.Replace("%" + key + "%", it->second);
+    return 1;
+}
+
 // A value of the open picture ready for display: drawing titles, expanded
 // data-folder keys, files on removable media and dates with hyphens.
 int ReadDisplay(const CString& name, CString& value)
@@ -145,7 +181,7 @@ int ReadDisplay(const CString& name, CString& value)
     } else {
         r = pic->GetField(name, value);
     }
-    if (r > 0 && !ExpandKeyPath(value, NULL) && name == "PIC_SAVEPATH") {
+    if (r > 0 && !ExpandSavePath(value) && name == "PIC_SAVEPATH") {
         DWORD serial = 0;
         int type = 0;
         rec::ParseLabel(Column(pic, "PIC_LABEL"), serial, type);
@@ -202,6 +238,7 @@ int OpenPic(long number, int construction)
     }
     CDatabase* db = ApiDb();
     if (!db || !db->IsOpen()) return 0;
+    EndFolderCache();
     CPicture* pic = new CPicture(number, NULL, db);
     app->m_pOpenPic = pic;
     pic->Init(1);
@@ -237,6 +274,7 @@ int OpenPic(const char* guid)
     }
     CDatabase* db = ApiDb();
     if (!db || !db->IsOpen() || !guid) return 0;
+    EndFolderCache();
     CPicture* pic = new CPicture(0, NULL, db);
     app->m_pOpenPic = pic;
     pic->Init(guid, 1);
@@ -256,6 +294,7 @@ void ClosePic()
     CPhotobaseApp* app = api::App();
     if (app->m_nPicOpenCount <= 0) return;
     if (--app->m_nPicOpenCount > 0) return;
+    EndFolderCache();
     CPicture* pic = app->m_pOpenPic;
     app->m_pOpenPic = NULL;
     if (pic) {
@@ -536,6 +575,7 @@ int StartPic(long construction, int mode)
     pic->m_pRecset = rs;
     app->m_pOpenPic = pic;
     rs->m_strFilter.Format("%s = %ld", "CON_RECNO", construction);
+    StartFolderCache();
     CString sql = "SELECT * FROM PICTURE";
     if (mode != 1) {
         sql = "SELECT ";
@@ -600,6 +640,7 @@ int EndPic()
     CPicture* pic = app->m_pOpenPic;
     app->m_pOpenPic = NULL;
     DeletePicture(pic);
+    EndFolderCache();
     return 1;
 }
 
