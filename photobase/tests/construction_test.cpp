@@ -31,30 +31,13 @@ protected:
                    *syu ? (LPCTSTR)("'" + CString(syu) + "'") : "NULL");
         Exec(sql);
     }
-    // A picture with its classification ("" leaves a column NULL) and its
-    // stored file path.
-    void AddPic(long id, long con, long box, std::vector<const char*> cls = {}, const char* path = "",
-                const char* flag = "0", int sort = 0)
+    // A picture with its classification and its stored file path.
+    void AddPic(long id, long con, long box, std::vector<const char*> cls = {}, const char* path = "")
     {
-        static const char* const columns[] = {"工種", "種別", "細別", "工種区分予備1", "工種区分予備2", "工種区分予備3"};
-        CString names, values;
-        for (size_t i = 0; i < cls.size(); ++i) {
-            if (!*cls[i]) continue;
-            names += CString(", [") + columns[i] + "]";
-            values += CString(", '") + cls[i] + "'";
-        }
-        CString sql;
-        sql.Format("INSERT INTO PICTURE (PIC_RECNO, CON_RECNO, CAB_RECNO, PIC_SORT, PIC_SAVEPATH, [写真整理フラグ], "
-                   "[写真-大分類], [写真GUID], SYS_FLAG%s) VALUES (%ld, %ld, %ld, %d, '%s', '%s', '工事', 'g%ld', "
-                   "'100000000000000'%s)",
-                   (LPCTSTR)names, id, con, box, sort, path, flag, id, (LPCTSTR)values);
-        Exec(sql);
-    }
-    std::vector<long> Numbers(CArray<long, long&>& a)
-    {
-        std::vector<long> v;
-        for (int i = 0; i < a.GetSize(); ++i) v.push_back(a[i]);
-        return v;
+        CString values;
+        values.Format(", 0, '%s', '0', '工事', 'g%ld', '100000000000000'", path, id);
+        InsertPicture(id, con, box, cls, ", PIC_SORT, PIC_SAVEPATH, [写真整理フラグ], [写真-大分類], [写真GUID], SYS_FLAG",
+                      values);
     }
 };
 

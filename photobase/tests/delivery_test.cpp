@@ -35,19 +35,10 @@ protected:
     // A picture of box 52 with its classification; flag is 写真整理フラグ.
     void Pic(long id, std::vector<const char*> cls, const char* flag = "0", long box = 52, const char* major = "工事")
     {
-        static const char* const columns[] = {"工種", "種別", "細別", "工種区分予備1", "工種区分予備2", "工種区分予備3"};
-        CString names, values;
-        for (size_t i = 0; i < cls.size(); ++i) {
-            if (!*cls[i]) continue;
-            names += CString(", [") + columns[i] + "]";
-            values += CString(", '") + cls[i] + "'";
-        }
-        CString sql;
-        sql.Format("INSERT INTO PICTURE (PIC_RECNO, CON_RECNO, CAB_RECNO, PIC_SORT, [写真整理フラグ], [写真-大分類], "
-                   "[代表写真]%s) VALUES (%ld, 5, %ld, %ld, '%s', %s, '%s'%s)",
-                   (LPCTSTR)names, id, box, id, flag, major ? (LPCTSTR)("'" + CString(major) + "'") : "NULL",
-                   id % 2 ? "1" : "0", (LPCTSTR)values);
-        Exec(sql);
+        CString values;
+        values.Format(", %ld, '%s', %s, '%s'", id, flag, major ? (LPCTSTR)("'" + CString(major) + "'") : "NULL",
+                      id % 2 ? "1" : "0");
+        InsertPicture(id, 5, box, cls, ", PIC_SORT, [写真整理フラグ], [写真-大分類], [代表写真]", values);
     }
     static std::vector<long> Numbers(CArray<long, long&>& a)
     {

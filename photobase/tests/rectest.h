@@ -10,10 +10,13 @@
 #include "pbtest.h"
 #include "win/pathmap.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <list>
 #include <string>
+#include <vector>
 
 class RecordsTest : public PhotoDbTest {
 protected:
@@ -87,12 +90,40 @@ protected:
         CDBSystem::m_con_perm = c.conPerm;
         CDBSystem::m_pic_perm = c.picPerm;
     }
+    // Ends a client's session; the server may list an ended session for a
+    // moment longer, so the fixture waits until it is gone.
     void Drop(Client& c)
     {
         if (!c.sys) return;
         Use(c);
         delete c.sys;
         c.sys = nullptr;
+        for (int i = 0; i < 200; ++i) {
+            CStringArray ids;
+            EnumAppSessions(&db, ids);
+            bool listed = false;
+            for (int k = 0; k < ids.GetSize(); ++k) listed = listed || ids[k] == c.id;
+            if (!listed) break;
+            usleep(10000);
+        }
+    }
+
+    // A picture row with its classification ("" leaves a column NULL) and
+    // further columns and values (each list starting with ", ").
+    void InsertPicture(long id, long con, long box, const std::vector<const char*>& cls, const CString& columns = "",
+                       const CString& values = "")
+    {
+        static const char* const kClass[] = {"工種", "種別", "細別", "工種区分予備1", "工種区分予備2", "工種区分予備3"};
+        CString names = columns, data = values;
+        for (size_t i = 0; i < cls.size() && i < 6; ++i) {
+            if (!*cls[i]) continue;
+            names += CString(", [") + kClass[i] + "]";
+            data += CString(", '") + cls[i] + "'";
+        }
+        CString sql;
+        sql.Format("INSERT INTO PICTURE (PIC_RECNO, CON_RECNO, CAB_RECNO%s) VALUES (%ld, %ld, %ld%s)", (LPCTSTR)names, id,
+                   con, box, (LPCTSTR)data);
+        Exec(sql);
     }
 
     // A file of the data folder, and its stored path.

@@ -63,17 +63,7 @@ BOOL CALLBACK FindAlbumProperty(HWND hWnd, LPARAM lParam)
 void CConstruction::InitUserTable()
 {
     CRecset rs(m_pDatabase);
-    rs.BeginTrans();
-    try {
-        if (!rs.Open("SELECT * FROM COUNTTABLE")) {
-            rs.RollbackTrans();
-            return;
-        }
-    } catch (CDBException* e) {
-        e->Delete();
-        rs.RollbackTrans();
-        return;
-    }
+    if (!rec::LockCountTable(rs)) return;
     CString cond;
     cond.Format("CON_RECNO = %ld AND OWNER_FLAG = 1", m_nID);
     int others = CDBSystem::GetCountUserTbl(cond);
@@ -83,12 +73,7 @@ void CConstruction::InitUserTable()
     if (others == 0) ClrAccess(kAccessResetMask);
     int con = (int)m_nID;
     CDBSystem::SetUserTbl("CON_RECNO", con, NULL);
-    try {
-        rs.RClose();
-    } catch (CDBException* e) {
-        e->Delete();
-    }
-    rs.CommitTrans();
+    rec::UnlockCountTable(rs);
 }
 
 void CConstruction::ExitUserTable()

@@ -25,15 +25,6 @@ namespace {
 
 const char kNoExifText[] = "【Exif情報がありません】";
 
-void SafeRClose(CRecset& rs)
-{
-    try {
-        rs.RClose();
-    } catch (CDBException* e) {
-        e->Delete();
-    }
-}
-
 // The name a found photo is listed under: its title, or its file name in
 // parentheses when it has none.
 CString DisplayName(CRecset& rs)
@@ -256,9 +247,15 @@ BOOL CellTerm(CDatabase* db, const ColumnKind& kind, const CString& cell, CStrin
     if (op == "LIKE" || op == "NOT LIKE") {
         // The pattern keeps its wildcards; a backslash in it stands for itself.
         std::string pattern;
-        for (char c : a.text) {
+        for (size_t i = 0; i < a.text.size(); ++i) {
+            unsigned char c = (unsigned char)a.text[i];
+            if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < a.text.size()) {
+                pattern += a.text[i];
+                pattern += a.text[++i];
+                continue;
+            }
             if (c == '\\') pattern += '\\';
-            pattern += c;
+            pattern += (char)c;
         }
         dbms::Dialect& d = db->GetDialect();
         term = kind.bracketed + " " + op.c_str() + " " + d.QuoteLiteral(pattern).c_str() + d.LikeEscapeClause();
@@ -402,7 +399,7 @@ int CQueryCab::GetItemInfo()
             }
             AddFound(this, m_pConstruction, rs, m_pDatabase);
         }
-        SafeRClose(rs);
+        rec::SafeRClose(rs);
     } catch (CDBException* e) {
         e->Delete();
     }
@@ -482,7 +479,7 @@ int RunCheck(CCabinet* box, CConstruction* con, CDatabase* db, const char* forma
     }
     status = dlg.m_bCancel;
     dlg.DoExit();
-    SafeRClose(rs);
+    rec::SafeRClose(rs);
     box->m_aryView.Copy(box->m_aryAll);
     return 1;
 }
@@ -550,7 +547,7 @@ void CQueryExifDate::Exit()
     if (--m_nOpenQuery != 0) return;
     DelAllItem();
     if (m_pPicRecset) {
-        SafeRClose(*m_pPicRecset);
+        rec::SafeRClose(*m_pPicRecset);
         delete m_pPicRecset;
         m_pPicRecset = NULL;
     }
@@ -660,7 +657,7 @@ void CQueryNoInput::Exit()
     if (--m_nOpenQuery != 0) return;
     DelAllItem();
     if (m_pPicRecset) {
-        SafeRClose(*m_pPicRecset);
+        rec::SafeRClose(*m_pPicRecset);
         delete m_pPicRecset;
         m_pPicRecset = NULL;
     }

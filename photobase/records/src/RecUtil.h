@@ -60,6 +60,11 @@ short SetColumn(CDatabase* db, const char* table, const char* key, long id, cons
 // State of a DB_CONNECT lock value: 0 free (also when its session has
 // ended), 1 this connection's, 2 another live session's.
 int LockHolderState(CDatabase* db, const CString& holder);
+// A transaction holding COUNTTABLE exclusively, which serialises the
+// lock and registration changes of all clients; false (and no transaction)
+// when the table cannot be opened. Unlock closes and commits.
+bool LockCountTable(CRecset& rs);
+void UnlockCountTable(CRecset& rs);
 // The lock of one row, set inside a transaction that holds COUNTTABLE
 // exclusively: 0 refused, 1 held by this connection afterwards. rightless
 // is the state 3 answer (no update right): the lock then counts as held
