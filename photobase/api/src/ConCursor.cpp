@@ -241,8 +241,9 @@ int GetValueSok(int route, int point, const char* field, char* out, int size)
 
 int GetValueConName(char* out, int size) { return ReadDisplayOut("工事名称", out, size); }
 
-int GetConstInfo(int construction, const char* label, char* out, char* out2, int size)
+int GetConstInfo(int construction, const char* label, char* out, char* out2)
 {
+    const int size = kConstInfoSize;
     try {
         AcquireApiDatabase(NULL, NULL);
     } catch (CException* e) {

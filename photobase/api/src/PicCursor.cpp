@@ -772,7 +772,9 @@ int GetDriveTypeDra(const char* guid)
     return rec::ParseLabel(label, serial, type) ? type : 0;
 }
 
-typedef int (*PFN_SelDraft)(HWND, CPicture*, CConstruction*, CArray<DRAINFO, DRAINFO&>*, int, int);
+// The drawings library's selection sheet, CDraftSheet::SelDraft, exported
+// under its class and member name.
+typedef int (*PFN_SelDraft)(CWnd*, CPicture*, CConstruction*, CArray<DRAINFO, DRAINFO&>*, int, int);
 
 long GetDraNamePic(CDWordArray& positions, CStringArray& titles, CStringArray& guids)
 {
@@ -780,7 +782,7 @@ long GetDraNamePic(CDWordArray& positions, CStringArray& titles, CStringArray& g
     if (!pic) return 0;
     HMODULE lib = api::LoadPlugin("plansheet.dll");
     if (!lib) return 0;
-    PFN_SelDraft select = reinterpret_cast<PFN_SelDraft>(GetProcAddress(lib, "SelDraft"));
+    PFN_SelDraft select = reinterpret_cast<PFN_SelDraft>(GetProcAddress(lib, "CDraftSheet_SelDraft"));
     if (!select) {
         FreeLibrary(lib);
         return 0;
@@ -789,7 +791,7 @@ long GetDraNamePic(CDWordArray& positions, CStringArray& titles, CStringArray& g
     con.Init(1, 1);
     CArray<DRAINFO, DRAINFO&> chosen;
     CWnd* main = AfxGetMainWnd();
-    int result = select(main ? main->GetSafeHwnd() : NULL, pic, &con, &chosen, 0, 1);
+    int result = select(main, pic, &con, &chosen, 0, 1);
     if (result == 1) {
         MakeLinks(pic);
         for (int i = 0; i < chosen.GetSize(); ++i) {

@@ -1,17 +1,17 @@
-// A drawings library for the tests: its drawing selection chooses every
-// drawing of the construction whose title does not start with "x", and
-// answers 1 when it chose one.
+// A drawings library for the tests: its drawing selection chooses two
+// drawings, one of them linked to the test picture, and confirms.
 #include <afx.h>
 #include <afxtempl.h>
 
 #include "RecordTypes.h"
 
+class CWnd;
 class CPicture;
 class CConstruction;
 
-extern "C" __attribute__((visibility("default"))) int SelDraft(void* window, CPicture* picture,
-                                                               CConstruction* construction,
-                                                               CArray<DRAINFO, DRAINFO&>* chosen, int, int)
+extern "C" __attribute__((visibility("default"))) int CDraftSheet_SelDraft(CWnd* window, CPicture* picture,
+                                                                           CConstruction* construction,
+                                                                           CArray<DRAINFO, DRAINFO&>* chosen, int, int)
 {
     if (!chosen) return 0;
     static const struct {
