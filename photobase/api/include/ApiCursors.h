@@ -38,8 +38,7 @@ PHOTOBASE_API int GetValueBld(int facility, int building, const char* field, cha
 PHOTOBASE_API int GetRouCount();
 PHOTOBASE_API int GetValueRou(int route, const char* field, char* out, int size);
 PHOTOBASE_API int GetValueSok(int route, int point, const char* field, char* out, int size);
-// Callers that pass no size give a buffer of 512 bytes.
-PHOTOBASE_API int GetValueConName(char* out, int size = 512);
+PHOTOBASE_API int GetValueConName(char* out, int size);
 // One value of a construction without the cursor (its own reference on the
 // connection); the facility labels "施設名称" and "施設コード" let the user
 // pick a facility and give its name and code. Bound by name: its callers

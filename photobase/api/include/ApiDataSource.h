@@ -12,8 +12,7 @@
 PHOTOBASE_API char* GetCurrentUserKey(char* buffer, int size);
 // Bound by name; its callers give 256 bytes.
 extern "C" PHOTOBASE_API char* GetSoftwareKey(char* buffer);
-// Callers that pass no size have room for the longest data source name.
-PHOTOBASE_API int GetCurDSN(char* buffer, int size = SQL_MAX_DSN_LENGTH + 1);
+PHOTOBASE_API int GetCurDSN(char* buffer, int size);
 PHOTOBASE_API int SetCurDSN(const char* name);
 // "SERVER" of the current data source: 0 when read, else the error.
 PHOTOBASE_API long GetServerName(CString& server);

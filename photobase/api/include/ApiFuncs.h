@@ -38,7 +38,7 @@ PHOTOBASE_API void GetShareFld(CString& folder);
 // registry error.
 PHOTOBASE_API long GetLoginUser(CString& name);
 // "[computer]user": this computer and its registered client user.
-PHOTOBASE_API int GetLgcUserName(char* out, int size = 256);
+PHOTOBASE_API int GetLgcUserName(char* out, int size);
 PHOTOBASE_API int IsExistComUser(const char* computer);
 PHOTOBASE_API int AddDBShare();
 PHOTOBASE_API int DelDBShare();

@@ -27,6 +27,6 @@ PHOTOBASE_API int GetKeysReg(CString& role);
 PHOTOBASE_API int GetDirReg(CString& key);
 PHOTOBASE_API int SetDirReg(CString& key, CString& folder);
 PHOTOBASE_API int GetEnumKeysReg(CStringArray& keys);
-PHOTOBASE_API int GetDBPath(char* buffer, int size = MAX_PATH);
+PHOTOBASE_API int GetDBPath(char* buffer, int size);
 PHOTOBASE_API int GetPicPath(char* path, int size);
 PHOTOBASE_API int InitializeFolder();
