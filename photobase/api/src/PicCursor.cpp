@@ -29,7 +29,6 @@
 
 namespace {
 
-const int kLabelBuffer = 1024;
 const char kDrawingTitle[] = "参考図タイトル";
 const int kDrawingTitleBytes = sizeof kDrawingTitle - 1;   // 14 bytes in code page 932
 const char kPhotoPlace[] = "撮影箇所";
@@ -44,27 +43,9 @@ CDatabase* ApiDb() { return api::App()->m_pApiDb; }
 bool IsDrawingTitle(const char* name) { return name && strncmp(name, kDrawingTitle, kDrawingTitleBytes) == 0; }
 int DrawingNumber(const char* name) { return atoi(name + kDrawingTitleBytes); }
 
-template <class F>
-F SiteProc(const char* name)
-{
-    HMODULE h = api::App()->m_hSiteFields;
-    return h ? reinterpret_cast<F>(GetProcAddress(h, name)) : nullptr;
-}
-
 // The picture labels (or a column name) as its column.
-CString ColumnOfLabel(const char* label)
-{
-    char buf[kLabelBuffer] = {0};
-    if (label) strncpy(buf, label, sizeof buf - 1);
-    if (auto toColumn = SiteProc<PFN_GetSiteFieldsName>("GetSiteFieldsName")) toColumn(3, buf, sizeof buf);
-    return buf;
-}
-
-CString ItemAt(int index)
-{
-    CStringArray& items = api::App()->m_aryFieldItem;
-    return index >= 0 && index < items.GetSize() ? items[index] : CString();
-}
+CString ColumnOfLabel(const char* label) { return api::ColumnOfLabel(label, 3); }
+CString ItemAt(int index) { return api::FieldItemAt(index); }
 
 // Where the three drawing-title fields stand in the picture numbering:
 // before "撮影箇所", or after the last label when the standard has none.
@@ -119,7 +100,7 @@ void LoadLabels(long construction)
     CPhotobaseApp* app = api::App();
     app->m_aryFieldName.RemoveAll();
     app->m_aryFieldItem.RemoveAll();
-    if (auto names = SiteProc<PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef"))
+    if (auto names = api::SiteProc<PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef"))
         names(GetKijyunNo(construction), 2, &app->m_aryFieldName, &app->m_aryFieldItem);
     app->m_nPhotoPlaceIndex = -1;
     app->m_nPhotoPlaceIndex = FieldIndexPic(kPhotoPlace);
