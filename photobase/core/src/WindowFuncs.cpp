@@ -26,7 +26,10 @@ const char* const CPhotobaseApp::s_szServerUtilDsn = "SERVERUTILTYDSN";
 BEGIN_MESSAGE_MAP(CPhotobaseApp, CCmdTarget)
 END_MESSAGE_MAP()
 
-CPhotobaseApp::CPhotobaseApp() : m_nApiDbRef(0), m_hLocalDll(NULL)
+CPhotobaseApp::CPhotobaseApp()
+    : m_hPhotoWnd(NULL), m_hSiteFields(NULL), m_pApiDb(NULL), m_pCurAlb(NULL), m_pOpenCon(NULL), m_pOpenPic(NULL),
+      m_pSavedDb(NULL), m_bNoTempDsn(1), m_nApiRef(0), m_nPicOpenCount(0), m_nPicCategory(0), m_nPhotoPlaceIndex(-1),
+      m_nTrashCab(0), m_hLocalDll(NULL)
 {
     // A temporary data source left behind by a program that ended without
     // tidying up is removed.
@@ -46,11 +49,12 @@ CPhotobaseApp::~CPhotobaseApp()
         FreeLibrary(m_hLocalDll);
         m_hLocalDll = NULL;
     }
-    if (m_nApiDbRef != 0 && s_pfnReleaseApiDatabase) {
-        m_nApiDbRef = 1;
+    // Whatever the callers left open is closed: the connection, the
+    // temporary data source and the construction information library.
+    if (m_nApiRef != 0 && s_pfnReleaseApiDatabase) {
+        m_nApiRef = 1;
         s_pfnReleaseApiDatabase();
     }
-    m_aNames.RemoveAll();
 }
 
 CPhotobaseApp* GetPhotobaseApp()

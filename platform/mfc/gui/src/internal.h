@@ -224,6 +224,8 @@ HWND CreateLabelEdit(HWND parent, const QRect& rc, const std::string& text,
 // Destroys a window once the current event is done (a handle posted to
 // later could name a newer window at the same address).
 void DestroyWindowLater(HWND h);
+// The size grip of a "ScrollBar" with SBS_SIZEGRIP (ctl_sizegrip.cpp).
+QWidget* NewSizeGrip(CWnd::Impl* w, QWidget* parent);
 // Tool bar windows ("ToolbarWindow32") of the extension classes.
 QWidget* CreateExtControl(CWnd::Impl* w, const std::string& cls, QWidget* parent);
 }  // namespace afxq
