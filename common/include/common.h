@@ -11,4 +11,5 @@
 #include "SmallDlgs.h"
 #include "DiskInfo.h"
 #include "InfoStatic.h"
+#include "FieldHistory.h"
 #include "common_res.h"
