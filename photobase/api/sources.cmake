@@ -15,4 +15,10 @@ set(PHOTOBASE_SOURCES
   src/SizingDlg.cpp
   src/DlgSelCon.cpp
   src/DataSource.cpp
+  src/Maintenance.cpp
+  src/LocalDB.cpp
+  src/CopyFolder.cpp
+  src/ThumbFileDialog.cpp
+  src/MasterApi.cpp
+  src/DlgDBKey.cpp
 )

@@ -131,10 +131,11 @@ CDatabase* OpenApiDatabase(const char* login, const char* password)
         dsn = CPhotobaseApp::s_szServerUtilDsn;
     }
 
+    // The temporary data source authenticates the account that runs the
+    // program; any other uses this workstation's client login unless the
+    // caller names one.
     CString user = login ? login : "", pw = password ? password : "";
-    bool trusted = app->m_bNoTempDsn == 0;
-    if (!login && !trusted) api::ClientLogin(dsn, user, pw);
-    if (trusted && !login) user.Empty(), pw.Empty();
+    if (!login && dsn != CPhotobaseApp::s_szServerUtilDsn) api::ClientLogin(dsn, user, pw);
 
     CDatabase* db = new CDatabase;
     std::string why;

@@ -132,11 +132,13 @@ int AddODBC(CWnd* owner, const char* name)
     return schema.AddDataSource(owner ? owner->GetSafeHwnd() : NULL, name);
 }
 
+// The empty name is the local database's data source, not the current one.
 CString GetPathODBC(const char* name)
 {
-    CString path;
-    if (RegGetDsnMdbPath(name ? name : "", path) != ERROR_SUCCESS) return CString();
-    return path;
+    std::string n = name ? name : "";
+    std::string path = dbms::DataSourceAttribute(n, "DBQ");
+    if (path.empty()) path = dbms::DataSourceAttribute(n, "Database");
+    return path.c_str();
 }
 
 int CheckODBC(const char* name)

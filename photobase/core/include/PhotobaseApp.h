@@ -117,19 +117,26 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// The progress window of a database initialisation: a title line and a
-// progress bar in percent; modeless, without parent.
+// The progress window of a database initialisation: a progress bar in
+// percent, two text lines and the title; modeless, without owner, shown
+// without taking the activation.
 #define IDD_INITPROGRESS 129
-#define IDC_INITPROG_TITLE 1000
-#define IDC_INITPROG_NOTE 1001
-#define IDC_INITPROG_BAR 1002
+#define IDC_INITPROG_BAR 1000
+#define IDC_INITPROG_TEXT1 1001
+#define IDC_INITPROG_TEXT2 1002
+#define IDC_INITPROG_TITLE 1017
 
-class PHOTOBASE_API CInitProgressDlg : public CDialog {
+class PHOTOBASE_API CDlgInitProgress : public CDialog {
 public:
-    CInitProgressDlg();
-    ~CInitProgressDlg() override;
-    BOOL Open();
-    // Shows a string resource of the library as the title line.
-    void SetStep(UINT nIDText, int percent);
-    void Close();
+    explicit CDlgInitProgress(CWnd* pParent = NULL);
+    ~CDlgInitProgress() override;
+    BOOL Create();
+    // The first text in the first line, the second in the second; a null
+    // text empties its line.
+    void SetTexts(const char* first, const char* second);
+    void SetPos(int pos);
+
+protected:
+    BOOL OnInitDialog() override;
 };
+typedef CDlgInitProgress CInitProgressDlg;

@@ -175,35 +175,45 @@ void CFileLocationDlg::OnSkip()
 
 // ------------------------------------------------------- initialisation progress
 
-CInitProgressDlg::CInitProgressDlg() : CDialog() {}
+CDlgInitProgress::CDlgInitProgress(CWnd* pParent) : CDialog(IDD_INITPROGRESS, pParent) {}
 
-CInitProgressDlg::~CInitProgressDlg()
+CDlgInitProgress::~CDlgInitProgress()
 {
-    Close();
+    if (GetSafeHwnd()) DestroyWindow();
 }
 
-BOOL CInitProgressDlg::Open()
+BOOL CDlgInitProgress::Create()
 {
     m_hResource = rc::ThisModule();
-    if (!Create(IDD_INITPROGRESS, NULL)) return FALSE;
-    ShowWindow(SW_SHOW);
-    if (CProgressCtrl* bar = (CProgressCtrl*)GetDlgItem(IDC_INITPROG_BAR)) bar->SetRange(0, 100);
+    if (!CDialog::Create(IDD_INITPROGRESS, NULL)) return FALSE;
+    ShowWindow(SW_SHOWNOACTIVATE);
     return TRUE;
 }
 
-void CInitProgressDlg::SetStep(UINT nIDText, int percent)
+BOOL CDlgInitProgress::OnInitDialog()
 {
-    if (!GetSafeHwnd()) return;
-    char text[256] = {0};
-    ::LoadString(rc::ThisModule(), nIDText, text, sizeof text);
-    SetDlgItemText(IDC_INITPROG_TITLE, text);
-    if (CProgressCtrl* bar = (CProgressCtrl*)GetDlgItem(IDC_INITPROG_BAR)) bar->SetPos(percent);
-    UpdateWindow();
+    CDialog::OnInitDialog();
+    if (CProgressCtrl* bar = (CProgressCtrl*)GetDlgItem(IDC_INITPROG_BAR)) bar->SetRange(0, 99);
+    ModifyStyle(0, WS_CLIPCHILDREN);
+    return TRUE;
 }
 
-void CInitProgressDlg::Close()
+void CDlgInitProgress::SetTexts(const char* first, const char* second)
 {
-    if (GetSafeHwnd()) DestroyWindow();
+    if (!GetSafeHwnd()) return;
+    SetDlgItemText(IDC_INITPROG_TEXT1, first ? first : "");
+    SetDlgItemText(IDC_INITPROG_TEXT2, second ? second : "");
+}
+
+void CDlgInitProgress::SetPos(int pos)
+{
+    if (!GetSafeHwnd()) return;
+    if (CProgressCtrl* bar = (CProgressCtrl*)GetDlgItem(IDC_INITPROG_BAR)) {
+        bar->SetPos(pos);
+        bar->ShowWindow(SW_SHOWNOACTIVATE);
+    }
+    SetDlgItemText(IDC_INITPROG_TITLE, "NorvixＤＢ初期化");
+    UpdateWindow();
 }
 
 // ------------------------------------------------------- staged thumbnails
