@@ -1,0 +1,48 @@
+// The library's entry points and the master chosen last.
+#include "RefCatalog.h"
+
+#include "MasterDlgs.h"
+#include "rc/resources.h"
+
+namespace {
+
+// The master chosen last by the selection dialog or by "写真箱へ追加".
+long s_nChosenId = 0;
+CString s_strChosenName;
+
+// The library's resources are the current ones while its dialogs run.
+class LibraryResources {
+public:
+    LibraryResources() : m_old(AfxGetResourceHandle()) { AfxSetResourceHandle(rc::ThisModule()); }
+    ~LibraryResources() { AfxSetResourceHandle(m_old); }
+
+private:
+    HINSTANCE m_old;
+};
+
+}  // namespace
+
+int DlgMaster(CWnd* parent, CDBSystem* system)
+{
+    LibraryResources res;
+    CDlgSelMaster dlg(system, parent);
+    int result = dlg.DoModal();
+    if (result == IDOK) {
+        s_nChosenId = dlg.m_nSelected;
+        s_strChosenName = dlg.m_strSelected;
+    }
+    return result;
+}
+
+long IdMaster() { return s_nChosenId; }
+
+CString StrMaster() { return s_strChosenName; }
+
+int EditMaster(CWnd* parent, CDatabase* database, int construction, int category, int readOnly)
+{
+    LibraryResources res;
+    CDlgEditMaster dlg(parent, database, construction, category, readOnly);
+    int result = dlg.DoModal();
+    if (result == CDlgEditMaster::IDADDTOBOX) s_nChosenId = dlg.m_nChosen;
+    return result;
+}
