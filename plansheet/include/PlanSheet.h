@@ -312,34 +312,10 @@ protected:
     BOOL m_bInitialised;
 };
 
-// The input history of the drawing attributes: one list of entries per
-// field, newest first, kept in the registry and shared by every page of the
-// process.
-class CDraftHistory {
-public:
-    struct Entry {
-        CString name;
-        int max;
-        CStringArray texts;
-    };
-    static CDraftHistory& Get();
-    // Reads every list from the registry key (replacing what was read).
-    void Load();
-    // Writes every list, each cut to its maximum; a history never loaded
-    // writes nothing.
-    void Save();
-    Entry* Find(const char* name, int create);
-    // Puts the text at the front of the field's list; equal entries go, and
-    // a list twice its maximum long is cut to the maximum.
-    void Add(const char* name, const char* text);
-    int GetCount() const { return (int)m_entries.GetSize(); }
-
-private:
-    CDraftHistory();
-    ~CDraftHistory();
-    CPtrArray m_entries;
-    BOOL m_bLoaded;
-};
+// The input history of the drawing attributes, shared by every page of the
+// process: loaded with each page's grid, written when the library goes.
+class CFieldHistory;
+CFieldHistory& DraftHistory();
 
 // The photo form of the selection, bound by name by the photo database
 // library: parent window handle, photo, its construction, result array,

@@ -5,6 +5,7 @@
 #include "DBRecord.h"
 #include "Draft.h"
 #include "ExGridCtrl.h"
+#include "FieldHistory.h"
 #include "InfoStatic.h"
 #include "Picture.h"
 #include "SiteFields.h"
@@ -15,7 +16,6 @@
 namespace {
 
 const char kTitleField[] = "参考図タイトル";
-const int kHistoryMax = 20;
 
 CString TrimBlanks(const CString& text)
 {
@@ -36,70 +36,11 @@ CString TrimBlanks(const CString& text)
 
 // ================================================================ History
 
-CDraftHistory& CDraftHistory::Get()
+CFieldHistory& DraftHistory()
 {
-    // Written back when the library goes.
-    static CDraftHistory history;
+    // Saved by its destructor when the library goes.
+    static CFieldHistory history;
     return history;
-}
-
-CDraftHistory::CDraftHistory() : m_bLoaded(FALSE) {}
-
-CDraftHistory::~CDraftHistory()
-{
-    Save();
-    for (int i = 0; i < m_entries.GetSize(); ++i) delete static_cast<Entry*>(m_entries[i]);
-}
-
-CDraftHistory::Entry* CDraftHistory::Find(const char* name, int create)
-{
-    for (int i = 0; i < m_entries.GetSize(); ++i) {
-        auto* e = static_cast<Entry*>(m_entries[i]);
-        if (e->name == name) return e;
-    }
-    if (!create) return NULL;
-    auto* e = new Entry;
-    e->name = name;
-    e->max = kHistoryMax;
-    m_entries.Add(e);
-    return e;
-}
-
-void CDraftHistory::Load()
-{
-    CXRegKey key;
-    m_bLoaded = TRUE;
-    if (key.OpenPath(HKEY_CURRENT_USER, kHistoryKey) != ERROR_SUCCESS) return;
-    CString name;
-    DWORD type = 0;
-    for (DWORD i = 0; key.EnumKeyValue(i, name, type) == ERROR_SUCCESS; ++i)
-        if (type == REG_MULTI_SZ) Find(name, 1);
-    for (int i = 0; i < m_entries.GetSize(); ++i) {
-        auto* e = static_cast<Entry*>(m_entries[i]);
-        CStringArray texts;
-        if (key.GetKeyValue(e->name, texts) == ERROR_SUCCESS) e->texts.Copy(texts);
-    }
-}
-
-void CDraftHistory::Save()
-{
-    if (!m_bLoaded) return;
-    CXRegKey key;
-    if (key.CreatePath(HKEY_CURRENT_USER, kHistoryKey) != ERROR_SUCCESS) return;
-    for (int i = 0; i < m_entries.GetSize(); ++i) {
-        auto* e = static_cast<Entry*>(m_entries[i]);
-        if (e->texts.GetSize() > e->max) e->texts.SetSize(e->max);
-        key.SetKeyValue(e->name, e->texts);
-    }
-}
-
-void CDraftHistory::Add(const char* name, const char* text)
-{
-    Entry* e = Find(name, 1);
-    for (int i = (int)e->texts.GetSize() - 1; i >= 0; --i)
-        if (e->texts[i] == text) e->texts.RemoveAt(i);
-    e->texts.InsertAt(0, text);
-    if (e->texts.GetSize() > 2 * e->max) e->texts.SetSize(e->max);
 }
 
 // ================================================================ The grid
@@ -113,7 +54,7 @@ const SITEFIELDSINFO* CDraftPage::FieldOfRow(int row)
 
 void CDraftPage::InitGrid()
 {
-    CDraftHistory::Get().Load();
+    DraftHistory().Load(HKEY_CURRENT_USER, kHistoryKey);
     CSiteFieldsNameDef& fields = sitefields::fldDraft;
     int n = fields.GetSize();
     m_pGrid->SetRows(n + 1);
@@ -264,9 +205,9 @@ void CDraftPage::Edit(int row, short key)
     m_bEditStarted = 1;
     m_pGrid->SetIsAllowHistory(1);
     m_pGrid->ClearHistory();
-    if (CDraftHistory::Entry* e = CDraftHistory::Get().Find(field->Name(), 0)) {
-        int n = std::min((int)e->texts.GetSize(), e->max);
-        for (int i = 0; i < n; ++i) m_pGrid->InsertHistory(e->texts[i], (short)i);
+    if (CFieldHistoryItem* e = DraftHistory().GetItem(field->Name(), 0)) {
+        int n = std::min(e->GetCount(), e->m_nMax);
+        for (int i = 0; i < n; ++i) m_pGrid->InsertHistory(e->GetText(i), (short)i);
     }
     bool printable = key >= 0x20 && key < 0x7F;
     if (printable) m_pGrid->SetTextMatrix(row, 2, "");
@@ -337,7 +278,7 @@ void CDraftPage::OnEndEditingGridprop(tagNM_EXGRIDVIEW* nm)
             return;
         }
     }
-    CDraftHistory::Get().Add(fieldName, text);
+    DraftHistory().GetItem(fieldName, 1)->AddText(text);
     CString stored = text;
     if (field) {
         BOOL fits = field->ConvValue(stored, 1, 0, 0);

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "ExGridCtrl.h"
+#include "FieldHistory.h"
 #include "PlanSheet.h"
 #include "SiteFields.h"
 #include "Thumbnail.h"
@@ -450,14 +451,14 @@ TEST_P(PlanSheetTest, GridStoresTrimmedTitlesCutsLongValuesAndKeepsTheHistory)
     EXPECT_EQ(Query("SELECT \"参考図タイトル\", LENGTH(\"付加情報予備\") FROM DRAFT"), Rows{dbms::ToUtf8("配置図") + "|254"});
 
     // The newest entry first, once; the registry keeps at most twenty.
-    CDraftHistory& history = CDraftHistory::Get();
-    CDraftHistory::Entry* e = history.Find("参考図タイトル", 0);
+    CFieldHistory& history = DraftHistory();
+    CFieldHistoryItem* e = history.GetItem("参考図タイトル", 0);
     ASSERT_NE(e, nullptr);
-    ASSERT_GE(e->texts.GetSize(), 2);
-    EXPECT_EQ(e->texts[0], "配置図");
-    EXPECT_EQ(e->texts[1], "位置図");
-    for (int i = 0; i < 30; ++i) e->texts.Add(CString("t") + CString(std::to_string(i).c_str()));
-    history.Save();
+    ASSERT_GE(e->GetCount(), 2);
+    EXPECT_STREQ(e->GetText(0), "配置図");
+    EXPECT_STREQ(e->GetText(1), "位置図");
+    for (int i = 0; i < 30; ++i) e->m_texts.Add(CString("t") + CString(std::to_string(i).c_str()));
+    history.Save(HKEY_CURRENT_USER, "Software/Zelk Arden Inc./NxOstrel/MAIN/HISTORY");
     HKEY key = NULL;
     ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Zelk Arden Inc.\\NxOstrel\\MAIN\\HISTORY", 0, KEY_READ, &key),
               ERROR_SUCCESS);
