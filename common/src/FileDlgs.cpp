@@ -9,20 +9,6 @@
 #include "rc/resources.h"
 #include "win/pathmap.h"
 
-namespace {
-
-// Runs a dialog of this library's templates.
-class CommonResources {
-public:
-    CommonResources() : m_old(AfxGetResourceHandle()) { AfxSetResourceHandle(rc::ThisModule()); }
-    ~CommonResources() { AfxSetResourceHandle(m_old); }
-
-private:
-    HINSTANCE m_old;
-};
-
-}  // namespace
-
 // ---- CDlgMailSize ------------------------------------------------------------------
 
 const CDlgMailSize::SIZEENTRY CDlgMailSize::m_sizeTable[5] = {
@@ -49,7 +35,7 @@ void CDlgMailSize::SetHeader(LPCTSTR title, LPCTSTR desc, HICON icon)
 
 int CDlgMailSize::DoModal()
 {
-    CommonResources res;
+    rc::ModuleScope res(rc::ThisModule());
     return CDialog::DoModal();
 }
 
@@ -103,7 +89,7 @@ CDlgFileOverwrite::CDlgFileOverwrite(CWnd* pParent) : CDialog(IDD, pParent) { m_
 
 int CDlgFileOverwrite::DoModal()
 {
-    CommonResources res;
+    rc::ModuleScope res(rc::ThisModule());
     return CDialog::DoModal();
 }
 

@@ -191,6 +191,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     // The page's pieces.
+    // A new drawing record in the selected box, else in the construction;
+    // a drawing whose picture could not be stored goes again the same way.
+    CDraft* NewDraft(const char* title);
+    void DiscardDraft(CDraft* record);
     void SetBackGround();
     void LockAll(int lock);
     void EnumLockRecords(CObArray& out, CPtrArray& owned);
@@ -305,6 +309,8 @@ protected:
     afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
     DECLARE_MESSAGE_MAP()
 
+    static int RunSelection(CWnd* parent, CConstruction* construction, CPicture* picture, long editPicId,
+                            CArray<DRAINFO, DRAINFO&>* result, int readOnly, int select);
     void LoadRegistry();
     void SaveRegistry();
     CRect m_rcWindow;

@@ -174,6 +174,27 @@ void CDraftPage::OnDraftAdd()
         if (!CreateDraft(paths[i], title)) break;
 }
 
+CDraft* CDraftPage::NewDraft(const char* title)
+{
+    if (m_pDraCab) {
+        CDraft* record = m_pDraCab->CreateDra(title);
+        if (HTREEITEM sel = m_tree.GetSelectedItem()) CountTree(sel, 0);
+        return record;
+    }
+    return m_pConstruction ? m_pConstruction->CreateDra(title) : NULL;
+}
+
+void CDraftPage::DiscardDraft(CDraft* record)
+{
+    if (m_pDraCab) {
+        m_pDraCab->DeleteDra(record);
+        if (HTREEITEM sel = m_tree.GetSelectedItem()) CountTree(sel, 0);
+    } else {
+        m_pConstruction->DeleteDra(record);
+        delete record;
+    }
+}
+
 int CDraftPage::CreateDraft(const char* path, const char* title)
 {
     if (!path || !*path) return 0;
@@ -186,25 +207,13 @@ int CDraftPage::CreateDraft(const char* path, const char* title)
         name = NameNoExt(path);
         CStrExt::ConvStdString(name);
     }
-    CDraft* record = NULL;
-    if (m_pDraCab) {
-        record = m_pDraCab->CreateDra(name);
-        if (HTREEITEM sel = m_tree.GetSelectedItem()) CountTree(sel, 0);
-    } else if (m_pConstruction) {
-        record = m_pConstruction->CreateDra(name);
-    }
+    CDraft* record = NewDraft(name);
     if (!record) return 0;
     record->SetLock();
     record->Init();
     if (record->AddDraft(path) < 0) {
         record->Exit();
-        if (m_pDraCab) {
-            m_pDraCab->DeleteDra(record);
-            if (HTREEITEM sel = m_tree.GetSelectedItem()) CountTree(sel, 0);
-        } else {
-            m_pConstruction->DeleteDra(record);
-            delete record;
-        }
+        DiscardDraft(record);
         return 0;
     }
     record->Exit();
@@ -271,24 +280,12 @@ CDraft* CDraftPage::CreateDraft(CString& title)
         ::MessageBox(m_hWnd, "画像サイズが不正です。", AppCaption(), MB_OK | MB_ICONEXCLAMATION);
         return NULL;
     }
-    CDraft* record = NULL;
-    if (m_pDraCab) {
-        record = m_pDraCab->CreateDra(title);
-        if (HTREEITEM sel = m_tree.GetSelectedItem()) CountTree(sel, 0);
-    } else if (m_pConstruction) {
-        record = m_pConstruction->CreateDra(title);
-    }
+    CDraft* record = NewDraft(title);
     if (!record) return NULL;
     record->Init();
     if (record->AddDraft(dib) <= 0) {
         record->Exit();
-        if (m_pDraCab) {
-            m_pDraCab->DeleteDra(record);
-            if (HTREEITEM sel = m_tree.GetSelectedItem()) CountTree(sel, 0);
-        } else {
-            m_pConstruction->DeleteDra(record);
-            delete record;
-        }
+        DiscardDraft(record);
         title.Empty();
         return NULL;
     }

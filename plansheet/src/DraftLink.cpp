@@ -12,28 +12,6 @@
 #include "XRegKey.h"
 #include "resource.h"
 
-namespace {
-
-IPictureDisp* PictureOfDib(CDib& dib)
-{
-    CBitmap* bmp = GraphUtil::ConvBitmap(dib);
-    if (!bmp) return NULL;
-    HBITMAP h = (HBITMAP)bmp->Detach();
-    delete bmp;
-    return h ? CreateThumbPicture(h) : NULL;
-}
-
-void BackgroundOf(CThumbnail* thumb)
-{
-    auto read = [](const char* name, DWORD fallback) {
-        DWORD v = 0;
-        return GetRegData("MAIN/OPTIONS", name, REG_DWORD, &v, sizeof v) == ERROR_SUCCESS ? v : fallback;
-    };
-    thumb->SetBackGroundPattern((long)read("FORECOLOR", 0xC0C0C0), (long)read("BACKCOLOR", 0xFFFFFF),
-                                (short)read("BACKMODE", 5));
-}
-
-}  // namespace
 
 // ================================================================ The page's commands
 
@@ -164,7 +142,7 @@ BOOL CDlgLinkPicList::OnInitDialog()
     m_list.MoveWindow(&r);
     m_list.ShowWindow(SW_SHOW);
     m_menu.LoadMenu(IDR_LINKPICMENU);
-    BackgroundOf(m_pThumb);
+    SetThumbBackground(m_pThumb, FALSE);
     return TRUE;
 }
 
@@ -206,7 +184,7 @@ void CDlgLinkPicList::OnThumbNotify(NMHDR* pNMHDR, LRESULT* pResult)
         CDib loaded;
         CDib* shown = stored && stored->m_lpImage ? stored : (pic->LoadDib(loaded, 128) ? &loaded : NULL);
         if (shown)
-            if (IPictureDisp* p = PictureOfDib(*shown)) {
+            if (IPictureDisp* p = ThumbPictureOf(*shown)) {
                 m_pThumb->SetListImage(nm->index, p);
                 p->Release();
             }

@@ -28,12 +28,6 @@ const UINT kTimerZoom = 102;
 const int kSplitThick = 8;
 const char kOptionsSub[] = "MAIN/OPTIONS";
 
-DWORD ReadOption(const char* name, DWORD fallback)
-{
-    DWORD value = 0;
-    return GetRegData(kOptionsSub, name, REG_DWORD, &value, sizeof value) == ERROR_SUCCESS ? value : fallback;
-}
-
 // The colour depth's name in the image information.
 const char* ColorName(int bits)
 {
@@ -48,7 +42,22 @@ const char* ColorName(int bits)
     }
 }
 
-IPictureDisp* PictureOf(CDib& dib)
+}  // namespace
+
+DWORD ReadOption(const char* name, DWORD fallback)
+{
+    DWORD value = 0;
+    return GetRegData(kOptionsSub, name, REG_DWORD, &value, sizeof value) == ERROR_SUCCESS ? value : fallback;
+}
+
+void SetThumbBackground(CThumbnail* thumb, BOOL photo)
+{
+    COLORREF fore = ReadOption(photo ? "FORECOLOR1" : "FORECOLOR", 0xC0C0C0);
+    COLORREF back = ReadOption(photo ? "BACKCOLOR1" : "BACKCOLOR", 0xFFFFFF);
+    thumb->SetBackGroundPattern((long)fore, (long)back, (short)ReadOption("BACKMODE", 5));
+}
+
+IPictureDisp* ThumbPictureOf(CDib& dib)
 {
     CBitmap* bmp = GraphUtil::ConvBitmap(dib);
     if (!bmp) return NULL;
@@ -56,8 +65,6 @@ IPictureDisp* PictureOf(CDib& dib)
     delete bmp;
     return h ? CreateThumbPicture(h) : NULL;
 }
-
-}  // namespace
 
 const char kOptionsKey[] = "Software/Zelk Arden Inc./NxOstrel/MAIN/OPTIONS";
 const char kHistoryKey[] = "Software/Zelk Arden Inc./NxOstrel/MAIN/HISTORY";
@@ -309,11 +316,7 @@ BOOL CDraftPage::OnInitDialog()
 
 void CDraftPage::SetBackGround()
 {
-    BOOL photo = m_pPicture != NULL;
-    COLORREF fore = ReadOption(photo ? "FORECOLOR1" : "FORECOLOR", 0xC0C0C0);
-    COLORREF back = ReadOption(photo ? "BACKCOLOR1" : "BACKCOLOR", 0xFFFFFF);
-    DWORD mode = ReadOption("BACKMODE", 5);
-    m_pThumb->SetBackGroundPattern((long)fore, (long)back, (short)mode);
+    SetThumbBackground(m_pThumb, m_pPicture != NULL);
     m_dwItemColor = ReadOption("COLOR_STD_THUMB1", m_dwItemColor);
 }
 
@@ -777,7 +780,7 @@ void CDraftPage::OnThumbNotify(NMHDR* pNMHDR, LRESULT* pResult)
         CDBRecord* record = ItemRecord(nm->index);
         CDib dib;
         if (record && record->LoadDib(dib, 128))
-            if (IPictureDisp* pic = PictureOf(dib)) {
+            if (IPictureDisp* pic = ThumbPictureOf(dib)) {
                 m_pThumb->SetListImage(nm->index, pic);
                 pic->Release();
             }
@@ -1055,7 +1058,7 @@ void CDraftPage::OnTimer(UINT nIDEvent)
         if (CDBRecord* record = ItemRecord(m_nDspIndex)) {
             CDib dib;
             if (record->LoadDib(dib, 128))
-                if (IPictureDisp* pic = PictureOf(dib)) {
+                if (IPictureDisp* pic = ThumbPictureOf(dib)) {
                     m_pThumb->SetListImage(m_nDspIndex, pic);
                     pic->Release();
                 }

@@ -225,29 +225,29 @@ int CDraftSheet::DoModalDra(CDraftSheet& sheet, CArray<DRAINFO, DRAINFO&>* resul
     return r;
 }
 
-int CDraftSheet::SelDraft(CWnd* parent, CConstruction* construction, long editPicId,
-                          CArray<DRAINFO, DRAINFO&>* result, int readOnly, int select)
-{
-    PlanResources res;
-    CString caption;
-    caption.LoadString(IDS_SHEET_CAPTION);
-    CDraftSheet sheet(caption, parent, construction, NULL);
-    sheet.m_pageConstruction.m_bReadOnly = readOnly;
-    sheet.m_lEditPicID = editPicId;
-    sheet.m_bSelect = select;
-    return DoModalDra(sheet, result);
-}
-
-int CDraftSheet::SelDraft(CWnd* parent, CPicture* picture, CConstruction* construction,
-                          CArray<DRAINFO, DRAINFO&>* result, int readOnly, int select)
+int CDraftSheet::RunSelection(CWnd* parent, CConstruction* construction, CPicture* picture, long editPicId,
+                              CArray<DRAINFO, DRAINFO&>* result, int readOnly, int select)
 {
     PlanResources res;
     CString caption;
     caption.LoadString(IDS_SHEET_CAPTION);
     CDraftSheet sheet(caption, parent, construction, picture);
     sheet.m_pageConstruction.m_bReadOnly = readOnly;
+    sheet.m_lEditPicID = editPicId;
     sheet.m_bSelect = select;
     return DoModalDra(sheet, result);
+}
+
+int CDraftSheet::SelDraft(CWnd* parent, CConstruction* construction, long editPicId,
+                          CArray<DRAINFO, DRAINFO&>* result, int readOnly, int select)
+{
+    return RunSelection(parent, construction, NULL, editPicId, result, readOnly, select);
+}
+
+int CDraftSheet::SelDraft(CWnd* parent, CPicture* picture, CConstruction* construction,
+                          CArray<DRAINFO, DRAINFO&>* result, int readOnly, int select)
+{
+    return RunSelection(parent, construction, picture, 0, result, readOnly, select);
 }
 
 extern "C" int SelDraft(HWND parent, CPicture* picture, CConstruction* construction,

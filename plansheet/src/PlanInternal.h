@@ -14,18 +14,13 @@ class CDib;
 class CDraft;
 class CImage;
 class CThumbnail;
+struct IPictureDisp;
 
 // The library's resources are current while it shows its windows or loads
 // its images and texts.
-class PlanResources {
+class PlanResources : public rc::ModuleScope {
 public:
-    PlanResources() : m_old(AfxGetResourceHandle()) { AfxSetResourceHandle(rc::ThisModule()); }
-    ~PlanResources() { AfxSetResourceHandle(m_old); }
-    PlanResources(const PlanResources&) = delete;
-    PlanResources& operator=(const PlanResources&) = delete;
-
-private:
-    HINSTANCE m_old;
+    PlanResources() : rc::ModuleScope(rc::ThisModule()) {}
 };
 
 // Registry keys under HKEY_CURRENT_USER.
@@ -62,6 +57,14 @@ CString NameWithExt(const char* path);
 CString ExtOf(const char* path);  // ".jpg", or empty
 // The main window's title, for message box captions.
 CString AppCaption();
+// A DWORD option of MAIN/OPTIONS, or the fallback when it is missing.
+DWORD ReadOption(const char* name, DWORD fallback);
+// The background pattern of a thumbnail control from the options (the
+// photo set of values for a photo's drawings).
+void SetThumbBackground(CThumbnail* thumb, BOOL photo);
+// A thumbnail picture of a DIB (one reference, the caller's); null when
+// none could be made.
+IPictureDisp* ThumbPictureOf(CDib& dib);
 
 class CDraFileDialog : public CFileDialog {
     DECLARE_DYNAMIC(CDraFileDialog)

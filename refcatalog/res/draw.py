@@ -3,55 +3,15 @@
 
 Run from this folder: python3 draw.py  (writes the files next to it).
 """
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake"))
+from pixelart import bmp24, cur, ico  # noqa: E402,F401
 
 CLEAR = (0, 0, 0, 0)
 BLACK = (0, 0, 0, 255)
 WHITE = (255, 255, 255, 255)
-
-
-def dib32(size, pix):
-    hdr = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    rows = b""
-    for y in range(size - 1, -1, -1):
-        for x in range(size):
-            r, g, b, a = pix(x / size, y / size)
-            rows += bytes((b, g, r, a))
-    stride = ((size + 31) // 32) * 4
-    mask = b""
-    for y in range(size - 1, -1, -1):
-        bits = bytearray(stride)
-        for x in range(size):
-            if pix(x / size, y / size)[3] == 0:
-                bits[x // 8] |= 0x80 >> (x % 8)
-        mask += bytes(bits)
-    return hdr + rows + mask
-
-
-def container(kind, images, hot=(0, 0)):
-    out = struct.pack("<HHH", 0, kind, len(images))
-    offset = 6 + 16 * len(images)
-    body = b""
-    for size, data in images:
-        a, b = (1, 32) if kind == 1 else hot
-        out += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, a, b, len(data), offset)
-        offset += len(data)
-        body += data
-    return out + body
-
-
-def bmp24(name, width, height, pix):
-    stride = (width * 3 + 3) & ~3
-    rows = b""
-    for y in range(height - 1, -1, -1):
-        row = b""
-        for x in range(width):
-            r, g, b = pix(x, y)
-            row += bytes((b, g, r))
-        rows += row + b"\0" * (stride - len(row))
-    hdr = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 0, 0, 0, 0)
-    with open(name, "wb") as f:
-        f.write(b"BM" + struct.pack("<IHHI", 14 + len(hdr) + len(rows), 0, 0, 14 + len(hdr)) + hdr + rows)
 
 
 def folder(x, y, open_):
@@ -99,7 +59,5 @@ def tree_icon(u, v):
 
 
 bmp24("tree.bmp", 32, 16, tree_images)
-with open("copy.cur", "wb") as f:
-    f.write(container(2, [(32, dib32(32, arrow_with_plus))], (0, 0)))
-with open("master.ico", "wb") as f:
-    f.write(container(1, [(32, dib32(32, tree_icon)), (16, dib32(16, tree_icon))]))
+cur("copy.cur", arrow_with_plus)
+ico("master.ico", tree_icon)

@@ -10,21 +10,13 @@ namespace {
 long s_nChosenId = 0;
 CString s_strChosenName;
 
-// The library's resources are the current ones while its dialogs run.
-class LibraryResources {
-public:
-    LibraryResources() : m_old(AfxGetResourceHandle()) { AfxSetResourceHandle(rc::ThisModule()); }
-    ~LibraryResources() { AfxSetResourceHandle(m_old); }
-
-private:
-    HINSTANCE m_old;
-};
 
 }  // namespace
 
 int DlgMaster(CWnd* parent, CDBSystem* system)
 {
-    LibraryResources res;
+    // The library's resources are the current ones while its dialogs run.
+    rc::ModuleScope res(rc::ThisModule());
     CDlgSelMaster dlg(system, parent);
     int result = dlg.DoModal();
     if (result == IDOK) {
@@ -40,7 +32,8 @@ CString StrMaster() { return s_strChosenName; }
 
 int EditMaster(CWnd* parent, CDatabase* database, int construction, int category, int readOnly)
 {
-    LibraryResources res;
+    // The library's resources are the current ones while its dialogs run.
+    rc::ModuleScope res(rc::ThisModule());
     CDlgEditMaster dlg(parent, database, construction, category, readOnly);
     int result = dlg.DoModal();
     if (result == CDlgEditMaster::IDADDTOBOX) s_nChosenId = dlg.m_nChosen;

@@ -283,15 +283,6 @@ void Post(const Source& s, Event e) {
 
 // ---- Dialogs ----------------------------------------------------------------------
 
-// Runs a dialog of this library's resources.
-class ResourceScope {
- public:
-  ResourceScope() : m_old(AfxGetResourceHandle()) { AfxSetResourceHandle(rc::ThisModule()); }
-  ~ResourceScope() { AfxSetResourceHandle(m_old); }
- private:
-  HINSTANCE m_old;
-};
-
 const char* const kModeNames[] = {"カラー", "グレー", "白黒"};
 
 class CScanSourceDlg : public CDialog {
@@ -481,7 +472,7 @@ TW_UINT16 SourceCall(Source& s, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_M
       CScanSourceDlg dlg(s, settings, CWnd::FromHandle(s.parent));
       INT_PTR r;
       {
-        ResourceScope scope;
+        rc::ModuleScope scope(rc::ThisModule());
         r = dlg.DoModal();
       }
       if (r == IDOK) {
@@ -598,7 +589,7 @@ TW_UINT16 ManagerCall(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT1
       CScanSelectDlg dlg(current ? current->name : std::string(), CWnd::FromHandle(m.parent));
       INT_PTR r;
       {
-        ResourceScope scope;
+        rc::ModuleScope scope(rc::ThisModule());
         r = dlg.DoModal();
       }
       if (r != IDOK) return TWRC_CANCEL;
