@@ -276,6 +276,7 @@ void CDlgLinkPicList::OnUnlink()
             break;
         }
         pic->Init(0);
+        pic->GetItemDlk();
         int done = pic->DeleteDlk(guid);
         pic->Exit();
         if (done) {

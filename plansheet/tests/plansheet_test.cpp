@@ -142,26 +142,26 @@ protected:
     }
 
     // A photo of the root box, as a row; the record the caller deletes.
-    CPicture* PhotoRow()
+    CPicture* PhotoRow(long id = 900)
     {
         CString sql;
         sql.Format("INSERT INTO PICTURE (PIC_RECNO, CON_RECNO, CAB_RECNO, [写真GUID], [写真タイトル]) "
-                   "VALUES (900, %ld, %ld, 'photo-guid-900', '写真')",
-                   m_con->ID(), m_con->RootID());
+                   "VALUES (%ld, %ld, %ld, 'photo-guid-%ld', '写真%ld')",
+                   id, m_con->ID(), m_con->RootID(), id, id);
         Exec(sql);
-        return m_con->GetByIDPic(900, 1);
+        return m_con->GetByIDPic(id, 1);
     }
 
     // Runs the construction's drawing sheet with the script; its result.
     int Sheet(std::function<int(CDraftSheet*, CDraftPage*)> script, CArray<DRAINFO, DRAINFO&>* result = nullptr,
-              int select = 1, int readOnly = 0)
+              int select = 1, int readOnly = 0, long editPicId = 0)
     {
         m_hook->AnswerPropertySheet([script](CWnd* w) {
             auto* sheet = static_cast<CDraftSheet*>(w);
             return script(sheet, &sheet->m_pageConstruction);
         });
         CArray<DRAINFO, DRAINFO&> none;
-        return CDraftSheet::SelDraft(NULL, m_con, 0, result ? result : &none, readOnly, select);
+        return CDraftSheet::SelDraft(NULL, m_con, editPicId, result ? result : &none, readOnly, select);
     }
 
     // SQL of the tests' own text (code page 932); rows in UTF-8.
@@ -343,6 +343,41 @@ TEST_P(PlanSheetTest, PhotoPageLinksPickedDrawingsAndUnlinksThem)
     // The link existed in between: its number was taken.
     EXPECT_EQ(Query("SELECT COUNT(*) FROM DRAFT WHERE DRA_RECNO = " + std::to_string(id)), Rows{"1"});
     EXPECT_EQ(m_hook->PendingAnswers(), 0u);
+}
+
+TEST_P(PlanSheetTest, LinkedPhotoListKeepsTheLinkOfThePhotoBeingEdited)
+{
+    long id = Drawing("位置図");
+    // Two photos link the drawing; the first one is being edited.
+    for (long photo : {901L, 902L}) {
+        std::unique_ptr<CPicture> pic(PhotoRow(photo));
+        ASSERT_NE(pic, nullptr);
+        pic->Init(0);
+        CDraft* drawing = m_con->ItemDra(id);
+        pic->CreateDlk(drawing, NULL);
+        delete drawing;
+        pic->Exit();
+    }
+    m_hook->AnswerDialog(1003, [](CDialog* dlg) {
+        auto* list = static_cast<CListCtrl*>(dlg->GetDlgItem(1090));
+        EXPECT_EQ(list->GetItemCount(), 2);
+        EXPECT_STREQ(list->GetItemText(0, 0), "写真901");
+        auto* thumbs = static_cast<CThumbnail*>(dlg->GetDlgItem(1000));
+        thumbs->SetIsItemSelected(0, 1);
+        thumbs->SetIsItemSelected(1, 1);
+        dlg->SendMessage(WM_COMMAND, ID_DRAFT_CLR);
+        EXPECT_EQ(list->GetItemCount(), 1);
+        return AfxTestHook::Click(dlg, IDOK);
+    });
+    Sheet(
+        [](CDraftSheet* sheet, CDraftPage* page) {
+            SelectItems(page, {0});
+            Command(page, ID_LINK_PIC);
+            return AfxTestHook::Click(sheet, IDCANCEL);
+        },
+        nullptr, 1, 0, 901);
+    EXPECT_EQ(Boxes(), Rows{"指定された写真は現在編集中のためリンク情報を解除できません。"});
+    EXPECT_EQ(Query("SELECT 写真GUID FROM DRAFTLINK"), Rows{"photo-guid-901"});
 }
 
 TEST_P(PlanSheetTest, DrawingsMoveIntoABoxByDragAndDrop)
