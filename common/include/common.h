@@ -12,4 +12,5 @@
 #include "DiskInfo.h"
 #include "InfoStatic.h"
 #include "ShellFolderTree.h"
+#include "FieldHistory.h"
 #include "common_res.h"

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class CTabCtrl;
+
 class CCommonDialog : public CDialog {
   DECLARE_DYNAMIC(CCommonDialog)
  public:
@@ -50,6 +52,14 @@ class CFileDialog : public CCommonDialog {
   virtual void OnFileNameChange() {}
   virtual void OnFolderChange() {}
   virtual void OnTypeChange() {}
+
+ private:
+  // With OFN_ENABLETEMPLATE the dialog carries the child template (created
+  // on this object, which receives its messages) and reports every change
+  // of the selected file name through OnFileNameChange, with GetPathName
+  // naming the file meanwhile.
+  BOOL AskWithTemplate();
+  void ReportFileNameChange(const std::string& path);
 };
 
 class CColorDialog : public CCommonDialog {
@@ -210,6 +220,8 @@ class CPropertySheet : public CWnd {
   int GetActiveIndex() const;
   CPropertyPage* GetPage(int nPage) const;
   int GetPageIndex(CPropertyPage* pPage);
+  // The sheet's tab control (null before the sheet's window exists).
+  CTabCtrl* GetTabControl() const;
   BOOL SetActivePage(int nPage);
   BOOL SetActivePage(CPropertyPage* pPage);
   void SetTitle(LPCTSTR lpszText, UINT nStyle = 0);

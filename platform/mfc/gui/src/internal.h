@@ -5,6 +5,7 @@
 #include <afxwin.h>
 #include <afxcmn.h>
 #include <afxtesthook.h>
+#include <commdlg.h>
 #include "win/codepage.h"
 #include "rc/resources.h"
 
@@ -143,6 +144,11 @@ void MarkStockObject(HGDIOBJ h);       // DeleteObject leaves it alone
 HICON NewIconFromImage(const QImage& img);
 bool DibToImage(const BITMAPINFO* bmi, const void* bits, QImage& out, int startScan = 0, int scanLines = -1);
 
+// Registered clipboard formats as MIME types (clipboard.cpp): the type of a
+// registered format, empty for another; the format of such a type, else 0.
+QString MimeOfFormat(UINT format);
+UINT FormatOfMime(const QString& mime);
+
 // Message boxes shown by the framework (user.cpp).
 int ShowMessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type);
 int DefaultMessageBoxAnswer(UINT type);
@@ -224,6 +230,13 @@ HWND CreateLabelEdit(HWND parent, const QRect& rc, const std::string& text,
 // Destroys a window once the current event is done (a handle posted to
 // later could name a newer window at the same address).
 void DestroyWindowLater(HWND h);
+// Stores the chosen file names in an OPENFILENAME as the file dialogs
+// answer them; FALSE when the buffer is too small.
+BOOL StoreFileNames(LPOPENFILENAME ofn, const std::vector<std::string>& paths);
+// The image combo box "ComboBoxEx32" (ctl_imagecombo.cpp).
+QWidget* NewImageCombo(CWnd::Impl* w, QWidget* parent);
+// The size grip of a "ScrollBar" with SBS_SIZEGRIP (ctl_sizegrip.cpp).
+QWidget* NewSizeGrip(CWnd::Impl* w, QWidget* parent);
 // Tool bar windows ("ToolbarWindow32") of the extension classes.
 QWidget* CreateExtControl(CWnd::Impl* w, const std::string& cls, QWidget* parent);
 }  // namespace afxq
