@@ -4,6 +4,7 @@
 #include "PhotoExport.h"
 
 #include <afxwin.h>
+#include <rc/resources.h>
 
 #include "Construction.h"
 #include "CopyDlg.h"
@@ -17,7 +18,7 @@
 extern "C" int XmlExp(CConstruction* con, int photoOnly, CArray<long, long&>* ids)
 {
     if (!con) return 0;
-    pe::OwnResources resources;
+    rc::ModuleScope resources(rc::ThisModule());
     CString& install = pe::InstallFolder();
     install = GetHomeDir();
     path::RemovePathDelimiter(install);

@@ -5,6 +5,7 @@
 
 #include <afxdlgs.h>
 #include <afxwin.h>
+#include <rc/resources.h>
 
 #include <atomic>
 
@@ -42,15 +43,8 @@ CString FolderOf(const char* path)
     return folder;
 }
 
-bool Exists(const CString& path) { return IsPathExist(path, 0) != 0; }
-
-// The folder without its trailing backslash, joined with a name.
-CString Join(const char* folder, const char* name)
-{
-    CString f = folder;
-    path::RemovePathDelimiter(f);
-    return f + "\\" + name;
-}
+using pe::Exists;
+using pe::Join;
 
 }  // namespace
 
@@ -395,7 +389,7 @@ int RunImport(CEnterprise* business, int kind, const char* chosen)
 
 extern "C" int XmlImp(CEnterprise* business, long* construction, int, int kind, int)
 {
-    pe::OwnResources resources;
+    rc::ModuleScope resources(rc::ThisModule());
     CString home = GetHomeDir();
     path::RemovePathDelimiter(home);
     if (!business) {

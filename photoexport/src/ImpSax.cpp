@@ -144,26 +144,27 @@ const char* const kRouteCounted[10] = {"左右岸上下線コード", "対象河
                                        "終点側測点-n",       "終点側測点-m",   "起点側距離標-n", "起点側距離標-m",
                                        "終点側距離標-n",     "終点側距離標-m"};
 
+// The repeat number of one element of a pair (工種 with 工法型式, 住所コード
+// with 住所): in the 2004 civil and electrical indexes an element whose
+// partner is missing leaves the partner's number free, so that the pairs
+// stay together.
+int PairRepeat(int& own, int& partner, bool first, bool route)
+{
+    int n = own;
+    if (route && first) n = std::max(own, partner);
+    if (route && !first && partner - own > 1) n = partner - 1;
+    own = n + 1;
+    return n;
+}
+
 int ConRepeat(pe::ImportModel& m, const CString& name)
 {
     bool route = m.standard == 8 || m.standard == 9;
-    int n = 0;
-    if (name == "工種") {
-        n = route ? std::max(m.kouSyu, m.kouhou) : m.kouSyu;
-        m.kouSyu = n + 1;
-    } else if (name == "工法型式") {
-        n = m.kouhou;
-        if (route && m.kouSyu - m.kouhou > 1) n = m.kouSyu - 1;
-        m.kouhou = n + 1;
-    } else if (name == "住所コード") {
-        n = route ? std::max(m.juusyoCode, m.juusyo) : m.juusyoCode;
-        m.juusyoCode = n + 1;
-    } else if (name == "住所") {
-        n = m.juusyo;
-        if (route && m.juusyoCode - m.juusyo > 1) n = m.juusyoCode - 1;
-        m.juusyo = n + 1;
-    }
-    return n;
+    if (name == "工種") return PairRepeat(m.kouSyu, m.kouhou, true, route);
+    if (name == "工法型式") return PairRepeat(m.kouhou, m.kouSyu, false, route);
+    if (name == "住所コード") return PairRepeat(m.juusyoCode, m.juusyo, true, route);
+    if (name == "住所") return PairRepeat(m.juusyo, m.juusyoCode, false, route);
+    return 0;
 }
 
 void FacilityLeaf(pe::ImportModel& m, const CString& name, const CString& text)

@@ -656,13 +656,17 @@ void FitFolderEntries(CNodeOb* basic, int standard, const int* on, const CString
 
 // ---- writers ------------------------------------------------------------------------------
 
+namespace {
+// The sections of the general index and of the highway header.
+void StdTitledSections(CNodeOb* root, long, const CMapStringToString& map)
+{
+    StdSections(root, map, pe::BuildTitleSectionStd);
+}
+}  // namespace
+
 int WriteIndexXmlStd(CFile* file, long con, int media, int total)
 {
-    return WriteIndex(pe::kIdxStd, file, con, media, total,
-                      [](CNodeOb* root, long, const CMapStringToString& map) {
-                          StdSections(root, map, pe::BuildTitleSectionStd);
-                      },
-                      NULL, NULL, 0);
+    return WriteIndex(pe::kIdxStd, file, con, media, total, StdTitledSections, NULL, NULL, 0);
 }
 
 int WriteIndexXmlNorin(CFile* file, long con, int media, int total)
@@ -713,11 +717,7 @@ int WriteIndexXmlMekan16(CFile* file, long con, int media, int total, const int*
 
 int WritePhotoJhXml(CFile* file, long con, int media, int total)
 {
-    return WriteIndex(pe::kIdxPhotoJh, file, con, media, total,
-                      [](CNodeOb* root, long, const CMapStringToString& map) {
-                          StdSections(root, map, pe::BuildTitleSectionStd);
-                      },
-                      NULL, NULL, 4);
+    return WriteIndex(pe::kIdxPhotoJh, file, con, media, total, StdTitledSections, NULL, NULL, 4);
 }
 
 int WriteIndexDtd(pe::IndexVariant variant, CFile* file) { return WriteDtdFor(variant, file); }

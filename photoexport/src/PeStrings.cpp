@@ -39,8 +39,21 @@ CString g_installFolder = LoadDirectory();
 
 CString& InstallFolder() { return g_installFolder; }
 
-OwnResources::OwnResources() : m_saved(AfxGetResourceHandle()) { AfxSetResourceHandle(rc::ThisModule()); }
-OwnResources::~OwnResources() { AfxSetResourceHandle(m_saved); }
+
+CString Join(const char* folder, const char* name)
+{
+    char buf[MAX_PATH];
+    addpath(buf, folder, name);
+    return buf;
+}
+
+bool Exists(const char* path) { return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsFolder(const char* path)
+{
+    DWORD a = GetFileAttributes(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 CString Str(UINT id)
 {

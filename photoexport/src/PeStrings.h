@@ -21,17 +21,11 @@ extern const char* const kMsgNoViewer;
 // then the program folder of the latest delivery.
 CString& InstallFolder();
 
-// Makes this library the current resource module while the object lives.
-class OwnResources {
-public:
-    OwnResources();
-    ~OwnResources();
-    OwnResources(const OwnResources&) = delete;
-    OwnResources& operator=(const OwnResources&) = delete;
-
-private:
-    HINSTANCE m_saved;
-};
+// A folder joined with a name (one backslash between).
+CString Join(const char* folder, const char* name);
+// Whether something is at the path, and whether it is a folder.
+bool Exists(const char* path);
+bool IsFolder(const char* path);
 
 // A string resource of this library.
 CString Str(UINT id);

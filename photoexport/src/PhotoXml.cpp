@@ -120,6 +120,20 @@ static CString DeliveredExt(const CString& source, int convert)
     return ext;
 }
 
+// The stored file of a drawing with its storage kind; a drawing without
+// one is said to the user and left out.
+bool CXmlExpJob::DrawingSource(const DrawingRow& d, CString& source, int& kind)
+{
+    if (d.path.IsEmpty()) {
+        CString text;
+        text.Format(pe::kMsgNoDrawingPath, (LPCTSTR)d.title);
+        ShowMessage(text, MB_OK);
+        return false;
+    }
+    source = plan->Expand(d.path, kind);
+    return true;
+}
+
 int CXmlExpJob::BuildPhotoEntryLines(CXmlExpEntry* e)
 {
     const std::vector<CString>& row = *currentRow;
@@ -169,14 +183,9 @@ int CXmlExpJob::BuildPhotoEntryLines(CXmlExpEntry* e)
         CString addInfo;
         int taken = 0;
         for (const DrawingRow* d : drawings) {
-            if (d->path.IsEmpty()) {
-                CString text;
-                text.Format(pe::kMsgNoDrawingPath, (LPCTSTR)d->title);
-                ShowMessage(text, MB_OK);
-                continue;
-            }
             int kind = 0;
-            CString source = plan->Expand(d->path, kind);
+            CString source;
+            if (!DrawingSource(*d, source, kind)) continue;
             if (IsCcitt(source)) {
                 CString seen;
                 if (!tiffSeen.Lookup(d->guid, seen)) {
@@ -293,14 +302,9 @@ int CXmlExpJob::BuildPhotoEntryLines(CXmlExpEntry* e)
     work.Flush(out, 2, "撮影工種区分");
 
     for (const DrawingRow* d : drawings) {
-        if (d->path.IsEmpty()) {
-            CString text;
-            text.Format(pe::kMsgNoDrawingPath, (LPCTSTR)d->title);
-            ShowMessage(text, MB_OK);
-            continue;
-        }
         int kind = 0;
-        CString source = plan->Expand(d->path, kind);
+        CString source;
+        if (!DrawingSource(*d, source, kind)) continue;
         CString name;
         if (gen2004 || !drawingNameByGuid.Lookup(d->guid, name)) {
             name.Format("D%07d%s", firstDrawingSerial++, (LPCTSTR)DeliveredExt(source, convertToJpeg));
@@ -414,14 +418,9 @@ int CXmlExpJob::BuildRepairEntry(CXmlExpEntry* e)
     if (links != plan->links.end()) {
         for (const CString& g : links->second) {
             const DrawingRow& d = plan->drawings[g];
-            if (d.path.IsEmpty()) {
-                CString text;
-                text.Format(pe::kMsgNoDrawingPath, (LPCTSTR)d.title);
-                ShowMessage(text, MB_OK);
-                continue;
-            }
             int dk = 0;
-            CString source = plan->Expand(d.path, dk);
+            CString source;
+            if (!DrawingSource(d, source, dk)) continue;
             CString name;
             if (!drawingNameByGuid.Lookup(g, name)) {
                 name.Format("D%07d%s", firstDrawingSerial++, (LPCTSTR)DeliveredExt(source, convertToJpeg));

@@ -193,6 +193,33 @@ bool CXmlExpJob::Cancelled()
     return cancelDlg->IsCancel() != 0;
 }
 
+// The progress dialog of the planning, on a thread that shows windows.
+void CXmlExpJob::OpenCancel(int range)
+{
+    if (!AfxGetApp() && !AfxIsGuiThread()) return;
+    cancelDlg = new CDlgCancel(NULL, 0);
+    if (!cancelDlg->DoCreate(CWnd::GetActiveWindow())) {
+        delete cancelDlg;
+        cancelDlg = NULL;
+        return;
+    }
+    cancelDlg->m_progress.SetRange32(0, range);
+    cancelDlg->m_strMessage = "データサイズ計算中";
+    cancelDlg->UpdateData(FALSE);
+}
+
+// The planned entries split into disks; 0 (said) when there is none.
+int CXmlExpJob::SplitPlannedEntries()
+{
+    if (entries.GetSize() == 0) {
+        CloseCancel();
+        AfxMessageBox(pe::Str(IDS_NODATA), MB_OK);
+        return 0;
+    }
+    totalCount = (int)entries.GetSize();
+    return SplitEntries();
+}
+
 void CXmlExpJob::CloseCancel()
 {
     cancelCheckedAt = 0;
@@ -221,29 +248,13 @@ int CXmlExpJob::PlanDisks()
     planStep = 0;
     int kinds = criterion == 6 || criterion == 9 ? 8 : criterion == 7 ? 10 : criterion == 10 ? 21 : 6;
     int photos = photoIds ? (int)photoIds->GetSize() : 0;
-    if (AfxGetApp() || AfxIsGuiThread()) {
-        cancelDlg = new CDlgCancel(NULL, 0);
-        if (cancelDlg->DoCreate(CWnd::GetActiveWindow())) {
-            cancelDlg->m_progress.SetRange32(0, 3 * photos + kinds);
-            cancelDlg->m_strMessage = "データサイズ計算中";
-            cancelDlg->UpdateData(FALSE);
-        } else {
-            delete cancelDlg;
-            cancelDlg = NULL;
-        }
-    }
+    OpenCancel(3 * photos + kinds);
     StepCancel();
     if (!GatherEntries() || !BuildFolderTexts()) {
         CloseCancel();
         return -1;
     }
-    if (entries.GetSize() == 0) {
-        CloseCancel();
-        AfxMessageBox(pe::Str(IDS_NODATA), MB_OK);
-        return 0;
-    }
-    totalCount = (int)entries.GetSize();
-    int split = SplitEntries();
+    int split = SplitPlannedEntries();
     if (split <= 0) {
         CloseCancel();
         return split;
@@ -525,7 +536,7 @@ int CXmlExpJob::BuildFolderTexts()
             BuildPhotoDtd();
             continue;
         }
-        if (!BuildKindXml(k) || !BuildKindDtd(k)) return 0;
+        if (!BuildKindText(k, false) || !BuildKindText(k, true)) return 0;
     }
     return 1;
 }
@@ -581,52 +592,43 @@ int CXmlExpJob::BuildIndexXml()
     return 1;
 }
 
-int CXmlExpJob::BuildKindXml(int k)
+// The index DTD of a delivery (with the header DTD of the highway standard).
+int CXmlExpJob::BuildIndexDtd()
 {
-    if (!folderOn[k]) {
-        delete xmlText[k];
-        xmlText[k] = NULL;
-        return 1;
+    CStdMemFile* text = NewText(dtdText[0]);
+    if (criterion != 4) {
+        dtdBytes[0] = module.WriteIndexDtd(text);
+    } else if (photoOnly) {
+        module.Select();
+        dtdBytes[0] = module.WritePhotoJhDtd(text);
+        module.Exit();
+    } else {
+        dtdBytes[8] = module.WriteIndexDtd(NewText(dtdText[8]));
+        if (folderOn[pe::kKindPhoto]) dtdBytes[0] = module.WritePhotoJhDtd(text);
     }
-    if (k == 0) return BuildIndexXml();
-    CString kindName = pe::KindName(module.m_strCriterion, k);
-    if (kindName.IsEmpty() || (k == pe::kKindSpec && criterion != 7)) return 1;
-    CStdMemFile* text = NewText(xmlText[k]);
-    if (module.Select() > 0) xmlBytes[k] = module.CreateXml(text, kindName);
-    module.Exit();
-    if (xmlBytes[k] < 0) xmlBytes[k] = 0;
+    for (int i : {0, 8})
+        if (dtdBytes[i] < 0) dtdBytes[i] = 0;
     return 1;
 }
 
-int CXmlExpJob::BuildKindDtd(int k)
+// The XML or the DTD text of a folder kind: the index's own, the others
+// from the standard module.
+int CXmlExpJob::BuildKindText(int k, bool dtd)
 {
+    CStdMemFile*& slot = dtd ? dtdText[k] : xmlText[k];
+    int& bytes = dtd ? dtdBytes[k] : xmlBytes[k];
     if (!folderOn[k]) {
-        delete dtdText[k];
-        dtdText[k] = NULL;
+        delete slot;
+        slot = NULL;
         return 1;
     }
-    if (k == 0) {
-        CStdMemFile* text = NewText(dtdText[0]);
-        if (criterion != 4) {
-            dtdBytes[0] = module.WriteIndexDtd(text);
-        } else if (photoOnly) {
-            module.Select();
-            dtdBytes[0] = module.WritePhotoJhDtd(text);
-            module.Exit();
-        } else {
-            dtdBytes[8] = module.WriteIndexDtd(NewText(dtdText[8]));
-            if (folderOn[pe::kKindPhoto]) dtdBytes[0] = module.WritePhotoJhDtd(text);
-        }
-        for (int i : {0, 8})
-            if (dtdBytes[i] < 0) dtdBytes[i] = 0;
-        return 1;
-    }
+    if (k == 0) return dtd ? BuildIndexDtd() : BuildIndexXml();
     CString kindName = pe::KindName(module.m_strCriterion, k);
     if (kindName.IsEmpty() || (k == pe::kKindSpec && criterion != 7)) return 1;
-    CStdMemFile* text = NewText(dtdText[k]);
-    if (module.Select() > 0) dtdBytes[k] = module.CreateDtd(text, kindName);
+    CStdMemFile* text = NewText(slot);
+    if (module.Select() > 0) bytes = dtd ? module.CreateDtd(text, kindName) : module.CreateXml(text, kindName);
     module.Exit();
-    if (dtdBytes[k] < 0) dtdBytes[k] = 0;
+    if (bytes < 0) bytes = 0;
     return 1;
 }
 
@@ -735,17 +737,7 @@ int CXmlExpJob::PlanRepairPhotos()
 {
     int photos = photoIds ? (int)photoIds->GetSize() : 0;
     planStep = 0;
-    if (AfxIsGuiThread()) {
-        cancelDlg = new CDlgCancel(NULL, 0);
-        if (cancelDlg->DoCreate(CWnd::GetActiveWindow())) {
-            cancelDlg->m_progress.SetRange32(0, 3 * photos);
-            cancelDlg->m_strMessage = "データサイズ計算中";
-            cancelDlg->UpdateData(FALSE);
-        } else {
-            delete cancelDlg;
-            cancelDlg = NULL;
-        }
-    }
+    OpenCancel(3 * photos);
     CString cond;
     cond.Format("CON_RECNO = %ld AND [写真整理フラグ]  IN ('0', '1')", plan->construction);
     if (!plan->Load(cond)) {
@@ -778,13 +770,7 @@ int CXmlExpJob::PlanRepairPhotos()
         photoEntries.Add(e);
     }
     fileCount[pe::kKindPhoto] = (int)photoEntries.GetSize();
-    if (entries.GetSize() == 0) {
-        CloseCancel();
-        AfxMessageBox(pe::Str(IDS_NODATA), MB_OK);
-        return 0;
-    }
-    totalCount = (int)entries.GetSize();
-    int split = SplitEntries();
+    int split = SplitPlannedEntries();
     CloseCancel();
     return split;
 }

@@ -11,6 +11,10 @@
 
 namespace {
 
+using pe::Exists;
+using pe::IsFolder;
+using pe::Join;
+
 const char* const kDefaultFolders[] = {"DRAWINGS", "MEET", "PLAN", "DRAWINGF", "PHOTO", "OTHRS"};
 const char* const kMechFolders[] = {"K_BOOK\\B_SPC",   "K_BOOK\\B_CHECK",  "K_BOOK\\B_INST", "K_BOOK\\B_DEVICE",
                                     "K_BOOK\\B_EXAM",  "K_BOOK\\B_MANUAL", "K_DRAW\\D_LDR",  "K_DRAW\\D_SPC",
@@ -18,21 +22,6 @@ const char* const kMechFolders[] = {"K_BOOK\\B_SPC",   "K_BOOK\\B_CHECK",  "K_BO
                                     "K_DRAW\\D_MANUAL"};
 const char* const kRepraFolders[] = {"PLAN",    "SCHEDULE", "MEET",     "MATERIAL", "PROCESS",
                                      "INSPECT", "SALVAGE",  "DRAWINGF", "MAINT",    "OTHRS"};
-
-CString Join(const char* folder, const char* name)
-{
-    char buf[MAX_PATH];
-    addpath(buf, folder, name);
-    return buf;
-}
-
-bool IsFolder(const CString& path)
-{
-    DWORD a = GetFileAttributes(path);
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool Exists(const CString& path) { return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 // "DISK" (any case) followed by a disk number of one or more digits.
 bool IsDiskFolderName(const CString& name)

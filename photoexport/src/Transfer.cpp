@@ -26,7 +26,7 @@
 
 namespace {
 
-bool Exists(const CString& path) { return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
+using pe::Exists;
 
 // The last error as the system words it, "不明なエラー" without one.
 CString LastErrorText()

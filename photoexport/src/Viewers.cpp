@@ -12,18 +12,8 @@
 
 namespace {
 
-CString Join(const char* folder, const char* name)
-{
-    char buf[MAX_PATH];
-    addpath(buf, folder, name);
-    return buf;
-}
-
-bool IsFolder(const CString& path)
-{
-    DWORD a = GetFileAttributes(path);
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
+using pe::IsFolder;
+using pe::Join;
 
 // Bytes of every file of a folder tree, each rounded up to clusters.
 long long TreeClusters(const CString& folder, DWORD clusterBytes)
@@ -75,25 +65,24 @@ int CXmlExpJob::CopyFolderTree(const char* source, const char* target)
     return ok;
 }
 
-int CXmlExpJob::AttachPhotoViewer()
+// Copies a viewer folder of the install folder onto the disk, after its
+// autorun file when one is named; a missing folder is said and fails.
+int CXmlExpJob::AttachViewer(const char* autorun, const char* folder, const char* targetFolder)
 {
-    if (!attachPhotoViewer) return 1;
-    if (attachAutorun && !(!photoOnly && attachDocViewer)) {
-        if (!CopyFile(Join(installFolder, "Autorun.txt"), Join(diskRoot, "AUTORUN.INF"), FALSE)) {
-            StopAnimation();
-            ShowMessageId(IDS_FILECOPY, MB_OK);
-            return 0;
-        }
+    if (autorun && !CopyFile(Join(installFolder, autorun), Join(diskRoot, "AUTORUN.INF"), FALSE)) {
+        StopAnimation();
+        ShowMessageId(IDS_FILECOPY, MB_OK);
+        return 0;
     }
-    CString source = Join(installFolder, "PHOTOSCOPE");
+    CString source = Join(installFolder, folder);
     if (!IsFolder(source)) {
         StopAnimation();
         CString text;
-        text.Format(pe::kMsgNoViewer, "PHOTOSCOPE");
+        text.Format(pe::kMsgNoViewer, folder);
         ShowMessage(text, MB_OK);
         return 0;
     }
-    CString target = Join(diskRoot, "PHOTOSCOPE");
+    CString target = Join(diskRoot, targetFolder);
     spPath maker;
     if (maker.LmkDir(target) != 0) {
         StopAnimation();
@@ -103,34 +92,21 @@ int CXmlExpJob::AttachPhotoViewer()
     return CopyFolderTree(source, target);
 }
 
+int CXmlExpJob::AttachPhotoViewer()
+{
+    if (!attachPhotoViewer) return 1;
+    // A delivery with documents whose document viewer is attached keeps that
+    // viewer's autorun file.
+    bool autorun = attachAutorun && !(!photoOnly && attachDocViewer);
+    return AttachViewer(autorun ? "Autorun.txt" : NULL, "PHOTOSCOPE", "PHOTOSCOPE");
+}
+
 int CXmlExpJob::AttachDocViewer()
 {
     if (!attachDocViewer) return 1;
     int std = (int)criterion;
-    if (attachAutorun) {
-        const char* autorun = std == 10 ? "Autorun_k.txt" : "Autorun_t.txt";
-        if (!CopyFile(Join(installFolder, autorun), Join(diskRoot, "AUTORUN.INF"), FALSE)) {
-            StopAnimation();
-            ShowMessageId(IDS_FILECOPY, MB_OK);
-            return 0;
-        }
-    }
-    CString source = Join(installFolder, pe::DocViewerSource(std));
-    if (!IsFolder(source)) {
-        StopAnimation();
-        CString text;
-        text.Format(pe::kMsgNoViewer, pe::DocViewerSource(std));
-        ShowMessage(text, MB_OK);
-        return 0;
-    }
-    CString target = Join(diskRoot, pe::DocViewerTarget(std));
-    spPath maker;
-    if (maker.LmkDir(target) != 0) {
-        StopAnimation();
-        ShowMessage("フォルダが作成できません。", MB_OK);
-        return 0;
-    }
-    return CopyFolderTree(source, target);
+    const char* autorun = std == 10 ? "Autorun_k.txt" : "Autorun_t.txt";
+    return AttachViewer(attachAutorun ? autorun : NULL, pe::DocViewerSource(std), pe::DocViewerTarget(std));
 }
 
 int CXmlExpJob::PhotoViewerClusters()

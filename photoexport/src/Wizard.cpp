@@ -223,7 +223,7 @@ BOOL CFldSelectPage::OnInitDialog()
     CString start = GetXmlDirsRegData("ExPath");
     if (!IsPathExist(start, 1)) {
         char data[MAX_PATH] = "";
-        GetDBPath(data);
+        GetDBPath(data, sizeof data);
         start = data;
         path::AddPathDelimiter(start);
         start += "提出";

@@ -246,6 +246,7 @@ public:
     int CopyRepairPhoto(CXmlExpEntry* entry);
     int WriteRepairText(CXmlExpEntry* entry, const char* photoPath);
     int AttachPhotoViewer();
+    int AttachViewer(const char* autorun, const char* folder, const char* targetFolder);
     int AttachDocViewer();
     int PhotoViewerClusters();
     int DocViewerClusters();
@@ -263,8 +264,8 @@ private:
     int PhotoWalk(const CString& condition);
     int PlanRepairPhotos();
     int BuildFolderTexts();
-    int BuildKindXml(int kind);
-    int BuildKindDtd(int kind);
+    int BuildKindText(int kind, bool dtd);
+    int BuildIndexDtd();
     int BuildIndexXml();
     void StartDiskPlan(CDiskPlan* plan);
     int SplitEntries();
@@ -278,7 +279,9 @@ private:
     const std::vector<CString>* currentRow = NULL;
     void AddTextKinds(CDiskPlan* plan, int kind);
     int StepCancel();
+    void OpenCancel(int range);
     void CloseCancel();
+    int SplitPlannedEntries();
     DWORD cancelCheckedAt = 0;
     int BuildRepairEntry(CXmlExpEntry* entry);
     int WriteMemFile(const CString& path, CStdMemFile* file);
@@ -290,6 +293,7 @@ public:
     // The photo rows of the delivery walk (filled once per planning).
     struct PhotoRow;
     struct DrawingRow;
+    bool DrawingSource(const DrawingRow& d, CString& source, int& kind);
     struct PlanData;
     PlanData* plan;
 };

@@ -76,6 +76,12 @@ std::string TempFolder::Win(const std::string& rel) const
     return win::ToWindowsPath(rel.empty() ? path : path + "/" + rel);
 }
 
+void EmptyFolder(const std::string& path)
+{
+    fs::remove_all(path);
+    fs::create_directories(path);
+}
+
 void WriteText(const std::string& p, const std::string& text)
 {
     fs::create_directories(fs::path(p).parent_path());
@@ -220,6 +226,12 @@ ModuleManifest::ModuleManifest()
 ModuleManifest::~ModuleManifest() { unsetenv("NXTEST_MODULE_DIR"); }
 
 void ModuleManifest::SetCode(const char* code) { setenv("NXTEST_MODULE_CODE", code, 1); }
+
+void ModuleManifest::Reset(const char* code)
+{
+    EmptyFolder(dir.path);
+    SetCode(code);
+}
 
 void ModuleManifest::Add(const char* kind, const std::string& source, const std::string& deliveryName)
 {

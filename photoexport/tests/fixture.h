@@ -41,6 +41,9 @@ std::string ReadText(const std::string& path);
 std::string Utf8(const std::string& cp932);
 std::string Cp932(const std::string& utf8);
 
+// Removes everything below a folder (which stays).
+void EmptyFolder(const std::string& path);
+
 // xmllint --valid on a file: empty when valid, else its complaint.
 std::string XmlLint(const std::string& linuxPath);
 // Every *.XML below a folder (Linux paths).
@@ -71,6 +74,8 @@ public:
     ModuleManifest();
     ~ModuleManifest();
     void SetCode(const char* code);
+    // Forgets every file and DTD given so far and takes a new code.
+    void Reset(const char* code);
     void Add(const char* kind, const std::string& source, const std::string& deliveryName);
     void Dtd(const char* kind, const char* dtd);
     void Sub(const char* name);

@@ -358,11 +358,8 @@ TEST_P(Import, IndexFileBringsBackFieldsFacilitiesAndRoutes)
 {
     for (int standard : {7, 8}) {
         SCOPED_TRACE("standard " + std::to_string(standard));
-        fs::remove_all(out.path);
-        fs::create_directories(out.path);
-        fs::remove_all(manifest.dir.path);
-        fs::create_directories(manifest.dir.path);
-        manifest.SetCode(StandardCode(standard));
+        EmptyFolder(out.path);
+        manifest.Reset(StandardCode(standard));
         std::string name = u8"往復" + std::to_string(standard);
         long source = Deliver(name.c_str(), 0, standard, [&](long con) {
             if (standard == 7) {
@@ -487,8 +484,7 @@ TEST_P(Import, CraftedDeliveriesAreReadSafelyOrRefused)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(out.path);
-        fs::create_directories(out.path);
+        EmptyFolder(out.path);
         std::string name = u8"細工" + std::to_string(++n);
         long source = Deliver(name.c_str(), 1);
         Rename(source, (name + u8"元").c_str());

@@ -11,6 +11,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "Construction.h"
 #include "FSExifToolKit.h"
@@ -41,6 +42,21 @@ protected:
     {
         for (const std::string& f : XmlFiles(out.path)) EXPECT_EQ("", XmlLint(f)) << f;
     }
+    // A job over photos of a construction, set up as the wizard would (the
+    // settings given applied) and planned; planResult is what the planning
+    // gave.
+    std::unique_ptr<CXmlExpJob> Planned(long con, CArray<long, long&>& ids, int photoOnly = 1,
+                                        const std::function<void(CXmlExpJob&)>& set = nullptr)
+    {
+        auto job = MakeJob(db->Open(con), photoOnly, out.Win(), &ids);
+        if (set) set(*job);
+        int flags[22] = {};
+        job->SetFolderOn(flags);
+        EXPECT_TRUE(job->CheckDrive() && job->GetCapacity());
+        planResult = job->PlanDisks();
+        return job;
+    }
+    int planResult = 0;
     std::string Photo(const std::string& rel) { return Utf8(ReadText(out.path + "/" + rel)); }
     // The texts of the message boxes shown so far, for failure reports.
     std::string Shown()
@@ -122,11 +138,8 @@ TEST_P(Job, EveryStandardWritesValidXmlWithAndWithoutDocuments)
     for (int standard = 0; standard <= 12; ++standard) {
         for (int photoOnly : {1, 0}) {
             SCOPED_TRACE("standard " + std::to_string(standard) + (photoOnly ? " photos" : " documents"));
-            fs::remove_all(out.path);
-            fs::create_directories(out.path);
-            fs::remove_all(manifest.dir.path);
-            fs::create_directories(manifest.dir.path);
-            manifest.SetCode(StandardCode(standard));
+            EmptyFolder(out.path);
+            manifest.Reset(StandardCode(standard));
             long con = db->Construction(standard, (std::string(u8"工事") + std::to_string(standard * 2 + photoOnly)).c_str());
             long box = db->Box(con, db->RootBox(con), u8"道路土工");
             long p1 = db->Photo(con, box, Spec(u8"掘削状況"));
@@ -190,12 +203,8 @@ TEST_P(Job, SplitDisksCarryTheirOwnMediaNumbers)
     long con = db->Construction(0, u8"分割工事");
     CArray<long, long&> ids;
     IdList(Photos(*db, con, 3, 320, 240), ids);
-    CConstruction* c = db->Open(con);
-    auto job = MakeJob(c, 1, out.Win(), &ids);
-    int flags[22] = {};
-    job->SetFolderOn(flags);
-    ASSERT_TRUE(job->CheckDrive() && job->GetCapacity());
-    ASSERT_EQ(1, job->PlanDisks());
+    auto job = Planned(con, ids);
+    ASSERT_EQ(1, planResult);
     // A disk that holds the texts and one photo, not two.
     CDiskPlan* all = static_cast<CDiskPlan*>(job->disks[0]);
     long long onePhoto = all->photoClusters / 3;
@@ -226,14 +235,9 @@ TEST_P(Job, OldFormatLeavesTiffOutAndKeepsFileNames)
     tif.file = "tif";
     Add(ids, db->Photo(con, box, jpg));  // PIC1.jpg
     Add(ids, db->Photo(con, box, tif));
-    CConstruction* c = db->Open(con);
-    auto job = MakeJob(c, 1, out.Win(), &ids);
-    job->oldFormat = 1;
-    int flags[22] = {};
-    job->SetFolderOn(flags);
-    ASSERT_TRUE(job->CheckDrive() && job->GetCapacity());
     hook.AnswerMessageBox(IDOK, "TIFF形式の写真または参考図 1枚が出力されません");
-    ASSERT_EQ(1, job->PlanDisks()) << Shown();
+    auto job = Planned(con, ids, 1, [](CXmlExpJob& j) { j.oldFormat = 1; });
+    ASSERT_EQ(1, planResult) << Shown();
     ASSERT_EQ(1, job->WriteDisks()) << Shown();
     EXPECT_EQ((std::vector<std::string>{"PHOTO/PHOTO.DTD", "PHOTO/PHOTO.XML", "PHOTO/PIC/PIC1.JPG"}), Tree(out.path));
     ExpectValid();
@@ -252,13 +256,8 @@ TEST_P(Job, ExifDateGoesIntoTheDeliveredFileAndItsTime)
     s.storedPath = "%Pic%picfld0000\\EXIF.JPG";
     CArray<long, long&> ids;
     Add(ids, db->Photo(con, box, s));
-    CConstruction* c = db->Open(con);
-    auto job = MakeJob(c, 1, out.Win(), &ids);
-    job->exifDate = 1;
-    int flags[22] = {};
-    job->SetFolderOn(flags);
-    ASSERT_TRUE(job->CheckDrive() && job->GetCapacity());
-    ASSERT_EQ(1, job->PlanDisks());
+    auto job = Planned(con, ids, 1, [](CXmlExpJob& j) { j.exifDate = 1; });
+    ASSERT_EQ(1, planResult);
     ASSERT_EQ(1, job->WriteDisks()) << Shown();
     std::string delivered = out.path + "/PHOTO/PIC/P0000001.JPG";
     char text[32] = "";
@@ -288,12 +287,8 @@ TEST_P(Job, EarlierDeliveryGoesToTheTrashOnlyWhenTheUserAgrees)
     WriteText(out.path + "/PHOTO/OLD.XML", "old");
     WriteText(out.path + "/DISK10/PHOTO/PHOTO.XML", "old");
     WriteText(out.path + "/KEEP/note.txt", "mine");
-    CConstruction* c = db->Open(con);
-    auto job = MakeJob(c, 1, out.Win(), &ids);
-    int flags[22] = {};
-    job->SetFolderOn(flags);
-    ASSERT_TRUE(job->CheckDrive() && job->GetCapacity());
-    ASSERT_EQ(1, job->PlanDisks());
+    auto job = Planned(con, ids);
+    ASSERT_EQ(1, planResult);
     hook.AnswerMessageBox(IDCANCEL, "既存のデータを削除後");
     EXPECT_EQ(0, job->WriteDisks());
     EXPECT_TRUE(fs::exists(out.path + "/PHOTO/OLD.XML"));
@@ -315,22 +310,18 @@ TEST_P(Job, ViewersAndAutorunAreCopiedInCapitals)
     WriteText(viewer.path + "/readme.txt", "viewer");
     WriteText(viewer.path + "/data/Index.htm", "<html/>");
     program.Put("PHOTOSCOPE", viewer.path);
-    CConstruction* c = db->Open(con);
-    auto job = MakeJob(c, 1, out.Win(), &ids);
-    job->attachPhotoViewer = 1;
-    job->attachAutorun = 1;
-    int flags[22] = {};
-    job->SetFolderOn(flags);
-    ASSERT_TRUE(job->CheckDrive() && job->GetCapacity());
-    ASSERT_EQ(1, job->PlanDisks());
+    auto job = Planned(con, ids, 1, [](CXmlExpJob& j) {
+        j.attachPhotoViewer = 1;
+        j.attachAutorun = 1;
+    });
+    ASSERT_EQ(1, planResult);
     ASSERT_EQ(1, job->WriteDisks()) << Shown();
     EXPECT_EQ(ReadText(program.path + "/Autorun.txt"), ReadText(out.path + "/AUTORUN.INF"));
     EXPECT_EQ("viewer", ReadText(out.path + "/PHOTOSCOPE/README.TXT"));
     EXPECT_TRUE(fs::exists(out.path + "/PHOTOSCOPE/DATA/INDEX.HTM"));
     // Without the viewer's folder the delivery says so and stops.
     program.Remove("PHOTOSCOPE");
-    fs::remove_all(out.path);
-    fs::create_directories(out.path);
+    EmptyFolder(out.path);
     ASSERT_EQ(1, job->PlanDisks());
     hook.AnswerMessageBox(IDOK, "PHOTOSCOPE");
     EXPECT_EQ(0, job->WriteDisks());
@@ -342,12 +333,8 @@ TEST_P(Job, StoppedCopyEndsAfterTheCurrentPhoto)
     long con = db->Construction(0, u8"中止工事");
     CArray<long, long&> ids;
     IdList(Photos(*db, con, 3), ids);
-    CConstruction* c = db->Open(con);
-    auto job = MakeJob(c, 1, out.Win(), &ids);
-    int flags[22] = {};
-    job->SetFolderOn(flags);
-    ASSERT_TRUE(job->CheckDrive() && job->GetCapacity());
-    ASSERT_EQ(1, job->PlanDisks());
+    auto job = Planned(con, ids);
+    ASSERT_EQ(1, planResult);
     job->running = 0;
     EXPECT_EQ(0, job->WriteDisks());
     std::vector<std::string> pics;
@@ -402,14 +389,10 @@ TEST_P(Job, RepairLayoutKeepsEveryDrawingAndRefusesPathNames)
     long photo = db->Photo(con, box, s);
     db->Link(con, photo, db->Drawing(con, u8"平面図"));
     db->Link(con, photo, db->Drawing(con, u8"立面図"));
-    CConstruction* c = db->Open(con);
     CArray<long, long&> ids;
     Add(ids, photo);
-    auto job = MakeJob(c, 1, out.Win(), &ids);
-    int flags[22] = {};
-    job->SetFolderOn(flags);
-    ASSERT_TRUE(job->CheckDrive() && job->GetCapacity());
-    ASSERT_EQ(1, job->PlanDisks()) << Shown();
+    auto job = Planned(con, ids);
+    ASSERT_EQ(1, planResult) << Shown();
     ASSERT_EQ(1, job->WriteDisks()) << Shown();
     EXPECT_EQ((std::vector<std::string>{u8"改修工事/躯体/柱.BMP", u8"改修工事/躯体/柱.JPG", u8"改修工事/躯体/柱.TXT",
                                         u8"改修工事/躯体/柱a.BMP"}),
@@ -422,8 +405,7 @@ TEST_P(Job, RepairLayoutKeepsEveryDrawingAndRefusesPathNames)
     } cases[] = {{u8"写真タイトル", u8"..\\..\\外"}, {u8"写真タイトル", ".."}, {u8"写真タイトル", u8"柱:1"}};
     for (const Bad& b : cases) {
         SCOPED_TRACE(b.value);
-        fs::remove_all(out.path);
-        fs::create_directories(out.path);
+        EmptyFolder(out.path);
         db->Exec((std::string("UPDATE PICTURE SET [") + b.column + "] = '" + b.value + "' WHERE PIC_RECNO = " +
                   std::to_string(photo))
                      .c_str());

@@ -499,11 +499,8 @@ TEST_P(WizardFlow, EveryStandardThroughThePages)
     for (int standard = 0; standard <= 12; ++standard) {
         for (int photoOnly : {1, 0}) {
             SCOPED_TRACE("standard " + std::to_string(standard) + (photoOnly ? " photos" : " documents"));
-            fs::remove_all(out.path);
-            fs::create_directories(out.path);
-            fs::remove_all(manifest.dir.path);
-            fs::create_directories(manifest.dir.path);
-            manifest.SetCode(StandardCode(standard));
+            EmptyFolder(out.path);
+            manifest.Reset(StandardCode(standard));
             long id = Construction(standard, (u8"標準" + std::to_string(standard * 2 + photoOnly)).c_str());
             CConstruction* con = db->Open(id);
             ASSERT_NE(nullptr, con);

@@ -3,32 +3,17 @@
 folder.ico (252), document.ico (1019), wizard.ico (1027), cabinet.bmp (145).
 Run it after changing it and commit the result."""
 import os
-import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "cmake"))
+from pixelart import bmp24, ico  # noqa: E402
 
 
-def ico(path, painters):
-    """painters: size -> function(x, y) -> (r, g, b, a)."""
-    images = []
-    for size, paint in painters:
-        rows = []
-        for y in range(size - 1, -1, -1):  # bottom-up
-            for x in range(size):
-                r, g, b, a = paint(x, y, size)
-                rows.append(struct.pack("BBBB", b, g, r, a))
-        xor = b"".join(rows)
-        mask = b"\0" * (((size + 31) // 32) * 4 * size)
-        header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
-        images.append((size, header + xor + mask))
-    out = struct.pack("<HHH", 0, 1, len(images))
-    offset = 6 + 16 * len(images)
-    for size, data in images:
-        out += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(data), offset)
-        offset += len(data)
-    for _, data in images:
-        out += data
-    open(path, "wb").write(out)
+def at32(painter):
+    """A painter of a 32-pixel grid as a picture of (u, v)."""
+    return lambda u, v: painter(u * 32, v * 32, 32)
+
 
 
 def folder(x, y, n, open_=False):
@@ -69,17 +54,6 @@ def wizard(x, y, n):
     return (200, 210, 225, 255) if d < 14 * s else (110, 120, 140, 255)
 
 
-def bmp(path, w, h, paint):
-    stride = (w * 3 + 3) & ~3
-    rows = b""
-    for y in range(h - 1, -1, -1):
-        row = b"".join(struct.pack("BBB", *reversed(paint(x, y))) for x in range(w))
-        rows += row + b"\0" * (stride - w * 3)
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(rows), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
-    open(path, "wb").write(header + info + rows)
-
-
 def cabinet(x, y):
     if x < 2 or x > 17 or y < 3 or y > 17:
         return (255, 255, 255)  # mask colour
@@ -91,7 +65,7 @@ def cabinet(x, y):
 
 
 if __name__ == "__main__":
-    ico(os.path.join(HERE, "folder.ico"), [(32, lambda x, y, n: folder(x, y, n)), (16, lambda x, y, n: folder(x, y, n))])
-    ico(os.path.join(HERE, "document.ico"), [(32, document), (16, document)])
-    ico(os.path.join(HERE, "wizard.ico"), [(32, wizard), (16, wizard)])
-    bmp(os.path.join(HERE, "cabinet.bmp"), 20, 20, cabinet)
+    ico(os.path.join(HERE, "folder.ico"), at32(folder))
+    ico(os.path.join(HERE, "document.ico"), at32(document))
+    ico(os.path.join(HERE, "wizard.ico"), at32(wizard))
+    bmp24(os.path.join(HERE, "cabinet.bmp"), 20, 20, cabinet)
