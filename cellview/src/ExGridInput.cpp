@@ -759,10 +759,14 @@ BEGIN_MESSAGE_MAP(CGridEditBox, CWnd)
 END_MESSAGE_MAP()
 
 // A lead byte whose trail byte is already queued is reported as one code.
+// The trail byte of a character is taken with it, so that the character is
+// reported once; the text box still inserts the whole character through its
+// default handling. Keys are only looked at.
 UINT CGridEditBox::PairCode(UINT nChar, UINT msg) {
   if (nChar < 256 && IsLeadByte((unsigned char)nChar)) {
     MSG next;
-    if (::PeekMessage(&next, m_hWnd, msg, msg, PM_NOREMOVE)) return (nChar << 8) | ((UINT)next.wParam & 0xFF);
+    UINT remove = msg == WM_CHAR ? PM_REMOVE : PM_NOREMOVE;
+    if (::PeekMessage(&next, m_hWnd, msg, msg, remove)) return (nChar << 8) | ((UINT)next.wParam & 0xFF);
   }
   return nChar;
 }

@@ -465,6 +465,27 @@ TEST_F(GridTest, EnterCommitsEscapeCancels) {
   EXPECT_EQ(0, parent.Count(EXGN_ENDEDITING));
 }
 
+// Japanese typed into the text box, from a kana keyboard and committed by an
+// input method: each double-byte character reaches the parent as one code,
+// lead byte high, and the text box holds the characters.
+TEST_F(GridTest, DoubleByteCharactersAreReportedAsOneCode) {
+  Make(4, 4);
+  grid.ShowEdit(1, 1, 0);
+  ASSERT_NE(nullptr, Editor());
+  auto* box = static_cast<QWidget*>(AfxGetQWidget(Editor()->m_hWnd));
+  parent.notes.clear();
+  QKeyEvent kana(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8(u8"\u3042"));  // あ
+  QApplication::sendEvent(box, &kana);
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8(u8"\u65e5\u672ca"));  // 日本a
+  QApplication::sendEvent(box, &commit);
+  std::vector<unsigned> codes;
+  for (const Note& n : parent.notes)
+    if (n.code == EXGN_CONTROLKEYPRESS) codes.push_back((unsigned short)n.keyCode);
+  EXPECT_EQ((std::vector<unsigned>{0x82A0, 0x93FA, 0x967B, 'a'}), codes);
+  EXPECT_STREQ("あ日本a", grid.GetControlText());
+}
+
 TEST_F(GridTest, TheParentMayReplaceTheCommittedText) {
   Make(4, 4);
   parent.answer = [](tagNM_EXGRIDVIEW* nm) -> LRESULT {

@@ -4,6 +4,8 @@
 #include "XRegKey.h"
 #include "DibStretch.h"
 
+#include <afxbmp.h>
+
 #include <windows.h>
 #include <win/pathmap.h>
 #if __has_include(<afxctl.h>)
@@ -26,8 +28,6 @@ namespace {
 
 const DWORD kFileHeaderSize = 14;
 const DWORD kInfoHeaderSize = sizeof(BITMAPINFOHEADER);
-// Pictures larger than this are refused rather than allocated.
-const unsigned long long kMaxImageBytes = 1ull << 30;
 
 DWORD RowBytes(LONG width, int bits) { return DWORD(((unsigned long long)width * unsigned(bits) + 31) / 32 * 4); }
 
@@ -149,50 +149,6 @@ BOOL CDib::AttachMemory(LPVOID lpvMem, BOOL bMustDelete, HGLOBAL hGlobal) {
   return TRUE;
 }
 
-// Checks a BMP image in memory (after its 14-byte file header) so that
-// nothing outside it is ever read: header size, dimensions, colour table and
-// pixel data must all lie within the given length. With largeHeaders the
-// later header versions (52 to 124 bytes, as many tools write them) pass too.
-static bool ValidInfo(const BYTE* info, size_t infoLen, DWORD pixelOffset, unsigned long long fileLen,
-                      int* entriesOut, DWORD* imageSizeOut, bool largeHeaders = false) {
-  if (infoLen < kInfoHeaderSize) return false;
-  DWORD biSize = Get32(info);
-  LONG width = LONG(Get32(info + 4)), height = LONG(Get32(info + 8));
-  WORD bits = Get16(info + 14);
-  DWORD compression = Get32(info + 16), sizeImage = Get32(info + 20), clrUsed = Get32(info + 32);
-  bool large = largeHeaders && (biSize == 52 || biSize == 56 || biSize == 108 || biSize == 124);
-  if (biSize != kInfoHeaderSize && !large) return false;
-  if (width <= 0 || height == 0 || height == LONG(0x80000000)) return false;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
-  unsigned long long absH = (unsigned long long)(height < 0 ? -(long long)height : height);
-  unsigned long long rows = (unsigned long long)RowBytes(width, bits) * absH;
-  if (rows > kMaxImageBytes) return false;
-  int entries = 0;
-  if (clrUsed) {
-    if (clrUsed > 256) return false;
-    entries = int(clrUsed);
-  } else if (bits <= 8) {
-    entries = 1 << bits;
-  }
-  if (biSize + 4ull * unsigned(entries) > infoLen) return false;
-  unsigned long long image = sizeImage ? sizeImage : rows;
-  if (compression == BI_RGB || compression == BI_BITFIELDS) {
-    if (image < rows) return false;
-    // The three colour masks follow a 40-byte header.
-    if (compression == BI_BITFIELDS && biSize == kInfoHeaderSize && infoLen < kInfoHeaderSize + 12) return false;
-  } else if (compression == BI_RLE8) {
-    if (bits != 8 || height < 0) return false;
-  } else if (compression == BI_RLE4) {
-    if (bits != 4 || height < 0) return false;
-  } else {
-    return false;
-  }
-  if (image > kMaxImageBytes || pixelOffset + image > fileLen) return false;
-  *entriesOut = entries;
-  *imageSizeOut = DWORD(image);
-  return true;
-}
-
 BOOL CDib::Read(CFile* pFile) {
   Empty();
   try {
@@ -218,26 +174,17 @@ BOOL CDib::Read(CFile* pFile) {
       ShowMessage("read error 1");
       return FALSE;
     }
-    int entries = 0;
-    DWORD imageSize = 0;
-    if (!ValidInfo(info.get(), infoLen, offset, fileLen, &entries, &imageSize, true)) {
+    AFX_BMPLAYOUT layout;
+    if (!AfxCheckBmpInfo(info.get(), infoLen, offset, fileLen, TRUE, &layout)) {
       ShowMessage("Invalid bitmap file");
       return FALSE;
     }
-    DWORD biSize = Get32(info.get());
-    if (biSize != kInfoHeaderSize) {
-      // A later header version becomes the 40-byte header the picture works
-      // with: its colour masks (for bit-field pixels) and colour table follow it.
-      bool bitFields = Get32(info.get() + 16) == BI_BITFIELDS;
-      DWORD masks = bitFields ? 12 : 0;
-      DWORD table = 4 * DWORD(entries);
-      std::unique_ptr<BYTE[]> plain(new BYTE[kInfoHeaderSize + masks + table]);
-      memcpy(plain.get(), info.get(), kInfoHeaderSize);
-      memcpy(plain.get() + kInfoHeaderSize, info.get() + kInfoHeaderSize, masks);
-      memcpy(plain.get() + kInfoHeaderSize + masks, info.get() + biSize, table);
-      reinterpret_cast<LPBITMAPINFOHEADER>(plain.get())->biSize = kInfoHeaderSize;
-      info = std::move(plain);
-    }
+    // The picture keeps a 40-byte header with its colour masks and colour
+    // table, whatever header version the file has.
+    std::unique_ptr<BYTE[]> plain(new BYTE[AfxBmpPlainInfoSize(layout)]);
+    AfxCopyBmpPlainInfo(info.get(), layout, plain.get());
+    info = std::move(plain);
+    DWORD imageSize = layout.cbImage;
     std::unique_ptr<BYTE[]> image(new BYTE[imageSize]);
     if (pFile->Read(image.get(), imageSize) != imageSize) {
       ShowMessage("read error 1");
@@ -294,21 +241,22 @@ void CDib::Serialize(CArchive& ar) {
     Read(ar.GetFile());
 }
 
+// The pixels stay in the mapped file; the header is copied out of it, since
+// inside the file it lies 14 bytes from the page start, where its fields
+// are not aligned.
 BOOL CDib::AttachMapped(void* view, size_t length) {
+  AFX_BMPLAYOUT layout;
+  if (!AfxCheckBmpFile(view, length, TRUE, &layout)) return FALSE;
   const BYTE* p = static_cast<const BYTE*>(view);
-  if (length < kFileHeaderSize) return FALSE;
-  DWORD offset = Get32(p + 10);
-  int entries = 0;
-  DWORD imageSize = 0;
-  if (offset < kFileHeaderSize + kInfoHeaderSize || offset > length) return FALSE;
-  if (!ValidInfo(p + kFileHeaderSize, offset - kFileHeaderSize, offset, length, &entries, &imageSize)) return FALSE;
-  m_lpBMIH = reinterpret_cast<LPBITMAPINFOHEADER>(const_cast<BYTE*>(p) + kFileHeaderSize);
-  m_nBmihAlloc = noAlloc;
-  m_lpImage = const_cast<BYTE*>(p) + offset;
+  BYTE* header = new BYTE[AfxBmpPlainInfoSize(layout)];
+  AfxCopyBmpPlainInfo(p + kFileHeaderSize, layout, header);
+  m_lpBMIH = reinterpret_cast<LPBITMAPINFOHEADER>(header);
+  m_nBmihAlloc = crtAlloc;
+  m_lpImage = const_cast<BYTE*>(p) + Get32(p + 10);
   m_nImageAlloc = noAlloc;
   ComputePaletteSize(m_lpBMIH->biBitCount);
   ComputeMetrics();
-  m_dwSizeImage = imageSize;
+  m_dwSizeImage = layout.cbImage;
   return TRUE;
 }
 
@@ -375,12 +323,17 @@ BOOL CDib::CopyToMapFile(const char* strPathname) {
     return FALSE;
   }
   DWORD sizeImage = m_dwSizeImage;
+  // The header is kept apart from the mapping, where it would not be aligned
+  // for its fields; the pixels live in the mapped file.
+  BYTE* copy = new BYTE[header];
+  memcpy(copy, m_lpBMIH, header);
   ReleaseStorage();
   m_dwSizeImage = sizeImage;
   m_nMapFile = fd;
   m_nMapLength = total;
   m_lpvFile = view;
-  m_lpBMIH = reinterpret_cast<LPBITMAPINFOHEADER>(p + kFileHeaderSize);
+  m_lpBMIH = reinterpret_cast<LPBITMAPINFOHEADER>(copy);
+  m_nBmihAlloc = crtAlloc;
   m_lpImage = p + offset;
   ComputePaletteSize(m_lpBMIH->biBitCount);
   ComputeMetrics();

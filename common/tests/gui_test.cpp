@@ -578,6 +578,30 @@ TEST_F(DibFile, WrittenReadBackAndDrawn) {
   EXPECT_EQ(0, memcmp(dib.m_lpImage, reread.m_lpImage, 24));
 }
 
+// A picture held by a mapped file keeps its header where its fields are
+// aligned (in the file it starts 14 bytes into the page); the pixels stay in
+// the mapping.
+TEST_F(DibFile, MappedPicturesHaveAnAlignedHeader) {
+  WriteBytes(Bmp(54 + 8, 4, 2, 8, 2, 40, 8));
+  auto aligned = [](const void* p) { return reinterpret_cast<uintptr_t>(p) % alignof(BITMAPINFOHEADER) == 0; };
+  CDib mapped;
+  ASSERT_TRUE(mapped.AttachMapFile(path_.c_str()));
+  EXPECT_TRUE(aligned(mapped.m_lpBMIH));
+  EXPECT_EQ(4, mapped.m_lpBMIH->biWidth);
+  EXPECT_EQ(2, mapped.m_nColorTableEntries);
+  EXPECT_EQ(static_cast<BYTE*>(mapped.m_lpvFile) + 54 + 8, mapped.m_lpImage);
+  EXPECT_NE(nullptr, mapped.m_hPalette);
+
+  std::string copy = linux_ + ".aligned";
+  ASSERT_TRUE(mapped.CopyToMapFile(win::ToWindowsPath(copy).c_str()));
+  EXPECT_TRUE(aligned(mapped.m_lpBMIH));
+  EXPECT_EQ(2, mapped.m_lpBMIH->biHeight);
+  EXPECT_EQ(static_cast<BYTE*>(mapped.m_lpvFile) + 54 + 8, mapped.m_lpImage);
+  EXPECT_EQ(0x7F, mapped.m_lpImage[0]);
+  mapped.Empty();
+  unlink(copy.c_str());
+}
+
 TEST_F(DibFile, MalformedFilesAreRefused) {
   struct Case {
     const char* what;

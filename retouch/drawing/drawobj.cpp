@@ -55,10 +55,27 @@ bool RectMeetsRoundRect(const CRect& box, CSize corner, const CRect& r) {
 double ZoomOf(CDrawObjView* view) { return view ? view->GetZoom() : 1.0; }
 CPoint ScrollOf(CDrawObjView* view) { return view ? view->GetScrollOffset() : CPoint(0, 0); }
 
+// What a record read back from the clipboard may hold. Pictures are far
+// smaller than the coordinate range, and the property page offers pen widths
+// and arrow heads of 0 to 100 pixels; anything beyond would overflow the
+// integer arithmetic of the plotter and of the arrow heads at 400 %.
+const LONG kMaxCoord = 1 << 18;
+const LONG kMaxPenWidth = 100;
+const LONG kMaxHeadSize = 100;
+
+LONG Checked(LONG v, LONG lo, LONG hi) {
+  if (v < lo || v > hi) AfxThrowArchiveException(CArchiveException::generic);
+  return v;
+}
+LONG ReadCoord(CArchive& ar) {
+  LONG v;
+  ar >> v;
+  return Checked(v, -kMaxCoord, kMaxCoord);
+}
+
 void WriteRect(CArchive& ar, const CRect& r) { ar << (LONG)r.left << (LONG)r.top << (LONG)r.right << (LONG)r.bottom; }
 void ReadRect(CArchive& ar, CRect& r) {
-  LONG l, t, rr, b;
-  ar >> l >> t >> rr >> b;
+  LONG l = ReadCoord(ar), t = ReadCoord(ar), rr = ReadCoord(ar), b = ReadCoord(ar);
   r.SetRect(l, t, rr, b);
 }
 }  // namespace
@@ -110,8 +127,8 @@ void CDrawObj::Serialize(CArchive& ar) {
     m_bPen = w;
     ar >> dw >> l >> l2;
     m_logpen.lopnStyle = dw;
-    m_logpen.lopnWidth.x = l;
-    m_logpen.lopnWidth.y = l2;
+    m_logpen.lopnWidth.x = Checked(l, 0, kMaxPenWidth);
+    m_logpen.lopnWidth.y = Checked(l2, 0, kMaxPenWidth);
     ar >> dw;
     m_logpen.lopnColor = dw;
     ar >> w;
@@ -395,16 +412,18 @@ void CDrawRect::Serialize(CArchive& ar) {
     LONG a, b;
     ar >> w;
     m_nShape = w;
-    ar >> a >> b;
+    a = ReadCoord(ar);
+    b = ReadCoord(ar);
     m_roundness = CSize(a, b);
     ar >> a >> b;
-    m_nStartHeadSize = a;
-    m_nEndHeadSize = b;
+    m_nStartHeadSize = Checked(a, 0, kMaxHeadSize);
+    m_nEndHeadSize = Checked(b, 0, kMaxHeadSize);
     ar >> w;
     m_nStartHead = w;
     ar >> w;
     m_nEndHead = w;
-    ar >> a >> b;
+    a = ReadCoord(ar);
+    b = ReadCoord(ar);
     m_roundnessImage = CSize(a, b);
   }
 }
@@ -549,6 +568,7 @@ void CDrawPoly::Serialize(CArchive& ar) {
   } else {
     WORD n, cap;
     ar >> n >> cap;
+    ar.CheckReadCount(n, 16);
     // A record whose count exceeds its capacity gets room for its points.
     if (cap < n) cap = n;
     delete[] m_points;
@@ -559,13 +579,12 @@ void CDrawPoly::Serialize(CArchive& ar) {
     m_nAllocPoints = cap;
     m_points = cap ? new CPoint[cap] : nullptr;
     m_pointsImage = cap ? new CPoint[cap] : nullptr;
-    LONG x, y;
     for (int i = 0; i < n; ++i) {
-      ar >> x >> y;
+      LONG x = ReadCoord(ar), y = ReadCoord(ar);
       m_points[i] = CPoint(x, y);
     }
     for (int i = 0; i < n; ++i) {
-      ar >> x >> y;
+      LONG x = ReadCoord(ar), y = ReadCoord(ar);
       m_pointsImage[i] = CPoint(x, y);
     }
   }

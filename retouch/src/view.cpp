@@ -3,8 +3,10 @@
 #include <afxdlgs.h>
 #include <imgdib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "app.h"
 #include "burn.h"
@@ -549,7 +551,7 @@ void CQVVIEWView::OnReady() {
 }
 
 void CQVVIEWView::OnReload() {
-  if (AfxMessageBox("画像を読み直しますか？", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (MessageBox("画像を読み直しますか？", "確 認", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   CQVVIEWDoc* doc = GetDocument();
   CString path = doc->m_strImagePath;
   doc->m_pImage = doc->LoadImageFile(AfxGetMainWnd(), path, TRUE);
@@ -731,13 +733,32 @@ void CQVVIEWView::Paste() {
   ::CloseClipboard();
   CMemFile file(copy.GetData(), size);
   CObList pasted;
+  bool ok = true;
   try {
+    // The block may come from another program: only drawing objects are
+    // made from it, and each record's values are checked as it is read.
     CArchive ar(&file, CArchive::load, 4096);
     ar.m_pDocument = static_cast<CDrawObjDoc*>(GetDocument());
+    ar.AllowLoadClass(RUNTIME_CLASS(CDrawObj));
     pasted.Serialize(ar);
   } catch (CException* e) {
     e->Delete();
-    for (POSITION p = pasted.GetHeadPosition(); p;) ((CDrawObj*)pasted.GetNext(p))->Destroy();
+    ok = false;
+  }
+  // Each element must be a drawing object of its own (an archive can name
+  // an object twice, or name none).
+  std::vector<CObject*> objects;
+  for (POSITION p = pasted.GetHeadPosition(); p;) {
+    CObject* o = pasted.GetNext(p);
+    if (!o || !o->IsKindOf(RUNTIME_CLASS(CDrawObj))) ok = false;
+    if (!o || std::find(objects.begin(), objects.end(), o) != objects.end()) ok = false;
+    else objects.push_back(o);
+  }
+  if (!ok) {
+    for (CObject* o : objects) {
+      if (o->IsKindOf(RUNTIME_CLASS(CDrawObj))) static_cast<CDrawObj*>(o)->Destroy();
+      else delete o;
+    }
     return;
   }
   for (POSITION p = pasted.GetHeadPosition(); p;) {
@@ -778,14 +799,12 @@ BOOL CQVVIEWView::OnPreparePrinting(CPrintInfo* info) {
 
 void CQVVIEWView::OnPrint(CDC* dc, CPrintInfo* info) {
   CQVVIEWDoc* doc = GetDocument();
-  if (!doc->m_pImage) return;
-  // The page shows the image with the drawing objects burnt in, scaled
-  // into the printable area with its proportions kept.
-  void* page = RenderImageWithObjects(doc->m_pImage, doc->m_objects);
-  PlaceAndDraw(FALSE);
-  if (!page) return;
+  void* image = doc->m_pImage;
+  if (!image) return;
+  // The page shows the image alone (not the drawing objects), scaled into
+  // the printable area from its top-left corner with its proportions kept.
   CRect r = info->m_rectDraw;
-  int w = DibWidth(page), h = DibHeight(page);
+  int w = DibWidth(image), h = DibHeight(image);
   int pw, ph;
   if (r.Width() < r.Height()) {
     pw = r.Width();
@@ -795,10 +814,9 @@ void CQVVIEWView::OnPrint(CDC* dc, CPrintInfo* info) {
     pw = (int)((double)w * ph / h);
   }
   int old = dc->SetStretchBltMode(COLORONCOLOR);
-  dc->StretchDIBits(r.left, r.top, pw, ph, 0, 0, w, h, DibGetBits(page), (const BITMAPINFO*)page, DIB_RGB_COLORS,
+  dc->StretchDIBits(r.left, r.top, pw, ph, 0, 0, w, h, DibGetBits(image), (const BITMAPINFO*)image, DIB_RGB_COLORS,
                     SRCCOPY);
   dc->SetStretchBltMode(old);
-  DibFree(page);
 }
 
 BOOL CQVVIEWView::PrintToFile(LPCTSTR pdfPath) {

@@ -10,7 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "app.h"
@@ -69,6 +73,13 @@ std::string ProgramFolder() {
 }
 
 bool Dark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128; }
+
+// A one-colour photo with Exif data in the test folder; returns its path.
+std::string WritePhoto(const char* name, int width, int height, COLORREF colour) {
+  std::string path = TempDir() + "/" + name;
+  WriteExifJpeg(path, 1, "2023:11:12 13:14:15", SolidImage(width, height, colour));
+  return path;
+}
 
 bool AnyDark(const void* dib, const CRect& r) {
   for (int y = r.top; y < r.bottom; ++y)
@@ -158,6 +169,176 @@ TEST(Editor, ObjectsSurviveTheClipboardAndPrintToPdf) {
   ASSERT_GT(bytes.size(), 1000u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "%PDF");
   EXPECT_EQ(ed.Close(), 0);  // answered No: nothing saved
+}
+
+namespace {
+// The first page of a PDF file as pixels, rendered by poppler's pdftoppm at
+// the given resolution (an outside reference for what was printed).
+QImage RenderPdfPage(const std::string& pdf, int dpi) {
+  const char* tool = "/usr/bin/pdftoppm";
+  if (access(tool, X_OK) != 0) {
+    ADD_FAILURE() << "pdftoppm (poppler-utils) is needed to look at the printed page";
+    return QImage();
+  }
+  std::string prefix = pdf + "-page";
+  std::string res = std::to_string(dpi);
+  char* argv[] = {const_cast<char*>(tool), const_cast<char*>("-r"), const_cast<char*>(res.c_str()),
+                  const_cast<char*>("-singlefile"), const_cast<char*>(pdf.c_str()),
+                  const_cast<char*>(prefix.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, tool, nullptr, nullptr, argv, environ) != 0) return QImage();
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return QImage();
+  QImage page(QString::fromStdString(prefix + ".ppm"));
+  unlink((prefix + ".ppm").c_str());
+  return page;
+}
+}  // namespace
+
+// The printed page shows the image alone: the drawing objects stay on the
+// screen. The page is looked at through poppler's renderer.
+TEST(Editor, PrintsTheImageWithoutTheDrawing) {
+  std::string path = WritePhoto("print.jpg", 160, 120, RGB(255, 0, 0));
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDNO);  // do not save on close
+  Editor ed({path});
+  ASSERT_TRUE(ed.started);
+  ed.Drag(ID_TOOL_RECT, CPoint(40, 30), CPoint(120, 90));
+  CDrawRect* box = dynamic_cast<CDrawRect*>((CObject*)ed.Doc()->m_objects.GetHead());
+  ASSERT_NE(box, nullptr);
+  box->m_bBrush = TRUE;
+  box->m_logbrush.lbColor = RGB(0, 0, 0);
+  box->m_logpen.lopnWidth.x = box->m_logpen.lopnWidth.y = 6;
+
+  std::string pdf = TempDir() + "/print-page.pdf";
+  DeleteFile(pdf.c_str());
+  ASSERT_TRUE(ed.View()->PrintToFile(pdf.c_str()));
+  QImage page = RenderPdfPage(pdf, 30);
+  ASSERT_FALSE(page.isNull());
+  // The image fills the page's width from the top-left corner with its
+  // proportions; nothing of the black box is on it.
+  int reds = 0, darks = 0;
+  QRect red;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      QRgb p = page.pixel(x, y);
+      if (qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60) {
+        ++reds;
+        red |= QRect(x, y, 1, 1);
+      } else if (qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100) {
+        ++darks;
+      }
+    }
+  EXPECT_EQ(darks, 0);
+  ASSERT_GT(reds, 0);
+  EXPECT_GT(red.width(), page.width() * 3 / 4);
+  EXPECT_NEAR(red.width() * 3.0 / 4.0, red.height(), 3.0);
+  EXPECT_EQ(reds, red.width() * red.height());  // a solid red block
+  EXPECT_EQ(ed.Doc()->m_objects.GetCount(), 1);  // printing leaves the drawing alone
+  EXPECT_EQ(ed.Close(), 0);
+}
+
+// The reload question carries its own caption; answered No it keeps the
+// drawing, answered Yes the image is read again without it.
+TEST(Editor, ReloadAsksUnderItsOwnCaption) {
+  std::string path = WritePhoto("reload.jpg", 80, 60, RGB(255, 255, 255));
+  AfxTestHook hook;
+  Editor ed({path});
+  ASSERT_TRUE(ed.started);
+  ed.Drag(ID_TOOL_LINE, CPoint(5, 5), CPoint(60, 40));
+  hook.AnswerMessageBox(IDNO);
+  ed.Command(ID_RELOAD);
+  ASSERT_NE(hook.Last(), nullptr);
+  EXPECT_EQ(hook.Last()->text, "画像を読み直しますか？");
+  EXPECT_EQ(hook.Last()->caption, "確 認");
+  EXPECT_EQ(hook.Last()->icon, (UINT)MB_ICONQUESTION);
+  EXPECT_EQ(hook.Last()->type & 0x0F, (UINT)MB_YESNO);
+  EXPECT_EQ(ed.Doc()->m_objects.GetCount(), 1);
+  hook.AnswerMessageBox(IDYES);
+  ed.Command(ID_RELOAD);
+  EXPECT_EQ(ed.Doc()->m_objects.GetCount(), 0);
+  ASSERT_NE(ed.Doc()->m_pImage, nullptr);
+  EXPECT_EQ(ed.Close(), 0);
+}
+
+namespace {
+// Puts an archive of the given list on the clipboard under the editor's format.
+void PutDrawingsOnClipboard(CWnd* owner, CObList& list, size_t cut = 0) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    list.Serialize(ar);
+  }
+  DWORD size = (DWORD)file.GetLength() - (DWORD)cut;
+  BYTE* bytes = file.Detach();
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size);
+  memcpy(::GlobalLock(block), bytes, size);
+  ::GlobalUnlock(block);
+  free(bytes);
+  ASSERT_TRUE(::OpenClipboard(owner->m_hWnd));
+  ::EmptyClipboard();
+  ::SetClipboardData(::RegisterClipboardFormat("QVVIEW Draw"), block);
+  ::CloseClipboard();
+}
+}  // namespace
+
+// Clipboard blocks of the editor's format made by another program: objects
+// of other classes, values beyond what the drawing arithmetic takes, an
+// object named twice or none, a cut record. Nothing of them is pasted.
+TEST(Editor, ForgedClipboardBlocksPasteNothing) {
+  std::string path = WritePhoto("forged.jpg", 80, 60, RGB(255, 255, 255));
+  AfxTestHook hook;
+  Editor ed({path});
+  ASSERT_TRUE(ed.started);
+  CWnd* owner = ed.View();
+  auto arrow = [] {
+    auto* a = new CDrawRect(CRect(5, 5, 50, 40));
+    a->m_nShape = shapeArrow;
+    a->m_nEndHead = 1;
+    return a;
+  };
+  const struct {
+    const char* what;
+    std::function<void(CDrawRect*)> change;
+    int shape;  // 0: the arrow once; 1: a string array; 2: the arrow twice; 3: a null; 4: cut short
+  } cases[] = {
+      {"a string array", nullptr, 1},
+      {"coordinates past the range", [](CDrawRect* a) { a->m_rectImage.right = 1 << 30; }, 0},
+      {"a pen a million pixels wide", [](CDrawRect* a) { a->m_logpen.lopnWidth.x = 1000000; }, 0},
+      {"a negative pen", [](CDrawRect* a) { a->m_logpen.lopnWidth.y = -3; }, 0},
+      {"an arrow head of 2^30", [](CDrawRect* a) { a->m_nEndHeadSize = 1 << 30; }, 0},
+      {"the same arrow twice", nullptr, 2},
+      {"no object", nullptr, 3},
+      {"a cut record", nullptr, 4},
+  };
+  for (const auto& c : cases) {
+    CObList list;
+    CDrawRect* a = arrow();
+    if (c.change) c.change(a);
+    CStringArray strings;
+    strings.Add("not a drawing");
+    if (c.shape == 1) list.AddTail(&strings);
+    else list.AddTail(a);
+    if (c.shape == 2) list.AddTail(a);
+    if (c.shape == 3) list.AddTail((CObject*)nullptr);
+    PutDrawingsOnClipboard(owner, list, c.shape == 4 ? 6 : 0);
+    a->Destroy();
+    ed.Doc()->SetModifiedFlag(FALSE);
+    ed.Command(ID_EDIT_PASTE);
+    EXPECT_EQ(ed.Doc()->m_objects.GetCount(), 0) << c.what;
+    EXPECT_FALSE(ed.Doc()->IsModified()) << c.what;
+  }
+  // The same arrow as it is: pasted.
+  CObList list;
+  CDrawRect* a = arrow();
+  list.AddTail(a);
+  PutDrawingsOnClipboard(owner, list);
+  a->Destroy();
+  ed.Command(ID_EDIT_PASTE);
+  EXPECT_EQ(ed.Doc()->m_objects.GetCount(), 1);
+  hook.AnswerMessageBox(IDNO);
+  EXPECT_EQ(ed.Close(), 0);
 }
 
 TEST(Editor, TiffIsSavedAsJpegBesideIt) {
@@ -413,4 +594,44 @@ TEST(Editor, ToolBarLabelsSizeAndSavedState) {
     EXPECT_TRUE(ed.Frame()->m_wndToolBar.IsWindowVisible());
     ed.Close();  // leaves a state with the bar shown for the other tests
   }
+}
+
+
+// The picture starts right under the tool bar, and at the frame's top once
+// the tool bar is hidden.
+TEST(Editor, PictureLiesBetweenTheBars) {
+  std::string path = WritePhoto("under-bars.jpg", 200, 150, RGB(255, 0, 0));
+  AfxTestHook hook;
+  Editor ed({path});
+  ASSERT_TRUE(ed.started);
+  CMainFrame* frame = ed.Frame();
+  auto rectIn = [frame](CWnd& w) {
+    CRect r;
+    w.GetWindowRect(&r);
+    frame->ScreenToClient(&r);
+    return r;
+  };
+  // The first red row of the frame's pixels, at the picture's middle column.
+  auto firstPictureRow = [frame]() {
+    QImage img = static_cast<QWidget*>(AfxGetQWidget(frame->m_hWnd))->grab().toImage();
+    for (int y = 0; y < img.height(); ++y) {
+      QRgb p = img.pixel(100, y);
+      if (qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60) return y;
+    }
+    return -1;
+  };
+  ASSERT_TRUE(frame->m_wndToolBar.IsWindowVisible());
+  CRect bar = rectIn(frame->m_wndToolBar), status = rectIn(frame->m_wndStatusBar), view = rectIn(*ed.View());
+  EXPECT_EQ(bar.top, 0);
+  EXPECT_GT(bar.Height(), 20);
+  EXPECT_EQ(view.top, bar.bottom);
+  EXPECT_EQ(view.bottom, status.top);
+  EXPECT_EQ(firstPictureRow(), bar.bottom);
+
+  ed.Command(59392);  // hide the tool bar
+  EXPECT_EQ(rectIn(*ed.View()).top, 0);
+  EXPECT_EQ(firstPictureRow(), 0);
+  ed.Command(59392);
+  EXPECT_EQ(firstPictureRow(), bar.bottom);
+  EXPECT_EQ(ed.Close(), 0);
 }

@@ -272,6 +272,9 @@ class CThumbnail : public CWnd {
 
  protected:
   friend class CThumbLabelEdit;
+  // For programs' subclasses that want the single (0) or multiple (1)
+  // selection instead of the extended one (2).
+  void SetSelectionKind(short kind) { m_wSelBehaviour = (WORD)kind; }
   LRESULT SendMessageToParent(tagNM_THUMBVIEW* nm);
   LRESULT Fire(int code, int index = 0);
   LRESULT FireMouse(int code, short button, CPoint pt);

@@ -1,6 +1,8 @@
 // The thumbnail control: items, layout, scrolling, painting, selection,
 // keyboard and the label editor.
 #include "Thumbnail.h"
+
+#include <afxbmp.h>
 #include "GridCtrl.h"
 #include "tilestrip_res.h"
 #include "rc/resources.h"
@@ -733,22 +735,29 @@ void CThumbnail::GetBackImage() {
   }
 }
 
+// The whole file is read and checked before the bitmap is made from it: its
+// header, colour table and pixels must lie inside it.
 int CThumbnail::GetImageData(LPCTSTR path) {
   CFile file;
   if (!path || !file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return 0;
-  BITMAPFILEHEADER bfh;
-  BITMAPINFOHEADER bih;
-  if (file.Read(&bfh, 14) != 14 || file.Read(&bih, 40) != 40 || bfh.bfType != 0x4D42) return 0;
-  int colors = bih.biBitCount < 16 ? (1 << bih.biBitCount) : 0;
-  std::vector<BYTE> info(40 + colors * 4);
-  memcpy(info.data(), &bih, 40);
-  if (colors && file.Read(info.data() + 40, colors * 4) != (UINT)(colors * 4)) return 0;
-  if (bfh.bfSize <= bfh.bfOffBits) return 0;
-  std::vector<BYTE> bits(bfh.bfSize - bfh.bfOffBits);
-  file.Seek(bfh.bfOffBits, CFile::begin);
-  if (file.Read(bits.data(), (UINT)bits.size()) != bits.size()) return 0;
+  std::vector<BYTE> bytes;
+  try {
+    ULONGLONG length = file.GetLength();
+    if (length > AFX_BMP_MAX_IMAGE + 0x10000) return 0;
+    bytes.resize((size_t)length);
+    if (file.Read(bytes.data(), (UINT)bytes.size()) != bytes.size()) return 0;
+  } catch (CException* e) {
+    e->Delete();
+    return 0;
+  }
+  AFX_BMPLAYOUT layout;
+  if (!AfxCheckBmpFile(bytes.data(), bytes.size(), TRUE, &layout)) return 0;
+  std::vector<DWORD> info((AfxBmpPlainInfoSize(layout) + 3) / 4);
+  AfxCopyBmpPlainInfo(bytes.data() + sizeof(BITMAPFILEHEADER), layout, info.data());
+  const auto* bmi = reinterpret_cast<const BITMAPINFO*>(info.data());
+  const BYTE* bits = bytes.data() + (bytes[10] | bytes[11] << 8 | bytes[12] << 16 | DWORD(bytes[13]) << 24);
   HDC screen = ::GetDC(nullptr);
-  HBITMAP bmp = ::CreateDIBitmap(screen, &bih, CBM_INIT, bits.data(), (const BITMAPINFO*)info.data(), DIB_RGB_COLORS);
+  HBITMAP bmp = ::CreateDIBitmap(screen, &bmi->bmiHeader, CBM_INIT, bits, bmi, DIB_RGB_COLORS);
   ::ReleaseDC(nullptr, screen);
   if (!bmp) return 0;
   m_bmpBack.DeleteObject();
@@ -1346,9 +1355,10 @@ void CThumbnail::OnLButtonDown(UINT nFlags, CPoint point) {
   };
   if (m_wSelBehaviour == 0) {
     if (card >= 0) {
-      for (CThumbItem* item : m_items) item->m_nFlags &= ~1;
-      Invalidate();
+      // Every selection goes, a card table's cell selection with it.
+      ClearSelectItem();
       m_items[card]->m_nFlags |= 1;
+      repaint(card);
       m_nCurrent = card;
       SetCapture();
       m_nCapture |= 1;
@@ -1663,10 +1673,15 @@ BEGIN_MESSAGE_MAP(CThumbLabelEdit, CWnd)
   ON_MESSAGE(WM_USER + 10, OnCommit)
 END_MESSAGE_MAP()
 
+// A lead byte whose trail byte is already queued is reported as one code.
+// The trail byte of a character is taken with it, so that the character is
+// reported once; the editor still inserts the whole character through its
+// default handling. Keys are only looked at.
 UINT CThumbLabelEdit::PairCode(UINT nChar, UINT msg) {
   if (nChar < 256 && IsLead((unsigned char)nChar)) {
     MSG next;
-    if (::PeekMessage(&next, m_hWnd, msg, msg, PM_NOREMOVE)) return (nChar << 8) | ((UINT)next.wParam & 0xFF);
+    UINT remove = msg == WM_CHAR ? PM_REMOVE : PM_NOREMOVE;
+    if (::PeekMessage(&next, m_hWnd, msg, msg, remove)) return (nChar << 8) | ((UINT)next.wParam & 0xFF);
   }
   return nChar;
 }

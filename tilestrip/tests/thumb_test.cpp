@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 class GuiEnv : public ::testing::Environment {
@@ -29,6 +31,7 @@ struct Note {
   std::string text;
   int data1, data2;
   short button;
+  short keyCode;
 };
 
 class Sink : public CWnd {
@@ -52,7 +55,7 @@ class Sink : public CWnd {
   BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) override {
     auto* nm = reinterpret_cast<tagNM_THUMBVIEW*>(lParam);
     notes.push_back({(int)nm->hdr.code, nm->index, nm->gridRow, nm->gridCol, (LPCTSTR)nm->text, nm->data1, nm->data2,
-                     nm->button});
+                     nm->button, nm->keyCode});
     *pResult = answer ? answer(nm) : 0;
     return TRUE;
   }
@@ -90,10 +93,17 @@ class FakePicture : public IPictureDisp {
 
 const UINT kThumbId = 77;
 
+// A program's control that picks the single (0) or multiple (1) selection.
+class PickingThumb : public CThumbnail {
+ public:
+  explicit PickingThumb(short kind) { SetSelectionKind(kind); }
+};
+
 class ThumbTest : public ::testing::Test {
  protected:
   Sink parent;
   CThumbnail thumb;
+  CThumbnail* ctl = &thumb;  // the control the helpers below work on
   void SetUp() override {
     ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 900),
                                 nullptr, 0));
@@ -101,28 +111,28 @@ class ThumbTest : public ::testing::Test {
   // Room for 3 columns and 2 rows of the default 154 x 178 cards, with or
   // without the scroll bar.
   void Make(int cards, int width = 489, int height = 366) {
-    ASSERT_TRUE(thumb.Create("ThumbnailCtrl", "", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &parent, kThumbId));
+    ASSERT_TRUE(ctl->Create("ThumbnailCtrl", "", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &parent, kThumbId));
     for (int i = 0; i < cards; ++i) {
       CString s;
       s.Format("card%d", i);
-      thumb.AddItem(s, -1);
-      thumb.SetItemData(i, 100 + i);
+      ctl->AddItem(s, -1);
+      ctl->SetItemData(i, 100 + i);
     }
     parent.notes.clear();
   }
   static CPoint Centre(int visiblePos) { return CPoint(7 + (visiblePos % 3) * 154 + 60, 7 + (visiblePos / 3) * 178 + 60); }
   void Click(int visiblePos, UINT flags = 0) {
     CPoint p = Centre(visiblePos);
-    thumb.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | flags, MAKELPARAM(p.x, p.y));
-    thumb.SendMessage(WM_LBUTTONUP, flags, MAKELPARAM(p.x, p.y));
+    ctl->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | flags, MAKELPARAM(p.x, p.y));
+    ctl->SendMessage(WM_LBUTTONUP, flags, MAKELPARAM(p.x, p.y));
   }
   std::vector<int> Selected() {
     std::vector<int> v;
-    for (int i = 0; i < thumb.GetCount(); ++i)
-      if (thumb.GetIsItemSelected(i)) v.push_back(i);
+    for (int i = 0; i < ctl->GetCount(); ++i)
+      if (ctl->GetIsItemSelected(i)) v.push_back(i);
     return v;
   }
-  QImage Grab() { return static_cast<QWidget*>(AfxGetQWidget(thumb.m_hWnd))->grab().toImage(); }
+  QImage Grab() { return static_cast<QWidget*>(AfxGetQWidget(ctl->m_hWnd))->grab().toImage(); }
 };
 
 COLORREF Px(const QImage& img, int x, int y) {
@@ -291,6 +301,52 @@ TEST_F(ThumbTest, ClickSelectionGestures) {
   EXPECT_EQ(2, thumb.GetListIndex());
 }
 
+TEST_F(ThumbTest, SingleSelectionOfASubclassClearsTheTableSelection) {
+  PickingThumb single(0);
+  ctl = &single;
+  Make(6);
+  single.SetGridRowCount(3);
+  single.SetGridColCount(2);
+  single.SetGridStatus(1);
+  Grab();
+  CGridCtrl* table = single.GetItemGrid(1);
+  ASSERT_NE(nullptr, table);
+  CRect cell;
+  ASSERT_TRUE(table->GetCellRect(1, 1, cell));
+  table->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cell.left + 2, cell.top + 2));
+  table->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(cell.left + 2, cell.top + 2));
+  ASSERT_EQ(1, single.GetTableCard());
+  ASSERT_TRUE(table->IsCellSelected(1, 1));
+
+  parent.notes.clear();
+  Click(2);
+  EXPECT_EQ((std::vector<int>{THN_MOUSEDOWN, THN_SELCHANGE, THN_MOUSEUP}), parent.Codes());
+  EXPECT_EQ((std::vector<int>{2}), Selected());
+  EXPECT_EQ(0, single.GetTableCard());
+  EXPECT_FALSE(table->IsCellSelected(1, 1));
+  single.SetIsItemSelected(4, 1);  // refused in this behaviour
+  EXPECT_EQ((std::vector<int>{2}), Selected());
+  single.SetListIndex(4);
+  EXPECT_EQ((std::vector<int>{4}), Selected());
+}
+
+TEST_F(ThumbTest, MultipleSelectionOfASubclassTogglesAtThePress) {
+  PickingThumb multiple(1);
+  ctl = &multiple;
+  Make(6);
+  Click(0);
+  Click(3);
+  EXPECT_EQ((std::vector<int>{0, 3}), Selected());
+  Click(0);
+  EXPECT_EQ((std::vector<int>{3}), Selected());
+  EXPECT_EQ(0, multiple.GetListIndex());
+  CPoint p = Centre(5);
+  multiple.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  EXPECT_EQ((std::vector<int>{3, 5}), Selected());  // before the release
+  multiple.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  EXPECT_EQ((std::vector<int>{3, 5}), Selected());
+}
+
 TEST_F(ThumbTest, ArrowKeysMoveWithinTheCards) {
   Make(10);
   thumb.SetListIndex(0);
@@ -347,6 +403,29 @@ TEST_F(ThumbTest, LabelEditing) {
 
   thumb.EditLabel(9);  // no such card on the page: refused
   EXPECT_FALSE(thumb.IsEditing());
+}
+
+// Japanese typed into the label editor, from a kana keyboard and committed by
+// an input method: one EditKeyPress per character, lead byte high.
+TEST_F(ThumbTest, LabelEditorReportsDoubleByteCharactersAsOneCode) {
+  Make(2);
+  thumb.EditLabel(0);
+  ASSERT_TRUE(thumb.IsEditing());
+  auto* box = static_cast<QWidget*>(AfxGetQWidget(thumb.GetLabelEdit().m_hWnd));
+  thumb.GetLabelEdit().SetWindowText("");
+  parent.notes.clear();
+  QKeyEvent kana(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8(u8"\u3042"));  // あ
+  QApplication::sendEvent(box, &kana);
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8(u8"\u65e5\u672ca"));  // 日本a
+  QApplication::sendEvent(box, &commit);
+  std::vector<unsigned> codes;
+  for (const Note& n : parent.notes)
+    if (n.code == THN_EDITKEYPRESS) codes.push_back((unsigned short)n.keyCode);
+  EXPECT_EQ((std::vector<unsigned>{0x82A0, 0x93FA, 0x967B, 'a'}), codes);
+  CString text;
+  thumb.GetLabelEdit().GetWindowText(text);
+  EXPECT_STREQ("あ日本a", text);
 }
 
 // ---- sorting ------------------------------------------------------------------------
@@ -556,6 +635,53 @@ TEST_F(ThumbTest, HatchedBackgroundFollowsTheEightByEightPattern) {
   // A new pattern replaces the painted one.
   thumb.SetBackGroundPattern(0, RGB(0, 200, 0), 6);
   EXPECT_EQ(RGB(0, 200, 0), Px(Grab(), 0, 0));
+}
+
+namespace {
+std::string Le32(DWORD v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+// A BMP file: file header (its size field as given), 40-byte header, the
+// pixel bytes as given.
+std::string BmpFile(DWORD fileSizeField, LONG w, LONG h, WORD bits, const std::string& pixels) {
+  std::string b = "BM" + Le32(fileSizeField) + Le32(0) + Le32(54);
+  b += Le32(40) + Le32(DWORD(w)) + Le32(DWORD(h)) + std::string("\x01\x00", 2) + std::string{char(bits), 0} +
+       std::string(24, '\0');
+  return b + pixels;
+}
+std::string WriteTemp(const std::string& bytes) {
+  char name[] = "/tmp/thumb_back_XXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0) return "";
+  bool ok = write(fd, bytes.data(), bytes.size()) == (ssize_t)bytes.size();
+  close(fd);
+  return ok ? name : "";
+}
+}  // namespace
+
+// A picture file becomes the background pattern; a file whose header claims
+// more than it holds is refused without being read past its end.
+TEST_F(ThumbTest, BackgroundFromAPictureFileIsChecked) {
+  Make(0);
+  std::string green;
+  for (int i = 0; i < 8 * 8; ++i) green += std::string("\x00\xC8\x00", 3);  // blue, green, red
+  const struct {
+    const char* what;
+    std::string bytes;
+    int result;
+  } cases[] = {
+      {"8 x 8, 24 bits", BmpFile(54 + 192, 8, 8, 24, green), 1},
+      {"claims 3000 x 3000 in 70 bytes", BmpFile(70, 3000, 3000, 24, std::string(16, '\x7F')), 0},
+      {"claims a file of 4 GB", BmpFile(0xFFFFFFF0u, 8, 8, 24, std::string(16, '\x7F')), 0},
+      {"depth of 7 bits", BmpFile(54 + 192, 8, 8, 7, green), 0},
+      {"header only", BmpFile(54, 8, 8, 24, ""), 0},
+  };
+  for (const auto& c : cases) {
+    std::string path = WriteTemp(c.bytes);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(c.result, thumb.GetImageData(path.c_str())) << c.what;
+    unlink(path.c_str());
+  }
+  EXPECT_EQ(RGB(0, 200, 0), Px(Grab(), 3, 3));  // the accepted picture stays
+  EXPECT_EQ(0, thumb.GetImageData("/nonexistent/back.bmp"));
 }
 
 TEST_F(ThumbTest, TextButtonOfACardWithoutPicture) {

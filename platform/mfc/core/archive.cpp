@@ -2,6 +2,7 @@
 #include <afx.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +28,7 @@ struct CArchive::Maps {
     UINT nSchema;
   };
   std::vector<Loaded> load{{NULL, false, 0}};
+  std::vector<const CRuntimeClass*> allowed;  // empty: every class
 };
 
 CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf)
@@ -208,6 +210,30 @@ DWORD CArchive::ReadCount() {
   DWORD dwCount;
   *this >> dwCount;
   return dwCount;
+}
+
+ULONGLONG CArchive::GetBytesLeft() {
+  ULONGLONG buffered = (ULONGLONG)(m_lpBufMax - m_lpBufCur);
+  if (m_pFile == NULL) return buffered;
+  try {
+    ULONGLONG length = m_pFile->GetLength(), position = m_pFile->GetPosition();
+    return buffered + (length > position ? length - position : 0);
+  } catch (CException* e) {
+    e->Delete();
+    return ULLONG_MAX;
+  }
+}
+
+void CArchive::CheckReadCount(ULONGLONG nCount, UINT nMinBytes) {
+  if (nCount == 0) return;
+  ULONGLONG left = GetBytesLeft();
+  if (left == ULLONG_MAX) return;
+  if (nMinBytes == 0) nMinBytes = 1;
+  if (nCount > left / nMinBytes) AfxThrowArchiveException(CArchiveException::endOfFile, m_strFileName);
+}
+
+void CArchive::AllowLoadClass(const CRuntimeClass* pBaseClass) {
+  if (pBaseClass != NULL) m_pMaps->allowed.push_back(pBaseClass);
 }
 
 // ---------------------------------------------------------------------------
@@ -413,7 +439,14 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
   UINT nSchema;
   if (wTag == wNewClassTag) {
     pClassRef = CRuntimeClass::Load(*this, &nSchema);
-    if (pClassRef == NULL) AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+    // Only serialisable classes come out of an archive.
+    if (pClassRef == NULL || pClassRef->m_wSchema == 0xFFFF)
+      AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+    if (!m_pMaps->allowed.empty()) {
+      bool allowed = false;
+      for (const CRuntimeClass* base : m_pMaps->allowed) allowed = allowed || pClassRef->IsDerivedFrom(base);
+      if (!allowed) AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+    }
     if (!(pClassRef->m_wSchema & VERSIONABLE_SCHEMA) && pClassRef->m_wSchema != nSchema)
       AfxThrowArchiveException(CArchiveException::badSchema, m_strFileName);
     CheckCount();
@@ -460,6 +493,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
   CObject* pOb = pClassRef->CreateObject();
   if (pOb == NULL) AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
   CheckCount();
+  size_t slot = m_pMaps->load.size();
   m_pMaps->load.push_back({pOb, false, 0});
   m_nMapCount++;
   UINT nSchemaSave = m_nObjectSchema;
@@ -467,7 +501,11 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
   try {
     pOb->Serialize(*this);
   } catch (...) {
+    // An object that could not be read is nobody's: it goes, and a later
+    // reference to it reads as null.
     m_nObjectSchema = nSchemaSave;
+    m_pMaps->load[slot].p = NULL;
+    delete pOb;
     throw;
   }
   m_nObjectSchema = nSchemaSave;

@@ -924,6 +924,19 @@ class CArchive {
 
   DWORD ReadCount();
   void WriteCount(DWORD dwCount);
+  // A count read from the archive is checked before anything is allocated
+  // for it: unless nCount elements of at least nMinBytes bytes each can still
+  // come from the archive, CArchiveException::endOfFile is thrown.
+  void CheckReadCount(ULONGLONG nCount, UINT nMinBytes);
+  // Bytes the archive can still deliver (buffered, and left in its file);
+  // ULLONG_MAX when its file cannot tell.
+  ULONGLONG GetBytesLeft();
+
+  // Loading makes objects only of classes derived from one of the classes
+  // allowed here (of any serialisable class while none is): an archive that
+  // names another class fails with CArchiveException::badClass before any
+  // object of that class is made.
+  void AllowLoadClass(const CRuntimeClass* pBaseClass);
 
   void MapObject(const CObject* pOb);
 

@@ -75,6 +75,10 @@ class CControlBar : public CWnd {
   virtual CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz);
   // Idle-time command UI of the bar's items, with the owner as the target.
   virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler);
+  // The frame the bar was docked in with DockControlBar, and its place in
+  // the docking order.
+  CFrameWnd* m_pDockSite = nullptr;
+  UINT m_nDockOrder = 0;
  protected:
   DWORD m_dwStyle;
   DWORD m_dwDockStyle;

@@ -46,14 +46,28 @@ inline void AFXAPI CopyElements(TYPE* pDest, const TYPE* pSrc, INT_PTR nCount) {
 template <class TYPE>
 inline void AFXAPI SerializeElements(CArchive& ar, TYPE* pElements, int nCount) {
   if (nCount <= 0) return;
+  UINT nBytes = (UINT)(nCount * sizeof(TYPE));
   if (ar.IsStoring())
-    ar.Write((const void*)pElements, (UINT)(nCount * sizeof(TYPE)));
-  else
-    ar.Read((void*)pElements, (UINT)(nCount * sizeof(TYPE)));
+    ar.Write((const void*)pElements, nBytes);
+  else if (ar.Read((void*)pElements, nBytes) != nBytes)
+    AfxThrowArchiveException(CArchiveException::endOfFile);
 }
 template <class TYPE>
 inline void AFXAPI SerializeElements(CArchive& ar, TYPE* pElements, INT_PTR nCount) {
   SerializeElements<TYPE>(ar, pElements, (int)nCount);
+}
+
+// The fewest bytes one element takes in an archive, against which counts
+// read from an archive are checked: the raw size of a number, a length byte
+// of a string, the tag of an object, and one byte for any other type (its
+// own serialisation may write less than its size).
+template <class TYPE>
+inline UINT AFXAPI ArchivedElementBytes() {
+  return std::is_arithmetic<TYPE>::value ? (UINT)sizeof(TYPE) : 1u;
+}
+template <>
+inline UINT AFXAPI ArchivedElementBytes<CObject*>() {
+  return 2;
 }
 
 template <>
@@ -284,6 +298,7 @@ void CArray<TYPE, ARG_TYPE>::Serialize(CArchive& ar) {
     ar.WriteCount((DWORD)m_nSize);
   } else {
     DWORD nOldSize = ar.ReadCount();
+    ar.CheckReadCount(nOldSize, ArchivedElementBytes<TYPE>());
     SetSize(nOldSize, -1);
   }
   SerializeElements<TYPE>(ar, m_pData, m_nSize);
@@ -520,6 +535,7 @@ void CList<TYPE, ARG_TYPE>::Serialize(CArchive& ar) {
       SerializeElements<TYPE>(ar, &pNode->data, (INT_PTR)1);
   } else {
     DWORD nNewCount = ar.ReadCount();
+    ar.CheckReadCount(nNewCount, ArchivedElementBytes<TYPE>());
     while (nNewCount--) {
       TYPE newData{};
       SerializeElements<TYPE>(ar, &newData, (INT_PTR)1);
@@ -716,6 +732,7 @@ void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::Serialize(CArchive& ar) {
       }
   } else {
     DWORD nNewCount = ar.ReadCount();
+    ar.CheckReadCount(nNewCount, ArchivedElementBytes<KEY>() + ArchivedElementBytes<VALUE>());
     while (nNewCount--) {
       KEY newKey{};
       VALUE newValue{};

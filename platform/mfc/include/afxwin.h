@@ -1172,6 +1172,12 @@ class CFrameWnd : public CWnd {
   int m_nIdleFlags = 0;
   DWORD m_dwFrameStyle = 0;       // FWS_* title styles given to LoadFrame/Create
   BOOL m_bAutoDeleteFrame = FALSE;  // frames made by a document template delete themselves
+  // Where the docking edges take their space in the layout: after this
+  // child (null: before every child), the last one there was when docking
+  // was enabled. m_nDockCount numbers the bars in docking order.
+  HWND m_hWndDockMark = nullptr;
+  BOOL m_bDockMarkSet = FALSE;
+  UINT m_nDockCount = 0;
   virtual void PostNcDestroy();
  protected:
   HACCEL m_hAccelTable;

@@ -10,6 +10,9 @@
 class CShape : public CObject {
   DECLARE_SERIAL(CShape)
  public:
+  static int s_live;  // shapes in existence
+  CShape() { ++s_live; }
+  ~CShape() override { --s_live; }
   CString m_strName;
   LONG m_x = 0;
   CShape* m_pLink = nullptr;
@@ -24,10 +27,15 @@ class CShape : public CObject {
   }
 };
 IMPLEMENT_SERIAL(CShape, CObject, 1)
+int CShape::s_live = 0;
 
 class CDot : public CObject {
   DECLARE_SERIAL(CDot)
+ public:
+  static int s_made;
+  CDot() { ++s_made; }
 };
+int CDot::s_made = 0;
 IMPLEMENT_SERIAL(CDot, CObject, 1)
 
 class CPlain : public CObject {
@@ -190,6 +198,9 @@ TEST(Archive, DamagedOrForeignArchivesThrow) {
   std::vector<BYTE> unknown = good;
   unknown[6] = 'X';
   EXPECT_EQ(CArchiveException::badClass, LoadCause(unknown, [](CArchive& ar) { ar.ReadObject(NULL); }));
+  // A class that can be made but not serialised (its schema marks it so).
+  std::vector<BYTE> plainClass = {0xFF, 0xFF, 0xFF, 0xFF, 6, 0, 'C', 'P', 'l', 'a', 'i', 'n'};
+  EXPECT_EQ(CArchiveException::badClass, LoadCause(plainClass, [](CArchive& ar) { ar.ReadObject(NULL); }));
   // Another schema.
   std::vector<BYTE> schema = good;
   schema[2] = 2;
@@ -212,6 +223,63 @@ TEST(Archive, DamagedOrForeignArchivesThrow) {
     e->Delete();
   }
   EXPECT_TRUE(bThrown);
+}
+
+// Counts read from an archive must fit the bytes that are left: a forged
+// count fails at once instead of allocating (or looping) for it.
+TEST(Archive, CountsMustFitTheBytesLeft) {
+  const std::vector<BYTE> huge = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b', 'c'};
+  const std::vector<BYTE> sixteen = {0x10, 0x00, 1, 2, 3, 4, 5, 6, 7, 8};
+  const struct {
+    const char* what;
+    const std::vector<BYTE>& bytes;
+    std::function<void(CArchive&)> load;
+  } cases[] = {
+      {"bytes", huge, [](CArchive& ar) { CByteArray a; a.Serialize(ar); }},
+      {"double words", huge, [](CArchive& ar) { CDWordArray a; a.Serialize(ar); }},
+      {"sixteen double words in eight bytes", sixteen, [](CArchive& ar) { CDWordArray a; a.Serialize(ar); }},
+      {"strings", huge, [](CArchive& ar) { CStringArray a; a.Serialize(ar); }},
+      {"list of numbers", huge, [](CArchive& ar) { CList<DWORD, DWORD> l; l.Serialize(ar); }},
+      {"list of objects", huge, [](CArchive& ar) { CObList l; l.Serialize(ar); }},
+      {"map", huge, [](CArchive& ar) { CMapStringToString m; m.Serialize(ar); }},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CArchiveException::endOfFile, LoadCause(c.bytes, c.load)) << c.what;
+}
+
+// An archive may be told which classes it can make; an object of another
+// class is refused before it is made, and an object that fails to read is
+// deleted again.
+TEST(Archive, OnlyAllowedClassesAreMadeAndFailedObjectsGo) {
+  CObList list;
+  CShape shape;
+  CDot dot;
+  list.AddTail(&shape);
+  list.AddTail(&dot);
+  std::vector<BYTE> bytes = Store([&](CArchive& ar) { list.Serialize(ar); });
+
+  int live = CShape::s_live, made = CDot::s_made;
+  CObList loaded;
+  EXPECT_EQ(CArchiveException::badClass, LoadCause(bytes, [&](CArchive& ar) {
+              ar.AllowLoadClass(RUNTIME_CLASS(CShape));
+              loaded.Serialize(ar);
+            }));
+  EXPECT_EQ(made, CDot::s_made);
+  ASSERT_EQ(1, loaded.GetCount());
+  delete loaded.RemoveHead();
+
+  EXPECT_EQ(-1, LoadCause(bytes, [&](CArchive& ar) {
+              ar.AllowLoadClass(RUNTIME_CLASS(CShape));
+              ar.AllowLoadClass(RUNTIME_CLASS(CDot));
+              loaded.Serialize(ar);
+            }));
+  EXPECT_EQ(2, loaded.GetCount());
+  while (!loaded.IsEmpty()) delete loaded.RemoveHead();
+
+  // Cut inside the shape's record: the half-read shape does not stay behind.
+  std::vector<BYTE> cut(bytes.begin(), bytes.begin() + 16);
+  EXPECT_EQ(CArchiveException::endOfFile, LoadCause(cut, [&](CArchive& ar) { loaded.Serialize(ar); }));
+  EXPECT_TRUE(loaded.IsEmpty());
+  EXPECT_EQ(live, CShape::s_live);
 }
 
 TEST(Archive, CollectionsRoundTrip) {

@@ -158,16 +158,18 @@ CWnd* CWinThread::GetMainWnd() {
 
 BOOL CWinThread::InitInstance() { return FALSE; }
 
+// Qt's event loop delivers input and drains the posted messages; the loop
+// here runs the idle processing and ends at WM_QUIT.
 int CWinThread::Run() {
   for (;;) {
     MSG msg;
     LONG idle = 0;
-    if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == WM_QUIT) {
+    if (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
       g_quitCode = (int)msg.wParam;
       return ExitInstance();
     }
     while (OnIdle(idle++)) {
-      if (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message == WM_QUIT) break;
+      if (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) break;
     }
     if (!PumpMessage()) return ExitInstance();
   }
@@ -177,14 +179,8 @@ BOOL CWinThread::PreTranslateMessage(MSG*) { return FALSE; }
 
 BOOL CWinThread::PumpMessage() {
   MSG msg;
-  if (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message == WM_QUIT) {
-    ::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
-    g_quitCode = (int)msg.wParam;
-    return FALSE;
-  }
-  ::WaitMessage();
-  if (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message == WM_QUIT) {
-    ::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
+  if (!::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) ::WaitMessage();
+  if (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     g_quitCode = (int)msg.wParam;
     return FALSE;
   }
@@ -677,7 +673,9 @@ LPCTSTR AFXAPI AfxGetAppName() { return g_app && g_app->m_pszAppName ? g_app->m_
 BOOL AFXAPI AfxPumpMessage() {
   if (CWinThread* th = AfxGetThread()) return th->PumpMessage();
   MSG msg;
-  if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == WM_QUIT) return FALSE;
+  if (!::GetMessage(&msg, nullptr, 0, 0)) return FALSE;
+  ::TranslateMessage(&msg);
+  ::DispatchMessage(&msg);
   return TRUE;
 }
 

@@ -16,7 +16,8 @@
 namespace afxq {
 namespace {
 
-// Keeps a bar at the top or bottom edge of its parent when the parent resizes.
+// Keeps a bar at the top or bottom edge of its parent when the parent
+// resizes; a frame window lays its bars out itself.
 class BarDocker : public QObject {
  public:
   BarDocker(HWND bar, bool top) : m_bar(bar), m_top(top) {}
@@ -25,6 +26,7 @@ class BarDocker : public QObject {
   void Place() {
     CWnd::Impl* b = ImplOf(m_bar);
     if (!b || !b->widget || !b->widget->parentWidget()) return;
+    if (dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(b->parent))) return;
     // The bar's current style names its edge (it may be re-docked later).
     bool top = m_top;
     if (auto* cb = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(m_bar))) {

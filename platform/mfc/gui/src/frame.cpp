@@ -96,14 +96,35 @@ void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay) {
     RecalcLayout();
 }
 
-void CFrameWnd::EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle & CBRS_ALIGN_ANY; }
+// The docking edges take their space after the bars the frame has now, as
+// the edges of a frame come after the bars created before docking is enabled.
+void CFrameWnd::EnableDocking(DWORD dwDockStyle) {
+  m_dwDockStyle = dwDockStyle & CBRS_ALIGN_ANY;
+  if (m_bDockMarkSet || !m_hWnd) return;
+  m_bDockMarkSet = TRUE;
+  m_hWndDockMark = nullptr;
+  for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) m_hWndDockMark = c->m_hWnd;
+}
 
-void CFrameWnd::DockControlBar(CControlBar* pBar, UINT, LPCRECT) {
-  // Bars stay in the strip their alignment names (top or bottom); floating
-  // and dragging between docks are not offered.
+void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT) {
+  // Each bar takes a strip of its own along the edge its alignment (or the
+  // edge asked for) names; floating and dragging between docks are not
+  // offered.
   CWnd* bar = pBar;
   if (!bar || !bar->m_hWnd) return;
+  if (!m_bDockMarkSet) EnableDocking(m_dwDockStyle);
   if (bar->GetParent() != this) bar->SetParent(this);
+  DWORD edge = 0;
+  switch (nDockBarID) {
+    case AFX_IDW_DOCKBAR_TOP: edge = CBRS_ALIGN_TOP; break;
+    case AFX_IDW_DOCKBAR_BOTTOM: edge = CBRS_ALIGN_BOTTOM; break;
+    case AFX_IDW_DOCKBAR_LEFT: edge = CBRS_ALIGN_LEFT; break;
+    case AFX_IDW_DOCKBAR_RIGHT: edge = CBRS_ALIGN_RIGHT; break;
+    default: break;
+  }
+  if (edge) pBar->SetBarStyle((pBar->GetBarStyle() & ~CBRS_ALIGN_ANY) | edge);
+  pBar->m_pDockSite = this;
+  pBar->m_nDockOrder = ++m_nDockCount;
   RecalcLayout();
 }
 

@@ -15,6 +15,26 @@ std::vector<CWnd*> FrameChildren(const CWnd* parent) {
   return out;
 }
 bool IsBarId(int id) { return id >= AFX_IDW_CONTROLBAR_FIRST && id <= AFX_IDW_CONTROLBAR_LAST; }
+
+// The edge a bar lies along: the one its style names, else the bottom for a
+// status bar and the top for the others.
+DWORD EdgeOf(CWnd* c) {
+  auto* bar = dynamic_cast<CControlBar*>(c);
+  DWORD align = bar ? (bar->GetBarStyle() & CBRS_ALIGN_ANY) : 0;
+  if (align & CBRS_ALIGN_TOP) return CBRS_ALIGN_TOP;
+  if (align & CBRS_ALIGN_BOTTOM) return CBRS_ALIGN_BOTTOM;
+  if (align & CBRS_ALIGN_LEFT) return CBRS_ALIGN_LEFT;
+  if (align & CBRS_ALIGN_RIGHT) return CBRS_ALIGN_RIGHT;
+  return c->GetDlgCtrlID() == AFX_IDW_STATUS_BAR ? CBRS_ALIGN_BOTTOM : CBRS_ALIGN_TOP;
+}
+int EdgeRank(CWnd* c) {
+  switch (EdgeOf(c)) {
+    case CBRS_ALIGN_TOP: return 0;
+    case CBRS_ALIGN_BOTTOM: return 1;
+    case CBRS_ALIGN_LEFT: return 2;
+    default: return 3;
+  }
+}
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
@@ -162,21 +182,47 @@ void CFrameWnd::OnSize(UINT nType, int cx, int cy) {
   if (nType != SIZE_MINIMIZED) RecalcLayout();
 }
 
-// Places the visible control bars along the top and bottom edges and gives
-// the rest of the client area to the view pane.
+// The control bars take their strips from the client area one after the
+// other: the frame's own bars in creation order, and at the place where
+// docking was enabled the docked bars, edge by edge (top, bottom, left,
+// right) in docking order. Each visible bar takes the whole remaining width
+// (top and bottom) or height (left and right); the view pane gets what is
+// left.
 void CFrameWnd::RecalcLayout(BOOL) {
   if (!m_hWnd || m_bInRecalcLayout) return;
   m_bInRecalcLayout = TRUE;
+  std::vector<CWnd*> children = FrameChildren(this);
+  CWnd* pane = nullptr;
+  std::vector<CControlBar*> docked;
+  std::vector<CWnd*> own;
+  bool markFound = !m_hWndDockMark;
+  size_t dockAt = 0;  // in own: the docked bars come before own[dockAt]
+  for (CWnd* c : children) {
+    if (c->GetDlgCtrlID() == AFX_IDW_PANE_FIRST) {
+      pane = c;
+    } else if (auto* bar = dynamic_cast<CControlBar*>(c); bar && bar->m_pDockSite == this) {
+      docked.push_back(bar);
+    } else if (bar || IsBarId(c->GetDlgCtrlID())) {
+      own.push_back(c);
+    }
+    if (c->m_hWnd == m_hWndDockMark) {
+      markFound = true;
+      dockAt = own.size();
+    }
+  }
+  if (!markFound) dockAt = own.size();
+  std::stable_sort(docked.begin(), docked.end(), [](CControlBar* a, CControlBar* b) {
+    int ea = EdgeRank(a), eb = EdgeRank(b);
+    return ea != eb ? ea < eb : a->m_nDockOrder < b->m_nDockOrder;
+  });
+  std::vector<CWnd*> order(own.begin(), own.begin() + (long)dockAt);
+  order.insert(order.end(), docked.begin(), docked.end());
+  order.insert(order.end(), own.begin() + (long)dockAt, own.end());
+
   CRect rc;
   GetClientRect(&rc);
-  CWnd* pane = nullptr;
-  for (CWnd* c : FrameChildren(this)) {
-    int id = c->GetDlgCtrlID();
-    if (id == AFX_IDW_PANE_FIRST) {
-      pane = c;
-      continue;
-    }
-    if (!IsBarId(id) || !c->IsWindowVisible()) continue;
+  for (CWnd* c : order) {
+    if (!(c->GetStyle() & WS_VISIBLE)) continue;
     // A bar that lays itself out answers WM_SIZEPARENT.
     AFX_SIZEPARENTPARAMS layout = {};
     layout.rect = rc;
@@ -185,26 +231,36 @@ void CFrameWnd::RecalcLayout(BOOL) {
       rc = layout.rect;
       continue;
     }
-    // Otherwise: its fixed height along the edge its style names (status
-    // bars at the bottom, other bars at the top).
     auto* bar = dynamic_cast<CControlBar*>(c);
+    DWORD edge = EdgeOf(c);
+    bool horz = edge == CBRS_ALIGN_TOP || edge == CBRS_ALIGN_BOTTOM;
     CRect br;
     c->GetWindowRect(&br);
-    int h = br.Height();
+    int size = horz ? br.Height() : br.Width();
     if (bar) {
-      CSize fixed = bar->CalcFixedLayout(TRUE, TRUE);
-      if (fixed.cy > 0) h = fixed.cy;
+      CSize fixed = bar->CalcFixedLayout(TRUE, horz);
+      int want = horz ? fixed.cy : fixed.cx;
+      if (want > 0) size = want;
     }
-    DWORD align = bar ? (bar->GetBarStyle() & CBRS_ALIGN_ANY) : 0;
-    bool bottom = align ? (align & CBRS_ALIGN_BOTTOM) != 0 : id == AFX_IDW_STATUS_BAR;
-    if (h <= 0) h = id == AFX_IDW_STATUS_BAR ? 20 : 28;
-    h = std::min<int>(h, rc.Height());
-    if (bottom) {
-      c->MoveWindow(rc.left, rc.bottom - h, rc.Width(), h);
-      rc.bottom -= h;
-    } else {
-      c->MoveWindow(rc.left, rc.top, rc.Width(), h);
-      rc.top += h;
+    if (size <= 0) size = c->GetDlgCtrlID() == AFX_IDW_STATUS_BAR ? 20 : 28;
+    size = std::max(0, std::min<int>(size, horz ? rc.Height() : rc.Width()));
+    switch (edge) {
+      case CBRS_ALIGN_BOTTOM:
+        c->MoveWindow(rc.left, rc.bottom - size, rc.Width(), size);
+        rc.bottom -= size;
+        break;
+      case CBRS_ALIGN_LEFT:
+        c->MoveWindow(rc.left, rc.top, size, rc.Height());
+        rc.left += size;
+        break;
+      case CBRS_ALIGN_RIGHT:
+        c->MoveWindow(rc.right - size, rc.top, size, rc.Height());
+        rc.right -= size;
+        break;
+      default:
+        c->MoveWindow(rc.left, rc.top, rc.Width(), size);
+        rc.top += size;
+        break;
     }
   }
   if (pane) pane->MoveWindow(&rc);

@@ -9,6 +9,7 @@
 #include "rc/resources.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtGui/QFont>
@@ -157,6 +158,24 @@ void MarkValid(CWnd::Impl* w);
 void PaintNow(CWnd::Impl* w);
 
 bool IsGuiThread();
+
+// The GUI thread's message queue (queue.cpp).
+// Whether a PeekMessage or GetMessage at the current event loop level is
+// collecting: input and timer ticks then wait in the queue as messages.
+bool Collecting();
+// Keeps a copy of an input event as the message msg until it is dispatched.
+void HoldInput(const MSG& msg, QObject* target, QEvent* e);
+// Whether e is a held event being delivered now; dispatchOnly is set when the
+// caller of DispatchMessage already ran the pre-translation.
+bool IsRedelivery(QEvent* e, bool* dispatchOnly);
+// A character the bridge has made from a key and delivers next; a handler
+// may take it out first with PeekMessage. Returns its serial.
+unsigned long long QueueInput(const MSG& msg);
+bool TakeQueuedInput(unsigned long long serial, MSG* out);
+// A timer tick while collecting (one per timer waits at a time).
+void QueueTimer(HWND hWnd, UINT_PTR id, TIMERPROC proc);
+bool QuitPending();
+std::vector<QEventLoop*>& ModalLoops();
 // Runs fn on the GUI thread and waits for it (direct call on the GUI thread).
 void RunOnGuiThread(const std::function<void()>& fn);
 void EnsureApplication();

@@ -1,6 +1,8 @@
 // Win32 functions on window handles: state, geometry, text, the window
 // tree, focus and capture, properties and the scroll bars of a window.
 #include "internal.h"
+
+#include <afxext.h>
 #include "ipcbridge.h"
 
 #include <QtCore/QCoreApplication>
@@ -88,6 +90,9 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     case SW_RESTORE: w->widget->showNormal(); w->style |= WS_VISIBLE; break;
     default: w->widget->show(); w->style |= WS_VISIBLE; break;
   }
+  // A control bar shown or hidden gives its strip to the view or takes it back.
+  if ((w->style & WS_CHILD) && was == w->widget->isHidden() && dynamic_cast<CControlBar*>(w->wnd))
+    if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(w->parent))) frame->RecalcLayout();
   afxipc::Publish(hWnd);
   return was;
 }

@@ -118,173 +118,6 @@ void EnsureApplication() {
 
 }  // namespace afxq
 
-// ---------------------------------------------------------------------------
-// Posted messages
-
-namespace {
-struct PostedQueue {
-  std::mutex mutex;
-  std::deque<MSG> queue;
-  bool quit = false;
-  int quitCode = 0;
-};
-PostedQueue& Posted() {
-  static PostedQueue q;
-  return q;
-}
-
-const QEvent::Type kDrainEvent = static_cast<QEvent::Type>(QEvent::User + 0x3a1);
-
-// A thread message goes to the first ON_THREAD_MESSAGE entry for it in the
-// application's message maps (derived first).
-void DispatchThreadMessage(CWinThread* thread, const MSG& msg) {
-  for (const AFX_MSGMAP* map = AfxWndAccess::MessageMap(thread); map;
-       map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
-    for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e) {
-      if (e->nMessage == msg.message && e->nSig == AfxSig_vwl && e->nID == 0 && e->nMessage != WM_COMMAND) {
-        auto fn = AfxMemberCast<void (CCmdTarget::*)(WPARAM, LPARAM)>(e->pfn);
-        (thread->*fn)(msg.wParam, msg.lParam);
-        return;
-      }
-    }
-  }
-}
-
-class Dispatcher : public QObject {
- public:
-  bool event(QEvent* e) override {
-    if (e->type() == kDrainEvent) {
-      Drain();
-      return true;
-    }
-    return QObject::event(e);
-  }
-  static void Drain() {
-    for (;;) {
-      MSG msg;
-      {
-        std::lock_guard<std::mutex> lock(Posted().mutex);
-        if (Posted().queue.empty()) return;
-        msg = Posted().queue.front();
-        Posted().queue.pop_front();
-      }
-      if (msg.hwnd) {
-        CWinThread* thread = AfxGetApp();
-        if (thread && thread->PreTranslateMessage(&msg)) continue;
-        ::DispatchMessage(&msg);
-      } else if (CWinThread* app = AfxGetApp()) {
-        // Thread messages: ON_THREAD_MESSAGE entries of the application.
-        if (!app->PreTranslateMessage(&msg)) DispatchThreadMessage(app, msg);
-      }
-    }
-  }
-};
-Dispatcher* g_dispatcher = nullptr;
-Dispatcher* GetDispatcher() {
-  if (!g_dispatcher) {
-    EnsureApplication();
-    g_dispatcher = new Dispatcher;
-    g_dispatcher->moveToThread(QCoreApplication::instance()->thread());
-  }
-  return g_dispatcher;
-}
-}  // namespace
-
-BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  if (afxipc::IsProxy(hWnd)) return afxipc::Post(hWnd, Msg, wParam, lParam);
-  if (hWnd && !ImplOf(hWnd)) return FALSE;
-  Dispatcher* d = GetDispatcher();
-  MSG m = {};
-  m.hwnd = hWnd;
-  m.message = Msg;
-  m.wParam = wParam;
-  m.lParam = lParam;
-  m.time = GetTickCount();
-  {
-    std::lock_guard<std::mutex> lock(Posted().mutex);
-    Posted().queue.push_back(m);
-  }
-  QCoreApplication::postEvent(d, new QEvent(kDrainEvent));
-  return TRUE;
-}
-
-BOOL PostThreadMessage(DWORD, UINT Msg, WPARAM wParam, LPARAM lParam) { return PostMessage(nullptr, Msg, wParam, lParam); }
-
-// Modal loops running on the GUI thread, innermost last. WM_QUIT ends them
-// (as on Windows) without QCoreApplication::exit, whose "quit now" state would
-// stay set and end every later nested loop at once.
-std::vector<QEventLoop*>& ModalLoops() {
-  static std::vector<QEventLoop*> loops;
-  return loops;
-}
-
-void PostQuitMessage(int nExitCode) {
-  {
-    std::lock_guard<std::mutex> lock(Posted().mutex);
-    Posted().quit = true;
-    Posted().quitCode = nExitCode;
-  }
-  if (!QCoreApplication::instance()) return;
-  auto endLoops = [nExitCode] {
-    for (QEventLoop* loop : ModalLoops()) loop->exit(nExitCode);
-  };
-  if (IsGuiThread()) endLoops();
-  else QMetaObject::invokeMethod(QCoreApplication::instance(), endLoops, Qt::QueuedConnection);
-}
-
-static bool TakeQuit(LPMSG lpMsg, bool remove) {
-  std::lock_guard<std::mutex> lock(Posted().mutex);
-  if (!Posted().quit) return false;
-  if (lpMsg) {
-    *lpMsg = MSG{};
-    lpMsg->message = WM_QUIT;
-    lpMsg->wParam = (WPARAM)Posted().quitCode;
-  }
-  if (remove) Posted().quit = false;
-  return true;
-}
-
-// The Qt event loop dispatches input and posted messages itself; PeekMessage
-// runs it once and reports WM_QUIT, so "pump while waiting" loops keep the
-// windows alive.
-BOOL PeekMessage(LPMSG lpMsg, HWND, UINT, UINT, UINT wRemoveMsg) {
-  if (TakeQuit(lpMsg, (wRemoveMsg & PM_REMOVE) != 0)) return TRUE;
-  if (IsGuiThread() && QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
-  return TakeQuit(lpMsg, (wRemoveMsg & PM_REMOVE) != 0) ? TRUE : FALSE;
-}
-
-BOOL GetMessage(LPMSG lpMsg, HWND, UINT, UINT) {
-  for (;;) {
-    if (TakeQuit(lpMsg, true)) return FALSE;
-    if (!QCoreApplication::instance()) return FALSE;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-  }
-}
-
-BOOL WaitMessage() {
-  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  return TRUE;
-}
-
-BOOL TranslateMessage(const MSG*) { return FALSE; }
-
-LRESULT DispatchMessage(const MSG* lpMsg) {
-  if (!lpMsg || !lpMsg->hwnd) return 0;
-  if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
-    auto fn = reinterpret_cast<TIMERPROC>(lpMsg->lParam);
-    fn(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, GetTickCount());
-    return 0;
-  }
-  return ::SendMessage(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
-}
-
-void AFXAPI AfxPumpPendingMessages() {
-  if (QCoreApplication::instance()) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-  }
-}
-
 UINT RegisterWindowMessage(LPCSTR lpString) {
   static std::mutex m;
   static std::map<std::string, UINT> names;
@@ -532,14 +365,23 @@ class EventBridge : public QObject {
     return handled;
   }
 
-  // Runs PreTranslateMessage from the window up to its top-level window.
-  bool PreTranslate(UINT msg, WPARAM wp, LPARAM lp) {
+  // A message of this window, as the queue carries it.
+  MSG Message(UINT msg, WPARAM wp, LPARAM lp) {
     MSG m = {};
     m.hwnd = m_w->Handle();
     m.message = msg;
     m.wParam = wp;
     m.lParam = lp;
     m.time = GetTickCount();
+    return m;
+  }
+
+  // Runs PreTranslateMessage from the window up to its top-level window
+  // (not for a held event that DispatchMessage delivers: its caller did).
+  bool m_dispatchOnly = false;
+  bool PreTranslate(UINT msg, WPARAM wp, LPARAM lp) {
+    if (m_dispatchOnly) return false;
+    MSG m = Message(msg, wp, lp);
     for (HWND h = m.hwnd; h;) {
       CWnd::Impl* w = ImplOf(h);
       if (!w || !w->wnd) break;
@@ -555,6 +397,38 @@ class EventBridge : public QObject {
     return false;
   }
 
+  // A key's WM_KEYDOWN (vk, when it has one) and its characters. The
+  // characters wait in the queue while the key is handled, and each while
+  // the one before it is, so that a handler can take the trail byte of a
+  // double-byte character with PeekMessage. True when the window's own code
+  // handled them (the Qt widget then does not see the key).
+  bool KeyMessages(UINT vk, UINT msg, const std::string& bytes, LPARAM lp) {
+    HWND h = m_w->Handle();
+    std::vector<unsigned long long> chars;
+    for (unsigned char c : bytes) chars.push_back(QueueInput(Message(WM_CHAR, c, lp)));
+    struct Leftovers {
+      std::vector<unsigned long long>& chars;
+      ~Leftovers() {
+        for (unsigned long long serial : chars) TakeQueuedInput(serial, nullptr);
+      }
+    } leftovers{chars};
+    bool handled = false;
+    if (vk) {
+      if (PreTranslate(msg, vk, lp)) return true;
+      handled = Translate(msg, vk, lp);
+      if (!ImplOf(h)) return true;
+    }
+    bool anyHandled = false;
+    for (unsigned long long serial : chars) {
+      MSG m;
+      if (!TakeQueuedInput(serial, &m)) continue;  // taken by a handler
+      if (PreTranslate(WM_CHAR, m.wParam, lp)) return true;
+      anyHandled |= Translate(WM_CHAR, m.wParam, lp);
+      if (!ImplOf(h)) return true;
+    }
+    return handled || anyHandled;
+  }
+
   LPARAM PointParam(QObject* obj, const QPointF& p) {
     QPoint pt = p.toPoint();
     if (obj != m_w->widget.data()) {
@@ -563,8 +437,30 @@ class EventBridge : public QObject {
     return MAKELPARAM((WORD)(short)pt.x(), (WORD)(short)pt.y());
   }
 
+  // While a PeekMessage or GetMessage collects, input becomes a message in
+  // the queue (the event is kept and delivered when the message is
+  // dispatched); returns true when the event was taken.
+  bool Hold(QObject* obj, QEvent* e, UINT msg, WPARAM wp, LPARAM lp) {
+    if (m_redelivery || !Collecting()) return false;
+    HoldInput(Message(msg, wp, lp), obj, e);
+    return true;
+  }
+  bool m_redelivery = false;
+
   bool eventFilter(QObject* obj, QEvent* e) override {
     if (!m_w || !ImplOf(m_w->Handle()) || !m_w->widget) return false;
+    bool dispatchOnly = false;
+    bool redelivery = IsRedelivery(e, &dispatchOnly);
+    bool savedRedelivery = m_redelivery, savedOnly = m_dispatchOnly;
+    m_redelivery = redelivery;
+    m_dispatchOnly = redelivery && dispatchOnly;
+    bool r = Filter(obj, e);
+    m_redelivery = savedRedelivery;
+    m_dispatchOnly = savedOnly;
+    return r;
+  }
+
+  bool Filter(QObject* obj, QEvent* e) {
     CWnd::Impl* w = m_w;
     switch (e->type()) {
       case QEvent::MouseButtonPress:
@@ -579,6 +475,7 @@ class EventBridge : public QObject {
         UINT msg = base + (e->type() == QEvent::MouseButtonRelease ? 1 : e->type() == QEvent::MouseButtonDblClick ? 2 : 0);
         WPARAM keys = MouseKeys(me->buttons(), me->modifiers());
         LPARAM lp = PointParam(obj, me->position());
+        if (Hold(obj, e, msg, keys, lp)) return true;
         if (PreTranslate(msg, keys, lp)) return true;
         bool handled = Translate(msg, keys, lp);
         if (msg == WM_RBUTTONUP && ImplOf(w->Handle())) {
@@ -621,6 +518,7 @@ class EventBridge : public QObject {
         auto* me = static_cast<QMouseEvent*>(e);
         WPARAM keys = MouseKeys(me->buttons(), me->modifiers());
         LPARAM lp = PointParam(obj, me->position());
+        if (Hold(obj, e, WM_MOUSEMOVE, keys, lp)) return true;
         if (PreTranslate(WM_MOUSEMOVE, keys, lp)) return true;
         return Translate(WM_MOUSEMOVE, keys, lp);
       }
@@ -630,43 +528,42 @@ class EventBridge : public QObject {
         QPoint g = we->globalPosition().toPoint();
         WPARAM wp = MAKEWPARAM((WORD)MouseKeys(we->buttons(), we->modifiers()), (WORD)(short)delta);
         LPARAM lp = MAKELPARAM((WORD)(short)g.x(), (WORD)(short)g.y());
+        if (Hold(obj, e, WM_MOUSEWHEEL, wp, lp)) return true;
         if (PreTranslate(WM_MOUSEWHEEL, wp, lp)) return true;
         return Translate(WM_MOUSEWHEEL, wp, lp);
       }
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(e);
-        g_shiftDown = ke->modifiers() & Qt::ShiftModifier;
-        g_ctrlDown = ke->modifiers() & Qt::ControlModifier;
-        g_altDown = ke->modifiers() & Qt::AltModifier;
         UINT vk = VirtualKeyFromQt(ke->key());
         bool down = e->type() == QEvent::KeyPress;
         bool alt = ke->modifiers() & Qt::AltModifier;
         UINT msg = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
         LPARAM lp = 1 | (down ? 0 : (LPARAM)0xC0000000);
-        bool handled = false;
-        if (vk) {
-          if (PreTranslate(msg, vk, lp)) return true;
-          handled = Translate(msg, vk, lp);
-          if (!ImplOf(w->Handle())) return true;
-        }
+        // Characters as the window would get them: code page 932 bytes, a
+        // double-byte character as two WM_CHAR (lead byte first).
+        std::string bytes;
         if (down && !alt) {
-          // Characters as the window would get them: code page 932 bytes,
-          // a double-byte character as two WM_CHAR (lead byte first).
           QString t = ke->text();
           if (!t.isEmpty() && (t[0].unicode() >= 0x20 || t[0] == QChar('\r') || t[0] == QChar('\b') ||
-                               t[0] == QChar('\t') || t[0] == QChar(0x1b) || ke->modifiers() & Qt::ControlModifier)) {
-            std::string bytes = AS(t);
-            bool anyHandled = false;
-            for (unsigned char c : bytes) {
-              if (PreTranslate(WM_CHAR, c, lp)) return true;
-              anyHandled |= Translate(WM_CHAR, c, lp);
-              if (!ImplOf(w->Handle())) return true;
-            }
-            handled |= anyHandled;
-          }
+                               t[0] == QChar('\t') || t[0] == QChar(0x1b) || ke->modifiers() & Qt::ControlModifier))
+            bytes = AS(t);
         }
-        return handled;
+        if ((vk || !bytes.empty()) && Hold(obj, e, vk ? msg : WM_CHAR, vk ? vk : (unsigned char)bytes[0], lp))
+          return true;
+        g_shiftDown = ke->modifiers() & Qt::ShiftModifier;
+        g_ctrlDown = ke->modifiers() & Qt::ControlModifier;
+        g_altDown = alt;
+        if (!vk && bytes.empty()) return false;
+        return KeyMessages(vk, msg, bytes, lp);
+      }
+      case QEvent::InputMethod: {
+        // Text an input method commits arrives as characters too.
+        auto* ie = static_cast<QInputMethodEvent*>(e);
+        if (ie->commitString().isEmpty()) return false;
+        std::string bytes = AS(ie->commitString());
+        if (Hold(obj, e, WM_CHAR, (unsigned char)bytes[0], 1)) return true;
+        return KeyMessages(0, 0, bytes, 1);
       }
       case QEvent::FocusIn:
         Translate(WM_SETFOCUS, 0, 0);
@@ -1581,12 +1478,7 @@ int RunModal(CWnd::Impl* w) {
   ModalLoops().push_back(&loop);
   // As on Windows, a quit already posted ends the modal loop at once (and
   // stays pending for the program's own loop).
-  bool quitPending;
-  {
-    std::lock_guard<std::mutex> lock(Posted().mutex);
-    quitPending = Posted().quit;
-  }
-  if (!w->modalEnded && !quitPending) loop.exec(QEventLoop::DialogExec);
+  if (!w->modalEnded && !QuitPending()) loop.exec(QEventLoop::DialogExec);
   ModalLoops().erase(std::remove(ModalLoops().begin(), ModalLoops().end(), &loop), ModalLoops().end());
   CWnd::Impl* still = ImplOf(h);
   if (!still) return w->modalResult;
@@ -1742,6 +1634,8 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
   t->setInterval((int)std::max<UINT>(uElapse, 1));
   QObject::connect(t, &QTimer::timeout, [hWnd, nIDEvent, lpTimerFunc]() {
     if (!ImplOf(hWnd)) return;
+    // A PeekMessage or GetMessage collecting gets the tick as a message.
+    if (Collecting()) return QueueTimer(hWnd, nIDEvent, lpTimerFunc);
     if (lpTimerFunc) lpTimerFunc(hWnd, WM_TIMER, nIDEvent, GetTickCount());
     else ::SendMessage(hWnd, WM_TIMER, nIDEvent, 0);
   });

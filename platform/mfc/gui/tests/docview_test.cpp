@@ -296,6 +296,52 @@ TEST_F(DocView, BarsTakeTheirEdgesAndFollowCommandUi) {
   EXPECT_EQ(rectIn(view_), client);
 }
 
+// Bars docked after the frame's own bars take their strips in docking order,
+// whatever their ids, and a bar shown or hidden moves the view at once.
+TEST_F(DocView, DockedBarsTakeTheirStripsInDockingOrder) {
+  CStatusBar status;
+  ASSERT_TRUE(status.Create(frame_));
+  const UINT panes[] = {ID_SEPARATOR};
+  status.SetIndicators(panes, 1);
+  frame_->EnableDocking(CBRS_ALIGN_ANY);
+  CToolBar top, bottom;
+  const UINT buttons[] = {ID_CMD_VIEW};
+  ASSERT_TRUE(top.Create(frame_, WS_CHILD | WS_VISIBLE | CBRS_TOP, 128));
+  ASSERT_TRUE(bottom.Create(frame_, WS_CHILD | WS_VISIBLE | CBRS_TOP, 129));
+  top.SetButtons(buttons, 1);
+  bottom.SetButtons(buttons, 1);
+  frame_->DockControlBar(&top);
+  frame_->DockControlBar(&bottom, AFX_IDW_DOCKBAR_BOTTOM);
+
+  auto rectIn = [&](CWnd* w) {
+    CRect r;
+    w->GetWindowRect(&r);
+    frame_->ScreenToClient(&r);
+    return r;
+  };
+  CRect client, t = rectIn(&top), b = rectIn(&bottom), st = rectIn(&status), v = rectIn(view_);
+  frame_->GetClientRect(&client);
+  EXPECT_EQ(st.bottom, client.bottom);  // the frame's own bar first: the whole bottom edge
+  EXPECT_EQ(b.bottom, st.top);          // then the docked bars
+  EXPECT_EQ(t.top, 0);
+  EXPECT_GT(t.Height(), 0);
+  EXPECT_EQ(v, CRect(0, t.bottom, client.right, b.top));
+
+  top.ShowWindow(SW_HIDE);
+  EXPECT_EQ(rectIn(view_).top, 0);
+  top.ShowWindow(SW_SHOW);
+  EXPECT_EQ(rectIn(view_).top, t.bottom);
+  frame_->ShowControlBar(&status, FALSE, FALSE);
+  EXPECT_EQ(rectIn(&bottom).bottom, client.bottom);
+  EXPECT_EQ(rectIn(view_).bottom, rectIn(&bottom).top);
+
+  top.DestroyWindow();
+  bottom.DestroyWindow();
+  status.DestroyWindow();
+  frame_->RecalcLayout();
+  EXPECT_EQ(rectIn(view_), client);
+}
+
 TEST_F(DocView, ModifiedDocumentAsksBeforeClosing) {
   doc_->m_text = "変更後";
   doc_->SetModifiedFlag();

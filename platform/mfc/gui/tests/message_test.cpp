@@ -6,9 +6,15 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QWidget>
 
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "resource.h"
 
 namespace {
 
@@ -124,6 +130,125 @@ TEST_F(MessageTest, TimersFireUntilKilled) {
   while (clock.elapsed() < 50) AfxPumpPendingMessages();
   EXPECT_EQ(wnd.timers.size(), n);
   EXPECT_FALSE(wnd.KillTimer(17));
+}
+
+// PeekMessage takes posted messages out of the queue by window (a parent
+// covers its children) and by range; what it leaves is dispatched later.
+TEST_F(MessageTest, PeekMessageTakesPostedMessagesByWindowAndRange) {
+  CWnd child;
+  ASSERT_TRUE(child.Create(AfxRegisterWndClass(0), "c", WS_CHILD, CRect(0, 0, 5, 5), &wnd, 1));
+  wnd.PostMessage(WM_USER + 9, 1, 0);
+  child.PostMessage(WM_USER + 7, 2, 0);
+  ::PostThreadMessage(0, WM_APP + 3, 3, 0);
+  wnd.PostMessage(WM_USER + 9, 4, 0);
+
+  MSG msg;
+  for (int i = 0; i < 2; ++i) {  // looking leaves it where it is
+    ASSERT_TRUE(::PeekMessage(&msg, wnd.m_hWnd, WM_USER + 9, WM_USER + 9, PM_NOREMOVE));
+    EXPECT_EQ(msg.wParam, 1u);
+  }
+  ASSERT_TRUE(::PeekMessage(&msg, wnd.m_hWnd, WM_USER + 7, WM_USER + 7, PM_REMOVE));
+  EXPECT_EQ(msg.hwnd, child.m_hWnd);
+  EXPECT_FALSE(::PeekMessage(&msg, child.m_hWnd, 0, 0, PM_NOREMOVE));
+  ASSERT_TRUE(::PeekMessage(&msg, (HWND)-1, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, (UINT)(WM_APP + 3));
+  ASSERT_TRUE(::PeekMessage(&msg, wnd.m_hWnd, WM_USER + 9, WM_USER + 9, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 1u);
+  EXPECT_FALSE(::PeekMessage(&msg, wnd.m_hWnd, WM_USER + 10, WM_USER + 20, PM_NOREMOVE));
+
+  AfxPumpPendingMessages();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"queued:4"}));  // the removed one is the caller's
+  EXPECT_FALSE(::PeekMessage(&msg, nullptr, WM_USER, WM_APP + 10, PM_NOREMOVE));
+}
+
+namespace {
+class ProgressDlg : public CDialog {
+ public:
+  ProgressDlg() : CDialog(IDD_BARE) {}
+  int cancels = 0;
+  void OnCancel() override { ++cancels; }
+};
+
+// The loop of a long operation: between its steps it takes every waiting
+// message, lets the dialog have its keys and dispatches the rest, until the
+// dialog was cancelled (or time runs out). Returns the messages it saw for
+// the dialog and its controls.
+std::vector<MSG> RunProgressLoop(ProgressDlg& dlg) {
+  std::vector<MSG> seen;
+  QElapsedTimer clock;
+  clock.start();
+  int before = dlg.cancels;
+  while (dlg.cancels == before && clock.elapsed() < 3000) {
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.hwnd == dlg.m_hWnd || ::IsChild(dlg.m_hWnd, msg.hwnd)) seen.push_back(msg);
+      if (!::IsDialogMessage(dlg.m_hWnd, &msg)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+      }
+    }
+  }
+  return seen;
+}
+}  // namespace
+
+TEST(MessageQueue, ProgressLoopSeesAPostedCancelAndAClickOnItsButton) {
+  ASSERT_TRUE(AfxWinInit());
+  ProgressDlg dlg;
+  ASSERT_TRUE(dlg.Create(IDD_BARE));
+  dlg.ShowWindow(SW_SHOW);
+
+  // Posted by a worker thread while the loop runs.
+  std::thread worker([&dlg] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::PostMessage(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  std::vector<MSG> seen = RunProgressLoop(dlg);
+  worker.join();
+  EXPECT_EQ(dlg.cancels, 1);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].message, (UINT)WM_COMMAND);
+  EXPECT_EQ(LOWORD(seen[0].wParam), IDCANCEL);
+
+  // A click on the cancel button that waits in the window system's queue.
+  CWnd* button = dlg.GetDlgItem(IDCANCEL);
+  ASSERT_NE(button, nullptr);
+  auto* qb = static_cast<QWidget*>(AfxGetQWidget(button->m_hWnd));
+  QPointF c = QPointF(qb->rect().center());
+  QCoreApplication::postEvent(qb, new QMouseEvent(QEvent::MouseButtonPress, c, qb->mapToGlobal(c), Qt::LeftButton,
+                                                  Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(qb, new QMouseEvent(QEvent::MouseButtonRelease, c, qb->mapToGlobal(c), Qt::LeftButton,
+                                                  Qt::NoButton, Qt::NoModifier));
+  seen = RunProgressLoop(dlg);
+  EXPECT_EQ(dlg.cancels, 2);
+  std::vector<UINT> buttonMessages;
+  for (const MSG& m : seen)
+    if (m.hwnd == button->m_hWnd) buttonMessages.push_back(m.message);
+  EXPECT_EQ(buttonMessages, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  dlg.DestroyWindow();
+}
+
+// Input a look-up leaves in the queue reaches its window afterwards, in order.
+TEST(MessageQueue, InputLeftInTheQueueIsDeliveredLater) {
+  ASSERT_TRUE(AfxWinInit());
+  CDialog dlg(IDD_FORM);
+  ASSERT_TRUE(dlg.Create(IDD_FORM));
+  CWnd* name = dlg.GetDlgItem(IDC_NAME);
+  ASSERT_NE(name, nullptr);
+  auto* edit = static_cast<QWidget*>(AfxGetQWidget(name->m_hWnd));
+  for (const char* k : {"a", "b"})
+    QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A + (k[0] - 'a'), Qt::NoModifier, k));
+  MSG msg;
+  ASSERT_TRUE(::PeekMessage(&msg, name->m_hWnd, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE));
+  EXPECT_EQ(msg.message, (UINT)WM_KEYDOWN);
+  EXPECT_EQ(msg.wParam, (WPARAM)'A');
+  CString text;
+  name->GetWindowText(text);
+  EXPECT_EQ(text, CString(""));  // not typed yet
+  AfxPumpPendingMessages();
+  name->GetWindowText(text);
+  EXPECT_EQ(text, CString("ab"));
+  dlg.DestroyWindow();
 }
 
 TEST(Menu, PopupAnsweredByHookPostsCommandOrReturnsIt) {
