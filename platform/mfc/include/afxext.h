@@ -155,3 +155,5 @@ class CDialogBar : public CControlBar {
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 };
+
+#include <afxview_.h>
