@@ -107,6 +107,8 @@ class CToolBar : public CControlBar {
   void GetItemRect(int nIndex, LPRECT lpRect) const;
   UINT GetButtonStyle(int nIndex) const;
   void SetButtonStyle(int nIndex, UINT nStyle);
+  // Id and style of a button; for a separator iImage is its width in pixels.
+  void SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage);
   void SetSizes(SIZE sizeButton, SIZE sizeImage);
   // Text drawn under the button's image; the buttons grow to fit it.
   BOOL SetButtonText(int nIndex, LPCTSTR lpszText);

@@ -33,4 +33,10 @@ bool BrowseForFolder(HWND owner, const char* title, const char* initial, UINT fl
 // when it is not a shortcut.
 HRESULT ReadLink(const char* linkFile, std::string* target, std::string* description);
 
+// Opens a document (a Windows-style or Linux path of an existing file) with
+// the desktop's program for its type: xdg-open, or the program named by
+// NX_DESKTOP_OPEN (an absolute path), started by full path with the file as
+// its one argument. False when the file or the opener is missing.
+bool OpenDocument(const char* path);
+
 }  // namespace shell

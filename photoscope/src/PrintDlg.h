@@ -1,0 +1,120 @@
+// The print dialog: printer, paper, page range and copies, and one page per
+// sheet that computes its photo list, layout and page count.
+#pragma once
+#include <afxcmn.h>
+#include <afxwin.h>
+
+#include <PhotoCtrls.h>
+
+class CDb3XmlDoc;
+class CBPrintData;
+class CPrintInfo;
+
+// The printer settings the dialog shows: the platform's printers print A4
+// portrait pages.
+struct CViewerDevMode {
+  short paperSize = 9;   // A4
+  short orientation = 1; // portrait
+  short copies = 1;
+  BOOL collate = FALSE;
+};
+
+class CDlgPrintMain;
+
+class CThumbPrintPage : public CFormTabPage {
+ public:
+  CThumbPrintPage(CPrintInfo* info, CDb3XmlDoc* doc);
+  BOOL OnInitDialog() override;
+  void OnActivatePage() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+  void UpdatePhotoCount();
+  void UpdateLayout();
+  int GetOptions() const;
+  CBPrintData* SetupPrintData();
+  CDlgPrintMain* Main() const;
+  CPrintInfo* m_pInfo;
+  CDb3XmlDoc* m_pDoc;
+  int m_nScope = 0, m_nKind = 0, m_nSize = 0;
+  BOOL m_bBreak = TRUE, m_bInfo = FALSE;
+  CSize m_sizePage = CSize(0, 0), m_sizeCell = CSize(0, 0);
+  int m_nCols = 0, m_nRows = 0, m_nPhotos = 0, m_nPages = 0;
+
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+};
+
+class CPhotoPrintPage : public CFormTabPage {
+ public:
+  CPhotoPrintPage(CPrintInfo* info, CDb3XmlDoc* doc);
+  BOOL OnInitDialog() override;
+  void OnActivatePage() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+  void UpdatePhotoCount();
+  void UpdateLayout();
+  int GetOptions() const;
+  CBPrintData* SetupPrintData();
+  CDlgPrintMain* Main() const;
+  CPrintInfo* m_pInfo;
+  CDb3XmlDoc* m_pDoc;
+  int m_nScope = 0, m_nPerPage = 0, m_nKind = 1;  // kind 1 = selected photos
+  BOOL m_bBreak = TRUE;
+  CSize m_sizePage = CSize(0, 0), m_sizeCell = CSize(0, 0);
+  int m_nCols = 0, m_nRows = 0, m_nPhotos = 0, m_nPages = 0;
+
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+};
+
+class CInfoPrintPage : public CFormTabPage {
+ public:
+  CInfoPrintPage(CPrintInfo* info, CDb3XmlDoc* doc);
+  BOOL OnInitDialog() override;
+  void OnActivatePage() override;
+  void Paginate();
+  CBPrintData* SetupPrintData();
+  CDlgPrintMain* Main() const;
+  CPrintInfo* m_pInfo;
+  CDb3XmlDoc* m_pDoc;
+  int m_nKindId = 1263;
+  int m_nPages = 0;
+
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+};
+
+class CDlgPrintMain : public CDialog {
+ public:
+  CDlgPrintMain(CPrintInfo* info, CWnd* pParent);
+  ~CDlgPrintMain() override;
+  BOOL OnInitDialog() override;
+  CBPrintData* GetPrintData(CPrintInfo* info);
+  void UpdateOkButton();
+  void UpdatePageRange();
+  void EnablePageRange(BOOL on);
+  int GetPageCount() const;
+  HDC PrinterDC() const;
+  // A layout without room for one cell: the message, once per page change.
+  void ReportNoRoom();
+  CPrintInfo* m_pInfo;
+  CDb3XmlDoc* m_pDoc;
+  CFormTabCtrl m_tab;
+  CThumbPrintPage m_thumb;
+  CPhotoPrintPage m_photo;
+  CInfoPrintPage m_info;
+  CViewerDevMode m_devMode;
+  CString m_strDevice;
+  int m_nTab = 0;
+  int m_nFrom = 1, m_nTo = 1;
+  BOOL m_bNoRoomShown = FALSE;
+
+ protected:
+  void OnOK() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  void OnPrinterSetup();
+  void ShowPrinter();
+  DECLARE_MESSAGE_MAP()
+};
+
+// The default printer's device name ("PDF" when there is none).
+CString DefaultPrinterName();
