@@ -23,7 +23,8 @@
 
 int g_nTwipsPerPixelX = 15;
 int g_nTwipsPerPixelY = 15;
-CString g_strStartFolder;
+// Plain storage: the application object is constructed before other globals.
+char g_szStartFolder[MAX_PATH];
 
 CDb3XmlApp* ViewerApp() { return static_cast<CDb3XmlApp*>(AfxGetApp()); }
 
@@ -224,9 +225,7 @@ CDb3XmlApp::CDb3XmlApp() {
   if (dc) ::ReleaseDC(nullptr, dc);
   g_nTwipsPerPixelX = 1440 / (px > 0 ? px : 96);
   g_nTwipsPerPixelY = 1440 / (py > 0 ? py : 96);
-  char cur[MAX_PATH] = {0};
-  GetCurrentDirectory(sizeof cur, cur);
-  g_strStartFolder = cur;
+  GetCurrentDirectory(sizeof g_szStartFolder, g_szStartFolder);
 }
 
 BOOL CDb3XmlApp::InitInstance() {

@@ -25,7 +25,7 @@ CDb3XmlApp* ViewerApp();
 // Twips per screen pixel, and the folder the program started in.
 extern int g_nTwipsPerPixelX;
 extern int g_nTwipsPerPixelY;
-extern CString g_strStartFolder;
+extern char g_szStartFolder[MAX_PATH];
 
 // Places a child window by a rectangle in twips of its parent's client area;
 // a negative coordinate counts back from the right or bottom edge.
