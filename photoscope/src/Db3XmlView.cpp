@@ -7,6 +7,7 @@
 #include <DiskInfo.h>
 #include <PathFunc.h>
 #include <widgets/CoreUtil.h>
+#include <win/pathmap.h>
 
 #include <algorithm>
 #include <cmath>
@@ -835,6 +836,16 @@ void CDb3XmlView::BuildDropFiles() {
   m_dataSource->DoDragDrop(DROPEFFECT_COPY);
 }
 
+namespace {
+// A path in its drive form, which the drive and volume checks expect.
+CString DrivePath(const char* path) {
+  std::string local = win::ToLinuxPath(path);
+  if (local.empty()) return path;
+  std::string drive = win::ToWindowsPath(local);
+  return drive.empty() ? CString(path) : CString(drive.c_str());
+}
+}  // namespace
+
 BOOL CDb3XmlView::RequestMedia(int item) {
   CDb3XmlDoc* doc = GetDocument();
   if (!doc || item < 0 || item >= (int)m_boxList.size()) return FALSE;
@@ -844,8 +855,8 @@ BOOL CDb3XmlView::RequestMedia(int item) {
   UINT photoType = 0, curType = 0;
   char cur[MAX_PATH * 2] = {0};
   GetCurrentDirectory(sizeof cur, cur);
-  int havePhoto = DrvInit(path, root, photoType);
-  int haveCur = DrvInit(cur, root, curType);
+  int havePhoto = DrvInit(DrivePath(path), root, photoType);
+  int haveCur = DrvInit(DrivePath(cur), root, curType);
   if (!havePhoto || !haveCur || photoType <= 1 || curType <= 1) return FALSE;
   CString media;
   media.Format("メディア番号: %s ", (LPCTSTR)doc->m_data.GetMediaNumber(photo));
@@ -854,7 +865,7 @@ BOOL CDb3XmlView::RequestMedia(int item) {
     DWORD serial = 0;
     UINT type = 0;
     DWORD a = path.IsEmpty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributes(path);
-    if (GetDiskVol(path, serial, type) && a != INVALID_FILE_ATTRIBUTES) break;
+    if (GetDiskVol(DrivePath(path), serial, type) && a != INVALID_FILE_ATTRIBUTES) break;
     if (curType == DRIVE_REMOVABLE || curType == DRIVE_CDROM) {
       AfxMessageBox("NorvixフォトＸＭＬビューア を終了後、" + media + "のディスクに入れ替えてください。", MB_OK);
       return FALSE;

@@ -72,9 +72,6 @@ void ShowMagnification(CImage* image, CWnd* text, double& last, BOOL emptyOnlyWh
   }
 }
 
-// Rows, thumbnails and pictures keep their places when the page shrinks.
-int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
-
 }  // namespace
 
 // ---- Photo information page ------------------------------------------------------------------
@@ -720,6 +717,7 @@ BEGIN_MESSAGE_MAP(CPropPic, CPropertySheet)
   ON_WM_CREATE()
   ON_WM_SIZING()
   ON_WM_SIZE()
+  ON_WM_SHOWWINDOW()
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -869,7 +867,7 @@ void CPropPic::Placement(BOOL save) {
   CWinApp* app = AfxGetApp();
   if (!save) {
     RestoreWindowRect(this, "PropPicRect");
-    if (app->GetProfileInt(section, "PropPicZoomed", 1)) ShowWindow(SW_SHOWMAXIMIZED);
+    m_bZoomOnShow = app->GetProfileInt(section, "PropPicZoomed", 1) != 0;
     return;
   }
   if (IsIconic()) return;
@@ -878,6 +876,14 @@ void CPropPic::Placement(BOOL save) {
   } else {
     app->WriteProfileInt(section, "PropPicZoomed", 0);
     SaveWindowRect(this, "PropPicRect");
+  }
+}
+
+void CPropPic::OnShowWindow(BOOL bShow, UINT nStatus) {
+  CPropertySheet::OnShowWindow(bShow, nStatus);
+  if (bShow && m_bZoomOnShow) {
+    m_bZoomOnShow = FALSE;
+    ShowWindow(SW_SHOWMAXIMIZED);
   }
 }
 

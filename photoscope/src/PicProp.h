@@ -133,10 +133,14 @@ class CPropPic : public CPropertySheet {
   std::vector<CPropertyPage*> m_created;
   CStringArray m_titles;
   CStatic m_hint;
+  // Maximised once the sheet is first shown (its placement comes after
+  // the pages are built).
+  BOOL m_bZoomOnShow = FALSE;
 
  protected:
   BOOL PreTranslateMessage(MSG* pMsg) override;
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+  afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
   afx_msg void OnSizing(UINT nSide, LPRECT lpRect);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnDestroy();
