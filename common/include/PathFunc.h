@@ -18,8 +18,11 @@ inline int GetByteType(const char* start, const char* pos) {
 CString GetFileExt(const char* path);
 CString splitename(const char* path);
 CString splitefname(const char* path);
-void spltpath(char* out, const char* path);
-void addpath(char* out, const char* folder, const char* name);
+// Both write into a buffer of size bytes (MAX_PATH unless given); a result
+// that does not fit, terminator included, leaves the buffer empty and gives
+// FALSE.
+BOOL spltpath(char* out, const char* path, size_t size = MAX_PATH);
+BOOL addpath(char* out, const char* folder, const char* name, size_t size = MAX_PATH);
 void bksCut(char* path);
 CString MakeGetPath(const char* path);
 int IsVaidFileName(const CString& name);

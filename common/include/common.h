@@ -11,4 +11,5 @@
 #include "SmallDlgs.h"
 #include "DiskInfo.h"
 #include "PhotoCtrls.h"
+#include "InfoStatic.h"
 #include "common_res.h"

@@ -148,6 +148,17 @@ static bool IsAdministrator() {
   return admin;
 }
 
+// The DXF drawing server is built into the image library, which offers it
+// through its DXF conversion export; where that library is in the program
+// folder the server is there and needs no registration.
+static bool ImageLibraryServesDxf() {
+  HMODULE lib = LoadLibrary("image.dll");
+  if (!lib) return false;
+  bool serves = GetProcAddress(lib, "CFileRead_ConvDxf2Jpeg") != nullptr;
+  FreeLibrary(lib);
+  return serves;
+}
+
 int CheckOcx(int enabled) {
   if (IsWinNT() && !IsAdministrator()) return 1;
   if (!enabled) return 1;
@@ -160,7 +171,8 @@ int CheckOcx(int enabled) {
         return 1;
     }
   }
-  // The server is usable when its library lies in the program folder; its
+  if (ImageLibraryServesDxf()) return 1;
+  // A separate server library in the program folder is usable too; its
   // registration entry point is called when it has one.
   HMODULE lib = LoadLibraryEx(kFile, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (lib) {

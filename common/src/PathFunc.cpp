@@ -234,16 +234,31 @@ CString splitename(const char* p) {
 
 CString splitefname(const char* p) { return SplitPath(p).name; }
 
-void spltpath(char* out, const char* p) {
-  Split s = SplitPath(p);
-  strcpy(out, s.drive + s.dir);
+namespace {
+
+BOOL CopyBounded(char* out, const CString& text, size_t size) {
+  if (!out || size == 0) return FALSE;
+  size_t n = size_t(text.GetLength());
+  if (n >= size) {
+    *out = '\0';
+    return FALSE;
+  }
+  memcpy(out, static_cast<const char*>(text), n + 1);
+  return TRUE;
 }
 
-void addpath(char* out, const char* folder, const char* name) {
+}  // namespace
+
+BOOL spltpath(char* out, const char* p, size_t size) {
+  Split s = SplitPath(p);
+  return CopyBounded(out, s.drive + s.dir, size);
+}
+
+BOOL addpath(char* out, const char* folder, const char* name, size_t size) {
   CString r = folder ? folder : "";
   if (!path::IsLastBackSlash(r)) r += "\\";
   if (name) r += name;
-  strcpy(out, r);
+  return CopyBounded(out, r, size);
 }
 
 void bksCut(char* p) {

@@ -10,10 +10,12 @@
 #include "LanchChk.h"
 #include "PathFunc.h"
 #include "DiskInfo.h"
+#include "InfoStatic.h"
 
 #include <afxtesthook.h>
 #include <win/pathmap.h>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -211,16 +213,28 @@ TEST(PlatformMessageBoxes, PlatformBoxesAndErrors) {
   EXPECT_FALSE(hook.Last()->text.empty());
 }
 
-TEST(PlatformTests, MissingDxfServerIsReported) {
+TEST(PlatformTests, DxfServerOfTheImageLibrary) {
   if (geteuid() != 0) GTEST_SKIP() << "only an administrator registers the server";
-  bool present = access((win::ProgramFolder() + "/libdxfbitmap.so").c_str(), F_OK) == 0;
+  const std::string programFolder = win::ProgramFolder();
+  if (access((programFolder + "/libimage.so").c_str(), F_OK) != 0)
+    GTEST_SKIP() << "the image library is not built in " << programFolder;
   AfxTestHook hook;
+  // The image library in the program folder provides the server.
+  EXPECT_EQ(1, CheckOcx(1));
+  EXPECT_EQ(nullptr, hook.Last());
+
+  // A program folder without it (and without a server of its own) reports
+  // the server missing.
+  char tmpl[] = "/tmp/common_ocx_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(tmpl));
+  setenv("SUITE_BIN_DIR", tmpl, 1);
   hook.AnswerMessageBox(IDOK);
-  EXPECT_EQ(present ? 1 : 0, CheckOcx(1));
-  if (!present) {
-    ASSERT_NE(nullptr, hook.Last());
-    EXPECT_EQ(0u, hook.Last()->text.find("OCXファイルdxfbitmap.Dllを登録できませんでした."));
-  }
+  int answer = CheckOcx(1);
+  setenv("SUITE_BIN_DIR", programFolder.c_str(), 1);
+  rmdir(tmpl);
+  EXPECT_EQ(0, answer);
+  ASSERT_NE(nullptr, hook.Last());
+  EXPECT_EQ(0u, hook.Last()->text.find("OCXファイルdxfbitmap.Dllを登録できませんでした."));
 }
 
 // ---- cancel dialog and small dialogs ---------------------------------------------------------
@@ -810,4 +824,39 @@ TEST(GraphUtil, ThumbnailSizes) {
   bmp->GetBitmap(&bm);
   EXPECT_EQ(4, bm.bmWidth);
   delete bmp;
+}
+
+// ---- info static -------------------------------------------------------------------
+
+namespace {
+COLORREF BrushColor(HBRUSH brush) {
+  LOGBRUSH lb{};
+  CBrush::FromHandle(brush)->GetLogBrush(&lb);
+  return lb.lbColor;
+}
+}  // namespace
+
+TEST(InfoStatic, PaintsOnItsOwnColourAfterEveryChange) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100), nullptr, 0));
+  CInfoStatic info;
+  ASSERT_TRUE(info.Create("説明", WS_CHILD | WS_VISIBLE, CRect(5, 5, 150, 30), &owner, 1326));
+  CDC mem;
+  mem.CreateCompatibleDC(nullptr);
+  auto ask = [&] {
+    return (HBRUSH)owner.SendMessage(WM_CTLCOLORSTATIC, (WPARAM)mem.GetSafeHdc(), (LPARAM)info.GetSafeHwnd());
+  };
+  // The parent's colour question reaches the control, which answers with
+  // the tooltip colours until its colour is replaced.
+  HBRUSH brush = ask();
+  ASSERT_NE(nullptr, brush);
+  EXPECT_EQ(::GetSysColor(COLOR_INFOBK), BrushColor(brush));
+  EXPECT_EQ(::GetSysColor(COLOR_INFOBK), mem.GetBkColor());
+  EXPECT_EQ(::GetSysColor(COLOR_INFOTEXT), mem.GetTextColor());
+  info.SetColor(RGB(255, 169, 128));
+  EXPECT_EQ(RGB(255, 169, 128), BrushColor(ask()));
+  EXPECT_EQ(RGB(255, 169, 128), mem.GetBkColor());
+  info.SetColor(::GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), BrushColor(ask()));
+  owner.DestroyWindow();
 }

@@ -114,6 +114,36 @@ TEST(PathDelimiter, RespectsTrailBytes) {
   EXPECT_STREQ("C:\\a\\", p);
 }
 
+TEST(PathJoin, ResultsAreBoundedByTheBuffer) {
+  const std::string longDir = "C:\\" + std::string(300, 'd') + "\\";
+  struct Case {
+    const char* what;
+    bool split;  // spltpath, else addpath
+    std::string a, b;
+    size_t size;
+    const char* expect;  // null: does not fit
+  } cases[] = {
+      {"folder and name", false, "C:\\a", "b.txt", MAX_PATH, "C:\\a\\b.txt"},
+      {"exactly the buffer", false, "C:\\a", "b.txt", 11, "C:\\a\\b.txt"},
+      {"one byte short", false, "C:\\a", "b.txt", 10, nullptr},
+      {"name past MAX_PATH", false, "C:\\a", std::string(300, 'n'), MAX_PATH, nullptr},
+      {"folder past MAX_PATH", false, longDir, "b.txt", MAX_PATH, nullptr},
+      {"drive and directory", true, "C:\\a\\b.txt", "", MAX_PATH, "C:\\a\\"},
+      {"directory one byte short", true, "C:\\a\\b.txt", "", 5, nullptr},
+      {"directory past MAX_PATH", true, longDir + "x.jpg", "", MAX_PATH, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The buffer is followed by bytes that must stay untouched.
+    std::string buffer(c.size + 16, '#');
+    BOOL ok = c.split ? spltpath(&buffer[0], c.a.c_str(), c.size)
+                      : addpath(&buffer[0], c.a.c_str(), c.b.c_str(), c.size);
+    EXPECT_EQ(c.expect ? TRUE : FALSE, ok);
+    EXPECT_STREQ(c.expect ? c.expect : "", buffer.c_str());
+    EXPECT_EQ(std::string(16, '#'), buffer.substr(c.size));
+  }
+}
+
 TEST(PathFileNames, ValidityAndInitialDataFolder) {
   EXPECT_EQ(1, IsVaidFileName("写真表.jpg"));  // 表 carries a 0x5C trail byte
   for (const char* bad : {"a\\b", "a/b", "a:b", "a,b", "a;b", "a*", "a?", "a\"", "a<", "a>", "a|"})

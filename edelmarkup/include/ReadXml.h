@@ -47,10 +47,13 @@ class CSaxParseDriver {
   // 1 when the parse succeeded.
   int Parse(const char* pszPath);
   CSaxTreeHandler* GetHandler() const { return m_pHandler; }
-  // Line and column of the last parse error (0 when unknown or none).
+  // Line and column of the last parse error (0 when unknown or none), its
+  // text, and the file it concerns when that is not the document itself (a
+  // DTD that was not found).
   int m_nErrorLine;
   int m_nErrorColumn;
   CString m_strErrorText;
+  CString m_strErrorFile;
 
  private:
   CString m_strPath;
@@ -90,8 +93,11 @@ class CBaseXmlDom {
   std::unique_ptr<Document> m_pDoc;  // null when not initialised
 
  public:
+  // Where and why the last load failed, as for the SAX driver.
   int m_nErrorLine;
   int m_nErrorColumn;
+  CString m_strErrorText;
+  CString m_strErrorFile;
 };
 
 class CXmlDom : public CBaseXmlDom {
@@ -127,12 +133,23 @@ class CReadXml {
   // 1 when the file was read; the previous tree is then replaced.
   int ReadFileSax(const char* pszPath);
   int ReadFileDom(const char* pszPath);
-  // Where the last failed read stopped (0 when unknown).
+  // Where the last failed read stopped (0 when unknown), why, and the file
+  // that was missing or refused when it was not the document itself (the
+  // DTD its DOCTYPE names); all empty after a read that found no file.
   int GetErrorLine() const { return m_nErrorLine; }
   int GetErrorColumn() const { return m_nErrorColumn; }
+  const CString& GetErrorText() const { return m_strErrorText; }
+  const CString& GetErrorFile() const { return m_strErrorFile; }
 
   int m_nFreeTree;
   CNodeOb* m_pObTree;
   int m_nErrorLine = 0;
   int m_nErrorColumn = 0;
+  CString m_strErrorText;
+  CString m_strErrorFile;
+
+ private:
+  template <typename Reader>
+  void TakeError(const Reader& reader);
+  void ClearError();
 };

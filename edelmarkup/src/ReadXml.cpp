@@ -64,6 +64,7 @@ int CSaxParseDriver::Parse(const char* pszPath) {
   m_strPath = pszPath;
   m_nErrorLine = m_nErrorColumn = 0;
   m_strErrorText.Empty();
+  m_strErrorFile.Empty();
   std::printf("\nParsing document: %s\n", pszPath);
   pfxml::ParseError err;
   long rc = pfxml::ParseSaxFile(pszPath, *m_pHandler, &err);
@@ -72,6 +73,7 @@ int CSaxParseDriver::Parse(const char* pszPath) {
     m_nErrorLine = err.line;
     m_nErrorColumn = err.column;
     m_strErrorText = err.message.c_str();
+    m_strErrorFile = err.resource.c_str();
     std::printf("Error at line %d, column %d: %s\n", err.line, err.column, err.message.c_str());
     // The part of the tree built before the error is dropped with the handler,
     // so that no incomplete tree can be taken from the reader.
@@ -121,6 +123,8 @@ int CBaseXmlDom::LoadXmlFile(const char* pszPath) {
   long rc = m_pDoc->doc.Load(pszPath, true, &err);
   m_nErrorLine = err.line;
   m_nErrorColumn = err.column;
+  m_strErrorText = err.message.c_str();
+  m_strErrorFile = err.resource.c_str();
   return rc >= 0 ? 1 : 0;
 }
 
@@ -203,7 +207,9 @@ CReadXml::CReadXml(const CReadXml& other)
     : m_nFreeTree(0),
       m_pObTree(other.m_pObTree),
       m_nErrorLine(other.m_nErrorLine),
-      m_nErrorColumn(other.m_nErrorColumn) {}
+      m_nErrorColumn(other.m_nErrorColumn),
+      m_strErrorText(other.m_strErrorText),
+      m_strErrorFile(other.m_strErrorFile) {}
 
 CReadXml& CReadXml::operator=(const CReadXml& other) {
   if (this == &other) return *this;
@@ -212,16 +218,31 @@ CReadXml& CReadXml::operator=(const CReadXml& other) {
   m_pObTree = other.m_pObTree;
   m_nErrorLine = other.m_nErrorLine;
   m_nErrorColumn = other.m_nErrorColumn;
+  m_strErrorText = other.m_strErrorText;
+  m_strErrorFile = other.m_strErrorFile;
   return *this;
 }
 
-int CReadXml::ReadFileSax(const char* pszPath) {
+void CReadXml::ClearError() {
   m_nErrorLine = m_nErrorColumn = 0;
+  m_strErrorText.Empty();
+  m_strErrorFile.Empty();
+}
+
+template <typename Reader>
+void CReadXml::TakeError(const Reader& reader) {
+  m_nErrorLine = reader.m_nErrorLine;
+  m_nErrorColumn = reader.m_nErrorColumn;
+  m_strErrorText = reader.m_strErrorText;
+  m_strErrorFile = reader.m_strErrorFile;
+}
+
+int CReadXml::ReadFileSax(const char* pszPath) {
+  ClearError();
   if (!pszPath || !ExistPath(pszPath, 0)) return 0;
   auto sax = std::make_unique<CXmlSax>();
   if (!sax->LoadFile(pszPath) || !sax->GetEleOb()) {
-    m_nErrorLine = sax->Driver().m_nErrorLine;
-    m_nErrorColumn = sax->Driver().m_nErrorColumn;
+    TakeError(sax->Driver());
     return 0;
   }
   // The reader object is dropped right away, so its tree is taken over
@@ -232,12 +253,11 @@ int CReadXml::ReadFileSax(const char* pszPath) {
 }
 
 int CReadXml::ReadFileDom(const char* pszPath) {
-  m_nErrorLine = m_nErrorColumn = 0;
+  ClearError();
   if (!pszPath || !ExistPath(pszPath, 0)) return 0;
   auto dom = std::make_unique<CXmlDom>();
   if (!dom->LoadFile(pszPath) || !dom->GetEleOb()) {
-    m_nErrorLine = dom->m_nErrorLine;
-    m_nErrorColumn = dom->m_nErrorColumn;
+    TakeError(*dom);
     return 0;
   }
   delete m_pObTree;

@@ -166,6 +166,74 @@ TEST(XmlReaders, FailuresLeaveTheTree) {
   EXPECT_EQ(before, reader.GetObTree());
 }
 
+TEST(XmlReaders, MissingDtdIsNamed) {
+  testutil::MessageCapture capture;
+  std::string dir = testutil::TempDir();
+  std::string path = dir + "/PHOTO.XML";
+  WriteBytes(path,
+             "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">\r\n"
+             "<photodata><写真ファイル名>P0000001.JPG</写真ファイル名></photodata>\r\n");
+  CReadXml reader(1);
+  // The validating road cannot go on and says which DTD is missing.
+  EXPECT_EQ(0, reader.ReadFileDom(path.c_str()));
+  EXPECT_EQ(nullptr, reader.GetObTree());
+  EXPECT_EQ("PHOTO05.DTD", std::string(reader.GetErrorFile()));
+  EXPECT_NE(std::string::npos, std::string(reader.GetErrorText()).find("PHOTO05.DTD"));
+  EXPECT_EQ(2, reader.GetErrorLine());
+  EXPECT_TRUE(capture.Shown().empty());
+
+  // The road that does not validate reads the file without it.
+  ASSERT_EQ(1, reader.ReadFileSax(path.c_str()));
+  EXPECT_EQ("photodata(写真ファイル名('P0000001.JPG'))", Dump(reader.GetObTree()));
+  EXPECT_TRUE(std::string(reader.GetErrorFile()).empty());
+
+  // With the DTD beside the file both roads read it.
+  WriteBytes(dir + "/PHOTO05.DTD", "<!ELEMENT photodata (写真ファイル名)>\r\n<!ELEMENT 写真ファイル名 (#PCDATA)>\r\n");
+  ASSERT_EQ(1, reader.ReadFileDom(path.c_str())) << reader.GetErrorText().GetString();
+  EXPECT_EQ("photodata(写真ファイル名('P0000001.JPG'))", Dump(reader.GetObTree()));
+}
+
+TEST(XmlReaders, HostileFilesFailCleanly) {
+  std::string dir = testutil::TempDir();
+  WriteBytes(dir + "/secret.txt", "SECRET");
+  std::string laughs = "<!ENTITY e0 \"lol\">";
+  for (int i = 1; i < 10; ++i) {
+    laughs += "<!ENTITY e" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) laughs += "&e" + std::to_string(i - 1) + ";";
+    laughs += "\">";
+  }
+  std::string deep;
+  for (int i = 0; i < 5000; ++i) deep += "<a>";
+  for (int i = 0; i < 5000; ++i) deep += "</a>";
+  const std::string head = "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a ANY>";
+  struct {
+    const char* name;
+    std::string bytes;
+    const char* error;
+  } cases[] = {
+      {"external entity", head + "<!ENTITY x SYSTEM \"" + dir + "/secret.txt\">]>\n<a>&x;</a>", "external entity"},
+      {"billion laughs", head + laughs + "]>\n<a>&e9;</a>", "expands to more than"},
+      {"deep nesting", deep, "nested deeper"},
+  };
+  std::string good = dir + "/good.xml";
+  WriteBytes(good, "<a>1</a>");
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir + "/hostile.xml";
+    WriteBytes(path, c.bytes);
+    testutil::MessageCapture capture;
+    CReadXml reader(1);
+    ASSERT_EQ(1, reader.ReadFileSax(good.c_str()));
+    CNodeOb* before = reader.GetObTree();
+    EXPECT_EQ(0, reader.ReadFileSax(path.c_str()));
+    EXPECT_NE(std::string::npos, std::string(reader.GetErrorText()).find(c.error)) << reader.GetErrorText().GetString();
+    EXPECT_EQ(1u, capture.Shown().size());
+    EXPECT_EQ(0, reader.ReadFileDom(path.c_str()));
+    EXPECT_NE(std::string::npos, std::string(reader.GetErrorText()).find(c.error)) << reader.GetErrorText().GetString();
+    EXPECT_EQ(before, reader.GetObTree());
+  }
+}
+
 TEST(XmlReaders, DomSaveWritesPlainFile) {
   std::string dir = testutil::TempDir();
   std::string path = dir + "/d.xml";

@@ -23,19 +23,61 @@ const char* IconvName(Enc e) {
   return "UTF-8";
 }
 
-// iconv descriptors are kept per thread (a descriptor is not thread-safe).
-iconv_t Descriptor(Enc from, Enc to) {
-  thread_local std::map<std::pair<int, int>, iconv_t> cache;
-  auto key = std::make_pair((int)from, (int)to);
-  auto it = cache.find(key);
-  if (it != cache.end()) {
-    iconv(it->second, nullptr, nullptr, nullptr, nullptr);
-    return it->second;
+// iconv descriptors are kept per thread (a descriptor is not thread-safe)
+// and closed when the thread ends.
+struct DescriptorCache {
+  std::map<std::pair<int, int>, iconv_t> open;
+  ~DescriptorCache() {
+    for (auto& entry : open)
+      if (entry.second != (iconv_t)-1) iconv_close(entry.second);
   }
-  iconv_t cd = iconv_open(IconvName(to), IconvName(from));
-  cache[key] = cd;
-  return cd;
-}
+};
+thread_local DescriptorCache* t_cache = nullptr;
+thread_local bool t_cacheClosed = false;
+
+struct CacheCloser {
+  ~CacheCloser() {
+    delete t_cache;
+    t_cache = nullptr;
+    t_cacheClosed = true;
+  }
+};
+
+// The descriptor for one conversion: the thread's cached one, or, once the
+// thread's cache is closed (destructors that convert at thread or program
+// end), one of its own that is closed after the conversion.
+class ScopedDescriptor {
+ public:
+  ScopedDescriptor(Enc from, Enc to) {
+    if (t_cacheClosed) {
+      cd_ = iconv_open(IconvName(to), IconvName(from));
+      owned_ = true;
+      return;
+    }
+    if (!t_cache) {
+      thread_local CacheCloser closer;  // registered on this thread's first conversion
+      t_cache = new DescriptorCache;
+    }
+    auto key = std::make_pair((int)from, (int)to);
+    auto it = t_cache->open.find(key);
+    if (it == t_cache->open.end()) {
+      it = t_cache->open.emplace(key, iconv_open(IconvName(to), IconvName(from))).first;
+    } else if (it->second != (iconv_t)-1) {
+      iconv(it->second, nullptr, nullptr, nullptr, nullptr);
+    }
+    cd_ = it->second;
+  }
+  ~ScopedDescriptor() {
+    if (owned_ && cd_ != (iconv_t)-1) iconv_close(cd_);
+  }
+  ScopedDescriptor(const ScopedDescriptor&) = delete;
+  ScopedDescriptor& operator=(const ScopedDescriptor&) = delete;
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_ = (iconv_t)-1;
+  bool owned_ = false;
+};
 
 // How many input bytes an undecodable sequence at p occupies.
 size_t BadSequenceLength(Enc from, const unsigned char* p, size_t left) {
@@ -85,7 +127,8 @@ bool Convert(Enc from, Enc to, const char* in, size_t len, std::string& out) {
     out.assign(in, len);
     return true;
   }
-  iconv_t cd = Descriptor(from, to);
+  ScopedDescriptor descriptor(from, to);
+  iconv_t cd = descriptor.get();
   if (cd == (iconv_t)-1) {
     out.assign(in, len);
     return false;

@@ -1,6 +1,44 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <dlfcn.h>
+#include <iconv.h>
+#include <atomic>
 #include <cstring>
+#include <string>
+#include <thread>
+
+// The iconv descriptors open in the process, counted by wrapping the C
+// library's functions: the executable's definitions come first for the
+// layer's shared library too.
+static std::atomic<long> g_openDescriptors{0};
+static std::atomic<long> g_opened{0};
+
+template <typename Fn>
+static Fn NextDefinition(const char* name) {
+  void* sym = dlsym(RTLD_NEXT, name);
+  Fn fn;
+  memcpy(&fn, &sym, sizeof fn);
+  return fn;
+}
+
+extern "C" __attribute__((visibility("default"))) iconv_t iconv_open(const char* to, const char* from) {
+  using Fn = iconv_t (*)(const char*, const char*);
+  static Fn real = NextDefinition<Fn>("iconv_open");
+  iconv_t cd = real(to, from);
+  if (cd != (iconv_t)-1) {
+    ++g_openDescriptors;
+    ++g_opened;
+  }
+  return cd;
+}
+
+extern "C" __attribute__((visibility("default"))) int iconv_close(iconv_t cd) {
+  using Fn = int (*)(iconv_t);
+  static Fn real = NextDefinition<Fn>("iconv_close");
+  int r = real(cd);
+  if (r == 0) --g_openDescriptors;
+  return r;
+}
 
 namespace {
 
@@ -130,6 +168,40 @@ TEST(WinCodePage, WsprintfTakesWindowsFormats) {
   EXPECT_STREQ(out, "-5|4000000000|表示|x|BEEF");
   std::string longText(2000, 'x');
   EXPECT_EQ(wsprintf(out, "%s", longText.c_str()), 1024);  // wsprintf's own limit
+}
+
+// Converts when its thread ends, after the thread's converters were closed.
+struct ConvertsAtThreadEnd {
+  std::string* out = nullptr;
+  ~ConvertsAtThreadEnd() {
+    if (out) *out = win::ToUtf8("表示");
+  }
+};
+
+TEST(WinCodePage, ThreadsCloseTheirConverters) {
+  const long before = g_openDescriptors;
+  const long openedBefore = g_opened;
+  for (int i = 0; i < 300; ++i) {
+    std::thread([] {
+      EXPECT_EQ(u8"表示", win::ToUtf8("表示"));
+      EXPECT_EQ("表示", win::FromUtf8(u8"表示"));
+      EXPECT_EQ(u"表", win::ToUtf16("表"));
+    }).join();
+  }
+  // Each thread opened its own converters, and every one was closed.
+  EXPECT_GE(g_opened - openedBefore, 300 * 3);
+  EXPECT_EQ(before, g_openDescriptors);
+
+  // A conversion from a thread-local object destroyed after the thread's
+  // converters still works, and leaves nothing open.
+  std::string late;
+  std::thread([&late] {
+    thread_local ConvertsAtThreadEnd converter;
+    converter.out = &late;
+    win::FromUtf8(u8"x");
+  }).join();
+  EXPECT_EQ(u8"表示", late);
+  EXPECT_EQ(before, g_openDescriptors);
 }
 
 }  // namespace

@@ -4,10 +4,6 @@
 // over, as a document that does not preserve white space reports its tree;
 // entity references are expanded into the text around them.
 #include <xercesc/sax2/Attributes.hpp>
-#include <xercesc/sax2/DefaultHandler.hpp>
-#include <xercesc/sax2/SAX2XMLReader.hpp>
-#include <xercesc/sax2/XMLReaderFactory.hpp>
-#include <xercesc/util/SecurityManager.hpp>
 
 #include <deque>
 #include <unordered_map>
@@ -60,18 +56,20 @@ bool IsBlank(const std::u16string& s) {
   return true;
 }
 
-class Builder : public DefaultHandler {
+class Builder : public detail::GuardedHandler {
  public:
   explicit Builder(DomDocument::Impl& doc) : doc_(doc) {}
 
   void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname, const Attributes&) override {
     FlushText();
+    EnterElement();
     Node* n = Append(kDomElement, doc_.Intern(qname));
     if (!n) return;
     stack_.push_back(n);
   }
   void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
     FlushText();
+    LeaveElement();
     if (!stack_.empty()) stack_.pop_back();
   }
   void characters(const XMLCh* const chars, const XMLSize_t length) override { text_.append(chars, length); }
@@ -81,7 +79,7 @@ class Builder : public DefaultHandler {
     if (Node* n = Append(kDomProcessingInstruction, doc_.Intern(target))) Utf16ToCp932(data, XMLString::stringLen(data), n->value);
   }
   void comment(const XMLCh* const chars, const XMLSize_t length) override {
-    if (inDtd_) return;
+    if (InDtd()) return;
     FlushText();
     if (Node* n = Append(kDomComment, &kCommentName)) Utf16ToCp932(chars, length, n->value);
   }
@@ -94,8 +92,6 @@ class Builder : public DefaultHandler {
     text_.clear();
     inCData_ = false;
   }
-  void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const) override { inDtd_ = true; }
-  void endDTD() override { inDtd_ = false; }
 
  private:
   // Appends a node to the open element; outside the root element only the
@@ -127,7 +123,6 @@ class Builder : public DefaultHandler {
   std::vector<Node*> stack_;
   std::u16string text_;
   bool inCData_ = false;
-  bool inDtd_ = false;
 };
 
 }  // namespace
@@ -151,53 +146,14 @@ long DomDocument::LoadBuffer(const char* data, size_t size, const std::string& b
 long DomDocument::LoadSource(void* source, const std::string& baseFolder, bool validate, ParseError* error) {
   detail::DocumentSource& doc = *static_cast<detail::DocumentSource*>(source);
   Clear();
-  detail::InitXerces();
-  std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
-  reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
-  // Validation when the document declares a DTD, as a validating load does.
-  reader->setFeature(XMLUni::fgSAX2CoreValidation, validate);
-  reader->setFeature(XMLUni::fgXercesDynamic, true);
-  reader->setFeature(XMLUni::fgXercesLoadExternalDTD, true);
-  reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
-  SecurityManager security;
-  security.setEntityExpansionLimit(100000);
-  reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
-  detail::LocalOnlyResolver resolver(baseFolder);
-  detail::FirstErrorSink errors(validate);
   Builder builder(*impl_);
-  reader->setContentHandler(&builder);
-  reader->setLexicalHandler(&builder);
-  reader->setEntityResolver(&resolver);
-  reader->setErrorHandler(&errors);
-  try {
-    auto input = doc.MakeInputSource();
-    reader->parse(*input);
-  } catch (const SAXParseException& e) {
-    if (!errors.failed) errors.fatalError(e);
-  } catch (const std::bad_alloc&) {
-    Clear();
-    detail::SetError(error, kErrNoMemory, 0, 0, "out of memory");
-    return kErrNoMemory;
-  } catch (...) {
-    if (!errors.failed) {
-      errors.failed = true;
-      errors.first.code = kErrParse;
-    }
+  long rc = detail::RunParse(doc, baseFolder, builder, validate, error);
+  if (rc == kOk && !impl_->root) {
+    rc = kErrParse;
+    detail::SetError(error, rc, 0, 0, "no root element");
   }
-  if (doc.DecodingError(error) != kOk) {
-    Clear();
-    return kErrEncoding;
-  }
-  if (errors.failed || !impl_->root) {
-    Clear();
-    if (error) {
-      *error = errors.first;
-      if (error->code == kOk) error->code = kErrParse;
-    }
-    return kErrParse;
-  }
-  if (error) *error = ParseError();
-  return kOk;
+  if (rc != kOk) Clear();
+  return rc;
 }
 
 long DomDocument::Load(const char* path, bool validate, ParseError* error) {

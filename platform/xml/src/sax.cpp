@@ -1,11 +1,7 @@
 // The SAX reader: Xerces-C's SAX2 parser with text runs joined and every
-// string handed over in code page 932.
-#include <xercesc/parsers/SAXParser.hpp>
+// string handed over in code page 932; the reader's limits and DTD rules
+// come from the guarded handler the bridge is built on.
 #include <xercesc/sax2/Attributes.hpp>
-#include <xercesc/sax2/DefaultHandler.hpp>
-#include <xercesc/sax2/SAX2XMLReader.hpp>
-#include <xercesc/sax2/XMLReaderFactory.hpp>
-#include <xercesc/util/SecurityManager.hpp>
 
 #include <unordered_map>
 
@@ -16,7 +12,7 @@ XERCES_CPP_NAMESPACE_USE
 namespace pfxml {
 namespace {
 
-class Bridge : public DefaultHandler {
+class Bridge : public detail::GuardedHandler {
  public:
   explicit Bridge(SaxContentHandler& target) : target_(target) {}
 
@@ -28,6 +24,7 @@ class Bridge : public DefaultHandler {
   void startElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const qname,
                     const Attributes& attrs) override {
     Flush();
+    EnterElement();
     attributes_.resize(attrs.getLength());
     for (XMLSize_t i = 0; i < attrs.getLength(); ++i) {
       SaxAttribute& a = attributes_[i];
@@ -40,6 +37,7 @@ class Bridge : public DefaultHandler {
   }
   void endElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const qname) override {
     Flush();
+    LeaveElement();
     target_.EndElement(Name(localname), Name(qname));
   }
   void characters(const XMLCh* const chars, const XMLSize_t length) override {
@@ -80,64 +78,12 @@ class Bridge : public DefaultHandler {
 
 }  // namespace
 
-namespace {
-
-long ParseSource(detail::DocumentSource& doc, const std::string& baseFolder, SaxContentHandler& handler,
-                 ParseError* error) {
-  detail::InitXerces();
-
-  std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
-  reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
-  reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
-  reader->setFeature(XMLUni::fgXercesLoadExternalDTD, true);
-  reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
-  SecurityManager security;
-  security.setEntityExpansionLimit(100000);
-  reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
-  detail::LocalOnlyResolver resolver(baseFolder);
-  detail::FirstErrorSink errors(false);
-  Bridge bridge(handler);
-  reader->setContentHandler(&bridge);
-  reader->setEntityResolver(&resolver);
-  reader->setErrorHandler(&errors);
-  try {
-    auto source = doc.MakeInputSource();
-    reader->parse(*source);
-  } catch (const SAXParseException& e) {
-    if (!errors.failed) errors.fatalError(e);
-  } catch (const XMLException& e) {
-    if (!errors.failed) {
-      errors.failed = true;
-      errors.first.code = kErrParse;
-      errors.first.line = static_cast<int>(e.getSrcLine());
-      const XMLCh* m = e.getMessage();
-      errors.first.message = m ? Utf16ToCp932(std::u16string(m)) : std::string();
-    }
-  } catch (const std::bad_alloc&) {
-    detail::SetError(error, kErrNoMemory, 0, 0, "out of memory");
-    return kErrNoMemory;
-  } catch (...) {
-    if (!errors.failed) {
-      errors.failed = true;
-      errors.first.code = kErrParse;
-    }
-  }
-  if (doc.DecodingError(error) != kOk) return kErrEncoding;
-  if (errors.failed) {
-    if (error) *error = errors.first;
-    return errors.first.code;
-  }
-  if (error) *error = ParseError();
-  return kOk;
-}
-
-}  // namespace
-
 long ParseSaxBuffer(const char* data, size_t size, const std::string& baseFolder,
                     SaxContentHandler& handler, ParseError* error) {
   detail::DocumentSource doc;
   doc.SetMemory(data, size);
-  return ParseSource(doc, baseFolder, handler, error);
+  Bridge bridge(handler);
+  return detail::RunParse(doc, baseFolder, bridge, false, error);
 }
 
 long ParseSaxFile(const char* path, SaxContentHandler& handler, ParseError* error) {
@@ -147,7 +93,8 @@ long ParseSaxFile(const char* path, SaxContentHandler& handler, ParseError* erro
     detail::SetError(error, rc, 0, 0, "file not found");
     return rc;
   }
-  return ParseSource(doc, doc.Folder(), handler, error);
+  Bridge bridge(handler);
+  return detail::RunParse(doc, doc.Folder(), bridge, false, error);
 }
 
 }  // namespace pfxml

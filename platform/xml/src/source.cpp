@@ -1,14 +1,27 @@
 #include "source.h"
 
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <mutex>
+#include <unordered_map>
+
+#if PFXML_HAVE_WIN_PATHS
+#include "win/pathmap.h"
+#endif
 
 #include <xercesc/util/BinInputStream.hpp>
 
@@ -75,6 +88,66 @@ bool IsValidUtf8(const std::string& s) {
   return true;
 }
 
+// The start of a document or DTD as single bytes, so that its declaration
+// can be read: UTF-16 text (with or without its byte-order mark) is
+// narrowed, a UTF-8 byte-order mark dropped.
+std::string AsciiHead(const std::string& raw) {
+  const auto* b = reinterpret_cast<const unsigned char*>(raw.data());
+  size_t n = raw.size();
+  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return raw.substr(3);
+  size_t first;
+  if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF)))
+    first = b[0] == 0xFF ? 2 : 3;
+  else if (n >= 2 && b[0] == '<' && b[1] == 0)
+    first = 0;
+  else if (n >= 2 && b[0] == 0 && b[1] == '<')
+    first = 1;
+  else
+    return raw;
+  std::string out;
+  for (size_t i = first; i < n; i += 2) out.push_back(raw[i]);
+  return out;
+}
+
+// Encodings in which every "%" and "&" is a 0x25 or 0x26 byte (or, in UTF-16
+// and UTF-32, holds one), so that the prolog's references can be counted on
+// the bytes.  The parser would also read EBCDIC and other families.
+bool CountableEncoding(const std::string& name) {
+  if (name.empty() || IsShiftJisName(name)) return true;
+  static const char* const names[] = {"utf-8",    "utf8",     "utf-16",          "utf-16le", "utf-16be",
+                                      "ucs-2",    "iso-10646-ucs-2", "utf-32", "utf-32le", "utf-32be",
+                                      "ucs-4",    "iso-10646-ucs-4", "us-ascii", "ascii",  "latin1",
+                                      "euc-jp",   "eucjp",    "x-euc-jp",        "iso-2022-jp"};
+  for (const char* n : names)
+    if (name == n) return true;
+  for (const char* prefix : {"iso-8859-", "iso8859-", "iso_8859-", "windows-125", "cp125"})
+    if (name.compare(0, std::strlen(prefix), prefix) == 0) return true;
+  return false;
+}
+
+// EBCDIC text, which the parser recognises by its first four bytes.
+bool LooksEbcdic(const std::string& raw) {
+  return raw.size() >= 4 && raw.compare(0, 4, "\x4C\x6F\xA7\x94") == 0;
+}
+
+// An encoding the readers do not take; empty when the text's is fine.
+std::string RefusedEncoding(const std::string& raw) {
+  if (LooksEbcdic(raw)) return "EBCDIC";
+  std::string name = DeclaredEncoding(AsciiHead(raw));
+  return CountableEncoding(name) ? std::string() : name;
+}
+
+// "%" and "&" bytes in a piece of text in one of the encodings above.
+size_t ReferenceMarks(const XMLByte* bytes, size_t n) {
+  size_t marks = 0;
+  for (size_t i = 0; i < n; ++i) marks += (bytes[i] == 0x25 || bytes[i] == 0x26);
+  return marks;
+}
+
+// How much of the text before the root element is handed to the parser at
+// once: its references are counted before the parser expands any of them.
+constexpr size_t kPrologPiece = 2048;
+
 }  // namespace
 
 DocumentSource::~DocumentSource() {
@@ -128,13 +201,18 @@ class DecodingStream : public BinInputStream {
   XMLFilePos curPos() const override { return pos_; }
   const XMLCh* getContentType() const override { return nullptr; }
   XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
+    GuardedHandler* guard = src_.guard;
+    const bool prolog = guard && guard->InProlog();
+    const size_t most = prolog ? std::min<size_t>(maxToRead, kPrologPiece) : maxToRead;
     if (!src_.shiftJis) {
-      size_t n = src_.ReadRaw(reinterpret_cast<char*>(toFill), maxToRead);
+      size_t n = src_.ReadRaw(reinterpret_cast<char*>(toFill), most);
+      if (prolog) guard->CountPrologReferences(ReferenceMarks(toFill, n));
       pos_ += n;
       return n;
     }
     // Each byte gives at most one UTF-16 unit of two bytes.
-    size_t room = maxToRead / 2;
+    size_t room = most / 2;
+    size_t marks = 0;
     if (room < 2) return 0;
     raw_.resize(room);
     size_t n = 0;
@@ -176,6 +254,7 @@ class DecodingStream : public BinInputStream {
         u = c < 0x80 ? c : detail::DecodeCp932(c);
         if (!u && c) u = u'\xFFFD';
       }
+      marks += (u == u'%' || u == u'&');
       toFill[out++] = static_cast<XMLByte>(u & 0xFF);
       toFill[out++] = static_cast<XMLByte>(u >> 8);
       if (c == '\n') {
@@ -185,6 +264,7 @@ class DecodingStream : public BinInputStream {
         ++src_.column;
       }
     }
+    if (prolog) guard->CountPrologReferences(marks);
     pos_ += out;
     return out;
   }
@@ -212,9 +292,54 @@ class StreamInputSource : public InputSource {
   DocumentSource& src_;
 };
 
+// Hands a DTD held in memory to the parser, in pieces whose references are
+// counted first (UTF-16 units when the DTD was decoded to UTF-16, otherwise
+// bytes).
+class DtdStream : public BinInputStream {
+ public:
+  DtdStream(const std::string& bytes, GuardedHandler& guard, bool utf16) : bytes_(bytes), guard_(guard), utf16_(utf16) {}
+  XMLFilePos curPos() const override { return pos_; }
+  const XMLCh* getContentType() const override { return nullptr; }
+  XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
+    size_t n = std::min<size_t>(std::min<size_t>(maxToRead, kPrologPiece), bytes_.size() - pos_);
+    if (utf16_) n &= ~size_t(1);
+    std::memcpy(toFill, bytes_.data() + pos_, n);
+    size_t marks = 0;
+    if (utf16_) {
+      for (size_t i = 0; i + 1 < n; i += 2) marks += toFill[i + 1] == 0 && (toFill[i] == 0x25 || toFill[i] == 0x26);
+    } else {
+      marks = ReferenceMarks(toFill, n);
+    }
+    if (guard_.InProlog()) guard_.CountPrologReferences(marks);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  const std::string& bytes_;
+  GuardedHandler& guard_;
+  bool utf16_;
+  size_t pos_ = 0;
+};
+
+class DtdInputSource : public InputSource {
+ public:
+  DtdInputSource(const XMLCh* systemId, const std::string& bytes, GuardedHandler& guard, bool utf16)
+      : InputSource(systemId), bytes_(bytes), guard_(guard), utf16_(utf16) {
+    if (utf16) setEncoding(u"UTF-16LE");
+  }
+  BinInputStream* makeStream() const override { return new DtdStream(bytes_, guard_, utf16_); }
+
+ private:
+  const std::string& bytes_;
+  GuardedHandler& guard_;
+  bool utf16_;
+};
+
 }  // namespace
 
-std::unique_ptr<InputSource> DocumentSource::MakeInputSource() {
+std::unique_ptr<InputSource> DocumentSource::MakeInputSource(GuardedHandler& handler) {
+  guard = &handler;
   // Read ahead enough to see the byte-order mark and the XML declaration.
   head_.resize(512);
   size_t n = 0;
@@ -232,65 +357,325 @@ std::unique_ptr<InputSource> DocumentSource::MakeInputSource() {
   bool bom = n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF));
   bool utf8Bom = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
   shiftJis = !bom && !utf8Bom && IsShiftJisName(DeclaredEncoding(head_));
+  std::string refused = RefusedEncoding(head_);
+  if (!refused.empty()) {
+    ParseStop stop;
+    SetError(&stop.error, kErrParse, 1, 1, "encoding not supported: " + refused);
+    throw stop;
+  }
   auto src = std::make_unique<StreamInputSource>(*this);
   if (shiftJis) src->setEncoding(u"UTF-16LE");
   return src;
 }
 
-InputSource* LocalOnlyResolver::resolveEntity(const XMLCh*, const XMLCh* systemId) {
-  static const XMLCh kEmptyId[] = u"empty";
-  auto empty = [] {
-    return new MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, kEmptyId, false);
-  };
-  if (!systemId || !*systemId || folder_.empty()) return empty();
-  std::u16string id(systemId);
-  // Anything with a scheme (http:, ftp:, file: ...) is never fetched.
-  size_t colon = id.find(u':');
-  if (colon != std::u16string::npos && colon > 1) return empty();
-  std::string name = Utf16ToCp932(id);
-  std::string local = LocalPathFromSuitePath(name.c_str());
-  if (local.empty()) return empty();
-  if (local[0] != '/') local = folder_ + "/" + local;
+namespace {
+
+// The folder of the running program (UTF-8).
+std::string ProgramFolder() {
+#if PFXML_HAVE_WIN_PATHS
+  return win::ProgramFolder();
+#else
+  const char* env = std::getenv("SUITE_BIN_DIR");
+  if (env && *env) return env;
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string s(buf, static_cast<size_t>(n));
+  size_t slash = s.rfind('/');
+  return slash == 0 ? "/" : s.substr(0, slash);
+#endif
+}
+
+bool IsRegularFile(const std::string& path, struct stat* st) {
+  return !path.empty() && stat(path.c_str(), st) == 0 && S_ISREG(st->st_mode);
+}
+
+// The existing file or folder rel (CP932, "\"-separated) below folder
+// (UTF-8), names matched without regard to case; empty when there is none.
+std::string FindBelow(const std::string& folder, const std::string& rel) {
+  std::string local;
+#if PFXML_HAVE_WIN_PATHS
+  std::string winPath = win::ToWindowsPath(folder) + "\\" + rel;
+  if (!win::ResolvePath(winPath.c_str(), local)) return std::string();
+#else
+  local = folder + "/" + LocalPathFromSuitePath(rel.c_str());
+#endif
   struct stat st;
-  if (stat(local.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return empty();
+  return stat(local.c_str(), &st) == 0 ? local : std::string();
+}
+
+// The DTD name of a DOCTYPE as a relative CP932 path ("\"-separated) and its
+// file name; false when the name could leave the folder it is looked up in.
+bool RelativeDtdName(const std::u16string& id, std::string& rel, std::string& file) {
+  if (id.empty() || id.find(u':') != std::u16string::npos || id[0] == u'/' || id[0] == u'\\') return false;
+  rel.clear();
+  size_t from = 0;
+  while (from <= id.size()) {
+    size_t sep = id.find_first_of(u"/\\", from);
+    if (sep == std::u16string::npos) sep = id.size();
+    std::u16string part = id.substr(from, sep - from);
+    from = sep + 1;
+    if (part.empty() || part == u".") continue;
+    if (part == u"..") return false;
+    file = Utf16ToCp932(part);
+    if (!rel.empty()) rel += '\\';
+    rel += file;
+  }
+  return !rel.empty();
+}
+
+// The DTD named by the DOCTYPE: in the document's folder, else by its file
+// name in the program's DTD set, directly or in one of its sub-folders (one
+// per delivery standard, taken in name order).
+std::string FindDtd(const std::string& folder, const std::u16string& id) {
+  std::string rel, file;
+  if (!RelativeDtdName(id, rel, file)) return std::string();
+  struct stat st;
+  if (!folder.empty()) {
+    std::string path = FindBelow(folder, rel);
+    if (IsRegularFile(path, &st)) return path;
+  }
+  std::string set = FindBelow(ProgramFolder(), "DTDFiles");
+  if (set.empty()) return std::string();
+  std::string path = FindBelow(set, file);
+  if (IsRegularFile(path, &st)) return path;
+  std::vector<std::string> subs;
+  if (DIR* d = opendir(set.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      if (stat((set + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) subs.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(subs.begin(), subs.end());
+  for (const std::string& sub : subs) {
+    path = FindBelow(set + "/" + sub, file);
+    if (IsRegularFile(path, &st)) return path;
+  }
+  return std::string();
+}
+
+// A DTD larger than this is refused rather than read into memory.
+constexpr off_t kMaxDtdBytes = 16 << 20;
+
+const XMLCh kEmptyId[] = u"empty";
+
+}  // namespace
+
+void GuardedHandler::Prepare(const std::string& folder, bool validate) {
+  folder_ = folder;
+  validate_ = validate;
+}
+
+void GuardedHandler::Stop(long code, const std::string& message, const std::string& resource) {
+  ParseStop stop;
+  stop.error.code = code;
+  if (locator_) {
+    stop.error.line = static_cast<int>(locator_->getLineNumber());
+    stop.error.column = static_cast<int>(locator_->getColumnNumber());
+  }
+  stop.error.message = message;
+  stop.error.resource = resource;
+  throw stop;
+}
+
+void GuardedHandler::error(const SAXParseException& e) {
+  // Without validation the only errors are validity errors, which do not
+  // concern a reader that does not validate.
+  if (validate_) fatalError(e);
+}
+
+void GuardedHandler::fatalError(const SAXParseException& e) {
+  ParseStop stop;
+  stop.error.code = kErrParse;
+  stop.error.line = static_cast<int>(e.getLineNumber());
+  stop.error.column = static_cast<int>(e.getColumnNumber());
+  const XMLCh* msg = e.getMessage();
+  if (msg) stop.error.message = Utf16ToCp932(std::u16string(msg));
+  throw stop;
+}
+
+void GuardedHandler::startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const systemId) {
+  inDtd_ = true;
+  dtdId_ = systemId ? systemId : u"";
+  dtdPending_ = !dtdId_.empty();
+}
+
+void GuardedHandler::CountPrologReferences(size_t n) {
+  prologReferences_ += n;
+  if (prologReferences_ > kMaxPrologReferences)
+    Stop(kErrParse, "more than " + std::to_string(kMaxPrologReferences) +
+                        " '%' and '&' characters before the root element");
+}
+
+namespace {
+
+bool IsPredefinedEntity(const std::u16string& name) {
+  return name == u"lt" || name == u"gt" || name == u"amp" || name == u"apos" || name == u"quot";
+}
+
+// Ends the name of a reference (a ";" ends a well-formed one).
+bool EndsReferenceName(char16_t c) {
+  switch (c) {
+    case u';': case u' ': case u'\t': case u'\r': case u'\n': case u'&': case u'%': case u'<': case u'>':
+    case u'"': case u'\'':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// The length of an entity's text with every entity it refers to expanded.
+// Parameter entities expand the parameter entities in their text when they
+// are included, and the general entities too where their text holds an
+// attribute default; a general entity's text holds only general entities.
+size_t GuardedHandler::Measure(const std::u16string& name, const std::u16string& value, bool parameter) {
+  size_t total = 0;
+  for (size_t i = 0; i < value.size();) {
+    char16_t c = value[i];
+    size_t semi = i + 1;
+    if (c == u'&' || (parameter && c == u'%'))
+      while (semi < value.size() && !EndsReferenceName(value[semi])) ++semi;
+    if (semi == i + 1 || semi >= value.size() || value[semi] != u';') {
+      ++total;
+      ++i;
+    } else {
+      std::u16string ref = value.substr(i + 1, semi - i - 1);
+      i = semi + 1;
+      if (c == u'&' && (ref[0] == u'#' || IsPredefinedEntity(ref))) {
+        ++total;
+      } else {
+        const auto& declared = c == u'&' ? general_ : parameter_;
+        auto it = declared.find(ref);
+        if (it == declared.end())
+          Stop(kErrParse, "entity '" + Utf16ToCp932(name) + "' refers to '" + Utf16ToCp932(ref) +
+                              "', which is not declared before it");
+        total += it->second;
+      }
+    }
+    if (total > kMaxEntityText)
+      Stop(kErrParse, "entity '" + Utf16ToCp932(name) + "' expands to more than " + std::to_string(kMaxEntityText) +
+                          " characters");
+  }
+  return total;
+}
+
+void GuardedHandler::internalEntityDecl(const XMLCh* const name, const XMLCh* const value) {
+  std::u16string n(name ? name : u"");
+  std::u16string v(value ? value : u"");
+  // Parameter entities are named with a leading "%".
+  bool parameter = !n.empty() && n[0] == u'%';
+  if (parameter) n.erase(0, 1);
+  size_t length = Measure(n, v, parameter);
+  (parameter ? parameter_ : general_).emplace(std::move(n), length);
+}
+
+void GuardedHandler::externalEntityDecl(const XMLCh* const name, const XMLCh* const, const XMLCh* const) {
+  // Declaring one is harmless; a reference to it ends the parse (resolveEntity).
+  std::u16string n(name ? name : u"");
+  bool parameter = !n.empty() && n[0] == u'%';
+  if (parameter) n.erase(0, 1);
+  (parameter ? parameter_ : general_).emplace(std::move(n), 0);
+}
+
+InputSource* GuardedHandler::resolveEntity(const XMLCh* const, const XMLCh* const systemId) {
+  std::u16string id(systemId ? systemId : u"");
+  std::string name = Utf16ToCp932(id);
+  // Only the DOCTYPE's DTD, and only once.
+  if (!dtdPending_ || id != dtdId_) Stop(kErrParse, "external entity not allowed: " + name, name);
+  dtdPending_ = false;
+  auto empty = [] { return new MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, kEmptyId, false); };
+  std::string local = FindDtd(folder_, id);
+  struct stat st;
+  if (local.empty() || !IsRegularFile(local, &st)) {
+    missingDtd_ = name;
+    if (validate_) Stop(kErrFileNotFound, "DTD file not found: " + name, name);
+    return empty();
+  }
+  if (st.st_size > kMaxDtdBytes) Stop(kErrParse, "DTD file too large: " + name, name);
   FILE* f = std::fopen(local.c_str(), "rb");
-  if (!f) return empty();
+  if (!f) {
+    missingDtd_ = name;
+    if (validate_) Stop(kErrFileNotFound, "DTD file cannot be read: " + name, name);
+    return empty();
+  }
   std::string data(static_cast<size_t>(st.st_size), '\0');
   size_t got = data.empty() ? 0 : std::fread(&data[0], 1, data.size(), f);
   std::fclose(f);
   data.resize(got);
+  std::string refused = RefusedEncoding(data);
+  if (!refused.empty()) Stop(kErrParse, "encoding not supported: " + refused + " (" + name + ")", name);
   // A DTD declaring Shift_JIS, or declaring nothing and not being valid
   // UTF-8, is decoded with the code page 932 tables.
   auto* holder = new std::string;
-  std::u16string wide;
+  held_.emplace_back(holder);
   bool sjis = IsShiftJisName(DeclaredEncoding(data));
-  if (!sjis) {
-    sjis = DeclaredEncoding(data).empty() && !IsValidUtf8(data);
-  }
-  MemBufInputSource* src;
+  if (!sjis) sjis = DeclaredEncoding(data).empty() && !IsValidUtf8(data);
   if (sjis) {
+    std::u16string wide;
     Cp932ToUtf16(data.data(), data.size(), wide);
     holder->assign(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t));
-    src = new MemBufInputSource(reinterpret_cast<const XMLByte*>(holder->data()), holder->size(),
-                                systemId, false);
-    src->setEncoding(u"UTF-16LE");
   } else {
     holder->swap(data);
-    src = new MemBufInputSource(reinterpret_cast<const XMLByte*>(holder->data()), holder->size(),
-                                systemId, false);
   }
-  held_.emplace_back(holder);
-  return src;
+  return new DtdInputSource(systemId, *holder, *this, sjis);
 }
 
-void FirstErrorSink::Record(const SAXParseException& e) {
-  if (failed) return;
-  failed = true;
-  first.code = kErrParse;
-  first.line = static_cast<int>(e.getLineNumber());
-  first.column = static_cast<int>(e.getColumnNumber());
-  const XMLCh* msg = e.getMessage();
-  first.message = msg ? Utf16ToCp932(std::u16string(msg)) : std::string();
+long RunParse(DocumentSource& doc, const std::string& folder, GuardedHandler& handler, bool validate,
+              ParseError* error) {
+  InitXerces();
+  ParseError result;
+  try {
+    std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
+    reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
+    // Validation only when the document declares a DTD, as a validating load does.
+    reader->setFeature(XMLUni::fgSAX2CoreValidation, validate);
+    reader->setFeature(XMLUni::fgXercesDynamic, true);
+    reader->setFeature(XMLUni::fgXercesLoadExternalDTD, true);
+    reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+    SecurityManager security;
+    security.setEntityExpansionLimit(kMaxEntityExpansions);
+    reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
+    handler.Prepare(folder, validate);
+    reader->setContentHandler(&handler);
+    reader->setLexicalHandler(&handler);
+    reader->setDeclarationHandler(&handler);
+    reader->setEntityResolver(&handler);
+    reader->setErrorHandler(&handler);
+    auto input = doc.MakeInputSource(handler);
+    reader->parse(*input);
+  } catch (const ParseStop& stop) {
+    result = stop.error;
+  } catch (const SAXParseException& e) {
+    result.code = kErrParse;
+    result.line = static_cast<int>(e.getLineNumber());
+    result.column = static_cast<int>(e.getColumnNumber());
+    if (const XMLCh* m = e.getMessage()) result.message = Utf16ToCp932(std::u16string(m));
+  } catch (const OutOfMemoryException&) {
+    result.code = kErrNoMemory;
+    result.message = "out of memory";
+  } catch (const XMLException& e) {
+    result.code = kErrParse;
+    result.line = static_cast<int>(e.getSrcLine());
+    if (const XMLCh* m = e.getMessage()) result.message = Utf16ToCp932(std::u16string(m));
+  } catch (const std::bad_alloc&) {
+    result.code = kErrNoMemory;
+    result.message = "out of memory";
+  } catch (...) {
+    result.code = kErrParse;
+    result.message = "the document could not be read";
+  }
+  if (doc.DecodingError(error) != kOk) return kErrEncoding;
+  if (result.code != kOk && !handler.MissingDtd().empty() && result.resource.empty()) {
+    // What failed may well have been declared in the DTD that was not found.
+    result.message += " (DTD file not found: " + handler.MissingDtd() + ")";
+    result.resource = handler.MissingDtd();
+  }
+  if (error) *error = result;
+  return result.code;
 }
 
 }  // namespace detail

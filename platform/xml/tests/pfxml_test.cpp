@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -111,32 +112,250 @@ TEST(PfXmlSax, MalformedReportsLineAndColumn) {
   EXPECT_EQ(pfxml::kErrFileNotFound, pfxml::ParseSaxFile((dir + "/none.xml").c_str(), r, &err));
 }
 
-TEST(PfXmlSax, DtdOnlyFromLocalFile) {
+// Every way into the readers: the SAX and DOM readers over a file and over
+// the same bytes in memory with the file's folder as base.  Each gives the
+// result code, the error and the text it read.
+struct Reader {
+  const char* name;
+  long (*read)(const std::string& path, const std::string& bytes, pfxml::ParseError& err, std::string& text);
+};
+
+void DomText(pfxml::DomNode n, std::string& text) {
+  for (pfxml::DomNode c = n.FirstChild(); c; c = c.NextSibling()) {
+    text += c.Value();
+    DomText(c, text);
+  }
+}
+
+std::string Folder(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+const Reader kReaders[] = {
+    {"sax file",
+     [](const std::string& path, const std::string&, pfxml::ParseError& err, std::string& text) {
+       Recorder r;
+       long rc = pfxml::ParseSaxFile(path.c_str(), r, &err);
+       text = r.log;
+       return rc;
+     }},
+    {"sax buffer",
+     [](const std::string& path, const std::string& bytes, pfxml::ParseError& err, std::string& text) {
+       Recorder r;
+       long rc = pfxml::ParseSaxBuffer(bytes.data(), bytes.size(), Folder(path), r, &err);
+       text = r.log;
+       return rc;
+     }},
+    {"dom file",
+     [](const std::string& path, const std::string&, pfxml::ParseError& err, std::string& text) {
+       pfxml::DomDocument doc;
+       long rc = doc.Load(path.c_str(), true, &err);
+       DomText(doc.DocumentElement(), text);
+       return rc;
+     }},
+    {"dom buffer",
+     [](const std::string& path, const std::string& bytes, pfxml::ParseError& err, std::string& text) {
+       pfxml::DomDocument doc;
+       long rc = doc.LoadBuffer(bytes.data(), bytes.size(), Folder(path), true, &err);
+       DomText(doc.DocumentElement(), text);
+       return rc;
+     }},
+};
+
+bool IsDom(const Reader& r) { return std::string(r.name).compare(0, 3, "dom") == 0; }
+
+// Sets the program folder the readers take their DTD set from.
+struct ProgramFolder {
+  std::string saved;
+  explicit ProgramFolder(const std::string& folder) {
+    const char* old = getenv("SUITE_BIN_DIR");
+    saved = old ? old : "";
+    setenv("SUITE_BIN_DIR", folder.c_str(), 1);
+  }
+  ~ProgramFolder() { setenv("SUITE_BIN_DIR", saved.c_str(), 1); }
+};
+
+TEST(PfXmlDtd, OnlyTheDoctypeDtdFromTheFolderOrTheDtdSet) {
   std::string dir = TempDir();
-  // A local DTD supplies an entity; a network DTD is never fetched.
-  WriteBytes(dir + "/LOCAL.DTD", "<!ENTITY co \"株式会社\">");
-  WriteBytes(dir + "/local.xml",
-             "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<!DOCTYPE a SYSTEM \"LOCAL.DTD\">\n<a>&co;</a>");
-  Recorder r;
+  std::string doc = dir + "/doc";
+  std::string program = dir + "/program";
+  ASSERT_EQ(0, system(("mkdir -p " + doc + "/sub " + program + "/DtdFiles/A01 " + program + "/DtdFiles/B02").c_str()));
+  ProgramFolder prog(program);
+  // Each DTD declares the element and one entity that tells where it came from.
+  auto dtd = [](const std::string& where) { return "<!ELEMENT a (#PCDATA)><!ENTITY from \"" + where + "\">"; };
+  WriteBytes(doc + "/LOCAL.DTD", dtd("文書"));
+  WriteBytes(doc + "/sub/IN.DTD", dtd("下位"));
+  WriteBytes(dir + "/OUTSIDE.DTD", dtd("外"));
+  WriteBytes(program + "/DtdFiles/A01/PHOTO05.DTD", dtd("基準"));
+  WriteBytes(program + "/DtdFiles/B02/PHOTO05.DTD", dtd("別基準"));
+  WriteBytes(program + "/DtdFiles/B02/ONLYB.DTD", dtd("B"));
+  struct Case {
+    const char* systemId;
+    const char* from;  // the DTD read; null when none is found
+  } cases[] = {
+      {"local.dtd", "文書"},             // names match without regard to case
+      {"sub\\in.dtd", "下位"},           // below the document's folder
+      {"./sub/IN.DTD", "下位"},
+      {"PHOTO05.DTD", "基準"},           // the DTD set, sub-folders in name order
+      {"ONLYB.DTD", "B"},
+      {"../OUTSIDE.DTD", nullptr},       // never outside the folder
+      {"sub/../../OUTSIDE.DTD", nullptr},
+      {"/etc/OUTSIDE.DTD", nullptr},
+      {"C:\\OUTSIDE.DTD", nullptr},
+      {"file:///OUTSIDE.DTD", nullptr},
+      {"http://192.0.2.1/PHOTO05.DTD", nullptr},  // never fetched, nor taken from the DTD set
+      {"MISSING.DTD", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string path = doc + "/d.xml";
+    std::string bytes = std::string("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<!DOCTYPE a SYSTEM \"") +
+                        c.systemId + "\">\n<a>x</a>";
+    WriteBytes(path, bytes);
+    for (const Reader& r : kReaders) {
+      SCOPED_TRACE(std::string(r.name) + " " + c.systemId);
+      pfxml::ParseError err;
+      std::string text;
+      long rc = r.read(path, bytes, err, text);
+      if (c.from) {
+        EXPECT_EQ(pfxml::kOk, rc) << err.message;
+        // The entity's text shows which DTD was read.
+        std::string withEntity = std::string("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<!DOCTYPE a SYSTEM \"") +
+                                 c.systemId + "\">\n<a>&from;</a>";
+        WriteBytes(path, withEntity);
+        text.clear();
+        EXPECT_EQ(pfxml::kOk, r.read(path, withEntity, err, text)) << err.message;
+        EXPECT_NE(std::string::npos, text.find(c.from)) << text;
+        WriteBytes(path, bytes);
+      } else if (IsDom(r)) {
+        // A validating read cannot go on: it names the DTD it did not find.
+        EXPECT_EQ(pfxml::kErrFileNotFound, rc);
+        EXPECT_EQ(c.systemId, err.resource);
+        EXPECT_NE(std::string::npos, err.message.find(c.systemId)) << err.message;
+        EXPECT_EQ(2, err.line);
+      } else {
+        // The reader that does not validate reads the document without it.
+        EXPECT_EQ(pfxml::kOk, rc) << err.message;
+        EXPECT_EQ("<a>[x]</a>", text);
+      }
+    }
+  }
+  // When the reader that does not validate fails later on, the error also
+  // says which DTD was not found.
+  std::string path = doc + "/e.xml";
+  std::string bytes = "<?xml version=\"1.0\"?>\n<!DOCTYPE a SYSTEM \"GONE.DTD\">\n<a>x</b>";
+  WriteBytes(path, bytes);
   pfxml::ParseError err;
-  ASSERT_EQ(pfxml::kOk, pfxml::ParseSaxFile((dir + "/local.xml").c_str(), r, &err)) << err.message;
-  EXPECT_EQ("<a>[株式会社]</a>", r.log);
+  std::string text;
+  EXPECT_LT(kReaders[0].read(path, bytes, err, text), 0);
+  EXPECT_EQ("GONE.DTD", err.resource);
+  EXPECT_NE(std::string::npos, err.message.find("GONE.DTD")) << err.message;
+}
 
-  WriteBytes(dir + "/net.xml",
-             "<?xml version=\"1.0\"?>\n<!DOCTYPE a SYSTEM \"http://192.0.2.1/x.dtd\">\n<a>x</a>");
-  Recorder r2;
-  EXPECT_EQ(pfxml::kOk, pfxml::ParseSaxFile((dir + "/net.xml").c_str(), r2, &err)) << err.message;
-  EXPECT_EQ("<a>[x]</a>", r2.log);
+// A document whose DTD (internal subset) declares the elements it uses, so
+// that the validating readers fail for the reason under test, not for a
+// missing declaration.
+std::string Declared(const std::string& subset, const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<!DOCTYPE a [<!ELEMENT a ANY><!ATTLIST a x CDATA #IMPLIED>" +
+         subset + "]>\n" + body;
+}
 
-  // Entity expansion bombs are refused.
-  std::string bomb = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e0 \"xxxxxxxxxx\">";
-  for (int i = 1; i < 10; ++i)
-    bomb += "<!ENTITY e" + std::to_string(i) + " \"" + std::string() +
-            [&] { std::string s; for (int k = 0; k < 10; ++k) s += "&e" + std::to_string(i - 1) + ";"; return s; }() + "\">";
-  bomb += "]><a>&e9;</a>";
-  WriteBytes(dir + "/bomb.xml", bomb);
-  Recorder r3;
-  EXPECT_LT(pfxml::ParseSaxFile((dir + "/bomb.xml").c_str(), r3, &err), 0);
+// Entities nested ten deep, each referring ten times to the one below:
+// general entities, or parameter entities included in the DTD ("&#37;"
+// puts a reference into an entity's text, expanded each time it is).
+std::string Laughs(bool parameter = false) {
+  const std::string name = parameter ? "% p" : "e";
+  const std::string ref = parameter ? "&#37;p" : "&e";
+  std::string s = "<!ENTITY " + name + "0 \"" + (parameter ? "<!-- lol -->" : "lol") + "\">";
+  for (int i = 1; i < 10; ++i) {
+    s += "<!ENTITY " + name + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) s += ref + std::to_string(i - 1) + ";";
+    s += "\">";
+  }
+  return parameter ? s + "%p9;" : s;
+}
+
+std::string Nested(int depth) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += "<a>";
+  for (int i = 0; i < depth; ++i) s += "</a>";
+  return s;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST(PfXmlHostile, EveryReaderRefusesWithAClearError) {
+  std::string dir = TempDir();
+  ASSERT_EQ(0, system(("mkdir -p " + dir + "/doc").c_str()));
+  WriteBytes(dir + "/secret.txt", "SECRET-OUTSIDE");
+  WriteBytes(dir + "/doc/inside.txt", "SECRET-INSIDE");
+  WriteBytes(dir + "/doc/PARAM.ENT", "<!ENTITY p \"SECRET-PARAM\">");
+  const std::string big(8000, 'y');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* error;  // part of the message; null: the document reads
+  } cases[] = {
+      {"absolute external entity", Declared("<!ENTITY x SYSTEM \"" + dir + "/secret.txt\">", "<a>&x;</a>"),
+       "external entity not allowed"},
+      {"external entity above the folder", Declared("<!ENTITY x SYSTEM \"../secret.txt\">", "<a>&x;</a>"),
+       "external entity not allowed"},
+      {"external entity in the folder", Declared("<!ENTITY x SYSTEM \"inside.txt\">", "<a>&x;</a>"),
+       "external entity not allowed"},
+      {"external entity in an attribute", Declared("<!ENTITY x SYSTEM \"inside.txt\">", "<a x=\"&x;\"/>"),
+       "external entity"},
+      {"external parameter entity", Declared("<!ENTITY % p SYSTEM \"PARAM.ENT\"> %p;", "<a>&p;</a>"),
+       "external entity not allowed"},
+      {"billion laughs", Declared(Laughs(), "<a>&e9;</a>"), "expands to more than"},
+      {"billion laughs in an attribute", Declared(Laughs(), "<a x=\"&e9;\"/>"), "expands to more than"},
+      {"billion laughs in a default value", Declared(Laughs() + "<!ATTLIST a y CDATA \"&e9;\">", "<a/>"),
+       "expands to more than"},
+      {"one long entity", Declared("<!ENTITY b \"" + big + big + "\">", "<a>&b;</a>"), "expands to more than"},
+      {"a long entity many times", Declared("<!ENTITY b \"" + big + "\">", "<a>" + Repeat("&b;", 5000) + "</a>"),
+       "entity expansions"},
+      {"a long entity many times in an attribute",
+       Declared("<!ENTITY b \"" + big + "\">", "<a><a x=\"" + Repeat("&b;", 5000) + "\"/></a>"), "entity expansions"},
+      {"many references in the root's start tag",
+       Declared("<!ENTITY b \"b\">", "<a x=\"" + Repeat("&b;", 5000) + "\"/>"), "before the root element"},
+      {"parameter entity laughs", Declared(Laughs(true), "<a/>"), "expands to more than"},
+      {"laughs declared in reverse order",
+       Declared("<!ENTITY e2 \"&e1;&e1;\"><!ENTITY e1 \"&e0;&e0;\"><!ENTITY e0 \"lol\">", "<a>&e2;</a>"),
+       "not declared before it"},
+      {"a long entity many times in a default value",
+       Declared("<!ENTITY b \"" + big + "\"><!ATTLIST a y CDATA \"" + Repeat("&b;", 5000) + "\">", "<a/>"),
+       "before the root element"},
+      {"a parameter entity included many times",
+       Declared("<!ENTITY % p \"<!-- " + big + " -->\">" + Repeat("%p;", 100000), "<a/>"), "before the root element"},
+      {"EBCDIC", std::string("\x4C\x6F\xA7\x94\x93\x85\x99", 7), "encoding not supported"},
+      {"an EBCDIC encoding declared", "<?xml version=\"1.0\" encoding=\"IBM037\"?><a/>", "encoding not supported"},
+      {"deep nesting", Nested(100000), "nested deeper than 256"},
+      {"just too deep", Nested(257), "nested deeper than 256"},
+      {"as deep as allowed", Nested(256), nullptr},
+      {"entities used in moderation",
+       Declared("<!ENTITY co \"株式会社\"><!ENTITY both \"&co;&co;\">", "<a x=\"&both;\">&co;&both;</a>"), nullptr},
+      {"predefined entities and character references do not count",
+       "<a>" + Repeat("&amp;&lt;&#x41;&#66;", 20000) + "</a>", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir + "/doc/h.xml";
+    WriteBytes(path, c.bytes);
+    for (const Reader& r : kReaders) {
+      SCOPED_TRACE(std::string(r.name) + ": " + c.name);
+      pfxml::ParseError err;
+      std::string text;
+      long rc = r.read(path, c.bytes, err, text);
+      if (!c.error) {
+        EXPECT_EQ(pfxml::kOk, rc) << err.message;
+        continue;
+      }
+      EXPECT_EQ(pfxml::kErrParse, rc);
+      EXPECT_NE(std::string::npos, err.message.find(c.error)) << err.message;
+      EXPECT_GT(err.line, 0);
+      EXPECT_EQ(std::string::npos, text.find("SECRET")) << text;
+      EXPECT_EQ(std::string::npos, text.find("lol")) << "expanded before the limit was seen";
+    }
+  }
 }
 
 TEST(PfXmlDom, TreeKindsAndBlankText) {

@@ -2,9 +2,23 @@
 // read-only DOM, both over Xerces-C, handing code page 932 text to callers.
 //
 // Files may be Shift_JIS (CP932), UTF-8 or UTF-16 with a byte-order mark.
-// Nothing is ever fetched from the network: an external DTD or entity is
-// read only from a local file (relative names resolve against the folder of
-// the document); anything else is replaced by an empty document.
+// Nothing is ever fetched from the network.  The only external file a
+// document may bring in is the DTD its DOCTYPE names: a relative name,
+// looked up (without regard to case) in the document's folder, else in the
+// program's DTD set ("DTDFiles" in the program folder and its sub-folders).
+// Names with a scheme, a drive, an absolute path or a ".." step are not
+// looked up.  A DTD found nowhere is read as empty when not validating and
+// fails a validating load with kErrFileNotFound naming it.  Every other
+// external entity (general or parameter) fails the parse.
+//
+// Limits, each failing the parse with a message that names it: entity
+// expansions per document; the length of one entity's text with everything
+// it refers to expanded, checked at its declaration (an entity may refer
+// only to entities declared before it), so a bomb fails before anything is
+// expanded; the "%" and "&" characters before the root element, which bound
+// the DTD's own expansions; and the element nesting depth.  Text in an
+// encoding where "%" and "&" are not those bytes (EBCDIC and the like) is
+// refused.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +41,7 @@ struct ParseError {
   int line = 0;     // 1-based; 0 when unknown
   int column = 0;   // 1-based, in characters; 0 when unknown
   std::string message;  // CP932
+  std::string resource;  // CP932; the file the error is about (a DTD not found), else empty
 };
 
 // ---- Code page 932 conversion (Windows variant of Shift-JIS) -------------
@@ -65,8 +80,8 @@ class SaxContentHandler {
 // on failure *error (when given) holds the code, the line and column and a
 // message.  The handler may have received events before a failure.
 long ParseSaxFile(const char* path, SaxContentHandler& handler, ParseError* error = nullptr);
-// The same over bytes in memory; relative DTD names resolve against baseFolder
-// (a UTF-8 POSIX folder, may be empty: then no external DTD is read).
+// The same over bytes in memory; the DTD is looked up in baseFolder (a UTF-8
+// POSIX folder; when empty, only in the program's DTD set).
 long ParseSaxBuffer(const char* data, size_t size, const std::string& baseFolder,
                     SaxContentHandler& handler, ParseError* error = nullptr);
 
