@@ -15,7 +15,18 @@ IMPLEMENT_DYNCREATE(CLeftView, CFormView)
 
 BEGIN_MESSAGE_MAP(CLeftView, CFormView)
   ON_WM_SIZE()
+  ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
+  ON_COMMAND(ID_FILE_PRINT_DIRECT, OnFilePrint)
+  ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
 END_MESSAGE_MAP()
+
+void CLeftView::OnFilePrint() {
+  if (CDb3XmlDoc* doc = GetDocument()) doc->OnFilePrint();
+}
+
+void CLeftView::OnFilePrintPreview() {
+  if (CDb3XmlDoc* doc = GetDocument()) doc->OnFilePrintPreview();
+}
 
 CLeftView::CLeftView() : CFormView(IDD_LEFT_FORM) {}
 CLeftView::~CLeftView() {}

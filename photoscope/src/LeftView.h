@@ -49,6 +49,9 @@ class CLeftView : public CFormView, public CLeftTabs {
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnSize(UINT nType, int cx, int cy);
+  // The sheets print from the thumbnail pane, whichever pane is active.
+  afx_msg void OnFilePrint();
+  afx_msg void OnFilePrintPreview();
   void OnSelChanged();
   void OnFilterTabChanged();
   void OnLocationChanged();

@@ -159,7 +159,7 @@ std::string IndexXml(const Delivery& d) {
   x += "</場所情報>\r\n";
   x += "<発注者情報>\r\n" + El("発注者-大分類", "市区町村") + El("発注者コード", "99") + "</発注者情報>\r\n";
   x += "<請負者情報>\r\n" + El("請負者名", "株式会社テスト建設") + El("請負者コード", "12345") + "</請負者情報>\r\n";
-  x += El("予備", "R1") + El("予備", "R2");
+  for (const std::string& y : d.kojiYobi) x += El("予備", y);
   x += "</constdata>\r\n";
   return x;
 }
@@ -221,7 +221,41 @@ void WriteText(const std::string& path, const std::string& text) {
   fclose(f);
 }
 
-void WriteJpeg(const std::string& path, int w, int h, unsigned char r, unsigned char g, unsigned char b) {
+namespace {
+
+// An Exif block (APP1 body, little-endian) with the Exif version and, when
+// given, the original date and time.
+std::string ExifBlock(const std::string& version, const std::string& shot) {
+  std::string t = "II*";
+  t += '\0';
+  auto u16 = [&](unsigned v) { t += (char)(v & 255); t += (char)(v >> 8); };
+  auto u32 = [&](unsigned v) { u16(v & 0xFFFF); u16(v >> 16); };
+  u32(8);
+  // IFD0: the Exif IFD pointer only.
+  u16(1);
+  u16(0x8769); u16(4); u32(1); u32(26);
+  u32(0);
+  // Exif IFD at 26: version, and the date (its text after the IFD).
+  unsigned entries = shot.empty() ? 1 : 2;
+  u16(entries);
+  u16(0x9000); u16(7); u32(4);
+  t += version.substr(0, 4);
+  if (!shot.empty()) {
+    unsigned at = 26 + 2 + entries * 12 + 4;
+    u16(0x9003); u16(2); u32((unsigned)shot.size() + 1); u32(at);
+  }
+  u32(0);
+  if (!shot.empty()) {
+    t += shot;
+    t += '\0';
+  }
+  return std::string("Exif\0\0", 6) + t;
+}
+
+}  // namespace
+
+void WriteJpeg(const std::string& path, int w, int h, unsigned char r, unsigned char g, unsigned char b,
+               const std::string& exifVersion, const std::string& shot) {
   size_t slash = path.rfind('/');
   if (slash != std::string::npos) MakeDirs(path.substr(0, slash));
   FILE* f = fopen(path.c_str(), "wb");
@@ -238,6 +272,10 @@ void WriteJpeg(const std::string& path, int w, int h, unsigned char r, unsigned 
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 85, TRUE);
   jpeg_start_compress(&c, TRUE);
+  if (!exifVersion.empty()) {
+    std::string exif = ExifBlock(exifVersion, shot);
+    jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.data()), (unsigned)exif.size());
+  }
   std::vector<unsigned char> row((size_t)w * 3);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -288,8 +326,13 @@ void Write(Delivery& d, const std::vector<Photo>& photos) {
   int i = 0;
   for (const Photo& p : photos) {
     ++i;
-    if (p.writeFile && !p.file.empty())
-      WriteJpeg(d.photoFolder + "/PIC/" + p.file, p.width, p.height, (unsigned char)(40 * i), 120, 200);
+    if (p.writeFile && !p.file.empty()) {
+      if (p.colour >= 0)
+        WriteJpeg(d.photoFolder + "/PIC/" + p.file, p.width, p.height, (unsigned char)(p.colour >> 16),
+                  (unsigned char)(p.colour >> 8), (unsigned char)p.colour);
+      else
+        WriteJpeg(d.photoFolder + "/PIC/" + p.file, p.width, p.height, (unsigned char)(40 * i), 120, 200);
+    }
     for (const Drawing& dr : p.drawings)
       if (dr.writeFile && !dr.file.empty() && dr.file.find('%') == std::string::npos &&
           dr.file.find("..") == std::string::npos)

@@ -27,6 +27,7 @@ struct Photo {
   std::vector<Drawing> drawings;
   bool writeFile = true;              // write a JPEG for it
   int width = 64, height = 48;
+  int colour = -1;                    // 0xRRGGBB of its JPEG; -1: one by its position
   bool omitClassItems = false;        // no 工種, 種別, 細別 elements at all
 };
 
@@ -43,6 +44,7 @@ struct Delivery {
   Style style = kCurrent;
   std::string kojiName = "市道改良工事";
   std::vector<std::string> kojiKoshu = {"道路改良", "舗装"};  // 工種-工法型式 records
+  std::vector<std::string> kojiYobi = {"R1", "R2"};          // the index's 予備 values
   bool writeIndex = true;
   std::string doctypeName = "PHOTO05.DTD";
   std::string extraPhotoXml;   // inserted before the closing root tag
@@ -50,8 +52,10 @@ struct Delivery {
 
 // Writes the set; photo files are small solid JPEGs. Existing files are replaced.
 void Write(Delivery& d, const std::vector<Photo>& photos);
-// A JPEG of w x h pixels in one colour.
-void WriteJpeg(const std::string& path, int w, int h, unsigned char r, unsigned char g, unsigned char b);
+// A JPEG of w x h pixels in one colour; with an Exif version ("0220"), an
+// Exif block with it and the shooting time ("YYYY:MM:DD HH:MM:SS") if given.
+void WriteJpeg(const std::string& path, int w, int h, unsigned char r, unsigned char g, unsigned char b,
+               const std::string& exifVersion = "", const std::string& shot = "");
 void WriteText(const std::string& path, const std::string& text);
 // A fresh folder under the test's own runtime folder.
 std::string NewFolder(const std::string& name);
