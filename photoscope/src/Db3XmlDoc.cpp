@@ -211,11 +211,17 @@ std::vector<CString> BoxPathOf(CPhotoRecord* p) {
   return names;
 }
 
-HTREEITEM FindOrAddChild(CTreeCtrl& tree, HTREEITEM parent, const CString& name) {
-  for (HTREEITEM c = tree.GetChildItem(parent); c; c = tree.GetNextSiblingItem(c))
-    if (tree.GetItemText(c) == name) return c;
+// The boxes made while the tree is built, by parent and name, so that the
+// tree's items are not read back for every photo.
+using ChildIndex = std::map<std::pair<HTREEITEM, std::string>, HTREEITEM>;
+
+HTREEITEM FindOrAddChild(CTreeCtrl& tree, ChildIndex& made, HTREEITEM parent, const CString& name) {
+  auto key = std::make_pair(parent, std::string((LPCTSTR)name));
+  auto it = made.find(key);
+  if (it != made.end()) return it->second;
   HTREEITEM n = tree.InsertItem(name, kBoxImage, kBoxImageSelected, parent, TVI_LAST);
   tree.SetItemData(n, 0);
+  made.emplace(key, n);
   return n;
 }
 
@@ -236,6 +242,8 @@ int CDb3XmlDoc::BuildBoxTree(CTreeCtrl& tree, int range, BOOL keep) {
     ClearBoxMaps();
     HTREEITEM root = tree.InsertItem(m_data.m_strTitle, kBoxImage, kBoxImageSelected, TVI_ROOT, TVI_LAST);
     tree.SetItemData(root, 0);
+    ChildIndex made;
+    std::map<HTREEITEM, int> own;
     for (size_t i = 0; i < m.photos.size(); ++i) {
       CPhotoRecord* p = m.photos[i].get();
       p->m_hBox = nullptr;
@@ -247,10 +255,10 @@ int CDb3XmlDoc::BuildBoxTree(CTreeCtrl& tree, int range, BOOL keep) {
       HTREEITEM node = root;
       std::vector<HTREEITEM> prefixes;
       for (const CString& name : path) {
-        node = FindOrAddChild(tree, node, name);
+        node = FindOrAddChild(tree, made, node, name);
         prefixes.push_back(node);
       }
-      AddBoxPhotoCount(tree, node, GetBoxPhotoCount(tree, node) + 1);
+      ++own[node];
       p->m_hBox = node;
       AddBoxPhoto(node, (int)i, 0);
       if (node != root) {
@@ -263,6 +271,7 @@ int CDb3XmlDoc::BuildBoxTree(CTreeCtrl& tree, int range, BOOL keep) {
       }
       ++placed;
     }
+    for (const auto& o : own) AddBoxPhotoCount(tree, o.first, o.second);
   } else {
     for (auto& p : m.photos)
       if (p->m_hBox) ++placed;

@@ -25,6 +25,14 @@ int CXmlItem::Set(int index, LPCTSTR text) {
   return index;
 }
 
+int CXmlItem::Set(int index, CString&& text) {
+  if (index < 0) return -1;
+  if ((int)m_texts.size() <= index) m_texts.resize(index + 1);
+  if (text.GetLength() > m_nMaxLen) m_nMaxLen = text.GetLength();
+  m_texts[index] = std::move(text);
+  return index;
+}
+
 int CXmlItem::Add(LPCTSTR text) { return Set((int)m_texts.size(), text); }
 
 CString CXmlItem::TextAt(int j) const { return j >= 0 && j < (int)m_texts.size() ? m_texts[j] : CString(); }
@@ -35,8 +43,11 @@ const CXmlItem* CXmlItemTable::GetAt(int entry) const {
 
 int CXmlItemTable::Find(LPCTSTR text) const {
   if (!text) return -1;
-  for (size_t i = 0; i < m_items.size(); ++i)
-    if (m_items[i] && m_items[i]->GetSize() > 0 && m_items[i]->TextAt(0) == text) return (int)i;
+  int n = (int)m_items.size();
+  for (int guess : {m_nLastFound + 1, m_nLastFound})
+    if (guess >= 0 && guess < n && m_items[guess] && m_items[guess]->NameIs(text)) return m_nLastFound = guess;
+  for (int i = 0; i < n; ++i)
+    if (m_items[i] && m_items[i]->NameIs(text)) return m_nLastFound = i;
   return -1;
 }
 
@@ -70,6 +81,15 @@ int CXmlItemTable::Set(int entry, int rep, LPCTSTR text) {
   int len = text ? (int)strlen(text) : 0;
   if (len > m_nMaxLen) m_nMaxLen = len;
   m_items[entry]->Set(rep, text);
+  return entry;
+}
+
+int CXmlItemTable::Set(int entry, int rep, CString&& text) {
+  if (entry < 0 || rep < 0) return -1;
+  if ((int)m_items.size() <= entry) m_items.resize(entry + 1);
+  if (!m_items[entry]) m_items[entry] = std::make_unique<CXmlItem>();
+  if (text.GetLength() > m_nMaxLen) m_nMaxLen = text.GetLength();
+  m_items[entry]->Set(rep, std::move(text));
   return entry;
 }
 
@@ -117,9 +137,14 @@ void CDtdFile::Close() {
   if (IsOpen()) m_file.Close();
   m_pos = m_end = 0;
   m_eof = false;
+  m_bWhole = false;
 }
 
 void CDtdFile::Rewind() {
+  if (m_bWhole) {
+    m_pos = 0;
+    return;
+  }
   m_pos = m_end = 0;
   m_eof = false;
   if (IsOpen()) m_file.SeekToBegin();
@@ -127,9 +152,13 @@ void CDtdFile::Rewind() {
 
 bool CDtdFile::Fill() {
   if (m_eof || !IsOpen()) return false;
-  if (m_buffer.size() < 4096) m_buffer.resize(4096);
+  // Room for a whole DTD at once.
+  if (m_buffer.size() < 65536) m_buffer.resize(65536);
+  bool fromStart = m_pos == 0 && m_end == 0;
+  if (fromStart) m_bWhole = true;
   // Keep what is left of the buffer.
   if (m_pos > 0) {
+    m_bWhole = false;
     memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
     m_end -= m_pos;
     m_pos = 0;
@@ -275,8 +304,7 @@ int CXmlElementGroup::AddValue(LPCTSTR element, LPCTSTR text, int rep) {
   if (rep > 0) items.Set(a, rep, element);
   CString converted = XmlYoyaku::XmlStr2Yoyaku(text ? text : "");
   CStrExt::ConvStdString(converted);
-  converted = CStrExt::StrMbcToMbbAlnum(converted);
-  GetValues().Set(a, rep, converted);
+  GetValues().Set(a, rep, CStrExt::StrMbcToMbbAlnum(converted));
   return 1;
 }
 

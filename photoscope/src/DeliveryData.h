@@ -17,10 +17,13 @@
 class CXmlItem {
  public:
   int Set(int index, LPCTSTR text);
+  int Set(int index, CString&& text);
   int Add(LPCTSTR text);
   int GetSize() const { return (int)m_texts.size(); }
   // The text at repetition j; empty at or beyond the end.
   CString TextAt(int j) const;
+  // Whether repetition 0 reads text (no copy made).
+  bool NameIs(LPCTSTR text) const { return !m_texts.empty() && strcmp(m_texts[0], text) == 0; }
   int m_nMaxLen = 0;
 
  private:
@@ -44,6 +47,7 @@ class CXmlItemTable {
   // The text at repetition rep of an entry.
   CString TextAt(int entry, int rep) const;
   int Set(int entry, int rep, LPCTSTR text);
+  int Set(int entry, int rep, CString&& text);
   // Texts of an entry; a missing entry counts 1.
   int Count(int entry) const;
   // Sum of the entries' counts.
@@ -54,6 +58,9 @@ class CXmlItemTable {
 
  private:
   std::vector<std::unique_ptr<CXmlItem>> m_items;
+  // Values arrive in item order: the entry after the last one found is
+  // tried first.
+  mutable int m_nLastFound = -1;
 };
 
 // ---- DTD text ---------------------------------------------------------------
@@ -82,6 +89,9 @@ class CDtdFile : public CDtdSource {
   std::vector<char> m_buffer;
   size_t m_pos = 0, m_end = 0;
   bool m_eof = false;
+  // The buffer holds the file from its first byte to its end: a rewind
+  // reads nothing again.
+  bool m_bWhole = false;
   bool Fill();
 };
 

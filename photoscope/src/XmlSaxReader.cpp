@@ -78,7 +78,7 @@ void CXmlSaxHandler::Reset() {
 void CXmlSaxHandler::StartElement(const std::string& localName, const std::string&,
                                   const std::vector<pfxml::SaxAttribute>&) {
   if (!m_current.IsEmpty()) {
-    m_stack.push_back(m_current);
+    m_stack.push_back(std::move(m_current));
     m_flags.push_back(m_fresh);
     m_fresh = 1;
   }
@@ -91,7 +91,7 @@ void CXmlSaxHandler::EndElement(const std::string&, const std::string&) {
     m_pending.Empty();
   }
   if (!m_stack.empty()) {
-    m_current = m_stack.back();
+    m_current = std::move(m_stack.back());
     m_stack.pop_back();
     m_flags.pop_back();
     for (int& f : m_flags) f = 0;
@@ -131,7 +131,10 @@ int CXmlSaxReader::Parse() {
 
 namespace {
 
-CString At(const std::vector<CString>& v, size_t k) { return k < v.size() ? v[k] : CString(); }
+const CString& At(const std::vector<CString>& v, size_t k) {
+  static const CString empty;
+  return k < v.size() ? v[k] : empty;
+}
 
 int Use(int& counter) { return counter++; }
 
@@ -150,7 +153,7 @@ void OnPhotoElement(const std::vector<CString>& anc, const CString& element, con
   size_t depth = anc.size();
   if (depth <= 1) return;
   CViewerModel& m = Model();
-  CString s1 = At(anc, 1), s2 = At(anc, 2);
+  const CString &s1 = At(anc, 1), &s2 = At(anc, 2);
   if (s1 == "基礎情報") {
     m.basic.AddValue(element, text, 0);
     return;
@@ -185,18 +188,19 @@ void OnPhotoElement(const std::vector<CString>& anc, const CString& element, con
     }
     // The lists below hold the values as stored, so that they compare equal
     // to the photos' own values.
-    int item = m.photoItems.Find(element);
-    CString stored = photo->GetValues().TextAt(item);
+    auto stored = [&] { return photo->GetValues().TextAt(m.photoItems.Find(element)); };
     if (element == "写真区分") {
       bool known = false;
-      for (int i = 0; i < m.classValues.GetSize() && !known; ++i) known = m.classValues[i] == stored;
-      if (!known) m.classValues.Add(stored);
+      CString value = stored();
+      for (int i = 0; i < m.classValues.GetSize() && !known; ++i) known = m.classValues[i] == value;
+      if (!known) m.classValues.Add(value);
       photo->UpdateClass();
     } else if (element == "撮影箇所") {
       if (m.locations.GetSize() == 0) m.locations.Add("");
       bool known = false;
-      for (int i = 0; i < m.locations.GetSize() && !known; ++i) known = m.locations[i] == stored;
-      if (!known) m.locations.Add(stored);
+      CString value = stored();
+      for (int i = 0; i < m.locations.GetSize() && !known; ++i) known = m.locations[i] == value;
+      if (!known) m.locations.Add(value);
     } else if (element == "代表写真") {
       m.representativeLabel = "代表写真";
     } else if (element == "参考図1" || element == "参考図2" || element == "参考図3") {
@@ -226,7 +230,7 @@ void OnIndexElement(const std::vector<CString>& anc, const CString& element, con
     return;
   }
   if (depth < 2) return;
-  CString s1 = At(anc, 1), s2 = At(anc, 2), s3 = At(anc, 3);
+  const CString &s1 = At(anc, 1), &s2 = At(anc, 2), &s3 = At(anc, 3);
   static const char* const kSections[] = {"工事情報", "工事件名等", "場所情報", "施設情報", "発注者情報", "請負者情報"};
   bool section = false;
   for (const char* s : kSections) section = section || s1 == s;
