@@ -151,6 +151,36 @@ TEST(PhotoWindow, DragOffersPhotosThenTheirDrawings) {
   EXPECT_NE(drag.uriList.find("file://"), std::string::npos);
 }
 
+TEST(PhotoWindow, NamesLeavingTheDeliveryAreNeitherShownNorOffered) {
+  Delivery d;
+  d.root = fixture::NewFolder("window-crafted");
+  Photo a, b;
+  a.file = "..\\..\\OUTSIDE.JPG";
+  a.writeFile = false;
+  a.drawings = {{"..\\..\\OUTSIDE.JPG", "外", false}};
+  b.file = "P0000002.JPG";
+  fixture::Write(d, {a, b});
+  // The file the names point at exists.
+  fixture::WriteJpeg(d.root + "/OUTSIDE.JPG", 64, 48, 255, 0, 0);
+  AfxTestHook hook;
+  Viewer v({d.photoXml});
+  ASSERT_TRUE(v.started);
+  v.Doc()->m_nTreeDspMode = 1;
+  v.Select(v.Tree().GetRootItem());
+  CThumbnail& t = v.View()->m_thumb;
+  ASSERT_EQ(t.GetListCount(), 2);
+  t.SetIsItemSelected(0, 1);
+  t.SetIsItemSelected(1, 1);
+  v.View()->BuildDropFiles();
+  const AfxDragRecord& drag = AfxGetLastDrag();
+  ASSERT_EQ(drag.files.size(), 1u);
+  EXPECT_EQ(drag.files[0], d.photoFolder + "/PIC/P0000002.JPG");
+  // The file list takes it for a photo on another disk.
+  v.Command(ID_VIEW_FILELIST);
+  EXPECT_EQ(v.View()->m_list.GetItemText(0, 1), CString("【メディア 1】"));
+  v.Command(ID_VIEW_LARGE);
+}
+
 TEST(PhotoWindow, FilePropertiesAndRotation) {
   Delivery d = TwoPhotoDelivery("window-fileprop");
   AfxTestHook hook;
