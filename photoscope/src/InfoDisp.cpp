@@ -65,10 +65,8 @@ void FitGridToPage(CWnd* page, CWnd* control) {
   if (auto* grid = dynamic_cast<CExGridCtrl*>(control)) WidenLastColumn(*grid);
 }
 
-void SetupItemGrid(CExGridCtrl& grid, CXmlElementGroup& group, BOOL photoTable) {
-  CXmlItemTable& items = group.GetItems();
-  int rows = items.Total() + 1;
-  grid.SetRows(std::max(rows, 2));
+void SetupGridHeader(CExGridCtrl& grid, int items) {
+  grid.SetRows(std::max(items + 1, 2));
   grid.SetCols(3);
   grid.SetFixedRows(1);
   grid.SetFixedCols(2);
@@ -80,6 +78,11 @@ void SetupItemGrid(CExGridCtrl& grid, CXmlElementGroup& group, BOOL photoTable) 
   grid.SetTextMatrix(0, 2, data);
   grid.SetCellAlignment(0, 1, 9);
   grid.SetCellAlignment(0, 2, 9);
+}
+
+void SetupItemGrid(CExGridCtrl& grid, CXmlElementGroup& group, BOOL photoTable) {
+  CXmlItemTable& items = group.GetItems();
+  SetupGridHeader(grid, items.Total());
   const CFieldDefTable& fields = photoTable ? PhotoFieldTable() : HeaderFieldTable();
   int longest = 8, r = 1;
   COLORREF back = ::GetSysColor(COLOR_WINDOW);

@@ -32,6 +32,9 @@ int TwipsPerPixelX();
 int TwipsPerPixelY();
 void FitGridToPage(CWnd* page, CWnd* control);
 void WidenLastColumn(CExGridCtrl& grid);
+// Three columns (mark, item, value) with their heading row, and a row for
+// each of the items.
+void SetupGridHeader(CExGridCtrl& grid, int items);
 // The grid's rows for the group's items; marks from the photo field tables
 // when photoTable is set, else from the header tables.
 void SetupItemGrid(CExGridCtrl& grid, CXmlElementGroup& group, BOOL photoTable);

@@ -578,19 +578,7 @@ void CPpgDraft::FillInfoGrid() {
   }
   m_grid.ShowWindow(SW_SHOW);
   CXmlItemTable& items = Model().drawingItems;
-  int rows = items.Total() + 1;
-  m_grid.SetRows(std::max(rows, 2));
-  m_grid.SetCols(3);
-  m_grid.SetFixedRows(1);
-  m_grid.SetFixedCols(2);
-  CString name, data;
-  name.LoadString(IDS_ITEM_NAME);
-  data.LoadString(IDS_ITEM_DATA);
-  m_grid.SetTextMatrix(0, 0, "必");
-  m_grid.SetTextMatrix(0, 1, name);
-  m_grid.SetTextMatrix(0, 2, data);
-  m_grid.SetCellAlignment(0, 1, 9);
-  m_grid.SetCellAlignment(0, 2, 9);
+  SetupGridHeader(m_grid, items.Total());
   int r = 1;
   for (int i = 0; i < items.GetSize(); ++i) {
     int reps = items.Count(i);
@@ -1074,16 +1062,9 @@ BOOL CFilePropDlg::OnInitDialog() {
     CString bytes;
     FormatByteSize(bytes, ((ULONGLONG)fd.nFileSizeHigh << 32) | fd.nFileSizeLow);
     SetDlgItemText(IDC_FP_SIZE, bytes);
-    auto timeText = [](const FILETIME& ft) {
-      FILETIME local;
-      SYSTEMTIME st;
-      CString s;
-      if (FileTimeToLocalFileTime(&ft, &local) && FileTimeToSystemTime(&local, &st))
-        s.Format("%d/%.2d/%.2d %.2d:%.2d:%.2d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
-      return s;
-    };
-    SetDlgItemText(IDC_FP_CREATED, timeText(fd.ftCreationTime));
-    SetDlgItemText(IDC_FP_WRITTEN, timeText(fd.ftLastWriteTime));
+    const char* format = "%Y/%m/%d %H:%M:%S";
+    SetDlgItemText(IDC_FP_CREATED, CTime(fd.ftCreationTime).Format(format));
+    SetDlgItemText(IDC_FP_WRITTEN, CTime(fd.ftLastWriteTime).Format(format));
   }
   return TRUE;
 }

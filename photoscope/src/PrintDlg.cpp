@@ -41,8 +41,31 @@ void SetNumber(CWnd* page, UINT id, int n) {
 
 // ---- Thumbnail page -------------------------------------------------------------------------
 
-CThumbPrintPage::CThumbPrintPage(CPrintInfo* info, CDb3XmlDoc* doc)
-    : CFormTabPage(IDD_PRINT_THUMB), m_pInfo(info), m_pDoc(doc) {
+CDlgPrintMain* CSheetPrintPage::Main() const { return static_cast<CDlgPrintMain*>(m_pOwner); }
+
+CBPrintData* CImageSheetPage::ApplyLayout(CPrintImageData& d) {
+  d.m_pDoc = m_pDoc;
+  d.m_nCellWidth = m_sizeCell.cx;
+  d.m_nCellHeight = m_sizeCell.cy;
+  d.m_nPageWidth = m_sizePage.cx;
+  d.m_nPageHeight = m_sizePage.cy;
+  d.m_nPerPage = m_nCols * m_nRows;
+  d.m_nCols = m_nCols;
+  d.m_nRows = m_nRows;
+  m_nPages = d.CountPages(d.m_nPerPage);
+  d.m_nTopMargin = 720;
+  d.m_nLeftMargin = (m_sizePage.cx - (m_sizeCell.cx + 15) * m_nCols - 15) / 2;
+  d.m_nMaxPage = m_nPages;
+  m_pInfo->SetMinPage(1);
+  m_pInfo->SetMaxPage((UINT)m_nPages);
+  if (!(m_pInfo->m_pPD->m_pd.Flags & PD_PAGENUMS)) {
+    m_pInfo->m_pPD->m_pd.nFromPage = 1;
+    m_pInfo->m_pPD->m_pd.nToPage = (WORD)m_nPages;
+  }
+  return &d;
+}
+
+CThumbPrintPage::CThumbPrintPage(CPrintInfo* info, CDb3XmlDoc* doc) : CImageSheetPage(IDD_PRINT_THUMB, info, doc) {
   int o = doc ? doc->m_nPrintOptions : 0;
   m_nScope = std::min(2, o & 3);
   m_nKind = (o >> 2) & 3 ? 1 : 0;
@@ -50,8 +73,6 @@ CThumbPrintPage::CThumbPrintPage(CPrintInfo* info, CDb3XmlDoc* doc)
   m_bBreak = !(o & 4096);
   m_bInfo = doc ? doc->m_nThumbInfo : 0;
 }
-
-CDlgPrintMain* CThumbPrintPage::Main() const { return static_cast<CDlgPrintMain*>(m_pOwner); }
 
 void CThumbPrintPage::DoDataExchange(CDataExchange* pDX) {
   const UINT scope[] = {IDC_PR_SCOPE_ALL, IDC_PR_SCOPE_BELOW, IDC_PR_SCOPE_BOX};
@@ -119,27 +140,8 @@ void CThumbPrintPage::UpdateLayout() {
 int CThumbPrintPage::GetOptions() const { return m_nScope | m_nKind * 4 | m_nSize * 16 | (m_bBreak ? 0 : 4096); }
 
 CBPrintData* CThumbPrintPage::SetupPrintData() {
-  CPrintPictData& d = m_pDoc->m_printPict;
-  d.m_pDoc = m_pDoc;
-  d.m_nCellWidth = m_sizeCell.cx;
-  d.m_nCellHeight = m_sizeCell.cy;
-  d.m_nPageWidth = m_sizePage.cx;
-  d.m_nPageHeight = m_sizePage.cy;
-  d.m_bInfoArea = m_bInfo;
-  d.m_nPerPage = m_nCols * m_nRows;
-  d.m_nCols = m_nCols;
-  d.m_nRows = m_nRows;
-  m_nPages = d.CountPages(d.m_nPerPage);
-  d.m_nTopMargin = 720;
-  d.m_nLeftMargin = (m_sizePage.cx - (m_sizeCell.cx + 15) * m_nCols - 15) / 2;
-  d.m_nMaxPage = m_nPages;
-  m_pInfo->SetMinPage(1);
-  m_pInfo->SetMaxPage((UINT)m_nPages);
-  if (!(m_pInfo->m_pPD->m_pd.Flags & PD_PAGENUMS)) {
-    m_pInfo->m_pPD->m_pd.nFromPage = 1;
-    m_pInfo->m_pPD->m_pd.nToPage = (WORD)m_nPages;
-  }
-  return &d;
+  m_pDoc->m_printPict.m_bInfoArea = m_bInfo;
+  return ApplyLayout(m_pDoc->m_printPict);
 }
 
 BOOL CThumbPrintPage::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -169,16 +171,13 @@ BOOL CThumbPrintPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 // ---- Photo page ----------------------------------------------------------------------------------
 
-CPhotoPrintPage::CPhotoPrintPage(CPrintInfo* info, CDb3XmlDoc* doc)
-    : CFormTabPage(IDD_PRINT_PHOTO), m_pInfo(info), m_pDoc(doc) {
+CPhotoPrintPage::CPhotoPrintPage(CPrintInfo* info, CDb3XmlDoc* doc) : CImageSheetPage(IDD_PRINT_PHOTO, info, doc) {
   int o = doc ? doc->m_nPrintOptions : 0;
   m_nScope = std::min(2, o & 3);
   m_nPerPage = std::min(2, (o >> 4) & 3);
   m_nKind = ((o >> 8) & 15) == 0 ? 1 : 0;
   m_bBreak = ((o >> 12) & 15) == 0;
 }
-
-CDlgPrintMain* CPhotoPrintPage::Main() const { return static_cast<CDlgPrintMain*>(m_pOwner); }
 
 void CPhotoPrintPage::DoDataExchange(CDataExchange* pDX) {
   const UINT scope[] = {IDC_PR_SCOPE_ALL, IDC_PR_SCOPE_BELOW, IDC_PR_SCOPE_BOX};
@@ -254,28 +253,7 @@ int CPhotoPrintPage::GetOptions() const {
   return m_nScope | m_nPerPage * 16 | (m_nKind ? 0 : 256) | (m_bBreak ? 0 : 4096);
 }
 
-CBPrintData* CPhotoPrintPage::SetupPrintData() {
-  CPrintImageData& d = m_pDoc->m_printImage;
-  d.m_pDoc = m_pDoc;
-  d.m_nCellWidth = m_sizeCell.cx;
-  d.m_nCellHeight = m_sizeCell.cy;
-  d.m_nPageWidth = m_sizePage.cx;
-  d.m_nPageHeight = m_sizePage.cy;
-  d.m_nPerPage = m_nCols * m_nRows;
-  d.m_nCols = m_nCols;
-  d.m_nRows = m_nRows;
-  m_nPages = d.CountPages(d.m_nPerPage);
-  d.m_nTopMargin = 720;
-  d.m_nLeftMargin = (m_sizePage.cx - (m_sizeCell.cx + 15) * m_nCols - 15) / 2;
-  d.m_nMaxPage = m_nPages;
-  m_pInfo->SetMinPage(1);
-  m_pInfo->SetMaxPage((UINT)m_nPages);
-  if (!(m_pInfo->m_pPD->m_pd.Flags & PD_PAGENUMS)) {
-    m_pInfo->m_pPD->m_pd.nFromPage = 1;
-    m_pInfo->m_pPD->m_pd.nToPage = (WORD)m_nPages;
-  }
-  return &d;
-}
+CBPrintData* CPhotoPrintPage::SetupPrintData() { return ApplyLayout(m_pDoc->m_printImage); }
 
 BOOL CPhotoPrintPage::OnCommand(WPARAM wParam, LPARAM lParam) {
   UINT id = LOWORD(wParam);
@@ -296,10 +274,7 @@ BOOL CPhotoPrintPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 // ---- Information page -----------------------------------------------------------------------------
 
-CInfoPrintPage::CInfoPrintPage(CPrintInfo* info, CDb3XmlDoc* doc)
-    : CFormTabPage(IDD_PRINT_INFO), m_pInfo(info), m_pDoc(doc) {}
-
-CDlgPrintMain* CInfoPrintPage::Main() const { return static_cast<CDlgPrintMain*>(m_pOwner); }
+CInfoPrintPage::CInfoPrintPage(CPrintInfo* info, CDb3XmlDoc* doc) : CSheetPrintPage(IDD_PRINT_INFO, info, doc) {}
 
 BOOL CInfoPrintPage::OnInitDialog() {
   CFormTabPage::OnInitDialog();

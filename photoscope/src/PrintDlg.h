@@ -20,8 +20,32 @@ struct CViewerDevMode {
 };
 
 class CDlgPrintMain;
+class CPrintImageData;
 
-class CThumbPrintPage : public CFormTabPage {
+// A page of the print dialog: the print job and the document it prints.
+class CSheetPrintPage : public CFormTabPage {
+ public:
+  CSheetPrintPage(UINT templateId, CPrintInfo* info, CDb3XmlDoc* doc)
+      : CFormTabPage(templateId), m_pInfo(info), m_pDoc(doc) {}
+  CDlgPrintMain* Main() const;
+  CPrintInfo* m_pInfo;
+  CDb3XmlDoc* m_pDoc;
+  int m_nPages = 0;
+};
+
+// The thumbnail and photo sheets: cells in columns and rows on the page.
+class CImageSheetPage : public CSheetPrintPage {
+ public:
+  using CSheetPrintPage::CSheetPrintPage;
+  // Hands the layout to the sheet's print data and the pages to the job.
+  CBPrintData* ApplyLayout(CPrintImageData& data);
+  int m_nScope = 0, m_nKind = 0;  // kind 1: only the selected photos
+  BOOL m_bBreak = TRUE;
+  CSize m_sizePage = CSize(0, 0), m_sizeCell = CSize(0, 0);
+  int m_nCols = 0, m_nRows = 0, m_nPhotos = 0;
+};
+
+class CThumbPrintPage : public CImageSheetPage {
  public:
   CThumbPrintPage(CPrintInfo* info, CDb3XmlDoc* doc);
   BOOL OnInitDialog() override;
@@ -31,19 +55,14 @@ class CThumbPrintPage : public CFormTabPage {
   void UpdateLayout();
   int GetOptions() const;
   CBPrintData* SetupPrintData();
-  CDlgPrintMain* Main() const;
-  CPrintInfo* m_pInfo;
-  CDb3XmlDoc* m_pDoc;
-  int m_nScope = 0, m_nKind = 0, m_nSize = 0;
-  BOOL m_bBreak = TRUE, m_bInfo = FALSE;
-  CSize m_sizePage = CSize(0, 0), m_sizeCell = CSize(0, 0);
-  int m_nCols = 0, m_nRows = 0, m_nPhotos = 0, m_nPages = 0;
+  int m_nSize = 0;
+  BOOL m_bInfo = FALSE;
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 
-class CPhotoPrintPage : public CFormTabPage {
+class CPhotoPrintPage : public CImageSheetPage {
  public:
   CPhotoPrintPage(CPrintInfo* info, CDb3XmlDoc* doc);
   BOOL OnInitDialog() override;
@@ -53,30 +72,20 @@ class CPhotoPrintPage : public CFormTabPage {
   void UpdateLayout();
   int GetOptions() const;
   CBPrintData* SetupPrintData();
-  CDlgPrintMain* Main() const;
-  CPrintInfo* m_pInfo;
-  CDb3XmlDoc* m_pDoc;
-  int m_nScope = 0, m_nPerPage = 0, m_nKind = 1;  // kind 1 = selected photos
-  BOOL m_bBreak = TRUE;
-  CSize m_sizePage = CSize(0, 0), m_sizeCell = CSize(0, 0);
-  int m_nCols = 0, m_nRows = 0, m_nPhotos = 0, m_nPages = 0;
+  int m_nPerPage = 0;  // 0 to 2: one to three photos a page
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 
-class CInfoPrintPage : public CFormTabPage {
+class CInfoPrintPage : public CSheetPrintPage {
  public:
   CInfoPrintPage(CPrintInfo* info, CDb3XmlDoc* doc);
   BOOL OnInitDialog() override;
   void OnActivatePage() override;
   void Paginate();
   CBPrintData* SetupPrintData();
-  CDlgPrintMain* Main() const;
-  CPrintInfo* m_pInfo;
-  CDb3XmlDoc* m_pDoc;
   int m_nKindId = 1263;
-  int m_nPages = 0;
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

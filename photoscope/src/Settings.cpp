@@ -5,7 +5,8 @@
 #include <PathFunc.h>
 #include <XRegKey.h>
 
-#include <cstdio>
+#include <utility>
+#include <vector>
 
 const int kCardSizes[3] = {186, 144, 128};
 
@@ -54,6 +55,30 @@ void ReadColor(CXRegKey& key, LPCTSTR name, COLORREF& color) {
     color = ((value & 0xFF) << 24) | ((value & 0xFF00) << 8) | ((value >> 8) & 0xFF00) | (value >> 24);
 }
 
+// The whole-number settings under their value names.
+std::vector<std::pair<CString, int*>> NumberSettings(CViewerOptions& o) {
+  std::vector<std::pair<CString, int*>> v = {{"DEFAULTDSP", &o.defaultDsp}};
+  CString name;
+  for (int i = 0; i < 36; ++i) {
+    name.Format("LISTWIDTH%02d", i);
+    v.emplace_back(name, &o.listWidth[i]);
+  }
+  for (int i = 0; i < 10; ++i) {
+    name.Format("FILEWIDTH%02d", i);
+    v.emplace_back(name, &o.fileWidth[i]);
+  }
+  v.insert(v.end(), {{"TREEWIDTH", &o.treeWidth},
+                     {"CABCOUNT", &o.cabCount},
+                     {"SOKUTENTAB", &o.sokutenTab},
+                     {"TREEDSPMODE", &o.treeDspMode},
+                     {"CARDDRAMODE", &o.cardDraMode},
+                     {"CARDVIEW", &o.cardView},
+                     {"TREEOPEN", &o.treeOpen},
+                     {"CABHIDE", &o.cabHide},
+                     {"KUNBUNMODE", &o.kunbunMode}});
+  return v;
+}
+
 }  // namespace
 
 void CViewerOptions::ReadOptions() {
@@ -63,30 +88,12 @@ void CViewerOptions::ReadOptions() {
   ReadColor(key, "COLOR_ALB_THUMB", colorAlbThumb);
   ReadColor(key, "COLOR_EPCIR_THUMB", colorEpcirThumb);
   ReadColor(key, "COLOR_ABCIR_THUMB", colorAbcirThumb);
-  key.GetKeyValue("DEFAULTDSP", defaultDsp);
-  char name[32];
-  for (int i = 0; i < 36; ++i) {
-    snprintf(name, sizeof name, "LISTWIDTH%02d", i);
-    key.GetKeyValue(name, listWidth[i]);
-  }
-  for (int i = 0; i < 10; ++i) {
-    snprintf(name, sizeof name, "FILEWIDTH%02d", i);
-    key.GetKeyValue(name, fileWidth[i]);
-  }
-  key.GetKeyValue("TREEWIDTH", treeWidth);
+  for (auto& n : NumberSettings(*this)) key.GetKeyValue(n.first, *n.second);
   CString stored;
   if (key.GetKeyValue("LOADPATH", stored) == ERROR_SUCCESS) {
     loadPathStored = stored;
     if (!stored.IsEmpty()) loadPath = stored;
   }
-  key.GetKeyValue("CABCOUNT", cabCount);
-  key.GetKeyValue("SOKUTENTAB", sokutenTab);
-  key.GetKeyValue("TREEDSPMODE", treeDspMode);
-  key.GetKeyValue("CARDDRAMODE", cardDraMode);
-  key.GetKeyValue("CARDVIEW", cardView);
-  key.GetKeyValue("TREEOPEN", treeOpen);
-  key.GetKeyValue("CABHIDE", cabHide);
-  key.GetKeyValue("KUNBUNMODE", kunbunMode);
   if (cardView < 0 || cardView > 2) cardView = 0;
 }
 
@@ -98,24 +105,6 @@ void CViewerOptions::WriteOptions() {
   key.SetKeyValue("COLOR_ALB_THUMB", (DWORD)colorAlbThumb);
   key.SetKeyValue("COLOR_EPCIR_THUMB", (DWORD)colorEpcirThumb);
   key.SetKeyValue("COLOR_ABCIR_THUMB", (DWORD)colorAbcirThumb);
-  key.SetKeyValue("DEFAULTDSP", (DWORD)defaultDsp);
-  char name[32];
-  for (int i = 0; i < 36; ++i) {
-    snprintf(name, sizeof name, "LISTWIDTH%02d", i);
-    key.SetKeyValue(name, (DWORD)listWidth[i]);
-  }
-  for (int i = 0; i < 10; ++i) {
-    snprintf(name, sizeof name, "FILEWIDTH%02d", i);
-    key.SetKeyValue(name, (DWORD)fileWidth[i]);
-  }
-  key.SetKeyValue("TREEWIDTH", (DWORD)treeWidth);
+  for (auto& n : NumberSettings(*this)) key.SetKeyValue(n.first, (DWORD)*n.second);
   key.SetKeyValue("LOADPATH", (LPCTSTR)loadPathStored);
-  key.SetKeyValue("CABCOUNT", (DWORD)cabCount);
-  key.SetKeyValue("SOKUTENTAB", (DWORD)sokutenTab);
-  key.SetKeyValue("TREEDSPMODE", (DWORD)treeDspMode);
-  key.SetKeyValue("CARDDRAMODE", (DWORD)cardDraMode);
-  key.SetKeyValue("CARDVIEW", (DWORD)cardView);
-  key.SetKeyValue("TREEOPEN", (DWORD)treeOpen);
-  key.SetKeyValue("CABHIDE", (DWORD)cabHide);
-  key.SetKeyValue("KUNBUNMODE", (DWORD)kunbunMode);
 }

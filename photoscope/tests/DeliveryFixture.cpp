@@ -292,6 +292,12 @@ void WriteJpeg(const std::string& path, int w, int h, unsigned char r, unsigned 
   fclose(f);
 }
 
+Delivery Written(const std::string& folder, const std::vector<Photo>& photos, Delivery d) {
+  d.root = NewFolder(folder);
+  Write(d, photos);
+  return d;
+}
+
 std::string NewFolder(const std::string& name) {
   const char* base = getenv("XDG_RUNTIME_DIR");
   std::string dir = std::string(base && *base ? base : "/tmp") + "/photoscope-" + name;

@@ -52,6 +52,8 @@ struct Delivery {
 
 // Writes the set; photo files are small solid JPEGs. Existing files are replaced.
 void Write(Delivery& d, const std::vector<Photo>& photos);
+// The set written into a fresh folder of that name; d gives its other settings.
+Delivery Written(const std::string& folder, const std::vector<Photo>& photos, Delivery d = Delivery());
 // A JPEG of w x h pixels in one colour; with an Exif version ("0220"), an
 // Exif block with it and the shooting time ("YYYY:MM:DD HH:MM:SS") if given.
 void WriteJpeg(const std::string& path, int w, int h, unsigned char r, unsigned char g, unsigned char b,

@@ -52,6 +52,11 @@ struct Viewer {
     return Left()->FindBoxPath(path);
   }
   void Select(HTREEITEM node) { Left()->SelectBox(node); }
+  // The root selected, listing the photos of every box below it.
+  void ShowAllFromRoot() {
+    Doc()->m_nTreeDspMode = 1;
+    Select(Tree().GetRootItem());
+  }
   CString Pane(int i) const { return Frame()->m_wndStatusBar.GetPaneText(i); }
   int Close() {
     int code = 0;

@@ -4,6 +4,7 @@
 
 #include "DeliveryFixture.h"
 #include "FileInfo.h"
+#include "Settings.h"
 #include "ViewerHarness.h"
 
 TEST(ImageFacts, PixelsFormatAndExifOfAJpeg) {
@@ -50,12 +51,16 @@ TEST(ImageFacts, PixelsFormatAndExifOfAJpeg) {
   EXPECT_EQ(GetImageFileInfo((dir + "/broken.jpg").c_str(), names, values), 0);
 }
 
-TEST(BoxCounts, OwnAndSeenCountsKeepTheirFullRange) {
-  fixture::Delivery d;
-  d.root = fixture::NewFolder("facts-counts");
+namespace {
+fixture::Photo OnePhoto() {
   fixture::Photo p;
   p.file = "P0000001.JPG";
-  fixture::Write(d, {p});
+  return p;
+}
+}  // namespace
+
+TEST(BoxCounts, OwnAndSeenCountsKeepTheirFullRange) {
+  fixture::Delivery d = fixture::Written("facts-counts", {OnePhoto()});
   AfxTestHook hook;
   Viewer v({d.photoXml});
   ASSERT_TRUE(v.started);
@@ -73,11 +78,7 @@ TEST(BoxCounts, OwnAndSeenCountsKeepTheirFullRange) {
 }
 
 TEST(BoxCounts, EmptyLeavesArePrunedFromTheLeavesUp) {
-  fixture::Delivery d;
-  d.root = fixture::NewFolder("facts-prune");
-  fixture::Photo p;
-  p.file = "P0000001.JPG";
-  fixture::Write(d, {p});
+  fixture::Delivery d = fixture::Written("facts-prune", {OnePhoto()});
   AfxTestHook hook;
   Viewer v({d.photoXml});
   ASSERT_TRUE(v.started);
@@ -108,4 +109,38 @@ TEST(BoxCounts, EmptyLeavesArePrunedFromTheLeavesUp) {
   EXPECT_NE(GetBoxImage(tree, root), kBoxImageAllSeen);
   EXPECT_FALSE(ChildrenSeen(tree, root));
   EXPECT_TRUE(ChildrenSeen(tree, c));
+}
+
+TEST(ViewerOptions, EveryOptionWrittenIsReadBack) {
+  CViewerOptions saved = Options();
+  CViewerOptions& o = Options();
+  o.colorExpThumb = RGB(1, 2, 3);
+  o.defaultDsp = 4;
+  for (int i = 0; i < 36; ++i) o.listWidth[i] = 100 + i;
+  for (int i = 0; i < 10; ++i) o.fileWidth[i] = 200 + i;
+  o.treeWidth = 321;
+  o.cabCount = 0;
+  o.sokutenTab = 0;
+  o.treeDspMode = 1;
+  o.cardDraMode = 1;
+  o.cardView = 2;
+  o.treeOpen = 1;
+  o.cabHide = 1;
+  o.kunbunMode = 1;
+  o.loadPathStored = "C:\\DATA\\PHOTO\\";
+  o.WriteOptions();
+  CViewerOptions want = o;
+  o = CViewerOptions();
+  o.ReadOptions();
+  EXPECT_EQ(o.colorExpThumb, want.colorExpThumb);
+  EXPECT_EQ(o.defaultDsp, 4);
+  for (int i = 0; i < 36; ++i) EXPECT_EQ(o.listWidth[i], 100 + i) << i;
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(o.fileWidth[i], 200 + i) << i;
+  int got[] = {o.treeWidth, o.cabCount, o.sokutenTab, o.treeDspMode, o.cardDraMode,
+               o.cardView,  o.treeOpen, o.cabHide,    o.kunbunMode};
+  int expected[] = {321, 0, 0, 1, 1, 2, 1, 1, 1};
+  for (size_t i = 0; i < sizeof got / sizeof got[0]; ++i) EXPECT_EQ(got[i], expected[i]) << i;
+  EXPECT_EQ(o.loadPath, CString("C:\\DATA\\PHOTO\\"));
+  o = saved;
+  o.WriteOptions();
 }

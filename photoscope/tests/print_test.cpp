@@ -132,9 +132,7 @@ void Uncheck(CWnd* page, UINT id) {
 }  // namespace
 
 TEST(PrintSheets, ThumbnailSheetPrintsEveryPhotoOfEachBoxTogether) {
-  Delivery d;
-  d.root = fixture::NewFolder("print-thumb");
-  fixture::Write(d, MixedBoxes());
+  Delivery d = fixture::Written("print-thumb", MixedBoxes());
   AfxTestHook hook;
   Viewer v({d.photoXml});
   ASSERT_TRUE(v.started);
@@ -174,9 +172,7 @@ TEST(PrintSheets, ThumbnailSheetPrintsEveryPhotoOfEachBoxTogether) {
 }
 
 TEST(PrintSheets, PhotoSheetOfTheBoxOrOfItsSelectedPhotos) {
-  Delivery d;
-  d.root = fixture::NewFolder("print-photo");
-  fixture::Write(d, MixedBoxes());
+  Delivery d = fixture::Written("print-photo", MixedBoxes());
   AfxTestHook hook;
   Viewer v({d.photoXml});
   ASSERT_TRUE(v.started);
@@ -214,13 +210,12 @@ TEST(PrintSheets, PhotoSheetOfTheBoxOrOfItsSelectedPhotos) {
 }
 
 TEST(PrintSheets, InformationSheetRunsOverAsManyPagesAsItsTableNeeds) {
-  Delivery d;
-  d.root = fixture::NewFolder("print-info");
-  d.kojiYobi.clear();
-  for (int i = 1; i <= 400; ++i) d.kojiYobi.push_back("R" + std::to_string(i));
+  Delivery many;
+  many.kojiYobi.clear();
+  for (int i = 1; i <= 400; ++i) many.kojiYobi.push_back("R" + std::to_string(i));
   Photo p;
   p.file = "P0000001.JPG";
-  fixture::Write(d, {p});
+  Delivery d = fixture::Written("print-info", {p}, many);
   AfxTestHook hook;
   Viewer v({d.photoXml});
   ASSERT_TRUE(v.started);

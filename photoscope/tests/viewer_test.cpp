@@ -30,9 +30,7 @@ std::vector<Photo> BoxPhotos() {
 }  // namespace
 
 TEST(Viewer, StartsOnTheDeliveryNamedOnTheCommandLine) {
-  Delivery d;
-  d.root = fixture::NewFolder("viewer-start");
-  fixture::Write(d, BoxPhotos());
+  Delivery d = fixture::Written("viewer-start", BoxPhotos());
   AfxTestHook hook;
   Viewer v({d.photoXml});
   ASSERT_TRUE(v.started);
@@ -74,9 +72,7 @@ void ChangeTab(CTabCtrl& tab, int index) {
 }  // namespace
 
 TEST(Viewer, DisplayModesShowTheBoxAndTheLastModeIsKept) {
-  Delivery d;
-  d.root = fixture::NewFolder("viewer-modes");
-  fixture::Write(d, BoxPhotos());
+  Delivery d = fixture::Written("viewer-modes", BoxPhotos());
   {
     AfxTestHook hook;
     Viewer v({d.photoXml});
@@ -127,9 +123,7 @@ TEST(Viewer, StandardModeMakesRoomForAScrollBarFromFivePhotos) {
   auto widthFor = [](int photos) {
     std::vector<Photo> list(photos);
     for (int i = 0; i < photos; ++i) list[i].file = "P000000" + std::to_string(i + 1) + ".JPG";
-    Delivery d;
-    d.root = fixture::NewFolder("viewer-standard-" + std::to_string(photos));
-    fixture::Write(d, list);
+    Delivery d = fixture::Written("viewer-standard-" + std::to_string(photos), list);
     AfxTestHook hook;
     Viewer v({d.photoXml});
     v.Command(ID_VIEW_LARGE);
@@ -143,9 +137,7 @@ TEST(Viewer, StandardModeMakesRoomForAScrollBarFromFivePhotos) {
 }
 
 TEST(Viewer, BoxCaptionsFollowTheCountSetting) {
-  Delivery d;
-  d.root = fixture::NewFolder("viewer-captions");
-  fixture::Write(d, BoxPhotos());
+  Delivery d = fixture::Written("viewer-captions", BoxPhotos());
   AfxTestHook hook;
   Viewer v({d.photoXml});
   ASSERT_TRUE(v.started);
@@ -175,9 +167,7 @@ TEST(Viewer, FilterTabsNarrowTheBoxesByLocationAndKeyPhotos) {
   photos[2].location = "No.1";
   photos[2].daihyo = "1";
   photos[3].daihyo = "0";
-  Delivery d;
-  d.root = fixture::NewFolder("viewer-filter");
-  fixture::Write(d, photos);
+  Delivery d = fixture::Written("viewer-filter", photos);
   AfxTestHook hook;
   Viewer v({d.photoXml});
   ASSERT_TRUE(v.started);
@@ -210,16 +200,12 @@ TEST(Viewer, PhotoClassTabsSplitTheBox) {
   std::vector<Photo> photos = BoxPhotos();
   photos[1].kubun = "品質管理写真";
   photos[3].kubun = "品質管理写真";
-  Delivery d;
-  d.root = fixture::NewFolder("viewer-classes");
-  fixture::Write(d, photos);
+  Delivery d = fixture::Written("viewer-classes", photos);
   AfxTestHook hook;
   Viewer v({d.photoXml});
   ASSERT_TRUE(v.started);
-  v.Select(v.Tree().GetRootItem());
-  v.Doc()->m_nTreeDspMode = 1;
+  v.ShowAllFromRoot();
   CDb3XmlView* view = v.View();
-  view->RefreshBox();
   int quality = -1;
   for (int i = 0; i < view->m_tab.GetItemCount(); ++i) {
     char buf[128] = {0};
@@ -263,9 +249,7 @@ TEST(Viewer, DeliveryWithoutClassItemsListsItsPhotosAtTheTop) {
   photos[0].file = "P0000001.JPG";
   photos[1].file = "P0000002.JPG";
   for (Photo& p : photos) p.omitClassItems = true;
-  Delivery d;
-  d.root = fixture::NewFolder("viewer-noclass");
-  fixture::Write(d, photos);
+  Delivery d = fixture::Written("viewer-noclass", photos);
   AfxTestHook hook;
   Viewer v({d.photoXml});
   ASSERT_TRUE(v.started);
@@ -278,14 +262,11 @@ TEST(Viewer, DeliveryWithoutClassItemsListsItsPhotosAtTheTop) {
 }
 
 TEST(Viewer, JumpSelectsThePhotosOwnBox) {
-  Delivery d;
-  d.root = fixture::NewFolder("viewer-jump");
-  fixture::Write(d, BoxPhotos());
+  Delivery d = fixture::Written("viewer-jump", BoxPhotos());
   AfxTestHook hook;
   Viewer v({d.photoXml});
   ASSERT_TRUE(v.started);
-  v.Doc()->m_nTreeDspMode = 1;
-  v.Select(v.Tree().GetRootItem());
+  v.ShowAllFromRoot();
   CDb3XmlView* view = v.View();
   ASSERT_EQ(view->m_boxList.size(), 4u);
   view->m_thumb.SetListIndex(2);

@@ -25,16 +25,13 @@ namespace {
 
 // Two photos in one box; the first has two drawings.
 Delivery TwoPhotoDelivery(const std::string& name) {
-  Delivery d;
-  d.root = fixture::NewFolder(name);
   Photo a, b;
   a.file = "P0000001.JPG";
   a.title = "一枚目";
   a.drawings = {{"D0000001.JPG", "位置図"}, {"D0000002.JPG", "平面図"}};
   b.file = "P0000002.JPG";
   b.title = "二枚目";
-  fixture::Write(d, {a, b});
-  return d;
+  return fixture::Written(name, {a, b});
 }
 
 CString Caption(CWnd* w) {
@@ -92,8 +89,7 @@ TEST(PhotoWindow, ReferenceDrawingsOpenCascaded) {
   AfxTestHook hook;
   Viewer v({d.photoXml});
   ASSERT_TRUE(v.started);
-  v.Doc()->m_nTreeDspMode = 1;
-  v.Select(v.Tree().GetRootItem());
+  v.ShowAllFromRoot();
   v.View()->m_thumb.SetListIndex(0);
   hook.AnswerDialog(IDD_DRA_SELECT, [](CDialog* dlg) {
     auto* list = static_cast<CListBox*>(dlg->GetDlgItem(IDC_DRA_LIST));
@@ -136,8 +132,7 @@ TEST(PhotoWindow, DragOffersPhotosThenTheirDrawings) {
   AfxTestHook hook;
   Viewer v({d.photoXml});
   ASSERT_TRUE(v.started);
-  v.Doc()->m_nTreeDspMode = 1;
-  v.Select(v.Tree().GetRootItem());
+  v.ShowAllFromRoot();
   CThumbnail& t = v.View()->m_thumb;
   t.SetIsItemSelected(0, 1);
   t.SetIsItemSelected(1, 1);
@@ -152,21 +147,18 @@ TEST(PhotoWindow, DragOffersPhotosThenTheirDrawings) {
 }
 
 TEST(PhotoWindow, NamesLeavingTheDeliveryAreNeitherShownNorOffered) {
-  Delivery d;
-  d.root = fixture::NewFolder("window-crafted");
   Photo a, b;
   a.file = "..\\..\\OUTSIDE.JPG";
   a.writeFile = false;
   a.drawings = {{"..\\..\\OUTSIDE.JPG", "外", false}};
   b.file = "P0000002.JPG";
-  fixture::Write(d, {a, b});
+  Delivery d = fixture::Written("window-crafted", {a, b});
   // The file the names point at exists.
   fixture::WriteJpeg(d.root + "/OUTSIDE.JPG", 64, 48, 255, 0, 0);
   AfxTestHook hook;
   Viewer v({d.photoXml});
   ASSERT_TRUE(v.started);
-  v.Doc()->m_nTreeDspMode = 1;
-  v.Select(v.Tree().GetRootItem());
+  v.ShowAllFromRoot();
   CThumbnail& t = v.View()->m_thumb;
   ASSERT_EQ(t.GetListCount(), 2);
   t.SetIsItemSelected(0, 1);
@@ -186,20 +178,26 @@ TEST(PhotoWindow, FilePropertiesAndRotation) {
   AfxTestHook hook;
   Viewer v({d.photoXml});
   ASSERT_TRUE(v.started);
-  v.Doc()->m_nTreeDspMode = 1;
-  v.Select(v.Tree().GetRootItem());
+  v.ShowAllFromRoot();
   v.View()->m_thumb.SetListIndex(0);
-  std::string name, format, size;
+  std::string name, format, size, written;
   hook.AnswerDialog(IDD_FILE_PROP, [&](CDialog* dlg) {
     name = AfxTestHook::GetText(dlg, IDC_FP_NAME);
     format = AfxTestHook::GetText(dlg, IDC_FP_FORMAT);
     size = AfxTestHook::GetText(dlg, IDC_FP_PICSIZE);
+    written = AfxTestHook::GetText(dlg, IDC_FP_WRITTEN);
     return IDOK;
   });
   v.Command(ID_FILE_PROPERTY);
   EXPECT_EQ(name, "P0000001");
   EXPECT_EQ(format, "JPEG ファイル");
   EXPECT_EQ(size, "64 X 48 (24BitColors)");
+  // The time the file was written, in local time.
+  struct stat st;
+  ASSERT_EQ(stat((d.photoFolder + "/PIC/P0000001.JPG").c_str(), &st), 0);
+  char when[32];
+  strftime(when, sizeof when, "%Y/%m/%d %H:%M:%S", localtime(&st.st_mtime));
+  EXPECT_EQ(written, when);
 
   // Four quarter turns to the right bring a photo back.
   v.View()->m_thumb.SetIsItemSelected(0, 1);
@@ -220,8 +218,7 @@ TEST(PhotoWindow, MediaRequestTakesTheChosenPhotoFolder) {
   AfxTestHook hook;
   Viewer v({d.photoXml});
   ASSERT_TRUE(v.started);
-  v.Doc()->m_nTreeDspMode = 1;
-  v.Select(v.Tree().GetRootItem());
+  v.ShowAllFromRoot();
   hook.AnswerFolderDialog(TRUE, other.photoFolder.c_str());
   EXPECT_TRUE(v.View()->RequestMedia(1));
   CString found = v.Doc()->m_data.GetPhotoPath(v.View()->m_boxList[1], IDS_PHOTO_FILE);

@@ -1,21 +1,16 @@
-// Trailing separators and folder/name splitting of code page 932 paths (a
-// trail byte equal to "\" is never a separator), the byte-size text, and a
-// list of untyped pointers that may own them.
+// Folder/name splitting of code page 932 paths (a trail byte equal to "\"
+// is never a separator; the trailing separators are the common library's),
+// the byte-size text, and a list of untyped pointers that may own them.
 #pragma once
 #include <afx.h>
 #include <afxcoll.h>
 
+#include <PathFunc.h>
+
 namespace path {
-BOOL IsLastBackSlash(const char* s);
-char* RemovePathDelimiter(char* s);
-const char* RemovePathDelimiter(CString& s);
-char* AddPathDelimiter(char* s);
-const char* AddPathDelimiter(CString& s);
 char* RemoveFileSpec(char* s);
 // folder: up to 259 bytes and its NUL; name: up to 255 bytes and its NUL.
 void SplitFileSpec(const char* s, char* folder, char* name);
-// 1 lead byte, 2 trail byte, 0 other byte of 0x80 or more, 4 byte below 0x80.
-int GetByteType(const unsigned char* start, const unsigned char* position);
 }  // namespace path
 
 // "12,345 バイト".
