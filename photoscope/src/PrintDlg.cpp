@@ -43,6 +43,16 @@ void SetNumber(CWnd* page, UINT id, int n) {
 
 CDlgPrintMain* CSheetPrintPage::Main() const { return static_cast<CDlgPrintMain*>(m_pOwner); }
 
+void CImageSheetPage::Recount() {
+  UpdateData(TRUE);
+  if (m_nScope != 2) m_nKind = 0;
+  UpdatePhotoCount();
+  UpdateLayout();
+  Main()->UpdateOkButton();
+  UpdateData(FALSE);
+  Main()->UpdatePageRange();
+}
+
 CBPrintData* CImageSheetPage::ApplyLayout(CPrintImageData& d) {
   d.m_pDoc = m_pDoc;
   d.m_nCellWidth = m_sizeCell.cx;
@@ -156,13 +166,7 @@ BOOL CThumbPrintPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
     if ((id >= IDC_PR_SCOPE_ALL && id <= IDC_PR_KIND_ALL) || id == IDC_PR_KIND_SEL || id == IDC_PR_BREAK ||
         id == IDC_PR_INFOAREA) {
-      UpdateData(TRUE);
-      if (m_nScope != 2) m_nKind = 0;
-      UpdatePhotoCount();
-      UpdateLayout();
-      Main()->UpdateOkButton();
-      UpdateData(FALSE);
-      Main()->UpdatePageRange();
+      Recount();
       return TRUE;
     }
   }
@@ -260,13 +264,7 @@ BOOL CPhotoPrintPage::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) == BN_CLICKED &&
       ((id >= IDC_PR_SCOPE_ALL && id <= IDC_PR_KIND_ALL) || id == IDC_PR_KIND_SEL || id == IDC_PR_BREAK ||
        (id >= IDC_PR_ONE && id <= IDC_PR_THREE))) {
-    UpdateData(TRUE);
-    if (m_nScope != 2) m_nKind = 0;
-    UpdatePhotoCount();
-    UpdateLayout();
-    Main()->UpdateOkButton();
-    UpdateData(FALSE);
-    Main()->UpdatePageRange();
+    Recount();
     return TRUE;
   }
   return CFormTabPage::OnCommand(wParam, lParam);

@@ -37,6 +37,14 @@ class CSheetPrintPage : public CFormTabPage {
 class CImageSheetPage : public CSheetPrintPage {
  public:
   using CSheetPrintPage::CSheetPrintPage;
+  void DoDataExchange(CDataExchange* pDX) override = 0;
+  virtual void UpdatePhotoCount() = 0;
+  virtual void UpdateLayout() = 0;
+  virtual int GetOptions() const = 0;
+  virtual CBPrintData* SetupPrintData() = 0;
+  // A choice that changes the photos: the count, layout, pages and buttons
+  // follow (selected photos only within one box).
+  void Recount();
   // Hands the layout to the sheet's print data and the pages to the job.
   CBPrintData* ApplyLayout(CPrintImageData& data);
   int m_nScope = 0, m_nKind = 0;  // kind 1: only the selected photos
@@ -51,10 +59,10 @@ class CThumbPrintPage : public CImageSheetPage {
   BOOL OnInitDialog() override;
   void OnActivatePage() override;
   void DoDataExchange(CDataExchange* pDX) override;
-  void UpdatePhotoCount();
-  void UpdateLayout();
-  int GetOptions() const;
-  CBPrintData* SetupPrintData();
+  void UpdatePhotoCount() override;
+  void UpdateLayout() override;
+  int GetOptions() const override;
+  CBPrintData* SetupPrintData() override;
   int m_nSize = 0;
   BOOL m_bInfo = FALSE;
 
@@ -68,10 +76,10 @@ class CPhotoPrintPage : public CImageSheetPage {
   BOOL OnInitDialog() override;
   void OnActivatePage() override;
   void DoDataExchange(CDataExchange* pDX) override;
-  void UpdatePhotoCount();
-  void UpdateLayout();
-  int GetOptions() const;
-  CBPrintData* SetupPrintData();
+  void UpdatePhotoCount() override;
+  void UpdateLayout() override;
+  int GetOptions() const override;
+  CBPrintData* SetupPrintData() override;
   int m_nPerPage = 0;  // 0 to 2: one to three photos a page
 
  protected:
