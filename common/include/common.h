@@ -12,4 +12,5 @@
 #include "DiskInfo.h"
 #include "PhotoCtrls.h"
 #include "InfoStatic.h"
+#include "ShellFolderTree.h"
 #include "common_res.h"

@@ -21,4 +21,7 @@
 #define IDC_MEDIA_NAME          4023
 #define IDC_MEDIA_ICON          1004
 
+#define IDD_NEWFOLDER           4001
+#define IDC_NEWFOLDER_NAME      1257
+
 #define IDS_OCX_REGISTER_FAILED 63000
