@@ -8,11 +8,14 @@
 #include <PhotoCtrls.h>
 #include <Thumbnail.h>
 
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "App.h"
+#include "DeliveryFixture.h"
 #include "Db3XmlDoc.h"
 #include "Db3XmlView.h"
 #include "LeftView.h"
@@ -26,6 +29,10 @@ struct Viewer {
   std::vector<char*> argv;
 
   explicit Viewer(const std::vector<std::string>& arguments) {
+    // Settings of this test process only: tests running side by side do not
+    // see each other's display modes and options.
+    static const std::string config = fixture::NewFolder("config-" + std::to_string(getpid()));
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     app.reset(new CDb3XmlApp());
     args.push_back("PhotoScope");
     for (const std::string& a : arguments) args.push_back(a);

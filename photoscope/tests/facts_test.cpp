@@ -112,7 +112,8 @@ TEST(BoxCounts, EmptyLeavesArePrunedFromTheLeavesUp) {
 }
 
 TEST(ViewerOptions, EveryOptionWrittenIsReadBack) {
-  CViewerOptions saved = Options();
+  // A settings store of this test alone.
+  setenv("XDG_CONFIG_HOME", fixture::NewFolder("options-config").c_str(), 1);
   CViewerOptions& o = Options();
   o.colorExpThumb = RGB(1, 2, 3);
   o.defaultDsp = 4;
@@ -141,6 +142,4 @@ TEST(ViewerOptions, EveryOptionWrittenIsReadBack) {
   int expected[] = {321, 0, 0, 1, 1, 2, 1, 1, 1};
   for (size_t i = 0; i < sizeof got / sizeof got[0]; ++i) EXPECT_EQ(got[i], expected[i]) << i;
   EXPECT_EQ(o.loadPath, CString("C:\\DATA\\PHOTO\\"));
-  o = saved;
-  o.WriteOptions();
 }

@@ -114,7 +114,6 @@ TEST(Viewer, DisplayModesShowTheBoxAndTheLastModeIsKept) {
   Viewer again({d.photoXml});
   ASSERT_TRUE(again.started);
   EXPECT_EQ(again.View()->GetDisplayMode(), 5);
-  again.Command(ID_VIEW_LARGE);
 }
 
 TEST(Viewer, StandardModeMakesRoomForAScrollBarFromFivePhotos) {
@@ -237,11 +236,6 @@ TEST(Viewer, PhotoClassTabsSplitTheBox) {
   // Back to every class: the box returns.
   ChangeTab(view->m_tab, 0);
   EXPECT_NE(v.Node({"道路土工", "路体盛土工", "路体盛土"}), nullptr);
-  hook.AnswerDialog(IDD_OPTIONS, [](CDialog* dlg) {
-    static_cast<CButton*>(dlg->GetDlgItem(IDC_OPT_CABHIDE))->SetCheck(BST_UNCHECKED);
-    return AfxTestHook::Click(dlg, IDOK);
-  });
-  v.Command(ID_OPTIONS);
 }
 
 TEST(Viewer, DeliveryWithoutClassItemsListsItsPhotosAtTheTop) {

@@ -48,7 +48,6 @@ TEST(PhotoWindow, PagesCaptionAndNavigation) {
   Viewer v({d.photoXml});
   ASSERT_TRUE(v.started);
   v.Select(v.Tree().GetRootItem());
-  AfxGetApp()->WriteProfileString("Env", "PropPicZoomed", nullptr);
   CDb3XmlView* view = v.View();
   // The construction box lists the photos of its sub-boxes only on request.
   v.Doc()->m_nTreeDspMode = 1;
@@ -170,7 +169,6 @@ TEST(PhotoWindow, NamesLeavingTheDeliveryAreNeitherShownNorOffered) {
   // The file list takes it for a photo on another disk.
   v.Command(ID_VIEW_FILELIST);
   EXPECT_EQ(v.View()->m_list.GetItemText(0, 1), CString("【メディア 1】"));
-  v.Command(ID_VIEW_LARGE);
 }
 
 TEST(PhotoWindow, FilePropertiesAndRotation) {
