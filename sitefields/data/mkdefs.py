@@ -6,16 +6,22 @@ The field sections are made from the column tables of the photo database
 (photobase/core/src/FieldTables.cpp): name, kind, size, lines and
 requirement level of every column users fill in. What a standard adds of its
 own (which sections it has, photo classifications, delivery folders, header
-lines) is in STANDARDS and FILES below. Run it after a change to either;
+lines) is in STANDARDS and FILES below; the delivery folders and index
+files in photoexport/data/mkexport.py. Run it after a change to any of them;
 the tests check the written files against the column tables.
 
     python3 sitefields/data/mkdefs.py
 """
 import os
 import re
+import sys
 from xml.sax.saxutils import escape
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The delivery folders and index files of each definition come from the
+# generator of the delivery standards data.
+sys.path.insert(0, os.path.join(HERE, "..", "..", "photoexport", "data"))
+import mkexport  # noqa: E402
 TABLES = os.path.join(HERE, "..", "..", "photobase", "core", "src", "FieldTables.cpp")
 OUT = os.path.join(HERE, "MastSet")
 
@@ -161,6 +167,10 @@ STANDARDS = [
 ]
 
 
+# Delivery folders whose documents keep their original files in ORG.
+ORG_FOLDERS = ("MEET", "PLAN", "OTHRS", "FACILITY", "SCHEDULE", "MATERIAL", "PROCESS", "INSPECT", "SALVAGE", "MAINT")
+
+
 def item(values):
     return "<項目情報>" + "".join(f"<値{i + 1}>{escape(v)}</値{i + 1}>" for i, v in enumerate(values)) + "</項目情報>"
 
@@ -208,13 +218,20 @@ def definition(file):
         out += section("地方自治体", [item(["地方自治体", "国土交通省の電子納品要領に準ずる"])])
     out += section("写真区分", [item(list(c)) for c in PHOTO_CLASSES])
     out += section("地図サービス情報", [item(list(s)) for s in MAP_SERVICES])
-    out += section("XML出力情報", [item(["PHOTO", "PIC", "PHOTO.XML", dtd])])
-    out += section("ヘッダ情報", [item(['<?xml version="1.0" encoding="Shift_JIS"?>',
-                                    f'<!DOCTYPE photodata SYSTEM "{dtd}.DTD">',
-                                    f'<?xml-stylesheet type="text/xsl" href="{dtd}.XSL"?>'])])
+    # The delivery's sections: the folders with their XML and DTD names (the
+    # first one the index), the index template and definition files, and
+    # the head of PHOTO.XML, written between "<" and ">".
+    rows, template = mkexport.DEFINITIONS[file]
+    out += section("XML出力情報", [item([folder, "ORG" if folder in ORG_FOLDERS else "", xml, dtd_name])
+                                  for folder, xml, dtd_name in rows])
+    out += section("INDEX_C情報", [item(list(mkexport.index_files(template)))])
+    out += section("ヘッダ情報", [item(['?xml version="1.0" encoding="Shift_JIS"?',
+                                    f'!DOCTYPE photodata SYSTEM "{dtd}.DTD"', "photodata"])])
     out += section("基礎情報", [item(["写真フォルダ名", "PHOTO/PIC"]), item(["参考図フォルダ名", "PHOTO/DRA"]),
-                            item(["適用要領基準", code])])
+                            item(["媒体情報予備", ""]), item(["適用要領基準", code])])
     out += section("ソフトウェア情報", [item(["ソフトウェア名", ""]), item(["バージョン情報", ""])])
+    if later:
+        out += section("ソフトメーカ用TAG", [item([t]) for t in ("ソフトウェア名", "バージョン情報", "ホームページ")])
     out += section("適用基準", [item([title])])
     out.append("</基準マスタ>")
     return "\n".join(out) + "\n"
