@@ -10,6 +10,7 @@
 #include "DlgCancel.h"
 #include "SmallDlgs.h"
 #include "DiskInfo.h"
+#include "PhotoCtrls.h"
 #include "InfoStatic.h"
 #include "ShellFolderTree.h"
 #include "FieldHistory.h"

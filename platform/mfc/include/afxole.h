@@ -61,6 +61,9 @@ class COleDataSource : public CCmdTarget {
   DROPEFFECT DoDragDrop(DWORD dwEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK,
                         LPCRECT lpRectStartDrag = nullptr, COleDropSource* pDropSource = nullptr);
   const std::vector<std::pair<UINT, std::string>>& Data() const { return m_data; }
+  // The local files (UTF-8 paths) a CF_HDROP block names, in order; names
+  // are read only inside the block, whatever its header claims.
+  static std::vector<std::string> FilesOfDropBlock(HGLOBAL hGlobal);
 
  private:
   std::vector<std::pair<UINT, std::string>> m_data;
@@ -99,3 +102,12 @@ class COleDropTarget : public CCmdTarget {
   HWND m_hWnd;
   void* m_pFilter;
 };
+
+// What the last drag of this program offered: its files as local paths, and
+// the URI list as other programs receive it.
+struct AfxDragRecord {
+  std::vector<std::string> files;
+  std::string uriList;
+  int drags = 0;
+};
+const AfxDragRecord& AfxGetLastDrag();

@@ -113,6 +113,10 @@ CWnd* NewControlObject(const std::string& cls);  // wrapper object of a standard
 // The object for a window of a class: the registered factory's, else the
 // standard control wrapper, else null.
 CWnd* NewWindowObject(const std::string& cls);
+// Creates a template's controls as children of a window that is no dialog
+// (a form view) and gives it the template's font; answers the template's size
+// in pixels.
+CSize CreateTemplateChildren(CWnd* pWnd, const rc::DialogTemplate* t);
 // Adds a template's DLGINIT strings to its list and combo boxes.
 bool RunDlgInit(HWND hDlg, HINSTANCE hInst, LPCTSTR name);
 // The generic widget of windows that paint themselves.

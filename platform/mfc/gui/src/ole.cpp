@@ -301,7 +301,38 @@ void COleDataSource::CacheGlobalData(CLIPFORMAT cfFormat, HGLOBAL hGlobal, void*
   m_data.emplace_back(cfFormat, bytes);
 }
 
+namespace {
+AfxDragRecord g_lastDrag;
+
+std::string BytesOfBlock(HGLOBAL hGlobal) {
+  std::string bytes;
+  if (const void* p = hGlobal ? ::GlobalLock(hGlobal) : nullptr) {
+    bytes.assign(static_cast<const char*>(p), ::GlobalSize(hGlobal));
+    ::GlobalUnlock(hGlobal);
+  }
+  return bytes;
+}
+}  // namespace
+
+const AfxDragRecord& AfxGetLastDrag() { return g_lastDrag; }
+
+std::vector<std::string> COleDataSource::FilesOfDropBlock(HGLOBAL hGlobal) {
+  std::vector<std::string> files;
+  for (const QUrl& u : UrlsOfDropFiles(BytesOfBlock(hGlobal))) files.push_back(u.toLocalFile().toStdString());
+  return files;
+}
+
 DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, LPCRECT, COleDropSource* pDropSource) {
+  // Remember what this drag offers, whoever answers it.
+  AfxDragRecord rec;
+  rec.drags = g_lastDrag.drags + 1;
+  for (auto& e : m_data)
+    if (e.first == CF_HDROP)
+      for (const QUrl& u : UrlsOfDropFiles(e.second)) {
+        rec.files.push_back(u.toLocalFile().toStdString());
+        rec.uriList += u.toString(QUrl::FullyEncoded).toStdString() + "\r\n";
+      }
+  g_lastDrag = rec;
   if (AfxTestHook* hook = AfxTestHook::Current()) return ScriptedDrag(hook, this, dwEffects, pDropSource);
   EnsureApplication();
   auto* md = new QMimeData;

@@ -33,6 +33,12 @@ bool BrowseForFolder(HWND owner, const char* title, const char* initial, UINT fl
 // when it is not a shortcut.
 HRESULT ReadLink(const char* linkFile, std::string* target, std::string* description);
 
+// Opens a document (a Windows-style or Linux path of an existing file) with
+// the desktop's program for its type: xdg-open, or the program named by
+// NX_DESKTOP_OPEN (an absolute path), started by full path with the file as
+// its one argument. False when the file or the opener is missing.
+bool OpenDocument(const char* path);
+
 // Moves a file or a folder (with all it holds) to the user's trash, where a
 // file manager can restore it: the trash of the home folder when the item
 // lies on the same file system, else the trash folder at the top of the
