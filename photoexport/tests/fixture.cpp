@@ -48,6 +48,23 @@ const struct {
     {u8"地方自治体", "LANDOR"},
 };
 int g_counter = 0;
+
+// The tests of these programs run side by side: each process keeps the
+// settings of the current user in a folder of its own, made before anything
+// reads them.
+struct PrivateSettings {
+    std::string dir = (fs::temp_directory_path() / ("nxsettings_" + std::to_string(getpid()))).string();
+    PrivateSettings()
+    {
+        fs::create_directories(dir);
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    }
+    ~PrivateSettings()
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+} g_privateSettings;
 }  // namespace
 
 const char* StandardName(int standard) { return kStandards[standard].name; }
