@@ -46,6 +46,7 @@ class ListViewProc : public ControlProc {
   HIMAGELIST il[3] = {};
   bool guard = false;
   HWND labelEdit = nullptr;
+  int tracking = -1;  // column whose edge the user drags
 
   void ShowRow(int i) {
     QTreeWidgetItem* q = tree->topLevelItem(i);
@@ -70,7 +71,55 @@ class ListViewProc : public ControlProc {
     }
     q->setSelected(it.state & LVIS_SELECTED);
     if (it.state & LVIS_FOCUSED) tree->setCurrentItem(q, 0, QItemSelectionModel::NoUpdate);
+    CustomDraw(i, q);
     guard = false;
+  }
+  // Custom draw as the owner asks for it: the colours a handler sets at the
+  // sub-item stage become the cell's text and background colours.
+  void CustomDraw(int i, QTreeWidgetItem* q) {
+    int nc = (int)cols.size();
+    auto plain = [&] {
+      for (int c = 0; c < nc; ++c) {
+        q->setData(c, Qt::BackgroundRole, QVariant());
+        q->setData(c, Qt::ForegroundRole, QVariant());
+      }
+    };
+    NMLVCUSTOMDRAW cd = {};
+    cd.nmcd.dwDrawStage = CDDS_PREPAINT;
+    HWND h = self->Handle();
+    if (!(NotifyParent(self, NM_CUSTOMDRAW, &cd.nmcd.hdr) & CDRF_NOTIFYITEMDRAW) || !ImplOf(h)) return plain();
+    cd = {};
+    cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+    cd.nmcd.dwItemSpec = (DWORD_PTR)i;
+    cd.nmcd.lItemlParam = items[i].data;
+    if (!(NotifyParent(self, NM_CUSTOMDRAW, &cd.nmcd.hdr) & CDRF_NOTIFYSUBITEMDRAW) || !ImplOf(h)) return plain();
+    for (int c = 0; c < nc && ImplOf(h); ++c) {
+      cd = {};
+      cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+      cd.nmcd.dwItemSpec = (DWORD_PTR)i;
+      cd.nmcd.lItemlParam = items[i].data;
+      cd.iSubItem = c;
+      cd.clrText = CLR_DEFAULT;
+      cd.clrTextBk = CLR_DEFAULT;
+      NotifyParent(self, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+      q->setData(c, Qt::BackgroundRole, cd.clrTextBk == CLR_DEFAULT ? QVariant() : QVariant(QBrush(QC(cd.clrTextBk))));
+      q->setData(c, Qt::ForegroundRole, cd.clrText == CLR_DEFAULT ? QVariant() : QVariant(QBrush(QC(cd.clrText))));
+    }
+  }
+  // The user let go of a column edge: the control tells itself, as its
+  // header tells a list view; a handler may set the width it keeps.
+  void EndTrack(int c) {
+    if (c < 0 || c >= (int)cols.size()) return;
+    HDITEM hi = {};
+    hi.mask = HDI_WIDTH;
+    hi.cxy = tree->columnWidth(c);
+    NMHEADER nm = {};
+    nm.hdr.hwndFrom = self->Handle();
+    nm.hdr.idFrom = 0;
+    nm.hdr.code = HDN_ENDTRACKA;
+    nm.iItem = c;
+    nm.pitem = &hi;
+    ::SendMessage(self->Handle(), WM_NOTIFY, 0, (LPARAM)&nm);
   }
   void Rebuild() {
     guard = true;
@@ -462,8 +511,27 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
     if (ImplOf(w->Handle())) proc->Notify(LVN_COLUMNCLICK, -1, c, 0, 0, 0);
   });
   QObject::connect(t->header(), &QHeaderView::sectionResized, t, [proc](int c, int, int n) {
-    if (!proc->guard && c < (int)proc->cols.size()) proc->cols[c].cx = n;
+    if (proc->guard || c >= (int)proc->cols.size()) return;
+    proc->cols[c].cx = n;
+    proc->tracking = c;
   });
+  // A drag of a column edge ends with the mouse button's release.
+  struct TrackEnd : QObject {
+    ListViewProc* proc;
+    CWnd::Impl* w;
+    TrackEnd(ListViewProc* p, CWnd::Impl* wi) : proc(p), w(wi) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::MouseButtonRelease && proc->tracking >= 0 && ImplOf(w->Handle())) {
+        int c = proc->tracking;
+        proc->tracking = -1;
+        proc->EndTrack(c);
+      }
+      return false;
+    }
+  };
+  auto* f = new TrackEnd(proc, w);
+  f->setParent(t->header()->viewport());
+  t->header()->viewport()->installEventFilter(f);
   return t;
 }
 
