@@ -33,6 +33,10 @@ protected:
     {
         m_path = std::string("Software/Zelk Arden Inc./NxOstrel/HistoryTest/") +
                  testing::UnitTest::GetInstance()->current_test_info()->name();
+        // Each run starts from the same values.
+        CXRegKey parent;
+        if (parent.OpenPath(HKEY_CURRENT_USER, "Software/Zelk Arden Inc./NxOstrel/HistoryTest") == ERROR_SUCCESS)
+            parent.DelRegKey(testing::UnitTest::GetInstance()->current_test_info()->name());
         CXRegKey key;
         ASSERT_EQ(key.CreatePath(HKEY_CURRENT_USER, m_path.c_str()), ERROR_SUCCESS);
         CStringArray texts;

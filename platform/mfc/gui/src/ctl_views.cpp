@@ -7,6 +7,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTreeWidget>
 
 #include <algorithm>
@@ -71,40 +72,32 @@ class ListViewProc : public ControlProc {
     }
     q->setSelected(it.state & LVIS_SELECTED);
     if (it.state & LVIS_FOCUSED) tree->setCurrentItem(q, 0, QItemSelectionModel::NoUpdate);
-    CustomDraw(i, q);
     guard = false;
   }
-  // Custom draw as the owner asks for it: the colours a handler sets at the
-  // sub-item stage become the cell's text and background colours.
-  void CustomDraw(int i, QTreeWidgetItem* q) {
-    int nc = (int)cols.size();
-    auto plain = [&] {
-      for (int c = 0; c < nc; ++c) {
-        q->setData(c, Qt::BackgroundRole, QVariant());
-        q->setData(c, Qt::ForegroundRole, QVariant());
-      }
-    };
+  // Custom draw at paint time, as the owner asks for it: the colours a
+  // handler sets at the sub-item stage are the cell's text and background.
+  // False when the owner leaves the cell to the control.
+  bool CustomDraw(int i, int c, COLORREF& text, COLORREF& back) {
+    if (i < 0 || i >= (int)items.size()) return false;
     NMLVCUSTOMDRAW cd = {};
     cd.nmcd.dwDrawStage = CDDS_PREPAINT;
     HWND h = self->Handle();
-    if (!(NotifyParent(self, NM_CUSTOMDRAW, &cd.nmcd.hdr) & CDRF_NOTIFYITEMDRAW) || !ImplOf(h)) return plain();
+    if (!(NotifyParent(self, NM_CUSTOMDRAW, &cd.nmcd.hdr) & CDRF_NOTIFYITEMDRAW) || !ImplOf(h)) return false;
     cd = {};
     cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
     cd.nmcd.dwItemSpec = (DWORD_PTR)i;
     cd.nmcd.lItemlParam = items[i].data;
-    if (!(NotifyParent(self, NM_CUSTOMDRAW, &cd.nmcd.hdr) & CDRF_NOTIFYSUBITEMDRAW) || !ImplOf(h)) return plain();
-    for (int c = 0; c < nc && ImplOf(h); ++c) {
-      cd = {};
-      cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
-      cd.nmcd.dwItemSpec = (DWORD_PTR)i;
-      cd.nmcd.lItemlParam = items[i].data;
-      cd.iSubItem = c;
-      cd.clrText = CLR_DEFAULT;
-      cd.clrTextBk = CLR_DEFAULT;
-      NotifyParent(self, NM_CUSTOMDRAW, &cd.nmcd.hdr);
-      q->setData(c, Qt::BackgroundRole, cd.clrTextBk == CLR_DEFAULT ? QVariant() : QVariant(QBrush(QC(cd.clrTextBk))));
-      q->setData(c, Qt::ForegroundRole, cd.clrText == CLR_DEFAULT ? QVariant() : QVariant(QBrush(QC(cd.clrText))));
-    }
+    if (!(NotifyParent(self, NM_CUSTOMDRAW, &cd.nmcd.hdr) & CDRF_NOTIFYSUBITEMDRAW) || !ImplOf(h)) return false;
+    cd = {};
+    cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+    cd.nmcd.dwItemSpec = (DWORD_PTR)i;
+    cd.nmcd.lItemlParam = items[i].data;
+    cd.iSubItem = c;
+    cd.clrText = cd.clrTextBk = CLR_DEFAULT;
+    NotifyParent(self, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+    text = cd.clrText;
+    back = cd.clrTextBk;
+    return true;
   }
   // The user let go of a column edge: the control tells itself, as its
   // header tells a list view; a handler may set the width it keeps.
@@ -515,6 +508,21 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
     proc->cols[c].cx = n;
     proc->tracking = c;
   });
+  // Cells ask their owner for custom colours when they are painted.
+  struct DrawDelegate : QStyledItemDelegate {
+    ListViewProc* proc;
+    CWnd::Impl* w;
+    DrawDelegate(ListViewProc* p, CWnd::Impl* wi, QObject* parent) : QStyledItemDelegate(parent), proc(p), w(wi) {}
+    void initStyleOption(QStyleOptionViewItem* opt, const QModelIndex& idx) const override {
+      QStyledItemDelegate::initStyleOption(opt, idx);
+      if (!ImplOf(w->Handle())) return;
+      COLORREF text = CLR_DEFAULT, back = CLR_DEFAULT;
+      if (!proc->CustomDraw(idx.row(), idx.column(), text, back)) return;
+      if (back != CLR_DEFAULT) opt->backgroundBrush = QBrush(QC(back));
+      if (text != CLR_DEFAULT) opt->palette.setColor(QPalette::Text, QC(text));
+    }
+  };
+  t->setItemDelegate(new DrawDelegate(proc, w, t));
   // A drag of a column edge ends with the mouse button's release.
   struct TrackEnd : QObject {
     ListViewProc* proc;

@@ -532,7 +532,9 @@ BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* p) {
   if (!w || !p) return FALSE;
   p->length = sizeof(WINDOWPLACEMENT);
   p->flags = 0;
-  p->showCmd = w->isHidden() ? SW_HIDE : w->isMinimized() ? SW_SHOWMINIMIZED : w->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  // The state the window shows in (or would show in): never "hidden", so
+  // that a placement read from a closing window restores it visibly.
+  p->showCmd = w->isMinimized() ? SW_SHOWMINIMIZED : w->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
   p->ptMinPosition = {-1, -1};
   p->ptMaxPosition = {-1, -1};
   QRect r = w->isWindow() ? w->normalGeometry() : w->geometry();

@@ -183,7 +183,7 @@ std::string CanonicalClass(LPCTSTR name) {
                                      "SysListView32", "SysTreeView32", "msctls_progress32", "msctls_updown32",
                                      "msctls_trackbar32", "SysDateTimePick32", "SysMonthCal32",
                                      "SysTabControl32", "SysIPAddress32", "msctls_statusbar32",
-                                     "ToolbarWindow32", "#32770"};
+                                     "ToolbarWindow32", "ComboBoxEx32", "#32770"};
   if (!name) return "AfxWnd";
   if (IS_INTRESOURCE(name)) {
     // Class atoms of the predefined classes (0x0080 Button ... 0x0085 ComboBox).
