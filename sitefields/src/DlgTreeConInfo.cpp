@@ -28,21 +28,8 @@ const char kMainKey[] = "Software/Zelk Arden Inc./NxOstrel/MAIN";
 const char kRootText[] = "●工事情報（全体)";
 const COLORREF kRed = RGB(255, 0, 0);
 
-// Screen measures shared by the grids of the library, and the width of the
-// name column, kept across grids.
-int g_twipsX = 15, g_twipsY = 15, g_vScroll = 16, g_hScroll = 16;
+// The width of the name column, kept across grids.
 long g_col1Twips = 1920;
-
-void MeasureScreen()
-{
-    HDC dc = ::GetDC(NULL);
-    int dpiX = ::GetDeviceCaps(dc, LOGPIXELSX), dpiY = ::GetDeviceCaps(dc, LOGPIXELSY);
-    ::ReleaseDC(NULL, dc);
-    g_twipsX = 1440 / (dpiX > 0 ? dpiX : 96);
-    g_twipsY = 1440 / (dpiY > 0 ? dpiY : 96);
-    g_vScroll = ::GetSystemMetrics(SM_CXVSCROLL);
-    g_hScroll = ::GetSystemMetrics(SM_CYHSCROLL);
-}
 
 bool IsCoordinate(const CString& view)
 {
@@ -99,7 +86,7 @@ CDlgTreeConInfo::CDlgTreeConInfo(CDBSystem* pDBSystem, int bDocMode, CWnd* pPare
       m_nModify(0), m_bNoShare(0), m_bCorinsImport(0), m_mapValue(10), m_corinsMst(""), m_pDocFields(NULL),
       m_pPhotoFields(NULL), m_bReadOnly(0), m_history(FHO_EDITOR), m_nRouteAdded(0)
 {
-    MeasureScreen();
+    sfdlg::MeasureScreen();
     m_corinsMst.Init();
     CExGridCtrl::RegisterWindowClass(rc::ThisModule());
     m_history.SetStandardSource(&sitefields::aryPhotoSelect);
@@ -189,7 +176,6 @@ BOOL CDlgTreeConInfo::OnInitDialog()
     if (m_pFieldDef) SetGridData(*m_pFieldDef, 1);
     m_grid.SetFocus();
 
-    GetWindowRect(&m_rcWindow);
     sfdlg::AttachHeader(m_header, this, "工事の情報",
                         "工事情報を入力します。\n"
                         "編集中、右横に「...」ボタンが表示されている場合はマスターから選択することができます。\n"
@@ -329,7 +315,7 @@ void CDlgTreeConInfo::ResizeWindow()
     if (!m_grid.GetSafeHwnd()) return;
     CRect client;
     m_grid.GetClientRect(&client);
-    long col2 = (long)(client.Width() - 3) * g_twipsX - g_col1Twips - 240;
+    long col2 = (long)(client.Width() - 3) * sfdlg::Screen().twipsX - g_col1Twips - 240;
     m_grid.SetColWidth(0, 240);
     m_grid.SetColWidth(1, g_col1Twips);
     m_grid.SetColWidth(2, col2 < 0 ? 480 : col2);

@@ -104,6 +104,23 @@ void LayoutHeader(CDialogHeader& header, CWnd* dlg)
     header.Invalidate();
 }
 
+ScreenMeasures& Screen()
+{
+    static ScreenMeasures s;
+    return s;
+}
+
+void MeasureScreen()
+{
+    HDC dc = ::GetDC(NULL);
+    int dpiX = ::GetDeviceCaps(dc, LOGPIXELSX), dpiY = ::GetDeviceCaps(dc, LOGPIXELSY);
+    ::ReleaseDC(NULL, dc);
+    Screen().twipsX = 1440 / (dpiX > 0 ? dpiX : 96);
+    Screen().twipsY = 1440 / (dpiY > 0 ? dpiY : 96);
+    Screen().vScroll = ::GetSystemMetrics(SM_CXVSCROLL);
+    Screen().hScroll = ::GetSystemMetrics(SM_CYHSCROLL);
+}
+
 CString KijyunFile(int index)
 {
     CKijyunArray& list = CSiteFieldsNameDef::GetKijyunArray();

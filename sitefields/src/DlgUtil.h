@@ -43,6 +43,14 @@ void AttachHeader(CDialogHeader& header, CWnd* dlg, const char* title, const cha
 // Keeps the band as wide as the dialog after a resize.
 void LayoutHeader(CDialogHeader& header, CWnd* dlg);
 
+// Screen measures the dialogs of the library share: twips per pixel and the
+// scroll bar sizes, taken by the dialogs' constructors.
+struct ScreenMeasures {
+    int twipsX = 15, twipsY = 15, vScroll = 16, hScroll = 16;
+};
+ScreenMeasures& Screen();
+void MeasureScreen();
+
 // The definition file of a standards-list entry (the first entry's for an
 // index outside the list); empty when the list is empty.
 CString KijyunFile(int index);
