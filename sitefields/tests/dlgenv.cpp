@@ -196,22 +196,39 @@ long SiteDbTest::Business(const char* name)
 CEnterprise* SiteDbTest::Ent(long ent)
 {
     CEnterprise* e = m_a->sys->FindByID((int)ent);
-    if (e) e->Init(0);
+    if (!e) {
+        m_a->sys->ReBuildEnt();
+        e = m_a->sys->FindByID((int)ent);
+    }
     return e;
 }
 
 CConstruction* SiteDbTest::Con(long ent, long con)
 {
     CEnterprise* e = Ent(ent);
-    CConstruction* c = e ? e->FindByID((int)con) : nullptr;
-    if (c) c->Init(0, 1);
+    if (!e) return nullptr;
+    e->Init(0);
+    CConstruction* c = e->FindByID((int)con);
+    if (c)
+        c->Init(0, 1);
+    else
+        e->Exit();
     return c;
+}
+
+void SiteDbTest::Close(CConstruction* con)
+{
+    if (!con) return;
+    CEnterprise* e = con->ItemEnt();
+    con->Exit();
+    if (e) e->Exit();
 }
 
 long SiteDbTest::NewConstruction(long ent, const char* name, int family)
 {
     CEnterprise* e = Ent(ent);
     if (!e) return 0;
+    e->Init(0);
     CConstruction* c = e->CreateItem(name, NULL, 1);
     long no = 0;
     if (c) {

@@ -55,9 +55,12 @@ protected:
     // the family, made through the records; its number.
     long Business(const char* name);
     long NewConstruction(long ent, const char* name, int family);
-    // The construction and its business opened as the dialogs open them.
+    // A business of the database system's list (not opened).
     CEnterprise* Ent(long ent);
+    // The construction opened with its business as the dialogs open them,
+    // and closed again.
     CConstruction* Con(long ent, long con);
+    void Close(CConstruction* con);
     // What is stored, seen with the engine's own client.
     std::vector<std::string> Sql(const std::string& sql) { return dbms_testing::ClientQuery(*m_test, sql); }
     std::string Value(const std::string& sql)
