@@ -51,17 +51,13 @@ HWND FindWindowWithProp(const char* prop, HWND self)
     return s.found;
 }
 
-struct SortContext {
-    CListCtrl* list;
-    std::map<LPARAM, int> rows;
-};
+// The texts of the sorted column by row data, taken before the rows move.
+typedef std::map<LPARAM, CString> SortTexts;
 
 int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM sort)
 {
-    auto* ctx = reinterpret_cast<SortContext*>(sort);
-    CString ta = ctx->list->GetItemText(ctx->rows[a], g_sortColumn);
-    CString tb = ctx->list->GetItemText(ctx->rows[b], g_sortColumn);
-    int r = _mbsicmp((const unsigned char*)(LPCTSTR)ta, (const unsigned char*)(LPCTSTR)tb);
+    auto* texts = reinterpret_cast<SortTexts*>(sort);
+    int r = _mbsicmp((const unsigned char*)(LPCTSTR)(*texts)[a], (const unsigned char*)(LPCTSTR)(*texts)[b]);
     return g_sortDescending ? -r : r;
 }
 
@@ -439,10 +435,10 @@ void CDlgOpenCon::OnColumnclickList(NMHDR* pNMHDR, LRESULT* pResult)
         g_sortColumn = nm->iSubItem;
         g_sortDescending = 0;
     }
-    SortContext ctx;
-    ctx.list = &m_listCon;
-    for (int i = 0; i < m_listCon.GetItemCount(); ++i) ctx.rows[(LPARAM)m_listCon.GetItemData(i)] = i;
-    m_listCon.SortItems(CompareRows, reinterpret_cast<DWORD_PTR>(&ctx));
+    SortTexts texts;
+    for (int i = 0; i < m_listCon.GetItemCount(); ++i)
+        texts[(LPARAM)m_listCon.GetItemData(i)] = m_listCon.GetItemText(i, g_sortColumn);
+    m_listCon.SortItems(CompareRows, reinterpret_cast<DWORD_PTR>(&texts));
 }
 
 // ------------------------------------------------------------ choosing

@@ -7,7 +7,9 @@
 #include <fstream>
 
 #include "DBSystem.h"
+#include "XRegKey.h"
 #include "run_program.h"
+#include "win/codepage.h"
 
 namespace fs = std::filesystem;
 
@@ -37,11 +39,17 @@ class ProgramFolderEnv : public testing::Environment {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(AfxWinInit());
         const char* real = getenv("SUITE_BIN_DIR");
         ASSERT_TRUE(real && *real) << "SUITE_BIN_DIR is not set";
         g_root = fs::temp_directory_path() / ("nxsfdlg_" + std::to_string(getpid()));
         fs::remove_all(g_root);
+        // Settings of their own: tests running side by side register other
+        // current data sources and data folders. The second program of a
+        // test inherits them.
+        fs::create_directories(g_root / "config");
+        setenv("XDG_CONFIG_HOME", (g_root / "config").c_str(), 1);
+        setenv("ODBCINI", (g_root / "odbc.ini").c_str(), 1);
+        ASSERT_TRUE(AfxWinInit());
         fs::path bin = g_root / "bin";
         fs::create_directories(bin);
         fs::create_directories(g_root / "floppy");
@@ -169,6 +177,12 @@ void SiteDbTest::SetUp()
     RecordsTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     m_hook = std::make_unique<AfxTestHook>();
+    // Each test starts without the dialogs' saved settings.
+    CXRegKey main;
+    if (main.OpenPath(HKEY_CURRENT_USER, "Software/Zelk Arden Inc./NxOstrel/MAIN") == ERROR_SUCCESS) {
+        main.DelRegKey("OPTIONS");
+        main.DelRegKey("HISTORY");
+    }
     m_a = &Connect();
     m_a->sys->Init();
     sftest::ClearStandinLog();
@@ -254,4 +268,11 @@ bool SiteDbTest::Shown(const std::string& part) const
     for (auto& r : m_hook->Shown())
         if (r.text.find(part) != std::string::npos) return true;
     return false;
+}
+
+std::string SiteDbTest::ShownText() const
+{
+    std::string all;
+    for (auto& r : m_hook->Shown()) all += win::ToUtf8(r.text) + " | ";
+    return all;
 }

@@ -71,6 +71,8 @@ protected:
     // Messages the hook recorded, texts only.
     std::vector<std::string> Messages() const;
     bool Shown(const std::string& part) const;
+    // Everything shown so far, for failure messages.
+    std::string ShownText() const;
 
     Client* m_a = nullptr;
     std::unique_ptr<AfxTestHook> m_hook;
