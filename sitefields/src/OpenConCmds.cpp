@@ -254,8 +254,8 @@ void CDlgOpenCon::OnFileInfomation()
         return;
     }
     if (ReadAccess(pCon) & 0x7FE) {
-        pEnt->Exit();
         MarkMessage(pCon, 0x7FE, "工事情報を編集すること");
+        pEnt->Exit();
         return;
     }
     bool flag = pCon->GetOpenCount() == 0;
