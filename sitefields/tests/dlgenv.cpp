@@ -67,7 +67,9 @@ public:
         ASSERT_EQ(0, system(cmd.c_str()));
         setenv("SUITE_BIN_DIR", bin.c_str(), 1);
         setenv("SF_STANDIN_LOG", (g_root / "standin.log").c_str(), 1);
-        std::string drives = "A=" + (g_root / "floppy").string() + ";A.type=removable";
+        fs::create_directories(g_root / "net");
+        std::string drives = "A=" + (g_root / "floppy").string() + ";A.type=removable;N=" + (g_root / "net").string() +
+                             ";N.type=remote";
         setenv("NX_DRIVES", drives.c_str(), 1);
         CSiteFieldsNameDef::InitKijyunArray("kijyun.xml");
     }
