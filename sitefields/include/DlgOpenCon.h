@@ -15,7 +15,10 @@ public:
     int ShowSelCon(long& nCon);
 
     static int IsValidDlvLockFile(int nCon, char* pszUser, int nSize = 256);
-    static void GetConInfo(CDBSystem* pDBSystem, long nEnt, long nCon, CString& text);
+    // The summary of a construction; pszDataFolder is the data folder when
+    // the caller has it expanded already.
+    static void GetConInfo(CDBSystem* pDBSystem, long nEnt, long nCon, CString& text,
+                           const char* pszDataFolder = NULL);
     static void GetTekiyoInfo(int nIndex, CString& text);
     static int GetPicCount(CConstruction* pCon);
     static int GetAlbCount(CConstruction* pCon);
@@ -48,6 +51,10 @@ public:
     int m_bSecond;
     long m_nInfoEnt, m_nInfoCon;
     CMap<long, long, CString*, CString*> m_infoCache;
+    // Read once per fill: the user each other session's construction shows,
+    // and the data folder.
+    CMap<long, long, CString, LPCTSTR> m_conUsers;
+    CString m_strDataFolder;
     long m_nSelEnt;
     long m_nSelCon;
     long m_nOpenCon;
@@ -66,6 +73,7 @@ protected:
     void ResetOpenCon();
     void ChangeEnt();
     int SetConstList(CEnterprise* pEnt);
+    void ReadSessions();
     void BtnEnable();
     void ShowInfoText(const CString& text);
     int Choose(int row, int fromOK);

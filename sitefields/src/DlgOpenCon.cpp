@@ -17,6 +17,7 @@
 #include <mbstring.h>
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -122,8 +123,8 @@ CDlgOpenCon::~CDlgOpenCon()
 {
     POSITION pos = m_infoCache.GetStartPosition();
     while (pos) {
-        long key;
-        CString* text;
+        long key = 0;
+        CString* text = NULL;
         m_infoCache.GetNextAssoc(pos, key, text);
         delete text;
     }
@@ -344,6 +345,7 @@ void CDlgOpenCon::ChangeEnt()
     m_strInfo.Empty();
     m_infoPane.SetWindowText("");
     m_pDBSystem->ReBuildEnt();
+    ReadSessions();
     long data = (long)(LONG_PTR)m_cmbEnt.GetItemData(sel);
     int found = -1;
     if (data <= 0) {
@@ -372,27 +374,43 @@ void CDlgOpenCon::ChangeEnt()
 
 int CDlgOpenCon::SetConstList(CEnterprise* pEnt)
 {
-    if (!pEnt) return -1;
-    pEnt->Init(0);
-    pEnt->ReBuildCon(NULL);
-    int found = -1;
-    for (int i = 0; i < pEnt->Count(); ++i) {
-        CConstruction* con = pEnt->Item(i);
-        long number = pEnt->ItemID(i);
-        if (!con) continue;
-        con->Init(0, 0);
-        int image = number > 0 && number == m_nOpenCon ? 1 : 0;
-        int row = m_listCon.InsertItem(m_listCon.GetItemCount(), pEnt->ItemName(i), image);
-        m_listCon.SetItemText(row, 1, con->GetEnterName());
-        CString user;
-        if (GetConAccessUser(number, user)) m_listCon.SetItemText(row, 2, user);
-        user.Empty();
-        if (GetDlvAccessUser(number, user)) m_listCon.SetItemText(row, 3, user);
-        m_listCon.SetItemData(row, RowData(pEnt->ID(), number));
-        con->Exit();
-        if (m_nSelCon > 0 && number == m_nSelCon) found = row;
+    CDatabase* db = pEnt ? pEnt->GetDatabase() : NULL;
+    if (!db || !db->IsOpen()) return -1;
+    // One read for the business's rows; a construction object is made only
+    // for a row whose standard has to be worked out from older columns.
+    struct Row {
+        long number;
+        CString name, standard;
+    };
+    std::vector<Row> rows;
+    try {
+        dbms::Stmt st(db->m_hdbc);
+        st.Query((LPCTSTR)db->TranslateSQL("SELECT CON_RECNO, [工事名称], CON_TEKIYO FROM CONSTRUCTION"
+                                           " WHERE ENT_RECNO = ? ORDER BY CON_RECNO"),
+                 {pEnt->ID()});
+        while (st.Fetch()) rows.push_back({(long)st.Int(1, 0), st.Text(2).c_str(), st.Text(3).c_str()});
+    } catch (const dbms::Error&) {
+        return -1;
     }
-    pEnt->Exit();
+    int found = -1;
+    for (const Row& r : rows) {
+        CString owner = r.standard;
+        if (owner.IsEmpty() || owner == "地方自治体") {
+            CConstruction con(r.number, pEnt, NULL, db);
+            owner = con.GetEnterName();
+        } else if (int i = sfdlg::FindStandard(owner); i >= 0) {
+            owner = sfdlg::StandardText(i);
+        }
+        int image = r.number > 0 && r.number == m_nOpenCon ? 1 : 0;
+        int row = m_listCon.InsertItem(m_listCon.GetItemCount(), r.name, image);
+        m_listCon.SetItemText(row, 1, owner);
+        CString user;
+        if (GetConAccessUser(r.number, user)) m_listCon.SetItemText(row, 2, user);
+        user.Empty();
+        if (GetDlvAccessUser(r.number, user)) m_listCon.SetItemText(row, 3, user);
+        m_listCon.SetItemData(row, RowData(pEnt->ID(), r.number));
+        if (m_nSelCon > 0 && r.number == m_nSelCon) found = row;
+    }
     return found;
 }
 

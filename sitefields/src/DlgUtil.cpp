@@ -131,6 +131,24 @@ CString KijyunFile(int index)
 
 int Family(CConstruction* con) { return con ? con->GetEnterKbn() : 12; }
 
+int FindStandard(const CString& key)
+{
+    CKijyunArray& list = CSiteFieldsNameDef::GetKijyunArray();
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        if (list[i].strKey == key) return (int)i;
+    return -1;
+}
+
+CString StandardText(int index)
+{
+    CKijyunArray& list = CSiteFieldsNameDef::GetKijyunArray();
+    if (index < 0 || index >= list.GetSize()) return CString();
+    const KIJYUNINFO& k = list[index];
+    CString text;
+    for (INT_PTR i = 0; k.pCategory && i < k.pCategory->GetSize(); ++i) text += k.pCategory->GetAt(i) + " ";
+    return text + k.strName;
+}
+
 }  // namespace sfdlg
 
 BOOL ShiftDlgItem(CWnd* pDlg, UINT nID, int dx, int dy, int mode)

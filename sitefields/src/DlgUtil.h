@@ -56,5 +56,10 @@ void MeasureScreen();
 CString KijyunFile(int index);
 // The family of the construction's standard (12 when it is not listed).
 int Family(CConstruction* con);
+// The standards-list entry of a stored standard key, -1 when none is.
+int FindStandard(const CString& key);
+// The text a construction's owner column shows for a listed standard: its
+// categories and its name.
+CString StandardText(int index);
 
 }  // namespace sfdlg

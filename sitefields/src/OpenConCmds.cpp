@@ -94,11 +94,6 @@ private:
 
 const char kOthers[] = "他のユーザ";
 
-CString Joined(const char* a, const char* b, const char* c)
-{
-    return CString(a) + b + c;
-}
-
 int ReadAccess(CConstruction* con)
 {
     CDatabase* db = con ? con->GetDatabase() : NULL;

@@ -50,12 +50,33 @@ const CStringArray& StandardLines(const CString& file)
     return *lines;
 }
 
-CString LockFilePath(int nCon)
+// A path under the data folder, which is expanded here unless the caller
+// has it already.
+CString DataPath(const char* data, const CString& rest)
 {
-    CString path;
-    path.Format("%%pic%%documents\\Dlv%05d\\Dlv%05d.lck", nCon, nCon);
+    if (data && *data) return data + rest;
+    CString path = "%pic%" + rest;
     ExpandKeyPath(path);
     return path;
+}
+
+// The document tools' lock file of a construction.
+CString LockFilePath(int nCon, const char* data = NULL)
+{
+    CString rest;
+    rest.Format("documents\\Dlv%05d\\Dlv%05d.lck", nCon, nCon);
+    return DataPath(data, rest);
+}
+
+// Whether the construction has document files at all: its document folder
+// or an archive of an earlier version.
+bool HasDocuments(long nCon, const char* data)
+{
+    CString expanded = data && *data ? CString(data) : DataPath(NULL, "");
+    CString folder, archive;
+    folder.Format("%sdocuments\\Dlv%05ld", (LPCTSTR)expanded, nCon);
+    archive.Format("%slgc%05ld.lgc", (LPCTSTR)expanded, nCon);
+    return GetFileAttributes(folder) != INVALID_FILE_ATTRIBUTES || GetFileAttributes(archive) != INVALID_FILE_ATTRIBUTES;
 }
 
 // Whether a program of the suite holds the file open: an exclusive open
@@ -95,6 +116,27 @@ bool SplitHolder(CString& line, CString& computer)
     return true;
 }
 
+// Whether the lock file is in force, with the user it names. A lock whose
+// computer has no session is stale and deleted, unless a program still
+// holds the file.
+int LockInForce(const CString& path, CString& user)
+{
+    CFileStatus status;
+    if (!CFile::GetStatus(path, status)) return 0;
+    bool opened = false;
+    ReadFirstLine(path, user, opened);
+    if (!opened) return 1;
+    CString computer;
+    if (SplitHolder(user, computer)) {
+        CDatabase* db = CDBSystem::GetDatabase();
+        if (db && CountHostSessions(db, computer) == 0 && !IsHeld(path)) {
+            CFile::Remove(path);
+            return 0;
+        }
+    }
+    return 1;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ summary
@@ -124,7 +166,7 @@ void CDlgOpenCon::SetConInfo(long nEnt, long nCon, int)
     m_infoCache.SetAt(nCon, text);
     m_nInfoEnt = nEnt;
     m_nInfoCon = nCon;
-    GetConInfo(m_pDBSystem, nEnt, nCon, *text);
+    GetConInfo(m_pDBSystem, nEnt, nCon, *text, m_strDataFolder);
     ShowInfoText(*text);
 }
 
@@ -137,34 +179,54 @@ void CDlgOpenCon::DropInfo(long nCon)
     }
 }
 
-void CDlgOpenCon::GetConInfo(CDBSystem* pDBSystem, long nEnt, long nCon, CString& text)
+void CDlgOpenCon::GetConInfo(CDBSystem* pDBSystem, long nEnt, long nCon, CString& text, const char* pszDataFolder)
 {
     CWaitCursor wait;
     CEnterprise* ent = pDBSystem ? pDBSystem->FindByID((int)nEnt) : NULL;
-    if (!ent) return;
-    ent->Init(0);
-    CConstruction* con = ent->FindByID((int)nCon);
-    if (!con) {
-        ent->Exit();
+    CDatabase* db = ent ? ent->GetDatabase() : NULL;
+    if (!db || !db->IsOpen()) return;
+    // The construction's row, its trash boxes and its counts in one read;
+    // photos in the trash box are not counted.
+    std::string hint = db->GetDialect().DirtyReadHint();
+    std::string sql =
+        "SELECT C.[工事名称], C.CON_TEKIYO,"
+        " (SELECT COUNT(*) FROM CABINET WHERE CABINET.CON_RECNO = C.CON_RECNO AND CAB_PARENT = -1),"
+        " (SELECT COUNT(*) FROM PICTURE" + hint + " WHERE PICTURE.CON_RECNO = C.CON_RECNO AND PICTURE.CAB_RECNO NOT IN"
+        " (SELECT CAB_RECNO FROM CABINET WHERE CABINET.CON_RECNO = C.CON_RECNO AND CAB_PARENT = -1)),"
+        " (SELECT COUNT(*) FROM ALBUM WHERE ALBUM.CON_RECNO = C.CON_RECNO),"
+        " (SELECT COUNT(*) FROM DRAFT WHERE DRAFT.CON_RECNO = C.CON_RECNO)"
+        " FROM CONSTRUCTION C WHERE C.CON_RECNO = ? AND C.ENT_RECNO = ?";
+    CString name, standard;
+    long trash = 0, photos = 0, albums = 0, drawings = 0;
+    try {
+        dbms::Stmt st(db->m_hdbc);
+        st.Query((LPCTSTR)db->TranslateSQL(sql.c_str()), {nCon, nEnt});
+        if (!st.Fetch()) return;
+        name = st.Text(1).c_str();
+        standard = st.Text(2).c_str();
+        trash = (long)st.Int(3, 0);
+        photos = (long)st.Int(4, 0);
+        albums = (long)st.Int(5, 0);
+        drawings = (long)st.Int(6, 0);
+    } catch (const dbms::Error&) {
         return;
     }
-    con->Init(0, 1);
-    int photos = GetPicCount(con);
-    if (photos < 0) {
+    if (trash == 0) {
         text = "\n【注意！】\nこの工事はデータの一部破損しています。\n"
                "「工事の削除」を実行するか、データベースユーティリティの「写真情報の修復」を実行してください。";
-        con->Exit();
-        ent->Exit();
         return;
     }
-    int albums = GetAlbCount(con);
-    CArray<DRAINFO, DRAINFO&> drawings;
-    int drawingCount = con->EnumDra(drawings) >= 0 ? (int)drawings.GetSize() : 0;
-    text.Format("◆事業『%s』　工事『%s』の情報\r\n写真枚数：【%d】　 参考図数：【%d】  アルバム数：【%d】",
-                (LPCTSTR)ent->Name(), (LPCTSTR)con->Name(), photos, drawingCount, albums);
+    text.Format("◆事業『%s』　工事『%s』の情報\r\n写真枚数：【%ld】　 参考図数：【%ld】  アルバム数：【%ld】",
+                (LPCTSTR)ent->Name(), (LPCTSTR)name, photos, drawings, albums);
+    // The document folder is all the file count needs: a construction
+    // object without a database reads nothing else.
     CStringArray kinds;
     CDWordArray counts;
-    int files = con->GetDlvFileInfo(kinds, counts);
+    int files = 0;
+    if (HasDocuments(nCon, pszDataFolder)) {
+        CConstruction docs(nCon, ent, NULL, NULL);
+        files = docs.GetDlvFileInfo(kinds, counts);
+    }
     if (kinds.GetSize() > 0) {
         text += "\r\n完成図書ファイル数（ ";
         for (INT_PTR i = 0; i < kinds.GetSize(); ++i) {
@@ -176,9 +238,15 @@ void CDlgOpenCon::GetConInfo(CDBSystem* pDBSystem, long nEnt, long nCon, CString
     } else {
         text += files == 2 ? "\r\n旧バージョン完成図書ファイルあり。" : "\r\n完成図書ファイルなし。";
     }
-    GetTekiyoInfo(con->GetKijyunNo(), text);
-    con->Exit();
-    ent->Exit();
+    // A row of the older layout gets its standard worked out by the records.
+    int index = -1;
+    if (!standard.IsEmpty()) {
+        index = sfdlg::FindStandard(standard);
+    } else {
+        CConstruction con(nCon, ent, NULL, db);
+        index = con.GetKijyunNo();
+    }
+    GetTekiyoInfo(index, text);
 }
 
 void CDlgOpenCon::GetTekiyoInfo(int nIndex, CString& text)
@@ -229,27 +297,12 @@ int CDlgOpenCon::GetAlbCount(CConstruction* pCon)
 
 int CDlgOpenCon::IsValidDlvLockFile(int nCon, char* pszUser, int nSize)
 {
-    CString path = LockFilePath(nCon);
-    CFileStatus status;
-    if (!CFile::GetStatus(path, status)) return 0;
-    CString line;
-    bool opened = false;
-    ReadFirstLine(path, line, opened);
-    if (!opened) return 1;
-    int result = 1;
-    CString computer;
-    if (SplitHolder(line, computer)) {
-        // A lock whose computer has no session is stale, unless a program
-        // still holds the file.
-        CDatabase* db = CDBSystem::GetDatabase();
-        if (db && CountHostSessions(db, computer) == 0 && !IsHeld(path)) {
-            CFile::Remove(path);
-            result = 0;
-        }
-    }
-    if (pszUser && nSize > 0) {
-        int n = sfdlg::CutLength(line, nSize - 1);
-        memcpy(pszUser, (LPCTSTR)line, (size_t)n);
+    CString user;
+    int result = LockInForce(LockFilePath(nCon), user);
+    // The holder is named also when a stale lock was just removed.
+    if (!user.IsEmpty() && pszUser && nSize > 0) {
+        int n = sfdlg::CutLength(user, nSize - 1);
+        memcpy(pszUser, (LPCTSTR)user, (size_t)n);
         pszUser[n] = 0;
     }
     return result;
@@ -257,20 +310,17 @@ int CDlgOpenCon::IsValidDlvLockFile(int nCon, char* pszUser, int nSize)
 
 int CDlgOpenCon::GetDlvAccessUser(long nCon, CString& text)
 {
-    if (!IsValidDlvLockFile((int)nCon, NULL)) return 0;
-    CString line, computer;
-    bool opened = false;
-    ReadFirstLine(LockFilePath((int)nCon), line, opened);
-    SplitHolder(line, computer);
-    text = line;
-    return 1;
+    return LockInForce(LockFilePath((int)nCon, m_strDataFolder), text);
 }
 
-int CDlgOpenCon::GetConAccessUser(long nCon, CString& text)
+void CDlgOpenCon::ReadSessions()
 {
+    m_conUsers.RemoveAll();
+    CString data = "%pic%";
+    m_strDataFolder = ExpandKeyPath(data) ? data : CString();
     CStringArray ids, names;
     CDBSystem::GetAllUser(ids, names);
-    CString current;
+    CString current, shown;
     CDBSystem::GetCurUser(current);
     for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
         if (ids[i] == current) continue;
@@ -279,14 +329,13 @@ int CDlgOpenCon::GetConAccessUser(long nCon, CString& text)
             continue;
         }
         int con = 0, owner = 0;
-        if (CDBSystem::GetUserTbl("CON_RECNO", con, ids[i]) != SQL_SUCCESS || con != nCon) continue;
-        if (CDBSystem::GetUserTbl("OWNER_FLAG", owner, ids[i]) == SQL_SUCCESS && owner == 1) {
-            text = i < names.GetSize() ? names[i] : CString();
-            return 1;
-        }
+        if (CDBSystem::GetUserTbl("CON_RECNO", con, ids[i]) != SQL_SUCCESS || con == 0) continue;
+        if (CDBSystem::GetUserTbl("OWNER_FLAG", owner, ids[i]) != SQL_SUCCESS || owner != 1) continue;
+        if (!m_conUsers.Lookup(con, shown)) m_conUsers[con] = i < names.GetSize() ? names[i] : CString();
     }
-    return 0;
 }
+
+int CDlgOpenCon::GetConAccessUser(long nCon, CString& text) { return m_conUsers.Lookup(nCon, text) ? 1 : 0; }
 
 int CDlgOpenCon::CanEditEntCon(long nEnt, long nCon)
 {
@@ -327,7 +376,7 @@ unsigned CDlgOpenCon::ConInfoThreadProc(void* pDlg)
     auto* dlg = static_cast<CDlgOpenCon*>(pDlg);
     if (!dlg || !dlg->GetSafeHwnd() || !dlg->GetDlgItem(IDC_SF_INFO)) return 0;
     CString text;
-    GetConInfo(dlg->m_pDBSystem, dlg->m_nInfoEnt, dlg->m_nInfoCon, text);
+    GetConInfo(dlg->m_pDBSystem, dlg->m_nInfoEnt, dlg->m_nInfoCon, text, dlg->m_strDataFolder);
     if (!::IsWindow(dlg->GetSafeHwnd())) return 0;
     if (dlg->m_nInfoCon == dlg->m_nSelCon) dlg->SetDlgItemText(IDC_SF_INFO, text);
     CString* entry = NULL;

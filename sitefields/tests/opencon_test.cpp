@@ -241,6 +241,17 @@ TEST_P(OpenConTest, SummaryOfACountsFilesAndStandardsAndIsCached)
     long con = NewConstruction(a, "護岸工事", 0);
     long odd = NewConstruction(a, "基準外", 0);
     Exec(db.TranslateSQL(("UPDATE CONSTRUCTION SET CON_TEKIYO = 'なし' WHERE CON_RECNO = " + std::to_string(odd)).c_str()));
+    long broken = NewConstruction(a, "壊れた工事", 0);
+    // Photos outside the trash box count; one album and one drawing.
+    std::string boxes = "FROM CABINET WHERE CAB_PARENT = -1 AND CON_RECNO = ";
+    long trash = atol(Raw(("SELECT CAB_RECNO " + boxes + std::to_string(con)).c_str()).c_str());
+    ASSERT_NE(0, trash);
+    InsertPicture(900001, con, trash + 1, {});
+    InsertPicture(900002, con, trash + 2, {});
+    InsertPicture(900003, con, trash, {});
+    Exec(("INSERT INTO ALBUM (ALB_RECNO, CON_RECNO) VALUES (900001, " + std::to_string(con) + ")").c_str());
+    Exec(("INSERT INTO DRAFT (DRA_RECNO, CON_RECNO) VALUES (900001, " + std::to_string(con) + ")").c_str());
+    Exec(("DELETE " + boxes + std::to_string(broken)).c_str());
     char rel[64];
     snprintf(rel, sizeof rel, "documents/Dlv%05ld/BORING/a.xml", con);
     DataFile(rel);
@@ -250,7 +261,7 @@ TEST_P(OpenConTest, SummaryOfACountsFilesAndStandardsAndIsCached)
             Select(d, RowOf(d, "護岸工事"));
             std::string text = (LPCTSTR)d->m_strInfo;
             EXPECT_NE(std::string::npos, text.find("◆事業『本社』　工事『護岸工事』の情報")) << text;
-            EXPECT_NE(std::string::npos, text.find("写真枚数：【0】　 参考図数：【0】  アルバム数：【0】"));
+            EXPECT_NE(std::string::npos, text.find("写真枚数：【2】　 参考図数：【1】  アルバム数：【1】"));
             EXPECT_NE(std::string::npos, text.find("完成図書ファイル数（ BORING【1】 ）"));
             EXPECT_NE(std::string::npos, text.find("◆適用基準\r\nデジタル写真管理情報基準"));
             // The library's field tables keep the standard they had.
@@ -260,6 +271,9 @@ TEST_P(OpenConTest, SummaryOfACountsFilesAndStandardsAndIsCached)
             EXPECT_EQ("", std::string(d->m_strInfo));
             EXPECT_EQ(0, d->m_nSelCon);
             EXPECT_EQ(std::string(before), std::string(sitefields::curXmlFile));
+            // Without its trash box a construction is reported damaged.
+            Select(d, RowOf(d, "壊れた工事"));
+            EXPECT_NE(std::string::npos, std::string(d->m_strInfo).find("データの一部破損しています"));
             // Back to the first: its text comes from the cache.
             DataFile(rel + std::string(".more"));
             Select(d, RowOf(d, "護岸工事"));
