@@ -11,5 +11,6 @@
 #include "SmallDlgs.h"
 #include "DiskInfo.h"
 #include "InfoStatic.h"
+#include "ShellFolderTree.h"
 #include "FieldHistory.h"
 #include "common_res.h"

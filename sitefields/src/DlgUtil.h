@@ -10,15 +10,9 @@ class CConstruction;
 namespace sfdlg {
 
 // The library's own resources are current while one of its dialogs runs.
-class OwnResources {
+class OwnResources : public rc::ModuleScope {
 public:
-    OwnResources() : m_old(AfxGetResourceHandle()) { AfxSetResourceHandle(rc::ThisModule()); }
-    ~OwnResources() { AfxSetResourceHandle(m_old); }
-    OwnResources(const OwnResources&) = delete;
-    OwnResources& operator=(const OwnResources&) = delete;
-
-private:
-    HINSTANCE m_old;
+    OwnResources() : rc::ModuleScope(rc::ThisModule()) {}
 };
 
 // A string of the library's table, and one formatted with texts.

@@ -303,11 +303,19 @@ TEST_P(EditorTest, RecordImportFillsThePositionsOfEachFamilyAndTable)
                 EXPECT_EQ(std::string(expected), Pending(e, table[p.first].Name()))
                     << "family " << c.family << " table " << c.docMode << " field " << p.first;
             }
-            if (c.family == 8) EXPECT_EQ("値2", std::string(e->m_pConstruction->InfoRou(0)->pAryText->GetAt(0)));
-            if (c.family == 2) EXPECT_EQ("", Pending(e, table[39].Name()));
-            if (c.docMode == 0) EXPECT_EQ("20240401～20250331", Pending(e, table[4].Name()));
+            if (c.family == 8) {
+                EXPECT_EQ("値2", std::string(e->m_pConstruction->InfoRou(0)->pAryText->GetAt(0)));
+            }
+            if (c.family == 2) {
+                EXPECT_EQ("", Pending(e, table[39].Name()));
+            }
+            if (c.docMode == 0) {
+                EXPECT_EQ("20240401～20250331", Pending(e, table[4].Name()));
+            }
             // The version cut to three characters.
-            if (c.family == 8) EXPECT_EQ("6.0", Pending(e, table[3].Name()));
+            if (c.family == 8) {
+                EXPECT_EQ("6.0", Pending(e, table[3].Name()));
+            }
             return AfxTestHook::Click(d, IDCANCEL);
         });
         dlg.ShowInfo(Ent(ent), target);

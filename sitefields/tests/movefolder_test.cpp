@@ -131,6 +131,7 @@ TEST_F(MoveFolderTest, ANetworkFolderIsQuestionedTwice)
     UINT type = 0;
     DrvInit("N:\\x\\", root, type);
     if (type != DRIVE_REMOTE) GTEST_SKIP() << "the drive table cannot mark a network drive here";
+    fs::create_directories(win::ToLinuxPath("N:\\x"));
     m_hook->AnswerMessageBox(IDYES, "【警告！】ネットワーク上のフォルダを選択しようとしています。");
     m_hook->AnswerMessageBox(IDNO, "【注意！】");
     CDlgMoveDataFolder dlg;

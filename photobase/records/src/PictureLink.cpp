@@ -38,15 +38,6 @@ long ConOf(CPicture* pic)
     return con;
 }
 
-void SafeRClose(CRecset& rs)
-{
-    try {
-        rs.RClose();
-    } catch (CDBException* e) {
-        e->Delete();
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- drawings
@@ -269,7 +260,7 @@ int CPicture::GetItemRsv()
         rs.RClose();
     } catch (CDBException* e) {
         e->Delete();
-        SafeRClose(rs);
+        rec::SafeRClose(rs);
     }
     return m_aryRsv.GetSize() > 0 ? 1 : 0;
 }

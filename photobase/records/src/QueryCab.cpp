@@ -25,15 +25,6 @@ namespace {
 
 const char kNoExifText[] = "【Exif情報がありません】";
 
-void SafeRClose(CRecset& rs)
-{
-    try {
-        rs.RClose();
-    } catch (CDBException* e) {
-        e->Delete();
-    }
-}
-
 // The name a found photo is listed under: its title, or its file name in
 // parentheses when it has none.
 CString DisplayName(CRecset& rs)
@@ -408,7 +399,7 @@ int CQueryCab::GetItemInfo()
             }
             AddFound(this, m_pConstruction, rs, m_pDatabase);
         }
-        SafeRClose(rs);
+        rec::SafeRClose(rs);
     } catch (CDBException* e) {
         e->Delete();
     }
@@ -488,7 +479,7 @@ int RunCheck(CCabinet* box, CConstruction* con, CDatabase* db, const char* forma
     }
     status = dlg.m_bCancel;
     dlg.DoExit();
-    SafeRClose(rs);
+    rec::SafeRClose(rs);
     box->m_aryView.Copy(box->m_aryAll);
     return 1;
 }
@@ -556,7 +547,7 @@ void CQueryExifDate::Exit()
     if (--m_nOpenQuery != 0) return;
     DelAllItem();
     if (m_pPicRecset) {
-        SafeRClose(*m_pPicRecset);
+        rec::SafeRClose(*m_pPicRecset);
         delete m_pPicRecset;
         m_pPicRecset = NULL;
     }
@@ -666,7 +657,7 @@ void CQueryNoInput::Exit()
     if (--m_nOpenQuery != 0) return;
     DelAllItem();
     if (m_pPicRecset) {
-        SafeRClose(*m_pPicRecset);
+        rec::SafeRClose(*m_pPicRecset);
         delete m_pPicRecset;
         m_pPicRecset = NULL;
     }

@@ -17,6 +17,7 @@
 #define WC_IPADDRESS "SysIPAddress32"
 #define STATUSCLASSNAME "msctls_statusbar32"
 #define TOOLBARCLASSNAME "ToolbarWindow32"
+#define ANIMATE_CLASS "SysAnimate32"
 #define WC_COMBOBOXEX "ComboBoxEx32"
 
 // Style bits, extended list view styles included, are in win/winres.h,
@@ -256,6 +257,18 @@ typedef struct tagNMIPADDRESS { NMHDR hdr; int iField; int iValue; } NMIPADDRESS
 #define SECOND_IPADDRESS(x) ((x >> 16) & 0xff)
 #define THIRD_IPADDRESS(x) ((x >> 8) & 0xff)
 #define FOURTH_IPADDRESS(x) (x & 0xff)
+// Animation control messages and the notifications it sends (WM_COMMAND).
+#define ACM_OPENA (WM_USER + 100)
+#define ACM_OPEN ACM_OPENA
+#define ACM_PLAY (WM_USER + 101)
+#define ACM_STOP (WM_USER + 102)
+#define ACM_ISPLAYING (WM_USER + 104)
+#define ACN_START 1
+#define ACN_STOP 2
+#define Animate_Open(hwnd, szName) (BOOL)SendMessage((hwnd), ACM_OPEN, 0, (LPARAM)(LPTSTR)(szName))
+#define Animate_Play(hwnd, from, to, rep) (BOOL)SendMessage((hwnd), ACM_PLAY, (WPARAM)(rep), (LPARAM)MAKELONG(from, to))
+#define Animate_Stop(hwnd) (BOOL)SendMessage((hwnd), ACM_STOP, 0, 0)
+#define Animate_Close(hwnd) Animate_Open(hwnd, NULL)
 #define PBM_SETRANGE (WM_USER + 1)
 #define PBM_SETPOS (WM_USER + 2)
 #define PBM_DELTAPOS (WM_USER + 3)

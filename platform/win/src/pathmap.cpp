@@ -97,7 +97,18 @@ const Mount* MountOf(const std::vector<Mount>& mounts, const std::string& path) 
   return best;
 }
 
-void ParseConfig(const std::string& text, char sep, std::map<char, std::string>& explicitDrives, bool& autoOn) {
+// Drive types by name, for "X.type=" entries of the drive table.
+UINT DriveTypeByName(const std::string& v) {
+  if (_stricmp(v.c_str(), "removable") == 0) return DRIVE_REMOVABLE;
+  if (_stricmp(v.c_str(), "fixed") == 0) return DRIVE_FIXED;
+  if (_stricmp(v.c_str(), "cdrom") == 0) return DRIVE_CDROM;
+  if (_stricmp(v.c_str(), "remote") == 0) return DRIVE_REMOTE;
+  if (_stricmp(v.c_str(), "ramdisk") == 0) return DRIVE_RAMDISK;
+  return DRIVE_UNKNOWN;
+}
+
+void ParseConfig(const std::string& text, char sep, std::map<char, std::string>& explicitDrives,
+                 std::map<char, UINT>& explicitTypes, bool& autoOn) {
   std::string item;
   std::istringstream ss(text);
   while (std::getline(ss, item, sep)) {
@@ -116,6 +127,9 @@ void ParseConfig(const std::string& text, char sep, std::map<char, std::string>&
     while (!k.empty() && (k.back() == ' ' || k.back() == ':')) k.pop_back();
     if (_stricmp(k.c_str(), "auto") == 0) {
       autoOn = !(v == "0" || _stricmp(v.c_str(), "off") == 0 || _stricmp(v.c_str(), "no") == 0);
+    } else if (k.size() == 6 && isalpha((unsigned char)k[0]) && _stricmp(k.c_str() + 1, ".type") == 0) {
+      UINT t = DriveTypeByName(v);
+      if (t != DRIVE_UNKNOWN) explicitTypes[(char)toupper((unsigned char)k[0])] = t;
     } else if (k.size() == 1 && isalpha((unsigned char)k[0])) {
       while (v.size() > 1 && v.back() == '/') v.pop_back();
       explicitDrives[(char)toupper((unsigned char)k[0])] = v;
@@ -136,6 +150,7 @@ void LoadLocked() {
   g_drives.clear();
   std::vector<Mount> mounts = ReadMounts();
   std::map<char, std::string> explicitDrives;
+  std::map<char, UINT> explicitTypes;
   bool autoOn = true;
   const char* file = getenv("NX_DRIVES_FILE");
   std::string path = file && *file ? file : ConfigHome() + "/nxsuite/drives.conf";
@@ -143,10 +158,10 @@ void LoadLocked() {
   if (in) {
     std::stringstream buf;
     buf << in.rdbuf();
-    ParseConfig(buf.str(), '\n', explicitDrives, autoOn);
+    ParseConfig(buf.str(), '\n', explicitDrives, explicitTypes, autoOn);
   }
   const char* env = getenv("NX_DRIVES");
-  if (env) ParseConfig(env, ';', explicitDrives, autoOn);
+  if (env) ParseConfig(env, ';', explicitDrives, explicitTypes, autoOn);
 
   std::map<char, win::DriveEntry> table;
   auto add = [&](char letter, const std::string& root) {
@@ -185,6 +200,8 @@ void LoadLocked() {
     if (kv.second.empty()) table.erase(kv.first);
     else add(kv.first, kv.second);
   }
+  for (auto& kv : explicitTypes)
+    if (table.count(kv.first)) table[kv.first].driveType = kv.second;
   for (auto& kv : table) g_drives.push_back(kv.second);
 }
 

@@ -57,6 +57,14 @@ TEST_F(WinDrives, DriveLettersMapThroughTheTable) {
   EXPECT_EQ(GetDriveType("C:\\"), (UINT)DRIVE_FIXED);
 }
 
+TEST_F(WinDrives, TypeEntriesOverrideTheMountTable) {
+  EXPECT_EQ(GetDriveType("M:\\"), (UINT)DRIVE_FIXED);
+  setenv("NX_DRIVES", ("auto=0;P=" + photos + ";M=" + media + ";M.type=removable;P.type=nonsense").c_str(), 1);
+  win::ReloadDriveTable();
+  EXPECT_EQ(GetDriveType("M:\\"), (UINT)DRIVE_REMOVABLE);
+  EXPECT_EQ(GetDriveType("P:\\"), (UINT)DRIVE_FIXED);  // an unknown type name changes nothing
+}
+
 TEST_F(WinDrives, CaseInsensitiveLookup) {
   std::string linux;
   EXPECT_TRUE(win::ResolvePath("P:\\site\\写真表\\IMG01.jpg", linux));

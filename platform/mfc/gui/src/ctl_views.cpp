@@ -3,6 +3,8 @@
 // Qt widget shows them and reports what the user did.
 #include "internal.h"
 
+#include <memory>
+
 #include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
@@ -841,14 +843,11 @@ class TreeViewProc : public ControlProc {
   void EditLabel(TvNode* n) {
     if (!n) return;
     HWND h = self->Handle();
-    NMTVDISPINFO di = {};
-    di.item.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_PARAM;
-    di.item.hItem = H(n);
-    di.item.pszText = const_cast<char*>(n->text.c_str());
-    di.item.lParam = n->data;
-    if (NotifyParent(self, TVN_BEGINLABELEDIT, &di.hdr) || !ImplOf(h) || !live.count(n)) return;
-    labelEdit = CreateLabelEdit(h, ItemRect(n), n->text, [this, h, n](bool ok, const std::string& s) {
-      if (!ImplOf(h)) return;
+    // The edit box exists while the parent is asked, as its handler may
+    // limit or change the text through GetEditControl.
+    auto refused = std::make_shared<bool>(false);
+    labelEdit = CreateLabelEdit(h, ItemRect(n), n->text, [this, h, n, refused](bool ok, const std::string& s) {
+      if (*refused || !ImplOf(h)) return;
       HWND e = labelEdit;
       labelEdit = nullptr;
       if (live.count(n)) {
@@ -869,6 +868,20 @@ class TreeViewProc : public ControlProc {
         DestroyWindowLater(e);
       }
     });
+    NMTVDISPINFO di = {};
+    di.item.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_PARAM;
+    di.item.hItem = H(n);
+    di.item.pszText = const_cast<char*>(n->text.c_str());
+    di.item.lParam = n->data;
+    if (NotifyParent(self, TVN_BEGINLABELEDIT, &di.hdr) || !ImplOf(h) || !live.count(n)) {
+      *refused = true;
+      HWND e = labelEdit;
+      labelEdit = nullptr;
+      if (e && ImplOf(e)) {
+        ::ShowWindow(e, SW_HIDE);
+        DestroyWindowLater(e);
+      }
+    }
   }
   void Click(UINT code, LPARAM lp) {
     (void)lp;

@@ -144,6 +144,11 @@ void MarkStockObject(HGDIOBJ h);       // DeleteObject leaves it alone
 HICON NewIconFromImage(const QImage& img);
 bool DibToImage(const BITMAPINFO* bmi, const void* bits, QImage& out, int startScan = 0, int scanLines = -1);
 
+// Registered clipboard formats as MIME types (clipboard.cpp): the type of a
+// registered format, empty for another; the format of such a type, else 0.
+QString MimeOfFormat(UINT format);
+UINT FormatOfMime(const QString& mime);
+
 // Message boxes shown by the framework (user.cpp).
 int ShowMessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type);
 int DefaultMessageBoxAnswer(UINT type);

@@ -74,6 +74,14 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
   w->widget->setEnabled(bEnable != FALSE);
   if (bEnable) w->style &= ~WS_DISABLED;
   else w->style |= WS_DISABLED;
+  // Disabling a window leaves the windows it owns as they were.
+  if (!bEnable) {
+    for (QWidget* child : w->widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!child->isWindow()) continue;
+      CWnd::Impl* owned = ImplOf(HandleOfWidget(child));
+      if (!owned || !(owned->style & WS_DISABLED)) child->setEnabled(true);
+    }
+  }
   if (was != (bEnable != FALSE)) ::SendMessage(hWnd, WM_ENABLE, bEnable, 0);
   return wasDisabled;
 }

@@ -732,7 +732,10 @@ BOOL CreateWindowFor(CWnd* pWnd, DWORD exStyle, LPCTSTR className, LPCTSTR windo
     if (cx == CW_USEDEFAULT || cx <= 0) { cx = 640; cy = 480; }
   }
   qw->setGeometry(x, y, std::max(cx, 0), std::max(cy, 0));
+  // A window owned by a disabled window stays usable, as on Windows (Qt
+  // would disable it with its parent widget).
   if (style & WS_DISABLED) qw->setEnabled(false);
+  else if (!(style & WS_CHILD)) qw->setEnabled(true);
   // Font: the parent's (dialogs pass theirs with WM_SETFONT), else the GUI font.
   w->font = parentImpl && parentImpl->font ? parentImpl->font : DefaultGuiFont();
   ApplyFont(w);

@@ -33,6 +33,13 @@ bool BrowseForFolder(HWND owner, const char* title, const char* initial, UINT fl
 // when it is not a shortcut.
 HRESULT ReadLink(const char* linkFile, std::string* target, std::string* description);
 
+// Moves a file or a folder (with all it holds) to the user's trash, where a
+// file manager can restore it: the trash of the home folder when the item
+// lies on the same file system, else the trash folder at the top of the
+// item's own file system. False when it could not be moved (the item then
+// stays where it was).
+bool MoveToTrash(const char* path);
+
 }  // namespace shell
 
 namespace shell {
