@@ -9,9 +9,6 @@
 #include <afxcmn.h>
 #include <afxtesthook.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -34,9 +31,9 @@
 #include "SiteFields.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
+#include "run_program.h"
 #include "win/pathmap.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
@@ -54,31 +51,20 @@ const char* Env(const char* n)
     return v && *v ? v : nullptr;
 }
 
-// Runs a program by full path with an argument list, its input from a
-// file and its output discarded; the time it took, -1 on failure.
-double RunClient(const std::vector<std::string>& args, const std::string& input, const std::vector<std::string>& env)
+// Runs a client program with a script file: the time it took, -1 when it
+// printed nothing (every script prints its reads).
+double RunScript(std::vector<std::string> args, const std::string& file, const std::vector<std::string>& env)
 {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> envs;
-    for (char** e = environ; *e; ++e) envs.push_back(*e);
-    for (const auto& e : env) envs.push_back(e);
-    std::vector<char*> envp;
-    for (auto& e : envs) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (args[0].find("psql") != std::string::npos) {
+        args.push_back("-f");
+        args.push_back(file);
+    } else {
+        args.push_back(".read '" + file + "'");
+    }
     double t0 = Now();
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&fa);
+    auto lines = dbms_testing::RunProgram(args, env);
     double t = Now() - t0;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? t : -1;
+    return lines.empty() ? -1 : t;
 }
 
 struct Engine {
@@ -198,7 +184,7 @@ double Script(const Engine& e, const Fixture& f, const fs::path& dir, bool summa
         }
     }
     out.close();
-    return RunClient(e.client, file.string(), e.clientEnv);
+    return RunScript(e.client, file.string(), e.clientEnv);
 }
 
 void Measure(const Engine& e, const fs::path& dir)
@@ -305,9 +291,8 @@ int main()
     } catch (CDBException* e) {
         fprintf(stderr, "database error: %s\n", (LPCTSTR)e->m_strError);
         e->Delete();
-        return 1;
     } catch (const dbms::Error& e) {
         fprintf(stderr, "database error: %s\n", e.what());
-        return 1;
     }
+    return 1;
 }

@@ -82,14 +82,21 @@ protected:
     void Refresh();
     void DropInfo(long nCon);
     int CommandBusiness(long& nEnt);
+    // The business chosen in the combo box; all businesses ask for one.
+    CEnterprise* ChosenBusiness(const char* prompt, int& sel, long& nEnt);
     int SelectedRow() const;
     int OtherUsers(long nCon, int extended);
     int TakeMark(CConstruction* pCon, int bit, int mask, const char* operation);
+    // The mark taken when no other user is in the construction either.
+    int TakeMarkAlone(CConstruction* pCon, int bit, const char* operation, UINT usersText);
     void MarkMessage(CConstruction* pCon, int mask, const char* operation);
     int DocLocked(CConstruction* pCon, const char* format);
     int GetCategory(long nEnt, long nCon);
 
     // Delivery data and conversion.
+    void ExportDelivery(int photos);
+    void ExportPhotos(CEnterprise* pEnt, CConstruction* pCon);
+    void ExportLibrary(CEnterprise* pEnt, CConstruction* pCon);
     int XmlExpChecks(CEnterprise* pEnt, CConstruction* pCon, int photoStandard);
     int ToolNoinp(CConstruction* pCon);
     int ToolExif(CConstruction* pCon);

@@ -3,6 +3,7 @@
 
 #include "Construction.h"
 #include "DialogHeader.h"
+#include "PhotobaseApp.h"
 #include "SiteFields.h"
 #include "SiteFieldsDlgs.h"
 
@@ -155,26 +156,6 @@ BOOL ShiftDlgItem(CWnd* pDlg, UINT nID, int dx, int dy, int mode)
 {
     CWnd* item = pDlg ? pDlg->GetDlgItem((int)nID) : NULL;
     if (!item) return FALSE;
-    CRect r;
-    item->GetWindowRect(&r);
-    switch (mode) {
-    case 0:
-        r.right += dx;
-        r.bottom += dy;
-        break;
-    case 1:
-        r.OffsetRect(dx, dy);
-        break;
-    case 2:
-        r.right += dx;
-        r.OffsetRect(0, dy);
-        break;
-    default:
-        break;
-    }
-    if (mode >= 0 && mode <= 2) {
-        pDlg->ScreenToClient(&r);
-        item->SetWindowPos(NULL, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    if (mode >= 0 && mode <= 2) OffsetDlgItem(pDlg, (int)nID, dx, dy, mode);
     return ::InvalidateRect(item->GetSafeHwnd(), NULL, TRUE);
 }

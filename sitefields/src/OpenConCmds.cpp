@@ -340,16 +340,23 @@ void CDlgOpenCon::OnEntNew()
     ResetOpenCon();
 }
 
+CEnterprise* CDlgOpenCon::ChosenBusiness(const char* prompt, int& sel, long& nEnt)
+{
+    sel = m_cmbEnt.GetCurSel();
+    if (sel < 0) return NULL;
+    nEnt = (long)(LONG_PTR)m_cmbEnt.GetItemData(sel);
+    if (nEnt <= 0) {
+        AfxMessageBox(prompt, MB_OK);
+        return NULL;
+    }
+    return m_pDBSystem->FindByID((int)nEnt);
+}
+
 void CDlgOpenCon::OnEntEdit()
 {
-    int sel = m_cmbEnt.GetCurSel();
-    if (sel < 0) return;
-    long data = (long)(LONG_PTR)m_cmbEnt.GetItemData(sel);
-    if (data <= 0) {
-        AfxMessageBox("名称変更したい事業名を「事業名称」から選択してください。", MB_OK);
-        return;
-    }
-    CEnterprise* ent = m_pDBSystem->FindByID((int)data);
+    int sel = -1;
+    long data = 0;
+    CEnterprise* ent = ChosenBusiness("名称変更したい事業名を「事業名称」から選択してください。", sel, data);
     if (!ent) return;
     CDlgEnterpriseRename dlg(m_pDBSystem, NULL);
     m_cmbEnt.GetLBText(sel, dlg.m_strName);
@@ -369,14 +376,9 @@ void CDlgOpenCon::OnEntEdit()
 
 void CDlgOpenCon::OnEntDelete()
 {
-    int sel = m_cmbEnt.GetCurSel();
-    if (sel < 0) return;
-    long data = (long)(LONG_PTR)m_cmbEnt.GetItemData(sel);
-    if (data <= 0) {
-        AfxMessageBox("削除したい事業名を「事業名称」を選択してください。", MB_OK);
-        return;
-    }
-    CEnterprise* ent = m_pDBSystem->FindByID((int)data);
+    int sel = -1;
+    long data = 0;
+    CEnterprise* ent = ChosenBusiness("削除したい事業名を「事業名称」を選択してください。", sel, data);
     if (!ent) return;
     ent->Init(0);
     if (ent->Count() > 0) {
@@ -603,50 +605,19 @@ const char kDateQuestion[] = "写真日付の整合性チェック処理を行�
 
 }  // namespace
 
-void CDlgOpenCon::OnXmlExpphoto()
+int CDlgOpenCon::TakeMarkAlone(CConstruction* pCon, int bit, const char* operation, UINT usersText)
 {
-    long ent = 0;
-    if (!CommandBusiness(ent) || m_nSelCon == 0) {
-        AfxMessageBox("提出データを作成する工事を選択してください。", MB_OK);
-        return;
-    }
-    CWaitCursor wait;
-    OpenPair open(m_pDBSystem, ent, m_nSelCon);
-    CConstruction* con = open.Con();
-    if (!con) return;
-    if (con->IsLgcOpen()) {
-        AfxMessageBox(sfdlg::Format(IDS_SF_DOCTOOL, "提出データの作成"), MB_OK | MB_ICONSTOP);
-        return;
-    }
-    if (!TakeMark(con, 0x10, 0x7FE, "提出データの作成")) return;
-    auto stop = [&] { con->ClrAccess(0x10); };
-    if (OtherUsers(m_nSelCon, 1) > 0) {
-        stop();
-        AfxMessageBox(sfdlg::Format(IDS_SF_EXPORT_USERS, kOthers), MB_OK);
-        return;
-    }
-    if (con->AskXmlExpFilter(0) != 1) return stop();
-    if (AfxMessageBox(kDateQuestion, MB_YESNO) == IDYES && ToolExif(con) == -1) return stop();
-    CArray<long, long&> list;
-    con->GetXmlPic(list, NULL);
-    if (list.GetSize() == 0) {
-        stop();
-        sfdlg::Message(IDS_SF_NODATA, MB_OK | MB_ICONSTOP);
-        return;
-    }
-    int category = con->GetEnterKbn();
-    CString question = category == 7 ? CString("写真情報の未入力チェック処理を行いますか？\n\n"
-                                               "（「いいえ」をクリックすると未入力チェックをスキップすることができます）")
-                                     : sfdlg::Text(IDS_SF_ASK_NOINP);
-    if (AfxMessageBox(question, MB_YESNO) != IDYES) {
-        Export(con, 1, list);
-    } else if ((category == 7 || XmlExpChecks(open.Ent(), con, 1) == 1) && ToolNoinp(con) == 0) {
-        Export(con, 1, list);
-    }
-    stop();
+    if (!TakeMark(pCon, bit, 0x7FE, operation)) return 0;
+    if (OtherUsers(m_nSelCon, 1) <= 0) return 1;
+    pCon->ClrAccess(bit);
+    AfxMessageBox(sfdlg::Format(usersText, kOthers), MB_OK);
+    return 0;
 }
 
-void CDlgOpenCon::OnXmlExplib()
+void CDlgOpenCon::OnXmlExpphoto() { ExportDelivery(1); }
+void CDlgOpenCon::OnXmlExplib() { ExportDelivery(0); }
+
+void CDlgOpenCon::ExportDelivery(int photos)
 {
     long ent = 0;
     if (!CommandBusiness(ent) || m_nSelCon == 0) {
@@ -663,46 +634,67 @@ void CDlgOpenCon::OnXmlExplib()
     }
     CStringArray kinds;
     CDWordArray counts;
-    if (con->GetDlvFileInfo(kinds, counts) == 2 && kinds.GetSize() == 0) {
+    if (!photos && con->GetDlvFileInfo(kinds, counts) == 2 && kinds.GetSize() == 0) {
         AfxMessageBox("旧バージョンの完成図書ファイルが存在する工事データで提出データを作成することはできません。\n\n"
                       "（一度、該当工事の完成図書ファイルを開くことにより提出データを作成できる形式となります）",
                       MB_OK | MB_ICONSTOP);
         return;
     }
-    if (!TakeMark(con, 0x10, 0x7FE, "提出データの作成")) return;
-    auto stop = [&] { con->ClrAccess(0x10); };
-    if (OtherUsers(m_nSelCon, 1) > 0) {
-        stop();
-        AfxMessageBox(sfdlg::Format(IDS_SF_EXPORT_USERS, kOthers), MB_OK);
+    if (!TakeMarkAlone(con, 0x10, "提出データの作成", IDS_SF_EXPORT_USERS)) return;
+    if (photos)
+        ExportPhotos(open.Ent(), con);
+    else
+        ExportLibrary(open.Ent(), con);
+    con->ClrAccess(0x10);
+}
+
+void CDlgOpenCon::ExportPhotos(CEnterprise* pEnt, CConstruction* con)
+{
+    if (con->AskXmlExpFilter(0) != 1) return;
+    if (AfxMessageBox(kDateQuestion, MB_YESNO) == IDYES && ToolExif(con) == -1) return;
+    CArray<long, long&> list;
+    con->GetXmlPic(list, NULL);
+    if (list.GetSize() == 0) {
+        sfdlg::Message(IDS_SF_NODATA, MB_OK | MB_ICONSTOP);
         return;
     }
+    int category = con->GetEnterKbn();
+    CString question = category == 7 ? CString("写真情報の未入力チェック処理を行いますか？\n\n"
+                                               "（「いいえ」をクリックすると未入力チェックをスキップすることができます）")
+                                     : sfdlg::Text(IDS_SF_ASK_NOINP);
+    if (AfxMessageBox(question, MB_YESNO) != IDYES) {
+        Export(con, 1, list);
+    } else if ((category == 7 || XmlExpChecks(pEnt, con, 1) == 1) && ToolNoinp(con) == 0) {
+        Export(con, 1, list);
+    }
+}
+
+void CDlgOpenCon::ExportLibrary(CEnterprise* pEnt, CConstruction* con)
+{
     int checks;
     {
         Plugin lib("photoexport.DLL", "XmlLibChecks");
-        if (!lib) return stop();
+        if (!lib) return;
         checks = lib.Get<PFN_XmlLibChecks>()(con);
     }
-    if (checks < -1) return stop();
-    if (checks == -1 && sfdlg::Message(IDS_SF_LIB_NONE, MB_YESNO) != IDYES) return stop();
-    if (checks == 0 && sfdlg::Message(IDS_SF_LIB_NOTCHECKED, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return stop();
-    if (checks == 1 && sfdlg::Message(IDS_SF_LIB_MISSING, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return stop();
-    int category = con->GetEnterKbn();
+    if (checks < -1) return;
+    if (checks == -1 && sfdlg::Message(IDS_SF_LIB_NONE, MB_YESNO) != IDYES) return;
+    if (checks == 0 && sfdlg::Message(IDS_SF_LIB_NOTCHECKED, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return;
+    if (checks == 1 && sfdlg::Message(IDS_SF_LIB_MISSING, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return;
     CArray<long, long&> list;
-    if (category == 7) {
-        if (sfdlg::Message(IDS_SF_ASK_NOINP_EIZEN, MB_YESNO) == IDYES && XmlExpChecks(open.Ent(), con, 0) != 1)
-            return stop();
+    if (con->GetEnterKbn() == 7) {
+        if (sfdlg::Message(IDS_SF_ASK_NOINP_EIZEN, MB_YESNO) == IDYES && XmlExpChecks(pEnt, con, 0) != 1) return;
         Export(con, 0, list);
-        return stop();
+        return;
     }
-    if (con->AskXmlExpFilter(0) != 1) return stop();
-    if (AfxMessageBox(kDateQuestion, MB_YESNO) == IDYES && ToolExif(con) == -1) return stop();
+    if (con->AskXmlExpFilter(0) != 1) return;
+    if (AfxMessageBox(kDateQuestion, MB_YESNO) == IDYES && ToolExif(con) == -1) return;
     con->GetXmlPic(list, NULL);
     if (sfdlg::Message(IDS_SF_ASK_NOINP, MB_YESNO) != IDYES) {
         Export(con, 0, list);
-    } else if (XmlExpChecks(open.Ent(), con, 0) != 0 && ToolNoinp(con) == 0) {
+    } else if (XmlExpChecks(pEnt, con, 0) != 0 && ToolNoinp(con) == 0) {
         Export(con, 0, list);
     }
-    stop();
 }
 
 void CDlgOpenCon::OnXmlImpphoto() { ImportXml(0); }
@@ -781,13 +773,8 @@ void CDlgOpenCon::OnFileOld2new()
         AfxMessageBox("図書管理ツールを起動している場合は一旦終了してから実行してください。", MB_OK);
         return;
     }
-    if (!TakeMark(con, 0x100, 0x7FE, "旧データ変換")) return;
+    if (!TakeMarkAlone(con, 0x100, "旧データ変換", IDS_SF_CONVERT_USERS)) return;
     auto stop = [&] { con->ClrAccess(0x100); };
-    if (OtherUsers(m_nSelCon, 1) > 0) {
-        stop();
-        AfxMessageBox(sfdlg::Format(IDS_SF_CONVERT_USERS, kOthers), MB_OK);
-        return;
-    }
     if (DocLocked(con, "指定の工事は「%s」が完成図書ファイル編集中のため変換することができません。")) return stop();
     if (GetAlbCount(con) > 0 &&
         AfxMessageBox("【注意】\nデータ変換後、アルバムデータの工事情報、写真情報の一部は表示枠が小さくなったり、表示内容が変わったりする場合があります。\n"

@@ -1,7 +1,7 @@
 // Another program of the workstation, played for window tests by a helper
 // program of the test folder: started by full path with an argument list,
-// its standard output read line by line while this program keeps handling
-// its own events. It ends when its standard input closes.
+// its standard output read line by line while a test built with Qt keeps
+// handling its own events. It ends when its standard input closes.
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
@@ -10,8 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if __has_include(<QtCore/QCoreApplication>)
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
+#define PEER_PROCESS_EVENTS() QCoreApplication::processEvents(QEventLoop::AllEvents, 10)
+#else
+#define PEER_PROCESS_EVENTS() ((void)0)
+#endif
 
 #include <chrono>
 #include <climits>
@@ -78,7 +83,7 @@ public:
                 m_buf.erase(0, nl + 1);
                 return line;
             }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            PEER_PROCESS_EVENTS();
             pollfd p{m_out, POLLIN, 0};
             if (poll(&p, 1, 10) > 0) {
                 char b[256];
@@ -88,6 +93,13 @@ public:
             }
         }
         return "";
+    }
+    // Closes the peer's input, which ends it, and waits for its end.
+    int Close(int seconds = 20)
+    {
+        if (m_in >= 0) close(m_in);
+        m_in = -1;
+        return Wait(seconds);
     }
     // Waits for the peer's end; its exit status (-1 when it was killed or
     // did not end in time).
@@ -101,7 +113,7 @@ public:
                 m_pid = -1;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            PEER_PROCESS_EVENTS();
             usleep(5000);
         }
         return -1;
