@@ -272,7 +272,7 @@ TEST(ResourceFunctions, FindLoadLockSizeofAndEnumerate) {
     return TRUE;
   };
   EXPECT_TRUE(EnumResourceNames(self, RT_DIALOG, collect, reinterpret_cast<LONG_PTR>(&dialogs)));
-  EXPECT_EQ(dialogs, (std::vector<int>{IDD_ALL, IDD_EX}));
+  EXPECT_EQ(dialogs, (std::vector<int>{IDD_ALL, IDD_EX, IDD_COMBOS}));
 }
 
 }  // namespace
