@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -189,3 +190,47 @@ BOOL SHGetSpecialFolderPath(HWND, LPSTR lpszPath, int csidl, BOOL fCreate) {
   strcpy(lpszPath, path.c_str());
   return TRUE;
 }
+
+// ---- Opening documents and addresses ---------------------------------------
+
+namespace {
+shell::OpenRecorder& Recorder() {
+  static shell::OpenRecorder r;
+  return r;
+}
+}  // namespace
+
+namespace shell {
+
+void SetOpenRecorder(OpenRecorder recorder) { Recorder() = std::move(recorder); }
+
+bool Open(HWND, const char* verb, const char* target) {
+  if (!target || !*target) return false;
+  std::string v = verb ? verb : "open";
+  if (Recorder()) {
+    Recorder()(v, target);
+    return true;
+  }
+  // Paths go out as Linux paths, addresses as they are.
+  std::string arg = strstr(target, "://") ? win::ToUtf8(target) : win::ToLinuxPath(target);
+  static const char* const kOpeners[] = {"/usr/bin/xdg-open", "/bin/xdg-open"};
+  for (const char* prog : kOpeners) {
+    if (access(prog, X_OK) != 0) continue;
+    pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+      // A grandchild runs the opener, so no zombie is left behind.
+      if (fork() == 0) {
+        execl(prog, prog, arg.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace shell

@@ -79,7 +79,9 @@
 #define IPN_FIELDCHANGED (IPN_FIRST - 0)
 #define HDN_FIRST (0U - 300U)
 #define HDN_ITEMCLICK (HDN_FIRST - 2)
-#define HDN_ENDTRACK (HDN_FIRST - 1)
+#define HDN_ENDTRACKA (HDN_FIRST - 1)
+#define HDN_ENDTRACKW (HDN_FIRST - 21)
+#define HDN_ENDTRACK HDN_ENDTRACKA
 #define TTN_FIRST (0U - 520U)
 #define TTN_NEEDTEXT (TTN_FIRST - 0)
 #define SBN_FIRST (0U - 880U)
@@ -310,6 +312,10 @@ typedef struct tagNMCUSTOMDRAWINFO {
   NMHDR hdr; DWORD dwDrawStage; HDC hdc; RECT rc; DWORD_PTR dwItemSpec; UINT uItemState; LPARAM lItemlParam;
 } NMCUSTOMDRAW, *LPNMCUSTOMDRAW;
 typedef struct tagNMLVCUSTOMDRAW { NMCUSTOMDRAW nmcd; COLORREF clrText; COLORREF clrTextBk; int iSubItem; } NMLVCUSTOMDRAW, *LPNMLVCUSTOMDRAW;
+// Header items, as a list view's header reports a finished column drag.
+#define HDI_WIDTH 0x0001
+typedef struct tagHDITEM { UINT mask; int cxy; LPSTR pszText; HBITMAP hbm; int cchTextMax; int fmt; LPARAM lParam; } HDITEM, *LPHDITEM;
+typedef struct tagNMHEADER { NMHDR hdr; int iItem; int iButton; HDITEM* pitem; } NMHEADER, *LPNMHEADER;
 typedef struct tagNMTVCUSTOMDRAW { NMCUSTOMDRAW nmcd; COLORREF clrText; COLORREF clrTextBk; int iLevel; } NMTVCUSTOMDRAW, *LPNMTVCUSTOMDRAW;
 
 // ---- Image lists ------------------------------------------------------------------

@@ -47,3 +47,17 @@ bool OpenDocument(const char* path);
 bool MoveToTrash(const char* path);
 
 }  // namespace shell
+
+namespace shell {
+
+// Opens a document or an address with the desktop's program for it
+// (xdg-open, started by full path with the target as its one argument).
+// verb is the Windows verb (null or "open"). False when nothing could be
+// started. A recorder installed by a test receives the request instead, so
+// nothing is run.
+bool Open(HWND owner, const char* verb, const char* target);
+typedef std::function<void(const std::string& verb, const std::string& target)> OpenRecorder;
+// Installs (or with an empty function removes) the recorder.
+void SetOpenRecorder(OpenRecorder recorder);
+
+}  // namespace shell
