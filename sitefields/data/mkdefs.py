@@ -280,7 +280,8 @@ def definition(file):
     out += section("基礎情報", [item(["写真フォルダ名", "PHOTO/PIC"]), item(["参考図フォルダ名", "PHOTO/DRA"]),
                             item(["媒体情報予備", ""]), item(["適用要領基準", code])])
     out += section("ソフトウェア情報", [item(["ソフトウェア名", ""]), item(["バージョン情報", ""])])
-    if later:
+    # The 2004 generation of standards names the maker's own tags.
+    if layout in ("route", "mechanical"):
         out += section("ソフトメーカ用TAG", [item([t]) for t in ("ソフトウェア名", "バージョン情報", "ホームページ")])
     out += section("適用基準", [item([title])])
     out.append("</基準マスタ>")
