@@ -55,7 +55,8 @@ public:
         fs::create_directories(g_root / "floppy");
         for (auto& e : fs::directory_iterator(real)) {
             std::string name = e.path().filename().string();
-            if (name == "HolloMst.db") continue;
+            // A stand-in takes the place of the real library of its name.
+            if (name == "HolloMst.db" || fs::exists(fs::path(STANDIN_DIR) / name)) continue;
             fs::create_symlink(e.path(), bin / name);
         }
         for (auto& e : fs::directory_iterator(STANDIN_DIR)) fs::create_symlink(e.path(), bin / e.path().filename());
