@@ -55,8 +55,7 @@ public:
         fs::create_directories(g_root / "floppy");
         for (auto& e : fs::directory_iterator(real)) {
             std::string name = e.path().filename().string();
-            // A stand-in takes the place of the real library of its name.
-            if (name == "HolloMst.db" || fs::exists(fs::path(STANDIN_DIR) / name)) continue;
+            if (name == "HolloMst.db") continue;
             fs::create_symlink(e.path(), bin / name);
         }
         // The stand-ins take the place of the real plug-ins of the same name.
