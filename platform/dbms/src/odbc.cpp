@@ -84,7 +84,7 @@ public:
     bool Convert(const char* in, size_t n, char* out, size_t& written) const;
 
 private:
-    static const uint16_t kNone = 0xFFFF;   // never a code page 932 code
+    static constexpr uint16_t kNone = 0xFFFF;   // never a code page 932 code
     Cp932Table();
     std::vector<uint16_t> m_code;   // by BMP code point
     bool m_asciiSame = false;       // ASCII maps to itself
