@@ -10,4 +10,5 @@
 #include "DlgCancel.h"
 #include "SmallDlgs.h"
 #include "DiskInfo.h"
+#include "InfoStatic.h"
 #include "common_res.h"

@@ -10,6 +10,7 @@
 #include "LanchChk.h"
 #include "PathFunc.h"
 #include "DiskInfo.h"
+#include "InfoStatic.h"
 
 #include <afxtesthook.h>
 #include <win/pathmap.h>
@@ -823,4 +824,39 @@ TEST(GraphUtil, ThumbnailSizes) {
   bmp->GetBitmap(&bm);
   EXPECT_EQ(4, bm.bmWidth);
   delete bmp;
+}
+
+// ---- info static -------------------------------------------------------------------
+
+namespace {
+COLORREF BrushColor(HBRUSH brush) {
+  LOGBRUSH lb{};
+  CBrush::FromHandle(brush)->GetLogBrush(&lb);
+  return lb.lbColor;
+}
+}  // namespace
+
+TEST(InfoStatic, PaintsOnItsOwnColourAfterEveryChange) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100), nullptr, 0));
+  CInfoStatic info;
+  ASSERT_TRUE(info.Create("説明", WS_CHILD | WS_VISIBLE, CRect(5, 5, 150, 30), &owner, 1326));
+  CDC mem;
+  mem.CreateCompatibleDC(nullptr);
+  auto ask = [&] {
+    return (HBRUSH)owner.SendMessage(WM_CTLCOLORSTATIC, (WPARAM)mem.GetSafeHdc(), (LPARAM)info.GetSafeHwnd());
+  };
+  // The parent's colour question reaches the control, which answers with
+  // the tooltip colours until its colour is replaced.
+  HBRUSH brush = ask();
+  ASSERT_NE(nullptr, brush);
+  EXPECT_EQ(::GetSysColor(COLOR_INFOBK), BrushColor(brush));
+  EXPECT_EQ(::GetSysColor(COLOR_INFOBK), mem.GetBkColor());
+  EXPECT_EQ(::GetSysColor(COLOR_INFOTEXT), mem.GetTextColor());
+  info.SetColor(RGB(255, 169, 128));
+  EXPECT_EQ(RGB(255, 169, 128), BrushColor(ask()));
+  EXPECT_EQ(RGB(255, 169, 128), mem.GetBkColor());
+  info.SetColor(::GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), BrushColor(ask()));
+  owner.DestroyWindow();
 }

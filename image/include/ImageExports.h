@@ -13,6 +13,7 @@ extern "C" {
 int CFileRead_GetInfoImage(CString& path, unsigned long& width, unsigned long& height, unsigned long& bits);
 int CFileRead_ConvDxf2Jpeg(CString& src, CString& dst, int quality, int mode);
 void* CFileRead_LoadPicture(CString& path);
+int FileCheck_ExtCheck(const char* path);
 int FileCheck_FileConv(const char* src, char* dst, int quality, int mode);
 int FileCheck_SetThumbNail(CByteArray& bytes, CDib& dib);
 int FileCheck_GetThumbNail(CByteArray& bytes, CDib& dib);

@@ -11,6 +11,7 @@ int CFileRead_ConvDxf2Jpeg(CString& src, CString& dst, int quality, int mode) {
   return CFileRead::ConvDxf2Jpeg(src, dst, quality, mode);
 }
 void* CFileRead_LoadPicture(CString& path) { return CFileRead::LoadPicture(path); }
+int FileCheck_ExtCheck(const char* path) { return FileCheck::ExtCheck(path); }
 int FileCheck_FileConv(const char* src, char* dst, int quality, int mode) { return FileCheck::FileConv(src, dst, quality, mode); }
 int FileCheck_SetThumbNail(CByteArray& bytes, CDib& dib) { return FileCheck::SetThumbNail(bytes, dib); }
 int FileCheck_GetThumbNail(CByteArray& bytes, CDib& dib) { return FileCheck::GetThumbNail(bytes, dib); }

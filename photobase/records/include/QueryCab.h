@@ -1,0 +1,67 @@
+// Query boxes: the photos of a construction that a search, the date check
+// or the input check finds, presented as a photo box.
+#pragma once
+#include <afxdb.h>
+#include <afxtempl.h>
+
+#include "Cabinet.h"
+
+class CConstruction;
+
+class PHOTOBASE_API CQueryCab : public CBCabinet {
+public:
+    CQueryCab(CStringArray& items, CStringArray& values, int scope, CCabinet* box, CConstruction* con,
+              CDatabase* db);
+    ~CQueryCab() override;
+
+    void Init() override;
+    void Exit() override;
+    int MakeQuery(CStringArray& items, CStringArray& values, CString& out);
+    short ClearLock();
+
+    CString m_strCondition;
+    CCabinet* m_pScopeCab;
+    CConstruction* m_pConstruction;
+    int m_nScope;
+    CRecset* m_pPicRecset;
+    int m_nOpenQuery;
+
+protected:
+    // Runs the search into the photo lists.
+    int GetItemInfo();
+};
+
+class PHOTOBASE_API CQueryExifDate : public CCabinet {
+public:
+    CQueryExifDate(CConstruction* con = NULL, CDatabase* db = NULL);
+    ~CQueryExifDate() override;
+
+    void Init() override;
+    void Exit() override;
+    void SetQueryCond(int cond) { m_nQueryCond = cond; }
+    int GetStatus() const { return m_nStatus; }
+    int ClearPictFlag();
+
+    CRecset* m_pPicRecset;
+    CConstruction* m_pQueryCon;
+    int m_nOpenQuery;
+    int m_nEnterKbn;
+    int m_nStatus;
+    int m_nQueryCond;
+};
+
+class PHOTOBASE_API CQueryNoInput : public CCabinet {
+public:
+    CQueryNoInput(CConstruction* con = NULL, CDatabase* db = NULL);
+    ~CQueryNoInput() override;
+
+    void Init() override;
+    void Exit() override;
+    int GetStatus() const { return m_nStatus; }
+
+    CRecset* m_pPicRecset;
+    CConstruction* m_pQueryCon;
+    int m_nOpenQuery;
+    int m_nEnterKbn;
+    int m_nStatus;
+};

@@ -1,0 +1,16 @@
+// Every record class of the photo database.
+#pragma once
+#include "Album.h"
+#include "Cabinet.h"
+#include "Construction.h"
+#include "CorinsMst.h"
+#include "DBRecord.h"
+#include "DraCab.h"
+#include "Draft.h"
+#include "Enterprise.h"
+#include "Institution.h"
+#include "PicPart.h"
+#include "Picture.h"
+#include "QueryCab.h"
+#include "RecordTypes.h"
+#include "RegTable.h"

@@ -1,0 +1,33 @@
+set(PHOTOBASE_SOURCES
+  src/DBRecord.cpp
+  src/RecUtil.cpp
+  src/RecFiles.cpp
+  src/Album.cpp
+  src/CorinsMst.cpp
+  src/Construction.cpp
+  src/ConTree.cpp
+  src/ConDelivery.cpp
+  src/ConUpdate.cpp
+  src/ConDelete.cpp
+  src/ConDraft.cpp
+  src/ConCount.cpp
+  src/ConShare.cpp
+  src/ConKijyun.cpp
+  src/ConIns.cpp
+  src/ConDocs.cpp
+  src/Hooks.cpp
+  src/ImageDll.cpp
+  src/PicPart.cpp
+  src/BCabinet.cpp
+  src/Cabinet.cpp
+  src/BCabinetMove.cpp
+  src/Picture.cpp
+  src/PictureImage.cpp
+  src/PictureLink.cpp
+  src/Draft.cpp
+  src/DraCab.cpp
+  src/Enterprise.cpp
+  src/Master.cpp
+  src/Institution.cpp
+  src/QueryCab.cpp
+)

@@ -1,0 +1,485 @@
+// Adding photos to a box, and moving and copying them between boxes: the
+// new PICTURE row with its keys, order, classification, identifier, box
+// information and automatic title; the copy of the file into the data
+// folder through the picture record; moves, copies and edited images.
+#include "Cabinet.h"
+
+#include "Construction.h"
+#include "DBSystem.h"
+#include "Draft.h"
+#include "KeyPath.h"
+#include "Picture.h"
+#include "RecFiles.h"
+#include "RecUtil.h"
+#include "Recset.h"
+#include "StrExt.h"
+#include "FileFuncs.h"
+
+namespace {
+
+const char kNoTreeValue[] = "(指定なし)";
+
+// The classification columns a box passes on to its photos start after the
+// box's own columns (CAB_RECNO ... CAB_NAME).
+const int kFirstInfoColumn = 7;
+
+BOOL HasTreeFilterValue(CConstruction* con)
+{
+    return con && (con->GetTreeDspMode() & 0x01) && !con->m_strTreeValue.IsEmpty() &&
+           con->m_strTreeValue != kNoTreeValue;
+}
+
+// Sets the construction's tree filter column so that the photo stays visible
+// under the filter.
+void SetTreeFilterColumn(CConstruction* con, CRecset* rs)
+{
+    if (!HasTreeFilterValue(con) || !rs) return;
+    CString column = rec::CheckColumn(tblPicture, con->m_strTreeField);
+    if (column.IsEmpty()) return;
+    CString value = con->m_strTreeValue;
+    rs->SetField(column, value);
+}
+
+BOOL IsNoFillingBox(CCabinet* box) { return box && box->ItemCon() && box->ItemCon()->IsNoFilling(); }
+
+// Finds a file kept outside the data folder on its removable disk or
+// CD-ROM; FALSE when the medium is not found (the user was asked for it).
+BOOL FindOnMedium(CString& path, const CString& label, CString media)
+{
+    DWORD serial = 0;
+    int type = 0;
+    if (!rec::ParseLabel(label, serial, type) || (type != 2 && type != 5)) return TRUE;
+    return FindFileOnMedia(media, serial, type, path, 1) != 0;
+}
+
+// Columns of a photo that a copy does not take over.
+BOOL IsOwnColumn(const char* name, const char* const* skip)
+{
+    for (const char* const* p = skip; *p; ++p)
+        if (strcmp(*p, name) == 0) return TRUE;
+    return FALSE;
+}
+
+// The PICTURE columns without the ones listed, NULL-terminated.
+std::vector<const char*> ColumnsBut(const char* const* skip)
+{
+    std::vector<const char*> names;
+    for (int i = 0; i < tblPicture.GetSize(); ++i)
+        if (!IsOwnColumn(tblPicture[i].Name(), skip) && strcmp(tblPicture[i].Name(), "PIC_RECNO") != 0 &&
+            strcmp(tblPicture[i].Name(), "CAB_RECNO") != 0 && strcmp(tblPicture[i].Name(), "PIC_SORT") != 0 &&
+            strcmp(tblPicture[i].Name(), "CON_RECNO") != 0 && strcmp(tblPicture[i].Name(), "DB_CONNECT") != 0)
+            names.push_back(tblPicture[i].Name());
+    names.push_back(NULL);
+    return names;
+}
+
+void SafeExit(CDBRecord* r)
+{
+    try {
+        r->Exit();
+    } catch (CDBException* e) {
+        e->Delete();
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- adding
+
+CPicture* CBCabinet::CreatePic(const char* source)
+{
+    CString base = rec::BaseName(source);
+    CConstruction* con = m_pCabinet ? m_pCabinet->ItemCon() : NULL;
+    const int mode = con ? con->GetTreeDspMode() : 0;
+    CRecset rs(m_pDatabase);
+    rs.SetLockingMode(1);
+    long id = -1;
+    try {
+        id = rs.AppendAutoNum("PICTURE", "PIC_RECNO");
+        if (id < 0) return NULL;
+        int box = m_pCabinet ? (int)m_pCabinet->ID() : 0;
+        int sort = (int)m_aryAll.GetSize() + 1;
+        int conNo = con ? (int)con->ID() : 0;
+        CString serial, title = base, guid = rec::NewGuid(), flag = "0", user = CDBSystem::m_connect_name;
+        serial.Format("%ld", id);
+        rec::ConvStd(title);
+        rs.SetField("CAB_RECNO", box);
+        rs.SetField("PIC_SORT", sort);
+        rs.SetField("CON_RECNO", conNo);
+        rs.SetField("写真区分", m_strPicPart);
+        rs.SetField("シリアル番号", serial);
+        rs.SetField("写真タイトル", title);
+        SetTreeFilterColumn(con, &rs);
+        rs.SetField("写真GUID", guid);
+        rs.SetField("写真整理フラグ", flag);
+        CopyCabInfo(m_pCabinet, &rs, 1);
+        rs.SetField("登録ユーザ", user);
+        rs.RClose();
+    } catch (CDBException* e) {
+        e->Delete();
+        // A numbered row without its keys would stand for a photo that does
+        // not exist; it goes again.
+        if (id > 0) rec::TryExec(m_pDatabase, "DELETE FROM PICTURE WHERE PIC_RECNO = ?", {id});
+        return NULL;
+    }
+
+    CPicture* pic = new CPicture(id, m_pCabinet, m_pDatabase, NULL, 0, NULL);
+    pic->SetName(base);
+    m_mapPicture.SetAt((int)id, pic);
+    PICTUREINFO e;
+    e.lNo = id;
+    e.strTitle = base;
+    e.pPic = pic;
+    m_aryView.Add(e);
+    SetModify(1);
+    if (mode & 0x01) {
+        int at = (int)m_arySort.GetSize();
+        m_arySort.Add((DWORD)++m_nMaxSort);
+        if (at < m_aryAll.GetSize())
+            m_aryAll.InsertAt(at, e);
+        else
+            m_aryAll.Add(e);
+    } else {
+        m_aryAll.Add(e);
+    }
+    if ((mode & 0x10) && !(m_pCabinet && m_pCabinet->IsTrashBox())) ++m_nOwnCount;
+    return pic;
+}
+
+CPicture* CBCabinet::AddPicture(const char* source)
+{
+    CPicture* pic = CreatePic(rec::FileName(source));
+    if (!pic) return NULL;
+    int result = 0;
+    pic->Init(1);
+    if (pic->IsInit()) {
+        result = pic->AddPicture(source);
+        SetFnameByIDPic((int)pic->ID(), pic->GetPicFileName(1));
+        SafeExit(pic);
+    }
+    if (result > 0) {
+        SetModify(1);
+        return pic;
+    }
+    // Nothing of a photo that could not be added stays: row, links, file.
+    DeletePic(pic);
+    return NULL;
+}
+
+void CBCabinet::CopyCabInfo(CCabinet* box, CRecset* rs, int flag)
+{
+    if (!box || !rs || IsNoFillingBox(box)) return;
+    // Photos are added by the thousand: the library stays loaded.
+    static rec::SiteFields lib;
+    rec::PFN_GetSiteFieldsAttr attr = lib.Get<rec::PFN_GetSiteFieldsAttr>("GetSiteFieldsAttr");
+    box->Init(0);
+    for (int i = kFirstInfoColumn; i < tblCabinet.GetSize(); ++i) {
+        const char* name = tblCabinet[i].Name();
+        if (strcmp(name, "写真区分") == 0) continue;
+        CString value;
+        if (box->GetField(name, value) < 0) break;
+        BOOL always = attr && (attr(2, name) & 0xFF00) == 0x100;
+        if (!always && value.IsEmpty()) continue;
+        if (rs->GetFieldIndex(name) < 0) continue;
+        if (rs->SetField(name, value) < 0) break;
+    }
+
+    CString title, jpn;
+    rs->GetField("写真タイトル", title);
+    rs->GetField("写真ファイル日本語名", jpn);
+    if (!jpn.IsEmpty()) {
+        jpn = rec::BaseName(jpn);
+    } else if (flag == 1) {
+        jpn = title;
+        title.Empty();
+    }
+    rec::ConvStd(jpn);
+    if (title.IsEmpty() || !(CDBSystem::m_TitleUpd & 1)) {
+        if ((CDBSystem::m_TitleUpd & 2) && rec::HasDoubleByte(jpn))
+            title = jpn;
+        else if (CDBSystem::m_AutoTitle != 0)
+            title = CConstruction::MakeAutoTitle(box, box->ItemCon() ? box->ItemCon()->GetEnterKbn() : 0);
+        rs->SetField("写真タイトル", title);
+    }
+    SafeExit(box);
+}
+
+// ------------------------------------------------- moving and copying
+
+void CBCabinet::IfNoFillingCabThenPicInfoInit(CCabinet* from, CCabinet* to, CPicture* pic)
+{
+    if (!pic || !to) return;
+    const BOOL fromNo = IsNoFillingBox(from), toNo = IsNoFillingBox(to);
+    if (fromNo && !toNo) {
+        if (to->IsTrashBox()) return;
+        CString none;
+        pic->SetField("写真タイトル", none);
+        CopyCabInfo(to, pic->m_pRecset, 0);
+    } else if (toNo) {
+        pic->GetItemDlk();
+        for (int k = pic->CountDlk() - 1; k >= 0; --k) pic->DeleteDlk(k);
+        CString none;
+        pic->SetField("代表写真", none);
+    } else if (CDBSystem::m_CopyMove && !to->IsTrashBox()) {
+        CopyCabInfo(to, pic->m_pRecset, 0);
+    }
+}
+
+namespace {
+
+// Where an entry goes in a list: at the target's index, one after it when
+// asked (at the end when that is past the last).
+int PlaceOf(CArray<PICTUREINFO, PICTUREINFO&>& list, CPicture* target, int after)
+{
+    for (int i = 0; i < list.GetSize(); ++i)
+        if (list[i].pPic == target) return after ? i + 1 : i;
+    return (int)list.GetSize();
+}
+
+}  // namespace
+
+int CBCabinet::MovePic(CCabinet* dest, CPicture* pic, CPicture* target, int after)
+{
+    if (!dest || !pic) return 0;
+    try {
+        int index = -1;
+        for (int i = 0; i < m_aryAll.GetSize(); ++i)
+            if (m_aryAll[i].pPic == pic) {
+                index = i;
+                break;
+            }
+        if (index < 0) return 0;
+        m_aryAll.RemoveAt(index);
+        for (int i = 0; i < m_aryView.GetSize(); ++i)
+            if (m_aryView[i].pPic == pic) {
+                m_aryView.RemoveAt(i);
+                break;
+            }
+        m_mapPicture.RemoveKey((int)pic->ID());
+        PICTUREINFO e;
+        e.lNo = pic->ID();
+        e.strTitle = pic->Name();
+        e.pPic = pic;
+
+        CConstruction* destCon = dest->ItemCon();
+        CConstruction* srcCon = m_pCabinet ? m_pCabinet->ItemCon() : NULL;
+        const int destMode = destCon ? destCon->GetTreeDspMode() : 0;
+        const int srcMode = srcCon ? srcCon->GetTreeDspMode() : 0;
+        int at;
+        if (target) {
+            at = PlaceOf(dest->m_aryAll, target, after);
+            dest->m_aryAll.InsertAt(at, e);
+            int v = PlaceOf(dest->m_aryView, target, after);
+            dest->m_aryView.InsertAt(v, e);
+        } else {
+            if ((destMode & 0x10) && destCon && !destCon->IsNoFilling() && !dest->IsTrashBox()) {
+                at = dest->m_nOwnCount < dest->m_aryAll.GetSize() ? dest->m_nOwnCount : (int)dest->m_aryAll.GetSize();
+                dest->m_aryAll.InsertAt(at, e);
+                dest->m_aryView.InsertAt(at <= dest->m_aryView.GetSize() ? at : (int)dest->m_aryView.GetSize(), e);
+                ++dest->m_nOwnCount;
+            } else {
+                at = (int)dest->m_aryAll.GetSize();
+                dest->m_aryAll.Add(e);
+                dest->m_aryView.Add(e);
+            }
+            if ((srcMode & 0x10) && srcCon && !srcCon->IsNoFilling() && m_pCabinet && !m_pCabinet->IsTrashBox()) {
+                pic->Init(0);
+                if (pic->ItemOwnerCab() == m_pCabinet) --m_nOwnCount;
+                SafeExit(pic);
+            }
+        }
+        dest->m_mapPicture.SetAt((int)pic->ID(), pic);
+        if (destMode & 0x01) {
+            ++dest->m_nMaxSort;
+            if (target && at < dest->m_arySort.GetSize())
+                dest->m_arySort.InsertAt(at, (DWORD)dest->m_nMaxSort);
+            else
+                dest->m_arySort.Add((DWORD)dest->m_nMaxSort);
+        }
+        if ((srcMode & 0x01) && index < m_arySort.GetSize()) m_arySort.RemoveAt(index);
+
+        pic->Init(1);
+        CCabinet* current = pic->ItemOwnerCab();
+        IfNoFillingCabThenPicInfoInit(current ? current : m_pCabinet, dest, pic);
+        if (CDBSystem::m_CopyMove && !dest->IsTrashBox()) CopyCabInfo(dest, pic->m_pRecset, 0);
+        if ((srcMode & 0x10) && current) {
+            int cab = 0;
+            pic->GetField("CAB_RECNO", cab);
+            CCabinet* owner = srcCon ? srcCon->FindByID(cab) : NULL;
+            if (owner) owner->SetModify(1);
+        }
+        if (HasTreeFilterValue(destCon)) SetTreeFilterColumn(destCon, pic->m_pRecset);
+        pic->Exit();
+        // The photo keeps its file; only its box and construction change.
+        rec::Exec(m_pDatabase, "UPDATE PICTURE SET CAB_RECNO = ?, CON_RECNO = ? WHERE PIC_RECNO = ?",
+                  {dest->ID(), destCon ? destCon->ID() : 0L, pic->ID()});
+        pic->m_pCabinet = dest;
+        SetModify(1);
+        dest->SetModify(1);
+        return 1;
+    } catch (CDBException* e) {
+        e->Delete();
+        return 0;
+    }
+}
+
+CPicture* CBCabinet::Larkspan(CCabinet* dest, CPicture* source, CPicture* target, int after, int copyAll)
+{
+    if (!dest || !source) return NULL;
+    CPicture* copy = NULL;
+    try {
+        source->Init(1);
+        source->GetItemDlk();
+        CString file = source->GetPicFileName(1);
+        if (!CPicture::IsExistFile(file)) {
+            SafeExit(source);
+            return NULL;
+        }
+        CString jpn;
+        source->GetField("写真ファイル日本語名", jpn);
+        copy = dest->CreatePic(jpn);
+        if (!copy) {
+            SafeExit(source);
+            return NULL;
+        }
+        copy->Init(1);
+
+        CString path, label, media;
+        source->GetField("PIC_SAVEPATH", path);
+        source->GetField("PIC_LABEL", label);
+        source->GetField("PIC_MEDIA", media);
+        if (!ExpandKeyPath(path, NULL) && !FindOnMedium(path, label, media)) {
+            SafeExit(copy);
+            SafeExit(source);
+            dest->DeletePic(copy);
+            return NULL;
+        }
+        // A copy whose file could not be stored is not kept: it would stand
+        // for a photo without a file of its own.
+        if (copy->AddPicture(path) <= 0) {
+            SafeExit(copy);
+            SafeExit(source);
+            dest->DeletePic(copy);
+            return NULL;
+        }
+        dest->SetFnameByIDPic((int)copy->ID(), copy->GetPicFileName(1));
+
+        if (copyAll) {
+            static const char* const kSkip[] = {"シリアル番号", "写真GUID", "PIC_IMAGE", "PIC_SAVEPATH", "PIC_LABEL",
+                                                "PIC_MEDIA", "PIC_FILESIZE", "PIC_WIDTH", "PIC_HEIGHT", "PIC_COLOR",
+                                                "PIC_IMAGETYPE", NULL};
+            std::vector<const char*> names = ColumnsBut(kSkip);
+            copy->CopyFieldsByList(source->m_pRecset, names.data());
+            CString title;
+            copy->GetField("写真タイトル", title);
+            copy->SetName(title.IsEmpty() ? "(" + jpn + ")" : title);
+        } else {
+            CString stored = copy->GetPicFileName(1);
+            CString name = rec::BaseName(stored);
+            rec::ConvStd(name);
+            CString withExt = name + rec::ExtName(stored);
+            copy->SetField("写真ファイル日本語名", withExt);
+            copy->SetName("(" + name + ")");
+        }
+        for (int k = 0; k < source->CountDlk(); ++k) {
+            CDraft* drawing = source->GetDraft(k);
+            if (!drawing) continue;
+            copy->CreateDlk(drawing, NULL);
+            delete drawing;
+        }
+        IfNoFillingCabThenPicInfoInit(source->ItemCab(), dest, copy);
+        if (CDBSystem::m_CopyMove && !dest->IsTrashBox()) CopyCabInfo(dest, copy->m_pRecset, 0);
+        SetTreeFilterColumn(dest->ItemCon(), copy->m_pRecset);
+        copy->Exit();
+        source->Exit();
+        dest->SetModify(1);
+
+        CConstruction* destCon = dest->ItemCon();
+        if (target) {
+            int last = (int)dest->m_aryAll.GetSize() - 1;
+            PICTUREINFO e = dest->m_aryAll[last];
+            dest->m_aryAll.RemoveAt(last);
+            dest->m_aryAll.InsertAt(PlaceOf(dest->m_aryAll, target, after), e);
+            for (int i = 0; i < dest->m_aryView.GetSize(); ++i)
+                if (dest->m_aryView[i].pPic == copy) {
+                    dest->m_aryView.RemoveAt(i);
+                    break;
+                }
+            dest->m_aryView.InsertAt(PlaceOf(dest->m_aryView, target, after), e);
+            dest->SetSortAfterMove();
+        } else if (destCon && (destCon->GetTreeDspMode() & 0x01)) {
+            dest->SetSortAfterMove();
+        }
+        return copy;
+    } catch (CDBException* e) {
+        e->Delete();
+        return NULL;
+    }
+}
+
+CPicture* CBCabinet::EffectCopy(tagBITMAPINFO* image, CPicture* source, int nextToSource, CSize* size)
+{
+    if (!source || !m_pCabinet) return NULL;
+    try {
+        source->Init(1);
+        source->GetItemDlk();
+        CString jpn;
+        source->GetField("写真ファイル日本語名", jpn);
+        CPicture* pic = CreatePic(jpn);
+        if (!pic) {
+            SafeExit(source);
+            return NULL;
+        }
+        pic->Init(1);
+        auto drop = [&]() -> CPicture* {
+            SafeExit(pic);
+            SafeExit(source);
+            DeletePic(pic);
+            return NULL;
+        };
+        CString path, label, media;
+        source->GetField("PIC_SAVEPATH", path);
+        BOOL inData = ExpandKeyPath(path, NULL);
+        if (!CPicture::IsExistFile(source->GetPicFileName(1))) return drop();
+        source->GetField("PIC_LABEL", label);
+        source->GetField("PIC_MEDIA", media);
+        if (!inData && !FindOnMedium(path, label, media)) return drop();
+        if (!image || pic->CreatePictureFromBits(image, size) <= 0) return drop();
+
+        static const char* const kSkip[] = {"ExifDate1", "ExifDate2", "ExifDate3", "ExifDateSub1", "ExifDateSub2",
+                                            "ExifDateSub3", "ExifInfo1", "ExifInfo2", "ExifInfo3", "ExifInfo4",
+                                            "シリアル番号", "写真GUID", "PIC_IMAGE", "PIC_SAVEPATH", "PIC_LABEL",
+                                            "PIC_MEDIA", "PIC_FILESIZE", "PIC_WIDTH", "PIC_HEIGHT", "PIC_COLOR",
+                                            "PIC_IMAGETYPE", NULL};
+        std::vector<const char*> names = ColumnsBut(kSkip);
+        pic->CopyFieldsByList(source->m_pRecset, names.data());
+        CString title;
+        pic->GetField("写真タイトル", title);
+        pic->SetName(title.IsEmpty() ? "(" + jpn + ")" : title);
+        for (int k = 0; k < source->CountDlk(); ++k) {
+            CDraft* drawing = source->GetDraft(k);
+            if (!drawing) continue;
+            pic->CreateDlk(drawing, NULL);
+            delete drawing;
+        }
+        pic->Exit();
+        source->Exit();
+        SetModify(1);
+
+        CConstruction* con = m_pCabinet->ItemCon();
+        if (nextToSource) {
+            int at = ItemIdxPic((int)source->ID());
+            if (at >= 0 && at < m_aryView.GetSize() - 2) {
+                long id = pic->ID();
+                MovePicSameCab(1, &id, at + 1);
+            }
+        } else if (con && (con->GetTreeDspMode() & 0x01)) {
+            SetSortAfterMove();
+        }
+        SetFnameByIDPic((int)pic->ID(), pic->GetPicFileName(1));
+        return pic;
+    } catch (CDBException* e) {
+        e->Delete();
+        return NULL;
+    }
+}

@@ -1,0 +1,536 @@
+// Photos added to boxes with their files, measured, titled, deleted, moved
+// and copied; their locks across connections; drawings and links; and two
+// processes adding to one box at once. Both engines.
+#include "records_env.h"
+
+#include "Dib.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <regex>
+#include <set>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Runs a program by full path with its arguments; its standard output.
+std::string RunOutput(const std::vector<std::string>& args, int& status)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return std::string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, (size_t)n);
+    close(fds[0]);
+    status = -1;
+    if (rc == 0) waitpid(pid, &status, 0);
+    return out;
+}
+
+// Width and height of a JPEG as djpeg decodes it.
+std::pair<int, int> DjpegSize(const std::string& file)
+{
+    int status = 0;
+    std::string ppm = RunOutput({"/usr/bin/djpeg", "-pnm", file}, status);
+    int w = 0, h = 0;
+    if (status == 0) sscanf(ppm.c_str(), "P%*d %d %d", &w, &h);
+    return {w, h};
+}
+
+// A packed 24-bit bitmap of one colour.
+std::vector<BYTE> PackedDib(int w, int h)
+{
+    int stride = (w * 3 + 3) & ~3;
+    std::vector<BYTE> block(sizeof(BITMAPINFOHEADER) + stride * h, 0x80);
+    BITMAPINFOHEADER* bih = (BITMAPINFOHEADER*)block.data();
+    memset(bih, 0, sizeof *bih);
+    bih->biSize = sizeof *bih;
+    bih->biWidth = w;
+    bih->biHeight = h;
+    bih->biPlanes = 1;
+    bih->biBitCount = 24;
+    bih->biSizeImage = stride * h;
+    return block;
+}
+
+}  // namespace
+
+class PicturesTest : public RecordsTest {
+protected:
+    void SetUp() override
+    {
+        RecordsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        m_con = NewConstruction("写真工事");
+        ASSERT_NE(m_con, nullptr);
+        m_box = m_con->RootCab()->CreateCab("箱A", 0);
+        m_other = m_con->RootCab()->CreateCab("箱B", 0);
+        ASSERT_TRUE(m_box && m_other);
+        m_box->Init(1);
+        m_other->Init(1);
+    }
+    void TearDown() override
+    {
+        if (m_box) m_box->Exit(), m_other->Exit();
+        if (m_con) m_con->Exit();
+        RecordsTest::TearDown();
+    }
+    CString Col(CPicture* pic, const char* column)
+    {
+        CString v;
+        pic->GetFieldData(column, v);
+        return v;
+    }
+    std::string Stored(CPicture* pic) { return Linux(pic->GetPicFileName(0)); }
+
+    CConstruction* m_con = nullptr;
+    CCabinet* m_box = nullptr;
+    CCabinet* m_other = nullptr;
+};
+
+TEST_P(PicturesTest, AddedPhotoIsCopiedMeasuredAndRecorded)
+{
+    CDBSystem::m_ExifTime = 1;
+    std::string src = Photo("IMG_0001.JPG", "2024:05:06 07:08:09", 64, 48);
+    CPicture* pic = m_box->AddPicture(src.c_str());
+    ASSERT_NE(pic, nullptr);
+    const long id = pic->ID();
+    EXPECT_EQ(m_box->CountPic(), 1);
+    EXPECT_EQ(m_box->FindByIDPic(id), pic);
+
+    // The stored copy: named by the number, the same bytes as the source.
+    CString expected;
+    expected.Format("%%Pic%%picfld%04ld\\PIC%s.JPG", id / 1000, (LPCTSTR)MakeRecordCode(id));
+    EXPECT_EQ(Col(pic, "PIC_SAVEPATH"), expected);
+    EXPECT_EQ(exifjpeg::Load(Stored(pic)), exifjpeg::Load(Linux(src.c_str())));
+    EXPECT_EQ(m_box->FindFnameByIDPic(id), pic->GetPicFileName(0));
+    EXPECT_TRUE(std::regex_match((LPCTSTR)Col(pic, "PIC_LABEL"), std::regex("\\[[0-9A-F]+\\]\\[3\\]")));
+
+    // Measured and dated from the file.
+    EXPECT_EQ(Col(pic, "PIC_WIDTH"), "64");
+    EXPECT_EQ(Col(pic, "PIC_HEIGHT"), "48");
+    EXPECT_EQ(Col(pic, "PIC_COLOR"), "24");
+    EXPECT_EQ(atol(Col(pic, "PIC_FILESIZE")), (long)fs::file_size(Linux(src.c_str())));
+    EXPECT_EQ(Col(pic, "撮影年月日"), "20240506");
+    EXPECT_EQ(Col(pic, "撮影情報予備1"), "07:08:09");
+    EXPECT_EQ(Col(pic, "写真ファイル日本語名"), "IMG_0001.JPG");
+    EXPECT_EQ(Col(pic, "写真整理フラグ"), "0");
+    CString serial;
+    serial.Format("%ld", id);
+    EXPECT_EQ(Col(pic, "シリアル番号"), serial);
+    EXPECT_EQ(Col(pic, "登録ユーザ"), CDBSystem::m_connect_name);
+    CString guid = Col(pic, "写真GUID");
+    EXPECT_TRUE(std::regex_match((LPCTSTR)guid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+        << guid;
+
+    // The thumbnail is a JPEG stream that an outside decoder reads, at most
+    // 128 pixels on its longer side.
+    pic->Init(1);
+    CByteArray thumb;
+    pic->GetField("PIC_IMAGE", thumb);
+    ASSERT_GT(thumb.GetSize(), 14);
+    std::string thumbFile = (m_root / "thumb.jpg").string();
+    exifjpeg::Save(thumbFile, std::string((const char*)thumb.GetData(), thumb.GetSize()));
+    auto size = DjpegSize(thumbFile);
+    EXPECT_GT(size.first, 0);
+    EXPECT_LE(std::max(size.first, size.second), 128);
+    CDib* dib = pic->GetThumbNail();
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(dib->GetDimensions().cx, size.first);
+    // The computed dates: the Exif date and the stored file's date.
+    CString exif, fileDate;
+    EXPECT_EQ(pic->GetField("Exif撮影日付", exif), 1);
+    EXPECT_EQ(exif, "20240506");
+    EXPECT_EQ(pic->GetField("ファイル更新日付", fileDate), 1);
+    EXPECT_EQ(fileDate.GetLength(), 8);
+    pic->Exit();
+
+    // A second photo has its own number, identifier and file.
+    CPicture* second = m_box->AddPicture(Photo("IMG_0002.JPG", NULL).c_str());
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(Col(second, "写真GUID"), guid);
+    EXPECT_NE(second->GetPicFileName(0), pic->GetPicFileName(0));
+    EXPECT_EQ(Col(second, "撮影年月日"), "");   // no Exif date, none taken
+    EXPECT_EQ(DataFiles(), 2u);
+}
+
+TEST_P(PicturesTest, TitlesOfAddedPhotos)
+{
+    struct Case {
+        int autoTitle, titleUpd;
+        const char* file;
+        const char* title;
+    } cases[] = {
+        {0, 0, "現場写真.jpg", ""},
+        {0, 2, "現場写真.jpg", "現場写真"},
+        {0, 2, "DSC0001.jpg", ""},
+        {2, 0, "DSC0002.jpg", ":種別X"},
+    };
+    m_box->Init(0);
+    CString kind = "種別X";
+    m_box->SetField("種別", kind);
+    m_box->Exit();
+    for (const Case& c : cases) {
+        CDBSystem::m_AutoTitle = c.autoTitle;
+        CDBSystem::m_TitleUpd = c.titleUpd;
+        CPicture* pic = m_box->AddPicture(Photo(c.file).c_str());
+        ASSERT_NE(pic, nullptr) << c.file;
+        EXPECT_EQ(Col(pic, "写真タイトル"), c.title) << c.file << " " << c.autoTitle << "/" << c.titleUpd;
+    }
+}
+
+TEST_P(PicturesTest, PhotoThatCannotBeReadLeavesNoRowAndNoFile)
+{
+    std::string good = exifjpeg::WithExif(exifjpeg::Encode(64, 48, 3), "2024:01:02 03:04:05");
+    exifjpeg::Save((m_src / "cut.jpg").string(), good.substr(0, good.size() / 2));
+    exifjpeg::Save((m_src / "text.jpg").string(), "これは写真ではありません");
+    for (const char* name : {"cut.jpg", "text.jpg", "missing.jpg"}) {
+        std::string path = win::ToWindowsPath((m_src / name).string());
+        EXPECT_EQ(m_box->AddPicture(path.c_str()), nullptr) << name;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM PICTURE"), 0) << name;
+        EXPECT_EQ(DataFiles(), 0u) << name;
+        EXPECT_EQ(m_box->CountPicAll(), 0) << name;
+    }
+}
+
+TEST_P(PicturesTest, DeletedPhotoTakesItsLinksAndOnlyItsOwnFile)
+{
+    CPicture* pic = m_box->AddPicture(Photo("a.jpg").c_str());
+    ASSERT_NE(pic, nullptr);
+    pic->Init(1);
+    CDraft* drawing = pic->CreateDra("平面図");
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_NE(pic->CreateDlk(drawing, NULL), nullptr);
+    pic->Exit();
+    std::string file = Stored(pic);
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM DRAFTLINK"), 1);
+
+    m_box->DeletePic(pic);
+    EXPECT_EQ(m_box->CountPic(), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PICTURE"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM DRAFTLINK"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM DRAFT"), 1);
+    EXPECT_FALSE(fs::exists(file));
+    delete drawing;
+
+    // A photo that names a file outside the data folder never deletes it,
+    // whatever its stored path tries.
+    std::string outside = Photo("outside.jpg");
+    for (CString stored : {CString(outside.c_str()), CString("%Pic%..\\src\\outside.jpg")}) {
+        CPicture* ref = m_box->CreatePic("outside.jpg");
+        ASSERT_NE(ref, nullptr);
+        ref->SetFieldData("PIC_SAVEPATH", stored);
+        m_box->DeletePic(ref);
+        EXPECT_TRUE(fs::exists(Linux(outside.c_str()))) << stored;
+    }
+}
+
+TEST_P(PicturesTest, MovedPhotoKeepsItsFileAndCopiesGetTheirOwn)
+{
+    CPicture* p1 = m_box->AddPicture(Photo("p1.jpg").c_str());
+    CPicture* p2 = m_box->AddPicture(Photo("p2.jpg", "2023:01:01 00:00:00").c_str());
+    ASSERT_TRUE(p1 && p2);
+    const long id1 = p1->ID(), id2 = p2->ID();
+    CString file1 = p1->GetPicFileName(0);
+
+    ASSERT_EQ(m_box->MovePic(m_other, p1, NULL, 0), 1);
+    EXPECT_EQ(m_box->FindByIDPic(id1), nullptr);
+    EXPECT_EQ(m_other->FindByIDPic(id1), p1);
+    CString sql;
+    sql.Format("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = %ld", id1);
+    EXPECT_EQ(Count(sql), m_other->ID());
+    EXPECT_EQ(p1->GetPicFileName(0), file1);
+    EXPECT_TRUE(fs::exists(Linux(file1)));
+
+    // A copy placed after a target that is the destination's last photo
+    // goes to the end; it keeps the information but not the identity.
+    p2->Init(1);
+    CDraft* drawing = p2->CreateDra("位置図");
+    ASSERT_NE(drawing, nullptr);
+    p2->CreateDlk(drawing, NULL);
+    CString title = "橋梁下部";
+    p2->SetField("写真タイトル", title);
+    p2->Exit();
+    delete drawing;
+    CPicture* copy = m_box->Larkspan(m_other, p2, p1, 1, 1);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(m_other->CountPic(), 2);
+    EXPECT_EQ(m_other->ItemPic(1), copy);
+    EXPECT_EQ(Col(copy, "写真タイトル"), "橋梁下部");
+    EXPECT_EQ(Col(copy, "撮影年月日"), "20230101");
+    EXPECT_NE(Col(copy, "写真GUID"), Col(p2, "写真GUID"));
+    EXPECT_NE(Col(copy, "シリアル番号"), Col(p2, "シリアル番号"));
+    EXPECT_NE(copy->GetPicFileName(0), p2->GetPicFileName(0));
+    EXPECT_EQ(exifjpeg::Load(Stored(copy)), exifjpeg::Load(Stored(p2)));
+    copy->GetItemDlk();
+    EXPECT_EQ(copy->CountDlk(), 1);
+    // The copy's file is its own: deleting the copy leaves the source's.
+    m_other->DeletePic(copy);
+    EXPECT_TRUE(fs::exists(Stored(p2)));
+
+    // A source whose file is gone gives no copy, and nothing is left over.
+    const long rows = Count("SELECT COUNT(*) FROM PICTURE");
+    const size_t files = DataFiles();
+    fs::remove(Stored(p2));
+    m_hook->Clear();
+    EXPECT_EQ(m_box->Larkspan(m_other, p2, NULL, 0, 1), nullptr);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PICTURE"), rows);
+    EXPECT_EQ(DataFiles(), files - 1);
+    ASSERT_NE(m_hook->Last(), nullptr);
+    EXPECT_EQ(m_hook->Last()->text, "指定された写真(" + std::string(p2->GetPicFileName(0)) + ")が見つかりません。");
+    EXPECT_EQ(m_hook->Last()->icon, (UINT)MB_ICONSTOP);
+    (void)id2;
+}
+
+TEST_P(PicturesTest, EditedImageComesRightAfterItsSourceWithoutItsExifColumns)
+{
+    CPicture* a = m_box->AddPicture(Photo("a.jpg").c_str());
+    CPicture* b = m_box->AddPicture(Photo("b.jpg").c_str());
+    CPicture* c = m_box->AddPicture(Photo("c.jpg").c_str());
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(Col(a, "ExifDate1"), "2024/05/06 07:08:09");
+    std::vector<BYTE> dib = PackedDib(40, 30);
+    CPicture* edited = m_box->EffectCopy((BITMAPINFO*)dib.data(), a, 1, NULL);
+    ASSERT_NE(edited, nullptr);
+    ASSERT_EQ(m_box->CountPic(), 4);
+    EXPECT_EQ(m_box->ItemPic(1), edited);
+    EXPECT_EQ(Col(edited, "ExifDate1"), "NOEXIF");   // its own file has no Exif data
+    EXPECT_EQ(Col(edited, "撮影年月日"), "20240506");
+    EXPECT_EQ(Col(edited, "PIC_WIDTH"), "40");
+    EXPECT_EQ(DjpegSize(Stored(edited)), std::make_pair(40, 30));
+    CString sql;
+    sql.Format("SELECT PIC_SORT FROM PICTURE WHERE PIC_RECNO = %ld", c->ID());
+    EXPECT_EQ(Raw(sql), "4");
+}
+
+TEST_P(PicturesTest, OrderWithinTheBoxAndClassificationFilter)
+{
+    m_box->SetPicPart("施工状況写真");
+    CPicture* a = m_box->CreatePic("a.jpg");
+    m_box->SetPicPart("その他");
+    CPicture* b = m_box->CreatePic("b.jpg");
+    m_box->SetPicPart("施工状況写真");
+    CPicture* c = m_box->CreatePic("c.jpg");
+    ASSERT_TRUE(a && b && c);
+    long ida = a->ID(), idb = b->ID(), idc = c->ID();
+    // Reloaded with the filter, the hidden photo keeps its place when the
+    // shown ones change order.
+    m_box->Exit();
+    m_box->Init(1);
+    ASSERT_EQ(m_box->CountPic(), 2);
+    ASSERT_EQ(m_box->CountPicAll(), 3);
+    long ids[] = {ida};
+    m_box->MovePicSameCab(1, ids, -1);
+    dbms::Stmt st(db.m_hdbc);
+    st.Query("SELECT PIC_RECNO FROM PICTURE ORDER BY PIC_SORT");
+    std::vector<long> got;
+    while (st.Fetch()) got.push_back((long)st.Int(1));
+    EXPECT_EQ(got, (std::vector<long>{idc, idb, ida}));
+    EXPECT_EQ(m_box->ItemIDPic(0), idc);
+    EXPECT_EQ(m_box->ItemIDPic(1), ida);
+    // The catch-all category shows the photos of no other category.
+    m_box->Exit();
+    m_box->SetPicPart("その他");
+    m_box->Init(1);
+    ASSERT_EQ(m_box->CountPic(), 1);
+    EXPECT_EQ(m_box->ItemIDPic(0), idb);
+    m_box->SetPicPart("");
+}
+
+TEST_P(PicturesTest, PhotoLockAcrossConnections)
+{
+    CPicture* pic = m_box->CreatePic("a.jpg");
+    CPicture* other = m_box->CreatePic("b.jpg");
+    ASSERT_TRUE(pic && other);
+    CString free;
+    pic->GetOwnerName(free);
+    EXPECT_EQ(free, "他のネットワークユーザ");
+    EXPECT_EQ(pic->SetLock(), 1);
+    EXPECT_EQ(pic->IsLock(1), 1);
+    EXPECT_EQ(pic->IsLock(0), 1);
+
+    auto theirs = std::make_unique<CDatabase>();
+    OpenClient(*theirs, PB_APP_NAME);
+    Become(*theirs);
+    CString theirId = CDBSystem::m_connect_id;
+    {
+        CPicture mine(pic->ID(), NULL, theirs.get());
+        EXPECT_EQ(mine.IsLock(1), 2);
+        // The lock's transaction has ended: another photo is taken at once.
+        auto t0 = std::chrono::steady_clock::now();
+        CPicture next(other->ID(), NULL, theirs.get());
+        EXPECT_EQ(next.SetLock(), 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+        EXPECT_EQ(mine.SetLock(), 0);
+        EXPECT_EQ(mine.IsLock(0), 2);
+        CString owner, login;
+        mine.GetOwnerName(owner);
+        GetSessionLoginName(theirs.get(), NULL, login);
+        // A local database has no logins.
+        EXPECT_EQ(owner, login.IsEmpty() ? CString("他のネットワークユーザ") : "ユーザ『" + login + "』さん");
+        if (GetParam() == dbms::Engine::PostgreSQL) EXPECT_EQ(login, dbms_testing::Env("SUITE_PG_USER"));
+        EXPECT_EQ(mine.ClearLock(), 1);   // not theirs to clear
+    }
+    Become(db);
+    EXPECT_EQ(pic->IsLock(1), 1);
+    EXPECT_EQ(other->IsLock(1), 2);
+    EXPECT_EQ(other->SetLock(), 0);
+    Drop(theirs, theirId);
+    EXPECT_EQ(other->IsLock(1), 0);
+    EXPECT_EQ(other->SetLock(), 1);
+    EXPECT_EQ(pic->ClearLock(), 1);
+    EXPECT_EQ(pic->IsLock(1), 0);
+
+    // Without the right to change photos nothing is written.
+    CDBSystem::m_pic_perm = 1;
+    CPicture third(m_box->CreatePic("c.jpg")->ID(), NULL, &db);
+    EXPECT_EQ(third.IsLock(1), 3);
+    EXPECT_EQ(third.SetLock(), 1);
+    CDBSystem::m_pic_perm = 0xF;
+    EXPECT_EQ(Col(&third, "DB_CONNECT"), "");
+}
+
+TEST_P(PicturesTest, DrawingsLinksAndReserveRows)
+{
+    CPicture* a = m_box->AddPicture(Photo("a.jpg").c_str());
+    CPicture* b = m_box->AddPicture(Photo("b.jpg").c_str());
+    ASSERT_TRUE(a && b);
+    a->Init(1);
+    b->Init(1);
+    EXPECT_EQ(a->GetItemDlk(), 1);
+    EXPECT_EQ(a->CountDlk(), 0);
+    CDraft* drawing = a->CreateDra("配置図");
+    ASSERT_NE(drawing, nullptr);
+    std::string plan = Photo("plan.jpg", NULL, 32, 32);
+    drawing->Init();
+    EXPECT_EQ(drawing->AddDraft(plan.c_str()), 1);
+    drawing->Exit();
+    EXPECT_EQ(drawing->IsCopyDra(), 1);
+    CDraftLink* la = a->CreateDlk(drawing, NULL);
+    CDraftLink* lb = b->CreateDlk(drawing, "別名");
+    ASSERT_TRUE(la && lb);
+    EXPECT_EQ(la->Name(), "配置図");
+    EXPECT_EQ(lb->Name(), "別名");
+    CString guid;
+    drawing->Init();
+    drawing->GetField("参考図GUID", guid);
+    drawing->Exit();
+    EXPECT_EQ(a->CanDeleteDra(guid), 0);
+
+    // A link stands for its drawing: its title, files and lock.
+    CString t;
+    la->Init();
+    la->GetField("参考図タイトル", t);
+    EXPECT_EQ(t, "配置図");
+    CString renamed = "配置図改";
+    la->SetField("参考図タイトル", renamed);
+    la->GetField("写真GUID", t);
+    EXPECT_EQ(t, Col(a, "写真GUID"));
+    EXPECT_EQ(Linux(la->GetDraFileName()), Linux(drawing->GetDraFileName()));
+    la->Exit();
+    CDraft fresh(drawing->ID(), m_con->ID(), &db);
+    EXPECT_EQ(fresh.DraName(), "配置図改");
+    CArray<DRAINFO, DRAINFO&> list;
+    EXPECT_EQ(b->EnumDra(list), 1);
+    ASSERT_EQ(list.GetSize(), 1);
+    EXPECT_EQ(list[0].strTitle, "配置図改");
+
+    EXPECT_EQ(a->DeleteDlk(guid), 1);
+    EXPECT_EQ(a->CountDlk(), 0);
+    EXPECT_EQ(a->CanDeleteDra(guid), 0);
+    EXPECT_EQ(b->DeleteDlk(0), 1);
+    EXPECT_EQ(a->CanDeleteDra(guid), 1);
+
+    // A link whose drawing is gone answers as nothing.
+    CDraftLink* orphan = a->CreateDlk(guid, "孤立", "");
+    ASSERT_NE(orphan, nullptr);
+    std::string file = Linux(drawing->GetDraFileName());
+    EXPECT_EQ(a->DeleteDra(guid), 1);
+    EXPECT_FALSE(fs::exists(file));
+    CDib dib;
+    orphan->Init();
+    EXPECT_EQ(orphan->DraName(), "");
+    EXPECT_EQ(orphan->LoadDib(dib, 128), 0);
+    EXPECT_EQ(orphan->IsLock(), 0);
+    EXPECT_EQ(orphan->SetLock(), 1);
+    orphan->Exit();
+    delete drawing;
+
+    // Reserve rows of a photo.
+    CReserve* r1 = a->CreateRsv("メモ1");
+    CReserve* r2 = a->CreateRsv("メモ2");
+    ASSERT_TRUE(r1 && r2);
+    CString sql;
+    sql.Format("SELECT COUNT(*) FROM RESERVE WHERE [写真GUID] = '%s'", (LPCTSTR)Col(a, "写真GUID"));
+    EXPECT_EQ(Count(sql), 2);
+    EXPECT_EQ(a->DeleteRsv(r1), 1);
+    EXPECT_EQ(Count(sql), 1);
+    a->Exit();
+    b->Exit();
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(PicturesTest);
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+int Wait(pid_t pid)
+{
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// Two clients add photos to one box at the same moment: every photo gets a
+// number, an identifier and a file of its own, and none is lost.
+TEST_P(PicturesTest, TwoProcessesAddingAtOnceShareNothing)
+{
+    const int each = 15;
+    std::string src = Photo("multi.jpg", "2024:02:03 04:05:06", 320, 240);
+    CString con, box;
+    con.Format("%ld", m_con->ID());
+    box.Format("%ld", m_box->ID());
+    std::vector<std::string> args = {RECORDS_ADDER, m_test->Connect(), (LPCTSTR)con, (LPCTSTR)box,
+                                     std::to_string(each), src};
+    pid_t a = Spawn(args), b = Spawn(args);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    EXPECT_EQ(Wait(a), 0);
+    EXPECT_EQ(Wait(b), 0);
+    CString sql;
+    sql.Format("SELECT COUNT(*) || '/' || COUNT(DISTINCT PIC_RECNO) || '/' || COUNT(DISTINCT [写真GUID]) || '/' || "
+               "COUNT(DISTINCT PIC_SAVEPATH) || '/' || COUNT(DISTINCT [シリアル番号]) FROM PICTURE WHERE CAB_RECNO = %ld",
+               m_box->ID());
+    const std::string n = std::to_string(2 * each);
+    EXPECT_EQ(Raw(sql), n + "/" + n + "/" + n + "/" + n + "/" + n);
+    EXPECT_EQ(DataFiles(), (size_t)(2 * each));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PICTURE WHERE PIC_IMAGE IS NULL OR PIC_WIDTH <> 320"), 0);
+}

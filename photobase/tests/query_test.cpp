@@ -1,0 +1,184 @@
+// Photo search: the conditions of the search grid, read cell by cell into
+// comparisons whose values never become statement text, the three scopes,
+// the sort, and releasing the marks of the photos found. Both engines.
+#include "records_env.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+class QueryTest : public RecordsTest {
+protected:
+    void SetUp() override
+    {
+        RecordsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        m_con = NewConstruction("検索工事");
+        ASSERT_NE(m_con, nullptr);
+        m_a = m_con->RootCab()->CreateCab("A", 0);
+        m_b = m_con->RootCab()->CreateCab("B", 0);
+        ASSERT_TRUE(m_a && m_b);
+        m_a1 = m_a->CreateCab("A1", 0);
+        ASSERT_NE(m_a1, nullptr);
+        // Photos: title, shooting date, box.
+        Add(m_a, "O'Brien", "20240101");
+        Add(m_a, "橋梁\\下部", "20240102");
+        Add(m_a1, "橋梁上部", "20240103");
+        Add(m_a1, NULL, "20240104");
+        Add(m_b, "道路", "20240101");
+        Add(m_con->TrashBox(), "道路", "20240105");
+    }
+    void TearDown() override
+    {
+        if (m_con) m_con->Exit();
+        RecordsTest::TearDown();
+    }
+    long Add(CCabinet* box, const char* title, const char* date)
+    {
+        box->Init(1);
+        CPicture* pic = box->CreatePic("x.jpg");
+        EXPECT_NE(pic, nullptr);
+        long id = pic ? pic->ID() : 0;
+        CString t = title ? title : "", d = date, jpn = "元.jpg";
+        if (pic) {
+            // Written as the programs write them: the date right-aligned.
+            pic->Init(1);
+            pic->SetField("写真タイトル", t);
+            pic->SetField("撮影年月日", d);
+            pic->SetField("写真ファイル日本語名", jpn);
+            pic->Exit();
+        }
+        box->Exit();
+        m_ids.push_back(id);
+        return id;
+    }
+    // The numbers of the photos a search finds, in its order.
+    std::vector<long> Find(std::vector<const char*> items, std::vector<const char*> cells, int scope = 0,
+                           CCabinet* box = nullptr, CQueryCab** keep = nullptr)
+    {
+        CStringArray it, val;
+        for (const char* i : items) it.Add(i);
+        for (const char* c : cells) val.Add(c);
+        CQueryCab* q = m_con->CreateQueryCab(it, val, scope, box);
+        std::vector<long> ids;
+        for (int i = 0; q && i < q->CountPic(); ++i) ids.push_back(q->ItemIDPic(i));
+        if (keep) *keep = q;
+        else m_con->DeleteQueryCab(q);
+        return ids;
+    }
+    std::vector<long> Ids(std::initializer_list<int> photos)
+    {
+        std::vector<long> v;
+        for (int p : photos) v.push_back(m_ids[p]);
+        return v;
+    }
+
+    CConstruction* m_con = nullptr;
+    CCabinet *m_a = nullptr, *m_b = nullptr, *m_a1 = nullptr;
+    std::vector<long> m_ids;
+};
+
+TEST_P(QueryTest, EachCellIsOneComparison)
+{
+    struct Case {
+        std::vector<const char*> items, cells;
+        std::initializer_list<int> found;
+    } cases[] = {
+        {{"写真タイトル"}, {"= 'O''Brien'"}, {0}},
+        {{"写真タイトル"}, {"LIKE '橋梁\\%'"}, {1}},
+        {{"写真タイトル"}, {"NOT LIKE '橋梁%'"}, {0, 4}},
+        {{"写真タイトル"}, {"  = ''"}, {3}},
+        {{"写真タイトル"}, {"<> ''"}, {0, 1, 2, 4}},
+        {{"撮影年月日"}, {"BETWEEN '20240102' AND '20240103'"}, {1, 2}},
+        {{"撮影年月日"}, {">= '20240104'"}, {3}},
+        {{"PIC_RECNO"}, {"<= 2"}, {0, 1}},
+        // Rows are joined by OR, the cells of a row by AND; empty rows add nothing.
+        {{"写真タイトル", "撮影年月日"}, {"= '道路'", "= '20240101'", "", "", "", "= '20240104'"}, {3, 4}},
+        {{"写真タイトル"}, {""}, {0, 1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        std::vector<long> want;
+        for (int p : c.found) want.push_back(m_ids[p]);
+        EXPECT_EQ(Find(c.items, c.cells), want) << c.items[0] << " " << c.cells[0];
+    }
+    EXPECT_TRUE(m_hook->Shown().empty());
+}
+
+TEST_P(QueryTest, NumbersStoredAsTextArePadded)
+{
+    // シリアル番号 holds the photo number right-aligned in seven places.
+    CString cell;
+    cell.Format("= ' %ld '", m_ids[2]);
+    EXPECT_EQ(Find({"シリアル番号"}, {cell}), Ids({2}));
+    cell.Format("BETWEEN '%ld' AND '%ld'", m_ids[1], m_ids[3]);
+    EXPECT_EQ(Find({"シリアル番号"}, {cell}), Ids({1, 2, 3}));
+    // Quotes holding only blanks ask for an empty column.
+    EXPECT_EQ(Find({"シリアル番号"}, {"= '   '"}), std::vector<long>{});
+}
+
+TEST_P(QueryTest, CellsThatDoNotReadAreRefusedWithAMessage)
+{
+    const char* bad[] = {"道路", "= '道路", "= '道路' OR 1 = 1", "'; DROP TABLE PICTURE; --", "LIKE 5",
+                         "BETWEEN '1'", "= 'a' 'b'", "IS NULL"};
+    for (const char* cell : bad) {
+        m_hook->Clear();
+        EXPECT_EQ(Find({"写真タイトル"}, {cell}), std::vector<long>{}) << cell;
+        ASSERT_EQ(m_hook->Shown().size(), 1u) << cell;
+        EXPECT_NE(m_hook->Last()->text.find("「写真タイトル」の検索条件"), std::string::npos);
+    }
+    // A column that is no photo column, and a word in a number column.
+    m_hook->Clear();
+    EXPECT_EQ(Find({"PIC_RECNO; DELETE FROM PICTURE"}, {"= 1"}), std::vector<long>{});
+    EXPECT_EQ(Find({"PIC_RECNO"}, {"= 'x'"}), std::vector<long>{});
+    EXPECT_EQ(m_hook->Shown().size(), 2u);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PICTURE"), 6);
+}
+
+TEST_P(QueryTest, ScopesSortAndMarks)
+{
+    // Scope 0: the construction without its trash box; 1: one box; 2: a
+    // box and the boxes below it.
+    EXPECT_EQ(Find({"撮影年月日"}, {"<> ''"}, 0), Ids({0, 1, 2, 3, 4}));
+    EXPECT_EQ(Find({"撮影年月日"}, {"<> ''"}, 1, m_a), Ids({0, 1}));
+    EXPECT_EQ(Find({"撮影年月日"}, {"<> ''"}, 2, m_a), Ids({0, 1, 2, 3}));
+
+    // Photos without a title are listed under their file name.
+    CQueryCab* q = nullptr;
+    Find({"撮影年月日"}, {"= '20240104'"}, 0, nullptr, &q);
+    ASSERT_NE(q, nullptr);
+    ASSERT_EQ(q->CountPic(), 1);
+    EXPECT_EQ(q->NamePic(0), "(元.jpg)");
+    m_con->DeleteQueryCab(q);
+
+    // The sort text of the box orders the next reading.
+    Find({"写真タイトル"}, {"LIKE '橋梁%'"}, 0, nullptr, &q);
+    ASSERT_NE(q, nullptr);
+    q->SetSortOrder("写真タイトル", 1);
+    q->Exit();
+    q->Init();
+    ASSERT_EQ(q->CountPic(), 2);
+    EXPECT_EQ(q->ItemIDPic(0), m_ids[2]);   // descending: 橋梁上部 before 橋梁\下部
+    EXPECT_EQ(q->ItemIDPic(1), m_ids[1]);
+    m_con->DeleteQueryCab(q);
+
+    // Releasing the marks touches the photos found and no others, and
+    // never another client's marks.
+    CString own = CDBSystem::m_connect_id;
+    dbms::Stmt st(db.m_hdbc);
+    st.Exec("UPDATE PICTURE SET DB_CONNECT = ?", {(LPCTSTR)own});
+    CString sql;
+    sql.Format("UPDATE PICTURE SET DB_CONNECT = '[9999][x]' WHERE PIC_RECNO = %ld", m_ids[1]);
+    Exec(sql);
+    Find({"写真タイトル"}, {"LIKE '橋梁%'"}, 2, m_a1, &q);
+    ASSERT_NE(q, nullptr);
+    ASSERT_EQ(q->CountPic(), 1);   // 橋梁\下部 lies outside the branch
+    EXPECT_TRUE(SQL_SUCCEEDED(q->ClearLock()));
+    m_con->DeleteQueryCab(q);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PICTURE WHERE DB_CONNECT IS NULL"), 1);
+    sql.Format("SELECT DB_CONNECT FROM PICTURE WHERE PIC_RECNO = %ld", m_ids[2]);
+    EXPECT_EQ(Raw(sql), "<null>");
+    sql.Format("SELECT DB_CONNECT FROM PICTURE WHERE PIC_RECNO = %ld", m_ids[1]);
+    EXPECT_EQ(Raw(sql), "[9999][x]");
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(QueryTest);

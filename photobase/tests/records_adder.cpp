@@ -1,0 +1,53 @@
+// A second client for the record tests and the import benchmark: connects
+// to the database as the photo program and adds one photo file to a box
+// the given number of times, as the photo management program registers
+// photos. Exit code 0 when every photo was added.
+//
+//   records_adder <connect text> <construction> <box> <count> <photo>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "DBSystem.h"
+#include "Records.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 6) {
+        fprintf(stderr, "usage: %s connect construction box count photo\n", argv[0]);
+        return 2;
+    }
+    CString connect = argv[1];
+    connect += ";APP=" PB_APP_NAME;
+    CDatabase db;
+    try {
+        if (!db.OpenEx(connect, CDatabase::noOdbcDialog)) return 3;
+    } catch (CDBException* e) {
+        fprintf(stderr, "%s\n", (LPCTSTR)e->m_strError);
+        e->Delete();
+        return 3;
+    }
+    CDBSystem::m_pdb = &db;
+    GetOwnSessionId(&db, CDBSystem::m_connect_id);
+    GetSessionLoginName(&db, NULL, CDBSystem::m_connect_name);
+    CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 0xF;
+    CDBSystem::m_ExifDate = 1;
+    CDBSystem::m_CreateThumb = 1;
+
+    int failures = 0;
+    {
+        CConstruction con(atol(argv[2]), NULL, NULL, &db);
+        con.Init(1, 0);
+        CCabinet* box = con.FindByID(atoi(argv[3]));
+        if (!box) return 4;
+        box->Init(1);
+        const int count = atoi(argv[4]);
+        for (int i = 0; i < count; ++i)
+            if (!box->AddPicture(argv[5])) ++failures;
+        box->Exit();
+        con.Exit();
+    }
+    CDBSystem::m_pdb = NULL;
+    db.Close();
+    if (failures) fprintf(stderr, "%d photos were not added\n", failures);
+    return failures ? 1 : 0;
+}

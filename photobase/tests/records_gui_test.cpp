@@ -1,0 +1,241 @@
+// The record classes' windows, offscreen through the test hook: the photo
+// selection dialog, and the date and input checks with their progress
+// dialog and question.
+#include "records_env.h"
+
+#include "DlgSelExpPhoto.h"
+#include "XRegKey.h"
+
+namespace {
+
+class GuiEnv : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_TRUE(AfxWinInit()); }
+};
+const ::testing::Environment* g_env = ::testing::AddGlobalTestEnvironment(new GuiEnv);
+
+CRect Rect(CWnd* dlg, int id)
+{
+    CRect r;
+    dlg->GetDlgItem(id)->GetWindowRect(&r);
+    dlg->ScreenToClient(&r);
+    return r;
+}
+
+COLORREF Swatch(CWnd* dlg, int id)
+{
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    HBRUSH brush = (HBRUSH)dlg->SendMessage(WM_CTLCOLORSTATIC, (WPARAM)mem.GetSafeHdc(),
+                                             (LPARAM)dlg->GetDlgItem(id)->GetSafeHwnd());
+    LOGBRUSH lb{};
+    if (brush) CBrush::FromHandle(brush)->GetLogBrush(&lb);
+    return lb.lbColor;
+}
+
+}  // namespace
+
+class RecordsGuiTest : public RecordsTest {};
+
+TEST_P(RecordsGuiTest, PhotoSelectionDialog)
+{
+    CConstruction* con = NewConstruction("選択工事");
+    ASSERT_NE(con, nullptr);
+    CXRegKey options;
+    ASSERT_EQ(options.CreatePath(HKEY_CURRENT_USER, "Software/Zelk Arden Inc./NxOstrel/MAIN/OPTIONS"), ERROR_SUCCESS);
+    options.SetKeyValue("COLOR_EXP_THUMB1", (DWORD)0x00336699);
+    options.SetKeyValue("COLOR_ALB_THUMB1", "0x112233");   // text: the default stays
+
+    struct Run {
+        int kbn, mode, click;
+        const char *caption, *note, *group, *filter;
+        bool keyRow;
+    } runs[] = {
+        {8, 0, 1006, "提出対象写真の選択", "提出対象となる写真の種類を選択してOKボタンを押してください。", "提出対象",
+         "代表写真 IN ('1')", true},
+        {0, 1, 1083, "チェック対象写真の選択", "チェック対象となる写真の種類を選択してOKボタンを押してください。",
+         "チェック対象", "写真整理フラグ IN ('1')", false},
+        {3, 0, IDOK, "提出対象写真の選択", "提出対象となる写真の種類を選択してOKボタンを押してください。", "提出対象",
+         "写真整理フラグ IN ('0', '1')", false},
+    };
+    CRect threeRows[2];
+    int swatchOffset = 0, albumOffset = 0;
+    for (const Run& r : runs) {
+        con->m_nEnterKbn = r.kbn;
+        bool checked = false;
+        m_hook->AnswerDialog(IDD_SELEXPPHOTO, [&](CDialog* dlg) {
+            checked = true;
+            CString caption;
+            dlg->GetWindowText(caption);
+            EXPECT_EQ(caption, r.caption);
+            EXPECT_EQ(AfxTestHook::GetText(dlg, 1078), r.note);
+            EXPECT_EQ(AfxTestHook::GetText(dlg, 1077), r.group);
+            EXPECT_EQ(AfxTestHook::GetText(dlg, 1005), "「提出データにする」に設定された写真");
+            EXPECT_EQ(AfxTestHook::GetText(dlg, 1006), "「代表写真」に設定された写真");
+            EXPECT_EQ(AfxTestHook::GetText(dlg, 1083), "アルバムに貼り付けられた写真");
+            EXPECT_EQ(AfxTestHook::GetText(dlg, 1071), "(              色の背景の写真）");
+            EXPECT_EQ(AfxTestHook::GetText(dlg, 1072), "(                  がついた写真）");
+            EXPECT_EQ(AfxTestHook::GetText(dlg, 1073), "(              色の背景の写真）");
+            EXPECT_EQ(AfxTestHook::GetText(dlg, IDCANCEL), "ｷｬﾝｾﾙ");
+            EXPECT_EQ(dlg->IsDlgButtonChecked(1005), BST_CHECKED);
+            EXPECT_EQ(dlg->GetDlgItem(1006)->IsWindowVisible() != FALSE, r.keyRow);
+            EXPECT_EQ(dlg->GetDlgItem(1006)->IsWindowEnabled() != FALSE, r.keyRow);
+            EXPECT_EQ(dlg->GetDlgItem(1070)->IsWindowVisible() != FALSE, r.keyRow);
+            EXPECT_EQ(dlg->GetDlgItem(1072)->IsWindowVisible() != FALSE, r.keyRow);
+            // Swatches: the delivery colour from the settings, the album
+            // colour's default.
+            EXPECT_EQ(Swatch(dlg, 1074), (COLORREF)0x00336699);
+            EXPECT_EQ(Swatch(dlg, 1076), (COLORREF)0x80A9FF);
+            EXPECT_EQ(Swatch(dlg, 1075), (COLORREF)0x80A9FF);
+            if (r.keyRow) {
+                threeRows[0] = Rect(dlg, 1005);
+                threeRows[1] = Rect(dlg, 1083);
+                swatchOffset = Rect(dlg, 1074).top - Rect(dlg, 1005).top;
+                albumOffset = Rect(dlg, 1075).top - Rect(dlg, 1083).top;
+            } else if (!threeRows[0].IsRectEmpty()) {
+                // Two rows close up by a third of a row's height each.
+                const int step = threeRows[0].Height() / 3;
+                EXPECT_EQ(Rect(dlg, 1005).top, threeRows[0].top + step);
+                EXPECT_EQ(Rect(dlg, 1083).top, threeRows[1].top - step);
+                EXPECT_EQ(Rect(dlg, 1074).top - Rect(dlg, 1005).top, swatchOffset);
+                EXPECT_EQ(Rect(dlg, 1075).top - Rect(dlg, 1083).top, albumOffset);
+            }
+            if (r.click != IDOK) AfxTestHook::Click(dlg, r.click);
+            return AfxTestHook::Click(dlg, IDOK);
+        });
+        EXPECT_EQ(con->AskXmlExpFilter(r.mode), IDOK);
+        EXPECT_TRUE(checked);
+        EXPECT_STREQ(CConstruction::GetXmlExpFilter(), r.filter);
+    }
+    // Cancelled, the filter stays empty.
+    m_hook->AnswerDialog(IDD_SELEXPPHOTO, IDCANCEL);
+    EXPECT_EQ(con->AskXmlExpFilter(0), IDCANCEL);
+    EXPECT_EQ(CConstruction::GetXmlExpFilter(), "");
+    con->Exit();
+}
+
+class RecordChecksTest : public RecordsTest {
+protected:
+    CPicture* Add(CCabinet* box, const char* name, const char* exif)
+    {
+        CPicture* pic = box->AddPicture(Photo(name, exif).c_str());
+        EXPECT_NE(pic, nullptr);
+        return pic;
+    }
+    void Set(CPicture* pic, const char* column, const char* value)
+    {
+        pic->Init(1);
+        CString v = value;
+        pic->SetField(column, v);
+        pic->Exit();
+    }
+    static std::vector<long> Found(CBCabinet* q)
+    {
+        std::vector<long> ids;
+        for (int i = 0; q && i < q->CountPic(); ++i) ids.push_back(q->ItemIDPic(i));
+        return ids;
+    }
+};
+
+TEST_P(RecordChecksTest, DateCheckAndTakingPhotosOutOfTheDelivery)
+{
+    CConstruction* con = NewConstruction("日付工事");
+    ASSERT_NE(con, nullptr);
+    CCabinet* box = con->RootCab();
+    box->Init(1);
+    CPicture* a = Add(box, "a.jpg", "2024:05:06 10:00:00");
+    CPicture* b = Add(box, "b.jpg", NULL);
+    CPicture* c = Add(box, "c.jpg", "2024:05:06 10:00:00");
+    CPicture* off = Add(box, "d.jpg", NULL);
+    ASSERT_TRUE(a && b && c && off);
+    const long ia = a->ID(), ib = b->ID(), ic = c->ID(), io = off->ID();
+    Set(c, "撮影年月日", "20240507");
+    Set(off, "写真整理フラグ", "2");   // not for delivery
+    // The file dates the check compares with.
+    CString sql;
+    sql.Format("UPDATE PICTURE SET ExifDateSub1 = '2024/05/06 12:00:00' WHERE PIC_RECNO IN (%ld, %ld)", ia, ib);
+    Exec(sql);
+    sql.Format("UPDATE PICTURE SET ExifDateSub1 = '2024/05/09 12:00:00' WHERE PIC_RECNO = %ld", ic);
+    Exec(sql);
+    (void)io;
+
+    struct Case {
+        int cond;
+        std::vector<long> found;
+    } cases[] = {{1, {ib}}, {2, {ic}}, {3, {ib, ic}}, {4, {ib, ic}}};
+    for (const Case& k : cases) {
+        CQueryExifDate* q = con->CreateQueryExifDate(k.cond);
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q->GetStatus(), 0);
+        EXPECT_EQ(Found(q), k.found) << k.cond;
+        con->DeleteQueryExifDate(q);
+    }
+    // The progress dialog went by without being waited for.
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PICTURE"), 4);
+
+    // Taking the found photos out of the delivery: one question for the
+    // key photos; on No they keep both marks.
+    Set(c, "代表写真", "1");
+    CQueryExifDate* q = con->CreateQueryExifDate(3);
+    m_hook->Clear();
+    m_hook->AnswerMessageBox(IDNO);
+    EXPECT_EQ(q->ClearPictFlag(), 2);
+    ASSERT_EQ(m_hook->Shown().size(), 1u);
+    EXPECT_EQ(m_hook->Last()->text, "代表写真も解除されますが、よろしいですか？");
+    sql.Format("SELECT COALESCE([写真整理フラグ], '-') || COALESCE([代表写真], '-') FROM PICTURE WHERE PIC_RECNO = %ld", ib);
+    EXPECT_EQ(Raw(sql), "--");
+    sql.Format("SELECT COALESCE([写真整理フラグ], '-') || COALESCE([代表写真], '-') FROM PICTURE WHERE PIC_RECNO = %ld", ic);
+    EXPECT_EQ(Raw(sql), "01");
+    m_hook->AnswerMessageBox(IDYES);
+    q->ClearPictFlag();
+    EXPECT_EQ(Raw(sql), "--");
+    con->DeleteQueryExifDate(q);
+
+    // With the delivery filter on the album photos only, none is checked.
+    CConstruction::m_XmlExpFilter = "写真整理フラグ IN ('1')";
+    q = con->CreateQueryExifDate(3);
+    EXPECT_EQ(q->CountPic(), 0);
+    con->DeleteQueryExifDate(q);
+    box->Exit();
+    con->Exit();
+}
+
+TEST_P(RecordChecksTest, InputCheckFollowsTheStandard)
+{
+    CConstruction* con = NewConstruction("入力工事");
+    ASSERT_NE(con, nullptr);
+    CCabinet* box = con->RootCab();
+    box->Init(1);
+    CPicture* done = Add(box, "done.jpg", "2024:05:06 10:00:00");
+    CPicture* untitled = Add(box, "untitled.jpg", "2024:05:06 10:00:00");
+    CPicture* baddate = Add(box, "baddate.jpg", NULL);
+    ASSERT_TRUE(done && untitled && baddate);
+    Set(done, "写真タイトル", "完了");
+    Set(baddate, "写真タイトル", "日付");
+    CString sql;
+    sql.Format("UPDATE PICTURE SET [撮影年月日] = '2024-5-6' WHERE PIC_RECNO = %ld", baddate->ID());
+    Exec(sql);
+
+    CQueryNoInput* q = con->CreateQueryNoInp();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(Found(q), (std::vector<long>{untitled->ID(), baddate->ID()}));
+    EXPECT_EQ(q->NamePic(0), "(untitled.jpg)");
+    con->DeleteQueryNoInp(q);
+
+    // With the category check, the work kind a category requires.
+    CDBSystem::m_KouCheck = 1;
+    Set(done, "写真-大分類", "工事");
+    Set(done, "写真区分", "着手前及び完成写真");
+    q = con->CreateQueryNoInp();
+    EXPECT_EQ(Found(q), (std::vector<long>{done->ID(), untitled->ID(), baddate->ID()}));
+    con->DeleteQueryNoInp(q);
+    Set(done, "工種", "道路土工");
+    q = con->CreateQueryNoInp();
+    EXPECT_EQ(Found(q), (std::vector<long>{untitled->ID(), baddate->ID()}));
+    con->DeleteQueryNoInp(q);
+    box->Exit();
+    con->Exit();
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(RecordsGuiTest);
+INSTANTIATE_ON_BOTH_ENGINES(RecordChecksTest);
