@@ -97,7 +97,24 @@ const Mount* MountOf(const std::vector<Mount>& mounts, const std::string& path) 
   return best;
 }
 
-void ParseConfig(const std::string& text, char sep, std::map<char, std::string>& explicitDrives, bool& autoOn) {
+// Per-letter settings of the table besides the folder.
+struct DriveOverride {
+  UINT type = 0;   // 0: from the mount table
+  bool hasSerial = false;
+  DWORD serial = 0;
+};
+
+UINT TypeByName(const std::string& v) {
+  if (_stricmp(v.c_str(), "removable") == 0) return DRIVE_REMOVABLE;
+  if (_stricmp(v.c_str(), "cdrom") == 0) return DRIVE_CDROM;
+  if (_stricmp(v.c_str(), "fixed") == 0) return DRIVE_FIXED;
+  if (_stricmp(v.c_str(), "remote") == 0) return DRIVE_REMOTE;
+  if (_stricmp(v.c_str(), "ramdisk") == 0) return DRIVE_RAMDISK;
+  return 0;
+}
+
+void ParseConfig(const std::string& text, char sep, std::map<char, std::string>& explicitDrives, bool& autoOn,
+                 std::map<char, DriveOverride>& overrides) {
   std::string item;
   std::istringstream ss(text);
   while (std::getline(ss, item, sep)) {
@@ -114,7 +131,16 @@ void ParseConfig(const std::string& text, char sep, std::map<char, std::string>&
     b = v.find_first_not_of(" \t");
     v = b == std::string::npos ? "" : v.substr(b);
     while (!k.empty() && (k.back() == ' ' || k.back() == ':')) k.pop_back();
-    if (_stricmp(k.c_str(), "auto") == 0) {
+    if (k.size() > 2 && isalpha((unsigned char)k[0]) && k[1] == '.') {
+      DriveOverride& o = overrides[(char)toupper((unsigned char)k[0])];
+      std::string what = k.substr(2);
+      if (_stricmp(what.c_str(), "type") == 0) {
+        o.type = TypeByName(v);
+      } else if (_stricmp(what.c_str(), "serial") == 0 && !v.empty()) {
+        o.hasSerial = true;
+        o.serial = (DWORD)strtoul(v.c_str(), nullptr, 16);
+      }
+    } else if (_stricmp(k.c_str(), "auto") == 0) {
       autoOn = !(v == "0" || _stricmp(v.c_str(), "off") == 0 || _stricmp(v.c_str(), "no") == 0);
     } else if (k.size() == 1 && isalpha((unsigned char)k[0])) {
       while (v.size() > 1 && v.back() == '/') v.pop_back();
@@ -136,6 +162,7 @@ void LoadLocked() {
   g_drives.clear();
   std::vector<Mount> mounts = ReadMounts();
   std::map<char, std::string> explicitDrives;
+  std::map<char, DriveOverride> overrides;
   bool autoOn = true;
   const char* file = getenv("NX_DRIVES_FILE");
   std::string path = file && *file ? file : ConfigHome() + "/nxsuite/drives.conf";
@@ -143,10 +170,10 @@ void LoadLocked() {
   if (in) {
     std::stringstream buf;
     buf << in.rdbuf();
-    ParseConfig(buf.str(), '\n', explicitDrives, autoOn);
+    ParseConfig(buf.str(), '\n', explicitDrives, autoOn, overrides);
   }
   const char* env = getenv("NX_DRIVES");
-  if (env) ParseConfig(env, ';', explicitDrives, autoOn);
+  if (env) ParseConfig(env, ';', explicitDrives, autoOn, overrides);
 
   std::map<char, win::DriveEntry> table;
   auto add = [&](char letter, const std::string& root) {
@@ -184,6 +211,13 @@ void LoadLocked() {
   for (auto& kv : explicitDrives) {
     if (kv.second.empty()) table.erase(kv.first);
     else add(kv.first, kv.second);
+  }
+  for (auto& kv : overrides) {
+    auto it = table.find(kv.first);
+    if (it == table.end()) continue;
+    if (kv.second.type) it->second.driveType = kv.second.type;
+    it->second.hasSerial = kv.second.hasSerial;
+    it->second.serial = kv.second.serial;
   }
   for (auto& kv : table) g_drives.push_back(kv.second);
 }
