@@ -33,4 +33,10 @@ bool BrowseForFolder(HWND owner, const char* title, const char* initial, UINT fl
 // when it is not a shortcut.
 HRESULT ReadLink(const char* linkFile, std::string* target, std::string* description);
 
+// Moves a file or a folder with its contents to the user's trash (the
+// freedesktop trash under $XDG_DATA_HOME/Trash, where file managers can put
+// it back). The path is Windows-style. False, with the last error set, when
+// it does not exist or cannot be moved.
+bool MoveToTrash(const char* path);
+
 }  // namespace shell

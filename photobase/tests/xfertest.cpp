@@ -1,0 +1,450 @@
+#include "xfertest.h"
+
+#include <stdio.h>
+
+#include "HlxFormat.h"
+
+// The Windows headers already define INT32.
+#ifndef XMD_H
+#define XMD_H
+#endif
+extern "C" {
+#include <jpeglib.h>
+}
+
+namespace {
+
+// Message boxes and dialogs of the worker threads are shown by the GUI
+// thread, which the tests run offscreen.
+class GuiEnv : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        ASSERT_TRUE(AfxWinInit());
+    }
+};
+const ::testing::Environment* g_env = ::testing::AddGlobalTestEnvironment(new GuiEnv);
+
+}  // namespace
+
+namespace xfertest {
+
+std::string Jpeg(int w, int h, int seed)
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = w;
+    c.image_height = h;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 85, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(w * 3);
+    while (c.next_scanline < c.image_height) {
+        int y = c.next_scanline;
+        for (int x = 0; x < w; ++x) {
+            row[x * 3] = (unsigned char)((x * 3 + y + seed * 29) & 0xFF);
+            row[x * 3 + 1] = (unsigned char)((x ^ y ^ seed) & 0xFF);
+            row[x * 3 + 2] = (unsigned char)((seed * 7 + x * y) & 0xFF);
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::string bytes((const char*)out, size);
+    jpeg_destroy_compress(&c);
+    free(out);
+    return bytes;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << bytes;
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+int OnWorker(const std::function<int()>& fn)
+{
+    std::atomic<bool> done(false);
+    int result = 0;
+    std::thread worker([&] {
+        result = fn();
+        done = true;
+    });
+    while (!done) {
+        AfxPumpPendingMessages();
+        usleep(500);
+    }
+    worker.join();
+    AfxPumpPendingMessages();
+    return result;
+}
+
+int Driver::Space(void* ctx, int row, int file, int, int)
+{
+    Driver* d = static_cast<Driver*>(ctx);
+    if (d->budget > 0 && d->used + row + file > d->budget) return 0;
+    d->used += row + file;
+    return 1;
+}
+
+int Driver::Continue(void* ctx)
+{
+    Driver* d = static_cast<Driver*>(ctx);
+    return ++d->continues == d->stopAt ? 0 : 1;
+}
+
+void Driver::Progress(void* ctx, int percent) { static_cast<Driver*>(ctx)->progress.push_back(percent); }
+void Driver::Status(void* ctx, const char* text) { static_cast<Driver*>(ctx)->status.push_back(text); }
+void Driver::Pause(void* ctx, int run) { static_cast<Driver*>(ctx)->pauses.push_back(run); }
+
+namespace {
+
+// The index file of a writer folder: number, serial and result, then the
+// backup's switches, then the version.
+void WriteIndex(const fs::path& folder, const char* name, int number, unsigned serial, int result, bool backup)
+{
+    CString text;
+    text.Format("%d,%08X,%d\n", number, serial, result);
+    if (backup) text += "1,0,1,0\n";
+    text += "Ver7.5\n";
+    CStdioFile f;
+    ASSERT_TRUE(f.Open(Win(folder / name).c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText));
+    f.WriteString(text);
+    f.Close();
+}
+
+}  // namespace
+
+std::vector<int> Driver::Backup(CCabinet* box, const fs::path& root, int maxFolders)
+{
+    std::vector<int> results;
+    folders.clear();
+    InitBackUp(box, 1, 0, 1, 0);
+    for (int n = 1; n <= maxFolders; ++n) {
+        fs::path folder = root / ("Disk" + std::to_string(n));
+        fs::create_directories(folder);
+        folders.push_back(folder);
+        used = 0;
+        std::string win = Win(folder);
+        int r = OnWorker([&] { return StartBackUp(this, win.c_str(), Space, Continue, Progress, Status, Pause); });
+        results.push_back(r);
+        WriteIndex(folder, "BACKUP.INF", n, serial, r == 1 ? 1 : r == 0 ? 0 : -1, true);
+        if (r != 0) break;
+    }
+    ExitBackUp();
+    return results;
+}
+
+std::vector<int> Driver::Export(CCabinet* box, const fs::path& root, int treeOnly, int maxFolders)
+{
+    std::vector<int> results;
+    folders.clear();
+    InitExport(box, treeOnly);
+    for (int n = 1; n <= maxFolders; ++n) {
+        fs::path folder = root / ("Export" + std::to_string(n));
+        fs::create_directories(folder);
+        folders.push_back(folder);
+        used = 0;
+        std::string win = Win(folder);
+        int r = OnWorker([&] { return StartExport(this, win.c_str(), Space, Continue, Progress, Status, Pause); });
+        results.push_back(r);
+        WriteIndex(folder, "Export.INF", n, serial, r == 1 ? 1 : r == 0 ? 0 : -1, false);
+        if (r != 0) break;
+    }
+    ExitExport();
+    return results;
+}
+
+std::vector<std::string> Rows(const dbms_testing::TestDatabase& db, const std::string& sql)
+{
+    return dbms_testing::ClientQuery(db, sql);
+}
+
+std::vector<std::string> Lines(const fs::path& path)
+{
+    std::string bytes = ReadFile(path);
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos) {
+            if (start < bytes.size()) out.push_back(bytes.substr(start));
+            return out;
+        }
+        out.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+}
+
+}  // namespace xfertest
+
+using namespace xfertest;
+
+void XferTest::SetUp()
+{
+    PhotoDbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    m_hook = std::make_unique<AfxTestHook>();
+    db.Close();
+    OpenClient(db, PB_APP_NAME);
+    Become(db);
+    CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 0xF;
+    CDBSystem::m_copyMode = 0;
+    CDBSystem::m_jpegQuality = 80;
+    CDBSystem::m_progJpeg = 0;
+    CDBSystem::m_ExifDate = 0;
+    CDBSystem::m_CreateThumb = 0;
+    CDBSystem::m_AutoTitle = 0;
+    CDBSystem::m_TitleUpd = 0;
+    CDBSystem::m_TitleSep = 1;
+    CDBSystem::m_EditCab = 0;
+    CDBSystem::m_CopyMove = 0;
+    CDBSystem::m_KouCheck = 0;
+
+    m_root = fs::temp_directory_path() / dbms_testing::UniqueName("nxxfer");
+    m_data = m_root / "data";
+    m_src = m_root / "src";
+    m_out = m_root / "out";
+    fs::create_directories(m_data);
+    fs::create_directories(m_src);
+    fs::create_directories(m_out);
+    m_dsn = dbms_testing::UniqueName("XferTest").c_str();
+    CString role = "Picture", key = "Pic", folder = Win(m_data).c_str();
+    RegSetCurDsn(m_dsn);
+    RegSetKeys(role, key);
+    RegSetDir(key, folder);
+
+    Exec("INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (1, '事業一')");
+    m_ent = std::make_unique<CEnterprise>(1, &db);
+    m_ent->Init(0);
+}
+
+void XferTest::TearDown()
+{
+    m_ent.reset();
+    m_hook.reset();
+    CDBSystem::m_pdb = nullptr;
+    CDBSystem::m_pCurConst = nullptr;
+    PhotoDbTest::TearDown();
+    std::error_code ec;
+    fs::remove_all(m_root, ec);
+}
+
+void XferTest::Become(CDatabase& c)
+{
+    CDBSystem::m_pdb = &c;
+    CDBSystem::m_connect_id.Empty();
+    GetOwnSessionId(&c, CDBSystem::m_connect_id);
+    CDBSystem::m_connect_name.Empty();
+    GetSessionLoginName(&c, NULL, CDBSystem::m_connect_name);
+}
+
+CConstruction* XferTest::NewConstruction(const char* name)
+{
+    CConstruction* con = m_ent->CreateItem(name, NULL, 1);
+    if (con) con->Init(1, 1);
+    return con;
+}
+
+std::string XferTest::Photo(const char* name, int seed, int w, int h)
+{
+    fs::path p = m_src / win::ToUtf8(name);
+    WriteFile(p, Jpeg(w, h, seed));
+    return Win(p);
+}
+
+CPicture* XferTest::AddPhoto(CCabinet* box, const char* name, int seed)
+{
+    return box->AddPicture(Photo(name, seed).c_str());
+}
+
+namespace {
+
+void PutDouble(std::string& out, double v)
+{
+    unsigned char b[8];
+    memcpy(b, &v, 8);
+    out.append((const char*)b, 8);
+}
+
+// One card of a 1 x 1 page holding a photo object and a bound text per
+// photo, as the album program writes them.
+std::string AlbumBytes(const std::vector<CString>& guids)
+{
+    std::string out(hlx::kMagic, 4);
+    hlx::PutU16(out, hlx::kMajor);
+    hlx::PutU16(out, hlx::kMinor);
+    hlx::PutU32(out, 3);   // classification
+    hlx::PutU32(out, 1);   // portrait
+    hlx::PutU32(out, 0);
+    hlx::PutU32(out, 1);   // one page
+    out += "PAGE";
+    hlx::PutU16(out, 1);
+    hlx::PutU16(out, 1);
+    hlx::PutU16(out, 1);
+    hlx::PutU32(out, 0);
+    out += "CARD";
+    hlx::PutU32(out, 0xFFFFFF);
+    hlx::PutU32(out, (uint32_t)guids.size() * 2);
+    for (size_t i = 0; i < guids.size(); ++i) {
+        out += "OBJ1";
+        hlx::PutU32(out, hlx::kPhoto);
+        hlx::PutU32(out, 0);
+        for (int k = 0; k < 4; ++k) PutDouble(out, 0.5 * (k + 1));
+        for (int k = 0; k < 4; ++k) PutDouble(out, 0);
+        hlx::PutU32(out, 0);
+        hlx::PutU32(out, 0);
+        out += hlx::EncodeString((LPCTSTR)guids[i]);
+        out += hlx::EncodeString("photo.jpg");
+        out += hlx::EncodeString("C:\\photo.jpg");
+        hlx::PutU32(out, (uint32_t)i + 1);   // link number
+        hlx::PutU32(out, 0);
+        hlx::PutU32(out, 48);
+        hlx::PutU32(out, 32);
+        out += hlx::EncodeString("");
+        hlx::PutU32(out, (uint32_t)-1);
+        out += hlx::EncodeString("");
+        hlx::PutU32(out, 3);
+        out += "OBJ1";
+        hlx::PutU32(out, hlx::kText);
+        hlx::PutU32(out, 0);
+        for (int k = 0; k < 4; ++k) PutDouble(out, 1.0 * k);
+        out += hlx::EncodeString("撮影箇所");
+        out += std::string(hlx::kCaptionFormatSize, '\x01');
+        out += hlx::EncodeString((LPCTSTR)guids[i]);
+        out += hlx::EncodeString("撮影箇所");
+        hlx::PutU32(out, (uint32_t)i + 1);
+        hlx::PutU32(out, 1);
+        hlx::PutU32(out, 0);
+        hlx::PutU32(out, 0);
+    }
+    return out;
+}
+
+}  // namespace
+
+long XferTest::AddAlbum(CConstruction* con, const char* name, const std::vector<CString>& photoGuids)
+{
+    long no = atol(Raw("SELECT COALESCE(MAX(ALB_RECNO), 0) + 1 FROM ALBUM").c_str());
+    CString path, folder;
+    char ext[] = ".HLX";
+    if (!MakeAlbFileName(path, folder, ext, (int)no)) return 0;
+    WriteFile(Lin(path), AlbumBytes(photoGuids));
+    CString stored = path;
+    CollapseKeyPath(stored);
+    CString sql;
+    sql.Format("INSERT INTO ALBUM (ALB_RECNO, CON_RECNO, ALB_NAME, ALB_FILENAME) VALUES (%ld, %ld, '%s', '%s')", no,
+               con->ID(), name, (LPCTSTR)stored);
+    Exec(sql);
+    return no;
+}
+
+std::vector<std::string> XferTest::AlbumGuids(const CString& storedPath)
+{
+    CString path = storedPath;
+    ExpandKeyPath(path, NULL);
+    std::string bytes = ReadFile(Lin(path));
+    std::vector<std::string> out;
+    const unsigned char* data = (const unsigned char*)bytes.data();
+    hlx::Reader r(data, bytes.size());
+    if (!r.Skip(hlx::kHeaderSize + hlx::kPageSize)) return out;
+    uint32_t objects = bytes.size() >= 48 ? hlx::GetU32(data + r.Pos() + 8) : 0;
+    r.Skip(hlx::kCardSize);
+    std::string s;
+    for (uint32_t i = 0; i < objects; ++i) {
+        uint32_t type = hlx::GetU32(data + r.Pos() + 4);
+        r.Skip(hlx::kObjectSize);
+        if (type == hlx::kPhoto) {
+            r.Skip(hlx::kPhotoFrame);
+            r.String(s);
+            out.push_back(s);
+            r.String(s);
+            r.String(s);
+            r.Skip(hlx::kPhotoImage);
+            r.String(s);
+            r.Skip(4);
+            r.String(s);
+            r.Skip(4);
+        } else {
+            r.String(s);
+            r.Skip(hlx::kCaptionFormatSize);
+            r.String(s);
+            out.push_back(s);
+            r.String(s);
+            r.Skip(hlx::kTextTail);
+        }
+    }
+    return out;
+}
+
+XferTest::Fixture XferTest::Build(const char* name)
+{
+    Fixture f;
+    f.con = NewConstruction(name);
+    if (!f.con) return f;
+    CCabinet* root = f.con->RootCab();
+    f.a = root->CreateCab("箱A", 0);
+    f.b = root->CreateCab("箱B", 0);
+    f.a1 = f.a ? f.a->CreateCab("箱A1", 0) : nullptr;
+    if (!f.a || !f.b || !f.a1) return f;
+    int seed = 1;
+    for (CCabinet* box : {f.a, f.a, f.a1, f.b}) {
+        CString n;
+        n.Format("写真%d.JPG", seed);
+        CPicture* pic = AddPhoto(box, n, seed);
+        if (!pic) return f;
+        f.photos.push_back(pic);
+        ++seed;
+    }
+    // A drawing in a drawing box, linked to the first two photos.
+    CDraCab* dbox = f.con->RootDraCab() ? f.con->RootDraCab()->CreateCab("図面箱") : nullptr;
+    f.drawing = f.photos[0]->CreateDra("平面図");
+    if (f.drawing) {
+        f.drawing->AddDraft(Photo("plan.jpg", 99).c_str());
+        f.photos[0]->CreateDlk(f.drawing, NULL);
+        f.photos[1]->CreateDlk(f.drawing, NULL);
+        if (dbox) {
+            CString sql;
+            sql.Format("UPDATE DRAFT SET DCB_RECNO = %ld WHERE DRA_RECNO = %ld", dbox->ID(), f.drawing->ID());
+            Exec(sql);
+        }
+    }
+    std::vector<CString> guids;
+    for (CPicture* p : {f.photos[0], f.photos[2]}) {
+        CString g;
+        p->GetField("写真GUID", g);
+        guids.push_back(g);
+    }
+    f.album = AddAlbum(f.con, "アルバム1", guids);
+
+    // The document folder with its data tree file.
+    CString docs;
+    docs.Format("%%pic%%documents\\dlv%05ld", f.con->ID());
+    ExpandKeyPath(docs, NULL);
+    fs::path d = Lin(docs);
+    CString tree;
+    tree.Format("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<tree>\r\n\t<con_number>%ld</con_number>\r\n"
+                "\t<file>documents\\Dlv%05ld\\sub\\a.pdf</file>\r\n</tree>\r\n",
+                f.con->ID(), f.con->ID());
+    CString treeName;
+    treeName.Format("Dlv%05ld.dlv", f.con->ID());
+    WriteFile(d / (LPCTSTR)treeName, (LPCTSTR)tree);
+    WriteFile(d / "sub" / "a.pdf", std::string(3000, 'p'));
+    WriteFile(d / "b.txt", "document b");
+    return f;
+}

@@ -1,0 +1,118 @@
+// Transfer tests: a photo database of the engine under test with a data
+// folder under the key "Pic", constructions made through the record
+// classes, and a driver that plays the backup library: it runs each Start
+// on a worker thread while the GUI thread answers the engine's questions,
+// gives each call a numbered folder, writes the index files and counts the
+// bytes of each folder against a budget.
+#pragma once
+#include <afxtesthook.h>
+#include <afxwin.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DBSystem.h"
+#include "KeyPath.h"
+#include "Records.h"
+#include "RegLayout.h"
+#include "Transfer.h"
+#include "pbtest.h"
+#include "win/pathmap.h"
+
+namespace fs = std::filesystem;
+
+namespace xfertest {
+
+// A baseline JPEG of w x h pixels whose pattern follows the seed.
+std::string Jpeg(int w, int h, int seed);
+void WriteFile(const fs::path& path, const std::string& bytes);
+std::string ReadFile(const fs::path& path);
+// The suite path of a Linux path, and back.
+inline std::string Win(const fs::path& p) { return win::ToWindowsPath(p.string()); }
+inline fs::path Lin(const CString& p) { return fs::path(win::ToLinuxPath(p)); }
+
+// Runs fn on a worker thread while this (the GUI) thread pumps its events,
+// as the backup library runs the engines.
+int OnWorker(const std::function<int()>& fn);
+
+// The callbacks of a transfer, recording what the engine reports.
+struct Driver {
+    long budget = 0;        // bytes a folder takes (0: no limit)
+    long used = 0;          // bytes of the current folder
+    int stopAt = 0;         // the continue call that answers 0 (0: never)
+    int continues = 0;
+    std::vector<std::string> status;
+    std::vector<int> progress;
+    std::vector<int> pauses;
+
+    static int Space(void* ctx, int row, int file, int, int);
+    static int Continue(void* ctx);
+    static void Progress(void* ctx, int percent);
+    static void Status(void* ctx, const char* text);
+    static void Pause(void* ctx, int run);
+
+    // A writer run into root\Disk1, root\Disk2 ... (export: Export1 ...):
+    // Start per folder while it answers 0, with the folder's index file
+    // written after each call. The results of the calls.
+    std::vector<int> Backup(CCabinet* box, const fs::path& root, int maxFolders = 8);
+    std::vector<int> Export(CCabinet* box, const fs::path& root, int treeOnly = 0, int maxFolders = 8);
+    // The folders the last writer run used.
+    std::vector<fs::path> folders;
+    unsigned serial = 0x5EED1234;
+};
+
+// Table rows seen from outside the suite, as "a|b|c" lines.
+std::vector<std::string> Rows(const dbms_testing::TestDatabase& db, const std::string& sql);
+
+// A data set file's lines (CR LF line ends kept apart: each line without).
+std::vector<std::string> Lines(const fs::path& path);
+
+}  // namespace xfertest
+
+class XferTest : public PhotoDbTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static void Become(CDatabase& c);
+
+    // A construction of business 1, opened with its tree.
+    CConstruction* NewConstruction(const char* name);
+    // A photo file in the source folder; its suite path.
+    std::string Photo(const char* name, int seed = 1, int w = 48, int h = 32);
+    // A photo added to a box through the record classes.
+    CPicture* AddPhoto(CCabinet* box, const char* name, int seed = 1);
+    // An album row of the construction with an album file in the data
+    // folder that shows the given photos.
+    long AddAlbum(CConstruction* con, const char* name, const std::vector<CString>& photoGuids);
+    // The photo GUIDs that an album file refers to, in file order.
+    std::vector<std::string> AlbumGuids(const CString& storedPath);
+
+    // Everything of one kind a backup covers: boxes A (with A1 below it)
+    // and B, photos in each, a drawing box with a drawing linked to two
+    // photos, an album, and a document folder with a data tree file.
+    struct Fixture {
+        CConstruction* con = nullptr;
+        CCabinet *a = nullptr, *a1 = nullptr, *b = nullptr;
+        std::vector<CPicture*> photos;
+        CDraft* drawing = nullptr;
+        long album = 0;
+    };
+    Fixture Build(const char* name);
+
+    std::string Q(const char* sql) { return Raw(sql); }
+    long N(const char* sql) { return atol(Raw(sql).c_str()); }
+
+    fs::path m_root, m_data, m_src, m_out;
+    std::unique_ptr<CEnterprise> m_ent;
+    std::unique_ptr<AfxTestHook> m_hook;
+    CString m_dsn;
+};

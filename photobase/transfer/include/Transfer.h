@@ -1,0 +1,50 @@
+// Moving constructions and photo boxes between the photo database and data
+// set folders: backup, export, restore, photo box import, construction
+// import and merge, each an engine driven through Init, Start and Exit
+// entries by a caller that shows the progress (usually from a worker
+// thread). The conversion of an older database and the error report of the
+// file operations are here too.
+#pragma once
+#include <afx.h>
+
+#include "FieldInfo.h"
+
+class CCabinet;
+class CConstruction;
+class CDBSystem;
+class CProgressCtrl;
+
+// Callbacks of a transfer; ctx is the caller's, passed back unchanged.
+// space: whether the next piece (a row's text and the file copied with it,
+// in bytes) still fits into the current folder; nonzero: it fits.
+typedef int (*XFER_SPACE)(void* ctx, int rowBytes, int fileBytes, int, int);
+// continue: 0 when the user asked to stop.
+typedef int (*XFER_CONTINUE)(void* ctx);
+// progress: 0 to 100 within the current table.
+typedef void (*XFER_PROGRESS)(void* ctx, int percent);
+// status: the step in work (the text is valid during the call only).
+typedef void (*XFER_STATUS)(void* ctx, const char* text);
+// pause: 0 before the engine asks the user something, 1 after it.
+typedef void (*XFER_PAUSE)(void* ctx, int run);
+
+// Writers. Start is called once per folder ("Disk1", "Disk2", ... of the
+// backup, "Export1", ... of the export): 1 everything written, 0 the folder
+// is full (call again with a new folder), -1 failed, declined or stopped.
+PHOTOBASE_API void InitBackUp(CCabinet* box, int albums, int reserved, int tables, int structure);
+PHOTOBASE_API int StartBackUp(void* ctx, const char* folder, XFER_SPACE space, XFER_CONTINUE cont,
+                              XFER_PROGRESS progress, XFER_STATUS status, XFER_PAUSE pause);
+PHOTOBASE_API void ExitBackUp();
+
+PHOTOBASE_API void InitExport(CCabinet* box, int treeOnly);
+PHOTOBASE_API int StartExport(void* ctx, const char* folder, XFER_SPACE space, XFER_CONTINUE cont,
+                              XFER_PROGRESS progress, XFER_STATUS status, XFER_PAUSE pause);
+PHOTOBASE_API void ExitExport();
+
+// Whether a transfer is running in this process (a Start has not returned);
+// Init, Start and Exit of every kind are refused meanwhile.
+PHOTOBASE_API int IsTransferRunning();
+
+// The report of a failed file operation: the text, then the system's
+// description of the last error.
+PHOTOBASE_API void ShowLastErrorMsg(const char* text);
+PHOTOBASE_API void ShowLastErrorMsgF(const char* format, const char* first, const char* second);

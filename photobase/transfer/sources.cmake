@@ -1,0 +1,5 @@
+set(PHOTOBASE_SOURCES
+  src/CsvTableFile.cpp
+  src/XferFrame.cpp
+  src/Writer.cpp
+)
