@@ -99,6 +99,7 @@ int Driver::Space(void* ctx, int row, int file, int, int)
     Driver* d = static_cast<Driver*>(ctx);
     if (d->budget > 0 && d->used + row + file > d->budget) return 0;
     d->used += row + file;
+    d->total += row + file;
     return 1;
 }
 
@@ -270,7 +271,7 @@ std::string XferTest::Photo(const char* name, int seed, int w, int h)
 
 CPicture* XferTest::AddPhoto(CCabinet* box, const char* name, int seed)
 {
-    return box->AddPicture(Photo(name, seed).c_str());
+    return box->AddPicture(Photo(name, seed, m_photoW, m_photoH).c_str());
 }
 
 namespace {
@@ -402,35 +403,50 @@ XferTest::Fixture XferTest::Build(const char* name)
     f.b = root->CreateCab("箱B", 0);
     f.a1 = f.a ? f.a->CreateCab("箱A1", 0) : nullptr;
     if (!f.a || !f.b || !f.a1) return f;
+    // Photos are added through their open boxes, which own the objects.
+    for (CCabinet* box : {f.a, f.a1, f.b}) box->Init(1);
+    std::vector<CPicture*> pics;
     int seed = 1;
     for (CCabinet* box : {f.a, f.a, f.a1, f.b}) {
         CString n;
         n.Format("写真%d.JPG", seed);
         CPicture* pic = AddPhoto(box, n, seed);
-        if (!pic) return f;
-        f.photos.push_back(pic);
+        if (pic) {
+            pics.push_back(pic);
+            f.photos.push_back(pic->ID());
+            CString g;
+            pic->GetField("写真GUID", g);
+            f.guids.push_back(g);
+        }
         ++seed;
     }
-    // A drawing in a drawing box, linked to the first two photos.
-    CDraCab* dbox = f.con->RootDraCab() ? f.con->RootDraCab()->CreateCab("図面箱") : nullptr;
-    f.drawing = f.photos[0]->CreateDra("平面図");
-    if (f.drawing) {
-        f.drawing->AddDraft(Photo("plan.jpg", 99).c_str());
-        f.photos[0]->CreateDlk(f.drawing, NULL);
-        f.photos[1]->CreateDlk(f.drawing, NULL);
-        if (dbox) {
-            CString sql;
-            sql.Format("UPDATE DRAFT SET DCB_RECNO = %ld WHERE DRA_RECNO = %ld", dbox->ID(), f.drawing->ID());
-            Exec(sql);
+    if (pics.size() == 4) {
+        CDraCab* dbox = f.con->RootDraCab() ? f.con->RootDraCab()->CreateCab("図面箱") : nullptr;
+        CDraft* drawing = pics[0]->CreateDra("平面図");
+        CDraft* other = pics[3]->CreateDra("外の図");
+        if (drawing && other) {
+            f.drawing = drawing->ID();
+            f.other = other->ID();
+            for (CDraft* dra : {drawing, other}) {
+                dra->Init();
+                dra->AddDraft(Photo(dra == drawing ? "plan.jpg" : "other.jpg", dra == drawing ? 99 : 98).c_str());
+                dra->Exit();
+            }
+            for (int i : {0, 1, 3}) {
+                pics[i]->Init(1);
+                pics[i]->CreateDlk(i == 3 ? other : drawing, NULL);
+                pics[i]->Exit();
+            }
+            if (dbox) {
+                CString sql;
+                sql.Format("UPDATE DRAFT SET DCB_RECNO = %ld WHERE DRA_RECNO = %ld", dbox->ID(), f.drawing);
+                Exec(sql);
+            }
         }
     }
-    std::vector<CString> guids;
-    for (CPicture* p : {f.photos[0], f.photos[2]}) {
-        CString g;
-        p->GetField("写真GUID", g);
-        guids.push_back(g);
-    }
-    f.album = AddAlbum(f.con, "アルバム1", guids);
+    for (CCabinet* box : {f.a, f.a1, f.b}) box->Exit();
+    if (f.photos.size() != 4 || !f.drawing) return f;
+    f.album = AddAlbum(f.con, "アルバム1", {f.guids[0], f.guids[2]});
 
     // The document folder with its data tree file.
     CString docs;
@@ -446,5 +462,15 @@ XferTest::Fixture XferTest::Build(const char* name)
     WriteFile(d / (LPCTSTR)treeName, (LPCTSTR)tree);
     WriteFile(d / "sub" / "a.pdf", std::string(3000, 'p'));
     WriteFile(d / "b.txt", "document b");
+    f.ok = f.album > 0;
     return f;
+}
+
+CString XferTest::PhotoFile(long photo)
+{
+    CString sql;
+    sql.Format("SELECT PIC_SAVEPATH FROM PICTURE WHERE PIC_RECNO = %ld", photo);
+    CString path = Q(sql).c_str();
+    ExpandKeyPath(path, NULL);
+    return path;
 }

@@ -52,6 +52,7 @@ struct Driver {
     std::vector<std::string> status;
     std::vector<int> progress;
     std::vector<int> pauses;
+    long total = 0;         // bytes asked for over the whole run
 
     static int Space(void* ctx, int row, int file, int, int);
     static int Continue(void* ctx);
@@ -97,20 +98,27 @@ protected:
     std::vector<std::string> AlbumGuids(const CString& storedPath);
 
     // Everything of one kind a backup covers: boxes A (with A1 below it)
-    // and B, photos in each, a drawing box with a drawing linked to two
-    // photos, an album, and a document folder with a data tree file.
+    // and B, photos in each (two in A, one in A1, one in B), a drawing in a
+    // drawing box linked to the two photos of A, a second drawing linked to
+    // the photo of B, an album showing the first and third photo, and a
+    // document folder with a data tree file.
     struct Fixture {
         CConstruction* con = nullptr;
         CCabinet *a = nullptr, *a1 = nullptr, *b = nullptr;
-        std::vector<CPicture*> photos;
-        CDraft* drawing = nullptr;
+        std::vector<long> photos;
+        std::vector<CString> guids;
+        long drawing = 0, other = 0;
         long album = 0;
+        bool ok = false;
     };
     Fixture Build(const char* name);
+    // The file a photo's stored path names.
+    CString PhotoFile(long photo);
 
     std::string Q(const char* sql) { return Raw(sql); }
     long N(const char* sql) { return atol(Raw(sql).c_str()); }
 
+    int m_photoW = 48, m_photoH = 32;   // size of the photos Build adds
     fs::path m_root, m_data, m_src, m_out;
     std::unique_ptr<CEnterprise> m_ent;
     std::unique_ptr<AfxTestHook> m_hook;
