@@ -10,6 +10,7 @@ set(PHOTOBASE_SOURCES
   src/ConUpdate.cpp
   src/ConDelete.cpp
   src/ConDraft.cpp
+  src/DraftRows.cpp
   src/ConCount.cpp
   src/ConShare.cpp
   src/ConKijyun.cpp

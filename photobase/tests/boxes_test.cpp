@@ -153,15 +153,15 @@ TEST_P(BoxesTest, NewBoxesAreNumberedPlacedAndClassified)
     ASSERT_NE(below->CreatePic("photo.jpg"), nullptr);
     below->Exit();
     kind->Init(0);
-    CString renamed = "種別B";
+    CString renamed = "種別'B";   // a quote in the value
     EXPECT_EQ(kind->SetField("CAB_NAME", renamed), 1);
     kind->Exit();
-    EXPECT_EQ(kind->Name(), "種別B");
-    EXPECT_EQ(a->FindByNameCab("種別B"), kind);
+    EXPECT_EQ(kind->Name(), "種別'B");
+    EXPECT_EQ(a->FindByNameCab("種別'B"), kind);
     sql.Format("SELECT [種別] FROM CABINET WHERE CAB_RECNO = %ld", below->ID());
-    EXPECT_EQ(Raw(sql), "種別B");
+    EXPECT_EQ(Raw(sql), "種別'B");
     sql.Format("SELECT [種別] FROM PICTURE WHERE CAB_RECNO = %ld", below->ID());
-    EXPECT_EQ(Raw(sql), "種別B");
+    EXPECT_EQ(Raw(sql), "種別'B");
     // Renaming the root changes no classification.
     root->Init(0);
     CString rootName = "工事A改";

@@ -440,12 +440,12 @@ TEST_P(SmallQueryTest, UnsortedConstructionAndLookups)
     CString lower = a.name;
     lower.MakeLower();
     CString sql;
-    sql.Format("INSERT INTO CABINET (CAB_RECNO, CON_RECNO) VALUES (1, -1)");
+    sql.Format("INSERT INTO CABINET (CAB_RECNO, CON_RECNO) VALUES (101, -1)");
     Exec(sql);
     Exec("ALTER TABLE CABINET ADD [更新ユーザ] varchar(127)");
-    sql.Format("UPDATE CABINET SET [更新ユーザ] = '%s' WHERE CAB_RECNO = 1", (LPCTSTR)lower);
+    sql.Format("UPDATE CABINET SET [更新ユーザ] = '%s' WHERE CAB_RECNO = 101", (LPCTSTR)lower);
     Exec(sql);
-    Exec("INSERT INTO CABINET (CAB_RECNO, CON_RECNO, [更新ユーザ]) VALUES (2, -1, '佐藤')");
+    Exec("INSERT INTO CABINET (CAB_RECNO, CON_RECNO, [更新ユーザ]) VALUES (102, -1, '佐藤')");
     CStringArray users;
     a.sys->GetNoFillUser(users);
     ASSERT_EQ(users.GetSize(), 1);

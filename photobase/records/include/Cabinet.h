@@ -13,6 +13,10 @@ class CRecset;
 class CSize;
 
 
+// CCabinet::CreateCab: the new box's name fills the classification column
+// of its tree level.
+#define FILE_EDITCAB 1
+
 class PHOTOBASE_API CBCabinet : public CDBRecord {
 public:
     CBCabinet();

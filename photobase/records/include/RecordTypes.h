@@ -5,7 +5,8 @@
 #include <afx.h>
 #include <afxcoll.h>
 
-#include "KijyunInfo.h"
+// The standards-list entry is the construction information library's own.
+#include "SiteFieldsTypes.h"
 
 class CCabinet;
 class CDraCab;

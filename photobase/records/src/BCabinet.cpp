@@ -176,8 +176,11 @@ int CBCabinet::GetItemInfo(long box)
     if (con && (mode & 0x10) && !con->IsNoFilling() && m_pCabinet && !m_pCabinet->IsTrashBox())
         return GetItemInfo_sibori(box, rs);
 
+    // The view's order override applies to this reading only; the order it
+    // gives is then written as the stored order.
     BOOL sorted = FALSE;
     rs.m_strSort = SortText(m_strSortOrder, sorted);
+    m_strSortOrder.Empty();
     if (sorted) SetModify(1);
     const int moving = IsMovePic();
     rs.SetDefaultType(CRecordset::forwardOnly);
@@ -243,8 +246,11 @@ int CBCabinet::GetItemInfo_sibori(long box, CRecset& rs)
     rs.m_strFilter = MakeSQLWhere(&ids);
     if (mode & 0x01) rs.m_strFilter += TreeFilter(con, m_pDatabase);
 
+    // The view's order override applies to this reading only; the order it
+    // gives is then written as the stored order.
     BOOL sorted = FALSE;
     rs.m_strSort = SortText(m_strSortOrder, sorted);
+    m_strSortOrder.Empty();
     if (sorted) SetModify(1);
     const int moving = IsMovePic();
     rs.SetDefaultType(CRecordset::forwardOnly);

@@ -42,16 +42,6 @@ void SetTreeFilterColumn(CConstruction* con, CRecset* rs)
 
 BOOL IsNoFillingBox(CCabinet* box) { return box && box->ItemCon() && box->ItemCon()->IsNoFilling(); }
 
-// Finds a file kept outside the data folder on its removable disk or
-// CD-ROM; FALSE when the medium is not found (the user was asked for it).
-BOOL FindOnMedium(CString& path, const CString& label, CString media)
-{
-    DWORD serial = 0;
-    int type = 0;
-    if (!rec::ParseLabel(label, serial, type) || (type != 2 && type != 5)) return TRUE;
-    return FindFileOnMedia(media, serial, type, path, 1) != 0;
-}
-
 // Columns of a photo that a copy does not take over.
 BOOL IsOwnColumn(const char* name, const char* const* skip)
 {
@@ -71,15 +61,6 @@ std::vector<const char*> ColumnsBut(const char* const* skip)
             names.push_back(tblPicture[i].Name());
     names.push_back(NULL);
     return names;
-}
-
-void SafeExit(CDBRecord* r)
-{
-    try {
-        r->Exit();
-    } catch (CDBException* e) {
-        e->Delete();
-    }
 }
 
 }  // namespace
@@ -155,7 +136,7 @@ CPicture* CBCabinet::AddPicture(const char* source)
     if (pic->IsInit()) {
         result = pic->AddPicture(source);
         SetFnameByIDPic((int)pic->ID(), pic->GetPicFileName(1));
-        SafeExit(pic);
+        rec::SafeExit(pic);
     }
     if (result > 0) {
         SetModify(1);
@@ -171,7 +152,7 @@ void CBCabinet::CopyCabInfo(CCabinet* box, CRecset* rs, int flag)
     if (!box || !rs || IsNoFillingBox(box)) return;
     // Photos are added by the thousand: the library stays loaded.
     static rec::SiteFields lib;
-    rec::PFN_GetSiteFieldsAttr attr = lib.Get<rec::PFN_GetSiteFieldsAttr>("GetSiteFieldsAttr");
+    PFN_GetSiteFieldsAttr attr = lib.Get<PFN_GetSiteFieldsAttr>("GetSiteFieldsAttr");
     box->Init(0);
     for (int i = kFirstInfoColumn; i < tblCabinet.GetSize(); ++i) {
         const char* name = tblCabinet[i].Name();
@@ -201,7 +182,7 @@ void CBCabinet::CopyCabInfo(CCabinet* box, CRecset* rs, int flag)
             title = CConstruction::MakeAutoTitle(box, box->ItemCon() ? box->ItemCon()->GetEnterKbn() : 0);
         rs->SetField("写真タイトル", title);
     }
-    SafeExit(box);
+    rec::SafeExit(box);
 }
 
 // ------------------------------------------------- moving and copying
@@ -285,7 +266,7 @@ int CBCabinet::MovePic(CCabinet* dest, CPicture* pic, CPicture* target, int afte
             if ((srcMode & 0x10) && srcCon && !srcCon->IsNoFilling() && m_pCabinet && !m_pCabinet->IsTrashBox()) {
                 pic->Init(0);
                 if (pic->ItemOwnerCab() == m_pCabinet) --m_nOwnCount;
-                SafeExit(pic);
+                rec::SafeExit(pic);
             }
         }
         dest->m_mapPicture.SetAt((int)pic->ID(), pic);
@@ -332,14 +313,14 @@ CPicture* CBCabinet::Larkspan(CCabinet* dest, CPicture* source, CPicture* target
         source->GetItemDlk();
         CString file = source->GetPicFileName(1);
         if (!CPicture::IsExistFile(file)) {
-            SafeExit(source);
+            rec::SafeExit(source);
             return NULL;
         }
         CString jpn;
         source->GetField("写真ファイル日本語名", jpn);
         copy = dest->CreatePic(jpn);
         if (!copy) {
-            SafeExit(source);
+            rec::SafeExit(source);
             return NULL;
         }
         copy->Init(1);
@@ -348,17 +329,17 @@ CPicture* CBCabinet::Larkspan(CCabinet* dest, CPicture* source, CPicture* target
         source->GetField("PIC_SAVEPATH", path);
         source->GetField("PIC_LABEL", label);
         source->GetField("PIC_MEDIA", media);
-        if (!ExpandKeyPath(path, NULL) && !FindOnMedium(path, label, media)) {
-            SafeExit(copy);
-            SafeExit(source);
+        if (!ExpandKeyPath(path, NULL) && !rec::FindOnMedium(path, label, media)) {
+            rec::SafeExit(copy);
+            rec::SafeExit(source);
             dest->DeletePic(copy);
             return NULL;
         }
         // A copy whose file could not be stored is not kept: it would stand
         // for a photo without a file of its own.
         if (copy->AddPicture(path) <= 0) {
-            SafeExit(copy);
-            SafeExit(source);
+            rec::SafeExit(copy);
+            rec::SafeExit(source);
             dest->DeletePic(copy);
             return NULL;
         }
@@ -427,13 +408,13 @@ CPicture* CBCabinet::EffectCopy(tagBITMAPINFO* image, CPicture* source, int next
         source->GetField("写真ファイル日本語名", jpn);
         CPicture* pic = CreatePic(jpn);
         if (!pic) {
-            SafeExit(source);
+            rec::SafeExit(source);
             return NULL;
         }
         pic->Init(1);
         auto drop = [&]() -> CPicture* {
-            SafeExit(pic);
-            SafeExit(source);
+            rec::SafeExit(pic);
+            rec::SafeExit(source);
             DeletePic(pic);
             return NULL;
         };
@@ -443,7 +424,7 @@ CPicture* CBCabinet::EffectCopy(tagBITMAPINFO* image, CPicture* source, int next
         if (!CPicture::IsExistFile(source->GetPicFileName(1))) return drop();
         source->GetField("PIC_LABEL", label);
         source->GetField("PIC_MEDIA", media);
-        if (!inData && !FindOnMedium(path, label, media)) return drop();
+        if (!inData && !rec::FindOnMedium(path, label, media)) return drop();
         if (!image || pic->CreatePictureFromBits(image, size) <= 0) return drop();
 
         static const char* const kSkip[] = {"ExifDate1", "ExifDate2", "ExifDate3", "ExifDateSub1", "ExifDateSub2",

@@ -121,7 +121,7 @@ int CConstruction::DeletePicture()
 
 int CConstruction::DeleteDraftLink(const char* pictureGuid)
 {
-    return SQL_SUCCEEDED(rec::TryExec(m_pDatabase, "DELETE FROM DRAFTLINK WHERE CON_RECNO = ? AND [写真GUID] = ?",
+    return rec::Ran(rec::TryExec(m_pDatabase, "DELETE FROM DRAFTLINK WHERE CON_RECNO = ? AND [写真GUID] = ?",
                                       {m_nID, pictureGuid ? pictureGuid : ""}))
                ? 1
                : 0;
@@ -130,7 +130,7 @@ int CConstruction::DeleteDraftLink(const char* pictureGuid)
 int CConstruction::DeleteDraftCab()
 {
     CDBSystem::UserDB(m_pDatabase);
-    return SQL_SUCCEEDED(rec::TryExec(m_pDatabase, "DELETE FROM DRAFTCAB WHERE CON_RECNO = ?", {m_nID})) ? 1 : 0;
+    return rec::Ran(rec::TryExec(m_pDatabase, "DELETE FROM DRAFTCAB WHERE CON_RECNO = ?", {m_nID})) ? 1 : 0;
 }
 
 int CConstruction::DeleteDraft()
@@ -166,7 +166,7 @@ int CConstruction::DeleteAlbum()
 
 int CConstruction::DeleteIns()
 {
-    if (!SQL_SUCCEEDED(rec::TryExec(m_pDatabase, "DELETE FROM INSTITUTION WHERE CON_RECNO = ?", {m_nID}))) return 0;
+    if (!rec::Ran(rec::TryExec(m_pDatabase, "DELETE FROM INSTITUTION WHERE CON_RECNO = ?", {m_nID}))) return 0;
     DelAllItemIns();
     return 1;
 }
@@ -176,7 +176,7 @@ int CConstruction::DeleteCabinet(int keepRootAndTrash)
     CDBSystem::UserDB(m_pDatabase);
     CString sql = "DELETE FROM CABINET WHERE CON_RECNO = ?";
     if (keepRootAndTrash) sql += " AND CAB_PARENT <> 0 AND CAB_PARENT <> -1";
-    return SQL_SUCCEEDED(rec::TryExec(m_pDatabase, sql, {m_nID})) ? 1 : 0;
+    return rec::Ran(rec::TryExec(m_pDatabase, sql, {m_nID})) ? 1 : 0;
 }
 
 int CConstruction::DeleteTrashBox(int keep)

@@ -17,9 +17,9 @@ namespace {
 const char* const kClassColumns[] = {"工種", "種別", "細別", "工種区分予備1", "工種区分予備2", "工種区分予備3"};
 
 struct FieldCheck {
-    rec::PFN_GetSiteFieldsNameDef nameDef;
-    rec::PFN_GetSiteFieldsRank rank;
-    rec::PFN_GetSiteFieldsConvValue conv;
+    PFN_GetSiteFieldsNameDef nameDef;
+    PFN_GetSiteFieldsRank rank;
+    PFN_GetSiteFieldsConvValue conv;
     int standard;
 
     // 1 when a value is refused: a value the field's check refuses, or no
@@ -89,9 +89,9 @@ int CConstruction::IsInvalidXmlCon(int second)
     int k = second ? 1 : 0;
     rec::SiteFields lib;
     FieldCheck check;
-    check.nameDef = lib.Get<rec::PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef");
-    check.rank = lib.Get<rec::PFN_GetSiteFieldsRank>("GetSiteFieldsRank");
-    check.conv = lib.Get<rec::PFN_GetSiteFieldsConvValue>("GetSiteFieldsConvValue");
+    check.nameDef = lib.Get<PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef");
+    check.rank = lib.Get<PFN_GetSiteFieldsRank>("GetSiteFieldsRank");
+    check.conv = lib.Get<PFN_GetSiteFieldsConvValue>("GetSiteFieldsConvValue");
     check.standard = m_nKijyunNo;
     // Without the field definitions nothing can be shown to be complete.
     if (!check.nameDef || !check.rank || !check.conv || !lib.Proc("GetSiteFieldsType")) return 1;
@@ -289,17 +289,19 @@ void CConstruction::MakePicArray(CStringArray& paths, int& index, CMapStringToPt
                                  CArray<long, long&>& out)
 {
     CString p = paths[index];
-    auto take = [&](const CString& key) {
+    auto append = [&](const CString& key) {
         void* list = NULL;
-        if (!map.Lookup(key, list)) return;
+        if (!map.Lookup(key, list)) return false;
         CNumberList* numbers = static_cast<CNumberList*>(list);
         out.Append(*numbers);
         delete numbers;
         map.RemoveKey(key);
-        int k = GetIndexFromArray(keys, key);
-        if (k >= 0) keys.RemoveAt(k);
+        return true;
     };
-    take(p);
+    if (append(p)) {
+        int k = GetIndexFromArray(keys, p);
+        if (k >= 0) keys.RemoveAt(k);
+    }
     bool root = p == "\\";
     while (index + 1 < paths.GetSize()) {
         const CString& next = paths[index + 1];
@@ -308,14 +310,15 @@ void CConstruction::MakePicArray(CStringArray& paths, int& index, CMapStringToPt
         ++index;
         MakePicArray(paths, index, map, keys, out);
     }
-    // Pictures classified below this box without a box of their own.
+    // Pictures classified below this box without a box of their own, in
+    // the order their keys were met; every one of them.
     CString prefix = root ? p : p + "\\";
-    for (int k = 0; k < keys.GetSize();) {
-        if (keys[k].Left(prefix.GetLength()) == prefix)
-            take(CString(keys[k]));
-        else
-            ++k;
+    CStringArray rest;
+    for (int k = 0; k < keys.GetSize(); ++k) {
+        if (keys[k].Left(prefix.GetLength()) == prefix && append(keys[k])) continue;
+        rest.Add(keys[k]);
     }
+    keys.Copy(rest);
 }
 
 int CConstruction::GetXmlPic(CArray<long, long&>& out, CArray<long, long&>* boxes)

@@ -3,42 +3,22 @@
 
 #include "DraCab.h"
 #include "Draft.h"
+#include "DraftRows.h"
 #include "RecUtil.h"
 #include "Recset.h"
 
 int CConstruction::EnumDra(CArray<DRAINFO, DRAINFO&>& list)
 {
     list.RemoveAll();
-    if (!m_pDatabase || !m_pDatabase->IsOpen()) return 0;
-    try {
-        dbms::Stmt st(m_pDatabase->m_hdbc);
-        st.Query((LPCTSTR)m_pDatabase->TranslateSQL(
-                     "SELECT DRA_RECNO, [参考図タイトル], [参考図GUID] FROM DRAFT WHERE CON_RECNO = ? ORDER BY DRA_RECNO"),
-                 {m_nID});
-        while (st.Fetch()) {
-            DRAINFO info;
-            info.lNo = (long)st.Int(1);
-            info.strTitle = st.Text(2).c_str();
-            info.strGuid = st.Text(3).c_str();
-            info.nFlag = 0;
-            list.Add(info);
-        }
-    } catch (const dbms::Error&) {
-        return 0;
-    }
-    return 1;
+    return rec::EnumDrafts(m_pDatabase, m_nID, list);
 }
 
 CDraft* CConstruction::ItemDra(long number) { return new CDraft(number, m_nID, m_pDatabase); }
 
 CDraft* CConstruction::ItemDra(const char* guid)
 {
-    CString no;
-    if (!rec::QueryText(m_pDatabase, "SELECT DRA_RECNO FROM DRAFT WHERE [参考図GUID] = ? AND CON_RECNO = ?",
-                        {guid ? guid : "", m_nID}, no) ||
-        no.IsEmpty())
-        return NULL;
-    return new CDraft(atol(no), m_nID, m_pDatabase);
+    long no = rec::DraftByGuid(m_pDatabase, m_nID, guid);
+    return no < 0 ? NULL : new CDraft(no, m_nID, m_pDatabase);
 }
 
 CDraft* CConstruction::CreateDra(const char* title)
@@ -70,53 +50,13 @@ CDraft* CConstruction::CreateDra(const char* title)
     }
 }
 
-int CConstruction::CanDeleteDra(const char* guid)
-{
-    long long links = rec::QueryNumber(m_pDatabase,
-                                       "SELECT COUNT(*) FROM DRAFTLINK WHERE CON_RECNO = ? AND [参考図GUID] = ?",
-                                       {m_nID, guid ? guid : ""}, -1);
-    return links == 0 ? 1 : 0;
-}
+int CConstruction::CanDeleteDra(const char* guid) { return rec::CanDeleteDraft(m_pDatabase, m_nID, guid); }
 
-int CConstruction::CanDeleteDra(CDraft* drawing)
-{
-    if (!drawing) return 0;
-    CString guid;
-    drawing->Init();
-    drawing->GetField("参考図GUID", guid);
-    drawing->Exit();
-    return CanDeleteDra(guid);
-}
+int CConstruction::CanDeleteDra(CDraft* drawing) { return drawing ? CanDeleteDra(rec::DraftGuid(drawing)) : 0; }
 
-int CConstruction::DeleteDra(const char* guid)
-{
-    if (!m_pDatabase || !m_pDatabase->IsOpen()) return 0;
-    CString no, path;
-    try {
-        dbms::Stmt st(m_pDatabase->m_hdbc);
-        st.Query((LPCTSTR)m_pDatabase->TranslateSQL(
-                     "SELECT DRA_RECNO, DRA_SAVEPATH FROM DRAFT WHERE [参考図GUID] = ? AND CON_RECNO = ?"),
-                 {guid ? guid : "", m_nID});
-        if (!st.Fetch()) return 0;
-        no = st.Text(1).c_str();
-        path = st.Text(2).c_str();
-    } catch (const dbms::Error&) {
-        return 0;
-    }
-    if (!SQL_SUCCEEDED(rec::TryExec(m_pDatabase, "DELETE FROM DRAFT WHERE DRA_RECNO = ?", {atol(no)}))) return 0;
-    rec::DeleteDataFile(path);
-    return 1;
-}
+int CConstruction::DeleteDra(const char* guid) { return rec::DeleteDraftByGuid(m_pDatabase, m_nID, guid); }
 
-int CConstruction::DeleteDra(CDraft* drawing)
-{
-    if (!drawing) return 0;
-    CString guid;
-    drawing->Init();
-    drawing->GetField("参考図GUID", guid);
-    drawing->Exit();
-    return DeleteDra(guid);
-}
+int CConstruction::DeleteDra(CDraft* drawing) { return drawing ? DeleteDra(rec::DraftGuid(drawing)) : 0; }
 
 int CConstruction::CheckSameName(CArray<DRAINFO, DRAINFO&>& list, const char* title)
 {

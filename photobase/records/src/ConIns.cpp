@@ -217,7 +217,7 @@ int CConstruction::DeleteRou(int index)
 
 int CConstruction::DeleteRou()
 {
-    if (!SQL_SUCCEEDED(rec::TryExec(m_pDatabase, "DELETE FROM WATERROUTE WHERE CON_RECNO = ?", {m_nID}))) return 0;
+    if (!rec::Ran(rec::TryExec(m_pDatabase, "DELETE FROM WATERROUTE WHERE CON_RECNO = ?", {m_nID}))) return 0;
     DelAllItemRou();
     return 1;
 }

@@ -19,22 +19,18 @@ const char* const CConstruction::EnterKBN[13] = {
 
 namespace {
 
-typedef int (*PFN_InitKijyunArray)(const char*);
-typedef int (*PFN_GetKijyunArray)(CArray<KIJYUNINFO, KIJYUNINFO&>*);
-typedef int (*PFN_ExitKijyunArray)();
-
 int FindStandard(CArray<KIJYUNINFO, KIJYUNINFO&>& list, const CString& name)
 {
     for (int i = 0; i < list.GetSize(); ++i)
-        if (list[i].strKijyunName == name) return i;
+        if (list[i].strKey == name) return i;
     return -1;
 }
 
 CString DisplayName(const KIJYUNINFO& k)
 {
     CString text;
-    for (int i = 0; k.pAryCategory && i < k.pAryCategory->GetSize(); ++i) text += k.pAryCategory->GetAt(i) + " ";
-    return text + k.strTitle;
+    for (int i = 0; k.pCategory && i < k.pCategory->GetSize(); ++i) text += k.pCategory->GetAt(i) + " ";
+    return text + k.strName;
 }
 
 bool SameGroup(int a, int b)
@@ -46,7 +42,7 @@ bool SameGroup(int a, int b)
 // The field names of a list kind under a standard.
 bool FieldNames(rec::SiteFields& lib, int standard, int kind, CStringArray& names)
 {
-    rec::PFN_GetSiteFieldsNameDef nameDef = lib.Get<rec::PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef");
+    PFN_GetSiteFieldsNameDef nameDef = lib.Get<PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef");
     if (!nameDef) return false;
     CStringArray shown;
     nameDef(standard, kind, &shown, &names);
@@ -80,7 +76,7 @@ void CConstruction::InitKijyunInfo()
 
 void CConstruction::ExitKijyunInfo()
 {
-    for (int i = 0; i < m_aryKijyun.GetSize(); ++i) delete m_aryKijyun[i].pAryCategory;
+    for (int i = 0; i < m_aryKijyun.GetSize(); ++i) delete m_aryKijyun[i].pCategory;
     m_aryKijyun.RemoveAll();
     if (!m_bKijyunInit) return;
     m_bKijyunInit = 0;
@@ -101,9 +97,9 @@ static int StandardFromUserColumn(CConstruction* con, int* index, CString* name)
     int found = 0;
     CString text;
     for (int i = 0; i < con->m_aryKijyun.GetSize(); ++i) {
-        if (con->m_aryKijyun[i].nEnterKbn == kbn) {
+        if (con->m_aryKijyun[i].nFamily == kbn) {
             found = i;
-            text = con->m_aryKijyun[i].strKijyunName;
+            text = con->m_aryKijyun[i].strKey;
             break;
         }
     }
@@ -144,19 +140,19 @@ int CConstruction::_GetEnterKbn()
         return 0;
     if (text.IsEmpty()) ConvEnterKbn(NULL, &text);
     int i = FindStandard(m_aryKijyun, text);
-    return i >= 0 ? m_aryKijyun[i].nEnterKbn : 12;
+    return i >= 0 ? m_aryKijyun[i].nFamily : 12;
 }
 
 void CConstruction::SetTekiyoKijyun(int index)
 {
     CWaitCursor wait;
     ClrUnUseField(_GetKijyunNo(), index);
-    CString name = index >= 0 && index < m_aryKijyun.GetSize() ? m_aryKijyun[index].strKijyunName : CString();
+    CString name = index >= 0 && index < m_aryKijyun.GetSize() ? m_aryKijyun[index].strKey : CString();
     rec::Exec(m_pDatabase, "UPDATE CONSTRUCTION SET CON_TEKIYO = ? WHERE CON_RECNO = ?",
               {dbms::Param((LPCTSTR)name), m_nID});
     m_nKijyunNo = index;
     int i = FindStandard(m_aryKijyun, name);
-    m_nEnterKbn = i >= 0 ? m_aryKijyun[i].nEnterKbn : 12;
+    m_nEnterKbn = i >= 0 ? m_aryKijyun[i].nFamily : 12;
 }
 
 void CConstruction::SetTekiyoKijyun(const char* name)
@@ -166,7 +162,7 @@ void CConstruction::SetTekiyoKijyun(const char* name)
               {dbms::Param((LPCTSTR)text), m_nID});
     int i = FindStandard(m_aryKijyun, text);
     m_nKijyunNo = i >= 0 ? i : 0;
-    m_nEnterKbn = i >= 0 ? m_aryKijyun[i].nEnterKbn : 12;
+    m_nEnterKbn = i >= 0 ? m_aryKijyun[i].nFamily : 12;
 }
 
 int CConstruction::ClrUnUseField(int oldIndex, int newIndex)
@@ -280,7 +276,7 @@ CString CConstruction::_GetDefMasterName()
     rec::QueryText(m_pDatabase, "SELECT CON_TEKIYO FROM CONSTRUCTION WHERE CON_RECNO = ?", {m_nID}, text);
     if (text.IsEmpty()) ConvEnterKbn(NULL, &text);
     int i = FindStandard(m_aryKijyun, text);
-    return i >= 0 ? m_aryKijyun[i].strMasterName : CString("国土交通省");
+    return i >= 0 ? m_aryKijyun[i].strMaster : CString("国土交通省");
 }
 
 int CConstruction::GetCriterionFromEnterKbn(int kbn, CString& criterion, CString& kijyunName, CString& display)
@@ -288,7 +284,7 @@ int CConstruction::GetCriterionFromEnterKbn(int kbn, CString& criterion, CString
     CStringArray texts;
     CArray<int, int> candidates;
     for (int i = 0; i < m_aryKijyun.GetSize(); ++i) {
-        if (!SameGroup(m_aryKijyun[i].nEnterKbn, kbn)) continue;
+        if (!SameGroup(m_aryKijyun[i].nFamily, kbn)) continue;
         candidates.Add(i);
         texts.Add(DisplayName(m_aryKijyun[i]));
     }
@@ -301,7 +297,7 @@ int CConstruction::GetCriterionFromEnterKbn(int kbn, CString& criterion, CString
     }
     const KIJYUNINFO& k = m_aryKijyun[candidates[chosen]];
     criterion = k.strCriterion;
-    kijyunName = k.strKijyunName;
+    kijyunName = k.strKey;
     display = texts[chosen];
     return 1;
 }

@@ -63,17 +63,7 @@ BOOL CALLBACK FindAlbumProperty(HWND hWnd, LPARAM lParam)
 void CConstruction::InitUserTable()
 {
     CRecset rs(m_pDatabase);
-    rs.BeginTrans();
-    try {
-        if (!rs.Open("SELECT * FROM COUNTTABLE")) {
-            rs.RollbackTrans();
-            return;
-        }
-    } catch (CDBException* e) {
-        e->Delete();
-        rs.RollbackTrans();
-        return;
-    }
+    if (!rec::LockCountTable(rs)) return;
     CString cond;
     cond.Format("CON_RECNO = %ld AND OWNER_FLAG = 1", m_nID);
     int others = CDBSystem::GetCountUserTbl(cond);
@@ -83,12 +73,7 @@ void CConstruction::InitUserTable()
     if (others == 0) ClrAccess(kAccessResetMask);
     int con = (int)m_nID;
     CDBSystem::SetUserTbl("CON_RECNO", con, NULL);
-    try {
-        rs.RClose();
-    } catch (CDBException* e) {
-        e->Delete();
-    }
-    rs.CommitTrans();
+    rec::UnlockCountTable(rs);
 }
 
 void CConstruction::ExitUserTable()
@@ -113,14 +98,14 @@ int CConstruction::IsAccess(int mask)
 short CConstruction::SetAccess(int mask)
 {
     return (short)rec::TryExec(m_pDatabase,
-                               "UPDATE CONSTRUCTION SET CON_ACCESS = COALESCE(CON_ACCESS, 0) | ? WHERE CON_RECNO = ?",
+                               "UPDATE CONSTRUCTION SET CON_ACCESS = COALESCE(CON_ACCESS, 0) | CAST(? AS INTEGER) WHERE CON_RECNO = ?",
                                {mask, m_nID});
 }
 
 short CConstruction::ClrAccess(int mask)
 {
     return (short)rec::TryExec(m_pDatabase,
-                               "UPDATE CONSTRUCTION SET CON_ACCESS = COALESCE(CON_ACCESS, 0) & ~? WHERE CON_RECNO = ?",
+                               "UPDATE CONSTRUCTION SET CON_ACCESS = COALESCE(CON_ACCESS, 0) & ~CAST(? AS INTEGER) WHERE CON_RECNO = ?",
                                {mask, m_nID});
 }
 
@@ -173,7 +158,7 @@ int ChangeCount(CDatabase* db, long id, int step)
 {
     BOOL own = db->BeginTrans();
     try {
-        rec::Exec(db, "UPDATE CONSTRUCTION SET CON_USER = COALESCE(CON_USER, 0) + ? WHERE CON_RECNO = ?", {step, id});
+        rec::Exec(db, "UPDATE CONSTRUCTION SET CON_USER = COALESCE(CON_USER, 0) + CAST(? AS INTEGER) WHERE CON_RECNO = ?", {step, id});
         int value = (int)rec::QueryNumber(db, "SELECT CON_USER FROM CONSTRUCTION WHERE CON_RECNO = ?", {id}, 0);
         if (own) db->CommitTrans();
         return value;

@@ -63,14 +63,14 @@ CString CConstruction::MakeAutoTitle(CCabinet* box, int enterKbn)
 CString CConstruction::MakeSQLSet(PICTUPDATE* list, CStringArray& values)
 {
     rec::SiteFields lib;
-    rec::PFN_GetSiteFieldsName toColumn = lib.Get<rec::PFN_GetSiteFieldsName>("GetSiteFieldsName");
+    PFN_GetSiteFieldsName toColumn = lib.Get<PFN_GetSiteFieldsName>("GetSiteFieldsName");
     const STRNUMINFO* widths = FindStrNumTable("PICTURE");
     CString set;
     for (PICTUPDATE* e = list; e && e->nKind != 0; ++e) {
         if (toColumn) {
             char buffer[1024] = {0};
             strncpy(buffer, e->strField, sizeof buffer - 1);
-            if (toColumn(3, buffer)) e->strField = buffer;
+            if (toColumn(3, buffer, (int)sizeof buffer)) e->strField = buffer;
         }
         // Only columns of the picture table are written; anything else
         // refuses the whole update.
@@ -154,7 +154,7 @@ int CConstruction::UpdatePictures(int scope, CArray<long, long&>* numbers, PICTU
                   " AND EXISTS (SELECT 1 FROM CABINET WHERE CABINET.CAB_RECNO = PICTURE.CAB_RECNO)";
     dbms::Params params;
     for (int i = 0; i < values.GetSize(); ++i) params.push_back(dbms::Param::TextOrNull((LPCTSTR)values[i]));
-    return SQL_SUCCEEDED(rec::TryExec(m_pDatabase, sql, params)) ? 1 : 0;
+    return rec::Ran(rec::TryExec(m_pDatabase, sql, params)) ? 1 : 0;
 }
 
 int CConstruction::UpdateCabPic(CCabinet* box)
@@ -180,14 +180,17 @@ int CConstruction::UpdateCabPic(CCabinet* box)
 
 int CConstruction::UpdateStrField(const char* table, const char* column, const char* value, const char* condition)
 {
-    CFieldNameDef* def = rec::TableDef(table);
+    // Only the picture and photo box rows of the construction are written.
+    CFieldNameDef* def = NULL;
+    if (table && strcmp(table, "PICTURE") == 0) def = &tblPicture;
+    if (table && strcmp(table, "CABINET") == 0) def = &tblCabinet;
     CString col = def ? rec::BracketColumn(*def, column) : CString();
     if (col.IsEmpty()) return 0;
     CString sql;
     sql.Format("UPDATE %s SET %s = ? WHERE CON_RECNO=%ld", table, (LPCTSTR)col, m_nID);
     // The condition is the caller's own SQL condition on the table.
     if (condition && *condition) sql += CString(" AND ") + condition;
-    return SQL_SUCCEEDED(rec::TryExec(m_pDatabase, sql, {dbms::Param(value ? value : "")})) ? 1 : 0;
+    return rec::Ran(rec::TryExec(m_pDatabase, sql, {dbms::Param(value ? value : "")})) ? 1 : 0;
 }
 
 int CConstruction::UpdatePicStrField(const char* column, const char* value, const char* condition)

@@ -42,8 +42,10 @@ int ReadList(CDatabase& db, const CString& table, const char* order, const std::
         dbms::Stmt st(db.m_hdbc);
         st.Query((LPCTSTR)sql, params);
         while (st.Fetch()) {
-            codes.Add(st.Text(codeCol + 1).c_str());
-            names.Add(st.Text(nameCol + 1).c_str());
+            // A column is read once, also when it is both code and name.
+            CString code = st.Text(codeCol + 1).c_str();
+            codes.Add(code);
+            names.Add(codeCol == nameCol ? code : CString(st.Text(nameCol + 1).c_str()));
         }
     } catch (const dbms::Error&) {
         return 0;

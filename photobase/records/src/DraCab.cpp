@@ -19,15 +19,6 @@ namespace {
 const char kNewBoxName[] = "新規参考図箱";
 const char kRootBoxName[] = "参考図箱";
 
-void SafeExit(CDBRecord* r)
-{
-    try {
-        r->Exit();
-    } catch (CDBException* e) {
-        e->Delete();
-    }
-}
-
 int PlaceOf(CArray<DRAFTINFO, DRAFTINFO&>& list, CDraft* target, int after)
 {
     for (int i = 0; i < list.GetSize(); ++i)
@@ -177,7 +168,7 @@ CDraft* CDraBCab::AddDraft(const char* source)
     if (!d) return NULL;
     d->Init();
     int r = d->GetOpenCount() > 0 ? d->AddDraft(source) : -1;
-    SafeExit(d);
+    rec::SafeExit(d);
     if (r > 0) {
         SetModify(1);
         return d;
@@ -194,7 +185,7 @@ void CDraBCab::DeleteDra(CDraft* drawing)
         if (opened) drawing->Init();
         drawing->DelDraFile();
         if (drawing->m_pRecset && !drawing->m_pRecset->IsEOF()) drawing->m_pRecset->Erase();
-        if (opened) SafeExit(drawing);
+        if (opened) rec::SafeExit(drawing);
         DelItemInfo(i);
         m_aryDraft.RemoveAt(i);
         return;
@@ -223,7 +214,7 @@ int CDraBCab::MoveDra(CDraCab* dest, CDraft* drawing, CDraft* target, int after)
     else
         dest->m_aryDraft.Add(e);
     drawing->Init();
-    SafeExit(drawing);
+    rec::SafeExit(drawing);
     CConstruction* con = dest->ItemCon();
     rec::TryExec(m_pDatabase, "UPDATE DRAFT SET DCB_RECNO = ?, CON_RECNO = ? WHERE DRA_RECNO = ?",
                  {dest->ID(), con ? con->ID() : 0L, drawing->ID()});
@@ -232,25 +223,13 @@ int CDraBCab::MoveDra(CDraCab* dest, CDraft* drawing, CDraft* target, int after)
     return 1;
 }
 
-namespace {
-
-BOOL FindOnMedium(CString& path, const CString& label, CString media)
-{
-    DWORD serial = 0;
-    int type = 0;
-    if (!rec::ParseLabel(label, serial, type) || (type != 2 && type != 5)) return TRUE;
-    return FindFileOnMedia(media, serial, type, path, 1) != 0;
-}
-
-}  // namespace
-
 CDraft* CDraBCab::CopyDra(CDraCab* dest, CDraft* source, CDraft* target, int after, int copyAll)
 {
     if (!dest || !source) return NULL;
     source->Init();
     CDraft* copy = dest->CreateDra("");
     if (!copy) {
-        SafeExit(source);
+        rec::SafeExit(source);
         return NULL;
     }
     copy->Init();
@@ -258,9 +237,9 @@ CDraft* CDraBCab::CopyDra(CDraCab* dest, CDraft* source, CDraft* target, int aft
     source->GetField("DRA_SAVEPATH", path);
     source->GetField("DRA_LABEL", label);
     source->GetField("DRA_MEDIA", media);
-    if (!ExpandKeyPath(path, NULL) && !FindOnMedium(path, label, media)) {
-        SafeExit(copy);
-        SafeExit(source);
+    if (!ExpandKeyPath(path, NULL) && !rec::FindOnMedium(path, label, media)) {
+        rec::SafeExit(copy);
+        rec::SafeExit(source);
         dest->DeleteDra(copy);
         return NULL;
     }
@@ -284,8 +263,8 @@ CDraft* CDraBCab::CopyDra(CDraCab* dest, CDraft* source, CDraft* target, int aft
         CString title = "(" + rec::BaseName(copy->GetDraFileName()) + ")";
         copy->SetField("参考図タイトル", title);
     }
-    SafeExit(copy);
-    SafeExit(source);
+    rec::SafeExit(copy);
+    rec::SafeExit(source);
     dest->SetModify(1);
     if (target) {
         int last = (int)dest->m_aryDraft.GetSize() - 1;

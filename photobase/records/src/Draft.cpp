@@ -65,15 +65,6 @@ std::vector<BYTE> Pack(CDib& dib)
     return block;
 }
 
-void SafeExit(CDBRecord* r)
-{
-    try {
-        r->Exit();
-    } catch (CDBException* e) {
-        e->Delete();
-    }
-}
-
 }  // namespace
 
 // ================================================================= CDraft
@@ -102,7 +93,7 @@ CDraft::~CDraft()
 {
     if (m_nOpen > 0) {
         m_nOpen = 1;
-        SafeExit(this);
+        rec::SafeExit(this);
     }
 }
 
@@ -147,7 +138,7 @@ void SetThroughRow(CDraft* d, const char* name, const char* text)
     CString v = text ? text : "";
     d->Init();
     d->SetField(name, v);
-    SafeExit(d);
+    rec::SafeExit(d);
 }
 
 }  // namespace
@@ -468,7 +459,7 @@ CDraftLink::~CDraftLink()
 {
     if (m_nOpen > 0) {
         m_nOpen = 1;
-        SafeExit(this);
+        rec::SafeExit(this);
     }
 }
 
@@ -503,7 +494,7 @@ CDraft* CDraftLink::GetDraft()
     Init();
     CString guid;
     if (m_pRecset) m_pRecset->GetField("参考図GUID", guid);
-    SafeExit(this);
+    rec::SafeExit(this);
     if (guid.IsEmpty()) return NULL;
     long no = rec::QueryNumber(m_pDatabase, "SELECT DRA_RECNO FROM DRAFT WHERE [参考図GUID] = ? AND CON_RECNO = ?",
                                {(LPCTSTR)guid, m_nConID}, -1);
@@ -521,7 +512,7 @@ R WithDraft(CDraftLink* link, R fallback, F op)
     if (!d) return fallback;
     d->Init();
     R r = op(d);
-    SafeExit(d);
+    rec::SafeExit(d);
     delete d;
     return r;
 }

@@ -21,25 +21,6 @@ const char kDamaged[] =
     "工事情報に無効なデータが含まれています。データベースユーティリティの「データ修復-写真情報の修復」を実行してください。";
 BOOL g_damagedShown = FALSE;
 
-void SafeRClose(CRecset& rs)
-{
-    try {
-        rs.RClose();
-    } catch (CDBException* e) {
-        e->Delete();
-    }
-}
-
-// Closes and deletes the record's own row at the last matching Exit.
-void CloseRow(CDBRecord* r)
-{
-    CRecset* rs = r->m_pRecset;
-    r->m_pRecset = NULL;
-    if (!rs) return;
-    SafeRClose(*rs);
-    delete rs;
-}
-
 // The list objects of the database system object come from here.
 struct Factories {
     Factories()
@@ -78,7 +59,7 @@ int CEnterprise::GetFieldInfo()
     else filter = "1 = 0";
     if (!ReadFieldInfo(rs, "ENTERPRISE", filter)) return 0;
     if (m_nID != 0 && !rs.IsEOF()) rs.GetField("ENT_NAME", m_strName);
-    SafeRClose(rs);
+    rec::SafeRClose(rs);
     return 1;
 }
 
@@ -107,7 +88,7 @@ void CEnterprise::Exit()
 {
     if (m_nOpen <= 0) return;
     if (--m_nOpen > 0) return;
-    CloseRow(this);
+    rec::CloseRow(this);
     DelAllItem();
 }
 
@@ -131,7 +112,7 @@ int CEnterprise::GetItemInfo(long id, int flag)
             if (no == 0) damaged = TRUE;
             m_aryCon.Add(e);
         }
-        SafeRClose(rs);
+        rec::SafeRClose(rs);
     } catch (CDBException* e) {
         e->Delete();
         return 0;
@@ -205,7 +186,7 @@ CConstruction* CEnterprise::CreateItem(const char* name, CMaster* master, int fl
                 return NULL;
             }
             BOOL exists = IsExistCon(&rs, conName);
-            SafeRClose(rs);
+            rec::SafeRClose(rs);
             if (exists) {
                 rs.CommitTrans();
                 return NULL;
@@ -321,7 +302,7 @@ int CEnterprise::ReBuildCon(CMaster* master)
             }
             fresh.Add(e);
         }
-        SafeRClose(rs);
+        rec::SafeRClose(rs);
     } catch (CDBException* e) {
         e->Delete();
         // The constructions taken over so far go back to the list.
@@ -358,7 +339,7 @@ int CEntMaster::GetFieldInfo()
     else filter = "1 = 0";
     if (!ReadFieldInfo(rs, "ENTMASTER", filter)) return 0;
     if (m_nID != 0 && !rs.IsEOF()) rs.GetField("EMS_NAME", m_strName);
-    SafeRClose(rs);
+    rec::SafeRClose(rs);
     return 1;
 }
 
@@ -387,7 +368,7 @@ void CEntMaster::Exit()
 {
     if (m_nOpen <= 0) return;
     if (--m_nOpen > 0) return;
-    CloseRow(this);
+    rec::CloseRow(this);
     DelAllItem();
 }
 
@@ -409,7 +390,7 @@ int CEntMaster::GetItemInfo(long id)
             e.pMst->SetName(e.strName);
             m_aryMst.Add(e);
         }
-        SafeRClose(rs);
+        rec::SafeRClose(rs);
     } catch (CDBException* e) {
         e->Delete();
         return 0;

@@ -10,19 +10,6 @@ namespace {
 
 const char* const kBuildingTexts[5] = {"建築物識別コード", "建築物名称", "所在地", "建築物基準点緯度", "建築物基準点経度"};
 
-void CloseRow(CDBRecord* r)
-{
-    CRecset* rs = r->m_pRecset;
-    r->m_pRecset = NULL;
-    if (!rs) return;
-    try {
-        rs->RClose();
-    } catch (CDBException* e) {
-        e->Delete();
-    }
-    delete rs;
-}
-
 // Opens the record's own row by its key; FALSE when it cannot be opened.
 BOOL OpenRow(CDBRecord* r, const char* table, const char* key, long id)
 {
@@ -76,7 +63,7 @@ void CInstitution::Exit()
 {
     if (m_nOpen <= 0) return;
     if (--m_nOpen > 0) return;
-    CloseRow(this);
+    rec::CloseRow(this);
     DelAllItem();
 }
 
@@ -213,7 +200,7 @@ void CWaterRoute::Exit()
 {
     if (m_nOpen <= 0) return;
     if (--m_nOpen > 0) return;
-    CloseRow(this);
+    rec::CloseRow(this);
 }
 
 int CWaterRoute::GetField(int index, int& value) { return m_pRecset ? m_pRecset->GetField((short)index, value) : 0; }

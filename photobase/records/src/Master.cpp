@@ -12,28 +12,6 @@
 
 CArray<CODBCFieldInfo, CODBCFieldInfo&> CMaster::m_mstfieldarray;
 
-namespace {
-
-void SafeRClose(CRecset& rs)
-{
-    try {
-        rs.RClose();
-    } catch (CDBException* e) {
-        e->Delete();
-    }
-}
-
-void CloseRow(CDBRecord* r)
-{
-    CRecset* rs = r->m_pRecset;
-    r->m_pRecset = NULL;
-    if (!rs) return;
-    SafeRClose(*rs);
-    delete rs;
-}
-
-}  // namespace
-
 // ================================================================ CMaster
 
 CMaster::CMaster(long id, CDatabase* db) : m_nID(id), m_pTree(NULL), m_nNodes(0)
@@ -58,7 +36,7 @@ int CMaster::GetFieldInfo()
     if (!ReadFieldInfo(rs, "MASTER", filter)) return 0;
     m_mstfieldarray.Copy(m_aryFieldInfo);
     if (m_nID != 0 && !rs.IsEOF()) rs.GetField("MST_NAME", m_strName);
-    SafeRClose(rs);
+    rec::SafeRClose(rs);
     return 1;
 }
 
@@ -99,7 +77,7 @@ void CMaster::Exit()
 {
     if (m_nOpen <= 0) return;
     if (--m_nOpen > 0) return;
-    CloseRow(this);
+    rec::CloseRow(this);
     if (m_pTree) {
         FreeTree(m_pTree);
         delete[] m_pTree;
@@ -146,7 +124,7 @@ TREEITEM* CMaster::CreateTree()
             if (no == m_nID) self = &nodes[n];
         }
         m_nNodes = n;
-        SafeRClose(tree);
+        rec::SafeRClose(tree);
     } catch (CDBException* e) {
         e->Delete();
         if (nodes) {
@@ -230,7 +208,7 @@ int CRegTable::GetFieldInfo()
 {
     CRecset rs(m_pDatabase);
     if (!ReadFieldInfo(rs, "REGTABLE", "1 = 0")) return 0;
-    SafeRClose(rs);
+    rec::SafeRClose(rs);
     return 1;
 }
 
@@ -371,7 +349,7 @@ int CReserve::GetFieldInfo()
 {
     CRecset rs(m_pDatabase);
     if (!ReadFieldInfo(rs, "RESERVE", "1 = 0")) return 0;
-    SafeRClose(rs);
+    rec::SafeRClose(rs);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "Draft.h"
 #include "KeyPath.h"
 #include "RecFiles.h"
+#include "DraftRows.h"
 #include "RecUtil.h"
 #include "RegTable.h"
 #include "Recset.h"
@@ -37,15 +38,6 @@ long ConOf(CPicture* pic)
     return con;
 }
 
-void SafeRClose(CRecset& rs)
-{
-    try {
-        rs.RClose();
-    } catch (CDBException* e) {
-        e->Delete();
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- drawings
@@ -53,35 +45,14 @@ void SafeRClose(CRecset& rs)
 int CPicture::EnumDra(CArray<DRAINFO, DRAINFO&>& list)
 {
     list.RemoveAll();
-    CRecset rs(m_pDatabase);
-    rs.m_strFilter.Format("%s = %ld", "CON_RECNO", ConOf(this));
-    rs.m_strSort = "DRA_RECNO";
-    try {
-        if (!rs.Open("SELECT * FROM DRAFT")) return 0;
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            DRAINFO d;
-            int no = 0;
-            rs.GetField("DRA_RECNO", no);
-            d.lNo = no;
-            rs.GetField("参考図タイトル", d.strTitle);
-            rs.GetField("参考図GUID", d.strGuid);
-            d.nFlag = 0;
-            list.Add(d);
-        }
-        rs.RClose();
-    } catch (CDBException* e) {
-        e->Delete();
-        return 0;
-    }
-    return 1;
+    return rec::EnumDrafts(m_pDatabase, ConOf(this), list);
 }
 
 CDraft* CPicture::ItemDra(long number) { return new CDraft(number, ConOf(this), m_pDatabase); }
 
 CDraft* CPicture::ItemDra(const char* guid)
 {
-    long no = rec::QueryNumber(m_pDatabase, "SELECT DRA_RECNO FROM DRAFT WHERE [参考図GUID] = ? AND CON_RECNO = ?",
-                               {guid ? guid : "", ConOf(this)}, -1);
+    long no = rec::DraftByGuid(m_pDatabase, ConOf(this), guid);
     return no < 0 ? NULL : new CDraft(no, ConOf(this), m_pDatabase);
 }
 
@@ -106,52 +77,13 @@ CDraft* CPicture::CreateDra(const char* title)
     }
 }
 
-int CPicture::CanDeleteDra(const char* guid)
-{
-    CString n;
-    if (!rec::QueryText(m_pDatabase, "SELECT COUNT(*) FROM DRAFTLINK WHERE CON_RECNO = ? AND [参考図GUID] = ?",
-                        {ConOf(this), guid ? guid : ""}, n))
-        return 0;
-    return atol(n) == 0 ? 1 : 0;
-}
+int CPicture::CanDeleteDra(const char* guid) { return rec::CanDeleteDraft(m_pDatabase, ConOf(this), guid); }
 
-int CPicture::CanDeleteDra(CDraft* drawing)
-{
-    if (!drawing) return 0;
-    CString guid;
-    drawing->Init();
-    drawing->GetField("参考図GUID", guid);
-    drawing->Exit();
-    return CanDeleteDra(guid);
-}
+int CPicture::CanDeleteDra(CDraft* drawing) { return drawing ? CanDeleteDra(rec::DraftGuid(drawing)) : 0; }
 
-int CPicture::DeleteDra(const char* guid)
-{
-    CRecset rs(m_pDatabase);
-    rs.m_strFilter.Format("[参考図GUID] = %s AND %s = %ld", (LPCTSTR)rec::Lit(m_pDatabase, guid ? guid : ""),
-                          "CON_RECNO", ConOf(this));
-    try {
-        if (!rs.Open("SELECT * FROM DRAFT") || rs.IsEOF()) return 0;
-        CString path;
-        if (rs.GetField("DRA_SAVEPATH", path) > 0) rec::DeleteDataFile(path);
-        rs.Erase();
-        rs.RClose();
-    } catch (CDBException* e) {
-        e->Delete();
-        return 0;
-    }
-    return 1;
-}
+int CPicture::DeleteDra(const char* guid) { return rec::DeleteDraftByGuid(m_pDatabase, ConOf(this), guid); }
 
-int CPicture::DeleteDra(CDraft* drawing)
-{
-    if (!drawing) return 0;
-    CString guid;
-    drawing->Init();
-    drawing->GetField("参考図GUID", guid);
-    drawing->Exit();
-    return DeleteDra(guid);
-}
+int CPicture::DeleteDra(CDraft* drawing) { return drawing ? DeleteDra(rec::DraftGuid(drawing)) : 0; }
 
 // ------------------------------------------------------------------- links
 
@@ -328,7 +260,7 @@ int CPicture::GetItemRsv()
         rs.RClose();
     } catch (CDBException* e) {
         e->Delete();
-        SafeRClose(rs);
+        rec::SafeRClose(rs);
     }
     return m_aryRsv.GetSize() > 0 ? 1 : 0;
 }

@@ -25,15 +25,6 @@ namespace {
 
 const char kNoExifText[] = "【Exif情報がありません】";
 
-void SafeRClose(CRecset& rs)
-{
-    try {
-        rs.RClose();
-    } catch (CDBException* e) {
-        e->Delete();
-    }
-}
-
 // The name a found photo is listed under: its title, or its file name in
 // parentheses when it has none.
 CString DisplayName(CRecset& rs)
@@ -408,7 +399,7 @@ int CQueryCab::GetItemInfo()
             }
             AddFound(this, m_pConstruction, rs, m_pDatabase);
         }
-        SafeRClose(rs);
+        rec::SafeRClose(rs);
     } catch (CDBException* e) {
         e->Delete();
     }
@@ -488,7 +479,7 @@ int RunCheck(CCabinet* box, CConstruction* con, CDatabase* db, const char* forma
     }
     status = dlg.m_bCancel;
     dlg.DoExit();
-    SafeRClose(rs);
+    rec::SafeRClose(rs);
     box->m_aryView.Copy(box->m_aryAll);
     return 1;
 }
@@ -556,7 +547,7 @@ void CQueryExifDate::Exit()
     if (--m_nOpenQuery != 0) return;
     DelAllItem();
     if (m_pPicRecset) {
-        SafeRClose(*m_pPicRecset);
+        rec::SafeRClose(*m_pPicRecset);
         delete m_pPicRecset;
         m_pPicRecset = NULL;
     }
@@ -614,9 +605,9 @@ void CQueryNoInput::Init()
         m_pPicRecset = new CRecset(m_pDatabase);
         CConstruction* con = m_pQueryCon;
         rec::SiteFields lib;
-        auto nameDef = lib.Get<rec::PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef");
-        auto rank = lib.Get<rec::PFN_GetSiteFieldsRank>("GetSiteFieldsRank");
-        auto convValue = lib.Get<rec::PFN_GetSiteFieldsConvValue>("GetSiteFieldsConvValue");
+        auto nameDef = lib.Get<PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef");
+        auto rank = lib.Get<PFN_GetSiteFieldsRank>("GetSiteFieldsRank");
+        auto convValue = lib.Get<PFN_GetSiteFieldsConvValue>("GetSiteFieldsConvValue");
         CStringArray labels, fields;
         if (nameDef && rank && convValue) nameDef(con ? con->GetKijyunNo() : 0, 2, &labels, &fields);
         std::vector<int> ranks;
@@ -666,7 +657,7 @@ void CQueryNoInput::Exit()
     if (--m_nOpenQuery != 0) return;
     DelAllItem();
     if (m_pPicRecset) {
-        SafeRClose(*m_pPicRecset);
+        rec::SafeRClose(*m_pPicRecset);
         delete m_pPicRecset;
         m_pPicRecset = NULL;
     }

@@ -4,6 +4,9 @@
 
 #include <stdio.h>
 
+#include "DBRecord.h"
+#include "FileFuncs.h"
+#include "Recset.h"
 #include "StrExt.h"
 
 namespace rec {
@@ -76,6 +79,41 @@ BOOL QueryColumn(CDatabase* db, const CString& sql, const dbms::Params& params, 
     } catch (const dbms::Error&) {
         return FALSE;
     }
+}
+
+void SafeExit(CDBRecord* record)
+{
+    try {
+        record->Exit();
+    } catch (CDBException* e) {
+        e->Delete();
+    }
+}
+
+void SafeRClose(CRecset& rs)
+{
+    try {
+        rs.RClose();
+    } catch (CDBException* e) {
+        e->Delete();
+    }
+}
+
+void CloseRow(CDBRecord* record)
+{
+    CRecset* rs = record->m_pRecset;
+    record->m_pRecset = NULL;
+    if (!rs) return;
+    SafeRClose(*rs);
+    delete rs;
+}
+
+BOOL FindOnMedium(CString& path, const CString& label, CString media)
+{
+    DWORD serial = 0;
+    int type = 0;
+    if (!ParseLabel(label, serial, type) || (type != 2 && type != 5)) return TRUE;
+    return FindFileOnMedia(media, serial, type, path, 1) != 0;
 }
 
 }  // namespace rec

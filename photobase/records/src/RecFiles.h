@@ -6,6 +6,9 @@
 
 #include "dbms/odbc.h"
 
+class CDBRecord;
+class CRecset;
+
 namespace rec {
 
 // A statement's ODBC code that reports a failure (an UPDATE or DELETE that
@@ -32,5 +35,18 @@ BOOL RemoveFile(const char* path);
 // Every value of the first column of a statement's result; FALSE when the
 // statement failed.
 BOOL QueryColumn(CDatabase* db, const CString& sql, const dbms::Params& params, CStringArray& out);
+
+// Ends one use of a record, or closes a recordset, where a pending edit
+// that cannot be written is the last thing that can go wrong: the error is
+// dropped, the row stays as the database has it.
+void SafeExit(CDBRecord* record);
+void SafeRClose(CRecset& rs);
+// Closes and deletes a record's own row at its last Exit.
+void CloseRow(CDBRecord* record);
+
+// Finds a file kept outside the data folders on its removable disk or
+// CD-ROM ("[serial][drive type]" label, medium name), asking for the
+// medium; FALSE when it is not found. Other files need no medium.
+BOOL FindOnMedium(CString& path, const CString& label, CString media);
 
 }  // namespace rec

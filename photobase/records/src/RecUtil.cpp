@@ -104,14 +104,45 @@ bool QueryText(CDatabase* db, const CString& sql, const dbms::Params& params, CS
 
 namespace {
 
-CString ColumnSql(const char* verb, const char* table, const char* key, const CString& column)
+// The checked column of a table, or empty.
+CString KnownColumn(const char* table, const char* column)
 {
+    CFieldNameDef* def = TableDef(table);
+    return def ? CheckColumn(*def, column) : CString();
+}
+
+// Reads the column of the row; read gets the statement on the fetched row.
+template <class Read>
+short ReadColumn(CDatabase* db, const char* table, const char* key, long id, const char* column, Read read)
+{
+    CString col = KnownColumn(table, column);
+    if (col.IsEmpty() || !db || !db->IsOpen()) return SQL_ERROR;
     CString sql;
-    if (strcmp(verb, "SELECT") == 0)
-        sql.Format("SELECT [%s] FROM %s WHERE [%s] = ?", (LPCTSTR)column, table, key);
-    else
-        sql.Format("UPDATE %s SET [%s] = ? WHERE [%s] = ?", table, (LPCTSTR)column, key);
-    return sql;
+    sql.Format("SELECT [%s] FROM %s WHERE [%s] = ?", (LPCTSTR)col, table, key);
+    try {
+        dbms::Stmt st(db->m_hdbc);
+        st.Query((LPCTSTR)db->TranslateSQL(sql), {id});
+        if (!st.Fetch()) return SQL_NO_DATA;
+        read(st, col);
+        return SQL_SUCCESS;
+    } catch (const dbms::Error& e) {
+        return (short)e.rc;
+    }
+}
+
+short WriteColumn(CDatabase* db, const char* table, const char* key, long id, const char* column,
+                  const dbms::Param& value)
+{
+    CString col = KnownColumn(table, column);
+    if (col.IsEmpty() || !db || !db->IsOpen()) return SQL_ERROR;
+    CString sql;
+    sql.Format("UPDATE %s SET [%s] = ? WHERE [%s] = ?", table, (LPCTSTR)col, key);
+    try {
+        dbms::Stmt st(db->m_hdbc);
+        return (short)st.TryExec((LPCTSTR)db->TranslateSQL(sql), {value, id});
+    } catch (const dbms::Error& e) {
+        return (short)e.rc;
+    }
 }
 
 }  // namespace
@@ -119,67 +150,30 @@ CString ColumnSql(const char* verb, const char* table, const char* key, const CS
 short GetColumn(CDatabase* db, const char* table, const char* key, long id, const char* column, CString& value,
                 int maxBytes)
 {
-    CFieldNameDef* def = TableDef(table);
-    CString col = def ? CheckColumn(*def, column) : CString();
-    if (col.IsEmpty() || !db || !db->IsOpen()) return SQL_ERROR;
-    try {
-        dbms::Stmt st(db->m_hdbc);
-        st.Query((LPCTSTR)db->TranslateSQL(ColumnSql("SELECT", table, key, col)), {id});
-        if (!st.Fetch()) return SQL_NO_DATA;
+    return ReadColumn(db, table, key, id, column, [&](dbms::Stmt& st, const CString& col) {
         CString v = st.Text(1).c_str();
         // Number-as-text columns come back without their padding.
-        const STRNUMINFO* p = FindStrNumTable(table);
-        for (; p && p->column; ++p)
+        for (const STRNUMINFO* p = FindStrNumTable(table); p && p->column; ++p)
             if (col == p->column) v.TrimLeft(' ');
         value = maxBytes > 0 ? CutMbs(v, maxBytes) : v;
-        return SQL_SUCCESS;
-    } catch (const dbms::Error& e) {
-        return (short)e.rc;
-    }
+    });
 }
 
 short SetColumn(CDatabase* db, const char* table, const char* key, long id, const char* column,
                 const CString& value)
 {
-    CFieldNameDef* def = TableDef(table);
-    CString col = def ? CheckColumn(*def, column) : CString();
-    if (col.IsEmpty() || !db || !db->IsOpen()) return SQL_ERROR;
-    try {
-        dbms::Stmt st(db->m_hdbc);
-        return (short)st.TryExec((LPCTSTR)db->TranslateSQL(ColumnSql("UPDATE", table, key, col)),
-                                 {dbms::Param::TextOrNull((LPCTSTR)value), id});
-    } catch (const dbms::Error& e) {
-        return (short)e.rc;
-    }
+    return WriteColumn(db, table, key, id, column, dbms::Param::TextOrNull((LPCTSTR)value));
 }
 
 short GetColumn(CDatabase* db, const char* table, const char* key, long id, const char* column, int& value)
 {
-    CFieldNameDef* def = TableDef(table);
-    CString col = def ? CheckColumn(*def, column) : CString();
-    if (col.IsEmpty() || !db || !db->IsOpen()) return SQL_ERROR;
-    try {
-        dbms::Stmt st(db->m_hdbc);
-        st.Query((LPCTSTR)db->TranslateSQL(ColumnSql("SELECT", table, key, col)), {id});
-        if (!st.Fetch()) return SQL_NO_DATA;
-        value = (int)st.Int(1, 0);
-        return SQL_SUCCESS;
-    } catch (const dbms::Error& e) {
-        return (short)e.rc;
-    }
+    return ReadColumn(db, table, key, id, column,
+                      [&](dbms::Stmt& st, const CString&) { value = (int)st.Int(1, 0); });
 }
 
 short SetColumn(CDatabase* db, const char* table, const char* key, long id, const char* column, int value)
 {
-    CFieldNameDef* def = TableDef(table);
-    CString col = def ? CheckColumn(*def, column) : CString();
-    if (col.IsEmpty() || !db || !db->IsOpen()) return SQL_ERROR;
-    try {
-        dbms::Stmt st(db->m_hdbc);
-        return (short)st.TryExec((LPCTSTR)db->TranslateSQL(ColumnSql("UPDATE", table, key, col)), {value, id});
-    } catch (const dbms::Error& e) {
-        return (short)e.rc;
-    }
+    return WriteColumn(db, table, key, id, column, dbms::Param(value));
 }
 
 int LockHolderState(CDatabase* db, const CString& holder)
@@ -193,21 +187,34 @@ int LockHolderState(CDatabase* db, const CString& holder)
     return 0;
 }
 
+bool LockCountTable(CRecset& rs)
+{
+    rs.BeginTrans();
+    try {
+        if (rs.Open("SELECT * FROM COUNTTABLE")) return true;
+    } catch (CDBException* e) {
+        e->Delete();
+    }
+    rs.RollbackTrans();
+    return false;
+}
+
+void UnlockCountTable(CRecset& rs)
+{
+    try {
+        rs.RClose();
+        rs.CommitTrans();
+    } catch (CDBException* e) {
+        e->Delete();
+        rs.RollbackTrans();
+    }
+}
+
 int TakeRowLock(CDatabase* db, const char* table, const char* key, long id, bool rightless)
 {
     if (!db || !db->IsOpen()) return 0;
     CRecset rs(db);
-    rs.BeginTrans();
-    try {
-        if (!rs.Open("SELECT * FROM COUNTTABLE")) {
-            rs.RollbackTrans();
-            return 0;
-        }
-    } catch (CDBException* e) {
-        e->Delete();
-        rs.RollbackTrans();
-        return 0;
-    }
+    if (!LockCountTable(rs)) return 0;
     int result = 1;
     if (!rightless) {
         CString holder;
@@ -222,14 +229,7 @@ int TakeRowLock(CDatabase* db, const char* table, const char* key, long id, bool
             result = back == CDBSystem::m_connect_id ? 1 : 0;
         }
     }
-    try {
-        rs.RClose();
-        rs.CommitTrans();
-    } catch (CDBException* e) {
-        e->Delete();
-        rs.RollbackTrans();
-        return 0;
-    }
+    UnlockCountTable(rs);
     return result;
 }
 

@@ -11,6 +11,7 @@
 #include "FieldInfo.h"
 #include "dbms/odbc.h"
 #include "win/module.h"
+#include "SiteFieldsExports.h"
 
 class CRecset;
 
@@ -34,6 +35,8 @@ CFieldNameDef* TableDef(const char* table);
 // answers the ODBC return code.
 void Exec(CDatabase* db, const CString& sql, const dbms::Params& params = {});
 SQLRETURN TryExec(CDatabase* db, const CString& sql, const dbms::Params& params = {});
+// A statement that ran, also one that changed no row.
+inline bool Ran(SQLRETURN rc) { return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA; }
 // The first column of the first row as a number; fallback when the
 // statement fails, finds no row or the value is NULL.
 long long QueryNumber(CDatabase* db, const CString& sql, const dbms::Params& params, long long fallback);
@@ -57,6 +60,11 @@ short SetColumn(CDatabase* db, const char* table, const char* key, long id, cons
 // State of a DB_CONNECT lock value: 0 free (also when its session has
 // ended), 1 this connection's, 2 another live session's.
 int LockHolderState(CDatabase* db, const CString& holder);
+// A transaction holding COUNTTABLE exclusively, which serialises the
+// lock and registration changes of all clients; false (and no transaction)
+// when the table cannot be opened. Unlock closes and commits.
+bool LockCountTable(CRecset& rs);
+void UnlockCountTable(CRecset& rs);
 // The lock of one row, set inside a transaction that holds COUNTTABLE
 // exclusively: 0 refused, 1 held by this connection afterwards. rightless
 // is the state 3 answer (no update right): the lock then counts as held
@@ -112,12 +120,6 @@ private:
     HMODULE m_h;
 };
 
-// Exported functions of that library.
-typedef int (*PFN_GetSiteFieldsNameDef)(int, int, CStringArray*, CStringArray*);
-typedef int (*PFN_GetSiteFieldsRank)(int, const char*);
-typedef int (*PFN_GetSiteFieldsConvValue)(int, const char*, CString*, int, int);
-typedef int (*PFN_GetSiteFieldsName)(int, char*);
-typedef int (*PFN_GetSiteFieldsAttr)(int, const char*);
 
 // The standard-string normalisation of user text.
 void ConvStd(CString& text);
