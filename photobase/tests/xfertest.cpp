@@ -2,7 +2,9 @@
 
 #include <stdio.h>
 
+#include "DBSchema.h"
 #include "HlxFormat.h"
+#include "Recset.h"
 
 // The Windows headers already define INT32.
 #ifndef XMD_H
@@ -131,13 +133,30 @@ void WriteIndex(const fs::path& folder, const char* name, int number, unsigned s
 
 }  // namespace
 
+std::vector<int> Driver::Restore(CDBSystem* sys, const std::vector<fs::path>& from)
+{
+    std::vector<int> results;
+    InitRestore(sys, 0);
+    for (size_t i = 0; i < from.size(); ++i) {
+        std::string win = Win(from[i]);
+        int last = i + 1 == from.size();
+        int r = OnWorker([&] { return StartRestore(this, win.c_str(), Continue, Progress, Status, Pause, last); });
+        results.push_back(r);
+        if (r != 1) break;
+    }
+    ent = con = 0;
+    GetEntConID(ent, con);
+    ExitRestore();
+    return results;
+}
+
 std::vector<int> Driver::Backup(CCabinet* box, const fs::path& root, int maxFolders)
 {
     std::vector<int> results;
     folders.clear();
     InitBackUp(box, 1, 0, 1, 0);
     for (int n = 1; n <= maxFolders; ++n) {
-        fs::path folder = root / ("Disk" + std::to_string(n));
+        fs::path folder = (roots.count(n) ? roots[n] : root) / ("Disk" + std::to_string(n));
         fs::create_directories(folder);
         folders.push_back(folder);
         used = 0;
@@ -174,6 +193,24 @@ std::vector<int> Driver::Export(CCabinet* box, const fs::path& root, int treeOnl
 std::vector<std::string> Rows(const dbms_testing::TestDatabase& db, const std::string& sql)
 {
     return dbms_testing::ClientQuery(db, sql);
+}
+
+std::vector<std::string> Select(CDatabase& db, const char* sql)
+{
+    std::vector<std::string> out;
+    CRecset rs(&db);
+    if (!rs.Open(sql)) return out;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        std::string line;
+        for (short i = 0; i < rs.GetFieldCount(); ++i) {
+            CString v;
+            if (rs.IsFieldNull(i) != 1) rs.GetField(i, v);
+            if (i) line += "|";
+            line += (LPCTSTR)v;
+        }
+        out.push_back(line);
+    }
+    return out;
 }
 
 std::vector<std::string> Lines(const fs::path& path)
@@ -235,8 +272,39 @@ void XferTest::SetUp()
     m_ent->Init(0);
 }
 
+void XferTest::UseFreshDatabase()
+{
+    m_test2 = std::make_unique<dbms_testing::TestDatabase>(GetParam());
+    std::string connect = m_test2->Connect() + ";APP=" + PB_APP_NAME;
+    ASSERT_TRUE(db2.OpenEx(connect.c_str(), CDatabase::noOdbcDialog));
+    CDBSchema schema;
+    ASSERT_EQ(schema.CreateTables(&db2), 1);
+    Become(db2);
+    m_data2 = m_root / "data2";
+    fs::create_directories(m_data2);
+    CString dsn = (m_dsn + "_2"), role = "Picture", key = "Pic", folder = Win(m_data2).c_str();
+    RegSetCurDsn(dsn);
+    RegSetKeys(role, key);
+    RegSetDir(key, folder);
+}
+
+void XferTest::SetDrives(const std::string& table)
+{
+    setenv("NX_DRIVES", ("auto=0;" + table).c_str(), 1);
+    setenv("NX_DRIVES_FILE", "/nonexistent", 1);
+    win::ReloadDriveTable();
+    m_drives = true;
+}
+
 void XferTest::TearDown()
 {
+    if (m_drives) {
+        unsetenv("NX_DRIVES");
+        unsetenv("NX_DRIVES_FILE");
+        win::ReloadDriveTable();
+    }
+    if (db2.IsOpen()) db2.Close();
+    m_test2.reset();
     m_ent.reset();
     m_hook.reset();
     CDBSystem::m_pdb = nullptr;

@@ -65,13 +65,24 @@ struct Driver {
     // written after each call. The results of the calls.
     std::vector<int> Backup(CCabinet* box, const fs::path& root, int maxFolders = 8);
     std::vector<int> Export(CCabinet* box, const fs::path& root, int treeOnly = 0, int maxFolders = 8);
-    // The folders the last writer run used.
+    // A restore of the folders in order, the last with its last-disk flag;
+    // the results of the calls. The business and construction restored are
+    // in ent and con.
+    std::vector<int> Restore(CDBSystem* sys, const std::vector<fs::path>& from);
+    long ent = 0, con = 0;
+
+    // The folders the last writer run used; folder n lies under roots[n]
+    // when one is given (another drive).
     std::vector<fs::path> folders;
+    std::map<int, fs::path> roots;
     unsigned serial = 0x5EED1234;
 };
 
-// Table rows seen from outside the suite, as "a|b|c" lines.
+// Table rows seen from outside the suite, as "a|b|c" lines (UTF-8 SQL).
 std::vector<std::string> Rows(const dbms_testing::TestDatabase& db, const std::string& sql);
+// The rows of a statement through the suite's own connection, as "a|b|c"
+// lines (NULL as an empty value), in the order of the statement.
+std::vector<std::string> Select(CDatabase& db, const char* sql);
 
 // A data set file's lines (CR LF line ends kept apart: each line without).
 std::vector<std::string> Lines(const fs::path& path);
@@ -115,6 +126,12 @@ protected:
     // The file a photo's stored path names.
     CString PhotoFile(long photo);
 
+    // A second, empty photo database of the same engine with a data folder
+    // of its own, made the current one.
+    void UseFreshDatabase();
+    // Drive letters for folders that stand in for media: "R=/path;R.type=..."
+    void SetDrives(const std::string& table);
+
     std::string Q(const char* sql) { return Raw(sql); }
     long N(const char* sql) { return atol(Raw(sql).c_str()); }
 
@@ -123,4 +140,8 @@ protected:
     std::unique_ptr<CEnterprise> m_ent;
     std::unique_ptr<AfxTestHook> m_hook;
     CString m_dsn;
+    std::unique_ptr<dbms_testing::TestDatabase> m_test2;
+    CDatabase db2;
+    fs::path m_data2;
+    bool m_drives = false;
 };

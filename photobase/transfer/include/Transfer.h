@@ -48,3 +48,15 @@ PHOTOBASE_API int IsTransferRunning();
 // description of the last error.
 PHOTOBASE_API void ShowLastErrorMsg(const char* text);
 PHOTOBASE_API void ShowLastErrorMsgF(const char* format, const char* first, const char* second);
+
+// Readers. Start is called once per folder of the data set, in order;
+// 1 when everything of that folder was read, else 0.
+PHOTOBASE_API void InitRestore(void* dbSystem, int);
+// The number of users who have the backup's construction open (0 when
+// nothing stands in the way, also without an engine).
+PHOTOBASE_API int CheckRestore(const char* folder);
+PHOTOBASE_API int StartRestore(void* ctx, const char* folder, XFER_CONTINUE cont, XFER_PROGRESS progress,
+                               XFER_STATUS status, XFER_PAUSE pause, int lastDisk);
+// The business and construction the restore wrote (0 for one not restored).
+PHOTOBASE_API void GetEntConID(long& business, long& construction);
+PHOTOBASE_API void ExitRestore();
