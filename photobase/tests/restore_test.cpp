@@ -71,6 +71,50 @@ Content Read(CDatabase& db, long con)
 
 class RestoreTest : public XferTest {
 protected:
+    // A table of a hand-made data set: its schema section ("NAME WORD"
+    // column specs) and its rows, written as the writers write them.
+    void Table(const fs::path& folder, const char* table, const std::vector<std::string>& cols,
+               const std::vector<std::vector<std::string>>& rows)
+    {
+        std::string section = std::string("[") + table + "]\r\nColNameHeader=True\r\nCharacterSet=OEM\r\n"
+                                                        "Format=CSVDelimited\r\n";
+        std::string header;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            section += "Col" + std::to_string(i + 1) + "=" + cols[i] + "\r\n";
+            header += std::string(i ? "," : "") + "\"" + cols[i].substr(0, cols[i].find(' ')) + "\"";
+        }
+        std::ofstream(folder / "schema.ini", std::ios::binary | std::ios::app) << section;
+        WriteFile(folder / table, header + "\r\n");
+        CCsvTableFile f;
+        ASSERT_EQ(f.Open(Win(folder / table).c_str()), 1);
+        for (const auto& row : rows) {
+            f.AddNew();
+            for (size_t i = 0; i < row.size(); ++i) {
+                CString v = row[i].c_str();
+                f.SetField((short)i, v);
+            }
+        }
+        f.Close();
+    }
+    // The business, construction and root box rows every backup starts with.
+    void Head(const fs::path& folder, const char* con = "旧工事", bool index = true)
+    {
+        fs::create_directories(folder);
+        if (index) WriteFile(folder / "BACKUP.INF", "1,00000001,1\r\n1,0,1,0\r\nVer7.5\r\n");
+        Table(folder, "ENTERPRISE", {"ENT_RECNO INTEGER", "ENT_NAME CHAR"}, {{"9", "旧事業"}});
+        Table(folder, "CONSTRUCTION",
+              {"CON_RECNO INTEGER", "ENT_RECNO INTEGER", "工事名称 CHAR", "CON_USER INTEGER", "工事箇所 CHAR"},
+              {{"12", "9", con, "63", "旧箇所"}});
+        Table(folder, "CABINET",
+              {"CAB_RECNO INTEGER", "CAB_PARENT INTEGER", "CON_RECNO INTEGER", "CAB_NAME CHAR", "BKRS_LEVEL INTEGER"},
+              {{"100", "0", "12", con, "0"}, {"101", "100", "12", "箱", "1"}});
+    }
+    std::vector<int> RestoreFrom(const fs::path& folder, Driver& d)
+    {
+        CDBSystem sys(m_dsn, &db, 1, 0, 0);
+        sys.Init();
+        return d.Restore(&sys, {folder});
+    }
     // The photo titles an album's references lead to.
     std::vector<std::string> AlbumPhotos(CDatabase& c, long con)
     {
@@ -225,6 +269,146 @@ TEST_P(RestoreTest, CopyBesideItsOriginalGetsNewIdentities)
                "JOIN DRAFT d ON d.[参考図GUID] = l.[参考図GUID] AND d.CON_RECNO = %ld WHERE l.CON_RECNO = %ld",
                restore.con, restore.con, restore.con);
     EXPECT_EQ(N(sql), 3);
+}
+
+// An older backup: old column names, the owner text from CON_USER, drawings
+// known by name only, and photos that name their drawings in columns of
+// their own, which become links.
+TEST_P(RestoreTest, OlderBackup)
+{
+    fs::path dir = m_out / "old";
+    Head(dir);
+    for (const char* name : {"DRA00005.JPG", "DRA00006.JPG", "PIC00001.JPG", "PIC00002.JPG", "PIC00003.JPG"})
+        WriteFile(dir / name, Jpeg(16, 16, name[3] + name[7]));
+    Table(dir, "DRAFT",
+          {"DRA_RECNO INTEGER", "CON_RECNO INTEGER", "DRA_NAME CHAR", "DRA_SAVEPATH CHAR", "DRA_LABEL CHAR"},
+          {{"5", "12", "平面図", "%Pic%drafld0000\\DRA00005.JPG", "[0][3]"},
+           {"6", "12", "詳細図", "%Pic%drafld0000\\DRA00006.JPG", "[0][3]"}});
+    Table(dir, "PICTURE",
+          {"PIC_RECNO INTEGER", "CAB_RECNO INTEGER", "CON_RECNO INTEGER", "PIC_SAVEPATH CHAR", "写真GUID CHAR",
+           "写真ファイル名 CHAR", "参考図１ CHAR", "参考図２ CHAR", "参考図３ CHAR", "付加情報予備 CHAR"},
+          {{"1", "101", "12", "%Pic%picfld0000\\PIC00001.JPG", "g-1", "一.jpg", "平面図", "", "詳細図", "北側"},
+           {"2", "101", "12", "%Pic%picfld0000\\PIC00002.JPG", "g-2", "二.jpg", "", "平面図", "", "南側"},
+           {"3", "101", "12", "%Pic%picfld0000\\PIC00003.JPG", "g-3", "三.jpg", "無い図", "", "", ""}});
+    m_hook->AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
+    Driver d;
+    ASSERT_EQ(RestoreFrom(dir, d), std::vector<int>{1});
+    CString sql;
+    sql.Format("SELECT CON_TEKIYO, [住所1] FROM CONSTRUCTION WHERE CON_RECNO = %ld", d.con);
+    EXPECT_EQ(Select(db, sql), std::vector<std::string>{"国土交通省(一般土木)|旧箇所"});
+    sql.Format("SELECT [参考図タイトル], [参考図ファイル日本語名], COALESCE([付加情報予備], '') FROM DRAFT WHERE CON_RECNO "
+               "= %ld ORDER BY DRA_RECNO",
+               d.con);
+    EXPECT_EQ(Select(db, sql), (std::vector<std::string>{"平面図|平面図.JPG|北側", "詳細図|詳細図.JPG|"}));
+    sql.Format("SELECT COUNT(DISTINCT [参考図GUID]) FROM DRAFT WHERE CON_RECNO = %ld AND [参考図GUID] <> ''", d.con);
+    EXPECT_EQ(N(sql), 2);
+    sql.Format("SELECT p.[写真ファイル日本語名], d.[参考図タイトル], l.DLK_SORT FROM DRAFTLINK l JOIN PICTURE p ON "
+               "p.[写真GUID] = l.[写真GUID] JOIN DRAFT d ON d.[参考図GUID] = l.[参考図GUID] WHERE l.CON_RECNO = %ld "
+               "ORDER BY 3",
+               d.con);
+    EXPECT_EQ(Select(db, sql), (std::vector<std::string>{"一.jpg|平面図|1", "一.jpg|詳細図|2"}));
+}
+
+// Data sets are outside input: a keyed path is only ever a file of the
+// data set folder, keys are plain names, a path elsewhere is read only
+// after one question for the run, links are never followed, and quotes in
+// identifiers and names are only text.
+TEST_P(RestoreTest, CraftedDataSetStaysInItsFolder)
+{
+    fs::path dir = m_out / "crafted";
+    Head(dir, "工事'いち\"");
+    WriteFile(dir / "inside.jpg", Jpeg(16, 16, 1));
+    WriteFile(m_root / "inside.jpg", Jpeg(16, 16, 2));   // beside the data set: never read
+    WriteFile(m_root / "secret.jpg", Jpeg(16, 16, 3));
+    fs::create_symlink(m_root / "secret.jpg", dir / "link.jpg");
+    std::string secret = Win(m_root / "secret.jpg");
+    Table(dir, "PICTURE",
+          {"PIC_RECNO INTEGER", "CAB_RECNO INTEGER", "CON_RECNO INTEGER", "PIC_SAVEPATH CHAR", "PIC_LABEL CHAR",
+           "写真GUID CHAR", "写真ファイル日本語名 CHAR"},
+          {{"1", "101", "12", "%Pic%..\\..\\inside.jpg", "[0][3]", "a'b\"c", "上へ.jpg"},
+           {"2", "101", "12", secret, "[0][3]", "g2", "外.jpg"},
+           {"3", "101", "12", "%..\\x%y.jpg", "[0][3]", "g3", "鍵.jpg"},
+           {"4", "101", "12", "%Pic%link.jpg", "[0][3]", "g4", "リンク.jpg"}});
+    m_hook->AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
+    m_hook->AnswerMessageBox(IDNO, "外にあるファイルを指している行が 1 件あります。");
+    Driver d;
+    ASSERT_EQ(RestoreFrom(dir, d), std::vector<int>{1});
+    CString sql;
+    sql.Format("SELECT [写真GUID], [写真ファイル日本語名], PIC_SAVEPATH FROM PICTURE WHERE CON_RECNO = %ld", d.con);
+    std::vector<std::string> rows = Select(db, sql);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].substr(0, rows[0].rfind('|')), "a'b\"c|上へ.jpg");
+    EXPECT_EQ(ReadFile(Lin(PhotoFile(atol(Q("SELECT MAX(PIC_RECNO) FROM PICTURE").c_str())))),
+              ReadFile(dir / "inside.jpg"));
+    sql.Format("SELECT [工事名称] FROM CONSTRUCTION WHERE CON_RECNO = %ld", d.con);
+    EXPECT_EQ(Select(db, sql), std::vector<std::string>{"工事'いち\""});
+    // The rows left out are named at the end.
+    const AfxShownRecord& report = m_hook->Shown().back();
+    EXPECT_NE(report.text.find("次のファイルは取り込みませんでした。"), std::string::npos);
+    EXPECT_NE(report.text.find(secret), std::string::npos);
+    EXPECT_NE(report.text.find("%..\\x%y.jpg"), std::string::npos);
+    EXPECT_NE(report.text.find("link.jpg"), std::string::npos);
+
+    // Without its index file, or without schema.ini, nothing is read.
+    fs::path bare = m_out / "bare";
+    Head(bare, "無印", false);
+    Driver none;
+    EXPECT_EQ(RestoreFrom(bare, none), std::vector<int>{0});
+    fs::remove(dir / "schema.ini");
+    Driver noSchema;
+    EXPECT_EQ(RestoreFrom(dir, noSchema), std::vector<int>{0});
+    EXPECT_EQ(m_hook->Shown().back().text, "処理データの中にschema.iniファイルが見つかりません。");
+    EXPECT_EQ(N("SELECT COUNT(*) FROM CONSTRUCTION"), 1);
+}
+
+// Photos kept on CD-ROMs are read from the drive whose disc has the
+// label's serial number, whatever drive the path names; a disc that is not
+// there is asked for, and the photo is left out when the user gives up.
+TEST_P(RestoreTest, PhotosOnMedia)
+{
+    fs::path d = m_root / "cd1", e = m_root / "cd2";
+    WriteFile(d / "photos" / "p.jpg", Jpeg(16, 16, 11));
+    WriteFile(e / "photos" / "p.jpg", Jpeg(16, 16, 12));   // another disc, same path
+    SetDrives("D=" + d.string() + ";D.type=cdrom;D.serial=1A2B3C4D;E=" + e.string() + ";E.type=cdrom;E.serial=11111111");
+    fs::path dir = m_out / "media";
+    Head(dir);
+    Table(dir, "PICTURE",
+          {"PIC_RECNO INTEGER", "CAB_RECNO INTEGER", "CON_RECNO INTEGER", "PIC_SAVEPATH CHAR", "PIC_LABEL CHAR",
+           "PIC_MEDIA CHAR", "写真GUID CHAR", "写真ファイル日本語名 CHAR"},
+          {{"1", "101", "12", "E:\\photos\\p.jpg", "[1A2B3C4D][5]", "DISC1", "m1", "円盤.jpg"},
+           {"2", "101", "12", "E:\\photos\\gone.jpg", "[1A2B3C4D][5]", "DISC1", "m2", "無.jpg"}});
+    m_hook->AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
+    m_hook->AnswerMessageBox(IDCANCEL, "ＣＤ－ＲＯＭ 『DISC1』 を挿入してください。\n準備ができましたら");
+    Driver r;
+    ASSERT_EQ(RestoreFrom(dir, r), std::vector<int>{1});
+    CString sql;
+    sql.Format("SELECT PIC_RECNO FROM PICTURE WHERE CON_RECNO = %ld", r.con);
+    std::vector<std::string> rows = Select(db, sql);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(ReadFile(Lin(PhotoFile(atol(rows[0].c_str())))), ReadFile(d / "photos" / "p.jpg"));
+    EXPECT_EQ(r.pauses, (std::vector<int>{0, 1, 0, 1}));   // the confirmation, then the medium prompt
+}
+
+// The users who have the backup's construction open stand in the way.
+TEST_P(RestoreTest, CheckRestoreCountsUsers)
+{
+    Fixture f = Build("工事四");
+    ASSERT_TRUE(f.ok);
+    Driver backup;
+    ASSERT_EQ(backup.Backup(f.con->RootCab(), m_out), std::vector<int>{1});
+    CDBSystem sys(m_dsn, &db, 1, 0, 0);
+    sys.Init();
+    std::string folder = Win(backup.folders[0]);
+    EXPECT_EQ(CheckRestore(folder.c_str()), 0);   // no engine
+    InitRestore(&sys, 0);
+    EXPECT_EQ(CheckRestore(folder.c_str()), 0);
+    CString sql;
+    sql.Format("INSERT INTO USERTABLE (USER_ID, USER_SUBNO, USER_NAME, CON_RECNO) VALUES ('other', 0, 'o', %ld)", f.con->ID());
+    Exec(sql);
+    EXPECT_EQ(CheckRestore(folder.c_str()), 1);
+    std::string elsewhere = Win(m_out);
+    EXPECT_EQ(CheckRestore(elsewhere.c_str()), 0);
+    ExitRestore();
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(RestoreTest);
