@@ -1,5 +1,6 @@
 // Data set table files: what a writer puts into the file, what a reader
 // makes of crafted files, and rows copied to and from the database.
+#include "AlbumConvert.h"
 #include "CsvTableFile.h"
 #include "Recset.h"
 #include "xfertest.h"
@@ -249,3 +250,47 @@ TEST_P(CsvRecsetTest, RowsToAndFromTheDatabase)
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(CsvRecsetTest);
+
+// The album converter replaces the photo keys the map names, in photo and
+// text objects alike, keeps everything else byte for byte, and leaves a
+// file of another version or a damaged one as it is.
+TEST_F(CsvFolder, AlbumConverterRewritesPhotoKeys)
+{
+    const CString a = "11111111-2222-3333-4444-555555555555", b = "b-short";
+    std::string before = AlbumBytes({a, b});
+    fs::path file = m_dir / "ALB00001.HLX";
+    WriteFile(file, before);
+    CMapStringToString map;
+    map.SetAt(a, "new-and-longer-than-before-0123456789-abcdef");
+    CAlbumConvert convert;
+    convert.InitConvert();
+    std::string path = Win(file);
+    EXPECT_EQ(convert.ConvertAlbum(path.c_str(), path.c_str(), 5, &map), 1);
+    EXPECT_EQ(convert.m_nReplaced, 2);
+    std::string after = ReadFile(file);
+    EXPECT_EQ(AlbumKeys(after), (std::vector<std::string>{"new-and-longer-than-before-0123456789-abcdef",
+                                                           "new-and-longer-than-before-0123456789-abcdef", "b-short",
+                                                           "b-short"}));
+    EXPECT_EQ(after.substr(8, 4), std::string("\x05\0\0\0", 4));   // the owner category
+    EXPECT_EQ(after.size(), before.size() + 2 * (44 - 36));
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int result;
+    } cases[] = {
+        {"older", std::string("\x0CNorvixVer6.0", 13) + std::string(20, '\0'), 2},
+        {"cut", before.substr(0, before.size() - 30), 0},
+        {"unknown object", [&] {
+             std::string s = before;
+             s[50 + 4] = 9;   // the first object's type code
+             return s;
+         }(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(file, c.bytes);
+        EXPECT_EQ(convert.ConvertAlbum(path.c_str(), path.c_str(), 5, &map), c.result);
+        EXPECT_EQ(ReadFile(file), c.bytes);
+    }
+}

@@ -145,7 +145,7 @@ TEST_P(RestoreTest, SplitBackupIntoAnEmptyDatabase)
     ASSERT_TRUE(f.ok);
     Content before = Read(db, f.con->ID());
     std::vector<std::string> albumBefore = AlbumPhotos(db, f.con->ID());
-    ASSERT_EQ(albumBefore.size(), 4u);
+    ASSERT_EQ(albumBefore, (std::vector<std::string>{"写真1.JPG", "写真1.JPG", "写真3.JPG", "写真3.JPG"}));
 
     fs::path removable = m_root / "usb";
     fs::create_directories(removable);

@@ -351,8 +351,10 @@ void PutDouble(std::string& out, double v)
     out.append((const char*)b, 8);
 }
 
-// One card of a 1 x 1 page holding a photo object and a bound text per
-// photo, as the album program writes them.
+}  // namespace
+
+namespace xfertest {
+
 std::string AlbumBytes(const std::vector<CString>& guids)
 {
     std::string out(hlx::kMagic, 4);
@@ -405,7 +407,35 @@ std::string AlbumBytes(const std::vector<CString>& guids)
     return out;
 }
 
-}  // namespace
+std::vector<std::string> AlbumKeys(const std::string& bytes)
+{
+    std::vector<std::string> out;
+    const unsigned char* data = (const unsigned char*)bytes.data();
+    hlx::Reader r(data, bytes.size());
+    if (!r.Skip(hlx::kHeaderSize + hlx::kPageSize) || r.Left() < hlx::kCardSize) return out;
+    uint32_t objects = hlx::GetU32(data + r.Pos() + hlx::kCardObjects);
+    r.Skip(hlx::kCardSize);
+    std::string s;
+    for (uint32_t i = 0; i < objects && r.Left() >= hlx::kObjectSize; ++i) {
+        uint32_t type = hlx::GetU32(data + r.Pos() + hlx::kObjectType);
+        r.Skip(hlx::kObjectSize);
+        bool ok = true;
+        if (type == hlx::kPhoto) {
+            ok = r.Skip(hlx::kPhotoFrame) && r.String(s);
+            out.push_back(ok ? s : "<bad>");
+            ok = ok && r.String(s) && r.String(s) && r.Skip(hlx::kPhotoImage) && r.String(s) && r.Skip(4) &&
+                 r.String(s) && r.Skip(4);
+        } else {
+            ok = r.String(s) && r.Skip(hlx::kCaptionFormatSize) && r.String(s);
+            out.push_back(ok ? s : "<bad>");
+            ok = ok && r.String(s) && r.Skip(hlx::kTextTail);
+        }
+        if (!ok) break;
+    }
+    return out;
+}
+
+}  // namespace xfertest
 
 long XferTest::AddAlbum(CConstruction* con, const char* name, const std::vector<CString>& photoGuids)
 {
@@ -427,38 +457,7 @@ std::vector<std::string> XferTest::AlbumGuids(const CString& storedPath)
 {
     CString path = storedPath;
     ExpandKeyPath(path, NULL);
-    std::string bytes = ReadFile(Lin(path));
-    std::vector<std::string> out;
-    const unsigned char* data = (const unsigned char*)bytes.data();
-    hlx::Reader r(data, bytes.size());
-    if (!r.Skip(hlx::kHeaderSize + hlx::kPageSize)) return out;
-    uint32_t objects = bytes.size() >= 48 ? hlx::GetU32(data + r.Pos() + 8) : 0;
-    r.Skip(hlx::kCardSize);
-    std::string s;
-    for (uint32_t i = 0; i < objects; ++i) {
-        uint32_t type = hlx::GetU32(data + r.Pos() + 4);
-        r.Skip(hlx::kObjectSize);
-        if (type == hlx::kPhoto) {
-            r.Skip(hlx::kPhotoFrame);
-            r.String(s);
-            out.push_back(s);
-            r.String(s);
-            r.String(s);
-            r.Skip(hlx::kPhotoImage);
-            r.String(s);
-            r.Skip(4);
-            r.String(s);
-            r.Skip(4);
-        } else {
-            r.String(s);
-            r.Skip(hlx::kCaptionFormatSize);
-            r.String(s);
-            out.push_back(s);
-            r.String(s);
-            r.Skip(hlx::kTextTail);
-        }
-    }
-    return out;
+    return AlbumKeys(ReadFile(Lin(path)));
 }
 
 XferTest::Fixture XferTest::Build(const char* name)
@@ -482,9 +481,9 @@ XferTest::Fixture XferTest::Build(const char* name)
         if (pic) {
             pics.push_back(pic);
             f.photos.push_back(pic->ID());
-            CString g;
-            pic->GetField("写真GUID", g);
-            f.guids.push_back(g);
+            CString sql;
+            sql.Format("SELECT [写真GUID] FROM PICTURE WHERE PIC_RECNO = %ld", pic->ID());
+            f.guids.push_back(Q(sql).c_str());
         }
         ++seed;
     }

@@ -39,6 +39,12 @@ std::string ReadFile(const fs::path& path);
 inline std::string Win(const fs::path& p) { return win::ToWindowsPath(p.string()); }
 inline fs::path Lin(const CString& p) { return fs::path(win::ToLinuxPath(p)); }
 
+// An album file of one page with one card holding, per photo, a photo
+// object and a text bound to it, as the album program writes them.
+std::string AlbumBytes(const std::vector<CString>& guids);
+// The photo keys of such a file's objects, in file order.
+std::vector<std::string> AlbumKeys(const std::string& bytes);
+
 // Runs fn on a worker thread while this (the GUI) thread pumps its events,
 // as the backup library runs the engines.
 int OnWorker(const std::function<int()>& fn);
@@ -133,6 +139,7 @@ protected:
     void SetDrives(const std::string& table);
 
     std::string Q(const char* sql) { return Raw(sql); }
+    void Exec2(const char* sql) { db2.ExecuteSQL(sql); }
     long N(const char* sql) { return atol(Raw(sql).c_str()); }
 
     int m_photoW = 48, m_photoH = 32;   // size of the photos Build adds

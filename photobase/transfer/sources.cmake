@@ -4,5 +4,6 @@ set(PHOTOBASE_SOURCES
   src/Writer.cpp
   src/Reader.cpp
   src/Restore.cpp
+  src/Import.cpp
   src/XferDialogs.cpp
 )

@@ -60,3 +60,17 @@ PHOTOBASE_API int StartRestore(void* ctx, const char* folder, XFER_CONTINUE cont
 // The business and construction the restore wrote (0 for one not restored).
 PHOTOBASE_API void GetEntConID(long& business, long& construction);
 PHOTOBASE_API void ExitRestore();
+
+// The import of an exported photo box tree into a box of the open
+// construction; one Start per folder.
+PHOTOBASE_API void InitImport(CCabinet* box);
+PHOTOBASE_API int StartImport(void* ctx, const char* folder, XFER_CONTINUE cont, XFER_PROGRESS progress,
+                              XFER_STATUS status, XFER_PAUSE pause);
+PHOTOBASE_API void ExitImport();
+
+// The import of a backup into the open construction; the last folder's
+// Start has the last-disk flag set.
+PHOTOBASE_API void InitImportCon(CDBSystem* sys, CConstruction* con);
+PHOTOBASE_API int StartImportCon(void* ctx, const char* folder, XFER_CONTINUE cont, XFER_PROGRESS progress,
+                                 XFER_STATUS status, XFER_PAUSE pause, int lastDisk);
+PHOTOBASE_API void ExitImportCon();

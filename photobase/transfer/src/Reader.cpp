@@ -468,4 +468,76 @@ CCabinet* CReaderEngine::PlaceBox(CConstruction* con, CStringArray& path, int le
     return parent ? ChildByName(parent, name) : NULL;
 }
 
+
+int CReaderEngine::NewRow(CRecset& rs, const char* table, const char* key)
+{
+    rs.SetLockingMode(1);
+    int n = rs.AppendAutoNum(table, key);
+    if (n < 0) m_nResult = R_APPEND;
+    return n;
+}
+
+void CReaderEngine::DropRow(CRecset& rs, const char* table, const char* key, long n)
+{
+    // The row was inserted when its number was drawn: it goes again.
+    try {
+        if (rs.IsOpen()) rs.Close();
+    } catch (CDBException* e) {
+        e->Delete();
+    }
+    CString sql;
+    sql.Format("DELETE FROM %s WHERE %s = %ld", table, key, n);
+    try {
+        m_pDatabase->ExecuteSQL(sql);
+    } catch (CDBException* e) {
+        e->Delete();
+    }
+}
+
+int CReaderEngine::AddLink(long con, int sort, const CString& photo, const CString& drawing)
+{
+    CRecset rs(m_pDatabase);
+    rs.SetLockingMode(1);
+    if (rs.AppendAutoNum("DRAFTLINK", "DLK_RECNO") < 0) return 0;
+    int conNo = (int)con;
+    CString p = photo, d = drawing;
+    rs.SetField("DLK_SORT", sort);
+    rs.SetField("CON_RECNO", conNo);
+    rs.SetField("写真GUID", p);
+    rs.SetField("参考図GUID", d);
+    rs.RClose();
+    return 1;
+}
+
+int CReaderEngine::SetDrawingAddInfo(long con, const CString& drawing, const CString& text)
+{
+    CRecset rs(m_pDatabase);
+    rs.m_strFilter.Format("[参考図GUID] = %s AND %s = %ld", (LPCTSTR)Lit(drawing), "CON_RECNO", con);
+    if (!rs.Open("SELECT * FROM DRAFT") || rs.IsEOF()) return 0;
+    CString value = text;
+    rs.SetField("付加情報予備", value);
+    rs.RClose();
+    return 1;
+}
+
+void CReaderEngine::OldDrawingRefs(CCsvTableFile& f, long con, const CString& photoGuid)
+{
+    static const char* const kRefs[3] = {"参考図１", "参考図２", "参考図３"};
+    int sort = 0;
+    CString first;
+    for (int i = 0; i < 3; ++i) {
+        CString name, guid;
+        if (!f.GetField(kRefs[i], name)) return;
+        if (!name.IsEmpty() && m_mapDrawName.Lookup(name, guid)) {
+            if (!AddLink(con, ++sort, photoGuid, guid)) return;
+            if (i == 0) first = guid;
+        }
+        if (i == 0) {
+            CString info;
+            if (!f.GetField("付加情報予備", info)) return;
+            if (!info.IsEmpty() && (first.IsEmpty() || !SetDrawingAddInfo(con, first, info))) return;
+        }
+    }
+}
+
 }  // namespace xfer

@@ -101,6 +101,18 @@ protected:
     // Shows the rows left out during this Start, if any.
     void ReportRefused();
 
+    // Older data sets name up to three drawings of a photo in columns of
+    // its own: each named drawing known to this run gets a link row, and
+    // the photo's drawing note goes to the first one.
+    void OldDrawingRefs(CCsvTableFile& f, long con, const CString& photoGuid);
+    int AddLink(long con, int sort, const CString& photo, const CString& drawing);
+    int SetDrawingAddInfo(long con, const CString& drawing, const CString& text);
+    // A new row of a table under a fresh number, open for its values; the
+    // number, or -1 (m_nResult then says so).
+    int NewRow(CRecset& rs, const char* table, const char* key);
+    // Removes a row made by NewRow again.
+    void DropRow(CRecset& rs, const char* table, const char* key, long n);
+
     // SQL text of a literal of the connection's engine.
     CString Lit(const char* text) const;
     bool Exists(const CString& sql) const;

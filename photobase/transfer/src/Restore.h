@@ -33,13 +33,8 @@ private:
     int ForRows(const char* table, const char* statusFormat, const std::function<int(CCsvTableFile&)>& work);
     int ForConstructionRows(const char* sql, const char* sort, const char* statusFormat,
                             const std::function<int(CRecset&)>& work);
-    int NewRow(CRecset& rs, const char* table, const char* key);
-    void DropRow(CRecset& rs, const char* table, const char* key, long n);
     void SetConstruction(CCsvTableFile& f, CRecset& rs);
     long NewCon(long old) const;
-    int AddLink(int sort, const CString& photo, const CString& drawing);
-    int SetDrawingAddInfo(const CString& drawing, const CString& text);
-    void OldDrawingRefs(CCsvTableFile& f, const CString& photoGuid);
     int RewriteTree(const CString& from, const CString& to, long oldCon, long newCon);
     int CopyDocuments(const CString& from, const CString& to, long oldCon, long newCon);
 
