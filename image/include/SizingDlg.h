@@ -3,6 +3,10 @@
 #pragma once
 #include <afxwin.h>
 
+// The photo database library exports a resizable dialog base of the same
+// names; this library's own stays in a namespace of its own, so that neither
+// binds to the other's code when both are loaded.
+namespace imagelib {
 class CSizingCtrl : public CScrollBar {};
 
 class CSizingDlg : public CDialog {
@@ -17,6 +21,9 @@ protected:
   void PlaceGrip();
   DECLARE_MESSAGE_MAP()
 };
+}  // namespace imagelib
+using imagelib::CSizingCtrl;
+using imagelib::CSizingDlg;
 
 // The image library keeps its own header band, private to this library:
 // another library of the suite exports a band of the same name, so this one

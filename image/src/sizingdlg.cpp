@@ -1,6 +1,8 @@
 // Resizable dialog base and dialog header band.
 #include "SizingDlg.h"
 
+namespace imagelib {
+
 BEGIN_MESSAGE_MAP(CSizingDlg, CDialog)
   ON_WM_SIZE()
 END_MESSAGE_MAP()
@@ -27,8 +29,6 @@ void CSizingDlg::OnSize(UINT nType, int cx, int cy) {
   CDialog::OnSize(nType, cx, cy);
   PlaceGrip();
 }
-
-namespace imagelib {
 
 CDialogHeader::CDialogHeader() : m_icon(nullptr), m_height(60) {}
 

@@ -1,6 +1,24 @@
 set(PHOTOBASE_SOURCES
+  src/ApiInternal.cpp
+  src/ApiConnect.cpp
   src/KeyPath.cpp
   src/ApiFuncs.cpp
+  src/Users.cpp
+  src/PhotoWnd.cpp
+  src/ConCursor.cpp
+  src/PicCursor.cpp
+  src/AlbCursor.cpp
+  src/Kijyun.cpp
   src/ApiDialogs.cpp
   src/DlgSelExpPhoto.cpp
+  src/DlgSelInstitution.cpp
+  src/SizingDlg.cpp
+  src/DlgSelCon.cpp
+  src/DataSource.cpp
+  src/Maintenance.cpp
+  src/LocalDB.cpp
+  src/CopyFolder.cpp
+  src/ThumbFileDialog.cpp
+  src/MasterApi.cpp
+  src/DlgDBKey.cpp
 )

@@ -72,7 +72,7 @@ TEST_F(KeyPathTest, ExpandingAndCollapsing)
         EXPECT_STREQ(path, c.result) << c.path;
         char buffer[MAX_PATH] = {0};
         strcpy(buffer, c.path);
-        ChgKeyValue(buffer);
+        ChgKeyValue(buffer, sizeof buffer);
         EXPECT_STREQ(buffer, c.result) << c.path;
     }
     CString stored = "\\\\srv\\data\\picfld0001\\PIC00001.JPG";
@@ -80,13 +80,13 @@ TEST_F(KeyPathTest, ExpandingAndCollapsing)
     EXPECT_STREQ(stored, "%Pic%picfld0001\\PIC00001.JPG");
 
     char buffer[MAX_PATH] = {0};
-    EXPECT_EQ(GetDBPath(buffer), 1);
+    EXPECT_EQ(GetDBPath(buffer, sizeof buffer), 1);
     EXPECT_STREQ(buffer, "\\\\srv\\data\\");
     buffer[0] = 0;
-    EXPECT_EQ(GetPicPath(buffer), 1);
+    EXPECT_EQ(GetPicPath(buffer, sizeof buffer), 1);
     EXPECT_STREQ(buffer, "\\\\srv\\data");
     strcpy(buffer, "%Nokey%x");
-    EXPECT_EQ(GetPicPath(buffer), 0);
+    EXPECT_EQ(GetPicPath(buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "%Nokey%x");
     CStringArray keys;
     EXPECT_EQ(GetEnumKeysReg(keys), 1);

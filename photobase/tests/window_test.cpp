@@ -186,7 +186,7 @@ TEST(PhotobaseApp, RemovesALeftoverTemporaryDataSource)
     ASSERT_TRUE(dbms::AddDataSource(CPhotobaseApp::s_szServerUtilDsn, "SQLite3", {"Database=/tmp/none.db"}));
     {
         CPhotobaseApp app;
-        EXPECT_EQ(app.m_nApiDbRef, 0);
+        EXPECT_EQ(app.m_nApiRef, 0);
     }
     EXPECT_EQ(dbms::DataSourceAttribute(CPhotobaseApp::s_szServerUtilDsn, "Driver"), "");
     // The library's object is not the program's application object.

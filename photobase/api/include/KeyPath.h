@@ -18,12 +18,15 @@ PHOTOBASE_API CString GetPathKeyName(const char* path);
 // folder was found.
 PHOTOBASE_API int CollapseKeyPath(CString& path);
 
-// Exported key functions.
-PHOTOBASE_API void ChgKeyValue(char* path);
+// Exported key functions. Those that fill a caller's buffer take its size
+// and leave it untouched (answering 0) when the text does not fit.
+// ChgKeyValue expands the buffer's key path in place: 1 when the text
+// (changed or not) fits, else 0.
+PHOTOBASE_API int ChgKeyValue(char* path, int size);
 PHOTOBASE_API int GetKeysReg(CString& role);
 PHOTOBASE_API int GetDirReg(CString& key);
 PHOTOBASE_API int SetDirReg(CString& key, CString& folder);
 PHOTOBASE_API int GetEnumKeysReg(CStringArray& keys);
-PHOTOBASE_API int GetDBPath(char* buffer);
-PHOTOBASE_API int GetPicPath(char* path);
+PHOTOBASE_API int GetDBPath(char* buffer, int size);
+PHOTOBASE_API int GetPicPath(char* path, int size);
 PHOTOBASE_API int InitializeFolder();

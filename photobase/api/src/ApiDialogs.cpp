@@ -1,8 +1,87 @@
-// The date check options and the choice of a standard among several.
+// The share search window, the date check options, the choice of a
+// standard among several, and the two file dialogs opened through the
+// library.
 #include "ApiDialogs.h"
 
 #include "ApiResources.h"
 #include "DialogHeader.h"
+#include "ThumbFileDialog.h"
+
+// ------------------------------------------------------- file dialogs
+
+int SelBackImage(CWnd* parent)
+{
+    COwnResources own;
+    CDlgBackImage dlg(parent);
+    return (int)dlg.DoModal();
+}
+
+int ThumbFileDialog(CString& path)
+{
+    COwnResources own;
+    CThumbFileDialog dlg(TRUE, "*.bmp", path, 0x1806, "ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp||", NULL);
+    int result = (int)dlg.DoModal();
+    if (result == IDOK) path = dlg.GetPathName();
+    return result;
+}
+
+// ------------------------------------------------------- share search
+
+BEGIN_MESSAGE_MAP(CDlgShareSearch, CDlgCancel)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CDlgShareSearch::CDlgShareSearch(CWnd* pParent) : CDlgCancel(NULL, 0), m_pParent(pParent)
+{
+    m_strMessage = "共有データベース検索中...";
+}
+
+CDlgShareSearch::~CDlgShareSearch() {}
+
+BOOL CDlgShareSearch::Create()
+{
+    COwnResources own;
+    if (!CDialog::Create(IDD_SHARESEARCH, m_pParent)) return FALSE;
+    if (m_pParent && m_pParent->GetSafeHwnd()) m_pDisable = m_pParent;
+    if (m_pDisable) m_pDisable->EnableWindow(FALSE);
+    ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+void CDlgShareSearch::EnableParent()
+{
+    if (!m_pDisable) return;
+    CWnd* parent = m_pDisable;
+    m_pDisable = NULL;
+    if (parent->GetSafeHwnd()) parent->EnableWindow(TRUE);
+}
+
+void CDlgShareSearch::Destroy()
+{
+    EnableParent();
+    if (GetSafeHwnd()) DestroyWindow();
+}
+
+void CDlgShareSearch::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_SHARESEARCH_BAR, m_progress);
+    DDX_Text(pDX, IDC_SHARESEARCH_TEXT, m_strMessage);
+}
+
+BOOL CDlgShareSearch::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    return TRUE;
+}
+
+void CDlgShareSearch::OnCancel() { m_bCancel = 1; }
+
+void CDlgShareSearch::OnDestroy()
+{
+    EnableParent();
+    CDialog::OnDestroy();
+}
 
 // ------------------------------------------------------- date check options
 

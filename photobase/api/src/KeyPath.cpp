@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "ApiFuncs.h"
+#include "ApiInternal.h"
 #include "DBSystem.h"
 #include "FileFuncs.h"
 #include "PhotobaseApp.h"
@@ -40,19 +42,15 @@ void AddBackslash(CString& s)
     if (!EndsWithBackslash(s)) s += "\\";
 }
 
-void CopyOut(char* buffer, const CString& text)
-{
-    // Callers' buffers hold a path.
-    strncpy(buffer, text, MAX_PATH - 1);
-    buffer[MAX_PATH - 1] = 0;
-}
-
-// The server's shared data folder, as the database or the library knows it.
+// The server's shared data folder: from the process's connection when one
+// is open, else through the exported functions' own.
 CString ShareFolder()
 {
     CString folder;
-    if (CDBSystem::m_pdb && CDBSystem::m_pdb->IsOpen()) GetDataFolderFromDB(CDBSystem::m_pdb, folder);
-    if (folder.IsEmpty()) folder = GetPhotobaseApp()->m_strShareFld;
+    if (CDBSystem::m_pdb && CDBSystem::m_pdb->IsOpen())
+        GetDataFolderFromDB(CDBSystem::m_pdb, folder);
+    else
+        GetShareFld(folder);
     while (folder.Left(1) == "\\") folder = folder.Mid(1);
     return folder;
 }
@@ -108,12 +106,12 @@ int CollapseKeyPath(CString& path)
     return 1;
 }
 
-void ChgKeyValue(char* path)
+int ChgKeyValue(char* path, int size)
 {
-    if (!path) return;
+    if (!path) return 0;
     CString s = path;
     ExpandKeyPath(s, NULL);
-    CopyOut(path, s);
+    return api::CopyOut(path, size, s);
 }
 
 int GetKeysReg(CString& role) { return RegGetKeys(role) == ERROR_SUCCESS ? 1 : 0; }
@@ -121,30 +119,28 @@ int GetDirReg(CString& key) { return RegGetDir(key) == ERROR_SUCCESS ? 1 : 0; }
 int SetDirReg(CString& key, CString& folder) { return RegSetDir(key, folder) == ERROR_SUCCESS ? 1 : 0; }
 int GetEnumKeysReg(CStringArray& keys) { return RegEnumDirs(keys) == ERROR_SUCCESS ? 1 : 0; }
 
-int GetDBPath(char* buffer)
+int GetDBPath(char* buffer, int size)
 {
     CString key = "Picture";
     if (RegGetKeys(key) != ERROR_SUCCESS || key.IsEmpty()) return 0;
     CString folder = key;
     if (RegGetDir(folder) != ERROR_SUCCESS) return 0;
     AddBackslash(folder);
-    if (buffer && !folder.IsEmpty()) CopyOut(buffer, folder);
+    if (buffer && !folder.IsEmpty() && !api::CopyOut(buffer, size, folder)) return 0;
     return 1;
 }
 
-int GetPicPath(char* path)
+int GetPicPath(char* path, int size)
 {
-    if (!path) return 0;
+    if (!path || size <= 0) return 0;
     if (!*path) {
         CString folder = "pic";
         if (RegGetDir(folder) != ERROR_SUCCESS) return 0;
-        CopyOut(path, folder);
-        return 1;
+        return api::CopyOut(path, size, folder);
     }
     CString s = path;
     if (!ExpandKeyPath(s, NULL)) return 0;
-    CopyOut(path, s);
-    return 1;
+    return api::CopyOut(path, size, s);
 }
 
 int InitializeFolder()

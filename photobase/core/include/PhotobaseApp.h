@@ -2,8 +2,24 @@
 // database library and the file location prompt.
 #pragma once
 #include <afxwin.h>
+#include <afxtempl.h>
 
 #include "FieldInfo.h"
+
+class CAlbum;
+class CConstruction;
+class CPicture;
+class CDatabase;
+
+// One album that the album cursor holds open: its number, the open calls not
+// yet matched by a close, 1 when this client took the edit lock at the
+// first open (-1 when another client held it), and the record.
+struct OPENALBUM {
+    long nAlbNo;
+    int nRef;
+    int nLock;
+    CAlbum* pAlbum;
+};
 
 // The library's application object: the state of the exported C functions,
 // set up when the library is loaded and tidied up when it is unloaded.
@@ -14,11 +30,42 @@ public:
     CPhotobaseApp();
     ~CPhotobaseApp() override;
 
-    // State of the exported C functions.
-    CStringArray m_aNames;        // names collected by list functions
-    CString m_strShareFld;        // shared data folder of the server
-    CString m_strLastError;
-    int m_nApiDbRef;              // references to the exported functions' own connection
+    // The photo management window found by the last window enumeration.
+    HWND m_hPhotoWnd;
+    // The construction information library while the API connection is held.
+    HMODULE m_hSiteFields;
+    // The exported functions' own connection; null while no reference is held.
+    CDatabase* m_pApiDb;
+    // Cursor state: the current album, the open construction, the open or
+    // iterated picture, the albums held open, and the field labels with
+    // their column names (shared by the construction and picture cursors).
+    CAlbum* m_pCurAlb;
+    CConstruction* m_pOpenCon;
+    CPicture* m_pOpenPic;
+    CArray<OPENALBUM, OPENALBUM&> m_aryOpenAlb;
+    CStringArray m_aryFieldName;
+    CStringArray m_aryFieldItem;
+    // The current data source that a temporary data source replaced.
+    CString m_strSavedDsn;
+    // Captions of the top-level windows seen by the last enumeration.
+    CStringArray m_aryWndTitle;
+    // The process's current connection before the API connection took over.
+    CDatabase* m_pSavedDb;
+    // 1 when the API connection was opened without a temporary data source.
+    int m_bNoTempDsn;
+    // References held on the API connection.
+    int m_nApiRef;
+
+    // Picture cursor: open calls not yet closed, the owner category of the
+    // open picture's construction, the position of the photo-place label,
+    // and the trash box of the construction being iterated.
+    int m_nPicOpenCount;
+    int m_nPicCategory;
+    int m_nPhotoPlaceIndex;
+    long m_nTrashCab;
+    // Album numbers found by the last album listing.
+    CDWordArray m_aryAlbNo;
+
     HMODULE m_hLocalDll;          // optional outside library, when loaded
 
     // Installed by the exported C functions: drops one reference to their
@@ -31,6 +78,7 @@ public:
 
     DECLARE_MESSAGE_MAP()
 };
+typedef CPhotobaseApp CPhotoBaseApp;
 
 PHOTOBASE_API CPhotobaseApp* GetPhotobaseApp();
 
@@ -69,19 +117,26 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// The progress window of a database initialisation: a title line and a
-// progress bar in percent; modeless, without parent.
+// The progress window of a database initialisation: a progress bar in
+// percent, two text lines and the title; modeless, without owner, shown
+// without taking the activation.
 #define IDD_INITPROGRESS 129
-#define IDC_INITPROG_TITLE 1000
-#define IDC_INITPROG_NOTE 1001
-#define IDC_INITPROG_BAR 1002
+#define IDC_INITPROG_BAR 1000
+#define IDC_INITPROG_TEXT1 1001
+#define IDC_INITPROG_TEXT2 1002
+#define IDC_INITPROG_TITLE 1017
 
-class PHOTOBASE_API CInitProgressDlg : public CDialog {
+class PHOTOBASE_API CDlgInitProgress : public CDialog {
 public:
-    CInitProgressDlg();
-    ~CInitProgressDlg() override;
-    BOOL Open();
-    // Shows a string resource of the library as the title line.
-    void SetStep(UINT nIDText, int percent);
-    void Close();
+    explicit CDlgInitProgress(CWnd* pParent = NULL);
+    ~CDlgInitProgress() override;
+    BOOL Create();
+    // The first text in the first line, the second in the second; a null
+    // text empties its line.
+    void SetTexts(const char* first, const char* second);
+    void SetPos(int pos);
+
+protected:
+    BOOL OnInitDialog() override;
 };
+typedef CDlgInitProgress CInitProgressDlg;

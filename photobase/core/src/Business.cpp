@@ -539,15 +539,20 @@ int CDBSystem::CreateCsvFromMst(const char* path, int)
 
 int CDBSystem::InitDatabase()
 {
-    CInitProgressDlg progress;
-    progress.Open();
-    progress.SetStep(9, 0);   // "データテーブル作成中"
+    CDlgInitProgress progress;
+    progress.Create();
+    char step[256] = {0};
+    ::LoadString(rc::ThisModule(), 9, step, sizeof step);   // "データテーブル作成中"
+    progress.SetTexts(step, NULL);
+    progress.SetPos(0);
     CDBSchema schema;
     m_nStatus = schema.CreateDatabase(m_strDSN);
     if (m_nStatus) {
         CFileStatus st;
         if (!CFile::GetStatus("体系DATA.csv", st)) return 0;
-        progress.SetStep(10, 60);   // "事業マスター作成中"
+        ::LoadString(rc::ThisModule(), 10, step, sizeof step);   // "事業マスター作成中"
+        progress.SetTexts(step, NULL);
+        progress.SetPos(60);
         if (m_pdb) {
             try {
                 m_pdb->ExecuteSQL("DELETE FROM ENTMASTER");
@@ -558,7 +563,6 @@ int CDBSystem::InitDatabase()
             CreateFromCSV("体系DATA.csv", 0);
         }
     }
-    if (CProgressCtrl* bar = (CProgressCtrl*)progress.GetDlgItem(IDC_INITPROG_BAR)) bar->SetPos(100);
-    progress.Close();
+    progress.SetPos(100);
     return 1;
 }

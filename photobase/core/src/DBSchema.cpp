@@ -4,6 +4,7 @@
 
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
+#include "dbms/setup.h"
 
 namespace {
 
@@ -36,22 +37,7 @@ CDBSchema::~CDBSchema()
 
 int CDBSchema::CreateDataSource(HWND hWnd, const char* dsn)
 {
-    // unixODBC has no set-up dialogs: a local data source is a SQLite file
-    // named after the data source in the user's data folder.
-    (void)hWnd;
-    if (!dsn || !*dsn) return 0;
-    // The name becomes a file name of the data folder as well.
-    std::string why;
-    if (!dbms::CheckDataSourceName(dsn, &why)) {
-        AfxReportErrorText(why.c_str(), 0x10 /* MB_ICONSTOP */);
-        return 0;
-    }
-    CString path;
-    const char* home = getenv("XDG_DATA_HOME");
-    CString base = home && *home ? CString(home) : CString(getenv("HOME") ? getenv("HOME") : "/tmp") + "/.local/share";
-    path.Format("%s/%s.db", (LPCTSTR)base, dsn);
-    std::string err;
-    return dbms::AddDataSource(dsn, "SQLite3", {std::string("Database=") + (LPCTSTR)path}, &err) ? 1 : 0;
+    return dbms::SQLCreateDataSource(hWnd, dsn) ? 1 : 0;
 }
 
 void CDBSchema::SetTypeMap(const char* dbmsName)

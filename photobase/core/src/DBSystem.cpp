@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "ApiDataSource.h"
 #include "ClientUser.h"
 #include "DBSchema.h"
 #include "FileFuncs.h"
@@ -372,16 +373,9 @@ int CDBSystem::CheckODBC(int ask, CDatabase* database)
 
 int CDBSystem::SetConfigDSN()
 {
-    // Data sources are set up with the login library's registration, which
-    // writes the client's data source; nothing else is offered here.
-    CClientUserDlg dlg(NULL);
-    if (dlg.UserEntry() < 0) return 0;
-    CString name = CClientUserDlg::s_strDsn;
-    if (name.IsEmpty()) return 0;
+    CString name;
+    if (!SetUpServerDataSource(name)) return 0;
     m_strDSN = name;
-    RegSetCurDsn(name);
-    CString keys = "Picture", pic = "Pic";
-    RegSetKeys(keys, pic);
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "AdminLogin.h"
+#include "ApiFuncs.h"
 #include "net/net.h"
 #include "win/pathmap.h"
 
@@ -72,18 +73,11 @@ CString SuiteUsersGroup()
 }
 
 // Gives an account or group an access mask on a folder, inherited by
-// everything below it. The mask's read, write and execute (traverse) bits
-// become the rights of the access list; 87 for an empty folder or account
-// or a mask of 0, else 0 or the first error.
+// everything below it.
 int AddFolderAccess(const char* folder, const char* account, DWORD mask)
 {
-    if (!folder || !*folder || !account || !*account || mask == 0) return ERROR_INVALID_PARAMETER;
-    int rights = 0;
-    if (mask & (GENERIC_READ | GENERIC_ALL | 0x0001 /* read data */)) rights |= 4;
-    if (mask & (GENERIC_WRITE | GENERIC_ALL | 0x0002 /* write data */ | 0x0004 /* append */)) rights |= 2;
-    if (mask & (GENERIC_EXECUTE | GENERIC_ALL | 0x0020 /* execute, traverse */)) rights |= 1;
-    if (rights == 0) return ERROR_INVALID_PARAMETER;
-    return net::GrantFolderAccess(LinuxPath(folder), account, rights);
+    CString path = folder ? folder : "";
+    return (int)AddAccountAccess(path, account, mask);
 }
 
 bool Cancelled(CDlgCancel* cancel)

@@ -2,7 +2,7 @@
 
 #include <afxwin.h>
 #ifdef PHOTOBASE_WITH_COMMON
-#include "DlgCancel.h"
+#include "ApiDialogs.h"
 #endif
 
 #include <windows.h>
@@ -141,8 +141,8 @@ int CShareDB::CreateShareDBDsn(HWND parent, CStringArray& computers)
     computers.RemoveAll();
 #ifdef PHOTOBASE_WITH_COMMON
     // The progress of the search, with its cancel button.
-    CDlgCancel progress;
-    progress.DoCreate(CWnd::FromHandle(parent));
+    CDlgShareSearch progress(CWnd::FromHandle(parent));
+    progress.Create();
     auto cancelled = [&]() { return progress.GetSafeHwnd() && progress.IsCancel(); };
     CDlgCancel* cancel = progress.GetSafeHwnd() ? &progress : NULL;
 #else
@@ -189,7 +189,7 @@ int CShareDB::CreateShareDBDsn(HWND parent, CStringArray& computers)
                                     "(上記のマシンがWindows 2000またはXPの場合は、そのマシンに自分のアカウントを作成してください)",
                            0);
 #ifdef PHOTOBASE_WITH_COMMON
-    progress.DoExit();
+    progress.Destroy();
 #endif
     return 1;
 }

@@ -26,7 +26,10 @@ const char* const CPhotobaseApp::s_szServerUtilDsn = "SERVERUTILTYDSN";
 BEGIN_MESSAGE_MAP(CPhotobaseApp, CCmdTarget)
 END_MESSAGE_MAP()
 
-CPhotobaseApp::CPhotobaseApp() : m_nApiDbRef(0), m_hLocalDll(NULL)
+CPhotobaseApp::CPhotobaseApp()
+    : m_hPhotoWnd(NULL), m_hSiteFields(NULL), m_pApiDb(NULL), m_pCurAlb(NULL), m_pOpenCon(NULL), m_pOpenPic(NULL),
+      m_pSavedDb(NULL), m_bNoTempDsn(1), m_nApiRef(0), m_nPicOpenCount(0), m_nPicCategory(0), m_nPhotoPlaceIndex(-1),
+      m_nTrashCab(0), m_hLocalDll(NULL)
 {
     // A temporary data source left behind by a program that ended without
     // tidying up is removed.
@@ -46,11 +49,12 @@ CPhotobaseApp::~CPhotobaseApp()
         FreeLibrary(m_hLocalDll);
         m_hLocalDll = NULL;
     }
-    if (m_nApiDbRef != 0 && s_pfnReleaseApiDatabase) {
-        m_nApiDbRef = 1;
+    // Whatever the callers left open is closed: the connection, the
+    // temporary data source and the construction information library.
+    if (m_nApiRef != 0 && s_pfnReleaseApiDatabase) {
+        m_nApiRef = 1;
         s_pfnReleaseApiDatabase();
     }
-    m_aNames.RemoveAll();
 }
 
 CPhotobaseApp* GetPhotobaseApp()
@@ -171,35 +175,45 @@ void CFileLocationDlg::OnSkip()
 
 // ------------------------------------------------------- initialisation progress
 
-CInitProgressDlg::CInitProgressDlg() : CDialog() {}
+CDlgInitProgress::CDlgInitProgress(CWnd* pParent) : CDialog(IDD_INITPROGRESS, pParent) {}
 
-CInitProgressDlg::~CInitProgressDlg()
+CDlgInitProgress::~CDlgInitProgress()
 {
-    Close();
+    if (GetSafeHwnd()) DestroyWindow();
 }
 
-BOOL CInitProgressDlg::Open()
+BOOL CDlgInitProgress::Create()
 {
     m_hResource = rc::ThisModule();
-    if (!Create(IDD_INITPROGRESS, NULL)) return FALSE;
-    ShowWindow(SW_SHOW);
-    if (CProgressCtrl* bar = (CProgressCtrl*)GetDlgItem(IDC_INITPROG_BAR)) bar->SetRange(0, 100);
+    if (!CDialog::Create(IDD_INITPROGRESS, NULL)) return FALSE;
+    ShowWindow(SW_SHOWNOACTIVATE);
     return TRUE;
 }
 
-void CInitProgressDlg::SetStep(UINT nIDText, int percent)
+BOOL CDlgInitProgress::OnInitDialog()
 {
-    if (!GetSafeHwnd()) return;
-    char text[256] = {0};
-    ::LoadString(rc::ThisModule(), nIDText, text, sizeof text);
-    SetDlgItemText(IDC_INITPROG_TITLE, text);
-    if (CProgressCtrl* bar = (CProgressCtrl*)GetDlgItem(IDC_INITPROG_BAR)) bar->SetPos(percent);
-    UpdateWindow();
+    CDialog::OnInitDialog();
+    if (CProgressCtrl* bar = (CProgressCtrl*)GetDlgItem(IDC_INITPROG_BAR)) bar->SetRange(0, 99);
+    ModifyStyle(0, WS_CLIPCHILDREN);
+    return TRUE;
 }
 
-void CInitProgressDlg::Close()
+void CDlgInitProgress::SetTexts(const char* first, const char* second)
 {
-    if (GetSafeHwnd()) DestroyWindow();
+    if (!GetSafeHwnd()) return;
+    SetDlgItemText(IDC_INITPROG_TEXT1, first ? first : "");
+    SetDlgItemText(IDC_INITPROG_TEXT2, second ? second : "");
+}
+
+void CDlgInitProgress::SetPos(int pos)
+{
+    if (!GetSafeHwnd()) return;
+    if (CProgressCtrl* bar = (CProgressCtrl*)GetDlgItem(IDC_INITPROG_BAR)) {
+        bar->SetPos(pos);
+        bar->ShowWindow(SW_SHOWNOACTIVATE);
+    }
+    SetDlgItemText(IDC_INITPROG_TITLE, "NorvixＤＢ初期化");
+    UpdateWindow();
 }
 
 // ------------------------------------------------------- staged thumbnails

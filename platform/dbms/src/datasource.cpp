@@ -21,7 +21,12 @@ std::string InstallerError()
     return std::string();
 }
 
+// The odbc.ini section of a data source name.
+std::string Section(const std::string& name) { return name.empty() ? kLocalDataSourceSection : name; }
+
 }  // namespace
+
+const char kLocalDataSourceSection[] = "LocalPhotoDB";
 
 bool CheckDataSourceName(const std::string& name, std::string* message)
 {
@@ -48,7 +53,7 @@ bool AddDataSource(const std::string& name, const std::string& driver,
     if (!CheckDataSourceName(name, error)) return false;
     // The installer takes "KEY=value" entries each ended by a NUL, the list
     // by a second NUL.
-    std::string list = ToUtf8("DSN=" + name);
+    std::string list = ToUtf8("DSN=" + Section(name));
     list += '\0';
     for (const auto& a : attributes) {
         if (a.compare(0, 4, "DSN=") == 0) continue;
@@ -60,7 +65,7 @@ bool AddDataSource(const std::string& name, const std::string& driver,
     BOOL ok = SQLConfigDataSource(nullptr, ODBC_ADD_DSN, ToUtf8(driver).c_str(), list.data());
     if (!ok) {
         // Drivers without a set-up library: write the entries directly.
-        std::string dsn = ToUtf8(name);
+        std::string dsn = ToUtf8(Section(name));
         ok = SQLWriteDSNToIni(dsn.c_str(), ToUtf8(driver).c_str());
         for (const auto& a : attributes) {
             size_t eq = a.find('=');
@@ -78,7 +83,7 @@ bool RemoveDataSource(const std::string& name, std::string* error)
 {
     if (!CheckDataSourceName(name, error)) return false;
     SQLSetConfigMode(ODBC_USER_DSN);
-    BOOL ok = SQLRemoveDSNFromIni(ToUtf8(name).c_str());
+    BOOL ok = SQLRemoveDSNFromIni(ToUtf8(Section(name)).c_str());
     SQLSetConfigMode(ODBC_BOTH_DSN);
     if (!ok && error) *error = InstallerError();
     return ok != 0;
@@ -125,7 +130,7 @@ std::string DataSourceAttribute(const std::string& name, const std::string& key)
         user = std::string(home) + "/.odbc.ini";
     }
     std::string value;
-    std::string section = ToUtf8(name), k = ToUtf8(key);
+    std::string section = ToUtf8(Section(name)), k = ToUtf8(key);
     if ((!user.empty() && ReadIni(user, section, k, value)) || ReadIni("/etc/odbc.ini", section, k, value))
         return FromUtf8(value);
     return std::string();
@@ -147,7 +152,7 @@ bool SetDataSourceAttribute(const std::string& name, const std::string& key, con
         return false;
     }
     SQLSetConfigMode(ODBC_USER_DSN);
-    BOOL ok = SQLWritePrivateProfileString(ToUtf8(name).c_str(), ToUtf8(key).c_str(), value ? v.c_str() : nullptr,
+    BOOL ok = SQLWritePrivateProfileString(ToUtf8(Section(name)).c_str(), ToUtf8(key).c_str(), value ? v.c_str() : nullptr,
                                            "odbc.ini");
     SQLSetConfigMode(ODBC_BOTH_DSN);
     if (!ok && error) *error = InstallerError();
@@ -164,7 +169,8 @@ std::vector<std::string> UserDataSources()
     SQLSMALLINT l1 = 0, l2 = 0;
     SQLUSMALLINT dir = SQL_FETCH_FIRST_USER;
     while (SQL_SUCCEEDED(SQLDataSources(env, dir, dsn, sizeof dsn, &l1, desc, sizeof desc, &l2))) {
-        out.push_back(FromUtf8(reinterpret_cast<char*>(dsn)));
+        std::string n = FromUtf8(reinterpret_cast<char*>(dsn));
+        out.push_back(n == kLocalDataSourceSection ? std::string() : n);
         dir = SQL_FETCH_NEXT;
     }
     SQLFreeHandle(SQL_HANDLE_ENV, env);

@@ -124,6 +124,21 @@ class CListCtrl : public CWnd {
   BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData);
 };
 
+// The image combo box: a drop-down list whose items show an image of an
+// image list beside their text.
+class CComboBoxEx : public CComboBox {
+  DECLARE_DYNAMIC(CComboBoxEx)
+ public:
+  CComboBoxEx();
+  BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+  int InsertItem(const COMBOBOXEXITEM* pCBItem);
+  int DeleteItem(int iIndex);
+  BOOL GetItem(COMBOBOXEXITEM* pCBItem);
+  BOOL SetItem(const COMBOBOXEXITEM* pCBItem);
+  CImageList* SetImageList(CImageList* pImageList);
+  CImageList* GetImageList() const;
+};
+
 class CTreeCtrl : public CWnd {
   DECLARE_DYNAMIC(CTreeCtrl)
  public:

@@ -50,6 +50,14 @@ class CFileDialog : public CCommonDialog {
   virtual void OnFileNameChange() {}
   virtual void OnFolderChange() {}
   virtual void OnTypeChange() {}
+
+ private:
+  // With OFN_ENABLETEMPLATE the dialog carries the child template (created
+  // on this object, which receives its messages) and reports every change
+  // of the selected file name through OnFileNameChange, with GetPathName
+  // naming the file meanwhile.
+  BOOL AskWithTemplate();
+  void ReportFileNameChange(const std::string& path);
 };
 
 class CColorDialog : public CCommonDialog {

@@ -17,6 +17,7 @@
 #define WC_IPADDRESS "SysIPAddress32"
 #define STATUSCLASSNAME "msctls_statusbar32"
 #define TOOLBARCLASSNAME "ToolbarWindow32"
+#define WC_COMBOBOXEX "ComboBoxEx32"
 
 // Style bits, extended list view styles included, are in win/winres.h,
 // shared with resource scripts.
@@ -445,3 +446,22 @@ typedef struct tagINITCOMMONCONTROLSEX { DWORD dwSize; DWORD dwICC; } INITCOMMON
 
 void InitCommonControls();
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce);
+
+// ---- Image combo box ("ComboBoxEx32") ----------------------------------------------
+#define CBEIF_TEXT 0x00000001
+#define CBEIF_IMAGE 0x00000002
+#define CBEIF_SELECTEDIMAGE 0x00000004
+#define CBEIF_OVERLAY 0x00000008
+#define CBEIF_INDENT 0x00000010
+#define CBEIF_LPARAM 0x00000020
+typedef struct tagCOMBOBOXEXITEMA {
+  UINT mask; INT_PTR iItem; LPSTR pszText; int cchTextMax; int iImage; int iSelectedImage; int iOverlay;
+  int iIndent; LPARAM lParam;
+} COMBOBOXEXITEM, *PCOMBOBOXEXITEM;
+typedef const COMBOBOXEXITEM* PCCOMBOBOXEXITEM;
+#define CBEM_INSERTITEM (WM_USER + 1)
+#define CBEM_SETIMAGELIST (WM_USER + 2)
+#define CBEM_GETIMAGELIST (WM_USER + 3)
+#define CBEM_GETITEM (WM_USER + 4)
+#define CBEM_SETITEM (WM_USER + 5)
+#define CBEM_DELETEITEM CB_DELETESTRING

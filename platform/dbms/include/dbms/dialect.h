@@ -113,6 +113,11 @@ bool SetDataSourceAttribute(const std::string& name, const std::string& key, con
                             std::string* error = nullptr);
 std::vector<std::string> UserDataSources();
 
+// The local database's data source has the empty name, which the driver
+// manager cannot store: it is kept under this section name, and the
+// functions above and connect texts with an empty "DSN=" map between them.
+extern const char kLocalDataSourceSection[];
+
 // Connect text for a SQLite database file, with the busy wait that lets
 // concurrent clients queue on the database lock.
 std::string SQLiteConnect(const std::string& path);

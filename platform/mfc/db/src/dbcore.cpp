@@ -147,6 +147,11 @@ BOOL CDatabase::OpenEx(LPCTSTR lpszConnectString, DWORD dwOptions)
     if (IsOpen()) return TRUE;
     CString connect = lpszConnectString ? lpszConnectString : "";
     if (connect.Left(5).CompareNoCase("ODBC;") == 0) connect = connect.Mid(5);
+    // The local database's data source has the empty name.
+    CString upperConnect = ";" + connect;
+    upperConnect.MakeUpper();
+    if (upperConnect.Find(";DSN=") >= 0 && ConnectAttr(connect, "DSN").IsEmpty())
+        connect = CString("DSN=") + dbms::kLocalDataSourceSection + ";" + RemoveConnectAttr(connect, "DSN");
     CString app = ConnectAttr(connect, "APP");
     CString user = ConnectAttr(connect, "UID");
     // The program name is given to the engine after connecting.

@@ -12,6 +12,7 @@ QWidget* CreateControlWidget(CWnd::Impl* w, const std::string& cls, QWidget* par
   if (QWidget* q = CreateListControl(w, cls, parent)) return q;
   if (QWidget* q = CreateViewControl(w, cls, parent)) return q;
   if (QWidget* q = CreateMiscControl(w, cls, parent)) return q;
+  if (cls == "ComboBoxEx32") return NewImageCombo(w, parent);
   return CreateExtControl(w, cls, parent);
 }
 
@@ -21,6 +22,7 @@ CWnd* NewControlObject(const std::string& cls) {
   if (cls == "Static") return new CStatic;
   if (cls == "ListBox") return new CListBox;
   if (cls == "ComboBox") return new CComboBox;
+  if (cls == "ComboBoxEx32") return new CComboBoxEx;
   if (cls == "ScrollBar") return new CScrollBar;
   if (cls == "SysListView32") return new CListCtrl;
   if (cls == "SysTreeView32") return new CTreeCtrl;

@@ -696,7 +696,7 @@ static std::string CanonicalClassName(const char* name) {
   static const char* const kStd[] = {"Button", "Edit", "Static", "ListBox", "ComboBox", "ScrollBar",
                                      "SysListView32", "SysTreeView32", "msctls_progress32", "msctls_updown32",
                                      "msctls_trackbar32", "SysDateTimePick32", "SysMonthCal32", "SysTabControl32",
-                                     "SysIPAddress32", "msctls_statusbar32"};
+                                     "SysIPAddress32", "msctls_statusbar32", "ComboBoxEx32"};
   if (!name) return std::string();
   for (const char* k : kStd)
     if (strcasecmp(k, name) == 0) return k;

@@ -917,7 +917,7 @@ QWidget* CreateStdControl(CWnd::Impl* w, const std::string& cls, QWidget* parent
   if (cls == "Button") return NewButton(w, parent);
   if (cls == "Static") return NewStatic(w, parent);
   if (cls == "Edit") return NewEdit(w, parent);
-  if (cls == "ScrollBar") return NewScrollBar(w, parent);
+  if (cls == "ScrollBar") return (w->style & SBS_SIZEGRIP) ? NewSizeGrip(w, parent) : NewScrollBar(w, parent);
   return nullptr;
 }
 

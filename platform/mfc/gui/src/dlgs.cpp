@@ -126,6 +126,26 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool open) {
     }
     if (!retry) break;
   }
+  return afxq::StoreFileNames(ofn, paths);
+}
+
+// Face name, size and style of a Qt font as a LOGFONT (96 dpi).
+void LogFontFromQt(const QFont& f, LOGFONT& lf) {
+  memset(&lf, 0, sizeof lf);
+  lf.lfHeight = -(LONG)((f.pointSizeF() > 0 ? f.pointSizeF() : 9) * 96.0 / 72.0 + 0.5);
+  lf.lfWeight = f.bold() ? FW_BOLD : FW_NORMAL;
+  lf.lfItalic = f.italic();
+  lf.lfUnderline = f.underline();
+  lf.lfStrikeOut = f.strikeOut();
+  lf.lfCharSet = SHIFTJIS_CHARSET;
+  lstrcpyn(lf.lfFaceName, afxq::AS(f.family()).c_str(), LF_FACESIZE);
+}
+
+}  // namespace
+
+namespace afxq {
+
+BOOL StoreFileNames(LPOPENFILENAME ofn, const std::vector<std::string>& paths) {
   // One name: the full path. Several: the folder, then the names, each
   // ended by a NUL, with a second NUL at the end.
   std::string buf;
@@ -157,19 +177,7 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool open) {
   return TRUE;
 }
 
-// Face name, size and style of a Qt font as a LOGFONT (96 dpi).
-void LogFontFromQt(const QFont& f, LOGFONT& lf) {
-  memset(&lf, 0, sizeof lf);
-  lf.lfHeight = -(LONG)((f.pointSizeF() > 0 ? f.pointSizeF() : 9) * 96.0 / 72.0 + 0.5);
-  lf.lfWeight = f.bold() ? FW_BOLD : FW_NORMAL;
-  lf.lfItalic = f.italic();
-  lf.lfUnderline = f.underline();
-  lf.lfStrikeOut = f.strikeOut();
-  lf.lfCharSet = SHIFTJIS_CHARSET;
-  lstrcpyn(lf.lfFaceName, afxq::AS(f.family()).c_str(), LF_FACESIZE);
-}
-
-}  // namespace
+}  // namespace afxq
 
 BOOL GetOpenFileName(LPOPENFILENAME ofn) { return RunFileDialog(ofn, true); }
 BOOL GetSaveFileName(LPOPENFILENAME ofn) { return RunFileDialog(ofn, false); }
@@ -298,7 +306,9 @@ int CFileDialog::DoModal() {
   }
   int result = IDCANCEL;
   for (int guard = 0; guard < 64; ++guard) {
-    BOOL ok = m_bOpenFileDialog ? ::GetOpenFileName(&m_ofn) : ::GetSaveFileName(&m_ofn);
+    BOOL ok = (m_ofn.Flags & OFN_ENABLETEMPLATE) && m_ofn.lpTemplateName ? AskWithTemplate()
+               : m_bOpenFileDialog                                        ? ::GetOpenFileName(&m_ofn)
+                                                                          : ::GetSaveFileName(&m_ofn);
     if (!ok) break;
     if (OnFileNameOK()) continue;  // the class refused the name: ask again
     result = IDOK;

@@ -5,6 +5,7 @@
 #include <afxwin.h>
 #include <afxcmn.h>
 #include <afxtesthook.h>
+#include <commdlg.h>
 #include "win/codepage.h"
 #include "rc/resources.h"
 
@@ -224,6 +225,13 @@ HWND CreateLabelEdit(HWND parent, const QRect& rc, const std::string& text,
 // Destroys a window once the current event is done (a handle posted to
 // later could name a newer window at the same address).
 void DestroyWindowLater(HWND h);
+// Stores the chosen file names in an OPENFILENAME as the file dialogs
+// answer them; FALSE when the buffer is too small.
+BOOL StoreFileNames(LPOPENFILENAME ofn, const std::vector<std::string>& paths);
+// The image combo box "ComboBoxEx32" (ctl_imagecombo.cpp).
+QWidget* NewImageCombo(CWnd::Impl* w, QWidget* parent);
+// The size grip of a "ScrollBar" with SBS_SIZEGRIP (ctl_sizegrip.cpp).
+QWidget* NewSizeGrip(CWnd::Impl* w, QWidget* parent);
 // Tool bar windows ("ToolbarWindow32") of the extension classes.
 QWidget* CreateExtControl(CWnd::Impl* w, const std::string& cls, QWidget* parent);
 }  // namespace afxq

@@ -74,6 +74,14 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
   w->widget->setEnabled(bEnable != FALSE);
   if (bEnable) w->style &= ~WS_DISABLED;
   else w->style |= WS_DISABLED;
+  // Disabling a window leaves the windows it owns as they were.
+  if (!bEnable) {
+    for (QWidget* child : w->widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!child->isWindow()) continue;
+      CWnd::Impl* owned = ImplOf(HandleOfWidget(child));
+      if (!owned || !(owned->style & WS_DISABLED)) child->setEnabled(true);
+    }
+  }
   if (was != (bEnable != FALSE)) ::SendMessage(hWnd, WM_ENABLE, bEnable, 0);
   return wasDisabled;
 }
@@ -532,7 +540,9 @@ BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* p) {
   if (!w || !p) return FALSE;
   p->length = sizeof(WINDOWPLACEMENT);
   p->flags = 0;
-  p->showCmd = w->isHidden() ? SW_HIDE : w->isMinimized() ? SW_SHOWMINIMIZED : w->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  // The state the window shows in (or would show in): never "hidden", so
+  // that a placement read from a closing window restores it visibly.
+  p->showCmd = w->isMinimized() ? SW_SHOWMINIMIZED : w->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
   p->ptMinPosition = {-1, -1};
   p->ptMaxPosition = {-1, -1};
   QRect r = w->isWindow() ? w->normalGeometry() : w->geometry();

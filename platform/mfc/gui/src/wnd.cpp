@@ -183,7 +183,7 @@ std::string CanonicalClass(LPCTSTR name) {
                                      "SysListView32", "SysTreeView32", "msctls_progress32", "msctls_updown32",
                                      "msctls_trackbar32", "SysDateTimePick32", "SysMonthCal32",
                                      "SysTabControl32", "SysIPAddress32", "msctls_statusbar32",
-                                     "ToolbarWindow32", "#32770"};
+                                     "ToolbarWindow32", "ComboBoxEx32", "#32770"};
   if (!name) return "AfxWnd";
   if (IS_INTRESOURCE(name)) {
     // Class atoms of the predefined classes (0x0080 Button ... 0x0085 ComboBox).
@@ -732,7 +732,10 @@ BOOL CreateWindowFor(CWnd* pWnd, DWORD exStyle, LPCTSTR className, LPCTSTR windo
     if (cx == CW_USEDEFAULT || cx <= 0) { cx = 640; cy = 480; }
   }
   qw->setGeometry(x, y, std::max(cx, 0), std::max(cy, 0));
+  // A window owned by a disabled window stays usable, as on Windows (Qt
+  // would disable it with its parent widget).
   if (style & WS_DISABLED) qw->setEnabled(false);
+  else if (!(style & WS_CHILD)) qw->setEnabled(true);
   // Font: the parent's (dialogs pass theirs with WM_SETFONT), else the GUI font.
   w->font = parentImpl && parentImpl->font ? parentImpl->font : DefaultGuiFont();
   ApplyFont(w);

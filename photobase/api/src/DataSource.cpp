@@ -1,0 +1,399 @@
+// Data sources and the server connection settings of this workstation.
+#include "ApiDataSource.h"
+
+#include <afxdb.h>
+
+#include <string>
+#include <vector>
+
+#include "ApiConnect.h"
+#include "ApiFuncs.h"
+#include "ApiInternal.h"
+#include "ClientUser.h"
+#include "DBSchema.h"
+#include "DBSystem.h"
+#include "FileFuncs.h"
+#include "PathFunc.h"
+#include "RegLayout.h"
+#include "dbms/dialect.h"
+#include "dbms/odbc.h"
+#include "win/pathmap.h"
+
+namespace {
+
+const char kCurrentUserKey[] = "HKEY_CURRENT_USER\\Software\\Zelk Arden Inc.\\NxOstrel";
+const char kSoftwareKey[] = "Zelk Arden Inc.\\NxOstrel";
+const char kOldVersionKey[] = "NorvixV6.0";
+
+char* CopyKey(char* buffer, int size, const char* text)
+{
+    return api::CopyOut(buffer, size, text) ? buffer : NULL;
+}
+
+// The driver of the local database's data source (string 2 of the
+// library's resources).
+CString LocalDriver()
+{
+    CString driver;
+    if (!driver.LoadString(2) || driver.IsEmpty()) driver = "SQLite3";
+    return driver;
+}
+
+bool DataSourceExists(const CString& name)
+{
+    return !dbms::DataSourceAttribute((LPCTSTR)name, "Driver").empty();
+}
+
+// A server data source of the login library's kind for that server.
+bool AddServerDataSource(const CString& name, const CString& server, int trusted)
+{
+    std::vector<std::string> attrs = {std::string("Servername=") + (LPCTSTR)server,
+                                      std::string("SERVER=") + (LPCTSTR)server};
+    for (int i = 0; i < CClientUserDlg::s_aDsnAttributes.GetSize(); ++i)
+        attrs.push_back((LPCTSTR)CClientUserDlg::s_aDsnAttributes[i]);
+    if (trusted) attrs.push_back("TRUSTED_CONNECTION=YES");
+    return dbms::AddDataSource((LPCTSTR)name, (LPCTSTR)CClientUserDlg::s_strDriver, attrs);
+}
+
+// Creates every level of a folder.
+void MakeFolder(const CString& folder)
+{
+    if (folder.IsEmpty()) return;
+    spPath path;
+    path.LmkDir(folder);
+}
+
+// A test connection to a data source with this workstation's client login:
+// 1 opened (and closed again), 0 refused without a report, -1 refused with
+// the driver's report in why.
+int TestConnection(const CString& dsn, bool trusted, CString& why)
+{
+    CString login, password;
+    api::ClientLogin(dsn, login, password);
+    if (login.FindOneOf(";{}") >= 0 || password.FindOneOf(";{}") >= 0) return 0;
+    CString connect;
+    connect.Format("DSN=%s;UID=%s;PWD=%s", (LPCTSTR)dsn, (LPCTSTR)login, (LPCTSTR)password);
+    CDatabase test;
+    try {
+        if (!test.OpenEx(connect, CDatabase::noOdbcDialog)) return 0;
+    } catch (CDBException* e) {
+        why.Format("%s%s", (LPCTSTR)e->m_strError, (LPCTSTR)e->m_strStateNativeOrigin);
+        e->Delete();
+        return -1;
+    }
+    // With the local account's own authentication its login gets the suite's
+    // table rights.
+    if (trusted) GrantWindowsLogin(&test);
+    test.Close();
+    return 1;
+}
+
+// The photo folder of the current data source: the key "Pic" for the
+// role "Picture", standing for the server's shared folder (or nothing).
+void RegisterPhotoFolder()
+{
+    CString role = "Picture", key = "Pic";
+    RegSetKeys(role, key);
+    CString share;
+    GetShareFld(share);
+    CString folder = share.IsEmpty() ? CString() : "\\\\" + share;
+    RegSetDir(key, folder);
+    MakeFolder(folder);
+}
+
+}  // namespace
+
+char* GetCurrentUserKey(char* buffer, int size) { return CopyKey(buffer, size, kCurrentUserKey); }
+
+char* GetSoftwareKey(char* buffer, int size) { return CopyKey(buffer, size, kSoftwareKey); }
+
+int GetCurDSN(char* buffer, int size)
+{
+    CString name;
+    if (RegGetCurDsn(name) != ERROR_SUCCESS) return 0;
+    return api::CopyOut(buffer, size, name);
+}
+
+int SetCurDSN(const char* name)
+{
+    CString n = name ? name : "";
+    return RegSetCurDsn(n) == ERROR_SUCCESS ? 1 : 0;
+}
+
+long GetServerName(CString& server) { return RegGetDsnServer(server); }
+
+int GetODBCINFOServer(CString& server) { return RegGetODBCINFOServer(server) == ERROR_SUCCESS ? 1 : 0; }
+
+int GetODBCINFODsn(CString& name) { return RegGetODBCINFODsn(name) == ERROR_SUCCESS ? 1 : 0; }
+
+int AddODBC(CWnd* owner, const char* name)
+{
+    CDBSchema schema;
+    return schema.AddDataSource(owner ? owner->GetSafeHwnd() : NULL, name);
+}
+
+// The empty name is the local database's data source, not the current one.
+CString GetPathODBC(const char* name)
+{
+    std::string n = name ? name : "";
+    std::string path = dbms::DataSourceAttribute(n, "DBQ");
+    if (path.empty()) path = dbms::DataSourceAttribute(n, "Database");
+    return path.c_str();
+}
+
+int CheckODBC(const char* name)
+{
+    CString path = GetPathODBC(name);
+    return !path.IsEmpty() && GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
+}
+
+int GetSizeODBC(const char* name)
+{
+    CString path = GetPathODBC(name);
+    if (path.IsEmpty()) return 0;
+    DWORD size = 0;
+    GetFileSizeByName(path, &size);
+    // The root of the path: its drive, or the share of a network path.
+    CString root;
+    if (path.Left(2) == "\\\\") {
+        int share = path.Find('\\', 2);
+        int end = share < 0 ? -1 : path.Find('\\', share + 1);
+        root = end < 0 ? path + "\\" : path.Left(end + 1);
+    } else if (path.GetLength() > 1 && path[1] == ':') {
+        root = path.Left(2) + "\\";
+    } else {
+        root = path.Left(path.ReverseFind('/') + 1);
+    }
+    DWORD sectors = 0, bytes = 0, freeClusters = 0, clusters = 0;
+    DWORD cluster = GetDiskFreeSpace(root, &sectors, &bytes, &freeClusters, &clusters) ? sectors * bytes : 0;
+    if (cluster == 0) return (int)size;
+    return (int)(((size + cluster - 1) / cluster) * cluster);
+}
+
+int ChangeDataSource(const char* path)
+{
+    if (!path || !*path) return 0;
+    // The local database's data source has the empty name.
+    std::string error;
+    if (!dbms::RemoveDataSource("", &error)) return 0;
+    std::string file = win::ToLinuxPath(path);
+    if (file.empty()) file = path;
+    return dbms::AddDataSource("", (LPCTSTR)LocalDriver(),
+                               {"Database=" + file, std::string("DBQ=") + path, "Timeout=30000"}, &error)
+               ? 1
+               : 0;
+}
+
+int IsExistOldDB(CString& appKey, CString& name, int)
+{
+    CString dsn;
+    if (RegGetAppDsn(dsn, kOldVersionKey) != ERROR_SUCCESS || !CheckODBC(dsn)) return 0;
+    appKey = kOldVersionKey;
+    name = dsn;
+    return 1;
+}
+
+int IsTouchDB()
+{
+    api::SavedConnection keep;
+    CDBSystem sys(NULL, NULL, 1, 0, 0);
+    return sys.m_nStatus > 0 ? sys.IsTouchDB() : 0;
+}
+
+long SetMasterFlagReg(DWORD value) { return RegSetMasterFlag((int)value); }
+
+int ChangeDSNConfig()
+{
+    DSNRECORD record;
+    LONG trusted = RegIsTrustedDsn();
+    record.bTrusted = trusted == 0 ? 0 : 1;
+    bool hadCurrent = RegGetCurDsn(record.strName) == ERROR_SUCCESS;
+    RegGetDsnServer(record.strServer);
+    const DSNRECORD kept = record;
+    {
+        CDlgDataSource dlg(&record, NULL);
+        if (dlg.DoModal() != IDOK) return 0;
+    }
+    CWaitCursor wait;
+    const bool existed = DataSourceExists(record.strName);
+    // A name that no data source has yet gets a server data source of the
+    // login library's kind.
+    if (existed ? !ConfigDsnTrusted(record.strName, record.strServer, record.bTrusted)
+                : !AddServerDataSource(record.strName, record.strServer, record.bTrusted))
+        return -1;
+    auto restore = [&] {
+        if (!existed)
+            dbms::RemoveDataSource((LPCTSTR)record.strName);
+        else
+            ConfigDsnTrusted(kept.strName, kept.strServer, kept.bTrusted);
+    };
+    CString alias;
+    alias.Format("DBMSSOCN,%s,1433", (LPCTSTR)record.strServer);
+    RegSetClientAlias(record.strServer, alias);
+
+    CString why;
+    int test = TestConnection(record.strName, record.bTrusted != 0, why);
+    if (test <= 0) {
+        if (test < 0) {
+            CString text;
+            text.Format("エラーのためデータベースに接続できませんでした。\n\n[理由]\n%s\n", (LPCTSTR)why);
+            AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        }
+        restore();
+        return -1;
+    }
+    if (!hadCurrent) RegSetCurDsn(record.strName);
+    RegisterPhotoFolder();
+    return 1;
+}
+
+int SetUpServerDataSource(CString& name)
+{
+    COwnResources own;
+    DSNRECORD record;
+    record.strName.LoadString(20);
+    RegGetDsnServer(record.strServer);
+    record.bTrusted = 1;
+    {
+        CDlgDataSource dlg(&record, NULL);
+        if (dlg.DoModal() != IDOK) return 0;
+    }
+    CWaitCursor wait;
+    if (!AddServerDataSource(record.strName, record.strServer, 0)) return 0;
+    CString why;
+    int test = TestConnection(record.strName, false, why);
+    if (test < 0) {
+        dbms::RemoveDataSource((LPCTSTR)record.strName);
+        CString text;
+        text.Format("エラーのためデータベースに接続できませんでした。\n\n[理由]\n%s\nデータソースを手動で設定しますか？",
+                    (LPCTSTR)why);
+        if (AfxMessageBox(text, MB_YESNO | MB_ICONSTOP) != IDYES) return 0;
+        CWnd* main = AfxGetMainWnd();
+        CDBSchema schema;
+        if (!schema.AddDataSource(main ? main->GetSafeHwnd() : NULL, record.strName)) return 0;
+        // The data source the user set up last.
+        std::vector<std::string> all = dbms::UserDataSources();
+        record.strName = all.empty() ? "" : all.back().c_str();
+        test = TestConnection(record.strName, false, why);
+    }
+    if (test <= 0) {
+        dbms::RemoveDataSource((LPCTSTR)record.strName);
+        return 0;
+    }
+    RegSetCurDsn(record.strName);
+    RegisterPhotoFolder();
+    name = record.strName;
+    return 1;
+}
+
+// ------------------------------------------------------------- dialog 1009
+
+CDlgDataSource::CDlgDataSource(DSNRECORD* record, CWnd* pParent) : CDialog(IDD_DATASOURCE, pParent), m_pRecord(record) {}
+
+int CDlgDataSource::DoModal()
+{
+    COwnResources own;
+    return CDialog::DoModal();
+}
+
+void CDlgDataSource::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    if (!m_pRecord) return;
+    DDX_Text(pDX, IDC_DATASOURCE_NAME, m_pRecord->strName);
+    DDX_Text(pDX, IDC_DATASOURCE_SERVER, m_pRecord->strServer);
+}
+
+BOOL CDlgDataSource::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (m_pRecord && !m_pRecord->strName.IsEmpty()) GetDlgItem(IDC_DATASOURCE_NAME)->EnableWindow(FALSE);
+    GetDlgItem(IDC_DATASOURCE_SERVER)->SetFocus();
+    return FALSE;
+}
+
+void CDlgDataSource::OnOK()
+{
+    if (!m_pRecord || !UpdateData(TRUE)) return;
+    m_pRecord->bTrusted = 1;
+    if (GetDlgItem(IDC_DATASOURCE_NAME)->IsWindowEnabled()) {
+        std::string why;
+        if (!dbms::CheckDataSourceName((LPCTSTR)m_pRecord->strName, &why) || m_pRecord->strName.IsEmpty()) {
+            if (!why.empty()) AfxMessageBox(why.c_str(), MB_OK | MB_ICONSTOP);
+            return;
+        }
+        COdbcHandles odbc;
+        if (SQL_SUCCEEDED(odbc.Alloc(1))) {
+            char name[32];
+            SQLUSMALLINT direction = SQL_FETCH_FIRST_USER;
+            while (SQL_SUCCEEDED(odbc.DataSources(direction, name, sizeof name))) {
+                direction = SQL_FETCH_NEXT;
+                if (m_pRecord->strName.CompareNoCase(name) != 0) continue;
+                if (AfxMessageBox("既に同名のデータソースが存在します。上書きしてもよろしいですか？", MB_YESNO) != IDYES)
+                    return;
+                dbms::RemoveDataSource(name);
+                break;
+            }
+        }
+        odbc.Free();
+    }
+    EndDialog(IDOK);
+}
+
+// ------------------------------------------------------------- ODBC handles
+
+COdbcHandles::COdbcHandles() { Clear(); }
+
+COdbcHandles::~COdbcHandles() { Free(); }
+
+void COdbcHandles::Clear()
+{
+    m_henv = SQL_NULL_HENV;
+    m_hdbc = SQL_NULL_HDBC;
+    m_hstmt = SQL_NULL_HSTMT;
+    m_bConnected = 0;
+}
+
+void COdbcHandles::Free()
+{
+    if (m_hstmt) SQLFreeHandle(SQL_HANDLE_STMT, m_hstmt);
+    if (m_bConnected) SQLDisconnect(m_hdbc);
+    if (m_hdbc) SQLFreeHandle(SQL_HANDLE_DBC, m_hdbc);
+    if (m_henv) SQLFreeHandle(SQL_HANDLE_ENV, m_henv);
+    Clear();
+}
+
+int COdbcHandles::Alloc(int level)
+{
+    switch (level) {
+    case 1: {
+        SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_henv);
+        if (SQL_SUCCEEDED(rc)) rc = SQLSetEnvAttr(m_henv, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
+        return rc;
+    }
+    case 2:
+        return SQLAllocHandle(SQL_HANDLE_DBC, m_henv, &m_hdbc);
+    case 3:
+        return SQLAllocHandle(SQL_HANDLE_STMT, m_hdbc, &m_hstmt);
+    default:
+        return -1;
+    }
+}
+
+SQLRETURN COdbcHandles::DataSources(SQLUSMALLINT direction, char* name, int size)
+{
+    char utf[256] = {0}, desc[256];
+    SQLSMALLINT nameLen = 0, descLen = 0;
+    SQLRETURN rc = SQLDataSources(m_henv, direction, (SQLCHAR*)utf, sizeof utf, &nameLen, (SQLCHAR*)desc, sizeof desc,
+                                  &descLen);
+    if (!SQL_SUCCEEDED(rc)) return rc;
+    std::string n = dbms::FromUtf8(utf);
+    if (n == dbms::kLocalDataSourceSection) n.clear();
+    // Names longer than the buffer are cut; they never match an entry.
+    if (size > 0) {
+        size_t len = std::min(n.size(), (size_t)size - 1);
+        memcpy(name, n.data(), len);
+        name[len] = 0;
+    }
+    return rc;
+}

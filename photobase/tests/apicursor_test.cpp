@@ -1,0 +1,268 @@
+// The construction, picture and album cursors as another program of the
+// suite uses them, on both engines.
+#include "Album.h"
+#include "Dib.h"
+#include "Picture.h"
+#include "apitest.h"
+
+namespace {
+
+const char kStandard[] = "国土交通省(一般土木)";
+const char kBuildingStandard[] = "国土交通省(営繕工事)";   // category 7: no drawing fields
+
+std::string Text(int (*read)(char*, int))
+{
+    char buf[512] = {0};
+    return read(buf, sizeof buf) ? std::string(buf) : std::string("<none>");
+}
+
+}  // namespace
+
+class ApiCursorTest : public ApiTest {
+protected:
+    void SetUp() override
+    {
+        ApiTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        AddConstruction(5, "工事A", kStandard, 50, 51);
+        AddPicture(1, 5, 51, "ごみ");
+        AddPicture(2, 5, 50, "写真2");
+        AddPicture(3, 5, 50, "写真3", "abc");
+        AddPicture(4, 5, 50, "写真4");
+        DB3Init();
+    }
+    std::string Expanded(const char* relative) const
+    {
+        std::string s = std::string((LPCTSTR)m_data) + (m_data.Right(1) == "\\" ? "" : "\\") + relative;
+        return s;
+    }
+    // Another client of the database, with the process's connection given
+    // back to the exported functions afterwards.
+    Client& OtherClient()
+    {
+        CDatabase* api = CDBSystem::m_pdb;
+        CString id = CDBSystem::m_connect_id, name = CDBSystem::m_connect_name;
+        Client& c = Connect();
+        CDBSystem::m_pdb = api;
+        CDBSystem::m_connect_id = id;
+        CDBSystem::m_connect_name = name;
+        return c;
+    }
+    template <class F>
+    void AsClient(Client& c, F f)
+    {
+        CDatabase* api = CDBSystem::m_pdb;
+        CString id = CDBSystem::m_connect_id;
+        Use(c);
+        f();
+        CDBSystem::m_pdb = api;
+        CDBSystem::m_connect_id = id;
+    }
+};
+
+TEST_P(ApiCursorTest, AClientReadsTheConstructionByItsLabels)
+{
+    ASSERT_EQ(OpenCon(5), 1);
+    EXPECT_EQ(IsOpenCon(), 1);
+    ASSERT_GT(FieldCountCon(), 0);
+    char name[256] = {0};
+    ASSERT_EQ(FieldNameCon(0, name, sizeof name), 1);
+    EXPECT_EQ(FieldIndexCon(name), 0);
+    EXPECT_EQ(Text(GetValueConName), "工事A");
+    char small[3] = "xx";
+    EXPECT_EQ(GetValueConName(small, sizeof small), 0);
+    EXPECT_STREQ(small, "xx");
+    // A number that is not there keeps the open construction.
+    EXPECT_EQ(OpenCon(99), 0);
+    EXPECT_EQ(Text(GetValueConName), "工事A");
+    CloseCon();
+    EXPECT_EQ(IsOpenCon(), 0);
+    EXPECT_EQ(GetValueConName(name, sizeof name), 0);
+}
+
+TEST_P(ApiCursorTest, TheIterationSkipsTheTrashAndReadsValuesForDisplay)
+{
+    std::vector<std::string> titles, dates, paths;
+    for (int r = StartPic(5, 0); r > 0 && !IsEOFPic(); r = NextPic()) {
+        titles.push_back(Text(GetValueTitle));
+        char date[64] = {0};
+        GetValuePic("撮影年月日", date, sizeof date);
+        dates.push_back(date);
+        paths.push_back(Text(GetValueSavePath));
+    }
+    EndPic();
+    EXPECT_EQ(titles, (std::vector<std::string>{"写真2", "写真3", "写真4"}));
+    // Dates read with hyphens; a value that is no number stays as it is.
+    EXPECT_EQ(dates, (std::vector<std::string>{"2024-01-02", "abc", "2024-01-02"}));
+    EXPECT_EQ(paths[0], Expanded("picfld0000\\PIC00002.JPG"));
+    EXPECT_EQ(StartPic(-1, 0), 0);
+    EXPECT_EQ(StartPic(77, 0), 0);
+}
+
+TEST_P(ApiCursorTest, OneOpenPictureIsSharedAndItsThumbnailIsAPackedBitmap)
+{
+    {
+        CPicture pic(2, nullptr, &db);
+        pic.Init(1);
+        ASSERT_NE(pic.m_pRecset, nullptr);
+        CDib dib(CSize(16, 8), 24);
+        pic.SetThumbNail(dib);
+        pic.Exit();
+    }
+    ASSERT_EQ(OpenPic(2, 5), 1);
+    EXPECT_EQ(OpenPic(3, 5), 1);   // the open picture stays current
+    EXPECT_EQ(Text(GetValueTitle), "写真2");
+    int size = 0, w = 0, h = 0;
+    EXPECT_EQ(GetFileInfoPic(size, w, h), 1);
+    EXPECT_EQ(size, 200);
+    EXPECT_EQ(w, 640);
+    int con = 0;
+    EXPECT_EQ(GetConstNo(con), 1);
+    EXPECT_EQ(con, 5);
+
+    EXPECT_EQ(GetSizeHeaderPic(), 40);
+    int image = GetSizeImagePic();
+    EXPECT_GT(image, 0);
+    BITMAPINFO* thumb = GetThumbPic();
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_EQ(thumb->bmiHeader.biSize, 40u);
+    EXPECT_GT(thumb->bmiHeader.biWidth, 0);
+    // The pixels follow the header in the same block.
+    const BYTE* last = reinterpret_cast<const BYTE*>(thumb) + 40 + image - 1;
+    EXPECT_NE(last, nullptr);
+
+    ClosePic();
+    EXPECT_NE(GetPhotobaseApp()->m_pOpenPic, nullptr);
+    ClosePic();
+    EXPECT_EQ(GetPhotobaseApp()->m_pOpenPic, nullptr);
+    // A picture in the trash box, or by an identifier nobody has, does not open.
+    EXPECT_EQ(OpenPic(1, 5), 0);
+    EXPECT_EQ(OpenPic("guid-none"), 0);
+    EXPECT_EQ(OpenPic("guid-3"), 1);
+    EXPECT_EQ(Text(GetValueTitle), "写真3");
+    ClosePic();
+}
+
+TEST_P(ApiCursorTest, DrawingTitleFieldsStandBeforeThePhotoPlace)
+{
+    AddConstruction(7, "営繕", kBuildingStandard, 70, 71);
+    AddPicture(20, 7, 70, "営繕写真");
+    struct Case {
+        long picture;
+        int extra;
+    } cases[] = {{2, 3}, {20, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        ASSERT_EQ(OpenPic(c.picture, 0), 1);
+        CStringArray& labels = GetPhotobaseApp()->m_aryFieldName;
+        int place = -1;
+        for (int i = 0; i < labels.GetSize(); ++i)
+            if (labels[i] == "撮影箇所") place = i;
+        ASSERT_GE(place, 0);
+        EXPECT_EQ(FieldCountPic(), (int)labels.GetSize() + c.extra);
+        EXPECT_EQ(FieldIndexPic("撮影箇所"), place + c.extra);
+        char name[64] = {0};
+        ASSERT_EQ(FieldNamePic(place + c.extra, name, sizeof name), 1);
+        EXPECT_STREQ(name, "撮影箇所");
+        if (c.extra) {
+            EXPECT_EQ(FieldIndexPic("参考図タイトル2"), place + 1);
+            ASSERT_EQ(FieldNamePic(place, name, sizeof name), 1);
+            EXPECT_STREQ(name, "参考図タイトル1");
+            // No drawing is linked: the title field answers -1.
+            char title[64] = "unchanged";
+            EXPECT_EQ(GetValuePic("参考図タイトル1", title, sizeof title), -1);
+            EXPECT_STREQ(title, "unchanged");
+            int n = 0;
+            EXPECT_EQ(GetValuePic("参考図タイトル1", n), -1);
+        }
+        ClosePic();
+    }
+}
+
+TEST_P(ApiCursorTest, AlbumFlagsFollowTheCallersArrayAndTheExceptionOption)
+{
+    // Flags by number: picture 4 lies beyond the array given.
+    char flags[4] = {0, 0, 1, 1};
+    EXPECT_EQ(SetFlagPic(5, flags, sizeof flags), 1);
+    EXPECT_EQ(Raw("SELECT COUNT(*) FROM PICTURE WHERE [写真整理フラグ] = '1'"), "2");
+    EXPECT_EQ(Raw("SELECT [写真整理フラグ] FROM PICTURE WHERE PIC_RECNO = 4"), "<null>");
+
+    // Flags by identifier: with the exception option, pictures whose flag
+    // is null stay unmarked.
+    Exec("UPDATE PICTURE SET [写真整理フラグ] = NULL");
+    Exec("UPDATE PICTURE SET [写真整理フラグ] = '0' WHERE PIC_RECNO = 2");
+    HKEY key = NULL;
+    DWORD disp = 0, one = 1;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS", 0, NULL, 0,
+                             KEY_ALL_ACCESS, NULL, &key, &disp),
+              ERROR_SUCCESS);
+    for (const char* name : {"AUTOALBFLAG", "ALBFLAGMSG", "ALBFLAGEXCEPT"})
+        RegSetValueEx(key, name, 0, REG_DWORD, (const BYTE*)&one, sizeof one);
+    RegCloseKey(key);
+    CStringArray guids;
+    guids.Add("guid-2");
+    guids.Add("guid-3");
+    guids.Add("x' OR '1'='1");
+    EXPECT_EQ(SetFlagPic(5, &guids), 1);
+    EXPECT_EQ(Raw("SELECT [写真整理フラグ] FROM PICTURE WHERE PIC_RECNO = 2"), "1");
+    EXPECT_EQ(Raw("SELECT COUNT(*) FROM PICTURE WHERE [写真整理フラグ] = '1'"), "1");
+    RegDeleteTree(HKEY_CURRENT_USER, "Software\\Zelk Arden Inc.\\NxOstrel\\MAIN");
+}
+
+TEST_P(ApiCursorTest, AlbumsAreCreatedLockedAndRefusedToOthers)
+{
+    char path[512] = {0};
+    long no = CreateAlb(path, sizeof path, "アルバム", 5, "分類", "作成者");
+    ASSERT_GT(no, 0);
+    EXPECT_EQ(CreateAlb(nullptr, 0, "アルバム", 5, "分類", "作成者"), -2);
+    std::string file = path;
+    EXPECT_EQ(file.rfind(Expanded("albfld0000\\ALB"), 0), 0u) << file;
+    CString stored;
+    stored.Format("SELECT ALB_FILENAME FROM ALBUM WHERE ALB_RECNO = %ld", no);
+    EXPECT_EQ(Raw(stored).rfind("%Pic%albfld0000\\ALB", 0), 0u) << Raw(stored);
+    char small[8] = {0};
+    EXPECT_EQ(CreateAlb(small, sizeof small, "二冊目", 5, "", ""), 0);
+
+    EXPECT_EQ(CountAlb(5), 1);
+    EXPECT_EQ(RecordNoAlb(0), no);
+    ASSERT_EQ(OpenAlb(no), 1);
+    char value[512] = {0};
+    ASSERT_EQ(GetValueAlb("ALB_FILENAME", value, sizeof value), 1);
+    EXPECT_STREQ(value, path);
+    EXPECT_EQ(GetPageCountAlb(), -1);
+    EXPECT_GT(SetPageCountAlb(12), 0);
+    std::string other = Expanded("albfld0000\\copy.HLX");
+    EXPECT_GT(SetValueAlb("ALB_USER", other.c_str()), 0);
+    CloseAlb(no);
+    EXPECT_EQ(OpenAlb(no), 1);
+    EXPECT_EQ(GetPageCountAlb(), 12);
+    ASSERT_EQ(GetValueAlb("ALB_USER", value, sizeof value), 1);
+    EXPECT_EQ(std::string(value), other);
+    stored.Format("SELECT ALB_USER FROM ALBUM WHERE ALB_RECNO = %ld", no);
+    EXPECT_EQ(Raw(stored), "%Pic%albfld0000\\copy.HLX");
+    CloseAlb(no);
+    stored.Format("SELECT DB_CONNECT FROM ALBUM WHERE ALB_RECNO = %ld", no);
+    EXPECT_EQ(Raw(stored), "<null>");
+
+    // Another live client holds the album: it opens read-only in effect,
+    // nothing is written and it is not deleted.
+    Client& other2 = OtherClient();
+    AsClient(other2, [&] {
+        CAlbum album(no, other2.pdb);
+        EXPECT_EQ(album.SetLock(), 1);
+    });
+    EXPECT_EQ(OpenAlb(no), -1);
+    EXPECT_EQ(SetValueAlb("ALB_NAME", "別名"), 0);
+    EXPECT_EQ(SetPageCountAlb(3), 0);
+    CloseAlb(no);
+    EXPECT_EQ(DeleteAlb(no), 0);
+    EXPECT_EQ(CountAlb(5), 1);
+    AsClient(other2, [&] {
+        CAlbum album(no, other2.pdb);
+        album.ClearLock();
+    });
+    EXPECT_EQ(DeleteAlb(no), 1);
+    EXPECT_EQ(CountAlb(5), 0);
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(ApiCursorTest);

@@ -1,0 +1,254 @@
+// Data sources, the server settings of the workstation, the current user,
+// logins and rights, shares and file access, on both engines.
+#include "AdminLogin.h"
+#include "Album.h"
+#include "ApiDataSource.h"
+#include "ApiFuncs.h"
+#include "ClientUser.h"
+#include "DBSystem.h"
+#include "apitest.h"
+
+#include <sys/statvfs.h>
+
+class ApiDataTest : public ApiTest {
+protected:
+    // Answers dialog 1009 with a server (and a name when it is enabled).
+    static void DataSourceDialog(AfxTestHook& hook, const char* server, const char* name = nullptr)
+    {
+        hook.AnswerDialog(IDD_DATASOURCE, [server, name](CDialog* d) {
+            if (name) AfxTestHook::SetText(d, IDC_DATASOURCE_NAME, name);
+            AfxTestHook::SetText(d, IDC_DATASOURCE_SERVER, server);
+            return AfxTestHook::Click(d, IDOK);
+        });
+    }
+    std::string Attr(const std::string& dsn, const char* key) { return dbms::DataSourceAttribute(dsn, key); }
+};
+
+TEST_P(ApiDataTest, TheDataSourceDialogAsksBeforeReplacingAnother)
+{
+    AfxTestHook hook;
+    // An existing data source: its name cannot change and no search runs.
+    DSNRECORD record;
+    record.strName = m_dsn.c_str();
+    record.strServer = "srv1";
+    record.bTrusted = 0;
+    bool nameEnabled = true;
+    hook.AnswerDialog(IDD_DATASOURCE, [&](CDialog* d) {
+        nameEnabled = d->GetDlgItem(IDC_DATASOURCE_NAME)->IsWindowEnabled();
+        AfxTestHook::SetText(d, IDC_DATASOURCE_SERVER, "srv2");
+        return AfxTestHook::Click(d, IDOK);
+    });
+    CDlgDataSource dlg(&record);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_FALSE(nameEnabled);
+    EXPECT_STREQ(record.strServer, "srv2");
+    EXPECT_EQ(record.bTrusted, 1);
+    ASSERT_NE(hook.Last(), nullptr);
+    EXPECT_EQ(hook.Last()->caption, "データソース設定");
+
+    // A new name that another data source has: No stays, Yes replaces it.
+    ASSERT_TRUE(dbms::AddDataSource("Taken", "SQLite3", {"Database=/tmp/taken.db"}));
+    DSNRECORD fresh;
+    fresh.bTrusted = 0;
+    int afterNo = 0;
+    hook.AnswerMessageBox(IDNO, "既に同名のデータソースが存在します。");
+    hook.AnswerMessageBox(IDYES, "既に同名のデータソースが存在します。");
+    hook.AnswerDialog(IDD_DATASOURCE, [&](CDialog* d) {
+        AfxTestHook::SetText(d, IDC_DATASOURCE_NAME, "taken");
+        afterNo = AfxTestHook::Click(d, IDOK);
+        return AfxTestHook::Click(d, IDOK);
+    });
+    CDlgDataSource again(&fresh);
+    EXPECT_EQ(again.DoModal(), IDOK);
+    EXPECT_EQ(afterNo, -1);
+    EXPECT_EQ(Attr("Taken", "Driver"), "");
+}
+
+TEST_P(ApiDataTest, ServerSettingsChangeOnlyWhenTheTestConnectionWorks)
+{
+    if (GetParam() != dbms::Engine::PostgreSQL) GTEST_SKIP() << "server settings need a server";
+    AfxTestHook hook;
+    std::string server = dbms_testing::Env("SUITE_PG_HOST");
+    // A server that does not answer: the data source is as before.
+    DataSourceDialog(hook, "192.0.2.1");
+    EXPECT_EQ(ChangeDSNConfig(), -1);
+    EXPECT_EQ(Attr(m_dsn, "Servername"), server);
+    EXPECT_EQ(Attr(m_dsn, "TRUSTED_CONNECTION"), "");
+    bool reported = false;
+    for (const AfxShownRecord& r : hook.Shown())
+        reported = reported || r.text.find("エラーのためデータベースに接続できませんでした。") == 0;
+    EXPECT_TRUE(reported);
+    // The working server: the data source names it, and the photo folder
+    // becomes the server's shared folder.
+    CreateServerTables(&db, "srv\\photo", 0);
+    DataSourceDialog(hook, server.c_str());
+    EXPECT_EQ(ChangeDSNConfig(), 1);
+    EXPECT_EQ(Attr(m_dsn, "Servername"), server);
+    EXPECT_EQ(Attr(m_dsn, "TRUSTED_CONNECTION"), "YES");
+    CString pic = "Pic";
+    ASSERT_EQ(RegGetDir(pic), 0);
+    EXPECT_STREQ(pic, "\\\\srv\\photo");
+    hook.AnswerDialog(IDD_DATASOURCE, IDCANCEL);
+    EXPECT_EQ(ChangeDSNConfig(), 0);
+}
+
+TEST_P(ApiDataTest, TheConnectionSequenceOffersTheDataSourceSetUp)
+{
+    if (GetParam() != dbms::Engine::PostgreSQL) GTEST_SKIP() << "server data sources need a server";
+    AfxTestHook hook;
+    // The workstation's data source names a server that does not answer.
+    CClientUserDlg::s_aDsnAttributes.RemoveAll();
+    CClientUserDlg::s_aDsnAttributes.Add(("Port=" + std::string(dbms_testing::Env("SUITE_PG_PORT"))).c_str());
+    CClientUserDlg::s_aDsnAttributes.Add(("Database=" + m_test->Name()).c_str());
+    CClientUserDlg::s_aDsnAttributes.Add("ConnSettings=SET client_encoding TO 'UTF8'");
+    dbms::RemoveDataSource("OstrelDB8");
+    ASSERT_TRUE(dbms::AddDataSource("OstrelDB8", "PostgreSQL ANSI",
+                                    {"Servername=192.0.2.1", "SERVER=192.0.2.1", "Database=" + m_test->Name()}));
+    CString name = "OstrelDB8";
+    RegSetCurDsn(name);
+    // The sequence's question is a message box of the program.
+    AFX_REPORT_ERROR_HOOK old = AfxSetReportErrorHook([](LPCTSTR text, UINT type) { return AfxMessageBox(text, type); });
+    hook.AnswerMessageBox(IDYES, "データソースを再設定しますか？");
+    std::string server = dbms_testing::Env("SUITE_PG_HOST");
+    DataSourceDialog(hook, server.c_str());
+    {
+        CDBSystem sys(NULL, NULL, 1);
+        EXPECT_EQ(sys.m_nStatus, 1);
+    }
+    AfxSetReportErrorHook(old);
+    EXPECT_EQ(Attr("OstrelDB8", "Servername"), server);
+    CString key = "Picture";
+    ASSERT_EQ(RegGetKeys(key), 0);
+    EXPECT_STREQ(key, "Pic");
+    CClientUserDlg::s_aDsnAttributes.RemoveAll();
+    dbms::RemoveDataSource("OstrelDB8");
+}
+
+TEST_P(ApiDataTest, TheLocalDataSourceIsRepointedAndItsFileMeasured)
+{
+    auto file = DataFile("photo.db", "x");
+    ASSERT_TRUE(dbms::AddDataSource("", "SQLite3", {"Database=/tmp/none.db", "DBQ=/tmp/none.db"}));
+    EXPECT_EQ(CheckODBC(""), 0);
+    ASSERT_EQ(ChangeDataSource(file.c_str()), 1);
+    EXPECT_STREQ(GetPathODBC(""), file.c_str());
+    EXPECT_EQ(CheckODBC(""), 1);
+    struct statvfs fs;
+    ASSERT_EQ(statvfs(file.c_str(), &fs), 0);
+    EXPECT_EQ(GetSizeODBC(""), (int)fs.f_bsize);
+    EXPECT_EQ(GetSizeODBC("NoSuchSource"), 0);
+    // The empty name is the local database: the current data source.
+    CString none = "";
+    RegSetCurDsn(none);
+    EXPECT_EQ(IsDBLocal(), 1);
+    EXPECT_EQ(IsDBExist(), 0);
+    dbms::RemoveDataSource("");
+}
+
+TEST_P(ApiDataTest, KeysAndNamesFitTheCallersBuffers)
+{
+    char key[64] = {0};
+    EXPECT_STREQ(GetSoftwareKey(key, sizeof key), "Zelk Arden Inc.\\NxOstrel");
+    char tiny[8] = "same";
+    EXPECT_EQ(GetSoftwareKey(tiny, sizeof tiny), nullptr);
+    EXPECT_STREQ(tiny, "same");
+    EXPECT_EQ(GetCurDSN(key, sizeof key), 1);
+    EXPECT_STREQ(key, m_dsn.c_str());
+    EXPECT_EQ(GetCurDSN(tiny, sizeof tiny), 0);
+    EXPECT_STREQ(tiny, "same");
+}
+
+TEST_P(ApiDataTest, TheCurrentUserLoginsAndRights)
+{
+    char login[128] = {0};
+    ASSERT_EQ(GetUserNameA(login, sizeof login), 1);
+    if (GetParam() == dbms::Engine::PostgreSQL) EXPECT_STREQ(login, dbms_testing::Env("SUITE_PG_USER"));
+    EXPECT_GT(strlen(login), 0u);
+
+    std::string user = dbms_testing::UniqueName("nxapi");
+    EXPECT_EQ(AddUserName(user.c_str(), "pw;1"), 0);
+    CStringArray logins;
+    EnumUserName(logins);
+    bool listed = false;
+    for (int i = 0; i < logins.GetSize(); ++i) listed = listed || logins[i] == user.c_str();
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(SetUserPerm(user.c_str(), "PICTURE", 1 | 8), 0);
+    EXPECT_EQ(GetUserPerm(user.c_str(), "PICTURE"), 1 | 8);
+    DelUserName(user.c_str());
+    logins.RemoveAll();
+    EnumUserName(logins);
+    for (int i = 0; i < logins.GetSize(); ++i) EXPECT_STRNE(logins[i], user.c_str());
+
+    // The server's shared folder, without its leading backslashes.
+    CreateServerTables(&db, "\\\\srv\\photo", 0);
+    CString share;
+    GetShareFld(share);
+    EXPECT_STREQ(share, "srv\\photo");
+    EXPECT_EQ(GetPhotobaseApp()->m_nApiRef, 0);
+}
+
+TEST_P(ApiDataTest, TheAlbumsHolderIsNamedByItsLogin)
+{
+    AddConstruction(5, "工事", "", 50, 51);
+    Exec("INSERT INTO ALBUM (ALB_RECNO, CON_RECNO, ALB_NAME) VALUES (1, 5, 'A')");
+    DB3Init();
+    CString api = CDBSystem::m_connect_id;
+    Client& other = Connect();
+    CAlbum album(1, other.pdb);
+    EXPECT_EQ(album.SetLock(), 1);
+    CDBSystem::m_pdb = GetPhotobaseApp()->m_pApiDb;
+    CDBSystem::m_connect_id = api;
+    EXPECT_EQ(OpenAlb(1), -1);
+    char holder[128] = {0};
+    ASSERT_EQ(GetUserAlb(holder, sizeof holder), 1);
+    EXPECT_STREQ(holder, other.name);
+    CloseAlb(1);
+    char computer[64] = {0};
+    DWORD size = sizeof computer;
+    ASSERT_TRUE(GetComputerName(computer, &size));
+    EXPECT_EQ(IsExistComUser(computer), 1);
+    EXPECT_EQ(IsExistComUser("NOSUCHPC"), 0);
+}
+
+TEST_P(ApiDataTest, FilesSizesWorkstationUserAndFolderRights)
+{
+    DWORD size = 77;
+    EXPECT_EQ(GetFileSizeByName((m_home / "missing").c_str(), &size), -1);
+    EXPECT_EQ(size, 77u);
+    auto file = DataFile("three.txt", "abc");
+    EXPECT_EQ(GetFileSizeByName(file.c_str(), &size), 0);
+    EXPECT_EQ(size, 3u);
+
+    CString user = "佐藤";
+    CClientUserDlg reg(NULL);
+    reg.SetUserReg(user);
+    char computer[64] = {0};
+    DWORD length = sizeof computer;
+    GetComputerName(computer, &length);
+    char text[128] = {0};
+    ASSERT_EQ(GetLgcUserName(text, sizeof text), 1);
+    EXPECT_EQ(std::string(text), "[" + std::string(computer) + "]" + (LPCTSTR)user);
+    CString read;
+    EXPECT_EQ(GetLoginUser(read), 0);
+    EXPECT_STREQ(read, user);
+
+    // Rights go to the named group only, inherited below the folder.
+    auto folder = m_home / "shared";
+    std::filesystem::create_directories(folder / "sub");
+    CString path = win::ToWindowsPath(folder.string()).c_str();
+    EXPECT_EQ(AddAccountAccess(path, "users", GENERIC_READ | GENERIC_EXECUTE), 0u);
+    auto acl = dbms_testing::RunProgram({"/usr/bin/getfacl", "-p", (folder / "sub").string()});
+    bool group = false, others = false;
+    for (const std::string& line : acl) {
+        group = group || line == "group:users:r-x";
+        others = others || line == "other::rwx";
+    }
+    EXPECT_TRUE(group);
+    EXPECT_FALSE(others);
+    CString empty;
+    EXPECT_EQ(AddAccountAccess(empty, "users", GENERIC_READ), 87u);
+    EXPECT_EQ(AddAccountAccess(path, "users", 0), 87u);
+    CString unc = "\\\\nosrv\\noshare";
+    EXPECT_EQ(AddAccountAccess(unc, "users", GENERIC_READ), (DWORD)ERROR_BAD_NETPATH);
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(ApiDataTest);
