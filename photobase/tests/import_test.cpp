@@ -1,6 +1,7 @@
 // Imports: an exported box tree into a box of another construction, and a
 // backup into the open construction.
 #include "CsvTableFile.h"
+#include "DlgDBKey.h"
 #include "Recset.h"
 #include "xfertest.h"
 
@@ -255,6 +256,47 @@ TEST_P(ImportTest, BackupIntoTheOpenConstruction)
         sql.Format("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = %ld AND [写真GUID] = '%s'", con->ID(), guid.c_str());
         EXPECT_EQ(N(sql), 1) << guid;
     }
+}
+
+// A key without a folder here is asked for once: the key chosen for all
+// files replaces it in every later path, and the photo folder entry is
+// what it was after the run. Cancelling the question stops the import.
+TEST_P(ImportTest, MissingKeyIsAskedForOnce)
+{
+    Fixture f = Build("元工事");
+    ASSERT_TRUE(f.ok);
+    Driver exp;
+    ASSERT_EQ(exp.Export(f.a, m_out), std::vector<int>{1});
+    fs::path table = exp.folders[0] / "PICTURE";
+    std::string bytes = ReadFile(table);
+    for (size_t at; (at = bytes.find("%Pic%")) != std::string::npos;) bytes.replace(at, 5, "%K1%");
+    WriteFile(table, bytes);
+    CConstruction* other = NewConstruction("別工事");
+    ASSERT_NE(other, nullptr);
+
+    m_hook->AnswerMessageBox(IDYES, "の子階層に以下の内容のエクスポートデータ");
+    m_hook->AnswerDialog(IDD_DBKEY, IDCANCEL);
+    Driver cancelled;
+    EXPECT_EQ(Import(other->RootCab(), exp.folders, cancelled), std::vector<int>{0});
+
+    std::string message;
+    int asked = 0;
+    m_hook->AnswerMessageBox(IDYES, "の子階層に以下の内容のエクスポートデータ");
+    m_hook->AnswerDialog(IDD_DBKEY, [&](CDialog* dlg) {
+        ++asked;
+        message = AfxTestHook::GetText(dlg, IDC_DBKEY_MESSAGE);
+        return AfxTestHook::Click(dlg, IDOK);   // the photo folder's key, for every file
+    });
+    Driver d;
+    EXPECT_EQ(Import(other->RootCab(), exp.folders, d), std::vector<int>{1});
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(message, "写真フォルダキー『K1』が見つかりません。\n別なキーを指定するか、キーの位置を指定してください。");
+    CString sql;
+    sql.Format("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = %ld", other->ID());
+    EXPECT_EQ(N(sql), 3);
+    CString role = "Picture";
+    ASSERT_EQ(RegGetKeys(role), ERROR_SUCCESS);
+    EXPECT_STREQ(role, "Pic");
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(ImportTest);
