@@ -233,7 +233,7 @@ TEST_P(ImportTest, BackupIntoTheOpenConstruction)
     m_hook->AnswerMessageBox(IDYES, "現在編集中の工事に以下の内容のバックアップデータ");
     Driver d;
     EXPECT_EQ(ImportCon(con, backup.folders, d), std::vector<int>(written.size(), 1));
-    EXPECT_NE(m_hook->Shown()[0].text.find("（分割されている場合は１枚目の情報を表示しています）"), std::string::npos);
+    EXPECT_NE(Shown("（分割されている場合は１枚目の情報を表示しています）"), nullptr);
     EXPECT_EQ(Boxes(db, con->ID()),
               (std::vector<std::string>{"元工事|-", "箱B|元工事", "箱A|元工事", "箱A1|箱A"}));
     CString sql;

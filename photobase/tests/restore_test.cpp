@@ -167,9 +167,7 @@ TEST_P(RestoreTest, SplitBackupIntoAnEmptyDatabase)
     Driver restore;
     EXPECT_EQ(restore.Restore(&sys, backup.folders), std::vector<int>(written.size(), 1));
     ASSERT_GT(restore.con, 0);
-    const AfxShownRecord* confirm = nullptr;
-    for (const AfxShownRecord& r : m_hook->Shown())
-        if (r.text.find("バックアップデータを回復します") != std::string::npos) confirm = &r;
+    const AfxShownRecord* confirm = Shown("バックアップデータを回復します");
     ASSERT_NE(confirm, nullptr);
     // The first folder's counts, with the note that more folders follow.
     EXPECT_NE(confirm->text.find("\t事業名『事業一』\n\t工事名『工事一』\n"), std::string::npos);
@@ -232,9 +230,7 @@ TEST_P(RestoreTest, OverTheSameNamedConstruction)
     m_hook->AnswerMessageBox(IDYES, "本当に実行してもよろしいですか？");
     Driver yes;
     EXPECT_EQ(yes.Restore(&sys, backup.folders), std::vector<int>{1});
-    const AfxShownRecord* confirm = nullptr;
-    for (const AfxShownRecord& r : m_hook->Shown())
-        if (r.text.find("バックアップデータを回復します") != std::string::npos) confirm = &r;
+    const AfxShownRecord* confirm = Shown("バックアップデータを回復します");
     ASSERT_NE(confirm, nullptr);
     EXPECT_NE(confirm->text.find("写真枚数 【4】、参考図数【2】、アルバム数【1】、完成図書ファイル数【2】\n\n"),
               std::string::npos);

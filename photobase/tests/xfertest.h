@@ -138,6 +138,16 @@ protected:
     // Drive letters for folders that stand in for media: "R=/path;R.type=..."
     void SetDrives(const std::string& table);
 
+    // The last message or dialog shown whose text holds the words (UTF-8
+    // or CP932 as the test writes them), or null.
+    const AfxShownRecord* Shown(const char* words) const
+    {
+        const AfxShownRecord* found = nullptr;
+        for (const AfxShownRecord& r : m_hook->Shown())
+            if (r.text.find(words) != std::string::npos) found = &r;
+        return found;
+    }
+
     std::string Q(const char* sql) { return Raw(sql); }
     void Exec2(const char* sql) { db2.ExecuteSQL(sql); }
     long N(const char* sql) { return atol(Raw(sql).c_str()); }

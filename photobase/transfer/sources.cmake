@@ -5,5 +5,6 @@ set(PHOTOBASE_SOURCES
   src/Reader.cpp
   src/Restore.cpp
   src/Import.cpp
+  src/Merge.cpp
   src/XferDialogs.cpp
 )

@@ -74,3 +74,12 @@ PHOTOBASE_API void InitImportCon(CDBSystem* sys, CConstruction* con);
 PHOTOBASE_API int StartImportCon(void* ctx, const char* folder, XFER_CONTINUE cont, XFER_PROGRESS progress,
                                  XFER_STATUS status, XFER_PAUSE pause, int lastDisk);
 PHOTOBASE_API void ExitImportCon();
+
+// The merge of another construction of the database into the open one.
+// SelectMergeCon lets the user choose it (both numbers preselected and
+// written back); 1 when the choice ended with OK.
+PHOTOBASE_API int SelectMergeCon(CDBSystem* sys, long& business, long& construction);
+PHOTOBASE_API void InitMerge(CDBSystem* sys, CConstruction* con, long business, long construction);
+PHOTOBASE_API int StartMerge(void* ctx, XFER_CONTINUE cont, XFER_PROGRESS progress, XFER_STATUS status,
+                             XFER_PAUSE pause);
+PHOTOBASE_API void ExitMerge();
