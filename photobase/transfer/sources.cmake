@@ -6,5 +6,6 @@ set(PHOTOBASE_SOURCES
   src/Restore.cpp
   src/Import.cpp
   src/Merge.cpp
+  src/DBConverter.cpp
   src/XferDialogs.cpp
 )

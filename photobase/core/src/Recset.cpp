@@ -428,6 +428,19 @@ int CRecset::GetField(short index, CString& value)
 
 int CRecset::GetField(short index, CByteArray& value)
 {
+    // A text column gives its bytes: copies between tables whose column
+    // types differ (older layouts) must not read text as binary data.
+    short t = GetFieldType(index);
+    if (IsTextType(t)) {
+        CString text;
+        int r = GetFieldValue(index, &text);
+        if (r == 1) {
+            value.SetSize(text.GetLength());
+            if (text.GetLength()) memcpy(value.GetData(), (LPCTSTR)text, text.GetLength());
+        }
+        return r;
+    }
+    if (!IsBinType(t)) return 0;
     return GetFieldValue(index, &value);
 }
 

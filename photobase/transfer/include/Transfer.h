@@ -83,3 +83,11 @@ PHOTOBASE_API void InitMerge(CDBSystem* sys, CConstruction* con, long business, 
 PHOTOBASE_API int StartMerge(void* ctx, XFER_CONTINUE cont, XFER_PROGRESS progress, XFER_STATUS status,
                              XFER_PAUSE pause);
 PHOTOBASE_API void ExitMerge();
+
+// Converts the older version's database "CNVTEMPDB" of the database server
+// into the server database, reading the older version's files in its data
+// folder (copy set: the photo files are copied into the data folder). The
+// progress bar advances over the given range. 1 when every table was
+// converted and the temporary settings removed again, else 0 (after a
+// message).
+PHOTOBASE_API int ConvertDBToDB(const char* oldFolder, int copy, CProgressCtrl* progress, int range);
