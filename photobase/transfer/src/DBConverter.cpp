@@ -191,9 +191,11 @@ int CDBConverter::ForRows(const char* table, const char* key, const std::functio
     CRecset writer(&m_dst);
     writer.m_strFilter = "1 = 0";
     if (!writer.Open(sql)) return 0;
+    WriteBatch batch(&m_dst);
     for (; !reader.IsEOF(); reader.MoveNext()) {
         Advance();
         if (!work(reader, writer)) return 0;
+        batch.Tick();
     }
     writer.RClose();
     return 1;

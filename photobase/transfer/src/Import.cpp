@@ -147,6 +147,7 @@ int CImportEngine::ForRows(const char* table, const char* statusFormat, bool wit
     if (!OpenTable(file, m_strFolder, table)) return 1;
     const int n = file.GetRecordCount();
     m_cb.Progress(0);
+    WriteBatch batch(m_pDatabase);
     for (int i = 1; !file.IsEOF(); ++i) {
         if (!m_cb.Continue()) {
             m_nResult = R_STOPPED;
@@ -165,6 +166,7 @@ int CImportEngine::ForRows(const char* table, const char* statusFormat, bool wit
             return 0;
         }
         file.MoveNext();
+        batch.Tick();
     }
     CloseRecset();
     return 1;

@@ -185,6 +185,7 @@ int CMergeEngine::ForSource(const char* table, const char* sort, const char* ext
     if (!reader.Open(sql)) return 0;
     const int total = (int)reader.GetRecordCount();
     m_cb.Progress(0);
+    WriteBatch batch(m_pDatabase);
     for (int n = 1; !reader.IsEOF(); ++n) {
         if (!m_cb.Continue()) return 0;
         CString text;
@@ -193,6 +194,7 @@ int CMergeEngine::ForSource(const char* table, const char* sort, const char* ext
         m_cb.Status(text);
         if (!work(reader)) return 0;
         if (reader.MoveNext() < 0) break;
+        batch.Tick();
     }
     return 1;
 }

@@ -116,7 +116,7 @@ int TableRows(const CString& folder, const char* table)
 
 CReaderEngine::CReaderEngine()
     : m_pDatabase(NULL), m_pRecset(NULL), m_pConstruction(NULL), m_nDisk(0), m_nResult(R_FAILED), m_bAskKeys(true),
-      m_bComBox(false), m_bDataSet(true), m_bKeySaved(false), m_nOutsideAnswer(0)
+      m_bComBox(false), m_bDataSet(true), m_bKeySaved(false), m_bPictureKnown(false), m_nOutsideAnswer(0)
 {
     m_mapBox.InitHashTable(17);
     m_mapBoxCount.InitHashTable(17);
@@ -142,6 +142,8 @@ void CReaderEngine::KeepCallbacks(void* ctx, const char* folder, XFER_CONTINUE c
     m_cb.pause = pause;
     m_strFolder = folder ? folder : "";
     m_aryRefused.RemoveAll();
+    m_keyFolders.Forget();
+    m_bPictureKnown = false;
 }
 
 int CReaderEngine::Message(const char* text, UINT type)
@@ -178,10 +180,13 @@ void CReaderEngine::SavePictureKey()
     CString key = "Picture";
     m_bKeySaved = RegGetKeys(key) == ERROR_SUCCESS && !key.IsEmpty();
     m_strSavedKey = m_bKeySaved ? key : CString();
+    m_strPicture = m_bKeySaved ? key : CString("Picture");
+    m_bPictureKnown = true;
 }
 
 void CReaderEngine::RestorePictureKey()
 {
+    m_bPictureKnown = false;
     if (!m_bKeySaved || m_strSavedKey.IsEmpty()) return;
     CString role = "Picture";
     RegSetKeys(role, m_strSavedKey);
@@ -190,14 +195,13 @@ void CReaderEngine::RestorePictureKey()
 int CReaderEngine::ResolveKeyPath(CString& path)
 {
     CString key = GetPathKeyName(path);
-    if (key.IsEmpty()) return ExpandKeyPath(path, NULL);
+    if (key.IsEmpty()) return 0;
     CString renamed;
     if (m_mapKeys.Lookup(key, renamed)) {
         path.Replace("%" + key + "%", "%" + renamed + "%");
-        return ExpandKeyPath(path, NULL);
+        return m_keyFolders.Expand(path);
     }
-    CString folder = key;
-    if (RegGetDir(folder) != ERROR_SUCCESS || folder.IsEmpty()) {
+    if (!m_keyFolders.Known(key)) {
         if (!m_bAskKeys) {
             // The restore puts files of unknown keys into the photo folder.
             m_mapKeys.SetAt(key, "Pic");
@@ -209,6 +213,8 @@ int CReaderEngine::ResolveKeyPath(CString& path)
                            (LPCTSTR)key);
             BOOL applyAll = FALSE;
             if (AskDataFolderKey(message, chosen, applyAll) != IDOK) return -1;
+            // The dialog may have given the key a folder.
+            m_keyFolders.Forget();
             if (chosen != key) {
                 if (!IsPlainName(chosen)) return 0;
                 if (applyAll) m_mapKeys.SetAt(key, chosen);
@@ -217,13 +223,17 @@ int CReaderEngine::ResolveKeyPath(CString& path)
             }
         }
     }
-    CString current = "Picture";
-    if (RegGetKeys(current) != ERROR_SUCCESS) current = "Picture";
-    if (current != key) {
+    if (!m_bPictureKnown) {
+        m_strPicture = "Picture";
+        if (RegGetKeys(m_strPicture) != ERROR_SUCCESS) m_strPicture = "Picture";
+        m_bPictureKnown = true;
+    }
+    if (m_strPicture != key) {
         CString role = "Picture";
         RegSetKeys(role, key);
+        m_strPicture = key;
     }
-    return ExpandKeyPath(path, NULL);
+    return m_keyFolders.Expand(path);
 }
 
 int CReaderEngine::WaitForMedia(const CString& medium, DWORD serial, int type, CString& path)

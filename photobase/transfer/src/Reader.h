@@ -131,6 +131,9 @@ protected:
     CMapStringToString m_mapKeys;
     CString m_strSavedKey;
     bool m_bKeySaved;
+    KeyFolders m_keyFolders;   // folders of the keys, read once per Start
+    CString m_strPicture;      // the "Picture" entry as this run last saw or set it
+    bool m_bPictureKnown;
     // Old photo and drawing identifiers of this run to their new ones.
     CMapStringToString m_mapPhotoGuid;
     CMapStringToString m_mapDrawGuid;

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "AlbumConvert.h"
 #include "Cabinet.h"
 #include "Construction.h"
@@ -220,6 +222,11 @@ int CRestoreEngine::ForRows(const char* table, const char* statusFormat,
     if (!OpenTable(file, m_strFolder, table)) return 1;
     const int n = file.GetRecordCount();
     m_cb.Progress(0);
+    // The business and the construction are written row by row; the rows of
+    // the other tables in groups.
+    std::unique_ptr<WriteBatch> batch;
+    if (strcmp(table, "ENTERPRISE") != 0 && strcmp(table, "CONSTRUCTION") != 0)
+        batch = std::make_unique<WriteBatch>(m_pDatabase);
     for (int k = 1; !file.IsEOF(); ++k) {
         if (!m_cb.Continue()) {
             m_nResult = R_STOPPED;
@@ -231,6 +238,7 @@ int CRestoreEngine::ForRows(const char* table, const char* statusFormat,
         m_cb.Progress(n > 0 ? 100 * k / n : 100);
         m_cb.Status(text);
         file.MoveNext();
+        if (batch) batch->Tick();
     }
     return 1;
 }

@@ -26,6 +26,7 @@
 #include "PhotobaseApp.h"
 #include "Recset.h"
 #include "shell/shell.h"
+#include "win/pathmap.h"
 
 namespace xfer {
 
@@ -181,6 +182,8 @@ int CWriterEngine::Start(void* ctx, const char* folder, XFER_SPACE space, XFER_C
     m_nResult = W_FAILED;
     m_bWritten = 0;
     if (!AskOverwrite()) return W_FAILED;
+    m_keys.Forget();
+    if (!win::ResolvePath(m_strFolder, m_strFolderLinux)) m_strFolderLinux = win::ToLinuxPath(m_strFolder);
     try {
         AppendText(Join(m_strFolder, "schema.ini"), "", true);
     } catch (CFileException* e) {
@@ -298,8 +301,8 @@ int CWriterEngine::RowEstimate(const char* table, CRecset& rs, const char* const
 
 int CWriterEngine::CopyRowFile(const char* table, CRecset& rs, const CString& source)
 {
-    CString target = Join(m_strFolder, NameOf(source));
-    if (CopyFileChkSpace(source, target, 0)) return 1;
+    CString name = NameOf(source);
+    if (CopyIntoFolder(source, m_strFolderLinux, name)) return 1;
     DWORD code = GetLastError();
     CString text;
     if (code >= 2 && code <= 5)
@@ -324,7 +327,7 @@ int CWriterEngine::CopyRowFile(const char* table, CRecset& rs, const CString& so
     dlg.m_strPath = source;
     int answer = (int)dlg.DoModal();
     m_cb.Pause(1);
-    if (answer == IDC_FILELOC_BROWSE) return CopyFileChkSpace(dlg.m_strPath, target, 0) ? 1 : 0;
+    if (answer == IDC_FILELOC_BROWSE) return CopyIntoFolder(dlg.m_strPath, m_strFolderLinux, name) ? 1 : 0;
     if (answer == IDC_FILELOC_SKIP) return 0;
     return -1;
 }
@@ -381,6 +384,7 @@ int CWriterEngine::TableWriter(const TableStep& step)
     const char* kind = strcmp(step.table, "PICTURE") == 0 ? "写真情報" : "参考図";
     const char* verb = m_bExport ? "エクスポート" : "バックアップ";
     const bool construction = strcmp(step.table, "CONSTRUCTION") == 0;
+    WriteBatch batch(m_pDatabase);
     while (!rs.IsEOF()) {
         if (!TakeRow(step.table, rs)) {
             if (rs.MoveNext() < 0) break;
@@ -397,7 +401,7 @@ int CWriterEngine::TableWriter(const TableStep& step)
         DWORD size = 0;
         if (pathColumn) {
             rs.GetField(pathColumn, source);
-            if (!source.IsEmpty() && ExpandKeyPath(source, NULL)) {
+            if (!source.IsEmpty() && m_keys.Expand(source)) {
                 hasFile = true;
                 if (GetFileSizeByName(source, &size) != 0) size = 0;
             }
@@ -433,6 +437,7 @@ int CWriterEngine::TableWriter(const TableStep& step)
             m_nResult = W_OPENFAIL;
             return 0;
         }
+        batch.Tick();
     }
     file.Close();
     CloseRecset();

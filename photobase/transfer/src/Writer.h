@@ -77,6 +77,8 @@ protected:
     int m_nTodo;
     Callbacks m_cb;
     CString m_strFolder;
+    std::string m_strFolderLinux;   // the folder on the file system, for the file copies
+    KeyFolders m_keys;
     int m_nResult;
     CArray<int, int> m_aryBoxNo;
     CArray<int, int> m_aryBoxLevel;

@@ -4,6 +4,8 @@
 #include <afxdb.h>
 #include <afxtempl.h>
 
+#include <string>
+
 #include "Transfer.h"
 
 class CRecset;
@@ -60,6 +62,28 @@ CString NameOf(const char* path);
 bool FileExists(const CString& path);
 bool FolderExists(const CString& path);
 
+// Copies a file into a folder given by its Linux path, under a new name,
+// replacing a file of that name: the copies of a transfer go into data set
+// folders of thousands of files, where a name is created without the case-
+// insensitive search for an existing one that a suite path costs. Checks
+// the free space of the target first. FALSE with the last error set as the
+// file functions set it.
+BOOL CopyIntoFolder(const CString& source, const std::string& linuxFolder, const CString& name);
+
+// Expands the data folder keys of stored paths as ExpandKeyPath does, with
+// each key's folder read from the settings once: a transfer expands a path
+// per row.
+class KeyFolders {
+public:
+    int Expand(CString& path);
+    // Whether a key has a folder.
+    bool Known(const CString& key);
+    void Forget() { m_folders.RemoveAll(); }
+
+private:
+    CMapStringToString m_folders;   // key -> folder with its backslash, "" when none
+};
+
 // The system's text for an error code (without its line end).
 CString SystemText(DWORD code);
 
@@ -70,5 +94,30 @@ long QueryLong(CDatabase* db, const CString& sql, long fallback);
 
 // Deletes a recordset after closing it, swallowing database errors.
 void DropRecset(CRecset*& rs);
+
+// The rows a long step writes are committed in groups, each at most about
+// a second or a few hundred rows long, instead of one commit per row: the
+// engines of both kinds pay a disk flush per commit. A group holds the
+// database's write lock only that long. Whatever is open is committed when
+// the object goes; a database error rolls the open group back.
+class WriteBatch {
+public:
+    explicit WriteBatch(CDatabase* db);
+    ~WriteBatch();
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+    // After each row: ends the group when it is long enough and begins
+    // the next one.
+    void Tick();
+    void Commit();
+    void Rollback();
+
+private:
+    void Begin();
+    CDatabase* m_pDatabase;
+    bool m_bOpen;
+    int m_nRows;
+    double m_dStart;
+};
 
 }  // namespace xfer

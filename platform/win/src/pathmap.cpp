@@ -1,6 +1,7 @@
 // Windows-style paths <-> Linux paths: drive table, UNC hook, case-insensitive lookup.
 #include "internal.h"
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -278,10 +279,20 @@ bool AppendMatching(std::string& base, const std::string& comp, bool resolveCase
   }
   DIR* d = opendir(base.empty() ? "." : base.c_str());
   if (d) {
-    std::u16string want = Fold(comp);
+    // Folding keeps ASCII names ASCII and other names not: an ASCII name
+    // can only match an ASCII entry, which compares without conversion.
+    bool ascii = true;
+    for (unsigned char c : comp) ascii = ascii && c < 0x80;
+    std::u16string want = ascii ? std::u16string() : Fold(comp);
     std::string found;
     while (dirent* e = readdir(d)) {
-      if (Fold(e->d_name) == want) {
+      bool match;
+      if (ascii) {
+        match = strcasecmp(e->d_name, comp.c_str()) == 0;
+      } else {
+        match = Fold(e->d_name) == want;
+      }
+      if (match) {
         found = e->d_name;
         break;
       }
