@@ -299,4 +299,30 @@ TEST_P(ImportTest, MissingKeyIsAskedForOnce)
     EXPECT_STREQ(role, "Pic");
 }
 
+// An older backup into the open construction: drawings known by name get
+// identities, and the photos' drawing names become links to them.
+TEST_P(ImportTest, OlderBackupIntoTheOpenConstruction)
+{
+    fs::path dir = m_out / "old";
+    Head(dir);
+    for (const char* name : {"DRA00005.JPG", "PIC00001.JPG"}) WriteFile(dir / name, Jpeg(16, 16, name[3]));
+    Table(dir, "DRAFT", {"DRA_RECNO INTEGER", "CON_RECNO INTEGER", "DRA_NAME CHAR", "DRA_SAVEPATH CHAR"},
+          {{"5", "12", "平面図", "%Pic%drafld0000\\DRA00005.JPG"}});
+    Table(dir, "PICTURE",
+          {"PIC_RECNO INTEGER", "CAB_RECNO INTEGER", "CON_RECNO INTEGER", "PIC_SAVEPATH CHAR", "写真GUID CHAR",
+           "参考図１ CHAR", "参考図２ CHAR", "参考図３ CHAR", "付加情報予備 CHAR"},
+          {{"1", "101", "12", "%Pic%picfld0000\\PIC00001.JPG", "g-1", "", "平面図", "", ""}});
+    CConstruction* con = NewConstruction("先工事");
+    ASSERT_NE(con, nullptr);
+    m_hook->AnswerMessageBox(IDYES, "現在編集中の工事に以下の内容のバックアップデータ");
+    Driver d;
+    EXPECT_EQ(ImportCon(con, {dir}, d), std::vector<int>{1});
+    CString sql;
+    sql.Format("SELECT d.[参考図タイトル], d.[参考図ファイル日本語名], l.DLK_SORT, b.CAB_NAME FROM DRAFTLINK l JOIN DRAFT d "
+               "ON d.[参考図GUID] = l.[参考図GUID] JOIN PICTURE p ON p.[写真GUID] = l.[写真GUID] JOIN CABINET b ON "
+               "b.CAB_RECNO = p.CAB_RECNO WHERE l.CON_RECNO = %ld",
+               con->ID());
+    EXPECT_EQ(Select(db, sql), std::vector<std::string>{"平面図|平面図.JPG|1|箱"});
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(ImportTest);

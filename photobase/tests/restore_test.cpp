@@ -71,44 +71,6 @@ Content Read(CDatabase& db, long con)
 
 class RestoreTest : public XferTest {
 protected:
-    // A table of a hand-made data set: its schema section ("NAME WORD"
-    // column specs) and its rows, written as the writers write them.
-    void Table(const fs::path& folder, const char* table, const std::vector<std::string>& cols,
-               const std::vector<std::vector<std::string>>& rows)
-    {
-        std::string section = std::string("[") + table + "]\r\nColNameHeader=True\r\nCharacterSet=OEM\r\n"
-                                                        "Format=CSVDelimited\r\n";
-        std::string header;
-        for (size_t i = 0; i < cols.size(); ++i) {
-            section += "Col" + std::to_string(i + 1) + "=" + cols[i] + "\r\n";
-            header += std::string(i ? "," : "") + "\"" + cols[i].substr(0, cols[i].find(' ')) + "\"";
-        }
-        std::ofstream(folder / "schema.ini", std::ios::binary | std::ios::app) << section;
-        WriteFile(folder / table, header + "\r\n");
-        CCsvTableFile f;
-        ASSERT_EQ(f.Open(Win(folder / table).c_str()), 1);
-        for (const auto& row : rows) {
-            f.AddNew();
-            for (size_t i = 0; i < row.size(); ++i) {
-                CString v = row[i].c_str();
-                f.SetField((short)i, v);
-            }
-        }
-        f.Close();
-    }
-    // The business, construction and root box rows every backup starts with.
-    void Head(const fs::path& folder, const char* con = "旧工事", bool index = true)
-    {
-        fs::create_directories(folder);
-        if (index) WriteFile(folder / "BACKUP.INF", "1,00000001,1\r\n1,0,1,0\r\nVer7.5\r\n");
-        Table(folder, "ENTERPRISE", {"ENT_RECNO INTEGER", "ENT_NAME CHAR"}, {{"9", "旧事業"}});
-        Table(folder, "CONSTRUCTION",
-              {"CON_RECNO INTEGER", "ENT_RECNO INTEGER", "工事名称 CHAR", "CON_USER INTEGER", "工事箇所 CHAR"},
-              {{"12", "9", con, "63", "旧箇所"}});
-        Table(folder, "CABINET",
-              {"CAB_RECNO INTEGER", "CAB_PARENT INTEGER", "CON_RECNO INTEGER", "CAB_NAME CHAR", "BKRS_LEVEL INTEGER"},
-              {{"100", "0", "12", con, "0"}, {"101", "100", "12", "箱", "1"}});
-    }
     std::vector<int> RestoreFrom(const fs::path& folder, Driver& d)
     {
         CDBSystem sys(m_dsn, &db, 1, 0, 0);
@@ -143,6 +105,18 @@ TEST_P(RestoreTest, SplitBackupIntoAnEmptyDatabase)
     m_photoH = 480;
     Fixture f = Build("工事一");
     ASSERT_TRUE(f.ok);
+    // A building construction, so that its facilities travel with it: a
+    // building and a floor of it.
+    CString sql;
+    sql.Format("UPDATE CONSTRUCTION SET CON_TEKIYO = '国土交通省(営繕工事)' WHERE CON_RECNO = %ld", f.con->ID());
+    Exec(sql);
+    f.con->Exit();
+    f.con->Init(1, 1);
+    ASSERT_EQ(f.con->GetEnterKbn(), 7);
+    sql.Format("INSERT INTO INSTITUTION (INS_RECNO, CON_RECNO, INS_PARENT, [施設名称]) VALUES (31, %ld, 0, '本館'), "
+               "(32, %ld, 31, '一階')",
+               f.con->ID(), f.con->ID());
+    Exec(sql);
     Content before = Read(db, f.con->ID());
     std::vector<std::string> albumBefore = AlbumPhotos(db, f.con->ID());
     ASSERT_EQ(albumBefore, (std::vector<std::string>{"写真1.JPG", "写真1.JPG", "写真3.JPG", "写真3.JPG"}));
@@ -176,7 +150,10 @@ TEST_P(RestoreTest, SplitBackupIntoAnEmptyDatabase)
     Content after = Read(db2, restore.con);
     EXPECT_EQ(after, before);
     EXPECT_EQ(AlbumPhotos(db2, restore.con), albumBefore);
-    CString sql;
+    sql.Format("SELECT f.[施設名称], COALESCE(p.[施設名称], '-') FROM INSTITUTION f LEFT JOIN INSTITUTION p ON "
+               "p.INS_RECNO = f.INS_PARENT WHERE f.CON_RECNO = %ld ORDER BY f.INS_RECNO",
+               restore.con);
+    EXPECT_EQ(Select(db2, sql), (std::vector<std::string>{"本館|-", "一階|本館"}));
     sql.Format("SELECT SUBSTR(ALB_FILENAME, 1, 5) FROM ALBUM WHERE CON_RECNO = %ld", restore.con);
     EXPECT_EQ(Select(db2, sql), std::vector<std::string>{"%Pic%"});
     // Every drawing lies in a drawing box of the construction.
@@ -274,6 +251,10 @@ TEST_P(RestoreTest, OlderBackup)
 {
     fs::path dir = m_out / "old";
     Head(dir);
+    // One photo lies under a key of its own: the photo folder entry follows
+    // it during the restore and is put back afterwards.
+    CString key = "Old", folder = Win(m_root / "olddata").c_str();
+    RegSetDir(key, folder);
     for (const char* name : {"DRA00005.JPG", "DRA00006.JPG", "PIC00001.JPG", "PIC00002.JPG", "PIC00003.JPG"})
         WriteFile(dir / name, Jpeg(16, 16, name[3] + name[7]));
     Table(dir, "DRAFT",
@@ -285,10 +266,14 @@ TEST_P(RestoreTest, OlderBackup)
            "写真ファイル名 CHAR", "参考図１ CHAR", "参考図２ CHAR", "参考図３ CHAR", "付加情報予備 CHAR"},
           {{"1", "101", "12", "%Pic%picfld0000\\PIC00001.JPG", "g-1", "一.jpg", "平面図", "", "詳細図", "北側"},
            {"2", "101", "12", "%Pic%picfld0000\\PIC00002.JPG", "g-2", "二.jpg", "", "平面図", "", "南側"},
-           {"3", "101", "12", "%Pic%picfld0000\\PIC00003.JPG", "g-3", "三.jpg", "無い図", "", "", ""}});
+           {"3", "101", "12", "%Old%PIC00003.JPG", "g-3", "三.jpg", "無い図", "", "", ""}});
     m_hook->AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
     Driver d;
     ASSERT_EQ(RestoreFrom(dir, d), std::vector<int>{1});
+    CString role = "Picture";
+    ASSERT_EQ(RegGetKeys(role), ERROR_SUCCESS);
+    EXPECT_STREQ(role, "Pic");
+    EXPECT_TRUE(fs::exists(m_root / "olddata" / "picfld0000"));   // the photo went to its key's folder
     CString sql;
     sql.Format("SELECT CON_TEKIYO, [住所1] FROM CONSTRUCTION WHERE CON_RECNO = %ld", d.con);
     EXPECT_EQ(Select(db, sql), std::vector<std::string>{"国土交通省(一般土木)|旧箇所"});
@@ -383,6 +368,34 @@ TEST_P(RestoreTest, PhotosOnMedia)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(ReadFile(Lin(PhotoFile(atol(rows[0].c_str())))), ReadFile(d / "photos" / "p.jpg"));
     EXPECT_EQ(r.pauses, (std::vector<int>{0, 1, 0, 1}));   // the confirmation, then the medium prompt
+}
+
+// An engine left over without ExitRestore is ended by the next
+// InitRestore: the construction does not keep the restore's access bit.
+TEST_P(RestoreTest, LeftoverEngineIsReleased)
+{
+    fs::path dir = m_out / "head";
+    Head(dir);
+    CDBSystem sys(m_dsn, &db, 1, 0, 0);
+    sys.Init();
+    m_hook->AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
+    InitRestore(&sys, 0);
+    std::string folder = Win(dir);
+    Driver d;
+    ASSERT_EQ(OnWorker([&] {
+                  return StartRestore(&d, folder.c_str(), Driver::Continue, Driver::Progress, Driver::Status,
+                                      Driver::Pause, 1);
+              }),
+              1);
+    long ent = 0, con = 0;
+    GetEntConID(ent, con);
+    ASSERT_GT(con, 0);
+    CString sql;
+    sql.Format("SELECT COALESCE(CON_ACCESS, 0) FROM CONSTRUCTION WHERE CON_RECNO = %ld", con);
+    EXPECT_EQ(N(sql) & 8, 8);
+    InitRestore(&sys, 0);
+    EXPECT_EQ(N(sql) & 8, 0);
+    ExitRestore();
 }
 
 // The users who have the backup's construction open stand in the way.

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "CsvTableFile.h"
 #include "DBSchema.h"
 #include "HlxFormat.h"
 #include "Recset.h"
@@ -458,6 +459,43 @@ std::vector<std::string> XferTest::AlbumGuids(const CString& storedPath)
     CString path = storedPath;
     ExpandKeyPath(path, NULL);
     return AlbumKeys(ReadFile(Lin(path)));
+}
+
+void XferTest::Table(const fs::path& folder, const char* table, const std::vector<std::string>& cols,
+                     const std::vector<std::vector<std::string>>& rows)
+{
+    std::string section = std::string("[") + table + "]\r\nColNameHeader=True\r\nCharacterSet=OEM\r\n"
+                                                    "Format=CSVDelimited\r\n";
+    std::string header;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        section += "Col" + std::to_string(i + 1) + "=" + cols[i] + "\r\n";
+        header += std::string(i ? "," : "") + "\"" + cols[i].substr(0, cols[i].find(' ')) + "\"";
+    }
+    std::ofstream(folder / "schema.ini", std::ios::binary | std::ios::app) << section;
+    WriteFile(folder / table, header + "\r\n");
+    CCsvTableFile f;
+    ASSERT_EQ(f.Open(Win(folder / table).c_str()), 1);
+    for (const auto& row : rows) {
+        f.AddNew();
+        for (size_t i = 0; i < row.size(); ++i) {
+            CString v = row[i].c_str();
+            f.SetField((short)i, v);
+        }
+    }
+    f.Close();
+}
+
+void XferTest::Head(const fs::path& folder, const char* con, bool index)
+{
+    fs::create_directories(folder);
+    if (index) WriteFile(folder / "BACKUP.INF", "1,00000001,1\r\n1,0,1,0\r\nVer7.5\r\n");
+    Table(folder, "ENTERPRISE", {"ENT_RECNO INTEGER", "ENT_NAME CHAR"}, {{"9", "旧事業"}});
+    Table(folder, "CONSTRUCTION",
+          {"CON_RECNO INTEGER", "ENT_RECNO INTEGER", "工事名称 CHAR", "CON_USER INTEGER", "工事箇所 CHAR"},
+          {{"12", "9", con, "63", "旧箇所"}});
+    Table(folder, "CABINET",
+          {"CAB_RECNO INTEGER", "CAB_PARENT INTEGER", "CON_RECNO INTEGER", "CAB_NAME CHAR", "BKRS_LEVEL INTEGER"},
+          {{"100", "0", "12", con, "0"}, {"101", "100", "12", "箱", "1"}});
 }
 
 XferTest::Fixture XferTest::Build(const char* name)

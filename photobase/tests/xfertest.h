@@ -132,6 +132,14 @@ protected:
     // The file a photo's stored path names.
     CString PhotoFile(long photo);
 
+    // A table of a hand-made data set: its schema section ("NAME WORD"
+    // column specs) and its rows, written as the writers write them.
+    void Table(const fs::path& folder, const char* table, const std::vector<std::string>& cols,
+               const std::vector<std::vector<std::string>>& rows);
+    // A hand-made backup folder with the business, construction and root box
+    // rows every backup starts with (and its index file unless index is off).
+    void Head(const fs::path& folder, const char* con = "旧工事", bool index = true);
+
     // A second, empty photo database of the same engine with a data folder
     // of its own, made the current one.
     void UseFreshDatabase();

@@ -6,6 +6,9 @@
 #include <afx.h>
 #include <afxcoll.h>
 
+#include <string>
+#include <unordered_map>
+
 #include "FieldInfo.h"
 
 class CRecset;
@@ -86,6 +89,7 @@ protected:
 
     CString m_strLine;
     CStringArray m_aryNames;
+    std::unordered_map<std::string, int> m_index;   // column name -> its first index
     CStringArray m_aryTypes;
     CStringArray m_aryValues;
     int m_bEOF;

@@ -125,6 +125,7 @@ int CCsvTableFile::ReadSchema(const CString& schemaPath)
             int next = rest.Find(' ');
             type = next < 0 ? rest : rest.Left(next);
         }
+        m_index.emplace((LPCTSTR)name, (int)m_aryNames.GetSize());
         m_aryNames.Add(name);
         m_aryTypes.Add(type);
         m_aryValues.Add(CString());
@@ -299,9 +300,9 @@ CString CCsvTableFile::GetFieldName(short index) const
 
 int CCsvTableFile::GetFieldIndex(const char* name) const
 {
-    for (int i = 0; name && i < m_aryNames.GetSize(); ++i)
-        if (m_aryNames[i] == name) return i;
-    return -1;
+    if (!name) return -1;
+    auto it = m_index.find(name);
+    return it == m_index.end() ? -1 : it->second;
 }
 
 short CCsvTableFile::GetFieldType(short index) const

@@ -333,9 +333,11 @@ int CRestoreEngine::Constructions()
             rs->SetField("CON_TEKIYO", text);
         }
         rs->Dispose();
-        con->SetAccess(8);
+        // Opening the construction again resets the access bits of a
+        // construction nobody else has open: the restore's bit is set after.
         con->Exit();
         con->Init(1, 0);
+        con->SetAccess(8);
         m_pRestored = con;
         m_nConNo = con->ID();
         return 1;

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <ctype.h>
+#include <sys/stat.h>
 #include <string.h>
 #include <strings.h>
 
@@ -403,7 +404,9 @@ int CWriterEngine::TableWriter(const TableStep& step)
             rs.GetField(pathColumn, source);
             if (!source.IsEmpty() && m_keys.Expand(source)) {
                 hasFile = true;
-                if (GetFileSizeByName(source, &size) != 0) size = 0;
+                std::string linux;
+                struct stat st;
+                if (win::ToLinuxPath(source, linux) && stat(linux.c_str(), &st) == 0) size = (DWORD)st.st_size;
             }
         }
         if (!m_cb.Space(estimate, (int)size)) return SpaceRefused(&file);
