@@ -30,6 +30,7 @@
 
 #include "DBSchema.h"
 #include "DBSystem.h"
+#include "ExifJpeg.h"
 #include "HlxFormat.h"
 #include "KeyPath.h"
 #include "Records.h"
@@ -38,14 +39,9 @@
 #include "Transfer.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
+#include "dbms_testdb.h"
 #include "win/pathmap.h"
 
-#ifndef XMD_H
-#define XMD_H
-#endif
-extern "C" {
-#include <jpeglib.h>
-}
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -53,12 +49,6 @@ namespace fs = std::filesystem;
 namespace {
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-const char* Env(const char* n)
-{
-    const char* v = getenv(n);
-    return v && *v ? v : nullptr;
-}
 
 // Runs a program by full path with an argument list; its exit code.
 int Run(const std::vector<std::string>& args)
@@ -72,43 +62,6 @@ int Run(const std::vector<std::string>& args)
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-std::string PgConnect(const std::string& db)
-{
-    return "DRIVER={PostgreSQL ANSI};SERVER=" + std::string(Env("SUITE_PG_HOST")) +
-           ";PORT=" + std::string(Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432") + ";DATABASE=" + db +
-           ";UID=" + Env("SUITE_PG_USER") + ";PWD=" + (Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "") +
-           ";ConnSettings=SET client_encoding TO 'UTF8'";
-}
-
-// A database with every table: a SQLite file, or a database of its own on
-// the PostgreSQL server, removed at the end.
-struct Database {
-    dbms::Engine engine;
-    std::string name, connect;
-    Database(dbms::Engine e, const fs::path& dir, const char* tag) : engine(e)
-    {
-        if (e == dbms::Engine::SQLite) {
-            connect = dbms::SQLiteConnect((dir / (std::string(tag) + ".db")).string());
-        } else {
-            name = std::string("nxbench_xfer_") + tag + "_" + std::to_string(getpid());
-            dbms::Connection admin;
-            admin.Open(PgConnect(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
-            dbms::Dialect::Get(e).CreateDatabase(admin.Handle(), name);
-            connect = PgConnect(name);
-        }
-    }
-    ~Database()
-    {
-        if (engine != dbms::Engine::PostgreSQL) return;
-        try {
-            dbms::Connection admin;
-            admin.Open(PgConnect(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
-            dbms::Dialect::Get(engine).DropDatabase(admin.Handle(), name);
-        } catch (...) {
-        }
-    }
-};
 
 bool Connect(CDatabase& db, const std::string& connect)
 {
@@ -130,43 +83,6 @@ void SetDataFolder(const char* dsnName, const fs::path& data)
     RegSetCurDsn(dsn);
     RegSetKeys(role, key);
     RegSetDir(key, folder);
-}
-
-// A JPEG of about 200 KB: a noisy picture at high quality.
-std::string Jpeg(int seed)
-{
-    const int w = 640, h = 480;
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = w;
-    c.image_height = h;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(w * 3);
-    unsigned state = 2463534242u + seed;
-    while (c.next_scanline < c.image_height) {
-        for (int x = 0; x < w * 3; ++x) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            row[x] = (unsigned char)((x + c.next_scanline) / 3 + (state & 63));
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::string bytes((const char*)out, size);
-    jpeg_destroy_compress(&c);
-    free(out);
-    return bytes;
 }
 
 // The same picture with a comment of its own, so that every file differs.
@@ -243,7 +159,7 @@ bool Build(CDatabase& db, const fs::path& data, int photos, Construction& out)
     }
     long dcb = con->RootDraCab() ? con->RootDraCab()->ID() : 0;
     std::vector<std::string> bases;
-    for (int i = 0; i < 20; ++i) bases.push_back(Jpeg(i));
+    for (int i = 0; i < 20; ++i) bases.push_back(exifjpeg::Encode(1280, 960, i, 95));   // about 200 KB each
     printf("  photo size about %zu KB\n", bases[0].size() / 1024);
     dbms::Stmt st(db.m_hdbc);
     db.BeginTrans();
@@ -414,9 +330,9 @@ void Engine(dbms::Engine engine, const fs::path& root, int photos)
     printf("%s:\n", engine == dbms::Engine::SQLite ? "SQLite" : "PostgreSQL");
     fs::path base = root / tag, data = base / "data";
     fs::create_directories(base);
-    Database source(engine, base, "source");
+    dbms_testing::TestDatabase source(engine);
     CDatabase db;
-    if (!Connect(db, source.connect)) {
+    if (!Connect(db, source.Connect())) {
         printf("  cannot connect\n");
         return;
     }
@@ -444,14 +360,14 @@ void Engine(dbms::Engine engine, const fs::path& root, int photos)
            backup, r, backupCpu, cp, tarc, backup / cp, backup / tarc);
 
     // Restore into an empty database without thumbnails, then tar -xf.
-    Database target(engine, base, "target");
+    dbms_testing::TestDatabase target(engine);
     CDBSystem::m_CreateThumb = 0;
     AfxTestHook hook;
     hook.AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
     int rr = 0;
     cpu = Cpu();
     double restore =
-        Timed([&] { rr = Restore(target.connect, "BenchRestore", base / "restored", base / "backup" / "Disk1"); });
+        Timed([&] { rr = Restore(target.Connect(), "BenchRestore", base / "restored", base / "backup" / "Disk1"); });
     double restoreCpu = Cpu() - cpu;
     double tarx = Best(
         [&] {
@@ -467,16 +383,16 @@ void Engine(dbms::Engine engine, const fs::path& root, int photos)
     if (getenv("BENCH_NO_EXTRAS")) return;
     // Without goal: thumbnails, and 700 MB folders.
     {
-        Database thumbs(engine, base, "thumbs");
+        dbms_testing::TestDatabase thumbs(engine);
         CDBSystem::m_CreateThumb = 1;
         hook.AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
         t0 = Now();
-        int rt = Restore(thumbs.connect, "BenchThumbs", base / "thumbs", base / "backup" / "Disk1");
+        int rt = Restore(thumbs.Connect(), "BenchThumbs", base / "thumbs", base / "backup" / "Disk1");
         printf("  restore with thumbnails %.2f s (result %d)\n", Now() - t0, rt);
         fs::remove_all(base / "thumbs");
     }
     fs::remove_all(base / "backup");
-    Connect(db, source.connect);
+    Connect(db, source.Connect());
     SetDataFolder("BenchTransfer", data);
     t0 = Now();
     int rs = Backup(db, c.con, base / "split", Space700, folders);
@@ -502,7 +418,7 @@ int main(int argc, char** argv)
     fs::create_directories(root / "config");
     if (!AfxWinInit()) return 1;
     Engine(dbms::Engine::SQLite, root, photos);
-    if (Env("SUITE_PG_HOST"))
+    if (dbms_testing::PgAvailable())
         Engine(dbms::Engine::PostgreSQL, root, photos);
     else
         printf("PostgreSQL: SUITE_PG_HOST is not set, not measured\n");

@@ -4,16 +4,10 @@
 
 #include "CsvTableFile.h"
 #include "DBSchema.h"
+#include "ExifJpeg.h"
 #include "HlxFormat.h"
 #include "Recset.h"
 
-// The Windows headers already define INT32.
-#ifndef XMD_H
-#define XMD_H
-#endif
-extern "C" {
-#include <jpeglib.h>
-}
 
 namespace {
 
@@ -35,36 +29,7 @@ namespace xfertest {
 
 std::string Jpeg(int w, int h, int seed)
 {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = w;
-    c.image_height = h;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 85, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(w * 3);
-    while (c.next_scanline < c.image_height) {
-        int y = c.next_scanline;
-        for (int x = 0; x < w; ++x) {
-            row[x * 3] = (unsigned char)((x * 3 + y + seed * 29) & 0xFF);
-            row[x * 3 + 1] = (unsigned char)((x ^ y ^ seed) & 0xFF);
-            row[x * 3 + 2] = (unsigned char)((seed * 7 + x * y) & 0xFF);
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::string bytes((const char*)out, size);
-    jpeg_destroy_compress(&c);
-    free(out);
-    return bytes;
+    return exifjpeg::Encode(w, h, seed);
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes)

@@ -590,14 +590,16 @@ CString CRecset::SetStrNum(short index, const CString& value)
     return s;
 }
 
+const char* CRecset::CurrentColumnName(const char* name)
+{
+    for (const RENAME* r = s_renames; name && r->oldName; ++r)
+        if (strcmp(name, r->oldName) == 0) return r->newName;
+    return name;
+}
+
 void CRecset::ConverDBName(CString& name)
 {
-    for (const RENAME* r = s_renames; r->oldName; ++r) {
-        if (name == r->oldName) {
-            name = r->newName;
-            return;
-        }
-    }
+    name = CurrentColumnName(name);
 }
 
 int CRecset::Dispose()

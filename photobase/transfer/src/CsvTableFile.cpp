@@ -14,29 +14,6 @@
 
 namespace {
 
-struct RENAME {
-    const char* oldName;
-    const char* newName;
-};
-// Columns of older data sets and the fields that took their place.
-const RENAME s_oldNames[] = {
-    {"河川路線名等", "路線水系名等"},     {"工事箇所", "住所1"},
-    {"発注者大分類", "発注者-大分類"},   {"発注者中分類", "発注者-中分類"},
-    {"発注者小分類", "発注者-小分類"},   {"請負者備考", "予備1"},
-    {"写真ファイル名", "写真ファイル日本語名"}, {"写真大分類", "写真-大分類"},
-    {"工種区分予備１", "工種区分予備1"}, {"工種区分予備２", "工種区分予備2"},
-    {"工種区分予備３", "工種区分予備3"}, {"撮影情報予備", "撮影情報予備1"},
-    {"施工管理値予備", "施工管理値予備1"}, {"写真情報予備１", "写真情報予備1"},
-    {"写真情報予備２", "写真情報予備2"}, {"写真情報予備３", "写真情報予備3"},
-    {NULL, NULL}};
-
-const char* CurrentName(const char* name)
-{
-    for (const RENAME* r = s_oldNames; r->oldName; ++r)
-        if (strcmp(name, r->oldName) == 0) return r->newName;
-    return name;
-}
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 bool IsTextSql(short t) { return t == 1 || t == 2 || t == 3 || t == 12 || t == -5 || t == -1; }
@@ -413,7 +390,7 @@ int CCsvTableFile::CopyToRecset(CRecset* rs, const char** names)
     int result = 1;
     if (!rs || !names) return result;
     for (const char** p = names; *p; ++p) {
-        const char* field = CurrentName(*p);
+        const char* field = CRecset::CurrentColumnName(*p);
         int to = rs->GetFieldIndex(field);
         int from = GetFieldIndex(*p);
         if (to < 0 || from < 0) continue;

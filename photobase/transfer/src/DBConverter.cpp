@@ -201,25 +201,11 @@ int CDBConverter::ForRows(const char* table, const char* key, const std::functio
     return 1;
 }
 
-static void ListOf(CRecset& rs, const char* const* leftOut, ColumnList& list)
-{
-    if (!list.names.empty()) return;
-    for (int i = 0; i < rs.GetFieldCount(); ++i) {
-        char name[256] = "";
-        rs.GetFieldName((short)i, name, sizeof name);
-        bool skip = false;
-        for (const char* const* p = leftOut; *p && !skip; ++p) skip = strcasecmp(name, *p) == 0;
-        if (!skip) list.text.push_back(name);
-    }
-    for (const std::string& n : list.text) list.names.push_back(n.c_str());
-    list.names.push_back(NULL);
-}
-
 int CDBConverter::Plain(const char* table, const char* key, const char* const* leftOut)
 {
     ColumnList list;
     return ForRows(table, key, [&](CRecset& from, CRecset& to) {
-        ListOf(from, leftOut, list);
+        if (list.names.empty()) ColumnsOf(from, leftOut, list);
         if (!to.Append()) return 0;
         NullAll(to);
         from.CopyFieldsByList2(&to, list.Get());
@@ -232,7 +218,7 @@ int CDBConverter::Masters(const char* table, const char* key)
 {
     ColumnList list;
     return ForRows(table, key, [&](CRecset& from, CRecset& to) {
-        ListOf(to, kNone, list);
+        if (list.names.empty()) ColumnsOf(to, kNone, list);
         if (!to.Append()) return 0;
         from.CopyFieldsByList2(&to, list.Get());
         to.Dispose();
@@ -244,7 +230,7 @@ int CDBConverter::Drawings()
 {
     ColumnList list;
     return ForRows("DRAFT", "DRA_RECNO", [&](CRecset& from, CRecset& to) {
-        ListOf(from, kDraLeftOut, list);
+        if (list.names.empty()) ColumnsOf(from, kDraLeftOut, list);
         CString name, stored, label, medium, path;
         int con = 0, number = 0;
         from.GetField("DRA_NAME", name);
@@ -262,23 +248,15 @@ int CDBConverter::Drawings()
         if (!to.Append()) return 0;
         NullAll(to);
         from.CopyFieldsByList2(&to, list.Get());
-        CString guid = NewGuid(), jpn = name + GetFileExt(path), title = name, mapKey;
-        to.SetField("参考図GUID", guid);
-        to.SetField("参考図タイトル", title);
-        to.SetField("参考図ファイル日本語名", jpn);
-        mapKey.Format("%s(%d)", (LPCTSTR)name, con);
-        m_mapDrawName.SetAt(mapKey, guid);
-        CString dest, source = path;
-        DWORD serial = 0;
-        UINT type = 0;
-        if (!CDraft::CopyDraFile(dest, source, number, serial, type)) {
+        // Drawings are named per construction: the photos of another one
+        // never link to them.
+        CString key;
+        key.Format("%s(%d)", (LPCTSTR)name, con);
+        RenewDrawing(to, CString(), &name, path, key);
+        if (!StoreDrawing(to, path, number)) {
             to.CancelUpdate();
             return 1;
         }
-        CString newLabel;
-        newLabel.Format("[%X][%d]", (unsigned)serial, (int)type);
-        to.SetField("DRA_SAVEPATH", dest);
-        to.SetField("DRA_LABEL", newLabel);
         to.Dispose();
         return 1;
     });
@@ -288,8 +266,8 @@ int CDBConverter::Pictures()
 {
     ColumnList list;
     return ForRows("PICTURE", "PIC_RECNO", [&](CRecset& from, CRecset& to) {
-        ListOf(from, kPicLeftOut, list);
-        CString guid, stored, label, medium, path, dest, newLabel;
+        if (list.names.empty()) ColumnsOf(from, kPicLeftOut, list);
+        CString guid, stored, label, medium, path;
         int number = 0, con = 0;
         from.GetField("写真GUID", guid);
         from.GetField("PIC_SAVEPATH", stored);
@@ -298,24 +276,20 @@ int CDBConverter::Pictures()
         from.GetField("PIC_RECNO", number);
         from.GetField("CON_RECNO", con);
         bool found = FindOld(stored, label, medium, path) == 1;
-        if (m_bCopy) {
-            if (!found || IsUnsupportedFile(path)) {
-                if (found) AfxMessageBox(path + "は未サポートのファイルです。", MB_OK | MB_ICONERROR);
-                return 1;
-            }
-            CString source = path;
-            unsigned long serial = 0;
-            unsigned int type = 0;
-            if (!CPicture::LarkspanFile(dest, source, number, serial, type)) return 1;
-            newLabel.Format("[%X][%d]", (unsigned)serial, (int)type);
+        if (m_bCopy && (!found || IsUnsupportedFile(path))) {
+            if (found) AfxMessageBox(path + "は未サポートのファイルです。", MB_OK | MB_ICONERROR);
+            return 1;
         }
         if (!to.Append()) return 0;
         NullAll(to);
         if (CDBSystem::m_CreateThumb && found) CreateThumbnail(&to, path);
         from.CopyFieldsByList2(&to, list.Get());
-        if (m_bCopy) {
-            if (!dest.IsEmpty()) to.SetField("PIC_SAVEPATH", dest);
-            to.SetField("PIC_LABEL", newLabel);
+        // With the copy the photo's file goes into the data folder under the
+        // old number; a photo whose file cannot be copied is left out.
+        CString source = path;
+        if (m_bCopy && !StorePhoto(to, source, number)) {
+            to.CancelUpdate();
+            return 1;
         }
         to.Dispose();
         // Drawings named in the photo's own columns become links.
@@ -344,7 +318,7 @@ int CDBConverter::Albums()
 {
     ColumnList list;
     return ForRows("ALBUM", "ALB_RECNO", [&](CRecset& from, CRecset& to) {
-        ListOf(from, kNone, list);
+        if (list.names.empty()) ColumnsOf(from, kNone, list);
         if (!to.Append()) return 0;
         NullAll(to);
         CString stored, path, newStored;

@@ -223,17 +223,8 @@ int CImportEngine::Cabinets()
                 parent = box ? m_pConstruction->FindByPID(box->ID()) : NULL;
             }
         }
-        if (!box) {
-            m_nResult = R_STOPPED;
-            return 0;
-        }
-        box->Init(1);
-        CRecset* rs = box->GetRecset();
-        if (!rs) {
-            box->Exit();
-            m_nResult = R_OPENFAIL;
-            return 0;
-        }
+        CRecset* rs = OpenBox(box);
+        if (!rs) return 0;
         bool top = !m_bCon && level <= 0;
         if (top) {
             CString own = box->Name();
@@ -313,18 +304,12 @@ int CImportEngine::Pictures()
         CRecset rs(m_pDatabase);
         int n = NewRow(rs, "PICTURE", "PIC_RECNO");
         if (n < 0) return 0;
-        CString dest, source = rf.source;
-        unsigned long serial = 0;
-        unsigned int type = 0;
-        if (!CPicture::LarkspanFile(dest, source, n, serial, type)) {
+        f.CopyToRecset(&rs, list.Get());
+        CString source = rf.source;
+        if (!StorePhoto(rs, source, n)) {
             DropRow(rs, "PICTURE", "PIC_RECNO", n);
             return 1;
         }
-        CString label;
-        label.Format("[%X][%d]", (unsigned)serial, (int)type);
-        rs.SetField("PIC_LABEL", label);
-        f.CopyToRecset(&rs, list.Get());
-        if (!dest.IsEmpty()) rs.SetField("PIC_SAVEPATH", dest);
         CString fresh = NewGuid();
         rs.SetField("写真GUID", fresh);
         if (!oldGuid.IsEmpty()) m_mapPhotoGuid.SetAt(oldGuid, fresh);
@@ -402,38 +387,15 @@ int CImportEngine::Drawings()
             return 1;
         }
         f.CopyToRecset(&rs, list.Get());
-        if (found || old) {
-            CString fresh = NewGuid();
-            rs.SetField("参考図GUID", fresh);
-            if (!guid.IsEmpty()) m_mapDrawGuid.SetAt(guid, fresh);
-            if (old) {
-                CString title = draName, jpn = draName + GetFileExt(rf.source);
-                rs.SetField("参考図タイトル", title);
-                rs.SetField("参考図ファイル日本語名", jpn);
-                m_mapDrawName.SetAt(draName, fresh);
-            }
-        }
+        if (found || old) RenewDrawing(rs, guid, old ? &draName : nullptr, rf.source, draName);
         int con = (int)m_pConstruction->ID();
         rs.SetField("CON_RECNO", con);
-        CString dest, source = rf.source;
-        DWORD serial = 0;
-        UINT type = 0;
         // A drawing whose file could not be copied is left out like a photo.
-        if (!CDraft::CopyDraFile(dest, source, n, serial, type)) {
+        if (!StoreDrawing(rs, rf.source, n)) {
             DropRow(rs, "DRAFT", "DRA_RECNO", n);
             return 1;
         }
-        CString label;
-        label.Format("[%X][%d]", (unsigned)serial, (int)type);
-        rs.SetField("DRA_SAVEPATH", dest);
-        rs.SetField("DRA_LABEL", label);
-        if (CDraCab* first = m_pConstruction->ItemDraCab(0)) {
-            first->Init(1);
-            int box = (int)first->ID(), sort = first->CountDra() + 1;
-            rs.SetField("DCB_RECNO", box);
-            rs.SetField("DRA_SORT", sort);
-            first->Exit();
-        }
+        IntoFirstDrawingBox(rs);
         rs.RClose();
         return 1;
     });
@@ -469,16 +431,9 @@ int CImportEngine::Albums()
     ColumnList list;
     return ForRows("ALBUM", "アルバム取り込み中(%d/%d)", false, [&](CCsvTableFile& f) {
         if (list.names.empty()) MakeColumnList(f, kAlbLeftOut, list);
-        CString base, name;
+        CString base;
         f.GetField("ALB_NAME", base);
-        name = base;
-        for (int i = 1;; ++i) {
-            CString sql;
-            sql.Format("SELECT COUNT(*) FROM ALBUM WHERE CON_RECNO = %ld AND ALB_NAME = %s", m_pConstruction->ID(),
-                       (LPCTSTR)Lit(name));
-            if (!Exists(sql)) break;
-            name.Format("%s(%d)", (LPCTSTR)base, i);
-        }
+        CString name = FreeAlbumName(base);
         CString stored;
         f.GetField("ALB_FILENAME", stored);
         CString key = GetPathKeyName(stored);
@@ -504,19 +459,10 @@ int CImportEngine::Albums()
         if (n < 0) return 0;
         rs.SetField("ALB_NAME", name);
         CString target;
-        if (keyed == 1) {
-            CString folder;
-            char ext[_MAX_EXT] = "";
-            strncpy(ext, GetFileExt(stored), sizeof ext - 1);
-            if (!MakeAlbFileName(target, folder, ext, n) || !CopyFileChkSpace(source, target, 0)) {
-                DropRow(rs, "ALBUM", "ALB_RECNO", n);
-                m_nResult = R_APPEND;
-                return 0;
-            }
-            SetFileAttributes(target, FILE_ATTRIBUTE_NORMAL);
-            CAlbumConvert convert;
-            convert.InitConvert();
-            convert.ConvertAlbum(target, target, m_pConstruction->GetEnterKbn(), &m_mapPhotoGuid);
+        if (keyed == 1 && !CopyAlbum(source, stored, n, m_pConstruction->GetEnterKbn(), target)) {
+            DropRow(rs, "ALBUM", "ALB_RECNO", n);
+            m_nResult = R_APPEND;
+            return 0;
         }
         f.CopyToRecset(&rs, list.Get());
         if (keyed == 1) {

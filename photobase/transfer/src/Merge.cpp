@@ -37,22 +37,6 @@ const char* const kDlkLeftOut[] = {"DLK_RECNO", NULL};
 const char* const kDraLeftOut[] = {"DRA_RECNO", NULL};
 const char* const kAlbLeftOut[] = {"ALB_RECNO", "ALB_NAME", NULL};
 
-// The columns of a recordset but the given ones.
-void CopyList(CRecset& rs, const char* const* leftOut, ColumnList& list)
-{
-    list.text.clear();
-    list.names.clear();
-    for (int i = 0; i < rs.GetFieldCount(); ++i) {
-        char name[256] = "";
-        rs.GetFieldName((short)i, name, sizeof name);
-        bool skip = false;
-        for (const char* const* p = leftOut; *p && !skip; ++p) skip = strcasecmp(name, *p) == 0;
-        if (!skip) list.text.push_back(name);
-    }
-    for (const std::string& n : list.text) list.names.push_back(n.c_str());
-    list.names.push_back(NULL);
-}
-
 }  // namespace
 
 class CMergeEngine : public CReaderEngine {
@@ -71,6 +55,9 @@ private:
     int Links();
     int Albums();
     CString SourceBoxes();
+    // The file of a source row: -1 the key dialog was cancelled (the run
+    // stops), 0 the row is left out (no medium, refused file), 1 read it.
+    int SourceFile(const CString& stored, const CString& label, const CString& medium, RowFile& rf);
 
     CConstruction* m_pSource;
     CEnterprise* m_pSourceEnt;   // opened by the engine when it is another business
@@ -127,6 +114,18 @@ CMergeEngine::~CMergeEngine()
             e->Delete();
         }
     }
+}
+
+int CMergeEngine::SourceFile(const CString& stored, const CString& label, const CString& medium, RowFile& rf)
+{
+    rf = DatabaseFile(stored, label, medium);
+    if (rf.cancelled) return -1;
+    if (!rf.take) return 0;
+    if (IsUnsupportedFile(rf.source)) {
+        AfxMessageBox(rf.source + "は未サポートのファイルです。", MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    return 1;
 }
 
 CString CMergeEngine::SourceBoxes()
@@ -216,7 +215,7 @@ int CMergeEngine::Boxes()
             source->Exit();
             return 0;
         }
-        if (list.names.empty()) CopyList(*from, kCabLeftOut, list);
+        if (list.names.empty()) ColumnsOf(*from, kCabLeftOut, list);
         int old = 0, parent = 0, depth = m_aryDepth[n];
         CString name;
         from->GetField("CAB_RECNO", old);
@@ -269,31 +268,25 @@ int CMergeEngine::Pictures()
     CString trash;
     trash.Format(" AND %s <> %ld", "CAB_RECNO", m_pSource->TrashBoxID());
     return ForSource("PICTURE", "PIC_RECNO", trash, "写真情報取り込み中(%d/%d)", [&](CRecset& from) {
-        if (list.names.empty()) CopyList(from, kPicLeftOut, list);
+        if (list.names.empty()) ColumnsOf(from, kPicLeftOut, list);
         CString guid, stored, label, medium;
         from.GetField("写真GUID", guid);
         from.GetField("PIC_SAVEPATH", stored);
         from.GetField("PIC_LABEL", label);
         from.GetField("PIC_MEDIA", medium);
-        RowFile rf = DatabaseFile(stored, label, medium);
-        if (rf.cancelled) return 0;
-        if (!rf.take) return 1;
-        if (IsUnsupportedFile(rf.source)) {
-            AfxMessageBox(rf.source + "は未サポートのファイルです。", MB_OK | MB_ICONERROR);
-            return 1;
-        }
+        RowFile rf;
+        int take = SourceFile(stored, label, medium, rf);
+        if (take <= 0) return take + 1;
         CRecset to(m_pDatabase);
         int n = NewRow(to, "PICTURE", "PIC_RECNO");
         if (n < 0) return 0;
-        CString dest, source = rf.source;
-        unsigned long serial = 0;
-        unsigned int type = 0;
-        if (!CPicture::LarkspanFile(dest, source, n, serial, type)) {
+        // The label comes with the source row like the other columns.
+        from.CopyFieldsByList2(&to, list.Get());
+        CString source = rf.source;
+        if (!StorePhoto(to, source, n, false)) {
             DropRow(to, "PICTURE", "PIC_RECNO", n);
             return 1;
         }
-        from.CopyFieldsByList2(&to, list.Get());
-        if (!dest.IsEmpty()) to.SetField("PIC_SAVEPATH", dest);
         CString fresh = NewGuid();
         to.SetField("写真GUID", fresh);
         if (!guid.IsEmpty()) m_mapPhotoGuid.SetAt(guid, fresh);
@@ -318,7 +311,7 @@ int CMergeEngine::Drawings()
 {
     ColumnList list;
     return ForSource("DRAFT", "DRA_RECNO", NULL, "参考図取り込み中(%d/%d)", [&](CRecset& from) {
-        if (list.names.empty()) CopyList(from, kDraLeftOut, list);
+        if (list.names.empty()) ColumnsOf(from, kDraLeftOut, list);
         CString guid, stored, label, medium;
         from.GetField("参考図GUID", guid);
         from.GetField("DRA_SAVEPATH", stored);
@@ -331,13 +324,9 @@ int CMergeEngine::Drawings()
         // A drawing the current construction holds already is not copied;
         // links of merged photos keep pointing to it.
         if (owner >= 0) return 1;
-        RowFile rf = DatabaseFile(stored, label, medium);
-        if (rf.cancelled) return 0;
-        if (!rf.take) return 1;
-        if (IsUnsupportedFile(rf.source)) {
-            AfxMessageBox(rf.source + "は未サポートのファイルです。", MB_OK | MB_ICONERROR);
-            return 1;
-        }
+        RowFile rf;
+        int take = SourceFile(stored, label, medium, rf);
+        if (take <= 0) return take + 1;
         CRecset to(m_pDatabase);
         int n = NewRow(to, "DRAFT", "DRA_RECNO");
         if (n < 0) return 0;
@@ -351,24 +340,11 @@ int CMergeEngine::Drawings()
         }
         int con = (int)m_pConstruction->ID();
         to.SetField("CON_RECNO", con);
-        CString dest, source = rf.source;
-        DWORD serial = 0;
-        UINT type = 0;
-        if (!CDraft::CopyDraFile(dest, source, n, serial, type)) {
+        if (!StoreDrawing(to, rf.source, n)) {
             DropRow(to, "DRAFT", "DRA_RECNO", n);
             return 1;
         }
-        CString newLabel;
-        newLabel.Format("[%X][%d]", (unsigned)serial, (int)type);
-        to.SetField("DRA_SAVEPATH", dest);
-        to.SetField("DRA_LABEL", newLabel);
-        if (CDraCab* first = m_pConstruction->ItemDraCab(0)) {
-            first->Init(1);
-            int box = (int)first->ID(), sort = first->CountDra() + 1;
-            to.SetField("DCB_RECNO", box);
-            to.SetField("DRA_SORT", sort);
-            first->Exit();
-        }
+        IntoFirstDrawingBox(to);
         to.RClose();
         return 1;
     });
@@ -378,7 +354,7 @@ int CMergeEngine::Links()
 {
     ColumnList list;
     return ForSource("DRAFTLINK", "DLK_RECNO", NULL, "参考図リンク情報取り込み中(%d/%d)", [&](CRecset& from) {
-        if (list.names.empty()) CopyList(from, kDlkLeftOut, list);
+        if (list.names.empty()) ColumnsOf(from, kDlkLeftOut, list);
         CString photo, drawing, mapped;
         from.GetField("写真GUID", photo);
         // Only links of merged photos are written.
@@ -400,17 +376,10 @@ int CMergeEngine::Albums()
 {
     ColumnList list;
     return ForSource("ALBUM", "ALB_RECNO", NULL, "アルバム取り込み中(%d/%d)", [&](CRecset& from) {
-        if (list.names.empty()) CopyList(from, kAlbLeftOut, list);
-        CString base, name;
+        if (list.names.empty()) ColumnsOf(from, kAlbLeftOut, list);
+        CString base;
         from.GetField("ALB_NAME", base);
-        name = base;
-        for (int i = 1;; ++i) {
-            CString sql;
-            sql.Format("SELECT COUNT(*) FROM ALBUM WHERE CON_RECNO = %ld AND ALB_NAME = %s", m_pConstruction->ID(),
-                       (LPCTSTR)Lit(name));
-            if (!Exists(sql)) break;
-            name.Format("%s(%d)", (LPCTSTR)base, i);
-        }
+        CString name = FreeAlbumName(base);
         CRecset to(m_pDatabase);
         int n = NewRow(to, "ALBUM", "ALB_RECNO");
         if (n < 0) return 0;
@@ -423,18 +392,9 @@ int CMergeEngine::Albums()
             return 0;
         }
         CString target;
-        if (keyed == 1) {
-            CString folder;
-            char ext[_MAX_EXT] = "";
-            strncpy(ext, GetFileExt(stored), sizeof ext - 1);
-            if (!MakeAlbFileName(target, folder, ext, n) || !CopyFileChkSpace(stored, target, 0)) {
-                DropRow(to, "ALBUM", "ALB_RECNO", n);
-                return 0;
-            }
-            SetFileAttributes(target, FILE_ATTRIBUTE_NORMAL);
-            CAlbumConvert convert;
-            convert.InitConvert();
-            convert.ConvertAlbum(target, target, m_pConstruction->GetEnterKbn(), &m_mapPhotoGuid);
+        if (keyed == 1 && !CopyAlbum(stored, stored, n, m_pConstruction->GetEnterKbn(), target)) {
+            DropRow(to, "ALBUM", "ALB_RECNO", n);
+            return 0;
         }
         from.CopyFieldsByList2(&to, list.Get());
         if (keyed == 1) {

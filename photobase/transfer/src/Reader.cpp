@@ -8,9 +8,12 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include "AlbumConvert.h"
 #include "Cabinet.h"
 #include "Construction.h"
 #include "CsvTableFile.h"
+#include "DraCab.h"
+#include "Draft.h"
 #include "Dib.h"
 #include "DiskInfo.h"
 #include "FileFuncs.h"
@@ -18,7 +21,9 @@
 #include "KeyPath.h"
 #include "MessageDlg.h"
 #include "PhotobaseApp.h"
+#include "PathFunc.h"
 #include "PicPart.h"
+#include "Picture.h"
 #include "Recset.h"
 #include "RegLayout.h"
 #include "StrExt.h"
@@ -135,11 +140,7 @@ void CReaderEngine::CloseRecset()
 void CReaderEngine::KeepCallbacks(void* ctx, const char* folder, XFER_CONTINUE cont, XFER_PROGRESS progress,
                                   XFER_STATUS status, XFER_PAUSE pause)
 {
-    m_cb.ctx = ctx;
-    m_cb.cont = cont;
-    m_cb.progress = progress;
-    m_cb.status = status;
-    m_cb.pause = pause;
+    m_cb.Set(ctx, nullptr, cont, progress, status, pause);
     m_strFolder = folder ? folder : "";
     m_aryRefused.RemoveAll();
     m_keyFolders.Forget();
@@ -303,6 +304,19 @@ CCabinet* CReaderEngine::ChildByName(CCabinet* parent, const CString& name)
     for (int i = 0; i < parent->CountCab(); ++i)
         if (parent->ItemCab(i) && parent->NameCab(i) == name) return parent->ItemCab(i);
     return parent->CreateCab(name, 0);
+}
+
+CRecset* CReaderEngine::OpenBox(CCabinet* box)
+{
+    if (!box) {
+        m_nResult = R_STOPPED;
+        return NULL;
+    }
+    box->Init(1);
+    if (CRecset* rs = box->GetRecset()) return rs;
+    box->Exit();
+    m_nResult = R_OPENFAIL;
+    return NULL;
 }
 
 CCabinet* CReaderEngine::FindOrCreateBoxPath(const CStringArray& names)
@@ -502,6 +516,99 @@ void CReaderEngine::DropRow(CRecset& rs, const char* table, const char* key, lon
     } catch (CDBException* e) {
         e->Delete();
     }
+}
+
+bool CReaderEngine::StorePhoto(CRecset& rs, CString& source, long n, bool withLabel)
+{
+    CString dest;
+    unsigned long serial = 0;
+    unsigned int type = 0;
+    if (!CPicture::LarkspanFile(dest, source, n, serial, type)) return false;
+    if (withLabel) {
+        CString label;
+        label.Format("[%X][%d]", (unsigned)serial, (int)type);
+        rs.SetField("PIC_LABEL", label);
+    }
+    if (!dest.IsEmpty()) rs.SetField("PIC_SAVEPATH", dest);
+    return true;
+}
+
+bool CReaderEngine::StoreDrawing(CRecset& rs, const CString& source, long n)
+{
+    CString dest, from = source, label;
+    DWORD serial = 0;
+    UINT type = 0;
+    if (!CDraft::CopyDraFile(dest, from, n, serial, type)) return false;
+    label.Format("[%X][%d]", (unsigned)serial, (int)type);
+    rs.SetField("DRA_SAVEPATH", dest);
+    rs.SetField("DRA_LABEL", label);
+    return true;
+}
+
+CString CReaderEngine::RenewDrawing(CRecset& rs, const CString& oldGuid, const CString* name, const CString& source,
+                                    const CString& nameKey)
+{
+    CString fresh = NewGuid();
+    rs.SetField("参考図GUID", fresh);
+    if (!oldGuid.IsEmpty()) m_mapDrawGuid.SetAt(oldGuid, fresh);
+    if (name) {
+        CString title = *name, jpn = *name + GetFileExt(source);
+        rs.SetField("参考図タイトル", title);
+        rs.SetField("参考図ファイル日本語名", jpn);
+        m_mapDrawName.SetAt(nameKey, fresh);
+    }
+    return fresh;
+}
+
+void CReaderEngine::IntoFirstDrawingBox(CRecset& rs)
+{
+    CDraCab* first = m_pConstruction ? m_pConstruction->ItemDraCab(0) : NULL;
+    if (!first) return;
+    first->Init(1);
+    int box = (int)first->ID(), sort = first->CountDra() + 1;
+    rs.SetField("DCB_RECNO", box);
+    rs.SetField("DRA_SORT", sort);
+    first->Exit();
+}
+
+CString CReaderEngine::FreeAlbumName(const CString& base)
+{
+    CString name = base;
+    for (int i = 1;; ++i) {
+        CString sql;
+        sql.Format("SELECT COUNT(*) FROM ALBUM WHERE CON_RECNO = %ld AND ALB_NAME = %s", m_pConstruction->ID(),
+                   (LPCTSTR)Lit(name));
+        if (!Exists(sql)) return name;
+        name.Format("%s(%d)", (LPCTSTR)base, i);
+    }
+}
+
+bool CReaderEngine::CopyAlbum(const CString& source, const CString& stored, long n, int ownerKind, CString& target)
+{
+    CString folder;
+    char ext[_MAX_EXT] = "";
+    strncpy(ext, GetFileExt(stored), sizeof ext - 1);
+    if (!MakeAlbFileName(target, folder, ext, (int)n) || !CopyFileChkSpace(source, target, 0)) return false;
+    SetFileAttributes(target, FILE_ATTRIBUTE_NORMAL);
+    CAlbumConvert convert;
+    convert.InitConvert();
+    convert.ConvertAlbum(target, target, ownerKind, &m_mapPhotoGuid);
+    return true;
+}
+
+void CReaderEngine::ColumnsOf(CRecset& rs, const char* const* leftOut, ColumnList& list)
+{
+    list.text.clear();
+    list.names.clear();
+    for (int i = 0; i < rs.GetFieldCount(); ++i) {
+        char name[256] = "";
+        rs.GetFieldName((short)i, name, sizeof name);
+        bool skip = false;
+        for (const char* const* p = leftOut; p && *p && !skip; ++p) skip = strcasecmp(name, *p) == 0;
+        if (!skip) list.text.push_back(name);
+    }
+    for (const std::string& n : list.text) list.names.push_back(n.c_str());
+    list.names.push_back(NULL);
 }
 
 int CReaderEngine::AddLink(long con, int sort, const CString& photo, const CString& drawing)

@@ -87,6 +87,9 @@ protected:
     // name. The path is kept up to date for the next row.
     CCabinet* PlaceBox(CConstruction* con, CStringArray& path, int level, long oldParent, const CString& name,
                        CCabinet** parentOut = nullptr);
+    // The open row of a box that a box row lands on; null (with the reason
+    // in m_nResult) when there is no box or its row cannot be opened.
+    CRecset* OpenBox(CCabinet* box);
     // A box under a parent by its exact name, made when there is none.
     static CCabinet* ChildByName(CCabinet* parent, const CString& name);
 
@@ -112,6 +115,32 @@ protected:
     int NewRow(CRecset& rs, const char* table, const char* key);
     // Removes a row made by NewRow again.
     void DropRow(CRecset& rs, const char* table, const char* key, long n);
+
+    // The file of a new photo row copied into the data folder under the
+    // row's number: its stored path, and (withLabel) the volume label of the
+    // copy, into the row. source may become the file that was stored (a
+    // converted copy). False when it could not be copied.
+    bool StorePhoto(CRecset& rs, CString& source, long n, bool withLabel = true);
+    // The same for a drawing row (stored path and label).
+    bool StoreDrawing(CRecset& rs, const CString& source, long n);
+    // A new identity for a drawing row: a new identifier, mapped from the
+    // old one (when there is one). A drawing known by its name only (older
+    // layouts) takes its title and Japanese file name from the name (with
+    // the file's extension) and its identifier is mapped from nameKey.
+    CString RenewDrawing(CRecset& rs, const CString& oldGuid, const CString* name, const CString& source,
+                         const CString& nameKey);
+    // A new drawing row goes last into the construction's first drawing box.
+    void IntoFirstDrawingBox(CRecset& rs);
+    // The first of base, base(1), base(2) ... that no album of the
+    // construction carries.
+    CString FreeAlbumName(const CString& base);
+    // The album file of a new album row: source copied for the row's number
+    // (with the extension of the stored path) and its photo references
+    // rewritten for this run's photos; its path in target. False when it
+    // could not be copied.
+    bool CopyAlbum(const CString& source, const CString& stored, long n, int ownerKind, CString& target);
+    // The columns of a recordset but the given ones (without regard to case).
+    static void ColumnsOf(CRecset& rs, const char* const* leftOut, ColumnList& list);
 
     // SQL text of a literal of the connection's engine.
     CString Lit(const char* text) const;

@@ -421,17 +421,8 @@ int CRestoreEngine::Boxes()
         PbConvStdString(name);
         CCabinet* parent = NULL;
         CCabinet* box = PlaceBox(m_pRestored, path, level, oldParent, name, &parent);
-        if (!box) {
-            m_nResult = R_STOPPED;
-            return 0;
-        }
-        box->Init(1);
-        CRecset* rs = box->GetRecset();
-        if (!rs) {
-            box->Exit();
-            m_nResult = R_OPENFAIL;
-            return 0;
-        }
+        CRecset* rs = OpenBox(box);
+        if (!rs) return 0;
         f.CopyToRecset(rs, list.Get());
         int self = (int)box->ID();
         rs->SetField("CAB_RECNO", self);
@@ -475,30 +466,13 @@ int CRestoreEngine::Drawings()
             return 1;
         }
         f.CopyToRecset(&rs, list.Get());
-        if (used || old) {
-            CString fresh = NewGuid();
-            rs.SetField("参考図GUID", fresh);
-            if (!guid.IsEmpty()) m_mapDrawGuid.SetAt(guid, fresh);
-            if (old) {
-                CString title = draName, jpn = draName + GetFileExt(rf.source);
-                rs.SetField("参考図タイトル", title);
-                rs.SetField("参考図ファイル日本語名", jpn);
-                m_mapDrawName.SetAt(draName, fresh);
-            }
-        }
+        if (used || old) RenewDrawing(rs, guid, old ? &draName : nullptr, rf.source, draName);
         SetConstruction(f, rs);
-        CString dest, source = rf.source;
-        DWORD serial = 0;
-        UINT type = 0;
         // A drawing whose file could not be copied is left out like a photo.
-        if (!CDraft::CopyDraFile(dest, source, n, serial, type)) {
+        if (!StoreDrawing(rs, rf.source, n)) {
             DropRow(rs, "DRAFT", "DRA_RECNO", n);
             return 1;
         }
-        CString label;
-        label.Format("[%X][%d]", (unsigned)serial, (int)type);
-        rs.SetField("DRA_SAVEPATH", dest);
-        rs.SetField("DRA_LABEL", label);
         rs.RClose();
         return 1;
     });
@@ -521,18 +495,12 @@ int CRestoreEngine::Pictures()
         CRecset rs(m_pDatabase);
         int n = NewRow(rs, "PICTURE", "PIC_RECNO");
         if (n < 0) return 0;
-        CString dest, source = rf.source;
-        unsigned long serial = 0;
-        unsigned int type = 0;
-        if (!CPicture::LarkspanFile(dest, source, n, serial, type)) {
+        f.CopyToRecset(&rs, list.Get());
+        CString source = rf.source;
+        if (!StorePhoto(rs, source, n)) {
             DropRow(rs, "PICTURE", "PIC_RECNO", n);
             return 1;
         }
-        CString label;
-        label.Format("[%X][%d]", (unsigned)serial, (int)type);
-        rs.SetField("PIC_LABEL", label);
-        f.CopyToRecset(&rs, list.Get());
-        if (!dest.IsEmpty()) rs.SetField("PIC_SAVEPATH", dest);
         if (used) {
             CString fresh = NewGuid();
             rs.SetField("写真GUID", fresh);
@@ -602,19 +570,10 @@ int CRestoreEngine::Albums()
         int n = NewRow(rs, "ALBUM", "ALB_RECNO");
         if (n < 0) return 0;
         CString target;
-        if (keyed == 1) {
-            CString folder;
-            char ext[_MAX_EXT] = "";
-            strncpy(ext, GetFileExt(stored), sizeof ext - 1);
-            if (!MakeAlbFileName(target, folder, ext, n) || !CopyFileChkSpace(source, target, 0)) {
-                DropRow(rs, "ALBUM", "ALB_RECNO", n);
-                m_nResult = R_APPEND;
-                return 0;
-            }
-            SetFileAttributes(target, FILE_ATTRIBUTE_NORMAL);
-            CAlbumConvert convert;
-            convert.InitConvert();
-            convert.ConvertAlbum(target, target, m_pRestored ? m_pRestored->GetEnterKbn() : 13, &m_mapPhotoGuid);
+        if (keyed == 1 && !CopyAlbum(source, stored, n, m_pRestored ? m_pRestored->GetEnterKbn() : 13, target)) {
+            DropRow(rs, "ALBUM", "ALB_RECNO", n);
+            m_nResult = R_APPEND;
+            return 0;
         }
         f.CopyToRecset(&rs, list.Get());
         if (keyed == 1) {

@@ -173,12 +173,7 @@ int CWriterEngine::Message(const char* text, UINT type)
 int CWriterEngine::Start(void* ctx, const char* folder, XFER_SPACE space, XFER_CONTINUE cont,
                          XFER_PROGRESS progress, XFER_STATUS status, XFER_PAUSE pause)
 {
-    m_cb.ctx = ctx;
-    m_cb.space = space;
-    m_cb.cont = cont;
-    m_cb.progress = progress;
-    m_cb.status = status;
-    m_cb.pause = pause;
+    m_cb.Set(ctx, space, cont, progress, status, pause);
     m_strFolder = folder ? folder : "";
     m_nResult = W_FAILED;
     m_bWritten = 0;

@@ -21,6 +21,15 @@ struct Callbacks {
     XFER_STATUS status = nullptr;
     XFER_PAUSE pause = nullptr;
 
+    void Set(void* c, XFER_SPACE sp, XFER_CONTINUE co, XFER_PROGRESS pr, XFER_STATUS st, XFER_PAUSE pa)
+    {
+        ctx = c;
+        space = sp;
+        cont = co;
+        progress = pr;
+        status = st;
+        pause = pa;
+    }
     int Space(int row, int file) const { return space ? space(ctx, row, file, 0, 0) : 1; }
     int Continue() const { return cont ? cont(ctx) : 1; }
     void Progress(int percent) const
