@@ -294,3 +294,30 @@ TEST_F(CsvFolder, AlbumConverterRewritesPhotoKeys)
         EXPECT_EQ(ReadFile(file), c.bytes);
     }
 }
+
+// The report of a failed file operation: the text alone without an error,
+// with the system's words for a known one, with the number for another.
+TEST(ShowLastErrorMsg, TextAndSystemWords)
+{
+    struct Case {
+        DWORD error;
+        const char* expected;
+    } cases[] = {
+        {0, "フォルダの作成に失敗しました。"},
+        {ERROR_FILE_NOT_FOUND, "フォルダの作成に失敗しました。\n\n指定されたファイルが見つかりません。"},
+        {0x7A1234, "フォルダの作成に失敗しました。\n(8000052)"},
+    };
+    for (const Case& c : cases) {
+        AfxTestHook hook;
+        SetLastError(c.error);
+        ShowLastErrorMsg("フォルダの作成に失敗しました。");
+        ASSERT_EQ(hook.Shown().size(), 1u);
+        EXPECT_EQ(hook.Shown()[0].text, c.expected);
+        EXPECT_EQ(hook.Shown()[0].type & 0xF, (UINT)MB_OK);
+    }
+    AfxTestHook hook;
+    SetLastError(ERROR_ACCESS_DENIED);
+    ShowLastErrorMsgF("%s を\n%s にコピーできませんでした。", "a.TPL", "b");
+    ASSERT_EQ(hook.Shown().size(), 1u);
+    EXPECT_EQ(hook.Shown()[0].text.find("a.TPL を\nb にコピーできませんでした。\n\n"), 0u);
+}

@@ -398,6 +398,46 @@ TEST_P(RestoreTest, LeftoverEngineIsReleased)
     ExitRestore();
 }
 
+// A box table continued in the next folder starts below level 1: those
+// rows go under their parents restored from the first folder, never under
+// boxes of missing names; a drawing whose file is not in the data set is
+// left out like a photo.
+TEST_P(RestoreTest, BoxesContinuedInTheNextFolder)
+{
+    fs::path one = m_out / "Disk1", two = m_out / "Disk2";
+    fs::create_directories(one);
+    WriteFile(one / "BACKUP.INF", "1,00000002,0\r\n1,0,1,0\r\nVer7.5\r\n");
+    Table(one, "ENTERPRISE", {"ENT_RECNO INTEGER", "ENT_NAME CHAR"}, {{"9", "旧事業"}});
+    Table(one, "CONSTRUCTION",
+          {"CON_RECNO INTEGER", "ENT_RECNO INTEGER", "工事名称 CHAR", "CON_USER INTEGER", "工事箇所 CHAR"},
+          {{"12", "9", "旧工事", "63", "旧箇所"}});
+    Table(one, "CABINET",
+          {"CAB_RECNO INTEGER", "CAB_PARENT INTEGER", "CON_RECNO INTEGER", "CAB_NAME CHAR", "BKRS_LEVEL INTEGER"},
+          {{"100", "0", "12", "旧工事", "0"}, {"101", "100", "12", "箱", "1"}, {"102", "101", "12", "中", "2"}});
+    fs::create_directories(two);
+    WriteFile(two / "BACKUP.INF", "2,00000002,1\r\n1,0,1,0\r\nVer7.5\r\n");
+    Table(two, "CABINET",
+          {"CAB_RECNO INTEGER", "CAB_PARENT INTEGER", "CON_RECNO INTEGER", "CAB_NAME CHAR", "BKRS_LEVEL INTEGER"},
+          {{"103", "102", "12", "奥", "3"}, {"104", "101", "12", "隣", "2"}});
+    Table(two, "DRAFT",
+          {"DRA_RECNO INTEGER", "CON_RECNO INTEGER", "DRA_SAVEPATH CHAR", "参考図GUID CHAR", "参考図タイトル CHAR"},
+          {{"5", "12", "%Pic%drafld0000\\DRA00005.JPG", "d-5", "無い図"}});
+    CDBSystem sys(m_dsn, &db, 1, 0, 0);
+    sys.Init();
+    m_hook->AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
+    Driver d;
+    ASSERT_EQ(d.Restore(&sys, {one, two}), (std::vector<int>{1, 1}));
+    CString sql;
+    sql.Format("SELECT b.CAB_NAME, p.CAB_NAME FROM CABINET b JOIN CABINET p ON p.CAB_RECNO = b.CAB_PARENT WHERE "
+               "b.CON_RECNO = %ld ORDER BY b.CAB_RECNO",
+               d.con);
+    EXPECT_EQ(Select(db, sql), (std::vector<std::string>{"箱|旧工事", "中|箱", "奥|中", "隣|箱"}));
+    sql.Format("SELECT COUNT(*) FROM CABINET WHERE CON_RECNO = %ld AND (CAB_NAME IS NULL OR CAB_NAME = '')", d.con);
+    EXPECT_EQ(N(sql), 0);
+    sql.Format("SELECT COUNT(*) FROM DRAFT WHERE CON_RECNO = %ld", d.con);
+    EXPECT_EQ(N(sql), 0);
+}
+
 // The users who have the backup's construction open stand in the way.
 TEST_P(RestoreTest, CheckRestoreCountsUsers)
 {

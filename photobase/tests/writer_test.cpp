@@ -258,6 +258,23 @@ TEST_P(WriterTest, MissingFileAsksWhereItIs)
     }
 }
 
+// A document file that cannot be read is named, and the backup fails
+// instead of reporting a whole backup.
+TEST_P(WriterTest, UnreadableDocumentFailsTheBackup)
+{
+    Fixture f = Build("工事十");
+    ASSERT_TRUE(f.ok);
+    CString docs;
+    docs.Format("%%pic%%documents\\dlv%05ld", f.con->ID());
+    ExpandKeyPath(docs, NULL);
+    fs::create_symlink(m_root / "gone.pdf", Lin(docs) / "lost.pdf");
+    Driver d;
+    EXPECT_EQ(d.Backup(f.con->RootCab(), m_out), std::vector<int>{-1});
+    const AfxShownRecord* shown = Shown("完成図書ファイルをコピーできませんでした。");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->text.find("lost.pdf"), std::string::npos);
+}
+
 // Stopped at the n-th continue question: -1, and what was written stays.
 TEST_P(WriterTest, StopKeepsWhatWasWritten)
 {
