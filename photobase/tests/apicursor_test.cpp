@@ -2,6 +2,7 @@
 // suite uses them, on both engines.
 #include "Album.h"
 #include "Dib.h"
+#include "KeyPath.h"
 #include "Picture.h"
 #include "apitest.h"
 
@@ -95,6 +96,12 @@ TEST_P(ApiCursorTest, TheIterationSkipsTheTrashAndReadsValuesForDisplay)
     // Dates read with hyphens; a value that is no number stays as it is.
     EXPECT_EQ(dates, (std::vector<std::string>{"2024-01-02", "abc", "2024-01-02"}));
     EXPECT_EQ(paths[0], Expanded("picfld0000\\PIC00002.JPG"));
+    // The data folder is read again for the next walk.
+    CString key = "Pic", moved = "C:\\moved";
+    ASSERT_EQ(SetDirReg(key, moved), 1);
+    ASSERT_EQ(StartPic(5, 0), 1);
+    EXPECT_EQ(Text(GetValueSavePath), "C:\\moved\\picfld0000\\PIC00002.JPG");
+    EndPic();
     EXPECT_EQ(StartPic(-1, 0), 0);
     EXPECT_EQ(StartPic(77, 0), 0);
 }

@@ -146,13 +146,11 @@ TEST_P(ApiDataTest, TheLocalDataSourceIsRepointedAndItsFileMeasured)
 
 TEST_P(ApiDataTest, KeysAndNamesFitTheCallersBuffers)
 {
-    char key[64] = {0};
-    EXPECT_STREQ(GetSoftwareKey(key, sizeof key), "Zelk Arden Inc.\\NxOstrel");
-    char tiny[8] = "same";
-    EXPECT_EQ(GetSoftwareKey(tiny, sizeof tiny), nullptr);
-    EXPECT_STREQ(tiny, "same");
+    char key[256] = {0};
+    EXPECT_STREQ(GetSoftwareKey(key), "Zelk Arden Inc.\\NxOstrel");
     EXPECT_EQ(GetCurDSN(key, sizeof key), 1);
     EXPECT_STREQ(key, m_dsn.c_str());
+    char tiny[5] = "same";
     EXPECT_EQ(GetCurDSN(tiny, sizeof tiny), 0);
     EXPECT_STREQ(tiny, "same");
 }

@@ -230,19 +230,23 @@ TEST_P(ApiDialogsTest, TheFacilityListGivesNameAndCode)
         return AfxTestHook::Click(d, IDOK);
     });
     char name[64] = {0}, code[64] = {0};
-    EXPECT_EQ(GetConstInfo(5, "施設名称", name, code, sizeof name), 1);
+    EXPECT_EQ(GetConstInfo(5, "施設名称", name, code), 1);
     EXPECT_EQ(rows, 1);
     EXPECT_FALSE(okBefore);
     EXPECT_EQ(caption, "施設情報一覧");
     EXPECT_STREQ(name, "庁舎");
     EXPECT_STREQ(code, "C-1");
     hook.AnswerDialog(IDD_SELINSTITUTION, IDCANCEL);
-    char keep[8] = "keep";
-    EXPECT_EQ(GetConstInfo(5, "施設コード", keep, keep, sizeof keep), 0);
+    char keep[64] = "keep";
+    EXPECT_EQ(GetConstInfo(5, "施設コード", keep, keep), 0);
     EXPECT_STREQ(keep, "keep");
-    // Any other label reads the construction's value.
-    EXPECT_EQ(GetConstInfo(5, "工事名称", name, nullptr, sizeof name), 1);
+    // Any other label reads the construction's value, as long as it fits
+    // the 64 bytes its callers give.
+    EXPECT_EQ(GetConstInfo(5, "工事名称", name, nullptr), 1);
     EXPECT_STREQ(name, "工事五");
+    Exec(CString("UPDATE CONSTRUCTION SET [工事名称] = '") + CString('x', 64) + "' WHERE CON_RECNO = 5");
+    EXPECT_EQ(GetConstInfo(5, "工事名称", keep, nullptr), 0);
+    EXPECT_STREQ(keep, "keep");
     EXPECT_EQ(GetPhotobaseApp()->m_nApiRef, 0);
 }
 

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "ApiDataSource.h"
 #include "ApiLocalDB.h"
@@ -175,4 +177,79 @@ TEST_F(ApiLocalTest, ACopiedDataFolderTakesTheDatabaseAlong)
     ASSERT_NE(hook.Last(), nullptr);
     EXPECT_EQ(hook.Last()->text, "データベースはデータ管理フォルダと別な場所に設定されているため移動されません。\n\n 【データベース位置】D:\\copy\\photo.mdb");
     EXPECT_EQ(CopyPicFolder("NoKey", "D:\\third", NULL), 0);
+}
+
+namespace {
+
+// An owner window that looks at the copy's progress window whenever the copy
+// has it repainted.
+class CopyOwner : public CWnd {
+public:
+    std::string caption;
+    std::vector<int> positions;
+    BOOL enabledDuringCopy = TRUE;
+
+protected:
+    afx_msg void OnPaint()
+    {
+        CPaintDC dc(this);
+        if (CWnd* progress = CWnd::FindWindow(NULL, "データをコピー中...")) {
+            CString text;
+            progress->GetWindowText(text);
+            caption = (LPCTSTR)text;
+            if (CProgressCtrl* bar = (CProgressCtrl*)progress->GetDlgItem(25008)) positions.push_back(bar->GetPos());
+        }
+        Invalidate();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CopyOwner, CWnd)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST_F(ApiLocalTest, TheCopyShowsItsProgressOverTheGivenWindow)
+{
+    for (int i = 1; i <= 3; ++i) File("c/data/picfld0000/PIC0000" + std::to_string(i) + ".JPG");
+    CopyOwner owner;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), NULL, 0));
+    owner.ShowWindow(SW_SHOW);
+    AfxTestHook hook;
+    EXPECT_EQ(CopyPicFolder("Pic", "D:\\copy", owner.GetSafeHwnd()), 1);
+    EXPECT_EQ(owner.caption, "データをコピー中...");
+    // One step a file, the database among them.
+    EXPECT_EQ(owner.positions, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(CWnd::FindWindow(NULL, "データをコピー中..."), nullptr);
+    owner.DestroyWindow();
+}
+
+TEST(SearchProgress, ReportsTheWorkAndItsCancelOnce)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), NULL, 0));
+    CDlgProgress progress;
+    progress.m_nUpper = 4;
+    ASSERT_TRUE(progress.Create(&owner));
+    EXPECT_FALSE(owner.IsWindowEnabled());
+    CString text;
+    progress.GetWindowText(text);
+    EXPECT_STREQ(text, "データベースの検索");
+    progress.SetStatus("C:\\data");
+    EXPECT_EQ(AfxTestHook::GetText(&progress, IDC_PROGRESS_STATUS), "C:\\data");
+    progress.SetPos(1);
+    EXPECT_EQ(AfxTestHook::GetText(&progress, IDC_PROGRESS_PERCENT), "25%");
+    EXPECT_EQ(progress.m_progress.GetPos(), 1);
+    progress.SetPos(4);
+    EXPECT_EQ(AfxTestHook::GetText(&progress, IDC_PROGRESS_PERCENT), "100%");
+    // Cancel only raises the flag, which one look clears.
+    EXPECT_FALSE(progress.IsCanceled());
+    AfxTestHook::Click(&progress, IDCANCEL);
+    EXPECT_TRUE(progress.IsWindowVisible());
+    EXPECT_TRUE(progress.IsCanceled());
+    EXPECT_FALSE(progress.IsCanceled());
+    progress.DestroyWindow();
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    owner.DestroyWindow();
 }

@@ -41,8 +41,10 @@ PHOTOBASE_API int GetValueSok(int route, int point, const char* field, char* out
 PHOTOBASE_API int GetValueConName(char* out, int size);
 // One value of a construction without the cursor (its own reference on the
 // connection); the facility labels "施設名称" and "施設コード" let the user
-// pick a facility and give its name and code. Bound by name.
-extern "C" PHOTOBASE_API int GetConstInfo(int construction, const char* label, char* out, char* out2, int size);
+// pick a facility and give its name and code. Bound by name: its callers
+// give 64 bytes or more for each buffer and the second may be null.
+const int kConstInfoSize = 64;
+extern "C" PHOTOBASE_API int GetConstInfo(int construction, const char* label, char* out, char* out2);
 
 // ---------------------------------------------------------------- picture
 

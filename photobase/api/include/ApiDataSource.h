@@ -10,7 +10,8 @@
 // "HKEY_CURRENT_USER\Software\Zelk Arden Inc.\NxOstrel" and the product's
 // key "Zelk Arden Inc.\NxOstrel"; the buffer, or NULL when it is too small.
 PHOTOBASE_API char* GetCurrentUserKey(char* buffer, int size);
-extern "C" PHOTOBASE_API char* GetSoftwareKey(char* buffer, int size);
+// Bound by name; its callers give 256 bytes.
+extern "C" PHOTOBASE_API char* GetSoftwareKey(char* buffer);
 PHOTOBASE_API int GetCurDSN(char* buffer, int size);
 PHOTOBASE_API int SetCurDSN(const char* name);
 // "SERVER" of the current data source: 0 when read, else the error.

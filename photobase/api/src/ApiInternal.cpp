@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "ApiConnect.h"
 #include "ClientUser.h"
+#include "SiteFieldsExports.h"
 #include "DBSystem.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
@@ -16,6 +18,35 @@ const char kProductKey[] = "Software\\Zelk Arden Inc.\\NxOstrel";
 const char kDbKey[] = "Software\\Zelk Arden Inc.\\NxOstrel\\ＤＢ";
 const char kOdbcKey[] = "Software\\Zelk Arden Inc.\\NxOstrel\\ＤＢ\\ODBC";
 const char kOptionsPath[] = "Software/Zelk Arden Inc./NxOstrel/MAIN/OPTIONS";
+
+Reference::Reference()
+{
+    try {
+        AcquireApiDatabase(NULL, NULL);
+        m_held = true;
+    } catch (CException* e) {
+        e->Delete();
+    }
+}
+
+Reference::~Reference()
+{
+    if (m_held) ReleaseApiDatabase();
+}
+
+CString ColumnOfLabel(const char* label, int mode)
+{
+    char buf[1024] = {0};
+    if (label) strncpy(buf, label, sizeof buf - 1);
+    if (auto toColumn = SiteProc<PFN_GetSiteFieldsName>("GetSiteFieldsName")) toColumn(mode, buf, sizeof buf);
+    return buf;
+}
+
+CString FieldItemAt(int index)
+{
+    CStringArray& items = App()->m_aryFieldItem;
+    return index >= 0 && index < items.GetSize() ? items[index] : CString();
+}
 
 int CopyOut(char* buffer, int size, const CString& text)
 {

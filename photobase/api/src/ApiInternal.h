@@ -45,6 +45,35 @@ HMODULE LoadPlugin(const char* name);
 // link functions clear it first).
 void EnumTopWindows(bool clearPhotoWnd);
 
+// A reference on the exported functions' connection for the time of a call;
+// Db() is null when the connection could not be opened.
+class Reference {
+public:
+    Reference();
+    ~Reference();
+    Reference(const Reference&) = delete;
+    Reference& operator=(const Reference&) = delete;
+    CDatabase* Db() const { return m_held ? App()->m_pApiDb : NULL; }
+
+private:
+    bool m_held = false;
+};
+
+// An export of the construction information library loaded by DB3Init;
+// null while it is not loaded or lacks the export.
+template <class F>
+F SiteProc(const char* name)
+{
+    HMODULE h = App()->m_hSiteFields;
+    return h ? reinterpret_cast<F>(GetProcAddress(h, name)) : nullptr;
+}
+// A label (or a column name) as its column in the given mode of the
+// construction information library's name conversion; an unknown text stays.
+CString ColumnOfLabel(const char* label, int mode);
+// The column of the application object's field list at an index; empty
+// outside the list.
+CString FieldItemAt(int index);
+
 // Keeps the process's current connection and this client's connection id
 // while a database system object of its own comes and goes, and gives them
 // back afterwards. Declare it before that object.

@@ -15,39 +15,18 @@
 
 namespace {
 
-const int kLabelBuffer = 1024;
-
 CConstruction* Con() { return api::App()->m_pOpenCon; }
 
-template <class F>
-F SiteProc(const char* name)
-{
-    HMODULE h = api::App()->m_hSiteFields;
-    return h ? reinterpret_cast<F>(GetProcAddress(h, name)) : nullptr;
-}
-
-// A label of the construction fields (or a column name) as its column; an
-// unknown text stays as it is.
-CString ColumnOfLabel(const char* label)
-{
-    char buf[kLabelBuffer] = {0};
-    if (label) strncpy(buf, label, sizeof buf - 1);
-    if (auto toColumn = SiteProc<PFN_GetSiteFieldsName>("GetSiteFieldsName")) toColumn(0, buf, sizeof buf);
-    return buf;
-}
-
-CString ItemAt(int index)
-{
-    CStringArray& items = api::App()->m_aryFieldItem;
-    return index >= 0 && index < items.GetSize() ? items[index] : CString();
-}
+// A label of the construction fields (or a column name) as its column.
+CString ColumnOfLabel(const char* label) { return api::ColumnOfLabel(label, 0); }
+CString ItemAt(int index) { return api::FieldItemAt(index); }
 
 // The display form of a column of the open construction.
 int ReadDisplay(CConstruction* con, const CString& column, CString& value)
 {
     if (con->GetEnterKbn() == 2 && column == "案件番号") return con->GetField("工事番号", value);
     int r = con->GetField(column, value);
-    if (auto conv = SiteProc<PFN_GetSiteFieldsConvValue>("GetSiteFieldsConvValue")) conv(0, column, &value, 0, 0);
+    if (auto conv = api::SiteProc<PFN_GetSiteFieldsConvValue>("GetSiteFieldsConvValue")) conv(0, column, &value, 0, 0);
     return r;
 }
 
@@ -103,7 +82,7 @@ int OpenCon(long number)
     con->Init(0, 1);
     app->m_aryFieldName.RemoveAll();
     app->m_aryFieldItem.RemoveAll();
-    if (auto names = SiteProc<PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef"))
+    if (auto names = api::SiteProc<PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef"))
         names(con->GetKijyunNo(), 0, &app->m_aryFieldName, &app->m_aryFieldItem);
     int kbn = con->GetEnterKbn();
     if (kbn == 7 || kbn == 10) con->GetItemInfoIns(number);
@@ -241,14 +220,11 @@ int GetValueSok(int route, int point, const char* field, char* out, int size)
 
 int GetValueConName(char* out, int size) { return ReadDisplayOut("工事名称", out, size); }
 
-int GetConstInfo(int construction, const char* label, char* out, char* out2, int size)
+int GetConstInfo(int construction, const char* label, char* out, char* out2)
 {
-    try {
-        AcquireApiDatabase(NULL, NULL);
-    } catch (CException* e) {
-        e->Delete();
-        return 0;
-    }
+    const int size = kConstInfoSize;
+    api::Reference ref;
+    if (!ref.Db()) return 0;
     int result = 0;
     CString name = label ? label : "";
     if (name == "施設コード" || name == "施設名称") {
@@ -262,6 +238,5 @@ int GetConstInfo(int construction, const char* label, char* out, char* out2, int
         result = GetValueCon(label, out, size);
         CloseCon();
     }
-    ReleaseApiDatabase();
     return result;
 }

@@ -105,7 +105,7 @@ void RegisterPhotoFolder()
 
 char* GetCurrentUserKey(char* buffer, int size) { return CopyKey(buffer, size, kCurrentUserKey); }
 
-char* GetSoftwareKey(char* buffer, int size) { return CopyKey(buffer, size, kSoftwareKey); }
+char* GetSoftwareKey(char* buffer) { return CopyKey(buffer, 256, kSoftwareKey); }
 
 int GetCurDSN(char* buffer, int size)
 {

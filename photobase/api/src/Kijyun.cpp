@@ -266,21 +266,13 @@ int IsDlvFileLocked(CString* user, int flag)
 int ChangeEnterKbn(CWnd* parent)
 {
     long chosen = 0;
-    try {
-        AcquireApiDatabase(NULL, NULL);
-    } catch (CException* e) {
-        e->Delete();
-        return 0;
+    {
+        api::Reference ref;
+        if (!ref.Db()) return 0;
+        chosen = ChooseConstruction(parent);
     }
-    chosen = ChooseConstruction(parent);
-    ReleaseApiDatabase();
-
-    try {
-        AcquireApiDatabase(NULL, NULL);
-    } catch (CException* e) {
-        e->Delete();
-        return 0;
-    }
+    api::Reference ref;
+    if (!ref.Db()) return 0;
     int result = 0;
     CPhotobaseApp* app = api::App();
     bool opened = false;
@@ -340,7 +332,6 @@ int ChangeEnterKbn(CWnd* parent)
         CDBSystem::DeleteUser(id);
         if (opened) CloseCon();
     }
-    ReleaseApiDatabase();
     return result;
 }
 

@@ -331,12 +331,8 @@ int RepairPic(int& constructions, int& boxes, int& pictures)
 
 int PermitEditCon()
 {
-    try {
-        AcquireApiDatabase(NULL, NULL);
-    } catch (CException* e) {
-        e->Delete();
-        return 0;
-    }
+    api::Reference ref;
+    if (!ref.Db()) return 0;
     CDatabase* db = api::App()->m_pApiDb;
     long count = Number(db, "SELECT COUNT(*) FROM CONSTRUCTION WHERE CON_ACCESS = 1", {});
     if (count != 0) {
@@ -349,7 +345,6 @@ int PermitEditCon()
                           "この工事に対し共有を許可しない」を無効にしてください。",
                           MB_OK);
     }
-    ReleaseApiDatabase();
     return count != 0 ? 1 : 0;
 }
 
@@ -359,18 +354,13 @@ int ClearThumnailFromDatabase()
                       "データベースの大きさによっては時間がかかる場合があります。\n処理を実行してもよろしいですか？",
                       MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return -1;
-    try {
-        AcquireApiDatabase(NULL, NULL);
-    } catch (CException* e) {
-        e->Delete();
-        return 0;
-    }
+    api::Reference ref;
+    if (!ref.Db()) return 0;
     int result;
     {
         CWaitCursor wait;
         result = rec::Ran(rec::TryExec(api::App()->m_pApiDb, "UPDATE PICTURE SET PIC_IMAGE = NULL")) ? 1 : 0;
     }
-    ReleaseApiDatabase();
     return result;
 }
 

@@ -165,12 +165,8 @@ int ImportMst(CWnd* parent, int master) { return ImportMasterFile(parent, NULL, 
 
 int ImportMst(const char* name, const char* file)
 {
-    try {
-        AcquireApiDatabase(NULL, NULL);
-    } catch (CException* e) {
-        e->Delete();
-        return 0;
-    }
+    api::Reference ref;
+    if (!ref.Db()) return 0;
     CStringArray names;
     CDWordArray numbers;
     GetMasterName(names, numbers);
@@ -188,7 +184,6 @@ int ImportMst(const char* name, const char* file)
             result = 0;
         }
     }
-    ReleaseApiDatabase();
     return result;
 }
 
@@ -276,15 +271,10 @@ long GetMstCount(const char* column, const char* table)
     CFieldNameDef* def = rec::TableDef(table);
     CString col = def ? rec::CheckColumn(*def, column) : CString();
     if (col.IsEmpty()) return 0;
-    try {
-        AcquireApiDatabase(NULL, NULL);
-    } catch (CException* e) {
-        e->Delete();
-        return 0;
-    }
+    api::Reference ref;
+    if (!ref.Db()) return 0;
     CString sql;
     sql.Format("SELECT MAX([%s]) FROM %s", (LPCTSTR)col, table);
     long result = (long)rec::QueryNumber(api::App()->m_pApiDb, sql, {}, 0);
-    ReleaseApiDatabase();
     return result;
 }

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
 #include <vector>
 
 #include "../../records/src/RecFiles.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-const int kLabelBuffer = 1024;
 const char kDrawingTitle[] = "参考図タイトル";
 const int kDrawingTitleBytes = sizeof kDrawingTitle - 1;   // 14 bytes in code page 932
 const char kPhotoPlace[] = "撮影箇所";
@@ -43,27 +43,9 @@ CDatabase* ApiDb() { return api::App()->m_pApiDb; }
 bool IsDrawingTitle(const char* name) { return name && strncmp(name, kDrawingTitle, kDrawingTitleBytes) == 0; }
 int DrawingNumber(const char* name) { return atoi(name + kDrawingTitleBytes); }
 
-template <class F>
-F SiteProc(const char* name)
-{
-    HMODULE h = api::App()->m_hSiteFields;
-    return h ? reinterpret_cast<F>(GetProcAddress(h, name)) : nullptr;
-}
-
 // The picture labels (or a column name) as its column.
-CString ColumnOfLabel(const char* label)
-{
-    char buf[kLabelBuffer] = {0};
-    if (label) strncpy(buf, label, sizeof buf - 1);
-    if (auto toColumn = SiteProc<PFN_GetSiteFieldsName>("GetSiteFieldsName")) toColumn(3, buf, sizeof buf);
-    return buf;
-}
-
-CString ItemAt(int index)
-{
-    CStringArray& items = api::App()->m_aryFieldItem;
-    return index >= 0 && index < items.GetSize() ? items[index] : CString();
-}
+CString ColumnOfLabel(const char* label) { return api::ColumnOfLabel(label, 3); }
+CString ItemAt(int index) { return api::FieldItemAt(index); }
 
 // Where the three drawing-title fields stand in the picture numbering:
 // before "撮影箇所", or after the last label when the standard has none.
@@ -118,10 +100,45 @@ void LoadLabels(long construction)
     CPhotobaseApp* app = api::App();
     app->m_aryFieldName.RemoveAll();
     app->m_aryFieldItem.RemoveAll();
-    if (auto names = SiteProc<PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef"))
+    if (auto names = api::SiteProc<PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef"))
         names(GetKijyunNo(construction), 2, &app->m_aryFieldName, &app->m_aryFieldItem);
     app->m_nPhotoPlaceIndex = -1;
     app->m_nPhotoPlaceIndex = FieldIndexPic(kPhotoPlace);
+}
+
+// Data folders read once per iteration: the folder of a key is a registry
+// read that would otherwise cost more than the row itself.
+struct FolderCache {
+    bool active = false;
+    std::map<CString, CString> folders;   // key -> folder with backslash, "" when unset
+} s_folders;
+
+void StartFolderCache()
+{
+    s_folders.folders.clear();
+    s_folders.active = true;
+}
+
+void EndFolderCache()
+{
+    s_folders.folders.clear();
+    s_folders.active = false;
+}
+
+int ExpandSavePath(CString& path)
+{
+    if (!s_folders.active) return ExpandKeyPath(path, NULL);
+    CString key = GetPathKeyName(path);
+    if (key.IsEmpty()) return 0;
+    auto it = s_folders.folders.find(key);
+    if (it == s_folders.folders.end()) {
+        CString folder = "%" + key + "%";
+        if (!ExpandKeyPath(folder, NULL)) folder.Empty();
+        it = s_folders.folders.emplace(key, folder).first;
+    }
+    if (it->second.IsEmpty()) return 0;
+    path.Replace("%" + key + "%", it->second);
+    return 1;
 }
 
 // A value of the open picture ready for display: drawing titles, expanded
@@ -145,7 +162,7 @@ int ReadDisplay(const CString& name, CString& value)
     } else {
         r = pic->GetField(name, value);
     }
-    if (r > 0 && !ExpandKeyPath(value, NULL) && name == "PIC_SAVEPATH") {
+    if (r > 0 && !ExpandSavePath(value) && name == "PIC_SAVEPATH") {
         DWORD serial = 0;
         int type = 0;
         rec::ParseLabel(Column(pic, "PIC_LABEL"), serial, type);
@@ -202,6 +219,7 @@ int OpenPic(long number, int construction)
     }
     CDatabase* db = ApiDb();
     if (!db || !db->IsOpen()) return 0;
+    EndFolderCache();
     CPicture* pic = new CPicture(number, NULL, db);
     app->m_pOpenPic = pic;
     pic->Init(1);
@@ -237,6 +255,7 @@ int OpenPic(const char* guid)
     }
     CDatabase* db = ApiDb();
     if (!db || !db->IsOpen() || !guid) return 0;
+    EndFolderCache();
     CPicture* pic = new CPicture(0, NULL, db);
     app->m_pOpenPic = pic;
     pic->Init(guid, 1);
@@ -256,6 +275,7 @@ void ClosePic()
     CPhotobaseApp* app = api::App();
     if (app->m_nPicOpenCount <= 0) return;
     if (--app->m_nPicOpenCount > 0) return;
+    EndFolderCache();
     CPicture* pic = app->m_pOpenPic;
     app->m_pOpenPic = NULL;
     if (pic) {
@@ -536,6 +556,7 @@ int StartPic(long construction, int mode)
     pic->m_pRecset = rs;
     app->m_pOpenPic = pic;
     rs->m_strFilter.Format("%s = %ld", "CON_RECNO", construction);
+    StartFolderCache();
     CString sql = "SELECT * FROM PICTURE";
     if (mode != 1) {
         sql = "SELECT ";
@@ -600,6 +621,7 @@ int EndPic()
     CPicture* pic = app->m_pOpenPic;
     app->m_pOpenPic = NULL;
     DeletePicture(pic);
+    EndFolderCache();
     return 1;
 }
 
@@ -731,7 +753,9 @@ int GetDriveTypeDra(const char* guid)
     return rec::ParseLabel(label, serial, type) ? type : 0;
 }
 
-typedef int (*PFN_SelDraft)(HWND, CPicture*, CConstruction*, CArray<DRAINFO, DRAINFO&>*, int, int);
+// The drawings library's selection sheet, CDraftSheet::SelDraft, exported
+// under its class and member name.
+typedef int (*PFN_SelDraft)(CWnd*, CPicture*, CConstruction*, CArray<DRAINFO, DRAINFO&>*, int, int);
 
 long GetDraNamePic(CDWordArray& positions, CStringArray& titles, CStringArray& guids)
 {
@@ -739,7 +763,7 @@ long GetDraNamePic(CDWordArray& positions, CStringArray& titles, CStringArray& g
     if (!pic) return 0;
     HMODULE lib = api::LoadPlugin("plansheet.dll");
     if (!lib) return 0;
-    PFN_SelDraft select = reinterpret_cast<PFN_SelDraft>(GetProcAddress(lib, "SelDraft"));
+    PFN_SelDraft select = reinterpret_cast<PFN_SelDraft>(GetProcAddress(lib, "CDraftSheet_SelDraft"));
     if (!select) {
         FreeLibrary(lib);
         return 0;
@@ -748,7 +772,7 @@ long GetDraNamePic(CDWordArray& positions, CStringArray& titles, CStringArray& g
     con.Init(1, 1);
     CArray<DRAINFO, DRAINFO&> chosen;
     CWnd* main = AfxGetMainWnd();
-    int result = select(main ? main->GetSafeHwnd() : NULL, pic, &con, &chosen, 0, 1);
+    int result = select(main, pic, &con, &chosen, 0, 1);
     if (result == 1) {
         MakeLinks(pic);
         for (int i = 0; i < chosen.GetSize(); ++i) {

@@ -19,28 +19,6 @@
 
 namespace {
 
-// A reference on the exported functions' connection for the time of a call.
-class ApiReference {
-public:
-    ApiReference()
-    {
-        try {
-            AcquireApiDatabase(NULL, NULL);
-            m_held = true;
-        } catch (CException* e) {
-            e->Delete();
-        }
-    }
-    ~ApiReference()
-    {
-        if (m_held) ReleaseApiDatabase();
-    }
-    CDatabase* Db() const { return m_held ? api::App()->m_pApiDb : NULL; }
-
-private:
-    bool m_held = false;
-};
-
 // A connection of the administrator login, for the login and rights
 // functions only.
 class AdminConnection {
@@ -79,7 +57,7 @@ int GetUserNameA(char* out, int size)
 {
     CString name;
     {
-        ApiReference ref;
+        api::Reference ref;
         CString id;
         GetOwnSessionId(ref.Db(), id);
         if (id.IsEmpty()) return 0;
@@ -133,7 +111,7 @@ void EnumUserName(CStringArray& logins)
 void GetShareFld(CString& folder)
 {
     folder.Empty();
-    ApiReference ref;
+    api::Reference ref;
     GetDataFolderFromDB(ref.Db(), folder);
     while (folder.Left(1) == "\\") folder = folder.Mid(1);
 }
@@ -159,7 +137,7 @@ int GetLgcUserName(char* out, int size)
 
 int IsExistComUser(const char* computer)
 {
-    ApiReference ref;
+    api::Reference ref;
     return CountHostSessions(ref.Db(), computer) > 0 ? 1 : 0;
 }
 
