@@ -294,9 +294,7 @@ TEST_P(ImportTest, MissingKeyIsAskedForOnce)
     CString sql;
     sql.Format("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = %ld", other->ID());
     EXPECT_EQ(N(sql), 3);
-    CString role = "Picture";
-    ASSERT_EQ(RegGetKeys(role), ERROR_SUCCESS);
-    EXPECT_STREQ(role, "Pic");
+    EXPECT_EQ(PictureKey(), "Pic");
 }
 
 // An older backup into the open construction: drawings known by name get

@@ -130,9 +130,7 @@ TEST_P(MergeTest, StopKeepsTheBoxes)
     EXPECT_EQ(N(sql), 3);
     sql.Format("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = %ld", con->ID());
     EXPECT_EQ(N(sql), 0);
-    CString role = "Picture";
-    ASSERT_EQ(RegGetKeys(role), ERROR_SUCCESS);
-    EXPECT_STREQ(role, "Pic");
+    EXPECT_EQ(PictureKey(), "Pic");
 }
 
 // The source is chosen in the construction selection, both numbers

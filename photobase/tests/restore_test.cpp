@@ -270,9 +270,7 @@ TEST_P(RestoreTest, OlderBackup)
     m_hook->AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
     Driver d;
     ASSERT_EQ(RestoreFrom(dir, d), std::vector<int>{1});
-    CString role = "Picture";
-    ASSERT_EQ(RegGetKeys(role), ERROR_SUCCESS);
-    EXPECT_STREQ(role, "Pic");
+    EXPECT_EQ(PictureKey(), "Pic");
     EXPECT_TRUE(fs::exists(m_root / "olddata" / "picfld0000"));   // the photo went to its key's folder
     CString sql;
     sql.Format("SELECT CON_TEKIYO, [住所1] FROM CONSTRUCTION WHERE CON_RECNO = %ld", d.con);

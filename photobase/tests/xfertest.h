@@ -159,6 +159,12 @@ protected:
     std::string Q(const char* sql) { return Raw(sql); }
     void Exec2(const char* sql) { db2.ExecuteSQL(sql); }
     long N(const char* sql) { return atol(Raw(sql).c_str()); }
+    // The data folder key that photos are stored under now.
+    static std::string PictureKey()
+    {
+        CString role = "Picture";
+        return RegGetKeys(role) == ERROR_SUCCESS ? std::string(role) : std::string("(none)");
+    }
 
     int m_photoW = 48, m_photoH = 32;   // size of the photos Build adds
     fs::path m_root, m_data, m_src, m_out;

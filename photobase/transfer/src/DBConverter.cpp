@@ -240,10 +240,7 @@ int CDBConverter::Drawings()
         from.GetField("CON_RECNO", con);
         from.GetField("DRA_RECNO", number);
         if (!FindOld(stored, label, medium, path)) return 1;
-        if (IsUnsupportedFile(path)) {
-            AfxMessageBox(path + "は未サポートのファイルです。", MB_OK | MB_ICONERROR);
-            return 1;
-        }
+        if (Unsupported(path)) return 1;
         if (!FileExists(path)) return 1;
         if (!to.Append()) return 0;
         NullAll(to);
@@ -276,8 +273,7 @@ int CDBConverter::Pictures()
         from.GetField("PIC_RECNO", number);
         from.GetField("CON_RECNO", con);
         bool found = FindOld(stored, label, medium, path) == 1;
-        if (m_bCopy && (!found || IsUnsupportedFile(path))) {
-            if (found) AfxMessageBox(path + "は未サポートのファイルです。", MB_OK | MB_ICONERROR);
+        if (m_bCopy && (!found || Unsupported(path))) {
             return 1;
         }
         if (!to.Append()) return 0;

@@ -65,12 +65,6 @@ void CImportEngine::Init(CConstruction* con, CCabinet* target)
     m_mapPhotoGuid.RemoveAll();
 }
 
-int CImportEngine::UnsupportedMessage(const CString& source)
-{
-    CString text = source + "は未サポートのファイルです。";
-    return m_bCon ? ComMessageBox(text, MB_OK | MB_ICONERROR) : AfxMessageBox(text, MB_OK | MB_ICONERROR);
-}
-
 int CImportEngine::Confirm()
 {
     CString text;
@@ -297,19 +291,11 @@ int CImportEngine::Pictures()
             return 0;
         }
         if (!rf.take) return 1;
-        if (IsUnsupportedFile(rf.source)) {
-            UnsupportedMessage(rf.source);
-            return 1;
-        }
+        if (Unsupported(rf.source, m_bCon)) return 1;
         CRecset rs(m_pDatabase);
-        int n = NewRow(rs, "PICTURE", "PIC_RECNO");
-        if (n < 0) return 0;
-        f.CopyToRecset(&rs, list.Get());
         CString source = rf.source;
-        if (!StorePhoto(rs, source, n)) {
-            DropRow(rs, "PICTURE", "PIC_RECNO", n);
-            return 1;
-        }
+        int n = NewPhoto(rs, f, list, source);
+        if (n <= 0) return n < 0 ? 0 : 1;
         CString fresh = NewGuid();
         rs.SetField("写真GUID", fresh);
         if (!oldGuid.IsEmpty()) m_mapPhotoGuid.SetAt(oldGuid, fresh);
@@ -376,8 +362,7 @@ int CImportEngine::Drawings()
             DropRow(rs, "DRAFT", "DRA_RECNO", n);
             return 1;
         }
-        if (IsUnsupportedFile(rf.source)) {
-            UnsupportedMessage(rf.source);
+        if (Unsupported(rf.source, m_bCon)) {
             DropRow(rs, "DRAFT", "DRA_RECNO", n);
             return 1;
         }

@@ -34,7 +34,6 @@ private:
     // another construction.
     int FindDrawing(const CString& guid);
     void CopyBoxInfo(CCabinet* box, CRecset& rs);
-    int UnsupportedMessage(const CString& source);
 
     bool m_bCon;
     CCabinet* m_pTarget;

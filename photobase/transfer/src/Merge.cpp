@@ -121,10 +121,7 @@ int CMergeEngine::SourceFile(const CString& stored, const CString& label, const 
     rf = DatabaseFile(stored, label, medium);
     if (rf.cancelled) return -1;
     if (!rf.take) return 0;
-    if (IsUnsupportedFile(rf.source)) {
-        AfxMessageBox(rf.source + "は未サポートのファイルです。", MB_OK | MB_ICONERROR);
-        return 0;
-    }
+    if (Unsupported(rf.source)) return 0;
     return 1;
 }
 

@@ -269,6 +269,25 @@ int CReaderEngine::IsUnsupportedFile(const char* path)
     return 0;
 }
 
+int CReaderEngine::NewPhoto(CRecset& rs, CCsvTableFile& file, ColumnList& list, CString& source)
+{
+    int n = NewRow(rs, "PICTURE", "PIC_RECNO");
+    if (n < 0) return -1;
+    file.CopyToRecset(&rs, list.Get());
+    if (StorePhoto(rs, source, n)) return n;
+    DropRow(rs, "PICTURE", "PIC_RECNO", n);
+    return 0;
+}
+
+bool CReaderEngine::Unsupported(const CString& path, bool common)
+{
+    if (!IsUnsupportedFile(path)) return false;
+    CString text = path + "は未サポートのファイルです。";
+    if (common) ComMessageBox(text, MB_OK | MB_ICONERROR);
+    else AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    return true;
+}
+
 int CReaderEngine::CreateThumbnail(CRecset* rs, const char* path)
 {
     CImageDll image;

@@ -77,6 +77,10 @@ protected:
     // Finds a file on the removable disk or CD-ROM its label names.
     int WaitForMedia(const CString& medium, DWORD serial, int type, CString& path);
     static int IsUnsupportedFile(const char* path);
+    // True, after saying so, when a file is of a kind that is not taken in;
+    // common: through the common message box.
+    bool Unsupported(const CString& path) { return Unsupported(path, m_bComBox); }
+    bool Unsupported(const CString& path, bool common);
     static int CreateThumbnail(CRecset* rs, const char* path);
     static CString NewGuid();
     CCabinet* FindOrCreateBoxPath(const CStringArray& names);
@@ -121,6 +125,11 @@ protected:
     // copy, into the row. source may become the file that was stored (a
     // converted copy). False when it could not be copied.
     bool StorePhoto(CRecset& rs, CString& source, long n, bool withLabel = true);
+    // A new photo row with the values of a data set row and its file
+    // stored: the row's number with the row open in rs, 0 when the file
+    // could not be stored (no row is left), -1 when no row could be made.
+    // source may become the file that was stored.
+    int NewPhoto(CRecset& rs, CCsvTableFile& file, ColumnList& list, CString& source);
     // The same for a drawing row (stored path and label).
     bool StoreDrawing(CRecset& rs, const CString& source, long n);
     // A new identity for a drawing row: a new identifier, mapped from the

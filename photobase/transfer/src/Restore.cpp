@@ -460,8 +460,7 @@ int CRestoreEngine::Drawings()
             DropRow(rs, "DRAFT", "DRA_RECNO", n);
             return 1;
         }
-        if (IsUnsupportedFile(rf.source)) {
-            Message(rf.source + "は未サポートのファイルです。", MB_OK | MB_ICONERROR);
+        if (Unsupported(rf.source)) {
             DropRow(rs, "DRAFT", "DRA_RECNO", n);
             return 1;
         }
@@ -488,19 +487,11 @@ int CRestoreEngine::Pictures()
         bool used = !guid.IsEmpty() && Exists("SELECT COUNT(*) FROM PICTURE WHERE [写真GUID] = " + Lit(guid));
         RowFile rf = DataSetFile(f, "PICTURE");
         if (!rf.take) return 1;
-        if (IsUnsupportedFile(rf.source)) {
-            Message(rf.source + "は未サポートのファイルです。", MB_OK | MB_ICONERROR);
-            return 1;
-        }
+        if (Unsupported(rf.source)) return 1;
         CRecset rs(m_pDatabase);
-        int n = NewRow(rs, "PICTURE", "PIC_RECNO");
-        if (n < 0) return 0;
-        f.CopyToRecset(&rs, list.Get());
         CString source = rf.source;
-        if (!StorePhoto(rs, source, n)) {
-            DropRow(rs, "PICTURE", "PIC_RECNO", n);
-            return 1;
-        }
+        int n = NewPhoto(rs, f, list, source);
+        if (n <= 0) return n < 0 ? 0 : 1;
         if (used) {
             CString fresh = NewGuid();
             rs.SetField("写真GUID", fresh);
