@@ -3,6 +3,12 @@
 // through the engine's command-line client, and the time to allocate 1,000
 // record numbers from two clients at once. PostgreSQL is measured when
 // SUITE_PG_HOST and the other SUITE_PG_* settings are set.
+//
+// The recordset and the client read in turn BENCH_RUNS times (3 unless
+// set) and the best time of each is shown, so that a busy machine disturbs
+// the ratio less. BENCH_READ_ONLY=1 reads once through the recordset and
+// nothing else (for a profiler); BENCH_ENGINE=sqlite or postgresql
+// measures one engine.
 #include "DBSchema.h"
 #include "Recset.h"
 #include "dbms/dialect.h"
@@ -16,7 +22,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,7 +35,19 @@ extern char** environ;
 namespace {
 
 // BENCH_ROWS overrides the row count (a smaller table for profiling).
-const int kRows = getenv("BENCH_ROWS") && atoi(getenv("BENCH_ROWS")) > 0 ? atoi(getenv("BENCH_ROWS")) : 100000;
+int EnvInt(const char* name, int fallback)
+{
+    const char* v = getenv(name);
+    return v && atoi(v) > 0 ? atoi(v) : fallback;
+}
+
+const int kRows = EnvInt("BENCH_ROWS", 100000);
+const int kRuns = EnvInt("BENCH_RUNS", 3);
+const bool kReadOnly = EnvInt("BENCH_READ_ONLY", 0) != 0;
+
+#ifndef SUITE_BUILD_TYPE
+#define SUITE_BUILD_TYPE "unknown"
+#endif
 
 double Now()
 {
@@ -118,8 +139,9 @@ double ReadAll(CDatabase& db, long& cells)
         }
     } while (rs.MoveNext() == 1 && !rs.IsEOF());
     rs.RClose();
-    fprintf(stderr, "  open and fetch %.3f s, reading by name %.3f s\n", opened - t0, Now() - opened);
-    return Now() - t0;
+    double t = Now() - t0;
+    fprintf(stderr, "  open and fetch %.3f s, reading by name %.3f s\n", opened - t0, t - (opened - t0));
+    return t;
 }
 
 double Allocate(const std::string& connect)
@@ -146,6 +168,31 @@ void Report(const char* engine, double ours, double client, long cells, double a
     printf("%-10s  1,000 record numbers from two clients at once: %.3f s\n", engine, alloc);
 }
 
+// Reads through the recordset and through the client in turn kRuns times,
+// keeping the best time of each so that both meet the same load on a busy
+// machine, then times new numbers and prints the figures. With
+// BENCH_READ_ONLY the recordset reads once and nothing else runs.
+void Measure(const char* engine, CDatabase& db, const std::string& connect, const std::function<double()>& client)
+{
+    long cells = 0;
+    if (kReadOnly) {
+        ReadAll(db, cells);
+        return;
+    }
+    double ours = -1, theirs = -1;
+    for (int i = 0; i < kRuns; ++i) {
+        double a = ReadAll(db, cells);
+        if (ours < 0 || a < ours) ours = a;
+        double b = client();
+        if (b < 0) {   // the client failed: no figure to compare with
+            theirs = -1;
+            break;
+        }
+        if (theirs < 0 || b < theirs) theirs = b;
+    }
+    Report(engine, ours, theirs, cells, Allocate(connect));
+}
+
 }  // namespace
 
 int Run();
@@ -166,51 +213,53 @@ int main()
 
 int Run()
 {
-    auto dir = std::filesystem::temp_directory_path() / ("nxbench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::string file = (dir / "HolloMst.db").string();
-    {
-        std::string connect = dbms::SQLiteConnect(file);
-        CDatabase db;
-        db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
-        double f0 = Now();
-        Fill(db, dbms::Engine::SQLite);
-        fprintf(stderr, "filled in %.2f s\n", Now() - f0);
-        long cells = 0;
-        double ours = ReadAll(db, cells);
-        double client = RunClient({"/usr/bin/sqlite3", file, "SELECT * FROM PICTURE"}, {});
-        double alloc = Allocate(connect);
-        Report("SQLite", ours, client, cells, alloc);
-    }
-    std::filesystem::remove_all(dir);
+    printf("build type %s, %d rows, best of %d runs\n", SUITE_BUILD_TYPE, kRows, kRuns);
+    const char* only = Env("BENCH_ENGINE");
+    auto wanted = [&](const char* engine) { return !only || strcasecmp(only, engine) == 0; };
 
-    if (Env("SUITE_PG_HOST") && Env("SUITE_PG_USER")) {
-        std::string name = "nxbench_" + std::to_string(getpid());
-        std::string port = Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432";
-        std::string pw = Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "";
-        auto connectTo = [&](const std::string& db) {
-            return "DRIVER={PostgreSQL ANSI};SERVER=" + std::string(Env("SUITE_PG_HOST")) + ";PORT=" + port +
-                   ";DATABASE=" + db + ";UID=" + Env("SUITE_PG_USER") + ";PWD=" + pw +
-                   ";ConnSettings=SET client_encoding TO 'UTF8'";
-        };
-        dbms::Connection admin;
-        admin.Open(connectTo(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
-        dbms::Dialect::Get(dbms::Engine::PostgreSQL).CreateDatabase(admin.Handle(), name);
+    if (wanted("sqlite")) {
+        auto dir = std::filesystem::temp_directory_path() / ("nxbench_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        std::string file = (dir / "HolloMst.db").string();
         {
+            std::string connect = dbms::SQLiteConnect(file);
             CDatabase db;
-            db.OpenEx(connectTo(name).c_str(), CDatabase::noOdbcDialog);
-            Fill(db, dbms::Engine::PostgreSQL);
-            long cells = 0;
-            double ours = ReadAll(db, cells);
-            double client = RunClient({"/usr/bin/psql", "-h", Env("SUITE_PG_HOST"), "-p", port, "-U",
-                                       Env("SUITE_PG_USER"), "-d", name, "-A", "-t", "-c", "SELECT * FROM PICTURE"},
-                                      {"PGPASSWORD=" + pw});
-            double alloc = Allocate(connectTo(name));
-            Report("PostgreSQL", ours, client, cells, alloc);
+            db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
+            double f0 = Now();
+            Fill(db, dbms::Engine::SQLite);
+            fprintf(stderr, "filled in %.2f s\n", Now() - f0);
+            Measure("SQLite", db, connect,
+                    [&] { return RunClient({"/usr/bin/sqlite3", file, "SELECT * FROM PICTURE"}, {}); });
         }
-        dbms::Dialect::Get(dbms::Engine::PostgreSQL).DropDatabase(admin.Handle(), name);
-    } else {
-        printf("PostgreSQL  skipped: SUITE_PG_HOST is not set\n");
+        std::filesystem::remove_all(dir);
     }
+
+    if (!wanted("postgresql")) return 0;
+    if (!Env("SUITE_PG_HOST") || !Env("SUITE_PG_USER")) {
+        printf("PostgreSQL  skipped: SUITE_PG_HOST is not set\n");
+        return 0;
+    }
+    std::string name = "nxbench_" + std::to_string(getpid());
+    std::string port = Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432";
+    std::string pw = Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "";
+    auto connectTo = [&](const std::string& db) {
+        return "DRIVER={PostgreSQL ANSI};SERVER=" + std::string(Env("SUITE_PG_HOST")) + ";PORT=" + port +
+               ";DATABASE=" + db + ";UID=" + Env("SUITE_PG_USER") + ";PWD=" + pw +
+               ";ConnSettings=SET client_encoding TO 'UTF8'";
+    };
+    dbms::Connection admin;
+    admin.Open(connectTo(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
+    dbms::Dialect::Get(dbms::Engine::PostgreSQL).CreateDatabase(admin.Handle(), name);
+    {
+        CDatabase db;
+        db.OpenEx(connectTo(name).c_str(), CDatabase::noOdbcDialog);
+        Fill(db, dbms::Engine::PostgreSQL);
+        Measure("PostgreSQL", db, connectTo(name), [&] {
+            return RunClient({"/usr/bin/psql", "-h", Env("SUITE_PG_HOST"), "-p", port, "-U", Env("SUITE_PG_USER"), "-d",
+                              name, "-A", "-t", "-c", "SELECT * FROM PICTURE"},
+                             {"PGPASSWORD=" + pw});
+        });
+    }
+    dbms::Dialect::Get(dbms::Engine::PostgreSQL).DropDatabase(admin.Handle(), name);
     return 0;
 }

@@ -10,5 +10,8 @@
 #include "DlgCancel.h"
 #include "SmallDlgs.h"
 #include "DiskInfo.h"
+#include "PhotoCtrls.h"
 #include "InfoStatic.h"
+#include "ShellFolderTree.h"
+#include "FieldHistory.h"
 #include "common_res.h"

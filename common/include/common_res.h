@@ -21,4 +21,21 @@
 #define IDC_MEDIA_NAME          4023
 #define IDC_MEDIA_ICON          1004
 
+#define IDD_NEWFOLDER           4001
+#define IDC_NEWFOLDER_NAME      1257
+
 #define IDS_OCX_REGISTER_FAILED 63000
+
+#define IDD_MAILSIZE            4124
+#define IDC_MAIL_NOCONV         1377
+#define IDC_MAIL_320            1019
+#define IDC_MAIL_640            1020
+#define IDC_MAIL_800            1021
+#define IDC_MAIL_1024           1022
+#define IDC_MAIL_NOENLARGE      1277
+#define IDI_MAILSIZE            355
+
+#define IDD_FILEOVERWRITE       208
+#define IDC_OVERWRITE_ICON      1186
+#define IDC_OVERWRITE_TEXT      1188
+#define IDC_OVERWRITE_ALL       1182

@@ -265,6 +265,8 @@ CString XmlYoyaku::XmlYoyaku2Str(LPCTSTR text) {
 
 CString XmlYoyaku::XmlStr2Yoyaku(LPCTSTR text) {
   CString s = text;
+  // Every name starts with '&': a text without one stays as it is.
+  if (!text || !strchr(text, '&')) return s;
   for (const XmlYoyaku* y = kYoyaku; y->m_ch; y++) {
     ReplaceAll(s, y->m_entitySemi, y->m_ch);
     ReplaceAll(s, y->m_entity, y->m_ch);

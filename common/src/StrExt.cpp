@@ -233,15 +233,13 @@ CString CStrExt::StrMbbToMbc(const char* s) {
 int CStrExt::ConvStdString(CString& str) {
   const char* src = str;
   size_t len = strlen(src);
-  std::vector<char> work;
+  int result = 1;
+  std::string out;
   try {
-    work.reserve(len * 2 + 256);
+    out.reserve(len * 2 + 256);
   } catch (...) {
     return 0;
   }
-  int result = 1;
-  std::string out;
-  out.reserve(len * 2 + 256);
   const uchar* p = reinterpret_cast<const uchar*>(src);
   while (*p) {
     if (IsLead(p[0]) && p[1]) {

@@ -171,14 +171,15 @@ TEST(XmlReaders, MissingDtdIsNamed) {
   std::string dir = testutil::TempDir();
   std::string path = dir + "/PHOTO.XML";
   WriteBytes(path,
-             "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">\r\n"
+             "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<!DOCTYPE photodata SYSTEM \"PHOTO99.DTD\">\r\n"
              "<photodata><写真ファイル名>P0000001.JPG</写真ファイル名></photodata>\r\n");
   CReadXml reader(1);
-  // The validating road cannot go on and says which DTD is missing.
+  // The validating road cannot go on and says which DTD is missing (a name
+  // that no DTD set of the program folder holds).
   EXPECT_EQ(0, reader.ReadFileDom(path.c_str()));
   EXPECT_EQ(nullptr, reader.GetObTree());
-  EXPECT_EQ("PHOTO05.DTD", std::string(reader.GetErrorFile()));
-  EXPECT_NE(std::string::npos, std::string(reader.GetErrorText()).find("PHOTO05.DTD"));
+  EXPECT_EQ("PHOTO99.DTD", std::string(reader.GetErrorFile()));
+  EXPECT_NE(std::string::npos, std::string(reader.GetErrorText()).find("PHOTO99.DTD"));
   EXPECT_EQ(2, reader.GetErrorLine());
   EXPECT_TRUE(capture.Shown().empty());
 
@@ -188,7 +189,7 @@ TEST(XmlReaders, MissingDtdIsNamed) {
   EXPECT_TRUE(std::string(reader.GetErrorFile()).empty());
 
   // With the DTD beside the file both roads read it.
-  WriteBytes(dir + "/PHOTO05.DTD", "<!ELEMENT photodata (写真ファイル名)>\r\n<!ELEMENT 写真ファイル名 (#PCDATA)>\r\n");
+  WriteBytes(dir + "/PHOTO99.DTD", "<!ELEMENT photodata (写真ファイル名)>\r\n<!ELEMENT 写真ファイル名 (#PCDATA)>\r\n");
   ASSERT_EQ(1, reader.ReadFileDom(path.c_str())) << reader.GetErrorText().GetString();
   EXPECT_EQ("photodata(写真ファイル名('P0000001.JPG'))", Dump(reader.GetObTree()));
 }

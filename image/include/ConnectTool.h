@@ -9,6 +9,8 @@
 
 #include "ConnectPhoto.h"
 
+#include <widgets/ToolBar24.h>
+
 // What the starting program's application object provides. The program's
 // application class derives from CWinApp and from this class; the tool finds
 // it through the current application object.
@@ -25,34 +27,6 @@ public:
 
 // The current application as the tool's host; null when it is not one.
 CConnectHost* ConnectGetHost();
-
-// Toolbar with 24-bit button faces.
-class CToolBar24 : public CToolBar {
-public:
-  BOOL SetFullColorImage(UINT nIDBitmap, COLORREF transparent, int cx, int cy);
-  COLORREF m_transparent = 0xFF00FF;
-  CSize m_imageSize = CSize(16, 15);
-};
-
-struct TOOLBARTEXT {
-  int index;
-  LPCTSTR text;
-};
-
-// Toolbar whose buttons show captions below their images (large) or not (small).
-class CToolBarWT : public CToolBar24 {
-public:
-  BOOL InitToolBarText(const TOOLBARTEXT* items, int count, CSize image);
-  void ChangeBarSize(int large, CSize image);
-  void RefreshFloatingBar(int large);
-  CString GetCaption(int index) const;
-  CSize m_sizeSmall = CSize(0, 0);  // button size without captions
-  CSize m_sizeLarge = CSize(0, 0);  // button size with captions
-  int m_large = 1;
-  BOOL m_floating = FALSE;
-private:
-  CStringArray m_captions;
-};
 
 class CConnectView;
 class CConnectThreadWnd;

@@ -3,6 +3,7 @@
 #pragma once
 #include <afxcmn.h>
 
+#include "DialogHeader.h"
 #include "ImageWnd.h"
 #include "SizingDlg.h"
 

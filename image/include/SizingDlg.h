@@ -1,5 +1,4 @@
-// A resizable dialog base with a size grip, and the header band at the top of
-// a dialog (icon, title, description).
+// A resizable dialog base with a size grip.
 #pragma once
 #include <afxwin.h>
 
@@ -25,29 +24,4 @@ protected:
 using imagelib::CSizingCtrl;
 using imagelib::CSizingDlg;
 
-// The image library keeps its own header band, private to this library:
-// another library of the suite exports a band of the same name, so this one
-// lives in a namespace of its own.
-namespace imagelib {
-class CDialogHeader {
-public:
-  CDialogHeader();
-  void SetTitleText(LPCTSTR text) { m_title = text; }
-  void SetDescText(LPCTSTR text) { m_desc = text; }
-  void SetIconHandle(HICON icon) { m_icon = icon; }
-  void SetHeaderHeight(int pixels) { m_height = pixels; }
-  // Creates the band and makes room for it: the dialog grows by the band.
-  void Init(CWnd* parent);
-  // Moves the dialog's controls below the band.
-  void MoveCtrls(CWnd* parent);
-  // Lays the band out again after a resize.
-  void MoveHeader(CWnd* parent);
-
-  CString m_title, m_desc;
-  HICON m_icon;
-  int m_height;
-  CStatic m_iconCtl, m_titleCtl, m_descCtl;
-};
-}  // namespace imagelib
-using imagelib::CDialogHeader;
 

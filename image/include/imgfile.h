@@ -103,6 +103,15 @@ long ExifGetFileSize1(const BYTE* jpeg, int length, DibCon* picture);
 int GetImageFileType(const char* path);
 // Exported under its plain name: hosts bind it at run time.
 extern "C" int GetPhotoFileInfo(const char* path, CStringArray* names, CStringArray* values);
+// The same with the pixel size read by the caller's readers (a host that
+// reaches the library's readers by their exported names): the header reader
+// for the kinds that have one, else the picture loader (a picture the
+// information frees with DibFree).
+struct PhotoSizeReaders {
+  int (*headerSize)(const char* path, unsigned long& width, unsigned long& height, unsigned long& bits);
+  void* (*loadPicture)(const char* path);
+};
+int GetPhotoFileInfoWith(const char* path, CStringArray* names, CStringArray* values, const PhotoSizeReaders& readers);
 // Appends the size in kilobytes (rounded up, grouped by three) and " KB".
 void AppendKBytes(CString& text, DWORD bytes);
 

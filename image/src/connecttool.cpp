@@ -9,49 +9,6 @@
 CConnectHost* ConnectGetHost() { return dynamic_cast<CConnectHost*>(AfxGetApp()); }
 
 // ---------------------------------------------------------------------------
-// Toolbars
-
-BOOL CToolBar24::SetFullColorImage(UINT nIDBitmap, COLORREF transparent, int cx, int cy) {
-  m_transparent = transparent;
-  m_imageSize = CSize(cx, cy);
-  if (!LoadBitmap(nIDBitmap)) return FALSE;
-  SetSizes(CSize(cx + 7, cy + 6), CSize(cx, cy));
-  return TRUE;
-}
-
-BOOL CToolBarWT::InitToolBarText(const TOOLBARTEXT* items, int count, CSize image) {
-  if (m_sizeSmall.cx == 0) m_sizeSmall = CSize(image.cx + 7, image.cy + 6);
-  int widest = 0, textHeight = 12;
-  CClientDC dc(GetSafeHwnd() ? this : nullptr);
-  for (int i = 0; i < count; ++i) {
-    if (items[i].index < 0) continue;
-    if (m_captions.GetSize() <= items[i].index) m_captions.SetSize(items[i].index + 1);
-    m_captions[items[i].index] = items[i].text;
-    CSize ext = dc.GetTextExtent(items[i].text, (int)strlen(items[i].text));
-    if (ext.cx > widest) widest = ext.cx;
-    if (ext.cy > textHeight) textHeight = ext.cy;
-  }
-  m_sizeLarge = CSize((widest > image.cx ? widest : image.cx) + 7, image.cy + 6 + textHeight);
-  return TRUE;
-}
-
-CString CToolBarWT::GetCaption(int index) const {
-  return index >= 0 && index < m_captions.GetSize() ? m_captions[index] : CString();
-}
-
-void CToolBarWT::ChangeBarSize(int large, CSize image) {
-  m_large = large;
-  if (!GetSafeHwnd()) return;
-  SetSizes(large ? m_sizeLarge : m_sizeSmall, image);
-}
-
-void CToolBarWT::RefreshFloatingBar(int large) {
-  if (!GetSafeHwnd() || !m_floating || !IsWindowVisible()) return;
-  ChangeBarSize(large, m_imageSize);
-  ShowWindow(SW_SHOW);
-}
-
-// ---------------------------------------------------------------------------
 // Thread object
 
 IMPLEMENT_DYNCREATE(CConnectThreadWnd, CWinThread)
@@ -155,7 +112,7 @@ int CConnectFrmWnd::OnCreate(LPCREATESTRUCT lpcs) {
     return -1;
   if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kIndicators, 3)) return -1;
   m_wndToolBar.SetFullColorImage(IDB_CONNECT_BAR, RGB(255, 0, 255), kButtonImage.cx, kButtonImage.cy);
-  static const TOOLBARTEXT texts[] = {{0, "保存"}, {1, "回転"}, {2, "つなぎ"}, {3, "設定"}};
+  static const TOOLBAR_TEXT_INFO texts[] = {{0, "保存"}, {1, "回転"}, {2, "つなぎ"}, {3, "設定"}};
   m_wndToolBar.InitToolBarText(texts, 4, kButtonImage);
   m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
   EnableDocking(CBRS_ALIGN_ANY);
@@ -209,7 +166,7 @@ void CConnectFrmWnd::OnDestroy() {
 
 void CConnectFrmWnd::OnSettingChange(UINT uFlags, LPCTSTR lpszSection) {
   CFrameWnd::OnSettingChange(uFlags, lpszSection);
-  static const TOOLBARTEXT texts[] = {{0, "保存"}, {1, "回転"}, {2, "つなぎ"}, {3, "設定"}};
+  static const TOOLBAR_TEXT_INFO texts[] = {{0, "保存"}, {1, "回転"}, {2, "つなぎ"}, {3, "設定"}};
   m_wndToolBar.InitToolBarText(texts, 4, kButtonImage);
   ApplyBarSize();
 }

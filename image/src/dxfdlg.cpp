@@ -96,7 +96,9 @@ BOOL CDxfConvertDlg::OnInitDialog() {
   m_header.SetDescText("縮尺（％）を指定して「変換」ボタンをクリックしてください。\n変換内容を確認し、よろしければ「OK」ボタンをクリックしてください。");
   HINSTANCE mod = rc::ThisModule();
   m_header.SetIconHandle(::LoadIcon(mod, MAKEINTRESOURCE(IDI_DXF)));
+  m_header.SetHeaderHeight(60);
   m_header.Init(this);
+  m_header.MoveCtrls(this);
   if (HICON small = (HICON)::LoadImage(mod, MAKEINTRESOURCE(IDI_DXF), IMAGE_ICON, 16, 16, 0)) SetIcon(small, FALSE);
   GetWindowRect(&m_startRect);
   GetDlgItem(IDOK)->EnableWindow(FALSE);

@@ -59,17 +59,29 @@ void AppendKBytes(CString& text, DWORD bytes) {
 }
 
 int GetPhotoFileInfo(const char* path, CStringArray* names, CStringArray* values) {
+  static const PhotoSizeReaders own = {
+      [](const char* p, unsigned long& w, unsigned long& h, unsigned long& bits) {
+        CString s(p);
+        return CFileRead::GetInfoImage(s, w, h, bits);
+      },
+      [](const char* p) {
+        CString s(p);
+        return CFileRead::LoadPicture(s);
+      }};
+  return GetPhotoFileInfoWith(path, names, values, own);
+}
+
+int GetPhotoFileInfoWith(const char* path, CStringArray* names, CStringArray* values, const PhotoSizeReaders& readers) {
   static const char* const kLabels[] = {"ファイル名", "ファイルサイズ", "画像サイズ", "フォーマット", "更新日時", "Exif撮影日時"};
   if (names)
     for (const char* l : kLabels) names->Add(l);
   if (!path) return 1;
   int kind = GetImageFileType(path);
-  CString p(path);
   unsigned long w = 0, h = 0, bits = 0;
   if (kind >= 1 && kind <= 4) {
-    if (!CFileRead::GetInfoImage(p, w, h, bits)) return 0;
+    if (!readers.headerSize(path, w, h, bits)) return 0;
   } else {
-    void* dib = CFileRead::LoadPicture(p);
+    void* dib = readers.loadPicture(path);
     if (!dib) return 0;
     w = (unsigned long)DibWidth(dib);
     h = (unsigned long)DibHeight(dib);

@@ -2,6 +2,7 @@
 // adjustments, sharpening, blurring and masked pasting.
 #include "imgdib.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -69,24 +70,79 @@ int DibResizeSmooth(const void* src, const BYTE* srcBits, void* dst, BYTE* dstBi
     }
     return 1;
   }
+  // Reducing: each target pixel is the mean of its source cell. The cells'
+  // column bounds are the same on every row and are worked out once.
+  std::vector<LONG> cx0((size_t)tw), cx1((size_t)tw);
+  for (long long i = 0; i < tw; ++i) {
+    long long x0 = sr.left + i * sw / tw, x1 = sr.left + (i + 1) * sw / tw;
+    if (x0 < sr.left) x0 = sr.left;
+    if (x1 > sr.right + 1) x1 = sr.right + 1;
+    cx0[(size_t)i] = (LONG)x0;
+    cx1[(size_t)i] = (LONG)x1;
+  }
+  // sum / n as a multiplication: m = ceil(2^32 / n) gives the quotient or one
+  // more (the sums here stay below 2^31), which the check takes back. The
+  // few cell sizes of one resize keep their factors.
+  unsigned long long magic[64] = {0};
+  auto mean = [&](unsigned long long sum, unsigned long long n) -> BYTE {
+    if (!n) return 0;
+    unsigned long long m = n < 64 ? magic[n] : 0;
+    if (!m) {
+      m = ((1ull << 32) + n - 1) / n;
+      if (n < 64) magic[n] = m;
+    }
+    unsigned long long q = (sum * m) >> 32;
+    if (q * n > sum) --q;
+    return (BYTE)q;
+  };
+  std::vector<unsigned> sums((size_t)tw * 3);
   for (LONG y = tr.top; y <= tr.bottom; ++y) {
     long long y0 = sr.top + (y - tr.top) * sh / th, y1 = sr.top + (y - tr.top + 1) * sh / th;
     if (y0 < sr.top) y0 = sr.top;
     if (y1 > sr.bottom + 1) y1 = sr.bottom + 1;
-    for (LONG x = tr.left; x <= tr.right; ++x) {
-      long long x0 = sr.left + (x - tr.left) * sw / tw, x1 = sr.left + (x - tr.left + 1) * sw / tw;
-      if (x0 < sr.left) x0 = sr.left;
-      if (x1 > sr.right + 1) x1 = sr.right + 1;
-      unsigned long long sum[3] = {0, 0, 0}, n = 0;
-      for (long long yy = y0; yy < y1; ++yy) {
-        const BYTE* p = s.At((int)x0, (int)yy);
-        for (long long xx = x0; xx < x1; ++xx, p += 3) {
-          sum[0] += p[0]; sum[1] += p[1]; sum[2] += p[2];
-          ++n;
+    if (y1 < y0) y1 = y0;
+    // The cells' sums over the rows of this target row, row by row.
+    std::fill(sums.begin(), sums.end(), 0u);
+    bool wide = false;
+    for (long long yy = y0; yy < y1; ++yy) {
+      const BYTE* row = s.At(0, (int)yy);
+      unsigned* sum = sums.data();
+      for (long long i = 0; i < tw; ++i, sum += 3) {
+        const BYTE* p = row + (size_t)cx0[(size_t)i] * 3;
+        const BYTE* end = row + (size_t)cx1[(size_t)i] * 3;
+        unsigned a = 0, b = 0, c = 0;
+        for (; p < end; p += 3) {
+          a += p[0];
+          b += p[1];
+          c += p[2];
         }
+        sum[0] += a;
+        sum[1] += b;
+        sum[2] += c;
+        wide = wide || sum[0] > 0x7FFFFFFFu || sum[1] > 0x7FFFFFFFu || sum[2] > 0x7FFFFFFFu;
       }
-      BYTE* d = t.At(x, y);
-      for (int c = 0; c < 3; ++c) d[c] = (BYTE)(n ? sum[c] / n : 0);
+    }
+    BYTE* d = t.At(tr.left, y);
+    if (wide) {
+      // Cells too large for 32-bit sums (a reduction by thousands) are summed
+      // again in 64 bits.
+      for (long long i = 0; i < tw; ++i, d += 3) {
+        unsigned long long w[3] = {0, 0, 0};
+        for (long long yy = y0; yy < y1; ++yy)
+          for (const BYTE* p = s.At(cx0[(size_t)i], (int)yy); p < s.At(cx1[(size_t)i] - 1, (int)yy) + 3; p += 3) {
+            w[0] += p[0];
+            w[1] += p[1];
+            w[2] += p[2];
+          }
+        unsigned long long n = (unsigned long long)(y1 - y0) * (unsigned long long)(cx1[(size_t)i] - cx0[(size_t)i]);
+        for (int c = 0; c < 3; ++c) d[c] = (BYTE)(n ? w[c] / n : 0);
+      }
+      continue;
+    }
+    const unsigned* sum = sums.data();
+    for (long long i = 0; i < tw; ++i, d += 3, sum += 3) {
+      unsigned long long n = (unsigned long long)(y1 - y0) * (unsigned long long)(cx1[(size_t)i] - cx0[(size_t)i]);
+      for (int c = 0; c < 3; ++c) d[c] = mean(sum[c], n);
     }
   }
   return 1;

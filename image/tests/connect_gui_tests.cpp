@@ -186,7 +186,7 @@ TEST_F(ConnectTool, StoredSettingsAreCheckedAndTheBarSizeIsKept) {
 
   ASSERT_TRUE(Start());
   EXPECT_EQ(0, Frame()->m_nLargeBar);
-  EXPECT_EQ(0, Frame()->m_wndToolBar.m_large);
+  EXPECT_FALSE(Frame()->m_wndToolBar.HasText());
   EXPECT_EQ(1, View()->m_rotate);
   EXPECT_FALSE(Frame()->m_wndToolBar.IsWindowVisible());  // the bar state came back
   Command(ID_CONNECT_TOOLBAR);

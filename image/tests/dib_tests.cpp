@@ -149,6 +149,41 @@ TEST(Transforms, SmoothResizeAveragesWhenReducingAndInterpolatesWhenEnlarging) {
   EXPECT_EQ(0, DibResizeSmooth(src.m_pDib, src.m_pBits, pal.m_pDib, pal.m_pBits, nullptr, nullptr));
 }
 
+// Reduction is the integer mean of each target pixel's source cell, at any
+// ratio and inside a source rectangle.
+TEST(Transforms, SmoothReductionIsTheMeanOfEachCell) {
+  struct Case {
+    int sw, sh, tw, th;
+    RECT src;
+  } cases[] = {{640, 480, 476, 357, {0, 0, 639, 479}}, {7, 5, 3, 2, {0, 0, 6, 4}}, {100, 3, 9, 1, {0, 0, 99, 2}},
+               {50, 40, 7, 6, {5, 3, 44, 30}},       {9, 9, 9, 9, {0, 0, 8, 8}}};
+  for (const Case& c : cases) {
+    DibCon src, out;
+    ASSERT_TRUE(src.Create(c.sw, c.sh, 24, 0));
+    for (int y = 0; y < c.sh; ++y)
+      for (int x = 0; x < c.sw; ++x)
+        DibSetPixel(src.m_pDib, src.m_pBits, x, y, RGB((x * 37 + y * 11) & 255, (x * y) & 255, (x ^ (y * 5)) & 255));
+    ASSERT_TRUE(out.Create(c.tw, c.th, 24, 0));
+    ASSERT_TRUE(DibResizeSmooth(src.m_pDib, src.m_pBits, out.m_pDib, out.m_pBits, &c.src, nullptr));
+    long long w = c.src.right - c.src.left + 1, h = c.src.bottom - c.src.top + 1;
+    int wrong = 0;
+    for (int ty = 0; ty < c.th; ++ty)
+      for (int tx = 0; tx < c.tw; ++tx) {
+        long long x0 = c.src.left + tx * w / c.tw, x1 = c.src.left + (tx + 1) * w / c.tw;
+        long long y0 = c.src.top + ty * h / c.th, y1 = c.src.top + (ty + 1) * h / c.th;
+        unsigned sum[3] = {0, 0, 0}, n = 0;
+        for (long long y = y0; y < y1; ++y)
+          for (long long x = x0; x < x1; ++x, ++n) {
+            COLORREF p = DibGetPixel(src.m_pDib, src.m_pBits, (int)x, (int)y);
+            sum[0] += GetRValue(p), sum[1] += GetGValue(p), sum[2] += GetBValue(p);
+          }
+        COLORREF want = RGB(sum[0] / n, sum[1] / n, sum[2] / n);
+        if (DibGetPixel(out.m_pDib, out.m_pBits, tx, ty) != want) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th;
+  }
+}
+
 TEST(Transforms, NearestResizeKeepsTheEdgesOfTheSourceRectangle) {
   DibCon src;
   ASSERT_TRUE(src.Create(5, 5, 24, 0));

@@ -3,15 +3,7 @@
 #include <afxwin.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <climits>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "ApiFuncs.h"
@@ -20,81 +12,18 @@
 #include "LanchChk.h"
 #include "PhotobaseApp.h"
 #include "apitest.h"
-
-extern char** environ;
+#include "peer_process.h"
 
 namespace {
 
 // The helper program beside this test.
-class PhotoWindow {
+class PhotoWindow : public dbms_testing::Peer {
 public:
     explicit PhotoWindow(std::vector<std::string> args)
+        : Peer(dbms_testing::BesideTest("photowin_helper"), std::move(args))
     {
-        int in[2], out[2];
-        EXPECT_EQ(0, pipe2(in, O_CLOEXEC));
-        EXPECT_EQ(0, pipe2(out, O_CLOEXEC));
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        char self[PATH_MAX];
-        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        std::string exe(self, n > 0 ? (size_t)n : 0);
-        std::string path = exe.substr(0, exe.rfind('/') + 1) + "photowin_helper";
-        args.insert(args.begin(), path);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        EXPECT_EQ(0, posix_spawn(&m_pid, path.c_str(), &fa, nullptr, argv.data(), environ));
-        posix_spawn_file_actions_destroy(&fa);
-        close(in[0]);
-        close(out[1]);
-        m_in = in[1];
-        m_out = out[0];
         EXPECT_EQ(Line(), "ready");
     }
-    ~PhotoWindow()
-    {
-        close(m_in);
-        close(m_out);
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    // The next line the window reported, "" after a while.
-    std::string Line()
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < end) {
-            size_t nl = m_buf.find('\n');
-            if (nl != std::string::npos) {
-                std::string line = m_buf.substr(0, nl);
-                m_buf.erase(0, nl + 1);
-                return line;
-            }
-            pollfd p{m_out, POLLIN, 0};
-            if (poll(&p, 1, 20) > 0) {
-                char b[256];
-                ssize_t n = read(m_out, b, sizeof b);
-                if (n <= 0) return "";
-                m_buf.append(b, (size_t)n);
-            }
-        }
-        return "";
-    }
-    void Close()
-    {
-        close(m_in);
-        m_in = -1;
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_in = -1, m_out = -1;
-    std::string m_buf;
 };
 
 // A main window of the calling program.

@@ -25,7 +25,8 @@ protected:
         if (GetParam() == dbms::Engine::PostgreSQL)
             std::ofstream(m_system / "loginadmin.ini")
                 << "[admin]\nuser=" << dbms_testing::Env("SUITE_PG_USER") << "\npassword="
-                << dbms_testing::Env("SUITE_PG_PASSWORD") << "\n";
+                << dbms_testing::Env("SUITE_PG_PASSWORD") << "\n[server]\nsocket="
+                << (dbms_testing::Env("SUITE_PG_SOCKET") ? dbms_testing::Env("SUITE_PG_SOCKET") : "") << "\n";
         setenv("NX_SYSTEM_CONFIG_DIR", m_system.c_str(), 1);
     }
     void TearDown() override

@@ -5,18 +5,8 @@
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QEventLoop>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,8 +17,7 @@
 #include "DBSchema.h"
 #include "DBSystem.h"
 #include "dbms_testdb.h"
-
-extern char** environ;
+#include "peer_process.h"
 
 namespace {
 
@@ -38,77 +27,12 @@ public:
 };
 const ::testing::Environment* g_env = ::testing::AddGlobalTestEnvironment(new GuiEnv);
 
-std::string PeerPath()
-{
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "";
-    std::string self(buf, (size_t)n);
-    return self.substr(0, self.rfind('/') + 1) + "rec_peer";
-}
+std::string PeerPath() { return dbms_testing::BesideTest("rec_peer"); }
 
-// Another program of the workstation, played by the peer program; it ends
-// when its stdin closes.
-class Peer {
+// Another program of the workstation, played by the peer program.
+class Peer : public dbms_testing::Peer {
 public:
-    explicit Peer(std::vector<std::string> args)
-    {
-        int in[2], out[2];
-        EXPECT_EQ(0, pipe2(in, O_CLOEXEC));
-        EXPECT_EQ(0, pipe2(out, O_CLOEXEC));
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        std::string path = PeerPath();
-        args.insert(args.begin(), path);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        EXPECT_EQ(0, posix_spawn(&m_pid, path.c_str(), &fa, nullptr, argv.data(), environ));
-        posix_spawn_file_actions_destroy(&fa);
-        close(in[0]);
-        close(out[1]);
-        m_in = in[1];
-        m_out = out[0];
-    }
-    ~Peer()
-    {
-        close(m_in);
-        close(m_out);
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    // The next line the peer writes; "" after a while. Events of this
-    // program are handled meanwhile.
-    std::string Line(int seconds = 5)
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            size_t nl = m_buf.find('\n');
-            if (nl != std::string::npos) {
-                std::string line = m_buf.substr(0, nl);
-                m_buf.erase(0, nl + 1);
-                return line;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            pollfd p{m_out, POLLIN, 0};
-            if (poll(&p, 1, 10) > 0) {
-                char b[256];
-                ssize_t n = read(m_out, b, sizeof b);
-                if (n <= 0) return "";
-                m_buf.append(b, (size_t)n);
-            }
-        }
-        return "";
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_in = -1, m_out = -1;
-    std::string m_buf;
+    explicit Peer(std::vector<std::string> args) : dbms_testing::Peer(PeerPath(), std::move(args)) {}
 };
 
 #define NEED_PEER()                                                                         \

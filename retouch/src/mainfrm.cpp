@@ -51,7 +51,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
                              WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC,
                              CRect(0, 0, 0, 0), IDR_MAINFRAME) ||
       !m_wndToolBar.LoadToolBar(IDR_MAINFRAME) ||
-      !m_wndToolBar.SetFullColorImage(IDB_TOOLBAR24, kImageMask, kLargeImage))
+      !m_wndToolBar.SetFullColorImage(IDB_TOOLBAR24, kImageMask, kLargeImage.cx, kLargeImage.cy))
     return -1;
   m_wndToolBar.ModifyStyle(0, TBSTYLE_FLAT | TBSTYLE_TRANSPARENT);
   m_wndToolBar.InitToolBarText(kToolBarTexts, kToolBarTextCount, kLargeImage);

@@ -4,7 +4,7 @@
 #include <afxwin.h>
 #include <afxext.h>
 
-#include "toolbarwt.h"
+#include <widgets/ToolBar24.h>
 
 class CMainFrame : public CFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)

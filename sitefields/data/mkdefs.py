@@ -6,16 +6,22 @@ The field sections are made from the column tables of the photo database
 (photobase/core/src/FieldTables.cpp): name, kind, size, lines and
 requirement level of every column users fill in. What a standard adds of its
 own (which sections it has, photo classifications, delivery folders, header
-lines) is in STANDARDS and FILES below. Run it after a change to either;
+lines) is in STANDARDS and FILES below; the delivery folders and index
+files in photoexport/data/mkexport.py. Run it after a change to any of them;
 the tests check the written files against the column tables.
 
     python3 sitefields/data/mkdefs.py
 """
 import os
 import re
+import sys
 from xml.sax.saxutils import escape
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The delivery folders and index files of each definition come from the
+# generator of the delivery standards data.
+sys.path.insert(0, os.path.join(HERE, "..", "..", "photoexport", "data"))
+import mkexport  # noqa: E402
 TABLES = os.path.join(HERE, "..", "..", "photobase", "core", "src", "FieldTables.cpp")
 OUT = os.path.join(HERE, "MastSet")
 
@@ -74,30 +80,75 @@ EXAMPLES = {
     "請負者名": "○○建設株式会社", "発注者名称": "○○地方整備局", "CORINSバージョン番号": "6.0",
     "測地系": "01", "撮影箇所": "No.12+5.0 左岸", "撮影年月日": "2024-06-01", "写真タイトル": "床掘状況",
     "施設識別コード": "1234567890", "施設名称": "○○庁舎", "対象水系路線名": "○○川",
-    "参考図タイトル": "位置図",
+    "参考図タイトル": "位置図", "工期": "2024-04-01～2025-03-31",
 }
 
 # Categories of the construction items, in the order the editor lists them.
-CATEGORIES = [
-    ("基本情報", ["発注年度", "工事番号", "工事名称", "路線水系名等", "工事分野", "工事業種", "工種1", "工法型式1",
-              "工種2", "工法型式2", "工種3", "工法型式3", "工種4", "工法型式4", "工種5", "工法型式5", "工事内容",
-              "工期開始日", "工期終了日", "契約金額", "設計書コード", "CORINSバージョン番号"]),
-    ("場所情報", ["住所コード1", "住所1", "住所コード2", "住所2", "住所コード3", "住所3", "住所コード4", "住所4",
-              "住所コード5", "住所5", "施設名称", "起点側測点-n", "起点側測点-m", "終点側測点-n", "終点側測点-m",
-              "起点側距離標-n", "起点側距離標-m", "終点側距離標-n", "終点側距離標-m", "西側境界座標経度",
-              "東側境界座標経度", "北側境界座標緯度", "南側境界座標緯度", "測地系"]),
-    ("発注者情報", ["発注者-大分類", "発注者-中分類", "発注者-小分類", "発注者コード", "発注者名称",
-               "発注者機関事務所名"]),
-    ("請負者情報", ["請負者名", "請負者コード"]),
-    ("予備", ["予備1", "予備2", "予備3"]),
-]
-# Items only the later generation of standards asks for.
-LATER_ONLY = {"施設名称", "起点側測点-n", "起点側測点-m", "終点側測点-n", "終点側測点-m", "起点側距離標-n",
-              "起点側距離標-m", "終点側距離標-n", "終点側距離標-m", "西側境界座標経度", "東側境界座標経度",
-              "北側境界座標緯度", "南側境界座標緯度", "測地系"}
-# The photo management program's own construction set.
-CONSTRUCTION2 = ["発注年度", "工事番号", "工事名称", "路線水系名等", "住所1", "工期開始日", "工期終了日",
-                 "発注者名称", "請負者名"]
+# The record import of the construction editor copies a CORINS record into
+# fixed positions of this table (name at 0, route or number at 3, work
+# field, business type and work types from 4, dates, contractor, orderer
+# classes and code), so each generation of standards has its own layout
+# that puts the matching items there. An item is a column name, or a
+# (column, view name) pair where a spare column is shown under its own name.
+WORKS = ["工事分野", "工事業種", "工種1", "工法型式1", "工種2", "工法型式2", "工種3", "工法型式3", "工種4", "工法型式4",
+         "工種5", "工法型式5"]
+ADDRESSES = ["住所コード1", "住所1", "住所コード2", "住所2", "住所コード3", "住所3", "住所コード4", "住所4", "住所コード5",
+             "住所5"]
+STATIONS = ["起点側測点-n", "起点側測点-m", "終点側測点-n", "終点側測点-m", "起点側距離標-n", "起点側距離標-m",
+            "終点側距離標-n", "終点側距離標-m"]
+BOUNDARY = ["測地系", "西側境界座標経度", "東側境界座標経度", "北側境界座標緯度", "南側境界座標緯度"]
+CONTRACTOR = ["請負者名", "請負者コード"]
+ORDERER = ["発注者-大分類", "発注者-中分類", "発注者-小分類", "発注者コード", "発注者機関事務所名", "発注者名称"]
+LAYOUTS = {
+    # Standards of the earlier generation.
+    "general": [
+        ("基本情報", ["工事名称", "発注年度", "工事番号", "路線水系名等"] + WORKS +
+         ["工事内容", "工期開始日", "契約金額", "工期終了日"]),
+        ("請負者情報", CONTRACTOR),
+        ("場所情報", ADDRESSES),
+        ("管理情報", ["設計書コード", "CORINSバージョン番号", "予備1", "予備2"]),
+        ("発注者情報", ORDERER),
+        ("予備", ["予備3"]),
+    ],
+    # Civil works and electrical equipment of 2004: the route goes to the
+    # water-route items, the version to position 3.
+    "route": [
+        ("基本情報", ["工事名称", "発注年度", "工事番号", "CORINSバージョン番号"] + WORKS +
+         ["工事内容", "工期開始日", "契約金額", "工期終了日"]),
+        ("場所情報", ADDRESSES[:6]),
+        ("請負者情報", CONTRACTOR),
+        ("位置情報", ADDRESSES[6:] + ["施設名称", "路線水系名等", "設計書コード"]),
+        ("発注者情報", ORDERER),
+        ("座標情報", BOUNDARY + STATIONS),
+        ("予備", ["予備1", "予備2", "予備3"]),
+    ],
+    # Mechanical equipment works of 2004.
+    "mechanical": [
+        ("基本情報", ["工事名称", "発注年度", "工事番号", "路線水系名等", "設計書コード", "CORINSバージョン番号"] + WORKS +
+         ["工事内容", "工期開始日", "契約金額", "工期終了日"]),
+        ("場所情報", ADDRESSES[:6]),
+        ("請負者情報", CONTRACTOR),
+        ("位置情報", ADDRESSES[6:] + ["施設名称"] + BOUNDARY + STATIONS[:4]),
+        ("発注者情報", ORDERER),
+        ("その他", STATIONS[4:] + ["予備1", "予備2", "予備3"]),
+    ],
+    # Building repair works: the orderer is a code and a name.
+    "building": [
+        ("基本情報", ["工事名称", "発注年度"] + WORKS + ["工事内容"]),
+        ("請負者情報", CONTRACTOR),
+        ("発注者情報", ["発注者-大分類", "発注者コード", "発注者名称", "発注者-小分類", "発注者機関事務所名",
+                   "発注者-中分類"]),
+        ("場所情報", ADDRESSES),
+        ("その他", ["工事番号", "路線水系名等", "工期開始日", "工期終了日", "契約金額", "設計書コード",
+                 "CORINSバージョン番号"]),
+        ("予備", ["予備1", "予備2", "予備3"]),
+    ],
+}
+# The photo management program's own construction set; the period of a
+# record goes to a spare column shown as "工期".
+CONSTRUCTION2 = ["工事名称", "発注年度", "工事番号", "路線水系名等", ("予備1", "工期"), "請負者名", "請負者コード",
+                 "発注者-大分類", "発注者-中分類", "発注者-小分類", "発注者コード", "発注者機関事務所名", "住所1",
+                 "工期開始日", "工期終了日", "発注者名称"]
 
 PHOTO_CLASSES = [
     # classification, short form, rank of work type, kind, detail
@@ -115,22 +166,22 @@ PHOTO_CLASSES = [
 MAP_SERVICES = [("地理院地図", "https://maps.gsi.go.jp/")]
 
 # Definition files: title of the standard text, photo standard code, DTD
-# version, later generation (boundary and station items), extra sections.
+# version, layout of the construction items, extra sections.
 FILES = {
-    "landor.xml": ("デジタル写真管理情報基準(平成22年9月)", "土木201003-01", "PHOTO05", False, []),
-    "harbo.xml": ("港湾空港電子納品要領(平成22年4月)", "港湾201004-01", "PHOTO05", False, []),
-    "agrin.xml": ("農業農村整備事業 電子化写真データの作成要領(平成22年4月)", "農林201004-01", "PHOTO05", False, []),
-    "aquor.xml": ("水資源機構 電子納品要領(平成22年4月)", "水資源201004-01", "PHOTO05", False, []),
-    "doro.xml": ("道路公団 電子納品要領(平成16年4月)", "道路200404-01", "PHOTO04", False, []),
-    "gesui.xml": ("下水道工事 電子納品要領(平成22年4月)", "下水201004-01", "PHOTO05", False, []),
-    "voltra.xml": ("電気通信設備工事 デジタル写真管理情報基準(平成15年)", "電通200307-01", "PHOTO04", False, []),
-    "repra.xml": ("営繕工事電子納品要領(平成22年)", "営繕201003-01", "PHOTO05", False, ["repra"]),
-    "terrak.xml": ("デジタル写真管理情報基準(平成16年6月)", "土木200406-01", "PHOTO04", True, ["water"]),
-    "voltra16.xml": ("電気通信設備工事 デジタル写真管理情報基準(平成16年)", "電通200406-01", "PHOTO04", True, ["water"]),
-    "mekan16.xml": ("機械設備工事 デジタル写真管理情報基準(平成16年)", "機械200406-01", "PHOTO04", True, ["mekan"]),
-    "agrinvoltra.xml": ("農業農村整備事業 電気通信設備 電子化写真データの作成要領(平成17年)", "農電200504-01", "PHOTO04", True,
+    "landor.xml": ("デジタル写真管理情報基準(平成22年9月)", "土木201003-01", "PHOTO05", "general", []),
+    "harbo.xml": ("港湾空港電子納品要領(平成22年4月)", "港湾201004-01", "PHOTO05", "general", []),
+    "agrin.xml": ("農業農村整備事業 電子化写真データの作成要領(平成22年4月)", "農林201004-01", "PHOTO05", "general", []),
+    "aquor.xml": ("水資源機構 電子納品要領(平成22年4月)", "水資源201004-01", "PHOTO05", "general", []),
+    "doro.xml": ("道路公団 電子納品要領(平成16年4月)", "道路200404-01", "PHOTO04", "general", []),
+    "gesui.xml": ("下水道工事 電子納品要領(平成22年4月)", "下水201004-01", "PHOTO05", "general", []),
+    "voltra.xml": ("電気通信設備工事 デジタル写真管理情報基準(平成15年)", "電通200307-01", "PHOTO04", "general", []),
+    "repra.xml": ("営繕工事電子納品要領(平成22年)", "営繕201003-01", "PHOTO05", "building", ["repra"]),
+    "terrak.xml": ("デジタル写真管理情報基準(平成16年6月)", "土木200406-01", "PHOTO04", "route", ["water"]),
+    "voltra16.xml": ("電気通信設備工事 デジタル写真管理情報基準(平成16年)", "電通200406-01", "PHOTO04", "route", ["water"]),
+    "mekan16.xml": ("機械設備工事 デジタル写真管理情報基準(平成16年)", "機械200406-01", "PHOTO04", "mechanical", ["mekan"]),
+    "agrinvoltra.xml": ("農業農村整備事業 電気通信設備 電子化写真データの作成要領(平成17年)", "農電200504-01", "PHOTO04", "route",
                         ["water"]),
-    "local.xml": ("デジタル写真管理情報基準(平成22年9月)", "土木201003-01", "PHOTO05", False, ["local"]),
+    "local.xml": ("デジタル写真管理情報基準(平成22年9月)", "土木201003-01", "PHOTO05", "general", ["local"]),
 }
 
 # Standards: category path, title, file, criterion, applied key, family, master.
@@ -161,6 +212,10 @@ STANDARDS = [
 ]
 
 
+# Delivery folders whose documents keep their original files in ORG.
+ORG_FOLDERS = ("MEET", "PLAN", "OTHRS", "FACILITY", "SCHEDULE", "MATERIAL", "PROCESS", "INSPECT", "SALVAGE", "MAINT")
+
+
 def item(values):
     return "<項目情報>" + "".join(f"<値{i + 1}>{escape(v)}</値{i + 1}>" for i, v in enumerate(values)) + "</項目情報>"
 
@@ -177,17 +232,22 @@ def section(name, lines, indent="  "):
     return [f"{indent}<{name}>"] + [indent + "  " + l for l in lines] + [f"{indent}</{name}>"]
 
 
+def construction_field(entry, rank_column):
+    name, view = entry if isinstance(entry, tuple) else (entry, "")
+    col = column("Construction", name)
+    name_, kind, size, lines, _, _ = col
+    return item([name_, view, str(kind | ATTRS.get(name, 0)), str(size), str(col[rank_column]),
+                 EXAMPLES.get(view or name, ""), str(lines)])
+
+
 def definition(file):
-    title, code, dtd, later, extras = FILES[file]
+    title, code, dtd, layout, extras = FILES[file]
     out = ['<?xml version="1.0" encoding="UTF-8"?>', "<基準マスタ>"]
     cons = []
-    for cat, names in CATEGORIES:
-        names = [n for n in names if later or n not in LATER_ONLY]
-        cons += section(cat, [field(column("Construction", n), column("Construction", n)[4], ATTRS.get(n, 0))
-                              for n in names])
+    for cat, names in LAYOUTS[layout]:
+        cons += section(cat, [construction_field(n, 4) for n in names])
     out += section("工事情報1", cons)
-    out += section("工事情報2", section("基本情報", [field(column("Construction", n), column("Construction", n)[5],
-                                                           ATTRS.get(n, 0)) for n in CONSTRUCTION2]))
+    out += section("工事情報2", section("基本情報", [construction_field(n, 5) for n in CONSTRUCTION2]))
     box = [item(["写真箱名称", "", str(FILE_SAFE), "254", "-1", "", "1"])]
     box += [field(c, c[4], BOX_ATTRS.get(c[0], 0), example=False) for c in user_columns("Cabinet")]
     out += section("写真箱情報", box)
@@ -208,13 +268,20 @@ def definition(file):
         out += section("地方自治体", [item(["地方自治体", "国土交通省の電子納品要領に準ずる"])])
     out += section("写真区分", [item(list(c)) for c in PHOTO_CLASSES])
     out += section("地図サービス情報", [item(list(s)) for s in MAP_SERVICES])
-    out += section("XML出力情報", [item(["PHOTO", "PIC", "PHOTO.XML", dtd])])
-    out += section("ヘッダ情報", [item(['<?xml version="1.0" encoding="Shift_JIS"?>',
-                                    f'<!DOCTYPE photodata SYSTEM "{dtd}.DTD">',
-                                    f'<?xml-stylesheet type="text/xsl" href="{dtd}.XSL"?>'])])
+    # The delivery's sections: the folders with their XML and DTD names (the
+    # first one the index), the index template and definition files, and
+    # the head of PHOTO.XML, written between "<" and ">".
+    rows, template = mkexport.DEFINITIONS[file]
+    out += section("XML出力情報", [item([folder, "ORG" if folder in ORG_FOLDERS else "", xml, dtd_name])
+                                  for folder, xml, dtd_name in rows])
+    out += section("INDEX_C情報", [item(list(mkexport.index_files(template)))])
+    out += section("ヘッダ情報", [item(['?xml version="1.0" encoding="Shift_JIS"?',
+                                    f'!DOCTYPE photodata SYSTEM "{dtd}.DTD"', "photodata"])])
     out += section("基礎情報", [item(["写真フォルダ名", "PHOTO/PIC"]), item(["参考図フォルダ名", "PHOTO/DRA"]),
-                            item(["適用要領基準", code])])
+                            item(["媒体情報予備", ""]), item(["適用要領基準", code])])
     out += section("ソフトウェア情報", [item(["ソフトウェア名", ""]), item(["バージョン情報", ""])])
+    if later:
+        out += section("ソフトメーカ用TAG", [item([t]) for t in ("ソフトウェア名", "バージョン情報", "ホームページ")])
     out += section("適用基準", [item([title])])
     out.append("</基準マスタ>")
     return "\n".join(out) + "\n"

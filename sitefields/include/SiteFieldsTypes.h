@@ -19,11 +19,4 @@ struct KIJYUNINFO {
 };
 typedef CArray<KIJYUNINFO, KIJYUNINFO&> CKijyunArray;
 
-// One delivery folder entry: four NUL-terminated names of at most nine bytes.
-struct LibFolder {
-    char szFolder[10];   // delivery folder name
-    char szOrgFolder[10];  // its sub-folder for the source files
-    char szXmlFile[10];  // XML file name
-    char szDtdName[10];  // DTD name
-};
-typedef CArray<LibFolder, LibFolder&> CLibFolderArray;
+#include "LibFolder.h"

@@ -49,6 +49,9 @@ int CopyText(const CString& text, char* buffer, int size)
 }
 
 int g_kijyunUsers = 0;
+// Whether the counted exports loaded the list: a list the program loaded
+// through the class's own members is not theirs to free.
+bool g_kijyunOwned = false;
 
 }  // namespace
 
@@ -175,13 +178,19 @@ int GetLocalBasis(char* pszText, int nSize) { return CopyText(localBasis, pszTex
 
 int InitKijyunArray(const char* pszFile)
 {
-    if (g_kijyunUsers++ == 0) CSiteFieldsNameDef::InitKijyunArray(pszFile);
+    if (g_kijyunUsers++ == 0) {
+        g_kijyunOwned = aryKijyunInfo.GetSize() == 0;
+        if (g_kijyunOwned) CSiteFieldsNameDef::InitKijyunArray(pszFile);
+    }
     return g_kijyunUsers;
 }
 
 int ExitKijyunArray()
 {
-    if (g_kijyunUsers > 0 && --g_kijyunUsers == 0) CSiteFieldsNameDef::ExitKijyunArray();
+    if (g_kijyunUsers > 0 && --g_kijyunUsers == 0 && g_kijyunOwned) {
+        CSiteFieldsNameDef::ExitKijyunArray();
+        g_kijyunOwned = false;
+    }
     return g_kijyunUsers;
 }
 

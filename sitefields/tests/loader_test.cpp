@@ -193,6 +193,12 @@ TEST(StandardsList, CategoriesFamiliesAndCountedExports)
     EXPECT_EQ(0, ExitKijyunArray());
     EXPECT_EQ(0, list.GetSize());
     EXPECT_EQ(0, ExitKijyunArray());
+    // A list the program loaded through the class stays when the counted
+    // users leave.
+    CSiteFieldsNameDef::InitKijyunArray(TestData("kijyun.xml").c_str());
+    EXPECT_EQ(1, InitKijyunArray("not read.xml"));
+    EXPECT_EQ(0, ExitKijyunArray());
+    EXPECT_EQ(2, list.GetSize());
     EXPECT_TRUE(hook.Shown().empty());
 }
 

@@ -121,3 +121,9 @@ private:
     int m_nSysFlag;
     BOOL m_bOwnTrans;   // this recordset began the connection's transaction
 };
+
+// Asked for every value read: inline.
+inline BOOL CRecset::IsRowCurrent() const
+{
+    return IsOpen() && !IsBOF() && !IsEOF() && !IsDeleted();
+}

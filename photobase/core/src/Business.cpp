@@ -423,7 +423,8 @@ int CDBSystem::CreateMstFromCsv(long emsNo, CRecset& master, const CString& line
 
 int CDBSystem::CreateFromCSV(const char* path, int type)
 {
-    CStdioFile file(path, CFile::modeRead | CFile::typeText);
+    // Other readers of the same file are let in.
+    CStdioFile file(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeText);
     m_aryMstSort.RemoveAll();
     m_aryMstSort.SetSize(kMaxLevels);
     CDWordArray parents;

@@ -67,11 +67,6 @@ void CRecset::ThrowDBException(RETCODE nRetCode, HSTMT hstmt)
     AfxThrowDBException(nRetCode, m_pDatabase, hstmt != SQL_NULL_HSTMT ? hstmt : m_hstmt);
 }
 
-BOOL CRecset::IsRowCurrent() const
-{
-    return IsOpen() && !IsBOF() && !IsEOF() && !IsDeleted();
-}
-
 BOOL CRecset::IsBackupMarkedTable(const char* table)
 {
     if (!table) return FALSE;
@@ -364,7 +359,7 @@ int CRecset::GetFieldIndex(const char* name)
     // Rows are mostly read column after column: the one after the last
     // found is compared first, which is cheaper than hashing the name.
     size_t next = m_nLastIndex + 1 < (int)m_colNames.size() ? (size_t)(m_nLastIndex + 1) : 0;
-    if (next < m_colNames.size() && m_colFirst[next] && m_colNames[next] == name) {
+    if (next < m_colNames.size() && m_colFirst[next] && strcmp(m_colNames[next].c_str(), name) == 0) {
         m_nLastIndex = (int)next;
         return m_nLastIndex;
     }

@@ -288,7 +288,7 @@ int CCabinet::EditCabName(const char* name)
         for (int i = 0; i < parent->m_aryChild.GetSize(); ++i)
             if (parent->m_aryChild[i].pCab == this) parent->m_aryChild[i].strName = newName;
         m_strName = newName;
-        NotifyPhotoWnd(200, (int)parent->ID());
+        NotifyPhotoWnd(200, (int)m_nID);
     } else {
         m_strName = newName;
     }

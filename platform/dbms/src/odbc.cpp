@@ -1,6 +1,7 @@
 #include "dbms/odbc.h"
 
 #include <iconv.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -11,54 +12,220 @@ namespace {
 
 // One converter per direction and thread: opening one costs far more than
 // converting a short text.
-struct Converter {
+struct IconvHandle {
     iconv_t cd = (iconv_t)-1;
-    Converter(const char* to, const char* from) : cd(iconv_open(to, from)) {}
-    ~Converter()
+    IconvHandle(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+    ~IconvHandle()
     {
         if (cd != (iconv_t)-1) iconv_close(cd);
     }
 };
 
-std::string Convert(const char* to, const char* from, const std::string& in)
+iconv_t Converter(bool toUtf8)
 {
-    if (in.empty()) return in;
-    thread_local Converter toUtf8("UTF-8", "CP932");
-    thread_local Converter fromUtf8("CP932", "UTF-8");
-    iconv_t cd = strcmp(to, "UTF-8") == 0 ? toUtf8.cd : fromUtf8.cd;
-    if (cd == (iconv_t)-1) return in;
+    thread_local IconvHandle toUtf8Cd("UTF-8", "CP932");
+    thread_local IconvHandle fromUtf8Cd("CP932", "UTF-8");
+    return toUtf8 ? toUtf8Cd.cd : fromUtf8Cd.cd;
+}
+
+// Converts n bytes into out (room for cap bytes). An invalid or incomplete
+// sequence becomes one "?" per byte. Returns the length written, or
+// (size_t)-1 when out is too small.
+size_t ConvertInto(iconv_t cd, const char* in, size_t n, char* out, size_t cap)
+{
     iconv(cd, nullptr, nullptr, nullptr, nullptr);   // initial state
-    std::string out;
-    out.resize(in.size() * 4 + 16);
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char* dst = &out[0];
-    size_t dstLeft = out.size();
+    char* src = const_cast<char*>(in);
+    size_t srcLeft = n;
+    char* dst = out;
+    size_t dstLeft = cap;
     while (srcLeft > 0) {
         size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
         if (r != (size_t)-1) break;
-        if (errno == E2BIG) {
-            size_t used = dst - out.data();
-            out.resize(out.size() * 2);
-            dst = &out[0] + used;
-            dstLeft = out.size() - used;
-            continue;
-        }
-        // An invalid or incomplete sequence: replace one byte and go on.
-        if (dstLeft < 1) continue;
+        if (errno == E2BIG || dstLeft < 1) return (size_t)-1;
         *dst++ = '?';
         --dstLeft;
         ++src;
         --srcLeft;
     }
-    out.resize(dst - out.data());
-    return out;
+    return (size_t)(dst - out);
 }
 
-bool IsAscii(const std::string& s)
+std::string Convert(bool toUtf8, const std::string& in)
 {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
+    if (in.empty()) return in;
+    iconv_t cd = Converter(toUtf8);
+    if (cd == (iconv_t)-1) return in;
+    std::string out;
+    // A code page 932 byte becomes at most three UTF-8 bytes.
+    for (size_t cap = in.size() * 3 + 16;; cap *= 2) {
+        out.resize(cap);
+        size_t n = ConvertInto(cd, in.data(), in.size(), &out[0], cap);
+        if (n != (size_t)-1) {
+            out.resize(n);
+            return out;
+        }
+    }
+}
+
+bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// UTF-8 to code page 932 by table, for text read in bulk. The table holds,
+// for every character that code page 932 has, the bytes iconv makes of it,
+// so that both give the same result; text with any other character or an
+// invalid sequence is left to iconv.
+class Cp932Table {
+public:
+    static const Cp932Table& Get()
+    {
+        static const Cp932Table table;
+        return table;
+    }
+    // Converts n bytes into out; false when the table does not cover them.
+    bool Convert(const char* in, size_t n, char* out, size_t& written) const;
+
+private:
+    static const uint16_t kNone = 0xFFFF;   // never a code page 932 code
+    Cp932Table();
+    std::vector<uint16_t> m_code;   // by BMP code point
+    bool m_asciiSame = false;       // ASCII maps to itself
+};
+
+Cp932Table::Cp932Table()
+{
+    iconv_t from = iconv_open("UTF-8", "CP932");
+    iconv_t to = iconv_open("CP932", "UTF-8");
+    if (from == (iconv_t)-1 || to == (iconv_t)-1) {
+        if (from != (iconv_t)-1) iconv_close(from);
+        if (to != (iconv_t)-1) iconv_close(to);
+        return;
+    }
+    // Every code: single bytes, then each lead byte with each trail byte.
+    std::string codes;
+    for (int b = 0; b < 0x100; ++b)
+        if (!IsLeadByte((unsigned char)b)) codes += (char)b;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!IsLeadByte((unsigned char)lead)) continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F) continue;
+            codes += (char)lead;
+            codes += (char)trail;
+        }
+    }
+    // The characters they stand for; codes without one are passed over.
+    std::string utf(codes.size() * 3, '\0');
+    char* src = &codes[0];
+    size_t srcLeft = codes.size();
+    char* dst = &utf[0];
+    size_t dstLeft = utf.size();
+    while (srcLeft > 0 && iconv(from, &src, &srcLeft, &dst, &dstLeft) == (size_t)-1) {
+        if (errno == E2BIG) break;
+        size_t skip = IsLeadByte((unsigned char)*src) && srcLeft >= 2 ? 2 : 1;
+        src += skip;
+        srcLeft -= skip;
+    }
+    utf.resize(utf.size() - dstLeft);
+    std::vector<uint32_t> chars;
+    for (size_t i = 0; i < utf.size();) {
+        unsigned char c = (unsigned char)utf[i];
+        size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (i + len > utf.size()) break;
+        uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+        for (size_t k = 1; k < len; ++k) cp = (cp << 6) | ((unsigned char)utf[i + k] & 0x3F);
+        if (cp < 0x10000) chars.push_back(cp);
+        i += len;
+    }
+    std::sort(chars.begin(), chars.end());
+    chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
+
+    // What iconv makes of each character, converted together: the output
+    // is one code of one or two bytes per character converted.
+    std::string text;
+    std::vector<size_t> at;   // where each character starts in text
+    for (uint32_t cp : chars) {
+        at.push_back(text.size());
+        if (cp < 0x80) {
+            text += (char)cp;
+        } else if (cp < 0x800) {
+            text += (char)(0xC0 | (cp >> 6));
+            text += (char)(0x80 | (cp & 0x3F));
+        } else {
+            text += (char)(0xE0 | (cp >> 12));
+            text += (char)(0x80 | ((cp >> 6) & 0x3F));
+            text += (char)(0x80 | (cp & 0x3F));
+        }
+    }
+    at.push_back(text.size());
+    m_code.assign(0x10000, kNone);
+    std::string out(text.size() * 2 + 16, '\0');
+    size_t next = 0;   // the first character not yet converted
+    while (next < chars.size()) {
+        src = &text[at[next]];
+        srcLeft = text.size() - at[next];
+        dst = &out[0];
+        dstLeft = out.size();
+        size_t r = iconv(to, &src, &srcLeft, &dst, &dstLeft);
+        size_t stop = chars.size();   // the character iconv refused, if any
+        if (r == (size_t)-1) {
+            size_t pos = (size_t)(src - text.data());
+            stop = (size_t)(std::lower_bound(at.begin(), at.end(), pos) - at.begin());
+            if (errno == E2BIG || stop >= chars.size() || at[stop] != pos) break;
+        }
+        const unsigned char* o = (const unsigned char*)out.data();
+        const unsigned char* oEnd = (const unsigned char*)dst;
+        for (size_t k = next; k < stop && o < oEnd; ++k) {
+            if (IsLeadByte(*o) && o + 1 < oEnd) {
+                m_code[chars[k]] = (uint16_t)(o[0] << 8 | o[1]);
+                o += 2;
+            } else {
+                m_code[chars[k]] = *o++;
+            }
+        }
+        next = stop + 1;
+    }
+    iconv_close(from);
+    iconv_close(to);
+    m_asciiSame = true;
+    for (uint32_t c = 0; c < 0x80; ++c)
+        if (m_code[c] != c) m_asciiSame = false;
+}
+
+bool Cp932Table::Convert(const char* in, size_t n, char* out, size_t& written) const
+{
+    if (m_code.empty()) return false;
+    const unsigned char* p = (const unsigned char*)in;
+    const unsigned char* end = p + n;
+    char* o = out;
+    while (p < end) {
+        unsigned c = *p;
+        uint32_t cp;
+        size_t len;
+        if (c < 0x80) {
+            if (m_asciiSame) {
+                *o++ = (char)c;
+                ++p;
+                continue;
+            }
+            cp = c;
+            len = 1;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (end - p < 2 || (p[1] & 0xC0) != 0x80) return false;
+            cp = (c & 0x1F) << 6 | (p[1] & 0x3F);
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return false;
+            if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F)) return false;   // overlong, surrogate
+            cp = (c & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+            len = 3;
+        } else {
+            return false;
+        }
+        uint16_t code = m_code[cp];
+        if (code == kNone) return false;
+        if (code > 0xFF) *o++ = (char)(code >> 8);
+        *o++ = (char)(code & 0xFF);
+        p += len;
+    }
+    written = (size_t)(o - out);
     return true;
 }
 
@@ -66,17 +233,38 @@ bool IsAscii(const std::string& s)
 
 std::string ToUtf8(const std::string& cp932)
 {
-    return IsAscii(cp932) ? cp932 : Convert("UTF-8", "CP932", cp932);
+    return IsAscii(cp932.data(), cp932.size()) ? cp932 : Convert(true, cp932);
 }
 
 std::string FromUtf8(const std::string& utf8)
 {
-    return IsAscii(utf8) ? utf8 : Convert("CP932", "UTF-8", utf8);
+    if (IsAscii(utf8.data(), utf8.size())) return utf8;
+    std::string out(utf8.size(), '\0');
+    size_t n = FromUtf8Into(utf8.data(), utf8.size(), &out[0]);
+    if (n == (size_t)-1) return Convert(false, utf8);
+    out.resize(n);
+    return out;
 }
 
 void FromUtf8InPlace(std::string& text)
 {
-    if (!IsAscii(text)) text = Convert("CP932", "UTF-8", text);
+    if (!IsAscii(text.data(), text.size())) text = FromUtf8(text);
+}
+
+size_t FromUtf8Into(const char* utf8, size_t n, char* out)
+{
+    if (IsAscii(utf8, n)) {
+        memcpy(out, utf8, n);
+        return n;
+    }
+    size_t written = 0;
+    if (Cp932Table::Get().Convert(utf8, n, out, written)) return written;
+    iconv_t cd = Converter(false);
+    if (cd == (iconv_t)-1) {
+        memcpy(out, utf8, n);
+        return n;
+    }
+    return ConvertInto(cd, utf8, n, out, n);
 }
 
 Diag GetDiag(SQLSMALLINT type, SQLHANDLE handle)

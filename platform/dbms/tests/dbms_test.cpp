@@ -1,5 +1,7 @@
 #include "dbms_testdb.h"
 
+#include <iconv.h>
+
 #include <atomic>
 #include <fstream>
 #include <chrono>
@@ -40,6 +42,56 @@ TEST(Text, RoundTripsThroughUtf8)
     std::string s = "写真タイトル①ｱｲｳ";
     EXPECT_EQ(dbms::FromUtf8(dbms::ToUtf8(s)), s);
     EXPECT_EQ(dbms::ToUtf8("abc"), "abc");
+}
+
+// Text read from the drivers is converted by a table of its own: for every
+// character it must give iconv's bytes, amid ASCII and Japanese text, and
+// anything it does not cover (invalid or unconvertible sequences) must come
+// out as iconv with "?" for each byte it refuses.
+TEST(Text, FromUtf8GivesIconvBytesForEveryCharacter)
+{
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    ASSERT_NE(cd, (iconv_t)-1);
+    auto iconvOf = [&](std::string in) {
+        char out[64];
+        char* src = &in[0];
+        size_t left = in.size();
+        char* dst = out;
+        size_t room = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        while (left > 0 && iconv(cd, &src, &left, &dst, &room) == (size_t)-1) {
+            *dst++ = '?';
+            --room;
+            ++src;
+            --left;
+        }
+        return std::string(out, (size_t)(dst - out));
+    };
+    auto check = [&](const std::string& in) {
+        std::string expected = iconvOf(in);
+        std::string into(in.size(), '\0');
+        size_t n = dbms::FromUtf8Into(in.data(), in.size(), &into[0]);
+        into.resize(n == (size_t)-1 ? 0 : n);
+        return dbms::FromUtf8(in) == expected && into == expected;
+    };
+    int differing = 0;
+    for (uint32_t cp = 1; cp < 0x10000; ++cp) {
+        if (cp >= 0xD800 && cp < 0xE000) continue;
+        std::string ch;
+        if (cp < 0x80) {
+            ch = (char)cp;
+        } else if (cp < 0x800) {
+            ch = {(char)(0xC0 | cp >> 6), (char)(0x80 | (cp & 0x3F))};
+        } else {
+            ch = {(char)(0xE0 | cp >> 12), (char)(0x80 | (cp >> 6 & 0x3F)), (char)(0x80 | (cp & 0x3F))};
+        }
+        if (!check("a" + ch + "\xE3\x81\x82") && ++differing <= 5) ADD_FAILURE() << "U+" << std::hex << cp;
+    }
+    EXPECT_EQ(differing, 0);
+    for (const char* bad : {"\xE3\x81", "\xC0\xAF", "\xED\xA0\x80", "\xF0\x9F\x98\x80x", "\xFF",
+                            "\xE3\x81\x82\x80\xE3\x81\x84", "\xE2\x82\xAC\xE3\x81\x82"})
+        EXPECT_TRUE(check(bad)) << bad;
+    iconv_close(cd);
 }
 
 TEST(DataSources, AddReadAndRemoveUserDataSource)

@@ -418,3 +418,35 @@ class CToolTipCtrl : public CWnd {
  public:
   virtual ~CToolTipCtrl();
 };
+
+// The animation control ("SysAnimate32"): plays a silent AVI clip, from a
+// file or from an "AVI" resource, frame by frame on a timer. Clips may be
+// uncompressed or run-length encoded with 8 bits.
+class CAnimateCtrl : public CWnd {
+  DECLARE_DYNAMIC(CAnimateCtrl)
+ public:
+  CAnimateCtrl();
+  ~CAnimateCtrl() override;
+  virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+  BOOL Open(LPCTSTR lpszFileName);
+  BOOL Open(UINT nID);
+  // From and to are frame numbers (to 0xFFFF or -1: the last frame); nRep is
+  // the number of plays, -1 for ever.
+  BOOL Play(UINT nFrom, UINT nTo, UINT nRep);
+  BOOL Stop();
+  BOOL Close();
+  BOOL Seek(UINT nTo);
+  BOOL IsPlaying() const;
+  // Frames of the open clip (0 when none); the frame shown.
+  int GetFrameCount() const;
+  int GetCurrentFrame() const;
+  struct Data;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnTimer(UINT nIDEvent);
+  DECLARE_MESSAGE_MAP()
+  Data* m_pAnim;
+};

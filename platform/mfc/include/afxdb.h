@@ -1,7 +1,8 @@
 // Database classes of the class library over unixODBC: CDatabase,
 // CRecordset and CDBException. Text is code page 932 here and UTF-8 at the
 // driver. A recordset reads its whole result when it opens (a snapshot that
-// Requery refreshes) and writes changes back with statements on the
+// Requery refreshes), in blocks of rows into bound buffers where the
+// driver allows it, and writes changes back with statements on the
 // table's key, so every engine behaves alike.
 #pragma once
 #include <afx.h>
@@ -9,6 +10,8 @@
 
 #include "dbms/sqlinc.h"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,7 +167,17 @@ class CRecordset : public CObject {
 
   // Values of the current row (valid between BOF and EOF).
   BOOL IsFieldNull(short nIndex) const;
-  void GetFieldValue(short nIndex, CString& strValue) const;
+  void GetFieldValue(short nIndex, CString& strValue) const
+  {
+    // Into the caller's buffer: a string reused for every value allocates
+    // only when a value is longer than any before.
+    Value v = CurrentValue(nIndex);
+    if (v.size == 0) {
+      if (!strValue.IsEmpty()) strValue.GetBufferSetLength(0);
+      return;
+    }
+    memcpy(strValue.GetBufferSetLength((int)v.size), v.data, v.size);
+  }
   void GetFieldValue(short nIndex, CByteArray& value) const;
   long GetFieldLong(short nIndex) const;
   double GetFieldDouble(short nIndex) const;
@@ -194,6 +207,7 @@ class CRecordset : public CObject {
   BOOL m_bCheckCacheForDirtyFields;
 
  protected:
+  // A value of the row being edited or added.
   struct Cell {
     bool null = true;
     std::string data;   // text in code page 932, numbers as text, bytes as they are
@@ -206,7 +220,76 @@ class CRecordset : public CObject {
   };
   using Row = std::vector<Cell>;
 
+  // A value of the current row; the bytes are followed by a zero byte.
+  struct Value {
+    const char* data;
+    size_t size;
+    bool null;
+  };
+
+  // The rows read, in large blocks, so that a row costs no allocation of
+  // its own. A row starts with a table of offsets from its start (4 bytes
+  // each): where its first value begins, then for every column where its
+  // value ends, past the zero byte that follows each value; a NULL value
+  // takes no bytes and has kNullEnd set in its offset. Blocks stay until
+  // Clear, so a row once stored stays where it is.
+  class RowStore {
+   public:
+    void Clear();
+    // Starts a row of nCols values.
+    void BeginRow(size_t nCols);
+    // Room for n more bytes of the row being built; a row that does not
+    // fit in the current block moves to a new one.
+    char* Room(size_t n) { return (size_t)(m_end - m_pos) >= n ? m_pos : Grow(n); }
+    void Add(size_t n) { m_pos += n; }
+    // Ends column nIndex of the row being built with the bytes added so far.
+    void EndValue(size_t nIndex, bool bNull)
+    {
+      size_t end = (size_t)(m_pos - m_row);
+      if (end >= kNullEnd) TooLarge();
+      uint32_t v = (uint32_t)end | (bNull ? kNullEnd : 0);
+      memcpy(m_row + (nIndex + 1) * sizeof v, &v, sizeof v);
+    }
+    const char* RowStart() const { return m_row; }
+
+   private:
+    char* Grow(size_t n);
+    [[noreturn]] static void TooLarge();
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_row = nullptr;
+    char* m_pos = nullptr;
+    char* m_end = nullptr;
+  };
+  static constexpr uint32_t kNullEnd = 0x80000000u;
+  static uint32_t RowOffset(const char* row, size_t i)
+  {
+    uint32_t v;
+    memcpy(&v, row + i * sizeof v, sizeof v);
+    return v;
+  }
+
   void ReadResult();
+  void FetchRows(short nCols);
+  void ClearRows();
+  const char* StoreRow(const Row& row);
+  Value StoredValue(long nRow, short nIndex) const
+  {
+    const char* row = m_rows[(size_t)nRow];
+    uint32_t start = RowOffset(row, (size_t)nIndex) & ~kNullEnd;
+    uint32_t end = RowOffset(row, (size_t)nIndex + 1);
+    if (end & kNullEnd) return Value{row + start, 0, true};
+    return Value{row + start, end - start - 1, false};
+  }
+  // The value of a column of the current row, or of the edit buffer in
+  // edit or add mode; raises an exception when there is no such value.
+  Value CurrentValue(short nIndex) const
+  {
+    if (m_nEditMode == noMode && m_bOpen && !m_bBOF && !m_bEOF && !m_bDeleted && nIndex >= 0 &&
+        (size_t)nIndex < m_fields.size() && m_nCurrent >= 0 && (size_t)m_nCurrent < m_rows.size())
+      return StoredValue(m_nCurrent, nIndex);
+    return EditValue(nIndex);
+  }
+  Value EditValue(short nIndex) const;
   void CheckRow(short nIndex) const;
   Cell& EditCell(short nIndex);
   void LoadKeys();
@@ -224,10 +307,12 @@ class CRecordset : public CObject {
   CString m_strBaseSQL;      // the statement as given
   CString m_strTableName;    // single table of the SELECT, else empty
   std::vector<Field> m_fields;
-  std::vector<Row> m_rows;
+  RowStore m_store;
+  std::vector<const char*> m_rows;   // in result order; deleted rows are taken out
   long m_nCurrent;
   Row m_editRow;
   std::vector<bool> m_dirty;
   std::vector<short> m_keys;   // key columns of the table in the result
+  bool m_bKeysLoaded = false;  // m_keys is read when first needed
 };
 

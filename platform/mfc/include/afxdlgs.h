@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class CTabCtrl;
+
 class CCommonDialog : public CDialog {
   DECLARE_DYNAMIC(CCommonDialog)
  public:
@@ -218,6 +220,8 @@ class CPropertySheet : public CWnd {
   int GetActiveIndex() const;
   CPropertyPage* GetPage(int nPage) const;
   int GetPageIndex(CPropertyPage* pPage);
+  // The sheet's tab control (null before the sheet's window exists).
+  CTabCtrl* GetTabControl() const;
   BOOL SetActivePage(int nPage);
   BOOL SetActivePage(CPropertyPage* pPage);
   void SetTitle(LPCTSTR lpszText, UINT nStyle = 0);

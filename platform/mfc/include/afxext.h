@@ -107,6 +107,8 @@ class CToolBar : public CControlBar {
   void GetItemRect(int nIndex, LPRECT lpRect) const;
   UINT GetButtonStyle(int nIndex) const;
   void SetButtonStyle(int nIndex, UINT nStyle);
+  // Id and style of a button; for a separator iImage is its width in pixels.
+  void SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage);
   void SetSizes(SIZE sizeButton, SIZE sizeImage);
   // Text drawn under the button's image; the buttons grow to fit it.
   BOOL SetButtonText(int nIndex, LPCTSTR lpszText);
@@ -155,3 +157,5 @@ class CDialogBar : public CControlBar {
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 };
+
+#include <afxview_.h>

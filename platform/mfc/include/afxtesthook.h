@@ -36,7 +36,8 @@ struct AfxShownControl {
 };
 
 struct AfxShownRecord {
-  enum Kind { MessageBox, Dialog, FileDialog, FolderDialog, PropertySheet, ColorDialog, FontDialog, PrintDialog, PopupMenu };
+  enum Kind { MessageBox, Dialog, FileDialog, FolderDialog, PropertySheet, ColorDialog, FontDialog, PrintDialog, PopupMenu,
+              DragDrop };
   Kind kind;
   std::string text;          // message text; dialog or sheet caption; file dialog title
   std::string caption;       // message box caption; dialog window text
@@ -92,6 +93,12 @@ class AfxTestHook {
   void AnswerPropertySheet(SheetScript script);
   // Popup menus (TrackPopupMenu): the command id chosen (0 = dismissed).
   void AnswerPopupMenu(UINT nCmd);
+  // Drags (COleDataSource::DoDragDrop): the mouse goes to the point of the
+  // window (client coordinates) with the keys held and is released there;
+  // the window's drop target sees enter, over and drop (or leave). The
+  // record's type is the effect the target showed, its result the drop's.
+  void AnswerDragDrop(HWND hTarget, POINT ptClient, DWORD dwKeyState = MK_LBUTTON);
+  bool TakeDragAnswer(HWND& hTarget, POINT& ptClient, DWORD& dwKeyState);
 
   const std::vector<AfxShownRecord>& Shown() const { return m_shown; }
   const AfxShownRecord* Last() const { return m_shown.empty() ? nullptr : &m_shown.back(); }

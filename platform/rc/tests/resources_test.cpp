@@ -39,6 +39,17 @@ TEST(CompiledDialog, TemplateHeaderAndFont) {
   EXPECT_EQ(dlg->itemCount, 21);
 }
 
+// A combo box keeps the type its style names; simple when it names none.
+TEST(CompiledDialog, ComboBoxTypeComesFromItsStyle) {
+  const rc::DialogTemplate* dlg = rc::FindDialog(nullptr, MAKEINTRESOURCE(IDD_COMBOS));
+  ASSERT_NE(dlg, nullptr);
+  ASSERT_EQ(dlg->itemCount, 3);
+  EXPECT_EQ(dlg->items[0].style & CBS_DROPDOWNLIST, DWORD(CBS_DROPDOWN));
+  EXPECT_EQ(dlg->items[1].style & CBS_DROPDOWNLIST, DWORD(CBS_SIMPLE));
+  EXPECT_EQ(dlg->items[2].style & CBS_DROPDOWNLIST, DWORD(CBS_DROPDOWNLIST));
+  EXPECT_TRUE(dlg->items[1].style & WS_TABSTOP);
+}
+
 // Every control statement with the styles the resource compiler adds.
 TEST(CompiledDialog, ControlStatementsGetDefaultStyles) {
   const rc::DialogTemplate* dlg = rc::FindDialog(nullptr, MAKEINTRESOURCE(IDD_ALL));
@@ -261,7 +272,7 @@ TEST(ResourceFunctions, FindLoadLockSizeofAndEnumerate) {
     return TRUE;
   };
   EXPECT_TRUE(EnumResourceNames(self, RT_DIALOG, collect, reinterpret_cast<LONG_PTR>(&dialogs)));
-  EXPECT_EQ(dialogs, (std::vector<int>{IDD_ALL, IDD_EX}));
+  EXPECT_EQ(dialogs, (std::vector<int>{IDD_ALL, IDD_EX, IDD_COMBOS}));
 }
 
 }  // namespace

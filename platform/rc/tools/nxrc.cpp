@@ -967,7 +967,12 @@ void Compiler::Dialog(const ResName& name, bool ex, const Location& start) {
         coordinates(4);
       }
       cstyle = base | f.style;
+      // A combo box's type (simple, drop-down, drop-down list) is the one
+      // its style names; the default type applies only when it names none.
+      const bool combo = kw == "COMBOBOX";
+      if (combo) cstyle &= ~uint32_t(CBS_DROPDOWNLIST);
       if (AcceptPunct(',')) cstyle = Style(cstyle);
+      if (combo && !(cstyle & CBS_DROPDOWNLIST)) cstyle |= CBS_SIMPLE;
       if (AcceptPunct(',')) cexStyle = Style(0);
       if (AcceptPunct(',')) chelp = Number();
     }

@@ -11,10 +11,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <ctime>
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -183,124 +181,6 @@ HRESULT ReadLink(const char* linkFile, std::string* target, std::string* descrip
   return S_OK;
 }
 
-namespace {
-
-// Percent-encodes a path for the Path= line of a trash information file.
-std::string EncodePath(const std::string& p) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : p) {
-    if (isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += (char)c;
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
-// Copies a file or a folder tree (used when the trash lies on another file
-// system than the entry).
-bool CopyTree(const std::string& from, const std::string& to) {
-  struct stat st;
-  if (lstat(from.c_str(), &st) != 0) return false;
-  if (S_ISDIR(st.st_mode)) {
-    if (mkdir(to.c_str(), 0700) != 0) return false;
-    DIR* d = opendir(from.c_str());
-    if (!d) return false;
-    bool ok = true;
-    while (dirent* e = readdir(d)) {
-      if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-      ok = ok && CopyTree(from + "/" + e->d_name, to + "/" + e->d_name);
-    }
-    closedir(d);
-    return ok;
-  }
-  if (S_ISLNK(st.st_mode)) {
-    char target[PATH_MAX];
-    ssize_t n = readlink(from.c_str(), target, sizeof target - 1);
-    if (n < 0) return false;
-    target[n] = 0;
-    return symlink(target, to.c_str()) == 0;
-  }
-  std::ifstream in(from, std::ios::binary);
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  out << in.rdbuf();
-  return (bool)in && (bool)out;
-}
-
-bool RemoveTree(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return false;
-  if (S_ISDIR(st.st_mode)) {
-    DIR* d = opendir(path.c_str());
-    if (!d) return false;
-    while (dirent* e = readdir(d)) {
-      if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-      RemoveTree(path + "/" + e->d_name);
-    }
-    closedir(d);
-    return rmdir(path.c_str()) == 0;
-  }
-  return unlink(path.c_str()) == 0;
-}
-
-}  // namespace
-
-bool MoveToTrash(const char* path) {
-  std::string linux;
-  struct stat st;
-  if (!path || !win::ToLinuxPath(path, linux) || lstat(linux.c_str(), &st) != 0) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return false;
-  }
-  char real[PATH_MAX];
-  std::string parent = linux.substr(0, linux.find_last_of('/') == std::string::npos ? 0 : linux.find_last_of('/'));
-  std::string base = linux.substr(linux.find_last_of('/') + 1);
-  std::string absolute = realpath(parent.empty() ? "." : parent.c_str(), real) ? std::string(real) + "/" + base : linux;
-  std::string trash = EnvOr("XDG_DATA_HOME", Home() + "/.local/share") + "/Trash";
-  if (!MakeDirs(trash + "/files") || !MakeDirs(trash + "/info")) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  // A free name in the trash: the information file is created exclusively
-  // first, which reserves the name against other programs.
-  std::string name;
-  int fd = -1;
-  for (int n = 1; n < 100000 && fd < 0; ++n) {
-    name = n == 1 ? base : base + "." + std::to_string(n);
-    fd = open((trash + "/info/" + name + ".trashinfo").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  time_t now = time(nullptr);
-  struct tm tmv;
-  localtime_r(&now, &tmv);
-  char date[32];
-  strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &tmv);
-  std::string info = "[Trash Info]\nPath=" + EncodePath(absolute) + "\nDeletionDate=" + date + "\n";
-  bool written = write(fd, info.data(), info.size()) == (ssize_t)info.size();
-  close(fd);
-  std::string target = trash + "/files/" + name;
-  bool moved = written && rename(linux.c_str(), target.c_str()) == 0;
-  if (!moved && written && errno == EXDEV) {
-    moved = CopyTree(linux, target);
-    if (moved) moved = RemoveTree(linux);
-    else RemoveTree(target);
-  }
-  if (!moved) {
-    unlink((trash + "/info/" + name + ".trashinfo").c_str());
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace shell
 
 BOOL SHGetSpecialFolderPath(HWND, LPSTR lpszPath, int csidl, BOOL fCreate) {
@@ -310,3 +190,47 @@ BOOL SHGetSpecialFolderPath(HWND, LPSTR lpszPath, int csidl, BOOL fCreate) {
   strcpy(lpszPath, path.c_str());
   return TRUE;
 }
+
+// ---- Opening documents and addresses ---------------------------------------
+
+namespace {
+shell::OpenRecorder& Recorder() {
+  static shell::OpenRecorder r;
+  return r;
+}
+}  // namespace
+
+namespace shell {
+
+void SetOpenRecorder(OpenRecorder recorder) { Recorder() = std::move(recorder); }
+
+bool Open(HWND, const char* verb, const char* target) {
+  if (!target || !*target) return false;
+  std::string v = verb ? verb : "open";
+  if (Recorder()) {
+    Recorder()(v, target);
+    return true;
+  }
+  // Paths go out as Linux paths, addresses as they are.
+  std::string arg = strstr(target, "://") ? win::ToUtf8(target) : win::ToLinuxPath(target);
+  static const char* const kOpeners[] = {"/usr/bin/xdg-open", "/bin/xdg-open"};
+  for (const char* prog : kOpeners) {
+    if (access(prog, X_OK) != 0) continue;
+    pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+      // A grandchild runs the opener, so no zombie is left behind.
+      if (fork() == 0) {
+        execl(prog, prog, arg.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace shell

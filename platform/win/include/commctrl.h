@@ -17,6 +17,7 @@
 #define WC_IPADDRESS "SysIPAddress32"
 #define STATUSCLASSNAME "msctls_statusbar32"
 #define TOOLBARCLASSNAME "ToolbarWindow32"
+#define ANIMATE_CLASS "SysAnimate32"
 #define WC_COMBOBOXEX "ComboBoxEx32"
 
 // Style bits, extended list view styles included, are in win/winres.h,
@@ -78,7 +79,9 @@
 #define IPN_FIELDCHANGED (IPN_FIRST - 0)
 #define HDN_FIRST (0U - 300U)
 #define HDN_ITEMCLICK (HDN_FIRST - 2)
-#define HDN_ENDTRACK (HDN_FIRST - 1)
+#define HDN_ENDTRACKA (HDN_FIRST - 1)
+#define HDN_ENDTRACKW (HDN_FIRST - 21)
+#define HDN_ENDTRACK HDN_ENDTRACKA
 #define TTN_FIRST (0U - 520U)
 #define TTN_NEEDTEXT (TTN_FIRST - 0)
 #define SBN_FIRST (0U - 880U)
@@ -254,6 +257,18 @@ typedef struct tagNMIPADDRESS { NMHDR hdr; int iField; int iValue; } NMIPADDRESS
 #define SECOND_IPADDRESS(x) ((x >> 16) & 0xff)
 #define THIRD_IPADDRESS(x) ((x >> 8) & 0xff)
 #define FOURTH_IPADDRESS(x) (x & 0xff)
+// Animation control messages and the notifications it sends (WM_COMMAND).
+#define ACM_OPENA (WM_USER + 100)
+#define ACM_OPEN ACM_OPENA
+#define ACM_PLAY (WM_USER + 101)
+#define ACM_STOP (WM_USER + 102)
+#define ACM_ISPLAYING (WM_USER + 104)
+#define ACN_START 1
+#define ACN_STOP 2
+#define Animate_Open(hwnd, szName) (BOOL)SendMessage((hwnd), ACM_OPEN, 0, (LPARAM)(LPTSTR)(szName))
+#define Animate_Play(hwnd, from, to, rep) (BOOL)SendMessage((hwnd), ACM_PLAY, (WPARAM)(rep), (LPARAM)MAKELONG(from, to))
+#define Animate_Stop(hwnd) (BOOL)SendMessage((hwnd), ACM_STOP, 0, 0)
+#define Animate_Close(hwnd) Animate_Open(hwnd, NULL)
 #define PBM_SETRANGE (WM_USER + 1)
 #define PBM_SETPOS (WM_USER + 2)
 #define PBM_DELTAPOS (WM_USER + 3)
@@ -297,6 +312,10 @@ typedef struct tagNMCUSTOMDRAWINFO {
   NMHDR hdr; DWORD dwDrawStage; HDC hdc; RECT rc; DWORD_PTR dwItemSpec; UINT uItemState; LPARAM lItemlParam;
 } NMCUSTOMDRAW, *LPNMCUSTOMDRAW;
 typedef struct tagNMLVCUSTOMDRAW { NMCUSTOMDRAW nmcd; COLORREF clrText; COLORREF clrTextBk; int iSubItem; } NMLVCUSTOMDRAW, *LPNMLVCUSTOMDRAW;
+// Header items, as a list view's header reports a finished column drag.
+#define HDI_WIDTH 0x0001
+typedef struct tagHDITEM { UINT mask; int cxy; LPSTR pszText; HBITMAP hbm; int cchTextMax; int fmt; LPARAM lParam; } HDITEM, *LPHDITEM;
+typedef struct tagNMHEADER { NMHDR hdr; int iItem; int iButton; HDITEM* pitem; } NMHEADER, *LPNMHEADER;
 typedef struct tagNMTVCUSTOMDRAW { NMCUSTOMDRAW nmcd; COLORREF clrText; COLORREF clrTextBk; int iLevel; } NMTVCUSTOMDRAW, *LPNMTVCUSTOMDRAW;
 
 // ---- Image lists ------------------------------------------------------------------

@@ -100,18 +100,19 @@ const Mount* MountOf(const std::vector<Mount>& mounts, const std::string& path) 
 
 // Per-letter settings of the table besides the folder.
 struct DriveOverride {
-  UINT type = 0;   // 0: from the mount table
+  UINT type = DRIVE_UNKNOWN;   // DRIVE_UNKNOWN: from the mount table
   bool hasSerial = false;
   DWORD serial = 0;
 };
 
-UINT TypeByName(const std::string& v) {
+// Drive types by name, for "X.type=" entries of the drive table.
+UINT DriveTypeByName(const std::string& v) {
   if (_stricmp(v.c_str(), "removable") == 0) return DRIVE_REMOVABLE;
-  if (_stricmp(v.c_str(), "cdrom") == 0) return DRIVE_CDROM;
   if (_stricmp(v.c_str(), "fixed") == 0) return DRIVE_FIXED;
+  if (_stricmp(v.c_str(), "cdrom") == 0) return DRIVE_CDROM;
   if (_stricmp(v.c_str(), "remote") == 0) return DRIVE_REMOTE;
   if (_stricmp(v.c_str(), "ramdisk") == 0) return DRIVE_RAMDISK;
-  return 0;
+  return DRIVE_UNKNOWN;
 }
 
 void ParseConfig(const std::string& text, char sep, std::map<char, std::string>& explicitDrives, bool& autoOn,
@@ -136,7 +137,8 @@ void ParseConfig(const std::string& text, char sep, std::map<char, std::string>&
       DriveOverride& o = overrides[(char)toupper((unsigned char)k[0])];
       std::string what = k.substr(2);
       if (_stricmp(what.c_str(), "type") == 0) {
-        o.type = TypeByName(v);
+        UINT t = DriveTypeByName(v);
+        if (t != DRIVE_UNKNOWN) o.type = t;
       } else if (_stricmp(what.c_str(), "serial") == 0 && !v.empty()) {
         o.hasSerial = true;
         o.serial = (DWORD)strtoul(v.c_str(), nullptr, 16);
@@ -216,7 +218,7 @@ void LoadLocked() {
   for (auto& kv : overrides) {
     auto it = table.find(kv.first);
     if (it == table.end()) continue;
-    if (kv.second.type) it->second.driveType = kv.second.type;
+    if (kv.second.type != DRIVE_UNKNOWN) it->second.driveType = kv.second.type;
     it->second.hasSerial = kv.second.hasSerial;
     it->second.serial = kv.second.serial;
   }

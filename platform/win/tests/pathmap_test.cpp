@@ -57,6 +57,14 @@ TEST_F(WinDrives, DriveLettersMapThroughTheTable) {
   EXPECT_EQ(GetDriveType("C:\\"), (UINT)DRIVE_FIXED);
 }
 
+TEST_F(WinDrives, TypeEntriesOverrideTheMountTable) {
+  EXPECT_EQ(GetDriveType("M:\\"), (UINT)DRIVE_FIXED);
+  setenv("NX_DRIVES", ("auto=0;P=" + photos + ";M=" + media + ";M.type=removable;P.type=nonsense").c_str(), 1);
+  win::ReloadDriveTable();
+  EXPECT_EQ(GetDriveType("M:\\"), (UINT)DRIVE_REMOVABLE);
+  EXPECT_EQ(GetDriveType("P:\\"), (UINT)DRIVE_FIXED);  // an unknown type name changes nothing
+}
+
 TEST_F(WinDrives, CaseInsensitiveLookup) {
   std::string linux;
   EXPECT_TRUE(win::ResolvePath("P:\\site\\写真表\\IMG01.jpg", linux));
@@ -106,21 +114,18 @@ TEST_F(WinDrives, VolumeInformationAndFreeSpace) {
   EXPECT_GT(totalC, 0u);
 }
 
-// A folder stands in for a CD-ROM or a removable disk: the table gives its
-// drive type and volume serial number; other letters keep their own.
-TEST_F(WinDrives, TableGivesTypeAndSerial) {
-  setenv("NX_DRIVES", ("auto=0;P=" + photos + ";M=" + media + ";M.type=cdrom;M.serial=1a2b3c4d;P.type=removable")
-                          .c_str(), 1);
+// A folder that stands in for a CD-ROM gets its volume serial number from
+// the table; other letters keep their file system's own.
+TEST_F(WinDrives, SerialEntriesOverrideTheFileSystem) {
+  setenv("NX_DRIVES", ("auto=0;P=" + photos + ";M=" + media + ";M.type=cdrom;M.serial=1a2b3c4d").c_str(), 1);
   win::ReloadDriveTable();
   EXPECT_EQ(GetDriveType("M:\\"), (UINT)DRIVE_CDROM);
-  EXPECT_EQ(GetDriveType("P:\\"), (UINT)DRIVE_REMOVABLE);
-  EXPECT_EQ(GetDriveType("C:\\"), (UINT)DRIVE_FIXED);
   DWORD m = 0, p = 0, c = 0;
   ASSERT_TRUE(GetVolumeInformation("M:\\", nullptr, 0, &m, nullptr, nullptr, nullptr, 0));
   ASSERT_TRUE(GetVolumeInformation("P:\\", nullptr, 0, &p, nullptr, nullptr, nullptr, 0));
   ASSERT_TRUE(GetVolumeInformation("C:\\", nullptr, 0, &c, nullptr, nullptr, nullptr, 0));
   EXPECT_EQ(m, 0x1A2B3C4Du);
-  EXPECT_EQ(p, c);  // no serial given: the file system's own
+  EXPECT_EQ(p, c);
 }
 
 TEST_F(WinDrives, RemovedMountPointIsNotReady) {

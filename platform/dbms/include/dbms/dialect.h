@@ -65,6 +65,11 @@ public:
     void Rollback(SQLHDBC dbc);
     // Exclusive lock of a table until the transaction ends.
     virtual void LockTable(SQLHDBC dbc, const std::string& table) = 0;
+    // The table hint that lets a count read rows other transactions have
+    // not committed yet, written after the table name (" WITH (...)"); ""
+    // where the engine has no such reads: SQLite reads what is committed,
+    // PostgreSQL never reads uncommitted rows.
+    virtual std::string DirtyReadHint() const { return ""; }
 
     // Database state signals: read only while a backup runs; the
     // maintenance signal while the server utility runs or restores.

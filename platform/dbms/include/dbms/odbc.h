@@ -3,6 +3,8 @@
 // converted between code page 932 (inside) and UTF-8 (the drivers).
 #pragma once
 #include "dbms/sqlinc.h"
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,6 +17,25 @@ std::string ToUtf8(const std::string& cp932);
 std::string FromUtf8(const std::string& utf8);
 // The same in place (text that is all ASCII is left as it is).
 void FromUtf8InPlace(std::string& text);
+// UTF-8 to code page 932 into a buffer of n bytes, which is enough: every
+// UTF-8 sequence becomes one or two bytes, an invalid byte one "?".
+// Returns the length written, or (size_t)-1 should it not fit.
+size_t FromUtf8Into(const char* utf8, size_t n, char* out);
+// True when none of the n bytes has its high bit set; eight at a time, as
+// values are mostly short ASCII read in bulk.
+inline bool IsAscii(const char* text, size_t n)
+{
+    const uint64_t high = 0x8080808080808080ULL;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        memcpy(&w, text + i, 8);
+        if (w & high) return false;
+    }
+    for (; i < n; ++i)
+        if ((unsigned char)text[i] >= 0x80) return false;
+    return true;
+}
 
 // One bound value: NULL, integer, text (code page 932) or bytes.
 struct Param {

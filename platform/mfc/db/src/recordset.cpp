@@ -3,6 +3,7 @@
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -149,7 +150,7 @@ BOOL CRecordset::Open(UINT nOpenType, LPCTSTR lpszSQL, DWORD dwOptions)
     }
     m_bOpen = TRUE;
     m_pDatabase->m_listRecordsets.AddTail(this);
-    LoadKeys();
+    m_bKeysLoaded = false;   // read with the first change written back
     return TRUE;
 }
 
@@ -160,7 +161,7 @@ void CRecordset::ReadResult()
     if (!m_strSort.IsEmpty()) m_strSQL += " ORDER BY " + m_strSort;
 
     m_fields.clear();
-    m_rows.clear();
+    ClearRows();
     SQLFreeStmt(m_hstmt, SQL_CLOSE);
     std::string text = dbms::ToUtf8((LPCTSTR)m_pDatabase->TranslateSQL(m_strSQL));
     RETCODE rc = SQLExecDirect(m_hstmt, (SQLCHAR*)text.c_str(), SQL_NTS);
@@ -190,120 +191,7 @@ void CRecordset::ReadResult()
             f.owner = dbms::FromUtf8(buf).c_str();
     }
     m_nFields = (UINT)cols;
-
-    if (cols > 0) {
-        // Text arrives as UTF-8. ASCII needs no conversion; other text is
-        // converted once per distinct value in a row: a column often holds
-        // the same text in many rows in turn (a kind, a place, a date).
-        struct LastText {
-            std::string utf8, cp932;
-        };
-        std::vector<LastText> last(cols);
-        auto toCp932 = [&](SQLSMALLINT c, std::string& text) {
-            bool ascii = true;
-            for (unsigned char ch : text)
-                if (ch >= 0x80) {
-                    ascii = false;
-                    break;
-                }
-            if (ascii) return;
-            LastText& l = last[c];
-            if (text == l.utf8) {
-                text = l.cp932;
-                return;
-            }
-            l.utf8 = text;
-            dbms::FromUtf8InPlace(text);
-            l.cp932 = text;
-        };
-        std::vector<char> buf(512);   // longer values arrive in pieces
-        auto getData = [&](SQLSMALLINT c, Cell& cell) {
-            SQLSMALLINT ctype = m_fields[c].binary ? SQL_C_BINARY : SQL_C_CHAR;
-            std::string data;
-            for (;;) {
-                SQLLEN ind = 0;
-                SQLRETURN r = SQLGetData(m_hstmt, (SQLUSMALLINT)(c + 1), ctype, buf.data(), (SQLLEN)buf.size(), &ind);
-                if (r == SQL_NO_DATA) break;
-                if (!SQL_SUCCEEDED(r)) ThrowDBException(r, m_hstmt);
-                if (ind == SQL_NULL_DATA) break;
-                cell.null = false;
-                size_t room = buf.size() - (ctype == SQL_C_CHAR ? 1 : 0);
-                if (ind == SQL_NO_TOTAL || (size_t)ind > room) {
-                    data.append(buf.data(), room);
-                    continue;
-                }
-                data.append(buf.data(), (size_t)ind);
-                break;
-            }
-            if (!cell.null) {
-                if (!m_fields[c].binary) toCp932(c, data);
-                cell.data = std::move(data);
-            }
-        };
-
-        // Short columns are bound, so that a row arrives in one call; a
-        // value longer than its buffer (the engine may not enforce the
-        // declared length) is read again in full. Long and binary columns
-        // are read piece by piece. Binding needs a driver that reads any
-        // column in any order, bound ones too.
-        SQLUINTEGER ext = 0;
-        SQLGetInfo(m_pDatabase->m_hdbc, SQL_GETDATA_EXTENSIONS, &ext, sizeof ext, NULL);
-        const bool canBind = (ext & SQL_GD_ANY_COLUMN) && (ext & SQL_GD_ANY_ORDER) && (ext & SQL_GD_BOUND);
-        struct Bound {
-            std::vector<char> buf;
-            SQLLEN ind = 0;
-            bool binary = false;
-            // The value fits: text needs room for its terminating zero.
-            bool Whole() const
-            {
-                return ind != SQL_NO_TOTAL && ind >= 0 && (size_t)ind + (binary ? 0 : 1) <= buf.size();
-            }
-        };
-        std::vector<Bound> bound(cols);
-        for (SQLSMALLINT c = 0; canBind && c < cols; ++c) {
-            SWORD t = m_fields[c].info.m_nSQLType;
-            UDWORD precision = m_fields[c].info.m_nPrecision;
-            bool binary = m_fields[c].binary;
-            size_t size = 0;
-            if (IsIntegerType(t))
-                size = 32;
-            else if ((t == SQL_VARCHAR || t == SQL_CHAR) && precision > 0 && precision <= 255)
-                size = precision * 4 + 1;
-            else if (binary && t != SQL_LONGVARBINARY && precision > 0 && precision <= 255)
-                size = precision;
-            else if (t == SQL_LONGVARCHAR || t == SQL_VARCHAR || t == SQL_CHAR || binary)
-                size = 256;   // memos are mostly short or empty; a longer one is read again in full
-            if (!size) continue;
-            bound[c].buf.resize(size);
-            bound[c].binary = binary;
-            if (!SQL_SUCCEEDED(SQLBindCol(m_hstmt, (SQLUSMALLINT)(c + 1), binary ? SQL_C_BINARY : SQL_C_CHAR,
-                                          bound[c].buf.data(), (SQLLEN)size, &bound[c].ind)))
-                bound[c].buf.clear();
-        }
-        for (;;) {
-            rc = SQLFetch(m_hstmt);
-            if (rc == SQL_NO_DATA) break;
-            if (!SQL_SUCCEEDED(rc)) ThrowDBException(rc, m_hstmt);
-            Row row(cols);
-            for (SQLSMALLINT c = 0; c < cols; ++c) {
-                Cell& cell = row[c];
-                const Bound& b = bound[c];
-                if (b.buf.empty()) {
-                    getData(c, cell);
-                } else if (b.ind == SQL_NULL_DATA) {
-                    cell.null = true;
-                } else if (b.Whole()) {
-                    cell.null = false;
-                    cell.data.assign(b.buf.data(), (size_t)b.ind);
-                    if (!b.binary) toCp932(c, cell.data);
-                } else {
-                    getData(c, cell);
-                }
-            }
-            m_rows.push_back(std::move(row));
-        }
-        SQLFreeStmt(m_hstmt, SQL_UNBIND);
-    }
+    if (cols > 0) FetchRows(cols);
     SQLFreeStmt(m_hstmt, SQL_CLOSE);
     m_nCurrent = m_rows.empty() ? -1 : 0;
     m_bBOF = m_bEOF = m_rows.empty();
@@ -311,8 +199,280 @@ void CRecordset::ReadResult()
     m_nEditMode = noMode;
 }
 
+namespace {
+
+// Bound buffers of one block of rows take about this many bytes (they stay
+// in the processor's cache), and a block holds at most kMaxBlockRows rows.
+const size_t kBlockBytes = 64 * 1024;
+const SQLULEN kMaxBlockRows = 256;
+
+// The buffer a column is bound with: room for every value of the declared
+// length, or for the common short value of a long column. A longer value
+// is read again whole.
+size_t BindWidth(SWORD type, SQLULEN precision, bool binary)
+{
+    if (IsIntegerType(type)) return 24;
+    if (binary) return type != SQL_LONGVARBINARY && precision > 0 && precision <= 255 ? (size_t)precision : 256;
+    switch (type) {
+    case SQL_CHAR: case SQL_VARCHAR: case SQL_WCHAR: case SQL_WVARCHAR:
+        // Up to four bytes a character in UTF-8, and the terminating zero.
+        return precision > 0 && precision <= 255 ? (size_t)precision * 4 + 1 : 256;
+    case SQL_LONGVARCHAR: case SQL_WLONGVARCHAR:
+        return 256;   // memos are mostly short or empty
+    default:
+        return 64;    // numbers, dates, times
+    }
+}
+
+// Puts the statement's fetch settings back as they were before the rows
+// were read, whichever way the reading ends.
+struct FetchSettings {
+    HSTMT h;
+    bool block = false;
+    ~FetchSettings()
+    {
+        SQLFreeStmt(h, SQL_UNBIND);
+        if (!block) return;
+        SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)1, 0);
+        SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, NULL, 0);
+        SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, NULL, 0);
+    }
+};
+
+}  // namespace
+
+void CRecordset::FetchRows(short nCols)
+{
+    const size_t cols = (size_t)nCols;
+    HSTMT h = m_hstmt;
+    // Columns are bound when the driver also reads a bound column with
+    // SQLGetData (for a value longer than its buffer), and rows are
+    // fetched in blocks when it does so in any row of a block.
+    SQLUINTEGER ext = 0;
+    SQLGetInfo(m_pDatabase->m_hdbc, SQL_GETDATA_EXTENSIONS, &ext, sizeof ext, NULL);
+    const bool bind = (ext & SQL_GD_ANY_COLUMN) && (ext & SQL_GD_ANY_ORDER) && (ext & SQL_GD_BOUND);
+
+    // Column after column: a column's values of a block lie together.
+    struct Column {
+        size_t width = 0;   // 0: read with SQLGetData
+        size_t offset = 0;  // of its values in buf
+        bool binary = false;
+    };
+    std::vector<Column> col(cols);
+    size_t rowWidth = 0;
+    for (size_t c = 0; c < cols; ++c) {
+        const Field& f = m_fields[c];
+        col[c].binary = f.binary;
+        if (!bind) continue;
+        col[c].width = BindWidth(f.info.m_nSQLType, f.info.m_nPrecision, f.binary);
+        rowWidth += col[c].width;
+    }
+    SQLULEN blockRows = 1;
+    if (bind && (ext & SQL_GD_BLOCK))
+        blockRows = std::max<SQLULEN>(1, std::min<SQLULEN>(kMaxBlockRows, kBlockBytes / std::max<size_t>(rowWidth, 1)));
+    std::vector<SQLUSMALLINT> status(blockRows, SQL_ROW_SUCCESS);
+    SQLULEN fetched = 1;
+    FetchSettings settings{h};
+    if (blockRows > 1) {
+        settings.block = true;
+        if (!SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, (SQLPOINTER)SQL_BIND_BY_COLUMN, 0)) ||
+            !SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)blockRows, 0)) ||
+            !SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0)) ||
+            !SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0))) {
+            SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)1, 0);
+            SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, NULL, 0);
+            SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, NULL, 0);
+            settings.block = false;
+            blockRows = 1;
+        }
+    }
+    std::vector<char> buf(rowWidth * blockRows);
+    std::vector<SQLLEN> ind(cols * blockRows);
+    for (size_t c = 0, at = 0; c < cols; ++c) {
+        if (!col[c].width) continue;
+        col[c].offset = at;
+        at += col[c].width * blockRows;
+        if (!SQL_SUCCEEDED(SQLBindCol(h, (SQLUSMALLINT)(c + 1), col[c].binary ? SQL_C_BINARY : SQL_C_CHAR,
+                                      &buf[col[c].offset], (SQLLEN)col[c].width, &ind[c * blockRows])))
+            col[c].width = 0;
+    }
+
+    // The driver's count of rows, where it gives one, saves regrowing.
+    SQLLEN expected = 0;
+    if (SQL_SUCCEEDED(SQLRowCount(h, &expected)) && expected > 0 && expected < 100000000)
+        m_rows.reserve((size_t)expected);
+
+    // Text arrives as UTF-8. ASCII needs no conversion; other text is
+    // converted once per distinct value in a row: a column often holds the
+    // same text in many rows in turn (a kind, a place, a date).
+    std::vector<std::string> lastUtf8(cols), lastText(cols);
+    auto putText = [&](size_t c, const char* p, size_t n) {
+        char* out = m_store.Room(n + 1);
+        size_t m;
+        if (dbms::IsAscii(p, n)) {
+            memcpy(out, p, n);
+            m = n;
+        } else if (lastUtf8[c].size() == n && memcmp(lastUtf8[c].data(), p, n) == 0) {
+            m = lastText[c].size();
+            memcpy(out, lastText[c].data(), m);
+        } else {
+            m = dbms::FromUtf8Into(p, n, out);
+            if (m == (size_t)-1) {
+                std::string t = dbms::FromUtf8(std::string(p, n));
+                out = m_store.Room(t.size() + 1);
+                m = t.size();
+                memcpy(out, t.data(), m);
+            }
+            lastUtf8[c].assign(p, n);
+            lastText[c].assign(out, m);
+        }
+        out[m] = 0;
+        m_store.Add(m + 1);
+    };
+    auto putBytes = [&](const char* p, size_t n) {
+        char* out = m_store.Room(n + 1);
+        memcpy(out, p, n);
+        out[n] = 0;
+        m_store.Add(n + 1);
+    };
+
+    // A value longer than its buffer, or of an unbound column, is read
+    // whole with SQLGetData, piece by piece.
+    std::string whole;
+    std::vector<char> piece(4096);
+    auto readWhole = [&](size_t c) -> bool {
+        bool binary = m_fields[c].binary;
+        SQLSMALLINT ctype = binary ? SQL_C_BINARY : SQL_C_CHAR;
+        size_t room = piece.size() - (binary ? 0 : 1);   // text pieces end with a zero
+        whole.clear();
+        bool null = true;
+        for (;;) {
+            SQLLEN n = 0;
+            SQLRETURN r = SQLGetData(h, (SQLUSMALLINT)(c + 1), ctype, piece.data(), (SQLLEN)piece.size(), &n);
+            if (r == SQL_NO_DATA) break;
+            if (!SQL_SUCCEEDED(r)) ThrowDBException(r, h);
+            if (n == SQL_NULL_DATA) break;
+            null = false;
+            if (n == SQL_NO_TOTAL || (size_t)n > room) {
+                whole.append(piece.data(), room);
+                continue;
+            }
+            whole.append(piece.data(), (size_t)n);
+            break;
+        }
+        return !null;
+    };
+
+    for (;;) {
+        RETCODE rc = SQLFetch(h);
+        if (rc == SQL_NO_DATA) break;
+        if (!SQL_SUCCEEDED(rc)) ThrowDBException(rc, h);
+        SQLULEN rows = blockRows > 1 ? fetched : 1;
+        SQLULEN positioned = 1;   // the row of the block SQLGetData reads, from 1
+        for (SQLULEN r = 0; r < rows; ++r) {
+            if (status[r] == SQL_ROW_NOROW) continue;
+            if (status[r] == SQL_ROW_ERROR) ThrowDBException(SQL_ERROR, h);
+            m_store.BeginRow(cols);
+            for (size_t c = 0; c < cols; ++c) {
+                const Column& k = col[c];
+                SQLLEN n = ind[c * blockRows + r];
+                if (k.width && n == SQL_NULL_DATA) {
+                    m_store.EndValue(c, true);
+                    continue;
+                }
+                // Text needs room for its terminating zero as well.
+                if (k.width && n >= 0 && (size_t)n + (k.binary ? 0 : 1) <= k.width) {
+                    const char* p = &buf[k.offset + r * k.width];
+                    if (k.binary)
+                        putBytes(p, (size_t)n);
+                    else
+                        putText(c, p, (size_t)n);
+                    m_store.EndValue(c, false);
+                    continue;
+                }
+                if (blockRows > 1 && positioned != r + 1) {
+                    RETCODE prc = SQLSetPos(h, (SQLSETPOSIROW)(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE);
+                    if (!SQL_SUCCEEDED(prc)) ThrowDBException(prc, h);
+                    positioned = r + 1;
+                }
+                bool value = readWhole(c);
+                if (value) {
+                    if (k.binary)
+                        putBytes(whole.data(), whole.size());
+                    else
+                        putText(c, whole.data(), whole.size());
+                }
+                m_store.EndValue(c, !value);
+            }
+            m_rows.push_back(m_store.RowStart());
+        }
+    }
+}
+
+const char* CRecordset::StoreRow(const Row& row)
+{
+    m_store.BeginRow(row.size());
+    for (size_t c = 0; c < row.size(); ++c) {
+        const Cell& cell = row[c];
+        if (!cell.null) {
+            char* out = m_store.Room(cell.data.size() + 1);
+            memcpy(out, cell.data.data(), cell.data.size());
+            out[cell.data.size()] = 0;
+            m_store.Add(cell.data.size() + 1);
+        }
+        m_store.EndValue(c, cell.null);
+    }
+    return m_store.RowStart();
+}
+
+void CRecordset::ClearRows()
+{
+    m_rows.clear();
+    m_store.Clear();
+}
+
+void CRecordset::RowStore::Clear()
+{
+    m_blocks.clear();
+    m_row = m_pos = m_end = nullptr;
+}
+
+void CRecordset::RowStore::BeginRow(size_t nCols)
+{
+    // Offsets are read four bytes at a time: rows start on a multiple of four.
+    size_t pad = (size_t)(-(uintptr_t)m_pos & 3);
+    m_pos = (size_t)(m_end - m_pos) >= pad ? m_pos + pad : m_end;
+    m_row = m_pos;
+    uint32_t first = (uint32_t)((nCols + 1) * sizeof(uint32_t));
+    Room(first);
+    memcpy(m_pos, &first, sizeof first);
+    Add(first);
+}
+
+void CRecordset::RowStore::TooLarge()
+{
+    ThrowText(SQL_ERROR, "A row of the result is too large.\n");
+}
+
+char* CRecordset::RowStore::Grow(size_t n)
+{
+    // A new block takes the row built so far and n more bytes.
+    const size_t kBlock = 1 << 20;
+    size_t partial = (size_t)(m_pos - m_row);
+    size_t size = std::max(kBlock, partial + n);
+    std::unique_ptr<char[]> block(new char[size]);
+    if (partial) memcpy(block.get(), m_row, partial);
+    m_row = block.get();
+    m_pos = m_row + partial;
+    m_end = m_row + size;
+    m_blocks.push_back(std::move(block));
+    return m_pos;
+}
+
 void CRecordset::LoadKeys()
 {
+    if (m_bKeysLoaded) return;
+    m_bKeysLoaded = true;
     m_keys.clear();
     if (m_strTableName.IsEmpty() || !m_pDatabase) return;
     std::string table = (LPCTSTR)m_strTableName;
@@ -359,8 +519,9 @@ void CRecordset::Close()
     }
     m_bOpen = FALSE;
     m_fields.clear();
-    m_rows.clear();
+    ClearRows();
     m_keys.clear();
+    m_bKeysLoaded = false;
     m_nFields = 0;
     m_nCurrent = -1;
     m_bBOF = m_bEOF = TRUE;
@@ -450,55 +611,50 @@ CString CRecordset::GetFieldOwnerName(short nIndex) const
     return nIndex >= 0 && nIndex < (short)m_fields.size() ? m_fields[nIndex].owner : CString();
 }
 
-// In edit or add mode the values read are those of the edit buffer.
-#define CURRENT_CELL(i) (m_nEditMode != noMode ? m_editRow[i] : m_rows[m_nCurrent][i])
+// The values of the edit buffer in edit or add mode; otherwise there is no
+// current row, or no such column.
+CRecordset::Value CRecordset::EditValue(short nIndex) const
+{
+    CheckRow(nIndex);
+    if (m_nEditMode == noMode) return StoredValue(m_nCurrent, nIndex);
+    const Cell& c = m_editRow[nIndex];
+    return Value{c.data.c_str(), c.null ? 0 : c.data.size(), c.null};
+}
 
 BOOL CRecordset::IsFieldNull(short nIndex) const
 {
-    CheckRow(nIndex);
-    return CURRENT_CELL(nIndex).null;
-}
-
-void CRecordset::GetFieldValue(short nIndex, CString& strValue) const
-{
-    CheckRow(nIndex);
-    const Cell& c = CURRENT_CELL(nIndex);
-    if (c.null || c.data.empty()) {
-        strValue.Empty();
-        return;
-    }
-    // Into the caller's buffer: a string reused for every value allocates once.
-    int n = (int)c.data.size();
-    memcpy(strValue.GetBufferSetLength(n), c.data.data(), (size_t)n);
+    return CurrentValue(nIndex).null;
 }
 
 void CRecordset::GetFieldValue(short nIndex, CByteArray& value) const
 {
-    CheckRow(nIndex);
-    const Cell& c = CURRENT_CELL(nIndex);
-    value.SetSize((INT_PTR)c.data.size());
-    if (!c.data.empty()) memcpy(value.GetData(), c.data.data(), c.data.size());
+    Value v = CurrentValue(nIndex);
+    value.SetSize((INT_PTR)v.size);
+    if (v.size) memcpy(value.GetData(), v.data, v.size);
 }
 
 long CRecordset::GetFieldLong(short nIndex) const
 {
-    CheckRow(nIndex);
-    const Cell& c = CURRENT_CELL(nIndex);
-    return c.null ? 0 : (long)strtoll(c.data.c_str(), NULL, 10);
+    Value v = CurrentValue(nIndex);
+    return v.null ? 0 : (long)strtoll(v.data, NULL, 10);
 }
 
 double CRecordset::GetFieldDouble(short nIndex) const
 {
-    CheckRow(nIndex);
-    const Cell& c = CURRENT_CELL(nIndex);
-    return c.null ? 0.0 : strtod(c.data.c_str(), NULL);
+    Value v = CurrentValue(nIndex);
+    return v.null ? 0.0 : strtod(v.data, NULL);
 }
 
 void CRecordset::Edit()
 {
     if (!CanUpdate()) ThrowText(SQL_ERROR, "Recordset is read-only.\n");
     if (m_bBOF || m_bEOF || m_bDeleted || m_nCurrent < 0) ThrowText(SQL_NO_DATA, "No current record.\n");
-    m_editRow = m_rows[m_nCurrent];
+    m_editRow.assign(m_fields.size(), Cell());
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        Value v = StoredValue(m_nCurrent, (short)i);
+        m_editRow[i].null = v.null;
+        m_editRow[i].data.assign(v.data, v.size);
+    }
     m_dirty.assign(m_fields.size(), false);
     m_nEditMode = edit;
 }
@@ -606,6 +762,7 @@ BOOL CRecordset::Update()
         }
         // The row is found by its key, or by every comparable column when
         // the table has no key in the result.
+        LoadKeys();
         std::vector<short> match = m_keys;
         if (match.empty())
             for (size_t i = 0; i < m_fields.size(); ++i)
@@ -613,15 +770,15 @@ BOOL CRecordset::Update()
                     m_fields[i].info.m_nSQLType != SQL_DOUBLE && m_fields[i].info.m_nSQLType != SQL_FLOAT &&
                     m_fields[i].info.m_nSQLType != SQL_REAL)
                     match.push_back((short)i);
-        const Row& old = m_rows[m_nCurrent];
         for (short k : match) {
             if (!where.empty()) where += " AND ";
             std::string col = d.QuoteIdent((LPCTSTR)m_fields[k].info.m_strName);
-            if (old[k].null) {
+            Value old = StoredValue(m_nCurrent, k);
+            if (old.null) {
                 where += col + " IS NULL";
             } else {
                 where += col + " = ?";
-                params.push_back(ParamOf(m_fields[k].info, false, false, old[k].data));
+                params.push_back(ParamOf(m_fields[k].info, false, false, std::string(old.data, old.size)));
             }
         }
         sql = "UPDATE " + table + " SET " + set + (where.empty() ? "" : " WHERE " + where);
@@ -634,10 +791,12 @@ BOOL CRecordset::Update()
     } catch (const dbms::Error& err) {
         ThrowFrom(err);
     }
+    // The row as written joins the store; an edited row's old bytes stay
+    // there unused until the result is read again.
     if (m_nEditMode == edit)
-        m_rows[m_nCurrent] = m_editRow;
+        m_rows[m_nCurrent] = StoreRow(m_editRow);
     else
-        m_rows.push_back(m_editRow);
+        m_rows.push_back(StoreRow(m_editRow));
     if (m_nEditMode == addnew && m_rows.size() == 1) {
         // The first row of an empty result becomes current.
         m_nCurrent = 0;
@@ -652,21 +811,22 @@ void CRecordset::Delete()
     if (!CanUpdate()) ThrowText(SQL_ERROR, "Recordset is read-only.\n");
     if (m_bBOF || m_bEOF || m_bDeleted || m_nCurrent < 0) ThrowText(SQL_NO_DATA, "No current record.\n");
     dbms::Dialect& d = m_pDatabase->GetDialect();
+    LoadKeys();
     std::vector<short> match = m_keys;
     if (match.empty())
         for (size_t i = 0; i < m_fields.size(); ++i)
             if (!m_fields[i].binary && m_fields[i].info.m_nSQLType != SQL_LONGVARCHAR) match.push_back((short)i);
-    const Row& old = m_rows[m_nCurrent];
     std::string where;
     dbms::Params params;
     for (short k : match) {
         if (!where.empty()) where += " AND ";
         std::string col = d.QuoteIdent((LPCTSTR)m_fields[k].info.m_strName);
-        if (old[k].null) {
+        Value old = StoredValue(m_nCurrent, k);
+        if (old.null) {
             where += col + " IS NULL";
         } else {
             where += col + " = ?";
-            params.push_back(ParamOf(m_fields[k].info, false, false, old[k].data));
+            params.push_back(ParamOf(m_fields[k].info, false, false, std::string(old.data, old.size)));
         }
     }
     std::string sql = "DELETE FROM " + d.QuoteIdent((LPCTSTR)m_strTableName) + (where.empty() ? "" : " WHERE " + where);

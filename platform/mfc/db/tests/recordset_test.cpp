@@ -4,7 +4,10 @@
 #include "dbms/odbc.h"
 #include "dbms_testdb.h"
 
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 
 using dbms::Engine;
 using dbms_testing::TestDatabase;
@@ -93,6 +96,207 @@ TEST_P(RecordsetReadTest, ReadsEveryValueWholeWhateverItsLength)
         rs.MoveNext();
     }
     EXPECT_TRUE(rs.IsEOF());
+}
+
+
+namespace {
+
+// One row of the many-row table; nullopt is NULL.
+struct Many {
+    int id;
+    std::optional<long> num;
+    std::string kind;
+    std::optional<std::string> memo;
+    std::optional<std::string> data;
+};
+
+Many ManyRow(int i, bool longKinds)
+{
+    Many m;
+    m.id = i;
+    if (i % 9) m.num = i * 3L - 500;
+    // Runs of the same Japanese kind, and on SQLite (which keeps what it is
+    // given) a kind far longer than its declared length now and then.
+    m.kind = longKinds && i % 11 == 0 ? Repeat("長すぎる種類", 12) : (i / 4) % 2 ? "工事" : "a";
+    // Memos longer than any buffer at scattered rows and in one long run,
+    // distinct Japanese ones, ASCII ones and NULLs.
+    if (i % 5 == 0)
+        m.memo.reset();
+    else if (i % 7 == 0 || (i >= 110 && i < 130))
+        m.memo = Repeat("写", 150 + i % 50) + std::to_string(i);
+    else
+        m.memo = i % 3 ? "memo " + std::to_string(i) : "メモ" + std::to_string(i);
+    if (i % 4) m.data = Bytes(i % 13 == 0 ? 300 + i : i % 20);
+    return m;
+}
+
+void ExpectRow(CRecordset& rs, const Many& m)
+{
+    SCOPED_TRACE(m.id);
+    ASSERT_FALSE(rs.IsEOF());
+    ASSERT_FALSE(rs.IsBOF());
+    CString text;
+    CByteArray bytes;
+    EXPECT_EQ(rs.GetFieldLong(0), m.id);
+    EXPECT_EQ(rs.IsFieldNull(1), !m.num);
+    EXPECT_EQ(rs.GetFieldLong(1), m.num.value_or(0));
+    rs.GetFieldValue((short)2, text);
+    EXPECT_EQ(std::string(text), m.kind);
+    EXPECT_EQ(rs.IsFieldNull(3), !m.memo);
+    rs.GetFieldValue((short)3, text);
+    EXPECT_EQ(std::string(text, text.GetLength()), m.memo.value_or(""));
+    EXPECT_EQ(rs.IsFieldNull(4), !m.data);
+    rs.GetFieldValue((short)4, bytes);
+    EXPECT_EQ(std::string((const char*)bytes.GetData(), (size_t)bytes.GetSize()), m.data.value_or(""));
+}
+
+}  // namespace
+
+// Enough rows to arrive in several blocks, with values read again whole at
+// every place in a block; navigation, edits by key and a requery then see
+// the same values as the database.
+TEST_P(RecordsetReadTest, ManyRowsKeepTheirValuesAcrossBlocksMovesAndEdits)
+{
+    const int count = 1000;
+    const bool longKinds = GetParam() == Engine::SQLite;
+    dbms::Dialect& d = dbms::Dialect::For(conn.Handle());
+    dbms::Stmt st(conn.Handle());
+    st.Exec("CREATE TABLE T (ID " + d.ColumnType(SQL_INTEGER, -1) + " PRIMARY KEY, NUM " +
+            d.ColumnType(SQL_INTEGER, -1) + ", KIND " + d.ColumnType(SQL_VARCHAR, 8) + ", MEMO " +
+            d.ColumnType(SQL_LONGVARCHAR, -1) + ", DATA " + d.ColumnType(SQL_LONGVARBINARY, -1) + ")");
+    std::vector<Many> rows;
+    d.Begin(conn.Handle());
+    for (int i = 1; i <= count; ++i) {
+        rows.push_back(ManyRow(i, longKinds));
+        const Many& m = rows.back();
+        st.Exec("INSERT INTO T (ID, NUM, KIND, MEMO, DATA) VALUES (?, ?, ?, ?, ?)",
+                {m.id, m.num ? dbms::Param(*m.num) : dbms::Param(), m.kind,
+                 m.memo ? dbms::Param(*m.memo) : dbms::Param(), m.data ? dbms::Param::Blob(*m.data) : dbms::Param()});
+    }
+    d.Commit(conn.Handle());
+
+    CRecordset rs(&db);
+    ASSERT_TRUE(rs.Open(CRecordset::snapshot, "SELECT ID, NUM, KIND, MEMO, DATA FROM T ORDER BY ID"));
+    ASSERT_EQ(rs.GetRecordCount(), count);
+    for (const Many& m : rows) {
+        ExpectRow(rs, m);
+        rs.MoveNext();
+    }
+    EXPECT_TRUE(rs.IsEOF());
+
+    rs.SetAbsolutePosition(119);
+    ExpectRow(rs, rows[118]);
+    rs.MovePrev();
+    ExpectRow(rs, rows[117]);
+    rs.SetAbsolutePosition(-1);
+    ExpectRow(rs, rows[count - 1]);
+    rs.MoveFirst();
+    ExpectRow(rs, rows[0]);
+    rs.MovePrev();
+    EXPECT_TRUE(rs.IsBOF());
+    rs.MoveLast();
+    ExpectRow(rs, rows[count - 1]);
+
+    // Row 120 gets a short memo and a NULL kind; a new row is added; row 121
+    // is deleted.
+    rs.SetAbsolutePosition(120);
+    rs.Edit();
+    rs.SetFieldValue((short)3, "short");
+    rs.SetFieldNull((short)1);
+    ASSERT_TRUE(rs.Update());
+    rows[119].memo = "short";
+    rows[119].num.reset();
+    rs.AddNew();
+    Many added = ManyRow(count + 1, false);
+    added.memo = Repeat("追", 300);
+    rs.SetFieldValue((short)0, (long)added.id);
+    rs.SetFieldValue((short)1, *added.num);
+    rs.SetFieldValue((short)2, added.kind.c_str());
+    rs.SetFieldValue((short)3, added.memo->c_str());
+    CByteArray blob;
+    blob.SetSize((INT_PTR)added.data->size());
+    memcpy(blob.GetData(), added.data->data(), added.data->size());
+    rs.SetFieldValue((short)4, blob);
+    ASSERT_TRUE(rs.Update());
+    rs.SetAbsolutePosition(121);
+    rs.Delete();
+    rs.MoveNext();
+    ExpectRow(rs, rows[121]);
+    rs.SetAbsolutePosition(120);
+    ExpectRow(rs, rows[119]);
+    rs.MoveLast();
+    ExpectRow(rs, added);
+
+    rows.erase(rows.begin() + 120);
+    rows.push_back(added);
+    ASSERT_TRUE(rs.Requery());
+    ASSERT_EQ(rs.GetRecordCount(), (long)rows.size());
+    for (const Many& m : rows) {
+        ExpectRow(rs, m);
+        rs.MoveNext();
+    }
+    EXPECT_TRUE(rs.IsEOF());
+}
+
+// A NULL in a column of every type reads as NULL: empty text, no bytes,
+// zero; a value of each type reads as the driver's text for it.
+TEST_P(RecordsetReadTest, NullAndValueInColumnsOfEveryType)
+{
+    const bool pg = GetParam() == Engine::PostgreSQL;
+    dbms::Dialect& d = dbms::Dialect::For(conn.Handle());
+    struct Col {
+        std::string type;
+        const char* value;   // SQL literal
+        std::string text;    // as read
+    };
+    const std::vector<Col> cols = {
+        {d.ColumnType(SQL_INTEGER, -1), "-2147483647", "-2147483647"},
+        {d.ColumnType(SQL_SMALLINT, -1), "7", "7"},
+        {d.ColumnType(SQL_VARCHAR, 10), "'abc'", "abc"},
+        {d.ColumnType(SQL_LONGVARCHAR, -1), "'長いメモ'", "長いメモ"},
+        {d.ColumnType(SQL_DOUBLE, -1), "1.5", "1.5"},
+        {d.ColumnType(SQL_NUMERIC, -1), "12.25", "12.25"},
+        {d.ColumnType(SQL_BIT, -1), pg ? "true" : "1", "1"},
+        {"date", "'2006-04-01'", "2006-04-01"},
+        {d.ColumnType(SQL_LONGVARBINARY, -1), pg ? "'\\x00ff41'::bytea" : "X'00FF41'", std::string("\0\xFF" "A", 3)},
+    };
+    std::string create = "CREATE TABLE T (ID " + d.ColumnType(SQL_INTEGER, -1);
+    std::string values;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        create += ", C" + std::to_string(i) + " " + cols[i].type;
+        values += std::string(", ") + cols[i].value;
+    }
+    dbms::Stmt st(conn.Handle());
+    st.Exec(create + ")");
+    st.Exec("INSERT INTO T (ID) VALUES (1)");
+    st.Exec("INSERT INTO T VALUES (2" + values + ")");
+
+    CRecordset rs(&db);
+    ASSERT_TRUE(rs.Open(CRecordset::snapshot, "SELECT * FROM T ORDER BY ID"));
+    ASSERT_EQ(rs.GetODBCFieldCount(), (short)(cols.size() + 1));
+    CString text = "left over";
+    CByteArray bytes;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        SCOPED_TRACE(cols[i].type);
+        short c = (short)(i + 1);
+        EXPECT_TRUE(rs.IsFieldNull(c));
+        rs.GetFieldValue(c, text);
+        EXPECT_TRUE(text.IsEmpty());
+        rs.GetFieldValue(c, bytes);
+        EXPECT_EQ(bytes.GetSize(), 0);
+        EXPECT_EQ(rs.GetFieldLong(c), 0);
+        EXPECT_EQ(rs.GetFieldDouble(c), 0.0);
+    }
+    rs.MoveNext();
+    for (size_t i = 0; i < cols.size(); ++i) {
+        SCOPED_TRACE(cols[i].type);
+        short c = (short)(i + 1);
+        EXPECT_FALSE(rs.IsFieldNull(c));
+        rs.GetFieldValue(c, bytes);
+        EXPECT_EQ(std::string((const char*)bytes.GetData(), (size_t)bytes.GetSize()), cols[i].text);
+    }
+    EXPECT_EQ(rs.GetFieldLong(1), -2147483647L);
+    EXPECT_EQ(rs.GetFieldDouble(5), 1.5);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(RecordsetReadTest);

@@ -523,7 +523,8 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
   const auto& a = Args();
   for (size_t i = 1; i < a.size(); ++i) {
     const char* p = a[i].c_str();
-    BOOL flag = (*p == '-' || *p == '/') && p[1];
+    // "/p" is a flag; "/home/user/x" is an absolute path.
+    BOOL flag = (*p == '-' || (*p == '/' && !strchr(p + 1, '/'))) && p[1];
     if (flag) ++p;
     rCmdInfo.ParseParam(p, flag, i + 1 == a.size());
   }
@@ -535,8 +536,8 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
       OnCmdMsg(ID_FILE_NEW, 0, nullptr, nullptr);
       return TRUE;
     case CCommandLineInfo::FileOpen:
-      OnCmdMsg(ID_FILE_OPEN, 0, nullptr, nullptr);
-      return TRUE;
+      // The file named on the command line, as MFC opens it.
+      return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;
     case CCommandLineInfo::AppUnregister:
       return FALSE;
     default:

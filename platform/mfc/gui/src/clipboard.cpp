@@ -195,6 +195,17 @@ std::vector<UINT> Available() {
 
 }  // namespace
 
+namespace afxq {
+QString MimeOfFormat(UINT format) {
+  std::string name;
+  return RegisteredName(format, name) ? MimeOf(name) : QString();
+}
+UINT FormatOfMime(const QString& mime) {
+  if (!mime.startsWith(QStringLiteral("application/x-nx-"))) return 0;
+  return RegisterClipboardFormat(AS(mime.mid(17)).c_str());
+}
+}  // namespace afxq
+
 UINT RegisterClipboardFormat(LPCSTR lpszFormat) {
   if (!lpszFormat || !*lpszFormat) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -60,6 +60,7 @@ struct TbButton {
   QString text;  // drawn under the image
   QString tip;   // tooltip
   QWidget* widget = nullptr;
+  int width = 8;  // of a separator
 };
 
 class ToolbarProc : public ControlProc {
@@ -116,7 +117,7 @@ class ToolbarProc : public ControlProc {
       if (b.style & TBBS_SEPARATOR) {
         auto* sep = new QFrame(box);
         sep->setFrameStyle(QFrame::VLine | QFrame::Sunken);
-        sep->setFixedWidth(8);
+        sep->setFixedWidth(b.width);
         b.widget = sep;
       } else {
         auto* t = new QToolButton(box);
@@ -319,6 +320,8 @@ struct CToolBar::Data {
   std::vector<UINT> styles;
   std::vector<std::string> texts;
   std::vector<QImage> images;
+  std::vector<int> widths;  // separator widths, 0 = the standard one
+  std::vector<int> imageOf; // each button's image, fixed when the buttons are set
   QSize button{23, 22}, image{16, 15};
 };
 
@@ -338,8 +341,10 @@ static void ApplyToolbar(CToolBar* tb, CToolBar::Data* d) {
     TbButton b;
     b.id = d->ids[i];
     b.style = d->styles[i];
+    if (i < d->widths.size() && d->widths[i] > 0) b.width = d->widths[i];
     if (!(b.style & TBBS_SEPARATOR)) {
-      b.image = img++;
+      b.image = i < d->imageOf.size() && d->imageOf[i] >= 0 ? d->imageOf[i] : img;
+      ++img;
       b.text = Q(d->texts[i].c_str());
       // The tooltip is the part of the command's string after the newline.
       if (tb->GetBarStyle() & CBRS_TOOLTIPS) {
@@ -411,10 +416,14 @@ BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount) {
   m_pData->ids.clear();
   m_pData->styles.clear();
   m_pData->texts.clear();
+  m_pData->widths.clear();
+  m_pData->imageOf.clear();
+  int image = 0;
   for (int i = 0; i < nIDCount; ++i) {
     UINT id = lpIDArray ? lpIDArray[i] : 0;
     m_pData->ids.push_back(id);
     m_pData->styles.push_back(id == 0 ? TBBS_SEPARATOR : TBBS_BUTTON);
+    m_pData->imageOf.push_back(id == 0 ? -1 : image++);
   }
   ApplyToolbar(this, m_pData);
   return TRUE;
@@ -450,6 +459,16 @@ void CToolBar::SetButtonStyle(int nIndex, UINT nStyle) {
   if (!p || nIndex >= (int)p->buttons.size()) return;
   p->SetStyle(nIndex, nStyle);
 }
+void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage) {
+  if (nIndex < 0 || nIndex >= GetCount()) return;
+  m_pData->ids[nIndex] = nID;
+  m_pData->styles[nIndex] = nStyle;
+  m_pData->widths.resize(m_pData->ids.size());
+  // A separator takes iImage as its width.
+  m_pData->widths[nIndex] = (nStyle & TBBS_SEPARATOR) ? iImage : 0;
+  ApplyToolbar(this, m_pData);
+}
+
 void CToolBar::SetSizes(SIZE sizeButton, SIZE sizeImage) {
   m_pData->button = QSize(sizeButton.cx, sizeButton.cy);
   m_pData->image = QSize(sizeImage.cx, sizeImage.cy);

@@ -3,10 +3,13 @@
 // Qt widget shows them and reports what the user did.
 #include "internal.h"
 
+#include <memory>
+
 #include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTreeWidget>
 
 #include <algorithm>
@@ -46,6 +49,7 @@ class ListViewProc : public ControlProc {
   HIMAGELIST il[3] = {};
   bool guard = false;
   HWND labelEdit = nullptr;
+  int tracking = -1;  // column whose edge the user drags
 
   void ShowRow(int i) {
     QTreeWidgetItem* q = tree->topLevelItem(i);
@@ -71,6 +75,46 @@ class ListViewProc : public ControlProc {
     q->setSelected(it.state & LVIS_SELECTED);
     if (it.state & LVIS_FOCUSED) tree->setCurrentItem(q, 0, QItemSelectionModel::NoUpdate);
     guard = false;
+  }
+  // Custom draw at paint time, as the owner asks for it: the colours a
+  // handler sets at the sub-item stage are the cell's text and background.
+  // False when the owner leaves the cell to the control.
+  bool CustomDraw(int i, int c, COLORREF& text, COLORREF& back) {
+    if (i < 0 || i >= (int)items.size()) return false;
+    NMLVCUSTOMDRAW cd = {};
+    cd.nmcd.dwDrawStage = CDDS_PREPAINT;
+    HWND h = self->Handle();
+    if (!(NotifyParent(self, NM_CUSTOMDRAW, &cd.nmcd.hdr) & CDRF_NOTIFYITEMDRAW) || !ImplOf(h)) return false;
+    cd = {};
+    cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+    cd.nmcd.dwItemSpec = (DWORD_PTR)i;
+    cd.nmcd.lItemlParam = items[i].data;
+    if (!(NotifyParent(self, NM_CUSTOMDRAW, &cd.nmcd.hdr) & CDRF_NOTIFYSUBITEMDRAW) || !ImplOf(h)) return false;
+    cd = {};
+    cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+    cd.nmcd.dwItemSpec = (DWORD_PTR)i;
+    cd.nmcd.lItemlParam = items[i].data;
+    cd.iSubItem = c;
+    cd.clrText = cd.clrTextBk = CLR_DEFAULT;
+    NotifyParent(self, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+    text = cd.clrText;
+    back = cd.clrTextBk;
+    return true;
+  }
+  // The user let go of a column edge: the control tells itself, as its
+  // header tells a list view; a handler may set the width it keeps.
+  void EndTrack(int c) {
+    if (c < 0 || c >= (int)cols.size()) return;
+    HDITEM hi = {};
+    hi.mask = HDI_WIDTH;
+    hi.cxy = tree->columnWidth(c);
+    NMHEADER nm = {};
+    nm.hdr.hwndFrom = self->Handle();
+    nm.hdr.idFrom = 0;
+    nm.hdr.code = HDN_ENDTRACKA;
+    nm.iItem = c;
+    nm.pitem = &hi;
+    ::SendMessage(self->Handle(), WM_NOTIFY, 0, (LPARAM)&nm);
   }
   void Rebuild() {
     guard = true;
@@ -462,8 +506,42 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
     if (ImplOf(w->Handle())) proc->Notify(LVN_COLUMNCLICK, -1, c, 0, 0, 0);
   });
   QObject::connect(t->header(), &QHeaderView::sectionResized, t, [proc](int c, int, int n) {
-    if (!proc->guard && c < (int)proc->cols.size()) proc->cols[c].cx = n;
+    if (proc->guard || c >= (int)proc->cols.size()) return;
+    proc->cols[c].cx = n;
+    proc->tracking = c;
   });
+  // Cells ask their owner for custom colours when they are painted.
+  struct DrawDelegate : QStyledItemDelegate {
+    ListViewProc* proc;
+    CWnd::Impl* w;
+    DrawDelegate(ListViewProc* p, CWnd::Impl* wi, QObject* parent) : QStyledItemDelegate(parent), proc(p), w(wi) {}
+    void initStyleOption(QStyleOptionViewItem* opt, const QModelIndex& idx) const override {
+      QStyledItemDelegate::initStyleOption(opt, idx);
+      if (!ImplOf(w->Handle())) return;
+      COLORREF text = CLR_DEFAULT, back = CLR_DEFAULT;
+      if (!proc->CustomDraw(idx.row(), idx.column(), text, back)) return;
+      if (back != CLR_DEFAULT) opt->backgroundBrush = QBrush(QC(back));
+      if (text != CLR_DEFAULT) opt->palette.setColor(QPalette::Text, QC(text));
+    }
+  };
+  t->setItemDelegate(new DrawDelegate(proc, w, t));
+  // A drag of a column edge ends with the mouse button's release.
+  struct TrackEnd : QObject {
+    ListViewProc* proc;
+    CWnd::Impl* w;
+    TrackEnd(ListViewProc* p, CWnd::Impl* wi) : proc(p), w(wi) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::MouseButtonRelease && proc->tracking >= 0 && ImplOf(w->Handle())) {
+        int c = proc->tracking;
+        proc->tracking = -1;
+        proc->EndTrack(c);
+      }
+      return false;
+    }
+  };
+  auto* f = new TrackEnd(proc, w);
+  f->setParent(t->header()->viewport());
+  t->header()->viewport()->installEventFilter(f);
   return t;
 }
 
@@ -765,14 +843,11 @@ class TreeViewProc : public ControlProc {
   void EditLabel(TvNode* n) {
     if (!n) return;
     HWND h = self->Handle();
-    NMTVDISPINFO di = {};
-    di.item.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_PARAM;
-    di.item.hItem = H(n);
-    di.item.pszText = const_cast<char*>(n->text.c_str());
-    di.item.lParam = n->data;
-    if (NotifyParent(self, TVN_BEGINLABELEDIT, &di.hdr) || !ImplOf(h) || !live.count(n)) return;
-    labelEdit = CreateLabelEdit(h, ItemRect(n), n->text, [this, h, n](bool ok, const std::string& s) {
-      if (!ImplOf(h)) return;
+    // The edit box exists while the parent is asked, as its handler may
+    // limit or change the text through GetEditControl.
+    auto refused = std::make_shared<bool>(false);
+    labelEdit = CreateLabelEdit(h, ItemRect(n), n->text, [this, h, n, refused](bool ok, const std::string& s) {
+      if (*refused || !ImplOf(h)) return;
       HWND e = labelEdit;
       labelEdit = nullptr;
       if (live.count(n)) {
@@ -793,6 +868,20 @@ class TreeViewProc : public ControlProc {
         DestroyWindowLater(e);
       }
     });
+    NMTVDISPINFO di = {};
+    di.item.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_PARAM;
+    di.item.hItem = H(n);
+    di.item.pszText = const_cast<char*>(n->text.c_str());
+    di.item.lParam = n->data;
+    if (NotifyParent(self, TVN_BEGINLABELEDIT, &di.hdr) || !ImplOf(h) || !live.count(n)) {
+      *refused = true;
+      HWND e = labelEdit;
+      labelEdit = nullptr;
+      if (e && ImplOf(e)) {
+        ::ShowWindow(e, SW_HIDE);
+        DestroyWindowLater(e);
+      }
+    }
   }
   void Click(UINT code, LPARAM lp) {
     (void)lp;

@@ -87,6 +87,23 @@ HWND CreateItem(HWND hDlg, const rc::DialogItem& it, int bx, int by) {
 }  // namespace
 
 namespace afxq {
+CSize CreateTemplateChildren(CWnd* pWnd, const rc::DialogTemplate* t) {
+  if (!pWnd || !pWnd->m_hWnd || !t) return CSize(0, 0);
+  HFONT font = TemplateFont(t);
+  int bx = 8, by = 16;
+  DialogBaseUnits(FontFromHandle(font), bx, by);
+  CWnd::Impl* w = pWnd->GetImpl();
+  w->dialogBaseX = bx;
+  w->dialogBaseY = by;
+  w->font = font;
+  ApplyFont(w);
+  HWND h = pWnd->m_hWnd;
+  for (int i = 0; i < t->itemCount && ImplOf(h); ++i) CreateItem(h, t->items[i], bx, by);
+  return CSize(MulDiv(t->cx, bx, 4), MulDiv(t->cy, by, 8));
+}
+}  // namespace afxq
+
+namespace afxq {
 // Adds the DLGINIT strings of a template to its list and combo boxes.
 bool RunDlgInit(HWND hDlg, HINSTANCE hInst, LPCTSTR name) {
   const rc::DlgInitTable* t = rc::FindDlgInit(hInst, name);

@@ -53,6 +53,7 @@ BOOL CFileDialog::AskWithTemplate() {
     CWnd host;
     if (host.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 640, 480, m_ofn.hwndOwner, nullptr) &&
         CDialog::Create(m_ofn.lpTemplateName, &host)) {
+      OnInitDone();
       ReportFileNameChange(chosen);
       UpdateWindow();
       AfxShownRecord rec;
@@ -89,8 +90,11 @@ BOOL CFileDialog::AskWithTemplate() {
   files->setOption(QFileDialog::DontUseNativeDialog, true);
   files->setOption(QFileDialog::DontConfirmOverwrite, true);
   files->setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-  files->setFileMode(m_bOpenFileDialog && (m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                                            : QFileDialog::AnyFile);
+  if (m_bOpenFileDialog && (m_ofn.Flags & OFN_ALLOWMULTISELECT))
+    files->setFileMode(QFileDialog::ExistingFiles);
+  else
+    files->setFileMode(m_bOpenFileDialog && (m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                                              : QFileDialog::AnyFile);
   std::vector<QString> filters;
   FilterList(m_ofn.lpstrFilter, filters);
   if (!filters.empty()) {
@@ -107,11 +111,13 @@ BOOL CFileDialog::AskWithTemplate() {
   QObject::connect(files, &QFileDialog::currentChanged, files, [this](const QString& path) {
     ReportFileNameChange(afxq::AS(path));
   });
+  QObject::connect(files, &QFileDialog::directoryEntered, files, [this](const QString&) { OnFolderChange(); });
   QEventLoop loop;
   QObject::connect(files, &QFileDialog::finished, &loop, &QEventLoop::quit);
   if (owner) owner->EnableWindow(FALSE);
   host.ShowWindow(SW_SHOW);
   files->show();
+  OnInitDone();
   loop.exec();
   if (owner) owner->EnableWindow(TRUE);
   BOOL ok = files->result() == QDialog::Accepted && !files->selectedFiles().isEmpty();

@@ -199,6 +199,7 @@ int CPropertySheet::GetActiveIndex() const {
 CPropertyPage* CPropertySheet::GetPage(int nPage) const {
   return nPage >= 0 && nPage < GetPageCount() ? m_pData->pages[nPage] : nullptr;
 }
+CTabCtrl* CPropertySheet::GetTabControl() const { return m_pData->tab.m_hWnd ? &m_pData->tab : nullptr; }
 int CPropertySheet::GetPageIndex(CPropertyPage* pPage) {
   for (int i = 0; i < GetPageCount(); ++i)
     if (m_pData->pages[i] == pPage) return i;

@@ -6,6 +6,7 @@
 #include <afxext.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -121,13 +122,24 @@ void CFrameWnd::InitialUpdateFrame(void* pDocV, BOOL bMakeVisible) {
   auto* pDoc = static_cast<CDocument*>(pDocV);
   CView* pView = nullptr;
   if (!GetActiveView()) {
+    // The first pane, also when a splitter holds the panes.
     CWnd* pane = GetDlgItem(AFX_IDW_PANE_FIRST);
+    if (pane && !dynamic_cast<CView*>(pane)) pane = pane->GetDlgItem(AFX_IDW_PANE_FIRST);
     pView = dynamic_cast<CView*>(pane);
     if (pView) SetActiveView(pView, FALSE);
   }
   if (bMakeVisible) {
-    for (CWnd* c : FrameChildren(this))
-      if (auto* v = dynamic_cast<CView*>(c)) v->OnInitialUpdate();
+    std::vector<CView*> views;
+    std::function<void(CWnd*)> collect = [&](CWnd* parent) {
+      for (CWnd* c = parent->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+        if (auto* v = dynamic_cast<CView*>(c))
+          views.push_back(v);
+        else if (c->IsKindOf(RUNTIME_CLASS(CSplitterWnd)))
+          collect(c);
+      }
+    };
+    collect(this);
+    for (CView* v : views) v->OnInitialUpdate();
     int nCmdShow = -1;
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd == this && app->m_nCmdShow != 0 && app->m_nCmdShow != -1) {

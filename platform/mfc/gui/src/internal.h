@@ -113,6 +113,10 @@ CWnd* NewControlObject(const std::string& cls);  // wrapper object of a standard
 // The object for a window of a class: the registered factory's, else the
 // standard control wrapper, else null.
 CWnd* NewWindowObject(const std::string& cls);
+// Creates a template's controls as children of a window that is no dialog
+// (a form view) and gives it the template's font; answers the template's size
+// in pixels.
+CSize CreateTemplateChildren(CWnd* pWnd, const rc::DialogTemplate* t);
 // Adds a template's DLGINIT strings to its list and combo boxes.
 bool RunDlgInit(HWND hDlg, HINSTANCE hInst, LPCTSTR name);
 // The generic widget of windows that paint themselves.
@@ -143,6 +147,11 @@ int CursorShapeOf(HCURSOR h);          // Qt::CursorShape of a system cursor, -1
 void MarkStockObject(HGDIOBJ h);       // DeleteObject leaves it alone
 HICON NewIconFromImage(const QImage& img);
 bool DibToImage(const BITMAPINFO* bmi, const void* bits, QImage& out, int startScan = 0, int scanLines = -1);
+
+// Registered clipboard formats as MIME types (clipboard.cpp): the type of a
+// registered format, empty for another; the format of such a type, else 0.
+QString MimeOfFormat(UINT format);
+UINT FormatOfMime(const QString& mime);
 
 // Message boxes shown by the framework (user.cpp).
 int ShowMessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type);

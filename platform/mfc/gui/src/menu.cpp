@@ -3,6 +3,7 @@
 #include "internal.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QIcon>
 #include <QtGui/QCursor>
 #include <QtWidgets/QMenu>
 
@@ -20,6 +21,7 @@ struct MenuData {
     UINT id = 0;
     std::string text;
     HMENU sub = nullptr;
+    HBITMAP image = nullptr;  // not owned
   };
   std::vector<Item> items;
   bool popup = false;
@@ -119,6 +121,8 @@ void FillQMenu(QMenu* q, HMENU h, std::map<QAction*, UINT>& ids) {
       continue;
     }
     QAction* a = q->addAction(text);
+    if (it.image)
+      if (QImage* img = BitmapImage(it.image)) a->setIcon(QIcon(QPixmap::fromImage(*img)));
     a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
     if (it.flags & MF_CHECKED) {
       a->setCheckable(true);
@@ -216,6 +220,14 @@ HMENU GetSubMenu(HMENU hMenu, int nPos) {
   MenuData* m = M(hMenu);
   if (!m || nPos < 0 || (size_t)nPos >= m->items.size()) return nullptr;
   return m->items[(size_t)nPos].sub;
+}
+
+BOOL SetMenuItemBitmaps(HMENU hMenu, UINT uPosition, UINT uFlags, HBITMAP hBitmapUnchecked, HBITMAP) {
+  MenuData* owner = nullptr;
+  size_t index = 0;
+  if (!Locate(hMenu, uPosition, uFlags, &owner, &index)) return FALSE;
+  owner->items[index].image = hBitmapUnchecked;
+  return TRUE;
 }
 
 int GetMenuItemCount(HMENU hMenu) {

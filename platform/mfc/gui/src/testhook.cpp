@@ -29,6 +29,12 @@ struct AfxTestHook::Impl {
   std::deque<std::pair<BOOL, LOGFONT>> fonts;
   std::deque<SheetScript> sheets;
   std::deque<UINT> menus;
+  struct Drag {
+    HWND target;
+    POINT pt;
+    DWORD keys;
+  };
+  std::deque<Drag> drags;
 };
 
 namespace {
@@ -98,10 +104,22 @@ void AfxTestHook::AnswerColorDialog(BOOL bOK, COLORREF color) { m_impl->colors.p
 void AfxTestHook::AnswerFontDialog(BOOL bOK, const LOGFONT& lf) { m_impl->fonts.push_back({bOK, lf}); }
 void AfxTestHook::AnswerPropertySheet(SheetScript script) { m_impl->sheets.push_back(std::move(script)); }
 void AfxTestHook::AnswerPopupMenu(UINT nCmd) { m_impl->menus.push_back(nCmd); }
+void AfxTestHook::AnswerDragDrop(HWND hTarget, POINT ptClient, DWORD dwKeyState) {
+  m_impl->drags.push_back({hTarget, ptClient, dwKeyState});
+}
+bool AfxTestHook::TakeDragAnswer(HWND& hTarget, POINT& ptClient, DWORD& dwKeyState) {
+  if (m_impl->drags.empty()) return false;
+  hTarget = m_impl->drags.front().target;
+  ptClient = m_impl->drags.front().pt;
+  dwKeyState = m_impl->drags.front().keys;
+  m_impl->drags.pop_front();
+  return true;
+}
 
 size_t AfxTestHook::PendingAnswers() const {
   return m_impl->boxes.size() + m_impl->dialogs.size() + m_impl->files.size() + m_impl->folders.size() +
-         m_impl->colors.size() + m_impl->fonts.size() + m_impl->sheets.size() + m_impl->menus.size();
+         m_impl->colors.size() + m_impl->fonts.size() + m_impl->sheets.size() + m_impl->menus.size() +
+         m_impl->drags.size();
 }
 
 void AfxTestHook::Clear() {

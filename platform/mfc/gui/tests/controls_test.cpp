@@ -50,6 +50,12 @@ class Host : public CWnd {
   }
   BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) override {
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    // Paint notifications come whenever the control paints; the tests
+    // follow what the user and the program change.
+    if (hdr->code == (UINT)NM_CUSTOMDRAW) {
+      *pResult = CDRF_DODEFAULT;
+      return TRUE;
+    }
     Note n{(UINT)hdr->idFrom, hdr->code, hdr->hwndFrom, -1, 0};
     if (hdr->code == (UINT)LVN_ITEMCHANGED || hdr->code == (UINT)LVN_ITEMCHANGING) {
       auto* lv = reinterpret_cast<NMLISTVIEW*>(lParam);

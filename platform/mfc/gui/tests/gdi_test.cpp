@@ -289,3 +289,31 @@ TEST(Pictures, CreationRefusesBadArguments) {
   EXPECT_EQ(type, PICTYPE_NONE);
   EXPECT_EQ(empty->Release(), 0u);
 }
+
+// The documents' Japanese face names draw with the IPA fonts: the full-width
+// "ＭＳ 明朝" gives the pixels of IPAMincho, not those of a gothic face.
+TEST(Fonts, FullWidthMinchoNameDrawsWithIpaMincho) {
+  auto glyph = [](const char* face) {
+    CDC dc;
+    CBitmap bmp;
+    dc.CreateCompatibleDC(nullptr);
+    bmp.CreateCompatibleBitmap(&dc, 40, 40);
+    CBitmap* oldBmp = dc.SelectObject(&bmp);
+    dc.FillSolidRect(0, 0, 40, 40, kWhite);
+    CFont font;
+    font.CreateFont(-32, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, face);
+    CFont* oldFont = dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.TextOut(2, 2, "永");
+    std::vector<bool> ink;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) ink.push_back(dc.GetPixel(x, y) != kWhite);
+    dc.SelectObject(oldFont);
+    dc.SelectObject(oldBmp);
+    return ink;
+  };
+  std::vector<bool> mincho = glyph("IPAMincho");
+  EXPECT_EQ(glyph("ＭＳ 明朝"), mincho);
+  EXPECT_EQ(glyph("MS Mincho"), mincho);
+  EXPECT_NE(glyph("ＭＳ ゴシック"), mincho);
+}

@@ -99,6 +99,33 @@ int CopyText(const char* path, const char* key, size_t n, char* text) {
 int FSExifToolKit::FSGetDateTimeOriginal(const char* path, char* text) {
   return CopyText(path, "Exif.Photo.DateTimeOriginal", 19, text);
 }
+int FSExifToolKit::FSGetDateTime(const char* path, char* text) { return CopyText(path, "Exif.Image.DateTime", 19, text); }
+int FSExifToolKit::FSGetDateTimeDigitized(const char* path, char* text) {
+  return CopyText(path, "Exif.Photo.DateTimeDigitized", 19, text);
+}
+
+namespace {
+int WriteDate(const char* path, const char* key, const char* text) {
+  return Guarded(FALSE, [&]() -> int {
+    Quiet();
+    if (!text) return FALSE;
+    Exiv2::Image::AutoPtr img = OpenImage(path);
+    if (!img.get() || img->mimeType() != "image/jpeg") return FALSE;
+    std::string value(text, strnlen(text, 19));
+    img->exifData()[key] = value;
+    img->writeMetadata();
+    return TRUE;
+  });
+}
+}  // namespace
+
+int FSExifToolKit::FSSetDateTime(const char* path, const char* text) { return WriteDate(path, "Exif.Image.DateTime", text); }
+int FSExifToolKit::FSSetDateTimeOriginal(const char* path, const char* text) {
+  return WriteDate(path, "Exif.Photo.DateTimeOriginal", text);
+}
+int FSExifToolKit::FSSetDateTimeDigitized(const char* path, const char* text) {
+  return WriteDate(path, "Exif.Photo.DateTimeDigitized", text);
+}
 
 int FSExifToolKit::FSGetExifVersion(const char* path, char* text) { return CopyText(path, "Exif.Photo.ExifVersion", 4, text); }
 

@@ -91,6 +91,21 @@ void AfxSetResourceHandle(HINSTANCE hInstResource);
 HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType);
 #endif
 
+namespace rc {
+// Makes a module the current resource module for a scope: a library that
+// shows its own windows or loads its own texts does so in one.
+class ModuleScope {
+ public:
+  explicit ModuleScope(HINSTANCE module) : m_old(AfxGetResourceHandle()) { AfxSetResourceHandle(module); }
+  ~ModuleScope() { AfxSetResourceHandle(m_old); }
+  ModuleScope(const ModuleScope&) = delete;
+  ModuleScope& operator=(const ModuleScope&) = delete;
+
+ private:
+  HINSTANCE m_old;
+};
+}  // namespace rc
+
 // ---- Version information -------------------------------------------------
 
 typedef struct tagVS_FIXEDFILEINFO {

@@ -5,6 +5,7 @@
 #define IDR_MENUEX       129
 #define IDB_CHECK        130
 #define IDI_APP          131
+#define IDD_COMBOS       132
 #define IDS_HELLO        1000
 #define IDS_PATH         1001
 #define IDS_ESCAPES      1002

@@ -33,10 +33,31 @@ bool BrowseForFolder(HWND owner, const char* title, const char* initial, UINT fl
 // when it is not a shortcut.
 HRESULT ReadLink(const char* linkFile, std::string* target, std::string* description);
 
-// Moves a file or a folder with its contents to the user's trash (the
-// freedesktop trash under $XDG_DATA_HOME/Trash, where file managers can put
-// it back). The path is Windows-style. False, with the last error set, when
-// it does not exist or cannot be moved.
+// Opens a document (a Windows-style or Linux path of an existing file) with
+// the desktop's program for its type: xdg-open, or the program named by
+// NX_DESKTOP_OPEN (an absolute path), started by full path with the file as
+// its one argument. False when the file or the opener is missing.
+bool OpenDocument(const char* path);
+
+// Moves a file or a folder (with all it holds) to the user's trash, where a
+// file manager can restore it: the trash of the home folder when the item
+// lies on the same file system, else the trash folder at the top of the
+// item's own file system. False when it could not be moved (the item then
+// stays where it was).
 bool MoveToTrash(const char* path);
+
+}  // namespace shell
+
+namespace shell {
+
+// Opens a document or an address with the desktop's program for it
+// (xdg-open, started by full path with the target as its one argument).
+// verb is the Windows verb (null or "open"). False when nothing could be
+// started. A recorder installed by a test receives the request instead, so
+// nothing is run.
+bool Open(HWND owner, const char* verb, const char* target);
+typedef std::function<void(const std::string& verb, const std::string& target)> OpenRecorder;
+// Installs (or with an empty function removes) the recorder.
+void SetOpenRecorder(OpenRecorder recorder);
 
 }  // namespace shell

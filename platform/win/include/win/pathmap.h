@@ -9,10 +9,11 @@
 //   The table can be changed:
 //     - environment variable NX_DRIVES="D=/srv/photos;E=/media/cd;auto=0"
 //       (";"-separated; "X=" with an empty path removes a letter; "auto=0"
-//       turns off the automatic letters from the mount table; "X.type=cdrom"
-//       (removable, fixed, remote, ramdisk) and "X.serial=1A2B3C4D" give a
-//       letter its drive type and volume serial number, as a folder that
-//       stands in for a removable disk or a CD-ROM needs), or
+//       turns off the automatic letters from the mount table; "X.type=" with
+//       removable, fixed, cdrom, remote or ramdisk sets a letter's drive type
+//       in place of the one the mount table gives, and "X.serial=1A2B3C4D"
+//       its volume serial number, as a folder that stands in for a removable
+//       disk or a CD-ROM needs), or
 //     - the file named by NX_DRIVES_FILE, else $XDG_CONFIG_HOME/nxsuite/drives.conf
 //       (default ~/.config/nxsuite/drives.conf), one "X=/linux/path" or
 //       "auto=0" per line, "#" starts a comment.

@@ -948,6 +948,8 @@ BOOL DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags);
 BOOL RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags);
 HMENU GetSubMenu(HMENU hMenu, int nPos);
 int GetMenuItemCount(HMENU hMenu);
+// The item's image (the unchecked bitmap is shown beside the item's text).
+BOOL SetMenuItemBitmaps(HMENU hMenu, UINT uPosition, UINT uFlags, HBITMAP hBitmapUnchecked, HBITMAP hBitmapChecked);
 UINT GetMenuItemID(HMENU hMenu, int nPos);
 UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
 int GetMenuString(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT flags);

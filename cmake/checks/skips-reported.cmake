@@ -1,0 +1,40 @@
+# Builds a one-file test executable through suite_test() and runs it with
+# ctest: the test that calls GTEST_SKIP must be reported as skipped, not as
+# passed. Run with -DSOURCE=<repository> -DWORK=<scratch folder>.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/src/cmake)
+file(COPY ${SOURCE}/cmake/test-run DESTINATION ${WORK}/src/cmake)
+file(WRITE ${WORK}/src/CMakeLists.txt "
+cmake_minimum_required(VERSION 3.25)
+project(skipcheck CXX)
+set(CMAKE_CXX_STANDARD 17)
+set(SUITE_BIN_DIR \${CMAKE_BINARY_DIR}/bin)
+include(${SOURCE}/cmake/Suite.cmake)
+enable_testing()
+find_package(GTest REQUIRED)
+include(GoogleTest)
+suite_test(NAME skipcheck LABEL unit SOURCES checks.cpp)
+")
+file(WRITE ${WORK}/src/checks.cpp "
+#include <gtest/gtest.h>
+TEST(Check, Skips) { GTEST_SKIP() << \"no server here\"; }
+TEST(Check, Runs) { EXPECT_EQ(1 + 1, 2); }
+")
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK}/src -B ${WORK}/build -G Ninja
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(rc)
+  message(FATAL_ERROR "configure failed:\n${out}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/build RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(rc)
+  message(FATAL_ERROR "build failed:\n${out}")
+endif()
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/build RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+message("${out}")
+if(NOT out MATCHES "Check\\.Skips[^\n]*Skipped")
+  message(FATAL_ERROR "a skipped test was not reported as skipped")
+endif()
+if(NOT out MATCHES "Check\\.Runs[^\n]*Passed")
+  message(FATAL_ERROR "the passing test was not reported as passed")
+endif()
+file(REMOVE_RECURSE ${WORK})

@@ -1,0 +1,128 @@
+// The folder tree: its fixed items, selecting paths (also through the
+// desktop), synchronising with the disk and creating folders, over test
+// folders that stand for the desktop, My Documents and a drive.
+#include "ShellFolderTree.h"
+#include "common_res.h"
+
+#include <afxtesthook.h>
+#include <win/pathmap.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FolderTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(AfxWinInit());
+        base = fs::temp_directory_path() / ("nxtree_" + std::to_string(getpid()));
+        fs::create_directories(base / "desk" / "onDesk" / "inner");
+        fs::create_directories(base / "docs" / "Reports");
+        fs::create_directories(base / "drive" / "site" / "photos");
+        fs::create_directories(base / "drive" / "empty");
+        setenv("XDG_DESKTOP_DIR", (base / "desk").c_str(), 1);
+        setenv("XDG_DOCUMENTS_DIR", (base / "docs").c_str(), 1);
+        setenv("NX_DRIVES", ("auto=0;T=" + (base / "drive").string()).c_str(), 1);
+        setenv("NX_DRIVES_FILE", "/nonexistent", 1);
+        win::ReloadDriveTable();
+        host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 400, nullptr, nullptr);
+        tree = new CShellFolderTree;
+        ASSERT_TRUE(tree->Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES, CRect(0, 0, 300, 400), &host, 1014));
+        ASSERT_EQ(1, tree->InitTree());
+    }
+    void TearDown() override
+    {
+        delete tree;
+        host.DestroyWindow();
+        unsetenv("NX_DRIVES");
+        unsetenv("NX_DRIVES_FILE");
+        win::ReloadDriveTable();
+        fs::remove_all(base);
+    }
+    std::string Win(const fs::path& p) { return win::ToWindowsPath(p.string()); }
+    CString Selected() { return tree->GetItemText(tree->GetSelectedItem()); }
+    CString ParentOfSelected() { return tree->GetItemText(tree->GetParentItem(tree->GetSelectedItem())); }
+
+    fs::path base;
+    CWnd host;
+    CShellFolderTree* tree = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FolderTree, RootItemsAndDrives)
+{
+    HTREEITEM root = tree->GetRootItem();
+    EXPECT_EQ(CString("デスクトップ"), tree->GetItemText(root));
+    EXPECT_EQ(root, tree->GetSelectedItem());
+    std::vector<CString> kids;
+    for (HTREEITEM c = tree->GetChildItem(root); c; c = tree->GetNextSiblingItem(c)) kids.push_back(tree->GetItemText(c));
+    ASSERT_EQ(3u, kids.size());
+    EXPECT_EQ(CString("マイ ドキュメント"), kids[0]);
+    EXPECT_EQ(CString("マイ コンピュータ"), kids[1]);
+    EXPECT_EQ(CString("onDesk"), kids[2]);
+    HTREEITEM computer = tree->GetNextSiblingItem(tree->GetChildItem(root));
+    EXPECT_TRUE(tree->GetItemState(computer, TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_EQ(CString("C:\\"), tree->GetItemInfo(tree->GetChildItem(computer))->path);
+    EXPECT_EQ(CString(Win(base / "desk").c_str()), tree->GetSelectedPath());
+    tree->SelectItem(computer);
+    EXPECT_EQ(CString(""), tree->GetSelectedPath());  // My Computer is no folder
+}
+
+TEST_F(FolderTree, SelectPathCutsBackAndUsesTheDesktop)
+{
+    // Missing last components: the nearest existing folder is selected.
+    ASSERT_EQ(1, tree->SelectPath((Win(base / "drive" / "site") + "\\gone\\deeper").c_str(), FALSE));
+    EXPECT_EQ(CString(Win(base / "drive" / "site").c_str()), tree->GetSelectedPath());
+    EXPECT_EQ(CString("site"), Selected());
+    // A folder on the desktop is reached under the desktop item with the flag.
+    ASSERT_EQ(1, tree->SelectPath(Win(base / "desk" / "onDesk" / "inner").c_str(), TRUE));
+    EXPECT_EQ(CString("inner"), Selected());
+    EXPECT_EQ(tree->GetRootItem(), tree->GetParentItem(tree->GetParentItem(tree->GetSelectedItem())));
+    ASSERT_EQ(1, tree->SelectPath(Win(base / "docs" / "Reports").c_str(), TRUE));
+    EXPECT_EQ(CString("マイ ドキュメント"), ParentOfSelected());
+    EXPECT_EQ(0, tree->SelectPath(nullptr, TRUE));
+}
+
+TEST_F(FolderTree, RefreshFollowsTheDiskAndKeepsTheSelection)
+{
+    ASSERT_EQ(1, tree->SelectPath(Win(base / "drive" / "site").c_str(), FALSE));
+    HTREEITEM drive = tree->GetParentItem(tree->GetSelectedItem());
+    fs::create_directories(base / "drive" / "added");
+    fs::remove_all(base / "drive" / "empty");
+    ASSERT_EQ(1, tree->Refresh());
+    std::vector<CString> names;
+    for (HTREEITEM c = tree->GetChildItem(drive); c; c = tree->GetNextSiblingItem(c)) names.push_back(tree->GetItemText(c));
+    EXPECT_EQ((std::vector<CString>{"added", "site"}), names);
+    EXPECT_EQ(CString("site"), Selected());
+}
+
+TEST_F(FolderTree, CreateSubFolderSelectsTheNewFolderOrReportsTheFailure)
+{
+    ASSERT_EQ(1, tree->SelectPath(Win(base / "drive" / "site").c_str(), FALSE));
+    AfxTestHook hook;
+    auto answer = [](const char* name) {
+        return [name](CDialog* dlg) {
+            AfxTestHook::SetText(dlg, IDC_NEWFOLDER_NAME, name);
+            return AfxTestHook::Click(dlg, IDOK);
+        };
+    };
+    hook.AnswerDialog(IDD_NEWFOLDER, answer("新規"));
+    CreateSubFolder(&host, tree);
+    EXPECT_TRUE(fs::is_directory(base / "drive" / "site" / u8"新規"));
+    EXPECT_EQ(CString("新規"), Selected());
+    // The same name again: the folder exists, so creation fails.
+    ASSERT_EQ(1, tree->SelectPath(Win(base / "drive" / "site").c_str(), FALSE));
+    hook.AnswerDialog(IDD_NEWFOLDER, answer("新規"));
+    hook.AnswerMessageBox(IDOK);
+    CreateSubFolder(&host, tree);
+    ASSERT_NE(nullptr, hook.Last());
+    EXPECT_EQ("フォルダを作成出来ませんでした。", hook.Last()->text);
+    EXPECT_EQ(CString("site"), Selected());
+}

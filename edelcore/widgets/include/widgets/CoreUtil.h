@@ -1,0 +1,10 @@
+// Clipboard text and file drop lists of the document tools.
+#pragma once
+#include <afx.h>
+#include <afxcoll.h>
+
+// Plain text on the clipboard; 1 on success.
+BOOL SetClipboardText(LPCTSTR text);
+// A file drop list (clipboard format 15) of the paths, UTF-16 names; the
+// receiver owns the block. Null when it cannot be made.
+HGLOBAL CreateDropFilesData(const CStringArray& paths);

@@ -1,0 +1,71 @@
+// Dialogs that can be resized: one moves and stretches the controls it has
+// registered, the other only keeps a size grip in its corner and leaves the
+// layout to the derived dialog. Both keep their creation size as the
+// smallest size.
+#pragma once
+#include <afxcoll.h>
+#include <afxwin.h>
+
+class CResizingDialog : public CDialog {
+ public:
+  enum { kMoveRight = 1, kMoveDown = 2, kStretchWidth = 4, kStretchHeight = 8 };
+  CResizingDialog(UINT nIDTemplate, CWnd* pParent = nullptr);
+  ~CResizingDialog() override;
+  void AddResizeCtrl(int nID, int nFlags);
+  BOOL OnInitDialog() override;
+  CSize GetMinimumSize() const { return m_sizeMin; }
+
+ protected:
+  int m_bGrip = 1;
+  CSize m_sizeMin = CSize(0, 0);
+  CRect m_rcGrip = CRect(0, 0, 0, 0);
+  CSize m_sizeLast = CSize(0, 0);
+  CDWordArray m_entries;
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnPaint();
+  afx_msg UINT OnNcHitTest(CPoint point);
+  DECLARE_MESSAGE_MAP()
+};
+
+// The document tools' resizable dialog base. It lives in a namespace of its
+// own: the image library carries a dialog base of the same name.
+namespace edelcore {
+
+class CSizingCtrl : public CScrollBar {
+ protected:
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  DECLARE_MESSAGE_MAP()
+};
+
+class CSizingDlg : public CDialog {
+ public:
+  CSizingDlg() {}
+  CSizingDlg(UINT nIDTemplate, CWnd* pParent = nullptr) : CDialog(nIDTemplate, pParent) {}
+  BOOL OnInitDialog() override;
+  CSizingCtrl m_grip;
+
+ protected:
+  void DoDataExchange(CDataExchange*) override {}
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  DECLARE_MESSAGE_MAP()
+};
+
+// Edges of a window that is moved or sized near a monitor's work area edge
+// jump onto it.
+class CWndSnap {
+ public:
+  CWndSnap();
+  virtual ~CWndSnap() {}
+  int GetWorkAreas(CList<CRect, CRect&>& areas);
+  void SnapMoveToMonitor(CWnd* pWnd, WINDOWPOS* pos);
+  void SnapSizeToMonitor(RECT* rect);
+  BOOL m_bMultiMonitor;
+  BOOL m_bEnabled = FALSE;
+  int m_nSnapX = 10;
+  int m_nSnapY = 10;
+};
+
+}  // namespace edelcore

@@ -1,0 +1,217 @@
+// The document tools' dialog and tool bar pieces: bitmap effects, label
+// sizes, path separators, the pointer list and the resizing dialogs.
+#include <afxtesthook.h>
+#include <gtest/gtest.h>
+
+#include "widgets/PathDelim.h"
+#include "widgets/ResizingDialog.h"
+#include "widgets/ToolBar24.h"
+
+namespace {
+
+// A bitmap of the given pixels (one row), and its pixels read back.
+void MakeBitmap(CEnBitmap& bmp, const std::vector<COLORREF>& px) {
+  std::vector<RGBX> bits;
+  for (COLORREF c : px) bits.push_back(RGBX{GetBValue(c), GetGValue(c), GetRValue(c), 0});
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = (LONG)px.size();
+  bi.bmiHeader.biHeight = -1;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  HDC dc = ::GetDC(nullptr);
+  HBITMAP h = ::CreateCompatibleBitmap(dc, (int)px.size(), 1);
+  ::SetDIBits(dc, h, 0, 1, bits.data(), &bi, DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, dc);
+  bmp.Attach(h);
+}
+
+std::vector<COLORREF> Pixels(CBitmap& bmp, int n) {
+  std::vector<RGBX> bits((size_t)n);
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = n;
+  bi.bmiHeader.biHeight = -1;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  HDC dc = ::GetDC(nullptr);
+  ::GetDIBits(dc, (HBITMAP)bmp.GetSafeHandle(), 0, 1, bits.data(), &bi, DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, dc);
+  std::vector<COLORREF> out;
+  for (const RGBX& p : bits) out.push_back(RGB(p.btRed, p.btGreen, p.btBlue));
+  return out;
+}
+
+class FailingProcessor : public C32BitImageProcessor {
+ public:
+  BOOL Transform(RGBX*, CSize, RGBX*, CSize) override { return FALSE; }
+};
+
+}  // namespace
+
+TEST(EnBitmap, DisabledAndInactiveImagesKeepMagenta) {
+  const COLORREF magenta = RGB(255, 0, 255);
+  CEnBitmap disabled;
+  MakeBitmap(disabled, {RGB(0, 0, 0), RGB(100, 50, 0), magenta, RGB(255, 255, 255)});
+  ASSERT_TRUE(disabled.MakeDisabled(magenta));
+  std::vector<COLORREF> d = Pixels(disabled, 4);
+  EXPECT_EQ(d[0], RGB(60, 60, 60));  // 0 -> 20 -> 40 -> 60 over the three steps
+  EXPECT_EQ(d[2], magenta);
+
+  CEnBitmap gray;
+  MakeBitmap(gray, {RGB(100, 50, 0)});
+  ASSERT_TRUE(gray.GrayImage());
+  EXPECT_EQ(Pixels(gray, 1)[0], RGB(60, 60, 60));
+
+  CEnBitmap inactive;
+  MakeBitmap(inactive, {RGB(255, 255, 255), magenta, RGB(0, 0, 200)});
+  ASSERT_TRUE(inactive.MakeNotActive(magenta));
+  std::vector<COLORREF> i = Pixels(inactive, 3);
+  EXPECT_EQ(i[0], RGB(255, 255, 255));
+  EXPECT_EQ(i[1], magenta);
+  EXPECT_GT(GetBValue(i[2]), 200);  // lighter
+
+  CEnBitmap untouched;
+  MakeBitmap(untouched, {RGB(10, 20, 30)});
+  FailingProcessor fail;
+  C32BitGrayProcessor ok;
+  C32BIPArray chain;
+  chain.Add(&ok);
+  chain.Add(&fail);
+  EXPECT_FALSE(untouched.ProcessImage(chain));
+  EXPECT_EQ(Pixels(untouched, 1)[0], RGB(10, 20, 30));
+}
+
+TEST(ToolBarWT, PlainSizeIsTakenOnceAndLabelsCanBeTakenOff) {
+  CFrameWnd* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "bar"));
+  CToolBarWT bar;
+  ASSERT_TRUE(bar.Create(frame));
+  UINT ids[] = {100, 101};
+  bar.SetButtons(ids, 2);
+  bar.SetSizes(CSize(23, 22), CSize(16, 15));
+  TOOLBAR_TEXT_INFO texts[] = {{0, "開く"}, {1, "長いラベルのボタン"}};
+  bar.InitToolBarText(texts, 2, CSize(16, 15));
+  CSize plain = bar.GetPlainSize(), labelled = bar.GetTextSize();
+  EXPECT_EQ(plain, CSize(23, 22));
+  EXPECT_GT(labelled.cy, plain.cy);
+  bar.InitToolBarText(texts, 2, CSize(16, 15));
+  EXPECT_EQ(bar.GetPlainSize(), plain);
+  bar.ChangeBarSize(FALSE, CSize(16, 15));
+  CRect rc;
+  bar.GetItemRect(0, &rc);
+  EXPECT_EQ(rc.Size(), plain);
+  EXPECT_EQ(bar.GetButtonText(1), CString());
+  bar.ChangeBarSize(TRUE, CSize(16, 15));
+  EXPECT_EQ(bar.GetButtonText(1), CString("長いラベルのボタン"));
+  frame->DestroyWindow();
+}
+
+TEST(PathDelim, SeparatorsAndSplitting) {
+  struct Case {
+    const char* in;
+    const char* removed;
+    const char* added;
+    const char* fileSpecRemoved;
+  } cases[] = {
+      {"C:\\", "C:", "C:\\", "C:\\"},
+      {"a\\\\", "a\\", "a\\\\", "a\\\\"},
+      {"表", "表", "表\\", ""},  // 0x95 0x5C: the trail byte is no separator
+      {"", "", "\\", ""},
+      {"\\", "", "\\", "\\"},
+      {"C:\\a\\b.txt", "C:\\a\\b.txt", "C:\\a\\b.txt\\", "C:\\a\\"},
+      {"a/b", "a/b", "a/b\\", "a/"},
+  };
+  for (const Case& c : cases) {
+    char buf[64];
+    strcpy(buf, c.in);
+    EXPECT_STREQ(path::RemovePathDelimiter(buf), c.removed) << c.in;
+    strcpy(buf, c.in);
+    EXPECT_STREQ(path::AddPathDelimiter(buf), c.added) << c.in;
+    strcpy(buf, c.in);
+    EXPECT_STREQ(path::RemoveFileSpec(buf), c.fileSpecRemoved) << c.in;
+  }
+  char folder[260], name[256];
+  path::SplitFileSpec("b.txt", folder, name);
+  EXPECT_STREQ(folder, "");
+  EXPECT_STREQ(name, "b.txt");
+  path::SplitFileSpec("", folder, name);
+  EXPECT_STREQ(folder, "");
+  EXPECT_STREQ(name, "");
+  std::string longName(400, 'x');
+  path::SplitFileSpec(("d\\" + longName).c_str(), folder, name);
+  EXPECT_EQ(strlen(name), 255u);
+
+  CString s;
+  EXPECT_EQ(FormatByteSize(s, 1234567), CString("1,234,567 バイト"));
+  EXPECT_EQ(FormatByteSize(s, 999), CString("999 バイト"));
+}
+
+TEST(PointerList, NullsAndIndexesOutsideTheList) {
+  CPointerList borrowed(0);
+  int a = 1, b = 2;
+  borrowed.AddTail(&a);
+  borrowed.AddTail(nullptr);
+  borrowed.AddTail(&b);
+  EXPECT_EQ(borrowed.GetSize(), 2);
+  EXPECT_EQ(borrowed.GetObjectA(1), &b);
+  EXPECT_EQ(borrowed.GetObjectA(-1), nullptr);
+  EXPECT_EQ(borrowed.GetObjectA(2), nullptr);
+  borrowed.RemoveAll(0);  // not owned: nothing is freed
+  EXPECT_EQ(borrowed.GetSize(), 0);
+  CPointerList owning;
+  owning.AddTail(new int(3));
+  owning.RemoveAt(0, 1);
+  EXPECT_EQ(owning.GetSize(), 0);
+}
+
+TEST(ResizingDialog, RegisteredControlsFollowTheSizeFromTheSecondSizeOn) {
+  AfxTestHook hook;
+  struct Dlg : CResizingDialog {
+    Dlg() : CResizingDialog(1000) {}
+    BOOL OnInitDialog() override {
+      CResizingDialog::OnInitDialog();
+      AddResizeCtrl(IDOK, kMoveRight | kStretchWidth);
+      AddResizeCtrl(IDCANCEL, kMoveRight | kMoveDown);
+      return TRUE;
+    }
+  };
+  CRect okBefore, okAfter, cancelBefore, cancelAfter;
+  hook.AnswerDialog(1000, [&](CDialog* d) {
+    CRect rc;
+    d->GetClientRect(&rc);
+    d->GetDlgItem(IDOK)->GetWindowRect(&okBefore);
+    d->GetDlgItem(IDCANCEL)->GetWindowRect(&cancelBefore);
+    d->ScreenToClient(&okBefore);
+    d->ScreenToClient(&cancelBefore);
+    d->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.Width() + 30, rc.Height() + 20));
+    d->GetDlgItem(IDOK)->GetWindowRect(&okAfter);
+    d->GetDlgItem(IDCANCEL)->GetWindowRect(&cancelAfter);
+    d->ScreenToClient(&okAfter);
+    d->ScreenToClient(&cancelAfter);
+    return IDCANCEL;
+  });
+  Dlg dlg;
+  dlg.DoModal();
+  // Move right is ignored when the width stretches.
+  EXPECT_EQ(okAfter.left, okBefore.left);
+  EXPECT_EQ(okAfter.Width(), okBefore.Width() + 30);
+  EXPECT_EQ(cancelAfter.TopLeft(), cancelBefore.TopLeft() + CPoint(30, 20));
+  EXPECT_GT(dlg.GetMinimumSize().cx, 0);
+}
+
+TEST(SizingDlg, GripStaysInTheCorner) {
+  AfxTestHook hook;
+  CRect grip, client;
+  hook.AnswerDialog(1000, [&](CDialog* d) {
+    d->MoveWindow(0, 0, 400, 300);
+    d->GetClientRect(&client);
+    d->GetDlgItem(100)->GetWindowRect(&grip);
+    d->ScreenToClient(&grip);
+    return IDCANCEL;
+  });
+  edelcore::CSizingDlg dlg(1000);
+  dlg.DoModal();
+  EXPECT_EQ(grip.BottomRight(), client.BottomRight());
+  EXPECT_EQ(grip.Size(), CSize(16, 16));
+}

@@ -1,0 +1,15 @@
+// Shared libraries of the program folder as the standard-module loader reads
+// them before loading any: the ELF header, the section table and the dynamic
+// symbol table with its strings.
+#include "harness.h"
+
+#include <ElfExports.h>
+
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> image(data, data + size);
+  pe::ElfExportsFunction(image, "GetCriterion");
+  pe::ElfExportsFunction(image, "DLLInitInXmlData");
+  return 0;
+}

@@ -1,0 +1,35 @@
+// The photo delivery library's entry points, exported by plain name:
+// deliveries of a construction's photos and documents, their pre-checks,
+// the completion-document check of the construction's standard module and
+// the import of delivered photo data.
+#pragma once
+#include <afx.h>
+#include <afxtempl.h>
+
+class CConstruction;
+class CEnterprise;
+
+#ifndef PHOTOEXPORT_API
+#define PHOTOEXPORT_API __attribute__((visibility("default")))
+#endif
+
+extern "C" {
+// photoOnly 1 delivers the photos (and for some standards the index), 0 the
+// photos with the completion documents; ids null delivers every photo marked
+// for delivery. 1 when the delivery was written.
+PHOTOEXPORT_API int XmlExp(CConstruction* con, int photoOnly, CArray<long, long&>* ids);
+// 1 to go on with a delivery, 0 to stop.
+PHOTOEXPORT_API int XmlExpChecks(CConstruction* con, CArray<long, long&>* ids);
+// The standard module's unfilled-input flag; -1 without document data, -2
+// without a module for the standard.
+PHOTOEXPORT_API int XmlLibChecks(CConstruction* con);
+// Reads a delivery (kind 0 PHOTO.XML, 1 the index file with the documents)
+// into a construction of the business; *construction is -1 for a new one and
+// holds the construction written on return. 1 on success.
+PHOTOEXPORT_API int XmlImp(CEnterprise* business, long* construction, int standard, int kind, int unused);
+}
+
+typedef int (*PFN_XmlExp)(CConstruction*, int, CArray<long, long&>*);
+typedef int (*PFN_XmlExpChecks)(CConstruction*, CArray<long, long&>*);
+typedef int (*PFN_XmlLibChecks)(CConstruction*);
+typedef int (*PFN_XmlImp)(CEnterprise*, long*, int, int, int);

@@ -1,0 +1,28 @@
+// The plain C entry points of a standard module (one plug-in library per
+// owner standard) as the photo delivery library calls them: the output side
+// for the completion documents of a delivery, the input side for their
+// import. Modules export them under these names; any may be missing.
+#pragma once
+#include <afx.h>
+#include <afxcoll.h>
+
+// Progress of an import: (user value, status text, text, position, total,
+// flag); -1 asks the module to stop.
+typedef int (*PFN_ExchangeProgress)(long user, CString status, CString text, int position, int total, int flag);
+
+typedef CString (*PFN_GetCriterion)();
+typedef int (*PFN_DLLInitOutXmlData)(long construction);
+typedef void (*PFN_DLLExitOutXmlData)();
+typedef int (*PFN_DLLGetNameAry)(CStringArray* names, const char* kind);
+typedef int (*PFN_DLLGetPathAry)(CStringArray* paths, const char* kind);
+typedef int (*PFN_DLLGetSizeAry)(CDWordArray* sizes, const char* kind);
+typedef int (*PFN_DLLCreateXML)(CFile* file, const char* kind);
+typedef int (*PFN_DLLCreateDTD)(CFile* file, const char* kind);
+typedef int (*PFN_DLLSubFolderName)(int number, CStringArray* names);
+typedef int (*PFN_DLLGetUnInpChkFlg)();
+typedef int (*PFN_DLLInitInXmlData)(long construction);
+typedef void (*PFN_DLLExitInXmlData)();
+typedef int (*PFN_DLLChkStructure)(CString folder);
+typedef int (*PFN_DLLCreateDir)();
+typedef int (*PFN_DLLImportStart)(CString folder, PFN_ExchangeProgress progress, long user);
+typedef int (*PFN_DLLDeleteData)();

@@ -1,0 +1,213 @@
+// Writing the planned disks: removable disks asked for one by one, each
+// disk's folders, its files, then its folder texts and viewers (so that an
+// interrupted disk never carries a PHOTO.XML of photos it lacks).
+#include "XmlExpJob.h"
+
+#include <afxwin.h>
+
+#include "CopyDlg.h"
+#include "PathFunc.h"
+#include "PeResource.h"
+#include "PeStrings.h"
+#include "StdFile.h"
+
+UINT DeliveryWorker(LPVOID param)
+{
+    CXmlExpJob* job = static_cast<CXmlExpJob*>(param);
+    int ok = job->WriteDisks();
+    job->StopAnimation();
+    if (ok) {
+        CString text = pe::Str(IDS_DONE);
+        CString hint = job->criterion == 7 && job->photoOnly ? "(工事名フォルダ)" : "(PHOTO,MEETフォルダなど)";
+        if (job->disks.GetSize() <= 1)
+            text += "\n\n提出データを電子媒体に格納する場合は、提出フォルダの中身" + hint + "のみを格納してください。\n";
+        else
+            text += "\n\n提出データを電子媒体に格納する場合は、Disk1フォルダ内のファイル" + hint +
+                    "を1枚目,Disk2フォルダ内のファイルを2枚目、というように各Diskフォルダの中身のみを格納してください。\n";
+        job->ShowMessage(text, MB_OK);
+    } else {
+        job->MarkFailed();
+        job->ShowMessageId(IDS_ABORTED, MB_OK);
+    }
+    // The dialog forgets the job before it hears of the end, so it never
+    // touches the job once this thread deletes it.
+    job->DetachAndClose();
+    delete job;
+    return 0;
+}
+
+int CXmlExpJob::WriteDisks()
+{
+    if (RemoveOldDelivery(diskRoot, 1) == 0) return 0;
+    for (int i = 0; i < disks.GetSize(); ++i) {
+        CDiskPlan* p = static_cast<CDiskPlan*>(disks[i]);
+        int n = i + firstMediaNumber;
+        if (driveType == DRIVE_REMOVABLE) {
+            StopAnimation();
+            CString text;
+            text.Format(pe::Str(IDS_INSERTDISK), n);
+            if (ShowMessage(text, MB_OKCANCEL) != IDOK) return 0;
+            DWORD cluster = clusterBytes;
+            for (;;) {
+                int question = 0;
+                CString needed;
+                if (!GetCapacity())
+                    question = IDS_DISKREAD;
+                else if (cluster && clusterBytes != cluster)
+                    question = IDS_DISKCLUSTER;
+                else if ((long long)diskCapacity < p->NeededClusters())
+                    question = IDS_DISKSPACE;
+                if (!question) break;
+                CString q;
+                if (question == IDS_DISKSPACE)
+                    q.Format(pe::Str(question), (int)(p->NeededClusters() / (1048576 / clusterBytes)));
+                else
+                    q = pe::Str(question);
+                if (ShowMessage(q, MB_OKCANCEL) != IDOK) return 0;
+            }
+            StartAnimation();
+        }
+        if (!WriteDisk(n, p)) return 0;
+    }
+    return 1;
+}
+
+int CXmlExpJob::WriteMemFile(const CString& path, CStdMemFile* text)
+{
+    if (!text || text->GetLength() == 0) return 1;
+    // A new file, written whole before it replaces an older one.
+    CString tmp = path + ".~tmp";
+    CFile out;
+    if (!out.Open(tmp, CFile::modeCreate | CFile::modeWrite)) return 0;
+    bool ok = true;
+    try {
+        ULONGLONG size = text->GetLength();
+        text->SeekToBegin();
+        char block[2048];
+        for (ULONGLONG done = 0; done < size;) {
+            UINT n = text->Read(block, sizeof block);
+            if (!n) break;
+            out.Write(block, n);
+            done += n;
+        }
+        out.Close();
+    } catch (CException* e) {
+        e->Delete();
+        ok = false;
+    }
+    if (!ok || !MoveFileEx(tmp, path, MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFile(tmp);
+        return 0;
+    }
+    return 1;
+}
+
+int CXmlExpJob::WriteDisk(int n, CDiskPlan* p)
+{
+    int std = (int)criterion;
+    if (splitClusters != 0) {
+        char buf[MAX_PATH];
+        CString disk;
+        disk.Format("DISK%d", n);
+        addpath(buf, outputRoot, disk);
+        memcpy(diskRoot, buf, MAX_PATH);
+    }
+    if (std == 7 && photoOnly) {
+        for (int i = 0; i < p->entries.GetSize(); ++i) {
+            if (!CopyEntry(static_cast<CXmlExpEntry*>(p->entries[i])) || !running) return 0;
+            ++writtenCount;
+            if (!SetProgress(writtenCount)) return 0;
+        }
+        return 1;
+    }
+
+    MakeFolderPaths(std);
+    spPath maker;
+    bool made = true;
+    if (photoOnly) {
+        made = maker.LmkDir(photoPicPath) == 0 && maker.LmkDir(photoDraPath) == 0;
+    } else {
+        for (int k = 0; k < pe::KindCount(std) && made; ++k) {
+            if (!pe::Row(std, k).folder) continue;
+            if (pe::Gen2004(std) && !p->kindPresent[k]) continue;
+            if (k == pe::kKindPhoto && std != 7)
+                made = maker.LmkDir(photoPicPath) == 0 && maker.LmkDir(photoDraPath) == 0;
+            else if (k != pe::kKindIndex || !folderMakePaths[k].IsEmpty())
+                made = maker.LmkDir(folderMakePaths[k].IsEmpty() ? CString(diskRoot) : folderMakePaths[k]) == 0;
+        }
+    }
+    if (!made) {
+        StopAnimation();
+        ShowMessageId(IDS_MKDIR, MB_OK);
+        return 0;
+    }
+
+    for (int i = 0; i < p->entries.GetSize(); ++i) {
+        if (!CopyEntry(static_cast<CXmlExpEntry*>(p->entries[i])) || !running) return 0;
+        ++writtenCount;
+        if (!SetProgress(writtenCount)) return 0;
+    }
+
+    int last = pe::LastTextKind(std);
+    for (int k = 0; k <= last; ++k) {
+        if (!p->kindPresent[k]) continue;
+        if (k == pe::kKindSpec && std != 7) continue;
+        if (k == 0) {
+            if (mediaTotal == 0) mediaTotal = (int)disks.GetSize();
+            BuildIndexXml();
+            ++mediaNumber;
+        }
+        const pe::FolderRow& row = pe::Row(std, k);
+        CString xmlName = row.xml, dtdName = row.dtd;
+        if (std == 4 && k == 0) {
+            xmlName = "PHOTO_JH";
+            dtdName = "PHOT_JH1";
+        }
+        CString mapped = DtdNameFor(xmlName);
+        if (!mapped.IsEmpty() && !(std == 4 && k == 0)) dtdName = mapped;
+        if (oldFormat && k == pe::kKindPhoto) dtdName = "PHOTO";
+        if ((std == 8 || std == 9) && k == 4 && fileCount[4] == 0) continue;
+
+        // A folder the disk carries has its text; the one exception is the
+        // index of standards without an index writer (and PHOTO_JH of a
+        // standard-4 delivery without photos).
+        bool optional = k == 0 && (std > 11 || (std == 4 && !photoOnly && !folderOn[pe::kKindPhoto]));
+        bool hasXml = xmlText[k] && xmlText[k]->GetLength() > 0;
+        bool hasDtd = dtdText[k] && dtdText[k]->GetLength() > 0;
+        if (!optional && !hasXml) {
+            StopAnimation();
+            CString text;
+            text.Format(pe::kMsgNoXmlText, (LPCTSTR)(xmlName + ".XML"));
+            ShowMessage(text, MB_OK);
+            return 0;
+        }
+        if (hasXml && !hasDtd) {
+            StopAnimation();
+            CString text;
+            text.Format(pe::kMsgNoDtd, (LPCTSTR)(dtdName + ".DTD"));
+            ShowMessage(text, MB_OK);
+            return 0;
+        }
+        CString folder = folderPaths[k].IsEmpty() ? CString(diskRoot) : folderPaths[k];
+        char buf[MAX_PATH];
+        addpath(buf, folder, dtdName + ".DTD");
+        if (hasXml && !WriteMemFile(buf, dtdText[k])) return 0;
+        addpath(buf, folder, xmlName + ".XML");
+        if (!WriteMemFile(buf, xmlText[k])) return 0;
+        if (k == 0 && std == 4 && !photoOnly) {
+            CString indexDtd = DtdNameFor("INDEX_C");
+            if (indexDtd.IsEmpty()) indexDtd = "INDE_C02";
+            addpath(buf, diskRoot, indexDtd + ".DTD");
+            if (!WriteMemFile(buf, dtdText[8])) return 0;
+            addpath(buf, diskRoot, "INDEX_C.XML");
+            if (!WriteMemFile(buf, xmlText[8])) return 0;
+        }
+        if (k == 0 && std == 3 && !photoOnly) {
+            addpath(buf, diskRoot, "AQUOR_K.XML");
+            if (!WriteMemFile(buf, xmlText[8])) return 0;
+        }
+        if (k == 0 && !AttachDocViewer()) return 0;
+        if (k == pe::kKindPhoto && std != 7 && !AttachPhotoViewer()) return 0;
+    }
+    return 1;
+}

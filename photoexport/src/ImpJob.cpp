@@ -1,0 +1,441 @@
+// The import of delivered photo data: the entry, the preparation, the
+// reading of the delivery's files, the choice of the target construction
+// and the completion documents through the standard module.
+#include "ImpJob.h"
+
+#include <afxdlgs.h>
+#include <afxwin.h>
+
+#include <atomic>
+
+#include "Construction.h"
+#include "CopyDlg.h"
+#include "DBSystem.h"
+#include "Enterprise.h"
+#include "ImpModel.h"
+#include "ImpSax.h"
+#include "PathFunc.h"
+#include "PeResource.h"
+#include "PeStrings.h"
+#include "PhotoExport.h"
+#include "Settings.h"
+#include "ShareDB.h"
+
+namespace {
+
+const char* const kReadFailed = "XMLファイルの読込みに失敗しました。XMLファイルの内容を確認してください。";
+
+std::atomic<bool> g_importRunning{false};
+long g_target = -1;
+
+void CopyPath(char* out, const char* in)
+{
+    size_t n = in ? strnlen(in, MAX_PATH - 1) : 0;
+    if (n) memcpy(out, in, n);
+    out[n] = 0;
+}
+
+CString FolderOf(const char* path)
+{
+    char folder[MAX_PATH] = "";
+    spltpath(folder, path);
+    return folder;
+}
+
+bool Exists(const CString& path) { return IsPathExist(path, 0) != 0; }
+
+// The folder without its trailing backslash, joined with a name.
+CString Join(const char* folder, const char* name)
+{
+    CString f = folder;
+    path::RemovePathDelimiter(f);
+    return f + "\\" + name;
+}
+
+}  // namespace
+
+namespace pe {
+long& ImportTarget() { return g_target; }
+}  // namespace pe
+
+// ---- the job ------------------------------------------------------------------------
+
+CXmlImpJob::CXmlImpJob() { drawings.InitHashTable(10); }
+
+CXmlImpJob::~CXmlImpJob()
+{
+    if (textOpen) textFile.Close();
+    // The drawing records made by this import go with it.
+    for (POSITION pos = drawings.GetStartPosition(); pos;) {
+        CString name;
+        void* draft = NULL;
+        drawings.GetNextAssoc(pos, name, draft);
+        delete static_cast<CDBRecord*>(draft);
+    }
+    pe::Import().photos.clear();
+}
+
+void CXmlImpJob::MakeSubFolderPaths(int)
+{
+    addpath(photoPicPath, photoFolderPath, "PIC");
+    addpath(photoDraPath, photoFolderPath, "DRA");
+}
+
+int CXmlImpJob::OpenTextFile()
+{
+    if (textOpen) textFile.Close();
+    textOpen = textFile.Open(xmlPath, CFile::modeRead | CFile::shareDenyNone);
+    return textOpen;
+}
+
+void CXmlImpJob::SetPhotoFolder(const char* folder)
+{
+    CString f = folder;
+    path::AddPathDelimiter(f);
+    CopyPath(photoFolderPath, f);
+    MakeSubFolderPaths(0);
+}
+
+int CXmlImpJob::Box(const char* text, UINT flags, const char* caption)
+{
+    HWND owner = ProgressWindow();
+    if (!owner) owner = ::GetForegroundWindow();
+    return ::MessageBox(owner, text, caption ? caption : AfxGetAppName(), flags);
+}
+
+void CXmlImpJob::SetUp(int importKind, const char* chosen)
+{
+    pe::Import().Reset();
+    kind = importKind;
+    writtenCount = 0;
+    CString folder = FolderOf(chosen);
+    if (kind == 1) {
+        CopyPath(indexFolder, folder);
+        CopyPath(xmlPath, folder + "PHOTO\\PHOTO.XML");
+        SetPhotoFolder(folder + "PHOTO\\");
+    } else {
+        CopyPath(xmlPath, chosen);
+        CopyPath(indexFolder, folder + "..\\");
+        SetPhotoFolder(folder);
+    }
+    CopyPath(textFilePath, xmlPath);
+    OpenTextFile();
+}
+
+int CXmlImpJob::DetectStandard()
+{
+    struct Probe {
+        bool indexOnly;
+        bool inIndex;  // index folder, else photo folder
+        const char* name;
+        int standard;
+    } probes[] = {{true, true, "INDEC02N.DTD", 2},  {true, true, "INDE_C01.DTD", 6},  {true, true, "IDXC_B01.DTD", 7},
+                  {false, false, "PHOTO02N.DTD", 2}, {false, false, "..\\AQUOR_K.XML", 3},
+                  {false, false, "..\\PHOTO_JH.XML", 4}, {false, true, "INDE_C03.DTD", 8},
+                  {false, true, "IND_EC03.DTD", 9},  {false, true, "IND_MC01.DTD", 10}};
+    for (const Probe& p : probes) {
+        if (p.indexOnly && kind != 1) continue;
+        CString path = p.inIndex ? Join(indexFolder, p.name) : CString(photoFolderPath) + p.name;
+        if (Exists(path)) return p.standard;
+    }
+    return 0;
+}
+
+int CXmlImpJob::Prepare()
+{
+    int count = 0;
+    if (textOpen) {
+        textFile.SeekToBegin();
+        while (SerchStr(textFile, "写真情報")) ++count;
+    } else if (kind == 0) {
+        AfxMessageBox(pe::Str(IDS_CANNOTOPEN), MB_OK);
+        return 0;
+    }
+    if (textOpen && count == 0) {
+        AfxMessageBox(pe::Str(IDS_NOREGDATA), MB_OK);
+        if (kind == 0) return 0;
+    }
+    if (count > 0) pe::ReadDeliveryDtd(textFile, photoFolderPath);
+    totalCount = count;
+    return 1;
+}
+
+int CXmlImpJob::ReadIndex(const CString& path)
+{
+    CImpSaxReader reader(path);
+    reader.Reset();
+    reader.SetCallback(IndexLeafProc);
+    return reader.Parse();
+}
+
+int CXmlImpJob::ReadPhotoXml(const CString& path)
+{
+    CImpSaxReader reader(path);
+    reader.Reset();
+    reader.SetCallback(PicLeafProc);
+    return reader.Parse();
+}
+
+int CXmlImpJob::Main()
+{
+    pe::ImportModel& m = pe::Import();
+    m.standard = DetectStandard();
+    CString photoXml = Join(photoFolderPath, "PHOTO.XML");
+    if (kind == 1) {
+        if (!ReadIndex(Join(indexFolder, m.standard == 9 ? "INDEX_EC.XML" : "INDEX_C.XML"))) {
+            Box(kReadFailed, MB_OK | MB_ICONWARNING);
+            return 0;
+        }
+        if (m.mediaTotal > 1 &&
+            Box("現在のバージョンでは、メディア分割されている提出データの読み込みに対応していないため、すべてのデータを"
+                "読み込みできない場合があります。\nこのまま処理を続行してもよろしいですか？",
+                MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
+            return 0;
+        ReadPhotoXml(photoXml);
+    } else {
+        CString jh = CString(photoFolderPath) + "..\\PHOTO_JH.XML";
+        CString index = Exists(jh) ? jh
+                        : CString(photoFolderPath) + (m.standard == 9 ? "..\\INDEX_EC.XML" : "..\\INDEX_C.XML");
+        if (Exists(index)) ReadIndex(index);
+        if (!ReadPhotoXml(photoXml)) {
+            Box(kReadFailed, MB_OK | MB_ICONWARNING);
+            return 0;
+        }
+    }
+    SetItemText("デジタル写真");
+    if (!ChooseConstruction()) return 0;
+    char current[MAX_PATH] = "";
+    GetCurrentDirectory(MAX_PATH, current);
+    SetCurrentDirectory(photoFolderPath);
+    int photos = WritePics();
+    if (!photos) return 0;
+    SetCurrentDirectory(current);
+    if (kind == 1) return Documents();
+    return photos;
+}
+
+// ---- the target construction ---------------------------------------------------------
+
+namespace {
+
+bool InUse(CConstruction* con)
+{
+    if (!con || con->ID() == 0) return false;
+    CString condition;
+    condition.Format("%s = %d", "CON_RECNO", (int)con->ID());
+    int users = CDBSystem::GetCountUserTbl(condition);
+    if (users > 0) return true;
+    CString holder;
+    return users == 0 && con->IsDlvFileLocked(holder);
+}
+
+}  // namespace
+
+int CXmlImpJob::ChooseConstruction()
+{
+    pe::ImportModel& m = pe::Import();
+    int row = m.con.GetNames().Find("工事名称");
+    CString name = row >= 0 ? m.con.GetValues().Get(row, 0) : CString();
+    if (name.IsEmpty()) name = "不明工事";
+    long& target = pe::ImportTarget();
+    CString text;
+    if (target >= 0) {
+        CConstruction* con = business->FindByID((int)target);
+        if (!con) return 0;
+        text.Format("現在編集中の工事に以下の内容の提出データを取り込みます。\n処理実行後は工事を元に戻すことはできません。"
+                    "必要であれば工事のバックアップをとってください。（推奨）\n\n\t工事名『%s』\n\t写真枚数 【%d】\n\n"
+                    "処理を実行してもよろしいですか？",
+                    (LPCTSTR)name, (int)m.photos.size());
+        if (Box(text, MB_YESNO | MB_DEFBUTTON2 | MB_ICONINFORMATION) != IDYES) {
+            target = -1;
+            return 0;
+        }
+        construction = con;
+        return 1;
+    }
+    text.Format("工事名『%s』の提出データを読み込みます。よろしいですか？", (LPCTSTR)name);
+    if (Box(text, MB_YESNO | MB_DEFBUTTON2 | MB_ICONINFORMATION) != IDYES) return 0;
+    CConstruction* same = business->FindByName(name);
+    if (same) {
+        if (InUse(same)) {
+            Box(pe::Str(IDS_CONINUSE), MB_OK | MB_ICONWARNING);
+            return 0;
+        }
+        const char* warning =
+            kind == 1 ? "既に同名の工事が存在します。\n現在の工事内容は読み込む提出データの内容に書き換えられます。\n"
+                        "（【注意!!】完成図書ファイルに日常管理フォルダがある場合は空になります。）\n"
+                        "処理を続行してもよろしいですか？"
+                      : "既に同名の工事が存在します。\n現在の工事の工事写真は読み込む提出データの内容に書き換えられます。\n"
+                        "（※完成図書ファイルの内容は上書きされずに残ります。）\n処理を続行してもよろしいですか？";
+        if (Box(warning, MB_YESNO | MB_DEFBUTTON2 | MB_ICONWARNING) != IDYES) return 0;
+        if (Box("現在編集中の工事内容は読み込む提出データに書き換えられ、元に戻すことはできません。\n"
+                "本当に実行してもよろしいですか？",
+                MB_YESNO | MB_DEFBUTTON2 | MB_ICONWARNING) != IDYES)
+            return 0;
+    }
+    CConstruction* con = business->CreateXmlCon(name, kind == 0 ? 1 : 0);
+    if (!con) return 0;
+    int category;
+    if (same && kind == 0) {
+        category = con->GetEnterKbn();
+    } else {
+        category = m.standard;
+        if (!con->SetKijyunFromEnterKbn(category)) {
+            business->DeleteItem(con, 0);
+            return 0;
+        }
+    }
+    if (InUse(con)) {
+        Box(pe::Str(IDS_CONINUSE), MB_OK | MB_ICONWARNING);
+        return 0;
+    }
+    target = con->ID();
+    construction = con;
+    con->Init(1, 1);
+    int ok = WriteCon(con);
+    if (ok && (category == 7 || category == 10)) ok = WriteIns(con, category);
+    if (ok && (category == 8 || category == 9)) {
+        ok = WriteRou(con);
+        if (ok && con->m_aryRou.GetSize() == 0) con->CreateRou();
+    }
+    if (ok && CShareDB::IsCurDBLocal() && !CShareDB::IsDBShared()) con->SetAccess(1);
+    con->Exit();
+    return ok;
+}
+
+// ---- completion documents -----------------------------------------------------------
+
+namespace {
+
+int ImportProgress(long user, CString status, CString, int position, int total, int)
+{
+    CXmlImpJob* job = reinterpret_cast<CXmlImpJob*>(user);
+    if (!job) return -1;
+    if (position == 0 && total == 0) {
+        job->SetItemText(status);
+    } else if (total > 0) {
+        job->totalCount = total;
+    }
+    if (!job->running) return -1;
+    if (position > 0) job->SetProgress(position);
+    return 0;
+}
+
+}  // namespace
+
+int CXmlImpJob::Documents()
+{
+    CConstruction* con = business->FindByID((int)pe::ImportTarget());
+    if (!con) return 0;
+    con->Init(0, 1);
+    CString criterion = con->GetCriterionName();
+    con->Exit();
+    CXmlInModuleSet modules(con->ID(), indexFolder, criterion);
+    if (modules.Select() <= 0) {
+        modules.Exit();
+        Box("図書管理ツールDLLファイルの初期化に失敗しました。", MB_OK | MB_ICONWARNING);
+        return 0;
+    }
+    int r = modules.ChkStructure();
+    if (r <= 0) {
+        CString text;
+        text.Format("指定された提出データのファイル構成が%sの基準と異なります。", (LPCTSTR)criterion);
+        Box(text, MB_OK | MB_ICONWARNING);
+    } else {
+        r = modules.CreateDir();
+        if (r <= 0) {
+            Box("完成図書のフォルダ作成に失敗しました。", MB_OK | MB_ICONWARNING);
+        } else {
+            r = modules.ImportStart(ImportProgress, reinterpret_cast<long>(this));
+            if (r <= 0) Box("完成図書の提出データ読込み中にエラーが発生しました。", MB_OK | MB_ICONWARNING);
+        }
+    }
+    modules.Exit();
+    return r > 0;
+}
+
+// ---- the worker and the entry -------------------------------------------------------
+
+UINT ImportWorker(LPVOID param)
+{
+    CXmlImpJob* job = static_cast<CXmlImpJob*>(param);
+    int ok = job->Main();
+    job->StopAnimation();
+    if (ok) {
+        job->ShowMessageId(job->kind == 1 ? IDS_IMPORTDONE_DOCS : IDS_IMPORTDONE_PHOTO, MB_OK);
+    } else {
+        job->MarkFailed();
+        job->ShowMessageId(IDS_ABORTED, MB_OK);
+    }
+    if (job->textOpen) {
+        job->textFile.Close();
+        job->textOpen = FALSE;
+    }
+    job->DetachAndClose();
+    delete job;
+    return 0;
+}
+
+namespace {
+
+int RunImport(CEnterprise* business, int kind, const char* chosen)
+{
+    CXmlImpJob* job = new CXmlImpJob;
+    job->SetUp(kind, chosen);
+    job->business = business;
+    if (!job->Prepare()) {
+        delete job;
+        return 0;
+    }
+    CXmlCopyDlg dlg(ImportWorker, job);
+    return dlg.DoModal() == IDOK;
+}
+
+}  // namespace
+
+extern "C" int XmlImp(CEnterprise* business, long* construction, int, int kind, int)
+{
+    pe::OwnResources resources;
+    CString home = GetHomeDir();
+    path::RemovePathDelimiter(home);
+    if (!business) {
+        AfxMessageBox(pe::Str(IDS_NOBUSINESS), MB_OK);
+        return 0;
+    }
+    // One import at a time: its model is the process's.
+    bool idle = false;
+    if (!g_importRunning.compare_exchange_strong(idle, true)) {
+        AfxMessageBox("提出データの読込みは既に実行中です。", MB_OK);
+        return 0;
+    }
+    struct Release {
+        ~Release() { g_importRunning = false; }
+    } release;
+    CString last = GetXmlDirsRegData("ImPath");
+    path::AddPathDelimiter(last);
+    CFileDialog dlg(TRUE, NULL, last + (kind == 1 ? "INDEX_C.XML" : "PHOTO.XML"), 0x206,
+                    "XML Files (*.xml)|*.xml|All Files (*.*)|*.*||");
+    if (dlg.DoModal() != IDOK) {
+        if (construction) *construction = -1;
+        return 0;
+    }
+    CString chosen = dlg.GetPathName();
+    CString file = dlg.GetFileName();
+    if (kind == 1) {
+        if (file.CompareNoCase("INDEX_C.XML") != 0 && file.CompareNoCase("INDEX_EC.XML") != 0) {
+            AfxMessageBox("INDEX_C.XMLまたはINDEX_EC.XMLファイルを指定してください。", MB_OK);
+            return 0;
+        }
+    } else if (file.CompareNoCase("PHOTO.XML") != 0) {
+        AfxMessageBox("PHOTO.XMLファイルを指定してください。", MB_OK);
+        return 0;
+    }
+    SetCurrentDirectory(home);
+    business->Init(0);
+    g_target = construction ? *construction : -1;
+    int r = RunImport(business, kind, chosen);
+    business->Exit();
+    if (construction) *construction = g_target;
+    SetXmlDirsRegData(FolderOf(chosen), "ImPath");
+    return r;
+}

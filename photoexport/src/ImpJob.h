@@ -1,0 +1,68 @@
+// One import of delivered photo data: the delivery's files, the target
+// construction and the writing of what was read.
+#pragma once
+#include <afx.h>
+#include <afxcoll.h>
+
+#include "StdFile.h"
+#include "XmlItems.h"
+#include "XmlExpJob.h"
+
+class CEnterprise;
+class CConstruction;
+class CPicture;
+class CXmlPicInfo;
+
+class CXmlImpJob : public CXmlFolderBase {
+public:
+    CXmlImpJob();
+    ~CXmlImpJob() override;
+    void MakeSubFolderPaths(int standard) override;
+    int OpenTextFile() override;
+
+    // Steps of the import (1 on success).
+    void SetUp(int kind, const char* chosen);
+    void SetPhotoFolder(const char* folder);
+    int DetectStandard();
+    int Prepare();
+    int Main();
+    int ChooseConstruction();
+    int Documents();
+    int ReadIndex(const CString& path);
+    int ReadPhotoXml(const CString& path);
+
+    // Writing into the database.
+    int WriteCon(CConstruction* con);
+    int WriteIns(CConstruction* con, int standard);
+    int WriteRou(CConstruction* con);
+    int WritePics();
+    int WritePicFields(CPicture* pic, CXmlPicInfo* info, const CXmlItemTable& names);
+    void WriteDrawings(CPicture* pic, CXmlPicInfo* info);
+    // Finds a photo file, asking for another disk or folder when it is not
+    // where the delivery puts it; empty when the user gives up.
+    CString LocatePhoto(const CString& name, const CString& media);
+    // A message or question of the import, above the progress dialog.
+    int Box(const char* text, UINT flags, const char* caption = NULL);
+
+    int kind = 0;
+    CEnterprise* business = NULL;
+    CConstruction* construction = NULL;
+    CMapStringToPtr drawings;
+    CStdFile textFile;
+    BOOL textOpen = FALSE;
+    char xmlPath[MAX_PATH] = "";
+    char indexFolder[MAX_PATH] = "";
+    bool diskExchanged = false;
+};
+
+UINT ImportWorker(LPVOID job);
+
+namespace pe {
+// The target construction of the import that runs (in: the caller's number,
+// -1 for a new one; out: the construction written).
+long& ImportTarget();
+// Whether a delivered element may be written to a column of a table: a
+// column of its field definitions, never a key, a system column or one of
+// the columns that name a record's identity or owner.
+bool ImportableColumn(const class CFieldNameDef& table, const char* name);
+}  // namespace pe

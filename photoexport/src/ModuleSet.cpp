@@ -1,0 +1,356 @@
+#include "ModuleSet.h"
+
+#include <win/codepage.h>
+#include <win/pathmap.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ElfExports.h"
+#include "IndexWriter.h"
+
+namespace {
+
+template <class T>
+T Proc(HMODULE m, const char* name)
+{
+    return reinterpret_cast<T>(GetProcAddress(m, name));
+}
+
+CString Lower(const char* kind)
+{
+    CString s = kind ? kind : "";
+    s.MakeLower();
+    return s;
+}
+
+}  // namespace
+
+namespace pe {
+
+void ListModules(CStringArray& paths)
+{
+    paths.RemoveAll();
+    std::string folder = win::ProgramFolder();
+    if (folder.empty()) return;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> names;
+    while (dirent* e = readdir(dir)) {
+        std::string n = e->d_name;
+        // Only libraries of the program folder named as the suite names them.
+        if (n.size() > 6 && n.compare(0, 3, "lib") == 0 && n.compare(n.size() - 3, 3, ".so") == 0) names.push_back(n);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) {
+        std::string full = folder + "/" + n;
+        if (FileExportsFunction(full.c_str(), "GetCriterion")) paths.Add(win::ToWindowsPath(full).c_str());
+    }
+}
+
+}  // namespace pe
+
+// ---- output modules -----------------------------------------------------------------
+
+CXmlOutModule::CXmlOutModule() : module(NULL) { Unload(); }
+CXmlOutModule::~CXmlOutModule() { Unload(); }
+
+int CXmlOutModule::Load(const char* file)
+{
+    path = file;
+    module = LoadLibrary(file);
+    if (!module) return 0;
+    GetCriterion = Proc<PFN_GetCriterion>(module, "GetCriterion");
+    DLLInitOutXmlData = Proc<PFN_DLLInitOutXmlData>(module, "DLLInitOutXmlData");
+    DLLExitOutXmlData = Proc<PFN_DLLExitOutXmlData>(module, "DLLExitOutXmlData");
+    DLLGetNameAry = Proc<PFN_DLLGetNameAry>(module, "DLLGetNameAry");
+    DLLGetPathAry = Proc<PFN_DLLGetPathAry>(module, "DLLGetPathAry");
+    DLLGetSizeAry = Proc<PFN_DLLGetSizeAry>(module, "DLLGetSizeAry");
+    DLLCreateXML = Proc<PFN_DLLCreateXML>(module, "DLLCreateXML");
+    DLLCreateDTD = Proc<PFN_DLLCreateDTD>(module, "DLLCreateDTD");
+    DLLSubFolderName = Proc<PFN_DLLSubFolderName>(module, "DLLSubFolderName");
+    DLLCreateIndexXML = GetProcAddress(module, "DLLCreateIndexXML");
+    DLLCreateIndexDTD = GetProcAddress(module, "DLLCreateIndexDTD");
+    DLLGetUnInpChkFlg = Proc<PFN_DLLGetUnInpChkFlg>(module, "DLLGetUnInpChkFlg");
+    DLLCreatePhotoJhXml = GetProcAddress(module, "DLLCreatePhotoJhXml");
+    DLLCreatePhotoJhDtd = GetProcAddress(module, "DLLCreatePhotoJhDtd");
+    return 1;
+}
+
+void CXmlOutModule::Unload()
+{
+    if (module) FreeLibrary(module);
+    module = NULL;
+    path.Empty();
+    GetCriterion = NULL;
+    DLLInitOutXmlData = NULL;
+    DLLExitOutXmlData = NULL;
+    DLLGetNameAry = NULL;
+    DLLGetPathAry = NULL;
+    DLLGetSizeAry = NULL;
+    DLLCreateXML = NULL;
+    DLLCreateDTD = NULL;
+    DLLSubFolderName = NULL;
+    DLLCreateIndexXML = NULL;
+    DLLCreateIndexDTD = NULL;
+    DLLGetUnInpChkFlg = NULL;
+    DLLCreatePhotoJhXml = NULL;
+    DLLCreatePhotoJhDtd = NULL;
+}
+
+CXmlOutModuleSet::CXmlOutModuleSet(long construction, const char* criterion)
+    : m_strCriterion(criterion ? criterion : ""), m_nConstruction(construction), m_nCount(0), m_nSelected(-1),
+      m_pEntries(NULL), m_nStandard(12)
+{
+}
+
+CXmlOutModuleSet::~CXmlOutModuleSet() { Free(); }
+
+void CXmlOutModuleSet::Free()
+{
+    delete[] m_pEntries;
+    m_pEntries = NULL;
+    m_nCount = 0;
+}
+
+CXmlOutModule* CXmlOutModuleSet::Current() const
+{
+    return m_nSelected >= 0 && m_nSelected < m_nCount ? &m_pEntries[m_nSelected] : NULL;
+}
+
+int CXmlOutModuleSet::Scan()
+{
+    Free();
+    m_nSelected = -1;
+    CStringArray paths;
+    pe::ListModules(paths);
+    if (paths.GetSize() == 0) return 0;
+    m_pEntries = new CXmlOutModule[paths.GetSize()];
+    // Each kept module is loaded once; one that fails to load keeps its
+    // place with no entry points.
+    for (int i = 0; i < paths.GetSize(); ++i) m_pEntries[i].Load(paths[i]);
+    m_nCount = (int)paths.GetSize();
+    return 1;
+}
+
+int CXmlOutModuleSet::Select()
+{
+    if (m_nConstruction < 1 || m_strCriterion.IsEmpty()) return 0;
+    CXmlOutModule* cur = Current();
+    if (cur && cur->DLLExitOutXmlData) cur->DLLExitOutXmlData();
+    int found = Scan();
+    for (int i = 0; i < m_nCount; ++i) {
+        if (m_pEntries[i].GetCriterion && m_pEntries[i].GetCriterion() == m_strCriterion) {
+            m_nSelected = i;
+            break;
+        }
+    }
+    cur = Current();
+    if (cur && cur->DLLInitOutXmlData && found) return cur->DLLInitOutXmlData(m_nConstruction) ? 1 : 0;
+    return -1;
+}
+
+void CXmlOutModuleSet::Exit()
+{
+    CXmlOutModule* cur = Current();
+    if (cur && cur->DLLExitOutXmlData) cur->DLLExitOutXmlData();
+}
+
+int CXmlOutModuleSet::GetPathAry(CStringArray* paths, const char* kind)
+{
+    CXmlOutModule* cur = Current();
+    return cur && cur->DLLGetPathAry ? cur->DLLGetPathAry(paths, Lower(kind)) : 0;
+}
+
+int CXmlOutModuleSet::GetNameAry(CStringArray* names, const char* kind)
+{
+    CXmlOutModule* cur = Current();
+    return cur && cur->DLLGetNameAry ? cur->DLLGetNameAry(names, Lower(kind)) : 0;
+}
+
+int CXmlOutModuleSet::GetSizeAry(CDWordArray* sizes, const char* kind)
+{
+    CXmlOutModule* cur = Current();
+    return cur && cur->DLLGetSizeAry ? cur->DLLGetSizeAry(sizes, Lower(kind)) : 0;
+}
+
+int CXmlOutModuleSet::CreateXml(CFile* file, const char* kind)
+{
+    CXmlOutModule* cur = Current();
+    return cur && cur->DLLCreateXML ? cur->DLLCreateXML(file, Lower(kind)) : 0;
+}
+
+int CXmlOutModuleSet::CreateDtd(CFile* file, const char* kind)
+{
+    CXmlOutModule* cur = Current();
+    return cur && cur->DLLCreateDTD ? cur->DLLCreateDTD(file, Lower(kind)) : 0;
+}
+
+int CXmlOutModuleSet::GetUnInpChkFlg()
+{
+    CXmlOutModule* cur = Current();
+    return cur && cur->DLLGetUnInpChkFlg ? cur->DLLGetUnInpChkFlg() : 0;
+}
+
+int CXmlOutModuleSet::GetSubFolderName(int number, CStringArray* names)
+{
+    CXmlOutModule* cur = Current();
+    return cur && cur->DLLSubFolderName ? cur->DLLSubFolderName(number, names) : -1;
+}
+
+int CXmlOutModuleSet::WriteIndexXml(CFile* file, int media, int total, const int* folderOn,
+                                    const CStringArray* subFolders)
+{
+    switch (m_nStandard) {
+    case 0:
+    case 1:
+    case 4:
+    case 5: return WriteIndexXmlStd(file, m_nConstruction, media, total);
+    case 2:
+    case 11: return WriteIndexXmlNorin(file, m_nConstruction, media, total);
+    case 3: return WriteIndexXmlStd(file, m_nConstruction, media, total);
+    case 6: return WriteIndexXmlStd(file, m_nConstruction, media, total);
+    case 7: return WriteIndexXmlRepra(file, m_nConstruction, media, total);
+    case 8: return WriteIndexXmlTerrak(file, m_nConstruction, media, total, folderOn, subFolders);
+    case 9: return WriteIndexXmlVoltra16(file, m_nConstruction, media, total, folderOn, subFolders);
+    case 10: return WriteIndexXmlMekan16(file, m_nConstruction, media, total, folderOn);
+    default: return 0;
+    }
+}
+
+int CXmlOutModuleSet::WriteIndexDtd(CFile* file)
+{
+    switch (m_nStandard) {
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 6: return ::WriteIndexDtd(pe::kIdxStd, file);
+    case 2:
+    case 11: return ::WriteIndexDtd(pe::kIdxNorin, file);
+    case 7: return ::WriteIndexDtd(pe::kIdxRepra, file);
+    case 8: return ::WriteIndexDtd(pe::kIdxTerrak, file);
+    case 9: return ::WriteIndexDtd(pe::kIdxVoltra16, file);
+    case 10: return ::WriteIndexDtd(pe::kIdxMekan16, file);
+    default: return 0;
+    }
+}
+
+int CXmlOutModuleSet::WritePhotoJhXml(CFile* file, int media, int total)
+{
+    return ::WritePhotoJhXml(file, m_nConstruction, media, total);
+}
+
+int CXmlOutModuleSet::WritePhotoJhDtd(CFile* file) { return ::WritePhotoJhDtd(file); }
+
+// ---- input modules ------------------------------------------------------------------
+
+CXmlInModule::CXmlInModule() : module(NULL) { Unload(); }
+CXmlInModule::~CXmlInModule() { Unload(); }
+
+int CXmlInModule::Load(const char* file)
+{
+    path = file;
+    module = LoadLibrary(file);
+    if (!module) return 0;
+    GetCriterion = Proc<PFN_GetCriterion>(module, "GetCriterion");
+    DLLInitInXmlData = Proc<PFN_DLLInitInXmlData>(module, "DLLInitInXmlData");
+    DLLExitInXmlData = Proc<PFN_DLLExitInXmlData>(module, "DLLExitInXmlData");
+    DLLImportStart = Proc<PFN_DLLImportStart>(module, "DLLImportStart");
+    DLLChkStructure = Proc<PFN_DLLChkStructure>(module, "DLLChkStructure");
+    DLLCreateDir = Proc<PFN_DLLCreateDir>(module, "DLLCreateDir");
+    DLLDeleteData = Proc<PFN_DLLDeleteData>(module, "DLLDeleteData");
+    return 1;
+}
+
+void CXmlInModule::Unload()
+{
+    if (module) FreeLibrary(module);
+    module = NULL;
+    path.Empty();
+    GetCriterion = NULL;
+    DLLInitInXmlData = NULL;
+    DLLExitInXmlData = NULL;
+    DLLImportStart = NULL;
+    DLLChkStructure = NULL;
+    DLLCreateDir = NULL;
+    DLLDeleteData = NULL;
+}
+
+CXmlInModuleSet::CXmlInModuleSet(long construction, const char* dataFolder, const char* criterion)
+    : m_strCriterion(criterion ? criterion : ""), m_strDataFolder(dataFolder ? dataFolder : ""),
+      m_nConstruction(construction), m_nCount(0), m_nSelected(-1), m_pEntries(NULL)
+{
+}
+
+CXmlInModuleSet::~CXmlInModuleSet() { Free(); }
+
+void CXmlInModuleSet::Free()
+{
+    delete[] m_pEntries;
+    m_pEntries = NULL;
+    m_nCount = 0;
+}
+
+CXmlInModule* CXmlInModuleSet::Current() const
+{
+    return m_nSelected >= 0 && m_nSelected < m_nCount ? &m_pEntries[m_nSelected] : NULL;
+}
+
+int CXmlInModuleSet::Scan()
+{
+    Free();
+    m_nSelected = -1;
+    CStringArray paths;
+    pe::ListModules(paths);
+    if (paths.GetSize() == 0) return 0;
+    m_pEntries = new CXmlInModule[paths.GetSize()];
+    for (int i = 0; i < paths.GetSize(); ++i) m_pEntries[i].Load(paths[i]);
+    m_nCount = (int)paths.GetSize();
+    return 1;
+}
+
+int CXmlInModuleSet::Select()
+{
+    if (m_nConstruction < 1 || m_strCriterion.IsEmpty() || m_strDataFolder.IsEmpty()) return 0;
+    Scan();
+    for (int i = 0; i < m_nCount; ++i) {
+        if (m_pEntries[i].GetCriterion && m_pEntries[i].GetCriterion() == m_strCriterion) {
+            m_nSelected = i;
+            break;
+        }
+    }
+    CXmlInModule* cur = Current();
+    if (cur && cur->DLLInitInXmlData) return cur->DLLInitInXmlData(m_nConstruction);
+    // No module of the standard, or one without the input side.
+    return -1;
+}
+
+void CXmlInModuleSet::Exit()
+{
+    CXmlInModule* cur = Current();
+    if (cur && cur->DLLExitInXmlData) cur->DLLExitInXmlData();
+}
+
+int CXmlInModuleSet::ImportStart(PFN_ExchangeProgress progress, long user)
+{
+    CXmlInModule* cur = Current();
+    return cur && cur->DLLImportStart ? cur->DLLImportStart(m_strDataFolder, progress, user) : 0;
+}
+
+int CXmlInModuleSet::ChkStructure()
+{
+    CXmlInModule* cur = Current();
+    return cur && cur->DLLChkStructure ? cur->DLLChkStructure(m_strDataFolder) : 0;
+}
+
+int CXmlInModuleSet::CreateDir()
+{
+    CXmlInModule* cur = Current();
+    return cur && cur->DLLCreateDir ? cur->DLLCreateDir() : 0;
+}

@@ -1,0 +1,127 @@
+// The standard modules of the program folder: the output set of a delivery
+// (completion documents, and the index writers of this library by standard
+// number) and the input set of an import.
+#pragma once
+#include <afx.h>
+#include <afxcoll.h>
+
+#include "StandardModuleApi.h"
+
+class CXmlOutModule {
+public:
+    CXmlOutModule();
+    ~CXmlOutModule();
+    CXmlOutModule(const CXmlOutModule&) = delete;
+    CXmlOutModule& operator=(const CXmlOutModule&) = delete;
+    int Load(const char* path);
+    void Unload();
+
+    CString path;
+    HMODULE module;
+    PFN_GetCriterion GetCriterion;
+    PFN_DLLInitOutXmlData DLLInitOutXmlData;
+    PFN_DLLExitOutXmlData DLLExitOutXmlData;
+    PFN_DLLGetNameAry DLLGetNameAry;
+    PFN_DLLGetPathAry DLLGetPathAry;
+    PFN_DLLGetSizeAry DLLGetSizeAry;
+    PFN_DLLCreateXML DLLCreateXML;
+    PFN_DLLCreateDTD DLLCreateDTD;
+    PFN_DLLSubFolderName DLLSubFolderName;
+    FARPROC DLLCreateIndexXML;
+    FARPROC DLLCreateIndexDTD;
+    PFN_DLLGetUnInpChkFlg DLLGetUnInpChkFlg;
+    FARPROC DLLCreatePhotoJhXml;
+    FARPROC DLLCreatePhotoJhDtd;
+};
+
+class CXmlInModule {
+public:
+    CXmlInModule();
+    ~CXmlInModule();
+    CXmlInModule(const CXmlInModule&) = delete;
+    CXmlInModule& operator=(const CXmlInModule&) = delete;
+    int Load(const char* path);
+    void Unload();
+
+    CString path;
+    HMODULE module;
+    PFN_GetCriterion GetCriterion;
+    PFN_DLLInitInXmlData DLLInitInXmlData;
+    PFN_DLLExitInXmlData DLLExitInXmlData;
+    PFN_DLLImportStart DLLImportStart;
+    PFN_DLLChkStructure DLLChkStructure;
+    PFN_DLLCreateDir DLLCreateDir;
+    PFN_DLLDeleteData DLLDeleteData;
+};
+
+namespace pe {
+// The standard modules of the program folder (Windows-style paths): the
+// lib*.so files whose symbol tables export GetCriterion, in listing order.
+void ListModules(CStringArray& paths);
+}  // namespace pe
+
+class CXmlOutModuleSet {
+public:
+    CXmlOutModuleSet(long construction, const char* criterion);
+    ~CXmlOutModuleSet();
+    CXmlOutModuleSet(const CXmlOutModuleSet&) = delete;
+    CXmlOutModuleSet& operator=(const CXmlOutModuleSet&) = delete;
+
+    void SetCriterion(const char* criterion) { m_strCriterion = criterion ? criterion : ""; }
+    void SetConstruction(long construction) { m_nConstruction = construction; }
+    void SetStandard(int standard) { m_nStandard = standard; }
+    int Scan();
+    // 1 selected with its output data open, 0 data not opened or nothing to
+    // look for, -1 no module.
+    int Select();
+    void Exit();
+    int GetPathAry(CStringArray* paths, const char* kind);
+    int GetNameAry(CStringArray* names, const char* kind);
+    int GetSizeAry(CDWordArray* sizes, const char* kind);
+    int CreateXml(CFile* file, const char* kind);
+    int CreateDtd(CFile* file, const char* kind);
+    int GetUnInpChkFlg();
+    int GetSubFolderName(int number, CStringArray* names);
+    int WriteIndexXml(CFile* file, int media, int total, const int* folderOn = NULL,
+                      const CStringArray* subFolders = NULL);
+    int WriteIndexDtd(CFile* file);
+    int WritePhotoJhXml(CFile* file, int media, int total);
+    int WritePhotoJhDtd(CFile* file);
+
+    CString m_strCriterion;
+    long m_nConstruction;
+    int m_nCount;
+    int m_nSelected;
+    CXmlOutModule* m_pEntries;
+    int m_nStandard;
+
+private:
+    CXmlOutModule* Current() const;
+    void Free();
+};
+
+class CXmlInModuleSet {
+public:
+    CXmlInModuleSet(long construction, const char* dataFolder, const char* criterion);
+    ~CXmlInModuleSet();
+    CXmlInModuleSet(const CXmlInModuleSet&) = delete;
+    CXmlInModuleSet& operator=(const CXmlInModuleSet&) = delete;
+
+    int Scan();
+    int Select();
+    void Exit();
+    int ImportStart(PFN_ExchangeProgress progress, long user);
+    int ChkStructure();
+    int CreateDir();
+
+    CString m_strCriterion;
+    CString m_strDataFolder;
+    long m_nConstruction;
+    int m_nCount;
+    int m_nSelected;
+    CXmlInModule* m_pEntries;
+
+private:
+    CXmlInModule* Current() const;
+    void Free();
+};

@@ -1,0 +1,368 @@
+// Copying the planned entries onto a disk: document files as they are,
+// photos and drawings under their delivery names (converted and reduced as
+// asked), the shooting date into the Exif dates, and the building-repair
+// layout of photos with their drawings and descriptions.
+#include "XmlExpJob.h"
+
+#include <win/codepage.h>
+#include <win/pathmap.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "DiskInfo.h"
+#include "FSExifToolKit.h"
+#include "FileFuncs.h"
+#include "PathFunc.h"
+#include "PeResource.h"
+#include "PeStrings.h"
+#include "StrExt.h"
+#include "imgfile.h"
+
+namespace {
+
+bool Exists(const CString& path) { return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
+
+// The last error as the system words it, "不明なエラー" without one.
+CString LastErrorText()
+{
+    DWORD err = GetLastError();
+    if (!err) return "不明なエラー";
+    char buf[512] = "";
+    if (!FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, err, 0, buf, sizeof buf, NULL))
+        return "不明なエラー";
+    CString s = buf;
+    s.TrimRight("\r\n ");
+    return s;
+}
+
+// A relative delivery name stays below the folder it is written into.
+bool IsContainedName(const CString& name)
+{
+    if (name.IsEmpty() || name[0] == '\\' || name[0] == '/') return false;
+    if (name.GetLength() >= 2 && name[1] == ':') return false;
+    CString rest = name;
+    rest.Replace('/', '\\');
+    while (!rest.IsEmpty()) {
+        int cut = rest.Find('\\');
+        CString part = cut < 0 ? rest : rest.Left(cut);
+        rest = cut < 0 ? CString() : rest.Mid(cut + 1);
+        if (part.IsEmpty() || part == "." || part == "..") return false;
+    }
+    return true;
+}
+
+bool IsCcitt(const char* path) { return FileCheck::IsTiffG3(path) || FileCheck::IsTiffG4(path); }
+
+// Copies a file under a name into a folder that this delivery made. The
+// folder is mapped once and the name joined to it as it is: the delivery
+// made the folder empty and planned its names unique, so no other spelling
+// of the name can be there and the folder is never searched for one. The
+// source's share modes are honoured. 1 copied, 0 failed, -1 when the name
+// is taken (exclusive copies only).
+int CopyIntoFolder(const char* source, const char* folder, const CString& name, bool exclusive)
+{
+    std::string from, dir;
+    if (!win::ToLinuxPath(source, from) || !win::ResolvePath(folder, dir)) return 0;
+    HANDLE share = CreateFile(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    if (share == INVALID_HANDLE_VALUE) return 0;
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (in < 0 || fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (in >= 0) close(in);
+        CloseHandle(share);
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    std::string to = dir + "/" + win::ToUtf8((LPCTSTR)name);
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC), st.st_mode & 0777);
+    if (out < 0) {
+        int e = errno;
+        close(in);
+        CloseHandle(share);
+        SetLastError(win::ErrorFromErrno(e));
+        return e == EEXIST ? -1 : 0;
+    }
+    bool ok = true;
+    for (off_t left = st.st_size; left > 0;) {
+        ssize_t n = copy_file_range(in, NULL, out, NULL, (size_t)left, 0);
+        if (n > 0) {
+            left -= n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) break;  // the file got shorter
+        // File systems that cannot copy in the kernel: through a buffer.
+        char buf[65536];
+        for (;;) {
+            ssize_t r = read(in, buf, sizeof buf);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) {
+                ok = r == 0;
+                break;
+            }
+            for (ssize_t off = 0; off < r && ok;) {
+                ssize_t w = write(out, buf + off, (size_t)(r - off));
+                if (w < 0 && errno == EINTR) continue;
+                if (w < 0) ok = false;
+                else off += w;
+            }
+            if (!ok) break;
+        }
+        break;
+    }
+    if (ok) {
+        struct timespec times[2] = {st.st_atim, st.st_mtim};
+        futimens(out, times);
+    }
+    int e = errno;
+    close(in);
+    if (close(out) != 0) ok = false;
+    CloseHandle(share);
+    if (!ok) {
+        unlink(to.c_str());
+        SetLastError(e == ENOSPC ? ERROR_DISK_FULL : win::ErrorFromErrno(e));
+    }
+    return ok ? 1 : 0;
+}
+
+}  // namespace
+
+int CXmlExpJob::CopyEntry(CXmlExpEntry* e)
+{
+    if (criterion == 7 && photoOnly) return CopyRepairPhoto(e);
+    if (e->kind == pe::kKindPhoto && criterion != 7) return CopyPhotoEntry(e);
+    return CopyDocumentFile(diskRoot, e->targetName, e->sourcePath);
+}
+
+int CXmlExpJob::CopyDocumentFile(const char* folder, const char* name, const char* source)
+{
+    CString target = CString(folder);
+    path::AddPathDelimiter(target);
+    target += name;
+    if (!IsContainedName(name)) {
+        StopAnimation();
+        CString text;
+        text.Format(pe::kMsgBadName, name, pe::kBadNameChars);
+        ShowMessage(text, MB_OK);
+        return 0;
+    }
+    char dir[MAX_PATH];
+    spltpath(dir, target);
+    spPath maker;
+    maker.LmkDir(dir);
+    SetLastError(0);
+    if (!CopyFile(source, target, FALSE)) {
+        CString reason = LastErrorText();
+        StopAnimation();
+        CString fileName = splitename(target), text;
+        if (!IsVaidFileName(fileName)) {
+            text.Format(pe::kMsgBadName, (LPCTSTR)fileName, pe::kBadNameChars);
+        } else {
+            CString why;
+            why.Format(" [理由］ %s", (LPCTSTR)reason);
+            text.Format(pe::Str(IDS_COPYFAIL), (LPCTSTR)why, source, (LPCTSTR)target);
+        }
+        ShowMessage(text, MB_OK);
+        return 0;
+    }
+    SetFileAttributes(target, FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_ARCHIVE);
+    return 1;
+}
+
+int CXmlExpJob::MakeUniqueName(CString& path)
+{
+    int dot = path.ReverseFind('.');
+    int slash = path.ReverseFind('\\');
+    if (dot < slash) dot = -1;
+    CString base = dot < 0 ? path : path.Left(dot), ext = dot < 0 ? CString() : path.Mid(dot);
+    // a to z, then the same after a "z" (za, zb, ...); names of any length.
+    for (int depth = 0; depth < 64; ++depth) {
+        for (char c = 'a'; c <= 'z'; ++c) {
+            CString candidate = base + c + ext;
+            if (!Exists(candidate)) {
+                path = candidate;
+                return 1;
+            }
+        }
+        base += 'z';
+    }
+    return 0;
+}
+
+int CXmlExpJob::TransferImage(const char* folder, CString& name, const char* source, int unique)
+{
+    char buf[MAX_PATH];
+    addpath(buf, folder, name);
+    CString target = buf;
+    if (convertToJpeg && !IsCcitt(source)) target = CStrExt::ChgExt(target, ".JPG");
+    int kind = FileCheck::ExtCheck(source);
+    int convert = convertToJpeg && kind != 1 && !IsCcitt(source);
+    int ok = 0;
+    if (reduceSizeIndex < 0 && kind >= 0 && !convert && FileCheck::ExtCheck(target) >= 0) {
+        // Delivered as it is.
+        int r = CopyIntoFolder(source, folder, splitename(target), unique != 0);
+        while (r < 0 && MakeUniqueName(target)) r = CopyIntoFolder(source, folder, splitename(target), true);
+        if (r > 0) {
+            name = splitename(target);
+            return 1;
+        }
+        target.Empty();
+    } else if (unique && Exists(target) && !MakeUniqueName(target)) {
+        target.Empty();
+    }
+    if (!target.IsEmpty()) {
+        char dst[MAX_PATH];
+        CStrExt::knjcpy(dst, target, MAX_PATH - 1);
+        if (reduceSizeIndex < 0) {
+            ok = FileCheck::FileConv(source, dst, jpegQuality, convert);
+        } else {
+            SIZE box = pe::ReductionSize(reduceSizeIndex);
+            ok = FileCheck::FileResize(source, dst, jpegQuality, convert, &box, criterion == 4 ? 409600 : -1);
+        }
+        target = dst;
+    }
+    if (!ok) {
+        StopAnimation();
+        CString fileName = splitename(target.IsEmpty() ? CString(buf) : target), text;
+        if (!IsVaidFileName(fileName))
+            text.Format(pe::kMsgBadName, (LPCTSTR)fileName, pe::kBadNameChars);
+        else
+            text.Format(pe::Str(IDS_COPYFAIL), "", source, (LPCTSTR)(target.IsEmpty() ? CString(buf) : target));
+        ShowMessage(text, MB_OK);
+        return 0;
+    }
+    name = splitename(target);
+    return 1;
+}
+
+int CXmlExpJob::ResolveMediaPath(CString& path, const CString& media, const CString& label)
+{
+    unsigned serial = 0;
+    int type = 0;
+    sscanf(label, "[%x][%d]", &serial, &type);
+    if ((type == DRIVE_REMOVABLE || type == DRIVE_CDROM) && !FindFileOnMedia(const_cast<CString&>(media), serial, type, path, 1))
+        return 0;
+    DWORD sn = 0;
+    UINT dt = 0;
+    if (!GetDiskVol(path, sn, dt)) {
+        StopAnimation();
+        ShowMessageId(IDS_DRIVE0 + (dt < 7 ? dt : 0), MB_OK);
+        return 0;
+    }
+    return 1;
+}
+
+int CXmlExpJob::CopyPhotoEntry(CXmlExpEntry* e)
+{
+    CString source = e->sourcePath;
+    if (e->storageKind == 1 && !ResolveMediaPath(source, e->mediaLabel, e->mediaSerial)) return 0;
+    CString name = splitename(e->targetName);
+    if (!TransferImage(photoPicPath, name, source, 1)) return 0;
+    if (exifDate) WriteExifDate(e, PicPath(name));
+    for (int i = 0; i < e->drawSources.GetSize(); ++i) {
+        CString ds = e->drawSources[i];
+        if (ds.IsEmpty()) continue;
+        if (i < e->drawStorage.GetSize() && e->drawStorage[i] == 1 &&
+            !ResolveMediaPath(ds, e->drawMediaLabel[i], e->drawMediaSerial[i]))
+            return 0;
+        CString dn = e->drawNames[i];
+        if (!TransferImage(photoDraPath, dn, ds, 0)) return 0;
+    }
+    return 1;
+}
+
+int CXmlExpJob::WriteExifDate(CXmlExpEntry* e, const char* file)
+{
+    if (e->shootingDate.GetLength() != 10 || FileCheck::ExtCheck(file) != 1) return 0;
+    CString date = e->shootingDate;
+    date.Replace('-', ':');
+    typedef int (*Getter)(const char*, char*);
+    typedef int (*Setter)(const char*, const char*);
+    const struct {
+        Getter get;
+        Setter set;
+    } fields[] = {{FSExifToolKit::FSGetDateTime, FSExifToolKit::FSSetDateTime},
+                  {FSExifToolKit::FSGetDateTimeOriginal, FSExifToolKit::FSSetDateTimeOriginal},
+                  {FSExifToolKit::FSGetDateTimeDigitized, FSExifToolKit::FSSetDateTimeDigitized}};
+    CString last;
+    for (const auto& f : fields) {
+        char old[32] = "";
+        if (!f.get(file, old)) continue;
+        CString value = date + CString(old).Mid(10);
+        if (f.set(file, value)) last = value;
+    }
+    if (last.IsEmpty()) return 0;
+    struct tm t = {};
+    if (sscanf(last, "%d:%d:%d %d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_sec) != 6)
+        return 0;
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    t.tm_isdst = -1;
+    time_t when = mktime(&t);
+    std::string linux;
+    if (when == (time_t)-1 || !win::ToLinuxPath(file, linux)) return 0;
+    struct timeval times[2] = {{when, 0}, {when, 0}};
+    return utimes(linux.c_str(), times) == 0;
+}
+
+int CXmlExpJob::CopyRepairPhoto(CXmlExpEntry* e)
+{
+    char full[MAX_PATH];
+    addpath(full, diskRoot, e->targetName);
+    char folder[MAX_PATH];
+    spltpath(folder, full);
+    path::RemovePathDelimiter(folder);
+    spPath maker;
+    if (maker.LmkDir(folder) != 0) {
+        StopAnimation();
+        ShowMessageId(IDS_MKDIR, MB_OK);
+        return 0;
+    }
+    CString name = splitename(e->targetName);
+    if (!TransferImage(folder, name, e->sourcePath, 1)) return 0;
+    char photo[MAX_PATH];
+    addpath(photo, folder, name);
+    if (exifDate) WriteExifDate(e, photo);
+    // Each drawing as a BMP named like the photo; several drawings of one
+    // photo keep distinct names.
+    for (int i = 0; i < e->drawSources.GetSize(); ++i) {
+        CString bmp = CStrExt::ChgExt(photo, ".BMP");
+        if (Exists(bmp) && !MakeUniqueName(bmp)) return 0;
+        if (!FileCheck::FileConvBMP(e->drawSources[i], bmp)) {
+            StopAnimation();
+            CString text;
+            text.Format(pe::Str(IDS_COPYFAIL), "", (LPCTSTR)e->drawSources[i], (LPCTSTR)bmp);
+            ShowMessage(text, MB_OK);
+            return 0;
+        }
+    }
+    return WriteRepairText(e, photo);
+}
+
+int CXmlExpJob::WriteRepairText(CXmlExpEntry* e, const char* photoPath)
+{
+    if (e->lines.lines.GetSize() == 0) return 1;
+    CString path = CStrExt::ChgExt(photoPath, ".TXT");
+    CFile out;
+    if (!out.Open(path, CFile::modeCreate | CFile::modeWrite)) return 0;
+    try {
+        for (int i = 0; i < e->lines.lines.GetSize(); ++i) {
+            CString line = e->lines.lines[i];
+            line.Replace("\r\n", "\n");
+            line += "\n";
+            line.Replace("\n", "\r\n");
+            out.Write((LPCTSTR)line, line.GetLength());
+        }
+        out.Close();
+    } catch (CException* ex) {
+        ex->Delete();
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,429 @@
+// Reading deliveries back: the DTD reader and the routing of delivered
+// leaves into the import's model, deliveries written by the library read
+// into constructions on both engines, and crafted deliveries that must not
+// reach files or columns outside their place.
+#include <afxtesthook.h>
+#include <afxwin.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "Construction.h"
+#include "CopyDlg.h"
+#include "Enterprise.h"
+#include "ImpJob.h"
+#include "ImpModel.h"
+#include "ImpSax.h"
+#include "FieldInfo.h"
+#include "Settings.h"
+#include "PhotoExport.h"
+#include "StdFile.h"
+#include "XmlExpJob.h"
+#include "fixture.h"
+
+namespace fs = std::filesystem;
+using namespace pet;
+
+namespace {
+
+std::vector<std::string> Names(CXmlItemTable& t)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < t.GetSize(); ++i) out.push_back(Utf8((LPCTSTR)t.TextAt(i)));
+    return out;
+}
+
+std::string Value(CXmlInfo& info, const char* nameUtf8, int repeat = 0)
+{
+    int row = info.GetNames().Find(Cp932(nameUtf8).c_str());
+    return row < 0 ? "<none>" : Utf8((LPCTSTR)info.GetValues().Get(row, repeat));
+}
+
+// ---- model ----------------------------------------------------------------------------
+
+TEST(ImportModel, DtdDeclarationsGiveTheLeavesInOrder)
+{
+    TempFolder dir("nximpdtd");
+    WriteText(dir.path + "/T.DTD", Cp932(u8"<!ELEMENT photodata (基礎情報, 写真情報+)>\r\n"
+                                         u8"<!ELEMENT 基礎情報 (写真フォルダ名,\r\n"
+                                         u8"   参考図フォルダ名,\r\n"
+                                         u8"   DTD_version)>\r\n"
+                                         u8"<!ELEMENT 写真フォルダ名 (#PCDATA)>\r\n"
+                                         u8"<!ELEMENT 参考図フォルダ名 (#PCDATA)>\r\n"
+                                         u8"<!ELEMENT DTD_version EMPTY>\r\n"
+                                         u8"<!ELEMENT 写真情報 (シリアル番号, 工種区分予備*, 付加情報*)>\r\n"
+                                         u8"<!ELEMENT シリアル番号 (#PCDATA)>\r\n"
+                                         u8"<!ELEMENT 工種区分予備 (#PCDATA)>\r\n"
+                                         u8"<!element 付加情報 (参考図ファイル名, 参考図タイトル?)>\r\n"
+                                         u8"<!ELEMENT 参考図ファイル名 (#PCDATA)>\r\n"
+                                         u8"<!ELEMENT 参考図タイトル (#PCDATA)>\r\n"));
+    pe::ImportModel& m = pe::Import();
+    m.Reset();
+    for (CXmlInfo* info : std::initializer_list<CXmlInfo*>{&m.basic, &m.picDtd}) {
+        CStdFile f;
+        ASSERT_TRUE(f.Open(dir.Win("T.DTD").c_str(), CFile::modeRead));
+        info->ReadDtd(f, info->GetName());
+    }
+    EXPECT_EQ((std::vector<std::string>{u8"写真フォルダ名", u8"参考図フォルダ名"}), Names(m.basic.GetNames()));
+    EXPECT_EQ((std::vector<std::string>{u8"シリアル番号", u8"工種区分予備"}), Names(m.picDtd.GetNames()));
+    EXPECT_EQ((std::vector<std::string>{u8"参考図ファイル名", u8"参考図タイトル"}), Names(m.draDtd.GetNames()));
+    // A value of an undeclared element takes the next row; a repeat grows
+    // the names row with the name at that repeat only.
+    m.basic.AddValue("媒体", "ＡＢ１", 2);
+    int row = m.basic.GetNames().Find("媒体");
+    EXPECT_EQ(2, row);
+    EXPECT_EQ(3, m.basic.GetNames().Count(row));
+    EXPECT_EQ(CString(""), m.basic.GetNames().Get(row, 1));
+    EXPECT_EQ(CString("AB1"), m.basic.GetValues().Get(row, 2));
+    m.Reset();
+}
+
+class Routing : public testing::Test {
+protected:
+    void SetUp() override { pe::Import().Reset(); }
+    void TearDown() override { pe::Import().Reset(); }
+    int Read(ImpLeafProc proc, const char* xmlUtf8)
+    {
+        WriteText(dir.path + "/R.XML", Cp932(std::string("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n") + xmlUtf8));
+        CImpSaxReader reader(dir.Win("R.XML").c_str());
+        reader.Reset();
+        reader.SetCallback(proc);
+        return reader.Parse();
+    }
+    TempFolder dir{"nxroute"};
+};
+
+TEST_F(Routing, PhotosTheirReservesAndDrawings)
+{
+    ASSERT_TRUE(Read(PicLeafProc, u8"<photodata>\r\n"
+                                  u8" <写真情報><孤立>x</孤立></写真情報>\r\n"
+                                  u8" <写真情報>\r\n"
+                                  u8"  <シリアル番号>1</シリアル番号>\r\n"
+                                  u8"  <写真ファイル情報><写真ファイル名>P0000001.JPG</写真ファイル名></写真ファイル情報>\r\n"
+                                  u8"  <工種区分予備>A,B</工種区分予備>\r\n"
+                                  u8"  <撮影箇所></撮影箇所>\r\n"
+                                  u8"  <付加情報><参考図ファイル名>D0000001.JPG</参考図ファイル名>"
+                                  u8"<参考図タイトル>位置図</参考図タイトル></付加情報>\r\n"
+                                  u8" </写真情報>\r\n"
+                                  u8" <写真情報><シリアル番号>2</シリアル番号><参考図1>sub%5CD%30001.JPG</参考図1>"
+                                  u8"<付加情報予備>予備の値</付加情報予備></写真情報>\r\n"
+                                  u8"</photodata>\r\n"));
+    pe::ImportModel& m = pe::Import();
+    ASSERT_EQ(2u, m.photos.size());
+    CXmlPicInfo& first = *m.photos[0];
+    EXPECT_EQ("P0000001.JPG", Value(first, u8"写真ファイル名"));
+    EXPECT_EQ("A", Value(first, u8"工種区分予備", 0));
+    EXPECT_EQ("B", Value(first, u8"工種区分予備", 1));
+    EXPECT_EQ("", Value(first, u8"撮影箇所"));
+    EXPECT_EQ("<none>", Value(first, u8"孤立"));
+    EXPECT_EQ("<none>", Value(first, u8"参考図ファイル名"));  // the drawing's, not the photo's
+    ASSERT_EQ(1u, first.drawings.size());
+    EXPECT_EQ("D0000001.JPG", Value(*first.drawings[0], u8"参考図ファイル名"));
+    EXPECT_EQ(u8"位置図", Value(*first.drawings[0], u8"参考図タイトル"));
+    CXmlPicInfo& second = *m.photos[1];
+    ASSERT_EQ(1u, second.drawings.size());
+    EXPECT_EQ("sub\\D0001.JPG", Value(*second.drawings[0], u8"参考図ファイル名"));
+    EXPECT_EQ("D0001", Value(*second.drawings[0], u8"参考図タイトル"));
+    EXPECT_EQ(u8"予備の値", Value(*second.drawings[0], u8"付加情報予備"));
+}
+
+TEST_F(Routing, IndexPairsRoutesAndFacilitiesByStandard)
+{
+    pe::ImportModel& m = pe::Import();
+    m.standard = 8;
+    ASSERT_TRUE(Read(IndexLeafProc,
+                     u8"<constdata>\r\n"
+                     u8" <基礎情報><メディア総枚数>2</メディア総枚数></基礎情報>\r\n"
+                     u8" <工事件名等><発注年度>2004</発注年度><工種>A</工種><工法型式>a</工法型式><工種>B</工種>"
+                     u8"<工種>C</工種><工法型式>c</工法型式></工事件名等>\r\n"
+                     u8" <場所情報><住所>X</住所>\r\n"
+                     u8"  <水系-路線情報><対象水系路線名>R1</対象水系路線名><対象河川コード>1</対象河川コード>"
+                     u8"<対象河川コード>2</対象河川コード></水系-路線情報>\r\n"
+                     u8"  <水系-路線情報><対象水系路線名>R2</対象水系路線名></水系-路線情報>\r\n"
+                     u8" </場所情報>\r\n"
+                     u8" <予備>p</予備><予備>q</予備>\r\n"
+                     u8"</constdata>\r\n"));
+    EXPECT_EQ(2, m.mediaTotal);
+    // A work kind without its method keeps the next pair on its own number.
+    for (auto [kind, method, n] : {std::tuple{"A", "a", 0}, {"B", "", 1}, {"C", "c", 2}}) {
+        EXPECT_EQ(kind, Value(m.con, u8"工種", n));
+        EXPECT_EQ(method, Value(m.con, u8"工法型式", n));
+    }
+    EXPECT_EQ("X", Value(m.con, u8"住所"));
+    EXPECT_EQ("q", Value(m.con, u8"予備", 1));
+    ASSERT_EQ(2u, m.con.routes.size());
+    EXPECT_EQ("R1", Value(*m.con.routes[0], u8"対象水系路線名"));
+    EXPECT_EQ("2", Value(*m.con.routes[0], u8"対象河川コード", 1));
+    EXPECT_EQ("R2", Value(*m.con.routes[1], u8"対象水系路線名"));
+
+    m.Reset();
+    m.standard = 10;
+    ASSERT_TRUE(Read(IndexLeafProc, u8"<constdata><基礎情報/><施設情報><施設名称>F1</施設名称><施設名称>F2</施設名称>"
+                                    u8"<施設コード>c1</施設コード><施設コード>c2</施設コード></施設情報></constdata>"));
+    ASSERT_EQ(2u, m.con.facilities.size());
+    EXPECT_EQ("c2", Value(*m.con.facilities[1], u8"施設コード"));
+
+    m.Reset();
+    m.standard = 7;
+    ASSERT_TRUE(Read(IndexLeafProc, u8"<constdata><施設情報><施設識別コード>i1</施設識別コード><施設名称>n1</施設名称>"
+                                    u8"<建築物識別コード>b1</建築物識別コード><建築物名称>bn1</建築物名称>"
+                                    u8"<所在地>s1</所在地><建築物名称>bn2</建築物名称></施設情報></constdata>"));
+    ASSERT_EQ(1u, m.con.facilities.size());
+    EXPECT_EQ("n1", Value(*m.con.facilities[0], u8"施設名称"));
+    ASSERT_EQ(2u, m.con.facilities[0]->buildings.size());
+    EXPECT_EQ("s1", Value(*m.con.facilities[0]->buildings[0], u8"所在地"));
+    EXPECT_EQ("bn2", Value(*m.con.facilities[0]->buildings[1], u8"建築物名称"));
+}
+
+TEST(ImportModel, ColumnsAnImportMayWrite)
+{
+    struct Case {
+        const char* column;
+        bool writable;
+    } cases[] = {{u8"写真タイトル", true}, {u8"工種区分予備1", true}, {u8"シリアル番号", true},
+                 {"PIC_RECNO", false},    {"CAB_RECNO", false},    {"CON_RECNO", false},
+                 {"PIC_SAVEPATH", false}, {"PIC_IMAGE", false},    {u8"写真GUID", false},
+                 {u8"登録ユーザ", false}, {"SYS_FLAG", false},     {u8"無い列", false}};
+    for (const Case& c : cases) EXPECT_EQ(c.writable, pe::ImportableColumn(tblPicture, Cp932(c.column).c_str())) << c.column;
+    EXPECT_FALSE(pe::ImportableColumn(tblConstruction, "CON_ACCESS"));
+    EXPECT_FALSE(pe::ImportableColumn(tblConstruction, "CON_TEKIYO"));
+    EXPECT_TRUE(pe::ImportableColumn(tblConstruction, Cp932(u8"工事名称").c_str()));
+}
+
+// ---- deliveries read back -------------------------------------------------------------
+
+PhotoSpec Spec(const char* title)
+{
+    PhotoSpec s;
+    s.file = "jpg";
+    s.fields = {{u8"写真-大分類", u8"工事"}, {u8"写真区分", u8"施工状況写真"}, {u8"工種", u8"道路土工"},
+                {u8"種別", u8"掘削工"},      {u8"写真タイトル", title},          {u8"撮影年月日", "20240615"},
+                {u8"細別", u8"床掘り"},      {u8"工種区分予備1", u8"左岸"}};
+    return s;
+}
+
+class Import : public testing::TestWithParam<dbms::Engine> {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_ENGINE(GetParam());
+        db = std::make_unique<PhotoDb>(GetParam());
+        ASSERT_TRUE(db->Ok());
+        setenv("NXTEST_MODULE_LOG", (out.path + "/../" + fs::path(out.path).filename().string() + ".log").c_str(), 1);
+    }
+    void TearDown() override { unsetenv("NXTEST_MODULE_LOG"); }
+    // Writes a delivery of a construction with two photos sharing a drawing.
+    long Deliver(const char* name, int photoOnly)
+    {
+        long con = db->Construction(0, name);
+        long box = db->Box(con, db->RootBox(con), u8"道路土工");
+        long p1 = db->Photo(con, box, Spec(u8"掘削状況"));
+        long p2 = db->Photo(con, box, Spec(u8"床掘完了"));
+        long d = db->Drawing(con, u8"位置図");
+        db->Link(con, p1, d);
+        db->Link(con, p2, d);
+        CConstruction* c = db->Open(con);
+        CArray<long, long&> ids;
+        ids.Add(p1);
+        ids.Add(p2);
+        auto job = MakeJob(c, photoOnly, out.Win(), &ids);
+        job->module.SetCriterion(c->GetCriterionName());
+        int flags[22] = {};
+        flags[2] = flags[5] = 1;
+        job->SetFolderOn(flags);
+        if (!photoOnly) DocumentsFor(manifest, *job, docs, 2);
+        EXPECT_TRUE(job->CheckDrive() && job->GetCapacity());
+        EXPECT_EQ(1, job->PlanDisks());
+        EXPECT_EQ(1, job->WriteDisks());
+        return con;
+    }
+    // Runs an import of the file as the user picks it, with the answers given.
+    int Run(const std::string& file, int kind, long& target, bool fresh = true)
+    {
+        AfxFileAnswer pick;
+        pick.paths = {file};
+        hook.AnswerFileDialog(pick);
+        // A new construction of a category with several standards takes the
+        // first one offered.
+        if (fresh) hook.AnswerDialog(kChooseStandard, [](CDialog* d) { return AfxTestHook::Click(d, IDOK); });
+        hook.AnswerDialog(IDD_XMLCOPY_ID, [](CDialog* d) {
+            auto* copy = static_cast<CXmlCopyDlg*>(d);
+            for (int i = 0; i < 5000 && !copy->IsEnded(); ++i) {
+                AfxPumpPendingMessages();
+                usleep(2000);
+            }
+            return IDCANCEL;
+        });
+        return XmlImp(db->Enterprise(), &target, 0, kind, 1);
+    }
+    // Renames a construction behind the business's back, then lets the
+    // business read its list again.
+    void Rename(long con, const char* name)
+    {
+        db->Exec((std::string(u8"UPDATE CONSTRUCTION SET [工事名称] = '") + name + "' WHERE CON_RECNO = " +
+                  std::to_string(con)).c_str());
+        db->Enterprise()->Exit();
+        db->Enterprise()->Init(0);
+    }
+    long ConstructionNamed(const char* name)
+    {
+        std::string v = db->Query((std::string(u8"SELECT CON_RECNO FROM CONSTRUCTION WHERE [工事名称] = '") + name + "'").c_str());
+        return v == "<null>" ? -1 : atol(v.c_str());
+    }
+    std::string Count(const std::string& sql) { return db->Query(sql.c_str()); }
+    std::string Shown()
+    {
+        std::string all;
+        for (const auto& r : hook.Shown()) all += Utf8(r.text) + "\n";
+        return all;
+    }
+    static constexpr UINT IDD_XMLCOPY_ID = 501;
+    static constexpr UINT kChooseStandard = 1050;
+
+    ProgramFolder program;
+    ModuleManifest manifest;
+    std::unique_ptr<PhotoDb> db;
+    TempFolder out{"nximp"};
+    TempFolder docs{"nximpdocs"};
+    AfxTestHook hook;
+};
+
+TEST_P(Import, PhotoXmlIntoANewConstructionAndOverTheSameName)
+{
+    long source = Deliver(u8"往復工事", 1);
+    // The source gets another name: the delivery names a construction that
+    // does not exist yet.
+    Rename(source, u8"元の工事");
+    hook.AnswerMessageBox(IDYES, "工事名『往復工事』の提出データを読み込みます");
+    hook.AnswerMessageBox(IDOK, "PHOTO.XMLデータの読込みは正常に終了しました");
+    long target = -1;
+    ASSERT_EQ(1, Run(out.Win("PHOTO/photo.xml"), 0, target)) << Shown();
+    long made = ConstructionNamed(u8"往復工事");
+    ASSERT_EQ(made, target);
+    std::string con = std::to_string(made);
+    EXPECT_EQ("2", Count("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = " + con));
+    // Dates are stored right-aligned in their width.
+    EXPECT_EQ("20240615", Count(u8"SELECT MIN(LTRIM([撮影年月日])) FROM PICTURE WHERE CON_RECNO = " + con));
+    EXPECT_EQ(u8"左岸", Count(u8"SELECT MIN([工種区分予備1]) FROM PICTURE WHERE CON_RECNO = " + con));
+    // Boxes from the work kinds and the reserve (道路土工/掘削工/床掘り/左岸);
+    // one drawing, linked twice.
+    EXPECT_EQ(u8"左岸", Count(u8"SELECT c.CAB_NAME FROM CABINET c, PICTURE p WHERE p.CAB_RECNO = c.CAB_RECNO AND "
+                             u8"p.CON_RECNO = " + con + " GROUP BY c.CAB_NAME"));
+    EXPECT_EQ("1", Count("SELECT COUNT(*) FROM DRAFT WHERE CON_RECNO = " + con));
+    EXPECT_EQ("2", Count("SELECT COUNT(*) FROM DRAFTLINK WHERE CON_RECNO = " + con));
+    EXPECT_EQ(CString(out.Win("PHOTO").c_str()) + "\\", GetXmlDirsRegData("ImPath"));
+
+    // Again into the construction of that name: its record stays, its photos
+    // are replaced.
+    hook.Clear();
+    hook.AnswerMessageBox(IDYES, "工事名『往復工事』");
+    hook.AnswerMessageBox(IDYES, "既に同名の工事が存在します");
+    hook.AnswerMessageBox(IDYES, "本当に実行してもよろしいですか");
+    hook.AnswerMessageBox(IDOK, "正常に終了しました");
+    target = -1;
+    ASSERT_EQ(1, Run(out.Win("PHOTO/PHOTO.XML"), 0, target, false)) << Shown();
+    EXPECT_EQ(made, target);
+    EXPECT_EQ("2", Count("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = " + con));
+    EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
+}
+
+TEST_P(Import, IndexFileBringsTheCompletionDocumentsThroughTheModule)
+{
+    manifest.SetCode(StandardCode(0));
+    long source = Deliver(u8"図書工事", 0);
+    Rename(source, u8"図書元");
+    std::string log = out.path + "/../" + fs::path(out.path).filename().string() + ".log";
+    fs::remove(log);
+    hook.AnswerMessageBox(IDYES, "工事名『図書工事』");
+    hook.AnswerMessageBox(IDOK, "完成図書提出データの読込みは正常に終了しました");
+    long target = -1;
+    ASSERT_EQ(1, Run(out.Win("INDEX_C.XML"), 1, target)) << Shown();
+    EXPECT_EQ("2", Count("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = " + std::to_string(target)));
+    std::string calls = ReadText(log);
+    EXPECT_NE(std::string::npos, calls.find("init " + std::to_string(target))) << calls;
+    EXPECT_NE(std::string::npos, calls.find("mkdir")) << calls;
+    EXPECT_NE(std::string::npos, calls.find("import ")) << calls;
+    EXPECT_NE(std::string::npos, calls.find("exit")) << calls;
+    fs::remove(log);
+}
+
+TEST_P(Import, RefusalsBeforeAnythingIsWritten)
+{
+    // No business, a wrong file name, a cancelled choice.
+    long target = 5;
+    hook.AnswerMessageBox(IDOK, "事業が選択されていません");
+    EXPECT_EQ(0, XmlImp(NULL, &target, 0, 0, 1));
+    AfxFileAnswer pick;
+    pick.paths = {out.Win("INDEX_C.XML")};
+    hook.AnswerFileDialog(pick);
+    hook.AnswerMessageBox(IDOK, "PHOTO.XMLファイルを指定してください");
+    EXPECT_EQ(0, XmlImp(db->Enterprise(), &target, 0, 0, 1));
+    AfxFileAnswer cancel;
+    cancel.bOK = FALSE;
+    hook.AnswerFileDialog(cancel);
+    EXPECT_EQ(0, XmlImp(db->Enterprise(), &target, 0, 1, 1));
+    EXPECT_EQ(-1, target);
+    // A PHOTO.XML without photos.
+    WriteText(out.path + "/PHOTO/PHOTO.XML", "<?xml version=\"1.0\"?><photodata/>");
+    hook.AnswerFileDialog([&] {
+        AfxFileAnswer a;
+        a.paths = {out.Win("PHOTO/PHOTO.XML")};
+        return a;
+    }());
+    hook.AnswerMessageBox(IDOK, "登録されているデータがありません");
+    EXPECT_EQ(0, XmlImp(db->Enterprise(), &target, 0, 0, 1));
+    EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
+}
+
+// Crafted deliveries: names that lead out of the delivery and elements that
+// name the database's own columns.
+TEST_P(Import, CraftedNamesAndColumnsStayInTheirPlace)
+{
+    long source = Deliver(u8"細工工事", 1);
+    Rename(source, u8"細工元");
+    std::string xmlPath = out.path + "/PHOTO/PHOTO.XML";
+    std::string xml = Utf8(ReadText(xmlPath));
+    // The first photo names its columns of record, owner and file; its
+    // drawing leads out of DRA.
+    size_t at = xml.find(u8"<写真タイトル>");
+    ASSERT_NE(std::string::npos, at);
+    xml.insert(at, u8"<PIC_RECNO>999999</PIC_RECNO><CAB_RECNO>1</CAB_RECNO><PIC_SAVEPATH>C:\\x.jpg</PIC_SAVEPATH>"
+                   u8"<写真GUID>{stolen}</写真GUID><SYS_FLAG>9</SYS_FLAG>");
+    size_t dra = xml.find(u8"<参考図ファイル名>");
+    ASSERT_NE(std::string::npos, dra);
+    xml.replace(dra, std::string(u8"<参考図ファイル名>").size(), u8"<参考図ファイル名>..\\..\\");
+    WriteText(xmlPath, Cp932(xml));
+    hook.AnswerMessageBox(IDYES, "工事名『細工工事』");
+    hook.AnswerMessageBox(IDOK, "正常に終了しました");
+    long target = -1;
+    ASSERT_EQ(1, Run(out.Win("PHOTO/PHOTO.XML"), 0, target)) << Shown();
+    std::string con = std::to_string(target);
+    EXPECT_EQ("0", Count("SELECT COUNT(*) FROM PICTURE WHERE PIC_RECNO = 999999"));
+    EXPECT_EQ("0", Count(u8"SELECT COUNT(*) FROM PICTURE WHERE [写真GUID] = '{stolen}'"));
+    EXPECT_EQ("0", Count("SELECT COUNT(*) FROM PICTURE WHERE PIC_SAVEPATH = 'C:\\x.jpg'"));
+    EXPECT_EQ("2", Count("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = " + con));
+    // The first photo's drawing was not taken, the second one's was.
+    EXPECT_EQ("1", Count("SELECT COUNT(*) FROM DRAFTLINK WHERE CON_RECNO = " + con));
+
+    // A photo file name that leads out of PIC stops the import with its name.
+    xml = Utf8(ReadText(xmlPath));
+    at = xml.find(u8"<写真ファイル名>");
+    xml.replace(at, std::string(u8"<写真ファイル名>").size(), u8"<写真ファイル名>..\\..\\");
+    WriteText(xmlPath, Cp932(xml));
+    hook.Clear();
+    hook.AnswerMessageBox(IDYES, "工事名『細工工事』");
+    hook.AnswerMessageBox(IDYES, "既に同名の工事が存在します");
+    hook.AnswerMessageBox(IDYES, "本当に実行してもよろしいですか");
+    hook.AnswerMessageBox(IDOK, "ファイル名として使えない文字");
+    hook.AnswerMessageBox(IDOK, "処理は中断されました");
+    target = -1;
+    EXPECT_EQ(0, Run(out.Win("PHOTO/PHOTO.XML"), 0, target, false)) << Shown();
+    EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(Import);
+
+}  // namespace

@@ -1,0 +1,390 @@
+// Planning and writing deliveries without the wizard: layouts, names, media
+// numbers and PHOTO.XML texts, every XML checked by xmllint against the DTD
+// beside it.
+#include <afxtesthook.h>
+#include <afxwin.h>
+#include <win/pathmap.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "Construction.h"
+#include "FSExifToolKit.h"
+#include "XmlExpJob.h"
+#include "fixture.h"
+
+namespace fs = std::filesystem;
+using namespace pet;
+
+namespace {
+
+class GuiEnv : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_TRUE(AfxWinInit()); }
+};
+const ::testing::Environment* g_env = ::testing::AddGlobalTestEnvironment(new GuiEnv);
+
+class Job : public testing::TestWithParam<dbms::Engine> {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_ENGINE(GetParam());
+        db = std::make_unique<PhotoDb>(GetParam());
+        ASSERT_TRUE(db->Ok());
+    }
+    // Every XML of the output is valid against the DTD beside it.
+    void ExpectValid()
+    {
+        for (const std::string& f : XmlFiles(out.path)) EXPECT_EQ("", XmlLint(f)) << f;
+    }
+    std::string Photo(const std::string& rel) { return Utf8(ReadText(out.path + "/" + rel)); }
+    // The texts of the message boxes shown so far, for failure reports.
+    std::string Shown()
+    {
+        std::string all;
+        for (const auto& r : hook.Shown()) all += Utf8(r.text) + "\n";
+        return all;
+    }
+
+    ProgramFolder program;
+    ModuleManifest manifest;
+    std::unique_ptr<PhotoDb> db;
+    TempFolder out{"nxout"};
+    AfxTestHook hook;
+};
+
+PhotoSpec Spec(const char* title, const char* klass = u8"施工状況写真")
+{
+    PhotoSpec s;
+    s.file = "jpg";
+    s.fields = {{u8"写真-大分類", u8"工事"}, {u8"写真区分", klass},         {u8"工種", u8"道路土工"},
+                {u8"種別", u8"掘削工"},      {u8"写真タイトル", title},      {u8"撮影年月日", "20240615"},
+                {u8"撮影箇所", u8"No.1"}};
+    return s;
+}
+
+}  // namespace
+
+TEST_P(Job, PhotoOnlyDeliveryOfTheGeneralCivilStandard)
+{
+    long con = db->Construction(0);
+    long box = db->Box(con, db->RootBox(con), u8"道路土工");
+    long p1 = db->Photo(con, box, Spec(u8"掘削状況"));
+    long p2 = db->Photo(con, box, Spec(u8"完了 & <確認>"));
+    long d = db->Drawing(con, u8"位置図", "jpg", u8"位置図.jpg");
+    db->Link(con, p1, d);
+    db->Link(con, p2, d);
+    CConstruction* c = db->Open(con);
+    ASSERT_NE(nullptr, c);
+    CArray<long, long&> ids;
+    ids.Add(p1);
+    ids.Add(p2);
+    auto job = MakeJob(c, 1, out.Win(), &ids);
+    int flags[22] = {};
+    job->SetFolderOn(flags);
+    ASSERT_TRUE(job->CheckDrive());
+    ASSERT_TRUE(job->GetCapacity());
+    ASSERT_EQ(1, job->PlanDisks());
+    ASSERT_EQ(1, job->disks.GetSize());
+    ASSERT_EQ(1, job->WriteDisks());
+    EXPECT_EQ((std::vector<std::string>{"PHOTO/DRA/D0000001.JPG", "PHOTO/PHOTO.XML", "PHOTO/PHOTO05.DTD",
+                                        "PHOTO/PIC/P0000001.JPG", "PHOTO/PIC/P0000002.JPG"}),
+              Tree(out.path));
+    ExpectValid();
+    // The check itself finds a missing required element.
+    std::string broken = Cp932(Utf8(ReadText(out.path + "/PHOTO/PHOTO.XML")));
+    size_t at = broken.find(Cp932(u8"<メディア番号>"));
+    broken.erase(at, broken.find('\n', at) - at);
+    WriteText(out.path + "/PHOTO/BROKEN.XML", broken);
+    EXPECT_NE("", XmlLint(out.path + "/PHOTO/BROKEN.XML"));
+    fs::remove(out.path + "/PHOTO/BROKEN.XML");
+    std::string xml = Photo("PHOTO/PHOTO.XML");
+    if (getenv("PET_SHOW")) printf("%s\n", xml.c_str());
+    EXPECT_NE(std::string::npos, xml.find(u8"<写真タイトル>完了 &amp; &lt;確認&gt;</写真タイトル>")) << xml;
+    EXPECT_NE(std::string::npos, xml.find(u8"<撮影年月日>2024-06-15</撮影年月日>"));
+    EXPECT_NE(std::string::npos, xml.find(u8"<メディア番号>1</メディア番号>"));
+    // Both photos name the one drawing file.
+    size_t first = xml.find("D0000001.JPG"), second = xml.find("D0000001.JPG", first + 1);
+    EXPECT_NE(std::string::npos, second);
+    EXPECT_NE(std::string::npos, xml.find(u8"<工事名称>テスト工事</工事名称>"));
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(Job);
+
+
+TEST_P(Job, EveryStandardWritesValidXmlWithAndWithoutDocuments)
+{
+    TempFolder src("nxdocs");
+    for (int standard = 0; standard <= 12; ++standard) {
+        for (int photoOnly : {1, 0}) {
+            SCOPED_TRACE("standard " + std::to_string(standard) + (photoOnly ? " photos" : " documents"));
+            fs::remove_all(out.path);
+            fs::create_directories(out.path);
+            fs::remove_all(manifest.dir.path);
+            fs::create_directories(manifest.dir.path);
+            manifest.SetCode(StandardCode(standard));
+            long con = db->Construction(standard, (std::string(u8"工事") + std::to_string(standard * 2 + photoOnly)).c_str());
+            long box = db->Box(con, db->RootBox(con), u8"道路土工");
+            long p1 = db->Photo(con, box, Spec(u8"掘削状況"));
+            long p2 = db->Photo(con, box, Spec(u8"完了"));
+            long d = db->Drawing(con, u8"位置図");
+            db->Link(con, p1, d);
+            CConstruction* c = db->Open(con);
+            ASSERT_NE(nullptr, c);
+            ASSERT_EQ(standard, c->GetEnterKbn());
+            CArray<long, long&> ids;
+            ids.Add(p1);
+            ids.Add(p2);
+            auto job = MakeJob(c, photoOnly, out.Win(), &ids);
+            job->module.SetCriterion(c->GetCriterionName());
+            int flags[22];
+            for (int& f : flags) f = 1;
+            job->SetFolderOn(flags);
+            if (!photoOnly) DocumentsFor(manifest, *job, src);
+            ASSERT_TRUE(job->CheckDrive());
+            ASSERT_TRUE(job->GetCapacity());
+            ASSERT_EQ(1, job->PlanDisks()) << Shown();
+            ASSERT_EQ(1, job->WriteDisks()) << Shown();
+            std::vector<std::string> xmls = XmlFiles(out.path);
+            if (getenv("PET_SHOW"))
+                for (auto& f : Tree(out.path)) printf("%d/%d %s\n", standard, photoOnly, f.c_str());
+            // The building-repair photo layout carries no XML at all.
+            EXPECT_EQ(standard == 7 && photoOnly, xmls.empty());
+            for (const std::string& f : xmls) EXPECT_EQ("", XmlLint(f)) << f;
+        }
+    }
+}
+
+namespace {
+
+// Photos of one box with a JPEG each, in the order given.
+std::vector<long> Photos(PhotoDb& db, long con, int count, int w = 64, int h = 48)
+{
+    long box = db.Box(con, db.RootBox(con), u8"道路土工");
+    std::vector<long> ids;
+    for (int i = 0; i < count; ++i) {
+        PhotoSpec s = Spec((u8"写真" + std::to_string(i + 1)).c_str());
+        s.width = w;
+        s.height = h;
+        ids.push_back(db.Photo(con, box, s));
+    }
+    return ids;
+}
+
+CArray<long, long&>* IdList(const std::vector<long>& ids, CArray<long, long&>& list)
+{
+    for (long id : ids) list.Add(id);
+    return &list;
+}
+
+void Add(CArray<long, long&>& list, long id) { list.Add(id); }
+
+}  // namespace
+
+TEST_P(Job, SplitDisksCarryTheirOwnMediaNumbers)
+{
+    long con = db->Construction(0, u8"分割工事");
+    CArray<long, long&> ids;
+    IdList(Photos(*db, con, 3, 320, 240), ids);
+    CConstruction* c = db->Open(con);
+    auto job = MakeJob(c, 1, out.Win(), &ids);
+    int flags[22] = {};
+    job->SetFolderOn(flags);
+    ASSERT_TRUE(job->CheckDrive() && job->GetCapacity());
+    ASSERT_EQ(1, job->PlanDisks());
+    // A disk that holds the texts and one photo, not two.
+    CDiskPlan* all = static_cast<CDiskPlan*>(job->disks[0]);
+    long long onePhoto = all->photoClusters / 3;
+    job->splitClusters = 1;
+    job->diskCapacity = (int)(all->NeededClusters() - all->photoClusters + onePhoto + 1);
+    job->firstMediaNumber = 4;
+    job->firstPhotoSerial = 1;  // planning numbers the photos from here
+    ASSERT_EQ(1, job->PlanDisks());
+    ASSERT_EQ(3, job->disks.GetSize());
+    ASSERT_EQ(1, job->WriteDisks()) << Shown();
+    EXPECT_EQ((std::vector<std::string>{"DISK4/PHOTO/PHOTO.XML", "DISK4/PHOTO/PHOTO05.DTD", "DISK4/PHOTO/PIC/P0000001.JPG",
+                                        "DISK5/PHOTO/PHOTO.XML", "DISK5/PHOTO/PHOTO05.DTD", "DISK5/PHOTO/PIC/P0000002.JPG",
+                                        "DISK6/PHOTO/PHOTO.XML", "DISK6/PHOTO/PHOTO05.DTD", "DISK6/PHOTO/PIC/P0000003.JPG"}),
+              Tree(out.path));
+    ExpectValid();
+    for (int d : {4, 5, 6}) {
+        std::string xml = Photo("DISK" + std::to_string(d) + "/PHOTO/PHOTO.XML");
+        EXPECT_NE(std::string::npos, xml.find(u8"<メディア番号>" + std::to_string(d) + u8"</メディア番号>")) << d;
+    }
+}
+
+TEST_P(Job, OldFormatLeavesTiffOutAndKeepsFileNames)
+{
+    long con = db->Construction(0, u8"旧形式工事");
+    long box = db->Box(con, db->RootBox(con), u8"道路土工");
+    CArray<long, long&> ids;
+    PhotoSpec jpg = Spec(u8"掘削"), tif = Spec(u8"図面");
+    tif.file = "tif";
+    Add(ids, db->Photo(con, box, jpg));  // PIC1.jpg
+    Add(ids, db->Photo(con, box, tif));
+    CConstruction* c = db->Open(con);
+    auto job = MakeJob(c, 1, out.Win(), &ids);
+    job->oldFormat = 1;
+    int flags[22] = {};
+    job->SetFolderOn(flags);
+    ASSERT_TRUE(job->CheckDrive() && job->GetCapacity());
+    hook.AnswerMessageBox(IDOK, "TIFF形式の写真または参考図 1枚が出力されません");
+    ASSERT_EQ(1, job->PlanDisks()) << Shown();
+    ASSERT_EQ(1, job->WriteDisks()) << Shown();
+    EXPECT_EQ((std::vector<std::string>{"PHOTO/PHOTO.DTD", "PHOTO/PHOTO.XML", "PHOTO/PIC/PIC1.JPG"}), Tree(out.path));
+    ExpectValid();
+    EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
+}
+
+TEST_P(Job, ExifDateGoesIntoTheDeliveredFileAndItsTime)
+{
+    long con = db->Construction(0, u8"日付工事");
+    long box = db->Box(con, db->RootBox(con), u8"道路土工");
+    std::string source = db->PicFolder() + "/picfld0000/EXIF.JPG";
+    WriteJpeg(source, 64, 48);
+    ASSERT_TRUE(FSExifToolKit::FSSetDateTimeOriginal(win::ToWindowsPath(source).c_str(), "2001:01:01 10:20:30"));
+    PhotoSpec s = Spec(u8"日付");
+    s.file = "";
+    s.storedPath = "%Pic%picfld0000\\EXIF.JPG";
+    CArray<long, long&> ids;
+    Add(ids, db->Photo(con, box, s));
+    CConstruction* c = db->Open(con);
+    auto job = MakeJob(c, 1, out.Win(), &ids);
+    job->exifDate = 1;
+    int flags[22] = {};
+    job->SetFolderOn(flags);
+    ASSERT_TRUE(job->CheckDrive() && job->GetCapacity());
+    ASSERT_EQ(1, job->PlanDisks());
+    ASSERT_EQ(1, job->WriteDisks()) << Shown();
+    std::string delivered = out.path + "/PHOTO/PIC/P0000001.JPG";
+    char text[32] = "";
+    ASSERT_TRUE(FSExifToolKit::FSGetDateTimeOriginal(win::ToWindowsPath(delivered).c_str(), text));
+    EXPECT_STREQ("2024:06:15 10:20:30", text);
+    struct tm t = {};
+    t.tm_year = 124;
+    t.tm_mon = 5;
+    t.tm_mday = 15;
+    t.tm_hour = 10;
+    t.tm_min = 20;
+    t.tm_sec = 30;
+    t.tm_isdst = -1;
+    struct stat st;
+    ASSERT_EQ(0, stat(delivered.c_str(), &st));
+    EXPECT_EQ(mktime(&t), st.st_mtime);
+    // The source keeps its own date.
+    ASSERT_TRUE(FSExifToolKit::FSGetDateTimeOriginal(win::ToWindowsPath(source).c_str(), text));
+    EXPECT_STREQ("2001:01:01 10:20:30", text);
+}
+
+TEST_P(Job, EarlierDeliveryGoesToTheTrashOnlyWhenTheUserAgrees)
+{
+    long con = db->Construction(0, u8"再提出工事");
+    CArray<long, long&> ids;
+    IdList(Photos(*db, con, 1), ids);
+    WriteText(out.path + "/PHOTO/OLD.XML", "old");
+    WriteText(out.path + "/DISK10/PHOTO/PHOTO.XML", "old");
+    WriteText(out.path + "/KEEP/note.txt", "mine");
+    CConstruction* c = db->Open(con);
+    auto job = MakeJob(c, 1, out.Win(), &ids);
+    int flags[22] = {};
+    job->SetFolderOn(flags);
+    ASSERT_TRUE(job->CheckDrive() && job->GetCapacity());
+    ASSERT_EQ(1, job->PlanDisks());
+    hook.AnswerMessageBox(IDCANCEL, "既存のデータを削除後");
+    EXPECT_EQ(0, job->WriteDisks());
+    EXPECT_TRUE(fs::exists(out.path + "/PHOTO/OLD.XML"));
+    hook.AnswerMessageBox(IDOK, "既存のデータを削除後");
+    hook.AnswerMessageBox(IDOK, "既存のデータを削除後");  // the first disk folder asks again
+    ASSERT_EQ(1, job->WriteDisks()) << Shown();
+    EXPECT_FALSE(fs::exists(out.path + "/PHOTO/OLD.XML"));
+    EXPECT_FALSE(fs::exists(out.path + "/DISK10"));
+    EXPECT_TRUE(fs::exists(out.path + "/KEEP/note.txt"));
+    EXPECT_TRUE(fs::exists(out.path + "/PHOTO/PHOTO.XML"));
+}
+
+TEST_P(Job, ViewersAndAutorunAreCopiedInCapitals)
+{
+    long con = db->Construction(0, u8"ビューア工事");
+    CArray<long, long&> ids;
+    IdList(Photos(*db, con, 1), ids);
+    TempFolder viewer("nxviewer");
+    WriteText(viewer.path + "/readme.txt", "viewer");
+    WriteText(viewer.path + "/data/Index.htm", "<html/>");
+    program.Put("PHOTOSCOPE", viewer.path);
+    CConstruction* c = db->Open(con);
+    auto job = MakeJob(c, 1, out.Win(), &ids);
+    job->attachPhotoViewer = 1;
+    job->attachAutorun = 1;
+    int flags[22] = {};
+    job->SetFolderOn(flags);
+    ASSERT_TRUE(job->CheckDrive() && job->GetCapacity());
+    ASSERT_EQ(1, job->PlanDisks());
+    ASSERT_EQ(1, job->WriteDisks()) << Shown();
+    EXPECT_EQ(ReadText(program.path + "/Autorun.txt"), ReadText(out.path + "/AUTORUN.INF"));
+    EXPECT_EQ("viewer", ReadText(out.path + "/PHOTOSCOPE/README.TXT"));
+    EXPECT_TRUE(fs::exists(out.path + "/PHOTOSCOPE/DATA/INDEX.HTM"));
+    // Without the viewer's folder the delivery says so and stops.
+    program.Remove("PHOTOSCOPE");
+    fs::remove_all(out.path);
+    fs::create_directories(out.path);
+    ASSERT_EQ(1, job->PlanDisks());
+    hook.AnswerMessageBox(IDOK, "PHOTOSCOPE");
+    EXPECT_EQ(0, job->WriteDisks());
+    EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
+}
+
+TEST_P(Job, StoppedCopyEndsAfterTheCurrentPhoto)
+{
+    long con = db->Construction(0, u8"中止工事");
+    CArray<long, long&> ids;
+    IdList(Photos(*db, con, 3), ids);
+    CConstruction* c = db->Open(con);
+    auto job = MakeJob(c, 1, out.Win(), &ids);
+    int flags[22] = {};
+    job->SetFolderOn(flags);
+    ASSERT_TRUE(job->CheckDrive() && job->GetCapacity());
+    ASSERT_EQ(1, job->PlanDisks());
+    job->running = 0;
+    EXPECT_EQ(0, job->WriteDisks());
+    std::vector<std::string> pics;
+    for (const std::string& f : Tree(out.path))
+        if (f.rfind("PHOTO/PIC/", 0) == 0) pics.push_back(f);
+    EXPECT_EQ(1u, pics.size());
+}
+
+// The standard modules of the program folder: only libraries that export the
+// entry point are loaded, the module of a code is the one whose code is
+// equal, and a module without the input side refuses imports.
+TEST(ModuleLoader, FindsModulesByTheirExportsAndCodes)
+{
+    ProgramFolder program;
+    ModuleManifest manifest;
+    manifest.SetCode("LANDOR");
+    program.Put("libNxTestModule1.so", PET_MODULE_DIR "/libNxTestModule1.so");
+    program.Put("libNxTestModule2.so", PET_MODULE_DIR "/libNxTestModule2.so");
+    WriteText(program.path + "/libjunk.so", std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(200, '\xff'));
+    WriteText(program.path + "/NotALib.so", "x");
+    CStringArray paths;
+    pe::ListModules(paths);
+    std::vector<std::string> names;
+    for (int i = 0; i < paths.GetSize(); ++i) names.push_back(fs::path(win::ToLinuxPath((LPCTSTR)paths[i])).filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"libNxTestModule.so", "libNxTestModule1.so", "libNxTestModule2.so"}), names);
+    // Two modules report LANDOR; the one of "LANDOR_OTHER" is the other.
+    CXmlOutModuleSet other(1, "LANDOR_OTHER");
+    EXPECT_GT(other.Select(), 0);
+    other.Exit();
+    CXmlOutModuleSet none(1, "landor");  // codes are compared as they are
+    EXPECT_LT(none.Select(), 0);
+    none.Exit();
+    // With only the module that has no input side left, an import of LANDOR
+    // finds no module.
+    program.Remove("libNxTestModule.so");
+    CXmlInModuleSet in(1, "C:\\", "LANDOR");
+    EXPECT_EQ(-1, in.Select());
+    in.Exit();
+}

@@ -1,0 +1,474 @@
+// The delivery wizard: the numbers it derives and keeps, its summary, its
+// refusals, and whole deliveries driven through its pages and the copy
+// dialog as a user would.
+#include <afxtesthook.h>
+#include <afxwin.h>
+#include <win/pathmap.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+
+#include <filesystem>
+
+#include "Construction.h"
+#include "CopyDlg.h"
+#include "Enterprise.h"
+#include "PeResource.h"
+#include "PeStrings.h"
+#include "PhotoExport.h"
+#include "Settings.h"
+#include "Wizard.h"
+#include "XRegKey.h"
+#include "XmlExpJob.h"
+#include "fixture.h"
+
+namespace fs = std::filesystem;
+using namespace pet;
+
+namespace {
+
+// ---- numbers ------------------------------------------------------------------------
+
+struct NumberCase {
+    const char* what;
+    int photoOnly, standard;
+    int useStart, startMedia, startSerial, useMedia, mediaNumber, mediaTotal;
+    int disks, lastSerial;
+    // What the job takes over.
+    int jobFirstMedia, jobFirstSerial, jobMedia, jobTotal;
+    // What the next delivery starts from.
+    int nextMedia, nextSerial, nextTotal, totalDisk;
+};
+
+const NumberCase kNumbers[] = {
+    {"first photo delivery", 1, 0, 0, 1, 1, 0, 1, 1, 1, 3, 1, 1, 1, 0, 1, 1, 1, 1},
+    {"start numbers on, two disks", 1, 0, 1, 3, 5, 0, 1, 1, 2, 9, 3, 5, 1, 0, 5, 9, 1, 4},
+    {"numbers of the highway standard", 1, 4, 1, 2, 1, 0, 1, 1, 3, 4, 2, 1, 2, 1, 5, 4, 4, 4},
+    {"2004 standard without start numbers", 1, 8, 0, 6, 6, 1, 3, 9, 1, 2, 1, 1, 1, 0, 1, 1, 9, 1},
+    {"documents: total grows to the disks", 0, 0, 0, 1, 1, 1, 1, 1, 3, 2, 1, 1, 1, 1, 1, 1, 3, 3},
+    {"documents from media 2 of 5", 0, 0, 1, 7, 7, 1, 2, 5, 2, 4, 2, 1, 2, 5, 4, 4, 5, 5},
+    {"documents without media numbers", 0, 0, 0, 1, 1, 0, 4, 4, 2, 2, 1, 1, 1, 0, 1, 1, 4, 2},
+};
+
+TEST(WizardNumbers, HandOverAndFinishTable)
+{
+    for (const NumberCase& c : kNumbers) {
+        SCOPED_TRACE(c.what);
+        CXmlExpJob job(c.photoOnly);
+        job.criterion = (unsigned)c.standard;
+        CXmlExpSettings s;
+        s.photoOnly = c.photoOnly;
+        s.useStartNumbers = c.useStart;
+        s.startMedia = c.startMedia;
+        s.startSerial = c.startSerial;
+        s.useMediaNumbers = c.useMedia;
+        s.mediaNumber = c.mediaNumber;
+        s.mediaTotal = c.mediaTotal;
+        job.SetUp(s, NULL);
+        EXPECT_EQ(c.jobFirstMedia, job.firstMediaNumber);
+        EXPECT_EQ(c.jobFirstSerial, job.firstPhotoSerial);
+        EXPECT_EQ(c.jobMedia, job.mediaNumber);
+        EXPECT_EQ(c.jobTotal, job.mediaTotal);
+        // The plan: its disks, and the serial after its last photo.
+        for (int i = 0; i < c.disks; ++i) job.disks.Add(new CDiskPlan);
+        job.firstPhotoSerial = c.lastSerial;
+        pe::TakeFinishNumbers(s, job, c.standard);
+        EXPECT_EQ(c.nextMedia, s.startMedia);
+        EXPECT_EQ(c.nextSerial, s.startSerial);
+        EXPECT_EQ(c.nextTotal, s.mediaTotal);
+        EXPECT_EQ(c.totalDisk, s.totalDisk);
+    }
+}
+
+TEST(WizardNumbers, DeliveredFoldersFollowTheStandard)
+{
+    struct Case {
+        int photoOnly, standard;
+        std::vector<int> ticked, expected;
+    } cases[] = {
+        {1, 0, {}, {5}},
+        {1, 4, {}, {0, 5}},
+        {1, 9, {}, {0, 5}},
+        {0, 0, {1, 5, 8}, {0, 1, 5, 7}},            // special specifications follow DRAWINGS
+        {0, 6, {2, 8, 9}, {0, 2, 8}},
+        {0, 7, {1, 7, 10}, {0, 1, 7, 10}},          // kind 7 is a folder of its own
+        {0, 10, {3, 7, 21}, {0, 3, 21}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.standard) + (c.photoOnly ? " photos" : " documents"));
+        CXmlExpJob job(c.photoOnly);
+        job.criterion = (unsigned)c.standard;
+        CXmlExpSettings s;
+        s.photoOnly = c.photoOnly;
+        for (int k : c.ticked) s.documentFlags[k] = 1;
+        job.SetUp(s, NULL);
+        std::vector<int> on;
+        for (int k = 0; k < pe::kMaxKinds; ++k)
+            if (job.folderOn[k]) on.push_back(k);
+        EXPECT_EQ(c.expected, on);
+        EXPECT_EQ(c.standard == 7 ? 0 : 1, job.attachPhotoViewer);
+    }
+}
+
+TEST(WizardNumbers, StartNumbersKeepTheirTypesAndDefaults)
+{
+    CString business = "事業/A", con = "工事１";
+    CXRegKey key;
+    ASSERT_EQ(ERROR_SUCCESS, key.CreatePath(HKEY_CURRENT_USER, pe::StartNumberKey(business, con)));
+    key.SetKeyValue("START_MEDIA", (DWORD)4);
+    key.SetKeyValue("START_SERIAL", "12");  // a text is not a number here
+    key.SetKeyValue("MEDIA_RSV", "予備");
+    key.Close();
+    CXmlExpSettings s;
+    ASSERT_EQ(1, pe::LoadStartNumbers(s, business, con));
+    EXPECT_EQ(4, s.startMedia);
+    EXPECT_EQ(1, s.startSerial);
+    EXPECT_EQ(0, s.useStartNumbers);
+    EXPECT_EQ(CString("予備"), s.mediaReserve);
+    s.startSerial = 30;
+    s.totalDisk = 2;
+    ASSERT_EQ(1, pe::SaveStartNumbers(s, business, con));
+    CXmlExpSettings back;
+    pe::LoadStartNumbers(back, business, con);
+    EXPECT_EQ(30, back.startSerial);
+    DWORD total = 0;
+    ASSERT_EQ(ERROR_SUCCESS, key.OpenPath(HKEY_CURRENT_USER, pe::StartNumberKey(business, con)));
+    key.GetKeyValue("TOTAL_DISK", total);
+    EXPECT_EQ(2u, total);
+    // No key: the defaults stay.
+    CXmlExpSettings fresh;
+    EXPECT_EQ(0, pe::LoadStartNumbers(fresh, business, "別の工事"));
+    EXPECT_EQ(1, fresh.startMedia);
+}
+
+// ---- summary ------------------------------------------------------------------------
+
+TEST(WizardSummary, DisksAndFolderBlocks)
+{
+    CXmlExpJob job(0);
+    job.clusterBytes = 4096;
+    auto disk = [&](int photos, int drawings, std::initializer_list<std::pair<int, int>> files) {
+        CDiskPlan* p = new CDiskPlan;
+        p->kindEntries[pe::kKindPhoto] = photos;
+        p->drawingCount = drawings;
+        for (auto f : files) p->kindEntries[f.first] = f.second;
+        p->photoClusters = 256;  // one megabyte
+        job.disks.Add(p);
+        return p;
+    };
+    // One disk on a fixed drive: no media count.
+    job.criterion = 2;
+    job.driveType = DRIVE_FIXED;
+    disk(3, 1, {{1, 2}, {7, 1}, {6, 4}});
+    EXPECT_EQ(CString("◆提出データの内容\r\n"
+                      "  ○DRAWINGS\r\n\t発注図面:\t2 ﾌｧｲﾙ\r\n\t特別仕様書:\t1 ﾌｧｲﾙ\r\n"
+                      "  ○PHOTO\r\n\t写   真:\t3 枚\r\n\t参考図:\t1 枚\r\n"
+                      "  ○OTHRS\r\n\tその他:\t4 ﾌｧｲﾙ\r\n"
+                      "\r\n\t容  量:  1.00 Mﾊﾞｲﾄ\r\n"),
+              CXmlPreviewPage::SummaryText(&job));
+    // Three split disks from media 4.
+    job.criterion = 0;
+    job.splitClusters = 100;
+    job.firstMediaNumber = 4;
+    disk(1, 0, {});
+    disk(0, 0, {{3, 1}});
+    CString text = CXmlPreviewPage::SummaryText(&job);
+    EXPECT_EQ(0, text.Find("  ﾒﾃﾞｨｱ の総数は 3 です。\r\n  （DISK 4 - DISK 6）\r\n\r\n◆DISK 4 の内容\r\n"));
+    EXPECT_NE(-1, text.Find("\t特記仕様書:\t1 ﾌｧｲﾙ"));
+    EXPECT_NE(-1, text.Find("◆DISK 6 の内容\r\n  ○PLAN\r\n\t施工計画書:\t1 ﾌｧｲﾙ\r\n"));
+    // One disk on a removable drive names DISK 1 alone.
+    CXmlExpJob single(1);
+    single.driveType = DRIVE_REMOVABLE;
+    single.disks.Add(new CDiskPlan);
+    EXPECT_EQ(0, CXmlPreviewPage::SummaryText(&single).Find("  ﾒﾃﾞｨｱ の総数は 1 です。\r\n  （DISK 1）"));
+    // Building repair photos and its documents.
+    CDiskPlan repair;
+    repair.kindEntries[pe::kKindPhoto] = 5;
+    repair.drawingCount = 2;
+    EXPECT_EQ(CString("  ○工事写真の撮り方\r\n\t写   真:\t5 枚\r\n\t参考図:\t2 枚\r\n"),
+              CXmlPreviewPage::FolderSummary(&repair, 7, 1));
+    EXPECT_EQ(CString("  ○PROCESS\r\n\t施工関係資料:\t5 ﾌｧｲﾙ\r\n"), CXmlPreviewPage::FolderSummary(&repair, 7, 0));
+}
+
+TEST(WizardSummary, SplitCapacityKeepsAMargin)
+{
+    TempFolder out("nxcap");
+    CXmlExpJob job(1);
+    strcpy(job.diskRoot, out.Win().c_str());
+    ASSERT_TRUE(job.CheckDrive());
+    ASSERT_TRUE(job.GetCapacity());
+    ASSERT_EQ(DRIVE_FIXED, (int)job.driveType);
+    EXPECT_EQ((int)std::min<DWORD>(job.freeClusters, INT_MAX), job.diskCapacity);  // fixed, no split: all
+    int c = (int)job.clusterBytes;
+    job.splitClusters = 104857600 / c;  // 100 MiB: less 5 MiB
+    ASSERT_TRUE(job.GetCapacity());
+    EXPECT_EQ(104857600 / c - 5242880 / c, job.diskCapacity);
+    job.splitClusters = 52428800 / c;  // 50 MiB: 95 per cent
+    ASSERT_TRUE(job.GetCapacity());
+    EXPECT_EQ(52428800 / c * 95 / 100, job.diskCapacity);
+}
+
+// ---- through the pages ----------------------------------------------------------------
+
+PhotoSpec Spec(const char* title)
+{
+    PhotoSpec s;
+    s.file = "jpg";
+    s.fields = {{u8"写真-大分類", u8"工事"}, {u8"写真区分", u8"施工状況写真"}, {u8"工種", u8"道路土工"},
+                {u8"種別", u8"掘削工"},      {u8"写真タイトル", title},          {u8"撮影年月日", "20240615"}};
+    return s;
+}
+
+class WizardFlow : public testing::TestWithParam<dbms::Engine> {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_ENGINE(GetParam());
+        db = std::make_unique<PhotoDb>(GetParam());
+        ASSERT_TRUE(db->Ok());
+        SetXmlDirsRegData(out.Win().c_str(), "ExPath");
+        // Every run starts from a user without choices or start numbers.
+        for (const char* name : {"ExeCopy", "AtInf", "BKLNOut", "CDImage", "ImageSize", "JpegConvFlg", "SelItem", "SelJapan"})
+            SetXmlRegData(name, "");
+        CXRegKey xml;
+        if (xml.OpenPath(HKEY_CURRENT_USER, RegNameDir("XML")) == ERROR_SUCCESS) RegDeleteTree(xml, "開始番号");
+    }
+    // A construction with a box of two photos and a box of one.
+    long Construction(int standard, const char* name)
+    {
+        long con = db->Construction(standard, name);
+        long a = db->Box(con, db->RootBox(con), u8"道路土工");
+        long b = db->Box(con, db->RootBox(con), u8"舗装工");
+        db->Photo(con, a, Spec(u8"掘削状況"));
+        db->Photo(con, a, Spec(u8"床掘完了"));
+        db->Photo(con, b, Spec(u8"舗装完了"));
+        return con;
+    }
+    // The copy dialog runs until the worker closes it.
+    void LetTheCopyRun()
+    {
+        hook.AnswerDialog(IDD_XMLCOPY, [](CDialog* d) {
+            auto* copy = static_cast<CXmlCopyDlg*>(d);
+            // The installed clip plays until the worker ends.
+            EXPECT_TRUE(copy->m_anim.IsPlaying());
+            EXPECT_EQ(16, copy->m_anim.GetFrameCount());
+            for (int i = 0; i < 5000 && !copy->IsEnded(); ++i) {
+                AfxPumpPendingMessages();
+                usleep(2000);
+            }
+            return IDCANCEL;
+        });
+    }
+    std::string Shown()
+    {
+        std::string all;
+        for (const auto& r : hook.Shown()) all += Utf8(r.text) + "\n";
+        return all;
+    }
+    static UINT Page(CXmlExpWizard* w) { return w->GetActivePage()->GetTemplateID(); }
+    static CTreeCtrl* Tree(CXmlExpWizard* w, UINT id) { return (CTreeCtrl*)w->GetActivePage()->GetDlgItem(id); }
+    static DWORD Number(const CString& key, const char* name)
+    {
+        CXRegKey k;
+        DWORD v = 0;
+        if (k.OpenPath(HKEY_CURRENT_USER, key) != ERROR_SUCCESS) return (DWORD)-1;
+        k.GetKeyValue(name, v);
+        return v;
+    }
+
+    ProgramFolder program;
+    ModuleManifest manifest;
+    std::unique_ptr<PhotoDb> db;
+    TempFolder out{"nxwiz"};
+    AfxTestHook hook;
+};
+
+TEST_P(WizardFlow, PhotoDeliveryThroughThePagesKeepsItsNumbers)
+{
+    long id = Construction(0, u8"写真工事");
+    CConstruction* con = db->Open(id);
+    ASSERT_NE(nullptr, con);
+    std::vector<std::string> titles, texts;
+    hook.AnswerPropertySheet([&](CWnd* sheet) {
+        auto* w = static_cast<CXmlExpWizard*>(sheet);
+        EXPECT_EQ((UINT)IDD_FLDSELECT, Page(w));
+        titles.push_back(w->m_header.GetTitleText().GetString());
+        EXPECT_EQ(3, w->m_set.photoIds.GetSize());
+        w->PressButton(CPropertySheet::PSBTN_NEXT);
+        EXPECT_EQ((UINT)IDD_CABSELECT, Page(w));  // no documents page
+        titles.push_back(w->m_header.GetTitleText().GetString());
+        CTreeCtrl* tree = Tree(w, IDC_CABTREE);
+        HTREEITEM root = tree->GetRootItem();
+        texts.push_back(tree->GetItemText(root).GetString());
+        for (HTREEITEM i = tree->GetChildItem(root); i; i = tree->GetNextSiblingItem(i))
+            texts.push_back(tree->GetItemText(i).GetString());
+        // The box of one photo is left out; numbering starts at media 3, photo 5.
+        tree->SetCheck(tree->GetNextSiblingItem(tree->GetChildItem(root)), FALSE);
+        CWnd* page = w->GetActivePage();
+        page->CheckDlgButton(IDC_USESTART, 1);
+        page->SetDlgItemText(IDC_STARTMEDIA, "3");
+        page->SetDlgItemText(IDC_SERIAL, "5");
+        w->PressButton(CPropertySheet::PSBTN_NEXT);
+        EXPECT_EQ((UINT)IDD_XMLPREVIEW, Page(w)) << Shown();
+        titles.push_back(w->m_header.GetTitleText().GetString());
+        CString summary;
+        w->GetActivePage()->GetDlgItemText(IDC_SUMMARY, summary);
+        EXPECT_EQ(0, summary.Find("◆提出データの内容\r\n  ○PHOTO\r\n\t写   真:\t2 枚")) << Utf8((LPCTSTR)summary);
+        w->PressButton(CPropertySheet::PSBTN_FINISH);
+        return IDCANCEL;
+    });
+    LetTheCopyRun();
+    hook.AnswerMessageBox(IDOK, "正常に終了");
+    EXPECT_EQ(1, XmlExp(con, 1, NULL)) << Shown();
+    EXPECT_EQ((std::vector<std::string>{"出力先、出力条件の設定", "写真管理の写真箱選択", "提出用標準データ出力内容の確認"}),
+              titles);
+    EXPECT_EQ((std::vector<std::string>{"写真工事 (0)", "道路土工 (2)", "舗装工 (1)"}), texts);
+    EXPECT_EQ((std::vector<std::string>{"PHOTO/PHOTO.XML", "PHOTO/PHOTO05.DTD", "PHOTO/PIC/P0000005.JPG",
+                                        "PHOTO/PIC/P0000006.JPG"}),
+              pet::Tree(out.path));
+    EXPECT_EQ("", XmlLint(out.path + "/PHOTO/PHOTO.XML"));
+    EXPECT_NE(std::string::npos, Utf8(ReadText(out.path + "/PHOTO/PHOTO.XML")).find(u8"<メディア番号>3</メディア番号>"));
+    CString key = pe::StartNumberKey(con->ItemEnt()->Name(), con->Name());
+    EXPECT_EQ(4u, Number(key, "START_MEDIA"));
+    EXPECT_EQ(7u, Number(key, "START_SERIAL"));
+    EXPECT_EQ(3u, Number(key, "TOTAL_DISK"));
+    EXPECT_EQ(CString(out.Win().c_str()), GetXmlDirsRegData("ExPath"));
+}
+
+TEST_P(WizardFlow, DocumentsPageSkipsThePhotosAndCancelWritesNothing)
+{
+    manifest.SetCode(StandardCode(0));
+    long id = Construction(0, u8"書類工事");
+    CConstruction* con = db->Open(id);
+    ASSERT_NE(nullptr, con);
+    // One meeting record from the standard module.
+    TempFolder docs("nxdocs");
+    auto job = MakeJob(con, 0, out.Win(), NULL);
+    job->module.SetCriterion(con->GetCriterionName());
+    DocumentsFor(manifest, *job, docs, 2);
+    SetXmlRegData("BKLNOut", "");
+    std::vector<UINT> pages;
+    hook.AnswerPropertySheet([&](CWnd* sheet) {
+        auto* w = static_cast<CXmlExpWizard*>(sheet);
+        w->GetActivePage()->CheckDlgButton(IDC_DOCVIEWER, 1);
+        w->PressButton(CPropertySheet::PSBTN_NEXT);
+        pages.push_back(Page(w));
+        CTreeCtrl* tree = Tree(w, IDC_LIBTREE);
+        std::vector<std::string> items;
+        for (HTREEITEM i = tree->GetRootItem(); i; i = tree->GetNextSiblingItem(i)) {
+            items.push_back(tree->GetItemText(i).GetString());
+            EXPECT_TRUE(tree->GetCheck(i));
+            if (items.back() == "写真(PHOTO)") tree->SetCheck(i, FALSE);
+        }
+        EXPECT_EQ(6u, items.size());
+        // Media 3 of 2 is refused, 2 of 2 taken.
+        CWnd* page = w->GetActivePage();
+        page->CheckDlgButton(IDC_USEMEDIA, 1);
+        page->SetDlgItemText(IDC_MEDIANO, "3");
+        page->SetDlgItemText(IDC_MEDIATOTAL, "2");
+        w->PressButton(CPropertySheet::PSBTN_NEXT);
+        pages.push_back(Page(w));
+        page->SetDlgItemText(IDC_MEDIANO, "2");
+        w->PressButton(CPropertySheet::PSBTN_NEXT);
+        pages.push_back(Page(w));  // straight to the preview
+        w->PressButton(CPropertySheet::PSBTN_BACK);
+        pages.push_back(Page(w));
+        EXPECT_EQ(2, w->m_set.mediaNumber);
+        EXPECT_EQ(0, w->m_pJob->disks.GetSize());  // the plan went with Back
+        w->PressButton(CPropertySheet::PSBTN_CANCEL);
+        return IDCANCEL;
+    });
+    hook.AnswerMessageBox(IDOK, "メディア番号はメディア総枚数以下");
+    EXPECT_EQ(0, XmlExp(con, 0, NULL)) << Shown();
+    EXPECT_EQ((std::vector<UINT>{IDD_LIBSELECT, IDD_LIBSELECT, IDD_XMLPREVIEW, IDD_LIBSELECT}), pages) << Shown();
+    EXPECT_TRUE(pet::Tree(out.path).empty());
+    EXPECT_EQ((DWORD)-1, Number(pe::StartNumberKey(con->ItemEnt()->Name(), con->Name()), "START_MEDIA"));
+    // The options of the first page were kept on leaving it.
+    EXPECT_EQ(CString("1"), GetXmlRegData("BKLNOut"));
+}
+
+TEST_P(WizardFlow, RefusalsKeepTheUserOnThePage)
+{
+    long id = Construction(4, u8"道路工事");
+    CConstruction* con = db->Open(id);
+    ASSERT_NE(nullptr, con);
+    SetXmlRegData("ExeCopy", "1");
+    SetXmlDirsRegData(win::ToWindowsPath(program.path).c_str(), "ExPath");
+    std::vector<UINT> pages;
+    hook.AnswerPropertySheet([&](CWnd* sheet) {
+        auto* w = static_cast<CXmlExpWizard*>(sheet);
+        auto next = [&] {
+            w->PressButton(CPropertySheet::PSBTN_NEXT);
+            pages.push_back(Page(w));
+        };
+        next();  // the program folder
+        auto* page1 = static_cast<CFldSelectPage*>(w->GetActivePage());
+        EXPECT_TRUE(page1->IsDlgButtonChecked(IDC_REDUCE));  // on for the highway standard
+        page1->m_tree.SelectPath(out.Win().c_str(), TRUE);
+        next();  // the viewer question answered No
+        next();  // and Yes
+        if (Page(w) != IDD_CABSELECT) {
+            ADD_FAILURE() << Shown();
+            w->PressButton(CPropertySheet::PSBTN_CANCEL);
+            return IDCANCEL;
+        }
+        CTreeCtrl* tree = Tree(w, IDC_CABTREE);
+        CWnd* page = w->GetActivePage();
+        tree->SelectItem(tree->GetRootItem());
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CLEARALL, BN_CLICKED), 0);
+        next();  // nothing ticked
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHECKALL, BN_CLICKED), 0);
+        page->CheckDlgButton(IDC_USESTART, 1);
+        page->SetDlgItemText(IDC_STARTMEDIA, "2");
+        page->SetDlgItemText(IDC_CABTOTAL, "1");
+        next();  // media 2 of 1
+        page->SetDlgItemText(IDC_CABTOTAL, "2");
+        page->SetDlgItemText(IDC_SERIAL, "10000000");
+        next();  // a serial beyond seven digits, silently
+        page->SetDlgItemText(IDC_SERIAL, "9999999");
+        next();
+        EXPECT_EQ(2, w->m_pJob->mediaNumber);
+        EXPECT_EQ(2, w->m_pJob->mediaTotal);
+        EXPECT_EQ(4, w->m_pJob->reduceSizeIndex);
+        w->PressButton(CPropertySheet::PSBTN_CANCEL);
+        return IDCANCEL;
+    });
+    hook.AnswerMessageBox(IDOK, "インストールフォルダ");
+    hook.AnswerMessageBox(IDNO, "電子媒体チェックシステム");
+    hook.AnswerMessageBox(IDYES, "電子媒体チェックシステム");
+    hook.AnswerMessageBox(IDOK, "提出データがありません");
+    hook.AnswerMessageBox(IDOK, "メディア番号はメディア総枚数以下");
+    EXPECT_EQ(0, XmlExp(con, 1, NULL)) << Shown();
+    EXPECT_EQ((std::vector<UINT>{IDD_FLDSELECT, IDD_FLDSELECT, IDD_CABSELECT, IDD_CABSELECT, IDD_CABSELECT,
+                                 IDD_CABSELECT, IDD_XMLPREVIEW}),
+              pages);
+    EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
+}
+
+TEST_P(WizardFlow, ChecksBeforeADelivery)
+{
+    manifest.SetCode(StandardCode(0));
+    long id = Construction(0, u8"確認工事");
+    CConstruction* con = db->Open(id);
+    ASSERT_NE(nullptr, con);
+    CArray<long, long&> none;
+    hook.AnswerMessageBox(IDOK, "提出データがありません");
+    EXPECT_EQ(0, XmlExpChecks(con, &none));
+    // The module's flag comes back as it is; without document data -1, and
+    // a standard no module serves -2 with its message.
+    setenv("NXTEST_MODULE_CHECK", "7", 1);
+    EXPECT_EQ(7, XmlLibChecks(con));
+    setenv("NXTEST_MODULE_NODATA", "1", 1);
+    EXPECT_EQ(-1, XmlLibChecks(con));
+    manifest.SetCode("NOSUCH");
+    hook.AnswerMessageBox(IDOK, "ＤＬＬ初期化に失敗しました");
+    EXPECT_EQ(-2, XmlLibChecks(con));
+    EXPECT_EQ(0u, hook.PendingAnswers()) << Shown();
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(WizardFlow);
+
+}  // namespace

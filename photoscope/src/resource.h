@@ -1,0 +1,197 @@
+// Resource and command ids of the photo XML viewer.
+#pragma once
+
+// Templates, menus, tool bars and bitmaps.
+#define IDD_ABOUTBOX 100
+#define IDD_DB3XML_FORM 101
+#define IDR_MAINFRAME 128
+#define IDD_PICVIEW 131
+#define IDR_TOOLBAR_MENU 134
+#define IDR_TOOLBAR_TEXT 135
+#define IDD_PIC_PROP 137
+#define IDD_OPTIONS 154
+#define IDD_DRAWING_WND 162
+#define IDD_DRA_SELECT 187
+#define IDR_AQUOR_K_DTD 190
+#define IDD_PRINT_MAIN 194
+#define IDB_TOOLBAR_TEXT 195
+#define IDD_PRINT_THUMB 195
+#define IDB_TREE_IMAGES 197
+#define IDI_INFODISP 201
+#define IDI_HAS_DRAWING 202
+#define IDI_NO_DRAWING 253
+#define IDD_PRINT_INFO 254
+#define IDD_PRINT_PHOTO 274
+#define IDB_ABOUT 338
+#define IDB_RECMOVE_LAST 367
+#define IDB_RECMOVE_LAST_D 368
+#define IDB_RECMOVE_NEXT 369
+#define IDB_RECMOVE_NEXT_D 370
+#define IDB_RECMOVE_PREV 371
+#define IDB_RECMOVE_PREV_D 372
+#define IDB_RECMOVE_FIRST 373
+#define IDB_RECMOVE_FIRST_D 374
+#define IDB_RECMOVE_NEXTBOX 375
+#define IDB_RECMOVE_PREVBOX 376
+#define IDB_RECMOVE_NEXTBOX_D 377
+#define IDB_RECMOVE_PREVBOX_D 378
+#define IDD_LEFT_FORM 381
+#define IDI_ICON412 412
+#define IDI_ICON413 413
+#define IDD_PPG_DRAFT 1000
+#define IDR_CONTEXT_MENU 1010
+#define IDB_DRAWING_MASK 1023
+#define IDD_FILE_PROP 1548
+#define IDD_INFO_DISP 1549
+#define IDD_PHOTO_PANE 1556
+
+// Custom resource type of the index DTD the program carries.
+#define RT_AQUOR_K "AQUOR_K"
+
+// Strings.
+#define IDS_CANNOT_OPEN 1441
+#define IDS_KOJI_NAME 1443
+#define IDS_PHOTO_CLASS 1450
+#define IDS_PHOTO_FILE 1455
+#define IDS_ORGANISE_FLAG 1460
+#define IDS_PROP_CAPTION 1472
+#define IDS_ENV_SECTION 1473
+#define ID_INDICATOR_TOTAL 1474
+#define IDS_PHOTO_TITLE 1475
+#define IDS_ITEM_NAME 1477
+#define IDS_ITEM_DATA 1478
+#define IDS_FMT_TOTAL 1479
+#define ID_INDICATOR_BOX 1491
+#define IDS_FMT_BOX 1492
+#define IDS_FMT_LISTED 1493
+#define IDS_IMAGE_TAB 1494
+#define IDS_ABOUT_FORMAT 5011
+#define IDS_DRAWING_FILE 51580
+#define IDS_DRAWING_TITLE 51582
+#define IDS_MEDIA_NUMBER 61446
+#define IDS_NO_PRINTER 61487
+
+// Commands.
+#define ID_VIEW_LARGE 32784
+#define ID_VIEW_MEDIUM 32785
+#define ID_VIEW_SMALL 32786
+#define ID_VIEW_CARD 32811
+#define ID_VIEW_GRID 32774
+#define ID_VIEW_FILELIST 32815
+#define ID_INDICATOR_LISTED 32771
+#define ID_INFO_DISP 32775
+#define ID_PHOTO_INFO 32782
+#define ID_TOOLBAR_MODE 32783
+#define ID_HELP_VIEWER 32787
+#define ID_OPTIONS 32790
+#define ID_PAGE_UP 32797
+#define ID_PAGE_DOWN 32798
+#define ID_FILE_PROPERTY 32799
+#define ID_REF_DRAWING 32800
+#define ID_LARGE_TOOLBAR 32812
+#define ID_DISPLAY_MENU 32813
+#define ID_PHOTO_BAR 32814
+#define ID_ROTATE_RIGHT 32909
+#define ID_ROTATE_LEFT 32910
+#define ID_ROTATE_180 32919
+#define ID_JUMP_TO_BOX 33088
+#define ID_TREE_RANGE 61481
+
+// Controls of the thumbnail view (form 101).
+#define IDC_THUMBNAIL 1000
+#define IDC_PHOTO_GRID 1002
+#define IDC_CLASS_TAB 1477
+#define IDC_FILE_LIST 1505
+
+// Left view (form 381).
+#define IDC_FILTER_TAB 1394
+#define IDC_BOX_TREE 1395
+#define IDC_LOCATION_COMBO 1397
+
+// Information display (1549) and item grids.
+#define IDC_INFO_TREE 9001
+#define IDC_ITEM_GRID 1015
+
+// Photo information page (137), image page (131), drawing page (1000).
+#define IDC_PREVIEW 1018
+#define IDC_RECMOVE 1492
+#define IDC_MAGNIFY 1493
+#define IDC_DUMMY 1485
+#define IDC_IMAGE 1004
+#define IDC_DRAGBAR 1298
+#define IDC_DRA_MAGNIFY 1006
+#define IDC_DRA_IMAGE 1001
+#define IDC_DRA_THUMBS 1000
+
+// Drawing selection (187) and drawing window (162).
+#define IDC_DRA_LIST 1481
+#define IDC_DRAWING_IMAGE 1480
+
+// About box (100).
+#define IDC_ABOUT_BITMAP 1180
+#define IDC_ABOUT_SEPARATOR 1383
+#define IDC_ABOUT_TEXT 1153
+#define IDC_ABOUT_SYSINFO 1497
+#define IDC_ABOUT_COPY 1498
+
+// File properties (1548).
+#define IDC_FP_NAME 1005
+#define IDC_FP_SIZE 1007
+#define IDC_FP_PICSIZE 1009
+#define IDC_FP_FORMAT 1011
+#define IDC_FP_CREATED 1013
+#define IDC_FP_WRITTEN 1015
+
+// Options (154).
+#define IDC_OPT_EXP_COLOR 1092
+#define IDC_OPT_ALB_COLOR 1093
+#define IDC_OPT_CABCOUNT 1068
+#define IDC_OPT_TREEOPEN 1357
+#define IDC_OPT_DSP_OWN 1399
+#define IDC_OPT_DSP_BELOW 1400
+#define IDC_OPT_SOKUTEN 1496
+#define IDC_OPT_CARDDRA 1401
+#define IDC_OPT_CABHIDE 1402
+#define IDC_OPT_KUBUN_STD 1501
+#define IDC_OPT_KUBUN_DATA 1502
+
+// Photo pane of the photo display bar (1556).
+#define IDC_PANE_TEXT 1503
+
+// Print dialog (194) and its pages.
+#define IDC_PR_PRINTER 1127
+#define IDC_PR_PAPER 1126
+#define IDC_PR_ORIENT 1128
+#define IDC_PR_SETUP 1010
+#define IDC_PR_ALL 1005
+#define IDC_PR_RANGE 1006
+#define IDC_PR_FROM 1234
+#define IDC_PR_FROM_SPIN 1236
+#define IDC_PR_FROM_LABEL 1355
+#define IDC_PR_TO 1237
+#define IDC_PR_TO_SPIN 1238
+#define IDC_PR_TO_LABEL 1356
+#define IDC_PR_COPIES 1233
+#define IDC_PR_COPIES_SPIN 1235
+#define IDC_PR_COPIES_LABEL 1376
+#define IDC_PR_TAB 1125
+#define IDC_PR_SCOPE_ALL 1135
+#define IDC_PR_SCOPE_BELOW 1136
+#define IDC_PR_SCOPE_BOX 1137
+#define IDC_PR_KIND_ALL 1138
+#define IDC_PR_KIND_SEL 1294
+#define IDC_PR_SIZE_L 1131
+#define IDC_PR_SIZE_M 1097
+#define IDC_PR_SIZE_S 1132
+#define IDC_PR_BREAK 1301
+#define IDC_PR_INFOAREA 1302
+#define IDC_PR_INFOGROUP 1375
+#define IDC_PR_PERPAGE 1143
+#define IDC_PR_COUNT 1141
+#define IDC_PR_PAGES 1142
+#define IDC_PR_ONE 1295
+#define IDC_PR_TWO 1296
+#define IDC_PR_THREE 1297
+#define IDC_PR_INFO_ALL 1263
+#define IDC_PR_INFO_BASIC 1264
+#define IDC_PR_INFO_KOJI 1265

@@ -1,0 +1,272 @@
+// The viewer as a whole, offscreen: started on a delivery, its box tree,
+// display modes and counts.
+#include "DeliveryFixture.h"
+#include "FileInfo.h"
+#include "ViewerHarness.h"
+
+using fixture::Delivery;
+using fixture::Photo;
+
+namespace {
+
+std::vector<Photo> BoxPhotos() {
+  std::vector<Photo> v;
+  const char* kinds[][3] = {{"道路土工", "掘削工", "土砂掘削"}, {"道路土工", "掘削工", "土砂掘削"},
+                            {"道路土工", "路体盛土工", "路体盛土"}, {"舗装工", "表層工", ""}};
+  int n = 0;
+  for (auto& k : kinds) {
+    Photo p;
+    p.file = "P000000" + std::to_string(++n) + ".JPG";
+    p.title = "写真" + std::to_string(n);
+    p.koshu = k[0];
+    p.shubetsu = k[1];
+    p.saibetsu = k[2];
+    v.push_back(p);
+  }
+  v[0].drawings = {{"D0000001.JPG", "位置図"}};
+  return v;
+}
+
+}  // namespace
+
+TEST(Viewer, StartsOnTheDeliveryNamedOnTheCommandLine) {
+  Delivery d = fixture::Written("viewer-start", BoxPhotos());
+  AfxTestHook hook;
+  Viewer v({d.photoXml});
+  ASSERT_TRUE(v.started);
+  EXPECT_TRUE(hook.Shown().empty());
+  CTreeCtrl& tree = v.Tree();
+  HTREEITEM root = tree.GetRootItem();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(v.Doc()->BareName(root), CString("市道改良工事"));
+  // [below](own) captions with the default count setting.
+  HTREEITEM kussaku = v.Node({"道路土工", "掘削工", "土砂掘削"});
+  ASSERT_NE(kussaku, nullptr);
+  EXPECT_EQ(tree.GetItemText(kussaku), CString("土砂掘削 [2](2)"));
+  EXPECT_EQ(tree.GetItemText(v.Node({"道路土工"})), CString("道路土工 [3](0)"));
+  // An empty 細別 ends the path at 表層工.
+  EXPECT_NE(v.Node({"舗装工", "表層工"}), nullptr);
+  EXPECT_EQ(tree.GetItemText(root), CString("市道改良工事 [4](0)"));
+
+  v.Select(kussaku);
+  EXPECT_EQ(v.View()->m_boxList.size(), 2u);
+  EXPECT_EQ(v.View()->m_thumb.GetListCount(), 2);
+  EXPECT_EQ(v.Pane(0), CString("全体     4 件  "));
+  EXPECT_EQ(v.Pane(3), CString("     2 件"));
+}
+
+namespace {
+
+// The tree caption of a box at a path of bare names.
+CString BoxCaption(Viewer& v, const std::vector<CString>& path) {
+  HTREEITEM n = path.empty() ? v.Tree().GetRootItem() : v.Node(path);
+  return n ? v.Tree().GetItemText(n) : CString("(none)");
+}
+
+void ChangeTab(CTabCtrl& tab, int index) {
+  tab.SetCurSel(index);
+  NMHDR hdr = {tab.m_hWnd, (UINT_PTR)tab.GetDlgCtrlID(), (UINT)TCN_SELCHANGE};
+  tab.GetParent()->SendMessage(WM_NOTIFY, hdr.idFrom, (LPARAM)&hdr);
+}
+
+}  // namespace
+
+TEST(Viewer, DisplayModesShowTheBoxAndTheLastModeIsKept) {
+  Delivery d = fixture::Written("viewer-modes", BoxPhotos());
+  {
+    AfxTestHook hook;
+    Viewer v({d.photoXml});
+    ASSERT_TRUE(v.started);
+    v.Select(v.Node({"道路土工", "掘削工", "土砂掘削"}));
+    CDb3XmlView* view = v.View();
+    struct Case {
+      UINT command;
+      int mode;
+    } cases[] = {{ID_VIEW_MEDIUM, 1}, {ID_VIEW_SMALL, 2}, {ID_VIEW_CARD, 3},
+                 {ID_VIEW_GRID, 4},   {ID_VIEW_FILELIST, 5}, {ID_VIEW_LARGE, 0}};
+    for (const Case& c : cases) {
+      v.Command(c.command);
+      EXPECT_EQ(view->GetDisplayMode(), c.mode);
+      // Every mode lists the box's two photos, in order.
+      ASSERT_EQ(view->m_thumb.GetListCount(), 2) << c.mode;
+      EXPECT_EQ((int)view->m_thumb.GetItemData(1), view->m_boxList[1]) << c.mode;
+      EXPECT_EQ(view->m_thumb.IsWindowVisible(), c.mode <= 3) << c.mode;
+    }
+    // The grid: a header row, one row a photo, the values under their items.
+    v.Command(ID_VIEW_GRID);
+    CExGridCtrl& grid = view->m_grid;
+    EXPECT_EQ(grid.GetRows(), 3);
+    int titleCol = -1;
+    for (int c = 1; c < grid.GetCols(); ++c)
+      if (grid.GetTextMatrix(0, c).Find("写真タイトル") >= 0) titleCol = c;
+    ASSERT_GT(titleCol, 0);
+    EXPECT_EQ(grid.GetTextMatrix(1, titleCol), CString("写真1"));
+    EXPECT_EQ(grid.GetTextMatrix(2, titleCol), CString("写真2"));
+    EXPECT_EQ(grid.GetTextMatrix(2, 0), CString("2"));
+    // The file list: names, then the file facts.
+    v.Command(ID_VIEW_FILELIST);
+    ASSERT_EQ(view->m_list.GetItemCount(), 2);
+    EXPECT_EQ(view->m_list.GetItemText(0, 0), CString("P0000001.JPG"));
+    EXPECT_EQ(view->m_list.GetItemText(1, 0), CString("P0000002.JPG"));
+    EXPECT_NE(view->m_list.GetItemText(0, 2).Find("64"), -1);
+  }
+  AfxTestHook hook;
+  Viewer again({d.photoXml});
+  ASSERT_TRUE(again.started);
+  EXPECT_EQ(again.View()->GetDisplayMode(), 5);
+}
+
+TEST(Viewer, StandardModeMakesRoomForAScrollBarFromFivePhotos) {
+  // Two columns by two rows fill the pane; a fifth photo brings the scroll
+  // bar, and the pictures narrow by its width.
+  auto widthFor = [](int photos) {
+    std::vector<Photo> list(photos);
+    for (int i = 0; i < photos; ++i) list[i].file = "P000000" + std::to_string(i + 1) + ".JPG";
+    Delivery d = fixture::Written("viewer-standard-" + std::to_string(photos), list);
+    AfxTestHook hook;
+    Viewer v({d.photoXml});
+    v.Command(ID_VIEW_LARGE);
+    v.Select(v.Node({"道路土工", "掘削工", "土砂掘削"}));
+    EXPECT_EQ(v.View()->GetDisplayMode(), 0);
+    return v.View()->m_cache.m_nDecodeSize;
+  };
+  int four = widthFor(4), five = widthFor(5);
+  EXPECT_GT(four, 16);
+  EXPECT_NEAR(four - five, ::GetSystemMetrics(SM_CXVSCROLL) / 2.0, 1.0);
+}
+
+TEST(Viewer, BoxCaptionsFollowTheCountSetting) {
+  Delivery d = fixture::Written("viewer-captions", BoxPhotos());
+  AfxTestHook hook;
+  Viewer v({d.photoXml});
+  ASSERT_TRUE(v.started);
+  struct Case {
+    int choice;
+    const char* kussaku;
+    const char* doboku;
+  } cases[] = {{0, "土砂掘削", "道路土工"},
+               {1, "土砂掘削 (2)", "道路土工 (0)"},
+               {2, "土砂掘削 [2]", "道路土工 [3]"},
+               {3, "土砂掘削 [2](2)", "道路土工 [3](0)"}};
+  for (const Case& c : cases) {
+    hook.AnswerDialog(IDD_OPTIONS, [&](CDialog* dlg) {
+      static_cast<CComboBox*>(dlg->GetDlgItem(IDC_OPT_CABCOUNT))->SetCurSel(c.choice);
+      return AfxTestHook::Click(dlg, IDOK);
+    });
+    v.Command(ID_OPTIONS);
+    EXPECT_EQ(BoxCaption(v, {"道路土工", "掘削工", "土砂掘削"}), CString(c.kussaku));
+    EXPECT_EQ(BoxCaption(v, {"道路土工"}), CString(c.doboku));
+  }
+}
+
+TEST(Viewer, FilterTabsNarrowTheBoxesByLocationAndKeyPhotos) {
+  std::vector<Photo> photos = BoxPhotos();
+  photos[0].location = "No.2";
+  photos[1].location = "No.1";
+  photos[2].location = "No.1";
+  photos[2].daihyo = "1";
+  photos[3].daihyo = "0";
+  Delivery d = fixture::Written("viewer-filter", photos);
+  AfxTestHook hook;
+  Viewer v({d.photoXml});
+  ASSERT_TRUE(v.started);
+  CLeftView* left = v.Left();
+  ASSERT_EQ(left->m_tab.GetItemCount(), 3);
+
+  ChangeTab(left->m_tab, 1);
+  ASSERT_TRUE(left->m_combo.IsWindowVisible());
+  // No choice yet; then the places, sorted.
+  ASSERT_EQ(left->m_combo.GetCount(), 3);
+  CString first;
+  left->m_combo.GetLBText(1, first);
+  EXPECT_EQ(first, CString("No.1"));
+  EXPECT_EQ(BoxCaption(v, {}), CString("市道改良工事 [4](0)"));
+  left->m_combo.SetCurSel(1);
+  left->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOCATION_COMBO, CBN_SELCHANGE), (LPARAM)left->m_combo.m_hWnd);
+  EXPECT_EQ(BoxCaption(v, {}), CString("市道改良工事 [2](0)"));
+  EXPECT_EQ(BoxCaption(v, {"道路土工", "掘削工", "土砂掘削"}), CString("土砂掘削 [1](1)"));
+
+  ChangeTab(left->m_tab, 2);
+  EXPECT_FALSE(left->m_combo.IsWindowVisible());
+  EXPECT_EQ(BoxCaption(v, {}), CString("市道改良工事 [1](0)"));
+  EXPECT_EQ(BoxCaption(v, {"道路土工", "路体盛土工", "路体盛土"}), CString("路体盛土 [1](1)"));
+
+  ChangeTab(left->m_tab, 0);
+  EXPECT_EQ(BoxCaption(v, {}), CString("市道改良工事 [4](0)"));
+}
+
+TEST(Viewer, PhotoClassTabsSplitTheBox) {
+  std::vector<Photo> photos = BoxPhotos();
+  photos[1].kubun = "品質管理写真";
+  photos[3].kubun = "品質管理写真";
+  Delivery d = fixture::Written("viewer-classes", photos);
+  AfxTestHook hook;
+  Viewer v({d.photoXml});
+  ASSERT_TRUE(v.started);
+  v.ShowAllFromRoot();
+  CDb3XmlView* view = v.View();
+  int quality = -1;
+  for (int i = 0; i < view->m_tab.GetItemCount(); ++i) {
+    char buf[128] = {0};
+    TCITEM item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = buf;
+    item.cchTextMax = sizeof buf;
+    view->m_tab.GetItem(i, &item);
+    if (CString(buf) == "品質管理(2)") quality = i;
+    if (i == 0) EXPECT_EQ(CString(buf), CString("全体(4)"));
+  }
+  ASSERT_GT(quality, 0);
+  ChangeTab(view->m_tab, quality);
+  ASSERT_EQ(view->m_boxList.size(), 2u);
+  EXPECT_EQ(v.Doc()->m_data.GetPhotoTitle(view->m_boxList[0]), CString("写真2"));
+  EXPECT_EQ(BoxCaption(v, {"道路土工", "掘削工", "土砂掘削"}), CString("土砂掘削 [1](1)"));
+  EXPECT_NE(v.Node({"道路土工", "路体盛土工", "路体盛土"}), nullptr);
+
+  // Hiding the boxes without photos of the class drops 路体盛土 and its parent.
+  hook.AnswerDialog(IDD_OPTIONS, [](CDialog* dlg) {
+    static_cast<CButton*>(dlg->GetDlgItem(IDC_OPT_CABHIDE))->SetCheck(BST_CHECKED);
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  v.Command(ID_OPTIONS);
+  ChangeTab(view->m_tab, quality);
+  EXPECT_EQ(v.Node({"道路土工", "路体盛土工"}), nullptr);
+  EXPECT_NE(v.Node({"道路土工", "掘削工", "土砂掘削"}), nullptr);
+  EXPECT_NE(v.Node({"舗装工", "表層工"}), nullptr);
+  // Back to every class: the box returns.
+  ChangeTab(view->m_tab, 0);
+  EXPECT_NE(v.Node({"道路土工", "路体盛土工", "路体盛土"}), nullptr);
+}
+
+TEST(Viewer, DeliveryWithoutClassItemsListsItsPhotosAtTheTop) {
+  std::vector<Photo> photos(2);
+  photos[0].file = "P0000001.JPG";
+  photos[1].file = "P0000002.JPG";
+  for (Photo& p : photos) p.omitClassItems = true;
+  Delivery d = fixture::Written("viewer-noclass", photos);
+  AfxTestHook hook;
+  Viewer v({d.photoXml});
+  ASSERT_TRUE(v.started);
+  EXPECT_TRUE(hook.Shown().empty());
+  HTREEITEM root = v.Tree().GetRootItem();
+  EXPECT_EQ(v.Tree().GetItemText(root), CString("市道改良工事 [2](2)"));
+  EXPECT_EQ(v.Tree().GetChildItem(root), nullptr);
+  v.Select(root);
+  EXPECT_EQ(v.View()->m_boxList.size(), 2u);
+}
+
+TEST(Viewer, JumpSelectsThePhotosOwnBox) {
+  Delivery d = fixture::Written("viewer-jump", BoxPhotos());
+  AfxTestHook hook;
+  Viewer v({d.photoXml});
+  ASSERT_TRUE(v.started);
+  v.ShowAllFromRoot();
+  CDb3XmlView* view = v.View();
+  ASSERT_EQ(view->m_boxList.size(), 4u);
+  view->m_thumb.SetListIndex(2);
+  view->JumpToPhotoBox();
+  EXPECT_EQ(v.Tree().GetSelectedItem(), v.Node({"道路土工", "路体盛土工", "路体盛土"}));
+  // The photo stays the current one in its box.
+  ASSERT_EQ(view->m_boxList.size(), 1u);
+  EXPECT_EQ(v.Doc()->m_data.GetPhotoTitle(view->m_boxList[view->m_thumb.GetListIndex()]), CString("写真3"));
+}
