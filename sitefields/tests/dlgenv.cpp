@@ -58,7 +58,11 @@ public:
             if (name == "HolloMst.db") continue;
             fs::create_symlink(e.path(), bin / name);
         }
-        for (auto& e : fs::directory_iterator(STANDIN_DIR)) fs::create_symlink(e.path(), bin / e.path().filename());
+        // The stand-ins take the place of the real plug-ins of the same name.
+        for (auto& e : fs::directory_iterator(STANDIN_DIR)) {
+            fs::remove(bin / e.path().filename());
+            fs::create_symlink(e.path(), bin / e.path().filename());
+        }
         fs::copy_file(fs::path(real) / "HolloMst.db", bin / "HolloMst.db");
         fs::permissions(bin / "HolloMst.db", fs::perms::owner_read | fs::perms::owner_write);
         std::ofstream(g_root / "master.sql") << kMasterRows;
