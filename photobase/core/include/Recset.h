@@ -84,6 +84,9 @@ public:
 
     // Tables whose rows carry the changed-since-backup mark.
     static BOOL IsBackupMarkedTable(const char* table);
+    // The field that took the place of a column name of older layouts, or
+    // the name itself.
+    static const char* CurrentColumnName(const char* name);
 
 protected:
     CString GetStrNum(short index, const CString& value);

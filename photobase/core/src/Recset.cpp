@@ -423,6 +423,19 @@ int CRecset::GetField(short index, CString& value)
 
 int CRecset::GetField(short index, CByteArray& value)
 {
+    // A text column gives its bytes: copies between tables whose column
+    // types differ (older layouts) must not read text as binary data.
+    short t = GetFieldType(index);
+    if (IsTextType(t)) {
+        CString text;
+        int r = GetFieldValue(index, &text);
+        if (r == 1) {
+            value.SetSize(text.GetLength());
+            if (text.GetLength()) memcpy(value.GetData(), (LPCTSTR)text, text.GetLength());
+        }
+        return r;
+    }
+    if (!IsBinType(t)) return 0;
     return GetFieldValue(index, &value);
 }
 
@@ -572,14 +585,16 @@ CString CRecset::SetStrNum(short index, const CString& value)
     return s;
 }
 
+const char* CRecset::CurrentColumnName(const char* name)
+{
+    for (const RENAME* r = s_renames; name && r->oldName; ++r)
+        if (strcmp(name, r->oldName) == 0) return r->newName;
+    return name;
+}
+
 void CRecset::ConverDBName(CString& name)
 {
-    for (const RENAME* r = s_renames; r->oldName; ++r) {
-        if (name == r->oldName) {
-            name = r->newName;
-            return;
-        }
-    }
+    name = CurrentColumnName(name);
 }
 
 int CRecset::Dispose()

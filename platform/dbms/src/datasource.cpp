@@ -177,4 +177,11 @@ std::vector<std::string> UserDataSources()
     return out;
 }
 
+bool DriverInstalled(const std::string& driver)
+{
+    char path[1024] = {0};
+    return SQLGetPrivateProfileString(ToUtf8(driver).c_str(), "Driver", "", path, sizeof path, "ODBCINST.INI") > 0 &&
+           path[0] != 0;
+}
+
 }  // namespace dbms

@@ -1,6 +1,7 @@
 // Windows-style paths <-> Linux paths: drive table, UNC hook, case-insensitive lookup.
 #include "internal.h"
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -97,6 +98,13 @@ const Mount* MountOf(const std::vector<Mount>& mounts, const std::string& path) 
   return best;
 }
 
+// Per-letter settings of the table besides the folder.
+struct DriveOverride {
+  UINT type = DRIVE_UNKNOWN;   // DRIVE_UNKNOWN: from the mount table
+  bool hasSerial = false;
+  DWORD serial = 0;
+};
+
 // Drive types by name, for "X.type=" entries of the drive table.
 UINT DriveTypeByName(const std::string& v) {
   if (_stricmp(v.c_str(), "removable") == 0) return DRIVE_REMOVABLE;
@@ -107,8 +115,8 @@ UINT DriveTypeByName(const std::string& v) {
   return DRIVE_UNKNOWN;
 }
 
-void ParseConfig(const std::string& text, char sep, std::map<char, std::string>& explicitDrives,
-                 std::map<char, UINT>& explicitTypes, bool& autoOn) {
+void ParseConfig(const std::string& text, char sep, std::map<char, std::string>& explicitDrives, bool& autoOn,
+                 std::map<char, DriveOverride>& overrides) {
   std::string item;
   std::istringstream ss(text);
   while (std::getline(ss, item, sep)) {
@@ -125,11 +133,18 @@ void ParseConfig(const std::string& text, char sep, std::map<char, std::string>&
     b = v.find_first_not_of(" \t");
     v = b == std::string::npos ? "" : v.substr(b);
     while (!k.empty() && (k.back() == ' ' || k.back() == ':')) k.pop_back();
-    if (_stricmp(k.c_str(), "auto") == 0) {
+    if (k.size() > 2 && isalpha((unsigned char)k[0]) && k[1] == '.') {
+      DriveOverride& o = overrides[(char)toupper((unsigned char)k[0])];
+      std::string what = k.substr(2);
+      if (_stricmp(what.c_str(), "type") == 0) {
+        UINT t = DriveTypeByName(v);
+        if (t != DRIVE_UNKNOWN) o.type = t;
+      } else if (_stricmp(what.c_str(), "serial") == 0 && !v.empty()) {
+        o.hasSerial = true;
+        o.serial = (DWORD)strtoul(v.c_str(), nullptr, 16);
+      }
+    } else if (_stricmp(k.c_str(), "auto") == 0) {
       autoOn = !(v == "0" || _stricmp(v.c_str(), "off") == 0 || _stricmp(v.c_str(), "no") == 0);
-    } else if (k.size() == 6 && isalpha((unsigned char)k[0]) && _stricmp(k.c_str() + 1, ".type") == 0) {
-      UINT t = DriveTypeByName(v);
-      if (t != DRIVE_UNKNOWN) explicitTypes[(char)toupper((unsigned char)k[0])] = t;
     } else if (k.size() == 1 && isalpha((unsigned char)k[0])) {
       while (v.size() > 1 && v.back() == '/') v.pop_back();
       explicitDrives[(char)toupper((unsigned char)k[0])] = v;
@@ -150,7 +165,7 @@ void LoadLocked() {
   g_drives.clear();
   std::vector<Mount> mounts = ReadMounts();
   std::map<char, std::string> explicitDrives;
-  std::map<char, UINT> explicitTypes;
+  std::map<char, DriveOverride> overrides;
   bool autoOn = true;
   const char* file = getenv("NX_DRIVES_FILE");
   std::string path = file && *file ? file : ConfigHome() + "/nxsuite/drives.conf";
@@ -158,10 +173,10 @@ void LoadLocked() {
   if (in) {
     std::stringstream buf;
     buf << in.rdbuf();
-    ParseConfig(buf.str(), '\n', explicitDrives, explicitTypes, autoOn);
+    ParseConfig(buf.str(), '\n', explicitDrives, autoOn, overrides);
   }
   const char* env = getenv("NX_DRIVES");
-  if (env) ParseConfig(env, ';', explicitDrives, explicitTypes, autoOn);
+  if (env) ParseConfig(env, ';', explicitDrives, autoOn, overrides);
 
   std::map<char, win::DriveEntry> table;
   auto add = [&](char letter, const std::string& root) {
@@ -200,8 +215,13 @@ void LoadLocked() {
     if (kv.second.empty()) table.erase(kv.first);
     else add(kv.first, kv.second);
   }
-  for (auto& kv : explicitTypes)
-    if (table.count(kv.first)) table[kv.first].driveType = kv.second;
+  for (auto& kv : overrides) {
+    auto it = table.find(kv.first);
+    if (it == table.end()) continue;
+    if (kv.second.type != DRIVE_UNKNOWN) it->second.driveType = kv.second.type;
+    it->second.hasSerial = kv.second.hasSerial;
+    it->second.serial = kv.second.serial;
+  }
   for (auto& kv : table) g_drives.push_back(kv.second);
 }
 
@@ -261,10 +281,20 @@ bool AppendMatching(std::string& base, const std::string& comp, bool resolveCase
   }
   DIR* d = opendir(base.empty() ? "." : base.c_str());
   if (d) {
-    std::u16string want = Fold(comp);
+    // Folding keeps ASCII names ASCII and other names not: an ASCII name
+    // can only match an ASCII entry, which compares without conversion.
+    bool ascii = true;
+    for (unsigned char c : comp) ascii = ascii && c < 0x80;
+    std::u16string want = ascii ? std::u16string() : Fold(comp);
     std::string found;
     while (dirent* e = readdir(d)) {
-      if (Fold(e->d_name) == want) {
+      bool match;
+      if (ascii) {
+        match = strcasecmp(e->d_name, comp.c_str()) == 0;
+      } else {
+        match = Fold(e->d_name) == want;
+      }
+      if (match) {
         found = e->d_name;
         break;
       }

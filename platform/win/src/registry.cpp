@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -160,11 +161,62 @@ std::vector<std::string> SplitKey(const char* sub) {
   return parts;
 }
 
+// Prepared statements are kept per database and reused (keyed by the
+// statement text, which is always a literal): some programs read the
+// registry for every file they handle, and preparing dominates a read. A
+// statement that is in use when the same text is asked for again (a
+// recursive walk) is prepared afresh for that use.
+struct CachedStmt {
+  sqlite3_stmt* s;
+  bool busy;
+};
+std::map<std::pair<sqlite3*, const char*>, CachedStmt>& StmtCache() {
+  static std::map<std::pair<sqlite3*, const char*>, CachedStmt> cache;
+  return cache;
+}
+void ForgetStatements(sqlite3* db) {
+  auto& cache = StmtCache();
+  for (auto it = cache.begin(); it != cache.end();) {
+    if (it->first.first == db) {
+      sqlite3_finalize(it->second.s);
+      it = cache.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 struct Stmt {
   sqlite3_stmt* s = nullptr;
   int rc = SQLITE_OK;
-  Stmt(sqlite3* db, const char* sql) { rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr); }
-  ~Stmt() { sqlite3_finalize(s); }
+  CachedStmt* cached = nullptr;
+  Stmt(sqlite3* db, const char* sql) {
+    auto& cache = StmtCache();
+    auto it = cache.find({db, sql});
+    if (it != cache.end() && !it->second.busy) {
+      cached = &it->second;
+    } else if (it == cache.end()) {
+      sqlite3_stmt* p = nullptr;
+      rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &p, nullptr);
+      if (rc != SQLITE_OK) return;
+      cached = &cache.emplace(std::make_pair(db, sql), CachedStmt{p, false}).first->second;
+    }
+    if (cached) {
+      cached->busy = true;
+      s = cached->s;
+    } else {
+      rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    }
+  }
+  ~Stmt() {
+    if (!cached) {
+      sqlite3_finalize(s);
+      return;
+    }
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    cached->busy = false;
+  }
   Stmt& Int(int i, sqlite3_int64 v) {
     sqlite3_bind_int64(s, i, v);
     return *this;
@@ -370,7 +422,10 @@ std::string RegistryHivePath(HKEY hive) {
 void ResetRegistryStore() {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   for (auto& db : g_db) {
-    if (db) sqlite3_close(db);
+    if (db) {
+      ForgetStatements(db);
+      sqlite3_close(db);
+    }
     db = nullptr;
   }
 }

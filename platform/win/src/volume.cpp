@@ -172,6 +172,8 @@ BOOL GetVolumeInformation(LPCSTR root, LPSTR label, DWORD labelSize, LPDWORD ser
                           LPDWORD fsFlags, LPSTR fsName, DWORD fsNameSize) {
   std::string path;
   std::string device, fsType;
+  bool fixedSerial = false;
+  DWORD tableSerial = 0;
   if (root && root[0] == '\\' && root[1] == '\\') {
     if (!win::ToLinuxPath(root, path)) return FALSE;
   } else {
@@ -192,6 +194,8 @@ BOOL GetVolumeInformation(LPCSTR root, LPSTR label, DWORD labelSize, LPDWORD ser
     path = d.root;
     device = d.device;
     fsType = d.fsType;
+    fixedSerial = d.hasSerial;
+    tableSerial = d.serial;
   }
   struct statfs sf;
   struct stat st;
@@ -205,7 +209,7 @@ BOOL GetVolumeInformation(LPCSTR root, LPSTR label, DWORD labelSize, LPDWORD ser
     SetLastError(ERROR_BAD_LENGTH);
     return FALSE;
   }
-  if (serial) *serial = win::detail::VolumeSerialOfPath(path);
+  if (serial) *serial = fixedSerial ? tableSerial : win::detail::VolumeSerialOfPath(path);
   if (maxComponent) *maxComponent = sf.f_namelen ? (DWORD)sf.f_namelen : 255;
   if (fsFlags) {
     DWORD f = FILE_CASE_PRESERVED_NAMES | FILE_UNICODE_ON_DISK;

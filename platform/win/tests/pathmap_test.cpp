@@ -114,6 +114,20 @@ TEST_F(WinDrives, VolumeInformationAndFreeSpace) {
   EXPECT_GT(totalC, 0u);
 }
 
+// A folder that stands in for a CD-ROM gets its volume serial number from
+// the table; other letters keep their file system's own.
+TEST_F(WinDrives, SerialEntriesOverrideTheFileSystem) {
+  setenv("NX_DRIVES", ("auto=0;P=" + photos + ";M=" + media + ";M.type=cdrom;M.serial=1a2b3c4d").c_str(), 1);
+  win::ReloadDriveTable();
+  EXPECT_EQ(GetDriveType("M:\\"), (UINT)DRIVE_CDROM);
+  DWORD m = 0, p = 0, c = 0;
+  ASSERT_TRUE(GetVolumeInformation("M:\\", nullptr, 0, &m, nullptr, nullptr, nullptr, 0));
+  ASSERT_TRUE(GetVolumeInformation("P:\\", nullptr, 0, &p, nullptr, nullptr, nullptr, 0));
+  ASSERT_TRUE(GetVolumeInformation("C:\\", nullptr, 0, &c, nullptr, nullptr, nullptr, 0));
+  EXPECT_EQ(m, 0x1A2B3C4Du);
+  EXPECT_EQ(p, c);
+}
+
 TEST_F(WinDrives, RemovedMountPointIsNotReady) {
   setenv("NX_DRIVES", ("auto=0;R=" + testutil::TempRoot() + "/gone").c_str(), 1);
   win::ReloadDriveTable();

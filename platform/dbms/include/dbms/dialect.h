@@ -117,6 +117,8 @@ std::string DataSourceAttribute(const std::string& name, const std::string& key)
 bool SetDataSourceAttribute(const std::string& name, const std::string& key, const std::string* value,
                             std::string* error = nullptr);
 std::vector<std::string> UserDataSources();
+// Whether the driver manager knows an ODBC driver of that name.
+bool DriverInstalled(const std::string& driver);
 
 // The local database's data source has the empty name, which the driver
 // manager cannot store: it is kept under this section name, and the

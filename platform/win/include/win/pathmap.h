@@ -11,7 +11,9 @@
 //       (";"-separated; "X=" with an empty path removes a letter; "auto=0"
 //       turns off the automatic letters from the mount table; "X.type=" with
 //       removable, fixed, cdrom, remote or ramdisk sets a letter's drive type
-//       in place of the one the mount table gives), or
+//       in place of the one the mount table gives, and "X.serial=1A2B3C4D"
+//       its volume serial number, as a folder that stands in for a removable
+//       disk or a CD-ROM needs), or
 //     - the file named by NX_DRIVES_FILE, else $XDG_CONFIG_HOME/nxsuite/drives.conf
 //       (default ~/.config/nxsuite/drives.conf), one "X=/linux/path" or
 //       "auto=0" per line, "#" starts a comment.
@@ -43,6 +45,8 @@ struct DriveEntry {
   std::string fsType;     // from the mount table ("ext4", "vfat", "iso9660", "nfs4", ...); empty when unknown
   std::string device;     // mount source ("/dev/sdb1", "server:/export", ...)
   UINT driveType;         // DRIVE_FIXED, DRIVE_REMOVABLE, DRIVE_CDROM, DRIVE_REMOTE, DRIVE_RAMDISK
+  bool hasSerial = false; // the volume serial number is set by the table ("X.serial=")
+  DWORD serial = 0;
 };
 
 // The current drive table, sorted by letter.

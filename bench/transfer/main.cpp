@@ -1,0 +1,427 @@
+// bench_transfer: a construction of 10,000 photos (about 200 KB each, made
+// here; a tenth linked to drawings), 5 albums and a document folder of 200
+// files, on SQLite and on PostgreSQL, page cache warm. Times a backup into
+// one empty folder through the backup entries beside cp -r and tar -cf of
+// the same files, then a restore into an empty database without
+// thumbnails beside tar -xf of that archive, and prints the ratios (goals:
+// backup at most 1.5 times cp -r, restore at most 3 times tar -xf). Then,
+// without goal, a restore with thumbnails and a backup split into 700 MB
+// folders. PostgreSQL is measured when SUITE_PG_HOST and the other
+// SUITE_PG_* settings are set.
+//
+//   bench_transfer [photos]
+#include <afxtesthook.h>
+#include <afxwin.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DBSchema.h"
+#include "DBSystem.h"
+#include "ExifJpeg.h"
+#include "HlxFormat.h"
+#include "KeyPath.h"
+#include "Records.h"
+#include "RegLayout.h"
+#include "Recset.h"
+#include "Transfer.h"
+#include "dbms/dialect.h"
+#include "dbms/odbc.h"
+#include "dbms_testdb.h"
+#include "win/pathmap.h"
+
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// Runs a program by full path with an argument list; its exit code.
+int Run(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool Connect(CDatabase& db, const std::string& connect)
+{
+    std::string c = connect + ";APP=" PB_APP_NAME;
+    if (!db.OpenEx(c.c_str(), CDatabase::noOdbcDialog)) return false;
+    CDBSystem::m_pdb = &db;
+    CDBSystem::m_connect_id.Empty();
+    GetOwnSessionId(&db, CDBSystem::m_connect_id);
+    GetSessionLoginName(&db, NULL, CDBSystem::m_connect_name);
+    CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 0xF;
+    CDBSystem::m_copyMode = 0;
+    return true;
+}
+
+void SetDataFolder(const char* dsnName, const fs::path& data)
+{
+    fs::create_directories(data);
+    CString dsn = dsnName, role = "Picture", key = "Pic", folder = win::ToWindowsPath(data.string()).c_str();
+    RegSetCurDsn(dsn);
+    RegSetKeys(role, key);
+    RegSetDir(key, folder);
+}
+
+// The same picture with a comment of its own, so that every file differs.
+std::string Numbered(const std::string& jpeg, int n)
+{
+    std::string note = "photo " + std::to_string(n);
+    std::string segment = "\xFF\xFE";
+    segment += (char)((note.size() + 2) >> 8);
+    segment += (char)((note.size() + 2) & 0xFF);
+    segment += note;
+    return jpeg.substr(0, 2) + segment + jpeg.substr(2);
+}
+
+void Write(const fs::path& p, const std::string& bytes)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string Album(const std::vector<std::string>& guids)
+{
+    std::string out(hlx::kMagic, 4);
+    hlx::PutU16(out, hlx::kMajor);
+    hlx::PutU16(out, hlx::kMinor);
+    for (uint32_t v : {0u, 1u, 0u, 1u}) hlx::PutU32(out, v);
+    out += "PAGE";
+    for (uint16_t v : {1, 1, 1}) hlx::PutU16(out, v);
+    hlx::PutU32(out, 0);
+    out += "CARD";
+    hlx::PutU32(out, 0xFFFFFF);
+    hlx::PutU32(out, (uint32_t)guids.size());
+    for (size_t i = 0; i < guids.size(); ++i) {
+        out += "OBJ1";
+        hlx::PutU32(out, hlx::kPhoto);
+        hlx::PutU32(out, 0);
+        out += std::string(32 + 40, '\0');
+        out += hlx::EncodeString(guids[i]) + hlx::EncodeString("p.jpg") + hlx::EncodeString("C:\\p.jpg");
+        for (int k = 0; k < 4; ++k) hlx::PutU32(out, 0);
+        out += hlx::EncodeString("");
+        hlx::PutU32(out, (uint32_t)-1);
+        out += hlx::EncodeString("");
+        hlx::PutU32(out, 3);
+    }
+    return out;
+}
+
+struct Construction {
+    long con = 0;
+    fs::path docs;
+};
+
+// The construction: 10 boxes under the root, the photos spread over them,
+// 100 drawings in the root drawing box, a link for every tenth photo, 5
+// albums of 20 photos and the document folder. Rows go in by statement,
+// files straight into the data folder.
+bool Build(CDatabase& db, const fs::path& data, int photos, Construction& out)
+{
+    CDBSchema schema;
+    if (!schema.CreateTables(&db)) return false;
+    db.ExecuteSQL("INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (1, '事業')");
+    CEnterprise ent(1, &db);
+    ent.Init(0);
+    CConstruction* con = ent.CreateItem("転送工事", NULL, 1);
+    if (!con) return false;
+    con->Init(1, 1);
+    out.con = con->ID();
+    std::vector<long> boxes;
+    for (int i = 0; i < 10; ++i) {
+        CString name;
+        name.Format("箱%02d", i);
+        CCabinet* b = con->RootCab()->CreateCab(name, 0);
+        if (!b) return false;
+        boxes.push_back(b->ID());
+    }
+    long dcb = con->RootDraCab() ? con->RootDraCab()->ID() : 0;
+    std::vector<std::string> bases;
+    for (int i = 0; i < 20; ++i) bases.push_back(exifjpeg::Encode(1280, 960, i, 95));   // about 200 KB each
+    printf("  photo size about %zu KB\n", bases[0].size() / 1024);
+    dbms::Stmt st(db.m_hdbc);
+    db.BeginTrans();
+    char ext[] = ".JPG";
+    std::vector<std::string> guids;
+    for (int i = 1; i <= photos; ++i) {
+        CString path, folder;
+        MakePicFileName(path, folder, ext, i);
+        Write(win::ToLinuxPath(path), Numbered(bases[i % 20], i));
+        CString stored = path;
+        CollapseKeyPath(stored);
+        char guid[40];
+        snprintf(guid, sizeof guid, "00000000-0000-4000-8000-%012d", i);
+        guids.push_back(guid);
+        CString jpn;
+        jpn.Format("写真%05d.jpg", i);
+        st.Exec((LPCTSTR)db.TranslateSQL(
+                    "INSERT INTO PICTURE (PIC_RECNO, CAB_RECNO, PIC_SORT, CON_RECNO, PIC_SAVEPATH, PIC_LABEL, "
+                    "[写真GUID], [写真ファイル日本語名], [写真タイトル], SYS_FLAG) VALUES (?, ?, ?, ?, ?, '[0][3]', ?, ?, ?, "
+                    "'000000000000000')"),
+                {i, (int)boxes[i % 10], i / 10 + 1, (int)out.con, (LPCTSTR)stored, guid, (LPCTSTR)jpn, (LPCTSTR)jpn});
+    }
+    char dext[] = ".JPG";
+    for (int d = 1; d <= 100; ++d) {
+        CString path, folder;
+        MakeDraFileName(path, folder, dext, d);
+        Write(win::ToLinuxPath(path), Numbered(bases[d % 20], 100000 + d));
+        CString stored = path;
+        CollapseKeyPath(stored);
+        char guid[40];
+        snprintf(guid, sizeof guid, "11111111-0000-4000-8000-%012d", d);
+        st.Exec((LPCTSTR)db.TranslateSQL("INSERT INTO DRAFT (DRA_RECNO, CON_RECNO, DCB_RECNO, DRA_SORT, DRA_SAVEPATH, "
+                                         "DRA_LABEL, [参考図GUID], [参考図タイトル]) VALUES (?, ?, ?, ?, ?, '[0][3]', ?, ?)"),
+                {d, (int)out.con, (int)dcb, d, (LPCTSTR)stored, guid, "図"});
+    }
+    int link = 0;
+    for (int i = 10; i <= photos; i += 10) {
+        char drawing[40];
+        snprintf(drawing, sizeof drawing, "11111111-0000-4000-8000-%012d", (i / 10) % 100 + 1);
+        ++link;
+        st.Exec((LPCTSTR)db.TranslateSQL("INSERT INTO DRAFTLINK (DLK_RECNO, CON_RECNO, DLK_SORT, [写真GUID], "
+                                         "[参考図GUID]) VALUES (?, ?, 1, ?, ?)"),
+                {link, (int)out.con, guids[i - 1].c_str(), drawing});
+    }
+    char aext[] = ".HLX";
+    for (int a = 1; a <= 5; ++a) {
+        CString path, folder;
+        MakeAlbFileName(path, folder, aext, a);
+        std::vector<std::string> shown(guids.begin() + (a - 1) * 20, guids.begin() + a * 20);
+        Write(win::ToLinuxPath(path), Album(shown));
+        CString stored = path;
+        CollapseKeyPath(stored);
+        CString name;
+        name.Format("アルバム%d", a);
+        st.Exec((LPCTSTR)db.TranslateSQL(
+                    "INSERT INTO ALBUM (ALB_RECNO, CON_RECNO, ALB_NAME, ALB_FILENAME) VALUES (?, ?, ?, ?)"),
+                {a, (int)out.con, (LPCTSTR)name, (LPCTSTR)stored});
+    }
+    db.CommitTrans();
+    CString docs;
+    docs.Format("%%pic%%documents\\dlv%05ld", out.con);
+    ExpandKeyPath(docs, NULL);
+    out.docs = win::ToLinuxPath(docs);
+    for (int f = 0; f < 200; ++f)
+        Write(out.docs / (f < 100 ? "" : "sub") / ("doc" + std::to_string(f) + ".pdf"), std::string(20000, 'a' + f % 26));
+    char tree[32];
+    snprintf(tree, sizeof tree, "Dlv%05ld.dlv", out.con);
+    Write(out.docs / tree, "<con_number>" + std::to_string(out.con) + "</con_number>\r\n");
+    con->Exit();
+    ent.Exit();
+    return true;
+}
+
+double Cpu()
+{
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
+// Writes of earlier steps reach the disk before a step is timed, so that
+// no step pays for another's; the page cache stays warm.
+double Timed(const std::function<void()>& step)
+{
+    sync();
+    double t0 = Now();
+    step();
+    return Now() - t0;
+}
+
+// The better of two runs of an outside program's step (its output removed
+// after each).
+double Best(const std::function<void()>& step, const std::function<void()>& clean)
+{
+    double best = 1e9;
+    for (int i = 0; i < 2; ++i) {
+        best = std::min(best, Timed(step));
+        clean();
+    }
+    return best;
+}
+
+// Every file read once, so that the caches are warm for every contender.
+void Warm(const fs::path& dir)
+{
+    Run({"/usr/bin/tar", "-cf", "/dev/null", "-C", dir.string(), "."});
+}
+
+int Space700(void*, int row, int file, int, int)
+{
+    static long long used = 0;
+    static const long long kFolder = 700LL * 1024 * 1024;
+    if (row == -1) {
+        used = 0;
+        return 1;
+    }
+    if (used + row + file > kFolder) return 0;
+    used += row + file;
+    return 1;
+}
+int Go(void*) { return 1; }
+
+// A backup through the entries into as many folders under root as it
+// needs; the folders used.
+int Backup(CDatabase& db, long conNo, const fs::path& root, XFER_SPACE space, int& folders)
+{
+    CConstruction con(conNo, NULL, NULL, &db);
+    con.Init(1, 0);
+    CCabinet* box = con.RootCab();
+    InitBackUp(box, 1, 0, 1, 0);
+    int r = 0;
+    folders = 0;
+    do {
+        fs::path folder = root / ("Disk" + std::to_string(++folders));
+        fs::create_directories(folder);
+        if (space == Space700) Space700(nullptr, -1, 0, 0, 0);
+        std::string win = win::ToWindowsPath(folder.string());
+        r = StartBackUp(nullptr, win.c_str(), space, Go, nullptr, nullptr, nullptr);
+        std::ofstream(folder / "BACKUP.INF") << folders << ",00000001," << (r == 1 ? 1 : 0) << "\r\n1,0,1,0\r\nVer7.5\r\n";
+    } while (r == 0);
+    ExitBackUp();
+    con.Exit();
+    return r;
+}
+
+int Restore(const std::string& connect, const char* dsn, const fs::path& data, const fs::path& folder)
+{
+    CDatabase db;
+    if (!Connect(db, connect)) return 0;
+    CDBSchema schema;
+    if (!schema.CreateTables(&db)) return 0;
+    SetDataFolder(dsn, data);
+    CDBSystem sys(dsn, &db, 1, 0, 0);
+    sys.Init();
+    InitRestore(&sys, 0);
+    std::string win = win::ToWindowsPath(folder.string());
+    int r = StartRestore(nullptr, win.c_str(), Go, nullptr, nullptr, nullptr, 1);
+    ExitRestore();
+    sys.Exit();
+    CDBSystem::m_pdb = NULL;
+    db.Close();
+    return r;
+}
+
+void Engine(dbms::Engine engine, const fs::path& root, int photos)
+{
+    const char* tag = engine == dbms::Engine::SQLite ? "sqlite" : "pg";
+    printf("%s:\n", engine == dbms::Engine::SQLite ? "SQLite" : "PostgreSQL");
+    fs::path base = root / tag, data = base / "data";
+    fs::create_directories(base);
+    dbms_testing::TestDatabase source(engine);
+    CDatabase db;
+    if (!Connect(db, source.Connect())) {
+        printf("  cannot connect\n");
+        return;
+    }
+    SetDataFolder("BenchTransfer", data);
+    Construction c;
+    double t0 = Now();
+    if (!Build(db, data, photos, c)) {
+        printf("  cannot build the construction\n");
+        return;
+    }
+    printf("  construction of %d photos made in %.1f s\n", photos, Now() - t0);
+    Warm(data);
+
+    // Backup, then cp -r and tar -cf of the same files.
+    int folders = 0, r = 0;
+    double cpu = Cpu();
+    double backup = Timed([&] { r = Backup(db, c.con, base / "backup", nullptr, folders); });
+    double backupCpu = Cpu() - cpu;
+    double cp = Best([&] { Run({"/usr/bin/cp", "-r", data.string(), (base / "cp").string()}); },
+                     [&] { fs::remove_all(base / "cp"); });
+    double tarc = Best([&] { Run({"/usr/bin/tar", "-cf", (base / "data.tar").string(), "-C", data.string(), "."}); },
+                       [] {});
+    printf("  backup %.2f s (result %d, cpu %.2f s), cp -r %.2f s, tar -cf %.2f s: backup / cp -r = %.2f (goal <= 1.5), "
+           "backup / tar -cf = %.2f\n",
+           backup, r, backupCpu, cp, tarc, backup / cp, backup / tarc);
+
+    // Restore into an empty database without thumbnails, then tar -xf.
+    dbms_testing::TestDatabase target(engine);
+    CDBSystem::m_CreateThumb = 0;
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
+    int rr = 0;
+    cpu = Cpu();
+    double restore =
+        Timed([&] { rr = Restore(target.Connect(), "BenchRestore", base / "restored", base / "backup" / "Disk1"); });
+    double restoreCpu = Cpu() - cpu;
+    double tarx = Best(
+        [&] {
+            fs::create_directories(base / "untar");
+            Run({"/usr/bin/tar", "-xf", (base / "data.tar").string(), "-C", (base / "untar").string()});
+        },
+        [&] { fs::remove_all(base / "untar"); });
+    printf("  restore %.2f s (result %d, cpu %.2f s), tar -xf %.2f s: restore / tar -xf = %.2f (goal <= 3)\n", restore,
+           rr, restoreCpu, tarx, restore / tarx);
+    fs::remove_all(base / "restored");
+    fs::remove(base / "data.tar");
+
+    if (getenv("BENCH_NO_EXTRAS")) return;
+    // Without goal: thumbnails, and 700 MB folders.
+    {
+        dbms_testing::TestDatabase thumbs(engine);
+        CDBSystem::m_CreateThumb = 1;
+        hook.AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
+        t0 = Now();
+        int rt = Restore(thumbs.Connect(), "BenchThumbs", base / "thumbs", base / "backup" / "Disk1");
+        printf("  restore with thumbnails %.2f s (result %d)\n", Now() - t0, rt);
+        fs::remove_all(base / "thumbs");
+    }
+    fs::remove_all(base / "backup");
+    Connect(db, source.Connect());
+    SetDataFolder("BenchTransfer", data);
+    t0 = Now();
+    int rs = Backup(db, c.con, base / "split", Space700, folders);
+    printf("  backup into 700 MB folders %.2f s (result %d, %d folders)\n", Now() - t0, rs, folders);
+    fs::remove_all(base / "split");
+    CDBSystem::m_pdb = NULL;
+    db.Close();
+    fs::remove_all(base);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    setvbuf(stdout, NULL, _IOLBF, 0);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const int photos = argc > 1 && atoi(argv[1]) > 0 ? atoi(argv[1]) : 10000;
+    char tmpl[] = "/tmp/bench_transfer.XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    const fs::path root = tmpl;
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root / "share").c_str(), 1);
+    fs::create_directories(root / "config");
+    if (!AfxWinInit()) return 1;
+    Engine(dbms::Engine::SQLite, root, photos);
+    if (dbms_testing::PgAvailable())
+        Engine(dbms::Engine::PostgreSQL, root, photos);
+    else
+        printf("PostgreSQL: SUITE_PG_HOST is not set, not measured\n");
+    fs::remove_all(root);
+    return 0;
+}

@@ -1,0 +1,361 @@
+// Backup and export into data set folders, driven as the backup library
+// drives them: folders, index files, a byte budget per folder, stops.
+#include "CsvTableFile.h"
+#include "PhotobaseApp.h"
+#include "Recset.h"
+#include "xfertest.h"
+
+using namespace xfertest;
+
+namespace {
+
+// The values of one column of a data set table, in row order.
+std::vector<std::string> Column(const fs::path& folder, const char* table, const char* column)
+{
+    std::vector<std::string> out;
+    CCsvTableFile f;
+    f.m_nOpenFlags = CFile::modeRead;
+    if (!f.Open(Win(folder / table).c_str())) return out;
+    for (; !f.IsEOF(); f.MoveNext()) {
+        CString v;
+        f.GetField(column, v);
+        out.push_back((LPCTSTR)v);
+    }
+    return out;
+}
+
+// The section names of a folder's schema.ini.
+std::vector<std::string> Sections(const fs::path& folder)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : Lines(folder / "schema.ini"))
+        if (!line.empty() && line[0] == '[') out.push_back(line.substr(1, line.size() - 2));
+    return out;
+}
+
+size_t CountFiles(const fs::path& folder)
+{
+    size_t n = 0;
+    for (auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) ++n;
+    return n;
+}
+
+}  // namespace
+
+class WriterTest : public XferTest {
+protected:
+    std::string StoredFile(const char* sql)
+    {
+        CString stored = Q(sql).c_str();
+        ExpandKeyPath(stored, NULL);
+        return ReadFile(Lin(stored));
+    }
+};
+
+// A whole construction: every table in its order, the business of the
+// construction only, the box tree with levels, the files copied flat, the
+// document folder, the rows marked as backed up while the data set keeps
+// the flags they had.
+TEST_P(WriterTest, BackupWritesTheWholeConstruction)
+{
+    Fixture f = Build("工事一");
+    ASSERT_TRUE(f.ok);
+    Exec("INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (2, '他の事業')");
+    CString sql;
+    sql.Format("UPDATE PICTURE SET SYS_FLAG = '001000000000000' WHERE CON_RECNO = %ld", f.con->ID());
+    Exec(sql);
+
+    Driver d;
+    EXPECT_EQ(d.Backup(f.con->RootCab(), m_out), std::vector<int>{1});
+    fs::path disk = d.folders[0];
+    EXPECT_EQ(Sections(disk), (std::vector<std::string>{"ENTERPRISE", "CONSTRUCTION", "INSTITUTION", "WATERROUTE",
+                                                         "CABINET", "DRAFT", "PICTURE", "DRAFTLINK", "DRAFTCAB",
+                                                         "ALBUM"}));
+    std::vector<std::string> schema = Lines(disk / "schema.ini");
+    EXPECT_EQ(std::vector<std::string>(schema.begin(), schema.begin() + 9),
+              (std::vector<std::string>{"[ENTERPRISE]", "ColNameHeader=True", "CharacterSet=OEM",
+                                        "Format=CSVDelimited", "Col1=ENT_RECNO INTEGER", "Col2=EMS_RECNO INTEGER",
+                                        "Col3=ENT_NAME CHAR Width 128", "Col4=ENT_INFO CHAR Width 128",
+                                        "Col5=SYS_FLAG CHAR Width 16"}));
+    EXPECT_EQ(Lines(disk / "ENTERPRISE")[0], "\"ENT_RECNO\",\"EMS_RECNO\",\"ENT_NAME\",\"ENT_INFO\",\"SYS_FLAG\"");
+    EXPECT_EQ(Column(disk, "ENTERPRISE", "ENT_NAME"), std::vector<std::string>{"事業一"});
+    EXPECT_EQ(Lines(disk / "INSTITUTION").size(), 1u);   // the header alone
+    EXPECT_EQ(Column(disk, "CABINET", "CAB_NAME"), (std::vector<std::string>{"工事一", "箱A", "箱A1", "箱B"}));
+    EXPECT_EQ(Column(disk, "CABINET", "BKRS_LEVEL"), (std::vector<std::string>{"0", "1", "2", "1"}));
+    EXPECT_EQ(Column(disk, "PICTURE", "SYS_FLAG"), std::vector<std::string>(4, "001000000000000"));
+    EXPECT_EQ(Column(disk, "DRAFTLINK", "参考図GUID").size(), 3u);
+    EXPECT_EQ(Column(disk, "DRAFT", "DRA_RECNO").size(), 2u);
+
+    // Files beside the tables, byte for byte those of the data folder.
+    for (const std::string& stored : Column(disk, "PICTURE", "PIC_SAVEPATH")) {
+        CString path = stored.c_str();
+        ASSERT_TRUE(ExpandKeyPath(path, NULL));
+        EXPECT_EQ(ReadFile(disk / Lin(path).filename()), ReadFile(Lin(path))) << stored;
+    }
+    CString album = Column(disk, "ALBUM", "ALB_FILENAME")[0].c_str();
+    ASSERT_TRUE(ExpandKeyPath(album, NULL));
+    EXPECT_EQ(ReadFile(disk / Lin(album).filename()), ReadFile(Lin(album)));
+    char dlv[16];
+    snprintf(dlv, sizeof dlv, "dlv%05ld", f.con->ID());
+    EXPECT_EQ(ReadFile(disk / dlv / "sub" / "a.pdf"), std::string(3000, 'p'));
+    EXPECT_EQ(CountFiles(disk / dlv), 3u);
+
+    // Marks in the database.
+    sql.Format("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = %ld AND SYS_FLAG = '101000000000000'", f.con->ID());
+    EXPECT_EQ(N(sql), 4);
+    sql.Format("SELECT SUBSTR(SYS_FLAG, 1, 3) FROM CONSTRUCTION WHERE CON_RECNO = %ld", f.con->ID());
+    EXPECT_EQ(Q(sql), "101");
+    EXPECT_EQ(Q("SELECT COALESCE(SYS_FLAG, '-') FROM ENTERPRISE WHERE ENT_RECNO = 2"), "-");
+    sql.Format("SELECT COUNT(*) FROM CABINET WHERE CON_RECNO = %ld AND SYS_FLAG LIKE '1%%'", f.con->ID());
+    EXPECT_EQ(N(sql), 4);
+
+    // Progress of the photo table counts in whole percent to 100.
+    EXPECT_NE(std::find(d.status.begin(), d.status.end(), "写真情報バックアップ中(4/4)"), d.status.end());
+    EXPECT_NE(std::find(d.status.begin(), d.status.end(), "完成図書ファイルバックアップ中"), d.status.end());
+}
+
+// A box below the root: its ancestors, itself and what lies below it;
+// photos of that subtree only, while the progress counts the whole tree.
+TEST_P(WriterTest, BackupOfABoxKeepsItsPlaceInTheTree)
+{
+    Fixture f = Build("工事二");
+    ASSERT_TRUE(f.ok);
+    Driver d;
+    EXPECT_EQ(d.Backup(f.a, m_out), std::vector<int>{1});
+    fs::path disk = d.folders[0];
+    EXPECT_EQ(Column(disk, "CABINET", "CAB_NAME"), (std::vector<std::string>{"工事二", "箱A", "箱A1"}));
+    EXPECT_EQ(Column(disk, "CABINET", "BKRS_LEVEL"), (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(Column(disk, "PICTURE", "PIC_RECNO").size(), 3u);
+    EXPECT_NE(std::find(d.status.begin(), d.status.end(), "写真情報バックアップ中(3/4)"), d.status.end());
+}
+
+// Split by the budget: each folder is a data set of its own with the
+// sections written into it, the refused row first in the next one, and
+// together they hold every row and file exactly once.
+TEST_P(WriterTest, BackupSplitsAndResumes)
+{
+    m_photoW = 640;
+    m_photoH = 480;
+    Fixture f = Build("工事三");
+    ASSERT_TRUE(f.ok);
+    Driver whole;
+    ASSERT_EQ(whole.Backup(f.con->RootCab(), m_out / "whole"), std::vector<int>{1});
+    Driver d;
+    d.budget = whole.total / 2;
+    std::vector<int> results = d.Backup(f.con->RootCab(), m_out / "split");
+    ASSERT_GE(results.size(), 2u);
+    EXPECT_EQ(results.back(), 1);
+    for (size_t i = 0; i + 1 < results.size(); ++i) EXPECT_EQ(results[i], 0);
+    std::vector<std::string> photos, boxes, files;
+    for (const fs::path& disk : d.folders) {
+        for (auto& v : Column(disk, "PICTURE", "PIC_RECNO")) photos.push_back(v);
+        for (auto& v : Column(disk, "CABINET", "CAB_RECNO")) boxes.push_back(v);
+        for (auto& e : fs::recursive_directory_iterator(disk))
+            if (e.is_regular_file()) files.push_back(e.path().filename());
+    }
+    EXPECT_EQ(photos.size(), 4u);
+    EXPECT_EQ(boxes.size(), 4u);
+    // The split falls among the photos: the next folder goes on with them.
+    std::vector<std::string> second = Sections(d.folders[1]);
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second.front(), "PICTURE");
+    EXPECT_EQ(std::find(second.begin(), second.end(), "CABINET"), second.end());
+    // Every data file once: four photos, two drawings, the album and the
+    // three document files.
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> data;
+    for (const std::string& name : files)
+        if (name != "schema.ini" && name != "BACKUP.INF" && !std::all_of(name.begin(), name.end(), [](char c) {
+                return isupper((unsigned char)c) || c == '_';
+            }))
+            data.push_back(name);
+    EXPECT_EQ(data.size(), 10u) << ::testing::PrintToString(files);
+    EXPECT_EQ(std::adjacent_find(data.begin(), data.end()), data.end());
+    // Index files as the readers expect them.
+    EXPECT_EQ(Lines(d.folders[0] / "BACKUP.INF")[0], "1,5EED1234,0");
+    EXPECT_EQ(Lines(d.folders.back() / "BACKUP.INF")[0].back(), '1');
+}
+
+// A folder that cannot take even the first piece: the disk full message,
+// and the run ends (-1) instead of asking for folder after folder.
+TEST_P(WriterTest, NothingFitsIntoAnEmptyFolder)
+{
+    Fixture f = Build("工事四");
+    ASSERT_TRUE(f.ok);
+    Driver d;
+    d.budget = 10;
+    EXPECT_EQ(d.Backup(f.con->RootCab(), m_out), std::vector<int>{-1});
+    ASSERT_FALSE(m_hook->Shown().empty());
+    EXPECT_EQ(m_hook->Shown().back().text,
+              "ディスクの容量が足りません。\n（ CD 分割の場合は指定サイズを増やして下さい。）");
+}
+
+// An earlier data set in the folder: No leaves the folder as it is; Yes
+// moves only that data set's entries to the trash.
+TEST_P(WriterTest, OverwritingAnEarlierDataSet)
+{
+    Fixture f = Build("工事五");
+    ASSERT_TRUE(f.ok);
+    Driver first;
+    ASSERT_EQ(first.Backup(f.con->RootCab(), m_out), std::vector<int>{1});
+    fs::path disk = first.folders[0];
+    WriteFile(disk / "keep.txt", "mine");
+    size_t before = CountFiles(disk);
+
+    m_hook->AnswerMessageBox(IDNO, "既にバックアップデータが存在します");
+    Driver no;
+    EXPECT_EQ(no.Backup(f.con->RootCab(), m_out, 1), std::vector<int>{-1});
+    EXPECT_EQ(CountFiles(disk), before);
+    EXPECT_EQ(no.pauses, std::vector<int>{0});
+
+    m_hook->AnswerMessageBox(IDYES, "既にバックアップデータが存在します");
+    Driver yes;
+    EXPECT_EQ(yes.Backup(f.con->RootCab(), m_out, 1), std::vector<int>{1});
+    EXPECT_EQ(ReadFile(disk / "keep.txt"), "mine");
+    fs::path trash = fs::path(getenv("XDG_DATA_HOME")) / "Trash" / "files";
+    EXPECT_TRUE(fs::exists(trash / "schema.ini") || fs::exists(trash / "schema.ini.2"));
+    EXPECT_EQ(yes.pauses, (std::vector<int>{0, 1}));
+}
+
+// A photo file that is gone: the file location dialog names it and its
+// box; "スキップ" leaves the row out, "参照" takes another file in its
+// place, "処理キャンセル" ends the run.
+TEST_P(WriterTest, MissingFileAsksWhereItIs)
+{
+    Fixture f = Build("工事六");
+    ASSERT_TRUE(f.ok);
+    CString gone = PhotoFile(f.photos[2]);
+    fs::remove(Lin(gone));
+    std::string other = Photo("other.jpg", 77);
+
+    struct Case {
+        UINT button;
+        std::vector<int> results;
+        size_t rows;
+    } cases[] = {{IDC_FILELOC_SKIP, {1}, 3}, {IDC_FILELOC_BROWSE, {1}, 4}, {IDCANCEL, {-1}, 3}};
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        std::string text;
+        m_hook->AnswerDialog(IDD_FILELOCATION, [&](CDialog* dlg) {
+            text = AfxTestHook::GetText(dlg, IDC_FILELOC_TEXT);
+            return AfxTestHook::Click(dlg, c.button);
+        });
+        if (c.button == IDC_FILELOC_BROWSE) {
+            AfxFileAnswer pick;
+            pick.paths = {other};
+            m_hook->AnswerFileDialog(pick);
+        }
+        Driver d;
+        EXPECT_EQ(d.Backup(f.con->RootCab(), m_out / std::to_string(++run)), c.results);
+        EXPECT_NE(text.find((LPCTSTR)gone), std::string::npos) << text;
+        EXPECT_NE(text.find("写  真  箱  名：\t工事六\\箱A\\箱A1"), std::string::npos) << win::ToUtf8(text.c_str());
+        EXPECT_EQ(Column(d.folders[0], "PICTURE", "PIC_RECNO").size(), c.rows);
+        if (c.button == IDC_FILELOC_BROWSE) {
+            EXPECT_EQ(ReadFile(d.folders[0] / Lin(gone).filename()), ReadFile(Lin(other.c_str())));
+        }
+    }
+}
+
+// A document file that cannot be read is named, and the backup fails
+// instead of reporting a whole backup.
+TEST_P(WriterTest, UnreadableDocumentFailsTheBackup)
+{
+    Fixture f = Build("工事十");
+    ASSERT_TRUE(f.ok);
+    CString docs;
+    docs.Format("%%pic%%documents\\dlv%05ld", f.con->ID());
+    ExpandKeyPath(docs, NULL);
+    fs::create_symlink(m_root / "gone.pdf", Lin(docs) / "lost.pdf");
+    Driver d;
+    EXPECT_EQ(d.Backup(f.con->RootCab(), m_out), std::vector<int>{-1});
+    const AfxShownRecord* shown = Shown("完成図書ファイルをコピーできませんでした。");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->text.find("lost.pdf"), std::string::npos);
+}
+
+// Stopped at the n-th continue question: -1, and what was written stays.
+TEST_P(WriterTest, StopKeepsWhatWasWritten)
+{
+    Fixture f = Build("工事七");
+    ASSERT_TRUE(f.ok);
+    Driver d;
+    d.stopAt = 9;   // business, construction, four boxes, two drawings: the first photo stops
+    EXPECT_EQ(d.Backup(f.con->RootCab(), m_out), std::vector<int>{-1});
+    EXPECT_EQ(Column(d.folders[0], "CABINET", "CAB_RECNO").size(), 4u);
+    EXPECT_EQ(Column(d.folders[0], "DRAFT", "DRA_RECNO").size(), 2u);
+    EXPECT_EQ(Column(d.folders[0], "PICTURE", "PIC_RECNO").size(), 0u);
+    // After Exit there is no engine: Start fails, Exit again does nothing.
+    std::string folder = Win(m_out / "again");
+    EXPECT_EQ(StartBackUp(&d, folder.c_str(), Driver::Space, Driver::Continue, Driver::Progress, Driver::Status,
+                          Driver::Pause),
+              -1);
+    ExitBackUp();
+}
+
+// While a Start runs, no other transfer can be set up or ended.
+TEST_P(WriterTest, OneTransferAtATime)
+{
+    Fixture f = Build("工事八");
+    ASSERT_TRUE(f.ok);
+    struct Probe : Driver {
+        CCabinet* box = nullptr;
+        int running = -1;
+    } probe;
+    probe.box = f.a;
+    InitBackUp(f.con->RootCab(), 1, 0, 1, 0);
+    std::string folder = Win(m_out / "Disk1");
+    fs::create_directories(m_out / "Disk1");
+    int r = OnWorker([&] {
+        return StartBackUp(
+            &probe, folder.c_str(), Driver::Space, Driver::Continue, Driver::Progress,
+            [](void* ctx, const char*) {
+                Probe* p = static_cast<Probe*>(ctx);
+                if (p->running >= 0) return;
+                p->running = IsTransferRunning();
+                InitBackUp(p->box, 1, 0, 1, 0);   // refused: the running engine stays
+                ExitBackUp();                     // refused as well
+            },
+            Driver::Pause);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(probe.running, 1);
+    EXPECT_EQ(Column(m_out / "Disk1", "CABINET", "CAB_RECNO").size(), 4u);   // the whole tree, not box A's
+    EXPECT_EQ(IsTransferRunning(), 0);
+    ExitBackUp();
+}
+
+// The export: the chosen box at level 0, its photos, the links of those
+// photos and each linked drawing once, without drawing boxes; the rows are
+// marked as exported.
+TEST_P(WriterTest, ExportOfABoxTree)
+{
+    Fixture f = Build("工事九");
+    ASSERT_TRUE(f.ok);
+    // The second drawing is linked only to a photo outside the chosen box.
+    Driver d;
+    EXPECT_EQ(d.Export(f.a, m_out), std::vector<int>{1});
+    fs::path dir = d.folders[0];
+    EXPECT_EQ(Sections(dir), (std::vector<std::string>{"CABINET", "PICTURE", "DRAFTLINK", "DRAFT"}));
+    EXPECT_EQ(Column(dir, "CABINET", "CAB_NAME"), (std::vector<std::string>{"箱A", "箱A1"}));
+    EXPECT_EQ(Column(dir, "CABINET", "BKRS_LEVEL"), (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(Column(dir, "PICTURE", "PIC_RECNO").size(), 3u);
+    EXPECT_EQ(Column(dir, "DRAFTLINK", "DLK_RECNO").size(), 2u);
+    EXPECT_EQ(Column(dir, "DRAFT", "参考図タイトル"), std::vector<std::string>{"平面図"});
+    EXPECT_EQ(Column(dir, "DRAFT", "DCB_RECNO"), std::vector<std::string>{""});
+    EXPECT_NE(std::find(d.status.begin(), d.status.end(), "写真情報エクスポート中(3/3)"), d.status.end());
+    CString sql;
+    sql.Format("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = %ld AND SUBSTR(SYS_FLAG, 2, 1) = '1'", f.con->ID());
+    EXPECT_EQ(N(sql), 3);
+
+    // Tree only: the box rows and an empty link table, nothing else.
+    Driver tree;
+    EXPECT_EQ(tree.Export(f.a, m_out / "tree", 1), std::vector<int>{1});
+    fs::path t = tree.folders[0];
+    EXPECT_EQ(Sections(t), std::vector<std::string>{"CABINET"});
+    EXPECT_EQ(fs::file_size(t / "DRAFTLINK"), 0u);
+    EXPECT_FALSE(fs::exists(t / "PICTURE"));
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(WriterTest);

@@ -1,0 +1,11 @@
+set(PHOTOBASE_SOURCES
+  src/CsvTableFile.cpp
+  src/XferFrame.cpp
+  src/Writer.cpp
+  src/Reader.cpp
+  src/Restore.cpp
+  src/Import.cpp
+  src/Merge.cpp
+  src/DBConverter.cpp
+  src/XferDialogs.cpp
+)

@@ -1,0 +1,66 @@
+// The restore engine.
+#pragma once
+#include <functional>
+
+#include "Reader.h"
+
+class CDBSystem;
+class CEnterprise;
+
+namespace xfer {
+
+class CRestoreEngine : public CReaderEngine {
+public:
+    explicit CRestoreEngine(CDBSystem* sys);
+    ~CRestoreEngine() override;
+
+    // The number of users who have the backup's construction open.
+    int Check(const char* folder);
+    int Start(void* ctx, const char* folder, XFER_CONTINUE cont, XFER_PROGRESS progress, XFER_STATUS status,
+              XFER_PAUSE pause, int lastDisk);
+    // Ends the restore: the construction and the business write their
+    // pending values; the construction's access bit of the restore is
+    // cleared.
+    void Release();
+
+    long m_nEntNo;
+    long m_nConNo;
+
+private:
+    int Confirm();
+    int DocumentCount(long oldCon);
+    int Steps(int lastDisk);
+    int ForRows(const char* table, const char* statusFormat, const std::function<int(CCsvTableFile&)>& work);
+    int ForConstructionRows(const char* sql, const char* sort, const char* statusFormat,
+                            const std::function<int(CRecset&)>& work);
+    void SetConstruction(CCsvTableFile& f, CRecset& rs);
+    long NewCon(long old) const;
+    int RewriteTree(const CString& from, const CString& to, long oldCon, long newCon);
+    int CopyDocuments(const CString& from, const CString& to, long oldCon, long newCon);
+
+    int Businesses();
+    int Constructions();
+    int Facilities();
+    int WaterRoutes();
+    int Boxes();
+    int Drawings();
+    int Pictures();
+    int Links();
+    int DrawingBoxes();
+    int Albums();
+    int Documents();
+    int FixDrawingBoxParents();
+    int FixLinkGuids();
+    int FixDrawingBoxesOfDrawings();
+
+    CDBSystem* m_pSys;
+    CEnterprise* m_pEnt;
+    CConstruction* m_pRestored;
+    long m_nOldCon;
+    CMap<long, long, long, long> m_mapEnt;
+    CMap<long, long, long, long> m_mapCon;
+    CMap<long, long, long, long> m_mapIns;
+    CMap<long, long, long, long> m_mapDcb;
+};
+
+}  // namespace xfer

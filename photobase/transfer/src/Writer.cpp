@@ -1,0 +1,876 @@
+// Backup and export: table sections and files, rows copied from the
+// database with the files they name, photo box rows with their level in
+// the tree, the document folder of a construction, and the split over
+// several folders with the resume at the refused row.
+#include "Writer.h"
+
+#include <afxwin.h>
+#include <windows.h>
+
+#include <ctype.h>
+#include <sys/stat.h>
+#include <string.h>
+#include <strings.h>
+
+#include <functional>
+#include <set>
+
+#include "ApiFuncs.h"
+#include "Cabinet.h"
+#include "Construction.h"
+#include "CsvTableFile.h"
+#include "FieldInfo.h"
+#include "FileFuncs.h"
+#include "KeyPath.h"
+#include "MessageDlg.h"
+#include "PathFunc.h"
+#include "PhotobaseApp.h"
+#include "Recset.h"
+#include "shell/shell.h"
+#include "win/pathmap.h"
+
+namespace xfer {
+
+namespace {
+
+const char kDiskFull[] = "ディスクの容量が足りません。\n（ CD 分割の場合は指定サイズを増やして下さい。）";
+const char kOpenFailed[] = "データベースのオープンに失敗しました。";
+
+// The column of a table that names a file, or NULL.
+const char* PathColumn(const char* table)
+{
+    if (strcmp(table, "PICTURE") == 0) return "PIC_SAVEPATH";
+    if (strcmp(table, "DRAFT") == 0) return "DRA_SAVEPATH";
+    if (strcmp(table, "ALBUM") == 0) return "ALB_FILENAME";
+    return NULL;
+}
+
+const char* TypeWord(short sqlType, bool exporting)
+{
+    switch (sqlType) {
+    case 12: return "CHAR";
+    case 4: return "INTEGER";
+    case 5: return "short";
+    case -4: return exporting ? NULL : "longbinary";
+    case 8: return "float";
+    case -7: return "bit";
+    case -1: return "LONGCHAR";
+    default: return NULL;
+    }
+}
+
+// Tables whose column tables give the widths of the size estimate.
+bool HasOwnWidths(const char* table, bool exporting)
+{
+    static const char* const backup[] = {"ENTERPRISE", "CONSTRUCTION", "INSTITUTION", "WATERROUTE", "DRAFTLINK",
+                                         "DRAFTCAB",   "CABINET",      "PICTURE",     "DRAFT",      "MASTER",
+                                         "ENTMASTER",  "ALBUM",        NULL};
+    static const char* const exported[] = {"ENTERPRISE", "CONSTRUCTION", "CABINET", "PICTURE",
+                                           "DRAFT",      "MASTER",       "ENTMASTER", "ALBUM", NULL};
+    for (const char* const* p = exporting ? exported : backup; *p; ++p)
+        if (strcmp(*p, table) == 0) return true;
+    return false;
+}
+
+CFieldNameDef* ColumnTable(const char* table)
+{
+    for (const TABLEDEF* t = g_photoTables; t->name; ++t)
+        if (strcmp(t->name, table) == 0) return t->fields;
+    return NULL;
+}
+
+// Text files of the data set are written in text mode (line ends CR LF).
+void AppendText(const CString& path, const CString& text, bool create)
+{
+    CStdioFile f;
+    UINT flags = CFile::modeWrite | CFile::modeCreate | CFile::typeText | CFile::shareDenyWrite;
+    if (!create) flags |= CFile::modeNoTruncate;
+    CFileException e;
+    if (!f.Open(path, flags, &e)) AfxThrowFileException(e.m_cause, e.m_lOsError, path);
+    f.SeekToEnd();
+    f.WriteString(text);
+    f.Close();
+}
+
+// The names of an earlier data set in a folder: its schema.ini, the table
+// files its sections name, the files its rows name, its index files and
+// its document folders. Nothing else of the folder belongs to it.
+void OldDataSet(const CString& folder, std::set<CString>& names)
+{
+    names.insert("schema.ini");
+    CStringArray sections;
+    {
+        CStdioFile schema;
+        if (schema.Open(Join(folder, "schema.ini"), CFile::modeRead | CFile::shareDenyNone | CFile::typeText)) {
+            CString line;
+            while (schema.ReadString(line))
+                if (line.GetLength() > 2 && line[0] == '[' && line.Right(1) == "]") {
+                    CString name = line.Mid(1, line.GetLength() - 2);
+                    if (IsPlainName(name)) sections.Add(name);
+                }
+        }
+    }
+    for (int i = 0; i < sections.GetSize(); ++i) {
+        CString table = Join(folder, sections[i]);
+        if (!FileExists(table)) continue;
+        names.insert(sections[i]);
+        const char* column = PathColumn(sections[i]);
+        if (!column) continue;
+        CCsvTableFile file;
+        file.m_nOpenFlags = CFile::modeRead | CFile::shareDenyNone;
+        if (!file.Open(table)) continue;
+        for (; !file.IsEOF(); file.MoveNext()) {
+            CString stored;
+            if (!file.GetField(column, stored) || stored.IsEmpty()) continue;
+            CString name = NameOf(stored);
+            if (IsPlainName(name) && FileExists(Join(folder, name))) names.insert(name);
+        }
+    }
+    WIN32_FIND_DATA fd;
+    HANDLE h = FindFirstFile(Join(folder, "*"), &fd);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        CString name = fd.cFileName;
+        bool folderEntry = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (!folderEntry && (name.CompareNoCase("BACKUP.INF") == 0 || name.CompareNoCase("Export.INF") == 0))
+            names.insert(name);
+        // The tree-only export leaves an empty link table without a section.
+        if (!folderEntry && name == "DRAFTLINK" && fd.nFileSizeLow == 0 && fd.nFileSizeHigh == 0) names.insert(name);
+        if (folderEntry && name.GetLength() == 8 && name.Left(3).CompareNoCase("dlv") == 0) {
+            bool digits = true;
+            for (int i = 3; i < 8; ++i) digits = digits && isdigit((unsigned char)name[i]);
+            if (digits) names.insert(name);
+        }
+    } while (FindNextFile(h, &fd));
+    FindClose(h);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ the frame
+
+CWriterEngine::CWriterEngine(CDatabase* db, bool exporting)
+    : m_pDatabase(db), m_bExport(exporting), m_pConstruction(NULL), m_pCabinet(NULL), m_pRecset(NULL), m_nTodo(0),
+      m_nResult(W_FAILED), m_nCounter(1), m_bWritten(0), m_nTotal(0)
+{
+}
+
+CWriterEngine::~CWriterEngine()
+{
+    CloseRecset();
+}
+
+void CWriterEngine::CloseRecset()
+{
+    DropRecset(m_pRecset);
+}
+
+int CWriterEngine::Message(const char* text, UINT type)
+{
+    return m_bExport ? AfxMessageBox(text, type) : ComMessageBox(text, type);
+}
+
+int CWriterEngine::Start(void* ctx, const char* folder, XFER_SPACE space, XFER_CONTINUE cont,
+                         XFER_PROGRESS progress, XFER_STATUS status, XFER_PAUSE pause)
+{
+    m_cb.Set(ctx, space, cont, progress, status, pause);
+    m_strFolder = folder ? folder : "";
+    m_nResult = W_FAILED;
+    m_bWritten = 0;
+    if (!AskOverwrite()) return W_FAILED;
+    m_keys.Forget();
+    if (!win::ResolvePath(m_strFolder, m_strFolderLinux)) m_strFolderLinux = win::ToLinuxPath(m_strFolder);
+    try {
+        AppendText(Join(m_strFolder, "schema.ini"), "", true);
+    } catch (CFileException* e) {
+        e->Delete();
+        return W_FAILED;
+    }
+    int ok = 0;
+    try {
+        ok = RunSteps();
+    } catch (CDBException* e) {
+        e->Delete();
+        m_nResult = W_OPENFAIL;
+    } catch (CFileException* e) {
+        e->Delete();
+        m_nResult = W_FAILED;
+    }
+    if (ok) return W_DONE;
+    if (m_nResult == W_OPENFAIL) Message(kOpenFailed, MB_OK);
+    return m_nResult;
+}
+
+int CWriterEngine::AskOverwrite()
+{
+    CString schema = Join(m_strFolder, "schema.ini");
+    if (!FileExists(schema)) return 1;
+    m_cb.Pause(0);
+    const char* question =
+        m_bExport ? "指定のフォルダには既にエクスポートデータが存在します。\n現在のデータを削除後、エクスポートを開始してもよろしいですか？"
+                  : "指定のフォルダには既にバックアップデータが存在します。\n現在のデータを削除後、バックアップを開始してもよろしいですか？";
+    if (Message(question, MB_YESNO) != IDYES) return 0;
+    if (m_bExport && m_strFolder.IsEmpty()) return 0;
+    // Only what belongs to the earlier data set goes, and it goes to the
+    // trash, where the user can still find it.
+    std::set<CString> names;
+    OldDataSet(m_strFolder, names);
+    for (const CString& name : names) {
+        CString path = Join(m_strFolder, name);
+        if (GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES) continue;
+        if (!shell::MoveToTrash(path) && m_bExport) {
+            Message(SystemText(GetLastError()), MB_OK);
+            return 0;
+        }
+    }
+    m_cb.Pause(1);
+    return 1;
+}
+
+int CWriterEngine::WriteSection(const char* table, CFieldNameDef& fields, bool boxLevel)
+{
+    CString section, header;
+    section.Format("[%s]\nColNameHeader=True\nCharacterSet=OEM\nFormat=CSVDelimited\n", table);
+    int n = 0;
+    for (int i = 0; i < fields.GetSize(); ++i) {
+        FIELDINFO& f = fields[i];
+        if (strcasecmp(f.Name(), "PIC_IMAGE") == 0) continue;
+        CString spec = f.Name();
+        spec += " ";
+        if (const char* word = TypeWord(f.SQLTyp(), m_bExport)) spec += word;
+        if (f.SQLLen() >= 0) spec.AppendFormat(" Width %d", f.SQLLen());
+        spec.TrimRight(' ');
+        section.AppendFormat("Col%d=%s\n", ++n, (LPCTSTR)spec);
+        header.AppendFormat("%s\"%s\"", n > 1 ? "," : "", f.Name());
+    }
+    if (boxLevel) {
+        section.AppendFormat("Col%d=BKRS_LEVEL INTEGER\n", ++n);
+        header += ",\"BKRS_LEVEL\"";
+    }
+    header += "\n";
+    try {
+        AppendText(Join(m_strFolder, "schema.ini"), section, false);
+        AppendText(Join(m_strFolder, table), header, true);
+    } catch (CFileException* e) {
+        e->Delete();
+        m_nResult = W_FAILED;
+        return 0;
+    }
+    return 1;
+}
+
+int CWriterEngine::SpaceRefused(CCsvTableFile* file)
+{
+    if (file) file->Close();
+    if (!m_bWritten) {
+        Message(kDiskFull, MB_OK);
+        m_nResult = W_STOPPED;
+    } else {
+        m_nResult = W_FULL;
+    }
+    return 0;
+}
+
+int CWriterEngine::RowEstimate(const char* table, CRecset& rs, const char* const* names)
+{
+    CFieldNameDef* def = HasOwnWidths(table, m_bExport) ? ColumnTable(table) : NULL;
+    int sum = 0;
+    for (const char* const* p = names; *p; ++p) {
+        int width = -1;
+        if (!m_bExport && strcmp(table, "REGTABLE") == 0 && strcmp(*p, "REG_DATA") == 0) width = 40;
+        if (width < 0 && def) {
+            int i = def->FindIndex(*p);
+            if (i >= 0 && (*def)[i].Type() != FIELD_KIND_SYSTEM) width = (*def)[i].Size();
+        }
+        if (width < 0) {
+            int i = rs.GetFieldIndex(*p);
+            CODBCFieldInfo info;
+            if (i >= 0) {
+                rs.GetODBCFieldInfo((short)i, info);
+                width = (int)info.m_nPrecision;
+            }
+        }
+        sum += 1 + (width > 0 ? width : 0);
+    }
+    return sum;
+}
+
+int CWriterEngine::CopyRowFile(const char* table, CRecset& rs, const CString& source)
+{
+    CString name = NameOf(source);
+    if (CopyIntoFolder(source, m_strFolderLinux, name)) return 1;
+    DWORD code = GetLastError();
+    CString text;
+    if (code >= 2 && code <= 5)
+        text.Format("%s\nｺﾋﾟｰ元ﾌｧｲﾙ名：\t%s\n", (LPCTSTR)SystemText(code), (LPCTSTR)source);
+    else
+        text.Format("ﾌｧｲﾙのｺﾋﾟｰに失敗しました。(error:%d)\n\nｺﾋﾟｰ元ﾌｧｲﾙ名：\t%s\n", (int)code, (LPCTSTR)source);
+    if (strcmp(table, "PICTURE") == 0) {
+        int box = 0;
+        CString tree, jpn;
+        rs.GetField("CAB_RECNO", box);
+        if (CCabinet* cab = m_pConstruction ? m_pConstruction->FindByID(box) : NULL) cab->GetTreePath(tree, 1);
+        rs.GetField("写真ファイル日本語名", jpn);
+        text += "\n写  真  箱  名：\t" + tree + "\n元写真ﾌｧｲﾙ名：\t" + jpn;
+    } else if (strcmp(table, "ALBUM") == 0) {
+        CString name;
+        rs.GetField("ALB_NAME", name);
+        text += "\nアルバム名：\t" + name;
+    }
+    m_cb.Pause(0);
+    CFileLocationDlg dlg(AfxGetMainWnd());
+    dlg.m_strMessage = text;
+    dlg.m_strPath = source;
+    int answer = (int)dlg.DoModal();
+    m_cb.Pause(1);
+    if (answer == IDC_FILELOC_BROWSE) return CopyIntoFolder(dlg.m_strPath, m_strFolderLinux, name) ? 1 : 0;
+    if (answer == IDC_FILELOC_SKIP) return 0;
+    return -1;
+}
+
+int CWriterEngine::TableWriter(const TableStep& step)
+{
+    if (!(m_nTodo & step.bit)) return 1;
+    if (step.beginStatus) m_cb.Status(step.beginStatus);
+    if (!WriteSection(step.table, *step.fields, false)) return 0;
+    if (!m_pRecset) {
+        CRecset* rs = new CRecset(m_pDatabase);
+        if (step.filtered) rs->m_strFilter.Format("%s = %ld", "CON_RECNO", m_pConstruction->ID());
+        if (step.sort) rs->m_strSort = step.sort;
+        int opened = 0;
+        try {
+            opened = step.sql.IsEmpty() ? rs->OpenNoImagePic() : rs->Open(step.sql);
+        } catch (CDBException* e) {
+            e->Delete();
+        }
+        if (!opened) {
+            delete rs;
+            m_nResult = W_OPENFAIL;
+            return 0;
+        }
+        if (rs->IsEOF()) {
+            DropRecset(rs);
+            m_nTodo &= ~step.bit;
+            return 1;
+        }
+        m_pRecset = rs;
+        m_nCounter = 1;
+        m_cb.Progress(0);
+    }
+    CRecset& rs = *m_pRecset;
+    CCsvTableFile file;
+    if (!file.Open(Join(m_strFolder, step.table))) {
+        m_nResult = W_OPENFAIL;
+        return 0;
+    }
+    CStringArray nameText;
+    for (int i = 0; i < rs.GetFieldCount(); ++i) {
+        char name[256] = "";
+        rs.GetFieldName((short)i, name, sizeof name);
+        if (strcasecmp(name, "PIC_IMAGE") == 0) continue;
+        if (m_bExport && strcasecmp(name, "DCB_RECNO") == 0) continue;
+        nameText.Add(name);
+    }
+    CArray<const char*, const char*> names;
+    for (int i = 0; i < nameText.GetSize(); ++i) names.Add(nameText[i]);
+    names.Add(NULL);
+    const int estimate = RowEstimate(step.table, rs, names.GetData());
+    const int total = Total(step.table, rs);
+    const char* pathColumn = PathColumn(step.table);
+    const char* kind = strcmp(step.table, "PICTURE") == 0 ? "写真情報" : "参考図";
+    const char* verb = m_bExport ? "エクスポート" : "バックアップ";
+    const bool construction = strcmp(step.table, "CONSTRUCTION") == 0;
+    WriteBatch batch(m_pDatabase);
+    while (!rs.IsEOF()) {
+        if (!TakeRow(step.table, rs)) {
+            if (rs.MoveNext() < 0) break;
+            continue;
+        }
+        if (!m_cb.Continue()) {
+            file.Close();
+            m_nResult = W_STOPPED;
+            return 0;
+        }
+        RowTaken(step.table, rs);
+        CString source;
+        bool hasFile = false;
+        DWORD size = 0;
+        if (pathColumn) {
+            rs.GetField(pathColumn, source);
+            if (!source.IsEmpty() && m_keys.Expand(source)) {
+                hasFile = true;
+                std::string linux;
+                struct stat st;
+                if (win::ToLinuxPath(source, linux) && stat(linux.c_str(), &st) == 0) size = (DWORD)st.st_size;
+            }
+        }
+        if (!m_cb.Space(estimate, (int)size)) return SpaceRefused(&file);
+        if (hasFile) {
+            int copied = CopyRowFile(step.table, rs, source);
+            if (copied < 0) {
+                file.Close();
+                m_nResult = W_FAILED;
+                return 0;
+            }
+            if (copied == 0) {
+                if (rs.MoveNext() < 0) break;
+                continue;
+            }
+        }
+        if (total > 0) {
+            CString text;
+            text.Format("%s%s中(%d/%d)", kind, verb, m_nCounter, total);
+            m_cb.Progress(m_nCounter * 100 / total);
+            m_cb.Status(text);
+            ++m_nCounter;
+        }
+        m_bWritten = 1;
+        file.AddNew();
+        file.CopyFromRecset(&rs, names.GetData());
+        MarkRow(rs, construction);
+        // Moving on writes the mark; a mark that cannot be written is a
+        // database failure, not a reason to write the row again.
+        if (rs.MoveNext() < 0 && !rs.IsEOF()) {
+            file.Close();
+            m_nResult = W_OPENFAIL;
+            return 0;
+        }
+        batch.Tick();
+    }
+    file.Close();
+    CloseRecset();
+    m_nTodo &= ~step.bit;
+    return 1;
+}
+
+int CWriterEngine::BoxWriter()
+{
+    if (m_aryBoxNo.GetSize() == 0) return 1;
+    CCabinet* box = m_pConstruction->FindByID(m_aryBoxNo[0]);
+    if (!box) {
+        m_nResult = W_FAILED;
+        return 0;
+    }
+    box->Init(1);
+    if (!box->GetRecset()) {
+        box->Exit();
+        m_nResult = W_OPENFAIL;
+        return 0;
+    }
+    CCsvTableFile file;
+    if (!file.Open(Join(m_strFolder, "CABINET"))) {
+        box->Exit();
+        m_nResult = W_OPENFAIL;
+        return 0;
+    }
+    CArray<const char*, const char*> names;
+    int estimate = 0;
+    for (int i = 0; i < tblCabinet.GetSize(); ++i) {
+        names.Add(tblCabinet[i].Name());
+        estimate += tblCabinet[i].Size();
+    }
+    names.Add(NULL);
+    m_cb.Progress(0);
+    const int count = (int)m_aryBoxNo.GetSize();
+    const char* verb = m_bExport ? "エクスポート" : "バックアップ";
+    for (int i = 1;; ++i) {
+        if (!m_cb.Continue()) {
+            box->Exit();
+            file.Close();
+            m_nResult = W_STOPPED;
+            return 0;
+        }
+        if (!m_cb.Space(estimate, 0)) {
+            box->Exit();
+            return SpaceRefused(&file);
+        }
+        CString text;
+        text.Format("写真箱%s中(%d/%d)", verb, i, count);
+        m_cb.Progress(i * 100 / count);
+        m_cb.Status(text);
+        m_bWritten = 1;
+        file.AddNew();
+        file.CopyFromRecset(box->GetRecset(), names.GetData());
+        MarkRow(*box->GetRecset(), false);
+        int level = m_aryBoxLevel[0];
+        file.SetField("BKRS_LEVEL", level);
+        box->Exit();
+        m_aryBoxNo.RemoveAt(0);
+        m_aryBoxLevel.RemoveAt(0);
+        if (m_aryBoxNo.GetSize() == 0) break;
+        box = m_pConstruction->FindByID(m_aryBoxNo[0]);
+        if (!box) {
+            file.Close();
+            m_nResult = W_FAILED;
+            return 0;
+        }
+        box->Init(1);
+        if (!box->GetRecset()) {
+            box->Exit();
+            file.Close();
+            m_nResult = W_OPENFAIL;
+            return 0;
+        }
+    }
+    file.Close();
+    return 1;
+}
+
+void CWriterEngine::BuildBoxList(CCabinet* from, CCabinet* chosen)
+{
+    // The boxes from 'from' down to the chosen one (its ancestors when from
+    // is the root), then the chosen box and everything below it.
+    CArray<CCabinet*, CCabinet*> path;
+    std::function<bool(CCabinet*)> find = [&](CCabinet* box) {
+        path.Add(box);
+        if (box == chosen) return true;
+        for (int i = 0; i < box->CountCab(); ++i)
+            if (box->ItemCab(i) && find(box->ItemCab(i))) return true;
+        path.RemoveAt(path.GetSize() - 1);
+        return false;
+    };
+    if (!from || !chosen || !find(from)) return;
+    for (int i = 0; i + 1 < path.GetSize(); ++i) {
+        m_aryBoxNo.Add((int)path[i]->ID());
+        m_aryBoxLevel.Add(i);
+    }
+    std::function<void(CCabinet*, int)> walk = [&](CCabinet* box, int depth) {
+        m_aryBoxNo.Add((int)box->ID());
+        m_aryBoxLevel.Add(depth);
+        m_subtree.insert(box->ID());
+        for (int i = 0; i < box->CountCab(); ++i)
+            if (box->ItemCab(i)) walk(box->ItemCab(i), depth + 1);
+    };
+    walk(chosen, (int)path.GetSize() - 1);
+}
+
+// ------------------------------------------------------------ backup
+
+CBackUpEngine::CBackUpEngine(CDatabase* db) : CWriterEngine(db, false), m_nEntNo(0) {}
+
+void CBackUpEngine::Init(CConstruction* con, CCabinet* box, int marks)
+{
+    m_pConstruction = con;
+    m_pCabinet = box;
+    m_nTodo = marks;
+    m_nResult = W_FAILED;
+    m_nCounter = 1;
+    m_aryBoxNo.RemoveAll();
+    m_aryBoxLevel.RemoveAll();
+    m_subtree.clear();
+    m_aryDocs.RemoveAll();
+    if (!con) return;
+    int ent = 0;
+    con->GetField("ENT_RECNO", ent);
+    m_nEntNo = ent;
+    BuildBoxList(con->ItemCab(0), box);
+
+    // The document files to copy are listed now: each is taken off the list
+    // once it is copied, so that a later folder holds only the rest. The
+    // document folder itself is not touched.
+    CString docs;
+    docs.Format("%%pic%%documents\\dlv%05ld", con->ID());
+    m_strDocFolder.Empty();
+    if (!ExpandKeyPath(docs, NULL) || !FolderExists(docs)) return;
+    m_strDocFolder = docs;
+    std::function<void(const CString&)> list = [&](const CString& rel) {
+        WIN32_FIND_DATA fd;
+        HANDLE h = FindFirstFile(Join(rel.IsEmpty() ? docs : Join(docs, rel), "*"), &fd);
+        if (h == INVALID_HANDLE_VALUE) return;
+        CStringArray folders;
+        do {
+            if (strcmp(fd.cFileName, ".") == 0 || strcmp(fd.cFileName, "..") == 0) continue;
+            DocEntry e;
+            e.rel = rel.IsEmpty() ? CString(fd.cFileName) : Join(rel, fd.cFileName);
+            e.folder = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            e.size = fd.nFileSizeLow;
+            m_aryDocs.Add(e);
+            if (e.folder) list(e.rel);
+        } while (FindNextFile(h, &fd));
+        FindClose(h);
+    };
+    list(CString());
+}
+
+int CBackUpEngine::RunSteps()
+{
+    const TableStep steps[] = {
+        {"ENTERPRISE", &tblEnterprise, "SELECT * FROM ENTERPRISE", false, NULL, "事業バックアップ中", 0x0008},
+        {"CONSTRUCTION", &tblConstruction, "SELECT * FROM CONSTRUCTION", true, NULL, "工事バックアップ中", 0x0010},
+        {"INSTITUTION", &tblInstitution, "SELECT * FROM INSTITUTION", true, NULL, "施設情報バックアップ中", 0x0800},
+        {"WATERROUTE", &tblWaterRoute, "SELECT * FROM WATERROUTE", true, NULL, "水系情報バックアップ中", 0x1000},
+    };
+    for (const TableStep& s : steps)
+        if (!TableWriter(s)) return 0;
+    if (m_nTodo & 0x0020) {
+        if (!WriteSection("CABINET", tblCabinet, true) || !BoxWriter()) return 0;
+        m_nTodo &= ~0x0020;
+    }
+    const TableStep rest[] = {
+        {"DRAFT", &tblDraft, "SELECT * FROM DRAFT", true, NULL, NULL, 0x0100},
+        {"PICTURE", &tblPicture, "", true, "CAB_RECNO, PIC_SORT", NULL, 0x0040},
+        {"DRAFTLINK", &tblDraftLink, "SELECT * FROM DRAFTLINK", true, NULL, NULL, 0x0080},
+        {"DRAFTCAB", &tblDraftCab, "SELECT * FROM DRAFTCAB", true, NULL, NULL, 0x0400},
+        {"ALBUM", &tblAlbum, "SELECT * FROM ALBUM", true, NULL, "アルバムバックアップ中", 0x0001},
+    };
+    for (const TableStep& s : rest)
+        if (!TableWriter(s)) return 0;
+    return DocumentStep();
+}
+
+bool CBackUpEngine::TakeRow(const char* table, CRecset& rs)
+{
+    if (strcmp(table, "ENTERPRISE") == 0) {
+        int ent = 0;
+        rs.GetField("ENT_RECNO", ent);
+        return ent == m_nEntNo;
+    }
+    if (strcmp(table, "INSTITUTION") == 0) {
+        int kbn = m_pConstruction->GetEnterKbn();
+        return kbn == 7 || kbn == 10;
+    }
+    if (strcmp(table, "WATERROUTE") == 0) {
+        int kbn = m_pConstruction->GetEnterKbn();
+        return kbn == 8 || kbn == 9;
+    }
+    if (strcmp(table, "PICTURE") == 0) {
+        int box = 0;
+        rs.GetField("CAB_RECNO", box);
+        return IsInSubtree(box);
+    }
+    return true;
+}
+
+int CBackUpEngine::PhotoCount()
+{
+    CString list;
+    std::function<void(CCabinet*)> walk = [&](CCabinet* box) {
+        list.AppendFormat("%s%ld", list.IsEmpty() ? "" : ",", box->ID());
+        for (int i = 0; i < box->CountCab(); ++i)
+            if (box->ItemCab(i)) walk(box->ItemCab(i));
+    };
+    if (CCabinet* root = m_pConstruction->ItemCab(0)) walk(root);
+    if (list.IsEmpty()) return 0;
+    return (int)QueryLong(m_pDatabase, "SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO IN (" + list + ")", 0);
+}
+
+int CBackUpEngine::Total(const char* table, CRecset& rs)
+{
+    if (strcmp(table, "DRAFT") == 0 || strcmp(table, "DRAFTLINK") == 0) return (int)rs.GetRecordCount();
+    if (strcmp(table, "PICTURE") == 0) return PhotoCount();
+    return 0;
+}
+
+void CBackUpEngine::MarkRow(CRecset& rs, bool construction)
+{
+    CString flag;
+    rs.GetField("SYS_FLAG", flag);
+    if (flag.IsEmpty()) flag = "000000000000000";
+    flag.SetAt(0, '1');
+    if (construction && flag.GetLength() > 2) flag.SetAt(2, '1');
+    rs.SetField("SYS_FLAG", flag);
+}
+
+int CBackUpEngine::DocumentStep()
+{
+    m_cb.Status("完成図書ファイルバックアップ中");
+    if (m_strDocFolder.IsEmpty() || m_aryDocs.GetSize() == 0) return 1;
+    CString target;
+    target.Format("%s\\dlv%05ld", (LPCTSTR)m_strFolder, m_pConstruction->ID());
+    spPath().LmkDir(target);
+    while (m_aryDocs.GetSize() > 0) {
+        DocEntry e = m_aryDocs[0];
+        CString to = Join(target, e.rel);
+        if (e.folder) {
+            if (!CreateDirectory(to, NULL) && GetLastError() != ERROR_ALREADY_EXISTS) {
+                ComMessageBox("フォルダが作成できません。", MB_OK);
+                m_nResult = W_FAILED;
+                return 0;
+            }
+            m_aryDocs.RemoveAt(0);
+            continue;
+        }
+        if (!m_cb.Continue()) {
+            m_nResult = W_STOPPED;
+            return 0;
+        }
+        if (!m_cb.Space(0, (int)e.size)) return SpaceRefused(NULL);
+        // The file's folder was made in an earlier folder of the run when
+        // the split fell inside it.
+        int slash = e.rel.ReverseFind('\\');
+        if (slash > 0) spPath().LmkDir(Join(target, e.rel.Left(slash)));
+        CString from = Join(m_strDocFolder, e.rel);
+        if (!CopyFile(from, to, FALSE)) {
+            ShowLastErrorMsgF("完成図書ファイルをコピーできませんでした。\n%s", from, NULL);
+            m_nResult = W_FAILED;
+            return 0;
+        }
+        m_bWritten = 1;
+        m_aryDocs.RemoveAt(0);
+    }
+    return 1;
+}
+
+// ------------------------------------------------------------ export
+
+CExportEngine::CExportEngine(CDatabase* db) : CWriterEngine(db, true), m_bTreeOnly(0) {}
+
+void CExportEngine::Init(CConstruction* con, CCabinet* box, int treeOnly)
+{
+    m_pConstruction = con;
+    m_pCabinet = box;
+    m_bTreeOnly = treeOnly;
+    m_nResult = W_FAILED;
+    m_nCounter = 1;
+    m_nTodo = 0x0040 | 0x0080 | 0x0100;
+    m_aryBoxNo.RemoveAll();
+    m_aryBoxLevel.RemoveAll();
+    m_subtree.clear();
+    m_photoIds.clear();
+    m_drawingIds.clear();
+    BuildBoxList(box, box);
+}
+
+int CExportEngine::RunSteps()
+{
+    if (!WriteSection("CABINET", tblCabinet, true) || !BoxWriter()) return 0;
+    if (m_bTreeOnly) {
+        // The photo box import refuses a folder without a link table.
+        CFile f;
+        if (!f.Open(Join(m_strFolder, "DRAFTLINK"), CFile::modeCreate | CFile::modeWrite)) {
+            m_nResult = W_FAILED;
+            return 0;
+        }
+        f.Close();
+        return 1;
+    }
+    const TableStep steps[] = {
+        {"PICTURE", &tblPicture, "", true, "CAB_RECNO, PIC_SORT", NULL, 0x0040},
+        {"DRAFTLINK", &tblDraftLink, "SELECT * FROM DRAFTLINK", true, NULL, NULL, 0x0080},
+        {"DRAFT", &tblDraft, "SELECT * FROM DRAFT", true, NULL, NULL, 0x0100},
+    };
+    for (const TableStep& s : steps)
+        if (!TableWriter(s)) return 0;
+    return 1;
+}
+
+bool CExportEngine::TakeRow(const char* table, CRecset& rs)
+{
+    if (strcmp(table, "PICTURE") == 0) {
+        int box = 0;
+        rs.GetField("CAB_RECNO", box);
+        return IsInSubtree(box);
+    }
+    if (strcmp(table, "DRAFTLINK") == 0) {
+        CString photo, drawing;
+        rs.GetField("写真GUID", photo);
+        if (!m_photoIds.count((LPCTSTR)photo)) return false;
+        rs.GetField("参考図GUID", drawing);
+        if (!drawing.IsEmpty()) m_drawingIds.insert((LPCTSTR)drawing);
+        return true;
+    }
+    if (strcmp(table, "DRAFT") == 0) {
+        CString drawing;
+        rs.GetField("参考図GUID", drawing);
+        return m_drawingIds.count((LPCTSTR)drawing) > 0;
+    }
+    return true;
+}
+
+void CExportEngine::RowTaken(const char* table, CRecset& rs)
+{
+    if (strcmp(table, "PICTURE") != 0) return;
+    CString guid;
+    rs.GetField("写真GUID", guid);
+    if (!guid.IsEmpty()) m_photoIds.insert((LPCTSTR)guid);
+}
+
+int CExportEngine::Total(const char* table, CRecset& rs)
+{
+    if (strcmp(table, "PICTURE") == 0) {
+        CString list;
+        for (long box : m_subtree) list.AppendFormat("%s%ld", list.IsEmpty() ? "" : ",", box);
+        if (list.IsEmpty()) return 0;
+        return (int)QueryLong(m_pDatabase, "SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO IN (" + list + ")", 0);
+    }
+    return (int)rs.GetRecordCount();
+}
+
+void CExportEngine::MarkRow(CRecset& rs, bool)
+{
+    CString flag;
+    rs.GetField("SYS_FLAG", flag);
+    if (flag.IsEmpty()) flag = "000000000000000";
+    if (flag.GetLength() > 1) flag.SetAt(1, '1');
+    rs.SetField("SYS_FLAG", flag);
+}
+
+}  // namespace xfer
+
+// ------------------------------------------------------------ entries
+
+namespace {
+
+xfer::CBackUpEngine* s_pBackUp = NULL;
+xfer::CExportEngine* s_pExport = NULL;
+
+// Writer Start results: 1 finished, 0 the folder is full, -1 otherwise.
+int WriterResult(int code)
+{
+    return code == xfer::W_DONE ? 1 : code == xfer::W_FULL ? 0 : -1;
+}
+
+}  // namespace
+
+void InitBackUp(CCabinet* box, int albums, int, int tables, int structure)
+{
+    if (xfer::IsRunning()) return;
+    delete s_pBackUp;
+    s_pBackUp = NULL;
+    if (!box || !box->ItemCon()) return;
+    int marks = (albums ? 0x0001 : 0) | (tables ? 0x1DF8 : 0) | (structure ? 0x0038 : 0);
+    s_pBackUp = new xfer::CBackUpEngine(box->GetDatabase());
+    s_pBackUp->Init(box->ItemCon(), box, marks);
+}
+
+int StartBackUp(void* ctx, const char* folder, XFER_SPACE space, XFER_CONTINUE cont, XFER_PROGRESS progress,
+                XFER_STATUS status, XFER_PAUSE pause)
+{
+    xfer::RunGuard guard;
+    if (!guard.Acquired() || !s_pBackUp) return -1;
+    return WriterResult(s_pBackUp->Start(ctx, folder, space, cont, progress, status, pause));
+}
+
+void ExitBackUp()
+{
+    if (xfer::IsRunning() || !s_pBackUp) return;
+    s_pBackUp->CloseRecset();
+    delete s_pBackUp;
+    s_pBackUp = NULL;
+}
+
+void InitExport(CCabinet* box, int treeOnly)
+{
+    if (xfer::IsRunning()) return;
+    delete s_pExport;
+    s_pExport = NULL;
+    if (!box || !box->ItemCon()) return;
+    s_pExport = new xfer::CExportEngine(box->GetDatabase());
+    s_pExport->Init(box->ItemCon(), box, treeOnly);
+}
+
+int StartExport(void* ctx, const char* folder, XFER_SPACE space, XFER_CONTINUE cont, XFER_PROGRESS progress,
+                XFER_STATUS status, XFER_PAUSE pause)
+{
+    xfer::RunGuard guard;
+    if (!guard.Acquired() || !s_pExport) return -1;
+    return WriterResult(s_pExport->Start(ctx, folder, space, cont, progress, status, pause));
+}
+
+void ExitExport()
+{
+    if (xfer::IsRunning() || !s_pExport) return;
+    s_pExport->CloseRecset();
+    delete s_pExport;
+    s_pExport = NULL;
+}

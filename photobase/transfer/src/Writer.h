@@ -1,0 +1,133 @@
+// The writing engines: backup of a construction and export of a photo box
+// tree into data set folders, split over as many folders as the caller's
+// space callback asks for.
+#pragma once
+#include <afxdb.h>
+#include <afxtempl.h>
+
+#include <string>
+#include <unordered_set>
+
+#include "XferEngine.h"
+
+class CCabinet;
+class CConstruction;
+class CCsvTableFile;
+class CFieldNameDef;
+class CRecset;
+
+namespace xfer {
+
+// Engine result codes.
+enum {
+    W_FAILED = 0,      // declined, cancelled, a step could not write
+    W_DONE = 1,        // everything is written
+    W_STOPPED = 2,     // stopped, or nothing fits into an empty folder
+    W_FULL = 3,        // the folder is full and more remains
+    W_OPENFAIL = -2    // a recordset or table file cannot be opened
+};
+
+class CWriterEngine {
+public:
+    CWriterEngine(CDatabase* db, bool exporting);
+    virtual ~CWriterEngine();
+
+    // Start of one folder: the engine code.
+    int Start(void* ctx, const char* folder, XFER_SPACE space, XFER_CONTINUE cont, XFER_PROGRESS progress,
+              XFER_STATUS status, XFER_PAUSE pause);
+    void CloseRecset();
+
+protected:
+    // One table step of the writer.
+    struct TableStep {
+        const char* table;
+        CFieldNameDef* fields;   // the column table that declares the section
+        CString sql;
+        bool filtered;           // construction filter
+        const char* sort;
+        const char* beginStatus; // status when the step begins, or NULL
+        int bit;                 // the step's bit in m_nTodo
+    };
+
+    virtual int RunSteps() = 0;
+    // Whether the current row of a table is written.
+    virtual bool TakeRow(const char* table, CRecset& rs) = 0;
+    // Called for a row that was taken, before the space question.
+    virtual void RowTaken(const char* table, CRecset& rs) {}
+    virtual int Total(const char* table, CRecset& rs) = 0;
+    virtual void MarkRow(CRecset& rs, bool construction) = 0;
+
+    int TableWriter(const TableStep& step);
+    int BoxWriter();
+    int WriteSection(const char* table, CFieldNameDef& fields, bool boxLevel);
+    int SpaceRefused(CCsvTableFile* file);
+    int AskOverwrite();
+    // 1 copied, 0 skipped, -1 cancelled.
+    int CopyRowFile(const char* table, CRecset& rs, const CString& source);
+    int RowEstimate(const char* table, CRecset& rs, const char* const* names);
+    int Message(const char* text, UINT type);
+    void BuildBoxList(CCabinet* from, CCabinet* chosen);
+    bool IsInSubtree(long box) const { return m_subtree.count(box) > 0; }
+
+    CDatabase* m_pDatabase;
+    bool m_bExport;
+    CConstruction* m_pConstruction;
+    CCabinet* m_pCabinet;
+    CRecset* m_pRecset;
+    int m_nTodo;
+    Callbacks m_cb;
+    CString m_strFolder;
+    std::string m_strFolderLinux;   // the folder on the file system, for the file copies
+    KeyFolders m_keys;
+    int m_nResult;
+    CArray<int, int> m_aryBoxNo;
+    CArray<int, int> m_aryBoxLevel;
+    std::unordered_set<long> m_subtree;   // the chosen box and every box below it
+    int m_nCounter;
+    int m_bWritten;
+    int m_nTotal;   // of the table in progress
+};
+
+class CBackUpEngine : public CWriterEngine {
+public:
+    explicit CBackUpEngine(CDatabase* db);
+    void Init(CConstruction* con, CCabinet* box, int marks);
+
+protected:
+    int RunSteps() override;
+    bool TakeRow(const char* table, CRecset& rs) override;
+    int Total(const char* table, CRecset& rs) override;
+    void MarkRow(CRecset& rs, bool construction) override;
+    int DocumentStep();
+    int PhotoCount();
+
+    long m_nEntNo;
+    // The document files still to copy, relative to the document folder,
+    // in walk order; folders are listed before what they hold.
+    struct DocEntry {
+        CString rel;
+        bool folder;
+        DWORD size;
+    };
+    CArray<DocEntry, DocEntry&> m_aryDocs;
+    CString m_strDocFolder;
+};
+
+class CExportEngine : public CWriterEngine {
+public:
+    explicit CExportEngine(CDatabase* db);
+    void Init(CConstruction* con, CCabinet* box, int treeOnly);
+
+protected:
+    int RunSteps() override;
+    bool TakeRow(const char* table, CRecset& rs) override;
+    void RowTaken(const char* table, CRecset& rs) override;
+    int Total(const char* table, CRecset& rs) override;
+    void MarkRow(CRecset& rs, bool construction) override;
+
+    int m_bTreeOnly;
+    std::unordered_set<std::string> m_photoIds;
+    std::unordered_set<std::string> m_drawingIds;
+};
+
+}  // namespace xfer

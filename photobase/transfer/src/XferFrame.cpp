@@ -1,0 +1,322 @@
+// The run guard of the transfer engines, the error report of file
+// operations and the helpers every engine uses.
+#include "XferEngine.h"
+
+#include <afxwin.h>
+#include <windows.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <exception>
+#include <mutex>
+#include <string>
+
+#include "KeyPath.h"
+#include "Recset.h"
+#include "RegLayout.h"
+#include "dbms/odbc.h"
+#include "win/codepage.h"
+#include "win/pathmap.h"
+
+namespace {
+
+std::mutex s_runMutex;
+bool s_running = false;
+
+}  // namespace
+
+namespace xfer {
+
+RunGuard::RunGuard() : m_acquired(false)
+{
+    std::lock_guard<std::mutex> lock(s_runMutex);
+    if (s_running) return;
+    s_running = true;
+    m_acquired = true;
+}
+
+RunGuard::~RunGuard()
+{
+    if (!m_acquired) return;
+    std::lock_guard<std::mutex> lock(s_runMutex);
+    s_running = false;
+}
+
+bool IsRunning()
+{
+    std::lock_guard<std::mutex> lock(s_runMutex);
+    return s_running;
+}
+
+CString Join(const CString& folder, const char* name)
+{
+    CString out = folder;
+    if (!out.IsEmpty() && out.Right(1) != "\\" && out.Right(1) != "/") out += "\\";
+    out += name;
+    return out;
+}
+
+bool IsPlainName(const CString& name)
+{
+    if (name.IsEmpty() || name == "." || name == "..") return false;
+    return name.FindOneOf("\\/:") < 0;
+}
+
+CString NameOf(const char* path)
+{
+    char drive[_MAX_DRIVE], dir[_MAX_DIR], fname[_MAX_FNAME], ext[_MAX_EXT];
+    _splitpath(path ? path : "", drive, dir, fname, ext);
+    return CString(fname) + ext;
+}
+
+bool FileExists(const CString& path)
+{
+    DWORD a = GetFileAttributes(path);
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const CString& path)
+{
+    DWORD a = GetFileAttributes(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+BOOL CopyIntoFolder(const CString& source, const std::string& linuxFolder, const CString& name)
+{
+    std::string from;
+    if (!win::ToLinuxPath(source, from)) return FALSE;
+    std::string to = linuxFolder + "/" + win::ToUtf8((LPCTSTR)name);
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : win::ErrorFromErrno(errno));
+        return FALSE;
+    }
+    struct stat st;
+    struct statvfs sv;
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(in);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (statvfs(linuxFolder.c_str(), &sv) == 0 && (unsigned long long)st.st_size > (unsigned long long)sv.f_bavail * sv.f_frsize) {
+        close(in);
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
+        DWORD e = win::ErrorFromErrno(errno);
+        close(in);
+        SetLastError(e);
+        return FALSE;
+    }
+    bool ok = true;
+    off_t left = st.st_size;
+    while (ok && left > 0) {
+        ssize_t n = copy_file_range(in, NULL, out, NULL, (size_t)left, 0);
+        if (n > 0) {
+            left -= n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+            // Not between these file systems: plain reads and writes.
+            char buf[65536];
+            for (;;) {
+                ssize_t r = read(in, buf, sizeof buf);
+                if (r < 0 && errno == EINTR) continue;
+                if (r <= 0) {
+                    ok = r == 0;
+                    break;
+                }
+                for (ssize_t off = 0; ok && off < r;) {
+                    ssize_t w = write(out, buf + off, r - off);
+                    if (w < 0 && errno != EINTR) ok = false;
+                    if (w > 0) off += w;
+                }
+            }
+            break;
+        }
+        ok = false;
+    }
+    DWORD err = ok ? 0 : (errno == ENOSPC ? ERROR_DISK_FULL : win::ErrorFromErrno(errno));
+    close(in);
+    if (close(out) != 0 && ok) {
+        ok = false;
+        err = win::ErrorFromErrno(errno);
+    }
+    if (!ok) {
+        unlink(to.c_str());
+        SetLastError(err);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool KeyFolders::Known(const CString& key)
+{
+    CString probe = "%" + key + "%";
+    return Expand(probe) == 1;
+}
+
+int KeyFolders::Expand(CString& path)
+{
+    CString key = GetPathKeyName(path);
+    if (key.IsEmpty()) return 0;
+    CString folder;
+    if (!m_folders.Lookup(key, folder)) {
+        folder = key;
+        if (RegGetDir(folder) != ERROR_SUCCESS) folder.Empty();
+        if (!folder.IsEmpty()) {
+            // A trailing backslash of its own, not the trail byte of a
+            // double-byte character.
+            const unsigned char* p = (const unsigned char*)(LPCTSTR)folder;
+            bool backslash = false;
+            for (int i = 0; i < folder.GetLength(); ++i) {
+                bool lead = (p[i] >= 0x81 && p[i] <= 0x9F) || (p[i] >= 0xE0 && p[i] <= 0xFC);
+                if (lead && i + 1 < folder.GetLength()) {
+                    ++i;
+                    backslash = false;
+                    continue;
+                }
+                backslash = p[i] == '\\';
+            }
+            if (!backslash) folder += "\\";
+        }
+        m_folders.SetAt(key, folder);
+    }
+    if (folder.IsEmpty()) return 0;
+    path.Replace("%" + key + "%", folder);
+    return 1;
+}
+
+CString SystemText(DWORD code)
+{
+    char* buf = NULL;
+    CString text;
+    if (FormatMessage(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL,
+                      code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), (LPSTR)&buf, 0, NULL) &&
+        buf) {
+        text = buf;
+        LocalFree(buf);
+    }
+    text.TrimRight("\r\n");
+    return text;
+}
+
+long QueryLong(CDatabase* db, const CString& sql, long fallback)
+{
+    if (!db || !db->IsOpen()) return fallback;
+    try {
+        auto v = dbms::QueryValue(db->m_hdbc, (LPCTSTR)db->TranslateSQL(sql));
+        return v && !v->empty() ? atol(v->c_str()) : fallback;
+    } catch (const dbms::Error&) {
+        return fallback;
+    }
+}
+
+void DropRecset(CRecset*& rs)
+{
+    if (!rs) return;
+    try {
+        if (rs->IsOpen()) rs->RClose();
+    } catch (CDBException* e) {
+        e->Delete();
+    }
+    delete rs;
+    rs = NULL;
+}
+
+namespace {
+
+double Seconds()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+const int kBatchRows = 400;
+const double kBatchSeconds = 1.0;
+
+}  // namespace
+
+WriteBatch::WriteBatch(CDatabase* db) : m_pDatabase(db), m_bOpen(false), m_nRows(0), m_dStart(0)
+{
+    Begin();
+}
+
+WriteBatch::~WriteBatch()
+{
+    if (std::uncaught_exceptions() > 0)
+        Rollback();
+    else
+        Commit();
+}
+
+void WriteBatch::Begin()
+{
+    // A transaction that is open already (the caller's) is left to it.
+    m_bOpen = m_pDatabase && m_pDatabase->IsOpen() && m_pDatabase->BeginTrans();
+    m_nRows = 0;
+    m_dStart = Seconds();
+}
+
+void WriteBatch::Tick()
+{
+    if (!m_bOpen) return;
+    if (++m_nRows < kBatchRows && Seconds() - m_dStart < kBatchSeconds) return;
+    Commit();
+    Begin();
+}
+
+void WriteBatch::Commit()
+{
+    if (!m_bOpen) return;
+    m_bOpen = false;
+    m_pDatabase->CommitTrans();
+}
+
+void WriteBatch::Rollback()
+{
+    if (!m_bOpen) return;
+    m_bOpen = false;
+    m_pDatabase->Rollback();
+}
+
+}  // namespace xfer
+
+int IsTransferRunning()
+{
+    return xfer::IsRunning() ? 1 : 0;
+}
+
+void ShowLastErrorMsg(const char* text)
+{
+    DWORD code = GetLastError();
+    CString message = text ? text : "";
+    if (code != 0) {
+        CString system = xfer::SystemText(code);
+        CString full;
+        if (system.IsEmpty())
+            full.Format("%s\n(%d)", (LPCTSTR)message, (int)code);
+        else
+            full.Format("%s\n\n%s", (LPCTSTR)message, (LPCTSTR)system);
+        message = full;
+    }
+    AfxMessageBox(message, MB_OK);
+}
+
+void ShowLastErrorMsgF(const char* format, const char* first, const char* second)
+{
+    DWORD code = GetLastError();
+    CString text;
+    text.Format(format ? format : "", first ? first : "", second ? second : "");
+    SetLastError(code);
+    ShowLastErrorMsg(text);
+}
