@@ -1,0 +1,246 @@
+// The server utility's work on the PostgreSQL server of the tests, seen
+// from outside through psql.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "LogOutput.h"
+#include "MasterImport.h"
+#include "ServerBackup.h"
+#include "ServerSchema.h"
+#include "dblink.h"
+#include "dbms/odbc.h"
+#include "dbms_testdb.h"
+
+namespace fs = std::filesystem;
+using dbms_testing::ClientQuery;
+using dbms_testing::Env;
+
+namespace {
+
+class ServerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!dbms_testing::PgAvailable()) GTEST_SKIP() << "SUITE_PG_HOST is not set";
+        m_dir = fs::temp_directory_path() / dbms_testing::UniqueName("nxhost");
+        fs::create_directories(m_dir);
+        setenv("NX_SYSTEM_CONFIG_DIR", m_dir.c_str(), 1);
+        setenv("ODBCINI", (m_dir / "odbc.ini").c_str(), 1);
+        std::ofstream ini(m_dir / "hostadmin.ini");
+        ini << "[server]\nhost=" << Env("SUITE_PG_HOST") << "\nport=" << Env("SUITE_PG_PORT") << "\n";
+        if (Env("SUITE_PG_BINDIR")) ini << "bindir=" << Env("SUITE_PG_BINDIR") << "\n";
+        ini.close();
+        m_sa = {"postgres", Env("SUITE_PG_USER"), Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : ""};
+        std::ofstream(m_dir / "loginadmin.ini") << "[admin]\nuser=" << m_sa.user << "\npassword=" << m_sa.password
+                                                << "\n";
+        m_db = std::make_unique<dbms_testing::TestDatabase>(dbms::Engine::PostgreSQL);
+        m_login = m_sa;
+        m_login.database = m_db->Name();
+    }
+    void TearDown() override
+    {
+        m_db.reset();
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    void BuildSchema()
+    {
+        std::string errors;
+        ASSERT_EQ(CServerSchemaScript(m_db->Name().c_str(), "").Build(m_login, (m_dir / "TABLE.SQL").string(), &errors), 1)
+            << errors;
+    }
+    std::vector<std::string> Psql(const std::string& sql) { return ClientQuery(*m_db, sql); }
+
+    fs::path m_dir;
+    ServerLogin m_sa, m_login;
+    std::unique_ptr<dbms_testing::TestDatabase> m_db;
+};
+
+}  // namespace
+
+TEST_F(ServerTest, SchemaScriptCreatesEveryTableAndReportsFailure)
+{
+    BuildSchema();
+    auto tables = Psql("SELECT count(*) FROM information_schema.tables WHERE table_schema = 'public' AND "
+                       "table_name IN ('construction','picture','cabinet','logtable','userpasstable','counttable')");
+    EXPECT_EQ(tables, std::vector<std::string>{"6"});
+    EXPECT_EQ(Psql("SELECT count(*) FROM counttable"), std::vector<std::string>{"8"});
+    // A second run meets the tables and stops at its first error.
+    std::string errors;
+    EXPECT_EQ(CServerSchemaScript(m_db->Name().c_str(), "").Build(m_login, (m_dir / "TABLE.SQL").string(), &errors), 0);
+    EXPECT_NE(errors.find("already exists"), std::string::npos) << errors;
+}
+
+TEST_F(ServerTest, MastersLoadThroughTheBulkLoader)
+{
+    BuildSchema();
+    fs::path csv = m_dir / "mlit.csv";
+    {
+        std::ofstream out(csv, std::ios::binary);
+        out << "ＩＤ,事業区分(レベル0),工事区分(レベル1),工種(レベル2),種別(レベル3),細別(レベル4)\r\n"
+            << "1,河川,築堤・護岸,表\\示,路体,\r\n"
+            << "2,河川,築堤・護岸,表\\示,路床,\r\n";
+    }
+    CMasterImport import(MaxRecno(m_login, "EMS_RECNO", "ENTMASTER"), MaxRecno(m_login, "MST_RECNO", "MASTER"));
+    CString message;
+    ASSERT_EQ(import.ImportBusinessMaster(csv.string(), 3, m_login, m_dir.string(), &message), 1) << (LPCTSTR)message;
+    EXPECT_EQ(Psql("SELECT ems_recno, ems_type, ems_name FROM entmaster"), std::vector<std::string>{u8"1|3|河川"});
+    EXPECT_EQ(Psql("SELECT mst_recno, mst_parent, mst_sort, mst_name FROM master ORDER BY 1"),
+              (std::vector<std::string>{u8"1|0|1|築堤・護岸", u8"2|1|1|表\\示", u8"3|2|1|路体", u8"4|2|2|路床"}));
+    EXPECT_FALSE(fs::exists(m_dir / "mst.sql"));
+
+    // A load that fails is reported and its data files stay.
+    Psql("DROP TABLE master");
+    EXPECT_EQ(import.ImportBusinessMaster(csv.string(), 3, m_login, m_dir.string(), &message), 0);
+    EXPECT_TRUE(fs::exists(m_dir / "mst.sql"));
+}
+
+TEST_F(ServerTest, LogOutputWritesDoublesQuotesAndKeepsLaterRows)
+{
+    BuildSchema();
+    Psql("CREATE TABLE dbpath (path varchar(256), UserEntryFlg integer, MaxLogCnt integer, LogCnt integer, "
+         "RefDate varchar(127)); INSERT INTO dbpath VALUES ('PC\\share', 1, 10000, 0, NULL)");
+    Cdblink writer;
+    ASSERT_EQ(writer.SetLog(m_db->Name().c_str(), "HostAdmin", "\"引用\"の写真箱を追加しました。"), 1);
+    ASSERT_EQ(writer.SetLog(m_db->Name().c_str(), "PhotoDesk", "two"), 1);
+
+    Cdblink link;
+    ASSERT_EQ(link.OpenConnect(ServerConnect(m_db->Name().c_str(), m_sa.user.c_str(), m_sa.password.c_str())), 0);
+    CString path = (m_dir / "Log20240101.csv").c_str(), message;
+    int rows = 0;
+    // A row logged while the output runs is neither written nor removed.
+    ASSERT_EQ(WriteLogCsv(link, path, message,
+                          [&](int n) {
+                              rows = n;
+                              if (n == 1) Cdblink().SetLog(m_db->Name().c_str(), "PhotoDesk", "later");
+                          }),
+              1)
+        << (LPCTSTR)message;
+    EXPECT_EQ(rows, 2);
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string expectHead = "\"ユーザー名\",\"コマンド\",\"日時\"\n\"HostAdmin\",\"\"\"引用\"\"の写真箱を追加しました。\",\"";
+    EXPECT_EQ(text.substr(0, expectHead.size()), expectHead);
+    EXPECT_NE(text.find("\n\"PhotoDesk\",\"two\",\""), std::string::npos);
+    EXPECT_EQ(text.find("later"), std::string::npos);
+    EXPECT_EQ(Psql("SELECT command FROM logtable"), std::vector<std::string>{"later"});
+    EXPECT_EQ(Psql("SELECT logcnt FROM dbpath"), std::vector<std::string>{"1"});
+
+    // Nothing more to write: the file stays as it was.
+    Psql("DELETE FROM logtable");
+    EXPECT_EQ(WriteLogCsv(link, path, message), 2);
+    EXPECT_EQ(message, "出力するログはありません。");
+}
+
+namespace {
+
+void FillPhotos(const ServerLogin& login, int n)
+{
+    dbms::Connection c;
+    c.Open(ServerConnect(login.database.c_str(), login.user.c_str(), login.password.c_str()));
+    dbms::Stmt st(c.Handle());
+    st.Exec("CREATE TABLE IF NOT EXISTS photo (id integer PRIMARY KEY, name varchar(80))");
+    st.Exec("INSERT INTO photo SELECT g, 'p' || g FROM generate_series(1, ?) g", {n});
+}
+
+void WriteFiles(const fs::path& dir, int n, const std::string& content)
+{
+    fs::create_directories(dir / "sub");
+    for (int i = 0; i < n; ++i) std::ofstream(dir / "sub" / ("f" + std::to_string(i) + ".jpg")) << content;
+}
+
+}  // namespace
+
+TEST_F(ServerTest, BackupAndRestoreRoundTrip)
+{
+    FillPhotos(m_login, 50);
+    fs::path data = m_dir / "Picture", bk = m_dir / "backup";
+    WriteFiles(data, 5, "v1");
+    fs::create_directories(bk);
+    BackupPaths paths{(bk / "PC バックアップ.bak").string(), bk.string()};
+    CServerBackup backup(m_sa, m_db->Name().c_str());
+    CString message;
+    ASSERT_EQ(backup.Backup(paths, data.string(), message), 1) << (LPCTSTR)message;
+    EXPECT_TRUE(fs::exists(bk / "BackupPicture" / "sub" / "f4.jpg"));
+    EXPECT_EQ(Psql("SHOW default_transaction_read_only"), std::vector<std::string>{"off"});
+    EXPECT_EQ(Psql("INSERT INTO photo VALUES (1000, 'after') RETURNING id"), std::vector<std::string>{"1000"});
+
+    // Changes after the backup go; files too.
+    WriteFiles(data, 7, "v2");
+    ASSERT_EQ(backup.Restore(paths, data.string(), message), 1) << (LPCTSTR)message;
+    EXPECT_EQ(Psql("SELECT count(*), max(id) FROM photo"), std::vector<std::string>{"50|50"});
+    EXPECT_FALSE(fs::exists(data / "sub" / "f6.jpg"));
+    std::ifstream f(data / "sub" / "f0.jpg");
+    std::string content;
+    std::getline(f, content);
+    EXPECT_EQ(content, "v1");
+    EXPECT_FALSE(fs::exists(data / "_backup.inf"));
+}
+
+TEST_F(ServerTest, RestoreIsRefusedWhileAClientWorksAndTheClientWorksOn)
+{
+    FillPhotos(m_login, 10);
+    fs::path data = m_dir / "Picture", bk = m_dir / "backup";
+    WriteFiles(data, 1, "x");
+    fs::create_directories(bk);
+    BackupPaths paths{(bk / "db.bak").string(), bk.string()};
+    CServerBackup backup(m_sa, m_db->Name().c_str());
+    CString message;
+    ASSERT_EQ(backup.Backup(paths, data.string(), message), 1) << (LPCTSTR)message;
+
+    dbms::Connection client;
+    client.Open(m_db->Connect());
+    dbms::Dialect::For(client.Handle()).OnConnect(client.Handle(), "Norvix", "CLIENT1", "");
+    EXPECT_EQ(backup.Restore(paths, data.string(), message), -1);
+    EXPECT_GE(message.Find("Norvix"), 0) << (LPCTSTR)message;
+    dbms::Stmt st(client.Handle());
+    st.Exec("INSERT INTO photo VALUES (99, 'still here')");
+    EXPECT_EQ(Psql("SELECT name FROM photo WHERE id = 99"), std::vector<std::string>{"still here"});
+    EXPECT_EQ(Psql("SELECT count(*) FROM pg_database WHERE datname LIKE '" + m_db->Name() + "_%'"),
+              std::vector<std::string>{"0"});
+}
+
+// A backup killed at points through the dump and the copy: the previous
+// backup stays restorable and, once the signals are cleared as the agent
+// does at its start, the database is writable.
+TEST_F(ServerTest, KilledBackupLeavesThePreviousOneRestorable)
+{
+    FillPhotos(m_login, 20000);
+    fs::path data = m_dir / "Picture", bk = m_dir / "backup";
+    WriteFiles(data, 3000, std::string(2000, 'p'));
+    fs::create_directories(bk);
+    BackupPaths paths{(bk / "db.bak").string(), bk.string()};
+    CString message;
+    ASSERT_EQ(CServerBackup(m_sa, m_db->Name().c_str()).Backup(paths, data.string(), message), 1);
+    Psql("INSERT INTO photo VALUES (-1, 'newer')");
+
+    int killedMidway = 0;
+    for (int delayMs : {20, 80, 200, 400, 700}) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            CString m;
+            _exit(CServerBackup(m_sa, m_db->Name().c_str()).Backup(paths, data.string(), m) == 1 ? 0 : 1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFSIGNALED(status)) ++killedMidway;
+        std::string dump, pics;
+        CServerBackup backup(m_sa, m_db->Name().c_str());
+        EXPECT_TRUE(backup.FindPair(paths, dump, pics)) << delayMs;
+        backup.ClearSignals();
+        EXPECT_EQ(Psql("SHOW default_transaction_read_only"), std::vector<std::string>{"off"}) << delayMs;
+    }
+    EXPECT_GT(killedMidway, 0) << "every backup ended before its kill";
+    CServerBackup backup(m_sa, m_db->Name().c_str());
+    ASSERT_EQ(backup.Restore(paths, data.string(), message), 1) << (LPCTSTR)message;
+    // Either the first backup or one that finished whole came back.
+    auto rows = Psql("SELECT count(*) FROM photo");
+    EXPECT_TRUE(rows == std::vector<std::string>{"20000"} || rows == std::vector<std::string>{"20001"}) << rows[0];
+}
