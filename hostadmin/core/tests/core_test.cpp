@@ -204,3 +204,90 @@ TEST_F(BackupSwap, APairThatDoesNotMatchIsRefused)
     EXPECT_EQ(CServerBackup({"postgres", "sa", ""}, "PC").Restore(m_paths, (m_dir / "data").string(), message), -1);
     EXPECT_FALSE(message.IsEmpty());
 }
+
+#include "JobSchedule.h"
+
+namespace {
+
+time_t Local(int y, int mo, int d, int h, int mi, int s)
+{
+    struct tm tm = {};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    return mktime(&tm);
+}
+
+std::string LocalText(time_t t)
+{
+    if (t == 0) return "none";
+    struct tm tm;
+    localtime_r(&t, &tm);
+    char buf[32];
+    strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
+}
+
+CJobSchedule Make(int type, int interval, int subType, int subInterval, int relative, int factor, int startDate,
+                  int endDate, int startTime, int endTime)
+{
+    CJobSchedule s;
+    s.freq_type = type;
+    s.freq_interval = interval;
+    s.freq_subday_type = subType;
+    s.freq_subday_interval = subInterval;
+    s.freq_relative_interval = relative;
+    s.freq_recurrence_factor = factor;
+    s.active_start_date = startDate;
+    s.active_end_date = endDate;
+    s.active_start_time = startTime;
+    s.active_end_time = endTime;
+    return s;
+}
+
+}  // namespace
+
+TEST(JobSchedule, TextsAndNextRuns)
+{
+    // 2024-03-01 is a Friday.
+    struct Case {
+        const char* name;
+        CJobSchedule s;
+        const char* text;
+        time_t after;
+        const char* next;
+    } cases[] = {
+        {"weekly Monday and Friday every 2 weeks", Make(8, 2 | 32, 1, 1, 1, 2, 20240301, 99991231, 130500, 235959),
+         "2週ごと(月曜日,金曜日) 午後 01:05:00", Local(2024, 3, 1, 14, 0, 0), "2024-03-11 13:05:00"},
+        {"every 3 days every 30 minutes in office hours", Make(4, 3, 4, 30, 1, 1, 20240301, 99991231, 80000, 170000),
+         "3日ごと 30分間隔(午前 08:00:00と午後 05:00:00の間)", Local(2024, 3, 1, 16, 45, 0), "2024-03-01 17:00:00"},
+        {"the last day of the span moves to the next third day",
+         Make(4, 3, 4, 30, 1, 1, 20240301, 99991231, 80000, 170000), "3日ごと 30分間隔(午前 08:00:00と午後 05:00:00の間)",
+         Local(2024, 3, 1, 17, 0, 0), "2024-03-04 08:00:00"},
+        {"last weekday every month at midnight", Make(32, 9, 1, 1, 16, 1, 20240301, 99991231, 0, 235959),
+         "1月ごとの最終平日 午前 12:00:00", Local(2024, 3, 1, 0, 0, 1), "2024-03-29 00:00:00"},
+        {"second Sunday every 2 months", Make(32, 1, 1, 1, 2, 2, 20240301, 99991231, 20000, 235959),
+         "2月ごとの第２日曜日 午前 02:00:00", Local(2024, 3, 20, 0, 0, 0), "2024-05-12 02:00:00"},
+        {"the 31st skips short months", Make(16, 31, 1, 1, 1, 1, 20240101, 99991231, 120000, 235959),
+         "1月ごとの31日 午後 12:00:00", Local(2024, 3, 31, 12, 0, 0), "2024-05-31 12:00:00"},
+        {"every 2 hours", Make(4, 1, 8, 2, 1, 1, 20240301, 99991231, 10000, 50000),
+         "1日ごと 2時間間隔(午前 01:00:00と午前 05:00:00の間)", Local(2024, 3, 1, 3, 0, 0), "2024-03-01 05:00:00"},
+        {"once, still ahead", Make(1, 1, 1, 1, 1, 1, 20240207, 99991231, 0, 235959), "2024/02/07 午前 12:00:00",
+         Local(2024, 2, 6, 23, 0, 0), "2024-02-07 00:00:00"},
+        {"once, passed", Make(1, 1, 1, 1, 1, 1, 20240207, 99991231, 0, 235959), "2024/02/07 午前 12:00:00",
+         Local(2024, 2, 7, 0, 0, 0), "none"},
+        {"after the end date", Make(4, 1, 1, 1, 1, 1, 20240301, 20240305, 0, 235959), "1日ごと 午前 12:00:00",
+         Local(2024, 3, 5, 1, 0, 0), "none"},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(c.s.GetText(), c.text) << c.name;
+        EXPECT_EQ(LocalText(c.s.NextRun(c.after, 20240301)), c.next) << c.name;
+    }
+    CJobSchedule defaults;
+    EXPECT_EQ(defaults.GetText(), "1週ごと(日曜日) 午前 12:00:00");
+    EXPECT_EQ(ScheduleTimeText(120000), "午後 12:00:00");
+}
