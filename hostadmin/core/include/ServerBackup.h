@@ -55,6 +55,17 @@ public:
     // replaces the data folder the same way. 1 done, -1 failed or refused.
     int Restore(const BackupPaths& paths, const std::string& dataFolder, CString& message);
 
+    // The phases of a backup, as the agent's steps run them: the dump
+    // beside the old one; the picture copy with its record, and the swap.
+    int DumpPhase(const BackupPaths& paths, CString& message);
+    int CopyPhase(const BackupPaths& paths, const std::string& dataFolder, CString& message);
+    // The phases of a restore: the database, then the data folder.
+    int RestoreDatabase(const BackupPaths& paths, CString& message);
+    int RestorePictures(const BackupPaths& paths, const std::string& dataFolder, CString& message);
+    // Read-only signal of the database (new sessions only write nothing).
+    bool SetReadOnly(bool on);
+    bool SetMaintenance(bool on);
+
     // Clears the read-only and maintenance signals (after a failed or
     // killed job).
     void ClearSignals();

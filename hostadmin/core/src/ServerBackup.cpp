@@ -152,37 +152,55 @@ void CServerBackup::Recover(const BackupPaths& paths)
     RemoveAll(pics + ".prev");
 }
 
-int CServerBackup::Backup(const BackupPaths& paths, const std::string& dataFolder, CString& message)
+bool CServerBackup::SetReadOnly(bool on)
+{
+    std::string database = (LPCTSTR)ServerDatabaseName(m_database);
+    Cdblink link;
+    if (!Open(link, m_sa, Maintenance())) return false;
+    std::string name = dbms::Dialect::Get(dbms::Engine::PostgreSQL).QuoteIdent(database);
+    return link.ExecSQL(("ALTER DATABASE " + name +
+                         (on ? " SET default_transaction_read_only = on" : " RESET default_transaction_read_only"))
+                            .c_str()) == 0;
+}
+
+bool CServerBackup::SetMaintenance(bool on)
+{
+    std::string database = (LPCTSTR)ServerDatabaseName(m_database);
+    try {
+        dbms::Connection c;
+        c.Open(ServerConnect(database.c_str(), m_sa.user.c_str(), m_sa.password.c_str()));
+        dbms::Dialect::For(c.Handle()).SetMaintenance(c.Handle(), on);
+    } catch (const dbms::Error&) {
+        return false;
+    }
+    return true;
+}
+
+int CServerBackup::DumpPhase(const BackupPaths& paths, CString& message)
 {
     Recover(paths);
-    std::string dump = paths.dumpFile, pics = paths.pictureBackup + "/" + kPictureFolder;
-    std::string dumpNew = dump + ".new", picsNew = pics + ".new";
-    std::string database = (LPCTSTR)ServerDatabaseName(m_database);
-
-    // Read-only while the dump and the copy run; the signal is cleared on
-    // every way out (and by the agent's start after a killed run).
-    struct ReadOnly {
-        CServerBackup* self;
-        ~ReadOnly() { self->ClearSignals(); }
-    } guard{this};
-    {
-        Cdblink link;
-        if (!Open(link, m_sa, database)) {
-            message = "データベースに接続できません。";
-            return -1;
-        }
-        link.ExecSQL(CString("ALTER DATABASE [") + database.c_str() + "] SET default_transaction_read_only = on");
-    }
-
     ServerLogin login = m_sa;
-    login.database = database;
+    login.database = (LPCTSTR)ServerDatabaseName(m_database);
+    std::string dumpNew = paths.dumpFile + ".new";
     ToolResult r = DumpDatabase(login, dumpNew);
     if (!r.Ok()) {
         RemoveAll(dumpNew);
         message = ("データベースをバックアップ中にエラーが発生しました\n" + r.errors).c_str();
         return -1;
     }
+    return 1;
+}
+
+int CServerBackup::CopyPhase(const BackupPaths& paths, const std::string& dataFolder, CString& message)
+{
+    std::string dump = paths.dumpFile, pics = paths.pictureBackup + "/" + kPictureFolder;
+    std::string dumpNew = dump + ".new", picsNew = pics + ".new";
     std::string error;
+    if (!Exists(dumpNew)) {
+        message = "データフォルダのバックアップ中にエラーが発生しました";
+        return -1;
+    }
+    RemoveAll(picsNew);
     if (!CopyFolder(dataFolder, picsNew, &error)) {
         RemoveAll(dumpNew);
         RemoveAll(picsNew);
@@ -194,7 +212,7 @@ int CServerBackup::Backup(const BackupPaths& paths, const std::string& dataFolde
         std::ofstream out(inf, std::ios::binary | std::ios::trunc);
         out << "dump=" << fs::path(dump).filename().string() << "\n"
             << "digest=" << DumpDigest(dumpNew) << "\n"
-            << "database=" << database << "\n";
+            << "database=" << (LPCTSTR)ServerDatabaseName(m_database) << "\n";
         out.close();
         if (!out || !SyncPath(inf) || !SyncPath(picsNew)) {
             RemoveAll(dumpNew);
@@ -217,6 +235,22 @@ int CServerBackup::Backup(const BackupPaths& paths, const std::string& dataFolde
     RemoveAll(dump + ".prev");
     RemoveAll(pics + ".prev");
     return 1;
+}
+
+int CServerBackup::Backup(const BackupPaths& paths, const std::string& dataFolder, CString& message)
+{
+    // Read-only while the dump and the copy run; the signal is cleared on
+    // every way out (and by the agent's start after a killed run).
+    struct Guard {
+        CServerBackup* self;
+        ~Guard() { self->ClearSignals(); }
+    } guard{this};
+    if (!SetReadOnly(true)) {
+        message = "データベースに接続できません。";
+        return -1;
+    }
+    if (DumpPhase(paths, message) != 1) return -1;
+    return CopyPhase(paths, dataFolder, message);
 }
 
 bool CServerBackup::FindPair(const BackupPaths& paths, std::string& dump, std::string& pictures) const
@@ -258,6 +292,12 @@ std::vector<std::string> CServerBackup::OtherSessions(const std::string& databas
 
 int CServerBackup::Restore(const BackupPaths& paths, const std::string& dataFolder, CString& message)
 {
+    if (RestoreDatabase(paths, message) != 1) return -1;
+    return RestorePictures(paths, dataFolder, message);
+}
+
+int CServerBackup::RestoreDatabase(const BackupPaths& paths, CString& message)
+{
     Recover(paths);
     std::string dump, pics;
     if (!FindPair(paths, dump, pics)) {
@@ -282,12 +322,8 @@ int CServerBackup::Restore(const BackupPaths& paths, const std::string& dataFold
     dbms::Dialect& pg = dbms::Dialect::Get(dbms::Engine::PostgreSQL);
     std::string fresh = database + "_restore_" + std::to_string(getpid());
     std::string old = database + "_old_" + std::to_string(getpid());
-    std::string restored = dataFolder + ".restore", previous = dataFolder + ".old";
-    auto cleanup = [&] {
-        admin.ExecSQL(("DROP DATABASE IF EXISTS " + pg.QuoteIdent(fresh) + " WITH (FORCE)").c_str());
-        RemoveAll(restored);
-    };
-    cleanup();
+    auto dropFresh = [&] { admin.ExecSQL(("DROP DATABASE IF EXISTS " + pg.QuoteIdent(fresh) + " WITH (FORCE)").c_str()); };
+    dropFresh();
     if (admin.ExecSQL(("CREATE DATABASE " + pg.QuoteIdent(fresh) + " ENCODING 'UTF8' TEMPLATE template0").c_str()) != 0) {
         message = "データベースを復元中にエラーが発生しました。\n" + admin.GetLastError();
         return -1;
@@ -302,7 +338,7 @@ int CServerBackup::Restore(const BackupPaths& paths, const std::string& dataFold
         args.insert(args.end(), {"-w", "--no-owner", "--no-privileges", "--exit-on-error", dump});
         ToolResult r = RunTool(ServerToolDir() + "/pg_restore", args, pass.Environment());
         if (!r.Ok()) {
-            cleanup();
+            dropFresh();
             message = ("データベースを復元中にエラーが発生しました。\n" + r.errors).c_str();
             return -1;
         }
@@ -313,8 +349,8 @@ int CServerBackup::Restore(const BackupPaths& paths, const std::string& dataFold
             std::vector<std::string> names;
             while (link.NextRec() == 0) names.push_back((LPCTSTR)link.GetValue(1));
             link.CloseDB();
-            dbms::Connection c;
             try {
+                dbms::Connection c;
                 c.Open(ServerConnect(fresh.c_str(), m_sa.user.c_str(), m_sa.password.c_str()));
                 dbms::Dialect& d = dbms::Dialect::For(c.Handle());
                 for (const auto& n : names)
@@ -323,38 +359,51 @@ int CServerBackup::Restore(const BackupPaths& paths, const std::string& dataFold
             }
         }
     }
-    std::string error;
-    if (!CopyFolder(pics, restored, &error)) {
-        cleanup();
-        message = ("データフォルダを復元中にエラーが発生しました。\n" + error).c_str();
-        return -1;
-    }
-    remove((restored + "/" + kInfFile).c_str());
-
     // The new database takes the old one's place only now; a client that
     // came meanwhile makes the rename fail and the old database stays.
     bool hadOld = admin.SelectSQL("SELECT 1 FROM pg_database WHERE datname = ?", {dbms::Param(database)}) == 0 &&
                   admin.NextRec() == 0;
     if (hadOld && admin.ExecSQL(("ALTER DATABASE " + pg.QuoteIdent(database) + " RENAME TO " + pg.QuoteIdent(old)).c_str()) != 0) {
-        cleanup();
+        CString why = admin.GetLastError();
+        dropFresh();
         users = OtherSessions(database);
         if (!users.empty()) return refuseUsers(users);
-        message = "データベースを復元中にエラーが発生しました。\n" + admin.GetLastError();
+        message = "データベースを復元中にエラーが発生しました。\n" + why;
         return -1;
     }
     if (admin.ExecSQL(("ALTER DATABASE " + pg.QuoteIdent(fresh) + " RENAME TO " + pg.QuoteIdent(database)).c_str()) != 0) {
+        CString why = admin.GetLastError();
         if (hadOld)
             admin.ExecSQL(("ALTER DATABASE " + pg.QuoteIdent(old) + " RENAME TO " + pg.QuoteIdent(database)).c_str());
-        cleanup();
-        message = "データベースを復元中にエラーが発生しました。\n" + admin.GetLastError();
+        dropFresh();
+        message = "データベースを復元中にエラーが発生しました。\n" + why;
         return -1;
     }
     if (hadOld) admin.ExecSQL(("DROP DATABASE IF EXISTS " + pg.QuoteIdent(old) + " WITH (FORCE)").c_str());
+    return 1;
+}
 
+int CServerBackup::RestorePictures(const BackupPaths& paths, const std::string& dataFolder, CString& message)
+{
+    std::string dump, pics;
+    if (!FindPair(paths, dump, pics)) {
+        message = "バックアップデータとデータフォルダのバックアップが一致しません。";
+        return -1;
+    }
+    std::string restored = dataFolder + ".restore", previous = dataFolder + ".old";
+    RemoveAll(restored);
+    std::string error;
+    if (!CopyFolder(pics, restored, &error)) {
+        RemoveAll(restored);
+        message = ("データフォルダを復元中にエラーが発生しました。\n" + error).c_str();
+        return -1;
+    }
+    remove((restored + "/" + kInfFile).c_str());
     RemoveAll(previous);
     if (Exists(dataFolder)) rename(dataFolder.c_str(), previous.c_str());
     if (rename(restored.c_str(), dataFolder.c_str()) != 0) {
         rename(previous.c_str(), dataFolder.c_str());
+        RemoveAll(restored);
         message = "データフォルダを復元中にエラーが発生しました。";
         return -1;
     }
@@ -364,19 +413,6 @@ int CServerBackup::Restore(const BackupPaths& paths, const std::string& dataFold
 
 void CServerBackup::ClearSignals()
 {
-    std::string database = (LPCTSTR)ServerDatabaseName(m_database);
-    Cdblink link;
-    if (!Open(link, m_sa, Maintenance())) return;
-    link.ExecSQL(("ALTER DATABASE " + dbms::Dialect::Get(dbms::Engine::PostgreSQL).QuoteIdent(database) +
-                  " RESET default_transaction_read_only").c_str());
-    link.CloseDB();
-    Cdblink db;
-    if (Open(db, m_sa, database)) {
-        try {
-            dbms::Connection c;
-            c.Open(ServerConnect(database.c_str(), m_sa.user.c_str(), m_sa.password.c_str()));
-            dbms::Dialect::For(c.Handle()).SetMaintenance(c.Handle(), false);
-        } catch (const dbms::Error&) {
-        }
-    }
+    SetReadOnly(false);
+    SetMaintenance(false);
 }
