@@ -169,6 +169,8 @@ bool CServerBackup::SetMaintenance(bool on)
     try {
         dbms::Connection c;
         c.Open(ServerConnect(database.c_str(), m_sa.user.c_str(), m_sa.password.c_str()));
+        // The signal is written also while the database is read-only.
+        dbms::Stmt(c.Handle()).Exec("SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE");
         dbms::Dialect::For(c.Handle()).SetMaintenance(c.Handle(), on);
     } catch (const dbms::Error&) {
         return false;

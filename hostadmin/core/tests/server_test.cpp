@@ -244,3 +244,166 @@ TEST_F(ServerTest, KilledBackupLeavesThePreviousOneRestorable)
     auto rows = Psql("SELECT count(*) FROM photo");
     EXPECT_TRUE(rows == std::vector<std::string>{"20000"} || rows == std::vector<std::string>{"20001"}) << rows[0];
 }
+
+#include "Agent.h"
+
+namespace {
+
+std::vector<std::string> PsqlOn(const std::string& db, const std::string& sql)
+{
+    return dbms_testing::RunProgram({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
+                                     Env("SUITE_PG_PORT"), "-U", Env("SUITE_PG_USER"), "-d", db, "-c", sql},
+                                    {std::string("PGPASSWORD=") + (Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "")});
+}
+
+std::string AgentProgram()
+{
+    const char* bin = Env("SUITE_BIN_DIR");
+    return std::string(bin ? bin : ".") + "/HostAgent";
+}
+
+// The agent's own settings: its administration database, the maintenance
+// login's name and its password in the owner-only store.
+class AgentTest : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped()) return;
+        m_admin = dbms_testing::UniqueName("nxagent");
+        std::ofstream(m_dir / "hostadmin.ini", std::ios::app) << "sa=" << m_sa.user << "\nadmindb=" << m_admin << "\n";
+        ASSERT_TRUE(SetSaPassword(m_sa.password.c_str()));
+        ASSERT_TRUE(EnsureAgentDatabase(m_sa));
+        FillPhotos(m_login, 30);
+        m_data = m_dir / "Picture";
+        WriteFiles(m_data, 4, "pic");
+        fs::create_directories(m_dir / "backup");
+        m_target = {m_db->Name(), (m_dir / "backup" / "PC バックアップ.bak").string(), m_data.string(),
+                    (m_dir / "backup").string()};
+    }
+    void TearDown() override
+    {
+        if (!m_admin.empty()) PsqlOn("postgres", "DROP DATABASE IF EXISTS \"" + m_admin + "\" WITH (FORCE)");
+        ServerTest::TearDown();
+    }
+    ToolResult AgentOnce() { return RunTool(AgentProgram(), {"--once"}); }
+    std::vector<std::string> Admin(const std::string& sql) { return PsqlOn(m_admin, sql); }
+
+    std::string m_admin;
+    fs::path m_data;
+    JobTarget m_target;
+};
+
+}  // namespace
+
+TEST_F(AgentTest, ImmediateBackupRunsTheStepsAndLogsTheResult)
+{
+    CSqlJob job(m_sa, CSqlJob::BackupJobName());
+    ASSERT_EQ(job.CreateBackupJob(m_target), 1);
+    EXPECT_EQ(job.IsEnabled(), 0);
+    ASSERT_EQ(job.SetEnabled(1), 1);
+    ASSERT_EQ(job.Start(), 1);
+    ToolResult agent = AgentOnce();
+    ASSERT_TRUE(agent.Ok()) << agent.errors;
+    CString message;
+    EXPECT_EQ(job.WaitForEnd(&message, 30), 1) << (LPCTSTR)message;
+    EXPECT_EQ(Admin("SELECT string_agg(step_id::text, ',' ORDER BY id) FROM history WHERE run_id = " +
+                    std::to_string(job.m_run)),
+              std::vector<std::string>{"1,2,3,5,7,8"});
+    JobLogRow row;
+    ASSERT_TRUE(ReadJobLog(m_sa, "BackUp", row));
+    EXPECT_EQ(row.result, "成功");
+    EXPECT_FALSE(row.end.IsEmpty());
+    std::string dump, pics;
+    EXPECT_TRUE(CServerBackup(m_sa, m_db->Name().c_str()).FindPair({m_target.dumpFile, m_target.pictureBackup}, dump, pics));
+    EXPECT_EQ(Psql("SHOW default_transaction_read_only"), std::vector<std::string>{"off"});
+    // The step keeps the command text of its kind, with single quotes.
+    EXPECT_EQ(job.m_step.GetCommand(m_sa, 3),
+              ("BACKUP DATABASE [" + m_db->Name() + "] TO DISK ='" + m_target.dumpFile +
+               "' WITH FORMAT, NAME = 'Server BackUp Job'").c_str());
+}
+
+TEST_F(AgentTest, FailedDumpGoesThroughTheErrorStepAndLaterRunsCountAlone)
+{
+    JobTarget bad = m_target;
+    bad.dumpFile = (m_dir / "missing" / "x.bak").string();
+    CSqlJob job(m_sa, CSqlJob::BackupJobName());
+    ASSERT_EQ(job.CreateBackupJob(bad), 1);
+    ASSERT_EQ(job.Start(), 1);
+    ASSERT_TRUE(AgentOnce().Ok());
+    CString message;
+    EXPECT_EQ(job.WaitForEnd(&message, 30), 0);
+    EXPECT_GE(message.Find("データベースをバックアップ中にエラーが発生しました"), 0) << (LPCTSTR)message;
+    EXPECT_EQ(Admin("SELECT string_agg(step_id::text, ',' ORDER BY id) FROM history WHERE run_id = " +
+                    std::to_string(job.m_run)),
+              std::vector<std::string>{"1,2,3,4,8"});
+    JobLogRow row;
+    ASSERT_TRUE(ReadJobLog(m_sa, "BackUp", row));
+    EXPECT_EQ(row.result, "失敗");
+    EXPECT_EQ(row.message, "データベースをバックアップ中にエラーが発生しました");
+    EXPECT_EQ(Psql("SHOW default_transaction_read_only"), std::vector<std::string>{"off"});
+
+    // The same job with a good folder: the earlier failure does not count.
+    ASSERT_EQ(job.Delete(), 1);
+    ASSERT_EQ(job.CreateBackupJob(m_target), 1);
+    ASSERT_EQ(job.Start(), 1);
+    ASSERT_TRUE(AgentOnce().Ok());
+    EXPECT_EQ(job.WaitForEnd(&message, 30), 1) << (LPCTSTR)message;
+}
+
+TEST_F(AgentTest, OneTimeScheduleFiresAndRestoreJobBringsTheBackupBack)
+{
+    CSqlJob job(m_sa, CSqlJob::BackupJobName());
+    ASSERT_EQ(job.CreateBackupJob(m_target), 1);
+    ASSERT_EQ(job.SetEnabled(1), 1);
+    CJobSchedule schedule;
+    time_t at = time(nullptr) + 4;
+    struct tm tm;
+    localtime_r(&at, &tm);
+    schedule.freq_type = 1;
+    schedule.active_start_date = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+    schedule.active_start_time = tm.tm_hour * 10000 + tm.tm_min * 100 + tm.tm_sec;
+    ASSERT_EQ(job.SaveSchedule(schedule), 1);
+
+    pid_t agent = fork();
+    if (agent == 0) {
+        execl(AgentProgram().c_str(), AgentProgram().c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    JobLogRow row;
+    for (int i = 0; i < 120 && !(ReadJobLog(m_sa, "BackUp", row) && row.result == "成功"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(row.result, "成功");
+    EXPECT_EQ(Admin("SELECT next_run FROM schedules"), std::vector<std::string>{"0"});
+
+    // A restore job while the agent runs: the rows written since come out.
+    Psql("INSERT INTO photo VALUES (500, 'later')");
+    CSqlJob restore(m_sa, CSqlJob::RestoreJobName());
+    ASSERT_EQ(restore.CreateRestoreJob(m_target), 1);
+    ASSERT_EQ(restore.Start(), 1);
+    CString message;
+    EXPECT_EQ(restore.WaitForEnd(&message, 60), 1) << (LPCTSTR)message;
+    kill(agent, SIGTERM);
+    int status = 0;
+    waitpid(agent, &status, 0);
+    EXPECT_EQ(Psql("SELECT count(*) FROM photo"), std::vector<std::string>{"30"});
+    EXPECT_EQ(Admin("SELECT string_agg(step_id::text, ',' ORDER BY id) FROM history WHERE run_id = " +
+                    std::to_string(restore.m_run)),
+              std::vector<std::string>{"1,2,3,4,5,6,7,8"});
+}
+
+// Another computer's backup restores under this computer's database name.
+TEST_F(ServerTest, RestoreOfAnotherComputersBackup)
+{
+    FillPhotos(m_login, 12);
+    fs::path bk = m_dir / "backup", data = m_dir / "Picture";
+    WriteFiles(data, 1, "a");
+    fs::create_directories(bk);
+    BackupPaths paths{(bk / "OTHER.bak").string(), bk.string()};
+    CString message;
+    ASSERT_EQ(CServerBackup(m_sa, m_db->Name().c_str()).Backup(paths, data.string(), message), 1);
+    dbms_testing::TestDatabase here(dbms::Engine::PostgreSQL);
+    ASSERT_EQ(CServerBackup(m_sa, here.Name().c_str()).Restore(paths, (m_dir / "Here").string(), message), 1)
+        << (LPCTSTR)message;
+    EXPECT_EQ(ClientQuery(here, "SELECT count(*) FROM photo"), std::vector<std::string>{"12"});
+}
