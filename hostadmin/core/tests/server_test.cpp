@@ -407,3 +407,107 @@ TEST_F(ServerTest, RestoreOfAnotherComputersBackup)
         << (LPCTSTR)message;
     EXPECT_EQ(ClientQuery(here, "SELECT count(*) FROM photo"), std::vector<std::string>{"12"});
 }
+
+#include "ServerUsers.h"
+
+namespace {
+
+bool CanLogIn(const std::string& db, const std::string& user, const std::string& password)
+{
+    auto out = dbms_testing::RunProgram({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-w", "-h", Env("SUITE_PG_HOST"),
+                                         "-p", Env("SUITE_PG_PORT"), "-U", user, "-d", db, "-c", "SELECT 42"},
+                                        {"PGPASSWORD=" + password});
+    return out == std::vector<std::string>{"42"};
+}
+
+class UsersTest : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped()) return;
+        BuildSchema();
+        Psql("CREATE TABLE dbpath (path varchar(256), UserEntryFlg integer, MaxLogCnt integer, LogCnt integer, "
+             "RefDate varchar(127)); INSERT INTO dbpath VALUES ('PC\\share', 1, 10000, 0, NULL)");
+        m_adminName = dbms_testing::UniqueName("AdminUser");
+        m_user = dbms_testing::UniqueName("yamada");
+        ASSERT_EQ(AddAdminLogin(m_login, m_adminName.c_str(), "Adm_pw1"), 1);
+        m_admin = {m_db->Name(), m_adminName, "Adm_pw1"};
+    }
+    void TearDown() override
+    {
+        m_db.reset();
+        for (const auto& role : {m_user, m_user + "_none", m_adminName})
+            if (!role.empty()) PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + role + "\"");
+        ServerTest::TearDown();
+    }
+    std::string m_adminName, m_user;
+    ServerLogin m_admin;
+};
+
+}  // namespace
+
+TEST_F(UsersTest, UsersGetTheirRightsWordAndLogInWithTheirPassword)
+{
+    EXPECT_EQ(PsqlOn("postgres", "SELECT rolcreaterole, rolsuper, rolcreatedb FROM pg_roles WHERE rolname = '" +
+                                     m_adminName + "'"),
+              std::vector<std::string>{"t|f|f"});
+    CString message;
+    ASSERT_EQ(AddUserLogin(m_admin, m_login, m_user.c_str(), "Pw_1", RightsWord(true, false, false), &message), 1)
+        << (LPCTSTR)message;
+    auto priv = [&](const std::string& table, const char* right) {
+        auto r = Psql("SELECT has_table_privilege('" + m_user + "', '" + table + "', '" + right + "')");
+        return r.empty() ? std::string("?") : r[0];
+    };
+    EXPECT_EQ(priv("construction", "INSERT"), "t");
+    EXPECT_EQ(priv("construction", "SELECT"), "t");
+    EXPECT_EQ(priv("construction", "UPDATE"), "f");
+    EXPECT_EQ(priv("picture", "DELETE"), "f");
+    EXPECT_EQ(priv("userpasstable", "SELECT"), "f");
+    EXPECT_EQ(priv("logtable", "INSERT"), "t");
+    EXPECT_EQ(PsqlOn("postgres", "SELECT rolsuper, rolcreaterole, (SELECT count(*) FROM pg_auth_members m WHERE "
+                                 "m.member = r.oid) FROM pg_roles r WHERE rolname = '" + m_user + "'"),
+              std::vector<std::string>{"f|f|0"});
+    EXPECT_EQ(Psql("SELECT user_passwd FROM userpasstable WHERE user_name = '" + m_user + "'"),
+              std::vector<std::string>{"3713CFFBE38E28D3887C78A9960E0118C229EEE5"});
+    EXPECT_TRUE(CanLogIn(m_db->Name(), m_user, "Pw_1"));
+    int word = 0;
+    ASSERT_EQ(GetTablePermission(m_login, "CONSTRUCTION", m_user.c_str(), word), 1);
+    EXPECT_EQ(word & 0x0F, 0x03);
+
+    // The same login again: refused and the first one stays.
+    EXPECT_EQ(AddUserLogin(m_admin, m_login, m_user.c_str(), "Other_1", RightsWord(true, true, true), &message), 0);
+    EXPECT_TRUE(CanLogIn(m_db->Name(), m_user, "Pw_1"));
+
+    // A rights word of 0 grants nothing, and shows × everywhere.
+    ASSERT_EQ(AddUserLogin(m_admin, m_login, (m_user + "_none").c_str(), "Pw_1", 0, &message), 1) << (LPCTSTR)message;
+    EXPECT_EQ(Psql("SELECT count(*) FROM information_schema.role_table_grants WHERE grantee = '" + m_user + "_none'"),
+              std::vector<std::string>{"0"});
+    CString add, update, remove;
+    RightsMarks(0, add, update, remove);
+    EXPECT_EQ(add + update + remove, "  ×    ×    ×  ");
+}
+
+TEST_F(UsersTest, PasswordsChangeInPlaceAfterTheOldOneAndOnlySuiteLoginsAreDropped)
+{
+    CString message;
+    ASSERT_EQ(AddUserLogin(m_admin, m_login, m_user.c_str(), "Pw_1", RightsWord(true, true, true), &message), 1);
+    EXPECT_EQ(ChangeUserPassword(m_admin, m_user.c_str(), "wrong", "New_2", &message), 0);
+    EXPECT_EQ(message, "現在のパスワードが違います。");
+    EXPECT_TRUE(CanLogIn(m_db->Name(), m_user, "Pw_1"));
+    ASSERT_EQ(ChangeUserPassword(m_admin, m_user.c_str(), "Pw_1", "New_2", &message), 1) << (LPCTSTR)message;
+    EXPECT_TRUE(CanLogIn(m_db->Name(), m_user, "New_2"));
+    EXPECT_FALSE(CanLogIn(m_db->Name(), m_user, "Pw_1"));
+    EXPECT_EQ(Psql("SELECT lower(user_passwd) FROM userpasstable WHERE user_name = '" + m_user + "'"),
+              std::vector<std::string>{"ff1a7687d4ff3cf83659f45a490e2c17fbcf2efa"});
+    // Rights survive the change.
+    EXPECT_EQ(Psql("SELECT has_table_privilege('" + m_user + "', 'picture', 'DELETE')"),
+              std::vector<std::string>{"t"});
+
+    EXPECT_EQ(DropUserLogin(m_login, m_adminName.c_str()), 0);
+    EXPECT_EQ(PsqlOn("postgres", "SELECT count(*) FROM pg_roles WHERE rolname = '" + m_adminName + "'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(DropUserLogin(m_login, m_user.c_str()), 1);
+    EXPECT_EQ(PsqlOn("postgres", "SELECT count(*) FROM pg_roles WHERE rolname = '" + m_user + "'"),
+              std::vector<std::string>{"0"});
+}

@@ -357,9 +357,11 @@ int Cdblink::SetLogOn(const std::string& connect, const CString& user, const CSt
     try {
         // The next number is taken under the table's lock, so that programs
         // logging at the same moment get numbers of their own.
+        // SQLite takes its write lock at the start of the transaction; on
+        // the server an advisory lock needs no right on the table.
         d.Begin(dbc);
-        d.LockTable(dbc, "LOGTABLE");
         dbms::Stmt st(dbc);
+        if (d.GetEngine() == dbms::Engine::PostgreSQL) st.Exec("SELECT pg_advisory_xact_lock(20104)");
         st.Exec(dbms::TranslateSql(d.GetEngine(),
                                    "INSERT INTO LOGTABLE ([NO], USER_NAME, COMMAND, [DATE]) "
                                    "VALUES ((SELECT COALESCE(MAX([NO]), 0) + 1 FROM LOGTABLE), ?, ?, ?)"),
