@@ -511,3 +511,62 @@ TEST_F(UsersTest, PasswordsChangeInPlaceAfterTheOldOneAndOnlySuiteLoginsAreDropp
     EXPECT_EQ(PsqlOn("postgres", "SELECT count(*) FROM pg_roles WHERE rolname = '" + m_user + "'"),
               std::vector<std::string>{"0"});
 }
+
+#include "ServerCreate.h"
+
+// Creation on a database of this test's own name: tables, masters, the
+// administrator login; an existing database is changed only after two
+// Yes answers, and only the suite's logins go with it.
+TEST_F(ServerTest, CreationMakesTheDatabaseAndAsksBeforeReplacingIt)
+{
+    std::string name = dbms_testing::UniqueName("NXCREATE");
+    std::string admin = dbms_testing::UniqueName("OstrelAdmin");
+    std::string user = dbms_testing::UniqueName("suzuki");
+    std::string lower = (LPCTSTR)ServerDatabaseName(name.c_str());
+    fs::path csv = m_dir / "mlit.csv";
+    std::ofstream(csv, std::ios::binary) << "ＩＤ,事業区分(レベル0),工事区分(レベル1),工種(レベル2)\r\n1,河川,築堤,盛土\r\n";
+    CreateRequest request;
+    request.database = name.c_str();
+    request.shareName = "NxData";
+    request.adminLogin = admin.c_str();
+    request.adminPassword = "Adm_pw1";
+    request.workDir = m_dir.string();
+    request.masters = {{csv.string(), 1}};
+    std::vector<std::string> asked;
+    auto answer = [&](bool reply) {
+        return [&asked, reply](const char* q) {
+            asked.push_back(q);
+            return reply;
+        };
+    };
+    CString message;
+    ASSERT_EQ(CreateServerDatabase(m_sa, request, answer(true), message), 1) << (LPCTSTR)message;
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(PsqlOn(lower, "SELECT count(*) FROM master"), std::vector<std::string>{"2"});
+    EXPECT_EQ(PsqlOn(lower, "SELECT maxlogcnt, logcnt, path LIKE '%\\NxData' FROM dbpath"),
+              std::vector<std::string>{"10000|0|t"});
+    EXPECT_TRUE(CanLogIn(lower, admin, "Adm_pw1"));
+
+    // A user of that database and a role that is no suite login.
+    ServerLogin sa = m_sa, adm{lower, admin, "Adm_pw1"};
+    sa.database = lower;
+    ASSERT_EQ(AddUserLogin(adm, sa, user.c_str(), "Pw_1", RightsWord(true, true, true), &message), 1) << (LPCTSTR)message;
+
+    // No to the second question: nothing changes.
+    asked.clear();
+    int n = 0;
+    EXPECT_EQ(CreateServerDatabase(m_sa, request, [&](const char* q) { asked.push_back(q); return ++n == 1; }, message), 2);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(PsqlOn(lower, "SELECT count(*) FROM master"), std::vector<std::string>{"2"});
+
+    // Yes to both: a new database, the suite's user login gone, the
+    // administrator and the maintenance login kept.
+    ASSERT_EQ(CreateServerDatabase(m_sa, request, answer(true), message), 1) << (LPCTSTR)message;
+    EXPECT_EQ(PsqlOn("postgres", "SELECT count(*) FROM pg_roles WHERE rolname IN ('" + user + "', '" + admin + "', '" +
+                                     m_sa.user + "')"),
+              std::vector<std::string>{"2"});
+
+    PsqlOn("postgres", "DROP DATABASE IF EXISTS \"" + lower + "\" WITH (FORCE)");
+    PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + admin + "\"");
+    PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + user + "\"");
+}
