@@ -291,3 +291,47 @@ TEST(JobSchedule, TextsAndNextRuns)
     EXPECT_EQ(defaults.GetText(), "1週ごと(日曜日) 午前 12:00:00");
     EXPECT_EQ(ScheduleTimeText(120000), "午後 12:00:00");
 }
+
+#include "StartChecks.h"
+
+TEST(StartChecks, ModeOfTheFirstWord)
+{
+    struct Case { const char* line; int mode; bool install; } cases[] = {
+        {"createdb", kModeCreate, false}, {"  UserEdit extra", kModeUsers, false}, {"CONVDB", kModeConvert, false},
+        {"initdb", kModeAll, true},       {"", kModeAll, false},                    {"CREATEDBX", kModeAll, false},
+    };
+    for (const auto& c : cases) {
+        bool install = true;
+        EXPECT_EQ(ParseHostAdminMode(c.line, install), c.mode) << c.line;
+        EXPECT_EQ(install, c.install) << c.line;
+    }
+}
+
+TEST(StartChecks, DocumentLocks)
+{
+    fs::path data = fs::temp_directory_path() / ("nxlocks_" + std::to_string(getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data / "documents" / "A" / "deep");
+    fs::create_directories(data / "documents" / "B");
+    auto isClient = [](const CString& host) { return host == "PC-LIVE"; };
+    CString user;
+    EXPECT_EQ(CheckDocumentLocks(data.string(), isClient, user), 0);
+
+    // A lock of a host that is gone is stale and goes.
+    std::ofstream(data / "documents" / "A" / "deep" / "x.LCK") << "[PC-GONE]佐藤\r\n";
+    EXPECT_EQ(CheckDocumentLocks(data.string(), isClient, user), 0);
+    EXPECT_FALSE(fs::exists(data / "documents" / "A" / "deep" / "x.LCK"));
+
+    // A lock of a connected client is in use, with its user.
+    std::ofstream(data / "documents" / "B" / "y.lck") << "[PC-LIVE]田中\r\n";
+    ASSERT_EQ(CheckDocumentLocks(data.string(), isClient, user), 1);
+    EXPECT_EQ(user, "田中");
+
+    // A lock without its host counts as in use.
+    fs::remove(data / "documents" / "B" / "y.lck");
+    std::ofstream(data / "documents" / "A" / "z.lck") << "broken]";
+    EXPECT_EQ(CheckDocumentLocks(data.string(), isClient, user), 1);
+    EXPECT_EQ(user, "broken]");
+    EXPECT_EQ(CheckDocumentLocks("", isClient, user), 0);
+    fs::remove_all(data);
+}

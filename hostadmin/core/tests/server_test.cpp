@@ -570,3 +570,28 @@ TEST_F(ServerTest, CreationMakesTheDatabaseAndAsksBeforeReplacingIt)
     PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + admin + "\"");
     PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + user + "\"");
 }
+
+#include "StartChecks.h"
+
+TEST_F(ServerTest, ClientsAreListedAskedToEndAndKeptOffByTheSignal)
+{
+    BuildSchema();
+    Psql("INSERT INTO usertable (user_id, user_subno, user_name) VALUES ('u1', 1, 'a'), ('u1', 2, 'a'), ('u2', 1, 'b')");
+    dbms::Connection client;
+    client.Open(m_db->Connect());
+    dbms::Dialect::For(client.Handle()).OnConnect(client.Handle(), "Norvix", "CLIENT1", "");
+    EXPECT_EQ(RunningClients(m_login, "OstrelAdminUser"), ("『" + m_sa.user + "』").c_str());
+    EXPECT_EQ(RunningClients(m_login, m_sa.user.c_str()), "");
+
+    ASSERT_EQ(SendExitRequest(m_login), 1);
+    EXPECT_EQ(Psql(u8"SELECT user_id, user_subno, user_mess FROM usertable WHERE \"予備1\" = 'Admini' ORDER BY 1, 2"),
+              (std::vector<std::string>{
+                  u8"u1|3|データベースのメンテナンスを行います。現在の処理を中断し、Norvixを終了してください。",
+                  u8"u1|4|データベースのメンテナンスを行います。現在の処理を中断し、Norvixを終了してください。",
+                  u8"u2|2|データベースのメンテナンスを行います。現在の処理を中断し、Norvixを終了してください。"}));
+
+    ASSERT_TRUE(SetDenyOption(m_login, true));
+    EXPECT_TRUE(dbms::Dialect::For(client.Handle()).IsMaintenance(client.Handle()));
+    ASSERT_TRUE(SetDenyOption(m_login, false));
+    EXPECT_FALSE(dbms::Dialect::For(client.Handle()).IsMaintenance(client.Handle()));
+}
