@@ -192,6 +192,7 @@ int main(int argc, char** argv)
     printf("restore through the agent  %8.2f s   pg_restore + tar -xf   %8.2f s   ratio %.2f (goal <= 1.5)\n",
            restoreTime, refRestore, restoreTime / refRestore);
     printf("database read-only during the backup: %.2f s\n", readOnly);
+    fflush(stdout);
 
     db.reset();
     dbms_testing::RunProgram({"/usr/bin/psql", "-X", "-q", "-h", getenv("SUITE_PG_HOST"), "-p", getenv("SUITE_PG_PORT"),
