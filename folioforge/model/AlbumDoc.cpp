@@ -207,11 +207,15 @@ void CQVDoc::EndTemporaryUndo(BOOL bRollBack) {
 BOOL CQVDoc::OpenAlbum(const char* path, long row) {
   if (row != -1) CheckAlbumLock(row);
   if (!ReadAlbumFile(this, path, TRUE)) {
-    if (row != -1 && !m_locked) CloseAlb(row);
-    m_albumRow = -1;
+    // The row opened for the lock test is closed again, held or not, and
+    // the document lets go of its row.
+    if (row != -1) CloseAlb(row);
+    CloseAlbumRow();
     return FALSE;
   }
-  if (m_albumRow != -1 && m_albumRow != row) CloseAlb(m_albumRow);
+  // The row opened for the lock test becomes the document's hold; the
+  // previous hold is let go (the same row counted twice included).
+  if (m_albumRow != -1) CloseAlb(m_albumRow);
   m_albumRow = row;
   m_albumPath = path;
   UpdateTitle();
