@@ -75,11 +75,11 @@ TEST_F(Geometry, DefaultPhotoSizes) {
 
 TEST_F(Geometry, FitPaperGivesTheResolutionOfAPreview) {
   CInchRect r(0, 0, 0, 0);
-  double dpi = r.FitPaper(100, 0);  // A4 portrait 100 pixels wide
+  double dpi = FitPaper(r, 100, 0);  // A4 portrait 100 pixels wide
   EXPECT_NEAR(dpi, 100 / (21.0 / 2.54), 1e-6);
   EXPECT_NEAR(r.Width(), 21.0 / 2.54, 1e-6);
   EXPECT_NEAR(r.Height() * dpi, 141.0, 1e-6);  // 141.43 truncated
-  dpi = r.FitPaper(0, 0);                      // no size: never a division by zero
+  dpi = FitPaper(r, 0, 0);                      // no size: never a division by zero
   EXPECT_GT(dpi, 0);
 }
 
