@@ -255,6 +255,29 @@ BOOL CPageListObject::ClearTemplateCards() {
   return TRUE;
 }
 
+BOOL CPageListObject::CopyPage(int from, int to) {
+  if (from < 1 || to < 1) return FALSE;
+  CPageObject* src = GetPage(from - 1);
+  if (!src) return FALSE;
+  CPageObject* clone = src->Clone();
+  if (!InsertPage(to - 1, src->GetColumns(), src->GetRows(), clone)) {
+    clone->Children().RemoveAll(TRUE);
+    delete clone;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CPageListObject::MovePage(int from, int to, int* pCurrent) {
+  if (!CopyPage(from, to)) return FALSE;
+  if (from > GetCount()) return TRUE;
+  // Inserting before the source moved it one place on.
+  int source = from > to ? from : from - 1;
+  if (pCurrent) *pCurrent = from > to ? from + 1 : from - 1;
+  DeletePage(source, FALSE);
+  return TRUE;
+}
+
 void CPageListObject::CopyFrom(const CPageListObject& other) {
   m_children.RemoveAll(TRUE);
   for (int i = 0; i < other.GetCount(); ++i)

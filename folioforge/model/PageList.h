@@ -20,6 +20,13 @@ class CPageListObject : public CBaseObject {
   BOOL DeleteCard(int page, int card);
   BOOL ExchangeCards(int pageA, int cardA, int pageB, int cardB);
   BOOL ClearTemplateCards();
+  // Copies page from (1-based) before page to; FALSE when a number is below
+  // 1, the source is missing or the copy cannot be inserted.
+  BOOL CopyPage(int from, int to);
+  // Moves page from (1-based) before page to: the copy is inserted first
+  // and the source removed only then, so that a failed copy keeps it.
+  // *pCurrent (0-based) receives the page index the caller shows next.
+  BOOL MovePage(int from, int to, int* pCurrent = nullptr);
   // Replaces this list's pages by clones of another's.
   void CopyFrom(const CPageListObject& other);
   // Exchanges the pages of two lists.

@@ -1,5 +1,10 @@
 #include "AlbumApp.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 #include <afxdocview_.h>
 
 #include "AlbumDoc.h"
@@ -123,6 +128,86 @@ int CAlbumApp::ExitInstance() {
     }
   }
   return CWinApp::ExitInstance();
+}
+
+void CAlbumApp::GetProfileHex(LPCTSTR section, LPCTSTR key, void* bytes, int length) {
+  if (length <= 0) return;
+  BYTE* b = (BYTE*)bytes;
+  CString def;
+  for (int i = 0; i < length; ++i) {
+    CString h;
+    h.Format("%02x", b[i]);
+    def += h;
+  }
+  CString text = GetProfileString(section, key, def);
+  if (text.GetLength() < length * 2) return;
+  std::vector<BYTE> parsed(length);
+  for (int i = 0; i < length; ++i) {
+    unsigned v = 0;
+    // A pair that is no hex number leaves the whole block as it was.
+    if (sscanf(text.Mid(i * 2, 2), "%x", &v) != 1) return;
+    parsed[i] = (BYTE)v;
+  }
+  memcpy(b, parsed.data(), length);
+}
+
+BOOL CAlbumApp::WriteProfileHex(LPCTSTR section, LPCTSTR key, const void* bytes, int length) {
+  CString text;
+  const BYTE* b = (const BYTE*)bytes;
+  for (int i = 0; i < length; ++i) {
+    CString h;
+    h.Format("%02x", b[i]);
+    text += h;
+  }
+  return WriteProfileString(section, key, text);
+}
+
+void CAlbumApp::ExchangeEnvSettings(BOOL bLoad) {
+  CString env;
+  if (!env.LoadString(IDS_ENV_SECTION)) return;
+  AlbumState& st = GetAlbumState();
+  struct Key {
+    const char* name;
+    int* value;
+    int def;
+  } keys[] = {
+      {"APP_DefTempMode", &st.autoLayout.mode, 0},   {"APP_DefRepMode", &st.autoLayout.arrangement, 0},
+      {"APP_DefXCount", &st.autoLayout.columns, 1},  {"APP_DefYCount", &st.autoLayout.rows, 3},
+      {"APP_DefDirection", &st.autoLayout.direction, 1}, {"DropCheckMsg", &m_dropCheckMsg, 1},
+      {"ShowSelectLayout", &m_showSelectLayout, 1},  {"AlwaysOnTop", &m_alwaysOnTop, 0},
+  };
+  for (const Key& k : keys) {
+    if (bLoad)
+      *k.value = (int)GetProfileInt(env, k.name, k.def);
+    else
+      WriteProfileInt(env, k.name, *k.value);
+  }
+  if (bLoad) {
+    HKEY h;
+    DWORD value = 1, size = sizeof value, type = 0;
+    st.halftone = TRUE;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS", 0, KEY_READ, &h) ==
+        ERROR_SUCCESS) {
+      if (RegQueryValueEx(h, "StretchHalfTone", nullptr, &type, (BYTE*)&value, &size) == ERROR_SUCCESS)
+        st.halftone = value != 0;
+      RegCloseKey(h);
+    }
+    if (st.autoLayout.direction != st.paperDirection) st.autoLayout.mode = 0;
+  }
+}
+
+void AdjustSizingRect(UINT edge, RECT* r, RECT minimum) {
+  int minW = minimum.right - minimum.left, minH = minimum.bottom - minimum.top;
+  int w = r->right - r->left, h = r->bottom - r->top;
+  if (w >= minW && h >= minH) return;
+  w = std::max(w, minW);
+  h = std::max(h, minH);
+  bool left = edge == 1 || edge == 4 || edge == 7, right = edge == 2 || edge == 5 || edge == 8;
+  bool top = edge == 3 || edge == 4 || edge == 5, bottom = edge == 6 || edge == 7 || edge == 8;
+  if (left) r->left = r->right - w;
+  if (right) r->right = r->left + w;
+  if (top) r->top = r->bottom - h;
+  if (bottom) r->bottom = r->top + h;
 }
 
 BOOL CAlbumApp::IsEditLocked() const { return GetAlbumState().editLocked; }

@@ -18,10 +18,20 @@ class CAlbumApp : public CWinApp {
   // The first top-level window of another program carrying a property.
   static HWND FindWindowWithProp(const char* prop);
 
+  // Byte blocks in the profile as two hex digits per byte; a stored text
+  // shorter than the block leaves the bytes as they are.
+  void GetProfileHex(LPCTSTR section, LPCTSTR key, void* bytes, int length);
+  BOOL WriteProfileHex(LPCTSTR section, LPCTSTR key, const void* bytes, int length);
+  // Loads (TRUE) or saves the program's own keys of the "Env" section.
+  void ExchangeEnvSettings(BOOL bLoad);
+
   BOOL IsEditLocked() const;
   void SetEditLock(BOOL lock);
 
   ALBUMCOMMANDLINE m_cmd;
+  int m_dropCheckMsg = 1;
+  int m_showSelectLayout = 1;
+  int m_alwaysOnTop = 0;
   HANDLE m_hInstanceMutex = nullptr;
   BOOL m_bDuplicate = FALSE;
 
@@ -32,3 +42,7 @@ class CAlbumApp : public CWinApp {
 };
 
 CAlbumApp* GetAlbumApp();
+
+// For WM_SIZING: keeps a window at least as large as the minimum, moving
+// only the dragged edges (edge codes 1 left ... 8 bottom right).
+void AdjustSizingRect(UINT edge, RECT* pRect, RECT minimum);

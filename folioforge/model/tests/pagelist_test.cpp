@@ -144,3 +144,52 @@ TEST_F(PageList, ExchangingCardsNeedsTheSameLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+class PageMoves : public ::testing::Test {
+ protected:
+  // An album of pages marked 1 to 6.
+  void SetUp() override {
+    for (int i = 1; i <= 6; ++i) {
+      pages.AppendPage(1, 1);
+      CCaptionObject* t = new CCaptionObject(0);
+      t->m_text.Format("%d", i);
+      pages.GetCard(i - 1, 0)->AddObject(t);
+    }
+  }
+  std::string Order() const {
+    std::string s;
+    for (int i = 0; i < pages.GetCount(); ++i) {
+      CCardObject* c = pages.GetCard(i, 0);
+      s += c && c->GetCount() ? (LPCSTR)((CCaptionObject*)c->GetObject(0))->m_text : "?";
+    }
+    return s;
+  }
+  CPageListObject pages;
+};
+
+TEST_F(PageMoves, MovedAndCopiedPages) {
+  struct Case {
+    bool move;
+    int from, to;
+    BOOL ok;
+    const char* order;
+  } cases[] = {
+      {true, 5, 2, TRUE, "152346"},   // the former page 5 becomes page 2
+      {true, 2, 5, TRUE, "134256"},   // inserted before the old page 5: page 4
+      {false, 3, 1, TRUE, "3123456"},
+      {false, 6, 7, TRUE, "1234566"},
+      {true, 0, 2, FALSE, "123456"},
+      {true, 9, 2, FALSE, "123456"},
+  };
+  for (const Case& c : cases) {
+    pages.Children().RemoveAll(TRUE);
+    SetUp();
+    BOOL ok = c.move ? pages.MovePage(c.from, c.to) : pages.CopyPage(c.from, c.to);
+    EXPECT_EQ(ok, c.ok) << c.from << "->" << c.to;
+    EXPECT_EQ(Order(), c.order) << c.from << "->" << c.to;
+  }
+}
+
+}  // namespace
