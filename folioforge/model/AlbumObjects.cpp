@@ -445,5 +445,6 @@ BOOL CCardObject::Load(CFile* pFile) {
     m_children.Add(o);
   }
   FixDuplicateLinks();
+  RefreshConstructionTexts();
   return TRUE;
 }

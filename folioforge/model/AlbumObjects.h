@@ -120,6 +120,10 @@ class CCardObject : public CCommonObject {
   class CCaptionObject* FindLinkedText(int linkNo) const;
   void RelinkPhotoTexts();
   void LinkTextsToPhoto(class CPictureObject* pPhoto);
+  // Database data of the objects: construction texts, and everything.
+  void RefreshConstructionTexts();
+  void RefreshDBData();
+  void UpdatePhotoFile(class CPictureObject* p, const CString& path, BOOL bDrawing);
   // Sets every object's card bounds to this card.
   void SetObjectBounds();
 
@@ -222,6 +226,10 @@ class CCaptionObject : public CComDataObject {
   void UpdateDescription() override;
   BOOL IsSameAs(const CCaptionObject& o) const;
   BOOL IsBound() const { return !m_itemName.IsEmpty(); }
+  // The value to show for a bound text, from the construction cursor or the
+  // photo cursor positioned on its photo; into pOut or the display text.
+  void GetDisplayText(CString* pOut);
+  void SetPhotoKey(int linkNo, const char* key);
 
   CString m_text;
   CAPTIONFORMAT m_format;

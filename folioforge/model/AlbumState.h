@@ -64,6 +64,8 @@ struct AlbumHooks {
   // The text of a photo's description from the photo database; FALSE when
   // it cannot be read (the file name is shown instead).
   std::function<BOOL(class CPictureObject*, CString&)> describePhoto;
+  // Turns a photo object into an empty template frame (the templates').
+  std::function<void(class CComDataObject*)> clearObjectData;
   // Refreshes the displayed value of a text bound to a construction item.
   std::function<void(class CCaptionObject*)> refreshText;
 };

@@ -337,6 +337,7 @@ void InstallTemplateHooks() {
     CTemplateFile tf;
     return tf.LoadDefaultTemplate(bEven, pColumns, pRows);
   };
+  hooks.clearObjectData = [](CComDataObject* obj) { CTemplateFile::ClearObjectData(obj); };
   hooks.matchesDefaultTemplate = [](CCardObject* card) {
     CTemplateFile tf;
     return tf.MatchesDefaultTemplate(card);

@@ -12,6 +12,7 @@
 #include "AlbumState.h"
 #include "ApiCursors.h"
 #include "ApiFuncs.h"
+#include "PhotoLock.h"
 #include "apitest.h"
 
 class AlbumRowTest : public ApiTest {
@@ -135,6 +136,49 @@ TEST_P(AlbumRowTest, AFailedOpenClosesTheRow) {
   EXPECT_EQ(doc.GetAlbumRow(), -1);
   EXPECT_EQ(Locker(), "<null>");
   EXPECT_EQ(GetPhotobaseApp()->m_aryOpenAlb.GetSize(), 0);
+}
+
+TEST_P(AlbumRowTest, CardsFollowTheDatabase) {
+  AddPicture(2, 5, 50, "写真2");
+  GetAlbumState().constructionNo = 5;
+  CCardObject card(0, 1, 1);
+  CPictureObject* photo = new CPictureObject(0);
+  photo->m_pos.SetRect(0, 0, 4, 2);
+  photo->m_trim = CTrimSize(10, 0, 0, 0);
+  photo->m_rotation = 900;
+  photo->m_photoKey = "guid-2";
+  photo->m_linkNo = 0;
+  photo->m_path = "C:\\old\\moved.jpg";
+  photo->m_imageWidth = 1000;  // the file was edited since
+  photo->m_imageHeight = 500;
+  card.AddObject(photo);
+  auto text = [&](const char* item, const char* key, int link, const char* shown) {
+    CCaptionObject* t = new CCaptionObject(0);
+    t->m_itemName = item;
+    t->m_photoKey = key;
+    t->m_linkNo = link;
+    t->m_text = shown;
+    card.AddObject(t);
+    return t;
+  };
+  CCaptionObject* title = text("写真タイトル", "0", 0, "");
+  CCaptionObject* con = text("工事名称", "", -1, "");
+  CCaptionObject* gone = text("写真タイトル", "guid-none", 3, "前の値");
+  card.RefreshDBData();
+  EXPECT_FALSE(IsPicSyncBusy());
+  EXPECT_EQ(title->m_photoKey, "guid-2");
+  EXPECT_EQ(title->m_text, "写真2");
+  EXPECT_EQ(con->m_text, "橋梁工事");
+  EXPECT_EQ(gone->m_text, "前の値");  // a record that cannot be opened changes nothing
+  std::string path = (LPCSTR)photo->m_path;
+  EXPECT_EQ(path.substr(path.size() - 12), "PIC00002.JPG") << path;
+  EXPECT_EQ(photo->m_imageWidth, 640);
+  EXPECT_EQ(photo->m_rotation, 0);
+  EXPECT_TRUE(photo->m_trim.IsEmpty());
+  // Fitted to the visible part's width, then to its height, at its corner.
+  EXPECT_NEAR(photo->m_pos.Height(), 2, 1e-9);
+  EXPECT_NEAR(photo->m_pos.Width(), 2 * 640 / 480.0, 1e-9);
+  EXPECT_NEAR(photo->m_pos.left, 0.4, 1e-9);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(AlbumRowTest);
