@@ -150,7 +150,7 @@ BOOL ReadAlbumFile(CQVDoc* pDoc, const char* path, BOOL bReplace) {
     AfxMessageBox(Fmt("アルバムファイルのヘッダが読み込めませんでした。(ファイル名:%s)", path), MB_OK | MB_ICONSTOP);
     return FALSE;
   }
-  if (memcmp(h.magic, "HLX1", 4) != 0 || h.major != 1 || h.minor != 0) {
+  if (memcmp(h.magic, hlx::kMagic, 4) != 0 || h.major != hlx::kMajor || h.minor != hlx::kMinor) {
     AfxMessageBox(Fmt("アルバムファイルのバージョンが異なるため、アルバムを開けませんでした。(ファイル名:%s)", path),
                   MB_OK | MB_ICONSTOP);
     return FALSE;
@@ -255,7 +255,7 @@ BOOL ReadAlbumFileInfo(const char* path, CAlbumInfoObject& info) {
   if (!f.Open(path, CFile::modeRead | CFile::shareDenyNone)) return FALSE;
   ALBUMHEADER h;
   if (!ReadAlbumHeader(&f, h)) return FALSE;
-  if (memcmp(h.magic, "HLX1", 4) != 0 || h.major != 1 || h.minor != 0) {
+  if (memcmp(h.magic, hlx::kMagic, 4) != 0 || h.major != hlx::kMajor || h.minor != hlx::kMinor) {
     info.m_status = 0;
     info.m_pageCount = 0;
     info.m_direction = 1;

@@ -75,9 +75,9 @@ BOOL FileWriteString(CFile* pFile, const CString& str) {
 }
 
 BOOL WriteAlbumHeader(CFile* pFile, ALBUMHEADER& header) {
-  memcpy(header.magic, "HLX1", 4);
-  header.major = 1;
-  header.minor = 0;
+  memcpy(header.magic, hlx::kMagic, 4);
+  header.major = hlx::kMajor;
+  header.minor = hlx::kMinor;
   try {
     pFile->SeekToBegin();
   } catch (CFileException* e) {

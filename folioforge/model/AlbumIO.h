@@ -3,10 +3,14 @@
 #pragma once
 #include <afxwin.h>
 
+#include <cstddef>
+
+#include "HlxFormat.h"
+
 class CFile;
 
 // Longest string an album record holds.
-const int ALBUM_MAX_STRING = 32767;
+const int ALBUM_MAX_STRING = (int)hlx::kMaxString;
 
 BOOL FileReadData(CFile* pFile, void* buffer, UINT n);
 BOOL FileWriteData(CFile* pFile, const void* buffer, UINT n);
@@ -56,10 +60,16 @@ struct OBJECTHEADER {
   double left, top, right, bottom;
 };
 #pragma pack(pop)
-static_assert(sizeof(ALBUMHEADER) == 24, "album header");
-static_assert(sizeof(PAGEHEADER) == 14, "PAGE record");
-static_assert(sizeof(CARDHEADER) == 12, "CARD record");
-static_assert(sizeof(OBJECTHEADER) == 44, "OBJ1 record");
+// The records as the one description of the album file lays them out.
+static_assert(sizeof(ALBUMHEADER) == hlx::kHeaderSize, "album header");
+static_assert(offsetof(ALBUMHEADER, direction) == hlx::kHeaderDirection, "album header");
+static_assert(offsetof(ALBUMHEADER, editLock) == hlx::kHeaderNoEdit, "album header");
+static_assert(offsetof(ALBUMHEADER, pageCount) == hlx::kHeaderPages, "album header");
+static_assert(sizeof(PAGEHEADER) == hlx::kPageSize, "PAGE record");
+static_assert(sizeof(CARDHEADER) == hlx::kCardSize, "CARD record");
+static_assert(offsetof(CARDHEADER, count) == hlx::kCardObjects, "CARD record");
+static_assert(sizeof(OBJECTHEADER) == hlx::kObjectSize, "OBJ1 record");
+static_assert(offsetof(OBJECTHEADER, type) == hlx::kObjectType, "OBJ1 record");
 
 BOOL WriteAlbumHeader(CFile* pFile, ALBUMHEADER& header);
 BOOL ReadAlbumHeader(CFile* pFile, ALBUMHEADER& header);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "HlxFormat.h"
 #include "InchGeometry.h"
 
 class CFile;
@@ -210,6 +211,7 @@ struct CAPTIONFORMAT {
 };
 #pragma pack(pop)
 static_assert(sizeof(CAPTIONFORMAT) == 76, "the text format is written byte for byte");
+static_assert(sizeof(CAPTIONFORMAT) == hlx::kCaptionFormatSize, "the text format of the album file");
 
 void InitCaptionFormat(CAPTIONFORMAT* pFormat, int size);
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AlbumConvert.h"
 #include "AlbumDoc.h"
 #include "AlbumFile.h"
 #include "AlbumState.h"
@@ -195,6 +196,29 @@ TEST_F(AlbumFile, SavedAlbumsReadBackByteForByte) {
   int files = 0;
   for (auto& e : fs::directory_iterator(dir_)) files += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 2);
+}
+
+// The photo identifier rewriter of album copies reads the same layout: an
+// album written here converts there and reads back here with the new keys.
+TEST_F(AlbumFile, TheIdentifierRewriterReadsWhatIsWritten) {
+  CQVDoc doc;
+  Fill(doc);
+  const std::string a = P("a.hlx"), b = P("b.hlx");
+  ASSERT_TRUE(WriteAlbumFile(&doc, a.c_str(), 0, 0, -1));
+  CAlbumConvert conv;
+  ASSERT_EQ(conv.InitConvert(), 1);
+  CMapStringToString map;
+  map.SetAt("{0A1B}", "{NEW1}");
+  map.SetAt("{D}", "{NEWD}");
+  ASSERT_EQ(conv.ConvertAlbum(a.c_str(), b.c_str(), 20, &map), 1);
+  EXPECT_EQ(conv.m_nReplaced, 2);
+  CQVDoc back;
+  AfxTestHook hook;
+  ASSERT_TRUE(ReadAlbumFile(&back, b.c_str(), TRUE));
+  CPictureObject* p = (CPictureObject*)back.Pages().GetCard(0, 1)->GetObject(0);
+  EXPECT_EQ(p->m_photoKey, "{NEW1}");
+  EXPECT_EQ(p->m_drawingKey, "{NEWD}");
+  EXPECT_EQ(((CCaptionObject*)back.Pages().GetCard(0, 1)->GetObject(1))->m_text.GetLength(), 255);
 }
 
 TEST_F(AlbumFile, PartialOutputWritesItsPagesOnly) {
