@@ -1,0 +1,99 @@
+// The album document: the pages, a one-step undo copy, the temporary
+// snapshot of a drag, the album file's path and the album's row in the
+// photo database, which the document holds open while the album is edited.
+#pragma once
+#include <afxwin.h>
+#include <afxdocview_.h>
+
+#include "PageList.h"
+
+// What the document asks of the view that shows it. Without a view (tools,
+// tests) the document works alone.
+class CAlbumViewLink {
+ public:
+  virtual ~CAlbumViewLink() {}
+  virtual int GetCurrentPage() = 0;
+  virtual void SetCurrentPage(int page) = 0;
+  virtual void SelectCard(int card) = 0;
+  virtual void DestroyCardWindows() = 0;
+  virtual void BuildCardWindows() = 0;
+  // The card windows take the cards of the current page again (after undo).
+  virtual void RelinkCardWindows() = 0;
+  virtual void RefreshDBData() = 0;
+  virtual void SetPaperDirection(int direction) = 0;
+  // After a successful save of the whole album or a part: album-use flags
+  // and the preview picture of the first page.
+  virtual void AfterSave(const char* path) = 0;
+};
+
+struct ALBUMUNDOSTATE {
+  CString albumPath;
+  int page = 0;
+  int cards = 0;
+  long construction = -1;
+  BOOL editLocked = FALSE;
+  int referenceMode = 0;
+  int direction = 1;
+};
+
+class CQVDoc : public CDocument {
+  DECLARE_DYNCREATE(CQVDoc)
+ public:
+  CQVDoc();
+  ~CQVDoc() override;
+
+  CPageListObject& Pages() { return *m_pPages; }
+  CPageListObject& UndoPages() { return *m_pUndo; }
+  CAlbumViewLink* m_pView = nullptr;
+
+  BOOL IsModified() override { return m_modified; }
+  void SetModifiedFlag(BOOL b = TRUE) override { m_modified = b; }
+  BOOL SaveModified() override { return ConfirmSave(); }
+
+  const CString& GetAlbumPath() const { return m_albumPath; }
+  void SetAlbumName(const char* path) { m_albumPath = path; }
+  CString GetAlbumName();
+  const CString& UpdateTitle(BOOL bSet = TRUE);
+  BOOL ConfirmSave();
+
+  BOOL SaveUndo(BOOL bSaveState, BOOL bFresh);
+  void Undo(BOOL bState);
+  void SaveUndoState();
+  BOOL BeginTemporaryUndo();
+  void EndTemporaryUndo(BOOL bRollBack);
+  BOOL HasTemporaryUndo() const { return m_pSetAside != nullptr; }
+
+  // File commands.
+  BOOL OpenAlbum(const char* path, long row);
+  BOOL Save();
+  BOOL SaveAs(const char* path, long row);
+  BOOL SaveRangeAsAlbum(const char* path, long row, int first, int last);
+  BOOL AppendAlbumFile(const char* path);
+  // The album row: closed when another is taken; -1 none.
+  void TakeAlbumRow(long row);
+  void CloseAlbumRow();
+  long GetAlbumRow() const { return m_albumRow; }
+  // Opens the row as the album dialog does for "open": locked by another
+  // user gives the holder's name.
+  void CheckAlbumLock(long row);
+
+  int m_referenceMode = 0;
+  CString m_windowTitle;
+  int m_undoCounter = 0;
+  int m_locked = 0;
+  CString m_lockHolder;
+
+ private:
+  friend BOOL ReadAlbumFile(CQVDoc* pDoc, const char* path, BOOL bReplace);
+  friend BOOL WriteAlbumFile(CQVDoc* pDoc, const char* path, int firstPage, int pageCount, long albumRow);
+  void TakeSnapshot(BOOL bSaveState);
+  CPageListObject* m_pPages;
+  CPageListObject* m_pUndo;
+  CPageListObject* m_pSetAside = nullptr;
+  CString m_albumPath;
+  ALBUMUNDOSTATE m_undoState;
+  long m_albumRow = -1;
+  BOOL m_modified = FALSE;
+};
+
+extern const char* const kNewAlbum;  // "新規アルバム"

@@ -1,0 +1,331 @@
+#include "AlbumFile.h"
+
+#include <cstring>
+#include <string>
+
+#include "AlbumDoc.h"
+#include "AlbumObjects.h"
+#include "AlbumState.h"
+#include "ApiCursors.h"
+#include "ApiKijyun.h"
+#include "PageList.h"
+
+const char* const kOtherEditionTag = "NorvixLiteVer1.00";
+
+namespace {
+CString Fmt(const char* format, const char* arg) {
+  CString s;
+  s.Format(format, arg);
+  return s;
+}
+
+CString FolderOf(const char* path) {
+  CString p = path;
+  int i = std::max(p.ReverseFind('\\'), p.ReverseFind('/'));
+  return i >= 0 ? p.Left(i + 1) : CString(".\\");
+}
+
+// Keeps the automatic layout off while pages are created from a file, so
+// that new pages get blank cards; restored on every way out.
+struct AutoLayoutOff {
+  int saved;
+  AutoLayoutOff() : saved(GetAlbumState().autoLayout.mode) { GetAlbumState().autoLayout.mode = 0; }
+  ~AutoLayoutOff() { GetAlbumState().autoLayout.mode = saved; }
+};
+
+void SetLoading(BOOL b) {
+  if (GetAlbumHooks().setPageManagerLoading) GetAlbumHooks().setPageManagerLoading(b);
+}
+
+// Writes the pages to an open file; FALSE when a write fails.
+BOOL WritePages(CFile& f, const CPageListObject& pages, int firstPage, int count, ALBUMHEADER& h, BOOL* pHeaderFailed) {
+  h.pageCount = (DWORD)count;
+  if (!WriteAlbumHeader(&f, h)) {
+    *pHeaderFailed = TRUE;
+    return FALSE;
+  }
+  for (int i = 0; i < count; ++i) {
+    CPageObject* p = pages.GetPage(firstPage + i);
+    if (!p || !p->Save(&f)) return FALSE;
+  }
+  return TRUE;
+}
+}  // namespace
+
+BOOL WriteAlbumPages(const char* path, const CPageListObject& pages, int firstPage, int pageCount, DWORD kbn,
+                     DWORD direction, DWORD editLock) {
+  char tmp[MAX_PATH] = {0};
+  if (!GetTempFileName(FolderOf(path), "alb", 0, tmp)) return FALSE;
+  ALBUMHEADER h = {};
+  h.constructionKbn = kbn;
+  h.direction = direction;
+  h.editLock = editLock;
+  BOOL headerFailed = FALSE;
+  CFile f;
+  if (!f.Open(tmp, CFile::modeCreate | CFile::modeWrite)) {
+    DeleteFile(tmp);
+    return FALSE;
+  }
+  BOOL ok = WritePages(f, pages, firstPage, pageCount, h, &headerFailed);
+  try {
+    f.Close();
+  } catch (CFileException* e) {
+    e->Delete();
+    ok = FALSE;
+  }
+  if (!ok || !MoveFileEx(tmp, path, MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFile(tmp);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WriteAlbumFile(CQVDoc* pDoc, const char* path, int firstPage, int pageCount, long albumRow) {
+  CWaitCursor wait;
+  AlbumState& st = GetAlbumState();
+  CPageListObject& pages = pDoc->Pages();
+  int count = pageCount == 0 ? pages.GetCount() - firstPage : pageCount;
+  if (count < 0) count = 0;
+  // The new album is written beside the old one under a private name and
+  // renamed over it only when complete: a failure keeps the old file.
+  char tmp[MAX_PATH] = {0};
+  CFile f;
+  if (!GetTempFileName(FolderOf(path), "alb", 0, tmp) || !f.Open(tmp, CFile::modeCreate | CFile::modeWrite)) {
+    if (tmp[0]) DeleteFile(tmp);
+    AfxMessageBox("アルバムを保存出来ませんでした。", MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  ALBUMHEADER h = {};
+  h.constructionKbn = st.constructionNo != -1 ? (DWORD)GetEnterKbn(st.constructionNo) : st.constructionKbn;
+  h.direction = (DWORD)st.paperDirection;
+  h.editLock = st.editLocked ? 1 : 0;
+  BOOL headerFailed = FALSE;
+  BOOL ok = WritePages(f, pages, firstPage, count, h, &headerFailed);
+  try {
+    f.Close();
+  } catch (CFileException* e) {
+    e->Delete();
+    ok = FALSE;
+  }
+  if (ok && !MoveFileEx(tmp, path, MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFile(tmp);
+    AfxMessageBox("アルバムを保存出来ませんでした。", MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  if (!ok) {
+    DeleteFile(tmp);
+    AfxMessageBox(Fmt(headerFailed ? "ヘッダの書き込みに失敗しました。(%s)" : "ページデータの書き込みに失敗しました。(%s)", path),
+                  MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  // Saved: only now does the document count as saved.
+  if (pageCount == 0) {
+    pDoc->SetAlbumName(path);
+    pDoc->SetModifiedFlag(FALSE);
+  }
+  if (pDoc->m_pView) pDoc->m_pView->AfterSave(path);
+  if (albumRow >= 1) {
+    pDoc->TakeAlbumRow(albumRow);
+    if (OpenAlb(albumRow) == 1) {
+      SetPageCountAlb(pages.GetCount());
+      SetDirectionAlb(st.paperDirection);
+      SetUpdateAlb(1);
+      CloseAlb(albumRow);
+    }
+    pDoc->UpdateTitle();
+  }
+  return TRUE;
+}
+
+BOOL ReadAlbumFile(CQVDoc* pDoc, const char* path, BOOL bReplace) {
+  CWaitCursor wait;
+  AlbumState& st = GetAlbumState();
+  CFile f;
+  if (!f.Open(path, CFile::modeRead | CFile::shareDenyWrite)) {
+    AfxMessageBox(Fmt("アルバムの読み込みに失敗しました。(ファイル名:%s)", path), MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  ALBUMHEADER h;
+  if (!ReadAlbumHeader(&f, h)) {
+    AfxMessageBox(Fmt("アルバムファイルのヘッダが読み込めませんでした。(ファイル名:%s)", path), MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  if (memcmp(h.magic, hlx::kMagic, 4) != 0 || h.major != hlx::kMajor || h.minor != hlx::kMinor) {
+    AfxMessageBox(Fmt("アルバムファイルのバージョンが異なるため、アルバムを開けませんでした。(ファイル名:%s)", path),
+                  MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  if (h.direction > 1) {
+    AfxMessageBox(Fmt("用紙方向が不正なためアルバムを開けませんでした。(ファイル名:%s)", path), MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  // Appending an album of the other direction is refused before anything
+  // changes.
+  if (!bReplace && (int)h.direction != st.paperDirection) {
+    AfxMessageBox("編集されている用紙方向が異なるためアルバムを追加読み込み出来ません。", MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  CPageListObject& pages = pDoc->Pages();
+  pDoc->SaveUndo(TRUE, TRUE);
+  SetLoading(TRUE);
+  if (pDoc->m_pView) pDoc->m_pView->DestroyCardWindows();
+  int before = pages.GetCount();
+  auto rollBack = [&]() {
+    pDoc->Undo(TRUE);
+    SetLoading(FALSE);
+  };
+  if (bReplace && (int)h.direction != st.paperDirection) {
+    st.autoLayout.mode = 0;
+    st.paperDirection = (int)h.direction;
+  }
+  st.UpdatePaperSize();
+  pDoc->m_referenceMode = 0;
+  st.editLocked = h.editLock != 0;
+  AutoLayoutOff layoutOff;
+  if (bReplace) pages.Children().RemoveAll(TRUE);
+  int base = pages.GetCount();
+  int read = 0;
+  // Reports a page whose data is bad; reading goes on no further. TRUE when
+  // earlier pages of this file were read and are kept.
+  auto badPage = [&]() {
+    CString msg;
+    msg.Format("%d ページ目のデータが不正です。", read + 1);
+    AfxMessageBox(msg, MB_OK | MB_ICONEXCLAMATION);
+    if (read > 0) {
+      AfxMessageBox(Fmt("アルバムの読み込みを中止します。(ファイル名:%s)", path), MB_OK | MB_ICONEXCLAMATION);
+      return TRUE;
+    }
+    AfxMessageBox(Fmt("アルバムの読み込みに失敗しました。(ファイル名:%s)", path), MB_OK | MB_ICONSTOP);
+    return FALSE;
+  };
+  for (DWORD i = 0; i < h.pageCount; ++i) {
+    PAGEHEADER ph;
+    if (!ReadPageHeader(&f, ph) || memcmp(ph.tag, "PAGE", 4) != 0) {
+      AfxMessageBox(Fmt("アルバムの読み込みに失敗しました。(ファイル名:%s)", path), MB_OK | MB_ICONSTOP);
+      rollBack();
+      return FALSE;
+    }
+    // Every card takes at least its 12-byte record: a layout that the rest
+    // of the file cannot hold is bad data, not a reason to allocate.
+    if (ph.columns < 1 || ph.rows < 1 || (ULONGLONG)ph.columns * ph.rows * sizeof(CARDHEADER) > FileBytesLeft(&f)) {
+      if (badPage()) break;
+      rollBack();
+      return FALSE;
+    }
+    int number = base + read;
+    if (!pages.AddPage(number, ph.columns, ph.rows)) {
+      rollBack();
+      return FALSE;
+    }
+    CPageObject* p = pages.GetPage(number);
+    p->SetFlags(ph.flags);
+    if (!p->Load(&f)) {
+      pages.Children().RemoveById(number, TRUE);
+      if (badPage()) break;
+      rollBack();
+      return FALSE;
+    }
+    ++read;
+  }
+  if (bReplace) {
+    pDoc->SetAlbumName(path);
+    pDoc->UpdateTitle();
+    if (pDoc->m_pView) pDoc->m_pView->SetPaperDirection(st.paperDirection);
+  }
+  if (pDoc->m_pView) {
+    int cur = bReplace ? 0 : std::min(before, pages.GetCount() - 1);
+    pDoc->m_pView->SetCurrentPage(cur < 0 ? 0 : cur);
+  }
+  if (st.referenceStart) {
+    pDoc->m_referenceMode = 1;
+    st.editLocked = TRUE;
+  }
+  if (pDoc->m_pView) {
+    pDoc->m_pView->BuildCardWindows();
+    pDoc->m_pView->RefreshDBData();
+  }
+  pDoc->SetModifiedFlag(!bReplace);
+  SetLoading(FALSE);
+  if (GetAlbumHooks().rebuildThumbnails) GetAlbumHooks().rebuildThumbnails(bReplace ? 0 : before);
+  return TRUE;
+}
+
+BOOL ReadAlbumFileInfo(const char* path, CAlbumInfoObject& info) {
+  CFile f;
+  if (!f.Open(path, CFile::modeRead | CFile::shareDenyNone)) return FALSE;
+  ALBUMHEADER h;
+  if (!ReadAlbumHeader(&f, h)) return FALSE;
+  if (memcmp(h.magic, hlx::kMagic, 4) != 0 || h.major != hlx::kMajor || h.minor != hlx::kMinor) {
+    info.m_status = 0;
+    info.m_pageCount = 0;
+    info.m_direction = 1;
+    info.m_editLock = 0;
+    return FALSE;
+  }
+  info.m_status = 7;
+  info.m_pageCount = (int)h.pageCount;
+  info.m_direction = (int)h.direction;
+  info.m_editLock = (int)h.editLock;
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// The older variant
+
+int GetOldAlbumVersion(const CString& tag) {
+  static const struct {
+    const char* tag;
+    int code;
+  } kTags[] = {{"NorvixVer3.00", 2}, {"NorvixVer3.2", 3}, {"NorvixVer4.0", 4}, {"NorvixVer5.0", 5}, {"NorvixVer6.0", 6}};
+  for (const auto& t : kTags)
+    if (tag == t.tag) return t.code;
+  if (tag == kOtherEditionTag) return 1;
+  return 0;
+}
+
+int ReadOldAlbumTag(CFile* pFile) {
+  CString tag;
+  int code = FileReadString(pFile, tag) ? GetOldAlbumVersion(tag) : 0;
+  if (code == 0) AfxMessageBox("このファイルは編集可能なアルバムファイルではありません。", MB_OK | MB_ICONSTOP);
+  return code;
+}
+
+int ValidateAlbumPages(CFile* pFile, CPageListObject& pages, int versionCode, BOOL bCheckWord, BOOL bReplace,
+                       DWORD* pEditLock) {
+  AutoLayoutOff layoutOff;
+  if (bReplace) pages.Children().RemoveAll(TRUE);
+  if (bCheckWord && versionCode != 2) {
+    DWORD w;
+    if (!FileRead(pFile, w) || w > 1) return -1;
+  }
+  DWORD editLock;
+  short count;
+  if (!FileRead(pFile, editLock) || !FileRead(pFile, count) || count < 1) return -1;
+  if (pEditLock) *pEditLock = editLock;
+  GetAlbumState().editLocked = editLock != 0;
+  int appended = 0;
+  for (int i = 0; i < count; ++i) {
+    WORD columns, rows;
+    CString msg;
+    if (!FileRead(pFile, columns) || columns < 1 || columns > 5) {
+      msg.Format("%d ページ目の横分割数が不正です。", i + 1);
+      AfxMessageBox(msg, MB_OK | MB_ICONEXCLAMATION);
+      return appended ? 0 : -1;
+    }
+    if (!FileRead(pFile, rows) || rows < 1 || rows > 5) {
+      msg.Format("%d ページ目の縦分割数が不正です。", i + 1);
+      AfxMessageBox(msg, MB_OK | MB_ICONEXCLAMATION);
+      return appended ? 0 : -1;
+    }
+    int number = pages.GetCount();
+    if (!pages.AddPage(number, columns, rows)) return appended ? 0 : -1;
+    if (!pages.GetPage(number)->Load(pFile)) {
+      pages.Children().RemoveById(number, TRUE);
+      msg.Format("%d ページ目のデータが不正です。", i + 1);
+      AfxMessageBox(msg, MB_OK | MB_ICONEXCLAMATION);
+      return 0;
+    }
+    ++appended;
+  }
+  return 1;
+}

@@ -1,0 +1,340 @@
+// The album object tree: the page list holds pages, a page holds its cards
+// (columns x rows), a card holds its content objects (photos, texts, ruled
+// lines). Every node is numbered 0 to count - 1 among its siblings and is
+// found by number, never by list position.
+#pragma once
+#include <afxwin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "HlxFormat.h"
+#include "InchGeometry.h"
+
+class CFile;
+class CDC;
+
+// Type codes of the album objects.
+enum AlbumObjectType : WORD { OBJ_PAGE = 0, OBJ_CARD = 1, OBJ_PHOTO = 2, OBJ_TEXT = 3, OBJ_LINE = 4 };
+
+class CObjectList : public CObList {
+ public:
+  CObjectList() : CObList(10) {}
+  void Add(CObject* p) {
+    if (p) AddTail(p);
+  }
+  CObject* GetAt(int index) const;
+  CObject* FindById(int number) const;
+  void RemoveAt(int index, BOOL bDelete);
+  void RemoveAtPosition(POSITION pos, BOOL bDelete);
+  void RemoveAll(BOOL bDelete);
+  void RemoveById(int number, BOOL bDelete);
+  BOOL ReplaceById(CObject* pNew, int number);
+  // The list position of the element with a number, or -1.
+  int IndexOfId(int number) const;
+};
+
+class CBaseObject : public CObject {
+  DECLARE_DYNAMIC(CBaseObject)
+ public:
+  CBaseObject() {}
+  ~CBaseObject() override;
+  CObjectList& Children() { return m_children; }
+  const CObjectList& Children() const { return m_children; }
+  int GetCount() const { return (int)m_children.GetCount(); }
+  WORD GetNumber() const { return m_number; }
+  void SetNumber(int n) { m_number = (WORD)n; }
+
+ protected:
+  CObjectList m_children;
+  WORD m_number = 0;
+};
+
+class CCommonObject : public CBaseObject {
+  DECLARE_DYNAMIC(CCommonObject)
+ public:
+  WORD GetType() const { return m_type; }
+  virtual BOOL Load(CFile* pFile) = 0;
+  virtual BOOL Save(CFile* pFile) = 0;
+
+ protected:
+  WORD m_type = 0;
+};
+
+class CCardObject;
+
+class CPageObject : public CCommonObject {
+  DECLARE_DYNAMIC(CPageObject)
+ public:
+  // Creates the page with its cards; they come from the default template
+  // when the automatic layout applies and no source page is given.
+  CPageObject(int number, int columns, int rows, CPageObject* pSource = nullptr);
+  virtual CPageObject* Clone() const;
+  BOOL Load(CFile* pFile) override;
+  BOOL Save(CFile* pFile) override;
+  BOOL WritePageHeader(CFile* pFile) const;
+
+  CCardObject* GetCard(int number) const;
+  int GetColumns() const { return m_columns; }
+  int GetRows() const { return m_rows; }
+  DWORD GetFlags() const { return m_flags; }
+  void SetFlags(DWORD f) { m_flags = f; }
+
+ private:
+  CPageObject() {}
+  DWORD m_flags = 0;
+  WORD m_columns = 1;
+  WORD m_rows = 1;
+};
+
+class CComDataObject;
+
+class CCardObject : public CCommonObject {
+  DECLARE_DYNAMIC(CCardObject)
+ public:
+  CCardObject(int number, int columns, int rows);
+  virtual CCardObject* Clone() const;
+  virtual COLORREF GetColor() const { return m_color; }
+  virtual void SetColor(COLORREF c) { m_color = c; }
+  BOOL Load(CFile* pFile) override;
+  BOOL Save(CFile* pFile) override;
+  BOOL WriteCardHeader(CFile* pFile, int count) const;
+
+  const CInchSize& GetSize() const { return m_size; }
+  void SetSize(double cx, double cy) { m_size = CInchSize(cx, cy); }
+  CComDataObject* GetObject(int number) const;
+  // Appends an object as the topmost one (its number becomes the count).
+  void AddObject(CComDataObject* pObj);
+
+  int GetSelectedCount() const;
+  int GetPhotoCount() const;
+  DWORD GetFreeGroupNo() const;
+  int GetFreeLinkNo() const;
+  CInchRect GetObjectsRect(int selState, int groupNo) const;
+  CComDataObject* FindTopObject(int selState, int type, BOOL bAllKinds) const;
+  CComDataObject* HitTestAt(CPoint pt, int selState, int mode) const;
+  CComDataObject* HitTestObjects(CPoint pt, int selState) const;
+  CComDataObject* ObjectFromPoint(CPoint pt) const;
+  void CopySelectedObjects(CObjectList& out, BOOL bToOrigin) const;
+  BOOL PasteObjects(CObjectList& objects);
+  void FixDuplicateLinks();
+  class CCaptionObject* FindLinkedText(int linkNo) const;
+  void RelinkPhotoTexts();
+  void LinkTextsToPhoto(class CPictureObject* pPhoto);
+  // Database data of the objects: construction texts, and everything.
+  void RefreshConstructionTexts();
+  void RefreshDBData();
+  void UpdatePhotoFile(class CPictureObject* p, const CString& path, BOOL bDrawing);
+  // Sets every object's card bounds to this card.
+  void SetObjectBounds();
+
+ private:
+  COLORREF m_color = 0xFFFFFF;
+  CInchSize m_size{0, 0};
+};
+
+// Content objects.
+class CComDataObject : public CCommonObject {
+  DECLARE_DYNAMIC(CComDataObject)
+ public:
+  virtual CInchRect GetRect(const CInchRect* pSource = nullptr) const;
+  virtual void Draw(CDC* pDC, double dpi, const CPoint* pOffset) {}
+  virtual void FreeImage() {}
+  virtual COLORREF GetColor() const { return 0; }
+  virtual void SetColor(COLORREF) {}
+  virtual void UpdateDescription() { m_description.Empty(); }
+  virtual CComDataObject* Clone() const = 0;
+  virtual BOOL WriteHeader(CFile* pFile) const;
+  // Reads the object's payload after its OBJ1 record; FALSE when it is
+  // damaged (the caller treats the page as bad).
+  virtual BOOL LoadPayload(CFile* pFile) = 0;
+
+  BOOL IsPattern() const;
+  BOOL IsPhoto() const;
+  BOOL IsSameBase(const CComDataObject& o) const;
+
+  // Geometry editing.
+  int HitTest(CPoint pt, int mode) const;
+  static BOOL IsNearPoint(CPoint pt, int x, int y);
+  void MoveIntoCard();
+  void AdjustPosition();
+  void SnapPosition();
+  void MoveTo(int edges, CInchPoint pt);
+  void MoveBy(CInchPoint offset) { m_pos.OffsetByPoint(offset); }
+  void SetGroupMoveBounds(CObjectList& selection, double cardWidth, double cardHeight, BOOL bAllTypes);
+  void SetSize(CInchRect size, int edges);
+  void EnsureMinimumSize(int edges);
+  void ClipToCard(int edges);
+  void SnapResize(int handle);
+  void ResizeBy(CInchPoint delta, int handle);
+  // Sets the visible rectangle, adding back a photo's crop margins.
+  void SetVisibleRect(const CInchRect& visible);
+
+  WORD m_selected = 0;
+  CInchRect m_bounds{0, 0, 0, 0};
+  CString m_description;
+  CInchRect m_pos{0, 0, 0, 0};
+  DWORD m_group = 0;
+
+ protected:
+  void CopyBase(CComDataObject* to) const;
+  BOOL SaveBase(CFile* pFile) const { return WriteHeader(pFile); }
+};
+
+BOOL IsBlankString(const CString& text);
+// Rounds a point to the nearest grid lines of the application's grid.
+void SnapToGrid(double& x, double& y);
+
+#pragma pack(push, 1)
+struct CAPTIONFORMAT {
+  char faceName[32];
+  BYTE italic;
+  BYTE strikeOut;
+  BYTE underline;
+  BYTE horizontal;
+  BYTE decoration;
+  BYTE wordWrap;
+  BYTE alignment;
+  BYTE background;
+  WORD size;
+  WORD shadowDistance;
+  WORD outlineWidth;
+  WORD lineSpacing;
+  WORD charSpacing;
+  BYTE reserved[2];
+  DWORD weight;
+  int32_t shadowAngle;
+  DWORD textColor;
+  DWORD shadowColor;
+  DWORD outlineColor;
+  DWORD backColor;
+};
+#pragma pack(pop)
+static_assert(sizeof(CAPTIONFORMAT) == 76, "the text format is written byte for byte");
+static_assert(sizeof(CAPTIONFORMAT) == hlx::kCaptionFormatSize, "the text format of the album file");
+
+void InitCaptionFormat(CAPTIONFORMAT* pFormat, int size);
+
+class CCaptionObject : public CComDataObject {
+  DECLARE_DYNAMIC(CCaptionObject)
+ public:
+  explicit CCaptionObject(int number, int size = 12);
+  CComDataObject* Clone() const override;
+  BOOL Load(CFile* pFile) override;
+  BOOL Save(CFile* pFile) override;
+  BOOL LoadPayload(CFile* pFile) override;
+  COLORREF GetColor() const override { return m_format.textColor; }
+  void SetColor(COLORREF c) override { m_format.textColor = c; }
+  void UpdateDescription() override;
+  BOOL IsSameAs(const CCaptionObject& o) const;
+  BOOL IsBound() const { return !m_itemName.IsEmpty(); }
+  // The value to show for a bound text, from the construction cursor or the
+  // photo cursor positioned on its photo; into pOut or the display text.
+  void GetDisplayText(CString* pOut);
+  void SetPhotoKey(int linkNo, const char* key);
+
+  CString m_text;
+  CAPTIONFORMAT m_format;
+  CString m_photoKey;
+  CString m_itemName;
+  int m_linkNo = -1;
+  int m_showValue = -1;
+  int m_border = 0;
+  int m_gap = 0;
+};
+
+class CDrawObject : public CComDataObject {
+  DECLARE_DYNAMIC(CDrawObject)
+ public:
+  enum { FILLED = 0x1000 };
+  explicit CDrawObject(int number);
+  CComDataObject* Clone() const override;
+  BOOL Load(CFile* pFile) override;
+  BOOL Save(CFile* pFile) override;
+  BOOL LoadPayload(CFile* pFile) override;
+  COLORREF GetColor() const override { return m_color; }
+  void SetColor(COLORREF c) override { m_color = c; }
+  BOOL IsSameAs(const CDrawObject& o) const;
+  int GetShape() const { return m_style & ~FILLED; }
+
+  WORD m_style = 4;
+  WORD m_columns = 1;
+  WORD m_rows = 1;
+  double m_lineWidth = 0.01;
+  DWORD m_reserved = 0;
+  COLORREF m_color = 0;
+};
+
+class CPictureObject : public CComDataObject {
+  DECLARE_DYNAMIC(CPictureObject)
+ public:
+  enum { PATTERN = 0x100 };
+  explicit CPictureObject(int number);
+  ~CPictureObject() override;
+  void Initialize(int number, BOOL bResetLink);
+  CComDataObject* Clone() const override;
+  BOOL Load(CFile* pFile) override;
+  BOOL Save(CFile* pFile) override;
+  BOOL LoadPayload(CFile* pFile) override;
+  CInchRect GetRect(const CInchRect* pSource = nullptr) const override;
+  COLORREF GetColor() const override { return m_frameColor; }
+  void SetColor(COLORREF c) override { m_frameColor = c; }
+  void FreeImage() override;
+  void UpdateDescription() override;
+  BOOL IsSameAs(const CPictureObject& o) const;
+  void SetDrawingTitle(const char* name);
+  // The held image (a packed DIB in a global memory block), owned here.
+  HGLOBAL GetImage() const { return m_image; }
+  void SetImage(HGLOBAL h);
+  HGLOBAL DetachImage();
+
+  // Crop editing with the edge handles.
+  void TrimBy(CInchPoint delta, int handle);
+  void SnapTrim(int handle);
+  void LimitTrim(int handle);
+  void AdjustTrim(int handle) {
+    SnapTrim(handle);
+    LimitTrim(handle);
+  }
+
+  CTrimSize m_trim{0, 0, 0, 0};
+  DWORD m_flags = 0;
+  COLORREF m_frameColor = 0;
+  CString m_photoKey;
+  CString m_sourceFile;
+  CString m_path;
+  int m_linkNo = -1;
+  int m_rotation = 0;
+  int m_imageWidth = 0;
+  int m_imageHeight = 0;
+  CString m_drawingKey;
+  int m_drawingIndex = -1;
+  CString m_drawingTitle;
+  int m_driveType = 3;
+
+ private:
+  HGLOBAL m_image = nullptr;
+};
+
+// Records of the album lists, kept in object lists.
+class CAlbumInfoObject : public CBaseObject {
+  DECLARE_DYNAMIC(CAlbumInfoObject)
+ public:
+  int m_status = 0;
+  CString m_name, m_path, m_group, m_user, m_lockUser;
+  int m_pageCount = 0;
+  int m_direction = 1;
+  int m_editLock = 0;
+  CTime m_created, m_accessed, m_written;
+  int m_index = 0;
+};
+
+class CFieldNameObject : public CBaseObject {
+  DECLARE_DYNAMIC(CFieldNameObject)
+ public:
+  explicit CFieldNameObject(const CString& name) : m_name(name) {}
+  CString m_name;
+};
+
+// Text of string resource 200: lack of memory.
+extern const char* const kMsgNoMemory;

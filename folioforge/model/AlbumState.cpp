@@ -1,0 +1,21 @@
+#include "AlbumState.h"
+
+void AlbumState::UpdatePaperSize() {
+  if (paperDirection == 1) {
+    paperWidthCm = 21.0;
+    paperHeightCm = 29.7;
+  } else {
+    paperWidthCm = 29.7;
+    paperHeightCm = 21.0;
+  }
+}
+
+AlbumState& GetAlbumState() {
+  static AlbumState state;
+  return state;
+}
+
+AlbumHooks& GetAlbumHooks() {
+  static AlbumHooks hooks;
+  return hooks;
+}

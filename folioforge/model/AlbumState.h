@@ -1,0 +1,77 @@
+// Program-wide state of the album program that the model reads: paper,
+// zoom, grid, modes and the automatic layout. The application object owns
+// the values; the model and the headless tests reach them here. Services
+// that live above the model (the default templates, the page manager's
+// thumbnails) are reached through the hooks, which stay empty without them.
+#pragma once
+#include <afxwin.h>
+
+#include <functional>
+
+class CCardObject;
+
+struct AlbumAutoLayout {
+  int mode = 0;        // 0 off, 1 automatic template, 2 registered template
+  int arrangement = 0;
+  int columns = 1;
+  int rows = 1;
+  int direction = 1;   // paper direction when the layout was set
+};
+
+struct AlbumState {
+  // Paper in centimetres; direction 1 portrait, 0 landscape.
+  double paperWidthCm = 21.0;
+  double paperHeightCm = 29.7;
+  int paperDirection = 1;
+  // Display resolution of the current zoom, in dots per inch.
+  double displayDpi = 96.0;
+  BOOL editLocked = FALSE;
+  BOOL referenceStart = FALSE;
+  BOOL printing = FALSE;
+  BOOL previewing = FALSE;
+  BOOL renderingImages = FALSE;
+  BOOL halftone = TRUE;
+  // Grid: switch and spacing in millimetres.
+  BOOL gridOn = FALSE;
+  double gridXmm = 5.0;
+  double gridYmm = 5.0;
+  // Open construction (-1 none) and its classification.
+  long constructionNo = -1;
+  DWORD constructionKbn = 0;
+  int tempPosMode = 0;
+  // The photo data folder, with its trailing delimiter, kept from start-up.
+  CString dataFolder;
+  AlbumAutoLayout autoLayout;
+
+  // Sets the paper size from the direction: A4 portrait or landscape.
+  void UpdatePaperSize();
+};
+
+// Services that the model calls upward.
+struct AlbumHooks {
+  // The default template card for even (0, 2, 4 ...) or odd page indexes;
+  // a new card owned by the caller, or null.
+  std::function<CCardObject*(BOOL bEven, int* pColumns, int* pRows)> loadDefaultTemplate;
+  // TRUE when the card equals the default template's card.
+  std::function<BOOL(CCardObject*)> matchesDefaultTemplate;
+  // The page manager: rebuild thumbnails from a page on; refresh a range
+  // (last -1 = to the end); loading state.
+  std::function<void(int from)> rebuildThumbnails;
+  std::function<void(int first, int last)> refreshThumbnails;
+  std::function<void(BOOL loading)> setPageManagerLoading;
+  // The status bar's automatic layout pane after the layout was switched off.
+  std::function<void()> autoLayoutChanged;
+  // The text of a photo's description from the photo database; FALSE when
+  // it cannot be read (the file name is shown instead).
+  std::function<BOOL(class CPictureObject*, CString&)> describePhoto;
+  // Turns a photo object into an empty template frame (the templates').
+  std::function<void(class CComDataObject*)> clearObjectData;
+  // Refreshes the displayed value of a text bound to a construction item.
+  std::function<void(class CCaptionObject*)> refreshText;
+};
+
+AlbumState& GetAlbumState();
+AlbumHooks& GetAlbumHooks();
+
+// Grid step in inches from a spacing in millimetres.
+inline double GridStepInches(double mm) { return mm / 2.54 * 0.1; }

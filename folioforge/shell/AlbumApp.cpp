@@ -1,0 +1,230 @@
+#include "AlbumApp.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <afxdocview_.h>
+
+#include "AlbumDoc.h"
+#include "AlbumState.h"
+#include "AlbumView.h"
+#include "KeyPath.h"
+#include "LanchChk.h"
+#include "MainFrm.h"
+#include "TemplateFile.h"
+#include "resource.h"
+
+namespace {
+// The framework's command line, with the album program's own switches.
+class CAlbumCommandLineInfo : public CCommandLineInfo {
+ public:
+  explicit CAlbumCommandLineInfo(ALBUMCOMMANDLINE& cl) : m_cl(cl) {}
+  void ParseParam(const TCHAR* pszParam, BOOL bFlag, BOOL bLast) override {
+    if (bFlag && ParseAlbumSwitch(pszParam, m_cl)) return;
+    CCommandLineInfo::ParseParam(pszParam, bFlag, bLast);
+  }
+  ALBUMCOMMANDLINE& m_cl;
+};
+
+// Brings a window of another program to the front, restored.
+void BringForward(HWND h) {
+  if (::IsIconic(h)) ::ShowWindow(h, SW_RESTORE);
+  CWnd* wnd = CWnd::FromHandle(h);
+  CWnd* popup = wnd ? wnd->GetLastActivePopup() : nullptr;
+  ::SetForegroundWindow(popup ? popup->GetSafeHwnd() : h);
+}
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CAlbumApp, CWinApp)
+  ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
+  ON_COMMAND(ID_EDIT_LOCK, OnEditLock)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_LOCK, OnUpdateEditLock)
+END_MESSAGE_MAP()
+
+CAlbumApp::CAlbumApp() { GetAlbumState().UpdatePaperSize(); }
+
+CAlbumApp* GetAlbumApp() { return (CAlbumApp*)AfxGetApp(); }
+
+HWND CAlbumApp::FindWindowWithProp(const char* prop) {
+  struct Search {
+    const char* prop;
+    HWND found;
+  } s{prop, nullptr};
+  ::EnumWindows(
+      [](HWND h, LPARAM lp) -> BOOL {
+        Search* s = (Search*)lp;
+        if (!::GetProp(h, s->prop)) return TRUE;
+        s->found = h;
+        return FALSE;
+      },
+      (LPARAM)&s);
+  return s.found;
+}
+
+BOOL CAlbumApp::UtilityAllowsStart() {
+  CLanchChk probe;
+  probe.SetAppName("NXUTL");
+  if (probe.IsAppAlreadyRunning(TRUE)) {
+    if (probe.IsLocal() || !probe.IsXP()) {
+      CString msg;
+      msg.LoadString(IDS_UTILITY_RUNNING);
+      AfxMessageBox(msg, MB_OK | MB_ICONSTOP);
+    } else {
+      AfxMessageBox("他のアカウントでユーティリティが稼動中のため、起動できません。", MB_OK);
+    }
+    return FALSE;
+  }
+  probe.LetAnotherInstanceRun();
+  return TRUE;
+}
+
+BOOL CAlbumApp::InitInstance() {
+  SetRegistryKey("Zelk Arden Inc.\\NxOstrel");
+  if (!UtilityAllowsStart()) return FALSE;
+  // One album program per user: the mutex is created and tested in one
+  // step, so that two starts at the same moment cannot both go on.
+  m_hInstanceMutex = CreateMutex(nullptr, FALSE, m_pszExeName ? m_pszExeName : "FolioForge");
+  if (m_hInstanceMutex && GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(m_hInstanceMutex);
+    m_hInstanceMutex = nullptr;
+    m_bDuplicate = TRUE;
+    if (HWND running = FindWindowWithProp("DorozOdadu")) BringForward(running);
+    return FALSE;
+  }
+  AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQVDoc), RUNTIME_CLASS(CMainFrame),
+                                        RUNTIME_CLASS(CQVView)));
+  CAlbumCommandLineInfo info(m_cmd);
+  ParseCommandLine(info);
+  AlbumState& st = GetAlbumState();
+  st.constructionNo = m_cmd.construction;
+  st.referenceStart = m_cmd.reference;
+  char data[MAX_PATH] = {0};
+  GetDBPath(data, sizeof data);
+  st.dataFolder = data;
+  InstallTemplateHooks();
+  if (!ProcessShellCommand(info)) return FALSE;
+  if (m_cmd.reference) SetEditLock(TRUE);
+  m_pMainWnd->ShowWindow(SW_SHOW);
+  m_pMainWnd->UpdateWindow();
+  m_pMainWnd->SendMessage(WM_COMMAND, ID_START_UP, 0);
+  m_pMainWnd->SetProp("DorozOdadu", (HANDLE)1);
+  return TRUE;
+}
+
+int CAlbumApp::ExitInstance() {
+  if (m_hInstanceMutex) {
+    CloseHandle(m_hInstanceMutex);
+    m_hInstanceMutex = nullptr;
+  }
+  // Control goes back to the photo management program on every way out,
+  // except for a second start, which leaves the running album program be.
+  if (!m_bDuplicate) {
+    if (HWND photo = FindWindowWithProp("HolloDatabase")) {
+      if (::IsIconic(photo)) ::ShowWindow(photo, SW_RESTORE);
+      ::PostMessage(photo, WM_COMMAND, 600, 0);
+      BringForward(photo);
+    }
+  }
+  return CWinApp::ExitInstance();
+}
+
+void CAlbumApp::GetProfileHex(LPCTSTR section, LPCTSTR key, void* bytes, int length) {
+  if (length <= 0) return;
+  BYTE* b = (BYTE*)bytes;
+  CString def;
+  for (int i = 0; i < length; ++i) {
+    CString h;
+    h.Format("%02x", b[i]);
+    def += h;
+  }
+  CString text = GetProfileString(section, key, def);
+  if (text.GetLength() < length * 2) return;
+  std::vector<BYTE> parsed(length);
+  for (int i = 0; i < length; ++i) {
+    unsigned v = 0;
+    // A pair that is no hex number leaves the whole block as it was.
+    if (sscanf(text.Mid(i * 2, 2), "%x", &v) != 1) return;
+    parsed[i] = (BYTE)v;
+  }
+  memcpy(b, parsed.data(), length);
+}
+
+BOOL CAlbumApp::WriteProfileHex(LPCTSTR section, LPCTSTR key, const void* bytes, int length) {
+  CString text;
+  const BYTE* b = (const BYTE*)bytes;
+  for (int i = 0; i < length; ++i) {
+    CString h;
+    h.Format("%02x", b[i]);
+    text += h;
+  }
+  return WriteProfileString(section, key, text);
+}
+
+void CAlbumApp::ExchangeEnvSettings(BOOL bLoad) {
+  CString env;
+  if (!env.LoadString(IDS_ENV_SECTION)) return;
+  AlbumState& st = GetAlbumState();
+  struct Key {
+    const char* name;
+    int* value;
+    int def;
+  } keys[] = {
+      {"APP_DefTempMode", &st.autoLayout.mode, 0},   {"APP_DefRepMode", &st.autoLayout.arrangement, 0},
+      {"APP_DefXCount", &st.autoLayout.columns, 1},  {"APP_DefYCount", &st.autoLayout.rows, 3},
+      {"APP_DefDirection", &st.autoLayout.direction, 1}, {"DropCheckMsg", &m_dropCheckMsg, 1},
+      {"ShowSelectLayout", &m_showSelectLayout, 1},  {"AlwaysOnTop", &m_alwaysOnTop, 0},
+  };
+  for (const Key& k : keys) {
+    if (bLoad)
+      *k.value = (int)GetProfileInt(env, k.name, k.def);
+    else
+      WriteProfileInt(env, k.name, *k.value);
+  }
+  if (bLoad) {
+    HKEY h;
+    DWORD value = 1, size = sizeof value, type = 0;
+    st.halftone = TRUE;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS", 0, KEY_READ, &h) ==
+        ERROR_SUCCESS) {
+      if (RegQueryValueEx(h, "StretchHalfTone", nullptr, &type, (BYTE*)&value, &size) == ERROR_SUCCESS)
+        st.halftone = value != 0;
+      RegCloseKey(h);
+    }
+    if (st.autoLayout.direction != st.paperDirection) st.autoLayout.mode = 0;
+  }
+}
+
+void AdjustSizingRect(UINT edge, RECT* r, RECT minimum) {
+  int minW = minimum.right - minimum.left, minH = minimum.bottom - minimum.top;
+  int w = r->right - r->left, h = r->bottom - r->top;
+  if (w >= minW && h >= minH) return;
+  w = std::max(w, minW);
+  h = std::max(h, minH);
+  bool left = edge == 1 || edge == 4 || edge == 7, right = edge == 2 || edge == 5 || edge == 8;
+  bool top = edge == 3 || edge == 4 || edge == 5, bottom = edge == 6 || edge == 7 || edge == 8;
+  if (left) r->left = r->right - w;
+  if (right) r->right = r->left + w;
+  if (top) r->top = r->bottom - h;
+  if (bottom) r->bottom = r->top + h;
+}
+
+BOOL CAlbumApp::IsEditLocked() const { return GetAlbumState().editLocked; }
+
+void CAlbumApp::SetEditLock(BOOL lock) {
+  GetAlbumState().editLocked = lock ? TRUE : FALSE;
+  CFrameWnd* frame = (CFrameWnd*)m_pMainWnd;
+  if (frame) {
+    if (CQVDoc* doc = (CQVDoc*)frame->GetActiveDocument()) doc->UpdateTitle();
+  }
+}
+
+void CAlbumApp::OnEditLock() {
+  CFrameWnd* frame = (CFrameWnd*)m_pMainWnd;
+  CQVDoc* doc = frame ? (CQVDoc*)frame->GetActiveDocument() : nullptr;
+  if (doc && doc->m_referenceMode) return;
+  SetEditLock(!IsEditLocked());
+}
+
+void CAlbumApp::OnUpdateEditLock(CCmdUI* pCmdUI) { pCmdUI->SetCheck(IsEditLocked() ? 1 : 0); }

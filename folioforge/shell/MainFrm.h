@@ -1,0 +1,13 @@
+// The album program's main frame.
+#pragma once
+#include <afxwin.h>
+
+class CMainFrame : public CFrameWnd {
+  DECLARE_DYNCREATE(CMainFrame)
+ public:
+  CMainFrame() {}
+
+ protected:
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+};
