@@ -85,20 +85,29 @@ UINT TransferWorker(LPVOID param)
 
 int CTransferBase::IsRunning(void* ctx) { return static_cast<CTransferBase*>(ctx)->Running(); }
 
+// The engines report per row; the dialog hears of a new position only, and
+// of a new status text when it has shown the last one, so that a fast
+// transfer does not wait for the window.
 void CTransferBase::OnProgress(void* ctx, int percent)
 {
-    static_cast<CTransferBase*>(ctx)->Post(WM_SK_PROGRESS, (WPARAM)(percent < 0 ? 0 : percent > 100 ? 100 : percent));
+    CTransferBase* t = static_cast<CTransferBase*>(ctx);
+    if (!t->m_link) return;
+    percent = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+    std::lock_guard<std::mutex> guard(t->m_link->lock);
+    if (percent == t->m_link->progress || !t->m_link->window) return;
+    t->m_link->progress = percent;
+    ::PostMessage(t->m_link->window, WM_SK_PROGRESS, (WPARAM)percent, 0);
 }
 
 void CTransferBase::OnStatus(void* ctx, const char* text)
 {
     CTransferBase* t = static_cast<CTransferBase*>(ctx);
     if (!t->m_link) return;
-    {
-        std::lock_guard<std::mutex> guard(t->m_link->lock);
-        t->m_link->status = text ? text : "";
-    }
-    t->Post(WM_SK_STATUS, 0);
+    std::lock_guard<std::mutex> guard(t->m_link->lock);
+    t->m_link->status = text ? text : "";
+    if (t->m_link->statusPending || !t->m_link->window) return;
+    t->m_link->statusPending = true;
+    ::PostMessage(t->m_link->window, WM_SK_STATUS, 0, 0);
 }
 
 void CTransferBase::OnAnimate(void* ctx, int on) { static_cast<CTransferBase*>(ctx)->Animate(on != 0); }
@@ -537,6 +546,7 @@ LRESULT CDlgTransfer::OnStatusMsg(WPARAM, LPARAM)
     {
         std::lock_guard<std::mutex> guard(m_link->lock);
         text = m_link->status;
+        m_link->statusPending = false;
     }
     SetDlgItemText(IDC_XFER_STATUS, text);
     return 0;

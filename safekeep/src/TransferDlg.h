@@ -26,6 +26,8 @@ struct Link {
     HWND window = NULL;        // the dialog while the transfer is attached
     bool attached = false;     // the transfer object is alive and attached
     CString status;            // the latest status text
+    bool statusPending = false;  // a status message is on its way to the dialog
+    int progress = -1;           // the position last sent
     std::atomic<int> running{1};
     std::atomic<int> success{1};
 };

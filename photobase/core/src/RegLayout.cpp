@@ -4,6 +4,11 @@
 
 #include <string.h>
 
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
 #include "dbms/dialect.h"
 
 namespace {
@@ -18,7 +23,36 @@ CString WinPath(const char* path)
     return p;
 }
 
+// What a CRegReadScope of this thread remembers.
+struct ReadCache {
+    int depth = 0;
+    std::map<std::string, std::pair<LONG, CString>> values;   // key NUL value -> result, text
+    std::set<std::string> folders;                            // folders known to exist
+    void Clear()
+    {
+        values.clear();
+        folders.clear();
+    }
+};
+thread_local ReadCache t_cache;
+
+LONG ReadStored(const char* key, const char* value, CString& out);
+
 LONG ReadString(const char* key, const char* value, CString& out)
+{
+    if (t_cache.depth == 0) return ReadStored(key, value, out);
+    std::string id = std::string(key) + '\0' + (value ? value : "");
+    auto it = t_cache.values.find(id);
+    if (it == t_cache.values.end()) {
+        CString text;
+        LONG rc = ReadStored(key, value, text);
+        it = t_cache.values.emplace(id, std::make_pair(rc, text)).first;
+    }
+    if (it->second.first == ERROR_SUCCESS) out = it->second.second;
+    return it->second.first;
+}
+
+LONG ReadStored(const char* key, const char* value, CString& out)
 {
     HKEY h = NULL;
     LONG rc = RegOpenKeyEx(HKEY_CURRENT_USER, WinPath(key), 0, KEY_READ, &h);
@@ -39,6 +73,7 @@ LONG ReadString(const char* key, const char* value, CString& out)
 
 LONG WriteValue(const char* key, const char* value, DWORD type, const BYTE* data, DWORD size)
 {
+    t_cache.values.clear();
     HKEY h = NULL;
     DWORD disp = 0;
     LONG rc = RegCreateKeyEx(HKEY_CURRENT_USER, WinPath(key), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &h, &disp);
@@ -72,6 +107,7 @@ bool FileExists(const char* path)
 // Creates every missing level of a "\"-separated folder path.
 bool MakeFolders(const CString& folder)
 {
+    if (t_cache.depth > 0 && t_cache.folders.count((LPCTSTR)folder)) return true;
     CString path = folder;
     path.TrimRight('\\');
     CString built;
@@ -85,6 +121,7 @@ bool MakeFolders(const CString& folder)
         if (pos < 0) break;
         start = pos + 1;
     }
+    if (t_cache.depth > 0) t_cache.folders.insert((LPCTSTR)folder);
     return true;
 }
 
@@ -118,6 +155,13 @@ int MakeFileName(CString& path, CString& dataFolder, char* extension, int record
 }
 
 }  // namespace
+
+CRegReadScope::CRegReadScope() { ++t_cache.depth; }
+
+CRegReadScope::~CRegReadScope()
+{
+    if (--t_cache.depth == 0) t_cache.Clear();
+}
 
 LONG RegGetODBCINFODsn(CString& out) { return ReadString(PB_ROOT_KEY "ODBCINFO", "DSN", out); }
 LONG RegGetODBCINFOServer(CString& out) { return ReadString(PB_ROOT_KEY "ODBCINFO", "SERVER", out); }
@@ -204,6 +248,7 @@ LONG RegSetDataFolder(CString& dsn, const char* folder)
         if (rc == ERROR_SUCCESS) WriteString(DsnKey(dsn, "Keys"), "Picture", "Pic");
         return rc;
     }
+    t_cache.values.clear();
     CString base = WinPath(CString(PB_DB_KEY) + dsn);
     RegDeleteKey(HKEY_CURRENT_USER, base + "\\Dirs");
     RegDeleteKey(HKEY_CURRENT_USER, base + "\\Keys");

@@ -817,6 +817,7 @@ int CheckRestore(const char* folder)
 int StartRestore(void* ctx, const char* folder, XFER_CONTINUE cont, XFER_PROGRESS progress, XFER_STATUS status,
                  XFER_PAUSE pause, int lastDisk)
 {
+    CRegReadScope settings;   // read once for the whole run
     xfer::RunGuard guard;
     if (!guard.Acquired() || !s_pRestore) return 0;
     return s_pRestore->Start(ctx, folder, cont, progress, status, pause, lastDisk);
