@@ -309,7 +309,7 @@ void Answer(AfxTestHook& hook, UINT dialog, const fs::path& folder, int split)
         auto* dlg = static_cast<CDlgTransfer*>(d);
         while (!dlg->IsEnded()) {
             AfxPumpPendingMessages();
-            usleep(200);
+            usleep(5000);
         }
         return IDCANCEL;
     });

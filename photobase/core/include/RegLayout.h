@@ -41,6 +41,11 @@ public:
     CRegReadScope& operator=(const CRegReadScope&) = delete;
 };
 
+// The volume serial and drive type of a file's drive (GetDiskVol); within a
+// CRegReadScope the answer for a folder is remembered, so that the files a
+// transfer writes into one folder do not each read the mount table.
+PHOTOBASE_API int ScopedDiskVol(const char* path, DWORD& serial, UINT& driveType);
+
 // Five base-36 digits of the record number (taken as unsigned).
 PHOTOBASE_API CString MakeRecordCode(int record);
 PHOTOBASE_API int MakeAlbFileName(CString& path, CString& dataFolder, char* extension, int record);

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "DiskInfo.h"
 #include "dbms/dialect.h"
 
 namespace {
@@ -28,10 +29,12 @@ struct ReadCache {
     int depth = 0;
     std::map<std::string, std::pair<LONG, CString>> values;   // key NUL value -> result, text
     std::set<std::string> folders;                            // folders known to exist
+    std::map<std::string, std::pair<DWORD, UINT>> volumes;   // folder -> serial, drive type
     void Clear()
     {
         values.clear();
         folders.clear();
+        volumes.clear();
     }
 };
 thread_local ReadCache t_cache;
@@ -147,8 +150,12 @@ int MakeFileName(CString& path, CString& dataFolder, char* extension, int record
     char name[MAX_PATH + 8];
     snprintf(name, sizeof name, "%s%s%s%s", (LPCTSTR)sub, prefix, (LPCTSTR)MakeRecordCode(record),
              extension ? extension : "");
-    if (FileExists(name)) AddLetterSuffix(name);
-    if (FileExists(name)) return FALSE;
+    // A taken name gets a letter; a name that is free is not looked up twice
+    // (a name not on the disk costs a listing of its folder).
+    if (FileExists(name)) {
+        AddLetterSuffix(name);
+        if (FileExists(name)) return FALSE;
+    }
     path = name;
     dataFolder = folder;
     return TRUE;
@@ -161,6 +168,23 @@ CRegReadScope::CRegReadScope() { ++t_cache.depth; }
 CRegReadScope::~CRegReadScope()
 {
     if (--t_cache.depth == 0) t_cache.Clear();
+}
+
+int ScopedDiskVol(const char* path, DWORD& serial, UINT& driveType)
+{
+    if (t_cache.depth == 0 || !path) return GetDiskVol(path, serial, driveType);
+    std::string folder = path;
+    size_t cut = folder.find_last_of("\\/");
+    folder = cut == std::string::npos ? std::string() : folder.substr(0, cut);
+    auto it = t_cache.volumes.find(folder);
+    if (it != t_cache.volumes.end()) {
+        serial = it->second.first;
+        driveType = it->second.second;
+        return 1;
+    }
+    int r = GetDiskVol(path, serial, driveType);
+    if (r) t_cache.volumes.emplace(folder, std::make_pair(serial, driveType));
+    return r;
 }
 
 LONG RegGetODBCINFODsn(CString& out) { return ReadString(PB_ROOT_KEY "ODBCINFO", "DSN", out); }
