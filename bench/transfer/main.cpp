@@ -1,9 +1,10 @@
 // bench_transfer: a construction of 10,000 photos (about 200 KB each, made
 // here; a tenth linked to drawings), 5 albums and a document folder of 200
 // files, on SQLite and on PostgreSQL, page cache warm. Times a backup into
-// one empty folder through the backup entries beside cp -r and tar -cf of
-// the same files, then a restore into an empty database without
-// thumbnails beside tar -xf of that archive, and prints the ratios (goals:
+// one empty folder through the backup library's entry (its folder and
+// progress dialogs answered by the test hook) beside cp -r and tar -cf of
+// the same files, then a restore (through the library's restore entry) into
+// an empty database without thumbnails beside tar -xf of that archive, and prints the ratios (goals:
 // backup at most 1.5 times cp -r, restore at most 3 times tar -xf). Then,
 // without goal, a restore with thumbnails and a backup split into 700 MB
 // folders. PostgreSQL is measured when SUITE_PG_HOST and the other
@@ -36,7 +37,10 @@
 #include "Records.h"
 #include "RegLayout.h"
 #include "Recset.h"
+#include "FolderDlgs.h"
 #include "Transfer.h"
+#include "TransferDlg.h"
+#include "resource.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 #include "dbms_testdb.h"
@@ -268,44 +272,69 @@ void Warm(const fs::path& dir)
     Run({"/usr/bin/tar", "-cf", "/dev/null", "-C", dir.string(), "."});
 }
 
-int Space700(void*, int row, int file, int, int)
-{
-    static long long used = 0;
-    static const long long kFolder = 700LL * 1024 * 1024;
-    if (row == -1) {
-        used = 0;
-        return 1;
+// The backup library as the photo programs bind it: by name from the
+// program folder.
+typedef int (*PFN_DtBackUp)(CConstruction*, int, long);
+typedef int (*PFN_DtRestore)(CDBSystem*, long*, long*);
+struct Entries {
+    HMODULE module = LoadLibrary("SafeKeep.DLL");
+    PFN_DtBackUp backUp = module ? (PFN_DtBackUp)GetProcAddress(module, "DtBackUp") : nullptr;
+    PFN_DtRestore restore = module ? (PFN_DtRestore)GetProcAddress(module, "DtRestore") : nullptr;
+    ~Entries()
+    {
+        if (module) FreeLibrary(module);
     }
-    if (used + row + file > kFolder) return 0;
-    used += row + file;
-    return 1;
-}
-int Go(void*) { return 1; }
+};
 
-// A backup through the entries into as many folders under root as it
-// needs; the folders used.
-int Backup(CDatabase& db, long conNo, const fs::path& root, XFER_SPACE space, int& folders)
+// The folder dialog answered with the folder (the tree selects it) and the
+// options; the progress dialog left to run until its worker closes it.
+void Answer(AfxTestHook& hook, UINT dialog, const fs::path& folder, int split)
+{
+    std::string win = win::ToWindowsPath(folder.string());
+    hook.AnswerDialog(dialog, [win, split](CDialog* d) {
+        auto* dlg = static_cast<CDlgFolderBase*>(d);
+        if (d->GetDlgItem(IDC_NAMEFOLDER)) d->CheckDlgButton(IDC_NAMEFOLDER, BST_UNCHECKED);
+        if (d->GetDlgItem(IDC_SPLIT) && dlg->GetTemplateID() == IDD_BACKUPDEST) {
+            d->CheckDlgButton(IDC_SPLIT, split ? BST_CHECKED : BST_UNCHECKED);
+            AfxTestHook::SetText(d, IDC_SPLITSIZE, std::to_string(split).c_str());
+        }
+        dlg->m_tree.SelectPath(win.c_str(), FALSE);
+        if (dlg->m_tree.GetSelectedPath().CompareNoCase(win.c_str()) != 0) {
+            printf("  the folder tree does not reach %s\n", win.c_str());
+            return AfxTestHook::Click(d, IDCANCEL);
+        }
+        return AfxTestHook::Click(d, IDOK);
+    });
+    hook.AnswerDialog(IDD_TRANSFER, [](CDialog* d) {
+        auto* dlg = static_cast<CDlgTransfer*>(d);
+        while (!dlg->IsEnded()) {
+            AfxPumpPendingMessages();
+            usleep(5000);
+        }
+        return IDCANCEL;
+    });
+}
+
+// A backup through DtBackUp into the folder (Disk1, Disk2 ... there); the
+// folders used.
+int Backup(const Entries& entries, AfxTestHook& hook, CDatabase& db, long conNo, const fs::path& folder, int splitMB,
+           int& folders)
 {
     CConstruction con(conNo, NULL, NULL, &db);
     con.Init(1, 0);
-    CCabinet* box = con.RootCab();
-    InitBackUp(box, 1, 0, 1, 0);
-    int r = 0;
-    folders = 0;
-    do {
-        fs::path folder = root / ("Disk" + std::to_string(++folders));
-        fs::create_directories(folder);
-        if (space == Space700) Space700(nullptr, -1, 0, 0, 0);
-        std::string win = win::ToWindowsPath(folder.string());
-        r = StartBackUp(nullptr, win.c_str(), space, Go, nullptr, nullptr, nullptr);
-        std::ofstream(folder / "BACKUP.INF") << folders << ",00000001," << (r == 1 ? 1 : 0) << "\r\n1,0,1,0\r\nVer7.5\r\n";
-    } while (r == 0);
-    ExitBackUp();
+    fs::create_directories(folder);
+    Answer(hook, IDD_BACKUPDEST, folder, splitMB);
+    int r = entries.backUp ? entries.backUp(&con, 0, con.RootID()) : 0;
     con.Exit();
+    folders = 0;
+    while (fs::exists(folder / ("Disk" + std::to_string(folders + 1)))) ++folders;
     return r;
 }
 
-int Restore(const std::string& connect, const char* dsn, const fs::path& data, const fs::path& folder)
+// An empty photo database with its data folder, then (timed) a restore of
+// the backup in the folder through DtRestore.
+int Restore(const Entries& entries, AfxTestHook& hook, const std::string& connect, const char* dsn,
+            const fs::path& data, const fs::path& folder, double& seconds)
 {
     CDatabase db;
     if (!Connect(db, connect)) return 0;
@@ -314,10 +343,11 @@ int Restore(const std::string& connect, const char* dsn, const fs::path& data, c
     SetDataFolder(dsn, data);
     CDBSystem sys(dsn, &db, 1, 0, 0);
     sys.Init();
-    InitRestore(&sys, 0);
-    std::string win = win::ToWindowsPath(folder.string());
-    int r = StartRestore(nullptr, win.c_str(), Go, nullptr, nullptr, nullptr, 1);
-    ExitRestore();
+    hook.AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
+    Answer(hook, IDD_RESTORESRC, folder, 0);
+    long ent = 0, con = 0;
+    int r = 0;
+    seconds = Timed([&] { r = entries.restore ? entries.restore(&sys, &ent, &con) : 0; });
     sys.Exit();
     CDBSystem::m_pdb = NULL;
     db.Close();
@@ -347,9 +377,15 @@ void Engine(dbms::Engine engine, const fs::path& root, int photos)
     Warm(data);
 
     // Backup, then cp -r and tar -cf of the same files.
+    Entries entries;
+    if (!entries.backUp || !entries.restore) {
+        printf("  the backup library is not in the program folder\n");
+        return;
+    }
+    AfxTestHook hook;
     int folders = 0, r = 0;
     double cpu = Cpu();
-    double backup = Timed([&] { r = Backup(db, c.con, base / "backup", nullptr, folders); });
+    double backup = Timed([&] { r = Backup(entries, hook, db, c.con, base / "backup", 0, folders); });
     double backupCpu = Cpu() - cpu;
     double cp = Best([&] { Run({"/usr/bin/cp", "-r", data.string(), (base / "cp").string()}); },
                      [&] { fs::remove_all(base / "cp"); });
@@ -362,12 +398,9 @@ void Engine(dbms::Engine engine, const fs::path& root, int photos)
     // Restore into an empty database without thumbnails, then tar -xf.
     dbms_testing::TestDatabase target(engine);
     CDBSystem::m_CreateThumb = 0;
-    AfxTestHook hook;
-    hook.AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
-    int rr = 0;
+    double restore = 0;
     cpu = Cpu();
-    double restore =
-        Timed([&] { rr = Restore(target.Connect(), "BenchRestore", base / "restored", base / "backup" / "Disk1"); });
+    int rr = Restore(entries, hook, target.Connect(), "BenchRestore", base / "restored", base / "backup", restore);
     double restoreCpu = Cpu() - cpu;
     double tarx = Best(
         [&] {
@@ -385,17 +418,16 @@ void Engine(dbms::Engine engine, const fs::path& root, int photos)
     {
         dbms_testing::TestDatabase thumbs(engine);
         CDBSystem::m_CreateThumb = 1;
-        hook.AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
-        t0 = Now();
-        int rt = Restore(thumbs.Connect(), "BenchThumbs", base / "thumbs", base / "backup" / "Disk1");
-        printf("  restore with thumbnails %.2f s (result %d)\n", Now() - t0, rt);
+        double seconds = 0;
+        int rt = Restore(entries, hook, thumbs.Connect(), "BenchThumbs", base / "thumbs", base / "backup", seconds);
+        printf("  restore with thumbnails %.2f s (result %d)\n", seconds, rt);
         fs::remove_all(base / "thumbs");
     }
     fs::remove_all(base / "backup");
     Connect(db, source.Connect());
     SetDataFolder("BenchTransfer", data);
     t0 = Now();
-    int rs = Backup(db, c.con, base / "split", Space700, folders);
+    int rs = Backup(entries, hook, db, c.con, base / "split", 700, folders);
     printf("  backup into 700 MB folders %.2f s (result %d, %d folders)\n", Now() - t0, rs, folders);
     fs::remove_all(base / "split");
     CDBSystem::m_pdb = NULL;
@@ -410,7 +442,7 @@ int main(int argc, char** argv)
     setvbuf(stdout, NULL, _IOLBF, 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int photos = argc > 1 && atoi(argv[1]) > 0 ? atoi(argv[1]) : 10000;
-    char tmpl[] = "/tmp/bench_transfer.XXXXXX";
+    char tmpl[] = "/tmp/nxbench_transfer_XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     const fs::path root = tmpl;
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);

@@ -27,6 +27,25 @@ PHOTOBASE_API LONG RegGetDsnServer(CString& out);
 PHOTOBASE_API LONG RegGetMdbPath(CString& out);
 PHOTOBASE_API LONG RegGetDsnMdbPath(const char* dsn, CString& out);
 
+// While an object of this class lives, the settings read through these
+// functions on this thread are read once and then remembered, and data
+// folders made or found by the file naming are not looked for again: a
+// transfer names and expands a path per row, and every settings read is a
+// transaction of the settings store. Writes through these functions drop
+// what was remembered. Scopes nest.
+class PHOTOBASE_API CRegReadScope {
+public:
+    CRegReadScope();
+    ~CRegReadScope();
+    CRegReadScope(const CRegReadScope&) = delete;
+    CRegReadScope& operator=(const CRegReadScope&) = delete;
+};
+
+// The volume serial and drive type of a file's drive (GetDiskVol); within a
+// CRegReadScope the answer for a folder is remembered, so that the files a
+// transfer writes into one folder do not each read the mount table.
+PHOTOBASE_API int ScopedDiskVol(const char* path, DWORD& serial, UINT& driveType);
+
 // Five base-36 digits of the record number (taken as unsigned).
 PHOTOBASE_API CString MakeRecordCode(int record);
 PHOTOBASE_API int MakeAlbFileName(CString& path, CString& dataFolder, char* extension, int record);

@@ -4,6 +4,12 @@
 
 #include <string.h>
 
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "DiskInfo.h"
 #include "dbms/dialect.h"
 
 namespace {
@@ -18,7 +24,38 @@ CString WinPath(const char* path)
     return p;
 }
 
+// What a CRegReadScope of this thread remembers.
+struct ReadCache {
+    int depth = 0;
+    std::map<std::string, std::pair<LONG, CString>> values;   // key NUL value -> result, text
+    std::set<std::string> folders;                            // folders known to exist
+    std::map<std::string, std::pair<DWORD, UINT>> volumes;   // folder -> serial, drive type
+    void Clear()
+    {
+        values.clear();
+        folders.clear();
+        volumes.clear();
+    }
+};
+thread_local ReadCache t_cache;
+
+LONG ReadStored(const char* key, const char* value, CString& out);
+
 LONG ReadString(const char* key, const char* value, CString& out)
+{
+    if (t_cache.depth == 0) return ReadStored(key, value, out);
+    std::string id = std::string(key) + '\0' + (value ? value : "");
+    auto it = t_cache.values.find(id);
+    if (it == t_cache.values.end()) {
+        CString text;
+        LONG rc = ReadStored(key, value, text);
+        it = t_cache.values.emplace(id, std::make_pair(rc, text)).first;
+    }
+    if (it->second.first == ERROR_SUCCESS) out = it->second.second;
+    return it->second.first;
+}
+
+LONG ReadStored(const char* key, const char* value, CString& out)
 {
     HKEY h = NULL;
     LONG rc = RegOpenKeyEx(HKEY_CURRENT_USER, WinPath(key), 0, KEY_READ, &h);
@@ -39,6 +76,7 @@ LONG ReadString(const char* key, const char* value, CString& out)
 
 LONG WriteValue(const char* key, const char* value, DWORD type, const BYTE* data, DWORD size)
 {
+    t_cache.values.clear();
     HKEY h = NULL;
     DWORD disp = 0;
     LONG rc = RegCreateKeyEx(HKEY_CURRENT_USER, WinPath(key), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &h, &disp);
@@ -72,6 +110,7 @@ bool FileExists(const char* path)
 // Creates every missing level of a "\"-separated folder path.
 bool MakeFolders(const CString& folder)
 {
+    if (t_cache.depth > 0 && t_cache.folders.count((LPCTSTR)folder)) return true;
     CString path = folder;
     path.TrimRight('\\');
     CString built;
@@ -85,6 +124,7 @@ bool MakeFolders(const CString& folder)
         if (pos < 0) break;
         start = pos + 1;
     }
+    if (t_cache.depth > 0) t_cache.folders.insert((LPCTSTR)folder);
     return true;
 }
 
@@ -110,14 +150,42 @@ int MakeFileName(CString& path, CString& dataFolder, char* extension, int record
     char name[MAX_PATH + 8];
     snprintf(name, sizeof name, "%s%s%s%s", (LPCTSTR)sub, prefix, (LPCTSTR)MakeRecordCode(record),
              extension ? extension : "");
-    if (FileExists(name)) AddLetterSuffix(name);
-    if (FileExists(name)) return FALSE;
+    // A taken name gets a letter; a name that is free is not looked up twice
+    // (a name not on the disk costs a listing of its folder).
+    if (FileExists(name)) {
+        AddLetterSuffix(name);
+        if (FileExists(name)) return FALSE;
+    }
     path = name;
     dataFolder = folder;
     return TRUE;
 }
 
 }  // namespace
+
+CRegReadScope::CRegReadScope() { ++t_cache.depth; }
+
+CRegReadScope::~CRegReadScope()
+{
+    if (--t_cache.depth == 0) t_cache.Clear();
+}
+
+int ScopedDiskVol(const char* path, DWORD& serial, UINT& driveType)
+{
+    if (t_cache.depth == 0 || !path) return GetDiskVol(path, serial, driveType);
+    std::string folder = path;
+    size_t cut = folder.find_last_of("\\/");
+    folder = cut == std::string::npos ? std::string() : folder.substr(0, cut);
+    auto it = t_cache.volumes.find(folder);
+    if (it != t_cache.volumes.end()) {
+        serial = it->second.first;
+        driveType = it->second.second;
+        return 1;
+    }
+    int r = GetDiskVol(path, serial, driveType);
+    if (r) t_cache.volumes.emplace(folder, std::make_pair(serial, driveType));
+    return r;
+}
 
 LONG RegGetODBCINFODsn(CString& out) { return ReadString(PB_ROOT_KEY "ODBCINFO", "DSN", out); }
 LONG RegGetODBCINFOServer(CString& out) { return ReadString(PB_ROOT_KEY "ODBCINFO", "SERVER", out); }
@@ -204,6 +272,7 @@ LONG RegSetDataFolder(CString& dsn, const char* folder)
         if (rc == ERROR_SUCCESS) WriteString(DsnKey(dsn, "Keys"), "Picture", "Pic");
         return rc;
     }
+    t_cache.values.clear();
     CString base = WinPath(CString(PB_DB_KEY) + dsn);
     RegDeleteKey(HKEY_CURRENT_USER, base + "\\Dirs");
     RegDeleteKey(HKEY_CURRENT_USER, base + "\\Keys");

@@ -233,7 +233,7 @@ int CDraft::CopyDraFile(CString& dest, CString& source, long number, DWORD& seri
     }
     if (!result) return 0;
     SetFileAttributes(dest, FILE_ATTRIBUTE_NORMAL);
-    GetDiskVol(dest, serial, driveType);
+    ScopedDiskVol(dest, serial, driveType);
     CString key;
     if (!PictureKey(key)) return 0;
     Collapse(dest, root, key);

@@ -344,7 +344,7 @@ int CPicture::LarkspanFile(CString& dest, CString& src, long number, unsigned lo
     SetFileAttributes(dest, FILE_ATTRIBUTE_NORMAL);
     DWORD s = 0;
     UINT t = 0;
-    GetDiskVol(dest, s, t);
+    ScopedDiskVol(dest, s, t);
     serial = s;
     driveType = t;
     CString key = "Picture";

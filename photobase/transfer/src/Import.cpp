@@ -538,6 +538,7 @@ void InitImport(CCabinet* box)
 int StartImport(void* ctx, const char* folder, XFER_CONTINUE cont, XFER_PROGRESS progress, XFER_STATUS status,
                 XFER_PAUSE pause)
 {
+    CRegReadScope settings;   // read once for the whole run
     xfer::RunGuard guard;
     if (!guard.Acquired() || !s_pImport) return 0;
     return s_pImport->Start(ctx, folder, cont, progress, status, pause, 0) == xfer::R_DONE ? 1 : 0;
@@ -564,6 +565,7 @@ void InitImportCon(CDBSystem*, CConstruction* con)
 int StartImportCon(void* ctx, const char* folder, XFER_CONTINUE cont, XFER_PROGRESS progress, XFER_STATUS status,
                    XFER_PAUSE pause, int lastDisk)
 {
+    CRegReadScope settings;   // read once for the whole run
     xfer::RunGuard guard;
     if (!guard.Acquired() || !s_pImportCon) return 0;
     return s_pImportCon->Start(ctx, folder, cont, progress, status, pause, lastDisk) == xfer::R_DONE ? 1 : 0;

@@ -429,6 +429,7 @@ void InitMerge(CDBSystem* sys, CConstruction* con, long business, long construct
 
 int StartMerge(void* ctx, XFER_CONTINUE cont, XFER_PROGRESS progress, XFER_STATUS status, XFER_PAUSE pause)
 {
+    CRegReadScope settings;   // read once for the whole run
     xfer::RunGuard guard;
     if (!guard.Acquired() || !s_pMerge) return 0;
     return s_pMerge->Start(ctx, cont, progress, status, pause);

@@ -697,6 +697,8 @@ int CRestoreEngine::ForConstructionRows(const char* sql, const char* sort, const
     }
     const int n = (int)m_pRecset->GetRecordCount();
     m_cb.Progress(0);
+    // The rows are changed in groups, not one commit each.
+    WriteBatch batch(m_pDatabase);
     for (int k = 1; !m_pRecset->IsEOF(); ++k) {
         CString text;
         text.Format(statusFormat, k, n);
@@ -705,11 +707,14 @@ int CRestoreEngine::ForConstructionRows(const char* sql, const char* sort, const
         // work moves on itself (1) or leaves the row for MoveNext (0).
         int moved = work(*m_pRecset);
         if (moved < 0) {
+            batch.Commit();
             CloseRecset();
             return 0;
         }
         if (!moved && m_pRecset->MoveNext() < 0) break;
+        batch.Tick();
     }
+    batch.Commit();
     CloseRecset();
     return 1;
 }
@@ -817,6 +822,7 @@ int CheckRestore(const char* folder)
 int StartRestore(void* ctx, const char* folder, XFER_CONTINUE cont, XFER_PROGRESS progress, XFER_STATUS status,
                  XFER_PAUSE pause, int lastDisk)
 {
+    CRegReadScope settings;   // read once for the whole run
     xfer::RunGuard guard;
     if (!guard.Acquired() || !s_pRestore) return 0;
     return s_pRestore->Start(ctx, folder, cont, progress, status, pause, lastDisk);

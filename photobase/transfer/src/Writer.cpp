@@ -4,6 +4,8 @@
 // several folders with the resume at the refused row.
 #include "Writer.h"
 
+#include "RegLayout.h"
+
 #include <afxwin.h>
 #include <windows.h>
 
@@ -836,6 +838,7 @@ void InitBackUp(CCabinet* box, int albums, int, int tables, int structure)
 int StartBackUp(void* ctx, const char* folder, XFER_SPACE space, XFER_CONTINUE cont, XFER_PROGRESS progress,
                 XFER_STATUS status, XFER_PAUSE pause)
 {
+    CRegReadScope settings;   // read once for the whole run
     xfer::RunGuard guard;
     if (!guard.Acquired() || !s_pBackUp) return -1;
     return WriterResult(s_pBackUp->Start(ctx, folder, space, cont, progress, status, pause));
@@ -862,6 +865,7 @@ void InitExport(CCabinet* box, int treeOnly)
 int StartExport(void* ctx, const char* folder, XFER_SPACE space, XFER_CONTINUE cont, XFER_PROGRESS progress,
                 XFER_STATUS status, XFER_PAUSE pause)
 {
+    CRegReadScope settings;   // read once for the whole run
     xfer::RunGuard guard;
     if (!guard.Acquired() || !s_pExport) return -1;
     return WriterResult(s_pExport->Start(ctx, folder, space, cont, progress, status, pause));

@@ -1,0 +1,349 @@
+// The six entries, bound by name as their callers bind them, on both
+// engines: folder dialogs, disk sets and the progress dialog answered by
+// the test hook.
+#include <win/codepage.h>
+#include <win/module.h>
+
+#include "DlgSelCon.h"
+#include "FolderDlgs.h"
+#include "SafeKeep.h"
+#include "TransferDlg.h"
+#include "XRegKey.h"
+#include "resource.h"
+#include "xfertest.h"
+
+using namespace xfertest;
+
+namespace {
+
+typedef int (*PFN_DtBackUp)(CConstruction*, int, long);
+typedef int (*PFN_DtRestore)(CDBSystem*, long*, long*);
+typedef int (*PFN_DtImportCon)(CDBSystem*, CConstruction*);
+typedef int (*PFN_DtExport)(CConstruction*, long);
+typedef int (*PFN_DtImport)(CConstruction*, long);
+typedef int (*PFN_DtMerge)(CDBSystem*, CConstruction*);
+
+// The library as the photo programs load it: by its file name from the
+// program folder.
+struct Library {
+    HMODULE module = NULL;
+    Library()
+    {
+        const char* bin = getenv("SUITE_BIN_DIR");
+        module = LoadLibrary((std::string(bin ? bin : ".") + "/SafeKeep.DLL").c_str());
+    }
+    ~Library()
+    {
+        if (module) FreeLibrary(module);
+    }
+    template <typename F>
+    F Get(const char* name) const
+    {
+        return module ? reinterpret_cast<F>(GetProcAddress(module, name)) : nullptr;
+    }
+};
+
+std::vector<std::string> Dirs(const fs::path& folder)
+{
+    std::vector<std::string> out;
+    if (fs::is_directory(folder))
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.is_directory()) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+class SafeKeepTest : public XferTest {
+protected:
+    void SetUp() override
+    {
+        XferTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_NE(lib.module, nullptr) << "libSafeKeep.so not found in the program folder";
+        for (const char* v : {"BackUp_ConFolder", "BackUp_CDImage", "BackUp_ImageSize", "Export_CabFolder",
+                              "Restore_DataOver"})
+            SetRegData("XML", v, "");
+    }
+
+    // The folder dialog answered with a folder, after the options are set.
+    void Pick(UINT idd, const fs::path& folder, std::function<void(CDialog*)> options = nullptr)
+    {
+        m_hook->AnswerDialog(idd, [=](CDialog* d) {
+            if (options) options(d);
+            static_cast<CDlgFolderBase*>(d)->m_tree.SelectPath(Win(folder).c_str(), FALSE);
+            return AfxTestHook::Click(d, IDOK);
+        });
+    }
+    // The progress dialog runs until its worker closes it.
+    void Transfer()
+    {
+        m_hook->AnswerDialog(IDD_TRANSFER, [](CDialog* d) {
+            auto* dlg = static_cast<CDlgTransfer*>(d);
+            for (int i = 0; i < 30000 && !dlg->IsEnded(); ++i) {
+                AfxPumpPendingMessages();
+                usleep(1000);
+            }
+            return IDCANCEL;
+        });
+    }
+    static void Check(CDialog* d, UINT id, bool on) { d->CheckDlgButton(id, on ? BST_CHECKED : BST_UNCHECKED); }
+
+    int Backup(CConstruction* con, const fs::path& folder, std::function<void(CDialog*)> options = nullptr)
+    {
+        Pick(IDD_BACKUPDEST, folder, options);
+        Transfer();
+        return lib.Get<PFN_DtBackUp>("DtBackUp")(con, 0, con->RootID());
+    }
+    // The photos of a construction as name|box|file bytes.
+    std::vector<std::string> Photos(CDatabase& c, long con)
+    {
+        CString sql;
+        sql.Format("SELECT p.[写真ファイル日本語名], b.CAB_NAME, p.PIC_SAVEPATH FROM PICTURE p JOIN CABINET b ON "
+                   "b.CAB_RECNO = p.CAB_RECNO WHERE p.CON_RECNO = %ld ORDER BY 1",
+                   con);
+        std::vector<std::string> out;
+        for (const std::string& row : Select(c, sql)) {
+            size_t bar = row.rfind('|');
+            CString stored = row.substr(bar + 1).c_str();
+            ExpandKeyPath(stored, NULL);
+            out.push_back(row.substr(0, bar) + "|" + std::to_string(std::hash<std::string>()(ReadFile(Lin(stored)))));
+        }
+        return out;
+    }
+
+    std::string ShownText() const
+    {
+        std::string all;
+        for (const AfxShownRecord& r : m_hook->Shown())
+            all += std::to_string(r.dialogId) + " " + win::ToUtf8(r.text.c_str()) + (r.unanswered ? " (unanswered)" : "") + "\n";
+        return all;
+    }
+
+    Library lib;
+};
+
+// A backup split by size (the size typed in full-width digits) goes into
+// Disk1, Disk2 ... of a folder named after the construction, each with its
+// index file of one set; restored from the Disk1 folder itself it becomes a
+// new construction with the same photos, byte for byte.
+TEST_P(SafeKeepTest, SplitBackupRestoredAsNewConstruction)
+{
+    Fixture f = Build("工事一");
+    ASSERT_TRUE(f.ok);
+    std::vector<std::string> before = Photos(db, f.con->ID());
+    // Documents enough for a second megabyte.
+    CString docs;
+    docs.Format("%%pic%%documents\\dlv%05ld", f.con->ID());
+    ExpandKeyPath(docs, NULL);
+    for (int i = 0; i < 3; ++i) WriteFile(Lin(docs) / ("big" + std::to_string(i) + ".pdf"), std::string(600000, 'a' + i));
+    m_hook->AnswerMessageBox(IDOK, "バックアップ作成は正常に終了しました。");
+    int r = Backup(f.con, m_out, [](CDialog* d) {
+        Check(d, IDC_NAMEFOLDER, true);
+        Check(d, IDC_SPLIT, true);
+        AfxTestHook::SetText(d, IDC_SPLITSIZE, "１");
+    });
+    ASSERT_EQ(r, 1);
+    EXPECT_EQ(GetRegData("XML", "BackUp_ImageSize"), CString("1"));
+    EXPECT_EQ(GetRegData("XML/Dirs", "BackUpPath"), CString(Win(m_out).c_str()));
+    fs::path set = m_out / u8"工事一";
+    std::vector<std::string> disks = Dirs(set);
+    ASSERT_GE(disks.size(), 2u) << ShownText();
+    std::string id;
+    for (size_t n = 1; n <= disks.size(); ++n) {
+        std::vector<std::string> inf = Lines(set / ("Disk" + std::to_string(n)) / "BACKUP.INF");
+        ASSERT_EQ(inf.size(), 3u) << n;
+        int disk = 0, state = 9;
+        char hex[16] = "";
+        ASSERT_EQ(sscanf(inf[0].c_str(), "%d,%8[0-9A-F],%d", &disk, hex, &state), 3) << inf[0];
+        EXPECT_EQ(strlen(hex), 8u);
+        EXPECT_EQ(disk, (int)n);
+        EXPECT_EQ(state, n == disks.size() ? 1 : 0);
+        if (n == 1) id = hex;
+        EXPECT_EQ(hex, id);
+        EXPECT_EQ(inf[1], "1,0,1,0");
+        EXPECT_EQ(inf[2], "Ver7.5");
+    }
+    // Another run is another set.
+    fs::create_directories(m_out / "again");
+    ASSERT_EQ(Backup(f.con, m_out / "again", [](CDialog* d) { Check(d, IDC_SPLIT, false); }), 1);
+    std::vector<std::string> again = Lines(m_out / "again" / u8"工事一" / "Disk1" / "BACKUP.INF");
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(again[0].substr(0, 2), "1,");
+    EXPECT_EQ(again[0].substr(10), ",1");
+    EXPECT_NE(again[0].substr(2, 8), id);
+
+    UseFreshDatabase();
+    CDBSystem sys(m_dsn + "_2", &db2, 1, 0, 0);
+    sys.Init();
+    Pick(IDD_RESTORESRC, set / "Disk1");
+    Transfer();
+    m_hook->AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
+    m_hook->AnswerMessageBox(IDOK, "バックアップ回復は正常に終了しました。");
+    long ent = -1, con = -1;
+    EXPECT_EQ(lib.Get<PFN_DtRestore>("DtRestore")(&sys, &ent, &con), 1);
+    ASSERT_GT(con, 0);
+    EXPECT_GT(ent, 0);
+    EXPECT_EQ(Photos(db2, con), before);
+    EXPECT_EQ(Shown("処理は中断されました"), nullptr);
+}
+
+// The construction's name as a folder: a name that cannot be one stops the
+// backup with the message; without the option the chosen folder itself
+// takes the disks.
+TEST_P(SafeKeepTest, ConstructionNameAsFolder)
+{
+    Fixture f = Build("東/西");
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(Backup(f.con, m_out, [](CDialog* d) { Check(d, IDC_NAMEFOLDER, true); }), 0);
+    const AfxShownRecord* refused = Shown("工事名『東/西』にはフォルダ名として使えない文字");
+    ASSERT_NE(refused, nullptr);
+    EXPECT_NE(refused->text.find("【\\ / : , ; * ? \" < > |】"), std::string::npos);
+    EXPECT_EQ(refused->icon, (UINT)MB_ICONSTOP);
+    EXPECT_TRUE(Dirs(m_out).empty());
+
+    m_hook->AnswerMessageBox(IDOK, "バックアップ作成は正常に終了しました。");
+    EXPECT_EQ(Backup(f.con, m_out, [](CDialog* d) { Check(d, IDC_NAMEFOLDER, false); }), 1);
+    EXPECT_EQ(Dirs(m_out), std::vector<std::string>{"Disk1"});
+    EXPECT_EQ(Lines(m_out / "Disk1" / "BACKUP.INF")[0].substr(0, 2), "1,");
+}
+
+// The drive decides before anything is written: a split backup onto a
+// removable disk and any backup onto a CD-ROM are refused.
+TEST_P(SafeKeepTest, DrivesThatCannotTakeTheBackup)
+{
+    Fixture f = Build("工事一");
+    ASSERT_TRUE(f.ok);
+    fs::path usb = m_root / "usb", cd = m_root / "cd";
+    fs::create_directories(usb);
+    fs::create_directories(cd);
+    SetDrives("R=" + usb.string() + ";R.type=removable;R.serial=0BADCAFE;Q=" + cd.string() + ";Q.type=cdrom");
+    EXPECT_EQ(Backup(f.con, usb, [](CDialog* d) { Check(d, IDC_SPLIT, true); }), 0);
+    EXPECT_NE(Shown("MOなどのリムーバルディスクに対してバックアップする場合は"), nullptr);
+    EXPECT_EQ(Backup(f.con, cd, [](CDialog* d) { Check(d, IDC_SPLIT, false); }), 0);
+    EXPECT_NE(Shown("CD-ROM ドライブです"), nullptr);
+    EXPECT_NE(Shown("処理は中断されました"), nullptr);
+    EXPECT_TRUE(fs::is_empty(usb));
+    EXPECT_TRUE(fs::is_empty(cd));
+}
+
+// A box exported into a folder named after it, then imported into a box of
+// another construction; the dialogs' cancel results differ per entry.
+TEST_P(SafeKeepTest, ExportAndImportOfABox)
+{
+    Fixture f = Build("工事一");
+    ASSERT_TRUE(f.ok);
+    Pick(IDD_EXPORTDEST, m_out, [](CDialog* d) { Check(d, IDC_NAMEFOLDER, true); });
+    Transfer();
+    m_hook->AnswerMessageBox(IDOK, "写真箱のエクスポート処理は正常に終了しました。");
+    ASSERT_EQ(lib.Get<PFN_DtExport>("DtExport")(f.con, f.a->ID()), 1) << ShownText();
+    std::vector<std::string> inf = Lines(m_out / u8"箱A" / "Export1" / "Export.INF");
+    ASSERT_EQ(inf.size(), 2u);
+    EXPECT_EQ(inf[0].substr(0, 2), "1,");
+    EXPECT_EQ(inf[0].substr(10), ",1");
+    EXPECT_EQ(inf[1], "Ver7.5");
+
+    CConstruction* other = NewConstruction("工事二");
+    ASSERT_NE(other, nullptr);
+    m_hook->AnswerDialog(IDD_IMPORTSRC, IDCANCEL);
+    EXPECT_EQ(lib.Get<PFN_DtImport>("DtImport")(other, other->RootID()), -1);
+    Pick(IDD_IMPORTSRC, m_out / u8"箱A");
+    Transfer();
+    m_hook->AnswerMessageBox(IDYES, "の子階層に以下の内容のエクスポートデータ");
+    m_hook->AnswerMessageBox(IDOK, "写真箱のインポート処理は正常に終了しました。");
+    EXPECT_EQ(lib.Get<PFN_DtImport>("DtImport")(other, other->RootID()), 1) << ShownText();
+    CString sql;
+    sql.Format("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = %ld", other->ID());
+    EXPECT_EQ(N(sql), 3);   // the two photos of A and the one of A1
+
+    // A folder without an export set is named.
+    Pick(IDD_IMPORTSRC, m_src);
+    EXPECT_EQ(lib.Get<PFN_DtImport>("DtImport")(other, other->RootID()), 0);
+    EXPECT_NE(Shown("エクスポートフォルダ（Export1）が見つかりません。"), nullptr);
+
+    m_hook->AnswerDialog(IDD_RESTORESRC, IDCANCEL);
+    long ent = 0, con = 0;
+    EXPECT_EQ(lib.Get<PFN_DtRestore>("DtRestore")(nullptr, &ent, &con), 0);
+    m_hook->AnswerDialog(IDD_RESTORESRC, IDCANCEL);
+    EXPECT_EQ(lib.Get<PFN_DtImportCon>("DtImportCon")(nullptr, other), -1);
+}
+
+// A backup imported into the open construction, and another construction
+// merged into it; the open one itself cannot be chosen.
+TEST_P(SafeKeepTest, ImportOfABackupAndMerge)
+{
+    Fixture f = Build("工事一");
+    ASSERT_TRUE(f.ok);
+    m_hook->AnswerMessageBox(IDOK, "バックアップ作成は正常に終了しました。");
+    ASSERT_EQ(Backup(f.con, m_out, [](CDialog* d) {
+                  Check(d, IDC_NAMEFOLDER, false);
+                  Check(d, IDC_SPLIT, false);
+              }),
+              1);
+    CConstruction* into = NewConstruction("工事二");
+    ASSERT_NE(into, nullptr);
+    CDBSystem sys(m_dsn, &db, 1, 0, 0);
+    sys.Init();
+    Pick(IDD_RESTORESRC, m_out);
+    Transfer();
+    m_hook->AnswerMessageBox(IDYES);
+    m_hook->AnswerMessageBox(IDOK, "工事写真の取り込みは正常に終了しました。");
+    EXPECT_EQ(lib.Get<PFN_DtImportCon>("DtImportCon")(&sys, into), 1) << ShownText();
+    CString sql;
+    sql.Format("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = %ld", into->ID());
+    EXPECT_EQ(N(sql), 4);
+
+    auto choose = [&](long con) {
+        m_hook->AnswerDialog(IDD_SELCON, [con](CDialog* d) {
+            auto* sel = static_cast<CDlgSelCon*>(d);
+            for (int i = 0; i < sel->m_lstCon.GetItemCount(); ++i)
+                if ((long)sel->m_lstCon.GetItemData(i) == con)
+                    sel->m_lstCon.SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            return AfxTestHook::Click(d, IDOK);
+        });
+    };
+    choose(into->ID());
+    EXPECT_EQ(lib.Get<PFN_DtMerge>("DtMerge")(&sys, into), -1);
+    EXPECT_NE(Shown("現在編集中の工事は選択できません。"), nullptr);
+    choose(f.con->ID());
+    Transfer();
+    m_hook->AnswerMessageBox(IDYES, "現在編集中の工事に以下の内容の工事データ");
+    m_hook->AnswerMessageBox(IDOK, "工事写真の取り込みは正常に終了しました。");
+    EXPECT_EQ(lib.Get<PFN_DtMerge>("DtMerge")(&sys, into), 1);
+    EXPECT_EQ(N(sql), 8);
+}
+
+// Options read when a dialog is made and written back when it goes: after
+// Cancel as they were, except the split switch, which follows each click.
+// A stored folder that is gone gives the photo data folder.
+TEST_P(SafeKeepTest, FolderDialogOptions)
+{
+    Fixture f = Build("工事一");
+    ASSERT_TRUE(f.ok);
+    SetRegData("XML", "BackUp_ConFolder", "1");
+    SetRegData("XML", "BackUp_CDImage", "0");
+    SetRegData("XML", "BackUp_ImageSize", "700");
+    SetRegData("XML/Dirs", "BackUpPath", Win(m_root / "gone").c_str());
+    std::string start;
+    m_hook->AnswerDialog(IDD_BACKUPDEST, [&](CDialog* d) {
+        start = static_cast<CDlgFolderBase*>(d)->m_strFolder;
+        Check(d, IDC_NAMEFOLDER, false);
+        AfxTestHook::Click(d, IDC_SPLIT);
+        AfxTestHook::SetText(d, IDC_SPLITSIZE, "230");
+        return AfxTestHook::Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(lib.Get<PFN_DtBackUp>("DtBackUp")(f.con, 0, f.con->RootID()), 0);
+    EXPECT_EQ(GetRegData("XML", "BackUp_ConFolder"), CString("1"));
+    EXPECT_EQ(GetRegData("XML", "BackUp_CDImage"), CString("1"));
+    EXPECT_EQ(GetRegData("XML", "BackUp_ImageSize"), CString("700"));
+    char data[MAX_PATH] = "";
+    GetDBPath(data, sizeof data);
+    EXPECT_EQ(start, data);
+    const AfxShownRecord* dlg = m_hook->Last();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->caption, "バックアップ作成");
+    EXPECT_TRUE(Dirs(m_out).empty());
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(SafeKeepTest);
