@@ -632,6 +632,9 @@ TEST_F(DibFile, MalformedFilesAreRefused) {
     {"core header", Bmp(54, 4, 2, 24, 0, 12, 24), "Invalid bitmap file"},
     {"bad depth", Bmp(54, 4, 2, 7, 0, 40, 24), "Invalid bitmap file"},
     {"negative width", Bmp(54, -4, 2, 24, 0, 40, 24), "Invalid bitmap file"},
+    {"run-length picture larger than its data can fill",
+     Bmp(54 + 1024, 4000, 4000, 8, 0, 40, 32).replace(30, 4, Le32(BI_RLE8)).replace(34, 4, Le32(32)),
+     "Invalid bitmap file"},
     {"bit-field masks missing", Bmp(54, 4, 2, 32, 0, 40, 32).replace(30, 4, Le32(BI_BITFIELDS)), "Invalid bitmap file"},
   };
   for (const Case& c : cases) {

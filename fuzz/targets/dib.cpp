@@ -1,8 +1,7 @@
 // BMP files through the common library's device-independent bitmap: read
-// from a file object and loaded from an archive, then reduced to a thumbnail,
-// which reads every pixel. The mapped read (AttachMapFile) is not taken yet:
-// it uses the header in place, at offset 14 of the mapping, and every input
-// stops there on the misaligned access.
+// from a file object, mapped from a file (the pixels stay in the mapping) and
+// loaded from an archive; the first two are reduced to a thumbnail, which
+// reads every pixel.
 #include "harness.h"
 #include "quiet_ui.h"
 
@@ -26,6 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CDib dib;
     CMemFile file(const_cast<BYTE*>(data), (UINT)size);
     if (dib.Read(&file)) Thumbnail(dib);
+  }
+  {
+    CDib dib;
+    std::string path = fuzz::WriteInput(data, size, "mapped.bmp");
+    if (dib.AttachMapFile(path.c_str())) Thumbnail(dib);
   }
   try {
     CDib dib;

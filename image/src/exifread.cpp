@@ -60,8 +60,8 @@ int CExifMemStream::Alloc(DWORD capacity) {
 }
 
 int CExifMemStream::Assign(DWORD count, const void* bytes) {
-  if (count > m_buf.size()) return EXIF_E_ARG;
-  std::memcpy(m_buf.data(), bytes, count);
+  if (count > m_buf.size() || (count && !bytes)) return EXIF_E_ARG;
+  if (count) std::memcpy(m_buf.data(), bytes, count);
   m_size = m_pos = count;
   return EXIF_OK;
 }
@@ -73,14 +73,14 @@ void CExifMemStream::Free() {
 
 int CExifMemStream::Read(DWORD count, void* buf) {
   if ((uint64_t)m_pos + count > m_size) return EXIF_E_ARG;
-  std::memcpy(buf, m_buf.data() + m_pos, count);
+  if (count) std::memcpy(buf, m_buf.data() + m_pos, count);
   m_pos += count;
   return EXIF_OK;
 }
 
 int CExifMemStream::Write(DWORD count, const void* buf) {
   if ((uint64_t)m_pos + count > m_buf.size()) return EXIF_E_MEMORY;
-  std::memcpy(m_buf.data() + m_pos, buf, count);
+  if (count) std::memcpy(m_buf.data() + m_pos, buf, count);
   m_pos += count;
   if (m_pos > m_size) m_size = m_pos;
   return EXIF_OK;

@@ -52,6 +52,22 @@ bool FileCanHold(TIFF* t, uint64_t pixels, unsigned bitsPerPixel) {
   toff_t size = TIFFGetSizeProc(t)(TIFFClientdata(t));
   return pixels * (bitsPerPixel ? bitsPerPixel : 1) <= (uint64_t)size * 8 * kMaxExpansion;
 }
+
+// The strip reader's checks before it allocates. The fax codes know one-bit
+// pictures of one sample only, and take at least a bit for each row (a blank
+// row of any width may take no more, so the width is not bounded by the file).
+// Other compressions are bounded like the RGBA reader. No strip buffer grows
+// past what a picture of the largest size takes at 16 bits a pixel, whatever
+// number of samples the file claims.
+bool StripsCanHold(TIFF* t, uint16_t compression, uint32_t w, uint32_t h, uint16_t spp, uint16_t bps) {
+  if (compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+      compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLEW) {
+    toff_t size = TIFFGetSizeProc(t)(TIFFClientdata(t));
+    return spp == 1 && bps == 1 && (uint64_t)h <= (uint64_t)size * 8;
+  }
+  uint64_t bits = (uint64_t)spp * bps;
+  return (uint64_t)w * h * bits <= kMaxPixels * 16 && FileCanHold(t, (uint64_t)w * h, (unsigned)bits);
+}
 }
 
 void* TiffRgbaLoadDib(struct tiff* t) {
@@ -109,7 +125,8 @@ void* TiffG4LoadDib(LPCSTR path) {
   TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bps);
   TIFFGetField(t, TIFFTAG_ROWSPERSTRIP, &rps);
   TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photo);
-  if (w == 0 || h == 0 || (uint64_t)w * h > kMaxPixels || spp == 0 || bps == 0 || bps > 16) {
+  if (w == 0 || h == 0 || (uint64_t)w * h > kMaxPixels || spp == 0 || bps == 0 || bps > 16 ||
+      !StripsCanHold(t, comp, w, h, spp, bps)) {
     TIFFClose(t);
     return nullptr;
   }

@@ -406,6 +406,31 @@ TEST_P(BusinessTest, MasterCsvRoundTrip)
     EXPECT_EQ(a.sys->CreateFromCSV(in.c_str(), 0), 0);
 }
 
+// A line that stops short of the line before it names entries that exist
+// already: it adds no rows (the import used to add the last line's deepest
+// entry again and again, without end), and the lines after it carry on under
+// the earlier path.
+TEST_P(BusinessTest, MasterCsvLineShorterThanTheOneBefore)
+{
+    Client& a = Connect();
+    Use(a);
+    auto in = m_home / "short.csv";
+    {
+        std::ofstream f(in, std::ios::binary);
+        f << "ＩＤ,事業区分(レベル0),工事区分(レベル1),工種(レベル2),種別(レベル3),細別(レベル4)\n"
+             "1,土木,道路,舗装,表層\n"
+             "2,土木,道路,舗装\n"
+             "3,土木,道路\n"
+             "4,土木,道路,舗装,基層\n";
+    }
+    ASSERT_EQ(a.sys->CreateFromCSV(in.c_str(), 0), 1);
+    EXPECT_EQ(Raw("SELECT COUNT(*) FROM ENTMASTER"), "1");
+    EXPECT_EQ(Raw("SELECT COUNT(*) FROM MASTER"), "4");
+    EXPECT_EQ(Raw("SELECT MST_PARENT FROM MASTER WHERE MST_NAME = '基層'"),
+              Raw("SELECT MST_RECNO FROM MASTER WHERE MST_NAME = '舗装'"));
+    EXPECT_EQ(Raw("SELECT MST_SORT FROM MASTER WHERE MST_NAME = '基層'"), "2");
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(BusinessTest);
 
 class SmallQueryTest : public DBSystemTest {};

@@ -394,6 +394,11 @@ int CDBSystem::CreateMstFromCsv(long emsNo, CRecset& master, const CString& line
 {
     for (;;) {
         int level = GetLevel(line, names);
+        // The line ends at its last field. A line that stops short of the
+        // one before it names entries that exist already: nothing is added,
+        // and the earlier line's deeper names stay for the lines that follow.
+        CString field;
+        if (level < names.GetSize() && !GetCsvData(line, level + 1, field, TRUE)) return 1;
         if (level >= names.GetSize() || names[level].IsEmpty()) {
             for (int j = level; j < m_aryMstSort.GetSize(); ++j) m_aryMstSort[j] = 0;
             return 1;

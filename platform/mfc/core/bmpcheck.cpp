@@ -6,6 +6,9 @@ namespace {
 
 const DWORD kFileHeaderSize = 14;
 const DWORD kInfoHeaderSize = 40;
+// Pixels one byte of run-length data is let paint (a run of 255 pixels takes
+// two bytes; a little more leaves room for line ends and skips).
+const ULONGLONG kRlePixelsPerByte = 256;
 
 WORD Get16(const BYTE* p) { return WORD(p[0] | p[1] << 8); }
 DWORD Get32(const BYTE* p) { return DWORD(p[0] | p[1] << 8 | p[2] << 16 | DWORD(p[3]) << 24); }
@@ -55,6 +58,9 @@ BOOL AFXAPI AfxCheckBmpInfo(const void* pInfo, size_t cbInfo, DWORD dwPixelOffse
   } else {
     return FALSE;
   }
+  // Two bytes of run-length data paint at most 255 pixels: a picture larger
+  // than its data can fill is refused before anything decodes it at full size.
+  if (compression != BI_RGB && !bitFields && (ULONGLONG)width * absH > image * kRlePixelsPerByte) return FALSE;
   if (image > AFX_BMP_MAX_IMAGE || dwPixelOffset + image > cbFile) return FALSE;
   if (pLayout) {
     pLayout->cbHeader = biSize;

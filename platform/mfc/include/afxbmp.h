@@ -14,7 +14,8 @@ struct AFX_BMPLAYOUT {
   DWORD cbImage;       // bytes of pixel data, all of them inside the file
 };
 
-// Pictures whose pixels would take more bytes than this are refused.
+// Pictures whose pixels would take more bytes than this are refused, and so
+// are run-length pictures with more than 256 pixels for each byte of data.
 const ULONGLONG AFX_BMP_MAX_IMAGE = 1ull << 30;
 
 // Checks the header block of a BMP file: cbInfo bytes that follow the
