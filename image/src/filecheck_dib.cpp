@@ -41,6 +41,51 @@ int StretchMode() {
 }
 }
 
+namespace {
+// The thumbnail of a decoded bottom-up 24-bit packed DIB, at most n pixels a
+// side, reduced straight into the CDib's own new block: the decoded picture
+// itself is never copied. False for other pictures, which take the general
+// way.
+bool ReduceInto(CDib& out, const void* packed, int n) {
+  const BITMAPINFOHEADER* h = static_cast<const BITMAPINFOHEADER*>(packed);
+  if (!h || n <= 0 || h->biSize < 40 || h->biBitCount != 24 || h->biCompression != BI_RGB || h->biClrUsed || h->biWidth <= 0 ||
+      h->biHeight <= 0)
+    return false;
+  LONG w = h->biWidth, ht = h->biHeight, nw, nh;
+  if (w >= ht) { nw = n; nh = (LONG)((long long)ht * n / w); }
+  else { nh = n; nw = (LONG)((long long)w * n / ht); }
+  if (nw < 1) nw = 1;
+  if (nh < 1) nh = 1;
+  DWORD image = DibRowBytes(nw, 24) * (DWORD)nh;
+  HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + image);
+  if (!g) return false;
+  BYTE* p = static_cast<BYTE*>(GlobalLock(g));
+  if (!p) {
+    GlobalFree(g);
+    return false;
+  }
+  BITMAPINFOHEADER* o = reinterpret_cast<BITMAPINFOHEADER*>(p);
+  std::memset(o, 0, sizeof *o);
+  o->biSize = sizeof *o;
+  o->biWidth = nw;
+  o->biHeight = nh;
+  o->biPlanes = 1;
+  o->biBitCount = 24;
+  o->biCompression = BI_RGB;
+  o->biSizeImage = image;
+  BYTE* bits = p + sizeof *o;
+  const BYTE* from = static_cast<const BYTE*>(packed) + h->biSize;
+  int done = StretchMode() == HALFTONE ? DibResizeSmooth(packed, from, o, bits, nullptr, nullptr)
+                                       : DibResizeNearest(packed, from, o, bits, nullptr, nullptr);
+  if (!done || !out.AttachMemory(p, TRUE, g)) {
+    GlobalUnlock(g);
+    GlobalFree(g);
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 int FileCheck::loadImageFile(CDib& dib, const char* path, CInchRect* rect, CTrimSize* trim, double* dpi, int silent) {
   dib.Empty();
   CString p(path);
@@ -57,9 +102,20 @@ int FileCheck::LoadDib(CDib& dib, const char* path, int size, int silent) {
     return loadImageFile(dib, path, &whole, nullptr, nullptr, silent);
   }
   CInchRect area(0, 0, size / 300.0, size / 300.0);
+  CString p(path);
+  void* packed = CFileRead::LoadPicture(p, &area, nullptr, nullptr, silent);
+  if (!packed) {
+    dib.Empty();
+    return 0;
+  }
+  if (ReduceInto(dib, packed, size)) {
+    DibFree(packed);
+    return 1;
+  }
   CDib full;
-  if (!loadImageFile(full, path, &area, nullptr, nullptr, silent)) return 0;
-  return _ConvThumbnail(dib, full, size, 24);
+  bool ok = AttachCopy(full, packed);
+  DibFree(packed);
+  return ok ? _ConvThumbnail(dib, full, size, 24) : 0;
 }
 
 int FileCheck::StretchDibToSize(CDib& out, CDib& in, int n, int bits) {

@@ -6,6 +6,7 @@
 #include <TrimDlg.h>
 #include <ImageWnd.h>
 #include <imgcodec.h>
+#include <imgdib.h>
 #include <imgfile.h>
 #include <image_res.h>
 
@@ -205,4 +206,44 @@ TEST(TrimDialog, ACutOfTheShownAreaIsConfirmedAndReturned) {
   EXPECT_GE(DibWidth(cut), 62);
   EXPECT_EQ(DibGetPixel(con.m_pDib, con.m_pBits, 0, 0), DibGetPixel(cut, nullptr, 0, 0));
   ASSERT_GE(hook.Shown().size(), 3u);
+}
+
+// Thumbnails of the file services: the longer side at the size asked, the
+// other in proportion, the colours where the photo has them; a file that
+// cannot be read leaves no picture.
+TEST(PictureLoading, ThumbnailsKeepTheShapeAndColoursOfThePhoto) {
+  struct Case {
+    const char* name;
+    LONG w, h;
+    int size;
+    LONG tw, th;
+  } cases[] = {{"wide.jpg", 640, 480, 100, 100, 75},
+               {"tall.jpg", 480, 640, 100, 75, 100},
+               {"wide.bmp", 300, 200, 150, 150, 100},
+               {"small.jpg", 64, 48, 200, 200, 150}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Red on the left half, blue on the right.
+    DibCon con;
+    ASSERT_TRUE(con.Create(c.w, c.h, 24, 0));
+    for (LONG y = 0; y < c.h; ++y)
+      for (LONG x = 0; x < c.w; ++x) DibSetPixel(con.m_pDib, con.m_pBits, x, y, x < c.w / 2 ? 0xFF0000 : 0x0000FF);
+    std::string path = TempPath(c.name);
+    ASSERT_TRUE(con.SaveFile(path.c_str(), 95));
+    CDib dib;
+    ASSERT_EQ(1, FileCheck::LoadDib(dib, path.c_str(), c.size, 1));
+    ASSERT_EQ(CSize(c.tw, c.th), dib.GetDimensions());
+    ASSERT_EQ(24, dib.m_lpBMIH->biBitCount);
+    const DWORD stride = (DWORD)((c.tw * 3 + 3) & ~3);
+    const BYTE* row = dib.m_lpImage + stride * (c.th / 2);
+    const BYTE* left = row + 3 * (c.tw / 8);
+    const BYTE* right = row + 3 * (c.tw - 1 - c.tw / 8);
+    EXPECT_GT(left[2], 200);  // blue, green, red
+    EXPECT_LT(left[0], 60);
+    EXPECT_GT(right[0], 200);
+    EXPECT_LT(right[2], 60);
+  }
+  CDib none;
+  EXPECT_EQ(0, FileCheck::LoadDib(none, TempPath("missing.jpg").c_str(), 100, 1));
+  EXPECT_EQ(nullptr, none.m_lpBMIH);
 }

@@ -435,6 +435,28 @@ INSTANTIATE_ON_BOTH_ENGINES(BusinessTest);
 
 class SmallQueryTest : public DBSystemTest {};
 
+namespace {
+// The unsorted construction's objects, counted as they are made and deleted.
+struct NoFillingCount {
+    static int made, deleted;
+    static CConstruction* (*makeNext)(CDatabase*, const CString&, BOOL);
+    static void (*deleteNext)(CConstruction*);
+    static CConstruction* Make(CDatabase* db, const CString& user, BOOL newRow)
+    {
+        ++made;
+        return makeNext(db, user, newRow);
+    }
+    static void Delete(CConstruction* con)
+    {
+        ++deleted;
+        deleteNext(con);
+    }
+};
+int NoFillingCount::made = 0, NoFillingCount::deleted = 0;
+CConstruction* (*NoFillingCount::makeNext)(CDatabase*, const CString&, BOOL) = nullptr;
+void (*NoFillingCount::deleteNext)(CConstruction*) = nullptr;
+}  // namespace
+
 TEST_P(SmallQueryTest, UnsortedConstructionAndLookups)
 {
     Client& a = Connect();
@@ -443,8 +465,26 @@ TEST_P(SmallQueryTest, UnsortedConstructionAndLookups)
     Exec("INSERT INTO MASTER (MST_RECNO, MST_NAME, SYS_FLAG) VALUES (1, 'm', '1000')");
     EXPECT_FALSE(a.sys->IsTouchDB());   // delivered masters only
 
+    // Made once more, the unsorted construction replaces the one before,
+    // which is deleted, not lost.
+    ASSERT_NE(CDBSystem::s_pfnNewNoFilling, nullptr);
+    NoFillingCount::makeNext = CDBSystem::s_pfnNewNoFilling;
+    NoFillingCount::deleteNext = CDBSystem::s_pfnDeleteConstruction;
+    NoFillingCount::made = NoFillingCount::deleted = 0;
+    CDBSystem::s_pfnNewNoFilling = NoFillingCount::Make;
+    CDBSystem::s_pfnDeleteConstruction = NoFillingCount::Delete;
     a.sys->SetNoFillingCab();
+    CConstruction* first = CDBSystem::GetNoFillingCab();
     a.sys->SetNoFillingCab();
+    EXPECT_EQ(NoFillingCount::made, 2);
+    EXPECT_EQ(NoFillingCount::deleted, 1);
+    EXPECT_NE(CDBSystem::GetNoFillingCab(), nullptr);
+    EXPECT_NE(CDBSystem::GetNoFillingCab(), first);
+    a.sys->DeleteNoFillingCab();
+    EXPECT_EQ(NoFillingCount::deleted, 2);
+    EXPECT_EQ(CDBSystem::GetNoFillingCab(), nullptr);
+    CDBSystem::s_pfnNewNoFilling = NoFillingCount::makeNext;
+    CDBSystem::s_pfnDeleteConstruction = NoFillingCount::deleteNext;
     EXPECT_EQ(Raw("SELECT COUNT(*) FROM CONSTRUCTION WHERE CON_RECNO = -1"), "1");
     EXPECT_EQ(Raw("SELECT [工事名称] FROM CONSTRUCTION WHERE CON_RECNO = -1"), "未整理");
     EXPECT_TRUE(a.sys->IsTouchDB());

@@ -90,22 +90,24 @@ protected:
         CDBSystem::m_con_perm = c.conPerm;
         CDBSystem::m_pic_perm = c.picPerm;
     }
-    // Ends a client's session; the server may list an ended session for a
-    // moment longer, so the fixture waits until it is gone.
+    // Ends a client's session. The server lists an ended session until its
+    // process has gone, which on a busy machine takes seconds: the fixture
+    // waits until the session is no longer listed, and says so when it stays.
     void Drop(Client& c)
     {
         if (!c.sys) return;
         Use(c);
         delete c.sys;
         c.sys = nullptr;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 600; ++i) {
             CStringArray ids;
             EnumAppSessions(&db, ids);
             bool listed = false;
             for (int k = 0; k < ids.GetSize(); ++k) listed = listed || ids[k] == c.id;
-            if (!listed) break;
-            usleep(10000);
+            if (!listed) return;
+            usleep(50000);
         }
+        ADD_FAILURE() << "the session of an ended client is still listed after 30 s";
     }
 
     // A picture row with its classification ("" leaves a column NULL) and

@@ -61,17 +61,19 @@ void* LoadFlashPix(LPCTSTR path, int q) {
 }
 }  // namespace
 
+// The editor's format codes over the image library's extension table. The
+// editor reads ".tif" files only: a ".tiff" file counts as unsupported.
 int GetImageFormat(LPCTSTR path) {
-  CString ext = ExtensionOf(path);
-  ext.MakeUpper();
-  if (ext == ".PCD") return fmtPcd;
-  if (ext == ".FPX") return fmtFpx;
-  if (ext == ".BMP" || ext == ".DIB") return fmtBmp;
-  if (ext == ".JPG" || ext == ".JPE" || ext == ".JPEG") return fmtJpeg;
-  if (ext == ".GIF") return fmtGif;
-  if (ext == ".TIF") return fmtTif;
-  if (ext == ".RLE") return fmtRle;
-  return fmtOther;
+  switch (ImgFormatOf(path)) {
+    case IMG_PCD: return fmtPcd;
+    case IMG_FPX: return fmtFpx;
+    case IMG_BMP: return fmtBmp;
+    case IMG_JPEG: return fmtJpeg;
+    case IMG_GIF: return fmtGif;
+    case IMG_TIFF: return ImgLowerExt(path) == ".tif" ? fmtTif : fmtOther;
+    case IMG_RLE: return fmtRle;
+    default: return fmtOther;
+  }
 }
 
 CString JpegSiblingPath(LPCTSTR path) {

@@ -90,7 +90,11 @@ void CDBSystem::SetNoFillingCab()
         e->Delete();
         rs.RollbackTrans();
     }
-    if (s_pfnNewNoFilling) m_pNoFilling = s_pfnNewNoFilling(m_pdb, m_connect_name, newRow);
+    if (!s_pfnNewNoFilling) return;
+    // A second call replaces the object of the first, which goes.
+    CConstruction* made = s_pfnNewNoFilling(m_pdb, m_connect_name, newRow);
+    DeleteNoFillingCab();
+    m_pNoFilling = made;
 }
 
 void CDBSystem::DeleteNoFillingCab()

@@ -913,6 +913,25 @@ HANDLE FindFirstFile(LPCSTR spec, LPWIN32_FIND_DATA data) {
   std::string dir;
   if (dirPart.empty()) dir = ".";
   else if (!win::detail::MapPath(dirPart.c_str(), dir)) return INVALID_HANDLE_VALUE;
+  // A plain name (no wildcard) that exists as written is the answer without
+  // reading the folder: asking for one file of a folder of thousands costs
+  // one lookup, not a pass over every name. Other spellings of its case are
+  // found by the listing below.
+  if (pattern.find_first_of("*?") == std::string::npos && pattern != "." && pattern != "..") {
+    std::string name = win::ToUtf8(pattern);
+    std::string full = dir == "/" ? "/" + name : dir + "/" + name;
+    struct stat st;
+    if (stat(full.c_str(), &st) == 0 || lstat(full.c_str(), &st) == 0) {
+      auto obj = std::make_shared<FindObj>();
+      WIN32_FIND_DATA fd;
+      FillFind(full, name, st, fd);
+      obj->entries.push_back(fd);
+      *data = fd;
+      obj->next = 1;
+      SetLastError(ERROR_SUCCESS);
+      return win::detail::NewHandle(obj);
+    }
+  }
   DIR* d = opendir(dir.c_str());
   if (!d) {
     SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : win::ErrorFromErrno(errno));

@@ -160,6 +160,11 @@ TEST(WinFiles, FolderListingMatchesWithoutCaseAndSkipsDotEntries) {
   EXPECT_EQ(list("*.*").size(), 6u);  // "*.*" also matches names without a dot; no "." or ".."
   EXPECT_EQ(list("*"), list("*.*"));
   EXPECT_EQ(list("README"), (std::set<std::string>{"readme"}));
+  // A plain name: as written, or in another case, one entry either way.
+  EXPECT_EQ(list("notes.txt"), (std::set<std::string>{"notes.txt"}));
+  EXPECT_EQ(list("photo1.jpg"), (std::set<std::string>{"Photo1.JPG"}));
+  EXPECT_EQ(list("写真.JPG"), (std::set<std::string>{u8"写真.jpg"}));
+  EXPECT_EQ(list("notes.txt.bak"), (std::set<std::string>{}));
   EXPECT_EQ(list("sub"), (std::set<std::string>{"Sub"}));
 
   WIN32_FIND_DATA fd;

@@ -13,6 +13,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -1788,6 +1789,28 @@ static QFont DCFont(DCData* d) {
   return f;
 }
 
+static std::atomic<TextListener> g_textListener{nullptr};
+
+namespace afxq {
+void SetTextListener(TextListener listener) { g_textListener = listener; }
+}  // namespace afxq
+
+// Tells the listener of a memory DC's text what the painter drew.
+static void TellText(DCData* d, const QPainter& p, const QFont& f, int x, int baseline, const QString& s) {
+  TextListener listener = g_textListener;
+  if (!listener || d->window || s.trimmed().isEmpty()) return;
+  DrawnText t;
+  t.baseline = QPointF(x, baseline);
+  t.font = f;
+  // Sizes in points mean the image's resolution; the listener gets pixels.
+  if (f.pixelSize() <= 0 && p.device())
+    t.font.setPixelSize(std::max(1, (int)std::lround(f.pointSizeF() * p.device()->logicalDpiY() / 72.0)));
+  t.text = s;
+  t.clipped = p.hasClipping();
+  if (t.clipped) t.clip = p.clipRegion();
+  listener(reinterpret_cast<HDC>(d), t);
+}
+
 static bool DrawTextAt(DCData* d, int x, int y, const QString& s, UINT options, const RECT* rect) {
   QImage* img = Target(d);
   if (!img) return false;
@@ -1824,10 +1847,12 @@ static bool DrawTextAt(DCData* d, int x, int y, const QString& s, UINT options, 
     int cx = left;
     for (QChar c : s) {
       p.drawText(cx, top + fm.ascent(), QString(c));
+      TellText(d, p, f, cx, top + fm.ascent(), QString(c));
       cx += fm.horizontalAdvance(c) + d->charExtra;
     }
   } else {
     p.drawText(left, top + fm.ascent(), s);
+    TellText(d, p, f, left, top + fm.ascent(), s);
   }
   p.end();
   if (d->textAlign & TA_UPDATECP) d->cur.rx() += (int)std::lround(width / ScaleX(d));
@@ -2004,6 +2029,7 @@ int DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format) {
     if (d->bkMode == OPAQUE) p.fillRect(QRect(x, y, w, lineH), QC(d->bk));
     p.setPen(QC(d->text));
     p.drawText(x, y + fm.ascent(), l);
+    TellText(d, p, f, x, y + fm.ascent(), l);
     y += lineH;
   }
   p.end();

@@ -141,6 +141,18 @@ void EndModal(CWnd::Impl* w, int result);
 HDC CreateSurfaceDC(HWND hWnd, bool paint);
 void DeleteSurfaceDC(HDC hdc);
 QImage* BitmapImage(HBITMAP h);
+// Text as a memory DC draws it, in the DC's device pixels: where the
+// baseline starts, the font and the clip in force (none when `clipped` is
+// false). The printer DCs listen, to keep their pages' text as text.
+struct DrawnText {
+  QPointF baseline;
+  QFont font;
+  QString text;
+  QRegion clip;
+  bool clipped = false;
+};
+using TextListener = void (*)(HDC hdc, const DrawnText& text);
+void SetTextListener(TextListener listener);
 HBITMAP NewBitmapFromImage(const QImage& img);
 QPixmap IconPixmap(HICON h);
 int CursorShapeOf(HCURSOR h);          // Qt::CursorShape of a system cursor, -1 for an image cursor

@@ -3,7 +3,10 @@
 //
 // A printer DC draws each page into a page-sized image at the printer's
 // resolution (the library's DCs all paint into images, so every drawing
-// call works unchanged); EndPage hands the finished page to QPrinter.
+// call works unchanged); EndPage hands the finished page to QPrinter. The
+// page's text goes along as text, laid invisibly over the same places of
+// the image: the file looks as printed, and its text can be searched,
+// copied and extracted.
 #include "internal.h"
 #include <afxdlgs.h>
 
@@ -12,6 +15,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPageLayout>
 #include <QtGui/QPageSize>
 #include <QtPrintSupport/QPrinter>
@@ -21,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 using namespace afxq;
 
@@ -41,6 +46,7 @@ struct PrintJob {
   bool inDoc = false, inPage = false;
   int pages = 0;
   int copies = 1;       // a printer's copies (a file is written once)
+  std::vector<DrawnText> texts;  // the text of the page being drawn
 };
 
 std::mutex g_jobsMutex;
@@ -64,6 +70,32 @@ PrintJob* JobOf(HDC h) {
   if (stale->painter && stale->painter->isActive()) stale->painter->end();
   ::DeleteObject(stale->bitmap);
   return nullptr;
+}
+
+// Keeps the text a printer DC draws on its page.
+void KeepPageText(HDC hdc, const DrawnText& text) {
+  PrintJob* job = JobOf(hdc);
+  if (job && job->inPage) job->texts.push_back(text);
+}
+
+// Lays a page's text over its image, where the image shows it, in ink that
+// does not show.
+void DrawPageText(QPainter& painter, const std::vector<DrawnText>& texts) {
+  painter.save();
+  painter.setPen(QColor(0, 0, 0, 0));
+  for (const DrawnText& t : texts) {
+    // Text its clip hides entirely is not on the page (readers of the file
+    // would find it all the same).
+    QRectF box = QFontMetricsF(t.font).boundingRect(t.text).translated(t.baseline);
+    if (t.clipped && !t.clip.intersects(box.toAlignedRect())) continue;
+    if (t.clipped)
+      painter.setClipRegion(t.clip);
+    else
+      painter.setClipping(false);
+    painter.setFont(t.font);
+    painter.drawText(t.baseline, t.text);
+  }
+  painter.restore();
 }
 
 QString DefaultDevice() {
@@ -97,6 +129,7 @@ void SetUpGeometry(PrintJob* job) {
 
 HDC AFXAPI AfxCreatePrinterDC(LPCTSTR lpszDevice, LPCTSTR lpszOutputFile) {
   EnsureApplication();
+  SetTextListener(KeepPageText);
   QString device = lpszDevice && *lpszDevice ? Q(lpszDevice) : DefaultDevice();
   auto job = std::make_unique<PrintJob>();
   if (!IsPdfName(device)) {
@@ -212,6 +245,7 @@ int AFXAPI AfxPrinterStartPage(HDC hDC) {
   PrintJob* job = JobOf(hDC);
   if (!job || !job->inDoc || job->inPage) return SP_ERROR;
   if (QImage* img = BitmapImage(job->bitmap)) img->fill(Qt::white);
+  job->texts.clear();
   job->inPage = true;
   return 1;
 }
@@ -224,6 +258,8 @@ int AFXAPI AfxPrinterEndPage(HDC hDC) {
   if (job->pages > 0 && !job->printer->newPage()) return SP_ERROR;
   QRect target(QPoint(0, 0), job->page);
   job->painter->drawImage(target, *img);
+  DrawPageText(*job->painter, job->texts);
+  job->texts.clear();
   ++job->pages;
   job->inPage = false;
   return 1;

@@ -530,6 +530,54 @@ TEST_F(DocView, PrinterDcDrawsPagesThroughCdc) {
   EXPECT_EQ(AfxCreatePrinterDC("no-such-printer"), nullptr);
 }
 
+// The text pdftotext reads from one page of a PDF (UTF-8), or "<failed>".
+std::string PdfText(const std::string& pdf, int page) {
+  std::string cmd = "/usr/bin/pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                    pdf + "' - 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return "<failed>";
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  return pclose(p) == 0 ? out : "<failed>";
+}
+
+// Text drawn on a printer DC stays text in the PDF, page by page, whichever
+// call drew it; what a clip hides is not there.
+TEST_F(DocView, PrintedTextIsTextInThePdf) {
+  if (access("/usr/bin/pdftotext", X_OK) != 0) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  std::string pdf = TempPath("text.pdf");
+  CDC dc;
+  ASSERT_TRUE(dc.Attach(AfxCreatePrinterDC("PDF", pdf.c_str())));
+  CFont font;
+  font.CreatePointFont(120, "ＭＳ ゴシック", &dc);
+  CFont* old = dc.SelectObject(&font);
+  ASSERT_GT(dc.StartDoc("text"), 0);
+  ASSERT_GT(dc.StartPage(), 0);
+  dc.TextOut(300, 300, "工事写真帳 No.12");
+  CRect cell(300, 600, 1500, 700);
+  dc.DrawText("撮影箇所 左岸", -1, &cell, DT_SINGLELINE | DT_LEFT);
+  CRect clip(300, 900, 400, 1000);
+  dc.ExtTextOut(1200, 920, ETO_CLIPPED, &clip, "隠れた文字", nullptr);
+  ASSERT_GT(dc.EndPage(), 0);
+  ASSERT_GT(dc.StartPage(), 0);
+  dc.SetTextCharacterExtra(4);
+  dc.TextOut(300, 300, "二頁目");
+  ASSERT_GT(dc.EndPage(), 0);
+  ASSERT_GT(dc.EndDoc(), 0);
+  dc.SelectObject(old);
+  ::DeleteDC(dc.Detach());
+
+  std::string first = PdfText(pdf, 1), second = PdfText(pdf, 2);
+  EXPECT_NE(first.find(u8"工事写真帳 No.12"), std::string::npos) << first;
+  EXPECT_NE(first.find(u8"撮影箇所 左岸"), std::string::npos) << first;
+  EXPECT_EQ(first.find(u8"隠れた"), std::string::npos) << first;
+  EXPECT_EQ(first.find(u8"二頁目"), std::string::npos) << first;
+  EXPECT_NE(second.find(u8"二頁目"), std::string::npos) << second;
+  EXPECT_EQ(second.find(u8"工事"), std::string::npos) << second;
+}
+
 TEST_F(DocView, PreviewPrintsToATemporaryPdf) {
   setenv("NX_PRINTER", "PDF", 1);
   setenv("TMPDIR", TempPath("").c_str(), 1);
