@@ -24,7 +24,7 @@ int CMainFrame::BroadcastToFrames(UINT message, WPARAM wParam, LPARAM lParam) {
 void CMainFrame::SetIdleStatusText() {}
 void CMainFrame::SetTrackingContextMenu(BOOL) {}
 
-void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
+void CMainFrame::OnTimer(UINT nIDEvent) {
   if (!QvApp()->OnFrameTimer(nIDEvent)) CFrameWnd::OnTimer(nIDEvent);
 }
 

@@ -24,7 +24,7 @@ class CMainFrame : public CFrameWnd {
   void SetTrackingContextMenu(BOOL bTracking);
 
  protected:
-  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnTimer(UINT nIDEvent);
   afx_msg LRESULT OnChangeNotice(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };
