@@ -95,9 +95,6 @@ CQvDBMainApp::CQvDBMainApp() : CWinApp("Norvix") {
   CString defs = CSiteFieldsNameDef::GetDefFolder();
   CSiteFieldsNameDef::InitKijyunArray(defs + "kijyun.xml");
   CSiteFieldsNameDef::InitFieldName(defs + "landor.xml");
-  // The option record was built before the field table could give the
-  // default list names; give them now.
-  if (MainOption.m_aryThumbTitle.GetSize() == 0) MainOption.SetDefaults();
 }
 
 CQvDBMainApp::~CQvDBMainApp() {
@@ -207,6 +204,10 @@ BOOL CQvDBMainApp::InitInstance() {
   }
   if (!CheckSingleInstance()) return FALSE;
 
+  // The record's defaults as they stand once the photo field table is
+  // loaded (the order of static construction between libraries is not
+  // fixed, so they are set here rather than relying on it).
+  MainOption.SetDefaults();
   LoadMainOptions(HKEY_CURRENT_USER, PD_REG_OPTIONS);
   DWORD dwSplash = 0;
   int bSplash = MainOption.m_nSplashTime > 0 && !s_bNoSplash;

@@ -72,7 +72,7 @@ static T* FindView(CDocument* pDoc) {
   POSITION pos = pDoc->GetFirstViewPosition();
   while (pos) {
     CView* v = pDoc->GetNextView(pos);
-    if (v && v->IsKindOf(RUNTIME_CLASS(T))) return (T*)v;
+    if (T* t = dynamic_cast<T*>(v)) return t;
   }
   return nullptr;
 }
@@ -160,7 +160,7 @@ void CQvDBMainDoc::OpenConstruction(int nEnt, int nCon) {
   CKijyunArray& kijyun = CSiteFieldsNameDef::GetKijyunArray();
   int idx = m_pCon->GetKijyunNo();
   CString defFile;
-  if (idx >= 0 && idx < kijyun.GetSize()) defFile = kijyun[idx].strDefFile;
+  if (idx >= 0 && idx < kijyun.GetSize()) defFile = kijyun[idx].strFile;
   if (defFile.IsEmpty()) {
     CloseConstruction(1);
     return;
@@ -305,8 +305,8 @@ int CQvDBMainDoc::ShowConstructionInfo(int nMode) {
 int CQvDBMainDoc::BeginLockUpdate() {
   if (++m_nLockUpdate == 1) {
     AfxGetApp()->BeginWaitCursor();
-    if (CLeftView* p = GetLeftView()) p->LockWindowUpdate();
-    if (CQvDBMainView* p = GetMainView()) p->LockWindowUpdate();
+    if (CLeftView* p = GetLeftView()) p->SetRedraw(FALSE);
+    if (CQvDBMainView* p = GetMainView()) p->SetRedraw(FALSE);
   }
   return m_nLockUpdate;
 }
@@ -315,8 +315,8 @@ int CQvDBMainDoc::EndLockUpdate() {
   if (m_nLockUpdate > 0) m_nLockUpdate--;
   if (m_nLockUpdate == 0) {
     AfxGetApp()->EndWaitCursor();
-    if (CLeftView* p = GetLeftView()) p->UnlockWindowUpdate();
-    if (CQvDBMainView* p = GetMainView()) p->UnlockWindowUpdate();
+    if (CLeftView* p = GetLeftView()) p->SetRedraw(TRUE);
+    if (CQvDBMainView* p = GetMainView()) p->SetRedraw(TRUE);
   }
   return m_nLockUpdate;
 }
