@@ -344,7 +344,9 @@ BOOL CLeftView::HasOtherUserItem(HTREEITEM h, BOOL bSiblings) {
     int image = 0, selected = 0;
     m_tree.GetItemImage(h, image, selected);
     if (image >= BOX_IMG_OTHER_OPEN && image <= BOX_IMG_OTHER_REG) return TRUE;
-    if (HasOtherUserItem(m_tree.GetChildItem(h), TRUE) && m_tree.GetChildItem(h)) return TRUE;
+    // Below the item only: a leaf has nothing more to test.
+    if (HTREEITEM child = m_tree.GetChildItem(h))
+      if (HasOtherUserItem(child, TRUE)) return TRUE;
   }
   return FALSE;
 }

@@ -16,8 +16,8 @@ class GuiEnv : public ::testing::Environment {
 const ::testing::Environment* g_env = ::testing::AddGlobalTestEnvironment(new GuiEnv);
 
 template <class View>
-View* MakePane(CFrameWnd& frame) {
-  auto* view = static_cast<View*>(RUNTIME_CLASS(View)->CreateObject());
+View* MakePane(CFrameWnd& frame, CRuntimeClass* cls) {
+  auto* view = static_cast<View*>(cls->CreateObject());
   if (!view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &frame, AFX_IDW_PANE_FIRST, nullptr))
     return nullptr;
   view->OnInitialUpdate();
@@ -30,8 +30,8 @@ struct TreeFixture : ::testing::Test {
   CLeftView* tree = nullptr;
   HTREEITEM item[10] = {};
   void SetUp() override {
-    ASSERT_TRUE(frame.CreateEx(0, "Host", "host", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr, nullptr, nullptr));
-    tree = MakePane<CLeftView>(frame);
+    ASSERT_TRUE(frame.CreateEx(0, "Host", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 400, nullptr, nullptr, nullptr));
+    tree = MakePane<CLeftView>(frame, RUNTIME_CLASS(CLeftView));
     ASSERT_NE(nullptr, tree);
     CTreeCtrl& t = tree->GetTreeCtrl();
     auto add = [&](int box, HTREEITEM parent) {
@@ -94,8 +94,8 @@ TEST_F(TreeFixture, OtherUsersMarksCoverTheBoxesAbove) {
 
 TEST(PhotoView, EachModeShowsItsOneControl) {
   CFrameWnd frame;
-  ASSERT_TRUE(frame.CreateEx(0, "Host", "host", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr, nullptr, nullptr));
-  CQvDBMainView* view = MakePane<CQvDBMainView>(frame);
+  ASSERT_TRUE(frame.CreateEx(0, "Host", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 400, nullptr, nullptr, nullptr));
+  CQvDBMainView* view = MakePane<CQvDBMainView>(frame, RUNTIME_CLASS(CQvDBMainView));
   ASSERT_NE(nullptr, view);
   const struct {
     int mode;
