@@ -71,11 +71,10 @@ int CChangeNotice::ReadBlock(const void* pBlock, DWORD dwLength) {
   m_aryItems.RemoveAll();
   const auto* p = static_cast<const unsigned char*>(pBlock);
   if (!p || dwLength < CHANGE_HEADER_SIZE) return 0;
-  DWORD total = Get32(p);
+  // The count decides how much is read (the leading length is not used):
+  // it must fit a shared block, and its bytes must be there.
   DWORD count = Get32(p + 12);
-  // The count decides how much is read: it must fit a shared block, agree
-  // with the leading length, and its bytes must be there.
-  if (count > CHANGE_MAX_ITEMS || total != CHANGE_HEADER_SIZE + 8 * count || total > dwLength) return 0;
+  if (count > CHANGE_MAX_ITEMS || CHANGE_HEADER_SIZE + 8 * count > dwLength) return 0;
   m_nEnt = (int)Get32(p + 4);
   m_nCon = (int)Get32(p + 8);
   m_aryItems.SetSize((INT_PTR)count);

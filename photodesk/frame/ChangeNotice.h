@@ -45,9 +45,8 @@ class CChangeNotice {
   // and block nPart of them.
   int GetPartCount() const;
   void* WritePart(int nPart, DWORD& dwLength) const;
-  // 1 read; 0 (notice emptied) when the bytes end before the fields, the
-  // count is more than a 4096-byte block holds, or the leading length is
-  // not 16 + 8 * count.
+  // 1 read; 0 (notice emptied) when the bytes end before the fields or the
+  // count is more than a 4096-byte block holds.
   int ReadBlock(const void* pBlock, DWORD dwLength);
 
   int m_nEnt;
