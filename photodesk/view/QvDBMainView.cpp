@@ -57,6 +57,8 @@ BEGIN_MESSAGE_MAP(CQvDBMainView, CView)
   ON_WM_SIZE()
   ON_NOTIFY(TCN_SELCHANGE, IDC_VIEW_TAB, OnTabChange)
   ON_NOTIFY(LVN_ITEMCHANGED, IDC_VIEW_FILES, OnFilesNotify)
+  ON_NOTIFY(EXGN_ENDEDITING, IDC_VIEW_GRID, OnGridEndEdit)
+  ON_NOTIFY(EXGN_CHANGECELL, IDC_VIEW_GRID, OnGridChangeCell)
   ON_COMMAND(ID_VIEW_CARD, OnModeCard)
   ON_COMMAND(ID_VIEW_FILES, OnModeFiles)
   ON_COMMAND(ID_SELECT_ALL_PICS, OnSelectAll)
@@ -785,5 +787,31 @@ void CQvDBMainView::OnFilesNotify(NMHDR* pNMHDR, LRESULT* pResult) {
     m_thumbs.SetListIndex(lv->iItem);
     m_thumbs.ClearSelectItem();
     m_thumbs.SetIsItemSelected(lv->iItem, 1);
+  }
+}
+
+void CQvDBMainView::OnGridChangeCell(NMHDR* pNMHDR, LRESULT* pResult) {
+  auto* nm = reinterpret_cast<NM_EXGRIDVIEW*>(pNMHDR);
+  *pResult = 0;
+  // The editor of the cell offers the field's input history.
+  m_grid.ClearHistory();
+  if (nm->col < 1 || nm->col > sitefields::fldPicture.GetSize()) return;
+  if (CFieldHistoryItem* item = g_fieldHistory.GetItem(sitefields::fldPicture.GetAt(nm->col - 1).View(), 0)) {
+    m_grid.SetHistoryCount((short)item->GetCount());
+    for (int i = 0; i < item->GetCount(); i++) m_grid.SetHistoryList((short)i, item->GetText(i));
+  }
+}
+
+void CQvDBMainView::OnGridEndEdit(NMHDR* pNMHDR, LRESULT* pResult) {
+  auto* nm = reinterpret_cast<NM_EXGRIDVIEW*>(pNMHDR);
+  *pResult = 0;
+  if (m_bGridWriting || nm->row < 1) return;
+  if (!EditField(nm->row, nm->col, nm->text)) {
+    // Refused: the cell shows the stored value again.
+    if (CPicture* pic = PictureAt(nm->row - 1)) {
+      pic->Init(1);
+      nm->text = FieldOf(pic, sitefields::fldPicture.GetAt(nm->col - 1));
+      pic->Exit();
+    }
   }
 }

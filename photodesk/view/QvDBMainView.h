@@ -136,6 +136,8 @@ class CQvDBMainView : public CView, public CDropHandler {
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnTabChange(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnFilesNotify(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnGridEndEdit(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnGridChangeCell(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnModeLarge();
   afx_msg void OnModeMedium();
   afx_msg void OnModeSmall();
