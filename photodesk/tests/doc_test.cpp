@@ -95,9 +95,9 @@ class DocTest : public RecordsTest {
 
 TEST_P(DocTest, DeletingABoxMovesItsPhotosToTheTrashAndLogsAfterwards) {
   m_doc->SetCurrentCab(m_box);
+  m_hook->AnswerMessageBox(IDYES, "2 枚の写真");
   m_doc->OnDeleteCab();
-  std::string trash = Value("SELECT CAB_RECNO FROM CABINET WHERE CON_RECNO = " + std::to_string(m_con) +
-                            " AND CAB_NAME = 'ごみ箱'");
+  std::string trash = std::to_string(m_doc->m_pCon->TrashBoxID());
   EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_box)), "0") << Shown();
   EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"), trash);
   ASSERT_EQ(g_log.size(), 1u);
@@ -108,6 +108,7 @@ TEST_P(DocTest, ABoxTheDatabaseCannotDeleteKeepsItsPhotos) {
   // Another task holds the box: the deletion is refused before any photo moves.
   Exec(("UPDATE CABINET SET CAB_USER = 1 WHERE CAB_RECNO = " + std::to_string(m_box)).c_str());
   m_doc->SetCurrentCab(m_box);
+  m_hook->AnswerMessageBox(IDYES, "2 枚の写真");
   m_doc->OnDeleteCab();
   EXPECT_NE(Shown().find("使用中のため削除できません"), std::string::npos) << Shown();
   EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"), std::to_string(m_box));
@@ -138,6 +139,9 @@ TEST_P(DocTest, AddingABoxTakesAndReleasesTheCreationMark) {
 
 TEST_P(DocTest, AnotherUsersWorkOnTheConstructionRefusesOpening) {
   m_doc->CloseConstruction(0);
+  // Another user has the construction open and delivers it.
+  Exec(("INSERT INTO USERTABLE (USER_ID, USER_SUBNO, CON_RECNO, OWNER_FLAG, USER_NAME) VALUES ('other', 0, " +
+        std::to_string(m_con) + ", 1, 'tanaka')").c_str());
   Exec(("UPDATE CONSTRUCTION SET CON_ACCESS = 16 WHERE CON_RECNO = " + std::to_string(m_con)).c_str());
   m_doc->OpenConstruction((int)m_ent, (int)m_con);
   EXPECT_EQ(m_doc->m_pCon, nullptr);
