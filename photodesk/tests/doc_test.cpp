@@ -4,6 +4,8 @@
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include <SiteFields.h>
 
 #include "MainOption.h"
+#include "PicTask.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "rectest.h"
@@ -148,6 +151,27 @@ TEST_P(DocTest, AnotherUsersWorkOnTheConstructionRefusesOpening) {
   EXPECT_NE(Shown().find("他のユーザが提出データ作成または写真箱のエクスポート中のため指定の工事を開くことができません"),
             std::string::npos)
       << Shown();
+}
+
+TEST_P(DocTest, AFileThatCannotBeAddedIsNamed) {
+  std::string bad = (std::filesystem::temp_directory_path() / dbms_testing::UniqueName("broken")).string() + ".jpg";
+  { std::ofstream(bad) << "not a picture"; }
+  CPicAddTask* task = new CPicAddTask;
+  task->m_pDoc = m_doc;
+  task->m_pCon = m_doc->m_pCon;
+  task->m_pTarget = m_doc->FindCab(m_box);
+  task->m_aryFiles.Add(bad.c_str());
+  ASSERT_TRUE(task->Begin());
+  while (QvApp()->GetTaskCount() > 0) QvApp()->OnTaskTimer();
+  std::filesystem::remove(bad);
+  EXPECT_NE(Shown().find(std::filesystem::path(bad).filename().string()), std::string::npos) << Shown();
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(m_box)), "2");
+  // The task withdrew its announcement.
+  CString id;
+  CDBSystem::GetCurUser(id);
+  int flag = -1;
+  CDBSystem::GetUserTbl("USER_FLAG", flag, id);
+  EXPECT_EQ(flag & UFLAG_REG, 0);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(DocTest);
