@@ -1,0 +1,64 @@
+// The unsorted box tree: the box tree of a user's unsorted construction
+// (normally the logged-in user's own, read-only when another user's is
+// shown). Every item carries its box number as item data.
+#pragma once
+#include <afxwin.h>
+#include <afxcmn.h>
+
+class CQvDBMainDoc;
+class CCabinet;
+class CConstruction;
+
+class CExtView : public CView {
+  DECLARE_DYNCREATE(CExtView)
+ public:
+  CExtView();
+  ~CExtView() override;
+  CQvDBMainDoc* GetDocument() const;
+  CTreeCtrl& GetTreeCtrl() { return m_tree; }
+
+  void Rebuild();
+  HTREEITEM InsertCab(CCabinet* pCab, HTREEITEM hParent, HTREEITEM hAfter);
+  void RefreshCab(int nCab);
+  void RefreshRoot();
+  void AddNewCabItem(int nCab);
+  void RemoveCabItem(int nCab);
+  HTREEITEM FindCabItem(int nCab);
+  void SelectCab(int nCab);
+  void BeginRename();
+  int GetNextCabID(int nCab, int nDirection);
+  BOOL IsDescendantCab(int nCab, int nOther);
+  BOOL HasOtherUserMark(int nCab);
+  BOOL IsMarkedCab(int nCab);
+  void RefreshCabName(CCabinet* pCab);
+  BOOL IsEditable();
+
+  CString m_strBulkAdd;  // a box tree description for the bulk add
+  int m_nContextCab;
+
+  void OnDraw(CDC* pDC) override;
+  void OnInitialUpdate() override;
+  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+
+ protected:
+  CTreeCtrl m_tree;
+  CImageList m_images;
+  HTREEITEM FindCabItemFrom(HTREEITEM hItem, int nCab);
+  BOOL HasMarkFrom(HTREEITEM hItem, BOOL bSubTree);
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnAddCab();
+  afx_msg void OnUpdateAddCab(CCmdUI* pCmdUI);
+  afx_msg void OnDeleteCab();
+  afx_msg void OnUpdateDeleteCab(CCmdUI* pCmdUI);
+  afx_msg void OnRenameCab();
+  afx_msg void OnExpandAll();
+  afx_msg void OnUpdateExpandAll(CCmdUI* pCmdUI);
+  afx_msg void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
+  DECLARE_MESSAGE_MAP()
+};
+
+// Writes each sub-box's position into CAB_SORT (also used by the photo box tree).
+void RenumberSubCabs(CCabinet* pParent);

@@ -1,0 +1,155 @@
+#include "PicFileImport.h"
+
+#include <Cabinet.h>
+#include <Construction.h>
+#include <DBSystem.h>
+#include <DlgCancel.h>
+#include <Picture.h>
+#include <imgfile.h>
+
+#include "MainOption.h"
+#include "QvDBMainApp.h"
+#include "QvDBMainDoc.h"
+#include "resource.h"
+
+CPicFileImport::Node::~Node() {
+  for (INT_PTR i = 0; i < subs.GetSize(); i++) delete (Node*)subs[i];
+}
+
+int CPicFileImport::Node::Count() const {
+  int n = (int)files.GetSize();
+  for (INT_PTR i = 0; i < subs.GetSize(); i++) n += ((Node*)subs[i])->Count();
+  return n;
+}
+
+CPicFileImport::CPicFileImport(CConstruction* pCon) : m_pCon(pCon), m_pRoot(nullptr), m_pCancel(nullptr), m_nPos(1) {}
+CPicFileImport::~CPicFileImport() { delete m_pRoot; }
+
+BOOL CPicFileImport::IsTargetFile(LPCTSTR lpszPath) {
+  static const char* const kGroups[5] = {".bmp;.dib", ".jpg;.jpeg;.jpe;.jif;.jiff", ".fpx", ".pcd", ".tif;.tiff"};
+  CString path = lpszPath;
+  int dot = path.ReverseFind('.');
+  if (dot < 0) return FALSE;
+  CString ext = path.Mid(dot);
+  ext.MakeLower();
+  for (int g = 0; g < 5; g++) {
+    if (!MainOption.m_aRegImgTypes[g]) continue;
+    CString list = CString(kGroups[g]) + ";";
+    if (list.Find(ext + ";") < 0) continue;
+    if (g == 4 && FileCheck::IsTiffLZW(lpszPath)) return FALSE;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CPicFileImport::IsFolder(LPCTSTR lpszPath) {
+  DWORD attr = ::GetFileAttributes(lpszPath);
+  return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int CPicFileImport::Scan(Node* pNode, const CString& folder, int bSubFolders) {
+  CFileFind find;
+  BOOL more = find.FindFile(folder + "\\*.*");
+  CStringArray dirs;
+  while (more) {
+    more = find.FindNextFile();
+    if (find.IsDots()) continue;
+    if (find.IsDirectory()) {
+      if (bSubFolders && !find.IsHidden() && !find.IsSystem()) dirs.Add(find.GetFilePath());
+      continue;
+    }
+    if (IsTargetFile(find.GetFilePath())) pNode->files.Add(find.GetFilePath());
+  }
+  find.Close();
+  for (INT_PTR i = 0; i < dirs.GetSize(); i++) {
+    Node* sub = new Node;
+    CString d = dirs[i];
+    int slash = d.ReverseFind('\\');
+    int slash2 = d.ReverseFind('/');
+    if (slash2 > slash) slash = slash2;
+    sub->strName = d.Mid(slash + 1);
+    Scan(sub, d, bSubFolders);
+    if (sub->Count() > 0)
+      pNode->subs.Add(sub);
+    else
+      delete sub;
+  }
+  return pNode->Count();
+}
+
+int CPicFileImport::CountFiles(LPCTSTR lpszFolder, int bSubFolders) {
+  delete m_pRoot;
+  m_pRoot = new Node;
+  CString folder = lpszFolder;
+  if (folder.Right(1) == "\\" || folder.Right(1) == "/") folder = folder.Left(folder.GetLength() - 1);
+  int slash = folder.ReverseFind('\\');
+  int slash2 = folder.ReverseFind('/');
+  if (slash2 > slash) slash = slash2;
+  if (slash < 0 || folder.Mid(slash + 1).IsEmpty()) return 0;
+  m_pRoot->strName = folder.Mid(slash + 1);
+  return Scan(m_pRoot, folder, bSubFolders);
+}
+
+int CPicFileImport::RegisterNode(Node* pNode, CCabinet* pCab, LPCTSTR lpszKey, int bFolderCabs) {
+  CCabinet* pTarget = pCab;
+  if (bFolderCabs) {
+    pTarget = pCab->FindByNameCab(pNode->strName);
+    if (!pTarget) pTarget = pCab->CreateCab(pNode->strName, FILE_EDITCAB);
+    if (!pTarget) return 0;
+  }
+  pTarget->SetPicPart(lpszKey);
+  pTarget->Init(1);
+  for (INT_PTR i = 0; i < pNode->files.GetSize(); i++) {
+    if (m_pCancel && m_pCancel->IsCancel()) {
+      pTarget->Exit();
+      return 0;
+    }
+    CPicture* pPic = pTarget->CreatePic(pNode->files[i]);
+    if (!pPic) continue;
+    if (m_pCancel) {
+      m_pCancel->m_strMessage.Format("「%s」コピー", (LPCTSTR)pPic->Name());
+      m_pCancel->m_progress.SetPos(m_nPos++);
+      m_pCancel->UpdateData(FALSE);
+    }
+    pPic->Init(1);
+    pPic->AddPicture(pNode->files[i]);
+    pPic->Exit();
+  }
+  pTarget->Exit();
+  for (INT_PTR i = 0; i < pNode->subs.GetSize(); i++)
+    if (!RegisterNode((Node*)pNode->subs[i], pTarget, lpszKey, bFolderCabs)) return 0;
+  return 1;
+}
+
+int CPicFileImport::Import(int nCab, int nCount, LPCTSTR lpszKey, int bFolderCabs) {
+  if (!g_pDBSystem || !m_pRoot) return 0;
+  int busy = g_pDBSystem->SetRegFlagUserTbl(nCab);
+  if (busy) {
+    UINT id = (busy == 3) ? IDS_REG_BUSY : (busy == 4) ? IDS_RELOAD_BUSY : IDS_MOVE_BUSY;
+    CString fmt, text;
+    fmt.LoadString(id);
+    text.Format(fmt, "他のユーザ", "写真の追加");
+    AfxMessageBox(text, MB_OK);
+    return 0;
+  }
+  CQvDBMainDoc* pDoc = QvApp()->GetMainDoc();
+  CCabinet* pCab = pDoc ? pDoc->FindCab(nCab) : nullptr;
+  g_bSelChangeCheck = 0;
+  m_pCancel = new CDlgCancel(nullptr);
+  m_pCancel->DoCreate(AfxGetMainWnd());
+  m_pCancel->m_progress.SetRange32(0, nCount);
+  m_nPos = 1;
+  int result = pCab ? RegisterNode(m_pRoot, pCab, lpszKey, bFolderCabs) : 0;
+  m_pCancel->DoExit();
+  delete m_pCancel;
+  m_pCancel = nullptr;
+  g_bSelChangeCheck = 1;
+  CString id;
+  CDBSystem::GetCurUser(id);
+  int flag = 0;
+  CDBSystem::GetUserTbl("USER_FLAG", flag, id);
+  flag &= ~UFLAG_REG;
+  CDBSystem::SetUserTbl("USER_FLAG", flag, id);
+  if (pDoc) pDoc->NotifyCabChanged(nCab);
+  return result;
+}

@@ -1,0 +1,37 @@
+// Registration of the picture files of a folder (optionally with its
+// sub-folders, optionally a photo box per folder) into a photo box.
+#pragma once
+#include <afx.h>
+#include <afxcoll.h>
+
+class CConstruction;
+class CCabinet;
+class CDlgCancel;
+
+class CPicFileImport {
+ public:
+  struct Node {
+    CString strName;
+    CStringArray files;
+    CPtrArray subs;  // Node*
+    ~Node();
+    int Count() const;
+  };
+
+  explicit CPicFileImport(CConstruction* pCon);
+  virtual ~CPicFileImport();
+
+  int CountFiles(LPCTSTR lpszFolder, int bSubFolders);
+  int Import(int nCab, int nCount, LPCTSTR lpszKey, int bFolderCabs);
+  virtual BOOL IsTargetFile(LPCTSTR lpszPath);
+  static BOOL IsFolder(LPCTSTR lpszPath);
+
+  CConstruction* m_pCon;
+  Node* m_pRoot;
+  CDlgCancel* m_pCancel;
+  int m_nPos;
+
+ protected:
+  int Scan(Node* pNode, const CString& folder, int bSubFolders);
+  int RegisterNode(Node* pNode, CCabinet* pCab, LPCTSTR lpszKey, int bFolderCabs);
+};

@@ -1,0 +1,14 @@
+// The program's entry: the one application object and the framework's main.
+#include <ExGridCtrl.h>
+#include <PhotoCtrls.h>
+#include <Thumbnail.h>
+
+#include "QvDBMainApp.h"
+
+CQvDBMainApp theApp;
+
+int main(int argc, char** argv) {
+  CThumbnail::RegisterWindowClass();
+  CExGridCtrl::RegisterWindowClass();
+  return AfxWinMain(argc, argv);
+}
