@@ -48,6 +48,8 @@
 
  protected:
   afx_msg void OnUpdateOpenIdle(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateSearch(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateViewList(CCmdUI* pCmdUI);
   afx_msg void OnUpdateOpenIdleSorted(CCmdUI* pCmdUI);
   afx_msg void OnUpdateOpenIdleFree(CCmdUI* pCmdUI);
   afx_msg void OnUpdateOpen(CCmdUI* pCmdUI);

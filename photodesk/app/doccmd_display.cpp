@@ -14,6 +14,7 @@
 #include <DBSystem.h>
 #include <MessageDlg.h>
 #include <Picture.h>
+#include <ChangeNotice.h>
 
 using namespace doccmd;
 
@@ -337,4 +338,18 @@ void CQvDBMainDoc::OnOptions()
 void CQvDBMainDoc::OnUpdateOptions(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(g_toolDialogs.ShowOption != NULL && Open(this) && Idle(this));
+}
+
+// ---- Change notices from other windows ----------------------------------------------------
+
+void CQvDBMainDoc::OnBoxChangeNotice(CChangeNotice& notice)
+{
+    if (notice.m_nEnt != m_nEnt || notice.m_nCon != m_nCon) return;
+    for (int i = 0; i < notice.m_aryItems.GetSize(); i++) {
+        const CHANGE_ITEM& item = notice.m_aryItems[i];
+        if (item.wKind == 2 && (int)item.dwID == m_nCurCab && item.wFlags) {
+            docview::RefreshCabinet(this);
+            return;
+        }
+    }
 }

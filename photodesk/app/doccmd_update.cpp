@@ -17,6 +17,17 @@ void CQvDBMainDoc::OnUpdateOpenIdle(CCmdUI* pCmdUI)
     pCmdUI->Enable(Open(this) && Idle(this));
 }
 
+void CQvDBMainDoc::OnUpdateSearch(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(g_toolDialogs.Search != NULL && Open(this) && Idle(this) && Sorted(this));
+}
+
+void CQvDBMainDoc::OnUpdateViewList(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(Open(this) && Sorted(this));
+    pCmdUI->SetCheck(docview::Mode(this) == 3);
+}
+
 void CQvDBMainDoc::OnUpdateOpenIdleSorted(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(Open(this) && Idle(this) && Sorted(this));
@@ -81,4 +92,10 @@ void CQvDBMainDoc::OnUpdateEditCopyCut(CCmdUI* pCmdUI)
         }
     }
     pCmdUI->Enable(enable);
+}
+
+// The construction information check of a photo delivery.
+int CQvDBMainDoc::CheckConstructionInfo()
+{
+    return CheckConstructionInfo(GetConstruction(), 1);
 }
