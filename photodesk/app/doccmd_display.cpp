@@ -7,6 +7,7 @@
 #include "MainOption.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
+#include "resource.h"
 
 #include <ApiDialogs.h>
 #include <Cabinet.h>
@@ -121,7 +122,7 @@ void CQvDBMainDoc::ShowToolbarMenu(int nPopup, UINT nCmd)
     CPoint pt;
     ::GetCursorPos(&pt);
     (void)nCmd;
-    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN | TPM_VERTICAL, pt.x, pt.y, frame);
+    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN, pt.x, pt.y, frame);
 }
 
 void CQvDBMainDoc::OnDeliveryDrop()

@@ -13,6 +13,7 @@
 #include <Picture.h>
 #include <PlanSheet.h>
 #include <StrExt.h>
+#include <MessageDlg.h>
 #include <imgdib.h>
 #include <imgfile.h>
 

@@ -10,6 +10,7 @@
 #include "QvDBMainDoc.h"
 
 #include <ApiDialogs.h>
+#include <DlgCancel.h>
 #include <Cabinet.h>
 #include <Construction.h>
 #include <DBSystem.h>
@@ -432,16 +433,17 @@ void CQvDBMainDoc::OnForceCopy()
         text.Format("%d件のコピーされていない写真がみつかりました。\nこれらの写真を強制的にコピーします。", (int)pics.GetSize());
         if (AfxMessageBox(text, MB_OKCANCEL) == IDOK) {
             CDlgCancel cancel(owner);
-            cancel.Create(CDlgCancel::IDD, owner);
-            cancel.SetRange(0, (int)pics.GetSize());
+            cancel.DoCreate(owner);
+            cancel.m_progress.SetRange32(0, (int)pics.GetSize());
             for (int i = 0; i < pics.GetSize(); i++) {
                 if (cancel.IsCancel()) break;
                 CPicture* pic = con->GetByIDPic((long)pics[i], 1);
                 if (!pic) continue;
                 CString label;
                 label.Format("「%s」コピー中", (LPCTSTR)pic->Name());
-                cancel.SetText(label);
-                cancel.SetPos(i + 1);
+                cancel.m_strMessage = label;
+                cancel.m_progress.SetPos(i + 1);
+                cancel.UpdateData(FALSE);
                 pic->Init(1);
                 CString file = pic->GetPicFileName(1);
                 if (file.IsEmpty()) {
@@ -455,7 +457,7 @@ void CQvDBMainDoc::OnForceCopy()
                 pic->Exit();
                 delete pic;
             }
-            cancel.DestroyWindow();
+            cancel.DoExit();
         }
     }
     if (drafts.GetSize()) {
@@ -463,16 +465,17 @@ void CQvDBMainDoc::OnForceCopy()
         text.Format("%d件のコピーされていない参考図がみつかりました。\nこれらの参考図を強制的にコピーします。", (int)drafts.GetSize());
         if (AfxMessageBox(text, MB_OKCANCEL) == IDOK) {
             CDlgCancel cancel(owner);
-            cancel.Create(CDlgCancel::IDD, owner);
-            cancel.SetRange(0, (int)drafts.GetSize());
+            cancel.DoCreate(owner);
+            cancel.m_progress.SetRange32(0, (int)drafts.GetSize());
             for (int i = 0; i < drafts.GetSize(); i++) {
                 if (cancel.IsCancel()) break;
                 CDraft* drawing = con->ItemDra(drafts[i]);
                 if (!drawing) continue;
                 CString label;
                 label.Format("「%s」コピー中", (LPCTSTR)drawing->DraName());
-                cancel.SetText(label);
-                cancel.SetPos(i + 1);
+                cancel.m_strMessage = label;
+                cancel.m_progress.SetPos(i + 1);
+                cancel.UpdateData(FALSE);
                 drawing->Init();
                 CString file = drawing->GetDraFileName();
                 if (file.IsEmpty()) {
@@ -484,7 +487,7 @@ void CQvDBMainDoc::OnForceCopy()
                 drawing->SetField("DRA_MEDIA", none);
                 drawing->Exit();
             }
-            cancel.DestroyWindow();
+            cancel.DoExit();
         }
     }
 }
@@ -545,7 +548,7 @@ void CQvDBMainDoc::OnMultiCabAdd()
         AfxMessageBox(text, MB_OK);
         return;
     }
-    for (int i = 0; i < names.GetSize(); i++) under->CreateCab(names[i]);
+    for (int i = 0; i < names.GetSize(); i++) under->CreateCab(names[i], 0);
     con->ClrAccess(ACCESS_CABCREATE);
     UpdateAllViews(NULL, PD_HINT_RELOAD);
 }

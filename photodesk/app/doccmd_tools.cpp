@@ -13,6 +13,7 @@
 #include <LanchChk.h>
 #include <XRegKey.h>
 #include <shell/shell.h>
+#include <shlobj.h>
 
 using namespace doccmd;
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <afx.h>
 #include <afxtempl.h>
-#include <win/windows.h>
+#include <windows.h>
 
 class CPicture;
 
