@@ -147,8 +147,9 @@ TEST_F(ProgramFolderTest, ManualsLieBelowTheInstallationFolder)
     shell::SetOpenRecorder([&](const std::string&, const std::string& target) { opened.push_back(target); });
     EXPECT_FALSE(pdprog::OpenManual(33902, NULL));
     EXPECT_TRUE(Shown("マニュアル"));
-    fs::create_directories(m_dir / "doc" / "国土交通省");
-    std::ofstream(m_dir / "doc" / "国土交通省" / "2001-03電子納品ガイドライン.pdf") << "%PDF-1.4";
+    // Names on disk are UTF-8.
+    fs::create_directories(m_dir / "doc" / u8"国土交通省");
+    std::ofstream(m_dir / "doc" / u8"国土交通省" / u8"2001-03電子納品ガイドライン.pdf") << "%PDF-1.4";
     EXPECT_TRUE(pdprog::OpenManual(33902, NULL));
     shell::SetOpenRecorder(nullptr);
     ASSERT_EQ(opened.size(), 1u);
