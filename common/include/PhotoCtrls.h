@@ -150,15 +150,24 @@ class CDragBar : public CStatic {
 class CColorButton : public CButton {
  public:
   CColorButton();
+  ~CColorButton() override;
+  // Colours are RGB values, or with the top bit set a system colour index
+  // in the low bits (the face follows the system colour then).
   void SetColor(COLORREF color) { m_crColor = color; }
   COLORREF GetColor() const { return m_crColor; }
   void SetTextColor(COLORREF color) { m_crText = color; }
+  // The colour an encoded value stands for.
+  static COLORREF GetColor(COLORREF encoded);
+  // A 16 x 16 bitmap drawn in place of the swatch and caption (0: none).
+  BOOL SetBitmap(UINT nIDBitmap);
+  BOOL HasBitmap() const { return m_bitmap.GetSafeHandle() != nullptr; }
   void DrawItem(LPDRAWITEMSTRUCT lpDIS) override;
   COLORREF m_crColor;
   COLORREF m_crText;
 
  protected:
   void PreSubclassWindow() override;
+  CBitmap m_bitmap;
 };
 
 // ---- Dialog pages on a tab control ------------------------------------------------------

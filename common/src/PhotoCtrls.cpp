@@ -365,29 +365,48 @@ BOOL CDragBar::OnSetCursor(CWnd*, UINT, UINT) {
 
 CColorButton::CColorButton() : m_crColor(0x80000000 | COLOR_BTNFACE), m_crText(0x80000000 | COLOR_BTNTEXT) {}
 
+CColorButton::~CColorButton() { m_bitmap.DeleteObject(); }
+
 void CColorButton::PreSubclassWindow() {
   ModifyStyle(0x0F, BS_OWNERDRAW);
   CButton::PreSubclassWindow();
 }
 
-namespace {
-COLORREF Resolve(COLORREF c) { return (c & 0x80000000) ? ::GetSysColor((int)(c & 0xFF)) : c; }
-}  // namespace
+COLORREF CColorButton::GetColor(COLORREF encoded) {
+  return (encoded & 0x80000000) ? ::GetSysColor((int)(encoded & 0xFF)) : encoded;
+}
+
+BOOL CColorButton::SetBitmap(UINT nIDBitmap) {
+  m_bitmap.DeleteObject();
+  if (!nIDBitmap) return TRUE;
+  return m_bitmap.LoadBitmap(nIDBitmap);
+}
 
 void CColorButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   CDC* dc = CDC::FromHandle(lpDIS->hDC);
   CRect rc = lpDIS->rcItem;
   bool pressed = (lpDIS->itemState & ODS_SELECTED) != 0;
-  dc->FillSolidRect(&rc, ::GetSysColor(COLOR_BTNFACE));
+  bool disabled = (lpDIS->itemState & ODS_DISABLED) != 0;
+  dc->FillSolidRect(&rc, ::GetSysColor(COLOR_MENU));
   COLORREF hi = ::GetSysColor(COLOR_BTNHIGHLIGHT), sh = ::GetSysColor(COLOR_BTNSHADOW);
   dc->Draw3dRect(&rc, pressed ? sh : hi, pressed ? hi : sh);
+  if (HasBitmap()) {
+    CDC mem;
+    if (mem.CreateCompatibleDC(dc)) {
+      CBitmap* old = mem.SelectObject(&m_bitmap);
+      dc->BitBlt(rc.left + (rc.Width() - 16) / 2, rc.top + (rc.Height() - 16) / 2, 16, 16, &mem, 0, 0,
+                 disabled ? SRCCOPY : SRCAND);
+      mem.SelectObject(old);
+    }
+    return;
+  }
   CRect inner = rc;
   inner.DeflateRect(2, 2);
-  dc->FillSolidRect(&inner, Resolve(m_crColor));
+  dc->FillSolidRect(&inner, GetColor(m_crColor));
   CString text;
   GetWindowText(text);
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(Resolve(m_crText));
+  dc->SetTextColor(IsWindowEnabled() ? GetColor(m_crText) : ::GetSysColor(COLOR_GRAYTEXT));
   dc->DrawText(text, &inner, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 

@@ -3,6 +3,8 @@
 
 #include <afxtempl.h>
 
+#include <cstdlib>
+
 // ---- CResizingDialog -------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CResizingDialog, CDialog)
@@ -133,14 +135,65 @@ void CSizingDlg::OnSize(UINT nType, int cx, int cy) {
 
 // ---- CWndSnap -------------------------------------------------------------------------------
 
-CWndSnap::CWndSnap() : m_bMultiMonitor(TRUE) {}
+CWndSnap::CWndSnap() : m_bMultiMonitor(IsMultiMonitorOS()) {}
+
+BOOL CWndSnap::IsMultiMonitorOS() { return TRUE; }
+
+namespace {
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+  MONITORINFO info;
+  info.cbSize = sizeof info;
+  if (::GetMonitorInfo(monitor, &info)) {
+    CRect r(info.rcWork);
+    reinterpret_cast<CList<CRect, CRect&>*>(data)->AddTail(r);
+  }
+  return TRUE;
+}
+
+bool Within(int a, int b, int d) { return std::abs(a - b) <= d; }
+
+struct WindowWalk {
+  HWND own;
+  CList<CRect, CRect&>* rects;
+};
+
+BOOL CALLBACK AddVisiblePart(HWND h, LPARAM data) {
+  auto* walk = reinterpret_cast<WindowWalk*>(data);
+  if (h == walk->own || !::IsWindowVisible(h) || ::GetParent(h)) return TRUE;
+  CRect r;
+  if (!::GetWindowRect(h, &r)) return TRUE;
+  POSITION p = walk->rects->GetHeadPosition();
+  while (p) {
+    CRect cover = walk->rects->GetNext(p);
+    CRect rest;
+    if (::SubtractRect(&rest, &r, &cover)) r = rest;
+    else if (CRect().IntersectRect(&r, &cover) && cover.left <= r.left && cover.top <= r.top &&
+             cover.right >= r.right && cover.bottom >= r.bottom)
+      r.SetRectEmpty();  // wholly covered
+  }
+  if (r.Width() > 0 && r.Height() != 0) walk->rects->AddTail(r);
+  return TRUE;
+}
+}  // namespace
 
 int CWndSnap::GetWorkAreas(CList<CRect, CRect&>& areas) {
   areas.RemoveAll();
-  // One work area: the primary screen.
-  CRect r(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
-  areas.AddTail(r);
+  if (m_bMultiMonitor) {
+    ::EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, (LPARAM)&areas);
+  }
+  if (areas.IsEmpty()) {
+    CRect r;
+    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &r, 0);
+    areas.AddTail(r);
+  }
   return (int)areas.GetCount();
+}
+
+int CWndSnap::GetVisibleWindowRects(CList<CRect, CRect&>& rects, CWnd* pOwn) {
+  rects.RemoveAll();
+  WindowWalk walk{pOwn ? pOwn->GetSafeHwnd() : nullptr, &rects};
+  ::EnumWindows(AddVisiblePart, (LPARAM)&walk);
+  return (int)rects.GetCount();
 }
 
 void CWndSnap::SnapMoveToMonitor(CWnd* pWnd, WINDOWPOS* pos) {
@@ -154,11 +207,10 @@ void CWndSnap::SnapMoveToMonitor(CWnd* pWnd, WINDOWPOS* pos) {
     CRect a = areas.GetNext(p);
     CRect hit;
     if (!hit.IntersectRect(&a, &current)) continue;
-    int dx = m_nSnapX, dy = m_nSnapY;
-    if (a.left - dx <= pos->x && pos->x <= a.left + dx) pos->x = a.left;
-    if (a.top - dy <= pos->y && pos->y <= a.top + dy) pos->y = a.top;
-    if (a.right - dx <= pos->x + pos->cx && pos->x + pos->cx <= a.right + dx) pos->x = a.right - pos->cx;
-    if (a.bottom - dy <= pos->y + pos->cy && pos->y + pos->cy <= a.bottom + dy) pos->y = a.bottom - pos->cy;
+    if (Within(pos->x, a.left, m_nSnapX)) pos->x = a.left;
+    if (Within(pos->y, a.top, m_nSnapY)) pos->y = a.top;
+    if (Within(pos->x + pos->cx, a.right, m_nSnapX)) pos->x = a.right - pos->cx;
+    if (Within(pos->y + pos->cy, a.bottom, m_nSnapY)) pos->y = a.bottom - pos->cy;
   }
 }
 
@@ -171,10 +223,99 @@ void CWndSnap::SnapSizeToMonitor(RECT* rect) {
     CRect a = areas.GetNext(p);
     CRect hit;
     if (!hit.IntersectRect(&a, rect)) continue;
-    if (std::abs(rect->left - a.left) <= m_nSnapX) rect->left = a.left;
-    if (std::abs(rect->right - a.right) <= m_nSnapX) rect->right = a.right;
-    if (std::abs(rect->top - a.top) <= m_nSnapY) rect->top = a.top;
-    if (std::abs(rect->bottom - a.bottom) <= m_nSnapY) rect->bottom = a.bottom;
+    if (Within(rect->left, a.left, m_nSnapX)) rect->left = a.left;
+    if (Within(rect->top, a.top, m_nSnapY)) rect->top = a.top;
+    if (Within(rect->right, a.right, m_nSnapX)) rect->right = a.right;
+    if (Within(rect->bottom, a.bottom, m_nSnapY)) rect->bottom = a.bottom;
+  }
+}
+
+void CWndSnap::Targets(CWnd* pOwn, CWnd* pOther, CList<CRect, CRect&>& rects) {
+  rects.RemoveAll();
+  if (pOther) {
+    CRect r;
+    if (::GetWindowRect(pOther->GetSafeHwnd(), &r)) rects.AddTail(r);
+  } else {
+    GetVisibleWindowRects(rects, pOwn);
+  }
+}
+
+void CWndSnap::SnapMoveToWindow(CWnd* pOwn, WINDOWPOS* pos, int flags, CWnd* pOther) {
+  if (!m_bEnabled || !pos) return;
+  CList<CRect, CRect&> targets;
+  Targets(pOwn, pOther, targets);
+  const int dx = m_nSnapX, dy = m_nSnapY;
+  POSITION p = targets.GetHeadPosition();
+  while (p) {
+    CRect t = targets.GetNext(p);
+    int& x = pos->x;
+    int& y = pos->y;
+    const int cx = pos->cx, cy = pos->cy;
+    bool attached = false;
+    if (y + cy >= t.top - dy && y <= t.bottom + dy) {
+      if (flags & 2) {
+        if (Within(x + cx, t.left, dx)) x = t.left - cx, attached = true;
+        if (Within(x, t.right, dx)) x = t.right, attached = true;
+      }
+      if (flags & 1) {
+        if (Within(x, t.left, dx)) x = t.left;
+        if (Within(x + cx, t.right, dx)) x = t.right - cx;
+      }
+    }
+    if (x + cx >= t.left - dx && x <= t.right + dx) {
+      if (flags & 2) {
+        if (Within(y + cy, t.top, dy)) y = t.top - cy, attached = true;
+        if (Within(y, t.bottom, dy)) y = t.bottom, attached = true;
+      }
+      if (flags & 1) {
+        if (Within(y, t.top, dy)) y = t.top;
+        if (Within(y + cy, t.bottom, dy)) y = t.bottom - cy;
+      }
+    }
+    if (attached) {
+      if (Within(x, t.left, dx)) x = t.left;
+      if (Within(x + cx, t.right, dx)) x = t.right - cx;
+      if (Within(y, t.top, dy)) y = t.top;
+      if (Within(y + cy, t.bottom, dy)) y = t.bottom - cy;
+    }
+  }
+}
+
+void CWndSnap::SnapSizeToWindow(CWnd* pOwn, RECT* rect, int flags, CWnd* pOther) {
+  if (!m_bEnabled || !rect) return;
+  CList<CRect, CRect&> targets;
+  Targets(pOwn, pOther, targets);
+  const int dx = m_nSnapX, dy = m_nSnapY;
+  POSITION p = targets.GetHeadPosition();
+  while (p) {
+    CRect t = targets.GetNext(p);
+    bool attached = false;
+    if (rect->bottom >= t.top - dy && rect->top <= t.bottom + dy) {
+      if (flags & 2) {
+        if (Within(rect->left, t.right, dx)) rect->left = t.right, attached = true;
+        if (Within(rect->right, t.left, dx)) rect->right = t.left, attached = true;
+      }
+      if (flags & 1) {
+        if (Within(rect->left, t.left, dx)) rect->left = t.left;
+        if (Within(rect->right, t.right, dx)) rect->right = t.right;
+      }
+    }
+    if (rect->right >= t.left - dx && rect->left <= t.right + dx) {
+      if (flags & 2) {
+        if (Within(rect->top, t.bottom, dy)) rect->top = t.bottom, attached = true;
+        if (Within(rect->bottom, t.top, dy)) rect->bottom = t.top, attached = true;
+      }
+      if (flags & 1) {
+        if (Within(rect->top, t.top, dy)) rect->top = t.top;
+        if (Within(rect->bottom, t.bottom, dy)) rect->bottom = t.bottom;
+      }
+    }
+    if (attached) {
+      if (Within(rect->left, t.left, dx)) rect->left = t.left;
+      if (Within(rect->right, t.right, dx)) rect->right = t.right;
+      if (Within(rect->top, t.top, dy)) rect->top = t.top;
+      if (Within(rect->bottom, t.bottom, dy)) rect->bottom = t.bottom;
+    }
   }
 }
 

@@ -115,6 +115,8 @@ bool WriteRegistry() {
   for (const WindowInfo& w : g_windows) {
     out << "w " << w.id << ' ' << w.ownerId << ' ' << (w.visible ? 1 : 0) << ' ' << Hex(w.title) << ' '
         << Hex(w.className) << "\n";
+    out << "r " << w.rect[0] << ' ' << w.rect[1] << ' ' << w.rect[2] << ' ' << w.rect[3] << ' ' << (w.iconic ? 1 : 0)
+        << ' ' << (w.enabled ? 1 : 0) << ' ' << w.handle << "\n";
     for (const auto& p : w.props) out << "p " << Hex(p.first) << ' ' << p.second << "\n";
   }
   std::string text = out.str();
@@ -158,6 +160,17 @@ bool ReadRegistry(uint32_t pid, std::vector<WindowInfo>* out) {
       w.title = Unhex(title);
       w.className = Unhex(cls);
       out->push_back(std::move(w));
+    } else if (tag == "r" && !out->empty()) {
+      WindowInfo& w = out->back();
+      int iconic = 0, enabled = 1;
+      int32_t r[4];
+      uint64_t handle = 0;
+      if (ls >> r[0] >> r[1] >> r[2] >> r[3] >> iconic >> enabled >> handle) {
+        std::copy(r, r + 4, w.rect);
+        w.iconic = iconic != 0;
+        w.enabled = enabled != 0;
+        w.handle = handle;
+      }
     } else if (tag == "p" && !out->empty()) {
       std::string name;
       uint64_t value = 0;

@@ -112,7 +112,15 @@ TEST(IpcRegistry, OwnWindowsArePublishedReplacedAndWithdrawn) {
   w.className = "Frame";
   w.props["DocDesk"] = 42;
   ASSERT_TRUE(ipc::Publish(w));
-  w.title = "";  // an empty title survives the file format
+  w.title = "";
+  // Geometry, state and the process's own handle travel with the entry.
+  w.rect[0] = -1280;
+  w.rect[1] = 10;
+  w.rect[2] = 300;
+  w.rect[3] = 700;
+  w.iconic = true;
+  w.enabled = false;
+  w.handle = 0x7f00deadbeefULL;  // an empty title survives the file format
   w.visible = true;
   ASSERT_TRUE(ipc::Publish(w));
   EXPECT_TRUE(ipc::Windows(false).empty() || !FindByProperty(ipc::Windows(false), "DocDesk"));
@@ -122,6 +130,11 @@ TEST(IpcRegistry, OwnWindowsArePublishedReplacedAndWithdrawn) {
   EXPECT_EQ("", all[0].title);
   EXPECT_TRUE(all[0].visible);
   EXPECT_EQ(42u, all[0].props["DocDesk"]);
+  EXPECT_EQ(-1280, all[0].rect[0]);
+  EXPECT_EQ(700, all[0].rect[3]);
+  EXPECT_TRUE(all[0].iconic);
+  EXPECT_FALSE(all[0].enabled);
+  EXPECT_EQ(0x7f00deadbeefULL, all[0].handle);
   EXPECT_FALSE(ipc::Publish(ipc::WindowInfo{}));  // id 0 is not a window
 
   EXPECT_TRUE(ipc::Withdraw(7));

@@ -53,19 +53,33 @@ class CSizingDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 };
 
-// Edges of a window that is moved or sized near a monitor's work area edge
-// jump onto it.
+// Edges of a window that is moved or sized near a monitor's work area edge,
+// or near another window, jump onto it.
 class CWndSnap {
  public:
   CWndSnap();
   virtual ~CWndSnap() {}
+  // Whether the system offers several monitors (always, here).
+  static BOOL IsMultiMonitorOS();
+  // The work areas of the monitors (one, of the primary screen, without the
+  // multi-monitor flag); returns their number.
   int GetWorkAreas(CList<CRect, CRect&>& areas);
+  // The visible parts of the other top-level windows, topmost first.
+  int GetVisibleWindowRects(CList<CRect, CRect&>& rects, CWnd* pOwn);
   void SnapMoveToMonitor(CWnd* pWnd, WINDOWPOS* pos);
   void SnapSizeToMonitor(RECT* rect);
+  // flags: bit value 1 aligns with the other window's edges on the same
+  // side, 2 attaches to its opposite edges. Without another window the
+  // visible parts of all other windows are the targets.
+  void SnapMoveToWindow(CWnd* pOwn, WINDOWPOS* pos, int flags, CWnd* pOther);
+  void SnapSizeToWindow(CWnd* pOwn, RECT* rect, int flags, CWnd* pOther);
   BOOL m_bMultiMonitor;
   BOOL m_bEnabled = FALSE;
   int m_nSnapX = 10;
   int m_nSnapY = 10;
+
+ private:
+  void Targets(CWnd* pOwn, CWnd* pOther, CList<CRect, CRect&>& rects);
 };
 
 }  // namespace edelcore

@@ -27,6 +27,14 @@ struct WindowInfo {
   std::string className;
   bool visible = false;
   uint32_t ownerId = 0;   // id of the owner window in the same process, 0 = none
+  // Screen rectangle (left, top, right, bottom) and minimised state, as the
+  // owning process last published them.
+  int32_t rect[4] = {0, 0, 0, 0};
+  bool iconic = false;
+  bool enabled = true;
+  // The window's handle inside its own process, as that process passes it
+  // in message parameters (a number, meaningful only with the pid).
+  uint64_t handle = 0;
   std::map<std::string, uint64_t> props;  // window properties (name -> value)
 };
 

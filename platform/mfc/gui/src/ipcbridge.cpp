@@ -28,6 +28,12 @@ namespace afxipc {
 namespace {
 
 constexpr UINT kCopyData = WM_COPYDATA;
+// Enabling or disabling a window of another process travels as this
+// message, outside every range the programs use for their own.
+constexpr UINT kRemoteEnable = 0x7FFF0001;
+
+// The process whose message the GUI thread is handling now (0: none).
+uint32_t g_currentSender = 0;
 using CopyDataBlock = COPYDATASTRUCT;
 
 struct ProxyTag {
@@ -161,6 +167,12 @@ int64_t Deliver(const ipc::Message& m) {
     });
     return 0;
   }
+  if (m.msg == kRemoteEnable) {
+    RunQueued([id = m.window, on = m.wParam != 0] {
+      if (HWND w = LocalWindow(id)) ::EnableWindow(w, on ? TRUE : FALSE);
+    });
+    return 0;
+  }
   if (m.msg == kCopyData) {
     // The block is copied into this process; wParam names the sender.
     auto msg = std::make_shared<ipc::Message>(m);
@@ -169,7 +181,11 @@ int64_t Deliver(const ipc::Message& m) {
       if (!w) return 0;
       CopyDataBlock cds{(ULONG_PTR)msg->lParam, (DWORD)msg->data.size(), msg->data.data()};
       HWND from = msg->wParam ? ProxyFor(msg->fromPid, (uint32_t)msg->wParam) : nullptr;
-      return ::SendMessage(w, kCopyData, (WPARAM)from, (LPARAM)&cds);
+      uint32_t saved = g_currentSender;
+      g_currentSender = msg->fromPid;
+      LRESULT r = ::SendMessage(w, kCopyData, (WPARAM)from, (LPARAM)&cds);
+      g_currentSender = saved;
+      return r;
     };
     if (m.kind == ipc::Kind::Post) {
       RunQueued([call] { call(); });
@@ -184,9 +200,15 @@ int64_t Deliver(const ipc::Message& m) {
     });
     return 0;
   }
-  return RunSent([id = m.window, msg = m.msg, wp = (WPARAM)m.wParam, lp = (LPARAM)m.lParam]() -> LRESULT {
+  return RunSent([id = m.window, msg = m.msg, wp = (WPARAM)m.wParam, lp = (LPARAM)m.lParam,
+                  from = m.fromPid]() -> LRESULT {
     HWND w = LocalWindow(id);
-    return w ? ::SendMessage(w, msg, wp, lp) : 0;
+    if (!w) return 0;
+    uint32_t saved = g_currentSender;
+    g_currentSender = from;
+    LRESULT r = ::SendMessage(w, msg, wp, lp);
+    g_currentSender = saved;
+    return r;
   });
 }
 
@@ -222,6 +244,10 @@ class TopLevelWatcher : public QObject {
       case QEvent::Show:
       case QEvent::Hide:
       case QEvent::WindowTitleChange:
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::WindowStateChange:
+      case QEvent::EnabledChange:
         if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) {
           HWND h = HandleOfWidget(static_cast<QWidget*>(o));
           if (h && LocalId(h)) Publish(h);
@@ -257,6 +283,16 @@ void Publish(HWND h) {
   info.className = w->className;
   info.visible = ::IsWindowVisible(h) != FALSE;
   info.ownerId = LocalId(w->owner);
+  RECT rc{0, 0, 0, 0};
+  if (::GetWindowRect(h, &rc)) {
+    info.rect[0] = rc.left;
+    info.rect[1] = rc.top;
+    info.rect[2] = rc.right;
+    info.rect[3] = rc.bottom;
+  }
+  info.iconic = ::IsIconic(h) != FALSE;
+  info.enabled = ::IsWindowEnabled(h) != FALSE;
+  info.handle = (uint64_t)(ULONG_PTR)h;
   for (const auto& p : w->props) info.props[p.first] = (uint64_t)(ULONG_PTR)p.second;
   ipc::Publish(info);
   static bool listening = false;
@@ -322,6 +358,37 @@ HANDLE GetProp(HWND h, LPCSTR name) {
     if (PropKey(p.first.c_str()) == key) return (HANDLE)(ULONG_PTR)p.second;
   return nullptr;
 }
+
+BOOL GetRect(HWND h, LPRECT rect) {
+  ipc::WindowInfo i;
+  if (!rect || !InfoOf(h, &i)) return FALSE;
+  rect->left = i.rect[0];
+  rect->top = i.rect[1];
+  rect->right = i.rect[2];
+  rect->bottom = i.rect[3];
+  return TRUE;
+}
+
+BOOL IsIconic(HWND h) {
+  ipc::WindowInfo i;
+  return InfoOf(h, &i) && i.iconic;
+}
+
+BOOL IsEnabled(HWND h) {
+  ipc::WindowInfo i;
+  return InfoOf(h, &i) && i.enabled;
+}
+
+BOOL Enable(HWND h, BOOL on) { return Exchange(h, kRemoteEnable, on ? 1 : 0, 0, false, 0, nullptr); }
+
+HWND FromRemoteHandle(DWORD pid, ULONG_PTR value) {
+  if (!pid || !value || pid == (DWORD)getpid()) return nullptr;
+  for (const ipc::WindowInfo& w : ipc::Windows())
+    if (w.pid == pid && w.handle == (uint64_t)value) return ProxyFor(w.pid, w.id);
+  return nullptr;
+}
+
+DWORD SenderPid() { return g_currentSender; }
 
 DWORD GetProcessId(HWND h) {
   ProxyTag t;
@@ -393,3 +460,8 @@ BOOL Enum(WNDENUMPROC fn, LPARAM lParam) {
 }
 
 }  // namespace afxipc
+
+DWORD AFXAPI AfxGetMessageSenderProcessId() { return afxipc::SenderPid(); }
+HWND AFXAPI AfxFindWindowOfProcess(DWORD pid, ULONG_PTR handleValue) {
+  return afxipc::FromRemoteHandle(pid, handleValue);
+}

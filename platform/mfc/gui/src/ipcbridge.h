@@ -32,6 +32,19 @@ int GetClass(HWND h, LPSTR name, int maxCount);
 HWND GetOwner(HWND h);
 HANDLE GetProp(HWND h, LPCSTR name);
 DWORD GetProcessId(HWND h);
+// The screen rectangle, minimised and enabled states the owner last published.
+BOOL GetRect(HWND h, LPRECT rect);
+BOOL IsIconic(HWND h);
+BOOL IsEnabled(HWND h);
+// Enables or disables the window in its own process (queued there).
+BOOL Enable(HWND h, BOOL on);
+// The proxy of the window that process `pid` knows by the handle `value`
+// (as it passes its own handles in message parameters); null when that
+// process lists no such window. Never resolves to a window of this process.
+HWND FromRemoteHandle(DWORD pid, ULONG_PTR value);
+// The process whose message is being handled on the GUI thread now; 0 when
+// the message came from this process.
+DWORD SenderPid();
 BOOL Post(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT Send(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, unsigned timeoutMs = kProxySendTimeoutMs,
              bool* answered = nullptr);

@@ -184,6 +184,53 @@ int GetSystemMetrics(int nIndex) {
   }
 }
 
+namespace {
+// Monitor handles are 1-based indexes into the screen list.
+QScreen* ScreenOfMonitor(HMONITOR h) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+  auto screens = QGuiApplication::screens();
+  size_t i = (size_t)(ULONG_PTR)h;
+  return i >= 1 && i <= (size_t)screens.size() ? screens[(int)i - 1] : nullptr;
+}
+void SetFromQRect(RECT* r, const QRect& q) { ::SetRect(r, q.left(), q.top(), q.right() + 1, q.bottom() + 1); }
+}  // namespace
+
+BOOL SystemParametersInfo(UINT uiAction, UINT, PVOID pvParam, UINT) {
+  if (uiAction != SPI_GETWORKAREA || !pvParam) return FALSE;
+  RECT* r = static_cast<RECT*>(pvParam);
+  QScreen* s = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
+                                                                           : nullptr;
+  if (s) SetFromQRect(r, s->availableGeometry());
+  else ::SetRect(r, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - kTaskBar);
+  return TRUE;
+}
+
+BOOL EnumDisplayMonitors(HDC, LPCRECT lprcClip, MONITORENUMPROC lpfnEnum, LPARAM dwData) {
+  if (!lpfnEnum) return FALSE;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return FALSE;
+  auto screens = QGuiApplication::screens();
+  for (int i = 0; i < screens.size(); i++) {
+    RECT r;
+    SetFromQRect(&r, screens[i]->geometry());
+    if (lprcClip) {
+      RECT hit;
+      if (!::IntersectRect(&hit, &r, lprcClip)) continue;
+      r = hit;
+    }
+    if (!lpfnEnum((HMONITOR)(ULONG_PTR)(i + 1), nullptr, &r, dwData)) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL GetMonitorInfo(HMONITOR hMonitor, LPMONITORINFO lpmi) {
+  QScreen* s = ScreenOfMonitor(hMonitor);
+  if (!s || !lpmi || lpmi->cbSize < sizeof(MONITORINFO)) return FALSE;
+  SetFromQRect(&lpmi->rcMonitor, s->geometry());
+  SetFromQRect(&lpmi->rcWork, s->availableGeometry());
+  lpmi->dwFlags = s == QGuiApplication::primaryScreen() ? MONITORINFOF_PRIMARY : 0;
+  return TRUE;
+}
+
 DWORD GetSysColor(int nIndex) {
   // The classic Windows scheme.
   switch (nIndex) {

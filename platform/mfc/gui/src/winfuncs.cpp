@@ -56,6 +56,7 @@ BOOL IsWindowVisible(HWND hWnd) {
   return TRUE;
 }
 BOOL IsWindowEnabled(HWND hWnd) {
+  if (afxipc::IsProxy(hWnd)) return afxipc::IsEnabled(hWnd);
   QWidget* w = WidgetOf(hWnd);
   return w && w->isEnabled();
 }
@@ -64,9 +65,16 @@ BOOL IsChild(HWND hWndParent, HWND hWnd) {
     if (w->parent == hWndParent) return TRUE;
   return FALSE;
 }
-BOOL IsIconic(HWND hWnd) { QWidget* w = WidgetOf(hWnd); return w && w->isMinimized(); }
+BOOL IsIconic(HWND hWnd) {
+  if (afxipc::IsProxy(hWnd)) return afxipc::IsIconic(hWnd);
+  QWidget* w = WidgetOf(hWnd); return w && w->isMinimized(); }
 BOOL IsZoomed(HWND hWnd) { QWidget* w = WidgetOf(hWnd); return w && w->isMaximized(); }
 BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
+  if (afxipc::IsProxy(hWnd)) {
+    BOOL wasDisabled = !afxipc::IsEnabled(hWnd);
+    afxipc::Enable(hWnd, bEnable);
+    return wasDisabled;
+  }
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w || !w->widget) return FALSE;
   BOOL wasDisabled = !w->widget->isEnabled();
@@ -137,6 +145,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
   return TRUE;
 }
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
+  if (afxipc::IsProxy(hWnd)) return afxipc::GetRect(hWnd, lpRect);
   if (IsDesktop(hWnd) && lpRect) {
     ScreenRect(lpRect);
     return TRUE;
@@ -202,6 +211,25 @@ BOOL ValidateRect(HWND hWnd, const RECT*) {
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w) return FALSE;
   MarkValid(w);
+  return TRUE;
+}
+namespace {
+HWND g_lockedWindow = nullptr;
+}
+BOOL LockWindowUpdate(HWND hWndLock) {
+  if (!hWndLock) {
+    if (QWidget* w = WidgetOf(g_lockedWindow)) {
+      w->setUpdatesEnabled(true);
+      w->update();
+    }
+    g_lockedWindow = nullptr;
+    return TRUE;
+  }
+  if (g_lockedWindow && g_lockedWindow != hWndLock) return FALSE;
+  QWidget* w = WidgetOf(hWndLock);
+  if (!w) return FALSE;
+  w->setUpdatesEnabled(false);
+  g_lockedWindow = hWndLock;
   return TRUE;
 }
 BOOL UpdateWindow(HWND hWnd) {

@@ -1,0 +1,102 @@
+#include "FrameRules.h"
+
+#include <algorithm>
+
+namespace framerules {
+
+WINDOWPLACEMENT DefaultPlacement(int W, int H) {
+  WINDOWPLACEMENT wp;
+  memset(&wp, 0, sizeof wp);
+  wp.length = sizeof(WINDOWPLACEMENT);
+  wp.showCmd = SW_SHOWNORMAL;
+  if (W > 1024) {
+    wp.rcNormalPosition.left = (W - 1024) / 2;
+    wp.rcNormalPosition.right = wp.rcNormalPosition.left + 1024;
+  } else {
+    wp.rcNormalPosition.left = 0;
+    wp.rcNormalPosition.right = W;
+  }
+  if (H >= 739) {
+    wp.rcNormalPosition.top = (H - 738) / 2;
+    wp.rcNormalPosition.bottom = wp.rcNormalPosition.top + 738;
+  } else {
+    wp.rcNormalPosition.top = 0;
+    wp.rcNormalPosition.bottom = H;
+  }
+  return wp;
+}
+
+void UsableArea(int& width, int& height) {
+  width = ::GetSystemMetrics(SM_CXMAXIMIZED) - 2 * ::GetSystemMetrics(SM_CXFRAME);
+  height = ::GetSystemMetrics(SM_CYMAXIMIZED) - 2 * ::GetSystemMetrics(SM_CYFRAME);
+}
+
+BOOL NormalisePlacement(WINDOWPLACEMENT& wp) {
+  if (wp.length != 44 && wp.length != sizeof(WINDOWPLACEMENT)) return FALSE;
+  if (wp.showCmd == SW_SHOWMINIMIZED || wp.showCmd == SW_MINIMIZE || wp.showCmd == SW_SHOWMAXIMIZED ||
+      wp.showCmd == SW_SHOWMINNOACTIVE || wp.showCmd == SW_FORCEMINIMIZE)
+    wp.showCmd = SW_SHOWNORMAL;
+  return TRUE;
+}
+
+WINDOWPLACEMENT AlbumPlacement(int W, int H) {
+  WINDOWPLACEMENT wp;
+  memset(&wp, 0, sizeof wp);
+  wp.length = sizeof(WINDOWPLACEMENT);
+  wp.showCmd = SW_SHOWNORMAL;
+  wp.rcNormalPosition.left = 0;
+  wp.rcNormalPosition.top = 0;
+  wp.rcNormalPosition.right = (int)(W * 0.5);
+  wp.rcNormalPosition.bottom = H;
+  return wp;
+}
+
+LPCTSTR ShellExecuteErrorText(INT_PTR result) {
+  switch (result) {
+    case 0: return "メモリまたはリソースが不足しています。";
+    case 2: return "指定されたファイルが見つかりませんでした。";
+    case 3: return "指定されたパスが見つかりませんでした。";
+    case 5: return "オペレーティングシステムが、指定されたファイルへのアクセスを拒否しました。";
+    case 8: return "操作を完了するのに十分なメモリがありません。";
+    case 11: return ".exe ファイルが無効です。Win32 の .exe ではないか、.exe イメージ内にエラーがあります。";
+    case 26: return "共有違反が発生しました。";
+    case 27: return "ファイル名の関連付けが不完全または無効です。";
+    case 28: return "要求がタイムアウトしたので、DDE トランザクションを完了できませんでした。";
+    case 29: return "DDE トランザクションが失敗しました。";
+    case 30: return "ほかの DDE トランザクションが現在処理中なので、DDE トランザクションを完了できませんでした。";
+    case 31: return "指定されたファイル拡張子に関連付けられたアプリケーションがありません。";
+    case 32: return "指定されたダイナミックリンクライブラリ（DLL）が見つかりませんでした。";
+    default: return "不明なエラーが発生しました。";
+  }
+}
+
+CString TwainErrorText(int kind) {
+  const char* detail;
+  switch (kind) {
+    case 0: detail = "(データソースマネージャのオープンに失敗しました。)"; break;
+    case 1: detail = "(データソースのオープンに失敗しました。)"; break;
+    case 2: detail = "(データソースを使用可能な状態に設定できませんでした。)"; break;
+    case 3: detail = "\"capability set outside state 4 (SOURCE_OPEN)\""; break;
+    case 4: detail = "\"capability set failed\""; break;
+    default: detail = "(不明なエラーです。)"; break;
+  }
+  return CString("TWAIN機器が設定されていません。\n") + detail;
+}
+
+DWORD PhotoCountInterval(int photos) { return (DWORD)std::max(500, photos / 20); }
+
+int ScrollTopFor(int i, int t, int c, int r) {
+  if (c <= 0 || r <= 0) return t;
+  if (t >= i) return c * (i / c);
+  if (i >= t + c * r) return c * ((i - c * (r - 1)) / c);
+  return t;
+}
+
+std::vector<std::string> AlbumArguments(int construction, BOOL defaultDisplay, BOOL referenceMode) {
+  std::vector<std::string> args{"-" + std::to_string(construction)};
+  if (defaultDisplay) args.push_back("-d");
+  if (referenceMode) args.push_back("-l");
+  return args;
+}
+
+}  // namespace framerules
