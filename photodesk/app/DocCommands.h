@@ -6,6 +6,7 @@
 #include <afxtempl.h>
 
 #include "DocCmdIds.h"
+#include "DocSql.h"
 
 class CQvDBMainDoc;
 class CConstruction;
@@ -95,10 +96,6 @@ bool Sorted(CQvDBMainDoc* doc);  // the current box is not an unsorted box
 bool UnsortedOk(CQvDBMainDoc* doc);
 bool ViewOk(CQvDBMainDoc* doc);  // the view is not in the file-list mode
 bool IsTrashCab(CQvDBMainDoc* doc, int cab);
-
-// Sets a construction access mark only when it is clear, in one statement:
-// false when it was already set (another user runs that operation).
-bool TakeAccess(CConstruction* con, int mask);
 
 // Two or more user-table rows on the construction: another user works on it.
 bool OtherUsers(CConstruction* con);

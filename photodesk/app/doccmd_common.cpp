@@ -73,21 +73,6 @@ bool ViewOk(CQvDBMainDoc* doc)
     return docview::Mode(doc) != 5;
 }
 
-bool TakeAccess(CConstruction* con, int mask)
-{
-    CDatabase* db = con ? CDBSystem::GetDatabase() : NULL;
-    if (!db || !db->IsOpen()) return false;
-    try {
-        dbms::Stmt st(db->m_hdbc);
-        st.Exec((LPCTSTR)db->TranslateSQL("UPDATE CONSTRUCTION SET CON_ACCESS = COALESCE(CON_ACCESS, 0) | CAST(? AS INTEGER) "
-                                          "WHERE CON_RECNO = ? AND (COALESCE(CON_ACCESS, 0) & CAST(? AS INTEGER)) = 0"),
-                {mask, (long)con->ID(), mask});
-        return st.RowCount() == 1;
-    } catch (const dbms::Error&) {
-        return false;
-    }
-}
-
 bool OtherUsers(CConstruction* con)
 {
     if (!con) return false;

@@ -25,6 +25,8 @@
 #include <map>
 #include <set>
 
+#include "DocSql.h"
+
 using namespace doccmd;
 
 // ---- The trash box ----------------------------------------------------------------------
@@ -103,106 +105,19 @@ void CQvDBMainDoc::CollectBoxTree(CArray<long, long&>& list, long lCab)
     for (int i = 0; i < box->CountCab(); i++) CollectBoxTree(list, box->ItemIDCab(i));
 }
 
-namespace {
-
-// A column of PICTURE named by a user setting; empty when it is not one of
-// the table's user columns.
-CString PictureColumn(const CString& name)
-{
-    return fldPicture.FindIndex(name) >= 0 ? name : CString();
-}
-
-// The counts of photos per box of a construction, with the conditions given
-// as SQL text over bound values: the names of columns are never taken from
-// outside without being checked against the table, and values are bound.
-struct CountQuery {
-    CString conditions;
-    dbms::Params params;
-};
-
-// The photo counts per box of a construction outside its trash box.
-std::map<long, int> RunCount(CDatabase* db, long con, long trash, const CString& user, const CountQuery& q)
-{
-    std::map<long, int> counts;
-    std::string hint = db->GetDialect().DirtyReadHint();
-    CString sql;
-    sql.Format("SELECT PICTURE.CAB_RECNO, COUNT(PICTURE.PIC_RECNO) FROM PICTURE%s INNER JOIN CONSTRUCTION "
-               "ON PICTURE.CON_RECNO = CONSTRUCTION.CON_RECNO WHERE CONSTRUCTION.CON_RECNO = ?%s "
-               "AND PICTURE.CAB_RECNO <> ?%s GROUP BY PICTURE.CAB_RECNO",
-               hint.c_str(), user.IsEmpty() ? "" : " AND PICTURE.[登録ユーザ] = ?", (LPCTSTR)q.conditions);
-    dbms::Params params{con};
-    if (!user.IsEmpty()) params.push_back((LPCTSTR)user);
-    params.push_back(trash);
-    params.insert(params.end(), q.params.begin(), q.params.end());
-    try {
-        dbms::Stmt st(db->m_hdbc);
-        st.Query((LPCTSTR)db->TranslateSQL(sql), params);
-        while (st.Fetch()) counts[(long)st.Int(1)] += (int)st.Int(2);
-    } catch (const dbms::Error&) {
-    }
-    return counts;
-}
-
-void Sum(const std::map<long, int>& counts, const CArray<long, long&>& tree, int& conCount, int& treeCount)
-{
-    std::set<long> inTree;
-    for (int i = 0; i < tree.GetSize(); i++) inTree.insert(tree[i]);
-    for (const auto& c : counts) {
-        conCount += c.second;
-        if (inTree.count(c.first)) treeCount += c.second;
-    }
-}
-
-}  // namespace
-
 void CQvDBMainDoc::CountPicturesByClass(int nCab, int& nConCount, int& nTreeCount, LPCTSTR lpszClass)
 {
     nConCount = nTreeCount = 0;
+    m_mapLastCounts.clear();
     CConstruction* open = GetConstruction();
     CDatabase* db = CDBSystem::GetDatabase();
     if (!open || !db || !db->IsOpen()) return;
     bool unsorted = IsNoFillingCab(nCab) != FALSE;
     CConstruction* con = unsorted && GetNoFilling() ? GetNoFilling() : open;
-
-    CountQuery q;
-    if (lpszClass) {
-        CPicPart parts;
-        int n = parts.GetSize();
-        CString list;
-        dbms::Params names;
-        bool found = false;
-        for (int i = 0; i < n - 1; i++) {
-            if (parts[i].m_strName == lpszClass) {
-                found = true;
-                break;
-            }
-            list += list.IsEmpty() ? "?" : ",?";
-            names.push_back((LPCTSTR)parts[i].m_strName);
-        }
-        if (found) {
-            q.conditions += " AND PICTURE.[写真区分] = ?";
-            q.params.push_back(lpszClass);
-        } else if (!list.IsEmpty()) {
-            q.conditions += " AND (PICTURE.[写真区分] IS NULL OR PICTURE.[写真区分] NOT IN (" + list + "))";
-            q.params.insert(q.params.end(), names.begin(), names.end());
-        }
-    }
-    if (!unsorted && (con->GetTreeDspMode() & 0x01)) {
-        CString field = PictureColumn(con->m_strTreeField);
-        if (!field.IsEmpty()) {
-            if (con->m_strTreeValue.IsEmpty()) {
-                q.conditions += " AND PICTURE.[" + field + "] IS NULL";
-            } else if (con->m_strTreeValue != "(指定なし)") {
-                q.conditions += " AND PICTURE.[" + field + "] = ?";
-                q.params.push_back((LPCTSTR)con->m_strTreeValue);
-            }
-        }
-    }
     CArray<long, long&> tree;
     CollectBoxTree(tree, nCab);
-    CString user = unsorted ? con->GetNoFillingUser() : CString();
-    m_mapLastCounts = RunCount(db, con->ID(), con->TrashBoxID(), user, q);
-    Sum(m_mapLastCounts, tree, nConCount, nTreeCount);
+    m_mapLastCounts = CountByBox(db, con, lpszClass, !unsorted, unsorted ? con->GetNoFillingUser() : CString(), NULL);
+    SumCounts(m_mapLastCounts, tree, nConCount, nTreeCount);
 }
 
 // The photos of a box and all boxes below it; the box's own in pnOwn.
@@ -224,14 +139,11 @@ int CQvDBMainDoc::CountSubmittedPictures(int nCab)
     if (!open || !db || !db->IsOpen()) return 0;
     bool unsorted = IsNoFillingCab(nCab) != FALSE;
     CConstruction* con = unsorted && GetNoFilling() ? GetNoFilling() : open;
-    CountQuery q;
-    q.conditions = " AND PICTURE.[写真整理フラグ] = ?";
-    q.params.push_back("1");
     CArray<long, long&> tree;
     CollectBoxTree(tree, nCab);
     int conCount = 0, treeCount = 0;
-    Sum(RunCount(db, con->ID(), con->TrashBoxID(), unsorted ? con->GetNoFillingUser() : CString(), q), tree, conCount,
-        treeCount);
+    SumCounts(CountByBox(db, con, NULL, false, unsorted ? con->GetNoFillingUser() : CString(), "1"), tree, conCount,
+              treeCount);
     return treeCount;
 }
 

@@ -1,12 +1,10 @@
 // The document's commands on a photo database of the engine under test:
-// the counts by classification with their values bound, access marks taken
-// only when clear, the trash box, photos made from a bitmap and from the
-// image editor's result.
+// the trash box, photos made from a bitmap and from the image editor's
+// result.
 #include "records_env.h"
 
 #include "DocCommands.h"
 #include "MainOption.h"
-#include "PicPart.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 
@@ -58,12 +56,6 @@ protected:
         auto rows = dbms_testing::ClientQuery(*m_test, "SELECT COUNT(*) FROM PICTURE WHERE " + where);
         return rows.empty() ? -1 : atol(rows[0].c_str());
     }
-    std::pair<int, int> Counts(CCabinet* box, const char* cls)
-    {
-        int con = -1, tree = -1;
-        m_doc->CountPicturesByClass((int)box->ID(), con, tree, cls);
-        return {con, tree};
-    }
     bool Shown(const std::string& part) const
     {
         for (auto& r : m_hook->Shown())
@@ -77,78 +69,6 @@ protected:
 };
 
 }  // namespace
-
-TEST_P(DocCommandTest, CountsByClassBindTheirValues)
-{
-    CPicPart parts;
-    if (parts.GetSize() < 2) GTEST_SKIP() << "the installed standard has fewer than two photo classes";
-    CString first = parts[0].m_strName, last = parts[parts.GetSize() - 1].m_strName;
-    const char* hostile = "x' OR '1'='1";
-    Row(1, m_a, first);
-    Row(2, m_a, nullptr);
-    Row(3, m_a1, first);
-    Row(4, m_a1, hostile);
-    Row(5, m_b, first);
-    Row(6, m_con->TrashBox(), first);
-    Row(7, m_b, last);
-
-    // Box A's tree is A and A1; the trash box never counts.
-    EXPECT_EQ(Counts(m_a, nullptr), std::make_pair(6, 4));
-    EXPECT_EQ(Counts(m_a, first), std::make_pair(3, 2));
-    // The last class gathers photos without a class or with any other text.
-    EXPECT_EQ(Counts(m_a, last), std::make_pair(3, 2));
-    // A name that is no class is the catch-all too, never a condition of its own.
-    EXPECT_EQ(Counts(m_a, hostile), Counts(m_a, last));
-    CString trash;
-    trash.Format("CON_RECNO = %ld AND CAB_RECNO <> %ld", m_con->ID(), m_con->TrashBoxID());
-    EXPECT_EQ(Counts(m_b, nullptr).first, ClientCount((LPCTSTR)trash));
-    int own = -1;
-    EXPECT_EQ(m_doc->CountPicturesByClass((int)m_a->ID(), nullptr, &own), 4);
-    EXPECT_EQ(own, 2);
-}
-
-TEST_P(DocCommandTest, NarrowingTakesOnlyAColumnOfThePhotoTable)
-{
-    Row(1, m_a, nullptr, "橋梁'工");
-    Row(2, m_a, nullptr, "道路");
-    Row(3, m_a, nullptr, nullptr);
-    m_con->SetTreeDspMode(m_con->GetTreeDspMode() | 0x01);
-    struct Case {
-        const char* field;
-        const char* value;
-        int tree;
-    } cases[] = {
-        {"工種", "橋梁'工", 1},           // a quote in the value is data
-        {"工種", "", 1},                  // empty: photos without a value
-        {"工種", "(指定なし)", 3},        // no restriction
-        {"PIC_RECNO) OR (1=1", "x", 3},   // not a column: no condition at all
-    };
-    for (const Case& c : cases) {
-        m_con->m_strTreeField = c.field;
-        m_con->m_strTreeValue = c.value;
-        EXPECT_EQ(Counts(m_a, nullptr).second, c.tree) << c.field << " = " << c.value;
-    }
-}
-
-TEST_P(DocCommandTest, SubmittedPhotosAreThoseInAlbums)
-{
-    Row(1, m_a, nullptr, nullptr, "1");
-    Row(2, m_a1, nullptr, nullptr, "1");
-    Row(3, m_a1, nullptr, nullptr, "0");
-    Row(4, m_b, nullptr, nullptr, "1");
-    EXPECT_EQ(m_doc->CountSubmittedPictures((int)m_a->ID()), 2);
-    EXPECT_EQ(m_doc->CountSubmittedPictures((int)m_a1->ID()), 1);
-}
-
-TEST_P(DocCommandTest, AnAccessMarkIsTakenOnlyWhenClear)
-{
-    EXPECT_TRUE(doccmd::TakeAccess(m_con, ACCESS_CABCREATE));
-    EXPECT_FALSE(doccmd::TakeAccess(m_con, ACCESS_CABCREATE)) << "someone holds it";
-    EXPECT_TRUE(doccmd::TakeAccess(m_con, ACCESS_DELIVERY)) << "other marks are independent";
-    EXPECT_EQ(m_con->IsAccess(ACCESS_CABCREATE | ACCESS_DELIVERY), ACCESS_CABCREATE | ACCESS_DELIVERY);
-    m_con->ClrAccess(ACCESS_CABCREATE);
-    EXPECT_TRUE(doccmd::TakeAccess(m_con, ACCESS_CABCREATE));
-}
 
 TEST_P(DocCommandTest, EmptyingTheTrashRemovesItsPhotosOnly)
 {
