@@ -282,7 +282,12 @@ void CQvDBMainDoc::OnBatchUpdate()
     CArray<long, long&> list;
     switch (target) {
     case 1: kind = 1; CollectBoxTree(list, m_nCurCab); break;
-    case 2: kind = 1; list.Add((long&)m_nCurCab); break;
+    case 2: {
+        long cab = m_nCurCab;
+        kind = 1;
+        list.Add(cab);
+        break;
+    }
     case 3: kind = 2; list.Copy(selected); break;
     case 4: kind = 3; break;
     default: kind = 0; break;
