@@ -129,7 +129,7 @@ void CQvDBMainApp::UpdateAccessMarks(CTreeCtrl* pTree, CConstruction* pCon, int 
   long con = bMainTree ? pCon->ID() : -1;
   g_pDBSystem->GetOtherUserAccessCab(con, used);
   g_pDBSystem->GetMoveCab(pCon->ID(), sources, targets);
-  BOOL editable = pTree->GetBkColor() != ::GetSysColor(COLOR_BTNFACE);
+  BOOL editable = GetTreeBkColor(*pTree) != ::GetSysColor(COLOR_BTNFACE);
   CQvDBMainDoc* pDoc = GetMainDoc();
   BOOL currentUsed = FALSE;
   for (HTREEITEM h = pTree->GetFirstVisibleItem(); h; h = pTree->GetNextVisibleItem(h)) {

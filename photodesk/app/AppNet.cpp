@@ -1,7 +1,10 @@
 // Messages between users of the database (polled from the user table once a
 // second) and change notices between photo management windows of this
 // workstation.
+#include <Cabinet.h>
 #include <Construction.h>
+#include <dbms/dialect.h>
+#include <dbms/odbc.h>
 #include <DBSystem.h>
 
 #include <cstdlib>

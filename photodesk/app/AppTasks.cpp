@@ -89,6 +89,12 @@ UINT CQvDBMainApp::TrackContextMenu(int nPopup, int x, int y, CWnd* pWnd) {
 }
 
 // ---- Window utilities -----------------------------------------------------------
+COLORREF GetTreeBkColor(CTreeCtrl& tree) {
+  COLORREF c = tree.SetBkColor(0);
+  tree.SetBkColor(c);
+  return c;
+}
+
 void MoveWndTwips(CWnd* pWnd, int left, int top, int right, int bottom) {
   if (!pWnd || !pWnd->GetSafeHwnd()) return;
   CRect rc(0, 0, 0, 0);

@@ -18,8 +18,17 @@
 #include "resource.h"
 
 // The operation log: one line per change of photo boxes, written through
-// the log connection when one is linked into the program.
+// a connection of the log library's own.
+#ifdef PD_WITH_DBLINK
+#include <dblink.h>
+static void WriteLogLine(const char* text) {
+  Cdblink link;
+  link.SetLog(text);
+}
+void (*g_pfnWriteLog)(const char* text) = WriteLogLine;
+#else
 void (*g_pfnWriteLog)(const char* text) = nullptr;
+#endif
 
 void CQvDBMainDoc::WriteLog(LPCTSTR lpszText) {
   if (g_pfnWriteLog) g_pfnWriteLog(lpszText);

@@ -66,7 +66,7 @@ void CExtView::OnUpdate(CView*, LPARAM lHint, CObject*) {
   }
 }
 
-BOOL CExtView::IsEditable() { return m_tree.GetBkColor() != ::GetSysColor(COLOR_BTNFACE); }
+BOOL CExtView::IsEditable() { return GetTreeBkColor(m_tree) != ::GetSysColor(COLOR_BTNFACE); }
 
 HTREEITEM CExtView::InsertCab(CCabinet* pCab, HTREEITEM hParent, HTREEITEM hAfter) {
   if (!pCab) return nullptr;

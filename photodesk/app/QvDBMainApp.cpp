@@ -42,6 +42,7 @@ CQvDBMainApp* CQvDBMainApp::Get() { return QvApp(); }
 
 BEGIN_MESSAGE_MAP(CQvDBMainApp, CWinApp)
   ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+  ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
   ON_COMMAND(ID_FILE_NEWCONS, OnFileNewCons)
   ON_UPDATE_COMMAND_UI(ID_FILE_NEWCONS, OnUpdateFileNewCons)
   ON_COMMAND(ID_FILE_CONSLIST, OnFileConsList)
@@ -95,9 +96,6 @@ CQvDBMainApp::CQvDBMainApp() : CWinApp("Norvix") {
   CString defs = CSiteFieldsNameDef::GetDefFolder();
   CSiteFieldsNameDef::InitKijyunArray(defs + "kijyun.xml");
   CSiteFieldsNameDef::InitFieldName(defs + "landor.xml");
-  // The option record was built before the field table could give the
-  // default list names; give them now.
-  if (MainOption.m_aryThumbTitle.GetSize() == 0) MainOption.SetDefaults();
 }
 
 CQvDBMainApp::~CQvDBMainApp() {
@@ -207,6 +205,10 @@ BOOL CQvDBMainApp::InitInstance() {
   }
   if (!CheckSingleInstance()) return FALSE;
 
+  // The record's defaults as they stand once the photo field table is
+  // loaded (the order of static construction between libraries is not
+  // fixed, so they are set here rather than relying on it).
+  MainOption.SetDefaults();
   LoadMainOptions(HKEY_CURRENT_USER, PD_REG_OPTIONS);
   DWORD dwSplash = 0;
   int bSplash = MainOption.m_nSplashTime > 0 && !s_bNoSplash;
@@ -245,7 +247,7 @@ BOOL CQvDBMainApp::InitInstance() {
   CQvCommandLineInfo cmdInfo;
   ParseCommandLine(cmdInfo);
   ::GetCurrentDirectory(sizeof(m_szStartFolder), m_szStartFolder);
-  if (!ProcessShellCommand(cmdInfo)) return FALSE;
+  if (!ProcessShellCommand(cmdInfo) || !m_pMainWnd) return FALSE;
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
 

@@ -199,3 +199,5 @@ void MoveWndTwips(CWnd* pWnd, int left, int top, int right, int bottom);
 void MoveDlgItem(CWnd* pDlg, UINT nID, int dx, int dy, int mode);
 BOOL IsClipboardImage();
 BOOL GetClipboardImage(CDib* pDib);
+// The background colour of a tree control.
+COLORREF GetTreeBkColor(CTreeCtrl& tree);

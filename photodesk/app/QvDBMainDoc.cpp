@@ -8,6 +8,9 @@
 #include <Enterprise.h>
 #include <SiteFields.h>
 #include <SiteFieldsDlgs.h>
+#include <dbms/odbc.h>
+
+#include <cstdlib>
 
 #include "ExtView.h"
 #include "LeftView.h"
@@ -72,7 +75,7 @@ static T* FindView(CDocument* pDoc) {
   POSITION pos = pDoc->GetFirstViewPosition();
   while (pos) {
     CView* v = pDoc->GetNextView(pos);
-    if (v && v->IsKindOf(RUNTIME_CLASS(T))) return (T*)v;
+    if (T* t = dynamic_cast<T*>(v)) return t;
   }
   return nullptr;
 }
@@ -130,6 +133,19 @@ CString CQvDBMainDoc::CabChangedText() {
   return text;
 }
 
+// The access marks of a construction as stored now.
+int CQvDBMainDoc::ReadAccess(CConstruction* pCon) {
+  CDatabase* db = CDBSystem::GetDatabase();
+  if (!pCon || !db || !db->IsOpen()) return 0;
+  try {
+    auto v = dbms::QueryValue(db->m_hdbc, "SELECT COALESCE(CON_ACCESS, 0) FROM CONSTRUCTION WHERE CON_RECNO = ?",
+                              {(int)pCon->ID()});
+    return v ? atoi(v->c_str()) : 0;
+  } catch (const dbms::Error&) {
+    return 0;
+  }
+}
+
 // ---- Opening and closing -------------------------------------------------------
 void CQvDBMainDoc::OpenConstruction(int nEnt, int nCon) {
   if (!g_pDBSystem) return;
@@ -160,7 +176,7 @@ void CQvDBMainDoc::OpenConstruction(int nEnt, int nCon) {
   CKijyunArray& kijyun = CSiteFieldsNameDef::GetKijyunArray();
   int idx = m_pCon->GetKijyunNo();
   CString defFile;
-  if (idx >= 0 && idx < kijyun.GetSize()) defFile = kijyun[idx].strDefFile;
+  if (idx >= 0 && idx < kijyun.GetSize()) defFile = kijyun[idx].strFile;
   if (defFile.IsEmpty()) {
     CloseConstruction(1);
     return;
@@ -202,7 +218,7 @@ void CQvDBMainDoc::OpenConstruction(int nEnt, int nCon) {
   QvApp()->m_bReloadPending = 0;
   QvApp()->m_bDeferredNotice = 0;
 
-  int access = m_pCon->IsAccess(ACCESS_OPEN_MASK);
+  int access = ReadAccess(m_pCon) & ACCESS_OPEN_MASK;
   if (access) {
     DocMessageBox(AccessMessage(access, "他のユーザ", "指定の工事を開くこと"), MB_OK);
     SetTitle("");
@@ -305,8 +321,8 @@ int CQvDBMainDoc::ShowConstructionInfo(int nMode) {
 int CQvDBMainDoc::BeginLockUpdate() {
   if (++m_nLockUpdate == 1) {
     AfxGetApp()->BeginWaitCursor();
-    if (CLeftView* p = GetLeftView()) p->LockWindowUpdate();
-    if (CQvDBMainView* p = GetMainView()) p->LockWindowUpdate();
+    if (CLeftView* p = GetLeftView()) p->SetRedraw(FALSE);
+    if (CQvDBMainView* p = GetMainView()) p->SetRedraw(FALSE);
   }
   return m_nLockUpdate;
 }
@@ -315,8 +331,8 @@ int CQvDBMainDoc::EndLockUpdate() {
   if (m_nLockUpdate > 0) m_nLockUpdate--;
   if (m_nLockUpdate == 0) {
     AfxGetApp()->EndWaitCursor();
-    if (CLeftView* p = GetLeftView()) p->UnlockWindowUpdate();
-    if (CQvDBMainView* p = GetMainView()) p->UnlockWindowUpdate();
+    if (CLeftView* p = GetLeftView()) p->SetRedraw(TRUE);
+    if (CQvDBMainView* p = GetMainView()) p->SetRedraw(TRUE);
   }
   return m_nLockUpdate;
 }

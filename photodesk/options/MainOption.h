@@ -4,7 +4,7 @@
 #pragma once
 #include <afx.h>
 #include <afxtempl.h>
-#include <windows.h>
+#include <afxwin.h>
 
 class CPicture;
 

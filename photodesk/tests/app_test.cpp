@@ -1,0 +1,134 @@
+// The application object's small services: the command line, the photo
+// task queue, window placement in twips and the access-mark messages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PicTask.h"
+#include "QvDBMainApp.h"
+#include "QvDBMainDoc.h"
+
+namespace {
+
+TEST(CommandLine, SwitchesAreReadByTheirBeginningInAnyCase) {
+  struct Case {
+    std::vector<const char*> args;
+    int ent, con, d, n;
+  } cases[] = {
+      {{"-e:12", "-c:34"}, 12, 34, 0, 0},
+      {{"/E:5", "/C:6"}, 5, 6, 0, 0},
+      {{"-n"}, 0, 0, 0, 1},
+      {{"-NoOpen"}, 0, 0, 0, 1},
+      {{"-d", "plainword"}, 0, 0, 1, 0},
+      {{"-c:7x"}, 0, 7, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CQvCommandLineInfo info;
+    for (size_t i = 0; i < c.args.size(); i++) {
+      const char* a = c.args[i];
+      bool flag = a[0] == '-' || a[0] == '/';
+      info.ParseParam(flag ? a + 1 : a, flag, i + 1 == c.args.size());
+    }
+    EXPECT_EQ(info.m_nEnt, c.ent) << c.args[0];
+    EXPECT_EQ(info.m_nCon, c.con) << c.args[0];
+    EXPECT_EQ(info.m_bD, c.d) << c.args[0];
+    EXPECT_EQ(info.m_bN, c.n) << c.args[0];
+  }
+}
+
+// A task that records its steps and leaves the queue after a number of them.
+struct FakeTask : CPicTask {
+  FakeTask(std::string name, int steps, std::vector<std::string>* log) : m_name(name), m_left(steps), m_log(log) {}
+  BOOL Begin() override {
+    QvApp()->AddTask(this);
+    return TRUE;
+  }
+  void End() override {
+    m_log->push_back(m_name + " end");
+    QvApp()->RemoveTask(this);
+    delete this;
+  }
+  void Step() override {
+    m_log->push_back(m_name);
+    if (--m_left == 0) End();
+  }
+  BOOL DoItem(int) override { return TRUE; }
+  std::string m_name;
+  int m_left;
+  std::vector<std::string>* m_log;
+};
+
+TEST(TaskQueue, QueuedTasksTakeTurnsUntilEachEnds) {
+  std::vector<std::string> log;
+  (new FakeTask("A", 2, &log))->Begin();
+  (new FakeTask("B", 3, &log))->Begin();
+  for (int i = 0; i < 8 && QvApp()->GetTaskCount() > 0; i++) QvApp()->OnTaskTimer();
+  std::vector<std::string> want = {"A", "B", "A", "A end", "B", "B", "B end"};
+  EXPECT_EQ(log, want);
+  EXPECT_EQ(QvApp()->GetTaskCount(), 0);
+}
+
+TEST(TaskQueue, CancelAllEndsEveryTaskOnTheNextTick) {
+  std::vector<std::string> log;
+  (new FakeTask("A", 5, &log))->Begin();
+  (new FakeTask("B", 5, &log))->Begin();
+  QvApp()->m_bCancelAllTasks = 1;
+  QvApp()->OnTaskTimer();
+  std::vector<std::string> want = {"A end", "B end"};
+  EXPECT_EQ(log, want);
+  EXPECT_EQ(QvApp()->GetTaskCount(), 0);
+  EXPECT_EQ(QvApp()->m_bCancelAllTasks, 0);
+}
+
+TEST(TaskQueue, RemovingATaskBeforeTheCursorKeepsTheTurnOrder) {
+  std::vector<std::string> log;
+  FakeTask* a = new FakeTask("A", 9, &log);
+  a->Begin();
+  (new FakeTask("B", 9, &log))->Begin();
+  (new FakeTask("C", 9, &log))->Begin();
+  QvApp()->OnTaskTimer();  // A
+  QvApp()->OnTaskTimer();  // B; the cursor now points at C
+  a->End();
+  QvApp()->OnTaskTimer();
+  EXPECT_EQ(log.back(), "C");
+  QvApp()->CancelAllTasks();
+}
+
+TEST(WindowUtilities, NegativeTwipsCountFromTheParentsFarEdge) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_OVERLAPPEDWINDOW, 0, 0, 1016, 839, nullptr,
+                              nullptr));
+  CRect client;
+  parent.GetClientRect(&client);
+  CWnd child;
+  ASSERT_TRUE(child.Create(AfxRegisterWndClass(0), "child", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), &parent, 1));
+  MoveWndTwips(&child, 150, 300, -1440, -720);
+  CRect rc;
+  child.GetWindowRect(&rc);
+  parent.ScreenToClient(&rc);
+  EXPECT_EQ(rc.left, 10);
+  EXPECT_EQ(rc.top, 20);
+  EXPECT_EQ(rc.right, client.Width() - 96);
+  EXPECT_EQ(rc.bottom, client.Height() - 48);
+  parent.DestroyWindow();
+}
+
+TEST(AccessMessages, TheFirstMarkSetPicksTheText) {
+  struct Case {
+    int access;
+    const char* part;
+  } cases[] = {
+      {0x4 | 0x10, "バックアップ作成"},
+      {0x10 | 0x40, "提出データ作成"},
+      {0x1000, "写真日付の整合性チェック"},
+      {0x2, "写真箱作成中"},
+  };
+  for (const Case& c : cases) {
+    CString text = CQvDBMainDoc::AccessMessage(c.access, "他のユーザ", "指定の工事を開くこと");
+    EXPECT_NE(text.Find(c.part), -1) << c.access << ": " << (LPCTSTR)text;
+    EXPECT_EQ(text.Find("他のユーザが"), 0) << (LPCTSTR)text;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// The document on a photo database of the engine under test: opening a
+// construction, adding and deleting photo boxes, with what is stored
+// checked through the engine's own client.
+#include <afxtesthook.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <Cabinet.h>
+#include <Construction.h>
+#include <Enterprise.h>
+#include <SiteFields.h>
+
+#include "MainOption.h"
+#include "PicTask.h"
+#include "QvDBMainApp.h"
+#include "QvDBMainDoc.h"
+#include "rectest.h"
+
+extern void (*g_pfnWriteLog)(const char* text);
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class DocTest : public RecordsTest {
+ protected:
+  void SetUp() override {
+    RecordsTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    m_hook = std::make_unique<AfxTestHook>();
+    m_client = &Connect();
+    g_pDBSystem = m_client->sys;
+    g_pDBSystem->Init();
+    MainOption.m_bTrashCheck = 0;
+    MainOption.m_bMoveCheck = 0;
+    g_log.clear();
+    g_pfnWriteLog = [](const char* text) { g_log.push_back(text); };
+
+    long ent = 0;
+    ASSERT_TRUE(g_pDBSystem->CreateEnt("事業", &ent));
+    CEnterprise* e = g_pDBSystem->FindByID((int)ent);
+    ASSERT_NE(e, nullptr);
+    e->Init(0);
+    CConstruction* c = e->CreateItem("国道改良工事", nullptr, 1);
+    ASSERT_NE(c, nullptr);
+    c->Init(0, 1);
+    CKijyunArray& list = CSiteFieldsNameDef::GetKijyunArray();
+    ASSERT_GT(list.GetSize(), 0);
+    c->SetTekiyoKijyun(0);
+    m_con = c->ID();
+    c->Exit();
+    e->Exit();
+    m_ent = ent;
+
+    m_doc = new CQvDBMainDoc;
+    m_doc->OpenConstruction((int)m_ent, (int)m_con);
+    ASSERT_NE(m_doc->m_pCon, nullptr) << Shown();
+    CCabinet* root = m_doc->m_pCon->RootCab();
+    ASSERT_NE(root, nullptr);
+    CCabinet* a = root->CreateCab("箱A", 0);
+    ASSERT_NE(a, nullptr);
+    m_box = (int)a->ID();
+    InsertPicture(9001, m_con, m_box, {});
+    InsertPicture(9002, m_con, m_box, {});
+  }
+  void TearDown() override {
+    if (m_doc) {
+      m_doc->CloseConstruction(0);
+      delete m_doc;
+    }
+    g_pfnWriteLog = nullptr;
+    if (m_client && m_client->sys) m_client->sys->Exit();
+    g_pDBSystem = nullptr;
+    m_hook.reset();
+    RecordsTest::TearDown();
+  }
+  std::string Value(const std::string& sql) {
+    auto rows = dbms_testing::ClientQuery(*m_test, sql);
+    return rows.empty() ? "" : rows[0];
+  }
+  std::string Shown() const {
+    std::string all;
+    for (auto& r : m_hook->Shown()) all += r.text + "\n";
+    return all;
+  }
+
+  std::unique_ptr<AfxTestHook> m_hook;
+  Client* m_client = nullptr;
+  CQvDBMainDoc* m_doc = nullptr;
+  long m_ent = 0, m_con = 0;
+  int m_box = 0;
+};
+
+TEST_P(DocTest, DeletingABoxMovesItsPhotosToTheTrashAndLogsAfterwards) {
+  m_doc->SetCurrentCab(m_box);
+  m_hook->AnswerMessageBox(IDYES, "2 枚の写真");
+  m_doc->OnDeleteCab();
+  std::string trash = std::to_string(m_doc->m_pCon->TrashBoxID());
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_box)), "0") << Shown();
+  EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"), trash);
+  ASSERT_EQ(g_log.size(), 1u);
+  EXPECT_NE(g_log[0].find("箱A"), std::string::npos);
+}
+
+TEST_P(DocTest, ABoxTheDatabaseCannotDeleteKeepsItsPhotos) {
+  // Another task holds the box: the deletion is refused before any photo moves.
+  Exec(("UPDATE CABINET SET CAB_USER = 1 WHERE CAB_RECNO = " + std::to_string(m_box)).c_str());
+  m_doc->SetCurrentCab(m_box);
+  m_hook->AnswerMessageBox(IDYES, "2 枚の写真");
+  m_doc->OnDeleteCab();
+  EXPECT_NE(Shown().find("使用中のため削除できません"), std::string::npos) << Shown();
+  EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"), std::to_string(m_box));
+  EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9002"), std::to_string(m_box));
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_box)), "1");
+  EXPECT_TRUE(g_log.empty());
+}
+
+TEST_P(DocTest, AnotherUsersBoxCreationMarkIsNeitherTakenNorCleared) {
+  Exec(("UPDATE CONSTRUCTION SET CON_ACCESS = 2 WHERE CON_RECNO = " + std::to_string(m_con)).c_str());
+  std::string boxes = Value("SELECT COUNT(*) FROM CABINET");
+  m_doc->SetCurrentCab(m_box);
+  m_doc->OnAddCab();
+  EXPECT_NE(Shown().find("写真箱作成中のため写真の追加ができません"), std::string::npos) << Shown();
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET"), boxes);
+  EXPECT_EQ(Value("SELECT CON_ACCESS FROM CONSTRUCTION WHERE CON_RECNO = " + std::to_string(m_con)), "2");
+}
+
+TEST_P(DocTest, AddingABoxTakesAndReleasesTheCreationMark) {
+  std::string boxes = Value("SELECT COUNT(*) FROM CABINET");
+  m_doc->SetCurrentCab(m_box);
+  m_doc->OnAddCab();
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET"), std::to_string(std::stoi(boxes) + 1)) << Shown();
+  EXPECT_EQ(Value("SELECT COALESCE(CON_ACCESS, 0) FROM CONSTRUCTION WHERE CON_RECNO = " + std::to_string(m_con)), "0");
+  ASSERT_EQ(g_log.size(), 1u);
+  EXPECT_EQ(g_log[0].find("箱Aの写真箱へ"), 0u);
+}
+
+TEST_P(DocTest, AnotherUsersWorkOnTheConstructionRefusesOpening) {
+  m_doc->CloseConstruction(0);
+  // Another user has the construction open and delivers it.
+  Exec(("INSERT INTO USERTABLE (USER_ID, USER_SUBNO, CON_RECNO, OWNER_FLAG, USER_NAME) VALUES ('other', 0, " +
+        std::to_string(m_con) + ", 1, 'tanaka')").c_str());
+  Exec(("UPDATE CONSTRUCTION SET CON_ACCESS = 16 WHERE CON_RECNO = " + std::to_string(m_con)).c_str());
+  m_doc->OpenConstruction((int)m_ent, (int)m_con);
+  EXPECT_EQ(m_doc->m_pCon, nullptr);
+  EXPECT_NE(Shown().find("他のユーザが提出データ作成または写真箱のエクスポート中のため指定の工事を開くことができません"),
+            std::string::npos)
+      << Shown();
+}
+
+TEST_P(DocTest, AFileThatCannotBeAddedIsNamed) {
+  std::string bad = (std::filesystem::temp_directory_path() / dbms_testing::UniqueName("broken")).string() + ".jpg";
+  { std::ofstream(bad) << "not a picture"; }
+  CPicAddTask* task = new CPicAddTask;
+  task->m_pDoc = m_doc;
+  task->m_pCon = m_doc->m_pCon;
+  task->m_pTarget = m_doc->FindCab(m_box);
+  task->m_aryFiles.Add(bad.c_str());
+  ASSERT_TRUE(task->Begin());
+  while (QvApp()->GetTaskCount() > 0) QvApp()->OnTaskTimer();
+  std::filesystem::remove(bad);
+  EXPECT_NE(Shown().find(std::filesystem::path(bad).filename().string()), std::string::npos) << Shown();
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(m_box)), "2");
+  // The task withdrew its announcement.
+  CString id;
+  CDBSystem::GetCurUser(id);
+  int flag = -1;
+  CDBSystem::GetUserTbl("USER_FLAG", flag, id);
+  EXPECT_EQ(flag & UFLAG_REG, 0);
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(DocTest);
+
+}  // namespace
