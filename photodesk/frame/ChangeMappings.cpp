@@ -3,6 +3,7 @@
 #include "ChangeNotice.h"
 #include "MessageDlg.h"
 
+#include <afxdesk.h>
 #include <afxwin.h>
 
 #include <cstdlib>
@@ -116,13 +117,18 @@ BOOL CChangeMappings::Publish(HWND own, const CChangeNotice& notice) {
   return TRUE;
 }
 
+HWND CChangeMappings::RequesterWindow(LPARAM lParam) {
+  if (!lParam) return nullptr;
+  DWORD pid = AfxGetMessageSenderProcessId();
+  HWND h = pid ? AfxFindWindowOfProcess(pid, (ULONG_PTR)lParam) : (HWND)lParam;
+  return h && ::IsWindow(h) ? h : nullptr;
+}
+
 BOOL CChangeMappings::IsSenderFrame(HWND own, LPARAM sender) {
-  if (!sender) return FALSE;
   CString cls = ClassNameOf(own);
   if (cls.IsEmpty()) return FALSE;
-  DWORD pid = AfxGetMessageSenderProcessId();
-  HWND h = pid ? AfxFindWindowOfProcess(pid, (ULONG_PTR)sender) : (HWND)sender;
-  if (!h || !::IsWindow(h)) return FALSE;
+  HWND h = RequesterWindow(sender);
+  if (!h) return FALSE;
   // A frame, not a child window that happens to share the class name.
   if (::GetWindowLong(h, GWL_STYLE) & WS_CHILD) return FALSE;
   return ClassNameOf(h) == cls;

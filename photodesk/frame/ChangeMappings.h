@@ -44,6 +44,10 @@ class CChangeMappings {
   // a window of this process when the message came from this process,
   // else a window the sending process lists under that handle.
   static BOOL IsSenderFrame(HWND own, LPARAM sender);
+  // The window a request names by its handle in lParam: a window of the
+  // process that sent the message being handled (of this process for a
+  // message from here); null for any other number.
+  static HWND RequesterWindow(LPARAM lParam);
   // Checks the sender, then reads its block into the notice. FALSE for a
   // sender that is not a live frame, a block that cannot be mapped, or a
   // block that fails CChangeNotice::ReadBlock.

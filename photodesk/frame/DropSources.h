@@ -31,3 +31,26 @@ class CCabDropSource : public CDragCursorSource {
  public:
   SCODE GiveFeedback(DROPEFFECT dropEffect) override;
 };
+
+// A window that takes drops: the drop target registered on it hands the
+// drag to these.
+class CDropHandler {
+ public:
+  virtual ~CDropHandler() {}
+  virtual DROPEFFECT OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) = 0;
+  virtual DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) = 0;
+  virtual void OnDragLeave() = 0;
+  virtual BOOL OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) = 0;
+};
+
+class CHandlerDropTarget : public COleDropTarget {
+ public:
+  explicit CHandlerDropTarget(CDropHandler* handler) : m_pHandler(handler) {}
+  DROPEFFECT OnDragEnter(CWnd*, COleDataObject* d, DWORD k, CPoint p) override { return m_pHandler->OnDragEnter(d, k, p); }
+  DROPEFFECT OnDragOver(CWnd*, COleDataObject* d, DWORD k, CPoint p) override { return m_pHandler->OnDragOver(d, k, p); }
+  void OnDragLeave(CWnd*) override { m_pHandler->OnDragLeave(); }
+  BOOL OnDrop(CWnd*, COleDataObject* d, DROPEFFECT e, CPoint p) override { return m_pHandler->OnDrop(d, e, p); }
+
+ private:
+  CDropHandler* m_pHandler;
+};

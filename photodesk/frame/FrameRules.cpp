@@ -34,7 +34,7 @@ void UsableArea(int& width, int& height) {
 BOOL NormalisePlacement(WINDOWPLACEMENT& wp) {
   if (wp.length != 44 && wp.length != sizeof(WINDOWPLACEMENT)) return FALSE;
   if (wp.showCmd == SW_SHOWMINIMIZED || wp.showCmd == SW_MINIMIZE || wp.showCmd == SW_SHOWMAXIMIZED ||
-      wp.showCmd == SW_SHOWMINNOACTIVE || wp.showCmd == SW_FORCEMINIMIZE)
+      wp.showCmd == SW_SHOWMINNOACTIVE)
     wp.showCmd = SW_SHOWNORMAL;
   return TRUE;
 }

@@ -20,6 +20,7 @@
 #include <Picture.h>
 #include <XRegKey.h>
 
+#include <shell/shell.h>
 #include <win/process.h>
 
 #include <cstring>
@@ -178,7 +179,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_SETFOCUS()
   ON_WM_WINDOWPOSCHANGING()
   ON_WM_SIZING()
-  ON_WM_MENUSELECT()
+  ON_MESSAGE(WM_MENUSELECT, OnMenuSelectMsg)
   ON_WM_INITMENUPOPUP()
   ON_MESSAGE(WM_PDF_CHANGENOTICE, OnChangeNotice)
   ON_MESSAGE(WM_PDF_RELOADCAB, OnReloadCab)
@@ -554,8 +555,12 @@ void CMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) 
   }
 }
 
+LRESULT CMainFrame::OnMenuSelectMsg(WPARAM wParam, LPARAM lParam) {
+  OnMenuSelect(LOWORD(wParam), HIWORD(wParam), (HMENU)lParam);
+  return Default();
+}
+
 void CMainFrame::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
-  CFrameWnd::OnMenuSelect(nItemID, nFlags, hSysMenu);
   if (nFlags == 0xFFFF && !hSysMenu) {
     if (m_nSavedPaneWidth >= 0 && m_wndStatusBar.GetSafeHwnd())
       m_wndStatusBar.SetPaneInfo(1, m_nSavedPaneID, m_nSavedPaneStyle, m_nSavedPaneWidth);
@@ -595,6 +600,8 @@ void CMainFrame::OnClose() {
 
 void CMainFrame::OnDestroy() {
   m_changeMaps.CloseAll();
+  if (m_hJoinDib) ::GlobalFree(m_hJoinDib);
+  m_hJoinDib = nullptr;
   if (!m_bForcedExit) {
     CQvDBMainDoc* doc = GetMainDoc();
     if (doc && doc->m_pEnt && doc->m_pCon) {
@@ -609,7 +616,7 @@ void CMainFrame::OnDestroy() {
     if (g_savedPlacement.bValid) {
       CXRegKey key;
       if (key.CreatePath(HKEY_CURRENT_USER, PD_REG_PHOTO) == ERROR_SUCCESS) {
-        key.SetKeyValue("Place", &g_savedPlacement.place, 44);
+        key.SetKeyValue("Place", REG_BINARY, &g_savedPlacement.place, 44);
         key.SetKeyValue("SlideBar", g_savedPlacement.dwSlideBar);
         key.SetKeyValue("SlideBar2", g_savedPlacement.dwSlideBar2);
         key.Close();
@@ -626,7 +633,7 @@ void CMainFrame::OnDestroy() {
 
 // ---- timers, enable, focus ---------------------------------------------------------------------------
 
-void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
+void CMainFrame::OnTimer(UINT nIDEvent) {
   if (nIDEvent == TIMER_EDGE_SCROLL || nIDEvent == TIMER_EXPAND) {
     KillTimer(nIDEvent);
     CPoint pt;
@@ -635,7 +642,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
     if (CExtView* ext = GetUnsortedTree()) trees[0] = &ext->GetTreeCtrl();
     if (CLeftView* left = GetBoxTree()) trees[1] = left->GetTree();
     if (nIDEvent == TIMER_EDGE_SCROLL) {
-      if (CQvDBMainDoc* doc = GetMainDoc()) doc->m_bEdgeScrollPending = 0;
+      m_bEdgeScrollPending = 0;
       for (CTreeCtrl* tree : trees) {
         if (!tree || !tree->GetSafeHwnd()) continue;
         CRect rc;
@@ -674,7 +681,7 @@ void CMainFrame::OnEnable(BOOL bEnable) {
 
 void CMainFrame::OnSetFocus(CWnd* pOldWnd) {
   CFrameWnd::OnSetFocus(pOldWnd);
-  if (CQvDBMainDoc* doc = GetMainDoc()) doc->m_bWaitDocDesk = 0;
+  m_bWaitingForDocDesk = 0;
 }
 
 namespace {
@@ -695,20 +702,16 @@ CWnd* AlbumWindow() {
 }  // namespace
 
 void CMainFrame::OnWindowPosChanging(WINDOWPOS* lpwndpos) {
-  if (CQvDBMainApp* app = QvApp()) {
-    app->m_snap.m_bEnabled = MainOption.m_bWindowSnap;
-    if (CWnd* album = AlbumWindow()) app->m_snap.SnapMoveToWindow(this, lpwndpos, 3, album);
-    app->m_snap.SnapMoveToMonitor(this, lpwndpos);
-  }
+  m_snap.m_bEnabled = MainOption.m_bWindowSnap;
+  if (CWnd* album = AlbumWindow()) m_snap.SnapMoveToWindow(this, lpwndpos, 3, album);
+  m_snap.SnapMoveToMonitor(this, lpwndpos);
   CFrameWnd::OnWindowPosChanging(lpwndpos);
 }
 
 void CMainFrame::OnSizing(UINT fwSide, LPRECT pRect) {
-  if (CQvDBMainApp* app = QvApp()) {
-    app->m_snap.m_bEnabled = MainOption.m_bWindowSnap;
-    if (CWnd* album = AlbumWindow()) app->m_snap.SnapSizeToWindow(this, pRect, 3, album);
-    app->m_snap.SnapSizeToMonitor(pRect);
-  }
+  m_snap.m_bEnabled = MainOption.m_bWindowSnap;
+  if (CWnd* album = AlbumWindow()) m_snap.SnapSizeToWindow(this, pRect, 3, album);
+  m_snap.SnapSizeToMonitor(pRect);
   CFrameWnd::OnSizing(fwSide, pRect);
 }
 
@@ -787,9 +790,7 @@ LRESULT CMainFrame::OnNotifyUsers(WPARAM, LPARAM) {
 LRESULT CMainFrame::OnJumpToPicture(WPARAM wParam, LPARAM lParam) {
   // The requesting window: a window of the process that sent the request,
   // never one named by a bare number from elsewhere.
-  DWORD sender = AfxGetMessageSenderProcessId();
-  HWND requester = sender ? AfxFindWindowOfProcess(sender, (ULONG_PTR)lParam) : nullptr;
-  if (!sender && lParam && ::IsWindow((HWND)lParam)) requester = (HWND)lParam;
+  HWND requester = CChangeMappings::RequesterWindow(lParam);
   auto release = [&](LRESULT result) {
     if (requester) {
       ::EnableWindow(requester, TRUE);
@@ -885,7 +886,7 @@ LRESULT CMainFrame::OnCloseCons(WPARAM, LPARAM) {
 }
 
 LRESULT CMainFrame::OnOpenConsNo(WPARAM, LPARAM lParam) {
-  if (CQvDBMainDoc* doc = GetMainDoc()) doc->m_nPendingCon = (int)lParam;
+  m_nPendingConstruction = (int)lParam;
   return 1;
 }
 
@@ -982,29 +983,47 @@ void CMainFrame::OnAlbumEnded() {
 }
 
 void CMainFrame::OnDocDeskReturn() {
-  CLanchChk check("DOCDESK_RUNNING");
+  CLanchChk check;
+  check.SetAppName("DOCDESK_RUNNING");
   if (check.IsAppAlreadyRunning(1)) return;
   ShowWindow(SW_RESTORE);
-  if (CQvDBMainDoc* doc = GetMainDoc()) doc->m_bWaitDocDesk = 0;
+  m_bWaitingForDocDesk = 0;
+}
+
+void CMainFrame::SetJoinResult(int nCab, LPCTSTR name, LPCTSTR fallback, HGLOBAL hDib) {
+  if (m_hJoinDib) ::GlobalFree(m_hJoinDib);
+  m_nJoinCab = nCab;
+  m_strJoinName = name ? name : "";
+  m_strJoinFallback = fallback ? fallback : "";
+  m_hJoinDib = hDib;
 }
 
 void CMainFrame::OnJoinResult() {
-  CQvDBMainApp* app = QvApp();
   CQvDBMainDoc* doc = GetMainDoc();
-  if (!app || !doc || !doc->m_pCon) return;
-  CCabinet* box = doc->m_pCon->FindByID(app->m_nJoinCab);
-  if (!box) return;
-  CString name = app->m_strJoinTitle.IsEmpty() ? app->m_strJoinFile1 : app->m_strJoinTitle;
+  HGLOBAL dib = m_hJoinDib;
+  m_hJoinDib = nullptr;
+  CCabinet* box = doc && doc->m_pCon ? doc->FindCab(m_nJoinCab) : nullptr;
+  if (!box) {
+    if (dib) ::GlobalFree(dib);
+    return;
+  }
+  CString name = m_strJoinName.IsEmpty() ? m_strJoinFallback : m_strJoinName;
   if (CPicture* pic = box->CreatePic(name)) {
-    if (app->m_hJoinDib && pic->CreatePictureFromBits(app->m_hJoinDib) > 0) {
+    BITMAPINFO* bits = dib ? (BITMAPINFO*)::GlobalLock(dib) : nullptr;
+    pic->Init(1);
+    int stored = bits ? pic->CreatePictureFromBits(bits, nullptr) : 0;
+    if (bits) ::GlobalUnlock(dib);
+    if (stored > 0) {
       CString empty;
       pic->SetField("写真整理フラグ", empty);
       pic->Exit();
       SendMessage(WM_PDF_NOTIFYUSERS);
     } else {
+      pic->Exit();
       box->DeletePic(pic);
     }
   }
+  if (dib) ::GlobalFree(dib);
   box->SetSortAfterMove();
   SendMessage(WM_PDF_RELOADTHUMBS, (WPARAM)box->ID());
 }
@@ -1030,20 +1049,56 @@ void CMainFrame::OnUpdateTwainAcquire(CCmdUI* pCmdUI) {
   }
 }
 
-void CMainFrame::OnTwainSelect() { SelectSource(); }
+void CMainFrame::OnTwainSelect() { SelectSource(this); }
 void CMainFrame::OnUpdateTwainSelect(CCmdUI* pCmdUI) { pCmdUI->Enable(GetState() == 3); }
 
 void CMainFrame::CloseDsRequest() { CloseSource(); }
 
 void CMainFrame::DibReceived(HGLOBAL hDib) {
   if (!hDib) return;
-  if (CQvDBMainDoc* doc = GetMainDoc()) {
-    if (void* bits = ::GlobalLock(hDib)) {
-      doc->AddScannedPicture((BITMAPINFO*)bits);
+  CQvDBMainDoc* doc = GetMainDoc();
+  // The scanned image goes through a private temporary bitmap file into the
+  // current box, as a file added by the user would; the file is removed on
+  // every path.
+  if (doc && doc->m_pCon) {
+    if (auto* bits = (BITMAPINFO*)::GlobalLock(hDib)) {
+      CString path = WriteTempBitmap(bits, ::GlobalSize(hDib));
       ::GlobalUnlock(hDib);
+      if (!path.IsEmpty()) {
+        doc->AddPictureFile(path, -1);
+        ::DeleteFile(path);
+      }
     }
   }
   ::GlobalFree(hDib);
+}
+
+CString CMainFrame::WriteTempBitmap(const BITMAPINFO* bits, SIZE_T size) {
+  if (!bits || size < sizeof(BITMAPINFOHEADER)) return CString();
+  char folder[MAX_PATH] = {0}, file[MAX_PATH] = {0};
+  if (!::GetTempPath(MAX_PATH, folder) || !::GetTempFileName(folder, "scn", 0, file)) return CString();
+  // Beside the reserved unique name, created only if it does not exist yet.
+  CString path = CString(file) + ".bmp";
+  HANDLE out = ::CreateFile(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ::DeleteFile(file);
+  if (out == INVALID_HANDLE_VALUE) return CString();
+  // Header offset: header, colour masks and table, then the bits.
+  const BITMAPINFOHEADER& h = bits->bmiHeader;
+  DWORD colours = h.biClrUsed ? h.biClrUsed : (h.biBitCount <= 8 ? (1u << h.biBitCount) : 0);
+  DWORD masks = h.biCompression == BI_BITFIELDS ? 12 : 0;
+  BITMAPFILEHEADER fh;
+  std::memset(&fh, 0, sizeof fh);
+  fh.bfType = 0x4D42;
+  fh.bfSize = (DWORD)(sizeof fh + size);
+  fh.bfOffBits = sizeof(BITMAPFILEHEADER) + h.biSize + masks + colours * 4;
+  DWORD written = 0;
+  BOOL ok = ::WriteFile(out, &fh, sizeof fh, &written, nullptr) && ::WriteFile(out, bits, (DWORD)size, &written, nullptr);
+  ::CloseHandle(out);
+  if (!ok) {
+    ::DeleteFile(path);
+    return CString();
+  }
+  return path;
 }
 
 void CMainFrame::TwainError(TW_ERR e) {
@@ -1086,7 +1141,7 @@ void CMainFrame::OnHelpIndex() {
   CString page = home;
   int slash = std::max(page.ReverseFind('\\'), page.ReverseFind('/'));
   page = page.Left(slash + 1) + "PhotoDesk.html";
-  ::ShellExecute(m_hWnd, "open", page, nullptr, nullptr, SW_SHOWNORMAL);
+  shell::Open(m_hWnd, "open", page);
 }
 
 void CMainFrame::OnPdfManual() {
@@ -1095,7 +1150,9 @@ void CMainFrame::OnPdfManual() {
   CString file = home;
   int slash = std::max(file.ReverseFind('\\'), file.ReverseFind('/'));
   file = file.Left(slash + 1) + "manual\\nxmanual.pdf";
-  INT_PTR r = (INT_PTR)::ShellExecute(m_hWnd, "open", file, nullptr, nullptr, SW_SHOWNORMAL);
+  // The results of the shell's open: 2 without the file, 31 without a
+  // program for it.
+  INT_PTR r = ::GetFileAttributes(file) == INVALID_FILE_ATTRIBUTES ? 2 : shell::Open(m_hWnd, "open", file) ? 33 : 31;
   if (r > 32) return;
   CString text = GetShellExecuteErrorText(r);
   if (r == 31 && file.Right(4).CompareNoCase(".pdf") == 0) text += "\nアクロバットリーダーをインストールしてください。";

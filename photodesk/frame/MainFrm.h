@@ -109,6 +109,19 @@ class CMainFrame : public CFrameWnd, public CTwain {
   int m_bServerNameRead = 0;
   CBitmap m_bmpServer;
 
+  // The result of the joined-photo tool, stored as a photo of the box on
+  // command 100: the picture name (the fallback when it is empty) and a
+  // packed DIB that the frame takes over.
+  void SetJoinResult(int nCab, LPCTSTR name, LPCTSTR fallback, HGLOBAL hDib);
+  int m_nJoinCab = 0;
+  CString m_strJoinName, m_strJoinFallback;
+  HGLOBAL m_hJoinDib = nullptr;
+
+  int m_bEdgeScrollPending = 0;   // timer 200 is running for a tree edge
+  int m_bWaitingForDocDesk = 0;   // the document program was started and not yet returned
+  int m_nPendingConstruction = 0; // construction number of message 6024
+  edelcore::CWndSnap m_snap;
+
   // Twain notifications.
   void CloseDsRequest() override;
   void DibReceived(HGLOBAL hDib) override;
@@ -122,17 +135,19 @@ class CMainFrame : public CFrameWnd, public CTwain {
   BOOL PreTranslateMessage(MSG* pMsg) override;
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   void ApplyPlacement(const WINDOWPLACEMENT& wp);
+  static CString WriteTempBitmap(const BITMAPINFO* bits, SIZE_T size);
   void StorePlacement(WINDOWPLACEMENT& wp);
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();
   afx_msg void OnDestroy();
-  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnTimer(UINT nIDEvent);
   afx_msg void OnEnable(BOOL bEnable);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
   afx_msg void OnSizing(UINT fwSide, LPRECT pRect);
-  afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
+  void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
+  afx_msg LRESULT OnMenuSelectMsg(WPARAM wParam, LPARAM lParam);
   afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
 
   afx_msg LRESULT OnChangeNotice(WPARAM wParam, LPARAM lParam);

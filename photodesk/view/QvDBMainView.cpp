@@ -1,24 +1,789 @@
+// The photo view.
 #include "QvDBMainView.h"
 
+#include "DragDropNode.h"
+#include "ExtView.h"
+#include "LeftView.h"
+#include "MainFrm.h"
+#include "MainOption.h"
+#include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
+#include "resource.h"
+
+#include <Cabinet.h>
+#include <Construction.h>
+#include <DBSystem.h>
+#include <FieldHistory.h>
+#include <Picture.h>
+#include <SiteFields.h>
+
+#include <afxdesk.h>
+
+#include <cstring>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CQvDBMainView, CView)
 
+namespace {
+
+enum {
+  ID_EDIT_CLEAR_ = 57632,
+  ID_EDIT_COPY_ = 57634,
+  ID_EDIT_CUT_ = 57635,
+  ID_EDIT_PASTE_ = 57637,
+  ID_SELECT_ALL_PICS = 32782,
+  ID_PIC_DELETE_ = 32781,
+  ID_VIEW_CARD = 33070,
+  ID_VIEW_FILES = 32815,
+};
+
+const COLORREF kRed = RGB(255, 0, 0);
+
+// The field of the title list entry, or the photo field at the fallback
+// definition position.
+const SITEFIELDSINFO* TitleField(int entry, int fallback) {
+  CString name;
+  if (MainOption.m_pThumbTitle && entry < MainOption.m_pThumbTitle->GetSize())
+    name = (*MainOption.m_pThumbTitle)[entry];
+  int i = name.IsEmpty() ? fallback : sitefields::fldPicture.FindIndex(name);
+  if (i < 0 || i >= sitefields::fldPicture.GetSize()) return nullptr;
+  return &sitefields::fldPicture.GetAt(i);
+}
+
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CQvDBMainView, CView)
   ON_WM_CREATE()
+  ON_WM_SIZE()
+  ON_NOTIFY(TCN_SELCHANGE, IDC_VIEW_TAB, OnTabChange)
+  ON_NOTIFY(LVN_ITEMCHANGED, IDC_VIEW_FILES, OnFilesNotify)
+  ON_COMMAND(ID_VIEW_CARD, OnModeCard)
+  ON_COMMAND(ID_VIEW_FILES, OnModeFiles)
+  ON_COMMAND(ID_SELECT_ALL_PICS, OnSelectAll)
+  ON_COMMAND(ID_EDIT_COPY_, OnCopy)
+  ON_COMMAND(ID_EDIT_CUT_, OnCut)
+  ON_COMMAND(ID_EDIT_PASTE_, OnPaste)
+  ON_COMMAND(ID_PIC_DELETE_, OnDelete)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_COPY_, OnUpdateEdit)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_CUT_, OnUpdateEdit)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE_, OnUpdateEdit)
 END_MESSAGE_MAP()
 
-CQvDBMainView::CQvDBMainView() : m_nViewMode(1), m_nSavedViewMode(-1), m_nCurTab(0), m_nLockedCab(0) {}
+CQvDBMainView::CQvDBMainView()
+    : m_nViewMode(-1), m_nSavedViewMode(-1), m_nCurTab(0), m_nLockedCab(0), m_bPendingUpdate(0), m_nCurCab(0),
+      m_pCab(nullptr) {}
 CQvDBMainView::~CQvDBMainView() {}
+
 CQvDBMainDoc* CQvDBMainView::GetDocument() const { return (CQvDBMainDoc*)m_pDocument; }
+
+// ---- creation and layout ------------------------------------------------------------------------
+
 int CQvDBMainView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CView::OnCreate(lpCreateStruct) == -1) return -1;
-  m_tab.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), this, 1);
+  m_dropTarget.Register(this);
+  m_tab.Create(WS_CHILD | WS_VISIBLE | TCS_SINGLELINE, CRect(0, 0, 10, 10), this, IDC_VIEW_TAB);
+  CThumbnail::RegisterWindowClass();
+  CExGridCtrl::RegisterWindowClass();
+  m_thumbs.Create("ThumbnailCtrl", "", WS_CHILD | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDC_VIEW_THUMBS);
+  m_grid.Create("ExGridCtrl", "", WS_CHILD | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDC_VIEW_GRID);
+  m_files.Create(WS_CHILD | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS |
+                     LVS_NOSORTHEADER,
+                 CRect(0, 0, 10, 10), this, IDC_VIEW_FILES);
   return 0;
 }
-void CQvDBMainView::SetViewMode(int nMode) { m_nViewMode = nMode; }
-void CQvDBMainView::ClearView() {}
-void CQvDBMainView::InsertPicture(long, int) {}
-void CQvDBMainView::ReloadCurrentCab() {}
+
+void CQvDBMainView::OnInitialUpdate() {
+  CView::OnInitialUpdate();
+  m_thumbs.SetSelectMode(1);
+  m_thumbs.SetLineThick(5);
+  m_thumbs.SetViewMode(0);
+  m_thumbs.SetCardDraMode(MainOption.m_bCardDraMode);
+  m_thumbs.SetBackGroundPattern((long)MainOption.m_clrFore, (long)MainOption.m_clrBack, (short)MainOption.m_nBackMode);
+  // The list: a row header column and one column per photo field.
+  int fields = sitefields::fldPicture.GetSize();
+  m_grid.SetCols(fields + 1);
+  m_grid.SetRows(1);
+  m_grid.SetFixedRows(1);
+  m_grid.SetFixedCols(1);
+  m_grid.SetColWidth(0, 720);
+  m_grid.SetRowHeight(0, 480);
+  for (int i = 0; i < fields; i++) {
+    int width = i + 1 < 35 ? MainOption.m_aListWidth[i + 1] : 1440;
+    if (width < 0 || width > 20000) width = 1440;
+    m_grid.SetColWidth(i + 1, width);
+    m_grid.SetTextMatrix(0, i + 1, sitefields::fldPicture.GetAt(i).View());
+    m_grid.SetCellColor(0, i + 1, ::GetSysColor(COLOR_WINDOWTEXT));
+    m_grid.SetIsMultiline(0, i + 1, 1);
+  }
+  m_files.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  if (!m_bFileColumns) {
+    m_bFileColumns = 1;
+    const char* columns[] = {"ファイル名", "サイズ", "更新日時", "解像度", "色数"};
+    for (int c = 0; c < 5; c++) {
+      int width = MainOption.m_aFileWidth[c];
+      m_files.InsertColumn(c, columns[c], LVCFMT_LEFT, width < 0 ? 100 : width);
+    }
+  }
+  if (m_tab.GetItemCount() == 0) m_tab.InsertItem(0, "全て");
+  Layout();
+  ShowModeControl();
+}
+
+void CQvDBMainView::OnSize(UINT nType, int cx, int cy) {
+  CView::OnSize(nType, cx, cy);
+  Layout();
+}
+
+void CQvDBMainView::Layout() {
+  if (!m_tab.GetSafeHwnd()) return;
+  CRect rc;
+  GetClientRect(&rc);
+  m_tab.MoveWindow(&rc);
+  CRect area = rc;
+  m_tab.AdjustRect(FALSE, &area);
+  for (CWnd* w : {(CWnd*)&m_thumbs, (CWnd*)&m_grid, (CWnd*)&m_files})
+    if (w->GetSafeHwnd()) w->MoveWindow(&area);
+}
+
+void CQvDBMainView::ShowModeControl() {
+  CWnd* shown = m_nViewMode == PV_LIST ? (CWnd*)&m_grid : m_nViewMode == PV_FILES ? (CWnd*)&m_files : (CWnd*)&m_thumbs;
+  for (CWnd* w : {(CWnd*)&m_thumbs, (CWnd*)&m_grid, (CWnd*)&m_files}) {
+    if (!w->GetSafeHwnd()) continue;
+    w->ShowWindow(w == shown ? SW_SHOW : SW_HIDE);
+    w->EnableWindow(w == shown);
+  }
+}
+
 void CQvDBMainView::OnDraw(CDC*) {}
-void CQvDBMainView::OnUpdate(CView*, LPARAM, CObject*) {}
+
+void CQvDBMainView::OnUpdate(CView*, LPARAM lHint, CObject*) {
+  CQvDBMainDoc* doc = GetDocument();
+  if (lHint == PD_HINT_RELOAD) RebuildTabs();
+  if (!doc || !doc->m_pCon) {
+    ClearView();
+    return;
+  }
+  if (doc->m_nCurCab != m_nCurCab || lHint == PD_HINT_RELOAD || doc->m_bCabChanged) {
+    doc->m_bCabChanged = 0;
+    LoadCabinet(doc->m_nCurCab, 0);
+  }
+}
+
+// ---- tabs ----------------------------------------------------------------------------------------------
+
+void CQvDBMainView::RebuildTabs() {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!m_tab.GetSafeHwnd()) return;
+  m_tab.DeleteAllItems();
+  if (!doc || doc->m_aryTabs.GetSize() == 0) {
+    m_tab.InsertItem(0, "全て");
+  } else {
+    for (INT_PTR i = 0; i < doc->m_aryTabs.GetSize(); i++)
+      if (!doc->m_aryTabs[i]->strCaption.IsEmpty()) m_tab.InsertItem((int)i, doc->m_aryTabs[i]->strCaption);
+  }
+  if (m_nCurTab >= m_tab.GetItemCount()) m_nCurTab = 0;
+  m_tab.SetCurSel(m_nCurTab);
+  Layout();
+}
+
+void CQvDBMainView::SelectTab(int nTab) {
+  CQvDBMainDoc* doc = GetDocument();
+  if (nTab < 0 || nTab >= m_tab.GetItemCount()) nTab = 0;
+  m_nCurTab = nTab;
+  m_tab.SetCurSel(nTab);
+  if (doc) doc->m_strCurTabKey = nTab < doc->m_aryTabs.GetSize() ? doc->m_aryTabs[nTab]->strKey : CString();
+  LoadCabinet(m_nCurCab, 1);
+}
+
+void CQvDBMainView::OnTabChange(NMHDR*, LRESULT* pResult) {
+  *pResult = 0;
+  SelectTab(m_tab.GetCurSel());
+}
+
+// ---- modes and loading ----------------------------------------------------------------------------------
+
+void CQvDBMainView::SetViewMode(int nMode) {
+  CQvDBMainDoc* doc = GetDocument();
+  if (nMode < 0 || nMode > 5) return;
+  if (doc && doc->IsNoFillingCab(m_nCurCab) && (nMode == PV_LIST || nMode == PV_CARD)) {
+    nMode = MainOption.m_nViewMode;
+    if (nMode == PV_LIST || nMode == PV_CARD || nMode < 0 || nMode > 5) nMode = 0;
+  }
+  CWnd* focus = GetFocus();
+  bool hadFocus = focus && (focus == &m_thumbs || focus == &m_grid || focus == &m_files);
+  if (nMode == m_nViewMode) return;
+  m_nViewMode = nMode;
+  ShowModeControl();
+  if (m_pCab) {
+    if (nMode == PV_LIST) FillGrid();
+    else if (nMode == PV_FILES) FillFileList();
+    else FillThumbnails();
+  }
+  if (hadFocus) (nMode == PV_LIST ? (CWnd*)&m_grid : nMode == PV_FILES ? (CWnd*)&m_files : (CWnd*)&m_thumbs)->SetFocus();
+}
+
+void CQvDBMainView::OnModeLarge() { SetViewMode(PV_LARGE); }
+void CQvDBMainView::OnModeMedium() { SetViewMode(PV_MEDIUM); }
+void CQvDBMainView::OnModeSmall() { SetViewMode(PV_SMALL); }
+void CQvDBMainView::OnModeList() { SetViewMode(PV_LIST); }
+void CQvDBMainView::OnModeCard() { SetViewMode(PV_CARD); }
+void CQvDBMainView::OnModeFiles() { SetViewMode(PV_FILES); }
+
+void CQvDBMainView::ClearView() {
+  m_pCab = nullptr;
+  m_nCurCab = 0;
+  if (m_thumbs.GetSafeHwnd()) m_thumbs.RemoveAll();
+  if (m_grid.GetSafeHwnd()) m_grid.SetRows(1);
+  if (m_files.GetSafeHwnd()) m_files.DeleteAllItems();
+}
+
+void CQvDBMainView::ForgetCabinet() { ClearView(); }
+
+BOOL CQvDBMainView::LockWindowUpdate() { return ::LockWindowUpdate(m_hWnd); }
+void CQvDBMainView::UnlockWindowUpdate() { ::LockWindowUpdate(nullptr); }
+
+void CQvDBMainView::LoadCabinet(int nCab, int) {
+  CQvDBMainDoc* doc = GetDocument();
+  CWaitCursor wait;
+  if (m_nViewMode < 0) {
+    int mode = MainOption.m_nViewMode;
+    SetViewMode(mode >= 0 && mode <= 5 ? mode : 0);
+  }
+  CCabinet* cab = doc ? doc->FindCab(nCab) : nullptr;
+  if (m_pCab && m_pCab != cab) {
+    if (!m_pCab->IsMovePic() && !m_pCab->IsRegPic()) m_pCab->ClearLock();
+  }
+  m_pCab = cab;
+  m_nCurCab = cab ? nCab : 0;
+  if (!cab) {
+    ClearView();
+    return;
+  }
+  cab->SetPicPart(doc->m_strCurTabKey);
+  cab->Init(1);
+  if (m_nViewMode == PV_LIST) FillGrid();
+  else if (m_nViewMode == PV_FILES) FillFileList();
+  else FillThumbnails();
+}
+
+void CQvDBMainView::ReloadCurrentCab() { LoadCabinet(m_nCurCab, 1); }
+
+void CQvDBMainView::ReloadThumbnailData() {
+  if (m_nViewMode <= PV_SMALL) FillThumbnails();
+}
+
+CPicture* CQvDBMainView::PictureAt(int nIndex) {
+  if (!m_pCab || nIndex < 0 || nIndex >= m_pCab->CountPic()) return nullptr;
+  return m_pCab->ItemPic(nIndex);
+}
+
+CString CQvDBMainView::FieldOf(CPicture* pPic, const SITEFIELDSINFO& info) {
+  CString value;
+  if (pPic) pPic->GetField(info.Name(), value);
+  return value;
+}
+
+COLORREF CQvDBMainView::FieldTextColor(const SITEFIELDSINFO* info, const CString& value) {
+  if (!info || value.IsEmpty()) return ::GetSysColor(COLOR_WINDOWTEXT);
+  CString copy = value;
+  return info->ConvValue(copy, 1, 1, 0) ? ::GetSysColor(COLOR_WINDOWTEXT) : kRed;
+}
+
+void CQvDBMainView::SetThumbnailLabel(int nItem, CPicture* pPic) {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!pPic) return;
+  if (doc && doc->IsNoFillingCab(m_nCurCab)) {
+    CString name;
+    pPic->GetField("写真ファイル日本語名", name);
+    if (name.IsEmpty()) {
+      name = pPic->GetPicFileName(0);
+      int slash = std::max(name.ReverseFind('\\'), name.ReverseFind('/'));
+      name = name.Mid(slash + 1);
+      if (name.ReverseFind('.') > 0) name = name.Left(name.ReverseFind('.'));
+    }
+    m_thumbs.SetList(nItem, name);
+    return;
+  }
+  BOOL repair = doc && doc->m_pCon && doc->m_pCon->GetEnterKbn() == 7;
+  if (m_nViewMode == PV_SMALL) {
+    const SITEFIELDSINFO* f = TitleField(3, 0);
+    CString v = f ? FieldOf(pPic, *f) : CString();
+    if (f) f->ConvValue(v, 0, 1, 0);
+    m_thumbs.SetList(nItem, v);
+    return;
+  }
+  int rows = 3;
+  const int fallback[2][3] = {{0, 4, 12}, {0, 7, 8}};
+  if (m_nViewMode == PV_CARD && MainOption.m_pCardList) rows = (int)MainOption.m_pCardList->GetSize();
+  for (int r = 0; r < rows; r++) {
+    const SITEFIELDSINFO* f = nullptr;
+    if (m_nViewMode == PV_CARD) {
+      int i = sitefields::fldPicture.FindIndex((*MainOption.m_pCardList)[r]);
+      f = i >= 0 ? &sitefields::fldPicture.GetAt(i) : nullptr;
+    } else {
+      f = TitleField(r, fallback[repair ? 1 : 0][r]);
+    }
+    if (!f) continue;
+    CString v = FieldOf(pPic, *f);
+    m_thumbs.SetGridValue(nItem, r, 0, f->View());
+    m_thumbs.SetGridValue(nItem, r, 1, v);
+    m_thumbs.SetGridTextClr(nItem, r, 1, FieldTextColor(f, v));
+  }
+}
+
+void CQvDBMainView::FillThumbnails() {
+  if (!m_thumbs.GetSafeHwnd()) return;
+  CQvDBMainDoc* doc = GetDocument();
+  BOOL plain = !m_pCab || (doc && doc->IsNoFillingCab(m_nCurCab));
+  int card = MainOption.m_nCardView == 1 ? 128 : MainOption.m_nCardView == 2 ? 96 : 186;
+  switch (m_nViewMode) {
+    case PV_LARGE:
+      m_thumbs.SetViewMode(0);
+      m_thumbs.SetGridStatus(plain ? 0 : 1);
+      m_thumbs.SetImageSize(186, 186, 68);
+      break;
+    case PV_MEDIUM:
+      m_thumbs.SetViewMode(0);
+      m_thumbs.SetGridStatus(plain ? 0 : 1);
+      m_thumbs.SetImageSize2(128);
+      break;
+    case PV_CARD:
+      m_thumbs.SetViewMode(plain ? 0 : 1);
+      m_thumbs.SetGridStatus(plain ? 0 : 1);
+      m_thumbs.SetImageSize(card, card, 68);
+      break;
+    default:
+      m_thumbs.SetViewMode(0);
+      m_thumbs.SetGridStatus(0);
+      m_thumbs.SetImageSize2(96);
+      break;
+  }
+  if (!plain) {
+    int rows = m_nViewMode == PV_CARD && MainOption.m_pCardList ? (int)MainOption.m_pCardList->GetSize() : 3;
+    m_thumbs.SetGridRowCount((short)rows);
+    m_thumbs.SetGridColCount(2);
+    m_thumbs.SetGridFixedColCount(1);
+  }
+  m_thumbs.RemoveAll();
+  if (!m_pCab) return;
+  for (int i = 0; i < m_pCab->CountPic(); i++) {
+    int item = m_thumbs.AddItem("", -1);
+    m_thumbs.SetItemData(item, m_pCab->ItemIDPic(i));
+    m_thumbs.SetIsReqImage(item, 1);  // the image is read when the item is drawn
+    if (CPicture* pic = m_pCab->ItemPic(i)) {
+      pic->Init(1);
+      SetThumbnailLabel(item, pic);
+      m_thumbs.SetItemColor(item, GetPicFlagColor(pic));
+      pic->Exit();
+    }
+  }
+  if (m_thumbs.GetCount() > 0) m_thumbs.SetListIndex(0);
+}
+
+void CQvDBMainView::FillGridRow(int nRow, CPicture* pPic) {
+  CString number;
+  number.Format("%d", nRow);
+  m_grid.SetTextMatrix(nRow, 0, number);
+  for (int c = 0; c < sitefields::fldPicture.GetSize(); c++) {
+    const SITEFIELDSINFO& f = sitefields::fldPicture.GetAt(c);
+    CString v = FieldOf(pPic, f);
+    m_grid.SetTextMatrix(nRow, c + 1, v);
+    m_grid.SetCellColor(nRow, c + 1, FieldTextColor(&f, v));
+  }
+}
+
+void CQvDBMainView::FillGrid() {
+  if (!m_grid.GetSafeHwnd()) return;
+  m_bGridWriting = 1;
+  int n = m_pCab ? m_pCab->CountPic() : 0;
+  m_grid.SetRows(n + 1);
+  for (int i = 0; i < n; i++) {
+    CPicture* pic = m_pCab->ItemPic(i);
+    if (!pic) continue;
+    pic->Init(1);
+    FillGridRow(i + 1, pic);
+    pic->Exit();
+  }
+  m_bGridWriting = 0;
+}
+
+void CQvDBMainView::FillFileList() {
+  if (!m_files.GetSafeHwnd()) return;
+  m_files.DeleteAllItems();
+  int n = m_pCab ? m_pCab->CountPic() : 0;
+  for (int i = 0; i < n; i++) {
+    CPicture* pic = m_pCab->ItemPic(i);
+    CString file;
+    if (pic) {
+      pic->Init(0);
+      file = pic->GetPicFileName(1);
+      pic->Exit();
+    }
+    int slash = std::max(file.ReverseFind('\\'), file.ReverseFind('/'));
+    int row = m_files.InsertItem(i, file.Mid(slash + 1));
+    m_files.SetItemData(row, (DWORD_PTR)m_pCab->ItemIDPic(i));
+  }
+  int current = m_thumbs.GetListIndex();
+  if (current < 0 || current >= n) current = 0;
+  if (n > 0) {
+    m_files.SetItemState(current, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_files.EnsureVisible(current, FALSE);
+  }
+}
+
+void CQvDBMainView::InsertPicture(long lPic, int nIndex) {
+  if (!m_pCab) return;
+  m_pCab->Init(1);
+  if (m_nViewMode == PV_LIST) FillGrid();
+  else if (m_nViewMode == PV_FILES) FillFileList();
+  else {
+    int item = m_thumbs.AddItem("", nIndex);
+    m_thumbs.SetItemData(item, lPic);
+    m_thumbs.SetIsReqImage(item, 1);
+    if (CPicture* pic = m_pCab->FindByIDPic((int)lPic)) {
+      pic->Init(1);
+      SetThumbnailLabel(item, pic);
+      pic->Exit();
+    }
+  }
+}
+
+// ---- counts and selection -------------------------------------------------------------------------------
+
+int CQvDBMainView::GetPictureCount() { return m_pCab ? m_pCab->CountPic() : 0; }
+
+int CQvDBMainView::GetCurrentIndex() {
+  if (m_nViewMode == PV_LIST) return std::max(0, m_grid.GetRow() - 1);
+  if (m_nViewMode == PV_FILES) {
+    int i = m_files.GetNextItem(-1, LVNI_SELECTED);
+    return i < 0 ? 0 : i;
+  }
+  return m_thumbs.GetListIndex();
+}
+
+int CQvDBMainView::GetCurrentCabConstruction() {
+  return m_pCab && m_pCab->m_pCabinet && m_pCab->m_pCabinet->ItemCon() ? (int)m_pCab->m_pCabinet->ItemCon()->ID() : 0;
+}
+
+CString CQvDBMainView::GetPicMoveUser() {
+  CString user;
+  if (m_pCab) m_pCab->GetPicMoveUser(user);
+  return user;
+}
+
+int CQvDBMainView::CountSelectedThumbnails(CDWordArray* ids) {
+  int n = 0;
+  for (int i = 0; i < m_thumbs.GetCount(); i++)
+    if (m_thumbs.GetIsItemSelected(i)) {
+      n++;
+      if (ids) ids->Add((DWORD)m_thumbs.GetItemData(i));
+    }
+  return n;
+}
+
+int CQvDBMainView::GetSelectedPictureIds(CDWordArray& ids) {
+  ids.RemoveAll();
+  if (m_nViewMode == PV_LIST) {
+    // The rows of the grid's selection ranges, last first.
+    std::vector<char> marked(m_grid.GetRows() + 1, 0);
+    for (short k = 0; k < (short)m_grid.GetSelRangeCount(); k++) {
+      int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+      m_grid.GetSelRange(k, &r1, &c1, &r2, &c2);
+      for (int r = std::max(1, std::min(r1, r2)); r <= std::max(r1, r2) && r < (int)marked.size(); r++) marked[r] = 1;
+    }
+    for (int r = (int)marked.size() - 1; r >= 1; r--)
+      if (marked[r] && m_pCab && r - 1 < m_pCab->CountPic()) ids.Add((DWORD)m_pCab->ItemIDPic(r - 1));
+    return (int)ids.GetSize();
+  }
+  if (m_nViewMode == PV_FILES) {
+    int i = m_files.GetNextItem(-1, LVNI_SELECTED);
+    if (i >= 0) ids.Add((DWORD)m_files.GetItemData(i));
+    return (int)ids.GetSize();
+  }
+  for (int i = m_thumbs.GetCount() - 1; i >= 0; i--)
+    if (m_thumbs.GetIsItemSelected(i)) ids.Add((DWORD)m_thumbs.GetItemData(i));
+  return (int)ids.GetSize();
+}
+
+void CQvDBMainView::ClearThumbnailSelection() { m_thumbs.ClearSelectItem(); }
+
+void CQvDBMainView::SelectAllPictures() {
+  if (m_nViewMode == PV_LIST) {
+    m_grid.SelectRect(1, 1, m_grid.GetRows() - 1, m_grid.GetCols() - 1);
+    return;
+  }
+  for (int i = 0; i < m_thumbs.GetCount(); i++) m_thumbs.SetIsItemSelected(i, 1);
+}
+
+void CQvDBMainView::OnSelectAll() { SelectAllPictures(); }
+
+void CQvDBMainView::SelectPicture(int nIndex) {
+  if (nIndex < 0 || nIndex >= m_thumbs.GetCount()) return;
+  m_thumbs.SetListIndex(nIndex);
+  m_thumbs.SetIsItemSelected(nIndex, 1);
+  if (m_nViewMode == PV_LIST) m_grid.SetRow(nIndex + 1);
+  if (m_nViewMode == PV_FILES) m_files.SetItemState(nIndex, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  m_bPendingUpdate = 0;
+}
+
+void CQvDBMainView::ShowPictureById(long lPic) {
+  if (!m_pCab) return;
+  int index = m_pCab->ItemIdxPic((int)lPic);
+  if (index < 0) return;
+  m_thumbs.EnsureVisible(index);
+  ClearThumbnailSelection();
+  SelectPicture(index);
+}
+
+BOOL CQvDBMainView::CanShowPictureInfo() {
+  if (m_nViewMode == PV_FILES) return m_files.GetSelectedCount() > 0;
+  if (m_nViewMode == PV_LIST) return m_grid.GetRows() > 1 && m_grid.GetRow() > 0;
+  return CountSelectedThumbnails() == 1;
+}
+
+BOOL CQvDBMainView::CanMovePicture(long lPic) { return m_pCab ? m_pCab->CanMovePic((int)lPic) : FALSE; }
+
+int CQvDBMainView::CountDeletable() {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!m_pCab || m_nViewMode == PV_FILES) return 0;
+  CDWordArray ids;
+  int n = GetSelectedPictureIds(ids);
+  BOOL perPhoto = doc && doc->m_pCon && (doc->m_pCon->GetTreeDspMode() & 0x10) && !doc->IsNoFillingCab(m_nCurCab);
+  if (perPhoto)
+    for (INT_PTR i = 0; i < ids.GetSize(); i++)
+      if (!CanMovePicture((long)ids[i])) return 0;
+  return n;
+}
+
+// ---- list editing ------------------------------------------------------------------------------------------------
+
+BOOL CQvDBMainView::EditField(int nRow, int nCol, const CString& value) {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!m_pCab || nRow < 1 || nRow > m_pCab->CountPic() || nCol < 1 || nCol > sitefields::fldPicture.GetSize()) return FALSE;
+  if (!doc || doc->m_nLockUpdate > 0 || doc->m_bReadOnly || (g_pDBSystem && g_pDBSystem->IsDBLock())) return FALSE;
+  CPicture* pic = m_pCab->ItemPic(nRow - 1);
+  if (!pic) return FALSE;
+  const SITEFIELDSINFO& f = sitefields::fldPicture.GetAt(nCol - 1);
+  CString v = value;
+  pic->Init(1);
+  CString stored = v;
+  int ok = pic->SetField(f.Name(), stored);
+  pic->Exit();
+  if (!ok) return FALSE;
+  if (!value.IsEmpty())
+    if (CFieldHistoryItem* item = g_fieldHistory.GetItem(f.View(), 1)) item->AddText(value);
+  pic->Init(1);
+  FillGridRow(nRow, pic);
+  pic->Exit();
+  return TRUE;
+}
+
+void CQvDBMainView::StoreColumnWidths() {
+  if (m_grid.GetSafeHwnd())
+    for (int c = 1; c <= sitefields::fldPicture.GetSize() && c < 35; c++) MainOption.m_aListWidth[c] = m_grid.GetColWidth(c);
+  if (m_files.GetSafeHwnd())
+    for (int c = 0; c < 10; c++)
+      if (MainOption.m_aFileWidth[c] > 0) MainOption.m_aFileWidth[c] = m_files.GetColumnWidth(c);
+}
+
+// ---- drag and drop, clipboard, deletion ---------------------------------------------------------------------------
+
+HGLOBAL CQvDBMainView::BuildCabinetPictureBlock(int nCab) {
+  CQvDBMainDoc* doc = GetDocument();
+  CCabinet* cab = doc ? doc->FindCab(nCab) : nullptr;
+  if (!cab) return nullptr;
+  CDragDropNode node;
+  node.Alloc(std::max(1, cab->CountPicAll()));
+  node.Header()->lCon = cab->ItemCon() ? (LONG)cab->ItemCon()->ID() : 0;
+  node.Header()->lCab = nCab;
+  node.Header()->dwSender = (DWORD)(ULONG_PTR)AfxGetInstanceHandle();
+  if (!cab->IsInit()) cab->Init(1);
+  for (int i = 0; i < cab->CountPicAll(); i++) node.Add((DWORD)cab->ItemIDPicFromAll(i));
+  return node.Detach();
+}
+
+HGLOBAL CQvDBMainView::BuildSelectionBlock() {
+  CDWordArray ids;
+  GetSelectedPictureIds(ids);
+  if (!m_pCab || ids.GetSize() == 0) return nullptr;
+  CDragDropNode node;
+  node.Alloc((int)ids.GetSize());
+  node.Header()->lCon = GetCurrentCabConstruction();
+  node.Header()->lCab = m_nCurCab;
+  node.Header()->dwSender = (DWORD)(ULONG_PTR)AfxGetInstanceHandle();
+  // In box order: the selection lists the last first.
+  for (INT_PTR i = ids.GetSize() - 1; i >= 0; i--) node.Add(ids[i]);
+  return node.Detach();
+}
+
+void CQvDBMainView::BeginPictureDrag() {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!doc || doc->m_nLockUpdate > 0) return;
+  HGLOBAL block = BuildSelectionBlock();
+  if (!block) return;
+  m_dataSource.Empty();
+  m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragPicture, block);
+  m_dataSource.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_LINK, nullptr, &m_dropSource);
+}
+
+void CQvDBMainView::CopySelection(BOOL bCut) {
+  HGLOBAL block = BuildSelectionBlock();
+  if (!block) return;
+  if (!OpenClipboard()) {
+    ::GlobalFree(block);
+    return;
+  }
+  ::EmptyClipboard();
+  ::SetClipboardData(g_cfDragPicture & 0xFFFF, block);
+  ::CloseClipboard();
+  if (bCut) {
+    m_bDeleteConfirm = 0;
+    DeleteSelectedPictures(FALSE);
+    m_bDeleteConfirm = 1;
+  }
+}
+
+void CQvDBMainView::PasteFromClipboard() {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!doc || !doc->m_pCon || !m_pCab || doc->m_nLockUpdate > 0 || !OpenClipboard()) return;
+  if (HANDLE h = ::GetClipboardData(g_cfDragPicture & 0xFFFF)) {
+    CDragDropNode node;
+    if (node.Attach((HGLOBAL)h)) {
+      node.m_bOwner = 0;
+      CConstruction* unsorted = CDBSystem::GetNoFillingCab();
+      LONG con = node.Header()->lCon;
+      if (con != (LONG)doc->m_pCon->ID() && !(unsorted && con == (LONG)unsorted->ID()))
+        MessageBox("異なる工事同士での写真データのペーストはできません。", nullptr, MB_OK);
+      else
+        doc->StartPhotoPasteSet(m_nCurCab, node, doc->m_strCurTabKey);
+      node.Empty();
+    }
+  } else if (HANDLE files = ::GetClipboardData(CF_HDROP)) {
+    CStringArray list;
+    for (const std::string& f : COleDataSource::FilesOfDropBlock((HGLOBAL)files)) list.Add(f.c_str());
+    doc->DropFiles(list, m_nCurCab, -1);
+  }
+  ::CloseClipboard();
+}
+
+void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!doc || !doc->m_pCon || !m_pCab) return;
+  CDWordArray ids;
+  if (CountDeletable() <= 0 || GetSelectedPictureIds(ids) <= 0) return;
+  int trash = (int)doc->m_pCon->TrashBoxID();
+  if (bConfirm && m_bDeleteConfirm &&
+      MessageBox(m_nCurCab == trash ? "選択された写真を完全に削除します。よろしいですか？"
+                                    : "選択された写真をごみ箱に移動します。よろしいですか？",
+                 "写真の削除", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  CDWordArray order;
+  for (INT_PTR i = ids.GetSize() - 1; i >= 0; i--) order.Add(ids[i]);
+  if (m_nCurCab == trash || doc->IsNoFillingCab(m_nCurCab)) {
+    for (INT_PTR i = 0; i < order.GetSize(); i++) {
+      int index = m_pCab->ItemIdxPic((int)order[i]);
+      if (index >= 0) m_pCab->DeletePic(index);
+    }
+    ReloadCurrentCab();
+  } else {
+    doc->MovePhotos(trash, m_nCurCab, (int)order.GetSize(), order.GetData(), -1);
+  }
+}
+
+void CQvDBMainView::OnCopy() {
+  if (m_nViewMode == PV_LIST) return;  // cells go through the grid's own clipboard
+  CopySelection(FALSE);
+}
+void CQvDBMainView::OnCut() {
+  if (m_nViewMode == PV_LIST) return;
+  CopySelection(TRUE);
+}
+void CQvDBMainView::OnPaste() {
+  if (m_nViewMode == PV_LIST) return;
+  PasteFromClipboard();
+}
+void CQvDBMainView::OnDelete() { DeleteSelectedPictures(TRUE); }
+
+void CQvDBMainView::OnUpdateEdit(CCmdUI* pCmdUI) {
+  CQvDBMainDoc* doc = GetDocument();
+  BOOL busy = !doc || !doc->m_pCon || doc->m_nLockUpdate > 0;
+  if (pCmdUI->m_nID == ID_EDIT_PASTE_) {
+    pCmdUI->Enable(!busy && m_pCab && !doc->m_bReadOnly && ::IsClipboardFormatAvailable(g_cfDragPicture & 0xFFFF));
+    return;
+  }
+  CDWordArray ids;
+  pCmdUI->Enable(!busy && GetSelectedPictureIds(ids) > 0);
+}
+
+DROPEFFECT CQvDBMainView::OnDragEnter(COleDataObject* pData, DWORD dwKeyState, CPoint point) {
+  return OnDragOver(pData, dwKeyState, point);
+}
+
+DROPEFFECT CQvDBMainView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CPoint) {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!doc || !doc->m_pCon || !m_pCab || doc->m_nLockUpdate > 0 || doc->m_bReadOnly ||
+      m_nCurCab == (int)doc->m_pCon->TrashBoxID())
+    return m_dwLastEffect = DROPEFFECT_NONE;
+  if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture)) {
+    HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
+    CDragDropNode node;
+    DROPEFFECT effect = DROPEFFECT_NONE;
+    if (block && node.Attach(block) && node.Header()->lCon == GetCurrentCabConstruction()) {
+      // Within the box a drop reorders; from elsewhere Ctrl copies.
+      effect = (dwKeyState & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_LINK;
+    }
+    node.Empty();
+    if (block) ::GlobalFree(block);
+    return m_dwLastEffect = effect;
+  }
+  if (pData->IsDataAvailable(CF_HDROP)) return m_dwLastEffect = DROPEFFECT_COPY;
+  return m_dwLastEffect = DROPEFFECT_NONE;
+}
+
+void CQvDBMainView::OnDragLeave() { m_dwLastEffect = DROPEFFECT_NONE; }
+
+BOOL CQvDBMainView::OnDrop(COleDataObject* pData, DROPEFFECT, CPoint point) {
+  CQvDBMainDoc* doc = GetDocument();
+  DROPEFFECT effect = m_dwLastEffect;
+  m_dwLastEffect = DROPEFFECT_NONE;
+  if (!doc || effect == DROPEFFECT_NONE) return FALSE;
+  CPoint c = point;
+  ClientToScreen(&c);
+  m_thumbs.ScreenToClient(&c);
+  int index = m_nViewMode == PV_LIST || m_nViewMode == PV_FILES ? -1 : m_thumbs.HitTest(c.x, c.y);
+  if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture)) {
+    HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
+    CDragDropNode node;
+    BOOL ok = FALSE;
+    if (block && node.Attach(block)) {
+      CDWordArray pics;
+      node.GetPics(pics);
+      int source = (int)node.Header()->lCab;
+      if (effect == DROPEFFECT_COPY) doc->StartPhotoCopy(m_nCurCab, source, (int)pics.GetSize(), pics.GetData(), index);
+      else doc->MovePhotos(m_nCurCab, source, (int)pics.GetSize(), pics.GetData(), index);
+      ok = TRUE;
+    }
+    node.Empty();
+    if (block) ::GlobalFree(block);
+    return ok;
+  }
+  if (HGLOBAL files = pData->GetGlobalData(CF_HDROP)) {
+    CStringArray list;
+    for (const std::string& f : COleDataSource::FilesOfDropBlock(files)) list.Add(f.c_str());
+    ::GlobalFree(files);
+    return doc->DropFiles(list, m_nCurCab, index) > 0;
+  }
+  return FALSE;
+}
+
+// ---- control notifications --------------------------------------------------------------------------------------
+
+void CQvDBMainView::OnFilesNotify(NMHDR* pNMHDR, LRESULT* pResult) {
+  auto* lv = reinterpret_cast<NMLISTVIEW*>(pNMHDR);
+  *pResult = 0;
+  if ((lv->uNewState & LVIS_SELECTED) && lv->iItem >= 0 && lv->iItem < m_thumbs.GetCount()) {
+    m_thumbs.SetListIndex(lv->iItem);
+    m_thumbs.ClearSelectItem();
+    m_thumbs.SetIsItemSelected(lv->iItem, 1);
+  }
+}

@@ -1,34 +1,152 @@
-// The photo view: the photos of the current box as thumbnails, list or cards,
-// under tabs of photo classifications.
+// The photo view: the photos of the current box in one of six display modes
+// (large, medium and small thumbnails, the list grid, cards, the file list)
+// under tabs of photo classifications; drag source, drop target and
+// clipboard of photos, and the editing of fields in the list.
 #pragma once
 #include <afxwin.h>
 #include <afxcmn.h>
+#include <afxole.h>
+
+#include <ExGridCtrl.h>
+#include <PhotoCtrls.h>
+#include <Thumbnail.h>
+
+#include "DropSources.h"
 
 class CQvDBMainDoc;
+class CBCabinet;
+class CCabinet;
+class CPicture;
+class CDragDropNode;
+class SITEFIELDSINFO;
 
-class CQvDBMainView : public CView {
+#define IDC_VIEW_TAB 1215
+#define IDC_VIEW_THUMBS 1000
+#define IDC_VIEW_GRID 1031
+#define IDC_VIEW_FILES 1505
+
+// Display modes.
+enum { PV_LARGE = 0, PV_MEDIUM = 1, PV_SMALL = 2, PV_LIST = 3, PV_CARD = 4, PV_FILES = 5 };
+
+class CQvDBMainView : public CView, public CDropHandler {
   DECLARE_DYNCREATE(CQvDBMainView)
  public:
   CQvDBMainView();
   ~CQvDBMainView() override;
   CQvDBMainDoc* GetDocument() const;
 
-  int m_nViewMode;       // 0..2 thumbnails, 3 list, 4 cards, 5 files
+  int m_nViewMode;       // 0..2 thumbnails, 3 list, 4 cards, 5 files; -1 before the first box
   int m_nSavedViewMode;  // -1 when none
   int m_nCurTab;
   int m_nLockedCab;      // box locked for list editing, 0 when none
+  int m_bPendingUpdate;  // the information of the selection must be refreshed
   CTabCtrl* GetTabCtrl() { return m_tab.GetSafeHwnd() ? &m_tab : nullptr; }
+
+  // ---- display ---------------------------------------------------------------------------
   void SetViewMode(int nMode);
+  int GetViewMode() const { return m_nViewMode; }
   void ClearView();
+  // Drawing of the view stops until the unlock (one window at a time).
+  BOOL LockWindowUpdate();
+  void UnlockWindowUpdate();
+  // Makes the box current and fills the control of the current mode.
+  void LoadCabinet(int nCab, int nFlag = 0);
+  void ReloadCurrentCab();
+  void ForgetCabinet();
+  void ReloadThumbnailData();
   // Inserts the thumbnail of a newly registered photo at index (-1 the end).
   void InsertPicture(long lPic, int nIndex);
-  void ReloadCurrentCab();
+  // Photos of the current box shown with the tab's filter.
+  int GetPictureCount();
+  int GetCurrentIndex();
+  int GetCurrentCabID() const { return m_nCurCab; }
+  int GetCurrentCabConstruction();
+  CString GetPicMoveUser();
+  int GetCurrentTab() const { return m_nCurTab; }
+  void SelectTab(int nTab);
+  void RebuildTabs();
+  // Brings the photo into view and selects it alone.
+  void ShowPictureById(long lPic);
+
+  // ---- selection -------------------------------------------------------------------------
+  int GetSelectedPictureIds(CDWordArray& ids);
+  int CountSelectedThumbnails(CDWordArray* ids = nullptr);
+  void ClearThumbnailSelection();
+  void SelectAllPictures();
+  void SelectPicture(int nIndex);
+  BOOL CanShowPictureInfo();
+  // Photos the deletion command would delete now (0 disables it).
+  int CountDeletable();
+  BOOL CanMovePicture(long lPic);
+
+  // ---- fields in the list -------------------------------------------------------------------
+  // The text and colours of a field of a photo as the list shows them.
+  static COLORREF FieldTextColor(const SITEFIELDSINFO* info, const CString& value);
+  // Writes a field of the photo in list row (1-based), keeping its input history.
+  BOOL EditField(int nRow, int nCol, const CString& value);
+  void StoreColumnWidths();
+
+  // ---- drag, clipboard, deletion --------------------------------------------------------------
+  // Every photo of the box in box order; the caller owns the block.
+  HGLOBAL BuildCabinetPictureBlock(int nCab);
+  HGLOBAL BuildSelectionBlock();
+  void DeleteSelectedPictures(BOOL bConfirm);
+  void CopySelection(BOOL bCut);
+  void PasteFromClipboard();
+
+  DROPEFFECT OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+  DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+  void OnDragLeave() override;
+  BOOL OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) override;
 
   void OnDraw(CDC* pDC) override;
+  void OnInitialUpdate() override;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+
+  CThumbnail m_thumbs;
+  CExGridCtrl m_grid;
+  CScrollListCtrl m_files;
 
  protected:
   CTabCtrl m_tab;
+  CHandlerDropTarget m_dropTarget{this};
+  COleDataSource m_dataSource;
+  CPicDropSource m_dropSource;
+  int m_nCurCab;
+  CCabinet* m_pCab;  // the shown box (owned by its construction)
+  DROPEFFECT m_dwLastEffect = DROPEFFECT_NONE;
+  int m_bDeleteConfirm = 1;
+  int m_bGridWriting = 0;
+  CPoint m_ptPress;
+  int m_nPressButton = 0;
+  int m_bFileColumns = 0;
+
+  void Layout();
+  void ShowModeControl();
+  void FillThumbnails();
+  void FillGrid();
+  void FillFileList();
+  void FillGridRow(int nRow, CPicture* pPic);
+  void SetThumbnailLabel(int nItem, CPicture* pPic);
+  CPicture* PictureAt(int nIndex);
+  CString FieldOf(CPicture* pPic, const SITEFIELDSINFO& info);
+  void BeginPictureDrag();
+
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnTabChange(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnFilesNotify(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnModeLarge();
+  afx_msg void OnModeMedium();
+  afx_msg void OnModeSmall();
+  afx_msg void OnModeList();
+  afx_msg void OnModeCard();
+  afx_msg void OnModeFiles();
+  afx_msg void OnSelectAll();
+  afx_msg void OnCopy();
+  afx_msg void OnCut();
+  afx_msg void OnPaste();
+  afx_msg void OnDelete();
+  afx_msg void OnUpdateEdit(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 };

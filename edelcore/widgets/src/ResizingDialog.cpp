@@ -2,6 +2,7 @@
 #include "widgets/ResizingDialog.h"
 
 #include <afxtempl.h>
+#include <afxdesk.h>
 
 #include <cstdlib>
 

@@ -7,6 +7,7 @@
 #include "FrameRules.h"
 #include "PhotoCtrls.h"
 
+#include <afxdesk.h>
 #include <afxext.h>
 #include <afxwin.h>
 #include <gtest/gtest.h>
@@ -203,8 +204,12 @@ TEST(ChangeMappings, NoticeNotFromALiveFrameIsRefused) {
     EXPECT_EQ(before + 1, a.refused) << c.what;
   }
   EXPECT_TRUE(a.taken.empty());
-  a.SendMessage(1025, 0, (LPARAM)a.m_hWnd);  // its own notice is taken
-  EXPECT_EQ(1u, a.taken.size());
+  // A frame's own notice is taken, once its block holds one.
+  a.SendMessage(1025, 0, (LPARAM)a.m_hWnd);
+  EXPECT_EQ(1 + (int)(sizeof cases / sizeof cases[0]), a.refused);  // never written: all zero
+  ASSERT_TRUE(a.maps.Publish(a.m_hWnd, CChangeNotice(1, 2)));
+  a.SendMessage(1025, 0, (LPARAM)a.m_hWnd);
+  EXPECT_EQ(2u, a.taken.size());
   a.DestroyWindow();
   other.DestroyWindow();
 }

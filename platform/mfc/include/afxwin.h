@@ -931,8 +931,6 @@ class CWnd : public CCmdTarget {
   CDC* BeginPaint(LPPAINTSTRUCT lpPaint);
   void EndPaint(LPPAINTSTRUCT lpPaint);
   void UpdateWindow();
-  BOOL LockWindowUpdate() { return ::LockWindowUpdate(m_hWnd); }
-  void UnlockWindowUpdate() { ::LockWindowUpdate(nullptr); }
   void SetRedraw(BOOL bRedraw = TRUE);
   BOOL GetUpdateRect(LPRECT lpRect, BOOL bErase = FALSE);
   void Invalidate(BOOL bErase = TRUE);
@@ -1689,15 +1687,6 @@ class CWaitCursor {
   ~CWaitCursor();
   void Restore();
 };
-
-// Messages from other processes of the suite. While the GUI thread handles a
-// message that another process sent or posted, the sender's process id (0
-// for a message of this process). A window handle that another process
-// passed as a message parameter names a window only together with that
-// process: the second function finds it among the windows that process lists
-// (null when it lists none by that handle).
-DWORD AFXAPI AfxGetMessageSenderProcessId();
-HWND AFXAPI AfxFindWindowOfProcess(DWORD pid, ULONG_PTR handleValue);
 
 // The Qt side of the library for code that must reach it (other platform
 // libraries only): the QWidget of a window, or null.

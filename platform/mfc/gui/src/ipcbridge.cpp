@@ -2,6 +2,8 @@
 // top-level windows (see ipcbridge.h).
 #include "ipcbridge.h"
 
+#include <afxdesk.h>
+
 #include "internal.h"
 #include "ipc/ipc.h"
 
@@ -461,7 +463,7 @@ BOOL Enum(WNDENUMPROC fn, LPARAM lParam) {
 
 }  // namespace afxipc
 
-DWORD AFXAPI AfxGetMessageSenderProcessId() { return afxipc::SenderPid(); }
-HWND AFXAPI AfxFindWindowOfProcess(DWORD pid, ULONG_PTR handleValue) {
+DWORD AfxGetMessageSenderProcessId() { return afxipc::SenderPid(); }
+HWND AfxFindWindowOfProcess(DWORD pid, ULONG_PTR handleValue) {
   return afxipc::FromRemoteHandle(pid, handleValue);
 }

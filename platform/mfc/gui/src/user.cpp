@@ -2,6 +2,8 @@
 // metrics and colours, cursor and key state, rectangle helpers.
 #include "internal.h"
 
+#include <afxdesk.h>
+
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>

@@ -3,6 +3,7 @@
 #include "internal.h"
 
 #include <afxext.h>
+#include <afxdesk.h>
 #include "ipcbridge.h"
 
 #include <QtCore/QCoreApplication>

@@ -835,9 +835,6 @@ int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints);
 BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
 BOOL ValidateRect(HWND hWnd, const RECT* lpRect);
 BOOL UpdateWindow(HWND hWnd);
-// Stops drawing in one window (one at a time, as on the desktop) until it is
-// called with null; FALSE while another window is locked.
-BOOL LockWindowUpdate(HWND hWndLock);
 BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags);
 BOOL SetWindowText(HWND hWnd, LPCSTR lpString);
 int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount);
@@ -909,23 +906,6 @@ BOOL MessageBeep(UINT uType);
 
 // System values of a standard 96-dpi Windows desktop.
 int GetSystemMetrics(int nIndex);
-
-// Display monitors and work areas (the screens of the desktop; the work area
-// of a monitor is its geometry less the desktop's panels).
-#define SPI_GETWORKAREA 0x0030
-BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
-#define SystemParametersInfoA SystemParametersInfo
-#define MONITORINFOF_PRIMARY 0x00000001
-typedef struct tagMONITORINFO {
-  DWORD cbSize;
-  RECT rcMonitor;
-  RECT rcWork;
-  DWORD dwFlags;
-} MONITORINFO, *LPMONITORINFO;
-typedef BOOL(CALLBACK* MONITORENUMPROC)(HMONITOR, HDC, LPRECT, LPARAM);
-BOOL EnumDisplayMonitors(HDC hdc, LPCRECT lprcClip, MONITORENUMPROC lpfnEnum, LPARAM dwData);
-BOOL GetMonitorInfo(HMONITOR hMonitor, LPMONITORINFO lpmi);
-#define GetMonitorInfoA GetMonitorInfo
 DWORD GetSysColor(int nIndex);
 HBRUSH GetSysColorBrush(int nIndex);
 UINT GetDoubleClickTime();
