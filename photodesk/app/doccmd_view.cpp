@@ -6,6 +6,8 @@
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
 
+#include <Cabinet.h>
+
 namespace docview {
 
 namespace {
@@ -24,8 +26,10 @@ CWnd* Wnd(CQvDBMainDoc* doc)
 int Mode(CQvDBMainDoc* doc)
 {
     CQvDBMainView* view = doc ? doc->GetMainView() : NULL;
-    return view ? view->m_nViewMode : 0;
+    return view && view->m_nViewMode >= 0 ? view->m_nViewMode : 0;
 }
+
+CBCabinet* Cab(CQvDBMainDoc* doc);
 
 int SelectedIds(CQvDBMainDoc* doc, CArray<long, long&>& ids)
 {
@@ -37,8 +41,17 @@ int SelectedItems(CQvDBMainDoc* doc, CArray<long, long&>& ids, CArray<int, int>&
 {
     ids.RemoveAll();
     indexes.RemoveAll();
-    (void)ViewOf(doc);
-    return 0;
+    CQvDBMainView* view = ViewOf(doc);
+    if (!view) return 0;
+    CDWordArray selected;
+    view->GetSelectedPictureIds(selected);
+    for (int i = 0; i < selected.GetSize(); i++) {
+        long id = (long)selected[i];
+        ids.Add(id);
+        CBCabinet* box = Cab(doc);
+        indexes.Add(box ? box->ItemIdxPic((int)id) : -1);
+    }
+    return (int)ids.GetSize();
 }
 
 int SelectedCount(CQvDBMainDoc* doc)
@@ -52,30 +65,41 @@ int HasSelection(CQvDBMainDoc* doc)
     return Mode(doc) != 5 && SelectedCount(doc) > 0;
 }
 
-CBCabinet* Cab(CQvDBMainDoc*)
+CBCabinet* Cab(CQvDBMainDoc* doc)
 {
-    return NULL;
+    // The box the view shows belongs to the open or the unsorted construction.
+    CQvDBMainView* view = doc ? doc->GetMainView() : NULL;
+    return view && view->GetCurrentCabID() > 0 ? doc->FindCab(view->GetCurrentCabID()) : NULL;
 }
 
 int CabNo(CQvDBMainDoc* doc)
 {
+    CQvDBMainView* view = doc ? doc->GetMainView() : NULL;
+    if (view && view->GetCurrentCabID() > 0) return view->GetCurrentCabID();
     return doc ? doc->m_nCurCab : 0;
 }
 
-int CurrentIndex(CQvDBMainDoc*)
+int CurrentIndex(CQvDBMainDoc* doc)
 {
-    return 0;
+    CQvDBMainView* view = ViewOf(doc);
+    return view ? view->GetCurrentIndex() : 0;
 }
 
-int PictureCount(CQvDBMainDoc*)
+int PictureCount(CQvDBMainDoc* doc)
 {
-    return 0;
+    CQvDBMainView* view = ViewOf(doc);
+    return view ? view->GetPictureCount() : 0;
 }
 
-int AllIds(CQvDBMainDoc*, CArray<long, long&>& ids)
+int AllIds(CQvDBMainDoc* doc, CArray<long, long&>& ids)
 {
     ids.RemoveAll();
-    return 0;
+    CBCabinet* box = Cab(doc);
+    for (int i = 0; box && i < box->CountPic(); i++) {
+        long id = box->ItemIDPic(i);
+        ids.Add(id);
+    }
+    return (int)ids.GetSize();
 }
 
 void HideEditors(CQvDBMainDoc*) {}
@@ -91,7 +115,11 @@ void RefreshCabinet(CQvDBMainDoc* doc)
     LoadCabinet(doc);
 }
 
-void SelectAll(CQvDBMainDoc*) {}
+void SelectAll(CQvDBMainDoc* doc)
+{
+    CQvDBMainView* view = ViewOf(doc);
+    if (view) view->SelectAllPictures();
+}
 
 void SetMode(CQvDBMainDoc* doc, int mode)
 {
