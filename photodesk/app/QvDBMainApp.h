@@ -8,6 +8,7 @@
 
 #include <BCMenu.h>
 #include <LanchChk.h>
+#include <ConnectTool.h>
 
 class CDBSystem;
 class CConstruction;
@@ -73,7 +74,9 @@ class CQvCommandLineInfo : public CCommandLineInfo {
   int m_bN;     // "n": open no construction
 };
 
-class CQvDBMainApp : public CWinApp {
+// The joined-photo tool of the image library reads its request from the
+// application object and reports to the main window.
+class CQvDBMainApp : public CWinApp, public CConnectHost {
  public:
   CQvDBMainApp();
   ~CQvDBMainApp() override;

@@ -8,6 +8,8 @@
 #include <afxwin.h>
 #include <afxtempl.h>
 
+#include <map>
+
 class CDBSystem;
 class CEnterprise;
 class CConstruction;
@@ -172,4 +174,6 @@ class CQvDBMainDoc : public CDocument {
   afx_msg void OnUpdateCabInfo(CCmdUI* pCmdUI);
   void SetViewMode(int nMode);
   DECLARE_MESSAGE_MAP()
+
+#include "DocCmdMembers.h"
 };

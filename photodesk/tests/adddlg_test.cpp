@@ -1,0 +1,250 @@
+// The photo add dialog on a camera card: a folder of the test marked
+// removable in the drive table, with DCIM folders of Exif JPEGs.
+#include <afxtesthook.h>
+#include <gtest/gtest.h>
+
+#include "DlgPicAdd.h"
+#include "ExifJpeg.h"
+#include "MainOption.h"
+#include "win/pathmap.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AddDialogTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_hook = std::make_unique<AfxTestHook>();
+        m_card = fs::temp_directory_path() / ("pdcard_" + std::to_string(getpid()));
+        fs::remove_all(m_card);
+        // E: is the card, a removable drive.
+        setenv("NX_DRIVES", ("E=" + m_card.string() + ";E.type=removable").c_str(), 1);
+        win::ReloadDriveTable();
+        Photo("DCIM/100CANON/IMG_0001.JPG", 1);
+        Photo("DCIM/100CANON/IMG_0002.jpg", 2);
+        Photo("DCIM/101CANON/IMG_0101.JPG", 3);
+        File("DCIM/100CANON/MVI_0003.png", 10);
+        File("DCIM/100CANON/THUMB.jiff", 100);
+        File("DCIM/sizes/a9.jpg", 9 * 1024);
+        File("DCIM/sizes/b10.jpg", 10 * 1024);
+        File("DCIM/sizes/c1.jpg", 1000);
+        fs::create_directories(m_card / "EMPTY");
+        for (int i = 0; i < 6; i++) MainOption.m_aRegImgTypes[i] = i == CDlgPicAdd::kJpeg;
+        MainOption.m_strAddPath = "E:\\DCIM\\100CANON";
+        MainOption.m_nAddTree = 0;
+        MainOption.m_wpAddImg.length = 0;
+    }
+    void TearDown() override
+    {
+        m_hook.reset();
+        unsetenv("NX_DRIVES");
+        win::ReloadDriveTable();
+        std::error_code ec;
+        fs::remove_all(m_card, ec);
+    }
+    void Photo(const std::string& rel, int seed)
+    {
+        fs::create_directories((m_card / rel).parent_path());
+        exifjpeg::Save((m_card / rel).string(), exifjpeg::WithExif(exifjpeg::Encode(64, 48, seed), "2024:05:0" +
+                                                                                                    std::to_string(seed) +
+                                                                                                    " 10:00:00"));
+    }
+    void File(const std::string& rel, size_t bytes)
+    {
+        fs::create_directories((m_card / rel).parent_path());
+        std::ofstream(m_card / rel) << std::string(bytes, 'x');
+    }
+    // The names the list shows, in its order.
+    static std::vector<std::string> Names(CDlgPicAdd* d)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < d->List().GetItemCount(); i++) names.push_back((LPCTSTR)d->List().GetItemText(i, 0));
+        return names;
+    }
+    static int Find(CDlgPicAdd* d, const char* name)
+    {
+        for (int i = 0; i < d->List().GetItemCount(); i++)
+            if (d->List().GetItemText(i, 0) == name) return i;
+        return -1;
+    }
+    static void Click(CDlgPicAdd* d, int item)
+    {
+        NMITEMACTIVATE nm = {};
+        nm.hdr.hwndFrom = d->List().GetSafeHwnd();
+        nm.hdr.idFrom = IDC_ADD_LIST;
+        nm.hdr.code = NM_CLICK;
+        nm.iItem = item;
+        d->SendMessage(WM_NOTIFY, IDC_ADD_LIST, (LPARAM)&nm);
+    }
+    // Runs the dialog with a script; the dialog's result.
+    int Run(CDlgPicAdd& dlg, std::function<int(CDlgPicAdd*)> script)
+    {
+        m_hook->AnswerDialog(CDlgPicAdd::IDD, [script](CDialog* d) { return script(static_cast<CDlgPicAdd*>(d)); });
+        return (int)dlg.DoModal();
+    }
+
+    std::unique_ptr<AfxTestHook> m_hook;
+    fs::path m_card;
+};
+
+}  // namespace
+
+TEST_F(AddDialogTest, TicksDecideWhichFilesArePictures)
+{
+    CDlgPicAdd dlg(NULL, NULL);
+    struct Case {
+        const char* file;
+        bool jpegOnly;
+        bool withBitmaps;
+    } cases[] = {
+        {"E:\\DCIM\\IMG_0001.JPG", true, true}, {"E:\\DCIM\\x.jiff", true, true}, {"E:\\DCIM\\x.Jpe", true, true},
+        {"E:\\DCIM\\x.png", false, false},      {"E:\\DCIM\\x.bmp", false, true}, {"E:\\DCIM\\x.dib", false, true},
+        {"E:\\DCIM\\jpg", false, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dlg.IsTargetFile(c.file) != 0, c.jpegOnly) << c.file;
+    MainOption.m_aRegImgTypes[CDlgPicAdd::kBmp] = 1;
+    CDlgPicAdd withBitmaps(NULL, NULL);
+    for (const Case& c : cases) EXPECT_EQ(withBitmaps.IsTargetFile(c.file) != 0, c.withBitmaps) << c.file;
+}
+
+TEST_F(AddDialogTest, ListsFoldersFirstAndOpensThemOnAClick)
+{
+    MainOption.m_strAddPath = "E:\\DCIM";
+    std::vector<std::string> top, inside;
+    std::string folder;
+    int folderSelected = -1;
+    CDlgPicAdd dlg(NULL, NULL);
+    Run(dlg, [&](CDlgPicAdd* d) {
+        top = Names(d);
+        // A folder cannot be chosen: its selection is undone at once.
+        int item = Find(d, "100CANON");
+        d->List().SetItemState(item, LVIS_SELECTED, LVIS_SELECTED);
+        folderSelected = d->List().GetSelectedCount();
+        Click(d, item);
+        inside = Names(d);
+        folder = (LPCTSTR)d->m_strListFolder;
+        return AfxTestHook::Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(top, (std::vector<std::string>{"100CANON", "101CANON", "sizes"}));
+    EXPECT_EQ(folderSelected, 0);
+    // Only the ticked JPEG names, capitals and ".jiff" included.
+    EXPECT_EQ(inside, (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.jpg", "THUMB.jiff"}));
+    EXPECT_EQ(folder, "E:\\DCIM\\100CANON\\");
+}
+
+TEST_F(AddDialogTest, TheSizeColumnSortsByNumber)
+{
+    MainOption.m_strAddPath = "E:\\DCIM\\sizes";
+    std::vector<std::string> up, down, sizes;
+    CDlgPicAdd dlg(NULL, NULL);
+    Run(dlg, [&](CDlgPicAdd* d) {
+        d->SortByColumn(1);  // another column: direction kept (ascending)
+        up = Names(d);
+        for (int i = 0; i < d->List().GetItemCount(); i++) sizes.push_back((LPCTSTR)d->List().GetItemText(i, 1));
+        d->SortByColumn(1);  // the same column again: descending
+        down = Names(d);
+        return AfxTestHook::Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(up, (std::vector<std::string>{"c1.jpg", "a9.jpg", "b10.jpg"}));
+    EXPECT_EQ(sizes, (std::vector<std::string>{"1KB", "9KB", "10KB"}));
+    EXPECT_EQ(down, (std::vector<std::string>{"b10.jpg", "a9.jpg", "c1.jpg"}));
+}
+
+TEST_F(AddDialogTest, PickedFilesComeBackAsFullPaths)
+{
+    CDlgPicAdd dlg(NULL, NULL);
+    std::string names;
+    int r = Run(dlg, [&](CDlgPicAdd* d) {
+        d->List().SetItemState(Find(d, "IMG_0002.jpg"), LVIS_SELECTED, LVIS_SELECTED);
+        d->List().SetItemState(Find(d, "IMG_0001.JPG"), LVIS_SELECTED, LVIS_SELECTED);
+        names = AfxTestHook::GetText(d, IDC_ADD_NAME);
+        return AfxTestHook::Click(d, IDOK);
+    });
+    ASSERT_EQ(r, IDOK);
+    EXPECT_EQ(dlg.m_nResultMode, 0);
+    ASSERT_EQ(dlg.m_aryResult.GetSize(), 2);
+    EXPECT_STREQ(dlg.m_aryResult[0], "E:\\DCIM\\100CANON\\IMG_0001.JPG");
+    EXPECT_STREQ(dlg.m_aryResult[1], "E:\\DCIM\\100CANON\\IMG_0002.jpg");
+    // The item that changed last comes first in the name box.
+    EXPECT_EQ(names, "\"IMG_0001.JPG\" \"IMG_0002.jpg\" ");
+}
+
+TEST_F(AddDialogTest, BulkModeTakesTheCardFolderWithItsSubFolders)
+{
+    MainOption.m_strAddPath = "E:\\DCIM";
+    std::string counted;
+    CDlgPicAdd dlg(NULL, NULL);
+    int r = Run(dlg, [&](CDlgPicAdd* d) {
+        AfxTestHook::Click(d, IDC_ADD_BULK);
+        AfxTestHook::Click(d, IDC_ADD_SUBFOLDERS);
+        AfxTestHook::Click(d, IDC_ADD_COUNT);
+        counted = AfxTestHook::GetText(d, IDC_ADD_COUNT);
+        return AfxTestHook::Click(d, IDOK);
+    });
+    ASSERT_EQ(r, IDOK);
+    EXPECT_EQ(counted, "該当件数(7)");
+    EXPECT_EQ(dlg.m_nResultMode, 0);
+    ASSERT_EQ(dlg.m_nResultCount, 7);
+    // Depth first, each folder in listing order.
+    std::vector<std::string> got;
+    for (int i = 0; i < dlg.m_aryResult.GetSize(); i++) got.push_back((LPCTSTR)dlg.m_aryResult[i]);
+    EXPECT_NE(std::find(got.begin(), got.end(), "E:\\DCIM\\101CANON\\IMG_0101.JPG"), got.end());
+    EXPECT_EQ(std::find(got.begin(), got.end(), "E:\\DCIM\\100CANON\\MVI_0003.png"), got.end());
+
+    // With box creation the import base holds the folder tree.
+    CDlgPicAdd boxes(NULL, NULL);
+    r = Run(boxes, [&](CDlgPicAdd* d) {
+        AfxTestHook::Click(d, IDC_ADD_BULK);
+        AfxTestHook::Click(d, IDC_ADD_SUBFOLDERS);
+        AfxTestHook::Click(d, IDC_ADD_BOXES);
+        return AfxTestHook::Click(d, IDOK);
+    });
+    ASSERT_EQ(r, IDOK);
+    EXPECT_EQ(boxes.m_nResultMode, 1);
+    EXPECT_EQ(boxes.m_nResultCount, 7);
+}
+
+TEST_F(AddDialogTest, AnEmptyFolderLeavesTheDialogOpenOnOk)
+{
+    MainOption.m_strAddPath = "E:\\EMPTY";
+    int okResult = 0;
+    std::string counted;
+    CDlgPicAdd dlg(NULL, NULL);
+    int r = Run(dlg, [&](CDlgPicAdd* d) {
+        AfxTestHook::Click(d, IDC_ADD_BULK);
+        AfxTestHook::Click(d, IDC_ADD_COUNT);
+        counted = AfxTestHook::GetText(d, IDC_ADD_COUNT);
+        okResult = AfxTestHook::Click(d, IDOK);
+        return AfxTestHook::Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(counted, "該当件数(0)");
+    EXPECT_EQ(okResult, -1) << "OK with nothing to add does not end the dialog";
+    EXPECT_EQ(r, IDCANCEL);
+    EXPECT_EQ(dlg.m_aryResult.GetSize(), 0);
+}
+
+TEST_F(AddDialogTest, ChecksAndTheLastFolderAreKeptForTheNextTime)
+{
+    CDlgPicAdd dlg(NULL, NULL);
+    Run(dlg, [&](CDlgPicAdd* d) {
+        AfxTestHook::Click(d, IDC_ADD_TIFF);
+        d->Tree().SelectPath("E:\\DCIM\\101CANON", TRUE);
+        d->List().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        return AfxTestHook::Click(d, IDOK);
+    });
+    EXPECT_EQ(MainOption.m_aRegImgTypes[CDlgPicAdd::kTiff], 1);
+    EXPECT_EQ(MainOption.m_aRegImgTypes[CDlgPicAdd::kJpeg], 1);
+    EXPECT_EQ(MainOption.m_aRegImgTypes[CDlgPicAdd::kBmp], 0);
+    EXPECT_STREQ(MainOption.m_strAddPath, "E:\\DCIM\\101CANON");
+    EXPECT_STREQ(CDlgPicAdd::s_strLastFolder, "E:\\DCIM\\101CANON");
+    EXPECT_EQ(MainOption.m_wpAddImg.length, sizeof(WINDOWPLACEMENT));
+}

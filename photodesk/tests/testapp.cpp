@@ -1,0 +1,4 @@
+// The application object of the program under test.
+#include "QvDBMainApp.h"
+
+CQvDBMainApp theApp;
