@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "dblink.h"
@@ -99,6 +101,19 @@ std::string Maintenance() { return (LPCTSTR)GetServerSetting("maintenance", "pos
 
 std::string DumpDigest(const std::string& file)
 {
+    // A dump read once in this process is not read again while its size
+    // and time stay (a restore checks the pair in each of its steps).
+    struct stat st;
+    if (stat(file.c_str(), &st) != 0) return std::string();
+    static std::mutex lock;
+    static std::map<std::string, std::pair<std::string, std::string>> known;
+    std::string key = std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+                      std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ino);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        auto it = known.find(file);
+        if (it != known.end() && it->second.first == key) return it->second.second;
+    }
     FILE* f = fopen(file.c_str(), "rb");
     if (!f) return std::string();
     unsigned long long h = 0xcbf29ce484222325ULL, size = 0;
@@ -118,6 +133,8 @@ std::string DumpDigest(const std::string& file)
     fclose(f);
     char text[64];
     snprintf(text, sizeof text, "%llu:%016llx", size, h);
+    std::lock_guard<std::mutex> hold(lock);
+    known[file] = {key, text};
     return text;
 }
 
