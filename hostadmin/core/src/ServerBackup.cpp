@@ -1,6 +1,7 @@
 #include "ServerBackup.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "dblink.h"
 #include "dbms/dialect.h"
@@ -41,6 +45,35 @@ bool SyncPath(const std::string& p)
     return ok;
 }
 
+// A superseded folder is renamed out of the way at once and removed by a
+// thread of its own, so that a job ends when its data are in place; what a
+// process that ended left behind goes at the next recovery.
+void RemoveLater(const std::string& p)
+{
+    if (!Exists(p)) return;
+    static int counter = 0;
+    std::string gone = p + ".deleting." + std::to_string(getpid()) + "." + std::to_string(++counter);
+    if (rename(p.c_str(), gone.c_str()) != 0) {
+        RemoveAll(p);
+        return;
+    }
+    std::thread([gone] { RemoveAll(gone); }).detach();
+}
+
+void RemoveLeftovers(const std::string& p)
+{
+    fs::path path(p);
+    std::string prefix = path.filename().string() + ".deleting.";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(path.parent_path().empty() ? "." : path.parent_path(), ec))
+        if (e.path().filename().string().compare(0, prefix.size(), prefix) == 0) {
+            std::string name = e.path().filename().string();
+            // Only folders of processes that no longer run.
+            long pid = atol(name.c_str() + prefix.size());
+            if (pid > 0 && pid != getpid() && kill((pid_t)pid, 0) != 0) RemoveAll(e.path().string());
+        }
+}
+
 std::string ParentOf(const std::string& p)
 {
     std::string parent = fs::path(p).parent_path().string();
@@ -68,6 +101,19 @@ std::string Maintenance() { return (LPCTSTR)GetServerSetting("maintenance", "pos
 
 std::string DumpDigest(const std::string& file)
 {
+    // A dump read once in this process is not read again while its size
+    // and time stay (a restore checks the pair in each of its steps).
+    struct stat st;
+    if (stat(file.c_str(), &st) != 0) return std::string();
+    static std::mutex lock;
+    static std::map<std::string, std::pair<std::string, std::string>> known;
+    std::string key = std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+                      std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ino);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        auto it = known.find(file);
+        if (it != known.end() && it->second.first == key) return it->second.second;
+    }
     FILE* f = fopen(file.c_str(), "rb");
     if (!f) return std::string();
     unsigned long long h = 0xcbf29ce484222325ULL, size = 0;
@@ -87,6 +133,8 @@ std::string DumpDigest(const std::string& file)
     fclose(f);
     char text[64];
     snprintf(text, sizeof text, "%llu:%016llx", size, h);
+    std::lock_guard<std::mutex> hold(lock);
+    known[file] = {key, text};
     return text;
 }
 
@@ -136,6 +184,7 @@ void CServerBackup::Recover(const BackupPaths& paths)
     std::string dump = paths.dumpFile, pics = paths.pictureBackup + "/" + kPictureFolder;
     RemoveAll(dump + ".new");
     RemoveAll(pics + ".new");
+    RemoveLeftovers(pics);
     bool dumpPrev = Exists(dump + ".prev"), picsPrev = Exists(pics + ".prev");
     if (!dumpPrev && !picsPrev) return;
     std::string d, p;
@@ -235,7 +284,7 @@ int CServerBackup::CopyPhase(const BackupPaths& paths, const std::string& dataFo
         return -1;
     }
     RemoveAll(dump + ".prev");
-    RemoveAll(pics + ".prev");
+    RemoveLater(pics + ".prev");
     return 1;
 }
 
@@ -401,7 +450,8 @@ int CServerBackup::RestorePictures(const BackupPaths& paths, const std::string& 
         return -1;
     }
     remove((restored + "/" + kInfFile).c_str());
-    RemoveAll(previous);
+    RemoveLater(previous);
+    RemoveLeftovers(dataFolder);
     if (Exists(dataFolder)) rename(dataFolder.c_str(), previous.c_str());
     if (rename(restored.c_str(), dataFolder.c_str()) != 0) {
         rename(previous.c_str(), dataFolder.c_str());
@@ -409,7 +459,7 @@ int CServerBackup::RestorePictures(const BackupPaths& paths, const std::string& 
         message = "データフォルダを復元中にエラーが発生しました。";
         return -1;
     }
-    RemoveAll(previous);
+    RemoveLater(previous);
     return 1;
 }
 
