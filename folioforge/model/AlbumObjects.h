@@ -152,6 +152,8 @@ class CComDataObject : public CCommonObject {
   BOOL IsPattern() const;
   BOOL IsPhoto() const;
   BOOL IsSameBase(const CComDataObject& o) const;
+  // Light grey with a grey one-pixel frame: where something is to come.
+  static void DrawPlaceholder(CDC* pDC, const RECT& rc);
 
   // Geometry editing.
   int HitTest(CPoint pt, int mode) const;
@@ -255,6 +257,7 @@ class CDrawObject : public CComDataObject {
   COLORREF GetColor() const override { return m_color; }
   void SetColor(COLORREF c) override { m_color = c; }
   BOOL IsSameAs(const CDrawObject& o) const;
+  void Draw(CDC* pDC, double dpi, const CPoint* pOffset) override;
   int GetShape() const { return m_style & ~FILLED; }
 
   WORD m_style = 4;

@@ -219,3 +219,59 @@ TEST_F(Geometry, CroppingIsLimitedByTheCardAndTheOppositeMargin) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ruled lines drawn on a white 100 x 100 bitmap at 100 dots per inch.
+class RuledLines : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AfxWinInit();
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(bmp.CreateCompatibleBitmap(&dc, 100, 100));
+    old = dc.SelectObject(&bmp);
+    dc.FillSolidRect(0, 0, 100, 100, RGB(255, 255, 255));
+  }
+  void TearDown() override { dc.SelectObject(old); }
+  bool Black(int x, int y) { return dc.GetPixel(x, y) == RGB(0, 0, 0); }
+  CDC dc;
+  CBitmap bmp;
+  CBitmap* old = nullptr;
+};
+
+TEST_F(RuledLines, OutlinesAreCentredAndDivided) {
+  CDrawObject frame(0);
+  frame.m_pos.SetRect(0.1, 0.1, 0.7, 0.4);  // (10, 10) - (70, 40)
+  frame.m_lineWidth = 0.04;                  // 4 pixels
+  frame.m_columns = 3;
+  frame.Draw(&dc, 100, nullptr);
+  // Grown by half the pen: the outline covers 8 .. 11 on the left edge.
+  EXPECT_TRUE(Black(8, 25));
+  EXPECT_TRUE(Black(11, 25));
+  EXPECT_FALSE(Black(13, 25));
+  EXPECT_FALSE(Black(6, 25));
+  // Inner lines at a third and two thirds of the grown width (8 .. 72).
+  EXPECT_TRUE(Black(8 + 64 / 3, 25));
+  EXPECT_TRUE(Black(8 + 128 / 3, 25));
+  EXPECT_FALSE(Black(40, 25));
+}
+
+TEST_F(RuledLines, FilledShapesAreNotGrown) {
+  CDrawObject box(0);
+  box.m_pos.SetRect(0.1, 0.1, 0.5, 0.5);
+  box.m_style = 4 | CDrawObject::FILLED;
+  box.m_lineWidth = 0.04;
+  box.Draw(&dc, 100, nullptr);
+  EXPECT_TRUE(Black(10, 10));
+  EXPECT_TRUE(Black(30, 30));
+  EXPECT_FALSE(Black(8, 30));
+  CDrawObject line(1);
+  line.m_pos.SetRect(0.1, 0.7, 0.9, 0.75);  // wider than high: a horizontal band
+  line.m_style = 1;
+  line.m_lineWidth = 0.02;
+  line.Draw(&dc, 100, nullptr);
+  EXPECT_TRUE(Black(50, 72));
+  EXPECT_FALSE(Black(50, 66));
+}
+
+}  // namespace
