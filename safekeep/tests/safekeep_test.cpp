@@ -269,6 +269,50 @@ TEST_P(SafeKeepTest, ExportAndImportOfABox)
     EXPECT_EQ(lib.Get<PFN_DtImportCon>("DtImportCon")(nullptr, other), -1);
 }
 
+// A disk whose backup was interrupted is restored only after the question,
+// and then as the last disk.
+TEST_P(SafeKeepTest, InterruptedBackupIsRestoredOnlyWhenConfirmed)
+{
+    Fixture f = Build("工事一");
+    ASSERT_TRUE(f.ok);
+    m_hook->AnswerMessageBox(IDOK, "バックアップ作成は正常に終了しました。");
+    ASSERT_EQ(Backup(f.con, m_out, [](CDialog* d) {
+                  Check(d, IDC_NAMEFOLDER, false);
+                  Check(d, IDC_SPLIT, false);
+              }),
+              1);
+    fs::path inf = m_out / "Disk1" / "BACKUP.INF";
+    std::vector<std::string> lines = Lines(inf);
+    ASSERT_EQ(lines.size(), 3u);
+    WriteFile(inf, lines[0].substr(0, 10) + ",-1\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n");
+
+    UseFreshDatabase();
+    CDBSystem sys(m_dsn + "_2", &db2, 1, 0, 0);
+    sys.Init();
+    const char* question = "途中で中断されたもので";
+    for (int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        m_hook->Clear();
+        Pick(IDD_RESTORESRC, m_out);
+        Transfer();
+        m_hook->AnswerMessageBox(answer, question);
+        m_hook->AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
+        m_hook->AnswerMessageBox(IDOK);
+        long ent = 0, con = 0;
+        EXPECT_EQ(lib.Get<PFN_DtRestore>("DtRestore")(&sys, &ent, &con), answer == IDYES ? 1 : 0) << ShownText();
+        const AfxShownRecord* asked = Shown(question);
+        ASSERT_NE(asked, nullptr);
+        EXPECT_EQ(asked->type & MB_DEFMASK, (UINT)MB_DEFBUTTON2);
+        if (answer == IDNO) {
+            EXPECT_NE(Shown("処理は中断されました"), nullptr);
+            EXPECT_EQ(con, 0);
+        } else {
+            ASSERT_GT(con, 0);
+            EXPECT_EQ(Photos(db2, con).size(), 4u);
+        }
+    }
+}
+
 // A backup imported into the open construction, and another construction
 // merged into it; the open one itself cannot be chosen.
 TEST_P(SafeKeepTest, ImportOfABackupAndMerge)
