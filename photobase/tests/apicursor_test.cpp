@@ -4,7 +4,10 @@
 #include "Dib.h"
 #include "KeyPath.h"
 #include "Picture.h"
+#include "ExifJpeg.h"
 #include "apitest.h"
+
+#include <fstream>
 
 namespace {
 
@@ -270,6 +273,35 @@ TEST_P(ApiCursorTest, AlbumsAreCreatedLockedAndRefusedToOthers)
     });
     EXPECT_EQ(DeleteAlb(no), 1);
     EXPECT_EQ(CountAlb(5), 0);
+}
+
+// A converted picture is added to the album box under the construction's
+// root box with the installed construction information library; one that
+// cannot be read leaves nothing behind.
+TEST_P(ApiCursorTest, ConvertedPicturesGoToTheAlbumBoxOrLeaveNothing)
+{
+    std::filesystem::create_directories(m_home / "src");
+    std::filesystem::path good = m_home / "src" / "album.jpg", broken = m_home / "src" / "broken.jpg";
+    exifjpeg::Save(good.string(), exifjpeg::Encode(64, 48, 1));
+    std::ofstream(broken, std::ios::binary) << std::string("\xFF\xD8\xFF\xE0\x00", 5);
+    const std::string before = Raw("SELECT COUNT(*) FROM PICTURE");
+
+    long number = ConvertPic(win::ToWindowsPath(good.string()).c_str(), 5);
+    ASSERT_GT(number, 0);
+    CString sql;
+    sql.Format("SELECT CAB_NAME FROM CABINET WHERE CAB_RECNO = (SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = %ld)",
+               number);
+    EXPECT_EQ(Raw(sql), "Ver2.0アルバム写真");
+    sql.Format("SELECT CAB_PARENT FROM CABINET WHERE CAB_RECNO = (SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = %ld)",
+               number);
+    EXPECT_EQ(Raw(sql), "50");
+
+    const std::string after = Raw("SELECT COUNT(*) FROM PICTURE");
+    EXPECT_EQ(atol(after.c_str()), atol(before.c_str()) + 1);
+    EXPECT_EQ(ConvertPic(win::ToWindowsPath(broken.string()).c_str(), 5), 0);
+    EXPECT_EQ(Raw("SELECT COUNT(*) FROM PICTURE"), after);
+    EXPECT_EQ(ConvertPic(win::ToWindowsPath((m_home / "src" / "missing.jpg").string()).c_str(), 5), 0);
+    EXPECT_EQ(Raw("SELECT COUNT(*) FROM PICTURE"), after);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(ApiCursorTest);

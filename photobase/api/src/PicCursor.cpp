@@ -532,8 +532,14 @@ long ConvertPic(const char* path, long construction)
             if (CPicture* pic = box->CreatePic(path)) {
                 number = pic->ID();
                 pic->Init(1);
-                if (!pic->AddPicture(path)) number = 0;
+                // A picture that could not be added (unreadable, cut short,
+                // no data folder) leaves neither its row nor a number.
+                const bool added = pic->AddPicture(path) > 0;
                 pic->Exit();
+                if (!added) {
+                    box->DeletePic(pic);
+                    number = 0;
+                }
             }
             box->Exit();
         }
