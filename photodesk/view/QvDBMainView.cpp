@@ -15,6 +15,7 @@
 #include <DBSystem.h>
 #include <FieldHistory.h>
 #include <Picture.h>
+#include <Recset.h>
 #include <SiteFields.h>
 
 #include <afxdesk.h>
@@ -569,7 +570,9 @@ BOOL CQvDBMainView::EditField(int nRow, int nCol, const CString& value) {
   CString v = value;
   pic->Init(1);
   CString stored = v;
-  int ok = pic->SetField(f.Name(), stored);
+  int ok = pic->SetField(f.Name(), stored) > 0;
+  // The edited row is written at once.
+  if (ok && pic->GetRecset()) ok = pic->GetRecset()->Dispose() > 0;
   pic->Exit();
   if (!ok) return FALSE;
   if (!value.IsEmpty())
