@@ -12,7 +12,6 @@ set(PHOTOBASE_SOURCES
   src/ApiDialogs.cpp
   src/DlgSelExpPhoto.cpp
   src/DlgSelInstitution.cpp
-  src/SizingDlg.cpp
   src/DlgSelCon.cpp
   src/DataSource.cpp
   src/Maintenance.cpp

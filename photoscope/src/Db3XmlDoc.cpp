@@ -12,7 +12,7 @@
 #include "App.h"
 #include "Db3XmlView.h"
 #include "FileInfo.h"
-#include "ImageDll.h"
+#include "ImageBinding.h"
 #include "InfoDisp.h"
 #include "LeftView.h"
 #include "MainFrm.h"
@@ -551,7 +551,7 @@ void CDb3XmlDoc::OnFileProperty() {
   int item = view->m_thumb.GetListIndex();
   if (item < 0 || item >= (int)view->m_boxList.size()) return;
   CString path = m_data.GetPhotoPath(view->m_boxList[item], IDS_PHOTO_FILE);
-  CImageDll dll;
+  CImageBinding dll;
   void* dib = path.IsEmpty() ? nullptr : dll.LoadPicture(path);
   if (!dib) {
     AfxMessageBox("ファイル読み込みに失敗しました。", MB_ICONERROR);

@@ -14,7 +14,7 @@
 
 #include "App.h"
 #include "FileInfo.h"
-#include "ImageDll.h"
+#include "ImageBinding.h"
 #include "InfoDisp.h"
 #include "LeftView.h"
 #include "MainFrm.h"
@@ -350,7 +350,7 @@ void CDb3XmlView::LoadItemPicture(int item) {
     return;
   }
   CDib dib;
-  CImageDll dll;
+  CImageBinding dll;
   if (!dll.LoadDib(dib, path, m_cache.m_nDecodeSize, 0)) return;
   CPhotoRecord* rec = GetPhotoRecord(photo);
   if (rec && rec->m_nRotation) dll.RotateDib(dib, rec->m_nRotation);
@@ -648,7 +648,7 @@ void CDb3XmlView::FillCard(int item) {
   list->DeleteAllItems();
   CRect area = m_thumb.GetDraRect(item);
   int size = std::max(8, (int)(area.Width() / 2 - 55));
-  CImageDll dll;
+  CImageBinding dll;
   CBitmap mask;
   mask.LoadBitmap(IDB_DRAWING_MASK);
   for (int d = 0; d < rec->GetDrawingCount(); ++d) {

@@ -14,112 +14,6 @@
 #include "FieldSplit.h"
 #include "resource.h"
 
-// ---- CXmlItem / CXmlItemTable ---------------------------------------------------
-
-int CXmlItem::Set(int index, LPCTSTR text) {
-  if (index < 0) return -1;
-  if ((int)m_texts.size() <= index) m_texts.resize(index + 1);
-  int len = text ? (int)strlen(text) : 0;
-  if (len > m_nMaxLen) m_nMaxLen = len;
-  m_texts[index] = text ? text : "";
-  return index;
-}
-
-int CXmlItem::Set(int index, CString&& text) {
-  if (index < 0) return -1;
-  if ((int)m_texts.size() <= index) m_texts.resize(index + 1);
-  if (text.GetLength() > m_nMaxLen) m_nMaxLen = text.GetLength();
-  m_texts[index] = std::move(text);
-  return index;
-}
-
-int CXmlItem::Add(LPCTSTR text) { return Set((int)m_texts.size(), text); }
-
-CString CXmlItem::TextAt(int j) const { return j >= 0 && j < (int)m_texts.size() ? m_texts[j] : CString(); }
-
-const CXmlItem* CXmlItemTable::GetAt(int entry) const {
-  return entry >= 0 && entry < (int)m_items.size() ? m_items[entry].get() : nullptr;
-}
-
-int CXmlItemTable::Find(LPCTSTR text) const {
-  if (!text) return -1;
-  int n = (int)m_items.size();
-  for (int guess : {m_nLastFound + 1, m_nLastFound})
-    if (guess >= 0 && guess < n && m_items[guess] && m_items[guess]->NameIs(text)) return m_nLastFound = guess;
-  for (int i = 0; i < n; ++i)
-    if (m_items[i] && m_items[i]->NameIs(text)) return m_nLastFound = i;
-  return -1;
-}
-
-int CXmlItemTable::FindByResource(UINT id) const {
-  CString s;
-  if (!s.LoadString(id)) return -1;
-  return Find(s);
-}
-
-int CXmlItemTable::FindOrAdd(LPCTSTR text) {
-  int i = Find(text);
-  if (i >= 0) return i;
-  auto item = std::make_unique<CXmlItem>();
-  item->Set(0, text);
-  m_nMaxLen = std::max(m_nMaxLen, item->m_nMaxLen);
-  m_items.push_back(std::move(item));
-  return (int)m_items.size() - 1;
-}
-
-CString CXmlItemTable::TextAt(int entry) const { return TextAt(entry, 0); }
-
-CString CXmlItemTable::TextAt(int entry, int rep) const {
-  const CXmlItem* it = GetAt(entry);
-  return it ? it->TextAt(rep) : CString();
-}
-
-int CXmlItemTable::Set(int entry, int rep, LPCTSTR text) {
-  if (entry < 0 || rep < 0) return -1;
-  if ((int)m_items.size() <= entry) m_items.resize(entry + 1);
-  if (!m_items[entry]) m_items[entry] = std::make_unique<CXmlItem>();
-  int len = text ? (int)strlen(text) : 0;
-  if (len > m_nMaxLen) m_nMaxLen = len;
-  m_items[entry]->Set(rep, text);
-  return entry;
-}
-
-int CXmlItemTable::Set(int entry, int rep, CString&& text) {
-  if (entry < 0 || rep < 0) return -1;
-  if ((int)m_items.size() <= entry) m_items.resize(entry + 1);
-  if (!m_items[entry]) m_items[entry] = std::make_unique<CXmlItem>();
-  if (text.GetLength() > m_nMaxLen) m_nMaxLen = text.GetLength();
-  m_items[entry]->Set(rep, std::move(text));
-  return entry;
-}
-
-int CXmlItemTable::Count(int entry) const {
-  const CXmlItem* it = GetAt(entry);
-  return it ? it->GetSize() : 1;
-}
-
-int CXmlItemTable::Total() const {
-  int n = 0;
-  for (size_t i = 0; i < m_items.size(); ++i) n += Count((int)i);
-  return n;
-}
-
-void CXmlItemTable::Copy(const CXmlItemTable& other) {
-  if (&other == this) return;
-  RemoveAll();
-  m_items.resize(other.m_items.size());
-  for (size_t i = 0; i < other.m_items.size(); ++i) {
-    if (!other.m_items[i]) continue;
-    m_items[i] = std::make_unique<CXmlItem>(*other.m_items[i]);
-    m_items[i]->m_nMaxLen = 0;
-  }
-}
-
-void CXmlItemTable::RemoveAll() {
-  m_items.clear();
-  m_nMaxLen = 0;
-}
-
 // ---- DTD text --------------------------------------------------------------------
 
 CDtdFile::~CDtdFile() { Close(); }
@@ -254,17 +148,6 @@ struct DepthGuard {
   }
   ~DepthGuard() { --g_dtdDepth; }
 };
-
-CString StripDtdName(const CString& field) {
-  CString s = field;
-  s.Trim();
-  while (!s.IsEmpty()) {
-    char c = s[s.GetLength() - 1];
-    if (c != '*' && c != '+' && c != '?') break;
-    s = s.Left(s.GetLength() - 1);
-  }
-  return s;
-}
 
 }  // namespace
 

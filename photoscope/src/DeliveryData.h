@@ -11,57 +11,9 @@
 
 #include <windows.h>
 
-// ---- Item tables -------------------------------------------------------------
+// ---- Item tables: the delivery library's, shared with its import ------------
 
-// One item: its texts by repetition (0 = first occurrence).
-class CXmlItem {
- public:
-  int Set(int index, LPCTSTR text);
-  int Set(int index, CString&& text);
-  int Add(LPCTSTR text);
-  int GetSize() const { return (int)m_texts.size(); }
-  // The text at repetition j; empty at or beyond the end.
-  CString TextAt(int j) const;
-  // Whether repetition 0 reads text (no copy made).
-  bool NameIs(LPCTSTR text) const { return !m_texts.empty() && strcmp(m_texts[0], text) == 0; }
-  int m_nMaxLen = 0;
-
- private:
-  std::vector<CString> m_texts;
-};
-
-// Items in order; an entry may be missing.
-class CXmlItemTable {
- public:
-  CXmlItemTable() = default;
-  CXmlItemTable(const CXmlItemTable&) = delete;
-  CXmlItemTable& operator=(const CXmlItemTable&) = delete;
-
-  int GetSize() const { return (int)m_items.size(); }
-  const CXmlItem* GetAt(int entry) const;
-  int Find(LPCTSTR text) const;
-  int FindByResource(UINT id) const;
-  int FindOrAdd(LPCTSTR text);
-  // The text at repetition 0 of an entry.
-  CString TextAt(int entry) const;
-  // The text at repetition rep of an entry.
-  CString TextAt(int entry, int rep) const;
-  int Set(int entry, int rep, LPCTSTR text);
-  int Set(int entry, int rep, CString&& text);
-  // Texts of an entry; a missing entry counts 1.
-  int Count(int entry) const;
-  // Sum of the entries' counts.
-  int Total() const;
-  void Copy(const CXmlItemTable& other);
-  void RemoveAll();
-  int m_nMaxLen = 0;
-
- private:
-  std::vector<std::unique_ptr<CXmlItem>> m_items;
-  // Values arrive in item order: the entry after the last one found is
-  // tried first.
-  mutable int m_nLastFound = -1;
-};
+#include <XmlItems.h>
 
 // ---- DTD text ---------------------------------------------------------------
 

@@ -15,7 +15,7 @@
 
 #include "Db3XmlDoc.h"
 #include "Db3XmlView.h"
-#include "ImageDll.h"
+#include "ImageBinding.h"
 #include "resource.h"
 
 IMPLEMENT_DYNAMIC(CBPrintData, CObject)
@@ -219,7 +219,7 @@ CDib* CPrintImageData::GetPreviewImage(int photo) {
   CString path = m_pDoc ? m_pDoc->m_data.GetPhotoPath(photo, IDS_PHOTO_FILE) : CString();
   if (path.IsEmpty()) return nullptr;
   auto dib = std::make_unique<CDib>();
-  CImageDll dll;
+  CImageBinding dll;
   if (!dll.LoadDib(*dib, path, PreviewSize(), 0)) return nullptr;
   m_cache.emplace_front(photo, std::move(dib));
   return m_cache.front().second.get();
@@ -233,7 +233,7 @@ void CPrintImageData::DrawCell(CDC* pDC, CPrintInfo* pInfo, int col, int row, in
     dib = GetPreviewImage(photo);
   } else {
     CString path = m_pDoc ? m_pDoc->m_data.GetPhotoPath(photo, IDS_PHOTO_FILE) : CString();
-    CImageDll dll;
+    CImageBinding dll;
     if (path.IsEmpty() || !dll.LoadDib(full, path, 0, 0)) return;  // nothing, caption included
     if (CPhotoRecord* rec = GetPhotoRecord(photo))
       if (rec->m_nRotation) dll.RotateDib(full, rec->m_nRotation);

@@ -121,17 +121,22 @@ END_MESSAGE_MAP()
 
 BOOL CSizingDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  m_wndSizing.Create(WS_CHILD | WS_VISIBLE | SBS_SIZEGRIP, CRect(0, 0, 0, 0), this, kGripId);
+  PlaceGrip();
+  m_wndSizing.ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
+void CSizingDlg::PlaceGrip() {
+  if (!m_wndSizing.GetSafeHwnd()) return;
   CRect rc;
   GetClientRect(&rc);
-  m_grip.Create(WS_CHILD | WS_VISIBLE | SBS_SIZEGRIP, CRect(0, 0, 16, 16), this, 100);
-  m_grip.MoveWindow(rc.right - 16, rc.bottom - 16, 16, 16);
-  m_grip.ShowWindow(SW_SHOW);
-  return TRUE;
+  m_wndSizing.MoveWindow(rc.right - m_nGripSize, rc.bottom - m_nGripSize, m_nGripSize, m_nGripSize, TRUE);
 }
 
 void CSizingDlg::OnSize(UINT nType, int cx, int cy) {
   CDialog::OnSize(nType, cx, cy);
-  if (m_grip.m_hWnd) m_grip.MoveWindow(cx - 16, cy - 16, 16, 16, TRUE);
+  PlaceGrip();
 }
 
 // ---- CWndSnap -------------------------------------------------------------------------------

@@ -213,5 +213,5 @@ TEST(SizingDlg, GripStaysInTheCorner) {
   edelcore::CSizingDlg dlg(1000);
   dlg.DoModal();
   EXPECT_EQ(grip.BottomRight(), client.BottomRight());
-  EXPECT_EQ(grip.Size(), CSize(16, 16));
+  EXPECT_EQ(grip.Size(), CSize(13, 13));
 }

@@ -6,6 +6,8 @@
 #include <afx.h>
 #include <afxcoll.h>
 
+#include <cstring>
+
 // One row: a text per repeat number, with the byte length of the longest.
 class CXmlItem : public CStringArray {
 public:
@@ -13,7 +15,12 @@ public:
     ~CXmlItem() override;
     // Stores the text at index, growing the row to index + 1 texts.
     int Set(int index, const char* text);
+    int Set(int index, CString&& text);
     int Add(const char* text);
+    // The text at a repeat number; empty at or beyond the end.
+    CString TextAt(int index) const { return index >= 0 && index < GetSize() ? GetAt(index) : CString(); }
+    // Whether the text at repeat 0 is the text (no copy made).
+    bool NameIs(const char* text) const { return GetSize() > 0 && strcmp(GetAt(0), text) == 0; }
     int MaxLength() const { return m_nMaxLength; }
 
 private:
@@ -45,18 +52,31 @@ public:
     // (a missing row reads as empty).
     BOOL Get(int row, int repeat, CString& text) const;
     CString Get(int row, int repeat) const;
+    CString TextAt(int row, int repeat) const { return Get(row, repeat); }
     // Creates the row (rows between stay missing) and stores the text.
     int Set(int row, int repeat, const char* text);
+    int Set(int row, int repeat, CString&& text);
     // Texts of a row; 1 for a missing row.
     int Count(int row) const;
+    // Sum of the rows' counts.
+    int Total() const;
     // Copies every row of the other table to the same position.
     void Copy(const CXmlItemTable& other);
     void RemoveAll();
     int MaxLength() const { return m_nMaxLength; }
 
 private:
+    CXmlItem* Row(int row);
+    int AddRow(const char* text);
+    bool FirstTextsUnique() const;
+
     CPtrArray m_rows;
     int m_nMaxLength;
+    // While no two rows share their first text, Find may try the row after
+    // its last hit first: readers look names up in the order they were added.
+    // 1 unique, 0 not, -1 not known since a first text was written.
+    mutable int m_nUnique = 1;
+    mutable int m_nLastFound = -1;
 };
 
 // An item of a DTD content model: blanks around it and any trailing "*",

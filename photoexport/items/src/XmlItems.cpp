@@ -1,6 +1,9 @@
 #include "XmlItems.h"
 
 #include <cstring>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 CXmlItem::CXmlItem() : m_nMaxLength(0) {}
 CXmlItem::~CXmlItem() { RemoveAll(); }
@@ -12,6 +15,15 @@ int CXmlItem::Set(int index, const char* text)
     CString s = text ? text : "";
     if (s.GetLength() > m_nMaxLength) m_nMaxLength = s.GetLength();
     SetAt(index, s);
+    return index;
+}
+
+int CXmlItem::Set(int index, CString&& text)
+{
+    if (index < 0) return -1;
+    if (GetSize() <= index) SetSize(index + 1);
+    if (text.GetLength() > m_nMaxLength) m_nMaxLength = text.GetLength();
+    ElementAt(index) = std::move(text);
     return index;
 }
 
@@ -33,11 +45,30 @@ CXmlItem* CXmlItemTable::GetAt(int row) const
 int CXmlItemTable::Find(const char* text) const
 {
     if (!text) return -1;
+    if (FirstTextsUnique())
+        for (int guess : {m_nLastFound + 1, m_nLastFound}) {
+            CXmlItem* r = GetAt(guess);
+            if (r && r->NameIs(text)) return m_nLastFound = guess;
+        }
     for (int i = 0; i < GetSize(); ++i) {
         CXmlItem* r = GetAt(i);
-        if (r && r->GetSize() > 0 && strcmp(r->GetAt(0), text) == 0) return i;
+        if (r && r->NameIs(text)) return m_nLastFound = i;
     }
     return -1;
+}
+
+bool CXmlItemTable::FirstTextsUnique() const
+{
+    if (m_nUnique < 0) {
+        std::vector<const char*> names;
+        for (int i = 0; i < GetSize(); ++i)
+            if (CXmlItem* r = GetAt(i); r && r->GetSize() > 0) names.push_back(r->GetAt(0));
+        std::sort(names.begin(), names.end(), [](const char* a, const char* b) { return strcmp(a, b) < 0; });
+        m_nUnique = 1;
+        for (size_t i = 1; i < names.size(); ++i)
+            if (strcmp(names[i - 1], names[i]) == 0) m_nUnique = 0;
+    }
+    return m_nUnique == 1;
 }
 
 int CXmlItemTable::FindContaining(int start, const char* text) const
@@ -59,6 +90,12 @@ int CXmlItemTable::FindByResource(UINT id) const
 
 int CXmlItemTable::Add(const char* text)
 {
+    if (m_nUnique != 0) m_nUnique = -1;
+    return AddRow(text);
+}
+
+int CXmlItemTable::AddRow(const char* text)
+{
     CXmlItem* r = new CXmlItem;
     r->Add(text);
     if (r->MaxLength() > m_nMaxLength) m_nMaxLength = r->MaxLength();
@@ -68,7 +105,7 @@ int CXmlItemTable::Add(const char* text)
 int CXmlItemTable::FindOrAdd(const char* text)
 {
     int i = Find(text);
-    return i >= 0 ? i : Add(text);
+    return i >= 0 ? i : AddRow(text);  // a text not found keeps the first texts unique
 }
 
 CString CXmlItemTable::TextAt(int row) const
@@ -94,18 +131,42 @@ CString CXmlItemTable::Get(int row, int repeat) const
     return text;
 }
 
-int CXmlItemTable::Set(int row, int repeat, const char* text)
+CXmlItem* CXmlItemTable::Row(int row)
 {
-    if (row < 0 || repeat < 0) return -1;
     if (row >= m_rows.GetSize()) m_rows.SetSize(row + 1);
     CXmlItem* r = GetAt(row);
     if (!r) {
         r = new CXmlItem;
         m_rows[row] = r;
     }
+    return r;
+}
+
+int CXmlItemTable::Set(int row, int repeat, const char* text)
+{
+    if (row < 0 || repeat < 0) return -1;
+    if (repeat == 0 && m_nUnique != 0) m_nUnique = -1;
+    CXmlItem* r = Row(row);
     r->Set(repeat, text);
     if (r->MaxLength() > m_nMaxLength) m_nMaxLength = r->MaxLength();
     return row;
+}
+
+int CXmlItemTable::Set(int row, int repeat, CString&& text)
+{
+    if (row < 0 || repeat < 0) return -1;
+    if (repeat == 0 && m_nUnique != 0) m_nUnique = -1;
+    CXmlItem* r = Row(row);
+    r->Set(repeat, std::move(text));
+    if (r->MaxLength() > m_nMaxLength) m_nMaxLength = r->MaxLength();
+    return row;
+}
+
+int CXmlItemTable::Total() const
+{
+    int n = 0;
+    for (int i = 0; i < GetSize(); ++i) n += Count(i);
+    return n;
 }
 
 int CXmlItemTable::Count(int row) const
@@ -116,7 +177,9 @@ int CXmlItemTable::Count(int row) const
 
 void CXmlItemTable::Copy(const CXmlItemTable& other)
 {
+    if (&other == this) return;
     RemoveAll();
+    m_nUnique = other.m_nUnique;
     m_rows.SetSize(other.GetSize());
     for (int i = 0; i < other.GetSize(); ++i) {
         CXmlItem* src = other.GetAt(i);
@@ -132,6 +195,8 @@ void CXmlItemTable::RemoveAll()
     for (int i = 0; i < m_rows.GetSize(); ++i) delete static_cast<CXmlItem*>(m_rows[i]);
     m_rows.RemoveAll();
     m_nMaxLength = 0;
+    m_nUnique = 1;
+    m_nLastFound = -1;
 }
 
 CString StripDtdName(const char* text)

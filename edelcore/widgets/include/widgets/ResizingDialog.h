@@ -29,10 +29,13 @@ class CResizingDialog : public CDialog {
   DECLARE_MESSAGE_MAP()
 };
 
-// The document tools' resizable dialog base. It lives in a namespace of its
-// own: the image library carries a dialog base of the same name.
+// The resizable dialog base with a size grip in the lower right corner of the
+// client area, kept there while the dialog changes size. One implementation
+// for every library and program of the suite; it lives in a namespace of its
+// own and the libraries that export it bring its names into theirs.
 namespace edelcore {
 
+// The grip: a size-grip scroll bar that shows the diagonal sizing cursor.
 class CSizingCtrl : public CScrollBar {
  protected:
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
@@ -42,13 +45,17 @@ class CSizingCtrl : public CScrollBar {
 
 class CSizingDlg : public CDialog {
  public:
+  enum { kGripId = 100, kGripSize = 13 };
   CSizingDlg() {}
   CSizingDlg(UINT nIDTemplate, CWnd* pParent = nullptr) : CDialog(nIDTemplate, pParent) {}
   BOOL OnInitDialog() override;
-  CSizingCtrl m_grip;
+  CSizingCtrl m_wndSizing;
 
  protected:
+  // The document tools' own dialogs use a grip of 16 pixels.
+  int m_nGripSize = kGripSize;
   void DoDataExchange(CDataExchange*) override {}
+  void PlaceGrip();
   afx_msg void OnSize(UINT nType, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 };

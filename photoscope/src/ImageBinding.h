@@ -5,10 +5,10 @@
 
 class CDib;
 
-class CImageDll {
+class CImageBinding {
  public:
-  CImageDll();
-  virtual ~CImageDll() {}
+  CImageBinding();
+  virtual ~CImageBinding() {}
   // A packed DIB in global memory (the caller frees it), or null.
   void* LoadPicture(LPCTSTR path);
   int GetInfoImage(LPCTSTR path, unsigned long& width, unsigned long& height, unsigned long& bits);

@@ -1,4 +1,4 @@
-#include "ImageDll.h"
+#include "ImageBinding.h"
 
 #include <windows.h>
 
@@ -13,34 +13,34 @@ F Bind(const char* name) {
 }
 }  // namespace
 
-CImageDll::CImageDll() {
+CImageBinding::CImageBinding() {
   if (g_module) return;
   g_module = GetModuleHandle("image.dll");
   if (!g_module) g_module = LoadLibrary("image.dll");
 }
 
-HMODULE CImageDll::Module() { return g_module; }
+HMODULE CImageBinding::Module() { return g_module; }
 
-void* CImageDll::LoadPicture(LPCTSTR path) {
+void* CImageBinding::LoadPicture(LPCTSTR path) {
   auto fn = Bind<void* (*)(CString&)>("CFileRead_LoadPicture");
   if (!fn) return nullptr;
   CString p = path;
   return fn(p);
 }
 
-int CImageDll::GetInfoImage(LPCTSTR path, unsigned long& width, unsigned long& height, unsigned long& bits) {
+int CImageBinding::GetInfoImage(LPCTSTR path, unsigned long& width, unsigned long& height, unsigned long& bits) {
   auto fn = Bind<int (*)(CString&, unsigned long&, unsigned long&, unsigned long&)>("CFileRead_GetInfoImage");
   if (!fn) return 0;
   CString p = path;
   return fn(p, width, height, bits);
 }
 
-int CImageDll::LoadDib(CDib& dib, LPCTSTR path, int size, int flag) {
+int CImageBinding::LoadDib(CDib& dib, LPCTSTR path, int size, int flag) {
   auto fn = Bind<int (*)(CDib&, const char*, int, int)>("FileCheck_LoadDib");
   return fn ? fn(dib, path, size, flag) : 0;
 }
 
-int CImageDll::RotateDib(CDib& dib, int quarterTurns) {
+int CImageBinding::RotateDib(CDib& dib, int quarterTurns) {
   auto fn = Bind<int (*)(CDib&, int)>("FileCheck_RotateDib");
   return fn ? fn(dib, quarterTurns) : 0;
 }
