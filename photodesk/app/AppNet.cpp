@@ -91,10 +91,7 @@ void CQvDBMainApp::OnUserMessageTimer() {
     CDBSystem::GetCurUser(id);
     CDBSystem::GetUserTbl("USER_MESS", mess, id);
     if (!mess.IsEmpty() && (HandleEditRightRequest() || HandleEditRightAnswer())) {
-      int flag = 0;
-      CDBSystem::GetUserTbl("USER_FLAG", flag, id);
-      flag &= ~(UFLAG_EDITREQ | UFLAG_EDITGIVEN | UFLAG_EDITREFUSED);
-      CDBSystem::SetUserTbl("USER_FLAG", flag, id);
+      ClearUserFlagBits(id, UFLAG_EDITREQ | UFLAG_EDITGIVEN | UFLAG_EDITREFUSED);
       CString empty;
       CDBSystem::SetUserTbl("USER_MESS", empty, id);
       CDBSystem::SetUserTbl("予備1", empty, id);
@@ -268,7 +265,6 @@ int CQvDBMainApp::HandleEditRightRequest() {
     return 1;
   }
   int theirFlag = 0;
-  CDBSystem::GetUserTbl("USER_FLAG", theirFlag, requester);
   CString reply;
   if (answer == IDYES) {
     RemoveQueuedMessages(UMSG_CABCHANGED);
@@ -276,15 +272,13 @@ int CQvDBMainApp::HandleEditRightRequest() {
     CDBSystem::SetUserTbl("OWNER_FLAG", zero, id);
     CDBSystem::SetUserTbl("OWNER_FLAG", one, requester);
     if (m_pMainWnd) m_pMainWnd->SendMessage(WM_PD_RELOADCONS, 0, 0);
-    theirFlag |= UFLAG_EDITGIVEN;
+    theirFlag = UFLAG_EDITGIVEN;
     reply = "工事編集権を譲ります。";
   } else {
-    theirFlag |= UFLAG_EDITREFUSED;
+    theirFlag = UFLAG_EDITREFUSED;
     reply = "都合により工事編集権を譲ることができません。";
   }
-  CDBSystem::SetUserTbl("USER_FLAG", theirFlag, requester);
-  CDBSystem::SetUserTbl("USER_MESS", reply, requester);
-  CDBSystem::SetUserTbl("予備1", id, requester);
+  SetUserAnswer(requester, theirFlag, reply, id);
   return 1;
 }
 

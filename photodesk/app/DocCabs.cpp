@@ -18,8 +18,17 @@
 #include "resource.h"
 
 // The operation log: one line per change of photo boxes, written through
-// the log connection when one is linked into the program.
+// a connection of the log library's own.
+#ifdef PD_WITH_DBLINK
+#include <dblink.h>
+static void WriteLogLine(const char* text) {
+  Cdblink link;
+  link.SetLog(text);
+}
+void (*g_pfnWriteLog)(const char* text) = WriteLogLine;
+#else
 void (*g_pfnWriteLog)(const char* text) = nullptr;
+#endif
 
 void CQvDBMainDoc::WriteLog(LPCTSTR lpszText) {
   if (g_pfnWriteLog) g_pfnWriteLog(lpszText);
@@ -230,14 +239,16 @@ void CQvDBMainDoc::DeleteCab(int nCab, int bUpdateTree) {
                       MB_YESNO | MB_DEFBUTTON2) != IDYES)
       return;
   }
-  CQvDBMainApp* app = QvApp();
-  app->m_bStarted = 0;
   CString id;
   CDBSystem::GetCurUser(id);
-  int flag = 0;
-  CDBSystem::GetUserTbl("USER_FLAG", flag, id);
-  flag |= UFLAG_MOVE;
-  CDBSystem::SetUserTbl("USER_FLAG", flag, id);
+  if (!SetUserFlagIfClear(id, UFLAG_MOVE)) {
+    fmt.LoadString(IDS_CAB_BUSY_DELETE);
+    text.Format(fmt, "選択の写真箱");
+    DocMessageBox(text, MB_OK);
+    return;
+  }
+  CQvDBMainApp* app = QvApp();
+  app->m_bStarted = 0;
   CCabinet* pTrash = pOwner->TrashBox();
   int trash = pTrash ? (int)pTrash->ID() : 0;
   CDBSystem::SetUserTbl("CAB_RECNO", trash, id);
@@ -282,9 +293,7 @@ void CQvDBMainDoc::DeleteCab(int nCab, int bUpdateTree) {
   }
   pOwner->CountPictureAll();
   AfxGetApp()->EndWaitCursor();
-  CDBSystem::GetUserTbl("USER_FLAG", flag, id);
-  flag &= ~UFLAG_MOVE;
-  CDBSystem::SetUserTbl("USER_FLAG", flag, id);
+  ClearUserFlagBits(id, UFLAG_MOVE);
   CDBSystem::SetUserTbl("CAB_RECNO", m_nCurCab, id);
   app->m_bStarted = 1;
   if (deleted) NotifyCabChanged(unsorted ? nCab : m_nCurCab);

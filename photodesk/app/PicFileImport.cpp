@@ -146,10 +146,7 @@ int CPicFileImport::Import(int nCab, int nCount, LPCTSTR lpszKey, int bFolderCab
   g_bSelChangeCheck = 1;
   CString id;
   CDBSystem::GetCurUser(id);
-  int flag = 0;
-  CDBSystem::GetUserTbl("USER_FLAG", flag, id);
-  flag &= ~UFLAG_REG;
-  CDBSystem::SetUserTbl("USER_FLAG", flag, id);
+  ClearUserFlagBits(id, UFLAG_REG);
   if (pDoc) pDoc->NotifyCabChanged(nCab);
   return result;
 }

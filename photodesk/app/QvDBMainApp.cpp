@@ -42,6 +42,7 @@ CQvDBMainApp* CQvDBMainApp::Get() { return QvApp(); }
 
 BEGIN_MESSAGE_MAP(CQvDBMainApp, CWinApp)
   ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+  ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
   ON_COMMAND(ID_FILE_NEWCONS, OnFileNewCons)
   ON_UPDATE_COMMAND_UI(ID_FILE_NEWCONS, OnUpdateFileNewCons)
   ON_COMMAND(ID_FILE_CONSLIST, OnFileConsList)
@@ -246,7 +247,7 @@ BOOL CQvDBMainApp::InitInstance() {
   CQvCommandLineInfo cmdInfo;
   ParseCommandLine(cmdInfo);
   ::GetCurrentDirectory(sizeof(m_szStartFolder), m_szStartFolder);
-  if (!ProcessShellCommand(cmdInfo)) return FALSE;
+  if (!ProcessShellCommand(cmdInfo) || !m_pMainWnd) return FALSE;
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
 

@@ -196,5 +196,11 @@ void MoveWndTwips(CWnd* pWnd, int left, int top, int right, int bottom);
 void MoveDlgItem(CWnd* pDlg, UINT nID, int dx, int dy, int mode);
 BOOL IsClipboardImage();
 BOOL GetClipboardImage(CDib* pDib);
+// Activity flags of a client's user-table row, each change one statement:
+// set only when clear (TRUE when this call set them), cleared, or an answer
+// (flag, message and sender) written into another client's row.
+BOOL SetUserFlagIfClear(LPCTSTR lpszID, int nBits);
+void ClearUserFlagBits(LPCTSTR lpszID, int nBits);
+void SetUserAnswer(LPCTSTR lpszID, int nBits, LPCTSTR lpszMess, LPCTSTR lpszFrom);
 // The background colour of a tree control.
 COLORREF GetTreeBkColor(CTreeCtrl& tree);

@@ -8,6 +8,9 @@
 #include <Enterprise.h>
 #include <SiteFields.h>
 #include <SiteFieldsDlgs.h>
+#include <dbms/odbc.h>
+
+#include <cstdlib>
 
 #include "ExtView.h"
 #include "LeftView.h"
@@ -130,6 +133,19 @@ CString CQvDBMainDoc::CabChangedText() {
   return text;
 }
 
+// The access marks of a construction as stored now.
+int CQvDBMainDoc::ReadAccess(CConstruction* pCon) {
+  CDatabase* db = CDBSystem::GetDatabase();
+  if (!pCon || !db || !db->IsOpen()) return 0;
+  try {
+    auto v = dbms::QueryValue(db->m_hdbc, "SELECT COALESCE(CON_ACCESS, 0) FROM CONSTRUCTION WHERE CON_RECNO = ?",
+                              {(int)pCon->ID()});
+    return v ? atoi(v->c_str()) : 0;
+  } catch (const dbms::Error&) {
+    return 0;
+  }
+}
+
 // ---- Opening and closing -------------------------------------------------------
 void CQvDBMainDoc::OpenConstruction(int nEnt, int nCon) {
   if (!g_pDBSystem) return;
@@ -202,7 +218,7 @@ void CQvDBMainDoc::OpenConstruction(int nEnt, int nCon) {
   QvApp()->m_bReloadPending = 0;
   QvApp()->m_bDeferredNotice = 0;
 
-  int access = m_pCon->IsAccess(ACCESS_OPEN_MASK);
+  int access = ReadAccess(m_pCon) & ACCESS_OPEN_MASK;
   if (access) {
     DocMessageBox(AccessMessage(access, "他のユーザ", "指定の工事を開くこと"), MB_OK);
     SetTitle("");

@@ -89,6 +89,7 @@ class CQvDBMainDoc : public CDocument {
   CCabinet* FindCab(int nCab);
   // The message for the first access mark set in nAccess, formatted with
   // who and what ("他のユーザ", "指定の工事を開くこと").
+  static int ReadAccess(CConstruction* pCon);
   static CString AccessMessage(int nAccess, LPCTSTR who, LPCTSTR what);
   // The notice text "『name』さんによって写真箱の内容が変更されました..."
   static CString CabChangedText();

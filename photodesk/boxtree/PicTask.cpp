@@ -105,10 +105,7 @@ static void QueueReload(CConstruction* pCon, CCabinet* pCab) {
 static void ClearUserFlag(int bits) {
   CString id;
   CDBSystem::GetCurUser(id);
-  int flag = 0;
-  CDBSystem::GetUserTbl("USER_FLAG", flag, id);
-  flag &= ~bits;
-  CDBSystem::SetUserTbl("USER_FLAG", flag, id);
+  ClearUserFlagBits(id, bits);
 }
 
 // ---- Move family -------------------------------------------------------------------

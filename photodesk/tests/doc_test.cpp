@@ -4,6 +4,8 @@
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include <SiteFields.h>
 
 #include "MainOption.h"
+#include "PicTask.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "rectest.h"
@@ -95,9 +98,9 @@ class DocTest : public RecordsTest {
 
 TEST_P(DocTest, DeletingABoxMovesItsPhotosToTheTrashAndLogsAfterwards) {
   m_doc->SetCurrentCab(m_box);
+  m_hook->AnswerMessageBox(IDYES, "2 枚の写真");
   m_doc->OnDeleteCab();
-  std::string trash = Value("SELECT CAB_RECNO FROM CABINET WHERE CON_RECNO = " + std::to_string(m_con) +
-                            " AND CAB_NAME = 'ごみ箱'");
+  std::string trash = std::to_string(m_doc->m_pCon->TrashBoxID());
   EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_box)), "0") << Shown();
   EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"), trash);
   ASSERT_EQ(g_log.size(), 1u);
@@ -108,6 +111,7 @@ TEST_P(DocTest, ABoxTheDatabaseCannotDeleteKeepsItsPhotos) {
   // Another task holds the box: the deletion is refused before any photo moves.
   Exec(("UPDATE CABINET SET CAB_USER = 1 WHERE CAB_RECNO = " + std::to_string(m_box)).c_str());
   m_doc->SetCurrentCab(m_box);
+  m_hook->AnswerMessageBox(IDYES, "2 枚の写真");
   m_doc->OnDeleteCab();
   EXPECT_NE(Shown().find("使用中のため削除できません"), std::string::npos) << Shown();
   EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"), std::to_string(m_box));
@@ -138,12 +142,36 @@ TEST_P(DocTest, AddingABoxTakesAndReleasesTheCreationMark) {
 
 TEST_P(DocTest, AnotherUsersWorkOnTheConstructionRefusesOpening) {
   m_doc->CloseConstruction(0);
+  // Another user has the construction open and delivers it.
+  Exec(("INSERT INTO USERTABLE (USER_ID, USER_SUBNO, CON_RECNO, OWNER_FLAG, USER_NAME) VALUES ('other', 0, " +
+        std::to_string(m_con) + ", 1, 'tanaka')").c_str());
   Exec(("UPDATE CONSTRUCTION SET CON_ACCESS = 16 WHERE CON_RECNO = " + std::to_string(m_con)).c_str());
   m_doc->OpenConstruction((int)m_ent, (int)m_con);
   EXPECT_EQ(m_doc->m_pCon, nullptr);
   EXPECT_NE(Shown().find("他のユーザが提出データ作成または写真箱のエクスポート中のため指定の工事を開くことができません"),
             std::string::npos)
       << Shown();
+}
+
+TEST_P(DocTest, AFileThatCannotBeAddedIsNamed) {
+  std::string bad = (std::filesystem::temp_directory_path() / dbms_testing::UniqueName("broken")).string() + ".jpg";
+  { std::ofstream(bad) << "not a picture"; }
+  CPicAddTask* task = new CPicAddTask;
+  task->m_pDoc = m_doc;
+  task->m_pCon = m_doc->m_pCon;
+  task->m_pTarget = m_doc->FindCab(m_box);
+  task->m_aryFiles.Add(bad.c_str());
+  ASSERT_TRUE(task->Begin());
+  while (QvApp()->GetTaskCount() > 0) QvApp()->OnTaskTimer();
+  std::filesystem::remove(bad);
+  EXPECT_NE(Shown().find(std::filesystem::path(bad).filename().string()), std::string::npos) << Shown();
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(m_box)), "2");
+  // The task withdrew its announcement.
+  CString id;
+  CDBSystem::GetCurUser(id);
+  int flag = -1;
+  CDBSystem::GetUserTbl("USER_FLAG", flag, id);
+  EXPECT_EQ(flag & UFLAG_REG, 0);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(DocTest);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <strings.h>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -99,7 +100,13 @@ TEST_F(ProgramTest, FirstStartMakesTheLocalDatabaseAndAsksForANewConstruction) {
 
 TEST_F(ProgramTest, ASecondStartEndsAndLeavesTheFirstRunning) {
   pid_t first = Start({"-n"});
-  ASSERT_TRUE(WaitForWindow(first, [](const ipc::WindowInfo& w) { return w.props.count("HolloDatabase") > 0; }))
+  // Window property names compare without regard to case.
+  auto marked = [](const ipc::WindowInfo& w) {
+    for (const auto& p : w.props)
+      if (strcasecmp(p.first.c_str(), "HolloDatabase") == 0 && p.second) return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitForWindow(first, marked))
       << "the first program never marked its main window";
   pid_t second = Start({"-n"});
   EXPECT_NE(WaitForExit(second, 60), -1) << "the second program kept running";

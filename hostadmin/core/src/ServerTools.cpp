@@ -1,0 +1,150 @@
+#include "ServerTools.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "dblink.h"
+#include "dbms/dialect.h"
+#include "dbms/odbc.h"
+
+ToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
+                   const std::vector<std::string>& env, const std::string& outFile)
+{
+    ToolResult result;
+    if (program.empty() || program[0] != '/') {
+        result.errors = "not a full path: " + program;
+        return result;
+    }
+    int errPipe[2];
+    if (pipe(errPipe) != 0) return result;
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(errPipe[0]);
+        close(errPipe[1]);
+        return result;
+    }
+    if (pid == 0) {
+        dup2(errPipe[1], 2);
+        close(errPipe[0]);
+        close(errPipe[1]);
+        int out = outFile.empty() ? open("/dev/null", O_WRONLY)
+                                  : open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out >= 0) dup2(out, 1);
+        int in = open("/dev/null", O_RDONLY);
+        if (in >= 0) dup2(in, 0);
+        for (const auto& e : env) putenv(strdup(e.c_str()));
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(errPipe[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(errPipe[0], buf, sizeof buf)) > 0) result.errors.append(buf, (size_t)n);
+    close(errPipe[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (result.exitCode == 127 && result.errors.empty()) result.errors = "cannot start " + program;
+    return result;
+}
+
+std::string ServerToolDir()
+{
+    CString dir = GetServerSetting("bindir");
+    if (!dir.IsEmpty()) return (LPCTSTR)dir;
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/usr/lib/postgresql", ec))
+        if (std::filesystem::exists(e.path() / "bin" / "psql")) found.push_back(e.path().filename().string());
+    if (found.empty()) return "/usr/bin";
+    std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+        return atoi(a.c_str()) < atoi(b.c_str());
+    });
+    return "/usr/lib/postgresql/" + found.back() + "/bin";
+}
+
+namespace {
+
+// A password file field: backslash and colon are escaped.
+std::string PassField(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\\' || c == ':') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+PassFile::PassFile(const ServerLogin& login)
+{
+    std::string tmpl = (std::filesystem::temp_directory_path() / "nxhost.XXXXXX").string();
+    if (!mkdtemp(&tmpl[0])) return;
+    m_dir = tmpl;
+    m_path = m_dir + "/pgpass";
+    int fd = open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    std::string line = "*:*:*:" + PassField(dbms::ToUtf8(login.user)) + ":" + PassField(dbms::ToUtf8(login.password)) + "\n";
+    if (write(fd, line.data(), line.size()) != (ssize_t)line.size()) m_path.clear();
+    close(fd);
+}
+
+PassFile::~PassFile()
+{
+    if (!m_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+}
+
+std::vector<std::string> PassFile::Environment() const
+{
+    return {"PGPASSFILE=" + m_path, "PGCLIENTENCODING=UTF8", "PGCONNECT_TIMEOUT=10"};
+}
+
+std::vector<std::string> ConnectionArgs(const ServerLogin& login)
+{
+    return {"-h", (LPCTSTR)GetServerSetting("host", "localhost"), "-p", (LPCTSTR)GetServerSetting("port", "5432"),
+            "-U", dbms::ToUtf8(login.user), "-d", dbms::ToUtf8((LPCTSTR)ServerDatabaseName(login.database.c_str()))};
+}
+
+ToolResult RunScript(const ServerLogin& login, const std::string& scriptFile)
+{
+    PassFile pass(login);
+    std::vector<std::string> args = ConnectionArgs(login);
+    args.insert(args.end(), {"-X", "-q", "-w", "-v", "ON_ERROR_STOP=1", "-f", scriptFile});
+    return RunTool(ServerToolDir() + "/psql", args, pass.Environment());
+}
+
+ToolResult RunClientCommand(const ServerLogin& login, const std::string& command)
+{
+    PassFile pass(login);
+    std::vector<std::string> args = ConnectionArgs(login);
+    args.insert(args.end(), {"-X", "-q", "-w", "-v", "ON_ERROR_STOP=1", "-c", command});
+    return RunTool(ServerToolDir() + "/psql", args, pass.Environment());
+}
+
+ToolResult CopyIn(const ServerLogin& login, const std::string& table, const std::string& dataFile)
+{
+    // The file name goes in as a quoted literal of the client command; the
+    // client reads the file, so the server needs no access to it.
+    const dbms::Dialect& d = dbms::Dialect::Get(dbms::Engine::PostgreSQL);
+    if (dataFile.find_first_of("\r\n") != std::string::npos) return ToolResult();
+    std::string command = "\\copy " + dbms::ToUtf8(d.QuoteIdent(table)) + " FROM " + d.QuoteLiteral(dataFile) +
+                          " WITH (FORMAT text, ENCODING 'SJIS')";
+    return RunClientCommand(login, command);
+}

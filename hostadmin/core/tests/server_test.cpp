@@ -1,0 +1,597 @@
+// The server utility's work on the PostgreSQL server of the tests, seen
+// from outside through psql.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "LogOutput.h"
+#include "MasterImport.h"
+#include "ServerBackup.h"
+#include "ServerSchema.h"
+#include "dblink.h"
+#include "dbms/odbc.h"
+#include "dbms_testdb.h"
+
+namespace fs = std::filesystem;
+using dbms_testing::ClientQuery;
+using dbms_testing::Env;
+
+namespace {
+
+class ServerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!dbms_testing::PgAvailable()) GTEST_SKIP() << "SUITE_PG_HOST is not set";
+        m_dir = fs::temp_directory_path() / dbms_testing::UniqueName("nxhost");
+        fs::create_directories(m_dir);
+        setenv("NX_SYSTEM_CONFIG_DIR", m_dir.c_str(), 1);
+        setenv("ODBCINI", (m_dir / "odbc.ini").c_str(), 1);
+        std::ofstream ini(m_dir / "hostadmin.ini");
+        ini << "[server]\nhost=" << Env("SUITE_PG_HOST") << "\nport=" << Env("SUITE_PG_PORT") << "\n";
+        if (Env("SUITE_PG_BINDIR")) ini << "bindir=" << Env("SUITE_PG_BINDIR") << "\n";
+        ini.close();
+        m_sa = {"postgres", Env("SUITE_PG_USER"), Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : ""};
+        std::ofstream(m_dir / "loginadmin.ini") << "[admin]\nuser=" << m_sa.user << "\npassword=" << m_sa.password
+                                                << "\n";
+        m_db = std::make_unique<dbms_testing::TestDatabase>(dbms::Engine::PostgreSQL);
+        m_login = m_sa;
+        m_login.database = m_db->Name();
+    }
+    void TearDown() override
+    {
+        m_db.reset();
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    void BuildSchema()
+    {
+        std::string errors;
+        ASSERT_EQ(CServerSchemaScript(m_db->Name().c_str(), "").Build(m_login, (m_dir / "TABLE.SQL").string(), &errors), 1)
+            << errors;
+    }
+    std::vector<std::string> Psql(const std::string& sql) { return ClientQuery(*m_db, sql); }
+
+    fs::path m_dir;
+    ServerLogin m_sa, m_login;
+    std::unique_ptr<dbms_testing::TestDatabase> m_db;
+};
+
+}  // namespace
+
+TEST_F(ServerTest, SchemaScriptCreatesEveryTableAndReportsFailure)
+{
+    BuildSchema();
+    auto tables = Psql("SELECT count(*) FROM information_schema.tables WHERE table_schema = 'public' AND "
+                       "table_name IN ('construction','picture','cabinet','logtable','userpasstable','counttable')");
+    EXPECT_EQ(tables, std::vector<std::string>{"6"});
+    EXPECT_EQ(Psql("SELECT count(*) FROM counttable"), std::vector<std::string>{"8"});
+    // A second run meets the tables and stops at its first error.
+    std::string errors;
+    EXPECT_EQ(CServerSchemaScript(m_db->Name().c_str(), "").Build(m_login, (m_dir / "TABLE.SQL").string(), &errors), 0);
+    EXPECT_NE(errors.find("already exists"), std::string::npos) << errors;
+}
+
+TEST_F(ServerTest, MastersLoadThroughTheBulkLoader)
+{
+    BuildSchema();
+    fs::path csv = m_dir / "mlit.csv";
+    {
+        std::ofstream out(csv, std::ios::binary);
+        out << "ＩＤ,事業区分(レベル0),工事区分(レベル1),工種(レベル2),種別(レベル3),細別(レベル4)\r\n"
+            << "1,河川,築堤・護岸,表\\示,路体,\r\n"
+            << "2,河川,築堤・護岸,表\\示,路床,\r\n";
+    }
+    CMasterImport import(MaxRecno(m_login, "EMS_RECNO", "ENTMASTER"), MaxRecno(m_login, "MST_RECNO", "MASTER"));
+    CString message;
+    ASSERT_EQ(import.ImportBusinessMaster(csv.string(), 3, m_login, m_dir.string(), &message), 1) << (LPCTSTR)message;
+    EXPECT_EQ(Psql("SELECT ems_recno, ems_type, ems_name FROM entmaster"), std::vector<std::string>{u8"1|3|河川"});
+    EXPECT_EQ(Psql("SELECT mst_recno, mst_parent, mst_sort, mst_name FROM master ORDER BY 1"),
+              (std::vector<std::string>{u8"1|0|1|築堤・護岸", u8"2|1|1|表\\示", u8"3|2|1|路体", u8"4|2|2|路床"}));
+    EXPECT_FALSE(fs::exists(m_dir / "mst.sql"));
+
+    // A load that fails is reported and its data files stay.
+    Psql("DROP TABLE master");
+    EXPECT_EQ(import.ImportBusinessMaster(csv.string(), 3, m_login, m_dir.string(), &message), 0);
+    EXPECT_TRUE(fs::exists(m_dir / "mst.sql"));
+}
+
+TEST_F(ServerTest, LogOutputWritesDoublesQuotesAndKeepsLaterRows)
+{
+    BuildSchema();
+    Psql("CREATE TABLE dbpath (path varchar(256), UserEntryFlg integer, MaxLogCnt integer, LogCnt integer, "
+         "RefDate varchar(127)); INSERT INTO dbpath VALUES ('PC\\share', 1, 10000, 0, NULL)");
+    Cdblink writer;
+    ASSERT_EQ(writer.SetLog(m_db->Name().c_str(), "HostAdmin", "\"引用\"の写真箱を追加しました。"), 1);
+    ASSERT_EQ(writer.SetLog(m_db->Name().c_str(), "PhotoDesk", "two"), 1);
+
+    Cdblink link;
+    ASSERT_EQ(link.OpenConnect(ServerConnect(m_db->Name().c_str(), m_sa.user.c_str(), m_sa.password.c_str())), 0);
+    CString path = (m_dir / "Log20240101.csv").c_str(), message;
+    int rows = 0;
+    // A row logged while the output runs is neither written nor removed.
+    ASSERT_EQ(WriteLogCsv(link, path, message,
+                          [&](int n) {
+                              rows = n;
+                              if (n == 1) Cdblink().SetLog(m_db->Name().c_str(), "PhotoDesk", "later");
+                          }),
+              1)
+        << (LPCTSTR)message;
+    EXPECT_EQ(rows, 2);
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string expectHead = "\"ユーザー名\",\"コマンド\",\"日時\"\n\"HostAdmin\",\"\"\"引用\"\"の写真箱を追加しました。\",\"";
+    EXPECT_EQ(text.substr(0, expectHead.size()), expectHead);
+    EXPECT_NE(text.find("\n\"PhotoDesk\",\"two\",\""), std::string::npos);
+    EXPECT_EQ(text.find("later"), std::string::npos);
+    EXPECT_EQ(Psql("SELECT command FROM logtable"), std::vector<std::string>{"later"});
+    EXPECT_EQ(Psql("SELECT logcnt FROM dbpath"), std::vector<std::string>{"1"});
+
+    // Nothing more to write: the file stays as it was.
+    Psql("DELETE FROM logtable");
+    EXPECT_EQ(WriteLogCsv(link, path, message), 2);
+    EXPECT_EQ(message, "出力するログはありません。");
+}
+
+namespace {
+
+void FillPhotos(const ServerLogin& login, int n)
+{
+    dbms::Connection c;
+    c.Open(ServerConnect(login.database.c_str(), login.user.c_str(), login.password.c_str()));
+    dbms::Stmt st(c.Handle());
+    st.Exec("CREATE TABLE IF NOT EXISTS photo (id integer PRIMARY KEY, name varchar(80))");
+    st.Exec("INSERT INTO photo SELECT g, 'p' || g FROM generate_series(1, ?) g", {n});
+}
+
+void WriteFiles(const fs::path& dir, int n, const std::string& content)
+{
+    fs::create_directories(dir / "sub");
+    for (int i = 0; i < n; ++i) std::ofstream(dir / "sub" / ("f" + std::to_string(i) + ".jpg")) << content;
+}
+
+}  // namespace
+
+TEST_F(ServerTest, BackupAndRestoreRoundTrip)
+{
+    FillPhotos(m_login, 50);
+    fs::path data = m_dir / "Picture", bk = m_dir / "backup";
+    WriteFiles(data, 5, "v1");
+    fs::create_directories(bk);
+    BackupPaths paths{(bk / "PC バックアップ.bak").string(), bk.string()};
+    CServerBackup backup(m_sa, m_db->Name().c_str());
+    CString message;
+    ASSERT_EQ(backup.Backup(paths, data.string(), message), 1) << (LPCTSTR)message;
+    EXPECT_TRUE(fs::exists(bk / "BackupPicture" / "sub" / "f4.jpg"));
+    EXPECT_EQ(Psql("SHOW default_transaction_read_only"), std::vector<std::string>{"off"});
+    EXPECT_EQ(Psql("INSERT INTO photo VALUES (1000, 'after') RETURNING id"), std::vector<std::string>{"1000"});
+
+    // Changes after the backup go; files too.
+    WriteFiles(data, 7, "v2");
+    ASSERT_EQ(backup.Restore(paths, data.string(), message), 1) << (LPCTSTR)message;
+    EXPECT_EQ(Psql("SELECT count(*), max(id) FROM photo"), std::vector<std::string>{"50|50"});
+    EXPECT_FALSE(fs::exists(data / "sub" / "f6.jpg"));
+    std::ifstream f(data / "sub" / "f0.jpg");
+    std::string content;
+    std::getline(f, content);
+    EXPECT_EQ(content, "v1");
+    EXPECT_FALSE(fs::exists(data / "_backup.inf"));
+}
+
+TEST_F(ServerTest, RestoreIsRefusedWhileAClientWorksAndTheClientWorksOn)
+{
+    FillPhotos(m_login, 10);
+    fs::path data = m_dir / "Picture", bk = m_dir / "backup";
+    WriteFiles(data, 1, "x");
+    fs::create_directories(bk);
+    BackupPaths paths{(bk / "db.bak").string(), bk.string()};
+    CServerBackup backup(m_sa, m_db->Name().c_str());
+    CString message;
+    ASSERT_EQ(backup.Backup(paths, data.string(), message), 1) << (LPCTSTR)message;
+
+    dbms::Connection client;
+    client.Open(m_db->Connect());
+    dbms::Dialect::For(client.Handle()).OnConnect(client.Handle(), "Norvix", "CLIENT1", "");
+    EXPECT_EQ(backup.Restore(paths, data.string(), message), -1);
+    EXPECT_GE(message.Find("Norvix"), 0) << (LPCTSTR)message;
+    dbms::Stmt st(client.Handle());
+    st.Exec("INSERT INTO photo VALUES (99, 'still here')");
+    EXPECT_EQ(Psql("SELECT name FROM photo WHERE id = 99"), std::vector<std::string>{"still here"});
+    EXPECT_EQ(Psql("SELECT count(*) FROM pg_database WHERE datname LIKE '" + m_db->Name() + "_%'"),
+              std::vector<std::string>{"0"});
+}
+
+// A backup killed at points through the dump and the copy: the previous
+// backup stays restorable and, once the signals are cleared as the agent
+// does at its start, the database is writable.
+TEST_F(ServerTest, KilledBackupLeavesThePreviousOneRestorable)
+{
+    FillPhotos(m_login, 20000);
+    fs::path data = m_dir / "Picture", bk = m_dir / "backup";
+    WriteFiles(data, 3000, std::string(2000, 'p'));
+    fs::create_directories(bk);
+    BackupPaths paths{(bk / "db.bak").string(), bk.string()};
+    CString message;
+    ASSERT_EQ(CServerBackup(m_sa, m_db->Name().c_str()).Backup(paths, data.string(), message), 1);
+    Psql("INSERT INTO photo VALUES (-1, 'newer')");
+
+    int killedMidway = 0;
+    for (int delayMs : {20, 80, 200, 400, 700}) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            CString m;
+            _exit(CServerBackup(m_sa, m_db->Name().c_str()).Backup(paths, data.string(), m) == 1 ? 0 : 1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFSIGNALED(status)) ++killedMidway;
+        std::string dump, pics;
+        CServerBackup backup(m_sa, m_db->Name().c_str());
+        EXPECT_TRUE(backup.FindPair(paths, dump, pics)) << delayMs;
+        backup.ClearSignals();
+        EXPECT_EQ(Psql("SHOW default_transaction_read_only"), std::vector<std::string>{"off"}) << delayMs;
+    }
+    EXPECT_GT(killedMidway, 0) << "every backup ended before its kill";
+    CServerBackup backup(m_sa, m_db->Name().c_str());
+    ASSERT_EQ(backup.Restore(paths, data.string(), message), 1) << (LPCTSTR)message;
+    // Either the first backup or one that finished whole came back.
+    auto rows = Psql("SELECT count(*) FROM photo");
+    EXPECT_TRUE(rows == std::vector<std::string>{"20000"} || rows == std::vector<std::string>{"20001"}) << rows[0];
+}
+
+#include "Agent.h"
+
+namespace {
+
+std::vector<std::string> PsqlOn(const std::string& db, const std::string& sql)
+{
+    return dbms_testing::RunProgram({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
+                                     Env("SUITE_PG_PORT"), "-U", Env("SUITE_PG_USER"), "-d", db, "-c", sql},
+                                    {std::string("PGPASSWORD=") + (Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "")});
+}
+
+std::string AgentProgram()
+{
+    const char* bin = Env("SUITE_BIN_DIR");
+    return std::string(bin ? bin : ".") + "/HostAgent";
+}
+
+// The agent's own settings: its administration database, the maintenance
+// login's name and its password in the owner-only store.
+class AgentTest : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped()) return;
+        m_admin = dbms_testing::UniqueName("nxagent");
+        std::ofstream(m_dir / "hostadmin.ini", std::ios::app) << "sa=" << m_sa.user << "\nadmindb=" << m_admin << "\n";
+        ASSERT_TRUE(SetSaPassword(m_sa.password.c_str()));
+        ASSERT_TRUE(EnsureAgentDatabase(m_sa));
+        FillPhotos(m_login, 30);
+        m_data = m_dir / "Picture";
+        WriteFiles(m_data, 4, "pic");
+        fs::create_directories(m_dir / "backup");
+        m_target = {m_db->Name(), (m_dir / "backup" / "PC バックアップ.bak").string(), m_data.string(),
+                    (m_dir / "backup").string()};
+    }
+    void TearDown() override
+    {
+        if (!m_admin.empty()) PsqlOn("postgres", "DROP DATABASE IF EXISTS \"" + m_admin + "\" WITH (FORCE)");
+        ServerTest::TearDown();
+    }
+    ToolResult AgentOnce() { return RunTool(AgentProgram(), {"--once"}); }
+    std::vector<std::string> Admin(const std::string& sql) { return PsqlOn(m_admin, sql); }
+
+    std::string m_admin;
+    fs::path m_data;
+    JobTarget m_target;
+};
+
+}  // namespace
+
+TEST_F(AgentTest, ImmediateBackupRunsTheStepsAndLogsTheResult)
+{
+    CSqlJob job(m_sa, CSqlJob::BackupJobName());
+    ASSERT_EQ(job.CreateBackupJob(m_target), 1);
+    EXPECT_EQ(job.IsEnabled(), 0);
+    ASSERT_EQ(job.SetEnabled(1), 1);
+    ASSERT_EQ(job.Start(), 1);
+    ToolResult agent = AgentOnce();
+    ASSERT_TRUE(agent.Ok()) << agent.errors;
+    CString message;
+    EXPECT_EQ(job.WaitForEnd(&message, 30), 1) << (LPCTSTR)message;
+    EXPECT_EQ(Admin("SELECT string_agg(step_id::text, ',' ORDER BY id) FROM history WHERE run_id = " +
+                    std::to_string(job.m_run)),
+              std::vector<std::string>{"1,2,3,5,7,8"});
+    JobLogRow row;
+    ASSERT_TRUE(ReadJobLog(m_sa, "BackUp", row));
+    EXPECT_EQ(row.result, "成功");
+    EXPECT_FALSE(row.end.IsEmpty());
+    std::string dump, pics;
+    EXPECT_TRUE(CServerBackup(m_sa, m_db->Name().c_str()).FindPair({m_target.dumpFile, m_target.pictureBackup}, dump, pics));
+    EXPECT_EQ(Psql("SHOW default_transaction_read_only"), std::vector<std::string>{"off"});
+    // The step keeps the command text of its kind, with single quotes.
+    EXPECT_EQ(job.m_step.GetCommand(m_sa, 3),
+              ("BACKUP DATABASE [" + m_db->Name() + "] TO DISK ='" + m_target.dumpFile +
+               "' WITH FORMAT, NAME = 'Server BackUp Job'").c_str());
+}
+
+TEST_F(AgentTest, FailedDumpGoesThroughTheErrorStepAndLaterRunsCountAlone)
+{
+    JobTarget bad = m_target;
+    bad.dumpFile = (m_dir / "missing" / "x.bak").string();
+    CSqlJob job(m_sa, CSqlJob::BackupJobName());
+    ASSERT_EQ(job.CreateBackupJob(bad), 1);
+    ASSERT_EQ(job.Start(), 1);
+    ASSERT_TRUE(AgentOnce().Ok());
+    CString message;
+    EXPECT_EQ(job.WaitForEnd(&message, 30), 0);
+    EXPECT_GE(message.Find("データベースをバックアップ中にエラーが発生しました"), 0) << (LPCTSTR)message;
+    EXPECT_EQ(Admin("SELECT string_agg(step_id::text, ',' ORDER BY id) FROM history WHERE run_id = " +
+                    std::to_string(job.m_run)),
+              std::vector<std::string>{"1,2,3,4,8"});
+    JobLogRow row;
+    ASSERT_TRUE(ReadJobLog(m_sa, "BackUp", row));
+    EXPECT_EQ(row.result, "失敗");
+    EXPECT_EQ(row.message, "データベースをバックアップ中にエラーが発生しました");
+    EXPECT_EQ(Psql("SHOW default_transaction_read_only"), std::vector<std::string>{"off"});
+
+    // The same job with a good folder: the earlier failure does not count.
+    ASSERT_EQ(job.Delete(), 1);
+    ASSERT_EQ(job.CreateBackupJob(m_target), 1);
+    ASSERT_EQ(job.Start(), 1);
+    ASSERT_TRUE(AgentOnce().Ok());
+    EXPECT_EQ(job.WaitForEnd(&message, 30), 1) << (LPCTSTR)message;
+}
+
+TEST_F(AgentTest, OneTimeScheduleFiresAndRestoreJobBringsTheBackupBack)
+{
+    CSqlJob job(m_sa, CSqlJob::BackupJobName());
+    ASSERT_EQ(job.CreateBackupJob(m_target), 1);
+    ASSERT_EQ(job.SetEnabled(1), 1);
+    CJobSchedule schedule;
+    time_t at = time(nullptr) + 4;
+    struct tm tm;
+    localtime_r(&at, &tm);
+    schedule.freq_type = 1;
+    schedule.active_start_date = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+    schedule.active_start_time = tm.tm_hour * 10000 + tm.tm_min * 100 + tm.tm_sec;
+    ASSERT_EQ(job.SaveSchedule(schedule), 1);
+
+    pid_t agent = fork();
+    if (agent == 0) {
+        execl(AgentProgram().c_str(), AgentProgram().c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    JobLogRow row;
+    for (int i = 0; i < 120 && !(ReadJobLog(m_sa, "BackUp", row) && row.result == "成功"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(row.result, "成功");
+    EXPECT_EQ(Admin("SELECT next_run FROM schedules"), std::vector<std::string>{"0"});
+
+    // A restore job while the agent runs: the rows written since come out.
+    Psql("INSERT INTO photo VALUES (500, 'later')");
+    CSqlJob restore(m_sa, CSqlJob::RestoreJobName());
+    ASSERT_EQ(restore.CreateRestoreJob(m_target), 1);
+    ASSERT_EQ(restore.Start(), 1);
+    CString message;
+    EXPECT_EQ(restore.WaitForEnd(&message, 60), 1) << (LPCTSTR)message;
+    kill(agent, SIGTERM);
+    int status = 0;
+    waitpid(agent, &status, 0);
+    EXPECT_EQ(Psql("SELECT count(*) FROM photo"), std::vector<std::string>{"30"});
+    EXPECT_EQ(Admin("SELECT string_agg(step_id::text, ',' ORDER BY id) FROM history WHERE run_id = " +
+                    std::to_string(restore.m_run)),
+              std::vector<std::string>{"1,2,3,4,5,6,7,8"});
+}
+
+// Another computer's backup restores under this computer's database name.
+TEST_F(ServerTest, RestoreOfAnotherComputersBackup)
+{
+    FillPhotos(m_login, 12);
+    fs::path bk = m_dir / "backup", data = m_dir / "Picture";
+    WriteFiles(data, 1, "a");
+    fs::create_directories(bk);
+    BackupPaths paths{(bk / "OTHER.bak").string(), bk.string()};
+    CString message;
+    ASSERT_EQ(CServerBackup(m_sa, m_db->Name().c_str()).Backup(paths, data.string(), message), 1);
+    dbms_testing::TestDatabase here(dbms::Engine::PostgreSQL);
+    ASSERT_EQ(CServerBackup(m_sa, here.Name().c_str()).Restore(paths, (m_dir / "Here").string(), message), 1)
+        << (LPCTSTR)message;
+    EXPECT_EQ(ClientQuery(here, "SELECT count(*) FROM photo"), std::vector<std::string>{"12"});
+}
+
+#include "ServerUsers.h"
+
+namespace {
+
+bool CanLogIn(const std::string& db, const std::string& user, const std::string& password)
+{
+    auto out = dbms_testing::RunProgram({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-w", "-h", Env("SUITE_PG_HOST"),
+                                         "-p", Env("SUITE_PG_PORT"), "-U", user, "-d", db, "-c", "SELECT 42"},
+                                        {"PGPASSWORD=" + password});
+    return out == std::vector<std::string>{"42"};
+}
+
+class UsersTest : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped()) return;
+        BuildSchema();
+        Psql("CREATE TABLE dbpath (path varchar(256), UserEntryFlg integer, MaxLogCnt integer, LogCnt integer, "
+             "RefDate varchar(127)); INSERT INTO dbpath VALUES ('PC\\share', 1, 10000, 0, NULL)");
+        m_adminName = dbms_testing::UniqueName("AdminUser");
+        m_user = dbms_testing::UniqueName("yamada");
+        ASSERT_EQ(AddAdminLogin(m_login, m_adminName.c_str(), "Adm_pw1"), 1);
+        m_admin = {m_db->Name(), m_adminName, "Adm_pw1"};
+    }
+    void TearDown() override
+    {
+        m_db.reset();
+        for (const auto& role : {m_user, m_user + "_none", m_adminName})
+            if (!role.empty()) PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + role + "\"");
+        ServerTest::TearDown();
+    }
+    std::string m_adminName, m_user;
+    ServerLogin m_admin;
+};
+
+}  // namespace
+
+TEST_F(UsersTest, UsersGetTheirRightsWordAndLogInWithTheirPassword)
+{
+    EXPECT_EQ(PsqlOn("postgres", "SELECT rolcreaterole, rolsuper, rolcreatedb FROM pg_roles WHERE rolname = '" +
+                                     m_adminName + "'"),
+              std::vector<std::string>{"t|f|f"});
+    CString message;
+    ASSERT_EQ(AddUserLogin(m_admin, m_login, m_user.c_str(), "Pw_1", RightsWord(true, false, false), &message), 1)
+        << (LPCTSTR)message;
+    auto priv = [&](const std::string& table, const char* right) {
+        auto r = Psql("SELECT has_table_privilege('" + m_user + "', '" + table + "', '" + right + "')");
+        return r.empty() ? std::string("?") : r[0];
+    };
+    EXPECT_EQ(priv("construction", "INSERT"), "t");
+    EXPECT_EQ(priv("construction", "SELECT"), "t");
+    EXPECT_EQ(priv("construction", "UPDATE"), "f");
+    EXPECT_EQ(priv("picture", "DELETE"), "f");
+    EXPECT_EQ(priv("userpasstable", "SELECT"), "f");
+    EXPECT_EQ(priv("logtable", "INSERT"), "t");
+    EXPECT_EQ(PsqlOn("postgres", "SELECT rolsuper, rolcreaterole, (SELECT count(*) FROM pg_auth_members m WHERE "
+                                 "m.member = r.oid) FROM pg_roles r WHERE rolname = '" + m_user + "'"),
+              std::vector<std::string>{"f|f|0"});
+    EXPECT_EQ(Psql("SELECT user_passwd FROM userpasstable WHERE user_name = '" + m_user + "'"),
+              std::vector<std::string>{"3713CFFBE38E28D3887C78A9960E0118C229EEE5"});
+    EXPECT_TRUE(CanLogIn(m_db->Name(), m_user, "Pw_1"));
+    int word = 0;
+    ASSERT_EQ(GetTablePermission(m_login, "CONSTRUCTION", m_user.c_str(), word), 1);
+    EXPECT_EQ(word & 0x0F, 0x03);
+
+    // The same login again: refused and the first one stays.
+    EXPECT_EQ(AddUserLogin(m_admin, m_login, m_user.c_str(), "Other_1", RightsWord(true, true, true), &message), 0);
+    EXPECT_TRUE(CanLogIn(m_db->Name(), m_user, "Pw_1"));
+
+    // A rights word of 0 grants nothing, and shows × everywhere.
+    ASSERT_EQ(AddUserLogin(m_admin, m_login, (m_user + "_none").c_str(), "Pw_1", 0, &message), 1) << (LPCTSTR)message;
+    EXPECT_EQ(Psql("SELECT count(*) FROM information_schema.role_table_grants WHERE grantee = '" + m_user + "_none'"),
+              std::vector<std::string>{"0"});
+    CString add, update, remove;
+    RightsMarks(0, add, update, remove);
+    EXPECT_EQ(add + update + remove, "  ×    ×    ×  ");
+}
+
+TEST_F(UsersTest, PasswordsChangeInPlaceAfterTheOldOneAndOnlySuiteLoginsAreDropped)
+{
+    CString message;
+    ASSERT_EQ(AddUserLogin(m_admin, m_login, m_user.c_str(), "Pw_1", RightsWord(true, true, true), &message), 1);
+    EXPECT_EQ(ChangeUserPassword(m_admin, m_user.c_str(), "wrong", "New_2", &message), 0);
+    EXPECT_EQ(message, "現在のパスワードが違います。");
+    EXPECT_TRUE(CanLogIn(m_db->Name(), m_user, "Pw_1"));
+    ASSERT_EQ(ChangeUserPassword(m_admin, m_user.c_str(), "Pw_1", "New_2", &message), 1) << (LPCTSTR)message;
+    EXPECT_TRUE(CanLogIn(m_db->Name(), m_user, "New_2"));
+    EXPECT_FALSE(CanLogIn(m_db->Name(), m_user, "Pw_1"));
+    EXPECT_EQ(Psql("SELECT lower(user_passwd) FROM userpasstable WHERE user_name = '" + m_user + "'"),
+              std::vector<std::string>{"ff1a7687d4ff3cf83659f45a490e2c17fbcf2efa"});
+    // Rights survive the change.
+    EXPECT_EQ(Psql("SELECT has_table_privilege('" + m_user + "', 'picture', 'DELETE')"),
+              std::vector<std::string>{"t"});
+
+    EXPECT_EQ(DropUserLogin(m_login, m_adminName.c_str()), 0);
+    EXPECT_EQ(PsqlOn("postgres", "SELECT count(*) FROM pg_roles WHERE rolname = '" + m_adminName + "'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(DropUserLogin(m_login, m_user.c_str()), 1);
+    EXPECT_EQ(PsqlOn("postgres", "SELECT count(*) FROM pg_roles WHERE rolname = '" + m_user + "'"),
+              std::vector<std::string>{"0"});
+}
+
+#include "ServerCreate.h"
+
+// Creation on a database of this test's own name: tables, masters, the
+// administrator login; an existing database is changed only after two
+// Yes answers, and only the suite's logins go with it.
+TEST_F(ServerTest, CreationMakesTheDatabaseAndAsksBeforeReplacingIt)
+{
+    std::string name = dbms_testing::UniqueName("NXCREATE");
+    std::string admin = dbms_testing::UniqueName("OstrelAdmin");
+    std::string user = dbms_testing::UniqueName("suzuki");
+    std::string lower = (LPCTSTR)ServerDatabaseName(name.c_str());
+    fs::path csv = m_dir / "mlit.csv";
+    std::ofstream(csv, std::ios::binary) << "ＩＤ,事業区分(レベル0),工事区分(レベル1),工種(レベル2)\r\n1,河川,築堤,盛土\r\n";
+    CreateRequest request;
+    request.database = name.c_str();
+    request.shareName = "NxData";
+    request.adminLogin = admin.c_str();
+    request.adminPassword = "Adm_pw1";
+    request.workDir = m_dir.string();
+    request.masters = {{csv.string(), 1}};
+    std::vector<std::string> asked;
+    auto answer = [&](bool reply) {
+        return [&asked, reply](const char* q) {
+            asked.push_back(q);
+            return reply;
+        };
+    };
+    CString message;
+    ASSERT_EQ(CreateServerDatabase(m_sa, request, answer(true), message), 1) << (LPCTSTR)message;
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(PsqlOn(lower, "SELECT count(*) FROM master"), std::vector<std::string>{"2"});
+    EXPECT_EQ(PsqlOn(lower, "SELECT maxlogcnt, logcnt, path LIKE '%\\NxData' FROM dbpath"),
+              std::vector<std::string>{"10000|0|t"});
+    EXPECT_TRUE(CanLogIn(lower, admin, "Adm_pw1"));
+
+    // A user of that database and a role that is no suite login.
+    ServerLogin sa = m_sa, adm{lower, admin, "Adm_pw1"};
+    sa.database = lower;
+    ASSERT_EQ(AddUserLogin(adm, sa, user.c_str(), "Pw_1", RightsWord(true, true, true), &message), 1) << (LPCTSTR)message;
+
+    // No to the second question: nothing changes.
+    asked.clear();
+    int n = 0;
+    EXPECT_EQ(CreateServerDatabase(m_sa, request, [&](const char* q) { asked.push_back(q); return ++n == 1; }, message), 2);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(PsqlOn(lower, "SELECT count(*) FROM master"), std::vector<std::string>{"2"});
+
+    // Yes to both: a new database, the suite's user login gone, the
+    // administrator and the maintenance login kept.
+    ASSERT_EQ(CreateServerDatabase(m_sa, request, answer(true), message), 1) << (LPCTSTR)message;
+    EXPECT_EQ(PsqlOn("postgres", "SELECT count(*) FROM pg_roles WHERE rolname IN ('" + user + "', '" + admin + "', '" +
+                                     m_sa.user + "')"),
+              std::vector<std::string>{"2"});
+
+    PsqlOn("postgres", "DROP DATABASE IF EXISTS \"" + lower + "\" WITH (FORCE)");
+    PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + admin + "\"");
+    PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + user + "\"");
+}
+
+#include "StartChecks.h"
+
+TEST_F(ServerTest, ClientsAreListedAskedToEndAndKeptOffByTheSignal)
+{
+    BuildSchema();
+    Psql("INSERT INTO usertable (user_id, user_subno, user_name) VALUES ('u1', 1, 'a'), ('u1', 2, 'a'), ('u2', 1, 'b')");
+    dbms::Connection client;
+    client.Open(m_db->Connect());
+    dbms::Dialect::For(client.Handle()).OnConnect(client.Handle(), "Norvix", "CLIENT1", "");
+    EXPECT_EQ(RunningClients(m_login, "OstrelAdminUser"), ("『" + m_sa.user + "』").c_str());
+    EXPECT_EQ(RunningClients(m_login, m_sa.user.c_str()), "");
+
+    ASSERT_EQ(SendExitRequest(m_login), 1);
+    EXPECT_EQ(Psql(u8"SELECT user_id, user_subno, user_mess FROM usertable WHERE \"予備1\" = 'Admini' ORDER BY 1, 2"),
+              (std::vector<std::string>{
+                  u8"u1|3|データベースのメンテナンスを行います。現在の処理を中断し、Norvixを終了してください。",
+                  u8"u1|4|データベースのメンテナンスを行います。現在の処理を中断し、Norvixを終了してください。",
+                  u8"u2|2|データベースのメンテナンスを行います。現在の処理を中断し、Norvixを終了してください。"}));
+
+    ASSERT_TRUE(SetDenyOption(m_login, true));
+    EXPECT_TRUE(dbms::Dialect::For(client.Handle()).IsMaintenance(client.Handle()));
+    ASSERT_TRUE(SetDenyOption(m_login, false));
+    EXPECT_FALSE(dbms::Dialect::For(client.Handle()).IsMaintenance(client.Handle()));
+}
