@@ -15,6 +15,8 @@
 #include <DBSystem.h>
 #include <FieldHistory.h>
 #include <Picture.h>
+#include <Dib.h>
+#include <Recset.h>
 #include <SiteFields.h>
 
 #include <afxdesk.h>
@@ -58,6 +60,7 @@ BEGIN_MESSAGE_MAP(CQvDBMainView, CView)
   ON_NOTIFY(TCN_SELCHANGE, IDC_VIEW_TAB, OnTabChange)
   ON_NOTIFY(LVN_ITEMCHANGED, IDC_VIEW_FILES, OnFilesNotify)
   ON_NOTIFY(EXGN_ENDEDITING, IDC_VIEW_GRID, OnGridEndEdit)
+  ON_NOTIFY(THN_REQUESTIMAGE, IDC_VIEW_THUMBS, OnThumbRequestImage)
   ON_NOTIFY(EXGN_CHANGECELL, IDC_VIEW_GRID, OnGridChangeCell)
   ON_COMMAND(ID_VIEW_CARD, OnModeCard)
   ON_COMMAND(ID_VIEW_FILES, OnModeFiles)
@@ -569,7 +572,9 @@ BOOL CQvDBMainView::EditField(int nRow, int nCol, const CString& value) {
   CString v = value;
   pic->Init(1);
   CString stored = v;
-  int ok = pic->SetField(f.Name(), stored);
+  int ok = pic->SetField(f.Name(), stored) > 0;
+  // The edited row is written at once.
+  if (ok && pic->GetRecset()) ok = pic->GetRecset()->Dispose() > 0;
   pic->Exit();
   if (!ok) return FALSE;
   if (!value.IsEmpty())
@@ -814,4 +819,38 @@ void CQvDBMainView::OnGridEndEdit(NMHDR* pNMHDR, LRESULT* pResult) {
       pic->Exit();
     }
   }
+}
+
+void CQvDBMainView::OnThumbRequestImage(NMHDR* pNMHDR, LRESULT* pResult) {
+  auto* nm = reinterpret_cast<NM_THUMBVIEW*>(pNMHDR);
+  *pResult = 0;
+  if (!m_pCab || nm->index < 0 || nm->index >= m_thumbs.GetCount()) return;
+  CPicture* pic = m_pCab->FindByIDPic((int)m_thumbs.GetItemData(nm->index));
+  if (!pic) return;
+  pic->Init(1);
+  int card = MainOption.m_nCardView == 1 ? 128 : MainOption.m_nCardView == 2 ? 96 : 186;
+  // Large thumbnails and full-size cards load the photo at 186 pixels; the
+  // others take the stored thumbnail, else a 128-pixel load.
+  BOOL large = m_nViewMode == PV_LARGE || (m_nViewMode == PV_CARD && card >= 186);
+  CBitmap* bitmap = nullptr;
+  if (!large) {
+    CDib* stored = pic->GetThumbNail();
+    if (stored && stored->GetSizeImage() > 0) {
+      bitmap = GraphUtil::ConvBitmap(*stored);
+      stored->Empty();  // freed as soon as the control has it
+    }
+  }
+  if (!bitmap) {
+    CDib dib;
+    if (pic->LoadDib(dib, large ? 186 : 128) > 0) bitmap = GraphUtil::ConvBitmap(dib);
+  }
+  if (bitmap) {
+    IPictureDisp* picture = CreateThumbPicture((HBITMAP)bitmap->Detach());
+    m_thumbs.SetListImage(nm->index, picture);
+    if (picture) picture->Release();
+    delete bitmap;
+  }
+  SetThumbnailLabel(nm->index, pic);
+  m_thumbs.SetItemColor(nm->index, GetPicFlagColor(pic));
+  pic->Exit();
 }

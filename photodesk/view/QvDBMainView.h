@@ -137,6 +137,7 @@ class CQvDBMainView : public CView, public CDropHandler {
   afx_msg void OnTabChange(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnFilesNotify(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnGridEndEdit(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnThumbRequestImage(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnGridChangeCell(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnModeLarge();
   afx_msg void OnModeMedium();
