@@ -457,8 +457,15 @@ int CQvDBMainDoc::RunImageEditor(CBCabinet* pCab, long lId)
         stored = ::CopyFile(workFile, target, FALSE) && copy->ReloadPicture() > 0;
     } else {
         CString jpeg = ReplaceExt(target, ".jpg");
-        stored = ::CopyFile(ReplaceExt(workFile, ".jpg"), jpeg, FALSE) && copy->ChangePicture(jpeg) > 0;
-        if (stored) pCab->SetFnameByIDPic((int)copy->ID(), FileTitleOf(jpeg));
+        if (jpeg.CompareNoCase(target) == 0) {
+            // The copy is a JPEG already: its file takes the picture. (Names
+            // are matched without regard to case, so "changing" to the same
+            // name would delete the picture just written.)
+            stored = ::CopyFile(ReplaceExt(workFile, ".jpg"), target, FALSE) && copy->ReloadPicture() > 0;
+        } else {
+            stored = ::CopyFile(ReplaceExt(workFile, ".jpg"), jpeg, FALSE) && copy->ChangePicture(jpeg) > 0;
+            if (stored) pCab->SetFnameByIDPic((int)copy->ID(), FileTitleOf(jpeg));
+        }
     }
     ClearDeliveryFields(copy);
     copy->Exit();

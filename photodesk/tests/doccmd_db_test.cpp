@@ -89,6 +89,30 @@ TEST_P(DocCommandTest, EmptyingTheTrashRemovesItsPhotosOnly)
     EXPECT_FALSE(m_doc->HasTrashPictures());
 }
 
+TEST_P(DocCommandTest, ADeliveryThatStopsLeavesNoDeliveryMark)
+{
+    // Nothing to deliver: the photo filter is confirmed, the date check
+    // skipped, and the command says so (through the command table).
+    m_hook->AnswerDialog(0, IDOK);
+    m_hook->AnswerMessageBox(IDNO, "写真日付の整合性チェック");
+    EXPECT_TRUE(m_doc->OnCmdMsg(ID_EXPORT_PHOTO, CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(Shown("提出用標準データがありません。"));
+    EXPECT_EQ(m_con->IsAccess(ACCESS_DELIVERY), 0);
+
+    // Another user on the construction: refused, the mark cleared again.
+    m_hook->Clear();
+    CString sql;
+    sql.Format("INSERT INTO USERTABLE (USER_ID, USER_SUBNO, CON_RECNO) VALUES ('other-a', 0, %ld)", m_con->ID());
+    Exec(sql);
+    sql.Format("INSERT INTO USERTABLE (USER_ID, USER_SUBNO, CON_RECNO) VALUES ('other-b', 0, %ld)", m_con->ID());
+    Exec(sql);
+    m_hook->AnswerDialog(0, IDOK);
+    EXPECT_TRUE(m_doc->OnCmdMsg(ID_EXPORT_PHOTO, CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(Shown("他のユーザがアクセス中のため提出データ作成はできません。"));
+    EXPECT_FALSE(Shown("写真日付の整合性チェック"));
+    EXPECT_EQ(m_con->IsAccess(ACCESS_DELIVERY), 0);
+}
+
 TEST_P(DocCommandTest, ABitmapBecomesAPhotoOfTheCurrentBox)
 {
     // A packed 24-bit bitmap of 32 x 16 pixels.
@@ -188,7 +212,7 @@ TEST_P(DocCommandTest, TheImageEditorsResultBecomesANewPhoto)
         made->Exit();
         EXPECT_TRUE(flag.IsEmpty());
         EXPECT_EQ(exifjpeg::Load(Linux(file)), exifjpeg::Load(edited)) << c.exit;
-        if (c.ext) EXPECT_EQ(std::string((LPCTSTR)file.Right(4)), c.ext);
+        if (c.ext) EXPECT_EQ(file.Right(4).CompareNoCase(c.ext), 0) << (LPCTSTR)file;
         m_a->DeletePic(made);
     }
     source->Init(0);
