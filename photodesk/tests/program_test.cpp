@@ -86,7 +86,9 @@ class ProgramTest : public testing::Test {
 };
 int ProgramTest::s_n = 0;
 
-TEST_F(ProgramTest, FirstStartMakesTheLocalDatabaseAndAsksForANewConstruction) {
+// One test: the program's single-instance mutexes are seen by every test
+// process, so the two starts must not run beside each other.
+TEST_F(ProgramTest, FirstStartMakesTheDatabaseAndASecondStartEnds) {
   pid_t pid = Start({});
   // The new-construction dialog is the process's first dialog window.
   bool dialog = WaitForWindow(pid, [](const ipc::WindowInfo& w) { return w.visible && w.ownerId != 0; });
@@ -96,9 +98,9 @@ TEST_F(ProgramTest, FirstStartMakesTheLocalDatabaseAndAsksForANewConstruction) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], "0");
   EXPECT_TRUE(fs::is_directory(m_home / "data" / "nxsuite" / "PhotoDB" / "Data"));
-}
+  kill(pid, SIGKILL);
+  WaitForExit(pid, 30);
 
-TEST_F(ProgramTest, ASecondStartEndsAndLeavesTheFirstRunning) {
   pid_t first = Start({"-n"});
   // Window property names compare without regard to case.
   auto marked = [](const ipc::WindowInfo& w) {
@@ -106,8 +108,7 @@ TEST_F(ProgramTest, ASecondStartEndsAndLeavesTheFirstRunning) {
       if (strcasecmp(p.first.c_str(), "HolloDatabase") == 0 && p.second) return true;
     return false;
   };
-  ASSERT_TRUE(WaitForWindow(first, marked))
-      << "the first program never marked its main window";
+  ASSERT_TRUE(WaitForWindow(first, marked)) << "the first program never marked its main window";
   pid_t second = Start({"-n"});
   EXPECT_NE(WaitForExit(second, 60), -1) << "the second program kept running";
   // The second never showed a window of its own.
