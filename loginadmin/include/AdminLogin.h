@@ -12,12 +12,17 @@
 #pragma once
 #include <afxdb.h>
 
+#include <string>
+
 #include "Sha1.h"
 
 // Reads the administrator login; FALSE when no setting holds it.
 LOGINADMIN_API BOOL GetAdminLogin(CString& user, CString& password);
 // A named setting of the same files ("[section] key"), empty when missing.
 LOGINADMIN_API CString GetLoginSetting(const char* section, const char* key);
+// One "key=value" of a section of a settings file of this layout (section and
+// key in any letter case, "#" and ";" lines skipped); FALSE when missing.
+LOGINADMIN_API bool ReadIni(const std::string& path, const char* section, const char* key, std::string& value);
 
 // Creates the server-only tables (the login table with the password
 // digests, the data-folder row "dbpath" and the server log) on a database

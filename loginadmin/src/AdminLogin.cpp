@@ -27,6 +27,8 @@ std::string ProgramFolder()
     return ".";
 }
 
+}  // namespace
+
 bool ReadIni(const std::string& path, const char* section, const char* key, std::string& value)
 {
     FILE* f = fopen(path.c_str(), "r");
@@ -58,8 +60,6 @@ bool ReadIni(const std::string& path, const char* section, const char* key, std:
     fclose(f);
     return found;
 }
-
-}  // namespace
 
 CString GetLoginSetting(const char* section, const char* key)
 {

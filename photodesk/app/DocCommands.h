@@ -2,6 +2,7 @@
 // enabling rules, what the commands ask of the photo view, the dialogs of
 // the photo tools that the commands open, and the common refusals.
 #pragma once
+#include <PluginEntry.h>
 #include <afxwin.h>
 #include <afxtempl.h>
 
@@ -111,24 +112,7 @@ void RemoveOwnFlag(int bits);
 void SetOwnMess(const char* text);
 void SetOwnCab(int cab);
 
-// A library bound by file name for one call.
-class Plugin {
-public:
-    Plugin(const char* library, const char* entry, bool quiet = false);
-    ~Plugin();
-    Plugin(const Plugin&) = delete;
-    Plugin& operator=(const Plugin&) = delete;
-    template <typename T>
-    T Get() const
-    {
-        return reinterpret_cast<T>(m_fn);
-    }
-    explicit operator bool() const { return m_fn != NULL; }
-
-private:
-    HMODULE m_module;
-    FARPROC m_fn;
-};
+using Plugin = CPluginEntry;
 // Whether the backup library is installed (checked once).
 bool HaveBackupLibrary();
 }  // namespace doccmd

@@ -4,6 +4,8 @@
 // checks against other users, other programs and running operations first.
 #include "DlgOpenCon.h"
 
+#include <PluginEntry.h>
+
 #include "ApiFuncs.h"
 #include "Construction.h"
 #include "DBSystem.h"
@@ -28,38 +30,7 @@ typedef int (*PFN_XmlLibChecks)(CConstruction*);
 typedef int (*PFN_XmlImp)(CEnterprise*, long*, void*, int, int);
 typedef int (*PFN_DLLOldToNewCriterionEx)(const char*, const char*, const char*, const char*);
 
-// A library bound by name for one call, released after it. A missing
-// library or entry stops the command with a message that names it.
-class Plugin {
-public:
-    Plugin(const char* library, const char* entry) : m_module(::LoadLibrary(library)), m_fn(NULL)
-    {
-        if (m_module) m_fn = ::GetProcAddress(m_module, entry);
-        if (m_fn) return;
-        CString text;
-        if (!m_module)
-            text.Format("%sが見つからないため、処理を実行できません。", library);
-        else
-            text.Format("%sに%sが見つからないため、処理を実行できません。", library, entry);
-        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
-    }
-    ~Plugin()
-    {
-        if (m_module) ::FreeLibrary(m_module);
-    }
-    Plugin(const Plugin&) = delete;
-    Plugin& operator=(const Plugin&) = delete;
-    template <typename T>
-    T Get() const
-    {
-        return reinterpret_cast<T>(m_fn);
-    }
-    explicit operator bool() const { return m_fn != NULL; }
-
-private:
-    HMODULE m_module;
-    FARPROC m_fn;
-};
+using Plugin = CPluginEntry;
 
 // A business and one of its constructions, open while the object lives.
 class OpenPair {

@@ -19,38 +19,6 @@
 
 namespace {
 
-bool ReadIni(const std::string& path, const char* section, const char* key, std::string& value)
-{
-    FILE* f = fopen(path.c_str(), "r");
-    if (!f) return false;
-    char line[1024];
-    bool in = false, found = false;
-    while (!found && fgets(line, sizeof line, f)) {
-        std::string l = line;
-        while (!l.empty() && (l.back() == '\n' || l.back() == '\r' || l.back() == ' ')) l.pop_back();
-        size_t b = l.find_first_not_of(' ');
-        if (b == std::string::npos || l[b] == '#' || l[b] == ';') continue;
-        l = l.substr(b);
-        if (l[0] == '[') {
-            in = strcasecmp(l.substr(1, l.find(']') - 1).c_str(), section) == 0;
-            continue;
-        }
-        size_t eq = l.find('=');
-        if (in && eq != std::string::npos) {
-            std::string k = l.substr(0, eq);
-            while (!k.empty() && k.back() == ' ') k.pop_back();
-            if (strcasecmp(k.c_str(), key) == 0) {
-                value = l.substr(eq + 1);
-                size_t vb = value.find_first_not_of(' ');
-                value = vb == std::string::npos ? std::string() : value.substr(vb);
-                found = true;
-            }
-        }
-    }
-    fclose(f);
-    return found;
-}
-
 std::string SystemConfigDir()
 {
     const char* sys = getenv("NX_SYSTEM_CONFIG_DIR");
