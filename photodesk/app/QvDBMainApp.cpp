@@ -2,6 +2,7 @@
 // deleted, the data source change and shut-down.
 #include "QvDBMainApp.h"
 
+#include <filesystem>
 #include <ApiDataSource.h>
 #include <Construction.h>
 #include <DBSystem.h>
@@ -159,9 +160,10 @@ static int PrepareLocalDatabase() {
   std::string base = xdg && *xdg ? std::string(xdg) : std::string(getenv("HOME") ? getenv("HOME") : "/tmp") + "/.local/share";
   std::string folder = base + "/nxsuite/PhotoDB";
   std::string data = folder + "/Data";
-  ::CreateDirectory((base + "/nxsuite").c_str(), nullptr);
-  ::CreateDirectory(folder.c_str(), nullptr);
-  ::CreateDirectory(data.c_str(), nullptr);
+  // The parents may be missing too on a new account (no ~/.local/share yet).
+  std::error_code ec;
+  std::filesystem::create_directories(data, ec);
+  if (ec) return 0;
   if (!ChangeDataSource((folder + "/HolloMst.db").c_str())) return 0;
   CString empty;
   RegSetCurDsn(empty);
