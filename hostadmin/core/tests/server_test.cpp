@@ -437,8 +437,9 @@ protected:
     void TearDown() override
     {
         m_db.reset();
-        for (const auto& role : {m_user, m_user + "_none", m_adminName})
-            if (!role.empty()) PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + role + "\"");
+        if (!m_user.empty())
+            for (const auto& role : {m_user, m_user + "_none", m_adminName})
+                if (!role.empty()) PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + role + "\"");
         ServerTest::TearDown();
     }
     std::string m_adminName, m_user;
