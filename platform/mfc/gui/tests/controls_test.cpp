@@ -647,6 +647,9 @@ TEST(ToolBars, TrueColourStripTextTipsCommandUiAndImageLists) {
   ASSERT_TRUE(tb.Create(&owner, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS));
   ASSERT_TRUE(tb.LoadToolBar(IDR_STRIP24));
   ASSERT_EQ(tb.GetCount(), 3);
+  // Buttons set again replace the earlier ones: none is left under the new.
+  ASSERT_TRUE(tb.LoadToolBar(IDR_STRIP24));
+  EXPECT_EQ(W(&tb)->findChildren<QToolButton*>().size(), 2);
 
   // Magenta and light grey are both transparent in a 24-bit strip.
   QToolButton* first = ToolButton(tb, 0);
