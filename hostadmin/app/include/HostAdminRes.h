@@ -1,0 +1,130 @@
+// Resource ids of the server utility.
+#pragma once
+
+#define IDR_HOSTADMIN 145
+#define IDD_SPLASH 241
+#define IDD_PAGETREE 143
+#define IDD_LOGIN 134
+#define IDD_CREATEDB 1006
+#define IDD_SERVERDATA 152
+#define IDD_MASTERS 145
+#define IDD_PICREPAIR 147
+#define IDD_DBREPAIR 149
+#define IDD_DBINIT 150
+#define IDD_SHARING 156
+#define IDD_USERS 1004
+#define IDD_USEREDIT 1005
+#define IDD_PASSWORD 155
+#define IDD_BACKUP 1007
+#define IDD_RESTORE 1008
+#define IDD_MOVEDATA 142
+#define IDD_LOGOUTPUT 157
+#define IDD_CONVERT 158
+
+// Page tree dialog.
+#define IDC_PT_TREE 1090
+#define IDC_PT_AREA 1091
+#define IDC_PT_CAPTION 1092
+
+// Server data page.
+#define IDC_SD_SERVER 1108
+#define IDC_SD_SIZE 1109
+#define IDC_SD_SHARE 1110
+#define IDC_SD_VISIBLE 1111
+#define IDC_SD_ADDRESS 1112
+#define IDC_SD_PICPATH 1115
+#define IDC_SD_DBPATH 1116
+#define IDC_SD_DBFREE 1010
+#define IDC_SD_PICFREE 1011
+#define IDC_SD_REPAIR 1124
+
+// Simple file sharing page.
+#define IDC_SP_CHECK 1103
+
+// Initialisation page.
+#define IDC_DI_INIT 1060
+#define IDC_DI_RESET 1061
+#define IDC_DI_MASTER 1062
+#define IDC_DI_PROGRESS 1100
+
+// Optimisation and picture repair pages.
+#define IDC_PR_START 1057
+#define IDC_DR_START 1058
+
+// Users page and its dialogs.
+#define IDC_US_LIST 1060
+#define IDC_US_ADD 1037
+#define IDC_US_UPDATE 1038
+#define IDC_US_DELETE 1039
+#define IDC_US_PASSWORD 1040
+#define IDC_US_ENTRY 1097
+#define IDC_UE_NAME 1022
+#define IDC_UE_PASSWD 1064
+#define IDC_UE_CONFIRM 1065
+#define IDC_UE_ADD 1061
+#define IDC_UE_UPDATE 1062
+#define IDC_UE_DELETE 1063
+#define IDC_PW_NAME 1067
+#define IDC_PW_OLD 1066
+#define IDC_PW_NEW 1101
+#define IDC_PW_CONFIRM 1102
+
+// Log output page.
+#define IDC_LO_MAX 1118
+#define IDC_LO_SET 1119
+#define IDC_LO_SPIN 1120
+#define IDC_LO_COUNT 1121
+#define IDC_LO_RESULT 1122
+#define IDC_LO_PATH 1104
+#define IDC_LO_BROWSE 1084
+#define IDC_LO_OPEN 1123
+#define IDC_LO_PROGRESS 1105
+#define IDC_LO_START 1098
+
+// Backup and restore pages.
+#define IDC_BK_DBNAME 1000
+#define IDC_BK_FILEBROWSE 1003
+#define IDC_BK_DATA 1004
+#define IDC_BK_NAME 1005
+#define IDC_BK_FILE 1007
+#define IDC_BK_DATABROWSE 1008
+#define IDC_BK_DATABK 1009
+#define IDC_BK_DBSIZE 1010
+#define IDC_BK_DATASIZE 1011
+#define IDC_BK_EDIT 1012
+#define IDC_BK_DELSCHED 1013
+#define IDC_BK_CLEAR 1014
+#define IDC_BK_SCHEDULE 1016
+#define IDC_BK_STARTSTOP 1069
+#define IDC_BK_STATUS 1070
+#define IDC_BK_START 1098
+#define IDC_BK_RESULT 1106
+#define IDC_RS_DBNAME 1000
+#define IDC_RS_FILEBROWSE 1003
+#define IDC_RS_DATA 1004
+#define IDC_RS_NAME 1005
+#define IDC_RS_FILE 1007
+#define IDC_RS_DATABROWSE 1008
+#define IDC_RS_DATABK 1009
+#define IDC_RS_START 1098
+#define IDC_RS_RESULT 1107
+
+// String resources.
+#define IDS_ADMIN_LOGIN_NAME 150
+#define IDS_DESC_SERVERDATA 160
+#define IDS_DESC_USERS 161
+#define IDS_DESC_BACKUP 162
+#define IDS_DESC_RESTORE 163
+#define IDS_DESC_MOVE 164
+#define IDS_DESC_MASTERS 165
+#define IDS_DESC_PICREPAIR 166
+#define IDS_DESC_DBREPAIR 167
+#define IDS_DESC_DBINIT 168
+#define IDS_DESC_SHARING 169
+#define IDS_DESC_LOG 171
+#define IDS_DESC_CONVERT 173
+#define IDS_SELECT_DELETE 8
+#define IDS_ASK_DELETE 9
+#define IDS_ASK_DELETE_PHOTOS 11
+#define IDS_NO_NAME 12
+#define IDS_CONFIRM_PASSWD 13

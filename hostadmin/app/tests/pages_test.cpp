@@ -1,0 +1,230 @@
+// The pages of the server utility in the page tree, offscreen on the
+// PostgreSQL server of the tests.
+#include "ui_fixture.h"
+
+namespace {
+
+// Runs the page tree with the page of that index shown and the script on it.
+void OnPage(AfxTestHook& hook, int index, const std::function<void(CDialog* page)>& script)
+{
+    hook.AnswerDialog(IDD_PAGETREE, [index, script](CDialog* dlg) {
+        auto* tree = static_cast<CPageTreeDlg*>(dlg);
+        EXPECT_TRUE(tree->SelectPage(index));
+        script(tree->GetPage(index));
+        return IDCANCEL;
+    });
+    CPageTreeDlg dlg;
+    dlg.AddAllPages();
+    dlg.DoModal();
+}
+
+CListCtrl* UserList(CDialog* page) { return static_cast<CListCtrl*>(page->GetDlgItem(IDC_US_LIST)); }
+
+int FindRow(CDialog* page, const std::string& name)
+{
+    CListCtrl* list = UserList(page);
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        if (list->GetItemText(i, 0) == name.c_str()) return i;
+    return -1;
+}
+
+void SelectRow(CDialog* page, int row)
+{
+    UserList(page)->SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+// Fills the user dialog and presses OK; cancels when OK left it open.
+AfxTestHook::DialogScript UserEdit(const char* name, const char* pw, const char* confirm, int add, int update, int remove)
+{
+    return [=](CDialog* dlg) {
+        if (name) AfxTestHook::SetText(dlg, IDC_UE_NAME, name);
+        if (pw) AfxTestHook::SetText(dlg, IDC_UE_PASSWD, pw);
+        if (confirm) AfxTestHook::SetText(dlg, IDC_UE_CONFIRM, confirm);
+        if (add >= 0) dlg->CheckDlgButton(IDC_UE_ADD, add);
+        if (update >= 0) dlg->CheckDlgButton(IDC_UE_UPDATE, update);
+        if (remove >= 0) dlg->CheckDlgButton(IDC_UE_DELETE, remove);
+        int r = AfxTestHook::Click(dlg, IDOK);
+        return r >= 0 ? r : AfxTestHook::Click(dlg, IDCANCEL);
+    };
+}
+
+const int kUsersPage = 6;
+const int kLogPage = 10;
+
+}  // namespace
+
+// A user added, refused twice, given more rights, given a new password and
+// removed, all through the page; the server and a client login agree.
+TEST_F(HostAdminTest, UsersPageAddsChangesAndRemovesUsers)
+{
+    CreateDatabase();
+    std::string user = dbms_testing::UniqueName("suzuki");
+    m_roles.push_back(user);
+    std::string upper = user;
+    for (auto& ch : upper) ch = (char)toupper((unsigned char)ch);
+    auto priv = [&](const char* right) {
+        auto r = Psql("SELECT has_table_privilege('" + user + "', 'construction', '" + right + "')");
+        return r.empty() ? std::string("?") : r[0];
+    };
+
+    AfxTestHook hook;
+    hook.AnswerDialog(IDD_USEREDIT, UserEdit(user.c_str(), "Pw_1", "Pw_1", 1, 0, 0));
+    hook.AnswerDialog(IDD_USEREDIT, UserEdit(upper.c_str(), "Pw_1", "Pw_1", 1, 1, 1));
+    hook.AnswerMessageBox(IDOK, "ユーザーが既に存在します。");
+    std::string marksAfterAdd, marksAfterUpdate;
+    bool buttonsOffAtFirst = false;
+    OnPage(hook, kUsersPage, [&](CDialog* page) {
+        buttonsOffAtFirst = !page->GetDlgItem(IDC_US_UPDATE)->IsWindowEnabled();
+        AfxTestHook::Click(page, IDC_US_ADD);
+        int row = FindRow(page, user);
+        ASSERT_GE(row, 0);
+        marksAfterAdd = (LPCTSTR)(UserList(page)->GetItemText(row, 2) + UserList(page)->GetItemText(row, 3) +
+                                  UserList(page)->GetItemText(row, 4));
+        AfxTestHook::Click(page, IDC_US_ADD);
+        EXPECT_EQ(UserList(page)->GetItemCount(), 1);
+    });
+    EXPECT_TRUE(buttonsOffAtFirst);
+    EXPECT_EQ(marksAfterAdd, "  ○    ×    ×  ");
+    EXPECT_EQ(priv("INSERT"), "t");
+    EXPECT_EQ(priv("DELETE"), "f");
+    EXPECT_TRUE(CanLogIn(m_database, user, "Pw_1"));
+    EXPECT_EQ(Psql("SELECT count(*) FROM logtable WHERE command = '" + user + u8"のユーザーを追加しました。'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(Boxes(hook), std::vector<std::string>{"ユーザーが既に存在します。"});
+
+    // More rights: the grants follow, the password stays.
+    AfxTestHook hook2;
+    hook2.AnswerDialog(IDD_USEREDIT, UserEdit(nullptr, nullptr, nullptr, 1, 1, 1));
+    OnPage(hook2, kUsersPage, [&](CDialog* page) {
+        int row = FindRow(page, user);
+        ASSERT_GE(row, 0);
+        SelectRow(page, row);
+        EXPECT_TRUE(page->GetDlgItem(IDC_US_UPDATE)->IsWindowEnabled());
+        AfxTestHook::Click(page, IDC_US_UPDATE);
+        row = FindRow(page, user);
+        marksAfterUpdate = (LPCTSTR)(UserList(page)->GetItemText(row, 2) + UserList(page)->GetItemText(row, 3) +
+                                     UserList(page)->GetItemText(row, 4));
+    });
+    EXPECT_EQ(marksAfterUpdate, "  ○    ○    ○  ");
+    EXPECT_EQ(priv("DELETE"), "t");
+    EXPECT_TRUE(CanLogIn(m_database, user, "Pw_1"));
+
+    // A new password only with the current one.
+    AfxTestHook hook3;
+    hook3.AnswerDialog(IDD_PASSWORD, [](CDialog* dlg) {
+        AfxTestHook::SetText(dlg, IDC_PW_OLD, "wrong");
+        AfxTestHook::SetText(dlg, IDC_PW_NEW, "New_2");
+        AfxTestHook::SetText(dlg, IDC_PW_CONFIRM, "New_2");
+        EXPECT_LT(AfxTestHook::Click(dlg, IDOK), 0);   // stays open
+        AfxTestHook::SetText(dlg, IDC_PW_OLD, "Pw_1");
+        return AfxTestHook::Click(dlg, IDOK);
+    });
+    hook3.AnswerMessageBox(IDYES);
+    hook3.AnswerMessageBox(IDOK);
+    hook3.AnswerMessageBox(IDYES);
+    OnPage(hook3, kUsersPage, [&](CDialog* page) {
+        SelectRow(page, FindRow(page, user));
+        AfxTestHook::Click(page, IDC_US_PASSWORD);
+    });
+    EXPECT_EQ(Boxes(hook3), (std::vector<std::string>{"パスワードを変更します。よろしいですか？", "現在のパスワードが違います。",
+                                                      "パスワードを変更します。よろしいですか？"}));
+    EXPECT_TRUE(CanLogIn(m_database, user, "New_2"));
+    EXPECT_FALSE(CanLogIn(m_database, user, "Pw_1"));
+
+    // Removal takes two Yes answers.
+    for (int second : {IDNO, IDYES}) {
+        AfxTestHook hook4;
+        hook4.AnswerMessageBox(IDYES);
+        hook4.AnswerMessageBox(second);
+        OnPage(hook4, kUsersPage, [&](CDialog* page) {
+            SelectRow(page, FindRow(page, user));
+            AfxTestHook::Click(page, IDC_US_DELETE);
+        });
+        auto roles = PsqlOn("postgres", "SELECT count(*) FROM pg_roles WHERE rolname = '" + user + "'");
+        EXPECT_EQ(roles, std::vector<std::string>{second == IDYES ? "0" : "1"});
+    }
+}
+
+// What the user dialog refuses, each with its message, the dialog staying open.
+TEST_F(HostAdminTest, UserDialogRefusesBadInput)
+{
+    struct Case {
+        const char* name;
+        const char* pw;
+        const char* confirm;
+        const char* message;
+    } cases[] = {
+        {"", "Pw_1", "Pw_1", "ユーザー名が未入力です。"},
+        {"ﾔﾏﾀﾞ", "Pw_1", "Pw_1", "ユーザー名に使用できない文字が含まれています。"},
+        {"山田", "Pw_1", "Pw_2", "パスワードの確認を入力してください。"},
+        {"山田", "", "", "パスワードが入力されていません。"},
+        {"山田", "Pw-1", "Pw-1", "パスワードに使用できない文字が含まれています。"},
+        {"山田", "パス", "パス", "パスワードに使用できない文字が含まれています。"},
+    };
+    for (const auto& c : cases) {
+        AfxTestHook hook;
+        int result = 0;
+        hook.AnswerDialog(IDD_USEREDIT, [&](CDialog* dlg) {
+            AfxTestHook::SetText(dlg, IDC_UE_NAME, c.name);
+            AfxTestHook::SetText(dlg, IDC_UE_PASSWD, c.pw);
+            AfxTestHook::SetText(dlg, IDC_UE_CONFIRM, c.confirm);
+            result = AfxTestHook::Click(dlg, IDOK);
+            return IDCANCEL;
+        });
+        USEREDITINFO info;
+        CUserEditDlg dlg(info);
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL) << c.message;
+        EXPECT_LT(result, 0) << c.message;
+        auto boxes = Boxes(hook);
+        ASSERT_EQ(boxes.size(), 1u) << c.message;
+        EXPECT_EQ(boxes[0].rfind(c.message, 0), 0u) << boxes[0];
+    }
+}
+
+// The message output value and the output of the log into a CSV file.
+TEST_F(HostAdminTest, LogPageSetsTheValueAndWritesTheLog)
+{
+    CreateDatabase();
+    ASSERT_EQ(Cdblink().SetLog(m_computer.c_str(), "HostAdmin", "\"写真\"を追加しました。"), 1);
+    fs::path csv = m_dir / "out" / "Log.CSV";
+    fs::create_directories(csv.parent_path());
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);                     // 0: range
+    hook.AnswerMessageBox(IDOK);                     // empty
+    hook.AnswerMessageBox(IDOK);                     // .txt refused
+    hook.AnswerMessageBox(IDYES);                    // output?
+    hook.AnswerMessageBox(IDNO);                     // view it?
+    std::string result, countBefore, countAfter;
+    bool startOnBefore = false, startOnAfter = true;
+    OnPage(hook, kLogPage, [&](CDialog* page) {
+        countBefore = AfxTestHook::GetText(page, IDC_LO_COUNT);
+        startOnBefore = page->GetDlgItem(IDC_LO_START)->IsWindowEnabled();
+        AfxTestHook::SetText(page, IDC_LO_MAX, "1,000");
+        AfxTestHook::Click(page, IDC_LO_SET);
+        result = AfxTestHook::GetText(page, IDC_LO_RESULT);
+        AfxTestHook::SetText(page, IDC_LO_MAX, "0");
+        AfxTestHook::Click(page, IDC_LO_SET);
+        AfxTestHook::SetText(page, IDC_LO_MAX, "");
+        AfxTestHook::Click(page, IDC_LO_SET);
+        AfxTestHook::SetText(page, IDC_LO_PATH, (m_dir / "Log.txt").c_str());
+        AfxTestHook::Click(page, IDC_LO_START);
+        AfxTestHook::SetText(page, IDC_LO_PATH, csv.c_str());
+        AfxTestHook::Click(page, IDC_LO_START);
+        countAfter = AfxTestHook::GetText(page, IDC_LO_COUNT);
+        startOnAfter = page->GetDlgItem(IDC_LO_START)->IsWindowEnabled();
+    });
+    EXPECT_EQ(countBefore, "1");
+    EXPECT_TRUE(startOnBefore);
+    EXPECT_EQ(result, "1,000に設定しました。");
+    EXPECT_EQ(Psql("SELECT maxlogcnt, logcnt FROM dbpath"), std::vector<std::string>{"1000|0"});
+    EXPECT_EQ(Boxes(hook), (std::vector<std::string>{"メッセージ出力値の範囲は 1～65,000です。",
+                                                     "メッセージ出力値が入力されていません。", "出力ログファイル名が不正です。",
+                                                     "ログファイルを出力します。よろしいですか？",
+                                                     "ログを出力しました。\n出力したログファイルを閲覧しますか？"}));
+    std::ifstream in(csv, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("\"ユーザー名\",\"コマンド\",\"日時\"\n\"HostAdmin\",\"\"\"写真\"\"を追加しました。\",\"", 0), 0u) << text;
+    EXPECT_EQ(countAfter, "0");
+    EXPECT_FALSE(startOnAfter);
+    EXPECT_EQ(Psql("SELECT count(*) FROM logtable"), std::vector<std::string>{"0"});
+}
