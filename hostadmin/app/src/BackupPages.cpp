@@ -257,7 +257,7 @@ int CBackupDBPage::RunBackup()
         old.Delete();
     }
     CSqlJob job(m_logins.sa, CSqlJob::BackupJobName());
-    JobTarget target{(LPCTSTR)ServerDatabaseName(m_logins.computer), Native(file), Native(data), Native(dataBackup)};
+    JobTarget target{(LPCTSTR)ServerDatabaseName(m_logins.computer), (LPCTSTR)file, (LPCTSTR)data, (LPCTSTR)dataBackup};
     CString message;
     int result = -1;
     if (job.CreateBackupJob(target) == 1 && job.SetEnabled(1) == 1)
@@ -483,7 +483,7 @@ int CRestoreDBPage::RunRestore()
     CSqlJob old(m_logins.sa, CSqlJob::RestoreJobName());
     if (old.Exists()) old.Delete();
     CSqlJob job(m_logins.sa, CSqlJob::RestoreJobName());
-    JobTarget target{(LPCTSTR)ServerDatabaseName(m_logins.computer), Native(file), Native(data), Native(dataBackup)};
+    JobTarget target{(LPCTSTR)ServerDatabaseName(m_logins.computer), (LPCTSTR)file, (LPCTSTR)data, (LPCTSTR)dataBackup};
     CString message;
     int result = -1;
     if (job.CreateRestoreJob(target) == 1 && job.SetEnabled(1) == 1) result = RunAndWait(job, message);

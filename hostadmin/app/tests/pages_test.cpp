@@ -228,3 +228,90 @@ TEST_F(HostAdminTest, LogPageSetsTheValueAndWritesTheLog)
     EXPECT_FALSE(startOnAfter);
     EXPECT_EQ(Psql("SELECT count(*) FROM logtable"), std::vector<std::string>{"0"});
 }
+
+// ---- backup and restore ---------------------------------------------------------------------
+
+#include <signal.h>
+#include <sys/wait.h>
+
+namespace {
+
+// The agent of the server, started from the program folder for the test.
+class RunningAgent {
+public:
+    RunningAgent()
+    {
+        const char* bin = Env("SUITE_BIN_DIR");
+        std::string program = std::string(bin ? bin : ".") + "/HostAgent";
+        m_pid = fork();
+        if (m_pid == 0) {
+            execl(program.c_str(), program.c_str(), "--interval", "1", (char*)nullptr);
+            _exit(127);
+        }
+    }
+    ~RunningAgent()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+const int kBackupPage = 7;
+const int kRestorePage = 8;
+
+}  // namespace
+
+// An immediate backup of the database and the data folder, then a restore
+// that brings back both after they changed.
+TEST_F(HostAdminTest, BackupAndRestoreThroughTheAgent)
+{
+    CreateDatabase();
+    Psql("INSERT INTO usertable (user_id, user_subno, user_name) VALUES ('kept', 1, 'a')");
+    std::ofstream(m_data / "photo1.jpg") << "first";
+    fs::create_directories(m_dir / "backup");
+    RunningAgent agent;
+    std::string file = (m_dir / "backup").string() + "/" + m_computer + " バックアップ.bak";
+
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDYES, "バックアップの作成を開始します。");
+    hook.AnswerMessageBox(IDOK);
+    std::string shownName, result;
+    OnPage(hook, kBackupPage, [&](CDialog* page) {
+        shownName = AfxTestHook::GetText(page, IDC_BK_NAME);
+        AfxTestHook::SetText(page, IDC_BK_FILE, file.c_str());
+        AfxTestHook::SetText(page, IDC_BK_DATABK, (m_dir / "backup").c_str());
+        AfxTestHook::Click(page, IDC_BK_START);
+        result = AfxTestHook::GetText(page, IDC_BK_RESULT);
+    });
+    EXPECT_EQ(shownName, m_computer + " バックアップ");
+    auto boxes = Boxes(hook);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], "バックアップは正常に終了しました。");
+    EXPECT_NE(result.find("で正常終了しています。"), std::string::npos) << result;
+    EXPECT_TRUE(fs::exists(m_dir / "backup" / "BackupPicture" / "_backup.inf"));
+
+    // Changes after the backup, which the restore takes back.
+    Psql("DELETE FROM usertable");
+    fs::remove(m_data / "photo1.jpg");
+    AfxTestHook hook2;
+    hook2.AnswerMessageBox(IDYES);
+    hook2.AnswerMessageBox(IDYES);
+    hook2.AnswerMessageBox(IDOK);
+    std::string restoreFile;
+    OnPage(hook2, kRestorePage, [&](CDialog* page) {
+        restoreFile = AfxTestHook::GetText(page, IDC_RS_FILE);
+        AfxTestHook::Click(page, IDC_RS_START);
+    });
+    EXPECT_EQ(restoreFile, file);
+    auto boxes2 = Boxes(hook2);
+    ASSERT_EQ(boxes2.size(), 3u);
+    EXPECT_EQ(boxes2[2], "バックアップの復元は正常に終了しました。");
+    EXPECT_EQ(Psql("SELECT user_id FROM usertable"), std::vector<std::string>{"kept"});
+    EXPECT_TRUE(fs::exists(m_data / "photo1.jpg"));
+    EXPECT_EQ(Psql("SHOW default_transaction_read_only"), std::vector<std::string>{"off"});
+}

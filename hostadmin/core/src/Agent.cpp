@@ -417,8 +417,10 @@ void RunJob(const ServerLogin& sa, long run, const CString& job)
         return;
     }
     jobKind = link.GetValue(1);
-    target = {(LPCTSTR)link.GetValue(2), (LPCTSTR)link.GetValue(3), (LPCTSTR)link.GetValue(4),
-              (LPCTSTR)link.GetValue(5)};
+    // Paths are kept as the programs write them; the files carry the file
+    // system's names.
+    target = {(LPCTSTR)link.GetValue(2), dbms::ToUtf8((LPCTSTR)link.GetValue(3)),
+              dbms::ToUtf8((LPCTSTR)link.GetValue(4)), dbms::ToUtf8((LPCTSTR)link.GetValue(5))};
     std::vector<StepRow> steps;
     if (link.SelectSQL("SELECT step_id, step_name, kind, on_success_action, on_success_step, on_fail_action, "
                        "on_fail_step FROM jobsteps WHERE job = ? ORDER BY step_id",

@@ -315,7 +315,10 @@ TEST_F(AgentTest, ImmediateBackupRunsTheStepsAndLogsTheResult)
     EXPECT_EQ(row.result, "成功");
     EXPECT_FALSE(row.end.IsEmpty());
     std::string dump, pics;
-    EXPECT_TRUE(CServerBackup(m_sa, m_db->Name().c_str()).FindPair({m_target.dumpFile, m_target.pictureBackup}, dump, pics));
+    // The dump carries the file system's name of the path the job was given.
+    EXPECT_TRUE(fs::exists(dbms::ToUtf8(m_target.dumpFile)));
+    EXPECT_TRUE(CServerBackup(m_sa, m_db->Name().c_str())
+                    .FindPair({dbms::ToUtf8(m_target.dumpFile), m_target.pictureBackup}, dump, pics));
     EXPECT_EQ(Psql("SHOW default_transaction_read_only"), std::vector<std::string>{"off"});
     // The step keeps the command text of its kind, with single quotes.
     EXPECT_EQ(job.m_step.GetCommand(m_sa, 3),
