@@ -109,6 +109,19 @@
 #define IDC_RS_START 1098
 #define IDC_RS_RESULT 1107
 
+// Creation page and its login dialog.
+#define IDC_CD_NAME 1000
+#define IDC_CD_SHARE 1001
+#define IDC_CD_FILE 1002
+#define IDC_CD_FILEBROWSE 1003
+#define IDC_CD_FOLDER 1004
+#define IDC_CD_FOLDERBROWSE 1008
+#define IDC_CD_HIDE 1083
+#define IDC_CD_PROGRESS 1100
+#define IDC_LG_LOGIN 1077
+#define IDC_LG_PASSWORD 1078
+#define IDC_LG_MESSAGE 1079
+
 // String resources.
 #define IDS_ADMIN_LOGIN_NAME 150
 #define IDS_DESC_SERVERDATA 160

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ServerCreate.h"
 #include "ServerTools.h"
 
 // The server key of the server utility in the system store and the logins
@@ -191,6 +192,8 @@ protected:
 // Creates the photo database again with the stored settings (asking first
 // when it exists); the progress moves on by ten steps. 1 done, 2 cancelled,
 // -1 failed (message).
+// The standard business masters found in the program folder, the first count of them.
+std::vector<MasterFile> StandardMasters(size_t count);
 int InitializeServerDatabase(const hostadmin::Logins& logins, const CString& share, CProgressCtrl* progress,
                              int step, CString& message);
 
@@ -327,9 +330,35 @@ public:
     CConvDlg() : CHostAdminPage(158) {}
 };
 
+// The login of the maintenance login when its stored password does not connect.
+class CLoginDlg : public CDialog {
+public:
+    CLoginDlg(const CString& message, CString& login, CString& password, CWnd* parent = nullptr);
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    CString m_message;
+    CString& m_login;
+    CString& m_password;
+};
+
 class CCreateDBPage : public CHostAdminPage {
 public:
     CCreateDBPage() : CHostAdminPage(1006) {}
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    void OnOK() override;
+    // The whole creation: folder, share, stored settings, database, masters
+    // and the administrator login. 1 done, 2 cancelled, -1 failed.
+    int RunCreation();
+
+protected:
+    void UpdateOk();
+    afx_msg void OnFileFolder();
+    afx_msg void OnShareFolder();
+    afx_msg void OnChanged();
+    DECLARE_MESSAGE_MAP()
 };
 
 // ---- the start ----------------------------------------------------------------

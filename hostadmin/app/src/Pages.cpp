@@ -193,6 +193,17 @@ std::string ProgramFolder()
 
 }  // namespace
 
+std::vector<MasterFile> StandardMasters(size_t count)
+{
+    std::vector<MasterFile> masters;
+    std::string folder = ProgramFolder();
+    for (size_t i = 0; i < count && i < sizeof kMasters / sizeof kMasters[0]; ++i) {
+        std::string file = folder + "/" + dbms::ToUtf8(kMasters[i].file);
+        if (access(file.c_str(), R_OK) == 0) masters.push_back({file, (int)i + 1});
+    }
+    return masters;
+}
+
 int InitializeServerDatabase(const Logins& logins, const CString& share, CProgressCtrl* progress, int step,
                              CString& message)
 {
@@ -208,13 +219,7 @@ int InitializeServerDatabase(const Logins& logins, const CString& share, CProgre
         return -1;
     }
     request.workDir = tmpl;
-    // The tables found in the program folder are loaded, each under its
-    // master number.
-    std::string folder = ProgramFolder();
-    for (size_t i = 0; i < sizeof kMasters / sizeof kMasters[0]; ++i) {
-        std::string file = folder + "/" + dbms::ToUtf8(kMasters[i].file);
-        if (access(file.c_str(), R_OK) == 0) request.masters.push_back({file, (int)i + 1});
-    }
+    request.masters = StandardMasters(8);
     auto ask = [](const char* q) { return AfxMessageBox(q, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES; };
     int r = CreateServerDatabase(logins.sa, request, ask, message);
     std::error_code ec;

@@ -20,6 +20,7 @@
 #include "dblink.h"
 #include "dbms/odbc.h"
 #include "dbms_testdb.h"
+#include "net/net.h"
 
 namespace fs = std::filesystem;
 using dbms_testing::Env;

@@ -245,3 +245,77 @@ TEST_F(HostAdminTest, ClosingAsksAboutSimpleSharing)
         }
     }
 }
+
+// ---- creation ---------------------------------------------------------------------------------
+
+// The first start has no database: the creation sheet makes the data
+// folder with its share, the database with its tables and the
+// administrator login, and records the result; a second creation changes
+// nothing unless both questions are answered Yes.
+TEST_F(HostAdminTest, CreationSheetMakesTheServerSide)
+{
+    if (!dbms_testing::PgAvailable()) GTEST_SKIP() << "SUITE_PG_HOST is not set";
+    ASSERT_TRUE(SetSaPassword(Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : ""));
+    m_created = true;
+    std::string share = dbms_testing::UniqueName("NxShare");
+    AfxTestHook hook;
+    int created = 0;
+    std::string progressEnd;
+    hook.AnswerPropertySheet([&](CWnd* w) {
+        auto* page = dynamic_cast<CCreateDBPage*>(static_cast<CPropertySheet*>(w)->GetPage(0));
+        if (!page || !page->GetSafeHwnd()) return IDCANCEL;
+        EXPECT_EQ(AfxTestHook::GetText(page, IDC_CD_NAME), m_computer);
+        AfxTestHook::SetText(page, IDC_CD_SHARE, share.c_str());
+        page->CheckDlgButton(IDC_CD_HIDE, BST_CHECKED);
+        AfxTestHook::SetText(page, IDC_CD_FOLDER, (m_data.string() + "/").c_str());
+        created = page->RunCreation();
+        progressEnd = std::to_string(((CProgressCtrl*)page->GetDlgItem(IDC_CD_PROGRESS))->GetPos());
+        return IDOK;
+    });
+    hook.AnswerMessageBox(IDOK);
+    CHostAdminStart start;
+    start.m_isAdministrator = [] { return true; };
+    EXPECT_EQ(start.Run(""), 1);
+    EXPECT_EQ(start.m_mode, kModeCreate);
+    ASSERT_EQ(created, 1) << (Boxes(hook).empty() ? "" : Boxes(hook)[0]);
+    EXPECT_EQ(progressEnd, "100");
+    EXPECT_EQ(Boxes(hook), std::vector<std::string>{"データベースの作成は正常に終了しました。"});
+    EXPECT_TRUE(CanLogIn(m_database, m_adminName, "Adm_pw1"));
+    EXPECT_EQ(Psql("SELECT count(*) FROM pg_trigger WHERE tgname = 'usertable_admini_guard'"),
+              std::vector<std::string>{"1"});
+    CString value;
+    EXPECT_TRUE(hostadmin::GetServerValue("DBRESULT", value));
+    EXPECT_EQ(value, "TRUE");
+    EXPECT_TRUE(hostadmin::GetServerValue("share", value));
+    EXPECT_EQ(value, ("$" + share + "$").c_str());
+    EXPECT_TRUE(hostadmin::GetServerValue("NetShareFlg", value));
+    EXPECT_EQ(value, "ON");
+    EXPECT_EQ(net::ShareFolder("$" + share + "$"), m_data.string());
+    EXPECT_EQ(Psql("SELECT path FROM dbpath"), std::vector<std::string>{m_computer + "\\$" + share + "$"});
+    net::DelShare("$" + share + "$");
+
+    // Again, with No to the second question: nothing changes.
+    Psql("INSERT INTO usertable (user_id, user_subno) VALUES ('stays', 1)");
+    AfxTestHook again;
+    int second = 0;
+    again.AnswerPropertySheet([&](CWnd* w) {
+        auto* page = dynamic_cast<CCreateDBPage*>(static_cast<CPropertySheet*>(w)->GetPage(0));
+        if (!page || !page->GetSafeHwnd()) return IDCANCEL;
+        second = page->RunCreation();
+        return IDCANCEL;
+    });
+    again.AnswerMessageBox(IDYES);
+    again.AnswerMessageBox(IDNO);
+    again.AnswerMessageBox(IDOK);
+    CHostAdminStart start2;
+    start2.m_isAdministrator = [] { return true; };
+    hostadmin::SetServerValue("DBRESULT", "FALSE");
+    CXRegKey key;
+    key.OpenPath(HKEY_LOCAL_MACHINE, hostadmin::kServerKey);
+    key.RegDeleteValueA("dbpath");
+    EXPECT_EQ(start2.Run("createdb"), 0);
+    EXPECT_EQ(second, 2);
+    EXPECT_EQ(Boxes(again).back(), "データベースの作成は中断されました。");
+    EXPECT_EQ(Psql("SELECT user_id FROM usertable"), std::vector<std::string>{"stays"});
+    net::DelShare("$" + share + "$");
+}
