@@ -122,6 +122,17 @@
 #define IDC_LG_PASSWORD 1078
 #define IDC_LG_MESSAGE 1079
 
+// Masters page and the master name dialog.
+#define IDD_MASTERNAME 148
+#define IDC_MS_INIT 1003
+#define IDC_MS_READ 1055
+#define IDC_MS_WRITE 1056
+#define IDC_MS_DELETE 1059
+#define IDC_MS_DELNOTE 1061
+#define IDC_MS_LIST 1062
+#define IDC_MS_INITNOTE 1082
+#define IDC_MN_NAME 1047
+
 // String resources.
 #define IDS_ADMIN_LOGIN_NAME 150
 #define IDS_DESC_SERVERDATA 160

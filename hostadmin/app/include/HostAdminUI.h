@@ -153,9 +153,38 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// Removes a master's classification rows (all masters for -1), and its
+// name row with withName. 1 done; 0 when a statement failed or the
+// database could not be reached.
+int DeleteMasterData(int master, BOOL withName);
+
+class CMasterNameDlg : public CDialog {
+public:
+    CMasterNameDlg(CComboBox* existing, CWnd* parent = nullptr);
+    CString m_name;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    afx_msg void OnChange();
+    DECLARE_MESSAGE_MAP()
+    CComboBox* m_existing;
+};
+
 class CJmst_Dlg : public CHostAdminPage {
 public:
     CJmst_Dlg() : CHostAdminPage(145) {}
+    void Refresh() override;
+
+protected:
+    void UpdateButtons();
+    afx_msg void OnSelChange();
+    afx_msg void OnInitialize();
+    afx_msg void OnRead();
+    afx_msg void OnWrite();
+    afx_msg void OnDelete();
+    DECLARE_MESSAGE_MAP()
+    int m_index = 0;
 };
 
 class CPicRepair : public CHostAdminPage {

@@ -315,3 +315,94 @@ TEST_F(HostAdminTest, BackupAndRestoreThroughTheAgent)
     EXPECT_TRUE(fs::exists(m_data / "photo1.jpg"));
     EXPECT_EQ(Psql("SHOW default_transaction_read_only"), std::vector<std::string>{"off"});
 }
+
+// ---- business masters -------------------------------------------------------------------------
+
+namespace {
+
+const int kMastersPage = 1;
+
+void ChooseMaster(CDialog* page, int index)
+{
+    static_cast<CComboBox*>(page->GetDlgItem(IDC_MS_LIST))->SetCurSel(index);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MS_LIST, CBN_SELCHANGE),
+                      (LPARAM)page->GetDlgItem(IDC_MS_LIST)->GetSafeHwnd());
+}
+
+std::vector<std::string> Entries(CDialog* page)
+{
+    std::vector<std::string> out;
+    auto* combo = static_cast<CComboBox*>(page->GetDlgItem(IDC_MS_LIST));
+    for (int i = 0; i < combo->GetCount(); ++i) {
+        CString text;
+        combo->GetLBText(i, text);
+        out.push_back((LPCTSTR)text);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Masters listed, one added (only an equal name is refused), filled from
+// a CSV file and deleted with its rows.
+TEST_F(HostAdminTest, MastersPageAddsReadsAndDeletesMasters)
+{
+    CreateDatabase();
+    fs::path csv = m_dir / "kasen.csv";
+    std::ofstream(csv, std::ios::binary) << "ＩＤ,事業区分(レベル0),工事区分(レベル1),工種(レベル2)\r\n1,河川,築堤,盛土\r\n";
+    AfxTestHook hook;
+    hook.AnswerDialog(IDD_MASTERNAME, [](CDialog* dlg) {
+        AfxTestHook::SetText(dlg, IDC_MN_NAME, "国土交通省");
+        EXPECT_LT(AfxTestHook::Click(dlg, IDOK), 0);
+        AfxTestHook::SetText(dlg, IDC_MN_NAME, "国土");
+        return AfxTestHook::Click(dlg, IDOK);
+    });
+    hook.AnswerMessageBox(IDOK, "既に同名の名称が存在します。");
+    hook.AnswerMessageBox(IDYES, "ＣＳＶファイルを読み込み");
+    AfxFileAnswer file;
+    file.paths = {csv.string()};
+    hook.AnswerFileDialog(file);
+    hook.AnswerMessageBox(IDOK, "国土マスターの読込みは正常に終了しました。");
+    std::vector<std::string> first, second, afterAdd;
+    bool deleteOffOnFirst = false;
+    hook.AnswerDialog(IDD_PAGETREE, [&](CDialog* dlg) {
+        auto* tree = static_cast<CPageTreeDlg*>(dlg);
+        tree->SelectPage(kMastersPage);
+        CDialog* page = tree->GetPage(kMastersPage);
+        first = Entries(page);
+        tree->SelectPage(0);
+        tree->SelectPage(kMastersPage);
+        second = Entries(page);
+        deleteOffOnFirst = !page->GetDlgItem(IDC_MS_DELETE)->IsWindowEnabled();
+        ChooseMaster(page, 1);
+        afterAdd = Entries(page);
+        AfxTestHook::Click(page, IDC_MS_READ);
+        return IDCANCEL;
+    });
+    CPageTreeDlg dlg;
+    dlg.AddAllPages();
+    dlg.DoModal();
+    EXPECT_EQ(first, std::vector<std::string>{"国土交通省"});
+    EXPECT_EQ(second, (std::vector<std::string>{"国土交通省", "（新規追加）"}));
+    EXPECT_TRUE(deleteOffOnFirst);
+    EXPECT_EQ(afterAdd, (std::vector<std::string>{"国土交通省", "国土", "（新規追加）"}));
+    EXPECT_EQ(Psql("SELECT e.ems_name FROM entmaster e WHERE e.ems_type = (SELECT max(con_recno) FROM regtable)"),
+              std::vector<std::string>{u8"河川"});
+    EXPECT_EQ(Psql("SELECT count(*) FROM master"), std::vector<std::string>{"2"});
+
+    AfxTestHook hook2;
+    hook2.AnswerMessageBox(IDYES);
+    hook2.AnswerMessageBox(IDOK);
+    std::vector<std::string> afterDelete;
+    OnPage(hook2, kMastersPage, [&](CDialog* page) {
+        static_cast<CComboBox*>(page->GetDlgItem(IDC_MS_LIST))->SetCurSel(1);
+        ChooseMaster(page, 1);
+        AfxTestHook::Click(page, IDC_MS_DELETE);
+        afterDelete = Entries(page);
+    });
+    EXPECT_EQ(afterDelete, (std::vector<std::string>{"国土交通省", "（新規追加）"}));
+    EXPECT_EQ(Boxes(hook2).back(), "事業マスター「国土」は削除されました。");
+    EXPECT_EQ(Psql("SELECT count(*) FROM regtable"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Psql("SELECT count(*) FROM entmaster"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Psql("SELECT count(*) FROM master"), std::vector<std::string>{"0"});
+}
