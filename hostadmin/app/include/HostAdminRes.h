@@ -133,6 +133,15 @@
 #define IDC_MS_INITNOTE 1082
 #define IDC_MN_NAME 1047
 
+// Data folder move page.
+#define IDC_MV_DEST 1048
+#define IDC_MV_SOURCEBROWSE 1084
+#define IDC_MV_DESTBROWSE 1085
+#define IDC_MV_SOURCE 1086
+#define IDC_MV_USED 1089
+#define IDC_MV_FREE 1090
+#define IDC_MV_START 1098
+
 // String resources.
 #define IDS_ADMIN_LOGIN_NAME 150
 #define IDS_DESC_SERVERDATA 160

@@ -337,6 +337,18 @@ protected:
 class CMoveDBPage : public CHostAdminPage {
 public:
     CMoveDBPage() : CHostAdminPage(142) {}
+    void Refresh() override;
+    // Copies the source's contents into the destination; 1 when whole.
+    static int CopyDataFolder(const CString& source, const CString& destination);
+    // Moves the data share to the destination and records it as the data
+    // folder; 1 done, 0 when the share could not be moved (nothing recorded).
+    static int MoveShare(const CString& destination);
+
+protected:
+    afx_msg void OnSource();
+    afx_msg void OnDestination();
+    afx_msg void OnStart();
+    DECLARE_MESSAGE_MAP()
 };
 
 class CLogOutPut : public CHostAdminPage {

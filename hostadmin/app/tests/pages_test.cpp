@@ -406,3 +406,60 @@ TEST_F(HostAdminTest, MastersPageAddsReadsAndDeletesMasters)
     EXPECT_EQ(Psql("SELECT count(*) FROM entmaster"), std::vector<std::string>{"0"});
     EXPECT_EQ(Psql("SELECT count(*) FROM master"), std::vector<std::string>{"0"});
 }
+
+// ---- data folder move -------------------------------------------------------------------------
+
+// The contents go to an empty folder, the share and the recorded data
+// folder follow, the old folder stays; unsuitable destinations are refused.
+TEST_F(HostAdminTest, DataFolderMovesWithItsShare)
+{
+    CreateDatabase();
+    const int kMovePage = 9;
+    std::string share = dbms_testing::UniqueName("NxMove");
+    hostadmin::SetServerValue("share", share.c_str());
+    ASSERT_EQ(net::AddShare(share, m_data.string()), 0);
+    fs::create_directories(m_data / "cons1");
+    std::ofstream(m_data / "cons1" / "p1.jpg") << "photo";
+    fs::path crowded = m_dir / "Crowded", moved = m_dir / "Moved";
+    fs::create_directories(crowded / "a");
+    fs::create_directories(crowded / "b");
+    fs::create_directories(moved / "only");
+
+    struct Case {
+        std::string dest;
+        const char* message;
+    } refusals[] = {
+        {"", "移動先が指定されていません。"},
+        {crowded.string() + "/", "指定されたフォルダ内には複数のファイルまたはサブフォルダが存在します。"},
+    };
+    for (const auto& c : refusals) {
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDOK);
+        OnPage(hook, kMovePage, [&](CDialog* page) {
+            AfxTestHook::SetText(page, IDC_MV_DEST, c.dest.c_str());
+            AfxTestHook::Click(page, IDC_MV_START);
+        });
+        ASSERT_EQ(Boxes(hook).size(), 1u) << c.message;
+        EXPECT_EQ(Boxes(hook)[0].rfind(c.message, 0), 0u) << c.message;
+    }
+
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDYES);
+    hook.AnswerMessageBox(IDOK);
+    std::string source;
+    OnPage(hook, kMovePage, [&](CDialog* page) {
+        source = AfxTestHook::GetText(page, IDC_MV_SOURCE);
+        AfxTestHook::SetText(page, IDC_MV_DEST, (moved.string() + "/").c_str());
+        AfxTestHook::Click(page, IDC_MV_START);
+    });
+    EXPECT_EQ(source, m_data.string());
+    EXPECT_EQ(Boxes(hook), (std::vector<std::string>{"データフォルダの移動を開始します。よろしいですか？",
+                                                     "正常に写真データの変更が終了しました。"}));
+    EXPECT_TRUE(fs::exists(moved / "cons1" / "p1.jpg"));
+    EXPECT_TRUE(fs::exists(m_data / "cons1" / "p1.jpg"));
+    EXPECT_EQ(net::ShareFolder(share), moved.string());
+    CString picpath;
+    ASSERT_TRUE(hostadmin::GetServerValue("picpath", picpath));
+    EXPECT_EQ(picpath, (moved.string() + "/").c_str());
+    net::DelShare(share);
+}
