@@ -294,6 +294,48 @@ protected:
     hostadmin::Logins m_logins;
 };
 
+#include "Agent.h"
+
+// The backup job's schedule: one run at a date and time, or a recurring
+// schedule edited in the recurring-schedule dialog.
+class CScheduleDlg : public CDialog {
+public:
+    CScheduleDlg(const ServerLogin& sa, const JobTarget& target, CWnd* parent = nullptr);
+    CJobSchedule m_schedule;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void ShowKind(bool once);
+    afx_msg void OnOnce();
+    afx_msg void OnRecurring();
+    afx_msg void OnChange();
+    DECLARE_MESSAGE_MAP()
+    ServerLogin m_sa;
+    JobTarget m_target;
+};
+
+class CJobScheduleDlg : public CDialog {
+public:
+    CJobScheduleDlg(CJobSchedule& schedule, CWnd* parent = nullptr);
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void ShowKind(int freqType);
+    void ShowSubday(bool once);
+    afx_msg void OnDaily() { ShowKind(4); }
+    afx_msg void OnWeekly() { ShowKind(8); }
+    afx_msg void OnMonthly() { ShowKind(16); }
+    afx_msg void OnByDay();
+    afx_msg void OnByOrdinal();
+    afx_msg void OnOnceADay() { ShowSubday(true); }
+    afx_msg void OnInterval() { ShowSubday(false); }
+    afx_msg void OnEnd();
+    DECLARE_MESSAGE_MAP()
+    CJobSchedule& m_schedule;
+};
+
 // Stores the places of a backup under its name (empty values stay as they are).
 void SaveBackupSettings(const CString& name, const CString& file, const CString& data, const CString& dataBackup);
 
@@ -313,6 +355,7 @@ protected:
     afx_msg void OnStartStop();
     afx_msg void OnDeleteSchedule();
     afx_msg void OnClear();
+    afx_msg void OnEditSchedule();
     DECLARE_MESSAGE_MAP()
     hostadmin::Logins m_logins;
 };

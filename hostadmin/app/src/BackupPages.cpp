@@ -151,6 +151,7 @@ BEGIN_MESSAGE_MAP(CBackupDBPage, CPropertyPage)
     ON_BN_CLICKED(IDC_BK_STARTSTOP, OnStartStop)
     ON_BN_CLICKED(IDC_BK_DELSCHED, OnDeleteSchedule)
     ON_BN_CLICKED(IDC_BK_CLEAR, OnClear)
+    ON_BN_CLICKED(IDC_BK_EDIT, OnEditSchedule)
 END_MESSAGE_MAP()
 
 void CBackupDBPage::ShowSizes()
@@ -188,8 +189,7 @@ void CBackupDBPage::ShowSchedule()
         if (CWnd* w = GetDlgItem(id)) w->EnableWindow(exists);
     for (UINT id : {IDC_BK_START, IDC_BK_CLEAR})
         if (CWnd* w = GetDlgItem(id)) w->EnableWindow(!running);
-    // The schedule is set with the schedule dialogs of the agent's tools.
-    if (CWnd* w = GetDlgItem(IDC_BK_EDIT)) w->EnableWindow(FALSE);
+    if (CWnd* w = GetDlgItem(IDC_BK_EDIT)) w->EnableWindow(!running);
 }
 
 void CBackupDBPage::Refresh()
@@ -314,6 +314,24 @@ void CBackupDBPage::OnDataFolder()
     SetDlgItemText(IDC_BK_DATABK, folder);
     SaveBackupSettings(name, "", "", folder);
     ShowSizes();
+}
+
+void CBackupDBPage::OnEditSchedule()
+{
+    CString name, file, data, dataBackup;
+    GetDlgItemText(IDC_BK_NAME, name);
+    GetDlgItemText(IDC_BK_FILE, file);
+    GetDlgItemText(IDC_BK_DATA, data);
+    GetDlgItemText(IDC_BK_DATABK, dataBackup);
+    LoadLogins(m_logins);
+    JobTarget target{(LPCTSTR)ServerDatabaseName(m_logins.computer), (LPCTSTR)file, (LPCTSTR)data, (LPCTSTR)dataBackup};
+    CScheduleDlg dlg(m_logins.sa, target, this);
+    if (dlg.DoModal() != IDOK) return;
+    SaveBackupSettings(name, file, data, dataBackup);
+    // A schedule that was set runs.
+    CSqlJob job(m_logins.sa, CSqlJob::BackupJobName());
+    if (job.Exists()) job.SetEnabled(1);
+    ShowSchedule();
 }
 
 void CBackupDBPage::OnStartStop()

@@ -234,6 +234,9 @@ TEST_F(HostAdminTest, LogPageSetsTheValueAndWritesTheLog)
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // The agent of the server, started from the program folder for the test.
@@ -462,4 +465,82 @@ TEST_F(HostAdminTest, DataFolderMovesWithItsShare)
     ASSERT_TRUE(hostadmin::GetServerValue("picpath", picpath));
     EXPECT_EQ(picpath, (moved.string() + "/").c_str());
     net::DelShare(share);
+}
+
+// ---- schedule ----------------------------------------------------------------------------------
+
+namespace {
+
+void SetPicker(CDialog* dlg, UINT id, int y, int mo, int d, int h, int mi, int s)
+{
+    SYSTEMTIME st;
+    memset(&st, 0, sizeof st);
+    st.wYear = (WORD)y;
+    st.wMonth = (WORD)mo;
+    st.wDay = (WORD)d;
+    st.wHour = (WORD)h;
+    st.wMinute = (WORD)mi;
+    st.wSecond = (WORD)s;
+    static_cast<CDateTimeCtrl*>(dlg->GetDlgItem(id))->SetTime(&st);
+}
+
+}  // namespace
+
+// A recurring schedule set in its dialog reads back as its text; a
+// one-time schedule a few seconds ahead runs the backup through the agent.
+TEST_F(HostAdminTest, BackupRunsOnASchedule)
+{
+    CreateDatabase();
+    std::ofstream(m_data / "photo1.jpg") << "first";
+    fs::create_directories(m_dir / "backup");
+    std::string file = (m_dir / "backup" / "sched.bak").string();
+
+    AfxTestHook hook;
+    std::string weeklyText;
+    hook.AnswerDialog(IDD_SCHEDULE, [&](CDialog* dlg) {
+        AfxTestHook::Click(dlg, IDC_SC_RECURRING);
+        AfxTestHook::Click(dlg, IDC_SC_CHANGE);
+        weeklyText = AfxTestHook::GetText(dlg, IDC_SC_TEXT);
+        return IDCANCEL;
+    });
+    hook.AnswerDialog(IDD_JOBSCHEDULE, [](CDialog* dlg) {
+        AfxTestHook::Click(dlg, IDC_JS_WEEKLY);
+        dlg->CheckDlgButton(IDC_JS_SUN, BST_UNCHECKED);
+        EXPECT_LT(AfxTestHook::Click(dlg, IDOK), 0);   // no weekday: stays open
+        dlg->CheckDlgButton(IDC_JS_MON, BST_CHECKED);
+        dlg->CheckDlgButton(IDC_JS_FRI, BST_CHECKED);
+        AfxTestHook::SetText(dlg, IDC_JS_EVERY, "2");
+        AfxTestHook::Click(dlg, IDC_JS_ONCEADAY);
+        SetPicker(dlg, IDC_JS_ONCETIME, 2024, 1, 1, 13, 5, 0);
+        return AfxTestHook::Click(dlg, IDOK);
+    });
+    time_t at = time(nullptr) + 8;
+    struct tm tm;
+    localtime_r(&at, &tm);
+    hook.AnswerDialog(IDD_SCHEDULE, [&](CDialog* dlg) {
+        AfxTestHook::Click(dlg, IDC_SC_ONCE);
+        SetPicker(dlg, IDC_SC_DATE, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, 0, 0, 0);
+        SetPicker(dlg, IDC_SC_TIME, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+        return AfxTestHook::Click(dlg, IDOK);
+    });
+    std::string status;
+    OnPage(hook, kBackupPage, [&](CDialog* page) {
+        AfxTestHook::SetText(page, IDC_BK_FILE, file.c_str());
+        AfxTestHook::SetText(page, IDC_BK_DATABK, (m_dir / "backup").c_str());
+        AfxTestHook::Click(page, IDC_BK_EDIT);
+        AfxTestHook::Click(page, IDC_BK_EDIT);
+        status = AfxTestHook::GetText(page, IDC_BK_STATUS);
+    });
+    EXPECT_EQ(weeklyText, "2週ごと(月曜日,金曜日) 午後 01:05:00");
+    EXPECT_EQ(Boxes(hook), std::vector<std::string>{"予定の曜日を１つ以上選択してください。"});
+    EXPECT_EQ(status, "開始中");
+
+    RunningAgent agent;
+    ServerLogin sa{"postgres", Env("SUITE_PG_USER"), Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : ""};
+    JobLogRow row;
+    for (int i = 0; i < 120 && !(ReadJobLog(sa, "BackUp", row) && row.result == "成功"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(row.result, "成功");
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_TRUE(fs::exists(m_dir / "backup" / "BackupPicture" / "photo1.jpg"));
 }
