@@ -190,6 +190,15 @@
 #define IDC_JS_END 1042
 #define IDC_JS_NOEND 1044
 
+// Conversion page.
+#define IDC_CV_NAME 1000
+#define IDC_CV_FILE 1002
+#define IDC_CV_FILEBROWSE 1003
+#define IDC_CV_PHOTOS 1004
+#define IDC_CV_PHOTOBROWSE 1008
+#define IDC_CV_PROGRESS 1100
+#define IDC_CV_START 1098
+
 // String resources.
 #define IDS_ADMIN_LOGIN_NAME 150
 #define IDS_DESC_SERVERDATA 160

@@ -412,6 +412,18 @@ protected:
 class CConvDlg : public CHostAdminPage {
 public:
     CConvDlg() : CHostAdminPage(158) {}
+    void Refresh() override;
+    // The conversion with the page's source and photo folder; copy: the
+    // photos are copied into the data folder. 1 when the older data was
+    // converted, 2 stopped before anything changed, -1 failed.
+    int RunConversion(bool copy);
+
+protected:
+    afx_msg void OnFile();
+    afx_msg void OnPhotos();
+    afx_msg void OnStart();
+    afx_msg void OnChanged();
+    DECLARE_MESSAGE_MAP()
 };
 
 // The login of the maintenance login when its stored password does not connect.

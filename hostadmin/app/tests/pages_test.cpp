@@ -544,3 +544,79 @@ TEST_F(HostAdminTest, BackupRunsOnASchedule)
     EXPECT_TRUE(fs::exists(file));
     EXPECT_TRUE(fs::exists(m_dir / "backup" / "BackupPicture" / "photo1.jpg"));
 }
+
+// ---- conversion --------------------------------------------------------------------------------
+
+// A dump of the older version's database is restored as the temporary
+// database, converted into the new photo database and dropped again; a
+// file that is no such dump changes nothing.
+TEST_F(HostAdminTest, OlderDatabaseDumpConverts)
+{
+    CreateDatabase();
+    const int kConvertPage = 11;
+    // The temporary database has a fixed name: conversions wait for each other.
+    dbms::Connection lock;
+    lock.Open(dbms_testing::PgConnect(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
+    dbms::Stmt(lock.Handle()).Exec("SELECT pg_advisory_lock(7105115)");
+
+    std::string oldDb = dbms_testing::UniqueName("nxolddb");
+    PsqlOn("postgres", "CREATE DATABASE \"" + oldDb + "\" ENCODING 'UTF8' TEMPLATE template0");
+    PsqlOn(oldDb, u8"CREATE TABLE enterprise (ent_recno integer, ems_recno integer, ent_name varchar(128));"
+                  u8"CREATE TABLE construction (con_recno integer, ent_recno integer, \"工事名称\" varchar(128), "
+                  u8"con_user integer, \"工事箇所\" varchar(128));"
+                  u8"CREATE TABLE cabinet (cab_recno integer, cab_parent integer, con_recno integer, cab_name varchar(128), "
+                  u8"cab_sort integer);"
+                  u8"CREATE TABLE draft (dra_recno integer, con_recno integer, dcb_recno integer, dra_sort integer, "
+                  u8"dra_name varchar(128), dra_savepath varchar(255), dra_label varchar(64), dra_media varchar(64));"
+                  u8"CREATE TABLE picture (pic_recno integer, cab_recno integer, pic_sort integer, con_recno integer, "
+                  u8"pic_savepath varchar(255), pic_label varchar(64), pic_media varchar(64), \"写真guid\" varchar(127), "
+                  u8"\"写真ファイル名\" varchar(255), \"参考図１\" varchar(128), \"参考図２\" varchar(128), \"参考図３\" "
+                  u8"varchar(128), \"付加情報予備\" varchar(254));"
+                  u8"CREATE TABLE album (alb_recno integer, con_recno integer, alb_name varchar(128), alb_filename "
+                  u8"varchar(255));"
+                  u8"CREATE TABLE entmaster (ems_recno integer, ems_type integer, ems_name varchar(128));"
+                  u8"CREATE TABLE master (mst_recno integer, ems_recno integer, mst_name varchar(128));"
+                  u8"CREATE TABLE regtable (reg_id integer, con_recno integer, reg_data varchar(255));"
+                  u8"INSERT INTO enterprise VALUES (3, 0, '旧事業');"
+                  u8"INSERT INTO construction VALUES (21, 3, '旧工事', 35, '旧箇所');"
+                  u8"INSERT INTO cabinet VALUES (40, 0, 21, '旧工事', 0), (41, 40, 21, '箱', 1);");
+    fs::path old = m_dir / "old";
+    fs::create_directories(old / "Picture" / "picfld0000");
+    std::string bindir = Env("SUITE_PG_BINDIR") ? Env("SUITE_PG_BINDIR") : ServerToolDir();
+    auto dumped = dbms_testing::RunProgram({bindir + "/pg_dump", "-Fc", "-h", Env("SUITE_PG_HOST"), "-p", Env("SUITE_PG_PORT"),
+                                            "-U", Env("SUITE_PG_USER"), "-f", (old / "OLDSERVER.bak").string(), oldDb},
+                                           {std::string("PGPASSWORD=") + (Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "")});
+    PsqlOn("postgres", "DROP DATABASE IF EXISTS \"" + oldDb + "\"");
+    ASSERT_TRUE(fs::exists(old / "OLDSERVER.bak"));
+    std::ofstream(old / "NOTADUMP.bak") << "not a dump";
+
+    struct Case {
+        fs::path file;
+        const char* last;
+        const char* usersAfter;   // the row written before stays only when nothing changed
+    } cases[] = {
+        {old / "NOTADUMP.bak", "旧バージョンのDBデータの取り込みに失敗しました。処理を中止しました。", "1"},
+        {old / "OLDSERVER.bak", "コンバートが終了しました。", "0"},
+    };
+    for (const auto& c : cases) {
+        Psql("INSERT INTO usertable (user_id, user_subno) VALUES ('before', 1) ON CONFLICT DO NOTHING");
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDYES);   // copy the photos
+        hook.AnswerMessageBox(IDYES);   // start
+        hook.AnswerMessageBox(IDOK);
+        OnPage(hook, kConvertPage, [&](CDialog* page) {
+            AfxTestHook::SetText(page, IDC_CV_FILE, c.file.c_str());
+            AfxTestHook::SetText(page, IDC_CV_PHOTOS, (old / "Picture").c_str());
+            AfxTestHook::Click(page, IDC_CV_START);
+        });
+        auto boxes = Boxes(hook);
+        ASSERT_FALSE(boxes.empty()) << c.last;
+        EXPECT_EQ(boxes.back().rfind(c.last, 0), 0u) << dbms::ToUtf8(boxes.back());
+        EXPECT_EQ(PsqlOn("postgres", "SELECT count(*) FROM pg_database WHERE datname = 'CNVTEMPDB'"),
+                  std::vector<std::string>{"0"});
+        EXPECT_EQ(Psql("SELECT count(*) FROM usertable"), std::vector<std::string>{c.usersAfter});
+    }
+    EXPECT_EQ(Psql(u8"SELECT con_recno, \"工事名称\" FROM construction"), std::vector<std::string>{u8"21|旧工事"});
+    EXPECT_EQ(Psql("SELECT count(*) FROM dbpath"), std::vector<std::string>{"1"});
+    dbms::Stmt(lock.Handle()).Exec("SELECT pg_advisory_unlock(7105115)");
+}
