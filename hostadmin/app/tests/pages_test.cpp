@@ -620,3 +620,43 @@ TEST_F(HostAdminTest, OlderDatabaseDumpConverts)
     EXPECT_EQ(Psql("SELECT count(*) FROM dbpath"), std::vector<std::string>{"1"});
     dbms::Stmt(lock.Handle()).Exec("SELECT pg_advisory_unlock(7105115)");
 }
+
+// ---- server data and initialisation ----------------------------------------------------------
+
+// The server data page shows the stored share without its marks and
+// repairs a missing share; the read-only reset takes the signals back.
+TEST_F(HostAdminTest, ServerDataRepairAndReadOnlyReset)
+{
+    CreateDatabase();
+    std::string share = dbms_testing::UniqueName("NxData");
+    hostadmin::SetServerValue("share", ("$" + share + "$").c_str());
+    hostadmin::SetServerValue("NetShareFlg", "on");
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    std::string shown, visible, freeText;
+    OnPage(hook, 0, [&](CDialog* page) {
+        shown = AfxTestHook::GetText(page, IDC_SD_SHARE);
+        visible = AfxTestHook::GetText(page, IDC_SD_VISIBLE);
+        freeText = AfxTestHook::GetText(page, IDC_SD_PICFREE);
+        AfxTestHook::Click(page, IDC_SD_REPAIR);
+    });
+    EXPECT_EQ(shown, share);
+    EXPECT_EQ(visible, "他のネットワークコンピュータ上では共有名が見えません。");
+    EXPECT_EQ(freeText.rfind("ディスク利用可能容量:", 0), 0u) << freeText;
+    EXPECT_EQ(Boxes(hook), std::vector<std::string>{"共有フォルダの設定を修復しました。"});
+    EXPECT_EQ(net::ShareFolder("$" + share + "$"), m_data.string());
+    net::DelShare("$" + share + "$");
+
+    ServerLogin sa{"postgres", Env("SUITE_PG_USER"), Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : ""};
+    CServerBackup backup(sa, m_computer.c_str());
+    ASSERT_TRUE(backup.SetReadOnly(true));
+    ASSERT_TRUE(SetDenyOption({m_database, sa.user, sa.password}, true));
+    AfxTestHook hook2;
+    hook2.AnswerMessageBox(IDYES);
+    hook2.AnswerMessageBox(IDOK);
+    OnPage(hook2, 4, [&](CDialog* page) { AfxTestHook::Click(page, IDC_DI_RESET); });
+    EXPECT_EQ(Boxes(hook2).back(), "データベースの属性を正常に解除できました。");
+    EXPECT_EQ(Psql("SHOW default_transaction_read_only"), std::vector<std::string>{"off"});
+    EXPECT_EQ(Psql("SELECT coalesce((SELECT value FROM nx_state WHERE name = 'maintenance'), 'off')"),
+              std::vector<std::string>{"off"});
+}

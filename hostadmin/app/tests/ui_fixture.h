@@ -14,6 +14,7 @@
 
 #include "HostAdminRes.h"
 #include "HostAdminUI.h"
+#include "ServerBackup.h"
 #include "ServerCreate.h"
 #include "ServerUsers.h"
 #include "StartChecks.h"
