@@ -319,3 +319,25 @@ TEST_F(HostAdminTest, CreationSheetMakesTheServerSide)
     EXPECT_EQ(Psql("SELECT user_id FROM usertable"), std::vector<std::string>{"stays"});
     net::DelShare("$" + share + "$");
 }
+
+// The install check runs only the simple file sharing question, without a
+// window, and gives the clients the database back.
+TEST_F(HostAdminTest, InstallCheckAsksOnlyAboutSharing)
+{
+    CreateDatabase();
+    CXRegKey key;
+    ASSERT_EQ(key.CreatePath(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\LSA"), ERROR_SUCCESS);
+    key.SetKeyValue("forceguest", (DWORD)1);
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDYES);
+    CHostAdminStart start;
+    start.m_isAdministrator = [] { return true; };
+    EXPECT_EQ(start.Run("InitDB"), 0);
+    EXPECT_TRUE(start.m_install);
+    EXPECT_FALSE(start.m_shown);
+    ASSERT_EQ(Boxes(hook).size(), 1u);
+    EXPECT_NE(Boxes(hook)[0].find("簡易ファイルの共有を解除しますか？"), std::string::npos);
+    EXPECT_FALSE(hostadmin::IsSimpleSharingOn());
+    EXPECT_EQ(Psql("SELECT coalesce((SELECT value FROM nx_state WHERE name = 'maintenance'), 'off')"),
+              std::vector<std::string>{"off"});
+}
