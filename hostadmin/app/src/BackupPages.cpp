@@ -6,6 +6,8 @@
 #include <XRegKey.h>
 
 #include <atomic>
+#include <cstring>
+#include <ctime>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -176,11 +178,43 @@ void CBackupDBPage::ShowSizes()
     SetDlgItemText(IDC_BK_DATASIZE, line);
 }
 
+// Whether a one-time schedule's moment lies a minute or more in the past.
+bool OneTimePassed(const CJobSchedule& s)
+{
+    if (s.freq_type != 1 || s.active_start_date == 0) return false;
+    struct tm tm;
+    memset(&tm, 0, sizeof tm);
+    tm.tm_year = s.active_start_date / 10000 - 1900;
+    tm.tm_mon = s.active_start_date / 100 % 100 - 1;
+    tm.tm_mday = s.active_start_date % 100;
+    tm.tm_hour = s.active_start_time / 10000;
+    tm.tm_min = s.active_start_time / 100 % 100;
+    tm.tm_sec = s.active_start_time % 100;
+    tm.tm_isdst = -1;
+    if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_mday > 31) return false;
+    return time(nullptr) - mktime(&tm) >= 60;
+}
+
+// Whether a run of the job is asked for or running.
+bool JobBusy(const ServerLogin& sa, const char* job)
+{
+    Cdblink link;
+    if (link.OpenConnect(ServerConnect(AgentDatabaseName(), sa.user.c_str(), sa.password.c_str())) != 0) return true;
+    return link.SelectSQL("SELECT count(*) FROM runs WHERE job = ? AND status IN ('requested', 'running')", {job}) != 0 ||
+           link.NextRec() != 0 || atol(link.GetValue(1)) > 0;
+}
+
 void CBackupDBPage::ShowSchedule()
 {
     CSqlJob job(m_logins.sa, CSqlJob::BackupJobName());
     CJobSchedule schedule;
     bool exists = job.Exists() && job.LoadSchedule(schedule) && schedule.exists;
+    // A one-time schedule that has run is removed with its job.
+    if (exists && OneTimePassed(schedule) && !JobBusy(m_logins.sa, CSqlJob::BackupJobName())) {
+        job.SetEnabled(0);
+        job.Delete();
+        exists = false;
+    }
     bool running = exists && job.IsEnabled();
     SetDlgItemText(IDC_BK_STATUS, !exists ? "ｽｹｼﾞｭｰﾙなし" : running ? "開始中" : "停止中");
     SetDlgItemText(IDC_BK_STARTSTOP, running ? "停止(&S)" : "開始(&S)");

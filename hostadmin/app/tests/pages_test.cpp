@@ -660,3 +660,32 @@ TEST_F(HostAdminTest, ServerDataRepairAndReadOnlyReset)
     EXPECT_EQ(Psql("SELECT coalesce((SELECT value FROM nx_state WHERE name = 'maintenance'), 'off')"),
               std::vector<std::string>{"off"});
 }
+
+// A one-time schedule whose moment has passed goes with its job when the
+// page is shown; a later one stays.
+TEST_F(HostAdminTest, PassedOneTimeScheduleIsRemoved)
+{
+    CreateDatabase();
+    ServerLogin sa{"postgres", Env("SUITE_PG_USER"), Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : ""};
+    ASSERT_TRUE(EnsureAgentDatabase(sa));
+    for (int hoursAhead : {-2, 2}) {
+        CSqlJob job(sa, CSqlJob::BackupJobName());
+        if (job.Exists()) job.Delete();
+        CSqlJob fresh(sa, CSqlJob::BackupJobName());
+        ASSERT_EQ(fresh.CreateBackupJob({m_database, (m_dir / "x.bak").string(), m_data.string(), m_dir.string()}), 1);
+        fresh.SetEnabled(1);
+        time_t at = time(nullptr) + hoursAhead * 3600;
+        struct tm tm;
+        localtime_r(&at, &tm);
+        CJobSchedule schedule;
+        schedule.freq_type = 1;
+        schedule.active_start_date = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+        schedule.active_start_time = tm.tm_hour * 10000 + tm.tm_min * 100 + tm.tm_sec;
+        ASSERT_EQ(fresh.SaveSchedule(schedule), 1);
+        AfxTestHook hook;
+        std::string status;
+        OnPage(hook, kBackupPage, [&](CDialog* page) { status = AfxTestHook::GetText(page, IDC_BK_STATUS); });
+        EXPECT_EQ(status, hoursAhead < 0 ? "ｽｹｼﾞｭｰﾙなし" : "開始中") << hoursAhead;
+        EXPECT_EQ(CSqlJob(sa, CSqlJob::BackupJobName()).Exists(), hoursAhead < 0 ? 0 : 1) << hoursAhead;
+    }
+}
