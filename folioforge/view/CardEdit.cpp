@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <set>
 
+#include "AlbumState.h"
 #include "MessageDlg.h"
+#include "RotatedPicture.h"
 
 const char* const kMsgDeleteLinkedPhoto =
     "写真情報と連携している写真を削除しようとしています。\n写真の内容だけクリアしますか？";
@@ -584,4 +586,75 @@ BOOL CCardEditor::SetServiceSize(const std::function<BOOL(CPictureObject*)>& loa
     p->MoveIntoCard();
   }
   return changed;
+}
+
+// ---------------------------------------------------------------- rotation
+
+BOOL CCardEditor::RotatePhoto(CPictureObject* p, int angle) {
+  if (isTiffG4 && isTiffG4(p->m_path)) {
+    AfxMessageBox("TIFF(G4)画像の回転処理はできません。", MB_OK);
+    return FALSE;
+  }
+  CInchRect vis = p->GetRect();
+  const double cx = (vis.left + vis.right) / 2, cy = (vis.top + vis.bottom) / 2;
+  if (angle == 900 || angle == -900) {
+    if (angle < 0)
+      p->m_trim.RotateLeft();
+    else
+      p->m_trim.RotateRight();
+    // The whole picture turns: its sides exchange, so that the visible part
+    // keeps its size whatever the crop.
+    double w = p->m_pos.Width(), h = p->m_pos.Height();
+    p->m_pos.SetRect(p->m_pos.left, p->m_pos.top, p->m_pos.left + h, p->m_pos.top + w);
+    CInchRect now = p->GetRect();
+    p->MoveTo(1 | 4, CInchPoint(cx - now.Width() / 2, cy - now.Height() / 2));
+    p->m_rotation = (p->m_rotation + angle + 3600) % 3600;
+  } else {
+    const double dpi = GetAlbumState().displayDpi;
+    RECT px = p->m_pos.ToPixels(dpi);
+    CSize fit = FitRotatedSize(px.right - px.left, px.bottom - px.top, p->m_rotation, p->m_imageWidth,
+                               p->m_imageHeight);
+    p->m_rotation = ((p->m_rotation + angle) % 3600 + 3600) % 3600;
+    CRect b = GetRotatedBounds(fit.cx, fit.cy, p->m_rotation);
+    double w = b.Width() / dpi, h = b.Height() / dpi;
+    if (w > 0 && h > 0) p->m_pos.SetRect(cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2);
+  }
+  PrepareBounds(p);
+  p->MoveIntoCard();
+  p->ClipToCard(10);
+  return TRUE;
+}
+
+BOOL CCardEditor::RotateSelectedPhotos(int angle) {
+  if (m_pCard->GetCount() == 0 || !m_pCard->FindTopObject(1, OBJ_PHOTO, FALSE)) return FALSE;
+  TakeUndo();
+  for (CComDataObject* o : Selected())
+    if (o->IsPhoto()) RotatePhoto((CPictureObject*)o, angle);
+  return TRUE;
+}
+
+void CCardEditor::NudgeStep(UINT vk, double* pDx, double* pDy) {
+  const AlbumState& st = GetAlbumState();
+  double sx = st.gridOn ? st.gridXmm / 25.4 : 0.05, sy = st.gridOn ? st.gridYmm / 25.4 : 0.05;
+  *pDx = vk == VK_LEFT ? -sx : vk == VK_RIGHT ? sx : 0;
+  *pDy = vk == VK_UP ? -sy : vk == VK_DOWN ? sy : 0;
+}
+
+BOOL CCardEditor::Nudge(UINT vk) {
+  if (m_pCard->GetSelectedCount() == 0) return FALSE;
+  double dx = 0, dy = 0;
+  NudgeStep(vk, &dx, &dy);
+  if (dx == 0 && dy == 0) return FALSE;
+  TakeUndo();
+  // A moved selection stays inside the card as a whole.
+  CObjectList selection;
+  for (CComDataObject* o : Selected()) selection.AddTail(o);
+  for (CComDataObject* o : Selected())
+    o->SetGroupMoveBounds(selection, m_pCard->GetSize().cx, m_pCard->GetSize().cy, TRUE);
+  selection.RemoveAll(FALSE);
+  for (CComDataObject* o : Selected()) {
+    o->MoveBy(CInchPoint(dx, dy));
+    o->AdjustPosition();
+  }
+  return TRUE;
 }

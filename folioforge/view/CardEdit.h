@@ -112,6 +112,19 @@ class CCardEditor {
   // loads a picture's image (FALSE when it cannot be read: skipped).
   BOOL SetServiceSize(const std::function<BOOL(CPictureObject*)>& loadable);
 
+  // Turns a picture by tenths of a degree (clockwise); a quarter turn also
+  // turns its crop margins. The picture keeps its centre and stays inside
+  // the card. FALSE (and a message) for a file that cannot be turned.
+  BOOL RotatePhoto(CPictureObject* p, int angle);
+  // Turns every selected photo; isTiffG4 names files that refuse turning.
+  BOOL RotateSelectedPhotos(int angle);
+  std::function<BOOL(const char* path)> isTiffG4;
+
+  // Moves the selection one step (the grid's spacing while the grid is
+  // shown, else 0.05 inch) for an arrow key; snaps and keeps it inside.
+  static void NudgeStep(UINT vk, double* pDx, double* pDy);
+  BOOL Nudge(UINT vk);
+
   virtual ~CCardEditor() {}
 
  protected:

@@ -2,6 +2,7 @@
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -425,6 +426,73 @@ TEST_F(CardEdit, ServiceSizeSkipsPicturesThatCannotBeLoaded) {
   EXPECT_EQ(undos_, 1);
   EXPECT_FALSE(ed.SetServiceSize([](CPictureObject*) { return FALSE; }));
   EXPECT_EQ(undos_, 1);
+}
+
+TEST_F(CardEdit, RotationTurnsThePictureAboutItsCentre) {
+  CPictureObject* p = Photo(2, 1, 4, 3);  // 2 x 2 picture, centre (3, 2)
+  p->m_trim = CTrimSize(10, 0, 10, 50);  // visible 1.6 x 1
+  p->m_imageWidth = 400;
+  p->m_imageHeight = 300;
+  p->m_selected = 1;
+  CCardEditor ed = Editor();
+  ASSERT_TRUE(ed.RotateSelectedPhotos(900));
+  EXPECT_EQ(p->m_rotation, 900);
+  EXPECT_TRUE(p->m_trim == CTrimSize(50, 10, 0, 10));
+  CInchRect v = p->GetRect();
+  // The visible part turns: 1 x 1.6 about the same centre.
+  EXPECT_NEAR(v.Width(), 1, 1e-9);
+  EXPECT_NEAR(v.Height(), 1.6, 1e-9);
+  EXPECT_NEAR((v.left + v.right) / 2, 3, 1e-9);
+  EXPECT_NEAR((v.top + v.bottom) / 2, 1.5, 1e-9);
+  struct Step {
+    int angle, rotation;
+  } steps[] = {{900, 1800}, {-900, 900}, {-900, 0}, {-1, 3599}, {1, 0}};
+  for (const Step& s : steps) {
+    ASSERT_TRUE(ed.RotateSelectedPhotos(s.angle));
+    EXPECT_EQ(p->m_rotation, s.rotation) << s.angle;
+  }
+  EXPECT_TRUE(p->m_trim == CTrimSize(10, 0, 10, 50));
+  EXPECT_EQ(undos_, 6);
+  // A file that cannot be turned is refused and left as it is.
+  ed.isTiffG4 = [](const char*) { return TRUE; };
+  CInchRect before = p->m_pos;
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDOK);
+  ed.RotateSelectedPhotos(900);
+  EXPECT_EQ(p->m_rotation, 0);
+  EXPECT_TRUE(p->m_pos == before);
+  ASSERT_EQ(hook.Shown().size(), 1u);
+  EXPECT_EQ(hook.Shown()[0].text, "TIFF(G4)画像の回転処理はできません。");
+}
+
+TEST_F(CardEdit, NudgeMovesBySteps) {
+  AlbumState saved = GetAlbumState();
+  CDrawObject* a = Line(1, 1, 2, 1.5);
+  CDrawObject* b = Line(5.5, 1, 5.98, 1.5);
+  a->m_selected = b->m_selected = 1;
+  CCardEditor ed = Editor();
+  GetAlbumState().gridOn = FALSE;
+  ASSERT_TRUE(ed.Nudge(VK_LEFT));
+  EXPECT_NEAR(a->m_pos.left, 0.95, 1e-9);
+  ASSERT_TRUE(ed.Nudge(VK_RIGHT));
+  EXPECT_NEAR(b->m_pos.right, 5.98, 1e-9);
+  ASSERT_TRUE(ed.Nudge(VK_RIGHT));
+  // The selection stays inside the card as a whole: b reaches the edge and
+  // a keeps its distance to it.
+  EXPECT_NEAR(b->m_pos.right, 6, 1e-9);
+  EXPECT_NEAR(b->m_pos.left - a->m_pos.left, 4.5, 1e-9);
+  GetAlbumState().gridOn = TRUE;
+  GetAlbumState().gridXmm = GetAlbumState().gridYmm = 5;
+  ASSERT_TRUE(ed.Nudge(VK_DOWN));
+  // Moved down and snapped to the 5 mm grid.
+  const double step = 5 / 25.4;
+  EXPECT_GT(a->m_pos.top, 1);
+  EXPECT_NEAR(a->m_pos.top / step, std::round(a->m_pos.top / step), 1e-6);
+  double dx, dy;
+  CCardEditor::NudgeStep(VK_UP, &dx, &dy);
+  EXPECT_DOUBLE_EQ(dy, -5 / 25.4);
+  EXPECT_DOUBLE_EQ(dx, 0);
+  GetAlbumState() = saved;
 }
 
 }  // namespace
