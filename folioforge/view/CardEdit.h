@@ -126,6 +126,7 @@ class CCardEditor {
   BOOL Nudge(UINT vk);
 
   virtual ~CCardEditor() {}
+  void TakeUndoSnapshot() { TakeUndo(); }
 
  protected:
   void TakeUndo() {
