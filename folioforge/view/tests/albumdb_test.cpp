@@ -2,9 +2,17 @@
 // with a second client changing and deleting photos.
 #include <afxtesthook.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <string>
 
+#include <filesystem>
+
+#include "AlbumFile.h"
+#include "AlbumIO.h"
 #include "AlbumOps.h"
+#include "PhotoFlags.h"
 #include "AlbumState.h"
 #include "ApiCursors.h"
 #include "ApiFuncs.h"
@@ -104,6 +112,61 @@ TEST_P(AlbumDbTest, CleanUpWithoutTheConstructionChangesNothing) {
   EXPECT_EQ(KeyOf(0, 0), "guid-1");
   ASSERT_EQ(hook.Shown().size(), 2u);
   EXPECT_EQ(hook.Shown()[1].text, kMsgCleanUpDatabase);
+}
+
+TEST_P(AlbumDbTest, FlagUpdateMarksThePhotosOfCurrentAndOlderAlbums) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("flags_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  // A landscape album of the current format with photo 1.
+  CPageListObject current;
+  current.AppendPage(1, 2);
+  AddPhoto(current.GetCard(0, 0), 1);
+  std::string a = (dir / "a.hlx").string();
+  ASSERT_TRUE(WriteAlbumPages(a.c_str(), current, 0, 1, 0, 0, 0));
+  // An album of the older variant with photo 3 and a text of photo 4.
+  CPageListObject old;
+  old.AppendPage(1, 1);
+  AddPhoto(old.GetCard(0, 0), 3);
+  ((CCaptionObject*)old.GetCard(0, 0)->GetObject(1))->m_photoKey = "guid-4";
+  std::string b = (dir / "b.hlx").string();
+  {
+    CFile f;
+    ASSERT_TRUE(f.Open(b.c_str(), CFile::modeCreate | CFile::modeWrite));
+    FileWriteString(&f, "NorvixVer6.0");
+    FileWrite(&f, (DWORD)1);
+    FileWrite(&f, (DWORD)0);
+    FileWrite(&f, (short)1);
+    FileWrite(&f, (WORD)1);
+    FileWrite(&f, (WORD)1);
+    ASSERT_TRUE(old.GetCard(0, 0)->Save(&f));
+  }
+  std::string c = (dir / "c.hlx").string();
+  std::ofstream(c) << "not an album";
+  auto flag = [&](int no) {
+    CString q;
+    q.Format("SELECT [写真整理フラグ] FROM PICTURE WHERE PIC_RECNO = %d", no);
+    return Raw(q);
+  };
+  AfxTestHook hook;
+  for (int i = 0; i < 4; ++i) hook.AnswerMessageBox(IDOK);
+  GetAlbumState().paperDirection = 1;
+  EXPECT_EQ(UpdatePhotoFlags(5, {{"竣工", a.c_str()}, {"旧版", b.c_str()}}), 2);
+  EXPECT_EQ(hook.Shown().back().text, kMsgFlagsUpdated);
+  EXPECT_EQ(flag(1), "1");
+  EXPECT_EQ(flag(2) == "1", false);
+  EXPECT_EQ(flag(3), "1");
+  EXPECT_EQ(flag(4), "1");  // through the text linked to it
+  EXPECT_EQ(GetAlbumState().paperDirection, 1);  // the landscape album changed nothing
+  // An album that cannot be read is named, and the message of success is not given.
+  Exec("UPDATE PICTURE SET [写真整理フラグ] = '0'");
+  hook.Clear();
+  for (int i = 0; i < 4; ++i) hook.AnswerMessageBox(IDOK);
+  EXPECT_EQ(UpdatePhotoFlags(5, {{"竣工", a.c_str()}, {"壊れた", c.c_str()}}), 1);
+  EXPECT_NE(hook.Shown().back().text.find("壊れた"), std::string::npos);
+  EXPECT_NE(hook.Shown().back().text, kMsgFlagsUpdated);
+  EXPECT_EQ(flag(1), "1");
+  fs::remove_all(dir);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(AlbumDbTest);
