@@ -1,0 +1,124 @@
+// Saving a card under a typed name and renaming templates.
+#include <afxtesthook.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "AlbumState.h"
+#include "PageList.h"
+#include "TemplateFile.h"
+#include "TemplateNames.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TemplateNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = GetAlbumState();
+    GetAlbumState() = AlbumState();
+    root_ = fs::temp_directory_path() / ("tplnames_" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "data" / "Picture");
+    GetAlbumState().dataFolder = ((root_ / "data" / "Picture").string() + "/").c_str();
+    pages_.AppendPage(2, 3);
+    CCaptionObject* t = new CCaptionObject(0);
+    t->m_pos.SetRect(0, 0, 1, 0.3);
+    pages_.GetCard(0, 1)->AddObject(t);
+    folder_ = root_ / "data" / "Picture" / "TEMPLATE" / "TEMP2x3_V";
+  }
+  void TearDown() override {
+    GetAlbumState() = saved_;
+    fs::remove_all(root_);
+  }
+  AlbumState saved_;
+  fs::path root_, folder_;
+  CPageListObject pages_;
+};
+
+TEST_F(TemplateNames, SavingChecksTheName) {
+  struct Case {
+    const char* name;
+    const char* message;  // null: saved
+  } cases[] = {
+      {"  ", kMsgTemplateNameEmpty},
+      {"橋/脚", kMsgTemplateNameInvalid},
+      {"a:b", kMsgTemplateNameInvalid},
+      {"表示", nullptr},  // the second byte of 表 is no backslash
+      {" 橋脚 ", nullptr},
+      {std::string(300, 'x').c_str(), kMsgTemplateNameLong},
+  };
+  std::string longName(300, 'x');
+  cases[5].name = longName.c_str();
+  for (const Case& c : cases) {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    EXPECT_EQ(SaveCardAsTemplate(pages_, 0, 1, c.name), c.message == nullptr) << c.name;
+    if (c.message) {
+      ASSERT_EQ(hook.Shown().size(), 1u);
+      EXPECT_EQ(hook.Shown()[0].text, c.message);
+    } else {
+      EXPECT_TRUE(hook.Shown().empty());
+    }
+  }
+  EXPECT_TRUE(fs::exists(folder_ / fs::u8path(u8"橋脚.TPL")));
+  // An existing template is overwritten only when the user says so.
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDNO, "上書き");
+  EXPECT_FALSE(SaveCardAsTemplate(pages_, 0, 1, "橋脚"));
+  hook.AnswerMessageBox(IDYES, "上書き");
+  EXPECT_TRUE(SaveCardAsTemplate(pages_, 0, 1, "橋脚"));
+}
+
+TEST_F(TemplateNames, AFailedWriteKeepsTheDialogOpen) {
+  // A file where the layout's folder should be: the folder cannot be made.
+  fs::create_directories(folder_.parent_path());
+  std::ofstream(folder_) << "x";
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDOK);
+  hook.AnswerMessageBox(IDOK);
+  EXPECT_FALSE(SaveCardAsTemplate(pages_, 0, 1, "橋脚"));
+  EXPECT_FALSE(hook.Shown().empty());
+}
+
+TEST_F(TemplateNames, Renaming) {
+  fs::create_directories(folder_);
+  std::ofstream(folder_ / "abc.TPL") << "A";
+  std::ofstream(folder_ / "other.TPL") << "O";
+  const std::string old = (folder_ / "abc.TPL").string();
+  struct Case {
+    const char* name;
+    const char* message;  // null: no message
+    bool renamed;
+  } cases[] = {
+      {"ABC", nullptr, false},  // the same name in other letters: nothing
+      {"other", kMsgTemplateNameDuplicate, false},
+      {"", kMsgTemplateNameEmpty, false},
+      {"a|b", kMsgTemplateNameInvalid, false},
+  };
+  for (const Case& c : cases) {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    CString to;
+    EXPECT_EQ(RenameTemplate(old.c_str(), c.name, &to), c.renamed) << c.name;
+    EXPECT_EQ(hook.Shown().size(), c.message ? 1u : 0u) << c.name;
+    if (c.message && !hook.Shown().empty()) EXPECT_EQ(hook.Shown()[0].text, c.message);
+  }
+  // 256 bytes of name: accepted only while the whole path stays within 260.
+  std::string wide;
+  for (int i = 0; i < 128; ++i) wide += "橋";
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDOK);
+  EXPECT_FALSE(RenameTemplate(old.c_str(), wide.c_str(), nullptr));
+  EXPECT_EQ(hook.Shown().back().text, kMsgTemplateNameLong);
+  CString to;
+  ASSERT_TRUE(RenameTemplate(old.c_str(), "橋脚", &to));
+  EXPECT_TRUE(fs::exists(folder_ / fs::u8path(u8"橋脚.TPL")));
+  EXPECT_FALSE(fs::exists(folder_ / "abc.TPL"));
+}
+
+}  // namespace
