@@ -10,6 +10,7 @@
 #include "AlbumState.h"
 #include "PageList.h"
 #include "TemplateFile.h"
+#include "TemplateList.h"
 #include "TemplateNames.h"
 
 namespace fs = std::filesystem;
@@ -119,6 +120,28 @@ TEST_F(TemplateNames, Renaming) {
   ASSERT_TRUE(RenameTemplate(old.c_str(), "橋脚", &to));
   EXPECT_TRUE(fs::exists(folder_ / fs::u8path(u8"橋脚.TPL")));
   EXPECT_FALSE(fs::exists(folder_ / "abc.TPL"));
+}
+
+TEST_F(TemplateNames, ListsTemplatesOfAnyExtensionCase) {
+  AfxTestHook hook;
+  ASSERT_TRUE(SaveCardAsTemplate(pages_, 0, 1, "a"));
+  fs::copy_file(folder_ / "a.TPL", folder_ / "b.tpl");
+  std::ofstream(folder_ / "c.Tpl") << "not a template";
+  std::ofstream(folder_ / "notes.txt") << "x";
+  fs::create_symlink(folder_ / "a.TPL", folder_ / "link.TPL");
+  CTemplateFile tf;
+  std::vector<TemplateEntry> e = LoadTemplateEntries(tf.GetTemplateFolder(2, 3, 1), 1);
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(std::string(e[0].title), "a");
+  EXPECT_EQ(std::string(e[1].title), "b");
+  EXPECT_EQ(e[1].columns, 2);
+  EXPECT_EQ(e[1].rows, 3);
+  EXPECT_EQ(e[2].columns, 0);  // listed, with no layout
+  SortTemplateEntries(e, 0, TRUE);
+  EXPECT_EQ(std::string(e[0].title), "c");
+  SortTemplateEntries(e, 1, FALSE);
+  EXPECT_EQ(std::string(e[0].title), "c");
+  EXPECT_EQ(std::string(e[2].title), "a");  // equal layouts keep their order (b, a)
 }
 
 }  // namespace
