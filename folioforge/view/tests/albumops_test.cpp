@@ -74,12 +74,12 @@ class AlbumOps : public ::testing::Test {
     }
   }
   // Pages as "columns x rows: card|card|...", missing cards blank.
-  struct PageSpec {
+  struct PagePlan {
     int columns, rows;
     std::vector<std::string> cards;
   };
-  void Build(const std::vector<PageSpec>& pages) {
-    for (const PageSpec& p : pages) {
+  void Build(const std::vector<PagePlan>& pages) {
+    for (const PagePlan& p : pages) {
       ASSERT_TRUE(doc_.Pages().AppendPage(p.columns, p.rows));
       int page = doc_.Pages().GetCount() - 1;
       for (size_t k = 0; k < p.cards.size(); ++k) Fill(doc_.Pages().GetCard(page, (int)k), p.cards[k]);
@@ -190,7 +190,7 @@ TEST_F(AlbumOps, TemplatesBecomeTheDefaultAndAreReleased) {
 TEST_F(AlbumOps, CleanUpCases) {
   struct Case {
     const char* name;
-    std::vector<PageSpec> album;
+    std::vector<PagePlan> album;
     std::set<std::string> gone;
     std::string after;
     const char* message;
