@@ -71,6 +71,23 @@ void CCardEditor::PrepareBounds(CComDataObject* o) const {
   o->m_bounds.SetRect(0, 0, m_pCard->GetSize().cx, m_pCard->GetSize().cy);
 }
 
+CString GetPatternFileName(int kind, int variant) {
+  kind = std::min(std::max(kind, 0), 4);
+  variant = std::min(std::max(variant, 0), 15);
+  CString name;
+  if (kind == 4)
+    name.Format("maru_%d.bmp", variant + 1);
+  else
+    name.Format("arw%d_%d.bmp", kind + 1, variant + 1);
+  return name;
+}
+
+void SetPatternChoice(CPictureObject* p, int kind, int variant) {
+  kind = std::min(std::max(kind, 0), 4);
+  variant = std::min(std::max(variant, 0), 15);
+  p->m_flags = (p->m_flags & ~0x00FF0000u) | CPictureObject::PATTERN | ((DWORD)(variant + kind * 16) << 16);
+}
+
 // ---------------------------------------------------------------- clipboard
 
 BOOL CCardEditor::Copy(CObjectList& list) const {

@@ -34,6 +34,11 @@ enum DeleteMode { DELETE_CANCEL = 0, DELETE_PLAIN = 1, DELETE_CLEAR_PHOTO = 2, D
 extern const char* const kMsgDeleteLinkedPhoto;   // "写真情報と連携している写真を削除しようとしています。..."
 extern const char* const kMsgDeleteLinkedTexts;   // "関連する写真情報も削除します。\nよろしいですか？"
 
+// Pattern marks: kinds 0-3 arrows, 4 a ring; variants 0-15 the direction.
+// The file in the program's PATTERN folder, and the photo object's flags.
+CString GetPatternFileName(int kind, int variant);
+void SetPatternChoice(CPictureObject* p, int kind, int variant);
+
 class CCardEditor {
  public:
   CCardEditor(CCardObject* pCard, std::function<void()> saveUndo)

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -493,6 +496,39 @@ TEST_F(CardEdit, NudgeMovesBySteps) {
   EXPECT_DOUBLE_EQ(dy, -5 / 25.4);
   EXPECT_DOUBLE_EQ(dx, 0);
   GetAlbumState() = saved;
+}
+
+TEST(Patterns, FileNamesFlagsAndArt) {
+  struct Case {
+    int kind, variant;
+    const char* file;
+    DWORD bits;
+  } cases[] = {{1, 0, "arw2_1.bmp", 0x10}, {4, 15, "maru_16.bmp", 0x4F}, {0, 3, "arw1_4.bmp", 0x03},
+               {9, 99, "maru_16.bmp", 0x4F}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::string(GetPatternFileName(c.kind, c.variant)), c.file);
+    CPictureObject p(0);
+    p.m_flags = 0x23;  // frame shape and border stay
+    SetPatternChoice(&p, c.kind, c.variant);
+    EXPECT_EQ(p.m_flags, 0x123u | (c.bits << 16)) << c.file;
+  }
+  const char* bin = getenv("SUITE_BIN_DIR");
+  if (!bin) GTEST_SKIP() << "SUITE_BIN_DIR is not set: the installed marks are not at hand";
+  auto read = [&](const char* name) {
+    std::ifstream f(std::string(bin) + "/PATTERN/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  };
+  for (int kind = 0; kind < 5; ++kind)
+    for (int v = 0; v < 16; ++v) {
+      std::string b = read(GetPatternFileName(kind, v));
+      ASSERT_GT(b.size(), 62u) << kind << " " << v;
+      EXPECT_EQ(b.substr(0, 2), "BM");
+      EXPECT_EQ(*(const int32_t*)&b[18], 64);       // width
+      EXPECT_EQ(*(const uint16_t*)&b[28], 1);       // two-tone
+    }
+  // The sixteen directions differ.
+  EXPECT_NE(read("arw1_1.bmp"), read("arw1_5.bmp"));
+  EXPECT_NE(read("maru_1.bmp"), read("maru_9.bmp"));
 }
 
 }  // namespace
