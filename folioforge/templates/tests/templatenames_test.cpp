@@ -10,6 +10,7 @@
 #include "AlbumState.h"
 #include "PageList.h"
 #include "TemplateFile.h"
+#include "LayoutSettings.h"
 #include "TemplateList.h"
 #include "TemplateNames.h"
 
@@ -26,6 +27,8 @@ class TemplateNames : public ::testing::Test {
     fs::remove_all(root_);
     fs::create_directories(root_ / "data" / "Picture");
     GetAlbumState().dataFolder = ((root_ / "data" / "Picture").string() + "/").c_str();
+    fs::create_directories(root_ / "appdata");
+    setenv("XDG_DATA_HOME", (root_ / "appdata").c_str(), 1);
     pages_.AppendPage(2, 3);
     CCaptionObject* t = new CCaptionObject(0);
     t->m_pos.SetRect(0, 0, 1, 0.3);
@@ -142,6 +145,36 @@ TEST_F(TemplateNames, ListsTemplatesOfAnyExtensionCase) {
   SortTemplateEntries(e, 1, FALSE);
   EXPECT_EQ(std::string(e[0].title), "c");
   EXPECT_EQ(std::string(e[2].title), "a");  // equal layouts keep their order (b, a)
+}
+
+TEST_F(TemplateNames, AutomaticLayoutsAreKeptPerLayout) {
+  AutoLayoutSettings a;
+  a.items = {3, 300, 7};  // an item beyond the one-byte form
+  a.lines = {1, 2, 1};
+  a.pictureSize = 4;
+  a.format.size = 18;
+  a.itemNames = 0;
+  ASSERT_TRUE(a.Save(1, 2, 3, 1));
+  AutoLayoutSettings b;
+  ASSERT_TRUE(b.Load(1, 2, 3, 1));
+  EXPECT_EQ(b.items, a.items);
+  EXPECT_EQ(b.lines, a.lines);
+  EXPECT_EQ(b.pictureSize, 4);
+  EXPECT_EQ(b.format.size, 18);
+  EXPECT_EQ(b.itemNames, 0);
+  // Another layout, direction or kind class has its own (here none).
+  AutoLayoutSettings c;
+  EXPECT_FALSE(c.Load(1, 2, 3, 0));
+  EXPECT_FALSE(c.Load(0, 2, 3, 1));
+  EXPECT_EQ(c.pictureSize, 7);
+  // Settings written in the one-byte form only are still read.
+  CString ini = CTemplateFile::GetLayoutIniPath();
+  WritePrivateProfileString("Env", "AT_ListCount00_1_1_1", "2", ini);
+  WritePrivateProfileString("Env", "AT_MakeList00_1_1_1", "0510", ini);
+  WritePrivateProfileString("Env", "AT_MakeLineList00_1_1_1", "0103", ini);
+  ASSERT_TRUE(c.Load(0, 1, 1, 1));
+  EXPECT_EQ(c.items, (std::vector<int>{5, 16}));
+  EXPECT_EQ(c.lines, (std::vector<int>{1, 3}));
 }
 
 }  // namespace
