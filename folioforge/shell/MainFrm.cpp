@@ -1,10 +1,30 @@
 #include "MainFrm.h"
 
+#include "AlbumDoc.h"
+#include "JpegOutputDlg.h"
+#include "OutputRun.h"
+#include "resource.h"
+
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_DESTROY()
+  ON_COMMAND(ID_FILE_JPEG_OUTPUT, OnJpegOutput)
 END_MESSAGE_MAP()
+
+void CMainFrame::OnJpegOutput() {
+  CQVDoc* doc = DYNAMIC_DOWNCAST(CQVDoc, GetActiveDocument());
+  if (!doc) return;
+  // Declining to write into an existing image folder opens the dialog again
+  // with the settings just stored.
+  for (;;) {
+    CJpegOutputDlg dlg(this, doc->Pages().GetCount(), "JPEGファイルとして保存");
+    if (dlg.DoModal() != IDOK) return;
+    OutputRunResult r = RunJpegOutput(doc->Pages(), doc->GetAlbumName(), dlg.GetFolder(), dlg.GetStartPage(),
+                                      dlg.GetEndPage(), dlg.GetQuality(), dlg.GetResolution(), dlg.m_openFolder);
+    if (r != OUTPUT_ASK_AGAIN) return;
+  }
+}
 
 void CMainFrame::OnDestroy() {
   // The photo management program looks for this property to know that an

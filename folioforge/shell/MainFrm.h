@@ -9,5 +9,6 @@ class CMainFrame : public CFrameWnd {
 
  protected:
   afx_msg void OnDestroy();
+  afx_msg void OnJpegOutput();
   DECLARE_MESSAGE_MAP()
 };
