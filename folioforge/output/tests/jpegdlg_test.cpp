@@ -33,10 +33,45 @@ class JpegDialog : public ::testing::Test {
     GetAlbumState().UpdatePaperSize();
   }
   void TearDown() override { fs::remove_all(dir); }
+  // Wrong ranges are corrected, the dialog stays, and Cancel stores nothing.
+  void CheckRanges() {
+    struct Case {
+      const char *first, *last, *message, *correctedFirst, *correctedLast;
+    } cases[] = {
+        {"0", "4", "開始ページの指定が正しくありません。", "1", "4"},
+        {"2", "9", "終了ページの指定が正しくありません。", "2", "4"},
+        {"3", "2", "終了ページが開始ページより小さくなっています。", "3", "3"},
+    };
+    std::string folder = win::ToWindowsPath(dir.string());
+    for (const Case& c : cases) {
+      AfxTestHook hook;
+      hook.AnswerMessageBox(IDOK);
+      hook.AnswerDialog(205, [&](CDialog* d) {
+        AfxTestHook::SetText(d, 1287, folder.c_str());
+        AfxTestHook::SetText(d, 1136, c.first);
+        AfxTestHook::SetText(d, 1137, c.last);
+        AfxTestHook::Click(d, IDOK);
+        EXPECT_EQ(AfxTestHook::GetText(d, 1136), c.correctedFirst) << c.message;
+        EXPECT_EQ(AfxTestHook::GetText(d, 1137), c.correctedLast) << c.message;
+        return AfxTestHook::Click(d, IDCANCEL);
+      });
+      CJpegOutputDlg dlg(nullptr, 4, "JPEGファイルとして保存");
+      EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+      ASSERT_FALSE(hook.Shown().empty());
+      bool found = false;
+      for (auto& r : hook.Shown()) found = found || r.text == c.message;
+      EXPECT_TRUE(found) << c.message;
+      // Cancel stores nothing.
+      EXPECT_EQ(theApp.GetProfileString("Env", "JpegOutPath"), "");
+    }
+  }
   fs::path dir;
 };
 
-TEST_F(JpegDialog, ConfirmingStoresTheSettingsAndMakesTheFolder) {
+// One test, so that the settings it stores are not met by another test
+// process running at the same time.
+TEST_F(JpegDialog, RangeChecksThenConfirmingStoresTheSettings) {
+  CheckRanges();
   AfxTestHook hook;
   std::string folder = win::ToWindowsPath((dir / "out" / "pages").string());
   hook.AnswerDialog(205, [&](CDialog* d) {
@@ -78,38 +113,6 @@ TEST_F(JpegDialog, ConfirmingStoresTheSettingsAndMakesTheFolder) {
   });
   CJpegOutputDlg again(nullptr, 12, "JPEGファイルとして保存");
   EXPECT_EQ(again.DoModal(), IDCANCEL);
-}
-
-TEST_F(JpegDialog, WrongRangesAreCorrectedAndTheDialogStays) {
-  struct Case {
-    const char *first, *last, *message, *correctedFirst, *correctedLast;
-  } cases[] = {
-      {"0", "4", "開始ページの指定が正しくありません。", "1", "4"},
-      {"2", "9", "終了ページの指定が正しくありません。", "2", "4"},
-      {"3", "2", "終了ページが開始ページより小さくなっています。", "3", "3"},
-  };
-  std::string folder = win::ToWindowsPath(dir.string());
-  for (const Case& c : cases) {
-    AfxTestHook hook;
-    hook.AnswerMessageBox(IDOK);
-    hook.AnswerDialog(205, [&](CDialog* d) {
-      AfxTestHook::SetText(d, 1287, folder.c_str());
-      AfxTestHook::SetText(d, 1136, c.first);
-      AfxTestHook::SetText(d, 1137, c.last);
-      AfxTestHook::Click(d, IDOK);
-      EXPECT_EQ(AfxTestHook::GetText(d, 1136), c.correctedFirst) << c.message;
-      EXPECT_EQ(AfxTestHook::GetText(d, 1137), c.correctedLast) << c.message;
-      return AfxTestHook::Click(d, IDCANCEL);
-    });
-    CJpegOutputDlg dlg(nullptr, 4, "JPEGファイルとして保存");
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    ASSERT_FALSE(hook.Shown().empty());
-    bool found = false;
-    for (auto& r : hook.Shown()) found = found || r.text == c.message;
-    EXPECT_TRUE(found) << c.message;
-    // Cancel stores nothing.
-    EXPECT_EQ(theApp.GetProfileString("Env", "JpegOutPath"), "");
-  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -36,8 +37,16 @@ class SupportMail : public ::testing::Test {
     // The temporary folder of this test alone, to see what is left there.
     setenv("TMPDIR", (dir / "tmp").c_str(), 1);
     fs::create_directories(dir / "tmp");
-    ini = fs::path(win::ProgramFolder()) / "SUPPORT.INI";
-    if (fs::exists(ini)) kept = Contents(ini);
+    // A program folder of this test alone: the mail library, and the
+    // support address file the test writes.
+    static const std::string original = win::ProgramFolder();
+    static const char* const originalEnv = getenv("SUITE_BIN_DIR") ? strdup(getenv("SUITE_BIN_DIR")) : nullptr;
+    savedBin = originalEnv ? originalEnv : "";
+    fs::path lib = fs::path(original) / "libMAPI32.so";
+    fs::create_directories(dir / "bin");
+    fs::create_symlink(fs::absolute(lib), dir / "bin" / "libMAPI32.so");
+    setenv("SUITE_BIN_DIR", (dir / "bin").c_str(), 1);
+    ini = dir / "bin" / "SUPPORT.INI";
     std::ofstream(ini) << "[Support]\r\nAddress=album-support@example.com\r\n";
     album = dir / "ALB0001.HLX";
     std::ofstream(album, std::ios::binary) << std::string("HLX1") + std::string(5000, 'a');
@@ -46,8 +55,10 @@ class SupportMail : public ::testing::Test {
     unsetenv("NX_MAIL_OUTBOX");
     unsetenv("NX_MAIL_PROGRAM");
     unsetenv("TMPDIR");
-    fs::remove(ini);
-    if (!kept.empty()) std::ofstream(ini, std::ios::binary) << kept;
+    if (savedBin.empty())
+      unsetenv("SUITE_BIN_DIR");
+    else
+      setenv("SUITE_BIN_DIR", savedBin.c_str(), 1);
     fs::remove_all(dir);
   }
   SupportMailInfo Info() {
@@ -67,7 +78,7 @@ class SupportMail : public ::testing::Test {
     return out;
   }
   fs::path dir, ini, album;
-  std::string kept;
+  std::string savedBin;
 };
 
 // The one file of a zip archive held in memory: its name and bytes.
