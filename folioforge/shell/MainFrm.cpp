@@ -3,6 +3,7 @@
 #include "AlbumDoc.h"
 #include "JpegOutputDlg.h"
 #include "OutputRun.h"
+#include "WebOutputDlg.h"
 #include "resource.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
@@ -10,6 +11,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_DESTROY()
   ON_COMMAND(ID_FILE_JPEG_OUTPUT, OnJpegOutput)
+  ON_COMMAND(ID_FILE_WEB_OUTPUT, OnWebOutput)
 END_MESSAGE_MAP()
 
 void CMainFrame::OnJpegOutput() {
@@ -31,4 +33,17 @@ void CMainFrame::OnDestroy() {
   // album is open.
   RemoveProp("DorozOdadu");
   CFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnWebOutput() {
+  CQVDoc* doc = DYNAMIC_DOWNCAST(CQVDoc, GetActiveDocument());
+  if (!doc) return;
+  // Declining to replace an existing page opens the dialog again.
+  for (;;) {
+    CWebOutputDlg dlg(this, doc->Pages().GetCount(), "Webページとして保存", doc->GetAlbumName());
+    if (dlg.DoModal() != IDOK) return;
+    OutputRunResult r = RunWebOutput(doc->Pages(), dlg.m_path, dlg.GetStartPage(), dlg.GetEndPage(), dlg.GetQuality(),
+                                     dlg.GetResolution(), dlg.m_open);
+    if (r != OUTPUT_ASK_AGAIN) return;
+  }
 }

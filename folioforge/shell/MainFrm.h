@@ -10,5 +10,6 @@ class CMainFrame : public CFrameWnd {
  protected:
   afx_msg void OnDestroy();
   afx_msg void OnJpegOutput();
+  afx_msg void OnWebOutput();
   DECLARE_MESSAGE_MAP()
 };

@@ -10,6 +10,7 @@
 
 #include "AlbumState.h"
 #include "JpegOutputDlg.h"
+#include "WebOutputDlg.h"
 #include "win/pathmap.h"
 
 namespace fs = std::filesystem;
@@ -113,6 +114,38 @@ TEST_F(JpegDialog, RangeChecksThenConfirmingStoresTheSettings) {
   });
   CJpegOutputDlg again(nullptr, 12, "JPEGファイルとして保存");
   EXPECT_EQ(again.DoModal(), IDCANCEL);
+}
+
+// The web dialog proposes the album's name in the stored folder and stores
+// the folder alone.
+TEST_F(JpegDialog, WebDialogProposesTheAlbumFileAndStoresItsFolder) {
+  theApp.WriteProfileString("Env", "WebOutPath", nullptr);
+  std::string folder = win::ToWindowsPath((dir / "web").string());
+  theApp.WriteProfileString("Env", "WebOutPath", (folder + "\\").c_str());
+  AfxTestHook hook;
+  std::string chosen = folder + "\\sub\\site.html";
+  hook.AnswerDialog(1559, [&](CDialog* d) {
+    EXPECT_EQ(AfxTestHook::GetText(d, 1005), folder + "\\新規アルバム.htm");
+    AfxTestHook::SetText(d, 1136, "2");
+    d->SendMessage(WM_HSCROLL, SB_TOP, (LPARAM)d->GetDlgItem(1131)->GetSafeHwnd());
+    ((CWebOutputDlg*)d)->m_path = chosen.c_str();
+    return AfxTestHook::Click(d, IDOK);
+  });
+  CWebOutputDlg dlg(nullptr, 3, "Webページとして保存", "新規アルバム");
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.GetStartPage(), 2);
+  EXPECT_EQ(dlg.GetEndPage(), 3);
+  EXPECT_EQ(dlg.GetResolution(), 48);
+  EXPECT_TRUE(fs::is_directory(dir / "web" / "sub"));
+  EXPECT_EQ(std::string(theApp.GetProfileString("Env", "WebOutPath")), folder + "\\sub\\");
+  // A name a file cannot hold is proposed as index.htm.
+  hook.AnswerDialog(1559, [&](CDialog* d) {
+    EXPECT_EQ(AfxTestHook::GetText(d, 1005), folder + "\\sub\\index.htm");
+    return AfxTestHook::Click(d, IDCANCEL);
+  });
+  CWebOutputDlg again(nullptr, 3, "Webページとして保存", "a/b");
+  EXPECT_EQ(again.DoModal(), IDCANCEL);
+  EXPECT_EQ(std::string(FolderOfPath("C:\\x\\\x83\x5c.htm")), "C:\\x\\");
 }
 
 }  // namespace
