@@ -1,6 +1,8 @@
 #include "MainFrm.h"
 
+#include "AlbumApp.h"
 #include "AlbumDoc.h"
+#include "ConfigSheet.h"
 #include "JpegOutputDlg.h"
 #include "OutputRun.h"
 #include "WebOutputDlg.h"
@@ -12,6 +14,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_DESTROY()
   ON_COMMAND(ID_FILE_JPEG_OUTPUT, OnJpegOutput)
   ON_COMMAND(ID_FILE_WEB_OUTPUT, OnWebOutput)
+  ON_COMMAND(ID_TOOL_SETTINGS, OnSettings)
 END_MESSAGE_MAP()
 
 void CMainFrame::OnJpegOutput() {
@@ -46,4 +49,11 @@ void CMainFrame::OnWebOutput() {
                                      dlg.GetResolution(), dlg.m_open);
     if (r != OUTPUT_ASK_AGAIN) return;
   }
+}
+
+void CMainFrame::OnSettings() {
+  CConfigSheet sheet("各種設定", nullptr, 0);
+  if (sheet.DoModal() != IDOK) return;
+  // A changed always-on-top option takes effect at once.
+  if (CAlbumApp* app = GetAlbumApp()) ApplyAlwaysOnTop(this, app->m_alwaysOnTop);
 }

@@ -11,5 +11,6 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnDestroy();
   afx_msg void OnJpegOutput();
   afx_msg void OnWebOutput();
+  afx_msg void OnSettings();
   DECLARE_MESSAGE_MAP()
 };
