@@ -87,8 +87,18 @@ BOOL CPageListObject::AddPage(int number, int columns, int rows) {
   return TRUE;
 }
 
+void CPageListObject::ClearCoverMark() {
+  for (POSITION pos = m_children.GetHeadPosition(); pos;) {
+    CPageObject* p = (CPageObject*)m_children.GetNext(pos);
+    p->SetFlags(p->GetFlags() & ~PAGE_COVER_MARK);
+  }
+}
+
 BOOL CPageListObject::InsertPage(int number, int columns, int rows, CPageObject* pPage) {
   int count = GetCount();
+  // A page put in front of the cover (or in its place) makes the mark point
+  // at the wrong page: it goes.
+  if (number <= 0) ClearCoverMark();
   for (POSITION pos = m_children.GetHeadPosition(); pos;) {
     CBaseObject* p = (CBaseObject*)m_children.GetNext(pos);
     if (p->GetNumber() >= number) p->SetNumber(p->GetNumber() + 1);
@@ -122,6 +132,7 @@ BOOL CPageListObject::DeletePage(int number, BOOL bNotify) {
   }
   int i = m_children.IndexOfId(number);
   if (i < 0) return FALSE;
+  if (number == 0) ClearCoverMark();
   m_children.RemoveAt(i, TRUE);
   for (POSITION pos = m_children.GetHeadPosition(); pos;) {
     CBaseObject* p = (CBaseObject*)m_children.GetNext(pos);
@@ -260,6 +271,8 @@ BOOL CPageListObject::CopyPage(int from, int to) {
   CPageObject* src = GetPage(from - 1);
   if (!src) return FALSE;
   CPageObject* clone = src->Clone();
+  // A copy is not the page that follows a cover.
+  clone->SetFlags(clone->GetFlags() & ~PAGE_COVER_MARK);
   if (!InsertPage(to - 1, src->GetColumns(), src->GetRows(), clone)) {
     clone->Children().RemoveAll(TRUE);
     delete clone;

@@ -3,6 +3,9 @@
 #pragma once
 #include "AlbumObjects.h"
 
+// The page flag that marks the page after a generated cover page.
+const DWORD PAGE_COVER_MARK = 0x1;
+
 class CPageListObject : public CBaseObject {
   DECLARE_DYNAMIC(CPageListObject)
  public:
@@ -31,4 +34,7 @@ class CPageListObject : public CBaseObject {
   void CopyFrom(const CPageListObject& other);
   // Exchanges the pages of two lists.
   void SwapPages(CPageListObject& other);
+  // Removes the cover mark from every page. Inserting, deleting or moving
+  // the first page does it, so that a cover run replaces only its own cover.
+  void ClearCoverMark();
 };

@@ -9,5 +9,8 @@ class CMainFrame : public CFrameWnd {
 
  protected:
   afx_msg void OnDestroy();
+  afx_msg void OnJpegOutput();
+  afx_msg void OnWebOutput();
+  afx_msg void OnSettings();
   DECLARE_MESSAGE_MAP()
 };

@@ -168,6 +168,14 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     qw->setGeometry(g);
   }
   if (!(uFlags & SWP_NOZORDER)) {
+    // A top-level window enters or leaves the topmost band.
+    if (qw->isWindow() && (hWndInsertAfter == HWND_TOPMOST || hWndInsertAfter == HWND_NOTOPMOST)) {
+      bool top = hWndInsertAfter == HWND_TOPMOST;
+      w->exStyle = top ? (w->exStyle | WS_EX_TOPMOST) : (w->exStyle & ~(DWORD)WS_EX_TOPMOST);
+      bool shown = qw->isVisible();
+      qw->setWindowFlag(Qt::WindowStaysOnTopHint, top);
+      if (shown) qw->show();
+    }
     if (hWndInsertAfter == HWND_TOP || hWndInsertAfter == HWND_TOPMOST) qw->raise();
     else if (hWndInsertAfter == HWND_BOTTOM) qw->lower();
     else if (QWidget* after = WidgetOf(hWndInsertAfter)) qw->stackUnder(after);

@@ -1,0 +1,204 @@
+// Merging saved albums into a new album on both engines: the new row and
+// file, the order of the pages, and the refusals that must leave neither a
+// row nor a file behind, among them an album a second client holds.
+#include <afxtesthook.h>
+
+#include "Album.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AlbumDoc.h"
+#include "AlbumFile.h"
+#include "AlbumMerge.h"
+#include "AlbumState.h"
+#include "ApiCursors.h"
+#include "ApiFuncs.h"
+#include "PageList.h"
+#include "apitest.h"
+#include "win/pathmap.h"
+
+namespace fs = std::filesystem;
+
+class AlbumMergeTest : public ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    saved_ = GetAlbumState();
+    GetAlbumState() = AlbumState();
+    AddConstruction(5, "橋梁工事", "国土交通省(一般土木)", 50, 51);
+    DB3Init();
+  }
+  void TearDown() override {
+    GetAlbumState() = saved_;
+    ApiTest::TearDown();
+  }
+  // An album row with a file of count pages; page i has first + i columns.
+  long Album(const char* name, int count, int first, int direction = 1) {
+    char path[512] = {0};
+    long row = CreateAlb(path, sizeof path, name, 5, "", "作成者");
+    EXPECT_GT(row, 0);
+    CloseAlb(row);
+    CPageListObject list;
+    for (int i = 0; i < count; ++i) list.AppendPage(first + i, 1);
+    EXPECT_TRUE(WriteAlbumPages(path, list, 0, count, 0, direction, 0));
+    return row;
+  }
+  MergeEntry Entry(long row) {
+    for (const MergeEntry& e : LoadMergeEntries(5))
+      if (e.row == row) return e;
+    ADD_FAILURE() << "no album row " << row;
+    return MergeEntry();
+  }
+  std::vector<int> Columns(const CString& path) {
+    CQVDoc doc;
+    std::vector<int> out;
+    if (!ReadAlbumFile(&doc, path, TRUE)) return out;
+    for (int i = 0; i < doc.Pages().GetCount(); ++i) out.push_back(doc.Pages().GetPage(i)->GetColumns());
+    return out;
+  }
+  // Rows and files of the data folder, to see that a failed merge leaves
+  // nothing behind.
+  std::pair<long, size_t> RowsAndFiles(const MergeEntry& any) {
+    size_t files = 0;
+    std::string path = win::ToLinuxPath(any.path);
+    for (auto& e : fs::directory_iterator(fs::path(path).parent_path()))
+      if (e.path().extension() == ".HLX" || e.path().extension() == ".hlx") ++files;
+    return {CountAlb(5), files};
+  }
+  AlbumState saved_;
+};
+
+TEST_P(AlbumMergeTest, ThreeAlbumsBecomeANewAlbumInListOrder) {
+  long a = Album("A", 3, 1), b = Album("B", 5, 10), c = Album("C", 2, 20);
+  std::vector<MergeEntry> albums = LoadMergeEntries(5);
+  ASSERT_EQ(albums.size(), 3u);
+  EXPECT_EQ(albums[1].version, 7);
+  EXPECT_EQ(albums[1].pageCount, 5);
+  std::vector<MergeEntry> list = {Entry(c), Entry(a), Entry(b), Entry(a)};
+  AfxTestHook hook;
+  ASSERT_TRUE(ValidateMergeList(list));
+  EXPECT_EQ(GetTotalPageCount(list), 13);
+  CAlbumMerger merger;
+  long row = merger.MergeAlbums(list, albums, MakeDefaultMergeName(albums), "", "作成者", 5);
+  ASSERT_GT(row, 0);
+  EXPECT_TRUE(hook.Shown().empty());
+  EXPECT_EQ(Columns(merger.m_newPath), (std::vector<int>{20, 21, 1, 2, 3, 10, 11, 12, 13, 14, 1, 2, 3}));
+  ASSERT_EQ(OpenAlb(row), 1);
+  EXPECT_EQ(GetPageCountAlb(), 13);
+  EXPECT_EQ(GetDirectionAlb(), 1);
+  char name[256] = {0};
+  GetValueAlb("ALB_NAME", name, sizeof name);
+  EXPECT_STREQ(name, "結合アルバム");
+  CloseAlb(row);
+  // The sources are untouched and no row is left open.
+  EXPECT_EQ(Columns(Entry(a).path), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(GetPhotobaseApp()->m_aryOpenAlb.GetSize(), 0);
+  EXPECT_EQ(MakeDefaultMergeName(LoadMergeEntries(5)), "結合アルバム (1)");
+}
+
+TEST_P(AlbumMergeTest, AnAlbumAnotherUserHoldsIsRefusedWithTheHoldersName) {
+  long a = Album("A", 1, 1), b = Album("B", 1, 2);
+  std::vector<MergeEntry> albums = LoadMergeEntries(5);
+  auto before = RowsAndFiles(albums[0]);
+  CDatabase* api = CDBSystem::m_pdb;
+  CString id = CDBSystem::m_connect_id, cname = CDBSystem::m_connect_name;
+  Client& other = Connect();
+  CDBSystem::m_pdb = api;
+  CDBSystem::m_connect_id = id;
+  CDBSystem::m_connect_name = cname;
+  Use(other);
+  {
+    CAlbum album(b, other.pdb);
+    ASSERT_EQ(album.SetLock(), 1);
+  }
+  CDBSystem::m_pdb = api;
+  CDBSystem::m_connect_id = id;
+  CDBSystem::m_connect_name = cname;
+  AfxTestHook hook;
+  CAlbumMerger merger;
+  EXPECT_EQ(merger.MergeAlbums({Entry(a), Entry(b)}, albums, "新", "", "", 5), -1);
+  ASSERT_EQ(hook.Shown().size(), 2u);
+  EXPECT_EQ(hook.Shown()[0].text,
+            "アルバム「B」は、現在「" + std::string((LPCSTR)other.name) + "」さんが使用中のため結合できません。");
+  EXPECT_EQ(hook.Shown()[1].text, "アルバムの結合に失敗しました。");
+  EXPECT_EQ(RowsAndFiles(albums[0]), before);
+  EXPECT_EQ(GetPhotobaseApp()->m_aryOpenAlb.GetSize(), 0);
+  Use(other);
+  {
+    CAlbum album(b, other.pdb);
+    album.ClearLock();
+  }
+  CDBSystem::m_pdb = api;
+  CDBSystem::m_connect_id = id;
+  CDBSystem::m_connect_name = cname;
+}
+
+TEST_P(AlbumMergeTest, RefusedListsAndFailedAppendsLeaveNoRowOrFile) {
+  long a = Album("A", 2, 1), land = Album("L", 2, 1, 0), old = Album("O", 1, 1);
+  // An album of the older file layout.
+  MergeEntry oldEntry = Entry(old);
+  {
+    CFile f(oldEntry.path, CFile::modeCreate | CFile::modeWrite);
+    f.Write("\x0dNorvixVer2.01 and more", 23);
+  }
+  std::vector<MergeEntry> albums = LoadMergeEntries(5);
+  auto before = RowsAndFiles(albums[0]);
+  EXPECT_EQ(Entry(old).version, 1);
+  struct Case {
+    std::vector<MergeEntry> list;
+    const char* message;
+  } cases[] = {
+      {{Entry(a)}, "アルバムが２つ以上選択されていません。"},
+      {{Entry(a), Entry(land)}, "用紙方向(横、縦)の異なるアルバムは結合できません。"},
+      {{Entry(a), Entry(old)},
+       "アルバム「O」のファイルバージョンが古いため結合できません。\nアルバムを一度読み込んでから保存しなおしてください。"},
+  };
+  for (const Case& c : cases) {
+    AfxTestHook hook;
+    EXPECT_FALSE(ValidateMergeList(c.list));
+    ASSERT_EQ(hook.Shown().size(), 1u);
+    EXPECT_EQ(hook.Shown()[0].text, c.message);
+  }
+  {
+    AfxTestHook hook;
+    EXPECT_FALSE(CheckSelectedVersions({Entry(a), Entry(old)}));
+    ASSERT_EQ(hook.Shown().size(), 1u);
+    EXPECT_NE(hook.Shown()[0].text.find("ファイルバージョンが古いため結合できません。\n\n"), std::string::npos);
+  }
+  // A source that changed after it was listed: the append fails, and the
+  // row and file made so far go again.
+  MergeEntry second = Entry(a);
+  second.path = oldEntry.path;
+  {
+    AfxTestHook hook;
+    CAlbumMerger merger;
+    EXPECT_EQ(merger.MergeAlbums({Entry(a), second}, albums, "新", "", "", 5), -1);
+    ASSERT_FALSE(hook.Shown().empty());
+    EXPECT_EQ(hook.Shown().back().text, "アルバムの結合に失敗しました。");
+  }
+  EXPECT_EQ(RowsAndFiles(albums[0]), before);
+  // The same name, category and author as an existing album.
+  {
+    AfxTestHook hook;
+    CAlbumMerger merger;
+    EXPECT_EQ(merger.MergeAlbums({Entry(a), Entry(a)}, albums, "A", "", "作成者", 5), -1);
+    ASSERT_EQ(hook.Shown().size(), 1u);
+    EXPECT_EQ(hook.Shown()[0].text, "アルバム「A」は、すでに存在しています。\nアルバム名を変更してください。");
+  }
+  EXPECT_EQ(RowsAndFiles(albums[0]), before);
+}
+
+TEST(MergeNames, DefaultNameSkipsTheTakenOnes) {
+  std::vector<MergeEntry> albums(3);
+  albums[0].name = "結合アルバム";
+  albums[1].name = "結合アルバム (1)";
+  albums[2].name = "結合アルバム (3)";
+  EXPECT_EQ(MakeDefaultMergeName(albums), "結合アルバム (2)");
+  EXPECT_EQ(MakeDefaultMergeName({}), "結合アルバム");
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(AlbumMergeTest);
