@@ -1,0 +1,44 @@
+#include "PhotoDialogs.h"
+
+#include <Records.h>
+
+#include "DlgBatchUpdate.h"
+#include "DlgDraTitle.h"
+#include "DocCommands.h"
+#include "PicPropSheet.h"
+
+namespace {
+
+int BatchUpdate(CWnd* parent, CConstruction* con, int hasSelection, int hasSearch, int* target,
+                CArray<PICTUPDATE, PICTUPDATE&>* updates)
+{
+    CDlgBatchUpdate dlg(parent, con);
+    dlg.m_bHasSelection = hasSelection;
+    dlg.m_bHasSearch = hasSearch;
+    int result = (int)dlg.DoModal();
+    if (result != IDOK || !dlg.GetResult()) return result;
+    if (target) *target = dlg.m_nScope;
+    if (updates) updates->Copy(*dlg.GetResult());
+    return result;
+}
+
+int DraTitle(CWnd* parent, CString& title)
+{
+    CDlgDraTitle dlg(parent);
+    dlg.m_strTitle = title;
+    int result = (int)dlg.DoModal();
+    if (result == IDOK) title = dlg.m_strTitle;
+    return result;
+}
+
+}  // namespace
+
+void InstallBoxTreeDialogs();
+
+void InstallPhotoDialogs()
+{
+    g_toolDialogs.ShowPicProp = ShowPicProp;
+    g_toolDialogs.BatchUpdate = BatchUpdate;
+    g_toolDialogs.DraTitle = DraTitle;
+    InstallBoxTreeDialogs();
+}

@@ -1,0 +1,341 @@
+// The photo tools on a construction of the engine under test: the
+// information sheet with its photo locks against a second client, the bulk
+// update through the document's command, and a tree of boxes from a text.
+#include <afxtesthook.h>
+#include <win/codepage.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <Cabinet.h>
+#include <Construction.h>
+#include <Enterprise.h>
+#include <FieldHistory.h>
+#include <Picture.h>
+#include <SiteFields.h>
+
+#include "CabTreeText.h"
+#include "DlgBatchUpdate.h"
+#include "DocCmdIds.h"
+#include "DocCommands.h"
+#include "FieldGrid.h"
+#include "LeftView.h"
+#include "MainOption.h"
+#include "PhotoDialogs.h"
+#include "PicPropSheet.h"
+#include "QvDBMainApp.h"
+#include "QvDBMainDoc.h"
+#include "QvDBMainView.h"
+#include "rectest.h"
+
+namespace {
+
+class PhotoToolsTest : public RecordsTest {
+protected:
+    void SetUp() override
+    {
+        RecordsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        m_hook = std::make_unique<AfxTestHook>();
+        InstallPhotoDialogs();
+        MainOption.m_bNoEditKosyu = 0;
+        MainOption.m_bKousyuCheck = 0;
+        m_client = &Connect();
+        g_pDBSystem = m_client->sys;
+        g_pDBSystem->Init();
+        long ent = 0;
+        ASSERT_TRUE(g_pDBSystem->CreateEnt("事業", &ent));
+        CEnterprise* e = g_pDBSystem->FindByID((int)ent);
+        ASSERT_NE(e, nullptr);
+        e->Init(0);
+        CConstruction* c = e->CreateItem("国道改良工事", nullptr, 1);
+        ASSERT_NE(c, nullptr);
+        c->Init(0, 1);
+        c->SetTekiyoKijyun(0);
+        m_con = c->ID();
+        c->Exit();
+        e->Exit();
+
+        ASSERT_TRUE(m_frame.CreateEx(0, "Host", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
+                                     nullptr));
+        m_doc = new CQvDBMainDoc;
+        m_doc->m_bAutoDelete = FALSE;
+        m_tree = static_cast<CLeftView*>(RUNTIME_CLASS(CLeftView)->CreateObject());
+        ASSERT_TRUE(m_tree->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 500), &m_frame, 1, nullptr));
+        m_view = static_cast<CQvDBMainView*>(RUNTIME_CLASS(CQvDBMainView)->CreateObject());
+        ASSERT_TRUE(m_view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(200, 0, 700, 500), &m_frame, 2, nullptr));
+        m_doc->AddView(m_tree);
+        m_doc->AddView(m_view);
+        m_tree->OnInitialUpdate();
+        m_view->OnInitialUpdate();
+        m_doc->OpenConstruction((int)ent, (int)m_con);
+        ASSERT_NE(m_doc->m_pCon, nullptr);
+        m_a = m_doc->m_pCon->RootCab()->CreateCab("箱A", 0);
+        m_a1 = m_a ? m_a->CreateCab("箱A1", 0) : nullptr;
+        m_b = m_doc->m_pCon->RootCab()->CreateCab("箱B", 0);
+        ASSERT_TRUE(m_a && m_a1 && m_b);
+        for (long id : {9001, 9002, 9003}) InsertPicture(id, m_con, m_a->ID(), {});
+        InsertPicture(9011, m_con, m_a1->ID(), {});
+        InsertPicture(9021, m_con, m_b->ID(), {});
+        m_doc->SetCurrentCab((int)m_a->ID());
+    }
+    void TearDown() override
+    {
+        if (m_doc) m_doc->CloseConstruction(0);
+        if (m_frame.GetSafeHwnd()) m_frame.DestroyWindow();
+        delete m_doc;
+        for (auto& c : m_clients)
+            if (c.sys && &c != m_client) Drop(c);
+        if (m_client && m_client->sys) {
+            Use(*m_client);
+            m_client->sys->Exit();
+        }
+        g_pDBSystem = nullptr;
+        m_hook.reset();
+        RecordsTest::TearDown();
+    }
+    std::string Value(const std::string& sql)
+    {
+        auto rows = dbms_testing::ClientQuery(*m_test, win::ToUtf8(sql));
+        return rows.empty() ? "" : win::FromUtf8(rows[0]);
+    }
+    std::string Title(long id)
+    {
+        return Value("SELECT 写真タイトル FROM PICTURE WHERE PIC_RECNO = " + std::to_string(id));
+    }
+    // Whether the other client can take the photo's lock (and gives it back).
+    bool OtherCanLock(Client& other, long id)
+    {
+        Use(other);
+        CPicture pic(id, nullptr, other.pdb);
+        bool took = pic.SetLock() == 1 && pic.IsLock(0) == 1;
+        if (took) pic.ClearLock();
+        Use(*m_client);
+        return took;
+    }
+    int Shown(const std::string& part) const
+    {
+        int n = 0;
+        for (auto& r : m_hook->Shown())
+            if (r.text.find(part) != std::string::npos) n++;
+        return n;
+    }
+
+    std::unique_ptr<AfxTestHook> m_hook;
+    Client* m_client = nullptr;
+    CFrameWnd m_frame;
+    CQvDBMainDoc* m_doc = nullptr;
+    CLeftView* m_tree = nullptr;
+    CQvDBMainView* m_view = nullptr;
+    long m_con = 0;
+    CCabinet *m_a = nullptr, *m_a1 = nullptr, *m_b = nullptr;
+};
+
+}  // namespace
+
+TEST_P(PhotoToolsTest, InformationSheetEditsPhotosAndHoldsTheShownPhotosLock)
+{
+    Client& other = Connect();
+    Use(other);
+    CPicture held(9002, nullptr, other.pdb);
+    ASSERT_EQ(held.SetLock(), 1);
+    Use(*m_client);
+
+    CArray<long, long&> ids;
+    for (long id : {9001L, 9002L, 9003L}) ids.Add(id);
+    m_a->Init();
+    int titleRow = -1;
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        CPshPicProp* sheet = dynamic_cast<CPshPicProp*>(w);
+        EXPECT_NE(sheet, nullptr);
+        if (!sheet) return IDCANCEL;
+        CPpgPictImg* page = sheet->InfoPage();
+        EXPECT_EQ(page->ShownIndex(), 0);
+        EXPECT_FALSE(OtherCanLock(other, 9001)) << "the shown photo is held";
+        CExGridCtrl& grid = page->Grid();
+        titleRow = fieldgrid::FindFieldRow(grid, "写真タイトル");
+        EXPECT_GT(titleRow, 0);
+        if (titleRow <= 0) return IDCANCEL;
+        // Typed into the title cell; the grid keeps the converted text.
+        EXPECT_TRUE(page->BeginEdit(titleRow, 0));
+        grid.HideControl();
+        CString text = "橋台'の配筋";
+        page->EndEdit(titleRow, text);
+        grid.SetTextMatrix(titleRow, 2, text);
+        EXPECT_TRUE(page->IsModifiedPage());
+
+        // Page Down saves the photo and shows the next one, held by the other client.
+        page->MoveByKey(VK_NEXT, FALSE);
+        EXPECT_EQ(Title(9001), "橋台'の配筋");
+        EXPECT_TRUE(OtherCanLock(other, 9001)) << "the photo left behind is released";
+        EXPECT_EQ(page->ShownIndex(), 1);
+        EXPECT_EQ(page->LockState(), 2);
+        EXPECT_EQ(Shown("が編集中のため、参照以外の編集操作はできません。"), 1);
+        EXPECT_EQ(grid.GetCellBackColor(titleRow, 2), ::GetSysColor(COLOR_BTNFACE));
+        EXPECT_FALSE(page->BeginEdit(titleRow, 0)) << "read only while the other client holds it";
+
+        page->MoveByKey(VK_NEXT, FALSE);
+        EXPECT_EQ(page->ShownIndex(), 2);
+        page->MoveByKey(VK_NEXT, FALSE);
+        EXPECT_EQ(page->ShownIndex(), 2) << "Page Down on the last photo stays";
+        page->MoveByKey(VK_PRIOR, FALSE);
+        EXPECT_EQ(Shown("が編集中のため"), 1) << "one message per owner and opening";
+        page->MoveByKey(VK_END, FALSE);
+
+        // Delete empties the cell and counts as a change, saved with OK.
+        grid.MoveCurrent(titleRow, 2);
+        CString t3 = "三枚目";
+        page->EndEdit(titleRow, t3);
+        grid.SetTextMatrix(titleRow, 2, t3);
+        return AfxTestHook::Click(w, IDOK);
+    });
+    EXPECT_EQ(g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 0, -1), IDOK);
+    EXPECT_EQ(Title(9003), "三枚目");
+    EXPECT_EQ(Title(9002), "") << "the held photo was not written";
+    EXPECT_TRUE(OtherCanLock(other, 9003)) << "closing releases the last photo";
+    Use(other);
+    held.ClearLock();
+    Use(*m_client);
+}
+
+TEST_P(PhotoToolsTest, ClosingWithEditsAsksAndSubmissionFlagsFollowTheButtons)
+{
+    Exec("UPDATE PICTURE SET 写真整理フラグ = '1', 代表写真 = '1' WHERE PIC_RECNO = 9001");
+    CArray<long, long&> ids;
+    for (long id : {9001L, 9002L}) ids.Add(id);
+    m_a->Init();
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        CPshPicProp* sheet = dynamic_cast<CPshPicProp*>(w);
+        CPpgPictImg* page = sheet->InfoPage();
+        // Submitted with the album: "提出する" is shown selected.
+        EXPECT_TRUE(page->IsDlgButtonChecked(1416));
+        // Not submitting drops the key photo mark at once.
+        m_hook->AnswerMessageBox(IDOK, "代表写真は解除されます");
+        page->OnSubmit(0);
+        int keyRow = fieldgrid::FindFieldRow(page->Grid(), "代表写真");
+        if (keyRow > 0) EXPECT_STREQ(page->Grid().GetTextMatrix(keyRow, 2), "");
+        // The close box asks; No keeps the sheet and its edits.
+        m_hook->AnswerMessageBox(IDNO, "保存せずに終了");
+        EXPECT_FALSE(sheet->QueryClose());
+        EXPECT_TRUE(page->IsModifiedPage());
+        page->MoveByKey(VK_NEXT, FALSE);
+        EXPECT_EQ(Value("SELECT 写真整理フラグ FROM PICTURE WHERE PIC_RECNO = 9001"), "");
+        EXPECT_EQ(Value("SELECT 代表写真 FROM PICTURE WHERE PIC_RECNO = 9001"), "");
+        // Back on it: submitting again writes "0".
+        page->MoveByKey(VK_PRIOR, FALSE);
+        EXPECT_FALSE(page->IsDlgButtonChecked(1416));
+        page->OnSubmit(1);
+        return AfxTestHook::Click(w, IDOK);
+    });
+    g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 0, -1);
+    EXPECT_EQ(Value("SELECT 写真整理フラグ FROM PICTURE WHERE PIC_RECNO = 9001"), "0");
+}
+
+TEST_P(PhotoToolsTest, BulkUpdateOverEachTarget)
+{
+    ASSERT_NE(g_toolDialogs.BatchUpdate, nullptr);
+    struct Case {
+        int scope;
+        const char* value;
+        std::vector<long> changed;
+    } cases[] = {
+        {CDlgBatchUpdate::kBox, "箱だけ", {9001, 9002, 9003}},
+        {CDlgBatchUpdate::kBoxTree, "箱以下", {9001, 9002, 9003, 9011}},
+        {CDlgBatchUpdate::kConstruction, "全部'引用", {9001, 9002, 9003, 9011, 9021}},
+    };
+    for (const Case& c : cases) {
+        Exec("UPDATE PICTURE SET 写真タイトル = NULL");
+        m_hook->AnswerDialog(201, [&](CDialog* d) {
+            auto* dlg = static_cast<CDlgBatchUpdate*>(d);
+            int row = fieldgrid::FindFieldRow(dlg->Grid(), "写真タイトル");
+            EXPECT_GT(row, 0);
+            // "実行" with nothing to do keeps the dialog open.
+            dlg->OnExecute();
+            EXPECT_EQ(dlg->GetResult(), nullptr);
+            dlg->BeginValueEdit(row, 0);
+            dlg->Grid().HideControl();
+            CString text = c.value;
+            dlg->EndValueEdit(row, text);
+            dlg->Grid().SetTextMatrix(row, 3, text);
+            EXPECT_EQ(dlg->RowOp(row), CDlgBatchUpdate::kOverwrite);
+            dlg->CheckRadioButton(1161, 1165, 1161 + c.scope);
+            return AfxTestHook::Click(d, 1043);
+        });
+        m_hook->AnswerMessageBox(IDYES, "一括更新を行います");
+        EXPECT_TRUE(m_doc->OnCmdMsg(ID_BATCH_UPDATE, CN_COMMAND, nullptr, nullptr));
+        for (long id : {9001L, 9002L, 9003L, 9011L, 9021L}) {
+            bool want = std::find(c.changed.begin(), c.changed.end(), id) != c.changed.end();
+            EXPECT_EQ(Title(id), want ? c.value : "") << c.value << " photo " << id;
+        }
+    }
+}
+
+TEST_P(PhotoToolsTest, BulkUpdateRowsAndScopes)
+{
+    CDlgBatchUpdate probe;
+    m_hook->AnswerDialog(201, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgBatchUpdate*>(d);
+        EXPECT_EQ(dlg->m_nScope, CDlgBatchUpdate::kBox) << "neither selected nor searched photos";
+        EXPECT_FALSE(d->GetDlgItem(1164)->IsWindowEnabled());
+        EXPECT_FALSE(d->GetDlgItem(1165)->IsWindowEnabled());
+        EXPECT_FALSE(d->GetDlgItem(1043)->IsWindowEnabled());
+        CExGridCtrl& g = dlg->Grid();
+        // A field the box cannot supply alternates between two operations.
+        int title = fieldgrid::FindFieldRow(g, "写真タイトル");
+        MainOption.m_nAutoTitle = 0;
+        dlg->CycleOperation(title);
+        EXPECT_STREQ(g.GetTextMatrix(title, 2), "上書き");
+        g.HideControl();
+        dlg->CycleOperation(title);
+        EXPECT_STREQ(g.GetTextMatrix(title, 2), "変更しない");
+        // With automatic titles the third state names the rule.
+        MainOption.m_nAutoTitle = 3;
+        dlg->CycleOperation(title);
+        g.HideControl();
+        dlg->CycleOperation(title);
+        EXPECT_STREQ(g.GetTextMatrix(title, 2), "自動ﾀｲﾄﾙ");
+        EXPECT_STREQ(g.GetTextMatrix(title, 3), "(工種、種別、細別から)");
+        MainOption.m_nAutoTitle = 0;
+        // The submission flag row takes "", "0" or "1" only.
+        int flag = g.GetRows() - 1;
+        EXPECT_STREQ(g.GetTextMatrix(flag, 1), "写真整理フラグ");
+        dlg->BeginValueEdit(flag, '2');
+        g.HideControl();
+        CString two = "2";
+        m_hook->AnswerMessageBox(IDOK, "以外は入力できません");
+        dlg->EndValueEdit(flag, two);
+        EXPECT_EQ(two, "");
+        EXPECT_EQ(dlg->RowOp(flag), CDlgBatchUpdate::kKeep);
+        return IDCANCEL;
+    });
+    probe.DoModal();
+}
+
+TEST_P(PhotoToolsTest, TreeOfBoxesFromTextReusesExistingBoxes)
+{
+    CCabinet* root = m_doc->m_pCon->RootCab();
+    CCabinet* a = root->CreateCab("A", 0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->CreateCab("B", 0), nullptr);
+    CString text = "\"A\"(\"B\",\"C\"),\"D\"";
+    std::vector<CCabinet*> created;
+    EXPECT_TRUE(AddCabTreeLevel(root, text, &created));
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_STREQ(created[0]->Name(), "C");
+    EXPECT_STREQ(created[1]->Name(), "D");
+    auto count = [&](const char* name) {
+        return Value(std::string("SELECT COUNT(*) FROM CABINET WHERE CAB_NAME = '") + name + "'");
+    };
+    EXPECT_EQ(count("A"), "1");
+    EXPECT_EQ(count("B"), "1");
+    EXPECT_EQ(count("C"), "1");
+    // A broken text keeps what it created before the error.
+    CString broken = "\"E\",x,\"F\"";
+    created.clear();
+    EXPECT_FALSE(AddCabTreeLevel(root, broken, &created));
+    EXPECT_EQ(created.size(), 1u);
+    EXPECT_EQ(count("F"), "0");
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(PhotoToolsTest);
