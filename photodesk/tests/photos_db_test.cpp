@@ -214,7 +214,9 @@ TEST_P(PhotoToolsTest, ClosingWithEditsAsksAndSubmissionFlagsFollowTheButtons)
         m_hook->AnswerMessageBox(IDOK, "代表写真は解除されます");
         page->OnSubmit(0);
         int keyRow = fieldgrid::FindFieldRow(page->Grid(), "代表写真");
-        if (keyRow > 0) EXPECT_STREQ(page->Grid().GetTextMatrix(keyRow, 2), "");
+        EXPECT_GT(keyRow, 0);
+        if (keyRow <= 0) return IDCANCEL;
+        EXPECT_STREQ(page->Grid().GetTextMatrix(keyRow, 2), "");
         // The close box asks; No keeps the sheet and its edits.
         m_hook->AnswerMessageBox(IDNO, "保存せずに終了");
         EXPECT_FALSE(sheet->QueryClose());
