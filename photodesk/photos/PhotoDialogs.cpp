@@ -33,7 +33,7 @@ int DraTitle(CWnd* parent, CString& title)
 
 }  // namespace
 
-void InstallBoxTreeDialogs();
+#include "BoxTreeDialogs.h"
 
 void InstallPhotoDialogs()
 {

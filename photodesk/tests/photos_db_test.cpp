@@ -16,7 +16,9 @@
 #include <SiteFields.h>
 
 #include "CabTreeText.h"
+#include "DlgAddCabTree.h"
 #include "DlgBatchUpdate.h"
+#include "DlgMarkJump.h"
 #include "DocCmdIds.h"
 #include "DocCommands.h"
 #include "FieldGrid.h"
@@ -338,6 +340,96 @@ TEST_P(PhotoToolsTest, TreeOfBoxesFromTextReusesExistingBoxes)
     EXPECT_FALSE(AddCabTreeLevel(root, broken, &created));
     EXPECT_EQ(created.size(), 1u);
     EXPECT_EQ(count("F"), "0");
+}
+
+TEST_P(PhotoToolsTest, TreeDialogKeepsItsHistoryAndTheCommandCreatesTheBoxes)
+{
+    if (CFieldHistoryItem* h = g_fieldHistory.GetItem("/ADDTREE", 1)) h->m_texts.RemoveAll();
+    m_hook->AnswerDialog(203, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgAddCabTree*>(d);
+        EXPECT_EQ(dlg->Tree().GetCount(), 0u);
+        CString text = "\"工区1\"(\"表\",\"橋\\\"台\"),\"工区2\"";
+        EXPECT_TRUE(dlg->BuildTree(TVI_ROOT, TVI_LAST, text));
+        HTREEITEM first = dlg->Tree().GetRootItem();
+        dlg->Tree().SelectItem(first);
+        dlg->UpdateButtons();
+        // A sibling of the same name is refused.
+        m_hook->AnswerMessageBox(IDOK, "写真箱の名称が重なっているか");
+        EXPECT_FALSE(dlg->RenameItem(dlg->Tree().GetNextSiblingItem(first), "工区1"));
+        return AfxTestHook::Click(d, IDOK);
+    });
+    m_hook->AnswerDialog(203, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgAddCabTree*>(d);
+        // The last text comes back first; the next history text is none.
+        EXPECT_STREQ(dlg->TreeText(), "\"工区1\"(\"表\",\"橋\\\"台\"),\"工区2\"");
+        dlg->OnNextHistory();
+        EXPECT_EQ(dlg->Tree().GetCount(), 0u);
+        EXPECT_EQ(dlg->m_nHistory, -1);
+        return IDCANCEL;
+    });
+    m_doc->SetCurrentCab((int)m_a->ID());
+    EXPECT_TRUE(m_doc->OnCmdMsg(ID_MULTI_CAB_ADD, CN_COMMAND, nullptr, nullptr));
+    CStringArray names;
+    EXPECT_EQ(g_toolDialogs.MultiCabAdd(&m_frame, names), IDCANCEL);
+    std::string parent = std::to_string(m_a->ID());
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_NAME = '工区1'"), "1");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_NAME = '橋\"台'"), "1");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_NAME = '表'"), "1");
+    EXPECT_EQ(m_doc->m_pCon->IsAccess(ACCESS_CABCREATE), 0);
+}
+
+TEST_P(PhotoToolsTest, MarksAreKeptPerConstructionAndJumpFindsTheBox)
+{
+    CConstruction* con = m_doc->m_pCon;
+    CStringArray paths, comments;
+    SaveMarks(con, paths, comments);
+    // Marking the box: "閉じる" stores, the close box does not.
+    m_hook->AnswerDialog(235, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgMarkJump*>(d);
+        dlg->Mark();
+        EXPECT_EQ(dlg->m_paths.GetSize(), 1);
+        EXPECT_STREQ(dlg->m_comments[0], " ");
+        return AfxTestHook::Click(d, IDCANCEL);
+    });
+    int chosen = 0;
+    EXPECT_EQ(g_toolDialogs.MarkJump(&m_frame, con, (int)m_a1->ID(), &chosen), IDCANCEL);
+    LoadMarks(con, paths, comments);
+    ASSERT_EQ(paths.GetSize(), 1);
+    m_hook->AnswerDialog(235, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgMarkJump*>(d);
+        dlg->Mark();
+        d->SendMessage(WM_CLOSE);
+        return IDCANCEL;
+    });
+    g_toolDialogs.MarkJump(&m_frame, con, (int)m_b->ID(), &chosen);
+    LoadMarks(con, paths, comments);
+    EXPECT_EQ(paths.GetSize(), 1) << "the close box keeps the stored marks";
+    // Jumping to the mark gives its box.
+    m_hook->AnswerDialog(235, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgMarkJump*>(d);
+        dlg->List().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        dlg->Jump();
+        return IDCANCEL;
+    });
+    EXPECT_EQ(g_toolDialogs.MarkJump(&m_frame, con, 0, &chosen), CDlgMarkJump::IDC_JUMP);
+    EXPECT_EQ(chosen, (int)m_a1->ID());
+    // A construction whose name holds a separator has marks of its own,
+    // one key level below its business.
+    CConstruction* other = con->ItemEnt() ? con->ItemEnt()->CreateItem("国道改良工事/2", nullptr, 1) : nullptr;
+    ASSERT_NE(other, nullptr);
+    other->Init(0, 1);
+    CString key = MarkKeyPath(other);
+    int slashes = 0;
+    for (int i = 0; i < key.GetLength(); i++) slashes += key[i] == '/';
+    EXPECT_EQ(slashes, 6) << (LPCTSTR)key;
+    CStringArray otherPaths, otherComments;
+    otherPaths.Add("箱X");
+    otherComments.Add("別");
+    SaveMarks(other, otherPaths, otherComments);
+    LoadMarks(con, paths, comments);
+    ASSERT_EQ(paths.GetSize(), 1);
+    EXPECT_STRNE(paths[0], "箱X");
+    other->Exit();
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(PhotoToolsTest);
