@@ -3,6 +3,7 @@
 #include <Records.h>
 
 #include "DlgBatchUpdate.h"
+#include "DlgCabProp.h"
 #include "DlgDraTitle.h"
 #include "DocCommands.h"
 #include "PicPropSheet.h"
@@ -31,6 +32,12 @@ int DraTitle(CWnd* parent, CString& title)
     return result;
 }
 
+int CabProp(CWnd* parent, CQvDBMainDoc* doc, CCabinet* box)
+{
+    CDlgCabProp dlg(parent);
+    return dlg.ShowCabProp(box, doc);
+}
+
 }  // namespace
 
 #include "BoxTreeDialogs.h"
@@ -40,5 +47,6 @@ void InstallPhotoDialogs()
     g_toolDialogs.ShowPicProp = ShowPicProp;
     g_toolDialogs.BatchUpdate = BatchUpdate;
     g_toolDialogs.DraTitle = DraTitle;
+    g_toolDialogs.CabProp = CabProp;
     InstallBoxTreeDialogs();
 }

@@ -18,6 +18,7 @@
 #include "CabTreeText.h"
 #include "DlgAddCabTree.h"
 #include "DlgBatchUpdate.h"
+#include "DlgCabProp.h"
 #include "DlgMarkJump.h"
 #include "DocCmdIds.h"
 #include "DocCommands.h"
@@ -30,6 +31,7 @@
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
 #include "rectest.h"
+#include "resource.h"
 
 namespace {
 
@@ -430,6 +432,48 @@ TEST_P(PhotoToolsTest, MarksAreKeptPerConstructionAndJumpFindsTheBox)
     ASSERT_EQ(paths.GetSize(), 1);
     EXPECT_STRNE(paths[0], "箱X");
     other->Exit();
+}
+
+TEST_P(PhotoToolsTest, BoxInformationSavesAndStepsToTheNextBox)
+{
+    CDBSystem::m_EditCab = 1;
+    m_doc->SetCurrentCab((int)m_a1->ID());
+    m_tree->BuildTree();
+    m_hook->AnswerDialog(142, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgCabProp*>(d);
+        CExGridCtrl& g = dlg->Grid();
+        int kou = fieldgrid::FindFieldRow(g, "工種");
+        int syu = fieldgrid::FindFieldRow(g, "種別");
+        EXPECT_GT(kou, 0);
+        EXPECT_GT(syu, 0);
+        if (kou <= 0 || syu <= 0) return IDCANCEL;
+        EXPECT_TRUE(dlg->BeginEdit(kou, 0));
+        g.HideControl();
+        CString text = "道路土工";
+        dlg->EndEdit(kou, text);
+        EXPECT_STREQ(g.GetTextMatrix(kou, 2), "上書き");
+        // Renaming a box of the third level names its 種別.
+        AfxTestHook::SetText(d, 1308, "掘削");
+        EXPECT_TRUE(dlg->TakeName());
+        EXPECT_STREQ(g.GetTextMatrix(syu, 3), "掘削");
+        // Delete empties a value: no change and a grey cell, unless the
+        // field is always written.
+        EXPECT_TRUE(dlg->BeginEdit(syu, '.'));
+        int attr = sitefields::fldCabinet.GetAt(sitefields::fldCabinet.FindIndex("種別")).Attr();
+        bool always = (attr & 0x100) != 0;
+        EXPECT_STREQ(g.GetTextMatrix(syu, 2), always ? "上書き" : "変更なし");
+        EXPECT_EQ(g.GetCellBackColor(syu, 3), ::GetSysColor(always ? COLOR_WINDOW : COLOR_BTNFACE));
+        CCabinet* first = dlg->Box();
+        dlg->StepBox(1);
+        EXPECT_NE(dlg->Box(), first);
+        EXPECT_FALSE(dlg->IsModifiedDlg()) << "the next box starts unmodified";
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(m_doc->OnCmdMsg(ID_CAB_INFO, CN_COMMAND, nullptr, nullptr));
+    std::string id = std::to_string(m_a1->ID());
+    EXPECT_EQ(Value("SELECT CAB_NAME FROM CABINET WHERE CAB_RECNO = " + id), "掘削");
+    EXPECT_EQ(Value("SELECT 工種 FROM CABINET WHERE CAB_RECNO = " + id), "道路土工");
+    CDBSystem::m_EditCab = 0;
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(PhotoToolsTest);
