@@ -5,6 +5,7 @@
 #include "DlgBatchUpdate.h"
 #include "DlgCabProp.h"
 #include "DlgDraTitle.h"
+#include "PicConvert.h"
 #include "DocCommands.h"
 #include "PicPropSheet.h"
 
@@ -38,6 +39,26 @@ int CabProp(CWnd* parent, CQvDBMainDoc* doc, CCabinet* box)
     return dlg.ShowCabProp(box, doc);
 }
 
+int PicRotate(CWnd* view, CBCabinet* box, CArray<long, long&>& ids, int turns, int mirror)
+{
+    CDlgPicConvert dlg(CDlgPicConvert::kRotate, view, box, ids);
+    dlg.m_nTurns = turns;
+    dlg.m_bMirror = mirror;
+    return (int)dlg.DoModal();
+}
+
+int PicResize(CWnd* view, CBCabinet* box, CArray<long, long&>& ids)
+{
+    CDlgPicConvert dlg(CDlgPicConvert::kSize, view, box, ids);
+    return (int)dlg.DoModal();
+}
+
+int JpegConv(CWnd* view, CBCabinet* box, CArray<long, long&>& ids)
+{
+    CDlgPicConvert dlg(CDlgPicConvert::kJpeg, view, box, ids);
+    return (int)dlg.DoModal();
+}
+
 }  // namespace
 
 #include "BoxTreeDialogs.h"
@@ -48,5 +69,8 @@ void InstallPhotoDialogs()
     g_toolDialogs.BatchUpdate = BatchUpdate;
     g_toolDialogs.DraTitle = DraTitle;
     g_toolDialogs.CabProp = CabProp;
+    g_toolDialogs.PicRotate = PicRotate;
+    g_toolDialogs.PicResize = PicResize;
+    g_toolDialogs.JpegConv = JpegConv;
     InstallBoxTreeDialogs();
 }

@@ -30,6 +30,7 @@
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
+#include "ExifJpeg.h"
 #include "rectest.h"
 #include "resource.h"
 
@@ -474,6 +475,71 @@ TEST_P(PhotoToolsTest, BoxInformationSavesAndStepsToTheNextBox)
     EXPECT_EQ(Value("SELECT CAB_NAME FROM CABINET WHERE CAB_RECNO = " + id), "掘削");
     EXPECT_EQ(Value("SELECT 工種 FROM CABINET WHERE CAB_RECNO = " + id), "道路土工");
     CDBSystem::m_EditCab = 0;
+}
+
+TEST_P(PhotoToolsTest, ConvertedCopiesFollowTheirSources)
+{
+    // Three JPEGs in box B: 640 x 480, 480 x 640 and 800 x 600.
+    const int sizes[3][2] = {{640, 480}, {480, 640}, {800, 600}};
+    CDBSystem::m_copyMode = 0;
+    CDBSystem::m_jpegQuality = 80;
+    CDBSystem::m_progJpeg = 0;
+    CDBSystem::m_CreateThumb = 1;
+    CDBSystem::m_AutoTitle = 0;
+    // Photo files go to the data folder under the key "Pic".
+    CString role = "Picture", key = "Pic", folder = m_data;
+    RegSetKeys(role, key);
+    RegSetDir(key, folder);
+    m_b->Init(1);
+    CArray<long, long&> ids;
+    for (int i = 0; i < 3; i++) {
+        std::filesystem::path p = m_home / ("p" + std::to_string(i) + ".jpg");
+        exifjpeg::Save(p.string(), exifjpeg::WithExif(exifjpeg::Encode(sizes[i][0], sizes[i][1], i + 1), "2024:05:06 07:08:09"));
+        std::string wp = win::ToWindowsPath(p.string());
+        CPicture* pic = m_b->AddPicture(wp.c_str());
+        ASSERT_NE(pic, nullptr);
+        pic->Init(1);
+        CString flag = "0";
+        pic->SetField("写真整理フラグ", flag);
+        if (pic->GetRecset()) pic->GetRecset()->Dispose();
+        pic->Exit();
+        long id = pic->ID();
+        ids.Add(id);
+    }
+    std::string box = std::to_string(m_b->ID());
+    auto count = [&]() { return Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + box); };
+    std::string before = count();
+
+    // JPEG conversion of JPEGs only: nothing to do, and said so.
+    m_hook->AnswerDialog(272, [](CDialog* d) { return AfxTestHook::Click(d, IDOK); });
+    EXPECT_EQ(g_toolDialogs.JpegConv(&m_frame, m_b, ids), IDOK);
+    EXPECT_EQ(Shown("変換された写真はありませんでした。"), 1);
+    EXPECT_EQ(count(), before);
+
+    // 640 x 480 without enlarging: only the 800 x 600 photo fits nowhere.
+    m_hook->AnswerDialog(270, [](CDialog* d) {
+        d->CheckRadioButton(1019, 1023, 1020);
+        return AfxTestHook::Click(d, IDOK);
+    });
+    EXPECT_EQ(g_toolDialogs.PicResize(&m_frame, m_b, ids), IDOK);
+    EXPECT_EQ(std::stol(count()), std::stol(before) + 1);
+    std::string newest = Value("SELECT MAX(PIC_RECNO) FROM PICTURE WHERE CAB_RECNO = " + box);
+    EXPECT_EQ(Value("SELECT PIC_WIDTH FROM PICTURE WHERE PIC_RECNO = " + newest), "640");
+    EXPECT_EQ(Value("SELECT PIC_HEIGHT FROM PICTURE WHERE PIC_RECNO = " + newest), "480");
+    EXPECT_EQ(Value("SELECT 写真整理フラグ FROM PICTURE WHERE PIC_RECNO = " + newest), "") << "copies are not submitted";
+    // Right after its source in the box.
+    long srcSort = std::stol(Value("SELECT PIC_SORT FROM PICTURE WHERE PIC_RECNO = " + std::to_string(ids[2])));
+    EXPECT_EQ(std::stol(Value("SELECT PIC_SORT FROM PICTURE WHERE PIC_RECNO = " + newest)), srcSort + 1);
+
+    // A right turn of the 480 x 640 photo stands it on its side.
+    CArray<long, long&> one;
+    one.Add(ids[1]);
+    m_hook->AnswerDialog(286, [](CDialog* d) { return AfxTestHook::Click(d, IDOK); });
+    EXPECT_EQ(g_toolDialogs.PicRotate(&m_frame, m_b, one, 1, 0), IDOK);
+    newest = Value("SELECT MAX(PIC_RECNO) FROM PICTURE WHERE CAB_RECNO = " + box);
+    EXPECT_EQ(Value("SELECT PIC_WIDTH FROM PICTURE WHERE PIC_RECNO = " + newest), "640");
+    EXPECT_EQ(Value("SELECT PIC_HEIGHT FROM PICTURE WHERE PIC_RECNO = " + newest), "480");
+    m_b->Exit();
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(PhotoToolsTest);
