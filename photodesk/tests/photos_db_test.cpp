@@ -542,4 +542,31 @@ TEST_P(PhotoToolsTest, ConvertedCopiesFollowTheirSources)
     m_b->Exit();
 }
 
+TEST_P(PhotoToolsTest, ListCellsAreCopiedAndPastedIntoOtherPhotos)
+{
+    m_view->SetViewMode(PV_LIST);
+    m_view->LoadCabinet((int)m_a->ID(), 0);
+    ASSERT_EQ(m_view->GetPictureCount(), 3);
+    int col = -1;
+    for (int i = 0; i < sitefields::fldPicture.GetSize(); i++)
+        if (sitefields::fldPicture.GetAt(i).Name() == "写真タイトル") col = i + 1;
+    ASSERT_GT(col, 0);
+    ASSERT_TRUE(m_view->EditField(1, col, "A'B"));
+    m_view->m_grid.MoveCurrent(1, col);
+    m_view->SendMessage(WM_COMMAND, 57634);
+    m_view->m_grid.MoveCurrent(3, col);
+    m_view->SendMessage(WM_COMMAND, 57637);
+    EXPECT_EQ(Title(9003), "A'B") << "a quote is stored once";
+    EXPECT_EQ(Title(9002), "");
+
+    // The photo information command opens the sheet on the current photo.
+    int shown = -1;
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        shown = dynamic_cast<CPshPicProp*>(w)->InfoPage()->ShownIndex();
+        return IDCANCEL;
+    });
+    m_view->SendMessage(WM_COMMAND, 32779);
+    EXPECT_EQ(shown, 2);
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(PhotoToolsTest);
