@@ -1009,13 +1009,22 @@ BOOL CPshPicProp::QueryClose()
 
 void CPshPicProp::OnSysCommand(UINT nID, LPARAM lParam)
 {
-    if ((nID & 0xFFF0) == SC_CLOSE && !QueryClose()) return;
+    if ((nID & 0xFFF0) == SC_CLOSE) {
+        if (!QueryClose()) return;
+        // The user chose to leave the edits.
+        m_bDiscard = TRUE;
+    }
     CPropertySheet::OnSysCommand(nID, lParam);
 }
 
 void CPshPicProp::OnClose()
 {
-    if (m_pInfoPage && m_pInfoPage->GetSafeHwnd()) m_pInfoPage->ReleasePicture();
+    // A close asked for by another window (not the user's close box) keeps
+    // the edits of the photo shown.
+    if (m_pInfoPage && m_pInfoPage->GetSafeHwnd()) {
+        if (!m_bDiscard) m_pInfoPage->SavePicture();
+        m_pInfoPage->ReleasePicture();
+    }
     EndDialog(IDCANCEL);
 }
 

@@ -182,6 +182,7 @@ protected:
 
     CDialogHeader m_header;
     BOOL m_bInSize = FALSE;
+    BOOL m_bDiscard = FALSE;
     CSize m_minSize;
 };
 

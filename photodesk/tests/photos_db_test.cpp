@@ -239,6 +239,25 @@ TEST_P(PhotoToolsTest, ClosingWithEditsAsksAndSubmissionFlagsFollowTheButtons)
     EXPECT_EQ(Value("SELECT 写真整理フラグ FROM PICTURE WHERE PIC_RECNO = 9001"), "0");
 }
 
+TEST_P(PhotoToolsTest, ASheetClosedByAnotherWindowKeepsItsEdits)
+{
+    CArray<long, long&> ids;
+    ids.Add(9001L);
+    m_a->Init();
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        CPpgPictImg* page = dynamic_cast<CPshPicProp*>(w)->InfoPage();
+        int row = fieldgrid::FindFieldRow(page->Grid(), "写真タイトル");
+        CString text = "閉じる前";
+        page->EndEdit(row, text);
+        page->Grid().SetTextMatrix(row, 2, text);
+        // The frame closes open sheets when the album flags change.
+        w->SendMessage(WM_CLOSE);
+        return IDCANCEL;
+    });
+    g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 0, -1);
+    EXPECT_EQ(Title(9001), "閉じる前");
+}
+
 TEST_P(PhotoToolsTest, BulkUpdateOverEachTarget)
 {
     ASSERT_NE(g_toolDialogs.BatchUpdate, nullptr);
