@@ -242,7 +242,8 @@ TEST_P(PhotoToolsTest, ClosingWithEditsAsksAndSubmissionFlagsFollowTheButtons)
 TEST_P(PhotoToolsTest, ASheetClosedByAnotherWindowKeepsItsEdits)
 {
     CArray<long, long&> ids;
-    ids.Add(9001L);
+    long only = 9001;
+    ids.Add(only);
     m_a->Init();
     m_hook->AnswerPropertySheet([&](CWnd* w) {
         CPpgPictImg* page = dynamic_cast<CPshPicProp*>(w)->InfoPage();
