@@ -42,6 +42,12 @@ private:
   LONG ReadNumber(LPCTSTR name, DWORD& value);
 };
 
+// A business or construction name made fit to be one component of a key
+// path: "/" and "\\" would open or name another key, so they become their
+// full-width forms ("／", "＼"); the trail bytes of double-byte characters
+// are kept as they are. An empty name becomes "_".
+CString SafeRegKeyPart(LPCTSTR name);
+
 CString RegNameDir(LPCTSTR subkey);
 CString GetRegData(LPCTSTR subkey, LPCTSTR name);
 CString GetRegDataLocal(LPCTSTR subkey, LPCTSTR name);

@@ -189,6 +189,31 @@ LONG CXRegKey::RegDeleteValueA(LPCTSTR name) { return ::RegDeleteValue(m_hKey, n
 
 // ---- free functions ----------------------------------------------------------
 
+CString SafeRegKeyPart(LPCTSTR name)
+{
+  CString out;
+  const unsigned char* p = (const unsigned char*)(name ? name : "");
+  while (*p) {
+    unsigned char c = *p;
+    bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    if (lead && p[1]) {
+      out += (char)p[0];
+      out += (char)p[1];
+      p += 2;
+      continue;
+    }
+    if (c == '/')
+      out += "\x81\x5E";  // ／
+    else if (c == '\\')
+      out += "\x81\x5F";  // ＼
+    else
+      out += (char)c;
+    p++;
+  }
+  if (out.IsEmpty()) out = "_";
+  return out;
+}
+
 CString RegNameDir(LPCTSTR subkey) { return CString(kRootDir) + (subkey ? subkey : ""); }
 
 static CString ReadString(HKEY root, LPCTSTR subkey, LPCTSTR name) {

@@ -13,6 +13,7 @@
 #include "LeftView.h"
 #include "MainOption.h"
 #include "QvDBMainApp.h"
+#include "DocCommands.h"
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
 #include "resource.h"
@@ -310,8 +311,9 @@ void CQvDBMainDoc::OnRenameCab() {
 }
 
 void CQvDBMainDoc::OnCabInfo() {
-  // The box information dialog belongs to the dialogs of the program; until
-  // it is linked the command stays disabled.
+  CCabinet* pCab = FindCab(m_nCurCab);
+  if (!pCab || !g_toolDialogs.CabProp) return;
+  g_toolDialogs.CabProp(AfxGetMainWnd(), this, pCab);
 }
 
 // ---- Enabling ---------------------------------------------------------------------------
@@ -356,4 +358,7 @@ void CQvDBMainDoc::OnUpdateRenameCab(CCmdUI* pCmdUI) {
   pCmdUI->Enable(ok);
 }
 
-void CQvDBMainDoc::OnUpdateCabInfo(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
+void CQvDBMainDoc::OnUpdateCabInfo(CCmdUI* pCmdUI) {
+  CCabinet* pCab = FindCab(m_nCurCab);
+  pCmdUI->Enable(g_toolDialogs.CabProp != NULL && m_pCon && m_nLockUpdate == 0 && pCab && !pCab->IsTrashBox());
+}

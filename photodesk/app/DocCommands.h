@@ -82,6 +82,8 @@ struct PhotoToolDialogs {
     int (*PicCsvOut)(CWnd* parent, CConstruction* con);
     int (*MultiCabAdd)(CWnd* parent, CStringArray& names);
     int (*PrintSetup)(CQvDBMainDoc* doc, int print);
+    // Box information of one box; the dialog steps to other boxes itself.
+    int (*CabProp)(CWnd* parent, CQvDBMainDoc* doc, CCabinet* box);
 };
 extern PhotoToolDialogs g_toolDialogs;
 

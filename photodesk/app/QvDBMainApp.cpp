@@ -27,6 +27,7 @@
 #include "LeftView.h"
 #include "MainFrm.h"
 #include "MainOption.h"
+#include "PhotoDialogs.h"
 #include "QvDBMainDoc.h"
 #include "resource.h"
 
@@ -209,6 +210,7 @@ BOOL CQvDBMainApp::InitInstance() {
     return FALSE;
   }
   if (!CheckSingleInstance()) return FALSE;
+  InstallPhotoDialogs();
 
   // The record's defaults as they stand once the photo field table is
   // loaded (the order of static construction between libraries is not

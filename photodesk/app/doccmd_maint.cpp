@@ -16,6 +16,8 @@
 #include <DBSystem.h>
 #include <Draft.h>
 #include <FieldInfo.h>
+
+#include "BoxTreeDialogs.h"
 #include <PicPart.h>
 #include <Picture.h>
 #include <RecordTypes.h>
@@ -465,7 +467,8 @@ void CQvDBMainDoc::OnMultiCabAdd()
         AfxMessageBox(text, MB_OK);
         return;
     }
-    for (int i = 0; i < names.GetSize(); i++) under->CreateCab(names[i], 0);
+    // The dialog gives the tree of boxes as one text.
+    ApplyCabTreeText(this, under, names.GetSize() ? names[0] : CString());
     con->ClrAccess(ACCESS_CABCREATE);
     UpdateAllViews(NULL, PD_HINT_RELOAD);
 }

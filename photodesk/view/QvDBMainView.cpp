@@ -1,6 +1,8 @@
 // The photo view.
 #include "QvDBMainView.h"
 
+#include "CellClipboard.h"
+#include "PicPropSheet.h"
 #include "DragDropNode.h"
 #include "ExtView.h"
 #include "LeftView.h"
@@ -37,6 +39,7 @@ enum {
   ID_PIC_DELETE_ = 32781,
   ID_VIEW_CARD = 33070,
   ID_VIEW_FILES = 32815,
+  ID_PIC_INFO_ = 32779,
 };
 
 const COLORREF kRed = RGB(255, 0, 0);
@@ -65,6 +68,7 @@ BEGIN_MESSAGE_MAP(CQvDBMainView, CView)
   ON_COMMAND(ID_VIEW_CARD, OnModeCard)
   ON_COMMAND(ID_VIEW_FILES, OnModeFiles)
   ON_COMMAND(ID_SELECT_ALL_PICS, OnSelectAll)
+  ON_COMMAND(ID_PIC_INFO_, OnPicInfo)
   ON_COMMAND(ID_EDIT_COPY_, OnCopy)
   ON_COMMAND(ID_EDIT_CUT_, OnCut)
   ON_COMMAND(ID_EDIT_PASTE_, OnPaste)
@@ -698,22 +702,78 @@ void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
 }
 
 void CQvDBMainView::OnCopy() {
-  if (m_nViewMode == PV_LIST) return;  // cells go through the grid's own clipboard
+  if (m_nViewMode == PV_LIST) return CopyCells();
   CopySelection(FALSE);
 }
 void CQvDBMainView::OnCut() {
-  if (m_nViewMode == PV_LIST) return;
+  // Cells are copied; they are cleared only by editing.
+  if (m_nViewMode == PV_LIST) return CopyCells();
   CopySelection(TRUE);
 }
 void CQvDBMainView::OnPaste() {
-  if (m_nViewMode == PV_LIST) return;
+  if (m_nViewMode == PV_LIST) return PasteCells();
   PasteFromClipboard();
+}
+
+void CQvDBMainView::CopyCells() {
+  CCellClipboard cells;
+  if (!cells.SetFromGrid(m_grid) || cells.m_nKind == CCellClipboard::kEmpty) return;
+  if (!::OpenClipboard(GetSafeHwnd())) return;
+  ::EmptyClipboard();
+  cells.SetClipboard();
+  ::CloseClipboard();
+}
+
+void CQvDBMainView::PasteCells() {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!doc || !m_pCab) return;
+  CCellClipboard cells;
+  if (!::OpenClipboard(GetSafeHwnd())) return;
+  int have = cells.GetClipboard();
+  ::CloseClipboard();
+  if (!have) return;
+  // The grid takes the values; every cell that changed is written to its photo.
+  std::vector<CString> before;
+  int rows = m_grid.GetRows(), cols = m_grid.GetCols();
+  for (int r = 1; r < rows; r++)
+    for (int c = 1; c < cols; c++) before.push_back(m_grid.GetTextMatrix(r, c));
+  cells.Paste(m_grid, doc->GetConstruction());
+  size_t k = 0;
+  for (int r = 1; r < rows; r++)
+    for (int c = 1; c < cols; c++, k++) {
+      CString now = m_grid.GetTextMatrix(r, c);
+      if (now == before[k]) continue;
+      const SITEFIELDSINFO& f = sitefields::fldPicture.GetAt(c - 1);
+      CString stored = now;
+      f.ConvValue(stored, 1, 1, 0);
+      if (!EditField(r, c, stored)) m_grid.SetTextMatrix(r, c, before[k]);
+    }
+}
+
+void CQvDBMainView::OnPicInfo() {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!doc || !m_pCab || !CanShowPictureInfo()) return;
+  CArray<long, long&> ids;
+  for (int i = 0; i < m_pCab->CountPic(); i++) {
+    long id = m_pCab->ItemIDPic(i);
+    ids.Add(id);
+  }
+  int index = GetCurrentIndex();
+  if (index < 0 || index >= ids.GetSize()) index = 0;
+  ShowPicProp(this, doc, m_pCab, ids, index, 0, -1);
 }
 void CQvDBMainView::OnDelete() { DeleteSelectedPictures(TRUE); }
 
 void CQvDBMainView::OnUpdateEdit(CCmdUI* pCmdUI) {
   CQvDBMainDoc* doc = GetDocument();
   BOOL busy = !doc || !doc->m_pCon || doc->m_nLockUpdate > 0;
+  if (m_nViewMode == PV_LIST) {
+    if (pCmdUI->m_nID == ID_EDIT_PASTE_)
+      pCmdUI->Enable(!busy && m_pCab && !doc->m_bReadOnly && ::IsClipboardFormatAvailable(g_cfClipboardCells & 0xFFFF));
+    else
+      pCmdUI->Enable(!busy && m_pCab && (GetGridSelType(m_grid) == 1 || GetGridSelType(m_grid) == 2));
+    return;
+  }
   if (pCmdUI->m_nID == ID_EDIT_PASTE_) {
     pCmdUI->Enable(!busy && m_pCab && !doc->m_bReadOnly && ::IsClipboardFormatAvailable(g_cfDragPicture & 0xFFFF));
     return;

@@ -151,5 +151,9 @@ class CQvDBMainView : public CView, public CDropHandler {
   afx_msg void OnPaste();
   afx_msg void OnDelete();
   afx_msg void OnUpdateEdit(CCmdUI* pCmdUI);
+  afx_msg void OnPicInfo();
+  // The list grid's cells through the cell clipboard.
+  void CopyCells();
+  void PasteCells();
   DECLARE_MESSAGE_MAP()
 };

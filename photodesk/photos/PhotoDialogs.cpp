@@ -1,0 +1,76 @@
+#include "PhotoDialogs.h"
+
+#include <Records.h>
+
+#include "DlgBatchUpdate.h"
+#include "DlgCabProp.h"
+#include "DlgDraTitle.h"
+#include "PicConvert.h"
+#include "DocCommands.h"
+#include "PicPropSheet.h"
+
+namespace {
+
+int BatchUpdate(CWnd* parent, CConstruction* con, int hasSelection, int hasSearch, int* target,
+                CArray<PICTUPDATE, PICTUPDATE&>* updates)
+{
+    CDlgBatchUpdate dlg(parent, con);
+    dlg.m_bHasSelection = hasSelection;
+    dlg.m_bHasSearch = hasSearch;
+    int result = (int)dlg.DoModal();
+    if (result != IDOK || !dlg.GetResult()) return result;
+    if (target) *target = dlg.m_nScope;
+    if (updates) updates->Copy(*dlg.GetResult());
+    return result;
+}
+
+int DraTitle(CWnd* parent, CString& title)
+{
+    CDlgDraTitle dlg(parent);
+    dlg.m_strTitle = title;
+    int result = (int)dlg.DoModal();
+    if (result == IDOK) title = dlg.m_strTitle;
+    return result;
+}
+
+int CabProp(CWnd* parent, CQvDBMainDoc* doc, CCabinet* box)
+{
+    CDlgCabProp dlg(parent);
+    return dlg.ShowCabProp(box, doc);
+}
+
+int PicRotate(CWnd* view, CBCabinet* box, CArray<long, long&>& ids, int turns, int mirror)
+{
+    CDlgPicConvert dlg(CDlgPicConvert::kRotate, view, box, ids);
+    dlg.m_nTurns = turns;
+    dlg.m_bMirror = mirror;
+    return (int)dlg.DoModal();
+}
+
+int PicResize(CWnd* view, CBCabinet* box, CArray<long, long&>& ids)
+{
+    CDlgPicConvert dlg(CDlgPicConvert::kSize, view, box, ids);
+    return (int)dlg.DoModal();
+}
+
+int JpegConv(CWnd* view, CBCabinet* box, CArray<long, long&>& ids)
+{
+    CDlgPicConvert dlg(CDlgPicConvert::kJpeg, view, box, ids);
+    return (int)dlg.DoModal();
+}
+
+}  // namespace
+
+#include "BoxTreeDialogs.h"
+
+void InstallPhotoDialogs()
+{
+    g_toolDialogs.ShowPicProp = ShowPicProp;
+    g_toolDialogs.BatchUpdate = BatchUpdate;
+    g_toolDialogs.DraTitle = DraTitle;
+    g_toolDialogs.CabProp = CabProp;
+    g_toolDialogs.PicRotate = PicRotate;
+    g_toolDialogs.PicResize = PicResize;
+    g_toolDialogs.JpegConv = JpegConv;
+    InstallBoxTreeDialogs();
+}

@@ -1,0 +1,592 @@
+// The photo tools on a construction of the engine under test: the
+// information sheet with its photo locks against a second client, the bulk
+// update through the document's command, and a tree of boxes from a text.
+#include <afxtesthook.h>
+#include <win/codepage.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <Cabinet.h>
+#include <Construction.h>
+#include <Enterprise.h>
+#include <FieldHistory.h>
+#include <Picture.h>
+#include <SiteFields.h>
+
+#include "CabTreeText.h"
+#include "DlgAddCabTree.h"
+#include "DlgBatchUpdate.h"
+#include "DlgCabProp.h"
+#include "DlgMarkJump.h"
+#include "DocCmdIds.h"
+#include "DocCommands.h"
+#include "FieldGrid.h"
+#include "LeftView.h"
+#include "MainOption.h"
+#include "PhotoDialogs.h"
+#include "PicPropSheet.h"
+#include "QvDBMainApp.h"
+#include "QvDBMainDoc.h"
+#include "QvDBMainView.h"
+#include "ExifJpeg.h"
+#include "rectest.h"
+#include "resource.h"
+
+namespace {
+
+class PhotoToolsTest : public RecordsTest {
+protected:
+    void SetUp() override
+    {
+        RecordsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        m_hook = std::make_unique<AfxTestHook>();
+        InstallPhotoDialogs();
+        MainOption.m_bNoEditKosyu = 0;
+        MainOption.m_bKousyuCheck = 0;
+        m_client = &Connect();
+        g_pDBSystem = m_client->sys;
+        g_pDBSystem->Init();
+        long ent = 0;
+        ASSERT_TRUE(g_pDBSystem->CreateEnt("事業", &ent));
+        CEnterprise* e = g_pDBSystem->FindByID((int)ent);
+        ASSERT_NE(e, nullptr);
+        e->Init(0);
+        CConstruction* c = e->CreateItem("国道改良工事", nullptr, 1);
+        ASSERT_NE(c, nullptr);
+        c->Init(0, 1);
+        c->SetTekiyoKijyun(0);
+        m_con = c->ID();
+        c->Exit();
+        e->Exit();
+
+        ASSERT_TRUE(m_frame.CreateEx(0, "Host", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
+                                     nullptr));
+        m_doc = new CQvDBMainDoc;
+        m_doc->m_bAutoDelete = FALSE;
+        m_tree = static_cast<CLeftView*>(RUNTIME_CLASS(CLeftView)->CreateObject());
+        ASSERT_TRUE(m_tree->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 500), &m_frame, 1, nullptr));
+        m_view = static_cast<CQvDBMainView*>(RUNTIME_CLASS(CQvDBMainView)->CreateObject());
+        ASSERT_TRUE(m_view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(200, 0, 700, 500), &m_frame, 2, nullptr));
+        m_doc->AddView(m_tree);
+        m_doc->AddView(m_view);
+        m_tree->OnInitialUpdate();
+        m_view->OnInitialUpdate();
+        m_doc->OpenConstruction((int)ent, (int)m_con);
+        ASSERT_NE(m_doc->m_pCon, nullptr);
+        m_a = m_doc->m_pCon->RootCab()->CreateCab("箱A", 0);
+        m_a1 = m_a ? m_a->CreateCab("箱A1", 0) : nullptr;
+        m_b = m_doc->m_pCon->RootCab()->CreateCab("箱B", 0);
+        ASSERT_TRUE(m_a && m_a1 && m_b);
+        for (long id : {9001, 9002, 9003}) InsertPicture(id, m_con, m_a->ID(), {});
+        InsertPicture(9011, m_con, m_a1->ID(), {});
+        InsertPicture(9021, m_con, m_b->ID(), {});
+        m_doc->SetCurrentCab((int)m_a->ID());
+    }
+    void TearDown() override
+    {
+        if (m_doc) m_doc->CloseConstruction(0);
+        if (m_frame.GetSafeHwnd()) m_frame.DestroyWindow();
+        delete m_doc;
+        for (auto& c : m_clients)
+            if (c.sys && &c != m_client) Drop(c);
+        if (m_client && m_client->sys) {
+            Use(*m_client);
+            m_client->sys->Exit();
+        }
+        g_pDBSystem = nullptr;
+        m_hook.reset();
+        RecordsTest::TearDown();
+    }
+    std::string Value(const std::string& sql)
+    {
+        auto rows = dbms_testing::ClientQuery(*m_test, win::ToUtf8(sql));
+        return rows.empty() ? "" : win::FromUtf8(rows[0]);
+    }
+    std::string Title(long id)
+    {
+        return Value("SELECT 写真タイトル FROM PICTURE WHERE PIC_RECNO = " + std::to_string(id));
+    }
+    // Whether the other client can take the photo's lock (and gives it back).
+    bool OtherCanLock(Client& other, long id)
+    {
+        Use(other);
+        CPicture pic(id, nullptr, other.pdb);
+        bool took = pic.SetLock() == 1 && pic.IsLock(0) == 1;
+        if (took) pic.ClearLock();
+        Use(*m_client);
+        return took;
+    }
+    int Shown(const std::string& part) const
+    {
+        int n = 0;
+        for (auto& r : m_hook->Shown())
+            if (r.text.find(part) != std::string::npos) n++;
+        return n;
+    }
+
+    std::unique_ptr<AfxTestHook> m_hook;
+    Client* m_client = nullptr;
+    CFrameWnd m_frame;
+    CQvDBMainDoc* m_doc = nullptr;
+    CLeftView* m_tree = nullptr;
+    CQvDBMainView* m_view = nullptr;
+    long m_con = 0;
+    CCabinet *m_a = nullptr, *m_a1 = nullptr, *m_b = nullptr;
+};
+
+}  // namespace
+
+TEST_P(PhotoToolsTest, InformationSheetEditsPhotosAndHoldsTheShownPhotosLock)
+{
+    Client& other = Connect();
+    Use(other);
+    CPicture held(9002, nullptr, other.pdb);
+    ASSERT_EQ(held.SetLock(), 1);
+    Use(*m_client);
+
+    CArray<long, long&> ids;
+    for (long id : {9001L, 9002L, 9003L}) ids.Add(id);
+    m_a->Init();
+    int titleRow = -1;
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        CPshPicProp* sheet = dynamic_cast<CPshPicProp*>(w);
+        EXPECT_NE(sheet, nullptr);
+        if (!sheet) return IDCANCEL;
+        CPpgPictImg* page = sheet->InfoPage();
+        EXPECT_EQ(page->ShownIndex(), 0);
+        EXPECT_FALSE(OtherCanLock(other, 9001)) << "the shown photo is held";
+        CExGridCtrl& grid = page->Grid();
+        titleRow = fieldgrid::FindFieldRow(grid, "写真タイトル");
+        EXPECT_GT(titleRow, 0);
+        if (titleRow <= 0) return IDCANCEL;
+        // Typed into the title cell; the grid keeps the converted text.
+        EXPECT_TRUE(page->BeginEdit(titleRow, 0));
+        grid.HideControl();
+        CString text = "橋台'の配筋";
+        page->EndEdit(titleRow, text);
+        grid.SetTextMatrix(titleRow, 2, text);
+        EXPECT_TRUE(page->IsModifiedPage());
+
+        // Page Down saves the photo and shows the next one, held by the other client.
+        page->MoveByKey(VK_NEXT, FALSE);
+        EXPECT_EQ(Title(9001), "橋台'の配筋");
+        EXPECT_TRUE(OtherCanLock(other, 9001)) << "the photo left behind is released";
+        EXPECT_EQ(page->ShownIndex(), 1);
+        EXPECT_EQ(page->LockState(), 2);
+        EXPECT_EQ(Shown("が編集中のため、参照以外の編集操作はできません。"), 1);
+        EXPECT_EQ(grid.GetCellBackColor(titleRow, 2), ::GetSysColor(COLOR_BTNFACE));
+        EXPECT_FALSE(page->BeginEdit(titleRow, 0)) << "read only while the other client holds it";
+
+        page->MoveByKey(VK_NEXT, FALSE);
+        EXPECT_EQ(page->ShownIndex(), 2);
+        page->MoveByKey(VK_NEXT, FALSE);
+        EXPECT_EQ(page->ShownIndex(), 2) << "Page Down on the last photo stays";
+        page->MoveByKey(VK_PRIOR, FALSE);
+        EXPECT_EQ(Shown("が編集中のため"), 1) << "one message per owner and opening";
+        page->MoveByKey(VK_END, FALSE);
+
+        // Delete empties the cell and counts as a change, saved with OK.
+        grid.MoveCurrent(titleRow, 2);
+        CString t3 = "三枚目";
+        page->EndEdit(titleRow, t3);
+        grid.SetTextMatrix(titleRow, 2, t3);
+        return AfxTestHook::Click(w, IDOK);
+    });
+    EXPECT_EQ(g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 0, -1), IDOK);
+    EXPECT_EQ(Title(9003), "三枚目");
+    EXPECT_EQ(Title(9002), "") << "the held photo was not written";
+    EXPECT_TRUE(OtherCanLock(other, 9003)) << "closing releases the last photo";
+    Use(other);
+    held.ClearLock();
+    Use(*m_client);
+}
+
+TEST_P(PhotoToolsTest, ClosingWithEditsAsksAndSubmissionFlagsFollowTheButtons)
+{
+    Exec("UPDATE PICTURE SET 写真整理フラグ = '1', 代表写真 = '1' WHERE PIC_RECNO = 9001");
+    CArray<long, long&> ids;
+    for (long id : {9001L, 9002L}) ids.Add(id);
+    m_a->Init();
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        CPshPicProp* sheet = dynamic_cast<CPshPicProp*>(w);
+        CPpgPictImg* page = sheet->InfoPage();
+        // Submitted with the album: "提出する" is shown selected.
+        EXPECT_TRUE(page->IsDlgButtonChecked(1416));
+        // Not submitting drops the key photo mark at once.
+        m_hook->AnswerMessageBox(IDOK, "代表写真は解除されます");
+        page->OnSubmit(0);
+        int keyRow = fieldgrid::FindFieldRow(page->Grid(), "代表写真");
+        EXPECT_GT(keyRow, 0);
+        if (keyRow <= 0) return IDCANCEL;
+        EXPECT_STREQ(page->Grid().GetTextMatrix(keyRow, 2), "");
+        // The close box asks; No keeps the sheet and its edits.
+        m_hook->AnswerMessageBox(IDNO, "保存せずに終了");
+        EXPECT_FALSE(sheet->QueryClose());
+        EXPECT_TRUE(page->IsModifiedPage());
+        page->MoveByKey(VK_NEXT, FALSE);
+        EXPECT_EQ(Value("SELECT 写真整理フラグ FROM PICTURE WHERE PIC_RECNO = 9001"), "");
+        EXPECT_EQ(Value("SELECT 代表写真 FROM PICTURE WHERE PIC_RECNO = 9001"), "");
+        // Back on it: submitting again writes "0".
+        page->MoveByKey(VK_PRIOR, FALSE);
+        EXPECT_FALSE(page->IsDlgButtonChecked(1416));
+        page->OnSubmit(1);
+        return AfxTestHook::Click(w, IDOK);
+    });
+    g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 0, -1);
+    EXPECT_EQ(Value("SELECT 写真整理フラグ FROM PICTURE WHERE PIC_RECNO = 9001"), "0");
+}
+
+TEST_P(PhotoToolsTest, ASheetClosedByAnotherWindowKeepsItsEdits)
+{
+    CArray<long, long&> ids;
+    long only = 9001;
+    ids.Add(only);
+    m_a->Init();
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        CPpgPictImg* page = dynamic_cast<CPshPicProp*>(w)->InfoPage();
+        int row = fieldgrid::FindFieldRow(page->Grid(), "写真タイトル");
+        CString text = "閉じる前";
+        page->EndEdit(row, text);
+        page->Grid().SetTextMatrix(row, 2, text);
+        // The frame closes open sheets when the album flags change.
+        w->SendMessage(WM_CLOSE);
+        return IDCANCEL;
+    });
+    g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 0, -1);
+    EXPECT_EQ(Title(9001), "閉じる前");
+}
+
+TEST_P(PhotoToolsTest, BulkUpdateOverEachTarget)
+{
+    ASSERT_NE(g_toolDialogs.BatchUpdate, nullptr);
+    struct Case {
+        int scope;
+        const char* value;
+        std::vector<long> changed;
+    } cases[] = {
+        {CDlgBatchUpdate::kBox, "箱だけ", {9001, 9002, 9003}},
+        {CDlgBatchUpdate::kBoxTree, "箱以下", {9001, 9002, 9003, 9011}},
+        {CDlgBatchUpdate::kConstruction, "全部'引用", {9001, 9002, 9003, 9011, 9021}},
+    };
+    for (const Case& c : cases) {
+        Exec("UPDATE PICTURE SET 写真タイトル = NULL");
+        m_hook->AnswerDialog(201, [&](CDialog* d) {
+            auto* dlg = static_cast<CDlgBatchUpdate*>(d);
+            int row = fieldgrid::FindFieldRow(dlg->Grid(), "写真タイトル");
+            EXPECT_GT(row, 0);
+            // "実行" with nothing to do keeps the dialog open.
+            dlg->OnExecute();
+            EXPECT_EQ(dlg->GetResult(), nullptr);
+            dlg->BeginValueEdit(row, 0);
+            dlg->Grid().HideControl();
+            CString text = c.value;
+            dlg->EndValueEdit(row, text);
+            dlg->Grid().SetTextMatrix(row, 3, text);
+            EXPECT_EQ(dlg->RowOp(row), CDlgBatchUpdate::kOverwrite);
+            dlg->CheckRadioButton(1161, 1165, 1161 + c.scope);
+            return AfxTestHook::Click(d, 1043);
+        });
+        m_hook->AnswerMessageBox(IDYES, "一括更新を行います");
+        EXPECT_TRUE(m_doc->OnCmdMsg(ID_BATCH_UPDATE, CN_COMMAND, nullptr, nullptr));
+        for (long id : {9001L, 9002L, 9003L, 9011L, 9021L}) {
+            bool want = std::find(c.changed.begin(), c.changed.end(), id) != c.changed.end();
+            EXPECT_EQ(Title(id), want ? c.value : "") << c.value << " photo " << id;
+        }
+    }
+}
+
+TEST_P(PhotoToolsTest, BulkUpdateRowsAndScopes)
+{
+    CDlgBatchUpdate probe;
+    m_hook->AnswerDialog(201, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgBatchUpdate*>(d);
+        EXPECT_EQ(dlg->m_nScope, CDlgBatchUpdate::kBox) << "neither selected nor searched photos";
+        EXPECT_FALSE(d->GetDlgItem(1164)->IsWindowEnabled());
+        EXPECT_FALSE(d->GetDlgItem(1165)->IsWindowEnabled());
+        EXPECT_FALSE(d->GetDlgItem(1043)->IsWindowEnabled());
+        CExGridCtrl& g = dlg->Grid();
+        // A field the box cannot supply alternates between two operations.
+        int title = fieldgrid::FindFieldRow(g, "写真タイトル");
+        MainOption.m_nAutoTitle = 0;
+        dlg->CycleOperation(title);
+        EXPECT_STREQ(g.GetTextMatrix(title, 2), "上書き");
+        g.HideControl();
+        dlg->CycleOperation(title);
+        EXPECT_STREQ(g.GetTextMatrix(title, 2), "変更しない");
+        // With automatic titles the third state names the rule.
+        MainOption.m_nAutoTitle = 3;
+        dlg->CycleOperation(title);
+        g.HideControl();
+        dlg->CycleOperation(title);
+        EXPECT_STREQ(g.GetTextMatrix(title, 2), "自動ﾀｲﾄﾙ");
+        EXPECT_STREQ(g.GetTextMatrix(title, 3), "(工種、種別、細別から)");
+        MainOption.m_nAutoTitle = 0;
+        // The submission flag row takes "", "0" or "1" only.
+        int flag = g.GetRows() - 1;
+        EXPECT_STREQ(g.GetTextMatrix(flag, 1), "写真整理フラグ");
+        dlg->BeginValueEdit(flag, '2');
+        g.HideControl();
+        CString two = "2";
+        m_hook->AnswerMessageBox(IDOK, "以外は入力できません");
+        dlg->EndValueEdit(flag, two);
+        EXPECT_EQ(two, "");
+        EXPECT_EQ(dlg->RowOp(flag), CDlgBatchUpdate::kKeep);
+        return IDCANCEL;
+    });
+    probe.DoModal();
+}
+
+TEST_P(PhotoToolsTest, TreeOfBoxesFromTextReusesExistingBoxes)
+{
+    CCabinet* root = m_doc->m_pCon->RootCab();
+    CCabinet* a = root->CreateCab("A", 0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->CreateCab("B", 0), nullptr);
+    CString text = "\"A\"(\"B\",\"C\"),\"D\"";
+    std::vector<CCabinet*> created;
+    EXPECT_TRUE(AddCabTreeLevel(root, text, &created));
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_STREQ(created[0]->Name(), "C");
+    EXPECT_STREQ(created[1]->Name(), "D");
+    auto count = [&](const char* name) {
+        return Value(std::string("SELECT COUNT(*) FROM CABINET WHERE CAB_NAME = '") + name + "'");
+    };
+    EXPECT_EQ(count("A"), "1");
+    EXPECT_EQ(count("B"), "1");
+    EXPECT_EQ(count("C"), "1");
+    // A broken text keeps what it created before the error.
+    CString broken = "\"E\",x,\"F\"";
+    created.clear();
+    EXPECT_FALSE(AddCabTreeLevel(root, broken, &created));
+    EXPECT_EQ(created.size(), 1u);
+    EXPECT_EQ(count("F"), "0");
+}
+
+TEST_P(PhotoToolsTest, TreeDialogKeepsItsHistoryAndTheCommandCreatesTheBoxes)
+{
+    if (CFieldHistoryItem* h = g_fieldHistory.GetItem("/ADDTREE", 1)) h->m_texts.RemoveAll();
+    m_hook->AnswerDialog(203, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgAddCabTree*>(d);
+        EXPECT_EQ(dlg->Tree().GetCount(), 0u);
+        CString text = "\"工区1\"(\"表\",\"橋\\\"台\"),\"工区2\"";
+        EXPECT_TRUE(dlg->BuildTree(TVI_ROOT, TVI_LAST, text));
+        HTREEITEM first = dlg->Tree().GetRootItem();
+        dlg->Tree().SelectItem(first);
+        dlg->UpdateButtons();
+        // A sibling of the same name is refused.
+        m_hook->AnswerMessageBox(IDOK, "写真箱の名称が重なっているか");
+        EXPECT_FALSE(dlg->RenameItem(dlg->Tree().GetNextSiblingItem(first), "工区1"));
+        return AfxTestHook::Click(d, IDOK);
+    });
+    m_hook->AnswerDialog(203, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgAddCabTree*>(d);
+        // The last text comes back first; the next history text is none.
+        EXPECT_STREQ(dlg->TreeText(), "\"工区1\"(\"表\",\"橋\\\"台\"),\"工区2\"");
+        dlg->OnNextHistory();
+        EXPECT_EQ(dlg->Tree().GetCount(), 0u);
+        EXPECT_EQ(dlg->m_nHistory, -1);
+        return IDCANCEL;
+    });
+    m_doc->SetCurrentCab((int)m_a->ID());
+    EXPECT_TRUE(m_doc->OnCmdMsg(ID_MULTI_CAB_ADD, CN_COMMAND, nullptr, nullptr));
+    CStringArray names;
+    EXPECT_EQ(g_toolDialogs.MultiCabAdd(&m_frame, names), IDCANCEL);
+    std::string parent = std::to_string(m_a->ID());
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_NAME = '工区1'"), "1");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_NAME = '橋\"台'"), "1");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_NAME = '表'"), "1");
+    EXPECT_EQ(m_doc->m_pCon->IsAccess(ACCESS_CABCREATE), 0);
+}
+
+TEST_P(PhotoToolsTest, MarksAreKeptPerConstructionAndJumpFindsTheBox)
+{
+    CConstruction* con = m_doc->m_pCon;
+    CStringArray paths, comments;
+    SaveMarks(con, paths, comments);
+    // Marking the box: "閉じる" stores, the close box does not.
+    m_hook->AnswerDialog(235, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgMarkJump*>(d);
+        dlg->Mark();
+        EXPECT_EQ(dlg->m_paths.GetSize(), 1);
+        EXPECT_STREQ(dlg->m_comments[0], " ");
+        return AfxTestHook::Click(d, IDCANCEL);
+    });
+    int chosen = 0;
+    EXPECT_EQ(g_toolDialogs.MarkJump(&m_frame, con, (int)m_a1->ID(), &chosen), IDCANCEL);
+    LoadMarks(con, paths, comments);
+    ASSERT_EQ(paths.GetSize(), 1);
+    m_hook->AnswerDialog(235, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgMarkJump*>(d);
+        dlg->Mark();
+        d->SendMessage(WM_CLOSE);
+        return IDCANCEL;
+    });
+    g_toolDialogs.MarkJump(&m_frame, con, (int)m_b->ID(), &chosen);
+    LoadMarks(con, paths, comments);
+    EXPECT_EQ(paths.GetSize(), 1) << "the close box keeps the stored marks";
+    // Jumping to the mark gives its box.
+    m_hook->AnswerDialog(235, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgMarkJump*>(d);
+        dlg->List().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        dlg->Jump();
+        return IDCANCEL;
+    });
+    EXPECT_EQ(g_toolDialogs.MarkJump(&m_frame, con, 0, &chosen), CDlgMarkJump::IDC_JUMP);
+    EXPECT_EQ(chosen, (int)m_a1->ID());
+    // A construction whose name holds a separator has marks of its own,
+    // one key level below its business.
+    CConstruction* other = con->ItemEnt() ? con->ItemEnt()->CreateItem("国道改良工事/2", nullptr, 1) : nullptr;
+    ASSERT_NE(other, nullptr);
+    other->Init(0, 1);
+    CString key = MarkKeyPath(other);
+    int slashes = 0;
+    for (int i = 0; i < key.GetLength(); i++) slashes += key[i] == '/';
+    EXPECT_EQ(slashes, 6) << (LPCTSTR)key;
+    CStringArray otherPaths, otherComments;
+    otherPaths.Add("箱X");
+    otherComments.Add("別");
+    SaveMarks(other, otherPaths, otherComments);
+    LoadMarks(con, paths, comments);
+    ASSERT_EQ(paths.GetSize(), 1);
+    EXPECT_STRNE(paths[0], "箱X");
+    other->Exit();
+}
+
+TEST_P(PhotoToolsTest, BoxInformationSavesAndStepsToTheNextBox)
+{
+    CDBSystem::m_EditCab = 1;
+    m_doc->SetCurrentCab((int)m_a1->ID());
+    m_tree->BuildTree();
+    m_hook->AnswerDialog(142, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgCabProp*>(d);
+        CExGridCtrl& g = dlg->Grid();
+        int kou = fieldgrid::FindFieldRow(g, "工種");
+        int syu = fieldgrid::FindFieldRow(g, "種別");
+        EXPECT_GT(kou, 0);
+        EXPECT_GT(syu, 0);
+        if (kou <= 0 || syu <= 0) return IDCANCEL;
+        EXPECT_TRUE(dlg->BeginEdit(kou, 0));
+        g.HideControl();
+        CString text = "道路土工";
+        dlg->EndEdit(kou, text);
+        EXPECT_STREQ(g.GetTextMatrix(kou, 2), "上書き");
+        // Renaming a box of the third level names its 種別.
+        AfxTestHook::SetText(d, 1308, "掘削");
+        EXPECT_TRUE(dlg->TakeName());
+        EXPECT_STREQ(g.GetTextMatrix(syu, 3), "掘削");
+        // Delete empties a value: no change and a grey cell, unless the
+        // field is always written.
+        EXPECT_TRUE(dlg->BeginEdit(syu, '.'));
+        int attr = sitefields::fldCabinet.GetAt(sitefields::fldCabinet.FindIndex("種別")).Attr();
+        bool always = (attr & 0x100) != 0;
+        EXPECT_STREQ(g.GetTextMatrix(syu, 2), always ? "上書き" : "変更なし");
+        EXPECT_EQ(g.GetCellBackColor(syu, 3), ::GetSysColor(always ? COLOR_WINDOW : COLOR_BTNFACE));
+        CCabinet* first = dlg->Box();
+        dlg->StepBox(1);
+        EXPECT_NE(dlg->Box(), first);
+        EXPECT_FALSE(dlg->IsModifiedDlg()) << "the next box starts unmodified";
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(m_doc->OnCmdMsg(ID_CAB_INFO, CN_COMMAND, nullptr, nullptr));
+    std::string id = std::to_string(m_a1->ID());
+    EXPECT_EQ(Value("SELECT CAB_NAME FROM CABINET WHERE CAB_RECNO = " + id), "掘削");
+    EXPECT_EQ(Value("SELECT 工種 FROM CABINET WHERE CAB_RECNO = " + id), "道路土工");
+    CDBSystem::m_EditCab = 0;
+}
+
+TEST_P(PhotoToolsTest, ConvertedCopiesFollowTheirSources)
+{
+    // Three JPEGs in box B: 640 x 480, 480 x 640 and 800 x 600.
+    const int sizes[3][2] = {{640, 480}, {480, 640}, {800, 600}};
+    CDBSystem::m_copyMode = 0;
+    CDBSystem::m_jpegQuality = 80;
+    CDBSystem::m_progJpeg = 0;
+    CDBSystem::m_CreateThumb = 1;
+    CDBSystem::m_AutoTitle = 0;
+    // Photo files go to the data folder under the key "Pic".
+    CString role = "Picture", key = "Pic", folder = m_data;
+    RegSetKeys(role, key);
+    RegSetDir(key, folder);
+    m_b->Init(1);
+    CArray<long, long&> ids;
+    for (int i = 0; i < 3; i++) {
+        std::filesystem::path p = m_home / ("p" + std::to_string(i) + ".jpg");
+        exifjpeg::Save(p.string(), exifjpeg::WithExif(exifjpeg::Encode(sizes[i][0], sizes[i][1], i + 1), "2024:05:06 07:08:09"));
+        std::string wp = win::ToWindowsPath(p.string());
+        CPicture* pic = m_b->AddPicture(wp.c_str());
+        ASSERT_NE(pic, nullptr);
+        pic->Init(1);
+        CString flag = "0";
+        pic->SetField("写真整理フラグ", flag);
+        if (pic->GetRecset()) pic->GetRecset()->Dispose();
+        pic->Exit();
+        long id = pic->ID();
+        ids.Add(id);
+    }
+    std::string box = std::to_string(m_b->ID());
+    auto count = [&]() { return Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + box); };
+    std::string before = count();
+
+    // JPEG conversion of JPEGs only: nothing to do, and said so.
+    m_hook->AnswerDialog(272, [](CDialog* d) { return AfxTestHook::Click(d, IDOK); });
+    EXPECT_EQ(g_toolDialogs.JpegConv(&m_frame, m_b, ids), IDOK);
+    EXPECT_EQ(Shown("変換された写真はありませんでした。"), 1);
+    EXPECT_EQ(count(), before);
+
+    // 640 x 480 without enlarging: only the 800 x 600 photo fits nowhere.
+    m_hook->AnswerDialog(270, [](CDialog* d) {
+        d->CheckRadioButton(1019, 1023, 1020);
+        return AfxTestHook::Click(d, IDOK);
+    });
+    EXPECT_EQ(g_toolDialogs.PicResize(&m_frame, m_b, ids), IDOK);
+    EXPECT_EQ(std::stol(count()), std::stol(before) + 1);
+    std::string newest = Value("SELECT MAX(PIC_RECNO) FROM PICTURE WHERE CAB_RECNO = " + box);
+    EXPECT_EQ(Value("SELECT PIC_WIDTH FROM PICTURE WHERE PIC_RECNO = " + newest), "640");
+    EXPECT_EQ(Value("SELECT PIC_HEIGHT FROM PICTURE WHERE PIC_RECNO = " + newest), "480");
+    EXPECT_EQ(Value("SELECT 写真整理フラグ FROM PICTURE WHERE PIC_RECNO = " + newest), "") << "copies are not submitted";
+    // Right after its source in the box.
+    long srcSort = std::stol(Value("SELECT PIC_SORT FROM PICTURE WHERE PIC_RECNO = " + std::to_string(ids[2])));
+    EXPECT_EQ(std::stol(Value("SELECT PIC_SORT FROM PICTURE WHERE PIC_RECNO = " + newest)), srcSort + 1);
+
+    // A right turn of the 480 x 640 photo stands it on its side.
+    CArray<long, long&> one;
+    one.Add(ids[1]);
+    m_hook->AnswerDialog(286, [](CDialog* d) { return AfxTestHook::Click(d, IDOK); });
+    EXPECT_EQ(g_toolDialogs.PicRotate(&m_frame, m_b, one, 1, 0), IDOK);
+    newest = Value("SELECT MAX(PIC_RECNO) FROM PICTURE WHERE CAB_RECNO = " + box);
+    EXPECT_EQ(Value("SELECT PIC_WIDTH FROM PICTURE WHERE PIC_RECNO = " + newest), "640");
+    EXPECT_EQ(Value("SELECT PIC_HEIGHT FROM PICTURE WHERE PIC_RECNO = " + newest), "480");
+    m_b->Exit();
+}
+
+TEST_P(PhotoToolsTest, ListCellsAreCopiedAndPastedIntoOtherPhotos)
+{
+    m_view->SetViewMode(PV_LIST);
+    m_view->LoadCabinet((int)m_a->ID(), 0);
+    ASSERT_EQ(m_view->GetPictureCount(), 3);
+    int col = -1;
+    for (int i = 0; i < sitefields::fldPicture.GetSize(); i++)
+        if (sitefields::fldPicture.GetAt(i).Name() == "写真タイトル") col = i + 1;
+    ASSERT_GT(col, 0);
+    ASSERT_TRUE(m_view->EditField(1, col, "A'B"));
+    m_view->m_grid.MoveCurrent(1, col);
+    m_view->SendMessage(WM_COMMAND, 57634);
+    m_view->m_grid.MoveCurrent(3, col);
+    m_view->SendMessage(WM_COMMAND, 57637);
+    EXPECT_EQ(Title(9003), "A'B") << "a quote is stored once";
+    EXPECT_EQ(Title(9002), "");
+
+    // The photo information command opens the sheet on the current photo.
+    int shown = -1;
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        shown = dynamic_cast<CPshPicProp*>(w)->InfoPage()->ShownIndex();
+        return IDCANCEL;
+    });
+    m_view->SendMessage(WM_COMMAND, 32779);
+    EXPECT_EQ(shown, 2);
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(PhotoToolsTest);
