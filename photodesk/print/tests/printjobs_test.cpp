@@ -50,6 +50,7 @@ bool HavePoppler()
 
 }  // namespace
 
+#ifndef NX_TEST_PG
 // ---- Paging, without a database ----------------------------------------------------------
 
 TEST(PrintPaging, CountPagesPerBoxAndForTheWholeList)
@@ -124,6 +125,7 @@ TEST(PrintPaging, SheetLayouts)
     photos.SetLayout(100, 100, 3);
     EXPECT_EQ(photos.m_nPerPage, 0);
 }
+#endif
 
 // ---- Selection and sheets on a photo database --------------------------------------------
 
