@@ -249,7 +249,8 @@ void CListFormData::PrintPage(CDC* pDC, CPrintInfo* pInfo)
             x += item->m_nWidth;
             if (item->m_strName == kPicThumb) {
                 CDib full;
-                CDib* dib = preview ? GetCached(m_picCache, pic->ID(), pic) : (pic->LoadDib(full, -1) ? &full : nullptr);
+                CDib* dib = preview ? GetCached(m_picCache, pic->ID(), pic)
+                                    : (LoadPrintDib(pic, full, std::max(ToDevX(cell.Width()), ToDevY(cell.Height()))) ? &full : nullptr);
                 if (dib) DrawItemImage(pDC, cell, *dib);
             } else if (item->m_strName.Find(kDraftThumb) == 0) {
                 int number = item->m_strName.Right(1)[0] - '0';

@@ -2,6 +2,8 @@
 // the paging per box.
 #include "PrintJobs.h"
 
+#include <algorithm>
+
 #include <afxdocview_.h>
 #include <afxdlgs.h>
 
@@ -11,6 +13,7 @@
 #include <Picture.h>
 #include <Recset.h>
 #include <PhotoCtrls.h>
+#include <imgfile.h>
 #include <XRegKey.h>
 
 IMPLEMENT_DYNAMIC(CBPrintData, CObject)
@@ -197,5 +200,18 @@ void CBPrintData::SetStretchMode(CDC* pDC)
 
 int ReduceDibToFit(CDib& dst, CDib& src, int width, int height)
 {
+    // The image library's own resampling first; the drawing path (in two
+    // stages when one fails) after it.
+    int longer = std::max(width, height);
+    if (longer > 0 && FileCheck::_ConvThumbnail(dst, src, longer, 24)) return 1;
     return ReducePrintImage(dst, src, CSize(width, height));
+}
+
+int LoadPrintDib(CPicture* pic, CDib& dib, int size)
+{
+    // The image library decodes a JPEG at the scale nearest the size asked
+    // for and resamples it itself: a 12-megapixel photo is never held whole.
+    CString path = pic->GetPicFileName(0);
+    if (!path.IsEmpty() && size > 0 && FileCheck::LoadDib(dib, path, size, 1)) return 1;
+    return pic->LoadDib(dib, size);
 }

@@ -199,16 +199,22 @@ CDib* CPrintImageData::GetCachedDib(CPicture* pic)
     return m_cache.front().second.get();
 }
 
+int CPrintImageData::PrintSize(const CRect& area) const
+{
+    return std::max(ToDevX(area.Width()), ToDevY(area.Height()));
+}
+
 void CPrintImageData::DrawPicture(CDC* pDC, CPicture* pic, int x, int y, bool preview)
 {
     pic->Init(0);
+    CRect area(CPoint(x + 120, y + 120), CSize(m_nCellWidth - 240, m_nCellHeight - 480));
     CDib full;
     CDib* dib = nullptr;
     if (preview)
         dib = GetCachedDib(pic);
-    else if (pic->LoadDib(full, -1))
+    else if (LoadPrintDib(pic, full, PrintSize(area)))
         dib = &full;
-    if (dib) DrawImage(pDC, *dib, CRect(CPoint(x + 120, y + 120), CSize(m_nCellWidth - 240, m_nCellHeight - 480)));
+    if (dib) DrawImage(pDC, *dib, area);
     CFont* old = pDC->SelectObject(&m_font);
     CRect r = ToDevice(CRect(CPoint(x + 120, y + m_nCellHeight - 360), CSize(m_nCellWidth - 240, 240)));
     pDC->DrawText(pic->Name(), r, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
@@ -256,14 +262,14 @@ void CPrintPictData::DrawPicture(CDC* pDC, CPicture* pic, int x, int y, bool pre
 {
     pic->Init(0);
     int band = m_bInfo ? 960 : 0;
+    CRect area(CPoint(x + 120, y + 120), CSize(m_nCellWidth - 240, m_nCellHeight - band - 360));
     CDib full;
     CDib* dib = nullptr;
     if (preview)
         dib = GetCachedDib(pic);
-    else if (pic->LoadDib(full, -1))
+    else if (LoadPrintDib(pic, full, PrintSize(area)))
         dib = &full;
-    if (dib)
-        DrawImage(pDC, *dib, CRect(CPoint(x + 120, y + 120), CSize(m_nCellWidth - 240, m_nCellHeight - band - 360)));
+    if (dib) DrawImage(pDC, *dib, area);
     CFont* old = pDC->SelectObject(&m_font);
     int t = y + m_nCellHeight - band - 240;
     if (!m_bInfo) {

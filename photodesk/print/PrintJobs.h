@@ -88,6 +88,10 @@ protected:
 // The printable area of a printer DC in twips.
 CSize PrintableTwips(CDC* pDC);
 
+// A photo's picture with its longer side at the size (the whole picture for
+// 0 or less); 0 when it cannot be read.
+int LoadPrintDib(CPicture* pic, CDib& dib, int size);
+
 // Reduces a picture so that its longer side is the larger of the two sizes.
 int ReduceDibToFit(CDib& dst, CDib& src, int width, int height);
 
@@ -115,6 +119,9 @@ public:
 protected:
     virtual int CacheSize() const { return 600; }
     virtual void DrawPicture(CDC* pDC, CPicture* pic, int x, int y, bool preview);
+    // The longer side, in device pixels, of a picture area: a printed photo
+    // is decoded at the size it is printed at, never larger.
+    int PrintSize(const CRect& area) const;
     void DrawHeader(CDC* pDC, CCabinet* box, int pageInBox);
     void DrawFooter(CDC* pDC, CPrintInfo* pInfo);
     void DrawGrid(CDC* pDC);
