@@ -232,6 +232,7 @@ void CThumbPrintPage::Layout()
     job.m_bPageBreak = m_bBreak;
     PutShared(job);
     m_nPages = job.CountPages(job.m_nPerPage);
+    if (job.m_nPerPage == 0 && Main()) Main()->ReportNoRoom(false);
     if (m_hWnd) {
         CString s;
         s.Format("%d(%dx%d)", job.m_nPerPage, job.m_nCols, job.m_nRows);
@@ -352,6 +353,7 @@ void CPhotoPrintPage::Layout()
     job.m_bPageBreak = m_bBreak;
     PutShared(job);
     m_nPages = job.CountPages(job.m_nPerPage);
+    if (job.m_nPerPage == 0 && Main()) Main()->ReportNoRoom(false);
     if (m_hWnd) SetNumber(IDC_PR_PAGES, m_nPages);
 }
 
@@ -453,6 +455,7 @@ void CListPrintPage::Layout()
     m_pForm->m_nPageWidth = page.cx;
     m_pForm->m_nPageHeight = page.cy;
     m_nPages = m_pForm->CountTablePages();
+    if (m_pForm->m_nRowsPerPage == 0 && Main()) Main()->ReportNoRoom(true);
     SetNumber(IDC_PR_PAGES, m_nPages);
 }
 
@@ -686,6 +689,15 @@ HDC CDlgPrintMain::PrinterDC() const
 CPrintPage* CDlgPrintMain::CurrentPage() const
 {
     return static_cast<CPrintPage*>(m_tab.GetPage(m_nTab));
+}
+
+void CDlgPrintMain::ReportNoRoom(bool rows)
+{
+    if (m_bNoRoomShown) return;
+    m_bNoRoomShown = true;
+    AfxMessageBox(rows ? "用紙が小さすぎるため、1ページに1行も印刷できません。行数または用紙を変更してください。"
+                       : "用紙が小さすぎるため、写真を配置できません。用紙またはサイズを変更してください。",
+                  MB_OK | MB_ICONEXCLAMATION);
 }
 
 int CDlgPrintMain::GetPageCount() const

@@ -133,6 +133,9 @@ public:
     void UpdatePageRange();
     HDC PrinterDC() const;
     CPrintPage* CurrentPage() const;
+    // A sheet without room for one photo or one row: said once a dialog.
+    void ReportNoRoom(bool rows);
+    bool m_bNoRoomShown = false;
 
     CPrintInfo* m_pInfo;
     CQvDBMainDoc* m_pDoc;

@@ -8,6 +8,7 @@
 #include <afxdlgs.h>
 #include <afxtesthook.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -64,16 +65,20 @@ BOOL RunPrintJob(CBPrintData* job, CPrintInfo* info, const char* title)
     }
     BOOL ok = TRUE;
     UINT from = info->GetFromPage(), to = info->GetToPage();
-    for (info->m_nCurPage = from; info->m_nCurPage <= to && ok; ++info->m_nCurPage) {
-        int saved = dc.SaveDC();
-        if (AfxPrinterStartPage(hdc) <= 0) {
-            ok = FALSE;
-        } else {
-            job->PrintPage(&dc, info);
-            if (AfxPrinterEndPage(hdc) <= 0) ok = FALSE;
+    // Copies are not collated: each page as many times as asked, one after
+    // the other. A file is written once.
+    int copies = AfxIsPdfPrinterDC(hdc) ? 1 : std::max(1, (int)info->m_pPD->m_pd.nCopies);
+    for (info->m_nCurPage = from; info->m_nCurPage <= to && ok; ++info->m_nCurPage)
+        for (int copy = 0; copy < copies && ok; copy++) {
+            int saved = dc.SaveDC();
+            if (AfxPrinterStartPage(hdc) <= 0) {
+                ok = FALSE;
+            } else {
+                job->PrintPage(&dc, info);
+                if (AfxPrinterEndPage(hdc) <= 0) ok = FALSE;
+            }
+            dc.RestoreDC(saved);
         }
-        dc.RestoreDC(saved);
-    }
     job->EndPrinting(&dc, info);
     if (ok)
         ok = AfxPrinterEndDoc(hdc) > 0;
