@@ -263,3 +263,75 @@ TEST_F(ListFormFileTest, LoadingKeepsTheFormsMadeInMemory)
     ASSERT_TRUE(back.Load(p.c_str()));
     EXPECT_EQ(back.FormCount(), 3);
 }
+
+// ---- The list form dialog ------------------------------------------------------------------
+
+#include "DlgListForm.h"
+#include "print_res.h"
+
+#include <afxtesthook.h>
+
+TEST(ListFormDialog, WidthsAndLinesAreKeptInTheirRanges)
+{
+    struct {
+        const char* typed;
+        const char* shown;
+    } widths[] = {{"250", "100.0"}, {"2", " 5.0"}, {"", "25.0"}, {"  ", "25.0"}, {"abc", " 5.0"}, {"12.34", "12.3"}};
+    for (auto& w : widths) EXPECT_EQ(CDlgListFormSet::CleanWidth(w.typed), w.shown) << w.typed;
+    EXPECT_EQ(CDlgListFormSet::WidthTwips(5.0), 283);
+    EXPECT_EQ(CDlgListFormSet::WidthTwips(25.0), 1417);
+    EXPECT_EQ(CDlgListFormSet::WidthText(1417), " 25.0");
+    struct {
+        const char* typed;
+        int lines;
+    } lines[] = {{"12", 9}, {"0", 1}, {"", 1}, {"-3", 1}, {"4", 4}};
+    for (auto& l : lines) EXPECT_EQ(CDlgListFormSet::CleanLines(l.typed), l.lines) << l.typed;
+}
+
+TEST(ListFormDialog, ANewFormGetsItsColumnsAndAUniqueName)
+{
+    CExGridCtrl::RegisterWindowClass();
+    AfxTestHook hook;
+    CListFormFile file;
+    auto* other = new CListFormData;
+    other->m_strName = "既存の書式";
+    other->AddItem("工種", 1440);
+    file.AddForm(other);
+
+    CListFormData form;
+    bool okAtStart = true, okAfter = false;
+    CString name, lines;
+    hook.AnswerMessageBox(IDOK, "既にある書式名称と重なっています。");
+    hook.AnswerDialog(IDD_LIST_FORM, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgListFormSet*>(d);
+        dlg->GetDlgItemText(IDC_LF_NAME, name);
+        okAtStart = dlg->GetDlgItem(IDOK)->IsWindowEnabled() != 0;
+        // A double click on "写真サムネイル" in the item list adds it.
+        NM_EXGRIDVIEW nm{};
+        nm.hdr.hwndFrom = dlg->m_items.m_hWnd;
+        nm.hdr.idFrom = IDC_LF_ITEMS;
+        nm.hdr.code = (UINT)EXGN_DBLCLICKCELL;
+        nm.row = 1;
+        nm.col = 0;
+        dlg->SendMessage(WM_NOTIFY, IDC_LF_ITEMS, (LPARAM)&nm);
+        dlg->GetDlgItemText(IDC_LF_LINES, lines);
+        okAfter = dlg->GetDlgItem(IDOK)->IsWindowEnabled() != 0;
+        // The name of another form is refused; the dialog stays.
+        AfxTestHook::SetText(dlg, IDC_LF_NAME, "既存の書式");
+        EXPECT_EQ(AfxTestHook::Click(dlg, IDOK), -1);
+        AfxTestHook::SetText(dlg, IDC_LF_NAME, "写真帳");
+        return AfxTestHook::Click(dlg, IDOK);
+    });
+    CDlgListFormSet dlg(&form, &file);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(name, "新規一覧フォーム");
+    EXPECT_FALSE(okAtStart);
+    EXPECT_TRUE(okAfter);
+    EXPECT_EQ(lines, "3");  // a thumbnail needs three lines
+    EXPECT_EQ(form.m_strName, "写真帳");
+    EXPECT_EQ(form.m_nLines, 3);
+    ASSERT_EQ(form.ItemCount(), 1);
+    EXPECT_EQ(form.Item(0)->m_strName, "写真サムネイル");
+    EXPECT_EQ(form.Item(0)->m_nWidth, 1417);
+    EXPECT_EQ(form.m_bSystem, 0);
+}
