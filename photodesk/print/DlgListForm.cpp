@@ -191,9 +191,28 @@ BOOL CDlgListFormSet::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             *pResult = 0;
             return TRUE;
         }
+        // On the width column Enter or a blank opens the cell for editing with
+        // its text selected, and a digit starts it anew with that digit.
+        int cur = m_columns.GetRow();
+        if (code == EXGN_KEYPRESS && cur >= 1 && cur < m_columns.GetRows() - 1 && m_columns.GetCol() == 1) {
+            int key = nm->keyCode;
+            if (key == VK_RETURN || key == ' ' || (key >= '0' && key <= '9')) {
+                m_columns.ShowEdit(cur, 1, 0);
+                if (key >= '0' && key <= '9') {
+                    char digit[2] = {(char)key, 0};
+                    m_columns.SetControlText(digit);
+                    m_columns.SetSelControl(1, 1);
+                } else {
+                    m_columns.SetSelControl(0, -1);
+                }
+                *pResult = 0;
+                return TRUE;
+            }
+        }
         if (code == EXGN_ENDEDITING && dataRow) {
-            m_columns.SetTextMatrix(nm->row, 1, CleanWidth(m_columns.GetControlText()));
-            m_columns.HideControl();
+            // The grid stores the text handed back in the notification.
+            nm->text = CleanWidth(nm->text);
+            m_columns.SetTextMatrix(nm->row, 1, nm->text);
             UpdateOkButton();
             *pResult = 0;
             return TRUE;

@@ -300,7 +300,7 @@ TEST(ListFormDialog, ANewFormGetsItsColumnsAndAUniqueName)
 
     CListFormData form;
     bool okAtStart = true, okAfter = false;
-    CString name, lines;
+    CString name, lines, typed, width;
     hook.AnswerMessageBox(IDOK, "既にある書式名称と重なっています。");
     hook.AnswerDialog(IDD_LIST_FORM, [&](CDialog* d) {
         auto* dlg = static_cast<CDlgListFormSet*>(d);
@@ -316,6 +316,17 @@ TEST(ListFormDialog, ANewFormGetsItsColumnsAndAUniqueName)
         dlg->SendMessage(WM_NOTIFY, IDC_LF_ITEMS, (LPARAM)&nm);
         dlg->GetDlgItemText(IDC_LF_LINES, lines);
         okAfter = dlg->GetDlgItem(IDOK)->IsWindowEnabled() != 0;
+        // Typing 2 into its width and ending the edit gives the least width.
+        dlg->m_columns.MoveCurrent(1, 1);
+        NM_EXGRIDVIEW key{};
+        key.hdr.hwndFrom = dlg->m_columns.m_hWnd;
+        key.hdr.idFrom = IDC_LF_COLUMNS;
+        key.hdr.code = (UINT)EXGN_KEYPRESS;
+        key.keyCode = '2';
+        dlg->SendMessage(WM_NOTIFY, IDC_LF_COLUMNS, (LPARAM)&key);
+        typed = dlg->m_columns.GetControlText();
+        dlg->m_columns.HideControl();
+        width = dlg->m_columns.GetTextMatrix(1, 1);
         // The name of another form is refused; the dialog stays.
         AfxTestHook::SetText(dlg, IDC_LF_NAME, "既存の書式");
         EXPECT_EQ(AfxTestHook::Click(dlg, IDOK), -1);
@@ -332,6 +343,8 @@ TEST(ListFormDialog, ANewFormGetsItsColumnsAndAUniqueName)
     EXPECT_EQ(form.m_nLines, 3);
     ASSERT_EQ(form.ItemCount(), 1);
     EXPECT_EQ(form.Item(0)->m_strName, "写真サムネイル");
-    EXPECT_EQ(form.Item(0)->m_nWidth, 1417);
+    EXPECT_EQ(typed, "2");
+    EXPECT_EQ(width, " 5.0");
+    EXPECT_EQ(form.Item(0)->m_nWidth, 283);
     EXPECT_EQ(form.m_bSystem, 0);
 }
