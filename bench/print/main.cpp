@@ -153,10 +153,14 @@ int main(int argc, char** argv)
         fprintf(stderr, "djpeg is needed\n");
         return 1;
     }
-    double t0 = Now();
-    for (const std::string& f : native) Run({djpeg, "-outfile", "/dev/null", f});
-    const double reference = Now() - t0;
-    printf("djpeg: %.2f s (%.1f ms a photo)\n", reference, reference * 1000 / count);
+    // The reference is taken again right before each engine's print, so
+    // that both see the same load of a shared machine.
+    auto decodeAll = [&]() {
+        double start = Now();
+        for (const std::string& f : native) Run({djpeg, "-outfile", "/dev/null", f});
+        return Now() - start;
+    };
+    double t0;
 
     bool ok = true;
     std::vector<dbms::Engine> engines = {dbms::Engine::SQLite};
@@ -196,6 +200,8 @@ int main(int argc, char** argv)
             box->Exit();
 
             std::string pdf = (root / "sheets.pdf").string();
+            const double reference = decodeAll();
+            printf("%s: djpeg of the same files: %.2f s (%.1f ms a photo)\n", label, reference, reference * 1000 / count);
             t0 = Now();
             CPrintImageData job;
             job.m_pCon = con;
