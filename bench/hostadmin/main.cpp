@@ -192,6 +192,17 @@ int main(int argc, char** argv)
     printf("restore through the agent  %8.2f s   pg_restore + tar -xf   %8.2f s   ratio %.2f (goal <= 1.5)\n",
            restoreTime, refRestore, restoreTime / refRestore);
     printf("database read-only during the backup: %.2f s\n", readOnly);
+    // Where the restore's time went: the end of each step after the run's start.
+    {
+        Cdblink link;
+        link.OpenConnect(ServerConnect(AgentDatabaseName(), sa.user.c_str(), sa.password.c_str()));
+        if (link.SelectSQL("SELECT step_id, step_name, extract(epoch FROM run_time - min(run_time) OVER ()) FROM history "
+                           "WHERE run_id = ? ORDER BY id",
+                           {dbms::Param(restore.m_run)}) == 0)
+            while (link.NextRec() == 0)
+                printf("  restore step %s %-24s ends at %8.2f s\n", (LPCTSTR)link.GetValue(1), (LPCTSTR)link.GetValue(2),
+                       atof(link.GetValue(3)));
+    }
     fflush(stdout);
 
     db.reset();

@@ -29,6 +29,8 @@ int main(int argc, char** argv)
     }
     signal(SIGTERM, OnSignal);
     signal(SIGINT, OnSignal);
+    // Work folders of tool runs that a killed agent left behind.
+    RemoveStaleWorkFolders();
 
     ServerLogin sa;
     sa.database = (LPCTSTR)GetServerSetting("maintenance", "postgres");

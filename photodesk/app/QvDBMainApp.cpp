@@ -1,6 +1,9 @@
 // The application object: start-up, constructions opened, created and
 // deleted, the data source change and shut-down.
 #include "QvDBMainApp.h"
+#include "SplashWnd.h"
+
+#include <memory>
 
 #include <filesystem>
 #include <ApiDataSource.h>
@@ -214,7 +217,17 @@ BOOL CQvDBMainApp::InitInstance() {
   LoadMainOptions(HKEY_CURRENT_USER, PD_REG_OPTIONS);
   DWORD dwSplash = 0;
   int bSplash = MainOption.m_nSplashTime > 0 && !s_bNoSplash;
-  if (bSplash) dwSplash = ::GetTickCount();
+  // The start-up picture stays while the database is opened; it goes with
+  // this function whichever way it returns.
+  std::unique_ptr<CSplashWnd, void (*)(CSplashWnd*)> splash(nullptr, [](CSplashWnd* w) {
+    if (w->GetSafeHwnd()) w->DestroyWindow();
+    delete w;
+  });
+  if (bSplash) {
+    splash.reset(new CSplashWnd(nullptr));
+    if (!splash->Show()) splash.reset();
+    dwSplash = ::GetTickCount();
+  }
 
   int status = CreateDBSystem(0);
   if (status <= 0) {
@@ -241,8 +254,16 @@ BOOL CQvDBMainApp::InitInstance() {
 
   // The splash stays for its minimum time.
   if (bSplash) {
-    while (::GetTickCount() - dwSplash < (DWORD)MainOption.m_nSplashTime) ::Sleep(20);
+    while (::GetTickCount() - dwSplash < (DWORD)MainOption.m_nSplashTime) {
+      MSG msg;
+      while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+      }
+      ::Sleep(20);
+    }
   }
+  splash.reset();
 
   AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQvDBMainDoc), RUNTIME_CLASS(CMainFrame),
                                         RUNTIME_CLASS(CLeftView)));
@@ -250,6 +271,14 @@ BOOL CQvDBMainApp::InitInstance() {
   ParseCommandLine(cmdInfo);
   ::GetCurrentDirectory(sizeof(m_szStartFolder), m_szStartFolder);
   if (!ProcessShellCommand(cmdInfo) || !m_pMainWnd) return FALSE;
+  // The frame's menu carries the tool bars' images.
+  if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) {
+    HMENU plain = ::GetMenu(frame->m_hWnd);
+    if (HMENU withIcons = frame->BuildMenuWithIcons()) {
+      ::SetMenu(frame->m_hWnd, withIcons);
+      if (plain) ::DestroyMenu(plain);
+    }
+  }
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
 

@@ -274,9 +274,10 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
 }
 
 HMENU CMainFrame::BuildMenuWithIcons() {
-  CMenu menu;
-  if (!menu.LoadMenu(IDR_MAINFRAME)) return nullptr;
-  return menu.Detach();
+  m_menu.DestroyMenu();
+  if (!m_menu.LoadMenu(IDR_MAINFRAME)) return nullptr;
+  for (UINT bar : {217u, 289u, 314u}) m_menu.LoadToolbar(bar);
+  return m_menu.Detach();
 }
 
 void CMainFrame::ApplyPlacement(const WINDOWPLACEMENT& wp) {
@@ -557,10 +558,11 @@ void CMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) 
 
 LRESULT CMainFrame::OnMenuSelectMsg(WPARAM wParam, LPARAM lParam) {
   OnMenuSelect(LOWORD(wParam), HIWORD(wParam), (HMENU)lParam);
-  return Default();
+  return 0;
 }
 
 void CMainFrame::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
+  CFrameWnd::OnMenuSelect(nItemID, nFlags, hSysMenu);  // the item's prompt
   if (nFlags == 0xFFFF && !hSysMenu) {
     if (m_nSavedPaneWidth >= 0 && m_wndStatusBar.GetSafeHwnd())
       m_wndStatusBar.SetPaneInfo(1, m_nSavedPaneID, m_nSavedPaneStyle, m_nSavedPaneWidth);

@@ -3,6 +3,7 @@
 // to their right), three tool bars, the status panes, its placement, the
 // change-notice blocks, and the messages other windows and programs send it.
 #pragma once
+#include <BCMenu.h>
 #include <afxwin.h>
 #include <afxext.h>
 #include <afxcmn.h>
@@ -86,6 +87,7 @@ class CMainFrame : public CFrameWnd, public CTwain {
   CLeftView* GetBoxTree();
   CExtView* GetUnsortedTree();
 
+  BCMenu m_menu;  // the frame's menu with the tool bars' images
   CStatusBar m_wndStatusBar;
   CProgressCtrl m_progress;
   CToolBarWT m_wndToolBar;

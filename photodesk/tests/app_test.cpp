@@ -8,6 +8,7 @@
 #include "PicTask.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
+#include "SplashWnd.h"
 
 namespace {
 
@@ -129,6 +130,23 @@ TEST(AccessMessages, TheFirstMarkSetPicksTheText) {
     EXPECT_NE(text.Find(c.part), -1) << c.access << ": " << (LPCTSTR)text;
     EXPECT_EQ(text.Find("他のユーザが"), 0) << (LPCTSTR)text;
   }
+}
+
+// The start-up picture: centred at the picture's size, with the program's
+// version from its version table and the server line only for a server.
+TEST(Splash, CentredAtThePicturesSizeWithTheVersion) {
+  CSplashWnd splash(nullptr);
+  ASSERT_TRUE(splash.Show());
+  CRect r;
+  splash.GetWindowRect(&r);
+  EXPECT_EQ(r.Size(), CSize(400, 260));
+  int sx = ::GetSystemMetrics(SM_CXSCREEN), sy = ::GetSystemMetrics(SM_CYSCREEN);
+  EXPECT_EQ(r.left, (sx - 400) / 2);
+  EXPECT_EQ(r.top, (sy - 260) / 2);
+  EXPECT_STREQ((LPCTSTR)CSplashWnd::VersionText(), "1.0.0.0");
+  EXPECT_STREQ((LPCTSTR)CSplashWnd::ServerText("srv01"), "『srv01』に接続中...");
+  EXPECT_TRUE(CSplashWnd::ServerText("").IsEmpty());
+  splash.DestroyWindow();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <afxdlgs.h>
 
 #include <PathFunc.h>
+#include <VerUtils.h>
 #include <shell/shell.h>
 #include <widgets/CoreUtil.h>
 
@@ -52,26 +53,7 @@ BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
   ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
-CString VersionValue(const char* name) {
-  char self[MAX_PATH * 2] = {0};
-  GetModuleFileName(nullptr, self, sizeof self);
-  DWORD handle = 0, size = GetFileVersionInfoSize(self, &handle);
-  if (!size) return CString();
-  std::vector<char> block(size + 1);
-  if (!GetFileVersionInfo(self, 0, size, block.data())) return CString();
-  struct Translation {
-    WORD language, codePage;
-  }* tr = nullptr;
-  UINT len = 0;
-  if (!VerQueryValue(block.data(), "\\VarFileInfo\\Translation", (LPVOID*)&tr, &len) || len < sizeof *tr)
-    return CString();
-  char query[128];
-  snprintf(query, sizeof query, "\\StringFileInfo\\%04X%04X\\%s", tr->language, tr->codePage, name);
-  char* value = nullptr;
-  if (!VerQueryValue(block.data(), query, (LPVOID*)&value, &len) || !value) return CString();
-  CString s(value);
-  return s.Left(128);
-}
+CString VersionValue(const char* name) { return verutils::VersionValue(nullptr, name); }
 
 BOOL CAboutDlg::OnInitDialog() {
   CDialog::OnInitDialog();

@@ -9,6 +9,7 @@
 
 #include "PathFunc.h"
 #include "StrExt.h"
+#include "VerUtils.h"
 #include <rc/resources.h>
 #include <win/module.h>
 #include <win/pathmap.h>
@@ -81,28 +82,8 @@ CString ProgramVersionValue(const CString& name)
 {
     const char* key = name == "ソフトウェア名" ? "ProductName" : name == "バージョン情報" ? "FileVersion" : nullptr;
     if (!key) return CString();
-    CString file(win::ToWindowsPath(win::ProgramFolder()).c_str());
-    path::AddPathDelimiter(file);
-    file += "PhotoDesk.exe";
-    DWORD handle = 0;
-    DWORD size = GetFileVersionInfoSize(file, &handle);
-    if (!size) return CString();
-    CByteArray block;
-    block.SetSize(size);
-    if (!GetFileVersionInfo(file, 0, size, block.GetData())) return CString();
-    WORD* lang = nullptr;
-    UINT len = 0;
-    CString sub;
-    if (VerQueryValue(block.GetData(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&lang), &len) &&
-        len >= 4)
-        sub.Format("\\StringFileInfo\\%04x%04x\\%s", lang[0], lang[1], key);
-    else
-        sub.Format("\\StringFileInfo\\041104b0\\%s", key);
-    char* text = nullptr;
-    if (!VerQueryValue(block.GetData(), sub, reinterpret_cast<void**>(&text), &len) || !text) return CString();
-    // The value is read into a text of 128 bytes.
-    CString value(text);
-    return value.Left(sfload::CharBoundary(value, 127));
+    char value[128];
+    return verutils::GetResourceVersionInfo("PhotoDesk.exe", value, key) ? CString(value) : CString();
 }
 
 SITEFIELDSINFO* MakeItem(const CStringArray& values, bool withInfo)

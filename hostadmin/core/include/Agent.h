@@ -41,7 +41,8 @@ public:
     int onFailStep = 0;
 };
 
-// What a job works on.
+// What a job works on. Paths are texts of the programs (code page 932);
+// the agent turns them into the file system's names.
 struct JobTarget {
     std::string database;        // the server database
     std::string dumpFile;        // the ".bak" file

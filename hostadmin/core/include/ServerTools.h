@@ -53,6 +53,11 @@ private:
     std::string m_dir;
 };
 
+// Removes the private work folders ("nxhost.<pid>.*" in the temporary
+// folder, or tempDir) that processes of this user left when they were
+// killed; folders of running processes stay. Returns how many went.
+HOSTADMIN_API int RemoveStaleWorkFolders(const std::string& tempDir = "");
+
 // The connection arguments of the tools (-h, -p, -U, -d) for a login.
 HOSTADMIN_API std::vector<std::string> ConnectionArgs(const ServerLogin& login);
 

@@ -417,8 +417,10 @@ void RunJob(const ServerLogin& sa, long run, const CString& job)
         return;
     }
     jobKind = link.GetValue(1);
-    target = {(LPCTSTR)link.GetValue(2), (LPCTSTR)link.GetValue(3), (LPCTSTR)link.GetValue(4),
-              (LPCTSTR)link.GetValue(5)};
+    // Paths are kept as the programs write them; the files carry the file
+    // system's names.
+    target = {(LPCTSTR)link.GetValue(2), dbms::ToUtf8((LPCTSTR)link.GetValue(3)),
+              dbms::ToUtf8((LPCTSTR)link.GetValue(4)), dbms::ToUtf8((LPCTSTR)link.GetValue(5))};
     std::vector<StepRow> steps;
     if (link.SelectSQL("SELECT step_id, step_name, kind, on_success_action, on_success_step, on_fail_action, "
                        "on_fail_step FROM jobsteps WHERE job = ? ORDER BY step_id",
@@ -439,15 +441,18 @@ void RunJob(const ServerLogin& sa, long run, const CString& job)
 
     bool failed = steps.empty();
     size_t i = 0;
+    // One connection keeps the run's history; a lost one is opened again.
+    Cdblink h;
     for (int guard = 0; i < steps.size() && guard < 64; ++guard) {
         CString message;
         bool ok = RunStep(sa, steps[i], target, jobKind, message);
         if (!ok && message.IsEmpty()) message = "ステップ " + steps[i].name + " が失敗しました。";
-        Cdblink h;
-        if (OpenAgent(h, sa))
-            h.ExecSQL("INSERT INTO history (run_id, job, step_id, step_name, run_status, message) VALUES (?, ?, ?, ?, ?, ?)",
-                      {run, (LPCTSTR)job, steps[i].id, (LPCTSTR)steps[i].name, ok ? 1 : 0,
-                       dbms::Param::TextOrNull(ok ? std::string() : std::string((LPCTSTR)message))});
+        std::vector<dbms::Param> row = {run, (LPCTSTR)job, steps[i].id, (LPCTSTR)steps[i].name, ok ? 1 : 0,
+                                        dbms::Param::TextOrNull(ok ? std::string() : std::string((LPCTSTR)message))};
+        const char* insert =
+            "INSERT INTO history (run_id, job, step_id, step_name, run_status, message) VALUES (?, ?, ?, ?, ?, ?)";
+        if (!h.IsOpen() || h.ExecSQL(insert, row) != 0)
+            if (OpenAgent(h, sa)) h.ExecSQL(insert, row);
         int action = ok ? steps[i].onSuccess : steps[i].onFail;
         int target = ok ? steps[i].successStep : steps[i].failStep;
         if (action == 1) break;
@@ -469,9 +474,10 @@ void RunJob(const ServerLogin& sa, long run, const CString& job)
     }
     // The signals never outlive the run, whatever the flow did.
     CServerBackup(sa, target.database.c_str()).ClearSignals();
-    Cdblink end;
-    if (OpenAgent(end, sa))
-        end.ExecSQL("UPDATE runs SET status = ?, ended = now() WHERE run_id = ?", {failed ? "failed" : "done", run});
+    const char* finish = "UPDATE runs SET status = ?, ended = now() WHERE run_id = ?";
+    std::vector<dbms::Param> state = {failed ? "failed" : "done", run};
+    if (!h.IsOpen() || h.ExecSQL(finish, state) != 0)
+        if (OpenAgent(h, sa)) h.ExecSQL(finish, state);
 }
 
 }  // namespace

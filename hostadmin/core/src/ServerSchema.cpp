@@ -38,6 +38,26 @@ const dbms::Dialect& Pg() { return dbms::Dialect::Get(dbms::Engine::PostgreSQL);
 
 CString Ident(const char* name) { return Pg().QuoteIdent(name).c_str(); }
 
+// Messages marked "Admini" come from the database administrator: the photo
+// programs show them as such, so only a login that may create logins (the
+// administrator, the maintenance login) writes that mark or changes the
+// text of a marked row. Users still clear the mark or their flags.
+CString AdminMessageGuard()
+{
+    CString mark = Ident("予備1"), mess = Ident("USER_MESS"), name = Ident("USER_NAME");
+    return "CREATE FUNCTION usertable_admini_check() RETURNS trigger LANGUAGE plpgsql AS $guard$\n"
+           "BEGIN\n"
+           "  IF NEW." + mark + " IS DISTINCT FROM 'Admini' OR EXISTS (SELECT 1 FROM pg_roles WHERE rolname = "
+           "session_user AND (rolsuper OR rolcreaterole)) THEN RETURN NEW; END IF;\n"
+           "  IF TG_OP = 'UPDATE' AND OLD." + mark + " = 'Admini' AND NEW." + mess + " IS NOT DISTINCT FROM OLD." +
+           mess + " AND NEW." + name + " IS NOT DISTINCT FROM OLD." + name + " THEN RETURN NEW; END IF;\n"
+           "  RAISE EXCEPTION 'administrator messages are written by the administrator only';\n"
+           "END\n"
+           "$guard$;\n"
+           "CREATE TRIGGER usertable_admini_guard BEFORE INSERT OR UPDATE ON " + Ident("USERTABLE") +
+           " FOR EACH ROW EXECUTE FUNCTION usertable_admini_check();\n";
+}
+
 }  // namespace
 
 CFieldNameDef& CServerSchemaScript::LogTableFields() { return s_serverLogDef; }
@@ -81,6 +101,7 @@ CString CServerSchemaScript::BuildText()
         const CFieldNameDef* fields = FieldsOf(*t);
         if (!fields) continue;
         text += TableText(*t, *fields);
+        if (strcmp(*t, "USERTABLE") == 0) text += AdminMessageGuard();
         if (strcmp(*t, "COUNTTABLE") == 0)
             for (const char* const* r = kCountRows; *r; ++r)
                 text += "INSERT INTO " + Ident("COUNTTABLE") + " (" + Ident("TABLE_NAME") + ") VALUES (" +

@@ -1,6 +1,7 @@
 #include "ServerTools.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "dblink.h"
 #include "dbms/dialect.h"
@@ -90,9 +92,47 @@ std::string PassField(const std::string& text)
 
 }  // namespace
 
+int RemoveStaleWorkFolders(const std::string& tempDir)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path dir = tempDir.empty() ? fs::temp_directory_path(ec) : fs::path(tempDir);
+    if (dir.empty()) return 0;
+    int removed = 0;
+    const auto now = fs::file_time_type::clock::now();
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        std::string name = e.path().filename().string();
+        if (name.compare(0, 7, "nxhost.") != 0) continue;
+        struct stat st;
+        if (lstat(e.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
+        std::string rest = name.substr(7);
+        size_t dot = rest.find('.');
+        bool stale = false;
+        if (dot != std::string::npos && dot > 0 && rest.find_first_not_of("0123456789") == dot) {
+            // "nxhost.<pid>.XXXXXX": stale once its process is gone.
+            long pid = atol(rest.substr(0, dot).c_str());
+            stale = pid > 0 && kill((pid_t)pid, 0) != 0 && errno == ESRCH;
+        } else if (dot == std::string::npos && rest.size() == 6) {
+            // The older form carries no process: stale when an hour old.
+            auto mtime = fs::last_write_time(e.path(), ec);
+            stale = !ec && now - mtime > std::chrono::hours(1);
+        }
+        if (!stale) continue;
+        std::error_code rec;
+        fs::remove_all(e.path(), rec);
+        if (!rec) ++removed;
+    }
+    return removed;
+}
+
 PassFile::PassFile(const ServerLogin& login)
 {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "nxhost.XXXXXX").string();
+    // Work folders of processes killed before they could remove theirs go
+    // the first time this process needs one.
+    static std::once_flag s_cleaned;
+    std::call_once(s_cleaned, [] { RemoveStaleWorkFolders(); });
+    std::string tmpl =
+        (std::filesystem::temp_directory_path() / ("nxhost." + std::to_string(getpid()) + ".XXXXXX")).string();
     if (!mkdtemp(&tmpl[0])) return;
     m_dir = tmpl;
     m_path = m_dir + "/pgpass";

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "MasterImport.h"
 #include "ServerBackup.h"
 #include "ServerSchema.h"
+#include "ServerTools.h"
 
 namespace fs = std::filesystem;
 
@@ -334,4 +337,36 @@ TEST(StartChecks, DocumentLocks)
     EXPECT_EQ(user, "broken]");
     EXPECT_EQ(CheckDocumentLocks("", isClient, user), 0);
     fs::remove_all(data);
+}
+
+TEST(ServerTools, StaleWorkFoldersOfDeadProcessesGo)
+{
+    fs::path tmp = fs::temp_directory_path() / ("nxstale_" + std::to_string(getpid()));
+    fs::remove_all(tmp);
+    fs::create_directories(tmp);
+    // A process that has ended: its pid is free once it was reaped.
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    waitpid(dead, nullptr, 0);
+    auto make = [&](const std::string& name) {
+        fs::create_directories(tmp / name);
+        std::ofstream(tmp / name / "pgpass") << "*:*:*:sa:pw\n";
+        chmod((tmp / name / "pgpass").c_str(), 0600);
+        return tmp / name;
+    };
+    fs::path killed = make("nxhost." + std::to_string(dead) + ".Ab12Cd");
+    fs::path running = make("nxhost." + std::to_string(getpid()) + ".Xy34Zw");
+    fs::path oldForm = make("nxhost.Qw12Er");
+    fs::last_write_time(oldForm, fs::file_time_type::clock::now() - std::chrono::hours(3));
+    fs::path freshOldForm = make("nxhost.Ty56Ui");
+    fs::path other = make("nxhostile." + std::to_string(dead));
+
+    EXPECT_EQ(RemoveStaleWorkFolders(tmp.string()), 2);
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_FALSE(fs::exists(oldForm));
+    EXPECT_TRUE(fs::exists(running / "pgpass"));
+    EXPECT_TRUE(fs::exists(freshOldForm));
+    EXPECT_TRUE(fs::exists(other));
+    fs::remove_all(tmp);
 }

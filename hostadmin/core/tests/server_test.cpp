@@ -315,7 +315,10 @@ TEST_F(AgentTest, ImmediateBackupRunsTheStepsAndLogsTheResult)
     EXPECT_EQ(row.result, "成功");
     EXPECT_FALSE(row.end.IsEmpty());
     std::string dump, pics;
-    EXPECT_TRUE(CServerBackup(m_sa, m_db->Name().c_str()).FindPair({m_target.dumpFile, m_target.pictureBackup}, dump, pics));
+    // The dump carries the file system's name of the path the job was given.
+    EXPECT_TRUE(fs::exists(dbms::ToUtf8(m_target.dumpFile)));
+    EXPECT_TRUE(CServerBackup(m_sa, m_db->Name().c_str())
+                    .FindPair({dbms::ToUtf8(m_target.dumpFile), m_target.pictureBackup}, dump, pics));
     EXPECT_EQ(Psql("SHOW default_transaction_read_only"), std::vector<std::string>{"off"});
     // The step keeps the command text of its kind, with single quotes.
     EXPECT_EQ(job.m_step.GetCommand(m_sa, 3),
@@ -409,6 +412,7 @@ TEST_F(ServerTest, RestoreOfAnotherComputersBackup)
 }
 
 #include "ServerUsers.h"
+#include "StartChecks.h"
 
 namespace {
 
@@ -510,6 +514,36 @@ TEST_F(UsersTest, PasswordsChangeInPlaceAfterTheOldOneAndOnlySuiteLoginsAreDropp
               std::vector<std::string>{"1"});
     EXPECT_EQ(DropUserLogin(m_login, m_user.c_str()), 1);
     EXPECT_EQ(PsqlOn("postgres", "SELECT count(*) FROM pg_roles WHERE rolname = '" + m_user + "'"),
+              std::vector<std::string>{"0"});
+}
+
+// Only the administrator writes messages marked as the administrator's;
+// users keep writing their own rows and clearing the mark.
+TEST_F(UsersTest, OnlyTheAdministratorWritesAdministratorMessages)
+{
+    CString message;
+    ASSERT_EQ(AddUserLogin(m_admin, m_login, m_user.c_str(), "Pw_1", RightsWord(true, true, true), &message), 1)
+        << (LPCTSTR)message;
+    EXPECT_EQ(Psql("SELECT count(*) FROM pg_trigger WHERE tgname = 'usertable_admini_guard' AND NOT tgisinternal"),
+              std::vector<std::string>{"1"});
+    auto asUser = [&](const std::string& sql) {
+        return dbms_testing::RunProgram({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-w", "-v", "ON_ERROR_STOP=1", "-h",
+                                         Env("SUITE_PG_HOST"), "-p", Env("SUITE_PG_PORT"), "-U", m_user, "-d",
+                                         m_db->Name(), "-c", sql + "; SELECT 'ok'"},
+                                        {"PGPASSWORD=Pw_1"});
+    };
+    const std::vector<std::string> ok{"ok"};
+    EXPECT_EQ(asUser(u8"INSERT INTO usertable (user_id, user_subno, user_mess, \"予備1\") VALUES ('u1', 1, 'hi', 'x')"), ok);
+    EXPECT_NE(asUser(u8"INSERT INTO usertable (user_id, user_subno, user_mess, \"予備1\") VALUES ('u1', 2, 'stop', 'Admini')"),
+              ok);
+    EXPECT_NE(asUser(u8"UPDATE usertable SET \"予備1\" = 'Admini' WHERE user_subno = 1"), ok);
+
+    ASSERT_EQ(SendExitRequest(m_admin), 1);
+    EXPECT_EQ(Psql(u8"SELECT count(*) FROM usertable WHERE \"予備1\" = 'Admini'"), std::vector<std::string>{"1"});
+    EXPECT_NE(asUser(u8"UPDATE usertable SET user_mess = 'forged' WHERE \"予備1\" = 'Admini'"), ok);
+    EXPECT_EQ(asUser(u8"UPDATE usertable SET user_flag = 4 WHERE \"予備1\" = 'Admini'"), ok);
+    EXPECT_EQ(asUser(u8"UPDATE usertable SET user_mess = '', \"予備1\" = '' WHERE \"予備1\" = 'Admini'"), ok);
+    EXPECT_EQ(Psql("SELECT count(*) FROM usertable WHERE user_mess = 'forged' OR user_mess = 'stop'"),
               std::vector<std::string>{"0"});
 }
 

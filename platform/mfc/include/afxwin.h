@@ -1194,6 +1194,14 @@ class CFrameWnd : public CWnd {
   afx_msg BOOL OnBarCheck(UINT nID);
   afx_msg void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
   afx_msg LRESULT OnIdleUpdateCmdUIMsg(WPARAM wParam, LPARAM lParam);
+  // The status bar's prompt: the text of the item a menu highlights (the
+  // part of its string resource before "\n"), the idle text when the menu
+  // closes. WM_SETMESSAGESTRING takes a string id, or a text in lParam.
+  void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
+  afx_msg LRESULT OnMenuSelectMessage(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+  UINT m_nIDTracking = 0;
+  UINT m_nIDLastMessage = 0;
   DECLARE_MESSAGE_MAP()
   friend class CView;
 };

@@ -334,6 +334,9 @@ static void ApplyToolbar(CToolBar* tb, CToolBar::Data* d) {
   p->images = d->images;
   p->button = d->button;
   p->image = d->image;
+  // The buttons of an earlier set go with their widgets (a bar whose
+  // buttons are set again would otherwise keep the old ones under the new).
+  for (auto& b : p->buttons) delete b.widget;
   p->buttons.clear();
   int img = 0;
   d->texts.resize(d->ids.size());

@@ -5,6 +5,8 @@
 #include <afxwin.h>
 #include <afxext.h>
 
+#include "internal.h"
+
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -48,6 +50,8 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_ACTIVATE()
   ON_WM_INITMENUPOPUP()
   ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUIMsg)
+  ON_MESSAGE(WM_MENUSELECT, OnMenuSelectMessage)
+  ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
   ON_UPDATE_COMMAND_UI(AFX_IDW_TOOLBAR, OnUpdateControlBarMenu)
   ON_UPDATE_COMMAND_UI(AFX_IDW_STATUS_BAR, OnUpdateControlBarMenu)
   ON_COMMAND_EX(AFX_IDW_TOOLBAR, OnBarCheck)
@@ -109,7 +113,15 @@ void CFrameWnd::ActivateFrame(int nCmdShow) {
 }
 
 void CFrameWnd::SetMessageText(LPCTSTR lpszText) {
-  if (CWnd* bar = GetMessageBar()) bar->SetWindowText(lpszText);
+  CWnd* bar = GetMessageBar();
+  if (!bar) return;
+  // A status bar shows it in its first separator pane.
+  if (auto* status = dynamic_cast<CStatusBar*>(bar)) {
+    int pane = status->CommandToIndex(0);
+    if (pane >= 0) status->SetPaneText(pane, lpszText ? lpszText : "");
+    return;
+  }
+  bar->SetWindowText(lpszText);
 }
 void CFrameWnd::SetMessageText(UINT nID) {
   CString s;
@@ -117,6 +129,36 @@ void CFrameWnd::SetMessageText(UINT nID) {
   SetMessageText(s);
 }
 CWnd* CFrameWnd::GetMessageBar() { return GetDlgItem(AFX_IDW_STATUS_BAR); }
+
+void CFrameWnd::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
+  if (nFlags == 0xFFFF && !hSysMenu)
+    m_nIDTracking = 0xE001;  // the menu closed: the idle text
+  else if (nItemID == 0 || (nFlags & (MF_SEPARATOR | MF_POPUP)))
+    m_nIDTracking = 0;
+  else
+    m_nIDTracking = nItemID;
+  SendMessage(WM_SETMESSAGESTRING, m_nIDTracking, 0);
+}
+
+LRESULT CFrameWnd::OnMenuSelectMessage(WPARAM wParam, LPARAM lParam) {
+  OnMenuSelect(LOWORD(wParam), HIWORD(wParam), (HMENU)lParam);
+  return 0;
+}
+
+LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
+  UINT last = m_nIDLastMessage;
+  CString text;
+  if (lParam) {
+    text = (LPCTSTR)lParam;
+  } else if (wParam) {
+    text.LoadString((UINT)wParam);
+    int nl = text.Find('\n');
+    if (nl >= 0) text = text.Left(nl);
+  }
+  m_nIDLastMessage = (UINT)wParam;
+  SetMessageText(text);
+  return last;
+}
 
 void CFrameWnd::InitialUpdateFrame(void* pDocV, BOOL bMakeVisible) {
   auto* pDoc = static_cast<CDocument*>(pDocV);
@@ -233,6 +275,7 @@ void CFrameWnd::RecalcLayout(BOOL) {
 
   CRect rc;
   GetClientRect(&rc);
+  if (!(GetStyle() & WS_CHILD)) rc.top = std::min<LONG>(rc.bottom, rc.top + afxq::SyncMenuBar(m_hWnd));
   for (CWnd* c : order) {
     if (!(c->GetStyle() & WS_VISIBLE)) continue;
     // A bar that lays itself out answers WM_SIZEPARENT.

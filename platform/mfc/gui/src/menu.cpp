@@ -6,6 +6,9 @@
 #include <QtGui/QIcon>
 #include <QtGui/QCursor>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+
+#include <memory>
 
 #include <map>
 #include <mutex>
@@ -122,7 +125,16 @@ void FillQMenu(QMenu* q, HMENU h, std::map<QAction*, UINT>& ids) {
     }
     QAction* a = q->addAction(text);
     if (it.image)
-      if (QImage* img = BitmapImage(it.image)) a->setIcon(QIcon(QPixmap::fromImage(*img)));
+      if (QImage* img = BitmapImage(it.image)) {
+        // Tool bar art keeps magenta as its transparent colour.
+        QImage icon = img->convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < icon.height(); ++y) {
+          auto* line = reinterpret_cast<QRgb*>(icon.scanLine(y));
+          for (int x = 0; x < icon.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == 0xFF00FF) line[x] = 0;
+        }
+        a->setIcon(QIcon(QPixmap::fromImage(icon)));
+      }
     a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
     if (it.flags & MF_CHECKED) {
       a->setCheckable(true);
@@ -362,8 +374,110 @@ BOOL SetMenu(HWND hWnd, HMENU hMenu) {
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w || (w->style & WS_CHILD)) return FALSE;
   w->menu = hMenu;
+  // A frame shows its new menu bar at once and lays its bars out below it.
+  if (auto* frame = dynamic_cast<CFrameWnd*>(w->wnd)) frame->RecalcLayout();
   return TRUE;
 }
+
+namespace {
+
+// The items of a drop-down are updated by the window before it opens, the
+// nested drop-downs too (greying and checks from the update handlers).
+void InitPopups(HWND hWnd, HMENU popup, int index) {
+  if (!ImplOf(hWnd) || !M(popup)) return;
+  ::SendMessage(hWnd, WM_INITMENUPOPUP, (WPARAM)popup, MAKELPARAM(index, FALSE));
+  MenuData* m = M(popup);
+  if (!m) return;
+  std::vector<HMENU> subs;
+  for (const auto& it : m->items)
+    if (it.sub) subs.push_back(it.sub);
+  for (size_t i = 0; i < subs.size(); ++i) InitPopups(hWnd, subs[i], (int)i);
+}
+
+// WM_MENUSELECT for the item under the mouse.
+void MenuSelect(HWND hWnd, const std::map<QAction*, UINT>& ids, HMENU menu, QAction* a) {
+  if (!ImplOf(hWnd)) return;
+  auto found = ids.find(a);
+  UINT id = found != ids.end() ? found->second : 0;
+  UINT flags = a->menu() ? MF_POPUP : a->isSeparator() ? MF_SEPARATOR : MF_STRING;
+  ::SendMessage(hWnd, WM_MENUSELECT, MAKEWPARAM(id, flags), (LPARAM)menu);
+}
+
+}  // namespace
+
+namespace afxq {
+
+int SyncMenuBar(HWND hWnd) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  QWidget* qw = w ? w->widget.data() : nullptr;
+  if (!qw) return 0;
+  auto* bar = qw->findChild<QMenuBar*>("afxMenuBar", Qt::FindDirectChildrenOnly);
+  MenuData* m = M(w->menu);
+  if (!m || m->items.empty()) {
+    delete bar;
+    return 0;
+  }
+  // Built again when the menu or its top line changed.
+  std::string key;
+  for (const auto& it : m->items) key += it.text + (it.sub ? "\x01" : "\x02") + std::to_string(it.flags) + "\n";
+  if (!bar || bar->property("afxMenu").value<quintptr>() != (quintptr)w->menu ||
+      bar->property("afxMenuKey").toString() != QString::fromStdString(key)) {
+    delete bar;
+    bar = new QMenuBar(qw);
+    bar->setObjectName("afxMenuBar");
+    bar->setNativeMenuBar(false);
+    bar->setProperty("afxMenu", QVariant::fromValue<quintptr>((quintptr)w->menu));
+    bar->setProperty("afxMenuKey", QString::fromStdString(key));
+    HMENU top = w->menu;
+    for (size_t i = 0; i < m->items.size(); ++i) {
+      const MenuData::Item& it = m->items[i];
+      if (it.flags & MF_SEPARATOR) continue;
+      QString text = Q(it.text.c_str());
+      if (!it.sub) {
+        QAction* a = bar->addAction(text);
+        a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+        UINT id = it.id;
+        QObject::connect(a, &QAction::triggered, bar, [hWnd, id] {
+          if (ImplOf(hWnd)) ::PostMessage(hWnd, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        });
+        continue;
+      }
+      QMenu* drop = bar->addMenu(text);
+      auto ids = std::make_shared<std::map<QAction*, UINT>>();
+      HMENU sub = it.sub;
+      int index = (int)i;
+      QObject::connect(drop, &QMenu::aboutToShow, drop, [hWnd, top, sub, index, drop, ids] {
+        if (!ImplOf(hWnd) || !M(sub)) return;
+        ::SendMessage(hWnd, WM_INITMENU, (WPARAM)top, 0);
+        InitPopups(hWnd, sub, index);
+        drop->clear();
+        for (QMenu* old : drop->findChildren<QMenu*>()) delete old;  // the nested drop-downs of the last fill
+        ids->clear();
+        FillQMenu(drop, sub, *ids);
+        // The frame shows the prompt of the item under the mouse.
+        for (QMenu* m : drop->findChildren<QMenu*>())
+          QObject::connect(m, &QMenu::hovered, m, [hWnd, ids, sub](QAction* a) { MenuSelect(hWnd, *ids, sub, a); });
+      });
+      QObject::connect(drop, &QMenu::hovered, drop, [hWnd, ids, sub](QAction* a) { MenuSelect(hWnd, *ids, sub, a); });
+      QObject::connect(drop, &QMenu::triggered, drop, [hWnd, ids](QAction* a) {
+        auto found = ids->find(a);
+        if (found != ids->end() && ImplOf(hWnd)) ::PostMessage(hWnd, WM_COMMAND, MAKEWPARAM(found->second, 0), 0);
+      });
+      QObject::connect(drop, &QMenu::aboutToHide, drop, [hWnd] {
+        if (!ImplOf(hWnd)) return;
+        ::SendMessage(hWnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+        if (ImplOf(hWnd)) ::SendMessage(hWnd, WM_EXITMENULOOP, FALSE, 0);
+      });
+    }
+  }
+  int height = bar->sizeHint().height();
+  bar->setGeometry(0, 0, qw->width(), height);
+  bar->show();
+  bar->raise();
+  return height;
+}
+
+}  // namespace afxq
 
 BOOL DrawMenuBar(HWND hWnd) { return ImplOf(hWnd) ? TRUE : FALSE; }
 

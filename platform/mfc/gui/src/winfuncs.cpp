@@ -8,6 +8,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -112,6 +113,36 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(w->parent))) frame->RecalcLayout();
   afxipc::Publish(hWnd);
   return was;
+}
+BOOL AnimateWindow(HWND hWnd, DWORD dwTime, DWORD dwFlags) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w || !w->widget) return FALSE;
+  bool hide = (dwFlags & AW_HIDE) != 0;
+  if (hide == w->widget->isHidden()) return FALSE;  // already in that state
+  QWidget* qw = w->widget.data();
+  bool fade = (dwFlags & AW_BLEND) && qw->isWindow() && dwTime > 0;
+  if (!hide) {
+    if (fade) qw->setWindowOpacity(0.0);
+    ShowWindow(hWnd, (dwFlags & AW_ACTIVATE) ? SW_SHOW : SW_SHOWNA);
+  }
+  if (fade) {
+    // Steps of about 20 ms; the window keeps painting meanwhile.
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+      qint64 t = clock.elapsed();
+      double f = std::min(1.0, double(t) / double(dwTime));
+      if (!ImplOf(hWnd)) return FALSE;
+      qw->setWindowOpacity(hide ? 1.0 - f : f);
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+      if (f >= 1.0) break;
+      QThread::msleep(15);
+    }
+    if (!ImplOf(hWnd)) return FALSE;
+  }
+  if (hide) ShowWindow(hWnd, SW_HIDE);
+  qw->setWindowOpacity(1.0);
+  return TRUE;
 }
 BOOL DestroyWindow(HWND hWnd) {
   CWnd::Impl* w = ImplOf(hWnd);

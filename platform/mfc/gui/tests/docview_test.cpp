@@ -10,6 +10,8 @@
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 
 #include <unistd.h>
 
@@ -25,6 +27,16 @@
 namespace {
 
 std::vector<std::string> g_log;
+
+// The menu bar a top-level window with a menu shows across its top.
+QMenuBar* MenuBarOf(CWnd* w) {
+  auto* qw = static_cast<QWidget*>(AfxGetQWidget(w->GetSafeHwnd()));
+  return qw ? qw->findChild<QMenuBar*>("afxMenuBar", Qt::FindDirectChildrenOnly) : nullptr;
+}
+int MenuHeight(CWnd* w) {
+  QMenuBar* bar = MenuBarOf(w);
+  return bar && bar->isVisible() ? bar->height() : 0;
+}
 
 class CTestDoc : public CDocument {
   DECLARE_DYNCREATE(CTestDoc)
@@ -195,9 +207,11 @@ TEST_F(DocView, OpensDocumentIntoFrameAndView) {
   EXPECT_TRUE(doc_->GetDocTemplate()->GetDocString(ext, CDocTemplate::filterExt));
   EXPECT_EQ(ext, ".nxd");
 
-  // The view pane fills the frame's client area.
+  // The view pane fills the frame's client area below the menu bar.
   CRect client, pane;
   frame_->GetClientRect(&client);
+  client.top += MenuHeight(frame_);
+  EXPECT_GT(MenuHeight(frame_), 0);
   view_->GetWindowRect(&pane);
   frame_->ScreenToClient(&pane);
   EXPECT_EQ(pane, client);
@@ -257,6 +271,61 @@ TEST_F(DocView, CommandsRouteViewDocumentFrameApp) {
   EXPECT_FALSE(menu->GetMenuState(ID_CMD_DOC, MF_BYCOMMAND) & MF_GRAYED);
 }
 
+// The frame's menu is a bar across its top: each drop-down is brought up to
+// date by the command handlers when it opens, and the item picked runs its
+// command; a new menu replaces the bar's items.
+TEST_F(DocView, MenuBarShowsTheFramesMenuAndRunsItsCommands) {
+  QMenuBar* bar = MenuBarOf(frame_);
+  ASSERT_NE(bar, nullptr);
+  QList<QAction*> tops = bar->actions();
+  ASSERT_EQ(tops.size(), 2);
+  EXPECT_EQ(tops[0]->text(), QString::fromUtf8(u8"ファイル(&F)"));
+  EXPECT_EQ(bar->width(), static_cast<QWidget*>(AfxGetQWidget(frame_->m_hWnd))->width());
+  QMenu* drop = tops[1]->menu();
+  ASSERT_NE(drop, nullptr);
+  emit drop->aboutToShow();
+  QAction *none = nullptr, *frame = nullptr;
+  for (QAction* a : drop->actions()) {
+    if (a->text() == QString::fromUtf8(u8"処理なし")) none = a;
+    if (a->text() == QString::fromUtf8(u8"フレーム")) frame = a;
+  }
+  ASSERT_TRUE(none && frame);
+  EXPECT_FALSE(none->isEnabled());
+  EXPECT_TRUE(frame->isEnabled());
+
+  // The status bar shows the prompt of the item under the mouse, and the
+  // idle text once the menu closes.
+  CStatusBar status;
+  static const UINT panes[] = {ID_SEPARATOR};
+  ASSERT_TRUE(status.Create(frame_));
+  status.SetIndicators(panes, 1);
+  emit drop->hovered(frame);
+  EXPECT_STREQ((LPCTSTR)status.GetPaneText(0), "フレームの処理を実行します");
+  emit drop->hovered(none);
+  EXPECT_STREQ((LPCTSTR)status.GetPaneText(0), "");
+  emit drop->aboutToHide();
+  EXPECT_STREQ((LPCTSTR)status.GetPaneText(0), "レディ");
+  status.DestroyWindow();
+  g_log.clear();
+  frame->trigger();
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&msg);
+  EXPECT_EQ(g_log, std::vector<std::string>{"frame"});
+
+  CMenu other;
+  other.CreateMenu();
+  other.AppendMenu(MF_STRING, ID_CMD_VIEW, "表示(&V)");
+  CMenu* old = frame_->GetMenu();
+  HMENU keep = old ? old->m_hMenu : nullptr;
+  frame_->SetMenu(&other);
+  ASSERT_NE(MenuBarOf(frame_), nullptr);
+  ASSERT_EQ(MenuBarOf(frame_)->actions().size(), 1);
+  EXPECT_EQ(MenuBarOf(frame_)->actions()[0]->text(), QString::fromUtf8(u8"表示(&V)"));
+  ::SetMenu(frame_->m_hWnd, keep);
+  EXPECT_EQ(MenuBarOf(frame_)->actions().size(), 2);
+  other.DestroyMenu();
+}
+
 TEST_F(DocView, BarsTakeTheirEdgesAndFollowCommandUi) {
   CToolBar tool;
   CStatusBar status;
@@ -276,7 +345,8 @@ TEST_F(DocView, BarsTakeTheirEdgesAndFollowCommandUi) {
   };
   CRect client, t = rectIn(&tool), st = rectIn(&status), v = rectIn(view_);
   frame_->GetClientRect(&client);
-  EXPECT_EQ(t.top, 0);
+  client.top += MenuHeight(frame_);
+  EXPECT_EQ(t.top, client.top);
   EXPECT_EQ(st.bottom, client.bottom);
   EXPECT_EQ(v.top, t.bottom);
   EXPECT_EQ(v.bottom, st.top);
@@ -321,14 +391,15 @@ TEST_F(DocView, DockedBarsTakeTheirStripsInDockingOrder) {
   };
   CRect client, t = rectIn(&top), b = rectIn(&bottom), st = rectIn(&status), v = rectIn(view_);
   frame_->GetClientRect(&client);
+  client.top += MenuHeight(frame_);
   EXPECT_EQ(st.bottom, client.bottom);  // the frame's own bar first: the whole bottom edge
   EXPECT_EQ(b.bottom, st.top);          // then the docked bars
-  EXPECT_EQ(t.top, 0);
+  EXPECT_EQ(t.top, client.top);
   EXPECT_GT(t.Height(), 0);
   EXPECT_EQ(v, CRect(0, t.bottom, client.right, b.top));
 
   top.ShowWindow(SW_HIDE);
-  EXPECT_EQ(rectIn(view_).top, 0);
+  EXPECT_EQ(rectIn(view_).top, client.top);
   top.ShowWindow(SW_SHOW);
   EXPECT_EQ(rectIn(view_).top, t.bottom);
   frame_->ShowControlBar(&status, FALSE, FALSE);

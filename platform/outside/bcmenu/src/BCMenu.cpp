@@ -22,22 +22,21 @@ BOOL BCMenu::LoadToolbar(UINT nToolBar) {
   if (!tb || tb->width == 0 || tb->height == 0) return FALSE;
   CBitmap strip;
   if (!strip.LoadBitmap(nToolBar)) return FALSE;
-  m_images.clear();
-  m_imageOf.clear();
+  // The images of each tool bar loaded join those of the earlier ones.
   CDC src, dst;
   src.CreateCompatibleDC(nullptr);
   dst.CreateCompatibleDC(nullptr);
   CBitmap* oldSrc = src.SelectObject(&strip);
-  int image = 0;
+  int image = 0;  // position in the strip
   for (int i = 0; i < tb->count; ++i) {
     UINT id = tb->items[i];
     if (id == 0) continue;  // separator
     auto bmp = std::make_unique<CBitmap>();
     bmp->CreateCompatibleBitmap(&src, tb->width, tb->height);
     CBitmap* oldDst = dst.SelectObject(bmp.get());
-    dst.BitBlt(0, 0, tb->width, tb->height, &src, image * tb->width, 0, SRCCOPY);
+    dst.BitBlt(0, 0, tb->width, tb->height, &src, image++ * tb->width, 0, SRCCOPY);
     dst.SelectObject(oldDst);
-    m_imageOf[id] = image++;
+    m_imageOf[id] = (int)m_images.size();
     m_images.push_back(std::move(bmp));
   }
   src.SelectObject(oldSrc);

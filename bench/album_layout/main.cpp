@@ -1,0 +1,274 @@
+// bench_album_layout: on an album of 200 pages of 1 x 3 cards, each card a
+// database photo with its title text (600 photos), prints next to its
+// reference measured in the same run and with their ratio:
+//   - a template laid onto every card of the layout, with the refresh of
+//     the database data that it runs, then one more refresh (F5), against
+//     the same 600 photo rows and the construction row read one SELECT each
+//     through sqlite3 (and psql when the SUITE_PG_* settings are set) as
+//     one script;
+//   - without a goal: the clean-up of the album after a tenth of its photos
+//     were deleted from the database.
+#include <afxtesthook.h>
+#include <afxwin.h>
+
+#include "AlbumOps.h"
+#include "AlbumState.h"
+#include "ApiConnect.h"
+#include "ApiCursors.h"
+#include "ApiLocalDB.h"
+#include "ClientUser.h"
+#include "DBSchema.h"
+#include "FieldInfo.h"
+#include "RegLayout.h"
+#include "dbms/dialect.h"
+#include "dbms/odbc.h"
+#include "win/pathmap.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+const int kPages = 200;
+const int kPhotos = kPages * 3;
+
+const char* Env(const char* n) {
+  const char* v = getenv(n);
+  return v && *v ? v : nullptr;
+}
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// Runs a program with its output discarded; the time it took, -1 on failure.
+double Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> envs;
+  for (char** e = environ; *e; ++e) envs.push_back(*e);
+  for (const auto& e : extraEnv) envs.push_back(e);
+  std::vector<char*> envp;
+  for (auto& e : envs) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  double t0 = Now();
+  pid_t pid;
+  int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Now() - t0 : -1;
+}
+
+void Ratio(const char* what, double ours, const char* reference, double theirs, double goal) {
+  double r = theirs > 0 ? ours / theirs : 0;
+  printf("%-40s %8.3f s   %-8s %8.3f s   ratio %5.2f  (goal <= %.1f)\n", what, ours, reference, theirs, r, goal);
+}
+
+void Fill(CDatabase& db, dbms::Engine engine) {
+  CDBSchema schema;
+  if (!schema.CreateTables(&db)) {
+    fprintf(stderr, "table creation failed\n");
+    exit(1);
+  }
+  db.ExecuteSQL("INSERT INTO CONSTRUCTION (CON_RECNO, ENT_RECNO, [工事名称]) VALUES (1, 1, '工事')");
+  db.ExecuteSQL("INSERT INTO CABINET (CAB_RECNO, CON_RECNO, CAB_PARENT, CAB_NAME) VALUES (1, 1, 0, '工事')");
+  db.ExecuteSQL("INSERT INTO CABINET (CAB_RECNO, CON_RECNO, CAB_PARENT, CAB_NAME) VALUES (2, 1, -1, 'ごみ箱')");
+  const char* cols = "PIC_RECNO, CAB_RECNO, CON_RECNO, PIC_SAVEPATH, [写真タイトル], [撮影年月日], [写真GUID]";
+  CString sql;
+  if (engine == dbms::Engine::SQLite)
+    sql.Format("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) "
+               "INSERT INTO PICTURE (%s) SELECT i, 1, 1, '%%Pic%%picfld0000\\PIC' || i || '.JPG', "
+               "'写真タイトル ' || i, '20240102', 'guid-' || i FROM n",
+               kPhotos, cols);
+  else
+    sql.Format("INSERT INTO PICTURE (%s) SELECT i, 1, 1, '%%Pic%%picfld0000\\PIC' || i || '.JPG', "
+               "'写真タイトル ' || i, '20240102', 'guid-' || i FROM generate_series(1, %d) AS g(i)",
+               cols, kPhotos);
+  db.ExecuteSQL(sql);
+}
+
+// The rows the album reads: every photo by its key, and the construction.
+std::string Script(dbms::Engine engine) {
+  std::string cols;
+  for (int i = 0, n = 0; i < tblPicture.GetSize(); ++i) {
+    if (strcmp(tblPicture[i].Name(), "PIC_IMAGE") == 0) continue;
+    cols += std::string(n++ ? ",[" : "[") + tblPicture[i].Name() + "]";
+  }
+  std::string s = dbms::TranslateSql(engine, "SELECT * FROM CONSTRUCTION WHERE CON_RECNO = 1") + ";\n";
+  for (int i = 1; i <= kPhotos; ++i)
+    s += dbms::TranslateSql(engine, "SELECT " + cols + " FROM PICTURE WHERE [写真GUID] = 'guid-" + std::to_string(i) +
+                                        "'") +
+         ";\n";
+  return s;
+}
+
+void AddPhoto(CCardObject* c, int no) {
+  CPictureObject* p = new CPictureObject(0);
+  p->m_pos.SetRect(0.2, 0.2, 2.2, 1.7);
+  p->m_photoKey.Format("guid-%d", no);
+  p->m_linkNo = 0;
+  c->AddObject(p);
+  CCaptionObject* t = new CCaptionObject(0);
+  t->m_pos.SetRect(2.4, 0.2, 4.4, 0.5);
+  t->m_itemName = "写真タイトル";
+  t->m_showValue = 1;
+  t->m_linkNo = 0;
+  t->m_photoKey = p->m_photoKey;
+  c->AddObject(t);
+}
+
+// The album and the template; the two timed runs. Returns the layout time.
+double LayoutRun(double* pCleanUp, const std::function<void()>& deleteTenth) {
+  DB3Init();
+  GetAlbumState().constructionNo = 1;
+  CQVDoc doc;
+  for (int i = 0; i < kPages; ++i) {
+    doc.Pages().AppendPage(1, 3);
+    for (int k = 0; k < 3; ++k) AddPhoto(doc.Pages().GetCard(i, k), i * 3 + k + 1);
+  }
+  CCardObject tpl(0, 1, 3);
+  tpl.SetSize(doc.Pages().GetCard(0, 0)->GetSize().cx, doc.Pages().GetCard(0, 0)->GetSize().cy);
+  CPictureObject* frame = new CPictureObject(0);
+  frame->m_pos.SetRect(0.1, 0.1, 2.6, 2.0);
+  frame->m_linkNo = 0;
+  tpl.AddObject(frame);
+  CCaptionObject* title = new CCaptionObject(0);
+  title->m_pos.SetRect(2.8, 0.1, 4.8, 0.4);
+  title->m_itemName = "写真タイトル";
+  title->m_showValue = 1;
+  title->m_linkNo = 0;
+  title->m_photoKey = "0";
+  tpl.AddObject(title);
+  CAlbumOps ops(&doc);
+  double t0 = Now();
+  ops.ApplyTemplateToPages(&tpl, &tpl, 1, 3);
+  ops.RefreshAllPages();
+  double layout = Now() - t0;
+  tpl.Children().RemoveAll(TRUE);
+
+  deleteTenth();
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDYES);
+  hook.AnswerMessageBox(IDOK);
+  int cards = 0, pages = 0;
+  t0 = Now();
+  ops.CleanUp(&cards, &pages);
+  *pCleanUp = Now() - t0;
+  fprintf(stderr, "clean-up deleted %d cards and %d pages\n", cards, pages);
+  DB3Exit();
+  return layout;
+}
+
+void RegisterDataFolder(const fs::path& folder) {
+  CString key = "Pic", role = "Picture", dir = win::ToWindowsPath(folder.string()).c_str();
+  RegSetKeys(role, key);
+  RegSetDir(key, dir);
+}
+
+void Bench(const fs::path& home) {
+  std::string file = (home / "HolloMst.db").string();
+  {
+    CDatabase db;
+    db.OpenEx(dbms::SQLiteConnect(file).c_str(), CDatabase::noOdbcDialog);
+    Fill(db, dbms::Engine::SQLite);
+  }
+  dbms::AddDataSource("BenchLocal", "SQLite3", {"Database=" + file, "Timeout=30000"});
+  CString dsn = "BenchLocal";
+  RegSetCurDsn(dsn);
+  RegisterDataFolder(home / "data");
+  std::string script = (home / "rows.sql").string();
+  std::ofstream(script, std::ios::binary) << Script(dbms::Engine::SQLite);
+  double theirs = Run({"/usr/bin/sqlite3", file, ".read " + script});
+  double cleanUp = 0;
+  double ours = LayoutRun(&cleanUp, [&] {
+    CDatabase db;
+    db.OpenEx(dbms::SQLiteConnect(file).c_str(), CDatabase::noOdbcDialog);
+    db.ExecuteSQL("DELETE FROM PICTURE WHERE PIC_RECNO % 10 = 0");
+  });
+  Ratio("template on 600 cards + F5, SQLite", ours, "sqlite3", theirs, 3.0);
+  printf("%-40s %8.3f s   (no goal)\n", "clean-up, a tenth deleted, SQLite", cleanUp);
+
+  if (!Env("SUITE_PG_HOST") || !Env("SUITE_PG_USER")) {
+    printf("PostgreSQL skipped: SUITE_PG_HOST is not set\n");
+    return;
+  }
+  std::string name = "nxbenchalb_" + std::to_string(getpid());
+  std::string port = Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432";
+  std::string pw = Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "";
+  auto connectTo = [&](const std::string& db) {
+    return "DRIVER={PostgreSQL ANSI};SERVER=" + std::string(Env("SUITE_PG_HOST")) + ";PORT=" + port +
+           ";DATABASE=" + db + ";UID=" + Env("SUITE_PG_USER") + ";PWD=" + pw +
+           ";ConnSettings=SET client_encoding TO 'UTF8'";
+  };
+  dbms::Connection admin;
+  admin.Open(connectTo(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
+  dbms::Dialect::Get(dbms::Engine::PostgreSQL).CreateDatabase(admin.Handle(), name);
+  {
+    CDatabase db;
+    db.OpenEx(connectTo(name).c_str(), CDatabase::noOdbcDialog);
+    Fill(db, dbms::Engine::PostgreSQL);
+  }
+  dbms::AddDataSource("BenchServer", "PostgreSQL ANSI",
+                      {std::string("Servername=") + Env("SUITE_PG_HOST"), "Port=" + port, "Database=" + name,
+                       "ConnSettings=SET client_encoding TO 'UTF8'"});
+  dsn = "BenchServer";
+  RegSetCurDsn(dsn);
+  RegisterDataFolder(home / "data");
+  CClientUserDlg::s_strUser = Env("SUITE_PG_USER");
+  CClientUserDlg::s_strPasswd = pw.c_str();
+  std::string pgScript = (home / "rows_pg.sql").string();
+  std::ofstream(pgScript, std::ios::binary) << Script(dbms::Engine::PostgreSQL);
+  theirs = Run({"/usr/bin/psql", "-h", Env("SUITE_PG_HOST"), "-p", port, "-U", Env("SUITE_PG_USER"), "-d", name, "-A",
+                "-t", "-f", pgScript},
+               {"PGPASSWORD=" + pw, "PGCLIENTENCODING=SJIS"});
+  ours = LayoutRun(&cleanUp, [&] {
+    CDatabase db;
+    db.OpenEx(connectTo(name).c_str(), CDatabase::noOdbcDialog);
+    db.ExecuteSQL("DELETE FROM PICTURE WHERE PIC_RECNO % 10 = 0");
+  });
+  Ratio("template on 600 cards + F5, PostgreSQL", ours, "psql", theirs, 3.0);
+  printf("%-40s %8.3f s   (no goal)\n", "clean-up, a tenth deleted, PostgreSQL", cleanUp);
+  dbms::Dialect::Get(dbms::Engine::PostgreSQL).DropDatabase(admin.Handle(), name);
+}
+
+}  // namespace
+
+int main() {
+  fs::path home = fs::temp_directory_path() / ("nxbenchalb_" + std::to_string(getpid()));
+  fs::create_directories(home / "data");
+  setenv("ODBCINI", (home / "odbc.ini").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home / "appdata").c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  AfxWinInit();
+  try {
+    Bench(home);
+  } catch (CDBException* e) {
+    fprintf(stderr, "database error: %s\n", (LPCTSTR)e->m_strError);
+    e->Delete();
+  } catch (const dbms::Error& e) {
+    fprintf(stderr, "database error: %s\n", e.what());
+  }
+  std::error_code ec;
+  fs::remove_all(home, ec);
+  return 0;
+}

@@ -1,0 +1,220 @@
+// Resource ids of the server utility.
+#pragma once
+
+#define IDR_HOSTADMIN 145
+#define IDD_SPLASH 241
+#define IDD_PAGETREE 143
+#define IDD_LOGIN 134
+#define IDD_CREATEDB 1006
+#define IDD_SERVERDATA 152
+#define IDD_MASTERS 145
+#define IDD_PICREPAIR 147
+#define IDD_DBREPAIR 149
+#define IDD_DBINIT 150
+#define IDD_SHARING 156
+#define IDD_USERS 1004
+#define IDD_USEREDIT 1005
+#define IDD_PASSWORD 155
+#define IDD_BACKUP 1007
+#define IDD_RESTORE 1008
+#define IDD_MOVEDATA 142
+#define IDD_LOGOUTPUT 157
+#define IDD_CONVERT 158
+
+// Page tree dialog.
+#define IDC_PT_TREE 1090
+#define IDC_PT_AREA 1091
+#define IDC_PT_CAPTION 1092
+
+// Server data page.
+#define IDC_SD_SERVER 1108
+#define IDC_SD_SIZE 1109
+#define IDC_SD_SHARE 1110
+#define IDC_SD_VISIBLE 1111
+#define IDC_SD_ADDRESS 1112
+#define IDC_SD_PICPATH 1115
+#define IDC_SD_DBPATH 1116
+#define IDC_SD_DBFREE 1010
+#define IDC_SD_PICFREE 1011
+#define IDC_SD_REPAIR 1124
+
+// Simple file sharing page.
+#define IDC_SP_CHECK 1103
+
+// Initialisation page.
+#define IDC_DI_INIT 1060
+#define IDC_DI_RESET 1061
+#define IDC_DI_MASTER 1062
+#define IDC_DI_PROGRESS 1100
+
+// Optimisation and picture repair pages.
+#define IDC_PR_START 1057
+#define IDC_DR_START 1058
+
+// Users page and its dialogs.
+#define IDC_US_LIST 1060
+#define IDC_US_ADD 1037
+#define IDC_US_UPDATE 1038
+#define IDC_US_DELETE 1039
+#define IDC_US_PASSWORD 1040
+#define IDC_US_ENTRY 1097
+#define IDC_UE_NAME 1022
+#define IDC_UE_PASSWD 1064
+#define IDC_UE_CONFIRM 1065
+#define IDC_UE_ADD 1061
+#define IDC_UE_UPDATE 1062
+#define IDC_UE_DELETE 1063
+#define IDC_PW_NAME 1067
+#define IDC_PW_OLD 1066
+#define IDC_PW_NEW 1101
+#define IDC_PW_CONFIRM 1102
+
+// Log output page.
+#define IDC_LO_MAX 1118
+#define IDC_LO_SET 1119
+#define IDC_LO_SPIN 1120
+#define IDC_LO_COUNT 1121
+#define IDC_LO_RESULT 1122
+#define IDC_LO_PATH 1104
+#define IDC_LO_BROWSE 1084
+#define IDC_LO_OPEN 1123
+#define IDC_LO_PROGRESS 1105
+#define IDC_LO_START 1098
+
+// Backup and restore pages.
+#define IDC_BK_DBNAME 1000
+#define IDC_BK_FILEBROWSE 1003
+#define IDC_BK_DATA 1004
+#define IDC_BK_NAME 1005
+#define IDC_BK_FILE 1007
+#define IDC_BK_DATABROWSE 1008
+#define IDC_BK_DATABK 1009
+#define IDC_BK_DBSIZE 1010
+#define IDC_BK_DATASIZE 1011
+#define IDC_BK_EDIT 1012
+#define IDC_BK_DELSCHED 1013
+#define IDC_BK_CLEAR 1014
+#define IDC_BK_SCHEDULE 1016
+#define IDC_BK_STARTSTOP 1069
+#define IDC_BK_STATUS 1070
+#define IDC_BK_START 1098
+#define IDC_BK_RESULT 1106
+#define IDC_RS_DBNAME 1000
+#define IDC_RS_FILEBROWSE 1003
+#define IDC_RS_DATA 1004
+#define IDC_RS_NAME 1005
+#define IDC_RS_FILE 1007
+#define IDC_RS_DATABROWSE 1008
+#define IDC_RS_DATABK 1009
+#define IDC_RS_START 1098
+#define IDC_RS_RESULT 1107
+
+// Creation page and its login dialog.
+#define IDC_CD_NAME 1000
+#define IDC_CD_SHARE 1001
+#define IDC_CD_FILE 1002
+#define IDC_CD_FILEBROWSE 1003
+#define IDC_CD_FOLDER 1004
+#define IDC_CD_FOLDERBROWSE 1008
+#define IDC_CD_HIDE 1083
+#define IDC_CD_PROGRESS 1100
+#define IDC_LG_LOGIN 1077
+#define IDC_LG_PASSWORD 1078
+#define IDC_LG_MESSAGE 1079
+
+// Masters page and the master name dialog.
+#define IDD_MASTERNAME 148
+#define IDC_MS_INIT 1003
+#define IDC_MS_READ 1055
+#define IDC_MS_WRITE 1056
+#define IDC_MS_DELETE 1059
+#define IDC_MS_DELNOTE 1061
+#define IDC_MS_LIST 1062
+#define IDC_MS_INITNOTE 1082
+#define IDC_MN_NAME 1047
+
+// Data folder move page.
+#define IDC_MV_DEST 1048
+#define IDC_MV_SOURCEBROWSE 1084
+#define IDC_MV_DESTBROWSE 1085
+#define IDC_MV_SOURCE 1086
+#define IDC_MV_USED 1089
+#define IDC_MV_FREE 1090
+#define IDC_MV_START 1098
+
+// Schedule dialogs.
+#define IDD_SCHEDULE 131
+#define IDD_JOBSCHEDULE 132
+#define IDC_SC_ONCE 1056
+#define IDC_SC_DATELABEL 1067
+#define IDC_SC_DATE 1023
+#define IDC_SC_TIMELABEL 1068
+#define IDC_SC_TIME 1024
+#define IDC_SC_RECURRING 1057
+#define IDC_SC_CHANGE 1017
+#define IDC_SC_TEXT 1016
+#define IDC_JS_DAILY 1051
+#define IDC_JS_WEEKLY 1052
+#define IDC_JS_MONTHLY 1025
+#define IDC_JS_GROUP 1055
+#define IDC_JS_EVERY 1053
+#define IDC_JS_EVERYLABEL 1061
+#define IDC_JS_MON 1026
+#define IDC_JS_TUE 1027
+#define IDC_JS_WED 1028
+#define IDC_JS_THU 1029
+#define IDC_JS_FRI 1030
+#define IDC_JS_SAT 1031
+#define IDC_JS_SUN 1032
+#define IDC_JS_BYDAY 1046
+#define IDC_JS_MONTHS 1018
+#define IDC_JS_MONTHSLABEL 1059
+#define IDC_JS_DAY 1019
+#define IDC_JS_DAYLABEL 1064
+#define IDC_JS_BYORDINAL 1047
+#define IDC_JS_RELMONTHS 1020
+#define IDC_JS_RELLABEL 1060
+#define IDC_JS_ORDINAL 1049
+#define IDC_JS_WEEKDAY 1050
+#define IDC_JS_ONCEADAY 1036
+#define IDC_JS_ONCETIME 1054
+#define IDC_JS_INTERVAL 1037
+#define IDC_JS_INTERVALN 1017
+#define IDC_JS_UNIT 1040
+#define IDC_JS_FROMLABEL 1062
+#define IDC_JS_FROM 1033
+#define IDC_JS_TOLABEL 1063
+#define IDC_JS_TO 1034
+#define IDC_JS_START 1041
+#define IDC_JS_HASEND 1043
+#define IDC_JS_END 1042
+#define IDC_JS_NOEND 1044
+
+// Conversion page.
+#define IDC_CV_NAME 1000
+#define IDC_CV_FILE 1002
+#define IDC_CV_FILEBROWSE 1003
+#define IDC_CV_PHOTOS 1004
+#define IDC_CV_PHOTOBROWSE 1008
+#define IDC_CV_PROGRESS 1100
+#define IDC_CV_START 1098
+
+// String resources.
+#define IDS_ADMIN_LOGIN_NAME 150
+#define IDS_DESC_SERVERDATA 160
+#define IDS_DESC_USERS 161
+#define IDS_DESC_BACKUP 162
+#define IDS_DESC_RESTORE 163
+#define IDS_DESC_MOVE 164
+#define IDS_DESC_MASTERS 165
+#define IDS_DESC_PICREPAIR 166
+#define IDS_DESC_DBREPAIR 167
+#define IDS_DESC_DBINIT 168
+#define IDS_DESC_SHARING 169
+#define IDS_DESC_LOG 171
+#define IDS_DESC_CONVERT 173
+#define IDS_SELECT_DELETE 8
+#define IDS_ASK_DELETE 9
+#define IDS_ASK_DELETE_PHOTOS 11
+#define IDS_NO_NAME 12
+#define IDS_CONFIRM_PASSWD 13

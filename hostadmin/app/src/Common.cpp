@@ -1,0 +1,132 @@
+// Settings, logins and small services that every page of the server
+// utility uses.
+#include <grp.h>
+#include <pwd.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <XRegKey.h>
+
+#include "AdminLogin.h"
+#include "HostAdminUI.h"
+#include "dblink.h"
+#include "dbms/odbc.h"
+
+namespace hostadmin {
+
+const char* const kServerKey = "Software\\Zelk Arden Inc.\\NxOstrel\\Server";
+
+BOOL GetServerValue(const char* name, CString& value)
+{
+    CXRegKey key;
+    if (key.OpenPath(HKEY_LOCAL_MACHINE, kServerKey) != ERROR_SUCCESS) return FALSE;
+    CString text;
+    if (key.GetKeyValue(name, text) != ERROR_SUCCESS) return FALSE;
+    value = text;
+    return TRUE;
+}
+
+BOOL SetServerValue(const char* name, const CString& value)
+{
+    CXRegKey key;
+    if (key.CreatePath(HKEY_LOCAL_MACHINE, kServerKey) != ERROR_SUCCESS) return FALSE;
+    return key.SetKeyValue(name, (LPCTSTR)value) == ERROR_SUCCESS;
+}
+
+BOOL LoadLogins(Logins& logins)
+{
+    logins.computer = GetServerComputerName();
+    CString pw;
+    if (!GetSaPassword(pw) || pw.IsEmpty()) return FALSE;
+    std::string database = (LPCTSTR)ServerDatabaseName(logins.computer);
+    logins.sa = {(LPCTSTR)GetServerSetting("maintenance", "postgres"), (LPCTSTR)GetServerSetting("sa", "sa"),
+                 (LPCTSTR)pw};
+    logins.saOnDb = logins.sa;
+    logins.saOnDb.database = database;
+    CString user, password;
+    if (!GetAdminLogin(user, password)) return FALSE;
+    logins.admin = {database, (LPCTSTR)user, (LPCTSTR)password};
+    return TRUE;
+}
+
+bool IsAdministrator()
+{
+    uid_t uid = geteuid();
+    if (uid == 0) return true;
+    struct passwd* pw = getpwuid(uid);
+    if (!pw) return false;
+    int count = 64;
+    std::vector<gid_t> groups((size_t)count);
+    if (getgrouplist(pw->pw_name, pw->pw_gid, groups.data(), &count) < 0) {
+        groups.resize((size_t)count);
+        if (getgrouplist(pw->pw_name, pw->pw_gid, groups.data(), &count) < 0) return false;
+    }
+    groups.resize((size_t)count);
+    for (gid_t g : groups) {
+        struct group* gr = getgrgid(g);
+        if (!gr) continue;
+        std::string name = gr->gr_name;
+        if (name == "sudo" || name == "wheel" || name == "admin") return true;
+    }
+    return false;
+}
+
+bool IsClientConnected(const ServerLogin& admin, const CString& host)
+{
+    Cdblink link;
+    if (link.OpenConnect(ServerConnect(admin.database.c_str(), admin.user.c_str(), admin.password.c_str())) != 0)
+        return false;
+    // The photo programs name themselves "Norvix@<computer>" on their sessions.
+    if (link.SelectSQL("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                       "upper(application_name) = upper(?)",
+                       {std::string("Norvix@") + (LPCTSTR)host}) != 0)
+        return false;
+    return link.NextRec() == 0 && atol(link.GetValue(1)) > 0;
+}
+
+CString FreeSpaceText(const CString& folder)
+{
+    struct statvfs st;
+    if (folder.IsEmpty() || statvfs(folder, &st) != 0) return "ディスク利用容量:不明";
+    unsigned long long bytes = (unsigned long long)st.f_bavail * st.f_frsize;
+    CString text;
+    if (bytes >= (1ull << 30))
+        text.Format("ディスク利用可能容量:%llu GB", bytes >> 30);
+    else
+        text.Format("ディスク利用可能容量:%llu MB", bytes >> 20);
+    return text;
+}
+
+namespace {
+const char* const kLsaKey = "SYSTEM\\CurrentControlSet\\Control\\LSA";
+}
+
+bool IsSimpleSharingOn()
+{
+    CXRegKey key;
+    if (key.OpenPath(HKEY_LOCAL_MACHINE, kLsaKey) != ERROR_SUCCESS) return false;
+    DWORD value = 0;
+    return key.GetKeyValue("forceguest", value) == ERROR_SUCCESS && value == 1;
+}
+
+void ResetSimpleSharing()
+{
+    CXRegKey key;
+    if (key.CreatePath(HKEY_LOCAL_MACHINE, kLsaKey) == ERROR_SUCCESS) key.SetKeyValue("forceguest", (DWORD)0);
+}
+
+void AskSimpleSharing(CWnd* owner)
+{
+    if (!IsSimpleSharingOn()) return;
+    const char* question =
+        "簡易ファイルの共有が有効になっています。\nサーバーを利用するためには簡易ファイルの共有を解除する必要があります。\n"
+        "簡易ファイルの共有を解除しますか？";
+    int answer = owner && owner->GetSafeHwnd() ? owner->MessageBox(question, "サーバーユーティリティ", MB_YESNO)
+                                               : AfxMessageBox(question, MB_YESNO);
+    if (answer == IDYES)
+        ResetSimpleSharing();
+    else
+        AfxMessageBox("簡易ファイルの共有を解除するまでサーバーは利用できません。", MB_OK);
+}
+
+}  // namespace hostadmin

@@ -1,0 +1,248 @@
+// The creation page: the data folder and its share, the stored settings,
+// the photo database with its tables and masters, and the administrator
+// login, in one go.
+#include <sys/stat.h>
+#include <sys/statfs.h>
+
+#include <PathFunc.h>
+#include <XRegKey.h>
+
+#include <filesystem>
+
+#include "AdminLogin.h"
+#include "HostAdminRes.h"
+#include "HostAdminUI.h"
+#include "dblink.h"
+#include "dbms/odbc.h"
+#include "net/net.h"
+
+using namespace hostadmin;
+
+// ---- login dialog ----------------------------------------------------------------------------
+
+CLoginDlg::CLoginDlg(const CString& message, CString& login, CString& password, CWnd* parent)
+    : CDialog(IDD_LOGIN, parent), m_message(message), m_login(login), m_password(password)
+{
+}
+
+BOOL CLoginDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetDlgItemText(IDC_LG_MESSAGE, m_message);
+    SetDlgItemText(IDC_LG_LOGIN, m_login);
+    SetDlgItemText(IDC_LG_PASSWORD, m_password);
+    return TRUE;
+}
+
+void CLoginDlg::OnOK()
+{
+    GetDlgItemText(IDC_LG_LOGIN, m_login);
+    GetDlgItemText(IDC_LG_PASSWORD, m_password);
+    CDialog::OnOK();
+}
+
+// ---- creation page ---------------------------------------------------------------------------
+
+namespace {
+
+std::string Native(const CString& path) { return dbms::ToUtf8((LPCTSTR)path); }
+
+// Whether a folder (or the nearest of its parents that exists) lies on a
+// disk of this computer rather than on a network or removable file system.
+bool OnLocalDisk(const CString& folder)
+{
+    std::filesystem::path p = Native(folder);
+    std::error_code ec;
+    while (!p.empty() && !std::filesystem::exists(p, ec)) p = p.parent_path();
+    struct statfs st;
+    if (p.empty() || statfs(p.c_str(), &st) != 0) return false;
+    switch ((unsigned long)st.f_type) {
+    case 0x6969:        // NFS
+    case 0xFF534D42:    // CIFS
+    case 0xFE534D42:    // SMB2
+    case 0x517B:        // SMB
+    case 0x65735546:    // FUSE
+    case 0x9660:        // ISO 9660
+    case 0x15013346:    // UDF
+        return false;
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CCreateDBPage, CPropertyPage)
+    ON_BN_CLICKED(IDC_CD_FILEBROWSE, OnFileFolder)
+    ON_BN_CLICKED(IDC_CD_FOLDERBROWSE, OnShareFolder)
+    ON_EN_CHANGE(IDC_CD_FOLDER, OnChanged)
+    ON_EN_CHANGE(IDC_CD_FILE, OnChanged)
+END_MESSAGE_MAP()
+
+BOOL CCreateDBPage::OnInitDialog()
+{
+    CHostAdminPage::OnInitDialog();
+    CString computer = GetServerComputerName(), value;
+    SetDlgItemText(IDC_CD_NAME, computer);
+    // The database is named, it has no file of its own to place.
+    SetDlgItemText(IDC_CD_FILE, GetServerValue("dbpath", value) && !value.IsEmpty() ? value : computer);
+    if (CWnd* w = GetDlgItem(IDC_CD_FILEBROWSE)) w->EnableWindow(FALSE);
+    CString share = "OstrelDB8";
+    if (GetServerValue("share", value) && !value.IsEmpty()) share = value;
+    if (share.GetLength() >= 2 && share.Left(1) == "$" && share.Right(1) == "$") share = share.Mid(1, share.GetLength() - 2);
+    SetDlgItemText(IDC_CD_SHARE, share);
+    if (GetServerValue("picpath", value) && !value.IsEmpty()) {
+        SetDlgItemText(IDC_CD_FOLDER, value);
+    } else {
+        const char* home = getenv("HOME");
+        SetDlgItemText(IDC_CD_FOLDER, CString(home && *home ? home : "/srv") + "/Picture/");
+    }
+    CheckDlgButton(IDC_CD_HIDE, GetServerValue("NetShareFlg", value) && value.CompareNoCase("ON") == 0);
+    return TRUE;
+}
+
+void CCreateDBPage::UpdateOk()
+{
+    CString name, file, folder;
+    GetDlgItemText(IDC_CD_NAME, name);
+    GetDlgItemText(IDC_CD_FILE, file);
+    GetDlgItemText(IDC_CD_FOLDER, folder);
+    CPropertySheet* sheet = GetSheet();
+    if (sheet && sheet->GetSafeHwnd())
+        if (CWnd* ok = sheet->GetDlgItem(IDOK)) {
+            ok->SetWindowText("新規作成");
+            ok->EnableWindow(!name.IsEmpty() && !file.IsEmpty() && !folder.IsEmpty());
+        }
+}
+
+BOOL CCreateDBPage::OnSetActive()
+{
+    BOOL r = CPropertyPage::OnSetActive();
+    UpdateOk();
+    if (CProgressCtrl* p = (CProgressCtrl*)GetDlgItem(IDC_CD_PROGRESS)) {
+        p->SetRange32(0, 100);
+        p->SetPos(0);
+    }
+    if (IsSimpleSharingOn()) {
+        if (AfxMessageBox("簡易ファイルの共有が有効になっています。\nサーバーを利用するためには簡易ファイルの共有を解除する必要が"
+                          "あります。\n簡易ファイルの共有を解除しますか？",
+                          MB_YESNO) == IDYES)
+            ResetSimpleSharing();
+        else
+            AfxMessageBox("簡易ファイルの共有に関する設定は、データベースのセットアップが終わった後に\nサーバーユーティリティ内から行"
+                          "うことができます。",
+                          MB_OK);
+    }
+    return r;
+}
+
+void CCreateDBPage::OnChanged() { UpdateOk(); }
+
+void CCreateDBPage::OnFileFolder() {}
+
+void CCreateDBPage::OnShareFolder()
+{
+    CString folder;
+    GetDlgItemText(IDC_CD_FOLDER, folder);
+    const char* chosen = SelectFolder("共有フォルダを選択してください。", folder, 0x41, this);
+    if (!chosen || !*chosen) return;
+    folder = chosen;
+    if (folder.Right(1) != "/") folder += "/";
+    SetDlgItemText(IDC_CD_FOLDER, folder);
+    UpdateOk();
+}
+
+void CCreateDBPage::OnOK()
+{
+    RunCreation();
+    CPropertyPage::OnOK();
+}
+
+int CCreateDBPage::RunCreation()
+{
+    CString name, file, share, folder;
+    GetDlgItemText(IDC_CD_NAME, name);
+    GetDlgItemText(IDC_CD_FILE, file);
+    GetDlgItemText(IDC_CD_SHARE, share);
+    GetDlgItemText(IDC_CD_FOLDER, folder);
+    bool hide = IsDlgButtonChecked(IDC_CD_HIDE) == BST_CHECKED;
+    CProgressCtrl* progress = (CProgressCtrl*)GetDlgItem(IDC_CD_PROGRESS);
+    auto at = [progress](int pos) {
+        if (progress) progress->SetPos(pos);
+    };
+    if (name.IsEmpty() || folder.IsEmpty() || share.IsEmpty()) return -1;
+    if (!OnLocalDisk(folder)) {
+        AfxMessageBox("データベース、データフォルダは固定ディスク以外に指定できません。", MB_OK | MB_ICONERROR);
+        return -1;
+    }
+    CWaitCursor wait;
+    std::error_code ec;
+    std::filesystem::create_directories(Native(folder), ec);
+    at(3);
+    if (hide && !(share.GetLength() >= 2 && share.Left(1) == "$" && share.Right(1) == "$")) share = "$" + share + "$";
+    at(5);
+    std::string shareName = (LPCTSTR)share;
+    if (!net::ShareFolder(shareName).empty()) net::DelShare(shareName);
+    at(6);
+    // The share and the folder go to the suite's users group only.
+    std::string nativeFolder = Native(folder);
+    while (nativeFolder.size() > 1 && nativeFolder.back() == '/') nativeFolder.pop_back();
+    int shared = net::AddShare(shareName, nativeFolder);
+    CString group = GetLoginSetting("share", "group");
+    int granted = group.IsEmpty() ? 0 : net::GrantFolderAccess(nativeFolder, (LPCTSTR)group, 7);
+    if (shared != 0 || (granted != 0 && granted != net::kNotSupported)) {
+        CString text;
+        text.Format("共有フォルダを作成できませんでした。(%d)", shared != 0 ? shared : granted);
+        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+        return -1;
+    }
+    at(10);
+    SetServerValue("DBRESULT", "FALSE");
+    SetServerValue("dbpath", file);
+    SetServerValue("share", share);
+    at(15);
+    SetServerValue("picpath", folder);
+    SetServerValue("NetShareFlg", hide ? "ON" : "OFF");
+    at(20);
+
+    Logins logins;
+    LoadLogins(logins);
+    CreateRequest request;
+    request.database = name;
+    request.shareName = share;
+    request.adminLogin = logins.admin.user.c_str();
+    request.adminPassword = logins.admin.password.c_str();
+    request.masters = StandardMasters(7);
+    char work[] = "/tmp/nxcreate.XXXXXX";
+    if (!mkdtemp(work)) return -1;
+    request.workDir = work;
+    auto ask = [](const char* q) { return AfxMessageBox(q, MB_YESNO | MB_DEFBUTTON2) == IDYES; };
+    CString message;
+    int r = CreateServerDatabase(logins.sa, request, ask, message);
+    // A maintenance password that does not connect is asked for.
+    while (r == -1 && message == "SA（システム管理者）のパスワードを入力してください。") {
+        CString login = logins.sa.user.c_str(), password = logins.sa.password.c_str();
+        CLoginDlg dlg(message, login, password, this);
+        if (dlg.DoModal() != IDOK) {
+            r = 2;
+            break;
+        }
+        logins.sa.user = (LPCTSTR)login;
+        logins.sa.password = (LPCTSTR)password;
+        r = CreateServerDatabase(logins.sa, request, ask, message);
+        if (r == 1) SetSaPassword(password);
+    }
+    std::filesystem::remove_all(work, ec);
+    if (r == 1) {
+        at(100);
+        SetServerValue("DBRESULT", "TRUE");
+        AfxMessageBox("データベースの作成は正常に終了しました。", MB_OK);
+    } else if (r == 2) {
+        AfxMessageBox("データベースの作成は中断されました。", MB_OK);
+    } else {
+        CString text = "データベースの作成中にエラーが発生しました。";
+        if (!message.IsEmpty()) text += "\n" + message;
+        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    }
+    return r;
+}

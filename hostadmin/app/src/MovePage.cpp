@@ -1,0 +1,219 @@
+// The data folder move: the contents are copied into an empty folder, the
+// share follows, and the new folder is recorded; the old one stays.
+#include <sys/stat.h>
+#include <sys/statfs.h>
+
+#include <PathFunc.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "AdminLogin.h"
+#include "Agent.h"
+#include "HostAdminRes.h"
+#include "HostAdminUI.h"
+#include "ServerBackup.h"
+#include "dbms/odbc.h"
+#include "net/net.h"
+
+using namespace hostadmin;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Native(const CString& path)
+{
+    std::string p = dbms::ToUtf8((LPCTSTR)path);
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
+CString WithSlash(CString folder)
+{
+    if (!folder.IsEmpty() && folder.Right(1) != "/") folder += "/";
+    return folder;
+}
+
+bool OnLocalDisk(const CString& folder)
+{
+    fs::path p = Native(folder);
+    std::error_code ec;
+    while (!p.empty() && !fs::exists(p, ec)) p = p.parent_path();
+    struct statfs st;
+    if (p.empty() || statfs(p.c_str(), &st) != 0) return false;
+    switch ((unsigned long)st.f_type) {
+    case 0x6969: case 0xFF534D42: case 0xFE534D42: case 0x517B: case 0x65735546: case 0x9660: case 0x15013346:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// A destination holds at most one entry (a missing folder passes).
+bool EmptyEnough(const CString& folder)
+{
+    std::error_code ec;
+    int n = 0;
+    for (fs::directory_iterator it(Native(folder), ec), end; !ec && it != end; it.increment(ec)) ++n;
+    return n <= 1;
+}
+
+unsigned long long FolderSize(const CString& folder)
+{
+    unsigned long long total = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(Native(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fe;
+        if (it->is_regular_file(fe)) total += it->file_size(fe);
+    }
+    return total;
+}
+
+CString SizeText(const CString& folder)
+{
+    CString size, text;
+    size.Format("データファイル容量:%.f MB", FolderSize(folder) / 1048576.0);
+    text.Format("%sの容量を使用しています。", (LPCTSTR)size);
+    return text;
+}
+
+int Kind(const CString& path)
+{
+    struct stat st;
+    if (stat(Native(path).c_str(), &st) != 0) return 0;
+    return S_ISDIR(st.st_mode) ? 1 : 2;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CMoveDBPage, CPropertyPage)
+    ON_BN_CLICKED(IDC_MV_SOURCEBROWSE, OnSource)
+    ON_BN_CLICKED(IDC_MV_DESTBROWSE, OnDestination)
+    ON_BN_CLICKED(IDC_MV_START, OnStart)
+END_MESSAGE_MAP()
+
+void CMoveDBPage::Refresh()
+{
+    CString picpath;
+    if (GetServerValue("picpath", picpath)) {
+        SetDlgItemText(IDC_MV_SOURCE, picpath);
+        SetDlgItemText(IDC_MV_USED, SizeText(picpath));
+    }
+    SetDlgItemText(IDC_MV_DEST, "");
+    SetDlgItemText(IDC_MV_FREE, "");
+}
+
+void CMoveDBPage::OnSource()
+{
+    CString current;
+    GetDlgItemText(IDC_MV_SOURCE, current);
+    const char* chosen = SelectFolder("移動元フォルダの選択", current, 0x41, this);
+    if (!chosen || !*chosen) return;
+    SetDlgItemText(IDC_MV_SOURCE, WithSlash(chosen));
+    SetDlgItemText(IDC_MV_USED, SizeText(chosen));
+}
+
+void CMoveDBPage::OnDestination()
+{
+    CString current;
+    GetDlgItemText(IDC_MV_DEST, current);
+    const char* chosen = SelectFolder("変更後のフォルダを選択してください。", current, 0x41, this);
+    if (!chosen || !*chosen) return;
+    CString folder = WithSlash(chosen);
+    CWnd* start = GetDlgItem(IDC_MV_START);
+    if (!OnLocalDisk(folder)) {
+        AfxMessageBox("データフォルダを固定ディスク以外に指定する事はできません。", MB_OK);
+        if (start) start->EnableWindow(FALSE);
+        return;
+    }
+    if (!EmptyEnough(folder)) {
+        AfxMessageBox("指定されたフォルダ内には複数のファイルまたはサブフォルダが存在します。\n移動先には空のフォルダを選択してく"
+                      "ださい。",
+                      MB_OK);
+        if (start) start->EnableWindow(FALSE);
+        return;
+    }
+    SetDlgItemText(IDC_MV_DEST, folder);
+    if (start) start->EnableWindow(TRUE);
+    CString text;
+    text.Format("%sの空き容量があります。", (LPCTSTR)FreeSpaceText(folder));
+    SetDlgItemText(IDC_MV_FREE, text);
+}
+
+int CMoveDBPage::CopyDataFolder(const CString& source, const CString& destination)
+{
+    CWaitCursor wait;
+    std::atomic<bool> done{false};
+    bool ok = false;
+    std::string from = Native(source), to = Native(destination);
+    std::thread worker([&] {
+        std::string error;
+        std::error_code ec;
+        fs::create_directories(to, ec);
+        ok = CopyFolder(from, to, &error);
+        done = true;
+    });
+    while (!done) {
+        MSG msg;
+        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+                (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST))
+                continue;
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    worker.join();
+    return ok ? 1 : 0;
+}
+
+int CMoveDBPage::MoveShare(const CString& destination)
+{
+    CString share;
+    if (!GetServerValue("share", share) || share.IsEmpty()) return 0;
+    std::string name = (LPCTSTR)share, folder = Native(destination);
+    std::string old = net::ShareFolder(name);
+    if (!old.empty() && net::DelShare(name) != 0) return 0;
+    if (net::AddShare(name, folder) != 0) {
+        // The share goes back where it was; the data folder stays recorded there.
+        if (!old.empty()) net::AddShare(name, old);
+        return 0;
+    }
+    CString group = GetLoginSetting("share", "group");
+    if (!group.IsEmpty()) net::GrantFolderAccess(folder, (LPCTSTR)group, 7);
+    return SetServerValue("picpath", WithSlash(destination)) ? 1 : 0;
+}
+
+void CMoveDBPage::OnStart()
+{
+    CString source, dest;
+    GetDlgItemText(IDC_MV_SOURCE, source);
+    GetDlgItemText(IDC_MV_DEST, dest);
+    auto refuse = [](const char* text) { AfxMessageBox(text, MB_OK); };
+    if (dest.IsEmpty()) return refuse("移動先が指定されていません。");
+    if (!OnLocalDisk(dest)) return refuse("データフォルダを固定ディスク以外に指定する事はできません。");
+    if (Kind(source) == 2) return refuse("移動元がディレクトリではありません。");
+    if (FolderSize(source) == 0) return refuse("データフォルダ（移動元）にデータがありません。");
+    if (Kind(dest) == 2) return refuse("移動先がディレクトリではありません。");
+    if (!EmptyEnough(dest))
+        return refuse("指定されたフォルダ内には複数のファイルまたはサブフォルダが存在します。\n移動先には空のフォルダを選択してくださ"
+                      "い。");
+    Logins logins;
+    LoadLogins(logins);
+    CSqlJob backup(logins.sa, CSqlJob::BackupJobName());
+    if (backup.Exists() && backup.IsEnabled())
+        return refuse("スケジュール開始中はデータフォルダの移動はできません。\nバックアップのスケジュールを停止後、再度実行してくださ"
+                      "い。");
+    if (AfxMessageBox("データフォルダの移動を開始します。よろしいですか？", MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
+    if (CopyDataFolder(source, dest) != 1) {
+        AfxMessageBox("データフォルダをコピーできませんでした。", MB_OK | MB_ICONERROR);
+        return;
+    }
+    SetDlgItemText(IDC_MV_SOURCE, WithSlash(dest));
+    AfxMessageBox("正常に写真データの変更が終了しました。", MB_OK);
+    if (MoveShare(dest) != 1)
+        AfxMessageBox("共有フォルダを移動できませんでした。データフォルダの設定は変更されていません。", MB_OK | MB_ICONERROR);
+}

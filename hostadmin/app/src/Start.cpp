@@ -1,0 +1,229 @@
+// The start of the server utility: the checks in their order, the window of
+// the mode, and the stop that gives the clients the database back.
+#include <XRegKey.h>
+
+#include "HostAdminRes.h"
+#include "HostAdminUI.h"
+#include "StartChecks.h"
+#include "dblink.h"
+#include "dbms/odbc.h"
+
+using namespace hostadmin;
+
+namespace {
+
+const char* const kTitle = "サーバーユーティリティ";
+
+void ErrorBox(const char* text) { AfxMessageBox(text, MB_OK | MB_ICONERROR); }
+
+// The connecting window shown while the start checks run.
+class CSplashWnd : public CDialog {
+public:
+    explicit CSplashWnd(const CString& computer) : CDialog(IDD_SPLASH), m_computer(computer) {}
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        CenterWindow();
+        return TRUE;
+    }
+    afx_msg void OnPaint()
+    {
+        CPaintDC dc(this);
+        if (m_computer.IsEmpty()) return;
+        CRect rc;
+        GetClientRect(&rc);
+        dc.SetBkMode(TRANSPARENT);
+        CSize size = dc.GetTextExtent("ス");
+        CString second;
+        second.Format("『%s』に接続中...", (LPCTSTR)m_computer);
+        const struct {
+            const char* text;
+            int lines;
+        } rows[] = {{"データベース", 5}, {second, 4}};
+        for (const auto& r : rows) {
+            int y = rc.bottom - r.lines * size.cy;
+            dc.SetTextColor(RGB(255, 255, 255));
+            dc.TextOut(rc.Width() / 2, y + 1, r.text);
+            dc.SetTextColor(RGB(48, 48, 48));
+            dc.TextOut(rc.Width() / 2, y, r.text);
+        }
+    }
+    DECLARE_MESSAGE_MAP()
+    CString m_computer;
+};
+
+BEGIN_MESSAGE_MAP(CSplashWnd, CDialog)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+// Whether the photo database of this computer exists on the server: 1 yes,
+// 0 no, -1 the server could not be asked.
+int DatabaseExists(const Logins& logins)
+{
+    Cdblink link;
+    if (link.OpenConnect(ServerConnect(logins.sa.database.c_str(), logins.sa.user.c_str(),
+                                       logins.sa.password.c_str())) != 0)
+        return -1;
+    if (link.SelectSQL("SELECT datname FROM pg_database WHERE datname = ?",
+                       {(LPCTSTR)ServerDatabaseName(logins.computer)}) != 0)
+        return -1;
+    return link.NextRec() == 0 && !link.GetValue(1).IsEmpty() ? 1 : 0;
+}
+
+}  // namespace
+
+CHostAdminStart::CHostAdminStart() : m_isAdministrator(&hostadmin::IsAdministrator) {}
+
+CHostAdminStart::~CHostAdminStart() { Stop(); }
+
+void CHostAdminStart::Stop()
+{
+    if (m_denyOn) {
+        SetDenyOption(m_logins.saOnDb, false);
+        m_denyOn = false;
+    }
+    if (m_mutex) {
+        CloseHandle(m_mutex);
+        m_mutex = nullptr;
+    }
+    if (m_splash) {
+        if (m_splash->GetSafeHwnd()) m_splash->DestroyWindow();
+        m_splash.reset();
+    }
+}
+
+int CHostAdminStart::Run(const CString& commandLine)
+{
+    // Work folders that an earlier run left when it was killed.
+    RemoveStaleWorkFolders();
+
+    if (!m_isAdministrator()) {
+        AfxMessageBox("このプログラムはアドミニストレーター権限がないと実行できません。", MB_OK);
+        return 0;
+    }
+    if (!LoadLogins(m_logins)) {
+        ErrorBox("SAパスワードが取得できませんでした。\nMSDEセットアッププログラムで再度システムを構築して下さい。");
+        return 0;
+    }
+    m_mode = ParseHostAdminMode(commandLine, m_install);
+
+    CString result;
+    if (!GetServerValue("DBRESULT", result) || result.CompareNoCase("FALSE") == 0) m_mode = kModeCreate;
+
+    CString dbpath;
+    if (m_mode == kModeCreate) {
+        // A new creation starts from no stored database. The database
+        // itself stays: the creation page asks before it replaces one.
+        CXRegKey user;
+        if (user.OpenPath(HKEY_CURRENT_USER, kServerKey) == ERROR_SUCCESS) user.RegDeleteValueA("dbpath");
+    } else if (m_mode == kModeAll) {
+        BOOL stored = GetServerValue("dbpath", dbpath);
+        int exists = DatabaseExists(m_logins);
+        if (exists < 0) {
+            if (stored) {
+                ErrorBox("データベースに接続できませんでした。\nMSDEが起動していない可能性がありますので再起動して下さい。");
+                return 0;
+            }
+            m_mode = kModeCreate;
+        } else if (exists == 0) {
+            if (stored) {
+                ErrorBox("データベースが見つかりませんでした。\nMSDEのセットアップからデータベースを構築して下さい。");
+                return 0;
+            }
+            m_mode = kModeCreate;
+        } else if (!stored) {
+            ErrorBox("システムに重大なエラーが発生しました。お手数ですが「ZelkArden Inc.」までご連絡下さい。\n"
+                     "サーバーユーティリティ");
+            return 0;
+        }
+    }
+
+    m_mutex = CreateMutex(nullptr, FALSE, "HOSTADMIN");
+    if (!m_mutex || GetLastError() == ERROR_ALREADY_EXISTS) {
+        if (m_mutex) CloseHandle(m_mutex);
+        m_mutex = nullptr;
+        return 0;
+    }
+
+    if (m_mode == kModeAll && !m_install) {
+        m_splash = std::make_unique<CSplashWnd>(m_logins.computer);
+        if (m_splash->Create(IDD_SPLASH)) m_splash->ShowWindow(SW_SHOW);
+    }
+
+    // While the utility runs the photo programs stay off the database. A
+    // database still to be created has nothing to keep them off.
+    bool haveDatabase = DatabaseExists(m_logins) == 1;
+    if (haveDatabase) {
+        if (!SetDenyOption(m_logins.saOnDb, true)) {
+            ErrorBox("SQL-Serverからの応答が無いか、稼働していません。\nサービスマネージャーが開始されている事を確認して下さい。\n"
+                     "念のために再起動してみて下さい。");
+            Stop();
+            return 0;
+        }
+        m_denyOn = true;
+
+        CString clients = RunningClients(m_logins.admin, m_logins.admin.user.c_str());
+        if (!clients.IsEmpty()) {
+            CString text;
+            text.Format("クライアントでNorvix起動中はサーバーユーティリティを起動できません。\n\n現在ユーザー%sさんがNorvixを起動し"
+                        "ています。\n各クライアントに終了要求メッセージを送信しますか",
+                        (LPCTSTR)clients);
+            if (AfxMessageBox(text, MB_YESNO) == IDYES) {
+                if (SendExitRequest(m_logins.admin) == 1)
+                    AfxMessageBox("メッセージ送信は正常に行われました。しばらく時間をおいてから再実行してください。", MB_OK);
+                else
+                    ErrorBox("メッセージ送信中にエラーが発生しました。");
+            }
+            Stop();
+            return 0;
+        }
+        CString picpath, lockUser;
+        if (GetServerValue("picpath", picpath)) {
+            ServerLogin admin = m_logins.admin;
+            auto isClient = [&admin](const CString& host) { return IsClientConnected(admin, host); };
+            if (CheckDocumentLocks(std::string((LPCTSTR)picpath), isClient, lockUser) == 1) {
+                CString text;
+                text.Format("クライアントでNorvix起動中はサーバーユーティリティを起動できません。\n\n現在ユーザ『%s』さんが完成図書"
+                            "ツールを起動しています。\n",
+                            (LPCTSTR)lockUser);
+                AfxMessageBox(text, MB_OK);
+                Stop();
+                return 0;
+            }
+        }
+    }
+
+    if (m_splash) {
+        if (m_splash->GetSafeHwnd()) m_splash->DestroyWindow();
+        m_splash.reset();
+    }
+
+    int exitCode = 0;
+    if (m_mode == kModeAll && m_install) {
+        if (m_denyOn) SetDenyOption(m_logins.saOnDb, false);
+        m_denyOn = false;
+        CloseHandle(m_mutex);
+        m_mutex = nullptr;
+        AskSimpleSharing(nullptr);
+        return 0;
+    }
+    if (m_mode == kModeAll) {
+        CPageTreeDlg tree;
+        tree.AddAllPages();
+        m_shown = true;
+        tree.DoModal();
+    } else {
+        if (m_mode == kModeCreate && haveDatabase && GetServerValue("dbpath", dbpath)) {
+            ErrorBox("システムに異常が発生しています。\nMSDEの再セットアップから環境を構築しなおして下さい。");
+            Stop();
+            return 0;
+        }
+        CHostAdminSheet sheet(kTitle, m_mode);
+        m_shown = true;
+        exitCode = sheet.DoModal() == IDOK ? 1 : 0;
+    }
+    Stop();
+    return exitCode;
+}

@@ -1,0 +1,343 @@
+// The server utility's start and page tree, driven offscreen through the
+// test hook against the PostgreSQL server of the tests; psql looks from outside.
+#include "ui_fixture.h"
+
+namespace {
+
+class GuiEnv : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_TRUE(AfxWinInit()); }
+};
+const ::testing::Environment* g_env = ::testing::AddGlobalTestEnvironment(new GuiEnv);
+
+}  // namespace
+
+// ---- start -------------------------------------------------------------------------------------
+
+// Refused starts show their one message and end with 0, before anything
+// is locked or signalled.
+TEST_F(HostAdminTest, RefusedStartsShowTheirMessageOnly)
+{
+    {
+        // No administrator: only the rights message, also without the password.
+        AfxTestHook hook;
+        CHostAdminStart start;
+        start.m_isAdministrator = [] { return false; };
+        EXPECT_EQ(start.Run("CREATEDB"), 0);
+        EXPECT_EQ(Boxes(hook), std::vector<std::string>{"このプログラムはアドミニストレーター権限がないと実行できません。"});
+    }
+    {
+        AfxTestHook hook;
+        CHostAdminStart start;
+        start.m_isAdministrator = [] { return true; };
+        EXPECT_EQ(start.Run(""), 0);
+        EXPECT_EQ(Boxes(hook), std::vector<std::string>{
+                                   "SAパスワードが取得できませんでした。\nMSDEセットアッププログラムで再度システムを構築して下さい。"});
+        EXPECT_FALSE(start.m_shown);
+    }
+}
+
+// The normal start: the page tree runs while the photo programs are kept
+// off, and everything is given back at the end. A second copy meanwhile
+// ends without a word.
+TEST_F(HostAdminTest, StartShowsThePageTreeAndKeepsClientsOffMeanwhile)
+{
+    CreateDatabase();
+    AfxTestHook hook;
+    std::string signal, secondBoxes;
+    int secondCode = -1;
+    bool secondShown = true;
+    hook.AnswerDialog(IDD_PAGETREE, [&](CDialog* dlg) {
+        auto* tree = static_cast<CPageTreeDlg*>(dlg);
+        EXPECT_EQ(tree->GetPageCount(), 12);
+        auto v = PsqlOn(m_database, "SELECT value FROM nx_state WHERE name = 'maintenance'");
+        signal = v.empty() ? "" : v[0];
+        size_t before = hook.Shown().size();
+        CHostAdminStart second;
+        second.m_isAdministrator = [] { return true; };
+        secondCode = second.Run("");
+        secondShown = second.m_shown;
+        secondBoxes = std::to_string(hook.Shown().size() - before);
+        return IDCANCEL;
+    });
+    CHostAdminStart start;
+    start.m_isAdministrator = [] { return true; };
+    EXPECT_EQ(start.Run(""), 0);
+    EXPECT_TRUE(start.m_shown);
+    EXPECT_EQ(start.m_mode, kModeAll);
+    EXPECT_EQ(signal, "on");
+    EXPECT_EQ(secondCode, 0);
+    EXPECT_FALSE(secondShown);
+    EXPECT_EQ(secondBoxes, "0");
+    auto after = Psql("SELECT coalesce((SELECT value FROM nx_state WHERE name = 'maintenance'), 'off')");
+    EXPECT_EQ(after, std::vector<std::string>{"off"});
+}
+
+// Modes from the first word and from the stored creation result; a
+// database is never dropped at the start.
+TEST_F(HostAdminTest, ModesAndTheOneTaskSheet)
+{
+    CreateDatabase();
+    struct Case {
+        const char* line;
+        const char* dbresult;   // nullptr: value missing
+        int mode;
+        bool sheet;
+    } cases[] = {
+        {"userEdit", "TRUE", kModeUsers, true},
+        {"CONVDB", "TRUE", kModeConvert, true},
+        {"INITDB", nullptr, kModeCreate, false},   // creation refused: the database and dbpath exist
+        {"", "false", kModeCreate, false},
+    };
+    for (const auto& c : cases) {
+        CXRegKey key;
+        ASSERT_EQ(key.CreatePath(HKEY_LOCAL_MACHINE, hostadmin::kServerKey), ERROR_SUCCESS);
+        if (c.dbresult)
+            key.SetKeyValue("DBRESULT", c.dbresult);
+        else
+            key.RegDeleteValueA("DBRESULT");
+        AfxTestHook hook;
+        bool sheetShown = false;
+        hook.AnswerPropertySheet([&](CWnd*) {
+            sheetShown = true;
+            return IDOK;
+        });
+        hook.AnswerMessageBox(IDOK);
+        CHostAdminStart start;
+        start.m_isAdministrator = [] { return true; };
+        int code = start.Run(c.line);
+        EXPECT_EQ(start.m_mode, c.mode) << c.line;
+        EXPECT_EQ(sheetShown, c.sheet) << c.line;
+        EXPECT_EQ(code, c.sheet ? 1 : 0) << c.line;
+        if (!c.sheet)
+            EXPECT_EQ(Boxes(hook), std::vector<std::string>{"システムに異常が発生しています。\nMSDEの再セットアップから環境を構築しなおして下さい。"})
+                << c.line;
+        EXPECT_EQ(Psql("SELECT 1"), std::vector<std::string>{"1"}) << c.line;
+    }
+}
+
+// Clients of the photo program keep the utility from starting; the
+// administrator's own session, in any letter case, does not.
+TEST_F(HostAdminTest, ConnectedClientsAreAskedToEnd)
+{
+    CreateDatabase();
+    CString message;
+    ServerLogin sa{m_database, Env("SUITE_PG_USER"), Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : ""};
+    ServerLogin admin{m_database, m_adminName, "Adm_pw1"};
+    std::string user = dbms_testing::UniqueName("tanaka");
+    m_roles.push_back(user);
+    ASSERT_EQ(AddUserLogin(admin, sa, user.c_str(), "Pw_1", RightsWord(true, true, true), &message), 1)
+        << (LPCTSTR)message;
+    Psql("INSERT INTO usertable (user_id, user_subno, user_name) VALUES ('u1', 1, 'a')");
+
+    {
+        dbms::Connection own;
+        own.Open(dbms_testing::PgConnect(m_database, m_adminName, "Adm_pw1"));
+        dbms::Stmt(own.Handle()).Exec("SET application_name = 'Norvix@SERVER'");
+        AfxTestHook hook;
+        hook.AnswerDialog(IDD_PAGETREE, IDCANCEL);
+        CHostAdminStart start;
+        start.m_isAdministrator = [] { return true; };
+        start.Run("");
+        EXPECT_TRUE(start.m_shown);
+    }
+
+    dbms::Connection client;
+    client.Open(dbms_testing::PgConnect(m_database, user, "Pw_1"));
+    dbms::Stmt(client.Handle()).Exec("SET application_name = 'Norvix@PC-01'");
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDYES);
+    hook.AnswerMessageBox(IDOK);
+    CHostAdminStart start;
+    start.m_isAdministrator = [] { return true; };
+    EXPECT_EQ(start.Run(""), 0);
+    EXPECT_FALSE(start.m_shown);
+    auto boxes = Boxes(hook);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find("現在ユーザー『" + user + "』さんがNorvixを起動しています。"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[1], "メッセージ送信は正常に行われました。しばらく時間をおいてから再実行してください。");
+    EXPECT_EQ(Psql(u8"SELECT count(*) FROM usertable WHERE \"予備1\" = 'Admini'"), std::vector<std::string>{"1"});
+    // The client works on: the signal was taken back.
+    EXPECT_EQ(Psql("SELECT coalesce((SELECT value FROM nx_state WHERE name = 'maintenance'), 'off')"),
+              std::vector<std::string>{"off"});
+
+    // A document tool's lock of that client's computer blocks the start too.
+    client.Close();
+    dbms::Connection tool;
+    tool.Open(dbms_testing::PgConnect(m_database, m_adminName, "Adm_pw1"));
+    dbms::Stmt(tool.Handle()).Exec("SET application_name = 'Norvix@PC-02'");
+    std::ofstream(m_data / "documents" / "a.lck") << "[PC-02]佐藤\r\n";
+    AfxTestHook hook2;
+    hook2.AnswerMessageBox(IDOK);
+    CHostAdminStart again;
+    again.m_isAdministrator = [] { return true; };
+    EXPECT_EQ(again.Run(""), 0);
+    ASSERT_EQ(Boxes(hook2).size(), 1u);
+    EXPECT_NE(Boxes(hook2)[0].find("現在ユーザ『佐藤』さんが完成図書ツールを起動しています。"), std::string::npos);
+}
+
+// ---- page tree -----------------------------------------------------------------------------------
+
+TEST_F(HostAdminTest, PageTreeShowsPagesWithTheirDescriptions)
+{
+    AfxTestHook hook;
+    std::vector<std::string> captions;
+    int topItems = 0, firstChildren = 0;
+    bool stillOpen = false, sameWindow = false;
+    hook.AnswerDialog(IDD_PAGETREE, [&](CDialog* dlg) {
+        auto* tree = static_cast<CPageTreeDlg*>(dlg);
+        CTreeCtrl& tc = tree->Tree();
+        for (HTREEITEM it = tc.GetRootItem(); it; it = tc.GetNextSiblingItem(it)) {
+            ++topItems;
+            if (topItems == 1)
+                for (HTREEITEM c = tc.GetChildItem(it); c; c = tc.GetNextSiblingItem(c)) ++firstChildren;
+        }
+        captions.push_back((LPCTSTR)tree->GetCaptionText());
+        tree->SelectPage(4);   // a child entry
+        captions.push_back((LPCTSTR)tree->GetCaptionText());
+        EXPECT_EQ(tree->GetShownPage(), 4);
+        HWND first = tree->GetPage(0)->GetSafeHwnd();
+        tree->SelectPage(0);
+        sameWindow = first && first == tree->GetPage(0)->GetSafeHwnd();
+        EXPECT_FALSE(tree->GetPage(4)->IsWindowVisible());
+        // Enter in a page leaves the dialog open.
+        tree->SendMessage(WM_COMMAND, IDOK);
+        stillOpen = tree->GetSafeHwnd() && tree->IsWindowVisible();
+        return AfxTestHook::Click(dlg, IDCANCEL);
+    });
+    CPageTreeDlg dlg;
+    dlg.AddAllPages();
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(topItems, 7);
+    EXPECT_EQ(firstChildren, 5);
+    ASSERT_EQ(captions.size(), 2u);
+    EXPECT_EQ(captions[0], "マスターデータベースの初期化など サーバー上の\nデータベースを管理、コントロールします。");
+    EXPECT_EQ(captions[1], "データベースの初期化を行います。");
+    EXPECT_TRUE(sameWindow);
+    EXPECT_TRUE(stillOpen);
+}
+
+// With simple file sharing on, closing asks first; No leaves a notice and
+// the dialog closes all the same.
+TEST_F(HostAdminTest, ClosingAsksAboutSimpleSharing)
+{
+    for (int answer : {IDNO, IDYES}) {
+        CXRegKey key;
+        ASSERT_EQ(key.CreatePath(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\LSA"), ERROR_SUCCESS);
+        key.SetKeyValue("forceguest", (DWORD)1);
+        AfxTestHook hook;
+        hook.AnswerDialog(IDD_PAGETREE, [](CDialog* dlg) { return AfxTestHook::Click(dlg, IDCANCEL); });
+        hook.AnswerMessageBox(answer);
+        hook.AnswerMessageBox(IDOK);
+        CPageTreeDlg dlg;
+        dlg.AddAllPages();
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        auto boxes = Boxes(hook);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes[0].find("簡易ファイルの共有を解除しますか？"), std::string::npos);
+        if (answer == IDNO) {
+            ASSERT_EQ(boxes.size(), 2u);
+            EXPECT_EQ(boxes[1], "簡易ファイルの共有を解除するまでサーバーは利用できません。");
+            EXPECT_TRUE(hostadmin::IsSimpleSharingOn());
+        } else {
+            EXPECT_EQ(boxes.size(), 1u);
+            EXPECT_FALSE(hostadmin::IsSimpleSharingOn());
+        }
+    }
+}
+
+// ---- creation ---------------------------------------------------------------------------------
+
+// The first start has no database: the creation sheet makes the data
+// folder with its share, the database with its tables and the
+// administrator login, and records the result; a second creation changes
+// nothing unless both questions are answered Yes.
+TEST_F(HostAdminTest, CreationSheetMakesTheServerSide)
+{
+    if (!dbms_testing::PgAvailable()) GTEST_SKIP() << "SUITE_PG_HOST is not set";
+    ASSERT_TRUE(SetSaPassword(Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : ""));
+    m_created = true;
+    std::string share = dbms_testing::UniqueName("NxShare");
+    AfxTestHook hook;
+    int created = 0;
+    std::string progressEnd;
+    hook.AnswerPropertySheet([&](CWnd* w) {
+        auto* page = dynamic_cast<CCreateDBPage*>(static_cast<CPropertySheet*>(w)->GetPage(0));
+        if (!page || !page->GetSafeHwnd()) return IDCANCEL;
+        EXPECT_EQ(AfxTestHook::GetText(page, IDC_CD_NAME), m_computer);
+        AfxTestHook::SetText(page, IDC_CD_SHARE, share.c_str());
+        page->CheckDlgButton(IDC_CD_HIDE, BST_CHECKED);
+        AfxTestHook::SetText(page, IDC_CD_FOLDER, (m_data.string() + "/").c_str());
+        created = page->RunCreation();
+        progressEnd = std::to_string(((CProgressCtrl*)page->GetDlgItem(IDC_CD_PROGRESS))->GetPos());
+        return IDOK;
+    });
+    hook.AnswerMessageBox(IDOK);
+    CHostAdminStart start;
+    start.m_isAdministrator = [] { return true; };
+    EXPECT_EQ(start.Run(""), 1);
+    EXPECT_EQ(start.m_mode, kModeCreate);
+    ASSERT_EQ(created, 1) << (Boxes(hook).empty() ? "" : Boxes(hook)[0]);
+    EXPECT_EQ(progressEnd, "100");
+    EXPECT_EQ(Boxes(hook), std::vector<std::string>{"データベースの作成は正常に終了しました。"});
+    EXPECT_TRUE(CanLogIn(m_database, m_adminName, "Adm_pw1"));
+    EXPECT_EQ(Psql("SELECT count(*) FROM pg_trigger WHERE tgname = 'usertable_admini_guard'"),
+              std::vector<std::string>{"1"});
+    CString value;
+    EXPECT_TRUE(hostadmin::GetServerValue("DBRESULT", value));
+    EXPECT_EQ(value, "TRUE");
+    EXPECT_TRUE(hostadmin::GetServerValue("share", value));
+    EXPECT_EQ(value, ("$" + share + "$").c_str());
+    EXPECT_TRUE(hostadmin::GetServerValue("NetShareFlg", value));
+    EXPECT_EQ(value, "ON");
+    EXPECT_EQ(net::ShareFolder("$" + share + "$"), m_data.string());
+    EXPECT_EQ(Psql("SELECT path FROM dbpath"), std::vector<std::string>{m_computer + "\\$" + share + "$"});
+    net::DelShare("$" + share + "$");
+
+    // Again, with No to the second question: nothing changes.
+    Psql("INSERT INTO usertable (user_id, user_subno) VALUES ('stays', 1)");
+    AfxTestHook again;
+    int second = 0;
+    again.AnswerPropertySheet([&](CWnd* w) {
+        auto* page = dynamic_cast<CCreateDBPage*>(static_cast<CPropertySheet*>(w)->GetPage(0));
+        if (!page || !page->GetSafeHwnd()) return IDCANCEL;
+        second = page->RunCreation();
+        return IDCANCEL;
+    });
+    again.AnswerMessageBox(IDYES);
+    again.AnswerMessageBox(IDNO);
+    again.AnswerMessageBox(IDOK);
+    CHostAdminStart start2;
+    start2.m_isAdministrator = [] { return true; };
+    hostadmin::SetServerValue("DBRESULT", "FALSE");
+    CXRegKey key;
+    key.OpenPath(HKEY_LOCAL_MACHINE, hostadmin::kServerKey);
+    key.RegDeleteValueA("dbpath");
+    EXPECT_EQ(start2.Run("createdb"), 0);
+    EXPECT_EQ(second, 2);
+    EXPECT_EQ(Boxes(again).back(), "データベースの作成は中断されました。");
+    EXPECT_EQ(Psql("SELECT user_id FROM usertable"), std::vector<std::string>{"stays"});
+    net::DelShare("$" + share + "$");
+}
+
+// The install check runs only the simple file sharing question, without a
+// window, and gives the clients the database back.
+TEST_F(HostAdminTest, InstallCheckAsksOnlyAboutSharing)
+{
+    CreateDatabase();
+    CXRegKey key;
+    ASSERT_EQ(key.CreatePath(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\LSA"), ERROR_SUCCESS);
+    key.SetKeyValue("forceguest", (DWORD)1);
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDYES);
+    CHostAdminStart start;
+    start.m_isAdministrator = [] { return true; };
+    EXPECT_EQ(start.Run("InitDB"), 0);
+    EXPECT_TRUE(start.m_install);
+    EXPECT_FALSE(start.m_shown);
+    ASSERT_EQ(Boxes(hook).size(), 1u);
+    EXPECT_NE(Boxes(hook)[0].find("簡易ファイルの共有を解除しますか？"), std::string::npos);
+    EXPECT_FALSE(hostadmin::IsSimpleSharingOn());
+    EXPECT_EQ(Psql("SELECT coalesce((SELECT value FROM nx_state WHERE name = 'maintenance'), 'off')"),
+              std::vector<std::string>{"off"});
+}
