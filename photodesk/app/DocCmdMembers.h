@@ -108,6 +108,7 @@
   afx_msg void OnFilePrint();
   afx_msg void OnFilePrintPreview();
   afx_msg void OnUpdateFilePrint(CCmdUI* pCmdUI);
+  void RunPrint(int print);
   afx_msg void OnOptions();
   afx_msg void OnUpdateOptions(CCmdUI* pCmdUI);
   afx_msg void OnUpdateEditCopyCut(CCmdUI* pCmdUI);

@@ -270,21 +270,17 @@ void CQvDBMainDoc::OnBackImage()
 
 void CQvDBMainDoc::OnFilePrint()
 {
-    CConstruction* con = GetConstruction();
-    if (!g_toolDialogs.PrintSetup) return;
-    if (con && !IsNoFillingCab(docview::CabNo(this))) {
-        if (OtherUsers(con)) {
-            CString text;
-            text.Format("%sがアクセス中のため印刷または印刷プレビューを実行できません。", "他のユーザ");
-            AfxMessageBox(text, MB_OK);
-            return;
-        }
-        con->SetAccess(ACCESS_PRINT);
-    }
-    docview::StartPrint(this, 1);
+    RunPrint(1);
 }
 
 void CQvDBMainDoc::OnFilePrintPreview()
+{
+    RunPrint(0);
+}
+
+// The print dialog and the printing (print 1) or the preview (0), under the
+// construction's print mark, which is cleared again however the run ends.
+void CQvDBMainDoc::RunPrint(int print)
 {
     CConstruction* con = GetConstruction();
     if (!g_toolDialogs.PrintSetup) return;
@@ -299,11 +295,8 @@ void CQvDBMainDoc::OnFilePrintPreview()
         con->SetAccess(ACCESS_PRINT);
         marked = true;
     }
-    if (!g_toolDialogs.PrintSetup(this, 0)) {
-        if (marked) con->ClrAccess(ACCESS_PRINT);
-        return;
-    }
-    docview::StartPrint(this, 0);
+    g_toolDialogs.PrintSetup(this, print);
+    if (marked) con->ClrAccess(ACCESS_PRINT);
 }
 
 void CQvDBMainDoc::OnUpdateFilePrint(CCmdUI* pCmdUI)

@@ -1,0 +1,103 @@
+// The printing loop of a job: the pages of the print information's range on
+// its printer DC, to a printer or into a PDF file.
+#include "PrintRun.h"
+
+#include "PrintJobs.h"
+
+#include <afxdocview_.h>
+#include <afxdlgs.h>
+#include <afxtesthook.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+CString DefaultPrinterName()
+{
+    const char* env = getenv("NX_PRINTER");
+    if (env && *env) return env;
+    return "PDF";
+}
+
+CString PreviewFileName()
+{
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    if (ec) dir = "/tmp";
+    return (dir / ("photodesk-preview-" + std::to_string(getpid()) + ".pdf")).string().c_str();
+}
+
+BOOL RunPrintJob(CBPrintData* job, CPrintInfo* info, const char* title)
+{
+    if (!job || !info) return FALSE;
+    HDC hdc = info->m_pPD->m_pd.hDC;
+    if (!hdc) {
+        hdc = AfxCreatePrinterDC(DefaultPrinterName(), nullptr);
+        info->m_pPD->m_pd.hDC = hdc;
+    }
+    if (!hdc) {
+        AfxMessageBox("プリンタが見つかりません。プリンタの設定を確認してください。", MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    CString output = info->m_strOutputFile;
+    if (AfxIsPdfPrinterDC(hdc) && output.IsEmpty()) {
+        if (info->m_bPreview) {
+            output = PreviewFileName();
+        } else {
+            CFileDialog dlg(FALSE, "pdf", CString(title) + ".pdf", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
+                            "PDF ファイル (*.pdf)|*.pdf||", AfxGetMainWnd());
+            if (dlg.DoModal() != IDOK) return FALSE;
+            output = dlg.GetPathName();
+        }
+    }
+    if (!output.IsEmpty()) AfxSetPrinterOutput(hdc, output);
+
+    CDC dc;
+    dc.Attach(hdc);
+    dc.m_bPrinting = TRUE;
+    job->BeginPrinting(&dc, info);
+    if (AfxPrinterStartDoc(hdc, title && *title ? title : "PhotoDesk") <= 0) {
+        job->EndPrinting(&dc, info);
+        dc.Detach();
+        AfxMessageBox("印刷を開始できませんでした。", MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    BOOL ok = TRUE;
+    UINT from = info->GetFromPage(), to = info->GetToPage();
+    // Copies are not collated: each page as many times as asked, one after
+    // the other. A file is written once.
+    int copies = AfxIsPdfPrinterDC(hdc) ? 1 : std::max(1, (int)info->m_pPD->m_pd.nCopies);
+    for (info->m_nCurPage = from; info->m_nCurPage <= to && ok; ++info->m_nCurPage)
+        for (int copy = 0; copy < copies && ok; copy++) {
+            int saved = dc.SaveDC();
+            if (AfxPrinterStartPage(hdc) <= 0) {
+                ok = FALSE;
+            } else {
+                job->PrintPage(&dc, info);
+                if (AfxPrinterEndPage(hdc) <= 0) ok = FALSE;
+            }
+            dc.RestoreDC(saved);
+        }
+    job->EndPrinting(&dc, info);
+    if (ok)
+        ok = AfxPrinterEndDoc(hdc) > 0;
+    else
+        AfxPrinterAbortDoc(hdc);
+    dc.Detach();
+    if (!ok) AfxMessageBox("印刷中にエラーが発生しました。", MB_ICONEXCLAMATION);
+    if (ok) info->m_strOutputFile = output;
+    return ok;
+}
+
+BOOL PrintJobToPdf(CBPrintData* job, int pages, const char* pdf, BOOL preview)
+{
+    CPrintInfo info;
+    info.m_bPreview = preview;
+    info.m_pPD->m_pd.hDC = AfxCreatePrinterDC("PDF", pdf);
+    info.m_strOutputFile = pdf;
+    info.SetMinPage(1);
+    info.SetMaxPage(pages);
+    if (pages < 1) return FALSE;
+    return RunPrintJob(job, &info, "PhotoDesk");
+}

@@ -1,0 +1,432 @@
+// The print command through its dialog, the construction information job,
+// and the slide show, on a photo database of the engine under test
+// (offscreen, dialogs answered by the framework's test hook).
+#include "records_env.h"
+
+#include "DocCmdIds.h"
+#include "ListForm.h"
+#include "PrintDlg.h"
+#include "PrintRun.h"
+#include "QvDBMainDoc.h"
+#include "SlideShow.h"
+#include "SlideShowRes.h"
+#include "print_res.h"
+
+#include <Cabinet.h>
+#include <Construction.h>
+#include <Picture.h>
+
+#include <afxdlgs.h>
+#include <afxdocview_.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+std::string Run(const std::string& cmd)
+{
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+    if (!p) return out;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
+    return out;
+}
+int PdfPages(const std::string& pdf)
+{
+    std::string info = Run("pdfinfo '" + pdf + "' 2>/dev/null");
+    size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : atoi(info.c_str() + at + 6);
+}
+std::string PdfText(const std::string& pdf, int page)
+{
+    return Run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf + "' - 2>/dev/null");
+}
+bool HavePoppler()
+{
+    return !Run("command -v pdfinfo && command -v pdftotext").empty();
+}
+
+class PrintCommandTest : public RecordsTest {
+protected:
+    void SetUp() override
+    {
+        RecordsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        unsetenv("NX_PRINTER");
+        m_con = NewConstruction("帳票工事");
+        ASSERT_NE(m_con, nullptr);
+        m_a = m_con->RootCab()->CreateCab("箱A", 0);
+        m_b = m_con->RootCab()->CreateCab("箱B", 0);
+        ASSERT_TRUE(m_a && m_b);
+        m_doc = new CQvDBMainDoc;
+        m_doc->m_pCon = m_con;
+        m_doc->m_pEnt = m_ent.get();
+        m_doc->m_nEnt = 1;
+        m_doc->m_nCon = (int)m_con->ID();
+        m_doc->m_nCurCab = (int)m_a->ID();
+        // Each test starts as a new program run.
+        PrintRunState& st = ThePrintState();
+        st.m_nSetting = 0;
+        st.m_nTab = 0;
+        st.m_bPageNo = st.m_bConName = st.m_bCabName = 0;
+        st.m_forms.RemoveAll();
+        st.m_forms.m_bLoaded = 1;
+    }
+    void TearDown() override
+    {
+        ThePrintState().m_forms.RemoveAll();
+        if (m_doc) m_doc->m_pCon = nullptr;
+        delete m_doc;
+        if (m_con) m_con->Exit();
+        RecordsTest::TearDown();
+    }
+    long Add(CCabinet* box, const char* title)
+    {
+        static int seed = 100;
+        ++seed;
+        CString file;
+        file.Format("DSC_%04d.JPG", seed);
+        CPicture* pic = box->AddPicture(Photo(file, "2024:05:06 07:08:09", 80, 60, seed).c_str());
+        EXPECT_NE(pic, nullptr);
+        if (!pic) return 0;
+        long id = pic->ID();
+        CString sql;
+        sql.Format("UPDATE PICTURE SET [写真タイトル] = '%s' WHERE PIC_RECNO = %ld", title, id);
+        Exec(db.TranslateSQL(sql));
+        return id;
+    }
+    // The print command with the dialog run by a script and the PDF file
+    // asked for answered.
+    void Print(const std::string& pdf, AfxTestHook::DialogScript script)
+    {
+        m_hook->AnswerDialog(IDD_PRINT_MAIN, script);
+        AfxFileAnswer file;
+        file.paths = {pdf};
+        m_hook->AnswerFileDialog(file);
+        m_doc->OnCmdMsg(ID_FILE_PRINT, CN_COMMAND, nullptr, nullptr);
+    }
+    bool Shown(const char* part) const
+    {
+        for (auto& r : m_hook->Shown())
+            if (r.text.find(part) != std::string::npos) return true;
+        return false;
+    }
+    static void SelectTab(CDlgPrintMain* dlg, int tab)
+    {
+        dlg->m_tab.CTabCtrl::SetCurSel(tab);
+        NMHDR hdr{dlg->m_tab.m_hWnd, IDC_PR_TAB, (UINT)TCN_SELCHANGE};
+        dlg->m_tab.SetCurSel(tab);
+        dlg->SendMessage(WM_NOTIFY, IDC_PR_TAB, (LPARAM)&hdr);
+    }
+    std::string Pdf(const char* name) { return (m_root / name).string(); }
+
+    CConstruction* m_con = nullptr;
+    CCabinet *m_a = nullptr, *m_b = nullptr;
+    CQvDBMainDoc* m_doc = nullptr;
+};
+
+}  // namespace
+
+TEST_P(PrintCommandTest, PhotoSheetsChosenInTheDialogArePrintedAndTheChoiceIsKept)
+{
+    if (!HavePoppler()) GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
+    for (const char* t : {"床掘", "基礎", "型枠", "配筋"}) Add(m_a, t);
+    Add(m_b, "埋戻");
+    Add(m_b, "舗装");
+    std::string pdf = Pdf("photos.pdf");
+    std::string thumbCount, pages, caption;
+    Print(pdf, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgPrintMain*>(d);
+        CString text;
+        dlg->GetWindowText(text);
+        caption = (LPCTSTR)text;
+        // First print of the run: thumbnails of every box, large.
+        thumbCount = AfxTestHook::GetText(&dlg->m_thumb, IDC_PR_COUNT);
+        SelectTab(dlg, 1);
+        AfxTestHook::Click(&dlg->m_photo, IDC_PR_THREE);
+        AfxTestHook::Click(&dlg->m_photo, IDC_PR_PAGENO);
+        AfxTestHook::Click(&dlg->m_photo, IDC_PR_CABNAME);
+        pages = AfxTestHook::GetText(&dlg->m_photo, IDC_PR_PAGES);
+        return AfxTestHook::Click(dlg, IDOK);
+    });
+    EXPECT_EQ(caption, "印刷");
+    EXPECT_EQ(thumbCount, "6");
+    EXPECT_EQ(pages, "3");
+    ASSERT_EQ(PdfPages(pdf), 3);
+    EXPECT_NE(PdfText(pdf, 1).find(u8"箱A(1)"), std::string::npos) << PdfText(pdf, 1);
+    EXPECT_NE(PdfText(pdf, 2).find(u8"配筋"), std::string::npos);
+    EXPECT_NE(PdfText(pdf, 3).find("- 3/3 -"), std::string::npos) << PdfText(pdf, 3);
+    // The photo tab, three a sheet, all photos, reopened next time; the print
+    // mark of the construction is gone.
+    EXPECT_EQ(ThePrintState().m_nTab, 1);
+    EXPECT_EQ(ThePrintState().m_nSetting, 0x120u);
+    EXPECT_EQ(m_con->IsAccess(ACCESS_PRINT), 0);
+}
+
+TEST_P(PrintCommandTest, PageRangeAndCopiesAreChecked)
+{
+    if (!HavePoppler()) GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
+    for (const char* t : {"一", "二", "三"}) Add(m_a, t);
+    ThePrintState().m_nSetting = 0x102;  // all photos of the current box, one a sheet
+    ThePrintState().m_nTab = 1;
+    std::string pdf = Pdf("range.pdf");
+    std::string copies;
+    m_hook->AnswerMessageBox(IDOK, "ページ範囲が無効です。");
+    Print(pdf, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgPrintMain*>(d);
+        AfxTestHook::SetText(dlg, IDC_PR_COPIES, "250");
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PR_COPIES, EN_KILLFOCUS), 0);
+        copies = AfxTestHook::GetText(dlg, IDC_PR_COPIES);
+        AfxTestHook::Click(dlg, IDC_PR_RANGE);
+        AfxTestHook::SetText(dlg, IDC_PR_FROM, "0");
+        AfxTestHook::SetText(dlg, IDC_PR_TO, "2");
+        EXPECT_EQ(AfxTestHook::Click(dlg, IDOK), -1);  // refused, the dialog stays
+        // An end below the start prints the start page alone.
+        AfxTestHook::SetText(dlg, IDC_PR_FROM, "3");
+        AfxTestHook::SetText(dlg, IDC_PR_TO, "2");
+        return AfxTestHook::Click(dlg, IDOK);
+    });
+    EXPECT_EQ(copies, "100");
+    EXPECT_TRUE(Shown("1 から 3 までの数値を指定してください。"));
+    ASSERT_EQ(PdfPages(pdf), 1);
+    EXPECT_NE(PdfText(pdf, 1).find(u8"三"), std::string::npos);
+}
+
+TEST_P(PrintCommandTest, AListFormPrintsItsColumnsAndThumbnails)
+{
+    if (!HavePoppler()) GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
+    for (int i = 1; i <= 12; i++) Add(m_a, CString("写真") + (char)('A' + i - 1));
+    auto* form = new CListFormData;
+    form->m_strName = "写真一覧";
+    form->m_nLines = 3;
+    form->AddItem("写真サムネイル", 2835);
+    form->AddItem("写真タイトル", 2835);
+    form->AddItem("参考図サムネイル2", 1417);
+    ThePrintState().m_forms.AddForm(form);
+    ThePrintState().m_nSetting = 0x002;
+    ThePrintState().m_nTab = 2;
+    ThePrintState().m_bPageNo = 1;
+    std::string pdf = Pdf("list.pdf");
+    bool okBefore = true;
+    std::string pages;
+    Print(pdf, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgPrintMain*>(d);
+        // No form chosen yet: nothing to print.
+        okBefore = dlg->GetDlgItem(IDOK)->IsWindowEnabled() != 0;
+        auto* list = static_cast<CListBox*>(dlg->m_list.GetDlgItem(IDC_PR_FORMS));
+        list->SetCurSel(0);
+        dlg->m_list.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PR_FORMS, LBN_SELCHANGE), (LPARAM)list->m_hWnd);
+        pages = AfxTestHook::GetText(&dlg->m_list, IDC_PR_PAGES);
+        return AfxTestHook::Click(dlg, IDOK);
+    });
+    EXPECT_FALSE(okBefore);
+    // A4 at 300 dpi: (16838 - 1440) / 240 - 1 = 63, 21 rows of 3 lines: one page.
+    EXPECT_EQ(pages, "1");
+    ASSERT_EQ(PdfPages(pdf), 1);
+    std::string text = PdfText(pdf, 1);
+    EXPECT_NE(text.find(u8"写真タイトル"), std::string::npos) << text;
+    EXPECT_NE(text.find(u8"写真L"), std::string::npos) << text;
+    EXPECT_NE(text.find("- 1/1 -"), std::string::npos) << text;
+}
+
+// ---- Construction information ----------------------------------------------------------------
+
+namespace {
+
+// The information job with texts of its own.
+class TestInfoJob : public CPrintInfoData {
+public:
+    CStringArray values;
+    CString FieldValue(int i) override { return i < values.GetSize() ? values[i] : CString(); }
+};
+
+}  // namespace
+
+#ifndef NX_TEST_PG
+TEST(PrintInfo, TitlesOfTheBasicPart)
+{
+    CStringArray none, some;
+    some.Add("x");
+    EXPECT_EQ(CPrintInfoData::InfoTitle(some, some), "基礎・ソフトウェア情報");
+    EXPECT_EQ(CPrintInfoData::InfoTitle(some, none), "基礎情報");
+    EXPECT_EQ(CPrintInfoData::InfoTitle(none, some), "ソフトウェア情報");
+    EXPECT_EQ(CPrintInfoData::InfoTitle(none, none), "");
+}
+
+TEST(PrintInfo, FieldsThatOverflowTheFirstPageGoOnTheSecond)
+{
+    if (!HavePoppler()) GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
+    TestInfoJob job;
+    job.m_basicNames.Add("適用要領基準");
+    job.m_basicValues.Add("土木202303-01");
+    for (int i = 0; i < 120; i++) {
+        CString name, view;
+        name.Format("項目%02d", i);
+        view.Format("表示%02d", i);
+        job.m_fieldNames.Add(name);
+        job.m_fieldViews.Add(view);
+        job.values.Add(CString("値の説明文、") + name);
+    }
+    job.m_fieldNames[0] = "工期開始日";
+    job.values[0] = "20240401";
+    job.m_fieldNames[1] = "発注日";
+    job.values[1] = "2024041";  // seven characters stay as they are
+    // The trial run finds the break.
+    std::string pdf = (std::filesystem::temp_directory_path() / ("nxinfo_" + std::to_string(getpid()) + ".pdf")).string();
+    CPrintInfo trial;
+    trial.m_pPD->m_pd.hDC = AfxCreatePrinterDC("PDF", pdf.c_str());
+    ASSERT_NE(trial.m_pPD->m_pd.hDC, nullptr);
+    CDC dc;
+    dc.Attach(trial.m_pPD->m_pd.hDC);
+    trial.m_nCurPage = 1;
+    trial.SetMaxPage(1);
+    job.m_aKind[0] = INFO_ALL;
+    job.m_bSplit = 1;
+    job.BeginPrinting(&dc, &trial);
+    job.PrintPage(&dc, &trial);
+    job.EndPrinting(&dc, &trial);
+    job.m_bSplit = 0;
+    dc.Detach();
+    ASSERT_EQ(trial.GetMaxPage(), 2u);
+    int split = job.m_aEnd[0];
+    EXPECT_GT(split, 10);
+    EXPECT_LT(split, 120);
+    EXPECT_EQ(job.m_aKind[1], INFO_CONSTRUCTION);
+    EXPECT_EQ(job.m_aFirst[1], split);
+
+    ASSERT_TRUE(PrintJobToPdf(&job, 2, pdf.c_str()));
+    ASSERT_EQ(PdfPages(pdf), 2);
+    std::string p1 = PdfText(pdf, 1), p2 = PdfText(pdf, 2);
+    EXPECT_NE(p1.find(u8"基礎情報"), std::string::npos) << p1;
+    EXPECT_NE(p1.find("2024-04-01"), std::string::npos) << p1;
+    EXPECT_NE(p1.find("2024041"), std::string::npos) << p1;
+    CString last, next;
+    last.Format("表示%02d", split - 1);
+    next.Format("表示%02d", split);
+    EXPECT_NE(p1.find(dbms::ToUtf8((LPCTSTR)last)), std::string::npos);
+    EXPECT_EQ(p1.find(dbms::ToUtf8((LPCTSTR)next)), std::string::npos);
+    EXPECT_NE(p2.find(u8"工事情報"), std::string::npos) << p2;
+    EXPECT_NE(p2.find(dbms::ToUtf8((LPCTSTR)next)), std::string::npos) << p2;
+    EXPECT_EQ(p2.find(u8"基礎情報"), std::string::npos) << p2;
+    std::filesystem::remove(pdf);
+}
+
+// ---- Slide show ----------------------------------------------------------------------------
+
+TEST(SlideShowLayout, PicturesAreFittedAndCentred)
+{
+    struct {
+        CSize image, client;
+        CRect expected;
+    } cases[] = {
+        {{800, 600}, {1024, 768}, {112, 84, 912, 684}},   // smaller: as it is
+        {{2048, 1536}, {1024, 768}, {0, 0, 1024, 768}},   // larger: fitted
+        {{600, 1536}, {1024, 768}, {362, 0, 662, 768}},   // tall: to the full height
+        {{1024, 300}, {1024, 768}, {0, 234, 1024, 534}},  // as wide: to the full width
+    };
+    for (auto& c : cases) EXPECT_EQ(CSlideShow::FitRect(c.image, c.client), c.expected) << c.image.cx;
+}
+#endif
+
+TEST_P(PrintCommandTest, SlideShowClicksThroughAndSkipsAnUnreadablePhoto)
+{
+    long p1 = Add(m_a, "一枚目"), p2 = Add(m_a, "二枚目"), p3 = Add(m_a, "三枚目");
+    {
+        // Three photos, no repeat: shown in turn, a fourth step ends the show.
+        CSlideShow show;
+        show.m_pCon = m_con;
+        show.m_nSource = CSlideShow::SRC_BOX;
+        show.m_nBoxId = (int)m_a->ID();
+        ASSERT_EQ(show.Gather(), 3);
+        EXPECT_EQ(show.Advance(1), 1);
+        EXPECT_EQ(show.m_strName, "一枚目");
+        EXPECT_EQ(show.Caption(), "スライドショー 『 一枚目 』(1/3)");
+        EXPECT_EQ(show.Advance(1), 1);
+        EXPECT_EQ(show.Advance(1), 1);
+        EXPECT_EQ(show.m_strName, "三枚目");
+        EXPECT_EQ(show.Advance(1), 0);
+        EXPECT_TRUE(show.m_bEnded);
+    }
+    {
+        // Back from the first photo: the end without repeat, the last with it.
+        CSlideShow show;
+        show.m_pCon = m_con;
+        show.m_ids.Add((DWORD)p1);
+        show.m_ids.Add((DWORD)p2);
+        show.m_ids.Add((DWORD)p3);
+        ASSERT_EQ(show.Gather(), 3);
+        show.m_bRepeat = 1;
+        ASSERT_EQ(show.Advance(1), 1);
+        EXPECT_EQ(show.Advance(0), 1);
+        EXPECT_EQ(show.m_strName, "三枚目");
+        EXPECT_EQ(show.m_nPos, 3);
+        show.m_bRepeat = 0;
+        show.m_nPos = 1;
+        EXPECT_EQ(show.Advance(0), 0);
+        EXPECT_TRUE(show.m_bEnded);
+    }
+    {
+        // The second photo's file is gone: skipped, repeat switched off.
+        CPicture* pic = m_con->GetByIDPic(p2, 1);
+        pic->Init(0);
+        std::string file = Linux(pic->GetPicFileName(0));
+        pic->Exit();
+        delete pic;
+        ASSERT_TRUE(std::filesystem::remove(file));
+        CSlideShow show;
+        show.m_pCon = m_con;
+        show.m_nSource = CSlideShow::SRC_BOX;
+        show.m_nBoxId = (int)m_a->ID();
+        show.m_bRepeat = 1;
+        ASSERT_EQ(show.Gather(), 3);
+        m_hook->AnswerMessageBox(IDOK, "エラーの写真があるためリピートはされません。");
+        EXPECT_EQ(show.Advance(1), 1);
+        EXPECT_EQ(show.Advance(1), 1);
+        EXPECT_EQ(show.m_strName, "三枚目");
+        EXPECT_EQ(show.m_bRepeat, 0);
+        EXPECT_TRUE(Shown("エラーの写真があるためリピートはされません。"));
+        EXPECT_EQ(show.Advance(1), 0);
+    }
+}
+
+TEST_P(PrintCommandTest, SlideShowWindowDisablesTheMainWindowWhileItRuns)
+{
+    Add(m_a, "一枚目");
+    Add(m_a, "二枚目");
+    CFrameWnd main;
+    ASSERT_TRUE(main.Create(nullptr, "main"));
+    // The settings dialog: the box's photos, click mode, end.
+    m_hook->AnswerDialog(IDD_SLIDESHOW_SET, [](CDialog* dlg) { return AfxTestHook::Click(dlg, IDOK); });
+    ASSERT_EQ(ShowSlideShowCommand(&main, m_doc, 0), 1);
+    EXPECT_FALSE(main.IsWindowEnabled());
+    // The show is the window with the property "SlideShow".
+    HWND found = nullptr;
+    ::EnumWindows(
+        [](HWND h, LPARAM l) -> BOOL {
+            if (::GetProp(h, "SlideShow")) *reinterpret_cast<HWND*>(l) = h;
+            return TRUE;
+        },
+        (LPARAM)&found);
+    ASSERT_NE(found, nullptr);
+    ::SendMessage(found, WM_LBUTTONDOWN, 0, 0);
+    EXPECT_TRUE(::IsWindow(found));
+    // Past the last photo the show ends and gives the main window back.
+    ::SendMessage(found, WM_LBUTTONDOWN, 0, 0);
+    EXPECT_FALSE(::IsWindow(found));
+    EXPECT_TRUE(main.IsWindowEnabled());
+    main.DestroyWindow();
+}
+
+TEST_P(PrintCommandTest, ASlideShowWithNothingToShowSaysSo)
+{
+    m_hook->AnswerDialog(IDD_SLIDESHOW_SET, [](CDialog* dlg) { return AfxTestHook::Click(dlg, IDOK); });
+    m_hook->AnswerMessageBox(IDOK, "表示する写真がありません。");
+    EXPECT_EQ(ShowSlideShowCommand(nullptr, m_doc, 0), 0);
+    EXPECT_TRUE(Shown("表示する写真がありません。"));
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(PrintCommandTest);
