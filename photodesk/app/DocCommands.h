@@ -82,6 +82,7 @@ struct PhotoToolDialogs {
     int (*PicCsvOut)(CWnd* parent, CConstruction* con);
     int (*MultiCabAdd)(CWnd* parent, CStringArray& names);
     int (*PrintSetup)(CQvDBMainDoc* doc, int print);
+    int (*About)(CWnd* parent);  // the version dialog
 };
 extern PhotoToolDialogs g_toolDialogs;
 

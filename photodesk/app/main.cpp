@@ -3,6 +3,7 @@
 #include <PhotoCtrls.h>
 #include <Thumbnail.h>
 
+#include "OfficeTools.h"
 #include "QvDBMainApp.h"
 
 CQvDBMainApp theApp;
@@ -10,5 +11,6 @@ CQvDBMainApp theApp;
 int main(int argc, char** argv) {
   CThumbnail::RegisterWindowClass();
   CExGridCtrl::RegisterWindowClass();
+  InstallOptionTools();
   return AfxWinMain(argc, argv);
 }
