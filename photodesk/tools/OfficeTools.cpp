@@ -350,7 +350,7 @@ void CDlgCdWriter::OnBrowse() {
 }
 
 void CDlgCdWriter::OnProgramChanged() {
-  UpdateData(TRUE);
+  GetDlgItemText(1358, m_strProgram);
   GetDlgItem(1364)->EnableWindow(!m_strProgram.IsEmpty());
 }
 
@@ -454,7 +454,8 @@ void CDlgVirusCheck::OnBrowseFolder() {
 }
 
 void CDlgVirusCheck::OnProgramChanged() {
-  UpdateData(TRUE);
+  // Only the program's edit: the others may not be filled yet.
+  GetDlgItemText(1358, m_strProgram);
   GetDlgItem(IDOK)->EnableWindow(!m_strProgram.IsEmpty());
 }
 

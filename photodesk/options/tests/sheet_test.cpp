@@ -60,7 +60,16 @@ TEST_F(OptionSheet, LetterKeysSwitchPagesAndOkSavesTheRecord) {
   int afterT = -1, afterA = -1;
   bool helpShown = true;
   int result = Run([&](CPshOption* sheet) {
-    for (int i = 0; i < sheet->GetPageCount(); i++) captions.push_back((LPCTSTR)sheet->GetPage(i)->GetCaption());
+    CTabCtrl* tabs = sheet->GetTabControl();
+    for (int i = 0; tabs && i < tabs->GetItemCount(); i++) {
+      char text[64] = {0};
+      TCITEM item = {};
+      item.mask = TCIF_TEXT;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      tabs->GetItem(i, &item);
+      captions.push_back(text);
+    }
     CWnd* help = sheet->GetDlgItem(9);
     helpShown = help && help->IsWindowVisible();
     firstT = Key(sheet, 'T');
@@ -192,6 +201,7 @@ TEST_F(OptionSheet, CardItemsInsertInOrderAndAnEmptyListKeepsTheSheetOpen) {
     for (int i = 2; i <= 4; i++) all->SetSel(i, TRUE);
     items->SetSel(-1, FALSE);
     items->SetSel(1, TRUE);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(1376, LBN_SELCHANGE), (LPARAM)items->GetSafeHwnd());
     AfxTestHook::Click(page, 1372);
     for (int i = 0; i < items->GetCount(); i++) {
       CString t;

@@ -16,8 +16,8 @@
 #include "PicOut.h"
 #include "QvDBMainApp.h"
 
-using sitefields::fldConstruction;
-using sitefields::fldPicture;
+#define fldConstruction sitefields::fldConstruction
+#define fldPicture sitefields::fldPicture
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST_P(ToolsDbTest, PhotoInformationListHasAHeaderAndOneLinePerPhoto) {
   items.Add("ない項目");
   items.Add(cls);
   items.Add(kou);  // twice: two equal columns
-  fs::path out = m_root / "写真情報.CSV";
+  fs::path out = m_root / "photos.csv";
   CFile file;
   ASSERT_TRUE(file.Open(win::ToWindowsPath(out.string()).c_str(), CFile::modeCreate | CFile::modeWrite));
   EXPECT_EQ(1, csvout::WritePictures(file, m_con, {2, 1}, items, nullptr));

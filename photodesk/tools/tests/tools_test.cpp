@@ -212,6 +212,7 @@ class CdLabelDialog : public TempDir {
       }
       if (list->GetCount() == 0) return IDCANCEL;
       list->SetCurSel(0);
+      d->SendMessage(WM_COMMAND, MAKEWPARAM(1365, LBN_SELCHANGE), (LPARAM)list->GetSafeHwnd());
       return AfxTestHook::Click(d, IDOK);
     });
     return (int)dlg.DoModal();
