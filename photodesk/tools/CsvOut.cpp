@@ -10,6 +10,10 @@
 #include <SiteFields.h>
 #include <shell/shell.h>
 #include <shlobj.h>
+#include <Recset.h>
+
+#include <map>
+#include <set>
 
 #include "CsvText.h"
 #include "LeftView.h"
@@ -65,36 +69,90 @@ CString ConstructionText(CConstruction* con, const CSiteFieldsNameDef& table, co
   return out;
 }
 
+namespace {
+
+// Fields that the photo record computes from the photo file.
+bool IsFileField(const CString& name) { return name == "ファイル更新日付" || name == "Exif撮影日付"; }
+
+// The plain columns of the photos in one statement over the range of their
+// numbers; false when the statement fails or a value cannot be read.
+bool ReadColumns(CDatabase* db, const std::vector<long>& ids, const CStringArray& names,
+                 std::map<long, std::vector<CString>>& rows) {
+  if (!db || ids.empty()) return db != nullptr;
+  std::set<long> wanted(ids.begin(), ids.end());
+  CString sql = "SELECT PIC_RECNO";
+  for (INT_PTR i = 0; i < names.GetSize(); i++) sql += ",[" + names[i] + "]";
+  CString range;
+  range.Format(" FROM PICTURE WHERE PIC_RECNO >= %ld AND PIC_RECNO <= %ld", *wanted.begin(), *wanted.rbegin());
+  sql += range;
+  CRecset rs(db);
+  rs.SetDefaultType(CRecordset::forwardOnly);
+  try {
+    if (!rs.Open(sql)) return false;
+    while (!rs.IsEOF()) {
+      int id = 0;
+      rs.GetField((short)0, id);
+      if (wanted.count(id)) {
+        std::vector<CString>& values = rows[id];
+        values.resize((size_t)names.GetSize());
+        for (INT_PTR i = 0; i < names.GetSize(); i++)
+          if (rs.GetField((short)(i + 1), values[(size_t)i]) <= 0) return false;
+      }
+      if (rs.MoveNext() != 1) break;
+    }
+    rs.RClose();
+  } catch (CDBException* e) {
+    e->Delete();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int WritePictures(CFile& file, CConstruction* con, const std::vector<long>& ids, const CStringArray& items,
                   CDlgCancel* cancel) {
   // The field names, looked up once. An item the table does not know has
   // no column, in the header either, so that the columns stay aligned.
   CStringArray names, known;
+  bool fileFields = false;
   for (INT_PTR i = 0; i < items.GetSize(); i++) {
     int index = fldPicture.FindIndex(items[i]);
     if (index < 0 || index >= fldPicture.GetSize()) continue;
     names.Add(fldPicture[index].Name());
     known.Add(items[i]);
+    fileFields = fileFields || IsFileField(fldPicture[index].Name());
   }
   CString header = csvtext::Line(known);
   file.Write((LPCTSTR)header, header.GetLength());
+  if (!con) return 0;
+  // Plain columns come from one statement; fields computed from the photo
+  // file need each photo's record.
+  std::map<long, std::vector<CString>> rows;
+  bool bulk = !fileFields && ReadColumns(con->GetDatabase(), ids, names, rows);
   int n = (int)ids.size();
   if (cancel && cancel->m_progress.GetSafeHwnd()) cancel->m_progress.SetRange32(0, n);
   for (int k = 0; k < n; k++) {
     if (cancel && cancel->IsCancel()) return 0;
-    CPicture* pic = con ? con->GetByIDPic(ids[k], 0) : nullptr;
-    if (!pic) return 0;
-    pic->Init(0);
     CStringArray values;
-    bool ok = true;
-    for (INT_PTR i = 0; i < names.GetSize() && ok; i++) {
-      CString value;
-      if (pic->GetField(names[i], value) <= 0) ok = false;
-      values.Add(value);
+    if (bulk) {
+      auto row = rows.find(ids[k]);
+      if (row == rows.end()) return 0;
+      for (const CString& v : row->second) values.Add(v);
+    } else {
+      CPicture* pic = con->GetByIDPic(ids[k], 0);
+      if (!pic) return 0;
+      pic->Init(0);
+      bool ok = true;
+      for (INT_PTR i = 0; i < names.GetSize() && ok; i++) {
+        CString value;
+        if (pic->GetField(names[i], value) <= 0) ok = false;
+        values.Add(value);
+      }
+      pic->Exit();
+      delete pic;
+      if (!ok) return 0;
     }
-    pic->Exit();
-    delete pic;
-    if (!ok) return 0;
     if (cancel && cancel->GetSafeHwnd()) {
       cancel->m_strMessage.Format("写真情報CSV出力 %d/%d 処理中", k + 1, n);
       cancel->UpdateData(FALSE);

@@ -9,6 +9,7 @@
 // postgresql measures one engine.
 #include "CsvOut.h"
 #include "DBSchema.h"
+#include "DBSystem.h"
 #include "QvDBMainApp.h"
 #include "Records.h"
 #include "SiteFields.h"
@@ -48,7 +49,7 @@ const int kRuns = EnvInt("BENCH_RUNS", 3);
 #endif
 
 // The columns written, by their field names.
-const char* const kFields[] = {"シリアル番号", "写真-大分類", "写真タイトル", "撮影箇所", "撮影年月日", "施工管理値"};
+const char* const kFields[] = {"工種", "写真-大分類", "写真タイトル", "撮影箇所", "撮影年月日", "施工管理値"};
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -89,18 +90,18 @@ void Fill(CDatabase& db, dbms::Engine engine) {
   }
   db.ExecuteSQL("INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (1, '事業')");
   const char* cols =
-      "PIC_RECNO, CAB_RECNO, PIC_SORT, CON_RECNO, PIC_SAVEPATH, SYS_FLAG, [シリアル番号], [写真-大分類], "
+      "PIC_RECNO, CAB_RECNO, PIC_SORT, CON_RECNO, PIC_SAVEPATH, SYS_FLAG, [工種], [写真-大分類], "
       "[写真タイトル], [撮影箇所], [撮影年月日], [写真GUID], [施工管理値]";
   CString sql;
   if (engine == dbms::Engine::SQLite)
     sql.Format("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) "
                "INSERT INTO PICTURE (%s) SELECT i, 1, i, 1, '%%Pic%%picfld0000\\PIC' || i || '.JPG', "
-               "'000000000000000', '  ' || i, '工事', '写真タイトル \"' || i || '\"', '撮影箇所の説明, 北側', "
+               "'000000000000000', '舗装工 ' || i, '工事', '写真タイトル \"' || i || '\"', '撮影箇所の説明, 北側', "
                "'2006/04/01', 'guid-' || i, '=管理値' FROM n",
                kRows, cols);
   else
     sql.Format("INSERT INTO PICTURE (%s) SELECT i, 1, i, 1, '%%Pic%%picfld0000\\PIC' || i || '.JPG', "
-               "'000000000000000', lpad(i::text, 7, ' '), '工事', '写真タイトル \"' || i || '\"', "
+               "'000000000000000', '舗装工 ' || i, '工事', '写真タイトル \"' || i || '\"', "
                "'撮影箇所の説明, 北側', '2006/04/01', 'guid-' || i, '=管理値' FROM generate_series(1, %d) AS g(i)",
                cols, kRows);
   db.ExecuteSQL(sql);

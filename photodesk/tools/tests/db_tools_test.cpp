@@ -84,6 +84,19 @@ TEST_P(ToolsDbTest, PhotoInformationListHasAHeaderAndOneLinePerPhoto) {
                          "\"-3\",\"\",\"-3\"\r\n"
                          "\"舗装\"\"A\"\"\",\"'=着手前\",\"舗装\"\"A\"\"\"\r\n";
   EXPECT_EQ(expected, ReadAll(out));
+
+  // A field computed from the photo file that cannot be read stops the
+  // list after its header.
+  CString exif = PicView("Exif撮影日付");
+  if (exif.IsEmpty()) return;
+  CStringArray fileItems;
+  fileItems.Add(kou);
+  fileItems.Add(exif);
+  CFile again;
+  ASSERT_TRUE(again.Open(win::ToWindowsPath(out.string()).c_str(), CFile::modeCreate | CFile::modeWrite));
+  EXPECT_EQ(0, csvout::WritePictures(again, m_con, {1, 2}, fileItems, nullptr));
+  again.Close();
+  EXPECT_EQ("\"" + std::string((LPCTSTR)kou) + "\",\"" + std::string((LPCTSTR)exif) + "\"\r\n", ReadAll(out));
 }
 
 TEST_P(ToolsDbTest, ConstructionListWritesItemAndValue) {
