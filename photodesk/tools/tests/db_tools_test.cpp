@@ -177,4 +177,50 @@ TEST_P(ToolsDbTest, BusinessNameInUseIsRefused) {
   EXPECT_TRUE(refused);
 }
 
+TEST_P(ToolsDbTest, NetworkUsersListOthersAndQueueTheTextAsItIs) {
+  if (GetParam() == dbms::Engine::SQLite)
+    GTEST_SKIP() << "network users belong to the network edition: local connections carry no login name";
+  Become(db);
+  CString own = CDBSystem::m_connect_id;
+  ASSERT_TRUE(SQL_SUCCEEDED(CDBSystem::InsertUser(own)));
+  auto other = std::make_unique<CDatabase>();
+  OpenClient(*other, PB_APP_NAME);
+  Become(*other);
+  CString otherId = CDBSystem::m_connect_id;
+  ASSERT_TRUE(SQL_SUCCEEDED(CDBSystem::InsertUser(otherId)));
+  Become(db);
+  const char* text = "It's \"done\"'); DELETE FROM USERTABLE; --";
+  std::vector<CString> rowIds;
+  m_hook->AnswerDialog(CDlgNetUser::IDD, [&](CDialog* d) {
+    CDlgNetUser* dlg = static_cast<CDlgNetUser*>(d);
+    for (int i = 0; i < dlg->m_list.GetItemCount(); i++) rowIds.push_back(dlg->m_aryRowIds[(int)dlg->m_list.GetItemData(i)]);
+    // The addressee was preselected: the text can go at once.
+    AfxTestHook::SetText(d, 1247, text);
+    return AfxTestHook::Click(d, IDOK);
+  });
+  CDlgNetUser dlg(otherId, nullptr, nullptr, nullptr);
+  ASSERT_EQ(IDOK, dlg.DoModal());
+  ASSERT_EQ(1u, rowIds.size());  // this program's own connection is not listed
+  EXPECT_EQ(otherId, rowIds[0]);
+  EXPECT_NE(100, dlg.m_nSendResult);
+  CString sql;
+  sql.Format("SELECT COUNT(*) FROM USERTABLE WHERE USER_ID = '%s' AND USER_SUBNO > 0 AND USER_MESS = ?", (LPCTSTR)otherId);
+  dbms::Stmt st(db.m_hdbc);
+  st.Exec((LPCTSTR)db.TranslateSQL(sql), {text});
+  ASSERT_TRUE(st.Fetch());
+  EXPECT_EQ("1", st.Text(1));
+  EXPECT_GE(Count("SELECT COUNT(*) FROM USERTABLE"), 2);
+
+  // The addressee leaves before the text goes: the result names it.
+  m_hook->AnswerDialog(CDlgNetUser::IDD, [&](CDialog* d) {
+    AfxTestHook::SetText(d, 1247, "still there?");
+    Drop(other, otherId);
+    return AfxTestHook::Click(d, IDOK);
+  });
+  CDlgNetUser again(otherId, nullptr, nullptr, nullptr);
+  ASSERT_EQ(IDOK, again.DoModal());
+  EXPECT_EQ(100, again.m_nSendResult);
+  EXPECT_FALSE(again.m_strFailedUser.IsEmpty());
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(ToolsDbTest);
