@@ -84,6 +84,7 @@ struct PhotoToolDialogs {
     int (*PrintSetup)(CQvDBMainDoc* doc, int print);
     // Box information of one box; the dialog steps to other boxes itself.
     int (*CabProp)(CWnd* parent, CQvDBMainDoc* doc, CCabinet* box);
+    int (*About)(CWnd* parent);  // the version dialog
 };
 extern PhotoToolDialogs g_toolDialogs;
 

@@ -24,6 +24,7 @@
 #include <ctime>
 #include <string>
 
+#include "DocCommands.h"
 #include "LeftView.h"
 #include "MainFrm.h"
 #include "MainOption.h"
@@ -448,7 +449,10 @@ void CQvDBMainApp::CheckForUpdate() {
 
 // ---- Commands ------------------------------------------------------------------------
 void CQvDBMainApp::OnAppAbout() {
-  AfxMessageBox("Norvix", MB_OK | MB_ICONINFORMATION);
+  if (g_toolDialogs.About)
+    g_toolDialogs.About(m_pMainWnd);
+  else
+    AfxMessageBox("Norvix", MB_OK | MB_ICONINFORMATION);
 }
 
 void CQvDBMainApp::OnUpdateFileNewCons(CCmdUI* pCmdUI) { pCmdUI->Enable(!CDBSystem::IsLock(0)); }

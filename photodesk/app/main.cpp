@@ -4,6 +4,7 @@
 #include <Thumbnail.h>
 
 #include "PrintDlg.h"
+#include "OfficeTools.h"
 #include "QvDBMainApp.h"
 
 CQvDBMainApp theApp;
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
   CThumbnail::RegisterWindowClass();
   CExGridCtrl::RegisterWindowClass();
   InstallPrintDialogs();
+  InstallOptionTools();
   return AfxWinMain(argc, argv);
 }

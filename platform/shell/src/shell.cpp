@@ -120,6 +120,14 @@ bool SpecialFolder(int csidl, bool create, std::string& path) {
     case CSIDL_DESKTOPDIRECTORY: dir = UserDir("DESKTOP", "Desktop"); break;
     case CSIDL_APPDATA:
     case CSIDL_LOCAL_APPDATA: dir = EnvOr("XDG_DATA_HOME", Home() + "/.local/share"); break;
+    case CSIDL_COMMON_APPDATA: {
+      // Data shared by every user of the machine: the first folder of
+      // XDG_DATA_DIRS.
+      std::string dirs = EnvOr("XDG_DATA_DIRS", "/usr/local/share");
+      dir = dirs.substr(0, dirs.find(':'));
+      if (dir.empty()) dir = "/usr/local/share";
+      break;
+    }
     default: return false;
   }
   struct stat st;

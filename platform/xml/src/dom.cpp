@@ -6,6 +6,7 @@
 #include <xercesc/sax2/Attributes.hpp>
 
 #include <deque>
+#include <vector>
 #include <unordered_map>
 
 #include "source.h"
@@ -198,6 +199,69 @@ DomNode DomNode::Child(size_t index) const {
   DomNode c = FirstChild();
   for (; c && index > 0; --index) c = c.NextSibling();
   return c;
+}
+
+namespace {
+
+void AppendText(DomNode n, std::string& out) {
+  if (n.Type() == kDomText || n.Type() == kDomCData) {
+    out += n.ValueRef();
+    return;
+  }
+  if (n.Type() != kDomElement) return;
+  for (DomNode c = n.FirstChild(); c; c = c.NextSibling()) AppendText(c, out);
+}
+
+std::vector<std::string> SplitSteps(const std::string& path) {
+  std::vector<std::string> steps;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    steps.push_back(path.substr(i, j - i));
+    i = j + 1;
+  }
+  return steps;
+}
+
+bool StepMatches(DomNode n, const std::string& step) {
+  return n.Type() == kDomElement && (step == "*" || n.NameRef() == step);
+}
+
+// The first element below n (n itself included when self is set) matching
+// the steps from index k on, in document order.
+DomNode MatchFrom(DomNode n, const std::vector<std::string>& steps, size_t k) {
+  if (!StepMatches(n, steps[k])) return DomNode();
+  if (k + 1 == steps.size()) return n;
+  for (DomNode c = n.FirstChild(); c; c = c.NextSibling())
+    if (DomNode m = MatchFrom(c, steps, k + 1)) return m;
+  return DomNode();
+}
+
+DomNode MatchAnywhere(DomNode n, const std::vector<std::string>& steps) {
+  if (DomNode m = MatchFrom(n, steps, 0)) return m;
+  for (DomNode c = n.FirstChild(); c; c = c.NextSibling())
+    if (c.Type() == kDomElement)
+      if (DomNode m = MatchAnywhere(c, steps)) return m;
+  return DomNode();
+}
+
+}  // namespace
+
+std::string DomNode::Text() const {
+  std::string out;
+  if (node_) AppendText(*this, out);
+  return out;
+}
+
+DomNode DomDocument::SelectSingleNode(const char* path) const {
+  DomNode root = DocumentElement();
+  if (!root || !path || path[0] != '/') return DomNode();
+  bool anywhere = path[1] == '/';
+  std::vector<std::string> steps = SplitSteps(path + (anywhere ? 2 : 1));
+  for (const std::string& step : steps)
+    if (step.empty()) return DomNode();
+  return anywhere ? MatchAnywhere(root, steps) : MatchFrom(root, steps, 0);
 }
 
 }  // namespace pfxml

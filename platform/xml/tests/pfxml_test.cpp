@@ -379,6 +379,31 @@ TEST(PfXmlDom, TreeKindsAndBlankText) {
   EXPECT_FALSE(doc.DocumentElement());
 }
 
+TEST(PfXmlDom, SingleNodeByPath) {
+  std::string xml =
+      "<F><x><D><n>first</n></D></x><D><n>second<i>!</i></n><m/></D><D><n>third</n></D></F>";
+  pfxml::DomDocument doc;
+  ASSERT_EQ(pfxml::kOk, doc.LoadBuffer(xml.data(), xml.size(), "", false));
+  struct Case {
+    const char* path;
+    const char* text;  // null: no node
+  } cases[] = {
+      {"//D/n", "first"},       // document order, any depth
+      {"/F/D/n", "second!"},    // from the root: the nested one is not a child of F
+      {"//F/*/n", "second!"},   // the first D child of F that has an n
+      {"//D/m", ""},            // an empty element
+      {"/D/n", nullptr},        // the root is F
+      {"//D/q", nullptr},
+      {"D/n", nullptr},         // not a location path
+      {"//D//n", nullptr},      // empty step
+  };
+  for (const Case& c : cases) {
+    pfxml::DomNode n = doc.SelectSingleNode(c.path);
+    EXPECT_EQ(c.text != nullptr, static_cast<bool>(n)) << c.path;
+    if (c.text && n) EXPECT_EQ(c.text, n.Text()) << c.path;
+  }
+}
+
 TEST(PfXmlCodePage, RoundTripAllMappedCodes) {
   // Every double-byte code that maps to Unicode comes back as the same bytes,
   // except the duplicates the code page holds in two rows.

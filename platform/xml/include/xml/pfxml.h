@@ -113,6 +113,9 @@ class DomNode {
   DomNode Child(size_t index) const;  // walks from the first child: use the siblings to iterate
   DomNode FirstChild() const;
   DomNode NextSibling() const;
+  // The text of the node: for an element the text of all its descendants
+  // joined, as a DOM's text property gives it.
+  std::string Text() const;
 
  private:
   friend class DomDocument;
@@ -138,6 +141,12 @@ class DomDocument {
                   ParseError* error = nullptr);
   DomNode DocumentElement() const;
   void Clear();
+
+  // The first element, in document order, that a location path of element
+  // names selects: "/a/b/c" from the root element, "//a/b/c" with "a" at
+  // any depth ("*" matches any name). A null node when none matches or the
+  // path is not of this form.
+  DomNode SelectSingleNode(const char* path) const;
 
   struct Impl;  // the nodes, private to the reader
 
