@@ -26,6 +26,7 @@
 #include "MainOption.h"
 #include "QvDBMainDoc.h"
 #include "resource.h"
+#include "SearchInstall.h"
 
 CDBSystem* g_pDBSystem = nullptr;
 int g_nTwipsPerPixelX = 15;
@@ -206,6 +207,7 @@ BOOL CQvDBMainApp::InitInstance() {
     return FALSE;
   }
   if (!CheckSingleInstance()) return FALSE;
+  InstallSearchDialogs();
 
   // The record's defaults as they stand once the photo field table is
   // loaded (the order of static construction between libraries is not

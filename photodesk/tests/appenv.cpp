@@ -9,6 +9,7 @@
 #include <string>
 
 #include "QvDBMainApp.h"
+#include "SearchInstall.h"
 
 CQvDBMainApp theApp;
 
@@ -21,6 +22,7 @@ class AppEnv : public testing::Environment {
     std::filesystem::create_directories(m_dir);
     setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
     ASSERT_TRUE(AfxWinInit());
+    InstallSearchDialogs();
   }
   void TearDown() override {
     std::error_code ec;
