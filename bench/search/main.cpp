@@ -216,8 +216,8 @@ public:
         // Simple: the title contains a text (1,111 photos of 100,000).
         auto simple = [&] {
             CPpgQuery& p = sheet->m_pageQuery;
-            Select(p, IDC_PQ_FIELD, "写真タイトル");
-            Select(p, IDC_PQ_OPERATOR, "含む");
+            Select(&p, IDC_PQ_FIELD, "写真タイトル");
+            Select(&p, IDC_PQ_OPERATOR, "含む");
             p.SetDlgItemText(IDC_PQ_KEY1, "タイトル 12");
         };
         std::string simpleWhere = u8"\"写真タイトル\" LIKE '%タイトル 12%' ESCAPE '\\'";

@@ -18,6 +18,9 @@
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 const COLORREF kRed = RGB(255, 0, 0);

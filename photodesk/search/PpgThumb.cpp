@@ -11,6 +11,8 @@
 #include "MainOption.h"
 #include "QvDBMainApp.h"
 
+#include <cstdlib>
+
 BEGIN_MESSAGE_MAP(CPpgThumb, CPropertyPage)
     ON_WM_SIZE()
     ON_WM_ERASEBKGND()

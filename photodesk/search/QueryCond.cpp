@@ -5,6 +5,7 @@
 #include <StrExt.h>
 
 #include <string.h>
+#include <strings.h>
 
 const QueryOperator g_queryOperators[14] = {
     {IDC_QC_EQUAL, "等しい", "= '%s'", 1, 0},

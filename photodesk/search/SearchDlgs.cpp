@@ -6,6 +6,9 @@
 #include <Picture.h>
 #include <SmallDlgs.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "MainOption.h"
 
 // ---- chooser ----------------------------------------------------------------------------------
@@ -123,7 +126,7 @@ void CDlgPicCompare::UpdateZoomLabels()
     }
 }
 
-void CDlgPicCompare::OnTimer(UINT_PTR nIDEvent)
+void CDlgPicCompare::OnTimer(UINT nIDEvent)
 {
     if (nIDEvent == TIMER_ZOOM) UpdateZoomLabels();
     CSizingDlg::OnTimer(nIDEvent);

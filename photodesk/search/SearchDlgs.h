@@ -5,7 +5,7 @@
 
 #include <Dib.h>
 #include <ImageWnd.h>
-#include <widgets/ResizingDialog.h>
+#include <SizingDlg.h>
 
 class CPicture;
 class CDraft;
@@ -60,7 +60,7 @@ protected:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnSizing(UINT nSide, LPRECT lpRect);
-    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnTimer(UINT nIDEvent);
     afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 };

@@ -291,15 +291,18 @@ protected:
 
 TEST_P(SearchTest, TheCommandIsEnabledAndOpensTheWindowOnce)
 {
-    CCmdUI ui;
-    ui.m_nID = ID_SEARCH;
-    struct Probe : CCmdUI {
-        BOOL enabled = FALSE;
-        void Enable(BOOL on) override { enabled = on; }
-    } probe;
-    probe.m_nID = ID_SEARCH;
-    probe.DoUpdate(m_doc, FALSE);
-    EXPECT_TRUE(probe.enabled);
+    // Enabled by its rule once the search window is there.
+    auto enabled = [this] {
+        CCmdUI ui;
+        ui.m_nID = ID_SEARCH;
+        ui.DoUpdate(m_doc, FALSE);
+        return ui.m_bEnabled;
+    };
+    auto installed = g_toolDialogs.Search;
+    g_toolDialogs.Search = nullptr;
+    EXPECT_FALSE(enabled());
+    g_toolDialogs.Search = installed;
+    EXPECT_TRUE(enabled());
     CPshQuery* first = Sheet();
     CPshQuery* again = Sheet();
     EXPECT_EQ(first, again);
@@ -575,6 +578,7 @@ public:
             node.GetPics(owner->pics);
             owner->con = node.Header()->lCon;
             owner->box = node.Header()->lCab;
+            node.Empty();
             ::GlobalFree(block);
             return TRUE;
         }
