@@ -136,13 +136,13 @@ void Fill(CDatabase& db, dbms::Engine engine, long con, const std::vector<long>&
     if (engine == dbms::Engine::SQLite)
         sql.Format("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) "
                    "INSERT INTO PICTURE (%s) SELECT i, %ld, %s, i, '000000000000000', '写真タイトル ' || i, "
-                   "strftime('%%Y%%m%%d', '2024-01-01', '+' || (i %% 366) || ' days'), "
+                   "substr('          ' || strftime('%%Y%%m%%d', '2024-01-01', '+' || (i %% 366) || ' days'), -10), "
                    "CASE i %% 3 WHEN 0 THEN '着手前' WHEN 1 THEN '施工状況' ELSE '完成' END, '工事', 'g' || i, "
                    "zeroblob(2000) FROM n",
                    kRows, cols, con, (LPCTSTR)caseBox);
     else
         sql.Format("INSERT INTO PICTURE (%s) SELECT i, %ld, %s, i, '000000000000000', '写真タイトル ' || i, "
-                   "to_char(date '2024-01-01' + (i %% 366), 'YYYYMMDD'), "
+                   "lpad(to_char(date '2024-01-01' + (i %% 366), 'YYYYMMDD'), 10, ' '), "
                    "CASE i %% 3 WHEN 0 THEN '着手前' WHEN 1 THEN '施工状況' ELSE '完成' END, '工事', 'g' || i, "
                    "decode(repeat('00', 2000), 'hex') FROM generate_series(1, %d) AS g(i)",
                    cols, con, (LPCTSTR)caseBox, kRows);
@@ -239,7 +239,7 @@ public:
             p.m_grid.SetTextMatrix(1, 3, "= '着手前'");
         };
         std::string detailWhere = u8"(\"写真タイトル\" LIKE '%タイトル 3%' ESCAPE '\\' AND \"写真区分\" = '着手前') OR "
-                                  u8"\"撮影年月日\" BETWEEN '20240101' AND '20240131' OR \"写真区分\" = '完成'";
+                                  u8"\"撮影年月日\" BETWEEN '  20240101' AND '  20240131' OR \"写真区分\" = '完成'";
         Report("detail search", sheet, detail, scope, detailWhere);
 
         // Bulk update of one field over 10,000 found photos.

@@ -191,14 +191,14 @@ protected:
         RecordsTest::TearDown();
     }
 
-    // A photo with a title, a shooting date (stored form) and a class.
+    // A photo with a title, a shooting date and a class, as the library
+    // stores them (the date right-aligned in its width of 10).
     void Photo(long id, int box, const char* title, const char* date = "20240506", const char* kind = "着手前")
     {
         CString cols = ", [写真タイトル], [撮影年月日], [写真区分]", vals;
-        vals.Format(", '%s', '%s', '%s'", title, date, kind);
         CString t = title;
         t.Replace("'", "''");
-        vals.Format(", '%s', '%s', '%s'", (LPCTSTR)t, date, kind);
+        vals.Format(", '%s', '%10s', '%s'", (LPCTSTR)t, date, kind);
         InsertPicture(id, m_con, box, {}, cols, vals);
     }
     std::string Value(const std::string& sql)
@@ -361,6 +361,7 @@ TEST_P(SearchTest, SimpleSearchFindsWhatTheEngineFinds)
     };
     for (const Case& c : cases) {
         m_hook->Clear();
+        s->SetActivePage(0);
         Simple(s, "写真タイトル", c.op, c.key);
         m_hook->AnswerMessageBox(IDOK, "件の写真が見つかりました。");
         s->m_pageQuery.OnExecute();
@@ -373,12 +374,14 @@ TEST_P(SearchTest, SimpleSearchFindsWhatTheEngineFinds)
     // Nothing found: said so, the last result stays.
     m_hook->Clear();
     std::set<long> before = Found(s);
+    s->SetActivePage(0);
     Simple(s, "写真タイトル", "等しい", "ありません");
     m_hook->AnswerMessageBox(IDOK, "指定された写真は見つかりませんでした。");
     s->m_pageQuery.OnExecute();
     EXPECT_TRUE(Shown("指定された写真は見つかりませんでした。"));
     EXPECT_EQ(Found(s), before);
     // The thumbnails show the result.
+    s->SetActivePage(1);
     EXPECT_EQ(s->m_pageThumb.m_thumbs.GetCount(), (int)before.size());
 }
 
@@ -396,10 +399,11 @@ TEST_P(SearchTest, DetailSearchJoinsCellsByRowAndRows)
     EXPECT_TRUE(s->m_pageQuery.GetDlgItem(IDC_PQ_EXECUTE)->IsWindowEnabled());
     m_hook->AnswerMessageBox(IDOK, "件の写真が見つかりました。");
     s->m_pageQuery.OnExecute();
-    EXPECT_EQ(Found(s), ClientIds("(\"写真タイトル\" LIKE '%護岸%' AND \"撮影年月日\" BETWEEN '20240501' AND "
-                                  "'20240531') OR \"写真区分\" = '完成'"));
+    EXPECT_EQ(Found(s), ClientIds("(\"写真タイトル\" LIKE '%護岸%' AND \"撮影年月日\" BETWEEN '  20240501' AND "
+                                  "'  20240531') OR \"写真区分\" = '完成'"));
     EXPECT_EQ(Found(s), (std::set<long>{1, 5}));
     // Scope: the current box only.
+    s->SetActivePage(0);
     Choose(&s->m_pageQuery, IDC_PQ_SCOPE, "現在の写真箱のみ");
     m_hook->AnswerMessageBox(IDOK, "件の写真が見つかりました。");
     s->m_pageQuery.OnExecute();
@@ -425,12 +429,12 @@ TEST_P(SearchTest, CellsThatDoNotReadAreRefusedBeforeAnyQuery)
         EXPECT_EQ(s->m_pResult, nullptr) << cell;
         EXPECT_EQ(ClientCount("1=1"), 1) << cell;
     }
-    // The simple search refuses a key that its number field cannot hold.
+    // A simple search's key is one value, whatever it holds.
     m_hook->Clear();
-    Simple(s, "代表写真", "等しい", "x");
-    m_hook->AnswerMessageBox(IDOK);
+    Simple(s, "写真タイトル", "等しい", "x' OR '1'='1");
+    m_hook->AnswerMessageBox(IDOK, "指定された写真は見つかりませんでした。");
     s->m_pageQuery.OnExecute();
-    EXPECT_TRUE(Shown("代表写真")) << "a refusal naming the field";
+    EXPECT_TRUE(Shown("指定された写真は見つかりませんでした。"));
     EXPECT_EQ(s->m_pResult, nullptr);
 }
 
@@ -505,7 +509,7 @@ TEST_P(SearchTest, TheListLocksItsPhotosStoresEditsAndSorts)
     // one that does not convert stays as typed and is drawn red.
     int date = Column("撮影年月日");
     EXPECT_STREQ("2024-05-07", list.EndEdit(1, date, "2024/5/7"));
-    EXPECT_EQ(Value("SELECT \"撮影年月日\" FROM PICTURE WHERE PIC_RECNO = " + std::to_string(firstId)), "20240507");
+    EXPECT_EQ(Value("SELECT \"撮影年月日\" FROM PICTURE WHERE PIC_RECNO = " + std::to_string(firstId)), "  20240507");
     EXPECT_STREQ("2024/2/30", list.EndEdit(1, date, "2024/2/30"));
     EXPECT_EQ(list.m_grid.GetCellColor(1, date), RGB(255, 0, 0));
     // Key photo 1 on a photo without a submission flag also submits it.
