@@ -36,8 +36,13 @@ struct Navigator {
         EXPECT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600,
                                     300, nullptr, nullptr));
         nav.m_nOneRow = oneRow;
-        EXPECT_TRUE(nav.CreateEx(0, "NxRecMoveCtrl", "", WS_CHILD | WS_VISIBLE, 10, 10, width, height,
+        // As a dialog template places it: a window of the class, then
+        // subclassed by its page.
+        CWnd raw;
+        EXPECT_TRUE(raw.CreateEx(0, "NxRecMoveCtrl", "", WS_CHILD | WS_VISIBLE, 10, 10, width, height,
                                  parent.GetSafeHwnd(), (HMENU)(UINT_PTR)1371));
+        HWND h = raw.Detach();
+        EXPECT_TRUE(nav.SubclassWindow(h));
     }
     ~Navigator()
     {
@@ -140,8 +145,7 @@ TEST(DibStatic, TheOwnersCallbackPaints)
     ASSERT_TRUE(s.Create("", WS_CHILD | WS_VISIBLE, CRect(5, 5, 105, 65), &host, 100));
     s.SetPaintProc(Paint, 77);
     g_painted = 0;
-    s.Invalidate();
-    s.UpdateWindow();
+    s.SendMessage(WM_PAINT);
     EXPECT_GE(g_painted, 1);
     EXPECT_EQ(g_paintRect, CRect(0, 0, 100, 60));
     EXPECT_EQ(g_paintValue, 77u);

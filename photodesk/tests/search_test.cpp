@@ -739,4 +739,101 @@ TEST_P(SearchTest, CompareAndPreviewShowTheImages)
     box->Exit();
 }
 
+TEST_P(SearchTest, DetailCellsAreEditedThroughTheirDialogs)
+{
+    CPshQuery* s = Sheet();
+    ASSERT_NE(s, nullptr);
+    CPpgQuery& p = s->m_pageQuery;
+    p.CheckDlgButton(IDC_PQ_DETAIL, BST_CHECKED);
+    p.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PQ_DETAIL, BN_CLICKED), 0);
+    // Only the first column may be named at first; conditions need a name.
+    EXPECT_TRUE(p.CanEditCell(0, 1));
+    EXPECT_FALSE(p.CanEditCell(0, 2));
+    EXPECT_FALSE(p.CanEditCell(1, 1));
+    EXPECT_FALSE(p.CanEditCell(1, 0));
+    // The header is chosen from the list of search items.
+    m_hook->AnswerDialog(CDlgHistory::IDD, [](CDialog* dlg) {
+        CListBox* list = (CListBox*)dlg->GetDlgItem(CDlgHistory::IDC_LIST);
+        CString last;
+        list->GetText(list->GetCount() - 1, last);
+        EXPECT_STREQ("写真整理フラグ", last);
+        int i = list->FindStringExact(-1, "写真タイトル");
+        EXPECT_GE(i, 0);
+        list->SetCurSel(i);
+        return AfxTestHook::Click(dlg, IDOK);
+    });
+    EXPECT_TRUE(p.EditCell(0, 1));
+    EXPECT_STREQ("写真タイトル", p.m_grid.GetTextMatrix(0, 1));
+    EXPECT_FALSE(p.GetDlgItem(IDC_PQ_EXECUTE)->IsWindowEnabled()) << "a named column without a condition";
+    // The condition through dialog 191.
+    m_hook->AnswerDialog(CDlgQueryCond::IDD, [](CDialog* dlg) {
+        dlg->CheckRadioButton(IDC_QC_EQUAL, IDC_QC_LIKE, IDC_QC_CONTAINS);
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_QC_CONTAINS, BN_CLICKED), 0);
+        dlg->SetDlgItemText(IDC_QC_KEY1, "護岸");
+        return AfxTestHook::Click(dlg, IDOK);
+    });
+    EXPECT_TRUE(p.EditCell(1, 1));
+    EXPECT_STREQ("LIKE '%護岸%'", p.m_grid.GetTextMatrix(1, 1));
+    EXPECT_TRUE(p.GetDlgItem(IDC_PQ_EXECUTE)->IsWindowEnabled());
+    // Reopened, the dialog shows the operator and key of the cell; a date
+    // field offers no pattern operators.
+    m_hook->AnswerDialog(CDlgQueryCond::IDD, [](CDialog* dlg) {
+        EXPECT_EQ(dlg->IsDlgButtonChecked(IDC_QC_CONTAINS), BST_CHECKED);
+        CString key;
+        dlg->GetDlgItemText(IDC_QC_KEY1, key);
+        EXPECT_STREQ("護岸", key);
+        EXPECT_FALSE(dlg->GetDlgItem(IDC_QC_KEY2)->IsWindowEnabled());
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(p.EditCell(1, 1));
+    EXPECT_STREQ("LIKE '%護岸%'", p.m_grid.GetTextMatrix(1, 1)) << "cancel keeps the cell";
+    p.m_grid.SetTextMatrix(0, 2, "撮影年月日");
+    m_hook->AnswerDialog(CDlgQueryCond::IDD, [](CDialog* dlg) {
+        EXPECT_FALSE(dlg->GetDlgItem(IDC_QC_CONTAINS)->IsWindowEnabled());
+        EXPECT_FALSE(dlg->GetDlgItem(IDC_QC_LIKE)->IsWindowEnabled());
+        EXPECT_TRUE(dlg->GetDlgItem(IDC_QC_RANGE)->IsWindowEnabled());
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(p.EditCell(1, 2));
+    // Delete on a header empties its column.
+    p.m_grid.MoveCurrent(0, 1);
+    NM_EXGRIDVIEW nm;
+    nm.hdr.code = (UINT)EXGN_KEYDOWN;
+    nm.hdr.idFrom = IDC_PQ_GRID;
+    nm.hdr.hwndFrom = p.m_grid.GetSafeHwnd();
+    nm.row = 0;
+    nm.col = 1;
+    nm.keyCode = VK_DELETE;
+    nm.shift = 0;
+    p.SendMessage(WM_NOTIFY, IDC_PQ_GRID, (LPARAM)&nm);
+    EXPECT_STREQ("", p.m_grid.GetTextMatrix(0, 1));
+    EXPECT_STREQ("", p.m_grid.GetTextMatrix(1, 1));
+}
+
+TEST_P(SearchTest, ThePlacementIsKeptUnlessLayoutsAreNotStored)
+{
+    const char* key = "Software\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS";
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
+    auto setDefault = [&](DWORD v) { RegSetValueEx(k, "DEFAULTDSP", 0, REG_DWORD, (const BYTE*)&v, sizeof v); };
+    RegDeleteValue(k, "PSH_QUERY_PLACEMENT");
+    setDefault(1);
+    CPshQuery* s = Sheet();
+    ASSERT_NE(s, nullptr);
+    s->DestroyWindow();
+    DWORD type = 0, size = 0;
+    EXPECT_NE(RegQueryValueEx(k, "PSH_QUERY_PLACEMENT", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    setDefault(0);
+    Sheet();
+    s->MoveWindow(40, 30, 700, 500);
+    s->DestroyWindow();
+    ASSERT_EQ(RegQueryValueEx(k, "PSH_QUERY_PLACEMENT", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, (DWORD)REG_BINARY);
+    Sheet();
+    CRect r;
+    s->GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(40, 30, 740, 530));
+    RegCloseKey(k);
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(SearchTest);
