@@ -294,7 +294,7 @@ private:
             return t;
         });
         std::string sql = "SELECT COUNT(*) FROM PICTURE WHERE " + scope + " AND (" + where +
-                          "); SELECT PIC_RECNO, CAB_RECNO, \"写真タイトル\", \"撮影年月日\", \"写真区分\" FROM PICTURE "
+                          u8"); SELECT PIC_RECNO, CAB_RECNO, \"写真タイトル\", \"撮影年月日\", \"写真区分\" FROM PICTURE "
                           "WHERE " +
                           scope + " AND (" + where + ") ORDER BY PIC_RECNO LIMIT 100;";
         double theirs = Best([&] { return m_e.client(sql); });
