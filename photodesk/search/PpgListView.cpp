@@ -43,13 +43,6 @@ bool IsLowerWorkType(const CString& name)
     return IsWorkType(name) && name != kWorkTypes[0];
 }
 
-bool IsReservedField(CConstruction* con, const CString& name)
-{
-    (void)con;
-    (void)name;
-    return false;
-}
-
 // Converts a value towards its stored form; TRUE when it passed the check.
 BOOL ToStored(const SITEFIELDSINFO& f, CString& value, BOOL construction)
 {
@@ -206,7 +199,6 @@ void CPpgListView::FillRow(int row, CPicture* pic)
     m_grid.SetTextMatrix(row, 1, path);
     m_grid.SetCellBackColor(row, 1, ::GetSysColor(COLOR_BTNFACE));
     int lock = pic->IsLock(0);
-    CConstruction* con = m_pSheet->GetConstruction();
     CString major;
     for (int i = 0; i < sitefields::fldPicture.GetSize(); ++i) {
         const SITEFIELDSINFO& f = sitefields::fldPicture.GetAt(i);
@@ -226,7 +218,6 @@ void CPpgListView::FillRow(int row, CPicture* pic)
         COLORREF back = ::GetSysColor(COLOR_WINDOW);
         if (lock >= 2 || (f.Attr() & SFA_READONLY)) back = ::GetSysColor(COLOR_BTNFACE);
         if (MainOption.m_bNoEditKosyu && IsWorkType(f.Name())) back = kSetByBox;
-        if (IsReservedField(con, f.Name())) back = kSetByBox;
         if (f.Rank() < 0) back = kUnused;
         m_grid.SetCellBackColor(row, col, back);
         m_grid.SetCellAlignment(row, col - 1, 7);
@@ -270,8 +261,7 @@ BOOL CPpgListView::BeginEdit(int row, int col, short key)
         if (key) MessageBeep(MB_ICONINFORMATION);
         return FALSE;
     }
-    CConstruction* con = m_pSheet->GetConstruction();
-    if ((MainOption.m_bNoEditKosyu && IsWorkType(f->Name())) || IsReservedField(con, f->Name()) || f->Rank() < 0) {
+    if ((MainOption.m_bNoEditKosyu && IsWorkType(f->Name())) || f->Rank() < 0) {
         MessageBeep(MB_ICONINFORMATION);
         return FALSE;
     }

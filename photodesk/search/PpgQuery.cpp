@@ -391,8 +391,9 @@ void CPpgQuery::OnExecute()
     } else if (n <= 100) {
         CString text;
         text.Format("%d件の写真が見つかりました。", n);
-        m_pSheet->m_nDispMax = 0;
+        // A cancelled search leaves the shown result as it was, limit included.
         accept = MessageBox(text, "検索", MB_OKCANCEL) == IDOK;
+        if (accept) m_pSheet->m_nDispMax = 0;
     } else {
         CDlgQueryResult dlg(this);
         CString format;

@@ -116,12 +116,12 @@ BOOL CPshQuery::Open(CWnd* parent)
 {
     if (!GetSafeHwnd()) {
         m_psh.dwFlags |= PSH_NOAPPLYNOW;
-        if (!Create(parent, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX)) return FALSE;
+        if (!Create(parent, WS_OVERLAPPEDWINDOW)) return FALSE;
         // The stored placement wins over the centred start.
         LoadPlacement();
     }
     ShowWindow(SW_SHOW);
-    SetForegroundWindow();
+    BringWindowToTop();
     return TRUE;
 }
 

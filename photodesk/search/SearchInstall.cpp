@@ -18,7 +18,7 @@ int ShowSearch(CQvDBMainDoc* doc)
 {
     if (!doc || !doc->GetConstruction()) return 0;
     if (!doc->m_pQuery) doc->m_pQuery = new CPshQuery(doc);
-    return doc->m_pQuery->Open(nullptr) ? 1 : 0;
+    return doc->m_pQuery->Open(AfxGetMainWnd()) ? 1 : 0;
 }
 
 int SearchResult(CQvDBMainDoc* doc, CArray<long, long&>& ids)
