@@ -3,6 +3,8 @@
 #include "dbms/odbc.h"
 
 #include <odbcinst.h>
+#include <pwd.h>
+#include <unistd.h>
 #include <strings.h>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,18 @@ std::string InstallerError()
     char msg[512] = {0};
     WORD len = 0;
     if (SQLInstallerError(1, &code, msg, sizeof msg, &len) == SQL_SUCCESS) return FromUtf8(msg);
+    return std::string();
+}
+
+// The user's odbc.ini as the driver manager finds it: ODBCINI, else the
+// account's home from the password database (not $HOME, which the driver
+// manager ignores), so that what the installer wrote is what is read here.
+std::string UserIniPath()
+{
+    if (const char* ini = getenv("ODBCINI"); ini && *ini) return ini;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir)
+        return std::string(pw->pw_dir) + "/.odbc.ini";
+    if (const char* home = getenv("HOME"); home && *home) return std::string(home) + "/.odbc.ini";
     return std::string();
 }
 
@@ -123,12 +137,7 @@ static bool ReadIni(const std::string& path, const std::string& section, const s
 std::string DataSourceAttribute(const std::string& name, const std::string& key)
 {
     if (!CheckDataSourceName(name)) return std::string();
-    std::string user;
-    if (const char* ini = getenv("ODBCINI")) {
-        user = ini;
-    } else if (const char* home = getenv("HOME")) {
-        user = std::string(home) + "/.odbc.ini";
-    }
+    std::string user = UserIniPath();
     std::string value;
     std::string section = ToUtf8(Section(name)), k = ToUtf8(key);
     if ((!user.empty() && ReadIni(user, section, k, value)) || ReadIni("/etc/odbc.ini", section, k, value))

@@ -145,6 +145,26 @@ TEST(DataSources, AddReadAndRemoveUserDataSource)
     dbms::RemoveDataSource("PhotoDsn");
     std::filesystem::remove_all(home);
 }
+
+// Without ODBCINI the driver manager keeps user data sources in the
+// account's home, whatever $HOME says: what was added must be read back
+// from there (a first start under another $HOME found no local database).
+TEST(DataSources, UserFileIsTheDriverManagersWhenHomeDiffers)
+{
+    auto home = std::filesystem::temp_directory_path() / dbms_testing::UniqueName("nxhome");
+    std::filesystem::create_directories(home);
+    unsetenv("ODBCINI");
+    std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    std::string name = dbms_testing::UniqueName("NxProbe");
+    std::string err;
+    ASSERT_TRUE(dbms::AddDataSource(name, "SQLite3", {"Database=/tmp/probe.db"}, &err)) << err;
+    EXPECT_EQ(dbms::DataSourceAttribute(name, "Database"), "/tmp/probe.db");
+    EXPECT_TRUE(dbms::RemoveDataSource(name));
+    EXPECT_EQ(dbms::DataSourceAttribute(name, "Database"), "");
+    setenv("HOME", oldHome.c_str(), 1);
+    std::filesystem::remove_all(home);
+}
 #endif
 
 TEST(SQLiteLogins, OlderFilesLoseTheirPasswordsAndKeepTheirRights)

@@ -319,6 +319,18 @@ class Combo : public QComboBox {
   bool dropped = false;
   void showPopup() override;
   void hidePopup() override;
+  // A drop-down combo is as high as its closed box whatever height it is
+  // given: the height in a dialog template is that of the open list.
+  void FitClosedHeight() {
+    if ((m_w->style & 3) == CBS_SIMPLE) return;
+    setMaximumHeight(sizeHint().height());
+  }
+
+ protected:
+  void changeEvent(QEvent* e) override {
+    QComboBox::changeEvent(e);
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) FitClosedHeight();
+  }
 };
 
 class ComboProc : public ControlProc {
@@ -540,6 +552,7 @@ QWidget* NewCombo(CWnd::Impl* w, QWidget* parent) {
   auto* b = new Combo(w, parent);
   proc->box = b;
   b->setEditable(proc->HasEdit());
+  b->FitClosedHeight();
   b->setInsertPolicy(QComboBox::NoInsert);
   b->setMaxVisibleItems(std::max(1, 12));
   if (b->isEditable()) b->setCompleter(nullptr);

@@ -383,6 +383,30 @@ TEST_F(Controls, ComboSelectionAndDropDownNotifications) {
   EXPECT_EQ(host.Codes(700), (std::vector<UINT>{CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}));
 }
 
+// The height a dialog template gives a drop-down combo is that of its open
+// list; the closed box keeps one line's height so it hides nothing below it.
+TEST_F(Controls, DropDownCombosTakeOneLineOfTheirTemplateHeight) {
+  struct Case { DWORD style; bool oneLine; } cases[] = {
+      {CBS_DROPDOWNLIST, true}, {CBS_DROPDOWN, true}, {CBS_SIMPLE, false}};
+  UINT id = 730;
+  for (const auto& c : cases) {
+    CComboBox cb;
+    ASSERT_TRUE(cb.Create(WS_CHILD | WS_VISIBLE | c.style, CRect(10, 40, 200, 240), &host, id++));
+    cb.SetFont(CFont::FromHandle((HFONT)GetStockObject(DEFAULT_GUI_FONT)));
+    CRect r;
+    cb.GetWindowRect(&r);
+    if (c.oneLine) {
+      EXPECT_GE(r.Height(), 14) << c.style;
+      EXPECT_LE(r.Height(), 40) << c.style;
+    } else {
+      EXPECT_EQ(r.Height(), 200);
+    }
+    cb.MoveWindow(10, 40, 190, 300);
+    cb.GetWindowRect(&r);
+    EXPECT_EQ(r.Height() <= 40, c.oneLine) << c.style;
+  }
+}
+
 TEST_F(Controls, DropDownComboEditNotifiesAndLimits) {
   CComboBox cb;
   ASSERT_TRUE(cb.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 10, 200, 200), &host, 710));
