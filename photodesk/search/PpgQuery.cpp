@@ -98,11 +98,6 @@ END_MESSAGE_MAP()
 
 CPpgQuery::CPpgQuery() : CPropertyPage(IDD), m_pSheet(nullptr), m_nScope(0), m_pTable(nullptr), m_nTableSize(0) {}
 
-void CPpgQuery::DoDataExchange(CDataExchange* pDX)
-{
-    CPropertyPage::DoDataExchange(pDX);
-}
-
 BOOL CPpgQuery::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
@@ -146,11 +141,6 @@ BOOL CPpgQuery::OnSetActive()
 {
     UpdateCtrls();
     return CPropertyPage::OnSetActive();
-}
-
-BOOL CPpgQuery::PreTranslateMessage(MSG* pMsg)
-{
-    return CPropertyPage::PreTranslateMessage(pMsg);
 }
 
 void CPpgQuery::OnSize(UINT nType, int cx, int cy)
@@ -535,6 +525,8 @@ void CPpgQuery::OnGridEndEdit(NMHDR* pNMHDR, LRESULT* pResult)
         m_grid.SetCellColor(nm->row, nm->col, IsCondText(m_grid.GetTextMatrix(0, nm->col), nm->text)
                                                   ? ::GetSysColor(COLOR_WINDOWTEXT)
                                                   : kRed);
+    // The grid stores the text after this notification: the controls are
+    // brought up to date once it has.
     PostMessage(WM_COMMAND, MAKEWPARAM(IDC_PQ_KEY1, EN_CHANGE), 0);
 }
 

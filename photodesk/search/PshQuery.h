@@ -74,10 +74,8 @@ public:
     afx_msg void OnExecute();
 
 protected:
-    void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
-    BOOL PreTranslateMessage(MSG* pMsg) override;
     void RecolourColumn(int col);
     static CString FieldNameOf(const CString& header);
     afx_msg void OnSimple();
