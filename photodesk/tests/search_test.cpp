@@ -836,4 +836,32 @@ TEST_P(SearchTest, ThePlacementIsKeptUnlessLayoutsAreNotStored)
     RegCloseKey(k);
 }
 
+TEST_P(SearchTest, FoundPhotosDroppedOnThePhotoViewMoveIntoItsBox)
+{
+    Photo(1, m_boxA, "護岸 1");
+    Photo(2, m_boxA, "護岸 2");
+    Photo(3, m_boxB, "護岸 3");
+    CPshQuery* s = Sheet();
+    ASSERT_NE(s, nullptr);
+    Simple(s, "写真タイトル", "含む", "護岸");
+    m_hook->AnswerMessageBox(IDOK, "件の写真が見つかりました。");
+    s->m_pageQuery.OnExecute();
+    CPpgThumb& thumbs = s->m_pageThumb;
+    ASSERT_EQ(thumbs.m_thumbs.GetCount(), 3);
+    // The photo view shows box B; photo 1 of box A is dropped on it.
+    m_doc->m_nCurCab = m_boxB;
+    m_view->LoadCabinet(m_boxB);
+    MainOption.m_bMoveCheck = 0;
+    for (int i = 0; i < thumbs.m_thumbs.GetCount(); ++i)
+        thumbs.m_thumbs.SetIsItemSelected(i, thumbs.m_thumbs.GetItemData(i) == 1);
+    m_hook->AnswerDragDrop(m_view->GetSafeHwnd(), POINT{40, 40});
+    EXPECT_EQ(thumbs.BeginDrag(), (DROPEFFECT)DROPEFFECT_LINK);
+    for (int i = 0; i < 100 && QvApp()->GetTaskCount() > 0; ++i) QvApp()->OnTaskTimer();
+    EXPECT_EQ(QvApp()->GetTaskCount(), 0);
+    EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 1"), std::to_string(m_boxB));
+    EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 2"), std::to_string(m_boxA));
+    // Moved: it leaves the result's thumbnails.
+    EXPECT_EQ(thumbs.m_thumbs.GetCount(), 2);
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(SearchTest);
