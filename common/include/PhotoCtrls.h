@@ -114,6 +114,32 @@ class CScrollListCtrl : public CListCtrl {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
+// ---- Static control showing a DIB ---------------------------------------------------------
+
+class CDib;
+
+// Paints a DIB centred at its own size on the button face, or lets its
+// owner paint through the callback (paint DC, client rectangle, value).
+class CDibStatic : public CStatic {
+ public:
+  typedef void (*PaintProc)(CDC* pDC, const CRect& rc, DWORD value);
+  void SetDib(CDib* dib) {
+    m_pDib = dib;
+    if (m_hWnd) Invalidate();
+  }
+  void SetPaintProc(PaintProc proc, DWORD value) {
+    m_pPaint = proc;
+    m_dwValue = value;
+  }
+  CDib* m_pDib = nullptr;
+  PaintProc m_pPaint = nullptr;
+  DWORD m_dwValue = 0;
+
+ protected:
+  afx_msg void OnPaint();
+  DECLARE_MESSAGE_MAP()
+};
+
 // ---- Drag bar ------------------------------------------------------------------------
 
 #define DBN_DRAGGED 256

@@ -244,6 +244,26 @@ BOOL CRecMoveCtrl::OnCommand(WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
+// ---- CDibStatic -------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CDibStatic, CStatic)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+void CDibStatic::OnPaint() {
+  CPaintDC dc(this);
+  CRect rc;
+  GetClientRect(&rc);
+  if (m_pPaint) {
+    m_pPaint(&dc, rc, m_dwValue);
+    return;
+  }
+  dc.FillSolidRect(&rc, ::GetSysColor(COLOR_BTNFACE));
+  if (!m_pDib || m_pDib->GetSizeImage() == 0) return;
+  CSize size = m_pDib->GetDimensions();
+  m_pDib->Draw(&dc, CPoint(rc.left + (rc.Width() - size.cx) / 2, rc.top + (rc.Height() - size.cy) / 2), size);
+}
+
 // ---- CNotifyTreeCtrl / CScrollListCtrl ------------------------------------------------------
 
 LRESULT CNotifyTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -68,6 +68,12 @@ struct PhotoToolDialogs {
     int (*PicResize)(CWnd* view, CBCabinet* box, CArray<long, long&>& ids);
     int (*JpegConv)(CWnd* view, CBCabinet* box, CArray<long, long&>& ids);
     int (*PicCompare)(CWnd* parent, CPicture* first, CPicture* second);
+    // The preview window of a photo or of a drawing (exactly one given).
+    int (*Preview)(CWnd* parent, CPicture* pic, CDraft* drawing);
+    // The search window's result: the photo numbers found (as many as the
+    // window shows), and its end or reset with the construction or the trash.
+    int (*SearchResult)(CQvDBMainDoc* doc, CArray<long, long&>& ids);
+    void (*SearchReset)(CQvDBMainDoc* doc, int close);
     // Slide show and full-screen windows: kind 0..4 as the settings dialog.
     int (*SlideShow)(CWnd* main, CQvDBMainDoc* doc, int unsorted);
     int (*FullScreen)(CWnd* main, CConstruction* con, CBCabinet* box, CArray<long, long&>* ids,

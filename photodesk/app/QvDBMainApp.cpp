@@ -31,6 +31,7 @@
 #include "PhotoDialogs.h"
 #include "QvDBMainDoc.h"
 #include "resource.h"
+#include "SearchInstall.h"
 
 CDBSystem* g_pDBSystem = nullptr;
 int g_nTwipsPerPixelX = 15;
@@ -212,6 +213,7 @@ BOOL CQvDBMainApp::InitInstance() {
   }
   if (!CheckSingleInstance()) return FALSE;
   InstallPhotoDialogs();
+  InstallSearchDialogs();
 
   // The record's defaults as they stand once the photo field table is
   // loaded (the order of static construction between libraries is not

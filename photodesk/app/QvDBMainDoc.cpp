@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 
+#include "DocCommands.h"
 #include "ExtView.h"
 #include "LeftView.h"
 #include "MainFrm.h"
@@ -288,7 +289,8 @@ BOOL CQvDBMainDoc::CloseConstruction(int bCheck) {
   CQvDBMainView* pView = GetMainView();
   if (pView) pView->ClearView();
   if (m_pQuery) {
-    // The search sheet belongs to the dialogs; it is destroyed with its window.
+    // The search window and its result end with the construction.
+    if (g_toolDialogs.SearchReset) g_toolDialogs.SearchReset(this, 1);
     m_pQuery = nullptr;
   }
   if (pView && pView->m_nViewMode == 3 && pView->m_nLockedCab > 0) {
@@ -366,7 +368,7 @@ void CQvDBMainDoc::OnUpdateViewMode(CCmdUI* pCmdUI) {
 }
 
 void CQvDBMainDoc::OnSearch() {
-  // The search sheet belongs to the dialogs; without it the command does nothing.
+  if (g_toolDialogs.Search) g_toolDialogs.Search(this);
 }
 
 void CQvDBMainDoc::OnCreateFromCsv() {

@@ -83,6 +83,8 @@ void CQvDBMainDoc::EmptyTrash()
         box->Exit();
     }
     if (m_nCurCab == trash) docview::LoadCabinet(this);
+    // A search result may hold photos that are gone now.
+    if (m_pQuery && g_toolDialogs.SearchReset) g_toolDialogs.SearchReset(this, 0);
     con->CountPictureAll();
     WriteLog("ゴミ箱の写真を削除しました。");
 }
@@ -279,7 +281,11 @@ void CQvDBMainDoc::OnBatchUpdate()
     docview::SelectedIds(this, selected);
     int target = 0;
     CArray<PICTUPDATE, PICTUPDATE&> updates;
-    if (g_toolDialogs.BatchUpdate(AfxGetMainWnd(), con, selected.GetSize() > 0, 0, &target, &updates) != IDOK) return;
+    CArray<long, long&> found;
+    if (m_pQuery && g_toolDialogs.SearchResult) g_toolDialogs.SearchResult(this, found);
+    if (g_toolDialogs.BatchUpdate(AfxGetMainWnd(), con, selected.GetSize() > 0, found.GetSize() > 0, &target,
+                                  &updates) != IDOK)
+        return;
     int kind = 0;
     CArray<long, long&> list;
     switch (target) {
@@ -291,7 +297,7 @@ void CQvDBMainDoc::OnBatchUpdate()
         break;
     }
     case 3: kind = 2; list.Copy(selected); break;
-    case 4: kind = 3; break;
+    case 4: kind = 3; list.Copy(found); break;
     default: kind = 0; break;
     }
     CWaitCursor wait;
@@ -419,7 +425,8 @@ void CQvDBMainDoc::OutputPictures(int nMode)
     if (!con || !g_toolDialogs.PicOut) return;
     CArray<long, long&> ids;
     if (nMode == 1) {
-        if (!g_toolDialogs.Search) return;
+        if (!g_toolDialogs.Search || !g_toolDialogs.SearchResult || !m_pQuery) return;
+        g_toolDialogs.SearchResult(this, ids);
     } else {
         docview::SelectedIds(this, ids);
     }

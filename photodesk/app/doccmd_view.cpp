@@ -141,9 +141,12 @@ void StartPrint(CQvDBMainDoc*, int) {}
 
 bool CanPreview(CQvDBMainDoc*)
 {
-    return false;
+    return g_toolDialogs.Preview != NULL;
 }
 
-void Preview(CQvDBMainDoc*, CPicture*, CDraft*) {}
+void Preview(CQvDBMainDoc* doc, CPicture* pic, CDraft* drawing)
+{
+    if (g_toolDialogs.Preview) g_toolDialogs.Preview(Wnd(doc), pic, drawing);
+}
 
 }  // namespace docview

@@ -10,6 +10,7 @@
 
 #include "PrintDlg.h"
 #include "QvDBMainApp.h"
+#include "SearchInstall.h"
 
 CQvDBMainApp theApp;
 
@@ -23,6 +24,7 @@ class AppEnv : public testing::Environment {
     setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
     ASSERT_TRUE(AfxWinInit());
     InstallPrintDialogs();
+    InstallSearchDialogs();
   }
   void TearDown() override {
     std::error_code ec;

@@ -17,6 +17,9 @@ public:
     void Init() override;
     void Exit() override;
     int MakeQuery(CStringArray& items, CStringArray& values, CString& out);
+    // Whether one cell reads as a condition on the column, as MakeQuery
+    // reads it; nothing is queried and nothing is shown.
+    static BOOL IsReadableCell(CDatabase* db, const char* item, const CString& cell);
     short ClearLock();
 
     CString m_strCondition;

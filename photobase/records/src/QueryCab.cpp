@@ -353,6 +353,16 @@ int CQueryCab::MakeQuery(CStringArray& items, CStringArray& values, CString& out
     return 1;
 }
 
+BOOL CQueryCab::IsReadableCell(CDatabase* db, const char* item, const CString& cell)
+{
+    CString probe = cell;
+    probe.Trim(" ");
+    if (probe.IsEmpty()) return TRUE;
+    ColumnKind kind;
+    CString term;
+    return db && item && KindOf(item, kind) && CellTerm(db, kind, cell, term);
+}
+
 void CQueryCab::Init()
 {
     if (m_nOpenQuery == 0) {
