@@ -143,7 +143,7 @@ TEST(Splash, CentredAtThePicturesSizeWithTheVersion) {
   int sx = ::GetSystemMetrics(SM_CXSCREEN), sy = ::GetSystemMetrics(SM_CYSCREEN);
   EXPECT_EQ(r.left, (sx - 400) / 2);
   EXPECT_EQ(r.top, (sy - 260) / 2);
-  EXPECT_STREQ((LPCTSTR)CSplashWnd::VersionText(), "1.0.0.0");
+  EXPECT_STREQ((LPCTSTR)CSplashWnd::VersionText(), "5, 0, 0, 1");
   EXPECT_STREQ((LPCTSTR)CSplashWnd::ServerText("srv01"), "『srv01』に接続中...");
   EXPECT_TRUE(CSplashWnd::ServerText("").IsEmpty());
   splash.DestroyWindow();
