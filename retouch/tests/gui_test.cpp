@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QtWidgets/QMenuBar>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
@@ -621,16 +622,21 @@ TEST(Editor, PictureLiesBetweenTheBars) {
     return -1;
   };
   ASSERT_TRUE(frame->m_wndToolBar.IsWindowVisible());
+  // The menu bar runs across the top of the frame; the bars follow below it.
+  auto* menu = static_cast<QWidget*>(AfxGetQWidget(frame->m_hWnd))
+                   ->findChild<QMenuBar*>("afxMenuBar", Qt::FindDirectChildrenOnly);
+  ASSERT_NE(menu, nullptr);
+  const int top = menu->height();
   CRect bar = rectIn(frame->m_wndToolBar), status = rectIn(frame->m_wndStatusBar), view = rectIn(*ed.View());
-  EXPECT_EQ(bar.top, 0);
+  EXPECT_EQ(bar.top, top);
   EXPECT_GT(bar.Height(), 20);
   EXPECT_EQ(view.top, bar.bottom);
   EXPECT_EQ(view.bottom, status.top);
   EXPECT_EQ(firstPictureRow(), bar.bottom);
 
   ed.Command(59392);  // hide the tool bar
-  EXPECT_EQ(rectIn(*ed.View()).top, 0);
-  EXPECT_EQ(firstPictureRow(), 0);
+  EXPECT_EQ(rectIn(*ed.View()).top, top);
+  EXPECT_EQ(firstPictureRow(), top);
   ed.Command(59392);
   EXPECT_EQ(firstPictureRow(), bar.bottom);
   EXPECT_EQ(ed.Close(), 0);
