@@ -138,7 +138,8 @@ void TakeFinishNumbers(CXmlExpSettings& s, CXmlExpJob& job, int standard)
 
 CString StartNumberKey(const CString& business, const CString& construction)
 {
-    return RegNameDir("XML/開始番号/" + business + "/" + construction);
+    // A "/" in a name stays inside its own key.
+    return RegNameDir("XML/開始番号/" + SafeRegKeyPart(business) + "/" + SafeRegKeyPart(construction));
 }
 
 int LoadStartNumbers(CXmlExpSettings& s, const CString& business, const CString& construction)

@@ -116,6 +116,8 @@ TEST(WizardNumbers, DeliveredFoldersFollowTheStandard)
 TEST(WizardNumbers, StartNumbersKeepTheirTypesAndDefaults)
 {
     CString business = "事業/A", con = "工事１";
+    // The slash of the business name opens no key of its own.
+    EXPECT_GE(pe::StartNumberKey(business, con).Find("開始番号/事業／A/工事１"), 0) << (LPCTSTR)pe::StartNumberKey(business, con);
     CXRegKey key;
     ASSERT_EQ(ERROR_SUCCESS, key.CreatePath(HKEY_CURRENT_USER, pe::StartNumberKey(business, con)));
     key.SetKeyValue("START_MEDIA", (DWORD)4);
