@@ -2,14 +2,17 @@
 // their schedules. One agent per server: a second one waits for the lock.
 //   HostAgent [--once] [--interval seconds]
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "Agent.h"
+#include "ServiceCmd.h"
 #include "dblink.h"
 
 namespace {
@@ -41,6 +44,18 @@ int main(int argc, char** argv)
         return 2;
     }
     sa.password = (LPCTSTR)pw;
+    // A running agent keeps its pid file locked; the server utility starts,
+    // stops and queries it through that file.
+    std::string pidFile = CServiceCmd::AgentPidFile();
+    int held = -1;
+    if (!once) {
+        held = LockAgentPidFile(pidFile);
+        if (held == -2) {
+            fprintf(stderr, "HostAgent: another agent runs (%s)\n", pidFile.c_str());
+            return 0;
+        }
+        if (held == -1) fprintf(stderr, "HostAgent: cannot write %s: %s\n", pidFile.c_str(), strerror(errno));
+    }
     CString error;
     if (!EnsureAgentDatabase(sa, &error)) {
         fprintf(stderr, "HostAgent: %s\n", (LPCTSTR)error);
@@ -58,6 +73,11 @@ int main(int argc, char** argv)
     }
     AgentRecover(sa);
     do {
+        // A pid file that was removed or replaced asks this agent to go.
+        struct stat mine, now;
+        if (held >= 0 && (fstat(held, &mine) != 0 || stat(pidFile.c_str(), &now) != 0 || mine.st_ino != now.st_ino ||
+                          mine.st_dev != now.st_dev))
+            break;
         AgentPass(sa, time(nullptr));
         if (once) break;
         for (int i = 0; i < interval * 10 && !s_stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -212,7 +212,7 @@ void CJmst_Dlg::OnInitialize()
         int number = CMasterNameTable(db.Get()).AddName(names[i]);
         // A shipped table missing from the program folder fails the initialisation.
         auto file = std::find_if(files.begin(), files.end(), [i](const MasterFile& m) { return m.masterNo == i + 1; });
-        ok = number > 0 && file != files.end() &&
+        ok = number >= 0 && file != files.end() &&
              import.ImportBusinessMaster(file->csvFile, number, db.m_logins.admin, work) == 1;
     }
     if (madeWork) {

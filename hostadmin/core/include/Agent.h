@@ -61,6 +61,10 @@ public:
     // 1 enabled, 0 disabled or missing.
     int IsEnabled();
     int SetEnabled(int on);
+    // Switches the agent's service: 1 automatic start and started, 0
+    // stopped and started on demand. The pages call it when they enable a
+    // job or remove the backup schedule.
+    static void SetAgentService(int on);
     int Delete();
     // Asks the agent to run the job now; 1 when asked. The run's number
     // is kept for WaitForEnd.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "ServerBackup.h"
+#include "ServiceCmd.h"
 #include "dblink.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
@@ -227,6 +228,13 @@ int CSqlJob::IsEnabled()
         return 0;
     CString v = link.GetValue(1);
     return v.IsEmpty() ? -1 : atoi(v);
+}
+
+void CSqlJob::SetAgentService(int on)
+{
+    CServiceCmd agent({CServiceCmd::Agent()});
+    agent.RunCommand(on ? "-auto" : "-stop");
+    agent.RunCommand(on ? "-start" : "-demand");
 }
 
 int CSqlJob::SetEnabled(int on)

@@ -1,5 +1,7 @@
 #include "ServerBackup.h"
 
+#include "AdminLogin.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -379,8 +381,9 @@ int CServerBackup::RestoreDatabase(const BackupPaths& paths, CString& message)
         message = "データベースを復元中にエラーが発生しました。\n" + admin.GetLastError();
         return -1;
     }
-    // The dump fills the new database; rights are given afresh below, to
-    // the suite's logins that exist on this server.
+    // The dump fills the new database without its rights. Only the
+    // administrator login gets its rights again; the names a backup lists
+    // are never granted anything (its users register again).
     ServerLogin login = m_sa;
     login.database = fresh;
     {
@@ -395,19 +398,14 @@ int CServerBackup::RestoreDatabase(const BackupPaths& paths, CString& message)
         }
     }
     {
-        Cdblink link;
-        if (Open(link, m_sa, fresh) && link.SelectSQL("SELECT USER_NAME FROM USERPASSTABLE") == 0) {
-            std::vector<std::string> names;
-            while (link.NextRec() == 0) names.push_back((LPCTSTR)link.GetValue(1));
-            link.CloseDB();
-            try {
-                dbms::Connection c;
-                c.Open(ServerConnect(fresh.c_str(), m_sa.user.c_str(), m_sa.password.c_str()));
-                dbms::Dialect& d = dbms::Dialect::For(c.Handle());
-                for (const auto& n : names)
-                    if (d.LoginExists(c.Handle(), n)) d.GrantUser(c.Handle(), n);
-            } catch (const dbms::Error&) {
-            }
+        CString adminLogin = GetLoginSetting("admin", "user");
+        try {
+            dbms::Connection c;
+            c.Open(ServerConnect(fresh.c_str(), m_sa.user.c_str(), m_sa.password.c_str()));
+            dbms::Dialect& d = dbms::Dialect::For(c.Handle());
+            if (!adminLogin.IsEmpty() && d.LoginExists(c.Handle(), (LPCTSTR)adminLogin))
+                d.GrantUser(c.Handle(), (LPCTSTR)adminLogin);
+        } catch (const dbms::Error&) {
         }
     }
     // The new database takes the old one's place only now; a client that

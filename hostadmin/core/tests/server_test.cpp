@@ -566,7 +566,7 @@ TEST_F(ServerTest, CreationMakesTheDatabaseAndAsksBeforeReplacingIt)
     request.adminLogin = admin.c_str();
     request.adminPassword = "Adm_pw1";
     request.workDir = m_dir.string();
-    request.masters = {{csv.string(), 1}};
+    request.masters = {{csv.string(), 0, "国土交通省"}};
     std::vector<std::string> asked;
     auto answer = [&](bool reply) {
         return [&asked, reply](const char* q) {
@@ -578,6 +578,10 @@ TEST_F(ServerTest, CreationMakesTheDatabaseAndAsksBeforeReplacingIt)
     ASSERT_EQ(CreateServerDatabase(m_sa, request, answer(true), message), 1) << (LPCTSTR)message;
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(PsqlOn(lower, "SELECT count(*) FROM master"), std::vector<std::string>{"2"});
+    // The master's rows carry the number its name row got.
+    EXPECT_EQ(PsqlOn(lower, "SELECT r.con_recno >= 0 AND e.ems_type = r.con_recno FROM entmaster e, regtable r "
+                            "WHERE r.reg_id = 0"),
+              std::vector<std::string>{"t"});
     EXPECT_EQ(PsqlOn(lower, "SELECT maxlogcnt, logcnt, path LIKE '%\\NxData' FROM dbpath"),
               std::vector<std::string>{"10000|0|t"});
     EXPECT_TRUE(CanLogIn(lower, admin, "Adm_pw1"));
@@ -629,4 +633,114 @@ TEST_F(ServerTest, ClientsAreListedAskedToEndAndKeptOffByTheSignal)
     EXPECT_TRUE(dbms::Dialect::For(client.Handle()).IsMaintenance(client.Handle()));
     ASSERT_TRUE(SetDenyOption(m_login, false));
     EXPECT_FALSE(dbms::Dialect::For(client.Handle()).IsMaintenance(client.Handle()));
+}
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include "ServiceCmd.h"
+#include "win/registry.h"
+
+namespace {
+
+// Stops an agent a test started, also when the test ends early.
+struct AgentStopper {
+    ~AgentStopper() { CServiceCmd({CServiceCmd::Agent()}).Stop(20); }
+};
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// True once the process is gone (or left only as a zombie).
+bool Gone(long pid)
+{
+    for (int i = 0; i < 200; ++i) {
+        std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+        size_t paren = stat.rfind(')');
+        if (stat.empty() || (paren != std::string::npos && stat.compare(paren + 1, 3, " Z ") == 0)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+}  // namespace
+
+// The agent's service: started detached from the program folder, seen
+// through its locked pid file, refused a second time, stopped; an agent
+// that cannot start is reported as a failure.
+TEST_F(AgentTest, AgentServiceStartsIsQueriedAndStops)
+{
+    win::ResetRegistryStore();  // the machine store of this test's settings folder
+    CServiceCmd agent({CServiceCmd::Agent()});
+    EXPECT_EQ(CServiceCmd::AgentPidFile(), (m_dir / "HostAgent.pid").string());
+    EXPECT_EQ(agent.Query(), CServiceCmd::Stopped);
+    EXPECT_EQ(agent.Stop(), CServiceCmd::NotRunning);
+
+    // Without the maintenance login's password the agent ends at once.
+    fs::rename(m_dir / "hostadmin.secret", m_dir / "secret.away");
+    EXPECT_EQ(agent.Start(), CServiceCmd::Failed);
+    EXPECT_NE(agent.Error().find("HostAgent.pid.log"), std::string::npos) << agent.Error();
+    EXPECT_EQ(agent.Query(), CServiceCmd::Stopped);
+    fs::rename(m_dir / "secret.away", m_dir / "hostadmin.secret");
+
+    AgentStopper stopper;
+    ASSERT_EQ(agent.Start(), CServiceCmd::Done) << agent.Error();
+    EXPECT_EQ(agent.Query(), CServiceCmd::Running);
+    long pid = atol(ReadAll(m_dir / "HostAgent.pid").c_str());
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/exe").filename(), "HostAgent");
+    EXPECT_EQ(agent.Start(), CServiceCmd::AlreadyRunning);
+    // A second agent of this server ends at once, leaving the first one.
+    ToolResult second = RunTool(AgentProgram(), {});
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_NE(second.errors.find("another agent runs"), std::string::npos) << second.errors;
+    EXPECT_EQ(atol(ReadAll(m_dir / "HostAgent.pid").c_str()), pid);
+
+    // The command words: "-stop" does not wait, the agent goes soon after.
+    EXPECT_EQ(agent.RunCommand("-stop"), 0);
+    EXPECT_EQ(agent.LastResult(), CServiceCmd::Done);
+    EXPECT_TRUE(Gone(pid));
+    EXPECT_EQ(agent.Query(), CServiceCmd::Stopped);
+
+    // Start types are kept in the machine store.
+    agent.RunCommand("-auto -start");
+    EXPECT_TRUE(agent.IsAutomatic());
+    EXPECT_EQ(agent.LastResult(), CServiceCmd::Done) << agent.Error();
+    EXPECT_EQ(agent.Query(), CServiceCmd::Running);
+    // An agent whose pid file is removed goes by itself.
+    pid = atol(ReadAll(m_dir / "HostAgent.pid").c_str());
+    ASSERT_GT(pid, 0);
+    fs::remove(m_dir / "HostAgent.pid");
+    EXPECT_TRUE(Gone(pid));
+    agent.RunCommand("-demand");
+    EXPECT_FALSE(agent.IsAutomatic());
+}
+
+// The database server's service: its state through pg_ctl on the data
+// folder the settings name; a start of the running server changes nothing;
+// no data folder, or an unknown service, is reported as not installed.
+TEST_F(ServerTest, DatabaseServiceIsQueriedOnItsDataFolder)
+{
+    CServiceCmd server({CServiceCmd::DatabaseServer()});
+    EXPECT_EQ(server.Query(), CServiceCmd::Missing);
+    EXPECT_NE(server.Error().find("datadir"), std::string::npos) << server.Error();
+    EXPECT_EQ(server.Start(), CServiceCmd::NotInstalled);
+    EXPECT_EQ(CServiceCmd({"Spooler"}).Start(), CServiceCmd::NotInstalled);
+
+    // The test server's data folder: the second line of its socket's lock file.
+    std::ifstream lock(std::string(Env("SUITE_PG_SOCKET") ? Env("SUITE_PG_SOCKET") : "") + "/.s.PGSQL." +
+                       Env("SUITE_PG_PORT") + ".lock");
+    std::string dir;
+    std::getline(lock, dir);
+    std::getline(lock, dir);
+    if (dir.empty()) GTEST_SKIP() << "the test server's data folder is not known (SUITE_PG_SOCKET)";
+    std::ofstream(m_dir / "hostadmin.ini", std::ios::app) << "datadir=" << dir << "\n";
+    EXPECT_EQ(server.Query(), CServiceCmd::Running) << server.Error();
+    EXPECT_EQ(server.Start(), CServiceCmd::AlreadyRunning);
+    EXPECT_EQ(server.RunCommand("-start"), 0);
+    EXPECT_EQ(server.LastResult(), CServiceCmd::AlreadyRunning);
+    EXPECT_EQ(Psql("SELECT 1"), std::vector<std::string>{"1"});
 }
