@@ -45,7 +45,9 @@ HOSTADMIN_API bool IsUserRunning(const ServerLogin& admin, const CString& login)
 HOSTADMIN_API int RemoveRestoredUsers(const ServerLogin& sa, const CString& adminLogin,
                                       std::vector<std::string>* dropped = nullptr);
 // Deletes a user's unfiled photos (construction -1): their files, only
-// those inside the data folder, then the photo and box rows. The account
+// those inside the data folder, then the photo rows and the user's boxes
+// (by the box table's user column where it has one, else the unfiled
+// boxes left empty). The account
 // may carry a domain ("domain\\login"). False when the database could not
 // be used.
 HOSTADMIN_API bool DeleteUserPhotos(const ServerLogin& sa, const CString& account, const std::string& dataFolder,

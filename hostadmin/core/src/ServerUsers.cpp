@@ -279,10 +279,14 @@ bool DeleteUserPhotos(const ServerLogin& sa, const CString& account, const std::
     std::error_code ec;
     fs::path root = dataFolder.empty() ? fs::path() : fs::weakly_canonical(fs::path(dataFolder), ec);
     std::vector<std::string> paths;
+    std::vector<long long> boxes;
     try {
         dbms::Stmt st(db.c.Handle());
-        st.Query("SELECT PIC_SAVEPATH FROM PICTURE WHERE CON_RECNO = -1 AND 登録ユーザ = ?", {(LPCTSTR)login});
-        while (st.Fetch()) paths.push_back(st.Text(1));
+        st.Query("SELECT PIC_SAVEPATH, CAB_RECNO FROM PICTURE WHERE CON_RECNO = -1 AND 登録ユーザ = ?", {(LPCTSTR)login});
+        while (st.Fetch()) {
+            paths.push_back(st.Text(1));
+            boxes.push_back(st.Int(2));
+        }
     } catch (const dbms::Error&) {
         return false;
     }
@@ -307,7 +311,14 @@ bool DeleteUserPhotos(const ServerLogin& sa, const CString& account, const std::
     try {
         dbms::Stmt st(db.c.Handle());
         st.Exec("DELETE FROM PICTURE WHERE CON_RECNO = -1 AND 登録ユーザ = ?", {(LPCTSTR)login});
-        st.Exec("DELETE FROM CABINET WHERE CON_RECNO = -1 AND 更新ユーザ = ?", {(LPCTSTR)login});
+        // The user's boxes: by their user column where the table has one,
+        // else the unfiled boxes this left empty.
+        dbms::Stmt byUser(db.c.Handle());
+        byUser.TryExec("DELETE FROM CABINET WHERE CON_RECNO = -1 AND 更新ユーザ = ?", {(LPCTSTR)login});
+        for (long long box : boxes)
+            st.Exec("DELETE FROM CABINET WHERE CON_RECNO = -1 AND CAB_RECNO = ? AND NOT EXISTS "
+                    "(SELECT 1 FROM PICTURE WHERE PICTURE.CAB_RECNO = CABINET.CAB_RECNO)",
+                    {box});
     } catch (const dbms::Error&) {
         return false;
     }

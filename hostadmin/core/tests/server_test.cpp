@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -743,4 +744,88 @@ TEST_F(ServerTest, DatabaseServiceIsQueriedOnItsDataFolder)
     EXPECT_EQ(server.RunCommand("-start"), 0);
     EXPECT_EQ(server.LastResult(), CServiceCmd::AlreadyRunning);
     EXPECT_EQ(Psql("SELECT 1"), std::vector<std::string>{"1"});
+}
+
+// After a restore the users a backup lists go, but a name reaches DROP
+// ROLE only when it is a user login this system made: another role of the
+// server, the administrator and the maintenance login stay. The restore
+// itself grants nothing to the listed names, only the administrator's
+// rights come back.
+TEST_F(UsersTest, RestoredUsersGoOnlyWhenTheyAreMarkedUserLogins)
+{
+    CString message;
+    ASSERT_EQ(AddUserLogin(m_admin, m_login, m_user.c_str(), "Pw_1", RightsWord(true, true, true), &message), 1)
+        << (LPCTSTR)message;
+    std::string other = m_user + "_none";
+    PsqlOn("postgres", "CREATE ROLE \"" + other + "\" LOGIN PASSWORD 'Other_1'");
+    for (const auto& name : {other, m_adminName, std::string("dbo"), m_sa.user})
+        Psql("INSERT INTO userpasstable (user_type, user_no, user_name, user_passwd) VALUES ('SQL', 0, '" + name +
+             "', 'x')");
+    std::ofstream(m_dir / "loginadmin.ini") << "[admin]\nuser=" << m_adminName << "\npassword=Adm_pw1\n";
+
+    fs::path bk = m_dir / "backup", data = m_dir / "Picture";
+    WriteFiles(data, 1, "x");
+    fs::create_directories(bk);
+    BackupPaths paths{(bk / "db.bak").string(), bk.string()};
+    CServerBackup backup(m_sa, m_db->Name().c_str());
+    ASSERT_EQ(backup.Backup(paths, data.string(), message), 1) << (LPCTSTR)message;
+    ASSERT_EQ(backup.Restore(paths, data.string(), message), 1) << (LPCTSTR)message;
+    auto privilege = [&](const std::string& role) {
+        return Psql("SELECT has_table_privilege('" + role + "', 'picture', 'SELECT')");
+    };
+    EXPECT_EQ(privilege(m_user), std::vector<std::string>{"f"});
+    EXPECT_EQ(privilege(other), std::vector<std::string>{"f"});
+    EXPECT_EQ(privilege(m_adminName), std::vector<std::string>{"t"});
+
+    std::vector<std::string> dropped;
+    EXPECT_EQ(RemoveRestoredUsers(m_login, m_adminName.c_str(), &dropped), 1);
+    EXPECT_EQ(dropped, std::vector<std::string>{m_user});
+    std::vector<std::string> kept{m_adminName, other, m_sa.user};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(PsqlOn("postgres", "SELECT rolname FROM pg_roles WHERE rolname IN ('" + m_user + "', '" + other + "', '" +
+                                     m_adminName + "', '" + m_sa.user + "') ORDER BY 1"),
+              kept);
+}
+
+// A deleted user's unfiled boxes and photos go: the files inside the data
+// folder, never one a stored path leads out of (by "..", a link or no
+// folder key), and only that user's rows of construction -1 with the box
+// they leave empty.
+TEST_F(UsersTest, UnfiledPhotosOfADeletedUserGoInsideTheDataFolderOnly)
+{
+    fs::path data = m_dir / "Picture";
+    fs::create_directories(data / "picfld0001");
+    for (const char* f : {"mine.jpg", "theirs.jpg", "filed.jpg"}) std::ofstream(data / "picfld0001" / f) << "jpg";
+    std::ofstream(m_dir / "outside.jpg") << "keep";
+    std::ofstream(m_dir / "linked.jpg") << "keep";
+    fs::create_symlink(m_dir / "linked.jpg", data / "picfld0001" / "link.jpg");
+    std::string u = m_user, o = "someone";
+    struct Row {
+        int recno, box, con;
+        std::string user, path;
+    } rows[] = {{1, 1, -1, u, "%Pic%picfld0001\\mine.jpg"}, {2, 2, -1, o, "%Pic%picfld0001\\theirs.jpg"},
+                {3, 3, 5, u, "%Pic%picfld0001\\filed.jpg"}, {4, 1, -1, u, "%Pic%..\\outside.jpg"},
+                {5, 1, -1, u, "%Pic%picfld0001\\link.jpg"}, {6, 1, -1, u, (m_dir / "outside.jpg").string()},
+                {7, 1, -1, u, "%Pic%picfld0001\\gone.jpg"}};
+    for (const auto& r : rows)
+        Psql(u8"INSERT INTO picture (pic_recno, cab_recno, con_recno, pic_savepath, \"登録ユーザ\") VALUES (" +
+             std::to_string(r.recno) + ", " + std::to_string(r.box) + ", " + std::to_string(r.con) + ", '" + r.path +
+             "', '" + r.user + "')");
+    // The user's unfiled box, another user's and a filed box.
+    Psql("INSERT INTO cabinet (cab_recno, con_recno) VALUES (1, -1), (2, -1), (3, 5)");
+
+    int deleted = -1;
+    ASSERT_TRUE(DeleteUserPhotos(m_login, ("PC\\" + u).c_str(), data.string(), &deleted));
+    EXPECT_EQ(deleted, 1);
+    EXPECT_FALSE(fs::exists(data / "picfld0001" / "mine.jpg"));
+    for (const fs::path& kept : {data / "picfld0001" / "theirs.jpg", data / "picfld0001" / "filed.jpg",
+                                 m_dir / "outside.jpg", m_dir / "linked.jpg"})
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+    EXPECT_TRUE(fs::is_symlink(data / "picfld0001" / "link.jpg"));
+    EXPECT_EQ(Psql("SELECT pic_recno FROM picture ORDER BY 1"), (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(Psql("SELECT cab_recno FROM cabinet ORDER BY 1"), (std::vector<std::string>{"2", "3"}));
+
+    ServerLogin nowhere = m_login;
+    nowhere.password = "wrong";
+    EXPECT_FALSE(DeleteUserPhotos(nowhere, u.c_str(), data.string()));
 }
