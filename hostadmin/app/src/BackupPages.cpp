@@ -440,10 +440,20 @@ void CRestoreDBPage::Refresh()
         AfxMessageBox("データベースが存在しません。データベースの作成を行ってください。", MB_OK);
         return;
     }
-    // The last backup of this computer's database.
+    // The newest backup set the agent finished, else the stored backup of
+    // this computer's database.
     m_storedBackup.Empty();
     CString name = m_logins.computer + kBackupWord, value;
-    if (GetBackupValue(name, "dbbkpath", value)) {
+    CStringArray names, devices;
+    LoadLastBackupSet(m_logins.sa, names, devices);
+    if (names.GetSize() > 0) {
+        name = names[0];
+        SetDlgItemText(IDC_RS_NAME, name);
+        SetDlgItemText(IDC_RS_FILE, devices[0]);
+        CString db = name;
+        db.Replace(kBackupWord, "");
+        SetDlgItemText(IDC_RS_DBNAME, db);
+    } else if (GetBackupValue(name, "dbbkpath", value)) {
         SetDlgItemText(IDC_RS_NAME, name);
         SetDlgItemText(IDC_RS_FILE, value);
         CString db = name;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -33,6 +34,8 @@ const char* const kTables[] = {
     "\"endDateTime\" varchar(127), result varchar(8), \"ErrMes\" varchar(1024), \"RefDate\" varchar(127), "
     "\"予備\" varchar(127))",
     "INSERT INTO joblog (job) VALUES ('BackUp'), ('Restore') ON CONFLICT DO NOTHING",
+    "CREATE TABLE IF NOT EXISTS backupsets (id serial PRIMARY KEY, name varchar(256), device varchar(1024), "
+    "database_name varchar(128), finished timestamptz DEFAULT now())",
     nullptr};
 
 bool OpenAgent(Cdblink& link, const ServerLogin& sa)
@@ -83,6 +86,19 @@ const char kPicError[] = "データフォルダのバックアップ中にエラ
 }  // namespace
 
 CString AgentDatabaseName() { return ServerDatabaseName(GetServerSetting("admindb", "nxhostagent")); }
+
+BOOL LoadLastBackupSet(const ServerLogin& sa, CStringArray& names, CStringArray& devices)
+{
+    names.RemoveAll();
+    devices.RemoveAll();
+    Cdblink link;
+    if (!OpenAgent(link, sa)) return FALSE;
+    if (link.SelectSQL("SELECT name, device FROM backupsets ORDER BY id DESC LIMIT 1") == 0 && link.NextRec() == 0) {
+        names.Add(link.GetValue(1));
+        devices.Add(link.GetValue(2));
+    }
+    return TRUE;
+}
 
 BOOL EnsureAgentDatabase(const ServerLogin& sa, CString* error)
 {
@@ -427,6 +443,7 @@ void RunJob(const ServerLogin& sa, long run, const CString& job)
     jobKind = link.GetValue(1);
     // Paths are kept as the programs write them; the files carry the file
     // system's names.
+    CString device = link.GetValue(3);
     target = {(LPCTSTR)link.GetValue(2), dbms::ToUtf8((LPCTSTR)link.GetValue(3)),
               dbms::ToUtf8((LPCTSTR)link.GetValue(4)), dbms::ToUtf8((LPCTSTR)link.GetValue(5))};
     std::vector<StepRow> steps;
@@ -461,6 +478,16 @@ void RunJob(const ServerLogin& sa, long run, const CString& job)
             "INSERT INTO history (run_id, job, step_id, step_name, run_status, message) VALUES (?, ?, ?, ?, ?, ?)";
         if (!h.IsOpen() || h.ExecSQL(insert, row) != 0)
             if (OpenAgent(h, sa)) h.ExecSQL(insert, row);
+        // A backup's pair is whole once its copy is in place: a backup set
+        // the restore page proposes, named as its dump file.
+        if (ok && jobKind == "backup" && steps[i].kind == "copy") {
+            CString name = device.Mid(std::max(device.ReverseFind('\\'), device.ReverseFind('/')) + 1);
+            if (name.GetLength() > 4 && name.Right(4).CompareNoCase(".bak") == 0) name = name.Left(name.GetLength() - 4);
+            const char* set = "INSERT INTO backupsets (name, device, database_name) VALUES (?, ?, ?)";
+            std::vector<dbms::Param> values = {(LPCTSTR)name, (LPCTSTR)device, target.database};
+            if (!h.IsOpen() || h.ExecSQL(set, values) != 0)
+                if (OpenAgent(h, sa)) h.ExecSQL(set, values);
+        }
         int action = ok ? steps[i].onSuccess : steps[i].onFail;
         int target = ok ? steps[i].successStep : steps[i].failStep;
         if (action == 1) break;

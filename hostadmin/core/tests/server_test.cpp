@@ -321,6 +321,12 @@ TEST_F(AgentTest, ImmediateBackupRunsTheStepsAndLogsTheResult)
     EXPECT_TRUE(CServerBackup(m_sa, m_db->Name().c_str())
                     .FindPair({dbms::ToUtf8(m_target.dumpFile), m_target.pictureBackup}, dump, pics));
     EXPECT_EQ(Psql("SHOW default_transaction_read_only"), std::vector<std::string>{"off"});
+    // The whole pair is the backup set the restore page proposes.
+    CStringArray names, devices;
+    ASSERT_TRUE(LoadLastBackupSet(m_sa, names, devices));
+    ASSERT_EQ(names.GetSize(), 1);
+    EXPECT_EQ(names[0], "PC バックアップ");
+    EXPECT_EQ(devices[0], m_target.dumpFile.c_str());
     // The step keeps the command text of its kind, with single quotes.
     EXPECT_EQ(job.m_step.GetCommand(m_sa, 3),
               ("BACKUP DATABASE [" + m_db->Name() + "] TO DISK ='" + m_target.dumpFile +
@@ -338,6 +344,10 @@ TEST_F(AgentTest, FailedDumpGoesThroughTheErrorStepAndLaterRunsCountAlone)
     CString message;
     EXPECT_EQ(job.WaitForEnd(&message, 30), 0);
     EXPECT_GE(message.Find("データベースをバックアップ中にエラーが発生しました"), 0) << (LPCTSTR)message;
+    // A failed backup is no backup set.
+    CStringArray names, devices;
+    ASSERT_TRUE(LoadLastBackupSet(m_sa, names, devices));
+    EXPECT_EQ(names.GetSize(), 0);
     EXPECT_EQ(Admin("SELECT string_agg(step_id::text, ',' ORDER BY id) FROM history WHERE run_id = " +
                     std::to_string(job.m_run)),
               std::vector<std::string>{"1,2,3,4,8"});
