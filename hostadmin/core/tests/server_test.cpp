@@ -839,3 +839,56 @@ TEST_F(UsersTest, UnfiledPhotosOfADeletedUserGoInsideTheDataFolderOnly)
     nowhere.password = "wrong";
     EXPECT_FALSE(DeleteUserPhotos(nowhere, u.c_str(), data.string()));
 }
+
+#include <pwd.h>
+
+// The database server's service on a cluster of its own: started and
+// waited for, seen running, stopped (waiting or not), each with its result.
+TEST_F(ServerTest, DatabaseServiceStartsAndStopsItsCluster)
+{
+    std::string initdb = ServerToolDir() + "/initdb";
+    if (access(initdb.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << initdb;
+    fs::path cluster = m_dir / "cluster";
+    std::vector<std::string> init = {"-D", cluster.string(), "-A", "trust", "-U", "owner", "--no-sync"};
+    ToolResult made;
+    if (geteuid() == 0) {
+        // The server runs as an account of its own, never as root.
+        struct passwd* pg = getpwnam("postgres");
+        if (!pg) GTEST_SKIP() << "running as root without a postgres account";
+        fs::create_directories(cluster);
+        ASSERT_EQ(chown(cluster.c_str(), pg->pw_uid, pg->pw_gid), 0);
+        init.insert(init.begin(), {"-u", "postgres", "--", initdb});
+        made = RunTool("/usr/sbin/runuser", init);
+    } else {
+        made = RunTool(initdb, init);
+    }
+    ASSERT_TRUE(made.Ok()) << made.errors;
+    // No network port: the socket lies in the cluster's own folder.
+    std::ofstream(cluster / "postgresql.conf", std::ios::app)
+        << "listen_addresses = ''\nunix_socket_directories = '" << cluster.string() << "'\n";
+    std::ofstream(m_dir / "hostadmin.ini", std::ios::app) << "datadir=" << cluster.string() << "\n";
+
+    CServiceCmd server({CServiceCmd::DatabaseServer()});
+    struct Stopper {
+        CServiceCmd& s;
+        ~Stopper() { s.Stop(60); }
+    } stopper{server};
+    EXPECT_EQ(server.Query(), CServiceCmd::Stopped) << server.Error();
+    EXPECT_EQ(server.Stop(), CServiceCmd::NotRunning);
+    ASSERT_EQ(server.Start(), CServiceCmd::Done) << server.Error();
+    EXPECT_EQ(server.Query(), CServiceCmd::Running);
+    EXPECT_TRUE(fs::exists(cluster / "postmaster.pid"));
+    EXPECT_EQ(server.Start(), CServiceCmd::AlreadyRunning);
+    EXPECT_EQ(server.Stop(60), CServiceCmd::Done) << server.Error();
+    EXPECT_EQ(server.Query(), CServiceCmd::Stopped);
+
+    // The command words: "-start" waits, "-stop" only asks.
+    server.RunCommand("-start");
+    ASSERT_EQ(server.LastResult(), CServiceCmd::Done) << server.Error();
+    EXPECT_EQ(server.Query(), CServiceCmd::Running);
+    EXPECT_EQ(server.RunCommand("-stop"), 0);
+    EXPECT_EQ(server.LastResult(), CServiceCmd::Done) << server.Error();
+    for (int i = 0; i < 600 && server.Query() == CServiceCmd::Running; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(server.Query(), CServiceCmd::Stopped);
+}
