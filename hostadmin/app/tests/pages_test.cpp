@@ -468,6 +468,62 @@ TEST_F(HostAdminTest, ShippedMastersLoadFromTheProgramFolder)
               std::vector<std::string>{u8"アスファルト舗装工"});
 }
 
+namespace {
+
+// The leaf paths of a master CSV file (code page 932), without the ID and
+// the empty levels after a path's end.
+std::vector<std::string> LeafPaths(const fs::path& file)
+{
+    std::vector<std::string> out;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t comma = line.find(',');
+        if (comma == std::string::npos) continue;
+        std::string path = line.substr(comma + 1);
+        while (!path.empty() && path.back() == ',') path.pop_back();
+        out.push_back(path);
+    }
+    return out;
+}
+
+}  // namespace
+
+// A master written as a CSV file by the photo library on the server
+// database: the file holds every leaf path of the table it was read from,
+// in order, and the export is logged.
+TEST_F(HostAdminTest, MasterExportWritesTheTableItWasReadFrom)
+{
+    CreateDatabase();
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDYES, "事業マスターを初期化します。");
+    hook.AnswerMessageBox(IDOK);
+    OnPage(hook, kMastersPage, [&](CDialog* page) { AfxTestHook::Click(page, IDC_MS_INIT); });
+    ASSERT_EQ(Boxes(hook).back(), "事業マスターの初期化は正常に終了しました。");
+
+    fs::path out = m_dir / "export.csv";
+    AfxTestHook hook2;
+    AfxFileAnswer file;
+    file.paths = {out.string()};
+    hook2.AnswerFileDialog(file);
+    hook2.AnswerMessageBox(IDOK);
+    OnPage(hook2, kMastersPage, [&](CDialog* page) {
+        ChooseMaster(page, 3);  // 土地改良事業
+        AfxTestHook::Click(page, IDC_MS_WRITE);
+    });
+    ASSERT_FALSE(Boxes(hook2).empty());
+    EXPECT_EQ(Boxes(hook2).back(), "事業マスターの出力は正常に終了しました。");
+    fs::path shipped = fs::path(Env("SUITE_BIN_DIR") ? Env("SUITE_BIN_DIR") : ".") /
+                       dbms::ToUtf8("土地改良事業体系データ.CSV");
+    std::vector<std::string> expected = LeafPaths(shipped);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(LeafPaths(out), expected);
+    EXPECT_EQ(Psql(u8"SELECT count(*) FROM logtable WHERE command = '土地改良事業マスターをＣＳＶ出力しました'"),
+              std::vector<std::string>{"1"});
+}
+
 // ---- data folder move -------------------------------------------------------------------------
 
 // The contents go to an empty folder, the share and the recorded data
