@@ -18,7 +18,10 @@
 namespace {
 
 volatile sig_atomic_t s_stop = 0;
+volatile sig_atomic_t s_wake = 0;
 void OnSignal(int) { s_stop = 1; }
+// A program that asked for a run wakes the agent.
+void OnWake(int) { s_wake = 1; }
 
 }  // namespace
 
@@ -32,6 +35,7 @@ int main(int argc, char** argv)
     }
     signal(SIGTERM, OnSignal);
     signal(SIGINT, OnSignal);
+    signal(SIGUSR1, OnWake);
     // Work folders of tool runs that a killed agent left behind.
     RemoveStaleWorkFolders();
 
@@ -78,9 +82,11 @@ int main(int argc, char** argv)
         if (held >= 0 && (fstat(held, &mine) != 0 || stat(pidFile.c_str(), &now) != 0 || mine.st_ino != now.st_ino ||
                           mine.st_dev != now.st_dev))
             break;
+        s_wake = 0;
         AgentPass(sa, time(nullptr));
         if (once) break;
-        for (int i = 0; i < interval * 10 && !s_stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (int i = 0; i < interval * 100 && !s_stop && !s_wake; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (!s_stop);
     return 0;
 }

@@ -69,3 +69,6 @@ private:
 // process's number into it: the descriptor, held for the process's life;
 // -2 when another agent holds it, -1 when the file cannot be made.
 HOSTADMIN_API int LockAgentPidFile(const std::string& path);
+
+// Asks the running agent (if any) to look for requested runs now.
+HOSTADMIN_API void WakeAgent();

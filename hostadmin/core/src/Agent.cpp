@@ -282,6 +282,8 @@ int CSqlJob::Start()
         link.NextRec() != 0)
         return 0;
     m_run = atol(link.GetValue(1));
+    // A running agent looks at once instead of at its next pass.
+    WakeAgent();
     return 1;
 }
 
@@ -422,7 +424,12 @@ bool RunStep(const ServerLogin& sa, const StepRow& step, const JobTarget& target
     if (k == "maintenance-off") return backup.SetMaintenance(false);
     if (k == "dump") return backup.DumpPhase(paths, message) == 1;
     if (k == "copy") return backup.CopyPhase(paths, target.dataFolder, message) == 1;
-    if (k == "restore") return backup.RestoreDatabase(paths, message) == 1;
+    if (k == "restore") {
+        // The data folder's copy runs beside the database restore; the
+        // next step only waits for it and swaps.
+        backup.StartPictureCopy(paths, target.dataFolder);
+        return backup.RestoreDatabase(paths, message) == 1;
+    }
     if (k == "copy-back") return backup.RestorePictures(paths, target.dataFolder, message) == 1;
     message = "unknown step kind " + k;
     return false;
@@ -513,6 +520,10 @@ void RunJob(const ServerLogin& sa, long run, const CString& job)
     std::vector<dbms::Param> state = {failed ? "failed" : "done", run};
     if (!h.IsOpen() || h.ExecSQL(finish, state) != 0)
         if (OpenAgent(h, sa)) h.ExecSQL(finish, state);
+    // What a restore replaced goes once the run has reported its end, and
+    // a picture copy no step took (the database step failed) with it.
+    CServerBackup::FinishPictureCopies();
+    CServerBackup::DropReplacedDatabases(sa);
 }
 
 }  // namespace

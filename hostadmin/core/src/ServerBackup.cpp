@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -98,6 +99,34 @@ bool Open(Cdblink& link, const ServerLogin& login, const std::string& database)
 }
 
 std::string Maintenance() { return (LPCTSTR)GetServerSetting("maintenance", "postgres"); }
+
+// Picture copies running beside a database restore, by data folder.
+struct PictureCopy {
+    std::string source;
+    std::future<std::string> result;   // empty when the copy is whole
+};
+std::mutex& CopiesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::map<std::string, PictureCopy>& Copies()
+{
+    static std::map<std::string, PictureCopy> copies;
+    return copies;
+}
+
+// Databases a restore replaced, dropped once the restore has ended.
+std::mutex& ReplacedLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::vector<std::string>& Replaced()
+{
+    static std::vector<std::string> names;
+    return names;
+}
 
 }  // namespace
 
@@ -345,8 +374,9 @@ std::vector<std::string> CServerBackup::OtherSessions(const std::string& databas
 
 int CServerBackup::Restore(const BackupPaths& paths, const std::string& dataFolder, CString& message)
 {
-    if (RestoreDatabase(paths, message) != 1) return -1;
-    return RestorePictures(paths, dataFolder, message);
+    int result = RestoreDatabase(paths, message) == 1 ? RestorePictures(paths, dataFolder, message) : -1;
+    DropReplacedDatabases(m_sa);
+    return result;
 }
 
 int CServerBackup::RestoreDatabase(const BackupPaths& paths, CString& message)
@@ -428,8 +458,58 @@ int CServerBackup::RestoreDatabase(const BackupPaths& paths, CString& message)
         message = "データベースを復元中にエラーが発生しました。\n" + why;
         return -1;
     }
-    if (hadOld) admin.ExecSQL(("DROP DATABASE IF EXISTS " + pg.QuoteIdent(old) + " WITH (FORCE)").c_str());
+    if (hadOld) {
+        std::lock_guard<std::mutex> hold(ReplacedLock());
+        Replaced().push_back(old);
+    }
     return 1;
+}
+
+void CServerBackup::StartPictureCopy(const BackupPaths& paths, const std::string& dataFolder)
+{
+    Recover(paths);
+    std::string dump, pics;
+    if (!FindPair(paths, dump, pics)) return;
+    std::string restored = dataFolder + ".restore";
+    std::lock_guard<std::mutex> hold(CopiesLock());
+    if (Copies().count(dataFolder)) return;
+    RemoveAll(restored);
+    PictureCopy copy;
+    copy.source = pics;
+    copy.result = std::async(std::launch::async, [pics, restored] {
+        std::string error;
+        if (!CopyFolder(pics, restored, &error)) return error.empty() ? std::string("copy failed") : error;
+        return std::string();
+    });
+    Copies().emplace(dataFolder, std::move(copy));
+}
+
+void CServerBackup::FinishPictureCopies()
+{
+    std::map<std::string, PictureCopy> left;
+    {
+        std::lock_guard<std::mutex> hold(CopiesLock());
+        left.swap(Copies());
+    }
+    for (auto& c : left) {
+        c.second.result.wait();
+        RemoveAll(c.first + ".restore");
+    }
+}
+
+void CServerBackup::DropReplacedDatabases(const ServerLogin& sa)
+{
+    std::vector<std::string> names;
+    {
+        std::lock_guard<std::mutex> hold(ReplacedLock());
+        names.swap(Replaced());
+    }
+    if (names.empty()) return;
+    Cdblink admin;
+    if (!Open(admin, sa, Maintenance())) return;
+    dbms::Dialect& pg = dbms::Dialect::Get(dbms::Engine::PostgreSQL);
+    for (const auto& name : names)
+        admin.ExecSQL(("DROP DATABASE IF EXISTS " + pg.QuoteIdent(name) + " WITH (FORCE)").c_str());
 }
 
 int CServerBackup::RestorePictures(const BackupPaths& paths, const std::string& dataFolder, CString& message)
@@ -440,9 +520,28 @@ int CServerBackup::RestorePictures(const BackupPaths& paths, const std::string& 
         return -1;
     }
     std::string restored = dataFolder + ".restore", previous = dataFolder + ".old";
-    RemoveAll(restored);
     std::string error;
-    if (!CopyFolder(pics, restored, &error)) {
+    bool copied = false;
+    {
+        // A copy started beside the database restore, of this same pair.
+        std::unique_lock<std::mutex> hold(CopiesLock());
+        auto it = Copies().find(dataFolder);
+        if (it != Copies().end()) {
+            PictureCopy copy = std::move(it->second);
+            Copies().erase(it);
+            hold.unlock();
+            error = copy.result.get();
+            if (copy.source == pics && error.empty()) copied = true;
+            else if (copy.source == pics) {
+                RemoveAll(restored);
+                message = ("データフォルダを復元中にエラーが発生しました。\n" + error).c_str();
+                return -1;
+            }
+            error.clear();
+        }
+    }
+    if (!copied) RemoveAll(restored);
+    if (!copied && !CopyFolder(pics, restored, &error)) {
         RemoveAll(restored);
         message = ("データフォルダを復元中にエラーが発生しました。\n" + error).c_str();
         return -1;

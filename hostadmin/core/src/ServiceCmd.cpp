@@ -74,6 +74,12 @@ std::string CServiceCmd::AgentPidFile()
     return path.IsEmpty() ? ServerSettingsFolder() + "/HostAgent.pid" : std::string((LPCTSTR)path);
 }
 
+void WakeAgent()
+{
+    pid_t pid = LockedPid(CServiceCmd::AgentPidFile());
+    if (pid > 0) kill(pid, SIGUSR1);
+}
+
 int LockAgentPidFile(const std::string& path)
 {
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
