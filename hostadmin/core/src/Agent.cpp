@@ -292,26 +292,29 @@ int CSqlJob::WaitForEnd(CString* message, int timeoutSeconds)
     if (!m_created) return 1;
     if (m_run == 0) return 0;
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    // One connection asks until the run has ended; a lost one is opened again.
+    Cdblink link;
     for (;;) {
-        {
-            Cdblink link;
-            if (!OpenAgent(link, m_sa)) return 0;
-            if (link.SelectSQL("SELECT status FROM runs WHERE run_id = ?", {m_run}) != 0 || link.NextRec() != 0)
+        bool asked = link.IsOpen() && link.SelectSQL("SELECT status FROM runs WHERE run_id = ?", {m_run}) == 0;
+        if (!asked) {
+            link.CloseDB();
+            if (!OpenAgent(link, m_sa) || link.SelectSQL("SELECT status FROM runs WHERE run_id = ?", {m_run}) != 0)
                 return 0;
-            CString status = link.GetValue(1);
-            if (status == "done" || status == "failed") {
-                // Only this run's history counts.
-                if (link.SelectSQL("SELECT message FROM history WHERE run_id = ? AND run_status = 0 ORDER BY id",
-                                   {m_run}) == 0 &&
-                    link.NextRec() == 0) {
-                    if (message) *message = link.GetValue(1);
-                    return 0;
-                }
-                return status == "done" ? 1 : 0;
+        }
+        if (link.NextRec() != 0) return 0;
+        CString status = link.GetValue(1);
+        if (status == "done" || status == "failed") {
+            // Only this run's history counts.
+            if (link.SelectSQL("SELECT message FROM history WHERE run_id = ? AND run_status = 0 ORDER BY id", {m_run}) ==
+                    0 &&
+                link.NextRec() == 0) {
+                if (message) *message = link.GetValue(1);
+                return 0;
             }
+            return status == "done" ? 1 : 0;
         }
         if (std::chrono::steady_clock::now() > until) return 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
 
