@@ -1,6 +1,9 @@
 #include "Agent.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +37,7 @@ const char* const kTables[] = {
     "\"endDateTime\" varchar(127), result varchar(8), \"ErrMes\" varchar(1024), \"RefDate\" varchar(127), "
     "\"予備\" varchar(127))",
     "INSERT INTO joblog (job) VALUES ('BackUp'), ('Restore') ON CONFLICT DO NOTHING",
+    "CREATE TABLE IF NOT EXISTS replaced (name varchar(128) PRIMARY KEY, pid integer)",
     "CREATE TABLE IF NOT EXISTS backupsets (id serial PRIMARY KEY, name varchar(256), device varchar(1024), "
     "database_name varchar(128), finished timestamptz DEFAULT now())",
     nullptr};
@@ -546,6 +550,23 @@ void AgentRecover(const ServerLogin& sa)
                      "WHERE run_id = ?",
                      {r.first});
         link.ExecSQL("UPDATE runs SET status = 'failed', ended = now() WHERE run_id = ?", {r.first});
+    }
+    // Databases a restore replaced whose process died before it dropped them.
+    std::vector<std::string> left;
+    if (link.SelectSQL("SELECT name, pid FROM replaced") == 0)
+        while (link.NextRec() == 0) {
+            long pid = atol(link.GetValue(2));
+            if (pid <= 0 || (kill((pid_t)pid, 0) != 0 && errno == ESRCH)) left.push_back((LPCTSTR)link.GetValue(1));
+        }
+    if (!left.empty()) {
+        Cdblink admin;
+        if (admin.OpenConnect(ServerConnect(GetServerSetting("maintenance", "postgres"), sa.user.c_str(),
+                                            sa.password.c_str())) == 0)
+            for (const auto& name : left)
+                if (admin.ExecSQL(("DROP DATABASE IF EXISTS " +
+                                   dbms::Dialect::Get(dbms::Engine::PostgreSQL).QuoteIdent(name) + " WITH (FORCE)")
+                                      .c_str()) == 0)
+                    link.ExecSQL("DELETE FROM replaced WHERE name = ?", {name});
     }
 }
 

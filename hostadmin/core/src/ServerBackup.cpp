@@ -1,6 +1,7 @@
 #include "ServerBackup.h"
 
 #include "AdminLogin.h"
+#include "Agent.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -459,6 +460,12 @@ int CServerBackup::RestoreDatabase(const BackupPaths& paths, CString& message)
         return -1;
     }
     if (hadOld) {
+        // Kept in the agent's database too, so that an agent that dies
+        // before the drop has it dropped at its next start.
+        Cdblink agent;
+        if (agent.OpenConnect(ServerConnect(AgentDatabaseName(), m_sa.user.c_str(), m_sa.password.c_str())) == 0)
+            agent.ExecSQL("INSERT INTO replaced (name, pid) VALUES (?, ?) ON CONFLICT (name) DO UPDATE SET pid = ?",
+                          {old, (long)getpid(), (long)getpid()});
         std::lock_guard<std::mutex> hold(ReplacedLock());
         Replaced().push_back(old);
     }
@@ -508,8 +515,11 @@ void CServerBackup::DropReplacedDatabases(const ServerLogin& sa)
     Cdblink admin;
     if (!Open(admin, sa, Maintenance())) return;
     dbms::Dialect& pg = dbms::Dialect::Get(dbms::Engine::PostgreSQL);
+    Cdblink agent;
+    bool recorded = agent.OpenConnect(ServerConnect(AgentDatabaseName(), sa.user.c_str(), sa.password.c_str())) == 0;
     for (const auto& name : names)
-        admin.ExecSQL(("DROP DATABASE IF EXISTS " + pg.QuoteIdent(name) + " WITH (FORCE)").c_str());
+        if (admin.ExecSQL(("DROP DATABASE IF EXISTS " + pg.QuoteIdent(name) + " WITH (FORCE)").c_str()) == 0 && recorded)
+            agent.ExecSQL("DELETE FROM replaced WHERE name = ?", {name});
 }
 
 int CServerBackup::RestorePictures(const BackupPaths& paths, const std::string& dataFolder, CString& message)

@@ -892,3 +892,21 @@ TEST_F(ServerTest, DatabaseServiceStartsAndStopsItsCluster)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(server.Query(), CServiceCmd::Stopped);
 }
+
+// A database a restore replaced but whose process died before dropping it
+// goes at the agent's next start; one of a living process stays.
+TEST_F(AgentTest, ReplacedDatabasesOfDeadProcessesGoAtTheAgentsStart)
+{
+    std::string dead = m_db->Name() + "_old_dead", living = m_db->Name() + "_old_live";
+    for (const auto& name : {dead, living}) PsqlOn("postgres", "CREATE DATABASE \"" + name + "\"");
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    Admin("INSERT INTO replaced (name, pid) VALUES ('" + dead + "', " + std::to_string(gone) + "), ('" + living +
+          "', " + std::to_string(getpid()) + ")");
+    AgentRecover(m_sa);
+    EXPECT_EQ(PsqlOn("postgres", "SELECT datname FROM pg_database WHERE datname IN ('" + dead + "', '" + living + "')"),
+              std::vector<std::string>{living});
+    EXPECT_EQ(Admin("SELECT name FROM replaced"), std::vector<std::string>{living});
+    PsqlOn("postgres", "DROP DATABASE IF EXISTS \"" + living + "\"");
+}
