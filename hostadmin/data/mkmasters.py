@@ -658,7 +658,7 @@ LAND = """
 """
 
 # 建築、電気・機械設備: building works and their electrical and mechanical
-# installations, by the chapters of the public building works specifications.
+# installations, by the chapters of the public building works standards (標準仕様書).
 BUILDING = """
 建築
   建築工事
