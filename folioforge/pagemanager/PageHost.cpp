@@ -1,0 +1,52 @@
+#include "PageHost.h"
+
+#include "AlbumDoc.h"
+#include "AlbumState.h"
+#include "PageList.h"
+
+CPageListObject* CPageManagerHost::GetPages() {
+  CQVDoc* doc = GetDocument();
+  return doc ? &doc->Pages() : nullptr;
+}
+
+int CPageManagerHost::GetPageCount() {
+  CPageListObject* pages = GetPages();
+  return pages ? pages->GetCount() : 0;
+}
+
+BOOL CPageManagerHost::InsertBlankPage(int before) {
+  CPageListObject* pages = GetPages();
+  if (!pages) return FALSE;
+  int count = pages->GetCount();
+  int index = before <= 0 || before > count ? count : before - 1;
+  // A blank page takes the layout of the page it goes before (else of the
+  // last page).
+  int columns = 1, rows = 1;
+  int from = index < count ? index : count - 1;
+  if (from >= 0) pages->GetPageLayout(from, &columns, &rows);
+  BOOL ok = pages->InsertPage(index, columns, rows, nullptr);
+  if (ok) GetDocument()->SetModifiedFlag(TRUE);
+  return ok;
+}
+
+BOOL CPageManagerHost::CopyPage(int from, int to) {
+  CPageListObject* pages = GetPages();
+  BOOL ok = pages && pages->CopyPage(from, to);
+  if (ok) GetDocument()->SetModifiedFlag(TRUE);
+  return ok;
+}
+
+BOOL CPageManagerHost::MovePage(int from, int to) {
+  CPageListObject* pages = GetPages();
+  BOOL ok = pages && pages->MovePage(from, to);
+  if (ok) GetDocument()->SetModifiedFlag(TRUE);
+  return ok;
+}
+
+BOOL CPageManagerHost::IsEditLocked() { return GetAlbumState().editLocked; }
+
+int CDocPageHost::GetCurrentPage() {
+  int count = GetPageCount();
+  if (count == 0) return 0;
+  return m_current < 1 ? 1 : m_current > count ? count : m_current;
+}
