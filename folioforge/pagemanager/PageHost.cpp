@@ -50,3 +50,5 @@ int CDocPageHost::GetCurrentPage() {
   if (count == 0) return 0;
   return m_current < 1 ? 1 : m_current > count ? count : m_current;
 }
+
+long CPageManagerHost::GetConstruction() { return GetAlbumState().constructionNo; }

@@ -6,6 +6,7 @@
 
 class CQVDoc;
 class CPageListObject;
+struct AUTOCARDINFO;
 
 class CPageManagerHost {
  public:
@@ -25,6 +26,17 @@ class CPageManagerHost {
   // Where commands that are not the page manager's go (thumbnail size,
   // reduced update mode); null sends them nowhere.
   virtual CWnd* GetCommandTarget() { return AfxGetMainWnd(); }
+  // The automatic layout dialog for selected pages of a division: fills
+  // the record and the photo position choice; FALSE when cancelled.
+  virtual BOOL RunAutoLayoutDialog(CWnd* pParent, int columns, int rows, AUTOCARDINFO& info, int& choice) {
+    return FALSE;
+  }
+  // The registered template dialog for a division: the chosen file.
+  virtual BOOL RunTemplateLayoutDialog(CWnd* pParent, int columns, int rows, CString& path) { return FALSE; }
+  // The database texts of every page read again after a layout change.
+  virtual void RefreshDatabaseTexts() {}
+  // The construction the album belongs to.
+  virtual long GetConstruction();
 };
 
 // The host over one document, keeping the current page itself.

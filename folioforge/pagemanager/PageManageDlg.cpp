@@ -1,8 +1,13 @@
 #include "PageManageDlg.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "AlbumDoc.h"
+#include "AlbumObjects.h"
+#include "ApiCursors.h"
+#include "LayoutDialogs.h"
+#include "TemplateFile.h"
 #include "PageList.h"
 #include "PageThumbnail.h"
 
@@ -43,7 +48,8 @@ BEGIN_MESSAGE_MAP(CPageManageDlg, CDialog)
   ON_COMMAND(33010, OnCmdInvertSelection)
   ON_COMMAND_RANGE(5000, 5002, OnForwardCommand)
   ON_COMMAND_RANGE(32958, 32958, OnForwardCommand)
-  ON_COMMAND_RANGE(33040, 33041, OnForwardCommand)
+  ON_COMMAND(33040, OnAutoLayout)
+  ON_COMMAND(33041, OnTemplateLayout)
   ON_UPDATE_COMMAND_UI(32977, OnUpdateNeedsOne)
   ON_UPDATE_COMMAND_UI(32976, OnUpdateNeedsSelection)
   ON_UPDATE_COMMAND_UI(33040, OnUpdateNeedsSelection)
@@ -717,4 +723,96 @@ void CPageManageDlg::OnInvertSelection() {
     if (!m_selection.Contains(n)) inverted.Add(n);
   m_selection = inverted;
   Redraw();
+}
+
+// ---- layout change of the selected pages ------------------------------------------------
+
+BOOL CPageManageDlg::ChooseDivision(int& columns, int& rows) {
+  CPageListObject* pages = m_pHost->GetPages();
+  if (!pages) return FALSE;
+  CLayoutPageSelDlg dlg(this);
+  dlg.m_pPageNumbers = &m_selection.Pages();
+  dlg.m_pPages = pages;
+  if (dlg.DoModal() != IDOK) return FALSE;
+  columns = dlg.m_columns;
+  rows = dlg.m_rows;
+  return columns > 0 && rows > 0;
+}
+
+void CPageManageDlg::OnAutoLayout() {
+  int c = 0, r = 0;
+  if (m_selection.GetCount() == 0 || !ChooseDivision(c, r)) return;
+  AUTOCARDINFO info;
+  int choice = 0;
+  if (!m_pHost->RunAutoLayoutDialog(this, c, r, info, choice)) return;
+  ApplyAutoLayout(info, choice, c, r);
+}
+
+void CPageManageDlg::OnTemplateLayout() {
+  int c = 0, r = 0;
+  if (m_selection.GetCount() == 0 || !ChooseDivision(c, r)) return;
+  CString path;
+  if (!m_pHost->RunTemplateLayoutDialog(this, c, r, path)) return;
+  ApplyTemplateLayout(path);
+}
+
+std::vector<int> CPageManageDlg::LayCards(const CCardObject* pOdd, const CCardObject* pEven, int columns, int rows) {
+  std::vector<int> changed;
+  CPageListObject* pages = m_pHost->GetPages();
+  if (!pages) return changed;
+  for (int page : m_selection.Pages()) {
+    int c = 0, r = 0;
+    if (!pages->GetPage(page - 1)) continue;
+    pages->GetPageLayout(page - 1, &c, &r);
+    if (c != columns || r != rows) continue;
+    changed.push_back(page);
+    const CCardObject* tpl = page % 2 ? pOdd : pEven;
+    for (int n = 0; n < columns * rows; ++n)
+      if (CCardObject* card = pages->GetCard(page - 1, n)) CTemplateFile::ApplyTemplate(tpl, card);
+  }
+  if (!changed.empty()) m_pHost->GetDocument()->SetModifiedFlag(TRUE);
+  return changed;
+}
+
+void CPageManageDlg::AfterLayoutChange(const std::vector<int>& changed, int columns, int rows) {
+  m_pHost->RefreshDatabaseTexts();
+  CPageListObject* pages = m_pHost->GetPages();
+  int current = m_pHost->GetCurrentPage(), c = 0, r = 0;
+  if (pages && current > 0) pages->GetPageLayout(current - 1, &c, &r);
+  if (c == columns && r == rows) m_pHost->SetCurrentPage(current);
+  for (int page : changed) RefreshPageRange(page - 1, page - 1);
+}
+
+BOOL CPageManageDlg::ApplyAutoLayout(const AUTOCARDINFO& info, int choice, int columns, int rows) {
+  CQVDoc* doc = m_pHost->GetDocument();
+  if (!doc) return FALSE;
+  doc->SaveUndo(TRUE, TRUE);
+  CWaitCursor wait;
+  std::unique_ptr<CCardObject> normal(CTemplateFile::CreateAutoCard(info, columns, rows, 0));
+  std::unique_ptr<CCardObject> mirrored(CTemplateFile::CreateAutoCard(info, columns, rows, 1));
+  if (!normal || !mirrored) return FALSE;
+  const CCardObject* odd = choice == 2 || choice == 3 ? mirrored.get() : normal.get();
+  const CCardObject* even = choice == 1 || choice == 3 ? mirrored.get() : normal.get();
+  std::vector<int> changed = LayCards(odd, even, columns, rows);
+  normal->Children().RemoveAll(TRUE);
+  mirrored->Children().RemoveAll(TRUE);
+  AfterLayoutChange(changed, columns, rows);
+  return !changed.empty();
+}
+
+BOOL CPageManageDlg::ApplyTemplateLayout(const char* path) {
+  CTemplateFile file;
+  int columns = 0, rows = 0;
+  std::unique_ptr<CCardObject> tpl(file.ReadTemplateFile(path, &columns, &rows, 1));
+  if (!tpl) return FALSE;
+  std::vector<int> changed;
+  // Texts of construction data are refreshed from the open construction.
+  if (OpenCon(m_pHost->GetConstruction()) > 0) {
+    if (CQVDoc* doc = m_pHost->GetDocument()) doc->SaveUndo(TRUE, TRUE);
+    changed = LayCards(tpl.get(), tpl.get(), columns, rows);
+    CloseCon();
+  }
+  tpl->Children().RemoveAll(TRUE);
+  AfterLayoutChange(changed, columns, rows);
+  return !changed.empty();
 }

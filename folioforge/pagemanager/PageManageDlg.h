@@ -11,6 +11,8 @@
 #include "PageNumberList.h"
 
 class CPageThumbnail;
+class CCardObject;
+struct AUTOCARDINFO;
 
 struct PageGridGeometry {
   int columns = 1;
@@ -54,6 +56,14 @@ class CPageManageDlg : public CDialog {
   // The drop of a drag of the selection onto a page.
   void MovePages(int target);
   void CopyPages(int target);
+
+  // Layout change of the selected pages of one division: an automatic
+  // layout (cards chosen per page number by the photo position choice) or
+  // a registered template; FALSE when nothing changed.
+  void OnAutoLayout();
+  void OnTemplateLayout();
+  BOOL ApplyAutoLayout(const AUTOCARDINFO& info, int choice, int columns, int rows);
+  BOOL ApplyTemplateLayout(const char* path);
 
   // The context menu's commands.
   void OnNewPage();
@@ -113,6 +123,11 @@ class CPageManageDlg : public CDialog {
   void DrawMark(CDC* pDC);
   void EraseOutline();
   void StopAndRelease(CPageThumbnail* e);
+  // Lays a card per page parity onto every card of the selected pages of
+  // a division; the pages changed, in selection order.
+  std::vector<int> LayCards(const CCardObject* pOdd, const CCardObject* pEven, int columns, int rows);
+  void AfterLayoutChange(const std::vector<int>& changed, int columns, int rows);
+  BOOL ChooseDivision(int& columns, int& rows);
   CPageThumbnail* NewEntry(int page);
 
   CPageManagerHost* m_pHost;

@@ -4,6 +4,7 @@
 
 #include "AlbumObjects.h"
 #include "AlbumState.h"
+#include "LayoutSettings.h"
 #include "TemplateFile.h"
 #include "TextLayout.h"
 
@@ -135,6 +136,26 @@ struct AutoCardBuilder {
 };
 
 }  // namespace
+
+void FillAutoCardInfo(const AutoLayoutSettings& s, const CStringArray& names, int group, AUTOCARDINFO& info) {
+  info.Items.RemoveAll();
+  for (size_t i = 0; i < s.items.size(); ++i) {
+    if (s.items[i] < 0 || s.items[i] >= names.GetSize()) continue;
+    AUTOCARDITEM item;
+    item.name = names[s.items[i]];
+    item.rows = i < s.lines.size() ? s.lines[i] : 1;
+    info.Items.Add(item);
+  }
+  info.Format = &s.format;
+  info.PictureSize = s.pictureSize;
+  info.Margin = s.space;
+  info.ItemNames = s.itemNames;
+  info.FillSpace = s.fill;
+  info.LineSpace = s.lineSpace;
+  info.Group = group;
+  info.Frame = s.frame == 1 ? 1 : 0;
+  info.Lines = s.frame == 2 ? 1 : 0;
+}
 
 BOOL IsWideCard(const CInchSize& size) { return size.cx > 1.2 * size.cy; }
 

@@ -31,6 +31,13 @@ struct AUTOCARDINFO {
   int Group = 0;
 };
 
+struct AutoLayoutSettings;
+// The record of an automatic card from the stored settings of a layout;
+// item indexes that the item names do not reach are left out. The format
+// stays the settings'.
+void FillAutoCardInfo(const AutoLayoutSettings& settings, const CStringArray& itemNames, int group,
+                      AUTOCARDINFO& info);
+
 // A card wider than 1.2 times its height.
 BOOL IsWideCard(const class CInchSize& size);
 

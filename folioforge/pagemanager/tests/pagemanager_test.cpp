@@ -15,10 +15,12 @@
 #include "AlbumDoc.h"
 #include "AlbumObjects.h"
 #include "AlbumState.h"
+#include "LayoutDialogs.h"
 #include "PageHost.h"
 #include "PageList.h"
 #include "PageManageDlg.h"
 #include "PageThumbnail.h"
+#include "TemplateFile.h"
 
 namespace {
 
@@ -336,6 +338,86 @@ TEST_F(PageManager, LoadingShowsWhiteAndStartsNoLoader) {
     t.m_cellWidth = c.width;
     EXPECT_EQ(std::string(t.PlaceholderText()), c.text);
   }
+}
+
+// A host whose automatic layout dialog answers with fixed choices.
+class LayoutHost : public CDocPageHost {
+ public:
+  using CDocPageHost::CDocPageHost;
+  BOOL RunAutoLayoutDialog(CWnd*, int columns, int rows, AUTOCARDINFO& info, int& choice) override {
+    asked.push_back({columns, rows});
+    AUTOCARDITEM item;
+    item.name = "写真タイトル";
+    info.Items.Add(item);
+    choice = this->choice;
+    return TRUE;
+  }
+  std::vector<std::pair<int, int>> asked;
+  int choice = 1;
+};
+
+// Pages 1 to 4 of 1 x 3 with choice 1: odd pages get the normal card (photo
+// at the left), even pages the mirrored one; a 2 x 3 page among the
+// selection is asked about and, not chosen, left alone.
+TEST_F(PageManager, LayoutChangeOfSelectedPages) {
+  for (int i = 0; i < 4; ++i) doc_.Pages().AppendPage(1, 3);
+  doc_.Pages().AppendPage(2, 3);
+  host_ = std::make_unique<LayoutHost>(&doc_);
+  LayoutHost* host = (LayoutHost*)host_.get();
+  Open(400, 600);
+  for (int n : {1, 2, 3, 4}) dlg_->m_selection.Add(n);
+  AfxTestHook hook;
+  dlg_->OnAutoLayout();  // one division: no question
+  ASSERT_EQ(host->asked.size(), 1u);
+  EXPECT_EQ(host->asked[0], std::make_pair(1, 3));
+  for (int page = 0; page < 4; ++page)
+    for (int card = 0; card < 3; ++card) {
+      CCardObject* c = doc_.Pages().GetCard(page, card);
+      ASSERT_EQ(c->GetCount(), 2) << page;
+      auto* photo = dynamic_cast<CPictureObject*>(c->GetObject(0));
+      ASSERT_TRUE(photo);
+      bool left = (photo->m_pos.left + photo->m_pos.right) / 2 < c->GetSize().cx / 2;
+      EXPECT_EQ(left, page % 2 == 0) << "page " << page + 1;
+    }
+  EXPECT_EQ(doc_.Pages().GetCard(4, 0)->GetCount(), 0);
+  // Two divisions: dialog 342 lists them in selection order.
+  dlg_->m_selection.Add(5);
+  hook.AnswerDialog(342, [](CDialog* d) {
+    CListBox* list = (CListBox*)d->GetDlgItem(1254);
+    EXPECT_EQ(list->GetCount(), 2);
+    CString first;
+    list->GetText(0, first);
+    EXPECT_EQ(std::string(first), "横 1 x 縦 3");
+    list->SetCurSel(1);
+    return AfxTestHook::Click(d, IDOK);
+  });
+  host->choice = 0;
+  dlg_->OnAutoLayout();
+  ASSERT_EQ(host->asked.size(), 2u);
+  EXPECT_EQ(host->asked[1], std::make_pair(2, 3));
+  EXPECT_EQ(doc_.Pages().GetCard(4, 5)->GetCount(), 2);
+  // Undo gives back the cards before the change.
+  doc_.Undo(TRUE);
+  EXPECT_EQ(doc_.Pages().GetCard(4, 0)->GetCount(), 0);
+  // A template that cannot be read changes nothing.
+  EXPECT_FALSE(dlg_->ApplyTemplateLayout("/nonexistent/x.tpl"));
+}
+
+TEST(LayoutPageSelection, NothingSelectedIsRefused) {
+  CPageListObject pages;
+  std::list<int> none;
+  AfxTestHook hook;
+  hook.AnswerDialog(342, [](CDialog* d) {
+    EXPECT_EQ(AfxTestHook::Click(d, IDOK), -1);
+    return AfxTestHook::Click(d, IDCANCEL);
+  });
+  CLayoutPageSelDlg dlg;
+  dlg.m_pPageNumbers = &none;
+  dlg.m_pPages = &pages;
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  bool said = false;
+  for (auto& r : hook.Shown()) said = said || r.text == "レイアウトが選択されていません。";
+  EXPECT_TRUE(said);
 }
 
 }  // namespace
