@@ -173,3 +173,231 @@ void CLayoutReleaseDlg::OnDestroy() {
   if (m_preview.GetSafeHwnd()) m_preview.UnsubclassWindow();
   CResizingDialog::OnDestroy();
 }
+
+// ---- layout pictures ---------------------------------------------------------------------
+
+LayoutPreviewPainter& GetLayoutPreviewPainter() {
+  static LayoutPreviewPainter painter;
+  return painter;
+}
+
+namespace {
+
+void PaintPreview(CWnd* pDlg, UINT id, const LayoutPreviewValues& v) {
+  CWnd* w = pDlg->GetDlgItem(id);
+  if (w && GetLayoutPreviewPainter()) GetLayoutPreviewPainter()(w, v);
+}
+
+void SetupTips(CToolTipCtrl& tips, CWnd* pDlg, std::initializer_list<std::pair<UINT, const char*>> texts) {
+  if (!tips.Create(pDlg)) return;
+  tips.SetMaxTipWidth(600);
+  tips.SetDelayTime(10000);
+  for (const auto& t : texts)
+    if (CWnd* w = pDlg->GetDlgItem(t.first)) tips.AddTool(w, t.second);
+  tips.Activate(TRUE);
+}
+
+}  // namespace
+
+// ---- the page split -------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CPageSplitDlg, CDialog)
+  ON_WM_PAINT()
+  ON_CBN_SELCHANGE(1256, OnDivisionChange)
+  ON_CBN_SELCHANGE(1257, OnDivisionChange)
+  ON_CBN_SELCHANGE(1258, OnDirectionChange)
+END_MESSAGE_MAP()
+
+BOOL CPageSplitDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  CString caption;
+  GetWindowText(caption);
+  m_header.SetHeaderData(AfxGetApp() ? AfxGetApp()->LoadIcon(m_iconId) : nullptr, caption,
+                         "ページの分割数と用紙方向を設定します。\n用紙方向はアルバム全体が空の場合のみ変更可能です。");
+  m_header.SetHeaderHeight(60);
+  m_header.Init(this);
+  m_header.MoveCtrls(this);
+  CComboBox* cols = (CComboBox*)GetDlgItem(1256);
+  CComboBox* rows = (CComboBox*)GetDlgItem(1257);
+  CComboBox* dir = (CComboBox*)GetDlgItem(1258);
+  for (const char* n : {"1", "2", "3", "4", "5"}) {
+    cols->AddString(n);
+    rows->AddString(n);
+  }
+  dir->AddString("横");
+  dir->AddString("縦");
+  dir->EnableWindow(m_paperChangeable);
+  cols->SetCurSel(m_columns - 1);
+  rows->SetCurSel(m_rows - 1);
+  dir->SetCurSel(m_direction);
+  m_preview.columns = m_columns;
+  m_preview.rows = m_rows;
+  m_preview.direction = m_direction;
+  Invalidate(TRUE);
+  UpdateCount();
+  SetupTips(m_tips, this,
+            {{1256, "横分割数を選択します"},
+             {1257, "縦分割数を選択します"},
+             {1258, "用紙の向きを選択します\nアルバム全体が空の場合のみ選択可能です"}});
+  return TRUE;
+}
+
+BOOL CPageSplitDlg::PreTranslateMessage(MSG* pMsg) {
+  if (m_tips.GetSafeHwnd()) m_tips.RelayEvent(pMsg);
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CPageSplitDlg::UpdateCount() {
+  CString text;
+  text.Format("%d枚", m_columns * m_rows);
+  SetDlgItemText(1278, text);
+}
+
+void CPageSplitDlg::OnPaint() {
+  CDialog::OnPaint();
+  PaintPreview(this, 1276, m_preview);
+}
+
+void CPageSplitDlg::OnDivisionChange() {
+  m_columns = ((CComboBox*)GetDlgItem(1256))->GetCurSel() + 1;
+  m_rows = ((CComboBox*)GetDlgItem(1257))->GetCurSel() + 1;
+  m_preview.columns = m_columns;
+  m_preview.rows = m_rows;
+  m_preview.direction = m_direction;
+  Invalidate(TRUE);
+  UpdateCount();
+}
+
+void CPageSplitDlg::OnDirectionChange() {
+  m_direction = ((CComboBox*)GetDlgItem(1258))->GetCurSel();
+  m_preview.direction = m_direction;
+  Invalidate(TRUE);
+}
+
+void CPageSplitDlg::OnOK() {
+  m_columns = ((CComboBox*)GetDlgItem(1256))->GetCurSel() + 1;
+  m_rows = ((CComboBox*)GetDlgItem(1257))->GetCurSel() + 1;
+  m_direction = ((CComboBox*)GetDlgItem(1258))->GetCurSel();
+  CDialog::OnOK();
+}
+
+// ---- the layout of a new album ------------------------------------------------------------
+
+namespace {
+
+const struct {
+  UINT radio, preview;
+  int columns, rows;
+} kChoices[3] = {{1279, 1284, 1, 3}, {1280, 1285, 1, 1}, {1281, 1286, 4, 5}};
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CLayoutSelectDlg, CDialog)
+  ON_WM_PAINT()
+  ON_WM_DESTROY()
+  ON_WM_LBUTTONDOWN()
+  ON_COMMAND_RANGE(1279, 1281, OnRadio)
+END_MESSAGE_MAP()
+
+void CLayoutSelectDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Check(pDX, 1000, m_dontShowAgain);
+  DDX_Check(pDX, 1297, m_useTemplates);
+}
+
+BOOL CLayoutSelectDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_useTemplates = AfxGetApp() ? AfxGetApp()->GetProfileInt("Env", "SL_UseTemplate", 0) != 0 : FALSE;
+  for (int i = 0; i < 3; ++i) {
+    m_previews[i].columns = kChoices[i].columns;
+    m_previews[i].rows = kChoices[i].rows;
+    m_previews[i].direction = 1;
+  }
+  // Always 1 x 3 first, whatever was chosen last time.
+  CheckRadioButton(1279, 1281, 1279);
+  Choose(0);
+  CString caption;
+  GetWindowText(caption);
+  m_header.SetHeaderData(AfxGetApp() ? AfxGetApp()->LoadIcon(346) : nullptr, caption,
+                         "アルバムのレイアウトを選択します。\nページの分割数を選択してください。");
+  m_header.SetHeaderHeight(60);
+  m_header.Init(this);
+  m_header.MoveCtrls(this);
+  UpdateData(FALSE);
+  SetupTips(m_tips, this,
+            {{1279, "１ページに横１枚、縦３枚のカードが作成されます"},
+             {1284, "１ページに横１枚、縦３枚のカードが作成されます"},
+             {1280, "１ページに横１枚、縦１枚のカードが作成されます"},
+             {1285, "１ページに横１枚、縦１枚のカードが作成されます"},
+             {1281, "１ページに横４枚、縦５枚のカードが作成されます"},
+             {1286, "１ページに横４枚、縦５枚のカードが作成されます"},
+             {1297, "カードのレイアウトを登録済みのテンプレートから指定します"},
+             {1000, "次回からこの画面を表示しません\nツールメニューの各種設定から設定を変更できます"}});
+  return TRUE;
+}
+
+BOOL CLayoutSelectDlg::PreTranslateMessage(MSG* pMsg) {
+  if (m_tips.GetSafeHwnd()) m_tips.RelayEvent(pMsg);
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CLayoutSelectDlg::Choose(int index) {
+  m_columns = kChoices[index].columns;
+  m_rows = kChoices[index].rows;
+  for (int i = 0; i < 3; ++i) m_previews[i].sunken = i == index;
+  Invalidate(FALSE);
+}
+
+void CLayoutSelectDlg::OnRadio(UINT nID) {
+  for (int i = 0; i < 3; ++i)
+    if (kChoices[i].radio == nID) Choose(i);
+}
+
+void CLayoutSelectDlg::OnLButtonDown(UINT nFlags, CPoint point) {
+  for (int i = 0; i < 3; ++i) {
+    CWnd* w = GetDlgItem(kChoices[i].preview);
+    if (!w) continue;
+    CRect r;
+    w->GetWindowRect(&r);
+    ScreenToClient(&r);
+    if (r.PtInRect(point)) {
+      CheckRadioButton(1279, 1281, kChoices[i].radio);
+      Choose(i);
+    }
+  }
+  CDialog::OnLButtonDown(nFlags, point);
+}
+
+void CLayoutSelectDlg::OnPaint() {
+  CDialog::OnPaint();
+  for (int i = 0; i < 3; ++i) PaintPreview(this, kChoices[i].preview, m_previews[i]);
+}
+
+void CLayoutSelectDlg::OnOK() {
+  UpdateData(TRUE);
+  int checked = GetCheckedRadioButton(1279, 1281);
+  for (int i = 0; i < 3; ++i)
+    if (kChoices[i].radio == (UINT)checked) {
+      m_columns = kChoices[i].columns;
+      m_rows = kChoices[i].rows;
+    }
+  if (m_useTemplates) {
+    CTemplateFile file;
+    if (file.CountTemplates(m_columns, m_rows, GetAlbumState().paperDirection) <= 0) {
+      CString msg;
+      msg.Format("%d×%dページ用のテンプレートがありません。", m_columns, m_rows);
+      AfxMessageBox(msg, MB_OK);
+      m_useTemplates = FALSE;
+      UpdateData(FALSE);
+      return;
+    }
+  }
+  if (AfxGetApp()) AfxGetApp()->WriteProfileInt("Env", "SL_UseTemplate", m_useTemplates ? 1 : 0);
+  EndDialog(IDOK);
+}
+
+void CLayoutSelectDlg::OnDestroy() {
+  UpdateData(TRUE);
+  if (m_setShowSelectLayout) m_setShowSelectLayout(!m_dontShowAgain);
+  CDialog::OnDestroy();
+}

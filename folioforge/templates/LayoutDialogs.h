@@ -2,8 +2,10 @@
 // change is for, the confirmation of the automatic layout's release with a
 // picture of its template, and the preview control that draws a template.
 #pragma once
+#include <afxcmn.h>
 #include <afxwin.h>
 
+#include <functional>
 #include <list>
 #include <utility>
 #include <vector>
@@ -68,4 +70,70 @@ class CLayoutReleaseDlg : public CResizingDialog {
   CTemplatePreview m_preview;
   CString m_path;
   CDialogHeader m_header;
+};
+
+// What a page layout picture shows; the program paints it with its layout
+// preview control through the painter (none: the placeholder stays).
+struct LayoutPreviewValues {
+  int columns = 1;
+  int rows = 3;
+  int direction = 1;  // 1 portrait
+  BOOL sunken = FALSE;
+};
+using LayoutPreviewPainter = std::function<void(CWnd* pPlaceholder, const LayoutPreviewValues& values)>;
+LayoutPreviewPainter& GetLayoutPreviewPainter();
+
+// Any division of a page from 1 x 1 to 5 x 5 and the paper direction.
+class CPageSplitDlg : public CDialog {
+ public:
+  enum { IDD = 348 };
+  explicit CPageSplitDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
+  UINT m_iconId = 346;
+  BOOL m_paperChangeable = TRUE;
+  int m_columns = 1, m_rows = 3, m_direction = 1;
+  const LayoutPreviewValues& Preview() const { return m_preview; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  afx_msg void OnPaint();
+  afx_msg void OnDivisionChange();
+  afx_msg void OnDirectionChange();
+  DECLARE_MESSAGE_MAP()
+  void UpdateCount();
+
+  LayoutPreviewValues m_preview;
+  CDialogHeader m_header;
+  CToolTipCtrl m_tips;
+};
+
+// The division of a new album's pages: three recommended ones, whether to
+// take registered templates, and whether to ask again next time.
+class CLayoutSelectDlg : public CDialog {
+ public:
+  enum { IDD = 368 };
+  explicit CLayoutSelectDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
+  int m_columns = 1, m_rows = 3;
+  BOOL m_dontShowAgain = FALSE;
+  BOOL m_useTemplates = FALSE;
+  // Receives the program's "ShowSelectLayout" when the dialog closes.
+  std::function<void(BOOL bShow)> m_setShowSelectLayout;
+  const LayoutPreviewValues& Preview(int i) const { return m_previews[i]; }
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  afx_msg void OnPaint();
+  afx_msg void OnDestroy();
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnRadio(UINT nID);
+  DECLARE_MESSAGE_MAP()
+  void Choose(int index);
+
+  LayoutPreviewValues m_previews[3];
+  CDialogHeader m_header;
+  CToolTipCtrl m_tips;
 };

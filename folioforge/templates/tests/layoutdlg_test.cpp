@@ -85,4 +85,91 @@ TEST(LayoutRelease, NamesTheLayoutAndItsTemplate) {
   fs::remove_all(home);
 }
 
+TEST(PageSplit, DivisionCountAndPaper) {
+  AfxTestHook hook;
+  hook.AnswerDialog(348, [](CDialog* d) {
+    CPageSplitDlg* dlg = (CPageSplitDlg*)d;
+    EXPECT_EQ(AfxTestHook::GetText(d, 1278), "3枚");
+    EXPECT_FALSE(d->GetDlgItem(1258)->IsWindowEnabled());
+    ((CComboBox*)d->GetDlgItem(1256))->SetCurSel(3);
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(1256, CBN_SELCHANGE), (LPARAM)d->GetDlgItem(1256)->GetSafeHwnd());
+    ((CComboBox*)d->GetDlgItem(1257))->SetCurSel(4);
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(1257, CBN_SELCHANGE), (LPARAM)d->GetDlgItem(1257)->GetSafeHwnd());
+    EXPECT_EQ(AfxTestHook::GetText(d, 1278), "20枚");
+    EXPECT_EQ(dlg->Preview().columns, 4);
+    EXPECT_EQ(dlg->Preview().rows, 5);
+    return AfxTestHook::Click(d, IDOK);
+  });
+  CPageSplitDlg dlg;
+  dlg.m_paperChangeable = FALSE;
+  dlg.m_direction = 0;
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.m_columns, 4);
+  EXPECT_EQ(dlg.m_rows, 5);
+  EXPECT_EQ(dlg.m_direction, 0);
+  // The paper direction turns the picture.
+  hook.AnswerDialog(348, [](CDialog* d) {
+    ((CComboBox*)d->GetDlgItem(1258))->SetCurSel(0);
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(1258, CBN_SELCHANGE), (LPARAM)d->GetDlgItem(1258)->GetSafeHwnd());
+    EXPECT_EQ(((CPageSplitDlg*)d)->Preview().direction, 0);
+    EXPECT_EQ(AfxTestHook::GetText(d, 1278), "3枚");
+    return AfxTestHook::Click(d, IDOK);
+  });
+  CPageSplitDlg turned;
+  ASSERT_EQ(turned.DoModal(), IDOK);
+  EXPECT_EQ(turned.m_direction, 0);
+}
+
+TEST(LayoutSelect, ChoosingADivisionAndTheTemplateCheck) {
+  fs::path data = fs::temp_directory_path() / ("ff_select_" + std::to_string(getpid()));
+  fs::create_directories(data / "Picture");
+  AlbumState saved = GetAlbumState();
+  GetAlbumState().dataFolder = ((data / "Picture").string() + "/").c_str();
+  GetAlbumState().paperDirection = 1;
+  theApp.WriteProfileInt("Env", "SL_UseTemplate", 1);
+  int shown = -1;
+  AfxTestHook hook;
+  hook.AnswerDialog(368, [](CDialog* d) {
+    CLayoutSelectDlg* dlg = (CLayoutSelectDlg*)d;
+    EXPECT_EQ(d->GetCheckedRadioButton(1279, 1281), 1279);
+    EXPECT_EQ(d->IsDlgButtonChecked(1297), 1u);
+    EXPECT_TRUE(dlg->Preview(0).sunken);
+    // A click on the middle picture chooses 1 x 1.
+    CRect r;
+    d->GetDlgItem(1285)->GetWindowRect(&r);
+    d->ScreenToClient(&r);
+    d->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.CenterPoint().x, r.CenterPoint().y));
+    EXPECT_EQ(d->GetCheckedRadioButton(1279, 1281), 1280);
+    EXPECT_TRUE(dlg->Preview(1).sunken);
+    EXPECT_FALSE(dlg->Preview(0).sunken);
+    // 4 x 5 with templates but none registered: refused, box cleared.
+    d->CheckRadioButton(1279, 1281, 1281);
+    AfxTestHook::Click(d, 1281);
+    EXPECT_EQ(AfxTestHook::Click(d, IDOK), -1);
+    EXPECT_EQ(d->IsDlgButtonChecked(1297), 0u);
+    AfxTestHook::Click(d, 1000);
+    return AfxTestHook::Click(d, IDCANCEL);
+  });
+  CLayoutSelectDlg dlg;
+  dlg.m_setShowSelectLayout = [&](BOOL b) { shown = b; };
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(shown, 0);  // Cancel still stores "do not show again"
+  bool said = false;
+  for (auto& r : hook.Shown()) said = said || r.text == "4×5ページ用のテンプレートがありません。";
+  EXPECT_TRUE(said);
+  // The next opening starts at 1 x 3 again; OK stores the template flag.
+  hook.AnswerDialog(368, [](CDialog* d) {
+    EXPECT_EQ(d->GetCheckedRadioButton(1279, 1281), 1279);
+    d->CheckDlgButton(1297, BST_UNCHECKED);
+    return AfxTestHook::Click(d, IDOK);
+  });
+  CLayoutSelectDlg again;
+  EXPECT_EQ(again.DoModal(), IDOK);
+  EXPECT_EQ(again.m_columns, 1);
+  EXPECT_EQ(again.m_rows, 3);
+  EXPECT_EQ(theApp.GetProfileInt("Env", "SL_UseTemplate", 1), 0u);
+  GetAlbumState() = saved;
+  fs::remove_all(data);
+}
+
 }  // namespace
