@@ -10,7 +10,12 @@
 #include "AlbumState.h"
 #include "LayoutDialogs.h"
 #include "LayoutSettings.h"
+#include "PageList.h"
+#include "TemplateDialogs.h"
 #include "TemplateFile.h"
+#include "AlbumObjects.h"
+#include <memory>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -168,6 +173,107 @@ TEST(LayoutSelect, ChoosingADivisionAndTheTemplateCheck) {
   EXPECT_EQ(again.m_columns, 1);
   EXPECT_EQ(again.m_rows, 3);
   EXPECT_EQ(theApp.GetProfileInt("Env", "SL_UseTemplate", 1), 0u);
+  GetAlbumState() = saved;
+  fs::remove_all(data);
+}
+
+// Saving a card as a template through dialog 375: the proposal, the
+// overwrite question, renaming in the list and through dialog 374, sorting
+// and deleting.
+TEST(TemplateSave, SaveRenameSortAndDelete) {
+  fs::path data = fs::temp_directory_path() / ("ff_tplsave_" + std::to_string(getpid()));
+  fs::create_directories(data / "Picture");
+  AlbumState saved = GetAlbumState();
+  GetAlbumState().dataFolder = ((data / "Picture").string() + "/").c_str();
+  GetAlbumState().paperDirection = 1;
+  GetAlbumState().UpdatePaperSize();
+  CPageListObject pages;
+  pages.AppendPage(2, 3);
+  CCaptionObject* t = new CCaptionObject(0);
+  t->m_pos.SetRect(0.1, 0.1, 2, 0.5);
+  t->m_text = "見出し";
+  pages.GetCard(0, 1)->AddObject(t);
+  fs::path folder = data / "Picture" / "TEMPLATE" / "TEMP2x3_V";
+  AfxTestHook hook;
+  auto run = [&](AfxTestHook::DialogScript script) {
+    hook.AnswerDialog(375, script);
+    CTemplateCardSaveDlg dlg(nullptr, pages, 0, 1);
+    return (int)dlg.DoModal();
+  };
+  // First save under the proposal, then a second under "B".
+  EXPECT_EQ(run([](CDialog* d) {
+              EXPECT_EQ(AfxTestHook::GetText(d, 1298), "新規テンプレート");
+              EXPECT_FALSE(d->GetDlgItem(1293)->IsWindowEnabled());
+              return AfxTestHook::Click(d, IDOK);
+            }),
+            IDOK);
+  EXPECT_EQ(run([](CDialog* d) {
+              EXPECT_EQ(AfxTestHook::GetText(d, 1298), "新規テンプレート (1)");
+              AfxTestHook::SetText(d, 1298, " B ");
+              return AfxTestHook::Click(d, IDOK);
+            }),
+            IDOK);
+  hook.AnswerMessageBox(IDNO);
+  EXPECT_EQ(run([&](CDialog* d) {
+              CTemplateListCtrl& list = ((CTemplateCardSaveDlg*)d)->List();
+              EXPECT_EQ(list.GetItemCount(), 2);
+              // Headings: first click descending, second ascending.
+              list.SortByColumn(0);
+              EXPECT_EQ(std::string(list.GetItemText(0, 0)), "新規テンプレート");
+              list.SortByColumn(0);
+              EXPECT_EQ(std::string(list.GetItemText(0, 0)), "B");
+              EXPECT_EQ(std::string(list.GetItemText(0, 1)), "2x3");
+              // The card went into the file with its text.
+              CTemplateFile file;
+              int c = 0, r = 0;
+              std::unique_ptr<CCardObject> card(file.ReadTemplateFile(list.GetItemEntry(0)->path, &c, &r));
+              EXPECT_TRUE(card && card->GetCount() == 1);
+              if (card) card->Children().RemoveAll(TRUE);
+              // Choosing a template proposes its name: OK asks to overwrite.
+              list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+              EXPECT_EQ(AfxTestHook::GetText(d, 1298), "B");
+              EXPECT_TRUE(d->GetDlgItem(1294)->IsWindowEnabled());
+              EXPECT_EQ(AfxTestHook::Click(d, IDOK), -1);
+              list.SetItemState(0, 0, LVIS_SELECTED);
+              EXPECT_EQ(AfxTestHook::GetText(d, 1298), "新規テンプレート (1)");
+              // In place: another case of the same name is refused, a new
+              // name renames the file.
+              CTemplateCardSaveDlg* s = (CTemplateCardSaveDlg*)d;
+              EXPECT_FALSE(s->EndTitleEdit(0, "b"));
+              EXPECT_TRUE(s->EndTitleEdit(0, "C"));
+              EXPECT_EQ(std::string(list.GetItemText(0, 0)), "C");
+              // Through the rename dialog: a duplicate is refused.
+              list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+              hook.AnswerDialog(374, [](CDialog* r) {
+                EXPECT_EQ(AfxTestHook::GetText(r, 1298), "C");
+                AfxTestHook::SetText(r, 1298, "c");
+                EXPECT_EQ(AfxTestHook::Click(r, IDOK), -1);  // same name: stays, silently
+                AfxTestHook::SetText(r, 1298, "新規テンプレート");
+                EXPECT_EQ(AfxTestHook::Click(r, IDOK), -1);
+                AfxTestHook::SetText(r, 1298, "D");
+                return AfxTestHook::Click(r, IDOK);
+              });
+              AfxTestHook::Click(d, 1294);
+              EXPECT_EQ(std::string(list.GetItemText(0, 0)), "D");
+              // Delete the selected template.
+              hook.AnswerMessageBox(IDYES);
+              AfxTestHook::Click(d, 1293);
+              EXPECT_EQ(list.GetItemCount(), 1);
+              return IDCANCEL;
+            }),
+            IDCANCEL);
+  std::vector<std::string> texts;
+  for (auto& r : hook.Shown())
+    if (r.kind == AfxShownRecord::MessageBox) texts.push_back(r.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"すでに同名のテンプレートが存在しています。\n上書きしますか？",
+                                             "テンプレート名が重複しています。",
+                                             "選択されたテンプレートを削除してもよろしいですか？"}));
+  size_t files = 0;
+  for (auto& e : fs::directory_iterator(folder)) {
+    ++files;
+    EXPECT_NE(e.path().filename().string(), "B.TPL");
+  }
+  EXPECT_EQ(files, 1u);
   GetAlbumState() = saved;
   fs::remove_all(data);
 }
