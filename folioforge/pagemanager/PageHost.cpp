@@ -3,6 +3,7 @@
 #include "AlbumDoc.h"
 #include "AlbumState.h"
 #include "PageList.h"
+#include "TemplateDialogs.h"
 
 CPageListObject* CPageManagerHost::GetPages() {
   CQVDoc* doc = GetDocument();
@@ -52,3 +53,11 @@ int CDocPageHost::GetCurrentPage() {
 }
 
 long CPageManagerHost::GetConstruction() { return GetAlbumState().constructionNo; }
+
+BOOL CPageManagerHost::RunTemplateLayoutDialog(CWnd* pParent, int columns, int rows, CString& path) {
+  CTemplateLayoutDlg dlg(pParent, columns, rows);
+  dlg.m_mode = 2;
+  if (dlg.DoModal() != IDOK) return FALSE;
+  path = dlg.GetLayoutInfo().path;
+  return !path.IsEmpty();
+}

@@ -32,7 +32,7 @@ class CPageManagerHost {
     return FALSE;
   }
   // The registered template dialog for a division: the chosen file.
-  virtual BOOL RunTemplateLayoutDialog(CWnd* pParent, int columns, int rows, CString& path) { return FALSE; }
+  virtual BOOL RunTemplateLayoutDialog(CWnd* pParent, int columns, int rows, CString& path);
   // The database texts of every page read again after a layout change.
   virtual void RefreshDatabaseTexts() {}
   // The construction the album belongs to.

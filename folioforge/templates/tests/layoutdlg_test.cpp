@@ -13,6 +13,7 @@
 #include "PageList.h"
 #include "TemplateDialogs.h"
 #include "TemplateFile.h"
+#include "TemplateNames.h"
 #include "AlbumObjects.h"
 #include <memory>
 #include <vector>
@@ -274,6 +275,80 @@ TEST(TemplateSave, SaveRenameSortAndDelete) {
     EXPECT_NE(e.path().filename().string(), "B.TPL");
   }
   EXPECT_EQ(files, 1u);
+  GetAlbumState() = saved;
+  fs::remove_all(data);
+}
+
+// Dialog 373 by mode: the remembered template, the check boxes, the
+// button texts, and the settings OK writes.
+TEST(TemplateLayout, ModesAndTheRememberedTemplate) {
+  fs::path data = fs::temp_directory_path() / ("ff_tpllayout_" + std::to_string(getpid()));
+  fs::create_directories(data / "Picture");
+  AlbumState saved = GetAlbumState();
+  GetAlbumState() = AlbumState();
+  GetAlbumState().dataFolder = ((data / "Picture").string() + "/").c_str();
+  GetAlbumState().UpdatePaperSize();
+  CPageListObject pages;
+  pages.AppendPage(1, 3);
+  {
+    AfxTestHook quiet;
+    ASSERT_TRUE(SaveCardAsTemplate(pages, 0, 0, "A"));
+    ASSERT_TRUE(SaveCardAsTemplate(pages, 0, 0, "B"));
+  }
+  for (const char* k : {"AT_Default", "AT_CardOnly", "AT_SelectTemplate1x3_1"}) theApp.WriteProfileString("Env", k, nullptr);
+  theApp.WriteProfileString("Env", "AT_SelectTemplate1x3_1", "B");
+  AfxTestHook hook;
+  hook.AnswerDialog(373, [](CDialog* d) {
+    CTemplateListCtrl& list = ((CTemplateLayoutDlg*)d)->List();
+    EXPECT_EQ(std::string(list.GetItemEntry(list.GetSelectedItem())->title), "B");
+    EXPECT_TRUE(d->GetDlgItem(1306)->IsWindowVisible());
+    EXPECT_EQ(d->IsDlgButtonChecked(1259), 1u);
+    list.SetItemState(list.GetSelectedItem(), 0, LVIS_SELECTED);
+    EXPECT_FALSE(d->GetDlgItem(IDOK)->IsWindowEnabled());
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    d->CheckDlgButton(1306, BST_CHECKED);
+    return AfxTestHook::Click(d, IDOK);
+  });
+  CTemplateLayoutDlg change(nullptr, 1, 3);
+  ASSERT_EQ(change.DoModal(), IDOK);
+  EXPECT_TRUE(change.m_cardOnly);
+  std::string chosen = (LPCSTR)change.GetLayoutInfo().title;
+  EXPECT_FALSE(change.GetLayoutInfo().path.IsEmpty());
+  EXPECT_EQ(std::string(theApp.GetProfileString("Env", "AT_SelectTemplate1x3_1")), chosen);
+  EXPECT_EQ(theApp.GetProfileInt("Env", "AT_CardOnly", 0), 1u);
+  // With the automatic layout on for 2 x 3, 1259 starts off and its value
+  // is not written.
+  GetAlbumState().autoLayout.mode = 1;
+  GetAlbumState().autoLayout.columns = 2;
+  theApp.WriteProfileInt("Env", "AT_Default", 1);
+  hook.AnswerDialog(373, [](CDialog* d) {
+    EXPECT_EQ(d->IsDlgButtonChecked(1259), 0u);
+    return AfxTestHook::Click(d, IDOK);
+  });
+  CTemplateLayoutDlg elsewhere(nullptr, 1, 3);
+  ASSERT_EQ(elsewhere.DoModal(), IDOK);
+  EXPECT_EQ(theApp.GetProfileInt("Env", "AT_Default", 0), 1u);
+  // Modes 1 and 2: the first entry, their texts and check boxes.
+  struct Case {
+    int mode;
+    const char *ok, *cancel;
+    bool cardOnlyShown, automaticShown;
+  } cases[] = {{1, "完了", "戻る", false, true}, {2, "OK", "キャンセル", false, false}};
+  for (const Case& c : cases) {
+    hook.AnswerDialog(373, [&](CDialog* d) {
+      EXPECT_EQ(((CTemplateLayoutDlg*)d)->List().GetSelectedItem(), 0);
+      EXPECT_EQ(AfxTestHook::GetText(d, IDOK), c.ok);
+      EXPECT_EQ(AfxTestHook::GetText(d, IDCANCEL), c.cancel);
+      EXPECT_EQ(d->GetDlgItem(1306)->IsWindowVisible() != 0, c.cardOnlyShown);
+      EXPECT_EQ(d->GetDlgItem(1259)->IsWindowVisible() != 0, c.automaticShown);
+      return AfxTestHook::Click(d, IDOK);
+    });
+    CTemplateLayoutDlg dlg(nullptr, 1, 3);
+    dlg.m_mode = c.mode;
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_cardOnly != 0, c.mode == 2);
+    EXPECT_EQ(dlg.m_automatic != 0, c.mode == 1);
+  }
   GetAlbumState() = saved;
   fs::remove_all(data);
 }
