@@ -3,6 +3,7 @@
 #include "AlbumDoc.h"
 #include "AlbumState.h"
 #include "PageList.h"
+#include "AutoLayoutDlg.h"
 #include "TemplateDialogs.h"
 
 CPageListObject* CPageManagerHost::GetPages() {
@@ -60,4 +61,17 @@ BOOL CPageManagerHost::RunTemplateLayoutDialog(CWnd* pParent, int columns, int r
   if (dlg.DoModal() != IDOK) return FALSE;
   path = dlg.GetLayoutInfo().path;
   return !path.IsEmpty();
+}
+
+BOOL CPageManagerHost::RunAutoLayoutDialog(CWnd* pParent, int columns, int rows, AUTOCARDINFO& info, int& choice) {
+  CAutoLayoutDlg dlg(pParent, columns, rows);
+  dlg.m_mode = 2;
+  GetPhotoItemNames(dlg.m_itemNames);
+  if (dlg.DoModal() != IDOK) return FALSE;
+  // The record keeps pointing at the format: the host keeps a copy.
+  dlg.FillInfo(info);
+  m_autoFormat = dlg.m_settings.format;
+  info.Format = &m_autoFormat;
+  choice = dlg.m_position;
+  return TRUE;
 }

@@ -4,6 +4,8 @@
 #pragma once
 #include <afxwin.h>
 
+#include "AlbumObjects.h"
+
 class CQVDoc;
 class CPageListObject;
 struct AUTOCARDINFO;
@@ -28,15 +30,20 @@ class CPageManagerHost {
   virtual CWnd* GetCommandTarget() { return AfxGetMainWnd(); }
   // The automatic layout dialog for selected pages of a division: fills
   // the record and the photo position choice; FALSE when cancelled.
-  virtual BOOL RunAutoLayoutDialog(CWnd* pParent, int columns, int rows, AUTOCARDINFO& info, int& choice) {
-    return FALSE;
-  }
+  virtual BOOL RunAutoLayoutDialog(CWnd* pParent, int columns, int rows, AUTOCARDINFO& info, int& choice);
+  // The photo information items the automatic layout offers.
+  virtual void GetPhotoItemNames(CStringArray& names) {}
   // The registered template dialog for a division: the chosen file.
   virtual BOOL RunTemplateLayoutDialog(CWnd* pParent, int columns, int rows, CString& path);
   // The database texts of every page read again after a layout change.
   virtual void RefreshDatabaseTexts() {}
   // The construction the album belongs to.
   virtual long GetConstruction();
+
+ protected:
+  // The text format of the last automatic layout chosen (the record points
+  // at it).
+  CAPTIONFORMAT m_autoFormat{};
 };
 
 // The host over one document, keeping the current page itself.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "AlbumState.h"
+#include "AutoLayoutDlg.h"
 #include "LayoutDialogs.h"
 #include "LayoutSettings.h"
 #include "PageList.h"
@@ -351,6 +352,94 @@ TEST(TemplateLayout, ModesAndTheRememberedTemplate) {
   }
   GetAlbumState() = saved;
   fs::remove_all(data);
+}
+
+// The automatic layout dialog: the defaults of a layout never stored, an
+// emptied list kept for next time, the photo position of tall cards, the
+// frame or line choice, and the texts of the modes.
+TEST(AutoLayout, DefaultsStoredChoicesAndModes) {
+  fs::path home = fs::temp_directory_path() / ("ff_autolayout_" + std::to_string(getpid()));
+  fs::create_directories(home);
+  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  AlbumState saved = GetAlbumState();
+  GetAlbumState() = AlbumState();
+  GetAlbumState().UpdatePaperSize();
+  for (const char* k : {"AT_Replace", "AT_Group", "AT_Default", "AT_CardOnly", "AT_PropDlgRect"})
+    theApp.WriteProfileString("Env", k, nullptr);
+  theApp.WriteProfileInt("Env", "AT_Replace", 2);
+  const char* names[] = {"写真タイトル", "撮影年月日", "工種", "種別", "細別", "撮影箇所"};
+  auto make = [&](int columns, int rows) {
+    auto d = std::make_unique<CAutoLayoutDlg>(nullptr, columns, rows);
+    for (const char* n : names) d->m_itemNames.Add(n);
+    return d;
+  };
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDYES);  // the list is cleared
+  hook.AnswerDialog(129, [](CDialog* d) {
+    CAutoLayoutDlg* dlg = (CAutoLayoutDlg*)d;
+    CListBox* items = (CListBox*)dlg->ItemPage().GetDlgItem(1178);
+    EXPECT_EQ(items->GetCount(), 5);
+    CString first;
+    items->GetText(0, first);
+    EXPECT_EQ(std::string(first), "写真タイトル (1)");
+    AUTOCARDINFO info;
+    dlg->FillInfo(info);
+    EXPECT_EQ(info.PictureSize, 7);
+    EXPECT_EQ(info.Frame, 1);
+    EXPECT_EQ(info.Margin, 1);
+    EXPECT_EQ(info.Format->size, 12);
+    // Tall cards (2 x 3 on A4 portrait): no photo position choice.
+    dlg->Sheet()->SetActivePage(2);
+    CPropertyPage* photo = &dlg->PicturePage();
+    EXPECT_FALSE(photo->GetDlgItem(1256)->IsWindowEnabled());
+    EXPECT_EQ(photo->GetCheckedRadioButton(1255, 1258), 1255);
+    // Lines instead of frames.
+    dlg->Sheet()->SetActivePage(1);
+    CPropertyPage* format = &dlg->FormatPage();
+    format->CheckDlgButton(1271, BST_CHECKED);
+    format->SendMessage(WM_COMMAND, MAKEWPARAM(1271, BN_CLICKED), (LPARAM)format->GetDlgItem(1271)->GetSafeHwnd());
+    EXPECT_EQ(format->IsDlgButtonChecked(1270), 0u);
+    EXPECT_TRUE(format->GetDlgItem(1008)->IsWindowEnabled());
+    dlg->Sheet()->SetActivePage(0);
+    AfxTestHook::Click(&dlg->ItemPage(), 1207);
+    EXPECT_EQ(items->GetCount(), 0);
+    return AfxTestHook::Click(d, IDOK);
+  });
+  auto first = make(2, 3);
+  ASSERT_EQ(first->DoModal(), IDOK);
+  EXPECT_EQ(first->m_settings.frame, 2);
+  EXPECT_TRUE(first->m_settings.items.empty());
+  EXPECT_EQ(first->m_position, 2);  // the stored position is written back
+  EXPECT_EQ(theApp.GetProfileInt("Env", "AT_Replace", 0), 2u);
+  // Next time the list of this layout starts empty; another layout has
+  // its defaults. Mode 1 and 2 texts and check boxes.
+  struct Case {
+    int columns, rows, mode;
+    int items;
+    const char *ok, *cancel;
+    bool cardOnlyShown, automaticShown;
+  } cases[] = {{2, 3, 1, 0, "完了", "戻る", false, true}, {1, 3, 2, 5, "OK", "キャンセル", false, false}};
+  for (const Case& c : cases) {
+    hook.AnswerDialog(129, [&](CDialog* d) {
+      CAutoLayoutDlg* dlg = (CAutoLayoutDlg*)d;
+      EXPECT_EQ(((CListBox*)dlg->ItemPage().GetDlgItem(1178))->GetCount(), c.items);
+      EXPECT_EQ(AfxTestHook::GetText(d, IDOK), c.ok);
+      EXPECT_EQ(AfxTestHook::GetText(d, IDCANCEL), c.cancel);
+      EXPECT_EQ(d->GetDlgItem(1306)->IsWindowVisible() != 0, c.cardOnlyShown);
+      EXPECT_EQ(d->GetDlgItem(1259)->IsWindowVisible() != 0, c.automaticShown);
+      // 1 x 3 cards are wide: the photo position can be chosen.
+      dlg->Sheet()->SetActivePage(2);
+      EXPECT_EQ(dlg->PicturePage().GetDlgItem(1256)->IsWindowEnabled() != 0, c.rows == 3 && c.columns == 1);
+      return AfxTestHook::Click(d, IDCANCEL);
+    });
+    auto dlg = make(c.columns, c.rows);
+    dlg->m_mode = c.mode;
+    EXPECT_EQ(dlg->DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg->m_cardOnly != 0, c.mode == 2);
+    EXPECT_EQ(dlg->m_automatic != 0, c.mode == 1);
+  }
+  GetAlbumState() = saved;
+  fs::remove_all(home);
 }
 
 }  // namespace
