@@ -7,35 +7,12 @@
 #include "LayoutSettings.h"
 #include "TemplateFile.h"
 #include "TextLayout.h"
+#include "NominalMetrics.h"
 
 namespace {
 
 const double kLineHeight = 0.05;
 const COLORREF kLineColor = 0x808080;
-
-// Metrics without a device: every double-byte character a square of the
-// font size, a single-byte one half as wide.
-class CNominalMetrics : public CTextMetrics {
- public:
-  CSize CharCell(const char* ch, int len) override {
-    int h = m_size * 20;
-    return CSize(len >= 2 ? h : h / 2, h);
-  }
-  int Extent(const char* text, int len, int spacing) override {
-    int w = 0;
-    for (int i = 0; i < len;) {
-      int n = CharLength(text, text + i);
-      if (n <= 0) n = 1;
-      w += CharCell(text + i, n).cx + spacing;
-      i += n;
-    }
-    return w;
-  }
-  void SetFont(const CAPTIONFORMAT&, int size) override { m_size = size > 0 ? size : 1; }
-
- private:
-  int m_size = 12;
-};
 
 int MarginCode(int margin) { return margin == 1 ? 0 : margin == 2 ? 2 : 1; }
 double MarginInches(int margin) { return margin == 1 ? 0.0 : margin == 2 ? 0.2 : 0.1; }
@@ -201,7 +178,7 @@ CCardObject* CTemplateFile::CreateAutoCard(const AUTOCARDINFO& info, int columns
   const int link = pic->m_linkNo;
   DWORD group = info.Group ? card->GetFreeGroupNo() : 0;
 
-  CNominalMetrics nominal;
+  CNominalTextMetrics nominal;
   CTextMetrics* metrics = pMetrics;
   if (!metrics && GetAlbumHooks().textMetrics) metrics = GetAlbumHooks().textMetrics();
   if (!metrics) metrics = &nominal;

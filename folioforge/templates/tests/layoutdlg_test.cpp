@@ -10,6 +10,7 @@
 #include "AlbumState.h"
 #include "AutoLayoutDlg.h"
 #include "LayoutDialogs.h"
+#include "PastePreview.h"
 #include "LayoutSettings.h"
 #include "PageList.h"
 #include "TemplateDialogs.h"
@@ -440,6 +441,49 @@ TEST(AutoLayout, DefaultsStoredChoicesAndModes) {
   }
   GetAlbumState() = saved;
   fs::remove_all(home);
+}
+
+class FakePastePreview : public CPastePreview {
+ public:
+  BOOL open = TRUE;
+  int closes = 0;
+  BOOL OpenConstruction() override { return open; }
+  void CloseConstruction() override { ++closes; }
+  BOOL Value(BOOL, const char* field, CString& value) override {
+    value = std::string(field) == "工事名" ? "橋梁工事" : "";
+    return TRUE;
+  }
+};
+
+// The paste preview lays out the texts the paste would: names and values,
+// only the rows that fit, and nothing when the construction is closed.
+TEST(PastePreview, BuildsTheCardThePasteWould) {
+  AlbumState saved = GetAlbumState();
+  GetAlbumState() = AlbumState();
+  GetAlbumState().UpdatePaperSize();
+  PasteSettings s;
+  for (const char* f : {"工事名", "発注者"}) {
+    PasteItem i;
+    i.field = f;
+    s.items.push_back(i);
+  }
+  FakePastePreview p;
+  p.ShowPreview(s, TRUE);
+  EXPECT_EQ(p.m_lastTexts, 2);
+  EXPECT_EQ(p.closes, 1);
+  s.itemNames = TRUE;
+  p.ShowPreview(s, TRUE);
+  EXPECT_EQ(p.m_lastTexts, 4);
+  // Rows of 40 lines do not fit a 1 x 3 card: none is shown.
+  for (PasteItem& i : s.items) i.lines = 40;
+  p.ShowPreview(s, TRUE);
+  EXPECT_EQ(p.m_lastTexts, 0);
+  p.open = FALSE;
+  for (PasteItem& i : s.items) i.lines = 1;
+  p.ShowPreview(s, TRUE);
+  EXPECT_EQ(p.m_lastTexts, 0);
+  EXPECT_EQ(p.closes, 3);
+  GetAlbumState() = saved;
 }
 
 }  // namespace
