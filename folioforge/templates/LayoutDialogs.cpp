@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "AlbumObjects.h"
+#include "AutoLayoutDlg.h"
+#include "TemplateDialogs.h"
 #include "AlbumState.h"
 #include "PageImage.h"
 #include "PageList.h"
@@ -400,4 +402,44 @@ void CLayoutSelectDlg::OnDestroy() {
   UpdateData(TRUE);
   if (m_setShowSelectLayout) m_setShowSelectLayout(!m_dontShowAgain);
   CDialog::OnDestroy();
+}
+
+// ---- the steps of a new album -------------------------------------------------------------
+
+BOOL RunNewAlbumLayout(CWnd* pParent, const CStringArray& itemNames, NewAlbumLayout& out,
+                       const std::function<void(BOOL bShow)>& setShowSelectLayout) {
+  AlbumState& st = GetAlbumState();
+  const int previous = st.paperDirection;
+  st.paperDirection = 1;
+  st.UpdatePaperSize();
+  for (;;) {
+    CLayoutSelectDlg select(pParent);
+    select.m_setShowSelectLayout = setShowSelectLayout;
+    if (select.DoModal() != IDOK) {
+      st.paperDirection = previous;
+      st.UpdatePaperSize();
+      return FALSE;
+    }
+    out = NewAlbumLayout();
+    out.columns = select.m_columns;
+    out.rows = select.m_rows;
+    out.useTemplate = select.m_useTemplates;
+    if (out.useTemplate) {
+      CTemplateLayoutDlg dlg(pParent, out.columns, out.rows);
+      dlg.m_mode = 1;
+      if (dlg.DoModal() != IDOK) continue;  // back to the division
+      out.templatePath = dlg.GetLayoutInfo().path;
+      out.automatic = dlg.m_automatic;
+    } else {
+      CAutoLayoutDlg dlg(pParent, out.columns, out.rows);
+      dlg.m_mode = 1;
+      dlg.m_itemNames.Copy(itemNames);
+      if (dlg.DoModal() != IDOK) continue;
+      out.autoSettings = dlg.m_settings;
+      out.position = dlg.m_position;
+      out.group = dlg.m_group;
+      out.automatic = dlg.m_automatic;
+    }
+    return TRUE;
+  }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DialogHeader.h"
+#include "LayoutSettings.h"
 #include "TemplateFile.h"
 #include "widgets/ResizingDialog.h"
 
@@ -137,3 +138,23 @@ class CLayoutSelectDlg : public CDialog {
   CDialogHeader m_header;
   CToolTipCtrl m_tips;
 };
+
+// What the user chose for the pages of a new album.
+struct NewAlbumLayout {
+  int columns = 1, rows = 3;
+  BOOL useTemplate = FALSE;
+  // The registered template (with useTemplate), else the automatic layout's
+  // settings and photo position.
+  CString templatePath;
+  AutoLayoutSettings autoSettings;
+  int position = 0;
+  int group = 1;
+  BOOL automatic = FALSE;
+};
+
+// The steps of a new album: the division (dialog 368), then the registered
+// template (373) or the automatic layout (129) in their detail mode; going
+// back from the second step shows the first again. The paper is portrait
+// while they run; FALSE (cancelled) sets the previous paper back.
+BOOL RunNewAlbumLayout(CWnd* pParent, const CStringArray& itemNames, NewAlbumLayout& out,
+                       const std::function<void(BOOL bShow)>& setShowSelectLayout);

@@ -486,4 +486,56 @@ TEST(PastePreview, BuildsTheCardThePasteWould) {
   GetAlbumState() = saved;
 }
 
+// A new album: back from the automatic layout to the division, then on
+// to the end; a cancelled division sets the paper back.
+TEST(NewAlbum, StepsBackAndForth) {
+  fs::path home = fs::temp_directory_path() / ("ff_newalbum_" + std::to_string(getpid()));
+  fs::create_directories(home / "Picture");
+  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  AlbumState saved = GetAlbumState();
+  GetAlbumState() = AlbumState();
+  GetAlbumState().dataFolder = ((home / "Picture").string() + "/").c_str();
+  GetAlbumState().paperDirection = 0;
+  GetAlbumState().UpdatePaperSize();
+  theApp.WriteProfileInt("Env", "SL_UseTemplate", 0);
+  CStringArray names;
+  names.Add("写真タイトル");
+  AfxTestHook hook;
+  int selects = 0;
+  auto select = [&](UINT radio) {
+    hook.AnswerDialog(368, [&selects, radio](CDialog* d) {
+      ++selects;
+      EXPECT_EQ(GetAlbumState().paperDirection, 1);
+      d->CheckRadioButton(1279, 1281, radio);
+      return AfxTestHook::Click(d, IDOK);
+    });
+  };
+  select(1281);
+  hook.AnswerDialog(129, [](CDialog* d) {
+    EXPECT_EQ(AfxTestHook::GetText(d, IDCANCEL), "戻る");
+    return AfxTestHook::Click(d, IDCANCEL);
+  });
+  select(1280);
+  hook.AnswerDialog(129, [](CDialog* d) { return AfxTestHook::Click(d, IDOK); });
+  NewAlbumLayout out;
+  int shown = -1;
+  ASSERT_TRUE(RunNewAlbumLayout(nullptr, names, out, [&](BOOL b) { shown = b; }));
+  EXPECT_EQ(selects, 2);
+  EXPECT_EQ(out.columns, 1);
+  EXPECT_EQ(out.rows, 1);
+  EXPECT_FALSE(out.useTemplate);
+  EXPECT_TRUE(out.automatic);  // the detail step starts with it on
+  ASSERT_EQ(out.autoSettings.items.size(), 1u);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(GetAlbumState().paperDirection, 1);
+  // Cancelled at the division: the paper is landscape again.
+  GetAlbumState().paperDirection = 0;
+  GetAlbumState().UpdatePaperSize();
+  hook.AnswerDialog(368, IDCANCEL);
+  EXPECT_FALSE(RunNewAlbumLayout(nullptr, names, out, nullptr));
+  EXPECT_EQ(GetAlbumState().paperDirection, 0);
+  GetAlbumState() = saved;
+  fs::remove_all(home);
+}
+
 }  // namespace
