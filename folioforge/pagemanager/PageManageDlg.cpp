@@ -81,6 +81,12 @@ LRESULT CPageManageDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     RebuildAll();
     return 0;
   }
+  if (message == kThumbnailReady) {
+    // A loader finished: its cell is drawn by the next paint.
+    CRect cell = CellRect((int)wParam);
+    InvalidateRect(&cell, FALSE);
+    return 0;
+  }
   return CDialog::WindowProc(message, wParam, lParam);
 }
 

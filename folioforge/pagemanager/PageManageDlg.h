@@ -22,7 +22,7 @@ struct PageGridGeometry {
 
 class CPageManageDlg : public CDialog {
  public:
-  enum { IDD = 1556, kRebuildMessage = WM_APP + 4 };
+  enum { IDD = 1556, kRebuildMessage = WM_APP + 4, kThumbnailReady = WM_APP + 7 };
   explicit CPageManageDlg(CPageManagerHost* pHost);
   ~CPageManageDlg() override;
   BOOL CreateIn(CWnd* pParent) { return Create(IDD, pParent); }

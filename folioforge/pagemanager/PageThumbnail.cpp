@@ -173,8 +173,12 @@ UINT CPageThumbnail::PageThumbnailProc(LPVOID pParam) {
   CPageThumbnail* self = (CPageThumbnail*)pParam;
   if (!self) return (UINT)-1;
   self->Render();
-  if (self->m_pOwner && ::IsWindow(self->m_pOwner->GetSafeHwnd()))
-    ::InvalidateRect(self->m_pOwner->GetSafeHwnd(), &self->m_cell, FALSE);
+  // Windows belong to the painting thread: the owner is asked to invalidate
+  // the cell there.
+  if (self->m_pOwner) {
+    HWND owner = self->m_pOwner->GetSafeHwnd();
+    if (owner) ::PostMessage(owner, CPageManageDlg::kThumbnailReady, (WPARAM)self->m_page, 0);
+  }
   return 0;
 }
 
