@@ -1,5 +1,6 @@
 #include "PageThumbnail.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "AlbumObjects.h"
@@ -229,8 +230,32 @@ BOOL CPageThumbnail::DrawPage(CThumbImage& target) {
   CRect all(0, 0, work.width, work.height);
   pDC->FillSolidRect(all, kBody);
   if (m_cancel) return FALSE;
-  // The paper fitted and centred, its cards in equal parts of it.
-  DrawAlbumPage(pDC, all, *m_pPageCopy, 0, TRUE, 0);
+  // The paper fitted and centred, its cards in equal parts of it; the work
+  // stops between cards once cancelled.
+  CPageObject* page = m_pPageCopy->GetPage(0);
+  const AlbumState& st = GetAlbumState();
+  double pw = st.paperWidthCm / 2.54, ph = st.paperHeightCm / 2.54;
+  if (page && pw > 0 && ph > 0) {
+    int fw = all.Width(), fh = (int)(all.Width() * ph / pw);
+    if (fh > all.Height()) {
+      fh = all.Height();
+      fw = (int)(all.Height() * pw / ph);
+    }
+    CRect fitted(all.Width() / 2 - fw / 2, all.Height() / 2 - fh / 2, 0, 0);
+    fitted.right = fitted.left + fw;
+    fitted.bottom = fitted.top + fh;
+    const double dpi = fw / pw;
+    int columns = std::max(1, page->GetColumns()), rows = std::max(1, page->GetRows());
+    int w = fw / columns, h = fh / rows;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c) {
+        if (m_cancel) return FALSE;
+        CCardObject* card = page->GetCard(c + r * columns);
+        if (!card) continue;
+        CRect cr(fitted.left + c * w, fitted.top + r * h, fitted.left + (c + 1) * w, fitted.top + (r + 1) * h);
+        DrawCardContents(card, pDC, cr, dpi, FALSE);
+      }
+  }
   if (m_cancel) return FALSE;
   GdiFlush();
   SetStretchBltMode(target.dc, GetAlbumState().halftone ? HALFTONE : COLORONCOLOR);

@@ -284,7 +284,8 @@ TEST_F(PageManager, ThumbnailsRenderTenAtATime) {
     while (n > m && !most.compare_exchange_weak(m, n)) {
     }
     ++calls;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Long enough for the loaders to meet even on a busy machine.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     --now;
   };
   theApp.WriteProfileInt("Env", "ThumbSize", 0);
