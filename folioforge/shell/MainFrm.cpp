@@ -7,7 +7,11 @@
 #include "ConfigSheet.h"
 #include "JpegOutputDlg.h"
 #include "OutputRun.h"
+#include "AlbumObjects.h"
+#include "AlbumView.h"
+#include "PageList.h"
 #include "PageManagerLink.h"
+#include "SlideShowDlg.h"
 #include "WebOutputDlg.h"
 #include "resource.h"
 #include "win/pathmap.h"
@@ -118,6 +122,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(ID_FILE_JPEG_OUTPUT, OnJpegOutput)
   ON_COMMAND(ID_FILE_WEB_OUTPUT, OnWebOutput)
   ON_COMMAND(ID_TOOL_SETTINGS, OnSettings)
+  ON_COMMAND(ID_TOOL_SLIDE_SHOW, OnSlideShow)
+  ON_COMMAND(ID_OBJECT_PHOTO_SLIDE, OnPhotoSlide)
+  ON_UPDATE_COMMAND_UI(ID_OBJECT_PHOTO_SLIDE, OnUpdatePhotoSlide)
   // Every other command of the menus and bars is answered by the view, the
   // document or the application; one that nothing answers yet is disabled.
   ON_UPDATE_COMMAND_UI_RANGE(5003, 5007, OnUpdatePendingCommand)
@@ -515,4 +522,63 @@ void CMainFrame::OnSettings() {
   if (sheet.DoModal() != IDOK) return;
   // A changed always-on-top option takes effect at once.
   UpdateZOrder(FALSE);
+}
+
+namespace {
+// The first selected object of the view's current card.
+CComDataObject* SelectedObject(CQVDoc* doc, CQVView* view) {
+  if (!doc || !view || view->m_card < 0) return nullptr;
+  CCardObject* card = doc->Pages().GetCard(view->m_page, view->m_card);
+  if (!card) return nullptr;
+  for (int i = 0; i < card->GetCount(); ++i) {
+    CComDataObject* o = card->GetObject(i);
+    if (o && o->m_selected) return o;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void CMainFrame::RunSlideShow(BOOL fromSelection) {
+  CQVDoc* doc = DYNAMIC_DOWNCAST(CQVDoc, GetActiveDocument());
+  if (!doc) return;
+  CQVView* view = DYNAMIC_DOWNCAST(CQVView, GetActiveView());
+  CSlideShowDlg dlg(doc->Pages(), this);
+  if (fromSelection) {
+    CPictureObject* pic = DYNAMIC_DOWNCAST(CPictureObject, SelectedObject(doc, view));
+    if (!pic) {
+      AfxMessageBox("画像が選択されていません。", MB_OK);
+      return;
+    }
+    dlg.SetStartPicture(view->m_page, view->m_card, pic->GetNumber());
+  }
+  dlg.showPicturePage = [this, doc](const SLIDEENTRY& e) {
+    CAlbumApp* app = GetAlbumApp();
+    if (app && app->GetCurrentPage() != e.page + 1) {
+      app->SetCurrentPage(e.page + 1);
+      UpdatePageManager(FALSE);
+    }
+    if (doc->m_pView) {
+      doc->m_pView->SelectCard(e.card);
+      doc->m_pView->DestroyCardWindows();
+      doc->m_pView->BuildCardWindows();
+    }
+    if (app && app->IsEditLocked()) return;
+    if (CCardObject* card = doc->Pages().GetCard(e.page, e.card)) {
+      for (int i = 0; i < card->GetCount(); ++i)
+        if (CComDataObject* o = card->GetObject(i)) o->m_selected = i == e.object ? 1 : 0;
+    }
+    if (CView* v = GetActiveView()) v->Invalidate();
+  };
+  dlg.DoModal();
+}
+
+void CMainFrame::OnSlideShow() { RunSlideShow(FALSE); }
+
+void CMainFrame::OnPhotoSlide() { RunSlideShow(TRUE); }
+
+void CMainFrame::OnUpdatePhotoSlide(CCmdUI* pCmdUI) {
+  CQVDoc* doc = DYNAMIC_DOWNCAST(CQVDoc, GetActiveDocument());
+  CPictureObject* pic =
+      DYNAMIC_DOWNCAST(CPictureObject, SelectedObject(doc, DYNAMIC_DOWNCAST(CQVView, GetActiveView())));
+  pCmdUI->Enable(pic && !pic->m_path.IsEmpty());
 }

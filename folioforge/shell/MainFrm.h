@@ -82,7 +82,12 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnJpegOutput();
   afx_msg void OnWebOutput();
   afx_msg void OnSettings();
+  afx_msg void OnSlideShow();
+  afx_msg void OnPhotoSlide();
+  afx_msg void OnUpdatePhotoSlide(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
+
+  void RunSlideShow(BOOL fromSelection);
 
   CControlBar* BarOfCommand(UINT id);
   void PopupUnderButton(CToolBar* bar, UINT buttonId, UINT menuId);

@@ -196,6 +196,8 @@ TEST(MainFrame, CommandsNothingAnswersAreDisabled) {
       {32804, true},   // the application's edit lock
       {33087, true},   // the frame's manual
       {147, true},     // a bar toggle
+      {32988, true},   // the slide show
+      {32991, false},  // one picture full screen: nothing selected
       {32984, false},  // the cover page: its window is not there yet
       {32782, false},
       {5006, false},
