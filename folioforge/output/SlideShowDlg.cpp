@@ -116,6 +116,7 @@ BOOL CSlideShowDlg::OnInitDialog() {
     m_show.m_repeat = dlg.m_repeat;
     m_show.m_interval = SlideSettings::ClampInterval(dlg.m_interval);
     m_show.m_mode = dlg.m_mode;
+    m_settingsTaken = TRUE;
   }
   CRect desk;
   CWnd::GetDesktopWindow()->GetWindowRect(&desk);
@@ -247,6 +248,8 @@ void CSlideShowDlg::OnDestroy() {
     DibFree(m_pDib);
     m_pDib = nullptr;
   }
-  if (!m_show.m_fromPicture) SaveSettings();
+  // Only a show set up through the settings dialog stores them; one that
+  // ended before (no pictures, settings cancelled) leaves them as they were.
+  if (m_settingsTaken && !m_show.m_fromPicture) SaveSettings();
   CDialog::OnDestroy();
 }

@@ -68,4 +68,5 @@ class CSlideShowDlg : public CDialog {
   const CPageListObject& m_pages;
   int m_startPage = 0, m_startCard = 0, m_startObject = 0;
   BOOL m_hasStart = FALSE;
+  BOOL m_settingsTaken = FALSE;
 };

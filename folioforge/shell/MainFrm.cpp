@@ -7,7 +7,9 @@
 #include "ConfigSheet.h"
 #include "JpegOutputDlg.h"
 #include "OutputRun.h"
+#include "AlbumMergeDlg.h"
 #include "AlbumObjects.h"
+#include "AlbumState.h"
 #include "AlbumView.h"
 #include "PageList.h"
 #include "PageManagerLink.h"
@@ -123,6 +125,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(ID_FILE_WEB_OUTPUT, OnWebOutput)
   ON_COMMAND(ID_TOOL_SETTINGS, OnSettings)
   ON_COMMAND(ID_TOOL_SLIDE_SHOW, OnSlideShow)
+  ON_COMMAND(ID_FILE_MERGE_ALBUMS, OnMergeAlbums)
   ON_COMMAND(ID_OBJECT_PHOTO_SLIDE, OnPhotoSlide)
   ON_UPDATE_COMMAND_UI(ID_OBJECT_PHOTO_SLIDE, OnUpdatePhotoSlide)
   // Every other command of the menus and bars is answered by the view, the
@@ -581,4 +584,10 @@ void CMainFrame::OnUpdatePhotoSlide(CCmdUI* pCmdUI) {
   CPictureObject* pic =
       DYNAMIC_DOWNCAST(CPictureObject, SelectedObject(doc, DYNAMIC_DOWNCAST(CQVView, GetActiveView())));
   pCmdUI->Enable(pic && !pic->m_path.IsEmpty());
+}
+
+void CMainFrame::OnMergeAlbums() {
+  // The open album stays as it is; the new album is opened later like any other.
+  CAlbumMergeDlg dlg(nullptr, GetAlbumState().constructionNo);
+  dlg.DoModal();
 }

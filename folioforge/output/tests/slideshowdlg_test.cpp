@@ -83,6 +83,7 @@ TEST(SlideShowWindow, SettingsThenTimerToTheEnd) {
   CWinApp* a = AfxGetApp();
   a->WriteProfileInt("Env", "SlideMode", 0);
   a->WriteProfileInt("Env", "SlideInterval", 5);
+  a->WriteProfileInt("Env", "SlideRepeat", 0);
   CPageListObject pages;
   MakeAlbum(pages);
   AfxTestHook hook;
@@ -131,6 +132,9 @@ TEST(SlideShowWindow, EndsWithoutPicturesOrOnCancelledSettings) {
     ASSERT_NE(hook.Last(), nullptr);
     EXPECT_EQ(hook.Last()->text, "アルバムに画像が存在していません。");
   }
+  CWinApp* a = AfxGetApp();
+  a->WriteProfileInt("Env", "SlideRepeat", 0);
+  a->WriteProfileInt("Env", "SlideInterval", 9);
   {
     CPageListObject pages;
     MakeAlbum(pages);
@@ -145,6 +149,9 @@ TEST(SlideShowWindow, EndsWithoutPicturesOrOnCancelledSettings) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_FALSE(shown && dlg.m_show.m_pos >= 0);
   }
+  // A show that never ran leaves the settings as they were.
+  EXPECT_EQ(a->GetProfileInt("Env", "SlideRepeat", -1), 0u);
+  EXPECT_EQ(a->GetProfileInt("Env", "SlideInterval", -1), 9u);
 }
 
 }  // namespace

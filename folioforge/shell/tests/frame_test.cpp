@@ -197,6 +197,7 @@ TEST(MainFrame, CommandsNothingAnswersAreDisabled) {
       {33087, true},   // the frame's manual
       {147, true},     // a bar toggle
       {32988, true},   // the slide show
+      {33002, true},   // the album merge
       {32991, false},  // one picture full screen: nothing selected
       {32984, false},  // the cover page: its window is not there yet
       {32782, false},
