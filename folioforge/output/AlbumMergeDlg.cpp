@@ -307,7 +307,10 @@ void CAlbumMergeDlg::OnOK() {
 
 void CAlbumMergeDlg::ExchangeSettings(BOOL load) {
   CWinApp* app = AfxGetApp();
-  if (!app) return;
+  if (!app) {
+    if (load) UpdateData(FALSE);
+    return;
+  }
   if (load) {
     CRect r;
     GetWindowRect(&r);

@@ -9,6 +9,7 @@
 #include "OutputRun.h"
 #include "AlbumMergeDlg.h"
 #include "AlbumObjects.h"
+#include "AlbumPropertyDlg.h"
 #include "AlbumState.h"
 #include "AlbumView.h"
 #include "PageList.h"
@@ -126,6 +127,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(ID_TOOL_SETTINGS, OnSettings)
   ON_COMMAND(ID_TOOL_SLIDE_SHOW, OnSlideShow)
   ON_COMMAND(ID_FILE_MERGE_ALBUMS, OnMergeAlbums)
+  ON_COMMAND(ID_FILE_ALBUM_PROPERTY, OnAlbumProperty)
   ON_COMMAND(ID_OBJECT_PHOTO_SLIDE, OnPhotoSlide)
   ON_UPDATE_COMMAND_UI(ID_OBJECT_PHOTO_SLIDE, OnUpdatePhotoSlide)
   // Every other command of the menus and bars is answered by the view, the
@@ -589,5 +591,11 @@ void CMainFrame::OnUpdatePhotoSlide(CCmdUI* pCmdUI) {
 void CMainFrame::OnMergeAlbums() {
   // The open album stays as it is; the new album is opened later like any other.
   CAlbumMergeDlg dlg(nullptr, GetAlbumState().constructionNo);
+  dlg.DoModal();
+}
+
+void CMainFrame::OnAlbumProperty() {
+  CQVDoc* doc = DYNAMIC_DOWNCAST(CQVDoc, GetActiveDocument());
+  CAlbumPropertyDlg dlg(this, doc ? doc->GetAlbumRow() : -1);
   dlg.DoModal();
 }
