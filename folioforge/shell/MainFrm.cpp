@@ -10,6 +10,8 @@
 #include "AlbumMergeDlg.h"
 #include "AlbumObjects.h"
 #include "AlbumPropertyDlg.h"
+#include "OldAlbum.h"
+#include <afxdlgs.h>
 #include "AlbumState.h"
 #include "AlbumView.h"
 #include "PageList.h"
@@ -128,6 +130,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(ID_TOOL_SLIDE_SHOW, OnSlideShow)
   ON_COMMAND(ID_FILE_MERGE_ALBUMS, OnMergeAlbums)
   ON_COMMAND(ID_FILE_ALBUM_PROPERTY, OnAlbumProperty)
+  ON_COMMAND(ID_FILE_OLD_ALBUM, OnOldAlbum)
   ON_COMMAND(ID_OBJECT_PHOTO_SLIDE, OnPhotoSlide)
   ON_UPDATE_COMMAND_UI(ID_OBJECT_PHOTO_SLIDE, OnUpdatePhotoSlide)
   // Every other command of the menus and bars is answered by the view, the
@@ -598,4 +601,46 @@ void CMainFrame::OnAlbumProperty() {
   CQVDoc* doc = DYNAMIC_DOWNCAST(CQVDoc, GetActiveDocument());
   CAlbumPropertyDlg dlg(this, doc ? doc->GetAlbumRow() : -1);
   dlg.DoModal();
+}
+
+void CMainFrame::OnOldAlbum() {
+  CQVDoc* doc = DYNAMIC_DOWNCAST(CQVDoc, GetActiveDocument());
+  if (!doc || !doc->ConfirmSave()) return;
+  CWinApp* app = AfxGetApp();
+  CString start = app ? app->GetProfileString("Env", "OldAlbName", "") : CString();
+  CString path;
+  {
+    CWaitCursor wait;
+    CFileDialog dlg(TRUE, nullptr, start, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,
+                    "アルバムファイル (*.hlx)|*.hlx||", this);
+    dlg.m_ofn.lpstrTitle = "旧バージョンのアルバムを開く";
+    if (dlg.DoModal() != IDOK) return;
+    path = dlg.GetPathName();
+  }
+  doc->SaveUndo(TRUE, TRUE);
+  CAlbumViewLink* view = doc->m_pView;
+  if (view) view->DestroyCardWindows();
+  COldAlbumReader reader;
+  if (reader.ReadOldAlbum(path, doc->Pages()) == 1) {
+    // An older album is shown for reference only: no construction, no
+    // editing, no saving over it.
+    AlbumState& st = GetAlbumState();
+    st.constructionNo = -1;
+    st.editLocked = TRUE;
+    doc->m_referenceMode = 1;
+    doc->SetAlbumName(path);
+    char fname[256] = {0};
+    _splitpath(path, nullptr, nullptr, fname, nullptr);
+    CString title;
+    title.Format("[ %s ]", fname);
+    doc->SetTitle(title);
+    doc->SetModifiedFlag(FALSE);
+  }
+  if (view) {
+    view->SetCurrentPage(0);
+    view->SelectCard(0);
+    view->SetPaperDirection(1);
+    view->BuildCardWindows();
+  }
+  if (app) app->WriteProfileString("Env", "OldAlbName", path);
 }

@@ -85,6 +85,7 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnSlideShow();
   afx_msg void OnMergeAlbums();
   afx_msg void OnAlbumProperty();
+  afx_msg void OnOldAlbum();
   afx_msg void OnPhotoSlide();
   afx_msg void OnUpdatePhotoSlide(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
