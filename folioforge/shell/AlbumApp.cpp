@@ -51,7 +51,10 @@ BEGIN_MESSAGE_MAP(CAlbumApp, CWinApp)
   ON_UPDATE_COMMAND_UI(ID_EDIT_LOCK, OnUpdateEditLock)
 END_MESSAGE_MAP()
 
-CAlbumApp::CAlbumApp() { GetAlbumState().UpdatePaperSize(); }
+CAlbumApp::CAlbumApp() {
+  GetAlbumState().UpdatePaperSize();
+  InitPrintSetup(m_printSetup);
+}
 
 CAlbumApp* GetAlbumApp() { return (CAlbumApp*)AfxGetApp(); }
 

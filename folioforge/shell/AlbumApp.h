@@ -6,6 +6,7 @@
 #include <afxwin.h>
 
 #include "CommandLine.h"
+#include "PrintSetup.h"
 
 class CAlbumApp : public CWinApp {
  public:
@@ -57,6 +58,9 @@ class CAlbumApp : public CWinApp {
   int m_showSelectLayout = 1;
   int m_alwaysOnTop = 0;
   int m_largeBar = 1;
+  // The live print settings and the number printed on the first page.
+  PRINTSETUPINFO m_printSetup;
+  int m_printStartNumber = 1;
   int m_fullScreen = 0;
   int m_layoutColumns = 1;
   int m_layoutRows = 3;

@@ -11,6 +11,8 @@
 #include "AlbumObjects.h"
 #include "AlbumPropertyDlg.h"
 #include "OldAlbum.h"
+#include "PageImage.h"
+#include "PrintSettingDlg.h"
 #include <afxdlgs.h>
 #include "AlbumState.h"
 #include "AlbumView.h"
@@ -131,6 +133,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(ID_FILE_MERGE_ALBUMS, OnMergeAlbums)
   ON_COMMAND(ID_FILE_ALBUM_PROPERTY, OnAlbumProperty)
   ON_COMMAND(ID_FILE_OLD_ALBUM, OnOldAlbum)
+  ON_COMMAND(ID_FILE_PRINT_SETTINGS, OnPrintSettings)
   ON_COMMAND(ID_OBJECT_PHOTO_SLIDE, OnPhotoSlide)
   ON_UPDATE_COMMAND_UI(ID_OBJECT_PHOTO_SLIDE, OnUpdatePhotoSlide)
   // Every other command of the menus and bars is answered by the view, the
@@ -208,7 +211,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (app && !app->m_largeBar) SetToolBarSize(FALSE);
   if (VerifyBarState(kBarProfile)) LoadBarState(kBarProfile);
   RecalcLayout();
-  if (app) app->ExchangeEnvSettings(TRUE);
+  if (app) {
+    app->ExchangeEnvSettings(TRUE);
+    LoadPrintSetup(app->m_printSetup);
+    app->m_printStartNumber = LoadPrintStartNumber();
+  }
   UpdateZOrder(TRUE);
   return 0;
 }
@@ -255,7 +262,11 @@ BOOL CMainFrame::DestroyWindow() {
 
 void CMainFrame::OnDestroy() {
   CFrameWnd::OnDestroy();
-  if (CAlbumApp* app = GetAlbumApp()) app->ExchangeEnvSettings(FALSE);
+  if (CAlbumApp* app = GetAlbumApp()) {
+    app->ExchangeEnvSettings(FALSE);
+    SavePrintSetup(app->m_printSetup);
+    SavePrintStartNumber(app->m_printStartNumber);
+  }
   // The photo management program looks for this property to know that an
   // album is open.
   RemoveProp("DorozOdadu");
@@ -643,4 +654,35 @@ void CMainFrame::OnOldAlbum() {
     view->BuildCardWindows();
   }
   if (app) app->WriteProfileString("Env", "OldAlbName", path);
+}
+
+void CMainFrame::OnPrintSettings() {
+  CQVDoc* doc = DYNAMIC_DOWNCAST(CQVDoc, GetActiveDocument());
+  CAlbumApp* app = GetAlbumApp();
+  if (!doc || !app) return;
+  // The current page at 182 pixels across, for the preview.
+  AlbumState& st = GetAlbumState();
+  double wIn = st.paperWidthCm / 2.54, hIn = st.paperHeightCm / 2.54;
+  double dpi = 182.0 / wIn;
+  CRect rc(0, 0, 182, (int)(hIn * dpi));
+  CClientDC screen(this);
+  CDC mem;
+  CBitmap bmp;
+  if (!mem.CreateCompatibleDC(&screen) || !bmp.CreateCompatibleBitmap(&screen, rc.Width(), rc.Height())) {
+    AfxMessageBox("メモリが確保出来ません\n処理を中断します", MB_OK | MB_ICONSTOP);
+    return;
+  }
+  CBitmap* old = mem.SelectObject(&bmp);
+  mem.FillSolidRect(rc, RGB(255, 255, 255));
+  int page = doc->m_pView ? doc->m_pView->GetCurrentPage() : 0;
+  if (page >= 0 && page < doc->Pages().GetCount()) DrawAlbumPage(&mem, rc, doc->Pages(), page, FALSE, 0);
+  DWORD smoothing = app->m_printSetup.flags & PSI_SMOOTHING;
+  CPrintSettingDlg dlg(this, &mem, rc, &app->m_printSetup, dpi, wIn, hIn);
+  dlg.m_startNumber = app->m_printStartNumber;
+  if (dlg.DoModal() == IDOK) {
+    app->m_printStartNumber = dlg.m_startNumber;
+    if ((app->m_printSetup.flags & PSI_SMOOTHING) != smoothing)
+      if (CView* v = GetActiveView()) v->Invalidate();
+  }
+  mem.SelectObject(old);
 }

@@ -86,6 +86,7 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnMergeAlbums();
   afx_msg void OnAlbumProperty();
   afx_msg void OnOldAlbum();
+  afx_msg void OnPrintSettings();
   afx_msg void OnPhotoSlide();
   afx_msg void OnUpdatePhotoSlide(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()

@@ -199,6 +199,8 @@ TEST(MainFrame, CommandsNothingAnswersAreDisabled) {
       {32988, true},   // the slide show
       {33002, true},   // the album merge
       {32944, true},   // the album's properties
+      {32821, true},   // the print settings
+      {32880, true},   // an older album
       {32991, false},  // one picture full screen: nothing selected
       {32984, false},  // the cover page: its window is not there yet
       {32782, false},

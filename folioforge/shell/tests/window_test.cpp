@@ -1,5 +1,6 @@
 // The album window with its document and view: an album of the older
-// program opened from the menu for reference only.
+// program opened from the menu for reference only, and the print settings
+// of its page.
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
@@ -115,8 +116,24 @@ TEST(AlbumWindow, AnOlderAlbumOpensForReferenceOnly) {
   EXPECT_TRUE(theApp.IsEditLocked());
   EXPECT_EQ(std::string((LPCSTR)theApp.GetProfileString("Env", "OldAlbName")), file);
 
+  // Print settings on the page shown: OK keeps the edits and the start
+  // number, and closing the window stores them.
+  {
+    AfxTestHook hook;
+    hook.AnswerDialog(1547, [](CDialog* d) {
+      AfxTestHook::SetText(d, 1112, "12");
+      AfxTestHook::SetText(d, 1178, "4");
+      return AfxTestHook::Click(d, IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETTINGS, 0);
+  }
+  EXPECT_EQ(theApp.m_printSetup.bindingWidth, 12);
+  EXPECT_EQ(theApp.m_printStartNumber, 4);
+
   doc->SetModifiedFlag(FALSE);
   frame->DestroyWindow();
+  EXPECT_EQ(theApp.GetProfileInt("Env", "PrtStartPageNum", 0), 4u);
+  EXPECT_EQ(std::string((LPCSTR)theApp.GetProfileString("Env", "PrintSetupInfo")).substr(16, 8), "0c000000");
   theApp.m_pMainWnd = nullptr;
   GetAlbumState() = saved;
   std::remove(file.c_str());
