@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "win/pathmap.h"
 
 CRect FitRectToArea(RECT area, RECT image, BOOL cover, BOOL stretch, BOOL centre) {
@@ -120,4 +123,40 @@ CTime* GetFileLastWriteTime(const char* path) {
   struct stat st;
   if (stat(win::ToLinuxPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   return new CTime((time_t)st.st_mtime);
+}
+
+CString CompactPath(const CString& path, int width, const std::function<int(const CString&)>& measure) {
+  if (measure(path) <= width) return path;
+  int lastSep = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+  CString name = lastSep >= 0 ? path.Mid(lastSep + 1) : path;
+  CString folder = lastSep >= 0 ? path.Left(lastSep) : CString();
+  // The root: the drive or the server and share, kept in front.
+  int rootEnd = folder.Find('\\');
+  if (folder.Left(2) == "\\\\") {
+    int server = folder.Find('\\', 2);
+    rootEnd = server >= 0 ? folder.Find('\\', server + 1) : -1;
+  }
+  CString root = rootEnd >= 0 ? folder.Left(rootEnd) : folder;
+  CString rest = rootEnd >= 0 ? folder.Mid(rootEnd + 1) : CString();
+  // Drop the middle folders from the left, one at a time.
+  while (!rest.IsEmpty()) {
+    int cut = rest.Find('\\');
+    rest = cut >= 0 ? rest.Mid(cut + 1) : CString();
+    CString candidate = root + "\\..." + (rest.IsEmpty() ? CString() : "\\" + rest) + "\\" + name;
+    if (measure(candidate) <= width) return candidate;
+  }
+  CString candidate = "...\\" + name;
+  if (measure(candidate) <= width) return candidate;
+  // Only part of the name fits; a double-byte character is never split.
+  std::vector<int> starts;  // where each character begins
+  for (int i = 0; i < name.GetLength();) {
+    starts.push_back(i);
+    BYTE b = (BYTE)name[i];
+    i += ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && i + 1 < name.GetLength() ? 2 : 1;
+  }
+  for (size_t k = starts.size(); k-- > 1;) {
+    CString part = name.Left(starts[k]) + "...";
+    if (measure(part) <= width) return part;
+  }
+  return "...";
 }

@@ -3,6 +3,8 @@
 #include <afxcmn.h>
 #include <afxwin.h>
 
+#include <functional>
+
 // Where an image goes in an area, relative to the area's top left corner:
 // unchanged when it fits and stretch is off (centred when asked), else
 // scaled to fit (or, with cover, to cover the area).
@@ -34,6 +36,11 @@ class CTemplateOverwriteDlg : public CDialog {
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
+
+// Shortens a path to a width with "...": folders in the middle give way
+// first (the root and the file name stay), then the name's end. measure
+// gives a text's width. Returns the path that fits.
+CString CompactPath(const CString& path, int width, const std::function<int(const CString&)>& measure);
 
 // Shows a string resource in a message box; 0 (no box) when it is missing.
 int ResMessageBox(UINT stringId, UINT style);

@@ -62,6 +62,26 @@ TEST(AlbumHelpers, FontSizes) {
   parent.DestroyWindow();
 }
 
+TEST(AlbumHelpers, CompactPathKeepsRootAndName) {
+  auto bytes = [](const CString& t) { return t.GetLength(); };  // one unit a byte
+  struct Case {
+    const char* path;
+    int width;
+    const char* shown;
+  } cases[] = {
+      {"C:\\data\\web\\index.htm", 40, "C:\\data\\web\\index.htm"},
+      {"C:\\data\\web\\out\\index.htm", 22, "C:\\...\\out\\index.htm"},
+      {"C:\\data\\web\\out\\index.htm", 16, "C:\\...\\index.htm"},
+      {"\\\\server\\share\\photos\\album\\page.htm", 33, "\\\\server\\share\\...\\album\\page.htm"},
+      {"\\\\server\\share\\photos\\album\\page.htm", 30, "\\\\server\\share\\...\\page.htm"},
+      {"C:\\data\\index.htm", 13, "...\\index.htm"},
+      {"C:\\data\\index.htm", 8, "index..."},
+      // A double-byte name is cut between characters only.
+      {"C:\\d\\\x83\x41\x83\x41\x83\x41.htm", 7, "\x83\x41\x83\x41..."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(std::string((LPCSTR)CompactPath(c.path, c.width, bytes)), c.shown) << c.path;
+}
+
 TEST(AlbumHelpers, TemplateOverwriteAnswers) {
   AfxWinInit();
   for (int button : {6, 1001, 7, 2}) {
