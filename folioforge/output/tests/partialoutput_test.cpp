@@ -21,7 +21,8 @@ TEST(PartialOutput, RangeIsCheckedBeforeClosing) {
   AfxWinInit();
   AfxTestHook hook;
   CPartialOutputDlg dlg(nullptr, 1, 5);
-  std::string first, message;
+  std::string first, message, corrected;
+  bool focused = false;
   hook.AnswerDialog(214, [&](CDialog* d) {
     first = AfxTestHook::GetText(d, 1137);
     AfxTestHook::SetText(d, 1136, "0");
@@ -29,6 +30,8 @@ TEST(PartialOutput, RangeIsCheckedBeforeClosing) {
     AfxTestHook::Click(d, IDOK);
     for (const AfxShownRecord& r : hook.Shown())
       if (r.text.find("ページの指定") != std::string::npos) message = r.text;
+    corrected = AfxTestHook::GetText(d, 1136);
+    focused = CWnd::GetFocus() == d->GetDlgItem(1136);
     AfxTestHook::SetText(d, 1136, "2");
     AfxTestHook::SetText(d, 1137, "2");
     return AfxTestHook::Click(d, IDOK);
@@ -36,6 +39,8 @@ TEST(PartialOutput, RangeIsCheckedBeforeClosing) {
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(first, "5");
   EXPECT_EQ(message, "開始ページの指定が正しくありません。");
+  EXPECT_EQ(corrected, "1");
+  EXPECT_TRUE(focused);  // the corrected edit, ready for another value
   EXPECT_EQ(dlg.GetStartPage(), 2);
   EXPECT_EQ(dlg.GetEndPage(), 2);
   EXPECT_EQ(GetAlbumPreviewPath("C:\\data\\a.b.hlx"), "C:\\data\\a.b.jpg");
