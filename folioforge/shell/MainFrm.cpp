@@ -217,6 +217,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     app->m_printStartNumber = LoadPrintStartNumber();
   }
   UpdateZOrder(TRUE);
+  // The album model tells the page manager of its page changes through the
+  // frame (page indexes as the model numbers them).
+  AlbumHooks& hooks = GetAlbumHooks();
+  hooks.rebuildThumbnails = [this](int from) { RebuildPageThumbnails(from); };
+  hooks.refreshThumbnails = [this](int first, int last) { RefreshPageThumbnails(first, last); };
+  hooks.setPageManagerLoading = [this](BOOL loading) { SetPageManagerLoading(loading ? 1 : 0); };
   return 0;
 }
 
@@ -261,6 +267,10 @@ BOOL CMainFrame::DestroyWindow() {
 }
 
 void CMainFrame::OnDestroy() {
+  AlbumHooks& hooks = GetAlbumHooks();
+  hooks.rebuildThumbnails = nullptr;
+  hooks.refreshThumbnails = nullptr;
+  hooks.setPageManagerLoading = nullptr;
   CFrameWnd::OnDestroy();
   if (CAlbumApp* app = GetAlbumApp()) {
     app->ExchangeEnvSettings(FALSE);

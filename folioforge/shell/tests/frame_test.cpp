@@ -10,6 +10,7 @@
 #include <shell/shell.h>
 
 #include "AlbumApp.h"
+#include "AlbumState.h"
 #include "MainFrm.h"
 #include "PageManagerLink.h"
 #include "resource.h"
@@ -143,10 +144,15 @@ TEST(MainFrame, PageManagerBarThroughItsLink) {
     EXPECT_EQ(f.RefreshPageThumbnails(2, 4), 3);
     f.SetPageManagerLoading(1);
     EXPECT_EQ(pm.loading, 1);
+    // The album model reaches the bar through the frame.
+    ASSERT_TRUE(GetAlbumHooks().setPageManagerLoading);
+    GetAlbumHooks().setPageManagerLoading(FALSE);
+    EXPECT_EQ(pm.loading, 0);
     f.SendMessage(WM_COMMAND, ID_VIEW_PAGE_MANAGER, 0);
     EXPECT_FALSE(CMainFrame::IsBarVisible(f.m_pPageBar));
   }
   SetPageManagerLink(nullptr);
+  EXPECT_FALSE(GetAlbumHooks().setPageManagerLoading);  // let go with the frame
 }
 
 TEST(MainFrame, StoredBarLayout) {
