@@ -36,6 +36,12 @@ class CExtView : public CView {
   CString m_strBulkAdd;  // a box tree description for the bulk add
   int m_nContextCab;
 
+  // Makes the item's box the context box and shows the box menu at the point.
+  void ShowContextMenu(HTREEITEM hItem, CPoint ptScreen);
+  // The first item from hItem on (depth first, into sub-boxes) whose box
+  // no other user is moving or registering photos in.
+  HTREEITEM FindOpenableItem(HTREEITEM hItem);
+
   void OnDraw(CDC* pDC) override;
   void OnInitialUpdate() override;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
@@ -54,6 +60,20 @@ class CExtView : public CView {
   afx_msg void OnRenameCab();
   afx_msg void OnExpandAll();
   afx_msg void OnUpdateExpandAll(CCmdUI* pCmdUI);
+  afx_msg void OnBulkAdd();
+  afx_msg void OnUpdateBulkAdd(CCmdUI* pCmdUI);
+  afx_msg void OnCabInfo();
+  afx_msg void OnUpdateCabInfo(CCmdUI* pCmdUI);
+  afx_msg void OnMarkJump();
+  afx_msg void OnUpdateMarkJump(CCmdUI* pCmdUI);
+  afx_msg void OnSendMessage();
+  afx_msg void OnUpdateSendMessage(CCmdUI* pCmdUI);
+  afx_msg void OnPaste();
+  afx_msg void OnUpdatePaste(CCmdUI* pCmdUI);
+  afx_msg void OnRClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnKeyDown(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnSetFocusTree(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnSelChanging(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);

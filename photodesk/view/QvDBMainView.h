@@ -7,6 +7,8 @@
 #include <afxcmn.h>
 #include <afxole.h>
 
+#include <vector>
+
 #include <ExGridCtrl.h>
 #include <PhotoCtrls.h>
 #include <Thumbnail.h>
@@ -103,6 +105,22 @@ class CQvDBMainView : public CView, public CDropHandler {
   void OnInitialUpdate() override;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
 
+  // ---- the view's own photo commands ------------------------------------------------------------
+  // Shows the photo menu at a screen point.
+  void ShowPhotoMenu(CPoint ptScreen);
+  // 写真整理フラグ of the selected photos ("0" submitted, empty withdrawn);
+  // the photos written.
+  int SetSubmissionFlag(const char* lpszValue);
+  int SetKeyPhoto(BOOL bOn);
+  // The class of the document's tab k + 1 for the selected photos.
+  int SetPhotoClass(int k);
+  // Moves the selected photos into the boxes of their work kinds; the
+  // photos moved.
+  int SortIntoBoxes();
+  void JumpToOwnBox(int nItem);
+  int MailSelectedPictures();
+  int m_nClickedItem = -1, m_nRClickedItem = -1;
+
   CThumbnail m_thumbs;
   CExGridCtrl m_grid;
   CScrollListCtrl m_files;
@@ -131,6 +149,29 @@ class CQvDBMainView : public CView, public CDropHandler {
   CPicture* PictureAt(int nIndex);
   CString FieldOf(CPicture* pPic, const SITEFIELDSINFO& info);
   void BeginPictureDrag();
+  std::vector<int> SelectedItems();  // selected thumbnail items, first to last
+  BOOL IsSelectionHeldByOthers();
+  std::vector<long> GetWholeRowIds();  // photos of whole grid rows selected
+  BOOL RunIfEnabled(UINT nID);
+
+  afx_msg void OnThumbMouseDown(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnThumbMouseUp(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnThumbMouseMove(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnThumbDblClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnThumbKeyDown(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnUpdateFlagCommand(CCmdUI* pCmdUI);
+  afx_msg void OnSubmit();
+  afx_msg void OnUnsubmit();
+  afx_msg void OnKeyPhotoOn();
+  afx_msg void OnKeyPhotoOff();
+  afx_msg void OnPhotoClass(UINT nID);
+  afx_msg void OnUpdatePhotoClass(CCmdUI* pCmdUI);
+  afx_msg void OnSortIntoBoxes();
+  afx_msg void OnUpdateSortIntoBoxes(CCmdUI* pCmdUI);
+  afx_msg void OnJumpToOwnBox();
+  afx_msg void OnUpdateJumpToOwnBox(CCmdUI* pCmdUI);
+  afx_msg void OnMail();
+  afx_msg void OnUpdateMail(CCmdUI* pCmdUI);
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnSize(UINT nType, int cx, int cy);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 #include <Cabinet.h>
@@ -14,12 +15,16 @@
 #include <FieldHistory.h>
 #include <SiteFields.h>
 
+#include "DocCommands.h"
 #include "LeftView.h"
+#include "resource.h"
 #include "MainOption.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
 #include "rectest.h"
+
+extern void (*g_pfnWriteLog)(const char* text);
 
 namespace {
 
@@ -144,3 +149,344 @@ TEST_P(PanesTest, FieldEditedInTheListIsStoredColouredAndRemembered) {
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(PanesTest);
+
+// The box tree's context menu: each command acts on the right-clicked box,
+// whatever box is selected, and comes back through the frame's routing.
+namespace {
+
+std::vector<std::string> g_treeLog;
+
+class BoxMenuTest : public PanesTest {
+ protected:
+  void SetUp() override {
+    PanesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!QvApp()->m_menuMain.GetSafeHmenu()) QvApp()->m_menuMain.LoadMenu(IDR_POPUP_MAIN);
+    m_savedMain = QvApp()->m_pMainWnd;
+    QvApp()->m_pMainWnd = &m_frame;
+    g_treeLog.clear();
+    g_pfnWriteLog = [](const char* text) { g_treeLog.push_back(text); };
+    m_saved = g_toolDialogs;
+    CCabinet* root = m_doc->m_pCon->RootCab();
+    CCabinet* b = root->CreateCab("箱B", 0);
+    ASSERT_NE(b, nullptr);
+    CCabinet* b1 = b->CreateCab("箱B1", 0);
+    ASSERT_NE(b1, nullptr);
+    CCabinet* b2 = b1->CreateCab("箱B2", 0);
+    ASSERT_NE(b2, nullptr);
+    m_b = (int)b->ID();
+    m_b1 = (int)b1->ID();
+    m_b2 = (int)b2->ID();
+    m_tree->BuildTree();
+    m_tree->SelectCab(m_box);
+    ASSERT_EQ(m_box, m_doc->m_nCurCab);
+  }
+  void TearDown() override {
+    g_toolDialogs = m_saved;
+    g_pfnWriteLog = nullptr;
+    QvApp()->m_pMainWnd = m_savedMain;
+    QvApp()->m_menuMain.DestroyMenu();  // before the framework's menu table goes at exit
+    PanesTest::TearDown();
+  }
+  // Right-clicks the box's item and picks the command from the menu.
+  void Choose(int box, UINT cmd) {
+    HTREEITEM h = m_tree->FindCabItem(box);
+    ASSERT_NE(h, nullptr);
+    m_hook->AnswerPopupMenu(cmd);
+    m_tree->ShowContextMenu(h, CPoint(10, 10));
+  }
+  bool Enabled(UINT cmd) {
+    CCmdUI ui;
+    ui.m_nID = cmd;
+    ui.DoUpdate(m_tree, TRUE);
+    return ui.m_bEnabled;
+  }
+  std::string Shown() const {
+    std::string all;
+    for (auto& r : m_hook->Shown()) all += r.text + "\n";
+    return all;
+  }
+  std::string Con() const { return std::to_string(m_con); }
+  PhotoToolDialogs m_saved{};
+  CWnd* m_savedMain = nullptr;
+  int m_b = 0, m_b1 = 0, m_b2 = 0;
+};
+
+}  // namespace
+
+TEST_P(BoxMenuTest, AddingPutsANewBoxUnderTheRightClickedBoxAndReleasesTheMark) {
+  Choose(m_b1, ID_TREE_ADDCAB);
+  std::string parent = std::to_string(m_b1);
+  EXPECT_EQ("2", Value("SELECT COUNT(*) FROM CABINET WHERE CAB_PARENT = " + parent)) << Shown();
+  CTreeCtrl& t = m_tree->GetTreeCtrl();
+  HTREEITEM created = t.GetSelectedItem();
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(m_tree->FindCabItem(m_b1), t.GetParentItem(created));
+  EXPECT_EQ(nullptr, t.GetNextSiblingItem(created));  // the last child
+  EXPECT_EQ("新規写真箱", Value("SELECT CAB_NAME FROM CABINET WHERE CAB_RECNO = " + std::to_string(t.GetItemData(created))));
+  EXPECT_EQ("0", Value("SELECT COALESCE(CON_ACCESS, 0) FROM CONSTRUCTION WHERE CON_RECNO = " + Con()));
+  ASSERT_EQ(1u, g_treeLog.size());
+  EXPECT_EQ(0u, g_treeLog[0].find("箱B1の写真箱へ新規写真箱の追加をしました。"));
+}
+
+TEST_P(BoxMenuTest, AnotherClientsBoxCreationRefusesTheAddAndKeepsItsMark) {
+  Exec(("UPDATE CONSTRUCTION SET CON_ACCESS = 2 WHERE CON_RECNO = " + Con()).c_str());
+  std::string boxes = Value("SELECT COUNT(*) FROM CABINET");
+  Choose(m_b, ID_TREE_ADDCAB);
+  EXPECT_NE(Shown().find("他のユーザが写真箱作成中のため写真の追加ができません。"), std::string::npos) << Shown();
+  EXPECT_EQ(boxes, Value("SELECT COUNT(*) FROM CABINET"));
+  EXPECT_EQ("2", Value("SELECT CON_ACCESS FROM CONSTRUCTION WHERE CON_RECNO = " + Con()));
+  EXPECT_TRUE(g_treeLog.empty());
+}
+
+TEST_P(BoxMenuTest, DeletingLogsOnlyABoxThatWasDeleted) {
+  MainOption.m_bTrashCheck = 0;  // no second confirmation
+  // Declined: the box with its two photos stays and nothing is logged.
+  m_hook->AnswerMessageBox(IDNO, "2 枚の写真");
+  Choose(m_box, ID_TREE_DELCAB);
+  EXPECT_EQ("1", Value("SELECT COUNT(*) FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_box))) << Shown();
+  EXPECT_TRUE(g_treeLog.empty());
+  // Confirmed while another box is selected: the right-clicked one goes.
+  m_tree->SelectCab(m_b2);
+  m_hook->AnswerMessageBox(IDYES, "2 枚の写真");
+  Choose(m_box, ID_TREE_DELCAB);
+  EXPECT_EQ("0", Value("SELECT COUNT(*) FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_box))) << Shown();
+  EXPECT_EQ(nullptr, m_tree->FindCabItem(m_box));
+  EXPECT_EQ("1", Value("SELECT COUNT(*) FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_b2)));
+  ASSERT_EQ(1u, g_treeLog.size());
+  EXPECT_EQ("箱Aの写真箱を削除しました。", g_treeLog[0]);
+}
+
+TEST_P(BoxMenuTest, EnablingFollowsTheRightClickedBox) {
+  CTreeCtrl& t = m_tree->GetTreeCtrl();
+  int root = (int)m_doc->m_pCon->RootID(), trash = (int)m_doc->m_pCon->TrashBoxID();
+  g_toolDialogs.BoxUsers = [](CWnd*, int) { return IDOK; };
+  g_toolDialogs.ListEditor = nullptr;
+  struct Case {
+    int box;
+    UINT cmd;
+    bool on;
+  };
+  std::vector<Case> cases = {
+      {m_b, ID_TREE_ADDCAB, true},     {trash, ID_TREE_ADDCAB, false},   {root, ID_TREE_DELCAB, false},
+      {trash, ID_TREE_DELCAB, false},  {m_b, ID_TREE_DELCAB, true},      {root, ID_TREE_RENAMECAB, false},
+      {m_b1, ID_TREE_RENAMECAB, true}, {m_b1, ID_TREE_EXPANDALL, true},  {m_b2, ID_TREE_EXPANDALL, false},
+      {m_b, ID_TREE_SENDMESSAGE, false}, {m_b, ID_TREE_LISTEDITOR, false}, {m_b, ID_TREE_EMPTYTRASH, false},
+  };
+  for (const Case& c : cases) {
+    m_tree->m_nContextCab = c.box;
+    EXPECT_EQ(c.on, Enabled(c.cmd)) << "box " << c.box << " command " << c.cmd;
+  }
+  // Another user has the box open: its item shows image 6.
+  HTREEITEM hb = m_tree->FindCabItem(m_b);
+  t.SetItemImage(hb, BOX_IMG_OTHER_OPEN, BOX_IMG_OTHER_OPEN);
+  m_tree->m_nContextCab = m_b;
+  EXPECT_TRUE(Enabled(ID_TREE_SENDMESSAGE));
+  // A photo in the trash.
+  Exec(("UPDATE PICTURE SET CAB_RECNO = " + std::to_string(trash) + " WHERE PIC_RECNO = 9001").c_str());
+  EXPECT_TRUE(Enabled(ID_TREE_EMPTYTRASH));
+}
+
+TEST_P(BoxMenuTest, CollapsingHidesTheCurrentBoxAndSelectsTheCollapsedOne) {
+  m_tree->ExpandAll(m_tree->FindCabItem(m_b), TVE_EXPAND);
+  m_tree->SelectCab(m_b2);
+  ASSERT_EQ(m_b2, m_doc->m_nCurCab);
+  Choose(m_b, ID_TREE_EXPANDALL);
+  CTreeCtrl& t = m_tree->GetTreeCtrl();
+  EXPECT_FALSE(t.GetItemState(m_tree->FindCabItem(m_b1), TVIS_EXPANDED) & TVIS_EXPANDED);
+  EXPECT_EQ(m_b, m_doc->m_nCurCab);
+  Choose(m_b, ID_TREE_EXPANDALL);
+  EXPECT_TRUE(t.GetItemState(m_tree->FindCabItem(m_b1), TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+
+TEST_P(BoxMenuTest, MarkJumpStartsAtTheRightClickedBoxAndSelectsTheChosenOne) {
+  static int s_asked;
+  static int s_target;
+  s_asked = 0;
+  s_target = m_b2;
+  g_toolDialogs.MarkJump = [](CWnd*, CConstruction*, int box, int* chosen) {
+    s_asked = box;
+    *chosen = s_target;
+    return 1236;
+  };
+  Choose(m_b1, ID_TREE_MARKJUMP);
+  EXPECT_EQ(m_b1, s_asked);
+  EXPECT_EQ(m_b2, m_doc->m_nCurCab);
+}
+
+TEST_P(BoxMenuTest, ListEditorGetsTheNamesOnTheBoxsPathByLevel) {
+  static std::vector<std::vector<std::string>> s_columns;
+  static std::string s_path;
+  s_columns.clear();
+  g_toolDialogs.ListEditor = [](CWnd*, const char* path, const CStringArray* columns) {
+    s_path = path;
+    for (int c = 0; c < LIST_EDITOR_LEVELS; c++) {
+      s_columns.emplace_back();
+      for (INT_PTR i = 0; i < columns[c].GetSize(); i++) s_columns.back().push_back((LPCTSTR)columns[c][i]);
+    }
+    return 1;
+  };
+  auto saved = CLeftView::s_pfnListEditorAvailable;
+  // Without the list editor: its message, no file asked for.
+  CLeftView::s_pfnListEditorAvailable = [] { return 0; };
+  Choose(m_b1, ID_TREE_LISTEDITOR);
+  EXPECT_NE(Shown().find("List Editorがインストールされている必要があります"), std::string::npos) << Shown();
+  EXPECT_TRUE(s_columns.empty());
+  // With it: the box at level 2 gives its level-1 ancestor, itself and
+  // what lies below it; the other branch is left out.
+  CLeftView::s_pfnListEditorAvailable = [] { return 1; };
+  AfxFileAnswer answer;
+  answer.paths = {"/tmp/list.mta"};
+  m_hook->AnswerFileDialog(answer);
+  Choose(m_b1, ID_TREE_LISTEDITOR);
+  CLeftView::s_pfnListEditorAvailable = saved;
+  ASSERT_EQ(5u, s_columns.size()) << Shown();
+  EXPECT_EQ("/tmp/list.mta", s_path);
+  EXPECT_EQ(std::vector<std::string>{"箱B"}, s_columns[0]);
+  EXPECT_EQ(std::vector<std::string>{"箱B1"}, s_columns[1]);
+  EXPECT_EQ(std::vector<std::string>{"箱B2"}, s_columns[2]);
+  EXPECT_TRUE(s_columns[3].empty());
+  const AfxShownRecord* file = nullptr;
+  for (auto& r : m_hook->Shown())
+    if (r.kind == AfxShownRecord::FileDialog) file = &r;
+  ASSERT_NE(file, nullptr);
+  EXPECT_NE(file->filter.find("*.mta"), std::string::npos);
+}
+
+TEST(BoxTreeListEditor, ColumnsKeepFiftyNamesAndReportLongOnes) {
+  CStringArray columns[LIST_EDITOR_LEVELS];
+  for (int i = 0; i < 51; i++) {
+    CString name;
+    name.Format("箱%02d", i);
+    columns[0].Add(name);
+  }
+  columns[2].Add("１２３４５６７８９０１２３４５６");    // 32 bytes: kept silently
+  columns[3].Add("１２３４５６７８９０１２３４５６７");  // 34 bytes: reported
+  CString report = CLeftView::LimitListEditorColumns(columns);
+  EXPECT_EQ(50, columns[0].GetSize());
+  EXPECT_STREQ("箱49", columns[0][49]);
+  EXPECT_EQ(0, report.Find("以下の項目が最大文字数32（全角16）文字を超えました。"));
+  EXPECT_GT(report.Find("『１２３４５６７８９０１２３４５６７』\n"), 0);
+  EXPECT_LT(report.Find("『１２３４５６７８９０１２３４５６』"), 0);
+  EXPECT_STREQ("１２３４５６７８９０１２３４５６７", columns[3][0]);  // written unchanged
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(BoxMenuTest);
+
+// The photo view's own commands on the selected thumbnails.
+namespace {
+
+class PhotoCommandTest : public PanesTest {
+ protected:
+  void SetUp() override {
+    PanesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    m_view->SetViewMode(PV_LARGE);
+    m_view->LoadCabinet(m_box, 0);
+    ASSERT_EQ(2, m_view->m_thumbs.GetCount());
+  }
+  void Field(long pic, const char* field, const char* value) {
+    CString sql;
+    sql.Format("UPDATE PICTURE SET \"%s\" = '%s' WHERE PIC_RECNO = %ld", field, value, pic);
+    Exec(sql);
+  }
+  std::string Get(long pic, const char* field) {
+    // Names of plain letters are folded by the engine; the Japanese ones are quoted.
+    std::string name = (unsigned char)field[0] < 0x80 ? field : std::string("\"") + field + "\"";
+    return Value("SELECT COALESCE(CAST(" + name + " AS VARCHAR(255)), '') FROM PICTURE WHERE PIC_RECNO = " +
+                 std::to_string(pic));
+  }
+  void SelectBoth() {
+    m_view->LoadCabinet(m_box, 0);
+    for (int i = 0; i < m_view->m_thumbs.GetCount(); i++) m_view->m_thumbs.SetIsItemSelected(i, 1);
+  }
+  size_t Boxes() const {
+    size_t n = 0;
+    for (auto& r : m_hook->Shown()) n += r.kind == AfxShownRecord::MessageBox;
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_P(PhotoCommandTest, WithdrawingSubmissionAsksOnceForAllKeyPhotos) {
+  for (long pic : {9001L, 9002L}) {
+    Field(pic, "代表写真", "1");
+    Field(pic, "写真整理フラグ", "0");
+  }
+  // No keeps both photos as they were.
+  SelectBoth();
+  m_hook->AnswerMessageBox(IDNO, "代表写真も解除されますが");
+  EXPECT_EQ(0, m_view->SetSubmissionFlag(""));
+  EXPECT_EQ(1u, Boxes());
+  EXPECT_EQ("1", Get(9001, "代表写真"));
+  EXPECT_EQ("0", Get(9002, "写真整理フラグ"));
+  // Yes clears flag and key photo of both, still with one question.
+  m_hook->Clear();
+  SelectBoth();
+  m_hook->AnswerMessageBox(IDYES, "代表写真も解除されますが");
+  EXPECT_EQ(2, m_view->SetSubmissionFlag(""));
+  EXPECT_EQ(1u, Boxes());
+  for (long pic : {9001L, 9002L}) {
+    EXPECT_EQ("", Get(pic, "代表写真"));
+    EXPECT_EQ("", Get(pic, "写真整理フラグ"));
+  }
+  SelectBoth();
+  EXPECT_EQ(2, m_view->SetSubmissionFlag("0"));
+  EXPECT_EQ("0", Get(9001, "写真整理フラグ"));
+}
+
+TEST_P(PhotoCommandTest, KeyPhotoSubmitsOnlyAnUnsubmittedPhoto) {
+  Field(9001, "写真整理フラグ", "1");
+  SelectBoth();
+  EXPECT_EQ(2, m_view->SetKeyPhoto(TRUE));
+  EXPECT_EQ("1", Get(9001, "写真整理フラグ"));  // submitted with the album: kept
+  EXPECT_EQ("0", Get(9002, "写真整理フラグ"));
+  EXPECT_EQ("1", Get(9002, "代表写真"));
+  SelectBoth();
+  m_view->SetKeyPhoto(FALSE);
+  EXPECT_EQ("", Get(9002, "代表写真"));
+  EXPECT_EQ("0", Get(9002, "写真整理フラグ"));
+}
+
+TEST_P(PhotoCommandTest, PhotoClassComesFromTheTabAfterTheFirst) {
+  TABITEM* tab = new TABITEM;
+  tab->strKey = tab->strCaption = "着手前･完成";
+  m_doc->m_aryTabs.Add(tab);
+  m_view->LoadCabinet(m_box, 0);
+  m_view->m_thumbs.SetIsItemSelected(1, 1);
+  EXPECT_EQ(1, m_view->SetPhotoClass(0));
+  EXPECT_EQ("着手前･完成", Get(9002, "写真区分"));
+  EXPECT_EQ("", Get(9001, "写真区分"));
+  EXPECT_EQ(0, m_view->SetPhotoClass(1));  // no such tab
+}
+
+TEST_P(PhotoCommandTest, SortingMovesPhotosIntoTheirWorkKindBoxesOnlyWhenConfirmed) {
+  Field(9001, "工種", "道路土工");
+  Field(9001, "種別", "掘削工");
+  std::string own = std::to_string(m_box);
+  std::string flag = "SELECT COALESCE(USER_FLAG, 0) FROM USERTABLE WHERE USER_ID = '" +
+                     std::string((LPCTSTR)m_client->id) + "'";
+  std::string before = Value(flag);
+  // No: nothing moves and no activity mark stays behind.
+  m_view->LoadCabinet(m_box, 0);
+  m_view->m_thumbs.SetIsItemSelected(0, 1);
+  m_hook->AnswerMessageBox(IDNO, "1件の写真を振分けます");
+  EXPECT_EQ(0, m_view->SortIntoBoxes());
+  EXPECT_EQ(own, Get(9001, "CAB_RECNO"));
+  EXPECT_EQ(before, Value(flag));
+  // Yes: the photo goes to root / 道路土工 / 掘削工, created on the way.
+  m_view->LoadCabinet(m_box, 0);
+  m_view->m_thumbs.SetIsItemSelected(0, 1);
+  m_hook->AnswerMessageBox(IDYES, "1件の写真を振分けます");
+  EXPECT_EQ(1, m_view->SortIntoBoxes());
+  std::string target = Value(
+      "SELECT c2.CAB_RECNO FROM CABINET c1 JOIN CABINET c2 ON c2.CAB_PARENT = c1.CAB_RECNO "
+      "WHERE c1.CAB_NAME = '道路土工' AND c2.CAB_NAME = '掘削工'");
+  ASSERT_FALSE(target.empty());
+  EXPECT_EQ(target, Get(9001, "CAB_RECNO"));
+  EXPECT_EQ(own, Get(9002, "CAB_RECNO"));
+  EXPECT_EQ(before, Value(flag));
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(PhotoCommandTest);
