@@ -22,6 +22,7 @@
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
+#include "ExifJpeg.h"
 #include "rectest.h"
 
 extern void (*g_pfnWriteLog)(const char* text);
@@ -351,6 +352,58 @@ TEST_P(BoxMenuTest, ListEditorGetsTheNamesOnTheBoxsPathByLevel) {
     if (r.kind == AfxShownRecord::FileDialog) file = &r;
   ASSERT_NE(file, nullptr);
   EXPECT_NE(file->filter.find("*.mta"), std::string::npos);
+}
+
+// A thumbnail dragged 12 pixels onto a box of the tree moves the photo there
+// through the document's task; with Ctrl it is copied.
+TEST_P(BoxMenuTest, PhotoDraggedFromTheViewOntoABoxMovesOrCopiesIt) {
+  MainOption.m_bMoveCheck = 0;
+  // The second photo has its file: a copy needs it.
+  exifjpeg::Save(DataFile("p9002.jpg").string(), exifjpeg::Encode(40, 30, 2));
+  Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored("p9002.jpg") + "' WHERE PIC_RECNO = 9002").c_str());
+  m_view->SetViewMode(PV_LARGE);
+  auto drag = [&](int box, DWORD keys) {
+    m_view->LoadCabinet(m_box, 0);
+    m_view->m_thumbs.ClearSelectItem();
+    m_view->m_thumbs.SetIsItemSelected(0, 1);
+    // The point of the box's item in the tree pane's client coordinates.
+    CTreeCtrl& t = m_tree->GetTreeCtrl();
+    HTREEITEM h = m_tree->FindCabItem(box);
+    CRect rc;
+    ASSERT_TRUE(t.GetItemRect(h, &rc, TRUE));
+    CPoint at = rc.CenterPoint();
+    t.ClientToScreen(&at);
+    m_tree->ScreenToClient(&at);
+    m_hook->AnswerDragDrop(m_tree->GetSafeHwnd(), at, keys);
+    CRect item;
+    ASSERT_TRUE(m_view->m_thumbs.GetItemRect(item, 0));
+    NM_THUMBVIEW nm{};
+    nm.hdr.hwndFrom = m_view->m_thumbs.GetSafeHwnd();
+    nm.hdr.idFrom = IDC_VIEW_THUMBS;
+    nm.x = item.CenterPoint().x;
+    nm.y = item.CenterPoint().y;
+    nm.hdr.code = (UINT)THN_MOUSEDOWN;
+    nm.button = 1;
+    m_view->SendMessage(WM_NOTIFY, IDC_VIEW_THUMBS, (LPARAM)&nm);
+    nm.hdr.code = (UINT)THN_MOUSEMOVE;
+    nm.button = MK_LBUTTON;
+    nm.x += 11;  // not yet a drag
+    m_view->SendMessage(WM_NOTIFY, IDC_VIEW_THUMBS, (LPARAM)&nm);
+    ASSERT_EQ(1u, m_hook->PendingAnswers());
+    nm.x += 1;
+    m_view->SendMessage(WM_NOTIFY, IDC_VIEW_THUMBS, (LPARAM)&nm);
+    EXPECT_EQ(0u, m_hook->PendingAnswers());
+    for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+  };
+  drag(m_b2, MK_LBUTTON);
+  EXPECT_EQ(std::to_string(m_b2), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001")) << Shown();
+  int image = 0, selected = 0;
+  m_tree->GetTreeCtrl().GetItemImage(m_tree->FindCabItem(m_b2), image, selected);
+  EXPECT_EQ(BOX_IMG_DROPPED, image);
+  // The next photo of box A, copied with Ctrl: the original stays.
+  drag(m_b1, MK_LBUTTON | MK_CONTROL);
+  EXPECT_EQ(std::to_string(m_box), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9002")) << Shown();
+  EXPECT_EQ("1", Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(m_b1))) << Shown();
 }
 
 TEST(BoxTreeListEditor, ColumnsKeepFiftyNamesAndReportLongOnes) {
