@@ -119,6 +119,10 @@ class CQvDBMainView : public CView, public CDropHandler {
   int SortIntoBoxes();
   void JumpToOwnBox(int nItem);
   int MailSelectedPictures();
+  // Empties the list's selected cells that may be changed (after asking);
+  // the cells emptied.
+  int ClearSelectedCells();
+  BOOL IsFieldWritable(const SITEFIELDSINFO& f);
   int m_nClickedItem = -1, m_nRClickedItem = -1;
 
   CThumbnail m_thumbs;
@@ -171,6 +175,14 @@ class CQvDBMainView : public CView, public CDropHandler {
   afx_msg void OnJumpToOwnBox();
   afx_msg void OnUpdateJumpToOwnBox(CCmdUI* pCmdUI);
   afx_msg void OnMail();
+  afx_msg void OnGridClickCell(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnGridDblClickCell(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnGridChangeRow(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnGridKeyDown(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnGridMouseDown(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnGridMouseMove(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnClearCells();
+  afx_msg void OnUpdateClearCells(CCmdUI* pCmdUI);
   afx_msg void OnUpdateMail(CCmdUI* pCmdUI);
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -17,6 +17,7 @@
 #include <IMapi.h>
 #include <Picture.h>
 #include <Recset.h>
+#include <SiteFields.h>
 #include <XRegKey.h>
 #include <dbms/odbc.h>
 #include <imgfile.h>
@@ -307,13 +308,11 @@ void CQvDBMainView::OnUpdateSortIntoBoxes(CCmdUI* pCmdUI) {
 std::vector<long> CQvDBMainView::GetWholeRowIds() {
   std::vector<long> ids;
   if (!m_pCab) return ids;
-  int cols = m_grid.GetCols();
   std::vector<char> marked(m_grid.GetRows() + 1, 0);
   for (short k = 0; k < (short)m_grid.GetSelRangeCount(); k++) {
     int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-    m_grid.GetSelRange(k, &r1, &c1, &r2, &c2);
-    // Whole rows only: from the first data column to the last.
-    if (std::min(c1, c2) > 1 || std::max(c1, c2) < cols - 1) continue;
+    // Whole rows only.
+    if (m_grid.GetSelRange(k, &r1, &c1, &r2, &c2) != 1) continue;
     for (int r = std::max(1, std::min(r1, r2)); r <= std::max(r1, r2) && r < (int)marked.size(); r++) marked[r] = 1;
   }
   for (int r = 1; r < (int)marked.size(); r++)
@@ -537,3 +536,171 @@ int CQvDBMainView::MailSelectedPictures() {
 }
 
 void CQvDBMainView::OnMail() { MailSelectedPictures(); }
+
+// ---- the list grid: header sort, row numbers, keys, clearing cells, drag ---------------------------------
+
+namespace {
+bool IsWorkKind(const CString& name) {
+  static const char* const kKinds[] = {"工種", "種別", "細別", "工種区分予備1", "工種区分予備2", "工種区分予備3"};
+  for (const char* k : kKinds)
+    if (name == k) return true;
+  return false;
+}
+}  // namespace
+
+// Whether the list may change the field's cells in place.
+BOOL CQvDBMainView::IsFieldWritable(const SITEFIELDSINFO& f) {
+  CQvDBMainDoc* doc = GetDocument();
+  if (f.Attr() & 0x8000) return FALSE;
+  if (MainOption.m_bNoEditKosyu && IsWorkKind(f.Name())) return FALSE;
+  // The field the construction's photos are narrowed by.
+  if (doc && doc->m_pCon && (doc->m_pCon->GetTreeDspMode() & 0x01)) {
+    const char* narrowing = (doc->m_pCon->GetTreeDspMode() & 0x02) ? "代表写真" : "撮影箇所";
+    if (f.Name() == narrowing) return FALSE;
+  }
+  return TRUE;
+}
+
+void CQvDBMainView::OnGridClickCell(NMHDR* pNMHDR, LRESULT* pResult) {
+  auto* nm = reinterpret_cast<NM_EXGRIDVIEW*>(pNMHDR);
+  *pResult = 0;
+  CQvDBMainDoc* doc = GetDocument();
+  if (nm->row != 0 || nm->col < 1 || nm->col > sitefields::fldPicture.GetSize()) return;
+  if (!doc || !doc->m_pCon || !doc->m_pCon->CanEdit(1)) return;
+  // A header click sorts the box by the field, the other way on a second click.
+  const SITEFIELDSINFO& f = sitefields::fldPicture.GetAt(nm->col - 1);
+  int left = m_grid.GetLeftCol();
+  doc->SetPhotoSort(f.Name(), f.View(), -1);
+  if (m_grid.GetRows() > 1) {
+    m_grid.SetLeftCol(left);
+    m_grid.MoveCurrent(1, nm->col);
+  }
+  doc->NotifyCabChanged(m_nCurCab);
+}
+
+void CQvDBMainView::OnGridDblClickCell(NMHDR* pNMHDR, LRESULT* pResult) {
+  auto* nm = reinterpret_cast<NM_EXGRIDVIEW*>(pNMHDR);
+  *pResult = 0;
+  CQvDBMainDoc* doc = GetDocument();
+  if (nm->col != 0 || nm->row < 1 || !doc || (doc->m_pCon && doc->m_nLockUpdate > 0)) return;
+  m_thumbs.SetListIndex(nm->row - 1);
+  OnPicInfo();
+}
+
+void CQvDBMainView::OnGridChangeRow(NMHDR* pNMHDR, LRESULT* pResult) {
+  auto* nm = reinterpret_cast<NM_EXGRIDVIEW*>(pNMHDR);
+  *pResult = 0;
+  // The current photo follows the grid's current row in every mode.
+  if (nm->row < 1 || nm->row - 1 >= m_thumbs.GetCount()) return;
+  m_thumbs.ClearSelectItem();
+  m_thumbs.SetListIndex(nm->row - 1);
+  m_thumbs.SetIsItemSelected(nm->row - 1, 1);
+}
+
+void CQvDBMainView::OnGridKeyDown(NMHDR* pNMHDR, LRESULT* pResult) {
+  auto* nm = reinterpret_cast<NM_EXGRIDVIEW*>(pNMHDR);
+  *pResult = 0;
+  CQvDBMainDoc* doc = GetDocument();
+  if (!doc || !doc->m_pCon || doc->m_nLockUpdate > 0) return;
+  if (nm->shift == 2) {
+    BOOL used = TRUE;
+    switch (nm->keyCode) {
+      case 'A': SelectAllPictures(); break;
+      case 'C': RunIfEnabled(ID_EDIT_COPY); break;
+      case 'V': RunIfEnabled(ID_EDIT_PASTE); break;
+      case 'X': RunIfEnabled(ID_EDIT_CUT); break;
+      default: used = FALSE;
+    }
+    if (used) *pResult = 1;
+    return;
+  }
+  if (nm->shift == 0 && nm->keyCode == VK_DELETE) {
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    short kind = m_grid.GetSelRange(0, &r1, &c1, &r2, &c2);
+    if (m_grid.GetSelRangeCount() > 1 || kind == 3) {
+      ClearSelectedCells();
+      *pResult = 1;
+    }
+  }
+}
+
+void CQvDBMainView::OnGridMouseDown(NMHDR* pNMHDR, LRESULT* pResult) {
+  auto* nm = reinterpret_cast<NM_EXGRIDVIEW*>(pNMHDR);
+  *pResult = 0;
+  m_ptPress = CPoint(nm->x, nm->y);
+  int row = -1, col = -1;
+  // A press on a row number arms a drag of the selected rows.
+  m_nPressButton = m_grid.HitTest(nm->x, nm->y, &row, &col) == 2 || (row >= 1 && col == 0) ? 3 : 0;
+}
+
+void CQvDBMainView::OnGridMouseMove(NMHDR* pNMHDR, LRESULT* pResult) {
+  auto* nm = reinterpret_cast<NM_EXGRIDVIEW*>(pNMHDR);
+  *pResult = 0;
+  CQvDBMainDoc* doc = GetDocument();
+  if (m_nPressButton != 3 || !doc || !doc->m_pCon || doc->m_nLockUpdate > 0) return;
+  if (std::abs(nm->x - m_ptPress.x) < 3 && std::abs(nm->y - m_ptPress.y) < 3) return;
+  m_nPressButton = 0;
+  if (nm->button != MK_LBUTTON || nm->shift != 0) return;
+  BeginPictureDrag();
+}
+
+void CQvDBMainView::OnUpdateClearCells(CCmdUI* pCmdUI) {
+  CQvDBMainDoc* doc = GetDocument();
+  BOOL on = doc && doc->m_pCon && m_pCab && m_nViewMode == PV_LIST && doc->m_nLockUpdate <= 0 &&
+            !(g_pDBSystem && g_pDBSystem->IsDBLock()) && doc->m_pCon->CanEdit(1);
+  if (on) {
+    // One cell, one block or mixed ranges; never whole rows alone.
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    BOOL rowsOnly = TRUE;
+    for (short k = 0; k < (short)m_grid.GetSelRangeCount(); k++)
+      if (m_grid.GetSelRange(k, &r1, &c1, &r2, &c2) != 1) rowsOnly = FALSE;
+    on = !rowsOnly;
+  }
+  if (on && !doc->IsNoFillingCab(m_nCurCab)) on = !CDBSystem::IsLock(30) && !CDBSystem::IsLock(2);
+  pCmdUI->Enable(on);
+}
+
+void CQvDBMainView::OnClearCells() {
+  if (m_nViewMode != PV_LIST) {
+    MessageBox("複数の選択範囲をコピーまたは、切り取りすることはできません。", AfxGetAppName(), MB_OK);
+    return;
+  }
+  ClearSelectedCells();
+}
+
+int CQvDBMainView::ClearSelectedCells() {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!doc || !m_pCab) return 0;
+  if (MessageBox("選択された項目を削除します。削除された項目は元に戻せません。\n処理を続けてもよろしいですか？",
+                 AfxGetAppName(), MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
+    return 0;
+  int lastRow = m_grid.GetRows() - 1, lastCol = std::min(m_grid.GetCols() - 1, (int)sitefields::fldPicture.GetSize());
+  std::vector<std::pair<int, int>> cells;
+  for (short k = 0; k < (short)m_grid.GetSelRangeCount(); k++) {
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    short kind = m_grid.GetSelRange(k, &r1, &c1, &r2, &c2);
+    if (r1 > r2) std::swap(r1, r2);
+    if (c1 > c2) std::swap(c1, c2);
+    if (kind == 1) c1 = 1, c2 = lastCol;
+    if (kind == 2) r1 = 1, r2 = lastRow;
+    for (int r = std::max(1, r1); r <= std::min(r2, lastRow); r++)
+      for (int c = std::max(1, c1); c <= std::min(c2, lastCol); c++) cells.emplace_back(r, c);
+  }
+  int cleared = 0;
+  BOOL classCleared = FALSE;
+  m_bGridWriting = 1;
+  for (auto [r, c] : cells) {
+    const SITEFIELDSINFO& f = sitefields::fldPicture.GetAt(c - 1);
+    CPicture* pic = PictureAt(r - 1);
+    if (!pic || !IsFieldWritable(f) || pic->IsLock(0) > 1) continue;
+    if (m_grid.GetTextMatrix(r, c).IsEmpty()) continue;
+    if (EditField(r, c, "")) {
+      cleared++;
+      if (f.Name() == kClassField) classCleared = TRUE;
+    }
+  }
+  m_bGridWriting = 0;
+  if (classCleared)
+    if (CWnd* main = AfxGetMainWnd()) main->PostMessage(1034, 400);
+  return cleared;
+}

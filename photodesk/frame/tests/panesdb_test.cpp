@@ -542,4 +542,29 @@ TEST_P(PhotoCommandTest, SortingMovesPhotosIntoTheirWorkKindBoxesOnlyWhenConfirm
   EXPECT_EQ(before, Value(flag));
 }
 
+TEST_P(PhotoCommandTest, ClearingCellsEmptiesOnlyFieldsTheListMayChange) {
+  for (long pic : {9001L, 9002L}) {
+    Field(pic, "写真タイトル", "橋脚");
+    Field(pic, "工種", "道路土工");
+  }
+  int saved = MainOption.m_bNoEditKosyu;
+  MainOption.m_bNoEditKosyu = 1;  // work kinds are not changed in the list
+  m_view->SetViewMode(PV_LIST);
+  m_view->LoadCabinet(m_box, 0);
+  int title = Column("写真タイトル"), kind = Column("工種");
+  ASSERT_GT(title, 0);
+  ASSERT_GT(kind, 0);
+  m_view->m_grid.SelectRow(1, 2);  // whole rows: every field of both photos
+  m_hook->AnswerMessageBox(IDNO, "選択された項目を削除します");
+  EXPECT_EQ(0, m_view->ClearSelectedCells());
+  EXPECT_EQ("橋脚", Get(9001, "写真タイトル"));
+  m_hook->AnswerMessageBox(IDYES, "選択された項目を削除します");
+  EXPECT_GE(m_view->ClearSelectedCells(), 2);
+  MainOption.m_bNoEditKosyu = saved;
+  for (long pic : {9001L, 9002L}) {
+    EXPECT_EQ("", Get(pic, "写真タイトル"));
+    EXPECT_EQ("道路土工", Get(pic, "工種"));
+  }
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(PhotoCommandTest);
