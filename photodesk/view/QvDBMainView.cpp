@@ -18,6 +18,7 @@
 #include <FieldHistory.h>
 #include <Picture.h>
 #include <Dib.h>
+#include <imgfile.h>
 #include <Recset.h>
 #include <SiteFields.h>
 
@@ -49,6 +50,7 @@ enum {
 };
 
 const COLORREF kRed = RGB(255, 0, 0);
+const int kFileColumns = 10;  // the file list shows at most this many columns
 
 // The field of the title list entry, or the photo field at the fallback
 // definition position.
@@ -162,11 +164,19 @@ void CQvDBMainView::OnInitialUpdate() {
   m_files.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   if (!m_bFileColumns) {
     m_bFileColumns = 1;
-    const char* columns[] = {"ファイル名", "サイズ", "更新日時", "解像度", "色数"};
-    for (int c = 0; c < 5; c++) {
+    // The columns are the information the image library gives of a file.
+    CStringArray columns;
+    ::GetPhotoFileInfo(nullptr, &columns, nullptr);
+    for (int c = 0; c < columns.GetSize() && c < kFileColumns; c++) {
       int width = MainOption.m_aFileWidth[c];
       m_files.InsertColumn(c, columns[c], LVCFMT_LEFT, width < 0 ? 100 : width);
+      m_nFileColumns = c + 1;
     }
+  }
+  if (!m_tooltip.GetSafeHwnd() && m_tooltip.Create(this)) {
+    m_tooltip.AddTool(&m_thumbs, LPSTR_TEXTCALLBACK);
+    m_tooltip.SetMaxTipWidth(1200);
+    m_tooltip.Activate(TRUE);
   }
   if (m_tab.GetItemCount() == 0) m_tab.InsertItem(0, "全て");
   Layout();
@@ -455,17 +465,25 @@ void CQvDBMainView::FillFileList() {
   if (!m_files.GetSafeHwnd()) return;
   m_files.DeleteAllItems();
   int n = m_pCab ? m_pCab->CountPic() : 0;
+  int columns = std::max(1, m_nFileColumns);
   for (int i = 0; i < n; i++) {
     CPicture* pic = m_pCab->ItemPic(i);
     CString file;
+    CStringArray names, values;
     if (pic) {
+      // One read of the file information serves every column of the row.
       pic->Init(0);
       file = pic->GetPicFileName(1);
+      pic->GetPhotoFileInfo(0, file, names, values);
       pic->Exit();
     }
     int slash = std::max(file.ReverseFind('\\'), file.ReverseFind('/'));
     int row = m_files.InsertItem(i, file.Mid(slash + 1));
     m_files.SetItemData(row, (DWORD_PTR)m_pCab->ItemIDPic(i));
+    for (int c = 1; c < columns; c++) {
+      CString text = c < values.GetSize() ? values[c] : CString();
+      m_files.SetItemText(row, c, text.IsEmpty() ? CString("     ") : text);
+    }
   }
   int current = m_thumbs.GetListIndex();
   if (current < 0 || current >= n) current = 0;

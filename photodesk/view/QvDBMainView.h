@@ -124,6 +124,14 @@ class CQvDBMainView : public CView, public CDropHandler {
   int ClearSelectedCells();
   BOOL IsFieldWritable(const SITEFIELDSINFO& f);
   int m_nClickedItem = -1, m_nRClickedItem = -1;
+  // The tooltip of a thumbnail: title (not for unsorted boxes), MIME type,
+  // colours, resolution, size in KB and the internal file name.
+  static CString TooltipText(LPCTSTR lpszTitle, LPCTSTR lpszMime, int nColor, int nWidth, int nHeight,
+                             long lFileSize, LPCTSTR lpszStored, BOOL bUnsorted);
+  // The tooltip of the item (empty outside the thumbnail modes or without an item).
+  CString ItemTooltip(int nItem);
+  CString m_strTooltip;
+  int m_nTooltipItem = -1;
 
   CThumbnail m_thumbs;
   CExGridCtrl m_grid;
@@ -131,6 +139,7 @@ class CQvDBMainView : public CView, public CDropHandler {
 
  protected:
   CTabCtrl m_tab;
+  CToolTipCtrl m_tooltip;
   CHandlerDropTarget m_dropTarget{this};
   COleDataSource m_dataSource;
   CPicDropSource m_dropSource;
@@ -142,6 +151,7 @@ class CQvDBMainView : public CView, public CDropHandler {
   CPoint m_ptPress;
   int m_nPressButton = 0;
   int m_bFileColumns = 0;
+  int m_nFileColumns = 0;
 
   void Layout();
   void ShowModeControl();

@@ -103,6 +103,13 @@ void CQvDBMainView::OnThumbMouseUp(NMHDR* pNMHDR, LRESULT* pResult) {
 void CQvDBMainView::OnThumbMouseMove(NMHDR* pNMHDR, LRESULT* pResult) {
   auto* nm = reinterpret_cast<NM_THUMBVIEW*>(pNMHDR);
   *pResult = 0;
+  // The tooltip follows the item under the cursor.
+  int under = m_thumbs.HitTest(nm->x, nm->y);
+  if (under != m_nTooltipItem) {
+    m_nTooltipItem = under;
+    m_strTooltip = ItemTooltip(under);
+    if (m_tooltip.GetSafeHwnd()) m_tooltip.UpdateTipText(m_strTooltip, &m_thumbs);
+  }
   CQvDBMainDoc* doc = GetDocument();
   if (m_nPressButton != 1 || !doc || !doc->m_pCon || doc->m_nLockUpdate > 0) return;
   if (!(nm->button & MK_LBUTTON)) {
@@ -703,4 +710,50 @@ int CQvDBMainView::ClearSelectedCells() {
   if (classCleared)
     if (CWnd* main = AfxGetMainWnd()) main->PostMessage(1034, 400);
   return cleared;
+}
+
+// ---- tooltips ------------------------------------------------------------------------------------------------------
+
+CString CQvDBMainView::TooltipText(LPCTSTR lpszTitle, LPCTSTR lpszMime, int nColor, int nWidth, int nHeight,
+                                   long lFileSize, LPCTSTR lpszStored, BOOL bUnsorted) {
+  const char* colours;
+  switch (nColor) {
+    case 1: colours = "MONO"; break;
+    case 4: colours = "16"; break;
+    case 8: colours = "256"; break;
+    case 16: colours = "High color"; break;
+    case 24:
+    case 32: colours = "True color"; break;
+    default: colours = "不明"; break;
+  }
+  CString stored = lpszStored ? lpszStored : "";
+  int slash = std::max(stored.ReverseFind('/'), stored.ReverseFind('\\'));
+  CString file = stored.Mid(slash + 1);
+  long kb = (lFileSize + 1023) / 1024;
+  CString text;
+  if (bUnsorted)
+    text.Format("MIME    %s\n色数     %s\n解像度  %dx%d\nサイズ   %ldKB\n内部ファイル名\n%s", lpszMime ? lpszMime : "",
+                colours, nWidth, nHeight, kb, (LPCTSTR)file);
+  else
+    text.Format("ﾀｲﾄﾙ    %s\nMIME    %s\n色数     %s\n解像度  %dx%d\nサイズ   %ldKB\n内部ファイル名\n%s",
+                lpszTitle ? lpszTitle : "", lpszMime ? lpszMime : "", colours, nWidth, nHeight, kb, (LPCTSTR)file);
+  return text;
+}
+
+CString CQvDBMainView::ItemTooltip(int nItem) {
+  CQvDBMainDoc* doc = GetDocument();
+  if (nItem < 0 || m_nViewMode == PV_LIST || m_nViewMode == PV_FILES || !doc) return CString();
+  CPicture* pic = PictureAt(nItem);
+  if (!pic) return CString();
+  pic->Init(0);
+  CString title = pic->Name(), path, colour, width, height, size;
+  pic->GetField("PIC_SAVEPATH", path);
+  pic->GetField("PIC_COLOR", colour);
+  pic->GetField("PIC_WIDTH", width);
+  pic->GetField("PIC_HEIGHT", height);
+  pic->GetField("PIC_FILESIZE", size);
+  CString file = pic->GetPicFileName(1);
+  pic->Exit();
+  return TooltipText(title, FileCheck::GetMime(file), atoi(colour), atoi(width), atoi(height), atol(size), path,
+                     doc->IsNoFillingCab(m_nCurCab));
 }

@@ -567,4 +567,33 @@ TEST_P(PhotoCommandTest, ClearingCellsEmptiesOnlyFieldsTheListMayChange) {
   }
 }
 
+TEST_P(PhotoCommandTest, FileListShowsTheFileInformationOfEachPhoto) {
+  exifjpeg::Save(DataFile("p9002.jpg").string(), exifjpeg::Encode(40, 30, 2));
+  Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored("p9002.jpg") + "' WHERE PIC_RECNO = 9002").c_str());
+  m_view->SetViewMode(PV_FILES);
+  m_view->LoadCabinet(m_box, 0);
+  CListCtrl& files = m_view->m_files;
+  ASSERT_EQ(2, files.GetItemCount());
+  EXPECT_STREQ("p9002.jpg", files.GetItemText(1, 0));
+  EXPECT_EQ(0, files.GetItemText(1, 2).Find("40 X 30")) << (LPCTSTR)files.GetItemText(1, 2);
+  // A photo without a file has no information: five spaces, not a blank.
+  EXPECT_STREQ("     ", files.GetItemText(0, 2));
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(PhotoCommandTest);
+
+TEST(PhotoViewTooltip, TextNamesColoursSizeAndFile) {
+  struct Case {
+    int colour;
+    const char* text;
+  };
+  for (const Case& c : std::vector<Case>{{1, "MONO"}, {4, "16"}, {8, "256"}, {16, "High color"}, {24, "True color"},
+                                         {32, "True color"}, {2, "不明"}}) {
+    CString t = CQvDBMainView::TooltipText("橋脚", "image/jpeg", c.colour, 4000, 3000, 1025,
+                                           "%Pic%\\0001\\P0000001.JPG", FALSE);
+    EXPECT_EQ(0, t.Find(CString("ﾀｲﾄﾙ    橋脚\nMIME    image/jpeg\n色数     ") + c.text + "\n")) << (LPCTSTR)t;
+  }
+  // Bytes round up to whole KB; the internal name is the stored file's own.
+  CString unsorted = CQvDBMainView::TooltipText("x", "image/jpeg", 24, 640, 480, 1025, "%Pic%\\0001\\P1.JPG", TRUE);
+  EXPECT_STREQ("MIME    image/jpeg\n色数     True color\n解像度  640x480\nサイズ   2KB\n内部ファイル名\nP1.JPG", unsorted);
+}
