@@ -44,6 +44,13 @@ BEGIN_MESSAGE_MAP(CExtView, CView)
   ON_COMMAND(ID_EDIT_PASTE, OnPaste)
   ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdatePaste)
   ON_NOTIFY(NM_RCLICK, 1, OnRClick)
+  ON_NOTIFY(NTN_LBUTTONDOWN, 1, OnTreeMouse)
+  ON_NOTIFY(NTN_RBUTTONDOWN, 1, OnTreeMouse)
+  ON_NOTIFY(NTN_MOUSEMOVE, 1, OnTreeMouse)
+  ON_NOTIFY(NTN_LBUTTONUP, 1, OnTreeMouse)
+  ON_NOTIFY(NTN_RBUTTONUP, 1, OnTreeMouse)
+  ON_COMMAND(ID_MOVE_ABOVE, OnMoveAbove)
+  ON_COMMAND(ID_MOVE_CHILD, OnMoveChild)
   ON_NOTIFY(TVN_KEYDOWN, 1, OnKeyDown)
   ON_NOTIFY(NM_SETFOCUS, 1, OnSetFocusTree)
   ON_NOTIFY(TVN_SELCHANGING, 1, OnSelChanging)
@@ -62,6 +69,10 @@ CQvDBMainDoc* CExtView::GetDocument() const { return (CQvDBMainDoc*)m_pDocument;
 
 int CExtView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CView::OnCreate(lpCreateStruct) == -1) return -1;
+  if (!m_dropTarget.Register(this)) return -1;
+  CClientDC dc(this);
+  TEXTMETRIC tm;
+  if (dc.GetTextMetrics(&tm)) m_nLineHeight = tm.tmHeight + tm.tmExternalLeading;
   m_tree.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_EDITLABELS |
                     TVS_SHOWSELALWAYS,
                 CRect(0, 0, 10, 10), this, 1);

@@ -909,6 +909,8 @@ HTREEITEM CLeftView::MoveCabBefore(int nTarget, int nSource, BOOL* pRenamed) {
   parent->Init(1);
   source->Init(1);
   int moved = doc->m_pCon->MoveCab(parent, source, target);
+  // The new place is written with the record still open for writing.
+  if (moved) source->UpdateCabinet();
   doc->m_pCon->CountPictureAll();
   if (moved) RenumberSubCabs(parent);
   source->Exit();
@@ -940,6 +942,8 @@ HTREEITEM CLeftView::MoveCabInto(int nTarget, int nSource, BOOL* pRenamed) {
   target->Init(1);
   source->Init(1);
   int moved = doc->m_pCon->MoveCab(target, source, nullptr);
+  // The new place is written with the record still open for writing.
+  if (moved) source->UpdateCabinet();
   doc->m_pCon->CountPictureAll();
   source->Exit();
   target->Exit();

@@ -16,6 +16,7 @@
 #include <SiteFields.h>
 
 #include "DocCommands.h"
+#include "ExtView.h"
 #include "LeftView.h"
 #include "resource.h"
 #include "MainOption.h"
@@ -597,3 +598,99 @@ TEST(PhotoViewTooltip, TextNamesColoursSizeAndFile) {
   CString unsorted = CQvDBMainView::TooltipText("x", "image/jpeg", 24, 640, 480, 1025, "%Pic%\\0001\\P1.JPG", TRUE);
   EXPECT_STREQ("MIME    image/jpeg\n色数     True color\n解像度  640x480\nサイズ   2KB\n内部ファイル名\nP1.JPG", unsorted);
 }
+
+// The unsorted box tree: boxes dragged within it, never into the construction.
+namespace {
+
+class UnsortedTreeTest : public PanesTest {
+ protected:
+  void SetUp() override {
+    PanesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    MainOption.m_bMoveCheck = 0;
+    g_pDBSystem->SetNoFillingCab();
+    m_doc->m_pNoFilling = CDBSystem::GetNoFillingCab();
+    ASSERT_NE(m_doc->m_pNoFilling, nullptr);
+    if (!m_doc->m_pNoFilling->RootCab()) m_doc->m_pNoFilling->Init(1, 1);
+    if (!m_doc->m_pNoFilling->RootCab()) m_doc->m_pNoFilling->CreateCab("未整理");
+    CCabinet* root = m_doc->m_pNoFilling->RootCab();
+    ASSERT_NE(root, nullptr);
+    m_u1 = (int)root->CreateCab("未整理1", 0)->ID();
+    m_u2 = (int)root->CreateCab("未整理2", 0)->ID();
+    m_ext = static_cast<CExtView*>(RUNTIME_CLASS(CExtView)->CreateObject());
+    ASSERT_TRUE(m_ext->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 500, 200, 590), &m_frame, 3, nullptr));
+    m_doc->AddView(m_ext);
+    m_ext->OnInitialUpdate();
+    m_ext->Rebuild();
+    m_ext->GetTreeCtrl().SetBkColor(::GetSysColor(COLOR_WINDOW));
+    ASSERT_NE(m_ext->FindCabItem(m_u1), nullptr);
+  }
+  // Drags the box's item with the mouse onto the target's item.
+  void Drag(CView* from, CTreeCtrl& fromTree, HTREEITEM item, CView* to, CTreeCtrl& toTree, HTREEITEM target,
+            DWORD keys) {
+    CRect rc, at;
+    ASSERT_TRUE(toTree.GetItemRect(target, &at, TRUE));
+    CPoint drop = at.CenterPoint();
+    toTree.ClientToScreen(&drop);
+    to->ScreenToClient(&drop);
+    m_hook->AnswerDragDrop(to->GetSafeHwnd(), drop, keys);
+    ASSERT_TRUE(fromTree.GetItemRect(item, &rc, TRUE));
+    NMNOTIFYTREE n{};
+    n.hdr.hwndFrom = fromTree.GetSafeHwnd();
+    n.hdr.idFrom = fromTree.GetDlgCtrlID();
+    n.x = rc.CenterPoint().x;
+    n.y = rc.CenterPoint().y;
+    n.hdr.code = (UINT)NTN_LBUTTONDOWN;
+    from->SendMessage(WM_NOTIFY, n.hdr.idFrom, (LPARAM)&n);
+    n.hdr.code = (UINT)NTN_MOUSEMOVE;
+    n.flags = MK_LBUTTON;
+    n.x += 20;
+    from->SendMessage(WM_NOTIFY, n.hdr.idFrom, (LPARAM)&n);
+  }
+  void TearDown() override {
+    // The unsorted construction belongs to this test's connection.
+    if (m_doc) m_doc->m_pNoFilling = nullptr;
+    if (g_pDBSystem) g_pDBSystem->DeleteNoFillingCab();
+    PanesTest::TearDown();
+  }
+  std::string Parent(int box) { return Value("SELECT CAB_PARENT FROM CABINET WHERE CAB_RECNO = " + std::to_string(box)); }
+  CExtView* m_ext = nullptr;
+  int m_u1 = 0, m_u2 = 0;
+};
+
+}  // namespace
+
+TEST_P(UnsortedTreeTest, ABoxDraggedWithShiftBecomesTheTargetsChild) {
+  CTreeCtrl& t = m_ext->GetTreeCtrl();
+  Drag(m_ext, t, m_ext->FindCabItem(m_u1), m_ext, t, m_ext->FindCabItem(m_u2), MK_LBUTTON | MK_SHIFT);
+  EXPECT_EQ(std::to_string(m_u2), Parent(m_u1)) << m_hook->PendingAnswers();
+  HTREEITEM moved = m_ext->FindCabItem(m_u1);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(m_ext->FindCabItem(m_u2), t.GetParentItem(moved));
+}
+
+TEST_P(UnsortedTreeTest, BoxesDoNotCrossBetweenUnsortedAndConstructionTrees) {
+  std::string before = Parent(m_u1);
+  m_tree->BuildTree();
+  // An unsorted box dropped on a construction's box, and the other way.
+  Drag(m_ext, m_ext->GetTreeCtrl(), m_ext->FindCabItem(m_u1), m_tree, m_tree->GetTreeCtrl(),
+       m_tree->FindCabItem(m_box), MK_LBUTTON);
+  Drag(m_tree, m_tree->GetTreeCtrl(), m_tree->FindCabItem(m_box), m_ext, m_ext->GetTreeCtrl(),
+       m_ext->FindCabItem(m_u2), MK_LBUTTON);
+  EXPECT_EQ(before, Parent(m_u1));
+  EXPECT_EQ(std::to_string(m_doc->m_pCon->RootID()), Parent(m_box));
+  for (auto& r : m_hook->Shown())
+    if (r.kind == AfxShownRecord::DragDrop) EXPECT_EQ(0u, r.type) << "a refused drop shows no effect";
+}
+
+TEST_P(UnsortedTreeTest, ABoxOfTheConstructionDraggedWithShiftBecomesTheTargetsChild) {
+  CCabinet* b = m_doc->m_pCon->RootCab()->CreateCab("箱B", 0);
+  ASSERT_NE(b, nullptr);
+  int nb = (int)b->ID();
+  m_tree->BuildTree();
+  CTreeCtrl& t = m_tree->GetTreeCtrl();
+  Drag(m_tree, t, m_tree->FindCabItem(nb), m_tree, t, m_tree->FindCabItem(m_box), MK_LBUTTON | MK_SHIFT);
+  EXPECT_EQ(std::to_string(m_box), Parent(nb));
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(UnsortedTreeTest);
