@@ -91,10 +91,8 @@ struct PhotoToolDialogs {
     // Box information of one box; the dialog steps to other boxes itself.
     int (*CabProp)(CWnd* parent, CQvDBMainDoc* doc, CCabinet* box);
     int (*About)(CWnd* parent);  // the version dialog
-    // The list editor's file: writes the box names of the five tree levels
-    // (columns[0..4], at most 50 names each) to path and opens the file in
-    // the list editor; 1 when the file was written.
-    int (*ListEditor)(CWnd* parent, const char* path, const CStringArray* columns);
+    // The box tree's names of levels 1 to 5 (levels[0..4]) to the list editor's file at path, then the editor.
+    int (*ListEditorOut)(const char* path, const CStringArray* levels);
     // The network users dialog with the users of a photo box chosen.
     int (*BoxUsers)(CWnd* parent, int box);
     // The mail size dialog: IDOK with the size to convert to ({0, 0} keeps

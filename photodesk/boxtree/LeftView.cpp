@@ -1368,24 +1368,9 @@ void CLeftView::CollectListEditorNames(CCabinet* pCab, int nDepth, CStringArray*
   for (int i = 0; i < pCab->CountCab(); i++) CollectListEditorNames(pCab->ItemCab(i), nDepth + 1, pColumns);
 }
 
-CString CLeftView::LimitListEditorColumns(CStringArray* pColumns) {
-  CString report;
-  for (int c = 0; c < LIST_EDITOR_LEVELS; c++) {
-    if (pColumns[c].GetSize() > LIST_EDITOR_MAX_NAMES)
-      pColumns[c].RemoveAt(LIST_EDITOR_MAX_NAMES, pColumns[c].GetSize() - LIST_EDITOR_MAX_NAMES);
-    for (INT_PTR i = 0; i < pColumns[c].GetSize(); i++)
-      if (pColumns[c][i].GetLength() > LIST_EDITOR_NAME_BYTES) report += "『" + pColumns[c][i] + "』\n";
-  }
-  if (report.IsEmpty()) return report;
-  CString head;
-  head.Format("以下の項目が最大文字数%d（全角%d）文字を超えました。超えた文字は切り捨てられます。\n",
-              (int)LIST_EDITOR_NAME_BYTES, (int)LIST_EDITOR_NAME_BYTES / 2);
-  return head + report;
-}
-
 void CLeftView::OnListEditor() {
   CQvDBMainDoc* doc = GetDocument();
-  if (!g_toolDialogs.ListEditor || !doc || !doc->m_pCon) return;
+  if (!g_toolDialogs.ListEditorOut || !doc || !doc->m_pCon) return;
   if (!s_pfnListEditorAvailable || !s_pfnListEditorAvailable()) {
     MessageBox("「リストエディター編集」を行うには、RICOH Caplio SoftwareのList Editorがインストールされている必要があります。\n"
                "List Editorはリコーデジタルカメラ Caplio 400G wide等に付属されているカメラメモをご使用になるためのソフトウェアです。",
@@ -1397,12 +1382,11 @@ void CLeftView::OnListEditor() {
   CString path = dlg.GetPathName();
   CStringArray columns[LIST_EDITOR_LEVELS];
   CollectListEditorNames(doc->m_pCon->RootCab(), 0, columns);
-  CString report = LimitListEditorColumns(columns);
-  if (!report.IsEmpty()) MessageBox(report, AfxGetAppName(), MB_OK);
-  g_toolDialogs.ListEditor(this, path, columns);
+  // The writer keeps 50 names a level and reports the names too long for the editor.
+  g_toolDialogs.ListEditorOut(path, columns);
 }
 
-void CLeftView::OnUpdateListEditor(CCmdUI* pCmdUI) { pCmdUI->Enable(g_toolDialogs.ListEditor != nullptr); }
+void CLeftView::OnUpdateListEditor(CCmdUI* pCmdUI) { pCmdUI->Enable(g_toolDialogs.ListEditorOut != nullptr); }
 
 void CLeftView::OnCopy() {
   CQvDBMainDoc* doc = GetDocument();

@@ -45,9 +45,8 @@ enum {
 #define ID_TREE_IMPORT 32916
 #define ID_TREE_LISTEDITOR 33086
 
-// Names of the box tree for the list editor: one column per tree level 1..5,
-// at most this many names each.
-enum { LIST_EDITOR_LEVELS = 5, LIST_EDITOR_MAX_NAMES = 50, LIST_EDITOR_NAME_BYTES = 32 };
+// Names of the box tree for the list editor: one column per tree level 1..5.
+enum { LIST_EDITOR_LEVELS = 5 };
 
 class CLeftView : public CView, public CDropHandler {
   DECLARE_DYNCREATE(CLeftView)
@@ -111,9 +110,6 @@ class CLeftView : public CView, public CDropHandler {
   // Names of the boxes on the context box's path by tree level (columns
   // 0..4 = levels 1..5), depth first in child-list order.
   void CollectListEditorNames(CCabinet* pCab, int nDepth, CStringArray* pColumns);
-  // Cuts each column to its most names; the text that reports names too
-  // long for the list editor (empty when none is).
-  static CString LimitListEditorColumns(CStringArray* pColumns);
   // Whether the camera maker's list editor is installed.
   static int (*s_pfnListEditorAvailable)();
   // Makes the item's box the context box and shows the box menu at the point.

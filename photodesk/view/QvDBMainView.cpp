@@ -331,6 +331,20 @@ CPicture* CQvDBMainView::PictureAt(int nIndex) {
   return m_pCab->ItemPic(nIndex);
 }
 
+void CQvDBMainView::SetItemMarks(int nItem, CPicture* pPic) {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!pPic || !doc || !m_pCab) return;
+  CConstruction* con = doc->m_pCon;
+  // The drawing icon: 0 with a linked drawing, else 1.
+  pPic->GetItemDlk();
+  m_thumbs.SelectIcon(nItem, pPic->IsExistDra(0) ? 0 : 1);
+  // Photos of sub-boxes shown in a parent box cannot be reordered there.
+  if (con && !doc->IsNoFillingCab(m_nCurCab) && m_nCurCab != (int)con->TrashBoxID() && (con->GetTreeDspMode() & 0x10))
+    m_thumbs.SelectCanMove(nItem, nItem < m_pCab->CountOwnPic() ? 1 : 0);
+  int kind = con ? con->GetEnterKbn() : 0;
+  if (kind >= 8 && kind <= 10) m_thumbs.SelectKeyPhoto(nItem, pPic->IsKeyPhoto() ? 1 : 0);
+}
+
 CString CQvDBMainView::FieldOf(CPicture* pPic, const SITEFIELDSINFO& info) {
   CString value;
   if (pPic) pPic->GetField(info.Name(), value);
@@ -428,6 +442,7 @@ void CQvDBMainView::FillThumbnails() {
       pic->Init(1);
       SetThumbnailLabel(item, pic);
       m_thumbs.SetItemColor(item, GetPicFlagColor(pic));
+      SetItemMarks(item, pic);
       pic->Exit();
     }
   }

@@ -160,6 +160,8 @@ class CQvDBMainView : public CView, public CDropHandler {
   void FillFileList();
   void FillGridRow(int nRow, CPicture* pPic);
   void SetThumbnailLabel(int nItem, CPicture* pPic);
+  // Drawing icon, can-move mark and key photo mark of an item.
+  void SetItemMarks(int nItem, CPicture* pPic);
   CPicture* PictureAt(int nIndex);
   CString FieldOf(CPicture* pPic, const SITEFIELDSINFO& info);
   void BeginPictureDrag();

@@ -263,7 +263,7 @@ TEST_P(BoxMenuTest, EnablingFollowsTheRightClickedBox) {
   CTreeCtrl& t = m_tree->GetTreeCtrl();
   int root = (int)m_doc->m_pCon->RootID(), trash = (int)m_doc->m_pCon->TrashBoxID();
   g_toolDialogs.BoxUsers = [](CWnd*, int) { return IDOK; };
-  g_toolDialogs.ListEditor = nullptr;
+  g_toolDialogs.ListEditorOut = nullptr;
   struct Case {
     int box;
     UINT cmd;
@@ -320,7 +320,7 @@ TEST_P(BoxMenuTest, ListEditorGetsTheNamesOnTheBoxsPathByLevel) {
   static std::vector<std::vector<std::string>> s_columns;
   static std::string s_path;
   s_columns.clear();
-  g_toolDialogs.ListEditor = [](CWnd*, const char* path, const CStringArray* columns) {
+  g_toolDialogs.ListEditorOut = [](const char* path, const CStringArray* columns) {
     s_path = path;
     for (int c = 0; c < LIST_EDITOR_LEVELS; c++) {
       s_columns.emplace_back();
@@ -405,24 +405,6 @@ TEST_P(BoxMenuTest, PhotoDraggedFromTheViewOntoABoxMovesOrCopiesIt) {
   drag(m_b1, MK_LBUTTON | MK_CONTROL);
   EXPECT_EQ(std::to_string(m_box), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9002")) << Shown();
   EXPECT_EQ("1", Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(m_b1))) << Shown();
-}
-
-TEST(BoxTreeListEditor, ColumnsKeepFiftyNamesAndReportLongOnes) {
-  CStringArray columns[LIST_EDITOR_LEVELS];
-  for (int i = 0; i < 51; i++) {
-    CString name;
-    name.Format("箱%02d", i);
-    columns[0].Add(name);
-  }
-  columns[2].Add("１２３４５６７８９０１２３４５６");    // 32 bytes: kept silently
-  columns[3].Add("１２３４５６７８９０１２３４５６７");  // 34 bytes: reported
-  CString report = CLeftView::LimitListEditorColumns(columns);
-  EXPECT_EQ(50, columns[0].GetSize());
-  EXPECT_STREQ("箱49", columns[0][49]);
-  EXPECT_EQ(0, report.Find("以下の項目が最大文字数32（全角16）文字を超えました。"));
-  EXPECT_GT(report.Find("『１２３４５６７８９０１２３４５６７』\n"), 0);
-  EXPECT_LT(report.Find("『１２３４５６７８９０１２３４５６』"), 0);
-  EXPECT_STREQ("１２３４５６７８９０１２３４５６７", columns[3][0]);  // written unchanged
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(BoxMenuTest);
