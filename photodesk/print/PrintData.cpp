@@ -40,13 +40,14 @@ int CBPrintData::CountPages(int perPage)
         for (BoxEntry& b : m_boxes) b.pages = 0;
         return 0;
     }
-    int sum = 0;
+    int sum = 0, photos = 0;
     for (BoxEntry& b : m_boxes) {
         b.pages = (b.count + perPage - 1) / perPage;
         sum += b.pages;
+        photos += b.count;
     }
     if (m_bPageBreak) return sum;
-    return ((int)m_pics.size() + perPage - 1) / perPage;
+    return (photos + perPage - 1) / perPage;
 }
 
 CBPrintData::BoxEntry* CBPrintData::FindPageCab(int& page)

@@ -104,7 +104,7 @@ void CPrintImageData::DrawCell(CDC* pDC, CPrintInfo* pInfo, int c, int r, long i
     CDib* dib = nullptr;
     if (pInfo->m_bPreview)
         dib = GetPreviewImage(id, *photo);
-    else if (photo->LoadDib(full, PrintSize(area)))
+    else if (photo->LoadDib(full, PrintSize(area, photo->ImageSize())))
         dib = &full;
     if (dib)
         DrawImage(pDC, *dib, area);
@@ -172,7 +172,9 @@ void CPrintImageData::DrawImage(CDC* pDC, CDib& dib, const CRect& area)
     int x = dev.left + (dev.Width() - w) / 2, y = dev.top + (dev.Height() - h) / 2;
     CDib* draw = &dib;
     CDib reduced;
-    if (s < 1) {
+    // A picture already made for its place (a pixel or two of rounding
+    // over) is drawn as it is.
+    if (s < 1 && (size.cx - w > 2 || size.cy - h > 2)) {
         if (!ReduceDibToFit(reduced, dib, w, h)) {
             int rw = (int)(1948 * std::sqrt((double)size.cx / size.cy));
             int rh = (int)(1948 * std::sqrt((double)size.cy / size.cx));
@@ -200,9 +202,15 @@ CDib* CPrintImageData::GetPreviewImage(long id, CPrintPhoto& photo)
     return m_cache.front().second.get();
 }
 
-int CPrintImageData::PrintSize(const CRect& area) const
+int CPrintImageData::PrintSize(const CRect& area, CSize image) const
 {
-    return std::max(ToDevX(area.Width()), ToDevY(area.Height()));
+    int w = ToDevX(area.Width()), h = ToDevY(area.Height());
+    if (image.cx <= 0 || image.cy <= 0 || w <= 0 || h <= 0) return std::max(w, h);
+    // The picture is decoded and resampled once, straight to the size it is
+    // drawn at; one that is drawn enlarged is read whole.
+    double s = std::min((double)w / image.cx, (double)h / image.cy);
+    if (s >= 1) return 0;
+    return std::max(1, (int)(std::max(image.cx, image.cy) * s));
 }
 
 CRect CPrintImageData::PictureArea(int x, int y) const

@@ -121,7 +121,7 @@ protected:
     virtual void DrawCaption(CDC* pDC, CPrintPhoto& photo, int x, int y);
     // The longer side, in device pixels, of a picture area: a printed photo
     // is decoded at the size it is printed at, never larger.
-    int PrintSize(const CRect& area) const;
+    int PrintSize(const CRect& area, CSize image = CSize(0, 0)) const;
     void DrawHeader(CDC* pDC, const BoxEntry& entry, int pageInBox);
     void DrawFooter(CDC* pDC, CPrintInfo* pInfo);
     void DrawGrid(CDC* pDC);

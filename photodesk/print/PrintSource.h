@@ -24,6 +24,9 @@ public:
     // The picture with its longer side at most size pixels (the whole
     // picture for 0 or less); FALSE when it cannot be read.
     virtual BOOL LoadDib(CDib& dib, int size) = 0;
+    // The picture's size in pixels as it is shown, when it is known without
+    // reading the whole picture; (0, 0) otherwise.
+    virtual CSize ImageSize() { return CSize(0, 0); }
     // The shown value of a photo field; empty for a field it does not know.
     virtual CString Field(const CString& /*name*/) { return CString(); }
 };

@@ -5,6 +5,7 @@
 #include <afxcmn.h>
 
 #include <map>
+#include <utility>
 
 #include "Db3XmlDoc.h"
 #include "Db3XmlView.h"
@@ -76,6 +77,17 @@ public:
         if (CPhotoRecord* rec = GetPhotoRecord(m_nPhoto))
             if (rec->m_nRotation) dll.RotateDib(dib, rec->m_nRotation);
         return TRUE;
+    }
+    CSize ImageSize() override
+    {
+        CString path = m_pDoc->m_data.GetPhotoPath(m_nPhoto, IDS_PHOTO_FILE);
+        unsigned long w = 0, h = 0, bits = 0;
+        CImageBinding dll;
+        if (path.IsEmpty() || !dll.GetInfoImage(path, w, h, bits)) return CSize(0, 0);
+        // A quarter turn of the record swaps the sides.
+        CPhotoRecord* rec = GetPhotoRecord(m_nPhoto);
+        if (rec && (rec->m_nRotation & 1)) std::swap(w, h);
+        return CSize((int)w, (int)h);
     }
 
 private:

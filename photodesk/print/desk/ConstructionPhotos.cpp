@@ -143,8 +143,8 @@ int LoadPrintDib(CPicture* pic, CDib& dib, int size)
     // The image library decodes a JPEG at the scale nearest the size asked
     // for and resamples it itself: a 12-megapixel photo is never held whole.
     CString path = pic->GetPicFileName(0);
-    if (!path.IsEmpty() && size > 0 && FileCheck::LoadDib(dib, path, size, 1)) return 1;
-    return pic->LoadDib(dib, size);
+    if (!path.IsEmpty() && FileCheck::LoadDib(dib, path, std::max(0, size), 1)) return 1;
+    return pic->LoadDib(dib, size > 0 ? size : -1);
 }
 
 namespace {
@@ -159,6 +159,13 @@ public:
     }
     CString Title() override { return m_pic->Name(); }
     BOOL LoadDib(CDib& dib, int size) override { return LoadPrintDib(m_pic, dib, size); }
+    CSize ImageSize() override
+    {
+        CString path = m_pic->GetPicFileName(0);
+        unsigned long w = 0, h = 0, bits = 0;
+        if (path.IsEmpty() || !CFileRead::GetInfoImage(path, w, h, bits)) return CSize(0, 0);
+        return CSize((int)w, (int)h);
+    }
     CString Field(const CString& name) override
     {
         // The shown value; empty for a name the photo fields do not define.
