@@ -15,9 +15,11 @@
 #include "NetUser.h"
 #include "PicOut.h"
 #include "QvDBMainApp.h"
+#include "QvDBMainDoc.h"
 
 #define fldConstruction sitefields::fldConstruction
 #define fldPicture sitefields::fldPicture
+#define fldConstruction2 sitefields::fldConstruction2
 
 namespace {
 
@@ -221,6 +223,92 @@ TEST_P(ToolsDbTest, NetworkUsersListOthersAndQueueTheTextAsItIs) {
   ASSERT_EQ(IDOK, again.DoModal());
   EXPECT_EQ(100, again.m_nSendResult);
   EXPECT_FALSE(again.m_strFailedUser.IsEmpty());
+}
+
+namespace {
+
+// What the construction list dialog showed.
+struct ConDialogView {
+  std::vector<std::string> items;   // the chosen items when it opened
+  size_t all = 0;                   // the items it offered
+  std::vector<std::string> photoItems;  // the chosen items after switching to the photo set
+  size_t photoAll = 0;
+  bool choiceShown = false;
+  CRect allList, window;
+};
+
+std::vector<std::string> ListStrings(CWnd* d, UINT id) {
+  std::vector<std::string> out;
+  auto* list = static_cast<CListBox*>(d->GetDlgItem(id));
+  for (int i = 0; list && i < list->GetCount(); i++) {
+    CString t;
+    list->GetText(i, t);
+    out.push_back((LPCTSTR)t);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_P(ToolsDbTest, ConstructionListDialogKeepsEachSetsItemsAndHidesTheChoiceWhereThereIsOne) {
+  if (fldConstruction.GetSize() == 0 || fldConstruction2.GetSize() == 0)
+    GTEST_SKIP() << "the construction tables are not loaded";
+  CQvDBMainDoc doc;
+  doc.m_pCon = m_con;
+  // The construction stays the test's: the document lets go of it first.
+  struct Release {
+    CQvDBMainDoc& doc;
+    ~Release() { doc.m_pCon = nullptr; }
+  } release{doc};
+  MainOption.m_nPhotoConst = 0;
+  MainOption.m_aryLibItem.RemoveAll();
+  MainOption.m_aryLibItem.Add(fldConstruction[0].View());
+  MainOption.m_aryPhotoItem.RemoveAll();
+  MainOption.m_aryPhotoItem.Add(fldConstruction2[0].View());
+  auto run = [&](ConDialogView& v) {
+    m_hook->AnswerDialog(CDlgConCsvOut::IDD, [&](CDialog* d) {
+      v.items = ListStrings(d, 1376);
+      v.all = ListStrings(d, 1375).size();
+      v.choiceShown = d->GetDlgItem(1373)->IsWindowVisible() != 0;
+      d->GetDlgItem(1375)->GetWindowRect(&v.allList);
+      d->GetWindowRect(&v.window);
+      if (v.choiceShown) {
+        // The photo set, an item added to it, and back: each set keeps its own.
+        AfxTestHook::Click(d, 1374);
+        v.photoItems = ListStrings(d, 1376);
+        v.photoAll = ListStrings(d, 1375).size();
+        static_cast<CListBox*>(d->GetDlgItem(1376))->AddString("追加した項目");
+        AfxTestHook::Click(d, 1373);
+      }
+      return AfxTestHook::Click(d, IDCANCEL);
+    });
+    CDlgConCsvOut dlg(&doc, nullptr);
+    dlg.DoModal();
+  };
+
+  ConDialogView plain;
+  run(plain);
+  EXPECT_TRUE(plain.choiceShown);
+  EXPECT_EQ(plain.items, std::vector<std::string>{(LPCTSTR)fldConstruction[0].View()});
+  EXPECT_EQ(plain.all, (size_t)fldConstruction.GetSize());
+  EXPECT_EQ(plain.photoItems, std::vector<std::string>{(LPCTSTR)fldConstruction2[0].View()});
+  EXPECT_EQ(plain.photoAll, (size_t)fldConstruction2.GetSize());
+  ASSERT_EQ(MainOption.m_aryPhotoItem.GetSize(), 2);
+  EXPECT_EQ(MainOption.m_aryPhotoItem[1], "追加した項目");
+  EXPECT_EQ(MainOption.m_nPhotoConst, 0);
+
+  // Owner kinds with the completion-documents set alone: no choice, and
+  // everything below it moves up into its place.
+  if (!m_con->SetKijyunFromEnterKbn(7) || m_con->GetEnterKbn() != 7)
+    GTEST_SKIP() << "no delivery standard of owner kind 7";
+  MainOption.m_nPhotoConst = 1;
+  ConDialogView only;
+  run(only);
+  EXPECT_FALSE(only.choiceShown);
+  EXPECT_EQ(only.items, plain.items);  // the completion-documents set, whatever was chosen last
+  EXPECT_EQ(only.all, plain.all);
+  EXPECT_EQ(only.allList.top, plain.allList.top - 50);
+  EXPECT_EQ(only.window.Height(), plain.window.Height() - 50);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(ToolsDbTest);
