@@ -311,4 +311,56 @@ TEST_P(ToolsDbTest, ConstructionListDialogKeepsEachSetsItemsAndHidesTheChoiceWhe
   EXPECT_EQ(only.window.Height(), plain.window.Height() - 50);
 }
 
+TEST_P(ToolsDbTest, PhotoListDialogCountsItsChoiceAndWritesThoseFound) {
+  CString kou = PicView("工種");
+  if (kou.IsEmpty()) GTEST_SKIP() << "the photo field table has no work kind";
+  CCabinet* other = m_con->RootCab()->CreateCab("箱B", 0);
+  ASSERT_NE(other, nullptr);
+  Row(1, "舗装", "");
+  Row(2, "排水", "");
+  Row(3, "擁壁", "");
+  CString sql;
+  sql.Format("UPDATE PICTURE SET CAB_RECNO = %ld WHERE PIC_RECNO = 3", other->ID());
+  Exec(sql);
+  auto mark = [&](const char* set) { Exec(db.TranslateSQL(CString("UPDATE PICTURE SET [写真整理フラグ] = ") + set)); };
+  mark("'1' WHERE PIC_RECNO = 2");
+  CQvDBMainDoc doc;
+  doc.m_pCon = m_con;
+  doc.m_nCurCab = (int)m_box->ID();
+  struct Release {
+    CQvDBMainDoc& doc;
+    ~Release() { doc.m_pCon = nullptr; }
+  } release{doc};
+  fs::path out = m_root / "choice.csv";
+  MainOption.m_aryPicInfItem.RemoveAll();
+  MainOption.m_aryPicInfItem.Add(kou);
+  MainOption.m_strCsvPicPath = win::ToWindowsPath(out.string()).c_str();
+  std::vector<std::string> counts;
+  bool okWithPhotos = false, okWithNone = true;
+  m_hook->AnswerDialog(CDlgPicCsvOut::IDD, [&](CDialog* d) {
+    auto count = [&] { counts.push_back(AfxTestHook::GetText(d, 1370)); };
+    count();  // every box of the construction
+    AfxTestHook::Click(d, 1137);
+    count();  // the current box alone
+    AfxTestHook::Click(d, 1139);
+    count();  // its submitted photos
+    okWithPhotos = d->GetDlgItem(IDOK)->IsWindowEnabled() != 0;
+    mark("NULL");
+    AfxTestHook::Click(d, 1139);
+    count();  // none left: nothing to write
+    okWithNone = d->GetDlgItem(IDOK)->IsWindowEnabled() != 0;
+    mark("'1' WHERE PIC_RECNO = 2");
+    AfxTestHook::Click(d, 1138);
+    count();
+    return AfxTestHook::Click(d, IDOK);
+  });
+  CDlgPicCsvOut dlg(&doc, nullptr);
+  EXPECT_EQ(IDOK, dlg.DoModal());
+  EXPECT_EQ(counts, (std::vector<std::string>{"出力写真件数:3件", "出力写真件数:2件", "出力写真件数:1件",
+                                              "出力写真件数:0件", "出力写真件数:2件"}));
+  EXPECT_TRUE(okWithPhotos);
+  EXPECT_FALSE(okWithNone);
+  EXPECT_EQ("\"" + std::string((LPCTSTR)kou) + "\"\r\n\"舗装\"\r\n\"排水\"\r\n", ReadAll(out));
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(ToolsDbTest);
