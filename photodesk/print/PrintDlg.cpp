@@ -10,6 +10,7 @@
 #include "print_res.h"
 
 #include <algorithm>
+#include <cmath>
 
 void CPrintHost::AddPages(CDlgPrintMain& dlg)
 {
@@ -494,8 +495,35 @@ int CDlgPrintMain::GetPageCount() const
     return page ? page->m_nPages : 0;
 }
 
+void PrinterPaper(HDC hdc, int& paper, int& orientation)
+{
+    paper = 9;
+    orientation = 1;
+    if (!hdc) return;
+    CDC* dc = CDC::FromHandle(hdc);
+    int dpiX = dc->GetDeviceCaps(LOGPIXELSX), dpiY = dc->GetDeviceCaps(LOGPIXELSY);
+    int w = dc->GetDeviceCaps(PHYSICALWIDTH), h = dc->GetDeviceCaps(PHYSICALHEIGHT);
+    if (dpiX <= 0 || dpiY <= 0 || w <= 0 || h <= 0) return;
+    double mmW = w * 25.4 / dpiX, mmH = h * 25.4 / dpiY;
+    orientation = mmW > mmH ? 2 : 1;
+    double shortSide = std::min(mmW, mmH), longSide = std::max(mmW, mmH);
+    // The papers the printers offer, by their sides in millimetres.
+    static const struct {
+        int code;
+        double shortSide, longSide;
+    } papers[] = {{9, 210, 297}, {8, 297, 420}, {12, 257, 364}, {13, 182, 257}, {1, 215.9, 279.4}, {5, 215.9, 355.6},
+                  {11, 148, 210}};
+    for (const auto& p : papers)
+        if (std::fabs(p.shortSide - shortSide) < 2 && std::fabs(p.longSide - longSide) < 2) {
+            paper = p.code;
+            return;
+        }
+    paper = 0;  // a size of its own
+}
+
 void CDlgPrintMain::ShowPrinter()
 {
+    PrinterPaper(PrinterDC(), m_nPaper, m_nOrientation);
     SetDlgItemText(IDC_PR_PRINTER, m_strDevice);
     SetDlgItemText(IDC_PR_PAPER, m_pHost->PaperText(m_nPaper));
     SetDlgItemText(IDC_PR_ORIENT, CString("印刷の向き：") + (m_nOrientation == 2 ? "横" : "縦"));

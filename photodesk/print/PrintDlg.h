@@ -125,5 +125,9 @@ protected:
     void ClampCopies();
 };
 
+// The paper code (0 for a size of its own) and the orientation (1 portrait,
+// 2 landscape) of a printer DC's pages.
+void PrinterPaper(HDC hdc, int& paper, int& orientation);
+
 // The paper name of a paper code ("サイズ不明の用紙" for an unknown code).
 CString PaperName(int code);

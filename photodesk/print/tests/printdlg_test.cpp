@@ -165,6 +165,53 @@ TEST_P(PrintCommandTest, PhotoSheetsChosenInTheDialogArePrintedAndTheChoiceIsKep
     EXPECT_EQ(m_con->IsAccess(ACCESS_PRINT), 0);
 }
 
+TEST_P(PrintCommandTest, ThePrintersPaperAndOrientationAreShownAndTheSheetsLaidOutForThem)
+{
+    if (!HavePoppler()) GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
+    for (const char* t : {"床掘", "基礎", "型枠"}) Add(m_a, t);
+    struct {
+        const char *paper, *orientation, *paperText, *orientText;
+        int cols, rows;
+        double widthPt, heightPt;
+    } cases[] = {
+        {"A3", "landscape", "A3 シート、297 × 420 mm", "印刷の向き：横", 3, 1, 1190.55, 841.89},
+        {"B5", "portrait", "B5 シート、182 × 257 mm", "印刷の向き：縦", 1, 3, 515.91, 728.5},
+        {"Letter", "landscape", "Letter、8 1/2 × 11 インチ", "印刷の向き：横", 3, 1, 792, 612},
+    };
+    struct Unset {
+        ~Unset()
+        {
+            unsetenv("NX_PRINTER_PAPER");
+            unsetenv("NX_PRINTER_ORIENTATION");
+        }
+    } unset;
+    for (auto& c : cases) {
+        setenv("NX_PRINTER_PAPER", c.paper, 1);
+        setenv("NX_PRINTER_ORIENTATION", c.orientation, 1);
+        ThePrintState().m_settings.m_nSetting = 0x120;  // all photos, three a sheet
+        ThePrintState().m_settings.m_nTab = 1;
+        std::string pdf = Pdf("paper.pdf"), paper, orientation;
+        Print(pdf, [&](CDialog* d) {
+            paper = AfxTestHook::GetText(d, IDC_PR_PAPER);
+            orientation = AfxTestHook::GetText(d, IDC_PR_ORIENT);
+            return AfxTestHook::Click(d, IDOK);
+        });
+        EXPECT_EQ(paper, c.paperText) << c.paper;
+        EXPECT_EQ(orientation, c.orientText) << c.paper;
+        const CPrintImageData& job = ThePrintState().m_photo;
+        EXPECT_EQ(job.m_nCols, c.cols) << c.paper;
+        EXPECT_EQ(job.m_nRows, c.rows) << c.paper;
+        ASSERT_EQ(PdfPages(pdf), 1) << c.paper;
+        double w = 0, h = 0;
+        std::string info = ::Run("pdfinfo '" + pdf + "'");
+        size_t at = info.find("Page size:");
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_EQ(sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h), 2) << info;
+        EXPECT_NEAR(w, c.widthPt, 1.5) << c.paper;
+        EXPECT_NEAR(h, c.heightPt, 1.5) << c.paper;
+    }
+}
+
 TEST_P(PrintCommandTest, PageRangeAndCopiesAreChecked)
 {
     if (!HavePoppler()) GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";

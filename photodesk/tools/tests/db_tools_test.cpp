@@ -363,4 +363,63 @@ TEST_P(ToolsDbTest, PhotoListDialogCountsItsChoiceAndWritesThoseFound) {
   EXPECT_EQ("\"" + std::string((LPCTSTR)kou) + "\"\r\n\"舗装\"\r\n\"排水\"\r\n", ReadAll(out));
 }
 
+TEST_P(ToolsDbTest, NetworkUsersOfABoxArePreselectedAndTheSortTurnsAndIsKept) {
+  if (GetParam() == dbms::Engine::SQLite)
+    GTEST_SKIP() << "network users belong to the network edition: local connections carry no login name";
+  Become(db);
+  ASSERT_TRUE(SQL_SUCCEEDED(CDBSystem::InsertUser(CDBSystem::m_connect_id)));
+  // Two other users: one has the box open, the other another box.
+  std::unique_ptr<CDatabase> inBox = std::make_unique<CDatabase>(), elsewhere = std::make_unique<CDatabase>();
+  CString inBoxId, elsewhereId;
+  int box = (int)m_box->ID(), otherBox = box + 1000;
+  for (auto* c : {&inBox, &elsewhere}) {
+    OpenClient(**c, PB_APP_NAME);
+    Become(**c);
+    CString id = CDBSystem::m_connect_id;
+    ASSERT_TRUE(SQL_SUCCEEDED(CDBSystem::InsertUser(id)));
+    int open = c == &inBox ? box : otherBox;
+    ASSERT_TRUE(SQL_SUCCEEDED(CDBSystem::SetUserTbl("CAB_RECNO", open, id)));
+    (c == &inBox ? inBoxId : elsewhereId) = id;
+  }
+  Become(db);
+  std::vector<CString> selected;
+  bool canWrite = false;
+  int dirAfterClick = -1;
+  m_hook->AnswerDialog(CDlgNetUser::IDD, [&](CDialog* d) {
+    auto* dlg = static_cast<CDlgNetUser*>(d);
+    for (int i = 0; i < dlg->m_list.GetItemCount(); i++)
+      if (dlg->m_list.GetItemState(i, LVIS_SELECTED)) selected.push_back(dlg->m_aryRowIds[(int)dlg->m_list.GetItemData(i)]);
+    canWrite = d->GetDlgItem(1247)->IsWindowEnabled() != 0;
+    // A click on a column heading sorts by it and turns the direction.
+    NMLISTVIEW nm = {};
+    nm.hdr.hwndFrom = dlg->m_list.m_hWnd;
+    nm.hdr.idFrom = 1246;
+    nm.hdr.code = LVN_COLUMNCLICK;
+    nm.iItem = -1;
+    nm.iSubItem = 2;
+    d->SendMessage(WM_NOTIFY, 1246, (LPARAM)&nm);
+    dirAfterClick = dlg->m_nSortDir;
+    return AfxTestHook::Click(d, IDCANCEL);
+  });
+  CDlgNetUser dlg(nullptr, nullptr, &box, nullptr);
+  dlg.DoModal();
+  EXPECT_EQ(selected, std::vector<CString>{inBoxId});
+  EXPECT_TRUE(canWrite);
+  EXPECT_EQ(dirAfterClick, 1);
+  // The next list starts sorted as this one was left.
+  int sortCol = -1, sortDir = -1;
+  m_hook->AnswerDialog(CDlgNetUser::IDD, [&](CDialog* d) {
+    auto* dlg = static_cast<CDlgNetUser*>(d);
+    sortCol = dlg->m_nSortCol;
+    sortDir = dlg->m_nSortDir;
+    return AfxTestHook::Click(d, IDCANCEL);
+  });
+  CDlgNetUser again(nullptr, nullptr, &box, nullptr);
+  again.DoModal();
+  EXPECT_EQ(sortCol, 2);
+  EXPECT_EQ(sortDir, 1);
+  Drop(inBox, inBoxId);
+  Drop(elsewhere, elsewhereId);
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(ToolsDbTest);
