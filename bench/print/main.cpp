@@ -22,7 +22,7 @@
 #include "DBSchema.h"
 #include "DBSystem.h"
 #include "ExifJpeg.h"
-#include "PrintJobs.h"
+#include "ConstructionPhotos.h"
 #include "PrintRun.h"
 #include "Records.h"
 #include "RegLayout.h"
@@ -203,8 +203,9 @@ int main(int argc, char** argv)
             const double reference = decodeAll();
             printf("%s: djpeg of the same files: %.2f s (%.1f ms a photo)\n", label, reference, reference * 1000 / count);
             t0 = Now();
+            CConstructionPhotos photos(con);
             CPrintImageData job;
-            job.m_pCon = con;
+            job.m_pSource = &photos;
             job.SetLayout(11904, 16838, 3);
             int n = job.SelectPictures((int)con->RootID(), PSEL_TREE);
             int pages = job.CountPages(job.m_nPerPage);

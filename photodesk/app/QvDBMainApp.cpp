@@ -29,6 +29,7 @@
 #include "MainFrm.h"
 #include "MainOption.h"
 #include "PhotoDialogs.h"
+#include "ProgramDialogs.h"
 #include "QvDBMainDoc.h"
 #include "resource.h"
 #include "SearchInstall.h"
@@ -212,8 +213,7 @@ BOOL CQvDBMainApp::InitInstance() {
     return FALSE;
   }
   if (!CheckSingleInstance()) return FALSE;
-  InstallPhotoDialogs();
-  InstallSearchDialogs();
+  InstallProgramDialogs();
 
   // The record's defaults as they stand once the photo field table is
   // loaded (the order of static construction between libraries is not

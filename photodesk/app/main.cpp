@@ -3,8 +3,6 @@
 #include <PhotoCtrls.h>
 #include <Thumbnail.h>
 
-#include "PrintDlg.h"
-#include "OfficeTools.h"
 #include "QvDBMainApp.h"
 
 CQvDBMainApp theApp;
@@ -12,7 +10,5 @@ CQvDBMainApp theApp;
 int main(int argc, char** argv) {
   CThumbnail::RegisterWindowClass();
   CExGridCtrl::RegisterWindowClass();
-  InstallPrintDialogs();
-  InstallOptionTools();
   return AfxWinMain(argc, argv);
 }

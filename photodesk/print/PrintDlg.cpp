@@ -1,54 +1,26 @@
-// The print dialog and its four pages.
+// The print dialog and its thumbnail, photo and information pages.
 #include "PrintDlg.h"
 
-#include <afxdocview_.h>
 #include <afxdlgs.h>
 
-#include <Cabinet.h>
-#include <Construction.h>
+#include <DiskInfo.h>
 #include <MessageDlg.h>
-#include <afxtesthook.h>
-#include <shell/shell.h>
 
-#include "DlgListForm.h"
-#include "DocCommands.h"
-#include "MainOption.h"
 #include "PrintRun.h"
-#include "QvDBMainDoc.h"
 #include "print_res.h"
 
 #include <algorithm>
+#include <cmath>
 
-PrintRunState& ThePrintState()
+void CPrintHost::AddPages(CDlgPrintMain& dlg)
 {
-    static PrintRunState state;
-    return state;
+    dlg.m_tab.AddPage(&dlg.m_infoPage, "基礎・工事情報");
 }
 
-CConstruction* PrintConstruction(CQvDBMainDoc* doc)
+CString CPrintHost::PaperText(int code)
 {
-    if (!doc) return nullptr;
-    if (doc->GetNoFilling() && doc->IsNoFillingCab(doc->m_nCurCab)) return doc->GetNoFilling();
-    return doc->GetConstruction();
+    return GetPaperName(code);
 }
-
-namespace {
-
-bool Unsorted(CQvDBMainDoc* doc)
-{
-    return doc && doc->GetNoFilling() && doc->IsNoFillingCab(doc->m_nCurCab);
-}
-
-// The photos selected in the photo view.
-void TakeSelection(CQvDBMainDoc* doc, CBPrintData& job)
-{
-    job.m_selected.clear();
-    CArray<long, long&> ids;
-    docview::SelectedIds(doc, ids);
-    for (int i = 0; i < ids.GetSize(); i++) job.m_selected.insert(ids[i]);
-}
-
-}  // namespace
 
 CString PaperName(int code)
 {
@@ -111,18 +83,15 @@ void CPrintPage::SetScope(int scope)
     CheckRadioButton(IDC_PR_SCOPE_ALL, IDC_PR_SCOPE_BOX, IDC_PR_SCOPE_ALL + std::min(2, std::max(0, scope)));
 }
 
-int CPrintPage::ScopeBox(int scope) const
+bool CPrintPage::KindIsSelection() const
 {
-    if (scope == 0) {
-        CConstruction* con = PrintConstruction(m_pDoc);
-        return con ? (int)con->RootID() : 0;
-    }
-    return m_pDoc ? m_pDoc->m_nCurCab : 0;
+    return m_hWnd && GetDlgItem(IDC_PR_KIND_SEL) && !GetDlgItem(IDC_PR_KIND_SUBMIT);
 }
 
 void CPrintPage::ShowShared(UINT conId)
 {
-    PrintRunState& st = ThePrintState();
+    if (!m_pHost->HeaderChoices()) return;
+    CPrintSettings& st = m_pHost->Settings();
     CheckDlgButton(IDC_PR_PAGENO, st.m_bPageNo);
     CheckDlgButton(conId, st.m_bConName);
     CheckDlgButton(IDC_PR_CABNAME, st.m_bCabName);
@@ -131,7 +100,8 @@ void CPrintPage::ShowShared(UINT conId)
 
 void CPrintPage::StoreShared(UINT conId)
 {
-    PrintRunState& st = ThePrintState();
+    if (!m_pHost->HeaderChoices()) return;
+    CPrintSettings& st = m_pHost->Settings();
     st.m_bPageNo = IsDlgButtonChecked(IDC_PR_PAGENO) ? 1 : 0;
     st.m_bConName = IsDlgButtonChecked(conId) ? 1 : 0;
     st.m_bCabName = IsDlgButtonChecked(IDC_PR_CABNAME) ? 1 : 0;
@@ -139,7 +109,11 @@ void CPrintPage::StoreShared(UINT conId)
 
 void CPrintPage::PutShared(CBPrintData& job)
 {
-    PrintRunState& st = ThePrintState();
+    if (!m_pHost->HeaderChoices()) {
+        job.m_bPageNo = job.m_bConName = job.m_bCabName = 1;
+        return;
+    }
+    CPrintSettings& st = m_pHost->Settings();
     job.m_bPageNo = st.m_bPageNo;
     job.m_bConName = st.m_bConName;
     job.m_bCabName = st.m_bCabName;
@@ -164,7 +138,7 @@ void CPrintPage::SetPageNumbers(CPrintInfo* info, int pages)
 
 void CPrintPage::UnsortedCaptions()
 {
-    if (!Unsorted(m_pDoc)) return;
+    if (!m_pHost->Unsorted()) return;
     SetDlgItemText(IDC_PR_SCOPE_ALL, "すべての未整理箱の写真");
     SetDlgItemText(IDC_PR_SCOPE_BELOW, "現在の未整理箱以下の写真");
     SetDlgItemText(IDC_PR_SCOPE_BOX, "現在の未整理箱の写真");
@@ -172,11 +146,11 @@ void CPrintPage::UnsortedCaptions()
 
 // ---- Thumbnail sheets ----------------------------------------------------------------------
 
-CThumbPrintPage::CThumbPrintPage(CPrintInfo* info, CQvDBMainDoc* doc) : CPrintPage(IDD_PRINT_THUMB, info, doc)
+CThumbPrintPage::CThumbPrintPage(CPrintInfo* info, CPrintHost* host) : CPrintPage(IDD_PRINT_THUMB, info, host)
 {
-    PrintRunState& st = ThePrintState();
-    m_nScope = st.m_nSetting & 3;
-    m_nKind = Unsorted(doc) ? 0 : (st.m_nSetting >> 2) & 3;
+    CPrintSettings& st = host->Settings();
+    m_nScope = std::min(2u, st.m_nSetting & 3);
+    m_nKind = host->Unsorted() ? 0 : std::min(2u, (st.m_nSetting >> 2) & 3);
     m_nSize = std::min(2u, (st.m_nSetting >> 4) & 3);
     m_bBreak = (st.m_nSetting & 0xF000) ? 0 : 1;
     m_bInfo = st.m_bThumbInfo;
@@ -186,14 +160,22 @@ BOOL CThumbPrintPage::OnInitDialog()
 {
     CDialog::OnInitDialog();
     UnsortedCaptions();
-    if (Unsorted(m_pDoc)) {
+    if (m_pHost->Unsorted()) {
         for (UINT id : {IDC_PR_KIND_GROUP, IDC_PR_KIND_ALL, IDC_PR_KIND_SUBMIT, IDC_PR_KIND_ALBUM, IDC_PR_INFO_GROUP,
                         IDC_PR_ITEMS})
             if (CWnd* w = GetDlgItem(id)) w->ShowWindow(SW_HIDE);
         m_nKind = 0;
     }
-    SetScope(std::min(m_nScope, 2));
-    CheckRadioButton(IDC_PR_KIND_ALL, IDC_PR_KIND_ALBUM, IDC_PR_KIND_ALL + std::min(m_nKind, 2));
+    SetScope(m_nScope);
+    if (KindIsSelection()) {
+        // The selected photos of the box alone.
+        if (m_nScope != 2) m_nKind = 0;
+        m_nKind = std::min(m_nKind, 1);
+        CheckRadioButton(IDC_PR_KIND_ALL, IDC_PR_KIND_SEL, m_nKind ? IDC_PR_KIND_SEL : IDC_PR_KIND_ALL);
+        GetDlgItem(IDC_PR_KIND_SEL)->EnableWindow(m_nScope == 2);
+    } else {
+        CheckRadioButton(IDC_PR_KIND_ALL, IDC_PR_KIND_ALBUM, IDC_PR_KIND_ALL + std::min(m_nKind, 2));
+    }
     static const UINT sizes[3] = {IDC_PR_SIZE_L, IDC_PR_SIZE_M, IDC_PR_SIZE_S};
     for (int i = 0; i < 3; i++) CheckDlgButton(sizes[i], i == m_nSize);
     CheckDlgButton(IDC_PR_BREAK, m_bBreak);
@@ -206,8 +188,14 @@ void CThumbPrintPage::Read()
 {
     if (!m_hWnd) return;
     m_nScope = Scope();
-    m_nKind = IsDlgButtonChecked(IDC_PR_KIND_ALBUM) ? 2 : IsDlgButtonChecked(IDC_PR_KIND_SUBMIT) ? 1 : 0;
-    if (Unsorted(m_pDoc)) m_nKind = 0;
+    if (KindIsSelection()) {
+        if (CWnd* w = GetDlgItem(IDC_PR_KIND_SEL)) w->EnableWindow(m_nScope == 2);
+        if (m_nScope != 2) CheckRadioButton(IDC_PR_KIND_ALL, IDC_PR_KIND_SEL, IDC_PR_KIND_ALL);
+        m_nKind = IsDlgButtonChecked(IDC_PR_KIND_SEL) ? 1 : 0;
+    } else {
+        m_nKind = IsDlgButtonChecked(IDC_PR_KIND_ALBUM) ? 2 : IsDlgButtonChecked(IDC_PR_KIND_SUBMIT) ? 1 : 0;
+    }
+    if (m_pHost->Unsorted()) m_nKind = 0;
     m_nSize = IsDlgButtonChecked(IDC_PR_SIZE_S) ? 2 : IsDlgButtonChecked(IDC_PR_SIZE_M) ? 1 : 0;
     m_bBreak = IsDlgButtonChecked(IDC_PR_BREAK) ? 1 : 0;
     m_bInfo = IsDlgButtonChecked(IDC_PR_ITEMS) ? 1 : 0;
@@ -216,9 +204,8 @@ void CThumbPrintPage::Read()
 void CThumbPrintPage::Count()
 {
     Read();
-    CPrintPictData& job = ThePrintState().m_thumb;
-    job.m_pCon = PrintConstruction(m_pDoc);
-    int n = job.SelectPictures(ScopeBox(m_nScope), m_nKind * 4 + m_nScope);
+    CPrintPictData& job = m_pHost->ThumbJob();
+    int n = job.SelectPictures(m_pHost->ScopeBox(m_nScope), m_nKind * 4 + m_nScope);
     if (m_hWnd) SetNumber(IDC_PR_COUNT, n);
 }
 
@@ -227,7 +214,7 @@ void CThumbPrintPage::Layout()
     Read();
     CSize page = PageTwips();
     if (page.cx <= 0) return;
-    CPrintPictData& job = ThePrintState().m_thumb;
+    CPrintPictData& job = m_pHost->ThumbJob();
     job.SetThumbLayout(page.cx, page.cy, m_nSize, m_bInfo);
     job.m_bPageBreak = m_bBreak;
     PutShared(job);
@@ -244,16 +231,15 @@ void CThumbPrintPage::Layout()
 unsigned CThumbPrintPage::GetMode()
 {
     Read();
-    ThePrintState().m_bThumbInfo = m_bInfo;
+    m_pHost->Settings().m_bThumbInfo = m_bInfo;
     return m_nSize * 16 + m_nKind * 4 + m_nScope + (m_bBreak ? 0 : 0x1000);
 }
 
 CBPrintData* CThumbPrintPage::GetPrintData(CPrintInfo* info)
 {
     Layout();
-    CPrintPictData& job = ThePrintState().m_thumb;
-    job.m_labelItems.RemoveAll();
-    if (MainOption.m_pThumbTitle) job.m_labelItems.Copy(*MainOption.m_pThumbTitle);
+    CPrintPictData& job = m_pHost->ThumbJob();
+    m_pHost->PrepareThumbJob(job);
     m_nPages = job.CountPages(job.m_nPerPage);
     SetPageNumbers(info, m_nPages);
     return &job;
@@ -278,7 +264,7 @@ BOOL CThumbPrintPage::OnCommand(WPARAM wParam, LPARAM lParam)
             Layout();
             break;
         case IDC_PR_SCOPE_ALL: case IDC_PR_SCOPE_BELOW: case IDC_PR_SCOPE_BOX:
-        case IDC_PR_KIND_ALL: case IDC_PR_KIND_SUBMIT: case IDC_PR_KIND_ALBUM:
+        case IDC_PR_KIND_ALL: case IDC_PR_KIND_SUBMIT: case IDC_PR_KIND_ALBUM: case IDC_PR_KIND_SEL:
         case IDC_PR_BREAK: case IDC_PR_ITEMS:
             if (id == IDC_PR_BREAK) ShowShared(IDC_PR_CONNAME);
             Count();
@@ -300,9 +286,9 @@ BOOL CThumbPrintPage::OnCommand(WPARAM wParam, LPARAM lParam)
 
 // ---- Photo sheets --------------------------------------------------------------------------
 
-CPhotoPrintPage::CPhotoPrintPage(CPrintInfo* info, CQvDBMainDoc* doc) : CPrintPage(IDD_PRINT_PHOTO, info, doc)
+CPhotoPrintPage::CPhotoPrintPage(CPrintInfo* info, CPrintHost* host) : CPrintPage(IDD_PRINT_PHOTO, info, host)
 {
-    PrintRunState& st = ThePrintState();
+    CPrintSettings& st = host->Settings();
     m_nScope = std::min(2u, st.m_nSetting & 3);
     m_nPerSheet = std::min(3u, ((st.m_nSetting >> 4) & 3) + 1);
     m_bSelected = (st.m_nSetting & 0xF00) ? 0 : 1;
@@ -336,10 +322,8 @@ void CPhotoPrintPage::Read()
 void CPhotoPrintPage::Count()
 {
     Read();
-    CPrintImageData& job = ThePrintState().m_photo;
-    job.m_pCon = PrintConstruction(m_pDoc);
-    TakeSelection(m_pDoc, job);
-    int n = job.SelectPictures(ScopeBox(m_nScope), m_nScope + (m_bSelected ? PSEL_SELECTED : 0));
+    CPrintImageData& job = m_pHost->PhotoJob();
+    int n = job.SelectPictures(m_pHost->ScopeBox(m_nScope), m_nScope + (m_bSelected ? PSEL_SELECTED : 0));
     if (m_hWnd) SetNumber(IDC_PR_COUNT, n);
 }
 
@@ -348,7 +332,7 @@ void CPhotoPrintPage::Layout()
     Read();
     CSize page = PageTwips();
     if (page.cx <= 0) return;
-    CPrintImageData& job = ThePrintState().m_photo;
+    CPrintImageData& job = m_pHost->PhotoJob();
     job.SetLayout(page.cx, page.cy, m_nPerSheet);
     job.m_bPageBreak = m_bBreak;
     PutShared(job);
@@ -366,7 +350,7 @@ unsigned CPhotoPrintPage::GetMode()
 CBPrintData* CPhotoPrintPage::GetPrintData(CPrintInfo* info)
 {
     SetPageNumbers(info, m_nPages);
-    return &ThePrintState().m_photo;
+    return &m_pHost->PhotoJob();
 }
 
 void CPhotoPrintPage::OnActivatePage()
@@ -403,240 +387,57 @@ BOOL CPhotoPrintPage::OnCommand(WPARAM wParam, LPARAM lParam)
     }
 }
 
-// ---- List forms ----------------------------------------------------------------------------
+// ---- The information sheet -----------------------------------------------------------------
 
-CListPrintPage::CListPrintPage(CPrintInfo* info, CQvDBMainDoc* doc) : CPrintPage(IDD_PRINT_LIST, info, doc)
-{
-    PrintRunState& st = ThePrintState();
-    m_nScope = std::min(2u, st.m_nSetting & 3);
-    m_nKind = std::min(2u, (st.m_nSetting >> 2) & 3);
-    m_bBreak = (st.m_nSetting & 0xF000) ? 0 : 1;
-}
-
-BOOL CListPrintPage::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    SetScope(m_nScope);
-    CheckRadioButton(IDC_PR_KIND_ALL, IDC_PR_KIND_ALBUM, IDC_PR_KIND_ALL + m_nKind);
-    CheckDlgButton(IDC_PR_BREAK, m_bBreak);
-    CListBox* list = static_cast<CListBox*>(GetDlgItem(IDC_PR_FORMS));
-    CListFormFile& forms = ThePrintState().m_forms;
-    for (int i = 0; list && i < forms.FormCount(); i++) list->AddString(forms.Form(i)->m_strName);
-    ShowShared(IDC_PR_ITEMS);
-    UpdateButtons();
-    return TRUE;
-}
-
-void CListPrintPage::Read()
-{
-    if (!m_hWnd) return;
-    m_nScope = Scope();
-    m_nKind = IsDlgButtonChecked(IDC_PR_KIND_ALBUM) ? 2 : IsDlgButtonChecked(IDC_PR_KIND_SUBMIT) ? 1 : 0;
-    m_bBreak = IsDlgButtonChecked(IDC_PR_BREAK) ? 1 : 0;
-}
-
-void CListPrintPage::Layout()
-{
-    Read();
-    CListBox* list = m_hWnd ? static_cast<CListBox*>(GetDlgItem(IDC_PR_FORMS)) : nullptr;
-    int sel = list ? list->GetCurSel() : -1;
-    CListFormFile& forms = ThePrintState().m_forms;
-    if (sel < 0 || sel >= forms.FormCount()) {
-        m_nPages = 0;
-        return;
-    }
-    m_pForm = forms.Form(sel);
-    m_pForm->m_bPageBreak = m_bBreak;
-    PutShared(*m_pForm);
-    m_pForm->m_pCon = PrintConstruction(m_pDoc);
-    int n = m_pForm->SelectPictures(ScopeBox(m_nScope), m_nKind * 4 + m_nScope);
-    SetNumber(IDC_PR_COUNT, n);
-    CSize page = PageTwips();
-    m_pForm->m_nPageWidth = page.cx;
-    m_pForm->m_nPageHeight = page.cy;
-    m_nPages = m_pForm->CountTablePages();
-    if (m_pForm->m_nRowsPerPage == 0 && Main()) Main()->ReportNoRoom(true);
-    SetNumber(IDC_PR_PAGES, m_nPages);
-}
-
-void CListPrintPage::UpdateButtons()
-{
-    CListBox* list = static_cast<CListBox*>(GetDlgItem(IDC_PR_FORMS));
-    int sel = list ? list->GetCurSel() : -1;
-    CListFormFile& forms = ThePrintState().m_forms;
-    bool editable = sel >= 0 && sel < forms.FormCount() && !forms.Form(sel)->m_bSystem;
-    if (sel >= 0 && sel < forms.FormCount()) m_pForm = forms.Form(sel);
-    for (UINT id : {IDC_PR_FORM_EDIT, IDC_PR_FORM_DELETE})
-        if (CWnd* w = GetDlgItem(id)) w->EnableWindow(editable);
-    if (Main()) Main()->UpdateOkButton();
-}
-
-CBPrintData* CListPrintPage::GetPrintData(CPrintInfo* info)
-{
-    if (!m_pForm) {
-        info->SetMaxPage(0);
-        return nullptr;
-    }
-    m_nPages = m_pForm->CountTablePages();
-    SetPageNumbers(info, m_nPages);
-    return m_pForm;
-}
-
-void CListPrintPage::OnActivatePage()
-{
-    UpdateButtons();
-    ShowShared(IDC_PR_ITEMS);
-    Layout();
-    if (Main()) Main()->UpdatePageRange();
-}
-
-void CListPrintPage::NewForm()
-{
-    auto* form = new CListFormData;
-    form->m_pCon = PrintConstruction(m_pDoc);
-    CListFormFile& forms = ThePrintState().m_forms;
-    CDlgListFormSet dlg(form, &forms, this);
-    if (dlg.DoModal() != IDOK) {
-        delete form;
-        return;
-    }
-    forms.AddForm(form);
-    forms.Save();
-    if (CListBox* list = static_cast<CListBox*>(GetDlgItem(IDC_PR_FORMS))) list->AddString(form->m_strName);
-    m_pForm = form;
-}
-
-void CListPrintPage::EditForm()
-{
-    CListBox* list = static_cast<CListBox*>(GetDlgItem(IDC_PR_FORMS));
-    int sel = list ? list->GetCurSel() : -1;
-    CListFormFile& forms = ThePrintState().m_forms;
-    if (sel < 0 || sel >= forms.FormCount()) return;
-    CListFormData* form = forms.Form(sel);
-    // A system form is opened only while Ctrl is held.
-    if (form->m_bSystem && !(::GetKeyState(VK_CONTROL) & 0x8000)) return;
-    CDlgListFormSet dlg(form, &forms, this);
-    if (dlg.DoModal() == IDOK) forms.Save();
-    list->DeleteString(sel);
-    list->InsertString(sel, form->m_strName);
-    list->SetCurSel(sel);
-    Layout();
-}
-
-void CListPrintPage::DeleteForm()
-{
-    CListBox* list = static_cast<CListBox*>(GetDlgItem(IDC_PR_FORMS));
-    int sel = list ? list->GetCurSel() : -1;
-    CListFormFile& forms = ThePrintState().m_forms;
-    if (sel >= 0 && sel < forms.FormCount() && !forms.Form(sel)->m_bSystem &&
-        AfxMessageBox("印刷書式を削除してよろしいですか？", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES) {
-        forms.RemoveForm(forms.Form(sel));
-        forms.Save();
-        list->DeleteString(sel);
-        m_pForm = nullptr;
-        m_nPages = 0;
-    }
-    UpdateButtons();
-}
-
-BOOL CListPrintPage::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    UINT id = LOWORD(wParam), code = HIWORD(wParam);
-    switch (id) {
-        case IDC_PR_SCOPE_ALL: case IDC_PR_SCOPE_BELOW: case IDC_PR_SCOPE_BOX:
-        case IDC_PR_KIND_ALL: case IDC_PR_KIND_SUBMIT: case IDC_PR_KIND_ALBUM: case IDC_PR_BREAK:
-            if (id == IDC_PR_BREAK) ShowShared(IDC_PR_ITEMS);
-            Layout();
-            UpdateButtons();
-            if (Main()) Main()->UpdatePageRange();
-            return TRUE;
-        case IDC_PR_PAGENO: case IDC_PR_ITEMS: case IDC_PR_CABNAME:
-            StoreShared(IDC_PR_ITEMS);
-            Layout();
-            return TRUE;
-        case IDC_PR_FORMS:
-            if (code == LBN_SELCHANGE) {
-                Layout();
-                UpdateButtons();
-                if (Main()) Main()->UpdatePageRange();
-            } else if (code == LBN_DBLCLK) {
-                EditForm();
-                UpdateButtons();
-            }
-            return TRUE;
-        case IDC_PR_FORM_NEW:
-            NewForm();
-            UpdateButtons();
-            return TRUE;
-        case IDC_PR_FORM_EDIT:
-            EditForm();
-            UpdateButtons();
-            return TRUE;
-        case IDC_PR_FORM_DELETE:
-            DeleteForm();
-            return TRUE;
-        default:
-            return CFormTabPage::OnCommand(wParam, lParam);
-    }
-}
-
-// ---- Construction information ---------------------------------------------------------------
-
-CInfoPrintPage::CInfoPrintPage(CPrintInfo* info, CQvDBMainDoc* doc) : CPrintPage(IDD_PRINT_INFO, info, doc)
-{
-    m_nPages = 1;
-}
+CInfoPrintPage::CInfoPrintPage(CPrintInfo* info, CPrintHost* host) : CPrintPage(IDD_PRINT_INFO, info, host) {}
 
 BOOL CInfoPrintPage::OnInitDialog()
 {
     CDialog::OnInitDialog();
     CheckRadioButton(IDC_PR_INFO_ALL, IDC_PR_INFO_CON, IDC_PR_INFO_ALL);
     m_nKind = INFO_ALL;
+    Layout();
+    if (Main()) Main()->UpdatePageRange();
     return TRUE;
 }
 
 void CInfoPrintPage::Layout()
 {
-    // A trial run of the first page on a memory DC like the printer's finds
-    // where the construction part breaks.
+    // A trial run of the first page, drawing nothing, on the printer's DC
+    // finds where the construction table breaks.
     HDC hdc = Main() ? Main()->PrinterDC() : nullptr;
     if (!hdc) return;
-    CPrintInfoData& job = ThePrintState().m_info;
-    job.m_pCon = m_pDoc ? m_pDoc->GetConstruction() : nullptr;
-    job.LoadTexts();
-    job.m_aKind[0] = m_nKind;
-    CDC printer;
-    printer.Attach(hdc);
-    CDC mem;
-    mem.CreateCompatibleDC(&printer);
-    CBitmap bm;
-    CSize px(printer.GetDeviceCaps(HORZRES), printer.GetDeviceCaps(VERTRES));
-    bm.CreateCompatibleBitmap(&printer, 8, 8);
-    CBitmap* old = mem.SelectObject(&bm);
+    CPrintInfoData& job = m_pHost->InfoJob();
+    job.ResetPages(m_nKind);
+    CDC* pDC = CDC::FromHandle(hdc);
     CPrintInfo trial;
     trial.m_nCurPage = 1;
     trial.SetMaxPage(1);
-    job.m_bSplit = 1;
-    job.BeginPrinting(&printer, &trial);
-    job.PrintPage(&printer, &trial);
-    job.EndPrinting(&printer, &trial);
-    job.m_bSplit = 0;
-    mem.SelectObject(old);
-    printer.Detach();
-    m_nPages = (int)trial.GetMaxPage();
-    (void)px;
+    job.m_bPaginate = 1;
+    job.BeginPrinting(pDC, &trial);
+    job.PrintPage(pDC, &trial);
+    job.EndPrinting(pDC, &trial);
+    job.m_bPaginate = 0;
+    m_nPages = job.m_nPageCount;
 }
 
 CBPrintData* CInfoPrintPage::GetPrintData(CPrintInfo* info)
 {
     Layout();
+    CPrintInfoData& job = m_pHost->InfoJob();
+    if (m_pHost->InfoPrintsWhole()) {
+        // Every page of this sheet prints, whatever range was chosen.
+        info->m_pPD->m_pd.Flags &= ~PD_PAGENUMS;
+    }
     SetPageNumbers(info, m_nPages);
-    ThePrintState().m_info.m_aKind[0] = m_nKind;
-    return &ThePrintState().m_info;
+    job.m_kinds[0] = m_nKind;
+    return &job;
 }
 
 void CInfoPrintPage::OnActivatePage()
 {
+    int id = GetCheckedRadioButton(IDC_PR_INFO_ALL, IDC_PR_INFO_CON);
+    if (id) m_nKind = id;
     Layout();
     if (Main()) {
         Main()->UpdatePageRange();
@@ -647,12 +448,8 @@ void CInfoPrintPage::OnActivatePage()
 BOOL CInfoPrintPage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     UINT id = LOWORD(wParam);
-    if (id >= IDC_PR_INFO_ALL && id <= IDC_PR_INFO_CON) {
-        m_nKind = IsDlgButtonChecked(IDC_PR_INFO_ALL) ? INFO_ALL
-                  : IsDlgButtonChecked(IDC_PR_INFO_BASIC) ? INFO_BASIC
-                                                          : INFO_CONSTRUCTION;
-        Layout();
-        if (Main()) Main()->UpdatePageRange();
+    if (id >= IDC_PR_INFO_ALL && id <= IDC_PR_INFO_CON && HIWORD(wParam) == BN_CLICKED) {
+        OnActivatePage();
         return TRUE;
     }
     return CFormTabPage::OnCommand(wParam, lParam);
@@ -660,25 +457,17 @@ BOOL CInfoPrintPage::OnCommand(WPARAM wParam, LPARAM lParam)
 
 // ---- The dialog ----------------------------------------------------------------------------
 
-CDlgPrintMain::CDlgPrintMain(CPrintInfo* info, CQvDBMainDoc* doc, CWnd* parent)
+CDlgPrintMain::CDlgPrintMain(CPrintInfo* info, CPrintHost* host, CWnd* parent)
     : CDialog(IDD_PRINT_MAIN, parent),
       m_pInfo(info),
-      m_pDoc(doc),
-      m_thumb(info, doc),
-      m_photo(info, doc),
-      m_list(info, doc),
-      m_infoPage(info, doc)
+      m_pHost(host),
+      m_thumb(info, host),
+      m_photo(info, host),
+      m_infoPage(info, host)
 {
     m_tab.AddPage(&m_thumb, "サムネイル");
     m_tab.AddPage(&m_photo, "写真印刷");
-    if (!Unsorted(doc)) {
-        m_tab.AddPage(&m_list, "一覧印刷");
-        m_tab.AddPage(&m_infoPage, "基礎・工事情報");
-    }
-    CConstruction* con = PrintConstruction(doc);
-    PrintRunState& st = ThePrintState();
-    st.m_thumb.m_pCon = st.m_photo.m_pCon = con;
-    st.m_info.m_pCon = doc ? doc->GetConstruction() : nullptr;
+    host->AddPages(*this);
 }
 
 HDC CDlgPrintMain::PrinterDC() const
@@ -706,12 +495,38 @@ int CDlgPrintMain::GetPageCount() const
     return page ? page->m_nPages : 0;
 }
 
+void PrinterPaper(HDC hdc, int& paper, int& orientation)
+{
+    paper = 9;
+    orientation = 1;
+    if (!hdc) return;
+    CDC* dc = CDC::FromHandle(hdc);
+    int dpiX = dc->GetDeviceCaps(LOGPIXELSX), dpiY = dc->GetDeviceCaps(LOGPIXELSY);
+    int w = dc->GetDeviceCaps(PHYSICALWIDTH), h = dc->GetDeviceCaps(PHYSICALHEIGHT);
+    if (dpiX <= 0 || dpiY <= 0 || w <= 0 || h <= 0) return;
+    double mmW = w * 25.4 / dpiX, mmH = h * 25.4 / dpiY;
+    orientation = mmW > mmH ? 2 : 1;
+    double shortSide = std::min(mmW, mmH), longSide = std::max(mmW, mmH);
+    // The papers the printers offer, by their sides in millimetres.
+    static const struct {
+        int code;
+        double shortSide, longSide;
+    } papers[] = {{9, 210, 297}, {8, 297, 420}, {12, 257, 364}, {13, 182, 257}, {1, 215.9, 279.4}, {5, 215.9, 355.6},
+                  {11, 148, 210}};
+    for (const auto& p : papers)
+        if (std::fabs(p.shortSide - shortSide) < 2 && std::fabs(p.longSide - longSide) < 2) {
+            paper = p.code;
+            return;
+        }
+    paper = 0;  // a size of its own
+}
+
 void CDlgPrintMain::ShowPrinter()
 {
+    PrinterPaper(PrinterDC(), m_nPaper, m_nOrientation);
     SetDlgItemText(IDC_PR_PRINTER, m_strDevice);
-    // The printers of this system print A4 portrait pages.
-    SetDlgItemText(IDC_PR_PAPER, PaperName(9));
-    SetDlgItemText(IDC_PR_ORIENT, "印刷の向き：縦");
+    SetDlgItemText(IDC_PR_PAPER, m_pHost->PaperText(m_nPaper));
+    SetDlgItemText(IDC_PR_ORIENT, CString("印刷の向き：") + (m_nOrientation == 2 ? "横" : "縦"));
 }
 
 BOOL CDlgPrintMain::OnInitDialog()
@@ -740,7 +555,7 @@ BOOL CDlgPrintMain::OnInitDialog()
             if (CWnd* w = GetDlgItem(id)) w->EnableWindow(FALSE);
     m_thumb.Count();
     m_thumb.Layout();
-    int tab = ThePrintState().m_nTab;
+    int tab = m_pHost->Settings().m_nTab;
     if (tab < 0 || tab >= m_tab.GetPageCount()) tab = 0;
     m_nTab = tab;
     m_tab.CTabCtrl::SetCurSel(tab);
@@ -757,13 +572,10 @@ BOOL CDlgPrintMain::OnInitDialog()
 void CDlgPrintMain::UpdateOkButton()
 {
     if (!m_hWnd) return;
-    BOOL ok;
-    switch (m_nTab) {
-        case 0: ok = m_thumb.m_nPages > 0; break;
-        case 1: ok = m_photo.m_nPages > 0; break;
-        case 2: ok = m_list.HasForm() && m_list.m_nPages > 0; break;
-        default: ok = TRUE; break;
-    }
+    int sel = m_tab.CTabCtrl::GetCurSel();
+    if (sel >= 0) m_nTab = sel;
+    CPrintPage* page = CurrentPage();
+    BOOL ok = page && page->CanPrint();
     if (CWnd* w = GetDlgItem(IDOK)) w->EnableWindow(ok);
 }
 
@@ -864,6 +676,7 @@ BOOL CDlgPrintMain::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     if (hdr && hdr->idFrom == IDC_PR_TAB && hdr->code == (UINT)TCN_SELCHANGE) {
         int sel = m_tab.CTabCtrl::GetCurSel();
         if (sel >= 0) m_nTab = sel;
+        m_bNoRoomShown = false;
         UpdatePageRange();
         UpdateOkButton();
     }
@@ -872,7 +685,7 @@ BOOL CDlgPrintMain::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 
 void CDlgPrintMain::OnOK()
 {
-    PrintRunState& st = ThePrintState();
+    CPrintSettings& st = m_pHost->Settings();
     int sel = m_tab.CTabCtrl::GetCurSel();
     if (sel >= 0) m_nTab = sel;
     st.m_nTab = m_nTab;
@@ -909,38 +722,3 @@ CBPrintData* CDlgPrintMain::GetPrintData(CPrintInfo* info)
     return page ? page->GetPrintData(info) : nullptr;
 }
 
-// ---- The print command ----------------------------------------------------------------------
-
-int RunPrintCommand(CQvDBMainDoc* doc, int print)
-{
-    PrintRunState& st = ThePrintState();
-    if (!st.m_forms.m_bLoaded) {
-        CString path = CListFormFile::DefaultPath();
-        if (!path.IsEmpty()) st.m_forms.Load(path);
-    }
-    CPrintInfo info;
-    info.m_bPreview = print ? FALSE : TRUE;
-    info.m_lpUserData = doc;
-    CDlgPrintMain dlg(&info, doc, docview::Wnd(doc));
-    if (dlg.DoModal() != IDOK) return 0;
-    // The page range of the dialog decides what is printed; the jobs' own
-    // page numbers only fill in what the user left open.
-    WORD from = info.m_pPD->m_pd.nFromPage, to = info.m_pPD->m_pd.nToPage;
-    DWORD ranged = info.m_pPD->m_pd.Flags & PD_PAGENUMS;
-    CBPrintData* job = dlg.GetPrintData(&info);
-    if (!job) return 0;
-    if (ranged) {
-        info.m_pPD->m_pd.nFromPage = from;
-        info.m_pPD->m_pd.nToPage = to;
-    }
-    if (info.GetMaxPage() < 1) {
-        AfxMessageBox("印刷するページがありません。", MB_OK | MB_ICONEXCLAMATION);
-        return 0;
-    }
-    CConstruction* con = doc ? doc->GetConstruction() : nullptr;
-    CString title = con ? CString(con->Name()) : CString("PhotoDesk");
-    BOOL ok = RunPrintJob(job, &info, title);
-    // The preview is the PDF shown by the desktop's viewer.
-    if (ok && !print && !AfxTestHook::IsInstalled()) shell::Open(nullptr, "open", info.m_strOutputFile);
-    return ok ? 1 : 0;
-}

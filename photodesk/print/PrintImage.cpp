@@ -3,13 +3,7 @@
 // with the page number.
 #include "PrintJobs.h"
 
-#include <afxdocview_.h>
 #include <afxdlgs.h>
-
-#include <Cabinet.h>
-#include <Construction.h>
-#include <Picture.h>
-#include <SiteFields.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,13 +12,6 @@ IMPLEMENT_DYNAMIC(CPrintImageData, CBPrintData)
 IMPLEMENT_DYNAMIC(CPrintPictData, CPrintImageData)
 
 CPrintImageData::~CPrintImageData() {}
-
-CSize PrintableTwips(CDC* pDC)
-{
-    int lx = pDC->GetDeviceCaps(LOGPIXELSX), ly = pDC->GetDeviceCaps(LOGPIXELSY);
-    if (lx <= 0 || ly <= 0) return CSize(0, 0);
-    return CSize(MulDiv(pDC->GetDeviceCaps(HORZRES), 1440, lx), MulDiv(pDC->GetDeviceCaps(VERTRES), 1440, ly));
-}
 
 void CPrintImageData::SetLayout(int pageWidth, int pageHeight, int perSheet)
 {
@@ -87,9 +74,7 @@ void CPrintImageData::PrintPage(CDC* pDC, CPrintInfo* pInfo)
     int page = pageIndex;
     BoxEntry* entry = FindPageCab(page);
     if (!entry) return;  // past the pages of every box: a blank sheet
-    CCabinet* box = m_pCon ? m_pCon->FindByID(entry->id) : nullptr;
-    DrawHeader(pDC, box, page);
-    bool preview = pInfo->m_bPreview != 0;
+    DrawHeader(pDC, *entry, page);
     for (int r = 0; r < m_nRows; r++)
         for (int c = 0; c < m_nCols; c++) {
             int k = r * m_nCols + c;
@@ -103,27 +88,43 @@ void CPrintImageData::PrintPage(CDC* pDC, CPrintInfo* pInfo)
                 if (k >= (int)m_pics.size()) continue;
                 id = m_pics[k];
             }
-            bool owned = false;
-            CPicture* pic = TakePicture(nullptr, id, owned);
-            if (!pic) continue;
-            DrawPicture(pDC, pic, m_nLeftMargin + c * (m_nCellWidth + 15), m_nTopMargin + r * (m_nCellHeight + 15),
-                        preview);
-            if (owned) delete pic;
+            DrawCell(pDC, pInfo, c, r, id);
         }
     DrawFooter(pDC, pInfo);
     DrawGrid(pDC);
 }
 
-void CPrintImageData::DrawHeader(CDC* pDC, CCabinet* box, int pageInBox)
+void CPrintImageData::DrawCell(CDC* pDC, CPrintInfo* pInfo, int c, int r, long id)
+{
+    std::unique_ptr<CPrintPhoto> photo = m_pSource ? m_pSource->OpenPhoto(id) : nullptr;
+    if (!photo) return;  // a photo gone since the selection: its cell stays empty
+    int x = m_nLeftMargin + c * (m_nCellWidth + 15), y = m_nTopMargin + r * (m_nCellHeight + 15);
+    CRect area = PictureArea(x, y);
+    CDib full;
+    CDib* dib = nullptr;
+    if (pInfo->m_bPreview)
+        dib = GetPreviewImage(id, *photo);
+    else if (photo->LoadDib(full, PrintSize(area, photo->ImageSize())))
+        dib = &full;
+    if (dib)
+        DrawImage(pDC, *dib, area);
+    else if (!pInfo->m_bPreview && !m_pSource->CaptionWithoutPicture())
+        return;
+    DrawCaption(pDC, *photo, x, y);
+}
+
+void CPrintImageData::DrawHeader(CDC* pDC, const BoxEntry& entry, int pageInBox)
 {
     CFont* old = pDC->SelectObject(&m_font);
-    if (m_bConName && m_pCon) {
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(RGB(0, 0, 0));
+    if (m_bConName && m_pSource) {
         CRect r = ToDevice(CRect(m_nLeftMargin, 0, m_nPageWidth / 2, 720));
-        pDC->DrawText(m_pCon->Name(), r, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+        pDC->DrawText(m_pSource->ConstructionName(), r, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
     }
     if (m_bPageBreak) {
         CString text;
-        if (m_bCabName && box) text.Format("%s(%d)", (LPCTSTR)box->Name(), pageInBox + 1);
+        if (m_bCabName && m_pSource) text.Format("%s(%d)", (LPCTSTR)m_pSource->BoxName(entry.box), pageInBox + 1);
         CRect r = ToDevice(CRect(m_nPageWidth / 2, 0, m_nPageWidth - 2 * m_nLeftMargin, 720));
         pDC->DrawText(text, r, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
     }
@@ -133,7 +134,8 @@ void CPrintImageData::DrawHeader(CDC* pDC, CCabinet* box, int pageInBox)
 void CPrintImageData::DrawFooter(CDC* pDC, CPrintInfo* pInfo)
 {
     CString text;
-    if (m_bPageNo) text.Format("- %d/%d -", (int)pInfo->m_nCurPage, (int)pInfo->GetMaxPage());
+    if (m_bPageNo)
+        text.Format("- %d/%d -", (int)pInfo->m_nCurPage, m_nMaxPage > 0 ? m_nMaxPage : (int)pInfo->GetMaxPage());
     CFont* old = pDC->SelectObject(&m_font);
     CRect r = ToDevice(CRect(m_nLeftMargin, m_nPageHeight - 720, m_nLeftMargin + (m_nPageWidth - 2 * m_nLeftMargin),
                              m_nPageHeight));
@@ -170,7 +172,9 @@ void CPrintImageData::DrawImage(CDC* pDC, CDib& dib, const CRect& area)
     int x = dev.left + (dev.Width() - w) / 2, y = dev.top + (dev.Height() - h) / 2;
     CDib* draw = &dib;
     CDib reduced;
-    if (s < 1) {
+    // A picture already made for its place (a pixel or two of rounding
+    // over) is drawn as it is.
+    if (s < 1 && (size.cx - w > 2 || size.cy - h > 2)) {
         if (!ReduceDibToFit(reduced, dib, w, h)) {
             int rw = (int)(1948 * std::sqrt((double)size.cx / size.cy));
             int rh = (int)(1948 * std::sqrt((double)size.cy / size.cx));
@@ -183,9 +187,8 @@ void CPrintImageData::DrawImage(CDC* pDC, CDib& dib, const CRect& area)
                     DIB_RGB_COLORS, SRCCOPY);
 }
 
-CDib* CPrintImageData::GetCachedDib(CPicture* pic)
+CDib* CPrintImageData::GetPreviewImage(long id, CPrintPhoto& photo)
 {
-    long id = pic->ID();
     for (auto it = m_cache.begin(); it != m_cache.end(); ++it)
         if (it->first == id) {
             m_cache.splice(m_cache.begin(), m_cache, it);
@@ -194,32 +197,33 @@ CDib* CPrintImageData::GetCachedDib(CPicture* pic)
     size_t keep = (size_t)std::max(0, 2 * m_nPerPage);
     while (m_cache.size() > keep) m_cache.pop_back();
     auto dib = std::make_unique<CDib>();
-    if (!pic->LoadDib(*dib, CacheSize())) return nullptr;
+    if (!photo.LoadDib(*dib, CacheSize())) return nullptr;
     m_cache.emplace_front(id, std::move(dib));
     return m_cache.front().second.get();
 }
 
-int CPrintImageData::PrintSize(const CRect& area) const
+int CPrintImageData::PrintSize(const CRect& area, CSize image) const
 {
-    return std::max(ToDevX(area.Width()), ToDevY(area.Height()));
+    int w = ToDevX(area.Width()), h = ToDevY(area.Height());
+    if (image.cx <= 0 || image.cy <= 0 || w <= 0 || h <= 0) return std::max(w, h);
+    // The picture is decoded and resampled once, straight to the size it is
+    // drawn at; one that is drawn enlarged is read whole.
+    double s = std::min((double)w / image.cx, (double)h / image.cy);
+    if (s >= 1) return 0;
+    return std::max(1, (int)(std::max(image.cx, image.cy) * s));
 }
 
-void CPrintImageData::DrawPicture(CDC* pDC, CPicture* pic, int x, int y, bool preview)
+CRect CPrintImageData::PictureArea(int x, int y) const
 {
-    pic->Init(0);
-    CRect area(CPoint(x + 120, y + 120), CSize(m_nCellWidth - 240, m_nCellHeight - 480));
-    CDib full;
-    CDib* dib = nullptr;
-    if (preview)
-        dib = GetCachedDib(pic);
-    else if (LoadPrintDib(pic, full, PrintSize(area)))
-        dib = &full;
-    if (dib) DrawImage(pDC, *dib, area);
+    return CRect(CPoint(x + 120, y + 120), CSize(m_nCellWidth - 240, m_nCellHeight - 480));
+}
+
+void CPrintImageData::DrawCaption(CDC* pDC, CPrintPhoto& photo, int x, int y)
+{
     CFont* old = pDC->SelectObject(&m_font);
     CRect r = ToDevice(CRect(CPoint(x + 120, y + m_nCellHeight - 360), CSize(m_nCellWidth - 240, 240)));
-    pDC->DrawText(pic->Name(), r, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+    pDC->DrawText(photo.Title(), r, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
     pDC->SelectObject(old);
-    pic->Exit();
 }
 
 // ---- Thumbnail sheets ----------------------------------------------------------------------
@@ -242,48 +246,27 @@ CString CPrintPictData::ShortLabel(const char* field)
     return field;
 }
 
-namespace {
-
-// The shown value of a photo field; empty for a name the photo fields do
-// not define.
-CString ShownField(CPicture* pic, const CString& name)
+CRect CPrintPictData::PictureArea(int x, int y) const
 {
-    int i = sitefields::fldPicture.FindIndex(name);
-    if (i < 0 || i >= sitefields::fldPicture.GetSize()) return CString();
-    CString value;
-    pic->GetField(sitefields::fldPicture.GetAt(i).Name(), value);
-    sitefields::fldPicture.GetAt(i).ConvValue(value, 0, 1, 0);
-    return value;
+    int band = m_bInfo ? 960 : 0;
+    return CRect(CPoint(x + 120, y + 120), CSize(m_nCellWidth - 240, m_nCellHeight - band - 360));
 }
 
-}  // namespace
-
-void CPrintPictData::DrawPicture(CDC* pDC, CPicture* pic, int x, int y, bool preview)
+void CPrintPictData::DrawCaption(CDC* pDC, CPrintPhoto& photo, int x, int y)
 {
-    pic->Init(0);
-    int band = m_bInfo ? 960 : 0;
-    CRect area(CPoint(x + 120, y + 120), CSize(m_nCellWidth - 240, m_nCellHeight - band - 360));
-    CDib full;
-    CDib* dib = nullptr;
-    if (preview)
-        dib = GetCachedDib(pic);
-    else if (LoadPrintDib(pic, full, PrintSize(area)))
-        dib = &full;
-    if (dib) DrawImage(pDC, *dib, area);
     CFont* old = pDC->SelectObject(&m_font);
-    int t = y + m_nCellHeight - band - 240;
-    if (!m_bInfo) {
+    int t = y + m_nCellHeight - (m_bInfo ? 960 : 0) - 240;
+    if (!m_bInfo || !m_bInfoItems) {
         CRect r = ToDevice(CRect(CPoint(x + 120, t), CSize(m_nCellWidth - 240, 240)));
-        pDC->DrawText(pic->Name(), r, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+        pDC->DrawText(photo.Title(), r, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
     } else {
         // Three lines are always reserved; missing items leave theirs empty.
         for (int k = 0; k < 3 && k < m_labelItems.GetSize(); k++) {
             CString text;
-            text.Format("%s:%s", (LPCTSTR)ShortLabel(m_labelItems[k]), (LPCTSTR)ShownField(pic, m_labelItems[k]));
+            text.Format("%s:%s", (LPCTSTR)ShortLabel(m_labelItems[k]), (LPCTSTR)photo.Field(m_labelItems[k]));
             CRect r = ToDevice(CRect(x + 120, t + 240 * (k + 1), x + m_nCellWidth - 120, t + 240 * (k + 2)));
             pDC->DrawText(text, r, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
         }
     }
     pDC->SelectObject(old);
-    pic->Exit();
 }

@@ -1,162 +1,75 @@
-// The construction information as ruled two-column tables (item, value):
-// the basic and software information of the delivery standard, then the
-// construction's own fields. A trial run of the first page finds where the
-// construction part breaks onto a second page.
+// The information sheet: the basic and software information, then the
+// construction information, as ruled two-column tables (label, value). A
+// trial run of the first page, drawing nothing, finds where the
+// construction table breaks onto further pages.
 #include "PrintJobs.h"
 
-#include <afxdocview_.h>
 #include <afxdlgs.h>
 
-#include <Construction.h>
+#include <DiskInfo.h>
 #include <PhotoCtrls.h>
-#include <SiteFields.h>
+#include <StrExt.h>
 
 #include <algorithm>
+#include <cmath>
 
-CPrintInfoData::CPrintInfoData()
-{
-    for (int i = 0; i < 10; i++) {
-        m_aKind[i] = INFO_ALL;
-        m_aFirst[i] = m_aEnd[i] = 0;
-    }
-}
+namespace {
+
+const UINT kText = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+
+}  // namespace
 
 void CPrintInfoData::BeginPrinting(CDC* pDC, CPrintInfo* pInfo)
 {
     CBPrintData::BeginPrinting(pDC, pInfo);
     if (m_font.GetSafeHandle()) m_font.DeleteObject();
     m_font.CreatePointFont(90, "ＭＳ 明朝", pDC);
+    m_sizePage = GetDeviceSize(pDC);
+    if (m_pSource) m_pSource->LoadInfoTexts(*this);
 }
 
-void CPrintInfoData::EndPrinting(CDC*, CPrintInfo*)
+void CPrintInfoData::EndPrinting(CDC* pDC, CPrintInfo* pInfo)
 {
+    CBPrintData::EndPrinting(pDC, pInfo);
     if (m_font.GetSafeHandle()) m_font.DeleteObject();
 }
 
-void CPrintInfoData::LoadTexts()
+void CPrintInfoData::ResetPages(int kind)
 {
-    m_basicNames.Copy(sitefields::aryXmlFoundNam);
-    m_basicValues.Copy(sitefields::aryXmlFoundDat);
-    m_softNames.Copy(sitefields::aryXmlSoftNam);
-    m_softValues.Copy(sitefields::aryXmlSoftDat);
-    m_fieldNames.RemoveAll();
-    m_fieldViews.RemoveAll();
-    for (int i = 0; i < sitefields::fldConstruction.GetSize(); i++) {
-        m_fieldNames.Add(sitefields::fldConstruction.GetAt(i).Name());
-        m_fieldViews.Add(sitefields::fldConstruction.GetAt(i).View());
-    }
+    m_kinds.assign(1, kind);
+    m_first.assign(1, 0);
+    m_end.assign(1, 0);
+    m_nPageCount = 1;
 }
 
-CString CPrintInfoData::FieldValue(int index)
-{
-    CString value;
-    if (m_pCon && index >= 0 && index < m_fieldNames.GetSize()) m_pCon->GetFieldData(m_fieldNames[index], value);
-    return value;
-}
-
-CString CPrintInfoData::InfoTitle(const CStringArray& basic, const CStringArray& soft)
+CString CPrintInfoData::InfoTitle(bool basic, bool soft)
 {
     CString title;
-    if (basic.GetSize() > 0) title = "基礎";
-    if (soft.GetSize() > 0) title += title.IsEmpty() ? "ソフトウェア" : "・ソフトウェア";
+    if (basic) title = "基礎";
+    if (soft) title += title.IsEmpty() ? "ソフトウェア" : "・ソフトウェア";
     if (!title.IsEmpty()) title += "情報";
     return title;
 }
 
-int CPrintInfoData::PenWidth() const
+CString CPrintInfoData::DateValue(const CString& label, const CString& value)
 {
-    return std::max(1, (int)(15 / m_dScaleX));
+    if (value.GetLength() == 8 && label.Find("日") >= 0)
+        return value.Left(4) + "-" + value.Mid(4, 2) + "-" + value.Mid(6, 2);
+    return value;
 }
 
-void CPrintInfoData::PrintPage(CDC* pDC, CPrintInfo* pInfo)
+int CPrintInfoData::GetPenWidth() const
 {
-    if (m_pCon) m_nEnterKbn = m_pCon->GetEnterKbn();
-    SetStretchMode(pDC);
-    int p = std::min(9, std::max(0, (int)pInfo->m_nCurPage - 1));
-    m_nRight = (int)(pDC->GetDeviceCaps(HORZRES) * m_dScaleX) - 480;
-    int bottomLimit = (int)(pDC->GetDeviceCaps(VERTRES) * m_dScaleY) - 720;
-    int pw = PenWidth();
-    CFont* old = pDC->SelectObject(&m_font);
-    int y = 735;
-    int kind = m_aKind[p];
-    if (kind == INFO_ALL || kind == INFO_BASIC) {
-        CString title = InfoTitle(m_basicNames, m_softNames);
-        pDC->DrawText(title, ToDevice(CRect(480 + pw, 735, m_nRight, 1023)),
-                      DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
-        y = 1023;
-        for (int i = 0; i < m_basicNames.GetSize(); i++) {
-            CString value = i < m_basicValues.GetSize() ? m_basicValues[i] : CString();
-            y += DrawRow(pDC, ToDevice(CRect(480, y, m_nRight, y)), value, m_basicNames[i],
-                         i == m_basicNames.GetSize() - 1);
-        }
-        for (int i = 0; i < m_softNames.GetSize(); i++) {
-            CString value = i < m_softValues.GetSize() ? m_softValues[i] : CString();
-            y += DrawRow(pDC, ToDevice(CRect(480, y, m_nRight, y)), value, m_softNames[i],
-                         i == m_softNames.GetSize() - 1);
-        }
-        if (!title.IsEmpty()) y += 576;
-    }
-    if (kind == INFO_ALL || kind == INFO_CONSTRUCTION) {
-        int n = (int)m_fieldNames.GetSize();
-        if (m_bSplit && p == 0) {
-            m_aFirst[0] = 0;
-            m_aEnd[0] = n;
-        }
-        pDC->DrawText("工事情報", ToDevice(CRect(480 + pw, y, m_nRight, y + 288)),
-                      DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
-        y += 288;
-        int end = std::min(m_aEnd[p], n);
-        for (int i = std::max(0, m_aFirst[p]); i < end; i++) {
-            CString value = FieldValue(i);
-            if (value.GetLength() == 8 && m_fieldNames[i].Find("日") >= 0)
-                value = value.Left(4) + "-" + value.Mid(4, 2) + "-" + value.Right(2);
-            y += DrawRow(pDC, ToDevice(CRect(480, y, m_nRight, y)), value, m_fieldViews[i], i == end - 1);
-            if (m_bSplit && y > bottomLimit && i + 1 < end && p + 1 < 10) {
-                m_aKind[p + 1] = INFO_CONSTRUCTION;
-                m_aFirst[p + 1] = i + 1;
-                m_aEnd[p + 1] = n;
-                m_aEnd[p] = i + 1;
-                pInfo->SetMaxPage(pInfo->m_nCurPage + 1);
-                break;
-            }
-        }
-    }
-    pDC->SelectObject(old);
+    return std::max(1, ToDevX(15));
 }
 
-int CPrintInfoData::DrawRow(CDC* pDC, const CRect& rect, CString value, CString name, bool last)
+CRect CPrintInfoData::WrapText(CDC* pDC, CRect rc, LPCTSTR text, BOOL draw)
 {
-    int pw = PenWidth();
-    CPen pen(PS_SOLID, pw, RGB(0, 0, 0));
-    CPen* oldPen = pDC->SelectObject(&pen);
-    if (name.IsEmpty()) name = " ";
-    if (value.IsEmpty()) value = " ";
-    int nameWidth = (m_nEnterKbn >= 8 && m_nEnterKbn <= 10) ? 2880 : 1872;
-    int divider = rect.left + ToDevX(nameWidth);
-    CRect cell = WrapText(pDC, CRect(divider + pw, rect.top, rect.right - pw, rect.top), value);
-    int bottom = cell.bottom;
-    pDC->DrawText(name, CRect(rect.left + pw, rect.top, divider - pw, bottom),
-                  DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
-    pDC->MoveTo(rect.left, bottom);
-    pDC->LineTo(rect.left, rect.top);
-    pDC->LineTo(rect.right, rect.top);
-    pDC->LineTo(rect.right, bottom);
-    if (last) {
-        pDC->MoveTo(rect.left, bottom);
-        pDC->LineTo(rect.right, bottom);
-    }
-    pDC->MoveTo(divider, rect.top);
-    pDC->LineTo(divider, bottom);
-    pDC->SelectObject(oldPen);
-    return (int)((bottom - rect.top) * m_dScaleY);
-}
-
-CRect CPrintInfoData::WrapText(CDC* pDC, CRect cell, const CString& text)
-{
-    int width = std::max(1, cell.Width());
+    int width = std::max(1, rc.Width());
     CString joined;
-    const char* rest = text;
+    const char* rest = text ? text : "";
     int left = (int)strlen(rest);
+    int lines = 0;
     while (left > 0) {
         int take = left;
         while (take > 1) {
@@ -172,11 +85,117 @@ CRect CPrintInfoData::WrapText(CDC* pDC, CRect cell, const CString& text)
         joined += CString(rest, take);
         rest += take;
         left -= take;
+        lines++;
     }
-    CRect m(cell.left, cell.top, cell.right, cell.top);
-    pDC->DrawText(joined, m, DT_CALCRECT | DT_NOPREFIX);
-    cell.bottom = cell.top + m.Height() + ToDevY(72);
-    CRect draw(cell.left, cell.top + ToDevY(36), cell.right, cell.bottom);
-    pDC->DrawText(joined, draw, DT_NOPREFIX);
-    return cell;
+    TEXTMETRIC tm = {};
+    pDC->GetTextMetrics(&tm);
+    int lineHeight = tm.tmHeight > 0 ? tm.tmHeight : ToDevY(180);
+    CRect out = rc;
+    out.bottom = rc.top + std::max(lines, 1) * lineHeight + ToDevY(72);
+    if (draw) {
+        CRect t(rc.left, rc.top + ToDevY(36), rc.right, out.bottom);
+        pDC->DrawText(joined, t, DT_LEFT | DT_NOPREFIX);
+    }
+    return out;
+}
+
+int CPrintInfoData::DrawInfoRow(CDC* pDC, int left, int top, int right, LPCTSTR label, LPCTSTR value, BOOL last)
+{
+    int pen = GetPenWidth();
+    CString l = label && *label ? label : " ", v = value && *value ? value : " ";
+    double labelWidth = (m_nFormatKind >= 8 && m_nFormatKind <= 10) ? 2.0 * 1440 : 1.3 * 1440;
+    int L = ToDevX(left), T = ToDevY(top), R = ToDevX(right), G = ToDevX(left + labelWidth);
+    BOOL draw = !m_bPaginate;
+    CRect box = WrapText(pDC, CRect(G + pen, T, R - pen, T), v, draw);
+    int B = box.bottom;
+    if (draw) {
+        CRect lr(L + pen, T, G - pen, B);
+        pDC->DrawText(l, &lr, kText | DT_LEFT);
+        CPen p(PS_SOLID, pen, RGB(0, 0, 0));
+        CPen* old = pDC->SelectObject(&p);
+        pDC->MoveTo(L, B);
+        pDC->LineTo(L, T);
+        pDC->LineTo(R, T);
+        pDC->LineTo(R, B);
+        if (last) {
+            pDC->MoveTo(L, B);
+            pDC->LineTo(R, B);
+        }
+        pDC->MoveTo(G, T);
+        pDC->LineTo(G, B);
+        pDC->SelectObject(old);
+    }
+    return (int)std::lround((B - T) * m_dScaleY);
+}
+
+int CPrintInfoData::DrawTable(CDC* pDC, int x, int x1, int y, const std::vector<Row>& rows)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        y += DrawInfoRow(pDC, x, y, x1, rows[i].label, rows[i].value, i + 1 == rows.size());
+    return y;
+}
+
+int CPrintInfoData::DrawConstructionTable(CDC* pDC, int x, int x1, int y, int page, int limit)
+{
+    const std::vector<Row>& rows = m_construction;
+    int n = (int)rows.size();
+    if (m_bPaginate) {
+        // Every row is measured; the row that takes y past the limit ends
+        // its page, and the next page goes on after it, as many pages as
+        // the table takes.
+        m_kinds.resize(1);
+        m_first.assign(1, 0);
+        m_end.assign(1, 0);
+        for (int r = 0; r < n; ++r) {
+            y += DrawInfoRow(pDC, x, y, x1, rows[r].label, rows[r].value, FALSE);
+            if (y > limit && r + 1 < n) {
+                m_end.back() = r + 1;
+                m_kinds.push_back(INFO_CONSTRUCTION);
+                m_first.push_back(r + 1);
+                m_end.push_back(r + 1);
+                y = 735 + 288;
+            }
+        }
+        m_end.back() = n;
+        return (int)m_kinds.size() - 1;
+    }
+    if (page < 0 || page >= (int)m_first.size()) return 0;
+    int first = m_first[page], end = std::min(m_end[page], n);
+    for (int r = first; r < end; ++r)
+        y += DrawInfoRow(pDC, x, y, x1, rows[r].label, rows[r].value, r + 1 == end);
+    return 0;
+}
+
+void CPrintInfoData::PrintPage(CDC* pDC, CPrintInfo* pInfo)
+{
+    SetStretchMode(pDC);
+    if (m_sizePage.cx <= 0) m_sizePage = GetDeviceSize(pDC);
+    int x1 = m_sizePage.cx - 480, limit = m_sizePage.cy - 720;
+    CFont* oldFont = pDC->SelectObject(&m_font);
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(RGB(0, 0, 0));
+    int p = (int)(pInfo ? pInfo->m_nCurPage : 1);
+    int kind = p - 1 < (int)m_kinds.size() ? m_kinds[p - 1] : INFO_CONSTRUCTION;
+    int y = 735;
+    if (kind == INFO_ALL || kind == INFO_BASIC) {
+        if (!m_bPaginate) {
+            CRect head(ToDevX(480), ToDevY(735), ToDevX(x1), ToDevY(1023));
+            pDC->DrawText(m_strBasicTitle, &head, kText | DT_LEFT);
+        }
+        y = DrawTable(pDC, 480, x1, 1023, m_basic);
+        if (!m_soft.empty()) y = DrawTable(pDC, 480, x1, y, m_soft);
+        if (!m_strBasicTitle.IsEmpty()) y += 576;
+    }
+    if (kind == INFO_ALL || kind == INFO_CONSTRUCTION) {
+        if (!m_bPaginate) {
+            CRect head(ToDevX(480), ToDevY(y), ToDevX(x1), ToDevY(y + 288.0));
+            pDC->DrawText("工事情報", &head, kText | DT_LEFT);
+        }
+        int more = DrawConstructionTable(pDC, 480, x1, y + 288, p - 1, limit);
+        if (m_bPaginate) {
+            m_nPageCount = 1 + more;
+            if (pInfo) pInfo->SetMaxPage((UINT)m_nPageCount);
+        }
+    }
+    pDC->SelectObject(oldFont);
 }

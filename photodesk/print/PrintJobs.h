@@ -1,6 +1,8 @@
-// Print jobs of the photo management program. Every job keeps the photos it
-// prints grouped by photo box and paged per box; the geometry is worked out
-// in twips (1440 to the inch) and turned into device units only when drawn.
+// Print jobs: thumbnail sheets, photo sheets and the information sheet.
+// Every job keeps the photos it prints grouped by photo box and paged per
+// box; the geometry is worked out in twips (1440 to the inch) and turned
+// into device units only when drawn. Where the photos and texts come from
+// is the business of the job's source (PrintSource.h).
 #pragma once
 #include <afxwin.h>
 #include <afxtempl.h>
@@ -9,31 +11,28 @@
 
 #include <list>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
-class CConstruction;
-class CCabinet;
-class CBCabinet;
-class CPicture;
+#include "PrintSource.h"
+
 class CPrintInfo;
 
 // Mode word of a photo selection.
 enum {
-    PSEL_TREE = 0,       // bits 0-1: 0 and 1 the box and the boxes below it, 2 the box alone
+    PSEL_TREE = 0,          // bits 0-1: 0 and 1 the box and the boxes below it, 2 the box alone
     PSEL_BOX = 2,
-    PSEL_KIND_SUBMIT = 4,   // bits 2-3: 1 submitted photos, 2 photos submitted for the album
+    PSEL_KIND_SUBMIT = 4,   // bits 2-3: the kind of photos, as the source reads it
     PSEL_KIND_ALBUM = 8,
-    PSEL_SELECTED = 256  // bits 8-11 equal to 256: with the box alone, the selected photos only
+    PSEL_SELECTED = 256     // bits 8-11 equal to 256: with the box alone, the selected photos only
 };
 
 class CBPrintData : public CObject {
     DECLARE_DYNAMIC(CBPrintData)
 public:
     struct BoxEntry {
-        int id;
-        int first;  // index of the box's first photo in the photo list, -1 while it has none
+        DWORD_PTR box;  // the source's key of the box
+        int first;      // index of the box's first photo in the photo list, -1 while it has none
         int count;
         int pages;
     };
@@ -46,18 +45,20 @@ public:
     virtual void EndPrinting(CDC* pDC, CPrintInfo* pInfo);
     virtual void PrintPage(CDC* pDC, CPrintInfo* pInfo);
 
-    // Selects the photos of a box by the mode word; the number selected.
-    int SelectPictures(int box, int mode);
+    // Selects the photos of a box by the mode word through the source; the
+    // number selected (0 without a source).
+    int SelectPictures(DWORD_PTR box, int mode);
     // Pages of each box and of the whole job; 0 when no photo fits a page.
     int CountPages(int perPage);
     // The box entry holding a page (0-based); the page becomes the page
     // within that box. Null past the last page.
     BoxEntry* FindPageCab(int& page);
+    // The entry of a box, -1 when it has none.
+    int FindBoxEntry(DWORD_PTR box) const;
     void DrawLine(CDC* pDC, CPoint from, CPoint to);
-    bool IsPicSelected(long id) const { return m_selected.count(id) != 0; }
 
-    int ToDevX(double twips) const { return (int)(twips / m_dScaleX); }
-    int ToDevY(double twips) const { return (int)(twips / m_dScaleY); }
+    int ToDevX(double twips) const { return (int)(twips / m_dScaleX + 0.5); }
+    int ToDevY(double twips) const { return (int)(twips / m_dScaleY + 0.5); }
     CRect ToDevice(const CRect& twips) const
     {
         return CRect(ToDevX(twips.left), ToDevY(twips.top), ToDevX(twips.right), ToDevY(twips.bottom));
@@ -67,35 +68,24 @@ public:
     double m_dScaleY = 15.0;
     std::vector<BoxEntry> m_boxes;
     std::vector<long> m_pics;
-    CConstruction* m_pCon = nullptr;
+    CPrintSource* m_pSource = nullptr;
     int m_bPageBreak = 1;
-    int m_bPageNo = 0;
-    int m_bConName = 0;
-    int m_bCabName = 0;
-    // The photos selected in the photo view, for the selected-photos mode.
-    std::set<long> m_selected;
+    // What the header and footer show.
+    int m_bPageNo = 1;
+    int m_bConName = 1;
+    int m_bCabName = 1;
 
 protected:
-    int SelectTree(int box, int kind);
-    int SelectBox(int box, int kind, int selectedOnly);
-    void AddTreeEntries(CCabinet* box);
-    // The photo of a page's cell: from the box when it holds it, else loaded
-    // from the construction (owned is then set and the caller deletes it).
-    CPicture* TakePicture(CBCabinet* box, long id, bool& owned);
     void SetStretchMode(CDC* pDC);
 };
 
 // The printable area of a printer DC in twips.
 CSize PrintableTwips(CDC* pDC);
 
-// A photo's picture with its longer side at the size (the whole picture for
-// 0 or less); 0 when it cannot be read.
-int LoadPrintDib(CPicture* pic, CDib& dib, int size);
-
 // Reduces a picture so that its longer side is the larger of the two sizes.
 int ReduceDibToFit(CDib& dst, CDib& src, int width, int height);
 
-// Photo sheets: one to three large photos with their names.
+// Photo sheets: one to three large photos with their titles.
 class CPrintImageData : public CBPrintData {
     DECLARE_DYNAMIC(CPrintImageData)
 public:
@@ -106,11 +96,18 @@ public:
     void BeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void EndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void PrintPage(CDC* pDC, CPrintInfo* pInfo) override;
+    // A cell's photo; c and r count from the top left cell.
+    void DrawCell(CDC* pDC, CPrintInfo* pInfo, int c, int r, long id);
+    // The preview picture of a photo, from the cache or loaded at the
+    // cache's size; null when it cannot be read.
+    CDib* GetPreviewImage(long id, CPrintPhoto& photo);
 
     int m_nPageWidth = 0, m_nPageHeight = 0;
     int m_nCellWidth = 0, m_nCellHeight = 0;
     int m_nCols = 0, m_nRows = 0, m_nPerPage = 0;
     int m_nLeftMargin = 0, m_nTopMargin = 720;
+    // The last page the footer names (the print information's when 0).
+    int m_nMaxPage = 0;
     CFont m_font;
 
     // Preview images, most recently used first.
@@ -118,28 +115,32 @@ public:
 
 protected:
     virtual int CacheSize() const { return 600; }
-    virtual void DrawPicture(CDC* pDC, CPicture* pic, int x, int y, bool preview);
+    // The picture box of a cell at x, y (twips).
+    virtual CRect PictureArea(int x, int y) const;
+    // The caption and what else a cell shows below its picture.
+    virtual void DrawCaption(CDC* pDC, CPrintPhoto& photo, int x, int y);
     // The longer side, in device pixels, of a picture area: a printed photo
     // is decoded at the size it is printed at, never larger.
-    int PrintSize(const CRect& area) const;
-    void DrawHeader(CDC* pDC, CCabinet* box, int pageInBox);
+    int PrintSize(const CRect& area, CSize image = CSize(0, 0)) const;
+    void DrawHeader(CDC* pDC, const BoxEntry& entry, int pageInBox);
     void DrawFooter(CDC* pDC, CPrintInfo* pInfo);
     void DrawGrid(CDC* pDC);
     // Draws the picture fitted into an area (twips), centred.
     void DrawImage(CDC* pDC, CDib& dib, const CRect& area);
-    CDib* GetCachedDib(CPicture* pic);
 };
 
-// Thumbnail sheets: a photo with its name or three display items per cell.
+// Thumbnail sheets: a photo with its title per cell, and when asked an
+// information area below it (the display items where the source has them).
 class CPrintPictData : public CPrintImageData {
     DECLARE_DYNAMIC(CPrintPictData)
 public:
-    // Thumbnail cells of a size (0 large, 1 medium, 2 small), taller by
-    // the display items when they are printed.
+    // Thumbnail cells of a size (0 large, 1 medium, 2 small), taller by the
+    // information area when it is printed.
     void SetThumbLayout(int pageWidth, int pageHeight, int size, int info);
     static CSize CellSize(int size, int info);
 
-    int m_bInfo = 0;             // print the display items instead of the name
+    int m_bInfo = 0;             // cells keep the information area
+    int m_bInfoItems = 0;        // the area holds the display items instead of the title
     CStringArray m_labelItems;   // field names of the display items
 
     // The short label of a field name (the name itself when it has none).
@@ -147,41 +148,55 @@ public:
 
 protected:
     int CacheSize() const override { return 300; }
-    void DrawPicture(CDC* pDC, CPicture* pic, int x, int y, bool preview) override;
+    CRect PictureArea(int x, int y) const override;
+    void DrawCaption(CDC* pDC, CPrintPhoto& photo, int x, int y) override;
 };
 
 // Kinds of the information pages: the radio ids of the information page.
 enum { INFO_ALL = 1263, INFO_BASIC = 1264, INFO_CONSTRUCTION = 1265 };
 
-// Construction information as ruled two-column tables.
+// The information sheet: the basic and software information and the
+// construction information as ruled two-column tables (label, value). A
+// trial run of the first page finds where the construction table breaks
+// onto further pages.
 class CPrintInfoData : public CBPrintData {
 public:
-    CPrintInfoData();
+    struct Row {
+        CString label, value;
+    };
+
     void BeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void EndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void PrintPage(CDC* pDC, CPrintInfo* pInfo) override;
 
-    int m_aKind[10];
-    int m_aFirst[10];
-    int m_aEnd[10];
-    int m_bSplit = 0;
+    // Per page: its kind and its rows [first, end) of the construction table.
+    std::vector<int> m_kinds = std::vector<int>(1, INFO_ALL);
+    std::vector<int> m_first = std::vector<int>(1, 0);
+    std::vector<int> m_end = std::vector<int>(1, 0);
+    // Set for the trial run: nothing is drawn, the pages are found.
+    int m_bPaginate = 0;
+    int m_nPageCount = 1;
+    // The format kind of the delivery standard (8 to 10: a wider label column).
+    int m_nFormatKind = 0;
     CFont m_font;
-    int m_nEnterKbn = 0;
+    CSize m_sizePage = CSize(0, 0);  // printable area in twips
 
-    // The texts: basic and software information (name, value) and the
-    // construction fields (name, display name) with their values.
-    CStringArray m_basicNames, m_basicValues, m_softNames, m_softValues;
-    CStringArray m_fieldNames, m_fieldViews;
-    // Fills the texts from the construction information library and the
-    // construction to print.
-    void LoadTexts();
-    virtual CString FieldValue(int index);
+    // The texts, filled by the source when printing begins.
+    CString m_strBasicTitle;
+    std::vector<Row> m_basic, m_soft, m_construction;
 
-    static CString InfoTitle(const CStringArray& basic, const CStringArray& soft);
+    // Starts a trial run's pages over with a first page of a kind.
+    void ResetPages(int kind);
+    // The heading of the basic and software tables by which of them exist.
+    static CString InfoTitle(bool basic, bool soft);
+    // An eight-digit date under a label with "日" gets its hyphens.
+    static CString DateValue(const CString& label, const CString& value);
 
-protected:
-    int DrawRow(CDC* pDC, const CRect& rect, CString value, CString name, bool last);
-    CRect WrapText(CDC* pDC, CRect cell, const CString& text);
-    int PenWidth() const;
-    int m_nRight = 0;  // right edge, twips
+    int DrawTable(CDC* pDC, int x, int x1, int y, const std::vector<Row>& rows);
+    // Draws the construction table from y; while paginating, records the
+    // page breaks. The number of pages the table needs beyond the first.
+    int DrawConstructionTable(CDC* pDC, int x, int x1, int y, int page, int limit);
+    int DrawInfoRow(CDC* pDC, int left, int top, int right, LPCTSTR label, LPCTSTR value, BOOL last);
+    CRect WrapText(CDC* pDC, CRect rc, LPCTSTR text, BOOL draw);
+    int GetPenWidth() const;
 };

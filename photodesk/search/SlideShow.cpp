@@ -11,7 +11,7 @@
 
 #include "DocCommands.h"
 #include "MainOption.h"
-#include "PrintJobs.h"
+#include "DeskPrint.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "SlideShowRes.h"
@@ -62,8 +62,9 @@ int CSlideShow::Gather()
     }
     if (m_nSource != SRC_LIST) {
         m_ids.RemoveAll();
+        CConstructionPhotos photos(m_pCon);
         CBPrintData selection;
-        selection.m_pCon = m_pCon;
+        selection.m_pSource = &photos;
         int box = m_nSource == SRC_CONSTRUCTION ? (m_pCon ? (int)m_pCon->RootID() : 0) : m_nBoxId;
         selection.SelectPictures(box, m_nSource == SRC_BOX ? PSEL_BOX : 1);
         for (long id : selection.m_pics) m_ids.Add((DWORD)id);

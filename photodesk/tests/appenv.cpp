@@ -8,9 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "PrintDlg.h"
+#include "ProgramDialogs.h"
 #include "QvDBMainApp.h"
-#include "SearchInstall.h"
 
 CQvDBMainApp theApp;
 
@@ -23,8 +22,7 @@ class AppEnv : public testing::Environment {
     std::filesystem::create_directories(m_dir);
     setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
     ASSERT_TRUE(AfxWinInit());
-    InstallPrintDialogs();
-    InstallSearchDialogs();
+    InstallProgramDialogs();
   }
   void TearDown() override {
     std::error_code ec;

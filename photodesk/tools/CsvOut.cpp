@@ -21,8 +21,8 @@
 #include "OptionPages.h"
 #include "QvDBMainDoc.h"
 
-#if __has_include(<PrintJobs.h>)
-#include <PrintJobs.h>
+#if __has_include(<DeskPrint.h>)
+#include <DeskPrint.h>
 #define PD_HAVE_PRINT_JOBS 1
 #endif
 
@@ -436,12 +436,11 @@ void CDlgConCsvOut::OnDestroy() {
 int SelectCsvPictures(CQvDBMainDoc* doc, int box, int mode, std::vector<long>& ids) {
   ids.clear();
 #ifdef PD_HAVE_PRINT_JOBS
-  CBPrintData local;
-  CBPrintData* job = dynamic_cast<CBPrintData*>(doc->m_pThumbPrint);
-  if (!job) job = &local;
-  job->m_pCon = doc->GetConstruction();
-  int n = job->SelectPictures(box, mode);
-  ids.assign(job->m_pics.begin(), job->m_pics.end());
+  CConstructionPhotos photos(doc->GetConstruction());
+  CBPrintData job;
+  job.m_pSource = &photos;
+  int n = job.SelectPictures(box, mode);
+  ids.assign(job.m_pics.begin(), job.m_pics.end());
   return n;
 #else
   (void)doc;

@@ -387,7 +387,7 @@ BOOL CDb3XmlDoc::OpenDelivery(LPCTSTR path, int range, BOOL keep) {
     m.classValues.RemoveAll();
     m_nCurClass = 0;
     m.classesFromData = Options().kunbunMode == 1;
-    m_nPrintOptions = m_nPrintTab = m_nThumbInfo = 0;
+    m_printSettings = CPrintSettings();
     if (ReadDeliverySet(m_data, path, GetLeftView()) < 1) return FALSE;
   }
   CTreeCtrl* tree = GetTree();

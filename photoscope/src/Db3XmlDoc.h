@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "DeliveryData.h"
-#include "PrintData.h"
+#include "ViewerPrint.h"
 
 class CDb3XmlView;
 class CLeftView;
@@ -89,9 +89,8 @@ class CDb3XmlDoc : public CDocument {
   CPrintPictData m_printPict;
   CPrintImageData m_printImage;
   CPrintInfoData m_printInfo;
-  int m_nPrintOptions = 0;
-  int m_nPrintTab = 0;
-  int m_nThumbInfo = 0;
+  CPrintSettings m_printSettings;
+  CDeliveryPhotos m_printSource{this};
 
   // Commands.
   afx_msg void OnFileOpen();

@@ -19,7 +19,7 @@
 #include "LeftView.h"
 #include "MainFrm.h"
 #include "PicProp.h"
-#include "PrintDlg.h"
+#include "ViewerPrint.h"
 #include "Settings.h"
 #include "resource.h"
 
@@ -985,7 +985,8 @@ void CDb3XmlView::OnFilePrintPreview() {
 BOOL CDb3XmlView::OnPreparePrinting(CPrintInfo* pInfo) {
   m_pPrintData = nullptr;
   pInfo->m_lpUserData = GetDocument();
-  CDlgPrintMain dlg(pInfo, this);
+  CViewerPrintHost host(GetDocument());
+  CDlgPrintMain dlg(pInfo, &host, this);
   if (dlg.DoModal() != IDOK) return FALSE;
   m_pPrintData = dlg.GetPrintData(pInfo);
   if (!m_pPrintData) return FALSE;

@@ -10,8 +10,8 @@
 #include <QtGui/QImage>
 
 #include "DeliveryFixture.h"
-#include "PrintData.h"
 #include "PrintDlg.h"
+#include "ViewerPrint.h"
 #include "ViewerHarness.h"
 
 using fixture::Delivery;
@@ -205,8 +205,8 @@ TEST(PrintSheets, PhotoSheetOfTheBoxOrOfItsSelectedPhotos) {
   }, "photo-selected");
   EXPECT_EQ(run.dialogPages, 2);
   EXPECT_EQ(PdfPages(run.pdf), 2);
-  ASSERT_EQ(v.Doc()->m_printImage.m_photos.size(), 2u);
-  EXPECT_EQ(v.Doc()->m_data.GetPhotoTitle(v.Doc()->m_printImage.m_photos[1]), CString("A5"));
+  ASSERT_EQ(v.Doc()->m_printImage.m_pics.size(), 2u);
+  EXPECT_EQ(v.Doc()->m_data.GetPhotoTitle(v.Doc()->m_printImage.m_pics[1]), CString("A5"));
 }
 
 TEST(PrintSheets, InformationSheetRunsOverAsManyPagesAsItsTableNeeds) {
@@ -241,7 +241,7 @@ TEST(PrintSheets, InformationSheetRunsOverAsManyPagesAsItsTableNeeds) {
 
 TEST(PrintPages, BoxesAndPages) {
   CBPrintData data;
-  HTREEITEM a = (HTREEITEM)1, b = (HTREEITEM)2, c = (HTREEITEM)3, e = (HTREEITEM)4;
+  DWORD_PTR a = 1, b = 2, c = 3, e = 4;
   data.m_boxes = {{a, 0, 5, 0}, {b, -1, 0, 0}, {c, 5, 1, 0}, {e, 6, 12, 0}};
   struct Case {
     int perPage, breaks, pages;
@@ -255,16 +255,16 @@ TEST(PrintPages, BoxesAndPages) {
   data.CountPages(4);
   struct Find {
     int page;
-    HTREEITEM box;
+    DWORD_PTR box;
     int within;
   } finds[] = {{0, a, 0}, {1, a, 1}, {2, c, 0}, {3, e, 0}, {5, e, 2}};
   for (const Find& f : finds) {
     int page = f.page;
-    const CBPrintData::BoxEntry* found = data.FindPageBox(page);
+    const CBPrintData::BoxEntry* found = data.FindPageCab(page);
     ASSERT_NE(found, nullptr) << f.page;
-    EXPECT_EQ(found->item, f.box) << f.page;
+    EXPECT_EQ(found->box, f.box) << f.page;
     EXPECT_EQ(page, f.within) << f.page;
   }
   int past = 6;
-  EXPECT_EQ(data.FindPageBox(past), nullptr);
+  EXPECT_EQ(data.FindPageCab(past), nullptr);
 }

@@ -348,3 +348,42 @@ TEST(ListFormDialog, ANewFormGetsItsColumnsAndAUniqueName)
     EXPECT_EQ(form.Item(0)->m_nWidth, 283);
     EXPECT_EQ(form.m_bSystem, 0);
 }
+
+TEST(ListFormDialog, KeysReachTheGridAndOkFirstTakesAWidthBeingTyped)
+{
+    CExGridCtrl::RegisterWindowClass();
+    AfxTestHook hook;
+    CListFormData form;
+    form.m_strName = "写真帳";
+    form.AddItem("工種", 1440);
+    form.AddItem("種別", 1440);
+    BOOL routed = FALSE;
+    int rowAfterDown = 0, firstOk = 0;
+    bool editorAfterOk = true;
+    CString width;
+    hook.AnswerDialog(IDD_LIST_FORM, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgListFormSet*>(d);
+        dlg->m_columns.SetFocus();
+        dlg->m_columns.MoveCurrent(1, 1);
+        // An arrow goes to the grid, not to the dialog's navigation.
+        MSG down = {dlg->m_columns.m_hWnd, WM_KEYDOWN, VK_DOWN, 0};
+        routed = dlg->PreTranslateMessage(&down);
+        rowAfterDown = dlg->m_columns.GetRow();
+        // OK while a width is typed ends the typing by its rules and stays.
+        dlg->m_columns.ShowEdit(1, 1, 0);
+        dlg->m_columns.SetControlText("250");
+        firstOk = AfxTestHook::Click(dlg, IDOK);
+        editorAfterOk = dlg->m_columns.GetVisibleCtrl() != 0;
+        width = dlg->m_columns.GetTextMatrix(1, 1);
+        return AfxTestHook::Click(dlg, IDOK);
+    });
+    CDlgListFormSet dlg(&form, nullptr);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(routed);
+    EXPECT_EQ(rowAfterDown, 2);
+    EXPECT_EQ(firstOk, -1);
+    EXPECT_FALSE(editorAfterOk);
+    EXPECT_EQ(width, "100.0");
+    ASSERT_EQ(form.ItemCount(), 2);
+    EXPECT_EQ(form.Item(0)->m_nWidth, CDlgListFormSet::WidthTwips(100.0));
+}

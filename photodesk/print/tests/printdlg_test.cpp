@@ -5,7 +5,7 @@
 
 #include "DocCmdIds.h"
 #include "ListForm.h"
-#include "PrintDlg.h"
+#include "DeskPrint.h"
 #include "PrintRun.h"
 #include "QvDBMainDoc.h"
 #include "SlideShow.h"
@@ -70,9 +70,7 @@ protected:
         m_doc->m_nCurCab = (int)m_a->ID();
         // Each test starts as a new program run.
         PrintRunState& st = ThePrintState();
-        st.m_nSetting = 0;
-        st.m_nTab = 0;
-        st.m_bPageNo = st.m_bConName = st.m_bCabName = 0;
+        st.m_settings = CPrintSettings();
         st.m_forms.RemoveAll();
         st.m_forms.m_bLoaded = 1;
     }
@@ -162,17 +160,64 @@ TEST_P(PrintCommandTest, PhotoSheetsChosenInTheDialogArePrintedAndTheChoiceIsKep
     EXPECT_NE(PdfText(pdf, 3).find("- 3/3 -"), std::string::npos) << PdfText(pdf, 3);
     // The photo tab, three a sheet, all photos, reopened next time; the print
     // mark of the construction is gone.
-    EXPECT_EQ(ThePrintState().m_nTab, 1);
-    EXPECT_EQ(ThePrintState().m_nSetting, 0x120u);
+    EXPECT_EQ(ThePrintState().m_settings.m_nTab, 1);
+    EXPECT_EQ(ThePrintState().m_settings.m_nSetting, 0x120u);
     EXPECT_EQ(m_con->IsAccess(ACCESS_PRINT), 0);
+}
+
+TEST_P(PrintCommandTest, ThePrintersPaperAndOrientationAreShownAndTheSheetsLaidOutForThem)
+{
+    if (!HavePoppler()) GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
+    for (const char* t : {"床掘", "基礎", "型枠"}) Add(m_a, t);
+    struct {
+        const char *paper, *orientation, *paperText, *orientText;
+        int cols, rows;
+        double widthPt, heightPt;
+    } cases[] = {
+        {"A3", "landscape", "A3 シート、297 × 420 mm", "印刷の向き：横", 3, 1, 1190.55, 841.89},
+        {"B5", "portrait", "B5 シート、182 × 257 mm", "印刷の向き：縦", 1, 3, 515.91, 728.5},
+        {"Letter", "landscape", "Letter、8 1/2 × 11 インチ", "印刷の向き：横", 3, 1, 792, 612},
+    };
+    struct Unset {
+        ~Unset()
+        {
+            unsetenv("NX_PRINTER_PAPER");
+            unsetenv("NX_PRINTER_ORIENTATION");
+        }
+    } unset;
+    for (auto& c : cases) {
+        setenv("NX_PRINTER_PAPER", c.paper, 1);
+        setenv("NX_PRINTER_ORIENTATION", c.orientation, 1);
+        ThePrintState().m_settings.m_nSetting = 0x120;  // all photos, three a sheet
+        ThePrintState().m_settings.m_nTab = 1;
+        std::string pdf = Pdf("paper.pdf"), paper, orientation;
+        Print(pdf, [&](CDialog* d) {
+            paper = AfxTestHook::GetText(d, IDC_PR_PAPER);
+            orientation = AfxTestHook::GetText(d, IDC_PR_ORIENT);
+            return AfxTestHook::Click(d, IDOK);
+        });
+        EXPECT_EQ(paper, c.paperText) << c.paper;
+        EXPECT_EQ(orientation, c.orientText) << c.paper;
+        const CPrintImageData& job = ThePrintState().m_photo;
+        EXPECT_EQ(job.m_nCols, c.cols) << c.paper;
+        EXPECT_EQ(job.m_nRows, c.rows) << c.paper;
+        ASSERT_EQ(PdfPages(pdf), 1) << c.paper;
+        double w = 0, h = 0;
+        std::string info = ::Run("pdfinfo '" + pdf + "'");
+        size_t at = info.find("Page size:");
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_EQ(sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h), 2) << info;
+        EXPECT_NEAR(w, c.widthPt, 1.5) << c.paper;
+        EXPECT_NEAR(h, c.heightPt, 1.5) << c.paper;
+    }
 }
 
 TEST_P(PrintCommandTest, PageRangeAndCopiesAreChecked)
 {
     if (!HavePoppler()) GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
     for (const char* t : {"一", "二", "三"}) Add(m_a, t);
-    ThePrintState().m_nSetting = 0x102;  // all photos of the current box, one a sheet
-    ThePrintState().m_nTab = 1;
+    ThePrintState().m_settings.m_nSetting = 0x102;  // all photos of the current box, one a sheet
+    ThePrintState().m_settings.m_nTab = 1;
     std::string pdf = Pdf("range.pdf");
     std::string copies;
     m_hook->AnswerMessageBox(IDOK, "ページ範囲が無効です。");
@@ -207,9 +252,9 @@ TEST_P(PrintCommandTest, AListFormPrintsItsColumnsAndThumbnails)
     form->AddItem("写真タイトル", 2835);
     form->AddItem("参考図サムネイル2", 1417);
     ThePrintState().m_forms.AddForm(form);
-    ThePrintState().m_nSetting = 0x002;
-    ThePrintState().m_nTab = 2;
-    ThePrintState().m_bPageNo = 1;
+    ThePrintState().m_settings.m_nSetting = 0x002;
+    ThePrintState().m_settings.m_nTab = 2;
+    ThePrintState().m_settings.m_bPageNo = 1;
     std::string pdf = Pdf("list.pdf");
     bool okBefore = true;
     std::string pages;
@@ -217,10 +262,11 @@ TEST_P(PrintCommandTest, AListFormPrintsItsColumnsAndThumbnails)
         auto* dlg = static_cast<CDlgPrintMain*>(d);
         // No form chosen yet: nothing to print.
         okBefore = dlg->GetDlgItem(IDOK)->IsWindowEnabled() != 0;
-        auto* list = static_cast<CListBox*>(dlg->m_list.GetDlgItem(IDC_PR_FORMS));
+        auto* page = static_cast<CListPrintPage*>(dlg->m_tab.GetPage(2));
+        auto* list = static_cast<CListBox*>(page->GetDlgItem(IDC_PR_FORMS));
         list->SetCurSel(0);
-        dlg->m_list.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PR_FORMS, LBN_SELCHANGE), (LPARAM)list->m_hWnd);
-        pages = AfxTestHook::GetText(&dlg->m_list, IDC_PR_PAGES);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PR_FORMS, LBN_SELCHANGE), (LPARAM)list->m_hWnd);
+        pages = AfxTestHook::GetText(page, IDC_PR_PAGES);
         return AfxTestHook::Click(dlg, IDOK);
     });
     EXPECT_FALSE(okBefore);
@@ -235,46 +281,36 @@ TEST_P(PrintCommandTest, AListFormPrintsItsColumnsAndThumbnails)
 
 // ---- Construction information ----------------------------------------------------------------
 
-namespace {
-
-// The information job with texts of its own.
-class TestInfoJob : public CPrintInfoData {
-public:
-    CStringArray values;
-    CString FieldValue(int i) override { return i < values.GetSize() ? values[i] : CString(); }
-};
-
-}  // namespace
-
 #ifndef NX_TEST_PG
-TEST(PrintInfo, TitlesOfTheBasicPart)
+TEST(PrintInfo, TitlesAndDatesOfTheTables)
 {
-    CStringArray none, some;
-    some.Add("x");
-    EXPECT_EQ(CPrintInfoData::InfoTitle(some, some), "基礎・ソフトウェア情報");
-    EXPECT_EQ(CPrintInfoData::InfoTitle(some, none), "基礎情報");
-    EXPECT_EQ(CPrintInfoData::InfoTitle(none, some), "ソフトウェア情報");
-    EXPECT_EQ(CPrintInfoData::InfoTitle(none, none), "");
+    EXPECT_EQ(CPrintInfoData::InfoTitle(true, true), "基礎・ソフトウェア情報");
+    EXPECT_EQ(CPrintInfoData::InfoTitle(true, false), "基礎情報");
+    EXPECT_EQ(CPrintInfoData::InfoTitle(false, true), "ソフトウェア情報");
+    EXPECT_EQ(CPrintInfoData::InfoTitle(false, false), "");
+    struct {
+        const char *label, *value, *shown;
+    } dates[] = {
+        {"工期開始日", "20240401", "2024-04-01"},
+        {"発注日", "2024041", "2024041"},     // seven characters stay as they are
+        {"工事番号", "20240401", "20240401"},  // no "日" in the label
+    };
+    for (auto& d : dates) EXPECT_EQ(CPrintInfoData::DateValue(d.label, d.value), d.shown) << d.label;
 }
 
-TEST(PrintInfo, FieldsThatOverflowTheFirstPageGoOnTheSecond)
+TEST(PrintInfo, FieldsThatOverflowTheFirstPageGoOnTheNext)
 {
     if (!HavePoppler()) GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
-    TestInfoJob job;
-    job.m_basicNames.Add("適用要領基準");
-    job.m_basicValues.Add("土木202303-01");
+    CPrintInfoData job;
+    job.m_basic.push_back({"適用要領基準", "土木202303-01"});
+    job.m_strBasicTitle = CPrintInfoData::InfoTitle(true, false);
     for (int i = 0; i < 120; i++) {
         CString name, view;
         name.Format("項目%02d", i);
         view.Format("表示%02d", i);
-        job.m_fieldNames.Add(name);
-        job.m_fieldViews.Add(view);
-        job.values.Add(CString("値の説明文、") + name);
+        job.m_construction.push_back({view, CString("値の説明文、") + name});
     }
-    job.m_fieldNames[0] = "工期開始日";
-    job.values[0] = "20240401";
-    job.m_fieldNames[1] = "発注日";
-    job.values[1] = "2024041";  // seven characters stay as they are
+    job.m_construction[0].value = CPrintInfoData::DateValue("工期開始日", "20240401");
     // The trial run finds the break.
     std::string pdf = (std::filesystem::temp_directory_path() / ("nxinfo_" + std::to_string(getpid()) + ".pdf")).string();
     CPrintInfo trial;
@@ -284,26 +320,25 @@ TEST(PrintInfo, FieldsThatOverflowTheFirstPageGoOnTheSecond)
     dc.Attach(trial.m_pPD->m_pd.hDC);
     trial.m_nCurPage = 1;
     trial.SetMaxPage(1);
-    job.m_aKind[0] = INFO_ALL;
-    job.m_bSplit = 1;
+    job.ResetPages(INFO_ALL);
+    job.m_bPaginate = 1;
     job.BeginPrinting(&dc, &trial);
     job.PrintPage(&dc, &trial);
     job.EndPrinting(&dc, &trial);
-    job.m_bSplit = 0;
+    job.m_bPaginate = 0;
     dc.Detach();
     ASSERT_EQ(trial.GetMaxPage(), 2u);
-    int split = job.m_aEnd[0];
+    int split = job.m_end[0];
     EXPECT_GT(split, 10);
     EXPECT_LT(split, 120);
-    EXPECT_EQ(job.m_aKind[1], INFO_CONSTRUCTION);
-    EXPECT_EQ(job.m_aFirst[1], split);
+    EXPECT_EQ(job.m_kinds[1], INFO_CONSTRUCTION);
+    EXPECT_EQ(job.m_first[1], split);
 
     ASSERT_TRUE(PrintJobToPdf(&job, 2, pdf.c_str()));
     ASSERT_EQ(PdfPages(pdf), 2);
     std::string p1 = PdfText(pdf, 1), p2 = PdfText(pdf, 2);
     EXPECT_NE(p1.find(u8"基礎情報"), std::string::npos) << p1;
     EXPECT_NE(p1.find("2024-04-01"), std::string::npos) << p1;
-    EXPECT_NE(p1.find("2024041"), std::string::npos) << p1;
     CString last, next;
     last.Format("表示%02d", split - 1);
     next.Format("表示%02d", split);

@@ -3,6 +3,7 @@
 // poppler's pdfinfo and pdftotext.
 #include "records_env.h"
 
+#include "ConstructionPhotos.h"
 #include "PrintJobs.h"
 #include "PrintRun.h"
 
@@ -68,7 +69,7 @@ TEST(PrintPaging, CountPagesPerBoxAndForTheWholeList)
     for (const Case& c : cases) {
         CBPrintData job;
         for (int n : c.counts) {
-            job.m_boxes.push_back({(int)job.m_boxes.size() + 1, n ? (int)job.m_pics.size() : -1, n, 0});
+            job.m_boxes.push_back({(DWORD_PTR)job.m_boxes.size() + 1, n ? (int)job.m_pics.size() : -1, n, 0});
             for (int i = 0; i < n; i++) job.m_pics.push_back((long)job.m_pics.size() + 1);
         }
         job.m_bPageBreak = 1;
@@ -85,13 +86,15 @@ TEST(PrintPaging, PagesAreFoundInTheirBoxesAndNeverOnAnEmptyBox)
     job.m_pics = {1, 2, 3, 4, 5, 6, 7, 8};
     ASSERT_EQ(job.CountPages(2), 5);
     struct {
-        int page, box, inBox;
+        int page;
+        DWORD_PTR box;
+        int inBox;
     } cases[] = {{0, 10, 0}, {1, 10, 1}, {2, 12, 0}, {4, 12, 2}};
     for (auto& c : cases) {
         int p = c.page;
         CBPrintData::BoxEntry* e = job.FindPageCab(p);
         ASSERT_NE(e, nullptr) << c.page;
-        EXPECT_EQ(e->id, c.box) << c.page;
+        EXPECT_EQ(e->box, c.box) << c.page;
         EXPECT_EQ(p, c.inBox) << c.page;
     }
     int past = 5;
@@ -180,13 +183,14 @@ TEST_P(PrintJobTest, SelectionByBoxRangeKindAndViewSelection)
     Add(m_b, "B-1", "1");
 
     CBPrintData job;
-    job.m_pCon = m_con;
+    CConstructionPhotos photos(m_con);
+    job.m_pSource = &photos;
     // The box and the boxes below it, in tree order, photos in box order.
     EXPECT_EQ(job.SelectPictures((int)m_a->ID(), PSEL_TREE), 4);
     ASSERT_EQ(job.m_boxes.size(), 2u);
-    EXPECT_EQ(job.m_boxes[0].id, (int)m_a->ID());
+    EXPECT_EQ(job.m_boxes[0].box, (DWORD_PTR)m_a->ID());
     EXPECT_EQ(job.m_boxes[0].count, 3);
-    EXPECT_EQ(job.m_boxes[1].id, (int)m_a1->ID());
+    EXPECT_EQ(job.m_boxes[1].box, (DWORD_PTR)m_a1->ID());
     EXPECT_EQ(job.m_pics[job.m_boxes[1].first], s1);
     // Kinds: submitted ('0' or '1') and for the album ('1').
     EXPECT_EQ(job.SelectPictures((int)m_a->ID(), PSEL_TREE | PSEL_KIND_SUBMIT), 3);
@@ -196,7 +200,7 @@ TEST_P(PrintJobTest, SelectionByBoxRangeKindAndViewSelection)
 
     // The box alone, and its photos selected in the photo view.
     EXPECT_EQ(job.SelectPictures((int)m_a->ID(), PSEL_BOX), 3);
-    job.m_selected = {a1, a3, s1};
+    photos.m_selected = {a1, a3, s1};
     EXPECT_EQ(job.SelectPictures((int)m_a->ID(), PSEL_BOX | PSEL_SELECTED), 2);
     EXPECT_EQ(job.m_pics, (std::vector<long>{a1, a3}));
     // The same bit with a box range changes nothing.
@@ -212,7 +216,8 @@ TEST_P(PrintJobTest, PhotoSheetsPrintTheirPagesBoxByBox)
     Add(m_b, "写真B2");
 
     CPrintImageData job;
-    job.m_pCon = m_con;
+    CConstructionPhotos photos(m_con);
+    job.m_pSource = &photos;
     job.m_bConName = job.m_bCabName = job.m_bPageNo = 1;
     job.SetLayout(11904, 16838, 3);
     ASSERT_EQ(job.m_nPerPage, 3);
@@ -255,7 +260,8 @@ TEST_P(PrintJobTest, AMissingPhotoLeavesItsCellEmptyAndAPageBeyondTheBoxesIsBlan
     Add(m_a, "残る写真");
     long gone = Add(m_a, "消えた写真");
     CPrintImageData job;
-    job.m_pCon = m_con;
+    CConstructionPhotos photos(m_con);
+    job.m_pSource = &photos;
     job.SetLayout(11904, 16838, 3);
     ASSERT_EQ(job.SelectPictures((int)m_a->ID(), PSEL_BOX), 2);
     ASSERT_EQ(job.CountPages(job.m_nPerPage), 1);
@@ -277,9 +283,11 @@ TEST_P(PrintJobTest, ThumbnailSheetsWithDisplayItems)
     if (!HavePoppler()) GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
     Add(m_a, "基礎工の状況");
     CPrintPictData job;
-    job.m_pCon = m_con;
+    CConstructionPhotos photos(m_con);
+    job.m_pSource = &photos;
     job.m_bPageBreak = 1;
     job.SetThumbLayout(11904, 16838, 1, 1);
+    job.m_bInfoItems = 1;
     // A known field with its short label, and a name no field has: printed
     // in full with an empty value.
     job.m_labelItems.Add("写真タイトル");

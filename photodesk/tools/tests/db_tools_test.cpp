@@ -15,9 +15,11 @@
 #include "NetUser.h"
 #include "PicOut.h"
 #include "QvDBMainApp.h"
+#include "QvDBMainDoc.h"
 
 #define fldConstruction sitefields::fldConstruction
 #define fldPicture sitefields::fldPicture
+#define fldConstruction2 sitefields::fldConstruction2
 
 namespace {
 
@@ -221,6 +223,203 @@ TEST_P(ToolsDbTest, NetworkUsersListOthersAndQueueTheTextAsItIs) {
   ASSERT_EQ(IDOK, again.DoModal());
   EXPECT_EQ(100, again.m_nSendResult);
   EXPECT_FALSE(again.m_strFailedUser.IsEmpty());
+}
+
+namespace {
+
+// What the construction list dialog showed.
+struct ConDialogView {
+  std::vector<std::string> items;   // the chosen items when it opened
+  size_t all = 0;                   // the items it offered
+  std::vector<std::string> photoItems;  // the chosen items after switching to the photo set
+  size_t photoAll = 0;
+  bool choiceShown = false;
+  CRect allList, window;
+};
+
+std::vector<std::string> ListStrings(CWnd* d, UINT id) {
+  std::vector<std::string> out;
+  auto* list = static_cast<CListBox*>(d->GetDlgItem(id));
+  for (int i = 0; list && i < list->GetCount(); i++) {
+    CString t;
+    list->GetText(i, t);
+    out.push_back((LPCTSTR)t);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_P(ToolsDbTest, ConstructionListDialogKeepsEachSetsItemsAndHidesTheChoiceWhereThereIsOne) {
+  if (fldConstruction.GetSize() == 0 || fldConstruction2.GetSize() == 0)
+    GTEST_SKIP() << "the construction tables are not loaded";
+  CQvDBMainDoc doc;
+  doc.m_pCon = m_con;
+  // The construction stays the test's: the document lets go of it first.
+  struct Release {
+    CQvDBMainDoc& doc;
+    ~Release() { doc.m_pCon = nullptr; }
+  } release{doc};
+  MainOption.m_nPhotoConst = 0;
+  MainOption.m_aryLibItem.RemoveAll();
+  MainOption.m_aryLibItem.Add(fldConstruction[0].View());
+  MainOption.m_aryPhotoItem.RemoveAll();
+  MainOption.m_aryPhotoItem.Add(fldConstruction2[0].View());
+  auto run = [&](ConDialogView& v) {
+    m_hook->AnswerDialog(CDlgConCsvOut::IDD, [&](CDialog* d) {
+      v.items = ListStrings(d, 1376);
+      v.all = ListStrings(d, 1375).size();
+      v.choiceShown = d->GetDlgItem(1373)->IsWindowVisible() != 0;
+      d->GetDlgItem(1375)->GetWindowRect(&v.allList);
+      d->GetWindowRect(&v.window);
+      if (v.choiceShown) {
+        // The photo set, an item added to it, and back: each set keeps its own.
+        AfxTestHook::Click(d, 1374);
+        v.photoItems = ListStrings(d, 1376);
+        v.photoAll = ListStrings(d, 1375).size();
+        static_cast<CListBox*>(d->GetDlgItem(1376))->AddString("追加した項目");
+        AfxTestHook::Click(d, 1373);
+      }
+      return AfxTestHook::Click(d, IDCANCEL);
+    });
+    CDlgConCsvOut dlg(&doc, nullptr);
+    dlg.DoModal();
+  };
+
+  ConDialogView plain;
+  run(plain);
+  EXPECT_TRUE(plain.choiceShown);
+  EXPECT_EQ(plain.items, std::vector<std::string>{(LPCTSTR)fldConstruction[0].View()});
+  EXPECT_EQ(plain.all, (size_t)fldConstruction.GetSize());
+  EXPECT_EQ(plain.photoItems, std::vector<std::string>{(LPCTSTR)fldConstruction2[0].View()});
+  EXPECT_EQ(plain.photoAll, (size_t)fldConstruction2.GetSize());
+  ASSERT_EQ(MainOption.m_aryPhotoItem.GetSize(), 2);
+  EXPECT_EQ(MainOption.m_aryPhotoItem[1], "追加した項目");
+  EXPECT_EQ(MainOption.m_nPhotoConst, 0);
+
+  // Owner kinds with the completion-documents set alone: no choice, and
+  // everything below it moves up into its place.
+  if (!m_con->SetKijyunFromEnterKbn(7) || m_con->GetEnterKbn() != 7)
+    GTEST_SKIP() << "no delivery standard of owner kind 7";
+  MainOption.m_nPhotoConst = 1;
+  ConDialogView only;
+  run(only);
+  EXPECT_FALSE(only.choiceShown);
+  EXPECT_EQ(only.items, plain.items);  // the completion-documents set, whatever was chosen last
+  EXPECT_EQ(only.all, plain.all);
+  EXPECT_EQ(only.allList.top, plain.allList.top - 50);
+  EXPECT_EQ(only.window.Height(), plain.window.Height() - 50);
+}
+
+TEST_P(ToolsDbTest, PhotoListDialogCountsItsChoiceAndWritesThoseFound) {
+  CString kou = PicView("工種");
+  if (kou.IsEmpty()) GTEST_SKIP() << "the photo field table has no work kind";
+  CCabinet* other = m_con->RootCab()->CreateCab("箱B", 0);
+  ASSERT_NE(other, nullptr);
+  Row(1, "舗装", "");
+  Row(2, "排水", "");
+  Row(3, "擁壁", "");
+  CString sql;
+  sql.Format("UPDATE PICTURE SET CAB_RECNO = %ld WHERE PIC_RECNO = 3", other->ID());
+  Exec(sql);
+  auto mark = [&](const char* set) { Exec(db.TranslateSQL(CString("UPDATE PICTURE SET [写真整理フラグ] = ") + set)); };
+  mark("'1' WHERE PIC_RECNO = 2");
+  CQvDBMainDoc doc;
+  doc.m_pCon = m_con;
+  doc.m_nCurCab = (int)m_box->ID();
+  struct Release {
+    CQvDBMainDoc& doc;
+    ~Release() { doc.m_pCon = nullptr; }
+  } release{doc};
+  fs::path out = m_root / "choice.csv";
+  MainOption.m_aryPicInfItem.RemoveAll();
+  MainOption.m_aryPicInfItem.Add(kou);
+  MainOption.m_strCsvPicPath = win::ToWindowsPath(out.string()).c_str();
+  std::vector<std::string> counts;
+  bool okWithPhotos = false, okWithNone = true;
+  m_hook->AnswerDialog(CDlgPicCsvOut::IDD, [&](CDialog* d) {
+    auto count = [&] { counts.push_back(AfxTestHook::GetText(d, 1370)); };
+    count();  // every box of the construction
+    AfxTestHook::Click(d, 1137);
+    count();  // the current box alone
+    AfxTestHook::Click(d, 1139);
+    count();  // its submitted photos
+    okWithPhotos = d->GetDlgItem(IDOK)->IsWindowEnabled() != 0;
+    mark("NULL");
+    AfxTestHook::Click(d, 1139);
+    count();  // none left: nothing to write
+    okWithNone = d->GetDlgItem(IDOK)->IsWindowEnabled() != 0;
+    mark("'1' WHERE PIC_RECNO = 2");
+    AfxTestHook::Click(d, 1138);
+    count();
+    return AfxTestHook::Click(d, IDOK);
+  });
+  CDlgPicCsvOut dlg(&doc, nullptr);
+  EXPECT_EQ(IDOK, dlg.DoModal());
+  EXPECT_EQ(counts, (std::vector<std::string>{"出力写真件数:3件", "出力写真件数:2件", "出力写真件数:1件",
+                                              "出力写真件数:0件", "出力写真件数:2件"}));
+  EXPECT_TRUE(okWithPhotos);
+  EXPECT_FALSE(okWithNone);
+  EXPECT_EQ("\"" + std::string((LPCTSTR)kou) + "\"\r\n\"舗装\"\r\n\"排水\"\r\n", ReadAll(out));
+}
+
+TEST_P(ToolsDbTest, NetworkUsersOfABoxArePreselectedAndTheSortTurnsAndIsKept) {
+  if (GetParam() == dbms::Engine::SQLite)
+    GTEST_SKIP() << "network users belong to the network edition: local connections carry no login name";
+  Become(db);
+  ASSERT_TRUE(SQL_SUCCEEDED(CDBSystem::InsertUser(CDBSystem::m_connect_id)));
+  // Two other users: one has the box open, the other another box.
+  std::unique_ptr<CDatabase> inBox = std::make_unique<CDatabase>(), elsewhere = std::make_unique<CDatabase>();
+  CString inBoxId, elsewhereId;
+  int box = (int)m_box->ID(), otherBox = box + 1000;
+  for (auto* c : {&inBox, &elsewhere}) {
+    OpenClient(**c, PB_APP_NAME);
+    Become(**c);
+    CString id = CDBSystem::m_connect_id;
+    ASSERT_TRUE(SQL_SUCCEEDED(CDBSystem::InsertUser(id)));
+    int open = c == &inBox ? box : otherBox;
+    ASSERT_TRUE(SQL_SUCCEEDED(CDBSystem::SetUserTbl("CAB_RECNO", open, id)));
+    (c == &inBox ? inBoxId : elsewhereId) = id;
+  }
+  Become(db);
+  std::vector<CString> selected;
+  bool canWrite = false;
+  int dirAfterClick = -1;
+  m_hook->AnswerDialog(CDlgNetUser::IDD, [&](CDialog* d) {
+    auto* dlg = static_cast<CDlgNetUser*>(d);
+    for (int i = 0; i < dlg->m_list.GetItemCount(); i++)
+      if (dlg->m_list.GetItemState(i, LVIS_SELECTED)) selected.push_back(dlg->m_aryRowIds[(int)dlg->m_list.GetItemData(i)]);
+    canWrite = d->GetDlgItem(1247)->IsWindowEnabled() != 0;
+    // A click on a column heading sorts by it and turns the direction.
+    NMLISTVIEW nm = {};
+    nm.hdr.hwndFrom = dlg->m_list.m_hWnd;
+    nm.hdr.idFrom = 1246;
+    nm.hdr.code = LVN_COLUMNCLICK;
+    nm.iItem = -1;
+    nm.iSubItem = 2;
+    d->SendMessage(WM_NOTIFY, 1246, (LPARAM)&nm);
+    dirAfterClick = dlg->m_nSortDir;
+    return AfxTestHook::Click(d, IDCANCEL);
+  });
+  CDlgNetUser dlg(nullptr, nullptr, &box, nullptr);
+  dlg.DoModal();
+  EXPECT_EQ(selected, std::vector<CString>{inBoxId});
+  EXPECT_TRUE(canWrite);
+  EXPECT_EQ(dirAfterClick, 1);
+  // The next list starts sorted as this one was left.
+  int sortCol = -1, sortDir = -1;
+  m_hook->AnswerDialog(CDlgNetUser::IDD, [&](CDialog* d) {
+    auto* dlg = static_cast<CDlgNetUser*>(d);
+    sortCol = dlg->m_nSortCol;
+    sortDir = dlg->m_nSortDir;
+    return AfxTestHook::Click(d, IDCANCEL);
+  });
+  CDlgNetUser again(nullptr, nullptr, &box, nullptr);
+  again.DoModal();
+  EXPECT_EQ(sortCol, 2);
+  EXPECT_EQ(sortDir, 1);
+  Drop(inBox, inBoxId);
+  Drop(elsewhere, elsewhereId);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(ToolsDbTest);

@@ -10,11 +10,12 @@
 #include <filesystem>
 #include <string>
 
-#include "OfficeTools.h"
+#include "ProgramDialogs.h"
 #include "QvDBMainApp.h"
 
 CQvDBMainApp theApp;
-static const bool s_toolsInstalled = (InstallOptionTools(), true);
+// The program's start hands its dialogs to the document's commands.
+static const bool s_installed = (InstallProgramDialogs(), true);
 
 namespace {
 

@@ -2,6 +2,7 @@
 // into an image (a window's surface or a bitmap), so raster operations
 // (XOR, NOT) and pixel reads work as on a Windows display.
 #include "internal.h"
+#include <afxdocview_.h>
 
 #include <QtGui/QBitmap>
 #include <QtGui/QFontDatabase>
@@ -1696,10 +1697,49 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
   return Blit(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop);
 }
 
+// A 24-bit picture copied onto a printer's page: drawn by the painter
+// straight from the caller's bits, scaled on the way, without the copies of
+// the general path (a printed photo is several megabytes, page after page).
+static bool DrawDib24ToPrinter(HDC hdc, DCData* d, int xDest, int yDest, int dw, int dh, int xSrc, int ySrc, int sw,
+                               int sh, const void* bits, const BITMAPINFO* bmi, DWORD rop) {
+  const BITMAPINFOHEADER& h = bmi->bmiHeader;
+  if (rop != SRCCOPY || h.biSize < sizeof(BITMAPINFOHEADER) || h.biBitCount != 24 || h.biCompression != BI_RGB)
+    return false;
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || !AfxIsPrinterDC(hdc)) return false;
+  int width = h.biWidth, height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  if (width <= 0 || height <= 0 || xSrc < 0 || ySrc < 0 || xSrc + sw > width || ySrc + sh > height) return false;
+  QImage* dimg = Target(d);
+  if (!dimg || dimg->depth() < 24) return false;
+  bool bottomUp = h.biHeight > 0;
+  qsizetype stride = ((qsizetype)width * 3 + 3) & ~(qsizetype)3;
+  // The rows as they lie in memory; a bottom-up picture is turned over by
+  // the painter's transform.
+  QImage rows(static_cast<const uchar*>(bits), width, height, stride, QImage::Format_BGR888);
+  // Bottom-up rows count the source rectangle from the picture's foot.
+  QRect source(xSrc, ySrc, sw, sh);
+  QRect dr = DevRect(d, xDest, yDest, dw, dh);
+  QPainter p(dimg);
+  if (d->hasClip) p.setClipRegion(d->clip);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, d->stretchMode == HALFTONE);
+  if (bottomUp) {
+    p.translate(dr.left(), dr.bottom() + 1);
+    p.scale(1, -1);
+    p.drawImage(QRect(0, 0, dr.width(), dr.height()), rows, source);
+  } else {
+    p.drawImage(dr, rows, source);
+  }
+  p.end();
+  Changed(d);
+  return true;
+}
+
 static int DrawDib(HDC hdc, int xDest, int yDest, int dw, int dh, int xSrc, int ySrc, int sw, int sh, const void* bits,
                    const BITMAPINFO* bmi, DWORD rop, int startScan, int lines) {
   DCData* d = DC(hdc);
   if (!d || !bmi || !bits) return 0;
+  if (lines < 0 && DrawDib24ToPrinter(hdc, d, xDest, yDest, dw, dh, xSrc, ySrc, sw, sh, bits, bmi, rop))
+    return bmi->bmiHeader.biHeight < 0 ? -bmi->bmiHeader.biHeight : bmi->bmiHeader.biHeight;
   QImage img;
   if (!DibToImage(bmi, bits, img, startScan, lines)) return 0;
   int height = img.height();

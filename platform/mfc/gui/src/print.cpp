@@ -107,17 +107,46 @@ QString DefaultDevice() {
 
 bool IsPdfName(const QString& d) { return d.compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0; }
 
-// Page geometry of a printer: A4 for PDF, the printer's default page otherwise.
+// The paper and orientation chosen for the printers: NX_PRINTER_PAPER (A4,
+// A3, B4, B5 of the Japanese series, Letter) and NX_PRINTER_ORIENTATION
+// (portrait, landscape). Unset or unknown: the printer's own.
+bool ChosenPaper(QPageSize& size) {
+  const char* env = std::getenv("NX_PRINTER_PAPER");
+  if (!env || !*env) return false;
+  static const struct {
+    const char* name;
+    QPageSize::PageSizeId id;
+  } papers[] = {{"A4", QPageSize::A4}, {"A3", QPageSize::A3}, {"B4", QPageSize::JisB4}, {"B5", QPageSize::JisB5},
+                {"LETTER", QPageSize::Letter}};
+  QString name = QString::fromUtf8(env).trimmed().toUpper();
+  for (const auto& p : papers)
+    if (name == QLatin1String(p.name)) {
+      size = QPageSize(p.id);
+      return true;
+    }
+  return false;
+}
+
+QPageLayout::Orientation ChosenOrientation() {
+  const char* env = std::getenv("NX_PRINTER_ORIENTATION");
+  return env && QString::fromUtf8(env).trimmed().toLower() == QLatin1String("landscape") ? QPageLayout::Landscape
+                                                                                         : QPageLayout::Portrait;
+}
+
+// Page geometry of a printer: A4 for PDF, the printer's default page
+// otherwise, unless a paper is chosen; turned for landscape.
 void SetUpGeometry(PrintJob* job) {
-  QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+  QPageSize size(QPageSize::A4);
   if (!job->device.isEmpty()) {
     QPrinterInfo info = QPrinterInfo::printerInfo(job->device);
-    if (!info.isNull()) layout = QPageLayout(info.defaultPageSize(), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    if (!info.isNull()) size = info.defaultPageSize();
     QPrinter probe(info, QPrinter::HighResolution);
     // Each page is an image in memory: beyond 600 dpi it would take
     // hundreds of megabytes for nothing a photo print shows.
     if (probe.resolution() > 0) job->dpi = std::min(probe.resolution(), 600);
   }
+  ChosenPaper(size);
+  QPageLayout layout(size, ChosenOrientation(), QMarginsF(0, 0, 0, 0));
   job->page = layout.fullRectPixels(job->dpi).size();
   job->printable = QRect(QPoint(0, 0), job->page);
 }

@@ -601,6 +601,64 @@ TEST_F(DocView, PrinterDcDrawsPagesThroughCdc) {
   EXPECT_EQ(AfxCreatePrinterDC("no-such-printer"), nullptr);
 }
 
+// A 24-bit picture on a printer's page lands as on any other DC: bottom-up
+// and top-down rows, part of the picture, enlarged and reduced, clipped.
+TEST_F(DocView, PicturesOnAPrinterPageMatchTheOtherDcs) {
+  // 5 x 4 pixels, every one its own colour; rows padded to 16 bytes.
+  const int w = 5, h = 4, stride = 16;
+  std::vector<BYTE> pixels(stride * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      BYTE* p = &pixels[y * stride + x * 3];
+      p[0] = (BYTE)(40 * x);
+      p[1] = (BYTE)(60 * y);
+      p[2] = (BYTE)(200 - 10 * (x + y));
+    }
+  struct Case {
+    const char* name;
+    bool topDown;
+    int dx, dy, dw, dh, sx, sy, sw, sh;
+    bool clip;
+  } cases[] = {
+      {"whole, bottom-up", false, 10, 10, 5, 4, 0, 0, 5, 4, false},
+      {"whole, top-down", true, 10, 10, 5, 4, 0, 0, 5, 4, false},
+      {"part, bottom-up, enlarged", false, 3, 7, 9, 6, 1, 1, 3, 2, false},
+      {"part, top-down, enlarged", true, 3, 7, 9, 6, 1, 1, 3, 2, false},
+      {"clipped", false, 0, 0, 10, 8, 0, 0, 5, 4, true},
+  };
+  for (const Case& c : cases) {
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = c.topDown ? -h : h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 24;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    CDC printer, screen;
+    ASSERT_TRUE(printer.Attach(AfxCreatePrinterDC("PDF", TempPath("picture.pdf").c_str())));
+    ASSERT_TRUE(screen.CreateCompatibleDC(nullptr));
+    CBitmap bm;
+    ASSERT_TRUE(bm.CreateCompatibleBitmap(&printer, 40, 40));
+    CBitmap* old = screen.SelectObject(&bm);
+    screen.PatBlt(0, 0, 40, 40, WHITENESS);
+    for (CDC* dc : {&printer, &screen}) {
+      dc->SetStretchBltMode(COLORONCOLOR);
+      if (c.clip) dc->IntersectClipRect(2, 2, 6, 5);
+      EXPECT_EQ(dc->StretchDIBits(c.dx, c.dy, c.dw, c.dh, c.sx, c.sy, c.sw, c.sh, pixels.data(), &bmi, DIB_RGB_COLORS,
+                                  SRCCOPY),
+                h)
+          << c.name;
+    }
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x)
+        ASSERT_EQ(printer.GetPixel(x, y), screen.GetPixel(x, y)) << c.name << " at " << x << "," << y;
+    screen.SelectObject(old);
+    HDC hp = printer.Detach();
+    AfxDeletePrinterDC(hp);
+    ::DeleteDC(hp);
+  }
+}
+
 // The text pdftotext reads from one page of a PDF (UTF-8), or "<failed>".
 std::string PdfText(const std::string& pdf, int page) {
   std::string cmd = "/usr/bin/pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +

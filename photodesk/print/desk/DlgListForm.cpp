@@ -221,8 +221,25 @@ BOOL CDlgListFormSet::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     return CDialog::OnNotify(wParam, lParam, pResult);
 }
 
+BOOL CDlgListFormSet::PreTranslateMessage(MSG* pMsg)
+{
+    if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_CHAR) && pMsg->wParam != VK_TAB &&
+        pMsg->wParam != VK_RETURN) {
+        ::TranslateMessage(pMsg);
+        ::DispatchMessage(pMsg);
+        return TRUE;
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
 void CDlgListFormSet::OnOK()
 {
+    // A width being typed is taken first (its rules apply); the dialog stays.
+    if (m_columns.GetVisibleCtrl()) {
+        m_columns.HideControl();
+        UpdateOkButton();
+        return;
+    }
     CString lines;
     GetDlgItemText(IDC_LF_LINES, lines);
     m_pForm->m_nLines = CleanLines(lines);

@@ -1,6 +1,8 @@
 // List print forms, their printing and their file.
 #include "ListForm.h"
 
+#include "DeskPrint.h"
+
 #include <afxdocview_.h>
 #include <afxdlgs.h>
 
@@ -202,7 +204,7 @@ void CListFormData::PrintPage(CDC* pDC, CPrintInfo* pInfo)
     int endItem = h + 1 < horizontal ? m_aStart[h + 1] : (int)m_items.GetSize();
     int page = v;
     BoxEntry* entry = FindPageCab(page);
-    CCabinet* box = entry && m_pCon ? m_pCon->FindByID(entry->id) : nullptr;
+    CCabinet* box = entry && m_pCon ? m_pCon->FindByID((int)entry->box) : nullptr;
 
     // Header.
     if (m_bConName && m_pCon)
@@ -237,10 +239,8 @@ void CListFormData::PrintPage(CDC* pDC, CPrintInfo* pInfo)
     const int L = m_nLines;
     bool preview = pInfo->m_bPreview != 0;
     for (int j = 0; j < n; j++) {
-        bool owned = false;
-        CPicture* pic = TakePicture(nullptr, m_pics[from + j], owned);
+        CPicture* pic = TakePicture(m_pCon, m_pics[from + j]);
         if (!pic) continue;  // deleted since the selection: the row stays empty
-        pic->Init(0);
         int top = 1005 + j * L * 240, bottom = 870 + (j + 1) * L * 240;
         x = 480;
         for (int i = firstItem; i < endItem; i++) {
@@ -273,7 +273,7 @@ void CListFormData::PrintPage(CDC* pDC, CPrintInfo* pInfo)
             }
         }
         pic->Exit();
-        if (owned) delete pic;
+        delete pic;
     }
     // Table lines.
     CPen pen(PS_SOLID, (int)(15 / m_dScaleY), RGB(0, 0, 0));

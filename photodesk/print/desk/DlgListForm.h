@@ -26,6 +26,9 @@ public:
     void AddColumn(const char* name);
     void RemoveColumn(int row);
     void UpdateOkButton();
+    // Keys other than Tab and Enter go straight to the focused control, so
+    // that the grids get arrows, digits and blanks.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     CListFormData* m_pForm;
     CListFormFile* m_pFile;

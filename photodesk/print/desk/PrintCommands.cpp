@@ -1,5 +1,5 @@
 // The print and slide show entries of the photo tools' dialog table.
-#include "PrintDlg.h"
+#include "DeskPrint.h"
 
 #include "DocCommands.h"
 #include "SlideShow.h"

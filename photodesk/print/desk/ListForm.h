@@ -6,6 +6,7 @@
 #include "PrintJobs.h"
 
 class CDBRecord;
+class CConstruction;
 
 class CListFormItem : public CObject {
     DECLARE_SERIAL(CListFormItem)
@@ -46,6 +47,7 @@ public:
     void FreeCaches();
 
     CObArray m_items;
+    CConstruction* m_pCon = nullptr;  // the construction printed
     CString m_strName;
     int m_nLines = 1;       // text lines per photo row, 1 to 9
     int m_bSystem = 0;
