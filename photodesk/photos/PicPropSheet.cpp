@@ -314,6 +314,7 @@ void CPpgPictImg::ShowPicture()
     }
     pic->Exit();
     m_pPic = pic;
+    m_pSheet->SetDraftLinks(pic, 0);
     m_bModified = m_bSubmitChanged = FALSE;
     if (m_desc.GetColor() != m_crDesc) m_desc.SetColor(m_crDesc);
     ShowImageInfo();
@@ -895,6 +896,41 @@ END_MESSAGE_MAP()
 
 CPshPicProp::CPshPicProp(CWnd* parent) : CPropertySheet("写真情報", parent) {}
 
+CPshPicProp::~CPshPicProp() { FreeDrafts(); }
+
+void CPshPicProp::FreeDrafts()
+{
+    m_draftPage.m_arDraft.RemoveAll();
+    for (INT_PTR i = 0; i < m_drafts.GetSize(); i++) delete m_drafts[i];
+    m_drafts.RemoveAll();
+}
+
+void CPshPicProp::SetDraftLinks(CPicture* pic, int initial)
+{
+    if (m_draftPage.GetSafeHwnd()) m_draftPage.UnLoadDraft();
+    FreeDrafts();
+    int links = 0;
+    if (pic && pic->GetItemDlk()) {
+        links = pic->CountDlk();
+        for (int i = 0; i < links; i++)
+            if (CDraft* d = pic->GetDraft(i)) m_drafts.Add(d);
+    }
+    CCabinet* cab = dynamic_cast<CCabinet*>(m_pCab);
+    m_draftPage.m_pConstruction = cab ? cab->ItemCon() : (m_pDoc ? m_pDoc->GetConstruction() : nullptr);
+    m_draftPage.m_pPicture = pic;
+    m_draftPage.m_pDBSystem = g_pDBSystem;
+    m_draftPage.m_nDraCount = links;
+    m_draftPage.m_arDraft.Append(m_drafts);
+    m_draftPage.m_nDspIndex = -1;
+    m_draftPage.m_bReadOnly = DbLocked() ? 1 : 0;
+    m_draftPage.m_strTitle = "参考図";
+    m_draftPage.m_strPageTitle.Format("%s  (%d)", "参考図", links);
+    if (initial)
+        m_draftPage.SetCaption(m_draftPage.m_strPageTitle);
+    else
+        m_draftPage.SetPageTitle(m_draftPage.m_strPageTitle);
+}
+
 void CPshPicProp::SetBox(CBCabinet* box, CArray<long, long&>& ids)
 {
     m_pCab = box;
@@ -936,6 +972,7 @@ BOOL CPshPicProp::OnInitDialog()
     }
     m_header.MoveChildCtrlsWithoutPage(this);
     if (g_bPicPropPlaced && !MainOption.m_bDefaultDsp) {
+        m_draftPage.m_nSplitX = (int)g_savedPlacement.dwSlideBar2;
         WINDOWPLACEMENT wp = g_wpPicProp;
         wp.showCmd = SW_SHOWNORMAL;
         SetWindowPlacement(&wp);
@@ -1030,6 +1067,10 @@ void CPshPicProp::OnClose()
 
 void CPshPicProp::OnDestroy()
 {
+    if (m_draftPage.GetSafeHwnd() || GetPageIndex(&m_draftPage) >= 0) {
+        g_savedPlacement.dwSlideBar2 = (DWORD)m_draftPage.m_nSplitX;
+        if (m_draftPage.m_bFullViewChanged) MainOption.m_nPicPropSaved = m_draftPage.m_bFullView;
+    }
     WINDOWPLACEMENT wp = {};
     wp.length = sizeof wp;
     if (GetWindowPlacement(&wp)) {
@@ -1060,7 +1101,6 @@ BOOL CPshPicProp::PreTranslateMessage(MSG* pMsg)
 int ShowPicProp(CWnd* parent, CQvDBMainDoc* doc, CBCabinet* box, CArray<long, long&>& ids, int index, int page,
                 int drawing)
 {
-    (void)drawing;
     CPpgPictImg infoPage;
     CPshPicProp sheet(parent);
     sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
@@ -1076,6 +1116,14 @@ int ShowPicProp(CWnd* parent, CQvDBMainDoc* doc, CBCabinet* box, CArray<long, lo
         infoPage.m_pSheet = &sheet;
         sheet.m_pInfoPage = &infoPage;
         sheet.AddPage(&infoPage);
+        CPicture* first = index >= 0 && index < ids.GetSize() && box ? box->FindByIDPic((int)ids[index]) : nullptr;
+        if (first) first->Init(1);
+        sheet.SetDraftLinks(first, 1);
+        if (first) first->Exit();
+        sheet.m_draftPage.m_nSplitX = (int)g_savedPlacement.dwSlideBar2;
+        sheet.m_draftPage.m_bFullView = MainOption.m_nPicPropSaved;
+        if (page == 2 && drawing >= 0) sheet.m_draftPage.m_nDspIndex = drawing;
+        sheet.AddPage(&sheet.m_draftPage);
         sheet.m_strLastOwner.Empty();
     }
     if (page > 0) {

@@ -14,6 +14,7 @@
 #include <ImageWnd.h>
 #include <InfoStatic.h>
 #include <PhotoCtrls.h>
+#include <PlanSheet.h>
 
 class CQvDBMainDoc;
 class CBCabinet;
@@ -160,10 +161,16 @@ public:
     CQvDBMainDoc* m_pDoc = nullptr;
     CPpgPicDraft m_imagePage;
     CPpgPictImg* m_pInfoPage = nullptr;
+    // The photo's reference drawings (second page of a construction's sheet).
+    CDraftPage m_draftPage;
     // The owner last told of a photo held by another user (once per opening).
     CString m_strLastOwner;
 
     CPpgPictImg* InfoPage() const { return m_pInfoPage; }
+    // Hands the drawing page the drawings linked to a photo (or none) and
+    // shows their number on its tab; initial while the sheet is built.
+    void SetDraftLinks(CPicture* pic, int initial);
+    ~CPshPicProp() override;
     // The sheet's own close-box handling (also used by tests).
     BOOL QueryClose();
 
@@ -180,7 +187,10 @@ protected:
     afx_msg void OnContextMenu(CWnd*, CPoint) {}
     DECLARE_MESSAGE_MAP()
 
+    void FreeDrafts();
+
     CDialogHeader m_header;
+    CObArray m_drafts;  // the drawing objects handed to the drawing page
     BOOL m_bInSize = FALSE;
     BOOL m_bDiscard = FALSE;
     CSize m_minSize;
