@@ -107,7 +107,6 @@ BOOL CDlgMovePicFolder::OnInitDialog()
     CDialog::OnInitDialog();
     CString key = "Picture";
     if (!GetKeysReg(key) || !GetDirReg(key)) return TRUE;  // OK then fails the space check
-    m_bReady = 1;
     m_strCurrent = key;
     m_strUsed = UsedSpaceText(UsedKilobytes(m_strCurrent));
     UpdateData(FALSE);

@@ -1,6 +1,7 @@
 #include "PicPropSheet.h"
 
 #include <DBSystem.h>
+#include <Draft.h>
 #include <FieldHistory.h>
 #include <PathFunc.h>
 #include <Records.h>
@@ -72,6 +73,8 @@ ON_NOTIFY(EXGN_ENDEDITING, 1015, OnEndEditing)
 ON_NOTIFY(RMN_POSCHANGED, 1371, OnRecMove)
 ON_NOTIFY(RMN_PREVBOX, 1371, OnPrevBox)
 ON_NOTIFY(RMN_NEXTBOX, 1371, OnNextBox)
+ON_NOTIFY(1144, 1023, OnPicOnly)
+ON_CONTROL(DBN_DRAGGED, 1198, OnSplitDragged)
 END_MESSAGE_MAP()
 
 CPpgPictImg::CPpgPictImg() : CPropertyPage(IDD), m_recMove(1000, TRUE)
@@ -312,9 +315,9 @@ void CPpgPictImg::ShowPicture()
     } else {
         m_viewer.SetMode(0);
     }
+    m_pSheet->SetDraftLinks(pic, 0);
     pic->Exit();
     m_pPic = pic;
-    m_pSheet->SetDraftLinks(pic, 0);
     m_bModified = m_bSubmitChanged = FALSE;
     if (m_desc.GetColor() != m_crDesc) m_desc.SetColor(m_crDesc);
     ShowImageInfo();
@@ -571,6 +574,7 @@ void CPpgPictImg::RecalcLayout()
     GetDlgItem(1417)->ShowWindow(show);
     if (!m_bPicOnly) {
         MoveWndTwips(&m_dragBar, S, 72, S + 72, -72);
+        m_dragBar.SetLimits(CRect(4440 / tpx, 0, rc.right - 6200 / tpx, rc.bottom));
         MoveWndTwips(&m_grid, 60, 444, S, -2364);
         MoveWndTwips(&m_desc, 60, -2244, S, -84);
         MoveWndTwips(&m_viewer, S + 72, 144, -72, -618);
@@ -587,6 +591,26 @@ void CPpgPictImg::RecalcLayout()
         MoveWndTwips(GetDlgItem(1206), 60, -420, 1260, -184);
         MoveWndTwips(GetDlgItem(1019), 1400, -420, -N - 200, -184);
     }
+}
+
+void CPpgPictImg::OnPicOnly(NMHDR*, LRESULT* pResult)
+{
+    *pResult = 0;
+    m_bPicOnly = !m_bPicOnly;
+    RecalcLayout();
+    if (m_bPicOnly) {
+        ShowImageInfo();
+    } else if (m_hint.GetSafeHwnd()) {
+        m_hint.SetWindowText(kNavHint);
+        PlaceHint();
+    }
+}
+
+void CPpgPictImg::OnSplitDragged()
+{
+    int tpx = g_nTwipsPerPixelX > 0 ? g_nTwipsPerPixelX : 15;
+    m_nSplit += m_dragBar.GetDragDistance() * tpx;
+    RecalcLayout();
 }
 
 void CPpgPictImg::PlaceRecMove()
@@ -644,8 +668,22 @@ void CPpgPictImg::OnTimer(UINT nIDEvent)
 
 BOOL CPpgPictImg::PreTranslateMessage(MSG* pMsg)
 {
+    if (pMsg->message == WM_MOUSEWHEEL && m_viewer.GetSafeHwnd()) {
+        CRect view;
+        m_viewer.GetWindowRect(&view);
+        if (view.PtInRect(CPoint((short)LOWORD(pMsg->lParam), (short)HIWORD(pMsg->lParam)))) {
+            m_viewer.SendMessage(WM_MOUSEWHEEL, pMsg->wParam, pMsg->lParam);
+            return TRUE;
+        }
+    }
     if (pMsg->message == WM_KEYDOWN && !m_grid.GetVisibleCtrl()) {
         UINT key = (UINT)pMsg->wParam;
+        // Ctrl+V is the grid's paste, not the dialog's.
+        if (key == 'V' && (::GetKeyState(VK_CONTROL) & 0x8000)) {
+            ::TranslateMessage(pMsg);
+            ::DispatchMessage(pMsg);
+            return TRUE;
+        }
         if (key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END) {
             MoveByKey(key, (::GetKeyState(VK_SHIFT) & 0x8000) != 0);
             return TRUE;
@@ -892,16 +930,27 @@ ON_WM_DESTROY()
 ON_WM_CLOSE()
 ON_WM_SYSCOMMAND()
 ON_WM_CONTEXTMENU()
+ON_COMMAND(100, OnDraftLinksChanged)
 END_MESSAGE_MAP()
 
 CPshPicProp::CPshPicProp(CWnd* parent) : CPropertySheet("写真情報", parent) {}
 
 CPshPicProp::~CPshPicProp() { FreeDrafts(); }
 
+// The photo view changed the drawing links of a photo while the sheet is open.
+void CPshPicProp::OnDraftLinksChanged()
+{
+    CPicture* pic = m_pInfoPage ? m_pInfoPage->Picture() : nullptr;
+    if (!pic || GetPageIndex(&m_draftPage) < 0) return;
+    pic->Init(1);
+    SetDraftLinks(pic, 0);
+    pic->Exit();
+}
+
 void CPshPicProp::FreeDrafts()
 {
     m_draftPage.m_arDraft.RemoveAll();
-    for (INT_PTR i = 0; i < m_drafts.GetSize(); i++) delete m_drafts[i];
+    for (INT_PTR i = 0; i < m_drafts.GetSize(); i++) delete static_cast<CDraft*>(m_drafts[i]);
     m_drafts.RemoveAll();
 }
 
@@ -913,14 +962,17 @@ void CPshPicProp::SetDraftLinks(CPicture* pic, int initial)
     if (pic && pic->GetItemDlk()) {
         links = pic->CountDlk();
         for (int i = 0; i < links; i++)
-            if (CDraft* d = pic->GetDraft(i)) m_drafts.Add(d);
+            if (CDraft* d = pic->GetDraft(i)) {
+                m_drafts.Add(d);
+                // The page keeps its records in an object array, as its own host does.
+                m_draftPage.m_arDraft.Add(reinterpret_cast<CObject*>(static_cast<CDBRecord*>(d)));
+            }
     }
     CCabinet* cab = dynamic_cast<CCabinet*>(m_pCab);
     m_draftPage.m_pConstruction = cab ? cab->ItemCon() : (m_pDoc ? m_pDoc->GetConstruction() : nullptr);
     m_draftPage.m_pPicture = pic;
     m_draftPage.m_pDBSystem = g_pDBSystem;
     m_draftPage.m_nDraCount = links;
-    m_draftPage.m_arDraft.Append(m_drafts);
     m_draftPage.m_nDspIndex = -1;
     m_draftPage.m_bReadOnly = DbLocked() ? 1 : 0;
     m_draftPage.m_strTitle = "参考図";

@@ -56,6 +56,8 @@ public:
     int ShownIndex() const { return m_nShown; }
     BOOL IsModifiedPage() const { return m_bModified; }
     int LockState() const { return m_nLockState; }
+    BOOL IsPicOnly() const { return m_bPicOnly; }
+    int SplitTwips() const { return m_nSplit; }
     int Position() const { return m_recMove.GetSafeHwnd() ? m_recMove.GetPos() : 0; }
 
     CPshPicProp* m_pSheet = nullptr;
@@ -81,6 +83,8 @@ protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnDestroy();
     afx_msg void OnTimer(UINT nIDEvent);
+    afx_msg void OnPicOnly(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnSplitDragged();
     afx_msg void OnSubmitOn() { OnSubmit(1); }
     afx_msg void OnSubmitOff() { OnSubmit(0); }
     afx_msg void OnClickCell(NMHDR* pNMHDR, LRESULT* pResult);
@@ -185,12 +189,13 @@ protected:
     afx_msg void OnClose();
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
     afx_msg void OnContextMenu(CWnd*, CPoint) {}
+    afx_msg void OnDraftLinksChanged();
     DECLARE_MESSAGE_MAP()
 
     void FreeDrafts();
 
     CDialogHeader m_header;
-    CObArray m_drafts;  // the drawing objects handed to the drawing page
+    CPtrArray m_drafts;  // the drawing objects (CDraft) handed to the drawing page
     BOOL m_bInSize = FALSE;
     BOOL m_bDiscard = FALSE;
     CSize m_minSize;
