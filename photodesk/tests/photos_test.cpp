@@ -22,6 +22,8 @@
 #include <unistd.h>
 #include <win/pathmap.h>
 
+#include "peer_process.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -489,4 +491,34 @@ TEST_F(DataFolderMoveTest, RefusalsKeepTheDialogAndTheRegisteredFolder)
     CDlgMovePicFolder unregistered;
     EXPECT_EQ(unregistered.DoModal(), IDCANCEL);
     EXPECT_TRUE(WasShown("指定された移動先フォルダの空き容量が不足しています。"));
+}
+
+// Cells copied in one process of the suite are pasted in another: both run
+// on one display server of the test, whose clipboard carries the block.
+TEST(CellClipboard, BlockTravelsBetweenTwoProcesses)
+{
+    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no display server (Xvfb) to share a clipboard on";
+    dbms_testing::Peer server("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    ASSERT_TRUE(server.Started());
+    std::string display = server.Line(20);
+    ASSERT_FALSE(display.empty()) << "the display server did not start";
+
+    // The peers see the display; this process stays where it is.
+    std::string oldPlatform = getenv("QT_QPA_PLATFORM") ? getenv("QT_QPA_PLATFORM") : "";
+    std::string oldDisplay = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("DISPLAY", (":" + display).c_str(), 1);
+    dbms_testing::Peer owner(CELL_PEER, {"put"});
+    std::string put = owner.Line(30);
+    dbms_testing::Peer reader(CELL_PEER, {"get"});
+    std::string got = reader.Line(30);
+    setenv("QT_QPA_PLATFORM", oldPlatform.c_str(), 1);
+    if (oldDisplay.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", oldDisplay.c_str(), 1);
+    owner.Close();
+
+    ASSERT_EQ(put, "put");
+    // Kind 2 (block); the types 0 and 3; the texts "橋台" and "A'B", each with
+    // its length byte, as an archive writes them.
+    EXPECT_EQ(got, "0200" "0200" "0000" "0300" "0200" "04" "8bb491e4" "03" "412742");
 }

@@ -587,19 +587,18 @@ TEST_P(SearchTest, ListCellsFollowTheConstructionsFieldsAndTheirLevels)
     EXPECT_EQ(list.m_grid.GetCellBackColor(1, title), ::GetSysColor(COLOR_WINDOW));
 
     int kind = Column("種別"), work = Column("工種");
-    if (kind > 0 && work > 0 && work + 1 == kind) {
-        list.EndEdit(1, kind, "護岸工");
-        EXPECT_EQ(list.m_grid.GetCellColor(1, kind), RGB(255, 0, 0)) << "no level above";
-        list.EndEdit(1, work, "河川土工");
-        EXPECT_NE(list.m_grid.GetCellColor(1, kind), RGB(255, 0, 0)) << "the level above is filled";
-    }
+    ASSERT_EQ(work + 1, kind);
+    list.EndEdit(1, kind, "護岸工");
+    EXPECT_EQ(list.m_grid.GetCellColor(1, kind), RGB(255, 0, 0)) << "no level above";
+    list.EndEdit(1, work, "河川土工");
+    EXPECT_NE(list.m_grid.GetCellColor(1, kind), RGB(255, 0, 0)) << "the level above is filled";
     int value = Column("施工管理値"), spare = Column("施工管理値予備1");
-    if (value > 0 && spare > 0) {
-        list.EndEdit(1, spare, "5");
-        EXPECT_EQ(list.m_grid.GetCellColor(1, spare), RGB(255, 0, 0)) << "a spare without the value";
-        list.EndEdit(1, value, "10");
-        EXPECT_EQ(list.m_grid.GetCellColor(1, spare), ::GetSysColor(COLOR_WINDOWTEXT));
-    }
+    ASSERT_GT(value, 0);
+    ASSERT_GT(spare, 0);
+    list.EndEdit(1, spare, "5");
+    EXPECT_EQ(list.m_grid.GetCellColor(1, spare), RGB(255, 0, 0)) << "a spare without the value";
+    list.EndEdit(1, value, "10");
+    EXPECT_EQ(list.m_grid.GetCellColor(1, spare), ::GetSysColor(COLOR_WINDOWTEXT));
     s->SetActivePage(0);
     m_doc->GetConstruction()->SetTreeDspMode(0);
 }
