@@ -15,9 +15,9 @@
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 
-int g_nPicPropSplit = 0;
-WINDOWPLACEMENT g_wpPicProp = {};
-BOOL g_bPicPropPlaced = FALSE;
+DWORD& g_nPicPropSplit = g_savedPlacement.dwSlideBar;
+WINDOWPLACEMENT& g_wpPicProp = g_savedPlacement.place;
+int& g_bPicPropPlaced = g_savedPlacement.bValid;
 
 namespace {
 
@@ -103,7 +103,7 @@ BOOL CPpgPictImg::OnInitDialog()
     if (!m_pSheet) m_pSheet = dynamic_cast<CPshPicProp*>(GetParent());
     CConstruction* con = m_pSheet && m_pSheet->m_pDoc ? m_pSheet->m_pDoc->GetConstruction() : nullptr;
     fieldgrid::SetupFieldGrid(m_grid, sitefields::fldPicture, fieldgrid::kAll, con);
-    m_nSplit = g_nPicPropSplit > 0 ? g_nPicPropSplit : 4440;
+    m_nSplit = (int)g_nPicPropSplit > 0 ? (int)g_nPicPropSplit : 4440;
     m_dragBar.SetMode(0, 0);
     RecalcLayout();
     SetTimer(kZoomTimer, 1000, nullptr);
@@ -125,7 +125,7 @@ BOOL CPpgPictImg::OnSetActive()
 {
     if (!CPropertyPage::OnSetActive()) return FALSE;
     if (!m_pSheet) m_pSheet = dynamic_cast<CPshPicProp*>(GetParent());
-    m_nSplit = g_nPicPropSplit > 0 ? g_nPicPropSplit : 4440;
+    m_nSplit = (int)g_nPicPropSplit > 0 ? (int)g_nPicPropSplit : 4440;
     if (m_pSheet && m_pSheet->m_pDoc && m_pSheet->m_pDoc->GetConstruction())
         m_nEnterKbn = m_pSheet->m_pDoc->GetConstruction()->GetEnterKbn();
     if (m_hint.GetSafeHwnd()) m_hint.ShowWindow(SW_SHOW);
@@ -149,7 +149,7 @@ BOOL CPpgPictImg::OnKillActive()
 
 void CPpgPictImg::OnOK()
 {
-    g_nPicPropSplit = m_nSplit;
+    g_nPicPropSplit = (DWORD)m_nSplit;
     if (m_pSheet && m_pSheet->GetActivePage() == this) SavePicture();
     CPropertyPage::OnOK();
 }

@@ -21,10 +21,11 @@ class CBCabinet;
 class CPicture;
 class CPshPicProp;
 
-// Program-wide values kept between openings (and stored by the frame).
-extern int g_nPicPropSplit;                 // split of the information page, twips
-extern WINDOWPLACEMENT g_wpPicProp;         // last placement of the sheet
-extern BOOL g_bPicPropPlaced;               // whether g_wpPicProp holds one
+// Program-wide values kept between openings; the application reads them at
+// start and the frame stores them at its end (MAIN/PHOTO).
+extern DWORD& g_nPicPropSplit;              // split of the information page, twips
+extern WINDOWPLACEMENT& g_wpPicProp;        // last placement of the sheet
+extern int& g_bPicPropPlaced;               // whether g_wpPicProp holds one
 
 class CPpgPictImg : public CPropertyPage {
     DECLARE_DYNCREATE(CPpgPictImg)

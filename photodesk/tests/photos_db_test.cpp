@@ -658,7 +658,11 @@ TEST_P(PhotoToolsTest, InformationSheetShowsTheDrawingsOfThePhoto)
         return AfxTestHook::Click(w, IDOK);
     });
     EXPECT_EQ(g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 5, -1), IDOK);
-    EXPECT_GT(g_nPicPropSplit, 4440) << "OK keeps the split for the next opening";
+    EXPECT_GT((int)g_nPicPropSplit, 4440) << "OK keeps the split for the next opening";
+    // What the frame stores for the next run of the program.
+    EXPECT_TRUE(g_savedPlacement.bValid);
+    EXPECT_EQ(g_savedPlacement.place.rcNormalPosition.right - g_savedPlacement.place.rcNormalPosition.left, 1400);
+    EXPECT_EQ(g_savedPlacement.dwSlideBar, g_nPicPropSplit);
 }
 
 // The tree's command adds the last applied text again under another box,
