@@ -453,6 +453,16 @@ void CShellFolderTree::OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult)
     *pResult = 0;
 }
 
+// A name typed for a folder stays one folder below its parent: no drive,
+// no separator, not "." or "..".
+static bool IsOneFolderName(const char* name)
+{
+    CString n = name ? name : "";
+    CString trimmed = n;
+    trimmed.TrimRight(" .");
+    return !n.IsEmpty() && !trimmed.IsEmpty() && IsVaidFileName(n);
+}
+
 void CShellFolderTree::OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
 {
     auto* di = reinterpret_cast<NMTVDISPINFO*>(pNMHDR);
@@ -475,7 +485,7 @@ void CShellFolderTree::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
     CString folder = info->path;
     int cut = folder.ReverseFind('\\');
     CString renamed = Join(cut >= 0 ? folder.Left(cut) : CString(), di->item.pszText);
-    if (IsVaidFileName(di->item.pszText) && MoveFile(folder, renamed)) {
+    if (IsOneFolderName(di->item.pszText) && MoveFile(folder, renamed)) {
         Refresh();
         SelectPath(renamed, TRUE);
     } else {
@@ -523,7 +533,7 @@ void CreateSubFolder(CWnd* pOwner, CShellFolderTree* pTree)
     CString path = selected;
     path::AddPathDelimiter(path);
     path += dlg.m_strName;
-    if (selected.IsEmpty() || dlg.m_strName.IsEmpty() || !CreateDirectory(path, NULL)) {
+    if (selected.IsEmpty() || !IsOneFolderName(dlg.m_strName) || !CreateDirectory(path, NULL)) {
         AfxMessageBox("フォルダを作成出来ませんでした。", MB_OK | MB_ICONSTOP);
         return;
     }

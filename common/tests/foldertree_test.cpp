@@ -125,4 +125,15 @@ TEST_F(FolderTree, CreateSubFolderSelectsTheNewFolderOrReportsTheFailure)
     ASSERT_NE(nullptr, hook.Last());
     EXPECT_EQ("フォルダを作成出来ませんでした。", hook.Last()->text);
     EXPECT_EQ(CString("site"), Selected());
+    // Names that would leave the selected folder are refused before anything is made.
+    for (const char* name : {"..", ".", "..\\out", "../out", "C:out", " .. "}) {
+        hook.Clear();
+        hook.AnswerDialog(IDD_NEWFOLDER, answer(name));
+        hook.AnswerMessageBox(IDOK);
+        CreateSubFolder(&host, tree);
+        ASSERT_NE(nullptr, hook.Last()) << name;
+        EXPECT_EQ("フォルダを作成出来ませんでした。", hook.Last()->text) << name;
+    }
+    EXPECT_FALSE(fs::exists(base / "drive" / "out"));
+    EXPECT_FALSE(fs::exists(base / "drive" / "site" / "C:out"));
 }

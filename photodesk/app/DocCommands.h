@@ -91,6 +91,7 @@ struct PhotoToolDialogs {
     // Box information of one box; the dialog steps to other boxes itself.
     int (*CabProp)(CWnd* parent, CQvDBMainDoc* doc, CCabinet* box);
     int (*About)(CWnd* parent);  // the version dialog
+    int (*MoveDataFolder)(CWnd* parent);  // IDOK after a completed move
     // The box tree's names of levels 1 to 5 (levels[0..4]) to the list editor's file at path, then the editor.
     int (*ListEditorOut)(const char* path, const CStringArray* levels);
     // The network users dialog with the users of a photo box chosen.

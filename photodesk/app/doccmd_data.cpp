@@ -403,6 +403,7 @@ void CQvDBMainDoc::OnMoveDataFolder()
                       MB_OK | MB_ICONSTOP);
         return;
     }
+    if (g_toolDialogs.MoveDataFolder) return (void)g_toolDialogs.MoveDataFolder(AfxGetMainWnd());
     CDlgMoveDataFolder dlg(AfxGetMainWnd());
     dlg.DoModal();
 }

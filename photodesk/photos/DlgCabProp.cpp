@@ -5,6 +5,7 @@
 #include <Records.h>
 #include <SiteFields.h>
 
+#include "DlgPlacement.h"
 #include "ExtView.h"
 #include "FieldGrid.h"
 #include "LeftView.h"
@@ -14,6 +15,7 @@
 
 namespace {
 const int kAlwaysOverwrite = 0x100;
+const char kPlacement[] = "DLG_CAB_PROP_PLACEMENT";
 const char* const kLevelFields[] = {"工種", "種別", "細別", "工種区分予備1", "工種区分予備2", "工種区分予備3"};
 
 SITEFIELDSINFO* BoxField(const CString& view)
@@ -24,6 +26,7 @@ SITEFIELDSINFO* BoxField(const CString& view)
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlgCabProp, CResizingDialog)
+ON_WM_DESTROY()
 ON_BN_CLICKED(1231, OnPrev)
 ON_BN_CLICKED(1232, OnNext)
 ON_EN_KILLFOCUS(1308, OnNameKillFocus)
@@ -102,8 +105,15 @@ BOOL CDlgCabProp::OnInitDialog()
     m_header.SetHeaderHeight(90);
     m_header.Init(this);
     m_header.MoveCtrls(this);
+    RestoreDlgPlacement(this, kPlacement);
     m_grid.SetFocus();
     return FALSE;
+}
+
+void CDlgCabProp::OnDestroy()
+{
+    StoreDlgPlacement(this, kPlacement);
+    CResizingDialog::OnDestroy();
 }
 
 bool CDlgCabProp::CanEdit()

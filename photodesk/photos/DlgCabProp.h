@@ -40,6 +40,7 @@ protected:
     void UpdateStepButtons();
     int NextBox(int direction);
     void RefreshView();
+    afx_msg void OnDestroy();
     afx_msg void OnPrev() { StepBox(0); }
     afx_msg void OnNext() { StepBox(1); }
     afx_msg void OnNameKillFocus() { TakeName(); }

@@ -5,6 +5,8 @@
 #include "DlgBatchUpdate.h"
 #include "DlgCabProp.h"
 #include "DlgDraTitle.h"
+#include "DlgMovePicFolder.h"
+#include "ListEditorFile.h"
 #include "PicConvert.h"
 #include "DocCommands.h"
 #include "PicPropSheet.h"
@@ -59,6 +61,12 @@ int JpegConv(CWnd* view, CBCabinet* box, CArray<long, long&>& ids)
     return (int)dlg.DoModal();
 }
 
+int MoveDataFolder(CWnd* parent)
+{
+    CDlgMovePicFolder dlg(parent);
+    return (int)dlg.DoModal();
+}
+
 }  // namespace
 
 #include "BoxTreeDialogs.h"
@@ -72,5 +80,7 @@ void InstallPhotoDialogs()
     g_toolDialogs.PicRotate = PicRotate;
     g_toolDialogs.PicResize = PicResize;
     g_toolDialogs.JpegConv = JpegConv;
+    g_toolDialogs.MoveDataFolder = MoveDataFolder;
+    g_toolDialogs.ListEditorOut = WriteListEditorLevels;
     InstallBoxTreeDialogs();
 }

@@ -1,6 +1,7 @@
 #include "PicPropSheet.h"
 
 #include <DBSystem.h>
+#include <Draft.h>
 #include <FieldHistory.h>
 #include <PathFunc.h>
 #include <Records.h>
@@ -14,9 +15,9 @@
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 
-int g_nPicPropSplit = 0;
-WINDOWPLACEMENT g_wpPicProp = {};
-BOOL g_bPicPropPlaced = FALSE;
+DWORD& g_nPicPropSplit = g_savedPlacement.dwSlideBar;
+WINDOWPLACEMENT& g_wpPicProp = g_savedPlacement.place;
+int& g_bPicPropPlaced = g_savedPlacement.bValid;
 
 namespace {
 
@@ -72,6 +73,8 @@ ON_NOTIFY(EXGN_ENDEDITING, 1015, OnEndEditing)
 ON_NOTIFY(RMN_POSCHANGED, 1371, OnRecMove)
 ON_NOTIFY(RMN_PREVBOX, 1371, OnPrevBox)
 ON_NOTIFY(RMN_NEXTBOX, 1371, OnNextBox)
+ON_NOTIFY(1144, 1023, OnPicOnly)
+ON_CONTROL(DBN_DRAGGED, 1198, OnSplitDragged)
 END_MESSAGE_MAP()
 
 CPpgPictImg::CPpgPictImg() : CPropertyPage(IDD), m_recMove(1000, TRUE)
@@ -100,7 +103,7 @@ BOOL CPpgPictImg::OnInitDialog()
     if (!m_pSheet) m_pSheet = dynamic_cast<CPshPicProp*>(GetParent());
     CConstruction* con = m_pSheet && m_pSheet->m_pDoc ? m_pSheet->m_pDoc->GetConstruction() : nullptr;
     fieldgrid::SetupFieldGrid(m_grid, sitefields::fldPicture, fieldgrid::kAll, con);
-    m_nSplit = g_nPicPropSplit > 0 ? g_nPicPropSplit : 4440;
+    m_nSplit = (int)g_nPicPropSplit > 0 ? (int)g_nPicPropSplit : 4440;
     m_dragBar.SetMode(0, 0);
     RecalcLayout();
     SetTimer(kZoomTimer, 1000, nullptr);
@@ -122,7 +125,7 @@ BOOL CPpgPictImg::OnSetActive()
 {
     if (!CPropertyPage::OnSetActive()) return FALSE;
     if (!m_pSheet) m_pSheet = dynamic_cast<CPshPicProp*>(GetParent());
-    m_nSplit = g_nPicPropSplit > 0 ? g_nPicPropSplit : 4440;
+    m_nSplit = (int)g_nPicPropSplit > 0 ? (int)g_nPicPropSplit : 4440;
     if (m_pSheet && m_pSheet->m_pDoc && m_pSheet->m_pDoc->GetConstruction())
         m_nEnterKbn = m_pSheet->m_pDoc->GetConstruction()->GetEnterKbn();
     if (m_hint.GetSafeHwnd()) m_hint.ShowWindow(SW_SHOW);
@@ -146,7 +149,7 @@ BOOL CPpgPictImg::OnKillActive()
 
 void CPpgPictImg::OnOK()
 {
-    g_nPicPropSplit = m_nSplit;
+    g_nPicPropSplit = (DWORD)m_nSplit;
     if (m_pSheet && m_pSheet->GetActivePage() == this) SavePicture();
     CPropertyPage::OnOK();
 }
@@ -312,6 +315,7 @@ void CPpgPictImg::ShowPicture()
     } else {
         m_viewer.SetMode(0);
     }
+    m_pSheet->SetDraftLinks(pic, 0);
     pic->Exit();
     m_pPic = pic;
     m_bModified = m_bSubmitChanged = FALSE;
@@ -570,6 +574,7 @@ void CPpgPictImg::RecalcLayout()
     GetDlgItem(1417)->ShowWindow(show);
     if (!m_bPicOnly) {
         MoveWndTwips(&m_dragBar, S, 72, S + 72, -72);
+        m_dragBar.SetLimits(CRect(4440 / tpx, 0, rc.right - 6200 / tpx, rc.bottom));
         MoveWndTwips(&m_grid, 60, 444, S, -2364);
         MoveWndTwips(&m_desc, 60, -2244, S, -84);
         MoveWndTwips(&m_viewer, S + 72, 144, -72, -618);
@@ -586,6 +591,26 @@ void CPpgPictImg::RecalcLayout()
         MoveWndTwips(GetDlgItem(1206), 60, -420, 1260, -184);
         MoveWndTwips(GetDlgItem(1019), 1400, -420, -N - 200, -184);
     }
+}
+
+void CPpgPictImg::OnPicOnly(NMHDR*, LRESULT* pResult)
+{
+    *pResult = 0;
+    m_bPicOnly = !m_bPicOnly;
+    RecalcLayout();
+    if (m_bPicOnly) {
+        ShowImageInfo();
+    } else if (m_hint.GetSafeHwnd()) {
+        m_hint.SetWindowText(kNavHint);
+        PlaceHint();
+    }
+}
+
+void CPpgPictImg::OnSplitDragged()
+{
+    int tpx = g_nTwipsPerPixelX > 0 ? g_nTwipsPerPixelX : 15;
+    m_nSplit += m_dragBar.GetDragDistance() * tpx;
+    RecalcLayout();
 }
 
 void CPpgPictImg::PlaceRecMove()
@@ -643,8 +668,22 @@ void CPpgPictImg::OnTimer(UINT nIDEvent)
 
 BOOL CPpgPictImg::PreTranslateMessage(MSG* pMsg)
 {
+    if (pMsg->message == WM_MOUSEWHEEL && m_viewer.GetSafeHwnd()) {
+        CRect view;
+        m_viewer.GetWindowRect(&view);
+        if (view.PtInRect(CPoint((short)LOWORD(pMsg->lParam), (short)HIWORD(pMsg->lParam)))) {
+            m_viewer.SendMessage(WM_MOUSEWHEEL, pMsg->wParam, pMsg->lParam);
+            return TRUE;
+        }
+    }
     if (pMsg->message == WM_KEYDOWN && !m_grid.GetVisibleCtrl()) {
         UINT key = (UINT)pMsg->wParam;
+        // Ctrl+V is the grid's paste, not the dialog's.
+        if (key == 'V' && (::GetKeyState(VK_CONTROL) & 0x8000)) {
+            ::TranslateMessage(pMsg);
+            ::DispatchMessage(pMsg);
+            return TRUE;
+        }
         if (key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END) {
             MoveByKey(key, (::GetKeyState(VK_SHIFT) & 0x8000) != 0);
             return TRUE;
@@ -891,9 +930,58 @@ ON_WM_DESTROY()
 ON_WM_CLOSE()
 ON_WM_SYSCOMMAND()
 ON_WM_CONTEXTMENU()
+ON_COMMAND(100, OnDraftLinksChanged)
 END_MESSAGE_MAP()
 
 CPshPicProp::CPshPicProp(CWnd* parent) : CPropertySheet("写真情報", parent) {}
+
+CPshPicProp::~CPshPicProp() { FreeDrafts(); }
+
+// The photo view changed the drawing links of a photo while the sheet is open.
+void CPshPicProp::OnDraftLinksChanged()
+{
+    CPicture* pic = m_pInfoPage ? m_pInfoPage->Picture() : nullptr;
+    if (!pic || GetPageIndex(&m_draftPage) < 0) return;
+    pic->Init(1);
+    SetDraftLinks(pic, 0);
+    pic->Exit();
+}
+
+void CPshPicProp::FreeDrafts()
+{
+    m_draftPage.m_arDraft.RemoveAll();
+    for (INT_PTR i = 0; i < m_drafts.GetSize(); i++) delete static_cast<CDraft*>(m_drafts[i]);
+    m_drafts.RemoveAll();
+}
+
+void CPshPicProp::SetDraftLinks(CPicture* pic, int initial)
+{
+    if (m_draftPage.GetSafeHwnd()) m_draftPage.UnLoadDraft();
+    FreeDrafts();
+    int links = 0;
+    if (pic && pic->GetItemDlk()) {
+        links = pic->CountDlk();
+        for (int i = 0; i < links; i++)
+            if (CDraft* d = pic->GetDraft(i)) {
+                m_drafts.Add(d);
+                // The page keeps its records in an object array, as its own host does.
+                m_draftPage.m_arDraft.Add(reinterpret_cast<CObject*>(static_cast<CDBRecord*>(d)));
+            }
+    }
+    CCabinet* cab = dynamic_cast<CCabinet*>(m_pCab);
+    m_draftPage.m_pConstruction = cab ? cab->ItemCon() : (m_pDoc ? m_pDoc->GetConstruction() : nullptr);
+    m_draftPage.m_pPicture = pic;
+    m_draftPage.m_pDBSystem = g_pDBSystem;
+    m_draftPage.m_nDraCount = links;
+    m_draftPage.m_nDspIndex = -1;
+    m_draftPage.m_bReadOnly = DbLocked() ? 1 : 0;
+    m_draftPage.m_strTitle = "参考図";
+    m_draftPage.m_strPageTitle.Format("%s  (%d)", "参考図", links);
+    if (initial)
+        m_draftPage.SetCaption(m_draftPage.m_strPageTitle);
+    else
+        m_draftPage.SetPageTitle(m_draftPage.m_strPageTitle);
+}
 
 void CPshPicProp::SetBox(CBCabinet* box, CArray<long, long&>& ids)
 {
@@ -936,6 +1024,7 @@ BOOL CPshPicProp::OnInitDialog()
     }
     m_header.MoveChildCtrlsWithoutPage(this);
     if (g_bPicPropPlaced && !MainOption.m_bDefaultDsp) {
+        m_draftPage.m_nSplitX = (int)g_savedPlacement.dwSlideBar2;
         WINDOWPLACEMENT wp = g_wpPicProp;
         wp.showCmd = SW_SHOWNORMAL;
         SetWindowPlacement(&wp);
@@ -1030,6 +1119,10 @@ void CPshPicProp::OnClose()
 
 void CPshPicProp::OnDestroy()
 {
+    if (m_draftPage.GetSafeHwnd() || GetPageIndex(&m_draftPage) >= 0) {
+        g_savedPlacement.dwSlideBar2 = (DWORD)m_draftPage.m_nSplitX;
+        if (m_draftPage.m_bFullViewChanged) MainOption.m_nPicPropSaved = m_draftPage.m_bFullView;
+    }
     WINDOWPLACEMENT wp = {};
     wp.length = sizeof wp;
     if (GetWindowPlacement(&wp)) {
@@ -1060,7 +1153,6 @@ BOOL CPshPicProp::PreTranslateMessage(MSG* pMsg)
 int ShowPicProp(CWnd* parent, CQvDBMainDoc* doc, CBCabinet* box, CArray<long, long&>& ids, int index, int page,
                 int drawing)
 {
-    (void)drawing;
     CPpgPictImg infoPage;
     CPshPicProp sheet(parent);
     sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
@@ -1076,6 +1168,14 @@ int ShowPicProp(CWnd* parent, CQvDBMainDoc* doc, CBCabinet* box, CArray<long, lo
         infoPage.m_pSheet = &sheet;
         sheet.m_pInfoPage = &infoPage;
         sheet.AddPage(&infoPage);
+        CPicture* first = index >= 0 && index < ids.GetSize() && box ? box->FindByIDPic((int)ids[index]) : nullptr;
+        if (first) first->Init(1);
+        sheet.SetDraftLinks(first, 1);
+        if (first) first->Exit();
+        sheet.m_draftPage.m_nSplitX = (int)g_savedPlacement.dwSlideBar2;
+        sheet.m_draftPage.m_bFullView = MainOption.m_nPicPropSaved;
+        if (page == 2 && drawing >= 0) sheet.m_draftPage.m_nDspIndex = drawing;
+        sheet.AddPage(&sheet.m_draftPage);
         sheet.m_strLastOwner.Empty();
     }
     if (page > 0) {

@@ -14,16 +14,18 @@
 #include <ImageWnd.h>
 #include <InfoStatic.h>
 #include <PhotoCtrls.h>
+#include <PlanSheet.h>
 
 class CQvDBMainDoc;
 class CBCabinet;
 class CPicture;
 class CPshPicProp;
 
-// Program-wide values kept between openings (and stored by the frame).
-extern int g_nPicPropSplit;                 // split of the information page, twips
-extern WINDOWPLACEMENT g_wpPicProp;         // last placement of the sheet
-extern BOOL g_bPicPropPlaced;               // whether g_wpPicProp holds one
+// Program-wide values kept between openings; the application reads them at
+// start and the frame stores them at its end (MAIN/PHOTO).
+extern DWORD& g_nPicPropSplit;              // split of the information page, twips
+extern WINDOWPLACEMENT& g_wpPicProp;        // last placement of the sheet
+extern int& g_bPicPropPlaced;               // whether g_wpPicProp holds one
 
 class CPpgPictImg : public CPropertyPage {
     DECLARE_DYNCREATE(CPpgPictImg)
@@ -55,6 +57,8 @@ public:
     int ShownIndex() const { return m_nShown; }
     BOOL IsModifiedPage() const { return m_bModified; }
     int LockState() const { return m_nLockState; }
+    BOOL IsPicOnly() const { return m_bPicOnly; }
+    int SplitTwips() const { return m_nSplit; }
     int Position() const { return m_recMove.GetSafeHwnd() ? m_recMove.GetPos() : 0; }
 
     CPshPicProp* m_pSheet = nullptr;
@@ -80,6 +84,8 @@ protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnDestroy();
     afx_msg void OnTimer(UINT nIDEvent);
+    afx_msg void OnPicOnly(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnSplitDragged();
     afx_msg void OnSubmitOn() { OnSubmit(1); }
     afx_msg void OnSubmitOff() { OnSubmit(0); }
     afx_msg void OnClickCell(NMHDR* pNMHDR, LRESULT* pResult);
@@ -160,10 +166,16 @@ public:
     CQvDBMainDoc* m_pDoc = nullptr;
     CPpgPicDraft m_imagePage;
     CPpgPictImg* m_pInfoPage = nullptr;
+    // The photo's reference drawings (second page of a construction's sheet).
+    CDraftPage m_draftPage;
     // The owner last told of a photo held by another user (once per opening).
     CString m_strLastOwner;
 
     CPpgPictImg* InfoPage() const { return m_pInfoPage; }
+    // Hands the drawing page the drawings linked to a photo (or none) and
+    // shows their number on its tab; initial while the sheet is built.
+    void SetDraftLinks(CPicture* pic, int initial);
+    ~CPshPicProp() override;
     // The sheet's own close-box handling (also used by tests).
     BOOL QueryClose();
 
@@ -178,9 +190,13 @@ protected:
     afx_msg void OnClose();
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
     afx_msg void OnContextMenu(CWnd*, CPoint) {}
+    afx_msg void OnDraftLinksChanged();
     DECLARE_MESSAGE_MAP()
 
+    void FreeDrafts();
+
     CDialogHeader m_header;
+    CPtrArray m_drafts;  // the drawing objects (CDraft) handed to the drawing page
     BOOL m_bInSize = FALSE;
     BOOL m_bDiscard = FALSE;
     CSize m_minSize;

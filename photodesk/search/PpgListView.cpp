@@ -1,6 +1,7 @@
 // The search result as an editable list: one row per photo found, one
 // column per photo field. Every photo shown is locked for this user while
 // the page shows it.
+#include "FieldGrid.h"
 #include "PshQuery.h"
 
 #include <Cabinet.h>
@@ -199,6 +200,7 @@ void CPpgListView::FillRow(int row, CPicture* pic)
     m_grid.SetTextMatrix(row, 1, path);
     m_grid.SetCellBackColor(row, 1, ::GetSysColor(COLOR_BTNFACE));
     int lock = pic->IsLock(0);
+    CString reserved = fieldgrid::NarrowingField(m_pSheet ? m_pSheet->GetConstruction() : nullptr);
     CString major;
     for (int i = 0; i < sitefields::fldPicture.GetSize(); ++i) {
         const SITEFIELDSINFO& f = sitefields::fldPicture.GetAt(i);
@@ -218,6 +220,7 @@ void CPpgListView::FillRow(int row, CPicture* pic)
         COLORREF back = ::GetSysColor(COLOR_WINDOW);
         if (lock >= 2 || (f.Attr() & SFA_READONLY)) back = ::GetSysColor(COLOR_BTNFACE);
         if (MainOption.m_bNoEditKosyu && IsWorkType(f.Name())) back = kSetByBox;
+        if (!reserved.IsEmpty() && f.Name() == reserved) back = kSetByBox;
         if (f.Rank() < 0) back = kUnused;
         m_grid.SetCellBackColor(row, col, back);
         m_grid.SetCellAlignment(row, col - 1, 7);
@@ -225,6 +228,7 @@ void CPpgListView::FillRow(int row, CPicture* pic)
         if (!CheckRank(row, col, value)) m_grid.SetCellColor(row, col, kRed);
     }
     pic->Exit();
+    fieldgrid::ColorManageValueCells(m_grid, row);
 }
 
 BOOL CPpgListView::CheckRank(int row, int col, const CString& value)
@@ -261,7 +265,10 @@ BOOL CPpgListView::BeginEdit(int row, int col, short key)
         if (key) MessageBeep(MB_ICONINFORMATION);
         return FALSE;
     }
-    if ((MainOption.m_bNoEditKosyu && IsWorkType(f->Name())) || f->Rank() < 0) {
+    // The field the construction's boxes set is not edited on photos.
+    CString reserved = fieldgrid::NarrowingField(m_pSheet ? m_pSheet->GetConstruction() : nullptr);
+    if ((MainOption.m_bNoEditKosyu && IsWorkType(f->Name())) || f->Rank() < 0 ||
+        (!reserved.IsEmpty() && f->Name() == reserved)) {
         MessageBeep(MB_ICONINFORMATION);
         return FALSE;
     }
@@ -307,17 +314,15 @@ CString CPpgListView::EndEdit(int row, int col, const CString& typed)
     } else {
         m_grid.SetTextMatrix(row, col, typed);
         m_grid.SetCellColor(row, col, colour);
-        // The levels below depend on this one.
-        for (int c = col; c < m_grid.GetCols(); ++c) {
-            const SITEFIELDSINFO* g = FieldOfCol(c);
-            if (!g || !IsWorkType(g->Name())) continue;
-            CString v = m_grid.GetTextMatrix(row, c);
-            if (c != col && !v.IsEmpty())
-                m_grid.SetCellColor(row, c, CheckRank(row, c, v) ? ::GetSysColor(COLOR_WINDOWTEXT) : kRed);
-        }
-        if (!CheckRank(row, col, typed)) m_grid.SetCellColor(row, col, kRed);
+        // The work-type levels of the row depend on one another.
+        fieldgrid::CheckWorkTypeCols(m_grid, row);
+        if (!converted) m_grid.SetCellColor(row, col, kRed);
         if (m_grid.GetCellColor(row, col) != kRed)
             if (CFieldHistoryItem* item = g_fieldHistory.GetItem(f->View(), 1)) item->AddText(typed);
+    }
+    if (name.Find("施工管理値") == 0) {
+        m_grid.SetTextMatrix(row, col, typed);
+        fieldgrid::ColorManageValueCells(m_grid, row);
     }
     // Stored as typed when it does not pass the check, never cut.
     CString toStore = converted ? stored : typed;

@@ -10,11 +10,13 @@
 
 #include <Cabinet.h>
 #include <Construction.h>
+#include <Draft.h>
 #include <Enterprise.h>
 #include <FieldHistory.h>
 #include <Picture.h>
 #include <SiteFields.h>
 
+#include "CabTreeRepeat.h"
 #include "CabTreeText.h"
 #include "DlgAddCabTree.h"
 #include "DlgBatchUpdate.h"
@@ -22,6 +24,7 @@
 #include "DlgMarkJump.h"
 #include "DocCmdIds.h"
 #include "DocCommands.h"
+#include "DocSql.h"
 #include "FieldGrid.h"
 #include "LeftView.h"
 #include "MainOption.h"
@@ -590,3 +593,114 @@ TEST_P(PhotoToolsTest, ListCellsAreCopiedAndPastedIntoOtherPhotos)
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(PhotoToolsTest);
+
+// The second page holds the shown photo's reference drawings; the first
+// page's photo-only view and its split bar.
+TEST_P(PhotoToolsTest, InformationSheetShowsTheDrawingsOfThePhoto)
+{
+    Exec("UPDATE PICTURE SET 写真GUID = '{6A1E0C52-0000-4000-8000-000000009002}' WHERE PIC_RECNO = 9002");
+    m_a->Init();
+    CPicture* linked = m_a->FindByIDPic(9002);
+    ASSERT_NE(linked, nullptr);
+    linked->Init(1);
+    std::unique_ptr<CDraft> drawing(linked->CreateDra("平面図"));
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_NE(linked->CreateDlk(drawing.get(), NULL), nullptr);
+    linked->Exit();
+
+    CArray<long, long&> ids;
+    for (long id : {9001L, 9002L}) ids.Add(id);
+    auto tabText = [](CPropertySheet* sheet, int item) {
+        char text[64] = {0};
+        TCITEM tc = {};
+        tc.mask = TCIF_TEXT;
+        tc.pszText = text;
+        tc.cchTextMax = sizeof text;
+        sheet->GetTabControl()->GetItem(item, &tc);
+        return std::string(text);
+    };
+    g_nPicPropSplit = 0;
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        CPshPicProp* sheet = dynamic_cast<CPshPicProp*>(w);
+        if (!sheet) return IDCANCEL;
+        // Page 5 of two is the drawing page.
+        EXPECT_EQ(sheet->GetPageCount(), 2);
+        EXPECT_EQ(sheet->GetActiveIndex(), 1);
+        EXPECT_EQ(tabText(sheet, 1), "参考図  (0)");
+        sheet->SetActivePage(0);
+        CPpgPictImg* page = sheet->InfoPage();
+        page->MoveByKey(VK_NEXT, FALSE);
+        EXPECT_EQ(page->ShownIndex(), 1);
+        EXPECT_EQ(tabText(sheet, 1), "参考図  (1)");
+        EXPECT_EQ(sheet->m_draftPage.m_arDraft.GetSize(), 1);
+        sheet->SetActivePage(1);
+        EXPECT_EQ(sheet->m_draftPage.GetThumbnail()->GetCount(), 1);
+        sheet->SetActivePage(0);
+
+        // The viewer's photo-only toggle hides the grid and back.
+        CWnd* viewer = page->GetDlgItem(1023);
+        NMHDR nm = {viewer->GetSafeHwnd(), 1023, 1144};
+        page->SendMessage(WM_NOTIFY, 1023, (LPARAM)&nm);
+        EXPECT_TRUE(page->IsPicOnly());
+        EXPECT_FALSE(page->Grid().IsWindowVisible());
+        page->SendMessage(WM_NOTIFY, 1023, (LPARAM)&nm);
+        EXPECT_FALSE(page->IsPicOnly());
+        EXPECT_TRUE(page->Grid().IsWindowVisible());
+
+        // Dragging the bar by 20 pixels moves the split by as many twips.
+        w->MoveWindow(0, 0, 1400, 900);
+        int before = page->SplitTwips();
+        CWnd* bar = page->GetDlgItem(1198);
+        bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 10));
+        bar->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(21, 10));
+        int tpx = g_nTwipsPerPixelX > 0 ? g_nTwipsPerPixelX : 15;
+        EXPECT_EQ(page->SplitTwips(), before + 20 * tpx);
+        return AfxTestHook::Click(w, IDOK);
+    });
+    EXPECT_EQ(g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 5, -1), IDOK);
+    EXPECT_GT((int)g_nPicPropSplit, 4440) << "OK keeps the split for the next opening";
+    // What the frame stores for the next run of the program.
+    EXPECT_TRUE(g_savedPlacement.bValid);
+    EXPECT_EQ(g_savedPlacement.place.rcNormalPosition.right - g_savedPlacement.place.rcNormalPosition.left, 1400);
+    EXPECT_EQ(g_savedPlacement.dwSlideBar, g_nPicPropSplit);
+}
+
+// The tree's command adds the last applied text again under another box,
+// reusing the boxes that exist, and waits for another user's creation.
+TEST_P(PhotoToolsTest, TheTreeCommandAppliesTheLastTextAgain)
+{
+    m_tree->m_strMultiAdd.Empty();
+    EXPECT_FALSE(CanRepeatCabTreeText(m_doc, m_b));
+    m_tree->m_strMultiAdd = "\"工区1\"(\"表\")";
+    EXPECT_TRUE(CanRepeatCabTreeText(m_doc, m_b));
+    EXPECT_EQ(RepeatCabTreeText(m_doc, m_b), 2);
+    EXPECT_EQ(RepeatCabTreeText(m_doc, m_b), 0);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_NAME = '表'"), "1");
+    EXPECT_EQ(m_doc->m_pCon->IsAccess(ACCESS_CABCREATE), 0);
+
+    ASSERT_TRUE(doccmd::TakeAccess(m_doc->m_pCon, ACCESS_CABCREATE));
+    EXPECT_EQ(RepeatCabTreeText(m_doc, m_a), -1);
+    EXPECT_EQ(Shown("が写真箱作成中のため写真箱の追加ができません。"), 1);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_NAME = '表'"), "1");
+    m_doc->m_pCon->ClrAccess(ACCESS_CABCREATE);
+}
+
+TEST_P(PhotoToolsTest, BoxInformationOpensWhereItWasClosed)
+{
+    m_doc->SetCurrentCab((int)m_a1->ID());
+    m_hook->AnswerDialog(142, [](CDialog* d) {
+        CRect rc;
+        d->GetWindowRect(&rc);
+        d->MoveWindow(37, 41, rc.Width() + 30, rc.Height());
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(m_doc->OnCmdMsg(ID_CAB_INFO, CN_COMMAND, nullptr, nullptr));
+    CRect reopened;
+    m_hook->AnswerDialog(142, [&](CDialog* d) {
+        d->GetWindowRect(&reopened);
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(m_doc->OnCmdMsg(ID_CAB_INFO, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(reopened.left, 37);
+    EXPECT_EQ(reopened.top, 41);
+}

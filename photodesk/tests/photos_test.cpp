@@ -5,13 +5,27 @@
 #include <gtest/gtest.h>
 
 #include <ExGridCtrl.h>
+#include <DiskInfo.h>
+#include <KeyPath.h>
+#include <PathFunc.h>
+#include <RegLayout.h>
 #include <XRegKey.h>
 
 #include "CabTreeText.h"
 #include "CellClipboard.h"
+#include "CsvOutFileDlg.h"
+#include "DlgMovePicFolder.h"
+#include "ListEditorFile.h"
 #include "DlgDraTitle.h"
 #include "PicPropSheet.h"
 
+#include <unistd.h>
+#include <win/pathmap.h>
+
+#include "peer_process.h"
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -249,4 +263,262 @@ TEST(DrawingTitle, SpacesAndWidths)
         ASSERT_EQ(dlg.DoModal(), IDOK) << c.typed;
         EXPECT_STREQ(dlg.m_strTitle, c.result) << c.typed;
     }
+}
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A folder of the test's own, removed at the end.
+struct TempFolder {
+    TempFolder(const char* name)
+        : path(std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid())))
+    {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string Win(const char* name = nullptr) const
+    {
+        return win::ToWindowsPath((name ? path / name : path).string());
+    }
+    std::filesystem::path path;
+};
+
+}  // namespace
+
+// The editor's file: a head line, then each level's title and its values,
+// Shift-JIS with CR LF whatever the platform writes.
+TEST(ListEditorFile, LinesOfTheFile)
+{
+    TempFolder dir("nxlisted");
+    LISTEDITORCOLUMNS columns;
+    CListEditorFile::GetListEditorColumns(&columns);
+    EXPECT_STREQ(columns.code, "S-JIS");
+    EXPECT_STREQ(columns.titles[0], "工種");
+    EXPECT_STREQ(columns.titles[4], "工種区分予備2");
+    const char* values[] = {"橋梁工", "表層工"};
+    columns.columns[0].count = 2;
+    columns.columns[0].values[0] = values[0];
+    columns.columns[0].values[1] = values[1];
+    columns.columns[2].count = -4;  // brought into range
+    FILE* file = CListEditorFile::Open(dir.Win("a.mta").c_str());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(CListEditorFile::WriteListEditorFile(file, &columns), 1);
+    CListEditorFile::Close(file);
+    EXPECT_EQ(columns.columns[2].count, 0);
+    EXPECT_EQ(ReadFile(dir.path / "a.mta"),
+              "//**0 S-JIS\r\n//**1 工種\r\n橋梁工\r\n表層工\r\n//**2 種別\r\n//**3 細別\r\n"
+              "//**4 工種区分予備1\r\n//**5 工種区分予備2\r\n");
+
+    EXPECT_EQ(CListEditorFile::WriteListEditorFile(nullptr, &columns), 0);
+    EXPECT_EQ(CListEditorFile::Open(dir.Win("missing\\a.mta").c_str()), nullptr);
+    // A full disk ends the file with 0.
+    if (FILE* full = fopen("/dev/full", "wb")) {
+        setvbuf(full, nullptr, _IONBF, 0);
+        EXPECT_EQ(CListEditorFile::WriteListEditorFile(full, &columns), 0);
+        fclose(full);
+    }
+}
+
+// The box tree's names: at most 50 per level, long names reported once and
+// written unchanged, then the file opened by the desktop's program for it.
+TEST(ListEditorFile, LevelsAreWrittenAndOpened)
+{
+    AfxTestHook hook;
+    TempFolder dir("nxlisted2");
+    std::filesystem::path opened = dir.path / "opened.txt";
+    std::filesystem::path opener = dir.path / "opener.sh";
+    std::ofstream(opener) << "#!/bin/sh\necho \"$1\" > '" << opened.string() << "'\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    setenv("NX_DESKTOP_OPEN", opener.c_str(), 1);
+
+    CStringArray levels[5];
+    for (int i = 0; i < 51; ++i) {
+        CString name;
+        name.Format("箱%02d", i);
+        levels[0].Add(name);
+    }
+    CString longName = CString("Ａ", 2) + CString('x', 31);  // 33 bytes
+    levels[1].Add(longName);
+    std::string path = dir.Win("tree.mta");
+    ASSERT_EQ(WriteListEditorLevels(path.c_str(), levels), 1);
+    std::string text = ReadFile(dir.path / "tree.mta");
+    EXPECT_NE(text.find("\r\n箱49\r\n//**2 種別\r\n" + std::string(longName) + "\r\n//**3"), std::string::npos);
+    EXPECT_EQ(text.find("箱50"), std::string::npos);
+    ASSERT_NE(hook.Last(), nullptr);
+    EXPECT_EQ(hook.Last()->text, "以下の項目が最大文字数32（全角16）文字を超えました。超えた文字は切り捨てられます。\n『" +
+                                     std::string(longName) + "』\n");
+    for (int i = 0; i < 100 && !std::filesystem::exists(opened); ++i) usleep(20000);
+    EXPECT_EQ(ReadFile(opened), (dir.path / "tree.mta").string() + "\n");
+
+    // No program for the file.
+    hook.Clear();
+    setenv("NX_DESKTOP_OPEN", (dir.path / "none").c_str(), 1);
+    EXPECT_EQ(CListEditorFile::RunListEditor(path.c_str()), 0);
+    ASSERT_NE(hook.Last(), nullptr);
+    EXPECT_EQ(hook.Last()->text, "リストエディタが見つかりません。");
+    unsetenv("NX_DESKTOP_OPEN");
+}
+
+TEST(CsvOutFileDialog, AsksUnderItsOwnTitle)
+{
+    AfxTestHook hook;
+    TempFolder dir("nxcsvdlg");
+    AfxFileAnswer answer;
+    answer.paths = {dir.Win("list")};
+    hook.AnswerFileDialog(answer);
+    CCSVOutFileDlg dlg(FALSE, "CSV", "写真.CSV", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "CSV(ｶﾝﾏ区切り)(*.CSV)|*.CSV||");
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_NE(hook.Last(), nullptr);
+    EXPECT_EQ(hook.Last()->kind, AfxShownRecord::FileDialog);
+    EXPECT_EQ(hook.Last()->text, "CSVﾌｧｲﾙの出力先");
+    EXPECT_EQ(hook.Last()->caption, "save");
+    EXPECT_EQ(std::string(dlg.GetPathName()), dir.Win("list") + ".CSV");
+    EXPECT_STREQ(dlg.GetRuntimeClass()->m_lpszClassName, "CCSVOutFileDlg");
+}
+
+namespace {
+
+// A registered data folder holding one photo file.
+class DataFolderMoveTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(m_root.path / "data" / "picfld0001");
+        std::ofstream(m_root.path / "data" / "picfld0001" / "PIC00001.JPG") << std::string(3000, 'j');
+        CString dsn = "MoveTest";
+        ASSERT_EQ(RegSetCurDsn(dsn), 0);
+        ASSERT_EQ(RegSetDataFolder(dsn, m_root.Win("data").c_str()), 0);
+    }
+    void TearDown() override
+    {
+        CString dsn = "MoveTest";
+        RegSetDataFolder(dsn, NULL);
+    }
+    bool WasShown(const std::string& part) const
+    {
+        for (auto& r : m_hook.Shown())
+            if (r.text.find(part) != std::string::npos) return true;
+        return false;
+    }
+    static std::string PicFolder()
+    {
+        CString key = "pic";
+        if (!GetDirReg(key)) return std::string();
+        std::string folder = (const char*)key;
+        if (!folder.empty() && folder.back() != '\\') folder += '\\';
+        return folder;
+    }
+    TempFolder m_root{"nxpdmove"};
+    AfxTestHook m_hook;
+};
+
+}  // namespace
+
+TEST_F(DataFolderMoveTest, CopiesTheDataAndRegistersTheNewPlace)
+{
+    std::filesystem::create_directories(m_root.path / "moved");
+    m_hook.AnswerFolderDialog(TRUE, m_root.Win("moved").c_str());
+    m_hook.AnswerMessageBox(IDNO, "指定されたフォルダにデータ管理フォルダのデータを移動します。");
+    m_hook.AnswerMessageBox(IDYES, "指定されたフォルダにデータ管理フォルダのデータを移動します。");
+    m_hook.AnswerDialog(269, [&](CDialog* d) {
+        EXPECT_EQ(AfxTestHook::GetText(d, 1266), m_root.Win("data"));
+        EXPECT_EQ(AfxTestHook::GetText(d, 1310).rfind("ディスク使用容量: ", 0), 0u);
+        EXPECT_FALSE(d->GetDlgItem(IDOK)->IsWindowEnabled());
+        AfxTestHook::Click(d, 1265);
+        EXPECT_EQ(AfxTestHook::GetText(d, 1267), m_root.Win("moved") + "\\");
+        EXPECT_EQ(AfxTestHook::GetText(d, 1311).rfind("ディスク空き容量: ", 0), 0u);
+        EXPECT_TRUE(d->GetDlgItem(IDOK)->IsWindowEnabled());
+        // No to the question keeps the dialog and copies nothing.
+        EXPECT_EQ(AfxTestHook::Click(d, IDOK), -1);
+        EXPECT_FALSE(std::filesystem::exists(m_root.path / "moved" / "picfld0001"));
+        return AfxTestHook::Click(d, IDOK);
+    });
+    CDlgMovePicFolder dlg;
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    // The browser started at the current data folder.
+    for (auto& r : m_hook.Shown())
+        if (r.kind == AfxShownRecord::FolderDialog) {
+            EXPECT_EQ(r.text, "移動先フォルダの選択");
+            EXPECT_EQ(r.initialPath.rfind(m_root.Win("data"), 0), 0u) << r.initialPath;
+        }
+    EXPECT_TRUE(WasShown("フォルダの移動は正常に終了しました。"));
+    EXPECT_EQ(std::filesystem::file_size(m_root.path / "moved" / "picfld0001" / "PIC00001.JPG"), 3000u);
+    EXPECT_TRUE(std::filesystem::exists(m_root.path / "data" / "picfld0001" / "PIC00001.JPG"));
+    EXPECT_EQ(PicFolder(), m_root.Win("moved") + "\\");
+}
+
+TEST_F(DataFolderMoveTest, RefusalsKeepTheDialogAndTheRegisteredFolder)
+{
+    // Used space in whole clusters of the volume.
+    int total = 0, free = 0, cluster = 0;
+    ASSERT_TRUE(GetDiskFree(MakeGetPath(m_root.Win("data\\picfld0001\\PIC00001.JPG").c_str()), total, free, cluster));
+    EXPECT_DOUBLE_EQ(CDlgMovePicFolder::UsedKilobytes(m_root.Win("data").c_str()),
+                     (double)((3000 + cluster - 1) / cluster) * cluster / 1024.0);
+    EXPECT_STREQ(CDlgMovePicFolder::UsedSpaceText(1536.0 * 1024), "ディスク使用容量: 1.50 GB");
+    EXPECT_STREQ(CDlgMovePicFolder::UsedSpaceText(512), "ディスク使用容量: 0.50 MB");
+
+    // A destination inside the data folder is refused before anything is copied.
+    m_hook.AnswerFolderDialog(TRUE, m_root.Win("data\\picfld0001").c_str());
+    m_hook.AnswerDialog(269, [](CDialog* d) {
+        AfxTestHook::Click(d, 1265);
+        EXPECT_EQ(AfxTestHook::Click(d, IDOK), -1);
+        return AfxTestHook::Click(d, IDCANCEL);
+    });
+    CDlgMovePicFolder inside;
+    EXPECT_EQ(inside.DoModal(), IDCANCEL);
+    EXPECT_TRUE(WasShown("移動先フォルダが現在のデータ管理フォルダの配下になっています。"));
+
+    // Without a registered data folder OK is offered and fails the space check.
+    CString dsn = "MoveTest";
+    RegSetDataFolder(dsn, NULL);
+    m_hook.Clear();
+    m_hook.AnswerDialog(269, [](CDialog* d) {
+        EXPECT_EQ(AfxTestHook::GetText(d, 1266), "");
+        EXPECT_TRUE(d->GetDlgItem(IDOK)->IsWindowEnabled());
+        EXPECT_EQ(AfxTestHook::Click(d, IDOK), -1);
+        return AfxTestHook::Click(d, IDCANCEL);
+    });
+    CDlgMovePicFolder unregistered;
+    EXPECT_EQ(unregistered.DoModal(), IDCANCEL);
+    EXPECT_TRUE(WasShown("指定された移動先フォルダの空き容量が不足しています。"));
+}
+
+// Cells copied in one process of the suite are pasted in another: both run
+// on one display server of the test, whose clipboard carries the block.
+TEST(CellClipboard, BlockTravelsBetweenTwoProcesses)
+{
+    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no display server (Xvfb) to share a clipboard on";
+    dbms_testing::Peer server("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    ASSERT_TRUE(server.Started());
+    std::string display = server.Line(20);
+    ASSERT_FALSE(display.empty()) << "the display server did not start";
+
+    // The peers see the display; this process stays where it is.
+    std::string oldPlatform = getenv("QT_QPA_PLATFORM") ? getenv("QT_QPA_PLATFORM") : "";
+    std::string oldDisplay = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("DISPLAY", (":" + display).c_str(), 1);
+    dbms_testing::Peer owner(CELL_PEER, {"put"});
+    std::string put = owner.Line(30);
+    dbms_testing::Peer reader(CELL_PEER, {"get"});
+    std::string got = reader.Line(30);
+    setenv("QT_QPA_PLATFORM", oldPlatform.c_str(), 1);
+    if (oldDisplay.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", oldDisplay.c_str(), 1);
+    owner.Close();
+
+    ASSERT_EQ(put, "put");
+    // Kind 2 (block); the types 0 and 3; the texts "橋台" and "A'B", each with
+    // its length byte, as an archive writes them.
+    EXPECT_EQ(got, "0200" "0200" "0000" "0300" "0200" "04" "8bb491e4" "03" "412742");
 }

@@ -565,6 +565,44 @@ TEST_P(SearchTest, AnotherUsersPhotoIsGreyAndCannotBeEdited)
     Drop(other);
 }
 
+// The field the boxes set is grey and kept from edits; the management
+// value's spare cells follow it, the work-type levels follow the level above.
+TEST_P(SearchTest, ListCellsFollowTheConstructionsFieldsAndTheirLevels)
+{
+    Photo(1, m_boxA, "護岸");
+    m_doc->GetConstruction()->SetTreeDspMode(1);
+    CPshQuery* s = Sheet();
+    ASSERT_NE(s, nullptr);
+    Simple(s, "写真タイトル", "含む", "護岸");
+    m_hook->AnswerMessageBox(IDOK, "件の写真が見つかりました。");
+    s->m_pageQuery.OnExecute();
+    s->SetActivePage(2);
+    CPpgListView& list = s->m_pageList;
+    ASSERT_EQ(list.m_grid.GetRows(), 2);
+    int place = Column("撮影箇所");
+    ASSERT_GT(place, 0);
+    EXPECT_EQ(list.m_grid.GetCellBackColor(1, place), RGB(232, 232, 232));
+    EXPECT_FALSE(list.BeginEdit(1, place, 'a'));
+    int title = Column("写真タイトル");
+    EXPECT_EQ(list.m_grid.GetCellBackColor(1, title), ::GetSysColor(COLOR_WINDOW));
+
+    int kind = Column("種別"), work = Column("工種");
+    ASSERT_EQ(work + 1, kind);
+    list.EndEdit(1, kind, "護岸工");
+    EXPECT_EQ(list.m_grid.GetCellColor(1, kind), RGB(255, 0, 0)) << "no level above";
+    list.EndEdit(1, work, "河川土工");
+    EXPECT_NE(list.m_grid.GetCellColor(1, kind), RGB(255, 0, 0)) << "the level above is filled";
+    int value = Column("施工管理値"), spare = Column("施工管理値予備1");
+    ASSERT_GT(value, 0);
+    ASSERT_GT(spare, 0);
+    list.EndEdit(1, spare, "5");
+    EXPECT_EQ(list.m_grid.GetCellColor(1, spare), RGB(255, 0, 0)) << "a spare without the value";
+    list.EndEdit(1, value, "10");
+    EXPECT_EQ(list.m_grid.GetCellColor(1, spare), ::GetSysColor(COLOR_WINDOWTEXT));
+    s->SetActivePage(0);
+    m_doc->GetConstruction()->SetTreeDspMode(0);
+}
+
 namespace {
 
 // A window that takes photo drags and answers with a fixed effect.

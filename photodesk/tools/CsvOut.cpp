@@ -1,6 +1,7 @@
 // The CSV lists of the photo box tree, the construction information and
 // photo information.
 #include "CsvOut.h"
+#include "CsvOutFileDlg.h"
 
 #include <Cabinet.h>
 #include <Construction.h>
@@ -229,7 +230,7 @@ bool CCsvOutDlg::ConfirmOverwrite() {
 }
 
 void CCsvOutDlg::OnBrowse() {
-  CFileDialog dlg(FALSE, "CSV", m_strPath, 0x1A04, "CSV(ｶﾝﾏ区切り)(*.CSV)|*.CSV||", this);
+  CCSVOutFileDlg dlg(FALSE, "CSV", m_strPath, 0x1A04, "CSV(ｶﾝﾏ区切り)(*.CSV)|*.CSV||", this);
   if (dlg.DoModal() == IDOK) {
     m_strPath = dlg.GetPathName();
     SetDlgItemText(1369, m_strPath);

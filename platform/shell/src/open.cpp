@@ -14,10 +14,11 @@
 
 namespace {
 
-// The opener: NX_DESKTOP_OPEN when set (an absolute path), else xdg-open from
-// the system's program folders. Never looked up along PATH.
+// The opener: NX_DESKTOP_OPEN when set (an absolute path; none when that is
+// not a program), else xdg-open from the system's program folders. Never
+// looked up along PATH.
 std::string Opener() {
-  if (const char* v = getenv("NX_DESKTOP_OPEN"); v && v[0] == '/') return v;
+  if (const char* v = getenv("NX_DESKTOP_OPEN"); v && v[0] == '/') return access(v, X_OK) == 0 ? v : std::string();
   for (const char* dir : {"/usr/bin/", "/bin/", "/usr/local/bin/"}) {
     std::string p = std::string(dir) + "xdg-open";
     if (access(p.c_str(), X_OK) == 0) return p;
