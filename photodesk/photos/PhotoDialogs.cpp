@@ -6,6 +6,7 @@
 #include "DlgCabProp.h"
 #include "DlgDraTitle.h"
 #include "DlgMovePicFolder.h"
+#include "FileDlgs.h"
 #include "ListEditorFile.h"
 #include "PicConvert.h"
 #include "DocCommands.h"
@@ -67,6 +68,19 @@ int MoveDataFolder(CWnd* parent)
     return (int)dlg.DoModal();
 }
 
+// The mail size dialog: the size chosen ({0, 0} without conversion) and
+// whether photos already within it go as they are.
+int MailSize(CWnd* parent, SIZE* size, int* keepSmaller)
+{
+    CDlgMailSize dlg(parent);
+    int r = (int)dlg.DoModal();
+    if (r != IDOK) return r;
+    size->cx = dlg.GetIndex() > 0 ? dlg.GetWidth() : 0;
+    size->cy = dlg.GetIndex() > 0 ? dlg.GetHeight() : 0;
+    *keepSmaller = dlg.m_bNoEnlarge ? 1 : 0;
+    return IDOK;
+}
+
 }  // namespace
 
 #include "BoxTreeDialogs.h"
@@ -82,5 +96,6 @@ void InstallPhotoDialogs()
     g_toolDialogs.JpegConv = JpegConv;
     g_toolDialogs.MoveDataFolder = MoveDataFolder;
     g_toolDialogs.ListEditorOut = WriteListEditorLevels;
+    g_toolDialogs.MailSize = MailSize;
     InstallBoxTreeDialogs();
 }
