@@ -5,9 +5,6 @@
 // measured when SUITE_PG_HOST and the other SUITE_PG_* settings are set.
 //
 //   bench_print [count]           BENCH_WIDTH, BENCH_HEIGHT change the size
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +16,7 @@
 
 #include <afxwin.h>
 
+#include "BenchSupport.h"
 #include "DBSchema.h"
 #include "DBSystem.h"
 #include "ExifJpeg.h"
@@ -30,95 +28,16 @@
 #include "dbms/odbc.h"
 #include "win/pathmap.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+using bench::Env;
+using bench::EnvInt;
+using bench::Now;
+using bench::Run;
 
-const char* Env(const char* n)
-{
-    const char* v = getenv(n);
-    return v && *v ? v : nullptr;
-}
-
-int EnvInt(const char* n, int fallback) { return Env(n) && atoi(Env(n)) > 0 ? atoi(Env(n)) : fallback; }
-
-int Run(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string PgConnect(const std::string& db)
-{
-    return "DRIVER={PostgreSQL ANSI};SERVER=" + std::string(Env("SUITE_PG_HOST")) +
-           ";PORT=" + std::string(Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432") + ";DATABASE=" + db +
-           ";UID=" + Env("SUITE_PG_USER") + ";PWD=" + (Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "") +
-           ";ConnSettings=SET client_encoding TO 'UTF8'";
-}
-
-// A database of an engine: a SQLite file, or a database of its own on the
-// PostgreSQL server, removed at the end.
-struct Database {
-    dbms::Engine engine;
-    std::string name, connect;
-    Database(dbms::Engine e, const fs::path& dir) : engine(e)
-    {
-        if (e == dbms::Engine::SQLite) {
-            connect = dbms::SQLiteConnect((dir / "bench.db").string());
-        } else {
-            name = "nxbench_print_" + std::to_string(getpid());
-            dbms::Connection admin;
-            admin.Open(PgConnect(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
-            dbms::Dialect::Get(e).CreateDatabase(admin.Handle(), name);
-            connect = PgConnect(name);
-        }
-    }
-    ~Database()
-    {
-        if (engine != dbms::Engine::PostgreSQL) return;
-        try {
-            dbms::Connection admin;
-            admin.Open(PgConnect(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
-            dbms::Dialect::Get(engine).DropDatabase(admin.Handle(), name);
-        } catch (...) {
-        }
-    }
-};
-
-bool Connect(CDatabase& db, const std::string& connect)
-{
-    std::string c = connect + ";APP=" PB_APP_NAME;
-    try {
-        if (!db.OpenEx(c.c_str(), CDatabase::noOdbcDialog)) return false;
-    } catch (CDBException* e) {
-        fprintf(stderr, "%s\n", (LPCTSTR)e->m_strError);
-        e->Delete();
-        return false;
-    }
-    CDBSystem::m_pdb = &db;
-    CDBSystem::m_connect_id.Empty();
-    GetOwnSessionId(&db, CDBSystem::m_connect_id);
-    GetSessionLoginName(&db, NULL, CDBSystem::m_connect_name);
-    CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 0xF;
-    CDBSystem::m_copyMode = 0;
-    CDBSystem::m_ExifDate = 1;
-    CDBSystem::m_CreateThumb = 0;
-    return true;
-}
+bool Connect(CDatabase& db, const std::string& connect) { return bench::ConnectAsPhotoProgram(db, connect, false); }
 
 }  // namespace
 
@@ -173,7 +92,7 @@ int main(int argc, char** argv)
         RegSetCurDsn(dsn);
         RegSetKeys(role, key);
         RegSetDir(key, folder);
-        Database dbase(engine, root);
+        bench::TempDatabase dbase(engine, root.string(), "print");
         CDatabase db;
         if (!Connect(db, dbase.connect)) {
             ok = false;

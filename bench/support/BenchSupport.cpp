@@ -31,7 +31,9 @@ int EnvInt(const char* name, int fallback)
     return v && atoi(v) > 0 ? atoi(v) : fallback;
 }
 
-pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, bool quiet)
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const char* out)
 {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -44,11 +46,23 @@ pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>
     envp.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    if (quiet) posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (out) posix_spawn_file_actions_addopen(&fa, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     return rc == 0 ? pid : -1;
+}
+
+}  // namespace
+
+pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, bool quiet)
+{
+    return Spawn(args, extraEnv, quiet ? "/dev/null" : nullptr);
+}
+
+pid_t StartInto(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const std::string& out)
+{
+    return Spawn(args, extraEnv, out.c_str());
 }
 
 int Wait(pid_t pid)
@@ -67,6 +81,13 @@ double Time(const std::vector<std::string>& args, const std::vector<std::string>
 {
     double t0 = Now();
     int rc = Run(args, extraEnv);
+    return rc == 0 ? Now() - t0 : -1;
+}
+
+double TimeInto(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const std::string& out)
+{
+    double t0 = Now();
+    int rc = Wait(StartInto(args, extraEnv, out));
     return rc == 0 ? Now() - t0 : -1;
 }
 

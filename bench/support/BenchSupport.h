@@ -30,6 +30,9 @@ int EnvInt(const char* name, int fallback);
 // quiet; the process id, -1 when it could not start.
 pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}, bool quiet = true);
 
+// The same with its standard output written into a file.
+pid_t StartInto(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const std::string& out);
+
 // Waits for a started program; its exit code, -1 when it did not exit.
 int Wait(pid_t pid);
 
@@ -38,6 +41,10 @@ int Run(const std::vector<std::string>& args, const std::vector<std::string>& ex
 
 // Runs a program to its end; the seconds it took, -1 when it failed.
 double Time(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {});
+
+// Runs a program to its end, its standard output into a file; the seconds
+// it took, -1 when it failed.
+double TimeInto(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const std::string& out);
 
 // The full path of a program in /usr/bin or /bin, empty when missing.
 std::string Which(const char* name);

@@ -7,6 +7,7 @@
 // Both write BENCH_RUNS times (3 unless set) in turn and the best time of
 // each is shown. BENCH_ROWS changes the photo count; BENCH_ENGINE=sqlite or
 // postgresql measures one engine.
+#include "BenchSupport.h"
 #include "CsvOut.h"
 #include "DBSchema.h"
 #include "DBSystem.h"
@@ -16,10 +17,7 @@
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <strings.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,16 +28,12 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
 
 CQvDBMainApp theApp;
 
 namespace {
 
-int EnvInt(const char* name, int fallback) {
-  const char* v = getenv(name);
-  return v && atoi(v) > 0 ? atoi(v) : fallback;
-}
+using bench::EnvInt;
 
 const int kRows = EnvInt("BENCH_ROWS", 10000);
 const int kRuns = EnvInt("BENCH_RUNS", 3);
@@ -51,35 +45,11 @@ const int kRuns = EnvInt("BENCH_RUNS", 3);
 // The columns written, by their field names.
 const char* const kFields[] = {"工種", "写真-大分類", "写真タイトル", "撮影箇所", "撮影年月日", "施工管理値"};
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+using bench::Env;
+using bench::Now;
 
-const char* Env(const char* n) {
-  const char* v = getenv(n);
-  return v && *v ? v : nullptr;
-}
-
-// Runs a client by full path with an argument list, its output into a file.
 double RunClient(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const std::string& out) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> envs;
-  for (char** e = environ; *e; ++e) envs.push_back(*e);
-  for (const auto& e : extraEnv) envs.push_back(e);
-  std::vector<char*> envp;
-  for (auto& e : envs) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  double t0 = Now();
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  double t = Now() - t0;
-  posix_spawn_file_actions_destroy(&fa);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? t : -1;
+  return bench::TimeInto(args, extraEnv, out);
 }
 
 void Fill(CDatabase& db, dbms::Engine engine) {
@@ -197,30 +167,20 @@ int Run() {
     if (!Env("SUITE_PG_HOST") || !Env("SUITE_PG_USER")) {
       printf("PostgreSQL  skipped: SUITE_PG_HOST is not set\n");
     } else {
-      std::string name = "nxbenchcsv_" + std::to_string(getpid());
-      std::string port = Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432";
-      std::string pw = Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "";
-      auto connectTo = [&](const std::string& db) {
-        return "DRIVER={PostgreSQL ANSI};SERVER=" + std::string(Env("SUITE_PG_HOST")) + ";PORT=" + port +
-               ";DATABASE=" + db + ";UID=" + Env("SUITE_PG_USER") + ";PWD=" + pw +
-               ";ConnSettings=SET client_encoding TO 'UTF8'";
-      };
-      dbms::Connection admin;
-      admin.Open(connectTo(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
-      dbms::Dialect::Get(dbms::Engine::PostgreSQL).CreateDatabase(admin.Handle(), name);
+      bench::TempDatabase pg(dbms::Engine::PostgreSQL, dir.string(), "csv");
+      const std::string& name = pg.name;
       {
         CDatabase db;
-        db.OpenEx(connectTo(name).c_str(), CDatabase::noOdbcDialog);
+        db.OpenEx(pg.connect.c_str(), CDatabase::noOdbcDialog);
         CDBSystem::m_pdb = &db;
         Fill(db, dbms::Engine::PostgreSQL);
         Measure("PostgreSQL", db, dir.string(), [&](const std::string& out) {
-          return RunClient({"/usr/bin/psql", "-h", Env("SUITE_PG_HOST"), "-p", port, "-U", Env("SUITE_PG_USER"), "-d",
-                            name, "--csv", "-c", ClientQuery(true)},
-                           {"PGPASSWORD=" + pw}, out);
+          std::vector<std::string> psql = bench::PsqlArgs(name);
+          psql.insert(psql.end(), {"--csv", "-c", ClientQuery(true)});
+          return RunClient(psql, bench::PgPasswordEnv(), out);
         });
         CDBSystem::m_pdb = nullptr;
       }
-      dbms::Dialect::Get(dbms::Engine::PostgreSQL).DropDatabase(admin.Handle(), name);
     }
   }
   std::filesystem::remove_all(dir);
