@@ -1,0 +1,434 @@
+// The album view offscreen: page layout and scale, card windows, page and
+// card commands, mouse edits on cards, the drop feedback's refusals,
+// printing to PDF by parity and the page image beside a saved album.
+#include <afxtesthook.h>
+#include <afxwin.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AlbumDoc.h"
+#include "AlbumObjects.h"
+#include "AlbumState.h"
+#include "AlbumView.h"
+#include "CardWnd.h"
+#include "DropData.h"
+#include "MainStatusBar.h"
+#include "PageList.h"
+
+namespace {
+
+class CTestApp : public CWinApp {};
+CTestApp theApp;
+
+class CTestFrame : public CFrameWnd {
+ public:
+  CMainStatusBar m_bar;
+};
+
+std::string TempPath(const std::string& name) {
+  return "/tmp/ffview_" + std::to_string(::getpid()) + "_" + name;
+}
+
+std::string Shell(const std::string& cmd) {
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return "<failed>";
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  return pclose(p) == 0 ? out : "<failed>";
+}
+
+class AlbumViewTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { AfxWinInit(); }
+
+  void SetUp() override {
+    saved_ = GetAlbumState();
+    GetAlbumState().editLocked = FALSE;
+    GetAlbumState().gridOn = FALSE;
+    GetAlbumState().paperDirection = 1;
+    GetAlbumState().UpdatePaperSize();
+    doc_ = new CQVDoc;
+    frame_ = new CTestFrame;
+    CCreateContext ctx;
+    ctx.m_pNewViewClass = RUNTIME_CLASS(CQVView);
+    ctx.m_pCurrentDoc = doc_;
+    ASSERT_TRUE(frame_->Create(nullptr, "album", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 1000), nullptr, nullptr, 0,
+                               &ctx));
+    theApp.m_pMainWnd = frame_;
+    frame_->m_bar.CreateBar(frame_);
+    frame_->InitialUpdateFrame(doc_, TRUE);
+    view_ = CQVView::GetView();
+    ASSERT_NE(view_, nullptr);
+    view_->m_thumbMode = 1;
+    NewLayout(1, 3);
+  }
+  void TearDown() override {
+    if (frame_) frame_->DestroyWindow();
+    theApp.m_pMainWnd = nullptr;
+    GetAlbumState() = saved_;
+  }
+  void NewLayout(int columns, int rows) {
+    view_->m_defColumns = columns;
+    view_->m_defRows = rows;
+    view_->ResetAlbum(columns, rows);
+  }
+  CCardObject* Card(int page, int card) { return doc_->Pages().GetCard(page, card); }
+  CDrawObject* AddBox(CCardObject* card, double l, double t, double r, double b) {
+    CDrawObject* d = new CDrawObject(card->GetCount());
+    d->m_pos.SetRect(l, t, r, b);
+    d->m_bounds.SetRect(0, 0, card->GetSize().cx, card->GetSize().cy);
+    card->AddObject(d);
+    return d;
+  }
+  CCaptionObject* AddText(CCardObject* card, const char* text) {
+    CCaptionObject* t = new CCaptionObject(card->GetCount(), 28);
+    t->m_pos.SetRect(0.5, 0.5, 6, 1.5);
+    t->m_text = text;
+    card->AddObject(t);
+    return t;
+  }
+  CPoint Px(double x, double y) {
+    double dpi = GetAlbumState().displayDpi;
+    return CPoint((int)(x * dpi), (int)(y * dpi));
+  }
+  void Mouse(CWnd* w, UINT msg, CPoint p, UINT keys = 0) { w->SendMessage(msg, keys, MAKELPARAM(p.x, p.y)); }
+
+  AlbumState saved_;
+  CQVDoc* doc_ = nullptr;
+  CTestFrame* frame_ = nullptr;
+  CQVView* view_ = nullptr;
+};
+
+TEST_F(AlbumViewTest, PageFitsTheWindowInEveryDisplayMode) {
+  CRect client;
+  view_->GetClientRect(&client);
+  view_->SetDisplayMode(0);
+  EXPECT_LE(view_->m_pageWidth, client.Width() - 16);
+  EXPECT_LE(view_->m_pageHeight, client.Height() - 16);
+  EXPECT_GE(view_->m_originX, 8);
+  EXPECT_GE(view_->m_originY, 8);
+  // One pixel more of page width would no longer fit.
+  const AlbumState& st = GetAlbumState();
+  double pw = st.paperWidthCm / 2.54, ph = st.paperHeightCm / 2.54;
+  double next = (view_->m_pageWidth + 1) / pw;
+  EXPECT_TRUE((int)(pw * next) > client.Width() - 16 || (int)(ph * next) > client.Height() - 16);
+
+  view_->SetDisplayMode(1);
+  EXPECT_EQ(view_->m_pageWidth, (int)(21.0 / 2.54 * 96));
+  EXPECT_EQ(view_->GetZoomPercent(1), 100);
+  // Scrolled to the bottom: the last visible row is the page's.
+  view_->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(view_->m_scrollY, view_->m_pageHeight - (client.Height() - 16));
+  view_->SetDisplayMode(2);
+  EXPECT_EQ(view_->m_pageWidth, client.Width() - 16);
+  // A page smaller than the window does not scroll.
+  view_->SetDisplayMode(3, 20);
+  view_->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(view_->m_scrollY, 0);
+}
+
+TEST_F(AlbumViewTest, CardWindowsCoverTheirCells) {
+  NewLayout(2, 3);
+  ASSERT_EQ(view_->GetCardWndCount(), 6);
+  EXPECT_EQ(view_->GetCardWnd(-1), nullptr);
+  EXPECT_EQ(view_->GetCardWnd(6), nullptr);
+  CRect a = view_->GetCardRect(view_->GetCardWnd(0)), b = view_->GetCardRect(view_->GetCardWnd(1)),
+        c = view_->GetCardRect(view_->GetCardWnd(2));
+  EXPECT_EQ(a.right, b.left);
+  EXPECT_EQ(a.bottom, c.top);
+  EXPECT_EQ(a.TopLeft(), view_->GetPageRect().TopLeft());
+  CString text = frame_->m_bar.GetPaneText(0);
+  EXPECT_NE(text.Find("  1/  1"), -1) << (LPCSTR)text;
+  EXPECT_NE(text.Find("2×3"), -1) << (LPCSTR)text;
+}
+
+TEST_F(AlbumViewTest, PagesAreAddedMovedThroughDeletedAndUndone) {
+  struct Step {
+    UINT id;
+    int answer;  // message box answer, 0 none
+    int pages, page;
+  } steps[] = {
+      {IDV_PAGE_NEW, 0, 2, 1},      {IDV_PAGE_NEW, 0, 3, 2},    {IDV_PAGE_FIRST, 0, 3, 0},
+      {IDV_PAGE_NEXT, 0, 3, 1},     {IDV_PAGE_INSERT, 0, 4, 1}, {IDV_PAGE_LAST, 0, 4, 3},
+      {IDV_PAGE_DELETE, IDNO, 4, 3}, {IDV_PAGE_DELETE, IDYES, 3, 2},
+  };
+  for (const Step& s : steps) {
+    AfxTestHook hook;
+    if (s.answer) hook.AnswerMessageBox(s.answer);
+    ASSERT_TRUE(view_->IsCommandEnabled(s.id)) << s.id;
+    view_->SendMessage(WM_COMMAND, s.id, 0);
+    EXPECT_EQ(view_->GetPageCount(), s.pages) << s.id;
+    EXPECT_EQ(view_->m_page, s.page) << s.id;
+    EXPECT_EQ((int)hook.Shown().size(), s.answer ? 1 : 0) << s.id;
+  }
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_PAGE_NEXT));
+  EXPECT_TRUE(view_->IsCommandEnabled(IDV_PAGE_PREV));
+  // Undo brings the deleted page back; the windows show the page again.
+  view_->SendMessage(WM_COMMAND, IDV_EDIT_UNDO, 0);
+  EXPECT_EQ(view_->GetPageCount(), 4);
+  EXPECT_EQ(view_->GetCardWndCount(), 3);
+  EXPECT_EQ(view_->GetCardWnd(0)->m_pCard, Card(view_->m_page, 0));
+}
+
+TEST_F(AlbumViewTest, PagePasteAsksBeforeReplacingAFilledPage) {
+  AddText(Card(0, 0), "一頁");
+  view_->RunCommand(IDV_PAGE_COPY);
+  view_->RunCommand(IDV_PAGE_NEW);
+  // An empty page is replaced without a question.
+  {
+    AfxTestHook hook;
+    view_->RunCommand(IDV_PAGE_PASTE);
+    EXPECT_TRUE(hook.Shown().empty());
+  }
+  EXPECT_EQ(view_->GetPageCount(), 2);
+  EXPECT_EQ(Card(1, 0)->GetCount(), 1);
+  // A filled page is kept on No: the paste was an insertion.
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDNO);
+  view_->RunCommand(IDV_PAGE_PASTE);
+  ASSERT_EQ(hook.Shown().size(), 1u);
+  EXPECT_EQ(view_->GetPageCount(), 3);
+}
+
+TEST_F(AlbumViewTest, CardsCopiedPastedAndMovedAcrossPages) {
+  AddText(Card(0, 0), "札");
+  view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+  view_->RunCommand(IDV_CARD_COPY);
+  view_->SetCurrentCard(view_->GetCardWnd(2), FALSE);
+  view_->RunCommand(IDV_CARD_PASTE);
+  EXPECT_EQ(Card(0, 2)->GetCount(), 1);
+  // A card moved back from the last card goes to the next page's first.
+  view_->RunCommand(IDV_PAGE_NEW);
+  view_->RunCommand(IDV_PAGE_FIRST);
+  view_->SetCurrentCard(view_->GetCardWnd(2), FALSE);
+  view_->RunCommand(IDV_CARD_BACK);
+  EXPECT_EQ(view_->m_page, 1);
+  EXPECT_EQ(view_->m_card, 0);
+  EXPECT_EQ(Card(1, 0)->GetCount(), 1);
+  EXPECT_EQ(Card(0, 2)->GetCount(), 0);
+  // Another layout refuses the paste.
+  view_->RunCommand(IDV_CARD_COPY);
+  NewLayout(2, 2);
+  view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+  view_->m_defColumns = 1;
+  view_->m_defRows = 3;
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDOK);
+  view_->RunCommand(IDV_CARD_PASTE);
+  ASSERT_EQ(hook.Shown().size(), 1u);
+  EXPECT_EQ(hook.Shown()[0].text, "カードサイズが違うため貼り付ける事が出来ません。");
+}
+
+TEST_F(AlbumViewTest, ObjectsSelectedMovedAndPutBack) {
+  CCardObject* card = Card(0, 0);
+  CDrawObject* box = AddBox(card, 1, 0.5, 2, 1.5);
+  CDrawObject* other = AddBox(card, 3, 0.5, 3.5, 1);
+  CCardWnd* w = view_->GetCardWnd(0);
+  w->Redraw(FALSE);
+  // A press and release selects the object alone.
+  Mouse(w, WM_LBUTTONDOWN, Px(1.5, 1), MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, Px(1.5, 1));
+  EXPECT_EQ(box->m_selected, 1);
+  EXPECT_EQ(other->m_selected, 0);
+  EXPECT_EQ(view_->m_card, 0);
+  // A drag moves it by the mouse's way, with one undo step.
+  Mouse(w, WM_LBUTTONDOWN, Px(1.5, 1), MK_LBUTTON);
+  Mouse(w, WM_MOUSEMOVE, Px(2.5, 1.5), MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, Px(2.5, 1.5));
+  EXPECT_NEAR(box->m_pos.left, 2, 0.02);
+  EXPECT_NEAR(box->m_pos.top, 1, 0.02);
+  // A right click during a drag puts it back.
+  CDrawObject* moved = (CDrawObject*)card->GetObject(0);
+  Mouse(w, WM_LBUTTONDOWN, Px(2.5, 1.5), MK_LBUTTON);
+  Mouse(w, WM_MOUSEMOVE, Px(4, 2), MK_LBUTTON);
+  Mouse(w, WM_RBUTTONDOWN, Px(4, 2));
+  moved = (CDrawObject*)Card(0, 0)->GetObject(0);
+  EXPECT_NEAR(moved->m_pos.left, 2, 0.02);
+  // Ctrl+click adds the other object; the band selects only what lies inside.
+  Mouse(w, WM_LBUTTONDOWN, Px(3.2, 0.7), MK_LBUTTON | MK_CONTROL);
+  Mouse(w, WM_LBUTTONUP, Px(3.2, 0.7));
+  EXPECT_EQ(Card(0, 0)->GetSelectedCount(), 2);
+  Mouse(w, WM_LBUTTONDOWN, Px(2.9, 0.2), MK_LBUTTON);
+  Mouse(w, WM_MOUSEMOVE, Px(3.7, 1.2), MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, Px(3.7, 1.2));
+  EXPECT_EQ(Card(0, 0)->GetObject(0)->m_selected, 0);
+  EXPECT_EQ(Card(0, 0)->GetObject(1)->m_selected, 1);
+}
+
+TEST_F(AlbumViewTest, RuledLinesFollowTheDrag) {
+  view_->m_drawBarShown = TRUE;
+  CCardWnd* w = view_->GetCardWnd(1);
+  struct Case {
+    int style;
+    double x0, y0, x1, y1;
+    int shape;
+    double width;
+  } cases[] = {
+      {2, 1, 2, 2, 1, 32, 1},      // lower left to upper right
+      {2, 1, 1, 2, 2, 16, 1},
+      {2, 1, 1, 1, 2, 16, 0},      // vertical: stays 16
+      {4, 1, 1, 1, 2, 4, 0.01},    // a zero-width rectangle is 0.01 inch wide
+  };
+  for (const Case& c : cases) {
+    view_->m_drawStyle = c.style;
+    int before = w->m_pCard->GetCount();
+    Mouse(w, WM_LBUTTONDOWN, Px(c.x0, c.y0), MK_LBUTTON);
+    Mouse(w, WM_MOUSEMOVE, Px(c.x1, c.y1), MK_LBUTTON);
+    Mouse(w, WM_LBUTTONUP, Px(c.x1, c.y1));
+    ASSERT_EQ(w->m_pCard->GetCount(), before + 1) << c.style;
+    CDrawObject* d = (CDrawObject*)w->m_pCard->GetObject(before);
+    EXPECT_EQ(d->GetShape(), c.shape);
+    EXPECT_NEAR(d->m_pos.Width(), c.width, 0.02);
+  }
+}
+
+TEST_F(AlbumViewTest, ObjectDraggedIntoAnotherCard) {
+  CDrawObject* box = AddBox(Card(0, 0), 1, 0.5, 2, 1.5);
+  box->m_selected = 1;
+  CCardWnd* from = view_->GetCardWnd(0);
+  CCardWnd* to = view_->GetCardWnd(1);
+  CRect a, b;
+  from->GetWindowRect(&a);
+  to->GetWindowRect(&b);
+  // The point in the source card's coordinates that lies over the target.
+  CPoint over(b.left - a.left + (int)(2 * GetAlbumState().displayDpi), b.top - a.top + (int)(1 * GetAlbumState().displayDpi));
+  Mouse(from, WM_LBUTTONDOWN, Px(1.5, 1), MK_LBUTTON);
+  Mouse(from, WM_MOUSEMOVE, over, MK_LBUTTON);
+  Mouse(from, WM_LBUTTONUP, over);
+  EXPECT_EQ(Card(0, 0)->GetCount(), 0);
+  ASSERT_EQ(Card(0, 1)->GetCount(), 1);
+  // Centred on the drop point.
+  CInchRect r = Card(0, 1)->GetObject(0)->GetRect();
+  EXPECT_NEAR((r.left + r.right) / 2, 2, 0.05);
+  EXPECT_NEAR((r.top + r.bottom) / 2, 1, 0.05);
+  EXPECT_EQ(view_->m_card, 1);
+  // One undo puts it back.
+  view_->RunCommand(IDV_EDIT_UNDO);
+  EXPECT_EQ(Card(0, 0)->GetCount(), 1);
+  EXPECT_EQ(Card(0, 1)->GetCount(), 0);
+}
+
+TEST_F(AlbumViewTest, DragsOfPhotosAreRefusedOutsideTheirConstruction) {
+  GetAlbumState().constructionNo = 7;
+  CCardWnd* w = view_->GetCardWnd(0);
+  CRect r;
+  w->GetWindowRect(&r);
+  view_->ScreenToClient(&r);
+  CPoint inside = r.CenterPoint();
+  auto block = [](long construction, int n, SIZE_T size) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    BYTE* p = (BYTE*)GlobalLock(h);
+    int32_t v = (int32_t)construction;
+    std::memcpy(p + 4, &v, 4);
+    v = n;
+    std::memcpy(p + 16, &v, 4);
+    GlobalUnlock(h);
+    return h;
+  };
+  struct Case {
+    long construction;
+    int n;
+    SIZE_T size;
+    BOOL locked;
+    DROPEFFECT effect;
+  } cases[] = {
+      {7, 2, 32 + 88, FALSE, DROPEFFECT_COPY},
+      {-1, 1, 32 + 44, FALSE, DROPEFFECT_COPY},  // the unsorted box: refused at the drop
+      {8, 1, 32 + 44, FALSE, DROPEFFECT_NONE},
+      {7, 3, 32 + 88, FALSE, DROPEFFECT_NONE},    // entries beyond the block
+      {7, 0, 32, FALSE, DROPEFFECT_NONE},
+      {7, 1, 32 + 44, TRUE, DROPEFFECT_NONE},
+  };
+  for (const Case& c : cases) {
+    GetAlbumState().editLocked = c.locked;
+    HGLOBAL h = block(c.construction, c.n, c.size);
+    view_->m_dropCard = -1;
+    EXPECT_EQ(view_->CheckDragData(h, 0, inside), c.effect) << c.construction << " " << c.n;
+    GlobalFree(h);
+  }
+  GetAlbumState().editLocked = FALSE;
+  // The unsorted box is reported at the drop and nothing changes.
+  view_->m_hDropData = block(-1, 1, 32 + 44);
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDOK);
+  view_->PastePhotos(inside, 0);
+  ASSERT_EQ(hook.Shown().size(), 1u);
+  EXPECT_EQ(hook.Shown()[0].text, "未整理箱からの貼り付けはできません。");
+  EXPECT_EQ(Card(0, 0)->GetCount(), 0);
+  // The drop mode: Shift one per card, Ctrl all, else by the layout.
+  EXPECT_EQ(view_->GetDropMode(MK_SHIFT | MK_CONTROL), 2);
+  EXPECT_EQ(view_->GetDropMode(MK_CONTROL), 1);
+  EXPECT_EQ(view_->GetDropMode(0), 2);
+  NewLayout(1, 1);
+  EXPECT_EQ(view_->GetDropMode(0), 1);
+}
+
+TEST_F(AlbumViewTest, PrintedPagesFollowTheParity) {
+  if (access("/usr/bin/pdftotext", X_OK) != 0) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  setenv("NX_PRINTER", "PDF", 1);
+  const char* names[] = {"第一頁", "第二頁", "第三頁"};
+  AddText(Card(0, 0), names[0]);
+  for (int i = 1; i < 3; ++i) {
+    view_->RunCommand(IDV_PAGE_NEW);
+    AddText(Card(i, 0), names[i]);
+  }
+  struct Case {
+    int parity;
+    std::vector<int> pages;
+  } cases[] = {{2, {0, 2}}, {1, {1}}, {0, {0, 1, 2}}};
+  for (const Case& c : cases) {
+    view_->m_printParity = c.parity;
+    std::string pdf = TempPath("print" + std::to_string(c.parity) + ".pdf");
+    AfxTestHook hook;
+    AfxFileAnswer answer;
+    answer.paths.push_back(pdf);
+    hook.AnswerFileDialog(answer);
+    CPrintInfo info;
+    info.m_bDirect = TRUE;
+    ASSERT_TRUE(view_->PrintDocument(&info));
+    std::string info2 = Shell("pdfinfo '" + pdf + "' 2>/dev/null");
+    EXPECT_NE(info2.find("Pages:          " + std::to_string(c.pages.size())), std::string::npos) << info2;
+    std::string text = Shell("pdftotext '" + pdf + "' - 2>/dev/null");
+    const char* utf8[] = {u8"第一頁", u8"第二頁", u8"第三頁"};
+    for (int p = 0; p < 3; ++p) {
+      bool expected = std::find(c.pages.begin(), c.pages.end(), p) != c.pages.end();
+      EXPECT_EQ(text.find(utf8[p]) != std::string::npos, expected) << c.parity << " " << p << "\n" << text;
+    }
+  }
+  EXPECT_FALSE(GetAlbumState().printing);
+}
+
+TEST_F(AlbumViewTest, SavedAlbumGetsAPreviewOfItsFirstPage) {
+  if (access("/usr/bin/djpeg", X_OK) != 0) GTEST_SKIP() << "djpeg (libjpeg-turbo-progs) is not installed";
+  CCardObject* card = Card(0, 0);
+  CDrawObject* box = AddBox(card, 0, 0, card->GetSize().cx, card->GetSize().cy);
+  box->m_style = 4 | CDrawObject::FILLED;
+  box->m_color = RGB(255, 0, 0);
+  std::string album = TempPath("preview.hlx");
+  view_->AfterSave(album.c_str());
+  std::string jpg = TempPath("preview.jpg");
+  // 72 dots per inch of A4: 595 x 841, red across the first card.
+  std::string ppm = Shell("djpeg -pnm '" + jpg + "'");
+  ASSERT_NE(ppm, "<failed>");
+  int w = 0, h = 0, max = 0, off = 0;
+  ASSERT_EQ(sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &off), 3);
+  EXPECT_EQ(w, 595);
+  EXPECT_EQ(h, 841);
+  const unsigned char* px = (const unsigned char*)ppm.data() + off + 1 + (100 * w + 300) * 3;
+  EXPECT_GT(px[0], 200);
+  EXPECT_LT(px[1], 60);
+  // Below the first card the paper stays white.
+  const unsigned char* low = (const unsigned char*)ppm.data() + off + 1 + (700 * w + 300) * 3;
+  EXPECT_GT(low[1], 200);
+}
+
+}  // namespace
