@@ -244,11 +244,6 @@ void CCardWnd::OnLButtonDown(UINT nFlags, CPoint point) {
         if (!ctrl) DeselectAll(FALSE);
         o->m_selected = 1;
         UpdateSelection(o);
-        // A press on an unselected object moves it at once when dragged.
-        m_pActive = o;
-        m_mouseMode = MODE_PENDING | MODE_MOVE;
-        m_last = here;
-        PrepareDrag();
       }
     } else {
       // The rubber band: objects lying wholly inside are selected.
@@ -412,7 +407,14 @@ void CCardWnd::OnLButtonUp(UINT nFlags, CPoint point) {
       FinishDrag();
       if (m_pDropTarget) {
         CCardWnd* target = m_pDropTarget;
+        // The roll back rebinds the windows and clears the selection: the
+        // selected objects are marked again on the card that comes back.
+        std::vector<int> selected;
+        for (CComDataObject* o : ObjectsOf(m_pCard))
+          if (o->m_selected) selected.push_back(o->GetNumber());
         EndTemporaryUndo(TRUE);
+        for (int n : selected)
+          if (CComDataObject* o = m_pCard->GetObject(n)) o->m_selected = 1;
         CPoint screen = point;
         ClientToScreen(&screen);
         m_pDropTarget = nullptr;

@@ -69,6 +69,8 @@ class AlbumViewTest : public ::testing::Test {
     view_ = CQVView::GetView();
     ASSERT_NE(view_, nullptr);
     view_->m_thumbMode = 1;
+    // Actual size: 96 pixels an inch, whatever the last run stored.
+    view_->SetDisplayMode(1);
     NewLayout(1, 3);
   }
   void TearDown() override {
@@ -254,6 +256,8 @@ TEST_F(AlbumViewTest, ObjectsSelectedMovedAndPutBack) {
   moved = (CDrawObject*)Card(0, 0)->GetObject(0);
   EXPECT_NEAR(moved->m_pos.left, 2, 0.02);
   // Ctrl+click adds the other object; the band selects only what lies inside.
+  Mouse(w, WM_LBUTTONDOWN, Px(2.5, 1.5), MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, Px(2.5, 1.5));
   Mouse(w, WM_LBUTTONDOWN, Px(3.2, 0.7), MK_LBUTTON | MK_CONTROL);
   Mouse(w, WM_LBUTTONUP, Px(3.2, 0.7));
   EXPECT_EQ(Card(0, 0)->GetSelectedCount(), 2);
@@ -396,7 +400,9 @@ TEST_F(AlbumViewTest, PrintedPagesFollowTheParity) {
     info.m_bDirect = TRUE;
     ASSERT_TRUE(view_->PrintDocument(&info));
     std::string info2 = Shell("pdfinfo '" + pdf + "' 2>/dev/null");
-    EXPECT_NE(info2.find("Pages:          " + std::to_string(c.pages.size())), std::string::npos) << info2;
+    size_t at = info2.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info2;
+    EXPECT_EQ(atoi(info2.c_str() + at + 6), (int)c.pages.size()) << c.parity;
     std::string text = Shell("pdftotext '" + pdf + "' - 2>/dev/null");
     const char* utf8[] = {u8"第一頁", u8"第二頁", u8"第三頁"};
     for (int p = 0; p < 3; ++p) {
