@@ -10,6 +10,7 @@
 #include "MainStatusBar.h"
 #include "PageList.h"
 #include "RotatedPicture.h"
+#include "ViewDialogs.h"
 #include "ViewDropTarget.h"
 
 namespace {
@@ -813,14 +814,12 @@ void CQVView::CardCommand(UINT id) {
       }
       BOOL replace = FALSE;
       if (HasObjects(card)) {
-        // Overwrite (Yes) or insert before it (No).
-        int r = AfxMessageBox("貼り付け先のカードを上書きしますか？\n（いいえ：カードを挿入します）",
-                              MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (r == IDCANCEL) {
+        CCardPasteDlg dlg(this);
+        if (dlg.DoModal() != IDOK) {
           delete clone;
           return;
         }
-        replace = r == IDYES;
+        replace = dlg.GetResult() == 1;
       }
       GetDocument()->SaveUndo(TRUE, TRUE);
       if (replace) pages.DeleteCard(m_page, m_card);
@@ -959,6 +958,12 @@ BOOL CQVView::RunCommand(UINT id) {
     case IDV_DISP_ACTUAL: SetDisplayMode(1); return TRUE;
     case IDV_DISP_WHOLE: SetDisplayMode(0); return TRUE;
     case IDV_DISP_WIDTH: SetDisplayMode(2); return TRUE;
+    case IDV_DISP_PERCENT: {
+      CZoomDlg dlg(this);
+      dlg.m_zoom = GetZoomPercent(m_dispMode);
+      if (dlg.DoModal() == IDOK) SetDisplayMode(3, dlg.m_zoom);
+      return TRUE;
+    }
     case IDV_ZOOM_IN:
     case IDV_ZOOM_OUT: {
       int percent = GetZoomPercent(m_dispMode);
@@ -1023,8 +1028,8 @@ BOOL CQVView::IsCommandEnabled(UINT id, int* pCheck) {
     case IDV_EDIT_LOCK: check = locked ? 1 : 0; break;
     case IDV_EDIT_UNDO: enabled = !locked && !doc->m_referenceMode && doc->UndoPages().GetCount() > 0; break;
     case IDV_FILE_NEW: enabled = !doc->m_referenceMode; break;
+    case IDV_DISP_PERCENT: check = m_dispMode == 3; break;
     // Their dialogs are not part of the view yet.
-    case IDV_DISP_PERCENT:
     case IDV_PAGE_JUMP:
     case IDV_GRID_SETTINGS:
     case IDV_CARD_COLOR:

@@ -12,6 +12,7 @@
 #include "MainStatusBar.h"
 #include "PageList.h"
 #include "PhotoLock.h"
+#include "ViewDialogs.h"
 #include "ViewDropTarget.h"
 
 namespace {
@@ -185,9 +186,11 @@ void CQVView::PastePhotos(CPoint point, int dropCard) {
   if (!perCard) SetCurrentCard(target, FALSE);
   int& confirm = s_pDropCheckMsg ? *s_pDropCheckMsg : g_dropCheckMsg;
   if (confirm) {
-    // The confirmation with its "always ask" box comes with dialog 211;
-    // until then a question.
-    if (AfxMessageBox(perCard ? kAskPerCard : kAskAll, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+    if (CWnd* frame = GetParentFrame()) frame->SetForegroundWindow();
+    CDropConfirmDlg dlg(this, "写真貼り付けの確認", perCard ? kAskPerCard : kAskAll, TRUE);
+    INT_PTR r = dlg.DoModal();
+    confirm = dlg.m_bCheck ? 1 : 0;
+    if (r != IDOK) {
       ClearDropFeedback();
       return;
     }

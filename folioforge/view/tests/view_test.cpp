@@ -21,6 +21,7 @@
 #include "DropData.h"
 #include "MainStatusBar.h"
 #include "PageList.h"
+#include "ViewDialogs.h"
 
 namespace {
 
@@ -435,6 +436,95 @@ TEST_F(AlbumViewTest, SavedAlbumGetsAPreviewOfItsFirstPage) {
   // Below the first card the paper stays white.
   const unsigned char* low = (const unsigned char*)ppm.data() + off + 1 + (700 * w + 300) * 3;
   EXPECT_GT(low[1], 200);
+}
+
+TEST_F(AlbumViewTest, CardPasteOverwritesOrInserts) {
+  AddText(Card(0, 0), "元");
+  view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+  view_->RunCommand(IDV_CARD_COPY);
+  AddText(Card(0, 1), "先");
+  struct Case {
+    UINT button;
+    int pages, firstTextsOnCard1, textsOnCard2;
+  } cases[] = {
+      {IDCANCEL, 1, 1, 0},  // nothing pasted
+      {1, 1, 1, 0},         // overwrite: card 1 becomes the copy
+      {3, 1, 1, 1},         // insert: the card that was there moves on
+  };
+  for (const Case& c : cases) {
+    view_->SetCurrentCard(view_->GetCardWnd(1), FALSE);
+    AfxTestHook hook;
+    hook.AnswerDialog(217, [&](CDialog* dlg) { return AfxTestHook::Click(dlg, c.button); });
+    view_->RunCommand(IDV_CARD_PASTE);
+    ASSERT_EQ(hook.Shown().size(), 1u);
+    EXPECT_EQ(view_->GetPageCount(), c.pages) << c.button;
+    CCardObject* card = Card(0, 1);
+    ASSERT_EQ(card->GetCount(), c.firstTextsOnCard1);
+    CString expected = c.button == IDCANCEL ? "先" : "元";
+    EXPECT_EQ(((CCaptionObject*)card->GetObject(0))->m_text, expected) << c.button;
+    EXPECT_EQ(Card(0, 2)->GetCount(), c.textsOnCard2) << c.button;
+  }
+}
+
+TEST_F(AlbumViewTest, ZoomDialogKeepsItsRange) {
+  struct Case {
+    const char* text;
+    const char* message;  // null: accepted
+  } cases[] = {
+      {"200", nullptr},
+      {"201", "指定した値が最大値を超えています。"},
+      {"0", "指定した値が最小値を超えています。"},
+  };
+  for (const Case& c : cases) {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    int stayed = -2;
+    hook.AnswerDialog(283, [&](CDialog* dlg) {
+      AfxTestHook::SetText(dlg, 1192, c.text);
+      stayed = AfxTestHook::Click(dlg, IDOK);
+      return stayed == -1 ? AfxTestHook::Click(dlg, IDCANCEL) : stayed;
+    });
+    view_->RunCommand(IDV_DISP_PERCENT);
+    if (c.message) {
+      EXPECT_EQ(stayed, -1) << c.text;
+      ASSERT_EQ(hook.Shown().size(), 2u);
+      EXPECT_EQ(hook.Shown()[1].text, c.message);
+    } else {
+      EXPECT_EQ(view_->m_dispMode, 3);
+      EXPECT_EQ(view_->m_zoomPercent, 200);
+      EXPECT_EQ(view_->m_pageWidth, (int)(21.0 / 2.54 * 96 * 2));
+    }
+  }
+}
+
+TEST_F(AlbumViewTest, ItemListBoxKeepsRecordsWithTheirEntries) {
+  CItemListBox list;
+  ASSERT_TRUE(list.Create(WS_CHILD | LBS_NOTIFY, CRect(0, 0, 200, 200), frame_, 4321));
+  list.AddItem("工事名", 1);
+  list.AddItem("発注者", 2);
+  list.AddItem("施工者", 3);
+  CString text;
+  list.GetText(1, text);
+  EXPECT_EQ(text, "発注者 (2)");
+  list.SwapItems(1, 1);
+  list.GetText(1, text);
+  EXPECT_EQ(text, "発注者 (2)");
+  list.SwapItems(0, 2);
+  list.GetText(0, text);
+  EXPECT_EQ(text, "施工者 (3)");
+  EXPECT_EQ(list.GetItem(2)->name, "工事名");
+  // Updating keeps the selection where it was.
+  list.SetCurSel(1);
+  list.GetItem(1)->number = 9;
+  list.UpdateItem(1);
+  EXPECT_EQ(list.GetCurSel(), 1);
+  list.GetText(1, text);
+  EXPECT_EQ(text, "発注者 (9)");
+  list.UpdateItem(0);
+  EXPECT_EQ(list.GetCurSel(), 1);
+  EXPECT_EQ(list.DeleteItem(7), -1);
+  list.DeleteAllItems();
+  EXPECT_EQ(list.GetCount(), 0);
 }
 
 }  // namespace
