@@ -44,6 +44,17 @@ struct RotationInstaller {
 
 int* CQVView::s_pDropCheckMsg = nullptr;
 
+namespace {
+struct Preset {
+  UINT id;
+  int columns, rows;
+};
+const Preset kPresets[] = {{IDV_LAYOUT_1x1, 1, 1}, {IDV_LAYOUT_1x2, 1, 2}, {IDV_LAYOUT_1x3, 1, 3},
+                           {IDV_LAYOUT_1x4, 1, 4}, {IDV_LAYOUT_2x3, 2, 3}, {IDV_LAYOUT_3x4, 3, 4},
+                           {IDV_LAYOUT_4x5, 4, 5}};
+const int kZoomSteps[] = {200, 150, 125, 100, 75, 66, 50, 33, 25, 13, 8, 6, 1};
+}  // namespace
+
 IMPLEMENT_DYNCREATE(CQVView, CView)
 
 #define VIEW_COMMAND(id) ON_COMMAND_RANGE(id, id, OnCommandRange) ON_UPDATE_COMMAND_UI_RANGE(id, id, OnUpdateCommandRange)
@@ -103,6 +114,14 @@ BEGIN_MESSAGE_MAP(CQVView, CView)
   VIEW_COMMAND(IDV_ZOOM_IN)
   VIEW_COMMAND(IDV_ZOOM_OUT)
   VIEW_COMMAND(IDV_FULL_SCREEN)
+  VIEW_COMMAND(IDV_FREE_LAYOUT)
+  VIEW_COMMAND(IDV_LAYOUT_1x1)
+  VIEW_COMMAND(IDV_LAYOUT_1x2)
+  VIEW_COMMAND(IDV_LAYOUT_1x3)
+  VIEW_COMMAND(IDV_LAYOUT_2x3)
+  VIEW_COMMAND(IDV_LAYOUT_1x4)
+  VIEW_COMMAND(IDV_LAYOUT_4x5)
+  VIEW_COMMAND(IDV_LAYOUT_3x4)
 END_MESSAGE_MAP()
 
 CQVView::CQVView() { g_pView = this; }
@@ -966,11 +985,34 @@ BOOL CQVView::RunCommand(UINT id) {
     }
     case IDV_ZOOM_IN:
     case IDV_ZOOM_OUT: {
-      int percent = GetZoomPercent(m_dispMode);
-      percent = id == IDV_ZOOM_IN ? std::min(400, percent + 10) : std::max(10, percent - 10);
-      SetDisplayMode(3, percent);
+      int c = GetZoomPercent(m_dispMode);
+      std::vector<std::pair<int, int>> steps = BuildZoomSteps();
+      if (id == IDV_ZOOM_IN) {
+        for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+          if (it->first >= c + 1) {
+            SetZoom(it->second, it->first, 1);
+            break;
+          }
+      } else {
+        for (const auto& st2 : steps)
+          if (st2.first <= c - 1) {
+            SetZoom(st2.second, st2.first, 1);
+            break;
+          }
+      }
       return TRUE;
     }
+    case IDV_FULL_SCREEN:
+      if (m_fullScreen)
+        LeaveFullScreen();
+      else
+        EnterFullScreen();
+      return TRUE;
+    case IDV_FILE_PRINT_PREVIEW:
+      GetAlbumState().previewing = TRUE;
+      CView::OnFilePrintPreview();
+      GetAlbumState().previewing = FALSE;
+      return TRUE;
     case IDV_SCROLL_UP: Scroll(SB_VERT, SB_LINEUP, 0); return TRUE;
     case IDV_SCROLL_DOWN: Scroll(SB_VERT, SB_LINEDOWN, 0); return TRUE;
     case IDV_SCROLL_LEFT: Scroll(SB_HORZ, SB_LINEUP, 0); return TRUE;
@@ -979,8 +1021,12 @@ BOOL CQVView::RunCommand(UINT id) {
     case IDV_EDIT_UNDO: UndoCommand(); return TRUE;
     case IDV_FILE_NEW: NewAlbumCommand(); return TRUE;
     case IDV_FILE_PRINT: CView::OnFilePrint(); return TRUE;
-    case IDV_FILE_PRINT_PREVIEW: CView::OnFilePrintPreview(); return TRUE;
   }
+  for (const Preset& p : kPresets)
+    if (p.id == id) {
+      SetPresetLayout(p.columns, p.rows);
+      return TRUE;
+    }
   return FALSE;
 }
 
@@ -1033,8 +1079,24 @@ BOOL CQVView::IsCommandEnabled(UINT id, int* pCheck) {
     case IDV_PAGE_JUMP:
     case IDV_GRID_SETTINGS:
     case IDV_CARD_COLOR:
-    case IDV_FULL_SCREEN: enabled = FALSE; break;
+      enabled = FALSE;
+      break;
+    case IDV_FULL_SCREEN: check = m_fullScreen ? 1 : 0; break;
+    case IDV_ZOOM_IN: {
+      int c = GetZoomPercent(m_dispMode);
+      std::vector<std::pair<int, int>> steps = BuildZoomSteps();
+      enabled = c < 200 || (!steps.empty() && c < steps.front().first);
+      break;
+    }
+    case IDV_ZOOM_OUT: enabled = GetZoomPercent(m_dispMode) > 1; break;
+    // The page split dialog comes with the template dialogs.
+    case IDV_FREE_LAYOUT: enabled = FALSE; break;
   }
+  for (const Preset& p : kPresets)
+    if (p.id == id) {
+      enabled = !locked;
+      check = IsCurrentLayout(p.columns, p.rows) ? 1 : 0;
+    }
   if (pCheck) *pCheck = check;
   return enabled;
 }
@@ -1047,4 +1109,95 @@ void CQVView::OnUpdateCommandRange(CCmdUI* pCmdUI) {
   int check = -1;
   pCmdUI->Enable(IsCommandEnabled(pCmdUI->m_nID, &check));
   if (check >= 0) pCmdUI->SetCheck(check);
+}
+
+// ---------------------------------------------------------------- zoom
+
+std::vector<std::pair<int, int>> CQVView::MergeZoomSteps(int w, int p) {
+  std::vector<std::pair<int, int>> steps;
+  bool wDone = false, pDone = false;
+  for (int s : kZoomSteps) {
+    bool skip = false;
+    if (!wDone && w >= s) {
+      steps.push_back({w, 2});
+      wDone = true;
+      skip = w == s;
+    }
+    if (!pDone && p >= s) {
+      steps.push_back({p, 0});
+      pDone = true;
+      skip = skip || p == s;
+    }
+    if (!skip) steps.push_back({s, 3});
+  }
+  return steps;
+}
+
+std::vector<std::pair<int, int>> CQVView::BuildZoomSteps() { return MergeZoomSteps(GetZoomPercent(2), GetZoomPercent(0)); }
+
+void CQVView::SetZoom(int mode, int percent, int rule) {
+  CWaitCursor wait;
+  m_dispMode = mode;
+  if (mode == 3) m_zoomPercent = percent;
+  CRect client;
+  GetClientRect(&client);
+  int limitX = m_pageWidth - (client.Width() - 16), limitY = m_pageHeight - (client.Height() - 16);
+  double rx = 0, ry = 0;
+  if (rule != 2) {
+    double none = rule == 1 ? 0.5 : 0;
+    rx = limitX <= 0 || m_scrollX < 0 ? none : (double)m_scrollX / limitX;
+    ry = limitY <= 0 || m_scrollY < 0 ? none : (double)m_scrollY / limitY;
+  }
+  int oldX = m_scrollX, oldY = m_scrollY;
+  m_scrollX = m_scrollY = 0;
+  LayoutPage(client.Width(), client.Height());
+  if (rule == 3) {
+    m_scrollX = oldX;
+    m_scrollY = oldY;
+  } else {
+    m_scrollX = (int)((m_pageWidth - (client.Width() - 16)) * rx);
+    m_scrollY = (int)((m_pageHeight - (client.Height() - 16)) * ry);
+  }
+  UpdateScrollBars();
+  MoveCardWnds();
+  Invalidate();
+  UpdateWindow();
+}
+
+void CQVView::EnterFullScreen() {
+  m_savedMode = m_dispMode;
+  m_savedPercent = m_zoomPercent;
+  m_savedScrollX = m_scrollX;
+  m_savedScrollY = m_scrollY;
+  if (CWnd* main = AfxGetMainWnd()) main->ShowWindow(SW_MAXIMIZE);
+  SetZoom(2, 0, 0);
+  m_fullScreen = TRUE;
+}
+
+void CQVView::LeaveFullScreen() {
+  m_scrollX = m_savedScrollX;
+  m_scrollY = m_savedScrollY;
+  if (CWnd* main = AfxGetMainWnd()) main->ShowWindow(SW_RESTORE);
+  SetZoom(m_savedMode, m_savedPercent, 3);
+  m_fullScreen = FALSE;
+}
+
+BOOL CQVView::IsCurrentLayout(int columns, int rows) const { return m_defColumns == columns && m_defRows == rows; }
+
+BOOL CQVView::SetPresetLayout(int columns, int rows) {
+  int oldC = m_defColumns, oldR = m_defRows;
+  m_defColumns = columns;
+  m_defRows = rows;
+  // The default layout of new pages is the view's while the automatic
+  // layout is off.
+  AlbumState& st = GetAlbumState();
+  int autoMode = st.autoLayout.mode;
+  st.autoLayout.mode = 0;
+  BOOL done = ChangePageLayout();
+  st.autoLayout.mode = autoMode;
+  if (!done) {
+    m_defColumns = oldC;
+    m_defRows = oldR;
+  }
+  return done;
 }

@@ -61,9 +61,17 @@ enum : UINT {
   IDV_FILE_PRINT = 57607,
   IDV_FILE_PRINT_PREVIEW = 57609,
   IDV_EDIT_UNDO = 57643,
-  IDV_ZOOM_IN = 33036,
-  IDV_ZOOM_OUT = 33037,
-  IDV_FULL_SCREEN = 32993,
+  IDV_FULL_SCREEN = 33000,
+  IDV_FREE_LAYOUT = 33018,
+  IDV_ZOOM_IN = 33024,
+  IDV_ZOOM_OUT = 33025,
+  IDV_LAYOUT_1x1 = 33026,
+  IDV_LAYOUT_1x2 = 33027,
+  IDV_LAYOUT_1x3 = 33028,
+  IDV_LAYOUT_2x3 = 33029,
+  IDV_LAYOUT_1x4 = 33032,
+  IDV_LAYOUT_4x5 = 33033,
+  IDV_LAYOUT_3x4 = 33034,
 };
 
 // The message the drop posts to the view: the photos are pasted after the
@@ -131,6 +139,20 @@ class CQVView : public CView, public CAlbumViewLink {
 
   // Display and the scale of the page.
   void SetDisplayMode(int mode, int percent = 0);
+  // Sets the display mode and lays the page out; the scroll rule: 0 keep
+  // the relative position (0 without range), 1 the same (middle without
+  // range), 2 top left, 3 keep the absolute positions.
+  void SetZoom(int mode, int percent, int rule);
+  // (percent, mode) pairs from the largest: the fixed steps with the
+  // fit-width and whole-page percentages at their places.
+  std::vector<std::pair<int, int>> BuildZoomSteps();
+  static std::vector<std::pair<int, int>> MergeZoomSteps(int fitWidth, int wholePage);
+  void EnterFullScreen();
+  void LeaveFullScreen();
+  BOOL SetPresetLayout(int columns, int rows);
+  BOOL IsCurrentLayout(int columns, int rows) const;
+  BOOL m_fullScreen = FALSE;
+  int m_savedMode = 0, m_savedPercent = 100, m_savedScrollX = 0, m_savedScrollY = 0;
   double GetScale() const;
 
   // Printing and page images.

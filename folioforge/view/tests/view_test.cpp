@@ -527,4 +527,62 @@ TEST_F(AlbumViewTest, ItemListBoxKeepsRecordsWithTheirEntries) {
   EXPECT_EQ(list.GetCount(), 0);
 }
 
+TEST(ZoomSteps, FitWidthAndWholePageTakeTheirPlaces) {
+  using Steps = std::vector<std::pair<int, int>>;
+  Steps a = CQVView::MergeZoomSteps(87, 40);
+  Steps expected = {{200, 3}, {150, 3}, {125, 3}, {100, 3}, {87, 2}, {75, 3}, {66, 3}, {50, 3},
+                    {40, 0},  {33, 3},  {25, 3},  {13, 3},  {8, 3},  {6, 3},  {1, 3}};
+  EXPECT_EQ(a, expected);
+  Steps b = CQVView::MergeZoomSteps(100, 50);
+  EXPECT_EQ(std::count(b.begin(), b.end(), std::make_pair(100, 2)), 1);
+  EXPECT_EQ(std::count(b.begin(), b.end(), std::make_pair(100, 3)), 0);
+  EXPECT_EQ(std::count(b.begin(), b.end(), std::make_pair(50, 0)), 1);
+  EXPECT_EQ(b.size(), 13u);
+  // Larger than every step: first.
+  EXPECT_EQ(CQVView::MergeZoomSteps(250, 20).front(), std::make_pair(250, 2));
+}
+
+TEST_F(AlbumViewTest, ZoomStepsFullScreenAndPresets) {
+  view_->SetZoom(3, 2, 1);
+  ASSERT_TRUE(view_->IsCommandEnabled(IDV_ZOOM_OUT));
+  view_->RunCommand(IDV_ZOOM_OUT);
+  EXPECT_EQ(view_->GetZoomPercent(view_->m_dispMode), 1);
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_ZOOM_OUT));
+  // Zooming in from 75 goes to the next larger step, which may be the
+  // whole-page or fit-width percentage of this window.
+  view_->SetZoom(3, 75, 1);
+  std::pair<int, int> next(1000, 3);
+  for (const auto& st : view_->BuildZoomSteps())
+    if (st.first > 75 && st.first < next.first) next = st;
+  view_->RunCommand(IDV_ZOOM_IN);
+  EXPECT_EQ(view_->m_dispMode, next.second);
+  EXPECT_EQ(view_->GetZoomPercent(view_->m_dispMode), next.first);
+  // Full screen and back: the zoom and the exact scroll position return.
+  view_->SetZoom(3, 150, 2);
+  view_->SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+  int y = view_->m_scrollY;
+  ASSERT_GT(y, 0);
+  view_->RunCommand(IDV_FULL_SCREEN);
+  EXPECT_EQ(view_->m_dispMode, 2);
+  int check = -1;
+  view_->IsCommandEnabled(IDV_FULL_SCREEN, &check);
+  EXPECT_EQ(check, 1);
+  view_->RunCommand(IDV_FULL_SCREEN);
+  EXPECT_EQ(view_->m_dispMode, 3);
+  EXPECT_EQ(view_->m_zoomPercent, 150);
+  EXPECT_EQ(view_->m_scrollY, y);
+  // A preset replaces an empty page at once; a filled one only after Yes.
+  view_->RunCommand(IDV_LAYOUT_2x3);
+  EXPECT_EQ(view_->GetCardWndCount(), 6);
+  view_->IsCommandEnabled(IDV_LAYOUT_2x3, &check);
+  EXPECT_EQ(check, 1);
+  AddText(Card(0, 0), "残す");
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDNO);
+  view_->RunCommand(IDV_LAYOUT_1x1);
+  EXPECT_EQ(view_->GetCardWndCount(), 6);
+  EXPECT_TRUE(view_->IsCurrentLayout(2, 3));
+  EXPECT_EQ(hook.Shown()[0].text, "分割数を変更すると現在のページがクリアされます。\nよろしいですか？");
+}
+
 }  // namespace
