@@ -5,6 +5,7 @@
 #include "AlbumObjects.h"
 #include "AlbumState.h"
 #include "CardWnd.h"
+#include "DrawBar.h"
 #include "DrawPrimitives.h"
 #include "DropData.h"
 #include "MainStatusBar.h"
@@ -974,6 +975,14 @@ BOOL CQVView::RunCommand(UINT id) {
       for (CCardWnd* w : m_cards) w->Redraw(FALSE);
       return TRUE;
     case IDV_THUMB_MODE: m_thumbMode = !m_thumbMode; return TRUE;
+    case IDV_GRID_SETTINGS: {
+      CGridDlg dlg(this, (int)(st.gridXmm + 0.5), st.gridColor);
+      if (dlg.DoModal() != IDOK) return TRUE;
+      st.gridXmm = st.gridYmm = dlg.GetInterval();
+      st.gridColor = dlg.GetColor();
+      for (CCardWnd* w : m_cards) w->Redraw(FALSE);
+      return TRUE;
+    }
     case IDV_DISP_ACTUAL: SetDisplayMode(1); return TRUE;
     case IDV_DISP_WHOLE: SetDisplayMode(0); return TRUE;
     case IDV_DISP_WIDTH: SetDisplayMode(2); return TRUE;
@@ -1077,7 +1086,6 @@ BOOL CQVView::IsCommandEnabled(UINT id, int* pCheck) {
     case IDV_DISP_PERCENT: check = m_dispMode == 3; break;
     // Their dialogs are not part of the view yet.
     case IDV_PAGE_JUMP:
-    case IDV_GRID_SETTINGS:
     case IDV_CARD_COLOR:
       enabled = FALSE;
       break;
@@ -1200,4 +1208,15 @@ BOOL CQVView::SetPresetLayout(int columns, int rows) {
     m_defRows = oldR;
   }
   return done;
+}
+
+void CQVView::SyncDrawBar() {
+  if (!m_pDrawBar || !m_pDrawBar->GetSafeHwnd()) return;
+  m_drawBarShown = m_pDrawBar->IsWindowVisible();
+  m_drawStyle = m_pDrawBar->m_style;
+  m_drawFill = m_pDrawBar->m_fill;
+  m_drawLineWidth = CDrawBar::LineWidthOf(m_pDrawBar->m_thickness);
+  m_drawColor = m_pDrawBar->m_color;
+  m_drawRows = m_pDrawBar->GetRows();
+  m_drawColumns = m_pDrawBar->GetColumns();
 }

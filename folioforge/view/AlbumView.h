@@ -196,6 +196,11 @@ class CQVView : public CView, public CAlbumViewLink {
   double m_drawLineWidth = 0.01;
   COLORREF m_drawColor = 0;
   BOOL m_drawBarShown = FALSE;
+  int m_drawRows = 1, m_drawColumns = 1;
+  // The main frame's ruled-line tool bar, when it has one: its settings are
+  // taken before a drag draws.
+  class CDrawBar* m_pDrawBar = nullptr;
+  void SyncDrawBar();
   // The drop.
   DROPEFFECT m_lastDragResult = 0;
   DWORD m_dragKeyState = 0;

@@ -207,7 +207,10 @@ void CCardWnd::OnLButtonDown(UINT nFlags, CPoint point) {
   if (!m_pCard) return;
   const double dpi = st.displayDpi;
   CInchPoint here(point.x / dpi, point.y / dpi);
-  if (m_pView) m_pView->SetCurrentCard(this, FALSE);
+  if (m_pView) {
+    m_pView->SetCurrentCard(this, FALSE);
+    m_pView->SyncDrawBar();
+  }
   BOOL ctrl = (nFlags & MK_CONTROL) != 0;
   m_pActive = nullptr;
   if ((m_pView && m_pView->m_drawBarShown && m_pView->m_drawStyle != 0) || m_cropMode) {
@@ -368,6 +371,11 @@ void CCardWnd::AddRuledLine(const CInchRect& band) {
                                     ? CDrawObject::FILLED
                                     : 0));
   d->m_lineWidth = m_pView ? m_pView->m_drawLineWidth : 0.01;
+  // Rectangles are tables of the bar's rows and columns.
+  if (m_pView && (shape == 4 || shape == 8)) {
+    d->m_rows = (WORD)m_pView->m_drawRows;
+    d->m_columns = (WORD)m_pView->m_drawColumns;
+  }
   d->m_color = m_pView ? m_pView->m_drawColor : 0;
   SetObjectBounds(d);
   m_pCard->AddObject(d);

@@ -21,6 +21,7 @@
 #include "DropData.h"
 #include "MainStatusBar.h"
 #include "PageList.h"
+#include "DrawBar.h"
 #include "ViewDialogs.h"
 
 namespace {
@@ -583,6 +584,73 @@ TEST_F(AlbumViewTest, ZoomStepsFullScreenAndPresets) {
   EXPECT_EQ(view_->GetCardWndCount(), 6);
   EXPECT_TRUE(view_->IsCurrentLayout(2, 3));
   EXPECT_EQ(hook.Shown()[0].text, "分割数を変更すると現在のページがクリアされます。\nよろしいですか？");
+}
+
+TEST_F(AlbumViewTest, RuledLineBarDrawsTablesAndKeepsItsCounts) {
+  CDrawBar bar;
+  ASSERT_TRUE(bar.CreateBar(frame_));
+  bar.ShowWindow(SW_SHOW);
+  view_->m_pDrawBar = &bar;
+  AfxTestHook::Click(&bar, 1125);  // rectangle or table
+  EXPECT_EQ(bar.m_style, 4);
+  EXPECT_EQ(bar.IsDlgButtonChecked(1125), BST_CHECKED);
+  EXPECT_EQ(bar.IsDlgButtonChecked(1116), BST_UNCHECKED);
+  AfxTestHook::Click(&bar, 1120);
+  EXPECT_EQ(bar.m_thickness, 2);
+  struct Case {
+    const char *typed, *shown;
+  } counts[] = {{"17", "16"}, {"0", "1"}, {"3", "3"}};
+  for (const Case& c : counts) {
+    AfxTestHook::SetText(&bar, 1209, c.typed);
+    EXPECT_EQ(AfxTestHook::GetText(&bar, 1209), c.shown) << c.typed;
+  }
+  AfxTestHook::SetText(&bar, 1210, "2");
+  CCardWnd* w = view_->GetCardWnd(0);
+  Mouse(w, WM_LBUTTONDOWN, Px(1, 1), MK_LBUTTON);
+  Mouse(w, WM_MOUSEMOVE, Px(3, 2), MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, Px(3, 2));
+  ASSERT_EQ(w->m_pCard->GetCount(), 1);
+  CDrawObject* d = (CDrawObject*)w->m_pCard->GetObject(0);
+  EXPECT_EQ(d->GetShape(), 4);
+  EXPECT_EQ(d->m_rows, 3);
+  EXPECT_EQ(d->m_columns, 2);
+  EXPECT_DOUBLE_EQ(d->m_lineWidth, 0.04);
+  view_->m_pDrawBar = nullptr;
+}
+
+TEST_F(AlbumViewTest, FrameShapeAndGridDialogs) {
+  {
+    AfxTestHook hook;
+    hook.AnswerDialog(135, [](CDialog* dlg) {
+      AfxTestHook::Click(dlg, 1026);
+      AfxTestHook::Click(dlg, 1035);
+      return AfxTestHook::Click(dlg, IDOK);
+    });
+    CFrameShapeDlg dlg(view_, 0, 0);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.GetShape(), 2);
+    EXPECT_EQ(dlg.GetBorder(), 3);
+  }
+  struct Case {
+    UINT code;
+    int start, interval;
+  } cases[] = {{TB_BOTTOM, 5, 10}, {TB_LINEUP, 1, 1}, {TB_LINEDOWN, 10, 10}, {TB_PAGEDOWN, 4, 5}};
+  for (const Case& c : cases) {
+    GetAlbumState().gridXmm = c.start;
+    AfxTestHook hook;
+    std::string shown;
+    hook.AnswerDialog(139, [&](CDialog* dlg) {
+      dlg->SendMessage(WM_HSCROLL, MAKEWPARAM(c.code, 0), (LPARAM)dlg->GetDlgItem(1131)->GetSafeHwnd());
+      shown = AfxTestHook::GetText(dlg, 1134);
+      return AfxTestHook::Click(dlg, IDOK);
+    });
+    view_->RunCommand(IDV_GRID_SETTINGS);
+    EXPECT_EQ(GetAlbumState().gridXmm, c.interval) << c.code;
+    EXPECT_EQ(GetAlbumState().gridYmm, c.interval);
+    char expected[16];
+    snprintf(expected, sizeof expected, "%2dmm", c.interval);
+    EXPECT_EQ(shown, expected);
+  }
 }
 
 }  // namespace
