@@ -155,6 +155,22 @@ class CQVView : public CView, public CAlbumViewLink {
   int m_savedMode = 0, m_savedPercent = 100, m_savedScrollX = 0, m_savedScrollY = 0;
   double GetScale() const;
 
+  // Print settings the page drawing reads (the print settings block).
+  struct PrintSettings {
+    double offsetXmm = 0, offsetYmm = 0, bindingMm = 0;
+    int headerSize = 10;
+    DWORD flags = 0;
+    int firstPageNumber = 1;
+  };
+  PrintSettings m_printSettings;
+  enum {
+    PF_PAGE_NUMBER = 0x01, PF_DATE = 0x02, PF_TIME = 0x04, PF_BIND_RIGHT = 0x20, PF_CONSTRUCTION = 0x40,
+    PF_ALBUM_NAME = 0x80, PF_CARD_FRAME = 0x100, PF_COVER = 0x200, PF_ALTERNATE = 0x400
+  };
+  void PrintHeaderFooter(CDC* pDC, const CRect& rc, int number, double scale);
+  // Whether a page index is bound at the left.
+  BOOL IsBoundLeft(int page) const;
+
   // Printing and page images.
   void PrintPage(CDC* pDC, int page, const CRect& rc, BOOL bHeader, BOOL bThumbnail, BOOL bOffsets);
   void PrintPageInRect(CDC* pDC, int page, const CRect& rc);

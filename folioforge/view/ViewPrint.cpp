@@ -10,6 +10,9 @@
 #include "DrawPrimitives.h"
 #include "PageList.h"
 #include "imgdib.h"
+#include "ApiCursors.h"
+#include "DrawTextLayout.h"
+#include "TextLayout.h"
 
 BOOL CQVView::PrintsPageNumber(int number) const {
   if (m_printParity == 1) return number % 2 == 0;
@@ -58,42 +61,171 @@ void CQVView::DrawCard(CDC* pDC, CCardObject* pCard, const CRect& rc, double sca
   pDC->SelectClipRgn(nullptr);
 }
 
-void CQVView::PrintPage(CDC* pDC, int index, const CRect& rc, BOOL bHeader, BOOL bThumbnail, BOOL bOffsets) {
+BOOL CQVView::IsBoundLeft(int page) const {
+  BOOL left = !(m_printSettings.flags & PF_BIND_RIGHT);
+  // Pages with even page numbers are bound on the other side.
+  if ((m_printSettings.flags & PF_ALTERNATE) && (page + 1) % 2 == 0) left = !left;
+  return left;
+}
+
+namespace {
+// Height in pixels of a line of the header format at a scale.
+int HeaderLineHeight(const CAPTIONFORMAT& f, double scale) {
+  CDCTextMetrics m;
+  m.SetFont(f, f.size);
+  return (int)(m.CharCell("文", 2).cy * INCH_PER_TWIP * scale);
+}
+
+CString AlbumNameOf(const CString& path) {
+  long con = GetAlbumState().constructionNo;
+  CString name = kNewAlbum;
+  if (con == -1 || path.IsEmpty()) return name;
+  long n = CountAlb(con);
+  for (long i = 0; i < n; ++i) {
+    long row = RecordNoAlb((int)i);
+    if (row <= 0 || !OpenAlb(row)) continue;
+    char file[MAX_PATH * 2] = {0}, title[256] = {0};
+    if (GetValueAlb("ALB_FILENAME", file, sizeof file) == 1 && path.CompareNoCase(file) == 0 &&
+        GetValueAlb("ALB_NAME", title, sizeof title) == 1)
+      name = title;
+    CloseAlb(row);
+  }
+  return name;
+}
+}  // namespace
+
+void CQVView::PrintHeaderFooter(CDC* pDC, const CRect& rc, int number, double scale) {
+  CAPTIONFORMAT f;
+  InitCaptionFormat(&f, m_printSettings.headerSize);
+  f.wordWrap = 0;
+  int h = HeaderLineHeight(f, scale);
+  auto draw = [&](const CString& text, int x, int y, int align) {
+    if (text.IsEmpty()) return;
+    CDCTextMetrics m;
+    double w = 0, ht = 0;
+    CTextLayout().CalcTextSize(m, text, &w, &ht, f);
+    int pw = (int)(w * scale) + 2, ph = (int)(ht * scale) + 2;
+    int left = align == 0 ? x : align == 1 ? x - pw / 2 : x - pw;
+    DrawCaptionText(pDC, text, CRect(left, y, left + pw, y + ph), f, scale);
+  };
+  const DWORD flags = m_printSettings.flags;
+  if (flags & PF_CONSTRUCTION) {
+    long con = GetAlbumState().constructionNo;
+    char name[512] = {0};
+    if (con != -1 && OpenCon(con) == 1) {
+      if (GetValueConName(name, sizeof name) != 1) name[0] = 0;
+      CloseCon();
+    }
+    draw(name, rc.left, rc.top, 0);
+  }
+  if (flags & PF_ALBUM_NAME) draw(AlbumNameOf(GetDocument() ? GetDocument()->GetAlbumPath() : CString()), rc.right, rc.top, 2);
+  if (flags & PF_PAGE_NUMBER) {
+    CString t;
+    t.Format("- %d -", number + 1);
+    draw(t, (rc.left + rc.right) / 2, rc.bottom - h, 1);
+  }
+  if (flags & (PF_DATE | PF_TIME)) {
+    CTime now = CTime::GetCurrentTime();
+    CString t;
+    if (flags & PF_DATE) t = now.Format("%Y/%m/%d");
+    if (flags & PF_TIME) t += now.Format(" %p%I:%M");
+    draw(t, rc.right, rc.bottom - h, 2);
+  }
+}
+
+void CQVView::PrintPage(CDC* pDC, int index, const CRect& rcIn, BOOL bHeader, BOOL bThumbnail, BOOL) {
   CPageObject* page = GetPageList().GetPage(index);
-  if (!page || rc.Width() <= 0 || rc.Height() <= 0) return;
+  if (!page || rcIn.Width() <= 0 || rcIn.Height() <= 0) return;
   const AlbumState& st = GetAlbumState();
+  const DWORD flags = m_printSettings.flags;
   double pw = st.paperWidthCm / 2.54, ph = st.paperHeightCm / 2.54;
-  // The paper fitted into the rectangle and centred.
-  double scale = std::min(rc.Width() / pw, rc.Height() / ph);
-  CRect paper(0, 0, (int)(pw * scale), (int)(ph * scale));
-  paper.OffsetRect(rc.left + (rc.Width() - paper.Width()) / 2, rc.top + (rc.Height() - paper.Height()) / 2);
+  double b = m_printSettings.bindingMm / 25.4;
   int columns = page->GetColumns(), rows = page->GetRows();
+  double cardW = pw / columns, cardH = ph / rows;
+  CRect rc = rcIn;
+  CAPTIONFORMAT hf;
+  InitCaptionFormat(&hf, m_printSettings.headerSize);
+  auto fit = [&](const CRect& r, double* pScale) {
+    double scale = r.Width() / pw;
+    if (ph * scale > r.Height()) scale = r.Height() / ph;
+    int fw = (int)(pw * scale), fh = (int)(ph * scale);
+    CRect f(0, 0, fw, fh);
+    f.OffsetRect(r.left + r.Width() / 2 - fw / 2, r.top + r.Height() / 2 - fh / 2);
+    *pScale = scale;
+    return f;
+  };
+  if (bHeader) {
+    // Room for the header and footer lines when the grid leaves too little.
+    double fs;
+    CRect f = fit(rc, &fs);
+    int h = HeaderLineHeight(hf, fs);
+    double s = (f.Width() - b * fs) / pw;
+    int gridTop = f.top + (int)((f.Height() - rows * cardH * s) / 2);
+    int gridBottom = gridTop + (int)(rows * cardH * s);
+    if (gridTop - f.top < h) rc.top += h;
+    if (f.bottom - gridBottom < h) rc.bottom -= h;
+  }
+  double fscale;
+  CRect fitted = fit(rc, &fscale);
+  double s = (fitted.Width() - b * fscale) / pw;
+  BOOL left = IsBoundLeft(index);
+  CRect first;
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c) {
       CCardObject* card = page->GetCard(c + r * columns);
-      if (!card) continue;
       CRect cell;
       if (bThumbnail) {
-        cell.SetRect(paper.left + paper.Width() * c / columns, paper.top + paper.Height() * r / rows,
-                     paper.left + paper.Width() * (c + 1) / columns, paper.top + paper.Height() * (r + 1) / rows);
+        int w = fitted.Width() / columns, h = fitted.Height() / rows;
+        cell.SetRect(fitted.left + c * w, fitted.top + r * h, fitted.left + (c + 1) * w, fitted.top + (r + 1) * h);
       } else {
-        CInchRect in(c * card->GetSize().cx, r * card->GetSize().cy, (c + 1) * card->GetSize().cx,
-                     (r + 1) * card->GetSize().cy);
-        cell = in.ToPixels(scale);
-        cell.OffsetRect(paper.TopLeft());
+        double x = c * cardW + (left ? b : 0), y = r * cardH;
+        int yOffset = (int)((fitted.Height() - rows * cardH * s) / 2);
+        cell.SetRect((int)(x * s), (int)(y * s), (int)((x + cardW) * s), (int)((y + cardH) * s));
+        cell.OffsetRect(fitted.left, fitted.top + yOffset);
       }
-      DrawCard(pDC, card, cell, scale, FALSE);
+      if (r == 0 && c == 0) first = cell;
+      if (!card) continue;
+      DrawCard(pDC, card, cell, bThumbnail ? cell.Width() / cardW : s, FALSE);
+      if (st.printing && (flags & PF_CARD_FRAME)) {
+        CBrush* black = CBrush::FromHandle((HBRUSH)GetStockObject(BLACK_BRUSH));
+        pDC->FrameRect(cell, black);
+        if (st.previewing) {
+          CRect o = cell, i = cell;
+          o.InflateRect(1, 1);
+          i.DeflateRect(1, 1);
+          pDC->FrameRect(o, black);
+          pDC->FrameRect(i, black);
+        }
+      }
     }
+  if (bHeader && !(index == 0 && (flags & PF_COVER))) {
+    int h2 = HeaderLineHeight(hf, s);
+    CRect band(first.left, first.top - h2, first.left + (int)(columns * cardW * s),
+               first.top + (int)(rows * cardH * s) + h2);
+    int number = index + m_printSettings.firstPageNumber - ((flags & PF_COVER) ? 1 : 0) - 1;
+    PrintHeaderFooter(pDC, band, number, s);
+  }
 }
 
-void CQVView::PrintPageInRect(CDC* pDC, int page, const CRect& rc) { PrintPage(pDC, page, rc, TRUE, FALSE, TRUE); }
+void CQVView::PrintPageInRect(CDC* pDC, int page, const CRect& rcIn) {
+  const AlbumState& st = GetAlbumState();
+  double scale = rcIn.Width() / (st.paperWidthCm / 2.54);
+  CRect rc = rcIn;
+  rc.OffsetRect((int)(m_printSettings.offsetXmm / 25.4 * scale), (int)(m_printSettings.offsetYmm / 25.4 * scale));
+  PrintPage(pDC, page, rc, TRUE, FALSE, TRUE);
+}
 
 BOOL CQVView::OnPreparePrinting(CPrintInfo* pInfo) {
-  // Pages are counted by the parity: odd numbers only by default.
+  // The job counts the pages of the parity; the first page of the parity
+  // is the job's page 1.
   int count = 0;
   for (int n = 1; n <= GetPageCount(); ++n) count += PrintsPageNumber(n) ? 1 : 0;
+  if (count == 0) {
+    AfxMessageBox("印刷するページが存在しません。", MB_ICONINFORMATION);
+    return FALSE;
+  }
   pInfo->SetMinPage(1);
-  pInfo->SetMaxPage(std::max(1, count));
+  pInfo->SetMaxPage(count);
   return DoPreparePrinting(pInfo);
 }
 

@@ -653,4 +653,77 @@ TEST_F(AlbumViewTest, FrameShapeAndGridDialogs) {
   }
 }
 
+TEST_F(AlbumViewTest, HeaderFooterAndCoverInPrint) {
+  if (access("/usr/bin/pdftotext", X_OK) != 0) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  setenv("NX_PRINTER", "PDF", 1);
+  view_->RunCommand(IDV_PAGE_NEW);
+  view_->RunCommand(IDV_PAGE_NEW);
+  view_->m_printParity = 0;
+  view_->m_printSettings.flags = CQVView::PF_PAGE_NUMBER | CQVView::PF_COVER | CQVView::PF_ALBUM_NAME;
+  std::string pdf = TempPath("header.pdf");
+  AfxTestHook hook;
+  AfxFileAnswer answer;
+  answer.paths.push_back(pdf);
+  hook.AnswerFileDialog(answer);
+  CPrintInfo info;
+  info.m_bDirect = TRUE;
+  ASSERT_TRUE(view_->PrintDocument(&info));
+  struct Case {
+    int page;
+    const char* number;  // null: no header or footer (the cover)
+  } cases[] = {{1, nullptr}, {2, "- 1 -"}, {3, "- 2 -"}};
+  for (const Case& c : cases) {
+    std::string text = Shell("pdftotext -f " + std::to_string(c.page) + " -l " + std::to_string(c.page) + " '" + pdf +
+                             "' - 2>/dev/null");
+    // Characters are placed one by one: the spaces between them are not text.
+    std::string packed;
+    for (char ch : text)
+      if (ch != ' ') packed += ch;
+    if (c.number) {
+      std::string number;
+      for (const char* p = c.number; *p; ++p)
+        if (*p != ' ') number += *p;
+      EXPECT_NE(packed.find(number), std::string::npos) << c.page << "\n" << text;
+      EXPECT_NE(text.find(u8"新規アルバム"), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text.find("-"), std::string::npos) << text;
+    }
+  }
+}
+
+TEST_F(AlbumViewTest, BindingMarginMovesTheCards) {
+  CCardObject* card = Card(0, 0);
+  CDrawObject* box = AddBox(card, 0, 0, card->GetSize().cx, card->GetSize().cy);
+  box->m_style = 4 | CDrawObject::FILLED;
+  box->m_color = RGB(255, 0, 0);
+  view_->m_printSettings.bindingMm = 25.4;  // one inch
+  struct Case {
+    DWORD flags;
+    int page;
+    bool leftWhite;
+  } cases[] = {
+      {0, 0, true},
+      {CQVView::PF_BIND_RIGHT, 0, false},
+      {CQVView::PF_ALTERNATE, 1, false},  // page 2 is bound on the other side
+  };
+  view_->RunCommand(IDV_PAGE_NEW);
+  AddBox(Card(1, 0), 0, 0, card->GetSize().cx, card->GetSize().cy)->m_style = 4 | CDrawObject::FILLED;
+  Card(1, 0)->GetObject(0)->SetColor(RGB(255, 0, 0));
+  for (const Case& c : cases) {
+    view_->m_printSettings.flags = c.flags;
+    // 8.27 x 11.69 inches at 50 pixels an inch.
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bmp;
+    bmp.CreateCompatibleBitmap(&dc, 413, 584);
+    CBitmap* old = dc.SelectObject(&bmp);
+    dc.FillSolidRect(0, 0, 413, 584, RGB(255, 255, 255));
+    view_->PrintPage(&dc, c.page, CRect(0, 0, 413, 584), FALSE, FALSE, FALSE);
+    COLORREF atLeft = dc.GetPixel(10, 80) & 0xFFFFFF, atRight = dc.GetPixel(403, 80) & 0xFFFFFF;
+    dc.SelectObject(old);
+    EXPECT_EQ(atLeft == RGB(255, 255, 255), c.leftWhite) << c.flags;
+    EXPECT_EQ(atRight == RGB(255, 255, 255), !c.leftWhite) << c.flags;
+  }
+}
+
 }  // namespace
