@@ -123,6 +123,37 @@ BEGIN_MESSAGE_MAP(CQVView, CView)
   VIEW_COMMAND(IDV_LAYOUT_1x4)
   VIEW_COMMAND(IDV_LAYOUT_4x5)
   VIEW_COMMAND(IDV_LAYOUT_3x4)
+  VIEW_COMMAND(IDV_OBJ_CUT)
+  VIEW_COMMAND(IDV_OBJ_COPY)
+  VIEW_COMMAND(IDV_OBJ_PASTE)
+  VIEW_COMMAND(IDV_OBJ_SELECT_ALL)
+  VIEW_COMMAND(IDV_OBJ_INVERT)
+  VIEW_COMMAND(IDV_OBJ_FRONT)
+  VIEW_COMMAND(IDV_OBJ_BACK)
+  VIEW_COMMAND(IDV_OBJ_RELATED)
+  VIEW_COMMAND(IDV_OBJ_FRAME)
+  VIEW_COMMAND(IDV_OBJ_DELETE)
+  VIEW_COMMAND(IDV_OBJ_CLEAR_PHOTOS)
+  VIEW_COMMAND(IDV_OBJ_GROUP)
+  VIEW_COMMAND(IDV_OBJ_UNGROUP)
+  VIEW_COMMAND(IDV_OBJ_NEXT)
+  VIEW_COMMAND(IDV_ALIGN_LEFT)
+  VIEW_COMMAND(IDV_ALIGN_RIGHT)
+  VIEW_COMMAND(IDV_ALIGN_TOP)
+  VIEW_COMMAND(IDV_ALIGN_BOTTOM)
+  VIEW_COMMAND(IDV_SAME_WIDTH)
+  VIEW_COMMAND(IDV_SAME_HEIGHT)
+  VIEW_COMMAND(IDV_SAME_SIZE)
+  VIEW_COMMAND(IDV_SAME_FONT)
+  VIEW_COMMAND(IDV_SPACE_H)
+  VIEW_COMMAND(IDV_SPACE_V)
+  VIEW_COMMAND(IDV_CENTRE_H)
+  VIEW_COMMAND(IDV_CENTRE_V)
+  VIEW_COMMAND(IDV_CENTRE)
+  VIEW_COMMAND(IDV_FIT_WIDTH)
+  VIEW_COMMAND(IDV_FIT_HEIGHT)
+  VIEW_COMMAND(IDV_FIT_BOTH)
+  VIEW_COMMAND(IDV_FIT_FONT)
 END_MESSAGE_MAP()
 
 CQVView::CQVView() { g_pView = this; }
@@ -133,6 +164,7 @@ CQVView::~CQVView() {
   delete m_pCardClip;
   m_dropObjects.RemoveAll(TRUE);
   m_dragObjects.RemoveAll(TRUE);
+  m_objectClip.RemoveAll(TRUE);
   delete m_pDropTarget;
 }
 
@@ -1036,6 +1068,7 @@ BOOL CQVView::RunCommand(UINT id) {
       SetPresetLayout(p.columns, p.rows);
       return TRUE;
     }
+  if (IsObjectCommand(id)) return RunObjectCommand(id);
   return FALSE;
 }
 
@@ -1105,6 +1138,7 @@ BOOL CQVView::IsCommandEnabled(UINT id, int* pCheck) {
       enabled = !locked;
       check = IsCurrentLayout(p.columns, p.rows) ? 1 : 0;
     }
+  if (IsObjectCommand(id)) enabled = IsObjectCommandEnabled(id);
   if (pCheck) *pCheck = check;
   return enabled;
 }

@@ -72,6 +72,38 @@ enum : UINT {
   IDV_LAYOUT_1x4 = 33032,
   IDV_LAYOUT_4x5 = 33033,
   IDV_LAYOUT_3x4 = 33034,
+  // Object commands of the current card.
+  IDV_OBJ_CUT = 57635,
+  IDV_OBJ_COPY = 57634,
+  IDV_OBJ_PASTE = 57637,
+  IDV_OBJ_SELECT_ALL = 32874,
+  IDV_OBJ_INVERT = 32990,
+  IDV_OBJ_FRONT = 32776,
+  IDV_OBJ_BACK = 32777,
+  IDV_OBJ_RELATED = 32889,
+  IDV_OBJ_FRAME = 32773,
+  IDV_OBJ_DELETE = 32982,
+  IDV_OBJ_CLEAR_PHOTOS = 32968,
+  IDV_OBJ_GROUP = 32951,
+  IDV_OBJ_UNGROUP = 32952,
+  IDV_OBJ_NEXT = 32929,
+  IDV_ALIGN_LEFT = 32827,
+  IDV_ALIGN_RIGHT = 32828,
+  IDV_ALIGN_TOP = 32829,
+  IDV_ALIGN_BOTTOM = 32830,
+  IDV_SAME_WIDTH = 32794,
+  IDV_SAME_HEIGHT = 32795,
+  IDV_SAME_SIZE = 32797,
+  IDV_SAME_FONT = 32798,
+  IDV_SPACE_H = 32791,
+  IDV_SPACE_V = 32792,
+  IDV_CENTRE_H = 32789,
+  IDV_CENTRE_V = 32790,
+  IDV_CENTRE = 32814,
+  IDV_FIT_WIDTH = 32923,
+  IDV_FIT_HEIGHT = 32925,
+  IDV_FIT_BOTH = 32864,
+  IDV_FIT_FONT = 33004,
 };
 
 // The message the drop posts to the view: the photos are pasted after the
@@ -179,6 +211,14 @@ class CQVView : public CView, public CAlbumViewLink {
   int SavePageImages(const char* prefix, int first, int last, int qualityIndex, BOOL bFlashPix, double dpi);
   // Whether a 1-based page number prints under the page parity.
   BOOL PrintsPageNumber(int number) const;
+
+  // Object commands on the current card window.
+  static BOOL IsObjectCommand(UINT id);
+  BOOL IsObjectCommandEnabled(UINT id);
+  BOOL RunObjectCommand(UINT id);
+  // A click on the reference object of a pending arrangement command.
+  BOOL RunReferenceClick(CCardWnd* w, CComDataObject* pRef);
+  CObjectList m_objectClip;
 
   // The drop of photos.
   int GetDropMode(DWORD keyState) const;

@@ -207,6 +207,11 @@ void CCardWnd::OnLButtonDown(UINT nFlags, CPoint point) {
   if (!m_pCard) return;
   const double dpi = st.displayDpi;
   CInchPoint here(point.x / dpi, point.y / dpi);
+  if (m_referenceCommand) {
+    // The object clicked is the reference of the pending command.
+    if (m_pView) m_pView->RunReferenceClick(this, m_pCard->HitTestObjects(point, -1));
+    return;
+  }
   if (m_pView) {
     m_pView->SetCurrentCard(this, FALSE);
     m_pView->SyncDrawBar();

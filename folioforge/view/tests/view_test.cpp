@@ -726,4 +726,46 @@ TEST_F(AlbumViewTest, BindingMarginMovesTheCards) {
   }
 }
 
+TEST_F(AlbumViewTest, ObjectCommandsOnTheCurrentCard) {
+  CCardObject* card = Card(0, 0);
+  AddBox(card, 1, 0.5, 2, 1.5);
+  AddBox(card, 3, 1, 3.5, 1.5);
+  CCardWnd* w = view_->GetCardWnd(0);
+  view_->SetCurrentCard(w, FALSE);
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_OBJ_COPY));  // nothing selected
+  view_->SendMessage(WM_COMMAND, IDV_OBJ_SELECT_ALL, 0);
+  EXPECT_EQ(card->GetSelectedCount(), 2);
+  // Copied and pasted into the next card.
+  view_->SendMessage(WM_COMMAND, IDV_OBJ_COPY, 0);
+  view_->SetCurrentCard(view_->GetCardWnd(1), FALSE);
+  ASSERT_TRUE(view_->IsCommandEnabled(IDV_OBJ_PASTE));
+  view_->SendMessage(WM_COMMAND, IDV_OBJ_PASTE, 0);
+  EXPECT_EQ(Card(0, 1)->GetCount(), 2);
+  // Align the tops to the object clicked next (a card that becomes current
+  // starts without a selection).
+  view_->SetCurrentCard(w, FALSE);
+  EXPECT_EQ(card->GetSelectedCount(), 0);
+  view_->SendMessage(WM_COMMAND, IDV_OBJ_SELECT_ALL, 0);
+  view_->SendMessage(WM_COMMAND, IDV_ALIGN_TOP, 0);
+  EXPECT_EQ(w->m_referenceCommand, 64);
+  Mouse(w, WM_LBUTTONDOWN, Px(1.5, 1), MK_LBUTTON);
+  EXPECT_EQ(w->m_referenceCommand, 0);
+  EXPECT_NEAR(Card(0, 0)->GetObject(1)->m_pos.top, 0.5, 1e-6);
+  // Grouped objects are selected together.
+  view_->SendMessage(WM_COMMAND, IDV_OBJ_GROUP, 0);
+  w->DeselectAll(FALSE);
+  Mouse(w, WM_LBUTTONDOWN, Px(1.5, 1), MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, Px(1.5, 1));
+  EXPECT_EQ(Card(0, 0)->GetSelectedCount(), 2);
+  // Deleted, and back with one undo.
+  view_->SendMessage(WM_COMMAND, IDV_OBJ_DELETE, 0);
+  EXPECT_EQ(Card(0, 0)->GetCount(), 0);
+  view_->RunCommand(IDV_EDIT_UNDO);
+  EXPECT_EQ(Card(0, 0)->GetCount(), 2);
+  // Locked: no object command.
+  GetAlbumState().editLocked = TRUE;
+  view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_OBJ_SELECT_ALL));
+}
+
 }  // namespace
