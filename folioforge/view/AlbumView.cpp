@@ -154,6 +154,10 @@ BEGIN_MESSAGE_MAP(CQVView, CView)
   VIEW_COMMAND(IDV_FIT_HEIGHT)
   VIEW_COMMAND(IDV_FIT_BOTH)
   VIEW_COMMAND(IDV_FIT_FONT)
+  VIEW_COMMAND(IDV_OBJ_PATTERN)
+  VIEW_COMMAND(IDV_ROTATE_RIGHT)
+  VIEW_COMMAND(IDV_ROTATE_LEFT)
+  VIEW_COMMAND(IDV_SERVICE_SIZE)
 END_MESSAGE_MAP()
 
 CQVView::CQVView() { g_pView = this; }
@@ -1007,6 +1011,13 @@ BOOL CQVView::RunCommand(UINT id) {
       for (CCardWnd* w : m_cards) w->Redraw(FALSE);
       return TRUE;
     case IDV_THUMB_MODE: m_thumbMode = !m_thumbMode; return TRUE;
+    case IDV_PAGE_JUMP: {
+      CPageJumpDlg dlg(this);
+      dlg.m_page = m_page + 1;
+      dlg.m_count = GetPageCount();
+      if (dlg.DoModal() == IDOK) GoToPage(dlg.m_page - 1);
+      return TRUE;
+    }
     case IDV_GRID_SETTINGS: {
       CGridDlg dlg(this, (int)(st.gridXmm + 0.5), st.gridColor);
       if (dlg.DoModal() != IDOK) return TRUE;
@@ -1118,7 +1129,6 @@ BOOL CQVView::IsCommandEnabled(UINT id, int* pCheck) {
     case IDV_FILE_NEW: enabled = !doc->m_referenceMode; break;
     case IDV_DISP_PERCENT: check = m_dispMode == 3; break;
     // Their dialogs are not part of the view yet.
-    case IDV_PAGE_JUMP:
     case IDV_CARD_COLOR:
       enabled = FALSE;
       break;

@@ -104,6 +104,10 @@ enum : UINT {
   IDV_FIT_HEIGHT = 32925,
   IDV_FIT_BOTH = 32864,
   IDV_FIT_FONT = 33004,
+  IDV_OBJ_PATTERN = 32812,
+  IDV_ROTATE_RIGHT = 32926,
+  IDV_ROTATE_LEFT = 32927,
+  IDV_SERVICE_SIZE = 32865,
 };
 
 // The message the drop posts to the view: the photos are pasted after the
@@ -219,6 +223,10 @@ class CQVView : public CView, public CAlbumViewLink {
   // A click on the reference object of a pending arrangement command.
   BOOL RunReferenceClick(CCardWnd* w, CComDataObject* pRef);
   CObjectList m_objectClip;
+  // The pattern choice remembered for the program's run.
+  int m_patternKind = 0, m_patternVariant = 0;
+  COLORREF m_patternColor = 0;
+  void PatternCommand(CCardWnd* w, BOOL bEdit);
 
   // The drop of photos.
   int GetDropMode(DWORD keyState) const;

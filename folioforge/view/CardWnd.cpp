@@ -29,6 +29,7 @@ BEGIN_MESSAGE_MAP(CCardWnd, CWnd)
   ON_WM_LBUTTONUP()
   ON_WM_MOUSEMOVE()
   ON_WM_RBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
 CCardWnd::CCardWnd() {}
@@ -489,4 +490,16 @@ void CCardWnd::EndDrag() {
     m_captured = FALSE;
     ReleaseCapture();
   }
+}
+
+void CCardWnd::OnLButtonDblClk(UINT nFlags, CPoint point) {
+  if (GetAlbumState().editLocked || !m_pCard || !m_pView) return;
+  CComDataObject* o = m_pCard->ObjectFromPoint(point);
+  if (!o) return;
+  if (!o->m_selected) {
+    o->m_selected = 1;
+    UpdateSelection(o);
+  }
+  // A pattern opens the pattern choice for the selected patterns.
+  if (o->IsPattern()) m_pView->PatternCommand(this, TRUE);
 }

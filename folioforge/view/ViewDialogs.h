@@ -4,6 +4,8 @@
 #pragma once
 #include <afxwin.h>
 
+#include "DialogHeader.h"
+
 class CDropConfirmDlg : public CDialog {
  public:
   CDropConfirmDlg(CWnd* pParent, const char* caption, const char* message, BOOL bCheck);
@@ -37,6 +39,41 @@ class CZoomDlg : public CDialog {
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override;
+};
+
+// Page jump: the page number (1 .. page count).
+class CPageJumpDlg : public CDialog {
+ public:
+  explicit CPageJumpDlg(CWnd* pParent = nullptr) : CDialog(287, pParent) {}
+  int m_page = 1;
+  int m_count = 1;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  CDialogHeader m_header;
+};
+
+// Pattern selection: kind 0..4 (arrows, ring), variant 0..15 (direction),
+// colour; the preview draws the PATTERN bitmap as a mark in the colour.
+class CPatternDlg : public CDialog {
+ public:
+  CPatternDlg(CWnd* pParent, int kind, int variant, COLORREF color);
+  int m_kind, m_variant;
+  COLORREF m_color;
+  CString GetFileName() const;
+
+ protected:
+  BOOL OnInitDialog() override;
+  afx_msg void OnKind(UINT id);
+  afx_msg void OnDirection(UINT id);
+  afx_msg void OnRotateRight();
+  afx_msg void OnRotateLeft();
+  afx_msg void OnColor();
+  afx_msg void OnPaint();
+  DECLARE_MESSAGE_MAP()
+  void RedrawPreview();
+  CDialogHeader m_header;
 };
 
 // Entries "name (number)", each owning a record of both.

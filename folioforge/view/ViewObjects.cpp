@@ -10,6 +10,10 @@
 #include "CardWnd.h"
 #include "DrawBar.h"
 #include "DrawTextLayout.h"
+#include "PathFunc.h"
+#include "PhotoLoader.h"
+#include "ViewDialogs.h"
+#include "imgcodec.h"
 
 namespace {
 struct ObjectCommand {
@@ -24,7 +28,8 @@ const ObjectCommand kObjectCommands[] = {
     {IDV_ALIGN_TOP, 2},      {IDV_ALIGN_BOTTOM, 2},   {IDV_SAME_WIDTH, 2},     {IDV_SAME_HEIGHT, 2},
     {IDV_SAME_SIZE, 2},      {IDV_SAME_FONT, 2},      {IDV_SPACE_H, 2},        {IDV_SPACE_V, 2},
     {IDV_CENTRE_H, 1},       {IDV_CENTRE_V, 1},       {IDV_CENTRE, 1},         {IDV_FIT_WIDTH, 1},
-    {IDV_FIT_HEIGHT, 1},     {IDV_FIT_BOTH, 1},       {IDV_FIT_FONT, 1},
+    {IDV_FIT_HEIGHT, 1},     {IDV_FIT_BOTH, 1},       {IDV_FIT_FONT, 1},       {IDV_OBJ_PATTERN, 0},
+    {IDV_ROTATE_RIGHT, 1},   {IDV_ROTATE_LEFT, 1},    {IDV_SERVICE_SIZE, 1},
 };
 
 int ReferenceCodeOf(UINT id) {
@@ -111,6 +116,26 @@ BOOL CQVView::RunObjectCommand(UINT id) {
     case IDV_FIT_HEIGHT: changed = ed.FitTextFrames(metrics, 2, 10); break;
     case IDV_FIT_BOTH: changed = ed.FitTextFrames(metrics, 3, 10); break;
     case IDV_FIT_FONT: changed = ed.FitFontSizes(metrics); break;
+    case IDV_OBJ_PATTERN: PatternCommand(w, FALSE); return TRUE;
+    case IDV_ROTATE_RIGHT:
+    case IDV_ROTATE_LEFT: {
+      // Group 4 TIFF photos refuse turning.
+      ed.isTiffG4 = [](const char* path) { return ImgFormatOf(path) == IMG_TIFF && TiffCompression(path) == 4; };
+      changed = ed.RotateSelectedPhotos(id == IDV_ROTATE_RIGHT ? 900 : -900);
+      if (changed)
+        for (CComDataObject* o : ed.Selected())
+          if (o->GetType() == OBJ_PHOTO) o->FreeImage();
+      break;
+    }
+    case IDV_SERVICE_SIZE:
+      changed = ed.SetServiceSize([](CPictureObject* p) {
+        if (p->GetImage()) return TRUE;
+        CPictureLoader loader;
+        CString path = p->GetDrawPath();
+        int w = 0, h = 0, bits = 0;
+        return !path.IsEmpty() && loader.GetImageSize(path, &w, &h, &bits) ? TRUE : FALSE;
+      });
+      break;
     default: return FALSE;
   }
   if (changed) w->Redraw(TRUE);
@@ -130,4 +155,52 @@ BOOL CQVView::RunReferenceClick(CCardWnd* w, CComDataObject* pRef) {
   w->m_referenceCommand = 0;
   if (changed) w->Redraw(TRUE);
   return changed;
+}
+
+void CQVView::PatternCommand(CCardWnd* w, BOOL bEdit) {
+  CCardObject* card = w->m_pCard;
+  std::vector<CPictureObject*> patterns;
+  for (int i = 0; i < card->GetCount(); ++i) {
+    CComDataObject* o = card->GetObject(i);
+    if (o && o->IsPattern() && o->m_selected) patterns.push_back((CPictureObject*)o);
+  }
+  if (bEdit && !patterns.empty()) {
+    // The topmost selected pattern gives the starting values.
+    CPictureObject* top = patterns.back();
+    m_patternKind = (int)((top->m_flags >> 20) & 0x0F);
+    m_patternVariant = (int)((top->m_flags >> 16) & 0x0F);
+    m_patternColor = top->GetColor();
+  }
+  CPatternDlg dlg(this, m_patternKind, m_patternVariant, m_patternColor);
+  if (dlg.DoModal() != IDOK) return;
+  m_patternKind = dlg.m_kind;
+  m_patternVariant = dlg.m_variant;
+  m_patternColor = dlg.m_color;
+  DWORD flags = (DWORD)(m_patternVariant | m_patternKind * 16) * 0x10000 + 0x100;
+  CString name = dlg.GetFileName();
+  w->SaveUndo();
+  if (!bEdit) {
+    w->DeselectAll(FALSE);
+    CString dir = GetHomeDir();
+    if (!dir.IsEmpty() && dir[dir.GetLength() - 1] != '\\' && dir[dir.GetLength() - 1] != '/') dir += "\\";
+    CPictureObject* p = card->AddPictureObject(nullptr, dir + "PATTERN\\" + name, nullptr, CPoint(0, 0), FALSE, FALSE,
+                                               FALSE, TRUE);
+    if (p) {
+      p->m_selected = 1;
+      p->SetColor(m_patternColor);
+      p->m_flags = flags;
+      p->m_path = name;
+      p->FreeImage();
+      p->m_pos.right = p->m_pos.left + p->m_pos.Width() / 2;
+      p->m_pos.bottom = p->m_pos.top + p->m_pos.Height() / 2;
+    }
+  } else {
+    for (CPictureObject* p : patterns) {
+      p->FreeImage();
+      p->SetColor(m_patternColor);
+      p->m_flags = flags;
+      p->m_path = name;
+    }
+  }
+  w->Redraw(TRUE);
 }

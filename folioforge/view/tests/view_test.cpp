@@ -21,6 +21,7 @@
 #include "DropData.h"
 #include "MainStatusBar.h"
 #include "PageList.h"
+#include "CardEdit.h"
 #include "DrawBar.h"
 #include "ViewDialogs.h"
 
@@ -766,6 +767,96 @@ TEST_F(AlbumViewTest, ObjectCommandsOnTheCurrentCard) {
   GetAlbumState().editLocked = TRUE;
   view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
   EXPECT_FALSE(view_->IsCommandEnabled(IDV_OBJ_SELECT_ALL));
+}
+
+TEST_F(AlbumViewTest, PageJumpRefusesPagesOutsideTheAlbum) {
+  for (int i = 1; i < 12; ++i) view_->RunCommand(IDV_PAGE_NEW);
+  ASSERT_EQ(view_->GetPageCount(), 12);
+  struct Case {
+    const char* typed;
+    bool accepted;
+  } cases[] = {{"0", false}, {"13", false}, {"12", true}};
+  for (const Case& c : cases) {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    std::string count;
+    hook.AnswerDialog(287, [&](CDialog* dlg) {
+      count = AfxTestHook::GetText(dlg, 1198);
+      AfxTestHook::SetText(dlg, 1199, c.typed);
+      int r = AfxTestHook::Click(dlg, IDOK);
+      return r == -1 ? AfxTestHook::Click(dlg, IDCANCEL) : r;
+    });
+    view_->RunCommand(IDV_PAGE_FIRST);
+    view_->RunCommand(IDV_PAGE_JUMP);
+    EXPECT_EQ(count, "/ 12");
+    if (c.accepted) {
+      EXPECT_EQ(view_->m_page, 11);
+      EXPECT_EQ(hook.Shown().size(), 1u);
+    } else {
+      EXPECT_EQ(view_->m_page, 0) << c.typed;
+      ASSERT_EQ(hook.Shown().size(), 2u);
+      EXPECT_EQ(hook.Shown()[1].text, "ページ番号には 1 から 12 までの数値を指定してください。");
+    }
+  }
+}
+
+TEST_F(AlbumViewTest, PatternsAreMadeAndChanged) {
+  EXPECT_EQ(GetPatternFileName(1, 0), "arw2_1.bmp");
+  EXPECT_EQ(GetPatternFileName(4, 15), "maru_16.bmp");
+  // Out-of-range choices open at the last kind and variant; turning wraps.
+  {
+    AfxTestHook hook;
+    int variant = -1, kind = -1;
+    hook.AnswerDialog(326, [&](CDialog* dlg) {
+      AfxTestHook::Click(dlg, 1250);  // right: 15 -> 0
+      variant = ((CPatternDlg*)dlg)->m_variant;
+      kind = ((CPatternDlg*)dlg)->m_kind;
+      AfxTestHook::Click(dlg, 1249);  // left: 0 -> 15
+      return AfxTestHook::Click(dlg, IDCANCEL);
+    });
+    CPatternDlg dlg(view_, 7, 20, 0);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(kind, 4);
+    EXPECT_EQ(variant, 0);
+    EXPECT_EQ(dlg.m_variant, 15);
+  }
+  // A new red arrow of kind 2 pointing right, on the current card.
+  CCardWnd* w = view_->GetCardWnd(0);
+  view_->SetCurrentCard(w, FALSE);
+  AfxTestHook hook;
+  hook.AnswerColorDialog(TRUE, RGB(255, 0, 0));
+  hook.AnswerDialog(326, [](CDialog* dlg) {
+    AfxTestHook::Click(dlg, 1245);
+    AfxTestHook::Click(dlg, 1253);
+    AfxTestHook::Click(dlg, 1213);
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  view_->RunCommand(IDV_OBJ_PATTERN);
+  ASSERT_EQ(Card(0, 0)->GetCount(), 1);
+  CPictureObject* p = (CPictureObject*)Card(0, 0)->GetObject(0);
+  EXPECT_TRUE(p->IsPattern());
+  EXPECT_EQ(p->m_path, "arw2_5.bmp");
+  EXPECT_EQ(p->m_flags, (DWORD)((4 | 1 * 16) * 0x10000 + 0x100));
+  EXPECT_EQ(p->GetColor(), RGB(255, 0, 0));
+  // Drawn as a red mark on the white card.
+  CDC* buffer = w->GetBufferDC();
+  ASSERT_NE(buffer, nullptr);
+  CRect r = p->GetRect().ToPixels(GetAlbumState().displayDpi);
+  int red = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) red += (buffer->GetPixel(x, y) & 0xFFFFFF) == RGB(255, 0, 0);
+  EXPECT_GT(red, 20);
+  // A double click edits it: ring, same colour.
+  AfxTestHook edit;
+  edit.AnswerDialog(326, [](CDialog* dlg) {
+    AfxTestHook::Click(dlg, 1248);
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  CPoint c = r.CenterPoint();
+  Mouse(w, WM_LBUTTONDBLCLK, c);
+  p = (CPictureObject*)Card(0, 0)->GetObject(0);
+  EXPECT_EQ(p->m_path, "maru_5.bmp");
+  EXPECT_EQ(p->GetColor(), RGB(255, 0, 0));
 }
 
 }  // namespace
