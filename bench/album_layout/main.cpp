@@ -12,6 +12,7 @@
 #include <afxwin.h>
 
 #include "AlbumOps.h"
+#include "BenchSupport.h"
 #include "AlbumState.h"
 #include "ApiConnect.h"
 #include "ApiCursors.h"
@@ -24,9 +25,6 @@
 #include "dbms/odbc.h"
 #include "win/pathmap.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -39,49 +37,16 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
 
+using bench::Env;
+using bench::Now;
+using bench::Ratio;
+
 const int kPages = 200;
 const int kPhotos = kPages * 3;
-
-const char* Env(const char* n) {
-  const char* v = getenv(n);
-  return v && *v ? v : nullptr;
-}
-
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-// Runs a program with its output discarded; the time it took, -1 on failure.
-double Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> envs;
-  for (char** e = environ; *e; ++e) envs.push_back(*e);
-  for (const auto& e : extraEnv) envs.push_back(e);
-  std::vector<char*> envp;
-  for (auto& e : envs) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  double t0 = Now();
-  pid_t pid;
-  int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Now() - t0 : -1;
-}
-
-void Ratio(const char* what, double ours, const char* reference, double theirs, double goal) {
-  double r = theirs > 0 ? ours / theirs : 0;
-  printf("%-40s %8.3f s   %-8s %8.3f s   ratio %5.2f  (goal <= %.1f)\n", what, ours, reference, theirs, r, goal);
-}
 
 void Fill(CDatabase& db, dbms::Engine engine) {
   CDBSchema schema;
@@ -197,7 +162,7 @@ void Bench(const fs::path& home) {
   RegisterDataFolder(home / "data");
   std::string script = (home / "rows.sql").string();
   std::ofstream(script, std::ios::binary) << Script(dbms::Engine::SQLite);
-  double theirs = Run({"/usr/bin/sqlite3", file, ".read " + script});
+  double theirs = bench::Time({"/usr/bin/sqlite3", file, ".read " + script});
   double cleanUp = 0;
   double ours = LayoutRun(&cleanUp, [&] {
     CDatabase db;
@@ -211,25 +176,15 @@ void Bench(const fs::path& home) {
     printf("PostgreSQL skipped: SUITE_PG_HOST is not set\n");
     return;
   }
-  std::string name = "nxbenchalb_" + std::to_string(getpid());
-  std::string port = Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432";
-  std::string pw = Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "";
-  auto connectTo = [&](const std::string& db) {
-    return "DRIVER={PostgreSQL ANSI};SERVER=" + std::string(Env("SUITE_PG_HOST")) + ";PORT=" + port +
-           ";DATABASE=" + db + ";UID=" + Env("SUITE_PG_USER") + ";PWD=" + pw +
-           ";ConnSettings=SET client_encoding TO 'UTF8'";
-  };
-  dbms::Connection admin;
-  admin.Open(connectTo(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
-  dbms::Dialect::Get(dbms::Engine::PostgreSQL).CreateDatabase(admin.Handle(), name);
+  bench::TempDatabase pg(dbms::Engine::PostgreSQL, home.string(), "alb");
+  const std::string& name = pg.name;
+  std::string pw = bench::PgPassword();
   {
     CDatabase db;
-    db.OpenEx(connectTo(name).c_str(), CDatabase::noOdbcDialog);
+    db.OpenEx(pg.connect.c_str(), CDatabase::noOdbcDialog);
     Fill(db, dbms::Engine::PostgreSQL);
   }
-  dbms::AddDataSource("BenchServer", "PostgreSQL ANSI",
-                      {std::string("Servername=") + Env("SUITE_PG_HOST"), "Port=" + port, "Database=" + name,
-                       "ConnSettings=SET client_encoding TO 'UTF8'"});
+  bench::AddPgDataSource("BenchServer", name);
   dsn = "BenchServer";
   RegSetCurDsn(dsn);
   RegisterDataFolder(home / "data");
@@ -237,17 +192,14 @@ void Bench(const fs::path& home) {
   CClientUserDlg::s_strPasswd = pw.c_str();
   std::string pgScript = (home / "rows_pg.sql").string();
   std::ofstream(pgScript, std::ios::binary) << Script(dbms::Engine::PostgreSQL);
-  theirs = Run({"/usr/bin/psql", "-h", Env("SUITE_PG_HOST"), "-p", port, "-U", Env("SUITE_PG_USER"), "-d", name, "-A",
-                "-t", "-f", pgScript},
-               {"PGPASSWORD=" + pw, "PGCLIENTENCODING=SJIS"});
+  theirs = bench::TimePsql(name, {"-A", "-t", "-f", pgScript}, true);
   ours = LayoutRun(&cleanUp, [&] {
     CDatabase db;
-    db.OpenEx(connectTo(name).c_str(), CDatabase::noOdbcDialog);
+    db.OpenEx(pg.connect.c_str(), CDatabase::noOdbcDialog);
     db.ExecuteSQL("DELETE FROM PICTURE WHERE PIC_RECNO % 10 = 0");
   });
   Ratio("template on 600 cards + F5, PostgreSQL", ours, "psql", theirs, 3.0);
   printf("%-40s %8.3f s   (no goal)\n", "clean-up, a tenth deleted, PostgreSQL", cleanUp);
-  dbms::Dialect::Get(dbms::Engine::PostgreSQL).DropDatabase(admin.Handle(), name);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <afxtesthook.h>
 #include <afxwin.h>
 
+#include "BenchSupport.h"
 #include "ApiConnect.h"
 #include "ApiCursors.h"
 #include "ApiLocalDB.h"
@@ -21,9 +22,6 @@
 #include "dbms/odbc.h"
 #include "win/pathmap.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,56 +34,13 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
 
-int Setting(const char* name, int fallback)
-{
-    const char* v = getenv(name);
-    return v && atoi(v) > 0 ? atoi(v) : fallback;
-}
-
-const char* Env(const char* n)
-{
-    const char* v = getenv(n);
-    return v && *v ? v : nullptr;
-}
-
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-// Runs a program by full path with an argument list, its output discarded;
-// the time it took, -1 when it failed.
-double Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {})
-{
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> envs;
-    for (char** e = environ; *e; ++e) envs.push_back(*e);
-    for (const auto& e : extraEnv) envs.push_back(e);
-    std::vector<char*> envp;
-    for (auto& e : envs) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    double t0 = Now();
-    pid_t pid;
-    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Now() - t0 : -1;
-}
-
-void Ratio(const char* what, double ours, const char* reference, double theirs, double goal)
-{
-    double r = theirs > 0 ? ours / theirs : 0;
-    printf("%-34s %8.3f s   %-16s %8.3f s   ratio %5.2f  (goal <= %.1f)\n", what, ours, reference, theirs, r, goal);
-}
+using bench::Env;
+using bench::Now;
+using bench::Ratio;
 
 // The data folder key "Pic" of the current data source.
 void RegisterDataFolder(const fs::path& folder)
@@ -104,8 +59,8 @@ void RegisterDataFolder(const fs::path& folder)
 
 void CopyBenchmark(const fs::path& home)
 {
-    const int photos = Setting("BENCH_PHOTOS", 2000);
-    const int kb = Setting("BENCH_PHOTO_KB", 1024);
+    const int photos = bench::EnvInt("BENCH_PHOTOS", 2000);
+    const int kb = bench::EnvInt("BENCH_PHOTO_KB", 1024);
     fs::path data = home / "data";
     std::vector<char> photo((size_t)kb * 1024);
     for (size_t i = 0; i < photo.size(); ++i) photo[i] = (char)(i * 2654435761u >> 24);
@@ -124,7 +79,7 @@ void CopyBenchmark(const fs::path& home)
     double ours = 1e9, theirs = 1e9;
     for (int round = 0; round < 2; ++round) {
         fs::remove_all(home / "cp");
-        double t = Run({"/bin/cp", "-r", data.string(), (home / "cp").string()});
+        double t = bench::Time({"/bin/cp", "-r", data.string(), (home / "cp").string()});
         if (t >= 0) theirs = std::min(theirs, t);
         fs::remove_all(home / "ours");
         hook.AnswerMessageBox(IDOK);
@@ -200,7 +155,7 @@ std::string CursorSelect(dbms::Engine engine)
 
 void WalkBenchmark(const fs::path& home)
 {
-    const int rows = Setting("BENCH_ROWS", 100000);
+    const int rows = bench::EnvInt("BENCH_ROWS", 100000);
     std::string file = (home / "HolloMst.db").string();
     {
         CDatabase db;
@@ -213,7 +168,7 @@ void WalkBenchmark(const fs::path& home)
     RegisterDataFolder(home / "data");
     double ours = 0;
     long n = Walk(ours);
-    double theirs = Run({"/usr/bin/sqlite3", file, CursorSelect(dbms::Engine::SQLite)});
+    double theirs = bench::Time({"/usr/bin/sqlite3", file, CursorSelect(dbms::Engine::SQLite)});
     char what[64];
     snprintf(what, sizeof what, "picture cursor, SQLite (%ld)", n);
     Ratio(what, ours, "sqlite3", theirs, 3.0);
@@ -222,24 +177,15 @@ void WalkBenchmark(const fs::path& home)
         printf("picture cursor, PostgreSQL         skipped: SUITE_PG_HOST is not set\n");
         return;
     }
-    std::string name = "nxbenchapi_" + std::to_string(getpid());
-    std::string port = Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432";
-    std::string pw = Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "";
-    auto connectTo = [&](const std::string& db) {
-        return "DRIVER={PostgreSQL ANSI};SERVER=" + std::string(Env("SUITE_PG_HOST")) + ";PORT=" + port + ";DATABASE=" + db +
-               ";UID=" + Env("SUITE_PG_USER") + ";PWD=" + pw + ";ConnSettings=SET client_encoding TO 'UTF8'";
-    };
-    dbms::Connection admin;
-    admin.Open(connectTo(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
-    dbms::Dialect::Get(dbms::Engine::PostgreSQL).CreateDatabase(admin.Handle(), name);
+    bench::TempDatabase pg(dbms::Engine::PostgreSQL, home.string(), "api");
+    const std::string& name = pg.name;
+    std::string pw = bench::PgPassword();
     {
         CDatabase db;
-        db.OpenEx(connectTo(name).c_str(), CDatabase::noOdbcDialog);
+        db.OpenEx(pg.connect.c_str(), CDatabase::noOdbcDialog);
         Fill(db, dbms::Engine::PostgreSQL, rows);
     }
-    dbms::AddDataSource("BenchServer", "PostgreSQL ANSI",
-                        {std::string("Servername=") + Env("SUITE_PG_HOST"), "Port=" + port, "Database=" + name,
-                         "ConnSettings=SET client_encoding TO 'UTF8'"});
+    bench::AddPgDataSource("BenchServer", name);
     dsn = "BenchServer";
     RegSetCurDsn(dsn);
     RegisterDataFolder(home / "data");
@@ -247,12 +193,9 @@ void WalkBenchmark(const fs::path& home)
     CClientUserDlg::s_strUser = Env("SUITE_PG_USER");
     CClientUserDlg::s_strPasswd = pw.c_str();
     n = Walk(ours);
-    theirs = Run({"/usr/bin/psql", "-h", Env("SUITE_PG_HOST"), "-p", port, "-U", Env("SUITE_PG_USER"), "-d", name, "-A",
-                  "-t", "-c", CursorSelect(dbms::Engine::PostgreSQL)},
-                 {"PGPASSWORD=" + pw, "PGCLIENTENCODING=SJIS"});
+    theirs = bench::TimePsql(name, {"-A", "-t", "-c", CursorSelect(dbms::Engine::PostgreSQL)}, true);
     snprintf(what, sizeof what, "picture cursor, PostgreSQL (%ld)", n);
     Ratio(what, ours, "psql", theirs, 3.0);
-    dbms::Dialect::Get(dbms::Engine::PostgreSQL).DropDatabase(admin.Handle(), name);
 }
 
 }  // namespace

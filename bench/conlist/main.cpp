@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "ClientUser.h"
 #include "Construction.h"
 #include "DBSchema.h"
@@ -40,16 +41,8 @@ namespace {
 
 const int kBusinesses = 20, kPerBusiness = 100, kSessions = 10, kLocks = 100, kSummaries = 200;
 
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-const char* Env(const char* n)
-{
-    const char* v = getenv(n);
-    return v && *v ? v : nullptr;
-}
+using bench::Env;
+using bench::Now;
 
 // Runs a client program with a script file: the time it took, -1 when it
 // printed nothing (every script prints its reads).
@@ -245,18 +238,13 @@ int Run()
     }
 
     if (Env("SUITE_PG_HOST") && Env("SUITE_PG_USER")) {
-        std::string name = "nxconlist_" + std::to_string(getpid());
-        std::string port = Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432";
-        std::string pw = Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "";
-        std::string server = "DRIVER={PostgreSQL ANSI};SERVER=" + std::string(Env("SUITE_PG_HOST")) + ";PORT=" + port +
-                             ";UID=" + Env("SUITE_PG_USER") + ";PWD=" + pw +
-                             ";ConnSettings=SET client_encoding TO 'UTF8'";
-        dbms::Connection admin;
-        admin.Open(server + ";DATABASE=" + (Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
-        dbms::Dialect::Get(dbms::Engine::PostgreSQL).CreateDatabase(admin.Handle(), name);
+        bench::TempDatabase pg(dbms::Engine::PostgreSQL, dir.string(), "conlist");
+        const std::string& name = pg.name;
+        std::string port = bench::PgPort();
+        std::string pw = bench::PgPassword();
         {
             CDatabase db;
-            db.OpenEx((server + ";DATABASE=" + name).c_str(), CDatabase::noOdbcDialog);
+            db.OpenEx(pg.connect.c_str(), CDatabase::noOdbcDialog);
             CDBSchema schema;
             schema.CreateTables(&db);
         }
@@ -274,7 +262,6 @@ int Run()
                   Env("SUITE_PG_USER"), "-d", name},
                  {"PGPASSWORD=" + pw}};
         Measure(e, sub);
-        dbms::Dialect::Get(dbms::Engine::PostgreSQL).DropDatabase(admin.Handle(), name);
     } else {
         printf("PostgreSQL  skipped: SUITE_PG_HOST is not set\n");
     }

@@ -9,9 +9,6 @@
 //   bench_export [count] [import count]   BENCH_WIDTH, BENCH_HEIGHT change the size
 #include <afxtesthook.h>
 #include <afxwin.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "DBSchema.h"
 #include "DBSystem.h"
 #include "ExifJpeg.h"
@@ -34,30 +32,13 @@
 #include "dbms/odbc.h"
 #include "win/pathmap.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-int EnvInt(const char* n, int fallback)
-{
-    const char* v = getenv(n);
-    return v && atoi(v) > 0 ? atoi(v) : fallback;
-}
-
-int Run(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using bench::EnvInt;
+using bench::Now;
+using bench::Run;
 
 void Exec(CDatabase& db, const std::string& sql, const dbms::Params& params = {})
 {

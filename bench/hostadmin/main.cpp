@@ -1,10 +1,11 @@
 // bench_hostadmin: a server database of 100,000 photo rows with stored
 // thumbnails (4 KB each) and a data folder of 100,000 JPEG files of about
 // 20 KB, both made here, page cache warm. Times an immediate backup
-// through the job agent and a restore into the running server without
-// clients, and in the same run pg_dump -Fc plus tar -cf of the folder, then
-// pg_restore into an empty database plus tar -xf; prints the ratios (goal:
-// each at most 1.5) and how long the database was read-only.
+// through the job agent (running as a service) and a restore into the
+// running server without clients, and in the same run pg_dump -Fc plus
+// tar -cf of the folder, then pg_restore into an empty database plus
+// tar -xf; prints the ratios (goal: each at most 1.5) and how long the
+// database was read-only.
 // Needs the SUITE_PG_* settings of the test server.
 //
 //   bench_hostadmin [photos]
@@ -23,6 +24,7 @@
 #include "ServerBackup.h"
 #include "ServerSchema.h"
 #include "ServerTools.h"
+#include "ServiceCmd.h"
 #include "dblink.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
@@ -130,17 +132,25 @@ int main(int argc, char** argv)
     sync();
 
     JobTarget target{db->Name(), (bk / "bench.bak").string(), data.string(), bk.string()};
-    std::string agent = std::string(getenv("SUITE_BIN_DIR") ? getenv("SUITE_BIN_DIR") : ".") + "/HostAgent";
-    if (!fs::exists(agent)) agent = (fs::path(argv[0]).parent_path() / "HostAgent").string();
+    if (!getenv("SUITE_BIN_DIR")) setenv("SUITE_BIN_DIR", fs::path(argv[0]).parent_path().c_str(), 1);
+    // The agent runs as the pages leave it once a job is enabled: started
+    // as a service, woken by each run that is asked for.
+    CServiceCmd agent({CServiceCmd::Agent()});
+    auto a0 = Clock::now();
+    if (agent.Start() != CServiceCmd::Done) return Fail("agent service", agent.Error());
+    double agentStart = Seconds(a0);
+    struct AgentStop {
+        CServiceCmd& a;
+        ~AgentStop() { a.Stop(60); }
+    } agentStop{agent};
 
     // The backup through the agent.
     CSqlJob backup(sa, CSqlJob::BackupJobName());
     if (backup.CreateBackupJob(target) != 1 || backup.SetEnabled(1) != 1) return Fail("backup job");
     auto t0 = Clock::now();
     backup.Start();
-    ToolResult run = RunTool(agent, {"--once"});
     CString message;
-    if (!run.Ok() || backup.WaitForEnd(&message, 7200) != 1) return Fail("backup", run.errors + (LPCTSTR)message);
+    if (backup.WaitForEnd(&message, 7200) != 1) return Fail("backup", (LPCTSTR)message);
     double backupTime = Seconds(t0);
     double readOnly = 0;
     {
@@ -165,8 +175,7 @@ int main(int argc, char** argv)
     if (restore.CreateRestoreJob(target) != 1) return Fail("restore job");
     t0 = Clock::now();
     restore.Start();
-    run = RunTool(agent, {"--once"});
-    if (!run.Ok() || restore.WaitForEnd(&message, 7200) != 1) return Fail("restore", run.errors + (LPCTSTR)message);
+    if (restore.WaitForEnd(&message, 7200) != 1) return Fail("restore", (LPCTSTR)message);
     double restoreTime = Seconds(t0);
 
     // pg_restore into an empty database and tar -xf into an empty folder.
@@ -192,6 +201,7 @@ int main(int argc, char** argv)
     printf("restore through the agent  %8.2f s   pg_restore + tar -xf   %8.2f s   ratio %.2f (goal <= 1.5)\n",
            restoreTime, refRestore, restoreTime / refRestore);
     printf("database read-only during the backup: %.2f s\n", readOnly);
+    printf("agent service start (once, before both): %.2f s\n", agentStart);
     // Where the restore's time went: the end of each step after the run's start.
     {
         Cdblink link;
@@ -205,6 +215,7 @@ int main(int argc, char** argv)
     }
     fflush(stdout);
 
+    agent.Stop(60);
     db.reset();
     dbms_testing::RunProgram({"/usr/bin/psql", "-X", "-q", "-h", getenv("SUITE_PG_HOST"), "-p", getenv("SUITE_PG_PORT"),
                               "-U", getenv("SUITE_PG_USER"), "-d", "postgres", "-c",

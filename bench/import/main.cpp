@@ -9,9 +9,6 @@
 // SUITE_PG_* settings are set.
 //
 //   bench_import [count]           BENCH_WIDTH, BENCH_HEIGHT change the size
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "DBSchema.h"
 #include "DBSystem.h"
 #include "ExifJpeg.h"
@@ -33,113 +31,18 @@
 #include "dbms/odbc.h"
 #include "win/pathmap.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+using bench::Env;
+using bench::EnvInt;
+using bench::Now;
+using bench::Start;
+using bench::Wait;
+using bench::Which;
 
-const char* Env(const char* n)
-{
-    const char* v = getenv(n);
-    return v && *v ? v : nullptr;
-}
-
-int EnvInt(const char* n, int fallback) { return Env(n) && atoi(Env(n)) > 0 ? atoi(Env(n)) : fallback; }
-
-// Starts a program by full path with an argument list, its output to
-// /dev/null; the process id.
-pid_t Start(const std::vector<std::string>& args, bool quiet = true)
-{
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (quiet) posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    return rc == 0 ? pid : -1;
-}
-
-int Wait(pid_t pid)
-{
-    int status = 0;
-    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Which(const char* name)
-{
-    for (const char* dir : {"/usr/bin/", "/bin/"})
-        if (access((std::string(dir) + name).c_str(), X_OK) == 0) return std::string(dir) + name;
-    return std::string();
-}
-
-std::string PgConnect(const std::string& db)
-{
-    return "DRIVER={PostgreSQL ANSI};SERVER=" + std::string(Env("SUITE_PG_HOST")) +
-           ";PORT=" + std::string(Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432") + ";DATABASE=" + db +
-           ";UID=" + Env("SUITE_PG_USER") + ";PWD=" + (Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "") +
-           ";ConnSettings=SET client_encoding TO 'UTF8'";
-}
-
-// One database of an engine with every table: a SQLite file, or a
-// database of its own on the PostgreSQL server, removed at the end.
-struct Database {
-    dbms::Engine engine;
-    std::string name, connect;
-    fs::path file;
-    Database(dbms::Engine e, const fs::path& dir) : engine(e)
-    {
-        if (e == dbms::Engine::SQLite) {
-            file = dir / "bench.db";
-            connect = dbms::SQLiteConnect(file.string());
-        } else {
-            static int serial = 0;
-            name = "nxbench_import_" + std::to_string(getpid()) + "_" + std::to_string(++serial);
-            dbms::Connection admin;
-            admin.Open(PgConnect(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
-            dbms::Dialect::Get(e).CreateDatabase(admin.Handle(), name);
-            connect = PgConnect(name);
-        }
-    }
-    ~Database()
-    {
-        if (engine != dbms::Engine::PostgreSQL) return;
-        try {
-            dbms::Connection admin;
-            admin.Open(PgConnect(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
-            dbms::Dialect::Get(engine).DropDatabase(admin.Handle(), name);
-        } catch (...) {
-        }
-    }
-};
-
-// The client: connected as the photo program with every right, the
-// program's default options for adding photos.
-bool Connect(CDatabase& db, const std::string& connect)
-{
-    std::string c = connect + ";APP=" PB_APP_NAME;
-    try {
-        if (!db.OpenEx(c.c_str(), CDatabase::noOdbcDialog)) return false;
-    } catch (CDBException* e) {
-        fprintf(stderr, "%s\n", (LPCTSTR)e->m_strError);
-        e->Delete();
-        return false;
-    }
-    CDBSystem::m_pdb = &db;
-    CDBSystem::m_connect_id.Empty();
-    GetOwnSessionId(&db, CDBSystem::m_connect_id);
-    GetSessionLoginName(&db, NULL, CDBSystem::m_connect_name);
-    CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 0xF;
-    CDBSystem::m_copyMode = 0;
-    CDBSystem::m_ExifDate = 1;
-    CDBSystem::m_CreateThumb = 1;
-    return true;
-}
+bool Connect(CDatabase& db, const std::string& connect) { return bench::ConnectAsPhotoProgram(db, connect, true); }
 
 // Adds every file to the box; the number that failed.
 int AddAll(const std::string& connect, long con, long box, const std::vector<std::string>& files)
@@ -284,7 +187,7 @@ int main(int argc, char** argv)
     for (dbms::Engine engine : engines) {
         const char* label = engine == dbms::Engine::SQLite ? "SQLite" : "PostgreSQL";
         SetDataFolder(data);
-        Database dbase(engine, root);
+        bench::TempDatabase dbase(engine, root.string(), "import");
         long con = 0, box = 0;
         if (!Prepare(dbase.connect, con, box)) {
             fprintf(stderr, "%s: the database could not be prepared\n", label);
@@ -302,7 +205,7 @@ int main(int argc, char** argv)
         if (engine != dbms::Engine::PostgreSQL) continue;
         // Two clients add half each to one box at once.
         SetDataFolder(data);
-        Database shared(engine, root);
+        bench::TempDatabase shared(engine, root.string(), "import");
         if (!Prepare(shared.connect, con, box)) {
             ok = false;
             continue;
@@ -314,7 +217,7 @@ int main(int argc, char** argv)
         a.insert(a.end(), suite.begin(), suite.begin() + half);
         b.insert(b.end(), suite.begin() + half, suite.begin() + 2 * half);
         t0 = Now();
-        pid_t pa = Start(a, false), pb = Start(b, false);
+        pid_t pa = Start(a, {}, false), pb = Start(b, {}, false);
         int ra = Wait(pa), rb = Wait(pb);
         const double both = Now() - t0;
         printf("PostgreSQL, two processes adding %d each to one box: %.2f s%s\n", half, both,

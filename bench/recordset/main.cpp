@@ -9,14 +9,12 @@
 // the ratio less. BENCH_READ_ONLY=1 reads once through the recordset and
 // nothing else (for a profiler); BENCH_ENGINE=sqlite or postgresql
 // measures one engine.
+#include "BenchSupport.h"
 #include "DBSchema.h"
 #include "Recset.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,16 +28,11 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
 // BENCH_ROWS overrides the row count (a smaller table for profiling).
-int EnvInt(const char* name, int fallback)
-{
-    const char* v = getenv(name);
-    return v && atoi(v) > 0 ? atoi(v) : fallback;
-}
+using bench::EnvInt;
 
 const int kRows = EnvInt("BENCH_ROWS", 100000);
 const int kRuns = EnvInt("BENCH_RUNS", 3);
@@ -49,40 +42,12 @@ const bool kReadOnly = EnvInt("BENCH_READ_ONLY", 0) != 0;
 #define SUITE_BUILD_TYPE "unknown"
 #endif
 
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using bench::Env;
+using bench::Now;
 
-const char* Env(const char* n)
-{
-    const char* v = getenv(n);
-    return v && *v ? v : nullptr;
-}
-
-// Runs a program by full path with an argument list, output discarded.
 double RunClient(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv)
 {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> envs;
-    for (char** e = environ; *e; ++e) envs.push_back(*e);
-    for (const auto& e : extraEnv) envs.push_back(e);
-    std::vector<char*> envp;
-    for (auto& e : envs) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    double t0 = Now();
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    double t = Now() - t0;
-    posix_spawn_file_actions_destroy(&fa);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? t : -1;
+    return bench::Time(args, extraEnv);
 }
 
 void Fill(CDatabase& db, dbms::Engine engine)
@@ -239,27 +204,15 @@ int Run()
         printf("PostgreSQL  skipped: SUITE_PG_HOST is not set\n");
         return 0;
     }
-    std::string name = "nxbench_" + std::to_string(getpid());
-    std::string port = Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432";
-    std::string pw = Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "";
-    auto connectTo = [&](const std::string& db) {
-        return "DRIVER={PostgreSQL ANSI};SERVER=" + std::string(Env("SUITE_PG_HOST")) + ";PORT=" + port +
-               ";DATABASE=" + db + ";UID=" + Env("SUITE_PG_USER") + ";PWD=" + pw +
-               ";ConnSettings=SET client_encoding TO 'UTF8'";
-    };
-    dbms::Connection admin;
-    admin.Open(connectTo(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
-    dbms::Dialect::Get(dbms::Engine::PostgreSQL).CreateDatabase(admin.Handle(), name);
+    bench::TempDatabase pg(dbms::Engine::PostgreSQL, "", "recordset");
+    const std::string& name = pg.name;
     {
         CDatabase db;
-        db.OpenEx(connectTo(name).c_str(), CDatabase::noOdbcDialog);
+        db.OpenEx(pg.connect.c_str(), CDatabase::noOdbcDialog);
         Fill(db, dbms::Engine::PostgreSQL);
-        Measure("PostgreSQL", db, connectTo(name), [&] {
-            return RunClient({"/usr/bin/psql", "-h", Env("SUITE_PG_HOST"), "-p", port, "-U", Env("SUITE_PG_USER"), "-d",
-                              name, "-A", "-t", "-c", "SELECT * FROM PICTURE"},
-                             {"PGPASSWORD=" + pw});
+        Measure("PostgreSQL", db, pg.connect, [&] {
+            return bench::TimePsql(name, {"-A", "-t", "-c", "SELECT * FROM PICTURE"});
         });
     }
-    dbms::Dialect::Get(dbms::Engine::PostgreSQL).DropDatabase(admin.Handle(), name);
     return 0;
 }

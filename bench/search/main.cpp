@@ -15,10 +15,7 @@
 #include <win/codepage.h>
 #include <win/pathmap.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <strings.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -42,6 +39,7 @@
 #include <dbms/dialect.h>
 #include <dbms/odbc.h>
 
+#include "BenchSupport.h"
 #include "DocCommands.h"
 #include "PshQuery.h"
 #include "QvDBMainApp.h"
@@ -49,7 +47,6 @@
 #include "SearchDlgs.h"
 #include "SearchInstall.h"
 
-extern char** environ;
 
 CQvDBMainApp theApp;
 
@@ -57,11 +54,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int EnvInt(const char* name, int fallback)
-{
-    const char* v = getenv(name);
-    return v && atoi(v) > 0 ? atoi(v) : fallback;
-}
+using bench::EnvInt;
 
 const int kRows = EnvInt("BENCH_ROWS", 100000);
 const int kRuns = EnvInt("BENCH_RUNS", 3);
@@ -71,41 +64,12 @@ const int kBoxes = 20;
 #define SUITE_BUILD_TYPE "unknown"
 #endif
 
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using bench::Env;
+using bench::Now;
 
-const char* Env(const char* n)
-{
-    const char* v = getenv(n);
-    return v && *v ? v : nullptr;
-}
-
-// Runs a program by full path with an argument list, output discarded; its
-// time, -1 when it failed.
 double RunClient(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv)
 {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> envs;
-    for (char** e = environ; *e; ++e) envs.push_back(*e);
-    for (const auto& e : extraEnv) envs.push_back(e);
-    std::vector<char*> envp;
-    for (auto& e : envs) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    double t0 = Now();
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    double t = Now() - t0;
-    posix_spawn_file_actions_destroy(&fa);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? t : -1;
+    return bench::Time(args, extraEnv);
 }
 
 double Best(const std::function<double()>& f)
@@ -338,29 +302,17 @@ int main()
             if (!Env("SUITE_PG_HOST") || !Env("SUITE_PG_USER")) {
                 printf("PostgreSQL  skipped: SUITE_PG_HOST is not set\n");
             } else {
-                std::string name = "nxbench_search_" + std::to_string(getpid());
-                std::string port = Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432";
-                std::string pw = Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "";
-                auto connectTo = [&](const std::string& db) {
-                    return "DRIVER={PostgreSQL ANSI};SERVER=" + std::string(Env("SUITE_PG_HOST")) + ";PORT=" + port +
-                           ";DATABASE=" + db + ";UID=" + Env("SUITE_PG_USER") + ";PWD=" + pw +
-                           ";ConnSettings=SET client_encoding TO 'UTF8'";
-                };
-                dbms::Connection admin;
-                admin.Open(connectTo(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
-                dbms::Dialect::Get(dbms::Engine::PostgreSQL).CreateDatabase(admin.Handle(), name);
-                Engine e{"PostgreSQL", dbms::Engine::PostgreSQL, "BenchSearchPg", connectTo(name), nullptr};
-                dbms::AddDataSource(e.dsn, "PostgreSQL ANSI",
-                                    {std::string("Servername=") + Env("SUITE_PG_HOST"), "Port=" + port,
-                                     "Database=" + name, "ConnSettings=SET client_encoding TO 'UTF8'"});
+                bench::TempDatabase pg(dbms::Engine::PostgreSQL, "", "search");
+                const std::string& name = pg.name;
+                std::string pw = bench::PgPassword();
+                Engine e{"PostgreSQL", dbms::Engine::PostgreSQL, "BenchSearchPg", pg.connect, nullptr};
+                bench::AddPgDataSource(e.dsn, name);
                 CClientUserDlg::s_strUser = Env("SUITE_PG_USER");
                 CClientUserDlg::s_strPasswd = pw.c_str();
                 CString dsn = e.dsn.c_str(), data = win::ToWindowsPath((home / "data").string()).c_str();
                 RegSetDataFolder(dsn, data);
                 e.client = [&](const std::string& sql) {
-                    return RunClient({"/usr/bin/psql", "-h", Env("SUITE_PG_HOST"), "-p", port, "-U",
-                                      Env("SUITE_PG_USER"), "-d", name, "-A", "-t", "-c", sql},
-                                     {"PGPASSWORD=" + pw});
+                    return bench::TimePsql(name, {"-A", "-t", "-c", sql});
                 };
                 {
                     Bench b(e);
@@ -370,7 +322,6 @@ int main()
                     delete g_pDBSystem;
                     g_pDBSystem = nullptr;
                 }
-                dbms::Dialect::Get(dbms::Engine::PostgreSQL).DropDatabase(admin.Handle(), name);
             }
         }
     } catch (CDBException* ex) {

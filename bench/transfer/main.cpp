@@ -13,10 +13,7 @@
 //   bench_transfer [photos]
 #include <afxtesthook.h>
 #include <afxwin.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -29,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "DBSchema.h"
 #include "DBSystem.h"
 #include "ExifJpeg.h"
@@ -47,25 +45,12 @@
 #include "win/pathmap.h"
 
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-// Runs a program by full path with an argument list; its exit code.
-int Run(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using bench::Now;
+using bench::Run;
 
 bool Connect(CDatabase& db, const std::string& connect)
 {

@@ -65,6 +65,11 @@ class CQVDoc : public CDocument {
 
   // File commands.
   BOOL OpenAlbum(const char* path, long row);
+  // Chooses an album of the construction through the album file dialog
+  // (mode 0 open, 1 save, 2 delete); TRUE on OK with its path and row.
+  // Built with the dialog, in the album file library.
+  BOOL RunAlbumDialog(CString& path, const char* title, int mode, const char* prompt, int iconId,
+                      long* pRow = nullptr);
   BOOL Save();
   BOOL SaveAs(const char* path, long row);
   BOOL SaveRangeAsAlbum(const char* path, long row, int first, int last);

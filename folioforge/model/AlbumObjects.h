@@ -348,6 +348,8 @@ class CAlbumInfoObject : public CBaseObject {
   int m_editLock = 0;
   CTime m_created, m_accessed, m_written;
   int m_index = 0;
+  // The album row the entry was read from.
+  long m_row = -1;
 };
 
 class CFieldNameObject : public CBaseObject {

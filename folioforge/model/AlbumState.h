@@ -71,6 +71,9 @@ struct AlbumHooks {
   std::function<void(class CComDataObject*)> clearObjectData;
   // Refreshes the displayed value of a text bound to a construction item.
   std::function<void(class CCaptionObject*)> refreshText;
+  // The program's text measuring on the screen (owned by the program);
+  // null leaves the templates to their nominal metrics.
+  std::function<class CTextMetrics*()> textMetrics;
 };
 
 AlbumState& GetAlbumState();

@@ -35,19 +35,29 @@ BOOL CheckPageRange(CWnd* pDlg, int firstAllowed, int lastAllowed, int& first, i
   if (!ok) start = firstAllowed - 1;
   int end = (int)pDlg->GetDlgItemInt(endId, &ok, TRUE);
   if (!ok) end = lastAllowed + 1;
-  const char* message = nullptr;
+  // The corrected edit is selected and focused, ready for another value.
+  auto select = [pDlg](UINT id) {
+    if (CEdit* e = (CEdit*)pDlg->GetDlgItem(id)) {
+      e->SetSel(0, -1);
+      e->SetFocus();
+    }
+  };
   if (start < firstAllowed || start > lastAllowed) {
     pDlg->SetDlgItemInt(startId, std::min(lastAllowed, std::max(firstAllowed, start)), TRUE);
-    message = "開始ページの指定が正しくありません。";
-  } else if (end < firstAllowed || end > lastAllowed) {
-    pDlg->SetDlgItemInt(endId, std::min(lastAllowed, std::max(firstAllowed, end)), TRUE);
-    message = "終了ページの指定が正しくありません。";
-  } else if (end < start) {
-    pDlg->SetDlgItemInt(endId, start, TRUE);
-    message = "終了ページが開始ページより小さくなっています。";
+    select(startId);
+    AfxMessageBox("開始ページの指定が正しくありません。", MB_OK | MB_ICONINFORMATION);
+    return FALSE;
   }
-  if (message) {
-    AfxMessageBox(message, MB_OK | MB_ICONINFORMATION);
+  if (end < firstAllowed || end > lastAllowed) {
+    pDlg->SetDlgItemInt(endId, std::min(lastAllowed, std::max(firstAllowed, end)), TRUE);
+    select(endId);
+    AfxMessageBox("終了ページの指定が正しくありません。", MB_OK | MB_ICONINFORMATION);
+    return FALSE;
+  }
+  if (end < start) {
+    AfxMessageBox("終了ページが開始ページより小さくなっています。", MB_OK | MB_ICONINFORMATION);
+    pDlg->SetDlgItemInt(endId, start, TRUE);
+    select(endId);
     return FALSE;
   }
   first = start;

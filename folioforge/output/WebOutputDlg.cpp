@@ -1,5 +1,7 @@
 #include "WebOutputDlg.h"
 
+#include "AlbumHelpers.h"
+
 #include <algorithm>
 
 #include "JpegOutputDlg.h"
@@ -66,8 +68,13 @@ void CWebOutputDlg::ExchangeSettings(BOOL bLoad) {
 
 BOOL CWebOutputDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  if (CWnd* label = GetDlgItem(1005)) {
+    m_tips.Create(this);
+    m_tips.AddTool(label, "");
+    m_tips.Activate(TRUE);
+  }
   ExchangeSettings(TRUE);
-  SetDlgItemText(1005, m_path);
+  UpdatePathText();
   CheckRadioButton(1068, 1077, kQualityIds[m_quality]);
   UpdateSizeText();
   if (CSliderCtrl* t = (CSliderCtrl*)GetDlgItem(1131)) {
@@ -121,7 +128,7 @@ void CWebOutputDlg::OnBrowse() {
                   "Webページ (*.htm;*.html)|*.htm; *.html|すべてのファイル (*.*)|*.*||", this);
   if (dlg.DoModal() != IDOK) return;
   m_path = dlg.GetPathName();
-  SetDlgItemText(1005, m_path);
+  UpdatePathText();
   UpdateData(FALSE);
 }
 
@@ -134,4 +141,22 @@ void CWebOutputDlg::OnOK() {
   if (!CheckPageRange(this, 1, m_pageCount, m_first, m_last, 1136, 1137)) return;
   ExchangeSettings(FALSE);
   CDialog::OnOK();
+}
+
+void CWebOutputDlg::UpdatePathText() {
+  CWnd* label = GetDlgItem(1005);
+  if (!label) return;
+  CRect r;
+  label->GetClientRect(&r);
+  CClientDC dc(label);
+  CFont* old = dc.SelectObject(label->GetFont());
+  CString shown = CompactPath(m_path, r.Width(), [&dc](const CString& t) { return (int)dc.GetTextExtent(t).cx; });
+  if (old) dc.SelectObject(old);
+  label->SetWindowText(shown);
+  if (m_tips.GetSafeHwnd()) m_tips.UpdateTipText(m_path, label);
+}
+
+BOOL CWebOutputDlg::PreTranslateMessage(MSG* pMsg) {
+  if (m_tips.GetSafeHwnd()) m_tips.RelayEvent(pMsg);
+  return CDialog::PreTranslateMessage(pMsg);
 }

@@ -31,7 +31,11 @@ class CWebOutputDlg : public CDialog {
   afx_msg void OnQualityHighest() { m_quality = 3; }
   afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   void UpdateSizeText();
+  // The path in label 1005, shortened to its width; the full path in its tip.
+  void UpdatePathText();
+  BOOL PreTranslateMessage(MSG* pMsg) override;
   DECLARE_MESSAGE_MAP()
+  CToolTipCtrl m_tips;
 
  private:
   CString m_caption, m_albumName;

@@ -9,12 +9,17 @@
 
 #include "AlbumDoc.h"
 #include "AlbumState.h"
+#include "AboutDlg.h"
 #include "AlbumView.h"
+#include "ApiCursors.h"
+#include "PhotoLock.h"
 #include "KeyPath.h"
 #include "LanchChk.h"
 #include "MainFrm.h"
 #include "TemplateFile.h"
 #include "resource.h"
+#include "shell/shell.h"
+#include "win/pathmap.h"
 
 namespace {
 // The framework's command line, with the album program's own switches.
@@ -38,12 +43,18 @@ void BringForward(HWND h) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CAlbumApp, CWinApp)
+  ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+  ON_COMMAND(ID_APP_HELP, OnHelp)
   ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
+  ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
   ON_COMMAND(ID_EDIT_LOCK, OnEditLock)
   ON_UPDATE_COMMAND_UI(ID_EDIT_LOCK, OnUpdateEditLock)
 END_MESSAGE_MAP()
 
-CAlbumApp::CAlbumApp() { GetAlbumState().UpdatePaperSize(); }
+CAlbumApp::CAlbumApp() {
+  GetAlbumState().UpdatePaperSize();
+  InitPrintSetup(m_printSetup);
+}
 
 CAlbumApp* GetAlbumApp() { return (CAlbumApp*)AfxGetApp(); }
 
@@ -108,6 +119,14 @@ BOOL CAlbumApp::InitInstance() {
   if (m_cmd.reference) SetEditLock(TRUE);
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
+  // The frame's menu with the icons of the small tool bars.
+  if (CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, m_pMainWnd)) {
+    if (HMENU menu = frame->LoadBCMenu()) {
+      HMENU old = ::GetMenu(frame->m_hWnd);
+      frame->SetMenu(CMenu::FromHandle(menu));
+      if (old && old != menu) ::DestroyMenu(old);
+    }
+  }
   m_pMainWnd->SendMessage(WM_COMMAND, ID_START_UP, 0);
   m_pMainWnd->SetProp("DorozOdadu", (HANDLE)1);
   return TRUE;
@@ -228,3 +247,133 @@ void CAlbumApp::OnEditLock() {
 }
 
 void CAlbumApp::OnUpdateEditLock(CCmdUI* pCmdUI) { pCmdUI->SetCheck(IsEditLocked() ? 1 : 0); }
+
+BOOL CAlbumApp::OnIdle(LONG lCount) {
+  return CWinApp::OnIdle(lCount);
+}
+
+namespace {
+CQVDoc* ActiveAlbum() {
+  CAlbumApp* app = GetAlbumApp();
+  CFrameWnd* frame = app ? DYNAMIC_DOWNCAST(CFrameWnd, app->m_pMainWnd) : nullptr;
+  return frame ? DYNAMIC_DOWNCAST(CQVDoc, frame->GetActiveDocument()) : nullptr;
+}
+
+// The album view, when there is one.
+CAlbumViewLink* ActiveView(CQVDoc** pDoc = nullptr) {
+  CQVDoc* doc = ActiveAlbum();
+  if (pDoc) *pDoc = doc;
+  return doc ? doc->m_pView : nullptr;
+}
+}  // namespace
+
+int CAlbumApp::GetPageCount() {
+  CQVDoc* doc;
+  return ActiveView(&doc) ? doc->Pages().GetCount() : 0;
+}
+
+int CAlbumApp::GetCurrentPage() {
+  CAlbumViewLink* view = ActiveView();
+  return view ? view->GetCurrentPage() + 1 : 1;
+}
+
+void CAlbumApp::SetCurrentPage(int n) {
+  CAlbumViewLink* view = ActiveView();
+  if (!view) return;
+  view->DestroyCardWindows();
+  view->SetCurrentPage(n - 1);
+  view->BuildCardWindows();
+}
+
+BOOL CAlbumApp::InsertBlankPage(int n) {
+  CQVDoc* doc;
+  CAlbumViewLink* view = ActiveView(&doc);
+  if (!view) return FALSE;
+  const AlbumAutoLayout& al = GetAlbumState().autoLayout;
+  int columns = al.mode ? al.columns : m_layoutColumns;
+  int rows = al.mode ? al.rows : m_layoutRows;
+  CPageListObject& pages = doc->Pages();
+  BOOL ok;
+  if (n > 0) {
+    view->SetCurrentPage(n - 1);
+    ok = pages.InsertPage(n - 1, columns, rows, nullptr);
+    if (!ok) AfxMessageBox("ページの挿入に失敗しました。", MB_OK | MB_ICONEXCLAMATION);
+  } else {
+    ok = pages.AppendPage(columns, rows);
+    if (!ok) AfxMessageBox("ページの追加に失敗しました。", MB_OK | MB_ICONEXCLAMATION);
+  }
+  if (ok) doc->SetModifiedFlag();
+  return ok;
+}
+
+BOOL CAlbumApp::CopyPage(int from, int to) {
+  CQVDoc* doc;
+  if (!ActiveView(&doc) || from < 1 || to < 1) return FALSE;
+  return doc->Pages().CopyPage(from, to);
+}
+
+BOOL CAlbumApp::MovePage(int from, int to) {
+  CQVDoc* doc;
+  CAlbumViewLink* view = ActiveView(&doc);
+  if (!view || from < 1 || to < 1) return FALSE;
+  int current = view->GetCurrentPage();
+  if (!doc->Pages().MovePage(from, to, &current)) return FALSE;
+  view->SetCurrentPage(current);
+  return TRUE;
+}
+
+void CAlbumApp::LoadConstructionFieldNames() {
+  long con = GetAlbumState().constructionNo;
+  if (con < 0 || OpenCon(con) != 1) return;
+  int n = FieldCountCon();
+  for (int i = 0; i < n; ++i) {
+    char name[256] = {0};
+    FieldNameCon(i, name, sizeof name);
+    m_constructionFields.Add(name);
+  }
+  CloseCon();
+}
+
+void CAlbumApp::LoadPictureFieldNames() {
+  if (OpenPicSync(0, GetAlbumState().constructionNo) != 1) return;
+  int n = FieldCountPic();
+  for (int i = 0; i < n; ++i) {
+    char name[256] = {0};
+    FieldNamePic(i, name, sizeof name);
+    m_pictureFields.Add(name);
+  }
+  ClosePicSync();
+}
+
+CString CAlbumApp::GetPictureFieldName(int i) const {
+  return i >= 0 && i < m_pictureFields.GetSize() ? m_pictureFields[i] : CString();
+}
+
+BOOL GetHelpFilePath(char* out, int size) {
+  if (!out || size <= 0) return FALSE;
+  std::string folder = win::ToWindowsPath(win::ProgramFolder());
+  CAlbumApp* app = GetAlbumApp();
+  CString title = app && app->m_pszExeName ? app->m_pszExeName : "FolioForge";
+  CString path;
+  if (folder.empty())
+    path = title + ".CHM";
+  else
+    path.Format("%s%s%s.CHM", folder.c_str(), folder.back() == '\\' ? "" : "\\", (LPCTSTR)title);
+  lstrcpyn(out, path, size);
+  return TRUE;
+}
+
+void CAlbumApp::OnHelp() {
+  char chm[MAX_PATH];
+  if (!GetHelpFilePath(chm, sizeof chm)) return;
+  // The help is an HTML page beside the program, named as the help file.
+  CString page = chm;
+  page = page.Left(page.GetLength() - 4) + ".html";
+  if (GetFileAttributes(page) == INVALID_FILE_ATTRIBUTES || !shell::OpenDocument(page))
+    AfxMessageBox("ヘルプを表示できませんでした。", MB_OK | MB_ICONINFORMATION);
+}
+
+void CAlbumApp::OnAppAbout() {
+  CAlbumAboutDlg dlg(m_pMainWnd);
+  dlg.DoModal();
+}

@@ -6,11 +6,13 @@
 #include <afxwin.h>
 
 #include "CommandLine.h"
+#include "PrintSetup.h"
 
 class CAlbumApp : public CWinApp {
  public:
   CAlbumApp();
   BOOL InitInstance() override;
+  BOOL OnIdle(LONG lCount) override;
   int ExitInstance() override;
 
   // Refuses to start while the database utility runs; reports why.
@@ -28,14 +30,46 @@ class CAlbumApp : public CWinApp {
   BOOL IsEditLocked() const;
   void SetEditLock(BOOL lock);
 
+  // Page operations of the page manager and the layout dialogs, pages
+  // numbered from 1; each does nothing without a view.
+  int GetPageCount();
+  int GetCurrentPage();
+  void SetCurrentPage(int n);
+  // Before page n, or at the end for 0; reports its own failure.
+  BOOL InsertBlankPage(int n);
+  BOOL CopyPage(int from, int to);
+  BOOL MovePage(int from, int to);
+  void SetCurrentLayout(int columns, int rows) {
+    m_layoutColumns = columns;
+    m_layoutRows = rows;
+  }
+
+  // Field names of the command line's construction and of the photo table.
+  void LoadConstructionFieldNames();
+  void LoadPictureFieldNames();
+  void FreeConstructionFieldNames() { m_constructionFields.RemoveAll(); }
+  void FreePictureFieldNames() { m_pictureFields.RemoveAll(); }
+  CString GetPictureFieldName(int i) const;
+  CStringArray m_constructionFields;
+  CStringArray m_pictureFields;
+
   ALBUMCOMMANDLINE m_cmd;
   int m_dropCheckMsg = 1;
   int m_showSelectLayout = 1;
   int m_alwaysOnTop = 0;
+  int m_largeBar = 1;
+  // The live print settings and the number printed on the first page.
+  PRINTSETUPINFO m_printSetup;
+  int m_printStartNumber = 1;
+  int m_fullScreen = 0;
+  int m_layoutColumns = 1;
+  int m_layoutRows = 3;
   HANDLE m_hInstanceMutex = nullptr;
   BOOL m_bDuplicate = FALSE;
 
  protected:
+  afx_msg void OnAppAbout();
+  afx_msg void OnHelp();
   afx_msg void OnEditLock();
   afx_msg void OnUpdateEditLock(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
@@ -46,3 +80,6 @@ CAlbumApp* GetAlbumApp();
 // For WM_SIZING: keeps a window at least as large as the minimum, moving
 // only the dragged edges (edge codes 1 left ... 8 bottom right).
 void AdjustSizingRect(UINT edge, RECT* pRect, RECT minimum);
+
+// The help file: the program's folder and file title with ".CHM".
+BOOL GetHelpFilePath(char* out, int size);

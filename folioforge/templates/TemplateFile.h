@@ -3,11 +3,43 @@
 // default templates "Even.tpl" and "Odd.tpl" that new pages take while the
 // automatic layout is on.
 #pragma once
+#include <afxtempl.h>
 #include <afxwin.h>
 
 class CCardObject;
 class CComDataObject;
 class CPageListObject;
+
+struct CAPTIONFORMAT;
+class CTextMetrics;
+
+// The choices an automatic card is made from.
+struct AUTOCARDITEM {
+  CString name;  // a database item of the photo
+  int rows = 1;  // text lines it takes
+};
+struct AUTOCARDINFO {
+  CArray<AUTOCARDITEM, const AUTOCARDITEM&> Items;
+  const CAPTIONFORMAT* Format = nullptr;
+  int PictureSize = 14;  // 0 … 14: 30 % to 100 % of the share a photo may take
+  int Margin = 0;        // 1 none, 2 wide, other narrow
+  int Frame = 0;
+  int ItemNames = 0;
+  int Lines = 0;
+  int FillSpace = 0;
+  int LineSpace = 1;
+  int Group = 0;
+};
+
+struct AutoLayoutSettings;
+// The record of an automatic card from the stored settings of a layout;
+// item indexes that the item names do not reach are left out. The format
+// stays the settings'.
+void FillAutoCardInfo(const AutoLayoutSettings& settings, const CStringArray& itemNames, int group,
+                      AUTOCARDINFO& info);
+
+// A card wider than 1.2 times its height.
+BOOL IsWideCard(const class CInchSize& size);
 
 #pragma pack(push, 1)
 struct TEMPLATEHEADER {
@@ -45,6 +77,11 @@ class CTemplateFile {
   // A name for a new template that no file of the folder has.
   static CString ProposeTemplateName(const char* folder);
 
+  // A card of the layout with one photo frame and the texts of the chosen
+  // items beside or below it; null when it cannot be made. Texts are
+  // measured with the metrics given, else with the program's.
+  static CCardObject* CreateAutoCard(const AUTOCARDINFO& info, int columns, int rows, int photoSide,
+                                     CTextMetrics* pMetrics = nullptr);
   static BOOL ApplyTemplate(const CCardObject* pTemplate, CCardObject* pCard);
   BOOL MatchesDefaultTemplate(const CCardObject* pCard);
   static BOOL IsSameObject(const CComDataObject* a, const CComDataObject* b);

@@ -1,5 +1,7 @@
 #include "AlbumOps.h"
 
+#include <memory>
+
 #include <win/codepage.h>
 #include <win/pathmap.h>
 
@@ -129,6 +131,17 @@ BOOL CAlbumOps::ApplyLayoutCards(CCardObject* a, CCardObject* b, int arrangement
   }
   if (GetAlbumHooks().autoLayoutChanged) GetAlbumHooks().autoLayoutChanged();
   return TRUE;
+}
+
+BOOL CAlbumOps::ApplyAutoLayout(const AUTOCARDINFO& info, int arrangement, int columns, int rows, BOOL bDefault,
+                                BOOL bAllPages, int currentCard) {
+  std::unique_ptr<CCardObject> normal(CTemplateFile::CreateAutoCard(info, columns, rows, 0));
+  std::unique_ptr<CCardObject> mirrored(CTemplateFile::CreateAutoCard(info, columns, rows, 1));
+  BOOL done = ApplyLayoutCards(normal.get(), mirrored.get(), arrangement, columns, rows, 1, bDefault, bAllPages,
+                               currentCard);
+  if (normal) normal->Children().RemoveAll(TRUE);
+  if (mirrored) mirrored->Children().RemoveAll(TRUE);
+  return done;
 }
 
 BOOL CAlbumOps::ApplyTemplateLayout(const char* path, BOOL bDefault, BOOL bAllPages, int currentCard) {

@@ -43,6 +43,10 @@ class CAlbumOps {
   // templates and the automatic layout takes mode (1 built, 2 registered).
   BOOL ApplyLayoutCards(CCardObject* a, CCardObject* b, int arrangement, int columns, int rows, int mode,
                         BOOL bDefault, BOOL bAllPages, int currentCard);
+  // An automatic layout: the normal card (photo at the left of wide cards)
+  // and the mirrored one built for the layout, then laid out as above.
+  BOOL ApplyAutoLayout(const struct AUTOCARDINFO& info, int arrangement, int columns, int rows, BOOL bDefault,
+                       BOOL bAllPages, int currentCard);
   // A template file to the current card or to every card of its layout.
   BOOL ApplyTemplateLayout(const char* path, BOOL bDefault, BOOL bAllPages, int currentCard);
   // Cards equal to the default template are emptied and the automatic

@@ -12,6 +12,7 @@
 #include "resource.h"
 #include "view.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -48,6 +49,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   photo.FillColor(RGB(255, 255, 255));
   std::string path = fuzz::ScratchDir() + "/photo.jpg";
   photo.SaveFile(path.c_str(), 90);
+  // The editor runs once per user: each fuzzing process keeps its named
+  // objects apart, so that parallel jobs (and other editors) do not refuse it.
+  setenv("XDG_RUNTIME_DIR", fuzz::ScratchDir().c_str(), 1);
   g_app = new CImageEditApp();
   std::vector<std::string> args = {"retouch", path};
   std::vector<char*> argv;

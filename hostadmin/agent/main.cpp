@@ -2,20 +2,26 @@
 // their schedules. One agent per server: a second one waits for the lock.
 //   HostAgent [--once] [--interval seconds]
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "Agent.h"
+#include "ServiceCmd.h"
 #include "dblink.h"
 
 namespace {
 
 volatile sig_atomic_t s_stop = 0;
+volatile sig_atomic_t s_wake = 0;
 void OnSignal(int) { s_stop = 1; }
+// A program that asked for a run wakes the agent.
+void OnWake(int) { s_wake = 1; }
 
 }  // namespace
 
@@ -29,6 +35,7 @@ int main(int argc, char** argv)
     }
     signal(SIGTERM, OnSignal);
     signal(SIGINT, OnSignal);
+    signal(SIGUSR1, OnWake);
     // Work folders of tool runs that a killed agent left behind.
     RemoveStaleWorkFolders();
 
@@ -41,6 +48,18 @@ int main(int argc, char** argv)
         return 2;
     }
     sa.password = (LPCTSTR)pw;
+    // A running agent keeps its pid file locked; the server utility starts,
+    // stops and queries it through that file.
+    std::string pidFile = CServiceCmd::AgentPidFile();
+    int held = -1;
+    if (!once) {
+        held = LockAgentPidFile(pidFile);
+        if (held == -2) {
+            fprintf(stderr, "HostAgent: another agent runs (%s)\n", pidFile.c_str());
+            return 0;
+        }
+        if (held == -1) fprintf(stderr, "HostAgent: cannot write %s: %s\n", pidFile.c_str(), strerror(errno));
+    }
     CString error;
     if (!EnsureAgentDatabase(sa, &error)) {
         fprintf(stderr, "HostAgent: %s\n", (LPCTSTR)error);
@@ -58,9 +77,16 @@ int main(int argc, char** argv)
     }
     AgentRecover(sa);
     do {
+        // A pid file that was removed or replaced asks this agent to go.
+        struct stat mine, now;
+        if (held >= 0 && (fstat(held, &mine) != 0 || stat(pidFile.c_str(), &now) != 0 || mine.st_ino != now.st_ino ||
+                          mine.st_dev != now.st_dev))
+            break;
+        s_wake = 0;
         AgentPass(sa, time(nullptr));
         if (once) break;
-        for (int i = 0; i < interval * 10 && !s_stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (int i = 0; i < interval * 100 && !s_stop && !s_wake; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (!s_stop);
     return 0;
 }

@@ -62,7 +62,7 @@ static void FillKindMenu(CMenu* pMenu, CQvDBMainDoc* pDoc) {
     pMenu->AppendMenu(MF_STRING, ID_PICKIND_FIRST + (UINT)(i - 1), pDoc->m_aryTabs[i]->strCaption);
 }
 
-UINT CQvDBMainApp::TrackContextMenu(int nPopup, int x, int y, CWnd* pWnd) {
+UINT CQvDBMainApp::TrackContextMenu(int nPopup, int x, int y, CWnd* pWnd, BOOL bSend) {
   CQvDBMainDoc* pDoc = GetMainDoc();
   BOOL unsorted = pDoc && pDoc->IsNoFillingCab(pDoc->m_nCurCab);
   CMenu& menu = unsorted ? (CMenu&)m_menuUnsorted : (CMenu&)m_menuMain;
@@ -84,7 +84,7 @@ UINT CQvDBMainApp::TrackContextMenu(int nPopup, int x, int y, CWnd* pWnd) {
   if (pFrame) pFrame->SetTrackingContextMenu(TRUE);
   UINT cmd = (UINT)pPopup->TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, m_pMainWnd ? m_pMainWnd : pWnd);
   if (pFrame) pFrame->SetTrackingContextMenu(FALSE);
-  if (cmd && m_pMainWnd) m_pMainWnd->SendMessage(WM_COMMAND, cmd, 0);
+  if (bSend && cmd && m_pMainWnd) m_pMainWnd->SendMessage(WM_COMMAND, cmd, 0);
   return cmd;
 }
 

@@ -91,6 +91,13 @@ struct PhotoToolDialogs {
     // Box information of one box; the dialog steps to other boxes itself.
     int (*CabProp)(CWnd* parent, CQvDBMainDoc* doc, CCabinet* box);
     int (*About)(CWnd* parent);  // the version dialog
+    // The box tree's names of levels 1 to 5 (levels[0..4]) to the list editor's file at path, then the editor.
+    int (*ListEditorOut)(const char* path, const CStringArray* levels);
+    // The network users dialog with the users of a photo box chosen.
+    int (*BoxUsers)(CWnd* parent, int box);
+    // The mail size dialog: IDOK with the size to convert to ({0, 0} keeps
+    // the files) and whether photos already within it stay unconverted.
+    int (*MailSize)(CWnd* parent, SIZE* size, int* keepSmaller);
 };
 extern PhotoToolDialogs g_toolDialogs;
 
@@ -124,4 +131,7 @@ void SetOwnCab(int cab);
 using Plugin = CPluginEntry;
 // Whether the backup library is installed (checked once).
 bool HaveBackupLibrary();
+// Runs the backup library's box export or import ("DtExport", "DtImport")
+// for a box; its result, -1 without the library.
+int RunBoxTransfer(const char* entry, CConstruction* con, long box);
 }  // namespace doccmd

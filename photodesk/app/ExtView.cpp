@@ -5,9 +5,20 @@
 #include <Construction.h>
 #include <DBSystem.h>
 
+#include <SmallDlgs.h>
+#include <afxole.h>
+
+#include "BoxTreeDialogs.h"
+#include "CabTreeText.h"
+#include "DocCommands.h"
+#include "DragDropNode.h"
+#include "LeftView.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
+#include "QvDBMainView.h"
 #include "resource.h"
+
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CExtView, CView)
 
@@ -22,6 +33,27 @@ BEGIN_MESSAGE_MAP(CExtView, CView)
   ON_UPDATE_COMMAND_UI(ID_EXT_RENAMECAB, OnUpdateAddCab)
   ON_COMMAND(ID_EXT_EXPANDALL, OnExpandAll)
   ON_UPDATE_COMMAND_UI(ID_EXT_EXPANDALL, OnUpdateExpandAll)
+  ON_COMMAND(ID_EXT_BULKADD, OnBulkAdd)
+  ON_UPDATE_COMMAND_UI(ID_EXT_BULKADD, OnUpdateBulkAdd)
+  ON_COMMAND(ID_EXT_CABINFO, OnCabInfo)
+  ON_UPDATE_COMMAND_UI(ID_EXT_CABINFO, OnUpdateCabInfo)
+  ON_COMMAND(ID_EXT_MARKJUMP, OnMarkJump)
+  ON_UPDATE_COMMAND_UI(ID_EXT_MARKJUMP, OnUpdateMarkJump)
+  ON_COMMAND(ID_EXT_SENDMESSAGE, OnSendMessage)
+  ON_UPDATE_COMMAND_UI(ID_EXT_SENDMESSAGE, OnUpdateSendMessage)
+  ON_COMMAND(ID_EDIT_PASTE, OnPaste)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdatePaste)
+  ON_NOTIFY(NM_RCLICK, 1, OnRClick)
+  ON_NOTIFY(NTN_LBUTTONDOWN, 1, OnTreeMouse)
+  ON_NOTIFY(NTN_RBUTTONDOWN, 1, OnTreeMouse)
+  ON_NOTIFY(NTN_MOUSEMOVE, 1, OnTreeMouse)
+  ON_NOTIFY(NTN_LBUTTONUP, 1, OnTreeMouse)
+  ON_NOTIFY(NTN_RBUTTONUP, 1, OnTreeMouse)
+  ON_COMMAND(ID_MOVE_ABOVE, OnMoveAbove)
+  ON_COMMAND(ID_MOVE_CHILD, OnMoveChild)
+  ON_NOTIFY(TVN_KEYDOWN, 1, OnKeyDown)
+  ON_NOTIFY(NM_SETFOCUS, 1, OnSetFocusTree)
+  ON_NOTIFY(TVN_SELCHANGING, 1, OnSelChanging)
   ON_NOTIFY(TVN_SELCHANGED, 1, OnSelChanged)
   ON_NOTIFY(TVN_BEGINLABELEDIT, 1, OnBeginLabelEdit)
   ON_NOTIFY(TVN_ENDLABELEDIT, 1, OnEndLabelEdit)
@@ -37,6 +69,10 @@ CQvDBMainDoc* CExtView::GetDocument() const { return (CQvDBMainDoc*)m_pDocument;
 
 int CExtView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CView::OnCreate(lpCreateStruct) == -1) return -1;
+  if (!m_dropTarget.Register(this)) return -1;
+  CClientDC dc(this);
+  TEXTMETRIC tm;
+  if (dc.GetTextMetrics(&tm)) m_nLineHeight = tm.tmHeight + tm.tmExternalLeading;
   m_tree.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_EDITLABELS |
                     TVS_SHOWSELALWAYS,
                 CRect(0, 0, 10, 10), this, 1);
@@ -344,4 +380,206 @@ void CExtView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
   }
   pCab->SetModify(1);
   m_tree.SetItemText(info->item.hItem, pCab->Name());
+}
+
+// ---- Context menu, keys, paste -------------------------------------------------------------
+void CExtView::ShowContextMenu(HTREEITEM hItem, CPoint ptScreen) {
+  CQvDBMainDoc* pDoc = GetDocument();
+  if (!hItem || !pDoc || pDoc->m_nLockUpdate > 0) return;
+  m_nContextCab = (int)m_tree.GetItemData(hItem);
+  if (CFrameWnd* frame = GetParentFrame())
+    if (frame->GetActiveView() != this) frame->SetActiveView(this, FALSE);
+  int saved = pDoc->m_nCurCab;
+  pDoc->m_nCurCab = m_nContextCab;  // the menu of unsorted boxes
+  UINT cmd = QvApp() ? QvApp()->TrackContextMenu(1, ptScreen.x, ptScreen.y, this, FALSE) : 0;
+  pDoc->m_nCurCab = saved;
+  if (cmd) {
+    if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_COMMAND, cmd, 0);
+    else SendMessage(WM_COMMAND, cmd, 0);
+  }
+}
+
+void CExtView::OnRClick(NMHDR*, LRESULT* pResult) {
+  *pResult = 0;
+  CPoint pt;
+  ::GetCursorPos(&pt);
+  CPoint c = pt;
+  m_tree.ScreenToClient(&c);
+  UINT flags = 0;
+  if (HTREEITEM h = m_tree.HitTest(c, &flags)) ShowContextMenu(h, pt);
+}
+
+void CExtView::OnKeyDown(NMHDR* pNMHDR, LRESULT* pResult) {
+  *pResult = 0;
+  if (!(KeyState::Get() & 8)) return;
+  UINT cmd = 0;
+  switch (reinterpret_cast<NMTVKEYDOWN*>(pNMHDR)->wVKey) {
+    case 'A': cmd = 32782; break;
+    case 'C': cmd = ID_EDIT_COPY; break;
+    case 'V': cmd = ID_EDIT_PASTE; break;
+    case 'X': cmd = ID_EDIT_CUT; break;
+    default: return;
+  }
+  CQvDBMainDoc* pDoc = GetDocument();
+  if (CQvDBMainView* view = pDoc ? pDoc->GetMainView() : nullptr) view->SendMessage(WM_COMMAND, cmd);
+}
+
+void CExtView::OnSetFocusTree(NMHDR*, LRESULT* pResult) {
+  *pResult = 0;
+  CQvDBMainDoc* pDoc = GetDocument();
+  if (!pDoc) return;
+  // Focus coming back with nothing selected returns to the tree used last.
+  CView* last = pDoc->m_pLastTree;
+  if (last && last != this && !m_tree.GetSelectedItem() && last->GetSafeHwnd()) {
+    last->SetFocus();
+    return;
+  }
+  if (CLeftView* left = pDoc->GetLeftView()) left->GetTreeCtrl().SelectItem(nullptr);
+  pDoc->m_pLastTree = this;
+}
+
+HTREEITEM CExtView::FindOpenableItem(HTREEITEM h) {
+  CQvDBMainDoc* pDoc = GetDocument();
+  for (; h; h = m_tree.GetNextSiblingItem(h)) {
+    CString user;
+    if (CCabinet* cab = pDoc ? pDoc->FindCab((int)m_tree.GetItemData(h)) : nullptr) cab->GetPicMoveUser(user);
+    if (user.IsEmpty()) return h;
+    if (HTREEITEM c = m_tree.GetChildItem(h))
+      if (HTREEITEM found = FindOpenableItem(c)) return found;
+  }
+  return nullptr;
+}
+
+void CExtView::OnSelChanging(NMHDR* pNMHDR, LRESULT* pResult) {
+  auto* tv = reinterpret_cast<NMTREEVIEW*>(pNMHDR);
+  CQvDBMainDoc* pDoc = GetDocument();
+  HTREEITEM next = tv->itemNew.hItem;
+  if (next && pDoc && pDoc->m_pCon && g_bTaskIdle) {
+    int box = (int)m_tree.GetItemData(next);
+    if (CCabinet* cab = pDoc->FindCab(box)) {
+      CString user;
+      cab->GetPicMoveUser(user);
+      if (!user.IsEmpty()) {
+        *pResult = 1;
+        if (tv->action == TVC_BYMOUSE || tv->action == TVC_BYKEYBOARD) {
+          CString text;
+          text.Format("指定の写真箱は『%s』さんが写真の移動または登録中のため開けません。", (LPCTSTR)user);
+          MessageBox(text, nullptr, MB_OK);
+        } else {
+          m_tree.SelectItem(FindOpenableItem(next));
+        }
+        return;
+      }
+      CString id;
+      CDBSystem::GetCurUser(id);
+      CDBSystem::SetUserTbl("CAB_RECNO", box, id);
+    }
+  }
+  *pResult = pDoc && pDoc->m_nLockUpdate > 0 ? 1 : 0;
+}
+
+void CExtView::OnBulkAdd() {
+  CQvDBMainDoc* pDoc = GetDocument();
+  CCabinet* under = pDoc ? pDoc->FindCab(m_nContextCab) : nullptr;
+  if (m_strBulkAdd.IsEmpty() || !under || under->IsTrashBox() || !FindCabItem(m_nContextCab)) return;
+  CString rest = m_strBulkAdd;
+  std::vector<CCabinet*> created;
+  AddCabTreeLevel(under, rest, &created);
+  if (!created.empty()) {
+    CString user;
+    CDBSystem::GetCurName(user);
+    CDBSystem::QueAllUserMsg(UMSG_UNSORTED_USER, user);
+  }
+  RefreshCab(m_nContextCab);
+}
+
+void CExtView::OnUpdateBulkAdd(CCmdUI* pCmdUI) {
+  OnUpdateAddCab(pCmdUI);
+  if (m_strBulkAdd.IsEmpty()) pCmdUI->Enable(FALSE);
+}
+
+void CExtView::OnCabInfo() {
+  CQvDBMainDoc* pDoc = GetDocument();
+  CCabinet* pCab = pDoc ? pDoc->FindCab(m_nContextCab) : nullptr;
+  if (!pCab || !g_toolDialogs.CabProp) return;
+  SelectCab(m_nContextCab);
+  g_toolDialogs.CabProp(this, pDoc, pCab);
+}
+
+void CExtView::OnUpdateCabInfo(CCmdUI* pCmdUI) {
+  CQvDBMainDoc* pDoc = GetDocument();
+  CCabinet* pCab = pDoc && pDoc->m_pCon ? pDoc->FindCab(m_nContextCab) : nullptr;
+  pCmdUI->Enable(g_toolDialogs.CabProp && pCab && !pCab->IsTrashBox() && g_pDBSystem && !g_pDBSystem->IsDBLock());
+}
+
+void CExtView::OnMarkJump() {
+  CQvDBMainDoc* pDoc = GetDocument();
+  if (!pDoc || !pDoc->m_pNoFilling || !g_toolDialogs.MarkJump || !FindCabItem(m_nContextCab)) return;
+  int chosen = 0;
+  if (g_toolDialogs.MarkJump(this, pDoc->m_pNoFilling, m_nContextCab, &chosen) == 1236 && chosen > 0) SelectCab(chosen);
+}
+
+void CExtView::OnUpdateMarkJump(CCmdUI* pCmdUI) {
+  CQvDBMainDoc* pDoc = GetDocument();
+  pCmdUI->Enable(g_toolDialogs.MarkJump && pDoc && pDoc->m_pCon && pDoc->m_nLockUpdate <= 0);
+}
+
+void CExtView::OnSendMessage() {
+  if (g_toolDialogs.BoxUsers && FindCabItem(m_nContextCab)) g_toolDialogs.BoxUsers(this, m_nContextCab);
+}
+
+void CExtView::OnUpdateSendMessage(CCmdUI* pCmdUI) {
+  HTREEITEM h = FindCabItem(m_nContextCab);
+  int img = -1, sel = -1;
+  if (h) m_tree.GetItemImage(h, img, sel);
+  pCmdUI->Enable(g_toolDialogs.BoxUsers && h && img == IMG_MARK_FIRST);
+}
+
+namespace {
+bool ClipboardHasPhotosOrFiles(CWnd* owner) {
+  bool on = false;
+  if (owner->OpenClipboard()) {
+    on = ::IsClipboardFormatAvailable(g_cfDragPicture & 0xFFFF) || ::IsClipboardFormatAvailable(CF_HDROP);
+    ::CloseClipboard();
+  }
+  return on;
+}
+}  // namespace
+
+void CExtView::OnUpdatePaste(CCmdUI* pCmdUI) {
+  CQvDBMainDoc* pDoc = GetDocument();
+  BOOL on = pDoc && pDoc->m_pCon && pDoc->m_nLockUpdate <= 0 &&
+            (!pDoc->IsNoFillingCab(pDoc->m_nCurCab) || IsEditable());
+  pCmdUI->Enable(on && ClipboardHasPhotosOrFiles(this));
+}
+
+void CExtView::OnPaste() {
+  CQvDBMainDoc* pDoc = GetDocument();
+  if (!pDoc || !pDoc->m_pCon || pDoc->m_nLockUpdate > 0 || (g_pDBSystem && g_pDBSystem->IsDBLock())) return;
+  if (!OpenClipboard()) return;
+  HTREEITEM sel = m_tree.GetSelectedItem();
+  if (HANDLE h = ::GetClipboardData(g_cfDragPicture & 0xFFFF)) {
+    CDragDropNode node;
+    if (node.Attach((HGLOBAL)h)) {
+      node.m_bOwner = 0;
+      CConstruction* unsorted = CDBSystem::GetNoFillingCab();
+      LONG con = node.Header()->lCon;
+      if (con != (LONG)pDoc->m_pCon->ID() && !(unsorted && con == (LONG)unsorted->ID())) {
+        MessageBox("異なる工事同士での写真データのペーストはできません。", nullptr, MB_OK);
+      } else if (sel) {
+        CWaitCursor wait;
+        int box = (int)m_tree.GetItemData(sel);
+        pDoc->StartPhotoPaste(box, node);
+        if (CQvDBMainView* view = pDoc->GetMainView()) view->LoadCabinet(box, 1);
+      }
+      node.Empty();
+    }
+  } else if (HANDLE files = ::GetClipboardData(CF_HDROP)) {
+    if (sel) {
+      CStringArray list;
+      for (const std::string& f : COleDataSource::FilesOfDropBlock((HGLOBAL)files)) list.Add(f.c_str());
+      pDoc->DropFiles(list, (int)m_tree.GetItemData(sel), -1);
+    }
+  }
+  ::CloseClipboard();
 }

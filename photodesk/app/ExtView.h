@@ -4,12 +4,18 @@
 #pragma once
 #include <afxwin.h>
 #include <afxcmn.h>
+#include <afxole.h>
+
+#include <PhotoCtrls.h>
+
+#include "DropSources.h"
 
 class CQvDBMainDoc;
 class CCabinet;
 class CConstruction;
+class CDragDropNode;
 
-class CExtView : public CView {
+class CExtView : public CView, public CDropHandler {
   DECLARE_DYNCREATE(CExtView)
  public:
   CExtView();
@@ -36,13 +42,47 @@ class CExtView : public CView {
   CString m_strBulkAdd;  // a box tree description for the bulk add
   int m_nContextCab;
 
+  // Makes the item's box the context box and shows the box menu at the point.
+  void ShowContextMenu(HTREEITEM hItem, CPoint ptScreen);
+  // The first item from hItem on (depth first, into sub-boxes) whose box
+  // no other user is moving or registering photos in.
+  HTREEITEM FindOpenableItem(HTREEITEM hItem);
+
+  // ---- drag and drop ------------------------------------------------------------------------
+  DROPEFFECT GetCabDropEffect(const CDragDropNode& node, HTREEITEM hTarget, DWORD dwKeyState);
+  DROPEFFECT GetPicDropEffect(const CDragDropNode& node, HTREEITEM hTarget, DWORD dwKeyState);
+  // Moves a box above the target or into it as its last child; the moved
+  // box's new item, null when nothing moved.
+  HTREEITEM MoveCabAbove(int nTarget, int nSource, BOOL* pRenamed);
+  HTREEITEM MoveCabInto(int nTarget, int nSource, BOOL* pRenamed);
+  void BeginCabDrag();
+  DROPEFFECT OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+  DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+  void OnDragLeave() override;
+  BOOL OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) override;
+  int m_nRightDropSource = 0, m_nRightDropTarget = 0;
+
   void OnDraw(CDC* pDC) override;
   void OnInitialUpdate() override;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
 
  protected:
-  CTreeCtrl m_tree;
+  CNotifyTreeCtrl m_tree;
   CImageList m_images;
+  CHandlerDropTarget m_dropTarget{this};
+  COleDataSource m_dataSource;
+  CCabDropSource m_dropSource;
+  HTREEITEM m_hDragCandidate = nullptr;
+  HTREEITEM m_hHover = nullptr;
+  CPoint m_ptDown;
+  DROPEFFECT m_dwLastEffect = DROPEFFECT_NONE;
+  int m_nLineHeight = 16;
+  HTREEITEM TargetAt(CPoint point);
+  HTREEITEM ReinsertMoved(int nSource, HTREEITEM hParent, HTREEITEM hAfter);
+  void NotifyUnsortedChanged();
+  afx_msg void OnTreeMouse(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnMoveAbove();
+  afx_msg void OnMoveChild();
   HTREEITEM FindCabItemFrom(HTREEITEM hItem, int nCab);
   BOOL HasMarkFrom(HTREEITEM hItem, BOOL bSubTree);
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -54,6 +94,20 @@ class CExtView : public CView {
   afx_msg void OnRenameCab();
   afx_msg void OnExpandAll();
   afx_msg void OnUpdateExpandAll(CCmdUI* pCmdUI);
+  afx_msg void OnBulkAdd();
+  afx_msg void OnUpdateBulkAdd(CCmdUI* pCmdUI);
+  afx_msg void OnCabInfo();
+  afx_msg void OnUpdateCabInfo(CCmdUI* pCmdUI);
+  afx_msg void OnMarkJump();
+  afx_msg void OnUpdateMarkJump(CCmdUI* pCmdUI);
+  afx_msg void OnSendMessage();
+  afx_msg void OnUpdateSendMessage(CCmdUI* pCmdUI);
+  afx_msg void OnPaste();
+  afx_msg void OnUpdatePaste(CCmdUI* pCmdUI);
+  afx_msg void OnRClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnKeyDown(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnSetFocusTree(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnSelChanging(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);

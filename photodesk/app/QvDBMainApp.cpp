@@ -337,6 +337,9 @@ BOOL CQvDBMainApp::ReadSavedPlacement() {
 
 int CQvDBMainApp::ExitInstance() {
   m_bStarted = 0;
+  // The context menus go while the framework's menu table still exists.
+  m_menuMain.DestroyMenu();
+  m_menuUnsorted.DestroyMenu();
   return CWinApp::ExitInstance();
 }
 

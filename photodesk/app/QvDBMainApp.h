@@ -119,7 +119,9 @@ class CQvDBMainApp : public CWinApp, public CConnectHost {
   void OnTaskTimer();
   void CancelAllTasks();
   int GetTaskCount() const { return (int)m_aryTasks.GetSize(); }
-  UINT TrackContextMenu(int nPopup, int x, int y, CWnd* pWnd);
+  // The chosen command goes to the main window unless bSend is FALSE (the
+  // caller sends it after restoring what it changed for the menu).
+  UINT TrackContextMenu(int nPopup, int x, int y, CWnd* pWnd, BOOL bSend = TRUE);
 
   // Timer hook of the frame: dispatches the timers above.
   BOOL OnFrameTimer(UINT_PTR nIDEvent);

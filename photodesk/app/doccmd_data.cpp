@@ -49,6 +49,12 @@ private:
 
 }  // namespace
 
+int doccmd::RunBoxTransfer(const char* entry, CConstruction* con, long box)
+{
+    Plugin lib(kBackupLib, entry);
+    return lib ? lib.Get<PFN_DtExport>()(con, box) : -1;
+}
+
 // ---- Backup and restore -------------------------------------------------------------------
 
 void CQvDBMainDoc::OnBackup()

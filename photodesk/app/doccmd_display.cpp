@@ -3,6 +3,7 @@
 // mark and jump, thumbnail reloads, the background image, printing and the
 // option sheet.
 #include "DocCommands.h"
+#include "LeftView.h"
 
 #include "MainOption.h"
 #include "QvDBMainApp.h"
@@ -200,6 +201,11 @@ void CQvDBMainDoc::OnUpdateSelectAll(CCmdUI* pCmdUI)
 void CQvDBMainDoc::OnMarkJump()
 {
     if (!g_toolDialogs.MarkJump) return;
+    // The box tree selects the box a jump chose.
+    if (CLeftView* tree = GetLeftView()) {
+        tree->ShowMarkJump(docview::CabNo(this));
+        return;
+    }
     int chosen = 0;
     if (g_toolDialogs.MarkJump(AfxGetMainWnd(), GetConstruction(), docview::CabNo(this), &chosen) == 1236 && chosen > 0)
         SetCurrentCab(chosen);

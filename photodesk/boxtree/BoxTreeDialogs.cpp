@@ -8,6 +8,7 @@
 #include "DlgMarkJump.h"
 #include "DocCommands.h"
 #include "LeftView.h"
+#include "NetUser.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 
@@ -31,6 +32,13 @@ int MarkJump(CWnd* parent, CConstruction* con, int box, int* chosen)
     int result = (int)dlg.DoModal();
     if (result == CDlgMarkJump::IDC_JUMP && chosen && dlg.m_pCab) *chosen = (int)dlg.m_pCab->ID();
     return result;
+}
+
+// The users who have the box open come first; a message goes to them.
+int BoxUsers(CWnd* parent, int box)
+{
+    CDlgNetUser dlg(nullptr, nullptr, &box, parent);
+    return (int)dlg.DoModal();
 }
 
 }  // namespace
@@ -59,4 +67,5 @@ void InstallBoxTreeDialogs()
 {
     g_toolDialogs.MultiCabAdd = MultiCabAdd;
     g_toolDialogs.MarkJump = MarkJump;
+    g_toolDialogs.BoxUsers = BoxUsers;
 }

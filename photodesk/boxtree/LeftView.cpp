@@ -1,6 +1,9 @@
 // The photo box tree of the open construction.
 #include "LeftView.h"
 
+#include "BoxTreeDialogs.h"
+#include "DocCommands.h"
+#include "DocSql.h"
 #include "DragDropNode.h"
 #include "ExtView.h"
 #include "MainFrm.h"
@@ -13,6 +16,8 @@
 #include <Cabinet.h>
 #include <Construction.h>
 #include <DBSystem.h>
+#include <Picture.h>
+#include <afxdlgs.h>
 #include <SmallDlgs.h>
 #include <MessageDlg.h>
 
@@ -66,6 +71,32 @@ BEGIN_MESSAGE_MAP(CLeftView, CView)
   ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdatePaste)
   ON_COMMAND(ID_MOVE_ABOVE, OnMoveAbove)
   ON_COMMAND(ID_MOVE_CHILD, OnMoveChild)
+  ON_COMMAND(ID_TREE_ADDCAB, OnAddCab)
+  ON_UPDATE_COMMAND_UI(ID_TREE_ADDCAB, OnUpdateAddCab)
+  ON_COMMAND(ID_TREE_DELCAB, OnDeleteCab)
+  ON_UPDATE_COMMAND_UI(ID_TREE_DELCAB, OnUpdateDeleteCab)
+  ON_COMMAND(ID_TREE_RENAMECAB, OnRenameCab)
+  ON_UPDATE_COMMAND_UI(ID_TREE_RENAMECAB, OnUpdateRenameCab)
+  ON_COMMAND(ID_TREE_BULKADD, OnBulkAdd)
+  ON_UPDATE_COMMAND_UI(ID_TREE_BULKADD, OnUpdateBulkAdd)
+  ON_COMMAND(ID_TREE_CABINFO, OnCabInfo)
+  ON_UPDATE_COMMAND_UI(ID_TREE_CABINFO, OnUpdateCabInfo)
+  ON_COMMAND(ID_TREE_EXPANDALL, OnExpandAllCmd)
+  ON_UPDATE_COMMAND_UI(ID_TREE_EXPANDALL, OnUpdateExpandAll)
+  ON_COMMAND(ID_TREE_MARKJUMP, OnMarkJump)
+  ON_UPDATE_COMMAND_UI(ID_TREE_MARKJUMP, OnUpdateMarkJump)
+  ON_COMMAND(ID_TREE_SENDMESSAGE, OnSendMessage)
+  ON_UPDATE_COMMAND_UI(ID_TREE_SENDMESSAGE, OnUpdateSendMessage)
+  ON_COMMAND(ID_TREE_EMPTYTRASH, OnEmptyTrash)
+  ON_UPDATE_COMMAND_UI(ID_TREE_EMPTYTRASH, OnUpdateEmptyTrash)
+  ON_COMMAND(ID_TREE_EXPORT, OnBoxExport)
+  ON_UPDATE_COMMAND_UI(ID_TREE_EXPORT, OnUpdateBoxExport)
+  ON_COMMAND(ID_TREE_IMPORT, OnBoxImport)
+  ON_UPDATE_COMMAND_UI(ID_TREE_IMPORT, OnUpdateBoxImport)
+  ON_COMMAND(ID_TREE_LISTEDITOR, OnListEditor)
+  ON_UPDATE_COMMAND_UI(ID_TREE_LISTEDITOR, OnUpdateListEditor)
+  ON_COMMAND(ID_EDIT_COPY, OnCopy)
+  ON_COMMAND(ID_EDIT_CUT, OnCut)
 END_MESSAGE_MAP()
 
 CLeftView::CLeftView() {}
@@ -553,13 +584,7 @@ void CLeftView::OnRClick(NMHDR*, LRESULT* pResult) {
   CPoint c = pt;
   m_tree.ScreenToClient(&c);
   UINT flags = 0;
-  HTREEITEM h = m_tree.HitTest(c, &flags);
-  if (!h) return;
-  m_nContextCab = CabOf(h);
-  int saved = doc->m_nCurCab;
-  doc->m_nCurCab = m_nContextCab;
-  if (QvApp()) QvApp()->TrackContextMenu(kPopupBoxes, pt.x, pt.y, this);
-  doc->m_nCurCab = saved;
+  if (HTREEITEM h = m_tree.HitTest(c, &flags)) ShowContextMenu(h, pt);
 }
 
 void CLeftView::OnTreeMouse(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -636,6 +661,15 @@ void CLeftView::BeginCabDrag() {
     if (picBlock) m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragPicture, picBlock);
   }
   m_dataSource.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_LINK, nullptr, &m_dropSource);
+}
+
+BOOL CLeftView::ScrollForDrop(HTREEITEM hItem) {
+  if (!hItem) return FALSE;
+  HTREEITEM top = m_tree.GetFirstVisibleItem();
+  m_tree.EnsureVisible(hItem);
+  if (m_tree.GetFirstVisibleItem() == top) return FALSE;
+  m_tree.SelectDropTarget(hItem);
+  return TRUE;
 }
 
 HTREEITEM CLeftView::TargetAt(CPoint point) {
@@ -735,20 +769,11 @@ DROPEFFECT CLeftView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CPoint
     }
   }
   if (!doc || doc->m_nLockUpdate > 0) return m_dwLastEffect = DROPEFFECT_NONE;
-  if (h && c.y < m_nLineHeight) {
-    if (HTREEITEM prev = m_tree.GetPrevVisibleItem(h)) {
-      m_tree.EnsureVisible(prev);
-      m_tree.SelectDropTarget(prev);
-      return m_dwLastEffect = DROPEFFECT_SCROLL;
-    }
-  }
-  if (h && c.y > rc.bottom - m_nLineHeight) {
-    if (HTREEITEM next = m_tree.GetNextVisibleItem(h)) {
-      m_tree.EnsureVisible(next);
-      m_tree.SelectDropTarget(next);
-      return m_dwLastEffect = DROPEFFECT_SCROLL;
-    }
-  }
+  // Near the top or bottom edge the tree scrolls by one item, when it can.
+  if (h && c.y < m_nLineHeight && ScrollForDrop(m_tree.GetPrevVisibleItem(h)))
+    return m_dwLastEffect = DROPEFFECT_SCROLL;
+  if (h && c.y > rc.bottom - m_nLineHeight && ScrollForDrop(m_tree.GetNextVisibleItem(h)))
+    return m_dwLastEffect = DROPEFFECT_SCROLL;
   m_tree.SelectDropTarget(h);
   if (h && h == m_hHover && m_dwLastEffect != DROPEFFECT_SCROLL) return m_dwLastEffect;
   m_hHover = h;
@@ -761,7 +786,13 @@ DROPEFFECT CLeftView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CPoint
   } else if (ReadNode(pData, g_cfDragPicture, node, block)) {
     effect = GetPicDropEffect(node, h, dwKeyState);
   } else if (pData && pData->IsDataAvailable(CF_HDROP)) {
-    effect = h ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    // Files the document would not take are refused while they are dragged.
+    if (HGLOBAL files = pData->GetGlobalData(CF_HDROP)) {
+      CStringArray list;
+      for (const std::string& f : COleDataSource::FilesOfDropBlock(files)) list.Add(f.c_str());
+      ::GlobalFree(files);
+      effect = doc->CanDropFiles(list) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    }
   }
   node.Empty();
   if (block) ::GlobalFree(block);
@@ -878,14 +909,10 @@ HTREEITEM CLeftView::MoveCabBefore(int nTarget, int nSource, BOOL* pRenamed) {
   parent->Init(1);
   source->Init(1);
   int moved = doc->m_pCon->MoveCab(parent, source, target);
+  // The new place is written with the record still open for writing.
+  if (moved) source->UpdateCabinet();
   doc->m_pCon->CountPictureAll();
-  if (moved) {
-    for (int i = 0; i < parent->CountCab(); i++) {
-      CString sort;
-      sort.Format("%d", i);
-      if (CCabinet* child = parent->ItemCab(i)) child->SetFieldData("CAB_SORT", sort);
-    }
-  }
+  if (moved) RenumberSubCabs(parent);
   source->Exit();
   parent->Exit();
   if (!moved) return nullptr;
@@ -915,6 +942,8 @@ HTREEITEM CLeftView::MoveCabInto(int nTarget, int nSource, BOOL* pRenamed) {
   target->Init(1);
   source->Init(1);
   int moved = doc->m_pCon->MoveCab(target, source, nullptr);
+  // The new place is written with the record still open for writing.
+  if (moved) source->UpdateCabinet();
   doc->m_pCon->CountPictureAll();
   source->Exit();
   target->Exit();
@@ -1034,4 +1063,337 @@ void CLeftView::PastePictures(HGLOBAL hBlock) {
     if (CQvDBMainView* view = doc->GetMainView()) view->LoadCabinet(CabOf(sel), 1);
   }
   node.Empty();
+}
+
+// ---- context commands ------------------------------------------------------------------------------------------
+// The commands of the box tree's context menu act on the right-clicked box
+// (the context box), whichever box is selected.
+
+namespace {
+
+// Clears a construction access mark taken for one command on every path out.
+class HeldAccess {
+ public:
+  HeldAccess(CConstruction* con, int mask) : m_con(con), m_mask(mask) {}
+  ~HeldAccess() { Release(); }
+  void Release() {
+    if (m_con) m_con->ClrAccess(m_mask);
+    m_con = nullptr;
+  }
+
+ private:
+  CConstruction* m_con;
+  int m_mask;
+};
+
+int DefaultEditorAvailable() {
+  CRicohDCMemo memo;
+  return memo.IsAvailable();
+}
+
+}  // namespace
+
+int (*CLeftView::s_pfnListEditorAvailable)() = DefaultEditorAvailable;
+
+void CLeftView::ShowContextMenu(HTREEITEM hItem, CPoint ptScreen) {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!hItem || !doc || doc->m_nLockUpdate > 0) return;
+  m_nContextCab = CabOf(hItem);
+  // The popup's commands come back through the frame to the active view.
+  if (CFrameWnd* frame = GetParentFrame())
+    if (frame->GetActiveView() != this) frame->SetActiveView(this, FALSE);
+  int saved = doc->m_nCurCab;
+  doc->m_nCurCab = m_nContextCab;
+  UINT cmd = QvApp() ? QvApp()->TrackContextMenu(kPopupBoxes, ptScreen.x, ptScreen.y, this, FALSE) : 0;
+  doc->m_nCurCab = saved;
+  // The command runs after the menu, with the current box as it was.
+  if (cmd) {
+    if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_COMMAND, cmd, 0);
+    else SendMessage(WM_COMMAND, cmd, 0);
+  }
+}
+
+CCabinet* CLeftView::ContextCab() {
+  CQvDBMainDoc* doc = GetDocument();
+  return doc && doc->m_pCon && m_nContextCab ? doc->FindCab(m_nContextCab) : nullptr;
+}
+
+void CLeftView::OnAddCab() {
+  CQvDBMainDoc* doc = GetDocument();
+  CCabinet* context = ContextCab();
+  HTREEITEM hContext = FindCabItem(m_nContextCab);
+  if (!context || !hContext) return;
+  CConstruction* con = doc->m_pCon;
+  // Taken only when no one holds it, in one statement.
+  if (!doccmd::TakeAccess(con, ACCESS_CABCREATE)) {
+    MessageBox(doc->AccessMessage(ACCESS_CABCREATE, "他のユーザ", "写真の追加"), AfxGetAppName(), MB_OK);
+    return;
+  }
+  HeldAccess held(con, ACCESS_CABCREATE);
+  if (con->GetEnterKbn() == 4) {
+    if (context->IsRootCab()) {
+      if (MessageBox("日本道路公団の「電子媒体チェックシステム」では、工種、種別、細別の内容もチェックします。\n"
+                     "「電子媒体チェックシステム」を使用する工事については、事業マスターより写真箱を作成することを推奨します。\n"
+                     "事業マスターより写真箱を作成しますか？",
+                     AfxGetAppName(), MB_YESNO) == IDYES) {
+        held.Release();
+        doc->EditBusinessMaster();
+        return;
+      }
+    } else if (context->GetTreeLevel() < 4) {
+      if (MessageBox("日本道路公団の工事では、工種、種別、細別の内容が決められています。\n"
+                     "任意の写真箱を作成する場合は種別箱（４階層目の写真箱）の下（５階層目）に作成することを推奨します。\n"
+                     "新規写真箱の作成を中止しますか？",
+                     AfxGetAppName(), MB_YESNO) == IDYES)
+        return;
+    }
+  } else if (context->IsRootCab() && context->CountCab() == 0) {
+    if (MessageBox("事業マスタより写真箱を一括して取り込むことができます。取り込みを実行しますか？", AfxGetAppName(),
+                   MB_YESNO) == IDYES) {
+      held.Release();
+      doc->EditBusinessMaster();
+      return;
+    }
+  }
+  CCabinet* created = context->CreateCab(nullptr, 0);
+  if (!created) return;
+  CString parentName = context->IsRootCab() ? con->Name() : context->Name();
+  CString newName = created->Name();
+  HTREEITEM h = m_tree.InsertItem(TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE, newName, BOX_IMG_NORMAL,
+                                  BOX_IMG_SELECTED, 0, 0, (LPARAM)created->ID(), hContext, TVI_LAST);
+  m_tree.SelectItem(h);
+  m_tree.EditLabel(h);
+  held.Release();
+  NotifyOtherUsers();
+  CString log;
+  log.Format("%sの写真箱へ%sの追加をしました。", (LPCTSTR)parentName, (LPCTSTR)newName);
+  doc->WriteLog(log);
+}
+
+void CLeftView::OnUpdateAddCab(CCmdUI* pCmdUI) {
+  CCabinet* cab = ContextCab();
+  pCmdUI->Enable(cab && !cab->IsTrashBox() && !CDBSystem::IsLock(20) && !CDBSystem::IsLock(0));
+}
+
+void CLeftView::OnDeleteCab() {
+  CQvDBMainDoc* doc = GetDocument();
+  CCabinet* cab = ContextCab();
+  if (!cab || !FindCabItem(m_nContextCab)) return;
+  int box = m_nContextCab;
+  SelectCab(box);
+  CString log;
+  log.Format("%sの写真箱を削除しました。", (LPCTSTR)cab->Name());
+  doc->DeleteCab(box, 1);
+  // The log line reports a deletion that happened.
+  if (!doc->FindCab(box)) doc->WriteLog(log);
+}
+
+void CLeftView::OnUpdateDeleteCab(CCmdUI* pCmdUI) {
+  CQvDBMainDoc* doc = GetDocument();
+  CCabinet* cab = ContextCab();
+  pCmdUI->Enable(cab && !cab->IsTrashBox() && !cab->IsRootCab() && doc->m_pCon->CanEdit(1) &&
+                 !CDBSystem::IsLock(20) && !CDBSystem::IsLock(2));
+}
+
+void CLeftView::OnRenameCab() {
+  if (!ContextCab() || !FindCabItem(m_nContextCab)) return;
+  SelectCab(m_nContextCab);
+  EditCabName();
+}
+
+void CLeftView::OnUpdateRenameCab(CCmdUI* pCmdUI) {
+  CQvDBMainDoc* doc = GetDocument();
+  CCabinet* cab = ContextCab();
+  pCmdUI->Enable(cab && !cab->IsTrashBox() && !cab->IsRootCab() && doc->m_pCon->CanEdit(1) &&
+                 !CDBSystem::IsLock(20) && !CDBSystem::IsLock(1));
+}
+
+void CLeftView::OnBulkAdd() {
+  CQvDBMainDoc* doc = GetDocument();
+  CCabinet* context = ContextCab();
+  if (m_strMultiAdd.IsEmpty() || !context || context->IsTrashBox() || !FindCabItem(m_nContextCab)) return;
+  if (!doccmd::TakeAccess(doc->m_pCon, ACCESS_CABCREATE)) {
+    MessageBox(doc->AccessMessage(ACCESS_CABCREATE, "他のユーザ", "写真箱の追加"), AfxGetAppName(), MB_OK);
+    return;
+  }
+  HeldAccess held(doc->m_pCon, ACCESS_CABCREATE);
+  CString text = m_strMultiAdd;
+  ApplyCabTreeText(doc, context, text);
+  held.Release();
+  ReloadCab(m_nContextCab);
+}
+
+void CLeftView::OnUpdateBulkAdd(CCmdUI* pCmdUI) {
+  CCabinet* cab = ContextCab();
+  pCmdUI->Enable(cab && !cab->IsTrashBox() && !m_strMultiAdd.IsEmpty() && !CDBSystem::IsLock(20) &&
+                 !CDBSystem::IsLock(0));
+}
+
+void CLeftView::OnCabInfo() {
+  CCabinet* cab = ContextCab();
+  if (!cab || !g_toolDialogs.CabProp) return;
+  SelectCab(m_nContextCab);
+  g_toolDialogs.CabProp(this, GetDocument(), cab);
+}
+
+void CLeftView::OnUpdateCabInfo(CCmdUI* pCmdUI) {
+  CCabinet* cab = ContextCab();
+  pCmdUI->Enable(g_toolDialogs.CabProp && cab && !cab->IsTrashBox() && !CDBSystem::IsLock(20));
+}
+
+void CLeftView::OnExpandAllCmd() {
+  CQvDBMainDoc* doc = GetDocument();
+  HTREEITEM h = FindCabItem(m_nContextCab);
+  if (!h || !doc) return;
+  BOOL expanded = (m_tree.GetItemState(h, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+  ExpandAll(h, expanded ? TVE_COLLAPSE : TVE_EXPAND);
+  if (expanded && doc->m_nCurCab != m_nContextCab && FindCabItem(doc->m_nCurCab, h)) {
+    // The current box went out of sight: the collapsed box takes its place.
+    m_tree.SelectItem(h);
+    if (doc->m_nCurCab != m_nContextCab) OnCabSelected(h);
+  }
+}
+
+void CLeftView::OnUpdateExpandAll(CCmdUI* pCmdUI) {
+  HTREEITEM h = FindCabItem(m_nContextCab);
+  pCmdUI->Enable(h && m_tree.GetChildItem(h) != nullptr);
+}
+
+void CLeftView::ShowMarkJump(int nCab) {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!doc || !doc->m_pCon || !g_toolDialogs.MarkJump || !FindCabItem(nCab)) return;
+  int chosen = 0;
+  if (g_toolDialogs.MarkJump(this, doc->m_pCon, nCab, &chosen) == 1236 && chosen > 0) JumpToCab(chosen);
+}
+
+void CLeftView::OnMarkJump() { ShowMarkJump(m_nContextCab); }
+
+void CLeftView::OnUpdateMarkJump(CCmdUI* pCmdUI) {
+  CQvDBMainDoc* doc = GetDocument();
+  pCmdUI->Enable(g_toolDialogs.MarkJump && doc && doc->m_pCon && doc->m_nLockUpdate <= 0);
+}
+
+void CLeftView::OnSendMessage() {
+  if (!g_toolDialogs.BoxUsers || !FindCabItem(m_nContextCab)) return;
+  g_toolDialogs.BoxUsers(this, m_nContextCab);
+}
+
+void CLeftView::OnUpdateSendMessage(CCmdUI* pCmdUI) {
+  HTREEITEM h = FindCabItem(m_nContextCab);
+  int image = 0, selected = 0;
+  if (h) m_tree.GetItemImage(h, image, selected);
+  pCmdUI->Enable(g_toolDialogs.BoxUsers && h && image == BOX_IMG_OTHER_OPEN);
+}
+
+void CLeftView::OnEmptyTrash() {
+  if (CQvDBMainDoc* doc = GetDocument()) doc->EmptyTrash();
+}
+
+void CLeftView::OnUpdateEmptyTrash(CCmdUI* pCmdUI) {
+  CQvDBMainDoc* doc = GetDocument();
+  pCmdUI->Enable(doc && doc->m_pCon && doc->HasTrashPictures());
+}
+
+void CLeftView::OnBoxExport() {
+  CQvDBMainDoc* doc = GetDocument();
+  CCabinet* cab = ContextCab();
+  if (!cab) return;
+  CConstruction* con = doc->m_pCon;
+  const char* busy = "%sがアクセス中のため写真箱のエクスポートはできません。";
+  // The export mark is taken only when no one holds it.
+  if (!doccmd::TakeAccess(con, ACCESS_DELIVERY)) {
+    doccmd::ShowOtherUser(doc, busy);
+    return;
+  }
+  HeldAccess held(con, ACCESS_DELIVERY);
+  if ((g_pDBSystem && g_pDBSystem->IsOtherUserAccessCab(con->ID(), m_nContextCab)) || IsOtherUserCab(m_nContextCab)) {
+    held.Release();
+    doccmd::ShowOtherUser(doc, busy);
+    return;
+  }
+  doccmd::RunBoxTransfer("DtExport", con, m_nContextCab);
+}
+
+void CLeftView::OnUpdateBoxExport(CCmdUI* pCmdUI) {
+  CQvDBMainDoc* doc = GetDocument();
+  CCabinet* cab = ContextCab();
+  pCmdUI->Enable(doccmd::HaveBackupLibrary() && cab && !cab->IsTrashBox() && doc->m_pCon->IsLock() == 0 &&
+                 doc->m_nLockUpdate <= 0 && !CDBSystem::IsLock(0));
+}
+
+void CLeftView::OnBoxImport() {
+  CQvDBMainDoc* doc = GetDocument();
+  CCabinet* cab = ContextCab();
+  if (!cab) return;
+  CConstruction* con = doc->m_pCon;
+  const char* busy = "%sがアクセス中のため写真箱のインポートはできません。";
+  if (!doccmd::TakeAccess(con, ACCESS_IMPORT)) {
+    doccmd::ShowOtherUser(doc, busy);
+    return;
+  }
+  int box = m_nContextCab, result = -1;
+  {
+    HeldAccess held(con, ACCESS_IMPORT);
+    // Only while this client is the construction's one user.
+    if (doccmd::OtherUsers(con)) {
+      held.Release();
+      doccmd::ShowOtherUser(doc, busy);
+      return;
+    }
+    result = doccmd::RunBoxTransfer("DtImport", con, box);
+  }
+  if (result < 0) return;
+  NotifyOtherUsers();
+  con->CountPictureAll();
+  ReloadCab(box);
+}
+
+void CLeftView::OnUpdateBoxImport(CCmdUI* pCmdUI) {
+  CQvDBMainDoc* doc = GetDocument();
+  CCabinet* cab = ContextCab();
+  pCmdUI->Enable(doccmd::HaveBackupLibrary() && cab && !cab->IsTrashBox() && doc->m_nLockUpdate <= 0 &&
+                 !CDBSystem::IsLock(10) && !CDBSystem::IsLock(20) && !CDBSystem::IsLock(30) &&
+                 !CDBSystem::IsLock(0));
+}
+
+BOOL CLeftView::IsOnCabPath(CCabinet* pCab) {
+  if (!pCab) return FALSE;
+  int box = (int)pCab->ID();
+  return box == m_nContextCab || IsAncestorCab(box, m_nContextCab) || IsAncestorCab(m_nContextCab, box);
+}
+
+void CLeftView::CollectListEditorNames(CCabinet* pCab, int nDepth, CStringArray* pColumns) {
+  if (!pCab || nDepth > LIST_EDITOR_LEVELS || !IsOnCabPath(pCab)) return;
+  if (nDepth >= 1) pColumns[nDepth - 1].Add(pCab->Name());
+  for (int i = 0; i < pCab->CountCab(); i++) CollectListEditorNames(pCab->ItemCab(i), nDepth + 1, pColumns);
+}
+
+void CLeftView::OnListEditor() {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!g_toolDialogs.ListEditorOut || !doc || !doc->m_pCon) return;
+  if (!s_pfnListEditorAvailable || !s_pfnListEditorAvailable()) {
+    MessageBox("「リストエディター編集」を行うには、RICOH Caplio SoftwareのList Editorがインストールされている必要があります。\n"
+               "List Editorはリコーデジタルカメラ Caplio 400G wide等に付属されているカメラメモをご使用になるためのソフトウェアです。",
+               AfxGetAppName(), MB_OK | MB_ICONWARNING);
+    return;
+  }
+  CFileDialog dlg(FALSE, "mta", "新規リスト", OFN_HIDEREADONLY | OFN_EXPLORER, "MTAﾌｧｲﾙ(*.mta)|*.mta||", this);
+  if (dlg.DoModal() != IDOK) return;
+  CString path = dlg.GetPathName();
+  CStringArray columns[LIST_EDITOR_LEVELS];
+  CollectListEditorNames(doc->m_pCon->RootCab(), 0, columns);
+  // The writer keeps 50 names a level and reports the names too long for the editor.
+  g_toolDialogs.ListEditorOut(path, columns);
+}
+
+void CLeftView::OnUpdateListEditor(CCmdUI* pCmdUI) { pCmdUI->Enable(g_toolDialogs.ListEditorOut != nullptr); }
+
+void CLeftView::OnCopy() {
+  CQvDBMainDoc* doc = GetDocument();
+  if (CQvDBMainView* view = doc ? doc->GetMainView() : nullptr) view->SendMessage(WM_COMMAND, ID_EDIT_COPY);
+}
+
+void CLeftView::OnCut() {
+  CQvDBMainDoc* doc = GetDocument();
+  if (CQvDBMainView* view = doc ? doc->GetMainView() : nullptr) view->SendMessage(WM_COMMAND, ID_EDIT_CUT);
 }

@@ -31,6 +31,23 @@ enum {
 #define IDC_BOXTREE_TREE 1395
 #define IDC_BOXTREE_PLACE 1397
 
+// Commands of the box tree's context menu; they act on the right-clicked box.
+#define ID_TREE_ADDCAB 32846
+#define ID_TREE_DELCAB 32847
+#define ID_TREE_RENAMECAB 32848
+#define ID_TREE_BULKADD 32849
+#define ID_TREE_EXPANDALL 32872
+#define ID_TREE_CABINFO 32873
+#define ID_TREE_EMPTYTRASH 32874
+#define ID_TREE_MARKJUMP 32889
+#define ID_TREE_SENDMESSAGE 32898
+#define ID_TREE_EXPORT 32915
+#define ID_TREE_IMPORT 32916
+#define ID_TREE_LISTEDITOR 33086
+
+// Names of the box tree for the list editor: one column per tree level 1..5.
+enum { LIST_EDITOR_LEVELS = 5 };
+
 class CLeftView : public CView, public CDropHandler {
   DECLARE_DYNCREATE(CLeftView)
  public:
@@ -84,6 +101,20 @@ class CLeftView : public CView, public CDropHandler {
   void BeginCabDrag();
   void NotifyOtherUsers();
 
+  // ---- context commands ---------------------------------------------------------------
+  // The mark-and-jump dialog for a box; a jump selects the box it chose.
+  void ShowMarkJump(int nCab);
+  BOOL IsOtherUserCab(int nCab) { return HasOtherUserMark(nCab, TRUE); }
+  // The box is the context box, one of its ancestors or one of its descendants.
+  BOOL IsOnCabPath(CCabinet* pCab);
+  // Names of the boxes on the context box's path by tree level (columns
+  // 0..4 = levels 1..5), depth first in child-list order.
+  void CollectListEditorNames(CCabinet* pCab, int nDepth, CStringArray* pColumns);
+  // Whether the camera maker's list editor is installed.
+  static int (*s_pfnListEditorAvailable)();
+  // Makes the item's box the context box and shows the box menu at the point.
+  void ShowContextMenu(HTREEITEM hItem, CPoint ptScreen);
+
   DROPEFFECT OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
   DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
   void OnDragLeave() override;
@@ -117,6 +148,10 @@ class CLeftView : public CView, public CDropHandler {
   CCabDropSource m_dropSource;
 
   HTREEITEM TargetAt(CPoint point);
+  // Brings the item next to the cursor's into view for a drag; TRUE when the
+  // tree scrolled (the item is then drop-highlighted).
+  BOOL ScrollForDrop(HTREEITEM hItem);
+  CCabinet* ContextCab();  // the context box of an open construction
   HTREEITEM FindOpenableItem(HTREEITEM hItem);
   int CabOf(HTREEITEM h) const { return h ? (int)m_tree.GetItemData(h) : 0; }
   int TrashID();
@@ -141,5 +176,31 @@ class CLeftView : public CView, public CDropHandler {
   afx_msg void OnUpdatePaste(CCmdUI* pCmdUI);
   afx_msg void OnMoveAbove();
   afx_msg void OnMoveChild();
+  afx_msg void OnAddCab();
+  afx_msg void OnUpdateAddCab(CCmdUI* pCmdUI);
+  afx_msg void OnDeleteCab();
+  afx_msg void OnUpdateDeleteCab(CCmdUI* pCmdUI);
+  afx_msg void OnRenameCab();
+  afx_msg void OnUpdateRenameCab(CCmdUI* pCmdUI);
+  afx_msg void OnBulkAdd();
+  afx_msg void OnUpdateBulkAdd(CCmdUI* pCmdUI);
+  afx_msg void OnCabInfo();
+  afx_msg void OnUpdateCabInfo(CCmdUI* pCmdUI);
+  afx_msg void OnExpandAllCmd();
+  afx_msg void OnUpdateExpandAll(CCmdUI* pCmdUI);
+  afx_msg void OnMarkJump();
+  afx_msg void OnUpdateMarkJump(CCmdUI* pCmdUI);
+  afx_msg void OnSendMessage();
+  afx_msg void OnUpdateSendMessage(CCmdUI* pCmdUI);
+  afx_msg void OnEmptyTrash();
+  afx_msg void OnUpdateEmptyTrash(CCmdUI* pCmdUI);
+  afx_msg void OnBoxExport();
+  afx_msg void OnUpdateBoxExport(CCmdUI* pCmdUI);
+  afx_msg void OnBoxImport();
+  afx_msg void OnUpdateBoxImport(CCmdUI* pCmdUI);
+  afx_msg void OnListEditor();
+  afx_msg void OnUpdateListEditor(CCmdUI* pCmdUI);
+  afx_msg void OnCopy();
+  afx_msg void OnCut();
   DECLARE_MESSAGE_MAP()
 };

@@ -18,6 +18,7 @@
 #include <FieldHistory.h>
 #include <Picture.h>
 #include <Dib.h>
+#include <imgfile.h>
 #include <Recset.h>
 #include <SiteFields.h>
 
@@ -40,9 +41,16 @@ enum {
   ID_VIEW_CARD = 33070,
   ID_VIEW_FILES = 32815,
   ID_PIC_INFO_ = 32779,
+  ID_SUBMIT_PHOTOS = 32850,
+  ID_CLEAR_CELLS = 32820,
+  ID_UNSUBMIT_PHOTOS = 32875,
+  ID_SORT_INTO_BOXES = 32893,
+  ID_JUMP_OWN_BOX = 33088,
+  ID_MAIL_PHOTOS = 33061,
 };
 
 const COLORREF kRed = RGB(255, 0, 0);
+const int kFileColumns = 10;  // the file list shows at most this many columns
 
 // The field of the title list entry, or the photo field at the fallback
 // definition position.
@@ -65,6 +73,35 @@ BEGIN_MESSAGE_MAP(CQvDBMainView, CView)
   ON_NOTIFY(EXGN_ENDEDITING, IDC_VIEW_GRID, OnGridEndEdit)
   ON_NOTIFY(THN_REQUESTIMAGE, IDC_VIEW_THUMBS, OnThumbRequestImage)
   ON_NOTIFY(EXGN_CHANGECELL, IDC_VIEW_GRID, OnGridChangeCell)
+  ON_NOTIFY(THN_MOUSEDOWN, IDC_VIEW_THUMBS, OnThumbMouseDown)
+  ON_NOTIFY(THN_MOUSEUP, IDC_VIEW_THUMBS, OnThumbMouseUp)
+  ON_NOTIFY(THN_MOUSEMOVE, IDC_VIEW_THUMBS, OnThumbMouseMove)
+  ON_NOTIFY(THN_DBLCLICK, IDC_VIEW_THUMBS, OnThumbDblClick)
+  ON_NOTIFY(THN_KEYDOWN, IDC_VIEW_THUMBS, OnThumbKeyDown)
+  ON_COMMAND(ID_SUBMIT_PHOTOS, OnSubmit)
+  ON_UPDATE_COMMAND_UI(ID_SUBMIT_PHOTOS, OnUpdateFlagCommand)
+  ON_COMMAND(ID_UNSUBMIT_PHOTOS, OnUnsubmit)
+  ON_UPDATE_COMMAND_UI(ID_UNSUBMIT_PHOTOS, OnUpdateFlagCommand)
+  ON_COMMAND(ID_SET_REPPHOTO, OnKeyPhotoOn)
+  ON_UPDATE_COMMAND_UI(ID_SET_REPPHOTO, OnUpdateFlagCommand)
+  ON_COMMAND(ID_CLR_REPPHOTO, OnKeyPhotoOff)
+  ON_UPDATE_COMMAND_UI(ID_CLR_REPPHOTO, OnUpdateFlagCommand)
+  ON_COMMAND_RANGE(ID_PICKIND_FIRST, ID_PICKIND_FIRST + 20, OnPhotoClass)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_PICKIND_FIRST, ID_PICKIND_FIRST + 20, OnUpdatePhotoClass)
+  ON_COMMAND(ID_SORT_INTO_BOXES, OnSortIntoBoxes)
+  ON_UPDATE_COMMAND_UI(ID_SORT_INTO_BOXES, OnUpdateSortIntoBoxes)
+  ON_COMMAND(ID_JUMP_OWN_BOX, OnJumpToOwnBox)
+  ON_UPDATE_COMMAND_UI(ID_JUMP_OWN_BOX, OnUpdateJumpToOwnBox)
+  ON_COMMAND(ID_MAIL_PHOTOS, OnMail)
+  ON_UPDATE_COMMAND_UI(ID_MAIL_PHOTOS, OnUpdateMail)
+  ON_NOTIFY(EXGN_CLICKCELL, IDC_VIEW_GRID, OnGridClickCell)
+  ON_NOTIFY(EXGN_DBLCLICKCELL, IDC_VIEW_GRID, OnGridDblClickCell)
+  ON_NOTIFY(EXGN_CHANGEROW, IDC_VIEW_GRID, OnGridChangeRow)
+  ON_NOTIFY(EXGN_KEYDOWN, IDC_VIEW_GRID, OnGridKeyDown)
+  ON_NOTIFY(EXGN_MOUSEDOWN, IDC_VIEW_GRID, OnGridMouseDown)
+  ON_NOTIFY(EXGN_MOUSEMOVE, IDC_VIEW_GRID, OnGridMouseMove)
+  ON_COMMAND(ID_CLEAR_CELLS, OnClearCells)
+  ON_UPDATE_COMMAND_UI(ID_CLEAR_CELLS, OnUpdateClearCells)
   ON_COMMAND(ID_VIEW_CARD, OnModeCard)
   ON_COMMAND(ID_VIEW_FILES, OnModeFiles)
   ON_COMMAND(ID_SELECT_ALL_PICS, OnSelectAll)
@@ -127,11 +164,19 @@ void CQvDBMainView::OnInitialUpdate() {
   m_files.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   if (!m_bFileColumns) {
     m_bFileColumns = 1;
-    const char* columns[] = {"ファイル名", "サイズ", "更新日時", "解像度", "色数"};
-    for (int c = 0; c < 5; c++) {
+    // The columns are the information the image library gives of a file.
+    CStringArray columns;
+    ::GetPhotoFileInfo(nullptr, &columns, nullptr);
+    for (int c = 0; c < columns.GetSize() && c < kFileColumns; c++) {
       int width = MainOption.m_aFileWidth[c];
       m_files.InsertColumn(c, columns[c], LVCFMT_LEFT, width < 0 ? 100 : width);
+      m_nFileColumns = c + 1;
     }
+  }
+  if (!m_tooltip.GetSafeHwnd() && m_tooltip.Create(this)) {
+    m_tooltip.AddTool(&m_thumbs, LPSTR_TEXTCALLBACK);
+    m_tooltip.SetMaxTipWidth(1200);
+    m_tooltip.Activate(TRUE);
   }
   if (m_tab.GetItemCount() == 0) m_tab.InsertItem(0, "全て");
   Layout();
@@ -286,6 +331,20 @@ CPicture* CQvDBMainView::PictureAt(int nIndex) {
   return m_pCab->ItemPic(nIndex);
 }
 
+void CQvDBMainView::SetItemMarks(int nItem, CPicture* pPic) {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!pPic || !doc || !m_pCab) return;
+  CConstruction* con = doc->m_pCon;
+  // The drawing icon: 0 with a linked drawing, else 1.
+  pPic->GetItemDlk();
+  m_thumbs.SelectIcon(nItem, pPic->IsExistDra(0) ? 0 : 1);
+  // Photos of sub-boxes shown in a parent box cannot be reordered there.
+  if (con && !doc->IsNoFillingCab(m_nCurCab) && m_nCurCab != (int)con->TrashBoxID() && (con->GetTreeDspMode() & 0x10))
+    m_thumbs.SelectCanMove(nItem, nItem < m_pCab->CountOwnPic() ? 1 : 0);
+  int kind = con ? con->GetEnterKbn() : 0;
+  if (kind >= 8 && kind <= 10) m_thumbs.SelectKeyPhoto(nItem, pPic->IsKeyPhoto() ? 1 : 0);
+}
+
 CString CQvDBMainView::FieldOf(CPicture* pPic, const SITEFIELDSINFO& info) {
   CString value;
   if (pPic) pPic->GetField(info.Name(), value);
@@ -383,6 +442,7 @@ void CQvDBMainView::FillThumbnails() {
       pic->Init(1);
       SetThumbnailLabel(item, pic);
       m_thumbs.SetItemColor(item, GetPicFlagColor(pic));
+      SetItemMarks(item, pic);
       pic->Exit();
     }
   }
@@ -420,17 +480,25 @@ void CQvDBMainView::FillFileList() {
   if (!m_files.GetSafeHwnd()) return;
   m_files.DeleteAllItems();
   int n = m_pCab ? m_pCab->CountPic() : 0;
+  int columns = std::max(1, m_nFileColumns);
   for (int i = 0; i < n; i++) {
     CPicture* pic = m_pCab->ItemPic(i);
     CString file;
+    CStringArray names, values;
     if (pic) {
+      // One read of the file information serves every column of the row.
       pic->Init(0);
       file = pic->GetPicFileName(1);
+      pic->GetPhotoFileInfo(0, file, names, values);
       pic->Exit();
     }
     int slash = std::max(file.ReverseFind('\\'), file.ReverseFind('/'));
     int row = m_files.InsertItem(i, file.Mid(slash + 1));
     m_files.SetItemData(row, (DWORD_PTR)m_pCab->ItemIDPic(i));
+    for (int c = 1; c < columns; c++) {
+      CString text = c < values.GetSize() ? values[c] : CString();
+      m_files.SetItemText(row, c, text.IsEmpty() ? CString("     ") : text);
+    }
   }
   int current = m_thumbs.GetListIndex();
   if (current < 0 || current >= n) current = 0;

@@ -7,6 +7,8 @@
 #include <afxcmn.h>
 #include <afxole.h>
 
+#include <vector>
+
 #include <ExGridCtrl.h>
 #include <PhotoCtrls.h>
 #include <Thumbnail.h>
@@ -103,12 +105,41 @@ class CQvDBMainView : public CView, public CDropHandler {
   void OnInitialUpdate() override;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
 
+  // ---- the view's own photo commands ------------------------------------------------------------
+  // Shows the photo menu at a screen point.
+  void ShowPhotoMenu(CPoint ptScreen);
+  // 写真整理フラグ of the selected photos ("0" submitted, empty withdrawn);
+  // the photos written.
+  int SetSubmissionFlag(const char* lpszValue);
+  int SetKeyPhoto(BOOL bOn);
+  // The class of the document's tab k + 1 for the selected photos.
+  int SetPhotoClass(int k);
+  // Moves the selected photos into the boxes of their work kinds; the
+  // photos moved.
+  int SortIntoBoxes();
+  void JumpToOwnBox(int nItem);
+  int MailSelectedPictures();
+  // Empties the list's selected cells that may be changed (after asking);
+  // the cells emptied.
+  int ClearSelectedCells();
+  BOOL IsFieldWritable(const SITEFIELDSINFO& f);
+  int m_nClickedItem = -1, m_nRClickedItem = -1;
+  // The tooltip of a thumbnail: title (not for unsorted boxes), MIME type,
+  // colours, resolution, size in KB and the internal file name.
+  static CString TooltipText(LPCTSTR lpszTitle, LPCTSTR lpszMime, int nColor, int nWidth, int nHeight,
+                             long lFileSize, LPCTSTR lpszStored, BOOL bUnsorted);
+  // The tooltip of the item (empty outside the thumbnail modes or without an item).
+  CString ItemTooltip(int nItem);
+  CString m_strTooltip;
+  int m_nTooltipItem = -1;
+
   CThumbnail m_thumbs;
   CExGridCtrl m_grid;
   CScrollListCtrl m_files;
 
  protected:
   CTabCtrl m_tab;
+  CToolTipCtrl m_tooltip;
   CHandlerDropTarget m_dropTarget{this};
   COleDataSource m_dataSource;
   CPicDropSource m_dropSource;
@@ -120,6 +151,7 @@ class CQvDBMainView : public CView, public CDropHandler {
   CPoint m_ptPress;
   int m_nPressButton = 0;
   int m_bFileColumns = 0;
+  int m_nFileColumns = 0;
 
   void Layout();
   void ShowModeControl();
@@ -128,9 +160,42 @@ class CQvDBMainView : public CView, public CDropHandler {
   void FillFileList();
   void FillGridRow(int nRow, CPicture* pPic);
   void SetThumbnailLabel(int nItem, CPicture* pPic);
+  // Drawing icon, can-move mark and key photo mark of an item.
+  void SetItemMarks(int nItem, CPicture* pPic);
   CPicture* PictureAt(int nIndex);
   CString FieldOf(CPicture* pPic, const SITEFIELDSINFO& info);
   void BeginPictureDrag();
+  std::vector<int> SelectedItems();  // selected thumbnail items, first to last
+  BOOL IsSelectionHeldByOthers();
+  std::vector<long> GetWholeRowIds();  // photos of whole grid rows selected
+  BOOL RunIfEnabled(UINT nID);
+
+  afx_msg void OnThumbMouseDown(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnThumbMouseUp(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnThumbMouseMove(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnThumbDblClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnThumbKeyDown(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnUpdateFlagCommand(CCmdUI* pCmdUI);
+  afx_msg void OnSubmit();
+  afx_msg void OnUnsubmit();
+  afx_msg void OnKeyPhotoOn();
+  afx_msg void OnKeyPhotoOff();
+  afx_msg void OnPhotoClass(UINT nID);
+  afx_msg void OnUpdatePhotoClass(CCmdUI* pCmdUI);
+  afx_msg void OnSortIntoBoxes();
+  afx_msg void OnUpdateSortIntoBoxes(CCmdUI* pCmdUI);
+  afx_msg void OnJumpToOwnBox();
+  afx_msg void OnUpdateJumpToOwnBox(CCmdUI* pCmdUI);
+  afx_msg void OnMail();
+  afx_msg void OnGridClickCell(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnGridDblClickCell(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnGridChangeRow(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnGridKeyDown(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnGridMouseDown(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnGridMouseMove(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnClearCells();
+  afx_msg void OnUpdateClearCells(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateMail(CCmdUI* pCmdUI);
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnSize(UINT nType, int cx, int cy);

@@ -6,6 +6,7 @@
 #include "Album.h"
 
 #include <algorithm>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "AlbumDoc.h"
 #include "AlbumFile.h"
 #include "AlbumMerge.h"
+#include "AlbumMergeDlg.h"
+#include "AlbumPropertyDlg.h"
 #include "AlbumState.h"
 #include "ApiCursors.h"
 #include "ApiFuncs.h"
@@ -190,6 +193,75 @@ TEST_P(AlbumMergeTest, RefusedListsAndFailedAppendsLeaveNoRowOrFile) {
     EXPECT_EQ(hook.Shown()[0].text, "アルバム「A」は、すでに存在しています。\nアルバム名を変更してください。");
   }
   EXPECT_EQ(RowsAndFiles(albums[0]), before);
+}
+
+TEST_P(AlbumMergeTest, TheDialogMergesTheChosenAlbums) {
+  long a = Album("A", 3, 1), b = Album("B", 2, 10);
+  AfxTestHook hook;
+  CAlbumMergeDlg dlg(nullptr, 5);
+  std::string question;
+  hook.AnswerDialog(304, [&](CDialog* d) {
+    CListCtrl* list = (CListCtrl*)d->GetDlgItem(1234);
+    for (int i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    AfxTestHook::Click(d, 1003);
+    EXPECT_EQ(((CListBox*)d->GetDlgItem(1178))->GetCount(), 2) << list->GetItemCount();
+    EXPECT_TRUE(d->GetDlgItem(IDOK)->IsWindowEnabled()) << AfxTestHook::GetText(d, 1004);
+    hook.AnswerMessageBox(IDYES);
+    hook.AnswerMessageBox(IDOK);
+    int r = AfxTestHook::Click(d, IDOK);
+    for (const AfxShownRecord& rec : hook.Shown())
+      if (rec.text.find("結合後のページ数") != std::string::npos) question = rec.text;
+    return r;
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_NE(question.find("結合後のページ数は 5 ページ"), std::string::npos) << question;
+  ASSERT_GT(dlg.m_newRow, 0);
+  MergeEntry merged = Entry(dlg.m_newRow);
+  EXPECT_EQ(merged.name, "結合アルバム");
+  EXPECT_EQ(Columns(merged.path), (std::vector<int>{1, 2, 3, 10, 11}));
+  (void)a;
+  (void)b;
+}
+
+TEST_P(AlbumMergeTest, PropertyDialogShowsTheRowAndFile) {
+  long a = Album("現場写真", 2, 1);
+  MergeEntry e = Entry(a);
+  GetAlbumState().constructionNo = 5;
+  for (int shift : {0, 1}) {
+    AfxTestHook hook;
+    CAlbumPropertyDlg dlg(nullptr, a);
+    dlg.m_shiftDown = shift;
+    std::map<int, std::string> shown;
+    bool supportVisible = false;
+    hook.AnswerDialog(243, [&](CDialog* d) {
+      for (int id : {1112, 1144, 1145, 1146, 1005, 1007, 1015}) shown[id] = AfxTestHook::GetText(d, id);
+      supportVisible = d->GetDlgItem(1305)->IsWindowVisible() && d->GetDlgItem(1305)->IsWindowEnabled();
+      return AfxTestHook::Click(d, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(supportVisible, shift == 1);
+    EXPECT_EQ(shown[1112], "橋梁工事");
+    EXPECT_EQ(shown[1144], "現場写真");
+    EXPECT_EQ(shown[1146], "作成者");
+    std::string file = (LPCSTR)e.path;
+    EXPECT_EQ(shown[1005], file.substr(file.find_last_of('\\') + 1));
+    CString size;
+    size.Format("%llu", (unsigned long long)fs::file_size(win::ToLinuxPath(e.path)));
+    EXPECT_NE(shown[1007].find(" バイト"), std::string::npos);
+    EXPECT_EQ(shown[1015].size(), 19u);  // "yyyy/mm/dd hh:mm:ss"
+  }
+  // A row that does not exist: the name shown as a new album, nothing else.
+  AfxTestHook hook;
+  CAlbumPropertyDlg none(nullptr, -1);
+  std::string name, size;
+  hook.AnswerDialog(243, [&](CDialog* d) {
+    name = AfxTestHook::GetText(d, 1144);
+    size = AfxTestHook::GetText(d, 1007);
+    return AfxTestHook::Click(d, IDOK);
+  });
+  none.DoModal();
+  EXPECT_EQ(name, "新規アルバム");
+  EXPECT_EQ(size, "");
 }
 
 TEST(MergeNames, DefaultNameSkipsTheTakenOnes) {

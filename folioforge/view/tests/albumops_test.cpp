@@ -139,6 +139,29 @@ TEST_F(AlbumOps, ArrangementChoosesTheCardOfEachPage) {
   }
 }
 
+// An automatic layout on every 1 x 3 card with arrangement 1: odd-numbered
+// pages get the photo at the left, even-numbered ones at the right; the
+// photo already on a card moves into the new frame.
+TEST_F(AlbumOps, AutomaticLayoutOnEveryCardOfItsLayout) {
+  Build({{1, 3, {"L"}}, {1, 3, {}}, {1, 3, {}}});
+  AUTOCARDINFO info;
+  AUTOCARDITEM item;
+  item.name = "写真タイトル";
+  info.Items.Add(item);
+  TestOps ops(&doc_);
+  ASSERT_TRUE(ops.ApplyAutoLayout(info, 1, 1, 3, TRUE, TRUE, 0));
+  EXPECT_EQ(Describe().substr(0, 14), "1x3:LT|UT|UT 1");
+  for (int page = 0; page < 3; ++page) {
+    CCardObject* card = doc_.Pages().GetCard(page, 1);
+    CPictureObject* photo = (CPictureObject*)card->GetObject(0);
+    bool left = (photo->m_pos.left + photo->m_pos.right) / 2 < card->GetSize().cx / 2;
+    EXPECT_EQ(left, page % 2 == 0) << page;
+  }
+  EXPECT_EQ(GetAlbumState().autoLayout.mode, 1);
+  EXPECT_EQ(GetAlbumState().autoLayout.columns, 1);
+  EXPECT_EQ(GetAlbumState().autoLayout.rows, 3);
+}
+
 TEST_F(AlbumOps, TemplatesBecomeTheDefaultAndAreReleased) {
   Build({{1, 1, {"L"}}, {1, 1, {}}});
   CCardObject a(0, 1, 1), b(0, 1, 1);

@@ -3,6 +3,7 @@
 
 #define IDR_HOSTADMIN 145
 #define IDD_SPLASH 241
+#define IDB_SPLASH 238
 #define IDD_PAGETREE 143
 #define IDD_LOGIN 134
 #define IDD_CREATEDB 1006

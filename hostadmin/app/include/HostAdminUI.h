@@ -459,6 +459,25 @@ protected:
 
 // ---- the start ----------------------------------------------------------------
 
+// The connecting window shown while the start checks run: the picture at
+// its own size in the middle of the screen, faded in, with the two lines
+// naming the computer written over its lower half.
+class CConnectingWnd : public CDialog {
+public:
+    explicit CConnectingWnd(const CString& computer);
+    // Creates the window and fades it in; FALSE when it could not be made.
+    BOOL Open();
+    CSize PictureSize();
+
+protected:
+    BOOL OnInitDialog() override;
+    afx_msg void OnPaint();
+    afx_msg void OnTimer(UINT id);
+    DECLARE_MESSAGE_MAP()
+    CString m_computer;
+    CBitmap m_picture;
+};
+
 // The start checks in their order, the container of the mode, and the
 // stop. Run returns the process's exit code: 1 when the one-page sheet
 // ended with OK, 0 otherwise.

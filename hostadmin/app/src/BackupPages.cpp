@@ -19,6 +19,7 @@
 #include "HostAdminUI.h"
 #include "ServerBackup.h"
 #include "dblink.h"
+#include "ServerUsers.h"
 #include "dbms/odbc.h"
 
 using namespace hostadmin;
@@ -211,6 +212,7 @@ void CBackupDBPage::ShowSchedule()
     bool exists = job.Exists() && job.LoadSchedule(schedule) && schedule.exists;
     // A one-time schedule that has run is removed with its job.
     if (exists && OneTimePassed(schedule) && !JobBusy(m_logins.sa, CSqlJob::BackupJobName())) {
+        CSqlJob::SetAgentService(0);
         job.SetEnabled(0);
         job.Delete();
         exists = false;
@@ -294,8 +296,10 @@ int CBackupDBPage::RunBackup()
     JobTarget target{(LPCTSTR)ServerDatabaseName(m_logins.computer), (LPCTSTR)file, (LPCTSTR)data, (LPCTSTR)dataBackup};
     CString message;
     int result = -1;
-    if (job.CreateBackupJob(target) == 1 && job.SetEnabled(1) == 1)
+    if (job.CreateBackupJob(target) == 1 && job.SetEnabled(1) == 1) {
+        CSqlJob::SetAgentService(1);
         result = RunAndWait(job, message);
+    }
     else
         message = "バックアップ中にエラーが発生しました。";
     SetDlgItemText(IDC_BK_RESULT, LastResult(m_logins.sa, "BackUp"));
@@ -364,7 +368,7 @@ void CBackupDBPage::OnEditSchedule()
     SaveBackupSettings(name, file, data, dataBackup);
     // A schedule that was set runs.
     CSqlJob job(m_logins.sa, CSqlJob::BackupJobName());
-    if (job.Exists()) job.SetEnabled(1);
+    if (job.Exists() && job.SetEnabled(1) == 1) CSqlJob::SetAgentService(1);
     ShowSchedule();
 }
 
@@ -378,7 +382,7 @@ void CBackupDBPage::OnStartStop()
     if (text == "停止(&S)") {
         job.SetEnabled(0);
     } else {
-        job.SetEnabled(1);
+        if (job.SetEnabled(1) == 1) CSqlJob::SetAgentService(1);
         AfxMessageBox("バックアップのスケジュールを開始しました。", MB_OK);
     }
     ShowSchedule();
@@ -389,6 +393,7 @@ void CBackupDBPage::OnDeleteSchedule()
     CSqlJob job(m_logins.sa, CSqlJob::BackupJobName());
     if (!job.Exists()) return;
     if (AfxMessageBox("現在のスケジュール内容を削除します。よろしいですか?", MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
+    CSqlJob::SetAgentService(0);
     job.Delete();
     ShowSchedule();
 }
@@ -435,10 +440,20 @@ void CRestoreDBPage::Refresh()
         AfxMessageBox("データベースが存在しません。データベースの作成を行ってください。", MB_OK);
         return;
     }
-    // The last backup of this computer's database.
+    // The newest backup set the agent finished, else the stored backup of
+    // this computer's database.
     m_storedBackup.Empty();
     CString name = m_logins.computer + kBackupWord, value;
-    if (GetBackupValue(name, "dbbkpath", value)) {
+    CStringArray names, devices;
+    LoadLastBackupSet(m_logins.sa, names, devices);
+    if (names.GetSize() > 0) {
+        name = names[0];
+        SetDlgItemText(IDC_RS_NAME, name);
+        SetDlgItemText(IDC_RS_FILE, devices[0]);
+        CString db = name;
+        db.Replace(kBackupWord, "");
+        SetDlgItemText(IDC_RS_DBNAME, db);
+    } else if (GetBackupValue(name, "dbbkpath", value)) {
         SetDlgItemText(IDC_RS_NAME, name);
         SetDlgItemText(IDC_RS_FILE, value);
         CString db = name;
@@ -538,7 +553,10 @@ int CRestoreDBPage::RunRestore()
     JobTarget target{(LPCTSTR)ServerDatabaseName(m_logins.computer), (LPCTSTR)file, (LPCTSTR)data, (LPCTSTR)dataBackup};
     CString message;
     int result = -1;
-    if (job.CreateRestoreJob(target) == 1 && job.SetEnabled(1) == 1) result = RunAndWait(job, message);
+    if (job.CreateRestoreJob(target) == 1 && job.SetEnabled(1) == 1) {
+        CSqlJob::SetAgentService(1);
+        result = RunAndWait(job, message);
+    }
     job.SetEnabled(0);
     job.Delete();
     SetDlgItemText(IDC_RS_RESULT, LastResult(m_logins.sa, "Restore"));
@@ -551,6 +569,8 @@ int CRestoreDBPage::RunRestore()
                                            m_logins.admin.password.c_str())) == 0)
             link.ExecSQL("UPDATE dbpath SET path = ? WHERE path IS DISTINCT FROM ?",
                          {(LPCTSTR)(m_logins.computer + "\\" + share), (LPCTSTR)(m_logins.computer + "\\" + share)});
+        // The backup's users register again: their logins go.
+        RemoveRestoredUsers(m_logins.saOnDb, m_logins.admin.user.c_str());
         AfxMessageBox("バックアップの復元は正常に終了しました。", MB_OK);
     } else {
         CString text = "バックアップの復元はエラーが発生したため開始できませんでした。";

@@ -3,6 +3,8 @@
 // into the re-initialised photo database by the photo database library.
 #include <sys/stat.h>
 
+#include <afxdb.h>
+
 #include <PathFunc.h>
 #include <XRegKey.h>
 
@@ -13,6 +15,7 @@
 #include "HostAdminRes.h"
 #include "HostAdminUI.h"
 #include "MasterImport.h"
+#include "RegTable.h"
 #include "Transfer.h"
 #include "dblink.h"
 #include "dbms/dialect.h"
@@ -295,7 +298,20 @@ int CConvDlg::RunConversion(bool copy)
     DeleteMasterData(0, TRUE);
     {
         CMasterImport import(MaxRecno(logins.admin, "EMS_RECNO", "ENTMASTER"), MaxRecno(logins.admin, "MST_RECNO", "MASTER"));
-        for (const MasterFile& m : StandardMasters(7)) import.ImportBusinessMaster(m.csvFile, m.masterNo, logins.admin, work);
+        CDatabase names;
+        try {
+            names.OpenEx(ServerConnect(logins.admin.database.c_str(), logins.admin.user.c_str(),
+                                       logins.admin.password.c_str())
+                             .c_str(),
+                         CDatabase::noOdbcDialog);
+        } catch (CException* e) {
+            e->Delete();
+        }
+        if (names.IsOpen())
+            for (const MasterFile& m : StandardMasters(7)) {
+                int number = CMasterNameTable(&names).AddName(m.name);
+                if (number >= 0) import.ImportBusinessMaster(m.csvFile, number, logins.admin, work);
+            }
     }
     std::error_code ec;
     fs::remove_all(work, ec);

@@ -12,6 +12,7 @@
 #include "AdminLogin.h"
 #include "HostAdminRes.h"
 #include "HostAdminUI.h"
+#include "ServiceCmd.h"
 #include "dblink.h"
 #include "dbms/odbc.h"
 #include "net/net.h"
@@ -196,6 +197,8 @@ int CCreateDBPage::RunCreation()
         AfxMessageBox(text, MB_OK | MB_ICONERROR);
         return -1;
     }
+    // The database server is started when it is not running.
+    CServiceCmd({CServiceCmd::DatabaseServer()}).RunCommand("-start");
     at(10);
     SetServerValue("DBRESULT", "FALSE");
     SetServerValue("dbpath", file);

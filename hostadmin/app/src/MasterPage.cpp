@@ -2,16 +2,21 @@
 // classification rows in the server database.
 #include <afxdb.h>
 
+#include <XRegKey.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 
 #include "HostAdminRes.h"
 #include "HostAdminUI.h"
+#include "ApiConnect.h"
 #include "MasterApi.h"
 #include "MasterImport.h"
+#include "RegLayout.h"
 #include "RegTable.h"
 #include "dblink.h"
+#include "dbms/dialect.h"
 #include "dbms/odbc.h"
 
 using namespace hostadmin;
@@ -41,6 +46,43 @@ public:
 private:
     CDatabase m_db;
 };
+
+// The photo library writes the CSV file on its own connection: for the
+// time of the export it gets a data source of the server database, made
+// current for this account, and the administrator login. The account's
+// current data source is put back afterwards.
+int ExportWithAdminLogin(CWnd* owner, int master)
+{
+    Logins logins;
+    LoadLogins(logins);
+    const char* source = "NxHostMasterExport";
+    if (!dbms::AddDataSource(source, (LPCTSTR)GetServerSetting("driver", "PostgreSQL ANSI"),
+                             {"Servername=" + std::string((LPCTSTR)GetServerSetting("host", "localhost")),
+                              "Port=" + std::string((LPCTSTR)GetServerSetting("port", "5432")),
+                              "Database=" + logins.admin.database, "ConnSettings=SET client_encoding TO 'UTF8'"}))
+        return 0;
+    CString saved, name = source;
+    bool hadCurrent = RegGetCurDsn(saved) == ERROR_SUCCESS && !saved.IsEmpty();
+    RegSetCurDsn(name);
+    int result = 0;
+    bool acquired = false;
+    try {
+        AcquireApiDatabase(logins.admin.user.c_str(), logins.admin.password.c_str());
+        acquired = true;
+        result = ExportMst(owner, master);
+    } catch (CException* e) {
+        e->Delete();
+    }
+    if (acquired) ReleaseApiDatabase();
+    if (hadCurrent) {
+        RegSetCurDsn(saved);
+    } else {
+        CXRegKey key;
+        if (key.OpenPath(HKEY_CURRENT_USER, PB_DB_KEY "ODBC") == ERROR_SUCCESS) key.RegDeleteValueA("DSN");
+    }
+    dbms::RemoveDataSource(source);
+    return result;
+}
 
 }  // namespace
 
@@ -212,7 +254,7 @@ void CJmst_Dlg::OnInitialize()
         int number = CMasterNameTable(db.Get()).AddName(names[i]);
         // A shipped table missing from the program folder fails the initialisation.
         auto file = std::find_if(files.begin(), files.end(), [i](const MasterFile& m) { return m.masterNo == i + 1; });
-        ok = number > 0 && file != files.end() &&
+        ok = number >= 0 && file != files.end() &&
              import.ImportBusinessMaster(file->csvFile, number, db.m_logins.admin, work) == 1;
     }
     if (madeWork) {
@@ -270,7 +312,7 @@ void CJmst_Dlg::OnWrite()
     combo->GetLBText(sel, name);
     CWnd* owner = GetParent() ? GetParent() : this;
     const char* title = "事業マスターＣＳＶ出力";
-    int result = ExportMst(owner, (int)combo->GetItemData(sel));
+    int result = ExportWithAdminLogin(owner, (int)combo->GetItemData(sel));
     if (result == 2) return;
     if (result == 1) {
         CString log;

@@ -2,6 +2,8 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <netdb.h>
 
@@ -21,6 +23,7 @@
 #include "StartChecks.h"
 #include "dblink.h"
 #include "net/net.h"
+#include "win/pathmap.h"
 
 using namespace hostadmin;
 
@@ -182,24 +185,37 @@ const struct {
     {"国土交通省(平成18年改定版)", "平成18年度改訂版体系DATA.CSV"},
 };
 
-std::string ProgramFolder()
-{
-    char buf[MAX_PATH] = {0};
-    if (GetModuleFileName(nullptr, buf, sizeof buf) == 0) return ".";
-    CString path = buf;
-    int slash = path.ReverseFind('/');
-    return slash > 0 ? (LPCTSTR)path.Left(slash) : ".";
-}
+std::string ProgramFolder() { return win::ProgramFolder(); }
 
 }  // namespace
+
+// The file of that name in the folder, found without regard to the case of
+// ASCII letters (the tables were named on a system that ignores it); empty
+// when there is none.
+static std::string FindInFolder(const std::string& folder, const std::string& name)
+{
+    std::error_code ec;
+    std::string exact = folder + "/" + name;
+    if (std::filesystem::is_regular_file(exact, ec)) return exact;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::string file = entry.path().filename().string();
+        if (file.size() == name.size() &&
+            std::equal(file.begin(), file.end(), name.begin(), [](char a, char b) {
+                return std::tolower((unsigned char)a) == std::tolower((unsigned char)b);
+            }) &&
+            entry.is_regular_file(ec))
+            return entry.path().string();
+    }
+    return "";
+}
 
 std::vector<MasterFile> StandardMasters(size_t count)
 {
     std::vector<MasterFile> masters;
     std::string folder = ProgramFolder();
     for (size_t i = 0; i < count && i < sizeof kMasters / sizeof kMasters[0]; ++i) {
-        std::string file = folder + "/" + dbms::ToUtf8(kMasters[i].file);
-        if (access(file.c_str(), R_OK) == 0) masters.push_back({file, (int)i + 1});
+        std::string file = FindInFolder(folder, dbms::ToUtf8(kMasters[i].file));
+        if (!file.empty() && access(file.c_str(), R_OK) == 0) masters.push_back({file, (int)i + 1, kMasters[i].name});
     }
     return masters;
 }

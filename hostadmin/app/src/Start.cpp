@@ -16,47 +16,6 @@ const char* const kTitle = "サーバーユーティリティ";
 
 void ErrorBox(const char* text) { AfxMessageBox(text, MB_OK | MB_ICONERROR); }
 
-// The connecting window shown while the start checks run.
-class CSplashWnd : public CDialog {
-public:
-    explicit CSplashWnd(const CString& computer) : CDialog(IDD_SPLASH), m_computer(computer) {}
-
-protected:
-    BOOL OnInitDialog() override
-    {
-        CDialog::OnInitDialog();
-        CenterWindow();
-        return TRUE;
-    }
-    afx_msg void OnPaint()
-    {
-        CPaintDC dc(this);
-        if (m_computer.IsEmpty()) return;
-        CRect rc;
-        GetClientRect(&rc);
-        dc.SetBkMode(TRANSPARENT);
-        CSize size = dc.GetTextExtent("ス");
-        CString second;
-        second.Format("『%s』に接続中...", (LPCTSTR)m_computer);
-        const struct {
-            const char* text;
-            int lines;
-        } rows[] = {{"データベース", 5}, {second, 4}};
-        for (const auto& r : rows) {
-            int y = rc.bottom - r.lines * size.cy;
-            dc.SetTextColor(RGB(255, 255, 255));
-            dc.TextOut(rc.Width() / 2, y + 1, r.text);
-            dc.SetTextColor(RGB(48, 48, 48));
-            dc.TextOut(rc.Width() / 2, y, r.text);
-        }
-    }
-    DECLARE_MESSAGE_MAP()
-    CString m_computer;
-};
-
-BEGIN_MESSAGE_MAP(CSplashWnd, CDialog)
-    ON_WM_PAINT()
-END_MESSAGE_MAP()
 
 // Whether the photo database of this computer exists on the server: 1 yes,
 // 0 no, -1 the server could not be asked.
@@ -148,8 +107,8 @@ int CHostAdminStart::Run(const CString& commandLine)
     }
 
     if (m_mode == kModeAll && !m_install) {
-        m_splash = std::make_unique<CSplashWnd>(m_logins.computer);
-        if (m_splash->Create(IDD_SPLASH)) m_splash->ShowWindow(SW_SHOW);
+        auto splash = std::make_unique<CConnectingWnd>(m_logins.computer);
+        if (splash->Open()) m_splash = std::move(splash);
     }
 
     // While the utility runs the photo programs stay off the database. A
@@ -227,3 +186,86 @@ int CHostAdminStart::Run(const CString& commandLine)
     Stop();
     return exitCode;
 }
+
+// ---- the connecting window -------------------------------------------------------------------
+
+CConnectingWnd::CConnectingWnd(const CString& computer) : CDialog(IDD_SPLASH), m_computer(computer) {}
+
+BOOL CConnectingWnd::Open()
+{
+    if (!Create(IDD_SPLASH)) return FALSE;
+    // Faded in over half a second; the window is served meanwhile.
+    if (!AnimateWindow(m_hWnd, 500, AW_BLEND)) ShowWindow(SW_SHOW);
+    DWORD until = GetTickCount() + 500;
+    MSG msg;
+    while ((LONG)(GetTickCount() - until) < 0) {
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        Sleep(10);
+    }
+    return TRUE;
+}
+
+CSize CConnectingWnd::PictureSize()
+{
+    BITMAP bm = {};
+    if (!m_picture.GetSafeHandle() || !m_picture.GetBitmap(&bm)) return CSize(0, 0);
+    return CSize(bm.bmWidth, bm.bmHeight);
+}
+
+BOOL CConnectingWnd::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_picture.LoadBitmap(IDB_SPLASH);
+    CSize size = PictureSize();
+    if (size.cx > 0) SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CenterWindow(CWnd::GetDesktopWindow());
+    SetTimer(1, 3000, nullptr);
+    return TRUE;
+}
+
+void CConnectingWnd::OnPaint()
+{
+    CPaintDC dc(this);
+    CSize size = PictureSize();
+    if (size.cx > 0) {
+        CDC picture;
+        picture.CreateCompatibleDC(&dc);
+        CBitmap* old = picture.SelectObject(&m_picture);
+        dc.BitBlt(0, 0, size.cx, size.cy, &picture, 0, 0, SRCCOPY);
+        picture.SelectObject(old);
+    }
+    if (m_computer.IsEmpty()) return;
+    CFont font;
+    font.CreateFont(18, 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "ＭＳ Ｐゴシック");
+    CFont* oldFont = dc.SelectObject(&font);
+    CRect rc;
+    GetClientRect(&rc);
+    dc.SetBkMode(TRANSPARENT);
+    CSize text = dc.GetTextExtent("ス");
+    CString second;
+    second.Format("『%s』に接続中...", (LPCTSTR)m_computer);
+    const struct {
+        const char* text;
+        int lines;
+    } rows[] = {{"データベース", 5}, {second, 4}};
+    // Each line in white one pixel lower, then in dark grey at its place.
+    for (const auto& r : rows) {
+        int y = rc.bottom - r.lines * text.cy;
+        dc.SetTextColor(RGB(255, 255, 255));
+        dc.TextOut(rc.Width() / 2, y + 1, r.text);
+        dc.SetTextColor(RGB(48, 48, 48));
+        dc.TextOut(rc.Width() / 2, y, r.text);
+    }
+    dc.SelectObject(oldFont);
+}
+
+void CConnectingWnd::OnTimer(UINT id) { CDialog::OnTimer(id); }
+
+BEGIN_MESSAGE_MAP(CConnectingWnd, CDialog)
+    ON_WM_PAINT()
+    ON_WM_TIMER()
+END_MESSAGE_MAP()

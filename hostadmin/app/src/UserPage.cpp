@@ -344,6 +344,11 @@ void CUserDlg::OnDelete()
     if (AfxMessageBox(q1, MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
     if (AfxMessageBox(q2, MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
     CWaitCursor wait;
+    // The user's unfiled boxes and their photos go first; without a data
+    // folder no file is touched.
+    CString picpath;
+    GetServerValue("picpath", picpath);
+    DeleteUserPhotos(m_logins.saOnDb, name, picpath.IsEmpty() ? std::string() : dbms::ToUtf8((LPCTSTR)picpath));
     if (DropUserLogin(m_logins.saOnDb, name) != 1) {
         AfxMessageBox("ユーザーを削除できませんでした。", MB_OK | MB_ICONERROR);
         return;

@@ -1,5 +1,8 @@
 // The pages of the server utility in the page tree, offscreen on the
 // PostgreSQL server of the tests.
+#include <set>
+#include <sstream>
+
 #include "ui_fixture.h"
 
 namespace {
@@ -408,6 +411,117 @@ TEST_F(HostAdminTest, MastersPageAddsReadsAndDeletesMasters)
     EXPECT_EQ(Psql("SELECT count(*) FROM regtable"), std::vector<std::string>{"1"});
     EXPECT_EQ(Psql("SELECT count(*) FROM entmaster"), std::vector<std::string>{"0"});
     EXPECT_EQ(Psql("SELECT count(*) FROM master"), std::vector<std::string>{"0"});
+}
+
+// The shipped tables of the program folder: initialising the masters
+// registers the eight names in order and loads every table whole, one
+// MASTER row per node of levels 1 to 4 as the file itself counts them.
+TEST_F(HostAdminTest, ShippedMastersLoadFromTheProgramFolder)
+{
+    static const char* const files[] = {"体系DATA.CSV",
+                                        "東京都体系データ.CSV",
+                                        "日本道路公団体系データ.CSV",
+                                        "土地改良事業体系データ.CSV",
+                                        "建築体系データ.CSV",
+                                        "首都高速道路公団体系データ.CSV",
+                                        "港湾工事工種体系データ.CSV",
+                                        "平成18年度改訂版体系DATA.CSV"};
+    std::vector<std::string> nodes;
+    for (const char* name : files) {
+        fs::path path = fs::path(Env("SUITE_BIN_DIR") ? Env("SUITE_BIN_DIR") : ".") / dbms::ToUtf8(name);
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << path;
+        std::string line;
+        std::getline(in, line);
+        std::set<std::string> paths;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::vector<std::string> fields;
+            std::stringstream ss(line);
+            for (std::string f; std::getline(ss, f, ',');) fields.push_back(f);
+            std::string key = fields.size() > 1 ? fields[1] : "";
+            for (size_t level = 2; level < fields.size() && level <= 5 && !fields[level].empty(); ++level)
+                paths.insert(key += "\t" + fields[level]);
+        }
+        nodes.push_back(std::to_string(paths.size()));
+    }
+    CreateDatabase();
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDYES, "事業マスターを初期化します。");
+    hook.AnswerMessageBox(IDOK);
+    std::vector<std::string> listed;
+    OnPage(hook, kMastersPage, [&](CDialog* page) { AfxTestHook::Click(page, IDC_MS_INIT); });
+    EXPECT_EQ(Boxes(hook).back(), "事業マスターの初期化は正常に終了しました。");
+    AfxTestHook hook2;
+    OnPage(hook2, kMastersPage, [&](CDialog* page) { listed = Entries(page); });
+    EXPECT_EQ(listed, (std::vector<std::string>{"国土交通省", "東京都", "日本道路公団", "土地改良事業",
+                                                "建築、電気・機械設備", "首都高速道路公団", "国土交通省港湾局",
+                                                "国土交通省(平成18年改定版)", "（新規追加）"}));
+    EXPECT_EQ(Psql("SELECT count(*) FROM master m JOIN entmaster e ON m.ems_recno = e.ems_recno "
+                   "GROUP BY e.ems_type ORDER BY e.ems_type"),
+              nodes);
+    // A leaf of the ministry's road paving, with its parents.
+    EXPECT_EQ(Psql(u8"SELECT p.mst_name FROM master m JOIN master p ON p.mst_recno = m.mst_parent "
+                   u8"JOIN entmaster e ON e.ems_recno = m.ems_recno WHERE e.ems_type = (SELECT min(con_recno) FROM "
+                   u8"regtable WHERE reg_id = 0) AND "
+                   u8"e.ems_name = '道路' AND m.mst_name = '表層'"),
+              std::vector<std::string>{u8"アスファルト舗装工"});
+}
+
+namespace {
+
+// The leaf paths of a master CSV file (code page 932), without the ID and
+// the empty levels after a path's end.
+std::vector<std::string> LeafPaths(const fs::path& file)
+{
+    std::vector<std::string> out;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t comma = line.find(',');
+        if (comma == std::string::npos) continue;
+        std::string path = line.substr(comma + 1);
+        while (!path.empty() && path.back() == ',') path.pop_back();
+        out.push_back(path);
+    }
+    return out;
+}
+
+}  // namespace
+
+// A master written as a CSV file by the photo library on the server
+// database: the file holds every leaf path of the table it was read from,
+// in order, and the export is logged.
+TEST_F(HostAdminTest, MasterExportWritesTheTableItWasReadFrom)
+{
+    CreateDatabase();
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDYES, "事業マスターを初期化します。");
+    hook.AnswerMessageBox(IDOK);
+    OnPage(hook, kMastersPage, [&](CDialog* page) { AfxTestHook::Click(page, IDC_MS_INIT); });
+    ASSERT_EQ(Boxes(hook).back(), "事業マスターの初期化は正常に終了しました。");
+
+    fs::path out = m_dir / "export.csv";
+    AfxTestHook hook2;
+    AfxFileAnswer file;
+    file.paths = {out.string()};
+    hook2.AnswerFileDialog(file);
+    hook2.AnswerMessageBox(IDOK);
+    OnPage(hook2, kMastersPage, [&](CDialog* page) {
+        ChooseMaster(page, 3);  // 土地改良事業
+        AfxTestHook::Click(page, IDC_MS_WRITE);
+    });
+    ASSERT_FALSE(Boxes(hook2).empty());
+    EXPECT_EQ(Boxes(hook2).back(), "事業マスターの出力は正常に終了しました。");
+    fs::path shipped = fs::path(Env("SUITE_BIN_DIR") ? Env("SUITE_BIN_DIR") : ".") /
+                       dbms::ToUtf8("土地改良事業体系データ.CSV");
+    std::vector<std::string> expected = LeafPaths(shipped);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(LeafPaths(out), expected);
+    EXPECT_EQ(Psql(u8"SELECT count(*) FROM logtable WHERE command = '土地改良事業マスターをＣＳＶ出力しました'"),
+              std::vector<std::string>{"1"});
 }
 
 // ---- data folder move -------------------------------------------------------------------------

@@ -12,6 +12,32 @@ const ::testing::Environment* g_env = ::testing::AddGlobalTestEnvironment(new Gu
 
 }  // namespace
 
+// ---- connecting window -------------------------------------------------------------------------
+
+// The connecting window takes its picture's size, stands in the middle of
+// the screen, is shown fully after its fade and paints the picture.
+TEST(ConnectingWindow, PictureSizedCentredAndShown)
+{
+    CConnectingWnd wnd("PC01");
+    ASSERT_TRUE(wnd.Open());
+    CSize size = wnd.PictureSize();
+    EXPECT_EQ(size, CSize(360, 150));
+    CRect rc;
+    wnd.GetWindowRect(&rc);
+    EXPECT_EQ(rc.Size(), size);
+    CRect screen;
+    CWnd::GetDesktopWindow()->GetWindowRect(&screen);
+    EXPECT_NEAR(rc.CenterPoint().x, screen.CenterPoint().x, 1);
+    EXPECT_NEAR(rc.CenterPoint().y, screen.CenterPoint().y, 1);
+    EXPECT_TRUE(wnd.IsWindowVisible());
+    // The picture's cabinet, dark, at its place in the painted window.
+    wnd.UpdateWindow();
+    CClientDC dc(&wnd);
+    COLORREF cabinet = dc.GetPixel(50, 130 - 10);
+    EXPECT_EQ(cabinet, RGB(40, 48, 64));
+    wnd.DestroyWindow();
+}
+
 // ---- start -------------------------------------------------------------------------------------
 
 // Refused starts show their one message and end with 0, before anything

@@ -6,6 +6,7 @@
 // with arguments, never as a text that is executed.
 #pragma once
 #include <afx.h>
+#include <afxcoll.h>
 
 #include <string>
 #include <vector>
@@ -61,6 +62,10 @@ public:
     // 1 enabled, 0 disabled or missing.
     int IsEnabled();
     int SetEnabled(int on);
+    // Switches the agent's service: 1 automatic start and started, 0
+    // stopped and started on demand. The pages call it when they enable a
+    // job or remove the backup schedule.
+    static void SetAgentService(int on);
     int Delete();
     // Asks the agent to run the job now; 1 when asked. The run's number
     // is kept for WaitForEnd.
@@ -91,6 +96,10 @@ private:
 struct JobLogRow {
     CString start, end, result, message;
 };
+// The newest backup set the agent finished (name and dump file, as the
+// programs write them): one entry each, or none. FALSE when the agent's
+// database cannot be reached.
+HOSTADMIN_API BOOL LoadLastBackupSet(const ServerLogin& sa, CStringArray& names, CStringArray& devices);
 HOSTADMIN_API BOOL ReadJobLog(const ServerLogin& sa, const char* job, JobLogRow& row);
 
 // The agent's work: runs that were asked for and schedules that are due.

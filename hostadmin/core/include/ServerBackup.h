@@ -62,6 +62,14 @@ public:
     // The phases of a restore: the database, then the data folder.
     int RestoreDatabase(const BackupPaths& paths, CString& message);
     int RestorePictures(const BackupPaths& paths, const std::string& dataFolder, CString& message);
+    // Starts copying the pair's picture folder beside the data folder while
+    // the database is restored; RestorePictures then only waits for it and
+    // swaps. A copy nobody took is removed by FinishPictureCopies.
+    void StartPictureCopy(const BackupPaths& paths, const std::string& dataFolder);
+    static void FinishPictureCopies();
+    // The databases a restore replaced are dropped here, after the restore
+    // has reported its end (the agent calls it once the run is over).
+    static void DropReplacedDatabases(const ServerLogin& sa);
     // Read-only signal of the database (new sessions only write nothing).
     bool SetReadOnly(bool on);
     bool SetMaintenance(bool on);

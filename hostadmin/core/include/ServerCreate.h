@@ -12,7 +12,8 @@
 
 struct MasterFile {
     std::string csvFile;   // the owner's classification table
-    int masterNo;          // its master number
+    int masterNo;          // its master number, used when name is empty
+    CString name;          // the master's name, registered before the import
 };
 
 struct CreateRequest {

@@ -4,6 +4,9 @@
 #pragma once
 #include <afx.h>
 
+#include <string>
+#include <vector>
+
 #include "ServerTools.h"
 
 // The rights word from the three user rights.
@@ -34,3 +37,18 @@ HOSTADMIN_API int ChangeUserPassword(const ServerLogin& admin, const CString& lo
 HOSTADMIN_API int DropUserLogin(const ServerLogin& sa, const CString& login);
 // Whether a photo program is connected under that login.
 HOSTADMIN_API bool IsUserRunning(const ServerLogin& admin, const CString& login);
+// After a restore: the user logins named in the restored database (sa's
+// database) are removed, since a backup's users register again. A name
+// reaches DROP ROLE only when it is a user login this system made (marked
+// when it was added); the administrator login and other roles stay. 1 when
+// every removal worked.
+HOSTADMIN_API int RemoveRestoredUsers(const ServerLogin& sa, const CString& adminLogin,
+                                      std::vector<std::string>* dropped = nullptr);
+// Deletes a user's unfiled photos (construction -1): their files, only
+// those inside the data folder, then the photo rows and the user's boxes
+// (by the box table's user column where it has one, else the unfiled
+// boxes left empty). The account
+// may carry a domain ("domain\\login"). False when the database could not
+// be used.
+HOSTADMIN_API bool DeleteUserPhotos(const ServerLogin& sa, const CString& account, const std::string& dataFolder,
+                                    int* deletedFiles = nullptr);

@@ -1,11 +1,16 @@
 #include "Agent.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "ServerBackup.h"
+#include "ServiceCmd.h"
 #include "dblink.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
@@ -32,6 +37,9 @@ const char* const kTables[] = {
     "\"endDateTime\" varchar(127), result varchar(8), \"ErrMes\" varchar(1024), \"RefDate\" varchar(127), "
     "\"予備\" varchar(127))",
     "INSERT INTO joblog (job) VALUES ('BackUp'), ('Restore') ON CONFLICT DO NOTHING",
+    "CREATE TABLE IF NOT EXISTS replaced (name varchar(128) PRIMARY KEY, pid integer)",
+    "CREATE TABLE IF NOT EXISTS backupsets (id serial PRIMARY KEY, name varchar(256), device varchar(1024), "
+    "database_name varchar(128), finished timestamptz DEFAULT now())",
     nullptr};
 
 bool OpenAgent(Cdblink& link, const ServerLogin& sa)
@@ -82,6 +90,19 @@ const char kPicError[] = "データフォルダのバックアップ中にエラ
 }  // namespace
 
 CString AgentDatabaseName() { return ServerDatabaseName(GetServerSetting("admindb", "nxhostagent")); }
+
+BOOL LoadLastBackupSet(const ServerLogin& sa, CStringArray& names, CStringArray& devices)
+{
+    names.RemoveAll();
+    devices.RemoveAll();
+    Cdblink link;
+    if (!OpenAgent(link, sa)) return FALSE;
+    if (link.SelectSQL("SELECT name, device FROM backupsets ORDER BY id DESC LIMIT 1") == 0 && link.NextRec() == 0) {
+        names.Add(link.GetValue(1));
+        devices.Add(link.GetValue(2));
+    }
+    return TRUE;
+}
 
 BOOL EnsureAgentDatabase(const ServerLogin& sa, CString* error)
 {
@@ -229,6 +250,13 @@ int CSqlJob::IsEnabled()
     return v.IsEmpty() ? -1 : atoi(v);
 }
 
+void CSqlJob::SetAgentService(int on)
+{
+    CServiceCmd agent({CServiceCmd::Agent()});
+    agent.RunCommand(on ? "-auto" : "-stop");
+    agent.RunCommand(on ? "-start" : "-demand");
+}
+
 int CSqlJob::SetEnabled(int on)
 {
     Cdblink link;
@@ -258,6 +286,8 @@ int CSqlJob::Start()
         link.NextRec() != 0)
         return 0;
     m_run = atol(link.GetValue(1));
+    // A running agent looks at once instead of at its next pass.
+    WakeAgent();
     return 1;
 }
 
@@ -266,26 +296,29 @@ int CSqlJob::WaitForEnd(CString* message, int timeoutSeconds)
     if (!m_created) return 1;
     if (m_run == 0) return 0;
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    // One connection asks until the run has ended; a lost one is opened again.
+    Cdblink link;
     for (;;) {
-        {
-            Cdblink link;
-            if (!OpenAgent(link, m_sa)) return 0;
-            if (link.SelectSQL("SELECT status FROM runs WHERE run_id = ?", {m_run}) != 0 || link.NextRec() != 0)
+        bool asked = link.IsOpen() && link.SelectSQL("SELECT status FROM runs WHERE run_id = ?", {m_run}) == 0;
+        if (!asked) {
+            link.CloseDB();
+            if (!OpenAgent(link, m_sa) || link.SelectSQL("SELECT status FROM runs WHERE run_id = ?", {m_run}) != 0)
                 return 0;
-            CString status = link.GetValue(1);
-            if (status == "done" || status == "failed") {
-                // Only this run's history counts.
-                if (link.SelectSQL("SELECT message FROM history WHERE run_id = ? AND run_status = 0 ORDER BY id",
-                                   {m_run}) == 0 &&
-                    link.NextRec() == 0) {
-                    if (message) *message = link.GetValue(1);
-                    return 0;
-                }
-                return status == "done" ? 1 : 0;
+        }
+        if (link.NextRec() != 0) return 0;
+        CString status = link.GetValue(1);
+        if (status == "done" || status == "failed") {
+            // Only this run's history counts.
+            if (link.SelectSQL("SELECT message FROM history WHERE run_id = ? AND run_status = 0 ORDER BY id", {m_run}) ==
+                    0 &&
+                link.NextRec() == 0) {
+                if (message) *message = link.GetValue(1);
+                return 0;
             }
+            return status == "done" ? 1 : 0;
         }
         if (std::chrono::steady_clock::now() > until) return 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
 
@@ -398,7 +431,12 @@ bool RunStep(const ServerLogin& sa, const StepRow& step, const JobTarget& target
     if (k == "maintenance-off") return backup.SetMaintenance(false);
     if (k == "dump") return backup.DumpPhase(paths, message) == 1;
     if (k == "copy") return backup.CopyPhase(paths, target.dataFolder, message) == 1;
-    if (k == "restore") return backup.RestoreDatabase(paths, message) == 1;
+    if (k == "restore") {
+        // The data folder's copy runs beside the database restore; the
+        // next step only waits for it and swaps.
+        backup.StartPictureCopy(paths, target.dataFolder);
+        return backup.RestoreDatabase(paths, message) == 1;
+    }
     if (k == "copy-back") return backup.RestorePictures(paths, target.dataFolder, message) == 1;
     message = "unknown step kind " + k;
     return false;
@@ -419,6 +457,7 @@ void RunJob(const ServerLogin& sa, long run, const CString& job)
     jobKind = link.GetValue(1);
     // Paths are kept as the programs write them; the files carry the file
     // system's names.
+    CString device = link.GetValue(3);
     target = {(LPCTSTR)link.GetValue(2), dbms::ToUtf8((LPCTSTR)link.GetValue(3)),
               dbms::ToUtf8((LPCTSTR)link.GetValue(4)), dbms::ToUtf8((LPCTSTR)link.GetValue(5))};
     std::vector<StepRow> steps;
@@ -453,6 +492,16 @@ void RunJob(const ServerLogin& sa, long run, const CString& job)
             "INSERT INTO history (run_id, job, step_id, step_name, run_status, message) VALUES (?, ?, ?, ?, ?, ?)";
         if (!h.IsOpen() || h.ExecSQL(insert, row) != 0)
             if (OpenAgent(h, sa)) h.ExecSQL(insert, row);
+        // A backup's pair is whole once its copy is in place: a backup set
+        // the restore page proposes, named as its dump file.
+        if (ok && jobKind == "backup" && steps[i].kind == "copy") {
+            CString name = device.Mid(std::max(device.ReverseFind('\\'), device.ReverseFind('/')) + 1);
+            if (name.GetLength() > 4 && name.Right(4).CompareNoCase(".bak") == 0) name = name.Left(name.GetLength() - 4);
+            const char* set = "INSERT INTO backupsets (name, device, database_name) VALUES (?, ?, ?)";
+            std::vector<dbms::Param> values = {(LPCTSTR)name, (LPCTSTR)device, target.database};
+            if (!h.IsOpen() || h.ExecSQL(set, values) != 0)
+                if (OpenAgent(h, sa)) h.ExecSQL(set, values);
+        }
         int action = ok ? steps[i].onSuccess : steps[i].onFail;
         int target = ok ? steps[i].successStep : steps[i].failStep;
         if (action == 1) break;
@@ -478,6 +527,10 @@ void RunJob(const ServerLogin& sa, long run, const CString& job)
     std::vector<dbms::Param> state = {failed ? "failed" : "done", run};
     if (!h.IsOpen() || h.ExecSQL(finish, state) != 0)
         if (OpenAgent(h, sa)) h.ExecSQL(finish, state);
+    // What a restore replaced goes once the run has reported its end, and
+    // a picture copy no step took (the database step failed) with it.
+    CServerBackup::FinishPictureCopies();
+    CServerBackup::DropReplacedDatabases(sa);
 }
 
 }  // namespace
@@ -497,6 +550,23 @@ void AgentRecover(const ServerLogin& sa)
                      "WHERE run_id = ?",
                      {r.first});
         link.ExecSQL("UPDATE runs SET status = 'failed', ended = now() WHERE run_id = ?", {r.first});
+    }
+    // Databases a restore replaced whose process died before it dropped them.
+    std::vector<std::string> left;
+    if (link.SelectSQL("SELECT name, pid FROM replaced") == 0)
+        while (link.NextRec() == 0) {
+            long pid = atol(link.GetValue(2));
+            if (pid <= 0 || (kill((pid_t)pid, 0) != 0 && errno == ESRCH)) left.push_back((LPCTSTR)link.GetValue(1));
+        }
+    if (!left.empty()) {
+        Cdblink admin;
+        if (admin.OpenConnect(ServerConnect(GetServerSetting("maintenance", "postgres"), sa.user.c_str(),
+                                            sa.password.c_str())) == 0)
+            for (const auto& name : left)
+                if (admin.ExecSQL(("DROP DATABASE IF EXISTS " +
+                                   dbms::Dialect::Get(dbms::Engine::PostgreSQL).QuoteIdent(name) + " WITH (FORCE)")
+                                      .c_str()) == 0)
+                    link.ExecSQL("DELETE FROM replaced WHERE name = ?", {name});
     }
 }
 

@@ -1,5 +1,8 @@
 #include "ServerBackup.h"
 
+#include "AdminLogin.h"
+#include "Agent.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -96,6 +100,34 @@ bool Open(Cdblink& link, const ServerLogin& login, const std::string& database)
 }
 
 std::string Maintenance() { return (LPCTSTR)GetServerSetting("maintenance", "postgres"); }
+
+// Picture copies running beside a database restore, by data folder.
+struct PictureCopy {
+    std::string source;
+    std::future<std::string> result;   // empty when the copy is whole
+};
+std::mutex& CopiesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::map<std::string, PictureCopy>& Copies()
+{
+    static std::map<std::string, PictureCopy> copies;
+    return copies;
+}
+
+// Databases a restore replaced, dropped once the restore has ended.
+std::mutex& ReplacedLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::vector<std::string>& Replaced()
+{
+    static std::vector<std::string> names;
+    return names;
+}
 
 }  // namespace
 
@@ -343,8 +375,9 @@ std::vector<std::string> CServerBackup::OtherSessions(const std::string& databas
 
 int CServerBackup::Restore(const BackupPaths& paths, const std::string& dataFolder, CString& message)
 {
-    if (RestoreDatabase(paths, message) != 1) return -1;
-    return RestorePictures(paths, dataFolder, message);
+    int result = RestoreDatabase(paths, message) == 1 ? RestorePictures(paths, dataFolder, message) : -1;
+    DropReplacedDatabases(m_sa);
+    return result;
 }
 
 int CServerBackup::RestoreDatabase(const BackupPaths& paths, CString& message)
@@ -379,8 +412,9 @@ int CServerBackup::RestoreDatabase(const BackupPaths& paths, CString& message)
         message = "データベースを復元中にエラーが発生しました。\n" + admin.GetLastError();
         return -1;
     }
-    // The dump fills the new database; rights are given afresh below, to
-    // the suite's logins that exist on this server.
+    // The dump fills the new database without its rights. Only the
+    // administrator login gets its rights again; the names a backup lists
+    // are never granted anything (its users register again).
     ServerLogin login = m_sa;
     login.database = fresh;
     {
@@ -395,19 +429,14 @@ int CServerBackup::RestoreDatabase(const BackupPaths& paths, CString& message)
         }
     }
     {
-        Cdblink link;
-        if (Open(link, m_sa, fresh) && link.SelectSQL("SELECT USER_NAME FROM USERPASSTABLE") == 0) {
-            std::vector<std::string> names;
-            while (link.NextRec() == 0) names.push_back((LPCTSTR)link.GetValue(1));
-            link.CloseDB();
-            try {
-                dbms::Connection c;
-                c.Open(ServerConnect(fresh.c_str(), m_sa.user.c_str(), m_sa.password.c_str()));
-                dbms::Dialect& d = dbms::Dialect::For(c.Handle());
-                for (const auto& n : names)
-                    if (d.LoginExists(c.Handle(), n)) d.GrantUser(c.Handle(), n);
-            } catch (const dbms::Error&) {
-            }
+        CString adminLogin = GetLoginSetting("admin", "user");
+        try {
+            dbms::Connection c;
+            c.Open(ServerConnect(fresh.c_str(), m_sa.user.c_str(), m_sa.password.c_str()));
+            dbms::Dialect& d = dbms::Dialect::For(c.Handle());
+            if (!adminLogin.IsEmpty() && d.LoginExists(c.Handle(), (LPCTSTR)adminLogin))
+                d.GrantUser(c.Handle(), (LPCTSTR)adminLogin);
+        } catch (const dbms::Error&) {
         }
     }
     // The new database takes the old one's place only now; a client that
@@ -430,8 +459,67 @@ int CServerBackup::RestoreDatabase(const BackupPaths& paths, CString& message)
         message = "データベースを復元中にエラーが発生しました。\n" + why;
         return -1;
     }
-    if (hadOld) admin.ExecSQL(("DROP DATABASE IF EXISTS " + pg.QuoteIdent(old) + " WITH (FORCE)").c_str());
+    if (hadOld) {
+        // Kept in the agent's database too, so that an agent that dies
+        // before the drop has it dropped at its next start.
+        Cdblink agent;
+        if (agent.OpenConnect(ServerConnect(AgentDatabaseName(), m_sa.user.c_str(), m_sa.password.c_str())) == 0)
+            agent.ExecSQL("INSERT INTO replaced (name, pid) VALUES (?, ?) ON CONFLICT (name) DO UPDATE SET pid = ?",
+                          {old, (long)getpid(), (long)getpid()});
+        std::lock_guard<std::mutex> hold(ReplacedLock());
+        Replaced().push_back(old);
+    }
     return 1;
+}
+
+void CServerBackup::StartPictureCopy(const BackupPaths& paths, const std::string& dataFolder)
+{
+    Recover(paths);
+    std::string dump, pics;
+    if (!FindPair(paths, dump, pics)) return;
+    std::string restored = dataFolder + ".restore";
+    std::lock_guard<std::mutex> hold(CopiesLock());
+    if (Copies().count(dataFolder)) return;
+    RemoveAll(restored);
+    PictureCopy copy;
+    copy.source = pics;
+    copy.result = std::async(std::launch::async, [pics, restored] {
+        std::string error;
+        if (!CopyFolder(pics, restored, &error)) return error.empty() ? std::string("copy failed") : error;
+        return std::string();
+    });
+    Copies().emplace(dataFolder, std::move(copy));
+}
+
+void CServerBackup::FinishPictureCopies()
+{
+    std::map<std::string, PictureCopy> left;
+    {
+        std::lock_guard<std::mutex> hold(CopiesLock());
+        left.swap(Copies());
+    }
+    for (auto& c : left) {
+        c.second.result.wait();
+        RemoveAll(c.first + ".restore");
+    }
+}
+
+void CServerBackup::DropReplacedDatabases(const ServerLogin& sa)
+{
+    std::vector<std::string> names;
+    {
+        std::lock_guard<std::mutex> hold(ReplacedLock());
+        names.swap(Replaced());
+    }
+    if (names.empty()) return;
+    Cdblink admin;
+    if (!Open(admin, sa, Maintenance())) return;
+    dbms::Dialect& pg = dbms::Dialect::Get(dbms::Engine::PostgreSQL);
+    Cdblink agent;
+    bool recorded = agent.OpenConnect(ServerConnect(AgentDatabaseName(), sa.user.c_str(), sa.password.c_str())) == 0;
+    for (const auto& name : names)
+        if (admin.ExecSQL(("DROP DATABASE IF EXISTS " + pg.QuoteIdent(name) + " WITH (FORCE)").c_str()) == 0 && recorded)
+            agent.ExecSQL("DELETE FROM replaced WHERE name = ?", {name});
 }
 
 int CServerBackup::RestorePictures(const BackupPaths& paths, const std::string& dataFolder, CString& message)
@@ -442,9 +530,28 @@ int CServerBackup::RestorePictures(const BackupPaths& paths, const std::string& 
         return -1;
     }
     std::string restored = dataFolder + ".restore", previous = dataFolder + ".old";
-    RemoveAll(restored);
     std::string error;
-    if (!CopyFolder(pics, restored, &error)) {
+    bool copied = false;
+    {
+        // A copy started beside the database restore, of this same pair.
+        std::unique_lock<std::mutex> hold(CopiesLock());
+        auto it = Copies().find(dataFolder);
+        if (it != Copies().end()) {
+            PictureCopy copy = std::move(it->second);
+            Copies().erase(it);
+            hold.unlock();
+            error = copy.result.get();
+            if (copy.source == pics && error.empty()) copied = true;
+            else if (copy.source == pics) {
+                RemoveAll(restored);
+                message = ("データフォルダを復元中にエラーが発生しました。\n" + error).c_str();
+                return -1;
+            }
+            error.clear();
+        }
+    }
+    if (!copied) RemoveAll(restored);
+    if (!copied && !CopyFolder(pics, restored, &error)) {
         RemoveAll(restored);
         message = ("データフォルダを復元中にエラーが発生しました。\n" + error).c_str();
         return -1;

@@ -1,9 +1,12 @@
 #include "ServerCreate.h"
 
+#include <afxdb.h>
+
 #include <ctime>
 
 #include "Agent.h"
 #include "MasterImport.h"
+#include "RegTable.h"
 #include "ServerSchema.h"
 #include "ServerUsers.h"
 #include "dblink.h"
@@ -98,9 +101,28 @@ int CreateServerDatabase(const ServerLogin& sa, const CreateRequest& request, co
         return -1;
     }
     CMasterImport import(MaxRecno(login, "EMS_RECNO", "ENTMASTER"), MaxRecno(login, "MST_RECNO", "MASTER"));
+    CDatabase names;
     for (const auto& m : request.masters) {
         CString why;
-        if (import.ImportBusinessMaster(m.csvFile, m.masterNo, login, request.workDir, &why) != 1) {
+        int number = m.masterNo;
+        if (!m.name.IsEmpty()) {
+            // The name row gives the master its number (the first one 0), as the
+            // photo programs list it.
+            try {
+                if (!names.IsOpen())
+                    names.OpenEx(ServerConnect(database.c_str(), sa.user.c_str(), sa.password.c_str()).c_str(),
+                                 CDatabase::noOdbcDialog);
+                number = CMasterNameTable(&names).AddName(m.name);
+            } catch (CException* e) {
+                e->Delete();
+                number = -1;
+            }
+            if (number < 0) {
+                message = "データベースの作成中にエラーが発生しました。\n" + m.name;
+                return -1;
+            }
+        }
+        if (import.ImportBusinessMaster(m.csvFile, number, login, request.workDir, &why) != 1) {
             message = "データベースの作成中にエラーが発生しました。\n" + why;
             return -1;
         }

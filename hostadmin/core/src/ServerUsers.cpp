@@ -1,5 +1,9 @@
 #include "ServerUsers.h"
 
+#include <strings.h>
+
+#include <filesystem>
+
 #include "Sha1.h"
 #include "dblink.h"
 #include "dbms/dialect.h"
@@ -11,6 +15,10 @@ const char* const kPhotoTables[] = {"CONSTRUCTION", "CABINET", "PICTURE", nullpt
 const char* const kOtherTables[] = {"ENTERPRISE", "ENTMASTER", "MASTER", "DRAFT",     "DRAFTLINK", "DRAFTCAB",
                                     "ALBUM",      "USERTABLE", "COUNTTABLE", "REGTABLE", "INSTITUTION",
                                     "WATERROUTE", nullptr};
+
+// The comment that marks a role as a login of this system's users; only
+// marked roles are ever dropped for names read from a database.
+const char* const kUserLoginMark = "photo database user login";
 
 struct Conn {
     dbms::Connection c;
@@ -130,6 +138,7 @@ int AddUserLogin(const ServerLogin& admin, const ServerLogin& sa, const CString&
         dbms::Stmt st(db.c.Handle());
         // Connecting to the database stays with PUBLIC's right; the login
         // gets no server role.
+        st.Exec("COMMENT ON ROLE " + RoleName(login) + " IS '" + kUserLoginMark + "'");
         if (!GrantUserTables(sa, login, word)) throw dbms::Error(SQL_ERROR, dbms::Diag());
         st.Exec("DELETE FROM USERPASSTABLE WHERE USER_NAME = ?", {(LPCTSTR)login});
         st.Exec(dbms::TranslateSql(d.GetEngine(), "INSERT INTO USERPASSTABLE (USER_TYPE, USER_NO, USER_NAME, "
@@ -208,4 +217,110 @@ bool IsUserRunning(const ServerLogin& admin, const CString& login)
     } catch (const dbms::Error&) {
         return false;
     }
+}
+
+namespace {
+
+// Whether a role of the server is a user login this system made: marked,
+// able to log in, and holding none of the server's own powers.
+bool IsMarkedUserLogin(SQLHDBC dbc, const std::string& role)
+{
+    auto marked = dbms::QueryValue(dbc,
+                                   "SELECT count(*) FROM pg_roles WHERE rolname = ? AND rolcanlogin AND NOT rolsuper "
+                                   "AND NOT rolcreaterole AND NOT rolcreatedb AND NOT rolreplication AND "
+                                   "NOT rolbypassrls AND shobj_description(oid, 'pg_authid') = ?",
+                                   {role, kUserLoginMark});
+    return marked && atoi(marked->c_str()) > 0;
+}
+
+}  // namespace
+
+int RemoveRestoredUsers(const ServerLogin& sa, const CString& adminLogin, std::vector<std::string>* dropped)
+{
+    Conn db;
+    if (!db.Open(sa)) return 0;
+    std::vector<std::string> names;
+    try {
+        dbms::Stmt st(db.c.Handle());
+        st.Query("SELECT USER_NAME FROM USERPASSTABLE");
+        while (st.Fetch()) names.push_back(st.Text(1));
+    } catch (const dbms::Error&) {
+        return 0;
+    }
+    int ok = 1;
+    for (const auto& name : names) {
+        if (name.empty() || strcasecmp(name.c_str(), adminLogin) == 0 || strcasecmp(name.c_str(), "dbo") == 0 ||
+            name == sa.user)
+            continue;
+        try {
+            // A name from the restored database reaches DROP ROLE only when
+            // it is a user login of this system; other roles stay.
+            if (!IsMarkedUserLogin(db.c.Handle(), name)) continue;
+            db.D().DropLogin(db.c.Handle(), name);
+            if (dropped) dropped->push_back(name);
+        } catch (const dbms::Error&) {
+            ok = 0;
+        }
+    }
+    return ok;
+}
+
+bool DeleteUserPhotos(const ServerLogin& sa, const CString& account, const std::string& dataFolder,
+                      int* deletedFiles)
+{
+    namespace fs = std::filesystem;
+    if (deletedFiles) *deletedFiles = 0;
+    // The login is the account without this computer's domain.
+    CString login = account;
+    int slash = login.ReverseFind('\\');
+    if (slash >= 0) login = login.Mid(slash + 1);
+    Conn db;
+    if (!db.Open(sa)) return false;
+    std::error_code ec;
+    fs::path root = dataFolder.empty() ? fs::path() : fs::weakly_canonical(fs::path(dataFolder), ec);
+    std::vector<std::string> paths;
+    std::vector<long long> boxes;
+    try {
+        dbms::Stmt st(db.c.Handle());
+        st.Query("SELECT PIC_SAVEPATH, CAB_RECNO FROM PICTURE WHERE CON_RECNO = -1 AND 登録ユーザ = ?", {(LPCTSTR)login});
+        while (st.Fetch()) {
+            paths.push_back(st.Text(1));
+            boxes.push_back(st.Int(2));
+        }
+    } catch (const dbms::Error&) {
+        return false;
+    }
+    // Only files inside the data folder are deleted: a stored path must
+    // begin with the folder's key, and what it names must lie under the
+    // folder after links and ".." are resolved.
+    if (!root.empty() && !ec)
+        for (const auto& stored : paths) {
+            if (stored.size() <= 5 || strncasecmp(stored.c_str(), "%Pic%", 5) != 0) continue;
+            std::string rest = stored.substr(5);
+            for (char& c : rest)
+                if (c == '\\') c = '/';
+            while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+            std::error_code fec;
+            fs::path file = fs::weakly_canonical(root / dbms::ToUtf8(rest.c_str()), fec);
+            if (fec) continue;
+            auto rel = file.lexically_relative(root);
+            if (rel.empty() || *rel.begin() == ".." || rel == ".") continue;
+            if (fs::is_regular_file(fs::symlink_status(file, fec)) && fs::remove(file, fec) && deletedFiles)
+                ++*deletedFiles;
+        }
+    try {
+        dbms::Stmt st(db.c.Handle());
+        st.Exec("DELETE FROM PICTURE WHERE CON_RECNO = -1 AND 登録ユーザ = ?", {(LPCTSTR)login});
+        // The user's boxes: by their user column where the table has one,
+        // else the unfiled boxes this left empty.
+        dbms::Stmt byUser(db.c.Handle());
+        byUser.TryExec("DELETE FROM CABINET WHERE CON_RECNO = -1 AND 更新ユーザ = ?", {(LPCTSTR)login});
+        for (long long box : boxes)
+            st.Exec("DELETE FROM CABINET WHERE CON_RECNO = -1 AND CAB_RECNO = ? AND NOT EXISTS "
+                    "(SELECT 1 FROM PICTURE WHERE PICTURE.CAB_RECNO = CABINET.CAB_RECNO)",
+                    {box});
+    } catch (const dbms::Error&) {
+        return false;
+    }
+    return true;
 }

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -320,6 +321,12 @@ TEST_F(AgentTest, ImmediateBackupRunsTheStepsAndLogsTheResult)
     EXPECT_TRUE(CServerBackup(m_sa, m_db->Name().c_str())
                     .FindPair({dbms::ToUtf8(m_target.dumpFile), m_target.pictureBackup}, dump, pics));
     EXPECT_EQ(Psql("SHOW default_transaction_read_only"), std::vector<std::string>{"off"});
+    // The whole pair is the backup set the restore page proposes.
+    CStringArray names, devices;
+    ASSERT_TRUE(LoadLastBackupSet(m_sa, names, devices));
+    ASSERT_EQ(names.GetSize(), 1);
+    EXPECT_EQ(names[0], "PC バックアップ");
+    EXPECT_EQ(devices[0], m_target.dumpFile.c_str());
     // The step keeps the command text of its kind, with single quotes.
     EXPECT_EQ(job.m_step.GetCommand(m_sa, 3),
               ("BACKUP DATABASE [" + m_db->Name() + "] TO DISK ='" + m_target.dumpFile +
@@ -337,6 +344,10 @@ TEST_F(AgentTest, FailedDumpGoesThroughTheErrorStepAndLaterRunsCountAlone)
     CString message;
     EXPECT_EQ(job.WaitForEnd(&message, 30), 0);
     EXPECT_GE(message.Find("データベースをバックアップ中にエラーが発生しました"), 0) << (LPCTSTR)message;
+    // A failed backup is no backup set.
+    CStringArray names, devices;
+    ASSERT_TRUE(LoadLastBackupSet(m_sa, names, devices));
+    EXPECT_EQ(names.GetSize(), 0);
     EXPECT_EQ(Admin("SELECT string_agg(step_id::text, ',' ORDER BY id) FROM history WHERE run_id = " +
                     std::to_string(job.m_run)),
               std::vector<std::string>{"1,2,3,4,8"});
@@ -566,7 +577,7 @@ TEST_F(ServerTest, CreationMakesTheDatabaseAndAsksBeforeReplacingIt)
     request.adminLogin = admin.c_str();
     request.adminPassword = "Adm_pw1";
     request.workDir = m_dir.string();
-    request.masters = {{csv.string(), 1}};
+    request.masters = {{csv.string(), 0, "国土交通省"}};
     std::vector<std::string> asked;
     auto answer = [&](bool reply) {
         return [&asked, reply](const char* q) {
@@ -578,6 +589,10 @@ TEST_F(ServerTest, CreationMakesTheDatabaseAndAsksBeforeReplacingIt)
     ASSERT_EQ(CreateServerDatabase(m_sa, request, answer(true), message), 1) << (LPCTSTR)message;
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(PsqlOn(lower, "SELECT count(*) FROM master"), std::vector<std::string>{"2"});
+    // The master's rows carry the number its name row got.
+    EXPECT_EQ(PsqlOn(lower, "SELECT r.con_recno >= 0 AND e.ems_type = r.con_recno FROM entmaster e, regtable r "
+                            "WHERE r.reg_id = 0"),
+              std::vector<std::string>{"t"});
     EXPECT_EQ(PsqlOn(lower, "SELECT maxlogcnt, logcnt, path LIKE '%\\NxData' FROM dbpath"),
               std::vector<std::string>{"10000|0|t"});
     EXPECT_TRUE(CanLogIn(lower, admin, "Adm_pw1"));
@@ -629,4 +644,269 @@ TEST_F(ServerTest, ClientsAreListedAskedToEndAndKeptOffByTheSignal)
     EXPECT_TRUE(dbms::Dialect::For(client.Handle()).IsMaintenance(client.Handle()));
     ASSERT_TRUE(SetDenyOption(m_login, false));
     EXPECT_FALSE(dbms::Dialect::For(client.Handle()).IsMaintenance(client.Handle()));
+}
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include "ServiceCmd.h"
+#include "win/registry.h"
+
+namespace {
+
+// Stops an agent a test started, also when the test ends early.
+struct AgentStopper {
+    ~AgentStopper() { CServiceCmd({CServiceCmd::Agent()}).Stop(20); }
+};
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// True once the process is gone (or left only as a zombie).
+bool Gone(long pid)
+{
+    for (int i = 0; i < 200; ++i) {
+        std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+        size_t paren = stat.rfind(')');
+        if (stat.empty() || (paren != std::string::npos && stat.compare(paren + 1, 3, " Z ") == 0)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+}  // namespace
+
+// The agent's service: started detached from the program folder, seen
+// through its locked pid file, refused a second time, stopped; an agent
+// that cannot start is reported as a failure.
+TEST_F(AgentTest, AgentServiceStartsIsQueriedAndStops)
+{
+    win::ResetRegistryStore();  // the machine store of this test's settings folder
+    CServiceCmd agent({CServiceCmd::Agent()});
+    EXPECT_EQ(CServiceCmd::AgentPidFile(), (m_dir / "HostAgent.pid").string());
+    EXPECT_EQ(agent.Query(), CServiceCmd::Stopped);
+    EXPECT_EQ(agent.Stop(), CServiceCmd::NotRunning);
+
+    // Without the maintenance login's password the agent ends at once.
+    fs::rename(m_dir / "hostadmin.secret", m_dir / "secret.away");
+    EXPECT_EQ(agent.Start(), CServiceCmd::Failed);
+    EXPECT_NE(agent.Error().find("HostAgent.pid.log"), std::string::npos) << agent.Error();
+    EXPECT_EQ(agent.Query(), CServiceCmd::Stopped);
+    fs::rename(m_dir / "secret.away", m_dir / "hostadmin.secret");
+
+    AgentStopper stopper;
+    ASSERT_EQ(agent.Start(), CServiceCmd::Done) << agent.Error();
+    EXPECT_EQ(agent.Query(), CServiceCmd::Running);
+    long pid = atol(ReadAll(m_dir / "HostAgent.pid").c_str());
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/exe").filename(), "HostAgent");
+    EXPECT_EQ(agent.Start(), CServiceCmd::AlreadyRunning);
+    // A second agent of this server ends at once, leaving the first one.
+    ToolResult second = RunTool(AgentProgram(), {});
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_NE(second.errors.find("another agent runs"), std::string::npos) << second.errors;
+    EXPECT_EQ(atol(ReadAll(m_dir / "HostAgent.pid").c_str()), pid);
+
+    // The command words: "-stop" does not wait, the agent goes soon after.
+    EXPECT_EQ(agent.RunCommand("-stop"), 0);
+    EXPECT_EQ(agent.LastResult(), CServiceCmd::Done);
+    EXPECT_TRUE(Gone(pid));
+    EXPECT_EQ(agent.Query(), CServiceCmd::Stopped);
+
+    // Start types are kept in the machine store.
+    agent.RunCommand("-auto -start");
+    EXPECT_TRUE(agent.IsAutomatic());
+    EXPECT_EQ(agent.LastResult(), CServiceCmd::Done) << agent.Error();
+    EXPECT_EQ(agent.Query(), CServiceCmd::Running);
+    // An agent whose pid file is removed goes by itself.
+    pid = atol(ReadAll(m_dir / "HostAgent.pid").c_str());
+    ASSERT_GT(pid, 0);
+    fs::remove(m_dir / "HostAgent.pid");
+    EXPECT_TRUE(Gone(pid));
+    agent.RunCommand("-demand");
+    EXPECT_FALSE(agent.IsAutomatic());
+}
+
+// The database server's service: its state through pg_ctl on the data
+// folder the settings name; a start of the running server changes nothing;
+// no data folder, or an unknown service, is reported as not installed.
+TEST_F(ServerTest, DatabaseServiceIsQueriedOnItsDataFolder)
+{
+    CServiceCmd server({CServiceCmd::DatabaseServer()});
+    EXPECT_EQ(server.Query(), CServiceCmd::Missing);
+    EXPECT_NE(server.Error().find("datadir"), std::string::npos) << server.Error();
+    EXPECT_EQ(server.Start(), CServiceCmd::NotInstalled);
+    EXPECT_EQ(CServiceCmd({"Spooler"}).Start(), CServiceCmd::NotInstalled);
+
+    // The test server's data folder: the second line of its socket's lock file.
+    std::ifstream lock(std::string(Env("SUITE_PG_SOCKET") ? Env("SUITE_PG_SOCKET") : "") + "/.s.PGSQL." +
+                       Env("SUITE_PG_PORT") + ".lock");
+    std::string dir;
+    std::getline(lock, dir);
+    std::getline(lock, dir);
+    if (dir.empty()) GTEST_SKIP() << "the test server's data folder is not known (SUITE_PG_SOCKET)";
+    std::ofstream(m_dir / "hostadmin.ini", std::ios::app) << "datadir=" << dir << "\n";
+    EXPECT_EQ(server.Query(), CServiceCmd::Running) << server.Error();
+    EXPECT_EQ(server.Start(), CServiceCmd::AlreadyRunning);
+    EXPECT_EQ(server.RunCommand("-start"), 0);
+    EXPECT_EQ(server.LastResult(), CServiceCmd::AlreadyRunning);
+    EXPECT_EQ(Psql("SELECT 1"), std::vector<std::string>{"1"});
+}
+
+// After a restore the users a backup lists go, but a name reaches DROP
+// ROLE only when it is a user login this system made: another role of the
+// server, the administrator and the maintenance login stay. The restore
+// itself grants nothing to the listed names, only the administrator's
+// rights come back.
+TEST_F(UsersTest, RestoredUsersGoOnlyWhenTheyAreMarkedUserLogins)
+{
+    CString message;
+    ASSERT_EQ(AddUserLogin(m_admin, m_login, m_user.c_str(), "Pw_1", RightsWord(true, true, true), &message), 1)
+        << (LPCTSTR)message;
+    std::string other = m_user + "_none";
+    PsqlOn("postgres", "CREATE ROLE \"" + other + "\" LOGIN PASSWORD 'Other_1'");
+    for (const auto& name : {other, m_adminName, std::string("dbo"), m_sa.user})
+        Psql("INSERT INTO userpasstable (user_type, user_no, user_name, user_passwd) VALUES ('SQL', 0, '" + name +
+             "', 'x')");
+    std::ofstream(m_dir / "loginadmin.ini") << "[admin]\nuser=" << m_adminName << "\npassword=Adm_pw1\n";
+
+    fs::path bk = m_dir / "backup", data = m_dir / "Picture";
+    WriteFiles(data, 1, "x");
+    fs::create_directories(bk);
+    BackupPaths paths{(bk / "db.bak").string(), bk.string()};
+    CServerBackup backup(m_sa, m_db->Name().c_str());
+    ASSERT_EQ(backup.Backup(paths, data.string(), message), 1) << (LPCTSTR)message;
+    ASSERT_EQ(backup.Restore(paths, data.string(), message), 1) << (LPCTSTR)message;
+    auto privilege = [&](const std::string& role) {
+        return Psql("SELECT has_table_privilege('" + role + "', 'picture', 'SELECT')");
+    };
+    EXPECT_EQ(privilege(m_user), std::vector<std::string>{"f"});
+    EXPECT_EQ(privilege(other), std::vector<std::string>{"f"});
+    EXPECT_EQ(privilege(m_adminName), std::vector<std::string>{"t"});
+
+    std::vector<std::string> dropped;
+    EXPECT_EQ(RemoveRestoredUsers(m_login, m_adminName.c_str(), &dropped), 1);
+    EXPECT_EQ(dropped, std::vector<std::string>{m_user});
+    std::vector<std::string> kept{m_adminName, other, m_sa.user};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(PsqlOn("postgres", "SELECT rolname FROM pg_roles WHERE rolname IN ('" + m_user + "', '" + other + "', '" +
+                                     m_adminName + "', '" + m_sa.user + "') ORDER BY 1"),
+              kept);
+}
+
+// A deleted user's unfiled boxes and photos go: the files inside the data
+// folder, never one a stored path leads out of (by "..", a link or no
+// folder key), and only that user's rows of construction -1 with the box
+// they leave empty.
+TEST_F(UsersTest, UnfiledPhotosOfADeletedUserGoInsideTheDataFolderOnly)
+{
+    fs::path data = m_dir / "Picture";
+    fs::create_directories(data / "picfld0001");
+    for (const char* f : {"mine.jpg", "theirs.jpg", "filed.jpg"}) std::ofstream(data / "picfld0001" / f) << "jpg";
+    std::ofstream(m_dir / "outside.jpg") << "keep";
+    std::ofstream(m_dir / "linked.jpg") << "keep";
+    fs::create_symlink(m_dir / "linked.jpg", data / "picfld0001" / "link.jpg");
+    std::string u = m_user, o = "someone";
+    struct Row {
+        int recno, box, con;
+        std::string user, path;
+    } rows[] = {{1, 1, -1, u, "%Pic%picfld0001\\mine.jpg"}, {2, 2, -1, o, "%Pic%picfld0001\\theirs.jpg"},
+                {3, 3, 5, u, "%Pic%picfld0001\\filed.jpg"}, {4, 1, -1, u, "%Pic%..\\outside.jpg"},
+                {5, 1, -1, u, "%Pic%picfld0001\\link.jpg"}, {6, 1, -1, u, (m_dir / "outside.jpg").string()},
+                {7, 1, -1, u, "%Pic%picfld0001\\gone.jpg"}};
+    for (const auto& r : rows)
+        Psql(u8"INSERT INTO picture (pic_recno, cab_recno, con_recno, pic_savepath, \"登録ユーザ\") VALUES (" +
+             std::to_string(r.recno) + ", " + std::to_string(r.box) + ", " + std::to_string(r.con) + ", '" + r.path +
+             "', '" + r.user + "')");
+    // The user's unfiled box, another user's and a filed box.
+    Psql("INSERT INTO cabinet (cab_recno, con_recno) VALUES (1, -1), (2, -1), (3, 5)");
+
+    int deleted = -1;
+    ASSERT_TRUE(DeleteUserPhotos(m_login, ("PC\\" + u).c_str(), data.string(), &deleted));
+    EXPECT_EQ(deleted, 1);
+    EXPECT_FALSE(fs::exists(data / "picfld0001" / "mine.jpg"));
+    for (const fs::path& kept : {data / "picfld0001" / "theirs.jpg", data / "picfld0001" / "filed.jpg",
+                                 m_dir / "outside.jpg", m_dir / "linked.jpg"})
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+    EXPECT_TRUE(fs::is_symlink(data / "picfld0001" / "link.jpg"));
+    EXPECT_EQ(Psql("SELECT pic_recno FROM picture ORDER BY 1"), (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(Psql("SELECT cab_recno FROM cabinet ORDER BY 1"), (std::vector<std::string>{"2", "3"}));
+
+    ServerLogin nowhere = m_login;
+    nowhere.password = "wrong";
+    EXPECT_FALSE(DeleteUserPhotos(nowhere, u.c_str(), data.string()));
+}
+
+#include <pwd.h>
+
+// The database server's service on a cluster of its own: started and
+// waited for, seen running, stopped (waiting or not), each with its result.
+TEST_F(ServerTest, DatabaseServiceStartsAndStopsItsCluster)
+{
+    std::string initdb = ServerToolDir() + "/initdb";
+    if (access(initdb.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << initdb;
+    fs::path cluster = m_dir / "cluster";
+    std::vector<std::string> init = {"-D", cluster.string(), "-A", "trust", "-U", "owner", "--no-sync"};
+    ToolResult made;
+    if (geteuid() == 0) {
+        // The server runs as an account of its own, never as root.
+        struct passwd* pg = getpwnam("postgres");
+        if (!pg) GTEST_SKIP() << "running as root without a postgres account";
+        fs::create_directories(cluster);
+        ASSERT_EQ(chown(cluster.c_str(), pg->pw_uid, pg->pw_gid), 0);
+        init.insert(init.begin(), {"-u", "postgres", "--", initdb});
+        made = RunTool("/usr/sbin/runuser", init);
+    } else {
+        made = RunTool(initdb, init);
+    }
+    ASSERT_TRUE(made.Ok()) << made.errors;
+    // No network port: the socket lies in the cluster's own folder.
+    std::ofstream(cluster / "postgresql.conf", std::ios::app)
+        << "listen_addresses = ''\nunix_socket_directories = '" << cluster.string() << "'\n";
+    std::ofstream(m_dir / "hostadmin.ini", std::ios::app) << "datadir=" << cluster.string() << "\n";
+
+    CServiceCmd server({CServiceCmd::DatabaseServer()});
+    struct Stopper {
+        CServiceCmd& s;
+        ~Stopper() { s.Stop(60); }
+    } stopper{server};
+    EXPECT_EQ(server.Query(), CServiceCmd::Stopped) << server.Error();
+    EXPECT_EQ(server.Stop(), CServiceCmd::NotRunning);
+    ASSERT_EQ(server.Start(), CServiceCmd::Done) << server.Error();
+    EXPECT_EQ(server.Query(), CServiceCmd::Running);
+    EXPECT_TRUE(fs::exists(cluster / "postmaster.pid"));
+    EXPECT_EQ(server.Start(), CServiceCmd::AlreadyRunning);
+    EXPECT_EQ(server.Stop(60), CServiceCmd::Done) << server.Error();
+    EXPECT_EQ(server.Query(), CServiceCmd::Stopped);
+
+    // The command words: "-start" waits, "-stop" only asks.
+    server.RunCommand("-start");
+    ASSERT_EQ(server.LastResult(), CServiceCmd::Done) << server.Error();
+    EXPECT_EQ(server.Query(), CServiceCmd::Running);
+    EXPECT_EQ(server.RunCommand("-stop"), 0);
+    EXPECT_EQ(server.LastResult(), CServiceCmd::Done) << server.Error();
+    for (int i = 0; i < 600 && server.Query() == CServiceCmd::Running; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(server.Query(), CServiceCmd::Stopped);
+}
+
+// A database a restore replaced but whose process died before dropping it
+// goes at the agent's next start; one of a living process stays.
+TEST_F(AgentTest, ReplacedDatabasesOfDeadProcessesGoAtTheAgentsStart)
+{
+    std::string dead = m_db->Name() + "_old_dead", living = m_db->Name() + "_old_live";
+    for (const auto& name : {dead, living}) PsqlOn("postgres", "CREATE DATABASE \"" + name + "\"");
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    Admin("INSERT INTO replaced (name, pid) VALUES ('" + dead + "', " + std::to_string(gone) + "), ('" + living +
+          "', " + std::to_string(getpid()) + ")");
+    AgentRecover(m_sa);
+    EXPECT_EQ(PsqlOn("postgres", "SELECT datname FROM pg_database WHERE datname IN ('" + dead + "', '" + living + "')"),
+              std::vector<std::string>{living});
+    EXPECT_EQ(Admin("SELECT name FROM replaced"), std::vector<std::string>{living});
+    PsqlOn("postgres", "DROP DATABASE IF EXISTS \"" + living + "\"");
 }

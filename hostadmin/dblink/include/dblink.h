@@ -94,6 +94,8 @@ private:
 // else /etc/nxsuite), then in the program folder:
 //   [server] host, port, maintenance (database), driver, bindir (its tools)
 DBLINK_API CString GetServerSetting(const char* key, const char* fallback = "");
+// That system settings folder.
+DBLINK_API std::string ServerSettingsFolder();
 // The "sa" password, from "hostadmin.secret" in the system settings folder
 // ([sa] password=...). The file is read only when it belongs to this user
 // and nobody else may read it; FALSE otherwise.

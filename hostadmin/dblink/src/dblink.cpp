@@ -48,6 +48,8 @@ struct Cdblink::Impl {
     std::unique_ptr<dbms::Stmt> stmt;
 };
 
+std::string ServerSettingsFolder() { return SystemConfigDir(); }
+
 CString GetServerSetting(const char* key, const char* fallback)
 {
     std::string value;

@@ -241,8 +241,12 @@ int OpenPic(long number, int construction)
     ++app->m_nPicOpenCount;
     app->m_nPicCategory = 0;
     if (number > 0) construction = ColumnInt(pic, "CON_RECNO");
+    // The business kind and the standard come from one opening of the
+    // construction when the caller has none open.
+    const bool opened = !app->m_pOpenCon && OpenCon(construction);
     app->m_nPicCategory = GetEnterKbn(construction);
     LoadLabels(construction);
+    if (opened) CloseCon();
     return 1;
 }
 

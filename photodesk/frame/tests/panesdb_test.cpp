@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 #include <Cabinet.h>
@@ -14,12 +15,18 @@
 #include <FieldHistory.h>
 #include <SiteFields.h>
 
+#include "DocCommands.h"
+#include "ExtView.h"
 #include "LeftView.h"
+#include "resource.h"
 #include "MainOption.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
+#include "ExifJpeg.h"
 #include "rectest.h"
+
+extern void (*g_pfnWriteLog)(const char* text);
 
 namespace {
 
@@ -144,3 +151,528 @@ TEST_P(PanesTest, FieldEditedInTheListIsStoredColouredAndRemembered) {
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(PanesTest);
+
+// The box tree's context menu: each command acts on the right-clicked box,
+// whatever box is selected, and comes back through the frame's routing.
+namespace {
+
+std::vector<std::string> g_treeLog;
+
+class BoxMenuTest : public PanesTest {
+ protected:
+  void SetUp() override {
+    PanesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!QvApp()->m_menuMain.GetSafeHmenu()) QvApp()->m_menuMain.LoadMenu(IDR_POPUP_MAIN);
+    m_savedMain = QvApp()->m_pMainWnd;
+    QvApp()->m_pMainWnd = &m_frame;
+    g_treeLog.clear();
+    g_pfnWriteLog = [](const char* text) { g_treeLog.push_back(text); };
+    m_saved = g_toolDialogs;
+    CCabinet* root = m_doc->m_pCon->RootCab();
+    CCabinet* b = root->CreateCab("箱B", 0);
+    ASSERT_NE(b, nullptr);
+    CCabinet* b1 = b->CreateCab("箱B1", 0);
+    ASSERT_NE(b1, nullptr);
+    CCabinet* b2 = b1->CreateCab("箱B2", 0);
+    ASSERT_NE(b2, nullptr);
+    m_b = (int)b->ID();
+    m_b1 = (int)b1->ID();
+    m_b2 = (int)b2->ID();
+    m_tree->BuildTree();
+    m_tree->SelectCab(m_box);
+    ASSERT_EQ(m_box, m_doc->m_nCurCab);
+  }
+  void TearDown() override {
+    g_toolDialogs = m_saved;
+    g_pfnWriteLog = nullptr;
+    QvApp()->m_pMainWnd = m_savedMain;
+    QvApp()->m_menuMain.DestroyMenu();  // before the framework's menu table goes at exit
+    PanesTest::TearDown();
+  }
+  // Right-clicks the box's item and picks the command from the menu.
+  void Choose(int box, UINT cmd) {
+    HTREEITEM h = m_tree->FindCabItem(box);
+    ASSERT_NE(h, nullptr);
+    m_hook->AnswerPopupMenu(cmd);
+    m_tree->ShowContextMenu(h, CPoint(10, 10));
+  }
+  bool Enabled(UINT cmd) {
+    CCmdUI ui;
+    ui.m_nID = cmd;
+    ui.DoUpdate(m_tree, TRUE);
+    return ui.m_bEnabled;
+  }
+  std::string Shown() const {
+    std::string all;
+    for (auto& r : m_hook->Shown()) all += r.text + "\n";
+    return all;
+  }
+  std::string Con() const { return std::to_string(m_con); }
+  PhotoToolDialogs m_saved{};
+  CWnd* m_savedMain = nullptr;
+  int m_b = 0, m_b1 = 0, m_b2 = 0;
+};
+
+}  // namespace
+
+TEST_P(BoxMenuTest, AddingPutsANewBoxUnderTheRightClickedBoxAndReleasesTheMark) {
+  Choose(m_b1, ID_TREE_ADDCAB);
+  std::string parent = std::to_string(m_b1);
+  EXPECT_EQ("2", Value("SELECT COUNT(*) FROM CABINET WHERE CAB_PARENT = " + parent)) << Shown();
+  CTreeCtrl& t = m_tree->GetTreeCtrl();
+  HTREEITEM created = t.GetSelectedItem();
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(m_tree->FindCabItem(m_b1), t.GetParentItem(created));
+  EXPECT_EQ(nullptr, t.GetNextSiblingItem(created));  // the last child
+  EXPECT_EQ("新規写真箱", Value("SELECT CAB_NAME FROM CABINET WHERE CAB_RECNO = " + std::to_string(t.GetItemData(created))));
+  EXPECT_EQ("0", Value("SELECT COALESCE(CON_ACCESS, 0) FROM CONSTRUCTION WHERE CON_RECNO = " + Con()));
+  ASSERT_EQ(1u, g_treeLog.size());
+  EXPECT_EQ(0u, g_treeLog[0].find("箱B1の写真箱へ新規写真箱の追加をしました。"));
+}
+
+TEST_P(BoxMenuTest, AnotherClientsBoxCreationRefusesTheAddAndKeepsItsMark) {
+  Exec(("UPDATE CONSTRUCTION SET CON_ACCESS = 2 WHERE CON_RECNO = " + Con()).c_str());
+  std::string boxes = Value("SELECT COUNT(*) FROM CABINET");
+  Choose(m_b, ID_TREE_ADDCAB);
+  EXPECT_NE(Shown().find("他のユーザが写真箱作成中のため写真の追加ができません。"), std::string::npos) << Shown();
+  EXPECT_EQ(boxes, Value("SELECT COUNT(*) FROM CABINET"));
+  EXPECT_EQ("2", Value("SELECT CON_ACCESS FROM CONSTRUCTION WHERE CON_RECNO = " + Con()));
+  EXPECT_TRUE(g_treeLog.empty());
+}
+
+TEST_P(BoxMenuTest, DeletingLogsOnlyABoxThatWasDeleted) {
+  MainOption.m_bTrashCheck = 0;  // no second confirmation
+  // Declined: the box with its two photos stays and nothing is logged.
+  m_hook->AnswerMessageBox(IDNO, "2 枚の写真");
+  Choose(m_box, ID_TREE_DELCAB);
+  EXPECT_EQ("1", Value("SELECT COUNT(*) FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_box))) << Shown();
+  EXPECT_TRUE(g_treeLog.empty());
+  // Confirmed while another box is selected: the right-clicked one goes.
+  m_tree->SelectCab(m_b2);
+  m_hook->AnswerMessageBox(IDYES, "2 枚の写真");
+  Choose(m_box, ID_TREE_DELCAB);
+  EXPECT_EQ("0", Value("SELECT COUNT(*) FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_box))) << Shown();
+  EXPECT_EQ(nullptr, m_tree->FindCabItem(m_box));
+  EXPECT_EQ("1", Value("SELECT COUNT(*) FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_b2)));
+  ASSERT_EQ(1u, g_treeLog.size());
+  EXPECT_EQ("箱Aの写真箱を削除しました。", g_treeLog[0]);
+}
+
+TEST_P(BoxMenuTest, EnablingFollowsTheRightClickedBox) {
+  CTreeCtrl& t = m_tree->GetTreeCtrl();
+  int root = (int)m_doc->m_pCon->RootID(), trash = (int)m_doc->m_pCon->TrashBoxID();
+  g_toolDialogs.BoxUsers = [](CWnd*, int) { return IDOK; };
+  g_toolDialogs.ListEditorOut = nullptr;
+  struct Case {
+    int box;
+    UINT cmd;
+    bool on;
+  };
+  std::vector<Case> cases = {
+      {m_b, ID_TREE_ADDCAB, true},     {trash, ID_TREE_ADDCAB, false},   {root, ID_TREE_DELCAB, false},
+      {trash, ID_TREE_DELCAB, false},  {m_b, ID_TREE_DELCAB, true},      {root, ID_TREE_RENAMECAB, false},
+      {m_b1, ID_TREE_RENAMECAB, true}, {m_b1, ID_TREE_EXPANDALL, true},  {m_b2, ID_TREE_EXPANDALL, false},
+      {m_b, ID_TREE_SENDMESSAGE, false}, {m_b, ID_TREE_LISTEDITOR, false}, {m_b, ID_TREE_EMPTYTRASH, false},
+  };
+  for (const Case& c : cases) {
+    m_tree->m_nContextCab = c.box;
+    EXPECT_EQ(c.on, Enabled(c.cmd)) << "box " << c.box << " command " << c.cmd;
+  }
+  // Another user has the box open: its item shows image 6.
+  HTREEITEM hb = m_tree->FindCabItem(m_b);
+  t.SetItemImage(hb, BOX_IMG_OTHER_OPEN, BOX_IMG_OTHER_OPEN);
+  m_tree->m_nContextCab = m_b;
+  EXPECT_TRUE(Enabled(ID_TREE_SENDMESSAGE));
+  // A photo in the trash.
+  Exec(("UPDATE PICTURE SET CAB_RECNO = " + std::to_string(trash) + " WHERE PIC_RECNO = 9001").c_str());
+  EXPECT_TRUE(Enabled(ID_TREE_EMPTYTRASH));
+}
+
+TEST_P(BoxMenuTest, CollapsingHidesTheCurrentBoxAndSelectsTheCollapsedOne) {
+  m_tree->ExpandAll(m_tree->FindCabItem(m_b), TVE_EXPAND);
+  m_tree->SelectCab(m_b2);
+  ASSERT_EQ(m_b2, m_doc->m_nCurCab);
+  Choose(m_b, ID_TREE_EXPANDALL);
+  CTreeCtrl& t = m_tree->GetTreeCtrl();
+  EXPECT_FALSE(t.GetItemState(m_tree->FindCabItem(m_b1), TVIS_EXPANDED) & TVIS_EXPANDED);
+  EXPECT_EQ(m_b, m_doc->m_nCurCab);
+  Choose(m_b, ID_TREE_EXPANDALL);
+  EXPECT_TRUE(t.GetItemState(m_tree->FindCabItem(m_b1), TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+
+TEST_P(BoxMenuTest, MarkJumpStartsAtTheRightClickedBoxAndSelectsTheChosenOne) {
+  static int s_asked;
+  static int s_target;
+  s_asked = 0;
+  s_target = m_b2;
+  g_toolDialogs.MarkJump = [](CWnd*, CConstruction*, int box, int* chosen) {
+    s_asked = box;
+    *chosen = s_target;
+    return 1236;
+  };
+  Choose(m_b1, ID_TREE_MARKJUMP);
+  EXPECT_EQ(m_b1, s_asked);
+  EXPECT_EQ(m_b2, m_doc->m_nCurCab);
+}
+
+TEST_P(BoxMenuTest, ListEditorGetsTheNamesOnTheBoxsPathByLevel) {
+  static std::vector<std::vector<std::string>> s_columns;
+  static std::string s_path;
+  s_columns.clear();
+  g_toolDialogs.ListEditorOut = [](const char* path, const CStringArray* columns) {
+    s_path = path;
+    for (int c = 0; c < LIST_EDITOR_LEVELS; c++) {
+      s_columns.emplace_back();
+      for (INT_PTR i = 0; i < columns[c].GetSize(); i++) s_columns.back().push_back((LPCTSTR)columns[c][i]);
+    }
+    return 1;
+  };
+  auto saved = CLeftView::s_pfnListEditorAvailable;
+  // Without the list editor: its message, no file asked for.
+  CLeftView::s_pfnListEditorAvailable = [] { return 0; };
+  Choose(m_b1, ID_TREE_LISTEDITOR);
+  EXPECT_NE(Shown().find("List Editorがインストールされている必要があります"), std::string::npos) << Shown();
+  EXPECT_TRUE(s_columns.empty());
+  // With it: the box at level 2 gives its level-1 ancestor, itself and
+  // what lies below it; the other branch is left out.
+  CLeftView::s_pfnListEditorAvailable = [] { return 1; };
+  AfxFileAnswer answer;
+  answer.paths = {"/tmp/list.mta"};
+  m_hook->AnswerFileDialog(answer);
+  Choose(m_b1, ID_TREE_LISTEDITOR);
+  CLeftView::s_pfnListEditorAvailable = saved;
+  ASSERT_EQ(5u, s_columns.size()) << Shown();
+  EXPECT_EQ("/tmp/list.mta", s_path);
+  EXPECT_EQ(std::vector<std::string>{"箱B"}, s_columns[0]);
+  EXPECT_EQ(std::vector<std::string>{"箱B1"}, s_columns[1]);
+  EXPECT_EQ(std::vector<std::string>{"箱B2"}, s_columns[2]);
+  EXPECT_TRUE(s_columns[3].empty());
+  const AfxShownRecord* file = nullptr;
+  for (auto& r : m_hook->Shown())
+    if (r.kind == AfxShownRecord::FileDialog) file = &r;
+  ASSERT_NE(file, nullptr);
+  EXPECT_NE(file->filter.find("*.mta"), std::string::npos);
+}
+
+// A thumbnail dragged 12 pixels onto a box of the tree moves the photo there
+// through the document's task; with Ctrl it is copied.
+TEST_P(BoxMenuTest, PhotoDraggedFromTheViewOntoABoxMovesOrCopiesIt) {
+  MainOption.m_bMoveCheck = 0;
+  // The second photo has its file: a copy needs it.
+  exifjpeg::Save(DataFile("p9002.jpg").string(), exifjpeg::Encode(40, 30, 2));
+  Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored("p9002.jpg") + "' WHERE PIC_RECNO = 9002").c_str());
+  m_view->SetViewMode(PV_LARGE);
+  auto drag = [&](int box, DWORD keys) {
+    m_view->LoadCabinet(m_box, 0);
+    m_view->m_thumbs.ClearSelectItem();
+    m_view->m_thumbs.SetIsItemSelected(0, 1);
+    // The point of the box's item in the tree pane's client coordinates.
+    CTreeCtrl& t = m_tree->GetTreeCtrl();
+    HTREEITEM h = m_tree->FindCabItem(box);
+    CRect rc;
+    ASSERT_TRUE(t.GetItemRect(h, &rc, TRUE));
+    CPoint at = rc.CenterPoint();
+    t.ClientToScreen(&at);
+    m_tree->ScreenToClient(&at);
+    m_hook->AnswerDragDrop(m_tree->GetSafeHwnd(), at, keys);
+    CRect item;
+    ASSERT_TRUE(m_view->m_thumbs.GetItemRect(item, 0));
+    NM_THUMBVIEW nm{};
+    nm.hdr.hwndFrom = m_view->m_thumbs.GetSafeHwnd();
+    nm.hdr.idFrom = IDC_VIEW_THUMBS;
+    nm.x = item.CenterPoint().x;
+    nm.y = item.CenterPoint().y;
+    nm.hdr.code = (UINT)THN_MOUSEDOWN;
+    nm.button = 1;
+    m_view->SendMessage(WM_NOTIFY, IDC_VIEW_THUMBS, (LPARAM)&nm);
+    nm.hdr.code = (UINT)THN_MOUSEMOVE;
+    nm.button = MK_LBUTTON;
+    nm.x += 11;  // not yet a drag
+    m_view->SendMessage(WM_NOTIFY, IDC_VIEW_THUMBS, (LPARAM)&nm);
+    ASSERT_EQ(1u, m_hook->PendingAnswers());
+    nm.x += 1;
+    m_view->SendMessage(WM_NOTIFY, IDC_VIEW_THUMBS, (LPARAM)&nm);
+    EXPECT_EQ(0u, m_hook->PendingAnswers());
+    for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+  };
+  drag(m_b2, MK_LBUTTON);
+  EXPECT_EQ(std::to_string(m_b2), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001")) << Shown();
+  int image = 0, selected = 0;
+  m_tree->GetTreeCtrl().GetItemImage(m_tree->FindCabItem(m_b2), image, selected);
+  EXPECT_EQ(BOX_IMG_DROPPED, image);
+  // The next photo of box A, copied with Ctrl: the original stays.
+  drag(m_b1, MK_LBUTTON | MK_CONTROL);
+  EXPECT_EQ(std::to_string(m_box), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9002")) << Shown();
+  EXPECT_EQ("1", Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(m_b1))) << Shown();
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(BoxMenuTest);
+
+// The photo view's own commands on the selected thumbnails.
+namespace {
+
+class PhotoCommandTest : public PanesTest {
+ protected:
+  void SetUp() override {
+    PanesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    m_view->SetViewMode(PV_LARGE);
+    m_view->LoadCabinet(m_box, 0);
+    ASSERT_EQ(2, m_view->m_thumbs.GetCount());
+  }
+  void Field(long pic, const char* field, const char* value) {
+    CString sql;
+    sql.Format("UPDATE PICTURE SET \"%s\" = '%s' WHERE PIC_RECNO = %ld", field, value, pic);
+    Exec(sql);
+  }
+  std::string Get(long pic, const char* field) {
+    // Names of plain letters are folded by the engine; the Japanese ones are quoted.
+    std::string name = (unsigned char)field[0] < 0x80 ? field : std::string("\"") + field + "\"";
+    return Value("SELECT COALESCE(CAST(" + name + " AS VARCHAR(255)), '') FROM PICTURE WHERE PIC_RECNO = " +
+                 std::to_string(pic));
+  }
+  void SelectBoth() {
+    m_view->LoadCabinet(m_box, 0);
+    for (int i = 0; i < m_view->m_thumbs.GetCount(); i++) m_view->m_thumbs.SetIsItemSelected(i, 1);
+  }
+  size_t Boxes() const {
+    size_t n = 0;
+    for (auto& r : m_hook->Shown()) n += r.kind == AfxShownRecord::MessageBox;
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_P(PhotoCommandTest, WithdrawingSubmissionAsksOnceForAllKeyPhotos) {
+  for (long pic : {9001L, 9002L}) {
+    Field(pic, "代表写真", "1");
+    Field(pic, "写真整理フラグ", "0");
+  }
+  // No keeps both photos as they were.
+  SelectBoth();
+  m_hook->AnswerMessageBox(IDNO, "代表写真も解除されますが");
+  EXPECT_EQ(0, m_view->SetSubmissionFlag(""));
+  EXPECT_EQ(1u, Boxes());
+  EXPECT_EQ("1", Get(9001, "代表写真"));
+  EXPECT_EQ("0", Get(9002, "写真整理フラグ"));
+  // Yes clears flag and key photo of both, still with one question.
+  m_hook->Clear();
+  SelectBoth();
+  m_hook->AnswerMessageBox(IDYES, "代表写真も解除されますが");
+  EXPECT_EQ(2, m_view->SetSubmissionFlag(""));
+  EXPECT_EQ(1u, Boxes());
+  for (long pic : {9001L, 9002L}) {
+    EXPECT_EQ("", Get(pic, "代表写真"));
+    EXPECT_EQ("", Get(pic, "写真整理フラグ"));
+  }
+  SelectBoth();
+  EXPECT_EQ(2, m_view->SetSubmissionFlag("0"));
+  EXPECT_EQ("0", Get(9001, "写真整理フラグ"));
+}
+
+TEST_P(PhotoCommandTest, KeyPhotoSubmitsOnlyAnUnsubmittedPhoto) {
+  Field(9001, "写真整理フラグ", "1");
+  SelectBoth();
+  EXPECT_EQ(2, m_view->SetKeyPhoto(TRUE));
+  EXPECT_EQ("1", Get(9001, "写真整理フラグ"));  // submitted with the album: kept
+  EXPECT_EQ("0", Get(9002, "写真整理フラグ"));
+  EXPECT_EQ("1", Get(9002, "代表写真"));
+  SelectBoth();
+  m_view->SetKeyPhoto(FALSE);
+  EXPECT_EQ("", Get(9002, "代表写真"));
+  EXPECT_EQ("0", Get(9002, "写真整理フラグ"));
+}
+
+TEST_P(PhotoCommandTest, PhotoClassComesFromTheTabAfterTheFirst) {
+  TABITEM* tab = new TABITEM;
+  tab->strKey = tab->strCaption = "着手前･完成";
+  m_doc->m_aryTabs.Add(tab);
+  m_view->LoadCabinet(m_box, 0);
+  m_view->m_thumbs.SetIsItemSelected(1, 1);
+  EXPECT_EQ(1, m_view->SetPhotoClass(0));
+  EXPECT_EQ("着手前･完成", Get(9002, "写真区分"));
+  EXPECT_EQ("", Get(9001, "写真区分"));
+  EXPECT_EQ(0, m_view->SetPhotoClass(1));  // no such tab
+}
+
+TEST_P(PhotoCommandTest, SortingMovesPhotosIntoTheirWorkKindBoxesOnlyWhenConfirmed) {
+  Field(9001, "工種", "道路土工");
+  Field(9001, "種別", "掘削工");
+  std::string own = std::to_string(m_box);
+  std::string flag = "SELECT COALESCE(USER_FLAG, 0) FROM USERTABLE WHERE USER_ID = '" +
+                     std::string((LPCTSTR)m_client->id) + "'";
+  std::string before = Value(flag);
+  // No: nothing moves and no activity mark stays behind.
+  m_view->LoadCabinet(m_box, 0);
+  m_view->m_thumbs.SetIsItemSelected(0, 1);
+  m_hook->AnswerMessageBox(IDNO, "1件の写真を振分けます");
+  EXPECT_EQ(0, m_view->SortIntoBoxes());
+  EXPECT_EQ(own, Get(9001, "CAB_RECNO"));
+  EXPECT_EQ(before, Value(flag));
+  // Yes: the photo goes to root / 道路土工 / 掘削工, created on the way.
+  m_view->LoadCabinet(m_box, 0);
+  m_view->m_thumbs.SetIsItemSelected(0, 1);
+  m_hook->AnswerMessageBox(IDYES, "1件の写真を振分けます");
+  EXPECT_EQ(1, m_view->SortIntoBoxes());
+  std::string target = Value(
+      "SELECT c2.CAB_RECNO FROM CABINET c1 JOIN CABINET c2 ON c2.CAB_PARENT = c1.CAB_RECNO "
+      "WHERE c1.CAB_NAME = '道路土工' AND c2.CAB_NAME = '掘削工'");
+  ASSERT_FALSE(target.empty());
+  EXPECT_EQ(target, Get(9001, "CAB_RECNO"));
+  EXPECT_EQ(own, Get(9002, "CAB_RECNO"));
+  EXPECT_EQ(before, Value(flag));
+}
+
+TEST_P(PhotoCommandTest, ClearingCellsEmptiesOnlyFieldsTheListMayChange) {
+  for (long pic : {9001L, 9002L}) {
+    Field(pic, "写真タイトル", "橋脚");
+    Field(pic, "工種", "道路土工");
+  }
+  int saved = MainOption.m_bNoEditKosyu;
+  MainOption.m_bNoEditKosyu = 1;  // work kinds are not changed in the list
+  m_view->SetViewMode(PV_LIST);
+  m_view->LoadCabinet(m_box, 0);
+  int title = Column("写真タイトル"), kind = Column("工種");
+  ASSERT_GT(title, 0);
+  ASSERT_GT(kind, 0);
+  m_view->m_grid.SelectRow(1, 2);  // whole rows: every field of both photos
+  m_hook->AnswerMessageBox(IDNO, "選択された項目を削除します");
+  EXPECT_EQ(0, m_view->ClearSelectedCells());
+  EXPECT_EQ("橋脚", Get(9001, "写真タイトル"));
+  m_hook->AnswerMessageBox(IDYES, "選択された項目を削除します");
+  EXPECT_GE(m_view->ClearSelectedCells(), 2);
+  MainOption.m_bNoEditKosyu = saved;
+  for (long pic : {9001L, 9002L}) {
+    EXPECT_EQ("", Get(pic, "写真タイトル"));
+    EXPECT_EQ("道路土工", Get(pic, "工種"));
+  }
+}
+
+TEST_P(PhotoCommandTest, FileListShowsTheFileInformationOfEachPhoto) {
+  exifjpeg::Save(DataFile("p9002.jpg").string(), exifjpeg::Encode(40, 30, 2));
+  Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored("p9002.jpg") + "' WHERE PIC_RECNO = 9002").c_str());
+  m_view->SetViewMode(PV_FILES);
+  m_view->LoadCabinet(m_box, 0);
+  CListCtrl& files = m_view->m_files;
+  ASSERT_EQ(2, files.GetItemCount());
+  EXPECT_STREQ("p9002.jpg", files.GetItemText(1, 0));
+  EXPECT_EQ(0, files.GetItemText(1, 2).Find("40 X 30")) << (LPCTSTR)files.GetItemText(1, 2);
+  // A photo without a file has no information: five spaces, not a blank.
+  EXPECT_STREQ("     ", files.GetItemText(0, 2));
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(PhotoCommandTest);
+
+TEST(PhotoViewTooltip, TextNamesColoursSizeAndFile) {
+  struct Case {
+    int colour;
+    const char* text;
+  };
+  for (const Case& c : std::vector<Case>{{1, "MONO"}, {4, "16"}, {8, "256"}, {16, "High color"}, {24, "True color"},
+                                         {32, "True color"}, {2, "不明"}}) {
+    CString t = CQvDBMainView::TooltipText("橋脚", "image/jpeg", c.colour, 4000, 3000, 1025,
+                                           "%Pic%\\0001\\P0000001.JPG", FALSE);
+    EXPECT_EQ(0, t.Find(CString("ﾀｲﾄﾙ    橋脚\nMIME    image/jpeg\n色数     ") + c.text + "\n")) << (LPCTSTR)t;
+  }
+  // Bytes round up to whole KB; the internal name is the stored file's own.
+  CString unsorted = CQvDBMainView::TooltipText("x", "image/jpeg", 24, 640, 480, 1025, "%Pic%\\0001\\P1.JPG", TRUE);
+  EXPECT_STREQ("MIME    image/jpeg\n色数     True color\n解像度  640x480\nサイズ   2KB\n内部ファイル名\nP1.JPG", unsorted);
+}
+
+// The unsorted box tree: boxes dragged within it, never into the construction.
+namespace {
+
+class UnsortedTreeTest : public PanesTest {
+ protected:
+  void SetUp() override {
+    PanesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    MainOption.m_bMoveCheck = 0;
+    g_pDBSystem->SetNoFillingCab();
+    m_doc->m_pNoFilling = CDBSystem::GetNoFillingCab();
+    ASSERT_NE(m_doc->m_pNoFilling, nullptr);
+    if (!m_doc->m_pNoFilling->RootCab()) m_doc->m_pNoFilling->Init(1, 1);
+    if (!m_doc->m_pNoFilling->RootCab()) m_doc->m_pNoFilling->CreateCab("未整理");
+    CCabinet* root = m_doc->m_pNoFilling->RootCab();
+    ASSERT_NE(root, nullptr);
+    m_u1 = (int)root->CreateCab("未整理1", 0)->ID();
+    m_u2 = (int)root->CreateCab("未整理2", 0)->ID();
+    m_ext = static_cast<CExtView*>(RUNTIME_CLASS(CExtView)->CreateObject());
+    ASSERT_TRUE(m_ext->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 500, 200, 590), &m_frame, 3, nullptr));
+    m_doc->AddView(m_ext);
+    m_ext->OnInitialUpdate();
+    m_ext->Rebuild();
+    m_ext->GetTreeCtrl().SetBkColor(::GetSysColor(COLOR_WINDOW));
+    ASSERT_NE(m_ext->FindCabItem(m_u1), nullptr);
+  }
+  // Drags the box's item with the mouse onto the target's item.
+  void Drag(CView* from, CTreeCtrl& fromTree, HTREEITEM item, CView* to, CTreeCtrl& toTree, HTREEITEM target,
+            DWORD keys) {
+    CRect rc, at;
+    ASSERT_TRUE(toTree.GetItemRect(target, &at, TRUE));
+    CPoint drop = at.CenterPoint();
+    toTree.ClientToScreen(&drop);
+    to->ScreenToClient(&drop);
+    m_hook->AnswerDragDrop(to->GetSafeHwnd(), drop, keys);
+    ASSERT_TRUE(fromTree.GetItemRect(item, &rc, TRUE));
+    NMNOTIFYTREE n{};
+    n.hdr.hwndFrom = fromTree.GetSafeHwnd();
+    n.hdr.idFrom = fromTree.GetDlgCtrlID();
+    n.x = rc.CenterPoint().x;
+    n.y = rc.CenterPoint().y;
+    n.hdr.code = (UINT)NTN_LBUTTONDOWN;
+    from->SendMessage(WM_NOTIFY, n.hdr.idFrom, (LPARAM)&n);
+    n.hdr.code = (UINT)NTN_MOUSEMOVE;
+    n.flags = MK_LBUTTON;
+    n.x += 20;
+    from->SendMessage(WM_NOTIFY, n.hdr.idFrom, (LPARAM)&n);
+  }
+  void TearDown() override {
+    // The unsorted construction belongs to this test's connection.
+    if (m_doc) m_doc->m_pNoFilling = nullptr;
+    if (g_pDBSystem) g_pDBSystem->DeleteNoFillingCab();
+    PanesTest::TearDown();
+  }
+  std::string Parent(int box) { return Value("SELECT CAB_PARENT FROM CABINET WHERE CAB_RECNO = " + std::to_string(box)); }
+  CExtView* m_ext = nullptr;
+  int m_u1 = 0, m_u2 = 0;
+};
+
+}  // namespace
+
+TEST_P(UnsortedTreeTest, ABoxDraggedWithShiftBecomesTheTargetsChild) {
+  CTreeCtrl& t = m_ext->GetTreeCtrl();
+  Drag(m_ext, t, m_ext->FindCabItem(m_u1), m_ext, t, m_ext->FindCabItem(m_u2), MK_LBUTTON | MK_SHIFT);
+  EXPECT_EQ(std::to_string(m_u2), Parent(m_u1)) << m_hook->PendingAnswers();
+  HTREEITEM moved = m_ext->FindCabItem(m_u1);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(m_ext->FindCabItem(m_u2), t.GetParentItem(moved));
+}
+
+TEST_P(UnsortedTreeTest, BoxesDoNotCrossBetweenUnsortedAndConstructionTrees) {
+  std::string before = Parent(m_u1);
+  m_tree->BuildTree();
+  // An unsorted box dropped on a construction's box, and the other way.
+  Drag(m_ext, m_ext->GetTreeCtrl(), m_ext->FindCabItem(m_u1), m_tree, m_tree->GetTreeCtrl(),
+       m_tree->FindCabItem(m_box), MK_LBUTTON);
+  Drag(m_tree, m_tree->GetTreeCtrl(), m_tree->FindCabItem(m_box), m_ext, m_ext->GetTreeCtrl(),
+       m_ext->FindCabItem(m_u2), MK_LBUTTON);
+  EXPECT_EQ(before, Parent(m_u1));
+  EXPECT_EQ(std::to_string(m_doc->m_pCon->RootID()), Parent(m_box));
+  for (auto& r : m_hook->Shown())
+    if (r.kind == AfxShownRecord::DragDrop) EXPECT_EQ(0u, r.type) << "a refused drop shows no effect";
+}
+
+TEST_P(UnsortedTreeTest, ABoxOfTheConstructionDraggedWithShiftBecomesTheTargetsChild) {
+  CCabinet* b = m_doc->m_pCon->RootCab()->CreateCab("箱B", 0);
+  ASSERT_NE(b, nullptr);
+  int nb = (int)b->ID();
+  m_tree->BuildTree();
+  CTreeCtrl& t = m_tree->GetTreeCtrl();
+  Drag(m_tree, t, m_tree->FindCabItem(nb), m_tree, t, m_tree->FindCabItem(m_box), MK_LBUTTON | MK_SHIFT);
+  EXPECT_EQ(std::to_string(m_box), Parent(nb));
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(UnsortedTreeTest);

@@ -1,9 +1,12 @@
 #include "dbms/odbc.h"
+#include "dbms/schema.h"
 
 #include <iconv.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <strings.h>
 #include <mutex>
 
 namespace dbms {
@@ -297,8 +300,32 @@ Stmt::~Stmt()
     if (m_stmt) SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
 }
 
+namespace {
+
+std::atomic<unsigned> g_schemaGeneration{0};
+
+// Whether a statement may change the schema: its first word is CREATE, DROP
+// or ALTER.
+bool ChangesSchema(const std::string& sql)
+{
+    size_t i = 0;
+    while (i < sql.size() && (isspace((unsigned char)sql[i]) || sql[i] == '(')) ++i;
+    for (const char* word : {"CREATE", "DROP", "ALTER"}) {
+        size_t n = strlen(word);
+        if (sql.size() - i >= n && strncasecmp(sql.c_str() + i, word, n) == 0 &&
+            (sql.size() - i == n || !isalnum((unsigned char)sql[i + n])))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+unsigned SchemaGeneration() { return g_schemaGeneration.load(); }
+
 SQLRETURN Stmt::Run(const std::string& sql, const Params& params)
 {
+    if (ChangesSchema(sql)) ++g_schemaGeneration;
     SQLFreeStmt(m_stmt, SQL_CLOSE);
     SQLFreeStmt(m_stmt, SQL_RESET_PARAMS);
     m_cols = 0;

@@ -4,12 +4,15 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/inotify.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <unordered_map>
 #include <sstream>
 
 namespace {
@@ -267,6 +270,163 @@ std::u16string Fold(const std::string& utf8) {
   return s;
 }
 
+// Folder listings kept for the case-insensitive lookup of names that are
+// not spelled as stored, so that filling a folder of n new files reads it
+// once instead of n times. Each listing is watched through inotify and
+// follows every change as it is reported (the kernel queues the report
+// before the changing call returns, in this process or any other); a
+// listing whose folder was replaced, or any listing after the queue
+// overflowed, is read again. Folders on network file systems, whose other
+// clients' changes are not reported, are read at every lookup.
+struct FolderListing {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int wd = -1;
+  std::unordered_map<std::u16string, std::string> names;  // folded -> as stored (first in folder order)
+};
+
+std::mutex g_listMutex;
+int g_inotify = -2;                                    // -2 not opened yet, -1 unavailable
+pid_t g_inotifyOwner = 0;                              // a forked child opens its own
+std::unordered_map<std::string, FolderListing> g_listings;
+std::unordered_map<int, std::string> g_watched;        // watch -> folder
+const size_t kMaxListings = 64;
+
+bool NetworkFileSystem(const std::string& folder) {
+  struct statfs fs;
+  if (statfs(folder.empty() ? "." : folder.c_str(), &fs) != 0) return true;
+  switch ((unsigned long)fs.f_type) {
+    case 0x6969UL:      // NFS
+    case 0x517BUL:      // SMB
+    case 0xFF534D42UL:  // CIFS
+    case 0xFE534D42UL:  // SMB2
+    case 0x65735546UL:  // FUSE
+    case 0x01021997UL:  // 9P
+    case 0x00C36400UL:  // Ceph
+    case 0x5346414FUL:  // AFS
+    case 0x73757245UL:  // Coda
+      return true;
+    default:
+      return false;
+  }
+}
+
+void DropListingLocked(const std::string& folder) {
+  auto it = g_listings.find(folder);
+  if (it == g_listings.end()) return;
+  if (it->second.wd >= 0) {
+    g_watched.erase(it->second.wd);
+    if (g_inotify >= 0) inotify_rm_watch(g_inotify, it->second.wd);
+  }
+  g_listings.erase(it);
+}
+
+void DropAllLocked() {
+  for (auto& l : g_listings)
+    if (l.second.wd >= 0 && g_inotify >= 0) inotify_rm_watch(g_inotify, l.second.wd);
+  g_listings.clear();
+  g_watched.clear();
+}
+
+// Applies the reported changes to the listings.
+void DrainLocked() {
+  if (g_inotify < 0) return;
+  alignas(struct inotify_event) char buf[16384];
+  for (;;) {
+    ssize_t n = read(g_inotify, buf, sizeof buf);
+    if (n <= 0) return;
+    for (char* p = buf; p < buf + n;) {
+      auto* e = reinterpret_cast<struct inotify_event*>(p);
+      p += sizeof(struct inotify_event) + e->len;
+      if (e->mask & IN_Q_OVERFLOW) {
+        DropAllLocked();
+        continue;
+      }
+      auto w = g_watched.find(e->wd);
+      if (w == g_watched.end()) continue;
+      std::string folder = w->second;
+      if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+        DropListingLocked(folder);
+        continue;
+      }
+      auto l = g_listings.find(folder);
+      if (l == g_listings.end() || !e->len) continue;
+      std::string name = e->name;
+      if (e->mask & (IN_CREATE | IN_MOVED_TO)) {
+        l->second.names.emplace(Fold(name), name);
+      } else if (e->mask & (IN_DELETE | IN_MOVED_FROM)) {
+        auto k = l->second.names.find(Fold(name));
+        // Another spelling of the same name may remain: read the folder again.
+        if (k != l->second.names.end() && k->second == name) DropListingLocked(folder);
+      }
+    }
+  }
+}
+
+// The name of the folder entry that matches comp without regard to case.
+bool MatchInFolder(const std::string& folder, const std::string& comp, std::string& found) {
+  const char* dirPath = folder.empty() ? "." : folder.c_str();
+  struct stat st;
+  if (stat(dirPath, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  std::u16string want = Fold(comp);
+  auto scan = [&](std::unordered_map<std::u16string, std::string>& names) {
+    DIR* d = opendir(dirPath);
+    if (!d) return false;
+    while (dirent* e = readdir(d)) {
+      if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+      names.emplace(Fold(e->d_name), e->d_name);
+    }
+    closedir(d);
+    return true;
+  };
+  auto answer = [&](const std::unordered_map<std::u16string, std::string>& names) {
+    auto n = names.find(want);
+    if (n == names.end()) return false;
+    found = n->second;
+    return true;
+  };
+  std::lock_guard<std::mutex> lock(g_listMutex);
+  if (g_inotify != -2 && g_inotifyOwner != getpid()) {
+    // The queue is shared with the parent, which takes its reports.
+    if (g_inotify >= 0) close(g_inotify);
+    g_listings.clear();
+    g_watched.clear();
+    g_inotify = -2;
+  }
+  if (g_inotify == -2) {
+    g_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    g_inotifyOwner = getpid();
+  }
+  DrainLocked();
+  auto it = g_listings.find(folder);
+  if (it != g_listings.end() && (it->second.dev != st.st_dev || it->second.ino != st.st_ino)) {
+    DropListingLocked(folder);
+    it = g_listings.end();
+  }
+  if (it != g_listings.end()) return answer(it->second.names);
+  if (g_inotify < 0 || NetworkFileSystem(folder)) {
+    std::unordered_map<std::u16string, std::string> names;
+    return scan(names) && answer(names);
+  }
+  // Watch first, then read: a change made while reading is reported too.
+  int wd = inotify_add_watch(g_inotify, dirPath,
+                             IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF |
+                                 IN_ONLYDIR | IN_EXCL_UNLINK);
+  FolderListing listing;
+  listing.dev = st.st_dev;
+  listing.ino = st.st_ino;
+  if (!scan(listing.names)) {
+    if (wd >= 0 && !g_watched.count(wd)) inotify_rm_watch(g_inotify, wd);
+    return false;
+  }
+  if (wd < 0 || g_watched.count(wd)) return answer(listing.names);  // no watch of its own: not kept
+  if (g_listings.size() >= kMaxListings) DropAllLocked();
+  listing.wd = wd;
+  g_watched[wd] = folder;
+  auto& kept = g_listings[folder] = std::move(listing);
+  return answer(kept.names);
+}
+
 // Appends one UTF-8 component to a Linux folder path, matching the existing
 // entry without regard to case. Returns false when nothing matches.
 bool AppendMatching(std::string& base, const std::string& comp, bool resolveCase) {
@@ -279,29 +439,12 @@ bool AppendMatching(std::string& base, const std::string& comp, bool resolveCase
     base = candidate;
     return true;
   }
-  DIR* d = opendir(base.empty() ? "." : base.c_str());
-  if (d) {
-    // Folding keeps ASCII names ASCII and other names not: an ASCII name
-    // can only match an ASCII entry, which compares without conversion.
-    bool ascii = true;
-    for (unsigned char c : comp) ascii = ascii && c < 0x80;
-    std::u16string want = ascii ? std::u16string() : Fold(comp);
-    std::string found;
-    while (dirent* e = readdir(d)) {
-      bool match;
-      if (ascii) {
-        match = strcasecmp(e->d_name, comp.c_str()) == 0;
-      } else {
-        match = Fold(e->d_name) == want;
-      }
-      if (match) {
-        found = e->d_name;
-        break;
-      }
-    }
-    closedir(d);
-    if (!found.empty()) {
-      base = join(found);
+  std::string found;
+  if (MatchInFolder(base, comp, found)) {
+    struct stat fs;
+    std::string path = join(found);
+    if (lstat(path.c_str(), &fs) == 0) {
+      base = path;
       return true;
     }
   }

@@ -81,6 +81,40 @@ TEST_F(WinDrives, CaseInsensitiveLookup) {
   EXPECT_STREQ(longName, "P:\\Site\\写真表\\Img01.JPG");
 }
 
+// Lookups of names not spelled as stored keep a listing per folder: it must
+// follow changes made by this process and behind the layer's back.
+TEST_F(WinDrives, CaseInsensitiveLookupFollowsFolderChanges) {
+  std::string linux;
+  const std::string dir = photos + u8"/Site/写真表";
+  EXPECT_FALSE(win::ResolvePath("P:\\Site\\写真表\\new01.jpg", linux));  // listing read
+  // Created behind the layer's back, then looked up in another case.
+  WriteText(dir + "/New01.JPG", "a");
+  EXPECT_TRUE(win::ResolvePath("P:\\Site\\写真表\\NEW01.jpg", linux));
+  EXPECT_EQ(linux, dir + "/New01.JPG");
+  // Created through the layer: found at once in any case, and a second
+  // create of the same name in another case opens the same file.
+  for (int i = 0; i < 50; ++i) {
+    char name[64];
+    snprintf(name, sizeof name, "P:\\Site\\写真表\\Made%02d.jpg", i);
+    HANDLE h = CreateFile(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
+    CloseHandle(h);
+  }
+  EXPECT_TRUE(win::ResolvePath("P:\\Site\\写真表\\MADE07.JPG", linux));
+  EXPECT_EQ(linux, dir + "/Made07.jpg");
+  EXPECT_EQ(CreateFile("P:\\Site\\写真表\\MADE49.JPG", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_EXISTS);
+  // Removed behind the layer's back: no longer found.
+  ASSERT_EQ(unlink((dir + "/Made07.jpg").c_str()), 0);
+  EXPECT_FALSE(win::ResolvePath("P:\\Site\\写真表\\MADE07.JPG", linux));
+  // Renamed through the layer into a new case.
+  ASSERT_TRUE(MoveFile("P:\\Site\\写真表\\made08.jpg", "P:\\Site\\写真表\\Moved08.JPG"));
+  EXPECT_TRUE(win::ResolvePath("P:\\Site\\写真表\\MOVED08.jpg", linux));
+  EXPECT_EQ(linux, dir + "/Moved08.JPG");
+  EXPECT_FALSE(win::ResolvePath("P:\\Site\\写真表\\MADE08.jpg", linux));
+}
+
 TEST_F(WinDrives, VolumeInformationAndFreeSpace) {
   char label[64], fs[32];
   DWORD serial = 0, maxLen = 0, flags = 0;

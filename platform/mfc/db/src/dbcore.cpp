@@ -2,6 +2,7 @@
 
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
+#include "keycache.h"
 
 #include <unistd.h>
 #include <cstdlib>
@@ -194,6 +195,7 @@ BOOL CDatabase::OpenEx(LPCTSTR lpszConnectString, DWORD dwOptions)
 
 void CDatabase::Close()
 {
+    ForgetTableKeys(this);
     // Open recordsets lose their statements with the connection.
     while (!m_listRecordsets.IsEmpty()) {
         CRecordset* rs = (CRecordset*)m_listRecordsets.GetHead();

@@ -2,8 +2,12 @@
 
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
+#include "dbms/schema.h"
+#include "keycache.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 
@@ -469,6 +473,26 @@ char* CRecordset::RowStore::Grow(size_t n)
     return m_pos;
 }
 
+namespace {
+
+// Key columns of the tables, per connection: asked of the driver once
+// until the schema changes or the connection closes.
+struct TableKeys {
+    unsigned generation;
+    std::vector<std::string> names;
+};
+std::mutex g_keysMutex;
+std::map<std::pair<const CDatabase*, std::string>, TableKeys> g_keys;
+
+}  // namespace
+
+void ForgetTableKeys(const CDatabase* db)
+{
+    std::lock_guard<std::mutex> lock(g_keysMutex);
+    for (auto it = g_keys.begin(); it != g_keys.end();)
+        it = it->first.first == db ? g_keys.erase(it) : std::next(it);
+}
+
 void CRecordset::LoadKeys()
 {
     if (m_bKeysLoaded) return;
@@ -480,7 +504,17 @@ void CRecordset::LoadKeys()
         for (char& c : table)
             if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
     std::vector<std::string> names;
-    try {
+    const unsigned generation = dbms::SchemaGeneration();
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> lock(g_keysMutex);
+        auto it = g_keys.find({m_pDatabase, table});
+        if (it != g_keys.end() && it->second.generation == generation) {
+            names = it->second.names;
+            known = true;
+        }
+    }
+    if (!known) try {
         dbms::Stmt st(m_pDatabase->m_hdbc);
         std::string utf = dbms::ToUtf8(table);
         RETCODE rc = SQLPrimaryKeys(st.Handle(), NULL, 0, NULL, 0, (SQLCHAR*)utf.c_str(), SQL_NTS);
@@ -491,6 +525,8 @@ void CRecordset::LoadKeys()
                 if (SQL_SUCCEEDED(SQLGetData(st.Handle(), 4, SQL_C_CHAR, col, sizeof col, &ind)) && ind != SQL_NULL_DATA)
                     names.push_back(dbms::FromUtf8((const char*)col));
             }
+            std::lock_guard<std::mutex> lock(g_keysMutex);
+            g_keys[{m_pDatabase, table}] = TableKeys{generation, names};
         }
     } catch (const dbms::Error&) {
         names.clear();

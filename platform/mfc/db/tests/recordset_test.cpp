@@ -299,4 +299,31 @@ TEST_P(RecordsetReadTest, NullAndValueInColumnsOfEveryType)
     EXPECT_EQ(rs.GetFieldDouble(5), 1.5);
 }
 
+// Edits find their row by the table's key, read once per connection: a
+// table made again with another key is matched by the new key, so an edit
+// changes its one row and no other.
+TEST_P(RecordsetReadTest, EditsFollowTheKeyOfATableMadeAgain)
+{
+    db.ExecuteSQL("CREATE TABLE KEYED (A INTEGER PRIMARY KEY, B INTEGER, C VARCHAR(20))");
+    db.ExecuteSQL("INSERT INTO KEYED (A, B, C) VALUES (1, 10, 'one')");
+    auto edit = [&](const char* sql, const char* value) {
+        CRecordset rs(&db);
+        ASSERT_TRUE(rs.Open(CRecordset::dynaset, sql));
+        ASSERT_FALSE(rs.IsEOF());
+        rs.Edit();
+        rs.SetFieldValue((short)2, value);
+        ASSERT_TRUE(rs.Update());
+    };
+    edit("SELECT * FROM KEYED", "first");
+    EXPECT_EQ(dbms::QueryValue(conn.Handle(), "SELECT C FROM KEYED WHERE A = 1"), "first");
+
+    db.ExecuteSQL("DROP TABLE KEYED");
+    db.ExecuteSQL("CREATE TABLE KEYED (A INTEGER, B INTEGER PRIMARY KEY, C VARCHAR(20))");
+    db.ExecuteSQL("INSERT INTO KEYED (A, B, C) VALUES (1, 10, 'x')");
+    db.ExecuteSQL("INSERT INTO KEYED (A, B, C) VALUES (1, 20, 'x')");
+    edit("SELECT * FROM KEYED WHERE B = 20", "second");
+    EXPECT_EQ(dbms::QueryValue(conn.Handle(), "SELECT C FROM KEYED WHERE B = 10"), "x");
+    EXPECT_EQ(dbms::QueryValue(conn.Handle(), "SELECT C FROM KEYED WHERE B = 20"), "second");
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(RecordsetReadTest);

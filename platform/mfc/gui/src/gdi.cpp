@@ -908,8 +908,20 @@ std::set<DCData*>& DCs() {
   static std::set<DCData*> s;
   return s;
 }
+// Memory DCs are made and deleted on worker threads too (pictures drawn in
+// the background): the set of live DCs is guarded.
+std::mutex g_dcMutex;
+void AddDC(DCData* d) {
+  std::lock_guard<std::mutex> lock(g_dcMutex);
+  DCs().insert(d);
+}
+void RemoveDC(DCData* d) {
+  std::lock_guard<std::mutex> lock(g_dcMutex);
+  DCs().erase(d);
+}
 DCData* DC(HDC h) {
   auto* d = reinterpret_cast<DCData*>(h);
+  std::lock_guard<std::mutex> lock(g_dcMutex);
   return h && DCs().count(d) ? d : nullptr;
 }
 
@@ -1093,13 +1105,13 @@ HDC CreateSurfaceDC(HWND hWnd, bool paint) {
   d->paint = paint;
   CWnd::Impl* w = ImplOf(hWnd);
   if (w->font) d->font = w->font;
-  DCs().insert(d);
+  AddDC(d);
   return reinterpret_cast<HDC>(d);
 }
 void DeleteSurfaceDC(HDC hdc) {
   DCData* d = DC(hdc);
   if (!d) return;
-  DCs().erase(d);
+  RemoveDC(d);
   delete d;
 }
 }  // namespace afxq
@@ -1108,7 +1120,7 @@ HDC CreateCompatibleDC(HDC) {
   EnsureApplication();
   auto* d = new DCData;
   d->bitmap = StockBitmap();
-  DCs().insert(d);
+  AddDC(d);
   return reinterpret_cast<HDC>(d);
 }
 HDC CreateDC(LPCSTR, LPCSTR, LPCSTR, const void*) {
@@ -1121,7 +1133,7 @@ BOOL DeleteDC(HDC hdc) {
   DCData* d = DC(hdc);
   if (!d) return FALSE;
   AfxDeletePrinterDC(hdc);
-  DCs().erase(d);
+  RemoveDC(d);
   delete d;
   return TRUE;
 }
@@ -2352,6 +2364,8 @@ namespace {
 template <class T>
 T* TempWrapper(HGDIOBJ h) {
   if (!h) return nullptr;
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
   static std::map<HGDIOBJ, T*> map;
   auto it = map.find(h);
   if (it != map.end()) return it->second;
@@ -2518,6 +2532,8 @@ CDC::~CDC() {
 HDC CDC::GetSafeHdc() const { return this == nullptr ? nullptr : m_hDC; }
 CDC* PASCAL CDC::FromHandle(HDC h) {
   if (!h) return nullptr;
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
   static std::map<HDC, CDC*> map;
   auto it = map.find(h);
   if (it != map.end()) {

@@ -1,0 +1,170 @@
+#include "DBSystem.h"
+#include "dbms/dialect.h"
+#include "dbms/odbc.h"
+
+#include "BenchSupport.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace bench {
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+const char* Env(const char* name)
+{
+    const char* v = getenv(name);
+    return v && *v ? v : nullptr;
+}
+
+int EnvInt(const char* name, int fallback)
+{
+    const char* v = Env(name);
+    return v && atoi(v) > 0 ? atoi(v) : fallback;
+}
+
+pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, bool quiet)
+{
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> envs;
+    for (char** e = environ; *e; ++e) envs.push_back(*e);
+    for (const auto& e : extraEnv) envs.push_back(e);
+    std::vector<char*> envp;
+    for (auto& e : envs) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (quiet) posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    return rc == 0 ? pid : -1;
+}
+
+int Wait(pid_t pid)
+{
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv)
+{
+    return Wait(Start(args, extraEnv));
+}
+
+double Time(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv)
+{
+    double t0 = Now();
+    int rc = Run(args, extraEnv);
+    return rc == 0 ? Now() - t0 : -1;
+}
+
+std::string Which(const char* name)
+{
+    for (const char* dir : {"/usr/bin/", "/bin/"})
+        if (access((std::string(dir) + name).c_str(), X_OK) == 0) return std::string(dir) + name;
+    return std::string();
+}
+
+void Ratio(const char* what, double ours, const char* reference, double theirs, double goal)
+{
+    double r = theirs > 0 ? ours / theirs : 0;
+    printf("%-40s %8.3f s   %-8s %8.3f s   ratio %5.2f  (goal <= %.1f)\n", what, ours, reference, theirs, r, goal);
+}
+
+bool HavePostgres() { return Env("SUITE_PG_HOST") && Env("SUITE_PG_USER"); }
+
+std::string PgPort() { return Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432"; }
+std::string PgPassword() { return Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : ""; }
+
+std::string PgConnect(const std::string& database)
+{
+    return "DRIVER={PostgreSQL ANSI};SERVER=" + std::string(Env("SUITE_PG_HOST")) + ";PORT=" + PgPort() +
+           ";DATABASE=" + database + ";UID=" + Env("SUITE_PG_USER") + ";PWD=" + PgPassword() +
+           ";ConnSettings=SET client_encoding TO 'UTF8'";
+}
+
+std::vector<std::string> PsqlArgs(const std::string& database)
+{
+    return {"/usr/bin/psql", "-h", Env("SUITE_PG_HOST"), "-p", PgPort(), "-U", Env("SUITE_PG_USER"), "-d", database};
+}
+
+std::vector<std::string> PgPasswordEnv() { return {"PGPASSWORD=" + PgPassword()}; }
+
+double TimePsql(const std::string& database, const std::vector<std::string>& args, bool sjis)
+{
+    std::vector<std::string> all = PsqlArgs(database);
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<std::string> env = PgPasswordEnv();
+    if (sjis) env.push_back("PGCLIENTENCODING=SJIS");
+    return Time(all, env);
+}
+
+void AddPgDataSource(const std::string& dsn, const std::string& database)
+{
+    dbms::AddDataSource(dsn, "PostgreSQL ANSI",
+                        {std::string("Servername=") + Env("SUITE_PG_HOST"), "Port=" + PgPort(), "Database=" + database,
+                         "ConnSettings=SET client_encoding TO 'UTF8'"});
+}
+
+static std::string AdminDatabase() { return Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"; }
+
+TempDatabase::TempDatabase(dbms::Engine e, const std::string& folder, const char* tag) : engine(e)
+{
+    if (e == dbms::Engine::SQLite) {
+        file = folder + "/" + tag + ".db";
+        connect = dbms::SQLiteConnect(file);
+        return;
+    }
+    static int serial = 0;
+    name = std::string("nxbench_") + tag + "_" + std::to_string(getpid()) + "_" + std::to_string(++serial);
+    dbms::Connection admin;
+    admin.Open(PgConnect(AdminDatabase()));
+    dbms::Dialect::Get(e).CreateDatabase(admin.Handle(), name);
+    connect = PgConnect(name);
+}
+
+TempDatabase::~TempDatabase()
+{
+    if (engine != dbms::Engine::PostgreSQL) return;
+    try {
+        dbms::Connection admin;
+        admin.Open(PgConnect(AdminDatabase()));
+        dbms::Dialect::Get(engine).DropDatabase(admin.Handle(), name);
+    } catch (...) {
+    }
+}
+
+bool ConnectAsPhotoProgram(CDatabase& db, const std::string& connect, bool createThumbnails)
+{
+    std::string c = connect + ";APP=" PB_APP_NAME;
+    try {
+        if (!db.OpenEx(c.c_str(), CDatabase::noOdbcDialog)) return false;
+    } catch (CDBException* e) {
+        fprintf(stderr, "%s\n", (LPCTSTR)e->m_strError);
+        e->Delete();
+        return false;
+    }
+    CDBSystem::m_pdb = &db;
+    CDBSystem::m_connect_id.Empty();
+    GetOwnSessionId(&db, CDBSystem::m_connect_id);
+    GetSessionLoginName(&db, NULL, CDBSystem::m_connect_name);
+    CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 0xF;
+    CDBSystem::m_copyMode = 0;
+    CDBSystem::m_ExifDate = 1;
+    CDBSystem::m_CreateThumb = createThumbnails ? 1 : 0;
+    return true;
+}
+
+}  // namespace bench

@@ -1,0 +1,162 @@
+#include "AlbumHelpers.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "win/pathmap.h"
+
+CRect FitRectToArea(RECT area, RECT image, BOOL cover, BOOL stretch, BOOL centre) {
+  int W = area.right - area.left, H = area.bottom - area.top;
+  int w = image.right - image.left, h = image.bottom - image.top;
+  CRect r(0, 0, w, h);
+  if (!stretch && w <= W && h <= H) {
+    if (centre) r.OffsetRect((W - w) / 2, (H - h) / 2);
+    return r;
+  }
+  // An empty image has no proportion to keep.
+  if (w <= 0 || h <= 0) return CRect(0, 0, 0, 0);
+  BOOL byWidth = (double)H / h >= (double)W / w;
+  if (cover) byWidth = !byWidth;
+  if (byWidth)
+    r.SetRect(0, 0, W, MulDiv(h, W, w));
+  else
+    r.SetRect(0, 0, MulDiv(w, H, h), H);
+  if (centre) r.OffsetRect((W - r.Width()) / 2, (H - r.Height()) / 2);
+  return r;
+}
+
+CString CFontSizeCombo::FormatSize(int twips) {
+  CString s;
+  if (twips < 0) return s;
+  long h = (twips + 5) / 10;  // half points
+  if (h % 2 == 0)
+    s.Format("%ld", h / 2);
+  else
+    s.Format("%.1f", h * 0.5);
+  return s;
+}
+
+void CFontSizeCombo::AddSize(int twips) {
+  CString text = FormatSize(twips);
+  if (FindStringExact(-1, text) != CB_ERR) return;
+  int n = GetCount(), at = n;
+  for (int i = 0; i < n; ++i) {
+    if ((int)GetItemData(i) > twips) {
+      at = i;
+      break;
+    }
+  }
+  int index = InsertString(at, text);
+  if (index >= 0) SetItemData(index, (DWORD_PTR)twips);
+}
+
+void CFontSizeCombo::FillSizes(CDC* dc, const char* face) {
+  ResetContent();
+  if (!face || !*face) return;
+  if (dc) m_logPixelsY = dc->GetDeviceCaps(LOGPIXELSY);
+  static const int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+  for (int s : kSizes) {
+    CString t;
+    t.Format("%d", s);
+    AddString(t);
+  }
+}
+
+BOOL CTemplateOverwriteDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  SetDlgItemText(1005, m_message);
+  if (CStatic* icon = (CStatic*)GetDlgItem(1004)) icon->SetIcon(::LoadIcon(nullptr, IDI_QUESTION));
+  return TRUE;
+}
+
+BOOL CTemplateOverwriteDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  UINT id = LOWORD(wParam);
+  if (HIWORD(wParam) == BN_CLICKED || lParam == 0) {
+    switch (id) {
+      case 6:
+      case 7:
+      case 1001:
+      case 2:
+        EndDialog((int)id);
+        return TRUE;
+    }
+  }
+  return CDialog::OnCommand(wParam, lParam);
+}
+
+int ResMessageBox(UINT stringId, UINT style) {
+  CString text;
+  if (!text.LoadString(stringId)) return 0;
+  return AfxMessageBox(text, style);
+}
+
+namespace {
+CString ProgramFolderWithDelimiter() {
+  CString folder = win::ToWindowsPath(win::ProgramFolder()).c_str();
+  if (!folder.IsEmpty() && folder.Right(1) != "\\") folder += "\\";
+  return folder;
+}
+}  // namespace
+
+CString GetPatternPath(const CString& name) { return ProgramFolderWithDelimiter() + "PATTERN\\" + name; }
+
+BOOL GetProgramLayoutIniPath(char* out, int size) {
+  if (!out || size <= 0) return FALSE;
+  CString folder = ProgramFolderWithDelimiter();
+  if (folder.IsEmpty()) return FALSE;
+  lstrcpyn(out, folder + "LAYOUT.INI", size);
+  return TRUE;
+}
+
+void GetFoundFilePath(CFileFind* find, CString* out) {
+  if (!find || !out) return;
+  CString path = find->GetFilePath(), name = find->GetFileName();
+  CString folder = path.Left(path.GetLength() - name.GetLength());
+  if (!folder.IsEmpty() && folder.Right(1) != "\\" && folder.Right(1) != "/") folder += "\\";
+  *out = folder + name;
+}
+
+CTime* GetFileLastWriteTime(const char* path) {
+  if (!path) return nullptr;
+  struct stat st;
+  if (stat(win::ToLinuxPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  return new CTime((time_t)st.st_mtime);
+}
+
+CString CompactPath(const CString& path, int width, const std::function<int(const CString&)>& measure) {
+  if (measure(path) <= width) return path;
+  int lastSep = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+  CString name = lastSep >= 0 ? path.Mid(lastSep + 1) : path;
+  CString folder = lastSep >= 0 ? path.Left(lastSep) : CString();
+  // The root: the drive or the server and share, kept in front.
+  int rootEnd = folder.Find('\\');
+  if (folder.Left(2) == "\\\\") {
+    int server = folder.Find('\\', 2);
+    rootEnd = server >= 0 ? folder.Find('\\', server + 1) : -1;
+  }
+  CString root = rootEnd >= 0 ? folder.Left(rootEnd) : folder;
+  CString rest = rootEnd >= 0 ? folder.Mid(rootEnd + 1) : CString();
+  // Drop the middle folders from the left, one at a time.
+  while (!rest.IsEmpty()) {
+    int cut = rest.Find('\\');
+    rest = cut >= 0 ? rest.Mid(cut + 1) : CString();
+    CString candidate = root + "\\..." + (rest.IsEmpty() ? CString() : "\\" + rest) + "\\" + name;
+    if (measure(candidate) <= width) return candidate;
+  }
+  CString candidate = "...\\" + name;
+  if (measure(candidate) <= width) return candidate;
+  // Only part of the name fits; a double-byte character is never split.
+  std::vector<int> starts;  // where each character begins
+  for (int i = 0; i < name.GetLength();) {
+    starts.push_back(i);
+    BYTE b = (BYTE)name[i];
+    i += ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && i + 1 < name.GetLength() ? 2 : 1;
+  }
+  for (size_t k = starts.size(); k-- > 1;) {
+    CString part = name.Left(starts[k]) + "...";
+    if (measure(part) <= width) return part;
+  }
+  return "...";
+}

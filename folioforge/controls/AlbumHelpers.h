@@ -1,0 +1,54 @@
+// Small controls and helpers the album program's dialogs and views share.
+#pragma once
+#include <afxcmn.h>
+#include <afxwin.h>
+
+#include <functional>
+
+// Where an image goes in an area, relative to the area's top left corner:
+// unchanged when it fits and stretch is off (centred when asked), else
+// scaled to fit (or, with cover, to cover the area).
+CRect FitRectToArea(RECT area, RECT image, BOOL cover, BOOL stretch, BOOL centre);
+
+// A font size list in points: the standard sizes of scalable faces, and
+// sizes in twips (1/20 point) kept in ascending order as item data.
+class CFontSizeCombo : public CComboBox {
+ public:
+  // "12" for 240 twips, "12.5" for 250 or 245, empty for a negative value.
+  static CString FormatSize(int twips);
+  // Adds a size unless its text is listed already, before the first larger.
+  void AddSize(int twips);
+  // The sizes for a face; every face this system offers is scalable, so a
+  // named face gets the sixteen standard sizes and an empty name none.
+  void FillSizes(CDC* dc, const char* face);
+  int m_logPixelsY = 96;
+};
+
+// The question asked for each template of the same name: 6 overwrite,
+// 1001 overwrite this and all following, 7 skip, 2 stop (also the close box).
+class CTemplateOverwriteDlg : public CDialog {
+ public:
+  enum { IDD = 1552 };
+  explicit CTemplateOverwriteDlg(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+  CString m_message;
+
+ protected:
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+};
+
+// Shortens a path to a width with "...": folders in the middle give way
+// first (the root and the file name stay), then the name's end. measure
+// gives a text's width. Returns the path that fits.
+CString CompactPath(const CString& path, int width, const std::function<int(const CString&)>& measure);
+
+// Shows a string resource in a message box; 0 (no box) when it is missing.
+int ResMessageBox(UINT stringId, UINT style);
+// "<program folder>PATTERN\<name>".
+CString GetPatternPath(const CString& name);
+// "<program folder>LAYOUT.INI".
+BOOL GetProgramLayoutIniPath(char* out, int size);
+// The found file's full path, with a delimiter between folder and name.
+void GetFoundFilePath(CFileFind* find, CString* out);
+// The file's last write time (the caller deletes it); null when unreadable.
+CTime* GetFileLastWriteTime(const char* path);

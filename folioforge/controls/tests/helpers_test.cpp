@@ -1,0 +1,109 @@
+// Shared helpers of the album dialogs: fitting a picture into an area, the
+// font size texts and list, and the template overwrite question.
+#include <afxtesthook.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "AlbumHelpers.h"
+
+namespace {
+
+TEST(AlbumHelpers, FitRectToArea) {
+  struct Case {
+    CRect area, image;
+    BOOL cover, stretch, centre;
+    CRect expected;
+  } cases[] = {
+      {{0, 0, 200, 200}, {0, 0, 100, 50}, FALSE, FALSE, FALSE, {0, 0, 100, 50}},
+      {{0, 0, 200, 200}, {0, 0, 100, 50}, FALSE, FALSE, TRUE, {50, 75, 150, 125}},
+      {{0, 0, 200, 200}, {0, 0, 100, 50}, FALSE, TRUE, FALSE, {0, 0, 200, 100}},
+      {{0, 0, 200, 200}, {0, 0, 100, 50}, TRUE, TRUE, FALSE, {0, 0, 400, 200}},
+      {{0, 0, 200, 200}, {0, 0, 100, 50}, FALSE, TRUE, TRUE, {0, 50, 200, 150}},
+      // Too large: fitted by the height; the image's own offset is dropped.
+      {{10, 10, 110, 60}, {5, 5, 205, 305}, FALSE, FALSE, FALSE, {0, 0, 33, 50}},
+      // An empty image gives an empty result, never a division by zero.
+      {{0, 0, 100, 100}, {0, 0, 0, 300}, FALSE, TRUE, FALSE, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    CRect r = FitRectToArea(c.area, c.image, c.cover, c.stretch, c.centre);
+    EXPECT_EQ(r, c.expected) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+  }
+}
+
+TEST(AlbumHelpers, FontSizes) {
+  struct Case {
+    int twips;
+    const char* text;
+  } cases[] = {{240, "12"}, {250, "12.5"}, {245, "12.5"}, {-1, ""}, {0, "0"}, {195, "10"}};
+  for (const Case& c : cases) EXPECT_EQ(std::string((LPCSTR)CFontSizeCombo::FormatSize(c.twips)), c.text);
+
+  AfxWinInit();
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr));
+  CFontSizeCombo combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWN, CRect(0, 0, 80, 200), &parent, 100));
+  // Sizes of a fixed face: ascending, each once.
+  for (int t : {240, 160, 200, 240, 245, 250}) combo.AddSize(t);
+  ASSERT_EQ(combo.GetCount(), 4);
+  const char* order[] = {"8", "10", "12", "12.5"};
+  for (int i = 0; i < 4; ++i) {
+    CString t;
+    combo.GetLBText(i, t);
+    EXPECT_EQ(std::string((LPCSTR)t), order[i]);
+  }
+  combo.FillSizes(nullptr, "IPAGothic");
+  EXPECT_EQ(combo.GetCount(), 16);
+  CString last;
+  combo.GetLBText(15, last);
+  EXPECT_EQ(std::string((LPCSTR)last), "72");
+  combo.FillSizes(nullptr, "");
+  EXPECT_EQ(combo.GetCount(), 0);
+  parent.DestroyWindow();
+}
+
+TEST(AlbumHelpers, CompactPathKeepsRootAndName) {
+  auto bytes = [](const CString& t) { return t.GetLength(); };  // one unit a byte
+  struct Case {
+    const char* path;
+    int width;
+    const char* shown;
+  } cases[] = {
+      {"C:\\data\\web\\index.htm", 40, "C:\\data\\web\\index.htm"},
+      {"C:\\data\\web\\out\\index.htm", 22, "C:\\...\\out\\index.htm"},
+      {"C:\\data\\web\\out\\index.htm", 16, "C:\\...\\index.htm"},
+      {"\\\\server\\share\\photos\\album\\page.htm", 33, "\\\\server\\share\\...\\album\\page.htm"},
+      {"\\\\server\\share\\photos\\album\\page.htm", 30, "\\\\server\\share\\...\\page.htm"},
+      {"C:\\data\\index.htm", 13, "...\\index.htm"},
+      {"C:\\data\\index.htm", 8, "index..."},
+      // A double-byte name is cut between characters only.
+      {"C:\\d\\\x83\x41\x83\x41\x83\x41.htm", 7, "\x83\x41\x83\x41..."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(std::string((LPCSTR)CompactPath(c.path, c.width, bytes)), c.shown) << c.path;
+}
+
+TEST(AlbumHelpers, TemplateOverwriteAnswers) {
+  AfxWinInit();
+  for (int button : {6, 1001, 7, 2}) {
+    AfxTestHook hook;
+    CTemplateOverwriteDlg dlg;
+    dlg.m_message = "A.TPLと同名のテンプレートが見つかりました。上書きしてもよろしいですか？";
+    std::string shown;
+    hook.AnswerDialog(1552, [&](CDialog* d) {
+      shown = AfxTestHook::GetText(d, 1005);
+      return AfxTestHook::Click(d, button);
+    });
+    EXPECT_EQ(dlg.DoModal(), button);
+    EXPECT_EQ(shown, std::string((LPCSTR)dlg.m_message));
+  }
+  // The close box stops.
+  AfxTestHook hook;
+  CTemplateOverwriteDlg dlg;
+  hook.AnswerDialog(1552, [](CDialog* d) {
+    d->SendMessage(WM_CLOSE);
+    return 0;
+  });
+  EXPECT_EQ(dlg.DoModal(), 2);
+}
+
+}  // namespace

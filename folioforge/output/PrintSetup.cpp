@@ -1,0 +1,93 @@
+#include "PrintSetup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+const char kEnv[] = "Env";
+}
+
+void InitPrintSetup(PRINTSETUPINFO& info) {
+  std::memset(&info, 0, sizeof info);
+  InitCaptionFormat(&info.font, 8);
+}
+
+void LoadPrintSetup(PRINTSETUPINFO& info) {
+  CWinApp* app = AfxGetApp();
+  if (app) {
+    CString text = app->GetProfileString(kEnv, "PrintSetupInfo", "");
+    if (text.GetLength() >= (int)sizeof info * 2) {
+      PRINTSETUPINFO read;
+      BYTE* b = (BYTE*)&read;
+      bool ok = true;
+      for (size_t i = 0; i < sizeof read && ok; ++i) {
+        unsigned v = 0;
+        ok = sscanf(text.Mid((int)i * 2, 2), "%x", &v) == 1;
+        b[i] = (BYTE)v;
+      }
+      // A text that is no hex number leaves the record as it was.
+      if (ok) info = read;
+    }
+  }
+  info.flags |= PSI_PATTERN_REGIONS;
+}
+
+void SavePrintSetup(const PRINTSETUPINFO& info) {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  CString text;
+  const BYTE* b = (const BYTE*)&info;
+  for (size_t i = 0; i < sizeof info; ++i) {
+    CString h;
+    h.Format("%02x", b[i]);
+    text += h;
+  }
+  app->WriteProfileString(kEnv, "PrintSetupInfo", text);
+}
+
+int LoadPrintStartNumber() {
+  CWinApp* app = AfxGetApp();
+  int n = app ? (int)app->GetProfileInt(kEnv, "PrtStartPageNum", 1) : 1;
+  return n >= 1 && n <= 32767 ? n : 1;
+}
+
+void SavePrintStartNumber(int number) {
+  if (CWinApp* app = AfxGetApp()) app->WriteProfileInt(kEnv, "PrtStartPageNum", number);
+}
+
+BOOL NarrowPrintRange(int mode, int& first, int& last) {
+  if (mode == 1) {
+    if (first % 2) ++first;
+    if (last % 2) --last;
+  } else if (mode == 2) {
+    if (first % 2 == 0) ++first;
+    if (last % 2 == 0) --last;
+  }
+  return last >= first;
+}
+
+int PrintedPageNumber(int p, int startNumber, DWORD flags) {
+  if (flags & PSI_SKIP_FIRST_PAGE) {
+    if (p == 1) return 0;
+    return p + startNumber - 2;
+  }
+  return p + startNumber - 1;
+}
+
+BOOL BindingOnLeft(int p, DWORD flags) {
+  BOOL left = !(flags & PSI_BINDING_RIGHT);
+  if ((flags & PSI_SWAP_ON_EVEN) && p % 2 == 0) left = !left;
+  return left;
+}
+
+int StartNumberAfterFirstPageSwitch(int startNumber, BOOL nowSet) {
+  return std::min(32767, std::max(1, startNumber + (nowSet ? 1 : -1)));
+}
+
+CString FormatPrintStamp(const CTime& t, DWORD flags) {
+  CString s;
+  if (flags & PSI_DATE) s += t.Format("%Y/%m/%d");
+  if (flags & PSI_TIME) s += t.Format(" %p%I:%M");
+  return s;
+}

@@ -1,0 +1,336 @@
+// The main frame: its bars and their toggles, the stored bar layout, the
+// enable rule of commands nothing answers yet, the manual, snapping and the
+// topmost band.
+#include <afxtesthook.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include <shell/shell.h>
+
+#include "AlbumApp.h"
+#include "AlbumState.h"
+#include "MainFrm.h"
+#include "PageManagerLink.h"
+#include "resource.h"
+#include "win/pathmap.h"
+
+extern CAlbumApp theApp;
+
+namespace {
+
+struct Frame {
+  CMainFrame* f = new CMainFrame;
+  Frame() {
+    AfxWinInit();
+    theApp.SetRegistryKey("Zelk Arden Inc.\\NxOstrel");
+    EXPECT_TRUE(f->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, nullptr));
+    theApp.m_pMainWnd = f;
+  }
+  ~Frame() {
+    if (f->GetSafeHwnd()) f->DestroyWindow();
+    theApp.m_pMainWnd = nullptr;
+    delete f;
+  }
+  CCmdUI Update(UINT id) {
+    CCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(f, FALSE);  // only the handlers decide
+    return ui;
+  }
+};
+
+void ForgetBarState() {
+  for (int i = 0; i < 12; ++i) {
+    CString sec;
+    sec.Format("ControlBar-Bar%d", i);
+    theApp.WriteProfileString(sec, nullptr, nullptr);
+  }
+  theApp.WriteProfileString("ControlBar-Summary", nullptr, nullptr);
+}
+
+TEST(MainFrame, BarsAtStartAndTheirToggles) {
+  ForgetBarState();
+  Frame fr;
+  CMainFrame& f = *fr.f;
+  struct Bar {
+    CControlBar* bar;
+    const char* title;
+    bool shown;
+  } bars[] = {
+      {&f.m_albumBar, "アルバム編集", true},     {&f.m_objectEditBar, "オブジェクト編集", false},
+      {&f.m_pageEditBar, "ページ編集", true},    {&f.m_objectAddBar, "オブジェクト追加", false},
+      {&f.m_ruledLineBar, "罫線ツール", false},
+  };
+  for (const Bar& b : bars) {
+    ASSERT_TRUE(b.bar->GetSafeHwnd()) << b.title;
+    CString title;
+    b.bar->GetWindowText(title);
+    EXPECT_EQ(std::string((LPCSTR)title), b.title);
+    EXPECT_EQ(CMainFrame::IsBarVisible(b.bar) != 0, b.shown) << b.title;
+  }
+  // Labels under the buttons, separators included in the table.
+  EXPECT_EQ(std::string((LPCSTR)f.m_albumBar.GetButtonText(f.m_albumBar.CommandToIndex(33037))), "ﾃﾝﾌﾟﾚｰﾄ");
+  EXPECT_EQ(std::string((LPCSTR)f.m_pageEditBar.GetButtonText(f.m_pageEditBar.CommandToIndex(33031))), "設定");
+  EXPECT_EQ(f.m_objectEditBar.GetCount(), 12);
+
+  // Object edit bar twice: shown with a check mark, then hidden without.
+  for (int round = 0; round < 2; ++round) {
+    f.SendMessage(WM_COMMAND, ID_VIEW_OBJECT_EDIT_BAR, 0);
+    bool shown = round == 0;
+    EXPECT_EQ(CMainFrame::IsBarVisible(&f.m_objectEditBar) != 0, shown);
+    EXPECT_EQ(fr.Update(ID_VIEW_OBJECT_EDIT_BAR).m_nCheck, shown ? 1 : 0);
+  }
+  f.SendMessage(WM_COMMAND, ID_VIEW_RULED_LINE_BAR, 0);
+  EXPECT_TRUE(CMainFrame::IsBarVisible(&f.m_ruledLineBar));
+
+  // The status bar's panes: page and card, a stretching pane, the layout.
+  EXPECT_EQ(f.m_statusBar.GetCount(), 3);
+  EXPECT_EQ(std::string((LPCSTR)f.m_statusBar.GetPaneText(2)), "自動（1×3）");
+  f.m_pageText = "  2/ 10";
+  f.m_cardText = "1×3";
+  CCmdUI pane = fr.Update(ID_INDICATOR_PAGE);
+  EXPECT_EQ(std::string((LPCSTR)pane.m_strText), "ページ   2/ 10 - カード 1×3");
+}
+
+TEST(MainFrame, WithoutPageManagerItsCommandsDoNothing) {
+  Frame fr;
+  CMainFrame& f = *fr.f;
+  EXPECT_FALSE(f.HasPageManager());
+  f.SendMessage(WM_COMMAND, ID_THUMB_LARGE, 0);
+  for (UINT id = ID_THUMB_SMALL; id <= ID_THUMB_LARGE; ++id) EXPECT_EQ(fr.Update(id).m_nCheck, 0) << id;
+  EXPECT_FALSE(fr.Update(ID_VIEW_PAGE_MANAGER).m_bEnabled);
+  EXPECT_EQ(f.RefreshPageThumbnails(1, 3), 0);
+  EXPECT_EQ(f.SetPageManagerLoading(1), 0);
+}
+
+// A page manager that records what the frame asks of it.
+struct FakePageManager : CPageManagerLink {
+  struct Bar : CControlBar {} cbar;
+  int thumb = 1, selected = 0, refreshes = 0, loading = -1;
+  CControlBar* CreateBar(CFrameWnd* frame, UINT id) override {
+    cbar.CreateEx(0, AfxRegisterWndClass(0), "ページ管理", WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 200), frame, id);
+    cbar.SetBarStyle(CBRS_ALIGN_LEFT);
+    return &cbar;
+  }
+  void LoadSizes(LPCTSTR) override {}
+  void SaveSizes(LPCTSTR) override {}
+  void SetRedraw(BOOL) override {}
+  int RefreshPageRange(int from, int to) override { return to - from + 1; }
+  void SyncPageEntries(int) override {}
+  void Refresh() override { ++refreshes; }
+  void SelectPage(int page, BOOL) override { selected = page; }
+  void RedrawCells() override {}
+  void SetLoading(int value) override { loading = value; }
+  void SetThumbSize(int index) override { thumb = index; }
+  int GetThumbSizeIndex() override { return thumb; }
+  void MouseWheel(UINT, short, CPoint) override {}
+};
+
+TEST(MainFrame, PageManagerBarThroughItsLink) {
+  FakePageManager pm;
+  SetPageManagerLink(&pm);
+  {
+    Frame fr;
+    CMainFrame& f = *fr.f;
+    ASSERT_TRUE(f.HasPageManager());
+    EXPECT_TRUE(CMainFrame::IsBarVisible(f.m_pPageBar));
+    f.SendMessage(WM_COMMAND, ID_THUMB_LARGE, 0);
+    EXPECT_EQ(pm.thumb, 2);
+    EXPECT_EQ(pm.selected, 1);  // no view: the first page
+    EXPECT_EQ(fr.Update(ID_THUMB_LARGE).m_nCheck, 1);
+    EXPECT_EQ(fr.Update(ID_THUMB_SMALL).m_nCheck, 0);
+    EXPECT_EQ(f.RefreshPageThumbnails(2, 4), 3);
+    f.SetPageManagerLoading(1);
+    EXPECT_EQ(pm.loading, 1);
+    // The album model reaches the bar through the frame.
+    ASSERT_TRUE(GetAlbumHooks().setPageManagerLoading);
+    GetAlbumHooks().setPageManagerLoading(FALSE);
+    EXPECT_EQ(pm.loading, 0);
+    f.SendMessage(WM_COMMAND, ID_VIEW_PAGE_MANAGER, 0);
+    EXPECT_FALSE(CMainFrame::IsBarVisible(f.m_pPageBar));
+  }
+  SetPageManagerLink(nullptr);
+  EXPECT_FALSE(GetAlbumHooks().setPageManagerLoading);  // let go with the frame
+}
+
+TEST(MainFrame, StoredBarLayout) {
+  ForgetBarState();
+  {
+    Frame fr;
+    fr.f->SendMessage(WM_COMMAND, ID_VIEW_OBJECT_ADD_BAR, 0);  // shown now
+    fr.f->SendMessage(WM_COMMAND, ID_VIEW_PAGE_EDIT_BAR, 0);   // hidden now
+  }  // the layout is stored on closing
+  {
+    Frame fr;
+    EXPECT_TRUE(CMainFrame::IsBarVisible(&fr.f->m_objectAddBar));
+    EXPECT_FALSE(CMainFrame::IsBarVisible(&fr.f->m_pageEditBar));
+    // Closing in the full-screen display keeps the stored layout as it was.
+    theApp.m_fullScreen = 1;
+    fr.f->SendMessage(WM_COMMAND, ID_VIEW_PAGE_EDIT_BAR, 0);
+    fr.f->DestroyWindow();
+    theApp.m_fullScreen = 0;
+  }
+  {
+    Frame fr;
+    EXPECT_FALSE(CMainFrame::IsBarVisible(&fr.f->m_pageEditBar));
+  }
+  // A stored layout that names a bar this frame lacks is not used.
+  theApp.WriteProfileInt("ControlBar-Bar1", "BarID", 4321);
+  {
+    Frame fr;
+    EXPECT_FALSE(fr.f->VerifyBarState("ControlBar"));
+    EXPECT_TRUE(CMainFrame::IsBarVisible(&fr.f->m_albumBar));
+    EXPECT_TRUE(CMainFrame::IsBarVisible(&fr.f->m_pageEditBar));
+    EXPECT_FALSE(CMainFrame::IsBarVisible(&fr.f->m_objectAddBar));
+    EXPECT_FALSE(CMainFrame::IsBarVisible(&fr.f->m_objectEditBar));
+  }
+  ForgetBarState();
+}
+
+TEST(MainFrame, CommandsNothingAnswersAreDisabled) {
+  Frame fr;
+  struct Case {
+    UINT id;
+    bool enabled;
+  } cases[] = {
+      {32787, true},   // the frame's JPEG output
+      {33035, true},   // the frame's settings sheet
+      {57664, true},   // the application's about box
+      {32917, true},   // the application's help
+      {32804, true},   // the application's edit lock
+      {33087, true},   // the frame's manual
+      {147, true},     // a bar toggle
+      {32988, true},   // the slide show
+      {33002, true},   // the album merge
+      {32944, true},   // the album's properties
+      {32821, true},   // the print settings
+      {32880, true},   // an older album
+      {32991, false},  // one picture full screen: nothing selected
+      {32984, false},  // the cover page: its window is not there yet
+      {32782, false},
+      {5006, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fr.Update(c.id).m_bEnabled != 0, c.enabled) << c.id;
+}
+
+TEST(MainFrame, ManualOpensFromTheProgramFolder) {
+  Frame fr;
+  std::string folder = win::ProgramFolder() + "/manual";
+  std::string pdf = folder + "/Nxmanual.pdf";
+  std::remove(pdf.c_str());
+  ::RemoveDirectory(win::ToWindowsPath(folder).c_str());
+  std::string opened;
+  shell::SetOpenRecorder([&](const std::string&, const std::string& target) { opened = target; });
+  EXPECT_EQ(fr.f->OpenPdfManual(), 3);  // no folder
+  ASSERT_TRUE(::CreateDirectory(win::ToWindowsPath(folder).c_str(), nullptr));
+  EXPECT_EQ(fr.f->OpenPdfManual(), 2);  // no file
+  {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    fr.f->SendMessage(WM_COMMAND, ID_HELP_PDF_MANUAL, 0);
+    ASSERT_NE(hook.Last(), nullptr);
+    EXPECT_EQ(hook.Last()->text, "指定されたファイルが見つかりませんでした。");
+  }
+  FILE* fp = std::fopen(pdf.c_str(), "wb");
+  ASSERT_NE(fp, nullptr);
+  std::fputs("%PDF-1.4\n", fp);
+  std::fclose(fp);
+  EXPECT_GT(fr.f->OpenPdfManual(), 32);
+  EXPECT_NE(opened.find("Nxmanual.pdf"), std::string::npos);
+  shell::SetOpenRecorder(nullptr);
+  std::remove(pdf.c_str());
+  ::RemoveDirectory(win::ToWindowsPath(folder).c_str());
+}
+
+TEST(MainFrame, HomePageOnlyAsAWebAddress) {
+  Frame fr;
+  std::string opened;
+  shell::SetOpenRecorder([&](const std::string&, const std::string& target) { opened = target; });
+  theApp.WriteProfileString("Env", "HomePage", "file:///etc/passwd");
+  {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    fr.f->SendMessage(WM_COMMAND, ID_HELP_HOME_PAGE, 0);
+    EXPECT_EQ(hook.Shown().size(), 1u);
+  }
+  EXPECT_TRUE(opened.empty());
+  theApp.WriteProfileString("Env", "HomePage", "https://example.org/album");
+  fr.f->SendMessage(WM_COMMAND, ID_HELP_HOME_PAGE, 0);
+  EXPECT_EQ(opened, "https://example.org/album");
+  theApp.WriteProfileString("Env", "HomePage", nullptr);
+  shell::SetOpenRecorder(nullptr);
+}
+
+void SetSnapOption(const DWORD* value) {
+  HKEY h;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS", 0, nullptr, 0,
+                           KEY_ALL_ACCESS, nullptr, &h, nullptr),
+            ERROR_SUCCESS);
+  if (value)
+    RegSetValueEx(h, "WINDOWSNAP", 0, REG_DWORD, (const BYTE*)value, sizeof *value);
+  else
+    RegDeleteValue(h, "WINDOWSNAP");
+  RegCloseKey(h);
+}
+
+TEST(MainFrame, SnapsToTheScreenEdgeUnlessSwitchedOff) {
+  Frame fr;
+  CMainFrame& f = *fr.f;
+  CList<CRect, CRect&> areas;
+  ASSERT_GE(edelcore::CWndSnap().GetWorkAreas(areas), 1);
+  CRect work = areas.GetHead();
+  struct Case {
+    bool stored;
+    DWORD value;
+    bool snaps;
+  } cases[] = {{false, 0, true}, {true, 1, true}, {true, 0, false}};
+  for (const Case& c : cases) {
+    SetSnapOption(c.stored ? &c.value : nullptr);
+    EXPECT_EQ(CMainFrame::ReadWindowSnapOption() != 0, c.snaps);
+    f.SetWindowPos(nullptr, work.left + 100, work.top + 100, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    WINDOWPOS pos = {f.m_hWnd, nullptr, work.left + 6, work.top + 100, 400, 300, SWP_NOZORDER};
+    f.SendMessage(WM_WINDOWPOSCHANGING, 0, (LPARAM)&pos);
+    CRect r(pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy);
+    // Sizing snaps the dragged edge alike.
+    RECT sized = {work.left + 100, work.top + 100, work.right - 4, work.top + 300};
+    f.SendMessage(WM_SIZING, 2, (LPARAM)&sized);
+    EXPECT_EQ(sized.right, c.snaps ? work.right : work.right - 4);
+    EXPECT_EQ(r.left, c.snaps ? work.left : work.left + 6) << c.stored << c.value;
+  }
+  SetSnapOption(nullptr);
+}
+
+TEST(MainFrame, AlwaysOnTopEntersAndLeavesTheTopmostBand) {
+  Frame fr;
+  theApp.m_alwaysOnTop = 1;
+  fr.f->UpdateZOrder(TRUE);
+  EXPECT_TRUE(fr.f->GetExStyle() & WS_EX_TOPMOST);
+  theApp.m_alwaysOnTop = 0;
+  fr.f->UpdateZOrder(TRUE);  // kept as it is
+  EXPECT_TRUE(fr.f->GetExStyle() & WS_EX_TOPMOST);
+  fr.f->UpdateZOrder(FALSE);
+  EXPECT_FALSE(fr.f->GetExStyle() & WS_EX_TOPMOST);
+}
+
+TEST(MainFrame, MenuCarriesEveryCommandWithItsIcons) {
+  Frame fr;
+  HMENU h = fr.f->LoadBCMenu();
+  ASSERT_NE(h, nullptr);
+  // Every command of the program is in the menu, down to the sub menus.
+  std::function<bool(HMENU, UINT)> has = [&](HMENU m, UINT id) {
+    for (int i = 0; i < ::GetMenuItemCount(m); ++i) {
+      if (::GetMenuItemID(m, i) == id) return true;
+      if (HMENU sub = ::GetSubMenu(m, i))
+        if (has(sub, id)) return true;
+    }
+    return false;
+  };
+  for (UINT id : {57600u, 32939u, 33002u, 32944u, 32880u, 32984u, 32988u, 32991u, 33045u, 33087u, 33074u, 57664u,
+                  5002u, 32958u, 33033u, 32942u, 33004u, 32952u})
+    EXPECT_TRUE(has(h, id)) << id;
+  ::DestroyMenu(h);
+}
+
+}  // namespace
