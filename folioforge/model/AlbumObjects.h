@@ -125,6 +125,13 @@ class CCardObject : public CCommonObject {
   void RefreshConstructionTexts();
   void RefreshDBData();
   void UpdatePhotoFile(class CPictureObject* p, const CString& path, BOOL bDrawing);
+  // Puts a photo on the card: a database photo by record number (pPicNo) or
+  // an image file (path), into pTarget or a new object centred on pt (device
+  // pixels at the display resolution); the object that received it, or null.
+  class CPictureObject* AddPictureObject(int* pPicNo, CString path, class CPictureObject* pTarget, CPoint pt,
+                                         BOOL bNew, BOOL bFill, BOOL bBatch, BOOL bShowError);
+  // The first photo frame that waits for a photo (no file, no drawing).
+  class CPictureObject* FindEmptyPhotoFrame() const;
   // Sets every object's card bounds to this card.
   void SetObjectBounds();
 
@@ -228,6 +235,7 @@ class CCaptionObject : public CComDataObject {
   COLORREF GetColor() const override { return m_format.textColor; }
   void SetColor(COLORREF c) override { m_format.textColor = c; }
   void UpdateDescription() override;
+  void Draw(CDC* pDC, double dpi, const CPoint* pOffset) override;
   BOOL IsSameAs(const CCaptionObject& o) const;
   BOOL IsBound() const { return !m_itemName.IsEmpty(); }
   // The value to show for a bound text, from the construction cursor or the
@@ -284,6 +292,16 @@ class CPictureObject : public CComDataObject {
   void SetColor(COLORREF c) override { m_frameColor = c; }
   void FreeImage() override;
   void UpdateDescription() override;
+  void Draw(CDC* pDC, double dpi, const CPoint* pOffset) override;
+  // Reloads the held image for drawing at a resolution where the one held
+  // would be too coarse (layered formats always); TRUE when one is held.
+  BOOL LoadPicture(double dpi);
+  // The file drawn: pattern marks without a drive are in the pattern folder.
+  CString GetDrawPath() const;
+  BOOL CheckPictureFile(const char*) const { return TRUE; }
+  // Loads the image for the position, crop and rotation at dpi when none is
+  // held; TRUE when one is held afterwards.
+  BOOL EnsureImage(double dpi);
   BOOL IsSameAs(const CPictureObject& o) const;
   void SetDrawingTitle(const char* name);
   // The held image (a packed DIB in a global memory block), owned here.
@@ -340,6 +358,13 @@ class CFieldNameObject : public CBaseObject {
   explicit CFieldNameObject(const CString& name) : m_name(name) {}
   CString m_name;
 };
+
+// A photo's description: its title (or, without one, the file name) and the
+// photo box path ("\\" between levels) one level a line, indented.
+CString FormatPhotoDescription(const CString& title, const CString& sourceFile, const CString& boxPath);
+// The description read from the photo database under the photo lock; FALSE
+// when the photo cannot be read.
+BOOL ReadPhotoDescription(const CString& key, const CString& sourceFile, CString& out);
 
 // Text of string resource 200: lack of memory.
 extern const char* const kMsgNoMemory;

@@ -31,10 +31,13 @@ struct AlbumState {
   BOOL previewing = FALSE;
   BOOL renderingImages = FALSE;
   BOOL halftone = TRUE;
+  // Print set-up flags: 0x08 smoothing, 0x10 marks drawn as regions.
+  DWORD printFlags = 0;
   // Grid: switch and spacing in millimetres.
   BOOL gridOn = FALSE;
   double gridXmm = 5.0;
   double gridYmm = 5.0;
+  COLORREF gridColor = 0xC0C0C0;
   // Open construction (-1 none) and its classification.
   long constructionNo = -1;
   DWORD constructionKbn = 0;

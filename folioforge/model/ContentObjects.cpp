@@ -4,6 +4,8 @@
 
 #include "AlbumIO.h"
 #include "AlbumObjects.h"
+#include "ApiCursors.h"
+#include "PhotoLock.h"
 #include "AlbumState.h"
 
 namespace {
@@ -339,10 +341,46 @@ void CPictureObject::UpdateDescription() {
   } else {
     AlbumHooks& hooks = GetAlbumHooks();
     CString text;
-    if (hooks.describePhoto && hooks.describePhoto(this, text)) {
+    if (hooks.describePhoto ? hooks.describePhoto(this, text) : ReadPhotoDescription(m_photoKey, m_sourceFile, text)) {
       m_description = text;
     } else {
+      // The database could not be read: the file name, the data kept.
       m_description = m_sourceFile;
     }
   }
+}
+
+CString FormatPhotoDescription(const CString& title, const CString& sourceFile, const CString& boxPath) {
+  CString t = title;
+  t.TrimLeft();
+  t.TrimRight();
+  CString d = t.IsEmpty() ? sourceFile : "写真タイトル：" + title + "\n";
+  // The box path, one level a line, each indented one unit deeper.
+  int level = 0;
+  const char* p = boxPath;
+  int len = boxPath.GetLength();
+  for (int start = 0; start < len;) {
+    int end = start;
+    while (end < len && p[end] != '\\') end += IsLeadByte((unsigned char)p[end]) && end + 1 < len ? 2 : 1;
+    CString name(p + start, end - start);
+    if (!name.IsEmpty()) {
+      d += "\n";
+      for (int i = 0; i < level; ++i) d += i == level - 1 ? "└ " : "    ";
+      d += name;
+      ++level;
+    }
+    start = end + 1;
+  }
+  return d;
+}
+
+BOOL ReadPhotoDescription(const CString& key, const CString& sourceFile, CString& out) {
+  if (key.IsEmpty() || key == "0" || !OpenPicSyncByGuid(key)) return FALSE;
+  char title[1024] = {0}, tree[4096] = {0};
+  BOOL ok = GetValueTitle(title, sizeof title) == 1;
+  if (ok && GetCabTreePic(tree, sizeof tree) != 1) tree[0] = 0;
+  ClosePicSync();
+  if (!ok) return FALSE;
+  out = FormatPhotoDescription(title, sourceFile, tree);
+  return TRUE;
 }

@@ -1,34 +1,325 @@
-// The album view: shows the current page of the album, its cards in a grid.
+// The album view: one page of the album at a time, the paper centred on a
+// patterned background and every card of the page a child window over its
+// cell. The view owns the card windows, the current page and card, the
+// display scale and scrolling, the page and card commands, printing and
+// page images, and the drop of photos from the photo management program.
 #pragma once
 #include <afxwin.h>
 #include <afxdocview_.h>
+#include <afxole.h>
+
+#include <vector>
 
 #include "AlbumDoc.h"
+
+class CCardWnd;
+class CMainStatusBar;
+class CViewDropTarget;
+
+// Command ids of the view.
+enum : UINT {
+  IDV_CARD_CUT = 5007,
+  IDV_DISP_ACTUAL = 5003,
+  IDV_DISP_WHOLE = 5004,
+  IDV_DISP_WIDTH = 5005,
+  IDV_DISP_PERCENT = 5006,
+  IDV_START_UP = 32769,
+  IDV_CARD_COLOR = 32778,
+  IDV_CARD_INSERT = 32781,
+  IDV_CARD_DELETE = 32782,
+  IDV_EDIT_LOCK = 32804,
+  IDV_PAGE_INSERT = 32805,
+  IDV_PAGE_COPY = 32807,
+  IDV_PAGE_PASTE = 32808,
+  IDV_PAGE_NEW = 32815,
+  IDV_CARD_COPY = 32816,
+  IDV_CARD_PASTE = 32817,
+  IDV_CARD_CLEAR = 32826,
+  IDV_SCROLL_UP = 32852,
+  IDV_SCROLL_DOWN = 32853,
+  IDV_SCROLL_LEFT = 32854,
+  IDV_SCROLL_RIGHT = 32855,
+  IDV_PAGE_CUT = 32856,
+  IDV_PAGE_PREV = 32857,
+  IDV_PAGE_NEXT = 32858,
+  IDV_PAGE_FIRST = 32859,
+  IDV_PAGE_LAST = 32860,
+  IDV_PAGE_CLEAR = 32878,
+  IDV_GRID_SETTINGS = 32903,
+  IDV_GRID = 32904,
+  IDV_NEXT_CARD = 32928,
+  IDV_LEAVE_CARD = 32930,
+  IDV_PAPER_LANDSCAPE = 32941,
+  IDV_PAPER_PORTRAIT = 32942,
+  IDV_THUMB_MODE = 32958,
+  IDV_PAGE_DELETE = 32960,
+  IDV_CARD_FORWARD = 32979,
+  IDV_CARD_BACK = 32980,
+  IDV_PAGE_JUMP = 32981,
+  IDV_FILE_NEW = 57600,
+  IDV_FILE_SAVE = 57603,
+  IDV_FILE_PRINT = 57607,
+  IDV_FILE_PRINT_PREVIEW = 57609,
+  IDV_EDIT_UNDO = 57643,
+  IDV_FULL_SCREEN = 33000,
+  IDV_FREE_LAYOUT = 33018,
+  IDV_ZOOM_IN = 33024,
+  IDV_ZOOM_OUT = 33025,
+  IDV_LAYOUT_1x1 = 33026,
+  IDV_LAYOUT_1x2 = 33027,
+  IDV_LAYOUT_1x3 = 33028,
+  IDV_LAYOUT_2x3 = 33029,
+  IDV_LAYOUT_1x4 = 33032,
+  IDV_LAYOUT_4x5 = 33033,
+  IDV_LAYOUT_3x4 = 33034,
+  // Object commands of the current card.
+  IDV_OBJ_CUT = 57635,
+  IDV_OBJ_COPY = 57634,
+  IDV_OBJ_PASTE = 57637,
+  IDV_OBJ_SELECT_ALL = 32874,
+  IDV_OBJ_INVERT = 32990,
+  IDV_OBJ_FRONT = 32776,
+  IDV_OBJ_BACK = 32777,
+  IDV_OBJ_RELATED = 32889,
+  IDV_OBJ_FRAME = 32773,
+  IDV_OBJ_DELETE = 32982,
+  IDV_OBJ_CLEAR_PHOTOS = 32968,
+  IDV_OBJ_GROUP = 32951,
+  IDV_OBJ_UNGROUP = 32952,
+  IDV_OBJ_NEXT = 32929,
+  IDV_ALIGN_LEFT = 32827,
+  IDV_ALIGN_RIGHT = 32828,
+  IDV_ALIGN_TOP = 32829,
+  IDV_ALIGN_BOTTOM = 32830,
+  IDV_SAME_WIDTH = 32794,
+  IDV_SAME_HEIGHT = 32795,
+  IDV_SAME_SIZE = 32797,
+  IDV_SAME_FONT = 32798,
+  IDV_SPACE_H = 32791,
+  IDV_SPACE_V = 32792,
+  IDV_CENTRE_H = 32789,
+  IDV_CENTRE_V = 32790,
+  IDV_CENTRE = 32814,
+  IDV_FIT_WIDTH = 32923,
+  IDV_FIT_HEIGHT = 32925,
+  IDV_FIT_BOTH = 32864,
+  IDV_FIT_FONT = 33004,
+  IDV_OBJ_PATTERN = 32812,
+  IDV_ROTATE_RIGHT = 32926,
+  IDV_ROTATE_LEFT = 32927,
+  IDV_SERVICE_SIZE = 32865,
+};
+
+// The message the drop posts to the view: the photos are pasted after the
+// drag has returned.
+const UINT WM_PHOTO_DROP = 0x8002;
 
 class CQVView : public CView, public CAlbumViewLink {
   DECLARE_DYNCREATE(CQVView)
  public:
-  CQVView() {}
+  CQVView();
+  ~CQVView() override;
   CQVDoc* GetDocument() const { return (CQVDoc*)m_pDocument; }
+  static CQVView* GetView();
 
   // CAlbumViewLink
   int GetCurrentPage() override { return m_page; }
-  void SetCurrentPage(int page) override;
+  void SetCurrentPage(int page) override { m_page = page; }
   void SelectCard(int card) override { m_card = card; }
-  void DestroyCardWindows() override {}
-  void BuildCardWindows() override;
-  void RelinkCardWindows() override { Invalidate(); }
-  void RefreshDBData() override {}
-  void SetPaperDirection(int) override { Invalidate(); }
-  void AfterSave(const char*) override {}
+  void DestroyCardWindows() override { DestroyCardWnds(); }
+  void BuildCardWindows() override { CreateCardWnds(); }
+  void RelinkCardWindows() override { RebindCardWnds(m_page, 0); }
+  void RefreshDBData() override;
+  void SetPaperDirection(int direction) override;
+  void AfterSave(const char* path) override;
 
+  CPageListObject& GetPageList() { return GetDocument()->Pages(); }
+  int GetPageCount() { return GetPageList().GetCount(); }
+  CCardWnd* GetCardWnd(int index) const;
+  int GetCardWndCount() const { return (int)m_cards.size(); }
+  int IndexOfCardWnd(const CCardWnd* p) const;
+  CCardWnd* CardWndFromScreenPoint(CPoint screen) const;
+  void CreateCardWnds();
+  void DestroyCardWnds();
+  void CreateCardWnd(CCardObject* pCard, int column, int row, BOOL bCurrent);
+  BOOL EndCardEdits(BOOL bResetToFirst);
+  int SetCurrentCard(CCardWnd* pWnd, BOOL bRedrawWhole);
+  void LayoutPage(int cx, int cy);
+  void UpdateScrollBars();
+  void MoveCardWnds();
+  void ScrollBy(int dx, int dy);
+  void RefreshCardWnds();
+  void RebindCardWnds(int page, int first);
+  void AfterCardEdit(int pageBefore);
+  CRect GetCardRect(const CCardWnd* pWnd) const;
+  CRect GetPageRect() const;
+  int GetZoomPercent(int mode);
+  void NewAlbum(int columns, int rows);
+  void ResetAlbum(int columns, int rows);
+  int NewAlbumWithLayout();
+  void UpdateStatusTexts();
+  void UpdatePageManager();
+  void GetDefaultLayout(int* pColumns, int* pRows) const;
+
+  // Page and card operations of the commands.
+  BOOL AppendNewPage();
+  BOOL InsertNewPage();
+  void CutPage();
+  void CopyPage();
+  void PastePage();
+  void ClearPage();
+  void DeleteCurrentPage();
+  BOOL ChangePageLayout();
+  BOOL CanChangePaperDirection();
+  void GoToPage(int page);
+
+  // Display and the scale of the page.
+  void SetDisplayMode(int mode, int percent = 0);
+  // Sets the display mode and lays the page out; the scroll rule: 0 keep
+  // the relative position (0 without range), 1 the same (middle without
+  // range), 2 top left, 3 keep the absolute positions.
+  void SetZoom(int mode, int percent, int rule);
+  // (percent, mode) pairs from the largest: the fixed steps with the
+  // fit-width and whole-page percentages at their places.
+  std::vector<std::pair<int, int>> BuildZoomSteps();
+  static std::vector<std::pair<int, int>> MergeZoomSteps(int fitWidth, int wholePage);
+  void EnterFullScreen();
+  void LeaveFullScreen();
+  BOOL SetPresetLayout(int columns, int rows);
+  BOOL IsCurrentLayout(int columns, int rows) const;
+  BOOL m_fullScreen = FALSE;
+  int m_savedMode = 0, m_savedPercent = 100, m_savedScrollX = 0, m_savedScrollY = 0;
+  double GetScale() const;
+
+  // Print settings the page drawing reads (the print settings block).
+  struct PrintSettings {
+    double offsetXmm = 0, offsetYmm = 0, bindingMm = 0;
+    int headerSize = 10;
+    DWORD flags = 0;
+    int firstPageNumber = 1;
+  };
+  PrintSettings m_printSettings;
+  enum {
+    PF_PAGE_NUMBER = 0x01, PF_DATE = 0x02, PF_TIME = 0x04, PF_BIND_RIGHT = 0x20, PF_CONSTRUCTION = 0x40,
+    PF_ALBUM_NAME = 0x80, PF_CARD_FRAME = 0x100, PF_COVER = 0x200, PF_ALTERNATE = 0x400
+  };
+  void PrintHeaderFooter(CDC* pDC, const CRect& rc, int number, double scale);
+  // Whether a page index is bound at the left.
+  BOOL IsBoundLeft(int page) const;
+
+  // Printing and page images.
+  void PrintPage(CDC* pDC, int page, const CRect& rc, BOOL bHeader, BOOL bThumbnail, BOOL bOffsets);
+  void PrintPageInRect(CDC* pDC, int page, const CRect& rc);
+  void DrawCard(CDC* pDC, CCardObject* pCard, const CRect& rc, double scale, BOOL bAll);
+  int SavePageImage(const char* path, int page, int qualityIndex, BOOL bFlashPix, double dpi);
+  int SavePageImages(const char* prefix, int first, int last, int qualityIndex, BOOL bFlashPix, double dpi);
+  // Whether a 1-based page number prints under the page parity.
+  BOOL PrintsPageNumber(int number) const;
+
+  // Object commands on the current card window.
+  static BOOL IsObjectCommand(UINT id);
+  BOOL IsObjectCommandEnabled(UINT id);
+  BOOL RunObjectCommand(UINT id);
+  // A click on the reference object of a pending arrangement command.
+  BOOL RunReferenceClick(CCardWnd* w, CComDataObject* pRef);
+  CObjectList m_objectClip;
+  // The pattern choice remembered for the program's run.
+  int m_patternKind = 0, m_patternVariant = 0;
+  COLORREF m_patternColor = 0;
+  void PatternCommand(CCardWnd* w, BOOL bEdit);
+
+  // The drop of photos.
+  int GetDropMode(DWORD keyState) const;
+  DROPEFFECT CheckDragData(HGLOBAL hData, DWORD keyState, CPoint point);
+  void ShowDropFeedback(CPoint point);
+  void ClearDropFeedback();
+  int GetPerCardDropIcon(int* pIcon);
+  BOOL PrepareDropCard(int startPage, int columns, int rows);
+  void DropOnePhoto(long record, CPoint point, int index, BOOL bOnePerCard, int startPage, COLORREF* pColor);
+  CComDataObject* PhotoObjectAtPoint(CCardObject* pCard, CPoint point) const;
+  // Runs the paste of dropped photos (the posted message's work).
+  void PastePhotos(CPoint point, int dropCard);
+
+  std::vector<CCardWnd*> m_cards;
+  int m_scrollX = 0, m_scrollY = 0;
+  int m_originX = 8, m_originY = 8;
+  int m_pageWidth = 0, m_pageHeight = 0;
+  int m_dispMode = 0;
+  int m_zoomPercent = 100;
   int m_page = 0;
   int m_card = -1;
+  CPageObject* m_pPageClip = nullptr;
+  CCardObject* m_pCardClip = nullptr;
+  int m_defColumns = 1, m_defRows = 1;
+  int m_thumbMode = 0;
+  int m_printParity = 2;
+  int m_printingPage = 0;
+  // The ruled-line tool: style (0 selection) and fill.
+  int m_drawStyle = 0;
+  BOOL m_drawFill = FALSE;
+  double m_drawLineWidth = 0.01;
+  COLORREF m_drawColor = 0;
+  BOOL m_drawBarShown = FALSE;
+  int m_drawRows = 1, m_drawColumns = 1;
+  // The main frame's ruled-line tool bar, when it has one: its settings are
+  // taken before a drag draws.
+  class CDrawBar* m_pDrawBar = nullptr;
+  void SyncDrawBar();
+  // The drop.
+  DROPEFFECT m_lastDragResult = 0;
+  DWORD m_dragKeyState = 0;
+  HGLOBAL m_hDropData = nullptr;
+  CPoint m_dropPoint;
+  int m_dropCard = -1;
+  CObjectList m_dropObjects;
+  // Whether the paste of dropped photos asks first; the application's
+  // option when it gives one.
+  static int* s_pDropCheckMsg;
+  // Objects carried from one card by a drag.
+  BOOL m_objectDrag = FALSE;
+  CObjectList m_dragObjects;
 
  protected:
-  void OnDraw(CDC* pDC) override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  void OnDraw(CDC* pDC) override {}
   void OnInitialUpdate() override;
+  BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+  void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
+
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+  afx_msg void OnDestroy();
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pBar);
+  afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pBar);
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg LRESULT OnPhotoDropMessage(WPARAM, LPARAM);
   afx_msg void OnStartUp();
-  afx_msg void OnUpdateDisabled(CCmdUI* pCmdUI);
+  afx_msg void OnCommandRange(UINT id);
+  afx_msg void OnUpdateCommandRange(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
+
+ public:
+  // Runs one of the view's commands; FALSE for an id it does not know.
+  BOOL RunCommand(UINT id);
+  // Whether a command is enabled now, and its check mark (-1 none).
+  BOOL IsCommandEnabled(UINT id, int* pCheck = nullptr);
+
+ private:
+  void Scroll(int bar, UINT code, int pos);
+  void FitWholePage(int cx, int cy, double* pScale);
+  void DrawBackground(CDC* pDC, const CRect& client);
+  void DrawPageFrame(CDC* pDC);
+  void MoveCard(BOOL bForward);
+  void EditLock();
+  void UndoCommand();
+  void NewAlbumCommand();
+  void CardCommand(UINT id);
+  CViewDropTarget* m_pDropTarget = nullptr;
+  BOOL m_initialUpdateDone = FALSE;
+  double m_scale = 96;
 };

@@ -1681,6 +1681,8 @@ static BOOL Blit(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hd
     case SRCERASE: p.setCompositionMode(QPainter::RasterOp_SourceAndNotDestination); break;
     case NOTSRCERASE: p.setCompositionMode(QPainter::RasterOp_NotSourceAndNotDestination); break;
     case MERGEPAINT: p.setCompositionMode(QPainter::RasterOp_NotSourceOrDestination); break;
+    // DSna: destination AND NOT source (marks painted through a mask).
+    case 0x00220326: p.setCompositionMode(QPainter::RasterOp_NotSourceAndDestination); break;
     default: p.setCompositionMode(QPainter::CompositionMode_Source); break;
   }
   p.drawImage(dr.topLeft(), part);

@@ -1,0 +1,39 @@
+// Drawing of laid-out texts: the measuring of a text format's font on a
+// device context (twips at the fixed layout resolution of 150 dots per inch)
+// and the drawing of the lines the layout breaks, at any resolution.
+#pragma once
+#include <afxwin.h>
+
+#include "TextLayout.h"
+
+// Measures through a font on a memory DC at 150 dots per inch, in twips.
+class CDCTextMetrics : public CTextMetrics {
+ public:
+  CDCTextMetrics();
+  ~CDCTextMetrics() override;
+  CSize CharCell(const char* ch, int len) override;
+  int Extent(const char* text, int len, int spacing) override;
+  void SetFont(const CAPTIONFORMAT& format, int size) override;
+
+ private:
+  CDC m_dc;
+  CFont m_font;
+  CFont* m_pOld = nullptr;
+};
+
+// A LOGFONT of a text format at a size in points for a resolution.
+void MakeCaptionFont(LOGFONT& lf, const CAPTIONFORMAT& f, int size, double dpi);
+
+// Lays the text out in rcText (device pixels at dpi) and draws it in its
+// format: lines broken by the layout engine, alignment, character and line
+// spacing, shadow or outline, vertical writing from the right.
+void DrawCaptionText(CDC* pDC, const CString& text, const CRect& rcText, const CAPTIONFORMAT& f, double dpi,
+                     CTextMetrics* pMetrics = nullptr);
+
+// The lines a text breaks into for a width in twips: byte start, byte length
+// and character spacing of each.
+struct CaptionLine {
+  int start, length, spacing;
+};
+void BreakCaptionLines(CTextMetrics& m, const CString& text, const CAPTIONFORMAT& f, int widthTwips,
+                       std::vector<CaptionLine>& lines, int* pLineHeight, int* pLineGap);

@@ -1,0 +1,505 @@
+#include "CardWnd.h"
+
+#include <algorithm>
+
+#include "AlbumObjects.h"
+#include "AlbumState.h"
+#include "AlbumView.h"
+#include "DrawPrimitives.h"
+
+namespace {
+const double kMinShape = 0.01;
+
+std::vector<CComDataObject*> ObjectsOf(CCardObject* card) {
+  std::vector<CComDataObject*> v;
+  if (!card) return v;
+  for (int i = 0; i < card->GetCount(); ++i)
+    if (CComDataObject* o = card->GetObject(i)) v.push_back(o);
+  return v;
+}
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CCardWnd, CWnd)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_WM_SIZE()
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_MOUSEMOVE()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+CCardWnd::CCardWnd() {}
+
+CCardWnd::~CCardWnd() {
+  if (m_pBuffer) {
+    m_pBuffer->Release();
+    delete m_pBuffer;
+  }
+}
+
+BOOL CCardWnd::CreateCard(CQVView* pView, const CRect& rc) {
+  m_pView = pView;
+  m_width = rc.Width();
+  m_height = rc.Height();
+  return Create(nullptr, "", WS_CHILD, rc, pView, 0);
+}
+
+int CCardWnd::OnCreate(LPCREATESTRUCT lpcs) { return CWnd::OnCreate(lpcs); }
+
+void CCardWnd::OnDestroy() {
+  CWnd::OnDestroy();
+  if (m_pBuffer) {
+    m_pBuffer->Release();
+    delete m_pBuffer;
+    m_pBuffer = nullptr;
+  }
+}
+
+void CCardWnd::OnSize(UINT nType, int cx, int cy) {
+  CWnd::OnSize(nType, cx, cy);
+  if (cx > 0 && cy > 0) {
+    m_width = cx;
+    m_height = cy;
+  }
+  if (m_pBuffer) {
+    m_pBuffer->Release();
+    delete m_pBuffer;
+    m_pBuffer = nullptr;
+  }
+  CClientDC dc(this);
+  m_pBuffer = CreateMemoryDC(&dc, std::max(1, m_width), std::max(1, m_height));
+  if (!m_pBuffer) {
+    AfxMessageBox(kMsgNoMemory, MB_ICONERROR);
+    return;
+  }
+  Redraw(FALSE);
+}
+
+CDC* CCardWnd::GetBufferDC() { return m_pBuffer; }
+
+void CCardWnd::Redraw(BOOL bThumbnail) {
+  if (m_pBuffer && m_pCard) {
+    const AlbumState& st = GetAlbumState();
+    CDC* dc = m_pBuffer;
+    dc->FillSolidRect(0, 0, m_width, m_height, m_pCard->GetColor());
+    if (st.gridOn) {
+      CPen pen(PS_SOLID, 1, st.gridColor);
+      CPen* old = dc->SelectObject(&pen);
+      double s = st.gridXmm / 25.4, t = st.gridYmm / 25.4;
+      double cw = m_pCard->GetSize().cx, ch = m_pCard->GetSize().cy;
+      if (s > 0)
+        for (int i = 0; i * s < cw; ++i) {
+          CPoint a = CInchPoint(i * s, 0).ToPixels(st.displayDpi), b = CInchPoint(i * s, ch).ToPixels(st.displayDpi);
+          dc->MoveTo(a);
+          dc->LineTo(b);
+        }
+      if (t > 0)
+        for (int i = 0; i * t < ch; ++i) {
+          CPoint a = CInchPoint(0, i * t).ToPixels(st.displayDpi), b = CInchPoint(cw, i * t).ToPixels(st.displayDpi);
+          dc->MoveTo(a);
+          dc->LineTo(b);
+        }
+      dc->SelectObject(old);
+    }
+    for (CComDataObject* o : ObjectsOf(m_pCard)) o->Draw(dc, st.displayDpi, nullptr);
+  }
+  if (GetSafeHwnd()) {
+    Invalidate(FALSE);
+    UpdateWindow();
+  }
+  if (bThumbnail && m_pView && !m_pView->m_thumbMode && GetAlbumHooks().refreshThumbnails)
+    GetAlbumHooks().refreshThumbnails(m_pView->m_page, m_pView->m_page);
+}
+
+BOOL CCardWnd::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CCardWnd::OnPaint() {
+  CPaintDC dc(this);
+  if (m_pBuffer) dc.BitBlt(0, 0, m_width, m_height, m_pBuffer, 0, 0, SRCCOPY);
+  if (m_current && !GetAlbumState().editLocked) {
+    CBrush green(RGB(0, 255, 0));
+    dc.FrameRect(CRect(0, 0, m_width, m_height), &green);
+  }
+  m_snapshotDirty = m_current;
+  // Selection frames of the selected objects.
+  const double dpi = GetAlbumState().displayDpi;
+  for (CComDataObject* o : ObjectsOf(m_pCard)) {
+    if (!o->m_selected) continue;
+    CRect r = o->GetRect().ToPixels(dpi);
+    r.NormalizeRect();
+    DrawTrackerFrame(&dc, r, GetSelectedCount() == 1 ? 7 : 1);
+  }
+}
+
+int CCardWnd::GetSelectedCount() const { return m_pCard ? m_pCard->GetSelectedCount() : 0; }
+
+void CCardWnd::SetObjectBounds(CComDataObject* o) {
+  if (m_pCard) o->m_bounds.SetRect(0, 0, m_pCard->GetSize().cx, m_pCard->GetSize().cy);
+}
+
+void CCardWnd::DeselectAll(BOOL bKeep) {
+  if (!bKeep)
+    for (CComDataObject* o : ObjectsOf(m_pCard)) o->m_selected = 0;
+  if (GetSafeHwnd()) {
+    Invalidate(FALSE);
+    UpdateWindow();
+  }
+}
+
+void CCardWnd::UpdateSelection(CComDataObject* p) {
+  if (p->m_group)
+    for (CComDataObject* o : ObjectsOf(m_pCard))
+      if (o->m_group == p->m_group) o->m_selected = p->m_selected;
+  if (GetSafeHwnd()) {
+    Invalidate(FALSE);
+    UpdateWindow();
+  }
+}
+
+BOOL CCardWnd::EndEdit() {
+  if (m_cropMode || m_referenceCommand) {
+    m_cropMode = FALSE;
+    m_referenceCommand = 0;
+  }
+  return TRUE;
+}
+
+void CCardWnd::SaveUndo() {
+  if (m_pView) m_pView->GetDocument()->SaveUndo(TRUE, TRUE);
+}
+
+void CCardWnd::BeginTemporaryUndo() {
+  if (m_pView) m_pView->GetDocument()->BeginTemporaryUndo();
+}
+
+void CCardWnd::EndTemporaryUndo(BOOL bRollBack) {
+  if (m_pView && m_pView->GetDocument()->HasTemporaryUndo()) m_pView->GetDocument()->EndTemporaryUndo(bRollBack);
+}
+
+// ---------------------------------------------------------------- mouse
+
+void CCardWnd::PrepareDrag() {
+  std::vector<CComDataObject*> all = ObjectsOf(m_pCard);
+  for (CComDataObject* o : all) SetObjectBounds(o);
+  if (GetSelectedCount() <= 1) return;
+  BOOL allTypes = (m_mouseMode & ~MODE_PENDING) == MODE_MOVE;
+  for (CComDataObject* o : all) {
+    if (!o->m_selected) continue;
+    BOOL sameType = m_pActive && o->GetType() == m_pActive->GetType();
+    o->SetGroupMoveBounds(m_pCard->Children(), m_pCard->GetSize().cx, m_pCard->GetSize().cy, allTypes || !sameType);
+  }
+}
+
+void CCardWnd::OnLButtonDown(UINT nFlags, CPoint point) {
+  m_downPoint = point;
+  m_keys = nFlags;
+  const AlbumState& st = GetAlbumState();
+  if (st.editLocked) {
+    m_panStart = point;
+    m_panning = TRUE;
+    SetCapture();
+    m_captured = TRUE;
+    return;
+  }
+  if (!m_pCard) return;
+  const double dpi = st.displayDpi;
+  CInchPoint here(point.x / dpi, point.y / dpi);
+  if (m_referenceCommand) {
+    // The object clicked is the reference of the pending command.
+    if (m_pView) m_pView->RunReferenceClick(this, m_pCard->HitTestObjects(point, -1));
+    return;
+  }
+  if (m_pView) {
+    m_pView->SetCurrentCard(this, FALSE);
+    m_pView->SyncDrawBar();
+  }
+  BOOL ctrl = (nFlags & MK_CONTROL) != 0;
+  m_pActive = nullptr;
+  if ((m_pView && m_pView->m_drawBarShown && m_pView->m_drawStyle != 0) || m_cropMode) {
+    DeselectAll(FALSE);
+    m_mouseMode = MODE_PENDING | MODE_BAND;
+    m_last = here;
+    m_band.SetRect(here.x, here.y, here.x, here.y);
+  } else {
+    CComDataObject* handleObj = nullptr;
+    int handle = 0;
+    if (GetSelectedCount() == 1) {
+      handleObj = m_pCard->HitTestAt(point, 1, 1);
+      if (handleObj) handle = handleObj->HitTest(point, 1);
+      if (handle == 256) handle = 0;
+    }
+    if (handleObj && handle) {
+      BOOL corner = handle == 5 || handle == 6 || handle == 9 || handle == 10;
+      m_mouseMode = MODE_PENDING | (corner || handleObj->GetType() != OBJ_PHOTO ? MODE_RESIZE : MODE_TRIM);
+      m_handle = handle;
+      m_last = here;
+      m_pActive = handleObj;
+      PrepareDrag();
+    } else if (CComDataObject* o = m_pCard->ObjectFromPoint(point)) {
+      if (o->m_selected && !ctrl) {
+        m_pActive = o;
+        m_mouseMode = MODE_PENDING | MODE_MOVE;
+        m_last = here;
+        PrepareDrag();
+      } else if (o->m_selected) {
+        o->m_selected = 0;
+        UpdateSelection(o);
+        return;
+      } else {
+        if (!ctrl) DeselectAll(FALSE);
+        o->m_selected = 1;
+        UpdateSelection(o);
+      }
+    } else {
+      // The rubber band: objects lying wholly inside are selected.
+      if (!ctrl) DeselectAll(FALSE);
+      m_mouseMode = MODE_PENDING | MODE_BAND;
+      m_last = here;
+      m_band.SetRect(here.x, here.y, here.x, here.y);
+    }
+  }
+  SetCapture();
+  m_captured = TRUE;
+}
+
+void CCardWnd::OnMouseMove(UINT nFlags, CPoint point) {
+  const AlbumState& st = GetAlbumState();
+  if (st.editLocked) {
+    if (m_panning && m_captured && m_pView) m_pView->ScrollBy(point.x - m_panStart.x, point.y - m_panStart.y);
+    return;
+  }
+  if (!m_mouseMode || !m_pCard || (m_pView && m_pView->m_objectDrag)) return;
+  const double dpi = st.displayDpi;
+  CInchPoint here(point.x / dpi, point.y / dpi);
+  if (here.x == m_last.x && here.y == m_last.y) return;
+  if (m_mouseMode & MODE_PENDING) {
+    m_mouseMode &= ~MODE_PENDING;
+    if (m_mouseMode != MODE_BAND) BeginTemporaryUndo();
+  }
+  if (m_mouseMode == MODE_BAND) {
+    m_band.right = here.x;
+    m_band.bottom = here.y;
+  } else if (m_pActive) {
+    ApplyDrag(CInchPoint(here.x - m_last.x, here.y - m_last.y));
+    if (m_mouseMode == MODE_MOVE && m_pView) {
+      CPoint screen = point;
+      ClientToScreen(&screen);
+      CCardWnd* over = m_pView->CardWndFromScreenPoint(screen);
+      m_pDropTarget = over && over != this ? over : nullptr;
+    }
+    Redraw(FALSE);
+  }
+  m_last = here;
+}
+
+void CCardWnd::ApplyDrag(CInchPoint d) {
+  for (CComDataObject* o : ObjectsOf(m_pCard)) {
+    if (!o->m_selected) continue;
+    switch (m_mouseMode) {
+      case MODE_MOVE: o->MoveBy(d); break;
+      case MODE_RESIZE:
+        if (o == m_pActive) o->ResizeBy(d, m_handle);
+        break;
+      case MODE_TRIM:
+        if (o == m_pActive && o->GetType() == OBJ_PHOTO) ((CPictureObject*)o)->TrimBy(d, m_handle);
+        break;
+    }
+  }
+}
+
+void CCardWnd::FinishDrag() {
+  const double dpi = GetAlbumState().displayDpi;
+  for (CComDataObject* o : ObjectsOf(m_pCard)) {
+    if (!o->m_selected) continue;
+    switch (m_mouseMode) {
+      case MODE_MOVE: {
+        // Only the active object snaps; the others keep their offsets.
+        BOOL grid = GetAlbumState().gridOn;
+        if (o != m_pActive) GetAlbumState().gridOn = FALSE;
+        o->AdjustPosition();
+        GetAlbumState().gridOn = grid;
+        break;
+      }
+      case MODE_RESIZE:
+        if (o != m_pActive) break;
+        o->SnapResize(m_handle);
+        o->EnsureMinimumSize(m_handle);
+        o->ClipToCard(m_handle);
+        if (o->GetType() == OBJ_PHOTO) ((CPictureObject*)o)->LoadPicture(dpi);
+        break;
+      case MODE_TRIM:
+        if (o != m_pActive || o->GetType() != OBJ_PHOTO) break;
+        ((CPictureObject*)o)->AdjustTrim(m_handle);
+        ((CPictureObject*)o)->LoadPicture(dpi);
+        break;
+    }
+  }
+}
+
+CInchRect CCardWnd::SnappedBand() const {
+  CInchRect b = m_band;
+  b.NormalizeRect();
+  if (GetAlbumState().gridOn) {
+    SnapToGrid(b.left, b.top);
+    SnapToGrid(b.right, b.bottom);
+  }
+  double cw = m_pCard->GetSize().cx, ch = m_pCard->GetSize().cy;
+  auto clip = [](double v, double max) { return v <= 0 ? 0 : v >= max ? max : v; };
+  b.left = clip(b.left, cw);
+  b.right = clip(b.right, cw);
+  b.top = clip(b.top, ch);
+  b.bottom = clip(b.bottom, ch);
+  return b;
+}
+
+void CCardWnd::AddRuledLine(const CInchRect& band) {
+  static const int shapes[] = {100, 1, 16, 2, 4, 8};
+  int style = m_pView ? m_pView->m_drawStyle : 0;
+  if (style <= 0 || style > 5) return;
+  int shape = shapes[style];
+  CDrawObject* d = new CDrawObject(m_pCard->GetCount());
+  CInchRect r = band;
+  r.NormalizeRect();
+  if (shape == 16) {
+    // The diagonal follows the drag: upper right to lower left is 32.
+    BOOL rising = (m_band.right - m_band.left) * (m_band.bottom - m_band.top) < 0;
+    if (rising) shape = 32;
+  } else {
+    if (r.Width() < kMinShape) r.right = r.left + kMinShape;
+    if (r.Height() < kMinShape) r.bottom = r.top + kMinShape;
+  }
+  d->m_pos = r;
+  d->m_style = (WORD)(shape | (m_pView && m_pView->m_drawFill && shape != 1 && shape != 16 && shape != 32
+                                    ? CDrawObject::FILLED
+                                    : 0));
+  d->m_lineWidth = m_pView ? m_pView->m_drawLineWidth : 0.01;
+  // Rectangles are tables of the bar's rows and columns.
+  if (m_pView && (shape == 4 || shape == 8)) {
+    d->m_rows = (WORD)m_pView->m_drawRows;
+    d->m_columns = (WORD)m_pView->m_drawColumns;
+  }
+  d->m_color = m_pView ? m_pView->m_drawColor : 0;
+  SetObjectBounds(d);
+  m_pCard->AddObject(d);
+  d->m_selected = 1;
+}
+
+void CCardWnd::OnLButtonUp(UINT nFlags, CPoint point) {
+  if (GetAlbumState().editLocked) {
+    EndDrag();
+    return;
+  }
+  if (m_pCard) {
+    if (m_mouseMode == (MODE_PENDING | MODE_MOVE) && m_pActive) {
+      DeselectAll(FALSE);
+      m_pActive->m_selected = 1;
+      UpdateSelection(m_pActive);
+    } else if (m_mouseMode == MODE_BAND) {
+      CInchRect b = SnappedBand();
+      BOOL tool = (m_pView && m_pView->m_drawBarShown && m_pView->m_drawStyle != 0) || m_cropMode;
+      if (!tool) {
+        // Selection by the band: objects wholly inside, edges included.
+        const double dpi = GetAlbumState().displayDpi;
+        CRect band = b.ToPixels(dpi);
+        for (CComDataObject* o : ObjectsOf(m_pCard)) {
+          CRect r = o->GetRect().ToPixels(dpi);
+          r.NormalizeRect();
+          if (r.left >= band.left && r.top >= band.top && r.right <= band.right && r.bottom <= band.bottom)
+            o->m_selected = 1;
+        }
+        Invalidate(FALSE);
+      } else if (b.Width() != 0 || b.Height() != 0) {
+        SaveUndo();
+        if (!m_cropMode) AddRuledLine(b);
+        Redraw(TRUE);
+      }
+    } else if (m_mouseMode == MODE_MOVE || m_mouseMode == MODE_RESIZE || m_mouseMode == MODE_TRIM) {
+      FinishDrag();
+      if (m_pDropTarget) {
+        CCardWnd* target = m_pDropTarget;
+        // The roll back rebinds the windows and clears the selection: the
+        // selected objects are marked again on the card that comes back.
+        std::vector<int> selected;
+        for (CComDataObject* o : ObjectsOf(m_pCard))
+          if (o->m_selected) selected.push_back(o->GetNumber());
+        EndTemporaryUndo(TRUE);
+        for (int n : selected)
+          if (CComDataObject* o = m_pCard->GetObject(n)) o->m_selected = 1;
+        CPoint screen = point;
+        ClientToScreen(&screen);
+        m_pDropTarget = nullptr;
+        EndDrag();
+        DropIntoCard(target, screen);
+        return;
+      }
+      EndTemporaryUndo(FALSE);
+      Redraw(point != m_downPoint && !(m_pView && m_pView->m_thumbMode));
+    }
+  }
+  EndDrag();
+}
+
+void CCardWnd::DropIntoCard(CCardWnd* pTarget, CPoint screen) {
+  CWaitCursor wait;
+  // The card was put back by the roll back: the selection is found again by
+  // number and cut with an undo step of its own.
+  SaveUndo();
+  CObjectList list;
+  m_pCard->CopySelectedObjects(list, FALSE);
+  for (int i = m_pCard->GetCount() - 1; i >= 0; --i) {
+    CComDataObject* o = m_pCard->GetObject(i);
+    if (o && o->m_selected) m_pCard->Children().RemoveById(i, TRUE);
+  }
+  if (list.GetCount() == 1) {
+    CComDataObject* o = (CComDataObject*)list.GetHead();
+    CPoint p = screen;
+    pTarget->ScreenToClient(&p);
+    const double dpi = GetAlbumState().displayDpi;
+    CInchRect r = o->GetRect();
+    o->MoveTo(1 | 4, CInchPoint(p.x / dpi - r.Width() / 2, p.y / dpi - r.Height() / 2));
+  }
+  pTarget->m_pCard->PasteObjects(list);
+  list.RemoveAll(TRUE);
+  Redraw(TRUE);
+  pTarget->Redraw(TRUE);
+  if (m_pView) m_pView->SetCurrentCard(pTarget, TRUE);
+}
+
+void CCardWnd::OnRButtonDown(UINT nFlags, CPoint point) {
+  if (GetAlbumState().editLocked) return;
+  if (m_cropMode || m_referenceCommand) {
+    EndEdit();
+    return;
+  }
+  if (m_mouseMode && !(m_mouseMode & MODE_PENDING) && m_mouseMode != MODE_BAND) EndTemporaryUndo(TRUE);
+  if (m_mouseMode) {
+    EndDrag();
+    Redraw(TRUE);
+  }
+}
+
+void CCardWnd::EndDrag() {
+  m_pDropTarget = nullptr;
+  m_mouseMode = 0;
+  m_panning = FALSE;
+  if (m_captured) {
+    m_captured = FALSE;
+    ReleaseCapture();
+  }
+}
+
+void CCardWnd::OnLButtonDblClk(UINT nFlags, CPoint point) {
+  if (GetAlbumState().editLocked || !m_pCard || !m_pView) return;
+  CComDataObject* o = m_pCard->ObjectFromPoint(point);
+  if (!o) return;
+  if (!o->m_selected) {
+    o->m_selected = 1;
+    UpdateSelection(o);
+  }
+  // A pattern opens the pattern choice for the selected patterns.
+  if (o->IsPattern()) m_pView->PatternCommand(this, TRUE);
+}

@@ -1,0 +1,37 @@
+// The album program's status bar: the page and card pane, the message pane
+// with a progress bar drawn over it, and the automatic layout pane.
+#pragma once
+#include <afxwin.h>
+#include <afxext.h>
+#include <afxcmn.h>
+
+class CMainStatusBar : public CStatusBar {
+  DECLARE_DYNAMIC(CMainStatusBar)
+ public:
+  enum { ID_PANE_PAGE = 59143, ID_PANE_AUTOLAYOUT = 20000 };
+  // The bar of the main frame, when it is one of these.
+  static CMainStatusBar* Find();
+  // Creates the bar with its three panes.
+  BOOL CreateBar(CWnd* pParent);
+  // Pane 1: the text, or the drop hint when null.
+  void SetHintText(const char* text);
+  void SetTextLock(BOOL lock) { m_textLock = lock; }
+  BOOL IsTextLocked() const { return m_textLock; }
+  BOOL BeginProgress();
+  void SetProgressRange(int n);
+  void StepProgress();
+  void EndProgress();
+  BOOL IsProgressShown() const { return m_progress.GetSafeHwnd() != nullptr; }
+  int GetProgressPos() const { return m_pos; }
+  void UpdateAutoLayoutPane();
+  // "ページ %s - カード %s" in the page pane.
+  void SetPageText(const char* page, const char* cards);
+
+ private:
+  CProgressCtrl m_progress;
+  BOOL m_textLock = FALSE;
+  int m_pos = 0;
+};
+
+// The drop hint of pane 1.
+extern const char* const kDropHint;

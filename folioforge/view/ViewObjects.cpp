@@ -1,0 +1,206 @@
+// The object commands of the current card: clipboard, deletion, order,
+// selection, grouping, frame shape and colour, and the arrangement of the
+// selection, run by the card editor on the current card window's card.
+#include <afxdlgs.h>
+
+#include "AlbumObjects.h"
+#include "AlbumState.h"
+#include "AlbumView.h"
+#include "CardEdit.h"
+#include "CardWnd.h"
+#include "DrawBar.h"
+#include "DrawTextLayout.h"
+#include "PathFunc.h"
+#include "PhotoLoader.h"
+#include "ViewDialogs.h"
+#include "imgcodec.h"
+
+namespace {
+struct ObjectCommand {
+  UINT id;
+  int kind;  // what the command needs: 0 a current card, 1 a selection, 2 two selection units
+};
+const ObjectCommand kObjectCommands[] = {
+    {IDV_OBJ_CUT, 1},        {IDV_OBJ_COPY, 1},       {IDV_OBJ_PASTE, 0},      {IDV_OBJ_SELECT_ALL, 0},
+    {IDV_OBJ_INVERT, 0},     {IDV_OBJ_FRONT, 1},      {IDV_OBJ_BACK, 1},       {IDV_OBJ_RELATED, 1},
+    {IDV_OBJ_FRAME, 1},      {IDV_OBJ_DELETE, 1},     {IDV_OBJ_CLEAR_PHOTOS, 1}, {IDV_OBJ_GROUP, 2},
+    {IDV_OBJ_UNGROUP, 1},    {IDV_OBJ_NEXT, 0},       {IDV_ALIGN_LEFT, 2},     {IDV_ALIGN_RIGHT, 2},
+    {IDV_ALIGN_TOP, 2},      {IDV_ALIGN_BOTTOM, 2},   {IDV_SAME_WIDTH, 2},     {IDV_SAME_HEIGHT, 2},
+    {IDV_SAME_SIZE, 2},      {IDV_SAME_FONT, 2},      {IDV_SPACE_H, 2},        {IDV_SPACE_V, 2},
+    {IDV_CENTRE_H, 1},       {IDV_CENTRE_V, 1},       {IDV_CENTRE, 1},         {IDV_FIT_WIDTH, 1},
+    {IDV_FIT_HEIGHT, 1},     {IDV_FIT_BOTH, 1},       {IDV_FIT_FONT, 1},       {IDV_OBJ_PATTERN, 0},
+    {IDV_ROTATE_RIGHT, 1},   {IDV_ROTATE_LEFT, 1},    {IDV_SERVICE_SIZE, 1},
+};
+
+int ReferenceCodeOf(UINT id) {
+  switch (id) {
+    case IDV_ALIGN_LEFT: return REF_ALIGN_LEFT;
+    case IDV_ALIGN_RIGHT: return REF_ALIGN_RIGHT;
+    case IDV_ALIGN_TOP: return REF_ALIGN_TOP;
+    case IDV_ALIGN_BOTTOM: return REF_ALIGN_BOTTOM;
+    case IDV_SAME_WIDTH: return REF_SAME_WIDTH;
+    case IDV_SAME_HEIGHT: return REF_SAME_HEIGHT;
+    case IDV_SAME_SIZE: return REF_SAME_SIZE;
+    case IDV_SAME_FONT: return REF_FONT_SIZE;
+  }
+  return 0;
+}
+}  // namespace
+
+BOOL CQVView::IsObjectCommand(UINT id) {
+  for (const ObjectCommand& c : kObjectCommands)
+    if (c.id == id) return TRUE;
+  return FALSE;
+}
+
+BOOL CQVView::IsObjectCommandEnabled(UINT id) {
+  CCardWnd* w = GetCardWnd(m_card);
+  if (!w || !w->m_pCard || GetAlbumState().editLocked) return FALSE;
+  CCardEditor ed(w->m_pCard, nullptr);
+  for (const ObjectCommand& c : kObjectCommands) {
+    if (c.id != id) continue;
+    if (id == IDV_OBJ_PASTE) return m_objectClip.GetCount() > 0;
+    if (id == IDV_OBJ_SELECT_ALL || id == IDV_OBJ_INVERT || id == IDV_OBJ_NEXT) return w->m_pCard->GetCount() > 0;
+    if (c.kind == 1) return w->m_pCard->GetSelectedCount() > 0;
+    if (c.kind == 2) return ed.GetSelectionUnits() >= 2;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CQVView::RunObjectCommand(UINT id) {
+  CCardWnd* w = GetCardWnd(m_card);
+  if (!w || !w->m_pCard) return FALSE;
+  CCardEditor ed(w->m_pCard, [w] { w->SaveUndo(); });
+  CDCTextMetrics metrics;
+  BOOL changed = FALSE;
+  if (int code = ReferenceCodeOf(id)) {
+    // The next object clicked in the card is the reference.
+    w->m_referenceCommand = code;
+    return TRUE;
+  }
+  switch (id) {
+    case IDV_OBJ_CUT: changed = ed.Cut(m_objectClip); break;
+    case IDV_OBJ_COPY: ed.Copy(m_objectClip); return TRUE;
+    case IDV_OBJ_PASTE: changed = ed.Paste(m_objectClip); break;
+    case IDV_OBJ_SELECT_ALL: ed.SelectAll(); w->DeselectAll(TRUE); return TRUE;
+    case IDV_OBJ_INVERT: ed.InvertSelection(); w->DeselectAll(TRUE); return TRUE;
+    case IDV_OBJ_FRONT: changed = ed.BringToFront(); break;
+    case IDV_OBJ_BACK: changed = ed.SendToBack(); break;
+    case IDV_OBJ_RELATED: ed.SelectRelatedTexts(w->m_pActive); w->DeselectAll(TRUE); return TRUE;
+    case IDV_OBJ_DELETE: changed = ed.Delete(); break;
+    case IDV_OBJ_CLEAR_PHOTOS: changed = ed.ClearPhotos(); break;
+    case IDV_OBJ_GROUP: changed = ed.Group(); break;
+    case IDV_OBJ_UNGROUP: changed = ed.Ungroup(); break;
+    case IDV_OBJ_NEXT: w->m_pActive = ed.SelectNext(w->m_pActive, FALSE); w->DeselectAll(TRUE); return TRUE;
+    case IDV_OBJ_FRAME: {
+      int shape = 0, border = 0;
+      for (CComDataObject* o : ed.Selected())
+        if (o->GetType() == OBJ_PHOTO) {
+          DWORD f = ((CPictureObject*)o)->m_flags;
+          shape = f & 0x0F;
+          border = (f >> 4) & 0x0F;
+          break;
+        }
+      CFrameShapeDlg dlg(this, shape, border);
+      if (dlg.DoModal() != IDOK) return TRUE;
+      changed = ed.SetFrameShape(dlg.GetShape(), dlg.GetBorder());
+      break;
+    }
+    case IDV_SPACE_H: changed = ed.SpaceEvenly(1); break;
+    case IDV_SPACE_V: changed = ed.SpaceEvenly(4); break;
+    case IDV_CENTRE_H: changed = ed.Centre(1); break;
+    case IDV_CENTRE_V: changed = ed.Centre(2); break;
+    case IDV_CENTRE: changed = ed.Centre(3); break;
+    case IDV_FIT_WIDTH: changed = ed.FitTextFrames(metrics, 1, 10); break;
+    case IDV_FIT_HEIGHT: changed = ed.FitTextFrames(metrics, 2, 10); break;
+    case IDV_FIT_BOTH: changed = ed.FitTextFrames(metrics, 3, 10); break;
+    case IDV_FIT_FONT: changed = ed.FitFontSizes(metrics); break;
+    case IDV_OBJ_PATTERN: PatternCommand(w, FALSE); return TRUE;
+    case IDV_ROTATE_RIGHT:
+    case IDV_ROTATE_LEFT: {
+      // Group 4 TIFF photos refuse turning.
+      ed.isTiffG4 = [](const char* path) { return ImgFormatOf(path) == IMG_TIFF && TiffCompression(path) == 4; };
+      changed = ed.RotateSelectedPhotos(id == IDV_ROTATE_RIGHT ? 900 : -900);
+      if (changed)
+        for (CComDataObject* o : ed.Selected())
+          if (o->GetType() == OBJ_PHOTO) o->FreeImage();
+      break;
+    }
+    case IDV_SERVICE_SIZE:
+      changed = ed.SetServiceSize([](CPictureObject* p) {
+        if (p->GetImage()) return TRUE;
+        CPictureLoader loader;
+        CString path = p->GetDrawPath();
+        int w = 0, h = 0, bits = 0;
+        return !path.IsEmpty() && loader.GetImageSize(path, &w, &h, &bits) ? TRUE : FALSE;
+      });
+      break;
+    default: return FALSE;
+  }
+  if (changed) w->Redraw(TRUE);
+  return TRUE;
+}
+
+BOOL CQVView::RunReferenceClick(CCardWnd* w, CComDataObject* pRef) {
+  int code = w->m_referenceCommand;
+  if (!code || !pRef) return FALSE;
+  CCardEditor ed(w->m_pCard, [w] { w->SaveUndo(); });
+  if (code == REF_FONT_SIZE && pRef->GetType() != OBJ_TEXT) {
+    if (AfxMessageBox("基準オブジェクト選択を終了しますか？", MB_YESNO | MB_ICONQUESTION) == IDYES)
+      w->m_referenceCommand = 0;
+    return FALSE;
+  }
+  BOOL changed = ed.RunReferenceCommand(code, pRef);
+  w->m_referenceCommand = 0;
+  if (changed) w->Redraw(TRUE);
+  return changed;
+}
+
+void CQVView::PatternCommand(CCardWnd* w, BOOL bEdit) {
+  CCardObject* card = w->m_pCard;
+  std::vector<CPictureObject*> patterns;
+  for (int i = 0; i < card->GetCount(); ++i) {
+    CComDataObject* o = card->GetObject(i);
+    if (o && o->IsPattern() && o->m_selected) patterns.push_back((CPictureObject*)o);
+  }
+  if (bEdit && !patterns.empty()) {
+    // The topmost selected pattern gives the starting values.
+    CPictureObject* top = patterns.back();
+    m_patternKind = (int)((top->m_flags >> 20) & 0x0F);
+    m_patternVariant = (int)((top->m_flags >> 16) & 0x0F);
+    m_patternColor = top->GetColor();
+  }
+  CPatternDlg dlg(this, m_patternKind, m_patternVariant, m_patternColor);
+  if (dlg.DoModal() != IDOK) return;
+  m_patternKind = dlg.m_kind;
+  m_patternVariant = dlg.m_variant;
+  m_patternColor = dlg.m_color;
+  DWORD flags = (DWORD)(m_patternVariant | m_patternKind * 16) * 0x10000 + 0x100;
+  CString name = dlg.GetFileName();
+  w->SaveUndo();
+  if (!bEdit) {
+    w->DeselectAll(FALSE);
+    CString dir = GetHomeDir();
+    if (!dir.IsEmpty() && dir[dir.GetLength() - 1] != '\\' && dir[dir.GetLength() - 1] != '/') dir += "\\";
+    CPictureObject* p = card->AddPictureObject(nullptr, dir + "PATTERN\\" + name, nullptr, CPoint(0, 0), FALSE, FALSE,
+                                               FALSE, TRUE);
+    if (p) {
+      p->m_selected = 1;
+      p->SetColor(m_patternColor);
+      p->m_flags = flags;
+      p->m_path = name;
+      p->FreeImage();
+      p->m_pos.right = p->m_pos.left + p->m_pos.Width() / 2;
+      p->m_pos.bottom = p->m_pos.top + p->m_pos.Height() / 2;
+    }
+  } else {
+    for (CPictureObject* p : patterns) {
+      p->FreeImage();
+      p->SetColor(m_patternColor);
+      p->m_flags = flags;
+      p->m_path = name;
+    }
+  }
+  w->Redraw(TRUE);
+}

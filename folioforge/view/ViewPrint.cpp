@@ -1,0 +1,314 @@
+// Album pages on paper and in picture files: the print job with its page
+// parity, the page fitted to the printable area, the rules for what of a card
+// is printed, and the JPEG page images (the preview beside a saved album).
+#include <algorithm>
+#include <set>
+
+#include "AlbumObjects.h"
+#include "AlbumState.h"
+#include "AlbumView.h"
+#include "DrawPrimitives.h"
+#include "PageList.h"
+#include "imgdib.h"
+#include "ApiCursors.h"
+#include "DrawTextLayout.h"
+#include "TextLayout.h"
+
+BOOL CQVView::PrintsPageNumber(int number) const {
+  if (m_printParity == 1) return number % 2 == 0;
+  if (m_printParity == 2) return number % 2 == 1;
+  return TRUE;
+}
+
+void CQVView::DrawCard(CDC* pDC, CCardObject* pCard, const CRect& rc, double scale, BOOL bAll) {
+  if (!pCard) return;
+  pDC->FillSolidRect(rc, pCard->GetColor());
+  // A card whose photo frames are all empty prints only its colour; texts
+  // bound to an empty frame are left out.
+  BOOL hasPhotos = FALSE, anyFile = FALSE;
+  std::set<int> emptyLinks;
+  for (int i = 0; i < pCard->GetCount(); ++i) {
+    CComDataObject* o = pCard->GetObject(i);
+    if (!o || !o->IsPhoto()) continue;
+    CPictureObject* p = (CPictureObject*)o;
+    hasPhotos = TRUE;
+    if (!p->m_path.IsEmpty())
+      anyFile = TRUE;
+    else if (p->m_linkNo != -1)
+      emptyLinks.insert(p->m_linkNo);
+  }
+  if (!bAll && hasPhotos && !anyFile) return;
+  CRgn clip;
+  clip.CreateRectRgnIndirect(rc);
+  pDC->SelectClipRgn(&clip);
+  CPoint origin = rc.TopLeft();
+  for (int i = 0; i < pCard->GetCount(); ++i) {
+    CComDataObject* o = pCard->GetObject(i);
+    if (!o) continue;
+    if (!bAll && o->GetType() == OBJ_PHOTO && ((CPictureObject*)o)->m_path.IsEmpty() && !o->IsPattern()) continue;
+    if (!bAll && o->GetType() == OBJ_TEXT) {
+      CCaptionObject* t = (CCaptionObject*)o;
+      if (t->IsBound() && emptyLinks.count(t->m_linkNo) && t->m_photoKey.GetLength() <= 1) continue;
+    }
+    // Images held for the screen are too coarse for paper.
+    if (o->GetType() == OBJ_PHOTO) {
+      o->FreeImage();
+      ((CPictureObject*)o)->EnsureImage(scale);
+    }
+    o->Draw(pDC, scale, &origin);
+    if (o->GetType() == OBJ_PHOTO) o->FreeImage();
+  }
+  pDC->SelectClipRgn(nullptr);
+}
+
+BOOL CQVView::IsBoundLeft(int page) const {
+  BOOL left = !(m_printSettings.flags & PF_BIND_RIGHT);
+  // Pages with even page numbers are bound on the other side.
+  if ((m_printSettings.flags & PF_ALTERNATE) && (page + 1) % 2 == 0) left = !left;
+  return left;
+}
+
+namespace {
+// Height in pixels of a line of the header format at a scale.
+int HeaderLineHeight(const CAPTIONFORMAT& f, double scale) {
+  CDCTextMetrics m;
+  m.SetFont(f, f.size);
+  return (int)(m.CharCell("文", 2).cy * INCH_PER_TWIP * scale);
+}
+
+CString AlbumNameOf(const CString& path) {
+  long con = GetAlbumState().constructionNo;
+  CString name = kNewAlbum;
+  if (con == -1 || path.IsEmpty()) return name;
+  long n = CountAlb(con);
+  for (long i = 0; i < n; ++i) {
+    long row = RecordNoAlb((int)i);
+    if (row <= 0 || !OpenAlb(row)) continue;
+    char file[MAX_PATH * 2] = {0}, title[256] = {0};
+    if (GetValueAlb("ALB_FILENAME", file, sizeof file) == 1 && path.CompareNoCase(file) == 0 &&
+        GetValueAlb("ALB_NAME", title, sizeof title) == 1)
+      name = title;
+    CloseAlb(row);
+  }
+  return name;
+}
+}  // namespace
+
+void CQVView::PrintHeaderFooter(CDC* pDC, const CRect& rc, int number, double scale) {
+  CAPTIONFORMAT f;
+  InitCaptionFormat(&f, m_printSettings.headerSize);
+  f.wordWrap = 0;
+  int h = HeaderLineHeight(f, scale);
+  auto draw = [&](const CString& text, int x, int y, int align) {
+    if (text.IsEmpty()) return;
+    CDCTextMetrics m;
+    double w = 0, ht = 0;
+    CTextLayout().CalcTextSize(m, text, &w, &ht, f);
+    int pw = (int)(w * scale) + 2, ph = (int)(ht * scale) + 2;
+    int left = align == 0 ? x : align == 1 ? x - pw / 2 : x - pw;
+    DrawCaptionText(pDC, text, CRect(left, y, left + pw, y + ph), f, scale);
+  };
+  const DWORD flags = m_printSettings.flags;
+  if (flags & PF_CONSTRUCTION) {
+    long con = GetAlbumState().constructionNo;
+    char name[512] = {0};
+    if (con != -1 && OpenCon(con) == 1) {
+      if (GetValueConName(name, sizeof name) != 1) name[0] = 0;
+      CloseCon();
+    }
+    draw(name, rc.left, rc.top, 0);
+  }
+  if (flags & PF_ALBUM_NAME) draw(AlbumNameOf(GetDocument() ? GetDocument()->GetAlbumPath() : CString()), rc.right, rc.top, 2);
+  if (flags & PF_PAGE_NUMBER) {
+    CString t;
+    t.Format("- %d -", number + 1);
+    draw(t, (rc.left + rc.right) / 2, rc.bottom - h, 1);
+  }
+  if (flags & (PF_DATE | PF_TIME)) {
+    CTime now = CTime::GetCurrentTime();
+    CString t;
+    if (flags & PF_DATE) t = now.Format("%Y/%m/%d");
+    if (flags & PF_TIME) t += now.Format(" %p%I:%M");
+    draw(t, rc.right, rc.bottom - h, 2);
+  }
+}
+
+void CQVView::PrintPage(CDC* pDC, int index, const CRect& rcIn, BOOL bHeader, BOOL bThumbnail, BOOL) {
+  CPageObject* page = GetPageList().GetPage(index);
+  if (!page || rcIn.Width() <= 0 || rcIn.Height() <= 0) return;
+  const AlbumState& st = GetAlbumState();
+  const DWORD flags = m_printSettings.flags;
+  double pw = st.paperWidthCm / 2.54, ph = st.paperHeightCm / 2.54;
+  double b = m_printSettings.bindingMm / 25.4;
+  int columns = page->GetColumns(), rows = page->GetRows();
+  double cardW = pw / columns, cardH = ph / rows;
+  CRect rc = rcIn;
+  CAPTIONFORMAT hf;
+  InitCaptionFormat(&hf, m_printSettings.headerSize);
+  auto fit = [&](const CRect& r, double* pScale) {
+    double scale = r.Width() / pw;
+    if (ph * scale > r.Height()) scale = r.Height() / ph;
+    int fw = (int)(pw * scale), fh = (int)(ph * scale);
+    CRect f(0, 0, fw, fh);
+    f.OffsetRect(r.left + r.Width() / 2 - fw / 2, r.top + r.Height() / 2 - fh / 2);
+    *pScale = scale;
+    return f;
+  };
+  if (bHeader) {
+    // Room for the header and footer lines when the grid leaves too little.
+    double fs;
+    CRect f = fit(rc, &fs);
+    int h = HeaderLineHeight(hf, fs);
+    double s = (f.Width() - b * fs) / pw;
+    int gridTop = f.top + (int)((f.Height() - rows * cardH * s) / 2);
+    int gridBottom = gridTop + (int)(rows * cardH * s);
+    if (gridTop - f.top < h) rc.top += h;
+    if (f.bottom - gridBottom < h) rc.bottom -= h;
+  }
+  double fscale;
+  CRect fitted = fit(rc, &fscale);
+  double s = (fitted.Width() - b * fscale) / pw;
+  BOOL left = IsBoundLeft(index);
+  CRect first;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      CCardObject* card = page->GetCard(c + r * columns);
+      CRect cell;
+      if (bThumbnail) {
+        int w = fitted.Width() / columns, h = fitted.Height() / rows;
+        cell.SetRect(fitted.left + c * w, fitted.top + r * h, fitted.left + (c + 1) * w, fitted.top + (r + 1) * h);
+      } else {
+        double x = c * cardW + (left ? b : 0), y = r * cardH;
+        int yOffset = (int)((fitted.Height() - rows * cardH * s) / 2);
+        cell.SetRect((int)(x * s), (int)(y * s), (int)((x + cardW) * s), (int)((y + cardH) * s));
+        cell.OffsetRect(fitted.left, fitted.top + yOffset);
+      }
+      if (r == 0 && c == 0) first = cell;
+      if (!card) continue;
+      DrawCard(pDC, card, cell, bThumbnail ? cell.Width() / cardW : s, FALSE);
+      if (st.printing && (flags & PF_CARD_FRAME)) {
+        CBrush* black = CBrush::FromHandle((HBRUSH)GetStockObject(BLACK_BRUSH));
+        pDC->FrameRect(cell, black);
+        if (st.previewing) {
+          CRect o = cell, i = cell;
+          o.InflateRect(1, 1);
+          i.DeflateRect(1, 1);
+          pDC->FrameRect(o, black);
+          pDC->FrameRect(i, black);
+        }
+      }
+    }
+  if (bHeader && !(index == 0 && (flags & PF_COVER))) {
+    int h2 = HeaderLineHeight(hf, s);
+    CRect band(first.left, first.top - h2, first.left + (int)(columns * cardW * s),
+               first.top + (int)(rows * cardH * s) + h2);
+    int number = index + m_printSettings.firstPageNumber - ((flags & PF_COVER) ? 1 : 0) - 1;
+    PrintHeaderFooter(pDC, band, number, s);
+  }
+}
+
+void CQVView::PrintPageInRect(CDC* pDC, int page, const CRect& rcIn) {
+  const AlbumState& st = GetAlbumState();
+  double scale = rcIn.Width() / (st.paperWidthCm / 2.54);
+  CRect rc = rcIn;
+  rc.OffsetRect((int)(m_printSettings.offsetXmm / 25.4 * scale), (int)(m_printSettings.offsetYmm / 25.4 * scale));
+  PrintPage(pDC, page, rc, TRUE, FALSE, TRUE);
+}
+
+BOOL CQVView::OnPreparePrinting(CPrintInfo* pInfo) {
+  // The job counts the pages of the parity; the first page of the parity
+  // is the job's page 1.
+  int count = 0;
+  for (int n = 1; n <= GetPageCount(); ++n) count += PrintsPageNumber(n) ? 1 : 0;
+  if (count == 0) {
+    AfxMessageBox("印刷するページが存在しません。", MB_ICONINFORMATION);
+    return FALSE;
+  }
+  pInfo->SetMinPage(1);
+  pInfo->SetMaxPage(count);
+  return DoPreparePrinting(pInfo);
+}
+
+void CQVView::OnBeginPrinting(CDC*, CPrintInfo* pInfo) {
+  AlbumState& st = GetAlbumState();
+  st.printing = TRUE;
+  st.previewing = pInfo && pInfo->m_bPreview;
+}
+
+void CQVView::OnEndPrinting(CDC*, CPrintInfo*) {
+  AlbumState& st = GetAlbumState();
+  st.printing = FALSE;
+  st.previewing = FALSE;
+}
+
+void CQVView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
+  CView::OnPrepareDC(pDC, pInfo);
+  if (pInfo && pDC->IsPrinting() && pInfo->GetToPage() > 0 && pInfo->m_nCurPage > pInfo->GetToPage())
+    pInfo->m_bContinuePrinting = FALSE;
+}
+
+void CQVView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
+  // The job's page number counts the pages of the parity.
+  int seen = 0, index = -1;
+  for (int n = 1; n <= GetPageCount(); ++n)
+    if (PrintsPageNumber(n) && ++seen == (int)pInfo->m_nCurPage) {
+      index = n - 1;
+      break;
+    }
+  if (index < 0) return;
+  m_printingPage = index;
+  PrintPageInRect(pDC, index, pInfo->m_rectDraw);
+}
+
+// ---------------------------------------------------------------- images
+
+int CQVView::SavePageImage(const char* path, int page, int qualityIndex, BOOL bFlashPix, double dpi) {
+  const AlbumState& st0 = GetAlbumState();
+  int w = (int)(st0.paperWidthCm / 2.54 * dpi), h = (int)(st0.paperHeightCm / 2.54 * dpi);
+  if (w <= 0 || h <= 0) return 0;
+  // FlashPix files are not written by this system.
+  if (bFlashPix) return 0;
+  CDibSection section;
+  if (!section.Create(nullptr, w, h, 24)) {
+    AfxMessageBox(kMsgNoMemory, MB_ICONERROR);
+    return 0;
+  }
+  CDC dc;
+  dc.Attach(section.GetSafeHdc());
+  dc.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
+  AlbumState& st = GetAlbumState();
+  BOOL saved = st.renderingImages;
+  st.renderingImages = TRUE;
+  PrintPage(&dc, page, CRect(0, 0, w, h), FALSE, FALSE, FALSE);
+  st.renderingImages = saved;
+  GdiFlush();
+  static const int quality[] = {70, 80, 90, 100};
+  int q = quality[std::min(3, std::max(0, qualityIndex))];
+  int r = DibSaveFile(section.GetBitmapInfo(), section.GetBits(), path, q);
+  dc.Detach();
+  section.Destroy();
+  return r;
+}
+
+int CQVView::SavePageImages(const char* prefix, int first, int last, int qualityIndex, BOOL bFlashPix, double dpi) {
+  CWaitCursor wait;
+  CString folder = prefix;
+  if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != '\\' && folder[folder.GetLength() - 1] != '/')
+    folder += "\\";
+  int r = 0;
+  for (int page = first; page <= last; ++page) {
+    CString path;
+    path.Format("%spage%03d%s", (LPCSTR)folder, page + 1, bFlashPix ? ".fpx" : ".jpg");
+    r = SavePageImage(path, page, qualityIndex, bFlashPix, dpi);
+    if (!r) break;
+  }
+  return r;
+}
+
+void CQVView::AfterSave(const char* path) {
+  // The preview of the first page beside the album: same folder and title.
+  CString p = path;
+  int dot = p.ReverseFind('.'), slash = std::max(p.ReverseFind('\\'), p.ReverseFind('/'));
+  if (dot > slash) p = p.Left(dot);
+  SavePageImage(p + ".jpg", 0, 3, FALSE, 72);
+}

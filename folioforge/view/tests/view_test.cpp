@@ -1,0 +1,862 @@
+// The album view offscreen: page layout and scale, card windows, page and
+// card commands, mouse edits on cards, the drop feedback's refusals,
+// printing to PDF by parity and the page image beside a saved album.
+#include <afxtesthook.h>
+#include <afxwin.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AlbumDoc.h"
+#include "AlbumObjects.h"
+#include "AlbumState.h"
+#include "AlbumView.h"
+#include "CardWnd.h"
+#include "DropData.h"
+#include "MainStatusBar.h"
+#include "PageList.h"
+#include "CardEdit.h"
+#include "DrawBar.h"
+#include "ViewDialogs.h"
+
+namespace {
+
+class CTestApp : public CWinApp {};
+CTestApp theApp;
+
+class CTestFrame : public CFrameWnd {
+ public:
+  CMainStatusBar m_bar;
+};
+
+std::string TempPath(const std::string& name) {
+  return "/tmp/ffview_" + std::to_string(::getpid()) + "_" + name;
+}
+
+std::string Shell(const std::string& cmd) {
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return "<failed>";
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  return pclose(p) == 0 ? out : "<failed>";
+}
+
+class AlbumViewTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { AfxWinInit(); }
+
+  void SetUp() override {
+    saved_ = GetAlbumState();
+    GetAlbumState().editLocked = FALSE;
+    GetAlbumState().gridOn = FALSE;
+    GetAlbumState().paperDirection = 1;
+    GetAlbumState().UpdatePaperSize();
+    doc_ = new CQVDoc;
+    frame_ = new CTestFrame;
+    CCreateContext ctx;
+    ctx.m_pNewViewClass = RUNTIME_CLASS(CQVView);
+    ctx.m_pCurrentDoc = doc_;
+    ASSERT_TRUE(frame_->Create(nullptr, "album", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 1000), nullptr, nullptr, 0,
+                               &ctx));
+    theApp.m_pMainWnd = frame_;
+    frame_->m_bar.CreateBar(frame_);
+    frame_->InitialUpdateFrame(doc_, TRUE);
+    view_ = CQVView::GetView();
+    ASSERT_NE(view_, nullptr);
+    view_->m_thumbMode = 1;
+    // Actual size: 96 pixels an inch, whatever the last run stored.
+    view_->SetDisplayMode(1);
+    NewLayout(1, 3);
+  }
+  void TearDown() override {
+    if (frame_) frame_->DestroyWindow();
+    theApp.m_pMainWnd = nullptr;
+    GetAlbumState() = saved_;
+  }
+  void NewLayout(int columns, int rows) {
+    view_->m_defColumns = columns;
+    view_->m_defRows = rows;
+    view_->ResetAlbum(columns, rows);
+  }
+  CCardObject* Card(int page, int card) { return doc_->Pages().GetCard(page, card); }
+  CDrawObject* AddBox(CCardObject* card, double l, double t, double r, double b) {
+    CDrawObject* d = new CDrawObject(card->GetCount());
+    d->m_pos.SetRect(l, t, r, b);
+    d->m_bounds.SetRect(0, 0, card->GetSize().cx, card->GetSize().cy);
+    card->AddObject(d);
+    return d;
+  }
+  CCaptionObject* AddText(CCardObject* card, const char* text) {
+    CCaptionObject* t = new CCaptionObject(card->GetCount(), 28);
+    t->m_pos.SetRect(0.5, 0.5, 6, 1.5);
+    t->m_text = text;
+    card->AddObject(t);
+    return t;
+  }
+  CPoint Px(double x, double y) {
+    double dpi = GetAlbumState().displayDpi;
+    return CPoint((int)(x * dpi), (int)(y * dpi));
+  }
+  void Mouse(CWnd* w, UINT msg, CPoint p, UINT keys = 0) { w->SendMessage(msg, keys, MAKELPARAM(p.x, p.y)); }
+
+  AlbumState saved_;
+  CQVDoc* doc_ = nullptr;
+  CTestFrame* frame_ = nullptr;
+  CQVView* view_ = nullptr;
+};
+
+TEST_F(AlbumViewTest, PageFitsTheWindowInEveryDisplayMode) {
+  CRect client;
+  view_->GetClientRect(&client);
+  view_->SetDisplayMode(0);
+  EXPECT_LE(view_->m_pageWidth, client.Width() - 16);
+  EXPECT_LE(view_->m_pageHeight, client.Height() - 16);
+  EXPECT_GE(view_->m_originX, 8);
+  EXPECT_GE(view_->m_originY, 8);
+  // One pixel more of page width would no longer fit.
+  const AlbumState& st = GetAlbumState();
+  double pw = st.paperWidthCm / 2.54, ph = st.paperHeightCm / 2.54;
+  double next = (view_->m_pageWidth + 1) / pw;
+  EXPECT_TRUE((int)(pw * next) > client.Width() - 16 || (int)(ph * next) > client.Height() - 16);
+
+  view_->SetDisplayMode(1);
+  EXPECT_EQ(view_->m_pageWidth, (int)(21.0 / 2.54 * 96));
+  EXPECT_EQ(view_->GetZoomPercent(1), 100);
+  // Scrolled to the bottom: the last visible row is the page's.
+  view_->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(view_->m_scrollY, view_->m_pageHeight - (client.Height() - 16));
+  view_->SetDisplayMode(2);
+  EXPECT_EQ(view_->m_pageWidth, client.Width() - 16);
+  // A page smaller than the window does not scroll.
+  view_->SetDisplayMode(3, 20);
+  view_->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(view_->m_scrollY, 0);
+}
+
+TEST_F(AlbumViewTest, CardWindowsCoverTheirCells) {
+  NewLayout(2, 3);
+  ASSERT_EQ(view_->GetCardWndCount(), 6);
+  EXPECT_EQ(view_->GetCardWnd(-1), nullptr);
+  EXPECT_EQ(view_->GetCardWnd(6), nullptr);
+  CRect a = view_->GetCardRect(view_->GetCardWnd(0)), b = view_->GetCardRect(view_->GetCardWnd(1)),
+        c = view_->GetCardRect(view_->GetCardWnd(2));
+  EXPECT_EQ(a.right, b.left);
+  EXPECT_EQ(a.bottom, c.top);
+  EXPECT_EQ(a.TopLeft(), view_->GetPageRect().TopLeft());
+  CString text = frame_->m_bar.GetPaneText(0);
+  EXPECT_NE(text.Find("  1/  1"), -1) << (LPCSTR)text;
+  EXPECT_NE(text.Find("2×3"), -1) << (LPCSTR)text;
+}
+
+TEST_F(AlbumViewTest, PagesAreAddedMovedThroughDeletedAndUndone) {
+  struct Step {
+    UINT id;
+    int answer;  // message box answer, 0 none
+    int pages, page;
+  } steps[] = {
+      {IDV_PAGE_NEW, 0, 2, 1},      {IDV_PAGE_NEW, 0, 3, 2},    {IDV_PAGE_FIRST, 0, 3, 0},
+      {IDV_PAGE_NEXT, 0, 3, 1},     {IDV_PAGE_INSERT, 0, 4, 1}, {IDV_PAGE_LAST, 0, 4, 3},
+      {IDV_PAGE_DELETE, IDNO, 4, 3}, {IDV_PAGE_DELETE, IDYES, 3, 2},
+  };
+  for (const Step& s : steps) {
+    AfxTestHook hook;
+    if (s.answer) hook.AnswerMessageBox(s.answer);
+    ASSERT_TRUE(view_->IsCommandEnabled(s.id)) << s.id;
+    view_->SendMessage(WM_COMMAND, s.id, 0);
+    EXPECT_EQ(view_->GetPageCount(), s.pages) << s.id;
+    EXPECT_EQ(view_->m_page, s.page) << s.id;
+    EXPECT_EQ((int)hook.Shown().size(), s.answer ? 1 : 0) << s.id;
+  }
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_PAGE_NEXT));
+  EXPECT_TRUE(view_->IsCommandEnabled(IDV_PAGE_PREV));
+  // Undo brings the deleted page back; the windows show the page again.
+  view_->SendMessage(WM_COMMAND, IDV_EDIT_UNDO, 0);
+  EXPECT_EQ(view_->GetPageCount(), 4);
+  EXPECT_EQ(view_->GetCardWndCount(), 3);
+  EXPECT_EQ(view_->GetCardWnd(0)->m_pCard, Card(view_->m_page, 0));
+}
+
+TEST_F(AlbumViewTest, PagePasteAsksBeforeReplacingAFilledPage) {
+  AddText(Card(0, 0), "一頁");
+  view_->RunCommand(IDV_PAGE_COPY);
+  view_->RunCommand(IDV_PAGE_NEW);
+  // An empty page is replaced without a question.
+  {
+    AfxTestHook hook;
+    view_->RunCommand(IDV_PAGE_PASTE);
+    EXPECT_TRUE(hook.Shown().empty());
+  }
+  EXPECT_EQ(view_->GetPageCount(), 2);
+  EXPECT_EQ(Card(1, 0)->GetCount(), 1);
+  // A filled page is kept on No: the paste was an insertion.
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDNO);
+  view_->RunCommand(IDV_PAGE_PASTE);
+  ASSERT_EQ(hook.Shown().size(), 1u);
+  EXPECT_EQ(view_->GetPageCount(), 3);
+}
+
+TEST_F(AlbumViewTest, CardsCopiedPastedAndMovedAcrossPages) {
+  AddText(Card(0, 0), "札");
+  view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+  view_->RunCommand(IDV_CARD_COPY);
+  view_->SetCurrentCard(view_->GetCardWnd(2), FALSE);
+  view_->RunCommand(IDV_CARD_PASTE);
+  EXPECT_EQ(Card(0, 2)->GetCount(), 1);
+  // A card moved back from the last card goes to the next page's first.
+  view_->RunCommand(IDV_PAGE_NEW);
+  view_->RunCommand(IDV_PAGE_FIRST);
+  view_->SetCurrentCard(view_->GetCardWnd(2), FALSE);
+  view_->RunCommand(IDV_CARD_BACK);
+  EXPECT_EQ(view_->m_page, 1);
+  EXPECT_EQ(view_->m_card, 0);
+  EXPECT_EQ(Card(1, 0)->GetCount(), 1);
+  EXPECT_EQ(Card(0, 2)->GetCount(), 0);
+  // Another layout refuses the paste.
+  view_->RunCommand(IDV_CARD_COPY);
+  NewLayout(2, 2);
+  view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+  view_->m_defColumns = 1;
+  view_->m_defRows = 3;
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDOK);
+  view_->RunCommand(IDV_CARD_PASTE);
+  ASSERT_EQ(hook.Shown().size(), 1u);
+  EXPECT_EQ(hook.Shown()[0].text, "カードサイズが違うため貼り付ける事が出来ません。");
+}
+
+TEST_F(AlbumViewTest, ObjectsSelectedMovedAndPutBack) {
+  CCardObject* card = Card(0, 0);
+  CDrawObject* box = AddBox(card, 1, 0.5, 2, 1.5);
+  CDrawObject* other = AddBox(card, 3, 0.5, 3.5, 1);
+  CCardWnd* w = view_->GetCardWnd(0);
+  w->Redraw(FALSE);
+  // A press and release selects the object alone.
+  Mouse(w, WM_LBUTTONDOWN, Px(1.5, 1), MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, Px(1.5, 1));
+  EXPECT_EQ(box->m_selected, 1);
+  EXPECT_EQ(other->m_selected, 0);
+  EXPECT_EQ(view_->m_card, 0);
+  // A drag moves it by the mouse's way, with one undo step.
+  Mouse(w, WM_LBUTTONDOWN, Px(1.5, 1), MK_LBUTTON);
+  Mouse(w, WM_MOUSEMOVE, Px(2.5, 1.5), MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, Px(2.5, 1.5));
+  EXPECT_NEAR(box->m_pos.left, 2, 0.02);
+  EXPECT_NEAR(box->m_pos.top, 1, 0.02);
+  // A right click during a drag puts it back.
+  CDrawObject* moved = (CDrawObject*)card->GetObject(0);
+  Mouse(w, WM_LBUTTONDOWN, Px(2.5, 1.5), MK_LBUTTON);
+  Mouse(w, WM_MOUSEMOVE, Px(4, 2), MK_LBUTTON);
+  Mouse(w, WM_RBUTTONDOWN, Px(4, 2));
+  moved = (CDrawObject*)Card(0, 0)->GetObject(0);
+  EXPECT_NEAR(moved->m_pos.left, 2, 0.02);
+  // Ctrl+click adds the other object; the band selects only what lies inside.
+  Mouse(w, WM_LBUTTONDOWN, Px(2.5, 1.5), MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, Px(2.5, 1.5));
+  Mouse(w, WM_LBUTTONDOWN, Px(3.2, 0.7), MK_LBUTTON | MK_CONTROL);
+  Mouse(w, WM_LBUTTONUP, Px(3.2, 0.7));
+  EXPECT_EQ(Card(0, 0)->GetSelectedCount(), 2);
+  Mouse(w, WM_LBUTTONDOWN, Px(2.9, 0.2), MK_LBUTTON);
+  Mouse(w, WM_MOUSEMOVE, Px(3.7, 1.2), MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, Px(3.7, 1.2));
+  EXPECT_EQ(Card(0, 0)->GetObject(0)->m_selected, 0);
+  EXPECT_EQ(Card(0, 0)->GetObject(1)->m_selected, 1);
+}
+
+TEST_F(AlbumViewTest, RuledLinesFollowTheDrag) {
+  view_->m_drawBarShown = TRUE;
+  CCardWnd* w = view_->GetCardWnd(1);
+  struct Case {
+    int style;
+    double x0, y0, x1, y1;
+    int shape;
+    double width;
+  } cases[] = {
+      {2, 1, 2, 2, 1, 32, 1},      // lower left to upper right
+      {2, 1, 1, 2, 2, 16, 1},
+      {2, 1, 1, 1, 2, 16, 0},      // vertical: stays 16
+      {4, 1, 1, 1, 2, 4, 0.01},    // a zero-width rectangle is 0.01 inch wide
+  };
+  for (const Case& c : cases) {
+    view_->m_drawStyle = c.style;
+    int before = w->m_pCard->GetCount();
+    Mouse(w, WM_LBUTTONDOWN, Px(c.x0, c.y0), MK_LBUTTON);
+    Mouse(w, WM_MOUSEMOVE, Px(c.x1, c.y1), MK_LBUTTON);
+    Mouse(w, WM_LBUTTONUP, Px(c.x1, c.y1));
+    ASSERT_EQ(w->m_pCard->GetCount(), before + 1) << c.style;
+    CDrawObject* d = (CDrawObject*)w->m_pCard->GetObject(before);
+    EXPECT_EQ(d->GetShape(), c.shape);
+    EXPECT_NEAR(d->m_pos.Width(), c.width, 0.02);
+  }
+}
+
+TEST_F(AlbumViewTest, ObjectDraggedIntoAnotherCard) {
+  CDrawObject* box = AddBox(Card(0, 0), 1, 0.5, 2, 1.5);
+  box->m_selected = 1;
+  CCardWnd* from = view_->GetCardWnd(0);
+  CCardWnd* to = view_->GetCardWnd(1);
+  CRect a, b;
+  from->GetWindowRect(&a);
+  to->GetWindowRect(&b);
+  // The point in the source card's coordinates that lies over the target.
+  CPoint over(b.left - a.left + (int)(2 * GetAlbumState().displayDpi), b.top - a.top + (int)(1 * GetAlbumState().displayDpi));
+  Mouse(from, WM_LBUTTONDOWN, Px(1.5, 1), MK_LBUTTON);
+  Mouse(from, WM_MOUSEMOVE, over, MK_LBUTTON);
+  Mouse(from, WM_LBUTTONUP, over);
+  EXPECT_EQ(Card(0, 0)->GetCount(), 0);
+  ASSERT_EQ(Card(0, 1)->GetCount(), 1);
+  // Centred on the drop point.
+  CInchRect r = Card(0, 1)->GetObject(0)->GetRect();
+  EXPECT_NEAR((r.left + r.right) / 2, 2, 0.05);
+  EXPECT_NEAR((r.top + r.bottom) / 2, 1, 0.05);
+  EXPECT_EQ(view_->m_card, 1);
+  // One undo puts it back.
+  view_->RunCommand(IDV_EDIT_UNDO);
+  EXPECT_EQ(Card(0, 0)->GetCount(), 1);
+  EXPECT_EQ(Card(0, 1)->GetCount(), 0);
+}
+
+TEST_F(AlbumViewTest, DragsOfPhotosAreRefusedOutsideTheirConstruction) {
+  GetAlbumState().constructionNo = 7;
+  CCardWnd* w = view_->GetCardWnd(0);
+  CRect r;
+  w->GetWindowRect(&r);
+  view_->ScreenToClient(&r);
+  CPoint inside = r.CenterPoint();
+  auto block = [](long construction, int n, SIZE_T size) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    BYTE* p = (BYTE*)GlobalLock(h);
+    int32_t v = (int32_t)construction;
+    std::memcpy(p + 4, &v, 4);
+    v = n;
+    std::memcpy(p + 16, &v, 4);
+    GlobalUnlock(h);
+    return h;
+  };
+  struct Case {
+    long construction;
+    int n;
+    SIZE_T size;
+    BOOL locked;
+    DROPEFFECT effect;
+  } cases[] = {
+      {7, 2, 32 + 88, FALSE, DROPEFFECT_COPY},
+      {-1, 1, 32 + 44, FALSE, DROPEFFECT_COPY},  // the unsorted box: refused at the drop
+      {8, 1, 32 + 44, FALSE, DROPEFFECT_NONE},
+      {7, 3, 32 + 88, FALSE, DROPEFFECT_NONE},    // entries beyond the block
+      {7, 0, 32, FALSE, DROPEFFECT_NONE},
+      {7, 1, 32 + 44, TRUE, DROPEFFECT_NONE},
+  };
+  for (const Case& c : cases) {
+    GetAlbumState().editLocked = c.locked;
+    HGLOBAL h = block(c.construction, c.n, c.size);
+    view_->m_dropCard = -1;
+    EXPECT_EQ(view_->CheckDragData(h, 0, inside), c.effect) << c.construction << " " << c.n;
+    GlobalFree(h);
+  }
+  GetAlbumState().editLocked = FALSE;
+  // The unsorted box is reported at the drop and nothing changes.
+  view_->m_hDropData = block(-1, 1, 32 + 44);
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDOK);
+  view_->PastePhotos(inside, 0);
+  ASSERT_EQ(hook.Shown().size(), 1u);
+  EXPECT_EQ(hook.Shown()[0].text, "未整理箱からの貼り付けはできません。");
+  EXPECT_EQ(Card(0, 0)->GetCount(), 0);
+  // The drop mode: Shift one per card, Ctrl all, else by the layout.
+  EXPECT_EQ(view_->GetDropMode(MK_SHIFT | MK_CONTROL), 2);
+  EXPECT_EQ(view_->GetDropMode(MK_CONTROL), 1);
+  EXPECT_EQ(view_->GetDropMode(0), 2);
+  NewLayout(1, 1);
+  EXPECT_EQ(view_->GetDropMode(0), 1);
+}
+
+TEST_F(AlbumViewTest, PrintedPagesFollowTheParity) {
+  if (access("/usr/bin/pdftotext", X_OK) != 0) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  setenv("NX_PRINTER", "PDF", 1);
+  const char* names[] = {"第一頁", "第二頁", "第三頁"};
+  AddText(Card(0, 0), names[0]);
+  for (int i = 1; i < 3; ++i) {
+    view_->RunCommand(IDV_PAGE_NEW);
+    AddText(Card(i, 0), names[i]);
+  }
+  struct Case {
+    int parity;
+    std::vector<int> pages;
+  } cases[] = {{2, {0, 2}}, {1, {1}}, {0, {0, 1, 2}}};
+  for (const Case& c : cases) {
+    view_->m_printParity = c.parity;
+    std::string pdf = TempPath("print" + std::to_string(c.parity) + ".pdf");
+    AfxTestHook hook;
+    AfxFileAnswer answer;
+    answer.paths.push_back(pdf);
+    hook.AnswerFileDialog(answer);
+    CPrintInfo info;
+    info.m_bDirect = TRUE;
+    ASSERT_TRUE(view_->PrintDocument(&info));
+    std::string info2 = Shell("pdfinfo '" + pdf + "' 2>/dev/null");
+    size_t at = info2.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info2;
+    EXPECT_EQ(atoi(info2.c_str() + at + 6), (int)c.pages.size()) << c.parity;
+    std::string text = Shell("pdftotext '" + pdf + "' - 2>/dev/null");
+    const char* utf8[] = {u8"第一頁", u8"第二頁", u8"第三頁"};
+    for (int p = 0; p < 3; ++p) {
+      bool expected = std::find(c.pages.begin(), c.pages.end(), p) != c.pages.end();
+      EXPECT_EQ(text.find(utf8[p]) != std::string::npos, expected) << c.parity << " " << p << "\n" << text;
+    }
+  }
+  EXPECT_FALSE(GetAlbumState().printing);
+}
+
+TEST_F(AlbumViewTest, SavedAlbumGetsAPreviewOfItsFirstPage) {
+  if (access("/usr/bin/djpeg", X_OK) != 0) GTEST_SKIP() << "djpeg (libjpeg-turbo-progs) is not installed";
+  CCardObject* card = Card(0, 0);
+  CDrawObject* box = AddBox(card, 0, 0, card->GetSize().cx, card->GetSize().cy);
+  box->m_style = 4 | CDrawObject::FILLED;
+  box->m_color = RGB(255, 0, 0);
+  std::string album = TempPath("preview.hlx");
+  view_->AfterSave(album.c_str());
+  std::string jpg = TempPath("preview.jpg");
+  // 72 dots per inch of A4: 595 x 841, red across the first card.
+  std::string ppm = Shell("djpeg -pnm '" + jpg + "'");
+  ASSERT_NE(ppm, "<failed>");
+  int w = 0, h = 0, max = 0, off = 0;
+  ASSERT_EQ(sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &off), 3);
+  EXPECT_EQ(w, 595);
+  EXPECT_EQ(h, 841);
+  const unsigned char* px = (const unsigned char*)ppm.data() + off + 1 + (100 * w + 300) * 3;
+  EXPECT_GT(px[0], 200);
+  EXPECT_LT(px[1], 60);
+  // Below the first card the paper stays white.
+  const unsigned char* low = (const unsigned char*)ppm.data() + off + 1 + (700 * w + 300) * 3;
+  EXPECT_GT(low[1], 200);
+}
+
+TEST_F(AlbumViewTest, CardPasteOverwritesOrInserts) {
+  AddText(Card(0, 0), "元");
+  view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+  view_->RunCommand(IDV_CARD_COPY);
+  AddText(Card(0, 1), "先");
+  struct Case {
+    UINT button;
+    int pages, firstTextsOnCard1, textsOnCard2;
+  } cases[] = {
+      {IDCANCEL, 1, 1, 0},  // nothing pasted
+      {1, 1, 1, 0},         // overwrite: card 1 becomes the copy
+      {3, 1, 1, 1},         // insert: the card that was there moves on
+  };
+  for (const Case& c : cases) {
+    view_->SetCurrentCard(view_->GetCardWnd(1), FALSE);
+    AfxTestHook hook;
+    hook.AnswerDialog(217, [&](CDialog* dlg) { return AfxTestHook::Click(dlg, c.button); });
+    view_->RunCommand(IDV_CARD_PASTE);
+    ASSERT_EQ(hook.Shown().size(), 1u);
+    EXPECT_EQ(view_->GetPageCount(), c.pages) << c.button;
+    CCardObject* card = Card(0, 1);
+    ASSERT_EQ(card->GetCount(), c.firstTextsOnCard1);
+    CString expected = c.button == IDCANCEL ? "先" : "元";
+    EXPECT_EQ(((CCaptionObject*)card->GetObject(0))->m_text, expected) << c.button;
+    EXPECT_EQ(Card(0, 2)->GetCount(), c.textsOnCard2) << c.button;
+  }
+}
+
+TEST_F(AlbumViewTest, ZoomDialogKeepsItsRange) {
+  struct Case {
+    const char* text;
+    const char* message;  // null: accepted
+  } cases[] = {
+      {"200", nullptr},
+      {"201", "指定した値が最大値を超えています。"},
+      {"0", "指定した値が最小値を超えています。"},
+  };
+  for (const Case& c : cases) {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    int stayed = -2;
+    hook.AnswerDialog(283, [&](CDialog* dlg) {
+      AfxTestHook::SetText(dlg, 1192, c.text);
+      stayed = AfxTestHook::Click(dlg, IDOK);
+      return stayed == -1 ? AfxTestHook::Click(dlg, IDCANCEL) : stayed;
+    });
+    view_->RunCommand(IDV_DISP_PERCENT);
+    if (c.message) {
+      EXPECT_EQ(stayed, -1) << c.text;
+      ASSERT_EQ(hook.Shown().size(), 2u);
+      EXPECT_EQ(hook.Shown()[1].text, c.message);
+    } else {
+      EXPECT_EQ(view_->m_dispMode, 3);
+      EXPECT_EQ(view_->m_zoomPercent, 200);
+      EXPECT_EQ(view_->m_pageWidth, (int)(21.0 / 2.54 * 96 * 2));
+    }
+  }
+}
+
+TEST_F(AlbumViewTest, ItemListBoxKeepsRecordsWithTheirEntries) {
+  CItemListBox list;
+  ASSERT_TRUE(list.Create(WS_CHILD | LBS_NOTIFY, CRect(0, 0, 200, 200), frame_, 4321));
+  list.AddItem("工事名", 1);
+  list.AddItem("発注者", 2);
+  list.AddItem("施工者", 3);
+  CString text;
+  list.GetText(1, text);
+  EXPECT_EQ(text, "発注者 (2)");
+  list.SwapItems(1, 1);
+  list.GetText(1, text);
+  EXPECT_EQ(text, "発注者 (2)");
+  list.SwapItems(0, 2);
+  list.GetText(0, text);
+  EXPECT_EQ(text, "施工者 (3)");
+  EXPECT_EQ(list.GetItem(2)->name, "工事名");
+  // Updating keeps the selection where it was.
+  list.SetCurSel(1);
+  list.GetItem(1)->number = 9;
+  list.UpdateItem(1);
+  EXPECT_EQ(list.GetCurSel(), 1);
+  list.GetText(1, text);
+  EXPECT_EQ(text, "発注者 (9)");
+  list.UpdateItem(0);
+  EXPECT_EQ(list.GetCurSel(), 1);
+  EXPECT_EQ(list.DeleteItem(7), -1);
+  list.DeleteAllItems();
+  EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST(ZoomSteps, FitWidthAndWholePageTakeTheirPlaces) {
+  using Steps = std::vector<std::pair<int, int>>;
+  Steps a = CQVView::MergeZoomSteps(87, 40);
+  Steps expected = {{200, 3}, {150, 3}, {125, 3}, {100, 3}, {87, 2}, {75, 3}, {66, 3}, {50, 3},
+                    {40, 0},  {33, 3},  {25, 3},  {13, 3},  {8, 3},  {6, 3},  {1, 3}};
+  EXPECT_EQ(a, expected);
+  Steps b = CQVView::MergeZoomSteps(100, 50);
+  EXPECT_EQ(std::count(b.begin(), b.end(), std::make_pair(100, 2)), 1);
+  EXPECT_EQ(std::count(b.begin(), b.end(), std::make_pair(100, 3)), 0);
+  EXPECT_EQ(std::count(b.begin(), b.end(), std::make_pair(50, 0)), 1);
+  EXPECT_EQ(b.size(), 13u);
+  // Larger than every step: first.
+  EXPECT_EQ(CQVView::MergeZoomSteps(250, 20).front(), std::make_pair(250, 2));
+}
+
+TEST_F(AlbumViewTest, ZoomStepsFullScreenAndPresets) {
+  view_->SetZoom(3, 2, 1);
+  ASSERT_TRUE(view_->IsCommandEnabled(IDV_ZOOM_OUT));
+  view_->RunCommand(IDV_ZOOM_OUT);
+  EXPECT_EQ(view_->GetZoomPercent(view_->m_dispMode), 1);
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_ZOOM_OUT));
+  // Zooming in from 75 goes to the next larger step, which may be the
+  // whole-page or fit-width percentage of this window.
+  view_->SetZoom(3, 75, 1);
+  std::pair<int, int> next(1000, 3);
+  for (const auto& st : view_->BuildZoomSteps())
+    if (st.first > 75 && st.first < next.first) next = st;
+  view_->RunCommand(IDV_ZOOM_IN);
+  EXPECT_EQ(view_->m_dispMode, next.second);
+  EXPECT_EQ(view_->GetZoomPercent(view_->m_dispMode), next.first);
+  // Full screen and back: the zoom and the exact scroll position return.
+  view_->SetZoom(3, 150, 2);
+  view_->SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+  int y = view_->m_scrollY;
+  ASSERT_GT(y, 0);
+  view_->RunCommand(IDV_FULL_SCREEN);
+  EXPECT_EQ(view_->m_dispMode, 2);
+  int check = -1;
+  view_->IsCommandEnabled(IDV_FULL_SCREEN, &check);
+  EXPECT_EQ(check, 1);
+  view_->RunCommand(IDV_FULL_SCREEN);
+  EXPECT_EQ(view_->m_dispMode, 3);
+  EXPECT_EQ(view_->m_zoomPercent, 150);
+  EXPECT_EQ(view_->m_scrollY, y);
+  // A preset replaces an empty page at once; a filled one only after Yes.
+  view_->RunCommand(IDV_LAYOUT_2x3);
+  EXPECT_EQ(view_->GetCardWndCount(), 6);
+  view_->IsCommandEnabled(IDV_LAYOUT_2x3, &check);
+  EXPECT_EQ(check, 1);
+  AddText(Card(0, 0), "残す");
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDNO);
+  view_->RunCommand(IDV_LAYOUT_1x1);
+  EXPECT_EQ(view_->GetCardWndCount(), 6);
+  EXPECT_TRUE(view_->IsCurrentLayout(2, 3));
+  EXPECT_EQ(hook.Shown()[0].text, "分割数を変更すると現在のページがクリアされます。\nよろしいですか？");
+}
+
+TEST_F(AlbumViewTest, RuledLineBarDrawsTablesAndKeepsItsCounts) {
+  CDrawBar bar;
+  ASSERT_TRUE(bar.CreateBar(frame_));
+  bar.ShowWindow(SW_SHOW);
+  view_->m_pDrawBar = &bar;
+  AfxTestHook::Click(&bar, 1125);  // rectangle or table
+  EXPECT_EQ(bar.m_style, 4);
+  EXPECT_EQ(bar.IsDlgButtonChecked(1125), BST_CHECKED);
+  EXPECT_EQ(bar.IsDlgButtonChecked(1116), BST_UNCHECKED);
+  AfxTestHook::Click(&bar, 1120);
+  EXPECT_EQ(bar.m_thickness, 2);
+  struct Case {
+    const char *typed, *shown;
+  } counts[] = {{"17", "16"}, {"0", "1"}, {"3", "3"}};
+  for (const Case& c : counts) {
+    AfxTestHook::SetText(&bar, 1209, c.typed);
+    EXPECT_EQ(AfxTestHook::GetText(&bar, 1209), c.shown) << c.typed;
+  }
+  AfxTestHook::SetText(&bar, 1210, "2");
+  CCardWnd* w = view_->GetCardWnd(0);
+  Mouse(w, WM_LBUTTONDOWN, Px(1, 1), MK_LBUTTON);
+  Mouse(w, WM_MOUSEMOVE, Px(3, 2), MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, Px(3, 2));
+  ASSERT_EQ(w->m_pCard->GetCount(), 1);
+  CDrawObject* d = (CDrawObject*)w->m_pCard->GetObject(0);
+  EXPECT_EQ(d->GetShape(), 4);
+  EXPECT_EQ(d->m_rows, 3);
+  EXPECT_EQ(d->m_columns, 2);
+  EXPECT_DOUBLE_EQ(d->m_lineWidth, 0.04);
+  view_->m_pDrawBar = nullptr;
+}
+
+TEST_F(AlbumViewTest, FrameShapeAndGridDialogs) {
+  {
+    AfxTestHook hook;
+    hook.AnswerDialog(135, [](CDialog* dlg) {
+      AfxTestHook::Click(dlg, 1026);
+      AfxTestHook::Click(dlg, 1035);
+      return AfxTestHook::Click(dlg, IDOK);
+    });
+    CFrameShapeDlg dlg(view_, 0, 0);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.GetShape(), 2);
+    EXPECT_EQ(dlg.GetBorder(), 3);
+  }
+  struct Case {
+    UINT code;
+    int start, interval;
+  } cases[] = {{TB_BOTTOM, 5, 10}, {TB_LINEUP, 1, 1}, {TB_LINEDOWN, 10, 10}, {TB_PAGEDOWN, 4, 5}};
+  for (const Case& c : cases) {
+    GetAlbumState().gridXmm = c.start;
+    AfxTestHook hook;
+    std::string shown;
+    hook.AnswerDialog(139, [&](CDialog* dlg) {
+      dlg->SendMessage(WM_HSCROLL, MAKEWPARAM(c.code, 0), (LPARAM)dlg->GetDlgItem(1131)->GetSafeHwnd());
+      shown = AfxTestHook::GetText(dlg, 1134);
+      return AfxTestHook::Click(dlg, IDOK);
+    });
+    view_->RunCommand(IDV_GRID_SETTINGS);
+    EXPECT_EQ(GetAlbumState().gridXmm, c.interval) << c.code;
+    EXPECT_EQ(GetAlbumState().gridYmm, c.interval);
+    char expected[16];
+    snprintf(expected, sizeof expected, "%2dmm", c.interval);
+    EXPECT_EQ(shown, expected);
+  }
+}
+
+TEST_F(AlbumViewTest, HeaderFooterAndCoverInPrint) {
+  if (access("/usr/bin/pdftotext", X_OK) != 0) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  setenv("NX_PRINTER", "PDF", 1);
+  view_->RunCommand(IDV_PAGE_NEW);
+  view_->RunCommand(IDV_PAGE_NEW);
+  view_->m_printParity = 0;
+  view_->m_printSettings.flags = CQVView::PF_PAGE_NUMBER | CQVView::PF_COVER | CQVView::PF_ALBUM_NAME;
+  std::string pdf = TempPath("header.pdf");
+  AfxTestHook hook;
+  AfxFileAnswer answer;
+  answer.paths.push_back(pdf);
+  hook.AnswerFileDialog(answer);
+  CPrintInfo info;
+  info.m_bDirect = TRUE;
+  ASSERT_TRUE(view_->PrintDocument(&info));
+  struct Case {
+    int page;
+    const char* number;  // null: no header or footer (the cover)
+  } cases[] = {{1, nullptr}, {2, "- 1 -"}, {3, "- 2 -"}};
+  for (const Case& c : cases) {
+    std::string text = Shell("pdftotext -f " + std::to_string(c.page) + " -l " + std::to_string(c.page) + " '" + pdf +
+                             "' - 2>/dev/null");
+    // Characters are placed one by one: the spaces between them are not text.
+    std::string packed;
+    for (char ch : text)
+      if (ch != ' ') packed += ch;
+    if (c.number) {
+      std::string number;
+      for (const char* p = c.number; *p; ++p)
+        if (*p != ' ') number += *p;
+      EXPECT_NE(packed.find(number), std::string::npos) << c.page << "\n" << text;
+      EXPECT_NE(text.find(u8"新規アルバム"), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text.find("-"), std::string::npos) << text;
+    }
+  }
+}
+
+TEST_F(AlbumViewTest, BindingMarginMovesTheCards) {
+  CCardObject* card = Card(0, 0);
+  CDrawObject* box = AddBox(card, 0, 0, card->GetSize().cx, card->GetSize().cy);
+  box->m_style = 4 | CDrawObject::FILLED;
+  box->m_color = RGB(255, 0, 0);
+  view_->m_printSettings.bindingMm = 25.4;  // one inch
+  struct Case {
+    DWORD flags;
+    int page;
+    bool leftWhite;
+  } cases[] = {
+      {0, 0, true},
+      {CQVView::PF_BIND_RIGHT, 0, false},
+      {CQVView::PF_ALTERNATE, 1, false},  // page 2 is bound on the other side
+  };
+  view_->RunCommand(IDV_PAGE_NEW);
+  AddBox(Card(1, 0), 0, 0, card->GetSize().cx, card->GetSize().cy)->m_style = 4 | CDrawObject::FILLED;
+  Card(1, 0)->GetObject(0)->SetColor(RGB(255, 0, 0));
+  for (const Case& c : cases) {
+    view_->m_printSettings.flags = c.flags;
+    // 8.27 x 11.69 inches at 50 pixels an inch.
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bmp;
+    bmp.CreateCompatibleBitmap(&dc, 413, 584);
+    CBitmap* old = dc.SelectObject(&bmp);
+    dc.FillSolidRect(0, 0, 413, 584, RGB(255, 255, 255));
+    view_->PrintPage(&dc, c.page, CRect(0, 0, 413, 584), FALSE, FALSE, FALSE);
+    COLORREF atLeft = dc.GetPixel(10, 80) & 0xFFFFFF, atRight = dc.GetPixel(403, 80) & 0xFFFFFF;
+    dc.SelectObject(old);
+    EXPECT_EQ(atLeft == RGB(255, 255, 255), c.leftWhite) << c.flags;
+    EXPECT_EQ(atRight == RGB(255, 255, 255), !c.leftWhite) << c.flags;
+  }
+}
+
+TEST_F(AlbumViewTest, ObjectCommandsOnTheCurrentCard) {
+  CCardObject* card = Card(0, 0);
+  AddBox(card, 1, 0.5, 2, 1.5);
+  AddBox(card, 3, 1, 3.5, 1.5);
+  CCardWnd* w = view_->GetCardWnd(0);
+  view_->SetCurrentCard(w, FALSE);
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_OBJ_COPY));  // nothing selected
+  view_->SendMessage(WM_COMMAND, IDV_OBJ_SELECT_ALL, 0);
+  EXPECT_EQ(card->GetSelectedCount(), 2);
+  // Copied and pasted into the next card.
+  view_->SendMessage(WM_COMMAND, IDV_OBJ_COPY, 0);
+  view_->SetCurrentCard(view_->GetCardWnd(1), FALSE);
+  ASSERT_TRUE(view_->IsCommandEnabled(IDV_OBJ_PASTE));
+  view_->SendMessage(WM_COMMAND, IDV_OBJ_PASTE, 0);
+  EXPECT_EQ(Card(0, 1)->GetCount(), 2);
+  // Align the tops to the object clicked next (a card that becomes current
+  // starts without a selection).
+  view_->SetCurrentCard(w, FALSE);
+  EXPECT_EQ(card->GetSelectedCount(), 0);
+  view_->SendMessage(WM_COMMAND, IDV_OBJ_SELECT_ALL, 0);
+  view_->SendMessage(WM_COMMAND, IDV_ALIGN_TOP, 0);
+  EXPECT_EQ(w->m_referenceCommand, 64);
+  Mouse(w, WM_LBUTTONDOWN, Px(1.5, 1), MK_LBUTTON);
+  EXPECT_EQ(w->m_referenceCommand, 0);
+  EXPECT_NEAR(Card(0, 0)->GetObject(1)->m_pos.top, 0.5, 1e-6);
+  // Grouped objects are selected together.
+  view_->SendMessage(WM_COMMAND, IDV_OBJ_GROUP, 0);
+  w->DeselectAll(FALSE);
+  Mouse(w, WM_LBUTTONDOWN, Px(1.5, 1), MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, Px(1.5, 1));
+  EXPECT_EQ(Card(0, 0)->GetSelectedCount(), 2);
+  // Deleted, and back with one undo.
+  view_->SendMessage(WM_COMMAND, IDV_OBJ_DELETE, 0);
+  EXPECT_EQ(Card(0, 0)->GetCount(), 0);
+  view_->RunCommand(IDV_EDIT_UNDO);
+  EXPECT_EQ(Card(0, 0)->GetCount(), 2);
+  // Locked: no object command.
+  GetAlbumState().editLocked = TRUE;
+  view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_OBJ_SELECT_ALL));
+}
+
+TEST_F(AlbumViewTest, PageJumpRefusesPagesOutsideTheAlbum) {
+  for (int i = 1; i < 12; ++i) view_->RunCommand(IDV_PAGE_NEW);
+  ASSERT_EQ(view_->GetPageCount(), 12);
+  struct Case {
+    const char* typed;
+    bool accepted;
+  } cases[] = {{"0", false}, {"13", false}, {"12", true}};
+  for (const Case& c : cases) {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    std::string count;
+    hook.AnswerDialog(287, [&](CDialog* dlg) {
+      count = AfxTestHook::GetText(dlg, 1198);
+      AfxTestHook::SetText(dlg, 1199, c.typed);
+      int r = AfxTestHook::Click(dlg, IDOK);
+      return r == -1 ? AfxTestHook::Click(dlg, IDCANCEL) : r;
+    });
+    view_->RunCommand(IDV_PAGE_FIRST);
+    view_->RunCommand(IDV_PAGE_JUMP);
+    EXPECT_EQ(count, "/ 12");
+    if (c.accepted) {
+      EXPECT_EQ(view_->m_page, 11);
+      EXPECT_EQ(hook.Shown().size(), 1u);
+    } else {
+      EXPECT_EQ(view_->m_page, 0) << c.typed;
+      ASSERT_EQ(hook.Shown().size(), 2u);
+      EXPECT_EQ(hook.Shown()[1].text, "ページ番号には 1 から 12 までの数値を指定してください。");
+    }
+  }
+}
+
+TEST_F(AlbumViewTest, PatternsAreMadeAndChanged) {
+  EXPECT_EQ(GetPatternFileName(1, 0), "arw2_1.bmp");
+  EXPECT_EQ(GetPatternFileName(4, 15), "maru_16.bmp");
+  // Out-of-range choices open at the last kind and variant; turning wraps.
+  {
+    AfxTestHook hook;
+    int variant = -1, kind = -1;
+    hook.AnswerDialog(326, [&](CDialog* dlg) {
+      AfxTestHook::Click(dlg, 1250);  // right: 15 -> 0
+      variant = ((CPatternDlg*)dlg)->m_variant;
+      kind = ((CPatternDlg*)dlg)->m_kind;
+      AfxTestHook::Click(dlg, 1249);  // left: 0 -> 15
+      return AfxTestHook::Click(dlg, IDCANCEL);
+    });
+    CPatternDlg dlg(view_, 7, 20, 0);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(kind, 4);
+    EXPECT_EQ(variant, 0);
+    EXPECT_EQ(dlg.m_variant, 15);
+  }
+  // A new red arrow of kind 2 pointing right, on the current card.
+  CCardWnd* w = view_->GetCardWnd(0);
+  view_->SetCurrentCard(w, FALSE);
+  AfxTestHook hook;
+  hook.AnswerColorDialog(TRUE, RGB(255, 0, 0));
+  hook.AnswerDialog(326, [](CDialog* dlg) {
+    AfxTestHook::Click(dlg, 1245);
+    AfxTestHook::Click(dlg, 1253);
+    AfxTestHook::Click(dlg, 1213);
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  view_->RunCommand(IDV_OBJ_PATTERN);
+  ASSERT_EQ(Card(0, 0)->GetCount(), 1);
+  CPictureObject* p = (CPictureObject*)Card(0, 0)->GetObject(0);
+  EXPECT_TRUE(p->IsPattern());
+  EXPECT_EQ(p->m_path, "arw2_5.bmp");
+  EXPECT_EQ(p->m_flags, (DWORD)((4 | 1 * 16) * 0x10000 + 0x100));
+  EXPECT_EQ(p->GetColor(), RGB(255, 0, 0));
+  // Drawn as a red mark on the white card.
+  CDC* buffer = w->GetBufferDC();
+  ASSERT_NE(buffer, nullptr);
+  CRect r = p->GetRect().ToPixels(GetAlbumState().displayDpi);
+  int red = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) red += (buffer->GetPixel(x, y) & 0xFFFFFF) == RGB(255, 0, 0);
+  EXPECT_GT(red, 20);
+  // A double click edits it: ring, same colour.
+  AfxTestHook edit;
+  edit.AnswerDialog(326, [](CDialog* dlg) {
+    AfxTestHook::Click(dlg, 1248);
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  CPoint c = r.CenterPoint();
+  Mouse(w, WM_LBUTTONDBLCLK, c);
+  p = (CPictureObject*)Card(0, 0)->GetObject(0);
+  EXPECT_EQ(p->m_path, "maru_5.bmp");
+  EXPECT_EQ(p->GetColor(), RGB(255, 0, 0));
+}
+
+}  // namespace
