@@ -181,27 +181,8 @@ DROPEFFECT CExtView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CPoint 
   CPoint c = point;
   ClientToScreen(&c);
   m_tree.ScreenToClient(&c);
-  CRect rc;
-  m_tree.GetClientRect(&rc);
-  if (frame && !frame->m_bEdgeScrollPending && ((c.x >= 0 && c.x <= 10) || (c.x >= rc.right - 10 && c.x <= rc.right))) {
-    frame->m_bEdgeScrollPending = 1;
-    frame->SetTimer(200, 300, nullptr);
-  }
   UINT flags = 0;
-  HTREEITEM h = m_tree.HitTest(c, &flags);
-  if (frame) {
-    if (!h) {
-      frame->m_hDragItem = nullptr;
-    } else if (h != frame->m_hDragItem) {
-      if (m_tree.ItemHasChildren(h) && !(m_tree.GetItemState(h, TVIS_EXPANDED) & TVIS_EXPANDED)) {
-        frame->m_hDragItem = h;
-        frame->m_pDragTree = &m_tree;
-        frame->SetTimer(201, 1000, nullptr);
-      } else {
-        frame->m_hDragItem = nullptr;
-      }
-    }
-  }
+  HTREEITEM h = frame ? frame->TrackDragOverTree(m_tree, c) : m_tree.HitTest(c, &flags);
   if (!pDoc || pDoc->m_nLockUpdate > 0) return m_dwLastEffect = DROPEFFECT_NONE;
   m_tree.SelectDropTarget(h);
   if (h && h == m_hHover && m_dwLastEffect != DROPEFFECT_SCROLL) return m_dwLastEffect;

@@ -635,6 +635,29 @@ void CMainFrame::OnDestroy() {
 
 // ---- timers, enable, focus ---------------------------------------------------------------------------
 
+HTREEITEM CMainFrame::TrackDragOverTree(CTreeCtrl& tree, CPoint point) {
+  CRect rc;
+  tree.GetClientRect(&rc);
+  if (!m_bEdgeScrollPending && ((point.x >= 0 && point.x <= 10) || (point.x >= rc.right - 10 && point.x <= rc.right))) {
+    m_bEdgeScrollPending = 1;
+    SetTimer(200, 300, nullptr);
+  }
+  UINT flags = 0;
+  HTREEITEM h = tree.HitTest(point, &flags);
+  if (!h) {
+    m_hDragItem = nullptr;
+  } else if (h != m_hDragItem) {
+    if (tree.ItemHasChildren(h) && !(tree.GetItemState(h, TVIS_EXPANDED) & TVIS_EXPANDED)) {
+      m_hDragItem = h;
+      m_pDragTree = &tree;
+      SetTimer(201, 1000, nullptr);
+    } else {
+      m_hDragItem = nullptr;
+    }
+  }
+  return h;
+}
+
 void CMainFrame::OnTimer(UINT nIDEvent) {
   if (nIDEvent == TIMER_EDGE_SCROLL || nIDEvent == TIMER_EXPAND) {
     KillTimer(nIDEvent);

@@ -120,6 +120,10 @@ class CMainFrame : public CFrameWnd, public CTwain {
   HGLOBAL m_hJoinDib = nullptr;
 
   int m_bEdgeScrollPending = 0;   // timer 200 is running for a tree edge
+  // Something is dragged over a tree pane at point (the tree's client
+  // coordinates): near a side edge timer 200 scrolls the pane, and a closed
+  // box held under the cursor opens after timer 201. The item under the point.
+  HTREEITEM TrackDragOverTree(CTreeCtrl& tree, CPoint point);
   int m_bWaitingForDocDesk = 0;   // the document program was started and not yet returned
   int m_nPendingConstruction = 0; // construction number of message 6024
   edelcore::CWndSnap m_snap;
