@@ -47,11 +47,11 @@ void SlideSettings::Save(const std::function<void(const char*, int)>& write) con
   write("SlideInterval", interval);
 }
 
-const SLIDEENTRY* CSlideShow::Current() const {
+const SLIDEENTRY* CAlbumSlideShow::Current() const {
   return m_pos >= 0 && m_pos < (int)m_entries.size() ? &m_entries[m_pos] : nullptr;
 }
 
-BOOL CSlideShow::ShowNext() {
+BOOL CAlbumSlideShow::ShowNext() {
   int n = (int)m_entries.size();
   int was = m_pos;
   if (++m_pos >= n) {
@@ -65,7 +65,7 @@ BOOL CSlideShow::ShowNext() {
   return TRUE;
 }
 
-BOOL CSlideShow::ShowPrev() {
+BOOL CAlbumSlideShow::ShowPrev() {
   int n = (int)m_entries.size();
   if (--m_pos < 0) {
     if (!m_repeat || n == 0) {
@@ -78,17 +78,17 @@ BOOL CSlideShow::ShowPrev() {
   return TRUE;
 }
 
-CSlideShow::Action CSlideShow::First() {
+CAlbumSlideShow::Action CAlbumSlideShow::First() {
   m_pos = -1;
   return ShowNext() ? STEPPED : END;
 }
 
-CSlideShow::Action CSlideShow::Last() {
+CAlbumSlideShow::Action CAlbumSlideShow::Last() {
   m_pos = (int)m_entries.size() - 2;
   return ShowNext() ? STEPPED : END;
 }
 
-CSlideShow::Action CSlideShow::OnKey(UINT vk) {
+CAlbumSlideShow::Action CAlbumSlideShow::OnKey(UINT vk) {
   if (m_mode != 0) return NONE;
   switch (vk) {
     case VK_BACK: case VK_PRIOR: case VK_LEFT: case VK_UP:
@@ -101,7 +101,7 @@ CSlideShow::Action CSlideShow::OnKey(UINT vk) {
   }
 }
 
-BOOL CSlideShow::OnTimer() {
+BOOL CAlbumSlideShow::OnTimer() {
   if (ShowNext()) return TRUE;
   if (!m_fromPicture && saveSettings) saveSettings();
   m_fromPicture = TRUE;
@@ -109,7 +109,7 @@ BOOL CSlideShow::OnTimer() {
   return FALSE;
 }
 
-BOOL CSlideShow::StartAt(int page, int card, int object) {
+BOOL CAlbumSlideShow::StartAt(int page, int card, int object) {
   for (size_t i = 0; i < m_entries.size(); ++i) {
     const SLIDEENTRY& e = m_entries[i];
     if (e.page == page && e.card == card && e.object == object) {
@@ -121,7 +121,7 @@ BOOL CSlideShow::StartAt(int page, int card, int object) {
   return FALSE;
 }
 
-CString CSlideShow::GetWindowText() const {
+CString CAlbumSlideShow::GetWindowText() const {
   const SLIDEENTRY* e = Current();
   CString text;
   if (!e) return text;

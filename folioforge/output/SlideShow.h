@@ -39,7 +39,7 @@ struct SlideSettings {
   static int ClampInterval(int seconds);
 };
 
-class CSlideShow {
+class CAlbumSlideShow {
  public:
   enum Action { NONE, STEPPED, END };
   // What the window does after a key: NONE when the key is not the show's

@@ -188,14 +188,14 @@ void CSlideShowDlg::OnTimer(UINT id) {
   if (m_show.OnTimer()) StartTimer();
 }
 
-void CSlideShowDlg::StepOrEnd(CSlideShow::Action a) {
-  if (a == CSlideShow::END) EndDialog(IDCANCEL);
+void CSlideShowDlg::StepOrEnd(CAlbumSlideShow::Action a) {
+  if (a == CAlbumSlideShow::END) EndDialog(IDCANCEL);
 }
 
 BOOL CSlideShowDlg::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message == WM_KEYDOWN) {
-    CSlideShow::Action a = m_show.OnKey((UINT)pMsg->wParam);
-    if (a != CSlideShow::NONE) {
+    CAlbumSlideShow::Action a = m_show.OnKey((UINT)pMsg->wParam);
+    if (a != CAlbumSlideShow::NONE) {
       StepOrEnd(a);
       return TRUE;
     }
@@ -219,8 +219,8 @@ void CSlideShowDlg::OnContextMenu(CWnd*, CPoint point) {
 
 void CSlideShowDlg::OnMenuCommand(UINT id) {
   switch (id) {
-    case 32993: StepOrEnd(m_show.ShowPrev() ? CSlideShow::STEPPED : CSlideShow::END); break;
-    case 32992: StepOrEnd(m_show.ShowNext() ? CSlideShow::STEPPED : CSlideShow::END); break;
+    case 32993: StepOrEnd(m_show.ShowPrev() ? CAlbumSlideShow::STEPPED : CAlbumSlideShow::END); break;
+    case 32992: StepOrEnd(m_show.ShowNext() ? CAlbumSlideShow::STEPPED : CAlbumSlideShow::END); break;
     case 32998: StepOrEnd(m_show.First()); break;
     case 32999: StepOrEnd(m_show.Last()); break;
     case 32995:

@@ -42,7 +42,7 @@ class CSlideShowDlg : public CDialog {
   // Makes the entry's page and card current in the album ("写真のページを表示").
   std::function<void(const SLIDEENTRY&)> showPicturePage;
 
-  CSlideShow m_show;
+  CAlbumSlideShow m_show;
   // The picture on show (null when it could not be loaded).
   void* m_pDib = nullptr;
   int m_timerMs = 0;
@@ -63,7 +63,7 @@ class CSlideShowDlg : public CDialog {
   void Load(const SLIDEENTRY& e);
   void Draw(CDC* pDC);
   void SaveSettings();
-  void StepOrEnd(CSlideShow::Action a);
+  void StepOrEnd(CAlbumSlideShow::Action a);
   void StartTimer();
   const CPageListObject& m_pages;
   int m_startPage = 0, m_startCard = 0, m_startObject = 0;

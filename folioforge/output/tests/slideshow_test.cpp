@@ -46,7 +46,7 @@ class Slides : public ::testing::Test {
   }
   CPageListObject pages;
   CSlidePageList list;
-  CSlideShow show;
+  CAlbumSlideShow show;
   std::vector<CString> shown;
 };
 
@@ -66,20 +66,20 @@ TEST_F(Slides, KeysStepAndEndPastTheEnds) {
   struct Case {
     BOOL repeat;
     std::vector<UINT> keys;
-    std::vector<CSlideShow::Action> actions;
+    std::vector<CAlbumSlideShow::Action> actions;
     int pos;
   } cases[] = {
-      {FALSE, {VK_RIGHT, VK_SPACE, VK_NEXT, VK_RIGHT}, {CSlideShow::STEPPED, CSlideShow::STEPPED, CSlideShow::STEPPED, CSlideShow::END}, 2},
-      {FALSE, {VK_RIGHT, VK_LEFT}, {CSlideShow::STEPPED, CSlideShow::END}, -1},
-      {TRUE, {VK_END, VK_DOWN}, {CSlideShow::STEPPED, CSlideShow::STEPPED}, 0},
-      {TRUE, {VK_HOME, VK_BACK}, {CSlideShow::STEPPED, CSlideShow::STEPPED}, 2},
-      {FALSE, {VK_ESCAPE, 'A'}, {CSlideShow::NONE, CSlideShow::NONE}, -1},
+      {FALSE, {VK_RIGHT, VK_SPACE, VK_NEXT, VK_RIGHT}, {CAlbumSlideShow::STEPPED, CAlbumSlideShow::STEPPED, CAlbumSlideShow::STEPPED, CAlbumSlideShow::END}, 2},
+      {FALSE, {VK_RIGHT, VK_LEFT}, {CAlbumSlideShow::STEPPED, CAlbumSlideShow::END}, -1},
+      {TRUE, {VK_END, VK_DOWN}, {CAlbumSlideShow::STEPPED, CAlbumSlideShow::STEPPED}, 0},
+      {TRUE, {VK_HOME, VK_BACK}, {CAlbumSlideShow::STEPPED, CAlbumSlideShow::STEPPED}, 2},
+      {FALSE, {VK_ESCAPE, 'A'}, {CAlbumSlideShow::NONE, CAlbumSlideShow::NONE}, -1},
   };
   for (const Case& c : cases) {
     show.m_pos = -1;
     show.m_mode = 0;
     show.m_repeat = c.repeat;
-    std::vector<CSlideShow::Action> got;
+    std::vector<CAlbumSlideShow::Action> got;
     for (UINT k : c.keys) got.push_back(show.OnKey(k));
     EXPECT_EQ(got, c.actions) << c.repeat << " " << c.keys.size();
     EXPECT_EQ(show.m_pos, c.pos);
@@ -91,12 +91,12 @@ TEST_F(Slides, KeysStepAndEndPastTheEnds) {
   EXPECT_NE(show.GetWindowText().Find("(1 / 3)"), -1);
   // Keys belong to the dialog in automatic mode.
   show.m_mode = 1;
-  EXPECT_EQ(show.OnKey(VK_RIGHT), CSlideShow::NONE);
+  EXPECT_EQ(show.OnKey(VK_RIGHT), CAlbumSlideShow::NONE);
   // End on a single picture shows it.
-  CSlideShow one;
+  CAlbumSlideShow one;
   one.m_entries = {list.m_entries[0]};
   one.m_repeat = FALSE;
-  EXPECT_EQ(one.Last(), CSlideShow::STEPPED);
+  EXPECT_EQ(one.Last(), CAlbumSlideShow::STEPPED);
   EXPECT_EQ(one.m_pos, 0);
 }
 
