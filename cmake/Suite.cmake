@@ -87,7 +87,7 @@ function(suite_test)
   endif()
   # The environment reaches both the discovery run and every test through
   # env(1) (a list-valued ENVIRONMENT property does not survive discovery);
-  # test-run gives each test process a runtime folder of its own.
+  # test-run gives each test process settings and runtime folders of its own.
   set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env};${PROJECT_SOURCE_DIR}/cmake/test-run")
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tests/home/config ${CMAKE_BINARY_DIR}/tests/home/data
                       ${CMAKE_BINARY_DIR}/tests/home/system)
