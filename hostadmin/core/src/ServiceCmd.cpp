@@ -168,6 +168,10 @@ std::string CServiceCmd::UnitText()
             return std::string();
         }
         std::string pgctl = PgCtl();
+        if (!OneLine(dir) || !OneLine(pgctl)) {
+            m_error = "the data folder's or the tools' path holds a line break";
+            return std::string();
+        }
         service = "Type=forking\n";
         struct stat st;
         if (!UserUnits() && stat(dir.c_str(), &st) == 0 && st.st_uid != 0) {
@@ -183,10 +187,6 @@ std::string CServiceCmd::UnitText()
         service += "ExecStop=" + UnitCommand({pgctl, "stop", "-D", dir, "-m", "fast"}) + "\n";
         service += "PIDFile=" + UnitValue(dir + "/postmaster.pid", false) + "\n";
         service += "TimeoutSec=180\n";
-        if (!OneLine(dir) || !OneLine(pgctl)) {
-            m_error = "the data folder's path holds a line break";
-            return std::string();
-        }
     } else if (IsAgent()) {
         std::string program = AgentProgram();
         if (access(program.c_str(), X_OK) != 0) {
