@@ -108,6 +108,8 @@ enum : UINT {
   IDV_ROTATE_RIGHT = 32926,
   IDV_ROTATE_LEFT = 32927,
   IDV_SERVICE_SIZE = 32865,
+  IDV_OBJ_NEW_TEXT = 32772,
+  IDV_OBJ_EDIT_TEXT = 32989,
 };
 
 // The message the drop posts to the view: the photos are pasted after the
@@ -227,6 +229,16 @@ class CQVView : public CView, public CAlbumViewLink {
   int m_patternKind = 0, m_patternVariant = 0;
   COLORREF m_patternColor = 0;
   void PatternCommand(CCardWnd* w, BOOL bEdit);
+  // Texts: a new one at a point of the card, or the edit of one; both run
+  // the text property sheet.
+  void NewTextCommand(CCardWnd* w, CInchPoint pt);
+  void EditTextCommand(CCardWnd* w, CCaptionObject* pText);
+  BOOL RunTextSheet(CCardWnd* w, CCaptionObject* pText, BOOL bTakeCurrent);
+  // The text selected last (highest object number), or null.
+  static CCaptionObject* ActiveText(CCardObject* pCard);
+  // The format new texts start from, once the first new text was made.
+  CAPTIONFORMAT m_textFormat{};
+  BOOL m_firstNewText = TRUE;
 
   // The drop of photos.
   int GetDropMode(DWORD keyState) const;

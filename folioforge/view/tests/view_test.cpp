@@ -23,6 +23,7 @@
 #include "PageList.h"
 #include "CardEdit.h"
 #include "DrawBar.h"
+#include "TextPropSheet.h"
 #include "ViewDialogs.h"
 
 namespace {
@@ -857,6 +858,128 @@ TEST_F(AlbumViewTest, PatternsAreMadeAndChanged) {
   p = (CPictureObject*)Card(0, 0)->GetObject(0);
   EXPECT_EQ(p->m_path, "maru_5.bmp");
   EXPECT_EQ(p->GetColor(), RGB(255, 0, 0));
+}
+
+TEST_F(AlbumViewTest, TextsAreMadeAndEditedInTheTextSheet) {
+  CCardWnd* w = view_->GetCardWnd(0);
+  view_->SetCurrentCard(w, FALSE);
+  // A double click on the empty card: the first new text starts from the
+  // built-in format; cancel leaves the card as it was.
+  {
+    AfxTestHook hook;
+    hook.AnswerPropertySheet([](CWnd* sheet) { return AfxTestHook::Click(sheet, IDCANCEL); });
+    Mouse(w, WM_LBUTTONDBLCLK, Px(1, 1));
+  }
+  EXPECT_EQ(Card(0, 0)->GetCount(), 0);
+  {
+    AfxTestHook hook;
+    hook.AnswerPropertySheet([](CWnd* w) {
+      CCaptionProperty* sheet = (CCaptionProperty*)w;
+      AfxTestHook::SetText(&sheet->m_input, 1002, "工事名");
+      AfxTestHook::Click(&sheet->m_input, 1202);  // bold
+      AfxTestHook::Click(&sheet->m_input, 1185);  // frame
+      sheet->SetActivePage(2);
+      AfxTestHook::Click(&sheet->m_formatPage, 1189);  // wide gap
+      return AfxTestHook::Click(w, IDOK);
+    });
+    Mouse(w, WM_LBUTTONDBLCLK, Px(1, 1));
+  }
+  ASSERT_EQ(Card(0, 0)->GetCount(), 1);
+  CCaptionObject* t = (CCaptionObject*)Card(0, 0)->GetObject(0);
+  ASSERT_EQ(t->GetType(), OBJ_TEXT);
+  EXPECT_EQ(t->m_text, "工事名");
+  EXPECT_EQ(t->m_format.weight, 700u);
+  EXPECT_EQ(t->m_border, 1);
+  EXPECT_EQ(t->m_gap, 2);
+  EXPECT_TRUE(t->m_selected);
+  EXPECT_NEAR(t->m_pos.left, 1.0, 0.02);
+  EXPECT_NEAR(t->m_pos.top, 1.0, 0.02);
+
+  // The second new text starts from the format of the last one.
+  unsigned weight = 0;
+  {
+    AfxTestHook hook;
+    hook.AnswerPropertySheet([&](CWnd* w) {
+      CCaptionProperty* sheet = (CCaptionProperty*)w;
+      weight = sheet->m_format.weight;
+      return AfxTestHook::Click(w, IDCANCEL);
+    });
+    view_->RunCommand(IDV_OBJ_NEW_TEXT);
+  }
+  EXPECT_EQ(weight, 700u);
+
+  // Edit: an empty text counts as cancel; a new text is taken, with undo.
+  {
+    AfxTestHook hook;
+    hook.AnswerPropertySheet([](CWnd* w) {
+      CCaptionProperty* sheet = (CCaptionProperty*)w;
+      sheet->m_text.Empty();
+      return AfxTestHook::Click(w, IDCANCEL);
+    });
+    view_->RunCommand(IDV_OBJ_EDIT_TEXT);
+  }
+  {
+    AfxTestHook hook;
+    hook.AnswerPropertySheet([](CWnd* w) {
+      CCaptionProperty* sheet = (CCaptionProperty*)w;
+      AfxTestHook::SetText(&sheet->m_input, 1002, "工事番号");
+      AfxTestHook::Click(&sheet->m_input, 1202);  // bold off
+      return AfxTestHook::Click(w, IDOK);
+    });
+    CRect r = t->GetRect().ToPixels(GetAlbumState().displayDpi);
+    Mouse(w, WM_LBUTTONDBLCLK, r.CenterPoint());
+  }
+  t = (CCaptionObject*)Card(0, 0)->GetObject(0);
+  EXPECT_EQ(t->m_text, "工事番号");
+  EXPECT_EQ(t->m_format.weight, 400u);
+  view_->RunCommand(IDV_EDIT_UNDO);
+  t = (CCaptionObject*)Card(0, 0)->GetObject(0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->m_text, "工事名");
+  EXPECT_EQ(t->m_format.weight, 700u);
+}
+
+TEST_F(AlbumViewTest, BoundTextsInTheTextSheet) {
+  CCardWnd* w = view_->GetCardWnd(0);
+  view_->SetCurrentCard(w, FALSE);
+  struct Case {
+    int showValue;
+    const char* typed;  // null: leave the text
+    bool readOnly;
+    const char* itemAfter;
+    const char* textAfter;
+  } cases[] = {
+      // A value text cannot be typed into and stays bound.
+      {1, nullptr, true, "工事名", ""},
+      // A name text shows its item name; typing makes it plain.
+      {0, "題名", false, "", "題名"},
+      // Leaving the name as shown keeps the binding.
+      {0, nullptr, false, "工事名", ""},
+  };
+  for (const Case& c : cases) {
+    Card(0, 0)->Children().RemoveAll(TRUE);
+    CCaptionObject* t = AddText(Card(0, 0), "");
+    t->m_itemName = "工事名";
+    t->m_showValue = c.showValue;
+    t->m_linkNo = 2;
+    t->m_selected = 1;
+    bool readOnly = false;
+    std::string shown;
+    AfxTestHook hook;
+    hook.AnswerPropertySheet([&](CWnd* w) {
+      CCaptionProperty* sheet = (CCaptionProperty*)w;
+      readOnly = sheet->m_readOnly != 0;
+      shown = AfxTestHook::GetText(&sheet->m_input, 1002);
+      if (c.typed) AfxTestHook::SetText(&sheet->m_input, 1002, c.typed);
+      return AfxTestHook::Click(w, IDOK);
+    });
+    view_->RunCommand(IDV_OBJ_EDIT_TEXT);
+    EXPECT_EQ(shown, "工事名");
+    EXPECT_EQ(readOnly, c.readOnly);
+    EXPECT_EQ(t->m_itemName, c.itemAfter);
+    EXPECT_EQ(t->m_text, c.textAfter);
+    EXPECT_EQ(t->m_linkNo, *c.itemAfter ? 2 : -1);
+  }
 }
 
 }  // namespace
