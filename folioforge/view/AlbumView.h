@@ -110,6 +110,10 @@ enum : UINT {
   IDV_SERVICE_SIZE = 32865,
   IDV_OBJ_NEW_TEXT = 32772,
   IDV_OBJ_EDIT_TEXT = 32989,
+  IDV_FIND = 32883,
+  IDV_IMAGE_INFO = 32851,
+  IDV_PHOTO_FLAGS = 32879,
+  IDV_COVER_PAGE = 32984,
 };
 
 // The message the drop posts to the view: the photos are pasted after the
@@ -236,6 +240,20 @@ class CQVView : public CView, public CAlbumViewLink {
   BOOL RunTextSheet(CCardWnd* w, CCaptionObject* pText, BOOL bTakeCurrent);
   // The text selected last (highest object number), or null.
   static CCaptionObject* ActiveText(CCardObject* pCard);
+  // Find, image information, photo flags and the cover page.
+  static BOOL IsDialogCommand(UINT id);
+  BOOL IsDialogCommandEnabled(UINT id);
+  BOOL RunDialogCommand(UINT id);
+  void FindCommand();
+  void ImageInfoCommand();
+  void PhotoFlagsCommand();
+  // The one selected photo with a file, or null.
+  class CPictureObject* SelectedPhotoWithPath() const;
+  // The find results window, created hidden with the view.
+  class CFindResultDlg* m_pFindResults = nullptr;
+  BOOL m_findExact = FALSE;
+  void CreateFindResults();
+  void DestroyFindResults();
   // The format new texts start from, once the first new text was made.
   CAPTIONFORMAT m_textFormat{};
   BOOL m_firstNewText = TRUE;
