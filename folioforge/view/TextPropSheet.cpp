@@ -532,23 +532,30 @@ CString CCaptionShadow::Description() const { return "影付き文字、袋文�
 
 BOOL CCaptionShadow::OnInitDialog() {
   CCaptionPageBase::OnInitDialog();
-  // Both panels at the same place, dialog units (0, 85).
+  static const Tip kTips[] = {
+      {1023, "文字の装飾なし"}, {1027, "文字に影をつけます"}, {1030, "文字を袋文字にします"}};
+  SetUpTips(m_tips, this, kTips, sizeof kTips / sizeof *kTips);
+  return TRUE;
+}
+
+BOOL CCaptionShadow::OnSetActive() {
+  BOOL ok = CCaptionPageBase::OnSetActive();
+  if (m_shadow.GetSafeHwnd()) return ok;
+  // The panels are made when the page is first shown, both at the same
+  // place, dialog units (0, 85).
   CRect at(0, 85, 0, 0);
   MapDialogRect(&at);
   m_shadow.m_pFormat = m_edge.m_pFormat = m_pFormat;
   m_shadow.m_pSamplePage = m_edge.m_pSamplePage = this;
   for (CDialog* panel : {(CDialog*)&m_shadow, (CDialog*)&m_edge}) {
-    panel->Create(panel == &m_shadow ? CShadowSettingDlg::IDD : CEdgeSettingDlg::IDD, this);
+    panel->Create(panel == &m_shadow ? (UINT)CShadowSettingDlg::IDD : (UINT)CEdgeSettingDlg::IDD, this);
     panel->SetWindowPos(nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     panel->ShowWindow(SW_HIDE);
   }
   int d = m_pFormat->decoration;
   CheckRadioButton(1023, 1030, d == 1 ? 1027 : d == 2 ? 1030 : 1023);
   ShowPanel(d);
-  static const Tip kTips[] = {
-      {1023, "文字の装飾なし"}, {1027, "文字に影をつけます"}, {1030, "文字を袋文字にします"}};
-  SetUpTips(m_tips, this, kTips, sizeof kTips / sizeof *kTips);
-  return TRUE;
+  return ok;
 }
 
 void CCaptionShadow::ShowPanel(int decoration) {

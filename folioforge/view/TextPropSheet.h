@@ -131,6 +131,7 @@ class CCaptionShadow : public CCaptionPageBase {
  protected:
   CString Description() const override;
   BOOL OnInitDialog() override;
+  BOOL OnSetActive() override;
   afx_msg void OnNone();
   afx_msg void OnShadow();
   afx_msg void OnEdge();

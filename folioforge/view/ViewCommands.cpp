@@ -118,6 +118,6 @@ void CQVView::PhotoFlagsCommand() {
   CQVDoc* doc = GetDocument();
   // The open album is read from its file: it is saved first.
   if (!doc || !doc->ConfirmSave()) return;
-  CFlagUpdateDlg dlg(this, GetAlbumState().constructionNo, doc->m_albumPath);
+  CFlagUpdateDlg dlg(this, GetAlbumState().constructionNo, doc->GetAlbumPath());
   dlg.DoModal();
 }

@@ -4,6 +4,8 @@
 #include <afxwin.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "PageInfoList.h"
 
 namespace {
@@ -11,20 +13,22 @@ namespace {
 class PageInfoListBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(list_.Create(WS_CHILD | LBS_NOTIFY | LBS_EXTENDEDSEL, CRect(0, 0, 200, 200), CWnd::GetDesktopWindow(),
-                             1178));
+    ASSERT_TRUE(parent_.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, nullptr,
+                                 nullptr));
+    ASSERT_TRUE(list_.Create(WS_CHILD | LBS_NOTIFY | LBS_EXTENDEDSEL, CRect(0, 0, 200, 200), &parent_, 1178));
   }
   void TearDown() override {
     list_.DeleteAllItems();
     list_.DestroyWindow();
+    parent_.DestroyWindow();
   }
-  static CAlbumInfoObject Entry(int index, const char* name) {
-    CAlbumInfoObject e;
-    e.m_index = index;
-    e.m_name = name;
-    e.m_path = CString("/data/") + name + ".hlx";
-    e.m_pageCount = index * 10;
-    e.m_row = 100 + index;
+  static std::unique_ptr<CAlbumInfoObject> Entry(int index, const char* name) {
+    auto e = std::make_unique<CAlbumInfoObject>();
+    e->m_index = index;
+    e->m_name = name;
+    e->m_path = CString("/data/") + name + ".hlx";
+    e->m_pageCount = index * 10;
+    e->m_row = 100 + index;
     return e;
   }
   CString Text(int i) {
@@ -32,22 +36,23 @@ class PageInfoListBoxTest : public ::testing::Test {
     list_.GetText(i, s);
     return s;
   }
+  CWnd parent_;
   CPageInfoListBox list_;
 };
 
 TEST_F(PageInfoListBoxTest, EntriesShowPositionAndNameAndOwnCopies) {
-  CAlbumInfoObject a = Entry(0, "現場A"), b = Entry(11, "b"), c = Entry(999, "c");
-  EXPECT_EQ(list_.AddItem(a), 0);
-  EXPECT_EQ(list_.AddItem(c), 1);
-  EXPECT_EQ(list_.InsertItem(1, b), 1);
+  auto a = Entry(0, "現場A"), b = Entry(11, "b"), c = Entry(999, "c");
+  EXPECT_EQ(list_.AddItem(*a), 0);
+  EXPECT_EQ(list_.AddItem(*c), 1);
+  EXPECT_EQ(list_.InsertItem(1, *b), 1);
   EXPECT_EQ(Text(0), "  1 現場A");
   EXPECT_EQ(Text(1), " 12 b");
   EXPECT_EQ(Text(2), "1000 c");
   // The record is a copy: changing the caller's entry changes nothing.
-  a.m_name = "changed";
+  a->m_name = "changed";
   CAlbumInfoObject* r = list_.GetRecord(0);
   ASSERT_NE(r, nullptr);
-  EXPECT_NE(r, &a);
+  EXPECT_NE(r, a.get());
   EXPECT_EQ(r->m_name, "現場A");
   EXPECT_EQ(r->m_path, "/data/現場A.hlx");
   EXPECT_EQ(list_.GetRecord(1)->m_row, 111);
@@ -62,7 +67,7 @@ TEST_F(PageInfoListBoxTest, EntriesShowPositionAndNameAndOwnCopies) {
 }
 
 TEST_F(PageInfoListBoxTest, SwapMovesTextsAndRecordsOrNothing) {
-  for (int i = 0; i < 3; ++i) list_.AddItem(Entry(i, i == 0 ? "x" : i == 1 ? "y" : "z"));
+  for (int i = 0; i < 3; ++i) list_.AddItem(*Entry(i, i == 0 ? "x" : i == 1 ? "y" : "z"));
   CAlbumInfoObject* r0 = list_.GetRecord(0);
   CAlbumInfoObject* r2 = list_.GetRecord(2);
   list_.SetSel(2, TRUE);

@@ -91,7 +91,9 @@ TEST(TextSheet, OkNeedsAVisibleCharacterAndTakesTheText) {
     });
     EXPECT_EQ(enabled, c.accepted) << "'" << c.typed << "'";
     EXPECT_EQ(run.result, c.accepted ? IDOK : IDCANCEL) << "'" << c.typed << "'";
-    if (c.accepted) EXPECT_EQ(run.outText, c.typed);
+    if (c.accepted) {
+      EXPECT_EQ(run.outText, c.typed);
+    }
   }
   // "クリア" empties the text and disables OK again.
   SheetRun run;
@@ -364,14 +366,14 @@ TEST(TextSheet, HeaderFollowsTheActivePage) {
   SheetRun run;
   std::vector<std::string> titles;
   run.Run([&](CCaptionProperty& sheet) {
-    for (int i = 0; i < 3; ++i) {
+    for (int i : {1, 2, 0}) {
       sheet.SetActivePage(i);
       titles.push_back((LPCSTR)sheet.m_header.GetTitleText());
     }
     return End(sheet, IDCANCEL);
   });
   EXPECT_EQ(run.result, IDCANCEL);
-  EXPECT_EQ(titles, (std::vector<std::string>{"文字入力", "影・袋文字の設定", "書式設定"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"影・袋文字の設定", "書式設定", "文字入力"}));
 }
 
 TEST(TextSheet, VerticalFaceNames) {
