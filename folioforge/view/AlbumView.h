@@ -247,6 +247,9 @@ class CQVView : public CView, public CAlbumViewLink {
   void FindCommand();
   void ImageInfoCommand();
   void PhotoFlagsCommand();
+  void CoverPageCommand();
+  // Puts a new cover in front (replacing the cover made before) and shows it.
+  BOOL InsertCoverPage(const struct CoverSettings& s);
   // The one selected photo with a file, or null.
   class CPictureObject* SelectedPhotoWithPath() const;
   // The find results window, created hidden with the view.

@@ -5,12 +5,18 @@
 #include "AlbumState.h"
 #include "AlbumView.h"
 #include "CardWnd.h"
+#include "CoverPageDlg.h"
+#include "DrawTextLayout.h"
+#include "PageList.h"
+#include "ApiCursors.h"
 #include "FindText.h"
 #include "InfoDialogs.h"
 #include "PhotoLoader.h"
 
+#include <algorithm>
+
 namespace {
-const UINT kDialogCommands[] = {IDV_FIND, IDV_IMAGE_INFO, IDV_PHOTO_FLAGS};
+const UINT kDialogCommands[] = {IDV_FIND, IDV_IMAGE_INFO, IDV_PHOTO_FLAGS, IDV_COVER_PAGE};
 }  // namespace
 
 BOOL CQVView::IsDialogCommand(UINT id) {
@@ -25,6 +31,7 @@ BOOL CQVView::IsDialogCommandEnabled(UINT id) {
     case IDV_FIND: return GetPageCount() > 0;
     case IDV_IMAGE_INFO: return !st.editLocked && SelectedPhotoWithPath() != nullptr;
     case IDV_PHOTO_FLAGS: return st.constructionNo > 0;
+    case IDV_COVER_PAGE: return !st.editLocked;
   }
   return FALSE;
 }
@@ -34,6 +41,7 @@ BOOL CQVView::RunDialogCommand(UINT id) {
     case IDV_FIND: FindCommand(); return TRUE;
     case IDV_IMAGE_INFO: ImageInfoCommand(); return TRUE;
     case IDV_PHOTO_FLAGS: PhotoFlagsCommand(); return TRUE;
+    case IDV_COVER_PAGE: CoverPageCommand(); return TRUE;
   }
   return FALSE;
 }
@@ -120,4 +128,34 @@ void CQVView::PhotoFlagsCommand() {
   if (!doc || !doc->ConfirmSave()) return;
   CFlagUpdateDlg dlg(this, GetAlbumState().constructionNo, doc->GetAlbumPath());
   dlg.DoModal();
+}
+
+void CQVView::CoverPageCommand() {
+  // The dialog has no parent window; it stays alive until the page is built.
+  CCoverPageDlg dlg(nullptr);
+  dlg.m_businessKind = (int)GetAlbumState().constructionKbn;
+  if (dlg.DoModal() != IDOK) return;
+  InsertCoverPage(dlg.GetCoverPageInfo());
+}
+
+BOOL CQVView::InsertCoverPage(const CoverSettings& s) {
+  if (!EndCardEdits(TRUE)) return FALSE;
+  CWaitCursor wait;
+  GetDocument()->SaveUndo(TRUE, TRUE);
+  const long no = GetAlbumState().constructionNo;
+  const BOOL construction = no > 0 && OpenCon(no) == 1;
+  CDCTextMetrics metrics;
+  DestroyCardWnds();
+  BOOL ok = ::InsertCoverPage(GetPageList(), s, metrics, construction);
+  if (ok && construction)
+    if (CCardObject* card = GetPageList().GetCard(0, 0)) card->RefreshConstructionTexts();
+  if (construction) CloseCon();
+  if (ok) {
+    m_page = 0;
+    m_card = 0;
+  }
+  if (m_page >= GetPageCount()) m_page = std::max(0, GetPageCount() - 1);
+  CreateCardWnds();
+  UpdatePageManager();
+  return ok;
 }
