@@ -551,6 +551,7 @@ void CCoverPageDlg::SizeSelChange(UINT id, CAPTIONFORMAT& f) {
 
 void CCoverPageDlg::SizeEditChange(UINT id, CAPTIONFORMAT& f) {
   TakeTypedSize((CComboBox*)GetDlgItem(id), f);
+
   UpdatePreview();
 }
 
@@ -586,6 +587,7 @@ void CCoverPageDlg::OnPaint() {
 }
 
 void CCoverPageDlg::OnOK() {
+
   if (MessageBox("設定された表紙ページを自動生成し、アルバムの先頭に挿入します。\nよろしいですか？", "表紙挿入確認",
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;

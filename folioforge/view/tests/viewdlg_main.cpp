@@ -9,7 +9,11 @@ CTestApp theApp;
 
 class WindowSystem : public ::testing::Environment {
  public:
-  void SetUp() override { AfxWinInit(); }
+  void SetUp() override {
+    AfxWinInit();
+    // Settings go to the test process's own registry hive.
+    theApp.SetRegistryKey("Zelk Arden Inc.\\NxOstrel");
+  }
 };
 ::testing::Environment* const kWindows = ::testing::AddGlobalTestEnvironment(new WindowSystem);
 
