@@ -23,6 +23,8 @@
 #include "PageList.h"
 #include "CardEdit.h"
 #include "DrawBar.h"
+#include "CoverPage.h"
+#include "InfoDialogs.h"
 #include "TextPropSheet.h"
 #include "ViewDialogs.h"
 
@@ -980,6 +982,67 @@ TEST_F(AlbumViewTest, BoundTextsInTheTextSheet) {
     EXPECT_EQ(t->m_text, c.textAfter);
     EXPECT_EQ(t->m_linkNo, *c.itemAfter ? 2 : -1);
   }
+}
+
+TEST_F(AlbumViewTest, FindFillsTheResultsOrReportsNoHit) {
+  for (int i = 1; i < 4; ++i) view_->RunCommand(IDV_PAGE_NEW);
+  ASSERT_EQ(view_->GetPageCount(), 4);
+  AddText(Card(2, 0), "ＡＢＣ工事");
+  AddText(Card(3, 1), "abc");
+  ASSERT_NE(view_->m_pFindResults, nullptr);
+  EXPECT_FALSE(view_->m_pFindResults->IsWindowVisible());
+  auto find = [&](const char* text) {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    hook.AnswerDialog(140, [&](CDialog* dlg) {
+      AfxTestHook::SetText(dlg, 1021, text);
+      dlg->SendMessage(WM_COMMAND, MAKEWPARAM(1021, EN_CHANGE), (LPARAM)dlg->GetDlgItem(1021)->GetSafeHwnd());
+      return AfxTestHook::Click(dlg, IDOK);
+    });
+    view_->RunCommand(IDV_FIND);
+    return hook.Shown();
+  };
+  // Full-width letters are found by half-width ones; case is kept.
+  std::vector<AfxShownRecord> shown = find("ABC");
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(view_->m_pFindResults->IsWindowVisible());
+  ASSERT_EQ(view_->m_pFindResults->GetHitCount(), 1);
+  EXPECT_EQ(std::string(view_->m_pFindResults->m_list.GetItemText(0, 1)), "ＡＢＣ工事");
+  CRect row;
+  ASSERT_TRUE(view_->m_pFindResults->m_list.GetItemRect(0, &row, LVIR_BOUNDS));
+  view_->m_pFindResults->ClickRow(CPoint(row.right + 50, row.CenterPoint().y));
+  EXPECT_EQ(view_->m_page, 2);
+
+  shown = find("XYZ");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].text, "該当するデータがありません");
+  EXPECT_EQ(shown[1].caption, "検索結果");
+  EXPECT_EQ(view_->m_pFindResults->GetHitCount(), 0);
+}
+
+TEST_F(AlbumViewTest, CoverPageReplacesOnlyItsOwnCover) {
+  view_->RunCommand(IDV_PAGE_NEW);
+  AddText(Card(0, 0), "user page");
+  CoverSettings s;
+  s.title = "工事写真帳";
+  ASSERT_TRUE(view_->InsertCoverPage(s));
+  ASSERT_EQ(view_->GetPageCount(), 3);
+  EXPECT_EQ(view_->m_page, 0);
+  EXPECT_EQ(view_->GetCardWndCount(), 1);
+  ASSERT_GE(Card(0, 0)->GetCount(), 1);
+  EXPECT_EQ(((CCaptionObject*)Card(0, 0)->GetObject(0))->m_text, "工事写真帳");
+  // A second run replaces the first cover; the user's pages stay.
+  s.title = "第二";
+  ASSERT_TRUE(view_->InsertCoverPage(s));
+  ASSERT_EQ(view_->GetPageCount(), 3);
+  EXPECT_EQ(((CCaptionObject*)Card(0, 0)->GetObject(0))->m_text, "第二");
+  EXPECT_EQ(((CCaptionObject*)Card(1, 0)->GetObject(0))->m_text, "user page");
+  // Undo brings the first cover back.
+  view_->RunCommand(IDV_EDIT_UNDO);
+  ASSERT_EQ(view_->GetPageCount(), 3);
+  EXPECT_EQ(((CCaptionObject*)Card(0, 0)->GetObject(0))->m_text, "工事写真帳");
+  GetAlbumState().editLocked = TRUE;
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_COVER_PAGE));
 }
 
 }  // namespace
