@@ -54,6 +54,7 @@ int RunCover(int kind, const std::function<int(CCoverPageDlg*)>& script, CoverSe
 }
 
 TEST(CoverDialog, ItemsAddedInsertedMovedAndRemoved) {
+  AfxGetApp()->WriteProfileString("Env", "AC_ListCount41", "0");
   std::vector<std::string> afterAdd, afterInsert, afterMove, afterRemove;
   bool okEmpty = true, okFilled = false;
   CoverSettings out;
@@ -108,7 +109,10 @@ TEST(CoverDialog, LineCountsAndSizesAreCorrectedInTheirFields) {
   for (size_t i = 0; i < 3; ++i) {
     std::string lineShown, itemText, sizeShown;
     CoverSettings out;
-    // A business kind of its own for each case: nothing stored before.
+    // A business kind of its own for each case, with nothing stored.
+    CString key;
+    key.Format("AC_ListCount%02d", 50 + (int)i);
+    AfxGetApp()->WriteProfileString("Env", key, "0");
     RunCover(50 + (int)i, [&](CCoverPageDlg* d) {
       SelectFields(d, {1});
       AfxTestHook::Click(d, 1003);
@@ -133,6 +137,11 @@ TEST(CoverDialog, LineCountsAndSizesAreCorrectedInTheirFields) {
 }
 
 TEST(CoverDialog, ConfirmationColoursAndSettingsPerBusinessKind) {
+  for (int kind : {43, 44}) {
+    CString key;
+    key.Format("AC_ListCount%02d", kind);
+    AfxGetApp()->WriteProfileString("Env", key, "0");
+  }
   // Declining the confirmation keeps the dialog open; clearing asks first.
   int shownAfterNo = 0;
   std::vector<std::string> afterClearNo, afterClearYes;
