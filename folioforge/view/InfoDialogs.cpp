@@ -8,6 +8,7 @@
 #include "AlbumState.h"
 #include "ApiCursors.h"
 #include "JpegOutputDlg.h"
+#include "MainStatusBar.h"
 #include "PhotoLoader.h"
 #include "imgfile.h"
 #include <widgets/PathDelim.h>
@@ -326,8 +327,19 @@ void CFlagUpdateDlg::OnOK() {
   m_list.GetSelItems(n, sel.data());
   std::vector<AlbumFileEntry> chosen;
   for (int i : sel) chosen.push_back(m_albums[m_list.GetItemData(i)]);
+  // The pages read advance a progress bar in the main window's status bar.
+  CMainStatusBar* bar = CMainStatusBar::Find();
+  BOOL shown = bar && bar->BeginProgress();
+  FlagProgress progress;
+  progress.start = [bar, shown](int n) {
+    if (shown) bar->SetProgressRange(n);
+  };
+  progress.step = [bar, shown] {
+    if (shown) bar->StepProgress();
+  };
   // The dialog stays open for another run.
-  UpdatePhotoFlags(m_construction, chosen);
+  UpdatePhotoFlags(m_construction, chosen, &progress);
+  if (shown) bar->EndProgress();
 }
 
 void CFlagUpdateDlg::OnDestroy() {
