@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "DrawTextLayout.h"
+#include "TextLayout.h"
 
 namespace {
 
@@ -711,8 +712,15 @@ void CCaptionProperty::SetText(const char* text) {
 
 void CCaptionProperty::GetText(char* buffer) const {
   if (!buffer) return;
-  int n = std::min(m_text.GetLength(), (int)kCaptionTextMax);
-  memcpy(buffer, (LPCSTR)m_text, n);
+  // Cut at a character boundary, never inside a double-byte character.
+  const char* t = m_text;
+  int n = 0;
+  while (n < m_text.GetLength()) {
+    int len = CharLength(t, t + n);
+    if (len <= 0 || n + len > (int)kCaptionTextMax) break;
+    n += len;
+  }
+  memcpy(buffer, t, n);
   buffer[n] = 0;
 }
 

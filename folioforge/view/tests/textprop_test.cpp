@@ -132,6 +132,13 @@ TEST(TextSheet, TextLongerThanTheBufferIsCut) {
   sheet.GetText(&buf[0]);
   EXPECT_EQ(strlen(buf.c_str()), (size_t)kCaptionTextMax);
   EXPECT_EQ(buf[kCaptionTextMax + 1], '#');
+  // A double-byte character across the limit is left out whole.
+  std::string mixed = "a" + std::string(kCaptionTextMax / 2, ' ');
+  mixed.resize(kCaptionTextMax - 1, 'b');
+  mixed += "写真";
+  sheet.SetText(mixed.c_str());
+  sheet.GetText(&buf[0]);
+  EXPECT_EQ(strlen(buf.c_str()), (size_t)kCaptionTextMax - 1);
 }
 
 TEST(TextSheet, TypedSizesAreCorrectedInTheField) {
