@@ -61,6 +61,18 @@ void SetFace(CAPTIONFORMAT& f, const CString& face) {
 
 }  // namespace
 
+BOOL ReadWindowSnapOption() {
+  HKEY h;
+  DWORD value = 1, size = sizeof value, type = 0;
+  BOOL on = TRUE;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS", 0, KEY_READ, &h) ==
+      ERROR_SUCCESS) {
+    if (RegQueryValueEx(h, "WINDOWSNAP", nullptr, &type, (BYTE*)&value, &size) == ERROR_SUCCESS) on = value != 0;
+    RegCloseKey(h);
+  }
+  return on;
+}
+
 // ----------------------------------------------------------------- preview
 
 void CCoverPreview::DrawCover(CDC* pDC, const CoverSettings& settings) {
@@ -105,7 +117,24 @@ BEGIN_MESSAGE_MAP(CCoverPreviewDlg, CResizingDialog)
   ON_WM_PAINT()
   ON_WM_CLOSE()
   ON_WM_DESTROY()
+  ON_WM_WINDOWPOSCHANGING()
+  ON_WM_SIZING()
 END_MESSAGE_MAP()
+
+// The preview snaps to its owner, then to the screen's edges.
+void CCoverPreviewDlg::OnWindowPosChanging(WINDOWPOS* pos) {
+  m_snap.m_bEnabled = ReadWindowSnapOption();
+  if (m_pOwner && ::IsWindow(m_pOwner->GetSafeHwnd())) m_snap.SnapMoveToWindow(this, pos, 3, m_pOwner);
+  m_snap.SnapMoveToMonitor(this, pos);
+  CResizingDialog::OnWindowPosChanging(pos);
+}
+
+void CCoverPreviewDlg::OnSizing(UINT side, LPRECT rect) {
+  m_snap.m_bEnabled = ReadWindowSnapOption();
+  if (m_pOwner && ::IsWindow(m_pOwner->GetSafeHwnd())) m_snap.SnapSizeToWindow(this, rect, 3, m_pOwner);
+  m_snap.SnapSizeToMonitor(rect);
+  CResizingDialog::OnSizing(side, rect);
+}
 
 BOOL CCoverPreviewDlg::Create(CWnd* pOwner) {
   m_pOwner = pOwner;
@@ -189,6 +218,7 @@ BEGIN_MESSAGE_MAP(CCoverPageDlg, CDialog)
   ON_CBN_SELCHANGE(1222, OnSettingChange)
   ON_WM_PAINT()
   ON_WM_DESTROY()
+  ON_WM_WINDOWPOSCHANGING()
 END_MESSAGE_MAP()
 
 CCoverPageDlg::CCoverPageDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
@@ -578,6 +608,14 @@ void CCoverPageDlg::OnItemColor() {
 
 void CCoverPageDlg::OnSettingChange() {
   if (m_ready) UpdatePreview();
+}
+
+// The dialog snaps to its open preview, then to the screen's edges.
+void CCoverPageDlg::OnWindowPosChanging(WINDOWPOS* pos) {
+  m_snap.m_bEnabled = ReadWindowSnapOption();
+  if (m_pPreview && ::IsWindow(m_pPreview->GetSafeHwnd())) m_snap.SnapMoveToWindow(this, pos, 3, m_pPreview);
+  m_snap.SnapMoveToMonitor(this, pos);
+  CDialog::OnWindowPosChanging(pos);
 }
 
 void CCoverPageDlg::OnPaint() {

@@ -23,6 +23,10 @@ class CCoverPreview : public CStatic {
 };
 
 // The modeless preview (dialog 1558), owned by the cover dialog.
+// The photo management program's window snapping option (on unless stored
+// as 0).
+BOOL ReadWindowSnapOption();
+
 class CCoverPreviewDlg : public CResizingDialog {
  public:
   enum { IDD = 1558 };
@@ -39,8 +43,11 @@ class CCoverPreviewDlg : public CResizingDialog {
   afx_msg void OnPaint();
   afx_msg void OnClose();
   afx_msg void OnDestroy();
+  afx_msg void OnWindowPosChanging(WINDOWPOS* pos);
+  afx_msg void OnSizing(UINT side, LPRECT rect);
   DECLARE_MESSAGE_MAP()
   CWnd* m_pOwner = nullptr;
+  edelcore::CWndSnap m_snap;
 };
 
 // The message the preview sends its owner when it goes.
@@ -99,6 +106,7 @@ class CCoverPageDlg : public CDialog {
   afx_msg void OnSettingChange();
   afx_msg void OnPaint();
   afx_msg void OnDestroy();
+  afx_msg void OnWindowPosChanging(WINDOWPOS* pos);
   DECLARE_MESSAGE_MAP()
 
   void ExchangeSettings(BOOL bLoad);
@@ -113,4 +121,5 @@ class CCoverPageDlg : public CDialog {
   CDialogHeader m_header;
   CToolTipCtrl m_tips;
   BOOL m_ready = FALSE;
+  edelcore::CWndSnap m_snap;
 };

@@ -190,11 +190,22 @@ TEST(CoverDialog, ConfirmationColoursAndSettingsPerBusinessKind) {
 
 TEST(CoverDialog, PreviewOpensClosesAndReportsItsEnd) {
   bool open = false, closedByCheck = true, closedByItself = true;
+  int snapped = 0, ownerRight = -1;
   RunCover(45, [&](CCoverPageDlg* d) {
     SelectFields(d, {0});
     AfxTestHook::Click(d, 1003);
     AfxTestHook::Click(d, 1216);
     open = d->m_pPreview && ::IsWindow(d->m_pPreview->GetSafeHwnd());
+    if (open) {
+      // Moved next to the dialog, the preview attaches to its edge.
+      d->SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      CRect owner;
+      d->GetWindowRect(&owner);
+      WINDOWPOS pos = {d->m_pPreview->GetSafeHwnd(), nullptr, owner.right + 6, owner.top + 20, 200, 200, SWP_NOZORDER};
+      d->m_pPreview->SendMessage(WM_WINDOWPOSCHANGING, 0, (LPARAM)&pos);
+      snapped = pos.x;
+      ownerRight = owner.right;
+    }
     AfxTestHook::Click(d, 1216);
     closedByCheck = d->m_pPreview == nullptr;
     AfxTestHook::Click(d, 1216);
@@ -204,6 +215,7 @@ TEST(CoverDialog, PreviewOpensClosesAndReportsItsEnd) {
     return AfxTestHook::Click(d, IDCANCEL);
   });
   EXPECT_TRUE(open);
+  EXPECT_EQ(snapped, ownerRight);
   EXPECT_TRUE(closedByCheck);
   EXPECT_TRUE(closedByItself);
 }
