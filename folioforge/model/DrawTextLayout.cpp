@@ -161,3 +161,110 @@ void DrawCaptionText(CDC* pDC, const CString& text, const CRect& rcText, const C
   pDC->SetBkMode(oldMode);
   pDC->SelectObject(old);
 }
+
+// ------------------------------------------------------------ property samples
+
+BOOL IsDbcsFace(CDC*, const char* face) {
+  if (!face) return FALSE;
+  if (*face == '@') ++face;
+  if (!*face) return FALSE;
+  if (strncmp(face, "IPA", 3) == 0 || strncmp(face, "MS ", 3) == 0) return TRUE;
+  for (const unsigned char* p = (const unsigned char*)face; *p; ++p)
+    if (*p >= 0x80) return TRUE;
+  return FALSE;
+}
+
+CString MakeVerticalFaceName(CDC* pDC, const char* face) {
+  if (!face) return CString();
+  if (*face != '@' && IsDbcsFace(pDC, face)) return CString("@") + face;
+  return face;
+}
+
+CString MakeHorizontalFaceName(CDC* pDC, const char* face) {
+  if (!face) return CString();
+  if (*face == '@' && IsDbcsFace(pDC, face)) return face + 1;
+  return face;
+}
+
+namespace {
+
+// The sample's format: the size given in points at 72 dots per inch draws
+// characters of that many pixels.
+CAPTIONFORMAT SampleFormat(const CAPTIONFORMAT& f, int pixelHeight) {
+  CAPTIONFORMAT s = f;
+  s.size = (WORD)std::max(1, std::min(65535, pixelHeight));
+  s.wordWrap = 0;
+  return s;
+}
+
+void FillSampleBackground(CDC* pDC, const CRect& inner, const CAPTIONFORMAT& f) {
+  pDC->FillSolidRect(inner, f.background ? (COLORREF)f.backColor : ::GetSysColor(COLOR_BTNFACE));
+}
+
+}  // namespace
+
+void DrawCaptionSample(CDC* pDC, const CRect& rc, const CAPTIONFORMAT& f, const char* text, int pixelHeight) {
+  CRect inner = rc;
+  inner.DeflateRect(1, 1);
+  if (inner.IsRectEmpty()) return;
+  int saved = pDC->SaveDC();
+  pDC->IntersectClipRect(inner);
+  FillSampleBackground(pDC, inner, f);
+  CAPTIONFORMAT s = SampleFormat(f, pixelHeight);
+  s.alignment = 1;
+  // One line, centred across the box by the alignment and along it here.
+  CDCTextMetrics m;
+  double w = 0, h = 0;
+  CTextLayout layout;
+  layout.CalcTextSize(m, text, &w, &h, s);
+  int along = (int)((f.horizontal ? h : w) * 72.0 + 0.5);
+  CRect box = inner;
+  if (f.horizontal) {
+    box.top += std::max(0, (inner.Height() - along) / 2);
+  } else {
+    int left = inner.left + std::max(0, (inner.Width() - along) / 2);
+    box.left = left;
+    box.right = left + along;
+  }
+  DrawCaptionText(pDC, text, box, s, 72.0, &m);
+  pDC->RestoreDC(saved);
+}
+
+int DrawSpacingSample(CDC* pDC, const CRect& rc, const CAPTIONFORMAT& f, const char* text, int pixelHeight) {
+  CRect inner = rc;
+  inner.DeflateRect(1, 1);
+  if (inner.IsRectEmpty()) return 0;
+  int saved = pDC->SaveDC();
+  pDC->IntersectClipRect(inner);
+  FillSampleBackground(pDC, inner, f);
+  CAPTIONFORMAT s = SampleFormat(f, pixelHeight);
+  CDCTextMetrics m;
+  std::vector<CaptionLine> lines;
+  int lineTw = 0, gapTw = 0;
+  CString two = CString(text) + "\r\n" + text;
+  BreakCaptionLines(m, two, s, 1440 * 100, lines, &lineTw, &gapTw);
+  const double px = 72.0 / 1440.0;
+  int lineH = (int)(lineTw * px + 0.5), gap = (int)(gapTw * px + 0.5);
+  int extent = (int)(m.Extent(text, (int)strlen(text), s.charSpacing * lineTw / 100) * px + 0.5);
+  CRect box = inner;
+  CRect band;
+  if (s.horizontal) {
+    box.left += std::max(0, (inner.Width() - extent) / 2);
+    box.top += std::max(0, (inner.Height() - 2 * lineH - gap) / 2);
+    band.SetRect(box.left, box.top + lineH, box.left + extent, box.top + lineH + gap + 2);
+  } else {
+    box.top += std::max(0, (inner.Height() - extent) / 2);
+    int right = inner.right - std::max(0, (inner.Width() - 2 * lineH - gap) / 2);
+    box.right = right;
+    band.SetRect(right - lineH - gap - 2, box.top, right - lineH, box.top + extent);
+  }
+  DrawCaptionText(pDC, two, box, s, 72.0, &m);
+  CPen pen(PS_DOT, 1, RGB(255, 0, 0));
+  CPen* oldPen = pDC->SelectObject(&pen);
+  CBrush* oldBrush = (CBrush*)pDC->SelectStockObject(NULL_BRUSH);
+  pDC->Rectangle(band);
+  pDC->SelectObject(oldBrush);
+  pDC->SelectObject(oldPen);
+  pDC->RestoreDC(saved);
+  return lineH;
+}

@@ -37,3 +37,21 @@ struct CaptionLine {
 };
 void BreakCaptionLines(CTextMetrics& m, const CString& text, const CAPTIONFORMAT& f, int widthTwips,
                        std::vector<CaptionLine>& lines, int* pLineHeight, int* pLineGap);
+
+// Faces of double-byte character sets. The system offers no enumeration of
+// a face's character sets, so a face counts as double-byte when its name
+// (without a leading "@") is not plain ASCII or names one of the installed
+// Japanese families.
+BOOL IsDbcsFace(CDC* pDC, const char* face);
+// "@" before a double-byte face that has none; other names unchanged.
+CString MakeVerticalFaceName(CDC* pDC, const char* face);
+// A double-byte face without its leading "@"; other names unchanged.
+CString MakeHorizontalFaceName(CDC* pDC, const char* face);
+
+// The samples of the text property pages, drawn in rc less 1 pixel on every
+// side on the background colour (or the button face without background):
+// one line centred, with its decoration, characters pixelHeight high.
+void DrawCaptionSample(CDC* pDC, const CRect& rc, const CAPTIONFORMAT& f, const char* text, int pixelHeight);
+// Two lines at the format's character and line spacing, the gap between
+// them outlined by a red dotted band; returns the line height in pixels.
+int DrawSpacingSample(CDC* pDC, const CRect& rc, const CAPTIONFORMAT& f, const char* text, int pixelHeight);

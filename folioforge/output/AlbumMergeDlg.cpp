@@ -206,11 +206,21 @@ std::vector<int> CAlbumMergeDlg::SelectedEntries() const {
 }
 
 void CAlbumMergeDlg::FillMergeList(const std::vector<int>& selected) {
-  m_mergeList.ResetContent();
+  m_mergeList.DeleteAllItems();
   for (const MergeEntry& e : m_merge) {
-    CString s;
-    s.Format("%3d %s", e.position, (LPCTSTR)e.name);
-    m_mergeList.AddString(s);
+    // Each entry owns a copy of its album's record, shown "%3d %s" with the
+    // album's place in the album list.
+    CAlbumInfoObject rec;
+    rec.m_index = e.position - 1;
+    rec.m_name = e.name;
+    rec.m_path = e.path;
+    rec.m_group = e.category;
+    rec.m_user = e.author;
+    rec.m_status = e.version;
+    rec.m_pageCount = e.pageCount;
+    rec.m_direction = e.direction;
+    rec.m_row = e.row;
+    m_mergeList.AddItem(rec);
   }
   for (int i : selected) m_mergeList.SetSel(i, TRUE);
   UpdateButtons();
@@ -340,5 +350,6 @@ void CAlbumMergeDlg::ExchangeSettings(BOOL load) {
 void CAlbumMergeDlg::OnDestroy() {
   ExchangeSettings(FALSE);
   m_merge.clear();
+  m_mergeList.DeleteAllItems();
   CResizingDialog::OnDestroy();
 }

@@ -9,6 +9,7 @@
 
 #include "AlbumMerge.h"
 #include "DialogHeader.h"
+#include "PageInfoList.h"
 #include "Splitter.h"
 #include <widgets/ResizingDialog.h>
 
@@ -56,7 +57,7 @@ class CAlbumMergeDlg : public CResizingDialog {
   void ExchangeSettings(BOOL load);
   void MoveSplitter(int delta);
 
-  CListBox m_mergeList;
+  CPageInfoListBox m_mergeList;
   CListCtrl m_albumList;
   CSplitterControl m_splitter;
   CToolTipCtrl m_tips;

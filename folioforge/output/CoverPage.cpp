@@ -138,6 +138,8 @@ void BuildCoverCard(CCardObject* card, const CoverSettings& s, CTextMetrics& met
     auto* value = new CCaptionObject(card->GetCount());
     value->m_format = s.itemFormat;
     value->m_itemName = item.name;
+    // Value mode: the construction's value of the field, not its name.
+    value->m_showValue = 1;
     Place(value, card, CInchRect(0.3 + mw + sp, row.top, W - 0.6, row.bottom));
     if (s.underline) {
       auto* line = new CDrawObject(card->GetCount());

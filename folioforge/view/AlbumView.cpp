@@ -124,6 +124,12 @@ BEGIN_MESSAGE_MAP(CQVView, CView)
   VIEW_COMMAND(IDV_LAYOUT_4x5)
   VIEW_COMMAND(IDV_LAYOUT_3x4)
   VIEW_COMMAND(IDV_OBJ_CUT)
+  VIEW_COMMAND(IDV_OBJ_NEW_TEXT)
+  VIEW_COMMAND(IDV_OBJ_EDIT_TEXT)
+  VIEW_COMMAND(IDV_FIND)
+  VIEW_COMMAND(IDV_IMAGE_INFO)
+  VIEW_COMMAND(IDV_PHOTO_FLAGS)
+  VIEW_COMMAND(IDV_COVER_PAGE)
   VIEW_COMMAND(IDV_OBJ_COPY)
   VIEW_COMMAND(IDV_OBJ_PASTE)
   VIEW_COMMAND(IDV_OBJ_SELECT_ALL)
@@ -197,10 +203,12 @@ int CQVView::OnCreate(LPCREATESTRUCT lpcs) {
   m_lastDragResult = 0;
   m_pDropTarget = new CViewDropTarget(this);
   if (!m_pDropTarget->Register(this)) AfxMessageBox(kMsgDropTarget, MB_ICONERROR);
+  CreateFindResults();
   return 0;
 }
 
 void CQVView::OnDestroy() {
+  DestroyFindResults();
   CView::OnDestroy();
   if (CWinApp* app = AfxGetApp()) {
     app->WriteProfileInt(kEnv, "DispMode", m_dispMode);
@@ -1080,6 +1088,7 @@ BOOL CQVView::RunCommand(UINT id) {
       return TRUE;
     }
   if (IsObjectCommand(id)) return RunObjectCommand(id);
+  if (IsDialogCommand(id)) return RunDialogCommand(id);
   return FALSE;
 }
 
@@ -1149,6 +1158,7 @@ BOOL CQVView::IsCommandEnabled(UINT id, int* pCheck) {
       check = IsCurrentLayout(p.columns, p.rows) ? 1 : 0;
     }
   if (IsObjectCommand(id)) enabled = IsObjectCommandEnabled(id);
+  if (IsDialogCommand(id)) enabled = IsDialogCommandEnabled(id);
   if (pCheck) *pCheck = check;
   return enabled;
 }

@@ -108,6 +108,12 @@ enum : UINT {
   IDV_ROTATE_RIGHT = 32926,
   IDV_ROTATE_LEFT = 32927,
   IDV_SERVICE_SIZE = 32865,
+  IDV_OBJ_NEW_TEXT = 32772,
+  IDV_OBJ_EDIT_TEXT = 32989,
+  IDV_FIND = 32883,
+  IDV_IMAGE_INFO = 32851,
+  IDV_PHOTO_FLAGS = 32879,
+  IDV_COVER_PAGE = 32984,
 };
 
 // The message the drop posts to the view: the photos are pasted after the
@@ -227,6 +233,33 @@ class CQVView : public CView, public CAlbumViewLink {
   int m_patternKind = 0, m_patternVariant = 0;
   COLORREF m_patternColor = 0;
   void PatternCommand(CCardWnd* w, BOOL bEdit);
+  // Texts: a new one at a point of the card, or the edit of one; both run
+  // the text property sheet.
+  void NewTextCommand(CCardWnd* w, CInchPoint pt);
+  void EditTextCommand(CCardWnd* w, CCaptionObject* pText);
+  BOOL RunTextSheet(CCardWnd* w, CCaptionObject* pText, BOOL bTakeCurrent);
+  // The text selected last (highest object number), or null.
+  static CCaptionObject* ActiveText(CCardObject* pCard);
+  // Find, image information, photo flags and the cover page.
+  static BOOL IsDialogCommand(UINT id);
+  BOOL IsDialogCommandEnabled(UINT id);
+  BOOL RunDialogCommand(UINT id);
+  void FindCommand();
+  void ImageInfoCommand();
+  void PhotoFlagsCommand();
+  void CoverPageCommand();
+  // Puts a new cover in front (replacing the cover made before) and shows it.
+  BOOL InsertCoverPage(const struct CoverSettings& s);
+  // The one selected photo with a file, or null.
+  class CPictureObject* SelectedPhotoWithPath() const;
+  // The find results window, created hidden with the view.
+  class CFindResultDlg* m_pFindResults = nullptr;
+  BOOL m_findExact = FALSE;
+  void CreateFindResults();
+  void DestroyFindResults();
+  // The format new texts start from, once the first new text was made.
+  CAPTIONFORMAT m_textFormat{};
+  BOOL m_firstNewText = TRUE;
 
   // The drop of photos.
   int GetDropMode(DWORD keyState) const;

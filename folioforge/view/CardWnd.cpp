@@ -471,6 +471,10 @@ void CCardWnd::DropIntoCard(CCardWnd* pTarget, CPoint screen) {
 
 void CCardWnd::OnRButtonDown(UINT nFlags, CPoint point) {
   if (GetAlbumState().editLocked) return;
+  {
+    const double dpi = GetAlbumState().displayDpi;
+    if (dpi > 0) m_contextPoint = CInchPoint(point.x / dpi, point.y / dpi);
+  }
   if (m_cropMode || m_referenceCommand) {
     EndEdit();
     return;
@@ -495,11 +499,18 @@ void CCardWnd::EndDrag() {
 void CCardWnd::OnLButtonDblClk(UINT nFlags, CPoint point) {
   if (GetAlbumState().editLocked || !m_pCard || !m_pView) return;
   CComDataObject* o = m_pCard->ObjectFromPoint(point);
-  if (!o) return;
+  if (!o) {
+    // On the empty card: a new text at the point.
+    const double dpi = GetAlbumState().displayDpi;
+    if (dpi > 0) m_pView->NewTextCommand(this, CInchPoint(point.x / dpi, point.y / dpi));
+    return;
+  }
   if (!o->m_selected) {
     o->m_selected = 1;
     UpdateSelection(o);
   }
-  // A pattern opens the pattern choice for the selected patterns.
+  // A pattern opens the pattern choice for the selected patterns, a text
+  // the text sheet.
   if (o->IsPattern()) m_pView->PatternCommand(this, TRUE);
+  else if (o->GetType() == OBJ_TEXT) m_pView->EditTextCommand(this, (CCaptionObject*)o);
 }

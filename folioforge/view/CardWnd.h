@@ -49,6 +49,8 @@ class CCardWnd : public CWnd {
   int m_handle = 0;
   UINT m_keys = 0;
   CInchPoint m_last;
+  // Where the last right click was: a new text from the menu goes there.
+  CInchPoint m_contextPoint{0, 0};
   CInchRect m_band;
   CCardWnd* m_pDropTarget = nullptr;
   BOOL m_panning = FALSE;

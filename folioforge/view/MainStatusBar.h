@@ -5,6 +5,24 @@
 #include <afxext.h>
 #include <afxcmn.h>
 
+// A progress bar inside a pane of a status bar.
+class CStatusProgress {
+ public:
+  ~CStatusProgress() { Destroy(); }
+  // Over the pane's rectangle, as a child of the bar (id 1).
+  BOOL Create(HWND hStatusBar, int pane);
+  // Range 0..n, at 0, one step at a time.
+  void Start(int n);
+  void StepIt();
+  int GetPos() const;
+  // FALSE when there was none.
+  BOOL Destroy();
+  HWND GetSafeHwnd() const { return m_bar.GetSafeHwnd(); }
+
+ private:
+  CProgressCtrl m_bar;
+};
+
 class CMainStatusBar : public CStatusBar {
   DECLARE_DYNAMIC(CMainStatusBar)
  public:
@@ -22,15 +40,14 @@ class CMainStatusBar : public CStatusBar {
   void StepProgress();
   void EndProgress();
   BOOL IsProgressShown() const { return m_progress.GetSafeHwnd() != nullptr; }
-  int GetProgressPos() const { return m_pos; }
+  int GetProgressPos() const { return m_progress.GetPos(); }
   void UpdateAutoLayoutPane();
   // "ページ %s - カード %s" in the page pane.
   void SetPageText(const char* page, const char* cards);
 
  private:
-  CProgressCtrl m_progress;
+  CStatusProgress m_progress;
   BOOL m_textLock = FALSE;
-  int m_pos = 0;
 };
 
 // The drop hint of pane 1.

@@ -1,6 +1,7 @@
 #include "PhotoFlags.h"
 
 #include <cstring>
+#include <memory>
 
 #include "AlbumDoc.h"
 #include "AlbumFile.h"
@@ -36,42 +37,54 @@ BOOL ReadAlbumPagesApart(const char* path, CPageListObject& pages) {
   return ok;
 }
 
-void CollectAlbumPhotoKeys(const CPageListObject& pages, CStringArray& keys) {
+namespace {
+void CollectPagePhotoKeys(CPageObject* page, CStringArray& keys) {
   auto add = [&](const CString& k) {
     if (k.IsEmpty()) return;
     for (int i = 0; i < keys.GetSize(); ++i)
       if (strcmp(keys[i], k) == 0) return;
     keys.Add(k);
   };
-  for (int i = 0; i < pages.GetCount(); ++i) {
-    CPageObject* page = pages.GetPage(i);
-    for (int k = 0; page && k < page->GetCount(); ++k) {
-      CCardObject* c = page->GetCard(k);
-      for (int n = 0; c && n < c->GetCount(); ++n) {
-        CComDataObject* o = c->GetObject(n);
-        if (!o) continue;
-        if (o->GetType() == OBJ_PHOTO) add(((CPictureObject*)o)->m_photoKey);
-        if (o->GetType() == OBJ_TEXT && ((CCaptionObject*)o)->m_linkNo >= 0) add(((CCaptionObject*)o)->m_photoKey);
-      }
+  for (int k = 0; page && k < page->GetCount(); ++k) {
+    CCardObject* c = page->GetCard(k);
+    for (int n = 0; c && n < c->GetCount(); ++n) {
+      CComDataObject* o = c->GetObject(n);
+      if (!o) continue;
+      if (o->GetType() == OBJ_PHOTO) add(((CPictureObject*)o)->m_photoKey);
+      if (o->GetType() == OBJ_TEXT && ((CCaptionObject*)o)->m_linkNo >= 0) add(((CCaptionObject*)o)->m_photoKey);
     }
   }
 }
+}  // namespace
 
-int UpdatePhotoFlags(long construction, const std::vector<AlbumFileEntry>& albums) {
+void CollectAlbumPhotoKeys(const CPageListObject& pages, CStringArray& keys) {
+  for (int i = 0; i < pages.GetCount(); ++i) CollectPagePhotoKeys(pages.GetPage(i), keys);
+}
+
+int UpdatePhotoFlags(long construction, const std::vector<AlbumFileEntry>& albums, const FlagProgress* pProgress) {
   CStringArray keys;
   CStringArray notRead;
   int read = 0;
   if (GetLastNoPic() > 0) {
     CWaitCursor wait;
+    std::vector<std::unique_ptr<CPageListObject>> lists;
+    int total = 0;
     for (const AlbumFileEntry& a : albums) {
-      CPageListObject pages;
-      if (!ReadAlbumPagesApart(a.path, pages)) {
+      auto pages = std::make_unique<CPageListObject>();
+      if (!ReadAlbumPagesApart(a.path, *pages)) {
         notRead.Add(a.name.IsEmpty() ? a.path : a.name);
         continue;
       }
       ++read;
-      CollectAlbumPhotoKeys(pages, keys);
+      total += pages->GetCount();
+      lists.push_back(std::move(pages));
     }
+    if (pProgress && pProgress->start) pProgress->start(total);
+    for (const auto& pages : lists)
+      for (int i = 0; i < pages->GetCount(); ++i) {
+        CollectPagePhotoKeys(pages->GetPage(i), keys);
+        if (pProgress && pProgress->step) pProgress->step();
+      }
     CStringArray marks;
     for (int i = 0; i < keys.GetSize(); ++i)
       if (keys[i] != "0") marks.Add(keys[i]);

@@ -5,6 +5,7 @@
 #pragma once
 #include <afxwin.h>
 
+#include <functional>
 #include <vector>
 
 class CPageListObject;
@@ -22,6 +23,14 @@ extern const char* const kMsgFlagsUpdated;  // "写真整理フラグを更新�
 BOOL ReadAlbumPagesApart(const char* path, CPageListObject& pages);
 // The photo keys of the photos and of the texts linked to photos, each once.
 void CollectAlbumPhotoKeys(const CPageListObject& pages, CStringArray& keys);
+// Progress over the pages of the albums read: start with their number,
+// then one step a page.
+struct FlagProgress {
+  std::function<void(int)> start;
+  std::function<void()> step;
+};
+
 // Marks the photos of the albums and reports; the albums that could not be
 // read are named. Returns the number of albums read.
-int UpdatePhotoFlags(long construction, const std::vector<AlbumFileEntry>& albums);
+int UpdatePhotoFlags(long construction, const std::vector<AlbumFileEntry>& albums,
+                     const FlagProgress* pProgress = nullptr);

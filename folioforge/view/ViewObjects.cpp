@@ -12,6 +12,7 @@
 #include "DrawTextLayout.h"
 #include "PathFunc.h"
 #include "PhotoLoader.h"
+#include "TextPropSheet.h"
 #include "ViewDialogs.h"
 #include "imgcodec.h"
 
@@ -30,6 +31,7 @@ const ObjectCommand kObjectCommands[] = {
     {IDV_CENTRE_H, 1},       {IDV_CENTRE_V, 1},       {IDV_CENTRE, 1},         {IDV_FIT_WIDTH, 1},
     {IDV_FIT_HEIGHT, 1},     {IDV_FIT_BOTH, 1},       {IDV_FIT_FONT, 1},       {IDV_OBJ_PATTERN, 0},
     {IDV_ROTATE_RIGHT, 1},   {IDV_ROTATE_LEFT, 1},    {IDV_SERVICE_SIZE, 1},
+    {IDV_OBJ_NEW_TEXT, 0},   {IDV_OBJ_EDIT_TEXT, 3},
 };
 
 int ReferenceCodeOf(UINT id) {
@@ -63,6 +65,7 @@ BOOL CQVView::IsObjectCommandEnabled(UINT id) {
     if (id == IDV_OBJ_SELECT_ALL || id == IDV_OBJ_INVERT || id == IDV_OBJ_NEXT) return w->m_pCard->GetCount() > 0;
     if (c.kind == 1) return w->m_pCard->GetSelectedCount() > 0;
     if (c.kind == 2) return ed.GetSelectionUnits() >= 2;
+    if (c.kind == 3) return ActiveText(w->m_pCard) != nullptr;
     return TRUE;
   }
   return FALSE;
@@ -117,6 +120,10 @@ BOOL CQVView::RunObjectCommand(UINT id) {
     case IDV_FIT_BOTH: changed = ed.FitTextFrames(metrics, 3, 10); break;
     case IDV_FIT_FONT: changed = ed.FitFontSizes(metrics); break;
     case IDV_OBJ_PATTERN: PatternCommand(w, FALSE); return TRUE;
+    case IDV_OBJ_NEW_TEXT: NewTextCommand(w, w->m_contextPoint); return TRUE;
+    case IDV_OBJ_EDIT_TEXT:
+      if (CCaptionObject* t = ActiveText(w->m_pCard)) EditTextCommand(w, t);
+      return TRUE;
     case IDV_ROTATE_RIGHT:
     case IDV_ROTATE_LEFT: {
       // Group 4 TIFF photos refuse turning.
@@ -201,6 +208,92 @@ void CQVView::PatternCommand(CCardWnd* w, BOOL bEdit) {
       p->m_flags = flags;
       p->m_path = name;
     }
+  }
+  w->Redraw(TRUE);
+}
+
+// ------------------------------------------------------------------- texts
+
+CCaptionObject* CQVView::ActiveText(CCardObject* pCard) {
+  if (!pCard) return nullptr;
+  for (int i = pCard->GetCount() - 1; i >= 0; --i) {
+    CComDataObject* o = pCard->GetObject(i);
+    if (o && o->m_selected && o->GetType() == OBJ_TEXT) return (CCaptionObject*)o;
+  }
+  return nullptr;
+}
+
+BOOL CQVView::RunTextSheet(CCardWnd* w, CCaptionObject* t, BOOL bTakeCurrent) {
+  if (bTakeCurrent) t->m_format = m_textFormat;
+  CString shown = t->m_text;
+  CString trimmed = shown;
+  trimmed.Trim();
+  // A bound text without a text of its own shows its item's name.
+  if (t->IsBound() && trimmed.IsEmpty()) shown = t->m_itemName;
+  const BOOL valueMode = t->IsBound() && t->m_showValue == 1;
+  CCaptionProperty sheet("文字入力", this);
+  sheet.SetFormat(&t->m_format);
+  sheet.SetText(shown);
+  sheet.m_frame = t->m_border ? TRUE : FALSE;
+  sheet.m_gap = t->m_gap;
+  sheet.m_readOnly = valueMode;
+  if (sheet.DoModal() != IDOK) return FALSE;
+  std::vector<char> buffer(kCaptionTextMax + 1);
+  sheet.GetText(buffer.data());
+  CString text = buffer.data();
+  // An empty text is as good as cancel.
+  if (text.IsEmpty()) return FALSE;
+  w->SaveUndo();
+  if (text != shown) {
+    if (!t->IsBound()) {
+      t->m_text = text;
+    } else if (!valueMode) {
+      // A bound text showing its item's name becomes a plain text.
+      t->m_description.Empty();
+      t->m_itemName.Empty();
+      t->m_linkNo = -1;
+      t->m_showValue = -1;
+      t->m_text = text;
+    }
+  }
+  sheet.GetFormat(&t->m_format);
+  t->m_gap = sheet.m_gap;
+  t->m_border = sheet.m_frame ? 1 : 0;
+  m_textFormat = t->m_format;
+  return TRUE;
+}
+
+void CQVView::NewTextCommand(CCardWnd* w, CInchPoint pt) {
+  if (!w || !w->m_pCard || GetAlbumState().editLocked) return;
+  CCardObject* card = w->m_pCard;
+  CCardEditor ed(card, nullptr);
+  ed.DeselectAll();
+  w->Redraw(TRUE);
+  CCaptionObject* t = new CCaptionObject(card->GetCount());
+  if (!RunTextSheet(w, t, !m_firstNewText)) {
+    delete t;
+    return;
+  }
+  CClientDC dc(w);
+  CDCTextMetrics metrics;
+  ed.PlaceNewText(metrics, t, pt);
+  m_firstNewText = FALSE;
+  w->Redraw(TRUE);
+}
+
+void CQVView::EditTextCommand(CCardWnd* w, CCaptionObject* t) {
+  if (!w || !w->m_pCard || !t || GetAlbumState().editLocked) return;
+  if (!RunTextSheet(w, t, FALSE)) return;
+  // Every selected text takes the edited format and frame.
+  CCardObject* card = w->m_pCard;
+  for (int i = 0; i < card->GetCount(); ++i) {
+    CComDataObject* o = card->GetObject(i);
+    if (!o || o->GetType() != OBJ_TEXT || !(o->m_selected || o == t)) continue;
+    CCaptionObject* c = (CCaptionObject*)o;
+    c->m_format = t->m_format;
+    c->m_border = t->m_border;
+    c->m_bounds.SetRect(0, 0, card->GetSize().cx, card->GetSize().cy);
+    c->ClipToCard(10);
   }
   w->Redraw(TRUE);
 }

@@ -515,4 +515,39 @@ TEST(ObjectDrawing, PhotoDescriptionLines) {
   for (const Case& c : cases) EXPECT_STREQ(FormatPhotoDescription(c.title, c.file, c.tree), c.expected);
 }
 
+TEST(PropertySamples, DrawnInsideTheMarginInTheFormatsColours) {
+  CAPTIONFORMAT f;
+  memset(&f, 0, sizeof f);
+  InitCaptionFormat(&f, 12);
+  // Not the red of the spacing band.
+  const COLORREF kPurple = RGB(128, 0, 128);
+  f.textColor = kPurple;
+  f.backColor = kBlue;
+  struct Case {
+    BYTE background;
+    BYTE horizontal;
+    bool spacing;
+  } cases[] = {{1, 1, false}, {0, 1, false}, {1, 0, false}, {1, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.background * 100 + c.horizontal * 10 + c.spacing);
+    f.background = c.background;
+    f.horizontal = c.horizontal;
+    Canvas canvas(120, 90, kGreen);
+    CRect rc(0, 0, 120, 90);
+    if (c.spacing)
+      EXPECT_GT(DrawSpacingSample(&canvas.dc, rc, f, "Aa", 36), 0);
+    else
+      DrawCaptionSample(&canvas.dc, rc, f, "Aa", 36);
+    // The 1-pixel margin is left alone; inside, the background and the text.
+    EXPECT_EQ(canvas.At(0, 0), kGreen);
+    EXPECT_EQ(canvas.At(119, 89), kGreen);
+    COLORREF ground = c.background ? kBlue : (::GetSysColor(COLOR_BTNFACE) & 0xFFFFFF);
+    EXPECT_EQ(canvas.At(1, 1), ground);
+    int text = 0;
+    for (int y = 1; y < 89; ++y)
+      for (int x = 1; x < 119; ++x) text += canvas.At(x, y) == kPurple;
+    EXPECT_GT(text, 30);
+  }
+}
+
 }  // namespace

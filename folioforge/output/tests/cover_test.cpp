@@ -86,6 +86,8 @@ TEST_F(Cover, LayoutRowsSpacingAndUnderlines) {
     EXPECT_EQ(name->m_text, s.items[i].name);
     EXPECT_FALSE(name->IsBound());
     EXPECT_EQ(value->m_itemName, s.items[i].name);  // shows the construction's value
+    EXPECT_EQ(value->m_showValue, 1);
+    EXPECT_EQ(value->m_linkNo, -1);
     EXPECT_NEAR(name->m_pos.top, y, 1e-9);
     EXPECT_NEAR(name->m_pos.bottom, y + lines[i] * mh, 1e-9);
     EXPECT_NEAR(name->m_pos.right, 0.3 + mw, 1e-9);

@@ -34,11 +34,20 @@ void SelectAlbums(CDialog* d, std::initializer_list<int> items) {
 }
 
 std::vector<std::string> Entries(CDialog* d) {
-  CListBox* box = (CListBox*)d->GetDlgItem(1178);
+  CPageInfoListBox* box = (CPageInfoListBox*)d->GetDlgItem(1178);
   std::vector<std::string> out;
   for (int i = 0; i < box->GetCount(); ++i) {
     CString s;
     box->GetText(i, s);
+    // Each entry owns the record of the album it names.
+    const CAlbumInfoObject* r = box->GetRecord(i);
+    EXPECT_NE(r, nullptr);
+    if (r) {
+      EXPECT_EQ(s, CPageInfoListBox::TextOf(*r));
+      CString path;
+      path.Format("C:\\data\\%d.hlx", r->m_index + 1);
+      EXPECT_EQ(r->m_path, path);
+    }
     out.push_back((LPCSTR)s);
   }
   return out;

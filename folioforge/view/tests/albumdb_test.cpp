@@ -151,7 +151,14 @@ TEST_P(AlbumDbTest, FlagUpdateMarksThePhotosOfCurrentAndOlderAlbums) {
   AfxTestHook hook;
   for (int i = 0; i < 4; ++i) hook.AnswerMessageBox(IDOK);
   GetAlbumState().paperDirection = 1;
-  EXPECT_EQ(UpdatePhotoFlags(5, {{"竣工", a.c_str()}, {"旧版", b.c_str()}}), 2);
+  // One progress step a page of the albums read.
+  int total = -1, steps = 0;
+  FlagProgress progress;
+  progress.start = [&](int n) { total = n; };
+  progress.step = [&] { ++steps; };
+  EXPECT_EQ(UpdatePhotoFlags(5, {{"竣工", a.c_str()}, {"旧版", b.c_str()}}, &progress), 2);
+  EXPECT_EQ(total, 2);
+  EXPECT_EQ(steps, 2);
   EXPECT_EQ(hook.Shown().back().text, kMsgFlagsUpdated);
   EXPECT_EQ(flag(1), "1");
   EXPECT_EQ(flag(2) == "1", false);

@@ -23,6 +23,9 @@
 #include "PageList.h"
 #include "CardEdit.h"
 #include "DrawBar.h"
+#include "CoverPage.h"
+#include "InfoDialogs.h"
+#include "TextPropSheet.h"
 #include "ViewDialogs.h"
 
 namespace {
@@ -857,6 +860,189 @@ TEST_F(AlbumViewTest, PatternsAreMadeAndChanged) {
   p = (CPictureObject*)Card(0, 0)->GetObject(0);
   EXPECT_EQ(p->m_path, "maru_5.bmp");
   EXPECT_EQ(p->GetColor(), RGB(255, 0, 0));
+}
+
+TEST_F(AlbumViewTest, TextsAreMadeAndEditedInTheTextSheet) {
+  CCardWnd* w = view_->GetCardWnd(0);
+  view_->SetCurrentCard(w, FALSE);
+  // A double click on the empty card: the first new text starts from the
+  // built-in format; cancel leaves the card as it was.
+  {
+    AfxTestHook hook;
+    hook.AnswerPropertySheet([](CWnd* sheet) { return AfxTestHook::Click(sheet, IDCANCEL); });
+    Mouse(w, WM_LBUTTONDBLCLK, Px(1, 1));
+  }
+  EXPECT_EQ(Card(0, 0)->GetCount(), 0);
+  {
+    AfxTestHook hook;
+    hook.AnswerPropertySheet([](CWnd* w) {
+      CCaptionProperty* sheet = (CCaptionProperty*)w;
+      AfxTestHook::SetText(&sheet->m_input, 1002, "工事名");
+      AfxTestHook::Click(&sheet->m_input, 1202);  // bold
+      AfxTestHook::Click(&sheet->m_input, 1185);  // frame
+      sheet->SetActivePage(2);
+      AfxTestHook::Click(&sheet->m_formatPage, 1189);  // wide gap
+      return AfxTestHook::Click(w, IDOK);
+    });
+    Mouse(w, WM_LBUTTONDBLCLK, Px(1, 1));
+  }
+  ASSERT_EQ(Card(0, 0)->GetCount(), 1);
+  CCaptionObject* t = (CCaptionObject*)Card(0, 0)->GetObject(0);
+  ASSERT_EQ(t->GetType(), OBJ_TEXT);
+  EXPECT_EQ(t->m_text, "工事名");
+  EXPECT_EQ(t->m_format.weight, 700u);
+  EXPECT_EQ(t->m_border, 1);
+  EXPECT_EQ(t->m_gap, 2);
+  EXPECT_TRUE(t->m_selected);
+  EXPECT_NEAR(t->m_pos.left, 1.0, 0.02);
+  EXPECT_NEAR(t->m_pos.top, 1.0, 0.02);
+
+  // The second new text starts from the format of the last one.
+  unsigned weight = 0;
+  {
+    AfxTestHook hook;
+    hook.AnswerPropertySheet([&](CWnd* w) {
+      CCaptionProperty* sheet = (CCaptionProperty*)w;
+      weight = sheet->m_format.weight;
+      return AfxTestHook::Click(w, IDCANCEL);
+    });
+    view_->RunCommand(IDV_OBJ_NEW_TEXT);
+  }
+  EXPECT_EQ(weight, 700u);
+
+  // Edit: an empty text counts as cancel; a new text is taken, with undo.
+  {
+    AfxTestHook hook;
+    hook.AnswerPropertySheet([](CWnd* w) {
+      CCaptionProperty* sheet = (CCaptionProperty*)w;
+      sheet->m_text.Empty();
+      return AfxTestHook::Click(w, IDCANCEL);
+    });
+    view_->RunCommand(IDV_OBJ_EDIT_TEXT);
+  }
+  {
+    AfxTestHook hook;
+    hook.AnswerPropertySheet([](CWnd* w) {
+      CCaptionProperty* sheet = (CCaptionProperty*)w;
+      AfxTestHook::SetText(&sheet->m_input, 1002, "工事番号");
+      AfxTestHook::Click(&sheet->m_input, 1202);  // bold off
+      return AfxTestHook::Click(w, IDOK);
+    });
+    CRect r = t->GetRect().ToPixels(GetAlbumState().displayDpi);
+    Mouse(w, WM_LBUTTONDBLCLK, r.CenterPoint());
+  }
+  t = (CCaptionObject*)Card(0, 0)->GetObject(0);
+  EXPECT_EQ(t->m_text, "工事番号");
+  EXPECT_EQ(t->m_format.weight, 400u);
+  view_->RunCommand(IDV_EDIT_UNDO);
+  t = (CCaptionObject*)Card(0, 0)->GetObject(0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->m_text, "工事名");
+  EXPECT_EQ(t->m_format.weight, 700u);
+}
+
+TEST_F(AlbumViewTest, BoundTextsInTheTextSheet) {
+  CCardWnd* w = view_->GetCardWnd(0);
+  view_->SetCurrentCard(w, FALSE);
+  struct Case {
+    int showValue;
+    const char* typed;  // null: leave the text
+    bool readOnly;
+    const char* itemAfter;
+    const char* textAfter;
+  } cases[] = {
+      // A value text cannot be typed into and stays bound.
+      {1, nullptr, true, "工事名", ""},
+      // A name text shows its item name; typing makes it plain.
+      {0, "題名", false, "", "題名"},
+      // Leaving the name as shown keeps the binding.
+      {0, nullptr, false, "工事名", ""},
+  };
+  for (const Case& c : cases) {
+    Card(0, 0)->Children().RemoveAll(TRUE);
+    CCaptionObject* t = AddText(Card(0, 0), "");
+    t->m_itemName = "工事名";
+    t->m_showValue = c.showValue;
+    t->m_linkNo = 2;
+    t->m_selected = 1;
+    bool readOnly = false;
+    std::string shown;
+    AfxTestHook hook;
+    hook.AnswerPropertySheet([&](CWnd* w) {
+      CCaptionProperty* sheet = (CCaptionProperty*)w;
+      readOnly = sheet->m_readOnly != 0;
+      shown = AfxTestHook::GetText(&sheet->m_input, 1002);
+      if (c.typed) AfxTestHook::SetText(&sheet->m_input, 1002, c.typed);
+      return AfxTestHook::Click(w, IDOK);
+    });
+    view_->RunCommand(IDV_OBJ_EDIT_TEXT);
+    EXPECT_EQ(shown, "工事名");
+    EXPECT_EQ(readOnly, c.readOnly);
+    EXPECT_EQ(t->m_itemName, c.itemAfter);
+    EXPECT_EQ(t->m_text, c.textAfter);
+    EXPECT_EQ(t->m_linkNo, *c.itemAfter ? 2 : -1);
+  }
+}
+
+TEST_F(AlbumViewTest, FindFillsTheResultsOrReportsNoHit) {
+  for (int i = 1; i < 4; ++i) view_->RunCommand(IDV_PAGE_NEW);
+  ASSERT_EQ(view_->GetPageCount(), 4);
+  AddText(Card(2, 0), "ＡＢＣ工事");
+  AddText(Card(3, 1), "abc");
+  ASSERT_NE(view_->m_pFindResults, nullptr);
+  EXPECT_FALSE(view_->m_pFindResults->IsWindowVisible());
+  auto find = [&](const char* text) {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    hook.AnswerDialog(140, [&](CDialog* dlg) {
+      AfxTestHook::SetText(dlg, 1021, text);
+      dlg->SendMessage(WM_COMMAND, MAKEWPARAM(1021, EN_CHANGE), (LPARAM)dlg->GetDlgItem(1021)->GetSafeHwnd());
+      return AfxTestHook::Click(dlg, IDOK);
+    });
+    view_->RunCommand(IDV_FIND);
+    return hook.Shown();
+  };
+  // Full-width letters are found by half-width ones; case is kept.
+  std::vector<AfxShownRecord> shown = find("ABC");
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(view_->m_pFindResults->IsWindowVisible());
+  ASSERT_EQ(view_->m_pFindResults->GetHitCount(), 1);
+  EXPECT_EQ(std::string(view_->m_pFindResults->m_list.GetItemText(0, 1)), "ＡＢＣ工事");
+  CRect row;
+  ASSERT_TRUE(view_->m_pFindResults->m_list.GetItemRect(0, &row, LVIR_BOUNDS));
+  view_->m_pFindResults->ClickRow(CPoint(row.right + 50, row.CenterPoint().y));
+  EXPECT_EQ(view_->m_page, 2);
+
+  shown = find("XYZ");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].text, "該当するデータがありません");
+  EXPECT_EQ(shown[1].caption, "検索結果");
+  EXPECT_EQ(view_->m_pFindResults->GetHitCount(), 0);
+}
+
+TEST_F(AlbumViewTest, CoverPageReplacesOnlyItsOwnCover) {
+  view_->RunCommand(IDV_PAGE_NEW);
+  AddText(Card(0, 0), "user page");
+  CoverSettings s;
+  s.title = "工事写真帳";
+  ASSERT_TRUE(view_->InsertCoverPage(s));
+  ASSERT_EQ(view_->GetPageCount(), 3);
+  EXPECT_EQ(view_->m_page, 0);
+  EXPECT_EQ(view_->GetCardWndCount(), 1);
+  ASSERT_GE(Card(0, 0)->GetCount(), 1);
+  EXPECT_EQ(((CCaptionObject*)Card(0, 0)->GetObject(0))->m_text, "工事写真帳");
+  // A second run replaces the first cover; the user's pages stay.
+  s.title = "第二";
+  ASSERT_TRUE(view_->InsertCoverPage(s));
+  ASSERT_EQ(view_->GetPageCount(), 3);
+  EXPECT_EQ(((CCaptionObject*)Card(0, 0)->GetObject(0))->m_text, "第二");
+  EXPECT_EQ(((CCaptionObject*)Card(1, 0)->GetObject(0))->m_text, "user page");
+  // Undo brings the first cover back.
+  view_->RunCommand(IDV_EDIT_UNDO);
+  ASSERT_EQ(view_->GetPageCount(), 3);
+  EXPECT_EQ(((CCaptionObject*)Card(0, 0)->GetObject(0))->m_text, "工事写真帳");
+  GetAlbumState().editLocked = TRUE;
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_COVER_PAGE));
 }
 
 }  // namespace
