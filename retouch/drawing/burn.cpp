@@ -53,6 +53,11 @@ void DrawBlended(CDC* dc, CDrawObj* obj, int transparency) {
     int g = rect->m_nStartHeadSize + rect->m_nEndHeadSize + 5;
     area.InflateRect(g, g);
   }
+  // Only what the target shows is blended: an object far larger than the
+  // window or picture (a big shape at a high zoom) would otherwise need
+  // bitmaps of its whole size.
+  CRect shown;
+  if (dc->GetClipBox(&shown) != ERROR && !area.IntersectRect(&area, &shown)) return;
   int w = area.Width(), h = area.Height();
   if (w <= 0 || h <= 0) return;
   CDC memBack, memDrawn;

@@ -270,6 +270,25 @@ TEST(DrawRender, ObjectsAreBurntIntoTheImage) {
   for (POSITION q = objects.GetHeadPosition(); q;) ((CDrawObj*)objects.GetNext(q))->Destroy();
 }
 
+// A half-transparent shape far larger than the picture is blended where it
+// shows, without bitmaps of its whole size (which could not be made).
+TEST(DrawRender, AHugeHalfTransparentShapeBlendsWhereItShows) {
+  void* image = WhiteImage(64, 48);
+  CObList objects;
+  CDrawRect* huge = MakeShape(CRect(-30000, -30000, 30000, 30000), shapeRectangle);
+  huge->m_bBrush = TRUE;
+  huge->m_bPen = FALSE;
+  huge->m_logbrush.lbColor = RGB(0, 0, 0);
+  huge->m_nTransparency = 50;
+  objects.AddTail(huge);
+  void* out = RenderImageWithObjects(image, objects);
+  ASSERT_NE(out, nullptr);
+  for (CPoint p : {CPoint(0, 0), CPoint(32, 24), CPoint(63, 47)}) EXPECT_NEAR(GetRValue(PixelOf(out, p.x, p.y)), 127, 1);
+  DibFree(out);
+  DibFree(image);
+  huge->Destroy();
+}
+
 TEST(DrawRender, DashedLineLeavesGaps) {
   void* image = WhiteImage(60, 10);
   CObList objects;
