@@ -23,6 +23,7 @@
 #include <SiteFields.h>
 
 #include <afxdesk.h>
+#include <shellapi.h>
 
 #include <cstring>
 #include <vector>
@@ -505,7 +506,13 @@ void CQvDBMainView::FillFileList() {
       pic->Exit();
     }
     int slash = std::max(file.ReverseFind('\\'), file.ReverseFind('/'));
-    int row = m_files.InsertItem(i, file.Mid(slash + 1));
+    // The shell's small icon of the file's type, found from its name.
+    SHFILEINFO shell;
+    HIMAGELIST icons = (HIMAGELIST)::SHGetFileInfo(file, FILE_ATTRIBUTE_NORMAL, &shell, sizeof shell,
+                                                   SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES);
+    if (icons && m_files.GetImageList(LVSIL_SMALL) == nullptr)
+      m_files.SetImageList(CImageList::FromHandle(icons), LVSIL_SMALL);
+    int row = m_files.InsertItem(i, file.Mid(slash + 1), icons ? shell.iIcon : -1);
     m_files.SetItemData(row, (DWORD_PTR)m_pCab->ItemIDPic(i));
     for (int c = 1; c < columns; c++) {
       CString text = c < values.GetSize() ? values[c] : CString();

@@ -2,6 +2,7 @@
 // under test: the tree built from the boxes, the view's photos in the list,
 // and a field edited in the list, checked through the engine's own client.
 #include <afxtesthook.h>
+#include <shellapi.h>
 #include <win/codepage.h>
 #include <gtest/gtest.h>
 
@@ -565,6 +566,22 @@ TEST_P(PhotoCommandTest, FileListShowsTheFileInformationOfEachPhoto) {
   EXPECT_EQ(0, files.GetItemText(1, 2).Find("40 X 30")) << (LPCTSTR)files.GetItemText(1, 2);
   // A photo without a file has no information: five spaces, not a blank.
   EXPECT_STREQ("     ", files.GetItemText(0, 2));
+  // Each row shows the shell's icon of its file's type, by name alone.
+  auto icon = [](const char* name) {
+    SHFILEINFO info;
+    EXPECT_NE(0u, ::SHGetFileInfo(name, FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                                  SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES));
+    return info.iIcon;
+  };
+  EXPECT_EQ(icon("nowhere/a.JPG"), icon("b.jpg"));
+  EXPECT_NE(icon("b.jpg"), icon("c.txt"));
+  LVITEM row{};
+  row.mask = LVIF_IMAGE;
+  row.iItem = 1;
+  ASSERT_TRUE(files.GetItem(&row));
+  EXPECT_EQ(icon("b.jpg"), row.iImage);
+  ASSERT_NE(nullptr, files.GetImageList(LVSIL_SMALL));
+  EXPECT_GT(files.GetImageList(LVSIL_SMALL)->GetImageCount(), row.iImage);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(PhotoCommandTest);
@@ -958,8 +975,14 @@ TEST_P(UnsortedTreeTest, EmptyingTheUnsortedTrashDeletesOnlyItsPhotos) {
   EXPECT_FALSE(enabled()) << "only on the trash box";
   m_ext->m_nContextCab = trash;
   ASSERT_TRUE(enabled());
+  std::vector<std::string> log;
+  static std::vector<std::string>* s_log;
+  s_log = &log;
+  g_pfnWriteLog = [](const char* text) { s_log->push_back(text); };
   m_hook->AnswerMessageBox(IDOK, "ごみ箱に含まれる写真を削除します");
   m_ext->SendMessage(WM_COMMAND, ID_EXT_EMPTYTRASH);
+  g_pfnWriteLog = nullptr;
+  EXPECT_EQ(1u, log.size());
   EXPECT_EQ("0", Value("SELECT COUNT(*) FROM PICTURE WHERE PIC_RECNO = 9101"));
   EXPECT_EQ("1", Value("SELECT COUNT(*) FROM PICTURE WHERE PIC_RECNO = 9102"));
   EXPECT_EQ(std::to_string(m_box), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"));
