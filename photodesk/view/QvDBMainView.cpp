@@ -429,6 +429,7 @@ void CQvDBMainView::FillThumbnails() {
       m_thumbs.SetImageSize2(128);
       break;
     case PV_CARD:
+      m_thumbs.SetCardDraMode(MainOption.m_bCardDraMode);
       m_thumbs.SetViewMode(plain ? 0 : 1);
       m_thumbs.SetGridStatus(plain ? 0 : 1);
       m_thumbs.SetImageSize(card, card, 68);

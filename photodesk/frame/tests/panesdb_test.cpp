@@ -15,6 +15,7 @@
 #include <Enterprise.h>
 #include <FieldHistory.h>
 #include <Picture.h>
+#include <Draft.h>
 #include <DBSystem.h>
 #include <SiteFields.h>
 
@@ -937,6 +938,52 @@ TEST_P(ThumbEditTest, CutInTheListMovesCellValuesAndWholeRows) {
   EXPECT_EQ(std::to_string(m_box), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"));
   EXPECT_TRUE(::IsClipboardFormatAvailable(g_cfDragPicture & 0xFFFF));
   EXPECT_EQ("", Shown()) << "cut asks nothing before the trash";
+}
+
+TEST_P(ThumbEditTest, CardsListTheirPhotosDrawingsInTheirStrips) {
+  Exec("UPDATE PICTURE SET 写真GUID = '{6A1E0C52-0000-4000-8000-000000009002}' WHERE PIC_RECNO = 9002");
+  {
+    CCabinet* box = m_doc->FindCab(m_box);
+    ASSERT_NE(box, nullptr);
+    box->Init(1);
+    CPicture* linked = box->FindByIDPic(9002);
+    ASSERT_NE(linked, nullptr);
+    linked->Init(1);
+    std::unique_ptr<CDraft> drawing(linked->CreateDra("平面図"));
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_NE(linked->CreateDlk(drawing.get(), NULL), nullptr);
+    linked->Exit();
+  }
+  CStringArray cardFields;
+  cardFields.Add("写真タイトル");
+  cardFields.Add("工種");
+  CStringArray* savedCards = MainOption.m_pCardList;
+  int savedMode = MainOption.m_bCardDraMode, savedView = MainOption.m_nCardView;
+  MainOption.m_pCardList = &cardFields;
+  MainOption.m_bCardDraMode = 1;
+  MainOption.m_nCardView = 0;
+  m_view->SetViewMode(PV_CARD);
+  m_view->LoadCabinet(m_box, 0);
+  CThumbnail& t = m_view->m_thumbs;
+  t.Invalidate();
+  t.UpdateWindow();
+  CListCtrl* none = t.GetDraListCtrl(0);
+  CListCtrl* strip = t.GetDraListCtrl(1);
+  EXPECT_STREQ("橋台", t.GetGridValue(0, 0, 1));
+  EXPECT_STREQ("工種", t.GetGridValue(0, 1, 0));
+  if (none && strip) {
+    EXPECT_EQ(0, none->GetItemCount());
+    ASSERT_EQ(1, strip->GetItemCount());
+    EXPECT_STREQ("平面図", strip->GetItemText(0, 0));
+    // Asked again for the card's values, the strip is rebuilt, not added to.
+    t.RelloadGridData();
+    EXPECT_EQ(1, strip->GetItemCount());
+  } else {
+    ADD_FAILURE() << "the cards have no drawing strips";
+  }
+  MainOption.m_pCardList = savedCards;
+  MainOption.m_bCardDraMode = savedMode;
+  MainOption.m_nCardView = savedView;
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(ThumbEditTest);
