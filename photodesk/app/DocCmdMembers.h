@@ -36,8 +36,9 @@
   int EditBusinessMasterEx();
 
   // ---- Maintenance ---------------------------------------------------------------
-  void EmptyTrash();
-  BOOL HasTrashPictures();
+  // The trash box of the construction (the open one when null).
+  void EmptyTrash(CConstruction* pCon = nullptr);
+  BOOL HasTrashPictures(CConstruction* pCon = nullptr);
   void CountPicturesByClass(int nCab, int& nConCount, int& nTreeCount, LPCTSTR lpszClass);
   std::map<long, int> m_mapLastCounts;  // per box, of the last count by class
   void CollectBoxTree(CArray<long, long&>& list, long lCab);

@@ -36,6 +36,8 @@ BEGIN_MESSAGE_MAP(CExtView, CView)
   ON_COMMAND(ID_EXT_BULKADD, OnBulkAdd)
   ON_UPDATE_COMMAND_UI(ID_EXT_BULKADD, OnUpdateBulkAdd)
   ON_COMMAND(ID_EXT_CABINFO, OnCabInfo)
+  ON_COMMAND(ID_EXT_EMPTYTRASH, OnEmptyTrash)
+  ON_UPDATE_COMMAND_UI(ID_EXT_EMPTYTRASH, OnUpdateEmptyTrash)
   ON_UPDATE_COMMAND_UI(ID_EXT_CABINFO, OnUpdateCabInfo)
   ON_COMMAND(ID_EXT_MARKJUMP, OnMarkJump)
   ON_UPDATE_COMMAND_UI(ID_EXT_MARKJUMP, OnUpdateMarkJump)
@@ -478,11 +480,18 @@ void CExtView::OnSelChanging(NMHDR* pNMHDR, LRESULT* pResult) {
   *pResult = pDoc && pDoc->m_nLockUpdate > 0 ? 1 : 0;
 }
 
+CString CExtView::BulkAddText() {
+  if (!m_strBulkAdd.IsEmpty()) return m_strBulkAdd;
+  CQvDBMainDoc* pDoc = GetDocument();
+  CLeftView* left = pDoc ? pDoc->GetLeftView() : nullptr;
+  return left ? left->m_strMultiAdd : CString();
+}
+
 void CExtView::OnBulkAdd() {
   CQvDBMainDoc* pDoc = GetDocument();
   CCabinet* under = pDoc ? pDoc->FindCab(m_nContextCab) : nullptr;
-  if (m_strBulkAdd.IsEmpty() || !under || under->IsTrashBox() || !FindCabItem(m_nContextCab)) return;
-  CString rest = m_strBulkAdd;
+  CString rest = BulkAddText();
+  if (rest.IsEmpty() || !under || under->IsTrashBox() || !FindCabItem(m_nContextCab)) return;
   std::vector<CCabinet*> created;
   AddCabTreeLevel(under, rest, &created);
   if (!created.empty()) {
@@ -495,7 +504,25 @@ void CExtView::OnBulkAdd() {
 
 void CExtView::OnUpdateBulkAdd(CCmdUI* pCmdUI) {
   OnUpdateAddCab(pCmdUI);
-  if (m_strBulkAdd.IsEmpty()) pCmdUI->Enable(FALSE);
+  if (BulkAddText().IsEmpty()) pCmdUI->Enable(FALSE);
+}
+
+// Emptying the unsorted boxes' trash from its context menu.
+void CExtView::OnEmptyTrash() {
+  CQvDBMainDoc* pDoc = GetDocument();
+  CCabinet* cab = pDoc ? pDoc->FindCab(m_nContextCab) : nullptr;
+  CConstruction* con = cab ? cab->ItemCon() : nullptr;
+  if (!cab || !cab->IsTrashBox() || !con || !IsEditable()) return;
+  pDoc->EmptyTrash(con);
+  RefreshCab(m_nContextCab);
+}
+
+void CExtView::OnUpdateEmptyTrash(CCmdUI* pCmdUI) {
+  CQvDBMainDoc* pDoc = GetDocument();
+  CCabinet* cab = pDoc ? pDoc->FindCab(m_nContextCab) : nullptr;
+  CConstruction* con = cab ? cab->ItemCon() : nullptr;
+  pCmdUI->Enable(cab && cab->IsTrashBox() && con && IsEditable() && !(g_pDBSystem && g_pDBSystem->IsDBLock()) &&
+                 pDoc->HasTrashPictures(con));
 }
 
 void CExtView::OnCabInfo() {

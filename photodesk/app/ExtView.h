@@ -40,6 +40,9 @@ class CExtView : public CView, public CDropHandler {
   BOOL IsEditable();
 
   CString m_strBulkAdd;  // a box tree description for the bulk add
+  // The description the bulk add applies: the tree's own when it has one,
+  // else the one last applied in the photo box tree.
+  CString BulkAddText();
   int m_nContextCab;
 
   // Makes the item's box the context box and shows the box menu at the point.
@@ -97,6 +100,8 @@ class CExtView : public CView, public CDropHandler {
   afx_msg void OnBulkAdd();
   afx_msg void OnUpdateBulkAdd(CCmdUI* pCmdUI);
   afx_msg void OnCabInfo();
+  afx_msg void OnEmptyTrash();
+  afx_msg void OnUpdateEmptyTrash(CCmdUI* pCmdUI);
   afx_msg void OnUpdateCabInfo(CCmdUI* pCmdUI);
   afx_msg void OnMarkJump();
   afx_msg void OnUpdateMarkJump(CCmdUI* pCmdUI);

@@ -33,9 +33,9 @@ using namespace doccmd;
 
 // ---- The trash box ----------------------------------------------------------------------
 
-BOOL CQvDBMainDoc::HasTrashPictures()
+BOOL CQvDBMainDoc::HasTrashPictures(CConstruction* pCon)
 {
-    CConstruction* con = GetConstruction();
+    CConstruction* con = pCon ? pCon : GetConstruction();
     CDatabase* db = CDBSystem::GetDatabase();
     if (!con || !db || !db->IsOpen() || con->TrashBoxID() <= 0) return FALSE;
     try {
@@ -61,9 +61,9 @@ void ClearPictureClipboard()
 
 }  // namespace
 
-void CQvDBMainDoc::EmptyTrash()
+void CQvDBMainDoc::EmptyTrash(CConstruction* pCon)
 {
-    CConstruction* con = GetConstruction();
+    CConstruction* con = pCon ? pCon : GetConstruction();
     if (!con || !con->TrashBox()) return;
     int trash = (int)con->TrashBoxID();
     if (g_pDBSystem && g_pDBSystem->IsOtherUserAccessCab(con->ID(), trash)) {
@@ -84,7 +84,7 @@ void CQvDBMainDoc::EmptyTrash()
     }
     if (m_nCurCab == trash) docview::LoadCabinet(this);
     // A search result may hold photos that are gone now.
-    if (m_pQuery && g_toolDialogs.SearchReset) g_toolDialogs.SearchReset(this, 0);
+    if (con == GetConstruction() && m_pQuery && g_toolDialogs.SearchReset) g_toolDialogs.SearchReset(this, 0);
     con->CountPictureAll();
     WriteLog("ゴミ箱の写真を削除しました。");
 }

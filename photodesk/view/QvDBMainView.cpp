@@ -23,6 +23,7 @@
 #include <SiteFields.h>
 
 #include <afxdesk.h>
+#include <shellapi.h>
 
 #include <cstring>
 #include <vector>
@@ -47,14 +48,17 @@ enum {
   ID_SORT_INTO_BOXES = 32893,
   ID_JUMP_OWN_BOX = 33088,
   ID_MAIL_PHOTOS = 33061,
+  ID_TITLE_EDIT = 32853,
 };
 
 const COLORREF kRed = RGB(255, 0, 0);
 const int kFileColumns = 10;  // the file list shows at most this many columns
 
+}  // namespace
+
 // The field of the title list entry, or the photo field at the fallback
 // definition position.
-const SITEFIELDSINFO* TitleField(int entry, int fallback) {
+const SITEFIELDSINFO* CQvDBMainView::ThumbTitleField(int entry, int fallback) {
   CString name;
   if (MainOption.m_pThumbTitle && entry < MainOption.m_pThumbTitle->GetSize())
     name = (*MainOption.m_pThumbTitle)[entry];
@@ -62,8 +66,6 @@ const SITEFIELDSINFO* TitleField(int entry, int fallback) {
   if (i < 0 || i >= sitefields::fldPicture.GetSize()) return nullptr;
   return &sitefields::fldPicture.GetAt(i);
 }
-
-}  // namespace
 
 BEGIN_MESSAGE_MAP(CQvDBMainView, CView)
   ON_WM_CREATE()
@@ -78,6 +80,14 @@ BEGIN_MESSAGE_MAP(CQvDBMainView, CView)
   ON_NOTIFY(THN_MOUSEMOVE, IDC_VIEW_THUMBS, OnThumbMouseMove)
   ON_NOTIFY(THN_DBLCLICK, IDC_VIEW_THUMBS, OnThumbDblClick)
   ON_NOTIFY(THN_KEYDOWN, IDC_VIEW_THUMBS, OnThumbKeyDown)
+  ON_NOTIFY(THN_ENDLABELEDIT, IDC_VIEW_THUMBS, OnThumbEndLabelEdit)
+  ON_NOTIFY(THN_TABLEFILL, IDC_VIEW_THUMBS, OnThumbTableFill)
+  ON_NOTIFY(THN_TABLESTARTEDIT, IDC_VIEW_THUMBS, OnThumbTableStartEdit)
+  ON_NOTIFY(THN_TABLEENDEDIT, IDC_VIEW_THUMBS, OnThumbTableEndEdit)
+  ON_NOTIFY(THN_DRAWINGDBLCLICK, IDC_VIEW_THUMBS, OnThumbDrawingDblClick)
+  ON_NOTIFY(THN_ITEMAFTERSORT, IDC_VIEW_THUMBS, OnThumbAfterSort)
+  ON_COMMAND(ID_TITLE_EDIT, OnTitleEdit)
+  ON_UPDATE_COMMAND_UI(ID_TITLE_EDIT, OnUpdateTitleEdit)
   ON_COMMAND(ID_SUBMIT_PHOTOS, OnSubmit)
   ON_UPDATE_COMMAND_UI(ID_SUBMIT_PHOTOS, OnUpdateFlagCommand)
   ON_COMMAND(ID_UNSUBMIT_PHOTOS, OnUnsubmit)
@@ -331,6 +341,15 @@ CPicture* CQvDBMainView::PictureAt(int nIndex) {
   return m_pCab->ItemPic(nIndex);
 }
 
+void CQvDBMainView::SetCanMoveMark(int nItem) {
+  CQvDBMainDoc* doc = GetDocument();
+  CConstruction* con = doc ? doc->m_pCon : nullptr;
+  // Photos of sub-boxes shown in a parent box cannot be reordered there.
+  if (m_pCab && con && !doc->IsNoFillingCab(m_nCurCab) && m_nCurCab != (int)con->TrashBoxID() &&
+      (con->GetTreeDspMode() & 0x10))
+    m_thumbs.SelectCanMove(nItem, nItem < m_pCab->CountOwnPic() ? 1 : 0);
+}
+
 void CQvDBMainView::SetItemMarks(int nItem, CPicture* pPic) {
   CQvDBMainDoc* doc = GetDocument();
   if (!pPic || !doc || !m_pCab) return;
@@ -338,9 +357,7 @@ void CQvDBMainView::SetItemMarks(int nItem, CPicture* pPic) {
   // The drawing icon: 0 with a linked drawing, else 1.
   pPic->GetItemDlk();
   m_thumbs.SelectIcon(nItem, pPic->IsExistDra(0) ? 0 : 1);
-  // Photos of sub-boxes shown in a parent box cannot be reordered there.
-  if (con && !doc->IsNoFillingCab(m_nCurCab) && m_nCurCab != (int)con->TrashBoxID() && (con->GetTreeDspMode() & 0x10))
-    m_thumbs.SelectCanMove(nItem, nItem < m_pCab->CountOwnPic() ? 1 : 0);
+  SetCanMoveMark(nItem);
   int kind = con ? con->GetEnterKbn() : 0;
   if (kind >= 8 && kind <= 10) m_thumbs.SelectKeyPhoto(nItem, pPic->IsKeyPhoto() ? 1 : 0);
 }
@@ -372,31 +389,27 @@ void CQvDBMainView::SetThumbnailLabel(int nItem, CPicture* pPic) {
     m_thumbs.SetList(nItem, name);
     return;
   }
-  BOOL repair = doc && doc->m_pCon && doc->m_pCon->GetEnterKbn() == 7;
   if (m_nViewMode == PV_SMALL) {
-    const SITEFIELDSINFO* f = TitleField(3, 0);
+    const SITEFIELDSINFO* f = LabelField();
     CString v = f ? FieldOf(pPic, *f) : CString();
     if (f) f->ConvValue(v, 0, 1, 0);
     m_thumbs.SetList(nItem, v);
     return;
   }
-  int rows = 3;
-  const int fallback[2][3] = {{0, 4, 12}, {0, 7, 8}};
-  if (m_nViewMode == PV_CARD && MainOption.m_pCardList) rows = (int)MainOption.m_pCardList->GetSize();
-  for (int r = 0; r < rows; r++) {
-    const SITEFIELDSINFO* f = nullptr;
-    if (m_nViewMode == PV_CARD) {
-      int i = sitefields::fldPicture.FindIndex((*MainOption.m_pCardList)[r]);
-      f = i >= 0 ? &sitefields::fldPicture.GetAt(i) : nullptr;
-    } else {
-      f = TitleField(r, fallback[repair ? 1 : 0][r]);
-    }
+  CString major, cls;
+  pPic->GetField("写真-大分類", major);
+  pPic->GetField("写真区分", cls);
+  for (int r = 0, rows = ItemGridRows(); r < rows; r++) {
+    const SITEFIELDSINFO* f = ItemGridField(r);
     if (!f) continue;
     CString v = FieldOf(pPic, *f);
+    COLORREF colour = ItemValueColor(*f, v, major, cls);
+    if (colour != kRed) f->ConvValue(v, 0, 1, 0);
     m_thumbs.SetGridValue(nItem, r, 0, f->View());
     m_thumbs.SetGridValue(nItem, r, 1, v);
-    m_thumbs.SetGridTextClr(nItem, r, 1, FieldTextColor(f, v));
+    m_thumbs.SetGridTextClr(nItem, r, 1, colour);
   }
+  if (m_nViewMode == PV_CARD) SetCardDrawings(nItem, pPic);
 }
 
 void CQvDBMainView::FillThumbnails() {
@@ -416,6 +429,7 @@ void CQvDBMainView::FillThumbnails() {
       m_thumbs.SetImageSize2(128);
       break;
     case PV_CARD:
+      m_thumbs.SetCardDraMode(MainOption.m_bCardDraMode);
       m_thumbs.SetViewMode(plain ? 0 : 1);
       m_thumbs.SetGridStatus(plain ? 0 : 1);
       m_thumbs.SetImageSize(card, card, 68);
@@ -493,7 +507,13 @@ void CQvDBMainView::FillFileList() {
       pic->Exit();
     }
     int slash = std::max(file.ReverseFind('\\'), file.ReverseFind('/'));
-    int row = m_files.InsertItem(i, file.Mid(slash + 1));
+    // The shell's small icon of the file's type, found from its name.
+    SHFILEINFO shell;
+    HIMAGELIST icons = (HIMAGELIST)::SHGetFileInfo(file, FILE_ATTRIBUTE_NORMAL, &shell, sizeof shell,
+                                                   SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES);
+    if (icons && m_files.GetImageList(LVSIL_SMALL) == nullptr)
+      m_files.SetImageList(CImageList::FromHandle(icons), LVSIL_SMALL);
+    int row = m_files.InsertItem(i, file.Mid(slash + 1), icons ? shell.iIcon : -1);
     m_files.SetItemData(row, (DWORD_PTR)m_pCab->ItemIDPic(i));
     for (int c = 1; c < columns; c++) {
       CString text = c < values.GetSize() ? values[c] : CString();
@@ -765,21 +785,76 @@ void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
     }
     ReloadCurrentCab();
   } else {
+    // The deletion asked its own question (cut none): the move into the
+    // trash box asks nothing more.
+    int moveCheck = MainOption.m_bMoveCheck;
+    MainOption.m_bMoveCheck = 0;
     doc->MovePhotos(trash, m_nCurCab, (int)order.GetSize(), order.GetData(), -1);
+    MainOption.m_bMoveCheck = moveCheck;
   }
 }
 
+namespace {
+const char kRangesMessage[] = "複数の選択範囲をコピーまたは、切り取りすることはできません。";
+}
+
 void CQvDBMainView::OnCopy() {
-  if (m_nViewMode == PV_LIST) return CopyCells();
-  CopySelection(FALSE);
+  if (m_nViewMode == PV_FILES) return;
+  CWaitCursor wait;
+  if (m_nViewMode != PV_LIST) return CopySelection(FALSE);
+  if (m_grid.GetVisibleCtrl()) return m_grid.CopyCtrl();
+  switch (GetGridSelType(m_grid)) {
+    case 1:
+    case 2: return CopyCells();
+    case 3: return CopySelection(FALSE);  // whole rows: their photos
+    default: MessageBox(kRangesMessage, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
+  }
 }
+
+BOOL CQvDBMainView::CanCut() {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!doc || !doc->m_pCon || !m_pCab || m_nViewMode == PV_FILES || doc->m_nLockUpdate > 0) return FALSE;
+  if (g_pDBSystem && g_pDBSystem->IsDBLock()) return FALSE;
+  if (doc->IsNoFillingCab(m_nCurCab)) {
+    CExtView* tree = doc->GetExtView();
+    if (tree && !tree->IsEditable()) return FALSE;
+  } else if (!doc->m_pCon->CanEdit(1) || CDBSystem::IsLock(2)) {
+    return FALSE;
+  }
+  // Photos of sub-boxes shown in a parent box stay where they are.
+  if (doc->m_pCon->GetTreeDspMode() & 0x10) {
+    CDWordArray ids;
+    GetSelectedPictureIds(ids);
+    for (INT_PTR i = 0; i < ids.GetSize(); i++)
+      if (!CanMovePicture((long)ids[i])) return FALSE;
+  }
+  return TRUE;
+}
+
 void CQvDBMainView::OnCut() {
-  // Cells are copied; they are cleared only by editing.
-  if (m_nViewMode == PV_LIST) return CopyCells();
-  CopySelection(TRUE);
+  if (!CanCut()) return;
+  CWaitCursor wait;
+  if (m_nViewMode != PV_LIST) return CopySelection(TRUE);
+  int kind = GetGridSelType(m_grid);
+  // Whole rows are photos: they go to the clipboard and into the trash box.
+  if (kind == 3) return CopySelection(TRUE);
+  if (m_grid.GetVisibleCtrl()) return m_grid.CutCtrl();
+  if (kind == 1 || kind == 2) {
+    // Cells: copied, then cleared after the clearing question.
+    CopyCells();
+    ClearSelectedCells();
+    return;
+  }
+  MessageBox(kRangesMessage, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
 }
+
 void CQvDBMainView::OnPaste() {
-  if (m_nViewMode == PV_LIST) return PasteCells();
+  if (m_nViewMode == PV_FILES) return;
+  CWaitCursor wait;
+  if (m_nViewMode == PV_LIST) {
+    if (m_grid.GetVisibleCtrl()) return m_grid.PasteCtrl();
+    if (::IsClipboardFormatAvailable(g_cfClipboardCells & 0xFFFF)) return PasteCells();
+  }
   PasteFromClipboard();
 }
 
@@ -834,20 +909,17 @@ void CQvDBMainView::OnDelete() { DeleteSelectedPictures(TRUE); }
 
 void CQvDBMainView::OnUpdateEdit(CCmdUI* pCmdUI) {
   CQvDBMainDoc* doc = GetDocument();
-  BOOL busy = !doc || !doc->m_pCon || doc->m_nLockUpdate > 0;
-  if (m_nViewMode == PV_LIST) {
-    if (pCmdUI->m_nID == ID_EDIT_PASTE_)
-      pCmdUI->Enable(!busy && m_pCab && !doc->m_bReadOnly && ::IsClipboardFormatAvailable(g_cfClipboardCells & 0xFFFF));
-    else
-      pCmdUI->Enable(!busy && m_pCab && (GetGridSelType(m_grid) == 1 || GetGridSelType(m_grid) == 2));
-    return;
-  }
+  BOOL busy = !doc || !doc->m_pCon || !m_pCab || doc->m_nLockUpdate > 0 || m_nViewMode == PV_FILES;
+  if (busy) return pCmdUI->Enable(FALSE);
   if (pCmdUI->m_nID == ID_EDIT_PASTE_) {
-    pCmdUI->Enable(!busy && m_pCab && !doc->m_bReadOnly && ::IsClipboardFormatAvailable(g_cfDragPicture & 0xFFFF));
-    return;
+    BOOL have = ::IsClipboardFormatAvailable(g_cfDragPicture & 0xFFFF) || ::IsClipboardFormatAvailable(CF_HDROP) ||
+                (m_nViewMode == PV_LIST && ::IsClipboardFormatAvailable(g_cfClipboardCells & 0xFFFF));
+    return pCmdUI->Enable(have && !doc->m_bReadOnly);
   }
+  if (pCmdUI->m_nID == ID_EDIT_CUT_ && !CanCut()) return pCmdUI->Enable(FALSE);
+  if (m_nViewMode == PV_LIST) return pCmdUI->Enable(GetGridSelType(m_grid) != 0);
   CDWordArray ids;
-  pCmdUI->Enable(!busy && GetSelectedPictureIds(ids) > 0);
+  pCmdUI->Enable(GetSelectedPictureIds(ids) > 0);
 }
 
 DROPEFFECT CQvDBMainView::OnDragEnter(COleDataObject* pData, DWORD dwKeyState, CPoint point) {

@@ -95,6 +95,9 @@ class CQvDBMainView : public CView, public CDropHandler {
   void DeleteSelectedPictures(BOOL bConfirm);
   void CopySelection(BOOL bCut);
   void PasteFromClipboard();
+  // Whether cut may run now (rights, editable construction or unsorted
+  // tree, movable photos, no database lock).
+  BOOL CanCut();
 
   DROPEFFECT OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
   DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
@@ -132,6 +135,37 @@ class CQvDBMainView : public CView, public CDropHandler {
   CString ItemTooltip(int nItem);
   CString m_strTooltip;
   int m_nTooltipItem = -1;
+
+  // ---- in-place editing on the thumbnails --------------------------------------------------------
+  // Parts of a thumbnail item a press point lies in, from the point (in the
+  // control) and the item's metrics.
+  enum { kZoneIcon = 1, kZoneLabel = 2, kZoneJump = 4 };
+  struct ItemMetrics {
+    int width = 0, height = 0;           // item size
+    int labelHeight = 0, labelLines = 0;  // label area and its line count
+    BOOL subBoxMode = FALSE;             // the construction lists sub-box photos
+    BOOL subBoxPhoto = FALSE;            // the item is a sub-box photo in its parent box
+    BOOL card = FALSE;                   // card mode
+    int labelLeft = 0;                   // card mode: left edge of the item's label rectangle
+  };
+  static int PressZones(const ItemMetrics& m, int x, int y);
+  ItemMetrics MetricsAt(int nItem);
+  // Starts editing the small label of the item (by a second click or by the
+  // title edit command); FALSE when it did not open.
+  BOOL BeginLabelEdit(int nItem);
+  // The photo field a thumbnail label or item grid row shows.
+  static const SITEFIELDSINFO* ThumbTitleField(int entry, int fallback);
+  const SITEFIELDSINFO* LabelField();
+  const SITEFIELDSINFO* ItemGridField(int nRow);
+  int ItemGridRows();
+  // Linked drawings of a card in its drawing strip.
+  void SetCardDrawings(int nItem, CPicture* pPic);
+  void SetCanMoveMark(int nItem);
+  void ShowPictureInfoAt(int nIndex, int nPage, int nDrawing);
+  static bool StorePicture(CPicture* pPic);
+  int m_nPressZones = 0;
+  int m_nLabelEditItem = -1;  // item whose label is being edited
+  int m_nGridEditItem = -1;   // item whose field grid is being edited
 
   CThumbnail m_thumbs;
   CExGridCtrl m_grid;
@@ -175,6 +209,24 @@ class CQvDBMainView : public CView, public CDropHandler {
   afx_msg void OnThumbMouseMove(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnThumbDblClick(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnThumbKeyDown(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnThumbEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnThumbTableFill(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnThumbTableStartEdit(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnThumbTableEndEdit(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnThumbDrawingDblClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnThumbAfterSort(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnTitleEdit();
+  afx_msg void OnUpdateTitleEdit(CCmdUI* pCmdUI);
+  // Shows the photo class menu at the cursor.
+  void ShowClassMenu();
+  // Takes the photo's edit lock for an edit on a thumbnail; FALSE (after
+  // telling who holds it) when another user edits it.
+  BOOL HoldForEdit(CPicture* pPic);
+  // Whether a field may be edited on the thumbnails (FALSE: beep).
+  BOOL IsThumbFieldEditable(const SITEFIELDSINFO& f);
+  // The colour of a value in an item's field grid.
+  static COLORREF ItemValueColor(const SITEFIELDSINFO& f, const CString& value, const CString& major,
+                                 const CString& cls);
   afx_msg void OnUpdateFlagCommand(CCmdUI* pCmdUI);
   afx_msg void OnSubmit();
   afx_msg void OnUnsubmit();

@@ -43,9 +43,6 @@ class OwnFlag {
   int m_bits;
 };
 
-// Writes the photo's record after its fields were set.
-bool Store(CPicture* pic) { return pic->GetRecset() && pic->GetRecset()->Dispose() > 0; }
-
 }  // namespace
 
 // ---- selection helpers ----------------------------------------------------------------------------
@@ -71,7 +68,13 @@ void CQvDBMainView::OnThumbMouseDown(NMHDR* pNMHDR, LRESULT* pResult) {
   *pResult = 0;
   m_nPressButton = nm->button == 2 ? 2 : 1;
   m_ptPress = CPoint(nm->x, nm->y);
-  if (m_thumbs.HitTest(nm->x, nm->y) < 0) m_thumbs.ClearSelectItem();
+  int item = m_thumbs.HitTest(nm->x, nm->y);
+  m_nPressZones = PressZones(MetricsAt(item), nm->x, nm->y);
+  if (item < 0) {
+    // A press beside the items drops the selection and the current item.
+    m_thumbs.ClearSelectItem();
+    m_thumbs.SetListIndex(-1);
+  }
   if (m_thumbs.IsEditing()) m_thumbs.HideEdit();
   m_thumbs.SetFocus();
 }
@@ -95,6 +98,15 @@ void CQvDBMainView::OnThumbMouseUp(NMHDR* pNMHDR, LRESULT* pResult) {
     m_thumbs.ClientToScreen(&pt);
     ShowPhotoMenu(pt);
   } else {
+    // A second click on a selected, visible item whose press lay in its
+    // label edits the small label.
+    int top = m_thumbs.GetTopIndex(), shown = m_thumbs.GetVisibleCols() * m_thumbs.GetVisibleRows();
+    if (m_nPressButton == 1 && item >= 0 && item == m_nClickedItem && (m_nPressZones & kZoneLabel) &&
+        m_nViewMode == PV_SMALL && m_thumbs.GetIsItemSelected(item) && item >= top && item < top + shown &&
+        !doc->IsNoFillingCab(m_nCurCab)) {
+      m_thumbs.SetListIndex(item);
+      BeginLabelEdit(item);
+    }
     m_nClickedItem = item;
   }
   m_nPressButton = 0;
@@ -123,11 +135,25 @@ void CQvDBMainView::OnThumbMouseMove(NMHDR* pNMHDR, LRESULT* pResult) {
   BeginPictureDrag();
 }
 
-void CQvDBMainView::OnThumbDblClick(NMHDR*, LRESULT* pResult) {
+void CQvDBMainView::OnThumbDblClick(NMHDR* pNMHDR, LRESULT* pResult) {
+  auto* nm = reinterpret_cast<NM_THUMBVIEW*>(pNMHDR);
   *pResult = 0;
   CQvDBMainDoc* doc = GetDocument();
-  if (!doc || doc->m_nLockUpdate > 0) return;
-  OnPicInfo();
+  if (!doc) return;
+  // The release that follows a double click starts no label edit.
+  m_nClickedItem = -1;
+  m_ptPress = CPoint(nm->x, nm->y);
+  int item = m_thumbs.HitTest(nm->x, nm->y);
+  int zones = PressZones(MetricsAt(item), nm->x, nm->y);
+  if (zones & kZoneJump) {
+    if (item >= 0) JumpToOwnBox(item);
+    return;
+  }
+  if (doc->m_nLockUpdate > 0) return;
+  int index = m_thumbs.GetListIndex();
+  if (item >= 0) index = item;
+  // On the drawing icon the sheet opens at its drawing page.
+  ShowPictureInfoAt(index, (zones & kZoneIcon) ? 2 : 1, -1);
 }
 
 // A command as the menu would run it: only while its update handler enables it.
@@ -217,7 +243,7 @@ int CQvDBMainView::SetSubmissionFlag(const char* lpszValue) {
     if (write) {
       COLORREF before = m_thumbs.GetItemColor(i);
       pic->SetField(kFlagField, value);
-      if (Store(pic)) changed++;
+      if (StorePicture(pic)) changed++;
       SetThumbnailLabel(i, pic);
       COLORREF after = GetPicFlagColor(pic);
       m_thumbs.SetItemColor(i, after);
@@ -254,7 +280,7 @@ int CQvDBMainView::SetKeyPhoto(BOOL bOn) {
         pic->SetField(kFlagField, flag);
       }
     }
-    if (Store(pic)) changed++;
+    if (StorePicture(pic)) changed++;
     SetThumbnailLabel(i, pic);
     m_thumbs.SetItemColor(i, GetPicFlagColor(pic));
     pic->Exit();
@@ -288,7 +314,7 @@ int CQvDBMainView::SetPhotoClass(int k) {
     pic->Init(0);
     CString value = cls;
     pic->SetField(kClassField, value);
-    if (Store(pic)) changed++;
+    if (StorePicture(pic)) changed++;
     pic->Exit();
   }
   if (CCabinet* box = doc->FindCab(m_nCurCab)) box->SetModify(1);
@@ -410,7 +436,7 @@ int CQvDBMainView::SortIntoBoxes() {
           if (title.IsEmpty() || !(MainOption.m_nTitleUpd & 1)) {
             CString made = AutoTitle(con, box);
             pic->SetField("写真タイトル", made);
-            Store(pic);
+            StorePicture(pic);
           }
         }
       }

@@ -2,6 +2,7 @@
 // under test: the tree built from the boxes, the view's photos in the list,
 // and a field edited in the list, checked through the engine's own client.
 #include <afxtesthook.h>
+#include <shellapi.h>
 #include <win/codepage.h>
 #include <gtest/gtest.h>
 
@@ -13,9 +14,14 @@
 #include <Construction.h>
 #include <Enterprise.h>
 #include <FieldHistory.h>
+#include <Picture.h>
+#include <Draft.h>
+#include <DBSystem.h>
 #include <SiteFields.h>
 
+#include "CellClipboard.h"
 #include "DocCommands.h"
+#include "DragDropNode.h"
 #include "ExtView.h"
 #include "LeftView.h"
 #include "resource.h"
@@ -561,6 +567,22 @@ TEST_P(PhotoCommandTest, FileListShowsTheFileInformationOfEachPhoto) {
   EXPECT_EQ(0, files.GetItemText(1, 2).Find("40 X 30")) << (LPCTSTR)files.GetItemText(1, 2);
   // A photo without a file has no information: five spaces, not a blank.
   EXPECT_STREQ("     ", files.GetItemText(0, 2));
+  // Each row shows the shell's icon of its file's type, by name alone.
+  auto icon = [](const char* name) {
+    SHFILEINFO info;
+    EXPECT_NE(0u, ::SHGetFileInfo(name, FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                                  SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES));
+    return info.iIcon;
+  };
+  EXPECT_EQ(icon("nowhere/a.JPG"), icon("b.jpg"));
+  EXPECT_NE(icon("b.jpg"), icon("c.txt"));
+  LVITEM row{};
+  row.mask = LVIF_IMAGE;
+  row.iItem = 1;
+  ASSERT_TRUE(files.GetItem(&row));
+  EXPECT_EQ(icon("b.jpg"), row.iImage);
+  ASSERT_NE(nullptr, files.GetImageList(LVSIL_SMALL));
+  EXPECT_GT(files.GetImageList(LVSIL_SMALL)->GetImageCount(), row.iImage);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(PhotoCommandTest);
@@ -676,3 +698,340 @@ TEST_P(UnsortedTreeTest, ABoxOfTheConstructionDraggedWithShiftBecomesTheTargetsC
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(UnsortedTreeTest);
+
+// ---- editing on the thumbnails, cut in the list, the unsorted tree's trash and bulk add ----------
+
+TEST(PhotoViewZones, PressPointsFallIntoTheItemsParts) {
+  using V = CQvDBMainView;
+  V::ItemMetrics plain;
+  plain.width = 150;
+  plain.height = 160;
+  plain.labelHeight = 40;
+  plain.labelLines = 2;
+  V::ItemMetrics noLabel = plain;
+  noLabel.labelLines = 0;
+  V::ItemMetrics sub = plain;
+  sub.subBoxMode = TRUE;
+  V::ItemMetrics subPhoto = sub;
+  subPhoto.subBoxPhoto = TRUE;
+  V::ItemMetrics card = subPhoto;
+  card.card = TRUE;
+  card.labelLeft = 250;
+  struct Case {
+    const char* what;
+    V::ItemMetrics m;
+    int x, y, zones;
+  };
+  const Case cases[] = {
+      {"drawing icon", plain, 20, 15, V::kZoneIcon},
+      {"drawing icon of an item further on", plain, 150 + 20, 160 + 15, V::kZoneIcon},
+      {"right of the icon", plain, 60, 15, 0},
+      {"label lines", plain, 75, 100, V::kZoneLabel},
+      {"just above the label lines", plain, 75, 90, 0},
+      {"no label lines", noLabel, 75, 140, 0},
+      {"jump corner of an own photo", sub, 140, 20, V::kZoneJump},
+      {"no jump outside sub-box mode", plain, 140, 20, 0},
+      {"a sub-box photo's icon sits lower", subPhoto, 30, 35, V::kZoneIcon},
+      {"a sub-box photo's jump corner", subPhoto, 130, 40, V::kZoneJump},
+      {"card: jump left of its label", card, 240, 20, V::kZoneJump},
+      {"card: plain icon even for a sub-box photo", card, 20, 15, V::kZoneIcon},
+      {"outside the control", plain, -5, 15, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.zones, V::PressZones(c.m, c.x, c.y)) << c.what;
+}
+
+namespace {
+
+class ThumbEditTest : public BoxMenuTest {
+ protected:
+  void SetUp() override {
+    BoxMenuTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    m_savedTitles = MainOption.m_pThumbTitle;
+    m_titles.RemoveAll();
+    for (const char* f : {"写真タイトル", "写真区分", "工種", "写真タイトル"}) m_titles.Add(f);
+    MainOption.m_pThumbTitle = &m_titles;
+    Exec("UPDATE PICTURE SET \"写真タイトル\" = '橋台' WHERE PIC_RECNO = 9001");
+  }
+  void TearDown() override {
+    MainOption.m_pThumbTitle = m_savedTitles;
+    BoxMenuTest::TearDown();
+  }
+  LRESULT Notify(int code, int index, int x = 0, int y = 0, short button = 1, int row = 0, const char* text = "") {
+    NM_THUMBVIEW nm{};
+    nm.hdr.hwndFrom = m_view->m_thumbs.GetSafeHwnd();
+    nm.hdr.idFrom = IDC_VIEW_THUMBS;
+    nm.hdr.code = (UINT)code;
+    nm.index = index;
+    nm.x = x;
+    nm.y = y;
+    nm.button = button;
+    nm.gridRow = row;
+    nm.gridCol = 1;
+    nm.text = text;
+    return m_view->SendMessage(WM_NOTIFY, IDC_VIEW_THUMBS, (LPARAM)&nm);
+  }
+  void Click(CPoint pt) {
+    Notify(THN_MOUSEDOWN, -1, pt.x, pt.y);
+    Notify(THN_MOUSEUP, -1, pt.x, pt.y);
+  }
+  std::string Title(long pic) {
+    return Value("SELECT COALESCE(\"写真タイトル\", '') FROM PICTURE WHERE PIC_RECNO = " + std::to_string(pic));
+  }
+  bool OtherCanLock(Client& other, long id) {
+    Use(other);
+    CPicture pic(id, nullptr, other.pdb);
+    bool took = pic.SetLock() == 1 && pic.IsLock(0) == 1;
+    if (took) pic.ClearLock();
+    Use(*m_client);
+    return took;
+  }
+  size_t Menus() const {
+    size_t n = 0;
+    for (auto& r : m_hook->Shown()) n += r.kind == AfxShownRecord::PopupMenu;
+    return n;
+  }
+  CStringArray m_titles;
+  CStringArray* m_savedTitles = nullptr;
+};
+
+}  // namespace
+
+TEST_P(ThumbEditTest, ASecondClickInTheLabelEditsItAndStoresTheStandardForm) {
+  Client& other = Connect();
+  Use(*m_client);
+  m_view->SetViewMode(PV_SMALL);
+  m_view->LoadCabinet(m_box, 0);
+  CThumbnail& t = m_view->m_thumbs;
+  ASSERT_EQ(2, t.GetCount());
+  EXPECT_STREQ("橋台", t.GetList(0));
+  // A point of the first item's label lines, and one on its picture.
+  CRect item;
+  ASSERT_TRUE(t.GetItemRect(item, 0));
+  CPoint label(item.CenterPoint().x, item.bottom - 12), picture(item.CenterPoint().x, item.top + 30);
+  ASSERT_EQ(0, t.HitTest(label.x, label.y));
+  ASSERT_TRUE(CQvDBMainView::PressZones(m_view->MetricsAt(0), label.x, label.y) & CQvDBMainView::kZoneLabel);
+  ASSERT_FALSE(CQvDBMainView::PressZones(m_view->MetricsAt(0), picture.x, picture.y) & CQvDBMainView::kZoneLabel);
+  t.SetIsItemSelected(0, 1);
+  Click(picture);
+  Click(picture);
+  EXPECT_FALSE(t.IsEditing()) << "clicks on the picture only select";
+  Click(label);
+  ASSERT_TRUE(t.IsEditing());
+  EXPECT_FALSE(OtherCanLock(other, 9001)) << "the edited photo is held";
+  t.GetLabelEdit().SetWindowText("ＡＢＣ１２ｹｲｻﾝ");
+  t.HideEdit();
+  EXPECT_FALSE(t.IsEditing());
+  EXPECT_EQ("ABC12ケイサン", Title(9001));
+  EXPECT_STREQ("ABC12ケイサン", t.GetList(0));
+  EXPECT_TRUE(OtherCanLock(other, 9001)) << "released when the edit ends";
+  // A double click opens no editor on its release.
+  Notify(THN_DBLCLICK, -1, label.x, label.y);
+  Notify(THN_MOUSEUP, -1, label.x, label.y);
+  EXPECT_FALSE(t.IsEditing());
+}
+
+TEST_P(ThumbEditTest, TheTitleEditCommandRefusesHeldPhotosAndFieldsThatAreNotTyped) {
+  m_view->SetViewMode(PV_SMALL);
+  m_view->LoadCabinet(m_box, 0);
+  CThumbnail& t = m_view->m_thumbs;
+  auto enabled = [&] {
+    CCmdUI ui;
+    ui.m_nID = 32853;
+    ui.DoUpdate(m_view, TRUE);
+    return ui.m_bEnabled;
+  };
+  t.SetIsItemSelected(1, 1);
+  m_view->m_nRClickedItem = 1;
+  EXPECT_TRUE(enabled());
+  t.SetIsItemSelected(0, 1);
+  EXPECT_FALSE(enabled()) << "one item only";
+  t.SetIsItemSelected(0, 0);
+  // Another client holds the photo: its name is given and nothing opens.
+  Client& other = Connect();
+  Use(other);
+  CPicture held(9002, nullptr, other.pdb);
+  ASSERT_EQ(1, held.SetLock());
+  Use(*m_client);
+  m_view->SendMessage(WM_COMMAND, 32853);
+  EXPECT_FALSE(t.IsEditing());
+  EXPECT_NE(std::string::npos, Shown().find("が編集中のため、参照以外の編集操作はできません。")) << Shown();
+  Use(other);
+  held.ClearLock();
+  Use(*m_client);
+  // The photo class is chosen from its menu; a work kind the list may not
+  // change only beeps.
+  int savedKinds = MainOption.m_bNoEditKosyu;
+  MainOption.m_bNoEditKosyu = 1;
+  struct Case {
+    const char* field;
+    size_t menus;
+    bool edits;
+  } cases[] = {{"写真区分", 1, false}, {"工種", 0, false}, {"写真タイトル", 0, true}};
+  for (const Case& c : cases) {
+    m_titles.SetAt(3, c.field);
+    m_hook->Clear();
+    m_view->SendMessage(WM_COMMAND, 32853);
+    EXPECT_EQ(c.menus, Menus()) << c.field;
+    EXPECT_EQ(c.edits, (bool)t.IsEditing()) << c.field;
+    t.HideEditEscape();
+  }
+  MainOption.m_bNoEditKosyu = savedKinds;
+}
+
+TEST_P(ThumbEditTest, ItemGridsAreFilledWhenShownAndEditedInPlace) {
+  m_view->SetViewMode(PV_LARGE);
+  m_view->LoadCabinet(m_box, 0);
+  CThumbnail& t = m_view->m_thumbs;
+  // The control makes the grids as it draws the items and asks for their values.
+  t.Invalidate();
+  t.UpdateWindow();
+  ASSERT_NE(nullptr, t.GetItemGrid(0));
+  EXPECT_STREQ("橋台", t.GetGridValue(0, 0, 1));
+  EXPECT_STREQ("写真区分", t.GetGridValue(0, 1, 0));
+  // The title typed into the first item's grid is stored at once.
+  EXPECT_EQ(0, Notify(THN_TABLESTARTEDIT, 0, 0, 0, 1, 0));
+  EXPECT_TRUE(t.GetIsItemSelected(0));
+  EXPECT_EQ(0, t.GetListIndex());
+  EXPECT_EQ(0, Notify(THN_TABLEENDEDIT, 0, 0, 0, 1, 0, "橋脚の配筋"));
+  EXPECT_EQ("橋脚の配筋", Title(9001));
+  EXPECT_STREQ("橋脚の配筋", t.GetGridValue(0, 0, 1));
+  // The class row opens the class menu instead of an editor.
+  m_hook->Clear();
+  EXPECT_NE(0, Notify(THN_TABLESTARTEDIT, 1, 0, 0, 1, 1));
+  EXPECT_EQ(1u, Menus());
+  // A photo another client holds is not edited.
+  Client& other = Connect();
+  Use(other);
+  CPicture held(9002, nullptr, other.pdb);
+  ASSERT_EQ(1, held.SetLock());
+  Use(*m_client);
+  EXPECT_NE(0, Notify(THN_TABLESTARTEDIT, 1, 0, 0, 1, 0));
+  EXPECT_NE(std::string::npos, Shown().find("が編集中のため")) << Shown();
+  Use(other);
+  held.ClearLock();
+  Use(*m_client);
+}
+
+TEST_P(ThumbEditTest, CutInTheListMovesCellValuesAndWholeRows) {
+  m_view->SetViewMode(PV_LIST);
+  m_view->LoadCabinet(m_box, 0);
+  int title = Column("写真タイトル");
+  ASSERT_GT(title, 0);
+  CExGridCtrl& g = m_view->m_grid;
+  // One cell: copied, then cleared after the question; pasted into the next row.
+  g.MoveCurrent(1, title);
+  m_hook->AnswerMessageBox(IDYES, "選択された項目を削除します");
+  m_view->SendMessage(WM_COMMAND, ID_EDIT_CUT);
+  EXPECT_EQ("", Title(9001)) << Shown();
+  EXPECT_TRUE(::IsClipboardFormatAvailable(g_cfClipboardCells & 0xFFFF));
+  g.MoveCurrent(2, title);
+  m_view->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+  EXPECT_EQ("橋台", Title(9002));
+  // A whole row: its photo goes to the clipboard and into the trash box, unasked.
+  m_hook->Clear();
+  g.SelectRow(2, 2);
+  m_view->SendMessage(WM_COMMAND, ID_EDIT_CUT);
+  for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+  EXPECT_EQ(std::to_string(m_doc->m_pCon->TrashBoxID()), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9002"))
+      << Shown();
+  EXPECT_EQ(std::to_string(m_box), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"));
+  EXPECT_TRUE(::IsClipboardFormatAvailable(g_cfDragPicture & 0xFFFF));
+  EXPECT_EQ("", Shown()) << "cut asks nothing before the trash";
+}
+
+TEST_P(ThumbEditTest, CardsListTheirPhotosDrawingsInTheirStrips) {
+  Exec("UPDATE PICTURE SET 写真GUID = '{6A1E0C52-0000-4000-8000-000000009002}' WHERE PIC_RECNO = 9002");
+  {
+    CCabinet* box = m_doc->FindCab(m_box);
+    ASSERT_NE(box, nullptr);
+    box->Init(1);
+    CPicture* linked = box->FindByIDPic(9002);
+    ASSERT_NE(linked, nullptr);
+    linked->Init(1);
+    std::unique_ptr<CDraft> drawing(linked->CreateDra("平面図"));
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_NE(linked->CreateDlk(drawing.get(), NULL), nullptr);
+    linked->Exit();
+  }
+  CStringArray cardFields;
+  cardFields.Add("写真タイトル");
+  cardFields.Add("工種");
+  CStringArray* savedCards = MainOption.m_pCardList;
+  int savedMode = MainOption.m_bCardDraMode, savedView = MainOption.m_nCardView;
+  MainOption.m_pCardList = &cardFields;
+  MainOption.m_bCardDraMode = 1;
+  MainOption.m_nCardView = 0;
+  m_view->SetViewMode(PV_CARD);
+  m_view->LoadCabinet(m_box, 0);
+  CThumbnail& t = m_view->m_thumbs;
+  t.Invalidate();
+  t.UpdateWindow();
+  CListCtrl* none = t.GetDraListCtrl(0);
+  CListCtrl* strip = t.GetDraListCtrl(1);
+  EXPECT_STREQ("橋台", t.GetGridValue(0, 0, 1));
+  EXPECT_STREQ("工種", t.GetGridValue(0, 1, 0));
+  if (none && strip) {
+    EXPECT_EQ(0, none->GetItemCount());
+    ASSERT_EQ(1, strip->GetItemCount());
+    EXPECT_STREQ("平面図", strip->GetItemText(0, 0));
+    // Asked again for the card's values, the strip is rebuilt, not added to.
+    t.RelloadGridData();
+    EXPECT_EQ(1, strip->GetItemCount());
+  } else {
+    ADD_FAILURE() << "the cards have no drawing strips";
+  }
+  MainOption.m_pCardList = savedCards;
+  MainOption.m_bCardDraMode = savedMode;
+  MainOption.m_nCardView = savedView;
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(ThumbEditTest);
+
+TEST_P(UnsortedTreeTest, BulkAddAppliesTheTextLastUsedInTheBoxTree) {
+  auto enabled = [&] {
+    CCmdUI ui;
+    ui.m_nID = ID_EXT_BULKADD;
+    ui.DoUpdate(m_ext, TRUE);
+    return ui.m_bEnabled;
+  };
+  m_ext->m_nContextCab = m_u1;
+  EXPECT_FALSE(enabled()) << "no text yet";
+  m_tree->m_strMultiAdd = "\"工区A\"(\"橋台\",\"橋脚\")";
+  ASSERT_TRUE(enabled());
+  m_ext->SendMessage(WM_COMMAND, ID_EXT_BULKADD);
+  std::string a = Value("SELECT CAB_RECNO FROM CABINET WHERE CAB_NAME = '工区A'");
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(std::to_string(m_u1), Parent(std::stoi(a)));
+  EXPECT_EQ("2", Value("SELECT COUNT(*) FROM CABINET WHERE CAB_PARENT = " + a));
+}
+
+TEST_P(UnsortedTreeTest, EmptyingTheUnsortedTrashDeletesOnlyItsPhotos) {
+  CConstruction* unsorted = m_doc->m_pNoFilling;
+  if (!unsorted->TrashBox()) GTEST_SKIP() << "the unsorted construction has no trash box here";
+  int trash = (int)unsorted->TrashBoxID();
+  InsertPicture(9101, unsorted->ID(), trash, {});
+  InsertPicture(9102, unsorted->ID(), m_u1, {});
+  auto enabled = [&] {
+    CCmdUI ui;
+    ui.m_nID = ID_EXT_EMPTYTRASH;
+    ui.DoUpdate(m_ext, TRUE);
+    return ui.m_bEnabled;
+  };
+  m_ext->m_nContextCab = m_u1;
+  EXPECT_FALSE(enabled()) << "only on the trash box";
+  m_ext->m_nContextCab = trash;
+  ASSERT_TRUE(enabled());
+  std::vector<std::string> log;
+  static std::vector<std::string>* s_log;
+  s_log = &log;
+  g_pfnWriteLog = [](const char* text) { s_log->push_back(text); };
+  m_hook->AnswerMessageBox(IDOK, "ごみ箱に含まれる写真を削除します");
+  m_ext->SendMessage(WM_COMMAND, ID_EXT_EMPTYTRASH);
+  g_pfnWriteLog = nullptr;
+  EXPECT_EQ(1u, log.size());
+  EXPECT_EQ("0", Value("SELECT COUNT(*) FROM PICTURE WHERE PIC_RECNO = 9101"));
+  EXPECT_EQ("1", Value("SELECT COUNT(*) FROM PICTURE WHERE PIC_RECNO = 9102"));
+  EXPECT_EQ(std::to_string(m_box), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"));
+  EXPECT_FALSE(enabled()) << "an empty trash";
+}

@@ -1,0 +1,125 @@
+// File-type icons: the desktop theme's icon of the MIME type the file's name
+// implies, or, without a theme, a small page of our own drawing tinted by
+// the kind of file, kept in one image list per size for the whole process.
+#include <shellapi.h>
+
+#include <win/codepage.h>
+
+#include <QColor>
+#include <QIcon>
+#include <QImage>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QPolygon>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace {
+
+const COLORREF kMaskColour = RGB(255, 0, 255);
+
+struct IconList {
+  HIMAGELIST list = nullptr;
+  std::map<std::string, int> byType;  // MIME type name -> image index
+};
+
+std::mutex g_lock;
+IconList g_lists[2];  // small, large
+
+// A page with a folded corner, tinted by the top-level media type.
+QImage DrawnIcon(const QString& mime, int size) {
+  QImage img(size, size, QImage::Format_RGB32);
+  img.fill(QColor(255, 0, 255));
+  QColor tint(128, 128, 128);
+  if (mime.startsWith("image/")) tint = QColor(46, 139, 87);
+  else if (mime.startsWith("text/")) tint = QColor(65, 105, 225);
+  else if (mime.startsWith("video/") || mime.startsWith("audio/")) tint = QColor(178, 34, 34);
+  QPainter p(&img);
+  int l = size / 8, r = size - size / 8 - 1, t = 0, b = size - 1, fold = size / 4;
+  QPolygon page;
+  page << QPoint(l, t) << QPoint(r - fold, t) << QPoint(r, t + fold) << QPoint(r, b) << QPoint(l, b);
+  p.setPen(QColor(64, 64, 64));
+  p.setBrush(Qt::white);
+  p.drawPolygon(page);
+  p.fillRect(QRect(l + 2, b - size / 3, r - l - 3, size / 3 - 1), tint);
+  return img;
+}
+
+QImage ThemeIcon(const QMimeType& type, int size) {
+  QIcon icon = QIcon::fromTheme(type.iconName());
+  if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+  if (icon.isNull()) return QImage();
+  QImage img = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+  if (img.isNull()) return img;
+  QImage out(size, size, QImage::Format_RGB32);
+  out.fill(QColor(255, 0, 255));
+  QPainter p(&out);
+  p.drawImage(QRect(0, 0, size, size), img);
+  return out;
+}
+
+// The image as a 24-bit bitmap of the layer.
+HBITMAP ToBitmap(const QImage& img) {
+  int w = img.width(), h = img.height();
+  int stride = (w * 3 + 3) & ~3;
+  std::string bits((size_t)stride * h, '\0');
+  for (int y = 0; y < h; y++) {
+    // Bottom-up rows of blue, green, red.
+    unsigned char* row = reinterpret_cast<unsigned char*>(&bits[(size_t)(h - 1 - y) * stride]);
+    for (int x = 0; x < w; x++) {
+      QRgb px = img.pixel(x, y);
+      row[3 * x] = (unsigned char)qBlue(px);
+      row[3 * x + 1] = (unsigned char)qGreen(px);
+      row[3 * x + 2] = (unsigned char)qRed(px);
+    }
+  }
+  BITMAPINFO bmi;
+  std::memset(&bmi, 0, sizeof bmi);
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = w;
+  bmi.bmiHeader.biHeight = h;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 24;
+  bmi.bmiHeader.biCompression = BI_RGB;
+  return ::CreateDIBitmap(nullptr, &bmi.bmiHeader, CBM_INIT, bits.data(), &bmi, DIB_RGB_COLORS);
+}
+
+}  // namespace
+
+DWORD_PTR SHGetFileInfo(LPCSTR pszPath, DWORD, SHFILEINFOA* psfi, UINT cbFileInfo, UINT uFlags) {
+  if (!pszPath || !psfi || cbFileInfo < sizeof(SHFILEINFOA)) return 0;
+  std::memset(psfi, 0, sizeof(SHFILEINFOA));
+  static QMimeDatabase db;
+  QString name = QString::fromStdString(win::ToUtf8(pszPath));
+  QMimeType type = db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+  DWORD_PTR result = 1;
+  if (uFlags & SHGFI_TYPENAME) {
+    std::string text = win::FromUtf8(type.comment().toStdString().c_str());
+    std::strncpy(psfi->szTypeName, text.c_str(), sizeof psfi->szTypeName - 1);
+  }
+  if (uFlags & SHGFI_SYSICONINDEX) {
+    bool small = (uFlags & SHGFI_SMALLICON) != 0;
+    int size = small ? 16 : 32;
+    std::lock_guard<std::mutex> guard(g_lock);
+    IconList& icons = g_lists[small ? 0 : 1];
+    if (!icons.list) icons.list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 8, 8);
+    if (!icons.list) return 0;
+    std::string key = type.name().toStdString();
+    auto found = icons.byType.find(key);
+    if (found == icons.byType.end()) {
+      QImage img = ThemeIcon(type, size);
+      if (img.isNull()) img = DrawnIcon(type.name(), size);
+      HBITMAP bitmap = ToBitmap(img);
+      int index = bitmap ? ImageList_AddMasked(icons.list, bitmap, kMaskColour) : -1;
+      if (bitmap) ::DeleteObject(bitmap);
+      if (index < 0) return 0;
+      found = icons.byType.emplace(key, index).first;
+    }
+    psfi->iIcon = found->second;
+    result = (DWORD_PTR)icons.list;
+  }
+  return result;
+}
