@@ -725,15 +725,47 @@ void CQvDBMainView::BeginPictureDrag() {
   m_dataSource.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_LINK, nullptr, &m_dropSource);
 }
 
+HGLOBAL CQvDBMainView::BuildFileListBlock() {
+  CDWordArray ids;
+  GetSelectedPictureIds(ids);
+  if (!m_pCab) return nullptr;
+  // The stored files of the selection in box order, as a dropped-files block.
+  std::string names;
+  for (INT_PTR i = ids.GetSize() - 1; i >= 0; i--) {
+    CPicture* pic = m_pCab->FindByIDPic((int)ids[i]);
+    if (!pic) continue;
+    pic->Init(0);
+    CString file = pic->GetPicFileName(1);
+    pic->Exit();
+    if (file.IsEmpty() || ::GetFileAttributes(file) == INVALID_FILE_ATTRIBUTES) continue;
+    names.append((LPCTSTR)file, file.GetLength());
+    names.push_back('\0');
+  }
+  if (names.empty()) return nullptr;
+  names.push_back('\0');
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + names.size());
+  if (!block) return nullptr;
+  auto* header = static_cast<DROPFILES*>(::GlobalLock(block));
+  header->pFiles = sizeof(DROPFILES);
+  memcpy(header + 1, names.data(), names.size());
+  ::GlobalUnlock(block);
+  return block;
+}
+
 void CQvDBMainView::CopySelection(BOOL bCut) {
   HGLOBAL block = BuildSelectionBlock();
   if (!block) return;
+  // A copy also offers the files themselves to other programs; a cut only
+  // the photos.
+  HGLOBAL files = bCut ? nullptr : BuildFileListBlock();
   if (!OpenClipboard()) {
     ::GlobalFree(block);
+    if (files) ::GlobalFree(files);
     return;
   }
   ::EmptyClipboard();
   ::SetClipboardData(g_cfDragPicture & 0xFFFF, block);
+  if (files) ::SetClipboardData(CF_HDROP, files);
   ::CloseClipboard();
   if (bCut) {
     m_bDeleteConfirm = 0;

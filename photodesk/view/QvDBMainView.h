@@ -92,6 +92,8 @@ class CQvDBMainView : public CView, public CDropHandler {
   // Every photo of the box in box order; the caller owns the block.
   HGLOBAL BuildCabinetPictureBlock(int nCab);
   HGLOBAL BuildSelectionBlock();
+  // The selected photos' files as a dropped-files block; null when none exists.
+  HGLOBAL BuildFileListBlock();
   void DeleteSelectedPictures(BOOL bConfirm);
   void CopySelection(BOOL bCut);
   void PasteFromClipboard();

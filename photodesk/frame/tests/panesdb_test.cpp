@@ -583,6 +583,18 @@ TEST_P(PhotoCommandTest, FileListShowsTheFileInformationOfEachPhoto) {
   EXPECT_EQ(icon("b.jpg"), row.iImage);
   ASSERT_NE(nullptr, files.GetImageList(LVSIL_SMALL));
   EXPECT_GT(files.GetImageList(LVSIL_SMALL)->GetImageCount(), row.iImage);
+
+  // Copied thumbnails offer their files too; a photo without one adds none.
+  m_view->SetViewMode(PV_LARGE);
+  m_view->LoadCabinet(m_box, 0);
+  m_view->SelectAllPictures();
+  m_view->SendMessage(WM_COMMAND, ID_EDIT_COPY);
+  ASSERT_TRUE(m_view->OpenClipboard());
+  HANDLE list = ::GetClipboardData(CF_HDROP);
+  std::vector<std::string> copied = list ? COleDataSource::FilesOfDropBlock((HGLOBAL)list) : std::vector<std::string>();
+  ::CloseClipboard();
+  ASSERT_EQ(1u, copied.size());
+  EXPECT_NE(std::string::npos, copied[0].find("p9002.jpg")) << copied[0];
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(PhotoCommandTest);

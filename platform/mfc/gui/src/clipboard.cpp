@@ -1,5 +1,6 @@
 // The clipboard over QClipboard. Formats map to MIME types: CF_TEXT to
-// text/plain, CF_DIB and CF_BITMAP to an image, a registered format "name"
+// text/plain, CF_DIB and CF_BITMAP to an image, CF_HDROP to the files' URLs
+// (text/uri-list, as file managers copy files), a registered format "name"
 // to "application/x-nx-name" carrying the block's bytes unchanged.
 #include "internal.h"
 
@@ -161,11 +162,21 @@ void Publish() {
       md->setText(TextFromAnsi(bytes));
     } else if (fmt == CF_DIB || fmt == CF_BITMAP) {
       if (!s.image.isNull()) md->setImageData(s.image);
+    } else if (fmt == CF_HDROP) {
+      md->setUrls(UrlsOfDropFiles(std::string(bytes.constData(), (size_t)bytes.size())));
     } else if (RegisteredName(fmt, name)) {
       md->setData(MimeOf(name), bytes);
     }
   }
   Board()->setMimeData(md);
+}
+
+// Whether the clipboard names at least one local file.
+bool HasLocalFiles(const QMimeData* md) {
+  if (!md->hasUrls()) return false;
+  for (const QUrl& u : md->urls())
+    if (u.isLocalFile()) return true;
+  return false;
 }
 
 // Formats available now, in a stable order.
@@ -186,6 +197,7 @@ std::vector<UINT> Available() {
     add(CF_DIB);
     add(CF_BITMAP);
   }
+  if (HasLocalFiles(md)) add(CF_HDROP);
   if (md->hasText()) {
     add(CF_TEXT);
     add(CF_OEMTEXT);
@@ -301,6 +313,12 @@ HANDLE SetClipboardData(UINT uFormat, HANDLE hMem) {
       return nullptr;
     }
     s.image = img;
+  } else if (uFormat == CF_HDROP) {
+    bytes = BytesOf(hMem);
+    if (UrlsOfDropFiles(std::string(bytes.constData(), (size_t)bytes.size())).isEmpty()) {
+      SetLastError(ERROR_INVALID_DATA);
+      return nullptr;
+    }
   } else if (uFormat == CF_TEXT || uFormat == CF_OEMTEXT || RegisteredName(uFormat, name)) {
     bytes = BytesOf(hMem);
     if (bytes.isNull() && ::GlobalSize(hMem) == 0 && !::GlobalLock(hMem)) {
@@ -352,6 +370,13 @@ HANDLE GetClipboardData(UINT uFormat) {
     }
     QByteArray dib = PackedDibOf(img);
     HGLOBAL h = BlockOf(dib.constData(), (size_t)dib.size());
+    if (h) s.handed.push_back(h);
+    return h;
+  }
+  if (uFormat == CF_HDROP) {
+    if (!HasLocalFiles(md)) return nullptr;
+    std::string block = DropFilesOfUrls(md->urls());
+    HGLOBAL h = BlockOf(block.data(), block.size());
     if (h) s.handed.push_back(h);
     return h;
   }

@@ -13,6 +13,8 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QUrl>
+#include <QtCore/QList>
 #include <QtGui/QFont>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -164,6 +166,11 @@ bool DibToImage(const BITMAPINFO* bmi, const void* bits, QImage& out, int startS
 // registered format, empty for another; the format of such a type, else 0.
 QString MimeOfFormat(UINT format);
 UINT FormatOfMime(const QString& mime);
+
+// A file drop list (a DROPFILES block, narrow or wide names) as the files'
+// URLs, and URLs as a block of wide names (ole.cpp).
+QList<QUrl> UrlsOfDropFiles(const std::string& block);
+std::string DropFilesOfUrls(const QList<QUrl>& urls);
 
 // Message boxes shown by the framework (user.cpp).
 int ShowMessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type);

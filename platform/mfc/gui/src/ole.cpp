@@ -33,6 +33,10 @@ HGLOBAL NewBlock(const std::string& bytes) {
   return h;
 }
 
+}  // namespace
+
+namespace afxq {
+
 // A file drop list (DROPFILES header, names ended by a zero, one more zero)
 // to the files' URLs, and back.
 QList<QUrl> UrlsOfDropFiles(const std::string& block) {
@@ -87,6 +91,10 @@ std::string DropFilesOfUrls(const QList<QUrl>& urls) {
   }
   return block;
 }
+
+}  // namespace afxq
+
+namespace {
 
 // The data of a drag started in this process.
 class CachedSource : public COleDataObject::Source {

@@ -1782,33 +1782,51 @@ void DragAcceptFiles(HWND hWnd, BOOL fAccept) {
   }
 }
 
-UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch) {
+// The names of a drop block, narrow or wide (wide names come back in the
+// program's code page).
+static std::vector<std::string> DropNames(HDROP hDrop) {
+  std::vector<std::string> names;
   auto* p = static_cast<const char*>(::GlobalLock((HGLOBAL)hDrop));
-  if (!p) return 0;
+  if (!p) return names;
+  size_t size = ::GlobalSize((HGLOBAL)hDrop);
   const auto* df = reinterpret_cast<const DROPFILES*>(p);
-  const char* q = p + df->pFiles;
-  UINT count = 0;
-  UINT result = 0;
-  bool found = false;
-  while (*q) {
-    size_t len = strlen(q);
-    if (count == iFile) {
-      found = true;
-      result = (UINT)len;
-      if (lpszFile && cch) {
-        size_t n = std::min<size_t>(len, cch - 1);
-        memcpy(lpszFile, q, n);
-        lpszFile[n] = 0;
-        result = (UINT)n;
+  if (size >= sizeof(DROPFILES) && df->pFiles >= sizeof(DROPFILES) && df->pFiles < size) {
+    size_t at = df->pFiles;
+    while (at < size) {
+      std::string name;
+      if (df->fWide) {
+        std::u16string wide;
+        for (; at + 1 < size; at += 2) {
+          char16_t c = (char16_t)((unsigned char)p[at] | ((unsigned char)p[at + 1] << 8));
+          if (!c) break;
+          wide += c;
+        }
+        at += 2;
+        name = win::FromUtf16(wide);
+      } else {
+        const char* q = p + at;
+        size_t len = strnlen(q, size - at);
+        name.assign(q, len);
+        at += len + 1;
       }
-      break;
+      if (name.empty()) break;
+      names.push_back(name);
     }
-    ++count;
-    q += len + 1;
   }
   ::GlobalUnlock((HGLOBAL)hDrop);
-  if (iFile == 0xFFFFFFFF) return count;
-  return found ? result : 0;
+  return names;
+}
+
+UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch) {
+  std::vector<std::string> names = DropNames(hDrop);
+  if (iFile == 0xFFFFFFFF) return (UINT)names.size();
+  if (iFile >= names.size()) return 0;
+  const std::string& name = names[iFile];
+  if (!lpszFile || !cch) return (UINT)name.size();
+  size_t n = std::min<size_t>(name.size(), cch - 1);
+  memcpy(lpszFile, name.data(), n);
+  lpszFile[n] = 0;
+  return (UINT)n;
 }
 
 BOOL DragQueryPoint(HDROP hDrop, LPPOINT lppt) {

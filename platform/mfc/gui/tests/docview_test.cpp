@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QMimeData>
+#include <QtCore/QUrl>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QMenu>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "docview_resource.h"
+#include "win/pathmap.h"
 
 namespace {
 
@@ -818,6 +820,62 @@ TEST_F(DocView, ClipboardPackedDibRoundTrip) {
   ASSERT_TRUE(::OpenClipboard(nullptr));
   ::EmptyClipboard();
   EXPECT_EQ(::SetClipboardData(CF_DIB, Block(dib.data(), 20)), nullptr);
+  ::CloseClipboard();
+}
+
+// The names of a drop block through DragQueryFile.
+std::vector<std::string> DroppedNames(HDROP drop) {
+  std::vector<std::string> names;
+  UINT n = ::DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < n; ++i) {
+    std::string name(::DragQueryFile(drop, i, nullptr, 0), '\0');
+    ::DragQueryFile(drop, i, &name[0], (UINT)name.size() + 1);
+    names.push_back(name);
+  }
+  return names;
+}
+
+// Copied files travel as file URLs, as file managers copy them: a block of
+// names this program puts there is seen by others as URLs, and files others
+// copied come back as a block of names (other URLs left out).
+TEST_F(DocView, ClipboardFileListTravelsAsFileUrls) {
+  std::string a = u8"/tmp/写真 1.jpg", b = "/tmp/b.jpg";  // file names in UTF-8
+  std::vector<std::string> names = {win::ToWindowsPath(a), win::ToWindowsPath(b)};
+  std::string block(sizeof(DROPFILES), '\0');
+  reinterpret_cast<DROPFILES*>(&block[0])->pFiles = sizeof(DROPFILES);
+  for (const auto& n : names) block += n + '\0';
+  block += '\0';
+  ASSERT_TRUE(::OpenClipboard(frame_->m_hWnd));
+  ::EmptyClipboard();
+  ASSERT_NE(::SetClipboardData(CF_HDROP, Block(block.data(), block.size())), nullptr);
+  ::CloseClipboard();
+  QList<QUrl> urls = QGuiApplication::clipboard()->mimeData()->urls();
+  ASSERT_EQ(urls.size(), 2);
+  EXPECT_EQ(urls[0].toLocalFile(), QString::fromUtf8(a.c_str()));
+  EXPECT_EQ(urls[1].toLocalFile(), QString::fromUtf8(b.c_str()));
+
+  auto* md = new QMimeData;
+  md->setUrls({QUrl::fromLocalFile(QString::fromUtf8(b.c_str())), QUrl("https://example.org/c.jpg"),
+               QUrl::fromLocalFile(QString::fromUtf8(a.c_str()))});
+  QGuiApplication::clipboard()->setMimeData(md);
+  EXPECT_TRUE(::IsClipboardFormatAvailable(CF_HDROP));
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  HANDLE h = ::GetClipboardData(CF_HDROP);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(DroppedNames((HDROP)h), (std::vector<std::string>{names[1], names[0]}));
+  ::CloseClipboard();
+
+  // Only web addresses: no file list; a block without names is refused.
+  auto* web = new QMimeData;
+  web->setUrls({QUrl("https://example.org/c.jpg")});
+  QGuiApplication::clipboard()->setMimeData(web);
+  EXPECT_FALSE(::IsClipboardFormatAvailable(CF_HDROP));
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  EXPECT_EQ(::GetClipboardData(CF_HDROP), nullptr);
+  ::EmptyClipboard();
+  std::string empty(sizeof(DROPFILES) + 2, '\0');
+  reinterpret_cast<DROPFILES*>(&empty[0])->pFiles = sizeof(DROPFILES);
+  EXPECT_EQ(::SetClipboardData(CF_HDROP, Block(empty.data(), empty.size())), nullptr);
   ::CloseClipboard();
 }
 
