@@ -44,6 +44,7 @@ struct RotationInstaller {
 }  // namespace
 
 int* CQVView::s_pDropCheckMsg = nullptr;
+const CStringArray* CQVView::s_pPhotoItemNames = nullptr;
 
 namespace {
 struct Preset {
@@ -158,6 +159,17 @@ BEGIN_MESSAGE_MAP(CQVView, CView)
   VIEW_COMMAND(IDV_ROTATE_RIGHT)
   VIEW_COMMAND(IDV_ROTATE_LEFT)
   VIEW_COMMAND(IDV_SERVICE_SIZE)
+  VIEW_COMMAND(IDV_AUTO_LAYOUT)
+  VIEW_COMMAND(IDV_TEMPLATE_LAYOUT)
+  VIEW_COMMAND(IDV_SAVE_TEMPLATE)
+  VIEW_COMMAND(IDV_RELEASE_LAYOUT)
+  VIEW_COMMAND(IDV_REFRESH_DB)
+  VIEW_COMMAND(IDV_CLEAN_UP)
+  VIEW_COMMAND(IDV_FILE_PARTIAL)
+  VIEW_COMMAND(IDV_FILE_OLD_ALBUM)
+  VIEW_COMMAND(IDV_FILE_PROPERTY)
+  VIEW_COMMAND(IDV_SLIDE_SHOW)
+  VIEW_COMMAND(IDV_PHOTO_SLIDE)
 END_MESSAGE_MAP()
 
 CQVView::CQVView() { g_pView = this; }
@@ -658,8 +670,8 @@ BOOL CQVView::OnEraseBkgnd(CDC* pDC) {
 
 // ---------------------------------------------------------------- pages
 
-void CQVView::UpdatePageManager() {
-  if (GetAlbumHooks().refreshThumbnails) GetAlbumHooks().refreshThumbnails(m_page, m_page);
+void CQVView::UpdatePageManager(BOOL bInvalidate) {
+  if (GetAlbumHooks().updatePageManager) GetAlbumHooks().updatePageManager(bInvalidate);
 }
 
 void CQVView::GoToPage(int page) {
@@ -790,6 +802,7 @@ BOOL CQVView::ChangePageLayout() {
   } else {
     AfxMessageBox(kMsgLayoutFailed, MB_ICONERROR);
   }
+  if (GetAlbumHooks().refreshThumbnails) GetAlbumHooks().refreshThumbnails(m_page, m_page);
   UpdatePageManager();
   return TRUE;
 }
@@ -813,6 +826,7 @@ void CQVView::SetPaperDirection(int direction) {
     Invalidate();
     UpdateWindow();
   }
+  if (GetAlbumHooks().refreshThumbnails) GetAlbumHooks().refreshThumbnails(m_page, m_page);
   UpdatePageManager();
 }
 
@@ -1080,6 +1094,7 @@ BOOL CQVView::RunCommand(UINT id) {
       return TRUE;
     }
   if (IsObjectCommand(id)) return RunObjectCommand(id);
+  if (IsToolCommand(id)) return RunToolCommand(id);
   return FALSE;
 }
 
@@ -1140,8 +1155,6 @@ BOOL CQVView::IsCommandEnabled(UINT id, int* pCheck) {
       break;
     }
     case IDV_ZOOM_OUT: enabled = GetZoomPercent(m_dispMode) > 1; break;
-    // The page split dialog comes with the template dialogs.
-    case IDV_FREE_LAYOUT: enabled = FALSE; break;
   }
   for (const Preset& p : kPresets)
     if (p.id == id) {
@@ -1149,6 +1162,7 @@ BOOL CQVView::IsCommandEnabled(UINT id, int* pCheck) {
       check = IsCurrentLayout(p.columns, p.rows) ? 1 : 0;
     }
   if (IsObjectCommand(id)) enabled = IsObjectCommandEnabled(id);
+  if (IsToolCommand(id)) enabled = IsToolCommandEnabled(id);
   if (pCheck) *pCheck = check;
   return enabled;
 }
@@ -1255,12 +1269,13 @@ BOOL CQVView::SetPresetLayout(int columns, int rows) {
 }
 
 void CQVView::SyncDrawBar() {
-  if (!m_pDrawBar || !m_pDrawBar->GetSafeHwnd()) return;
-  m_drawBarShown = m_pDrawBar->IsWindowVisible();
-  m_drawStyle = m_pDrawBar->m_style;
-  m_drawFill = m_pDrawBar->m_fill;
-  m_drawLineWidth = CDrawBar::LineWidthOf(m_pDrawBar->m_thickness);
-  m_drawColor = m_pDrawBar->m_color;
-  m_drawRows = m_pDrawBar->GetRows();
-  m_drawColumns = m_pDrawBar->GetColumns();
+  CDrawBar* bar = m_pDrawBar ? m_pDrawBar : CDrawBar::Find();
+  if (!bar || !bar->GetSafeHwnd()) return;
+  m_drawBarShown = bar->IsWindowVisible();
+  m_drawStyle = bar->m_style;
+  m_drawFill = bar->m_fill;
+  m_drawLineWidth = CDrawBar::LineWidthOf(bar->m_thickness);
+  m_drawColor = bar->m_color;
+  m_drawRows = bar->GetRows();
+  m_drawColumns = bar->GetColumns();
 }

@@ -13,6 +13,7 @@
 #include "AlbumDoc.h"
 
 class CCardWnd;
+class CPictureObject;
 class CMainStatusBar;
 class CViewDropTarget;
 
@@ -108,6 +109,18 @@ enum : UINT {
   IDV_ROTATE_RIGHT = 32926,
   IDV_ROTATE_LEFT = 32927,
   IDV_SERVICE_SIZE = 32865,
+  // Templates, layouts, the database and the album files.
+  IDV_AUTO_LAYOUT = 33036,
+  IDV_TEMPLATE_LAYOUT = 33037,
+  IDV_SAVE_TEMPLATE = 33039,
+  IDV_RELEASE_LAYOUT = 33017,
+  IDV_REFRESH_DB = 32861,
+  IDV_CLEAN_UP = 33045,
+  IDV_FILE_PARTIAL = 32799,
+  IDV_FILE_OLD_ALBUM = 32880,
+  IDV_FILE_PROPERTY = 32944,
+  IDV_SLIDE_SHOW = 32988,
+  IDV_PHOTO_SLIDE = 32991,
 };
 
 // The message the drop posts to the view: the photos are pasted after the
@@ -158,7 +171,7 @@ class CQVView : public CView, public CAlbumViewLink {
   void ResetAlbum(int columns, int rows);
   int NewAlbumWithLayout();
   void UpdateStatusTexts();
-  void UpdatePageManager();
+  void UpdatePageManager(BOOL bInvalidate = FALSE);
   void GetDefaultLayout(int* pColumns, int* pRows) const;
 
   // Page and card operations of the commands.
@@ -275,6 +288,23 @@ class CQVView : public CView, public CAlbumViewLink {
   // Whether the paste of dropped photos asks first; the application's
   // option when it gives one.
   static int* s_pDropCheckMsg;
+  // The photo information items of the album's photo table, when the
+  // application has read them.
+  static const CStringArray* s_pPhotoItemNames;
+
+  // Commands that open the template, layout, output and album dialogs.
+  static BOOL IsToolCommand(UINT id);
+  BOOL IsToolCommandEnabled(UINT id);
+  BOOL RunToolCommand(UINT id);
+  // The first selected object of the current card when it is a picture.
+  CPictureObject* GetSelectedPicture();
+  void AutoLayoutCommand();
+  void TemplateLayoutCommand();
+  void FreeLayoutCommand();
+  void PartialOutputCommand();
+  void OldAlbumCommand();
+  void SlideShowCommand(BOOL bFromSelection);
+  void AfterLayoutChange();
   // Objects carried from one card by a drag.
   BOOL m_objectDrag = FALSE;
   CObjectList m_dragObjects;

@@ -86,12 +86,33 @@ TEST(MainFrame, BarsAtStartAndTheirToggles) {
   EXPECT_TRUE(CMainFrame::IsBarVisible(&f.m_ruledLineBar));
 
   // The status bar's panes: page and card, a stretching pane, the layout.
+  // It is the bar the view and its commands find.
+  EXPECT_EQ(CMainStatusBar::Find(), &f.m_statusBar);
+  EXPECT_EQ(CDrawBar::Find(), &f.m_ruledLineBar);
   EXPECT_EQ(f.m_statusBar.GetCount(), 3);
-  EXPECT_EQ(std::string((LPCSTR)f.m_statusBar.GetPaneText(2)), "自動（1×3）");
-  f.m_pageText = "  2/ 10";
-  f.m_cardText = "1×3";
+  EXPECT_EQ(std::string((LPCSTR)f.m_statusBar.GetPaneText(2)), "");  // no automatic layout
+  f.m_statusBar.SetPageText("  2/ 10", "1×3");
   CCmdUI pane = fr.Update(ID_INDICATOR_PAGE);
   EXPECT_EQ(std::string((LPCSTR)pane.m_strText), "ページ   2/ 10 - カード 1×3");
+}
+
+TEST(MainFrame, AutomaticLayoutPaneAtStart) {
+  AlbumState saved = GetAlbumState();
+  AlbumAutoLayout& al = GetAlbumState().autoLayout;
+  al.mode = 1;
+  al.columns = 2;
+  al.rows = 3;
+  al.direction = GetAlbumState().paperDirection;
+  // The stored settings are read when the frame is made: store these.
+  AfxWinInit();
+  theApp.SetRegistryKey("Zelk Arden Inc.\\NxOstrel");
+  theApp.ExchangeEnvSettings(FALSE);
+  {
+    Frame fr;
+    EXPECT_EQ(std::string((LPCSTR)fr.f->m_statusBar.GetPaneText(2)), "自動（2×3）");
+  }
+  GetAlbumState() = saved;
+  theApp.ExchangeEnvSettings(FALSE);
 }
 
 TEST(MainFrame, WithoutPageManagerItsCommandsDoNothing) {
@@ -202,12 +223,12 @@ TEST(MainFrame, CommandsNothingAnswersAreDisabled) {
       {32804, true},   // the application's edit lock
       {33087, true},   // the frame's manual
       {147, true},     // a bar toggle
-      {32988, true},   // the slide show
+      {32988, false},  // the view's slide show: no view in this frame
       {33002, true},   // the album merge
-      {32944, true},   // the album's properties
+      {32944, false},  // the view's album properties
       {32821, true},   // the print settings
-      {32880, true},   // an older album
-      {32991, false},  // one picture full screen: nothing selected
+      {32880, false},  // the view's older album
+      {32991, false},  // the view's one picture full screen
       {32984, false},  // the cover page: its window is not there yet
       {32782, false},
       {5006, false},

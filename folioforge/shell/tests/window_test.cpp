@@ -15,14 +15,32 @@
 #include "AlbumDoc.h"
 #include "AlbumState.h"
 #include "AlbumView.h"
+#include "CardWnd.h"
+#include "DrawBar.h"
 #include "MainFrm.h"
+#include "MainStatusBar.h"
 #include "PageList.h"
+#include "PageManageBar.h"
+#include "PageManagerLink.h"
 #include "resource.h"
 #include "win/pathmap.h"
 
 extern CAlbumApp theApp;
 
 namespace {
+
+// The program's window with a new album, as the application opens it.
+void OpenWindow() {
+  AfxWinInit();
+  theApp.SetRegistryKey("Zelk Arden Inc.\\NxOstrel");
+  static bool templateAdded = false;
+  if (!templateAdded) {
+    theApp.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQVDoc), RUNTIME_CLASS(CMainFrame),
+                                                 RUNTIME_CLASS(CQVView)));
+    templateAdded = true;
+  }
+  theApp.OnFileNew();
+}
 
 // A "NorvixVer1.00" album of pages with one photo each.
 std::vector<unsigned char> OldAlbum(int pages) {
@@ -79,8 +97,6 @@ std::vector<unsigned char> OldAlbum(int pages) {
 }
 
 TEST(AlbumWindow, AnOlderAlbumOpensForReferenceOnly) {
-  AfxWinInit();
-  theApp.SetRegistryKey("Zelk Arden Inc.\\NxOstrel");
   std::string file = win::ProgramFolder() + "/oldsite.hlx";
   std::vector<unsigned char> bytes = OldAlbum(2);
   FILE* fp = std::fopen(file.c_str(), "wb");
@@ -90,9 +106,7 @@ TEST(AlbumWindow, AnOlderAlbumOpensForReferenceOnly) {
 
   AlbumState saved = GetAlbumState();
   GetAlbumState().constructionNo = -1;
-  theApp.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQVDoc), RUNTIME_CLASS(CMainFrame),
-                                               RUNTIME_CLASS(CQVView)));
-  theApp.OnFileNew();
+  OpenWindow();
   CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, theApp.m_pMainWnd);
   ASSERT_NE(frame, nullptr);
   CQVDoc* doc = DYNAMIC_DOWNCAST(CQVDoc, frame->GetActiveDocument());
@@ -137,6 +151,133 @@ TEST(AlbumWindow, AnOlderAlbumOpensForReferenceOnly) {
   theApp.m_pMainWnd = nullptr;
   GetAlbumState() = saved;
   std::remove(file.c_str());
+}
+
+// The page manager bar, the status bar and the ruled-line bar of the
+// program's window follow the album the view shows.
+class AlbumWindowBars : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = GetAlbumState();
+    GetAlbumState().constructionNo = -1;
+    GetAlbumState().editLocked = FALSE;
+    GetAlbumState().autoLayout.mode = 0;
+    theApp.WriteProfileInt("Env", "ThumbSize", 1);
+    SetPageManagerLink(&link_);
+    OpenWindow();
+    frame_ = DYNAMIC_DOWNCAST(CMainFrame, theApp.m_pMainWnd);
+    ASSERT_NE(frame_, nullptr);
+    doc_ = DYNAMIC_DOWNCAST(CQVDoc, frame_->GetActiveDocument());
+    view_ = DYNAMIC_DOWNCAST(CQVView, frame_->GetActiveView());
+    ASSERT_TRUE(doc_ && view_);
+    ASSERT_NE(link_.Bar(), nullptr);
+    pm_ = &link_.Bar()->Dialog();
+  }
+  void TearDown() override {
+    if (frame_ && frame_->GetSafeHwnd()) {
+      doc_->SetModifiedFlag(FALSE);
+      frame_->DestroyWindow();
+    }
+    theApp.m_pMainWnd = nullptr;
+    SetPageManagerLink(nullptr);
+    GetAlbumState() = saved_;
+  }
+  void Command(UINT id) { frame_->SendMessage(WM_COMMAND, id, 0); }
+  std::string PagePane() {
+    CCmdUI ui;
+    ui.m_nID = ID_INDICATOR_PAGE;
+    ui.DoUpdate(frame_, FALSE);
+    return (LPCSTR)ui.m_strText;
+  }
+  void Click(int page) {
+    CPoint p = pm_->CellRect(page).CenterPoint();
+    pm_->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    pm_->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  }
+
+  AlbumState saved_;
+  CPageManagerBarLink link_;
+  CMainFrame* frame_ = nullptr;
+  CQVDoc* doc_ = nullptr;
+  CQVView* view_ = nullptr;
+  CPageManageDlg* pm_ = nullptr;
+};
+
+TEST_F(AlbumWindowBars, PageManagerFollowsTheView) {
+  // Docked at the left, shown, under its title and id.
+  CControlBar* bar = link_.Bar();
+  EXPECT_EQ(frame_->GetDlgItem(IDW_PAGE_MANAGER_BAR), bar);
+  EXPECT_TRUE(CMainFrame::IsBarVisible(bar));
+  CString title;
+  bar->GetWindowText(title);
+  EXPECT_EQ(std::string((LPCSTR)title), "ページ管理");
+  CRect barRect, viewRect;
+  bar->GetWindowRect(&barRect);
+  view_->GetWindowRect(&viewRect);
+  EXPECT_LE(barRect.right, viewRect.left);
+
+  // Pages the view adds get their cells; the view's page is the manager's.
+  ASSERT_EQ(pm_->GetEntryCount(), 1);
+  for (int i = 0; i < 4; ++i) Command(IDV_PAGE_NEW);
+  EXPECT_EQ(doc_->Pages().GetCount(), 5);
+  EXPECT_EQ(pm_->GetEntryCount(), 5);
+  EXPECT_EQ(pm_->Host()->GetCurrentPage(), 5);
+  EXPECT_EQ(PagePane(), "ページ   5/  5 - カード 1×1");
+
+  // A click on a cell shows that page in the view and the status bar.
+  Click(2);
+  EXPECT_EQ(view_->GetCurrentPage(), 1);
+  EXPECT_EQ(pm_->m_selection.GetCount(), 1);
+  EXPECT_EQ(PagePane(), "ページ   2/  5 - カード 1×1");
+  // Moving in the view clears the manager's selection.
+  Command(IDV_PAGE_LAST);
+  EXPECT_EQ(view_->GetCurrentPage(), 4);
+  EXPECT_EQ(pm_->m_selection.GetCount(), 0);
+
+  // Thumbnail sizes from the menu, with their check marks.
+  Command(ID_THUMB_SMALL);
+  EXPECT_EQ(pm_->m_cellWidth, 64);
+  CCmdUI ui;
+  ui.m_nID = ID_THUMB_SMALL;
+  ui.DoUpdate(frame_, FALSE);
+  EXPECT_EQ(ui.m_nCheck, 1);
+  // Deleting pages in the manager reaches the album and the view.
+  Click(5);
+  {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDYES);
+    pm_->OnDeleteSelectedPages();
+  }
+  EXPECT_EQ(doc_->Pages().GetCount(), 4);
+  EXPECT_EQ(view_->GetCurrentPage(), 3);
+
+  // Closing the window keeps the size for the next run.
+  doc_->SetModifiedFlag(FALSE);
+  frame_->DestroyWindow();
+  frame_ = nullptr;  // the window deleted itself
+  EXPECT_EQ(theApp.GetProfileInt("Env", "ThumbSize", 1), 0u);
+}
+
+TEST_F(AlbumWindowBars, RuledLineBarOfTheFrameDrawsInTheCards) {
+  Command(ID_VIEW_RULED_LINE_BAR);
+  CDrawBar& bar = frame_->m_ruledLineBar;
+  ASSERT_TRUE(CMainFrame::IsBarVisible(&bar));
+  AfxTestHook::Click(&bar, 1125);  // rectangle
+  CCardWnd* w = view_->GetCardWnd(0);
+  ASSERT_NE(w, nullptr);
+  double dpi = GetAlbumState().displayDpi;
+  auto at = [&](double x, double y) { return MAKELPARAM((int)(x * dpi), (int)(y * dpi)); };
+  w->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(0.5, 0.5));
+  w->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(2, 1.5));
+  w->SendMessage(WM_LBUTTONUP, 0, at(2, 1.5));
+  ASSERT_EQ(w->m_pCard->GetCount(), 1);
+  EXPECT_EQ(((CDrawObject*)w->m_pCard->GetObject(0))->GetShape(), 4);
+  // Hidden again, a drag selects instead of drawing.
+  Command(ID_VIEW_RULED_LINE_BAR);
+  w->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(3, 2));
+  w->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(4, 3));
+  w->SendMessage(WM_LBUTTONUP, 0, at(4, 3));
+  EXPECT_EQ(w->m_pCard->GetCount(), 1);
 }
 
 }  // namespace
