@@ -22,6 +22,7 @@
 #include "PageList.h"
 #include "PageManageBar.h"
 #include "PageManagerLink.h"
+#include "LayoutDialogs.h"
 #include "resource.h"
 #include "win/pathmap.h"
 
@@ -155,7 +156,7 @@ TEST(AlbumWindow, AnOlderAlbumOpensForReferenceOnly) {
 
 // The page manager bar, the status bar and the ruled-line bar of the
 // program's window follow the album the view shows.
-class AlbumWindowBars : public ::testing::Test {
+class AlbumWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = GetAlbumState();
@@ -203,7 +204,7 @@ class AlbumWindowBars : public ::testing::Test {
   CPageManageDlg* pm_ = nullptr;
 };
 
-TEST_F(AlbumWindowBars, PageManagerFollowsTheView) {
+TEST_F(AlbumWindowTest, PageManagerFollowsTheView) {
   // Docked at the left, shown, under its title and id.
   CControlBar* bar = link_.Bar();
   EXPECT_EQ(frame_->GetDlgItem(IDW_PAGE_MANAGER_BAR), bar);
@@ -258,7 +259,7 @@ TEST_F(AlbumWindowBars, PageManagerFollowsTheView) {
   EXPECT_EQ(theApp.GetProfileInt("Env", "ThumbSize", 1), 0u);
 }
 
-TEST_F(AlbumWindowBars, RuledLineBarOfTheFrameDrawsInTheCards) {
+TEST_F(AlbumWindowTest, RuledLineBarOfTheFrameDrawsInTheCards) {
   Command(ID_VIEW_RULED_LINE_BAR);
   CDrawBar& bar = frame_->m_ruledLineBar;
   ASSERT_TRUE(CMainFrame::IsBarVisible(&bar));
@@ -278,6 +279,108 @@ TEST_F(AlbumWindowBars, RuledLineBarOfTheFrameDrawsInTheCards) {
   w->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(4, 3));
   w->SendMessage(WM_LBUTTONUP, 0, at(4, 3));
   EXPECT_EQ(w->m_pCard->GetCount(), 1);
+}
+
+TEST_F(AlbumWindowTest, ViewCommandsOpenTheirDialogs) {
+  struct Case {
+    UINT command, dialog;
+  } cases[] = {
+      {IDV_AUTO_LAYOUT, 129},    {IDV_TEMPLATE_LAYOUT, 373}, {IDV_FREE_LAYOUT, 348},
+      {IDV_FILE_PARTIAL, 214},   {IDV_FILE_PROPERTY, 243},
+  };
+  for (const Case& c : cases) {
+    AfxTestHook hook;
+    hook.AnswerDialog(c.dialog, [](CDialog*) { return IDCANCEL; });
+    Command(c.command);
+    ASSERT_FALSE(hook.Shown().empty()) << c.command;
+    EXPECT_EQ(hook.Shown()[0].dialogId, c.dialog) << c.command;
+    EXPECT_EQ(hook.PendingAnswers(), 0u) << c.command;
+  }
+  EXPECT_EQ(doc_->Pages().GetCount(), 1);
+  EXPECT_FALSE(doc_->IsModified());
+  // The slide show of an album without pictures says so.
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDOK);
+  Command(IDV_SLIDE_SHOW);
+  ASSERT_NE(hook.Last(), nullptr);
+  EXPECT_EQ(hook.Last()->text, "アルバムに画像が存在していません。");
+}
+
+TEST_F(AlbumWindowTest, EnableRulesOfTheViewCommands) {
+  auto enabled = [&](UINT id) {
+    CCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(frame_, FALSE);
+    return ui.m_bEnabled != 0;
+  };
+  // Saving a card as a template needs a card with something on it.
+  EXPECT_FALSE(enabled(IDV_SAVE_TEMPLATE));
+  CCaptionObject* text = new CCaptionObject(0, 28);
+  text->m_pos.SetRect(0.5, 0.5, 3, 1);
+  text->m_text = "表題";
+  doc_->Pages().GetCard(0, 0)->AddObject(text);
+  view_->SelectCard(0);
+  EXPECT_TRUE(enabled(IDV_SAVE_TEMPLATE));
+  {
+    AfxTestHook hook;
+    hook.AnswerDialog(375, [](CDialog*) { return IDCANCEL; });
+    Command(IDV_SAVE_TEMPLATE);
+    ASSERT_EQ(hook.Shown().size(), 1u);
+    EXPECT_EQ(hook.Shown()[0].dialogId, 375u);
+  }
+  // A text is no picture for the full-screen photo.
+  text->m_selected = 1;
+  EXPECT_FALSE(enabled(IDV_PHOTO_SLIDE));
+  // Releasing needs an automatic layout; the database refresh a construction.
+  EXPECT_FALSE(enabled(IDV_RELEASE_LAYOUT));
+  GetAlbumState().autoLayout.mode = 1;
+  EXPECT_TRUE(enabled(IDV_RELEASE_LAYOUT));
+  EXPECT_FALSE(enabled(IDV_REFRESH_DB));
+  // The edit lock stops the layout and output commands.
+  theApp.SetEditLock(TRUE);
+  for (UINT id : {IDV_AUTO_LAYOUT, IDV_TEMPLATE_LAYOUT, IDV_FREE_LAYOUT, IDV_FILE_PARTIAL, IDV_RELEASE_LAYOUT})
+    EXPECT_FALSE(enabled(id)) << id;
+  EXPECT_TRUE(enabled(IDV_SAVE_TEMPLATE));
+  EXPECT_TRUE(enabled(IDV_SLIDE_SHOW));
+  theApp.SetEditLock(FALSE);
+}
+
+TEST_F(AlbumWindowTest, FreeLayoutChangesTheDivisionOfThePage) {
+  AfxTestHook hook;
+  hook.AnswerDialog(348, [](CDialog* d) {
+    CPageSplitDlg* dlg = static_cast<CPageSplitDlg*>(d);
+    EXPECT_TRUE(dlg->m_paperChangeable);  // one page, empty cards
+    dlg->m_columns = 2;
+    dlg->m_rows = 4;
+    return IDOK;
+  });
+  Command(IDV_FREE_LAYOUT);
+  int columns = 0, rows = 0;
+  doc_->Pages().GetPageLayout(0, &columns, &rows);
+  EXPECT_EQ(columns, 2);
+  EXPECT_EQ(rows, 4);
+  EXPECT_EQ(view_->GetCardWndCount(), 8);
+  EXPECT_EQ(PagePane(), "ページ   1/  1 - カード 2×4");
+}
+
+TEST_F(AlbumWindowTest, PartialOutputAsksForTheAlbumToWriteInto) {
+  for (int i = 0; i < 3; ++i) Command(IDV_PAGE_NEW);
+  AfxTestHook hook;
+  hook.AnswerDialog(214, [](CDialog* d) {
+    AfxTestHook::SetText(d, 1136, "2");
+    AfxTestHook::SetText(d, 1137, "3");
+    return AfxTestHook::Click(d, IDOK);
+  });
+  std::string title;
+  hook.AnswerDialog(1554, [&](CDialog* d) {
+    CString t;
+    d->GetWindowText(t);
+    title = (LPCSTR)t;
+    return IDCANCEL;
+  });
+  Command(IDV_FILE_PARTIAL);
+  EXPECT_EQ(hook.PendingAnswers(), 0u);
+  EXPECT_EQ(title, "アルバムの部分出力");
 }
 
 }  // namespace
