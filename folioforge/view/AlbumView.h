@@ -278,6 +278,8 @@ class CQVView : public CView, public CAlbumViewLink {
   // taken before a drag draws.
   class CDrawBar* m_pDrawBar = nullptr;
   void SyncDrawBar();
+  // The screen point of the last context menu of a card.
+  CPoint m_menuPoint;
   // The drop.
   DROPEFFECT m_lastDragResult = 0;
   DWORD m_dragKeyState = 0;

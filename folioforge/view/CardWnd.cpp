@@ -5,7 +5,10 @@
 #include "AlbumObjects.h"
 #include "AlbumState.h"
 #include "AlbumView.h"
+#include "DrawBar.h"
 #include "DrawPrimitives.h"
+
+#include <BCMenu.h>
 
 namespace {
 const double kMinShape = 0.01;
@@ -30,6 +33,7 @@ BEGIN_MESSAGE_MAP(CCardWnd, CWnd)
   ON_WM_MOUSEMOVE()
   ON_WM_RBUTTONDOWN()
   ON_WM_LBUTTONDBLCLK()
+  ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 CCardWnd::CCardWnd() {}
@@ -48,10 +52,23 @@ BOOL CCardWnd::CreateCard(CQVView* pView, const CRect& rc) {
   return Create(nullptr, "", WS_CHILD, rc, pView, 0);
 }
 
-int CCardWnd::OnCreate(LPCREATESTRUCT lpcs) { return CWnd::OnCreate(lpcs); }
+int CCardWnd::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CWnd::OnCreate(lpcs) == -1) return -1;
+  if (m_tips.Create(this)) {
+    m_tips.SetMaxTipWidth(600);
+    m_tips.AddTool(this, "", nullptr, 0);
+  }
+  return 0;
+}
 
 void CCardWnd::OnDestroy() {
   CWnd::OnDestroy();
+  m_tipRects.clear();
+  m_tipTexts.clear();
+  if (m_tips.GetSafeHwnd()) {
+    m_tips.DelTool(this, 0);
+    m_tips.DestroyWindow();
+  }
   if (m_pBuffer) {
     m_pBuffer->Release();
     delete m_pBuffer;
@@ -106,6 +123,7 @@ void CCardWnd::Redraw(BOOL bThumbnail) {
       dc->SelectObject(old);
     }
     for (CComDataObject* o : ObjectsOf(m_pCard)) o->Draw(dc, st.displayDpi, nullptr);
+    RebuildTooltips();
   }
   if (GetSafeHwnd()) {
     Invalidate(FALSE);
@@ -267,6 +285,11 @@ void CCardWnd::OnLButtonDown(UINT nFlags, CPoint point) {
 }
 
 void CCardWnd::OnMouseMove(UINT nFlags, CPoint point) {
+  if (!(nFlags & (MK_LBUTTON | MK_RBUTTON)) && m_tips.GetSafeHwnd()) {
+    CString tip = TipTextAt(point), shown;
+    m_tips.GetText(shown, this, 0);
+    if (tip != shown) m_tips.UpdateTipText(tip, this, 0);
+  }
   const AlbumState& st = GetAlbumState();
   if (st.editLocked) {
     if (m_panning && m_captured && m_pView) m_pView->ScrollBy(point.x - m_panStart.x, point.y - m_panStart.y);
@@ -502,4 +525,58 @@ void CCardWnd::OnLButtonDblClk(UINT nFlags, CPoint point) {
   }
   // A pattern opens the pattern choice for the selected patterns.
   if (o->IsPattern()) m_pView->PatternCommand(this, TRUE);
+}
+
+// ---------------------------------------------------------------- tips and menus
+
+void CCardWnd::RebuildTooltips() {
+  m_tipRects.clear();
+  m_tipTexts.clear();
+  if (!m_pCard) return;
+  const double dpi = GetAlbumState().displayDpi;
+  for (CComDataObject* o : ObjectsOf(m_pCard)) {
+    if (o->GetType() == OBJ_LINE) continue;
+    // Photo descriptions come from the photo database once, then stay.
+    if (o->m_description.IsEmpty()) o->UpdateDescription();
+    CRect r = o->GetRect().ToPixels(dpi);
+    r.NormalizeRect();
+    m_tipRects.push_back(r);
+    m_tipTexts.push_back(o->m_description);
+  }
+}
+
+CString CCardWnd::TipTextAt(CPoint point) const {
+  // Later objects lie on top.
+  for (int i = (int)m_tipRects.size() - 1; i >= 0; --i)
+    if (m_tipRects[i].PtInRect(point)) return m_tipTexts[i];
+  return CString();
+}
+
+void CCardWnd::OnContextMenu(CWnd*, CPoint point) {
+  if (GetAlbumState().editLocked || !m_pCard) return;
+  if (m_pView) {
+    m_pView->SyncDrawBar();
+    // With a drawing tool chosen the right button goes back to selecting.
+    if (m_pView->m_drawBarShown && m_pView->m_drawStyle != 0) {
+      if (CDrawBar* bar = CDrawBar::Find()) bar->PostMessage(WM_COMMAND, 1116, 0);
+      return;
+    }
+    m_pView->m_menuPoint = point;
+    m_pView->SetCurrentCard(this, FALSE);
+  }
+  CPoint client = point;
+  ScreenToClient(&client);
+  m_pActive = m_pCard->ObjectFromPoint(client);
+  if (m_pActive && !m_pActive->m_selected) {
+    DeselectAll(FALSE);
+    m_pActive->m_selected = 1;
+    UpdateSelection(m_pActive);
+  }
+  BCMenu menu;
+  if (!menu.LoadMenu(m_pActive ? IDM_OBJECT_MENU : IDM_CARD_MENU)) return;
+  // The icons of the tool bars, where the program has them.
+  for (UINT bar : {319u, 320u, 321u, 322u}) menu.LoadToolbar(bar);
+  CWnd* owner = AfxGetMainWnd() ? AfxGetMainWnd() : this;
+  if (CMenu* popup = menu.GetSubMenu(0)) popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, owner);
+  menu.DestroyMenu();
 }

@@ -4,6 +4,9 @@
 // ruled lines, objects dragged into another card).
 #pragma once
 #include <afxwin.h>
+#include <afxcmn.h>
+
+#include <vector>
 
 #include "InchRect.h"
 
@@ -24,6 +27,15 @@ class CCardWnd : public CWnd {
   // Paints the buffer (colour, grid, objects) and the window; with
   // bThumbnail the page manager's thumbnail of the page is refreshed.
   void Redraw(BOOL bThumbnail);
+  // The tips over the card's objects (all but ruled lines): their
+  // descriptions, built again at every redraw. The tip control keeps one
+  // text for the window, which follows the object under the pointer.
+  void RebuildTooltips();
+  int GetTipCount() const { return (int)m_tipTexts.size(); }
+  // The tip of the topmost object at a client point; empty over none.
+  CString TipTextAt(CPoint point) const;
+  CToolTipCtrl& Tooltips() { return m_tips; }
+  enum { IDM_OBJECT_MENU = 157, IDM_CARD_MENU = 231 };
   void DeselectAll(BOOL bKeep);
   // Gives the object's group its selection state and repaints.
   void UpdateSelection(CComDataObject* pObj);
@@ -66,6 +78,7 @@ class CCardWnd : public CWnd {
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -78,5 +91,8 @@ class CCardWnd : public CWnd {
   void DropIntoCard(CCardWnd* pTarget, CPoint screenPoint);
   CQVView* m_pView = nullptr;
   CMemoryDC* m_pBuffer = nullptr;
+  CToolTipCtrl m_tips;
+  std::vector<CRect> m_tipRects;
+  std::vector<CString> m_tipTexts;
   BOOL m_captured = FALSE;
 };

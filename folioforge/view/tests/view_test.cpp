@@ -859,4 +859,86 @@ TEST_F(AlbumViewTest, PatternsAreMadeAndChanged) {
   EXPECT_EQ(p->GetColor(), RGB(255, 0, 0));
 }
 
+TEST_F(AlbumViewTest, TipsNameTheObjectUnderThePointer) {
+  CCardObject* card = Card(0, 0);
+  CPictureObject* frame = new CPictureObject(card->GetCount());  // an empty photo frame
+  frame->m_pos.SetRect(0.2, 0.2, 3, 2.5);
+  card->AddObject(frame);
+  AddText(card, "  工事名  ");  // 0.5, 0.5 - 6, 1.5, above the frame
+  AddBox(card, 0.1, 2.6, 5, 2.9);  // a ruled line has no tip
+  CCardWnd* w = view_->GetCardWnd(0);
+  w->Redraw(FALSE);
+  EXPECT_EQ(w->GetTipCount(), 2);
+  struct Case {
+    double x, y;
+    const char* tip;
+  } cases[] = {
+      {1, 1, "工事名"},         // the text lies on top of the frame
+      {0.3, 2, "テンプレート"},  // only the frame
+      {2, 2.75, ""},             // the ruled line
+      {6.5, 2, ""},              // empty card
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::string((LPCSTR)w->TipTextAt(Px(c.x, c.y))), c.tip) << c.x << "," << c.y;
+    // The window's tip follows the pointer.
+    Mouse(w, WM_MOUSEMOVE, Px(c.x, c.y));
+    CString shown;
+    w->Tooltips().GetText(shown, w, 0);
+    EXPECT_EQ(std::string((LPCSTR)shown), c.tip);
+  }
+  // A deleted object loses its tip at the next redraw.
+  card->Children().RemoveById(frame->GetNumber(), TRUE);
+  w->Redraw(FALSE);
+  EXPECT_EQ(std::string((LPCSTR)w->TipTextAt(Px(0.3, 2))), "");
+}
+
+TEST_F(AlbumViewTest, ContextMenusOfObjectsAndCards) {
+  CCardObject* card = Card(0, 1);
+  AddText(card, "削除される");
+  CCardWnd* w = view_->GetCardWnd(1);
+  auto rightClick = [&](double x, double y) {
+    CPoint p = Px(x, y);
+    w->ClientToScreen(&p);
+    w->SendMessage(WM_CONTEXTMENU, (WPARAM)w->GetSafeHwnd(), MAKELPARAM(p.x, p.y));
+    // The chosen command is posted to the main window.
+    MSG m;
+    while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&m);
+  };
+  {
+    // On the text: the object menu; its delete reaches the view and the card.
+    AfxTestHook hook;
+    hook.AnswerPopupMenu(IDV_OBJ_DELETE);
+    rightClick(1, 1);
+    ASSERT_NE(hook.Last(), nullptr);
+    EXPECT_EQ(hook.Last()->kind, AfxShownRecord::PopupMenu);
+    EXPECT_EQ(hook.Last()->text.substr(0, hook.Last()->text.find('\n')), "切り取り(&T)\tCtrl+X");
+    EXPECT_EQ(view_->m_card, 1);  // the card clicked became the current one
+    EXPECT_EQ(card->GetCount(), 0);
+  }
+  {
+    // On empty card space: the card menu.
+    AfxTestHook hook;
+    hook.AnswerPopupMenu(0);
+    rightClick(1, 1);
+    ASSERT_NE(hook.Last(), nullptr);
+    EXPECT_EQ(hook.Last()->text.substr(0, hook.Last()->text.find('\n')), "貼り付け(&P)\tCtrl+V");
+  }
+  {
+    // Locked: no menu. A drawing tool: the right button selects again.
+    AfxTestHook hook;
+    GetAlbumState().editLocked = TRUE;
+    rightClick(1, 1);
+    GetAlbumState().editLocked = FALSE;
+    CDrawBar bar;
+    ASSERT_TRUE(bar.CreateBar(frame_));
+    bar.ShowWindow(SW_SHOW);
+    view_->m_pDrawBar = &bar;
+    AfxTestHook::Click(&bar, 1125);
+    rightClick(1, 1);
+    EXPECT_EQ(bar.m_style, 0);
+    EXPECT_TRUE(hook.Shown().empty());
+    view_->m_pDrawBar = nullptr;
+  }
+}
+
 }  // namespace
