@@ -113,6 +113,7 @@ BOOL CAlbumApp::InitInstance() {
   // and keeps the user's answer in it.
   CQVView::s_pDropCheckMsg = &m_dropCheckMsg;
   CQVView::s_pPhotoItemNames = &m_pictureFields;
+  CQVView::s_pShowSelectLayout = &m_showSelectLayout;
   m_pageManager.reset(new CPageManagerBarLink);
   SetPageManagerLink(m_pageManager.get());
   AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQVDoc), RUNTIME_CLASS(CMainFrame),
@@ -161,6 +162,7 @@ int CAlbumApp::ExitInstance() {
   m_pageManager.reset();
   CQVView::s_pDropCheckMsg = nullptr;
   CQVView::s_pPhotoItemNames = nullptr;
+  CQVView::s_pShowSelectLayout = nullptr;
   return CWinApp::ExitInstance();
 }
 

@@ -3,15 +3,18 @@
 #include <algorithm>
 
 #include "AlbumObjects.h"
+#include "AlbumOps.h"
 #include "AlbumState.h"
 #include "CardWnd.h"
 #include "DrawBar.h"
 #include "DrawPrimitives.h"
 #include "DropData.h"
+#include "LayoutDialogs.h"
 #include "MainStatusBar.h"
 #include "PageList.h"
 #include "RotatedPicture.h"
 #include "ViewDialogs.h"
+#include "TemplateFile.h"
 #include "ViewDropTarget.h"
 
 namespace {
@@ -45,6 +48,7 @@ struct RotationInstaller {
 
 int* CQVView::s_pDropCheckMsg = nullptr;
 const CStringArray* CQVView::s_pPhotoItemNames = nullptr;
+int* CQVView::s_pShowSelectLayout = nullptr;
 
 namespace {
 struct Preset {
@@ -292,9 +296,32 @@ int CQVView::NewAlbumWithLayout() {
     rows = m_defRows;
   }
   st.autoLayout.mode = 0;
-  // The layout selection dialog comes with the template dialogs; until then
-  // a new album starts with the default layout.
-  ResetAlbum(columns, rows);
+  if (!s_pShowSelectLayout || !*s_pShowSelectLayout) {
+    ResetAlbum(columns, rows);
+  } else {
+    // The user chooses the division and how its cards are laid out.
+    NewAlbumLayout choice;
+    CStringArray noNames;
+    int* option = s_pShowSelectLayout;
+    if (!RunNewAlbumLayout(this, s_pPhotoItemNames ? *s_pPhotoItemNames : noNames, choice,
+                           [option](BOOL show) { *option = show ? 1 : 0; })) {
+      ResetAlbum(columns, rows);
+    } else {
+      ResetAlbum(choice.columns, choice.rows);
+      CAlbumOps ops(GetDocument());
+      if (choice.useTemplate) {
+        if (!choice.templatePath.IsEmpty()) ops.ApplyTemplateLayout(choice.templatePath, choice.automatic, TRUE, 0);
+      } else {
+        AUTOCARDINFO info;
+        FillAutoCardInfo(choice.autoSettings, s_pPhotoItemNames ? *s_pPhotoItemNames : noNames, choice.group, info);
+        ops.ApplyAutoLayout(info, choice.position, choice.columns, choice.rows, choice.automatic, TRUE, 0);
+      }
+      // A new album is not a change to save.
+      GetDocument()->SetModifiedFlag(FALSE);
+      DestroyCardWnds();
+      CreateCardWnds();
+    }
+  }
   if (CMainStatusBar* bar = CMainStatusBar::Find()) bar->UpdateAutoLayoutPane();
   return 1;
 }

@@ -293,6 +293,9 @@ class CQVView : public CView, public CAlbumViewLink {
   // The photo information items of the album's photo table, when the
   // application has read them.
   static const CStringArray* s_pPhotoItemNames;
+  // Whether a new album starts with the choice of its layout; the
+  // application's option when it gives one (none: never).
+  static int* s_pShowSelectLayout;
 
   // Commands that open the template, layout, output and album dialogs.
   static BOOL IsToolCommand(UINT id);

@@ -383,4 +383,50 @@ TEST_F(AlbumWindowTest, PartialOutputAsksForTheAlbumToWriteInto) {
   EXPECT_EQ(title, "アルバムの部分出力");
 }
 
+TEST_F(AlbumWindowTest, NewAlbumStartsWithTheChosenLayout) {
+  theApp.m_showSelectLayout = 1;
+  CQVView::s_pShowSelectLayout = &theApp.m_showSelectLayout;
+  int direction = GetAlbumState().paperDirection;
+  auto choose = [](int columns, int rows) {
+    return [columns, rows](CDialog* d) {
+      CLayoutSelectDlg* dlg = static_cast<CLayoutSelectDlg*>(d);
+      dlg->m_columns = columns;
+      dlg->m_rows = rows;
+      return IDOK;
+    };
+  };
+  {
+    // Cancelling the layout step goes back to the division; cancelling
+    // that starts the album as before.
+    AfxTestHook hook;
+    hook.AnswerDialog(368, choose(2, 3));
+    hook.AnswerDialog(129, [](CDialog*) { return IDCANCEL; });
+    hook.AnswerDialog(368, [](CDialog*) { return IDCANCEL; });
+    Command(IDV_FILE_NEW);
+    ASSERT_EQ(hook.Shown().size(), 3u);
+    EXPECT_EQ(hook.Shown()[1].dialogId, 129u);
+    EXPECT_EQ(hook.Shown()[2].dialogId, 368u);
+    EXPECT_EQ(GetAlbumState().paperDirection, direction);
+    EXPECT_EQ(GetAlbumState().autoLayout.mode, 0);
+  }
+  {
+    AfxTestHook hook;
+    hook.AnswerDialog(368, choose(2, 3));
+    hook.AnswerDialog(129, [](CDialog*) { return IDOK; });
+    Command(IDV_FILE_NEW);
+    EXPECT_EQ(hook.PendingAnswers(), 0u);
+  }
+  int columns = 0, rows = 0;
+  doc_->Pages().GetPageLayout(0, &columns, &rows);
+  EXPECT_EQ(columns, 2);
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(view_->GetCardWndCount(), 6);
+  // The automatic layout laid out every card and became the album's.
+  EXPECT_GT(doc_->Pages().GetCard(0, 5)->GetCount(), 0);
+  EXPECT_EQ(GetAlbumState().autoLayout.mode, 1);
+  EXPECT_EQ(std::string((LPCSTR)frame_->m_statusBar.GetPaneText(2)), "自動（2×3）");
+  EXPECT_FALSE(doc_->IsModified());
+  CQVView::s_pShowSelectLayout = nullptr;
+}
+
 }  // namespace
