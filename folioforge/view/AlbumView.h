@@ -109,6 +109,17 @@ enum : UINT {
   IDV_ROTATE_RIGHT = 32926,
   IDV_ROTATE_LEFT = 32927,
   IDV_SERVICE_SIZE = 32865,
+  // Keys: small turns of the selected photos and nudges of the selection.
+  IDV_ROTATE_MINUS1 = 32882,
+  IDV_ROTATE_MINUS10 = 32884,
+  IDV_ROTATE_MINUS900 = 32885,
+  IDV_ROTATE_PLUS1 = 32886,
+  IDV_ROTATE_PLUS10 = 32887,
+  IDV_ROTATE_PLUS900 = 32888,
+  IDV_NUDGE_UP = 32866,
+  IDV_NUDGE_DOWN = 32867,
+  IDV_NUDGE_LEFT = 32868,
+  IDV_NUDGE_RIGHT = 32869,
   // Templates, layouts, the database and the album files.
   IDV_AUTO_LAYOUT = 33036,
   IDV_TEMPLATE_LAYOUT = 33037,
@@ -121,6 +132,8 @@ enum : UINT {
   IDV_FILE_PROPERTY = 32944,
   IDV_SLIDE_SHOW = 32988,
   IDV_PHOTO_SLIDE = 32991,
+  IDV_TEMPLATE_EXPORT = 32953,
+  IDV_TEMPLATE_IMPORT = 32954,
 };
 
 // The message the drop posts to the view: the photos are pasted after the
@@ -309,6 +322,9 @@ class CQVView : public CView, public CAlbumViewLink {
   void PartialOutputCommand();
   void OldAlbumCommand();
   void SlideShowCommand(BOOL bFromSelection);
+  void TemplateTransferCommand(BOOL bExport);
+  // The folder the templates were last exported to.
+  CString m_templateExportFolder;
   void AfterLayoutChange();
   // Objects carried from one card by a drag.
   BOOL m_objectDrag = FALSE;

@@ -7,7 +7,9 @@
 
 #include <memory>
 
+#include "AlbumHelpers.h"
 #include "AlbumOps.h"
+#include "PathFunc.h"
 #include "AlbumPropertyDlg.h"
 #include "AlbumState.h"
 #include "AlbumView.h"
@@ -26,7 +28,22 @@ namespace {
 const UINT kToolCommands[] = {
     IDV_AUTO_LAYOUT, IDV_TEMPLATE_LAYOUT, IDV_SAVE_TEMPLATE, IDV_RELEASE_LAYOUT, IDV_FREE_LAYOUT,
     IDV_REFRESH_DB,  IDV_CLEAN_UP,        IDV_FILE_PARTIAL,  IDV_FILE_OLD_ALBUM, IDV_FILE_PROPERTY,
-    IDV_SLIDE_SHOW,  IDV_PHOTO_SLIDE,
+    IDV_SLIDE_SHOW,  IDV_PHOTO_SLIDE,     IDV_TEMPLATE_EXPORT, IDV_TEMPLATE_IMPORT,
+};
+
+// The copy of template folders, asking about each template that exists
+// with the overwrite dialog.
+class CViewTemplateTransfer : public CTemplateTransfer {
+ public:
+  explicit CViewTemplateTransfer(CWnd* pParent) : m_pParent(pParent) {}
+  int AskOverwrite(const char* fileName) override {
+    CTemplateOverwriteDlg dlg(m_pParent);
+    dlg.m_message.Format("%sと同名のテンプレートが見つかりました。上書きしてもよろしいですか？", fileName);
+    return (int)dlg.DoModal();
+  }
+
+ private:
+  CWnd* m_pParent;
 };
 
 BOOL CardHasObjects(CCardWnd* w) { return w && w->m_pCard && w->m_pCard->GetCount() > 0; }
@@ -61,6 +78,8 @@ BOOL CQVView::IsToolCommandEnabled(UINT id) {
     case IDV_FREE_LAYOUT: return !locked;
     case IDV_REFRESH_DB: return st.constructionNo != -1;
     case IDV_CLEAN_UP: return !locked && !doc->m_referenceMode;
+    case IDV_TEMPLATE_EXPORT:
+    case IDV_TEMPLATE_IMPORT: return !doc->m_referenceMode;
     case IDV_FILE_PARTIAL: return !locked;
     case IDV_PHOTO_SLIDE: {
       CPictureObject* pic = GetSelectedPicture();
@@ -109,8 +128,25 @@ BOOL CQVView::RunToolCommand(UINT id) {
     }
     case IDV_SLIDE_SHOW: SlideShowCommand(FALSE); return TRUE;
     case IDV_PHOTO_SLIDE: SlideShowCommand(TRUE); return TRUE;
+    case IDV_TEMPLATE_EXPORT: TemplateTransferCommand(TRUE); return TRUE;
+    case IDV_TEMPLATE_IMPORT: TemplateTransferCommand(FALSE); return TRUE;
   }
   return FALSE;
+}
+
+void CQVView::TemplateTransferCommand(BOOL bExport) {
+  const char* prompt = bExport ? "テンプレートの出力先を選択してください。\n選択フォルダ以下のTMPEXPフォルダに出力します。"
+                               : "テンプレートの入力元を選択してください。\n選択フォルダからテンプレートを読み込みます。";
+  const char* chosen = SelectFolder(prompt, m_templateExportFolder, 0x41, this);
+  if (!chosen || !*chosen) return;
+  CString folder = chosen;
+  CViewTemplateTransfer transfer(this);
+  if (bExport) {
+    m_templateExportFolder = folder;
+    transfer.Export(folder);
+  } else {
+    transfer.Import(folder);
+  }
 }
 
 void CQVView::AfterLayoutChange() {

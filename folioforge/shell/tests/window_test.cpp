@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,11 @@ class AlbumWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = GetAlbumState();
+    char dir[] = "/tmp/ffwindowXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    root_ = dir;
+    // Templates of this test go under a data folder of its own.
+    GetAlbumState().dataFolder = (root_ + "/data/").c_str();
     GetAlbumState().constructionNo = -1;
     GetAlbumState().editLocked = FALSE;
     GetAlbumState().autoLayout.mode = 0;
@@ -182,6 +189,8 @@ class AlbumWindowTest : public ::testing::Test {
     theApp.m_pMainWnd = nullptr;
     SetPageManagerLink(nullptr);
     GetAlbumState() = saved_;
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
   }
   void Command(UINT id) { frame_->SendMessage(WM_COMMAND, id, 0); }
   std::string PagePane() {
@@ -197,6 +206,7 @@ class AlbumWindowTest : public ::testing::Test {
   }
 
   AlbumState saved_;
+  std::string root_;
   CPageManagerBarLink link_;
   CMainFrame* frame_ = nullptr;
   CQVDoc* doc_ = nullptr;
@@ -427,6 +437,41 @@ TEST_F(AlbumWindowTest, NewAlbumStartsWithTheChosenLayout) {
   EXPECT_EQ(std::string((LPCSTR)frame_->m_statusBar.GetPaneText(2)), "自動（2×3）");
   EXPECT_FALSE(doc_->IsModified());
   CQVView::s_pShowSelectLayout = nullptr;
+}
+
+TEST_F(AlbumWindowTest, TemplatesGoOutAndComeBackThroughTheFolderDialog) {
+  namespace fs = std::filesystem;
+  fs::path kind = fs::path(root_) / "data" / "TEMPLATE" / "TEMP1x3_V";
+  fs::create_directories(kind);
+  for (const char* name : {"a.TPL", "b.tpl"}) std::ofstream(kind / name) << "card";
+  std::string out = root_ + "/out";
+  fs::create_directories(out);
+  {
+    AfxTestHook hook;
+    hook.AnswerFolderDialog(TRUE, out.c_str());
+    hook.AnswerMessageBox(IDOK);
+    Command(IDV_TEMPLATE_EXPORT);
+    ASSERT_NE(hook.Last(), nullptr);
+    EXPECT_EQ(hook.Last()->text, "テンプレートのエクスポートは正常に終了しました。");
+  }
+  std::ifstream mark(fs::path(out) / "TMPEXP" / "expinf");
+  std::string text;
+  std::getline(mark, text);
+  EXPECT_EQ(text, "Ver7.00Template");
+  EXPECT_TRUE(fs::exists(fs::path(out) / "TMPEXP" / "TEMP1x3_V" / "b.tpl"));
+  {
+    // Both exist at home: the overwrite question comes once, answered for all.
+    AfxTestHook hook;
+    hook.AnswerFolderDialog(TRUE, out.c_str());
+    hook.AnswerDialog(1552, [](CDialog* d) { return AfxTestHook::Click(d, 1001); });
+    hook.AnswerMessageBox(IDOK);
+    Command(IDV_TEMPLATE_IMPORT);
+    int asked = 0;
+    for (const AfxShownRecord& r : hook.Shown()) asked += r.dialogId == 1552;
+    EXPECT_EQ(asked, 1);
+    ASSERT_NE(hook.Last(), nullptr);
+    EXPECT_EQ(hook.Last()->text, "テンプレートのインポートは正常に終了しました。");
+  }
 }
 
 }  // namespace

@@ -941,4 +941,40 @@ TEST_F(AlbumViewTest, ContextMenusOfObjectsAndCards) {
   }
 }
 
+TEST_F(AlbumViewTest, KeysNudgeAndTurnTheSelection) {
+  CCardObject* card = Card(0, 0);
+  CCaptionObject* text = AddText(card, "動く");
+  text->m_bounds.SetRect(0, 0, card->GetSize().cx, card->GetSize().cy);
+  text->m_selected = 1;
+  view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+  const double left = text->m_pos.left;
+  // Three nudges to the right: 0.05 inch each without the grid, one undo.
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(view_->RunCommand(IDV_NUDGE_RIGHT));
+  EXPECT_NEAR(text->m_pos.left, left + 0.15, 1e-9);
+  view_->RunCommand(IDV_EDIT_UNDO);
+  text = (CCaptionObject*)Card(0, 0)->GetObject(0);
+  EXPECT_NEAR(text->m_pos.left, left, 1e-9);
+
+  CPictureObject* photo = new CPictureObject(Card(0, 0)->GetCount());
+  photo->m_pos.SetRect(0.5, 0.5, 2.5, 2);
+  photo->m_imageWidth = 400;
+  photo->m_imageHeight = 300;
+  Card(0, 0)->AddObject(photo);
+  for (int i = 0; i < Card(0, 0)->GetCount(); ++i) Card(0, 0)->GetObject(i)->m_selected = 0;
+  photo->m_selected = 1;
+  view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+  struct Step {
+    UINT command;
+    int rotation;
+  } steps[] = {
+      {IDV_ROTATE_MINUS1, 3599}, {IDV_ROTATE_PLUS10, 9},    {IDV_ROTATE_MINUS10, 3599}, {IDV_ROTATE_PLUS1, 0},
+      {IDV_ROTATE_PLUS900, 900}, {IDV_ROTATE_PLUS900, 1800}, {IDV_ROTATE_MINUS900, 900}, {IDV_ROTATE_MINUS900, 0},
+  };
+  for (const Step& st : steps) {
+    ASSERT_TRUE(view_->IsCommandEnabled(st.command)) << st.command;
+    view_->RunCommand(st.command);
+    EXPECT_EQ(photo->m_rotation, st.rotation) << st.command;
+  }
+}
+
 }  // namespace
