@@ -211,6 +211,7 @@ void CAlbumApp::ExchangeEnvSettings(BOOL bLoad) {
       {"APP_DefXCount", &st.autoLayout.columns, 1},  {"APP_DefYCount", &st.autoLayout.rows, 3},
       {"APP_DefDirection", &st.autoLayout.direction, 1}, {"DropCheckMsg", &m_dropCheckMsg, 1},
       {"ShowSelectLayout", &m_showSelectLayout, 1},  {"AlwaysOnTop", &m_alwaysOnTop, 0},
+      {"LargeBar", &m_largeBar, 1},
   };
   for (const Key& k : keys) {
     if (bLoad)

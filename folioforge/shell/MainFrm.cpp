@@ -23,6 +23,8 @@
 namespace {
 
 const CSize kLargeImage(34, 27);
+// "大きなツールバー": text labels under the buttons, or images only.
+const UINT kLargeBarsCommand = 33003;
 const char kBarProfile[] = "ControlBar";
 const char kOptionsKey[] = "SOFTWARE\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS";
 
@@ -113,6 +115,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_UPDATE_COMMAND_UI_RANGE(ID_THUMB_SMALL, ID_THUMB_LARGE, OnUpdateThumbSize)
   ON_COMMAND(ID_VIEW_ZOOM_POPUP, OnZoomPopup)
   ON_COMMAND(ID_PAGE_LAYOUT_POPUP, OnLayoutPopup)
+  ON_COMMAND(kLargeBarsCommand, OnLargeBars)
+  ON_UPDATE_COMMAND_UI(kLargeBarsCommand, OnUpdateLargeBars)
   ON_COMMAND(ID_HELP_PDF_MANUAL, OnPdfManual)
   ON_COMMAND(ID_HELP_HOME_PAGE, OnHomePage)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_PAGE, OnUpdatePagePane)
@@ -191,11 +195,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   }
 
   CAlbumApp* app = GetAlbumApp();
+  if (app) app->ExchangeEnvSettings(TRUE);
   if (app && !app->m_largeBar) SetToolBarSize(FALSE);
   if (VerifyBarState(kBarProfile)) LoadBarState(kBarProfile);
   RecalcLayout();
   if (app) {
-    app->ExchangeEnvSettings(TRUE);
     LoadPrintSetup(app->m_printSetup);
     app->m_printStartNumber = LoadPrintStartNumber();
   }
@@ -354,6 +358,18 @@ void CMainFrame::PopupUnderButton(CToolBar* bar, UINT buttonId, UINT menuId) {
     menu.LoadToolbar(b);
   if (CMenu* popup = menu.GetSubMenu(0)) popup->TrackPopupMenu(TPM_RIGHTBUTTON, r.left, r.bottom + 1, this);
   menu.DestroyMenu();
+}
+
+void CMainFrame::OnLargeBars() {
+  CAlbumApp* app = GetAlbumApp();
+  if (!app) return;
+  app->m_largeBar = app->m_largeBar ? 0 : 1;
+  SetToolBarSize(app->m_largeBar);
+}
+
+void CMainFrame::OnUpdateLargeBars(CCmdUI* pCmdUI) {
+  CAlbumApp* app = GetAlbumApp();
+  pCmdUI->SetCheck(app && app->m_largeBar ? 1 : 0);
 }
 
 void CMainFrame::OnZoomPopup() { PopupUnderButton(&m_albumBar, ID_VIEW_ZOOM_POPUP, IDR_ZOOM_MENU); }

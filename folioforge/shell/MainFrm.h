@@ -74,6 +74,8 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnUpdateThumbSize(CCmdUI* pCmdUI);
   afx_msg void OnZoomPopup();
   afx_msg void OnLayoutPopup();
+  afx_msg void OnLargeBars();
+  afx_msg void OnUpdateLargeBars(CCmdUI* pCmdUI);
   afx_msg void OnPdfManual();
   afx_msg void OnHomePage();
   afx_msg void OnUpdatePagePane(CCmdUI* pCmdUI);

@@ -7,6 +7,7 @@
 #include "AlbumView.h"
 #include "DrawBar.h"
 #include "DrawPrimitives.h"
+#include "MainStatusBar.h"
 
 #include <BCMenu.h>
 
@@ -179,10 +180,60 @@ void CCardWnd::UpdateSelection(CComDataObject* p) {
 }
 
 BOOL CCardWnd::EndEdit() {
-  if (m_cropMode || m_referenceCommand) {
-    m_cropMode = FALSE;
-    m_referenceCommand = 0;
+  if (m_cropMode) EndCrop();
+  m_referenceCommand = 0;
+  return TRUE;
+}
+
+void CCardWnd::BeginCrop() {
+  m_cropMode = TRUE;
+  if (CMainStatusBar* bar = CMainStatusBar::Find()) {
+    bar->SetHintText("切り出す範囲を指定してください。(右クリックで中止)");
+    bar->SetTextLock(TRUE);
   }
+  DeselectAll(FALSE);
+}
+
+void CCardWnd::EndCrop() {
+  m_cropMode = FALSE;
+  m_mouseMode = 0;
+  if (CMainStatusBar* bar = CMainStatusBar::Find()) {
+    bar->SetTextLock(FALSE);
+    bar->SetHintText(nullptr);
+  }
+}
+
+BOOL CCardWnd::CropToBand(const CInchRect& b) {
+  CInchRect band(std::min(b.left, b.right), std::min(b.top, b.bottom), std::max(b.left, b.right),
+                 std::max(b.top, b.bottom));
+  const double mm = 1 / 25.4;
+  if (band.Width() < mm || band.Height() < mm) {
+    AfxMessageBox("切り取る範囲が小さすぎます。", MB_ICONINFORMATION);
+    return FALSE;
+  }
+  const double dpi = GetAlbumState().displayDpi;
+  CComDataObject* o = m_pCard->ObjectFromPoint(CInchPoint(band.left, band.top).ToPixels(dpi));
+  CPictureObject* photo = o && o->GetType() == OBJ_PHOTO ? DYNAMIC_DOWNCAST(CPictureObject, o) : nullptr;
+  if (!photo) return FALSE;
+  CInchRect r(std::min(photo->m_pos.left, photo->m_pos.right), std::min(photo->m_pos.top, photo->m_pos.bottom),
+              std::max(photo->m_pos.left, photo->m_pos.right), std::max(photo->m_pos.top, photo->m_pos.bottom));
+  if (r.Width() <= 0 || r.Height() <= 0) return FALSE;
+  band.left = std::max(band.left, r.left);
+  band.top = std::max(band.top, r.top);
+  band.right = std::min(band.right, r.right);
+  band.bottom = std::min(band.bottom, r.bottom);
+  CPictureObject* copy = DYNAMIC_DOWNCAST(CPictureObject, photo->Clone());
+  if (!copy) return FALSE;
+  copy->m_linkNo = -1;
+  copy->m_trim = CTrimSize((band.left - r.left) / r.Width() * 100, (band.top - r.top) / r.Height() * 100,
+                           (r.right - band.right) / r.Width() * 100, (r.bottom - band.bottom) / r.Height() * 100);
+  // No frame shape or border on the cut-out.
+  copy->m_flags &= ~0xFFu;
+  copy->m_group = 0;
+  DeselectAll(FALSE);
+  copy->m_selected = 1;
+  m_pCard->AddObject(copy);
+  EndCrop();
   return TRUE;
 }
 
@@ -438,6 +489,7 @@ void CCardWnd::OnLButtonUp(UINT nFlags, CPoint point) {
       } else if (b.Width() != 0 || b.Height() != 0) {
         SaveUndo();
         if (!m_cropMode) AddRuledLine(b);
+        else CropToBand(b);
         Redraw(TRUE);
       }
     } else if (m_mouseMode == MODE_MOVE || m_mouseMode == MODE_RESIZE || m_mouseMode == MODE_TRIM) {

@@ -42,6 +42,11 @@ class CCardWnd : public CWnd {
   int GetSelectedCount() const;
   void SetObjectBounds(CComDataObject* pObj);
   BOOL EndEdit();
+  // The crop mode: the next band on a photo becomes a cropped copy of it.
+  void BeginCrop();
+  void EndCrop();
+  // Makes the cropped copy for a band; FALSE while the mode goes on.
+  BOOL CropToBand(const CInchRect& band);
   void SaveUndo();
   void BeginTemporaryUndo();
   void EndTemporaryUndo(BOOL bRollBack);

@@ -28,7 +28,8 @@ namespace {
 const UINT kToolCommands[] = {
     IDV_AUTO_LAYOUT, IDV_TEMPLATE_LAYOUT, IDV_SAVE_TEMPLATE, IDV_RELEASE_LAYOUT, IDV_FREE_LAYOUT,
     IDV_REFRESH_DB,  IDV_CLEAN_UP,        IDV_FILE_PARTIAL,  IDV_FILE_OLD_ALBUM, IDV_FILE_PROPERTY,
-    IDV_SLIDE_SHOW,  IDV_PHOTO_SLIDE,     IDV_TEMPLATE_EXPORT, IDV_TEMPLATE_IMPORT,
+    IDV_SLIDE_SHOW,  IDV_PHOTO_SLIDE,     IDV_TEMPLATE_EXPORT, IDV_TEMPLATE_IMPORT, IDV_CROP,
+    IDV_FILE_APPEND, IDV_FILE_DELETE,
 };
 
 // The copy of template folders, asking about each template that exists
@@ -80,7 +81,14 @@ BOOL CQVView::IsToolCommandEnabled(UINT id) {
     case IDV_CLEAN_UP: return !locked && !doc->m_referenceMode;
     case IDV_TEMPLATE_EXPORT:
     case IDV_TEMPLATE_IMPORT: return !doc->m_referenceMode;
-    case IDV_FILE_PARTIAL: return !locked;
+    case IDV_FILE_PARTIAL:
+    case IDV_FILE_APPEND: return !locked;
+    case IDV_CROP: {
+      if (locked || !w || !w->m_pCard || w->m_cropMode) return FALSE;
+      for (int i = 0; i < w->m_pCard->GetCount(); ++i)
+        if (DYNAMIC_DOWNCAST(CPictureObject, w->m_pCard->GetObject(i))) return TRUE;
+      return FALSE;
+    }
     case IDV_PHOTO_SLIDE: {
       CPictureObject* pic = GetSelectedPicture();
       return pic && !pic->m_path.IsEmpty();
@@ -130,6 +138,28 @@ BOOL CQVView::RunToolCommand(UINT id) {
     case IDV_PHOTO_SLIDE: SlideShowCommand(TRUE); return TRUE;
     case IDV_TEMPLATE_EXPORT: TemplateTransferCommand(TRUE); return TRUE;
     case IDV_TEMPLATE_IMPORT: TemplateTransferCommand(FALSE); return TRUE;
+    case IDV_CROP:
+      if (CCardWnd* w = GetCardWnd(m_card)) w->BeginCrop();
+      return TRUE;
+    case IDV_FILE_APPEND: {
+      CQVDoc* doc = GetDocument();
+      CString path;
+      if (!doc->RunAlbumDialog(path, "アルバムの追加読み込み", 0, "指定したアルバムを読み込み、最終ページに追加します。",
+                               305))
+        return TRUE;
+      DestroyCardWnds();
+      doc->AppendAlbumFile(path);
+      CreateCardWnds();
+      return TRUE;
+    }
+    case IDV_FILE_DELETE: {
+      // The dialog deletes the album the user picks.
+      CQVDoc* doc = GetDocument();
+      CString path;
+      doc->RunAlbumDialog(path, "アルバムを削除", 2, "指定したアルバムを削除します。", 307);
+      doc->UpdateTitle();
+      return TRUE;
+    }
   }
   return FALSE;
 }

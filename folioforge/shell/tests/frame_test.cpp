@@ -354,4 +354,25 @@ TEST(MainFrame, MenuCarriesEveryCommandWithItsIcons) {
   ::DestroyMenu(h);
 }
 
+TEST(MainFrame, LargeBarsSwitchAndAreKept) {
+  {
+    Frame fr;
+    CMainFrame& f = *fr.f;
+    theApp.m_largeBar = 1;
+    CSize large = f.m_albumBar.CalcFixedLayout(FALSE, TRUE);
+    f.SendMessage(WM_COMMAND, 33003, 0);
+    EXPECT_EQ(theApp.m_largeBar, 0);
+    EXPECT_EQ(fr.Update(33003).m_nCheck, 0);
+    EXPECT_LT(f.m_albumBar.CalcFixedLayout(FALSE, TRUE).cy, large.cy);
+  }  // stored on closing
+  theApp.m_largeBar = 1;
+  {
+    Frame fr;
+    EXPECT_EQ(theApp.m_largeBar, 0);
+    EXPECT_EQ(fr.Update(33003).m_nCheck, 0);
+    fr.f->SendMessage(WM_COMMAND, 33003, 0);
+    EXPECT_EQ(fr.Update(33003).m_nCheck, 1);
+  }
+}
+
 }  // namespace

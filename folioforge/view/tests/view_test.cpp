@@ -977,4 +977,47 @@ TEST_F(AlbumViewTest, KeysNudgeAndTurnTheSelection) {
   }
 }
 
+TEST_F(AlbumViewTest, CropMakesACutOutCopyOfThePhoto) {
+  CCardObject* card = Card(0, 0);
+  CCardWnd* w = view_->GetCardWnd(0);
+  view_->SetCurrentCard(w, FALSE);
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_CROP));  // no picture on the card
+  CPictureObject* photo = new CPictureObject(card->GetCount());
+  photo->m_pos.SetRect(0.5, 0.5, 2.5, 2);
+  photo->m_flags = 0x03;  // a frame shape
+  card->AddObject(photo);
+  ASSERT_TRUE(view_->IsCommandEnabled(IDV_CROP));
+  view_->RunCommand(IDV_CROP);
+  EXPECT_TRUE(w->m_cropMode);
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_CROP));
+  EXPECT_EQ(std::string((LPCSTR)frame_->m_bar.GetPaneText(1)), "切り出す範囲を指定してください。(右クリックで中止)");
+  {
+    // Less than a millimetre: refused, the mode goes on.
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    Mouse(w, WM_LBUTTONDOWN, Px(1, 1), MK_LBUTTON);
+    Mouse(w, WM_MOUSEMOVE, Px(1.02, 1.5), MK_LBUTTON);
+    Mouse(w, WM_LBUTTONUP, Px(1.02, 1.5));
+    ASSERT_NE(hook.Last(), nullptr);
+    EXPECT_EQ(hook.Last()->text, "切り取る範囲が小さすぎます。");
+  }
+  EXPECT_TRUE(w->m_cropMode);
+  EXPECT_EQ(card->GetCount(), 1);
+  // A band reaching past the photo is clamped to it.
+  Mouse(w, WM_LBUTTONDOWN, Px(1, 1), MK_LBUTTON);
+  Mouse(w, WM_MOUSEMOVE, Px(3, 1.5), MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, Px(3, 1.5));
+  ASSERT_EQ(card->GetCount(), 2);
+  CPictureObject* cut = (CPictureObject*)card->GetObject(1);
+  EXPECT_NEAR(cut->m_trim.left, 25, 2);
+  EXPECT_NEAR(cut->m_trim.top, 100.0 / 3, 2);
+  EXPECT_NEAR(cut->m_trim.right, 0, 2);
+  EXPECT_NEAR(cut->m_trim.bottom, 100.0 / 3, 2);
+  EXPECT_EQ(cut->m_flags & 0xFF, 0u);
+  EXPECT_EQ(cut->m_linkNo, -1);
+  EXPECT_TRUE(cut->m_selected);
+  EXPECT_FALSE(w->m_cropMode);
+  EXPECT_FALSE(frame_->m_bar.IsTextLocked());
+}
+
 }  // namespace
