@@ -296,7 +296,8 @@ TEST_F(AlbumWindowTest, ViewCommandsOpenTheirDialogs) {
     UINT command, dialog;
   } cases[] = {
       {IDV_AUTO_LAYOUT, 129},    {IDV_TEMPLATE_LAYOUT, 373}, {IDV_FREE_LAYOUT, 348},
-      {IDV_FILE_PARTIAL, 214},   {IDV_FILE_PROPERTY, 243},
+      {IDV_FILE_PARTIAL, 214},   {IDV_FILE_PROPERTY, 243},   {IDV_FILE_APPEND, 1554},
+      {IDV_FILE_DELETE, 1554},
   };
   for (const Case& c : cases) {
     AfxTestHook hook;
