@@ -117,7 +117,15 @@ BOOL CQVView::RunToolCommand(UINT id) {
       return TRUE;
     }
     case IDV_FREE_LAYOUT: FreeLayoutCommand(); return TRUE;
-    case IDV_REFRESH_DB: RefreshDBData(); return TRUE;
+    case IDV_REFRESH_DB: {
+      // One undo step takes the album back to the data before the refresh.
+      GetDocument()->SaveUndo(TRUE, TRUE);
+      DestroyCardWnds();
+      CAlbumOps(GetDocument()).RefreshAllPages();
+      CreateCardWnds();
+      if (GetAlbumHooks().refreshThumbnails) GetAlbumHooks().refreshThumbnails(-1, -1);
+      return TRUE;
+    }
     case IDV_CLEAN_UP: {
       DestroyCardWnds();
       CAlbumOps(GetDocument()).CleanUp();

@@ -347,6 +347,21 @@ TEST_F(AlbumWindowTest, EnableRulesOfTheViewCommands) {
   GetAlbumState().autoLayout.mode = 1;
   EXPECT_TRUE(enabled(IDV_RELEASE_LAYOUT));
   EXPECT_FALSE(enabled(IDV_REFRESH_DB));
+  // With a construction the refresh runs (no database here: the texts stay)
+  // and leaves one step to undo.
+  GetAlbumState().constructionNo = 7;
+  EXPECT_FALSE(enabled(IDV_EDIT_UNDO));
+  ASSERT_TRUE(enabled(IDV_REFRESH_DB));
+  {
+    AfxTestHook hook;
+    Command(IDV_REFRESH_DB);
+  }
+  EXPECT_TRUE(enabled(IDV_EDIT_UNDO));
+  EXPECT_EQ(view_->GetCardWndCount(), 1);
+  text = DYNAMIC_DOWNCAST(CCaptionObject, doc_->Pages().GetCard(0, 0)->GetObject(0));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string((LPCSTR)text->m_text), "表題");
+  GetAlbumState().constructionNo = -1;
   // The edit lock stops the layout and output commands.
   theApp.SetEditLock(TRUE);
   for (UINT id : {IDV_AUTO_LAYOUT, IDV_TEMPLATE_LAYOUT, IDV_FREE_LAYOUT, IDV_FILE_PARTIAL, IDV_RELEASE_LAYOUT})
