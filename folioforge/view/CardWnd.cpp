@@ -546,7 +546,17 @@ void CCardWnd::DropIntoCard(CCardWnd* pTarget, CPoint screen) {
 
 void CCardWnd::OnRButtonDown(UINT nFlags, CPoint point) {
   if (GetAlbumState().editLocked) return;
-  if (m_cropMode || m_referenceCommand) {
+  if (m_cropMode) {
+    // No keeps the mode and drops only the band being drawn.
+    if (AfxMessageBox("写真の切り出しを終了しますか？", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+      EndCrop();
+    } else {
+      m_mouseMode = 0;
+    }
+    Invalidate(FALSE);
+    return;
+  }
+  if (m_referenceCommand) {
     EndEdit();
     return;
   }

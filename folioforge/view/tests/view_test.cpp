@@ -1018,6 +1018,16 @@ TEST_F(AlbumViewTest, CropMakesACutOutCopyOfThePhoto) {
   EXPECT_TRUE(cut->m_selected);
   EXPECT_FALSE(w->m_cropMode);
   EXPECT_FALSE(frame_->m_bar.IsTextLocked());
+  // A right click asks before the mode ends.
+  view_->RunCommand(IDV_CROP);
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDNO, "写真の切り出しを終了しますか？");
+  hook.AnswerMessageBox(IDYES, "写真の切り出しを終了しますか？");
+  Mouse(w, WM_RBUTTONDOWN, Px(1, 1), MK_RBUTTON);
+  EXPECT_TRUE(w->m_cropMode);
+  Mouse(w, WM_RBUTTONDOWN, Px(1, 1), MK_RBUTTON);
+  EXPECT_FALSE(w->m_cropMode);
+  EXPECT_EQ(hook.PendingAnswers(), 0u);
 }
 
 }  // namespace
