@@ -6,9 +6,6 @@
 #include "AlbumApp.h"
 #include "AlbumDoc.h"
 #include "ConfigSheet.h"
-#include "JpegOutputDlg.h"
-#include "OutputRun.h"
-#include "AlbumMergeDlg.h"
 #include "AlbumObjects.h"
 #include "PageImage.h"
 #include "PrintSettingDlg.h"
@@ -17,7 +14,6 @@
 #include "AlbumView.h"
 #include "PageList.h"
 #include "PageManagerLink.h"
-#include "WebOutputDlg.h"
 #include "resource.h"
 #include "win/pathmap.h"
 
@@ -109,10 +105,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(ID_HELP_PDF_MANUAL, OnPdfManual)
   ON_COMMAND(ID_HELP_HOME_PAGE, OnHomePage)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_PAGE, OnUpdatePagePane)
-  ON_COMMAND(ID_FILE_JPEG_OUTPUT, OnJpegOutput)
-  ON_COMMAND(ID_FILE_WEB_OUTPUT, OnWebOutput)
   ON_COMMAND(ID_TOOL_SETTINGS, OnSettings)
-  ON_COMMAND(ID_FILE_MERGE_ALBUMS, OnMergeAlbums)
   ON_COMMAND(ID_FILE_PRINT_SETTINGS, OnPrintSettings)
   // Every other command of the menus and bars is answered by the view, the
   // document or the application; one that nothing answers yet is disabled.
@@ -502,44 +495,11 @@ int CMainFrame::SetPageManagerLoading(int value) {
   return 0;
 }
 
-void CMainFrame::OnJpegOutput() {
-  CQVDoc* doc = DYNAMIC_DOWNCAST(CQVDoc, GetActiveDocument());
-  if (!doc) return;
-  // Declining to write into an existing image folder opens the dialog again
-  // with the settings just stored.
-  for (;;) {
-    CJpegOutputDlg dlg(this, doc->Pages().GetCount(), "JPEGファイルとして保存");
-    if (dlg.DoModal() != IDOK) return;
-    OutputRunResult r = RunJpegOutput(doc->Pages(), doc->GetAlbumName(), dlg.GetFolder(), dlg.GetStartPage(),
-                                      dlg.GetEndPage(), dlg.GetQuality(), dlg.GetResolution(), dlg.m_openFolder);
-    if (r != OUTPUT_ASK_AGAIN) return;
-  }
-}
-
-void CMainFrame::OnWebOutput() {
-  CQVDoc* doc = DYNAMIC_DOWNCAST(CQVDoc, GetActiveDocument());
-  if (!doc) return;
-  // Declining to replace an existing page opens the dialog again.
-  for (;;) {
-    CWebOutputDlg dlg(this, doc->Pages().GetCount(), "Webページとして保存", doc->GetAlbumName());
-    if (dlg.DoModal() != IDOK) return;
-    OutputRunResult r = RunWebOutput(doc->Pages(), dlg.m_path, dlg.GetStartPage(), dlg.GetEndPage(), dlg.GetQuality(),
-                                     dlg.GetResolution(), dlg.m_open);
-    if (r != OUTPUT_ASK_AGAIN) return;
-  }
-}
-
 void CMainFrame::OnSettings() {
   CConfigSheet sheet("各種設定", nullptr, 0);
   if (sheet.DoModal() != IDOK) return;
   // A changed always-on-top option takes effect at once.
   UpdateZOrder(FALSE);
-}
-
-void CMainFrame::OnMergeAlbums() {
-  // The open album stays as it is; the new album is opened later like any other.
-  CAlbumMergeDlg dlg(nullptr, GetAlbumState().constructionNo);
-  dlg.DoModal();
 }
 
 void CMainFrame::OnPrintSettings() {

@@ -80,10 +80,7 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnHomePage();
   afx_msg void OnUpdatePagePane(CCmdUI* pCmdUI);
   afx_msg void OnUpdatePendingCommand(CCmdUI* pCmdUI);
-  afx_msg void OnJpegOutput();
-  afx_msg void OnWebOutput();
   afx_msg void OnSettings();
-  afx_msg void OnMergeAlbums();
   afx_msg void OnPrintSettings();
   DECLARE_MESSAGE_MAP()
 

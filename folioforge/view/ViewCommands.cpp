@@ -8,6 +8,10 @@
 #include <memory>
 
 #include "AlbumHelpers.h"
+#include "AlbumMergeDlg.h"
+#include "JpegOutputDlg.h"
+#include "OutputRun.h"
+#include "WebOutputDlg.h"
 #include "AlbumOps.h"
 #include "PathFunc.h"
 #include "AlbumPropertyDlg.h"
@@ -29,7 +33,7 @@ const UINT kToolCommands[] = {
     IDV_AUTO_LAYOUT, IDV_TEMPLATE_LAYOUT, IDV_SAVE_TEMPLATE, IDV_RELEASE_LAYOUT, IDV_FREE_LAYOUT,
     IDV_REFRESH_DB,  IDV_CLEAN_UP,        IDV_FILE_PARTIAL,  IDV_FILE_OLD_ALBUM, IDV_FILE_PROPERTY,
     IDV_SLIDE_SHOW,  IDV_PHOTO_SLIDE,     IDV_TEMPLATE_EXPORT, IDV_TEMPLATE_IMPORT, IDV_CROP,
-    IDV_FILE_APPEND, IDV_FILE_DELETE,
+    IDV_FILE_APPEND, IDV_FILE_DELETE,     IDV_FILE_JPEG,   IDV_FILE_WEB,       IDV_FILE_MERGE,
 };
 
 // The copy of template folders, asking about each template that exists
@@ -158,6 +162,36 @@ BOOL CQVView::RunToolCommand(UINT id) {
       DestroyCardWnds();
       doc->AppendAlbumFile(path);
       CreateCardWnds();
+      return TRUE;
+    }
+    case IDV_FILE_JPEG: {
+      CQVDoc* doc = GetDocument();
+      // Declining to write into an existing image folder opens the dialog
+      // again with the settings just stored.
+      for (;;) {
+        CJpegOutputDlg dlg(this, GetPageCount(), "JPEGファイルとして保存");
+        if (dlg.DoModal() != IDOK) return TRUE;
+        OutputRunResult r = RunJpegOutput(doc->Pages(), doc->GetAlbumName(), dlg.GetFolder(), dlg.GetStartPage(),
+                                          dlg.GetEndPage(), dlg.GetQuality(), dlg.GetResolution(), dlg.m_openFolder);
+        if (r != OUTPUT_ASK_AGAIN) return TRUE;
+      }
+    }
+    case IDV_FILE_WEB: {
+      CQVDoc* doc = GetDocument();
+      // Declining to replace an existing page opens the dialog again.
+      for (;;) {
+        CWebOutputDlg dlg(this, GetPageCount(), "Webページとして保存", doc->GetAlbumName());
+        if (dlg.DoModal() != IDOK) return TRUE;
+        OutputRunResult r = RunWebOutput(doc->Pages(), dlg.m_path, dlg.GetStartPage(), dlg.GetEndPage(),
+                                         dlg.GetQuality(), dlg.GetResolution(), dlg.m_open);
+        if (r != OUTPUT_ASK_AGAIN) return TRUE;
+      }
+    }
+    case IDV_FILE_MERGE: {
+      // The open album stays as it is; the new album is opened later like
+      // any other.
+      CAlbumMergeDlg dlg(nullptr, GetAlbumState().constructionNo);
+      dlg.DoModal();
       return TRUE;
     }
     case IDV_FILE_DELETE: {

@@ -216,7 +216,7 @@ TEST(MainFrame, CommandsNothingAnswersAreDisabled) {
     UINT id;
     bool enabled;
   } cases[] = {
-      {32787, true},   // the frame's JPEG output
+      {32787, false},  // the view's JPEG output: no view in this frame
       {33035, true},   // the frame's settings sheet
       {57664, true},   // the application's about box
       {32917, true},   // the application's help
@@ -224,7 +224,7 @@ TEST(MainFrame, CommandsNothingAnswersAreDisabled) {
       {33087, true},   // the frame's manual
       {147, true},     // a bar toggle
       {32988, false},  // the view's slide show: no view in this frame
-      {33002, true},   // the album merge
+      {33002, false},  // the view's album merge
       {32944, false},  // the view's album properties
       {32821, true},   // the print settings
       {32880, false},  // the view's older album

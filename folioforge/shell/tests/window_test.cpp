@@ -297,7 +297,8 @@ TEST_F(AlbumWindowTest, ViewCommandsOpenTheirDialogs) {
   } cases[] = {
       {IDV_AUTO_LAYOUT, 129},    {IDV_TEMPLATE_LAYOUT, 373}, {IDV_FREE_LAYOUT, 348},
       {IDV_FILE_PARTIAL, 214},   {IDV_FILE_PROPERTY, 243},   {IDV_FILE_APPEND, 1554},
-      {IDV_FILE_DELETE, 1554},
+      {IDV_FILE_DELETE, 1554},   {IDV_FILE_JPEG, 205},       {IDV_FILE_WEB, 1559},
+      {IDV_FILE_MERGE, 304},
   };
   for (const Case& c : cases) {
     AfxTestHook hook;
