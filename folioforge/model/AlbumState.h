@@ -62,6 +62,8 @@ struct AlbumHooks {
   std::function<void(int from)> rebuildThumbnails;
   std::function<void(int first, int last)> refreshThumbnails;
   std::function<void(BOOL loading)> setPageManagerLoading;
+  // Clears the page manager's selection and shows the current page there.
+  std::function<void(BOOL invalidate)> updatePageManager;
   // The status bar's automatic layout pane after the layout was switched off.
   std::function<void()> autoLayoutChanged;
   // The text of a photo's description from the photo database; FALSE when

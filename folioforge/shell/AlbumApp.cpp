@@ -16,6 +16,7 @@
 #include "KeyPath.h"
 #include "LanchChk.h"
 #include "MainFrm.h"
+#include "PageManagerLink.h"
 #include "TemplateFile.h"
 #include "resource.h"
 #include "shell/shell.h"
@@ -54,6 +55,10 @@ END_MESSAGE_MAP()
 CAlbumApp::CAlbumApp() {
   GetAlbumState().UpdatePaperSize();
   InitPrintSetup(m_printSetup);
+}
+
+CAlbumApp::~CAlbumApp() {
+  if (GetPageManagerLink() == m_pageManager.get()) SetPageManagerLink(nullptr);
 }
 
 CAlbumApp* GetAlbumApp() { return (CAlbumApp*)AfxGetApp(); }
@@ -104,6 +109,13 @@ BOOL CAlbumApp::InitInstance() {
     if (HWND running = FindWindowWithProp("DorozOdadu")) BringForward(running);
     return FALSE;
   }
+  // The view asks before pasting dropped photos while this option is on,
+  // and keeps the user's answer in it.
+  CQVView::s_pDropCheckMsg = &m_dropCheckMsg;
+  CQVView::s_pPhotoItemNames = &m_pictureFields;
+  CQVView::s_pShowSelectLayout = &m_showSelectLayout;
+  m_pageManager.reset(new CPageManagerBarLink);
+  SetPageManagerLink(m_pageManager.get());
   AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQVDoc), RUNTIME_CLASS(CMainFrame),
                                         RUNTIME_CLASS(CQVView)));
   CAlbumCommandLineInfo info(m_cmd);
@@ -146,6 +158,11 @@ int CAlbumApp::ExitInstance() {
       BringForward(photo);
     }
   }
+  if (GetPageManagerLink() == m_pageManager.get()) SetPageManagerLink(nullptr);
+  m_pageManager.reset();
+  CQVView::s_pDropCheckMsg = nullptr;
+  CQVView::s_pPhotoItemNames = nullptr;
+  CQVView::s_pShowSelectLayout = nullptr;
   return CWinApp::ExitInstance();
 }
 
@@ -194,6 +211,7 @@ void CAlbumApp::ExchangeEnvSettings(BOOL bLoad) {
       {"APP_DefXCount", &st.autoLayout.columns, 1},  {"APP_DefYCount", &st.autoLayout.rows, 3},
       {"APP_DefDirection", &st.autoLayout.direction, 1}, {"DropCheckMsg", &m_dropCheckMsg, 1},
       {"ShowSelectLayout", &m_showSelectLayout, 1},  {"AlwaysOnTop", &m_alwaysOnTop, 0},
+      {"LargeBar", &m_largeBar, 1},
   };
   for (const Key& k : keys) {
     if (bLoad)
@@ -236,6 +254,9 @@ void CAlbumApp::SetEditLock(BOOL lock) {
   CFrameWnd* frame = (CFrameWnd*)m_pMainWnd;
   if (frame) {
     if (CQVDoc* doc = (CQVDoc*)frame->GetActiveDocument()) doc->UpdateTitle();
+    // Locked pages cannot be selected in the page manager.
+    if (lock)
+      if (CMainFrame* main = DYNAMIC_DOWNCAST(CMainFrame, frame)) main->RefreshPageManager();
   }
 }
 

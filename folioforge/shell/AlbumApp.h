@@ -5,12 +5,15 @@
 #pragma once
 #include <afxwin.h>
 
+#include <memory>
+
 #include "CommandLine.h"
 #include "PrintSetup.h"
 
 class CAlbumApp : public CWinApp {
  public:
   CAlbumApp();
+  ~CAlbumApp() override;
   BOOL InitInstance() override;
   BOOL OnIdle(LONG lCount) override;
   int ExitInstance() override;
@@ -65,6 +68,8 @@ class CAlbumApp : public CWinApp {
   int m_layoutColumns = 1;
   int m_layoutRows = 3;
   HANDLE m_hInstanceMutex = nullptr;
+  // The page manager bar of the main frame.
+  std::unique_ptr<class CPageManagerBarLink> m_pageManager;
   BOOL m_bDuplicate = FALSE;
 
  protected:

@@ -6,12 +6,7 @@
 #include "AlbumApp.h"
 #include "AlbumDoc.h"
 #include "ConfigSheet.h"
-#include "JpegOutputDlg.h"
-#include "OutputRun.h"
-#include "AlbumMergeDlg.h"
 #include "AlbumObjects.h"
-#include "AlbumPropertyDlg.h"
-#include "OldAlbum.h"
 #include "PageImage.h"
 #include "PrintSettingDlg.h"
 #include <afxdlgs.h>
@@ -19,16 +14,14 @@
 #include "AlbumView.h"
 #include "PageList.h"
 #include "PageManagerLink.h"
-#include "SlideShowDlg.h"
-#include "WebOutputDlg.h"
 #include "resource.h"
 #include "win/pathmap.h"
 
 namespace {
 
-CPageManagerLink* g_pageLink = nullptr;
-
 const CSize kLargeImage(34, 27);
+// "大きなツールバー": text labels under the buttons, or images only.
+const UINT kLargeBarsCommand = 33003;
 const char kBarProfile[] = "ControlBar";
 const char kOptionsKey[] = "SOFTWARE\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS";
 
@@ -66,8 +59,6 @@ const BarSpec kBars[] = {
      kObjectAddText, 6, FALSE},
 };
 
-const UINT kIndicators[] = {ID_INDICATOR_PAGE, ID_SEPARATOR, ID_INDICATOR_AUTO_LAYOUT};
-
 // The visible photo management window, when it is not minimised.
 CWnd* PhotoWindow() {
   HWND h = CAlbumApp::FindWindowWithProp("HolloDatabase");
@@ -86,9 +77,6 @@ BOOL PathIsFile(const CString& path) {
 }
 
 }  // namespace
-
-void SetPageManagerLink(CPageManagerLink* link) { g_pageLink = link; }
-CPageManagerLink* GetPageManagerLink() { return g_pageLink; }
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
@@ -112,19 +100,13 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_UPDATE_COMMAND_UI_RANGE(ID_THUMB_SMALL, ID_THUMB_LARGE, OnUpdateThumbSize)
   ON_COMMAND(ID_VIEW_ZOOM_POPUP, OnZoomPopup)
   ON_COMMAND(ID_PAGE_LAYOUT_POPUP, OnLayoutPopup)
+  ON_COMMAND(kLargeBarsCommand, OnLargeBars)
+  ON_UPDATE_COMMAND_UI(kLargeBarsCommand, OnUpdateLargeBars)
   ON_COMMAND(ID_HELP_PDF_MANUAL, OnPdfManual)
   ON_COMMAND(ID_HELP_HOME_PAGE, OnHomePage)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_PAGE, OnUpdatePagePane)
-  ON_COMMAND(ID_FILE_JPEG_OUTPUT, OnJpegOutput)
-  ON_COMMAND(ID_FILE_WEB_OUTPUT, OnWebOutput)
   ON_COMMAND(ID_TOOL_SETTINGS, OnSettings)
-  ON_COMMAND(ID_TOOL_SLIDE_SHOW, OnSlideShow)
-  ON_COMMAND(ID_FILE_MERGE_ALBUMS, OnMergeAlbums)
-  ON_COMMAND(ID_FILE_ALBUM_PROPERTY, OnAlbumProperty)
-  ON_COMMAND(ID_FILE_OLD_ALBUM, OnOldAlbum)
   ON_COMMAND(ID_FILE_PRINT_SETTINGS, OnPrintSettings)
-  ON_COMMAND(ID_OBJECT_PHOTO_SLIDE, OnPhotoSlide)
-  ON_UPDATE_COMMAND_UI(ID_OBJECT_PHOTO_SLIDE, OnUpdatePhotoSlide)
   // Every other command of the menus and bars is answered by the view, the
   // document or the application; one that nothing answers yet is disabled.
   ON_UPDATE_COMMAND_UI_RANGE(5003, 5007, OnUpdatePendingCommand)
@@ -132,7 +114,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_UPDATE_COMMAND_UI_RANGE(57600, 57700, OnUpdatePendingCommand)
 END_MESSAGE_MAP()
 
-CPageManagerLink* CMainFrame::PageLink() const { return m_pPageBar && m_pPageBar->GetSafeHwnd() ? g_pageLink : nullptr; }
+CPageManagerLink* CMainFrame::PageLink() const {
+  return m_pPageBar && m_pPageBar->GetSafeHwnd() ? GetPageManagerLink() : nullptr;
+}
 
 BOOL CMainFrame::HasPageManager() const { return PageLink() != nullptr; }
 
@@ -143,9 +127,7 @@ void CMainFrame::InitBarTexts() {
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
 
-  if (!m_statusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP, AFX_IDW_STATUS_BAR) ||
-      !m_statusBar.SetIndicators(kIndicators, 3))
-    return -1;
+  if (!m_statusBar.CreateBar(this)) return -1;
   // The middle pane stretches and holds the progress bar while one runs.
   m_statusBar.SetPaneInfo(1, ID_SEPARATOR, SBPS_STRETCH | SBPS_NOBORDERS, 0);
   {
@@ -176,42 +158,42 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   ShowControlBar(&m_objectEditBar, FALSE, FALSE);
   ShowControlBar(&m_objectAddBar, FALSE, FALSE);
 
-  if (!m_ruledLineBar.Create(this, IDD_RULED_LINE_BAR,
-                             WS_CHILD | CBRS_GRIPPER | CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT | CBRS_TOOLTIPS |
-                                 CBRS_FLYBY | CBRS_SIZE_DYNAMIC,
-                             IDW_RULED_LINE_BAR))
+  if (!m_ruledLineBar.CreateBar(this, WS_CHILD | CBRS_GRIPPER | CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT | CBRS_TOOLTIPS |
+                                          CBRS_FLYBY | CBRS_SIZE_DYNAMIC))
     return -1;
   m_ruledLineBar.SetWindowText("罫線ツール");
   m_ruledLineBar.EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
   DockControlBar(&m_ruledLineBar, AFX_IDW_DOCKBAR_RIGHT);
   ShowControlBar(&m_ruledLineBar, FALSE, FALSE);
 
-  if (g_pageLink) {
-    m_pPageBar = g_pageLink->CreateBar(this, IDW_PAGE_MANAGER_BAR);
+  if (CPageManagerLink* link = GetPageManagerLink()) {
+    m_pPageBar = link->CreateBar(this, IDW_PAGE_MANAGER_BAR);
     if (!m_pPageBar) return -1;
     m_pPageBar->SetBarStyle(m_pPageBar->GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
     m_pPageBar->EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(m_pPageBar, AFX_IDW_DOCKBAR_LEFT);
     ShowControlBar(m_pPageBar, TRUE, FALSE);
-    g_pageLink->LoadSizes(kBarProfile);
+    link->LoadSizes(kBarProfile);
   }
 
   CAlbumApp* app = GetAlbumApp();
+  if (app) app->ExchangeEnvSettings(TRUE);
   if (app && !app->m_largeBar) SetToolBarSize(FALSE);
   if (VerifyBarState(kBarProfile)) LoadBarState(kBarProfile);
   RecalcLayout();
   if (app) {
-    app->ExchangeEnvSettings(TRUE);
     LoadPrintSetup(app->m_printSetup);
     app->m_printStartNumber = LoadPrintStartNumber();
   }
   UpdateZOrder(TRUE);
+  m_statusBar.UpdateAutoLayoutPane();
   // The album model tells the page manager of its page changes through the
   // frame (page indexes as the model numbers them).
   AlbumHooks& hooks = GetAlbumHooks();
   hooks.rebuildThumbnails = [this](int from) { RebuildPageThumbnails(from); };
   hooks.refreshThumbnails = [this](int first, int last) { RefreshPageThumbnails(first, last); };
   hooks.setPageManagerLoading = [this](BOOL loading) { SetPageManagerLoading(loading ? 1 : 0); };
+  hooks.updatePageManager = [this](BOOL invalidate) { UpdatePageManager(invalidate); };
   return 0;
 }
 
@@ -260,6 +242,7 @@ void CMainFrame::OnDestroy() {
   hooks.rebuildThumbnails = nullptr;
   hooks.refreshThumbnails = nullptr;
   hooks.setPageManagerLoading = nullptr;
+  hooks.updatePageManager = nullptr;
   CFrameWnd::OnDestroy();
   if (CAlbumApp* app = GetAlbumApp()) {
     app->ExchangeEnvSettings(FALSE);
@@ -359,6 +342,18 @@ void CMainFrame::PopupUnderButton(CToolBar* bar, UINT buttonId, UINT menuId) {
   menu.DestroyMenu();
 }
 
+void CMainFrame::OnLargeBars() {
+  CAlbumApp* app = GetAlbumApp();
+  if (!app) return;
+  app->m_largeBar = app->m_largeBar ? 0 : 1;
+  SetToolBarSize(app->m_largeBar);
+}
+
+void CMainFrame::OnUpdateLargeBars(CCmdUI* pCmdUI) {
+  CAlbumApp* app = GetAlbumApp();
+  pCmdUI->SetCheck(app && app->m_largeBar ? 1 : 0);
+}
+
 void CMainFrame::OnZoomPopup() { PopupUnderButton(&m_albumBar, ID_VIEW_ZOOM_POPUP, IDR_ZOOM_MENU); }
 
 void CMainFrame::OnLayoutPopup() { PopupUnderButton(&m_pageEditBar, ID_PAGE_LAYOUT_POPUP, IDR_LAYOUT_MENU); }
@@ -401,10 +396,8 @@ void CMainFrame::OnHomePage() {
 
 void CMainFrame::OnUpdatePagePane(CCmdUI* pCmdUI) {
   pCmdUI->Enable(TRUE);
-  if (m_pageText.IsEmpty() && m_cardText.IsEmpty()) return;
-  CString text;
-  text.Format("ページ %s - カード %s", (LPCTSTR)m_pageText, (LPCTSTR)m_cardText);
-  pCmdUI->SetText(text);
+  CString text = m_statusBar.GetPageText();
+  if (!text.IsEmpty()) pCmdUI->SetText(text);
 }
 
 void CMainFrame::OnUpdatePendingCommand(CCmdUI* pCmdUI) {
@@ -502,151 +495,11 @@ int CMainFrame::SetPageManagerLoading(int value) {
   return 0;
 }
 
-void CMainFrame::OnJpegOutput() {
-  CQVDoc* doc = DYNAMIC_DOWNCAST(CQVDoc, GetActiveDocument());
-  if (!doc) return;
-  // Declining to write into an existing image folder opens the dialog again
-  // with the settings just stored.
-  for (;;) {
-    CJpegOutputDlg dlg(this, doc->Pages().GetCount(), "JPEGファイルとして保存");
-    if (dlg.DoModal() != IDOK) return;
-    OutputRunResult r = RunJpegOutput(doc->Pages(), doc->GetAlbumName(), dlg.GetFolder(), dlg.GetStartPage(),
-                                      dlg.GetEndPage(), dlg.GetQuality(), dlg.GetResolution(), dlg.m_openFolder);
-    if (r != OUTPUT_ASK_AGAIN) return;
-  }
-}
-
-void CMainFrame::OnWebOutput() {
-  CQVDoc* doc = DYNAMIC_DOWNCAST(CQVDoc, GetActiveDocument());
-  if (!doc) return;
-  // Declining to replace an existing page opens the dialog again.
-  for (;;) {
-    CWebOutputDlg dlg(this, doc->Pages().GetCount(), "Webページとして保存", doc->GetAlbumName());
-    if (dlg.DoModal() != IDOK) return;
-    OutputRunResult r = RunWebOutput(doc->Pages(), dlg.m_path, dlg.GetStartPage(), dlg.GetEndPage(), dlg.GetQuality(),
-                                     dlg.GetResolution(), dlg.m_open);
-    if (r != OUTPUT_ASK_AGAIN) return;
-  }
-}
-
 void CMainFrame::OnSettings() {
   CConfigSheet sheet("各種設定", nullptr, 0);
   if (sheet.DoModal() != IDOK) return;
   // A changed always-on-top option takes effect at once.
   UpdateZOrder(FALSE);
-}
-
-namespace {
-// The first selected object of the view's current card.
-CComDataObject* SelectedObject(CQVDoc* doc, CQVView* view) {
-  if (!doc || !view || view->m_card < 0) return nullptr;
-  CCardObject* card = doc->Pages().GetCard(view->m_page, view->m_card);
-  if (!card) return nullptr;
-  for (int i = 0; i < card->GetCount(); ++i) {
-    CComDataObject* o = card->GetObject(i);
-    if (o && o->m_selected) return o;
-  }
-  return nullptr;
-}
-}  // namespace
-
-void CMainFrame::RunSlideShow(BOOL fromSelection) {
-  CQVDoc* doc = DYNAMIC_DOWNCAST(CQVDoc, GetActiveDocument());
-  if (!doc) return;
-  CQVView* view = DYNAMIC_DOWNCAST(CQVView, GetActiveView());
-  CSlideShowDlg dlg(doc->Pages(), this);
-  if (fromSelection) {
-    CPictureObject* pic = DYNAMIC_DOWNCAST(CPictureObject, SelectedObject(doc, view));
-    if (!pic) {
-      AfxMessageBox("画像が選択されていません。", MB_OK);
-      return;
-    }
-    dlg.SetStartPicture(view->m_page, view->m_card, pic->GetNumber());
-  }
-  dlg.showPicturePage = [this, doc](const SLIDEENTRY& e) {
-    CAlbumApp* app = GetAlbumApp();
-    if (app && app->GetCurrentPage() != e.page + 1) {
-      app->SetCurrentPage(e.page + 1);
-      UpdatePageManager(FALSE);
-    }
-    if (doc->m_pView) {
-      doc->m_pView->SelectCard(e.card);
-      doc->m_pView->DestroyCardWindows();
-      doc->m_pView->BuildCardWindows();
-    }
-    if (app && app->IsEditLocked()) return;
-    if (CCardObject* card = doc->Pages().GetCard(e.page, e.card)) {
-      for (int i = 0; i < card->GetCount(); ++i)
-        if (CComDataObject* o = card->GetObject(i)) o->m_selected = i == e.object ? 1 : 0;
-    }
-    if (CView* v = GetActiveView()) v->Invalidate();
-  };
-  dlg.DoModal();
-}
-
-void CMainFrame::OnSlideShow() { RunSlideShow(FALSE); }
-
-void CMainFrame::OnPhotoSlide() { RunSlideShow(TRUE); }
-
-void CMainFrame::OnUpdatePhotoSlide(CCmdUI* pCmdUI) {
-  CQVDoc* doc = DYNAMIC_DOWNCAST(CQVDoc, GetActiveDocument());
-  CPictureObject* pic =
-      DYNAMIC_DOWNCAST(CPictureObject, SelectedObject(doc, DYNAMIC_DOWNCAST(CQVView, GetActiveView())));
-  pCmdUI->Enable(pic && !pic->m_path.IsEmpty());
-}
-
-void CMainFrame::OnMergeAlbums() {
-  // The open album stays as it is; the new album is opened later like any other.
-  CAlbumMergeDlg dlg(nullptr, GetAlbumState().constructionNo);
-  dlg.DoModal();
-}
-
-void CMainFrame::OnAlbumProperty() {
-  CQVDoc* doc = DYNAMIC_DOWNCAST(CQVDoc, GetActiveDocument());
-  CAlbumPropertyDlg dlg(this, doc ? doc->GetAlbumRow() : -1);
-  dlg.DoModal();
-}
-
-void CMainFrame::OnOldAlbum() {
-  CQVDoc* doc = DYNAMIC_DOWNCAST(CQVDoc, GetActiveDocument());
-  if (!doc || !doc->ConfirmSave()) return;
-  CWinApp* app = AfxGetApp();
-  CString start = app ? app->GetProfileString("Env", "OldAlbName", "") : CString();
-  CString path;
-  {
-    CWaitCursor wait;
-    CFileDialog dlg(TRUE, nullptr, start, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,
-                    "アルバムファイル (*.hlx)|*.hlx||", this);
-    dlg.m_ofn.lpstrTitle = "旧バージョンのアルバムを開く";
-    if (dlg.DoModal() != IDOK) return;
-    path = dlg.GetPathName();
-  }
-  doc->SaveUndo(TRUE, TRUE);
-  CAlbumViewLink* view = doc->m_pView;
-  if (view) view->DestroyCardWindows();
-  COldAlbumReader reader;
-  if (reader.ReadOldAlbum(path, doc->Pages()) == 1) {
-    // An older album is shown for reference only: no construction, no
-    // editing, no saving over it.
-    AlbumState& st = GetAlbumState();
-    st.constructionNo = -1;
-    st.editLocked = TRUE;
-    doc->m_referenceMode = 1;
-    doc->SetAlbumName(path);
-    char fname[256] = {0};
-    _splitpath(path, nullptr, nullptr, fname, nullptr);
-    CString title;
-    title.Format("[ %s ]", fname);
-    doc->SetTitle(title);
-    doc->SetModifiedFlag(FALSE);
-  }
-  if (view) {
-    view->SetCurrentPage(0);
-    view->SelectCard(0);
-    view->SetPaperDirection(1);
-    view->BuildCardWindows();
-  }
-  if (app) app->WriteProfileString("Env", "OldAlbName", path);
 }
 
 void CMainFrame::OnPrintSettings() {

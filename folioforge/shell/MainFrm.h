@@ -6,6 +6,8 @@
 #include <afxwin.h>
 
 #include <BCMenu.h>
+#include "DrawBar.h"
+#include "MainStatusBar.h"
 #include <widgets/ResizingDialog.h>
 #include <widgets/ToolBar24.h>
 
@@ -39,16 +41,13 @@ class CMainFrame : public CFrameWnd {
   int SetPageManagerLoading(int value);
   BOOL HasPageManager() const;
 
-  // Texts the view sets when the current page changes: "%3d/%3d" and "%d×%d".
-  CString m_pageText;
-  CString m_cardText;
-
   CToolBarWT m_albumBar;
   CToolBarWT m_objectEditBar;
   CToolBarWT m_pageEditBar;
   CToolBarWT m_objectAddBar;
-  CStatusBar m_statusBar;
-  CDialogBar m_ruledLineBar;
+  // The page and card pane shows the texts the view keeps in the bar.
+  CMainStatusBar m_statusBar;
+  CDrawBar m_ruledLineBar;
   CControlBar* m_pPageBar = nullptr;
   BCMenu m_menu;
   edelcore::CWndSnap m_snap;
@@ -75,23 +74,15 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnUpdateThumbSize(CCmdUI* pCmdUI);
   afx_msg void OnZoomPopup();
   afx_msg void OnLayoutPopup();
+  afx_msg void OnLargeBars();
+  afx_msg void OnUpdateLargeBars(CCmdUI* pCmdUI);
   afx_msg void OnPdfManual();
   afx_msg void OnHomePage();
   afx_msg void OnUpdatePagePane(CCmdUI* pCmdUI);
   afx_msg void OnUpdatePendingCommand(CCmdUI* pCmdUI);
-  afx_msg void OnJpegOutput();
-  afx_msg void OnWebOutput();
   afx_msg void OnSettings();
-  afx_msg void OnSlideShow();
-  afx_msg void OnMergeAlbums();
-  afx_msg void OnAlbumProperty();
-  afx_msg void OnOldAlbum();
   afx_msg void OnPrintSettings();
-  afx_msg void OnPhotoSlide();
-  afx_msg void OnUpdatePhotoSlide(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
-
-  void RunSlideShow(BOOL fromSelection);
 
   CControlBar* BarOfCommand(UINT id);
   void PopupUnderButton(CToolBar* bar, UINT buttonId, UINT menuId);

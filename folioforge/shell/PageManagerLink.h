@@ -31,3 +31,32 @@ class CPageManagerLink {
 
 void SetPageManagerLink(CPageManagerLink* link);
 CPageManagerLink* GetPageManagerLink();
+
+class CPageManageCtrlBar;
+
+// The link over the program's page manager bar: the bar works on the
+// application's open album and sends the commands it does not answer to
+// the main frame.
+class CPageManagerBarLink : public CPageManagerLink {
+ public:
+  CPageManagerBarLink();
+  ~CPageManagerBarLink() override;
+  CControlBar* CreateBar(CFrameWnd* frame, UINT id) override;
+  void LoadSizes(LPCTSTR profile) override;
+  void SaveSizes(LPCTSTR profile) override;
+  void SetRedraw(BOOL redraw) override;
+  int RefreshPageRange(int from, int to) override;
+  void SyncPageEntries(int page) override;
+  void Refresh() override;
+  void SelectPage(int page, BOOL invalidate) override;
+  void RedrawCells() override;
+  void SetLoading(int value) override;
+  void SetThumbSize(int index) override;
+  int GetThumbSizeIndex() override;
+  void MouseWheel(UINT flags, short delta, CPoint point) override;
+  CPageManageCtrlBar* Bar() const { return m_bar; }
+
+ private:
+  class CAppPageHost* m_host;
+  CPageManageCtrlBar* m_bar = nullptr;
+};

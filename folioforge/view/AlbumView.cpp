@@ -3,15 +3,18 @@
 #include <algorithm>
 
 #include "AlbumObjects.h"
+#include "AlbumOps.h"
 #include "AlbumState.h"
 #include "CardWnd.h"
 #include "DrawBar.h"
 #include "DrawPrimitives.h"
 #include "DropData.h"
+#include "LayoutDialogs.h"
 #include "MainStatusBar.h"
 #include "PageList.h"
 #include "RotatedPicture.h"
 #include "ViewDialogs.h"
+#include "TemplateFile.h"
 #include "ViewDropTarget.h"
 
 namespace {
@@ -44,6 +47,8 @@ struct RotationInstaller {
 }  // namespace
 
 int* CQVView::s_pDropCheckMsg = nullptr;
+const CStringArray* CQVView::s_pPhotoItemNames = nullptr;
+int* CQVView::s_pShowSelectLayout = nullptr;
 
 namespace {
 struct Preset {
@@ -164,6 +169,35 @@ BEGIN_MESSAGE_MAP(CQVView, CView)
   VIEW_COMMAND(IDV_ROTATE_RIGHT)
   VIEW_COMMAND(IDV_ROTATE_LEFT)
   VIEW_COMMAND(IDV_SERVICE_SIZE)
+  VIEW_COMMAND(IDV_ROTATE_MINUS1)
+  VIEW_COMMAND(IDV_ROTATE_MINUS10)
+  VIEW_COMMAND(IDV_ROTATE_MINUS900)
+  VIEW_COMMAND(IDV_ROTATE_PLUS1)
+  VIEW_COMMAND(IDV_ROTATE_PLUS10)
+  VIEW_COMMAND(IDV_ROTATE_PLUS900)
+  VIEW_COMMAND(IDV_NUDGE_UP)
+  VIEW_COMMAND(IDV_NUDGE_DOWN)
+  VIEW_COMMAND(IDV_NUDGE_LEFT)
+  VIEW_COMMAND(IDV_NUDGE_RIGHT)
+  VIEW_COMMAND(IDV_AUTO_LAYOUT)
+  VIEW_COMMAND(IDV_TEMPLATE_LAYOUT)
+  VIEW_COMMAND(IDV_SAVE_TEMPLATE)
+  VIEW_COMMAND(IDV_RELEASE_LAYOUT)
+  VIEW_COMMAND(IDV_REFRESH_DB)
+  VIEW_COMMAND(IDV_CLEAN_UP)
+  VIEW_COMMAND(IDV_FILE_PARTIAL)
+  VIEW_COMMAND(IDV_FILE_OLD_ALBUM)
+  VIEW_COMMAND(IDV_FILE_PROPERTY)
+  VIEW_COMMAND(IDV_SLIDE_SHOW)
+  VIEW_COMMAND(IDV_PHOTO_SLIDE)
+  VIEW_COMMAND(IDV_TEMPLATE_EXPORT)
+  VIEW_COMMAND(IDV_TEMPLATE_IMPORT)
+  VIEW_COMMAND(IDV_CROP)
+  VIEW_COMMAND(IDV_FILE_APPEND)
+  VIEW_COMMAND(IDV_FILE_DELETE)
+  VIEW_COMMAND(IDV_FILE_JPEG)
+  VIEW_COMMAND(IDV_FILE_WEB)
+  VIEW_COMMAND(IDV_FILE_MERGE)
 END_MESSAGE_MAP()
 
 CQVView::CQVView() { g_pView = this; }
@@ -288,9 +322,32 @@ int CQVView::NewAlbumWithLayout() {
     rows = m_defRows;
   }
   st.autoLayout.mode = 0;
-  // The layout selection dialog comes with the template dialogs; until then
-  // a new album starts with the default layout.
-  ResetAlbum(columns, rows);
+  if (!s_pShowSelectLayout || !*s_pShowSelectLayout) {
+    ResetAlbum(columns, rows);
+  } else {
+    // The user chooses the division and how its cards are laid out.
+    NewAlbumLayout choice;
+    CStringArray noNames;
+    int* option = s_pShowSelectLayout;
+    if (!RunNewAlbumLayout(this, s_pPhotoItemNames ? *s_pPhotoItemNames : noNames, choice,
+                           [option](BOOL show) { *option = show ? 1 : 0; })) {
+      ResetAlbum(columns, rows);
+    } else {
+      ResetAlbum(choice.columns, choice.rows);
+      CAlbumOps ops(GetDocument());
+      if (choice.useTemplate) {
+        if (!choice.templatePath.IsEmpty()) ops.ApplyTemplateLayout(choice.templatePath, choice.automatic, TRUE, 0);
+      } else {
+        AUTOCARDINFO info;
+        FillAutoCardInfo(choice.autoSettings, s_pPhotoItemNames ? *s_pPhotoItemNames : noNames, choice.group, info);
+        ops.ApplyAutoLayout(info, choice.position, choice.columns, choice.rows, choice.automatic, TRUE, 0);
+      }
+      // A new album is not a change to save.
+      GetDocument()->SetModifiedFlag(FALSE);
+      DestroyCardWnds();
+      CreateCardWnds();
+    }
+  }
   if (CMainStatusBar* bar = CMainStatusBar::Find()) bar->UpdateAutoLayoutPane();
   return 1;
 }
@@ -666,8 +723,8 @@ BOOL CQVView::OnEraseBkgnd(CDC* pDC) {
 
 // ---------------------------------------------------------------- pages
 
-void CQVView::UpdatePageManager() {
-  if (GetAlbumHooks().refreshThumbnails) GetAlbumHooks().refreshThumbnails(m_page, m_page);
+void CQVView::UpdatePageManager(BOOL bInvalidate) {
+  if (GetAlbumHooks().updatePageManager) GetAlbumHooks().updatePageManager(bInvalidate);
 }
 
 void CQVView::GoToPage(int page) {
@@ -798,6 +855,7 @@ BOOL CQVView::ChangePageLayout() {
   } else {
     AfxMessageBox(kMsgLayoutFailed, MB_ICONERROR);
   }
+  if (GetAlbumHooks().refreshThumbnails) GetAlbumHooks().refreshThumbnails(m_page, m_page);
   UpdatePageManager();
   return TRUE;
 }
@@ -821,6 +879,7 @@ void CQVView::SetPaperDirection(int direction) {
     Invalidate();
     UpdateWindow();
   }
+  if (GetAlbumHooks().refreshThumbnails) GetAlbumHooks().refreshThumbnails(m_page, m_page);
   UpdatePageManager();
 }
 
@@ -1089,6 +1148,7 @@ BOOL CQVView::RunCommand(UINT id) {
     }
   if (IsObjectCommand(id)) return RunObjectCommand(id);
   if (IsDialogCommand(id)) return RunDialogCommand(id);
+  if (IsToolCommand(id)) return RunToolCommand(id);
   return FALSE;
 }
 
@@ -1149,8 +1209,6 @@ BOOL CQVView::IsCommandEnabled(UINT id, int* pCheck) {
       break;
     }
     case IDV_ZOOM_OUT: enabled = GetZoomPercent(m_dispMode) > 1; break;
-    // The page split dialog comes with the template dialogs.
-    case IDV_FREE_LAYOUT: enabled = FALSE; break;
   }
   for (const Preset& p : kPresets)
     if (p.id == id) {
@@ -1159,6 +1217,7 @@ BOOL CQVView::IsCommandEnabled(UINT id, int* pCheck) {
     }
   if (IsObjectCommand(id)) enabled = IsObjectCommandEnabled(id);
   if (IsDialogCommand(id)) enabled = IsDialogCommandEnabled(id);
+  if (IsToolCommand(id)) enabled = IsToolCommandEnabled(id);
   if (pCheck) *pCheck = check;
   return enabled;
 }
@@ -1265,12 +1324,13 @@ BOOL CQVView::SetPresetLayout(int columns, int rows) {
 }
 
 void CQVView::SyncDrawBar() {
-  if (!m_pDrawBar || !m_pDrawBar->GetSafeHwnd()) return;
-  m_drawBarShown = m_pDrawBar->IsWindowVisible();
-  m_drawStyle = m_pDrawBar->m_style;
-  m_drawFill = m_pDrawBar->m_fill;
-  m_drawLineWidth = CDrawBar::LineWidthOf(m_pDrawBar->m_thickness);
-  m_drawColor = m_pDrawBar->m_color;
-  m_drawRows = m_pDrawBar->GetRows();
-  m_drawColumns = m_pDrawBar->GetColumns();
+  CDrawBar* bar = m_pDrawBar ? m_pDrawBar : CDrawBar::Find();
+  if (!bar || !bar->GetSafeHwnd()) return;
+  m_drawBarShown = bar->IsWindowVisible();
+  m_drawStyle = bar->m_style;
+  m_drawFill = bar->m_fill;
+  m_drawLineWidth = CDrawBar::LineWidthOf(bar->m_thickness);
+  m_drawColor = bar->m_color;
+  m_drawRows = bar->GetRows();
+  m_drawColumns = bar->GetColumns();
 }

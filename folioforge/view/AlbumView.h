@@ -13,6 +13,7 @@
 #include "AlbumDoc.h"
 
 class CCardWnd;
+class CPictureObject;
 class CMainStatusBar;
 class CViewDropTarget;
 
@@ -114,6 +115,37 @@ enum : UINT {
   IDV_IMAGE_INFO = 32851,
   IDV_PHOTO_FLAGS = 32879,
   IDV_COVER_PAGE = 32984,
+  // Keys: small turns of the selected photos and nudges of the selection.
+  IDV_ROTATE_MINUS1 = 32882,
+  IDV_ROTATE_MINUS10 = 32884,
+  IDV_ROTATE_MINUS900 = 32885,
+  IDV_ROTATE_PLUS1 = 32886,
+  IDV_ROTATE_PLUS10 = 32887,
+  IDV_ROTATE_PLUS900 = 32888,
+  IDV_NUDGE_UP = 32866,
+  IDV_NUDGE_DOWN = 32867,
+  IDV_NUDGE_LEFT = 32868,
+  IDV_NUDGE_RIGHT = 32869,
+  // Templates, layouts, the database and the album files.
+  IDV_AUTO_LAYOUT = 33036,
+  IDV_TEMPLATE_LAYOUT = 33037,
+  IDV_SAVE_TEMPLATE = 33039,
+  IDV_RELEASE_LAYOUT = 33017,
+  IDV_REFRESH_DB = 32861,
+  IDV_CLEAN_UP = 33045,
+  IDV_FILE_PARTIAL = 32799,
+  IDV_FILE_OLD_ALBUM = 32880,
+  IDV_FILE_PROPERTY = 32944,
+  IDV_SLIDE_SHOW = 32988,
+  IDV_PHOTO_SLIDE = 32991,
+  IDV_TEMPLATE_EXPORT = 32953,
+  IDV_CROP = 32824,
+  IDV_FILE_APPEND = 32784,
+  IDV_FILE_DELETE = 32939,
+  IDV_FILE_JPEG = 32787,
+  IDV_FILE_WEB = 32786,
+  IDV_FILE_MERGE = 33002,
+  IDV_TEMPLATE_IMPORT = 32954,
 };
 
 // The message the drop posts to the view: the photos are pasted after the
@@ -164,7 +196,7 @@ class CQVView : public CView, public CAlbumViewLink {
   void ResetAlbum(int columns, int rows);
   int NewAlbumWithLayout();
   void UpdateStatusTexts();
-  void UpdatePageManager();
+  void UpdatePageManager(BOOL bInvalidate = FALSE);
   void GetDefaultLayout(int* pColumns, int* pRows) const;
 
   // Page and card operations of the commands.
@@ -298,6 +330,8 @@ class CQVView : public CView, public CAlbumViewLink {
   // taken before a drag draws.
   class CDrawBar* m_pDrawBar = nullptr;
   void SyncDrawBar();
+  // The screen point of the last context menu of a card.
+  CPoint m_menuPoint;
   // The drop.
   DROPEFFECT m_lastDragResult = 0;
   DWORD m_dragKeyState = 0;
@@ -308,6 +342,29 @@ class CQVView : public CView, public CAlbumViewLink {
   // Whether the paste of dropped photos asks first; the application's
   // option when it gives one.
   static int* s_pDropCheckMsg;
+  // The photo information items of the album's photo table, when the
+  // application has read them.
+  static const CStringArray* s_pPhotoItemNames;
+  // Whether a new album starts with the choice of its layout; the
+  // application's option when it gives one (none: never).
+  static int* s_pShowSelectLayout;
+
+  // Commands that open the template, layout, output and album dialogs.
+  static BOOL IsToolCommand(UINT id);
+  BOOL IsToolCommandEnabled(UINT id);
+  BOOL RunToolCommand(UINT id);
+  // The first selected object of the current card when it is a picture.
+  CPictureObject* GetSelectedPicture();
+  void AutoLayoutCommand();
+  void TemplateLayoutCommand();
+  void FreeLayoutCommand();
+  void PartialOutputCommand();
+  void OldAlbumCommand();
+  void SlideShowCommand(BOOL bFromSelection);
+  void TemplateTransferCommand(BOOL bExport);
+  // The folder the templates were last exported to.
+  CString m_templateExportFolder;
+  void AfterLayoutChange();
   // Objects carried from one card by a drag.
   BOOL m_objectDrag = FALSE;
   CObjectList m_dragObjects;

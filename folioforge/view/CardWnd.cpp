@@ -5,7 +5,11 @@
 #include "AlbumObjects.h"
 #include "AlbumState.h"
 #include "AlbumView.h"
+#include "DrawBar.h"
 #include "DrawPrimitives.h"
+#include "MainStatusBar.h"
+
+#include <BCMenu.h>
 
 namespace {
 const double kMinShape = 0.01;
@@ -30,6 +34,7 @@ BEGIN_MESSAGE_MAP(CCardWnd, CWnd)
   ON_WM_MOUSEMOVE()
   ON_WM_RBUTTONDOWN()
   ON_WM_LBUTTONDBLCLK()
+  ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 CCardWnd::CCardWnd() {}
@@ -48,10 +53,23 @@ BOOL CCardWnd::CreateCard(CQVView* pView, const CRect& rc) {
   return Create(nullptr, "", WS_CHILD, rc, pView, 0);
 }
 
-int CCardWnd::OnCreate(LPCREATESTRUCT lpcs) { return CWnd::OnCreate(lpcs); }
+int CCardWnd::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CWnd::OnCreate(lpcs) == -1) return -1;
+  if (m_tips.Create(this)) {
+    m_tips.SetMaxTipWidth(600);
+    m_tips.AddTool(this, "", nullptr, 0);
+  }
+  return 0;
+}
 
 void CCardWnd::OnDestroy() {
   CWnd::OnDestroy();
+  m_tipRects.clear();
+  m_tipTexts.clear();
+  if (m_tips.GetSafeHwnd()) {
+    m_tips.DelTool(this, 0);
+    m_tips.DestroyWindow();
+  }
   if (m_pBuffer) {
     m_pBuffer->Release();
     delete m_pBuffer;
@@ -106,6 +124,7 @@ void CCardWnd::Redraw(BOOL bThumbnail) {
       dc->SelectObject(old);
     }
     for (CComDataObject* o : ObjectsOf(m_pCard)) o->Draw(dc, st.displayDpi, nullptr);
+    RebuildTooltips();
   }
   if (GetSafeHwnd()) {
     Invalidate(FALSE);
@@ -161,10 +180,60 @@ void CCardWnd::UpdateSelection(CComDataObject* p) {
 }
 
 BOOL CCardWnd::EndEdit() {
-  if (m_cropMode || m_referenceCommand) {
-    m_cropMode = FALSE;
-    m_referenceCommand = 0;
+  if (m_cropMode) EndCrop();
+  m_referenceCommand = 0;
+  return TRUE;
+}
+
+void CCardWnd::BeginCrop() {
+  m_cropMode = TRUE;
+  if (CMainStatusBar* bar = CMainStatusBar::Find()) {
+    bar->SetHintText("切り出す範囲を指定してください。(右クリックで中止)");
+    bar->SetTextLock(TRUE);
   }
+  DeselectAll(FALSE);
+}
+
+void CCardWnd::EndCrop() {
+  m_cropMode = FALSE;
+  m_mouseMode = 0;
+  if (CMainStatusBar* bar = CMainStatusBar::Find()) {
+    bar->SetTextLock(FALSE);
+    bar->SetHintText(nullptr);
+  }
+}
+
+BOOL CCardWnd::CropToBand(const CInchRect& b) {
+  CInchRect band(std::min(b.left, b.right), std::min(b.top, b.bottom), std::max(b.left, b.right),
+                 std::max(b.top, b.bottom));
+  const double mm = 1 / 25.4;
+  if (band.Width() < mm || band.Height() < mm) {
+    AfxMessageBox("切り取る範囲が小さすぎます。", MB_ICONINFORMATION);
+    return FALSE;
+  }
+  const double dpi = GetAlbumState().displayDpi;
+  CComDataObject* o = m_pCard->ObjectFromPoint(CInchPoint(band.left, band.top).ToPixels(dpi));
+  CPictureObject* photo = o && o->GetType() == OBJ_PHOTO ? DYNAMIC_DOWNCAST(CPictureObject, o) : nullptr;
+  if (!photo) return FALSE;
+  CInchRect r(std::min(photo->m_pos.left, photo->m_pos.right), std::min(photo->m_pos.top, photo->m_pos.bottom),
+              std::max(photo->m_pos.left, photo->m_pos.right), std::max(photo->m_pos.top, photo->m_pos.bottom));
+  if (r.Width() <= 0 || r.Height() <= 0) return FALSE;
+  band.left = std::max(band.left, r.left);
+  band.top = std::max(band.top, r.top);
+  band.right = std::min(band.right, r.right);
+  band.bottom = std::min(band.bottom, r.bottom);
+  CPictureObject* copy = DYNAMIC_DOWNCAST(CPictureObject, photo->Clone());
+  if (!copy) return FALSE;
+  copy->m_linkNo = -1;
+  copy->m_trim = CTrimSize((band.left - r.left) / r.Width() * 100, (band.top - r.top) / r.Height() * 100,
+                           (r.right - band.right) / r.Width() * 100, (r.bottom - band.bottom) / r.Height() * 100);
+  // No frame shape or border on the cut-out.
+  copy->m_flags &= ~0xFFu;
+  copy->m_group = 0;
+  DeselectAll(FALSE);
+  copy->m_selected = 1;
+  m_pCard->AddObject(copy);
+  EndCrop();
   return TRUE;
 }
 
@@ -267,6 +336,11 @@ void CCardWnd::OnLButtonDown(UINT nFlags, CPoint point) {
 }
 
 void CCardWnd::OnMouseMove(UINT nFlags, CPoint point) {
+  if (!(nFlags & (MK_LBUTTON | MK_RBUTTON)) && m_tips.GetSafeHwnd()) {
+    CString tip = TipTextAt(point), shown;
+    m_tips.GetText(shown, this, 0);
+    if (tip != shown) m_tips.UpdateTipText(tip, this, 0);
+  }
   const AlbumState& st = GetAlbumState();
   if (st.editLocked) {
     if (m_panning && m_captured && m_pView) m_pView->ScrollBy(point.x - m_panStart.x, point.y - m_panStart.y);
@@ -415,6 +489,7 @@ void CCardWnd::OnLButtonUp(UINT nFlags, CPoint point) {
       } else if (b.Width() != 0 || b.Height() != 0) {
         SaveUndo();
         if (!m_cropMode) AddRuledLine(b);
+        else CropToBand(b);
         Redraw(TRUE);
       }
     } else if (m_mouseMode == MODE_MOVE || m_mouseMode == MODE_RESIZE || m_mouseMode == MODE_TRIM) {
@@ -475,7 +550,17 @@ void CCardWnd::OnRButtonDown(UINT nFlags, CPoint point) {
     const double dpi = GetAlbumState().displayDpi;
     if (dpi > 0) m_contextPoint = CInchPoint(point.x / dpi, point.y / dpi);
   }
-  if (m_cropMode || m_referenceCommand) {
+  if (m_cropMode) {
+    // No keeps the mode and drops only the band being drawn.
+    if (AfxMessageBox("写真の切り出しを終了しますか？", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+      EndCrop();
+    } else {
+      m_mouseMode = 0;
+    }
+    Invalidate(FALSE);
+    return;
+  }
+  if (m_referenceCommand) {
     EndEdit();
     return;
   }
@@ -513,4 +598,58 @@ void CCardWnd::OnLButtonDblClk(UINT nFlags, CPoint point) {
   // the text sheet.
   if (o->IsPattern()) m_pView->PatternCommand(this, TRUE);
   else if (o->GetType() == OBJ_TEXT) m_pView->EditTextCommand(this, (CCaptionObject*)o);
+}
+
+// ---------------------------------------------------------------- tips and menus
+
+void CCardWnd::RebuildTooltips() {
+  m_tipRects.clear();
+  m_tipTexts.clear();
+  if (!m_pCard) return;
+  const double dpi = GetAlbumState().displayDpi;
+  for (CComDataObject* o : ObjectsOf(m_pCard)) {
+    if (o->GetType() == OBJ_LINE) continue;
+    // Photo descriptions come from the photo database once, then stay.
+    if (o->m_description.IsEmpty()) o->UpdateDescription();
+    CRect r = o->GetRect().ToPixels(dpi);
+    r.NormalizeRect();
+    m_tipRects.push_back(r);
+    m_tipTexts.push_back(o->m_description);
+  }
+}
+
+CString CCardWnd::TipTextAt(CPoint point) const {
+  // Later objects lie on top.
+  for (int i = (int)m_tipRects.size() - 1; i >= 0; --i)
+    if (m_tipRects[i].PtInRect(point)) return m_tipTexts[i];
+  return CString();
+}
+
+void CCardWnd::OnContextMenu(CWnd*, CPoint point) {
+  if (GetAlbumState().editLocked || !m_pCard) return;
+  if (m_pView) {
+    m_pView->SyncDrawBar();
+    // With a drawing tool chosen the right button goes back to selecting.
+    if (m_pView->m_drawBarShown && m_pView->m_drawStyle != 0) {
+      if (CDrawBar* bar = CDrawBar::Find()) bar->PostMessage(WM_COMMAND, 1116, 0);
+      return;
+    }
+    m_pView->m_menuPoint = point;
+    m_pView->SetCurrentCard(this, FALSE);
+  }
+  CPoint client = point;
+  ScreenToClient(&client);
+  m_pActive = m_pCard->ObjectFromPoint(client);
+  if (m_pActive && !m_pActive->m_selected) {
+    DeselectAll(FALSE);
+    m_pActive->m_selected = 1;
+    UpdateSelection(m_pActive);
+  }
+  BCMenu menu;
+  if (!menu.LoadMenu(m_pActive ? IDM_OBJECT_MENU : IDM_CARD_MENU)) return;
+  // The icons of the tool bars, where the program has them.
+  for (UINT bar : {319u, 320u, 321u, 322u}) menu.LoadToolbar(bar);
+  CWnd* owner = AfxGetMainWnd() ? AfxGetMainWnd() : this;
+  if (CMenu* popup = menu.GetSubMenu(0)) popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, owner);
+  menu.DestroyMenu();
 }

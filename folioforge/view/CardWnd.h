@@ -4,6 +4,9 @@
 // ruled lines, objects dragged into another card).
 #pragma once
 #include <afxwin.h>
+#include <afxcmn.h>
+
+#include <vector>
 
 #include "InchRect.h"
 
@@ -24,12 +27,26 @@ class CCardWnd : public CWnd {
   // Paints the buffer (colour, grid, objects) and the window; with
   // bThumbnail the page manager's thumbnail of the page is refreshed.
   void Redraw(BOOL bThumbnail);
+  // The tips over the card's objects (all but ruled lines): their
+  // descriptions, built again at every redraw. The tip control keeps one
+  // text for the window, which follows the object under the pointer.
+  void RebuildTooltips();
+  int GetTipCount() const { return (int)m_tipTexts.size(); }
+  // The tip of the topmost object at a client point; empty over none.
+  CString TipTextAt(CPoint point) const;
+  CToolTipCtrl& Tooltips() { return m_tips; }
+  enum { IDM_OBJECT_MENU = 157, IDM_CARD_MENU = 231 };
   void DeselectAll(BOOL bKeep);
   // Gives the object's group its selection state and repaints.
   void UpdateSelection(CComDataObject* pObj);
   int GetSelectedCount() const;
   void SetObjectBounds(CComDataObject* pObj);
   BOOL EndEdit();
+  // The crop mode: the next band on a photo becomes a cropped copy of it.
+  void BeginCrop();
+  void EndCrop();
+  // Makes the cropped copy for a band; FALSE while the mode goes on.
+  BOOL CropToBand(const CInchRect& band);
   void SaveUndo();
   void BeginTemporaryUndo();
   void EndTemporaryUndo(BOOL bRollBack);
@@ -68,6 +85,7 @@ class CCardWnd : public CWnd {
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -80,5 +98,8 @@ class CCardWnd : public CWnd {
   void DropIntoCard(CCardWnd* pTarget, CPoint screenPoint);
   CQVView* m_pView = nullptr;
   CMemoryDC* m_pBuffer = nullptr;
+  CToolTipCtrl m_tips;
+  std::vector<CRect> m_tipRects;
+  std::vector<CString> m_tipTexts;
   BOOL m_captured = FALSE;
 };

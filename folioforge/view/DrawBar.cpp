@@ -59,8 +59,13 @@ BOOL CDrawBar::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 double CDrawBar::LineWidthOf(int t) { return kWidths[std::min(4, std::max(0, t))]; }
 
-BOOL CDrawBar::CreateBar(CWnd* pParent) {
-  if (!Create(pParent, 103, CBRS_TOP, 103)) return FALSE;
+CDrawBar* CDrawBar::Find() {
+  CFrameWnd* frame = DYNAMIC_DOWNCAST(CFrameWnd, AfxGetMainWnd());
+  return frame ? DYNAMIC_DOWNCAST(CDrawBar, frame->GetDlgItem(IDD)) : nullptr;
+}
+
+BOOL CDrawBar::CreateBar(CWnd* pParent, DWORD style) {
+  if (!Create(pParent, IDD, style, IDD)) return FALSE;
   SetStyle(0);
   CheckDlgButton(1118, BST_CHECKED);
   for (UINT spin : {1211u, 1212u})

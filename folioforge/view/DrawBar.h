@@ -11,8 +11,11 @@
 class CDrawBar : public CDialogBar {
   DECLARE_DYNCREATE(CDrawBar)
  public:
+  enum { IDD = 103 };
   CDrawBar() {}
-  BOOL CreateBar(CWnd* pParent);
+  // The bar of the main frame, when it has one.
+  static CDrawBar* Find();
+  BOOL CreateBar(CWnd* pParent, DWORD style = CBRS_TOP);
   int GetRows();
   int GetColumns();
   // Line width in inches of a thickness index.

@@ -105,10 +105,17 @@ void CMainStatusBar::UpdateAutoLayoutPane() {
   SetPaneText(index, text);
 }
 
+CString CMainStatusBar::GetPageText() const {
+  CString text;
+  if (!m_pageText.IsEmpty() || !m_cardText.IsEmpty())
+    text.Format("ページ %s - カード %s", (LPCTSTR)m_pageText, (LPCTSTR)m_cardText);
+  return text;
+}
+
 void CMainStatusBar::SetPageText(const char* page, const char* cards) {
+  m_pageText = page;
+  m_cardText = cards;
   int index = CommandToIndex(ID_PANE_PAGE);
   if (index < 0) return;
-  CString text;
-  text.Format("ページ %s - カード %s", page, cards);
-  SetPaneText(index, text);
+  SetPaneText(index, GetPageText());
 }

@@ -42,8 +42,14 @@ class CMainStatusBar : public CStatusBar {
   BOOL IsProgressShown() const { return m_progress.GetSafeHwnd() != nullptr; }
   int GetProgressPos() const { return m_progress.GetPos(); }
   void UpdateAutoLayoutPane();
-  // "ページ %s - カード %s" in the page pane.
+  // "ページ %s - カード %s" in the page pane; the two texts are kept for the
+  // pane's update handler.
   void SetPageText(const char* page, const char* cards);
+  // The page pane's text from the kept texts; empty before the first page.
+  CString GetPageText() const;
+  // "%3d/%3d" (current page, page count) and "%d×%d" (columns, rows).
+  CString m_pageText;
+  CString m_cardText;
 
  private:
   CStatusProgress m_progress;

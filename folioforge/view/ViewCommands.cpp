@@ -1,161 +1,354 @@
-// The view's commands that run the find, image information, photo flag and
-// cover page dialogs.
-#include "AlbumDoc.h"
-#include "AlbumObjects.h"
+// The view's commands that open the dialogs of the templates, the outputs
+// and the album files: layouts and templates of the cards, the release of
+// the automatic layout, any division of the page, the database refresh and
+// the clean-up, the partial output, older albums, the album's properties
+// and the slide shows.
+#include <afxdlgs.h>
+
+#include <memory>
+
+#include "AlbumHelpers.h"
+#include "AlbumMergeDlg.h"
+#include "JpegOutputDlg.h"
+#include "OutputRun.h"
+#include "WebOutputDlg.h"
+#include "AlbumOps.h"
+#include "PathFunc.h"
+#include "AlbumPropertyDlg.h"
 #include "AlbumState.h"
 #include "AlbumView.h"
+#include "AutoLayoutDlg.h"
 #include "CardWnd.h"
-#include "CoverPageDlg.h"
-#include "DrawTextLayout.h"
+#include "LayoutDialogs.h"
+#include "MainStatusBar.h"
+#include "OldAlbum.h"
 #include "PageList.h"
-#include "ApiCursors.h"
-#include "FindText.h"
-#include "InfoDialogs.h"
-#include "PhotoLoader.h"
-
-#include <algorithm>
+#include "PartialOutput.h"
+#include "SlideShowDlg.h"
+#include "TemplateDialogs.h"
+#include "TemplateFile.h"
 
 namespace {
-const UINT kDialogCommands[] = {IDV_FIND, IDV_IMAGE_INFO, IDV_PHOTO_FLAGS, IDV_COVER_PAGE};
+const UINT kToolCommands[] = {
+    IDV_AUTO_LAYOUT, IDV_TEMPLATE_LAYOUT, IDV_SAVE_TEMPLATE, IDV_RELEASE_LAYOUT, IDV_FREE_LAYOUT,
+    IDV_REFRESH_DB,  IDV_CLEAN_UP,        IDV_FILE_PARTIAL,  IDV_FILE_OLD_ALBUM, IDV_FILE_PROPERTY,
+    IDV_SLIDE_SHOW,  IDV_PHOTO_SLIDE,     IDV_TEMPLATE_EXPORT, IDV_TEMPLATE_IMPORT, IDV_CROP,
+    IDV_FILE_APPEND, IDV_FILE_DELETE,     IDV_FILE_JPEG,   IDV_FILE_WEB,       IDV_FILE_MERGE,
+};
+
+// The copy of template folders, asking about each template that exists
+// with the overwrite dialog.
+class CViewTemplateTransfer : public CTemplateTransfer {
+ public:
+  explicit CViewTemplateTransfer(CWnd* pParent) : m_pParent(pParent) {}
+  int AskOverwrite(const char* fileName) override {
+    CTemplateOverwriteDlg dlg(m_pParent);
+    dlg.m_message.Format("%sと同名のテンプレートが見つかりました。上書きしてもよろしいですか？", fileName);
+    return (int)dlg.DoModal();
+  }
+
+ private:
+  CWnd* m_pParent;
+};
+
+BOOL CardHasObjects(CCardWnd* w) { return w && w->m_pCard && w->m_pCard->GetCount() > 0; }
 }  // namespace
 
-BOOL CQVView::IsDialogCommand(UINT id) {
-  for (UINT c : kDialogCommands)
+BOOL CQVView::IsToolCommand(UINT id) {
+  for (UINT c : kToolCommands)
     if (c == id) return TRUE;
   return FALSE;
 }
 
-BOOL CQVView::IsDialogCommandEnabled(UINT id) {
-  const AlbumState& st = GetAlbumState();
-  switch (id) {
-    case IDV_FIND: return GetPageCount() > 0;
-    case IDV_IMAGE_INFO: return !st.editLocked && SelectedPhotoWithPath() != nullptr;
-    case IDV_PHOTO_FLAGS: return st.constructionNo > 0;
-    case IDV_COVER_PAGE: return !st.editLocked;
-  }
-  return FALSE;
-}
-
-BOOL CQVView::RunDialogCommand(UINT id) {
-  switch (id) {
-    case IDV_FIND: FindCommand(); return TRUE;
-    case IDV_IMAGE_INFO: ImageInfoCommand(); return TRUE;
-    case IDV_PHOTO_FLAGS: PhotoFlagsCommand(); return TRUE;
-    case IDV_COVER_PAGE: CoverPageCommand(); return TRUE;
-  }
-  return FALSE;
-}
-
-void CQVView::CreateFindResults() {
-  if (m_pFindResults) return;
-  m_pFindResults = new CFindResultDlg;
-  if (!m_pFindResults->CreateHidden(this)) {
-    delete m_pFindResults;
-    m_pFindResults = nullptr;
-    return;
-  }
-  m_pFindResults->m_jump = [this](int page) {
-    if (page - 1 != m_page && page >= 1 && page <= GetPageCount()) GoToPage(page - 1);
-  };
-}
-
-void CQVView::DestroyFindResults() {
-  if (!m_pFindResults) return;
-  // Destroying it stores its place and column widths.
-  m_pFindResults->DestroyWindow();
-  delete m_pFindResults;
-  m_pFindResults = nullptr;
-}
-
-void CQVView::FindCommand() {
-  CFindDlg dlg(this, 1, GetPageCount(), m_findExact);
-  if (dlg.DoModal() != IDOK) return;
-  m_findExact = dlg.m_exact;
-  CWaitCursor wait;
-  if (m_pFindResults) m_pFindResults->ClearHits();
-  int hits = 0;
-  if (dlg.m_first - 1 < dlg.m_last) {
-    for (const FindHit& h : FindTexts(GetPageList(), dlg.m_text, dlg.m_exact, dlg.m_first, dlg.m_last)) {
-      if (m_pFindResults) m_pFindResults->AddHit(h.page, h.text);
-      ++hits;
-    }
-  }
-  if (hits > 0 && m_pFindResults) {
-    m_pFindResults->ShowWindow(SW_SHOW);
-    return;
-  }
-  MessageBox("該当するデータがありません", "検索結果", MB_ICONWARNING);
-}
-
-CPictureObject* CQVView::SelectedPhotoWithPath() const {
+CPictureObject* CQVView::GetSelectedPicture() {
   CCardWnd* w = GetCardWnd(m_card);
   if (!w || !w->m_pCard) return nullptr;
-  CPictureObject* found = nullptr;
-  int count = 0;
   for (int i = 0; i < w->m_pCard->GetCount(); ++i) {
     CComDataObject* o = w->m_pCard->GetObject(i);
-    if (!o || !o->m_selected || o->GetType() != OBJ_PHOTO || o->IsPattern()) continue;
-    CPictureObject* p = (CPictureObject*)o;
-    if (p->m_path.IsEmpty()) continue;
-    found = p;
-    ++count;
+    if (o && o->m_selected) return DYNAMIC_DOWNCAST(CPictureObject, o);
   }
-  return count == 1 ? found : nullptr;
+  return nullptr;
 }
 
-void CQVView::ImageInfoCommand() {
-  CPictureObject* p = SelectedPhotoWithPath();
-  if (!p) return;
-  CString path = p->GetDrawPath();
-  if (!p->GetImage() && !p->EnsureImage(GetAlbumState().displayDpi)) {
-    AfxMessageBox("ファイル読み込みに失敗しました。", MB_ICONERROR);
-    return;
-  }
-  BITMAPINFOHEADER header = {};
-  if (HGLOBAL h = p->GetImage()) {
-    if (const BITMAPINFOHEADER* bi = (const BITMAPINFOHEADER*)::GlobalLock(h)) {
-      header = *bi;
-      ::GlobalUnlock(h);
+BOOL CQVView::IsToolCommandEnabled(UINT id) {
+  const AlbumState& st = GetAlbumState();
+  CQVDoc* doc = GetDocument();
+  BOOL locked = st.editLocked;
+  CCardWnd* w = GetCardWnd(m_card);
+  switch (id) {
+    case IDV_AUTO_LAYOUT:
+    case IDV_TEMPLATE_LAYOUT: return w != nullptr && !locked;
+    case IDV_SAVE_TEMPLATE: return CardHasObjects(w);
+    case IDV_RELEASE_LAYOUT: return st.autoLayout.mode != 0 && !locked;
+    case IDV_FREE_LAYOUT: return !locked;
+    case IDV_REFRESH_DB: return st.constructionNo != -1;
+    case IDV_CLEAN_UP: return !locked && !doc->m_referenceMode;
+    case IDV_TEMPLATE_EXPORT:
+    case IDV_TEMPLATE_IMPORT: return !doc->m_referenceMode;
+    case IDV_FILE_PARTIAL:
+    case IDV_FILE_APPEND: return !locked;
+    case IDV_CROP: {
+      if (locked || !w || !w->m_pCard || w->m_cropMode) return FALSE;
+      for (int i = 0; i < w->m_pCard->GetCount(); ++i)
+        if (DYNAMIC_DOWNCAST(CPictureObject, w->m_pCard->GetObject(i))) return TRUE;
+      return FALSE;
+    }
+    case IDV_PHOTO_SLIDE: {
+      CPictureObject* pic = GetSelectedPicture();
+      return pic && !pic->m_path.IsEmpty();
     }
   }
-  CImageInfoDlg dlg(this, p->m_sourceFile, path, &header);
-  dlg.DoModal();
+  return TRUE;
 }
 
-void CQVView::PhotoFlagsCommand() {
-  CQVDoc* doc = GetDocument();
-  // The open album is read from its file: it is saved first.
-  if (!doc || !doc->ConfirmSave()) return;
-  CFlagUpdateDlg dlg(this, GetAlbumState().constructionNo, doc->GetAlbumPath());
-  dlg.DoModal();
-}
-
-void CQVView::CoverPageCommand() {
-  // The dialog has no parent window; it stays alive until the page is built.
-  CCoverPageDlg dlg(nullptr);
-  dlg.m_businessKind = (int)GetAlbumState().constructionKbn;
-  if (dlg.DoModal() != IDOK) return;
-  InsertCoverPage(dlg.GetCoverPageInfo());
-}
-
-BOOL CQVView::InsertCoverPage(const CoverSettings& s) {
-  if (!EndCardEdits(TRUE)) return FALSE;
-  CWaitCursor wait;
-  GetDocument()->SaveUndo(TRUE, TRUE);
-  const long no = GetAlbumState().constructionNo;
-  const BOOL construction = no > 0 && OpenCon(no) == 1;
-  CDCTextMetrics metrics;
-  DestroyCardWnds();
-  BOOL ok = ::InsertCoverPage(GetPageList(), s, metrics, construction);
-  if (ok && construction)
-    if (CCardObject* card = GetPageList().GetCard(0, 0)) card->RefreshConstructionTexts();
-  if (construction) CloseCon();
-  if (ok) {
-    m_page = 0;
-    m_card = 0;
+BOOL CQVView::RunToolCommand(UINT id) {
+  switch (id) {
+    case IDV_AUTO_LAYOUT: AutoLayoutCommand(); return TRUE;
+    case IDV_TEMPLATE_LAYOUT: TemplateLayoutCommand(); return TRUE;
+    case IDV_SAVE_TEMPLATE: {
+      CTemplateCardSaveDlg dlg(this, GetPageList(), m_page, m_card);
+      dlg.DoModal();
+      return TRUE;
+    }
+    case IDV_RELEASE_LAYOUT: {
+      CLayoutReleaseDlg dlg(this);
+      if (dlg.DoModal() == IDOK) {
+        DestroyCardWnds();
+        CAlbumOps(GetDocument()).ReleaseAutoLayout();
+        if (GetAlbumHooks().refreshThumbnails) GetAlbumHooks().refreshThumbnails(-1, -1);
+      }
+      if (CMainStatusBar* bar = CMainStatusBar::Find()) bar->UpdateAutoLayoutPane();
+      return TRUE;
+    }
+    case IDV_FREE_LAYOUT: FreeLayoutCommand(); return TRUE;
+    case IDV_REFRESH_DB: {
+      // One undo step takes the album back to the data before the refresh.
+      GetDocument()->SaveUndo(TRUE, TRUE);
+      DestroyCardWnds();
+      CAlbumOps(GetDocument()).RefreshAllPages();
+      CreateCardWnds();
+      if (GetAlbumHooks().refreshThumbnails) GetAlbumHooks().refreshThumbnails(-1, -1);
+      return TRUE;
+    }
+    case IDV_CLEAN_UP: {
+      DestroyCardWnds();
+      CAlbumOps(GetDocument()).CleanUp();
+      if (m_page >= GetPageCount()) m_page = std::max(0, GetPageCount() - 1);
+      CreateCardWnds();
+      if (GetAlbumHooks().rebuildThumbnails) GetAlbumHooks().rebuildThumbnails(0);
+      UpdatePageManager();
+      return TRUE;
+    }
+    case IDV_FILE_PARTIAL: PartialOutputCommand(); return TRUE;
+    case IDV_FILE_OLD_ALBUM: OldAlbumCommand(); return TRUE;
+    case IDV_FILE_PROPERTY: {
+      CAlbumPropertyDlg dlg(this, GetDocument()->GetAlbumRow());
+      dlg.DoModal();
+      return TRUE;
+    }
+    case IDV_SLIDE_SHOW: SlideShowCommand(FALSE); return TRUE;
+    case IDV_PHOTO_SLIDE: SlideShowCommand(TRUE); return TRUE;
+    case IDV_TEMPLATE_EXPORT: TemplateTransferCommand(TRUE); return TRUE;
+    case IDV_TEMPLATE_IMPORT: TemplateTransferCommand(FALSE); return TRUE;
+    case IDV_CROP:
+      if (CCardWnd* w = GetCardWnd(m_card)) w->BeginCrop();
+      return TRUE;
+    case IDV_FILE_APPEND: {
+      CQVDoc* doc = GetDocument();
+      CString path;
+      if (!doc->RunAlbumDialog(path, "アルバムの追加読み込み", 0, "指定したアルバムを読み込み、最終ページに追加します。",
+                               305))
+        return TRUE;
+      DestroyCardWnds();
+      doc->AppendAlbumFile(path);
+      CreateCardWnds();
+      return TRUE;
+    }
+    case IDV_FILE_JPEG: {
+      CQVDoc* doc = GetDocument();
+      // Declining to write into an existing image folder opens the dialog
+      // again with the settings just stored.
+      for (;;) {
+        CJpegOutputDlg dlg(this, GetPageCount(), "JPEGファイルとして保存");
+        if (dlg.DoModal() != IDOK) return TRUE;
+        OutputRunResult r = RunJpegOutput(doc->Pages(), doc->GetAlbumName(), dlg.GetFolder(), dlg.GetStartPage(),
+                                          dlg.GetEndPage(), dlg.GetQuality(), dlg.GetResolution(), dlg.m_openFolder);
+        if (r != OUTPUT_ASK_AGAIN) return TRUE;
+      }
+    }
+    case IDV_FILE_WEB: {
+      CQVDoc* doc = GetDocument();
+      // Declining to replace an existing page opens the dialog again.
+      for (;;) {
+        CWebOutputDlg dlg(this, GetPageCount(), "Webページとして保存", doc->GetAlbumName());
+        if (dlg.DoModal() != IDOK) return TRUE;
+        OutputRunResult r = RunWebOutput(doc->Pages(), dlg.m_path, dlg.GetStartPage(), dlg.GetEndPage(),
+                                         dlg.GetQuality(), dlg.GetResolution(), dlg.m_open);
+        if (r != OUTPUT_ASK_AGAIN) return TRUE;
+      }
+    }
+    case IDV_FILE_MERGE: {
+      // The open album stays as it is; the new album is opened later like
+      // any other.
+      CAlbumMergeDlg dlg(nullptr, GetAlbumState().constructionNo);
+      dlg.DoModal();
+      return TRUE;
+    }
+    case IDV_FILE_DELETE: {
+      // The dialog deletes the album the user picks.
+      CQVDoc* doc = GetDocument();
+      CString path;
+      doc->RunAlbumDialog(path, "アルバムを削除", 2, "指定したアルバムを削除します。", 307);
+      doc->UpdateTitle();
+      return TRUE;
+    }
   }
-  if (m_page >= GetPageCount()) m_page = std::max(0, GetPageCount() - 1);
+  return FALSE;
+}
+
+void CQVView::TemplateTransferCommand(BOOL bExport) {
+  const char* prompt = bExport ? "テンプレートの出力先を選択してください。\n選択フォルダ以下のTMPEXPフォルダに出力します。"
+                               : "テンプレートの入力元を選択してください。\n選択フォルダからテンプレートを読み込みます。";
+  const char* chosen = SelectFolder(prompt, m_templateExportFolder, 0x41, this);
+  if (!chosen || !*chosen) return;
+  CString folder = chosen;
+  CViewTemplateTransfer transfer(this);
+  if (bExport) {
+    m_templateExportFolder = folder;
+    transfer.Export(folder);
+  } else {
+    transfer.Import(folder);
+  }
+}
+
+void CQVView::AfterLayoutChange() {
+  DestroyCardWnds();
   CreateCardWnds();
-  UpdatePageManager();
-  return ok;
+  if (CMainStatusBar* bar = CMainStatusBar::Find()) bar->UpdateAutoLayoutPane();
+}
+
+void CQVView::AutoLayoutCommand() {
+  int columns = 0, rows = 0;
+  if (GetPageList().GetPageLayout(m_page, &columns, &rows) <= 0) return;
+  CAutoLayoutDlg dlg(this, columns, rows);
+  dlg.m_mode = 0;
+  if (s_pPhotoItemNames) dlg.m_itemNames.Copy(*s_pPhotoItemNames);
+  if (dlg.DoModal() != IDOK) return;
+  AUTOCARDINFO info;
+  dlg.FillInfo(info);
+  if (CAlbumOps(GetDocument()).ApplyAutoLayout(info, dlg.m_position, columns, rows, dlg.m_automatic,
+                                              !dlg.m_cardOnly, m_card))
+    AfterLayoutChange();
+}
+
+void CQVView::TemplateLayoutCommand() {
+  if (GetAlbumState().editLocked) return;
+  int columns = 0, rows = 0;
+  if (GetPageList().GetPageLayout(m_page, &columns, &rows) <= 0) return;
+  CTemplateLayoutDlg dlg(this, columns, rows);
+  dlg.m_mode = 0;
+  if (dlg.DoModal() != IDOK || dlg.GetLayoutInfo().path.IsEmpty()) return;
+  if (CAlbumOps(GetDocument()).ApplyTemplateLayout(dlg.GetLayoutInfo().path, dlg.m_automatic, !dlg.m_cardOnly,
+                                                  m_card))
+    AfterLayoutChange();
+}
+
+void CQVView::FreeLayoutCommand() {
+  AlbumState& st = GetAlbumState();
+  CPageSplitDlg dlg(this);
+  GetDefaultLayout(&dlg.m_columns, &dlg.m_rows);
+  dlg.m_direction = st.paperDirection;
+  // The paper turns only while the album is one page with empty cards.
+  BOOL empty = TRUE;
+  for (CCardWnd* w : m_cards)
+    if (CardHasObjects(w)) empty = FALSE;
+  dlg.m_paperChangeable = CanChangePaperDirection() && empty;
+  if (dlg.DoModal() != IDOK) return;
+  if (dlg.m_paperChangeable && dlg.m_direction != st.paperDirection) SetPaperDirection(dlg.m_direction);
+  int columns, rows;
+  GetDefaultLayout(&columns, &rows);
+  if (dlg.m_columns != columns || dlg.m_rows != rows || !IsCurrentLayout(dlg.m_columns, dlg.m_rows))
+    SetPresetLayout(dlg.m_columns, dlg.m_rows);
+}
+
+void CQVView::PartialOutputCommand() {
+  CQVDoc* doc = GetDocument();
+  CPartialOutputDlg dlg(this, 1, GetPageCount());
+  if (dlg.DoModal() != IDOK) return;
+  // The range goes into an album the user names, like a save.
+  CString path;
+  long row = -1;
+  if (!doc->RunAlbumDialog(path, "アルバムの部分出力", 1, "指定した範囲をアルバムファイルとして保存します。", 310,
+                           &row))
+    return;
+  doc->SaveRangeAsAlbum(path, row, dlg.GetStartPage() - 1, dlg.GetEndPage() - 1);
+}
+
+void CQVView::OldAlbumCommand() {
+  CQVDoc* doc = GetDocument();
+  if (!doc->ConfirmSave()) return;
+  CWinApp* app = AfxGetApp();
+  CString start = app ? app->GetProfileString("Env", "OldAlbName", "") : CString();
+  CString path;
+  {
+    CWaitCursor wait;
+    CFileDialog dlg(TRUE, nullptr, start, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,
+                    "アルバムファイル (*.hlx)|*.hlx||", this);
+    dlg.m_ofn.lpstrTitle = "旧バージョンのアルバムを開く";
+    if (dlg.DoModal() != IDOK) return;
+    path = dlg.GetPathName();
+  }
+  doc->SaveUndo(TRUE, TRUE);
+  DestroyCardWnds();
+  COldAlbumReader reader;
+  if (reader.ReadOldAlbum(path, doc->Pages()) == 1) {
+    // An older album is shown for reference only: no construction, no
+    // editing, no saving over it.
+    AlbumState& st = GetAlbumState();
+    st.constructionNo = -1;
+    st.editLocked = TRUE;
+    doc->m_referenceMode = 1;
+    doc->SetAlbumName(path);
+    char fname[256] = {0};
+    _splitpath(path, nullptr, nullptr, fname, nullptr);
+    CString title;
+    title.Format("[ %s ]", fname);
+    doc->SetTitle(title);
+    doc->SetModifiedFlag(FALSE);
+  }
+  m_page = 0;
+  m_card = 0;
+  SetPaperDirection(1);
+  CreateCardWnds();
+  if (GetAlbumHooks().rebuildThumbnails) GetAlbumHooks().rebuildThumbnails(0);
+  if (app) app->WriteProfileString("Env", "OldAlbName", path);
+}
+
+void CQVView::SlideShowCommand(BOOL bFromSelection) {
+  CQVDoc* doc = GetDocument();
+  CSlideShowDlg dlg(doc->Pages(), this);
+  if (bFromSelection) {
+    CPictureObject* pic = GetSelectedPicture();
+    if (!pic) {
+      AfxMessageBox("画像が選択されていません。", MB_OK);
+      return;
+    }
+    dlg.SetStartPicture(m_page, m_card, pic->GetNumber());
+  }
+  dlg.showPicturePage = [this](const SLIDEENTRY& e) {
+    if (m_page != e.page) {
+      m_page = e.page;
+      UpdatePageManager();
+    }
+    m_card = e.card;
+    DestroyCardWnds();
+    CreateCardWnds();
+    if (GetAlbumState().editLocked) return;
+    if (CCardObject* card = GetPageList().GetCard(e.page, e.card)) {
+      for (int i = 0; i < card->GetCount(); ++i)
+        if (CComDataObject* o = card->GetObject(i)) o->m_selected = i == e.object ? 1 : 0;
+    }
+    for (CCardWnd* w : m_cards) w->Invalidate();
+  };
+  dlg.DoModal();
 }

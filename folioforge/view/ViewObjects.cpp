@@ -32,7 +32,25 @@ const ObjectCommand kObjectCommands[] = {
     {IDV_FIT_HEIGHT, 1},     {IDV_FIT_BOTH, 1},       {IDV_FIT_FONT, 1},       {IDV_OBJ_PATTERN, 0},
     {IDV_ROTATE_RIGHT, 1},   {IDV_ROTATE_LEFT, 1},    {IDV_SERVICE_SIZE, 1},
     {IDV_OBJ_NEW_TEXT, 0},   {IDV_OBJ_EDIT_TEXT, 3},
+    {IDV_ROTATE_MINUS1, 1},  {IDV_ROTATE_MINUS10, 1}, {IDV_ROTATE_MINUS900, 1}, {IDV_ROTATE_PLUS1, 1},
+    {IDV_ROTATE_PLUS10, 1},  {IDV_ROTATE_PLUS900, 1}, {IDV_NUDGE_UP, 1},       {IDV_NUDGE_DOWN, 1},
+    {IDV_NUDGE_LEFT, 1},     {IDV_NUDGE_RIGHT, 1},
 };
+
+// Tenths of a degree of the turning commands.
+int RotationOf(UINT id) {
+  switch (id) {
+    case IDV_ROTATE_RIGHT:
+    case IDV_ROTATE_PLUS900: return 900;
+    case IDV_ROTATE_LEFT:
+    case IDV_ROTATE_MINUS900: return -900;
+    case IDV_ROTATE_PLUS10: return 10;
+    case IDV_ROTATE_MINUS10: return -10;
+    case IDV_ROTATE_PLUS1: return 1;
+    case IDV_ROTATE_MINUS1: return -1;
+  }
+  return 0;
+}
 
 int ReferenceCodeOf(UINT id) {
   switch (id) {
@@ -74,6 +92,14 @@ BOOL CQVView::IsObjectCommandEnabled(UINT id) {
 BOOL CQVView::RunObjectCommand(UINT id) {
   CCardWnd* w = GetCardWnd(m_card);
   if (!w || !w->m_pCard) return FALSE;
+  if (id >= IDV_NUDGE_UP && id <= IDV_NUDGE_RIGHT) {
+    // A run of nudges is one step to undo.
+    CQVDoc* doc = GetDocument();
+    CCardEditor nudge(w->m_pCard, [doc] { doc->SaveUndo(TRUE, FALSE); });
+    static const UINT keys[] = {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT};
+    if (nudge.Nudge(keys[id - IDV_NUDGE_UP])) w->Redraw(TRUE);
+    return TRUE;
+  }
   CCardEditor ed(w->m_pCard, [w] { w->SaveUndo(); });
   CDCTextMetrics metrics;
   BOOL changed = FALSE;
@@ -125,10 +151,16 @@ BOOL CQVView::RunObjectCommand(UINT id) {
       if (CCaptionObject* t = ActiveText(w->m_pCard)) EditTextCommand(w, t);
       return TRUE;
     case IDV_ROTATE_RIGHT:
-    case IDV_ROTATE_LEFT: {
+    case IDV_ROTATE_LEFT:
+    case IDV_ROTATE_MINUS1:
+    case IDV_ROTATE_MINUS10:
+    case IDV_ROTATE_MINUS900:
+    case IDV_ROTATE_PLUS1:
+    case IDV_ROTATE_PLUS10:
+    case IDV_ROTATE_PLUS900: {
       // Group 4 TIFF photos refuse turning.
       ed.isTiffG4 = [](const char* path) { return ImgFormatOf(path) == IMG_TIFF && TiffCompression(path) == 4; };
-      changed = ed.RotateSelectedPhotos(id == IDV_ROTATE_RIGHT ? 900 : -900);
+      changed = ed.RotateSelectedPhotos(RotationOf(id));
       if (changed)
         for (CComDataObject* o : ed.Selected())
           if (o->GetType() == OBJ_PHOTO) o->FreeImage();

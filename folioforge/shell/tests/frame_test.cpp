@@ -86,12 +86,33 @@ TEST(MainFrame, BarsAtStartAndTheirToggles) {
   EXPECT_TRUE(CMainFrame::IsBarVisible(&f.m_ruledLineBar));
 
   // The status bar's panes: page and card, a stretching pane, the layout.
+  // It is the bar the view and its commands find.
+  EXPECT_EQ(CMainStatusBar::Find(), &f.m_statusBar);
+  EXPECT_EQ(CDrawBar::Find(), &f.m_ruledLineBar);
   EXPECT_EQ(f.m_statusBar.GetCount(), 3);
-  EXPECT_EQ(std::string((LPCSTR)f.m_statusBar.GetPaneText(2)), "自動（1×3）");
-  f.m_pageText = "  2/ 10";
-  f.m_cardText = "1×3";
+  EXPECT_EQ(std::string((LPCSTR)f.m_statusBar.GetPaneText(2)), "");  // no automatic layout
+  f.m_statusBar.SetPageText("  2/ 10", "1×3");
   CCmdUI pane = fr.Update(ID_INDICATOR_PAGE);
   EXPECT_EQ(std::string((LPCSTR)pane.m_strText), "ページ   2/ 10 - カード 1×3");
+}
+
+TEST(MainFrame, AutomaticLayoutPaneAtStart) {
+  AlbumState saved = GetAlbumState();
+  AlbumAutoLayout& al = GetAlbumState().autoLayout;
+  al.mode = 1;
+  al.columns = 2;
+  al.rows = 3;
+  al.direction = GetAlbumState().paperDirection;
+  // The stored settings are read when the frame is made: store these.
+  AfxWinInit();
+  theApp.SetRegistryKey("Zelk Arden Inc.\\NxOstrel");
+  theApp.ExchangeEnvSettings(FALSE);
+  {
+    Frame fr;
+    EXPECT_EQ(std::string((LPCSTR)fr.f->m_statusBar.GetPaneText(2)), "自動（2×3）");
+  }
+  GetAlbumState() = saved;
+  theApp.ExchangeEnvSettings(FALSE);
 }
 
 TEST(MainFrame, WithoutPageManagerItsCommandsDoNothing) {
@@ -195,19 +216,19 @@ TEST(MainFrame, CommandsNothingAnswersAreDisabled) {
     UINT id;
     bool enabled;
   } cases[] = {
-      {32787, true},   // the frame's JPEG output
+      {32787, false},  // the view's JPEG output: no view in this frame
       {33035, true},   // the frame's settings sheet
       {57664, true},   // the application's about box
       {32917, true},   // the application's help
       {32804, true},   // the application's edit lock
       {33087, true},   // the frame's manual
       {147, true},     // a bar toggle
-      {32988, true},   // the slide show
-      {33002, true},   // the album merge
-      {32944, true},   // the album's properties
+      {32988, false},  // the view's slide show: no view in this frame
+      {33002, false},  // the view's album merge
+      {32944, false},  // the view's album properties
       {32821, true},   // the print settings
-      {32880, true},   // an older album
-      {32991, false},  // one picture full screen: nothing selected
+      {32880, false},  // the view's older album
+      {32991, false},  // the view's one picture full screen
       {32984, false},  // the cover page: its window is not there yet
       {32782, false},
       {5006, false},
@@ -331,6 +352,27 @@ TEST(MainFrame, MenuCarriesEveryCommandWithItsIcons) {
                   5002u, 32958u, 33033u, 32942u, 33004u, 32952u})
     EXPECT_TRUE(has(h, id)) << id;
   ::DestroyMenu(h);
+}
+
+TEST(MainFrame, LargeBarsSwitchAndAreKept) {
+  {
+    Frame fr;
+    CMainFrame& f = *fr.f;
+    theApp.m_largeBar = 1;
+    CSize large = f.m_albumBar.CalcFixedLayout(FALSE, TRUE);
+    f.SendMessage(WM_COMMAND, 33003, 0);
+    EXPECT_EQ(theApp.m_largeBar, 0);
+    EXPECT_EQ(fr.Update(33003).m_nCheck, 0);
+    EXPECT_LT(f.m_albumBar.CalcFixedLayout(FALSE, TRUE).cy, large.cy);
+  }  // stored on closing
+  theApp.m_largeBar = 1;
+  {
+    Frame fr;
+    EXPECT_EQ(theApp.m_largeBar, 0);
+    EXPECT_EQ(fr.Update(33003).m_nCheck, 0);
+    fr.f->SendMessage(WM_COMMAND, 33003, 0);
+    EXPECT_EQ(fr.Update(33003).m_nCheck, 1);
+  }
 }
 
 }  // namespace

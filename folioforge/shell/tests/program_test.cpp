@@ -117,6 +117,16 @@ HWND WaitForAlbum(int seconds) {
 
 TEST(AlbumProgram, StartsOnceAndHandsBackOnExit) {
   AfxWinInit();
+  // The new album starts without the layout choice, which would wait for
+  // the user.
+  CString key;
+  ASSERT_TRUE(key.LoadString(AFX_IDS_APP_TITLE));  // the program's profile name
+  key = "Software\\Zelk Arden Inc.\\NxOstrel\\" + key + "\\Env";
+  HKEY env;
+  ASSERT_EQ(::RegCreateKeyEx(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &env, nullptr), ERROR_SUCCESS);
+  DWORD off = 0;
+  ::RegSetValueEx(env, "ShowSelectLayout", 0, REG_DWORD, (const BYTE*)&off, sizeof off);
+  ::RegCloseKey(env);
   Child photo(TestsFolder() + "folioforge_photo_window", {});
   ASSERT_EQ(photo.Line(20), "ready");
   // As the photo management program starts it for construction 5.

@@ -1043,6 +1043,175 @@ TEST_F(AlbumViewTest, CoverPageReplacesOnlyItsOwnCover) {
   EXPECT_EQ(((CCaptionObject*)Card(0, 0)->GetObject(0))->m_text, "工事写真帳");
   GetAlbumState().editLocked = TRUE;
   EXPECT_FALSE(view_->IsCommandEnabled(IDV_COVER_PAGE));
+TEST_F(AlbumViewTest, TipsNameTheObjectUnderThePointer) {
+  CCardObject* card = Card(0, 0);
+  CPictureObject* frame = new CPictureObject(card->GetCount());  // an empty photo frame
+  frame->m_pos.SetRect(0.2, 0.2, 3, 2.5);
+  card->AddObject(frame);
+  AddText(card, "  工事名  ");  // 0.5, 0.5 - 6, 1.5, above the frame
+  AddBox(card, 0.1, 2.6, 5, 2.9);  // a ruled line has no tip
+  CCardWnd* w = view_->GetCardWnd(0);
+  w->Redraw(FALSE);
+  EXPECT_EQ(w->GetTipCount(), 2);
+  struct Case {
+    double x, y;
+    const char* tip;
+  } cases[] = {
+      {1, 1, "工事名"},         // the text lies on top of the frame
+      {0.3, 2, "テンプレート"},  // only the frame
+      {2, 2.75, ""},             // the ruled line
+      {6.5, 2, ""},              // empty card
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::string((LPCSTR)w->TipTextAt(Px(c.x, c.y))), c.tip) << c.x << "," << c.y;
+    // The window's tip follows the pointer.
+    Mouse(w, WM_MOUSEMOVE, Px(c.x, c.y));
+    CString shown;
+    w->Tooltips().GetText(shown, w, 0);
+    EXPECT_EQ(std::string((LPCSTR)shown), c.tip);
+  }
+  // A deleted object loses its tip at the next redraw.
+  card->Children().RemoveById(frame->GetNumber(), TRUE);
+  w->Redraw(FALSE);
+  EXPECT_EQ(std::string((LPCSTR)w->TipTextAt(Px(0.3, 2))), "");
+}
+
+TEST_F(AlbumViewTest, ContextMenusOfObjectsAndCards) {
+  CCardObject* card = Card(0, 1);
+  AddText(card, "削除される");
+  CCardWnd* w = view_->GetCardWnd(1);
+  auto rightClick = [&](double x, double y) {
+    CPoint p = Px(x, y);
+    w->ClientToScreen(&p);
+    w->SendMessage(WM_CONTEXTMENU, (WPARAM)w->GetSafeHwnd(), MAKELPARAM(p.x, p.y));
+    // The chosen command is posted to the main window.
+    MSG m;
+    while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&m);
+  };
+  {
+    // On the text: the object menu; its delete reaches the view and the card.
+    AfxTestHook hook;
+    hook.AnswerPopupMenu(IDV_OBJ_DELETE);
+    rightClick(1, 1);
+    ASSERT_NE(hook.Last(), nullptr);
+    EXPECT_EQ(hook.Last()->kind, AfxShownRecord::PopupMenu);
+    EXPECT_EQ(hook.Last()->text.substr(0, hook.Last()->text.find('\n')), "切り取り(&T)\tCtrl+X");
+    EXPECT_EQ(view_->m_card, 1);  // the card clicked became the current one
+    EXPECT_EQ(card->GetCount(), 0);
+  }
+  {
+    // On empty card space: the card menu.
+    AfxTestHook hook;
+    hook.AnswerPopupMenu(0);
+    rightClick(1, 1);
+    ASSERT_NE(hook.Last(), nullptr);
+    EXPECT_EQ(hook.Last()->text.substr(0, hook.Last()->text.find('\n')), "貼り付け(&P)\tCtrl+V");
+  }
+  {
+    // Locked: no menu. A drawing tool: the right button selects again.
+    AfxTestHook hook;
+    GetAlbumState().editLocked = TRUE;
+    rightClick(1, 1);
+    GetAlbumState().editLocked = FALSE;
+    CDrawBar bar;
+    ASSERT_TRUE(bar.CreateBar(frame_));
+    bar.ShowWindow(SW_SHOW);
+    view_->m_pDrawBar = &bar;
+    AfxTestHook::Click(&bar, 1125);
+    rightClick(1, 1);
+    EXPECT_EQ(bar.m_style, 0);
+    EXPECT_TRUE(hook.Shown().empty());
+    view_->m_pDrawBar = nullptr;
+  }
+}
+
+TEST_F(AlbumViewTest, KeysNudgeAndTurnTheSelection) {
+  CCardObject* card = Card(0, 0);
+  CCaptionObject* text = AddText(card, "動く");
+  text->m_bounds.SetRect(0, 0, card->GetSize().cx, card->GetSize().cy);
+  text->m_selected = 1;
+  view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+  const double left = text->m_pos.left;
+  // Three nudges to the right: 0.05 inch each without the grid, one undo.
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(view_->RunCommand(IDV_NUDGE_RIGHT));
+  EXPECT_NEAR(text->m_pos.left, left + 0.15, 1e-9);
+  view_->RunCommand(IDV_EDIT_UNDO);
+  text = (CCaptionObject*)Card(0, 0)->GetObject(0);
+  EXPECT_NEAR(text->m_pos.left, left, 1e-9);
+
+  CPictureObject* photo = new CPictureObject(Card(0, 0)->GetCount());
+  photo->m_pos.SetRect(0.5, 0.5, 2.5, 2);
+  photo->m_imageWidth = 400;
+  photo->m_imageHeight = 300;
+  Card(0, 0)->AddObject(photo);
+  for (int i = 0; i < Card(0, 0)->GetCount(); ++i) Card(0, 0)->GetObject(i)->m_selected = 0;
+  photo->m_selected = 1;
+  view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+  struct Step {
+    UINT command;
+    int rotation;
+  } steps[] = {
+      {IDV_ROTATE_MINUS1, 3599}, {IDV_ROTATE_PLUS10, 9},    {IDV_ROTATE_MINUS10, 3599}, {IDV_ROTATE_PLUS1, 0},
+      {IDV_ROTATE_PLUS900, 900}, {IDV_ROTATE_PLUS900, 1800}, {IDV_ROTATE_MINUS900, 900}, {IDV_ROTATE_MINUS900, 0},
+  };
+  for (const Step& st : steps) {
+    ASSERT_TRUE(view_->IsCommandEnabled(st.command)) << st.command;
+    view_->RunCommand(st.command);
+    EXPECT_EQ(photo->m_rotation, st.rotation) << st.command;
+  }
+}
+
+TEST_F(AlbumViewTest, CropMakesACutOutCopyOfThePhoto) {
+  CCardObject* card = Card(0, 0);
+  CCardWnd* w = view_->GetCardWnd(0);
+  view_->SetCurrentCard(w, FALSE);
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_CROP));  // no picture on the card
+  CPictureObject* photo = new CPictureObject(card->GetCount());
+  photo->m_pos.SetRect(0.5, 0.5, 2.5, 2);
+  photo->m_flags = 0x03;  // a frame shape
+  card->AddObject(photo);
+  ASSERT_TRUE(view_->IsCommandEnabled(IDV_CROP));
+  view_->RunCommand(IDV_CROP);
+  EXPECT_TRUE(w->m_cropMode);
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_CROP));
+  EXPECT_EQ(std::string((LPCSTR)frame_->m_bar.GetPaneText(1)), "切り出す範囲を指定してください。(右クリックで中止)");
+  {
+    // Less than a millimetre: refused, the mode goes on.
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    Mouse(w, WM_LBUTTONDOWN, Px(1, 1), MK_LBUTTON);
+    Mouse(w, WM_MOUSEMOVE, Px(1.02, 1.5), MK_LBUTTON);
+    Mouse(w, WM_LBUTTONUP, Px(1.02, 1.5));
+    ASSERT_NE(hook.Last(), nullptr);
+    EXPECT_EQ(hook.Last()->text, "切り取る範囲が小さすぎます。");
+  }
+  EXPECT_TRUE(w->m_cropMode);
+  EXPECT_EQ(card->GetCount(), 1);
+  // A band reaching past the photo is clamped to it.
+  Mouse(w, WM_LBUTTONDOWN, Px(1, 1), MK_LBUTTON);
+  Mouse(w, WM_MOUSEMOVE, Px(3, 1.5), MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, Px(3, 1.5));
+  ASSERT_EQ(card->GetCount(), 2);
+  CPictureObject* cut = (CPictureObject*)card->GetObject(1);
+  EXPECT_NEAR(cut->m_trim.left, 25, 2);
+  EXPECT_NEAR(cut->m_trim.top, 100.0 / 3, 2);
+  EXPECT_NEAR(cut->m_trim.right, 0, 2);
+  EXPECT_NEAR(cut->m_trim.bottom, 100.0 / 3, 2);
+  EXPECT_EQ(cut->m_flags & 0xFF, 0u);
+  EXPECT_EQ(cut->m_linkNo, -1);
+  EXPECT_TRUE(cut->m_selected);
+  EXPECT_FALSE(w->m_cropMode);
+  EXPECT_FALSE(frame_->m_bar.IsTextLocked());
+  // A right click asks before the mode ends.
+  view_->RunCommand(IDV_CROP);
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDNO, "写真の切り出しを終了しますか？");
+  hook.AnswerMessageBox(IDYES, "写真の切り出しを終了しますか？");
+  Mouse(w, WM_RBUTTONDOWN, Px(1, 1), MK_RBUTTON);
+  EXPECT_TRUE(w->m_cropMode);
+  Mouse(w, WM_RBUTTONDOWN, Px(1, 1), MK_RBUTTON);
+  EXPECT_FALSE(w->m_cropMode);
+  EXPECT_EQ(hook.PendingAnswers(), 0u);
 }
 
 }  // namespace
