@@ -1043,6 +1043,8 @@ TEST_F(AlbumViewTest, CoverPageReplacesOnlyItsOwnCover) {
   EXPECT_EQ(((CCaptionObject*)Card(0, 0)->GetObject(0))->m_text, "工事写真帳");
   GetAlbumState().editLocked = TRUE;
   EXPECT_FALSE(view_->IsCommandEnabled(IDV_COVER_PAGE));
+}
+
 TEST_F(AlbumViewTest, TipsNameTheObjectUnderThePointer) {
   CCardObject* card = Card(0, 0);
   CPictureObject* frame = new CPictureObject(card->GetCount());  // an empty photo frame
