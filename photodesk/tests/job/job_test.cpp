@@ -299,7 +299,7 @@ void DailyJobTest::FirstStartMakesTheDatabaseAndAConstruction() {
     EXPECT_TRUE(fs::is_directory(m_home / "data" / "nxsuite" / "PhotoDB" / "Data"));
   }
   EXPECT_EQ(Value("SELECT ENT_NAME FROM ENTERPRISE"), u8"北陸建設");
-  EXPECT_EQ(Value("SELECT CON_NAME FROM CONSTRUCTION WHERE CON_RECNO = " + std::to_string(m_con)), u8"市道改良工事");
+  EXPECT_EQ(Value("SELECT \"工事名称\" FROM CONSTRUCTION WHERE CON_RECNO = " + std::to_string(m_con)), u8"市道改良工事");
   // The construction has its root box and its trash box.
   EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CON_RECNO = " + std::to_string(m_con)), "2");
 }
@@ -363,18 +363,17 @@ void DailyJobTest::PhotosAreSortedIntoAWorkBox() {
   ASSERT_NO_FATAL_FAILURE(Command(ID_ADD_CAB));
   long made = BoxId("新規写真箱");
   ASSERT_GT(made, 0) << Shown();
-  HTREEITEM item = tree->FindCabItem((int)made);
-  ASSERT_NE(item, nullptr);
-  char name[] = "道路土工";
-  NMTVDISPINFO nm{};
-  nm.hdr.hwndFrom = tree->GetTreeCtrl().GetSafeHwnd();
-  nm.hdr.idFrom = IDC_BOXTREE_TREE;
-  nm.hdr.code = TVN_ENDLABELEDIT;
-  nm.item.hItem = item;
-  nm.item.pszText = name;
-  tree->SendMessage(WM_NOTIFY, IDC_BOXTREE_TREE, (LPARAM)&nm);
+  // The new box's name is open for typing in the tree, as after the menu
+  // command; Enter ends the typing.
+  ASSERT_NE(tree->FindCabItem((int)made), nullptr);
+  CEdit* edit = tree->GetTreeCtrl().GetEditControl();
+  ASSERT_NE(edit, nullptr) << "the new box's name is not open for typing";
+  edit->SetWindowText("道路土工");
+  edit->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  edit->SendMessage(WM_CHAR, VK_RETURN, 0);
+  AfxPumpPendingMessages();
   m_work = BoxId("道路土工");
-  ASSERT_EQ(m_work, made) << "the box was not renamed";
+  ASSERT_EQ(m_work, made) << "the box was not renamed\n" << Shown();
   EXPECT_EQ(Value("SELECT \"工種\" FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_work)), u8"道路土工");
 
   // Two photos of the first card box are moved there, as a drop does.
@@ -539,8 +538,9 @@ void DailyJobTest::LedgerIsPrintedToPdf() {
     listPages = AfxTestHook::GetText(page, IDC_PR_PAGES);
     return AfxTestHook::Click(dlg, IDOK);
   }));
-  ASSERT_EQ(PdfPages(list), 1) << Shown();
-  EXPECT_EQ(listPages, "1");
+  // A page per box holding photos (three boxes), as the dialog predicted.
+  ASSERT_EQ(PdfPages(list), 3) << Shown();
+  EXPECT_EQ(listPages, "3");
   text = PdfText(list);
   for (const char* part : {u8"写真タイトル", u8"工種", u8"床掘状況", u8"埋戻し完了", u8"道路土工"})
     EXPECT_TRUE(Contains(text, part)) << part << "\n" << text;
