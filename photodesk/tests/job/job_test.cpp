@@ -145,6 +145,8 @@ class DailyJobTest : public testing::TestWithParam<dbms::Engine> {
       delete g_pDBSystem;
       g_pDBSystem = nullptr;
     }
+    // The program's own end (its run loop calls it as the last window goes).
+    if (m_started) QvApp()->ExitInstance();
     m_hook.reset();
     m_server.reset();
     unsetenv("NX_DRIVES");
@@ -248,6 +250,7 @@ class DailyJobTest : public testing::TestWithParam<dbms::Engine> {
   std::unique_ptr<AfxTestHook> m_hook;
   std::unique_ptr<dbms_testing::TestDatabase> m_server;
   fs::path m_home;
+  bool m_started = false;
   long m_con = 0;
   long m_card100 = 0, m_card101 = 0, m_work = 0;
   std::vector<long> m_moved;
@@ -287,6 +290,7 @@ void DailyJobTest::FirstStartMakesTheDatabaseAndAConstruction() {
   m_hook->AnswerMessageBox(IDNO);  // boxes from the business master?
 
   CQvDBMainApp::s_bNoSplash = 1;
+  m_started = true;
   ASSERT_TRUE(QvApp()->InitInstance()) << Shown();
   AfxPumpPendingMessages();
   ASSERT_NE(QvApp()->GetMainFrame(), nullptr) << Shown();
