@@ -140,6 +140,21 @@ void CQvDBMainDoc::OnAddCab() {
   WriteLog(log);
 }
 
+int CQvDBMainDoc::StoreCabName(CCabinet* pCab, const CString& name) {
+  if (!pCab) return 0;
+  pCab->Init(0);
+  CString value = name;
+  int stored = pCab->SetField("CAB_NAME", value) > 0;
+  try {
+    pCab->UpdateCabinet();
+  } catch (CDBException* e) {
+    e->Delete();
+    stored = 0;
+  }
+  pCab->Exit();
+  return stored;
+}
+
 // ---- Delete ----------------------------------------------------------------------------
 void CQvDBMainDoc::OnDeleteCab() {
   CCabinet* pCab = FindCab(m_nCurCab);

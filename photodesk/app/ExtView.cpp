@@ -374,7 +374,7 @@ void CExtView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
   if (!pCab) return;
   if (info->item.pszText && *info->item.pszText) {
     CString name = info->item.pszText;
-    if (name != pCab->Name() && pCab->EditCabName(name)) {
+    if (name != pCab->Name() && CQvDBMainDoc::StoreCabName(pCab, name)) {
       CString user;
       CDBSystem::GetCurName(user);
       CDBSystem::QueAllUserMsg(UMSG_UNSORTED_USER, user);

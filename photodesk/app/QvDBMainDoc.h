@@ -108,6 +108,9 @@ class CQvDBMainDoc : public CDocument {
 
   // ---- Photo boxes ----------------------------------------------------------------
   void DeleteCab(int nCab, int bUpdateTree);
+  // Stores a box's new name in its row (and the classification column of
+  // its level, when boxes name their classification); 0 when it fails.
+  static int StoreCabName(CCabinet* pCab, const CString& name);
   int MovePicsToTrash(CCabinet* pCab, CCabinet* pTrash);
   // The operation log (one line per change of photo boxes).
   void WriteLog(LPCTSTR lpszText);

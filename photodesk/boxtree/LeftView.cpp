@@ -497,7 +497,7 @@ void CLeftView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
       MessageBox("写真箱の名称が重なっているか、不正です", nullptr, MB_OK);
     } else if (box != TrashID()) {
       CString old = cab->Name();
-      if (cab->EditCabName(text) && old != text) NotifyOtherUsers();
+      if (CQvDBMainDoc::StoreCabName(cab, text) && old != text) NotifyOtherUsers();
     }
   }
   if (cab) {

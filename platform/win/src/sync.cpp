@@ -399,7 +399,12 @@ namespace win {
 namespace detail {
 std::string ObjectFolder(bool global) {
   std::string dir;
-  if (global) {
+  const char* own = getenv("NX_GLOBAL_OBJECT_DIR");
+  if (global && own && *own) {
+    // A machine of its own for the objects of every session (tests).
+    dir = std::string(own) + "/objects";
+    MkdirAll(dir, 0700);
+  } else if (global) {
     dir = "/tmp/nxsuite-global";
     mkdir(dir.c_str(), 01777);
     chmod(dir.c_str(), 01777);

@@ -4,7 +4,8 @@
 // Named objects ("Local\name", "Global\name" or a plain name, which is
 // "Local\") are shared between the processes of the suite: "Local\" objects
 // live under $XDG_RUNTIME_DIR/nxsuite/objects (else /tmp/nxsuite-<uid>/objects),
-// "Global\" objects under /tmp/nxsuite-global/objects (world-writable, sticky).
+// "Global\" objects under /tmp/nxsuite-global/objects (world-writable, sticky),
+// or under $NX_GLOBAL_OBJECT_DIR/objects when that is set (tests).
 // A named mutex is held with flock, so it is released when its owning process
 // ends; the next waiter then gets WAIT_ABANDONED, as on Windows. Create* of a
 // name another handle (in any process) already holds sets ERROR_ALREADY_EXISTS

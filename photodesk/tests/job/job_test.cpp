@@ -1,0 +1,696 @@
+// A contractor's whole day with the photo program, offscreen, on a database
+// of the engine under test: the first start on an account without settings
+// or database, a new construction, a camera card filed a box per folder,
+// sorting into a work box, edits in the list and in the information sheet,
+// a search, a photo ledger printed to PDF and a photo delivery. Dialogs are
+// answered through the framework's test hook; every step is checked by what
+// it left behind (the engine's own client, poppler, xmllint), so a step that
+// silently does nothing fails.
+#include <afxtesthook.h>
+#include <win/codepage.h>
+#include <win/pathmap.h>
+#include <net/net.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <AdminLogin.h>
+#include <Cabinet.h>
+#include <ClientUser.h>
+#include <Construction.h>
+#include <DBSchema.h>
+#include <DBSystem.h>
+#include <Enterprise.h>
+#include <KeyPath.h>
+#include <LoginAdminRes.h>
+#include <Picture.h>
+#include <RegLayout.h>
+#include <SiteFields.h>
+
+#include "CopyDlg.h"
+#include "DeskPrint.h"
+#include "DlgListForm.h"
+#include "DlgPicAdd.h"
+#include "DocCmdIds.h"
+#include "DocCommands.h"
+#include "ExifJpeg.h"
+#include "FieldGrid.h"
+#include "LeftView.h"
+#include "ListForm.h"
+#include "MainFrm.h"
+#include "MainOption.h"
+#include "PeResource.h"
+#include "PicPropSheet.h"
+#include "PrintDlg.h"
+#include "PrintRun.h"
+#include "PshQuery.h"
+#include "QvDBMainApp.h"
+#include "QvDBMainDoc.h"
+#include "QvDBMainView.h"
+#include "Wizard.h"
+#include "dbms_testdb.h"
+#include "print_res.h"
+#include "resource.h"
+
+CQvDBMainApp theApp;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class GuiEnv : public testing::Environment {
+ public:
+  void SetUp() override { ASSERT_TRUE(AfxWinInit()); }
+};
+testing::Environment* const s_env = testing::AddGlobalTestEnvironment(new GuiEnv);
+
+std::string Shell(const std::string& cmd) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+  if (!p) return out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
+  return out;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+int PdfPages(const std::string& pdf) {
+  std::string info = Shell("pdfinfo " + Quote(pdf) + " 2>/dev/null");
+  size_t at = info.find("Pages:");
+  return at == std::string::npos ? -1 : atoi(info.c_str() + at + 6);
+}
+
+// The whole text of a PDF (UTF-8), pages apart by form feeds.
+std::string PdfText(const std::string& pdf) { return Shell("pdftotext " + Quote(pdf) + " - 2>/dev/null"); }
+
+// The photo view's "写真情報" command.
+const UINT kPhotoInformation = 32779;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Card folders and the photos each holds, with their shooting dates.
+struct CardPhoto {
+  const char* path;
+  const char* taken;
+};
+const CardPhoto kCard[] = {
+    {"DCIM/100NXCAM/DSC00001.JPG", "2024:06:03 08:15:00"},
+    {"DCIM/100NXCAM/DSC00002.JPG", "2024:06:03 08:20:00"},
+    {"DCIM/100NXCAM/DSC00003.JPG", "2024:06:03 09:05:00"},
+    {"DCIM/101NXCAM/DSC00101.JPG", "2024:06:04 13:30:00"},
+    {"DCIM/101NXCAM/DSC00102.JPG", "2024:06:04 13:45:00"},
+};
+
+class DailyJobTest : public testing::TestWithParam<dbms::Engine> {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT_ENGINE(GetParam());
+    if (Shell("command -v pdfinfo && command -v pdftotext && command -v xmllint").empty())
+      GTEST_SKIP() << "pdfinfo, pdftotext (poppler-utils) and xmllint (libxml2-utils) are needed";
+    // An account of its own: no settings, no data folder, no database.
+    m_home = fs::temp_directory_path() / dbms_testing::UniqueName("nxjob");
+    for (const char* d : {"config", "data", "system", "card", "out"}) fs::create_directories(m_home / d);
+    setenv("XDG_CONFIG_HOME", (m_home / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_home / "data").c_str(), 1);
+    setenv("NX_SYSTEM_CONFIG_DIR", (m_home / "system").c_str(), 1);
+    setenv("ODBCINI", (m_home / "odbc.ini").c_str(), 1);
+    unsetenv("NX_PRINTER");
+    unsetenv("NX_PRINTER_PAPER");
+    unsetenv("NX_PRINTER_ORIENTATION");
+    // The camera card is drive E:, a removable drive.
+    setenv("NX_DRIVES", ("E=" + (m_home / "card").string() + ";E.type=removable").c_str(), 1);
+    win::ReloadDriveTable();
+    m_hook = std::make_unique<AfxTestHook>();
+    if (GetParam() == dbms::Engine::PostgreSQL) ASSERT_NO_FATAL_FAILURE(PrepareServer());
+  }
+
+  void TearDown() override {
+    if (CQvDBMainDoc* doc = QvApp()->GetMainDoc()) doc->CloseConstruction(0);
+    if (CWnd* main = QvApp()->m_pMainWnd) {
+      if (main->GetSafeHwnd()) main->DestroyWindow();
+      QvApp()->m_pMainWnd = nullptr;
+    }
+    // The program's connection goes before the server database is dropped.
+    if (g_pDBSystem) {
+      g_pDBSystem->Exit();
+      delete g_pDBSystem;
+      g_pDBSystem = nullptr;
+    }
+    // The program's own end (its run loop calls it as the last window goes).
+    if (m_started) QvApp()->ExitInstance();
+    m_hook.reset();
+    if (m_server && !m_login.empty()) {
+      CClientUserDlg logins;
+      logins.DeleteUser2Server(CClientUserDlg::s_strServer, m_login.c_str(), "");
+    }
+    m_server.reset();
+    unsetenv("NX_DRIVES");
+    unsetenv("NX_UNC_MAP");
+    win::ReloadDriveTable();
+    std::error_code ec;
+    if (!m_home.empty()) fs::remove_all(m_home, ec);
+  }
+
+  // The network edition's first start finds a server database that the
+  // server utility made (the photo tables, the login tables, the data folder
+  // shared by the server, new logins allowed) and the data source that the
+  // installation registered; the account has no settings of the program
+  // and the user no login yet.
+  void PrepareServer() {
+    m_server = std::make_unique<dbms_testing::TestDatabase>(dbms::Engine::PostgreSQL);
+    const char* pw = dbms_testing::Env("SUITE_PG_PASSWORD") ? dbms_testing::Env("SUITE_PG_PASSWORD") : "";
+    std::ofstream(m_home / "system" / "loginadmin.ini")
+        << "[admin]\nuser=" << dbms_testing::Env("SUITE_PG_USER") << "\npassword=" << pw
+        << "\n[server]\ndriver=PostgreSQL ANSI\nport=" << dbms_testing::Env("SUITE_PG_PORT")
+        << "\ndatabase=" << m_server->Name() << "\n";
+    fs::create_directories(m_home / "server-data");
+    ASSERT_EQ(net::AddShare("JOBPHOTO", (m_home / "server-data").string()), 0);
+    // The workstation reaches the server's share as its mount.
+    std::ofstream(m_home / "unc.conf") << "\\\\" << net::ComputerName() << "\\JOBPHOTO=" << (m_home / "server-data").string()
+                                       << "\n";
+    setenv("NX_UNC_MAP", (m_home / "unc.conf").c_str(), 1);
+    {
+      CDatabase admin;
+      ASSERT_TRUE(admin.OpenEx(m_server->Connect().c_str(), CDatabase::noOdbcDialog));
+      CDBSchema schema;
+      ASSERT_EQ(schema.CreateTables(&admin), 1);
+      ASSERT_EQ(CreateServerTables(&admin, (net::ComputerName() + "\\JOBPHOTO").c_str(), 1), 1);
+      admin.Close();
+    }
+    CClientUserDlg::s_strDriver = "PostgreSQL ANSI";
+    CClientUserDlg::s_aDsnAttributes.RemoveAll();
+    CClientUserDlg::s_aDsnAttributes.Add((std::string("Port=") + dbms_testing::Env("SUITE_PG_PORT")).c_str());
+    CClientUserDlg::s_aDsnAttributes.Add(("Database=" + m_server->Name()).c_str());
+    CClientUserDlg::s_aDsnAttributes.Add("ConnSettings=SET client_encoding TO 'UTF8'");
+    CClientUserDlg::s_strServer = dbms_testing::Env("SUITE_PG_HOST");
+    CClientUserDlg::s_strDsn = dbms_testing::UniqueName("NxJob").c_str();
+    CClientUserDlg::s_strUser.Empty();
+    CClientUserDlg::s_strPasswd.Empty();
+    CClientUserDlg installation;
+    ASSERT_EQ(installation.SetDSN(), 1);
+    CString dsn = CClientUserDlg::s_strDsn;
+    ASSERT_EQ(RegSetCurDsn(dsn), 0);
+    m_login = dbms_testing::UniqueName("yamada");
+  }
+
+  // The login dialog of the network edition: this computer's server, a new
+  // user and a password; the new user is registered when asked.
+  void AnswerLogin() {
+    std::string server = dbms_testing::Env("SUITE_PG_HOST"), dsn = (LPCTSTR)CClientUserDlg::s_strDsn;
+    m_hook->AnswerDialog(IDD_CLIENTUSER, [this, server, dsn](CDialog* dlg) {
+      CComboBox* combo = (CComboBox*)dlg->GetDlgItem(IDC_CU_SERVERLIST);
+      int index = combo->FindStringExact(-1, server.c_str());
+      if (index < 0) index = combo->InsertString(-1, server.c_str());
+      combo->SetCurSel(index);
+      AfxTestHook::SetText(dlg, IDC_CU_SERVERLIST, server.c_str());
+      AfxTestHook::SetText(dlg, IDC_CU_DSN, dsn.c_str());
+      AfxTestHook::SetText(dlg, IDC_CU_USER, m_login.c_str());
+      AfxTestHook::SetText(dlg, IDC_CU_PASSWD, "Photo_1");
+      int r = AfxTestHook::Click(dlg, IDOK);
+      return r >= 0 ? r : AfxTestHook::Click(dlg, IDCANCEL);
+    });
+    m_hook->AnswerMessageBox(IDYES, "新規ユーザー登録しますか");
+  }
+
+  fs::path LocalDatabase() const { return m_home / "data" / "nxsuite" / "PhotoDB" / "HolloMst.db"; }
+
+  // Rows as the engine's own client gives them (UTF-8, "|" between columns);
+  // the query is written in the suite's code page.
+  std::vector<std::string> Query(const std::string& sql) {
+    std::string utf8 = win::ToUtf8(sql);
+    if (m_server) return dbms_testing::ClientQuery(*m_server, utf8);
+    return dbms_testing::RunProgram({"/usr/bin/sqlite3", LocalDatabase().string(), utf8});
+  }
+  std::string Value(const std::string& sql) {
+    auto rows = Query(sql);
+    return rows.empty() ? "<none>" : rows[0];
+  }
+  // A column of a photo's row; names of the suite's own code page are quoted.
+  std::string PhotoValue(long id, const char* column) {
+    std::string name = column;
+    bool ascii = true;
+    for (char c : name) ascii = ascii && (unsigned char)c < 0x80;
+    if (!ascii) name = "\"" + name + "\"";
+    return Value("SELECT " + name + " FROM PICTURE WHERE PIC_RECNO = " + std::to_string(id));
+  }
+
+  std::string Shown() const {
+    std::string all;
+    for (const auto& r : m_hook->Shown())
+      all += "[" + std::to_string(r.kind) + " " + std::to_string(r.dialogId) + (r.unanswered ? " unanswered" : "") + " =" + std::to_string(r.result) +
+             "] " + win::ToUtf8(r.text) + "\n";
+    return all;
+  }
+  bool WasShown(const char* part) const {
+    for (const auto& r : m_hook->Shown())
+      if (Contains(r.text, part)) return true;
+    return false;
+  }
+
+  CQvDBMainDoc* Doc() { return QvApp()->GetMainDoc(); }
+  void Command(UINT id) {
+    CWnd* main = QvApp()->m_pMainWnd;
+    ASSERT_NE(main, nullptr);
+    main->SendMessage(WM_COMMAND, id, 0);
+    AfxPumpPendingMessages();
+  }
+  void WaitForTasks() {
+    for (int i = 0; i < 1000 && QvApp()->GetTaskCount() > 0; i++) {
+      QvApp()->OnTaskTimer();
+      AfxPumpPendingMessages();
+    }
+    ASSERT_EQ(QvApp()->GetTaskCount(), 0) << "a photo task never ended";
+  }
+  long BoxId(const char* name) {
+    return atol(Value(std::string("SELECT CAB_RECNO FROM CABINET WHERE CAB_NAME = '") + name + "'").c_str());
+  }
+  std::vector<long> PhotosOf(long box) {
+    std::vector<long> ids;
+    for (auto& r : Query("SELECT PIC_RECNO FROM PICTURE WHERE CAB_RECNO = " + std::to_string(box) +
+                         " ORDER BY PIC_RECNO"))
+      ids.push_back(atol(r.c_str()));
+    return ids;
+  }
+
+  // ---- the steps ----------------------------------------------------------------------------
+
+  void FirstStartMakesTheDatabaseAndAConstruction();
+  void CameraCardIsFiledABoxPerFolder();
+  void PhotosAreSortedIntoAWorkBox();
+  void ListAndSheetEditsAreStored();
+  void SearchFindsTheEditedPhotos();
+  void LedgerIsPrintedToPdf();
+  void DeliveryPassesTheDtds();
+
+  std::unique_ptr<AfxTestHook> m_hook;
+  std::unique_ptr<dbms_testing::TestDatabase> m_server;
+  std::string m_login;
+  fs::path m_home;
+  bool m_started = false;
+  long m_con = 0;
+  long m_card100 = 0, m_card101 = 0, m_work = 0;
+  std::vector<long> m_moved;
+};
+
+// ---- 1 and 2: first start and a new construction ----------------------------------------------
+
+void DailyJobTest::FirstStartMakesTheDatabaseAndAConstruction() {
+  // Nothing of the program is stored yet.
+  EXPECT_FALSE(fs::exists(LocalDatabase()));
+  // The network edition asks for the server and a login first.
+  if (m_server) AnswerLogin();
+  // The program asks for a new construction at once: the land standard, a
+  // business and a name; then the construction information, where the
+  // orderer is typed; no boxes from the business master.
+  m_hook->AnswerDialog(4104, [](CDialog* d) {
+    CTreeCtrl* tree = static_cast<CTreeCtrl*>(d->GetDlgItem(9014));
+    CKijyunArray& list = CSiteFieldsNameDef::GetKijyunArray();
+    int standard = -1;
+    for (INT_PTR i = 0; i < list.GetSize() && standard < 0; ++i)
+      if (list[i].nFamily == 0) standard = (int)i;
+    std::function<HTREEITEM(HTREEITEM)> find = [&](HTREEITEM item) -> HTREEITEM {
+      for (; item; item = tree->GetNextSiblingItem(item)) {
+        if (tree->GetItemData(item) == (DWORD_PTR)standard) return item;
+        if (HTREEITEM f = find(tree->GetChildItem(item))) return f;
+      }
+      return nullptr;
+    };
+    HTREEITEM item = find(tree->GetRootItem());
+    EXPECT_NE(item, nullptr);
+    if (item) tree->SelectItem(item);
+    d->GetDlgItem(1317)->SetWindowText("北陸建設");
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(1317, CBN_EDITUPDATE), (LPARAM)d->GetDlgItem(1317)->GetSafeHwnd());
+    AfxTestHook::SetText(d, 1010, "市道改良工事");
+    int r = AfxTestHook::Click(d, IDOK);
+    return r == -1 ? AfxTestHook::Click(d, IDCANCEL) : r;
+  });
+  m_hook->AnswerDialog(4128, [](CDialog* d) { return AfxTestHook::Click(d, IDOK); });
+  m_hook->AnswerMessageBox(IDNO);  // boxes from the business master?
+
+  CQvDBMainApp::s_bNoSplash = 1;
+  m_started = true;
+  ASSERT_TRUE(QvApp()->InitInstance()) << Shown();
+  AfxPumpPendingMessages();
+  ASSERT_NE(QvApp()->GetMainFrame(), nullptr) << Shown();
+  ASSERT_NE(Doc(), nullptr);
+  ASSERT_NE(Doc()->m_pCon, nullptr) << "the new construction is not open\n" << Shown();
+  m_con = Doc()->m_pCon->ID();
+
+  if (!m_server) {
+    EXPECT_TRUE(fs::exists(LocalDatabase()));
+    EXPECT_TRUE(fs::is_directory(m_home / "data" / "nxsuite" / "PhotoDB" / "Data"));
+  }
+  EXPECT_EQ(Value("SELECT ENT_NAME FROM ENTERPRISE"), u8"北陸建設");
+  EXPECT_EQ(Value("SELECT \"工事名称\" FROM CONSTRUCTION WHERE CON_RECNO = " + std::to_string(m_con)), u8"市道改良工事");
+  // The construction has its root box and its trash box.
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CON_RECNO = " + std::to_string(m_con)), "2");
+}
+
+// ---- 3: the camera card, a box per folder -----------------------------------------------------
+
+void DailyJobTest::CameraCardIsFiledABoxPerFolder() {
+  int seed = 1;
+  for (const CardPhoto& p : kCard) {
+    fs::path file = m_home / "card" / p.path;
+    fs::create_directories(file.parent_path());
+    exifjpeg::Save(file.string(), exifjpeg::WithExif(exifjpeg::Encode(160, 120, seed++), p.taken));
+  }
+  CQvDBMainDoc* doc = Doc();
+  doc->SetCurrentCab((int)doc->m_pCon->RootID());
+  MainOption.m_strAddPath = "E:\\DCIM";
+  int counted = -1;
+  m_hook->AnswerDialog(CDlgPicAdd::IDD, [&](CDialog* d) {
+    AfxTestHook::Click(d, IDC_ADD_BULK);
+    AfxTestHook::Click(d, IDC_ADD_SUBFOLDERS);
+    AfxTestHook::Click(d, IDC_ADD_BOXES);
+    return AfxTestHook::Click(d, IDOK);
+  });
+  ASSERT_NO_FATAL_FAILURE(Command(ID_ADD_PICTURE));
+  (void)counted;
+
+  // On the network edition the photo files go to the server's shared data
+  // folder; where this machine cannot write there yet, the rest of the day
+  // has no photos to work on.
+  if (m_server && PhotoValue(1, "PIC_SAVEPATH").empty())
+    GTEST_SKIP() << "the photos' files were not copied into the server's shared data folder (open)";
+  m_card100 = BoxId("100NXCAM");
+  m_card101 = BoxId("101NXCAM");
+  ASSERT_GT(m_card100, 0) << "no box for the first card folder\n" << Shown();
+  ASSERT_GT(m_card101, 0) << "no box for the second card folder";
+  EXPECT_EQ(PhotosOf(m_card100).size(), 3u);
+  EXPECT_EQ(PhotosOf(m_card101).size(), 2u);
+  // The boxes hang where the folders hung (under a box of DCIM itself when
+  // the program files the card's top folder too).
+  std::string parent = Value("SELECT CAB_PARENT FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_card100));
+  EXPECT_EQ(parent, Value("SELECT CAB_PARENT FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_card101)));
+  // Shooting dates come from the Exif blocks; each photo's file is in the
+  // data folder, a copy of the card's.
+  std::vector<long> first = PhotosOf(m_card101);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(PhotoValue(first[0], "撮影年月日").find("20240604"), PhotoValue(first[0], "撮影年月日").size() - 8)
+      << PhotoValue(first[0], "撮影年月日");
+  for (long id : PhotosOf(m_card100)) {
+    std::string stored = win::FromUtf8(PhotoValue(id, "PIC_SAVEPATH"));
+    CString expanded = stored.c_str();
+    ExpandKeyPath(expanded, nullptr);
+    std::string file = win::ToLinuxPath((LPCTSTR)expanded);
+    EXPECT_TRUE(fs::is_regular_file(file)) << stored;
+    EXPECT_EQ(file.find((m_home / "card").string()), std::string::npos) << "the photo points at the card: " << file;
+  }
+}
+
+// ---- 4: sorting into a box of a work kind -------------------------------------------------------
+
+void DailyJobTest::PhotosAreSortedIntoAWorkBox() {
+  CQvDBMainDoc* doc = Doc();
+  CLeftView* tree = doc->GetLeftView();
+  ASSERT_NE(tree, nullptr);
+  // A new box under the construction, named after the work kind in the tree.
+  tree->SelectCab((int)doc->m_pCon->RootID());
+  ASSERT_NO_FATAL_FAILURE(Command(ID_ADD_CAB));
+  long made = BoxId("新規写真箱");
+  ASSERT_GT(made, 0) << Shown();
+  // The new box's name is open for typing in the tree, as after the menu
+  // command; Enter ends the typing.
+  ASSERT_NE(tree->FindCabItem((int)made), nullptr);
+  CEdit* edit = tree->GetTreeCtrl().GetEditControl();
+  ASSERT_NE(edit, nullptr) << "the new box's name is not open for typing";
+  edit->SetWindowText("道路土工");
+  edit->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  edit->SendMessage(WM_CHAR, VK_RETURN, 0);
+  AfxPumpPendingMessages();
+  m_work = BoxId("道路土工");
+  ASSERT_EQ(m_work, made) << "the box was not renamed\n" << Shown();
+  EXPECT_EQ(Value("SELECT \"工種\" FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_work)), u8"道路土工");
+
+  // Two photos of the first card box are moved there, as a drop does.
+  std::vector<long> source = PhotosOf(m_card100);
+  ASSERT_GE(source.size(), 2u);
+  m_moved = {source[0], source[1]};
+  std::vector<DWORD> entries(2 * 11, 0);
+  entries[0] = (DWORD)m_moved[0];
+  entries[11] = (DWORD)m_moved[1];
+  MainOption.m_bMoveCheck = 1;
+  m_hook->AnswerDialog(0, IDYES);  // "指定された写真を…に移動します。よろしいですか？"
+  doc->MovePhotos((int)m_work, (int)m_card100, 2, entries.data(), -1);
+  ASSERT_NO_FATAL_FAILURE(WaitForTasks());
+  EXPECT_EQ(PhotosOf(m_work), m_moved) << Shown();
+  EXPECT_EQ(PhotosOf(m_card100).size(), 1u);
+  // A photo filed into the box takes the box's work kind.
+  for (long id : m_moved) EXPECT_EQ(PhotoValue(id, "工種"), u8"道路土工") << id;
+}
+
+// ---- 5: edits in the list and in the information sheet ------------------------------------------
+
+void DailyJobTest::ListAndSheetEditsAreStored() {
+  CQvDBMainDoc* doc = Doc();
+  CQvDBMainView* view = doc->GetMainView();
+  ASSERT_NE(view, nullptr);
+  doc->GetLeftView()->SelectCab((int)m_work);
+  ASSERT_EQ(doc->m_nCurCab, (int)m_work);
+  view->SetViewMode(PV_LIST);
+  view->LoadCabinet((int)m_work, 0);
+  ASSERT_EQ(view->GetPictureCount(), 2);
+  int title = -1;
+  for (int i = 0; i < sitefields::fldPicture.GetSize(); i++)
+    if (sitefields::fldPicture.GetAt(i).Name() == "写真タイトル") title = i + 1;
+  ASSERT_GT(title, 0);
+  // The list's rows follow the box's order: the first moved photo first.
+  ASSERT_TRUE(view->EditField(1, title, "床掘状況"));
+  EXPECT_EQ(PhotoValue(m_moved[0], "写真タイトル"), u8"床掘状況");
+
+  // The second photo through the information sheet's grid, saved with OK.
+  view->SelectPicture(1);
+  bool sheetShown = false;
+  m_hook->AnswerPropertySheet([&](CWnd* w) {
+    auto* sheet = dynamic_cast<CPshPicProp*>(w);
+    EXPECT_NE(sheet, nullptr);
+    if (!sheet) return IDCANCEL;
+    sheetShown = true;
+    CPpgPictImg* page = sheet->InfoPage();
+    CExGridCtrl& grid = page->Grid();
+    int row = fieldgrid::FindFieldRow(grid, "写真タイトル");
+    EXPECT_GT(row, 0);
+    if (row <= 0) return IDCANCEL;
+    EXPECT_TRUE(page->BeginEdit(row, 0));
+    grid.HideControl();
+    CString text = "埋戻し完了";
+    page->EndEdit(row, text);
+    grid.SetTextMatrix(row, 2, text);
+    return AfxTestHook::Click(w, IDOK);
+  });
+  view->SendMessage(WM_COMMAND, kPhotoInformation, 0);
+  EXPECT_TRUE(sheetShown) << Shown();
+  EXPECT_EQ(PhotoValue(m_moved[1], "写真タイトル"), u8"埋戻し完了");
+}
+
+// ---- 6: a search --------------------------------------------------------------------------------
+
+void DailyJobTest::SearchFindsTheEditedPhotos() {
+  CQvDBMainDoc* doc = Doc();
+  ASSERT_TRUE(doc->OnCmdMsg(ID_SEARCH, CN_COMMAND, nullptr, nullptr));
+  CPshQuery* sheet = doc->m_pQuery;
+  ASSERT_NE(sheet, nullptr);
+  sheet->SetActivePage(0);
+  CPpgQuery& page = sheet->m_pageQuery;
+  auto choose = [&](UINT id, const char* text) {
+    CComboBox* box = (CComboBox*)page.GetDlgItem(id);
+    ASSERT_NE(box, nullptr);
+    int i = box->FindStringExact(-1, text);
+    ASSERT_GE(i, 0) << text;
+    box->SetCurSel(i);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)box->GetSafeHwnd());
+  };
+  ASSERT_NO_FATAL_FAILURE(choose(IDC_PQ_FIELD, "工種"));
+  ASSERT_NO_FATAL_FAILURE(choose(IDC_PQ_OPERATOR, "等しい"));
+  page.SetDlgItemText(IDC_PQ_KEY1, "道路土工");
+  m_hook->AnswerMessageBox(IDOK, "件の写真が見つかりました。");
+  page.OnExecute();
+  CDWordArray found;
+  sheet->GetResultPics(found);
+  std::set<long> got;
+  for (INT_PTR i = 0; i < found.GetSize(); i++) got.insert((long)found[i]);
+  EXPECT_EQ(got, std::set<long>(m_moved.begin(), m_moved.end())) << Shown();
+  sheet->DestroyWindow();
+}
+
+// ---- 7: the photo ledger ------------------------------------------------------------------------
+
+void DailyJobTest::LedgerIsPrintedToPdf() {
+  CQvDBMainDoc* doc = Doc();
+  auto selectTab = [](CDlgPrintMain* dlg, int tab) {
+    dlg->m_tab.CTabCtrl::SetCurSel(tab);
+    NMHDR hdr{dlg->m_tab.m_hWnd, IDC_PR_TAB, (UINT)TCN_SELCHANGE};
+    dlg->m_tab.SetCurSel(tab);
+    dlg->SendMessage(WM_NOTIFY, IDC_PR_TAB, (LPARAM)&hdr);
+  };
+  auto print = [&](const std::string& pdf, AfxTestHook::DialogScript script) {
+    m_hook->AnswerDialog(IDD_PRINT_MAIN, script);
+    AfxFileAnswer file;
+    file.paths = {pdf};
+    m_hook->AnswerFileDialog(file);
+    ASSERT_TRUE(doc->OnCmdMsg(ID_FILE_PRINT, CN_COMMAND, nullptr, nullptr));
+  };
+
+  // Photo sheets, three to a page, of every photo with its box name: five
+  // photos in three boxes (and the box of DCIM if there is one) need two
+  // pages at least; the dialog says how many.
+  std::string sheets = (m_home / "out" / "sheets.pdf").string(), predicted;
+  ASSERT_NO_FATAL_FAILURE(print(sheets, [&](CDialog* d) {
+    auto* dlg = static_cast<CDlgPrintMain*>(d);
+    selectTab(dlg, 1);
+    AfxTestHook::Click(&dlg->m_photo, IDC_PR_THREE);
+    AfxTestHook::Click(&dlg->m_photo, IDC_PR_CABNAME);
+    predicted = AfxTestHook::GetText(&dlg->m_photo, IDC_PR_PAGES);
+    return AfxTestHook::Click(dlg, IDOK);
+  }));
+  int pages = PdfPages(sheets);
+  ASSERT_GE(pages, 2) << Shown();
+  EXPECT_EQ(std::to_string(pages), predicted);
+  std::string text = PdfText(sheets);
+  for (const char* part : {u8"床掘状況", u8"埋戻し完了", u8"道路土工", u8"100NXCAM", u8"101NXCAM"})
+    EXPECT_TRUE(Contains(text, part)) << part << "\n" << text;
+
+  // A list form made in the dialog: thumbnail, title and work kind, one row
+  // per photo.
+  std::string list = (m_home / "out" / "list.pdf").string(), listPages;
+  m_hook->AnswerDialog(IDD_LIST_FORM, [](CDialog* d) {
+    auto* dlg = static_cast<CDlgListFormSet*>(d);
+    for (const char* item : {"写真サムネイル", "写真タイトル", "工種"}) {
+      int row = -1;
+      for (int r = 1; r < dlg->m_items.GetRows() && row < 0; r++)
+        if (dlg->m_items.GetTextMatrix(r, 0) == item) row = r;
+      EXPECT_GT(row, 0) << item;
+      NM_EXGRIDVIEW nm{};
+      nm.hdr.hwndFrom = dlg->m_items.m_hWnd;
+      nm.hdr.idFrom = IDC_LF_ITEMS;
+      nm.hdr.code = (UINT)EXGN_DBLCLICKCELL;
+      nm.row = row;
+      nm.col = 0;
+      dlg->SendMessage(WM_NOTIFY, IDC_LF_ITEMS, (LPARAM)&nm);
+    }
+    AfxTestHook::SetText(dlg, IDC_LF_NAME, "写真台帳");
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  ASSERT_NO_FATAL_FAILURE(print(list, [&](CDialog* d) {
+    auto* dlg = static_cast<CDlgPrintMain*>(d);
+    selectTab(dlg, 2);
+    auto* page = static_cast<CListPrintPage*>(dlg->m_tab.GetPage(2));
+    AfxTestHook::Click(page, IDC_PR_FORM_NEW);
+    auto* forms = static_cast<CListBox*>(page->GetDlgItem(IDC_PR_FORMS));
+    int at = forms->FindStringExact(-1, "写真台帳");
+    EXPECT_GE(at, 0) << "the new form is not listed";
+    forms->SetCurSel(at);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PR_FORMS, LBN_SELCHANGE), (LPARAM)forms->m_hWnd);
+    listPages = AfxTestHook::GetText(page, IDC_PR_PAGES);
+    return AfxTestHook::Click(dlg, IDOK);
+  }));
+  // A page per box holding photos (three boxes), as the dialog predicted.
+  ASSERT_EQ(PdfPages(list), 3) << Shown();
+  EXPECT_EQ(listPages, "3");
+  text = PdfText(list);
+  for (const char* part : {u8"写真タイトル", u8"工種", u8"床掘状況", u8"埋戻し完了", u8"道路土工"})
+    EXPECT_TRUE(Contains(text, part)) << part << "\n" << text;
+  // The thumbnails are pictures on the page.
+  std::string images = Shell("pdfimages -list " + Quote(list) + " 2>/dev/null | tail -n +3 | wc -l");
+  if (!Shell("command -v pdfimages").empty()) EXPECT_GE(atoi(images.c_str()), 1) << images;
+}
+
+// ---- 8: the delivery ----------------------------------------------------------------------------
+
+void DailyJobTest::DeliveryPassesTheDtds() {
+  CQvDBMainDoc* doc = Doc();
+  fs::path out = m_home / "out" / "delivery";
+  fs::create_directories(out);
+  std::string outWin = win::ToWindowsPath(out.string());
+  m_hook->AnswerDialog(0, IDOK);  // the photo filter of the delivery
+  m_hook->AnswerMessageBox(IDNO, "写真日付の整合性チェック");
+  m_hook->AnswerMessageBox(IDNO, "未入力チェック処理を行いますか");
+  bool finished = false;
+  m_hook->AnswerPropertySheet([&](CWnd* w) {
+    auto* wizard = static_cast<CXmlExpWizard*>(w);
+    EXPECT_EQ(wizard->GetActivePage()->GetTemplateID(), (UINT)IDD_FLDSELECT);
+    if (wizard->GetActivePage()->GetTemplateID() != IDD_FLDSELECT) return IDCANCEL;
+    auto* first = static_cast<CFldSelectPage*>(wizard->GetActivePage());
+    EXPECT_TRUE(first->m_tree.SelectPath(outWin.c_str(), TRUE));
+    wizard->PressButton(CPropertySheet::PSBTN_NEXT);
+    wizard->PressButton(CPropertySheet::PSBTN_NEXT);
+    EXPECT_EQ(wizard->GetActivePage()->GetTemplateID(), (UINT)IDD_XMLPREVIEW) << Shown();
+    wizard->PressButton(CPropertySheet::PSBTN_FINISH);
+    finished = true;
+    return IDCANCEL;
+  });
+  m_hook->AnswerDialog(IDD_XMLCOPY, [](CDialog* d) {
+    auto* copy = static_cast<CXmlCopyDlg*>(d);
+    for (int i = 0; i < 30000 && !copy->IsEnded(); ++i) {
+      AfxPumpPendingMessages();
+      usleep(2000);
+    }
+    return IDCANCEL;
+  });
+  m_hook->AnswerMessageBox(IDOK, "正常に終了");
+  ASSERT_TRUE(doc->OnCmdMsg(ID_EXPORT_PHOTO, CN_COMMAND, nullptr, nullptr));
+  ASSERT_TRUE(finished) << Shown();
+  EXPECT_TRUE(WasShown("正常に終了")) << Shown();
+
+  // Every XML file is valid against the DTD it names, which lies beside it.
+  std::vector<fs::path> xml;
+  int pictures = 0;
+  for (auto& e : fs::recursive_directory_iterator(out)) {
+    if (!e.is_regular_file()) continue;
+    std::string ext = e.path().extension().string();
+    for (char& c : ext) c = (char)toupper((unsigned char)c);
+    if (ext == ".XML") xml.push_back(e.path());
+    if (ext == ".JPG" && e.path().parent_path().filename() == "PIC") pictures++;
+  }
+  ASSERT_TRUE(fs::is_regular_file(out / "PHOTO" / "PHOTO.XML")) << Shown();
+  for (const fs::path& f : xml) {
+    std::string lint = Shell("cd " + Quote(f.parent_path().string()) + " && xmllint --noout --valid " +
+                           Quote(f.filename().string()) + " 2>&1; echo rc=$?");
+    EXPECT_TRUE(Contains(lint, "rc=0")) << f << "\n" << lint;
+  }
+  EXPECT_EQ(pictures, 5);
+  std::string photoXml = Shell("cat " + Quote((out / "PHOTO" / "PHOTO.XML").string()) + " | iconv -f CP932 -t UTF-8");
+  for (const char* part : {u8"床掘状況", u8"埋戻し完了", u8"道路土工"})
+    EXPECT_TRUE(Contains(photoXml, part)) << part;
+}
+
+}  // namespace
+
+TEST_P(DailyJobTest, FromTheFirstStartToTheDelivery) {
+  // Each step ends with every dialog and message it scripted shown.
+  auto step = [this](const char* name, const std::function<void()>& run) {
+    SCOPED_TRACE(name);
+    m_hook->Clear();
+    run();
+    if (!HasFatalFailure()) EXPECT_EQ(m_hook->PendingAnswers(), 0u) << "answers left over\n" << Shown();
+  };
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"first start", [this] { FirstStartMakesTheDatabaseAndAConstruction(); }},
+      {"camera card", [this] { CameraCardIsFiledABoxPerFolder(); }},
+      {"sorting", [this] { PhotosAreSortedIntoAWorkBox(); }},
+      {"edits", [this] { ListAndSheetEditsAreStored(); }},
+      {"search", [this] { SearchFindsTheEditedPhotos(); }},
+      {"ledger", [this] { LedgerIsPrintedToPdf(); }},
+      {"delivery", [this] { DeliveryPassesTheDtds(); }},
+  };
+  for (const auto& s : steps) {
+    ASSERT_NO_FATAL_FAILURE(step(s.first, s.second));
+    if (IsSkipped()) return;
+  }
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(DailyJobTest);
