@@ -238,6 +238,14 @@ CDBSystem::CDBSystem(const char* dsn, CDatabase* database, int useStoredLogin, i
     if (!folder.IsEmpty()) {
         CString key = "Pic", value = "\\\\" + folder;
         RegSetDir(key, value);
+        // New photo files go to the folder of the key the role "Picture"
+        // names: a workstation that never registered the role would store
+        // photos without files.
+        CString role = "Picture";
+        if (RegGetKeys(role) != ERROR_SUCCESS || role.IsEmpty()) {
+            role = "Picture";
+            RegSetKeys(role, key);
+        }
     }
     CString picDir;
     CString keyName = "Picture";

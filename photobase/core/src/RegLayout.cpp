@@ -113,8 +113,15 @@ bool MakeFolders(const CString& folder)
     if (t_cache.depth > 0 && t_cache.folders.count((LPCTSTR)folder)) return true;
     CString path = folder;
     path.TrimRight('\\');
-    CString built;
     int start = 0;
+    // A network path's "\\server\share" is there or not; only the levels
+    // below it are made.
+    if (path.Left(2) == "\\\\") {
+        int server = path.Find('\\', 2);
+        int share = server < 0 ? -1 : path.Find('\\', server + 1);
+        if (share < 0) return FileExists(path);
+        start = share + 1;
+    }
     for (;;) {
         int pos = path.Find('\\', start);
         CString part = pos < 0 ? path : path.Left(pos);

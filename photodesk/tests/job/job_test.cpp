@@ -381,11 +381,6 @@ void DailyJobTest::CameraCardIsFiledABoxPerFolder() {
   ASSERT_NO_FATAL_FAILURE(Command(ID_ADD_PICTURE));
   (void)counted;
 
-  // On the network edition the photo files go to the server's shared data
-  // folder; where this machine cannot write there yet, the rest of the day
-  // has no photos to work on.
-  if (m_server && PhotoValue(1, "PIC_SAVEPATH").empty())
-    GTEST_SKIP() << "the photos' files were not copied into the server's shared data folder (open)";
   m_card100 = BoxId("100NXCAM");
   m_card101 = BoxId("101NXCAM");
   ASSERT_GT(m_card100, 0) << "no box for the first card folder\n" << Shown();
