@@ -1,10 +1,12 @@
 // Single-instance check across processes, system tests, disk and volume
-// information, shortcuts, identifiers and window sizing.
+// information, shortcuts, identifiers, window sizing and the opener's
+// messages.
 #include "LanchChk.h"
 #include "DiskInfo.h"
 #include "SmallDlgs.h"
 #include "XRegKey.h"
 #include "PathFunc.h"
+#include "ShellErrors.h"
 #include "child.h"
 
 #include <win/pathmap.h>
@@ -234,4 +236,15 @@ TEST(SpecialFolders, SpecialFoldersAreCreatedWithTrailingBackslash) {
   EXPECT_EQ(0, access(docs.c_str(), F_OK));
   ASSERT_TRUE(GetAppDataFolder(out));
   EXPECT_EQ('\\', out[strlen(out) - 1]);
+}
+
+// The manual's open failures as both programs show them: a missing folder
+// or file is named, a missing reader gets the advice on its own line.
+TEST(ShellErrors, PdfManualMessages) {
+  EXPECT_STREQ(PdfOpenErrorText(3), "指定されたパスが見つかりませんでした。");
+  EXPECT_STREQ(PdfOpenErrorText(2), "指定されたファイルが見つかりませんでした。");
+  EXPECT_STREQ(PdfOpenErrorText(31),
+               "指定されたファイル拡張子に関連付けられたアプリケーションがありません。\n"
+               "アクロバットリーダーをインストールしてください。");
+  EXPECT_STREQ(PdfOpenErrorText(-1), "不明なエラーが発生しました。");
 }

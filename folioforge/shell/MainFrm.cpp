@@ -1,6 +1,7 @@
 #include "MainFrm.h"
 
 #include <shell/shell.h>
+#include <ShellErrors.h>
 
 #include "AlbumApp.h"
 #include "AlbumDoc.h"
@@ -72,18 +73,6 @@ CWnd* PhotoWindow() {
   HWND h = CAlbumApp::FindWindowWithProp("HolloDatabase");
   if (!h || ::IsIconic(h)) return nullptr;
   return CWnd::FromHandle(h);
-}
-
-// Error texts of a failed open, as the desktop's opener reports them.
-CString OpenErrorText(INT_PTR result) {
-  switch (result) {
-    case 0: return "メモリまたはリソースが不足しています。";
-    case 2: return "指定されたファイルが見つかりませんでした。";
-    case 3: return "指定されたパスが見つかりませんでした。";
-    case 5: return "オペレーティングシステムが、指定されたファイルへのアクセスを拒否しました。";
-    case 31: return "指定されたファイル拡張子に関連付けられたアプリケーションがありません。";
-    default: return "不明なエラーが発生しました。";
-  }
 }
 
 BOOL PathIsFolder(const CString& path) {
@@ -387,13 +376,7 @@ INT_PTR CMainFrame::OpenPdfManual() {
 void CMainFrame::OnPdfManual() {
   INT_PTR result = OpenPdfManual();
   if (result > 32) return;
-  CString text = OpenErrorText(result);
-  if (result == 31) {
-    CString more;
-    more.Format("%s\nアクロバットリーダーをインストールしてください。", (LPCTSTR)text);
-    text = more;
-  }
-  AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+  AfxMessageBox(PdfOpenErrorText(result), MB_OK | MB_ICONINFORMATION);
 }
 
 CString CMainFrame::HomePageAddress() {
@@ -413,7 +396,7 @@ void CMainFrame::OnHomePage() {
     return;
   }
   if (!shell::Open(m_hWnd, "open", address))
-    AfxMessageBox(OpenErrorText(31), MB_OK | MB_ICONINFORMATION);
+    AfxMessageBox(ShellExecuteErrorText(31), MB_OK | MB_ICONINFORMATION);
 }
 
 void CMainFrame::OnUpdatePagePane(CCmdUI* pCmdUI) {

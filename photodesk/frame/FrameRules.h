@@ -21,8 +21,6 @@ BOOL NormalisePlacement(WINDOWPLACEMENT& wp);
 // The album layout: the left half of the usable area.
 WINDOWPLACEMENT AlbumPlacement(int usableWidth, int usableHeight);
 
-// The message for a ShellExecute result of 32 or less.
-LPCTSTR ShellExecuteErrorText(INT_PTR result);
 // The message of a TWAIN failure kind.
 CString TwainErrorText(int kind);
 

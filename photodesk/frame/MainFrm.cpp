@@ -17,6 +17,7 @@
 #include <Enterprise.h>
 #include <LanchChk.h>
 #include <MessageDlg.h>
+#include <ShellErrors.h>
 #include <Picture.h>
 #include <XRegKey.h>
 
@@ -401,7 +402,7 @@ BOOL CMainFrame::IsBarVisible(CControlBar* pBar) {
 
 LPCTSTR CMainFrame::GetShellExecuteErrorText(INT_PTR result) {
   static CString text;
-  text = framerules::ShellExecuteErrorText(result);
+  text = ::ShellExecuteErrorText(result);
   return text;
 }
 
@@ -1179,9 +1180,7 @@ void CMainFrame::OnPdfManual() {
   // program for it.
   INT_PTR r = ::GetFileAttributes(file) == INVALID_FILE_ATTRIBUTES ? 2 : shell::Open(m_hWnd, "open", file) ? 33 : 31;
   if (r > 32) return;
-  CString text = GetShellExecuteErrorText(r);
-  if (r == 31 && file.Right(4).CompareNoCase(".pdf") == 0) text += "\nアクロバットリーダーをインストールしてください。";
-  AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+  AfxMessageBox(PdfOpenErrorText(r), MB_OK | MB_ICONINFORMATION);
 }
 
 void CMainFrame::OnRepaint() { RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE); }

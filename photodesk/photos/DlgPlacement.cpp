@@ -4,15 +4,15 @@ namespace {
 
 const char kOptionsKey[] = "Software\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS";
 
-// The options key when placements may be used; null otherwise. The caller
-// closes it.
+// The options key when placements may be used: the key opens and its
+// "DEFAULTDSP" is a DWORD other than 1. Null otherwise; the caller closes it.
 HKEY OpenPlacementKey(REGSAM access)
 {
     HKEY key = nullptr;
     if (RegOpenKeyEx(HKEY_CURRENT_USER, kOptionsKey, 0, access, &key) != ERROR_SUCCESS) return nullptr;
     DWORD type = 0, value = 0, size = sizeof value;
-    if (RegQueryValueEx(key, "DEFAULTDSP", nullptr, &type, (LPBYTE)&value, &size) == ERROR_SUCCESS && type == REG_DWORD &&
-        value == 1) {
+    if (RegQueryValueEx(key, "DEFAULTDSP", nullptr, &type, (LPBYTE)&value, &size) != ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof value || value == 1) {
         RegCloseKey(key);
         return nullptr;
     }
@@ -41,17 +41,11 @@ bool RestoreDlgPlacement(CWnd* wnd, const char* valueName)
 void StoreDlgPlacement(CWnd* wnd, const char* valueName)
 {
     if (!wnd || !wnd->GetSafeHwnd()) return;
-    HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, kOptionsKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
-        return;
-    DWORD type = 0, value = 0, size = sizeof value;
-    bool fixed = RegQueryValueEx(key, "DEFAULTDSP", nullptr, &type, (LPBYTE)&value, &size) == ERROR_SUCCESS &&
-                 type == REG_DWORD && value == 1;
+    HKEY key = OpenPlacementKey(KEY_READ | KEY_WRITE);
+    if (!key) return;
     WINDOWPLACEMENT wp;
     memset(&wp, 0, sizeof wp);
     wp.length = sizeof wp;
-    if (!fixed && wnd->GetWindowPlacement(&wp))
-        RegSetValueEx(key, valueName, 0, REG_BINARY, (const BYTE*)&wp, sizeof wp);
+    if (wnd->GetWindowPlacement(&wp)) RegSetValueEx(key, valueName, 0, REG_BINARY, (const BYTE*)&wp, sizeof wp);
     RegCloseKey(key);
 }

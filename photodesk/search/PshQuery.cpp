@@ -4,30 +4,14 @@
 #include <Construction.h>
 #include <QueryCab.h>
 #include <SmallDlgs.h>
-#include <win/registry.h>
 
+#include "DlgPlacement.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 
 namespace {
 
-const char kOptionsKey[] = "Software\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS";
 const char kPlacement[] = "PSH_QUERY_PLACEMENT";
-
-// The options key when layouts may be stored (DEFAULTDSP is a DWORD other
-// than 1); null otherwise. The caller closes it.
-HKEY OpenLayoutKey(REGSAM access)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, kOptionsKey, 0, access, &key) != ERROR_SUCCESS) return nullptr;
-    DWORD type = 0, value = 0, size = sizeof value;
-    if (RegQueryValueEx(key, "DEFAULTDSP", nullptr, &type, (LPBYTE)&value, &size) != ERROR_SUCCESS ||
-        type != REG_DWORD || value == 1) {
-        RegCloseKey(key);
-        return nullptr;
-    }
-    return key;
-}
 
 }  // namespace
 
@@ -200,27 +184,6 @@ void CPshQuery::OnDestroy()
     CPropertySheet::OnDestroy();
 }
 
-void CPshQuery::SavePlacement()
-{
-    HKEY key = OpenLayoutKey(KEY_READ | KEY_WRITE);
-    if (!key) return;
-    WINDOWPLACEMENT wp;
-    memset(&wp, 0, sizeof wp);
-    wp.length = sizeof wp;
-    if (GetWindowPlacement(&wp)) RegSetValueEx(key, kPlacement, 0, REG_BINARY, (const BYTE*)&wp, sizeof wp);
-    RegCloseKey(key);
-}
+void CPshQuery::SavePlacement() { StoreDlgPlacement(this, kPlacement); }
 
-void CPshQuery::LoadPlacement()
-{
-    HKEY key = OpenLayoutKey(KEY_READ);
-    if (!key) return;
-    WINDOWPLACEMENT wp;
-    DWORD type = 0, size = sizeof wp;
-    if (RegQueryValueEx(key, kPlacement, nullptr, &type, (LPBYTE)&wp, &size) == ERROR_SUCCESS && type == REG_BINARY &&
-        size == sizeof wp) {
-        const RECT& r = wp.rcNormalPosition;
-        MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
-    }
-    RegCloseKey(key);
-}
+void CPshQuery::LoadPlacement() { RestoreDlgPlacement(this, kPlacement); }

@@ -7,6 +7,7 @@
 #include <win/codepage.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -855,12 +856,22 @@ TEST_P(SearchTest, ThePlacementIsKeptUnlessLayoutsAreNotStored)
     ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
     auto setDefault = [&](DWORD v) { RegSetValueEx(k, "DEFAULTDSP", 0, REG_DWORD, (const BYTE*)&v, sizeof v); };
     RegDeleteValue(k, "PSH_QUERY_PLACEMENT");
-    setDefault(1);
-    CPshQuery* s = Sheet();
-    ASSERT_NE(s, nullptr);
-    s->DestroyWindow();
     DWORD type = 0, size = 0;
-    EXPECT_NE(RegQueryValueEx(k, "PSH_QUERY_PLACEMENT", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    // Neither with layouts fixed, nor without the option at all, nor with
+    // the option stored as text.
+    std::function<void()> fixedForms[] = {
+        [&] { setDefault(1); },
+        [&] { RegDeleteValue(k, "DEFAULTDSP"); },
+        [&] { RegSetValueEx(k, "DEFAULTDSP", 0, REG_SZ, (const BYTE*)"0", 2); },
+    };
+    CPshQuery* s = nullptr;
+    for (auto& setFixed : fixedForms) {
+        setFixed();
+        s = Sheet();
+        ASSERT_NE(s, nullptr);
+        s->DestroyWindow();
+        EXPECT_NE(RegQueryValueEx(k, "PSH_QUERY_PLACEMENT", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    }
     setDefault(0);
     Sheet();
     s->MoveWindow(40, 30, 700, 500);

@@ -5,38 +5,34 @@
 # through a private folder of links that is removed when the viewer ends.
 here=$(cd "$(dirname "$0")" && pwd -P) || exit 1
 
-# A file of this folder by its name, compared without regard to case.
-find_file() {
-  want=$(printf '%s' "$1" | tr '[:upper:]' '[:lower:]')
-  for f in "$here"/*; do
-    name=${f##*/}
-    if [ "$(printf '%s' "$name" | tr '[:upper:]' '[:lower:]')" = "$want" ]; then
-      printf '%s' "$f"
-      return 0
-    fi
-  done
-  return 1
-}
-
-list=$(find_file photoscope.lst) || { echo "photoscope.lst is missing beside $0" >&2; exit 1; }
+# This folder's files and the names the list asks for are matched without
+# regard to case in one pass ("name<TAB>file" lines, in the list's order;
+# the first line is the program, the others its libraries).
+tab=$(printf '\t')
+list=$(ls -A "$here" | awk 'tolower($0) == "photoscope.lst" { print; exit }')
+[ -n "$list" ] || { echo "photoscope.lst is missing beside $0" >&2; exit 1; }
 links=$(mktemp -d "${TMPDIR:-/tmp}/photoscope.XXXXXX") || exit 1
 trap 'rm -rf "$links"' EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# The first name of the list is the program, the others its libraries.
 program=
-while IFS= read -r name || [ -n "$name" ]; do
-  name=$(printf '%s' "$name" | tr -d '\r')
+matches=$(ls -A "$here" | awk '
+  NR == FNR { file[tolower($0)] = $0; next }
+  { sub(/\r$/, "") }
+  $0 != "" && (tolower($0) in file) { print $0 "\t" file[tolower($0)] }
+' - "$here/$list")
+while IFS="$tab" read -r name file; do
   [ -n "$name" ] || continue
-  file=$(find_file "$name") || continue
   if [ -z "$program" ]; then
-    program=$file
+    program=$here/$file
   else
-    ln -s "$file" "$links/$name"
+    ln -s "$here/$file" "$links/$name"
   fi
-done < "$list"
+done <<EOF_MATCHES
+$matches
+EOF_MATCHES
 [ -n "$program" ] || { echo "the viewer's program is missing in $here" >&2; exit 1; }
 
 LD_LIBRARY_PATH="$links${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"

@@ -53,6 +53,34 @@ std::vector<std::string> Dirs(const fs::path& folder)
     return out;
 }
 
+// A table's rows of one construction as the engine's own client reads
+// them, sorted, without what a restore gives anew: record numbers, stored
+// paths, and the bookkeeping of the database (changed-since-backup marks,
+// operation bits, the client holding a lock).
+std::vector<std::string> OutsideRows(const dbms_testing::TestDatabase& db, const char* table, long con)
+{
+    std::vector<std::string> names =
+        db.Engine() == dbms::Engine::SQLite
+            ? Rows(db, std::string("SELECT name FROM pragma_table_info('") + table + "') ORDER BY cid")
+            : Rows(db, "SELECT column_name FROM information_schema.columns WHERE table_schema = 'public' AND "
+                       "upper(table_name) = '" + std::string(table) + "' ORDER BY ordinal_position");
+    std::string list;
+    for (const std::string& name : names) {
+        std::string upper = name;
+        for (char& c : upper) c = (char)toupper((unsigned char)c);
+        if (upper.find("RECNO") != std::string::npos || upper.find("PARENT") != std::string::npos ||
+            upper.find("SAVEPATH") != std::string::npos || upper == "SYS_FLAG" || upper == "CON_ACCESS" ||
+            upper == "DB_CONNECT")
+            continue;
+        list += (list.empty() ? "" : " || '|' || ") + std::string("COALESCE(CAST(\"") + name + "\" AS TEXT), '-')";
+    }
+    if (list.empty()) return {"(no columns of " + std::string(table) + ")"};
+    std::vector<std::string> rows =
+        Rows(db, "SELECT " + list + " FROM " + table + " WHERE CON_RECNO = " + std::to_string(con));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 }  // namespace
 
 class SafeKeepTest : public XferTest {
@@ -187,6 +215,140 @@ TEST_P(SafeKeepTest, SplitBackupRestoredAsNewConstruction)
     EXPECT_GT(ent, 0);
     EXPECT_EQ(Photos(db2, con), before);
     EXPECT_EQ(Shown("処理は中断されました"), nullptr);
+}
+
+// A backup onto a removable drive goes on over as many disks as it needs:
+// each full disk is exchanged at the prompt for an empty one, and the
+// restore asks for Disk1, Disk2 ... in order, refusing a disk out of turn.
+// The restored construction holds the source's rows and files.
+TEST_P(SafeKeepTest, BackupOverSeveralRemovableDisks)
+{
+    Fixture f = Build("工事一");
+    ASSERT_TRUE(f.ok);
+    CString docs;
+    docs.Format("%%pic%%documents\\dlv%05ld", f.con->ID());
+    ExpandKeyPath(docs, NULL);
+    for (int i = 0; i < 3; ++i) WriteFile(Lin(docs) / ("big" + std::to_string(i) + ".pdf"), std::string(700000, 'a' + i));
+    std::vector<std::string> photos = Photos(db, f.con->ID());
+    const char* tables[] = {"CONSTRUCTION", "CABINET", "PICTURE", "DRAFT", "ALBUM"};
+    std::vector<std::vector<std::string>> rows;
+    for (const char* t : tables) rows.push_back(OutsideRows(*m_test, t, f.con->ID()));
+    ASSERT_EQ(rows[2].size(), 4u);
+
+    // Disks of 3 MB in one drive: a disk keeps 2 MB free, so each takes one
+    // of the documents, and a disk holding one is no longer taken for an
+    // empty one (the writer waits until the disk is changed). The drive
+    // table is a file, rewritten whole, so the worker never reads it half
+    // written.
+    const int used = 3;
+    std::vector<fs::path> disks;
+    for (int i = 1; i <= used + 1; ++i) {
+        disks.push_back(m_root / ("disk" + std::to_string(i)));
+        fs::create_directories(disks.back());
+    }
+    fs::path table = m_root / "drives.conf";
+    int inserted = -1;
+    auto insert = [&](int n) {
+        if (n == inserted) return;
+        WriteFile(table.string() + ".new", "auto=0\nR=" + disks[n].string() + "\nR.type=removable\nR.serial=0BADCAFE\nR.size=3M\n");
+        fs::rename(table.string() + ".new", table);
+        win::ReloadDriveTable();
+        inserted = n;
+    };
+    insert(0);
+    setenv("NX_DRIVES_FILE", table.c_str(), 1);
+    unsetenv("NX_DRIVES");
+    win::ReloadDriveTable();
+    m_drives = true;
+    ASSERT_EQ(Win(disks[0]), "R:\\");
+
+    // The boxes are answered by their default button (OK), as a user who
+    // changed the disk would; the disk is changed while the box is up.
+    auto count = [&](const char* words) {
+        int n = 0;
+        for (const AfxShownRecord& r : m_hook->Shown()) n += r.text.find(words) != std::string::npos;
+        return n;
+    };
+    auto run = [&](std::function<void()> change) {
+        m_hook->AnswerDialog(IDD_TRANSFER, [change](CDialog* d) {
+            auto* dlg = static_cast<CDlgTransfer*>(d);
+            for (int i = 0; i < 60000 && !dlg->IsEnded(); ++i) {
+                AfxPumpPendingMessages();
+                change();
+                usleep(1000);
+            }
+            return IDCANCEL;
+        });
+    };
+    const char* full = "ディスクがいっぱいです。";
+    Pick(IDD_BACKUPDEST, disks[0], [](CDialog* d) {
+        Check(d, IDC_NAMEFOLDER, false);
+        Check(d, IDC_SPLIT, false);
+    });
+    run([&] { insert(std::min(count(full), used)); });
+    m_hook->AnswerMessageBox(IDOK, "バックアップ作成は正常に終了しました。");
+    ASSERT_EQ(lib.Get<PFN_DtBackUp>("DtBackUp")(f.con, 0, f.con->RootID()), 1) << ShownText();
+    ASSERT_EQ(count(full), used - 1) << ShownText();
+    std::string id;
+    for (int n = 0; n < used; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(Dirs(disks[n]), std::vector<std::string>{"Disk" + std::to_string(n + 1)});
+        std::vector<std::string> inf = Lines(disks[n] / ("Disk" + std::to_string(n + 1)) / "BACKUP.INF");
+        ASSERT_EQ(inf.size(), 3u);
+        EXPECT_EQ(inf[0].substr(0, 2), std::to_string(n + 1) + ",");
+        EXPECT_EQ(inf[0].substr(10), n + 1 == used ? ",1" : ",0");
+        if (n == 0) id = inf[0].substr(2, 8);
+        EXPECT_EQ(inf[0].substr(2, 8), id);
+    }
+    EXPECT_TRUE(fs::is_empty(disks[used]));
+    EXPECT_EQ(Shown("処理は中断されました"), nullptr);
+
+    // The restore starts on disk 1 and asks for the next ones; disk 3 put in
+    // when disk 2 is asked for is refused, and disk 2 asked for again.
+    UseFreshDatabase();
+    CDBSystem sys(m_dsn + "_2", &db2, 1, 0, 0);
+    sys.Init();
+    m_hook->Clear();
+    insert(0);
+    // The disks asked for, in the order of the boxes.
+    const char* insertText = "のディスクを入れてください";
+    auto askedFor = [&] {
+        std::vector<int> disks;
+        for (const AfxShownRecord& r : m_hook->Shown()) {
+            size_t at = r.text.find(insertText);
+            size_t name = at == std::string::npos ? std::string::npos : r.text.rfind("Disk", at);
+            if (name != std::string::npos) disks.push_back(atoi(r.text.c_str() + name + 4));
+        }
+        return disks;
+    };
+    Pick(IDD_RESTORESRC, disks[0]);
+    run([&] {
+        std::vector<int> asked = askedFor();
+        if (asked.empty()) return;
+        int disk = asked.back();
+        if (disk == 2 && std::count(asked.begin(), asked.end(), 2) == 1)
+            insert(2);   // disk 3, out of turn
+        else
+            insert(disk - 1);
+    });
+    m_hook->AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
+    m_hook->AnswerMessageBox(IDOK, "バックアップ回復は正常に終了しました。");
+    long ent = -1, con = -1;
+    ASSERT_EQ(lib.Get<PFN_DtRestore>("DtRestore")(&sys, &ent, &con), 1) << ShownText();
+    ASSERT_GT(con, 0);
+    std::vector<int> asked = askedFor(), order;
+    for (int disk : asked)
+        if (order.empty() || order.back() != disk) order.push_back(disk);
+    std::vector<int> expectOrder;
+    for (int n = 2; n <= used; ++n) expectOrder.push_back(n);
+    EXPECT_EQ(order, expectOrder) << ShownText();
+    EXPECT_GE(std::count(asked.begin(), asked.end(), 2), 2) << ShownText();
+
+    EXPECT_EQ(Photos(db2, con), photos);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(tables[i]);
+        EXPECT_EQ(OutsideRows(*m_test2, tables[i], con), rows[i]);
+    }
 }
 
 // The construction's name as a folder: a name that cannot be one stops the

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "dblink.h"
@@ -66,7 +67,198 @@ ToolResult PgCtlRun(std::vector<std::string> args)
     return RunTool(PgCtl(), args);
 }
 
+const char* const kServerUnit = "hostadmin-database.service";
+const char* const kAgentUnit = "hostadmin-agent.service";
+
+bool UserUnits() { return geteuid() != 0; }
+
+bool Executable(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// A text may not break a unit file's line.
+bool OneLine(const std::string& text)
+{
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+// One word of a command line in a unit file: quoted, with the manager's
+// specifiers (%) and variables ($) taken literally.
+std::string UnitWord(const std::string& word)
+{
+    std::string out = "\"";
+    for (char c : word) {
+        if (c == '\\' || c == '"') out += '\\';
+        if (c == '%') out += '%';
+        if (c == '$') out += '$';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string UnitCommand(const std::vector<std::string>& words)
+{
+    std::string out;
+    for (const std::string& w : words) out += (out.empty() ? "" : " ") + UnitWord(w);
+    return out;
+}
+
+// A value of Environment= ("NAME=value", quoted) or a path setting: %
+// taken literally.
+std::string UnitValue(const std::string& text, bool quoted)
+{
+    std::string out = quoted ? "\"" : "";
+    for (char c : text) {
+        if (quoted && (c == '\\' || c == '"')) out += '\\';
+        if (c == '%') out += '%';
+        out += c;
+    }
+    return quoted ? out + "\"" : out;
+}
+
 }  // namespace
+
+std::string CServiceCmd::ServiceManager()
+{
+    std::string program = (LPCTSTR)GetServerSetting("systemctl");
+    if (program.empty()) {
+        const char* env = getenv("NX_SYSTEMCTL");
+        if (env) program = env;   // set but empty: no service manager
+        else program = Executable("/usr/bin/systemctl") ? "/usr/bin/systemctl" : "/bin/systemctl";
+    }
+    // Only a program named by its full path is run.
+    return program.size() > 1 && program[0] == '/' && Executable(program) ? program : std::string();
+}
+
+std::string CServiceCmd::UnitFolder()
+{
+    std::string dir = (LPCTSTR)GetServerSetting("unitdir");
+    if (!dir.empty()) return dir;
+    const char* env = getenv("NX_SERVICE_UNIT_DIR");
+    if (env && *env) return env;
+    if (!UserUnits()) return "/etc/systemd/system";
+    const char* config = getenv("XDG_CONFIG_HOME");
+    if (config && *config == '/') return std::string(config) + "/systemd/user";
+    struct passwd* me = getpwuid(geteuid());
+    const char* home = getenv("HOME");
+    std::string base = home && *home == '/' ? home : me ? me->pw_dir : "/tmp";
+    return base + "/.config/systemd/user";
+}
+
+std::string CServiceCmd::UnitName() const
+{
+    if (IsServer()) return kServerUnit;
+    if (IsAgent()) return kAgentUnit;
+    return std::string();
+}
+
+std::string CServiceCmd::UnitText()
+{
+    m_error.clear();
+    std::string description = m_display.empty() ? m_name : m_display;
+    std::string service, after = "network.target";
+    if (IsServer()) {
+        std::string dir = DataDir();
+        if (dir.empty() || dir[0] != '/') {
+            m_error = "no data folder named ([server] datadir)";
+            return std::string();
+        }
+        std::string pgctl = PgCtl();
+        if (!OneLine(dir) || !OneLine(pgctl)) {
+            m_error = "the data folder's or the tools' path holds a line break";
+            return std::string();
+        }
+        service = "Type=forking\n";
+        struct stat st;
+        if (!UserUnits() && stat(dir.c_str(), &st) == 0 && st.st_uid != 0) {
+            // The server refuses to run as root: it runs as its folder's owner.
+            struct passwd* owner = getpwuid(st.st_uid);
+            if (!owner || !OneLine(owner->pw_name)) {
+                m_error = "the data folder's owner is unknown";
+                return std::string();
+            }
+            service += std::string("User=") + owner->pw_name + "\n";
+        }
+        service += "ExecStart=" + UnitCommand({pgctl, "start", "-D", dir, "-w", "-t", "120", "-l", dir + "/hostadmin-start.log"}) + "\n";
+        service += "ExecStop=" + UnitCommand({pgctl, "stop", "-D", dir, "-m", "fast"}) + "\n";
+        service += "PIDFile=" + UnitValue(dir + "/postmaster.pid", false) + "\n";
+        service += "TimeoutSec=180\n";
+    } else if (IsAgent()) {
+        std::string program = AgentProgram();
+        if (access(program.c_str(), X_OK) != 0) {
+            m_error = "no program " + program;
+            return std::string();
+        }
+        if (!OneLine(program)) {
+            m_error = "the program folder's path holds a line break";
+            return std::string();
+        }
+        after += std::string(" ") + kServerUnit;
+        service = "Type=simple\n";
+        // The agent finds its settings where this process finds them.
+        for (const char* name : {"NX_SYSTEM_CONFIG_DIR", "HOME"}) {
+            const char* value = getenv(name);
+            if (value && *value && OneLine(value))
+                service += "Environment=" + UnitValue(std::string(name) + "=" + value, true) + "\n";
+        }
+        service += "ExecStart=" + UnitCommand({program}) + "\n";
+        service += "Restart=on-failure\nRestartSec=10\n";
+    } else {
+        m_error = "unknown service " + m_name;
+        return std::string();
+    }
+    if (!OneLine(description)) description = m_name;
+    return "# Written by the server utility: the service \"" + m_name +
+           "\" starts at boot while its start type is automatic.\n"
+           "[Unit]\nDescription=" + UnitValue(description, false) + "\nAfter=" + after + "\n\n[Service]\n" + service +
+           "\n[Install]\nWantedBy=" + (UserUnits() ? "default.target" : "multi-user.target") + "\n";
+}
+
+CServiceCmd::Result CServiceCmd::WriteUnit()
+{
+    std::string text = UnitText();
+    if (text.empty()) return NotInstalled;
+    std::string dir = UnitFolder();
+    for (size_t i = 1; i <= dir.size(); ++i)
+        if (i == dir.size() || dir[i] == '/')
+            if (mkdir(dir.substr(0, i).c_str(), 0755) != 0 && errno != EEXIST) {
+                m_error = "cannot make " + dir.substr(0, i) + ": " + strerror(errno);
+                return Failed;
+            }
+    // Written beside and renamed over, so the manager never reads half a unit.
+    std::string path = dir + "/" + UnitName();
+    std::string tmp = path + ".XXXXXX";
+    int fd = mkstemp(&tmp[0]);
+    if (fd < 0) {
+        m_error = "cannot write " + path + ": " + strerror(errno);
+        return Failed;
+    }
+    fchmod(fd, 0644);
+    bool ok = write(fd, text.data(), text.size()) == (ssize_t)text.size();
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
+        m_error = "cannot write " + path + ": " + strerror(errno);
+        unlink(tmp.c_str());
+        return Failed;
+    }
+    return Done;
+}
+
+CServiceCmd::Result CServiceCmd::ManagerRun(const std::vector<std::string>& args)
+{
+    std::vector<std::string> all;
+    if (UserUnits()) all.push_back("--user");
+    all.insert(all.end(), args.begin(), args.end());
+    ToolResult r = RunTool(ServiceManager(), all);
+    if (r.Ok()) return Done;
+    m_error = "systemctl " + args.front() + ": " + (r.errors.empty() ? "exit code " + std::to_string(r.exitCode) : r.errors);
+    return Failed;
+}
 
 std::string CServiceCmd::AgentPidFile()
 {
@@ -245,6 +437,7 @@ CServiceCmd::Result CServiceCmd::Stop(int waitSeconds)
 
 CServiceCmd::Result CServiceCmd::SetStartType(bool automatic)
 {
+    m_error.clear();
     if (!IsAgent() && !IsServer()) {
         m_error = "unknown service " + m_name;
         return NotInstalled;
@@ -262,11 +455,35 @@ CServiceCmd::Result CServiceCmd::SetStartType(bool automatic)
         m_error = "cannot write the start type";
         return Failed;
     }
-    return Done;
+
+    // The unit is written afresh when the service turns automatic, so that
+    // it follows the settings; on demand it stays and is disabled.
+    std::string manager = ServiceManager();
+    if (automatic) {
+        Result w = WriteUnit();
+        if (w != Done) return w;
+    } else if (access((UnitFolder() + "/" + UnitName()).c_str(), F_OK) != 0) {
+        return manager.empty() ? NoServiceManager : Done;
+    }
+    if (manager.empty()) {
+        m_error = "no service manager (systemctl): the service does not start at boot";
+        return NoServiceManager;
+    }
+    // A reload failing (no manager running, as in a container) leaves the
+    // enabling to be read at the next boot.
+    ManagerRun({"daemon-reload"});
+    m_error.clear();
+    return ManagerRun({automatic ? "enable" : "disable", UnitName()});
 }
 
 BOOL CServiceCmd::IsAutomatic()
 {
+    if ((IsAgent() || IsServer()) && !ServiceManager().empty()) {
+        std::vector<std::string> args;
+        if (UserUnits()) args.push_back("--user");
+        args.insert(args.end(), {"is-enabled", "--quiet", UnitName()});
+        return RunTool(ServiceManager(), args).Ok();
+    }
     HKEY key = nullptr;
     if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, (kServicesKey + m_name).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return FALSE;

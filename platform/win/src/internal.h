@@ -79,5 +79,10 @@ DWORD VolumeSerialOfPath(const std::string& linuxPath);
 // Share-mode check for delete/rename (any open without FILE_SHARE_DELETE refuses).
 bool DeleteAllowed(const std::string& linuxPath);
 
+// The capacity the drive table gives a drive ("X.size=", bytes, with an
+// optional K, M or G); false when the drive has none and its file system
+// tells its free space.
+bool DriveSizeLimit(char letter, unsigned long long& bytes);
+
 }  // namespace detail
 }  // namespace win

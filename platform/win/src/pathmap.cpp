@@ -106,7 +106,11 @@ struct DriveOverride {
   UINT type = DRIVE_UNKNOWN;   // DRIVE_UNKNOWN: from the mount table
   bool hasSerial = false;
   DWORD serial = 0;
+  unsigned long long size = 0;  // 0: the file system's own
 };
+
+// Capacities of drives that stand in for small media ("X.size=").
+std::map<char, unsigned long long> g_sizes;
 
 // Drive types by name, for "X.type=" entries of the drive table.
 UINT DriveTypeByName(const std::string& v) {
@@ -145,6 +149,14 @@ void ParseConfig(const std::string& text, char sep, std::map<char, std::string>&
       } else if (_stricmp(what.c_str(), "serial") == 0 && !v.empty()) {
         o.hasSerial = true;
         o.serial = (DWORD)strtoul(v.c_str(), nullptr, 16);
+      } else if (_stricmp(what.c_str(), "size") == 0) {
+        char* end = nullptr;
+        unsigned long long n = strtoull(v.c_str(), &end, 10);
+        int shift = 0;
+        if (end && (*end == 'K' || *end == 'k')) shift = 10;
+        else if (end && (*end == 'M' || *end == 'm')) shift = 20;
+        else if (end && (*end == 'G' || *end == 'g')) shift = 30;
+        o.size = n << shift;
       }
     } else if (_stricmp(k.c_str(), "auto") == 0) {
       autoOn = !(v == "0" || _stricmp(v.c_str(), "off") == 0 || _stricmp(v.c_str(), "no") == 0);
@@ -166,6 +178,7 @@ void LoadLocked() {
   if (g_loaded) return;
   g_loaded = true;
   g_drives.clear();
+  g_sizes.clear();
   std::vector<Mount> mounts = ReadMounts();
   std::map<char, std::string> explicitDrives;
   std::map<char, DriveOverride> overrides;
@@ -224,9 +237,28 @@ void LoadLocked() {
     if (kv.second.type != DRIVE_UNKNOWN) it->second.driveType = kv.second.type;
     it->second.hasSerial = kv.second.hasSerial;
     it->second.serial = kv.second.serial;
+    if (kv.second.size) g_sizes[kv.first] = kv.second.size;
   }
   for (auto& kv : table) g_drives.push_back(kv.second);
 }
+
+}  // namespace
+
+namespace win {
+namespace detail {
+bool DriveSizeLimit(char letter, unsigned long long& bytes) {
+  letter = (char)toupper((unsigned char)letter);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  LoadLocked();
+  auto it = g_sizes.find(letter);
+  if (it == g_sizes.end()) return false;
+  bytes = it->second;
+  return true;
+}
+}  // namespace detail
+}  // namespace win
+
+namespace {
 
 bool FindDrive(char letter, win::DriveEntry& out) {
   letter = (char)toupper((unsigned char)letter);

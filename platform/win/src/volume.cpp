@@ -5,6 +5,7 @@
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -31,6 +32,39 @@ bool DriveOfRoot(LPCSTR root, win::DriveEntry& out, bool& isRootOnly) {
       return true;
     }
   return false;
+}
+
+// The bytes the files and folders under a folder take, in clusters of the
+// given size: what a drive whose capacity the drive table gives has used.
+unsigned long long UsedBytes(const std::string& folder, unsigned long long cluster) {
+  unsigned long long used = 0;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return 0;
+  while (struct dirent* e = readdir(d)) {
+    if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+    std::string path = folder + "/" + e->d_name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) used += cluster + UsedBytes(path, cluster);
+    else used += ((unsigned long long)st.st_size + cluster - 1) / cluster * cluster;
+  }
+  closedir(d);
+  return used;
+}
+
+// A drive of a limited capacity ("X.size=" in the drive table) that holds
+// the path: its total and free bytes, counted in 2048-byte clusters.
+const unsigned long long kLimitedCluster = 2048;
+bool LimitedDrive(LPCSTR path, unsigned long long& total, unsigned long long& free) {
+  if (!path || !isalpha((unsigned char)path[0]) || path[1] != ':') return false;
+  if (!win::detail::DriveSizeLimit(path[0], total)) return false;
+  win::DriveEntry d;
+  bool rootOnly = false;
+  char root[4] = {path[0], ':', '\\', 0};
+  if (!DriveOfRoot(root, d, rootOnly)) return false;
+  unsigned long long used = UsedBytes(d.root, kLimitedCluster);
+  free = used < total ? total - used : 0;
+  return true;
 }
 
 // The file-system's label and UUID from /dev/disk/by-label and /dev/disk/by-uuid.
@@ -238,6 +272,13 @@ BOOL GetDiskFreeSpaceEx(LPCSTR dir, PULARGE_INTEGER avail, PULARGE_INTEGER total
     SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : win::ErrorFromErrno(errno));
     return FALSE;
   }
+  unsigned long long limit = 0, left = 0;
+  if (LimitedDrive(dir, limit, left)) {
+    if (avail) avail->QuadPart = left;
+    if (total) total->QuadPart = limit;
+    if (totalFree) totalFree->QuadPart = left;
+    return TRUE;
+  }
   ULONGLONG unit = sv.f_frsize ? sv.f_frsize : sv.f_bsize;
   if (avail) avail->QuadPart = (ULONGLONG)sv.f_bavail * unit;
   if (total) total->QuadPart = (ULONGLONG)sv.f_blocks * unit;
@@ -257,6 +298,14 @@ BOOL GetDiskFreeSpace(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSe
   if (statvfs(path.c_str(), &sv) != 0) {
     SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : win::ErrorFromErrno(errno));
     return FALSE;
+  }
+  unsigned long long limit = 0, left = 0;
+  if (LimitedDrive(root, limit, left)) {
+    if (sectorsPerCluster) *sectorsPerCluster = (DWORD)(kLimitedCluster / 512);
+    if (bytesPerSector) *bytesPerSector = 512;
+    if (freeClusters) *freeClusters = (DWORD)std::min<unsigned long long>(left / kLimitedCluster, 0xFFFFFFFFULL);
+    if (totalClusters) *totalClusters = (DWORD)std::min<unsigned long long>(limit / kLimitedCluster, 0xFFFFFFFFULL);
+    return TRUE;
   }
   ULONGLONG unit = sv.f_frsize ? sv.f_frsize : sv.f_bsize;
   DWORD bps = 512;

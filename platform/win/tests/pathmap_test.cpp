@@ -162,6 +162,36 @@ TEST_F(WinDrives, SerialEntriesOverrideTheFileSystem) {
   EXPECT_EQ(p, c);
 }
 
+// A drive with a capacity from the table stands in for a small disk: its
+// free space is the capacity less its files and folders in 2048-byte
+// clusters, through both free-space calls; other drives keep their file
+// system's figures.
+TEST_F(WinDrives, SizeEntriesGiveASmallDisk) {
+  std::string disk = testutil::NewDir("smalldisk");
+  setenv("NX_DRIVES", ("auto=0;P=" + photos + ";R=" + disk + ";R.type=removable;R.size=1M").c_str(), 1);
+  win::ReloadDriveTable();
+  DWORD spc = 0, bps = 0, freeC = 0, totalC = 0;
+  ASSERT_TRUE(GetDiskFreeSpace("R:\\", &spc, &bps, &freeC, &totalC));
+  EXPECT_EQ(spc * bps, 2048u);
+  EXPECT_EQ(totalC, 512u);
+  EXPECT_EQ(freeC, 512u);
+  ASSERT_EQ(mkdir((disk + "/Disk1").c_str(), 0755), 0);
+  testutil::WriteText(disk + "/Disk1/a.bin", std::string(2049, 'a'));  // two clusters
+  testutil::WriteText(disk + "/b.bin", std::string(2048, 'b'));        // one
+  ASSERT_TRUE(GetDiskFreeSpace("R:\\", &spc, &bps, &freeC, &totalC));
+  EXPECT_EQ(freeC, 512u - 1 - 2 - 1);
+  ULARGE_INTEGER avail, total, freeBytes;
+  ASSERT_TRUE(GetDiskFreeSpaceEx("R:\\Disk1", &avail, &total, &freeBytes));
+  EXPECT_EQ(total.QuadPart, 1048576u);
+  EXPECT_EQ(avail.QuadPart, (512u - 4) * 2048u);
+  // More than the capacity holds leaves nothing free, never a wrapped figure.
+  testutil::WriteText(disk + "/c.bin", std::string(1100000, 'c'));
+  ASSERT_TRUE(GetDiskFreeSpace("R:\\", &spc, &bps, &freeC, &totalC));
+  EXPECT_EQ(freeC, 0u);
+  ASSERT_TRUE(GetDiskFreeSpace("P:\\", &spc, &bps, &freeC, &totalC));
+  EXPECT_NE(totalC, 512u);
+}
+
 TEST_F(WinDrives, RemovedMountPointIsNotReady) {
   setenv("NX_DRIVES", ("auto=0;R=" + testutil::TempRoot() + "/gone").c_str(), 1);
   win::ReloadDriveTable();
