@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "win/fontenum.h"
 #include "win/pathmap.h"
 
 CRect FitRectToArea(RECT area, RECT image, BOOL cover, BOOL stretch, BOOL centre) {
@@ -63,6 +64,56 @@ void CFontSizeCombo::FillSizes(CDC* dc, const char* face) {
     AddString(t);
   }
 }
+
+BEGIN_MESSAGE_MAP(CFontNameCombo, CComboBox)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CFontNameCombo::~CFontNameCombo() { FreeFonts(); }
+
+void CFontNameCombo::FreeFonts() {
+  for (LOGFONT* lf : m_fonts) delete lf;
+  m_fonts.clear();
+}
+
+void CFontNameCombo::OnDestroy() {
+  FreeFonts();
+  CComboBox::OnDestroy();
+}
+
+void CFontNameCombo::FillFonts(BYTE charset, BOOL clear) {
+  if (clear) {
+    FreeFonts();
+    ResetContent();
+  }
+  LOGFONT want = {};
+  want.lfCharSet = charset;
+  CClientDC dc(this);
+  EnumFontFamiliesEx(
+      dc.GetSafeHdc(), &want,
+      [](const LOGFONT* lf, const TEXTMETRIC*, DWORD type, LPARAM p) -> int {
+        auto* self = reinterpret_cast<CFontNameCombo*>(p);
+        if (!(type & TRUETYPE_FONTTYPE)) return 1;
+        if (self->FindStringExact(-1, lf->lfFaceName) != CB_ERR) return 1;
+        if (self->AddString(lf->lfFaceName) < 0) return 1;
+        self->m_fonts.push_back(new LOGFONT(*lf));
+        return 1;
+      },
+      (LPARAM)this, 0);
+}
+
+BOOL CFontNameCombo::GetSelLogFont(LOGFONT* out) {
+  CString text;
+  GetWindowText(text);
+  for (LOGFONT* lf : m_fonts)
+    if (strcmp(lf->lfFaceName, text) == 0) {
+      if (out) *out = *lf;
+      return TRUE;
+    }
+  return FALSE;
+}
+
+void CFontNameCombo::SelectFaceName(const char* name) { SelectString(-1, name ? name : ""); }
 
 BOOL CTemplateOverwriteDlg::OnInitDialog() {
   CDialog::OnInitDialog();

@@ -4,6 +4,7 @@
 #include <afxwin.h>
 
 #include <functional>
+#include <vector>
 
 // Where an image goes in an area, relative to the area's top left corner:
 // unchanged when it fits and stretch is off (centred when asked), else
@@ -22,6 +23,28 @@ class CFontSizeCombo : public CComboBox {
   // named face gets the sixteen standard sizes and an empty name none.
   void FillSizes(CDC* dc, const char* face);
   int m_logPixelsY = 96;
+};
+
+// A font face list: the outline faces of a character set (DEFAULT_CHARSET
+// for all), each with a copy of its LOGFONT, owned by the combo.
+class CFontNameCombo : public CComboBox {
+ public:
+  ~CFontNameCombo() override;
+  // Adds the faces not listed yet; clear first empties the list.
+  void FillFonts(BYTE charset, BOOL clear);
+  // The LOGFONT of the face the combo's text names; FALSE when not listed.
+  BOOL GetSelLogFont(LOGFONT* out);
+  // Selects the first entry beginning with the name (letter case ignored).
+  void SelectFaceName(const char* name);
+  int GetFontCount() const { return (int)m_fonts.size(); }
+
+ protected:
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  std::vector<LOGFONT*> m_fonts;
+  void FreeFonts();
 };
 
 // The question asked for each template of the same name: 6 overwrite,

@@ -67,13 +67,15 @@ BOOL CPrintSettingDlg::OnInitDialog() {
   for (const Spin& s : spins)
     if (CSpinButtonCtrl* spin = (CSpinButtonCtrl*)GetDlgItem(s.id)) spin->SetRange32(s.lo, s.hi);
 
-  // The faces: the record's own; the size list of a scalable face.
+  // The installed outline faces with the record's selected; a face the
+  // machine lacks stays listed, so that the record keeps it.
   m_faces.SubclassDlgItem(1200, this);
   m_sizes.SubclassDlgItem(1201, this);
   char face[33] = {0};
   std::memcpy(face, m_info->font.faceName, 32);
-  m_faces.AddString(face);
-  m_faces.SetCurSel(0);
+  m_faces.FillFonts(DEFAULT_CHARSET, TRUE);
+  if (*face && m_faces.FindStringExact(-1, face) == CB_ERR) m_faces.AddString(face);
+  m_faces.SelectFaceName(face);
   m_sizes.FillSizes(nullptr, face);
   CString size;
   size.Format("%d", m_info->font.size);

@@ -44,7 +44,7 @@ class CPrintSettingDlg : public CDialog {
   double m_resolution;
   double m_paperW, m_paperH;
   BOOL m_filling = FALSE;
-  CComboBox m_faces;
+  CFontNameCombo m_faces;
   CFontSizeCombo m_sizes;
   CToolTipCtrl m_tips;
   CDialogHeader m_header;

@@ -91,3 +91,49 @@ CString FormatPrintStamp(const CTime& t, DWORD flags) {
   if (flags & PSI_TIME) s += t.Format(" %p%I:%M");
   return s;
 }
+
+namespace {
+PRINTSETUPINFO* g_liveSetup = nullptr;
+int* g_liveStart = nullptr;
+}  // namespace
+
+void SetLivePrintSetup(PRINTSETUPINFO* info, int* startNumber) {
+  g_liveSetup = info;
+  g_liveStart = startNumber;
+}
+PRINTSETUPINFO* LivePrintSetup() { return g_liveSetup; }
+int* LivePrintStartNumber() { return g_liveStart; }
+
+// ---- the print dialog ----
+
+IMPLEMENT_DYNAMIC(CNxPrintDialog, CPrintDialog)
+
+BEGIN_MESSAGE_MAP(CNxPrintDialog, CPrintDialog)
+ON_BN_CLICKED(1252, OnOddOnly)
+ON_BN_CLICKED(1253, OnEvenOnly)
+END_MESSAGE_MAP()
+
+CNxPrintDialog::CNxPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd)
+    : CPrintDialog(bPrintSetupOnly, dwFlags, pParentWnd) {}
+
+BOOL CNxPrintDialog::OnInitDialog() {
+  CPrintDialog::OnInitDialog();
+  // Copies are not collated here: the collate picture and box go.
+  for (UINT id : {1086u, 1041u})
+    if (CWnd* w = GetDlgItem((int)id))
+      ::SetWindowPos(w->GetSafeHwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+  return TRUE;
+}
+
+void CNxPrintDialog::OnOddOnly() {
+  if (IsDlgButtonChecked(1252)) CheckDlgButton(1253, BST_UNCHECKED);
+}
+
+void CNxPrintDialog::OnEvenOnly() {
+  if (IsDlgButtonChecked(1253)) CheckDlgButton(1252, BST_UNCHECKED);
+}
+
+void CNxPrintDialog::OnOK() {
+  if (m_pParity) *m_pParity = IsDlgButtonChecked(1252) ? 2 : IsDlgButtonChecked(1253) ? 1 : 0;
+  CCommonDialog::OnOK();
+}

@@ -3,6 +3,7 @@
 // profile as a 96-byte record; and the rules by which they act on the
 // printed pages.
 #pragma once
+#include <afxdlgs.h>
 #include <afxwin.h>
 
 #include "AlbumObjects.h"
@@ -57,3 +58,31 @@ BOOL BindingOnLeft(int p, DWORD flags);
 int StartNumberAfterFirstPageSwitch(int startNumber, BOOL nowSet);
 // The footer's right-hand text: the date, then the time, as asked.
 CString FormatPrintStamp(const CTime& t, DWORD flags);
+
+// The program's live print settings and page start number, which the
+// application holds; the view's printing reads them. Null until the
+// application registers its own.
+void SetLivePrintSetup(PRINTSETUPINFO* info, int* startNumber);
+PRINTSETUPINFO* LivePrintSetup();
+int* LivePrintStartNumber();
+
+// The album's print dialog (template 1538): the printer, range and copies
+// of the standard print form, and "odd pages only" / "even pages only",
+// which exclude each other. OK writes the choice into *m_pParity (2 odd
+// only, 1 even only, 0 all pages).
+class CNxPrintDialog : public CPrintDialog {
+  DECLARE_DYNAMIC(CNxPrintDialog)
+ public:
+  enum { IDD = 1538 };
+  CNxPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags = PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE |
+                                                       PD_HIDEPRINTTOFILE,
+                 CWnd* pParentWnd = nullptr);
+  int* m_pParity = nullptr;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  afx_msg void OnOddOnly();
+  afx_msg void OnEvenOnly();
+  DECLARE_MESSAGE_MAP()
+};

@@ -55,6 +55,8 @@ END_MESSAGE_MAP()
 CAlbumApp::CAlbumApp() {
   GetAlbumState().UpdatePaperSize();
   InitPrintSetup(m_printSetup);
+  // The view's printing reads the application's settings.
+  SetLivePrintSetup(&m_printSetup, &m_printStartNumber);
 }
 
 CAlbumApp::~CAlbumApp() {

@@ -9,6 +9,7 @@
 #include "AlbumView.h"
 #include "DrawPrimitives.h"
 #include "PageList.h"
+#include "PrintSetup.h"
 #include "imgdib.h"
 #include "ApiCursors.h"
 #include "DrawTextLayout.h"
@@ -216,23 +217,64 @@ void CQVView::PrintPageInRect(CDC* pDC, int page, const CRect& rcIn) {
 }
 
 BOOL CQVView::OnPreparePrinting(CPrintInfo* pInfo) {
-  // The job counts the pages of the parity; the first page of the parity
-  // is the job's page 1.
-  int count = 0;
-  for (int n = 1; n <= GetPageCount(); ++n) count += PrintsPageNumber(n) ? 1 : 0;
-  if (count == 0) {
+  // The album's own print dialog in place of the framework's.
+  delete pInfo->m_pPD;
+  auto* dlg = new CNxPrintDialog(FALSE, PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE | PD_HIDEPRINTTOFILE, nullptr);
+  pInfo->m_pPD = dlg;
+  dlg->m_pParity = &m_printParity;
+  pInfo->SetMinPage(1);
+  pInfo->SetMaxPage(std::max(1, GetPageCount()));
+  dlg->m_pd.hInstance = AfxGetResourceHandle();
+  dlg->m_pd.lpPrintTemplateName = MAKEINTRESOURCE(CNxPrintDialog::IDD);
+  dlg->m_pd.Flags |= PD_ENABLEPRINTTEMPLATE;
+  if (pInfo->m_bPreview) {
+    pInfo->m_nCurPage = m_page + 1;
+    pInfo->m_strPageDesc = "Page %u\nPages %u-%u\n";
+  } else {
+    pInfo->m_nCurPage = 1;
+  }
+  BOOL ok = DoPreparePrinting(pInfo);
+  if (ok) {
+    // The album's paper direction decides the orientation, whatever the
+    // printer's settings said; a DC made for them is made again.
+    if (LPDEVMODE dm = dlg->GetDevMode()) {
+      dm->dmFields |= DM_ORIENTATION;
+      dm->dmOrientation = GetAlbumState().paperDirection == 1 ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
+      ::GlobalUnlock(dlg->m_pd.hDevMode);
+    }
+    if (HDC old = dlg->m_pd.hDC) {
+      AfxDeletePrinterDC(old);
+      ::DeleteDC(old);
+      dlg->m_pd.hDC = nullptr;
+      if (!dlg->CreatePrinterDC()) ok = FALSE;
+    }
+  }
+  if (pInfo->m_bPreview || !ok) return ok;
+  // Odd or even pages only: the range shrinks to pages of that parity.
+  int first = (int)pInfo->GetFromPage(), last = (int)pInfo->GetToPage();
+  if (!NarrowPrintRange(m_printParity, first, last)) {
     AfxMessageBox("印刷するページが存在しません。", MB_ICONINFORMATION);
     return FALSE;
   }
-  pInfo->SetMinPage(1);
-  pInfo->SetMaxPage(count);
-  return DoPreparePrinting(pInfo);
+  dlg->m_pd.Flags = (dlg->m_pd.Flags & ~PD_NOPAGENUMS) | PD_PAGENUMS;
+  dlg->m_pd.nFromPage = (WORD)first;
+  dlg->m_pd.nToPage = (WORD)last;
+  return TRUE;
 }
 
 void CQVView::OnBeginPrinting(CDC*, CPrintInfo* pInfo) {
   AlbumState& st = GetAlbumState();
   st.printing = TRUE;
   st.previewing = pInfo && pInfo->m_bPreview;
+  // The program's print settings, as the settings dialog left them.
+  if (const PRINTSETUPINFO* live = LivePrintSetup()) {
+    m_printSettings.offsetXmm = live->offsetX;
+    m_printSettings.offsetYmm = live->offsetY;
+    m_printSettings.bindingMm = live->bindingWidth;
+    m_printSettings.headerSize = live->font.size;
+    m_printSettings.flags = live->flags;
+    if (const int* start = LivePrintStartNumber()) m_printSettings.firstPageNumber = *start;
+  }
 }
 
 void CQVView::OnEndPrinting(CDC*, CPrintInfo*) {
@@ -243,19 +285,15 @@ void CQVView::OnEndPrinting(CDC*, CPrintInfo*) {
 
 void CQVView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
   CView::OnPrepareDC(pDC, pInfo);
-  if (pInfo && pDC->IsPrinting() && pInfo->GetToPage() > 0 && pInfo->m_nCurPage > pInfo->GetToPage())
-    pInfo->m_bContinuePrinting = FALSE;
+  if (!pInfo || !pDC->IsPrinting()) return;
+  // A page of the other parity gives way to the next one.
+  if (!pInfo->m_bPreview && !PrintsPageNumber((int)pInfo->m_nCurPage)) ++pInfo->m_nCurPage;
+  if (pInfo->GetToPage() > 0 && pInfo->m_nCurPage > pInfo->GetToPage()) pInfo->m_bContinuePrinting = FALSE;
 }
 
 void CQVView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
-  // The job's page number counts the pages of the parity.
-  int seen = 0, index = -1;
-  for (int n = 1; n <= GetPageCount(); ++n)
-    if (PrintsPageNumber(n) && ++seen == (int)pInfo->m_nCurPage) {
-      index = n - 1;
-      break;
-    }
-  if (index < 0) return;
+  int index = (int)pInfo->m_nCurPage - 1;
+  if (index < 0 || index >= GetPageCount()) return;
   m_printingPage = index;
   PrintPageInRect(pDC, index, pInfo->m_rectDraw);
 }

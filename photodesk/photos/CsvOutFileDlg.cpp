@@ -9,4 +9,6 @@ CCSVOutFileDlg::CCSVOutFileDlg(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR
     : CFileDialog(bOpenFileDialog, lpszDefExt, lpszFileName, dwFlags, lpszFilter, pParentWnd)
 {
     m_ofn.lpstrTitle = kTitle;
+    // The accept button reads "OK", not "保存".
+    SetControlText(IDOK, "OK");
 }

@@ -1,5 +1,5 @@
 // The save dialog of the program's CSV outputs: the system's file dialog
-// with its own title.
+// with its own title and an "OK" button.
 #pragma once
 #include <afxdlgs.h>
 

@@ -534,7 +534,7 @@ BOOL CDlgPrintMain::OnInitDialog()
     CDialog::OnInitDialog();
     SetWindowText(m_pInfo->m_bPreview ? "印刷ﾌﾟﾚﾋﾞｭｰ" : "印刷");
     m_strDevice = DefaultPrinterName();
-    if (!m_pInfo->m_pPD->m_pd.hDC) m_pInfo->m_pPD->m_pd.hDC = AfxCreatePrinterDC(m_strDevice, nullptr);
+    if (!m_pInfo->m_pPD->m_pd.hDC) m_pInfo->m_pPD->m_pd.hDC = CreateProgramPrinterDC();
     if (!m_pInfo->m_pPD->m_pd.hDC) {
         EndDialog(IDCANCEL);
         AfxMessageBox("通常使うﾌﾟﾘﾝﾀが設定されてません。\nﾌﾟﾘﾝﾀをｲﾝｽﾄｰﾙして通常使うﾌﾟﾘﾝﾀを選ぶには、[ｽﾀｰﾄ]ﾒﾆｭｰの[設定]－[ﾌﾟﾘﾝﾀ]を選んで、[ﾌﾟﾘﾝﾀの追加]をﾀﾞﾌﾞﾙｸﾘｯｸしてください。",
@@ -629,12 +629,17 @@ void CDlgPrintMain::ClampCopies()
 
 void CDlgPrintMain::OnPrinterSetup()
 {
+    // The set-up form starts from the program's printer, paper and
+    // orientation; what it chooses holds for every later print of the run.
     CPrintDialog setup(TRUE, PD_PRINTSETUP, this);
+    AfxGetPrinterSettings(&setup.m_pd.hDevNames, &setup.m_pd.hDevMode);
     if (setup.DoModal() != IDOK) {
         if (DWORD err = CommDlgExtendedError()) GSysErrorMsgBox(err);
         return;
     }
-    if (HDC dc = setup.GetPrinterDC()) {
+    AfxSetPrinterSettings(setup.m_pd.hDevNames, setup.m_pd.hDevMode);
+    m_strDevice = setup.GetDeviceName();
+    if (HDC dc = setup.GetPrinterDC() ? setup.GetPrinterDC() : setup.CreatePrinterDC()) {
         HDC old = m_pInfo->m_pPD->m_pd.hDC;
         m_pInfo->m_pPD->m_pd.hDC = dc;
         if (old) {

@@ -15,9 +15,19 @@
 
 CString DefaultPrinterName()
 {
-    const char* env = getenv("NX_PRINTER");
-    if (env && *env) return env;
-    return "PDF";
+    CPrintDialog probe(TRUE);
+    AfxGetPrinterSettings(&probe.m_pd.hDevNames, &probe.m_pd.hDevMode);
+    return probe.GetDeviceName();
+}
+
+HDC CreateProgramPrinterDC()
+{
+    HGLOBAL names = nullptr, mode = nullptr;
+    AfxGetPrinterSettings(&names, &mode);
+    HDC hdc = AfxCreatePrinterDCFromSettings(names, mode);
+    ::GlobalFree(names);
+    ::GlobalFree(mode);
+    return hdc;
 }
 
 CString PreviewFileName()
@@ -33,7 +43,7 @@ BOOL RunPrintJob(CBPrintData* job, CPrintInfo* info, const char* title)
     if (!job || !info) return FALSE;
     HDC hdc = info->m_pPD->m_pd.hDC;
     if (!hdc) {
-        hdc = AfxCreatePrinterDC(DefaultPrinterName(), nullptr);
+        hdc = CreateProgramPrinterDC();
         info->m_pPD->m_pd.hDC = hdc;
     }
     if (!hdc) {

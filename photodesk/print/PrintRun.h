@@ -5,9 +5,12 @@
 class CBPrintData;
 class CPrintInfo;
 
-// The printer the print dialog starts from: $NX_PRINTER, else the PDF
+// The printer the print dialog starts from: the one the printer set-up
+// chose last, else $NX_PRINTER, the desktop's default printer or the PDF
 // printer.
 CString DefaultPrinterName();
+// A printer DC for that printer with the paper and orientation chosen.
+HDC CreateProgramPrinterDC();
 // Where a preview is written.
 CString PreviewFileName();
 // Prints the pages of the info's range (its printer DC, made for the

@@ -369,7 +369,7 @@ TEST(ListEditorFile, LevelsAreWrittenAndOpened)
     unsetenv("NX_DESKTOP_OPEN");
 }
 
-TEST(CsvOutFileDialog, AsksUnderItsOwnTitle)
+TEST(CsvOutFileDialog, AsksUnderItsOwnTitleWithAnOkButton)
 {
     AfxTestHook hook;
     TempFolder dir("nxcsvdlg");
@@ -382,6 +382,10 @@ TEST(CsvOutFileDialog, AsksUnderItsOwnTitle)
     EXPECT_EQ(hook.Last()->kind, AfxShownRecord::FileDialog);
     EXPECT_EQ(hook.Last()->text, "CSVﾌｧｲﾙの出力先");
     EXPECT_EQ(hook.Last()->caption, "save");
+    std::string accept = "(none)";
+    for (const auto& c : hook.Last()->controls)
+        if (c.id == IDOK) accept = c.text;
+    EXPECT_EQ(accept, "OK");
     EXPECT_EQ(std::string(dlg.GetPathName()), dir.Win("list") + ".CSV");
     EXPECT_STREQ(dlg.GetRuntimeClass()->m_lpszClassName, "CCSVOutFileDlg");
 }

@@ -62,6 +62,40 @@ TEST(AlbumHelpers, FontSizes) {
   parent.DestroyWindow();
 }
 
+TEST(AlbumHelpers, FontNamesOfACharacterSetWithTheirLogFonts) {
+  AfxWinInit();
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr));
+  CFontNameCombo combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST | CBS_SORT, CRect(0, 0, 120, 200), &parent, 100));
+  combo.FillFonts(SHIFTJIS_CHARSET, TRUE);
+  if (combo.FindStringExact(-1, "IPA Pゴシック") == CB_ERR) {
+    parent.DestroyWindow();
+    GTEST_SKIP() << "the IPA fonts (fonts-ipafont-gothic) are not installed";
+  }
+  // Japanese faces only, each once, each with its LOGFONT.
+  EXPECT_EQ(combo.FindStringExact(-1, "DejaVu Sans"), CB_ERR);
+  EXPECT_EQ(combo.GetCount(), combo.GetFontCount());
+  int japanese = combo.GetCount();
+  combo.FillFonts(DEFAULT_CHARSET, FALSE);
+  EXPECT_NE(combo.FindStringExact(-1, "DejaVu Sans"), CB_ERR);
+  EXPECT_GT(combo.GetCount(), japanese);
+  EXPECT_EQ(combo.GetCount(), combo.GetFontCount());
+  // The record's face, by the start of its name in any letter case.
+  combo.SelectFaceName("ipa p");
+  LOGFONT lf = {};
+  ASSERT_TRUE(combo.GetSelLogFont(&lf));
+  EXPECT_STREQ(lf.lfFaceName, "IPA Pゴシック");
+  EXPECT_EQ(lf.lfPitchAndFamily & 3, VARIABLE_PITCH);
+  EXPECT_EQ(lf.lfCharSet, SHIFTJIS_CHARSET);  // the copy of the first fill
+  combo.SelectFaceName("no such face");
+  combo.SetCurSel(-1);
+  EXPECT_FALSE(combo.GetSelLogFont(&lf));
+  combo.FillFonts(SHIFTJIS_CHARSET, TRUE);
+  EXPECT_EQ(combo.GetCount(), japanese);
+  parent.DestroyWindow();
+}
+
 TEST(AlbumHelpers, CompactPathKeepsRootAndName) {
   auto bytes = [](const CString& t) { return t.GetLength(); };  // one unit a byte
   struct Case {

@@ -5,6 +5,7 @@
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "PrintSettingDlg.h"
@@ -57,6 +58,38 @@ TEST(PrintSettingDialog, EditsGoIntoTheRecordAndCancelPutsItBack) {
   EXPECT_EQ(t.info.offsetY, 0);
   EXPECT_EQ(t.info.flags, (DWORD)PSI_PAGE_NUMBER);
   EXPECT_EQ(t.info.font.size, 8);
+}
+
+TEST(PrintSettingDialog, FaceListOffersTheInstalledFacesAndKeepsAMissingOne) {
+  Dlg t;
+  AfxTestHook hook;
+  const struct {
+    const char* face;
+    bool installed;
+  } cases[] = {{"IPA Pゴシック", true}, {"Nowhere Gothic", false}};
+  for (const auto& c : cases) {
+    strcpy(t.info.font.faceName, c.face);
+    CPrintSettingDlg dlg(nullptr, nullptr, CRect(0, 0, 182, 257), &t.info, 25.4, 8.27, 11.69);
+    int count = 0;
+    std::string shown, chosen;
+    bool hasDejaVu = false;
+    hook.AnswerDialog(1547, [&](CDialog* d) {
+      auto* faces = static_cast<CComboBox*>(d->GetDlgItem(1200));
+      count = faces->GetCount();
+      shown = AfxTestHook::GetText(d, 1200);
+      hasDejaVu = faces->FindStringExact(-1, "DejaVu Sans") != CB_ERR;
+      // Another face goes into the record.
+      faces->SetCurSel(faces->FindStringExact(-1, "DejaVu Sans"));
+      Command(d, 1200, CBN_SELCHANGE);
+      chosen = t.info.font.faceName;
+      return AfxTestHook::Click(d, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    if (!hasDejaVu) GTEST_SKIP() << "fonts-dejavu is not installed";
+    EXPECT_GT(count, 2) << c.face;
+    EXPECT_EQ(shown, c.face);
+    EXPECT_EQ(chosen, "DejaVu Sans");
+  }
 }
 
 TEST(PrintSettingDialog, StartNumberIsCheckedOnOk) {

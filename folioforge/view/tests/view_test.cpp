@@ -27,6 +27,9 @@
 #include "InfoDialogs.h"
 #include "TextPropSheet.h"
 #include "ViewDialogs.h"
+#include "PrintSetup.h"
+
+#include <afxdlgs.h>
 
 namespace {
 
@@ -1214,6 +1217,112 @@ TEST_F(AlbumViewTest, CropMakesACutOutCopyOfThePhoto) {
   Mouse(w, WM_RBUTTONDOWN, Px(1, 1), MK_RBUTTON);
   EXPECT_FALSE(w->m_cropMode);
   EXPECT_EQ(hook.PendingAnswers(), 0u);
+}
+
+// The print command through the album's print dialog: the odd/even choice,
+// the range, and the paper chosen through "プロパティ" reach the PDF.
+TEST_F(AlbumViewTest, ChoicesInThePrintDialogShapeThePrintedPdf) {
+  if (access("/usr/bin/pdfinfo", X_OK) != 0) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+  setenv("NX_PRINTER", "PDF", 1);
+  AfxResetPrinterSettings();
+  const char* utf8[] = {u8"第一頁", u8"第二頁", u8"第三頁", u8"第四頁"};
+  const char* names[] = {"第一頁", "第二頁", "第三頁", "第四頁"};
+  AddText(Card(0, 0), names[0]);
+  for (int i = 1; i < 4; ++i) {
+    view_->RunCommand(IDV_PAGE_NEW);
+    AddText(Card(i, 0), names[i]);
+  }
+  struct Case {
+    UINT parityBox;  // 0: neither
+    int from, to;    // 0: all pages
+    int paper;
+    std::vector<int> pages;  // page indexes printed; empty: refused
+    double widthPt, heightPt;
+  } cases[] = {
+      {1252, 2, 4, DMPAPER_B5, {2}, 515.9, 728.5},
+      {1253, 0, 0, DMPAPER_A3, {1, 3}, 841.9, 1190.6},
+      {0, 2, 3, DMPAPER_A4, {1, 2}, 595.3, 841.9},
+      {1252, 2, 2, DMPAPER_A4, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::string pdf = TempPath("dialog" + std::to_string(c.parityBox) + "_" + std::to_string(c.from) + ".pdf");
+    unlink(pdf.c_str());
+    AfxTestHook hook;
+    bool collateShown = true;
+    std::string shownTo;
+    hook.AnswerDialog(CNxPrintDialog::IDD, [&](CDialog* d) {
+      collateShown = d->GetDlgItem(1041)->IsWindowVisible();
+      shownTo = AfxTestHook::GetText(d, 1153);
+      // The two boxes exclude each other: the other one is cleared.
+      AfxTestHook::Click(d, c.parityBox == 1252 ? 1253 : 1252);
+      if (c.parityBox) AfxTestHook::Click(d, c.parityBox);
+      else if (d->IsDlgButtonChecked(1252)) AfxTestHook::Click(d, 1252);
+      AfxPrintAnswer a;
+      a.paper = c.paper;
+      a.orientation = DMORIENT_LANDSCAPE;  // the album's direction wins
+      a.fromPage = c.from;
+      a.toPage = c.to;
+      return AfxTestHook::ChoosePrint(d, a);
+    });
+    if (c.pages.empty()) hook.AnswerMessageBox(IDOK, "印刷するページが存在しません。");
+    AfxFileAnswer file;
+    file.paths.push_back(pdf);
+    hook.AnswerFileDialog(file);
+    CPrintInfo info;
+    BOOL printed = view_->PrintDocument(&info);
+    EXPECT_FALSE(collateShown);
+    EXPECT_EQ(shownTo, "4");
+    EXPECT_EQ(view_->m_printParity, c.parityBox == 1252 ? 2 : c.parityBox == 1253 ? 1 : 0);
+    if (c.pages.empty()) {
+      EXPECT_FALSE(printed);
+      EXPECT_NE(access(pdf.c_str(), F_OK), 0);
+      continue;
+    }
+    ASSERT_TRUE(printed) << c.parityBox << " " << c.from;
+    std::string pdfinfo = Shell("pdfinfo '" + pdf + "' 2>/dev/null");
+    size_t at = pdfinfo.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << pdfinfo;
+    EXPECT_EQ(atoi(pdfinfo.c_str() + at + 6), (int)c.pages.size()) << c.parityBox << " " << c.from;
+    double w = 0, h = 0;
+    at = pdfinfo.find("Page size:");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(sscanf(pdfinfo.c_str() + at, "Page size: %lf x %lf", &w, &h), 2);
+    EXPECT_NEAR(w, c.widthPt, 1.5) << c.paper;
+    EXPECT_NEAR(h, c.heightPt, 1.5) << c.paper;
+    std::string text = Shell("pdftotext '" + pdf + "' - 2>/dev/null");
+    for (int p = 0; p < 4; ++p) {
+      bool expected = std::find(c.pages.begin(), c.pages.end(), p) != c.pages.end();
+      EXPECT_EQ(text.find(utf8[p]) != std::string::npos, expected) << c.parityBox << " page " << p;
+    }
+  }
+  AfxResetPrinterSettings();
+}
+
+TEST_F(AlbumViewTest, PrintingReadsTheProgramsPrintSettings) {
+  if (access("/usr/bin/pdftotext", X_OK) != 0) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  setenv("NX_PRINTER", "PDF", 1);
+  PRINTSETUPINFO live;
+  InitPrintSetup(live);
+  live.flags = PSI_PAGE_NUMBER;
+  int start = 7;
+  SetLivePrintSetup(&live, &start);
+  struct Reset {
+    ~Reset() { SetLivePrintSetup(nullptr, nullptr); }
+  } reset;
+  view_->m_printParity = 0;
+  std::string pdf = TempPath("live.pdf");
+  AfxTestHook hook;
+  AfxFileAnswer answer;
+  answer.paths.push_back(pdf);
+  hook.AnswerFileDialog(answer);
+  CPrintInfo info;
+  info.m_bDirect = TRUE;
+  ASSERT_TRUE(view_->PrintDocument(&info));
+  std::string text, packed;
+  text = Shell("pdftotext '" + pdf + "' - 2>/dev/null");
+  for (char ch : text)
+    if (ch != ' ') packed += ch;
+  EXPECT_NE(packed.find("-7-"), std::string::npos) << text;
 }
 
 }  // namespace

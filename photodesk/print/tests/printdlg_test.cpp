@@ -57,6 +57,7 @@ protected:
         RecordsTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         unsetenv("NX_PRINTER");
+        AfxResetPrinterSettings();
         m_con = NewConstruction("帳票工事");
         ASSERT_NE(m_con, nullptr);
         m_a = m_con->RootCab()->CreateCab("箱A", 0);
@@ -165,33 +166,46 @@ TEST_P(PrintCommandTest, PhotoSheetsChosenInTheDialogArePrintedAndTheChoiceIsKep
     EXPECT_EQ(m_con->IsAccess(ACCESS_PRINT), 0);
 }
 
-TEST_P(PrintCommandTest, ThePrintersPaperAndOrientationAreShownAndTheSheetsLaidOutForThem)
+TEST_P(PrintCommandTest, TheSetUpFormChoosesPaperAndOrientationForTheSheetsAndThePdf)
 {
     if (!HavePoppler()) GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
     for (const char* t : {"床掘", "基礎", "型枠"}) Add(m_a, t);
     struct {
-        const char *paper, *orientation, *paperText, *orientText;
+        int paper, orientation;
+        bool cancel;
+        const char *paperText, *orientText;
         int cols, rows;
         double widthPt, heightPt;
     } cases[] = {
-        {"A3", "landscape", "A3 シート、297 × 420 mm", "印刷の向き：横", 3, 1, 1190.55, 841.89},
-        {"B5", "portrait", "B5 シート、182 × 257 mm", "印刷の向き：縦", 1, 3, 515.91, 728.5},
-        {"Letter", "landscape", "Letter、8 1/2 × 11 インチ", "印刷の向き：横", 3, 1, 792, 612},
+        {DMPAPER_A3, DMORIENT_LANDSCAPE, false, "A3 シート、297 × 420 mm", "印刷の向き：横", 3, 1, 1190.55, 841.89},
+        {DMPAPER_B5, DMORIENT_PORTRAIT, false, "B5 シート、182 × 257 mm", "印刷の向き：縦", 1, 3, 515.91, 728.5},
+        {DMPAPER_LETTER, DMORIENT_LANDSCAPE, false, "Letter、8 1/2 × 11 インチ", "印刷の向き：横", 3, 1, 792, 612},
+        // Cancel in the set-up form: the defaults stay.
+        {DMPAPER_A3, DMORIENT_LANDSCAPE, true, "A4 シート、210 × 297 mm", "印刷の向き：縦", 1, 3, 595.28, 841.89},
     };
     struct Unset {
         ~Unset()
         {
             unsetenv("NX_PRINTER_PAPER");
             unsetenv("NX_PRINTER_ORIENTATION");
+            AfxResetPrinterSettings();
         }
     } unset;
+    // The variables give only the defaults the set-up form starts from.
+    setenv("NX_PRINTER_PAPER", "A4", 1);
+    setenv("NX_PRINTER_ORIENTATION", "portrait", 1);
     for (auto& c : cases) {
-        setenv("NX_PRINTER_PAPER", c.paper, 1);
-        setenv("NX_PRINTER_ORIENTATION", c.orientation, 1);
+        AfxResetPrinterSettings();
         ThePrintState().m_settings.m_nSetting = 0x120;  // all photos, three a sheet
         ThePrintState().m_settings.m_nTab = 1;
         std::string pdf = Pdf("paper.pdf"), paper, orientation;
         Print(pdf, [&](CDialog* d) {
+            AfxPrintAnswer a;
+            a.bOK = !c.cancel;
+            a.paper = c.paper;
+            a.orientation = c.orientation;
+            m_hook->AnswerPrintDialog(a);
+            AfxTestHook::Click(d, IDC_PR_SETUP);
             paper = AfxTestHook::GetText(d, IDC_PR_PAPER);
             orientation = AfxTestHook::GetText(d, IDC_PR_ORIENT);
             return AfxTestHook::Click(d, IDOK);

@@ -16,6 +16,9 @@ class CCommonDialog : public CDialog {
  protected:
   virtual void OnOK();
   virtual void OnCancel();
+  // Called by OnOK before the dialog ends: the dialog takes what its
+  // controls show into its record; FALSE keeps the dialog open.
+  virtual BOOL TakeControlValues() { return TRUE; }
 };
 
 class CFileDialog : public CCommonDialog {
@@ -37,8 +40,12 @@ class CFileDialog : public CCommonDialog {
   POSITION GetStartPosition() const;
   CString GetNextPathName(POSITION& pos) const;
   void SetDefExt(LPCSTR lpsz);
+  // A label of the dialog's own controls: IDOK relabels the accept button
+  // (set before DoModal or while the dialog is shown).
+  void SetControlText(int nID, LPCSTR lpsz);
  protected:
   BOOL m_bOpenFileDialog;
+  CString m_strAcceptLabel;
   CString m_strFilter;
   CString m_strDefExt;
   CString m_strTitle;
@@ -95,6 +102,30 @@ class CFontDialog : public CCommonDialog {
   BOOL IsItalic() const { return m_lf.lfItalic; }
 };
 
+// Ids of the controls of the print and print set-up dialogs. A program's
+// own template (PD_ENABLEPRINTTEMPLATE / PD_ENABLESETUPTEMPLATE) holds those
+// of them it shows, under these ids, beside controls of its own.
+enum : UINT {
+  PDC_SETUP_PRINTER = 1136,   // set-up form: printer combo
+  PDC_PAPER = 1137,           // paper combo (item data: DMPAPER_* code)
+  PDC_PRINTER = 1139,         // print form: printer combo
+  PDC_PROPERTIES = 1025,      // "プロパティ(&P)...": paper and orientation of the printer
+  PDC_PRINT_TO_FILE = 1040,
+  PDC_COLLATE = 1041,
+  PDC_ALL = 1056,             // print form: range "all"; set-up form: portrait
+  PDC_SELECTION = 1057,       // print form: range "selection"; set-up form: landscape
+  PDC_PAGES = 1058,
+  PDC_FROM = 1152,
+  PDC_TO = 1153,
+  PDC_COPIES = 1154,
+  PDC_STATUS = 1093,
+  PDC_TYPE = 1094,
+  PDC_WHERE = 1095,
+  PDC_COMMENT = 1096,
+  PDC_PORTRAIT = 1056,
+  PDC_LANDSCAPE = 1057,
+};
+
 class CPrintDialog : public CCommonDialog {
   DECLARE_DYNAMIC(CPrintDialog)
  public:
@@ -102,21 +133,63 @@ class CPrintDialog : public CCommonDialog {
   explicit CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags = PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS |
                                                               PD_HIDEPRINTTOFILE | PD_NOSELECTION,
                         CWnd* pParentWnd = nullptr);
+  virtual ~CPrintDialog();
+  // The print form, or with PD_PRINTSETUP the set-up form (printer, paper,
+  // orientation); the program's template replaces the standard one with
+  // PD_ENABLEPRINTTEMPLATE / PD_ENABLESETUPTEMPLATE (m_pd.hInstance and the
+  // template name). IDOK leaves the choice in hDevNames and hDevMode and,
+  // with PD_RETURNDC, a printer DC for it in hDC.
   virtual int DoModal();
+  // The settings of the program's printer without asking (a DC too with
+  // PD_RETURNDC).
   BOOL GetDefaults();
+  // A printer DC for the chosen printer, paper and orientation (also kept
+  // in m_pd.hDC).
   HDC CreatePrinterDC();
   int GetCopies() const;
   BOOL PrintCollate() const;
   BOOL PrintSelection() const;
   BOOL PrintAll() const;
   BOOL PrintRange() const;
+  BOOL PrintToFile() const { return (m_pd.Flags & PD_PRINTTOFILE) != 0; }
   int GetFromPage() const;
   int GetToPage() const;
+  // The device settings (locked; the dialog keeps the block).
+  LPDEVMODE GetDevMode() const;
   CString GetDeviceName() const;
   CString GetDriverName() const;
   CString GetPortName() const;
   HDC GetPrinterDC() const;
+
+ protected:
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL TakeControlValues() override;
+
+ private:
+  BOOL m_bFilling = FALSE;  // the dialog itself is writing its controls
+  void FillPrinters();
+  void FillPapers();
+  void ShowSettings();
+  void ShowPrinterStatus();
+  void OnProperties();
+  CString ChosenPrinter() const;
 };
+
+// The printer, paper and orientation the program prints with: what the
+// last print set-up chose (copies of the blocks; the caller frees them),
+// or the defaults ($NX_PRINTER or the desktop's default printer, else
+// "PDF"; $NX_PRINTER_PAPER and $NX_PRINTER_ORIENTATION, else the printer's
+// own paper, portrait).
+void AFXAPI AfxGetPrinterSettings(HGLOBAL* phDevNames, HGLOBAL* phDevMode);
+void AFXAPI AfxSetPrinterSettings(HGLOBAL hDevNames, HGLOBAL hDevMode);
+// Forgets the program's choice: the defaults apply again.
+void AFXAPI AfxResetPrinterSettings();
+// A printer DC for device settings (hDevMode may be null: the defaults).
+HDC AFXAPI AfxCreatePrinterDCFromSettings(HGLOBAL hDevNames, HGLOBAL hDevMode, LPCTSTR lpszOutputFile = nullptr);
+// Runs the print set-up form on the program's settings (the framework's
+// ID_FILE_PRINT_SETUP); IDOK stores the choice for every later print.
+int AFXAPI AfxDoPrintSetup(CWnd* pParentWnd = nullptr);
 
 // ---- Property sheets -----------------------------------------------------------------
 #define PSWIZB_BACK 0x00000001

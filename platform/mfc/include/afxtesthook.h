@@ -61,6 +61,20 @@ struct AfxFileAnswer {
   int filterIndex = 0;  // 1-based; 0 keeps the dialog's
 };
 
+// Scripted answer of a print or print set-up dialog: what to choose before
+// pressing OK (bOK) or Cancel. Empty or 0 keeps the dialog's value. A print
+// form without a paper list takes paper and orientation through its
+// "プロパティ" button (the set-up form, answered the same way).
+struct AfxPrintAnswer {
+  BOOL bOK = TRUE;
+  std::string printer;   // "PDF" or a printer's name
+  int paper = 0;         // DMPAPER_* code
+  int orientation = 0;   // DMORIENT_PORTRAIT / DMORIENT_LANDSCAPE
+  int copies = 0;
+  int fromPage = 0, toPage = 0;  // both set: that range; otherwise all pages
+  BOOL bPrintToFile = FALSE;
+};
+
 class AfxTestHook {
  public:
   typedef std::function<int(CDialog*)> DialogScript;
@@ -91,6 +105,12 @@ class AfxTestHook {
   void AnswerColorDialog(BOOL bOK, COLORREF color);
   void AnswerFontDialog(BOOL bOK, const LOGFONT& lf);
   void AnswerPropertySheet(SheetScript script);
+  // Print dialogs: nIDTemplate is the program's template, or 0 for the
+  // standard forms (print and set-up alike).
+  void AnswerPrintDialog(const AfxPrintAnswer& answer, UINT nIDTemplate = 0);
+  // Makes a shown print or set-up dialog choose as the answer says and
+  // press its button; the dialog's result (-1 when it stayed open).
+  static int ChoosePrint(CDialog* pDlg, const AfxPrintAnswer& answer);
   // Popup menus (TrackPopupMenu): the command id chosen (0 = dismissed).
   void AnswerPopupMenu(UINT nCmd);
   // Drags (COleDataSource::DoDragDrop): the mouse goes to the point of the
@@ -121,7 +141,8 @@ class AfxTestHook {
   bool OnMessageBox(HWND hOwner, LPCTSTR text, LPCTSTR caption, UINT type, int& nResult);
   // Called by DoModal with the created dialog; returns true and the result when handled.
   bool OnModalDialog(CDialog* pDlg, int& nResult);
-  bool OnFileDialog(BOOL bOpen, UINT flags, LPCTSTR title, LPCTSTR initial, LPCTSTR filter, AfxFileAnswer& answer);
+  bool OnFileDialog(BOOL bOpen, UINT flags, LPCTSTR title, LPCTSTR initial, LPCTSTR filter, AfxFileAnswer& answer,
+                    LPCTSTR acceptLabel = nullptr);
   bool OnFolderDialog(LPCTSTR title, LPCTSTR initial, BOOL& bOK, std::string& path);
   bool OnColorDialog(COLORREF initial, BOOL& bOK, COLORREF& color);
   bool OnFontDialog(const LOGFONT* initial, BOOL& bOK, LOGFONT& lf);

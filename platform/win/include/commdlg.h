@@ -82,6 +82,48 @@ typedef struct tagCHOOSEFONTA {
 #define PD_RETURNDEFAULT 0x00000400
 #define PD_USEDEVMODECOPIES 0x00040000
 #define PD_HIDEPRINTTOFILE 0x00100000
+#define PD_NOWARNING 0x00000080
+#define PD_ENABLEPRINTHOOK 0x00001000
+#define PD_ENABLESETUPHOOK 0x00002000
+#define PD_ENABLEPRINTTEMPLATE 0x00004000
+#define PD_ENABLESETUPTEMPLATE 0x00008000
+#define PD_USEDEVMODECOPIESANDCOLLATE 0x00040000
+#define PD_DISABLEPRINTTOFILE 0x00080000
+#define PD_NONETWORKBUTTON 0x00200000
+
+// A printer's device settings (the fields this system reads and writes) and
+// the names of the chosen printer; both travel in global memory blocks
+// (PRINTDLG's hDevMode and hDevNames).
+#define CCHDEVICENAME 32
+#define DM_ORIENTATION 0x00000001
+#define DM_PAPERSIZE 0x00000002
+#define DM_PAPERLENGTH 0x00000004
+#define DM_PAPERWIDTH 0x00000008
+#define DM_COPIES 0x00000100
+#define DM_COLLATE 0x00008000
+#define DMORIENT_PORTRAIT 1
+#define DMORIENT_LANDSCAPE 2
+#define DMPAPER_LETTER 1
+#define DMPAPER_LEGAL 5
+#define DMPAPER_A3 8
+#define DMPAPER_A4 9
+#define DMPAPER_A5 11
+#define DMPAPER_B4 12
+#define DMPAPER_B5 13
+#define DMPAPER_JAPANESE_POSTCARD 43
+#define DMCOLLATE_FALSE 0
+#define DMCOLLATE_TRUE 1
+typedef struct _devicemodeA {
+  char dmDeviceName[CCHDEVICENAME];
+  WORD dmSpecVersion; WORD dmDriverVersion; WORD dmSize; WORD dmDriverExtra; DWORD dmFields;
+  short dmOrientation; short dmPaperSize; short dmPaperLength; short dmPaperWidth;  // tenths of a millimetre
+  short dmScale; short dmCopies; short dmDefaultSource; short dmPrintQuality; short dmColor; short dmDuplex;
+  short dmYResolution; short dmTTOption; short dmCollate;
+} DEVMODE, *LPDEVMODE, *PDEVMODE;
+typedef struct tagDEVNAMES {
+  WORD wDriverOffset; WORD wDeviceOffset; WORD wOutputOffset; WORD wDefault;
+} DEVNAMES, *LPDEVNAMES;
+#define DN_DEFAULTPRN 0x0001
 typedef struct tagPDA {
   DWORD lStructSize; HWND hwndOwner; HGLOBAL hDevMode; HGLOBAL hDevNames; HDC hDC; DWORD Flags; WORD nFromPage;
   WORD nToPage; WORD nMinPage; WORD nMaxPage; WORD nCopies; HINSTANCE hInstance; LPARAM lCustData;

@@ -89,6 +89,7 @@ BOOL CFileDialog::AskWithTemplate() {
   files->setWindowFlags(Qt::Widget);
   files->setOption(QFileDialog::DontUseNativeDialog, true);
   files->setOption(QFileDialog::DontConfirmOverwrite, true);
+  if (!m_strAcceptLabel.IsEmpty()) files->setLabelText(QFileDialog::Accept, afxq::Q(m_strAcceptLabel));
   files->setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   if (m_bOpenFileDialog && (m_ofn.Flags & OFN_ALLOWMULTISELECT))
     files->setFileMode(QFileDialog::ExistingFiles);

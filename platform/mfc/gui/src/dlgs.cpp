@@ -14,6 +14,8 @@
 namespace {
 
 DWORD g_commDlgError = 0;
+// The accept button's label of the file dialog being asked (null: the usual).
+thread_local const char* t_acceptLabel = nullptr;
 
 // "Name\0*.jpg;*.jpeg\0...\0\0" as (name, patterns) pairs.
 std::vector<std::pair<std::string, std::string>> ParseFilter(LPCSTR f) {
@@ -65,7 +67,7 @@ bool AskFiles(LPOPENFILENAME ofn, bool open, std::vector<std::string>& paths) {
   }
   if (AfxTestHook* hook = AfxTestHook::Current()) {
     AfxFileAnswer answer;
-    hook->OnFileDialog(open, ofn->Flags, ofn->lpstrTitle, initial.c_str(), ofn->lpstrFilter, answer);
+    hook->OnFileDialog(open, ofn->Flags, ofn->lpstrTitle, initial.c_str(), ofn->lpstrFilter, answer, t_acceptLabel);
     if (!answer.bOK || answer.paths.empty()) return false;
     if (answer.filterIndex > 0) ofn->nFilterIndex = (DWORD)answer.filterIndex;
     paths = answer.paths;
@@ -85,6 +87,11 @@ bool AskFiles(LPOPENFILENAME ofn, bool open, std::vector<std::string>& paths) {
                   : (ofn->Flags & OFN_FILEMUSTEXIST)    ? QFileDialog::ExistingFile
                                                         : QFileDialog::AnyFile);
   dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+  if (t_acceptLabel && *t_acceptLabel) {
+    // Only the library's own dialog can be relabelled.
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setLabelText(QFileDialog::Accept, afxq::Q(t_acceptLabel));
+  }
   if (!filters.isEmpty()) {
     dlg.setNameFilters(filters);
     int idx = ofn->nFilterIndex > 0 ? (int)ofn->nFilterIndex - 1 : 0;
@@ -235,17 +242,17 @@ BOOL ChooseFont(LPCHOOSEFONT cf) {
 }
 
 BOOL PrintDlg(LPPRINTDLG pd) {
-  // Printing is not available yet: the dialog reports "cancelled".
-  if (AfxTestHook* hook = AfxTestHook::Current()) {
-    AfxShownRecord rec;
-    rec.kind = AfxShownRecord::PrintDialog;
-    rec.type = pd ? pd->Flags : 0;
-    rec.result = IDCANCEL;
-    hook->Record(rec);
-  }
-  g_commDlgError = 0;
-  return FALSE;
+  if (!pd) return FALSE;
+  CPrintDialog dlg((pd->Flags & PD_PRINTSETUP) != 0, pd->Flags, CWnd::FromHandle(pd->hwndOwner));
+  dlg.m_pd = *pd;
+  BOOL ok = dlg.DoModal() == IDOK;
+  *pd = dlg.m_pd;
+  // The blocks are the caller's now.
+  dlg.m_pd.hDevNames = dlg.m_pd.hDevMode = nullptr;
+  return ok;
 }
+
+void afxq::SetCommDlgError(DWORD error) { g_commDlgError = error; }
 
 // ---- CCommonDialog ------------------------------------------------------------------
 
@@ -256,7 +263,10 @@ IMPLEMENT_DYNAMIC(CFontDialog, CCommonDialog)
 IMPLEMENT_DYNAMIC(CPrintDialog, CCommonDialog)
 
 CCommonDialog::CCommonDialog(CWnd* pParentWnd) : CDialog((UINT)0, pParentWnd) {}
-void CCommonDialog::OnOK() { CDialog::OnOK(); }
+void CCommonDialog::OnOK() {
+  if (!TakeControlValues()) return;
+  CDialog::OnOK();
+}
 void CCommonDialog::OnCancel() { CDialog::OnCancel(); }
 
 // ---- CFileDialog ------------------------------------------------------------------
@@ -305,6 +315,10 @@ int CFileDialog::DoModal() {
     }
   }
   int result = IDCANCEL;
+  struct AcceptLabel {
+    explicit AcceptLabel(const CString& label) { t_acceptLabel = label.IsEmpty() ? nullptr : (LPCTSTR)label; }
+    ~AcceptLabel() { t_acceptLabel = nullptr; }
+  } acceptLabel(m_strAcceptLabel);
   for (int guard = 0; guard < 64; ++guard) {
     BOOL ok = (m_ofn.Flags & OFN_ENABLETEMPLATE) && m_ofn.lpTemplateName ? AskWithTemplate()
                : m_bOpenFileDialog                                        ? ::GetOpenFileName(&m_ofn)
@@ -375,6 +389,9 @@ void CFileDialog::SetDefExt(LPCSTR lpsz) {
   m_strDefExt = lpsz ? lpsz : "";
   m_ofn.lpstrDefExt = lpsz ? (LPCTSTR)m_strDefExt : nullptr;
 }
+void CFileDialog::SetControlText(int nID, LPCSTR lpsz) {
+  if (nID == IDOK) m_strAcceptLabel = lpsz ? lpsz : "";
+}
 UINT CFileDialog::OnShareViolation(LPCTSTR) { return 0; }
 BOOL CFileDialog::OnFileNameOK() { return FALSE; }
 
@@ -432,29 +449,3 @@ CString CFontDialog::GetStyleName() const {
   return CString("標準");
 }
 int CFontDialog::GetSize() const { return m_cf.iPointSize; }
-
-// ---- CPrintDialog ------------------------------------------------------------------
-
-CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd) : CCommonDialog(pParentWnd) {
-  memset(&m_pd, 0, sizeof m_pd);
-  m_pd.lStructSize = sizeof m_pd;
-  m_pd.Flags = dwFlags | (bPrintSetupOnly ? PD_PRINTSETUP : 0);
-  m_pd.nCopies = 1;
-  m_pd.nFromPage = m_pd.nToPage = 1;
-  m_pd.nMinPage = 1;
-  m_pd.nMaxPage = 0xFFFF;
-}
-int CPrintDialog::DoModal() { return ::PrintDlg(&m_pd) ? IDOK : IDCANCEL; }
-BOOL CPrintDialog::GetDefaults() { return FALSE; }
-HDC CPrintDialog::CreatePrinterDC() { return nullptr; }
-int CPrintDialog::GetCopies() const { return m_pd.nCopies; }
-BOOL CPrintDialog::PrintCollate() const { return (m_pd.Flags & PD_COLLATE) != 0; }
-BOOL CPrintDialog::PrintSelection() const { return (m_pd.Flags & PD_SELECTION) != 0; }
-BOOL CPrintDialog::PrintAll() const { return !PrintRange() && !PrintSelection(); }
-BOOL CPrintDialog::PrintRange() const { return (m_pd.Flags & PD_PAGENUMS) != 0; }
-int CPrintDialog::GetFromPage() const { return PrintRange() ? m_pd.nFromPage : -1; }
-int CPrintDialog::GetToPage() const { return PrintRange() ? m_pd.nToPage : -1; }
-CString CPrintDialog::GetDeviceName() const { return CString(); }
-CString CPrintDialog::GetDriverName() const { return CString(); }
-CString CPrintDialog::GetPortName() const { return CString(); }
-HDC CPrintDialog::GetPrinterDC() const { return m_pd.hDC; }

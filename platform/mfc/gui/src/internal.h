@@ -51,6 +51,17 @@ class ControlProc {
 struct TimerEntry;
 class EventBridge;
 
+// Printers (print.cpp): the default printer ("PDF" when there is none), the
+// default paper (DMPAPER_*) of a printer and the default orientation
+// (DMORIENT_*), then a printer DC for a choice (paper and orientation 0:
+// the defaults).
+QString DefaultPrinterDevice();
+bool IsPdfDevice(const QString& device);
+int DefaultPaperCode(const QString& device);
+int DefaultOrientation();
+HDC CreatePrinterDCFor(const QString& device, const QString& output, int paperCode, int orientation, int copies);
+void SetCommDlgError(DWORD error);
+
 }  // namespace afxq
 
 struct CWnd::Impl {

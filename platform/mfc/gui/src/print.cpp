@@ -46,6 +46,8 @@ struct PrintJob {
   bool inDoc = false, inPage = false;
   int pages = 0;
   int copies = 1;       // a printer's copies (a file is written once)
+  int paperCode = 0;    // DMPAPER_* chosen in a print dialog (0: the default)
+  int orientation = 0;  // DMORIENT_* chosen in a print dialog (0: the default)
   std::vector<DrawnText> texts;  // the text of the page being drawn
 };
 
@@ -98,13 +100,6 @@ void DrawPageText(QPainter& painter, const std::vector<DrawnText>& texts) {
   painter.restore();
 }
 
-QString DefaultDevice() {
-  if (const char* env = std::getenv("NX_PRINTER"))
-    if (*env) return QString::fromUtf8(env);
-  QString def = QPrinterInfo::defaultPrinterName();
-  return def.isEmpty() ? QStringLiteral("PDF") : def;
-}
-
 bool IsPdfName(const QString& d) { return d.compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0; }
 
 // The paper and orientation chosen for the printers: NX_PRINTER_PAPER (A4,
@@ -128,9 +123,7 @@ bool ChosenPaper(QPageSize& size) {
 }
 
 QPageLayout::Orientation ChosenOrientation() {
-  const char* env = std::getenv("NX_PRINTER_ORIENTATION");
-  return env && QString::fromUtf8(env).trimmed().toLower() == QLatin1String("landscape") ? QPageLayout::Landscape
-                                                                                         : QPageLayout::Portrait;
+  return afxq::DefaultOrientation() == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
 // Page geometry of a printer: A4 for PDF, the printer's default page
@@ -145,27 +138,73 @@ void SetUpGeometry(PrintJob* job) {
     // hundreds of megabytes for nothing a photo print shows.
     if (probe.resolution() > 0) job->dpi = std::min(probe.resolution(), 600);
   }
-  ChosenPaper(size);
-  QPageLayout layout(size, ChosenOrientation(), QMarginsF(0, 0, 0, 0));
+  // A paper chosen in a print dialog wins over the defaults.
+  QPageSize::PageSizeId chosen = job->paperCode > 0 ? QPageSize::id(job->paperCode) : QPageSize::Custom;
+  if (chosen != QPageSize::Custom)
+    size = QPageSize(chosen);
+  else
+    ChosenPaper(size);
+  QPageLayout::Orientation orientation = job->orientation == DMORIENT_LANDSCAPE  ? QPageLayout::Landscape
+                                         : job->orientation == DMORIENT_PORTRAIT ? QPageLayout::Portrait
+                                                                                 : ChosenOrientation();
+  QPageLayout layout(size, orientation, QMarginsF(0, 0, 0, 0));
   job->page = layout.fullRectPixels(job->dpi).size();
   job->printable = QRect(QPoint(0, 0), job->page);
 }
 
 }  // namespace
 
+namespace afxq {
+
+bool IsPdfDevice(const QString& device) { return IsPdfName(device); }
+
+QString DefaultPrinterDevice() {
+  if (const char* env = std::getenv("NX_PRINTER"))
+    if (*env) return QString::fromUtf8(env);
+  QString def = QPrinterInfo::defaultPrinterName();
+  return def.isEmpty() ? QStringLiteral("PDF") : def;
+}
+
+int DefaultPaperCode(const QString& device) {
+  QPageSize size(QPageSize::A4);
+  if (!IsPdfName(device)) {
+    QPrinterInfo info = QPrinterInfo::printerInfo(device);
+    if (!info.isNull() && info.defaultPageSize().isValid()) size = info.defaultPageSize();
+  }
+  ChosenPaper(size);
+  return size.windowsId() > 0 ? size.windowsId() : DMPAPER_A4;
+}
+
+int DefaultOrientation() {
+  const char* env = std::getenv("NX_PRINTER_ORIENTATION");
+  return env && QString::fromUtf8(env).trimmed().toLower() == QLatin1String("landscape") ? DMORIENT_LANDSCAPE
+                                                                                         : DMORIENT_PORTRAIT;
+}
+
+}  // namespace afxq
+
 // ---------------------------------------------------------------------------
 // Printer DCs
 
 HDC AFXAPI AfxCreatePrinterDC(LPCTSTR lpszDevice, LPCTSTR lpszOutputFile) {
+  return afxq::CreatePrinterDCFor(lpszDevice && *lpszDevice ? Q(lpszDevice) : QString(),
+                                  lpszOutputFile ? Q(lpszOutputFile) : QString(), 0, 0, 1);
+}
+
+HDC afxq::CreatePrinterDCFor(const QString& deviceName, const QString& output, int paperCode, int orientation,
+                             int copies) {
   EnsureApplication();
   SetTextListener(KeepPageText);
-  QString device = lpszDevice && *lpszDevice ? Q(lpszDevice) : DefaultDevice();
+  QString device = deviceName.isEmpty() ? DefaultPrinterDevice() : deviceName;
   auto job = std::make_unique<PrintJob>();
+  job->paperCode = paperCode;
+  job->orientation = orientation;
+  job->copies = std::max(1, copies);
   if (!IsPdfName(device)) {
     if (!QPrinterInfo::availablePrinterNames().contains(device)) return nullptr;
     job->device = device;
   }
-  if (lpszOutputFile && *lpszOutputFile) job->output = Q(lpszOutputFile);
+  job->output = output;
   SetUpGeometry(job.get());
   HDC hdc = ::CreateCompatibleDC(nullptr);
   if (!hdc) return nullptr;
@@ -359,18 +398,26 @@ BOOL CView::OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting(pInf
 
 BOOL CView::DoPreparePrinting(CPrintInfo* pInfo) {
   CPrintDialog* pd = pInfo->m_pPD;
+  // The dialog starts from the program's printer, paper and orientation.
+  if (!pd->m_pd.hDevNames || !pd->m_pd.hDevMode) {
+    if (pd->m_pd.hDevNames) ::GlobalFree(pd->m_pd.hDevNames);
+    if (pd->m_pd.hDevMode) ::GlobalFree(pd->m_pd.hDevMode);
+    AfxGetPrinterSettings(&pd->m_pd.hDevNames, &pd->m_pd.hDevMode);
+  }
   HDC hdc = nullptr;
   if (pInfo->m_bDirect || pInfo->m_bPreview) {
-    // Direct printing and the preview use the default printer.
-    hdc = AfxCreatePrinterDC(nullptr, nullptr);
+    // Direct printing and the preview use the program's printer.
+    hdc = AfxCreatePrinterDCFromSettings(pd->m_pd.hDevNames, pd->m_pd.hDevMode);
   } else {
+    pd->m_pd.Flags |= PD_RETURNDC;
     if (pd->DoModal() != IDOK) return FALSE;
+    // What was chosen is the program's printer from now on.
+    AfxSetPrinterSettings(pd->m_pd.hDevNames, pd->m_pd.hDevMode);
     hdc = pd->m_pd.hDC;
     pd->m_pd.hDC = nullptr;
     if (!AfxIsPrinterDC(hdc)) {
       if (hdc) ::DeleteDC(hdc);
-      CString device = pd->GetDeviceName();
-      hdc = AfxCreatePrinterDC(device.IsEmpty() ? nullptr : (LPCTSTR)device, nullptr);
+      hdc = AfxCreatePrinterDCFromSettings(pd->m_pd.hDevNames, pd->m_pd.hDevMode);
     }
   }
   if (!hdc) {
@@ -406,7 +453,7 @@ BOOL CView::PrintDocument(CPrintInfo* pInfo) {
     }
   }
   if (toFile) AfxSetPrinterOutput(hdc, output);
-  if (PrintJob* job = JobOf(hdc)) job->copies = pInfo->m_pPD->m_pd.nCopies;
+  if (PrintJob* job = JobOf(hdc)) job->copies = pInfo->m_pPD->GetCopies();
 
   CDC dc;
   dc.Attach(hdc);

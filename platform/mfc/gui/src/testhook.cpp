@@ -2,6 +2,8 @@
 // dialogs, property sheets and popup menus, and the record of what was shown.
 #include "internal.h"
 
+#include <afxdlgs.h>
+
 #include <QtWidgets/QWidget>
 
 #include <deque>
@@ -18,6 +20,7 @@ struct AfxTestHook::Impl {
     UINT id = 0;
     std::string name;  // template name or class name; empty = by id
     bool byName = false;
+    bool printForms = false;  // the library's print and set-up forms
     DialogScript script;
     int result = IDCANCEL;
   };
@@ -88,6 +91,57 @@ void AfxTestHook::AnswerDialog(UINT nIDTemplate, int nResult) {
   d.id = nIDTemplate;
   d.result = nResult;
   m_impl->dialogs.push_back(std::move(d));
+}
+
+void AfxTestHook::AnswerPrintDialog(const AfxPrintAnswer& answer, UINT nIDTemplate) {
+  Impl::Dlg d;
+  d.id = nIDTemplate;
+  d.printForms = nIDTemplate == 0;
+  d.script = [answer](CDialog* dlg) { return ChoosePrint(dlg, answer); };
+  m_impl->dialogs.push_back(std::move(d));
+}
+
+int AfxTestHook::ChoosePrint(CDialog* dlg, const AfxPrintAnswer& a) {
+  if (!dlg || !dlg->GetSafeHwnd()) return -1;
+  if (!a.bOK) return Click(dlg, IDCANCEL);
+  auto* pd = dlg->IsKindOf(RUNTIME_CLASS(CPrintDialog)) ? static_cast<CPrintDialog*>(dlg) : nullptr;
+  const bool setup = pd && (pd->m_pd.Flags & PD_PRINTSETUP);
+  auto choose = [dlg](UINT id, int index) {
+    auto* box = static_cast<CComboBox*>(dlg->GetDlgItem((int)id));
+    if (!box || index < 0) return;
+    box->SetCurSel(index);
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)box->GetSafeHwnd());
+  };
+  if (!a.printer.empty()) {
+    for (UINT id : {(UINT)PDC_PRINTER, (UINT)PDC_SETUP_PRINTER})
+      if (auto* box = static_cast<CComboBox*>(dlg->GetDlgItem((int)id)))
+        choose(id, box->FindStringExact(-1, a.printer.c_str()));
+  }
+  if (a.paper || a.orientation) {
+    if (setup || dlg->GetDlgItem(PDC_PAPER)) {
+      if (auto* box = static_cast<CComboBox*>(dlg->GetDlgItem(PDC_PAPER)))
+        for (int i = 0; i < box->GetCount(); ++i)
+          if (a.paper && (int)box->GetItemData(i) == a.paper) choose(PDC_PAPER, i);
+      if (a.orientation) Click(dlg, a.orientation == DMORIENT_LANDSCAPE ? PDC_LANDSCAPE : PDC_PORTRAIT);
+    } else if (AfxTestHook* hook = Current()) {
+      // The print form reaches paper and orientation through the set-up form.
+      AfxPrintAnswer props;
+      props.paper = a.paper;
+      props.orientation = a.orientation;
+      hook->AnswerPrintDialog(props);
+      Click(dlg, PDC_PROPERTIES);
+    }
+  }
+  if (!setup) {
+    if (a.copies > 0) SetText(dlg, PDC_COPIES, std::to_string(a.copies).c_str());
+    if (a.fromPage > 0 && a.toPage > 0) {
+      Click(dlg, PDC_PAGES);
+      SetText(dlg, PDC_FROM, std::to_string(a.fromPage).c_str());
+      SetText(dlg, PDC_TO, std::to_string(a.toPage).c_str());
+    }
+    if (a.bPrintToFile && !::IsDlgButtonChecked(dlg->GetSafeHwnd(), PDC_PRINT_TO_FILE)) Click(dlg, PDC_PRINT_TO_FILE);
+  }
+  return Click(dlg, IDOK);
 }
 
 void AfxTestHook::AnswerDialogNamed(const char* name, DialogScript script) {
@@ -204,8 +258,9 @@ bool AfxTestHook::OnModalDialog(CDialog* pDlg, int& nResult) {
   auto& q = m_impl->dialogs;
   auto it = q.begin();
   for (; it != q.end(); ++it) {
-    if (it->byName ? (it->name == rec.dialogName || it->name == rec.className)
-                   : (it->id == 0 || it->id == rec.dialogId))
+    if (it->printForms ? (rec.dialogId == AFX_IDD_PRINT || rec.dialogId == AFX_IDD_PRINTSETUP)
+        : it->byName   ? (it->name == rec.dialogName || it->name == rec.className)
+                       : (it->id == 0 || it->id == rec.dialogId))
       break;
   }
   size_t index = m_shown.size();
@@ -228,9 +283,17 @@ bool AfxTestHook::OnModalDialog(CDialog* pDlg, int& nResult) {
 }
 
 bool AfxTestHook::OnFileDialog(BOOL bOpen, UINT flags, LPCTSTR title, LPCTSTR initial, LPCTSTR filter,
-                               AfxFileAnswer& answer) {
+                               AfxFileAnswer& answer, LPCTSTR acceptLabel) {
   AfxShownRecord rec;
   rec.kind = AfxShownRecord::FileDialog;
+  // The accept button, as the dialog labels it.
+  AfxShownControl accept = {};
+  accept.id = IDOK;
+  accept.className = "Button";
+  accept.text = acceptLabel && *acceptLabel ? acceptLabel : (bOpen ? "開く(&O)" : "保存(&S)");
+  accept.style = BS_DEFPUSHBUTTON;
+  accept.visible = accept.enabled = TRUE;
+  rec.controls.push_back(accept);
   rec.text = title ? title : "";
   rec.caption = bOpen ? "open" : "save";
   rec.type = flags;
