@@ -62,6 +62,9 @@ CPoint ScrollOf(CDrawObjView* view) { return view ? view->GetScrollOffset() : CP
 const LONG kMaxCoord = 1 << 18;
 const LONG kMaxPenWidth = 100;
 const LONG kMaxHeadSize = 100;
+// Font heights and widths in pixels: far beyond any text of a picture, yet
+// their products with zoom and stretch percentages stay inside int.
+const LONG kMaxFontSize = 1 << 14;
 
 LONG Checked(LONG v, LONG lo, LONG hi) {
   if (v < lo || v > hi) AfxThrowArchiveException(CArchiveException::generic);
@@ -826,8 +829,8 @@ void CDrawText::Serialize(CArchive& ar) {
     ar >> l;
     m_nFrame = l;
     ar >> m_text;
-    ar >> l; m_logfont.lfHeight = l;
-    ar >> l; m_logfont.lfWidth = l;
+    ar >> l; m_logfont.lfHeight = Checked(l, -kMaxFontSize, kMaxFontSize);
+    ar >> l; m_logfont.lfWidth = Checked(l, 0, kMaxFontSize);
     ar >> l; m_logfont.lfEscapement = l;
     ar >> l; m_logfont.lfOrientation = l;
     ar >> l; m_logfont.lfWeight = l;

@@ -15,6 +15,7 @@
 #include <QtWidgets/QWidget>
 
 #include <cstring>
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -329,6 +330,25 @@ TEST(Editor, ForgedClipboardBlocksPasteNothing) {
     ed.Command(ID_EDIT_PASTE);
     EXPECT_EQ(ed.Doc()->m_objects.GetCount(), 0) << c.what;
     EXPECT_FALSE(ed.Doc()->IsModified()) << c.what;
+  }
+  // Texts whose font would overflow the text arithmetic.
+  const struct {
+    const char* what;
+    LONG height, width;
+  } fonts[] = {{"a font 2^30 pixels wide", -12, 1 << 30}, {"a font of the lowest height", INT_MIN, 0}};
+  for (const auto& f : fonts) {
+    CObList list;
+    auto* t = new CDrawText(CRect(5, 5, 50, 40));
+    t->m_text = "abc";
+    t->m_logfont.lfHeight = f.height;
+    t->m_logfont.lfWidth = f.width;
+    list.AddTail(t);
+    PutDrawingsOnClipboard(owner, list);
+    t->Destroy();
+    ed.Doc()->SetModifiedFlag(FALSE);
+    ed.Command(ID_EDIT_PASTE);
+    EXPECT_EQ(ed.Doc()->m_objects.GetCount(), 0) << f.what;
+    EXPECT_FALSE(ed.Doc()->IsModified()) << f.what;
   }
   // The same arrow as it is: pasted.
   CObList list;

@@ -106,7 +106,9 @@ QString MapFaceName(const char* face) {
 QFont FontFromLogFont(const LOGFONT& lf) {
   QFont f(MapFaceName(lf.lfFaceName));
   f.setStyleStrategy(QFont::NoAntialias);
-  int h = lf.lfHeight;
+  // Heights beyond what any screen or page shows are held at that size.
+  const int kLargest = 1 << 15;
+  int h = std::max(-kLargest, std::min(kLargest, (int)lf.lfHeight));
   if (h == 0) h = -12;
   if (h < 0) {
     f.setPixelSize(-h);
@@ -123,7 +125,7 @@ QFont FontFromLogFont(const LOGFONT& lf) {
   if (lf.lfWidth > 0) {
     QFontMetrics fm(f);
     int avg = fm.averageCharWidth();
-    if (avg > 0) f.setStretch(std::max(1, std::min(4000, lf.lfWidth * 100 / avg)));
+    if (avg > 0) f.setStretch((int)std::max<long long>(1, std::min<long long>(4000, (long long)lf.lfWidth * 100 / avg)));
   }
   return f;
 }
