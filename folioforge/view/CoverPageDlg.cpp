@@ -1,4 +1,5 @@
 #include "CoverPageDlg.h"
+#include "ChildRect.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,15 +22,6 @@ CString Profile(const char* key, const char* def) {
 
 void WriteProfile(const char* key, const CString& value) {
   if (CWinApp* app = AfxGetApp()) app->WriteProfileString(kEnv, key, value);
-}
-
-CRect ChildRect(CWnd* owner, UINT id) {
-  CRect r;
-  if (CWnd* w = owner->GetDlgItem(id)) {
-    w->GetWindowRect(&r);
-    owner->ScreenToClient(&r);
-  }
-  return r;
 }
 
 void FillColorSwatch(CDC* pDC, CWnd* owner, UINT id, COLORREF color) {

@@ -1,4 +1,5 @@
 #include "TextPropSheet.h"
+#include "ChildRect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,15 +25,6 @@ void SetUpTips(CToolTipCtrl& tips, CWnd* owner, const Tip* t, size_t n) {
   tips.SetDelayTime(10000);
   for (size_t i = 0; i < n; ++i)
     if (CWnd* c = owner->GetDlgItem(t[i].id)) tips.AddTool(c, t[i].text);
-}
-
-CRect ChildRect(CWnd* owner, UINT id) {
-  CRect r;
-  if (CWnd* w = owner->GetDlgItem(id)) {
-    w->GetWindowRect(&r);
-    owner->ScreenToClient(&r);
-  }
-  return r;
 }
 
 // A swatch: the control filled with the colour, no outline.
