@@ -2,6 +2,7 @@
 #pragma once
 
 #define IDD_PRINT_MAIN 194
+#define IDD_PRINT_MAIN_SMALL 4112
 #define IDD_PRINT_THUMB 195
 #define IDD_PRINT_LIST 196
 #define IDD_LIST_FORM 198
