@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include <afxdlgs.h>
 #include <afxdocview_.h>
 
 #include "AlbumDoc.h"
@@ -48,6 +49,7 @@ BEGIN_MESSAGE_MAP(CAlbumApp, CWinApp)
   ON_COMMAND(ID_APP_HELP, OnHelp)
   ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
   ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+  ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
   ON_COMMAND(ID_EDIT_LOCK, OnEditLock)
   ON_UPDATE_COMMAND_UI(ID_EDIT_LOCK, OnUpdateEditLock)
 END_MESSAGE_MAP()
@@ -385,6 +387,10 @@ BOOL GetHelpFilePath(char* out, int size) {
   lstrcpyn(out, path, size);
   return TRUE;
 }
+
+// The printer, paper and orientation every later print of this run starts
+// from.
+void CAlbumApp::OnFilePrintSetup() { AfxDoPrintSetup(m_pMainWnd); }
 
 void CAlbumApp::OnHelp() {
   char chm[MAX_PATH];

@@ -75,6 +75,7 @@ class CAlbumApp : public CWinApp {
  protected:
   afx_msg void OnAppAbout();
   afx_msg void OnHelp();
+  afx_msg void OnFilePrintSetup();
   afx_msg void OnEditLock();
   afx_msg void OnUpdateEditLock(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()

@@ -1,11 +1,13 @@
 // The main frame: its bars and their toggles, the stored bar layout, the
 // enable rule of commands nothing answers yet, the manual, snapping and the
 // topmost band.
+#include <afxdlgs.h>
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include <shell/shell.h>
 
@@ -221,6 +223,7 @@ TEST(MainFrame, CommandsNothingAnswersAreDisabled) {
       {57664, true},   // the application's about box
       {32917, true},   // the application's help
       {32804, true},   // the application's edit lock
+      {57606, true},   // the application's printer set-up
       {33087, true},   // the frame's manual
       {147, true},     // a bar toggle
       {32988, false},  // the view's slide show: no view in this frame
@@ -234,6 +237,44 @@ TEST(MainFrame, CommandsNothingAnswersAreDisabled) {
       {5006, false},
   };
   for (const Case& c : cases) EXPECT_EQ(fr.Update(c.id).m_bEnabled != 0, c.enabled) << c.id;
+}
+
+// Printer set-up: the paper and orientation chosen hold for every later
+// print of the run; Cancel changes nothing.
+TEST(MainFrame, PrinterSetUpHoldsForLaterPrints) {
+  Frame fr;
+  AfxResetPrinterSettings();
+  auto chosen = [] {
+    HGLOBAL names = nullptr, mode = nullptr;
+    AfxGetPrinterSettings(&names, &mode);
+    std::pair<int, int> out{0, 0};
+    if (auto* dm = mode ? static_cast<DEVMODE*>(::GlobalLock(mode)) : nullptr) {
+      out = {dm->dmPaperSize, dm->dmOrientation};
+      ::GlobalUnlock(mode);
+    }
+    return out;
+  };
+  {
+    AfxTestHook hook;
+    AfxPrintAnswer a;
+    a.printer = "PDF";
+    a.paper = DMPAPER_A3;
+    a.orientation = DMORIENT_LANDSCAPE;
+    hook.AnswerPrintDialog(a);
+    theApp.OnCmdMsg(ID_FILE_PRINT_SETUP, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(hook.PendingAnswers(), 0u);
+  }
+  EXPECT_EQ(chosen(), std::make_pair((int)DMPAPER_A3, (int)DMORIENT_LANDSCAPE));
+  {
+    AfxTestHook hook;
+    AfxPrintAnswer a;
+    a.bOK = FALSE;
+    a.paper = DMPAPER_B5;
+    hook.AnswerPrintDialog(a);
+    theApp.OnCmdMsg(ID_FILE_PRINT_SETUP, CN_COMMAND, nullptr, nullptr);
+  }
+  EXPECT_EQ(chosen(), std::make_pair((int)DMPAPER_A3, (int)DMORIENT_LANDSCAPE));
+  AfxResetPrinterSettings();
 }
 
 TEST(MainFrame, ManualOpensFromTheProgramFolder) {
