@@ -112,7 +112,18 @@ int CPicFileImport::RegisterNode(Node* pNode, CCabinet* pCab, LPCTSTR lpszKey, i
       m_pCancel->UpdateData(FALSE);
     }
     pPic->Init(1);
-    pPic->AddPicture(pNode->files[i]);
+    // A file that cannot be stored leaves no photo behind; a database
+    // failure ends the run.
+    int added = pPic->AddPicture(pNode->files[i]);
+    if (added <= 0) {
+      m_aryFailed.Add(pNode->files[i]);
+      pTarget->DeletePic(pPic);
+      if (added == 0) {
+        pTarget->Exit();
+        return 0;
+      }
+      continue;
+    }
     pPic->Exit();
   }
   pTarget->Exit();
@@ -139,6 +150,7 @@ int CPicFileImport::Import(int nCab, int nCount, LPCTSTR lpszKey, int bFolderCab
   m_pCancel->DoCreate(AfxGetMainWnd());
   m_pCancel->m_progress.SetRange32(0, nCount);
   m_nPos = 1;
+  m_aryFailed.RemoveAll();
   int result = pCab ? RegisterNode(m_pRoot, pCab, lpszKey, bFolderCabs) : 0;
   m_pCancel->DoExit();
   delete m_pCancel;
@@ -148,5 +160,14 @@ int CPicFileImport::Import(int nCab, int nCount, LPCTSTR lpszKey, int bFolderCab
   CDBSystem::GetCurUser(id);
   ClearUserFlagBits(id, UFLAG_REG);
   if (pDoc) pDoc->NotifyCabChanged(nCab);
+  ReportFilesNotAdded(m_aryFailed);
   return result;
+}
+
+void ReportFilesNotAdded(const CStringArray& files) {
+  if (files.GetSize() == 0) return;
+  CString text = "次の写真ファイルを追加できませんでした。\n";
+  for (INT_PTR i = 0; i < files.GetSize() && i < 20; i++) text += "\n" + files[i];
+  if (files.GetSize() > 20) text += "\n...";
+  AfxMessageBox(text, MB_OK | MB_ICONWARNING);
 }

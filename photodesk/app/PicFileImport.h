@@ -30,8 +30,13 @@ class CPicFileImport {
   Node* m_pRoot;
   CDlgCancel* m_pCancel;
   int m_nPos;
+  CStringArray m_aryFailed;  // files that could not be added in this run
 
  protected:
   int Scan(Node* pNode, const CString& folder, int bSubFolders);
   int RegisterNode(Node* pNode, CCabinet* pCab, LPCTSTR lpszKey, int bFolderCabs);
 };
+
+// One message naming the picture files that could not be added (the first
+// twenty); nothing when there are none.
+void ReportFilesNotAdded(const CStringArray& files);

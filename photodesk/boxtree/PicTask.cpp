@@ -11,6 +11,7 @@
 
 #include "ChangeNotice.h"
 #include "LeftView.h"
+#include "PicFileImport.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
@@ -378,11 +379,6 @@ void CPicAddTask::End() {
   if (g_pDBSystem) g_pDBSystem->SetDCMemoEnable(0);
   // Files that could not be added are named, so that nothing is lost
   // without the user knowing.
-  if (m_aryFailed.GetSize() > 0) {
-    CString text = "次の写真ファイルを追加できませんでした。\n";
-    for (INT_PTR i = 0; i < m_aryFailed.GetSize() && i < 20; i++) text += "\n" + m_aryFailed[i];
-    if (m_aryFailed.GetSize() > 20) text += "\n...";
-    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
-  }
+  ReportFilesNotAdded(m_aryFailed);
   CommonEnd();
 }

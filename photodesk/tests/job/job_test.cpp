@@ -368,6 +368,8 @@ void DailyJobTest::CameraCardIsFiledABoxPerFolder() {
     fs::create_directories(file.parent_path());
     exifjpeg::Save(file.string(), exifjpeg::WithExif(exifjpeg::Encode(160, 120, seed++), p.taken));
   }
+  // A damaged file on the card: named to the user, no photo without a file.
+  { std::ofstream(m_home / "card" / "DCIM" / "101NXCAM" / "DSC00103.JPG") << "not a picture"; }
   CQvDBMainDoc* doc = Doc();
   doc->SetCurrentCab((int)doc->m_pCon->RootID());
   MainOption.m_strAddPath = "E:\\DCIM";
@@ -378,8 +380,10 @@ void DailyJobTest::CameraCardIsFiledABoxPerFolder() {
     AfxTestHook::Click(d, IDC_ADD_BOXES);
     return AfxTestHook::Click(d, IDOK);
   });
+  m_hook->AnswerMessageBox(IDOK, "追加できませんでした");
   ASSERT_NO_FATAL_FAILURE(Command(ID_ADD_PICTURE));
   (void)counted;
+  EXPECT_TRUE(WasShown("DSC00103.JPG")) << Shown();
 
   m_card100 = BoxId("100NXCAM");
   m_card101 = BoxId("101NXCAM");
