@@ -687,6 +687,15 @@ TEST_P(PhotoToolsTest, TheTreeCommandAppliesTheLastTextAgain)
 
 TEST_P(PhotoToolsTest, BoxInformationOpensWhereItWasClosed)
 {
+    // Layouts are kept while the option stored with the program's options
+    // says so.
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS", 0, nullptr, 0,
+                             KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    DWORD keep = 0;
+    RegSetValueEx(k, "DEFAULTDSP", 0, REG_DWORD, (const BYTE*)&keep, sizeof keep);
+    RegCloseKey(k);
     m_doc->SetCurrentCab((int)m_a1->ID());
     m_hook->AnswerDialog(142, [](CDialog* d) {
         CRect rc;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,13 @@ inline std::string PgConnect(const std::string& db, const std::string& user = ""
 
 inline std::string UniqueName(const char* stem)
 {
+    // The process id and a counter, and a random part drawn per process: a
+    // later process given the same id (a long parallel run reuses them)
+    // meets no name an earlier one left behind.
     static int counter = 0;
+    static const unsigned salt = std::random_device{}() % 1000000;
     return std::string(stem) + "_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + "_" +
-           std::to_string(rand() % 100000);
+           std::to_string(salt);
 }
 
 // One empty database; Connect() gives the connect text of a new client.
