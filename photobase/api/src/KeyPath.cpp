@@ -1,5 +1,6 @@
 // Data folder keys and key paths.
 #include "KeyPath.h"
+#include "PathFunc.h"
 
 #include <windows.h>
 
@@ -58,15 +59,8 @@ CString ShareFolder()
 // Creates every level of a folder.
 void MakeFolders(const CString& folder)
 {
-    std::string linux = win::ToLinuxPath(folder);
-    if (linux.empty()) return;
-    std::string built;
-    size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = linux.find('/', pos + 1);
-        built = linux.substr(0, pos);
-        if (!built.empty()) CreateDirectory(win::ToWindowsPath(built).c_str(), NULL);
-    }
+    spPath maker;
+    maker.LmkDir(folder);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "DiskInfo.h"
+#include "PathFunc.h"
 #include "dbms/dialect.h"
 
 namespace {
@@ -107,30 +108,15 @@ bool FileExists(const char* path)
     return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Creates every missing level of a "\"-separated folder path.
+// Creates every missing level of a folder path (the common path helper
+// knows drives, a network path's server and share, and double-byte names).
 bool MakeFolders(const CString& folder)
 {
     if (t_cache.depth > 0 && t_cache.folders.count((LPCTSTR)folder)) return true;
     CString path = folder;
     path.TrimRight('\\');
-    int start = 0;
-    // A network path's "\\server\share" is there or not; only the levels
-    // below it are made.
-    if (path.Left(2) == "\\\\") {
-        int server = path.Find('\\', 2);
-        int share = server < 0 ? -1 : path.Find('\\', server + 1);
-        if (share < 0) return FileExists(path);
-        start = share + 1;
-    }
-    for (;;) {
-        int pos = path.Find('\\', start);
-        CString part = pos < 0 ? path : path.Left(pos);
-        if (!part.IsEmpty() && part.Right(1) != ":" && !FileExists(part)) {
-            if (!CreateDirectory(part, NULL) && !FileExists(part)) return false;
-        }
-        if (pos < 0) break;
-        start = pos + 1;
-    }
+    spPath maker;
+    if (maker.LmkDir(path) != 0 && !FileExists(path)) return false;
     if (t_cache.depth > 0) t_cache.folders.insert((LPCTSTR)folder);
     return true;
 }
