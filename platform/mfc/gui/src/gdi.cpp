@@ -14,6 +14,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -708,26 +709,71 @@ static HRGN NewRgn(const QRegion& r) {
   o->rgn = r;
   return (HRGN)o;
 }
-// Region of the pixels whose centres the path covers, built row by row.
+// Region of the pixels whose centres the path covers. Each row's spans come
+// from the crossings of the flattened path's edges with the line through the
+// pixel centres, and rows with the same spans share one band, so a shape of
+// any size costs its outline, not its area.
 static QRegion PathRegion(const QPainterPath& path, const QRect& bounds) {
   if (bounds.isEmpty()) return QRegion();
-  QImage mask(bounds.size(), QImage::Format_ARGB32);
-  mask.fill(Qt::transparent);
-  QPainter p(&mask);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.translate(-bounds.topLeft());
-  p.fillPath(path, Qt::black);
-  p.end();
-  QVector<QRect> rects;
-  for (int y = 0; y < mask.height(); ++y) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-    int x = 0;
-    while (x < mask.width()) {
-      while (x < mask.width() && qAlpha(line[x]) < 128) ++x;
-      int start = x;
-      while (x < mask.width() && qAlpha(line[x]) >= 128) ++x;
-      if (x > start) rects.push_back(QRect(bounds.left() + start, bounds.top() + y, x - start, 1));
+  struct Edge {
+    double x0, y0, x1, y1;
+    int dir;
+  };
+  std::vector<Edge> edges;
+  for (const QPolygonF& poly : path.toSubpathPolygons()) {
+    for (int i = 0; i < poly.size(); ++i) {
+      QPointF a = poly[i], b = poly[(i + 1) % poly.size()];
+      if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y())) continue;
+      if (a.y() == b.y()) continue;
+      edges.push_back(a.y() < b.y() ? Edge{a.x(), a.y(), b.x(), b.y(), 1} : Edge{b.x(), b.y(), a.x(), a.y(), -1});
     }
+  }
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+  const bool winding = path.fillRule() == Qt::WindingFill;
+  const long long left = bounds.left(), right = (long long)bounds.left() + bounds.width();
+  QVector<QRect> rects;
+  std::vector<std::pair<int, int>> spans, band;
+  std::vector<std::pair<double, int>> cross;
+  std::vector<const Edge*> active;
+  size_t next = 0;
+  int bandTop = bounds.top();
+  auto flush = [&](int bottom) {
+    for (const auto& s : band) rects.push_back(QRect(s.first, bandTop, s.second - s.first, bottom - bandTop));
+  };
+  const long long top = bounds.top(), end = top + bounds.height();
+  for (long long y = top; y <= end; ++y) {
+    spans.clear();
+    if (y < end) {
+      const double sy = y + 0.5;
+      while (next < edges.size() && edges[next].y0 <= sy) active.push_back(&edges[next++]);
+      active.erase(std::remove_if(active.begin(), active.end(), [sy](const Edge* e) { return e->y1 <= sy; }),
+                   active.end());
+      cross.clear();
+      for (const Edge* e : active)
+        if (e->y0 <= sy) cross.emplace_back(e->x0 + (sy - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir);
+      std::sort(cross.begin(), cross.end());
+      int count = 0;
+      for (size_t i = 0; i + 1 < cross.size(); ++i) {
+        count += cross[i].second;
+        if (winding ? count == 0 : (count & 1) == 0) continue;
+        // Pixel x is inside when its centre x + 0.5 lies in [xa, xb).
+        long long x0 = std::max(left, (long long)std::ceil(cross[i].first - 0.5));
+        long long x1 = std::min(right, (long long)std::ceil(cross[i + 1].first - 0.5));
+        if (x1 <= x0) continue;
+        if (!spans.empty() && spans.back().second >= x0)
+          spans.back().second = std::max(spans.back().second, (int)x1);
+        else
+          spans.emplace_back((int)x0, (int)x1);
+      }
+    }
+    if (y == top) {
+      band = spans;
+      continue;
+    }
+    if (y < end && spans == band) continue;
+    flush((int)y);
+    band.swap(spans);
+    bandTop = (int)y;
   }
   QRegion r;
   r.setRects(rects.constData(), (int)rects.size());

@@ -149,6 +149,32 @@ TEST(Regions, RoundedAndEllipticLeaveTheCornersOutside) {
   }
 }
 
+// Shapes far larger than any screen (a pasted drawing can name them) still
+// make their regions, exact at the edges, without a bitmap of their area.
+TEST(Regions, HugeShapesAreBuiltFromTheirOutline) {
+  CRgn round;
+  ASSERT_TRUE(round.CreateRoundRectRgn(0, 0, 40000, 30000, 400, 400));
+  EXPECT_TRUE(round.PtInRegion(20000, 15000));
+  EXPECT_TRUE(round.PtInRegion(0, 15000));
+  EXPECT_TRUE(round.PtInRegion(39999, 15000));
+  EXPECT_FALSE(round.PtInRegion(40000, 15000));
+  EXPECT_FALSE(round.PtInRegion(0, 0));
+  EXPECT_FALSE(round.PtInRegion(39999, 29999));
+  EXPECT_TRUE(round.PtInRegion(200, 0));
+  CRect box;
+  round.GetRgnBox(&box);
+  EXPECT_EQ(box, CRect(0, 0, 40000, 30000));
+
+  CRgn ellipse;
+  ASSERT_TRUE(ellipse.CreateEllipticRgn(-30000, -30000, 30000, 30000));
+  EXPECT_TRUE(ellipse.PtInRegion(0, 0));
+  EXPECT_TRUE(ellipse.PtInRegion(0, -30000));
+  EXPECT_TRUE(ellipse.PtInRegion(29999, 0));
+  EXPECT_FALSE(ellipse.PtInRegion(-29999, -29999));
+  EXPECT_FALSE(ellipse.PtInRegion(21300, 21300));
+  EXPECT_TRUE(ellipse.PtInRegion(21200, 21200));
+}
+
 TEST_F(Canvas, PatternBrushFollowsTheBrushOrigin) {
   // 8x8 monochrome pattern with one black pixel at (0, 0): the pattern bit 0
   // takes the text colour (black), 1 the background colour (white).
