@@ -185,7 +185,11 @@ void CQVView::SaveCardAsTemplateCommand() {
       saved = manager.SaveCardAsTemplate(dlg.GetTemplateName());
       manager.DestroyWindow();
     }
-    if (saved) return;
+    if (saved) {
+      // The template window lists the new template too.
+      NotifyTemplateWindows();
+      return;
+    }
     proposal = dlg.GetTemplateName();
   }
 }
@@ -210,6 +214,7 @@ int CQVView::PasteTemplateToCard(CTemplateChooser* pFrom) {
   CWaitCursor wait;
   GetDocument()->SaveUndo(TRUE, TRUE);
   card->Children().RemoveAll(TRUE);
+  w->m_pActive = nullptr;
   card->SetColor(tpl->GetColor());
   // The construction's texts take their values when it opens; without it
   // the template's objects still come over with the texts they hold.

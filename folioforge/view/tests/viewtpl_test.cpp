@@ -330,7 +330,9 @@ TEST_F(ViewTemplates, SaveTheCardUnderAName) {
   EXPECT_EQ(view_->m_pTemplateManager, nullptr);
 
   view_->RunCommand(IDV_TEMPLATE_MANAGER);
+  view_->RunCommand(IDV_TEMPLATE_WINDOW);
   ASSERT_NE(view_->m_pTemplateManager, nullptr);
+  ASSERT_NE(view_->m_pTemplateWnd, nullptr);
   hook.AnswerDialog(118, [&](CDialog* d) {
     AfxTestHook::SetText(d, 1298, "B");
     return AfxTestHook::Click(d, IDOK);
@@ -338,6 +340,7 @@ TEST_F(ViewTemplates, SaveTheCardUnderAName) {
   view_->RunCommand(IDV_TEMPLATE_SAVE_AS);
   EXPECT_TRUE(fs::exists(folder / "B.TPL"));
   EXPECT_EQ(view_->m_pTemplateManager->List().GetItemCount(), 2);
+  EXPECT_EQ(view_->m_pTemplateWnd->List().GetItemCount(), 2);
   // Cancel saves nothing.
   hook.AnswerDialog(118, IDCANCEL);
   view_->RunCommand(IDV_TEMPLATE_SAVE_AS);
