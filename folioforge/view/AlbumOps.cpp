@@ -188,7 +188,7 @@ BOOL CAlbumOps::IsPhotoGone(const char* key) {
 
 // ------------------------------------------------------ database data
 
-BOOL CAlbumOps::RefreshAllPages(BOOL bClearMissing) {
+BOOL CAlbumOps::RefreshAllPages(BOOL bClearMissing, const std::function<void(int, int)>& onPage) {
   if (bClearMissing) {
     // Which photos are gone is settled before anything changes; a database
     // that cannot be read stops here.
@@ -205,6 +205,7 @@ BOOL CAlbumOps::RefreshAllPages(BOOL bClearMissing) {
   }
   CPageListObject& pages = Pages();
   for (int i = 0; i < pages.GetCount(); ++i) {
+    if (onPage) onPage(i, pages.GetCount());
     CPageObject* page = pages.GetPage(i);
     for (int k = 0; page && k < page->GetCount(); ++k)
       if (CCardObject* c = page->GetCard(k)) c->RefreshDBData();

@@ -55,8 +55,9 @@ class CAlbumOps {
 
   // Database data of every card; photos whose rows were deleted become
   // empty frames when bClearMissing. FALSE when the database could not be
-  // read (nothing changed then).
-  BOOL RefreshAllPages(BOOL bClearMissing = FALSE);
+  // read (nothing changed then). onPage, when given, is called before each
+  // page with its index and the page count.
+  BOOL RefreshAllPages(BOOL bClearMissing = FALSE, const std::function<void(int, int)>& onPage = {});
   void ClearPhotoData(const char* key);
   void ClearPhotoDescriptions();
   int CountAllObjects() const;

@@ -123,10 +123,7 @@ BOOL CQVView::RunToolCommand(UINT id) {
     case IDV_FREE_LAYOUT: FreeLayoutCommand(); return TRUE;
     case IDV_REFRESH_DB: {
       // One undo step takes the album back to the data before the refresh.
-      GetDocument()->SaveUndo(TRUE, TRUE);
-      DestroyCardWnds();
-      CAlbumOps(GetDocument()).RefreshAllPages();
-      CreateCardWnds();
+      RefreshFromDatabase(TRUE, FALSE);
       if (GetAlbumHooks().refreshThumbnails) GetAlbumHooks().refreshThumbnails(-1, -1);
       return TRUE;
     }

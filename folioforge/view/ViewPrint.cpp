@@ -2,6 +2,7 @@
 // parity, the page fitted to the printable area, the rules for what of a card
 // is printed, and the JPEG page images (the preview beside a saved album).
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "AlbumObjects.h"
@@ -228,6 +229,7 @@ BOOL CQVView::OnPreparePrinting(CPrintInfo* pInfo) {
   dlg->m_pd.lpPrintTemplateName = MAKEINTRESOURCE(CNxPrintDialog::IDD);
   dlg->m_pd.Flags |= PD_ENABLEPRINTTEMPLATE;
   if (pInfo->m_bPreview) {
+    FreePreviewBitmap();
     pInfo->m_nCurPage = m_page + 1;
     pInfo->m_strPageDesc = "Page %u\nPages %u-%u\n";
   } else {
@@ -281,6 +283,16 @@ void CQVView::OnEndPrinting(CDC*, CPrintInfo*) {
   AlbumState& st = GetAlbumState();
   st.printing = FALSE;
   st.previewing = FALSE;
+  FreePreviewBitmap();
+}
+
+void CQVView::FreePreviewBitmap() {
+  if (m_pPreviewBitmap) {
+    m_pPreviewBitmap->Destroy();
+    delete m_pPreviewBitmap;
+    m_pPreviewBitmap = nullptr;
+  }
+  m_previewPage = -1;
 }
 
 void CQVView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
@@ -294,8 +306,45 @@ void CQVView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
 void CQVView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
   int index = (int)pInfo->m_nCurPage - 1;
   if (index < 0 || index >= GetPageCount()) return;
+  CWaitCursor wait;
   m_printingPage = index;
-  PrintPageInRect(pDC, index, pInfo->m_rectDraw);
+  if (!pInfo->m_bPreview) {
+    PrintPageInRect(pDC, index, pInfo->m_rectDraw);
+    return;
+  }
+  // The preview shows the page drawn once at 150 pixels an inch of paper.
+  if (m_previewPage != index) {
+    FreePreviewBitmap();
+    const AlbumState& st = GetAlbumState();
+    const int w = (int)(st.paperWidthCm / 2.54 * 150), h = (int)(st.paperHeightCm / 2.54 * 150);
+    m_pPreviewBitmap = new CDibSection;
+    if (w <= 0 || h <= 0 || !m_pPreviewBitmap->Create(pDC->GetSafeHdc(), w, h, 24)) {
+      delete m_pPreviewBitmap;
+      m_pPreviewBitmap = nullptr;
+    } else {
+      CDC dc;
+      dc.Attach(m_pPreviewBitmap->GetSafeHdc());
+      dc.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
+      PrintPageInRect(&dc, index, CRect(0, 0, w, h));
+      GdiFlush();
+      dc.Detach();
+      m_previewPage = index;
+    }
+  }
+  if (!m_pPreviewBitmap) {
+    PrintPageInRect(pDC, index, pInfo->m_rectDraw);
+    return;
+  }
+  const CRect& r = pInfo->m_rectDraw;
+  BITMAPINFO* bi = m_pPreviewBitmap->GetBitmapInfo();
+  if (GetAlbumState().halftone) {
+    pDC->SetStretchBltMode(HALFTONE);
+    ::SetBrushOrgEx(pDC->GetSafeHdc(), 0, 0, nullptr);
+  } else {
+    pDC->SetStretchBltMode(COLORONCOLOR);
+  }
+  ::StretchDIBits(pDC->GetSafeHdc(), r.left, r.top, r.Width(), r.Height(), 0, 0, bi->bmiHeader.biWidth,
+                  std::abs(bi->bmiHeader.biHeight), m_pPreviewBitmap->GetBits(), bi, DIB_RGB_COLORS, SRCCOPY);
 }
 
 // ---------------------------------------------------------------- images
