@@ -177,6 +177,9 @@ class CQVView : public CView, public CAlbumViewLink {
   void RefreshFromDatabase(BOOL bRedraw, BOOL bNoUndo);
   void SetPaperDirection(int direction) override;
   void AfterSave(const char* path) override;
+  // Marks the photos the album uses in the photo database, when the
+  // database's option asks for it.
+  void UpdateAlbumFlags();
 
   CPageListObject& GetPageList() { return GetDocument()->Pages(); }
   int GetPageCount() { return GetPageList().GetCount(); }

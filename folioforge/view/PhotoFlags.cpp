@@ -37,7 +37,6 @@ BOOL ReadAlbumPagesApart(const char* path, CPageListObject& pages) {
   return ok;
 }
 
-namespace {
 void CollectPagePhotoKeys(CPageObject* page, CStringArray& keys) {
   auto add = [&](const CString& k) {
     if (k.IsEmpty()) return;
@@ -55,7 +54,6 @@ void CollectPagePhotoKeys(CPageObject* page, CStringArray& keys) {
     }
   }
 }
-}  // namespace
 
 void CollectAlbumPhotoKeys(const CPageListObject& pages, CStringArray& keys) {
   for (int i = 0; i < pages.GetCount(); ++i) CollectPagePhotoKeys(pages.GetPage(i), keys);

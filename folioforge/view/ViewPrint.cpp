@@ -9,7 +9,9 @@
 #include "AlbumState.h"
 #include "AlbumView.h"
 #include "DrawPrimitives.h"
+#include "MainStatusBar.h"
 #include "PageList.h"
+#include "PhotoFlags.h"
 #include "PrintSetup.h"
 #include "imgdib.h"
 #include "ApiCursors.h"
@@ -392,7 +394,23 @@ int CQVView::SavePageImages(const char* prefix, int first, int last, int quality
   return r;
 }
 
+void CQVView::UpdateAlbumFlags() {
+  CWaitCursor wait;
+  CMainStatusBar* bar = CMainStatusBar::Find();
+  const BOOL progress = bar && bar->BeginProgress();
+  if (progress) bar->SetProgressRange(GetPageCount());
+  CStringArray keys;
+  for (int i = 0; i < GetPageCount(); ++i) {
+    CollectPagePhotoKeys(GetPageList().GetPage(i), keys);
+    if (progress) bar->StepProgress();
+  }
+  if (progress) bar->EndProgress();
+  const long construction = GetAlbumState().constructionNo;
+  if (keys.GetSize() > 0 && construction > 0 && IsAlbumFlagUpdate()) SetFlagPic(construction, &keys);
+}
+
 void CQVView::AfterSave(const char* path) {
+  UpdateAlbumFlags();
   // The preview of the first page beside the album: same folder and title.
   CString p = path;
   int dot = p.ReverseFind('.'), slash = std::max(p.ReverseFind('\\'), p.ReverseFind('/'));

@@ -23,6 +23,7 @@
 #include "PageList.h"
 #include "PhotoLock.h"
 #include "apitest.h"
+#include "dbms_testdb.h"
 #include "imgdib.h"
 #include "peer_process.h"
 
@@ -345,6 +346,37 @@ TEST_P(ViewPhotoTest, RefreshShowsItsProgressPageByPage) {
   EXPECT_TRUE(seen.status.empty());
   EXPECT_GT(seen.without, 0);
   g_seen = nullptr;
+}
+
+// The photo database's options under the user's settings.
+void SetPhotoOption(const char* name, DWORD value) {
+  HKEY h = nullptr;
+  DWORD disp = 0;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS", 0, nullptr, 0,
+                           KEY_ALL_ACCESS, nullptr, &h, &disp),
+            ERROR_SUCCESS);
+  RegSetValueEx(h, name, 0, REG_DWORD, (const BYTE*)&value, sizeof value);
+  RegCloseKey(h);
+}
+
+TEST_P(ViewPhotoTest, SavingMarksThePhotosTheAlbumUses) {
+  ASSERT_NE(AddPhoto(1), nullptr);
+  ASSERT_NE(AddPhoto(3), nullptr);
+  const std::string album = (m_home / "album.hlx").string();
+  auto marked = [&] {
+    return dbms_testing::ClientQuery(*m_test, u8"SELECT PIC_RECNO FROM PICTURE WHERE \"写真整理フラグ\" = '1' ORDER BY PIC_RECNO");
+  };
+  // Without the database's option nothing is marked.
+  SetPhotoOption("AUTOALBFLAG", 0);
+  view_->AfterSave(album.c_str());
+  EXPECT_TRUE(marked().empty());
+  // With it, the album's photos are, and the photo window hears of it.
+  SetPhotoOption("AUTOALBFLAG", 1);
+  SetPhotoOption("ALBFLAGMSG", 0);
+  PhotoWindow window("0");
+  view_->AfterSave(album.c_str());
+  EXPECT_EQ(marked(), (std::vector<std::string>{"1", "3"}));
+  EXPECT_EQ(window.Line(), "1124 2 5");
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(ViewPhotoTest);
