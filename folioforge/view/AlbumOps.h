@@ -26,6 +26,14 @@ extern const char* const kMsgNoCardForTemplate;    // "テンプレートを貼�
 // 2, 4 ...) and which to the pages with even numbers, by arrangement 0-3.
 void ChooseArrangement(int arrangement, CCardObject* a, CCardObject* b, CCardObject** pOdd, CCardObject** pEven);
 
+// The progress of the clean-up's passes over the pages: started with the
+// number of steps, one step with its text for each page visited, ended.
+struct CheckProgress {
+  std::function<void(int steps)> start;
+  std::function<void(const char* text)> step;
+  std::function<void()> end;
+};
+
 class CAlbumOps {
  public:
   explicit CAlbumOps(CQVDoc* pDoc) : m_pDoc(pDoc) {}
@@ -71,6 +79,9 @@ class CAlbumOps {
   int RemoveBlankPages(BOOL bDelete);
   int RemoveBrokenCards(BOOL bDelete);
 
+  // Shown by the clean-up's passes when the album has more than one page.
+  const CheckProgress* m_pProgress = nullptr;
+
   // The construction cursor of the album's construction; tests stand in.
   virtual BOOL OpenConstruction();
   virtual void CloseConstruction();
@@ -80,6 +91,10 @@ class CAlbumOps {
 
  protected:
   void SaveUndo() { m_pDoc->SaveUndo(TRUE, TRUE); }
+  // One step of the running progress: the format's text with the visit
+  // number and the page count.
+  void StepCheck(const char* format, int visit, int count);
+  BOOL m_checking = FALSE;
   CQVDoc* m_pDoc;
 };
 
