@@ -37,6 +37,7 @@ BOOL ReadAlbumPagesApart(const char* path, CPageListObject& pages) {
   return ok;
 }
 
+namespace {
 void CollectPagePhotoKeys(CPageObject* page, CStringArray& keys) {
   auto add = [&](const CString& k) {
     if (k.IsEmpty()) return;
@@ -54,6 +55,7 @@ void CollectPagePhotoKeys(CPageObject* page, CStringArray& keys) {
     }
   }
 }
+}  // namespace
 
 void CollectAlbumPhotoKeys(const CPageListObject& pages, CStringArray& keys) {
   for (int i = 0; i < pages.GetCount(); ++i) CollectPagePhotoKeys(pages.GetPage(i), keys);

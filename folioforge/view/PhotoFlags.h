@@ -23,7 +23,6 @@ extern const char* const kMsgFlagsUpdated;  // "写真整理フラグを更新�
 BOOL ReadAlbumPagesApart(const char* path, CPageListObject& pages);
 // The photo keys of the photos and of the texts linked to photos, each once.
 void CollectAlbumPhotoKeys(const CPageListObject& pages, CStringArray& keys);
-void CollectPagePhotoKeys(class CPageObject* page, CStringArray& keys);
 // Progress over the pages of the albums read: start with their number,
 // then one step a page.
 struct FlagProgress {

@@ -3,6 +3,7 @@
 // is printed, and the JPEG page images (the preview beside a saved album).
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "AlbumObjects.h"
@@ -11,7 +12,6 @@
 #include "DrawPrimitives.h"
 #include "MainStatusBar.h"
 #include "PageList.h"
-#include "PhotoFlags.h"
 #include "PrintSetup.h"
 #include "imgdib.h"
 #include "ApiCursors.h"
@@ -399,9 +399,24 @@ void CQVView::UpdateAlbumFlags() {
   CMainStatusBar* bar = CMainStatusBar::Find();
   const BOOL progress = bar && bar->BeginProgress();
   if (progress) bar->SetProgressRange(GetPageCount());
+  // The photo keys of the photos and of the texts that carry one, each once.
   CStringArray keys;
+  auto add = [&](const CString& key) {
+    if (key.IsEmpty()) return;
+    for (int i = 0; i < keys.GetSize(); ++i)
+      if (strcmp(keys[i], key) == 0) return;
+    keys.Add(key);
+  };
   for (int i = 0; i < GetPageCount(); ++i) {
-    CollectPagePhotoKeys(GetPageList().GetPage(i), keys);
+    CPageObject* page = GetPageList().GetPage(i);
+    for (int k = 0; page && k < page->GetCount(); ++k) {
+      CCardObject* card = page->GetCard(k);
+      for (int n = 0; card && n < card->GetCount(); ++n) {
+        CComDataObject* o = card->GetObject(n);
+        if (o && o->IsPhoto()) add(((CPictureObject*)o)->m_photoKey);
+        if (o && o->GetType() == OBJ_TEXT) add(((CCaptionObject*)o)->m_photoKey);
+      }
+    }
     if (progress) bar->StepProgress();
   }
   if (progress) bar->EndProgress();

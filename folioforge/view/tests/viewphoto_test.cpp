@@ -362,6 +362,11 @@ void SetPhotoOption(const char* name, DWORD value) {
 TEST_P(ViewPhotoTest, SavingMarksThePhotosTheAlbumUses) {
   ASSERT_NE(AddPhoto(1), nullptr);
   ASSERT_NE(AddPhoto(3), nullptr);
+  // A text that carries a photo's key counts too.
+  CCaptionObject* text = new CCaptionObject(Card()->GetCount(), 28);
+  text->m_pos.SetRect(0.1, 0.1, 2, 0.5);
+  text->m_photoKey = "guid-2";
+  Card()->AddObject(text);
   const std::string album = (m_home / "album.hlx").string();
   auto marked = [&] {
     return dbms_testing::ClientQuery(*m_test, u8"SELECT PIC_RECNO FROM PICTURE WHERE \"写真整理フラグ\" = '1' ORDER BY PIC_RECNO");
@@ -375,8 +380,8 @@ TEST_P(ViewPhotoTest, SavingMarksThePhotosTheAlbumUses) {
   SetPhotoOption("ALBFLAGMSG", 0);
   PhotoWindow window("0");
   view_->AfterSave(album.c_str());
-  EXPECT_EQ(marked(), (std::vector<std::string>{"1", "3"}));
-  EXPECT_EQ(window.Line(), "1124 2 5");
+  EXPECT_EQ(marked(), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(window.Line(), "1124 3 5");
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(ViewPhotoTest);
