@@ -1,6 +1,7 @@
 #include "AlbumView.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "AlbumObjects.h"
 #include "AlbumOps.h"
@@ -12,6 +13,7 @@
 #include "LayoutDialogs.h"
 #include "MainStatusBar.h"
 #include "PageList.h"
+#include "ProgressDlg.h"
 #include "RotatedPicture.h"
 #include "ViewDialogs.h"
 #include "TemplateFile.h"
@@ -49,6 +51,8 @@ struct RotationInstaller {
 int* CQVView::s_pDropCheckMsg = nullptr;
 const CStringArray* CQVView::s_pPhotoItemNames = nullptr;
 int* CQVView::s_pShowSelectLayout = nullptr;
+int* CQVView::s_pAlwaysOnTop = nullptr;
+std::function<void(BOOL)> CQVView::s_updateZOrder;
 
 namespace {
 struct Preset {
@@ -134,6 +138,8 @@ BEGIN_MESSAGE_MAP(CQVView, CView)
   VIEW_COMMAND(IDV_FIND)
   VIEW_COMMAND(IDV_IMAGE_INFO)
   VIEW_COMMAND(IDV_PHOTO_FLAGS)
+  VIEW_COMMAND(IDV_PHOTO_PROPERTY)
+  VIEW_COMMAND(IDV_REFERENCE_DRAWINGS)
   VIEW_COMMAND(IDV_COVER_PAGE)
   VIEW_COMMAND(IDV_TEMPLATE_WINDOW)
   VIEW_COMMAND(IDV_TEMPLATE_MANAGER)
@@ -214,6 +220,7 @@ CQVView::~CQVView() {
   m_dropObjects.RemoveAll(TRUE);
   m_dragObjects.RemoveAll(TRUE);
   m_objectClip.RemoveAll(TRUE);
+  FreePreviewBitmap();
   delete m_pDropTarget;
 }
 
@@ -361,14 +368,37 @@ int CQVView::NewAlbumWithLayout() {
 }
 
 void CQVView::RefreshDBData() {
-  CPageListObject& pages = GetPageList();
-  for (int p = 0; p < pages.GetCount(); ++p) {
-    CPageObject* page = pages.GetPage(p);
-    if (!page) continue;
-    for (int c = 0; c < page->GetCount(); ++c)
-      if (CCardObject* card = page->GetCard(c)) card->RefreshDBData();
-  }
+  RefreshFromDatabase(FALSE, TRUE);
   RefreshCardWnds();
+}
+
+void CQVView::RefreshFromDatabase(BOOL bRedraw, BOOL bNoUndo) {
+  if (bRedraw) {
+    ShowWindow(SW_HIDE);
+    if (!bNoUndo) GetDocument()->SaveUndo(TRUE, TRUE);
+    DestroyCardWnds();
+  }
+  std::unique_ptr<CAlbumProgressDlg> progress;
+  if (GetPageCount() > 1) {
+    progress.reset(new CAlbumProgressDlg(IDS_PROGRESS_REFRESH_TEXT));
+    if (progress->Create(this)) {
+      progress->SetRange(0, GetPageCount());
+      progress->SetStep(1);
+    }
+  }
+  CAlbumOps(GetDocument()).RefreshAllPages(FALSE, [&](int page, int count) {
+    if (!progress || !progress->GetSafeHwnd()) return;
+    CString text;
+    text.Format("データを更新しています．．．\n[%3d/%3d]", page + 1, count);
+    progress->SetStatusText(text);
+    progress->StepIt();
+  });
+  if (progress) progress->DestroyWindow();
+  if (bRedraw) {
+    CreateCardWnds();
+    ShowWindow(SW_SHOW);
+    Invalidate();
+  }
 }
 
 // ---------------------------------------------------------------- card windows
