@@ -14,7 +14,7 @@
 
 #include "App.h"
 #include "FileInfo.h"
-#include "ImageBinding.h"
+#include "ImageDll.h"
 #include "InfoDisp.h"
 #include "LeftView.h"
 #include "MainFrm.h"
@@ -350,7 +350,7 @@ void CDb3XmlView::LoadItemPicture(int item) {
     return;
   }
   CDib dib;
-  CImageBinding dll;
+  CImageDll dll;
   if (!dll.LoadDib(dib, path, m_cache.m_nDecodeSize, 0)) return;
   CPhotoRecord* rec = GetPhotoRecord(photo);
   if (rec && rec->m_nRotation) dll.RotateDib(dib, rec->m_nRotation);
@@ -648,7 +648,7 @@ void CDb3XmlView::FillCard(int item) {
   list->DeleteAllItems();
   CRect area = m_thumb.GetDraRect(item);
   int size = std::max(8, (int)(area.Width() / 2 - 55));
-  CImageBinding dll;
+  CImageDll dll;
   CBitmap mask;
   mask.LoadBitmap(IDB_DRAWING_MASK);
   for (int d = 0; d < rec->GetDrawingCount(); ++d) {
@@ -916,30 +916,8 @@ void CDb3XmlView::JumpToPhotoBox() {
   CPhotoRecord* rec = GetPhotoRecord(photo);
   CLeftView* left = doc->GetLeftView();
   if (!rec || !left) return;
-  std::vector<CString> names;
-  const char* const levels[] = {"工種", "種別", "細別"};
-  CViewerModel& m = Model();
-  bool ended = false;
-  for (const char* l : levels) {
-    int pos = m.photoItems.Find(l);
-    CString v = pos < 0 ? CString() : rec->GetValues().TextAt(pos);
-    if (v.IsEmpty()) {
-      ended = true;
-      break;
-    }
-    names.push_back(v);
-  }
-  for (int i = 0; !ended && i < m.photoItems.GetSize() && names.size() < 6; ++i) {
-    if (m.photoItems.TextAt(i) != "工種区分予備") continue;
-    for (int k = 0; k < m.photoItems.Count(i) && names.size() < 6; ++k) {
-      CString v = rec->GetValues().TextAt(i, k);
-      if (v.IsEmpty()) {
-        ended = true;
-        break;
-      }
-      names.push_back(v);
-    }
-  }
+  // The names by which the tree placed the photo.
+  std::vector<CString> names = PhotoBoxPath(rec);
   HTREEITEM node = left->m_tree.GetRootItem();
   for (const CString& name : names) {
     HTREEITEM found = nullptr;

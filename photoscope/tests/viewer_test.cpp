@@ -270,3 +270,37 @@ TEST(Viewer, JumpSelectsThePhotosOwnBox) {
   ASSERT_EQ(view->m_boxList.size(), 1u);
   EXPECT_EQ(v.Doc()->m_data.GetPhotoTitle(view->m_boxList[view->m_thumb.GetListIndex()]), CString("写真3"));
 }
+
+TEST(Viewer, OpenCommandTakesOnlyXmlNamesAndAcceptsALowerCasePhotoXml) {
+  Delivery d = fixture::Written("viewer-open", BoxPhotos());
+  // The extension is compared exactly: ".Xml" is refused before anything is read.
+  std::string mixed = d.photoFolder + "/PHOTO.Xml";
+  ASSERT_EQ(rename(d.photoXml.c_str(), mixed.c_str()), 0);
+  AfxTestHook hook;
+  Viewer v({});
+  ASSERT_TRUE(v.started);
+  AfxFileAnswer answer;
+  answer.paths = {mixed};
+  hook.AnswerFileDialog(answer);
+  hook.AnswerMessageBox(IDOK);
+  v.Command(ID_FILE_OPEN);
+  ASSERT_FALSE(hook.Shown().empty());
+  const AfxShownRecord& box = hook.Shown().back();
+  EXPECT_EQ(box.kind, AfxShownRecord::MessageBox);
+  EXPECT_EQ(box.text, "サポートされていないファイル形式です。");
+  EXPECT_EQ(box.caption, "NorvixPHOTO XMLビューア");
+  EXPECT_EQ(box.icon, (UINT)MB_ICONWARNING);
+  EXPECT_EQ(v.Tree().GetRootItem(), nullptr);
+
+  // The same delivery as photo.xml opens.
+  std::string lower = d.photoFolder + "/photo.xml";
+  ASSERT_EQ(rename(mixed.c_str(), lower.c_str()), 0);
+  size_t before = hook.Shown().size();
+  answer.paths = {lower};
+  hook.AnswerFileDialog(answer);
+  v.Command(ID_FILE_OPEN);
+  for (size_t i = before; i < hook.Shown().size(); ++i)
+    EXPECT_NE(hook.Shown()[i].kind, AfxShownRecord::MessageBox) << hook.Shown()[i].text;
+  ASSERT_NE(v.Tree().GetRootItem(), nullptr);
+  EXPECT_EQ(v.Doc()->BareName(v.Tree().GetRootItem()), CString("市道改良工事"));
+}

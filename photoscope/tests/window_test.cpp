@@ -4,6 +4,7 @@
 #include <afxole.h>
 
 #include <ImageWnd.h>
+#include <SysInfo.h>
 #include <win/pathmap.h>
 
 #include <sys/stat.h>
@@ -277,6 +278,14 @@ TEST(PhotoWindow, AboutCopyAndHelpPage) {
   if (h) GlobalUnlock(h);
   CloseClipboard();
   EXPECT_EQ(clip.rfind("NorvixフォトＸＭＬビューア (1.0.0.0)\r\nOS : ", 0), 0u) << clip;
+  // The machine's facts are the common readers' (no browser line here).
+  CString os, screen;
+  ASSERT_TRUE(GetSysInfoOS(os));
+  EXPECT_NE(clip.find(std::string("\r\nOS : ") + (LPCTSTR)os + "\r\n"), std::string::npos) << clip;
+  EXPECT_NE(clip.find("\r\nInternet Explorer : \r\n"), std::string::npos) << clip;
+  if (GetSysInfoScreen(screen)) {
+    EXPECT_NE(clip.find((LPCTSTR)screen), std::string::npos) << clip;
+  }
 
   v.Command(ID_HELP_VIEWER);
   std::string opened;
