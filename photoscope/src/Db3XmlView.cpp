@@ -6,6 +6,7 @@
 
 #include <DiskInfo.h>
 #include <PathFunc.h>
+#include <shellapi.h>
 #include <widgets/CoreUtil.h>
 #include <win/pathmap.h>
 
@@ -95,6 +96,11 @@ void CDb3XmlView::OnInitialUpdate() {
   LayoutControls();
   m_tab.ShowWindow(SW_SHOW);
   m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  // The shell's small icons of file types; the list only borrows them.
+  SHFILEINFO shell;
+  if (HIMAGELIST icons = (HIMAGELIST)::SHGetFileInfo("x.jpg", FILE_ATTRIBUTE_NORMAL, &shell, sizeof shell,
+                                                     SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES))
+    m_list.SetImageList(CImageList::FromHandle(icons), LVSIL_SMALL);
   CStringArray names, values;
   GetImageFileInfo(nullptr, names, values);
   for (int i = 0; i < names.GetSize(); ++i) {
@@ -467,6 +473,20 @@ void CDb3XmlView::FillGrid() {
   }
 }
 
+// The shell's icon of a file's type, found by the name alone (the file may be
+// on another medium); the cache holds it plus one, 0 while not looked up.
+int CDb3XmlView::FileIconIndex(int item, const CString& name) {
+  if (item < 0 || item >= (int)m_iconCache.size()) return -1;
+  if (m_iconCache[item] == 0) {
+    SHFILEINFO shell;
+    if (!::SHGetFileInfo(name, FILE_ATTRIBUTE_NORMAL, &shell, sizeof shell,
+                         SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES))
+      return -1;
+    m_iconCache[item] = shell.iIcon + 1;
+  }
+  return m_iconCache[item] - 1;
+}
+
 void CDb3XmlView::FillFileList() {
   CollectBoxList();
   ReportCounts();
@@ -496,7 +516,7 @@ void CDb3XmlView::FillFileList() {
       if (text.IsEmpty()) text = "     ";
       m_textCache[c][i] = text;
       if (c == 0)
-        m_list.InsertItem((int)i, text);
+        m_list.InsertItem((int)i, text, FileIconIndex((int)i, path.IsEmpty() ? doc->m_data.GetPhotoFileName(photo) : path));
       else
         m_list.SetItemText((int)i, c, text);
     }

@@ -4,6 +4,8 @@
 #include "FileInfo.h"
 #include "ViewerHarness.h"
 
+#include <shellapi.h>
+
 using fixture::Delivery;
 using fixture::Photo;
 
@@ -109,6 +111,16 @@ TEST(Viewer, DisplayModesShowTheBoxAndTheLastModeIsKept) {
     EXPECT_EQ(view->m_list.GetItemText(0, 0), CString("P0000001.JPG"));
     EXPECT_EQ(view->m_list.GetItemText(1, 0), CString("P0000002.JPG"));
     EXPECT_NE(view->m_list.GetItemText(0, 2).Find("64"), -1);
+    // Each row shows the shell's icon of its file's type.
+    SHFILEINFO jpeg;
+    ASSERT_NE(::SHGetFileInfo("x.JPG", FILE_ATTRIBUTE_NORMAL, &jpeg, sizeof jpeg,
+                              SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES), 0u);
+    ASSERT_NE(view->m_list.GetImageList(LVSIL_SMALL), nullptr);
+    LVITEM row{};
+    row.mask = LVIF_IMAGE;
+    row.iItem = 1;
+    ASSERT_TRUE(view->m_list.GetItem(&row));
+    EXPECT_EQ(row.iImage, jpeg.iIcon);
   }
   AfxTestHook hook;
   Viewer again({d.photoXml});
