@@ -316,3 +316,45 @@ TEST(Viewer, OpenCommandTakesOnlyXmlNamesAndAcceptsALowerCasePhotoXml) {
   ASSERT_NE(v.Tree().GetRootItem(), nullptr);
   EXPECT_EQ(v.Doc()->BareName(v.Tree().GetRootItem()), CString("市道改良工事"));
 }
+
+TEST(Viewer, PhotoBarShowsTheCurrentPhotoAndTheRangeLeavesOutPhotosOfOtherDisks) {
+  Delivery d = fixture::Written("viewer-bar-range", BoxPhotos());
+  // The second photo of the 土砂掘削 box is on another disk.
+  ASSERT_EQ(remove((d.photoFolder + "/PIC/P0000002.JPG").c_str()), 0);
+  AfxTestHook hook;
+  Viewer v({d.photoXml});
+  ASSERT_TRUE(v.started);
+  HTREEITEM kussaku = v.Node({"道路土工", "掘削工", "土砂掘削"});
+  ASSERT_NE(kussaku, nullptr);
+  v.Select(kussaku);
+  v.Command(ID_VIEW_LARGE);
+  ASSERT_EQ(v.View()->GetDisplayMode(), 0);
+
+  // The bar does not go with the large thumbnails: the view takes the small ones.
+  v.Command(ID_PHOTO_BAR);
+  ASSERT_TRUE(v.Frame()->IsPhotoBarVisible());
+  EXPECT_EQ(v.View()->GetDisplayMode(), 2);
+  CPhotoPaneDlg& pane = v.Frame()->m_wndPhotoBar.m_dlg;
+  int current = v.View()->m_thumb.GetListIndex();
+  ASSERT_GE(current, 0);
+  EXPECT_EQ(pane.m_nPhoto, v.View()->m_boxList[current]);
+  CString info;
+  pane.GetDlgItemText(IDC_PANE_TEXT, info);
+  EXPECT_NE(info.Find("P0000001.JPG"), -1) << (LPCTSTR)info;
+  EXPECT_NE(info.Find("64 X 48"), -1) << (LPCTSTR)info;
+  v.Command(ID_PHOTO_BAR);
+  EXPECT_FALSE(v.Frame()->IsPhotoBarVisible());
+
+  // Only the photos on this disk: the box keeps its place with one photo.
+  v.Frame()->ReloadForRange(1);
+  EXPECT_EQ(v.Frame()->GetDisplayRange(), 1);
+  HTREEITEM again = v.Node({"道路土工", "掘削工", "土砂掘削"});
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(v.Tree().GetSelectedItem(), again);
+  EXPECT_EQ(v.View()->m_boxList.size(), 1u);
+  EXPECT_EQ(v.Tree().GetItemText(v.Tree().GetRootItem()), CString("市道改良工事 [3](0)"));
+  // And back to the whole delivery.
+  v.Frame()->ReloadForRange(0);
+  EXPECT_EQ(v.Tree().GetItemText(v.Tree().GetRootItem()), CString("市道改良工事 [4](0)"));
+  EXPECT_EQ(v.View()->m_boxList.size(), 2u);
+}
