@@ -218,6 +218,16 @@ TEST(PhotoWindow, MediaRequestTakesTheChosenPhotoFolder) {
   Viewer v({d.photoXml});
   ASSERT_TRUE(v.started);
   v.ShowAllFromRoot();
+  // A folder without PHOTO.XML cannot be confirmed: the request ends there
+  // and the delivery keeps its folder.
+  CString xmlBefore = v.Doc()->m_strXmlPath;
+  hook.AnswerFolderDialog(TRUE, other.root.c_str());
+  EXPECT_FALSE(v.View()->RequestMedia(1));
+  EXPECT_EQ(v.Doc()->m_strXmlPath, xmlBefore);
+  EXPECT_EQ(hook.Shown().back().kind, AfxShownRecord::FolderDialog);
+  EXPECT_NE(hook.Shown().back().text.find("メディア番号: 1 の提出データがあるPhotoフォルダを指定してください。"),
+            std::string::npos)
+      << hook.Shown().back().text;
   hook.AnswerFolderDialog(TRUE, other.photoFolder.c_str());
   EXPECT_TRUE(v.View()->RequestMedia(1));
   CString found = v.Doc()->m_data.GetPhotoPath(v.View()->m_boxList[1], IDS_PHOTO_FILE);
