@@ -213,10 +213,17 @@ int MeasureOpen(Engine& e, CDatabase& admin, CDocTemplate* tmpl, long ent, const
     Panes p(tmpl);
     double t0 = Now();
     p.doc->OpenConstruction((int)ent, (int)conId);
+    double t1 = Now();
+    // Selecting the box in the tree makes it the document's current box,
+    // and the view loads it from the document's update.
     p.tree->SelectCab((int)boxes[0]);
-    p.view->LoadCabinet((int)boxes[0], 0);
+    double t2 = Now();
+    if (p.view->GetCurrentCabID() != (int)boxes[0]) return -1.0;
+    double t3 = Now();
     p.view->m_thumbs.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     double t = Now() - t0;
+    if (Env("BENCH_STEPS"))
+      fprintf(stderr, "%s: open %.3f s, select and load %.3f s, paint %.3f s\n", e.name, t1 - t0, t2 - t1, t0 + t - t3);
 
     // The first page: the items that asked for and got their image.
     int shown = p.view->m_thumbs.GetVisibleCols() * p.view->m_thumbs.GetVisibleRows();
@@ -365,7 +372,7 @@ int main() {
   setenv("ODBCINI", (home / "odbc.ini").c_str(), 1);
   if (!AfxWinInit()) return 1;
   printf("build type %s, %d photos in %d boxes, best of %d runs; import of %d photos\n", SUITE_BUILD_TYPE, kRows, kBoxes,
-         kRuns, kImport);
+         kRuns, WantPart("import") ? kImport : 0);
 
   // The camera files: 4000 x 3000 with Exif, distinct contents.
   std::vector<std::string> files;
@@ -375,7 +382,7 @@ int main() {
     exifjpeg::Save(p.string(), exifjpeg::WithExif(exifjpeg::Encode(4000, 3000, k + 1, 90), "2024:05:01 10:00:00"));
     files.push_back(p.string());
   }
-  fprintf(stderr, "made %d camera files in %.1f s\n", kFiles, Now() - m0);
+  if (!files.empty()) fprintf(stderr, "made %d camera files in %.1f s\n", kFiles, Now() - m0);
   for (const std::string& f : files) exifjpeg::Load(f);  // page cache warm
 
   // The camera card is drive E:, a removable drive.
