@@ -135,6 +135,11 @@ BEGIN_MESSAGE_MAP(CQVView, CView)
   VIEW_COMMAND(IDV_IMAGE_INFO)
   VIEW_COMMAND(IDV_PHOTO_FLAGS)
   VIEW_COMMAND(IDV_COVER_PAGE)
+  VIEW_COMMAND(IDV_TEMPLATE_WINDOW)
+  VIEW_COMMAND(IDV_TEMPLATE_MANAGER)
+  VIEW_COMMAND(IDV_TEMPLATE_SAVE_AS)
+  VIEW_COMMAND(IDV_TEMPLATE_POSITION)
+  VIEW_COMMAND(IDV_AUTO_TEMPLATE)
   VIEW_COMMAND(IDV_OBJ_COPY)
   VIEW_COMMAND(IDV_OBJ_PASTE)
   VIEW_COMMAND(IDV_OBJ_SELECT_ALL)
@@ -232,6 +237,7 @@ int CQVView::OnCreate(LPCREATESTRUCT lpcs) {
     if (m_defColumns < 1 || m_defColumns > 5) m_defColumns = 1;
     if (m_defRows < 1 || m_defRows > 5) m_defRows = 1;
     m_thumbMode = app->GetProfileInt(kEnv, "ThumbMode", 0) ? 1 : 0;
+    GetAlbumState().tempPosMode = app->GetProfileInt(kEnv, "TempPosMode", 1) ? 1 : 0;
   }
   RegisterDropFormats();
   m_lastDragResult = 0;
@@ -243,11 +249,13 @@ int CQVView::OnCreate(LPCREATESTRUCT lpcs) {
 
 void CQVView::OnDestroy() {
   DestroyFindResults();
+  CloseTemplateWindows();
   CView::OnDestroy();
   if (CWinApp* app = AfxGetApp()) {
     app->WriteProfileInt(kEnv, "DispMode", m_dispMode);
     app->WriteProfileInt(kEnv, "DispPercent", m_zoomPercent);
     app->WriteProfileInt(kEnv, "ThumbMode", m_thumbMode);
+    app->WriteProfileInt(kEnv, "TempPosMode", GetAlbumState().tempPosMode);
     int columns = 0, rows = 0;
     if (GetDocument() && GetPageList().GetPageLayout(m_page, &columns, &rows) > 0) {
       app->WriteProfileInt(kEnv, "HCardCount", columns);
@@ -420,6 +428,7 @@ void CQVView::CreateCardWnds() {
     }
   if (progress) bar->EndProgress();
   Invalidate();
+  NotifyTemplateWindows();
 }
 
 void CQVView::CreateCardWnd(CCardObject* pCard, int column, int row, BOOL bCurrent) {
@@ -1149,6 +1158,7 @@ BOOL CQVView::RunCommand(UINT id) {
   if (IsObjectCommand(id)) return RunObjectCommand(id);
   if (IsDialogCommand(id)) return RunDialogCommand(id);
   if (IsToolCommand(id)) return RunToolCommand(id);
+  if (IsTemplateCommand(id)) return RunTemplateCommand(id);
   return FALSE;
 }
 
@@ -1218,6 +1228,7 @@ BOOL CQVView::IsCommandEnabled(UINT id, int* pCheck) {
   if (IsObjectCommand(id)) enabled = IsObjectCommandEnabled(id);
   if (IsDialogCommand(id)) enabled = IsDialogCommandEnabled(id);
   if (IsToolCommand(id)) enabled = IsToolCommandEnabled(id);
+  if (IsTemplateCommand(id)) enabled = IsTemplateCommandEnabled(id, &check);
   if (pCheck) *pCheck = check;
   return enabled;
 }

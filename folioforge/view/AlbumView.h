@@ -146,6 +146,12 @@ enum : UINT {
   IDV_FILE_WEB = 32786,
   IDV_FILE_MERGE = 33002,
   IDV_TEMPLATE_IMPORT = 32954,
+  // The template windows and the template commands.
+  IDV_TEMPLATE_WINDOW = 32825,
+  IDV_TEMPLATE_MANAGER = 32966,
+  IDV_TEMPLATE_SAVE_AS = 32943,
+  IDV_TEMPLATE_POSITION = 32947,
+  IDV_AUTO_TEMPLATE = 32983,
 };
 
 // The message the drop posts to the view: the photos are pasted after the
@@ -365,6 +371,24 @@ class CQVView : public CView, public CAlbumViewLink {
   // The folder the templates were last exported to.
   CString m_templateExportFolder;
   void AfterLayoutChange();
+  // The template window and the template manager (at most one each), and
+  // the commands of templates.
+  static BOOL IsTemplateCommand(UINT id);
+  BOOL IsTemplateCommandEnabled(UINT id, int* pCheck);
+  BOOL RunTemplateCommand(UINT id);
+  // The chosen template of the window onto the current card; 1 pasted.
+  int PasteTemplateToCard(class CTemplateChooser* pFrom);
+  // The manager's chosen template onto the current card, or as the default
+  // templates onto every card of its layout; 1 done.
+  int ApplyTemplateToCards(BOOL bDefault);
+  void SaveCardAsTemplateCommand();
+  void AutoTemplateCommand();
+  void CloseTemplateWindows();
+  // Tells the template windows that the card windows were built again.
+  void NotifyTemplateWindows();
+  void ReapTemplateWindows();
+  class CTemplateWnd* m_pTemplateWnd = nullptr;
+  class CTemplateManageDlg* m_pTemplateManager = nullptr;
   // Objects carried from one card by a drag.
   BOOL m_objectDrag = FALSE;
   CObjectList m_dragObjects;
