@@ -102,7 +102,11 @@ int AllIds(CQvDBMainDoc* doc, CArray<long, long&>& ids)
     return (int)ids.GetSize();
 }
 
-void HideEditors(CQvDBMainDoc*) {}
+void HideEditors(CQvDBMainDoc* doc)
+{
+    CQvDBMainView* view = ViewOf(doc);
+    if (view) view->HideEditors();
+}
 
 void LoadCabinet(CQvDBMainDoc* doc)
 {

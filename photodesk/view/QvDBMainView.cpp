@@ -611,6 +611,15 @@ int CQvDBMainView::GetSelectedPictureIds(CDWordArray& ids) {
 
 void CQvDBMainView::ClearThumbnailSelection() { m_thumbs.ClearSelectItem(); }
 
+void CQvDBMainView::HideEditors() {
+  if (m_nViewMode == PV_LIST) {
+    if (m_grid.GetSafeHwnd() && m_grid.GetVisibleCtrl()) m_grid.HideControl();
+    return;
+  }
+  if (m_thumbs.GetSafeHwnd() && m_thumbs.IsEditing()) m_thumbs.HideEdit();
+  if (GetSafeHwnd()) SetFocus();
+}
+
 void CQvDBMainView::SelectAllPictures() {
   if (m_nViewMode == PV_LIST) {
     m_grid.SelectRect(1, 1, m_grid.GetRows() - 1, m_grid.GetCols() - 1);

@@ -843,6 +843,34 @@ TEST_P(ThumbEditTest, ASecondClickInTheLabelEditsItAndStoresTheStandardForm) {
   EXPECT_FALSE(t.IsEditing());
 }
 
+// A command that works on the photos' fields first ends an edit in place,
+// so the typed text is stored before the command reads the photos.
+TEST_P(ThumbEditTest, BulkUpdateEndsTheLabelEditBeforeItsDialog) {
+  m_view->SetViewMode(PV_SMALL);
+  m_view->LoadCabinet(m_box, 0);
+  CThumbnail& t = m_view->m_thumbs;
+  CRect item;
+  ASSERT_TRUE(t.GetItemRect(item, 0));
+  CPoint label(item.CenterPoint().x, item.bottom - 12), picture(item.CenterPoint().x, item.top + 30);
+  t.SetIsItemSelected(0, 1);
+  Click(picture);
+  Click(label);
+  ASSERT_TRUE(t.IsEditing());
+  t.GetLabelEdit().SetWindowText("新題");
+  static CThumbnail* s_thumbs;
+  static int s_editingAtDialog;
+  s_thumbs = &t;
+  s_editingAtDialog = -1;
+  g_toolDialogs.BatchUpdate = [](CWnd*, CConstruction*, int, int, int*, CArray<PICTUPDATE, PICTUPDATE&>*) {
+    s_editingAtDialog = s_thumbs->IsEditing() ? 1 : 0;
+    return (int)IDCANCEL;
+  };
+  m_view->SendMessage(WM_COMMAND, 32780);
+  EXPECT_EQ(0, s_editingAtDialog);
+  EXPECT_FALSE(t.IsEditing());
+  EXPECT_EQ("新題", Title(9001));
+}
+
 TEST_P(ThumbEditTest, TheTitleEditCommandRefusesHeldPhotosAndFieldsThatAreNotTyped) {
   m_view->SetViewMode(PV_SMALL);
   m_view->LoadCabinet(m_box, 0);
