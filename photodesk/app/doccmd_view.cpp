@@ -119,6 +119,15 @@ void RefreshCabinet(CQvDBMainDoc* doc)
     LoadCabinet(doc);
 }
 
+void SelectIds(CQvDBMainDoc* doc, const CArray<long, long&>& ids)
+{
+    CQvDBMainView* view = ViewOf(doc);
+    if (!view) return;
+    CDWordArray list;
+    for (INT_PTR i = 0; i < ids.GetSize(); i++) list.Add((DWORD)ids[i]);
+    view->SelectPictureIds(list);
+}
+
 void SelectAll(CQvDBMainDoc* doc)
 {
     CQvDBMainView* view = ViewOf(doc);

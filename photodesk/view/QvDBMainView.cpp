@@ -639,6 +639,18 @@ void CQvDBMainView::SelectPicture(int nIndex) {
   m_bPendingUpdate = 0;
 }
 
+void CQvDBMainView::SelectPictureIds(const CDWordArray& ids) {
+  // From the last item to the first, so that the first one selected ends up current.
+  for (int i = m_thumbs.GetCount() - 1; i >= 0; i--) {
+    long id = m_thumbs.GetItemData(i);
+    for (INT_PTR k = 0; k < ids.GetSize(); k++)
+      if ((long)ids[k] == id) {
+        SelectPicture(i);
+        break;
+      }
+  }
+}
+
 void CQvDBMainView::ShowPictureById(long lPic) {
   if (!m_pCab) return;
   int index = m_pCab->ItemIdxPic((int)lPic);

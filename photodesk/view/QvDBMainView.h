@@ -79,6 +79,8 @@ class CQvDBMainView : public CView, public CDropHandler {
   void ClearThumbnailSelection();
   void SelectAllPictures();
   void SelectPicture(int nIndex);
+  // Selects the thumbnails of these photos again, the first of them current.
+  void SelectPictureIds(const CDWordArray& ids);
   BOOL CanShowPictureInfo();
   // Photos the deletion command would delete now (0 disables it).
   int CountDeletable();

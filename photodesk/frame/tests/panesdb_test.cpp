@@ -871,6 +871,21 @@ TEST_P(ThumbEditTest, BulkUpdateEndsTheLabelEditBeforeItsDialog) {
   EXPECT_EQ("新題", Title(9001));
 }
 
+// Turned photos are shown afresh and stay selected, the first of them current.
+TEST_P(ThumbEditTest, TurnedPhotosStaySelected) {
+  m_view->SetViewMode(PV_SMALL);
+  m_view->LoadCabinet(m_box, 0);
+  CThumbnail& t = m_view->m_thumbs;
+  ASSERT_EQ(2, t.GetCount());
+  t.SetIsItemSelected(1, 1);
+  g_toolDialogs.PicRotate = [](CWnd*, CBCabinet*, CArray<long, long&>&, int, int) { return (int)IDOK; };
+  m_view->SendMessage(WM_COMMAND, 32909);
+  CDWordArray ids;
+  ASSERT_EQ(1, m_view->GetSelectedPictureIds(ids));
+  EXPECT_EQ((DWORD)t.GetItemData(1), ids[0]);
+  EXPECT_EQ(1, m_view->GetCurrentIndex());
+}
+
 TEST_P(ThumbEditTest, TheTitleEditCommandRefusesHeldPhotosAndFieldsThatAreNotTyped) {
   m_view->SetViewMode(PV_SMALL);
   m_view->LoadCabinet(m_box, 0);
