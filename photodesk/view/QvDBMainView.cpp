@@ -976,9 +976,8 @@ DROPEFFECT CQvDBMainView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CP
   if (!doc || !doc->m_pCon || !m_pCab || doc->m_nLockUpdate > 0 || doc->m_bReadOnly ||
       m_nCurCab == (int)doc->m_pCon->TrashBoxID())
     return m_dwLastEffect = DROPEFFECT_NONE;
-  if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture)) {
-    // Numbers of another database name other photos here.
-    if (IsForeignDragOrigin(pData)) return m_dwLastEffect = DROPEFFECT_NONE;
+  // Numbers of another database name other photos here: only its files count.
+  if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture) && !IsForeignDragOrigin(pData)) {
     HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
     CDragDropNode node;
     DROPEFFECT effect = DROPEFFECT_NONE;
@@ -1005,8 +1004,7 @@ BOOL CQvDBMainView::OnDrop(COleDataObject* pData, DROPEFFECT, CPoint point) {
   ClientToScreen(&c);
   m_thumbs.ScreenToClient(&c);
   int index = m_nViewMode == PV_LIST || m_nViewMode == PV_FILES ? -1 : m_thumbs.HitTest(c.x, c.y);
-  if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture)) {
-    if (IsForeignDragOrigin(pData)) return FALSE;
+  if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture) && !IsForeignDragOrigin(pData)) {
     HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
     CDragDropNode node;
     BOOL ok = FALSE;
