@@ -750,6 +750,7 @@ void CQvDBMainView::BeginPictureDrag() {
   if (!block) return;
   m_dataSource.Empty();
   m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragPicture, block);
+  OfferDragOrigin(m_dataSource);
   m_dataSource.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_LINK, nullptr, &m_dropSource);
 }
 
@@ -793,6 +794,7 @@ void CQvDBMainView::CopySelection(BOOL bCut) {
   }
   ::EmptyClipboard();
   ::SetClipboardData(g_cfDragPicture & 0xFFFF, block);
+  PutClipboardOrigin();
   if (files) ::SetClipboardData(CF_HDROP, files);
   ::CloseClipboard();
   if (bCut) {
@@ -805,7 +807,14 @@ void CQvDBMainView::CopySelection(BOOL bCut) {
 void CQvDBMainView::PasteFromClipboard() {
   CQvDBMainDoc* doc = GetDocument();
   if (!doc || !doc->m_pCon || !m_pCab || doc->m_nLockUpdate > 0 || !OpenClipboard()) return;
-  if (HANDLE h = ::GetClipboardData(g_cfDragPicture & 0xFFFF)) {
+  // Photos of another database come in by their files, or not at all.
+  BOOL foreign = IsForeignClipboardOrigin();
+  if (foreign && !::IsClipboardFormatAvailable(CF_HDROP)) {
+    ::CloseClipboard();
+    MessageBox("異なる工事同士での写真データのペーストはできません。", nullptr, MB_OK);
+    return;
+  }
+  if (HANDLE h = foreign ? nullptr : ::GetClipboardData(g_cfDragPicture & 0xFFFF)) {
     CDragDropNode node;
     if (node.Attach((HGLOBAL)h)) {
       node.m_bOwner = 0;
@@ -849,7 +858,11 @@ void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
     // trash box asks nothing more.
     int moveCheck = MainOption.m_bMoveCheck;
     MainOption.m_bMoveCheck = 0;
-    doc->MovePhotos(trash, m_nCurCab, (int)order.GetSize(), order.GetData(), -1);
+    // The transfer takes the entries of a photo block.
+    CDragDropNode entries;
+    entries.Alloc((int)order.GetSize());
+    for (INT_PTR i = 0; i < order.GetSize(); i++) entries.Add(order[i]);
+    doc->MovePhotos(trash, m_nCurCab, entries.GetCount(), entries.Entries(), -1);
     MainOption.m_bMoveCheck = moveCheck;
   }
 }
@@ -991,7 +1004,8 @@ DROPEFFECT CQvDBMainView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CP
   if (!doc || !doc->m_pCon || !m_pCab || doc->m_nLockUpdate > 0 || doc->m_bReadOnly ||
       m_nCurCab == (int)doc->m_pCon->TrashBoxID())
     return m_dwLastEffect = DROPEFFECT_NONE;
-  if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture)) {
+  // Numbers of another database name other photos here: only its files count.
+  if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture) && !IsForeignDragOrigin(pData)) {
     HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
     CDragDropNode node;
     DROPEFFECT effect = DROPEFFECT_NONE;
@@ -1018,16 +1032,14 @@ BOOL CQvDBMainView::OnDrop(COleDataObject* pData, DROPEFFECT, CPoint point) {
   ClientToScreen(&c);
   m_thumbs.ScreenToClient(&c);
   int index = m_nViewMode == PV_LIST || m_nViewMode == PV_FILES ? -1 : m_thumbs.HitTest(c.x, c.y);
-  if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture)) {
+  if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture) && !IsForeignDragOrigin(pData)) {
     HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
     CDragDropNode node;
     BOOL ok = FALSE;
     if (block && node.Attach(block)) {
-      CDWordArray pics;
-      node.GetPics(pics);
       int source = (int)node.Header()->lCab;
-      if (effect == DROPEFFECT_COPY) doc->StartPhotoCopy(m_nCurCab, source, (int)pics.GetSize(), pics.GetData(), index);
-      else doc->MovePhotos(m_nCurCab, source, (int)pics.GetSize(), pics.GetData(), index);
+      if (effect == DROPEFFECT_COPY) doc->StartPhotoCopy(m_nCurCab, source, node.GetCount(), node.Entries(), index);
+      else doc->MovePhotos(m_nCurCab, source, node.GetCount(), node.Entries(), index);
       ok = TRUE;
     }
     node.Empty();
