@@ -333,6 +333,10 @@ int Restore(const Entries& entries, AfxTestHook& hook, const std::string& connec
     long ent = 0, con = 0;
     int r = 0;
     seconds = Timed([&] { r = entries.restore ? entries.restore(&sys, &ent, &con) : 0; });
+    // A restore that left rows out would be fast for the wrong reason.
+    auto rows = dbms::QueryValue(db.m_hdbc, "SELECT COUNT(*) FROM PICTURE");
+    auto links = dbms::QueryValue(db.m_hdbc, "SELECT COUNT(*) FROM DRAFTLINK");
+    printf("  restored %s photos, %s links\n", rows ? rows->c_str() : "?", links ? links->c_str() : "?");
     sys.Exit();
     CDBSystem::m_pdb = NULL;
     db.Close();
