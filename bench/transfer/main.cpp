@@ -8,7 +8,7 @@
 // backup at most 1.5 times cp -r, restore at most 3 times tar -xf). Then,
 // without goal, a restore with thumbnails and a backup split into 700 MB
 // folders. PostgreSQL is measured when SUITE_PG_HOST and the other
-// SUITE_PG_* settings are set.
+// SUITE_PG_* settings are set. The work folder lies in TMPDIR (else /tmp).
 //
 //   bench_transfer [photos]
 #include <afxtesthook.h>
@@ -431,8 +431,12 @@ int main(int argc, char** argv)
     setvbuf(stdout, NULL, _IOLBF, 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int photos = argc > 1 && atoi(argv[1]) > 0 ? atoi(argv[1]) : 10000;
-    char tmpl[] = "/tmp/nxbench_transfer_XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
+    // The folder dialogs list every level of the chosen folder's path, so a
+    // crowded temporary folder is timed with the backup and the restore:
+    // TMPDIR may name a quieter one.
+    const char* tmp = getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/nxbench_transfer_XXXXXX";
+    if (!mkdtemp(&tmpl[0])) return 1;
     const fs::path root = tmpl;
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (root / "share").c_str(), 1);
