@@ -229,6 +229,11 @@ int CRestoreEngine::ForRows(const char* table, const char* statusFormat,
     std::unique_ptr<WriteBatch> batch;
     if (strcmp(table, "ENTERPRISE") != 0 && strcmp(table, "CONSTRUCTION") != 0)
         batch = std::make_unique<WriteBatch>(m_pDatabase);
+    struct Current {
+        WriteBatch*& slot;
+        ~Current() { slot = nullptr; }
+    } current{m_pRowBatch};
+    m_pRowBatch = batch.get();
     for (int k = 1; !file.IsEOF(); ++k) {
         if (!m_cb.Continue()) {
             m_nResult = R_STOPPED;
@@ -490,6 +495,10 @@ int CRestoreEngine::Pictures()
     // trips of adding, reading back and removing it.
     CRecset rows(m_pDatabase);
     rows.m_strFilter = "PIC_RECNO = -1";
+    // While one group of rows holds the table's lock, the next number is
+    // the one after the row this step added last.
+    unsigned lockedGroup = 0;
+    int next = 0;
     int ok = ForRows("PICTURE", "DISK%d 写真情報リストア中(%d/%d)", [&](CCsvTableFile& f) {
         if (list.names.empty()) MakeColumnList(f, kPicLeftOut, list);
         CString guid;
@@ -510,12 +519,19 @@ int CRestoreEngine::Pictures()
             }
         }
         const BOOL own = m_pDatabase->BeginTrans();
+        const bool grouped = !own && m_pRowBatch && m_pRowBatch->IsOpen();
         int n = -1;
-        try {
-            m_pDatabase->GetDialect().LockTable(m_pDatabase->m_hdbc, "PICTURE");
-            n = rows.GetIdentity("PICTURE", "PIC_RECNO") + 1;
-        } catch (const dbms::Error&) {
-            n = -1;
+        if (grouped && lockedGroup == m_pRowBatch->Serial() && next > 0) {
+            n = next;
+        } else {
+            try {
+                m_pDatabase->GetDialect().LockTable(m_pDatabase->m_hdbc, "PICTURE");
+                n = rows.GetIdentity("PICTURE", "PIC_RECNO") + 1;
+                lockedGroup = grouped ? m_pRowBatch->Serial() : 0;
+            } catch (const dbms::Error&) {
+                n = -1;
+            }
+            next = n;
         }
         if (n <= 0 || !rows.Append()) {
             if (own) m_pDatabase->Rollback();
@@ -555,6 +571,7 @@ int CRestoreEngine::Pictures()
             if (own) m_pDatabase->Rollback();
             throw;
         }
+        next = n + 1;
         if (own) m_pDatabase->CommitTrans();
         OldDrawingRefs(f, m_pRestored ? m_pRestored->ID() : 0, guid);
         return 1;
