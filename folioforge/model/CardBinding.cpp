@@ -7,6 +7,7 @@
 
 #include "AlbumObjects.h"
 #include "AlbumState.h"
+#include "PageList.h"
 #include "ApiCursors.h"
 #include "PhotoLock.h"
 
@@ -98,7 +99,7 @@ void CCardObject::UpdatePhotoFile(CPictureObject* p, const CString& path, BOOL b
   p->FreeImage();
 }
 
-void CCardObject::RefreshDBData() {
+void CCardObject::RefreshDBData(BOOL bConstructionTexts) {
   if (GetCount() == 0) return;
   RelinkPhotoTexts();
   std::vector<CString> keys;
@@ -173,7 +174,7 @@ void CCardObject::RefreshDBData() {
     }
     ClosePicSync();
   }
-  if (constructionTexts) {
+  if (constructionTexts && bConstructionTexts) {
     long con = GetAlbumState().constructionNo;
     if (con != -1 && OpenCon(con) == 1) {
       for (CComDataObject* o : Objects(this))
@@ -182,4 +183,31 @@ void CCardObject::RefreshDBData() {
       CloseCon();
     }
   }
+}
+
+void RefreshPagesDBData(CPageListObject& pages) {
+  std::vector<CCardObject*> cards;
+  for (int i = 0; i < pages.GetCount(); ++i) {
+    CPageObject* page = pages.GetPage(i);
+    for (int k = 0; page && k < page->GetCount(); ++k)
+      if (CCardObject* c = page->GetCard(k))
+        if (c->GetCount() > 0) cards.push_back(c);
+  }
+  if (cards.empty()) return;
+  long con = GetAlbumState().constructionNo;
+  BOOL opened = FALSE;
+  if (!IsOpenCon() && con != -1) opened = OpenCon(con) == 1;
+  if (!IsOpenCon()) {
+    // No construction: each card does what it can on its own.
+    for (CCardObject* c : cards) c->RefreshDBData();
+    return;
+  }
+  // The construction texts first: opening a photo replaces the item names
+  // that construction values are looked up by.
+  for (CCardObject* c : cards) c->RefreshConstructionTexts();
+  for (CCardObject* c : cards) c->RefreshDBData(FALSE);
+  if (opened)
+    CloseCon();
+  else
+    OpenCon(con);  // the caller's construction again, with its own item names
 }

@@ -38,3 +38,9 @@ class CPageListObject : public CBaseObject {
   // the first page does it, so that a cover run replaces only its own cover.
   void ClearCoverMark();
 };
+
+// The database data of every card of the pages in one run: the construction
+// is opened once, its texts are read for all cards, and the photos are then
+// read while it stays open, so that opening a photo finds the business kind
+// and standard there instead of opening the construction each time.
+void RefreshPagesDBData(CPageListObject& pages);
