@@ -1,4 +1,5 @@
 #include "AlbumOps.h"
+#include "PageList.h"
 
 #include <memory>
 
@@ -203,12 +204,7 @@ BOOL CAlbumOps::RefreshAllPages(BOOL bClearMissing) {
     CloseConstruction();
     for (const CString& k : gone) ClearPhotoData(k);
   }
-  CPageListObject& pages = Pages();
-  for (int i = 0; i < pages.GetCount(); ++i) {
-    CPageObject* page = pages.GetPage(i);
-    for (int k = 0; page && k < page->GetCount(); ++k)
-      if (CCardObject* c = page->GetCard(k)) c->RefreshDBData();
-  }
+  RefreshPagesDBData(Pages());
   m_pDoc->UpdateTitle();
   ClearPhotoDescriptions();
   return TRUE;

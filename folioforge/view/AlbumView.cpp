@@ -353,13 +353,7 @@ int CQVView::NewAlbumWithLayout() {
 }
 
 void CQVView::RefreshDBData() {
-  CPageListObject& pages = GetPageList();
-  for (int p = 0; p < pages.GetCount(); ++p) {
-    CPageObject* page = pages.GetPage(p);
-    if (!page) continue;
-    for (int c = 0; c < page->GetCount(); ++c)
-      if (CCardObject* card = page->GetCard(c)) card->RefreshDBData();
-  }
+  RefreshPagesDBData(GetPageList());
   RefreshCardWnds();
 }
 
