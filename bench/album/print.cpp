@@ -24,6 +24,8 @@
 #include "AlbumState.h"
 #include "AlbumView.h"
 #include "ApiConnect.h"
+#include "ApiCursors.h"
+#include "ApiFuncs.h"
 #include "BenchSupport.h"
 #include "ClientUser.h"
 #include "DBSystem.h"
@@ -44,7 +46,8 @@ class BenchApp : public CWinApp {
 };
 BenchApp theApp;
 
-const int kPages = bench::kAlbumPages;
+// BENCH_ALBUM_PAGES makes a smaller album for trying the benchmark out.
+const int kPages = bench::EnvInt("BENCH_ALBUM_PAGES", bench::kAlbumPages);
 
 // The album's pages: on each card a photo of the database and its title.
 void BuildAlbum(CQVDoc& doc, const std::vector<std::string>& guids) {
@@ -84,11 +87,12 @@ int PdfPages(const std::string& pdf) {
 
 struct Figures {
   double djpeg = -1, sheets = -1, open = -1, save = -1, print = -1;
-  int printedPages = -1;
+  int printedPages = -1, openedPages = -1;
+  const char* failed = nullptr;
 };
 
 // The album program's window on the album: opened, saved and printed.
-bool RunAlbum(const std::string& album, const std::string& pdf, Figures& f) {
+bool RunAlbum(const std::string& album, long row, const std::string& pdf, Figures& f) {
   GetAlbumState().paperDirection = 1;
   GetAlbumState().UpdatePaperSize();
   CQVDoc* doc = new CQVDoc;
@@ -101,29 +105,38 @@ bool RunAlbum(const std::string& album, const std::string& pdf, Figures& f) {
   theApp.m_pMainWnd = frame;
   frame->InitialUpdateFrame(doc, TRUE);
   CQVView* view = CQVView::GetView();
-  bool ok = view != nullptr;
-  if (ok) {
-    std::string path = win::ToWindowsPath(album);
+  if (!view) f.failed = "no view";
+  AfxTestHook hook;
+  if (!f.failed) {
     double t0 = bench::Now();
-    ok = doc->OpenAlbum(path.c_str(), -1) && doc->Pages().GetCount() == kPages;
+    BOOL opened = doc->OpenAlbum(album.c_str(), row);
     f.open = bench::Now() - t0;
-    t0 = bench::Now();
-    ok = ok && doc->Save();
+    f.openedPages = doc->Pages().GetCount();
+    if (!opened || f.openedPages != kPages) f.failed = "open";
+  }
+  if (!f.failed) {
+    double t0 = bench::Now();
+    BOOL saved = doc->Save();
     f.save = bench::Now() - t0;
-    AfxTestHook hook;
+    if (!saved) f.failed = "save";
+  }
+  if (!f.failed) {
     AfxFileAnswer answer;
     answer.paths.push_back(pdf);
     hook.AnswerFileDialog(answer);
     CPrintInfo info;
     info.m_bDirect = TRUE;
-    t0 = bench::Now();
-    ok = ok && view->PrintDocument(&info);
+    view->m_printParity = 0;  // every page, not only the odd ones
+    double t0 = bench::Now();
+    BOOL printed = view->PrintDocument(&info);
     f.print = bench::Now() - t0;
     f.printedPages = PdfPages(pdf);
+    if (!printed || f.printedPages != kPages) f.failed = "print";
   }
+  for (const AfxShownRecord& r : hook.Shown()) printf("  message: %s\n", r.text.c_str());
   frame->DestroyWindow();
   theApp.m_pMainWnd = nullptr;
-  return ok && f.printedPages == kPages;
+  return !f.failed;
 }
 
 }  // namespace
@@ -147,10 +160,10 @@ int main() {
     return 1;
   }
 
-  const int count = bench::kAlbumPhotos;
+  const int count = kPages * 3;
   printf("making %d photos of %d x %d (%d distinct)...\n", count, bench::kAlbumPhotoWidth, bench::kAlbumPhotoHeight,
          bench::kAlbumPictures);
-  std::vector<std::string> native = bench::MakeAlbumPhotos(src.string()), suite;
+  std::vector<std::string> native = bench::MakeAlbumPhotos(src.string(), count), suite;
   if ((int)native.size() != count) {
     fprintf(stderr, "the photos could not be written\n");
     return 1;
@@ -195,11 +208,14 @@ int main() {
       }
       DB3Init();
       GetAlbumState().constructionNo = photos.Number();
-      std::string album = (root / "ALBUM.HLX").string();
+      // The album's row and file, as the album program saves a new album.
+      char album[MAX_PATH * 2] = {0};
+      long row = CreateAlb(album, sizeof album, "ベンチアルバム", photos.Number(), "", "bench");
+      if (row > 0) CloseAlb(row);
       {
         CQVDoc made;
         BuildAlbum(made, photos.Guids());
-        if (!WriteAlbumFile(&made, win::ToWindowsPath(album).c_str(), 0, 0, -1)) {
+        if (row <= 0 || !WriteAlbumFile(&made, album, 0, 0, row)) {
           printf("%s: the album could not be written\n", label);
           ok = false;
         }
@@ -218,9 +234,9 @@ int main() {
       }
       fs::remove(root / "sheets.pdf");
 
-      if (!RunAlbum(album, (root / "album.pdf").string(), f)) {
-        printf("%s: the album was not opened, saved and printed whole (%d pages in the PDF)\n", label,
-               f.printedPages);
+      if (!RunAlbum(album, row, (root / "album.pdf").string(), f)) {
+        printf("%s: the album failed at %s (%d pages opened, %d in the PDF)\n", label, f.failed ? f.failed : "?",
+               f.openedPages, f.printedPages);
         ok = false;
       }
       fs::remove(root / "album.pdf");
@@ -229,7 +245,7 @@ int main() {
     CDBSystem::m_pdb = nullptr;
     db.Close();
 
-    std::string what = std::string("album print, 200 pages, 300 dpi, ") + label;
+    std::string what = "album print, " + std::to_string(kPages) + " pages, 300 dpi, " + label;
     bench::Ratio(what.c_str(), f.print, "djpeg", f.djpeg, 2.0);
     bench::Ratio(what.c_str(), f.print, "photo sheets", f.sheets, 1.5);
     printf("%-40s %8.3f s   (no goal)\n", (std::string("album open + refresh, ") + label).c_str(), f.open);

@@ -16,13 +16,14 @@ const int kAlbumPages = 200, kAlbumPhotos = 600, kAlbumPictures = 100;
 const int kAlbumPhotoWidth = 4000, kAlbumPhotoHeight = 3000;
 
 // Writes the files into the folder (made when missing) and returns their
-// paths in album order; empty when a file could not be written.
-inline std::vector<std::string> MakeAlbumPhotos(const std::string& folder) {
+// paths in album order; empty when a file could not be written. A smaller
+// count makes a smaller set for trying a benchmark out.
+inline std::vector<std::string> MakeAlbumPhotos(const std::string& folder, int count = kAlbumPhotos) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::create_directories(folder, ec);
   std::vector<std::string> paths;
-  for (int i = 0; i < kAlbumPhotos; ++i) {
+  for (int i = 0; i < count; ++i) {
     char name[32];
     snprintf(name, sizeof name, "IMG_%04d.JPG", i + 1);
     std::string p = (fs::path(folder) / name).string();

@@ -39,7 +39,12 @@ bool PhotoConstruction::Create(const std::vector<std::string>& files) {
   for (const std::string& f : files) {
     CPicture* pic = box->AddPicture(f.c_str());
     CString guid;
-    if (pic) pic->GetField("写真GUID", guid);
+    if (pic) {
+      // The added photo's row is closed again: read its identifier anew.
+      pic->Init(1);
+      if (pic->IsInit()) pic->GetField("写真GUID", guid);
+      pic->Exit();
+    }
     if (guid.IsEmpty()) {
       ok = false;
       break;
