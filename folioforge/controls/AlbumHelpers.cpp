@@ -57,12 +57,27 @@ void CFontSizeCombo::FillSizes(CDC* dc, const char* face) {
   ResetContent();
   if (!face || !*face) return;
   if (dc) m_logPixelsY = dc->GetDeviceCaps(LOGPIXELSY);
-  static const int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
-  for (int s : kSizes) {
-    CString t;
-    t.Format("%d", s);
-    AddString(t);
-  }
+  if (m_logPixelsY <= 0) m_logPixelsY = 96;
+  // A bitmap face lists the sizes it has; the first outline face gives the
+  // standard list instead.
+  EnumFontFamilies(
+      dc ? dc->GetSafeHdc() : nullptr, face,
+      [](const LOGFONT*, const TEXTMETRIC* tm, DWORD type, LPARAM p) -> int {
+        auto* self = reinterpret_cast<CFontSizeCombo*>(p);
+        if ((type & TRUETYPE_FONTTYPE) || (tm->tmPitchAndFamily & TMPF_VECTOR)) {
+          self->ResetContent();
+          static const int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+          for (int s : kSizes) {
+            CString t;
+            t.Format("%d", s);
+            self->AddString(t);
+          }
+          return 0;
+        }
+        self->AddSize(MulDiv(tm->tmHeight - tm->tmInternalLeading, 1440, self->m_logPixelsY));
+        return 1;
+      },
+      (LPARAM)this);
 }
 
 BEGIN_MESSAGE_MAP(CFontNameCombo, CComboBox)

@@ -19,8 +19,8 @@ class CFontSizeCombo : public CComboBox {
   static CString FormatSize(int twips);
   // Adds a size unless its text is listed already, before the first larger.
   void AddSize(int twips);
-  // The sizes for a face; every face this system offers is scalable, so a
-  // named face gets the sixteen standard sizes and an empty name none.
+  // The sizes for a face: a bitmap face's own sizes in ascending order, an
+  // outline face the sixteen standard sizes, an empty or unknown name none.
   void FillSizes(CDC* dc, const char* face);
   int m_logPixelsY = 96;
 };

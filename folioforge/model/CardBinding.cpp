@@ -185,29 +185,31 @@ void CCardObject::RefreshDBData(BOOL bConstructionTexts) {
   }
 }
 
-void RefreshPagesDBData(CPageListObject& pages) {
-  std::vector<CCardObject*> cards;
-  for (int i = 0; i < pages.GetCount(); ++i) {
+void RefreshPagesDBData(CPageListObject& pages, const std::function<void(int, int)>& onPage) {
+  auto cardsOf = [&](int i) {
+    std::vector<CCardObject*> cards;
     CPageObject* page = pages.GetPage(i);
     for (int k = 0; page && k < page->GetCount(); ++k)
       if (CCardObject* c = page->GetCard(k))
         if (c->GetCount() > 0) cards.push_back(c);
-  }
-  if (cards.empty()) return;
+    return cards;
+  };
   long con = GetAlbumState().constructionNo;
   BOOL opened = FALSE;
   if (!IsOpenCon() && con != -1) opened = OpenCon(con) == 1;
-  if (!IsOpenCon()) {
-    // No construction: each card does what it can on its own.
-    for (CCardObject* c : cards) c->RefreshDBData();
-    return;
-  }
+  BOOL held = IsOpenCon();
   // The construction texts first: opening a photo replaces the item names
   // that construction values are looked up by.
-  for (CCardObject* c : cards) c->RefreshConstructionTexts();
-  for (CCardObject* c : cards) c->RefreshDBData(FALSE);
+  if (held)
+    for (int i = 0; i < pages.GetCount(); ++i)
+      for (CCardObject* c : cardsOf(i)) c->RefreshConstructionTexts();
+  for (int i = 0; i < pages.GetCount(); ++i) {
+    if (onPage) onPage(i, pages.GetCount());
+    // Without a construction each card does what it can on its own.
+    for (CCardObject* c : cardsOf(i)) c->RefreshDBData(!held);
+  }
   if (opened)
     CloseCon();
-  else
+  else if (held)
     OpenCon(con);  // the caller's construction again, with its own item names
 }

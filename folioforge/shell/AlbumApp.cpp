@@ -118,6 +118,10 @@ BOOL CAlbumApp::InitInstance() {
   CQVView::s_pDropCheckMsg = &m_dropCheckMsg;
   CQVView::s_pPhotoItemNames = &m_pictureFields;
   CQVView::s_pShowSelectLayout = &m_showSelectLayout;
+  CQVView::s_pAlwaysOnTop = &m_alwaysOnTop;
+  CQVView::s_updateZOrder = [this](BOOL keep) {
+    if (CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, m_pMainWnd)) frame->UpdateZOrder(keep);
+  };
   m_pageManager.reset(new CPageManagerBarLink);
   SetPageManagerLink(m_pageManager.get());
   AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQVDoc), RUNTIME_CLASS(CMainFrame),
@@ -167,6 +171,8 @@ int CAlbumApp::ExitInstance() {
   CQVView::s_pDropCheckMsg = nullptr;
   CQVView::s_pPhotoItemNames = nullptr;
   CQVView::s_pShowSelectLayout = nullptr;
+  CQVView::s_pAlwaysOnTop = nullptr;
+  CQVView::s_updateZOrder = nullptr;
   return CWinApp::ExitInstance();
 }
 

@@ -210,6 +210,7 @@ void CTemplateListDialog::UpdateButtons() {
 }
 
 void CTemplateListDialog::OnSize(UINT nType, int cx, int cy) {
+  if (m_list.GetSafeHwnd()) m_list.EndEdit();
   CResizingDialog::OnSize(nType, cx, cy);
   if (m_header.GetSafeHwnd()) m_header.MoveHeader(this);
 }
@@ -240,7 +241,15 @@ void CTemplateListDialog::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 void CTemplateListDialog::OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
-  *pResult = ((NMLVDISPINFO*)pNMHDR)->item.iSubItem == 0 ? 0 : 1;
+  NMLVDISPINFO* di = (NMLVDISPINFO*)pNMHDR;
+  // Only the title is edited. The cell under the cursor decides; an edit
+  // started from the keyboard (the cursor elsewhere) is the title's.
+  m_list.HitTestLabelEdit(di);
+  if (di->item.iSubItem != 0) {
+    *pResult = 1;
+    return;
+  }
+  m_list.BeginEdit(di, pResult);
 }
 
 void CTemplateListDialog::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "DialogHeader.h"
+#include "EditListCtrl.h"
 #include "TemplateList.h"
 #include "widgets/ResizingDialog.h"
 
 class CPageListObject;
 
-class CTemplateListCtrl : public CListCtrl {
+// Titles are renamed in place through the base list's cell editor.
+class CTemplateListCtrl : public CEditListCtrl {
  public:
   CTemplateListCtrl();
   void SetLayout(int columns, int rows) {

@@ -189,7 +189,7 @@ BOOL CAlbumOps::IsPhotoGone(const char* key) {
 
 // ------------------------------------------------------ database data
 
-BOOL CAlbumOps::RefreshAllPages(BOOL bClearMissing) {
+BOOL CAlbumOps::RefreshAllPages(BOOL bClearMissing, const std::function<void(int, int)>& onPage) {
   if (bClearMissing) {
     // Which photos are gone is settled before anything changes; a database
     // that cannot be read stops here.
@@ -204,7 +204,7 @@ BOOL CAlbumOps::RefreshAllPages(BOOL bClearMissing) {
     CloseConstruction();
     for (const CString& k : gone) ClearPhotoData(k);
   }
-  RefreshPagesDBData(Pages());
+  RefreshPagesDBData(Pages(), onPage);
   m_pDoc->UpdateTitle();
   ClearPhotoDescriptions();
   return TRUE;
@@ -262,9 +262,18 @@ void CAlbumOps::CollectPhotoKeys(CStringArray& keys) const {
 
 // ------------------------------------------------------------ clean-up
 
+void CAlbumOps::StepCheck(const char* format, int visit, int count) {
+  if (!m_checking || !m_pProgress || !m_pProgress->step) return;
+  CString text;
+  text.Format(format, visit, count);
+  m_pProgress->step(text);
+}
+
 int CAlbumOps::RemoveBlankPages(BOOL bDelete) {
   int removed = 0;
+  const int count = Pages().GetCount();
   for (int i = Pages().GetCount() - 1; i >= 0; --i) {
+    StepCheck("ページをチェックしています．．．\n[%3d/%3d]", count - i, count);
     CPageObject* page = Pages().GetPage(i);
     if (!page) continue;
     bool blank = true;
@@ -280,7 +289,9 @@ int CAlbumOps::RemoveBlankPages(BOOL bDelete) {
 int CAlbumOps::RemoveBrokenCards(BOOL bDelete) {
   int removed = 0;
   int keptColumns = 0, keptRows = 0;
+  const int count = Pages().GetCount();
   for (int i = Pages().GetCount() - 1; i >= 0; --i) {
+    StepCheck("データをチェックしています．．．\n[%3d/%3d]", count - i, count);
     CPageObject* page = Pages().GetPage(i);
     if (!page) continue;
     const int columns = page->GetColumns(), rows = page->GetRows(), n = page->GetCount();
@@ -336,9 +347,13 @@ void CAlbumOps::CleanUp(int* pCards, int* pPages) {
   SaveUndo();
   Pages().SwapPages(before);
   if (GetAlbumHooks().setPageManagerLoading) GetAlbumHooks().setPageManagerLoading(TRUE);
+  m_checking = Pages().GetCount() > 1 && m_pProgress;
+  if (m_checking && m_pProgress->start) m_pProgress->start(3 * Pages().GetCount());
   int pages = RemoveBlankPages(TRUE);
   int cards = RemoveBrokenCards(TRUE);
   pages += RemoveBlankPages(TRUE);
+  if (m_checking && m_pProgress->end) m_pProgress->end();
+  m_checking = FALSE;
   if (GetAlbumHooks().setPageManagerLoading) GetAlbumHooks().setPageManagerLoading(FALSE);
   m_pDoc->UpdateTitle();
   ClearPhotoDescriptions();

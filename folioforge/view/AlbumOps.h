@@ -26,6 +26,14 @@ extern const char* const kMsgNoCardForTemplate;    // "テンプレートを貼�
 // 2, 4 ...) and which to the pages with even numbers, by arrangement 0-3.
 void ChooseArrangement(int arrangement, CCardObject* a, CCardObject* b, CCardObject** pOdd, CCardObject** pEven);
 
+// The progress of the clean-up's passes over the pages: started with the
+// number of steps, one step with its text for each page visited, ended.
+struct CheckProgress {
+  std::function<void(int steps)> start;
+  std::function<void(const char* text)> step;
+  std::function<void()> end;
+};
+
 class CAlbumOps {
  public:
   explicit CAlbumOps(CQVDoc* pDoc) : m_pDoc(pDoc) {}
@@ -55,8 +63,9 @@ class CAlbumOps {
 
   // Database data of every card; photos whose rows were deleted become
   // empty frames when bClearMissing. FALSE when the database could not be
-  // read (nothing changed then).
-  BOOL RefreshAllPages(BOOL bClearMissing = FALSE);
+  // read (nothing changed then). onPage, when given, is called before each
+  // page with its index and the page count.
+  BOOL RefreshAllPages(BOOL bClearMissing = FALSE, const std::function<void(int, int)>& onPage = {});
   void ClearPhotoData(const char* key);
   void ClearPhotoDescriptions();
   int CountAllObjects() const;
@@ -70,6 +79,9 @@ class CAlbumOps {
   int RemoveBlankPages(BOOL bDelete);
   int RemoveBrokenCards(BOOL bDelete);
 
+  // Shown by the clean-up's passes when the album has more than one page.
+  const CheckProgress* m_pProgress = nullptr;
+
   // The construction cursor of the album's construction; tests stand in.
   virtual BOOL OpenConstruction();
   virtual void CloseConstruction();
@@ -79,6 +91,10 @@ class CAlbumOps {
 
  protected:
   void SaveUndo() { m_pDoc->SaveUndo(TRUE, TRUE); }
+  // One step of the running progress: the format's text with the visit
+  // number and the page count.
+  void StepCheck(const char* format, int visit, int count);
+  BOOL m_checking = FALSE;
   CQVDoc* m_pDoc;
 };
 

@@ -1,6 +1,7 @@
 #include "AlbumView.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "AlbumObjects.h"
 #include "AlbumOps.h"
@@ -12,6 +13,7 @@
 #include "LayoutDialogs.h"
 #include "MainStatusBar.h"
 #include "PageList.h"
+#include "ProgressDlg.h"
 #include "RotatedPicture.h"
 #include "ViewDialogs.h"
 #include "TemplateFile.h"
@@ -49,6 +51,8 @@ struct RotationInstaller {
 int* CQVView::s_pDropCheckMsg = nullptr;
 const CStringArray* CQVView::s_pPhotoItemNames = nullptr;
 int* CQVView::s_pShowSelectLayout = nullptr;
+int* CQVView::s_pAlwaysOnTop = nullptr;
+std::function<void(BOOL)> CQVView::s_updateZOrder;
 
 namespace {
 struct Preset {
@@ -134,7 +138,14 @@ BEGIN_MESSAGE_MAP(CQVView, CView)
   VIEW_COMMAND(IDV_FIND)
   VIEW_COMMAND(IDV_IMAGE_INFO)
   VIEW_COMMAND(IDV_PHOTO_FLAGS)
+  VIEW_COMMAND(IDV_PHOTO_PROPERTY)
+  VIEW_COMMAND(IDV_REFERENCE_DRAWINGS)
   VIEW_COMMAND(IDV_COVER_PAGE)
+  VIEW_COMMAND(IDV_TEMPLATE_WINDOW)
+  VIEW_COMMAND(IDV_TEMPLATE_MANAGER)
+  VIEW_COMMAND(IDV_TEMPLATE_SAVE_AS)
+  VIEW_COMMAND(IDV_TEMPLATE_POSITION)
+  VIEW_COMMAND(IDV_AUTO_TEMPLATE)
   VIEW_COMMAND(IDV_OBJ_COPY)
   VIEW_COMMAND(IDV_OBJ_PASTE)
   VIEW_COMMAND(IDV_OBJ_SELECT_ALL)
@@ -209,6 +220,7 @@ CQVView::~CQVView() {
   m_dropObjects.RemoveAll(TRUE);
   m_dragObjects.RemoveAll(TRUE);
   m_objectClip.RemoveAll(TRUE);
+  FreePreviewBitmap();
   delete m_pDropTarget;
 }
 
@@ -232,6 +244,7 @@ int CQVView::OnCreate(LPCREATESTRUCT lpcs) {
     if (m_defColumns < 1 || m_defColumns > 5) m_defColumns = 1;
     if (m_defRows < 1 || m_defRows > 5) m_defRows = 1;
     m_thumbMode = app->GetProfileInt(kEnv, "ThumbMode", 0) ? 1 : 0;
+    GetAlbumState().tempPosMode = app->GetProfileInt(kEnv, "TempPosMode", 1) ? 1 : 0;
   }
   RegisterDropFormats();
   m_lastDragResult = 0;
@@ -243,11 +256,13 @@ int CQVView::OnCreate(LPCREATESTRUCT lpcs) {
 
 void CQVView::OnDestroy() {
   DestroyFindResults();
+  CloseTemplateWindows();
   CView::OnDestroy();
   if (CWinApp* app = AfxGetApp()) {
     app->WriteProfileInt(kEnv, "DispMode", m_dispMode);
     app->WriteProfileInt(kEnv, "DispPercent", m_zoomPercent);
     app->WriteProfileInt(kEnv, "ThumbMode", m_thumbMode);
+    app->WriteProfileInt(kEnv, "TempPosMode", GetAlbumState().tempPosMode);
     int columns = 0, rows = 0;
     if (GetDocument() && GetPageList().GetPageLayout(m_page, &columns, &rows) > 0) {
       app->WriteProfileInt(kEnv, "HCardCount", columns);
@@ -353,8 +368,37 @@ int CQVView::NewAlbumWithLayout() {
 }
 
 void CQVView::RefreshDBData() {
-  RefreshPagesDBData(GetPageList());
+  RefreshFromDatabase(FALSE, TRUE);
   RefreshCardWnds();
+}
+
+void CQVView::RefreshFromDatabase(BOOL bRedraw, BOOL bNoUndo) {
+  if (bRedraw) {
+    ShowWindow(SW_HIDE);
+    if (!bNoUndo) GetDocument()->SaveUndo(TRUE, TRUE);
+    DestroyCardWnds();
+  }
+  std::unique_ptr<CAlbumProgressDlg> progress;
+  if (GetPageCount() > 1) {
+    progress.reset(new CAlbumProgressDlg(IDS_PROGRESS_REFRESH_TEXT));
+    if (progress->Create(this)) {
+      progress->SetRange(0, GetPageCount());
+      progress->SetStep(1);
+    }
+  }
+  CAlbumOps(GetDocument()).RefreshAllPages(FALSE, [&](int page, int count) {
+    if (!progress || !progress->GetSafeHwnd()) return;
+    CString text;
+    text.Format("データを更新しています．．．\n[%3d/%3d]", page + 1, count);
+    progress->SetStatusText(text);
+    progress->StepIt();
+  });
+  if (progress) progress->DestroyWindow();
+  if (bRedraw) {
+    CreateCardWnds();
+    ShowWindow(SW_SHOW);
+    Invalidate();
+  }
 }
 
 // ---------------------------------------------------------------- card windows
@@ -414,6 +458,7 @@ void CQVView::CreateCardWnds() {
     }
   if (progress) bar->EndProgress();
   Invalidate();
+  NotifyTemplateWindows();
 }
 
 void CQVView::CreateCardWnd(CCardObject* pCard, int column, int row, BOOL bCurrent) {
@@ -1143,6 +1188,7 @@ BOOL CQVView::RunCommand(UINT id) {
   if (IsObjectCommand(id)) return RunObjectCommand(id);
   if (IsDialogCommand(id)) return RunDialogCommand(id);
   if (IsToolCommand(id)) return RunToolCommand(id);
+  if (IsTemplateCommand(id)) return RunTemplateCommand(id);
   return FALSE;
 }
 
@@ -1212,6 +1258,7 @@ BOOL CQVView::IsCommandEnabled(UINT id, int* pCheck) {
   if (IsObjectCommand(id)) enabled = IsObjectCommandEnabled(id);
   if (IsDialogCommand(id)) enabled = IsDialogCommandEnabled(id);
   if (IsToolCommand(id)) enabled = IsToolCommandEnabled(id);
+  if (IsTemplateCommand(id)) enabled = IsTemplateCommandEnabled(id, &check);
   if (pCheck) *pCheck = check;
   return enabled;
 }

@@ -8,6 +8,7 @@
 #include <afxdocview_.h>
 #include <afxole.h>
 
+#include <functional>
 #include <vector>
 
 #include "AlbumDoc.h"
@@ -115,6 +116,8 @@ enum : UINT {
   IDV_IMAGE_INFO = 32851,
   IDV_PHOTO_FLAGS = 32879,
   IDV_COVER_PAGE = 32984,
+  IDV_PHOTO_PROPERTY = 32956,
+  IDV_REFERENCE_DRAWINGS = 32937,
   // Keys: small turns of the selected photos and nudges of the selection.
   IDV_ROTATE_MINUS1 = 32882,
   IDV_ROTATE_MINUS10 = 32884,
@@ -146,6 +149,12 @@ enum : UINT {
   IDV_FILE_WEB = 32786,
   IDV_FILE_MERGE = 33002,
   IDV_TEMPLATE_IMPORT = 32954,
+  // The template windows and the template commands.
+  IDV_TEMPLATE_WINDOW = 32825,
+  IDV_TEMPLATE_MANAGER = 32966,
+  IDV_TEMPLATE_SAVE_AS = 32943,
+  IDV_TEMPLATE_POSITION = 32947,
+  IDV_AUTO_TEMPLATE = 32983,
 };
 
 // The message the drop posts to the view: the photos are pasted after the
@@ -168,8 +177,15 @@ class CQVView : public CView, public CAlbumViewLink {
   void BuildCardWindows() override { CreateCardWnds(); }
   void RelinkCardWindows() override { RebindCardWnds(m_page, 0); }
   void RefreshDBData() override;
+  // The database data of every page read again; with bRedraw the card
+  // windows are rebuilt, and an undo step is saved unless bNoUndo. Albums
+  // of more than one page show the progress meanwhile.
+  void RefreshFromDatabase(BOOL bRedraw, BOOL bNoUndo);
   void SetPaperDirection(int direction) override;
   void AfterSave(const char* path) override;
+  // Marks the photos the album uses in the photo database, when the
+  // database's option asks for it.
+  void UpdateAlbumFlags();
 
   CPageListObject& GetPageList() { return GetDocument()->Pages(); }
   int GetPageCount() { return GetPageList().GetCount(); }
@@ -277,9 +293,21 @@ class CQVView : public CView, public CAlbumViewLink {
   BOOL IsDialogCommandEnabled(UINT id);
   BOOL RunDialogCommand(UINT id);
   void FindCommand();
-  void ImageInfoCommand();
+  // The image information of a photo: the one selected photo with a file
+  // when none is given.
+  void ImageInfoCommand(CPictureObject* pPhoto = nullptr);
   void PhotoFlagsCommand();
   void CoverPageCommand();
+  // The photo's database information, edited in the photo management
+  // window; the album's data is refreshed when it was changed.
+  void PhotoPropertyCommand();
+  // The reference drawings of the selected photo, chosen in the photo
+  // database's drawing selection, become pictures of the current card.
+  void ReferenceDrawingsCommand();
+  void AddReferenceDrawings(CCardWnd* w, CPictureObject* pPhoto);
+  // The selected photos of the current card with a file (bKey FALSE) or
+  // with a photo key (bKey TRUE); the first of them in pFirst.
+  int CountSelectedPhotos(BOOL bKey, CPictureObject** pFirst = nullptr) const;
   // Puts a new cover in front (replacing the cover made before) and shows it.
   BOOL InsertCoverPage(const struct CoverSettings& s);
   // The one selected photo with a file, or null.
@@ -319,6 +347,11 @@ class CQVView : public CView, public CAlbumViewLink {
   int m_thumbMode = 0;
   int m_printParity = 2;
   int m_printingPage = 0;
+  // The print preview's page picture: the paper at 150 pixels an inch, kept
+  // while the same page is shown.
+  class CDibSection* m_pPreviewBitmap = nullptr;
+  int m_previewPage = -1;
+  void FreePreviewBitmap();
   // The ruled-line tool: style (0 selection) and fill.
   int m_drawStyle = 0;
   BOOL m_drawFill = FALSE;
@@ -348,6 +381,11 @@ class CQVView : public CView, public CAlbumViewLink {
   // Whether a new album starts with the choice of its layout; the
   // application's option when it gives one (none: never).
   static int* s_pShowSelectLayout;
+  // The application's always-on-top option and the frame's placing in the
+  // z-order after it changed (keep: leave a window that is not on top as it
+  // is), when the program gives them.
+  static int* s_pAlwaysOnTop;
+  static std::function<void(BOOL keep)> s_updateZOrder;
 
   // Commands that open the template, layout, output and album dialogs.
   static BOOL IsToolCommand(UINT id);
@@ -365,6 +403,24 @@ class CQVView : public CView, public CAlbumViewLink {
   // The folder the templates were last exported to.
   CString m_templateExportFolder;
   void AfterLayoutChange();
+  // The template window and the template manager (at most one each), and
+  // the commands of templates.
+  static BOOL IsTemplateCommand(UINT id);
+  BOOL IsTemplateCommandEnabled(UINT id, int* pCheck);
+  BOOL RunTemplateCommand(UINT id);
+  // The chosen template of the window onto the current card; 1 pasted.
+  int PasteTemplateToCard(class CTemplateChooser* pFrom);
+  // The manager's chosen template onto the current card, or as the default
+  // templates onto every card of its layout; 1 done.
+  int ApplyTemplateToCards(BOOL bDefault);
+  void SaveCardAsTemplateCommand();
+  void AutoTemplateCommand();
+  void CloseTemplateWindows();
+  // Tells the template windows that the card windows were built again.
+  void NotifyTemplateWindows();
+  void ReapTemplateWindows();
+  class CTemplateWnd* m_pTemplateWnd = nullptr;
+  class CTemplateManageDlg* m_pTemplateManager = nullptr;
   // Objects carried from one card by a drag.
   BOOL m_objectDrag = FALSE;
   CObjectList m_dragObjects;

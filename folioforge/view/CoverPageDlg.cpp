@@ -277,26 +277,17 @@ void CCoverPageDlg::ExchangeSettings(BOOL bLoad) {
 
 void CCoverPageDlg::InitFontControls(CAPTIONFORMAT& f, UINT face, UINT size, UINT bold, UINT italic,
                                      UINT underline) {
-  if (CComboBox* faces = (CComboBox*)GetDlgItem(face)) {
-    CCaptionInput::FillFaceNames(*faces);
-    int at = faces->FindString(-1, f.faceName);
-    if (at == CB_ERR && f.faceName[0]) at = faces->AddString(f.faceName);
-    faces->SetCurSel(at);
+  CFontNameCombo& faces = face == 1204 ? m_titleFaces : m_itemFaces;
+  CFontSizeCombo& sizes = face == 1204 ? m_titleSizes : m_itemSizes;
+  if (faces.GetSafeHwnd() || faces.SubclassDlgItem(face, this)) {
+    CCaptionInput::FillFaceNames(faces);
+    int at = faces.FindString(-1, f.faceName);
+    if (at == CB_ERR && f.faceName[0]) at = faces.AddString(f.faceName);
+    faces.SetCurSel(at);
   }
-  if (CComboBox* sizes = (CComboBox*)GetDlgItem(size)) {
-    static const int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
-    for (int s : kSizes) {
-      CString t;
-      t.Format("%d", s);
-      sizes->AddString(t);
-    }
-    CString t;
-    t.Format("%d", f.size);
-    int at = sizes->FindStringExact(-1, t);
-    if (at != CB_ERR)
-      sizes->SetCurSel(at);
-    else
-      sizes->SetWindowText(t);
+  if (sizes.GetSafeHwnd() || sizes.SubclassDlgItem(size, this)) {
+    CClientDC dc(this);
+    CCaptionInput::FillFaceSizes(sizes, &dc, f.faceName, f.size);
   }
   CheckDlgButton(bold, f.weight != 400);
   CheckDlgButton(italic, f.italic != 0);

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "AlbumHelpers.h"
 #include "CoverPage.h"
 #include "DialogHeader.h"
 #include "ViewDialogs.h"
@@ -112,6 +113,9 @@ class CCoverPageDlg : public CDialog {
   void ExchangeSettings(BOOL bLoad);
   void LoadConstructionFields();
   void InitFontControls(CAPTIONFORMAT& f, UINT face, UINT size, UINT bold, UINT italic, UINT underline);
+  // The face and size lists of the title and of the items.
+  CFontNameCombo m_titleFaces, m_itemFaces;
+  CFontSizeCombo m_titleSizes, m_itemSizes;
   void SizeSelChange(UINT id, CAPTIONFORMAT& f);
   void SizeEditChange(UINT id, CAPTIONFORMAT& f);
   void FaceChange(UINT id, CAPTIONFORMAT& f);

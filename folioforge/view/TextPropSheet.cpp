@@ -135,16 +135,17 @@ CString CCaptionInput::Description() const {
   return "文字入力、縦書き、横書きの選択、フォント、文字色、背景色の設定を行います。";
 }
 
-void CCaptionInput::FillFaceNames(CComboBox& combo) {
-  // The faces the drawing layer provides; each double-byte face also in its
-  // vertical form.
-  static const char* const kFaces[] = {"ＭＳ Ｐゴシック", "ＭＳ ゴシック", "ＭＳ Ｐ明朝", "ＭＳ 明朝",
-                                       "Arial",           "Courier New",   "Times New Roman"};
-  for (const char* face : kFaces) {
-    if (combo.FindStringExact(-1, face) == CB_ERR) combo.AddString(face);
-    CString v = MakeVerticalFaceName(nullptr, face);
-    if (v != face && combo.FindStringExact(-1, v) == CB_ERR) combo.AddString(v);
-  }
+void CCaptionInput::FillFaceNames(CFontNameCombo& combo) { combo.FillFonts(DEFAULT_CHARSET, TRUE); }
+
+void CCaptionInput::FillFaceSizes(CFontSizeCombo& combo, CDC* dc, const char* face, int size) {
+  combo.FillSizes(dc, face);
+  CString text;
+  text.Format("%d", size);
+  int at = combo.FindStringExact(-1, text);
+  if (at != CB_ERR)
+    combo.SetCurSel(at);
+  else
+    combo.SetWindowText(text);
 }
 
 BOOL CCaptionInput::OnInitDialog() {
@@ -164,19 +165,7 @@ BOOL CCaptionInput::OnInitDialog() {
   // A face the list lacks is still the one in use.
   if (f.faceName[0] && FindFacePrefix(m_faces, f.faceName) == CB_ERR) m_faces.AddString(f.faceName);
   m_faces.SetCurSel(FindFacePrefix(m_faces, f.faceName));
-  static const int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
-  for (int s : kSizes) {
-    CString t;
-    t.Format("%d", s);
-    m_sizes.AddString(t);
-  }
-  CString size;
-  size.Format("%d", f.size);
-  int at = m_sizes.FindStringExact(-1, size);
-  if (at != CB_ERR)
-    m_sizes.SetCurSel(at);
-  else
-    m_sizes.SetWindowText(size);
+  FillFaceSizes(m_sizes, m_pScreen, f.faceName, f.size);
   CheckDlgButton(1202, f.weight != 400);
   CheckDlgButton(1203, f.italic != 0);
   CheckDlgButton(1204, f.strikeOut != 0);

@@ -7,6 +7,7 @@
 #include <afxdlgs.h>
 #include <afxwin.h>
 
+#include "AlbumHelpers.h"
 #include "AlbumObjects.h"
 #include "DialogHeader.h"
 
@@ -35,8 +36,12 @@ class CCaptionInput : public CCaptionPageBase {
   CCaptionInput();
   ~CCaptionInput() override;
   CString* m_pText = nullptr;
-  // The face combo entries; the list the system offers.
-  static void FillFaceNames(CComboBox& combo);
+  // The face combo entries: the installed outline faces of every
+  // character set, each once.
+  static void FillFaceNames(CFontNameCombo& combo);
+  // The sizes of a face for a device, the size in use selected (or typed
+  // into the edit field when the list lacks it).
+  static void FillFaceSizes(CFontSizeCombo& combo, CDC* dc, const char* face, int size);
 
  protected:
   CString Description() const override;
@@ -60,7 +65,8 @@ class CCaptionInput : public CCaptionPageBase {
   void ReadChecks();
   void SetDirection(BOOL bHorizontal);
   void RedrawSample();
-  CComboBox m_faces, m_sizes;
+  CFontNameCombo m_faces;
+  CFontSizeCombo m_sizes;
   // A screen DC held for the size lists while the page lives.
   CDC* m_pScreen = nullptr;
 };

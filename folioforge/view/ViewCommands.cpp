@@ -14,6 +14,7 @@
 #include "WebOutputDlg.h"
 #include "AlbumOps.h"
 #include "PathFunc.h"
+#include "ProgressDlg.h"
 #include "AlbumPropertyDlg.h"
 #include "AlbumState.h"
 #include "AlbumView.h"
@@ -123,16 +124,33 @@ BOOL CQVView::RunToolCommand(UINT id) {
     case IDV_FREE_LAYOUT: FreeLayoutCommand(); return TRUE;
     case IDV_REFRESH_DB: {
       // One undo step takes the album back to the data before the refresh.
-      GetDocument()->SaveUndo(TRUE, TRUE);
-      DestroyCardWnds();
-      CAlbumOps(GetDocument()).RefreshAllPages();
-      CreateCardWnds();
+      RefreshFromDatabase(TRUE, FALSE);
       if (GetAlbumHooks().refreshThumbnails) GetAlbumHooks().refreshThumbnails(-1, -1);
       return TRUE;
     }
     case IDV_CLEAN_UP: {
       DestroyCardWnds();
-      CAlbumOps(GetDocument()).CleanUp();
+      CAlbumOps ops(GetDocument());
+      // The passes over the pages show their progress.
+      std::unique_ptr<CAlbumProgressDlg> dlg;
+      CheckProgress progress;
+      progress.start = [&](int steps) {
+        dlg.reset(new CAlbumProgressDlg(IDS_PROGRESS_REFRESH_TEXT));
+        if (!dlg->Create(this)) return;
+        dlg->SetWindowText("リンク切れ写真をチェックしています．．．");
+        dlg->SetRange(0, steps);
+        dlg->SetStep(1);
+      };
+      progress.step = [&](const char* text) {
+        if (!dlg || !dlg->GetSafeHwnd()) return;
+        dlg->SetStatusText(text);
+        dlg->StepIt();
+      };
+      progress.end = [&] {
+        if (dlg) dlg->DestroyWindow();
+      };
+      ops.m_pProgress = &progress;
+      ops.CleanUp();
       if (m_page >= GetPageCount()) m_page = std::max(0, GetPageCount() - 1);
       CreateCardWnds();
       if (GetAlbumHooks().rebuildThumbnails) GetAlbumHooks().rebuildThumbnails(0);

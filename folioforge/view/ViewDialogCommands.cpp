@@ -1,5 +1,6 @@
 // The view's commands that run the find, image information, photo flag and
-// cover page dialogs.
+// cover page dialogs, and those that hand a photo to the photo database's
+// own dialogs: its information and its reference drawings.
 #include "AlbumDoc.h"
 #include "AlbumObjects.h"
 #include "AlbumState.h"
@@ -9,6 +10,8 @@
 #include "DrawTextLayout.h"
 #include "PageList.h"
 #include "ApiCursors.h"
+#include "ApiFuncs.h"
+#include "PhotoLock.h"
 #include "FindText.h"
 #include "InfoDialogs.h"
 #include "PhotoLoader.h"
@@ -16,7 +19,8 @@
 #include <algorithm>
 
 namespace {
-const UINT kDialogCommands[] = {IDV_FIND, IDV_IMAGE_INFO, IDV_PHOTO_FLAGS, IDV_COVER_PAGE};
+const UINT kDialogCommands[] = {IDV_FIND,        IDV_IMAGE_INFO,     IDV_PHOTO_FLAGS,
+                                IDV_COVER_PAGE,  IDV_PHOTO_PROPERTY, IDV_REFERENCE_DRAWINGS};
 }  // namespace
 
 BOOL CQVView::IsDialogCommand(UINT id) {
@@ -32,6 +36,8 @@ BOOL CQVView::IsDialogCommandEnabled(UINT id) {
     case IDV_IMAGE_INFO: return !st.editLocked && SelectedPhotoWithPath() != nullptr;
     case IDV_PHOTO_FLAGS: return st.constructionNo > 0;
     case IDV_COVER_PAGE: return !st.editLocked;
+    case IDV_PHOTO_PROPERTY: return !st.editLocked && CountSelectedPhotos(FALSE) == 1;
+    case IDV_REFERENCE_DRAWINGS: return !st.editLocked && CountSelectedPhotos(TRUE) == 1;
   }
   return FALSE;
 }
@@ -42,6 +48,8 @@ BOOL CQVView::RunDialogCommand(UINT id) {
     case IDV_IMAGE_INFO: ImageInfoCommand(); return TRUE;
     case IDV_PHOTO_FLAGS: PhotoFlagsCommand(); return TRUE;
     case IDV_COVER_PAGE: CoverPageCommand(); return TRUE;
+    case IDV_PHOTO_PROPERTY: PhotoPropertyCommand(); return TRUE;
+    case IDV_REFERENCE_DRAWINGS: ReferenceDrawingsCommand(); return TRUE;
   }
   return FALSE;
 }
@@ -103,9 +111,9 @@ CPictureObject* CQVView::SelectedPhotoWithPath() const {
   return count == 1 ? found : nullptr;
 }
 
-void CQVView::ImageInfoCommand() {
-  CPictureObject* p = SelectedPhotoWithPath();
-  if (!p) return;
+void CQVView::ImageInfoCommand(CPictureObject* p) {
+  if (!p) p = SelectedPhotoWithPath();
+  if (!p || p->m_path.IsEmpty()) return;
   CString path = p->GetDrawPath();
   if (!p->GetImage() && !p->EnsureImage(GetAlbumState().displayDpi)) {
     AfxMessageBox("ファイル読み込みに失敗しました。", MB_ICONERROR);
@@ -158,4 +166,74 @@ BOOL CQVView::InsertCoverPage(const CoverSettings& s) {
   CreateCardWnds();
   UpdatePageManager();
   return ok;
+}
+
+int CQVView::CountSelectedPhotos(BOOL bKey, CPictureObject** pFirst) const {
+  if (pFirst) *pFirst = nullptr;
+  CCardWnd* w = GetCardWnd(m_card);
+  if (!w || !w->m_pCard) return 0;
+  int count = 0;
+  for (int i = 0; i < w->m_pCard->GetCount(); ++i) {
+    CComDataObject* o = w->m_pCard->GetObject(i);
+    if (!o || !o->m_selected || !o->IsPhoto()) continue;
+    CPictureObject* p = (CPictureObject*)o;
+    if ((bKey ? p->m_photoKey : p->m_path).IsEmpty()) continue;
+    if (pFirst && !*pFirst) *pFirst = p;
+    ++count;
+  }
+  return count;
+}
+
+void CQVView::PhotoPropertyCommand() {
+  CPictureObject* p = nullptr;
+  if (CountSelectedPhotos(FALSE, &p) < 1) return;
+  // The photo window's dialog must be able to come in front of the album.
+  const BOOL onTop = s_pAlwaysOnTop && *s_pAlwaysOnTop;
+  if (onTop) {
+    *s_pAlwaysOnTop = 0;
+    if (s_updateZOrder) s_updateZOrder(FALSE);
+  }
+  CString key = p->m_drawingKey.IsEmpty() ? p->m_photoKey : p->m_drawingKey;
+  const int changed = PicProp((const char*)key);
+  if (onTop) {
+    *s_pAlwaysOnTop = 1;
+    if (s_updateZOrder) s_updateZOrder(TRUE);
+  }
+  if (changed) RefreshFromDatabase(TRUE, FALSE);
+}
+
+void CQVView::ReferenceDrawingsCommand() {
+  CCardWnd* w = GetCardWnd(m_card);
+  CPictureObject* p = nullptr;
+  if (!w || CountSelectedPhotos(TRUE, &p) < 1) return;
+  if (!OpenPicSyncByGuid(p->m_photoKey)) return;
+  if (GetCountDra() <= 0)
+    AfxMessageBox("この写真には参考図は設定されていません。", MB_ICONINFORMATION);
+  else
+    AddReferenceDrawings(w, p);
+  ClosePicSync();
+  w->Redraw(TRUE);
+}
+
+void CQVView::AddReferenceDrawings(CCardWnd* w, CPictureObject* pPhoto) {
+  CDWordArray positions;
+  CStringArray titles, keys;
+  if (GetDraNamePic(positions, titles, keys) != 1) return;
+  w->DeselectAll(FALSE);
+  // The photo's key outlives the objects the new pictures may move.
+  const CString photoKey = pPhoto->m_photoKey;
+  BOOL added = FALSE;
+  for (int i = 0; i < keys.GetSize(); ++i) {
+    CString title, path;
+    if (GetFileDra(keys[i], title, path) <= 0 || path.IsEmpty()) continue;
+    CPictureObject* d = w->m_pCard->AddPictureObject(nullptr, path, nullptr, CPoint(0, 0), i > 0, FALSE, FALSE, TRUE);
+    if (!d) continue;
+    const int index = (int)positions[i];
+    d->m_driveType = GetDriveTypeDra(keys[i]);
+    d->m_drawingKey = index < 0 ? keys[i] : photoKey;
+    d->m_drawingIndex = index;
+    d->SetDrawingTitle(i < titles.GetSize() ? (const char*)titles[i] : "");
+    added = TRUE;
+  }
+  if (added) GetDocument()->SetModifiedFlag(TRUE);
 }

@@ -65,6 +65,13 @@ int ReferenceCodeOf(UINT id) {
   }
   return 0;
 }
+// The object whose properties the command shows: the one the context menu
+// was opened on, else the text selected last.
+CComDataObject* PropertiesObject(CCardWnd* w) {
+  for (int i = 0; w->m_pActive && i < w->m_pCard->GetCount(); ++i)
+    if (w->m_pCard->GetObject(i) == w->m_pActive) return w->m_pActive;
+  return CQVView::ActiveText(w->m_pCard);
+}
 }  // namespace
 
 BOOL CQVView::IsObjectCommand(UINT id) {
@@ -83,7 +90,16 @@ BOOL CQVView::IsObjectCommandEnabled(UINT id) {
     if (id == IDV_OBJ_SELECT_ALL || id == IDV_OBJ_INVERT || id == IDV_OBJ_NEXT) return w->m_pCard->GetCount() > 0;
     if (c.kind == 1) return w->m_pCard->GetSelectedCount() > 0;
     if (c.kind == 2) return ed.GetSelectionUnits() >= 2;
-    if (c.kind == 3) return ActiveText(w->m_pCard) != nullptr;
+    if (c.kind == 3) {
+      // The object the context menu was opened on: not a ruled line, and a
+      // photo only with the key of its record or drawing.
+      CComDataObject* o = PropertiesObject(w);
+      if (!o) return TRUE;
+      if (o->GetType() == OBJ_LINE) return FALSE;
+      if (!o->IsPhoto()) return TRUE;
+      const CPictureObject* p = (const CPictureObject*)o;
+      return p->m_photoKey != "0" && (!p->m_photoKey.IsEmpty() || !p->m_drawingKey.IsEmpty());
+    }
     return TRUE;
   }
   return FALSE;
@@ -147,9 +163,17 @@ BOOL CQVView::RunObjectCommand(UINT id) {
     case IDV_FIT_FONT: changed = ed.FitFontSizes(metrics); break;
     case IDV_OBJ_PATTERN: PatternCommand(w, FALSE); return TRUE;
     case IDV_OBJ_NEW_TEXT: NewTextCommand(w, w->m_contextPoint); return TRUE;
-    case IDV_OBJ_EDIT_TEXT:
-      if (CCaptionObject* t = ActiveText(w->m_pCard)) EditTextCommand(w, t);
+    case IDV_OBJ_EDIT_TEXT: {
+      CComDataObject* o = PropertiesObject(w);
+      if (!o) return TRUE;
+      if (o->IsPattern())
+        PatternCommand(w, TRUE);
+      else if (o->GetType() == OBJ_PHOTO)
+        ImageInfoCommand((CPictureObject*)o);
+      else if (o->GetType() == OBJ_TEXT)
+        EditTextCommand(w, (CCaptionObject*)o);
       return TRUE;
+    }
     case IDV_ROTATE_RIGHT:
     case IDV_ROTATE_LEFT:
     case IDV_ROTATE_MINUS1:

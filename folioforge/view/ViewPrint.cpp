@@ -2,12 +2,15 @@
 // parity, the page fitted to the printable area, the rules for what of a card
 // is printed, and the JPEG page images (the preview beside a saved album).
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "AlbumObjects.h"
 #include "AlbumState.h"
 #include "AlbumView.h"
 #include "DrawPrimitives.h"
+#include "MainStatusBar.h"
 #include "PageList.h"
 #include "PrintSetup.h"
 #include "imgdib.h"
@@ -228,6 +231,7 @@ BOOL CQVView::OnPreparePrinting(CPrintInfo* pInfo) {
   dlg->m_pd.lpPrintTemplateName = MAKEINTRESOURCE(CNxPrintDialog::IDD);
   dlg->m_pd.Flags |= PD_ENABLEPRINTTEMPLATE;
   if (pInfo->m_bPreview) {
+    FreePreviewBitmap();
     pInfo->m_nCurPage = m_page + 1;
     pInfo->m_strPageDesc = "Page %u\nPages %u-%u\n";
   } else {
@@ -281,6 +285,16 @@ void CQVView::OnEndPrinting(CDC*, CPrintInfo*) {
   AlbumState& st = GetAlbumState();
   st.printing = FALSE;
   st.previewing = FALSE;
+  FreePreviewBitmap();
+}
+
+void CQVView::FreePreviewBitmap() {
+  if (m_pPreviewBitmap) {
+    m_pPreviewBitmap->Destroy();
+    delete m_pPreviewBitmap;
+    m_pPreviewBitmap = nullptr;
+  }
+  m_previewPage = -1;
 }
 
 void CQVView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
@@ -294,8 +308,45 @@ void CQVView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
 void CQVView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
   int index = (int)pInfo->m_nCurPage - 1;
   if (index < 0 || index >= GetPageCount()) return;
+  CWaitCursor wait;
   m_printingPage = index;
-  PrintPageInRect(pDC, index, pInfo->m_rectDraw);
+  if (!pInfo->m_bPreview) {
+    PrintPageInRect(pDC, index, pInfo->m_rectDraw);
+    return;
+  }
+  // The preview shows the page drawn once at 150 pixels an inch of paper.
+  if (m_previewPage != index) {
+    FreePreviewBitmap();
+    const AlbumState& st = GetAlbumState();
+    const int w = (int)(st.paperWidthCm / 2.54 * 150), h = (int)(st.paperHeightCm / 2.54 * 150);
+    m_pPreviewBitmap = new CDibSection;
+    if (w <= 0 || h <= 0 || !m_pPreviewBitmap->Create(pDC->GetSafeHdc(), w, h, 24)) {
+      delete m_pPreviewBitmap;
+      m_pPreviewBitmap = nullptr;
+    } else {
+      CDC dc;
+      dc.Attach(m_pPreviewBitmap->GetSafeHdc());
+      dc.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
+      PrintPageInRect(&dc, index, CRect(0, 0, w, h));
+      GdiFlush();
+      dc.Detach();
+      m_previewPage = index;
+    }
+  }
+  if (!m_pPreviewBitmap) {
+    PrintPageInRect(pDC, index, pInfo->m_rectDraw);
+    return;
+  }
+  const CRect& r = pInfo->m_rectDraw;
+  BITMAPINFO* bi = m_pPreviewBitmap->GetBitmapInfo();
+  if (GetAlbumState().halftone) {
+    pDC->SetStretchBltMode(HALFTONE);
+    ::SetBrushOrgEx(pDC->GetSafeHdc(), 0, 0, nullptr);
+  } else {
+    pDC->SetStretchBltMode(COLORONCOLOR);
+  }
+  ::StretchDIBits(pDC->GetSafeHdc(), r.left, r.top, r.Width(), r.Height(), 0, 0, bi->bmiHeader.biWidth,
+                  std::abs(bi->bmiHeader.biHeight), m_pPreviewBitmap->GetBits(), bi, DIB_RGB_COLORS, SRCCOPY);
 }
 
 // ---------------------------------------------------------------- images
@@ -343,7 +394,38 @@ int CQVView::SavePageImages(const char* prefix, int first, int last, int quality
   return r;
 }
 
+void CQVView::UpdateAlbumFlags() {
+  CWaitCursor wait;
+  CMainStatusBar* bar = CMainStatusBar::Find();
+  const BOOL progress = bar && bar->BeginProgress();
+  if (progress) bar->SetProgressRange(GetPageCount());
+  // The photo keys of the photos and of the texts that carry one, each once.
+  CStringArray keys;
+  auto add = [&](const CString& key) {
+    if (key.IsEmpty()) return;
+    for (int i = 0; i < keys.GetSize(); ++i)
+      if (strcmp(keys[i], key) == 0) return;
+    keys.Add(key);
+  };
+  for (int i = 0; i < GetPageCount(); ++i) {
+    CPageObject* page = GetPageList().GetPage(i);
+    for (int k = 0; page && k < page->GetCount(); ++k) {
+      CCardObject* card = page->GetCard(k);
+      for (int n = 0; card && n < card->GetCount(); ++n) {
+        CComDataObject* o = card->GetObject(n);
+        if (o && o->IsPhoto()) add(((CPictureObject*)o)->m_photoKey);
+        if (o && o->GetType() == OBJ_TEXT) add(((CCaptionObject*)o)->m_photoKey);
+      }
+    }
+    if (progress) bar->StepProgress();
+  }
+  if (progress) bar->EndProgress();
+  const long construction = GetAlbumState().constructionNo;
+  if (keys.GetSize() > 0 && construction > 0 && IsAlbumFlagUpdate()) SetFlagPic(construction, &keys);
+}
+
 void CQVView::AfterSave(const char* path) {
+  UpdateAlbumFlags();
   // The preview of the first page beside the album: same folder and title.
   CString p = path;
   int dot = p.ReverseFind('.'), slash = std::max(p.ReverseFind('\\'), p.ReverseFind('/'));

@@ -106,6 +106,14 @@ public:
     CDraft* CreateDraftFromTw(CString& title, HGLOBAL hDib);
     void AddNewDraftThumb(CDraft* drawing, const char* title);
     int CreateDib(CDib& dib);
+    // The bitmap a metafile picture is played into, and the viewport it is
+    // played onto, from its mapping mode and extents (hundredths of a
+    // millimetre; negative ones give only the aspect ratio): the desktop's
+    // size unless the picture scales freely and names its extents. Both
+    // sizes are always positive and at most kMaxMetaPixels a side. TRUE when
+    // the picture's extents decided the size.
+    static BOOL CreateMapMode(LONG mapMode, LONG xExt, LONG yExt, CSize& bitmap, CSize& viewport);
+    enum { kMaxMetaPixels = 16384 };
     // Export.
     int DoSaveFile(const char* target, const char* source, int overwriteAll, int resize);
     static int CopyFileSub(const char* source, const char* target, int failIfExists, int resize);
@@ -226,7 +234,6 @@ protected:
     // Clipboard pictures.
     int CreateBitmap(CDib& dib);
     int CreateMetaPict(CDib& dib, HANDLE hMetaPict);
-    static BOOL CreateMapMode(const void* metaPict, CSize& bitmap, CSize& viewport);
     // Drawing boxes.
     HTREEITEM FindTreeItem(HTREEITEM from, long id);
     HTREEITEM ItemAtStoredPoint();
@@ -323,8 +330,8 @@ protected:
 class CFieldHistory;
 CFieldHistory& DraftHistory();
 
-// The photo form of the selection, bound by name by the photo database
-// library: parent window handle, photo, its construction, result array,
-// read-only and picking allowed.
-extern "C" int SelDraft(HWND parent, CPicture* picture, CConstruction* construction,
-                        CArray<DRAINFO, DRAINFO&>* result, int readOnly, int select);
+// The photo form of the selection under the plain name of its class and
+// member, by which the photo database library binds it: parent window,
+// photo, its construction, result array, read-only and picking allowed.
+extern "C" int CDraftSheet_SelDraft(CWnd* parent, CPicture* picture, CConstruction* construction,
+                                    CArray<DRAINFO, DRAINFO&>* result, int readOnly, int select);

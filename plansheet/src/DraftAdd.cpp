@@ -2,6 +2,9 @@
 // its preview and title panel, from the clipboard, and from a scanner.
 #include "PlanInternal.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Cabinet.h"
 #include "Construction.h"
 #include "DBSystem.h"
@@ -72,6 +75,8 @@ CDraFileDialog::CDraFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR
     m_ofn.lpTemplateName = MAKEINTRESOURCE(IDD_DRAFILEDLG);
     m_strTitle = "参考図の追加";
     m_ofn.lpstrTitle = m_strTitle;
+    // The dialog's own OK button adds the chosen files.
+    SetControlText(IDOK, "追加");
 }
 
 CDraFileDialog::~CDraFileDialog()
@@ -134,7 +139,11 @@ void CDraFileDialog::OnFileNameChange()
     }
 }
 
-void CDraFileDialog::OnFolderChange() {}
+// A new folder starts without a chosen file name.
+void CDraFileDialog::OnFolderChange()
+{
+    if (m_ofn.lpstrFile && m_ofn.nMaxFile) m_ofn.lpstrFile[0] = '\0';
+}
 
 void CDraFileDialog::OnKillFocusTitle()
 {
@@ -350,7 +359,46 @@ int CDraftPage::CreateBitmap(CDib& dib)
 
 int CDraftPage::CreateMetaPict(CDib&, HANDLE) { return 0; }
 
-BOOL CDraftPage::CreateMapMode(const void*, CSize&, CSize&) { return FALSE; }
+BOOL CDraftPage::CreateMapMode(LONG mapMode, LONG xExt, LONG yExt, CSize& bitmap, CSize& viewport)
+{
+    int horzRes = 1024, vertRes = 768, horzSize = 270, vertSize = 203;
+    if (HDC dc = ::GetDC(NULL)) {
+        horzRes = ::GetDeviceCaps(dc, HORZRES);
+        vertRes = ::GetDeviceCaps(dc, VERTRES);
+        horzSize = ::GetDeviceCaps(dc, HORZSIZE);
+        vertSize = ::GetDeviceCaps(dc, VERTSIZE);
+        ::ReleaseDC(NULL, dc);
+    }
+    horzRes = std::max(1, horzRes), vertRes = std::max(1, vertRes);
+    horzSize = std::max(1, horzSize), vertSize = std::max(1, vertSize);
+    CSize desktop(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+    if (desktop.cx <= 0 || desktop.cy <= 0) desktop = CSize(horzRes, vertRes);
+    bitmap = viewport = desktop;
+    if (mapMode != MM_ISOTROPIC && mapMode != MM_ANISOTROPIC) return FALSE;
+    if (xExt == 0 || yExt == 0) return FALSE;
+    double w, h;
+    if (xExt > 0 && yExt > 0) {
+        // Hundredths of a millimetre at the display's pixels per millimetre
+        // (the horizontal one for both directions).
+        w = (double)horzRes * xExt / horzSize / 100;
+        h = (double)horzRes * yExt / horzSize / 100;
+    } else {
+        // Only the aspect ratio is known: the largest picture of that ratio
+        // that fits the desktop, never a negative or empty size.
+        double ax = std::fabs((double)xExt), ay = std::fabs((double)yExt);
+        double pxPerUnitX = (double)horzRes / horzSize / 100, pxPerUnitY = (double)vertRes / vertSize / 100;
+        double e = std::min(desktop.cx / (ax * pxPerUnitX), desktop.cy / (ay * pxPerUnitY));
+        w = e * ax * pxPerUnitX;
+        h = e * ay * pxPerUnitY;
+    }
+    // A picture far larger than any screen keeps its shape within the limit.
+    double over = std::max(w, h) / kMaxMetaPixels;
+    if (over > 1) w /= over, h /= over;
+    bitmap.cx = (LONG)std::max(1.0, std::floor(w + 0.5));
+    bitmap.cy = (LONG)std::max(1.0, std::floor(h + 0.5));
+    viewport = bitmap;
+    return TRUE;
+}
 
 // ---- The scanner -------------------------------------------------------------------------
 

@@ -250,8 +250,8 @@ int CDraftSheet::SelDraft(CWnd* parent, CPicture* picture, CConstruction* constr
     return RunSelection(parent, construction, picture, 0, result, readOnly, select);
 }
 
-extern "C" int SelDraft(HWND parent, CPicture* picture, CConstruction* construction,
-                        CArray<DRAINFO, DRAINFO&>* result, int readOnly, int select)
+extern "C" int CDraftSheet_SelDraft(CWnd* parent, CPicture* picture, CConstruction* construction,
+                                    CArray<DRAINFO, DRAINFO&>* result, int readOnly, int select)
 {
-    return CDraftSheet::SelDraft(CWnd::FromHandle(parent), picture, construction, result, readOnly, select);
+    return CDraftSheet::SelDraft(parent, picture, construction, result, readOnly, select);
 }

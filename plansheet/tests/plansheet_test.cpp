@@ -278,8 +278,8 @@ TEST_P(PlanSheetTest, PhotoFormBoundByNameReturnsThePickedDrawing)
 
     HMODULE lib = LoadLibrary("plansheet.dll");
     ASSERT_NE(lib, nullptr);
-    typedef int (*SelDraftProc)(HWND, CPicture*, CConstruction*, CArray<DRAINFO, DRAINFO&>*, int, int);
-    auto select = reinterpret_cast<SelDraftProc>(GetProcAddress(lib, "SelDraft"));
+    typedef int (*SelDraftProc)(CWnd*, CPicture*, CConstruction*, CArray<DRAINFO, DRAINFO&>*, int, int);
+    auto select = reinterpret_cast<SelDraftProc>(GetProcAddress(lib, "CDraftSheet_SelDraft"));
     ASSERT_NE(select, nullptr);
     m_hook->AnswerPropertySheet([](CWnd* w) {
         auto* sheet = static_cast<CDraftSheet*>(w);
@@ -616,3 +616,53 @@ TEST_P(PlanSheetTest, DeletedDrawingGoesToTheTrashBoxAndAHeldOneMakesThePageRead
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(PlanSheetTest);
+
+// The size a clipboard metafile picture is drawn at: its own extents only
+// when it scales freely and names them; sizes that only give a ratio fit
+// the desktop; nothing comes out negative, empty or beyond the limit.
+TEST(PlanSheetMetaPicture, BitmapSizeFromMappingModeAndExtents)
+{
+    HDC dc = ::GetDC(NULL);
+    ASSERT_NE(dc, nullptr);
+    double pxPerMm = (double)::GetDeviceCaps(dc, HORZRES) / ::GetDeviceCaps(dc, HORZSIZE);
+    ::ReleaseDC(NULL, dc);
+    const CSize desktop(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+    const int limit = CDraftPage::kMaxMetaPixels;
+    struct Case {
+        const char* what;
+        LONG mode, x, y;
+        BOOL own;  // the picture's extents decide the size
+    } cases[] = {
+        {"fixed mapping mode", MM_TEXT, 10000, 5000, FALSE},
+        {"no extents", MM_ANISOTROPIC, 0, 0, FALSE},
+        {"one extent missing", MM_ISOTROPIC, 0, -300, FALSE},
+        {"100 x 50 mm", MM_ANISOTROPIC, 10000, 5000, TRUE},
+        {"ratio 2:1 only", MM_ISOTROPIC, -2000, -1000, TRUE},
+        {"ratio 1:3 only", MM_ANISOTROPIC, -100, -300, TRUE},
+        {"mixed signs", MM_ANISOTROPIC, -1, 3000, TRUE},
+        {"far too wide", MM_ANISOTROPIC, 0x7FFFFFFF, 1, TRUE},
+        {"far too large a ratio", MM_ISOTROPIC, -0x7FFFFFFF, -0x7FFFFFFF, TRUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSize bitmap(-1, -1), viewport(-1, -1);
+        EXPECT_EQ(CDraftPage::CreateMapMode(c.mode, c.x, c.y, bitmap, viewport), c.own);
+        EXPECT_GE(bitmap.cx, 1);
+        EXPECT_GE(bitmap.cy, 1);
+        EXPECT_LE(bitmap.cx, limit);
+        EXPECT_LE(bitmap.cy, limit);
+        EXPECT_EQ(viewport, bitmap);
+        if (!c.own) {
+            EXPECT_EQ(bitmap, desktop);
+        } else if (c.x > 0 && c.y > 0 && c.x < 100000) {
+            // Hundredths of a millimetre at the display's pixels per millimetre.
+            EXPECT_NEAR(bitmap.cx, c.x * pxPerMm / 100, 1);
+            EXPECT_NEAR(bitmap.cy, c.y * pxPerMm / 100, 1);
+        } else if (c.x < 0 && c.y < 0 && c.x > -100000) {
+            // The largest picture of that shape on the desktop.
+            EXPECT_TRUE(bitmap.cx == desktop.cx || bitmap.cy == desktop.cy);
+            EXPECT_LE(bitmap.cx, desktop.cx);
+            EXPECT_LE(bitmap.cy, desktop.cy);
+        }
+    }
+}

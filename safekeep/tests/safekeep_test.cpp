@@ -9,6 +9,7 @@
 #include "SafeKeep.h"
 #include "TransferDlg.h"
 #include "XRegKey.h"
+#include "common_res.h"
 #include "resource.h"
 #include "xfertest.h"
 
@@ -531,9 +532,18 @@ TEST_P(SafeKeepTest, FolderDialogOptions)
     SetRegData("XML", "BackUp_CDImage", "0");
     SetRegData("XML", "BackUp_ImageSize", "700");
     SetRegData("XML/Dirs", "BackUpPath", Win(m_root / "gone").c_str());
-    std::string start;
+    std::string start, made;
     m_hook->AnswerDialog(IDD_BACKUPDEST, [&](CDialog* d) {
-        start = static_cast<CDlgFolderBase*>(d)->m_strFolder;
+        auto* dlg = static_cast<CDlgFolderBase*>(d);
+        start = dlg->m_strFolder;
+        // "フォルダ作成" finds the name dialog while this library's
+        // resources are current, and selects the new folder.
+        m_hook->AnswerDialog(IDD_NEWFOLDER, [](CDialog* n) {
+            AfxTestHook::SetText(n, IDC_NEWFOLDER_NAME, "新規");
+            return AfxTestHook::Click(n, IDOK);
+        });
+        AfxTestHook::Click(d, IDC_MAKEFOLDER);
+        made = dlg->m_tree.GetSelectedPath();
         Check(d, IDC_NAMEFOLDER, false);
         AfxTestHook::Click(d, IDC_SPLIT);
         AfxTestHook::SetText(d, IDC_SPLITSIZE, "230");
@@ -546,7 +556,12 @@ TEST_P(SafeKeepTest, FolderDialogOptions)
     char data[MAX_PATH] = "";
     GetDBPath(data, sizeof data);
     EXPECT_EQ(start, data);
-    const AfxShownRecord* dlg = m_hook->Last();
+    std::string parent = start.back() == '\\' ? start : start + "\\";
+    EXPECT_EQ(made, parent + "新規");
+    EXPECT_TRUE(fs::is_directory(Lin(made.c_str())));
+    const AfxShownRecord* dlg = nullptr;
+    for (const AfxShownRecord& r : m_hook->Shown())
+        if (r.kind == AfxShownRecord::Dialog && r.dialogId == IDD_BACKUPDEST) dlg = &r;
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->caption, "バックアップ作成");
     EXPECT_TRUE(Dirs(m_out).empty());

@@ -3,6 +3,9 @@
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "AlbumHelpers.h"
@@ -62,6 +65,63 @@ TEST(AlbumHelpers, FontSizes) {
   parent.DestroyWindow();
 }
 
+// A bitmap font of one pixel size, as BDF text.
+void WriteBdfFont(const std::filesystem::path& file, int pixels) {
+  std::ofstream out(file);
+  out << "STARTFONT 2.1\nFONT -test-FFBitmapTest-medium-r-normal--" << pixels << "-" << pixels * 10
+      << "-75-75-c-80-iso8859-1\nSIZE " << pixels << " 75 75\nFONTBOUNDINGBOX 8 " << pixels
+      << " 0 -2\nSTARTPROPERTIES 6\nFAMILY_NAME \"FFBitmapTest\"\nPIXEL_SIZE " << pixels
+      << "\nFONT_ASCENT " << pixels - 2
+      << "\nFONT_DESCENT 2\nCHARSET_REGISTRY \"ISO8859\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 1\n"
+      << "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 " << pixels << " 0 -2\nBITMAP\n";
+  for (int i = 0; i < pixels; ++i) out << (i % 2 ? "FF" : "81") << "\n";
+  out << "ENDCHAR\nENDFONT\n";
+}
+
+TEST(AlbumHelpers, BitmapFacesListTheirOwnSizes) {
+  // The system's fonts and a folder of two bitmap fonts of one face, read
+  // before the first use of the font list in this process.
+  const char* data = getenv("XDG_DATA_HOME");
+  std::filesystem::path dir = std::filesystem::path(data ? data : "/tmp") / "ffbitmapfonts";
+  std::filesystem::create_directories(dir);
+  WriteBdfFont(dir / "ff12.bdf", 12);
+  WriteBdfFont(dir / "ff20.bdf", 20);
+  std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                    << "<fontconfig><dir>/usr/share/fonts</dir><dir>" << dir.string()
+                                    << "</dir><cachedir>" << (dir / "cache").string() << "</cachedir></fontconfig>\n";
+  setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
+  AfxWinInit();
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr));
+  CFontSizeCombo combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWN, CRect(0, 0, 80, 200), &parent, 100));
+  combo.FillSizes(nullptr, "FFBitmapTest");
+  // 12 and 20 pixels at 96 dots an inch: 9 and 15 points, in twips as data.
+  ASSERT_EQ(combo.GetCount(), 2);
+  const struct {
+    const char* text;
+    int twips;
+  } expect[] = {{"9", 180}, {"15", 300}};
+  for (int i = 0; i < 2; ++i) {
+    CString t;
+    combo.GetLBText(i, t);
+    EXPECT_EQ(std::string((LPCSTR)t), expect[i].text);
+    EXPECT_EQ((int)combo.GetItemData(i), expect[i].twips);
+  }
+  // An outline face after it: the standard list alone.
+  combo.FillSizes(nullptr, "DejaVu Sans");
+  EXPECT_EQ(combo.GetCount(), 16);
+  combo.FillSizes(nullptr, "no such face");
+  EXPECT_EQ(combo.GetCount(), 0);
+  // The bitmap face is no outline face: the face lists leave it out.
+  CFontNameCombo names;
+  ASSERT_TRUE(names.Create(WS_CHILD | CBS_DROPDOWNLIST | CBS_SORT, CRect(0, 0, 120, 200), &parent, 101));
+  names.FillFonts(DEFAULT_CHARSET, TRUE);
+  EXPECT_EQ(names.FindStringExact(-1, "FFBitmapTest"), CB_ERR);
+  EXPECT_NE(names.FindStringExact(-1, "DejaVu Sans"), CB_ERR);
+  parent.DestroyWindow();
+}
+
 TEST(AlbumHelpers, FontNamesOfACharacterSetWithTheirLogFonts) {
   AfxWinInit();
   CWnd parent;
@@ -73,8 +133,11 @@ TEST(AlbumHelpers, FontNamesOfACharacterSetWithTheirLogFonts) {
     parent.DestroyWindow();
     GTEST_SKIP() << "the IPA fonts (fonts-ipafont-gothic) are not installed";
   }
-  // Japanese faces only, each once, each with its LOGFONT.
+  // Japanese faces only, each once, each with its LOGFONT; the vertical
+  // writing form of each beside it.
   EXPECT_EQ(combo.FindStringExact(-1, "DejaVu Sans"), CB_ERR);
+  EXPECT_NE(combo.FindStringExact(-1, "@IPA Pゴシック"), CB_ERR);
+  EXPECT_NE(combo.FindStringExact(-1, "@ＭＳ 明朝"), CB_ERR);
   EXPECT_EQ(combo.GetCount(), combo.GetFontCount());
   int japanese = combo.GetCount();
   combo.FillFonts(DEFAULT_CHARSET, FALSE);

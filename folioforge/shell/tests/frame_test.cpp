@@ -390,7 +390,7 @@ TEST(MainFrame, MenuCarriesEveryCommandWithItsIcons) {
     return false;
   };
   for (UINT id : {57600u, 32939u, 33002u, 32944u, 32880u, 32984u, 32988u, 32991u, 33045u, 33087u, 33074u, 57664u,
-                  5002u, 32958u, 33033u, 32942u, 33004u, 32952u})
+                  5002u, 32958u, 33033u, 32942u, 33004u, 32952u, 32956u, 32937u, 32861u, 32879u})
     EXPECT_TRUE(has(h, id)) << id;
   ::DestroyMenu(h);
 }

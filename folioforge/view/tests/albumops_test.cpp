@@ -269,6 +269,34 @@ TEST_F(AlbumOps, CleanUpCases) {
   }
 }
 
+TEST_F(AlbumOps, CleanUpPassesShowTheirProgress) {
+  // The blank middle page goes in the first pass; the passes count the
+  // pages they find.
+  Build({{1, 1, {"L"}}, {2, 1, {}}, {1, 1, {"T"}}});
+  std::vector<std::string> seen;
+  CheckProgress progress;
+  progress.start = [&](int steps) { seen.push_back("start " + std::to_string(steps)); };
+  progress.step = [&](const char* text) { seen.push_back(text); };
+  progress.end = [&] { seen.push_back("end"); };
+  TestOps ops(&doc_);
+  ops.m_pProgress = &progress;
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDYES);
+  ops.CleanUp();
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "start 9", "ページをチェックしています．．．\n[  1/  3]", "ページをチェックしています．．．\n[  2/  3]",
+                      "ページをチェックしています．．．\n[  3/  3]", "データをチェックしています．．．\n[  1/  2]",
+                      "データをチェックしています．．．\n[  2/  2]", "ページをチェックしています．．．\n[  1/  2]",
+                      "ページをチェックしています．．．\n[  2/  2]", "end"}));
+  // A single page needs none.
+  doc_.Pages().Children().RemoveAll(TRUE);
+  Build({{1, 1, {"T"}}});
+  seen.clear();
+  hook.AnswerMessageBox(IDYES);
+  ops.CleanUp();
+  EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(AlbumOps, CleanUpStopsBeforeAnyChangeWhenTheDatabaseFails) {
   Build({{1, 2, {"L", ""}}, {1, 1, {}}});
   const std::string before = Describe();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "TextPropSheet.h"
 #include "ViewDialogs.h"
 #include "PrintSetup.h"
+#include "DrawPrimitives.h"
 
 #include <afxdlgs.h>
 
@@ -1326,3 +1328,109 @@ TEST_F(AlbumViewTest, PrintingReadsTheProgramsPrintSettings) {
 }
 
 }  // namespace
+
+TEST_F(AlbumViewTest, PropertiesOfTheObjectUnderTheContextMenu) {
+  CCardObject* card = Card(0, 0);
+  CCardWnd* w = view_->GetCardWnd(0);
+  AddText(card, "題名");  // 0.5 - 6 by 0.5 - 1.5 inches
+  CPictureObject* photo = new CPictureObject(card->GetCount());
+  photo->m_pos.SetRect(0.5, 1.8, 2.5, 2.8);
+  photo->m_bounds.SetRect(0, 0, card->GetSize().cx, card->GetSize().cy);
+  photo->m_path = TempPath("missing.jpg").c_str();
+  card->AddObject(photo);
+  AddBox(card, 3, 1.8, 5, 2.8);
+  struct Case {
+    double x, y;
+    const char* key;  // the photo's key
+    bool enabled;
+    AfxShownRecord::Kind shows;
+    const char* text;  // the message shown, if any
+  } cases[] = {
+      {1, 1, "", true, AfxShownRecord::PropertySheet, nullptr},
+      // A photo: its image information, here of a file that cannot be read.
+      {1, 2.3, "guid-1", true, AfxShownRecord::MessageBox, "ファイル読み込みに失敗しました。"},
+      {1, 2.3, "0", false, AfxShownRecord::PopupMenu, nullptr},
+      {1, 2.3, "", false, AfxShownRecord::PopupMenu, nullptr},
+      // A ruled line has none.
+      {4, 2.3, "", false, AfxShownRecord::PopupMenu, nullptr},
+  };
+  for (const Case& c : cases) {
+    photo->m_photoKey = c.key;
+    AfxTestHook hook;
+    hook.AnswerPopupMenu(IDV_OBJ_EDIT_TEXT);
+    hook.AnswerPropertySheet([](CWnd* s) { return AfxTestHook::Click(s, IDCANCEL); });
+    hook.AnswerMessageBox(IDOK);
+    CPoint p = Px(c.x, c.y);
+    w->ClientToScreen(&p);
+    w->SendMessage(WM_CONTEXTMENU, (WPARAM)w->GetSafeHwnd(), MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(view_->IsCommandEnabled(IDV_OBJ_EDIT_TEXT), c.enabled) << c.x << "," << c.y << " " << c.key;
+    MSG m;
+    while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&m);
+    ASSERT_FALSE(hook.Shown().empty());
+    EXPECT_NE(hook.Shown()[0].text.find("プロパティ(&E)..."), std::string::npos);
+    EXPECT_EQ(hook.Last()->kind, c.shows) << c.x << "," << c.y << " " << c.key;
+    if (c.text) {
+      EXPECT_EQ(hook.Last()->text, c.text);
+    }
+  }
+}
+
+// The view's printing steps, as the framework calls them.
+struct PrintProbe : CQVView {
+  using CQVView::OnBeginPrinting;
+  using CQVView::OnEndPrinting;
+  using CQVView::OnPrint;
+};
+
+TEST_F(AlbumViewTest, PreviewShowsEachPageAsAPictureAt150PixelsAnInch) {
+  ASSERT_TRUE(view_->AppendNewPage());
+  AddText(Card(1, 0), "二頁目");
+  // The page is drawn once into a picture of the paper at 150 pixels an
+  // inch, kept while the same page is shown and dropped at the end.
+  PrintProbe* probe = static_cast<PrintProbe*>(view_);
+  const AlbumState& st = GetAlbumState();
+  const int w = (int)(st.paperWidthCm / 2.54 * 150), h = (int)(st.paperHeightCm / 2.54 * 150);
+  CDibSection target;
+  ASSERT_TRUE(target.Create(nullptr, 400, 566, 24));
+  CDC dc;
+  dc.Attach(target.GetSafeHdc());
+  CPrintInfo info;
+  info.m_bPreview = TRUE;
+  info.m_rectDraw.SetRect(0, 0, 400, 566);
+  probe->OnBeginPrinting(&dc, &info);
+  std::vector<CDibSection*> seen;
+  for (int page : {1, 1, 2}) {
+    info.m_nCurPage = page;
+    probe->OnPrint(&dc, &info);
+    ASSERT_NE(view_->m_pPreviewBitmap, nullptr);
+    BITMAPINFOHEADER& bh = view_->m_pPreviewBitmap->GetBitmapInfo()->bmiHeader;
+    EXPECT_EQ(bh.biWidth, w);
+    EXPECT_EQ(std::abs(bh.biHeight), h);
+    seen.push_back(view_->m_pPreviewBitmap);
+  }
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(view_->m_previewPage, 1);
+  probe->OnEndPrinting(&dc, &info);
+  EXPECT_EQ(view_->m_pPreviewBitmap, nullptr);
+  dc.Detach();
+
+  // The preview command: each page of its PDF is that one picture.
+  std::string title = "ffpreview_" + std::to_string(::getpid());
+  doc_->SetTitle(title.c_str());
+  const char* tmp = getenv("TMPDIR");
+  std::string pdf = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + title + "-preview.pdf";
+  std::remove(pdf.c_str());
+  {
+    AfxTestHook hook;
+    view_->RunCommand(IDV_FILE_PRINT_PREVIEW);
+  }
+  std::string pages = Shell("pdfinfo " + pdf + " | sed -n 's/^Pages: *//p'");
+  ASSERT_NE(pages, "<failed>");
+  std::string list = Shell("pdfimages -list " + pdf + " | awk 'NR>2 {print $1}'");
+  std::string expected;
+  for (int p = 1; p <= atoi(pages.c_str()); ++p) expected += std::to_string(p) + "\n";
+  EXPECT_GE(atoi(pages.c_str()), 1);
+  EXPECT_EQ(list, expected);
+  EXPECT_EQ(view_->m_pPreviewBitmap, nullptr);
+  std::remove(pdf.c_str());
+}

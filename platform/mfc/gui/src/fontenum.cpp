@@ -3,7 +3,10 @@
 // font, and the character sets it covers (Japanese when the font covers the
 // Japanese language). The Windows faces the library maps to installed fonts
 // ("ＭＳ ゴシック" ...) are listed too when the font they map to is there,
-// since documents name them.
+// since documents name them. Every Japanese outline face also has its
+// vertical-writing twin, the name with "@" in front, in the Japanese
+// character set. Bitmap faces give their sizes: one entry per pixel size
+// when the face is enumerated by name.
 #include "internal.h"
 
 #include "win/fontenum.h"
@@ -29,6 +32,7 @@ struct Face {
   bool serif = false;
   std::vector<std::pair<int, bool>> styles;  // weight, italic
   std::vector<std::string> otherNames;       // the family's names in other languages (CP932)
+  std::vector<int> pixelSizes;               // a bitmap face's sizes, ascending
 };
 
 // The family name a Japanese desktop shows: the "ja" name, else the
@@ -68,7 +72,7 @@ const std::vector<Face>& Faces() {
     if (!FcInit()) return std::vector<Face>();
     FcPattern* pat = FcPatternCreate();
     FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_SPACING, FC_LANG, FC_OUTLINE, FC_FONTFORMAT,
-                                       FC_WEIGHT, FC_SLANT, (char*)nullptr);
+                                       FC_WEIGHT, FC_SLANT, FC_PIXEL_SIZE, (char*)nullptr);
     FcFontSet* set = FcFontList(nullptr, pat, os);
     for (int i = 0; set && i < set->nfont; ++i) {
       FcPattern* p = set->fonts[i];
@@ -94,7 +98,16 @@ const std::vector<Face>& Faces() {
       if (spacing != FC_MONO && spacing != FC_DUAL && spacing != FC_CHARCELL) f.fixed = false;
       FcBool outline = FcFalse;
       FcPatternGetBool(p, FC_OUTLINE, 0, &outline);
-      if (outline) f.outline = true;
+      if (outline) {
+        f.outline = true;
+      } else {
+        double pixels = 0;
+        if (FcPatternGetDouble(p, FC_PIXEL_SIZE, 0, &pixels) == FcResultMatch && pixels >= 1) {
+          int px = (int)(pixels + 0.5);
+          auto at = std::lower_bound(f.pixelSizes.begin(), f.pixelSizes.end(), px);
+          if (at == f.pixelSizes.end() || *at != px) f.pixelSizes.insert(at, px);
+        }
+      }
       FcChar8* format = nullptr;
       if (FcPatternGetString(p, FC_FONTFORMAT, 0, &format) == FcResultMatch && strcmp((const char*)format, "CFF") == 0)
         f.openType = true;
@@ -123,6 +136,19 @@ const std::vector<Face>& Faces() {
     }
     std::vector<Face> out;
     for (auto& kv : byName) out.push_back(kv.second);
+    // The vertical-writing twins.
+    std::vector<Face> vertical;
+    for (const Face& f : out) {
+      if (!f.japanese || !f.outline || f.name.size() + 1 >= LF_FACESIZE) continue;
+      Face v = f;
+      v.name = "@" + f.name;
+      v.latin = false;
+      v.otherNames.clear();
+      for (const std::string& o : f.otherNames)
+        if (o.size() + 1 < LF_FACESIZE) v.otherNames.push_back("@" + o);
+      vertical.push_back(v);
+    }
+    out.insert(out.end(), vertical.begin(), vertical.end());
     return out;
   }();
   return faces;
@@ -195,13 +221,30 @@ int EnumFontFamiliesEx(HDC, LPLOGFONT lpLogfont, FONTENUMPROC lpProc, LPARAM lPa
         for (auto s : f.styles)
           if (std::find(styles.begin(), styles.end(), s) == styles.end()) styles.push_back(s);
       }
+      // A bitmap face named: each of its sizes.
+      std::vector<int> sizes;
+      if (!face.empty() && !f.outline) sizes = f.pixelSizes;
+      if (sizes.empty()) sizes.push_back(0);
       for (auto [weight, italic] : styles) {
-        ENUMLOGFONTEX elf;
-        NEWTEXTMETRICEX ntm;
-        Fill(f, cs, weight, italic, elf, ntm);
-        DWORD type = f.outline ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE;
-        result = lpProc(&elf.elfLogFont, &ntm.ntmTm.tm, type, lParam);
-        if (!result) return 0;
+        for (int px : sizes) {
+          ENUMLOGFONTEX elf;
+          NEWTEXTMETRICEX ntm;
+          Fill(f, cs, weight, italic, elf, ntm);
+          if (px > 0) {
+            TEXTMETRIC& tm = ntm.ntmTm.tm;
+            elf.elfLogFont.lfHeight = px;
+            tm.tmHeight = px;
+            tm.tmInternalLeading = 0;
+            tm.tmAscent = px - px / 8;
+            tm.tmDescent = px / 8;
+            tm.tmAveCharWidth = std::max(1, px / 2);
+            tm.tmMaxCharWidth = px;
+            ntm.ntmTm.ntmCellHeight = px;
+          }
+          DWORD type = f.outline ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE;
+          result = lpProc(&elf.elfLogFont, &ntm.ntmTm.tm, type, lParam);
+          if (!result) return 0;
+        }
       }
     }
   }

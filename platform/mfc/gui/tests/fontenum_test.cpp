@@ -75,9 +75,23 @@ TEST(FontEnumeration, JapaneseFacesAreThoseFontconfigFindsForJapanese) {
     EXPECT_EQ(kv.second.lf.lfCharSet, SHIFTJIS_CHARSET) << kv.first;
     got.insert(kv.first);
   }
-  // Beside them only the Windows faces documents name, mapped to them.
+  // Beside them only the Windows faces documents name, mapped to them, and
+  // the vertical-writing twin ("@" in front) of every face.
+  std::set<std::string> vertical;
+  for (auto it = got.begin(); it != got.end();) {
+    if (it->rfind("@", 0) == 0) {
+      vertical.insert(it->substr(1));
+      it = got.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  EXPECT_EQ(vertical, got);
   for (const char* alias : {"ＭＳ ゴシック", "ＭＳ Ｐゴシック", "ＭＳ 明朝", "ＭＳ Ｐ明朝"}) got.erase(alias);
   EXPECT_EQ(got, expected);
+  // The twins are Japanese only.
+  EXPECT_EQ(Enumerate(ANSI_CHARSET, "@IPAゴシック").size(), 0u);
+  EXPECT_FALSE(Enumerate(SHIFTJIS_CHARSET, "@IPAゴシック").empty());
   // A Latin-only font has no Japanese entry, but an ANSI one.
   SeenMap all = Enumerate(DEFAULT_CHARSET);
   auto mono = all.equal_range("DejaVu Sans Mono");

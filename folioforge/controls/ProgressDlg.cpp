@@ -1,9 +1,8 @@
 #include "ProgressDlg.h"
 
-#include "resource.h"
 
 CAlbumProgressDlg::CAlbumProgressDlg(UINT captionId)
-    : CAlbumProgressDlg(IDD_ALBUM_PROGRESS, captionId ? captionId : IDS_PROGRESS_REFRESH) {}
+    : CAlbumProgressDlg(IDD_ALBUM_PROGRESS_DLG, captionId ? captionId : IDS_PROGRESS_REFRESH_TEXT) {}
 
 CAlbumProgressDlg::CAlbumProgressDlg(UINT dialogId, UINT captionId) : m_dialogId(dialogId), m_captionId(captionId) {
   m_nLower = 0;
@@ -19,7 +18,7 @@ CAlbumProgressDlg::~CAlbumProgressDlg() {
 }
 
 CCancelProgressDlg::CCancelProgressDlg(UINT captionId)
-    : CAlbumProgressDlg(IDD_CANCEL_PROGRESS, captionId ? captionId : IDS_PROGRESS_PASTE) {}
+    : CAlbumProgressDlg(IDD_CANCEL_PROGRESS_DLG, captionId ? captionId : IDS_PROGRESS_PASTE_TEXT) {}
 
 BOOL CAlbumProgressDlg::Create(CWnd* parent) {
   m_pOwner = CWnd::GetSafeOwner(parent, nullptr);

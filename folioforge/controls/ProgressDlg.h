@@ -8,6 +8,15 @@
 
 #include "ApiLocalDB.h"
 
+// Their templates and captions (the controls' resources).
+enum : UINT {
+  IDD_ALBUM_PROGRESS_DLG = 112,
+  IDD_CANCEL_PROGRESS_DLG = 109,
+  IDS_PROGRESS_PASTE_TEXT = 111,
+  IDS_PROGRESS_REFRESH_TEXT = 113,
+  IDS_PROGRESS_WRITE_TEXT = 116,
+};
+
 // Without a Cancel button (writing, refreshing, tidying up).
 class CAlbumProgressDlg : public CDlgProgress {
  public:
