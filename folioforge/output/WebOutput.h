@@ -2,6 +2,7 @@
 // chosen file name, a page menu, and one page per album page showing its
 // page picture, all beside the pictures in "<title>.files".
 #pragma once
+#include <functional>
 #include <afxwin.h>
 
 #include <vector>
@@ -35,4 +36,5 @@ CString WebLinkText(const CString& name);
 // file): the picture folder beside it, the pictures, the HTML files. 1 on
 // success; 0 after a failure, with what was written before left; -1 when
 // the picture folder could not be made.
-int SaveWebPages(const CPageListObject& pages, const CString& path, int first, int last, int qualityIndex, int dpi);
+int SaveWebPages(const CPageListObject& pages, const CString& path, int first, int last, int qualityIndex, int dpi,
+                 const std::function<void(int page)>& step = {});

@@ -44,8 +44,18 @@ class OutputRuns : public ::testing::Test {
 
 TEST_F(OutputRuns, JpegRunWritesTheRangeIntoTheAlbumsFolder) {
   AfxTestHook hook;
-  EXPECT_EQ(RunJpegOutput(pages, "竣工:写真", Folder(), 2, 3, 1, 48, TRUE), OUTPUT_DONE);
+  // The progress steps: one before each page, then the end, all before the
+  // closing message.
+  std::vector<int> steps;
+  size_t shownAtEnd = 99;
+  auto step = [&](int page) {
+    steps.push_back(page);
+    if (page < 0) shownAtEnd = hook.Shown().size();
+  };
+  EXPECT_EQ(RunJpegOutput(pages, "竣工:写真", Folder(), 2, 3, 1, 48, TRUE, step), OUTPUT_DONE);
   EXPECT_EQ(Files(dir / "index.images"), (std::vector<std::string>{"page002.jpg", "page003.jpg"}));
+  EXPECT_EQ(steps, (std::vector<int>{1, 2, -1}));
+  EXPECT_EQ(shownAtEnd, 0u);
   ASSERT_EQ(hook.Shown().size(), 1u);
   EXPECT_NE(hook.Shown()[0].text.find("JPEGファイルを出力しました。"), std::string::npos);
   ASSERT_EQ(opened.size(), 1u);
