@@ -56,6 +56,7 @@ OutputRunResult RunWebOutput(const CPageListObject& pages, const CString& path, 
     ShowLastErrorMsg("フォルダの作成に失敗しました。");
     return OUTPUT_FAILED;
   }
+  if (rc == -2) AfxMessageBox("メモリが確保出来ません\n処理を中断します", MB_OK | MB_ICONERROR);
   if (rc != 1) {
     AfxMessageBox("Webページの保存に失敗しました。", MB_OK | MB_ICONINFORMATION);
     return OUTPUT_FAILED;

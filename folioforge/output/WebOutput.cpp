@@ -127,7 +127,9 @@ int SaveWebPages(const CPageListObject& pages, const CString& path, int first, i
   } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return -1;
   }
-  if (SavePageImages(pages, pictures + "\\", first, last, qualityIndex, 0, dpi, step) != 1) return 0;
+  int pictureResult = SavePageImages(pages, pictures + "\\", first, last, qualityIndex, 0, dpi, step);
+  if (pictureResult == -1) return -2;
+  if (pictureResult != 1) return 0;
   CWebPageWriter writer;
   writer.m_fileName = CString(title) + ext;
   writer.m_folderName = CString(title) + ".files";

@@ -35,6 +35,7 @@ CString WebLinkText(const CString& name);
 // Writes the pages first..last (0-based) as a web site at path (the HTML
 // file): the picture folder beside it, the pictures, the HTML files. 1 on
 // success; 0 after a failure, with what was written before left; -1 when
-// the picture folder could not be made.
+// the picture folder could not be made; -2 when no page image could be
+// made (memory).
 int SaveWebPages(const CPageListObject& pages, const CString& path, int first, int last, int qualityIndex, int dpi,
                  const std::function<void(int page)>& step = {});

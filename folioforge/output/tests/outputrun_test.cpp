@@ -3,6 +3,8 @@
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -99,6 +101,27 @@ TEST_F(OutputRuns, WebRunAsksBeforeReplacingTheFile) {
   EXPECT_EQ(RunWebOutput(pages, win::ToWindowsPath((dir / "bad.htm").string()).c_str(), 1, 1, 1, 48, TRUE),
             OUTPUT_FAILED);
   EXPECT_EQ(hook.Shown().back().text, "Webページの保存に失敗しました。");
+}
+
+
+// No page image could be made: both runs say so before their failure.
+TEST_F(OutputRuns, ALackingPageImageIsNamedBeforeTheFailure) {
+  struct Case {
+    const char* what;
+    std::function<OutputRunResult()> run;
+    const char* failure;
+  } cases[] = {
+      {"jpeg", [&] { return RunJpegOutput(pages, "m", Folder(), 1, 1, 1, 0, FALSE); }, "JPEGファイル出力に失敗しました。"},
+      {"web", [&] { return RunWebOutput(pages, win::ToWindowsPath((dir / "m.htm").string()).c_str(), 1, 1, 1, 0, FALSE); },
+       "Webページの保存に失敗しました。"},
+  };
+  for (const Case& c : cases) {
+    AfxTestHook hook;
+    EXPECT_EQ(c.run(), OUTPUT_FAILED) << c.what;
+    ASSERT_EQ(hook.Shown().size(), 2u) << c.what;
+    EXPECT_EQ(hook.Shown()[0].text, "メモリが確保出来ません\n処理を中断します") << c.what;
+    EXPECT_EQ(hook.Shown()[1].text, c.failure) << c.what;
+  }
 }
 
 }  // namespace
