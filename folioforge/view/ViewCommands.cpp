@@ -391,6 +391,8 @@ void CQVView::SlideShowCommand(BOOL bFromSelection) {
       m_page = e.page;
       UpdatePageManager();
     }
+    // An edit still open in a card is ended before its window goes.
+    EndCardEdits(TRUE);
     m_card = e.card;
     DestroyCardWnds();
     CreateCardWnds();
