@@ -255,7 +255,7 @@ void CDlgMarkJump::OnDestroy()
             CRect rc;
             GetWindowRect(&rc);
             CString text;
-            text.Format("%ld,%ld,%ld,%ld", rc.left, rc.top, rc.right, rc.bottom);
+            text.Format("%d,%d,%d,%d", rc.left, rc.top, rc.right, rc.bottom);
             app->WriteProfileString(kEnv, "MarkJumpRect", text);
         }
         if (m_list.GetSafeHwnd()) {

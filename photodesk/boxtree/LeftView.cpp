@@ -117,7 +117,7 @@ int CLeftView::TrashID() {
 int CLeftView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CView::OnCreate(lpCreateStruct) == -1) return -1;
   if (!m_dropTarget.Register(this)) return -1;
-  m_tab.Create(WS_CHILD | TCS_SINGLELINE, CRect(0, 0, 10, 10), this, IDC_BOXTREE_TAB);
+  m_tab.Create(WS_CHILD | TCS_SINGLELINE | TCS_FIXEDWIDTH, CRect(0, 0, 10, 10), this, IDC_BOXTREE_TAB);
   m_tree.Create(WS_CHILD | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_EDITLABELS | TVS_SHOWSELALWAYS,
                 CRect(0, 0, 10, 10), this, IDC_BOXTREE_TREE);
   m_place.Create(WS_CHILD | CBS_DROPDOWNLIST | WS_VSCROLL, CRect(0, 0, 10, 200), this, IDC_BOXTREE_PLACE);
@@ -129,6 +129,9 @@ int CLeftView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 void CLeftView::OnInitialUpdate() {
   CView::OnInitialUpdate();
+  m_tab.ShowWindow(SW_HIDE);
+  m_tree.ShowWindow(SW_HIDE);
+  m_place.ShowWindow(SW_HIDE);
   m_tree.SetIndent(20);
   if (!m_images.GetSafeHandle() && m_images.Create(IDB_EXTTREE, 20, 0, RGB(255, 255, 255)))
     m_tree.SetImageList(&m_images, TVSIL_NORMAL);
@@ -136,6 +139,7 @@ void CLeftView::OnInitialUpdate() {
     m_tab.InsertItem(0, " 通　常 ");
     m_tab.InsertItem(1, "撮影箇所");
   }
+  m_tab.SetItemSize(CSize(100, 22));
   m_tab.ShowWindow(SW_SHOW);
   m_tree.ShowWindow(SW_SHOW);
   Layout();

@@ -1,10 +1,12 @@
 // The application object's small services: the command line, the photo
-// task queue, window placement in twips and the access-mark messages.
+// task queue, window placement in twips and the access-mark messages; the
+// box tree pane's tabs.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "LeftView.h"
 #include "PicTask.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
@@ -147,6 +149,50 @@ TEST(Splash, CentredAtThePicturesSizeWithTheVersion) {
   EXPECT_STREQ((LPCTSTR)CSplashWnd::ServerText("srv01"), "『srv01』に接続中...");
   EXPECT_TRUE(CSplashWnd::ServerText("").IsEmpty());
   splash.DestroyWindow();
+}
+
+// The box tree pane: its two tabs 100 x 22 pixels side by side at the top,
+// the tree in the tab control's display area, also after a resize.
+TEST(BoxTreePane, TabsAtTheirSizeAboveTheTree) {
+  CFrameWnd frame;
+  ASSERT_TRUE(frame.CreateEx(0, "Host", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 600, nullptr, nullptr,
+                             nullptr));
+  auto* pane = static_cast<CLeftView*>(RUNTIME_CLASS(CLeftView)->CreateObject());
+  ASSERT_TRUE(pane->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 240, 500), &frame, 1, nullptr));
+  pane->OnInitialUpdate();
+  auto* tab = static_cast<CTabCtrl*>(pane->GetDlgItem(IDC_BOXTREE_TAB));
+  ASSERT_NE(tab, nullptr);
+  ASSERT_EQ(tab->GetItemCount(), 2);
+  const char* texts[] = {" 通　常 ", "撮影箇所"};
+  const CRect rects[] = {{2, 2, 102, 24}, {102, 2, 202, 24}};
+  for (int i = 0; i < 2; ++i) {
+    char buf[32] = {};
+    TCITEM ti = {};
+    ti.mask = TCIF_TEXT;
+    ti.pszText = buf;
+    ti.cchTextMax = sizeof buf;
+    ASSERT_TRUE(tab->GetItem(i, &ti));
+    EXPECT_STREQ(buf, texts[i]);
+    CRect r;
+    ASSERT_TRUE(tab->GetItemRect(i, &r));
+    EXPECT_EQ(r, rects[i]) << "tab " << i;
+  }
+  TCHITTESTINFO ht = {{150, 12}, 0};
+  EXPECT_EQ(tab->HitTest(&ht), 1);
+  EXPECT_TRUE(tab->IsWindowVisible());
+  for (CSize size : {CSize(240, 500), CSize(180, 320)}) {
+    pane->MoveWindow(0, 0, size.cx, size.cy);
+    CRect tabRect, treeRect, area(CPoint(0, 0), size);
+    tab->GetWindowRect(&tabRect);
+    pane->ScreenToClient(&tabRect);
+    pane->GetTreeCtrl().GetWindowRect(&treeRect);
+    pane->ScreenToClient(&treeRect);
+    EXPECT_EQ(tabRect, area);
+    tab->AdjustRect(FALSE, &area);
+    EXPECT_EQ(treeRect, area) << size.cx << " x " << size.cy;
+    EXPECT_GE(treeRect.top, rects[0].bottom) << "the tree lies below the tabs";
+  }
+  frame.DestroyWindow();
 }
 
 }  // namespace

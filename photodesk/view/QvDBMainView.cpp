@@ -448,10 +448,17 @@ void CQvDBMainView::FillThumbnails() {
   }
   m_thumbs.RemoveAll();
   if (!m_pCab) return;
+  // Large thumbnails and cards are read as the control draws them (its image
+  // request brings the label, colour and marks too); the other modes fill
+  // the first screenful at once and leave the rest to the requests.
+  int now = (m_nViewMode == PV_LARGE || m_nViewMode == PV_CARD)
+                ? 0
+                : std::max(1, m_thumbs.GetVisibleRows()) * std::max(1, m_thumbs.GetVisibleCols());
   for (int i = 0; i < m_pCab->CountPic(); i++) {
     int item = m_thumbs.AddItem("", -1);
     m_thumbs.SetItemData(item, m_pCab->ItemIDPic(i));
     m_thumbs.SetIsReqImage(item, 1);  // the image is read when the item is drawn
+    if (i >= now) continue;
     if (CPicture* pic = m_pCab->ItemPic(i)) {
       pic->Init(1);
       SetThumbnailLabel(item, pic);
@@ -1082,6 +1089,7 @@ void CQvDBMainView::OnThumbRequestImage(NMHDR* pNMHDR, LRESULT* pResult) {
     if (picture) picture->Release();
     delete bitmap;
   }
+  SetItemMarks(nm->index, pic);
   SetThumbnailLabel(nm->index, pic);
   m_thumbs.SetItemColor(nm->index, GetPicFlagColor(pic));
   pic->Exit();

@@ -5,12 +5,11 @@
 #include <afxdlgs.h>
 
 #include <PathFunc.h>
+#include <SysInfo.h>
 #include <VerUtils.h>
 #include <shell/shell.h>
 #include <widgets/CoreUtil.h>
 
-#include <sys/sysinfo.h>
-#include <sys/utsname.h>
 
 #include <cstdio>
 #include <vector>
@@ -94,13 +93,13 @@ BOOL CAboutDlg::OnInitDialog() {
   s.Format(fmt, (LPCTSTR)m_product, (LPCTSTR)m_version, (LPCTSTR)legal);
   SetDlgItemText(IDC_ABOUT_TEXT, s);
 
-  struct utsname u;
-  if (uname(&u) == 0) m_os.Format("%s %s", u.sysname, u.release);
-  struct sysinfo si;
-  if (::sysinfo(&si) == 0) m_memory.Format("%llu MB", (unsigned long long)si.totalram * si.mem_unit / (1024 * 1024));
+  // What this machine can tell: there is no browser version to report, and
+  // the Windows folder is the layer's stand-in folder.
+  GetSysInfoOS(m_os);
+  GetSysInfoMemory(m_memory);
   char dir[MAX_PATH] = {0};
   if (GetWindowsDirectory(dir, sizeof dir)) m_windir = dir;
-  m_screen.Format("%d x %d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  GetSysInfoScreen(m_screen);
   CString lines[5];
   if (!m_os.IsEmpty()) lines[0].Format("OS\t\t\t : %s", (LPCTSTR)m_os);
   if (!m_ie.IsEmpty()) lines[1].Format("Internet Explorer\t : %s", (LPCTSTR)m_ie);

@@ -12,7 +12,7 @@
 #include "App.h"
 #include "Db3XmlView.h"
 #include "FileInfo.h"
-#include "ImageBinding.h"
+#include "ImageDll.h"
 #include "InfoDisp.h"
 #include "LeftView.h"
 #include "MainFrm.h"
@@ -183,13 +183,7 @@ int CDb3XmlDoc::CountSelectedBox() {
   return m_nOwnCount;
 }
 
-// ---- Box tree ------------------------------------------------------------------------------
-
-namespace {
-
-// The names by which a photo is placed: 工種, 種別, 細別 and the repetitions
-// of 工種区分予備, at most six; an empty value ends the path.
-std::vector<CString> BoxPathOf(CPhotoRecord* p) {
+std::vector<CString> PhotoBoxPath(CPhotoRecord* p) {
   CViewerModel& m = Model();
   std::vector<CString> names;
   const char* const levels[] = {"工種", "種別", "細別"};
@@ -210,6 +204,10 @@ std::vector<CString> BoxPathOf(CPhotoRecord* p) {
   }
   return names;
 }
+
+// ---- Box tree ------------------------------------------------------------------------------
+
+namespace {
 
 // The boxes made while the tree is built, by parent and name, so that the
 // tree's items are not read back for every photo.
@@ -251,7 +249,7 @@ int CDb3XmlDoc::BuildBoxTree(CTreeCtrl& tree, int range, BOOL keep) {
       if (range == 1 && !FileExists(m_data.GetPhotoPath((int)i, IDS_PHOTO_FILE))) continue;
       // A delivery without the items 工種, 種別 or 細別 places its photos at
       // the construction.
-      std::vector<CString> path = BoxPathOf(p);
+      std::vector<CString> path = PhotoBoxPath(p);
       HTREEITEM node = root;
       std::vector<HTREEITEM> prefixes;
       for (const CString& name : path) {
@@ -428,7 +426,8 @@ void CDb3XmlDoc::OnFileOpen() {
   Options().loadPathStored = folder;
   ViewerApp()->m_strCurDir = folder;
   if (!IsXmlFileName(chosen)) {
-    AfxMessageBox("サポートされていないファイル形式です。", MB_ICONWARNING);
+    ::MessageBox(AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : nullptr, "サポートされていないファイル形式です。",
+                 "NorvixPHOTO XMLビューア", MB_ICONWARNING);
     return;
   }
   Model().locations.RemoveAll();
@@ -551,7 +550,7 @@ void CDb3XmlDoc::OnFileProperty() {
   int item = view->m_thumb.GetListIndex();
   if (item < 0 || item >= (int)view->m_boxList.size()) return;
   CString path = m_data.GetPhotoPath(view->m_boxList[item], IDS_PHOTO_FILE);
-  CImageBinding dll;
+  CImageDll dll;
   void* dib = path.IsEmpty() ? nullptr : dll.LoadPicture(path);
   if (!dib) {
     AfxMessageBox("ファイル読み込みに失敗しました。", MB_ICONERROR);

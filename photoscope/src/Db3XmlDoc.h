@@ -119,3 +119,8 @@ class CDb3XmlDoc : public CDocument {
 
 // An extension exactly ".xml" or ".XML".
 BOOL IsXmlFileName(LPCTSTR path);
+
+// The names of the boxes that hold a photo, from the top: 工種, 種別, 細別
+// and the repetitions of 工種区分予備, at most six; an empty value ends the
+// path.
+std::vector<CString> PhotoBoxPath(CPhotoRecord* photo);

@@ -6,6 +6,7 @@
 
 #include <DiskInfo.h>
 #include <PathFunc.h>
+#include <shellapi.h>
 #include <widgets/CoreUtil.h>
 #include <win/pathmap.h>
 
@@ -14,7 +15,7 @@
 
 #include "App.h"
 #include "FileInfo.h"
-#include "ImageBinding.h"
+#include "ImageDll.h"
 #include "InfoDisp.h"
 #include "LeftView.h"
 #include "MainFrm.h"
@@ -95,6 +96,11 @@ void CDb3XmlView::OnInitialUpdate() {
   LayoutControls();
   m_tab.ShowWindow(SW_SHOW);
   m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  // The shell's small icons of file types; the list only borrows them.
+  SHFILEINFO shell;
+  if (HIMAGELIST icons = (HIMAGELIST)::SHGetFileInfo("x.jpg", FILE_ATTRIBUTE_NORMAL, &shell, sizeof shell,
+                                                     SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES))
+    m_list.SetImageList(CImageList::FromHandle(icons), LVSIL_SMALL);
   CStringArray names, values;
   GetImageFileInfo(nullptr, names, values);
   for (int i = 0; i < names.GetSize(); ++i) {
@@ -350,7 +356,7 @@ void CDb3XmlView::LoadItemPicture(int item) {
     return;
   }
   CDib dib;
-  CImageBinding dll;
+  CImageDll dll;
   if (!dll.LoadDib(dib, path, m_cache.m_nDecodeSize, 0)) return;
   CPhotoRecord* rec = GetPhotoRecord(photo);
   if (rec && rec->m_nRotation) dll.RotateDib(dib, rec->m_nRotation);
@@ -467,6 +473,20 @@ void CDb3XmlView::FillGrid() {
   }
 }
 
+// The shell's icon of a file's type, found by the name alone (the file may be
+// on another medium); the cache holds it plus one, 0 while not looked up.
+int CDb3XmlView::FileIconIndex(int item, const CString& name) {
+  if (item < 0 || item >= (int)m_iconCache.size()) return -1;
+  if (m_iconCache[item] == 0) {
+    SHFILEINFO shell;
+    if (!::SHGetFileInfo(name, FILE_ATTRIBUTE_NORMAL, &shell, sizeof shell,
+                         SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES))
+      return -1;
+    m_iconCache[item] = shell.iIcon + 1;
+  }
+  return m_iconCache[item] - 1;
+}
+
 void CDb3XmlView::FillFileList() {
   CollectBoxList();
   ReportCounts();
@@ -496,7 +516,7 @@ void CDb3XmlView::FillFileList() {
       if (text.IsEmpty()) text = "     ";
       m_textCache[c][i] = text;
       if (c == 0)
-        m_list.InsertItem((int)i, text);
+        m_list.InsertItem((int)i, text, FileIconIndex((int)i, path.IsEmpty() ? doc->m_data.GetPhotoFileName(photo) : path));
       else
         m_list.SetItemText((int)i, c, text);
     }
@@ -648,7 +668,7 @@ void CDb3XmlView::FillCard(int item) {
   list->DeleteAllItems();
   CRect area = m_thumb.GetDraRect(item);
   int size = std::max(8, (int)(area.Width() / 2 - 55));
-  CImageBinding dll;
+  CImageDll dll;
   CBitmap mask;
   mask.LoadBitmap(IDB_DRAWING_MASK);
   for (int d = 0; d < rec->GetDrawingCount(); ++d) {
@@ -916,30 +936,8 @@ void CDb3XmlView::JumpToPhotoBox() {
   CPhotoRecord* rec = GetPhotoRecord(photo);
   CLeftView* left = doc->GetLeftView();
   if (!rec || !left) return;
-  std::vector<CString> names;
-  const char* const levels[] = {"工種", "種別", "細別"};
-  CViewerModel& m = Model();
-  bool ended = false;
-  for (const char* l : levels) {
-    int pos = m.photoItems.Find(l);
-    CString v = pos < 0 ? CString() : rec->GetValues().TextAt(pos);
-    if (v.IsEmpty()) {
-      ended = true;
-      break;
-    }
-    names.push_back(v);
-  }
-  for (int i = 0; !ended && i < m.photoItems.GetSize() && names.size() < 6; ++i) {
-    if (m.photoItems.TextAt(i) != "工種区分予備") continue;
-    for (int k = 0; k < m.photoItems.Count(i) && names.size() < 6; ++k) {
-      CString v = rec->GetValues().TextAt(i, k);
-      if (v.IsEmpty()) {
-        ended = true;
-        break;
-      }
-      names.push_back(v);
-    }
-  }
+  // The names by which the tree placed the photo.
+  std::vector<CString> names = PhotoBoxPath(rec);
   HTREEITEM node = left->m_tree.GetRootItem();
   for (const CString& name : names) {
     HTREEITEM found = nullptr;

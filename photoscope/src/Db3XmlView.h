@@ -69,6 +69,7 @@ class CDb3XmlView : public CFormView {
   int m_nTopIndex = 0, m_nVisCols = 0, m_nVisRows = 0;
   std::vector<CString> m_textCache[10];
   std::vector<int> m_iconCache;
+  int FileIconIndex(int item, const CString& name);
   CString m_strInfoPath;
   CStringArray m_infoNames, m_infoValues;
   int m_nMaxGridChars = 40;

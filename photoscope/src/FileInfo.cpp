@@ -6,16 +6,16 @@
 
 #include <cstdint>
 
-#include "ImageBinding.h"
+#include "ImageDll.h"
 
 int GetImageFileInfo(LPCTSTR path, CStringArray& names, CStringArray& values) {
   // The library's own description, with the pixel size read through the
   // entry points the viewer binds by name.
   static const PhotoSizeReaders bound = {
       [](const char* p, unsigned long& w, unsigned long& h, unsigned long& bits) {
-        return CImageBinding().GetInfoImage(p, w, h, bits);
+        return CImageDll().GetInfoImage(p, w, h, bits);
       },
-      [](const char* p) { return CImageBinding().LoadPicture(p); }};
+      [](const char* p) { return CImageDll().LoadPicture(p); }};
   return GetPhotoFileInfoWith(path, &names, &values, bound);
 }
 

@@ -13,7 +13,7 @@
 #include "Db3XmlDoc.h"
 #include "Db3XmlView.h"
 #include "FileInfo.h"
-#include "ImageBinding.h"
+#include "ImageDll.h"
 #include "InfoDisp.h"
 #include "LeftView.h"
 #include "Settings.h"
@@ -200,7 +200,7 @@ void CPhotoPaneDlg::LoadPhoto(int photo) {
   }
   CRect rc;
   m_pImage->GetClientRect(&rc);
-  CImageBinding dll;
+  CImageDll dll;
   static CDib s_dib;  // the pane shows one picture at a time
   CDib& dib = s_dib;
   if (dll.LoadDib(dib, path, std::max(rc.Width(), rc.Height()), 0)) {
@@ -228,7 +228,7 @@ BOOL CPhotoPaneDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     // The first zoom of the reduced picture: the whole picture.
     static CDib s_full;
     CString path = m_pData->GetPhotoPath(m_nPhoto, IDS_PHOTO_FILE);
-    CImageBinding dll;
+    CImageDll dll;
     if (dll.LoadDib(s_full, path, 0, 0)) {
       CPhotoRecord* rec = GetPhotoRecord(m_nPhoto);
       if (rec && rec->m_nRotation) dll.RotateDib(s_full, rec->m_nRotation);

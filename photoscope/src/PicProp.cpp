@@ -16,7 +16,7 @@
 #include "Db3XmlDoc.h"
 #include "Db3XmlView.h"
 #include "FileInfo.h"
-#include "ImageBinding.h"
+#include "ImageDll.h"
 #include "InfoDisp.h"
 #include "LeftView.h"
 #include "Settings.h"
@@ -124,7 +124,7 @@ void CDlgPicProp::ShowPhoto(int index) {
   if (m_pPreview) m_pPreview->SetDib(nullptr, 0);
   if (view && view->m_cache.Get(path, photo)) {
     m_pSheet->m_pData->SetSeen(photo, 1);
-    CImageBinding dll;
+    CImageDll dll;
     if (m_pPreview) m_pPreview->SetFileName(path, nullptr);
     if (dll.LoadDib(m_dib, path, view->m_cache.m_nDecodeSize, 0)) {
       if (rec && rec->m_nRotation) dll.RotateDib(m_dib, rec->m_nRotation);
@@ -289,7 +289,7 @@ int CPicView::ShowPhoto(int index) {
   int photo = list[index];
   CString path = m_pSheet->m_pData->GetPhotoPath(photo, IDS_PHOTO_FILE);
   if (path.IsEmpty()) return 0;
-  CImageBinding dll;
+  CImageDll dll;
   if (dll.LoadDib(m_dib, path, 0, 0)) {
     CPhotoRecord* rec = GetPhotoRecord(photo);
     if (rec && rec->m_nRotation) dll.RotateDib(m_dib, rec->m_nRotation);
@@ -611,7 +611,7 @@ void CPpgDraft::ShowDrawing(int index) {
   m_pImage->Initialize();
   CString title;
   CString path = index >= 0 ? m_pSheet->m_pData->GetDrawing(m_pSheet->CurrentPhoto(), index, title) : CString();
-  CImageBinding dll;
+  CImageDll dll;
   if (!path.IsEmpty() && dll.LoadDib(m_dib, path, 0, 0)) {
     m_pImage->SetFileName(path, nullptr);
     m_pImage->SetDib(&m_dib, 0);
@@ -645,7 +645,7 @@ BOOL CPpgDraft::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
       CString title;
       CString path = m_pSheet->m_pData->GetDrawing(m_pSheet->CurrentPhoto(), d, title);
       CDib dib;
-      CImageBinding dll;
+      CImageDll dll;
       if (!path.IsEmpty() && dll.LoadDib(dib, path, 128, 0)) {
         if (CBitmap* bmp = GraphUtil::ConvBitmap(dib)) {
           IPictureDisp* pic = CreateThumbPicture((HBITMAP)bmp->Detach());
@@ -996,7 +996,7 @@ BOOL CDrawingWnd::OnInitDialog() {
   CString title;
   CString path = m_pData->GetDrawing(m_nItem, m_nDrawing, title);
   SetWindowText("参考図  " + title);
-  CImageBinding dll;
+  CImageDll dll;
   if (m_pImage && !path.IsEmpty() && dll.LoadDib(m_dib, path, 0, 0)) {
     m_pImage->SetFileName(path, nullptr);
     m_pImage->SetDib(&m_dib, 0);
@@ -1042,7 +1042,7 @@ BOOL CFilePropDlg::OnInitDialog() {
   SetDlgItemText(IDC_FP_NAME, splitefname(m_strPath));
   SetDlgItemText(IDC_FP_FORMAT, FormatKindName(m_strPath));
   unsigned long w = 0, h = 0, bits = 0;
-  CImageBinding dll;
+  CImageDll dll;
   if (!dll.GetInfoImage(m_strPath, w, h, bits) && m_pDib) {
     if (auto* bih = static_cast<BITMAPINFOHEADER*>(GlobalLock(m_pDib))) {
       w = (unsigned long)bih->biWidth;

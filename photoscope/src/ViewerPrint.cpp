@@ -9,7 +9,7 @@
 
 #include "Db3XmlDoc.h"
 #include "Db3XmlView.h"
-#include "ImageBinding.h"
+#include "ImageDll.h"
 #include "resource.h"
 
 // ---- The delivery's photos -----------------------------------------------------------------
@@ -72,7 +72,7 @@ public:
     BOOL LoadDib(CDib& dib, int size) override
     {
         CString path = m_pDoc->m_data.GetPhotoPath(m_nPhoto, IDS_PHOTO_FILE);
-        CImageBinding dll;
+        CImageDll dll;
         if (path.IsEmpty() || !dll.LoadDib(dib, path, size > 0 ? size : 0, 0)) return FALSE;
         if (CPhotoRecord* rec = GetPhotoRecord(m_nPhoto))
             if (rec->m_nRotation) dll.RotateDib(dib, rec->m_nRotation);
@@ -82,7 +82,7 @@ public:
     {
         CString path = m_pDoc->m_data.GetPhotoPath(m_nPhoto, IDS_PHOTO_FILE);
         unsigned long w = 0, h = 0, bits = 0;
-        CImageBinding dll;
+        CImageDll dll;
         if (path.IsEmpty() || !dll.GetInfoImage(path, w, h, bits)) return CSize(0, 0);
         // A quarter turn of the record swaps the sides.
         CPhotoRecord* rec = GetPhotoRecord(m_nPhoto);

@@ -4,6 +4,8 @@
 #include "FileInfo.h"
 #include "ViewerHarness.h"
 
+#include <shellapi.h>
+
 using fixture::Delivery;
 using fixture::Photo;
 
@@ -109,6 +111,16 @@ TEST(Viewer, DisplayModesShowTheBoxAndTheLastModeIsKept) {
     EXPECT_EQ(view->m_list.GetItemText(0, 0), CString("P0000001.JPG"));
     EXPECT_EQ(view->m_list.GetItemText(1, 0), CString("P0000002.JPG"));
     EXPECT_NE(view->m_list.GetItemText(0, 2).Find("64"), -1);
+    // Each row shows the shell's icon of its file's type.
+    SHFILEINFO jpeg;
+    ASSERT_NE(::SHGetFileInfo("x.JPG", FILE_ATTRIBUTE_NORMAL, &jpeg, sizeof jpeg,
+                              SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES), 0u);
+    ASSERT_NE(view->m_list.GetImageList(LVSIL_SMALL), nullptr);
+    LVITEM row{};
+    row.mask = LVIF_IMAGE;
+    row.iItem = 1;
+    ASSERT_TRUE(view->m_list.GetItem(&row));
+    EXPECT_EQ(row.iImage, jpeg.iIcon);
   }
   AfxTestHook hook;
   Viewer again({d.photoXml});
@@ -269,4 +281,80 @@ TEST(Viewer, JumpSelectsThePhotosOwnBox) {
   // The photo stays the current one in its box.
   ASSERT_EQ(view->m_boxList.size(), 1u);
   EXPECT_EQ(v.Doc()->m_data.GetPhotoTitle(view->m_boxList[view->m_thumb.GetListIndex()]), CString("写真3"));
+}
+
+TEST(Viewer, OpenCommandTakesOnlyXmlNamesAndAcceptsALowerCasePhotoXml) {
+  Delivery d = fixture::Written("viewer-open", BoxPhotos());
+  // The extension is compared exactly: ".Xml" is refused before anything is read.
+  std::string mixed = d.photoFolder + "/PHOTO.Xml";
+  ASSERT_EQ(rename(d.photoXml.c_str(), mixed.c_str()), 0);
+  AfxTestHook hook;
+  Viewer v({});
+  ASSERT_TRUE(v.started);
+  AfxFileAnswer answer;
+  answer.paths = {mixed};
+  hook.AnswerFileDialog(answer);
+  hook.AnswerMessageBox(IDOK);
+  v.Command(ID_FILE_OPEN);
+  ASSERT_FALSE(hook.Shown().empty());
+  const AfxShownRecord& box = hook.Shown().back();
+  EXPECT_EQ(box.kind, AfxShownRecord::MessageBox);
+  EXPECT_EQ(box.text, "サポートされていないファイル形式です。");
+  EXPECT_EQ(box.caption, "NorvixPHOTO XMLビューア");
+  EXPECT_EQ(box.icon, (UINT)MB_ICONWARNING);
+  EXPECT_EQ(v.Tree().GetRootItem(), nullptr);
+
+  // The same delivery as photo.xml opens.
+  std::string lower = d.photoFolder + "/photo.xml";
+  ASSERT_EQ(rename(mixed.c_str(), lower.c_str()), 0);
+  size_t before = hook.Shown().size();
+  answer.paths = {lower};
+  hook.AnswerFileDialog(answer);
+  v.Command(ID_FILE_OPEN);
+  for (size_t i = before; i < hook.Shown().size(); ++i)
+    EXPECT_NE(hook.Shown()[i].kind, AfxShownRecord::MessageBox) << hook.Shown()[i].text;
+  ASSERT_NE(v.Tree().GetRootItem(), nullptr);
+  EXPECT_EQ(v.Doc()->BareName(v.Tree().GetRootItem()), CString("市道改良工事"));
+}
+
+TEST(Viewer, PhotoBarShowsTheCurrentPhotoAndTheRangeLeavesOutPhotosOfOtherDisks) {
+  Delivery d = fixture::Written("viewer-bar-range", BoxPhotos());
+  // The second photo of the 土砂掘削 box is on another disk.
+  ASSERT_EQ(remove((d.photoFolder + "/PIC/P0000002.JPG").c_str()), 0);
+  AfxTestHook hook;
+  Viewer v({d.photoXml});
+  ASSERT_TRUE(v.started);
+  HTREEITEM kussaku = v.Node({"道路土工", "掘削工", "土砂掘削"});
+  ASSERT_NE(kussaku, nullptr);
+  v.Select(kussaku);
+  v.Command(ID_VIEW_LARGE);
+  ASSERT_EQ(v.View()->GetDisplayMode(), 0);
+
+  // The bar does not go with the large thumbnails: the view takes the small ones.
+  v.Command(ID_PHOTO_BAR);
+  ASSERT_TRUE(v.Frame()->IsPhotoBarVisible());
+  EXPECT_EQ(v.View()->GetDisplayMode(), 2);
+  CPhotoPaneDlg& pane = v.Frame()->m_wndPhotoBar.m_dlg;
+  int current = v.View()->m_thumb.GetListIndex();
+  ASSERT_GE(current, 0);
+  EXPECT_EQ(pane.m_nPhoto, v.View()->m_boxList[current]);
+  CString info;
+  pane.GetDlgItemText(IDC_PANE_TEXT, info);
+  EXPECT_NE(info.Find("P0000001.JPG"), -1) << (LPCTSTR)info;
+  EXPECT_NE(info.Find("64 X 48"), -1) << (LPCTSTR)info;
+  v.Command(ID_PHOTO_BAR);
+  EXPECT_FALSE(v.Frame()->IsPhotoBarVisible());
+
+  // Only the photos on this disk: the box keeps its place with one photo.
+  v.Frame()->ReloadForRange(1);
+  EXPECT_EQ(v.Frame()->GetDisplayRange(), 1);
+  HTREEITEM again = v.Node({"道路土工", "掘削工", "土砂掘削"});
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(v.Tree().GetSelectedItem(), again);
+  EXPECT_EQ(v.View()->m_boxList.size(), 1u);
+  EXPECT_EQ(v.Tree().GetItemText(v.Tree().GetRootItem()), CString("市道改良工事 [3](0)"));
+  // And back to the whole delivery.
+  v.Frame()->ReloadForRange(0);
+  EXPECT_EQ(v.Tree().GetItemText(v.Tree().GetRootItem()), CString("市道改良工事 [4](0)"));
+  EXPECT_EQ(v.View()->m_boxList.size(), 2u);
 }

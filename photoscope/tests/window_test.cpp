@@ -4,6 +4,7 @@
 #include <afxole.h>
 
 #include <ImageWnd.h>
+#include <SysInfo.h>
 #include <win/pathmap.h>
 
 #include <sys/stat.h>
@@ -217,6 +218,16 @@ TEST(PhotoWindow, MediaRequestTakesTheChosenPhotoFolder) {
   Viewer v({d.photoXml});
   ASSERT_TRUE(v.started);
   v.ShowAllFromRoot();
+  // A folder without PHOTO.XML cannot be confirmed: the request ends there
+  // and the delivery keeps its folder.
+  CString xmlBefore = v.Doc()->m_strXmlPath;
+  hook.AnswerFolderDialog(TRUE, other.root.c_str());
+  EXPECT_FALSE(v.View()->RequestMedia(1));
+  EXPECT_EQ(v.Doc()->m_strXmlPath, xmlBefore);
+  EXPECT_EQ(hook.Shown().back().kind, AfxShownRecord::FolderDialog);
+  EXPECT_NE(hook.Shown().back().text.find("メディア番号: 1 の提出データがあるPhotoフォルダを指定してください。"),
+            std::string::npos)
+      << hook.Shown().back().text;
   hook.AnswerFolderDialog(TRUE, other.photoFolder.c_str());
   EXPECT_TRUE(v.View()->RequestMedia(1));
   CString found = v.Doc()->m_data.GetPhotoPath(v.View()->m_boxList[1], IDS_PHOTO_FILE);
@@ -277,6 +288,14 @@ TEST(PhotoWindow, AboutCopyAndHelpPage) {
   if (h) GlobalUnlock(h);
   CloseClipboard();
   EXPECT_EQ(clip.rfind("NorvixフォトＸＭＬビューア (1.0.0.0)\r\nOS : ", 0), 0u) << clip;
+  // The machine's facts are the common readers' (no browser line here).
+  CString os, screen;
+  ASSERT_TRUE(GetSysInfoOS(os));
+  EXPECT_NE(clip.find(std::string("\r\nOS : ") + (LPCTSTR)os + "\r\n"), std::string::npos) << clip;
+  EXPECT_NE(clip.find("\r\nInternet Explorer : \r\n"), std::string::npos) << clip;
+  if (GetSysInfoScreen(screen)) {
+    EXPECT_NE(clip.find((LPCTSTR)screen), std::string::npos) << clip;
+  }
 
   v.Command(ID_HELP_VIEWER);
   std::string opened;

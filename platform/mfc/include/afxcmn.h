@@ -358,7 +358,16 @@ class CTabCtrl : public CWnd {
   BOOL DeleteAllItems();
   // Client area of the tab control for a window rect (bLarger = FALSE) and back.
   void AdjustRect(BOOL bLarger, LPRECT lpRect);
-  int HitTest(void* pHitTestInfo) const;
+  int HitTest(TCHITTESTINFO* pHitTestInfo) const;
+  // Width (fixed-width tabs only) and height of the tabs; answers the old size.
+  CSize SetItemSize(CSize size);
+  // Space around each tab's icon and label.
+  void SetPadding(CSize size);
+  // Narrowest tab; -1 restores the default. Answers the old width.
+  int SetMinTabWidth(int cx);
+  BOOL HighlightItem(int idItem, BOOL fHighlight = TRUE);
+  DWORD GetItemState(int nItem, DWORD dwMask) const;
+  BOOL SetItemState(int nItem, DWORD dwMask, DWORD dwState);
 };
 
 class CIPAddressCtrl : public CWnd {

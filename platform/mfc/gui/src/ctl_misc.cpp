@@ -13,6 +13,11 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QSlider>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 
@@ -550,45 +555,110 @@ QWidget* NewMonthCal(CWnd::Impl* w, QWidget* parent) {
 }
 
 // ---- Tab ----------------------------------------------------------------------------
+//
+// The control draws its strip itself, so that the item rectangles it answers,
+// its hit tests and its display area are the ones painted. One row of tabs
+// sits kEdge pixels below the top, the first kEdge pixels from the left edge;
+// the selected tab is drawn kEdge pixels wider on each side and kEdge higher,
+// so it reaches the control's edges. Below the row a raised panel fills the
+// rest; its inside, kPanel pixels from its edges, is the display area.
 
 struct TabItem {
   std::string text;
   int image = -1;
   LPARAM data = 0;
+  DWORD state = 0;
 };
+
+class TabStrip;
 
 class TabProc : public ControlProc {
  public:
-  QWidget* box = nullptr;
-  QTabBar* bar = nullptr;
+  static constexpr int kEdge = 2;
+  static constexpr int kPanel = 4;
+  static constexpr int kFixedWidth = 96;  // fixed-width tabs before a width is set
+  static constexpr int kIconGap = 3;      // between an item's icon and its label
+  TabStrip* strip = nullptr;
   CWnd::Impl* self = nullptr;
   std::vector<TabItem> items;
   HIMAGELIST il = nullptr;
-  bool guard = false;
   int cur = -1;
+  QSize itemSize;  // TCM_SETITEMSIZE; 0 takes the size from the contents
+  QSize padding{6, 3};
+  int minWidth = -1;
 
-  int BarHeight() const { return bar->sizeHint().height(); }
-  void Layout() { bar->setGeometry(0, 0, box->width(), BarHeight()); }
-  void Show(int i) {
-    guard = true;
-    bar->setTabText(i, Q(items[i].text.c_str()));
-    QPixmap pm = il && items[i].image >= 0 ? ImageListPixmap(il, items[i].image) : QPixmap();
-    bar->setTabIcon(i, pm.isNull() ? QIcon() : QIcon(pm));
-    guard = false;
+  QFont Font() const;
+  void Repaint();
+  bool FixedWidth() const { return (self->style & (TCS_FIXEDWIDTH | TCS_OWNERDRAWFIXED)) != 0; }
+  QSize IconSize() const {
+    int cx = 0, cy = 0;
+    if (il) ImageList_GetIconSize(il, &cx, &cy);
+    return QSize(cx, cy);
   }
-  void UserChanged(int i) {
-    if (guard) return;
-    HWND h = self->Handle();
-    if (NotifyParent(self, TCN_SELCHANGING, nullptr)) {
-      if (ImplOf(h)) {
-        guard = true;
-        bar->setCurrentIndex(cur);
-        guard = false;
-      }
-      return;
+  bool HasIcon(int i) const { return il && items[i].image >= 0 && items[i].image < ImageList_GetImageCount(il); }
+  QString Text(int i) const { return Q(items[i].text.c_str()); }
+  int ItemHeight() const {
+    if (itemSize.height() > 0) return itemSize.height();
+    int h = QFontMetrics(Font()).height();
+    if (il) h = std::max(h, IconSize().height());
+    return h + 2 * padding.height();
+  }
+  // Icon and label side by side, the pair centred in the item.
+  int ContentWidth(int i) const {
+    int w = items[i].text.empty() ? 0 : QFontMetrics(Font()).horizontalAdvance(Text(i));
+    if (HasIcon(i)) w += IconSize().width() + (w ? kIconGap : 0);
+    return w;
+  }
+  int ItemWidth(int i) const {
+    if (FixedWidth()) return itemSize.width() > 0 ? itemSize.width() : kFixedWidth;
+    return std::max(ContentWidth(i) + 2 * padding.width(), std::max(minWidth, 0));
+  }
+  QRect ItemRect(int i) const {
+    int x = kEdge;
+    for (int k = 0; k < i; ++k) x += ItemWidth(k);
+    return QRect(x, kEdge, ItemWidth(i), ItemHeight());
+  }
+  void Parts(int i, QRect* icon, QRect* label) const {
+    QRect r = ItemRect(i);
+    int inner = std::max(0, r.width() - 2 * padding.width());
+    int x = r.left() + padding.width() + std::max(0, (inner - ContentWidth(i)) / 2);
+    int iw = HasIcon(i) ? IconSize().width() : 0;
+    QSize is = IconSize();
+    *icon = iw ? QRect(x, r.top() + (r.height() - is.height()) / 2, iw, is.height()) : QRect();
+    if (iw) x += iw + (items[i].text.empty() ? 0 : kIconGap);
+    *label = QRect(x, r.top(), std::max(0, r.right() + 1 - padding.width() - x), r.height());
+  }
+  int HitTest(QPoint p, UINT* flags) const {
+    for (int i = 0; i < (int)items.size(); ++i) {
+      if (!ItemRect(i).contains(p)) continue;
+      QRect icon, label;
+      Parts(i, &icon, &label);
+      if (flags) *flags = icon.contains(p) ? TCHT_ONITEMICON : label.contains(p) ? TCHT_ONITEMLABEL : TCHT_ONITEM;
+      return i;
     }
-    if (!ImplOf(h)) return;
+    if (flags) *flags = TCHT_NOWHERE;
+    return -1;
+  }
+  // The display area for a window rectangle, or the reverse.
+  void Adjust(bool larger, RECT* r) const {
+    int top = kEdge + ItemHeight() + kPanel;
+    int s = larger ? -1 : 1;
+    r->left += s * kPanel;
+    r->right -= s * kPanel;
+    r->bottom -= s * kPanel;
+    r->top += s * top;
+  }
+  void SetCur(int i) {
     cur = i;
+    Repaint();
+  }
+  // A choice by the user: the parent may refuse it before it is made.
+  void UserSelect(int i) {
+    if (i < 0 || i >= (int)items.size() || i == cur) return;
+    HWND h = self->Handle();
+    if (NotifyParent(self, TCN_SELCHANGING, nullptr)) return;
+    if (!ImplOf(h) || i >= (int)items.size()) return;
+    SetCur(i);
     NotifyParent(self, TCN_SELCHANGE, nullptr);
   }
   LRESULT Proc(CWnd::Impl*, UINT msg, WPARAM wp, LPARAM lp, bool& handled) override {
@@ -599,23 +669,17 @@ class TabProc : public ControlProc {
     switch (msg) {
       case TCM_GETITEMCOUNT: return n;
       case TCM_INSERTITEM: {
-        if (!ti) return -1;
-        int pos = std::max(0, std::min((int)wp, n));
+        if (!ti || (int)wp < 0) return -1;
+        int pos = std::min((int)wp, n);
         TabItem it;
         if ((ti->mask & TCIF_TEXT) && ti->pszText) it.text = ti->pszText;
         if (ti->mask & TCIF_IMAGE) it.image = ti->iImage;
         if (ti->mask & TCIF_PARAM) it.data = ti->lParam;
+        if (ti->mask & TCIF_STATE) it.state = ti->dwState & ti->dwStateMask;
         items.insert(items.begin() + pos, it);
-        guard = true;
-        bar->insertTab(pos, QString());
-        guard = false;
-        Show(pos);
         if (cur < 0) cur = 0;
-        else if (pos <= cur && n > 0) ++cur;
-        guard = true;
-        bar->setCurrentIndex(cur);
-        guard = false;
-        Layout();
+        else if (pos <= cur) ++cur;
+        Repaint();
         return pos;
       }
       case TCM_GETITEM:
@@ -623,63 +687,83 @@ class TabProc : public ControlProc {
         if ((ti->mask & TCIF_TEXT) && ti->pszText && ti->cchTextMax > 0) lstrcpyn(ti->pszText, items[wp].text.c_str(), ti->cchTextMax);
         if (ti->mask & TCIF_IMAGE) ti->iImage = items[wp].image;
         if (ti->mask & TCIF_PARAM) ti->lParam = items[wp].data;
+        if (ti->mask & TCIF_STATE) ti->dwState = items[wp].state & ti->dwStateMask;
         return TRUE;
       case TCM_SETITEM:
         if (!valid || !ti) return FALSE;
         if ((ti->mask & TCIF_TEXT) && ti->pszText) items[wp].text = ti->pszText;
         if (ti->mask & TCIF_IMAGE) items[wp].image = ti->iImage;
         if (ti->mask & TCIF_PARAM) items[wp].data = ti->lParam;
-        Show((int)wp);
+        if (ti->mask & TCIF_STATE) items[wp].state = (items[wp].state & ~ti->dwStateMask) | (ti->dwState & ti->dwStateMask);
+        Repaint();
         return TRUE;
       case TCM_DELETEITEM:
         if (!valid) return FALSE;
         items.erase(items.begin() + wp);
-        guard = true;
-        bar->removeTab((int)wp);
-        guard = false;
         if (cur == (int)wp) cur = -1;
         else if (cur > (int)wp) --cur;
-        guard = true;
-        bar->setCurrentIndex(cur);
-        guard = false;
+        Repaint();
         return TRUE;
       case TCM_DELETEALLITEMS:
         items.clear();
         cur = -1;
-        guard = true;
-        while (bar->count()) bar->removeTab(0);
-        guard = false;
+        Repaint();
         return TRUE;
       case TCM_GETITEMRECT: {
         if (!valid || !lp) return FALSE;
-        QRect r = bar->tabRect((int)wp).translated(bar->pos());
+        QRect r = ItemRect((int)wp);
         *(RECT*)lp = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
         return TRUE;
       }
-      case TCM_GETCURSEL: return cur;
+      case TCM_HITTEST: {
+        auto* ht = (TCHITTESTINFO*)lp;
+        if (!ht) return -1;
+        return HitTest(QPoint(ht->pt.x, ht->pt.y), &ht->flags);
+      }
+      case TCM_GETCURSEL:
+      case TCM_GETCURFOCUS: return cur;
       case TCM_SETCURSEL: {
         if (!valid) return -1;
         int old = cur;
-        cur = (int)wp;
-        guard = true;
-        bar->setCurrentIndex(cur);
-        guard = false;
+        SetCur((int)wp);
         return old;
       }
-      case TCM_ADJUSTRECT: {
-        auto* r = (RECT*)lp;
-        if (!r) return 0;
-        int top = BarHeight();
-        if (wp) {
-          r->left -= 4, r->right += 4, r->bottom += 4, r->top -= top + 2;
-        } else {
-          r->left += 4, r->right -= 4, r->bottom -= 4, r->top += top + 2;
-        }
+      case TCM_SETCURFOCUS:
+        // Moving the focus in a row of tabs selects, with the notifications.
+        if (valid) UserSelect((int)wp);
         return 0;
+      case TCM_SETITEMSIZE: {
+        LRESULT old = MAKELONG(itemSize.width() > 0 ? itemSize.width() : kFixedWidth, ItemHeight());
+        itemSize = QSize((short)LOWORD(lp), (short)HIWORD(lp));
+        Repaint();
+        return old;
       }
-      case WM_SIZE:
-        Layout();
-        handled = false;
+      case TCM_SETPADDING:
+        padding = QSize(std::max(0, (int)(short)LOWORD(lp)), std::max(0, (int)(short)HIWORD(lp)));
+        Repaint();
+        return 0;
+      case TCM_SETMINTABWIDTH: {
+        int old = minWidth;
+        minWidth = (int)lp < 0 ? -1 : (int)lp;
+        Repaint();
+        return old;
+      }
+      case TCM_GETROWCOUNT: return 1;
+      case TCM_HIGHLIGHTITEM:
+        if (!valid) return FALSE;
+        if (LOWORD(lp)) items[wp].state |= TCIS_HIGHLIGHTED;
+        else items[wp].state &= ~(DWORD)TCIS_HIGHLIGHTED;
+        Repaint();
+        return TRUE;
+      case TCM_GETIMAGELIST: return (LRESULT)il;
+      case TCM_SETIMAGELIST: {
+        HIMAGELIST old = il;
+        il = (HIMAGELIST)lp;
+        Repaint();
+        return (LRESULT)old;
+      }
+      case TCM_ADJUSTRECT:
+        if (lp) Adjust(wp != 0, (RECT*)lp);
         return 0;
       default: break;
     }
@@ -688,33 +772,103 @@ class TabProc : public ControlProc {
   }
 };
 
-class TabBox : public QFrame {
+class TabStrip : public QWidget {
  public:
-  explicit TabBox(QWidget* parent) : QFrame(parent) {}
+  explicit TabStrip(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+  }
   TabProc* proc = nullptr;
+
  protected:
-  void resizeEvent(QResizeEvent* e) override {
-    QFrame::resizeEvent(e);
-    if (proc) proc->Layout();
+  void paintEvent(QPaintEvent*) override {
+    if (!proc) return;
+    QPainter p(this);
+    QStyle* st = style();
+    int h = proc->ItemHeight();
+    int panelTop = TabProc::kEdge + h;
+    QStyleOptionTabWidgetFrame frame;
+    frame.initFrom(this);
+    frame.rect = QRect(0, panelTop, width(), std::max(0, height() - panelTop));
+    frame.shape = QTabBar::RoundedNorth;
+    frame.lineWidth = st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    st->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &p, this);
+    int n = (int)proc->items.size();
+    // The selected tab last, over its neighbours and the panel's top line.
+    std::vector<int> order;
+    for (int i = 0; i < n; ++i)
+      if (i != proc->cur) order.push_back(i);
+    if (proc->cur >= 0 && proc->cur < n) order.push_back(proc->cur);
+    for (int i : order) {
+      bool sel = i == proc->cur;
+      QRect r = proc->ItemRect(i);
+      QStyleOptionTab tab;
+      tab.initFrom(this);
+      tab.shape = QTabBar::RoundedNorth;
+      tab.rect = sel ? r.adjusted(-TabProc::kEdge, -TabProc::kEdge, TabProc::kEdge, 1) : r;
+      tab.position = n == 1 ? QStyleOptionTab::OnlyOneTab
+                     : i == 0 ? QStyleOptionTab::Beginning
+                     : i == n - 1 ? QStyleOptionTab::End
+                                  : QStyleOptionTab::Middle;
+      if (sel) tab.state |= QStyle::State_Selected;
+      else tab.state &= ~QStyle::State_Selected;
+      if (sel && hasFocus()) tab.state |= QStyle::State_HasFocus;
+      else tab.state &= ~QStyle::State_HasFocus;
+      st->drawControl(QStyle::CE_TabBarTabShape, &tab, &p, this);
+      const TabItem& it = proc->items[i];
+      if (it.state & TCIS_HIGHLIGHTED) p.fillRect(r.adjusted(2, 2, -2, -1), palette().color(QPalette::Highlight).lighter(170));
+      QRect icon, label;
+      proc->Parts(i, &icon, &label);
+      if (!icon.isNull()) p.drawPixmap(icon.topLeft(), ImageListPixmap(proc->il, it.image));
+      if (!it.text.empty()) {
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        QString text = QFontMetrics(font()).elidedText(proc->Text(i), Qt::ElideRight, std::max(0, label.width()));
+        p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+      }
+    }
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (!proc || e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+    int i = proc->HitTest(e->position().toPoint(), nullptr);
+    if (i < 0) return;
+    if (!(proc->self->style & TCS_FOCUSNEVER)) setFocus(Qt::MouseFocusReason);
+    proc->UserSelect(i);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!proc || proc->items.empty()) return QWidget::keyPressEvent(e);
+    int n = (int)proc->items.size();
+    int to = -1;
+    switch (e->key()) {
+      case Qt::Key_Left: to = std::max(0, proc->cur - 1); break;
+      case Qt::Key_Right: to = std::min(n - 1, proc->cur + 1); break;
+      case Qt::Key_Home: to = 0; break;
+      case Qt::Key_End: to = n - 1; break;
+      default: return QWidget::keyPressEvent(e);
+    }
+    proc->UserSelect(to);
+  }
+  void focusInEvent(QFocusEvent* e) override {
+    QWidget::focusInEvent(e);
+    update();
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    QWidget::focusOutEvent(e);
+    update();
   }
 };
+
+QFont TabProc::Font() const { return strip->font(); }
+void TabProc::Repaint() { strip->update(); }
 
 QWidget* NewTab(CWnd::Impl* w, QWidget* parent) {
   auto* p = new TabProc;
   p->self = w;
   w->control.reset(p);
-  auto* box = new TabBox(parent);
-  box->proc = p;
-  box->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-  p->box = box;
-  p->bar = new QTabBar(box);
-  p->bar->setExpanding(false);
-  p->bar->setDrawBase(false);
-  box->setFocusProxy(p->bar);
-  QObject::connect(p->bar, &QTabBar::currentChanged, box, [w, p](int i) {
-    if (ImplOf(w->Handle())) p->UserChanged(i);
-  });
-  return box;
+  auto* strip = new TabStrip(parent);
+  strip->proc = p;
+  p->strip = strip;
+  if (w->style & TCS_FOCUSNEVER) strip->setFocusPolicy(Qt::NoFocus);
+  return strip;
 }
 
 // ---- IP address ---------------------------------------------------------------------
@@ -1200,17 +1354,9 @@ BOOL CMonthCalCtrl::SetCurSel(const COleDateTime& refDateTime) {
 BOOL CTabCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   return CWnd::Create(WC_TABCONTROL, nullptr, dwStyle, rect, pParentWnd, nID);
 }
-CImageList* CTabCtrl::GetImageList() const {
-  auto* p = ProcOf<TabProc>(m_hWnd);
-  return p ? CImageList::FromHandle(p->il) : nullptr;
-}
+CImageList* CTabCtrl::GetImageList() const { return CImageList::FromHandle((HIMAGELIST)SEND(TCM_GETIMAGELIST, 0, 0)); }
 CImageList* CTabCtrl::SetImageList(CImageList* pImageList) {
-  auto* p = ProcOf<TabProc>(m_hWnd);
-  if (!p) return nullptr;
-  HIMAGELIST old = p->il;
-  p->il = pImageList ? pImageList->GetSafeHandle() : nullptr;
-  for (int i = 0; i < (int)p->items.size(); ++i) p->Show(i);
-  return CImageList::FromHandle(old);
+  return CImageList::FromHandle((HIMAGELIST)SEND(TCM_SETIMAGELIST, 0, pImageList ? pImageList->GetSafeHandle() : nullptr));
 }
 int CTabCtrl::GetItemCount() const { return (int)SEND(TCM_GETITEMCOUNT, 0, 0); }
 BOOL CTabCtrl::GetItem(int nItem, TCITEM* pTabCtrlItem) const { return (BOOL)SEND(TCM_GETITEM, nItem, pTabCtrlItem); }
@@ -1220,7 +1366,7 @@ int CTabCtrl::GetCurSel() const { return (int)SEND(TCM_GETCURSEL, 0, 0); }
 int CTabCtrl::SetCurSel(int nItem) { return (int)SEND(TCM_SETCURSEL, nItem, 0); }
 int CTabCtrl::GetCurFocus() const { return GetCurSel(); }
 void CTabCtrl::SetCurFocus(int nItem) { SetCurSel(nItem); }
-int CTabCtrl::GetRowCount() const { return 1; }
+int CTabCtrl::GetRowCount() const { return (int)SEND(TCM_GETROWCOUNT, 0, 0); }
 LONG CTabCtrl::InsertItem(int nItem, TCITEM* pTabCtrlItem) { return (LONG)SEND(TCM_INSERTITEM, nItem, pTabCtrlItem); }
 LONG CTabCtrl::InsertItem(int nItem, LPCTSTR lpszItem) {
   TCITEM ti = {};
@@ -1238,14 +1384,26 @@ LONG CTabCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int nImage) {
 BOOL CTabCtrl::DeleteItem(int nItem) { return (BOOL)SEND(TCM_DELETEITEM, nItem, 0); }
 BOOL CTabCtrl::DeleteAllItems() { return (BOOL)SEND(TCM_DELETEALLITEMS, 0, 0); }
 void CTabCtrl::AdjustRect(BOOL bLarger, LPRECT lpRect) { SEND(TCM_ADJUSTRECT, bLarger, lpRect); }
-int CTabCtrl::HitTest(void* pHitTestInfo) const {
-  struct TCHITTESTINFO { POINT pt; UINT flags; };
-  auto* p = ProcOf<TabProc>(m_hWnd);
-  auto* ht = (TCHITTESTINFO*)pHitTestInfo;
-  if (!p || !ht) return -1;
-  int i = p->bar->tabAt(p->bar->mapFrom(p->box, QPoint(ht->pt.x, ht->pt.y)));
-  ht->flags = i < 0 ? 1 : 6;
-  return i;
+int CTabCtrl::HitTest(TCHITTESTINFO* pHitTestInfo) const { return (int)SEND(TCM_HITTEST, 0, pHitTestInfo); }
+CSize CTabCtrl::SetItemSize(CSize size) {
+  DWORD old = (DWORD)SEND(TCM_SETITEMSIZE, 0, MAKELPARAM(size.cx, size.cy));
+  return CSize((short)LOWORD(old), (short)HIWORD(old));
+}
+void CTabCtrl::SetPadding(CSize size) { SEND(TCM_SETPADDING, 0, MAKELPARAM(size.cx, size.cy)); }
+int CTabCtrl::SetMinTabWidth(int cx) { return (int)SEND(TCM_SETMINTABWIDTH, 0, cx); }
+BOOL CTabCtrl::HighlightItem(int idItem, BOOL fHighlight) { return (BOOL)SEND(TCM_HIGHLIGHTITEM, idItem, MAKELONG(fHighlight, 0)); }
+DWORD CTabCtrl::GetItemState(int nItem, DWORD dwMask) const {
+  TCITEM ti = {};
+  ti.mask = TCIF_STATE;
+  ti.dwStateMask = dwMask;
+  return SEND(TCM_GETITEM, nItem, &ti) ? ti.dwState : 0;
+}
+BOOL CTabCtrl::SetItemState(int nItem, DWORD dwMask, DWORD dwState) {
+  TCITEM ti = {};
+  ti.mask = TCIF_STATE;
+  ti.dwStateMask = dwMask;
+  ti.dwState = dwState;
+  return (BOOL)SEND(TCM_SETITEM, nItem, &ti);
 }
 
 // ---- CIPAddressCtrl ----

@@ -935,24 +935,156 @@ TEST_F(Controls, StaticsNotifyOnlyWithSsNotifyAndHoldImages) {
   EXPECT_EQ(icon.GetIcon(), h);
 }
 
-TEST_F(Controls, TabClickAsksBeforeChanging) {
+TEST_F(Controls, TabClickAndKeysAskBeforeChanging) {
   CTabCtrl tab;
   ASSERT_TRUE(tab.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 300, 200), &host, 985));
   tab.InsertItem(0, "一般");
   tab.InsertItem(1, "詳細");
-  auto* bar = W(&tab)->findChild<QTabBar*>();
-  ASSERT_NE(bar, nullptr);
+  tab.InsertItem(2, "その他");
   CRect r;
   ASSERT_TRUE(tab.GetItemRect(1, &r));
   host.vetoTab = true;
-  Click(bar, bar->tabRect(1).center());
+  Click(W(&tab), QPoint(r.CenterPoint().x, r.CenterPoint().y));
   EXPECT_EQ(tab.GetCurSel(), 0);
   EXPECT_EQ(host.Codes(985), (std::vector<UINT>{TCN_SELCHANGING}));
   host.vetoTab = false;
   host.notes.clear();
-  Click(bar, bar->tabRect(1).center());
+  Click(W(&tab), QPoint(r.CenterPoint().x, r.CenterPoint().y));
   EXPECT_EQ(tab.GetCurSel(), 1);
   EXPECT_EQ(host.Codes(985), (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGE}));
+  host.notes.clear();
+  Click(W(&tab), QPoint(r.left + 2, r.bottom + 20));
+  Click(W(&tab), QPoint(r.CenterPoint().x, r.CenterPoint().y));
+  EXPECT_TRUE(host.Codes(985).empty()) << "a press on the panel or on the selected tab changes nothing";
+  Key(W(&tab), Qt::Key_Right);
+  EXPECT_EQ(tab.GetCurSel(), 2);
+  Key(W(&tab), Qt::Key_Right);
+  EXPECT_EQ(tab.GetCurSel(), 2);
+  EXPECT_EQ(host.Codes(985), (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGE}));
+}
+
+// One row of tabs below a 2-pixel edge, the first 2 pixels from the left;
+// fixed-width tabs take the set size, others their text plus padding; the
+// display area lies inside the panel below the row.
+TEST_F(Controls, TabItemsSitInOneRowAtTheirSizes) {
+  CTabCtrl fixed;
+  ASSERT_TRUE(fixed.Create(WS_CHILD | WS_VISIBLE | TCS_FIXEDWIDTH, CRect(0, 0, 240, 400), &host, 986));
+  fixed.InsertItem(0, " 通　常 ");
+  fixed.InsertItem(1, "撮影箇所");
+  fixed.InsertItem(2, "代表写真");
+  fixed.SetItemSize(CSize(100, 22));
+  EXPECT_EQ(fixed.SetItemSize(CSize(100, 22)), CSize(100, 22)) << "the old size is answered";
+  const CRect want[] = {{2, 2, 102, 24}, {102, 2, 202, 24}, {202, 2, 302, 24}};
+  for (int i = 0; i < 3; ++i) {
+    CRect r;
+    ASSERT_TRUE(fixed.GetItemRect(i, &r));
+    EXPECT_EQ(r, want[i]) << "item " << i;
+  }
+  CRect none;
+  EXPECT_FALSE(fixed.GetItemRect(3, &none));
+  CRect area(0, 0, 240, 400);
+  fixed.AdjustRect(FALSE, &area);
+  EXPECT_EQ(area, CRect(4, 28, 236, 396));
+  fixed.AdjustRect(TRUE, &area);
+  EXPECT_EQ(area, CRect(0, 0, 240, 400));
+  fixed.SetItemSize(CSize(100, 30));
+  area = CRect(0, 0, 240, 400);
+  fixed.AdjustRect(FALSE, &area);
+  EXPECT_EQ(area.top, 36) << "the display area follows the tab height";
+
+  CTabCtrl fit;
+  ASSERT_TRUE(fit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 100), &host, 987));
+  fit.InsertItem(0, "短");
+  fit.InsertItem(1, "ずっと長い名前の頁");
+  fit.SetItemSize(CSize(100, 26));
+  CRect a, b;
+  fit.GetItemRect(0, &a);
+  fit.GetItemRect(1, &b);
+  EXPECT_EQ(a.Height(), 26);
+  EXPECT_NE(a.Width(), 100) << "the width is set for fixed-width tabs only";
+  EXPECT_GT(b.Width(), 2 * a.Width());
+  EXPECT_EQ(b.left, a.right);
+  fit.SetPadding(CSize(20, 3));
+  CRect a2;
+  fit.GetItemRect(0, &a2);
+  EXPECT_EQ(a2.Width(), a.Width() + 2 * (20 - 6));
+  EXPECT_EQ(fit.SetMinTabWidth(100), -1);
+  fit.GetItemRect(0, &a2);
+  fit.GetItemRect(1, &b);
+  EXPECT_EQ(a2.Width(), 100);
+  EXPECT_GT(b.Width(), 100) << "a longer text stays wider than the minimum";
+  EXPECT_EQ(fit.GetRowCount(), 1);
+}
+
+TEST_F(Controls, TabHitTestsByZone) {
+  CImageList il;
+  ASSERT_TRUE(il.Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 1));
+  CBitmap bm;
+  ASSERT_TRUE(bm.CreateBitmap(16, 16, 1, 32, nullptr));
+  ASSERT_EQ(il.Add(&bm, RGB(255, 0, 255)), 0);
+  CTabCtrl tab;
+  ASSERT_TRUE(tab.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &host, 988));
+  tab.SetImageList(&il);
+  EXPECT_EQ(tab.GetImageList()->GetSafeHandle(), il.GetSafeHandle());
+  tab.InsertItem(0, "一般", 0);
+  tab.InsertItem(1, "詳細");
+  tab.SetItemSize(CSize(0, 22));
+  CRect r0, r1;
+  tab.GetItemRect(0, &r0);
+  tab.GetItemRect(1, &r1);
+  // Item 0: padding 6, icon 16, gap 3, then its label.
+  struct Case { CPoint pt; int item; UINT flags; };
+  const Case cases[] = {
+      {{1, 12}, -1, TCHT_NOWHERE},                    // the edge left of the first tab
+      {{20, 1}, -1, TCHT_NOWHERE},                    // above the row
+      {{4, 12}, 0, TCHT_ONITEM},                      // the item's padding
+      {{2 + 6 + 8, 12}, 0, TCHT_ONITEMICON},          // the icon
+      {{2 + 6 + 16 + 3 + 4, 12}, 0, TCHT_ONITEMLABEL},  // the label
+      {{r1.CenterPoint().x, 12}, 1, TCHT_ONITEMLABEL},
+      {{r1.right + 5, 12}, -1, TCHT_NOWHERE},         // right of the last tab
+      {{r0.CenterPoint().x, 30}, -1, TCHT_NOWHERE},   // the panel
+  };
+  for (const Case& c : cases) {
+    TCHITTESTINFO ht = {c.pt, 0};
+    EXPECT_EQ(tab.HitTest(&ht), c.item) << c.pt.x << "," << c.pt.y;
+    EXPECT_EQ(ht.flags, c.flags) << c.pt.x << "," << c.pt.y;
+  }
+  EXPECT_EQ(r1.left, r0.right);
+  EXPECT_EQ(r0.Width(), 6 + 16 + 3 + QFontMetrics(W(&tab)->font()).horizontalAdvance(QString::fromUtf8(u8"一般")) + 6);
+}
+
+// What is painted is where the control says its items are: each label's ink
+// lies inside its item, nothing is painted right of the last tab, and the
+// selected tab covers the edge beside it.
+TEST_F(Controls, TabStripPaintsItsItemsAtTheirRectangles) {
+  CTabCtrl tab;
+  ASSERT_TRUE(tab.Create(WS_CHILD | WS_VISIBLE | TCS_FIXEDWIDTH, CRect(0, 0, 320, 120), &host, 989));
+  tab.InsertItem(0, "ＡＡ");
+  tab.InsertItem(1, "ＢＢＢＢ");
+  tab.SetItemSize(CSize(100, 22));
+  tab.SetCurSel(1);
+  QImage shot = W(&tab)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shot.width(), 320);
+  QColor text = W(&tab)->palette().color(QPalette::WindowText);
+  auto ink = [&](const QRect& r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (QColor(shot.pixel(x, y)) == text) ++n;
+    return n;
+  };
+  CRect r0, r1;
+  tab.GetItemRect(0, &r0);
+  tab.GetItemRect(1, &r1);
+  QRect q0(r0.left + 3, r0.top + 3, r0.Width() - 6, r0.Height() - 6), q1(r1.left + 3, r1.top + 3, r1.Width() - 6, r1.Height() - 6);
+  int inside = ink(q0) + ink(q1);
+  EXPECT_GT(ink(q0), 0);
+  EXPECT_GT(ink(q1), ink(q0)) << "the longer label is drawn in the second item";
+  EXPECT_EQ(ink(QRect(0, 0, 320, r0.bottom)), inside) << "no label ink outside the items";
+  QColor bg(shot.pixel(310, 10));
+  for (int x = r1.right + 3; x < 318; ++x)
+    for (int y = 0; y < r1.bottom - 2; ++y)
+      ASSERT_EQ(QColor(shot.pixel(x, y)), bg) << "painted right of the last tab at " << x << "," << y;
 }
 
 TEST_F(Controls, IPAddressFields) {

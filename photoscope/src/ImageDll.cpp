@@ -1,4 +1,4 @@
-#include "ImageBinding.h"
+#include "ImageDll.h"
 
 #include <windows.h>
 
@@ -13,34 +13,34 @@ F Bind(const char* name) {
 }
 }  // namespace
 
-CImageBinding::CImageBinding() {
+CImageDll::CImageDll() {
   if (g_module) return;
   g_module = GetModuleHandle("image.dll");
   if (!g_module) g_module = LoadLibrary("image.dll");
 }
 
-HMODULE CImageBinding::Module() { return g_module; }
+HMODULE CImageDll::Module() { return g_module; }
 
-void* CImageBinding::LoadPicture(LPCTSTR path) {
+void* CImageDll::LoadPicture(LPCTSTR path) {
   auto fn = Bind<void* (*)(CString&)>("CFileRead_LoadPicture");
   if (!fn) return nullptr;
   CString p = path;
   return fn(p);
 }
 
-int CImageBinding::GetInfoImage(LPCTSTR path, unsigned long& width, unsigned long& height, unsigned long& bits) {
+int CImageDll::GetInfoImage(LPCTSTR path, unsigned long& width, unsigned long& height, unsigned long& bits) {
   auto fn = Bind<int (*)(CString&, unsigned long&, unsigned long&, unsigned long&)>("CFileRead_GetInfoImage");
   if (!fn) return 0;
   CString p = path;
   return fn(p, width, height, bits);
 }
 
-int CImageBinding::LoadDib(CDib& dib, LPCTSTR path, int size, int flag) {
+int CImageDll::LoadDib(CDib& dib, LPCTSTR path, int size, int flag) {
   auto fn = Bind<int (*)(CDib&, const char*, int, int)>("FileCheck_LoadDib");
   return fn ? fn(dib, path, size, flag) : 0;
 }
 
-int CImageBinding::RotateDib(CDib& dib, int quarterTurns) {
+int CImageDll::RotateDib(CDib& dib, int quarterTurns) {
   auto fn = Bind<int (*)(CDib&, int)>("FileCheck_RotateDib");
   return fn ? fn(dib, quarterTurns) : 0;
 }

@@ -5,10 +5,10 @@
 
 class CDib;
 
-class CImageBinding {
+class CImageDll {
  public:
-  CImageBinding();
-  virtual ~CImageBinding() {}
+  CImageDll();
+  virtual ~CImageDll() {}
   // A packed DIB in global memory (the caller frees it), or null.
   void* LoadPicture(LPCTSTR path);
   int GetInfoImage(LPCTSTR path, unsigned long& width, unsigned long& height, unsigned long& bits);
