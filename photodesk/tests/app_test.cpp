@@ -196,3 +196,35 @@ TEST(BoxTreePane, TabsAtTheirSizeAboveTheTree) {
 }
 
 }  // namespace
+
+// The main menu carries the frame's own commands under their texts: the bar
+// switches, help and manual, photo information and deletion, TWAIN input and
+// the album program.
+TEST(MainMenu, FrameCommandsCarryTheirTexts) {
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(IDR_MAINFRAME));
+  const struct {
+    UINT id;
+    const char* text;
+  } cases[] = {
+      {59392, "ツールバー(&T)"},
+      {32952, "イメージバー(&I)"},
+      {32974, "ネットワークバー(&N)"},
+      {59393, "ステータスバー(&S)"},
+      {32876, "大きなツールバー(&L)"},
+      {57667, "vazuvedのヘルプ(&H)...\tF1"},
+      {33087, "PDFマニュアルを開く(&O)..."},
+      {32779, "写真情報(&E)...\tCtrl+Enter"},
+      {32781, "写真の削除(&D)\tCtrl+Del"},
+      {32790, "アルバム作成ツールの起動(&A)...\tF5"},
+      {32917, "TWAIN機器から写真追加(&T)..."},
+      {32918, "TWAIN機器の選択(&W)..."},
+  };
+  for (const auto& c : cases) {
+    CString text;
+    menu.GetMenuString(c.id, text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, c.text) << c.id;
+  }
+  menu.DestroyMenu();
+}
+
