@@ -295,7 +295,7 @@ void CMainFrame::StorePlacement(WINDOWPLACEMENT& wp) {
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
   SetProp(kExeName, (HANDLE)m_hWnd);
-  m_changeMaps.CreateOwn(m_hWnd);
+  CreateChangeMapping();
 
   WINDOWPLACEMENT wp = MainOption.m_wpMain;
   if (!framerules::NormalisePlacement(wp)) {
@@ -456,6 +456,8 @@ void CMainFrame::OnNetworkReturn(NMHDR*, LRESULT* pResult) {
 
 // ---- change notices ---------------------------------------------------------------------------
 
+BOOL CMainFrame::CreateChangeMapping() { return m_changeMaps.CreateOwn(m_hWnd); }
+void CMainFrame::CloseChangeMappings() { m_changeMaps.CloseAll(); }
 void* CMainFrame::GetChangeView(HWND hOwner) { return (void*)m_changeMaps.GetView((ULONG_PTR)hOwner); }
 
 int CMainFrame::BroadcastToFrames(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -469,7 +471,7 @@ LRESULT CMainFrame::OnChangeNotice(WPARAM, LPARAM lParam) {
   if (!m_changeMaps.Receive(m_hWnd, lParam, notice)) return 1;  // not from a live frame, or a bad block
   DWORD length = 0;
   void* block = notice.WriteBlock(length);
-  if (QvApp()) QvApp()->ApplyChangeNotice(block, length);
+  if (QvApp()) QvApp()->OnChangeNotice(block, length);
   std::free(block);
   return 1;
 }
@@ -602,7 +604,7 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnDestroy() {
-  m_changeMaps.CloseAll();
+  CloseChangeMappings();
   if (m_hJoinDib) ::GlobalFree(m_hJoinDib);
   m_hJoinDib = nullptr;
   if (!m_bForcedExit) {
@@ -1164,10 +1166,19 @@ void CMainFrame::OnUpdateToolText(CCmdUI* pCmdUI) {
 void CMainFrame::OnHelpIndex() {
   char home[MAX_PATH] = {0};
   ::GetModuleFileName(nullptr, home, MAX_PATH);
-  CString page = home;
-  int slash = std::max(page.ReverseFind('\\'), page.ReverseFind('/'));
-  page = page.Left(slash + 1) + "PhotoDesk.html";
-  shell::Open(m_hWnd, "open", page);
+  CString folder = home;
+  int slash = std::max(folder.ReverseFind('\\'), folder.ReverseFind('/'));
+  OpenHelpPage(m_hWnd, folder.Left(slash + 1));
+}
+
+// The help pages are our own HTML beside the program, shown by the desktop's
+// browser; a missing page or no browser gets the shell's message.
+BOOL CMainFrame::OpenHelpPage(HWND owner, const CString& folder) {
+  CString page = folder + "PhotoDesk.html";
+  INT_PTR r = ::GetFileAttributes(page) == INVALID_FILE_ATTRIBUTES ? 2 : shell::Open(owner, "open", page) ? 33 : 31;
+  if (r > 32) return TRUE;
+  AfxMessageBox(GetShellExecuteErrorText(r), MB_OK | MB_ICONINFORMATION);
+  return FALSE;
 }
 
 void CMainFrame::OnPdfManual() {

@@ -64,6 +64,10 @@ class CMainFrame : public CFrameWnd, public CTwain {
   int GetNetUserIndex();
   CString GetNetUserName();
   void RefillNetUsers();
+  // This frame's own change-notice block, created once when the window is
+  // created; the handles of every block are closed when it is destroyed.
+  BOOL CreateChangeMapping();
+  void CloseChangeMappings();
   // The change-notice block of the frame owning hOwner (this frame's own is
   // writable); null when it cannot be mapped.
   void* GetChangeView(HWND hOwner);
@@ -81,6 +85,8 @@ class CMainFrame : public CFrameWnd, public CTwain {
   void ShowBar(CControlBar* pBar, BOOL bShow);
   BOOL IsBarVisible(CControlBar* pBar);
   static LPCTSTR GetShellExecuteErrorText(INT_PTR result);
+  // Opens the program's help page in the folder (with its trailing separator).
+  static BOOL OpenHelpPage(HWND owner, const CString& folder);
 
   CQvDBMainDoc* GetMainDoc();
   CQvDBMainView* GetPhotoView();

@@ -1,12 +1,18 @@
 // The application object's small services: the command line, the photo
 // task queue, window placement in twips and the access-mark messages; the
 // box tree pane's tabs.
+#include <afxtesthook.h>
 #include <gtest/gtest.h>
+#include <shell/shell.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
 
 #include "LeftView.h"
+#include "MainFrm.h"
 #include "PicTask.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
@@ -228,3 +234,25 @@ TEST(MainMenu, FrameCommandsCarryTheirTexts) {
   menu.DestroyMenu();
 }
 
+// Help is the program's own page beside it: opened by the desktop's browser,
+// or, when the page is missing, the shell's message and nothing opened.
+TEST(MainMenu, HelpOpensThePageBesideTheProgramOrSaysItIsMissing) {
+  AfxTestHook hook;
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("pdhelp" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::vector<std::string> opened;
+  shell::SetOpenRecorder([&](const std::string&, const std::string& target) { opened.push_back(target); });
+  CString folder = (dir.string() + "/").c_str();
+  EXPECT_FALSE(CMainFrame::OpenHelpPage(nullptr, folder));
+  EXPECT_TRUE(opened.empty());
+  ASSERT_NE(hook.Last(), nullptr);
+  EXPECT_EQ(hook.Last()->text, "指定されたファイルが見つかりませんでした。");
+  hook.Clear();
+  std::ofstream(dir / "PhotoDesk.html") << "<html></html>";
+  EXPECT_TRUE(CMainFrame::OpenHelpPage(nullptr, folder));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], (dir / "PhotoDesk.html").string());
+  EXPECT_EQ(hook.Last(), nullptr);
+  shell::SetOpenRecorder({});
+  std::filesystem::remove_all(dir);
+}
