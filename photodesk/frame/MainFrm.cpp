@@ -348,7 +348,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   ShowControlBar(&m_wndToolBar, MainOption.m_bToolBar ? TRUE : FALSE, FALSE);
   ShowControlBar(&m_wndImageBar, MainOption.m_bImageBar ? TRUE : FALSE, FALSE);
   ShowControlBar(&m_wndNetworkBar, MainOption.m_bNetworkBar ? TRUE : FALSE, FALSE);
-  LoadBarState("ControlBar");
+  // A stored layout naming bars this frame does not have is left alone.
+  CWinApp* app = AfxGetApp();
+  if (app && framerules::BarStateFits(
+                 "ControlBar",
+                 [app](const CString& section, const char* key) { return (int)app->GetProfileInt(section, key, 0); },
+                 [this](int id) {
+                   return dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, id))) != nullptr;
+                 }))
+    LoadBarState("ControlBar");
 
   if (IsAvailable()) {
     if (!OpenSourceManager(this)) TwainError(TWERR_OPEN_DSM);
