@@ -14,6 +14,7 @@
 #include <Cabinet.h>
 #include <Construction.h>
 #include <DBSystem.h>
+#include <DlgCancel.h>
 #include <Enterprise.h>
 #include <LanchChk.h>
 #include <MessageDlg.h>
@@ -868,6 +869,24 @@ LRESULT CMainFrame::OnJumpToPicture(WPARAM wParam, LPARAM lParam) {
     doc->m_pCon->SetModifyAllCab(1);
   }
   view->ShowPictureById((long)wParam);
+  if (view->m_bPendingUpdate) {
+    // The photo's information is still being stored: the requester waits
+    // four seconds under a progress dialog before it is let go.
+    CWnd* owner = requester ? CWnd::FromHandle(requester) : this;
+    CDlgCancel wait(nullptr);
+    if (wait.DoCreate(owner)) {
+      wait.m_strMessage = "写真情報更新中...";
+      wait.UpdateData(FALSE);
+      wait.m_progress.SetRange32(0, 40);
+      const DWORD start = ::GetTickCount();
+      for (DWORD tenths = 0; tenths <= 40; tenths = (::GetTickCount() - start) / 100) {
+        wait.m_progress.SetPos((int)tenths);
+        if (wait.IsCancel()) break;
+        ::Sleep(20);
+      }
+      wait.DoExit();
+    }
+  }
   return release(view->m_bPendingUpdate ? 1 : 0);
 }
 
