@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -208,7 +209,7 @@ TEST(BoxTreePane, TabsAtTheirSizeAboveTheTree) {
 // the album program.
 TEST(MainMenu, FrameCommandsCarryTheirTexts) {
   CMenu menu;
-  ASSERT_TRUE(menu.LoadMenu(IDR_MAINFRAME));
+  ASSERT_TRUE(menu.LoadMenu(128));  // the main menu
   const struct {
     UINT id;
     const char* text;
