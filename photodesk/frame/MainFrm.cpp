@@ -178,6 +178,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_DESTROY()
   ON_WM_TIMER()
   ON_WM_ENABLE()
+  ON_WM_SETTINGCHANGE()
   ON_WM_SETFOCUS()
   ON_WM_WINDOWPOSCHANGING()
   ON_WM_SIZING()
@@ -384,6 +385,25 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   m_wndSplitter2.SetRowInfo(0, height, 0);
   SetActiveView((CView*)m_wndSplitter2.GetPane(1, 0));
   return TRUE;
+}
+
+// A changed system font or metric: the captions of the tool bar and the
+// image bar are measured again at the size the option selects.
+void CMainFrame::OnSettingChange(UINT uFlags, LPCTSTR lpszSection) {
+  CFrameWnd::OnSettingChange(uFlags, lpszSection);
+  const BOOL large = MainOption.m_bToolText ? TRUE : FALSE;
+  const struct {
+    CToolBarWT* bar;
+    const TOOLBAR_TEXT_INFO* text;
+    int count;
+  } bars[] = {{&m_wndToolBar, kToolText, 12}, {&m_wndImageBar, kImageText, 10}};
+  for (const auto& b : bars) {
+    if (!b.bar->GetSafeHwnd()) continue;
+    b.bar->InitToolBarText(b.text, b.count, kToolImage);
+    b.bar->ChangeBarSize(large, kToolImage);
+    b.bar->RefreshFloatingBar(large);
+  }
+  RecalcLayout();
 }
 
 void CMainFrame::ApplyToolText(BOOL bLarge) {

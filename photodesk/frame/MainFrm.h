@@ -155,6 +155,7 @@ class CMainFrame : public CFrameWnd, public CTwain {
   afx_msg void OnDestroy();
   afx_msg void OnTimer(UINT nIDEvent);
   afx_msg void OnEnable(BOOL bEnable);
+  afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
   afx_msg void OnSizing(UINT fwSide, LPRECT pRect);
