@@ -70,7 +70,11 @@ void CQvDBMainDoc::NotifyCabChanged(int nCab) {
 }
 
 // ---- Add -----------------------------------------------------------------------------
-void CQvDBMainDoc::OnAddCab() {
+void CQvDBMainDoc::OnAddCab() { AddCab(FALSE); }
+
+// The unsorted tree's own add command logs the new box under the unsorted
+// boxes; the document's command names the box it was added to.
+void CQvDBMainDoc::AddCab(BOOL fromUnsortedTree) {
   if (!m_pCon) return;
   CCabinet* pCur = FindCab(m_nCurCab);
   if (!pCur || pCur->IsTrashBox()) return;
@@ -129,7 +133,10 @@ void CQvDBMainDoc::OnAddCab() {
     CString user;
     CDBSystem::GetCurName(user);
     CDBSystem::QueAllUserMsg(UMSG_UNSORTED_USER, user);
-    log.Format("%sの写真箱へ%sの写真箱を追加しました。", (LPCTSTR)curName, (LPCTSTR)newName);
+    if (fromUnsortedTree)
+      log.Format("未整理箱へ%sの写真箱を追加しました。", (LPCTSTR)name);
+    else
+      log.Format("%sの写真箱へ%sの写真箱を追加しました。", (LPCTSTR)curName, (LPCTSTR)newName);
   } else {
     if (CLeftView* pLeft = GetLeftView()) pLeft->AddNewCabItem(nNew);
     m_pCon->ClrAccess(ACCESS_CABCREATE);

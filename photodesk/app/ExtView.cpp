@@ -275,7 +275,7 @@ void CExtView::OnAddCab() {
   CQvDBMainDoc* pDoc = GetDocument();
   if (!pDoc) return;
   if (m_nContextCab) pDoc->SetCurrentCab(m_nContextCab);
-  pDoc->OnAddCab();
+  pDoc->AddCab(TRUE);
 }
 
 void CExtView::OnUpdateAddCab(CCmdUI* pCmdUI) {

@@ -287,6 +287,8 @@ BOOL CQvDBMainApp::InitInstance() {
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
 
+  // The photo classifications of the field definitions lead the class history.
+  g_fieldHistory.SetStandardSource(&aryPhotoSelect);
   g_fieldHistory.Load(HKEY_CURRENT_USER, PD_REG_HISTORY);
 
   if (cmdInfo.m_nEnt && cmdInfo.m_nCon)

@@ -6,6 +6,7 @@
 #include <Construction.h>
 #include <DBSystem.h>
 #include <Enterprise.h>
+#include <FieldHistory.h>
 #include <SiteFields.h>
 #include <SiteFieldsDlgs.h>
 #include <dbms/odbc.h>
@@ -183,6 +184,8 @@ void CQvDBMainDoc::OpenConstruction(int nEnt, int nCon) {
     return;
   }
   CSiteFieldsNameDef::InitFieldName(CSiteFieldsNameDef::GetDefFolder() + defFile);
+  // The classifications of this standard replace the last ones in the class history.
+  g_fieldHistory.AddStandardItems();
   MainOption.SelectListsForKind(m_pCon->GetEnterKbn());
 
   if (!bReopen && m_pNoFilling) {

@@ -126,7 +126,7 @@ class CQvDBMainDoc : public CDocument {
   void EditBusinessMaster();
   int CountPicturesByClass(int nCab, LPCTSTR lpszKey, int* pnOwn = nullptr);
   int CountSubmittedPictures(int nCab);
-  void OnBoxChangeNotice(CChangeNotice& notice);
+  void ApplyChangeNotice(CChangeNotice& notice);
   int CheckConstructionInfo();
 
   // ---- State ----------------------------------------------------------------------
@@ -168,6 +168,7 @@ class CQvDBMainDoc : public CDocument {
   afx_msg void OnSearch();
   afx_msg void OnCreateFromCsv();
   afx_msg void OnAddCab();
+  void AddCab(BOOL fromUnsortedTree);
   afx_msg void OnUpdateAddCab(CCmdUI* pCmdUI);
   afx_msg void OnDeleteCab();
   afx_msg void OnUpdateDeleteCab(CCmdUI* pCmdUI);

@@ -1,5 +1,7 @@
 #include "FrameRules.h"
 
+#include <afxres.h>
+
 #include <algorithm>
 
 namespace framerules {
@@ -78,6 +80,33 @@ std::vector<std::string> AlbumArguments(int construction, BOOL defaultDisplay, B
   if (defaultDisplay) args.push_back("-d");
   if (referenceMode) args.push_back("-l");
   return args;
+}
+
+bool BarStateFits(const char* profile, const std::function<int(const CString& section, const char* key)>& readInt,
+                  const std::function<bool(int id)>& barExists) {
+  CString summary;
+  summary.Format("%s-Summary", profile);
+  int count = readInt(summary, "Bars");
+  if (count <= 0) return false;
+  for (int i = 0; i < count; ++i) {
+    CString section;
+    section.Format("%s-Bar%d", profile, i);
+    int id = readInt(section, "BarID");
+    if (id >= (int)AFX_IDW_DOCKBAR_TOP && id <= (int)AFX_IDW_DOCKBAR_BOTTOM) {
+      // A docking edge: its list names bars ("Bar#0" and zero entries are
+      // row markers).
+      int n = readInt(section, "Bars");
+      for (int k = 1; k < n; ++k) {
+        CString entry;
+        entry.Format("Bar#%d", k);
+        int bar = readInt(section, entry);
+        if (bar != 0 && !barExists(bar)) return false;
+      }
+    } else if (!barExists(id)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace framerules

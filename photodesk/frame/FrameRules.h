@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <afx.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,13 @@ int ScrollTopFor(int i, int t, int c, int r);
 // The arguments of the album program: "-<construction number>", then "-d"
 // with the default display and "-l" in reference mode.
 std::vector<std::string> AlbumArguments(int construction, BOOL defaultDisplay, BOOL referenceMode);
+
+// Whether the bar state stored under the profile name can be applied to a
+// frame: something is stored, every bar it lists (also in the lists of the
+// docking edges) exists, and every bar with a saved entry exists. readInt
+// reads an integer of a profile section (0 when absent); barExists answers
+// for a bar id of the frame.
+bool BarStateFits(const char* profile, const std::function<int(const CString& section, const char* key)>& readInt,
+                  const std::function<bool(int id)>& barExists);
 
 }  // namespace framerules

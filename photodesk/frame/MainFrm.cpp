@@ -14,6 +14,7 @@
 #include <Cabinet.h>
 #include <Construction.h>
 #include <DBSystem.h>
+#include <DlgCancel.h>
 #include <Enterprise.h>
 #include <LanchChk.h>
 #include <MessageDlg.h>
@@ -177,6 +178,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_DESTROY()
   ON_WM_TIMER()
   ON_WM_ENABLE()
+  ON_WM_SETTINGCHANGE()
   ON_WM_SETFOCUS()
   ON_WM_WINDOWPOSCHANGING()
   ON_WM_SIZING()
@@ -295,7 +297,7 @@ void CMainFrame::StorePlacement(WINDOWPLACEMENT& wp) {
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
   SetProp(kExeName, (HANDLE)m_hWnd);
-  m_changeMaps.CreateOwn(m_hWnd);
+  CreateChangeMapping();
 
   WINDOWPLACEMENT wp = MainOption.m_wpMain;
   if (!framerules::NormalisePlacement(wp)) {
@@ -348,7 +350,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   ShowControlBar(&m_wndToolBar, MainOption.m_bToolBar ? TRUE : FALSE, FALSE);
   ShowControlBar(&m_wndImageBar, MainOption.m_bImageBar ? TRUE : FALSE, FALSE);
   ShowControlBar(&m_wndNetworkBar, MainOption.m_bNetworkBar ? TRUE : FALSE, FALSE);
-  LoadBarState("ControlBar");
+  // A stored layout naming bars this frame does not have is left alone.
+  CWinApp* app = AfxGetApp();
+  if (app && framerules::BarStateFits(
+                 "ControlBar",
+                 [app](const CString& section, const char* key) { return (int)app->GetProfileInt(section, key, 0); },
+                 [this](int id) {
+                   return dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, id))) != nullptr;
+                 }))
+    LoadBarState("ControlBar");
 
   if (IsAvailable()) {
     if (!OpenSourceManager(this)) TwainError(TWERR_OPEN_DSM);
@@ -375,6 +385,25 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   m_wndSplitter2.SetRowInfo(0, height, 0);
   SetActiveView((CView*)m_wndSplitter2.GetPane(1, 0));
   return TRUE;
+}
+
+// A changed system font or metric: the captions of the tool bar and the
+// image bar are measured again at the size the option selects.
+void CMainFrame::OnSettingChange(UINT uFlags, LPCTSTR lpszSection) {
+  CFrameWnd::OnSettingChange(uFlags, lpszSection);
+  const BOOL large = MainOption.m_bToolText ? TRUE : FALSE;
+  const struct {
+    CToolBarWT* bar;
+    const TOOLBAR_TEXT_INFO* text;
+    int count;
+  } bars[] = {{&m_wndToolBar, kToolText, 12}, {&m_wndImageBar, kImageText, 10}};
+  for (const auto& b : bars) {
+    if (!b.bar->GetSafeHwnd()) continue;
+    b.bar->InitToolBarText(b.text, b.count, kToolImage);
+    b.bar->ChangeBarSize(large, kToolImage);
+    b.bar->RefreshFloatingBar(large);
+  }
+  RecalcLayout();
 }
 
 void CMainFrame::ApplyToolText(BOOL bLarge) {
@@ -456,6 +485,8 @@ void CMainFrame::OnNetworkReturn(NMHDR*, LRESULT* pResult) {
 
 // ---- change notices ---------------------------------------------------------------------------
 
+BOOL CMainFrame::CreateChangeMapping() { return m_changeMaps.CreateOwn(m_hWnd); }
+void CMainFrame::CloseChangeMappings() { m_changeMaps.CloseAll(); }
 void* CMainFrame::GetChangeView(HWND hOwner) { return (void*)m_changeMaps.GetView((ULONG_PTR)hOwner); }
 
 int CMainFrame::BroadcastToFrames(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -469,7 +500,7 @@ LRESULT CMainFrame::OnChangeNotice(WPARAM, LPARAM lParam) {
   if (!m_changeMaps.Receive(m_hWnd, lParam, notice)) return 1;  // not from a live frame, or a bad block
   DWORD length = 0;
   void* block = notice.WriteBlock(length);
-  if (QvApp()) QvApp()->ApplyChangeNotice(block, length);
+  if (QvApp()) QvApp()->OnChangeNotice(block, length);
   std::free(block);
   return 1;
 }
@@ -602,7 +633,7 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnDestroy() {
-  m_changeMaps.CloseAll();
+  CloseChangeMappings();
   if (m_hJoinDib) ::GlobalFree(m_hJoinDib);
   m_hJoinDib = nullptr;
   if (!m_bForcedExit) {
@@ -858,6 +889,24 @@ LRESULT CMainFrame::OnJumpToPicture(WPARAM wParam, LPARAM lParam) {
     doc->m_pCon->SetModifyAllCab(1);
   }
   view->ShowPictureById((long)wParam);
+  if (view->m_bPendingUpdate) {
+    // The photo's information is still being stored: the requester waits
+    // four seconds under a progress dialog before it is let go.
+    CWnd* owner = requester ? CWnd::FromHandle(requester) : this;
+    CDlgCancel wait(nullptr);
+    if (wait.DoCreate(owner)) {
+      wait.m_strMessage = "写真情報更新中...";
+      wait.UpdateData(FALSE);
+      wait.m_progress.SetRange32(0, 40);
+      const DWORD start = ::GetTickCount();
+      for (DWORD tenths = 0; tenths <= 40; tenths = (::GetTickCount() - start) / 100) {
+        wait.m_progress.SetPos((int)tenths);
+        if (wait.IsCancel()) break;
+        ::Sleep(20);
+      }
+      wait.DoExit();
+    }
+  }
   return release(view->m_bPendingUpdate ? 1 : 0);
 }
 
@@ -1164,10 +1213,19 @@ void CMainFrame::OnUpdateToolText(CCmdUI* pCmdUI) {
 void CMainFrame::OnHelpIndex() {
   char home[MAX_PATH] = {0};
   ::GetModuleFileName(nullptr, home, MAX_PATH);
-  CString page = home;
-  int slash = std::max(page.ReverseFind('\\'), page.ReverseFind('/'));
-  page = page.Left(slash + 1) + "PhotoDesk.html";
-  shell::Open(m_hWnd, "open", page);
+  CString folder = home;
+  int slash = std::max(folder.ReverseFind('\\'), folder.ReverseFind('/'));
+  OpenHelpPage(m_hWnd, folder.Left(slash + 1));
+}
+
+// The help pages are our own HTML beside the program, shown by the desktop's
+// browser; a missing page or no browser gets the shell's message.
+BOOL CMainFrame::OpenHelpPage(HWND owner, const CString& folder) {
+  CString page = folder + "PhotoDesk.html";
+  INT_PTR r = ::GetFileAttributes(page) == INVALID_FILE_ATTRIBUTES ? 2 : shell::Open(owner, "open", page) ? 33 : 31;
+  if (r > 32) return TRUE;
+  AfxMessageBox(GetShellExecuteErrorText(r), MB_OK | MB_ICONINFORMATION);
+  return FALSE;
 }
 
 void CMainFrame::OnPdfManual() {

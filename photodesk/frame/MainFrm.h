@@ -64,6 +64,10 @@ class CMainFrame : public CFrameWnd, public CTwain {
   int GetNetUserIndex();
   CString GetNetUserName();
   void RefillNetUsers();
+  // This frame's own change-notice block, created once when the window is
+  // created; the handles of every block are closed when it is destroyed.
+  BOOL CreateChangeMapping();
+  void CloseChangeMappings();
   // The change-notice block of the frame owning hOwner (this frame's own is
   // writable); null when it cannot be mapped.
   void* GetChangeView(HWND hOwner);
@@ -81,6 +85,8 @@ class CMainFrame : public CFrameWnd, public CTwain {
   void ShowBar(CControlBar* pBar, BOOL bShow);
   BOOL IsBarVisible(CControlBar* pBar);
   static LPCTSTR GetShellExecuteErrorText(INT_PTR result);
+  // Opens the program's help page in the folder (with its trailing separator).
+  static BOOL OpenHelpPage(HWND owner, const CString& folder);
 
   CQvDBMainDoc* GetMainDoc();
   CQvDBMainView* GetPhotoView();
@@ -149,6 +155,7 @@ class CMainFrame : public CFrameWnd, public CTwain {
   afx_msg void OnDestroy();
   afx_msg void OnTimer(UINT nIDEvent);
   afx_msg void OnEnable(BOOL bEnable);
+  afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
   afx_msg void OnSizing(UINT fwSide, LPRECT pRect);

@@ -1,13 +1,20 @@
 // The application object's small services: the command line, the photo
 // task queue, window placement in twips and the access-mark messages; the
 // box tree pane's tabs.
+#include <afxtesthook.h>
 #include <gtest/gtest.h>
+#include <shell/shell.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "LeftView.h"
+#include "MainFrm.h"
 #include "PicTask.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
@@ -267,3 +274,57 @@ TEST(BoxTreePane, TabsAtTheirSizeAboveTheTree) {
 }
 
 }  // namespace
+
+// The main menu carries the frame's own commands under their texts: the bar
+// switches, help and manual, photo information and deletion, TWAIN input and
+// the album program.
+TEST(MainMenu, FrameCommandsCarryTheirTexts) {
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(128));  // the main menu
+  const struct {
+    UINT id;
+    const char* text;
+  } cases[] = {
+      {59392, "ツールバー(&T)"},
+      {32952, "イメージバー(&I)"},
+      {32974, "ネットワークバー(&N)"},
+      {59393, "ステータスバー(&S)"},
+      {32876, "大きなツールバー(&L)"},
+      {57667, "vazuvedのヘルプ(&H)...\tF1"},
+      {33087, "PDFマニュアルを開く(&O)..."},
+      {32779, "写真情報(&E)...\tCtrl+Enter"},
+      {32781, "写真の削除(&D)\tCtrl+Del"},
+      {32790, "アルバム作成ツールの起動(&A)...\tF5"},
+      {32917, "TWAIN機器から写真追加(&T)..."},
+      {32918, "TWAIN機器の選択(&W)..."},
+  };
+  for (const auto& c : cases) {
+    CString text;
+    menu.GetMenuString(c.id, text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, c.text) << c.id;
+  }
+  menu.DestroyMenu();
+}
+
+// Help is the program's own page beside it: opened by the desktop's browser,
+// or, when the page is missing, the shell's message and nothing opened.
+TEST(MainMenu, HelpOpensThePageBesideTheProgramOrSaysItIsMissing) {
+  AfxTestHook hook;
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("pdhelp" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::vector<std::string> opened;
+  shell::SetOpenRecorder([&](const std::string&, const std::string& target) { opened.push_back(target); });
+  CString folder = (dir.string() + "/").c_str();
+  EXPECT_FALSE(CMainFrame::OpenHelpPage(nullptr, folder));
+  EXPECT_TRUE(opened.empty());
+  ASSERT_NE(hook.Last(), nullptr);
+  EXPECT_EQ(hook.Last()->text, "指定されたファイルが見つかりませんでした。");
+  hook.Clear();
+  std::ofstream(dir / "PhotoDesk.html") << "<html></html>";
+  EXPECT_TRUE(CMainFrame::OpenHelpPage(nullptr, folder));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], (dir / "PhotoDesk.html").string());
+  EXPECT_EQ(hook.Last(), nullptr);
+  shell::SetOpenRecorder({});
+  std::filesystem::remove_all(dir);
+}

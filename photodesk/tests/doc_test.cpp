@@ -13,6 +13,7 @@
 #include <Cabinet.h>
 #include <Construction.h>
 #include <Enterprise.h>
+#include <FieldHistory.h>
 #include <SiteFields.h>
 
 #include "MainOption.h"
@@ -172,6 +173,24 @@ TEST_P(DocTest, AFileThatCannotBeAddedIsNamed) {
   int flag = -1;
   CDBSystem::GetUserTbl("USER_FLAG", flag, id);
   EXPECT_EQ(flag & UFLAG_REG, 0);
+}
+
+// Opening a construction puts the photo classifications of its standard at
+// the front of the class history, ahead of the texts the user entered.
+TEST_P(DocTest, OpeningPutsTheStandardsClassificationsAheadOfTheUsersTexts) {
+  ASSERT_GT(aryPhotoSelect.GetSize(), 0) << "the standard lists no photo classifications";
+  g_fieldHistory.SetStandardSource(&aryPhotoSelect);
+  CFieldHistoryItem* item = g_fieldHistory.GetItem("写真区分", 1);
+  item->AddText("自分の区分");
+  m_doc->CloseConstruction(0);
+  m_doc->OpenConstruction((int)m_ent, (int)m_con);
+  ASSERT_NE(m_doc->m_pCon, nullptr) << Shown();
+  const int n = (int)aryPhotoSelect.GetSize();
+  ASSERT_EQ(n + 1, item->GetCount());
+  for (int i = 0; i < n; ++i) EXPECT_EQ(aryPhotoSelect[i], item->GetText(i)) << i;
+  EXPECT_EQ(CString("自分の区分"), item->GetText(n));
+  g_fieldHistory.SetStandardSource(nullptr);
+  g_fieldHistory.AddStandardItems();
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(DocTest);

@@ -15,6 +15,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -396,4 +399,47 @@ TEST(FrameRules, CountPaneIntervalAndJumpScrolling) {
   for (const auto& c : cases) EXPECT_EQ(c.expect, framerules::ScrollTopFor(c.i, c.t, 4, 3)) << c.i;
   EXPECT_EQ((std::vector<std::string>{"-12", "-d", "-l"}), framerules::AlbumArguments(12, TRUE, TRUE));
   EXPECT_EQ((std::vector<std::string>{"-12"}), framerules::AlbumArguments(12, FALSE, FALSE));
+}
+
+// A stored bar layout is applied only when every bar it names exists: the
+// bars with entries of their own and those in the docking edges' lists.
+TEST(FrameRules, BarStateFitsOnlyWhenItNamesOwnBars) {
+  using Profile = std::map<std::string, int>;  // "section/key" -> value
+  const std::set<int> own = {59425, 59427, 59429, 59393};
+  const struct {
+    const char* what;
+    Profile profile;
+    bool fits;
+  } cases[] = {
+      {"nothing stored", {}, false},
+      {"own bars and an edge listing them",
+       {{"ControlBar-Summary/Bars", 3},
+        {"ControlBar-Bar0/BarID", 59425},
+        {"ControlBar-Bar1/BarID", 59429},
+        {"ControlBar-Bar2/BarID", AFX_IDW_DOCKBAR_TOP},
+        {"ControlBar-Bar2/Bars", 4},
+        {"ControlBar-Bar2/Bar#1", 59425},
+        {"ControlBar-Bar2/Bar#2", 0},
+        {"ControlBar-Bar2/Bar#3", 59429}},
+       true},
+      {"a bar this frame lacks",
+       {{"ControlBar-Summary/Bars", 2}, {"ControlBar-Bar0/BarID", 59425}, {"ControlBar-Bar1/BarID", 59431}},
+       false},
+      {"an edge listing a bar this frame lacks",
+       {{"ControlBar-Summary/Bars", 2},
+        {"ControlBar-Bar0/BarID", 59425},
+        {"ControlBar-Bar1/BarID", AFX_IDW_DOCKBAR_LEFT},
+        {"ControlBar-Bar1/Bars", 3},
+        {"ControlBar-Bar1/Bar#1", 59425},
+        {"ControlBar-Bar1/Bar#2", 59440}},
+       false},
+  };
+  for (const auto& c : cases) {
+    auto read = [&](const CString& section, const char* key) {
+      auto it = c.profile.find(std::string((LPCTSTR)section) + "/" + key);
+      return it == c.profile.end() ? 0 : it->second;
+    };
+    auto exists = [&](int id) { return own.count(id) > 0; };
+    EXPECT_EQ(c.fits, framerules::BarStateFits("ControlBar", read, exists)) << c.what;
+  }
 }

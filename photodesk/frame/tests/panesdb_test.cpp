@@ -1203,6 +1203,30 @@ TEST_P(UnsortedTreeTest, BulkAddAppliesTheTextLastUsedInTheBoxTree) {
   EXPECT_EQ("2", Value("SELECT COUNT(*) FROM CABINET WHERE CAB_PARENT = " + a));
 }
 
+// The unsorted tree's add command: a box named after the date under the
+// right-clicked box, logged under the unsorted boxes.
+TEST_P(UnsortedTreeTest, AddingNamesTheBoxAfterTheDateAndLogsItUnderTheUnsortedBoxes) {
+  const int savedDateName = MainOption.m_bUseDateName;
+  MainOption.m_bUseDateName = 1;
+  std::vector<std::string> log;
+  static std::vector<std::string>* s_log;
+  s_log = &log;
+  g_pfnWriteLog = [](const char* text) { s_log->push_back(text); };
+  m_ext->m_nContextCab = m_u2;
+  m_ext->SendMessage(WM_COMMAND, ID_EXT_ADDCAB);
+  g_pfnWriteLog = nullptr;
+  MainOption.m_bUseDateName = savedDateName;
+  time_t now = time(nullptr);
+  struct tm tmv;
+  localtime_r(&now, &tmv);
+  char name[64];
+  snprintf(name, sizeof name, "%4d年%02d月%02d日", tmv.tm_year + 1900, tmv.tm_mon + 1, tmv.tm_mday);
+  EXPECT_EQ("1", Value("SELECT COUNT(*) FROM CABINET WHERE CAB_PARENT = " + std::to_string(m_u2) +
+                       " AND CAB_NAME = '" + name + "'"));
+  ASSERT_EQ(1u, log.size());
+  EXPECT_EQ(std::string("未整理箱へ") + name + "の写真箱を追加しました。", log[0]);
+}
+
 TEST_P(UnsortedTreeTest, EmptyingTheUnsortedTrashDeletesOnlyItsPhotos) {
   CConstruction* unsorted = m_doc->m_pNoFilling;
   if (!unsorted->TrashBox()) GTEST_SKIP() << "the unsorted construction has no trash box here";
