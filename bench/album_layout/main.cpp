@@ -1,8 +1,8 @@
 // bench_album_layout: on an album of 200 pages of 1 x 3 cards, each card a
 // database photo with its title text (600 photos), prints next to its
 // reference measured in the same run and with their ratio:
-//   - a template laid onto every card of the layout, with the refresh of
-//     the database data that it runs, then one more refresh (F5), against
+//   - an automatic layout laid onto every card of its layout, with the
+//     refresh of the database data that it runs, then F5, against
 //     the same 600 photo rows and the construction row read one SELECT each
 //     through sqlite3 (and psql when the SUITE_PG_* settings are set) as
 //     one script;
@@ -12,6 +12,7 @@
 #include <afxwin.h>
 
 #include "AlbumOps.h"
+#include "TemplateFile.h"
 #include "BenchSupport.h"
 #include "AlbumState.h"
 #include "ApiConnect.h"
@@ -110,25 +111,27 @@ double LayoutRun(double* pCleanUp, const std::function<void()>& deleteTenth) {
     doc.Pages().AppendPage(1, 3);
     for (int k = 0; k < 3; ++k) AddPhoto(doc.Pages().GetCard(i, k), i * 3 + k + 1);
   }
-  CCardObject tpl(0, 1, 3);
-  tpl.SetSize(doc.Pages().GetCard(0, 0)->GetSize().cx, doc.Pages().GetCard(0, 0)->GetSize().cy);
-  CPictureObject* frame = new CPictureObject(0);
-  frame->m_pos.SetRect(0.1, 0.1, 2.6, 2.0);
-  frame->m_linkNo = 0;
-  tpl.AddObject(frame);
-  CCaptionObject* title = new CCaptionObject(0);
-  title->m_pos.SetRect(2.8, 0.1, 4.8, 0.4);
-  title->m_itemName = "写真タイトル";
-  title->m_showValue = 1;
-  title->m_linkNo = 0;
-  title->m_photoKey = "0";
-  tpl.AddObject(title);
+  // The automatic layout of the layout dialog: a photo frame and the
+  // photo's title, laid onto every 1 x 3 card (the refresh of the database
+  // data runs inside), then F5.
+  AUTOCARDINFO info;
+  AUTOCARDITEM item;
+  item.name = "写真タイトル";
+  info.Items.Add(item);
   CAlbumOps ops(&doc);
   double t0 = Now();
-  ops.ApplyTemplateToPages(&tpl, &tpl, 1, 3);
+  if (!ops.ApplyAutoLayout(info, 0, 1, 3, FALSE, TRUE, 0)) fprintf(stderr, "the automatic layout failed\n");
   ops.RefreshAllPages();
   double layout = Now() - t0;
-  tpl.Children().RemoveAll(TRUE);
+  int bound = 0;
+  for (int i = 0; i < kPages; ++i)
+    for (int k = 0; k < 3; ++k) {
+      CCardObject* c = doc.Pages().GetCard(i, k);
+      for (int n = 0; c && n < c->GetCount(); ++n)
+        if (c->GetObject(n)->GetType() == OBJ_TEXT && ((CCaptionObject*)c->GetObject(n))->m_text.Find("写真タイトル") == 0)
+          ++bound;
+    }
+  if (bound != kPhotos) fprintf(stderr, "%d of %d cards show their photo's title\n", bound, kPhotos);
 
   deleteTenth();
   AfxTestHook hook;
@@ -169,7 +172,7 @@ void Bench(const fs::path& home) {
     db.OpenEx(dbms::SQLiteConnect(file).c_str(), CDatabase::noOdbcDialog);
     db.ExecuteSQL("DELETE FROM PICTURE WHERE PIC_RECNO % 10 = 0");
   });
-  Ratio("template on 600 cards + F5, SQLite", ours, "sqlite3", theirs, 3.0);
+  Ratio("auto layout on 600 cards + F5, SQLite", ours, "sqlite3", theirs, 3.0);
   printf("%-40s %8.3f s   (no goal)\n", "clean-up, a tenth deleted, SQLite", cleanUp);
 
   if (!Env("SUITE_PG_HOST") || !Env("SUITE_PG_USER")) {
@@ -198,7 +201,7 @@ void Bench(const fs::path& home) {
     db.OpenEx(pg.connect.c_str(), CDatabase::noOdbcDialog);
     db.ExecuteSQL("DELETE FROM PICTURE WHERE PIC_RECNO % 10 = 0");
   });
-  Ratio("template on 600 cards + F5, PostgreSQL", ours, "psql", theirs, 3.0);
+  Ratio("auto layout on 600 cards + F5, PostgreSQL", ours, "psql", theirs, 3.0);
   printf("%-40s %8.3f s   (no goal)\n", "clean-up, a tenth deleted, PostgreSQL", cleanUp);
 }
 

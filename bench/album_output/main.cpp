@@ -19,6 +19,7 @@
 #include "AlbumAppender.h"
 #include "AlbumFile.h"
 #include "AlbumObjects.h"
+#include "AlbumPhotos.h"
 #include "AlbumState.h"
 #include "PageImage.h"
 #include "PageList.h"
@@ -47,26 +48,10 @@ bool Run(const std::vector<std::string>& args, const std::string& out = "/dev/nu
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A photo of 2000 x 1500 with a pattern that depends on the seed.
-bool MakePhoto(const std::string& path, int seed) {
-  const int W = 2000, H = 1500;
-  DibCon photo;
-  if (!photo.Create(W, H, 24, 0)) return false;
-  for (int y = 0; y < H; ++y) {
-    BYTE* row = photo.m_pBits + (size_t)y * DibStride(photo.m_pDib);
-    for (int x = 0; x < W; ++x) {
-      row[x * 3] = (BYTE)((x / 7 + y / 5 + seed * 13) & 0xFF);
-      row[x * 3 + 1] = (BYTE)((x * (y + seed) / 997) & 0xFF);
-      row[x * 3 + 2] = (BYTE)(128 + 100 * ((x / 40 + y / 40) % 2) - ((x ^ y) & 15));
-    }
-  }
-  return photo.SaveFile(win::ToWindowsPath(path).c_str(), 90) != 0;
-}
-
 }  // namespace
 
 int main() {
-  const int kPages = 200, kDpi = 150, kQualityIndex = 1;
+  const int kPages = bench::kAlbumPages, kDpi = 150, kQualityIndex = 1;
   char tmpl[] = "/tmp/bench_album_output.XXXXXX";
   std::string dir = mkdtemp(tmpl);
   fs::create_directories(dir + "/photos");
@@ -76,17 +61,9 @@ int main() {
   st.paperDirection = 1;
   st.UpdatePaperSize();
 
-  // 600 photo files: 20 distinct pictures, each copied 30 times.
-  std::vector<std::string> photos;
-  for (int i = 0; i < 600; ++i) {
-    std::string p = dir + "/photos/p" + std::to_string(i) + ".jpg";
-    if (i < 20) {
-      if (!MakePhoto(p, i)) return 1;
-    } else {
-      fs::copy_file(photos[i % 20], p);
-    }
-    photos.push_back(p);
-  }
+  // The album benchmarks' 600 photo files: 100 pictures of 12 megapixels.
+  std::vector<std::string> photos = bench::MakeAlbumPhotos(dir + "/photos");
+  if ((int)photos.size() != bench::kAlbumPhotos) return 1;
   // 200 pages of three cards, one photo and one text each.
   CPageListObject pages;
   for (int pg = 0; pg < kPages; ++pg) {

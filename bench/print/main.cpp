@@ -20,9 +20,7 @@
 #include "DBSchema.h"
 #include "DBSystem.h"
 #include "ExifJpeg.h"
-#include "ConstructionPhotos.h"
-#include "PrintRun.h"
-#include "Records.h"
+#include "PhotoSheets.h"
 #include "RegLayout.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
@@ -79,7 +77,6 @@ int main(int argc, char** argv)
         for (const std::string& f : native) Run({djpeg, "-outfile", "/dev/null", f});
         return Now() - start;
     };
-    double t0;
 
     bool ok = true;
     std::vector<dbms::Engine> engines = {dbms::Engine::SQLite};
@@ -98,47 +95,25 @@ int main(int argc, char** argv)
             ok = false;
             continue;
         }
-        CDBSchema schema;
-        if (!schema.CreateTables(&db)) {
-            ok = false;
-            continue;
-        }
-        db.ExecuteSQL("INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (1, '事業')");
         {
-            CEnterprise ent(1, &db);
-            ent.Init(0);
-            CConstruction* con = ent.CreateItem("印刷工事", NULL, 1);
-            if (!con) return 1;
-            con->Init(1, 1);
-            CCabinet* box = con->RootCab()->CreateCab("写真", 0);
-            box->Init(1);
+            bench::PhotoConstruction photos(db);
             printf("%s: adding the photos...\n", label);
-            for (const std::string& f : suite)
-                if (!box->AddPicture(f.c_str())) ok = false;
-            box->SetSortAfterMove();
-            box->Exit();
-
+            if (!photos.Create(suite)) {
+                ok = false;
+                continue;
+            }
             std::string pdf = (root / "sheets.pdf").string();
             const double reference = decodeAll();
             printf("%s: djpeg of the same files: %.2f s (%.1f ms a photo)\n", label, reference, reference * 1000 / count);
-            t0 = Now();
-            CConstructionPhotos photos(con);
-            CPrintImageData job;
-            job.m_pSource = &photos;
-            job.SetLayout(11904, 16838, 3);
-            int n = job.SelectPictures((int)con->RootID(), PSEL_TREE);
-            int pages = job.CountPages(job.m_nPerPage);
-            BOOL printed = PrintJobToPdf(&job, pages, pdf.c_str());
-            const double took = Now() - t0;
+            int n = 0, pages = 0;
+            const double took = bench::TimePhotoSheets(photos.Construction(), pdf, &n, &pages);
             printf("%s: %d photos on %d pages into a PDF of %.1f MB: %.2f s (%.1f ms a photo), ratio to djpeg: %.2f%s\n",
-                   label, n, pages, printed ? fs::file_size(pdf) / 1048576.0 : 0.0, took, took * 1000 / count,
-                   took / reference, took / reference <= 2.0 ? "" : "  (goal: 2 or less)");
-            if (!printed || n != count) {
+                   label, n, pages, took >= 0 ? fs::file_size(pdf) / 1048576.0 : 0.0, took, took * 1000 / count,
+                   took / reference, took >= 0 && took / reference <= 2.0 ? "" : "  (goal: 2 or less)");
+            if (took < 0 || n != count) {
                 printf("  the PDF was not printed whole\n");
                 ok = false;
             }
-            con->Exit();
-            ent.Exit();
         }
         CDBSystem::m_pdb = NULL;
         db.Close();

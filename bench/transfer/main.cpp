@@ -8,7 +8,7 @@
 // backup at most 1.5 times cp -r, restore at most 3 times tar -xf). Then,
 // without goal, a restore with thumbnails and a backup split into 700 MB
 // folders. PostgreSQL is measured when SUITE_PG_HOST and the other
-// SUITE_PG_* settings are set.
+// SUITE_PG_* settings are set. The work folder lies in TMPDIR (else /tmp).
 //
 //   bench_transfer [photos]
 #include <afxtesthook.h>
@@ -333,6 +333,10 @@ int Restore(const Entries& entries, AfxTestHook& hook, const std::string& connec
     long ent = 0, con = 0;
     int r = 0;
     seconds = Timed([&] { r = entries.restore ? entries.restore(&sys, &ent, &con) : 0; });
+    // A restore that left rows out would be fast for the wrong reason.
+    auto rows = dbms::QueryValue(db.m_hdbc, "SELECT COUNT(*) FROM PICTURE");
+    auto links = dbms::QueryValue(db.m_hdbc, "SELECT COUNT(*) FROM DRAFTLINK");
+    printf("  restored %s photos, %s links\n", rows ? rows->c_str() : "?", links ? links->c_str() : "?");
     sys.Exit();
     CDBSystem::m_pdb = NULL;
     db.Close();
@@ -427,8 +431,12 @@ int main(int argc, char** argv)
     setvbuf(stdout, NULL, _IOLBF, 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int photos = argc > 1 && atoi(argv[1]) > 0 ? atoi(argv[1]) : 10000;
-    char tmpl[] = "/tmp/nxbench_transfer_XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
+    // The folder dialogs list every level of the chosen folder's path, so a
+    // crowded temporary folder is timed with the backup and the restore:
+    // TMPDIR may name a quieter one.
+    const char* tmp = getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/nxbench_transfer_XXXXXX";
+    if (!mkdtemp(&tmpl[0])) return 1;
     const fs::path root = tmpl;
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (root / "share").c_str(), 1);

@@ -11,6 +11,9 @@ int GetSysInfoOS(CString& text);
 int GetSysInfoMemory(CString& text);
 // "%d x %d Pixel": the primary screen.
 int GetSysInfoScreen(CString& text);
+// The system folder of the suite's platform layer (where profile files
+// without a folder of their own live), as the suite names it ("C:\...").
+int GetSysInfoWinDir(CString& text);
 // "%.2f / %.2f GB": used and total size of the volume that holds the path.
 int GetSysInfoDisk(const char* path, CString& text);
 // The drive letter under which the suite sees the path ("C" for the root

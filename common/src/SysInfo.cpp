@@ -59,6 +59,17 @@ int GetSysInfoScreen(CString& text) {
   return 1;
 }
 
+int GetSysInfoWinDir(CString& text) {
+  char dir[MAX_PATH] = {0};
+  UINT n = GetWindowsDirectory(dir, sizeof dir);
+  if (n == 0 || n >= sizeof dir) {
+    text.Empty();
+    return 0;
+  }
+  text = dir;
+  return 1;
+}
+
 CString FormatGigabytes(unsigned long long bytes) {
   CString s;
   s.Format("%.2f", (double)bytes / (1024.0 * 1024.0 * 1024.0));

@@ -89,8 +89,9 @@ TEST(RecordNavigator, ButtonsFollowPositionAndCount)
     n.Click(1004);
     n.Click(1005);
     ASSERT_EQ(n.parent.seen.size(), before + 2);
-    EXPECT_EQ(n.parent.seen[before].code, RMN_PREVBOX);
-    EXPECT_EQ(n.parent.seen[before + 1].code, RMN_NEXTBOX);
+    // The previous box is reported as -102, the next one as -103.
+    EXPECT_EQ(n.parent.seen[before].code, -102);
+    EXPECT_EQ(n.parent.seen[before + 1].code, -103);
     EXPECT_EQ(n.parent.seen[before + 1].count, 0);
 }
 

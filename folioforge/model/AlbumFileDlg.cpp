@@ -518,14 +518,25 @@ void CAlbumFileDlg::ReloadList() {
 // ---- editing -----------------------------------------------------------------------------
 
 void CAlbumFileDlg::OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
-  // Only the name, category and creator cells are edited.
+  // Only the name, category and creator cells are edited, in an edit of the
+  // list's own over the cell that was hit.
   NMLVDISPINFO* di = (NMLVDISPINFO*)pNMHDR;
-  *pResult = di->item.iSubItem >= 1 && di->item.iSubItem <= 3 ? 0 : 1;
+  if (!m_list.HitTestLabelEdit(di) || di->item.iSubItem < 1 || di->item.iSubItem > 3) {
+    *pResult = 1;
+    return;
+  }
+  m_list.BeginEdit(di, pResult);
 }
 
 void CAlbumFileDlg::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
   NMLVDISPINFO* di = (NMLVDISPINFO*)pNMHDR;
   *pResult = EndCellEdit(di->item.iItem, di->item.iSubItem, di->item.pszText);
+  // The list stores the text it is handed back: the trimmed or shortened
+  // value that went to the database, never what was typed.
+  if (*pResult && di->item.pszText) {
+    CString stored = m_list.GetItemText(di->item.iItem, di->item.iSubItem);
+    if (stored.GetLength() < di->item.cchTextMax) strcpy(di->item.pszText, stored);
+  }
 }
 
 BOOL CAlbumFileDlg::EndCellEdit(int item, int column, const char* text) {
@@ -534,11 +545,9 @@ BOOL CAlbumFileDlg::EndCellEdit(int item, int column, const char* text) {
   if (!e) return FALSE;
   CString value = Trimmed(text);
   if (column == 1 && value.IsEmpty()) return FALSE;
-  BOOL cut = FALSE;
   if (value.GetLength() > kAlbumTextMax) {
     Box(kCut[column - 1], MB_OK | MB_ICONWARNING);
     value = CutToBytes(value, kAlbumTextMax);
-    cut = TRUE;
   }
   CString texts[3] = {e->m_name, e->m_group, e->m_user};
   texts[column - 1] = value;
@@ -560,7 +569,7 @@ BOOL CAlbumFileDlg::EndCellEdit(int item, int column, const char* text) {
     return FALSE;
   }
   (column == 1 ? e->m_name : column == 2 ? e->m_group : e->m_user) = value;
-  if (cut || value != text) m_list.SetItemText(item, column, value);
+  m_list.SetItemText(item, column, value);
   UpdateSelection();
   return TRUE;
 }

@@ -6,7 +6,34 @@
 #include "ApiCursors.h"
 #include "ApiFuncs.h"
 
-IMPLEMENT_DYNAMIC(CAlbumListCtrl, CListCtrl)
+IMPLEMENT_DYNAMIC(CAlbumListCtrl, CEditListCtrl)
+
+BEGIN_MESSAGE_MAP(CAlbumListCtrl, CEditListCtrl)
+  ON_WM_SIZE()
+  ON_WM_MOUSEWHEEL()
+  ON_WM_VSCROLL()
+  ON_WM_HSCROLL()
+END_MESSAGE_MAP()
+
+void CAlbumListCtrl::OnSize(UINT nType, int cx, int cy) {
+  EndEdit();
+  CEditListCtrl::OnSize(nType, cx, cy);
+}
+
+BOOL CAlbumListCtrl::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+  EndEdit();
+  return CEditListCtrl::OnMouseWheel(nFlags, zDelta, pt);
+}
+
+void CAlbumListCtrl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pBar) {
+  EndEdit();
+  CEditListCtrl::OnVScroll(nSBCode, nPos, pBar);
+}
+
+void CAlbumListCtrl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pBar) {
+  EndEdit();
+  CEditListCtrl::OnHScroll(nSBCode, nPos, pBar);
+}
 
 AlbumProgressFactory& AlbumListProgressFactory() {
   static AlbumProgressFactory f;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AlbumObjects.h"
+#include "EditListCtrl.h"
 
 // A progress display for long list loads; the dialog's owner supplies it.
 class CAlbumLoadProgress {
@@ -33,7 +34,9 @@ AlbumFileServices& GetAlbumFileServices();
 
 enum { kAlbumListColumns = 9 };
 
-class CAlbumListCtrl : public CListCtrl {
+// Name, category and creator are edited in place (the owner starts and
+// checks the edits); sizing, scrolling and the wheel end an edit first.
+class CAlbumListCtrl : public CEditListCtrl {
   DECLARE_DYNAMIC(CAlbumListCtrl)
  public:
   CAlbumListCtrl();
@@ -69,6 +72,11 @@ class CAlbumListCtrl : public CListCtrl {
  protected:
   std::vector<std::unique_ptr<CAlbumInfoObject>> m_entries;
   CImageList m_images;
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+  afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pBar);
+  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pBar);
+  DECLARE_MESSAGE_MAP()
 };
 
 void InitAlbumListColumns(CListCtrl* pList);

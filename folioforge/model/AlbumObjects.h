@@ -121,9 +121,11 @@ class CCardObject : public CCommonObject {
   class CCaptionObject* FindLinkedText(int linkNo) const;
   void RelinkPhotoTexts();
   void LinkTextsToPhoto(class CPictureObject* pPhoto);
-  // Database data of the objects: construction texts, and everything.
+  // Database data of the objects: construction texts, and everything; with
+  // bConstructionTexts FALSE the texts of construction items are left to
+  // the caller (RefreshPagesDBData reads them for all cards at once).
   void RefreshConstructionTexts();
-  void RefreshDBData();
+  void RefreshDBData(BOOL bConstructionTexts = TRUE);
   void UpdatePhotoFile(class CPictureObject* p, const CString& path, BOOL bDrawing);
   // Puts a photo on the card: a database photo by record number (pPicNo) or
   // an image file (path), into pTarget or a new object centred on pt (device

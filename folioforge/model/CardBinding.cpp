@@ -7,6 +7,7 @@
 
 #include "AlbumObjects.h"
 #include "AlbumState.h"
+#include "PageList.h"
 #include "ApiCursors.h"
 #include "PhotoLock.h"
 
@@ -98,7 +99,7 @@ void CCardObject::UpdatePhotoFile(CPictureObject* p, const CString& path, BOOL b
   p->FreeImage();
 }
 
-void CCardObject::RefreshDBData() {
+void CCardObject::RefreshDBData(BOOL bConstructionTexts) {
   if (GetCount() == 0) return;
   RelinkPhotoTexts();
   std::vector<CString> keys;
@@ -173,7 +174,7 @@ void CCardObject::RefreshDBData() {
     }
     ClosePicSync();
   }
-  if (constructionTexts) {
+  if (constructionTexts && bConstructionTexts) {
     long con = GetAlbumState().constructionNo;
     if (con != -1 && OpenCon(con) == 1) {
       for (CComDataObject* o : Objects(this))
@@ -182,4 +183,33 @@ void CCardObject::RefreshDBData() {
       CloseCon();
     }
   }
+}
+
+void RefreshPagesDBData(CPageListObject& pages, const std::function<void(int, int)>& onPage) {
+  auto cardsOf = [&](int i) {
+    std::vector<CCardObject*> cards;
+    CPageObject* page = pages.GetPage(i);
+    for (int k = 0; page && k < page->GetCount(); ++k)
+      if (CCardObject* c = page->GetCard(k))
+        if (c->GetCount() > 0) cards.push_back(c);
+    return cards;
+  };
+  long con = GetAlbumState().constructionNo;
+  BOOL opened = FALSE;
+  if (!IsOpenCon() && con != -1) opened = OpenCon(con) == 1;
+  BOOL held = IsOpenCon();
+  // The construction texts first: opening a photo replaces the item names
+  // that construction values are looked up by.
+  if (held)
+    for (int i = 0; i < pages.GetCount(); ++i)
+      for (CCardObject* c : cardsOf(i)) c->RefreshConstructionTexts();
+  for (int i = 0; i < pages.GetCount(); ++i) {
+    if (onPage) onPage(i, pages.GetCount());
+    // Without a construction each card does what it can on its own.
+    for (CCardObject* c : cardsOf(i)) c->RefreshDBData(!held);
+  }
+  if (opened)
+    CloseCon();
+  else if (held)
+    OpenCon(con);  // the caller's construction again, with its own item names
 }

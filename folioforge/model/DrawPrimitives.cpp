@@ -1,6 +1,7 @@
 #include "DrawPrimitives.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cstring>
 
@@ -186,11 +187,73 @@ int MakeReducedDib(CDib& target, CDib& source, int cx, int cy) {
   return 0;
 }
 
+namespace {
+
+// A 24- or 32-bit DIB reduced by averaging the source pixels each target
+// pixel covers, into a block of header and rows; the row order (the sign
+// of the height) is kept. Empty for other formats.
+std::vector<BYTE> AverageDib(const BITMAPINFOHEADER& h, const BYTE* bits, int rw, int rh) {
+  std::vector<BYTE> out;
+  int w = h.biWidth, ht = std::abs(h.biHeight);
+  int bytes = h.biBitCount / 8;
+  if ((h.biBitCount != 24 && h.biBitCount != 32) || h.biCompression != BI_RGB || rw <= 0 || rh <= 0 || rw > w ||
+      rh > ht)
+    return out;
+  int inStride = RowBytes(w, h.biBitCount), outStride = RowBytes(rw, h.biBitCount);
+  out.assign(sizeof(BITMAPINFOHEADER) + (size_t)outStride * rh, 0);
+  BITMAPINFOHEADER* oh = (BITMAPINFOHEADER*)out.data();
+  *oh = h;
+  oh->biSize = sizeof(BITMAPINFOHEADER);
+  oh->biWidth = rw;
+  oh->biHeight = h.biHeight < 0 ? -rh : rh;
+  oh->biSizeImage = (DWORD)outStride * rh;
+  oh->biClrUsed = 0;
+  BYTE* dst = out.data() + sizeof(BITMAPINFOHEADER);
+  // The source columns each target column covers, at least one.
+  std::vector<int> x0(rw + 1);
+  for (int X = 0; X <= rw; ++X) x0[X] = (int)((long long)X * w / rw);
+  std::vector<unsigned> sums((size_t)rw * bytes);
+  for (int Y = 0; Y < rh; ++Y) {
+    int y0 = (int)((long long)Y * ht / rh), y1 = std::max(y0 + 1, (int)((long long)(Y + 1) * ht / rh));
+    std::fill(sums.begin(), sums.end(), 0u);
+    for (int y = y0; y < y1; ++y) {
+      const BYTE* row = bits + (size_t)y * inStride;
+      for (int X = 0; X < rw; ++X) {
+        int a = x0[X], b = std::max(a + 1, x0[X + 1]);
+        unsigned* s = &sums[(size_t)X * bytes];
+        for (const BYTE* p = row + (size_t)a * bytes; p < row + (size_t)b * bytes; p += bytes)
+          for (int c = 0; c < bytes; ++c) s[c] += p[c];
+      }
+    }
+    BYTE* orow = dst + (size_t)Y * outStride;
+    for (int X = 0; X < rw; ++X) {
+      unsigned n = (unsigned)((std::max(x0[X] + 1, x0[X + 1]) - x0[X]) * (y1 - y0));
+      for (int c = 0; c < bytes; ++c) orow[X * bytes + c] = (BYTE)((sums[(size_t)X * bytes + c] + n / 2) / n);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 int StretchDibRegion(HDC hdc, int x, int y, int cx, int cy, int sx, int sy, int scx, int scy, const void* pBits,
                      const BITMAPINFO* pInfo, UINT usage, DWORD rop, BOOL bReduceFirst) {
   if (!pInfo || !pBits) return 0;
   const BITMAPINFOHEADER& h = pInfo->bmiHeader;
   int w = h.biWidth, ht = std::abs(h.biHeight);
+  if (bReduceFirst && cx > 0 && cy > 0 && scx > cx && scy > cy && w > 0 && ht > 0) {
+    // Reduced in memory so that the source part comes out at about the
+    // target's size; the stretch that follows is then close to one to one.
+    double fx = (double)cx / scx, fy = (double)cy / scy;
+    int rw = std::max(1, (int)(w * fx + 0.5)), rh = std::max(1, (int)(ht * fy + 0.5));
+    std::vector<BYTE> reduced = AverageDib(h, (const BYTE*)pBits, rw, rh);
+    if (!reduced.empty()) {
+      const BITMAPINFO* ri = (const BITMAPINFO*)reduced.data();
+      return StretchDibRegion(hdc, x, y, cx, cy, (int)(sx * fx + 0.5), (int)(sy * fy + 0.5),
+                              std::max(1, (int)(scx * fx + 0.5)), std::max(1, (int)(scy * fy + 0.5)),
+                              reduced.data() + sizeof(BITMAPINFOHEADER), ri, usage, rop, FALSE);
+    }
+  }
   if (bReduceFirst && cx < w && cy < ht && w > 0 && ht > 0) {
     // The whole DIB in one block that a CDib owns.
     DWORD table = GetPaletteSize(&h);

@@ -15,20 +15,77 @@ void CEditListEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   CEdit::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
+IMPLEMENT_DYNAMIC(CEditListCtrl, CListCtrl)
+
 BEGIN_MESSAGE_MAP(CEditListCtrl, CListCtrl)
   ON_EN_KILLFOCUS(CEditListCtrl::IDC_CELL_EDIT, OnEditKillFocus)
   ON_WM_KEYDOWN()
   ON_WM_VSCROLL()
   ON_WM_HSCROLL()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CEditListCtrl::~CEditListCtrl() {}
 
 BOOL CEditListCtrl::HitTestLabelEdit(LV_DISPINFO* pInfo) {
   CPoint pt;
-  ::GetCursorPos(&pt);
-  ScreenToClient(&pt);
+  if (m_useClickPoint) {
+    pt = m_clickPoint;
+  } else {
+    ::GetCursorPos(&pt);
+    ScreenToClient(&pt);
+  }
   return HitTestLabelEditAt(pInfo, pt);
+}
+
+void CEditListCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
+  KillTimer(kClickEditTimer);
+  m_armedItem = -1;
+  LVHITTESTINFO hit = {};
+  hit.pt = point;
+  int item = SubItemHitTest(&hit);
+  // Only a click on the item that already was the one selected item arms
+  // the edit; the click that selects it does not.
+  if (item >= 0 && !m_editing && (GetStyle() & LVS_EDITLABELS) && GetSelectedCount() == 1 &&
+      (GetItemState(item, LVIS_SELECTED) & LVIS_SELECTED) && !(nFlags & (MK_SHIFT | MK_CONTROL)))
+    m_armedItem = item;
+  CListCtrl::OnLButtonDown(nFlags, point);
+}
+
+void CEditListCtrl::OnLButtonUp(UINT nFlags, CPoint point) {
+  CListCtrl::OnLButtonUp(nFlags, point);
+  LVHITTESTINFO hit = {};
+  hit.pt = point;
+  if (m_armedItem >= 0 && SubItemHitTest(&hit) == m_armedItem) {
+    m_clickItem = m_armedItem;
+    m_clickPoint = point;
+    SetTimer(kClickEditTimer, ::GetDoubleClickTime(), nullptr);
+  }
+  m_armedItem = -1;
+}
+
+void CEditListCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
+  KillTimer(kClickEditTimer);
+  m_clickItem = m_armedItem = -1;
+  CListCtrl::OnLButtonDblClk(nFlags, point);
+}
+
+void CEditListCtrl::OnTimer(UINT nIDEvent) {
+  if (nIDEvent != kClickEditTimer) {
+    CListCtrl::OnTimer(nIDEvent);
+    return;
+  }
+  KillTimer(kClickEditTimer);
+  int item = m_clickItem;
+  m_clickItem = -1;
+  if (item < 0 || item >= GetItemCount() || m_editing) return;
+  // The owner's LVN_BEGINLABELEDIT asks which cell the click hit.
+  m_useClickPoint = TRUE;
+  EditLabel(item);
+  m_useClickPoint = FALSE;
 }
 
 BOOL CEditListCtrl::HitTestLabelEditAt(LV_DISPINFO* pInfo, CPoint pt) {
@@ -57,6 +114,8 @@ void CEditListCtrl::BeginEdit(LV_DISPINFO* pInfo, LRESULT* pResult) {
     return;
   }
   if (m_editing) EndEdit();
+  KillTimer(kClickEditTimer);
+  m_clickItem = -1;
   m_editing = TRUE;
   m_editItem = pInfo->item.iItem;
   m_editSubItem = pInfo->item.iSubItem;

@@ -20,11 +20,13 @@ class CEditListEdit : public CEdit {
 };
 
 class CEditListCtrl : public CListCtrl {
+  DECLARE_DYNAMIC(CEditListCtrl)
  public:
-  enum { IDC_CELL_EDIT = 51432 };
+  enum { IDC_CELL_EDIT = 51432, kClickEditTimer = 51433 };
   ~CEditListCtrl() override;
-  // The cell under the cursor: TRUE with its sub-item in the notification
-  // when it belongs to the notification's item.
+  // The cell under the cursor (under the click that started the edit when a
+  // click did): TRUE with its sub-item in the notification when it belongs
+  // to the notification's item.
   BOOL HitTestLabelEdit(LV_DISPINFO* pInfo);
   // The same for a point in client coordinates.
   BOOL HitTestLabelEditAt(LV_DISPINFO* pInfo, CPoint pt);
@@ -45,10 +47,21 @@ class CEditListCtrl : public CListCtrl {
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pBar);
   afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pBar);
+  // With LVS_EDITLABELS a second click on the one selected item starts a
+  // label edit once the double-click time has passed without a double
+  // click (a double click stays the owner's).
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnTimer(UINT nIDEvent);
   DECLARE_MESSAGE_MAP()
   void PlaceEdit(BOOL bVertical);
   CEditListEdit m_edit;
   BOOL m_editing = FALSE;
   BOOL m_singleSelRemoved = FALSE;
   BOOL m_committing = FALSE;
+  // The item the pending click edit is for and where it was clicked.
+  int m_clickItem = -1, m_armedItem = -1;
+  CPoint m_clickPoint;
+  BOOL m_useClickPoint = FALSE;
 };

@@ -1,6 +1,8 @@
 // The pages of an album and the operations on them. Card insertion and
 // deletion flow cards through the run of following pages of the same layout.
 #pragma once
+#include <functional>
+
 #include "AlbumObjects.h"
 
 // The page flag that marks the page after a generated cover page.
@@ -38,3 +40,11 @@ class CPageListObject : public CBaseObject {
   // the first page does it, so that a cover run replaces only its own cover.
   void ClearCoverMark();
 };
+
+// The database data of every card of the pages in one run: the construction
+// is opened once, its texts are read for all cards, and the photos are then
+// read while it stays open, so that opening a photo finds the business kind
+// and standard there instead of opening the construction each time. onPage,
+// when given, is called with the page index and count before each page's
+// photos are read.
+void RefreshPagesDBData(CPageListObject& pages, const std::function<void(int, int)>& onPage = {});

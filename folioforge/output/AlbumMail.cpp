@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "XRegKey.h"
 #include "win/pathmap.h"
 
 namespace {
@@ -235,4 +236,21 @@ BOOL SendSupportMail(const SupportMailInfo& info) {
   }
   cleanUp();
   return sent;
+}
+
+BOOL IsMapiAvailable() {
+  static const BOOL available = CAlbumMapi::HasEmail();
+  return available;
+}
+
+BOOL OfferSupportMail(const SupportMailInfo& info) {
+  if (IsSetToHotmail()) {
+    AfxMessageBox("Hotmailには対応していません。", MB_OK);
+    return FALSE;
+  }
+  if (AfxMessageBox("サポートセンターにメールを送信するためにメール作成画面を表示します。\nよろしいですか？",
+                    MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return FALSE;
+  if (!IsMapiAvailable()) return FALSE;
+  return SendSupportMail(info);
 }

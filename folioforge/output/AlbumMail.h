@@ -65,3 +65,13 @@ CString GetSupportAddress();
 // program; the zip and its folder are removed afterwards. TRUE when the mail
 // program took the mail (or the user cancelled it); every failure is shown.
 BOOL SendSupportMail(const SupportMailInfo& info);
+
+// Whether Simple MAPI can be used here (the mail library is found and has
+// its send entry); asked once, then cached.
+BOOL IsMapiAvailable();
+
+// The support button's run: refused with a message when the default mail
+// program is Hotmail, then the user's confirmation; without Simple MAPI it
+// stops silently, otherwise SendSupportMail. TRUE when the mail was handed
+// over.
+BOOL OfferSupportMail(const SupportMailInfo& info);

@@ -205,25 +205,44 @@ std::vector<int> CAlbumMergeDlg::SelectedEntries() const {
   return out;
 }
 
-void CAlbumMergeDlg::FillMergeList(const std::vector<int>& selected) {
-  m_mergeList.DeleteAllItems();
-  for (const MergeEntry& e : m_merge) {
-    // Each entry owns a copy of its album's record, shown "%3d %s" with the
-    // album's place in the album list.
-    CAlbumInfoObject rec;
-    rec.m_index = e.position - 1;
-    rec.m_name = e.name;
-    rec.m_path = e.path;
-    rec.m_group = e.category;
-    rec.m_user = e.author;
-    rec.m_status = e.version;
-    rec.m_pageCount = e.pageCount;
-    rec.m_direction = e.direction;
-    rec.m_row = e.row;
-    m_mergeList.AddItem(rec);
-  }
-  for (int i : selected) m_mergeList.SetSel(i, TRUE);
-  UpdateButtons();
+namespace {
+
+// The record an entry of the merge list owns for an album: shown "%3d %s"
+// with the album's place in the album list.
+void FillRecord(const MergeEntry& e, CAlbumInfoObject& rec) {
+  rec.m_index = e.position - 1;
+  rec.m_name = e.name;
+  rec.m_path = e.path;
+  rec.m_group = e.category;
+  rec.m_user = e.author;
+  rec.m_status = e.version;
+  rec.m_pageCount = e.pageCount;
+  rec.m_direction = e.direction;
+  rec.m_row = e.row;
+}
+
+MergeEntry EntryOf(const CAlbumInfoObject& rec) {
+  MergeEntry e;
+  e.position = rec.m_index + 1;
+  e.name = rec.m_name;
+  e.path = rec.m_path;
+  e.category = rec.m_group;
+  e.author = rec.m_user;
+  e.version = rec.m_status;
+  e.pageCount = rec.m_pageCount;
+  e.direction = rec.m_direction;
+  e.row = rec.m_row;
+  return e;
+}
+
+}  // namespace
+
+std::vector<MergeEntry> CAlbumMergeDlg::MergeOrder() const {
+  std::vector<MergeEntry> out;
+  if (!m_mergeList.GetSafeHwnd()) return out;
+  for (int i = 0; i < m_mergeList.GetCount(); ++i)
+    if (const CAlbumInfoObject* rec = m_mergeList.GetRecord(i)) out.push_back(EntryOf(*rec));
+  return out;
 }
 
 void CAlbumMergeDlg::AddSelected(BOOL insert) {
@@ -234,35 +253,49 @@ void CAlbumMergeDlg::AddSelected(BOOL insert) {
   std::vector<MergeEntry> chosen;
   for (int i : albums) chosen.push_back(m_albums[i]);
   if (!CheckSelectedVersions(chosen)) return;
-  size_t at = insert ? (size_t)entries.front() : m_merge.size();
-  m_merge.insert(m_merge.begin() + at, chosen.begin(), chosen.end());
-  std::vector<int> selected;
-  for (size_t k = 0; k < chosen.size(); ++k) selected.push_back((int)(at + k));
-  FillMergeList(selected);
+  int at = insert ? entries.front() : m_mergeList.GetCount();
+  m_mergeList.SetSel(-1, FALSE);
+  for (const MergeEntry& e : chosen) {
+    CAlbumInfoObject rec;
+    FillRecord(e, rec);
+    int i = m_mergeList.InsertItem(at, rec);
+    if (i < 0) break;
+    m_mergeList.SetSel(i, TRUE);
+    at = i + 1;
+  }
+  UpdateButtons();
 }
 
 void CAlbumMergeDlg::MoveCurrent(int step) {
-  std::vector<int> entries = SelectedEntries();
-  if (entries.size() != 1) return;
-  int i = entries.front(), j = i + step;
-  if (j < 0 || j >= (int)m_merge.size()) return;
-  std::swap(m_merge[i], m_merge[j]);
-  FillMergeList({j});
+  if (m_mergeList.GetSelCount() != 1) return;
+  int i = m_mergeList.GetCaretIndex();
+  if (i < 0 || m_mergeList.GetSel(i) <= 0) {
+    // The caret left the one selected entry: that entry is the current one.
+    std::vector<int> entries = SelectedEntries();
+    i = entries.front();
+  }
+  int j = i + step;
+  if (j < 0 || j >= m_mergeList.GetCount()) return;
+  m_mergeList.SwapItems(i, j);
+  m_mergeList.SetSel(-1, FALSE);
+  m_mergeList.SetSel(j, TRUE);
+  m_mergeList.SetCaretIndex(j, TRUE);
+  UpdateButtons();
 }
 
 void CAlbumMergeDlg::RemoveSelected() {
   std::vector<int> entries = SelectedEntries();
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it) m_merge.erase(m_merge.begin() + *it);
-  FillMergeList({});
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) m_mergeList.DeleteItem(*it);
+  UpdateButtons();
 }
 
 void CAlbumMergeDlg::OnClear() {
-  if (m_merge.empty()) return;
+  if (m_mergeList.GetCount() == 0) return;
   if (MessageBox("結合するアルバムのリストをすべて削除します。\nよろしいですか？", "リストクリア",
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
-  m_merge.clear();
-  FillMergeList({});
+  m_mergeList.DeleteAllItems();
+  UpdateButtons();
 }
 
 void CAlbumMergeDlg::UpdateButtons() {
@@ -279,9 +312,9 @@ void CAlbumMergeDlg::UpdateButtons() {
       {1000, albums && entries > 0},
       {1001, entries == 1},
       {1002, entries == 1},
-      {1207, !m_merge.empty()},
+      {1207, m_mergeList.GetCount() > 0},
       {1206, entries > 0},
-      {IDOK, m_merge.size() >= 2 && !name.IsEmpty()},
+      {IDOK, m_mergeList.GetCount() >= 2 && !name.IsEmpty()},
   };
   for (const Rule& r : rules)
     if (CWnd* w = GetDlgItem(r.id)) w->EnableWindow(r.on);
@@ -289,7 +322,9 @@ void CAlbumMergeDlg::UpdateButtons() {
 
 void CAlbumMergeDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
-  if (!ValidateMergeList(m_merge)) return;
+  // The list's order is the merge order.
+  std::vector<MergeEntry> order = MergeOrder();
+  if (!ValidateMergeList(order)) return;
   const char* tooLong = nullptr;
   if (m_name.GetLength() > 128)
     tooLong = "アルバム名は半角１２８文字、全角６４文字までです。";
@@ -303,10 +338,10 @@ void CAlbumMergeDlg::OnOK() {
   }
   CString ask;
   ask.Format("選択されたアルバムを結合します。\n結合後のページ数は %d ページとなります。\nアルバムの結合を実行しますか？",
-             GetTotalPageCount(m_merge));
+             GetTotalPageCount(order));
   if (AfxMessageBox(ask, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   CAlbumMerger merger;
-  long row = merger.MergeAlbums(m_merge, m_albums, m_name, m_category, m_author, m_construction);
+  long row = merger.MergeAlbums(order, m_albums, m_name, m_category, m_author, m_construction);
   if (row < 0) return;  // the merger said why; the dialog stays open
   m_newRow = row;
   CString done;
@@ -349,7 +384,6 @@ void CAlbumMergeDlg::ExchangeSettings(BOOL load) {
 
 void CAlbumMergeDlg::OnDestroy() {
   ExchangeSettings(FALSE);
-  m_merge.clear();
   m_mergeList.DeleteAllItems();
   CResizingDialog::OnDestroy();
 }

@@ -21,13 +21,14 @@ class CAlbumMergeDlg : public CResizingDialog {
   // The construction's albums; loaded on opening unless given before.
   std::vector<MergeEntry> m_albums;
   BOOL m_albumsGiven = FALSE;
-  // The albums to join, in order.
-  std::vector<MergeEntry> m_merge;
   CString m_name, m_category, m_author;
   long m_construction;
   long m_newRow = -1;
   int m_splitterPos = 0;
 
+  // The albums to join in the merge list's order; each entry of the list
+  // owns its album's record.
+  std::vector<MergeEntry> MergeOrder() const;
   void AddSelected(BOOL insert);
   void MoveCurrent(int step);
   void RemoveSelected();
@@ -50,7 +51,6 @@ class CAlbumMergeDlg : public CResizingDialog {
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
-  void FillMergeList(const std::vector<int>& selected);
   std::vector<int> SelectedAlbums() const;
   std::vector<int> SelectedEntries() const;
   void UpdateButtons();

@@ -79,9 +79,6 @@ BOOL CAlbumPropertyDlg::OnInitDialog() {
 
 void CAlbumPropertyDlg::OnSupport() {
   if (m_path.IsEmpty()) return;
-  if (AfxMessageBox("サポートセンターにメールを送信するためにメール作成画面を表示します。\nよろしいですか？",
-                    MB_YESNO | MB_ICONQUESTION) != IDYES)
-    return;
   SupportMailInfo info;
   info.construction = m_construction;
   info.name = m_name;
@@ -91,5 +88,5 @@ void CAlbumPropertyDlg::OnSupport() {
   std::string program = win::ProgramFolder() + "/PhotoDesk";
   info.product = GetModuleVersionValue(program.c_str(), "ProductName");
   info.version = GetModuleVersionValue(program.c_str(), "FileVersion");
-  SendSupportMail(info);
+  OfferSupportMail(info);
 }

@@ -133,7 +133,10 @@ void BuildCoverCard(CCardObject* card, const CoverSettings& s, CTextMetrics& met
     if (row.left < 0 || row.top < 0 || row.right > W || row.bottom > H) break;
     auto* name = new CCaptionObject(card->GetCount());
     name->m_format = s.itemFormat;
-    name->m_text = item.name;
+    // A field label: bound to the field, showing its name.
+    name->m_itemName = item.name;
+    name->m_showValue = 0;
+    name->GetDisplayText(nullptr);
     Place(name, card, CInchRect(0.3, row.top, 0.3 + mw, row.bottom));
     auto* value = new CCaptionObject(card->GetCount());
     value->m_format = s.itemFormat;

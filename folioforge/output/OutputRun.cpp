@@ -14,7 +14,8 @@ void Open(const CString& path) { shell::Open(nullptr, "open", path); }
 }  // namespace
 
 OutputRunResult RunJpegOutput(const CPageListObject& pages, const CString& albumName, const CString& folder,
-                              int first, int last, int qualityIndex, int dpi, BOOL openFolder) {
+                              int first, int last, int qualityIndex, int dpi, BOOL openFolder,
+                              const OutputStep& step) {
   CString images = folder;
   if (!images.IsEmpty() && images.Right(1) != "\\" && images.Right(1) != "/") images += "\\";
   images += OutputBaseName(albumName) + ".images";
@@ -27,7 +28,8 @@ OutputRunResult RunJpegOutput(const CPageListObject& pages, const CString& album
     return OUTPUT_FAILED;
   }
   CWaitCursor wait;
-  int rc = SavePageImages(pages, images + "\\", first - 1, last - 1, qualityIndex, 0, dpi);
+  int rc = SavePageImages(pages, images + "\\", first - 1, last - 1, qualityIndex, 0, dpi, step);
+  if (step) step(-1);
   if (rc == -1) AfxMessageBox("メモリが確保出来ません\n処理を中断します", MB_OK | MB_ICONERROR);
   if (rc != 1) {
     AfxMessageBox("JPEGファイル出力に失敗しました。", MB_OK | MB_ICONINFORMATION);
@@ -41,18 +43,20 @@ OutputRunResult RunJpegOutput(const CPageListObject& pages, const CString& album
 }
 
 OutputRunResult RunWebOutput(const CPageListObject& pages, const CString& path, int first, int last, int qualityIndex,
-                             int dpi, BOOL openPage) {
+                             int dpi, BOOL openPage, const OutputStep& step) {
   if (Exists(path)) {
     CString q;
     q.Format("%s はすでに存在します。\n上書きしますか?", (LPCSTR)path);
     if (AfxMessageBox(q, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return OUTPUT_ASK_AGAIN;
   }
   CWaitCursor wait;
-  int rc = SaveWebPages(pages, path, first - 1, last - 1, qualityIndex, dpi);
+  int rc = SaveWebPages(pages, path, first - 1, last - 1, qualityIndex, dpi, step);
+  if (step) step(-1);
   if (rc == -1) {
     ShowLastErrorMsg("フォルダの作成に失敗しました。");
     return OUTPUT_FAILED;
   }
+  if (rc == -2) AfxMessageBox("メモリが確保出来ません\n処理を中断します", MB_OK | MB_ICONERROR);
   if (rc != 1) {
     AfxMessageBox("Webページの保存に失敗しました。", MB_OK | MB_ICONINFORMATION);
     return OUTPUT_FAILED;

@@ -115,7 +115,8 @@ int CWebPageWriter::Write(const CString& folder, int first, int count) {
   return 1;
 }
 
-int SaveWebPages(const CPageListObject& pages, const CString& path, int first, int last, int qualityIndex, int dpi) {
+int SaveWebPages(const CPageListObject& pages, const CString& path, int first, int last, int qualityIndex, int dpi,
+                 const std::function<void(int page)>& step) {
   char drive[_MAX_DRIVE] = {0}, dir[_MAX_DIR] = {0}, title[_MAX_FNAME] = {0}, ext[_MAX_EXT] = {0};
   _splitpath(path, drive, dir, title, ext);
   CString folder = CString(drive) + dir;
@@ -126,7 +127,9 @@ int SaveWebPages(const CPageListObject& pages, const CString& path, int first, i
   } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return -1;
   }
-  if (SavePageImages(pages, pictures + "\\", first, last, qualityIndex, 0, dpi) != 1) return 0;
+  int pictureResult = SavePageImages(pages, pictures + "\\", first, last, qualityIndex, 0, dpi, step);
+  if (pictureResult == -1) return -2;
+  if (pictureResult != 1) return 0;
   CWebPageWriter writer;
   writer.m_fileName = CString(title) + ext;
   writer.m_folderName = CString(title) + ".files";

@@ -2,6 +2,7 @@
 // chosen file name, a page menu, and one page per album page showing its
 // page picture, all beside the pictures in "<title>.files".
 #pragma once
+#include <functional>
 #include <afxwin.h>
 
 #include <vector>
@@ -34,5 +35,7 @@ CString WebLinkText(const CString& name);
 // Writes the pages first..last (0-based) as a web site at path (the HTML
 // file): the picture folder beside it, the pictures, the HTML files. 1 on
 // success; 0 after a failure, with what was written before left; -1 when
-// the picture folder could not be made.
-int SaveWebPages(const CPageListObject& pages, const CString& path, int first, int last, int qualityIndex, int dpi);
+// the picture folder could not be made; -2 when no page image could be
+// made (memory).
+int SaveWebPages(const CPageListObject& pages, const CString& path, int first, int last, int qualityIndex, int dpi,
+                 const std::function<void(int page)>& step = {});

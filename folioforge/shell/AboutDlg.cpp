@@ -45,6 +45,7 @@ AboutFacts CAlbumAboutDlg::CollectFacts() {
   f.copyright = GetModuleVersionValue(program.c_str(), "LegalCopyright");
   GetSysInfoOS(f.os);
   GetSysInfoMemory(f.memory);
+  GetSysInfoWinDir(f.winDir);
   GetSysInfoScreen(f.screen);
   char data[MAX_PATH] = {0};
   if (GetDBPath(data, sizeof data) && data[0]) {

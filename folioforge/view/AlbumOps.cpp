@@ -1,4 +1,5 @@
 #include "AlbumOps.h"
+#include "PageList.h"
 
 #include <memory>
 
@@ -203,13 +204,7 @@ BOOL CAlbumOps::RefreshAllPages(BOOL bClearMissing, const std::function<void(int
     CloseConstruction();
     for (const CString& k : gone) ClearPhotoData(k);
   }
-  CPageListObject& pages = Pages();
-  for (int i = 0; i < pages.GetCount(); ++i) {
-    if (onPage) onPage(i, pages.GetCount());
-    CPageObject* page = pages.GetPage(i);
-    for (int k = 0; page && k < page->GetCount(); ++k)
-      if (CCardObject* c = page->GetCard(k)) c->RefreshDBData();
-  }
+  RefreshPagesDBData(Pages(), onPage);
   m_pDoc->UpdateTitle();
   ClearPhotoDescriptions();
   return TRUE;

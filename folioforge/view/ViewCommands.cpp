@@ -30,6 +30,36 @@
 #include "TemplateFile.h"
 
 namespace {
+
+// The status bar's progress bar over the pages of an output run: shown at
+// the first page, one step a page, removed when the pages are done.
+class OutputProgress {
+ public:
+  explicit OutputProgress(int pages) : m_pages(pages) {}
+  ~OutputProgress() { End(); }
+  OutputStep Step() {
+    return [this](int page) {
+      if (page < 0) {
+        End();
+        return;
+      }
+      if (!m_bar) {
+        m_bar = CMainStatusBar::Find();
+        if (m_bar && !m_bar->BeginProgress()) m_bar = nullptr;
+        if (m_bar) m_bar->SetProgressRange(m_pages);
+      }
+      if (m_bar) m_bar->StepProgress();
+    };
+  }
+
+ private:
+  void End() {
+    if (m_bar) m_bar->EndProgress();
+    m_bar = nullptr;
+  }
+  int m_pages;
+  CMainStatusBar* m_bar = nullptr;
+};
 const UINT kToolCommands[] = {
     IDV_AUTO_LAYOUT, IDV_TEMPLATE_LAYOUT, IDV_SAVE_TEMPLATE, IDV_RELEASE_LAYOUT, IDV_FREE_LAYOUT,
     IDV_REFRESH_DB,  IDV_CLEAN_UP,        IDV_FILE_PARTIAL,  IDV_FILE_OLD_ALBUM, IDV_FILE_PROPERTY,
@@ -189,8 +219,10 @@ BOOL CQVView::RunToolCommand(UINT id) {
       for (;;) {
         CJpegOutputDlg dlg(this, GetPageCount(), "JPEGファイルとして保存");
         if (dlg.DoModal() != IDOK) return TRUE;
-        OutputRunResult r = RunJpegOutput(doc->Pages(), doc->GetAlbumName(), dlg.GetFolder(), dlg.GetStartPage(),
-                                          dlg.GetEndPage(), dlg.GetQuality(), dlg.GetResolution(), dlg.m_openFolder);
+        OutputProgress progress(dlg.GetEndPage() - dlg.GetStartPage() + 1);
+        OutputRunResult r =
+            RunJpegOutput(doc->Pages(), doc->GetAlbumName(), dlg.GetFolder(), dlg.GetStartPage(), dlg.GetEndPage(),
+                          dlg.GetQuality(), dlg.GetResolution(), dlg.m_openFolder, progress.Step());
         if (r != OUTPUT_ASK_AGAIN) return TRUE;
       }
     }
@@ -200,8 +232,9 @@ BOOL CQVView::RunToolCommand(UINT id) {
       for (;;) {
         CWebOutputDlg dlg(this, GetPageCount(), "Webページとして保存", doc->GetAlbumName());
         if (dlg.DoModal() != IDOK) return TRUE;
+        OutputProgress progress(dlg.GetEndPage() - dlg.GetStartPage() + 1);
         OutputRunResult r = RunWebOutput(doc->Pages(), dlg.m_path, dlg.GetStartPage(), dlg.GetEndPage(),
-                                         dlg.GetQuality(), dlg.GetResolution(), dlg.m_open);
+                                         dlg.GetQuality(), dlg.GetResolution(), dlg.m_open, progress.Step());
         if (r != OUTPUT_ASK_AGAIN) return TRUE;
       }
     }
@@ -358,6 +391,8 @@ void CQVView::SlideShowCommand(BOOL bFromSelection) {
       m_page = e.page;
       UpdatePageManager();
     }
+    // An edit still open in a card is ended before its window goes.
+    EndCardEdits(TRUE);
     m_card = e.card;
     DestroyCardWnds();
     CreateCardWnds();

@@ -4,14 +4,23 @@
 
 #include "ImageWnd.h"
 #include "MainOption.h"
+#include "PathFunc.h"
 #include "PhotoCtrls.h"
 #include "StrExt.h"
 #include "imgfile.h"
 #include "Dib.h"
 #include "shell/shell.h"
 
+#include <shellapi.h>
+#include <sys/stat.h>
+#include <win/pathmap.h>
+
 #include <algorithm>
 #include <cstdlib>
+
+#ifndef INDEXTOOVERLAYMASK
+#define INDEXTOOVERLAYMASK(i) ((UINT)(i) << 8)
+#endif
 
 CString CDlgPicAdd::s_strLastFolder;
 
@@ -29,6 +38,8 @@ const UINT kTypeIds[CDlgPicAdd::kTypeCount] = {
 const int kColumnTwips[5] = {2160, 1008, 1440, 1152, 720};
 const char* const kColumnNames[5] = {"名前", "ｻｲｽﾞ", "種類", "更新日付", "属性"};
 const int kDragBarWidth = 4;
+// The shortcut overlay of the system's icons.
+const int kLinkOverlay = 2;
 
 int TwipsPerPixel()
 {
@@ -38,15 +49,17 @@ int TwipsPerPixel()
     return dpi > 0 ? 1440 / dpi : 15;
 }
 
+// The folder with its trailing backslash; a name ending in a double-byte
+// character whose second byte is 0x5C still gets one.
 CString WithSlash(const CString& folder)
 {
     CString f(folder);
-    if (!f.IsEmpty() && f[f.GetLength() - 1] != '\\' && f[f.GetLength() - 1] != '/') f += '\\';
+    if (!f.IsEmpty() && f[f.GetLength() - 1] != '/') path::AddPathDelimiter(f);
     return f;
 }
 
-// The type name the file list shows.
-CString TypeName(const CString& fileName, DWORD attrs)
+// The type name of a file when the shell gives none.
+CString FallbackTypeName(const CString& fileName, DWORD attrs)
 {
     if (attrs & CDlgPicAdd::kAttrFolder) return "ファイル フォルダ";
     if (attrs & CDlgPicAdd::kAttrLink) return "ショートカット";
@@ -80,8 +93,16 @@ CString TimeText(const CTime& t)
     return text;
 }
 
+// Shortcuts are symbolic links and desktop entries; other files are not
+// opened to find out, so listing a folder of large photos reads none of them.
 bool IsLinkFile(const CString& path, CString* target)
 {
+    std::string local;
+    struct stat st;
+    CString tail = path.Right(8);
+    bool candidate = tail.CompareNoCase(".desktop") == 0 ||
+                     (win::ResolvePath(path, local) && lstat(local.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    if (!candidate) return false;
     std::string t;
     if (shell::ReadLink(path, &t, NULL) != S_OK) return false;
     if (target) *target = t.c_str();
@@ -125,6 +146,7 @@ CDlgPicAdd::CDlgPicAdd(CConstruction* con, CWnd* parent)
       m_bBulk(FALSE),
       m_bSubFolders(FALSE),
       m_bCreateBoxes(FALSE),
+      m_hSysIcons(NULL),
       m_pPreview(new CImage),
       m_pDragBar(new CDragBar),
       m_nSortColumn(0),
@@ -187,6 +209,10 @@ BOOL CDlgPicAdd::OnInitDialog()
     CWaitCursor wait;
     CSizingDlg::OnInitDialog();
     m_pPreview->SubclassDlgItem(IDC_ADD_PREVIEW, this);
+    m_btnList.SubclassDlgItem(IDC_ADD_LISTVIEW, this);
+    m_btnList.LoadBitmaps(183);
+    m_btnDetail.SubclassDlgItem(IDC_ADD_DETAILVIEW, this);
+    m_btnDetail.LoadBitmaps(182);
     m_pDragBar->SubclassDlgItem(IDC_ADD_DRAGBAR, this);
 
     // The list shows the five columns in its details style; widths in twips.
@@ -194,6 +220,13 @@ BOOL CDlgPicAdd::OnInitDialog()
     for (int i = 0; i < 5; i++)
         m_list.InsertColumn(i, kColumnNames[i], (i == 1 || i == 4) ? LVCFMT_RIGHT : LVCFMT_LEFT,
                             kColumnTwips[i] / tpp);
+    // The list shows the system's small icons; a list without them still works.
+    SHFILEINFO info;
+    m_hSysIcons = (HIMAGELIST)::SHGetFileInfo("C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+    if (m_hSysIcons)
+        m_list.SetImageList(CImageList::FromHandle(m_hSysIcons), LVSIL_SMALL);
+    else
+        AfxMessageBox("ImageList creation failed.");
     m_tree.InitTree();
 
     if (s_strLastFolder.IsEmpty()) {
@@ -348,6 +381,8 @@ void CDlgPicAdd::OnDestroy()
         s_strLastFolder = folder;
         MainOption.m_strAddPath = folder;
     }
+    // The system's icons stay with the shell.
+    if (m_list.GetSafeHwnd()) m_list.SetImageList(NULL, LVSIL_SMALL);
     CSizingDlg::OnDestroy();
 }
 
@@ -382,11 +417,20 @@ void CDlgPicAdd::FillList(const CString& folder)
         else if (IsLinkFile(path, NULL)) attrs |= kAttrLink;
         if (!attrs && !IsTargetFile(path)) continue;
 
+        // The shell's icon and type name; folders asked as folders.
+        SHFILEINFO info;
+        UINT flags = SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_TYPENAME;
+        if (attrs & kAttrFolder) flags |= SHGFI_USEFILEATTRIBUTES;
+        BOOL known = ::SHGetFileInfo(path, (attrs & kAttrFolder) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL,
+                                     &info, sizeof info, flags) != 0;
+
         Entry* e = new Entry;
         e->display = name;
         e->fileName = name;
         e->attrs = attrs;
-        e->typeName = TypeName(name, attrs);
+        e->icon = known && m_hSysIcons ? info.iIcon : -1;
+        e->typeName = known && info.szTypeName[0] && !(attrs & kAttrLink) ? CString(info.szTypeName)
+                                                                           : FallbackTypeName(name, attrs);
         find.GetLastWriteTime(e->modified);
         e->size = (DWORD)find.GetLength();
         e->text[0] = e->display;
@@ -400,7 +444,8 @@ void CDlgPicAdd::FillList(const CString& folder)
         if (find.IsCompressed()) e->text[4] += "C";
         m_entries.Add(e);
 
-        int item = m_list.InsertItem(m_list.GetItemCount(), e->text[0]);
+        int item = m_list.InsertItem(m_list.GetItemCount(), e->text[0], e->icon);
+        if (attrs & kAttrLink) m_list.SetItemState(item, INDEXTOOVERLAYMASK(kLinkOverlay), LVIS_OVERLAYMASK);
         for (int c = 1; c < 5; c++) m_list.SetItemText(item, c, e->text[c]);
         m_list.SetItemData(item, (DWORD_PTR)e);
     }

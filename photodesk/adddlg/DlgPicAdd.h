@@ -5,6 +5,7 @@
 // nothing to the database: the caller registers what it chose.
 #pragma once
 #include <afxcmn.h>
+#include <afxext.h>
 #include <afxtempl.h>
 
 #include "PicFileImport.h"
@@ -48,6 +49,7 @@ public:
         CTime modified;
         DWORD size;
         DWORD attrs;       // kAttrFolder, kAttrLink
+        int icon;          // in the system's small icons, -1 without
         CString text[5];   // the texts of the five columns
     };
     enum { kAttrFolder = 0x1, kAttrLink = 0x2 };
@@ -99,6 +101,10 @@ protected:
 
     CShellFolderTree m_tree;
     CListCtrl m_list;
+    CBitmapButton m_btnList;
+    CBitmapButton m_btnDetail;
+    // The system's small icons, shared with the shell: never destroyed here.
+    HIMAGELIST m_hSysIcons;
     CImage* m_pPreview;
     CDragBar* m_pDragBar;
     CDib m_dib;

@@ -39,6 +39,7 @@ void HideEditors(CQvDBMainDoc* doc);
 void LoadCabinet(CQvDBMainDoc* doc);
 void RefreshCabinet(CQvDBMainDoc* doc);
 void SelectAll(CQvDBMainDoc* doc);
+void SelectIds(CQvDBMainDoc* doc, const CArray<long, long&>& ids);
 void SetMode(CQvDBMainDoc* doc, int mode);
 void RecreateThumbnails(CQvDBMainDoc* doc, int selectedOnly);
 int IsMovingOrRegistering(CQvDBMainDoc* doc);

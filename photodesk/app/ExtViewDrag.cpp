@@ -25,6 +25,8 @@ const DWORD kAltKey = 0x20;
 bool ReadNode(COleDataObject* data, UINT cf, CDragDropNode& node, HGLOBAL& block) {
   block = nullptr;
   if (!data || !cf || !data->IsDataAvailable((CLIPFORMAT)cf)) return false;
+  // Numbers of another database name other photos and boxes here.
+  if (IsForeignDragOrigin(data)) return false;
   block = data->GetGlobalData((CLIPFORMAT)cf);
   if (!block) return false;
   if (!node.Attach(block)) {
@@ -108,6 +110,7 @@ void CExtView::BeginCabDrag() {
     m_dataSource.Empty();
     if (cabBlock) m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragCabinet, cabBlock);
     if (picBlock) m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragPicture, picBlock);
+    OfferDragOrigin(m_dataSource);
   }
   m_dataSource.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_LINK, nullptr, &m_dropSource);
 }
@@ -248,10 +251,8 @@ BOOL CExtView::OnDrop(COleDataObject* pData, DROPEFFECT, CPoint point) {
     CCabinet* t = pDoc->FindCab(target);
     if (h && t && target != source && (effect == DROPEFFECT_COPY || effect == DROPEFFECT_LINK)) {
       if (!t->IsTrashBox()) m_tree.SetItemImage(h, 2, 10);
-      CDWordArray pics;
-      node.GetPics(pics);
-      if (effect == DROPEFFECT_COPY) pDoc->StartPhotoCopy(target, source, (int)pics.GetSize(), pics.GetData(), -1);
-      else pDoc->MovePhotos(target, source, (int)pics.GetSize(), pics.GetData(), -1);
+      if (effect == DROPEFFECT_COPY) pDoc->StartPhotoCopy(target, source, node.GetCount(), node.Entries(), -1);
+      else pDoc->MovePhotos(target, source, node.GetCount(), node.Entries(), -1);
       result = TRUE;
     }
   } else if (pData && pData->IsDataAvailable(CF_HDROP)) {

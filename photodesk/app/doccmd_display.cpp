@@ -5,6 +5,7 @@
 #include "DocCommands.h"
 #include "LeftView.h"
 
+#include "MainFrm.h"
 #include "MainOption.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
@@ -114,15 +115,26 @@ void CQvDBMainDoc::OnUpdateFullScreenDraft(CCmdUI* pCmdUI)
 
 void CQvDBMainDoc::ShowToolbarMenu(int nPopup, UINT nCmd)
 {
-    CWnd* frame = AfxGetMainWnd();
+    CMainFrame* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     if (!frame) return;
-    CMenu menu;
-    if (!menu.LoadMenu(206)) return;
+    BCMenu menu;
+    if (!menu.LoadMenu(IDR_POPUP_MAIN)) return;
+    for (UINT bar : {217u, 289u, 314u}) menu.LoadToolbar(bar);
     CMenu* popup = menu.GetSubMenu(nPopup);
     if (!popup) return;
+    // The menu drops down below its button: the display modes and the
+    // delivery commands on the main tool bar, the rest on the image bar.
+    CToolBarWT& bar = (nPopup == 3 || nPopup == 6) ? frame->m_wndToolBar : frame->m_wndImageBar;
+    int index = bar.GetSafeHwnd() ? bar.CommandToIndex(nCmd) : -1;
     CPoint pt;
-    ::GetCursorPos(&pt);
-    (void)nCmd;
+    if (index >= 0) {
+        CRect rc;
+        bar.GetItemRect(index, &rc);
+        bar.ClientToScreen(&rc);
+        pt = CPoint(rc.left, rc.bottom);
+    } else {
+        ::GetCursorPos(&pt);
+    }
     popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN, pt.x, pt.y, frame);
 }
 

@@ -275,7 +275,9 @@ void CQvDBMainDoc::TransformPictures(int nTurns, int bMirror)
     if (!g_toolDialogs.PicRotate || docview::SelectedIds(this, ids) == 0) return;
     if (g_toolDialogs.PicRotate(docview::Wnd(this), docview::Cab(this), ids, nTurns, bMirror) != IDOK) return;
     if (GetConstruction()) GetConstruction()->CountPictureAll();
+    // The turned photos are shown afresh and stay selected.
     docview::RefreshCabinet(this);
+    docview::SelectIds(this, ids);
     NotifyBox(this);
 }
 

@@ -102,7 +102,11 @@ int AllIds(CQvDBMainDoc* doc, CArray<long, long&>& ids)
     return (int)ids.GetSize();
 }
 
-void HideEditors(CQvDBMainDoc*) {}
+void HideEditors(CQvDBMainDoc* doc)
+{
+    CQvDBMainView* view = ViewOf(doc);
+    if (view) view->HideEditors();
+}
 
 void LoadCabinet(CQvDBMainDoc* doc)
 {
@@ -113,6 +117,15 @@ void LoadCabinet(CQvDBMainDoc* doc)
 void RefreshCabinet(CQvDBMainDoc* doc)
 {
     LoadCabinet(doc);
+}
+
+void SelectIds(CQvDBMainDoc* doc, const CArray<long, long&>& ids)
+{
+    CQvDBMainView* view = ViewOf(doc);
+    if (!view) return;
+    CDWordArray list;
+    for (INT_PTR i = 0; i < ids.GetSize(); i++) list.Add((DWORD)ids[i]);
+    view->SelectPictureIds(list);
 }
 
 void SelectAll(CQvDBMainDoc* doc)

@@ -1,10 +1,114 @@
 // The drag-and-drop and clipboard block of photos and photo boxes.
 #include "DragDropNode.h"
 
+#include <afxdb.h>
+#include <afxole.h>
+
+#include <DBSystem.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
+#include <vector>
+
+extern CDBSystem* g_pDBSystem;
 
 UINT g_cfDragPicture = ::RegisterClipboardFormat("HolloDB DragDrop Picture");
 UINT g_cfDragCabinet = ::RegisterClipboardFormat("HolloDB DragDrop Cabinet");
+UINT g_cfDragOrigin = ::RegisterClipboardFormat("HolloDB DragDrop Origin");
+
+namespace {
+
+// The connection's place: its "key=value" parts without the credentials,
+// keys in capitals, in order.
+std::string PlaceOfConnect(const CString& connect) {
+  std::vector<std::string> parts;
+  std::string all = (LPCTSTR)connect;
+  size_t at = 0;
+  while (at <= all.size()) {
+    size_t end = all.find(';', at);
+    if (end == std::string::npos) end = all.size();
+    std::string part = all.substr(at, end - at);
+    size_t eq = part.find('=');
+    if (eq != std::string::npos) {
+      std::string key = part.substr(0, eq);
+      std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return (char)std::toupper(c); });
+      if (key != "UID" && key != "PWD" && key != "USER" && key != "USERNAME" && key != "PASSWORD")
+        parts.push_back(key + "=" + part.substr(eq + 1));
+    }
+    at = end + 1;
+  }
+  std::sort(parts.begin(), parts.end());
+  std::string place;
+  for (const std::string& p : parts) place += p + ";";
+  return place;
+}
+
+}  // namespace
+
+CString DragOriginOfDatabase() {
+  CDatabase* db = g_pDBSystem && g_pDBSystem->m_pDatabase ? g_pDBSystem->m_pDatabase : CDBSystem::m_pdb;
+  if (!db || !db->IsOpen()) return CString();
+  std::string place = PlaceOfConnect(db->GetConnect());
+  if (place.empty()) return CString();
+  // Two 64-bit FNV-1a digests of the place, with different offsets.
+  unsigned long long a = 0xcbf29ce484222325ull, b = 0x84222325cbf29ce4ull;
+  for (unsigned char c : place) {
+    a = (a ^ c) * 0x100000001b3ull;
+    b = (b ^ c) * 0x100000001b3ull;
+  }
+  CString digest;
+  digest.Format("%016llx%016llx", a, b);
+  return digest;
+}
+
+void OfferDragOrigin(COleDataSource& source) { OfferDragOrigin(source, DragOriginOfDatabase()); }
+
+
+namespace {
+HGLOBAL OriginBlock(const CString& origin) {
+  HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (SIZE_T)origin.GetLength() + 1);
+  if (!h) return nullptr;
+  std::memcpy(::GlobalLock(h), (LPCTSTR)origin, (size_t)origin.GetLength());
+  ::GlobalUnlock(h);
+  return h;
+}
+CString OriginOfBlock(HGLOBAL h) {
+  CString origin;
+  if (const char* p = h ? (const char*)::GlobalLock(h) : nullptr) {
+    origin = CString(p, (int)strnlen(p, ::GlobalSize(h)));
+    ::GlobalUnlock(h);
+  }
+  return origin;
+}
+}  // namespace
+
+void PutClipboardOrigin() {
+  CString origin = DragOriginOfDatabase();
+  if (origin.IsEmpty()) return;
+  if (HGLOBAL h = OriginBlock(origin))
+    if (!::SetClipboardData(g_cfDragOrigin & 0xFFFF, h)) ::GlobalFree(h);
+}
+
+BOOL IsForeignClipboardOrigin() {
+  HANDLE h = ::GetClipboardData(g_cfDragOrigin & 0xFFFF);
+  return h && OriginOfBlock((HGLOBAL)h) != DragOriginOfDatabase();
+}
+
+BOOL IsForeignDragOrigin(COleDataObject* data) {
+  if (!data || !data->IsDataAvailable((CLIPFORMAT)g_cfDragOrigin)) return FALSE;
+  HGLOBAL h = data->GetGlobalData((CLIPFORMAT)g_cfDragOrigin);
+  if (!h) return FALSE;
+  CString theirs = OriginOfBlock(h);
+  ::GlobalFree(h);
+  return theirs != DragOriginOfDatabase();
+}
+
+void OfferDragOrigin(COleDataSource& source, const CString& origin) {
+  if (origin.IsEmpty()) return;
+  if (HGLOBAL h = OriginBlock(origin)) source.CacheGlobalData((CLIPFORMAT)g_cfDragOrigin, h);
+}
 
 CDragDropNode::CDragDropNode() : m_bOwner(0), m_hMem(nullptr), m_pData(nullptr) {}
 CDragDropNode::~CDragDropNode() { Empty(); }

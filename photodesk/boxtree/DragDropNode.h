@@ -23,6 +23,24 @@ struct DDN_HEADER {
 // Registered at load time; the clipboard uses their low 16 bits.
 extern UINT g_cfDragPicture;  // "HolloDB DragDrop Picture"
 extern UINT g_cfDragCabinet;  // "HolloDB DragDrop Cabinet"
+extern UINT g_cfDragOrigin;   // "HolloDB DragDrop Origin"
+
+class COleDataSource;
+class COleDataObject;
+
+// The numbers in a block mean something only in the database they come
+// from. A drag of this program offers, beside its blocks, the origin: a
+// digest of where the database lives (data source, server, database or
+// file; never a user name or password). A drop whose origin is another
+// database is refused; data without an origin (another program) are taken
+// as the blocks describe them.
+CString DragOriginOfDatabase();
+void OfferDragOrigin(COleDataSource& source);
+void OfferDragOrigin(COleDataSource& source, const CString& origin);
+BOOL IsForeignDragOrigin(COleDataObject* data);
+// The same for the clipboard, while it is open.
+void PutClipboardOrigin();
+BOOL IsForeignClipboardOrigin();
 
 class CDragDropNode {
  public:
@@ -48,6 +66,9 @@ class CDragDropNode {
   DWORD GetPic(int i) const;
   // The photo numbers in order.
   void GetPics(CDWordArray& pics) const;
+  // The entries in place, 44 bytes (11 words) each, as the document's
+  // transfers take them; null when empty.
+  const DWORD* Entries() const { return m_pData ? (const DWORD*)(m_pData + DDN_HEADER_SIZE) : nullptr; }
 
   int m_bOwner;
   HGLOBAL m_hMem;

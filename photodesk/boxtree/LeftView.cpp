@@ -38,6 +38,8 @@ const DWORD kAltKey = 0x20;  // the key state bit of Alt during a drag
 bool ReadNode(COleDataObject* data, UINT cf, CDragDropNode& node, HGLOBAL& block) {
   block = nullptr;
   if (!data || !cf || !data->IsDataAvailable((CLIPFORMAT)cf)) return false;
+  // Numbers of another database name other photos and boxes here.
+  if (IsForeignDragOrigin(data)) return false;
   block = data->GetGlobalData((CLIPFORMAT)cf);
   if (!block) return false;
   if (!node.Attach(block)) {
@@ -670,6 +672,7 @@ void CLeftView::BeginCabDrag() {
     m_dataSource.Empty();
     if (cabBlock) m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragCabinet, cabBlock);
     if (picBlock) m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragPicture, picBlock);
+    OfferDragOrigin(m_dataSource);
   }
   m_dataSource.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_LINK, nullptr, &m_dropSource);
 }
@@ -973,14 +976,12 @@ BOOL CLeftView::DropPictures(const CDragDropNode& node, HTREEITEM hTarget, DROPE
     m_nDropImageCab = target;
   }
   if (target == source) return FALSE;
-  CDWordArray pics;
-  node.GetPics(pics);
   if (effect == DROPEFFECT_COPY) {
-    doc->StartPhotoCopy(target, source, (int)pics.GetSize(), pics.GetData(), -1);
+    doc->StartPhotoCopy(target, source, node.GetCount(), node.Entries(), -1);
     return TRUE;
   }
   if (effect == DROPEFFECT_LINK) {
-    doc->MovePhotos(target, source, (int)pics.GetSize(), pics.GetData(), -1);
+    doc->MovePhotos(target, source, node.GetCount(), node.Entries(), -1);
     return TRUE;
   }
   return FALSE;
@@ -1026,7 +1027,14 @@ void CLeftView::OnUpdatePaste(CCmdUI* pCmdUI) {
 void CLeftView::OnPaste() {
   CQvDBMainDoc* doc = GetDocument();
   if (!CanPaste() || !OpenClipboard()) return;
-  if (HANDLE h = ::GetClipboardData(g_cfDragPicture & 0xFFFF)) {
+  // Photos of another database come in by their files, or not at all.
+  BOOL foreign = IsForeignClipboardOrigin();
+  if (foreign && !::IsClipboardFormatAvailable(CF_HDROP)) {
+    ::CloseClipboard();
+    MessageBox("異なる工事同士での写真データのペーストはできません。", nullptr, MB_OK);
+    return;
+  }
+  if (HANDLE h = foreign ? nullptr : ::GetClipboardData(g_cfDragPicture & 0xFFFF)) {
     PastePictures((HGLOBAL)h);
   } else if (HANDLE files = ::GetClipboardData(CF_HDROP)) {
     if (HTREEITEM sel = m_tree.GetSelectedItem()) {

@@ -468,5 +468,6 @@ DROPEFFECT CPpgListView::BeginDrag()
     node.Header()->lCab = 0;
     m_dataSource.Empty();
     m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragPicture, node.Detach());
+    OfferDragOrigin(m_dataSource);
     return m_dataSource.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_LINK);
 }

@@ -137,6 +137,7 @@ DROPEFFECT CPpgThumb::BeginDrag()
     node.Header()->dwReserved = 0;
     m_dataSource.Empty();
     m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragPicture, node.Detach());
+    OfferDragOrigin(m_dataSource);
     DROPEFFECT effect = m_dataSource.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_LINK);
     if (effect == DROPEFFECT_LINK) {
         // Moved into another box: the photos leave this view of the result.

@@ -8,10 +8,13 @@
 #include "MainOption.h"
 #include "win/pathmap.h"
 
+#include <shellapi.h>
+
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -247,4 +250,98 @@ TEST_F(AddDialogTest, ChecksAndTheLastFolderAreKeptForTheNextTime)
     EXPECT_STREQ(MainOption.m_strAddPath, "E:\\DCIM\\101CANON");
     EXPECT_STREQ(CDlgPicAdd::s_strLastFolder, "E:\\DCIM\\101CANON");
     EXPECT_EQ(MainOption.m_wpAddImg.length, sizeof(WINDOWPLACEMENT));
+}
+
+// Every item shows the shell's small icon and type name; a shortcut carries
+// the shortcut overlay and, leading to a folder, opens it. The two view
+// buttons switch between the list and the details.
+TEST_F(AddDialogTest, ItemsShowTheShellsIconsAndShortcutsOpenTheirFolders)
+{
+    MainOption.m_strAddPath = "E:\\DCIM";
+    std::ofstream(m_card / "DCIM" / "card.desktop")
+        << "[Desktop Entry]\nType=Link\nName=card\nURL=file://" << (m_card / "DCIM" / "101CANON").string() << "\n";
+    std::filesystem::create_symlink(m_card / "DCIM" / "100CANON" / "IMG_0001.JPG", m_card / "DCIM" / "linked.jpg");
+    SHFILEINFO sys, jpeg, folder;
+    HIMAGELIST icons = (HIMAGELIST)::SHGetFileInfo("C:\\", 0, &sys, sizeof sys, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+    ASSERT_NE(icons, nullptr);
+    ::SHGetFileInfo("x.jpg", 0, &jpeg, sizeof jpeg, SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_TYPENAME);
+    ::SHGetFileInfo("x", FILE_ATTRIBUTE_DIRECTORY, &folder, sizeof folder,
+                    SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES);
+    EXPECT_NE(jpeg.iIcon, folder.iIcon) << "a folder has an icon of its own";
+
+    struct Shown {
+        int image = -2;
+        UINT overlay = 0;
+        std::string type;
+    };
+    std::map<std::string, Shown> shown;
+    HIMAGELIST listIcons = nullptr;
+    std::vector<std::string> opened;
+    DWORD detailStyle = 0, listStyle = 0;
+    CDlgPicAdd dlg(NULL, NULL);
+    Run(dlg, [&](CDlgPicAdd* d) {
+        CImageList* il = d->List().GetImageList(LVSIL_SMALL);
+        listIcons = il ? il->GetSafeHandle() : nullptr;
+        for (int i = 0; i < d->List().GetItemCount(); i++) {
+            LVITEM item = {};
+            item.mask = LVIF_IMAGE;
+            item.iItem = i;
+            d->List().GetItem(&item);
+            Shown& s = shown[(LPCTSTR)d->List().GetItemText(i, 0)];
+            s.image = item.iImage;
+            s.overlay = d->List().GetItemState(i, LVIS_OVERLAYMASK);
+            s.type = (LPCTSTR)d->List().GetItemText(i, 2);
+        }
+        AfxTestHook::Click(d, IDC_ADD_DETAILVIEW);
+        detailStyle = d->List().GetStyle() & LVS_TYPEMASK;
+        AfxTestHook::Click(d, IDC_ADD_LISTVIEW);
+        listStyle = d->List().GetStyle() & LVS_TYPEMASK;
+        Click(d, Find(d, "card.desktop"));
+        opened = Names(d);
+        LVITEM item = {};
+        item.mask = LVIF_IMAGE;
+        item.iItem = Find(d, "IMG_0101.JPG");
+        d->List().GetItem(&item);
+        shown["IMG_0101.JPG"].image = item.iImage;
+        shown["IMG_0101.JPG"].type = (LPCTSTR)d->List().GetItemText(item.iItem, 2);
+        return AfxTestHook::Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(listIcons, icons) << "the system's list, not a copy";
+    ASSERT_EQ(shown.count("100CANON"), 1u);
+    EXPECT_EQ(shown["100CANON"].image, folder.iIcon);
+    EXPECT_EQ(shown["100CANON"].type, std::string(folder.szTypeName));
+    EXPECT_EQ(shown["100CANON"].overlay, 0u);
+    std::string all;
+    for (auto& e : shown) all += e.first + " ";
+
+    ASSERT_EQ(shown.count("card.desktop"), 1u) << all;
+    EXPECT_EQ(shown["card.desktop"].overlay, 2u << 8) << "the shortcut overlay";
+    ASSERT_EQ(shown.count("linked.jpg"), 1u) << "a link is listed whatever its type";
+    EXPECT_EQ(shown["linked.jpg"].overlay, 2u << 8);
+    EXPECT_EQ(detailStyle, (DWORD)LVS_REPORT);
+    EXPECT_EQ(listStyle, (DWORD)LVS_LIST);
+    EXPECT_EQ(opened, (std::vector<std::string>{"IMG_0101.JPG"})) << "the shortcut's folder is opened";
+    // A picture shows its type's icon and the shell's name of the type.
+    EXPECT_EQ(shown["IMG_0101.JPG"].image, jpeg.iIcon);
+    EXPECT_FALSE(shown["IMG_0101.JPG"].type.empty());
+    EXPECT_EQ(shown["IMG_0101.JPG"].type, std::string(jpeg.szTypeName));
+}
+
+// "表" ends in the byte 0x5C: the folder still gets its own backslash, so
+// its files come back under it.
+TEST_F(AddDialogTest, AFolderEndingInABackslashTrailByteKeepsItsDelimiter)
+{
+    Photo(u8"DCIM/写真表/IMG_0500.JPG", 5);
+    MainOption.m_strAddPath = "E:\\DCIM\\写真表";
+    std::string folder;
+    CDlgPicAdd dlg(NULL, NULL);
+    int r = Run(dlg, [&](CDlgPicAdd* d) {
+        folder = (LPCTSTR)d->m_strListFolder;
+        d->List().SetItemState(Find(d, "IMG_0500.JPG"), LVIS_SELECTED, LVIS_SELECTED);
+        return AfxTestHook::Click(d, IDOK);
+    });
+    ASSERT_EQ(r, IDOK);
+    EXPECT_EQ(folder, "E:\\DCIM\\写真表\\");
+    ASSERT_EQ(dlg.m_aryResult.GetSize(), 1);
+    EXPECT_STREQ(dlg.m_aryResult[0], "E:\\DCIM\\写真表\\IMG_0500.JPG");
 }

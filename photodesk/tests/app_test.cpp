@@ -3,6 +3,7 @@
 // box tree pane's tabs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "SplashWnd.h"
+#include "resource.h"
 
 namespace {
 
@@ -131,6 +133,75 @@ TEST(AccessMessages, TheFirstMarkSetPicksTheText) {
     CString text = CQvDBMainDoc::AccessMessage(c.access, "他のユーザ", "指定の工事を開くこと");
     EXPECT_NE(text.Find(c.part), -1) << c.access << ": " << (LPCTSTR)text;
     EXPECT_EQ(text.Find("他のユーザが"), 0) << (LPCTSTR)text;
+  }
+}
+
+// Each command carries a status-bar prompt and a tooltip in the string of
+// its own number: the commands no menu offers under their given texts, every
+// command of the main menu and every tool bar button.
+TEST(CommandStrings, EveryCommandHasItsPromptAndTooltip) {
+  auto parts = [](UINT id, CString& prompt, CString& tip) {
+    CString full;
+    if (!full.LoadString(id)) return false;
+    int nl = full.Find('\n');
+    if (nl < 0) return false;
+    prompt = full.Left(nl);
+    tip = full.Mid(nl + 1);
+    return !prompt.IsEmpty() && !tip.IsEmpty();
+  };
+  struct Case {
+    UINT id;
+    const char* prompt;
+  } cases[] = {
+      {32793, "デジタル写真管理情報基準 (PHOTO.XML)データの読み込み"},
+      {32795, "バックアップﾟした工事データの回復"},
+      {32819, "同工事のvazuvedを開く"},
+      {32895, "写真箱の追加、移動などの工事編集権を要求"},
+      {32897, "写真を再読込みしてサムネイルを更新"},
+      {32928, "参考図３のプレビューウィンドウ表示"},
+      {33092, "現在の工事に他工事の工事写真を取り込む"},
+      {33901, "工事完成図書の電子納品要領案手引き書（第３版）のPDFファイルを開く"},
+  };
+  for (const Case& c : cases) {
+    CString prompt, tip;
+    ASSERT_TRUE(parts(c.id, prompt, tip)) << c.id;
+    EXPECT_STREQ((LPCTSTR)prompt, c.prompt) << c.id;
+  }
+
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(IDR_MAINFRAME));
+  int commands = 0;
+  bool importsFound = false;
+  std::function<void(CMenu*)> walk = [&](CMenu* m) {
+    for (UINT i = 0; i < m->GetMenuItemCount(); ++i) {
+      if (CMenu* sub = m->GetSubMenu((int)i)) {
+        CString caption;
+        m->GetMenuString(i, caption, MF_BYPOSITION);
+        // The imports into the open construction sit under their own popup.
+        if (sub->GetMenuItemCount() > 0 && sub->GetMenuItemID(0) == 33093) {
+          importsFound = true;
+          EXPECT_STREQ((LPCTSTR)caption, "取り込み(&T)");
+        }
+        walk(sub);
+        continue;
+      }
+      UINT id = m->GetMenuItemID((int)i);
+      if (id == 0) continue;  // separator
+      ++commands;
+      CString prompt, tip;
+      EXPECT_TRUE(parts(id, prompt, tip)) << "menu command " << id;
+    }
+  };
+  walk(&menu);
+  EXPECT_GT(commands, 60);
+  EXPECT_TRUE(importsFound);
+  menu.DestroyMenu();
+
+  const UINT buttons[] = {32801, 32802, 32772, 32773, 32778, 32781, 33027, 33023, 33021, 32792, 32790, 33065,
+                          32901, 32902, 32930, 32931, 33028, 33029, 32922, 32929, 32962, 33075, 32973, 32894};
+  for (UINT id : buttons) {
+    CString prompt, tip;
+    EXPECT_TRUE(parts(id, prompt, tip)) << "button " << id;
   }
 }
 

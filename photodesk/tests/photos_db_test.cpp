@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <Cabinet.h>
 #include <Construction.h>
@@ -205,6 +206,42 @@ TEST_P(PhotoToolsTest, InformationSheetEditsPhotosAndHoldsTheShownPhotosLock)
     Use(other);
     held.ClearLock();
     Use(*m_client);
+}
+
+// The navigator's box buttons: "前の箱" (1004, reported as -102) steps to the
+// box before in the tree, "次の箱" (1005, -103) to the box after it.
+TEST_P(PhotoToolsTest, TheNavigatorsBoxButtonsStepToThePreviousAndNextBox)
+{
+    m_doc->SetCurrentCab((int)m_a1->ID());
+    m_tree->BuildTree();
+    CArray<long, long&> ids;
+    long first = 9011;
+    ids.Add(first);
+    m_a1->Init();
+    std::vector<long> boxes, photos;
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        CPshPicProp* sheet = dynamic_cast<CPshPicProp*>(w);
+        if (!sheet) return IDCANCEL;
+        CWnd* nav = sheet->InfoPage()->GetDlgItem(1371);
+        CWnd* prev = nav ? nav->GetDlgItem(1004) : nullptr;
+        CWnd* next = nav ? nav->GetDlgItem(1005) : nullptr;
+        EXPECT_TRUE(prev && next);
+        if (!prev || !next) return IDCANCEL;
+        auto press = [&](CWnd* button) {
+            nav->SendMessage(WM_COMMAND, MAKEWPARAM(button->GetDlgCtrlID(), BN_CLICKED), (LPARAM)button->GetSafeHwnd());
+            CCabinet* box = dynamic_cast<CCabinet*>(sheet->m_pCab);
+            boxes.push_back(box ? box->ID() : 0);
+            CPicture* pic = sheet->InfoPage()->Picture();
+            photos.push_back(pic ? pic->ID() : 0);
+        };
+        press(prev);
+        press(next);
+        press(next);
+        return IDCANCEL;
+    });
+    g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a1, ids, 0, 0, -1);
+    EXPECT_EQ(boxes, (std::vector<long>{m_a->ID(), m_a1->ID(), m_b->ID()}));
+    EXPECT_EQ(photos, (std::vector<long>{9001, 9011, 9021}));
 }
 
 TEST_P(PhotoToolsTest, ClosingWithEditsAsksAndSubmissionFlagsFollowTheButtons)

@@ -612,6 +612,15 @@ int CQvDBMainView::GetSelectedPictureIds(CDWordArray& ids) {
 
 void CQvDBMainView::ClearThumbnailSelection() { m_thumbs.ClearSelectItem(); }
 
+void CQvDBMainView::HideEditors() {
+  if (m_nViewMode == PV_LIST) {
+    if (m_grid.GetSafeHwnd() && m_grid.GetVisibleCtrl()) m_grid.HideControl();
+    return;
+  }
+  if (m_thumbs.GetSafeHwnd() && m_thumbs.IsEditing()) m_thumbs.HideEdit();
+  if (GetSafeHwnd()) SetFocus();
+}
+
 void CQvDBMainView::SelectAllPictures() {
   if (m_nViewMode == PV_LIST) {
     m_grid.SelectRect(1, 1, m_grid.GetRows() - 1, m_grid.GetCols() - 1);
@@ -629,6 +638,18 @@ void CQvDBMainView::SelectPicture(int nIndex) {
   if (m_nViewMode == PV_LIST) m_grid.SetRow(nIndex + 1);
   if (m_nViewMode == PV_FILES) m_files.SetItemState(nIndex, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   m_bPendingUpdate = 0;
+}
+
+void CQvDBMainView::SelectPictureIds(const CDWordArray& ids) {
+  // From the last item to the first, so that the first one selected ends up current.
+  for (int i = m_thumbs.GetCount() - 1; i >= 0; i--) {
+    long id = m_thumbs.GetItemData(i);
+    for (INT_PTR k = 0; k < ids.GetSize(); k++)
+      if ((long)ids[k] == id) {
+        SelectPicture(i);
+        break;
+      }
+  }
 }
 
 void CQvDBMainView::ShowPictureById(long lPic) {
@@ -730,6 +751,7 @@ void CQvDBMainView::BeginPictureDrag() {
   if (!block) return;
   m_dataSource.Empty();
   m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragPicture, block);
+  OfferDragOrigin(m_dataSource);
   m_dataSource.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_LINK, nullptr, &m_dropSource);
 }
 
@@ -773,6 +795,7 @@ void CQvDBMainView::CopySelection(BOOL bCut) {
   }
   ::EmptyClipboard();
   ::SetClipboardData(g_cfDragPicture & 0xFFFF, block);
+  PutClipboardOrigin();
   if (files) ::SetClipboardData(CF_HDROP, files);
   ::CloseClipboard();
   if (bCut) {
@@ -785,7 +808,14 @@ void CQvDBMainView::CopySelection(BOOL bCut) {
 void CQvDBMainView::PasteFromClipboard() {
   CQvDBMainDoc* doc = GetDocument();
   if (!doc || !doc->m_pCon || !m_pCab || doc->m_nLockUpdate > 0 || !OpenClipboard()) return;
-  if (HANDLE h = ::GetClipboardData(g_cfDragPicture & 0xFFFF)) {
+  // Photos of another database come in by their files, or not at all.
+  BOOL foreign = IsForeignClipboardOrigin();
+  if (foreign && !::IsClipboardFormatAvailable(CF_HDROP)) {
+    ::CloseClipboard();
+    MessageBox("異なる工事同士での写真データのペーストはできません。", nullptr, MB_OK);
+    return;
+  }
+  if (HANDLE h = foreign ? nullptr : ::GetClipboardData(g_cfDragPicture & 0xFFFF)) {
     CDragDropNode node;
     if (node.Attach((HGLOBAL)h)) {
       node.m_bOwner = 0;
@@ -845,7 +875,11 @@ void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
     // trash box asks nothing more.
     int moveCheck = MainOption.m_bMoveCheck;
     MainOption.m_bMoveCheck = 0;
-    doc->MovePhotos(trash, m_nCurCab, (int)order.GetSize(), order.GetData(), -1);
+    // The transfer takes the entries of a photo block.
+    CDragDropNode entries;
+    entries.Alloc((int)order.GetSize());
+    for (INT_PTR i = 0; i < order.GetSize(); i++) entries.Add(order[i]);
+    doc->MovePhotos(trash, m_nCurCab, entries.GetCount(), entries.Entries(), -1);
     MainOption.m_bMoveCheck = moveCheck;
   }
 }
@@ -993,7 +1027,8 @@ DROPEFFECT CQvDBMainView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CP
   if (!doc || !doc->m_pCon || !m_pCab || doc->m_nLockUpdate > 0 || doc->m_bReadOnly ||
       m_nCurCab == (int)doc->m_pCon->TrashBoxID())
     return m_dwLastEffect = DROPEFFECT_NONE;
-  if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture)) {
+  // Numbers of another database name other photos here: only its files count.
+  if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture) && !IsForeignDragOrigin(pData)) {
     HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
     CDragDropNode node;
     DROPEFFECT effect = DROPEFFECT_NONE;
@@ -1020,16 +1055,14 @@ BOOL CQvDBMainView::OnDrop(COleDataObject* pData, DROPEFFECT, CPoint point) {
   ClientToScreen(&c);
   m_thumbs.ScreenToClient(&c);
   int index = m_nViewMode == PV_LIST || m_nViewMode == PV_FILES ? -1 : m_thumbs.HitTest(c.x, c.y);
-  if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture)) {
+  if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture) && !IsForeignDragOrigin(pData)) {
     HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
     CDragDropNode node;
     BOOL ok = FALSE;
     if (block && node.Attach(block)) {
-      CDWordArray pics;
-      node.GetPics(pics);
       int source = (int)node.Header()->lCab;
-      if (effect == DROPEFFECT_COPY) doc->StartPhotoCopy(m_nCurCab, source, (int)pics.GetSize(), pics.GetData(), index);
-      else doc->MovePhotos(m_nCurCab, source, (int)pics.GetSize(), pics.GetData(), index);
+      if (effect == DROPEFFECT_COPY) doc->StartPhotoCopy(m_nCurCab, source, node.GetCount(), node.Entries(), index);
+      else doc->MovePhotos(m_nCurCab, source, node.GetCount(), node.Entries(), index);
       ok = TRUE;
     }
     node.Empty();

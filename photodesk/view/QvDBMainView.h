@@ -56,6 +56,9 @@ class CQvDBMainView : public CView, public CDropHandler {
   void ReloadCurrentCab();
   void ForgetCabinet();
   void ReloadThumbnailData();
+  // Ends an edit in place: the list's cell editor, or the thumbnails' label
+  // editor, whose text is kept as when the user leaves it.
+  void HideEditors();
   // Inserts the thumbnail of a newly registered photo at index (-1 the end).
   void InsertPicture(long lPic, int nIndex);
   // Photos of the current box shown with the tab's filter.
@@ -79,6 +82,8 @@ class CQvDBMainView : public CView, public CDropHandler {
   void ClearThumbnailSelection();
   void SelectAllPictures();
   void SelectPicture(int nIndex);
+  // Selects the thumbnails of these photos again, the first of them current.
+  void SelectPictureIds(const CDWordArray& ids);
   BOOL CanShowPictureInfo();
   // Photos the deletion command would delete now (0 disables it).
   int CountDeletable();

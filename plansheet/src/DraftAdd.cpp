@@ -357,7 +357,37 @@ int CDraftPage::CreateBitmap(CDib& dib)
     return ok ? 1 : 0;
 }
 
-int CDraftPage::CreateMetaPict(CDib&, HANDLE) { return 0; }
+int CDraftPage::CreateMetaPict(CDib& dib, HANDLE hMetaPict)
+{
+    if (!hMetaPict || ::GlobalSize(hMetaPict) < sizeof(METAFILEPICT)) return 0;
+    const void* p = ::GlobalLock(hMetaPict);
+    if (!p) return 0;
+    METAFILEPICT pict;
+    memcpy(&pict, p, sizeof pict);
+    ::GlobalUnlock(hMetaPict);
+    if (!pict.hMF) return 0;
+    // The desktop's size, or the picture's own for the scalable modes.
+    CSize size, viewport;
+    CreateMapMode(pict.mm, pict.xExt, pict.yExt, size, viewport);
+    CDC screen;
+    screen.Attach(::GetDC(NULL));
+    CDC dc;
+    dc.CreateCompatibleDC(&screen);
+    CBitmap bitmap;
+    BOOL ok = bitmap.CreateCompatibleBitmap(&screen, size.cx, size.cy);
+    if (ok) {
+        CBitmap* old = dc.SelectObject(&bitmap);
+        dc.PatBlt(0, 0, size.cx, size.cy, PATCOPY);  // the current brush
+        dc.SetMapMode(pict.mm);
+        if (pict.mm == MM_ISOTROPIC || pict.mm == MM_ANISOTROPIC) dc.SetViewportExt(viewport);
+        ok = dc.PlayMetaFile(pict.hMF);
+        dc.SetMapMode(MM_TEXT);
+        dc.SelectObject(old);
+        ok = ok && dib.GetDIBits(&dc, &bitmap, &size, 24);
+    }
+    ::ReleaseDC(NULL, screen.Detach());
+    return ok ? 1 : 0;
+}
 
 BOOL CDraftPage::CreateMapMode(LONG mapMode, LONG xExt, LONG yExt, CSize& bitmap, CSize& viewport)
 {

@@ -5,12 +5,14 @@
 // its history, export, mail and deletion. What is stored is read back with
 // the engine's own client; mail with base64(1) and djpeg(1).
 #include <QtCore/QCoreApplication>
+#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QWidget>
 
 #include <afxole.h>
 
 #include <functional>
+#include <set>
 
 #include "ExGridCtrl.h"
 #include "FieldHistory.h"
@@ -231,6 +233,68 @@ TEST_P(PlanSheetTest, ClipboardPicturesGetTheDefaultTitles)
     });
     EXPECT_EQ(Query("SELECT \"参考図タイトル\", DRA_WIDTH, DRA_HEIGHT FROM DRAFT ORDER BY DRA_RECNO"),
               (Rows{dbms::ToUtf8("新規参考図") + "|40|30", dbms::ToUtf8("新規参考図1") + "|40|30"}));
+}
+
+// A metafile picture on the clipboard: drawn in a 1000 x 500 window, its
+// left half red and its right half blue.
+void PutMetaPictOnClipboard(LONG mm, LONG xExt, LONG yExt)
+{
+    CMetaFileDC mf;
+    ASSERT_TRUE(mf.Create());
+    mf.SetMapMode(MM_ANISOTROPIC);
+    mf.SetWindowExt(1000, 500);
+    mf.FillSolidRect(0, 0, 500, 500, RGB(255, 0, 0));
+    mf.FillSolidRect(500, 0, 500, 500, RGB(0, 0, 255));
+    HMETAFILE h = mf.Close();
+    ASSERT_NE(h, nullptr);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+    *static_cast<METAFILEPICT*>(GlobalLock(block)) = METAFILEPICT{mm, xExt, yExt, h};
+    GlobalUnlock(block);
+    ASSERT_TRUE(OpenClipboard(NULL));
+    EmptyClipboard();
+    ASSERT_NE(SetClipboardData(CF_METAFILEPICT, block), nullptr);
+    CloseClipboard();
+}
+
+TEST_P(PlanSheetTest, MetafilePictureIsPastedAsItsDrawing)
+{
+    // Real size in hundredths of a millimetre, and aspect ratio only.
+    int drawings = 0;
+    for (auto ext : {std::make_pair(5080L, 2540L), std::make_pair(-2000L, -1000L)}) {
+        SCOPED_TRACE(ext.first);
+        ++drawings;
+        std::set<fs::path> before;
+        for (auto& e : fs::recursive_directory_iterator(m_data))
+            if (e.is_regular_file()) before.insert(e.path());
+        CSize size, viewport;
+        ASSERT_TRUE(CDraftPage::CreateMapMode(MM_ANISOTROPIC, ext.first, ext.second, size, viewport));
+        ASSERT_GT(size.cx, 20);
+        PutMetaPictOnClipboard(MM_ANISOTROPIC, ext.first, ext.second);
+        Sheet([drawings](CDraftSheet* sheet, CDraftPage* page) {
+            Command(page, ID_DRAFT_CLIP);
+            EXPECT_EQ(page->GetThumbnail()->GetCount(), drawings);
+            return AfxTestHook::Click(sheet, IDCANCEL);
+        });
+        EXPECT_EQ(Query("SELECT DRA_WIDTH, DRA_HEIGHT FROM DRAFT ORDER BY DRA_RECNO DESC LIMIT 1"),
+                  Rows{std::to_string(size.cx) + "|" + std::to_string(size.cy)});
+        std::vector<fs::path> stored;
+        for (auto& e : fs::recursive_directory_iterator(m_data))
+            if (e.is_regular_file() && !before.count(e.path())) stored.push_back(e.path());
+        ASSERT_EQ(stored.size(), 1u);
+        QImage img(QString::fromStdString(stored[0].string()));
+        ASSERT_FALSE(img.isNull()) << stored[0];
+        ASSERT_EQ(img.size(), QSize(size.cx, size.cy));
+        auto near = [&](int x, int y, QColor want) {
+            QColor c = img.pixelColor(x, y);
+            return std::abs(c.red() - want.red()) < 40 && std::abs(c.green() - want.green()) < 40 &&
+                   std::abs(c.blue() - want.blue()) < 40;
+        };
+        int w = size.cx, h = size.cy;
+        for (auto pt : {QPoint(2, 2), QPoint(w / 4, h / 2), QPoint(w / 2 - 3, h - 3)})
+            EXPECT_TRUE(near(pt.x(), pt.y(), Qt::red)) << pt.x() << "," << pt.y() << " " << img.pixelColor(pt).name().toStdString();
+        for (auto pt : {QPoint(w / 2 + 3, 2), QPoint(3 * w / 4, h / 2), QPoint(w - 2, h - 2)})
+            EXPECT_TRUE(near(pt.x(), pt.y(), Qt::blue)) << pt.x() << "," << pt.y() << " " << img.pixelColor(pt).name().toStdString();
+    }
 }
 
 TEST_P(PlanSheetTest, ScannedPageBecomesADrawing)

@@ -3,6 +3,7 @@
 #include "SiteFieldsLoad.h"
 
 #include <string.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -92,6 +93,36 @@ int GetSiteFieldsConvValue(int nTable, const char* pszName, CString* pValue, int
     return item->ConvValue(*pValue, nSave, 1, nList);
 }
 
+namespace {
+// The tables of a standard's definition file. Asked once for every photo a
+// program opens (an album refresh opens hundreds), the file is parsed again
+// only when another file was loaded since, or the file itself changed.
+struct LoadedDefinition {
+    CString file;
+    struct stat st = {};
+    unsigned load = 0;
+} s_loaded;
+
+void LoadFieldNames(const CString& file)
+{
+    struct stat st = {};
+    bool known = ::stat(sfload::ResolveFile(file), &st) == 0;
+    if (known && s_loaded.load == sfload::fieldNameLoads && s_loaded.file == file &&
+        s_loaded.st.st_mtim.tv_sec == st.st_mtim.tv_sec && s_loaded.st.st_mtim.tv_nsec == st.st_mtim.tv_nsec &&
+        s_loaded.st.st_size == st.st_size && s_loaded.st.st_ino == st.st_ino)
+        return;
+    CSiteFieldsNameDef::InitFieldName(file);
+    s_loaded = LoadedDefinition();
+    // Only a load that succeeded is kept: a failed one leaves the tables
+    // empty, and the next request tries the file again.
+    if (known && sfload::fieldNameLoadOk) {
+        s_loaded.file = file;
+        s_loaded.st = st;
+        s_loaded.load = sfload::fieldNameLoads;
+    }
+}
+}  // namespace
+
 int GetSiteFieldsNameDef(int nKijyun, int nKind, CStringArray* pViews, CStringArray* pNames)
 {
     CSiteFieldsNameDef* table = KindTable(nKind);
@@ -101,7 +132,7 @@ int GetSiteFieldsNameDef(int nKijyun, int nKind, CStringArray* pViews, CStringAr
     if (aryKijyunInfo.GetSize() == 0) CSiteFieldsNameDef::InitKijyunArray(kKijyunFile);
     if (aryKijyunInfo.GetSize() == 0) return 0;
     if (nKijyun < 0 || nKijyun >= aryKijyunInfo.GetSize()) nKijyun = 0;
-    CSiteFieldsNameDef::InitFieldName(aryKijyunInfo[nKijyun].strFile);
+    LoadFieldNames(aryKijyunInfo[nKijyun].strFile);
     if (pViews) pViews->RemoveAll();
     if (pNames) pNames->RemoveAll();
     for (int i = 0; i < table->GetSize(); ++i) {

@@ -11,4 +11,10 @@ int CharBoundary(const char* text, int limit);
 CString ResolveFile(const char* file);
 // An OK box with the text.
 void ShowError(const char* text);
+// Counts the loads of a definition file, successful or not: whoever keeps
+// tables it loaded knows they are still the ones in memory while this is
+// unchanged.
+extern unsigned fieldNameLoads;
+// Whether the last of those loads read its file whole.
+extern bool fieldNameLoadOk;
 }  // namespace sfload

@@ -111,6 +111,9 @@ int sfload::CharBoundary(const char* text, int limit)
     return pos;
 }
 
+unsigned sfload::fieldNameLoads = 0;
+bool sfload::fieldNameLoadOk = false;
+
 CString sfload::ResolveFile(const char* file)
 {
     CString name(file ? file : "");
@@ -264,11 +267,13 @@ void CSiteFieldsNameDef::InitFieldName(const char* file)
     // the tables are left empty rather than half filled.
     INT_PTR services = aryGSIsrvName.GetSize();
     CString tekiyo = localTekiyo, basis = localBasis;
+    ++sfload::fieldNameLoads;
     EmptyAll();
     CItemSaxReader reader(sfload::ResolveFile(file));
     reader.SetItemProc(GetElementProc);
     reader.Reset();
-    if (reader.Parse()) {
+    sfload::fieldNameLoadOk = reader.Parse();
+    if (sfload::fieldNameLoadOk) {
         curXmlFile = file ? file : "";
     } else {
         EmptyAll();

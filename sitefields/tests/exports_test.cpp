@@ -6,6 +6,12 @@
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 #include <string.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <windows.h>
 
 namespace {
@@ -183,4 +189,45 @@ TEST_F(ByName, NameListsOfAStandardLoadItsDefinitionFile)
     EXPECT_EQ(3, views.GetSize());
     EXPECT_EQ(1, names.GetSize());
     CSiteFieldsNameDef::ExitKijyunArray();
+}
+
+// Asked for every photo a program opens, the lists come from the tables
+// already loaded; a definition file changed since is read again.
+TEST_F(ByName, NameListsFollowTheDefinitionFileWhenItChanges)
+{
+    auto nameDef = Get<PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef");
+    CSiteFieldsNameDef::InitKijyunArray(TestData("kijyun.xml").c_str());
+    std::string copy = ::testing::TempDir() + "names_def_" + std::to_string(getpid()) + ".xml";
+    std::string original;
+    {
+        std::ifstream in(TestData("def.xml"), std::ios::binary);
+        original.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    auto write = [&](const std::string& text) {
+        std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+        out << text;
+    };
+    write(original);
+    aryKijyunInfo[0].strFile = copy.c_str();
+
+    CStringArray views, names;
+    EXPECT_EQ(0, nameDef(0, 0, &views, &names));
+    ASSERT_EQ(4, views.GetSize());
+    EXPECT_STREQ("件名", views[1]);
+    EXPECT_EQ(0, nameDef(0, 0, &views, &names));
+    ASSERT_EQ(4, views.GetSize());
+    EXPECT_STREQ("件名", views[1]);
+
+    // The file rewritten under the same name (a new size, so the change shows
+    // even within one clock tick): its new text is what the lists show.
+    std::string changed = original;
+    size_t at = changed.find(u8"件名");
+    ASSERT_NE(std::string::npos, at);
+    changed.replace(at, strlen(u8"件名"), u8"工事件名");
+    write(changed);
+    EXPECT_EQ(0, nameDef(0, 0, &views, &names));
+    ASSERT_EQ(4, views.GetSize());
+    EXPECT_STREQ("工事件名", views[1]);
+    CSiteFieldsNameDef::ExitKijyunArray();
+    std::remove(copy.c_str());
 }

@@ -366,6 +366,37 @@ TEST_P(AlbumFileDlgTest, EditingCellsInPlace) {
     EXPECT_EQ(f->List().GetItemText(one, 2).GetLength(), 127);
     EXPECT_TRUE(f->EndCellEdit(one, 1, " 一番 "));
     EXPECT_EQ(std::string(f->List().GetItemEntry(one)->m_name), "一番");
+    // Through the list as the user edits: a second click on a cell of the
+    // selected album opens an edit over that cell (not over the number),
+    // Escape drops the text, Return stores it trimmed in the row and cell.
+    CAlbumListCtrl& list = f->List();
+    Select(f, "一番");
+    auto clickCell = [&](int sub) {
+      CRect r;
+      list.GetSubItemRect(one, sub, LVIR_LABEL, r);
+      LPARAM at = MAKELPARAM(r.CenterPoint().x, r.CenterPoint().y);
+      list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+      list.SendMessage(WM_LBUTTONUP, 0, at);
+      DWORD end = ::GetTickCount() + ::GetDoubleClickTime() + 400;
+      MSG m;
+      while (::GetTickCount() < end) {
+        while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&m);
+        ::Sleep(10);
+      }
+      return list.IsEditing();
+    };
+    EXPECT_FALSE(clickCell(0));
+    for (UINT key : {VK_ESCAPE, VK_RETURN}) {
+      if (!clickCell(3)) {
+        ADD_FAILURE() << "no edit over the creator";
+        break;
+      }
+      EXPECT_EQ(list.m_editSubItem, 3);
+      list.GetCellEdit()->SetWindowText(" 田中 ");
+      list.GetCellEdit()->SendMessage(WM_KEYDOWN, key, 1);
+      EXPECT_FALSE(list.IsEditing());
+      EXPECT_EQ(std::string(list.GetItemText(one, 3)), key == VK_ESCAPE ? "山田" : "田中");
+    }
     return IDCANCEL;
   });
   std::vector<std::string> texts = Texts(hook);
@@ -374,6 +405,7 @@ TEST_P(AlbumFileDlgTest, EditingCellsInPlace) {
   EXPECT_EQ(texts[1], "カテゴリーは半角１２８文字、全角６４文字までです。\n超えた部分は自動的に切りつめられます。");
   EXPECT_EQ(std::string(Value(a, "ALB_NAME")), "一番");
   EXPECT_EQ(Value(a, "ALB_GROUP").GetLength(), 127);
+  EXPECT_EQ(std::string(Value(a, "ALB_USER")), "田中");
   Release(other, held);
   EXPECT_EQ(std::string(Value(held, "ALB_GROUP")), "分類");
 }

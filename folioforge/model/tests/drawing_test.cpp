@@ -220,6 +220,19 @@ TEST(DrawPrimitives, ReducedFirstKeepsThePicture) {
   StretchDibRegion(half.dc.GetSafeHdc(), 0, 0, 40, 30, 200, 0, 200, 300, d.data() + 40, bi, DIB_RGB_COLORS, SRCCOPY,
                    TRUE);
   EXPECT_EQ(half.At(5, 15), kGreen);
+  // Rows keep their order, and each pixel of the result is the mean of the
+  // pixels it stands for: a checkerboard of single pixels comes out grey.
+  std::vector<BYTE> q = MakeDib(400, 300, [](int x, int y) {
+    return y < 150 ? kRed : ((x + y) % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+  });
+  Canvas g(40, 30);
+  StretchDibRegion(g.dc.GetSafeHdc(), 0, 0, 40, 30, 0, 0, 400, 300, q.data() + 40, (const BITMAPINFO*)q.data(),
+                   DIB_RGB_COLORS, SRCCOPY, TRUE);
+  EXPECT_EQ(g.At(20, 5), kRed);
+  COLORREF grey = g.At(20, 25);
+  EXPECT_NEAR(GetRValue(grey), 128, 2);
+  EXPECT_NEAR(GetGValue(grey), 128, 2);
+  EXPECT_NEAR(GetBValue(grey), 128, 2);
 }
 
 TEST(DrawPrimitives, FramedPictureIsClippedToItsShape) {

@@ -12,15 +12,27 @@
 namespace {
 
 // The owner: answers LVN_ENDLABELEDIT with its verdict and records it.
+// A label edit asked for by the list goes to the cell the click hit.
 class COwner : public CWnd {
  public:
   LRESULT m_answer = 1;
   std::vector<std::string> m_ended;
   std::vector<int> m_subItems;
+  CEditListCtrl* m_list = nullptr;
+  int m_begun = 0;
 
  protected:
   BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) override {
     NMLVDISPINFO* di = (NMLVDISPINFO*)lParam;
+    if (di->hdr.code == LVN_BEGINLABELEDIT && m_list) {
+      ++m_begun;
+      if (!m_list->HitTestLabelEdit(di)) {
+        *pResult = 1;
+        return TRUE;
+      }
+      m_list->BeginEdit(di, pResult);
+      return TRUE;
+    }
     if (di->hdr.code != LVN_ENDLABELEDIT) return FALSE;
     m_ended.push_back(di->item.pszText ? di->item.pszText : "<null>");
     m_subItems.push_back(di->item.iSubItem);
@@ -47,6 +59,7 @@ class EditListTest : public ::testing::Test {
       list_.SetItemText(i, 1, "cat");
       list_.SetItemText(i, 2, "me");
     }
+    owner_.m_list = &list_;
   }
   void TearDown() override { owner_.DestroyWindow(); }
   // Begins the edit of a cell as the owner's LVN_BEGINLABELEDIT does.
@@ -134,6 +147,52 @@ TEST_F(EditListTest, EscapeDropsReturnHandsTheTextToTheOwner) {
   EXPECT_FALSE(list_.IsEditing());
   EXPECT_EQ(std::string(list_.GetItemText(2, 2)), "you");
   EXPECT_EQ(owner_.m_ended.size(), 1u);
+}
+
+// Lets the click's timer run out (the double-click time and a margin).
+void Settle() {
+  DWORD end = ::GetTickCount() + ::GetDoubleClickTime() + 400;
+  MSG m;
+  while (::GetTickCount() < end) {
+    while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&m);
+    ::Sleep(10);
+  }
+}
+
+TEST_F(EditListTest, ASecondClickOnTheSelectedItemEditsTheClickedCell) {
+  auto point = [&](int item, int sub) {
+    CRect r;
+    list_.GetSubItemRect(item, sub, LVIR_LABEL, r);
+    return MAKELPARAM(r.CenterPoint().x, r.CenterPoint().y);
+  };
+  auto click = [&](LPARAM at, UINT flags = 0) {
+    list_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | flags, at);
+    list_.SendMessage(WM_LBUTTONUP, flags, at);
+  };
+  list_.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  // A click on an item that is not the selected one, a click with Shift, a
+  // double click, and a list without label editing start nothing.
+  click(point(2, 1));
+  click(point(1, 1), MK_SHIFT);
+  click(point(1, 1));
+  list_.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, point(1, 1));
+  list_.SendMessage(WM_LBUTTONUP, 0, point(1, 1));
+  list_.ModifyStyle(LVS_EDITLABELS, 0);
+  click(point(1, 1));
+  Settle();
+  EXPECT_EQ(owner_.m_begun, 0);
+  EXPECT_FALSE(list_.IsEditing());
+  list_.ModifyStyle(0, LVS_EDITLABELS);
+  // The same click alone: the owner is asked and the cell under it opens.
+  click(point(1, 2));
+  Settle();
+  EXPECT_EQ(owner_.m_begun, 1);
+  ASSERT_TRUE(list_.IsEditing());
+  EXPECT_EQ(list_.m_editItem, 1);
+  EXPECT_EQ(list_.m_editSubItem, 2);
+  list_.GetCellEdit()->SetWindowText("you");
+  list_.GetCellEdit()->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+  EXPECT_EQ(std::string(list_.GetItemText(1, 2)), "you");
 }
 
 }  // namespace

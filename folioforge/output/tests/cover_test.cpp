@@ -84,7 +84,8 @@ TEST_F(Cover, LayoutRowsSpacingAndUnderlines) {
     auto* value = (CCaptionObject*)card.GetObject(2 + i * 3);
     auto* line = (CDrawObject*)card.GetObject(3 + i * 3);
     EXPECT_EQ(name->m_text, s.items[i].name);
-    EXPECT_FALSE(name->IsBound());
+    EXPECT_EQ(name->m_itemName, s.items[i].name);  // a label of the field
+    EXPECT_EQ(name->m_showValue, 0);
     EXPECT_EQ(value->m_itemName, s.items[i].name);  // shows the construction's value
     EXPECT_EQ(value->m_showValue, 1);
     EXPECT_EQ(value->m_linkNo, -1);

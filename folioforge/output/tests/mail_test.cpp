@@ -159,6 +159,42 @@ TEST_F(SupportMail, FailuresAreReportedAndLeaveNothing) {
   }
 }
 
+// The support button's run: Hotmail as the default mail program is refused
+// before anything is asked; "No" sends nothing; "Yes" sends the mail.
+TEST_F(SupportMail, TheButtonAsksFirstAndRefusesHotmail) {
+  auto setClient = [](const char* name) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Clients\\Mail", &key), ERROR_SUCCESS);
+    RegSetValueEx(key, "", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), DWORD(strlen(name) + 1));
+    RegCloseKey(key);
+  };
+  struct Case {
+    const char* client;
+    int answer;
+    size_t mails;
+    const char* firstMessage;
+  } cases[] = {
+      {"Hotmail", IDYES, 0, "Hotmailには対応していません。"},
+      {"Thunderbird", IDNO, 0, "サポートセンターにメールを送信するためにメール作成画面を表示します。\nよろしいですか？"},
+      {"Thunderbird", IDYES, 1, "サポートセンターにメールを送信するためにメール作成画面を表示します。\nよろしいですか？"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    setClient(c.client);
+    AfxTestHook hook;
+    hook.AnswerMessageBox(c.answer);
+    EXPECT_EQ(OfferSupportMail(Info()), c.mails == 1) << c.client << c.answer;
+    EXPECT_EQ(Outbox().size(), c.mails) << c.client << c.answer;
+    ASSERT_FALSE(hook.Shown().empty());
+    EXPECT_EQ(hook.Shown()[0].text, c.firstMessage);
+    if (c.mails == 0) {
+      EXPECT_EQ(hook.Shown().size(), 1u) << c.client;
+    }
+    setClient("");
+    TearDown();
+  }
+}
+
 TEST(AlbumMapi, RecipientsSplitAtSemicolons) {
   setenv("NX_MAIL_PROGRAM", "", 1);
   AfxTestHook hook;

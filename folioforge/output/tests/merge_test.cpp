@@ -195,16 +195,48 @@ TEST_P(AlbumMergeTest, RefusedListsAndFailedAppendsLeaveNoRowOrFile) {
   EXPECT_EQ(RowsAndFiles(albums[0]), before);
 }
 
-TEST_P(AlbumMergeTest, TheDialogMergesTheChosenAlbums) {
-  long a = Album("A", 3, 1), b = Album("B", 2, 10);
+TEST_P(AlbumMergeTest, TheDialogMergesInTheOrderTheListWasArranged) {
+  Album("A", 3, 1);
+  Album("B", 2, 10);
+  Album("C", 1, 20);
   AfxTestHook hook;
   CAlbumMergeDlg dlg(nullptr, 5);
   std::string question;
+  std::vector<std::vector<std::string>> orders;
   hook.AnswerDialog(304, [&](CDialog* d) {
     CListCtrl* list = (CListCtrl*)d->GetDlgItem(1234);
+    CListBox* box = (CListBox*)d->GetDlgItem(1178);
+    auto names = [&] {
+      std::vector<std::string> out;
+      for (int i = 0; i < box->GetCount(); ++i) {
+        CString s;
+        box->GetText(i, s);
+        out.push_back((LPCSTR)s.Mid(4));
+      }
+      return out;
+    };
+    // A click on an entry: it alone is selected and the dialog hears of it.
+    auto current = [&](int i) {
+      box->SetSel(-1, FALSE);
+      box->SetSel(i, TRUE);
+      d->SendMessage(WM_COMMAND, MAKEWPARAM(1178, LBN_SELCHANGE), (LPARAM)box->GetSafeHwnd());
+    };
     for (int i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
     AfxTestHook::Click(d, 1003);
-    EXPECT_EQ(((CListBox*)d->GetDlgItem(1178))->GetCount(), 2) << list->GetItemCount();
+    orders.push_back(names());
+    // C up to the middle, then A down past it; the first cannot go up and
+    // the last cannot go down.
+    current(2);
+    AfxTestHook::Click(d, 1001);
+    orders.push_back(names());
+    EXPECT_EQ(box->GetSel(1), 1);
+    current(0);
+    AfxTestHook::Click(d, 1002);
+    current(0);
+    AfxTestHook::Click(d, 1001);
+    current(2);
+    AfxTestHook::Click(d, 1002);
+    orders.push_back(names());
     EXPECT_TRUE(d->GetDlgItem(IDOK)->IsWindowEnabled()) << AfxTestHook::GetText(d, 1004);
     hook.AnswerMessageBox(IDYES);
     hook.AnswerMessageBox(IDOK);
@@ -214,13 +246,16 @@ TEST_P(AlbumMergeTest, TheDialogMergesTheChosenAlbums) {
     return r;
   });
   EXPECT_EQ(dlg.DoModal(), IDOK);
-  EXPECT_NE(question.find("結合後のページ数は 5 ページ"), std::string::npos) << question;
+  using Names = std::vector<std::string>;
+  ASSERT_EQ(orders.size(), 3u);
+  EXPECT_EQ(orders[0], (Names{"A", "B", "C"}));
+  EXPECT_EQ(orders[1], (Names{"A", "C", "B"}));
+  EXPECT_EQ(orders[2], (Names{"C", "A", "B"}));
+  EXPECT_NE(question.find("結合後のページ数は 6 ページ"), std::string::npos) << question;
   ASSERT_GT(dlg.m_newRow, 0);
   MergeEntry merged = Entry(dlg.m_newRow);
   EXPECT_EQ(merged.name, "結合アルバム");
-  EXPECT_EQ(Columns(merged.path), (std::vector<int>{1, 2, 3, 10, 11}));
-  (void)a;
-  (void)b;
+  EXPECT_EQ(Columns(merged.path), (std::vector<int>{20, 1, 2, 3, 10, 11}));
 }
 
 TEST_P(AlbumMergeTest, PropertyDialogShowsTheRowAndFile) {

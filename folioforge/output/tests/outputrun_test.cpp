@@ -3,6 +3,8 @@
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,8 +46,18 @@ class OutputRuns : public ::testing::Test {
 
 TEST_F(OutputRuns, JpegRunWritesTheRangeIntoTheAlbumsFolder) {
   AfxTestHook hook;
-  EXPECT_EQ(RunJpegOutput(pages, "竣工:写真", Folder(), 2, 3, 1, 48, TRUE), OUTPUT_DONE);
+  // The progress steps: one before each page, then the end, all before the
+  // closing message.
+  std::vector<int> steps;
+  size_t shownAtEnd = 99;
+  auto step = [&](int page) {
+    steps.push_back(page);
+    if (page < 0) shownAtEnd = hook.Shown().size();
+  };
+  EXPECT_EQ(RunJpegOutput(pages, "竣工:写真", Folder(), 2, 3, 1, 48, TRUE, step), OUTPUT_DONE);
   EXPECT_EQ(Files(dir / "index.images"), (std::vector<std::string>{"page002.jpg", "page003.jpg"}));
+  EXPECT_EQ(steps, (std::vector<int>{1, 2, -1}));
+  EXPECT_EQ(shownAtEnd, 0u);
   ASSERT_EQ(hook.Shown().size(), 1u);
   EXPECT_NE(hook.Shown()[0].text.find("JPEGファイルを出力しました。"), std::string::npos);
   ASSERT_EQ(opened.size(), 1u);
@@ -89,6 +101,27 @@ TEST_F(OutputRuns, WebRunAsksBeforeReplacingTheFile) {
   EXPECT_EQ(RunWebOutput(pages, win::ToWindowsPath((dir / "bad.htm").string()).c_str(), 1, 1, 1, 48, TRUE),
             OUTPUT_FAILED);
   EXPECT_EQ(hook.Shown().back().text, "Webページの保存に失敗しました。");
+}
+
+
+// No page image could be made: both runs say so before their failure.
+TEST_F(OutputRuns, ALackingPageImageIsNamedBeforeTheFailure) {
+  struct Case {
+    const char* what;
+    std::function<OutputRunResult()> run;
+    const char* failure;
+  } cases[] = {
+      {"jpeg", [&] { return RunJpegOutput(pages, "m", Folder(), 1, 1, 1, 0, FALSE); }, "JPEGファイル出力に失敗しました。"},
+      {"web", [&] { return RunWebOutput(pages, win::ToWindowsPath((dir / "m.htm").string()).c_str(), 1, 1, 1, 0, FALSE); },
+       "Webページの保存に失敗しました。"},
+  };
+  for (const Case& c : cases) {
+    AfxTestHook hook;
+    EXPECT_EQ(c.run(), OUTPUT_FAILED) << c.what;
+    ASSERT_EQ(hook.Shown().size(), 2u) << c.what;
+    EXPECT_EQ(hook.Shown()[0].text, "メモリが確保出来ません\n処理を中断します") << c.what;
+    EXPECT_EQ(hook.Shown()[1].text, c.failure) << c.what;
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ApiCursors.h"
 #include "ApiFuncs.h"
 #include "PhotoLock.h"
+#include "PageList.h"
 #include "apitest.h"
 
 class AlbumDbTest : public ApiTest {
@@ -74,6 +75,53 @@ TEST_P(AlbumDbTest, RefreshShowsWhatAnotherClientChanged) {
   ops.CollectPhotoKeys(keys);
   ASSERT_EQ(keys.GetSize(), 1);
   EXPECT_EQ(std::string(keys[0]), "guid-1");
+}
+
+// One refresh of many cards reads construction texts and photo texts of
+// every card; the construction it opens is closed again, and one the caller
+// holds open stays open with its own items (the photos opened meanwhile
+// load theirs).
+TEST_P(AlbumDbTest, RefreshOfAllCardsReadsConstructionAndPhotoTexts) {
+  doc_.Pages().AppendPage(1, 2);
+  doc_.Pages().AppendPage(1, 2);
+  AddPhoto(doc_.Pages().GetCard(0, 0), 1);
+  AddPhoto(doc_.Pages().GetCard(1, 1), 2);
+  std::vector<CCaptionObject*> names;
+  for (int page : {0, 1}) {
+    CCaptionObject* t = new CCaptionObject(5);
+    t->m_pos.SetRect(0.1, 1.5, 1, 1.7);
+    t->m_itemName = "工事名称";
+    t->m_showValue = 1;
+    t->m_text = "古い名";
+    doc_.Pages().GetCard(page, page)->AddObject(t);
+    names.push_back(t);
+  }
+  auto title = [&](int page, int card) {
+    return std::string(((CCaptionObject*)doc_.Pages().GetCard(page, card)->GetObject(1))->m_text);
+  };
+  Exec("UPDATE PICTURE SET [写真タイトル] = '支承' WHERE PIC_RECNO = 2");
+  CAlbumOps ops(&doc_);
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "construction held by the caller" : "nothing held");
+    for (CCaptionObject* t : names) t->m_text = "古い名";
+    if (held) {
+      ASSERT_EQ(OpenCon(5), 1);
+      RefreshPagesDBData(doc_.Pages());
+    } else {
+      ASSERT_TRUE(ops.RefreshAllPages());
+    }
+    for (CCaptionObject* t : names) EXPECT_EQ(std::string(t->m_text), "橋梁工事");
+    EXPECT_EQ(title(0, 0), "写真1");
+    EXPECT_EQ(title(1, 1), "支承");
+    EXPECT_EQ(IsOpenCon() != 0, held);
+    if (held) {
+      EXPECT_GE(FieldIndexCon("工事名称"), 0);
+      char value[256] = {0};
+      EXPECT_EQ(GetValueCon("工事名称", value, sizeof value), 1);
+      EXPECT_STREQ(value, "橋梁工事");
+      CloseCon();
+    }
+  }
 }
 
 TEST_P(AlbumDbTest, CleanUpRemovesTheCardsOfDeletedPhotos) {

@@ -20,7 +20,10 @@ int RankAt(const CDWordArray& ranks, int i) { return i < ranks.GetSize() ? (int)
 
 CPicPart::CPicPart() : m_nCount(0)
 {
-    rec::SiteFields lib;
+    // Every construction that is opened reads the parts: the library stays
+    // loaded, as for the photos' box information, instead of being loaded
+    // and unloaded each time.
+    static rec::SiteFields lib;
     PFN_GetXmlDef xmlDef = lib.Get<PFN_GetXmlDef>("GetXmlDef");
     PFN_GetPhotoRank photoRank = lib.Get<PFN_GetPhotoRank>("GetPhotoRank");
     if (!xmlDef || !photoRank) return;

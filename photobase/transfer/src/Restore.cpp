@@ -31,6 +31,8 @@
 #include "Picture.h"
 #include "Recset.h"
 #include "RegLayout.h"
+#include "dbms/dialect.h"
+#include "dbms/odbc.h"
 #include "win/pathmap.h"
 
 namespace xfer {
@@ -227,6 +229,11 @@ int CRestoreEngine::ForRows(const char* table, const char* statusFormat,
     std::unique_ptr<WriteBatch> batch;
     if (strcmp(table, "ENTERPRISE") != 0 && strcmp(table, "CONSTRUCTION") != 0)
         batch = std::make_unique<WriteBatch>(m_pDatabase);
+    struct Current {
+        WriteBatch*& slot;
+        ~Current() { slot = nullptr; }
+    } current{m_pRowBatch};
+    m_pRowBatch = batch.get();
     for (int k = 1; !file.IsEOF(); ++k) {
         if (!m_cb.Continue()) {
             m_nResult = R_STOPPED;
@@ -480,7 +487,19 @@ int CRestoreEngine::Drawings()
 int CRestoreEngine::Pictures()
 {
     ColumnList list;
-    return ForRows("PICTURE", "DISK%d 写真情報リストア中(%d/%d)", [&](CCsvTableFile& f) {
+    // The photos are added through one recordset that only adds rows: each
+    // row goes in whole, in one statement, once its file is in the data
+    // folder, under a number drawn while the table is locked for the open
+    // transaction. A photo whose file cannot be stored leaves no row, as
+    // when its row is added first and removed again, without the round
+    // trips of adding, reading back and removing it.
+    CRecset rows(m_pDatabase);
+    rows.m_strFilter = "PIC_RECNO = -1";
+    // While one group of rows holds the table's lock, the next number is
+    // the one after the row this step added last.
+    unsigned lockedGroup = 0;
+    int next = 0;
+    int ok = ForRows("PICTURE", "DISK%d 写真情報リストア中(%d/%d)", [&](CCsvTableFile& f) {
         if (list.names.empty()) MakeColumnList(f, kPicLeftOut, list);
         CString guid;
         f.GetField("写真GUID", guid);
@@ -488,27 +507,81 @@ int CRestoreEngine::Pictures()
         RowFile rf = DataSetFile(f, "PICTURE");
         if (!rf.take) return 1;
         if (Unsupported(rf.source)) return 1;
-        CRecset rs(m_pDatabase);
-        CString source = rf.source;
-        int n = NewPhoto(rs, f, list, source);
-        if (n <= 0) return n < 0 ? 0 : 1;
-        if (used) {
-            CString fresh = NewGuid();
-            rs.SetField("写真GUID", fresh);
-            m_mapPhotoGuid.SetAt(guid, fresh);
+        if (!rows.IsOpen()) {
+            try {
+                rows.Open("SELECT * FROM PICTURE");
+            } catch (CDBException* e) {
+                e->Delete();
+            }
+            if (!rows.IsOpen()) {
+                m_nResult = R_APPEND;
+                return 0;
+            }
         }
-        if (CDBSystem::m_CreateThumb) CreateThumbnail(&rs, source);
-        int oldBox = 0;
-        long box = 0;
-        if (f.GetField("CAB_RECNO", oldBox) && m_mapBox.Lookup(oldBox, box)) {
-            int value = (int)box;
-            rs.SetField("CAB_RECNO", value);
+        const BOOL own = m_pDatabase->BeginTrans();
+        const bool grouped = !own && m_pRowBatch && m_pRowBatch->IsOpen();
+        int n = -1;
+        if (grouped && lockedGroup == m_pRowBatch->Serial() && next > 0) {
+            n = next;
+        } else {
+            try {
+                m_pDatabase->GetDialect().LockTable(m_pDatabase->m_hdbc, "PICTURE");
+                n = rows.GetIdentity("PICTURE", "PIC_RECNO") + 1;
+                lockedGroup = grouped ? m_pRowBatch->Serial() : 0;
+            } catch (const dbms::Error&) {
+                n = -1;
+            }
+            next = n;
         }
-        SetConstruction(f, rs);
-        rs.RClose();
+        if (n <= 0 || !rows.Append()) {
+            if (own) m_pDatabase->Rollback();
+            m_nResult = R_APPEND;
+            return 0;
+        }
+        CString source = rf.source, dest;
+        unsigned long serial = 0;
+        unsigned int type = 0;
+        if (!CPicture::LarkspanFile(dest, source, n, serial, type)) {
+            rows.Dispose();   // nothing was set: nothing is written
+            if (own) m_pDatabase->Rollback();
+            return 1;
+        }
+        try {
+            f.CopyToRecset(&rows, list.Get());
+            rows.SetField("PIC_RECNO", n);
+            CString label;
+            label.Format("[%X][%d]", (unsigned)serial, (int)type);
+            rows.SetField("PIC_LABEL", label);
+            if (!dest.IsEmpty()) rows.SetField("PIC_SAVEPATH", dest);
+            if (used) {
+                CString fresh = NewGuid();
+                rows.SetField("写真GUID", fresh);
+                m_mapPhotoGuid.SetAt(guid, fresh);
+            }
+            if (CDBSystem::m_CreateThumb) CreateThumbnail(&rows, source);
+            int oldBox = 0;
+            long box = 0;
+            if (f.GetField("CAB_RECNO", oldBox) && m_mapBox.Lookup(oldBox, box)) {
+                int value = (int)box;
+                rows.SetField("CAB_RECNO", value);
+            }
+            SetConstruction(f, rows);
+            rows.Dispose();
+        } catch (CDBException*) {
+            if (own) m_pDatabase->Rollback();
+            throw;
+        }
+        next = n + 1;
+        if (own) m_pDatabase->CommitTrans();
         OldDrawingRefs(f, m_pRestored ? m_pRestored->ID() : 0, guid);
         return 1;
     });
+    try {
+        if (rows.IsOpen()) rows.RClose();
+    } catch (CDBException* e) {
+        e->Delete();
+    }
+    return ok;
 }
 
 int CRestoreEngine::Links()

@@ -57,6 +57,8 @@ private:
     CEnterprise* m_pEnt;
     CConstruction* m_pRestored;
     long m_nOldCon;
+    // The group of rows the table step in progress writes, if any.
+    WriteBatch* m_pRowBatch = nullptr;
     CMap<long, long, long, long> m_mapEnt;
     CMap<long, long, long, long> m_mapCon;
     CMap<long, long, long, long> m_mapIns;

@@ -120,11 +120,16 @@ public:
     void Tick();
     void Commit();
     void Rollback();
+    // Whether a group is open, and a number of its own for each group, so
+    // that what a group's locks guarantee is known to last while it does.
+    bool IsOpen() const { return m_bOpen; }
+    unsigned Serial() const { return m_nSerial; }
 
 private:
     void Begin();
     CDatabase* m_pDatabase;
     bool m_bOpen;
+    unsigned m_nSerial = 0;
     int m_nRows;
     double m_dStart;
 };

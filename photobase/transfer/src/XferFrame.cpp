@@ -263,6 +263,7 @@ void WriteBatch::Begin()
 {
     // A transaction that is open already (the caller's) is left to it.
     m_bOpen = m_pDatabase && m_pDatabase->IsOpen() && m_pDatabase->BeginTrans();
+    if (m_bOpen) ++m_nSerial;
     m_nRows = 0;
     m_dStart = Seconds();
 }

@@ -6,6 +6,7 @@
 #include <win/codepage.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 #include <string>
@@ -30,9 +31,13 @@
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
 #include "ExifJpeg.h"
+#include "peer_process.h"
 #include "rectest.h"
 #include "UserCombForm.h"
 #include <PhotoCtrls.h>
+
+#include <afxole.h>
+#include <QtCore/QMimeData>
 
 extern void (*g_pfnWriteLog)(const char* text);
 
@@ -476,6 +481,143 @@ TEST_P(BoxMenuTest, PhotoDraggedFromTheViewOntoABoxMovesOrCopiesIt) {
   drag(m_b1, MK_LBUTTON | MK_CONTROL);
   EXPECT_EQ(std::to_string(m_box), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9002")) << Shown();
   EXPECT_EQ("1", Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(m_b1))) << Shown();
+}
+
+// Photos dragged out of another process of the suite: the peer builds the
+// block and offers it as a drag does; the data the desktop carries reach
+// this process's box tree, which copies or moves the photos by their
+// numbers, refuses another construction's or another database's block and
+// adds dropped files.
+namespace {
+std::unique_ptr<QMimeData> OtherProcessDrag(std::vector<std::string> args) {
+  auto md = std::make_unique<QMimeData>();
+  dbms_testing::Peer peer(DRAG_PEER, std::move(args));
+  for (std::string line = peer.Line(30); line != "end"; line = peer.Line(30)) {
+    if (line.empty()) return nullptr;  // the peer ended without its data
+    size_t cut = line.rfind(' ');
+    if (cut == std::string::npos) return nullptr;
+    md->setData(QString::fromStdString(line.substr(0, cut)),
+                QByteArray::fromHex(QByteArray::fromStdString(line.substr(cut + 1))));
+  }
+  return md;
+}
+}  // namespace
+
+TEST_P(BoxMenuTest, PhotosDraggedFromAnotherProcessAreCopiedOrMovedIntoTheBox) {
+  MainOption.m_bMoveCheck = 0;
+  exifjpeg::Save(DataFile("p9001.jpg").string(), exifjpeg::Encode(40, 30, 2));
+  Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored("p9001.jpg") + "' WHERE PIC_RECNO = 9001").c_str());
+  COleDropTarget* target = COleDropTarget::FromWindow(m_tree->GetSafeHwnd());
+  ASSERT_NE(target, nullptr);
+  // Enter, over and drop on the box's item, as the desktop delivers them.
+  auto drop = [&](const QMimeData* md, int box, DWORD keys) {
+    CTreeCtrl& t = m_tree->GetTreeCtrl();
+    CRect rc;
+    EXPECT_TRUE(t.GetItemRect(m_tree->FindCabItem(box), &rc, TRUE));
+    CPoint at = rc.CenterPoint();
+    t.ClientToScreen(&at);
+    m_tree->ScreenToClient(&at);
+    COleDataObject data;
+    data.AttachMimeData(md);
+    target->OnDragEnter(m_tree, &data, keys, at);
+    DROPEFFECT effect = target->OnDragOver(m_tree, &data, keys, at);
+    if (effect != DROPEFFECT_NONE) target->OnDrop(m_tree, &data, effect, at);
+    else target->OnDragLeave(m_tree);
+    for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+    return effect;
+  };
+  auto count = [&](int box) { return Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(box)); };
+
+  std::string here = (LPCTSTR)DragOriginOfDatabase();
+  ASSERT_FALSE(here.empty());
+  // Ctrl: the photo is copied, the original stays in box A.
+  auto copy = OtherProcessDrag({Con(), std::to_string(m_box), "9001", "-o", here});
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(DROPEFFECT_COPY, drop(copy.get(), m_b1, MK_LBUTTON | MK_CONTROL)) << Shown();
+  EXPECT_EQ("1", count(m_b1)) << Shown();
+  EXPECT_EQ(std::to_string(m_box), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"));
+
+  // No key: both photos of box A are moved (a program that names no
+  // database is taken at its word).
+  auto move = OtherProcessDrag({Con(), std::to_string(m_box), "9001", "9002"});
+  ASSERT_NE(move, nullptr);
+  EXPECT_EQ(DROPEFFECT_LINK, drop(move.get(), m_b2, MK_LBUTTON)) << Shown();
+  EXPECT_EQ(std::to_string(m_b2), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"));
+  EXPECT_EQ(std::to_string(m_b2), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9002"));
+  EXPECT_EQ("0", count(m_box));
+
+  // A block of another construction is refused while it is dragged.
+  auto other = OtherProcessDrag({std::to_string(m_con + 1), std::to_string(m_b2), "9001"});
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(DROPEFFECT_NONE, drop(other.get(), m_b, MK_LBUTTON));
+  EXPECT_EQ("0", count(m_b));
+  // So is a block of this construction's number from another database: its
+  // numbers name other photos.
+  auto foreign = OtherProcessDrag({Con(), std::to_string(m_b2), "9001", "9002", "-o", "another database"});
+  ASSERT_NE(foreign, nullptr);
+  EXPECT_EQ(DROPEFFECT_NONE, drop(foreign.get(), m_b, MK_LBUTTON | MK_CONTROL));
+  EXPECT_EQ("0", count(m_b));
+  EXPECT_EQ("2", count(m_b2));
+
+  // Files dragged along from the other process become new photos of the box.
+  std::string file = DataFile("dropped.jpg").string();
+  exifjpeg::Save(file, exifjpeg::Encode(32, 24, 1));
+  auto files = OtherProcessDrag({Con(), "0", "-f", file});
+  ASSERT_NE(files, nullptr);
+  EXPECT_TRUE(files->hasUrls());
+  EXPECT_EQ(DROPEFFECT_COPY, drop(files.get(), m_b, MK_LBUTTON)) << Shown();
+  EXPECT_EQ("1", count(m_b)) << Shown();
+}
+
+// Deleting several photos moves every one of them into the trash (the
+// transfer reads them as the entries of a photo block).
+TEST_P(BoxMenuTest, DeletingSeveralPhotosMovesThemAllIntoTheTrash) {
+  m_view->SetViewMode(PV_LARGE);
+  m_view->LoadCabinet(m_box, 0);
+  m_view->m_thumbs.ClearSelectItem();
+  m_view->m_thumbs.SetIsItemSelected(0, 1);
+  m_view->m_thumbs.SetIsItemSelected(1, 1);
+  m_hook->AnswerDialog(0, IDYES);  // "選択された写真をごみ箱に移動します。よろしいですか？"
+  m_view->DeleteSelectedPictures(TRUE);
+  for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+  std::string trash = std::to_string(m_doc->m_pCon->TrashBoxID());
+  EXPECT_EQ(trash, Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001")) << Shown();
+  EXPECT_EQ(trash, Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9002")) << Shown();
+}
+
+// A photo block copied in a process on another database names other photos:
+// pasting it is refused with the construction message; the same block from
+// this database is pasted.
+TEST_P(BoxMenuTest, APhotoBlockOfAnotherDatabaseIsNotPasted) {
+  exifjpeg::Save(DataFile("p9001.jpg").string(), exifjpeg::Encode(40, 30, 2));
+  Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored("p9001.jpg") + "' WHERE PIC_RECNO = 9001").c_str());
+  auto put = [&](const char* origin) {
+    CDragDropNode node;
+    node.Alloc(DDN_GROW);
+    node.Add(9001);
+    node.Header()->lCon = (LONG)m_con;
+    node.Header()->lCab = m_box;
+    HGLOBAL o = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::strlen(origin) + 1);
+    std::memcpy(::GlobalLock(o), origin, std::strlen(origin));
+    ::GlobalUnlock(o);
+    ASSERT_TRUE(m_view->OpenClipboard());
+    ::EmptyClipboard();
+    ::SetClipboardData(g_cfDragPicture & 0xFFFF, node.Detach());
+    ::SetClipboardData(g_cfDragOrigin & 0xFFFF, o);
+    ::CloseClipboard();
+  };
+  auto paste = [&] {
+    m_view->PasteFromClipboard();
+    for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+    return Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(m_b1));
+  };
+  m_tree->SelectCab(m_b1);
+  ASSERT_EQ(m_b1, m_doc->m_nCurCab);
+  put("another database");
+  EXPECT_EQ("0", paste());
+  EXPECT_NE(Shown().find("異なる工事同士での写真データのペーストはできません。"), std::string::npos) << Shown();
+  put(DragOriginOfDatabase());
+  EXPECT_EQ("1", paste()) << Shown();
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(BoxMenuTest);
@@ -999,6 +1141,49 @@ TEST_P(ThumbEditTest, ASecondClickInTheLabelEditsItAndStoresTheStandardForm) {
   Notify(THN_DBLCLICK, -1, label.x, label.y);
   Notify(THN_MOUSEUP, -1, label.x, label.y);
   EXPECT_FALSE(t.IsEditing());
+}
+
+// A command that works on the photos' fields first ends an edit in place,
+// so the typed text is stored before the command reads the photos.
+TEST_P(ThumbEditTest, BulkUpdateEndsTheLabelEditBeforeItsDialog) {
+  m_view->SetViewMode(PV_SMALL);
+  m_view->LoadCabinet(m_box, 0);
+  CThumbnail& t = m_view->m_thumbs;
+  CRect item;
+  ASSERT_TRUE(t.GetItemRect(item, 0));
+  CPoint label(item.CenterPoint().x, item.bottom - 12), picture(item.CenterPoint().x, item.top + 30);
+  t.SetIsItemSelected(0, 1);
+  Click(picture);
+  Click(label);
+  ASSERT_TRUE(t.IsEditing());
+  t.GetLabelEdit().SetWindowText("新題");
+  static CThumbnail* s_thumbs;
+  static int s_editingAtDialog;
+  s_thumbs = &t;
+  s_editingAtDialog = -1;
+  g_toolDialogs.BatchUpdate = [](CWnd*, CConstruction*, int, int, int*, CArray<PICTUPDATE, PICTUPDATE&>*) {
+    s_editingAtDialog = s_thumbs->IsEditing() ? 1 : 0;
+    return (int)IDCANCEL;
+  };
+  m_view->SendMessage(WM_COMMAND, 32780);
+  EXPECT_EQ(0, s_editingAtDialog);
+  EXPECT_FALSE(t.IsEditing());
+  EXPECT_EQ("新題", Title(9001));
+}
+
+// Turned photos are shown afresh and stay selected, the first of them current.
+TEST_P(ThumbEditTest, TurnedPhotosStaySelected) {
+  m_view->SetViewMode(PV_SMALL);
+  m_view->LoadCabinet(m_box, 0);
+  CThumbnail& t = m_view->m_thumbs;
+  ASSERT_EQ(2, t.GetCount());
+  t.SetIsItemSelected(1, 1);
+  g_toolDialogs.PicRotate = [](CWnd*, CBCabinet*, CArray<long, long&>&, int, int) { return (int)IDOK; };
+  m_view->SendMessage(WM_COMMAND, 32909);
+  CDWordArray ids;
+  ASSERT_EQ(1, m_view->GetSelectedPictureIds(ids));
+  EXPECT_EQ((DWORD)t.GetItemData(1), ids[0]);
+  EXPECT_EQ(1, m_view->GetCurrentIndex());
 }
 
 TEST_P(ThumbEditTest, TheTitleEditCommandRefusesHeldPhotosAndFieldsThatAreNotTyped) {

@@ -7,9 +7,12 @@
 #pragma once
 #include <afxwin.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+class QMimeData;
 
 typedef DWORD DROPEFFECT;
 #define DROPEFFECT_NONE 0
@@ -44,9 +47,15 @@ class COleDataObject {
   // A new block holding the data; the caller frees it. Null when the format
   // is not offered.
   HGLOBAL GetGlobalData(CLIPFORMAT cfFormat, void* lpFormatEtc = nullptr);
+  // Reads the data of a drag as the desktop delivers it, from this or
+  // another process (a registered format by its name, files by their URLs);
+  // the caller keeps the data alive while the object reads them.
+  void AttachMimeData(const QMimeData* pData);
+  void Release();
 
  private:
   const Source* m_pSource;
+  std::shared_ptr<Source> m_pOwned;
 };
 
 class COleDataSource : public CCmdTarget {
@@ -61,6 +70,11 @@ class COleDataSource : public CCmdTarget {
   DROPEFFECT DoDragDrop(DWORD dwEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK,
                         LPCRECT lpRectStartDrag = nullptr, COleDropSource* pDropSource = nullptr);
   const std::vector<std::pair<UINT, std::string>>& Data() const { return m_data; }
+  // The data as a drag hands them to the desktop, which carries them to
+  // any process: a registered format "name" as "application/x-nx-name" with
+  // the block's bytes, CF_HDROP as the files' URLs, CF_TEXT as text. The
+  // caller owns the result.
+  QMimeData* CreateMimeData() const;
   // The local files (UTF-8 paths) a CF_HDROP block names, in order; names
   // are read only inside the block, whatever its header claims.
   static std::vector<std::string> FilesOfDropBlock(HGLOBAL hGlobal);

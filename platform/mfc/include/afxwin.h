@@ -628,6 +628,7 @@ class CDC : public CObject {
 
   int GetMapMode() const;
   virtual int SetMapMode(int nMapMode);
+  BOOL PlayMetaFile(HMETAFILE hMF);
   CPoint GetViewportOrg() const;
   virtual CPoint SetViewportOrg(int x, int y);
   CPoint SetViewportOrg(POINT point) { return SetViewportOrg(point.x, point.y); }
@@ -751,6 +752,17 @@ class CDC : public CObject {
   int StartPage();
   int EndPage();
   int Escape(int nEscape, int nCount, LPCSTR lpszInData, LPVOID lpOutData);
+};
+
+// A DC that records its drawing into a metafile.
+class CMetaFileDC : public CDC {
+  DECLARE_DYNAMIC(CMetaFileDC)
+ public:
+  CMetaFileDC();
+  virtual ~CMetaFileDC();
+  BOOL Create(LPCTSTR lpszFilename = NULL);
+  // Ends the recording: the metafile, owned by the caller.
+  HMETAFILE Close();
 };
 
 class CPaintDC : public CDC {

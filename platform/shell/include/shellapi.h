@@ -21,7 +21,8 @@ typedef struct _SHFILEINFOA {
 // process's image list of file-type icons, which is returned (it lives as
 // long as the process; callers never destroy it). The icons are 16 × 16
 // with SHGFI_SMALLICON, 32 × 32 otherwise. The type comes from the name's
-// extension, so the file need not exist. SHGFI_TYPENAME fills szTypeName
-// with the type's description. 0 when nothing could be given.
+// extension, so the file need not exist; with SHGFI_USEFILEATTRIBUTES and
+// FILE_ATTRIBUTE_DIRECTORY it is a folder's. SHGFI_TYPENAME fills
+// szTypeName with the type's description. 0 when nothing could be given.
 DWORD_PTR SHGetFileInfo(LPCSTR pszPath, DWORD dwFileAttributes, SHFILEINFOA* psfi, UINT cbFileInfo, UINT uFlags);
 #define SHGetFileInfoA SHGetFileInfo

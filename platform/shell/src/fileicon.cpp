@@ -89,12 +89,15 @@ HBITMAP ToBitmap(const QImage& img) {
 
 }  // namespace
 
-DWORD_PTR SHGetFileInfo(LPCSTR pszPath, DWORD, SHFILEINFOA* psfi, UINT cbFileInfo, UINT uFlags) {
+DWORD_PTR SHGetFileInfo(LPCSTR pszPath, DWORD dwFileAttributes, SHFILEINFOA* psfi, UINT cbFileInfo, UINT uFlags) {
   if (!pszPath || !psfi || cbFileInfo < sizeof(SHFILEINFOA)) return 0;
   std::memset(psfi, 0, sizeof(SHFILEINFOA));
   static QMimeDatabase db;
   QString name = QString::fromStdString(win::ToUtf8(pszPath));
-  QMimeType type = db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+  // A folder named by its attributes is a folder whatever its name says.
+  bool folder = (uFlags & SHGFI_USEFILEATTRIBUTES) && (dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  QMimeType type = folder ? db.mimeTypeForName(QStringLiteral("inode/directory"))
+                          : db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
   DWORD_PTR result = 1;
   if (uFlags & SHGFI_TYPENAME) {
     std::string text = win::FromUtf8(type.comment().toStdString().c_str());

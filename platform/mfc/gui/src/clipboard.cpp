@@ -1,7 +1,10 @@
 // The clipboard over QClipboard. Formats map to MIME types: CF_TEXT to
 // text/plain, CF_DIB and CF_BITMAP to an image, CF_HDROP to the files' URLs
 // (text/uri-list, as file managers copy files), a registered format "name"
-// to "application/x-nx-name" carrying the block's bytes unchanged.
+// to "application/x-nx-name" carrying the block's bytes unchanged, and
+// CF_METAFILEPICT to "application/x-nxmetafilepict": the picture's mapping
+// mode and extents (three 32-bit little-endian numbers) and the metafile's
+// bits, which only our own processes read.
 #include "internal.h"
 
 #include <QtCore/QMimeData>
@@ -18,6 +21,9 @@ using namespace afxq;
 namespace {
 
 const UINT kFirstRegistered = 0xC000;
+const char kMetaPictMime[] = "application/x-nxmetafilepict";
+const size_t kMetaPictHeader = 12;
+const size_t kMaxMetaPict = 64u * 1024 * 1024;
 
 struct Registry {
   std::mutex mutex;
@@ -58,6 +64,7 @@ struct State {
   QImage image;                                   // CF_DIB / CF_BITMAP content
   std::vector<HANDLE> handed;                     // blocks given out by GetClipboardData
   std::vector<HBITMAP> handedBitmaps;
+  std::vector<HMETAFILE> handedMetaFiles;
 };
 State& St() {
   static State s;
@@ -73,6 +80,8 @@ void FreeHanded() {
   State& s = St();
   for (HANDLE h : s.handed) ::GlobalFree(h);
   for (HBITMAP b : s.handedBitmaps) ::DeleteObject(b);
+  for (HMETAFILE m : s.handedMetaFiles) ::DeleteMetaFile(m);
+  s.handedMetaFiles.clear();
   s.handed.clear();
   s.handedBitmaps.clear();
 }
@@ -164,6 +173,8 @@ void Publish() {
       if (!s.image.isNull()) md->setImageData(s.image);
     } else if (fmt == CF_HDROP) {
       md->setUrls(UrlsOfDropFiles(std::string(bytes.constData(), (size_t)bytes.size())));
+    } else if (fmt == CF_METAFILEPICT) {
+      md->setData(QString::fromLatin1(kMetaPictMime), bytes);
     } else if (RegisteredName(fmt, name)) {
       md->setData(MimeOf(name), bytes);
     }
@@ -193,6 +204,7 @@ std::vector<UINT> Available() {
     std::string name = AS(mime.mid(17));
     if (UINT f = RegisterClipboardFormat(name.c_str())) add(f);
   }
+  if (md->hasFormat(QString::fromLatin1(kMetaPictMime))) add(CF_METAFILEPICT);
   if (md->hasImage()) {
     add(CF_DIB);
     add(CF_BITMAP);
@@ -313,6 +325,31 @@ HANDLE SetClipboardData(UINT uFormat, HANDLE hMem) {
       return nullptr;
     }
     s.image = img;
+  } else if (uFormat == CF_METAFILEPICT) {
+    if (::GlobalSize(hMem) < sizeof(METAFILEPICT)) {
+      SetLastError(ERROR_INVALID_DATA);
+      return nullptr;
+    }
+    METAFILEPICT mfp = {};
+    if (const void* p = ::GlobalLock(hMem)) {
+      std::memcpy(&mfp, p, sizeof mfp);
+      ::GlobalUnlock(hMem);
+    }
+    UINT n = ::GetMetaFileBitsEx(mfp.hMF, 0, nullptr);
+    if (!n) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
+    bytes.resize((int)(kMetaPictHeader + n));
+    auto put = [&](size_t at, LONG v) {
+      for (int i = 0; i < 4; ++i) bytes[(int)at + i] = (char)(((quint32)v >> (8 * i)) & 0xFF);
+    };
+    put(0, mfp.mm);
+    put(4, mfp.xExt);
+    put(8, mfp.yExt);
+    ::GetMetaFileBitsEx(mfp.hMF, n, bytes.data() + kMetaPictHeader);
+    // The clipboard owns the picture's metafile as well.
+    ::DeleteMetaFile(mfp.hMF);
   } else if (uFormat == CF_HDROP) {
     bytes = BytesOf(hMem);
     if (UrlsOfDropFiles(std::string(bytes.constData(), (size_t)bytes.size())).isEmpty()) {
@@ -378,6 +415,28 @@ HANDLE GetClipboardData(UINT uFormat) {
     std::string block = DropFilesOfUrls(md->urls());
     HGLOBAL h = BlockOf(block.data(), block.size());
     if (h) s.handed.push_back(h);
+    return h;
+  }
+  if (uFormat == CF_METAFILEPICT) {
+    QByteArray b = md->data(QString::fromLatin1(kMetaPictMime));
+    // Another process wrote this block: its size and bits are checked.
+    if ((size_t)b.size() < kMetaPictHeader || (size_t)b.size() > kMetaPictHeader + kMaxMetaPict) return nullptr;
+    auto get = [&](size_t at) {
+      quint32 v = 0;
+      for (int i = 0; i < 4; ++i) v |= (quint32)(unsigned char)b[(int)at + i] << (8 * i);
+      return (LONG)(qint32)v;
+    };
+    METAFILEPICT mfp = {get(0), get(4), get(8), nullptr};
+    mfp.hMF = ::SetMetaFileBitsEx((UINT)(b.size() - kMetaPictHeader),
+                                  reinterpret_cast<const BYTE*>(b.constData()) + kMetaPictHeader);
+    if (!mfp.hMF) return nullptr;
+    HGLOBAL h = BlockOf(&mfp, sizeof mfp);
+    if (!h) {
+      ::DeleteMetaFile(mfp.hMF);
+      return nullptr;
+    }
+    s.handed.push_back(h);
+    s.handedMetaFiles.push_back(mfp.hMF);
     return h;
   }
   if (RegisteredName(uFormat, name)) {

@@ -9,6 +9,7 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QIcon>
 #include <QtGui/QPainterPath>
+#include <QtGui/QPicture>
 #include <QtGui/QPixmap>
 #include <QtCore/QRegularExpression>
 #include <QtWidgets/QApplication>
@@ -930,6 +931,10 @@ struct DCData : DCState {
   bool window = false;
   bool paint = false;
   bool info = false;   // information context (printer without output)
+  // A metafile DC records into a picture through one painter kept open
+  // from creation to CloseMetaFile (a picture holds one painting session).
+  std::unique_ptr<QPicture> picture;
+  std::unique_ptr<QPainter> recorder;
   std::vector<DCState> saved;
   DCData() {
     pen = (HPEN)GetStockObject(BLACK_PEN);
@@ -1003,8 +1008,9 @@ void Changed(DCData* d) {
   }
 }
 
-double ScaleX(const DCData* d) { return d->mapMode == MM_TEXT ? 1.0 : (double)d->vpExt.cx / d->winExt.cx; }
-double ScaleY(const DCData* d) { return d->mapMode == MM_TEXT ? 1.0 : (double)d->vpExt.cy / d->winExt.cy; }
+// A metafile keeps logical units: its window is mapped when it is played.
+double ScaleX(const DCData* d) { return d->mapMode == MM_TEXT || d->recorder ? 1.0 : (double)d->vpExt.cx / d->winExt.cx; }
+double ScaleY(const DCData* d) { return d->mapMode == MM_TEXT || d->recorder ? 1.0 : (double)d->vpExt.cy / d->winExt.cy; }
 
 QTransform Xform(const DCData* d) {
   QTransform t;
@@ -1107,13 +1113,32 @@ void ApplyRop(QPainter& p, int rop2, QPen* pen, QBrush* brush) {
 }
 
 // A painter set up with the DC's mapping, clip, pen, brush and raster op.
-struct Paint {
+// A painter on what a DC draws into: its image, or the open recorder of a
+// metafile DC, whose state is saved and restored around each call.
+struct DevPaint {
   DCData* d;
   QImage* img;
-  QPainter p;
-  explicit Paint(DCData* dc, bool withPen = true, bool withBrush = true) : d(dc), img(Target(dc)) {
-    if (!img) return;
-    p.begin(img);
+  QPainter own;
+  QPainter& p;
+  explicit DevPaint(DCData* dc) : d(dc), img(dc->recorder ? nullptr : Target(dc)), p(dc->recorder ? *dc->recorder : own) {
+    if (d->recorder)
+      p.save();
+    else if (img)
+      p.begin(img);
+  }
+  bool ok() const { return img != nullptr || d->recorder != nullptr; }
+  ~DevPaint() {
+    if (d->recorder)
+      p.restore();
+    else if (img)
+      p.end();
+    if (ok()) Changed(d);
+  }
+};
+
+struct Paint : DevPaint {
+  explicit Paint(DCData* dc, bool withPen = true, bool withBrush = true) : DevPaint(dc) {
+    if (!ok()) return;
     p.setRenderHint(QPainter::Antialiasing, false);
     if (d->hasClip) p.setClipRegion(d->clip);
     p.setTransform(Xform(d));
@@ -1131,13 +1156,6 @@ struct Paint {
     }
     p.setPen(pen);
     p.setBrush(brush);
-  }
-  bool ok() const { return img != nullptr; }
-  ~Paint() {
-    if (img) {
-      p.end();
-      Changed(d);
-    }
   }
 };
 
@@ -1644,9 +1662,9 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
 }
 
 static void FillWithRop(DCData* d, const QRect& devRect, DWORD rop) {
-  QImage* img = Target(d);
-  if (!img) return;
-  QPainter p(img);
+  DevPaint dp(d);
+  if (!dp.ok()) return;
+  QPainter& p = dp.p;
   if (d->hasClip) p.setClipRegion(d->clip);
   QBrush brush = MakeBrush(d, d->brush);
   switch (rop) {
@@ -1658,8 +1676,6 @@ static void FillWithRop(DCData* d, const QRect& devRect, DWORD rop) {
     case PATPAINT: p.setCompositionMode(QPainter::RasterOp_SourceOrDestination); p.fillRect(devRect, brush); break;
     default: break;
   }
-  p.end();
-  Changed(d);
 }
 
 static QRect DevRect(DCData* d, int x, int y, int w, int h) {
@@ -1914,8 +1930,8 @@ static void TellText(DCData* d, const QPainter& p, const QFont& f, int x, int ba
 }
 
 static bool DrawTextAt(DCData* d, int x, int y, const QString& s, UINT options, const RECT* rect) {
-  QImage* img = Target(d);
-  if (!img) return false;
+  DevPaint dp(d);
+  if (!dp.ok()) return false;
   QFont f = DCFont(d);
   QFontMetrics fm(f);
   POINT pt = {x, y};
@@ -1930,7 +1946,7 @@ static bool DrawTextAt(DCData* d, int x, int y, const QString& s, UINT options, 
   UINT va = d->textAlign & (TA_TOP | TA_BOTTOM | TA_BASELINE);
   if (va == TA_BASELINE) top -= fm.ascent();
   else if (va == TA_BOTTOM) top -= fm.height();
-  QPainter p(img);
+  QPainter& p = dp.p;
   p.setRenderHint(QPainter::TextAntialiasing, false);
   if (d->hasClip) p.setClipRegion(d->clip);
   QRect devRect;
@@ -1956,9 +1972,7 @@ static bool DrawTextAt(DCData* d, int x, int y, const QString& s, UINT options, 
     p.drawText(left, top + fm.ascent(), s);
     TellText(d, p, f, left, top + fm.ascent(), s);
   }
-  p.end();
   if (d->textAlign & TA_UPDATECP) d->cur.rx() += (int)std::lround(width / ScaleX(d));
-  Changed(d);
   return true;
 }
 
@@ -1972,15 +1986,12 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR 
   if (!d) return FALSE;
   if (!lpString || c == 0) {
     if (lprect && (options & ETO_OPAQUE)) {
-      QImage* img = Target(d);
-      if (!img) return FALSE;
+      DevPaint dp(d);
+      if (!dp.ok()) return FALSE;
       POINT rp[2] = {{lprect->left, lprect->top}, {lprect->right, lprect->bottom}};
       LPtoDP(hdc, rp, 2);
-      QPainter p(img);
-      if (d->hasClip) p.setClipRegion(d->clip);
-      p.fillRect(RectOf(rp[0].x, rp[0].y, rp[1].x, rp[1].y), QC(d->bk));
-      p.end();
-      Changed(d);
+      if (d->hasClip) dp.p.setClipRegion(d->clip);
+      dp.p.fillRect(RectOf(rp[0].x, rp[0].y, rp[1].x, rp[1].y), QC(d->bk));
     }
     return TRUE;
   }
@@ -2111,9 +2122,9 @@ int DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format) {
     lprc->bottom = e.y;
     return (int)std::lround(totalH / std::fabs(ScaleY(d)));
   }
-  QImage* img = Target(d);
-  if (!img) return 0;
-  QPainter p(img);
+  DevPaint dp(d);
+  if (!dp.ok()) return 0;
+  QPainter& p = dp.p;
   p.setRenderHint(QPainter::TextAntialiasing, false);
   if (d->hasClip) p.setClipRegion(d->clip);
   if (!(format & DT_NOCLIP)) p.setClipRect(r, d->hasClip ? Qt::IntersectClip : Qt::ReplaceClip);
@@ -2134,8 +2145,6 @@ int DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format) {
     TellText(d, p, f, x, y + fm.ascent(), l);
     y += lineH;
   }
-  p.end();
-  Changed(d);
   return (int)std::lround(totalH / std::fabs(ScaleY(d)));
 }
 
@@ -2145,13 +2154,10 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
   DCData* d = DC(hDC);
   if (!d || !lprc) return 0;
   if ((ULONG_PTR)hbr <= COLOR_INFOBK + 1) hbr = GetSysColorBrush((int)(ULONG_PTR)hbr - 1);
-  QImage* img = Target(d);
-  if (!img) return 0;
-  QPainter p(img);
-  if (d->hasClip) p.setClipRegion(d->clip);
-  p.fillRect(DevRect(d, lprc->left, lprc->top, lprc->right - lprc->left, lprc->bottom - lprc->top), MakeBrush(d, hbr));
-  p.end();
-  Changed(d);
+  DevPaint dp(d);
+  if (!dp.ok()) return 0;
+  if (d->hasClip) dp.p.setClipRegion(d->clip);
+  dp.p.fillRect(DevRect(d, lprc->left, lprc->top, lprc->right - lprc->left, lprc->bottom - lprc->top), MakeBrush(d, hbr));
   return 1;
 }
 int FrameRect(HDC hDC, const RECT* r, HBRUSH hbr) {
@@ -2944,3 +2950,76 @@ int CWnd::ReleaseDC(CDC* pDC) {
 }
 CDC* CWnd::BeginPaint(LPPAINTSTRUCT lpPaint) { return CDC::FromHandle(::BeginPaint(m_hWnd, lpPaint)); }
 void CWnd::EndPaint(LPPAINTSTRUCT lpPaint) { ::EndPaint(m_hWnd, lpPaint); }
+
+// ---- Metafiles: recording and playing
+
+HDC CreateMetaFile(LPCSTR lpszFile) {
+  if (lpszFile) {  // disk metafiles are not kept
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
+  EnsureApplication();
+  auto* d = new DCData;
+  d->bitmap = StockBitmap();
+  d->picture.reset(new QPicture);
+  d->recorder.reset(new QPainter);
+  if (!d->recorder->begin(d->picture.get())) {
+    delete d;
+    return nullptr;
+  }
+  d->recorder->setRenderHint(QPainter::Antialiasing, false);
+  AddDC(d);
+  return reinterpret_cast<HDC>(d);
+}
+
+HMETAFILE CloseMetaFile(HDC hdc) {
+  DCData* d = DC(hdc);
+  if (!d || !d->recorder) return nullptr;
+  d->recorder->end();
+  MetaFileContent c;
+  c.picture = QByteArray(d->picture->data(), (int)d->picture->size());
+  if (d->mapMode == MM_ISOTROPIC || d->mapMode == MM_ANISOTROPIC) {
+    c.mapMode = d->mapMode;
+    c.winExt = d->winExt;
+  }
+  RemoveDC(d);
+  delete d;
+  return NewMetaFile(c);
+}
+
+BOOL PlayMetaFile(HDC hdc, HMETAFILE hmf) {
+  DCData* d = DC(hdc);
+  MetaFileContent c;
+  if (!d || !MetaFileOf(hmf, c)) return FALSE;
+  QPicture picture;
+  picture.setData(c.picture.constData(), (uint)c.picture.size());
+  // The picture's window replaces the target's, as its records would.
+  bool scaled = (c.mapMode == MM_ISOTROPIC || c.mapMode == MM_ANISOTROPIC) &&
+                (d->mapMode == MM_ISOTROPIC || d->mapMode == MM_ANISOTROPIC) && !d->recorder;
+  if (scaled) {
+    d->winExt = c.winExt;
+    d->winOrg = POINT{0, 0};
+    FixIsotropic(d);
+  }
+  DevPaint dp(d);
+  if (!dp.ok()) return FALSE;
+  if (d->hasClip) dp.p.setClipRegion(d->clip);
+  if (!d->recorder) dp.p.setTransform(Xform(d));
+  return picture.play(&dp.p) ? TRUE : FALSE;
+}
+
+BOOL CDC::PlayMetaFile(HMETAFILE hMF) { return ::PlayMetaFile(m_hDC, hMF); }
+
+IMPLEMENT_DYNAMIC(CMetaFileDC, CDC)
+CMetaFileDC::CMetaFileDC() {}
+CMetaFileDC::~CMetaFileDC() {
+  if (m_hDC) ::DeleteMetaFile(Close());
+}
+BOOL CMetaFileDC::Create(LPCTSTR lpszFilename) {
+  if (m_hDC) return FALSE;
+  return Attach(::CreateMetaFile(lpszFilename));
+}
+HMETAFILE CMetaFileDC::Close() {
+  if (!m_hDC) return nullptr;
+  return ::CloseMetaFile(Detach());
+}

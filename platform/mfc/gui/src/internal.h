@@ -277,3 +277,17 @@ QWidget* NewSizeGrip(CWnd::Impl* w, QWidget* parent);
 // Tool bar windows ("ToolbarWindow32") of the extension classes.
 QWidget* CreateExtControl(CWnd::Impl* w, const std::string& cls, QWidget* parent);
 }  // namespace afxq
+
+// ---- metafiles (metafile.cpp)
+namespace afxq {
+// What a metafile handle holds: the recorded picture's bytes and the window
+// it was drawn in (mapMode MM_ISOTROPIC / MM_ANISOTROPIC with its extents,
+// else MM_TEXT).
+struct MetaFileContent {
+  QByteArray picture;
+  int mapMode = MM_TEXT;
+  SIZE winExt = {1, 1};
+};
+HMETAFILE NewMetaFile(const MetaFileContent& content);
+bool MetaFileOf(HMETAFILE h, MetaFileContent& out);  // false for a handle that is no metafile
+}  // namespace afxq

@@ -126,8 +126,7 @@ class MimeSource : public COleDataObject::Source {
     if (!m_md) return false;
     if (cf == CF_HDROP) return m_md->hasUrls();
     if (cf == CF_TEXT) return m_md->hasText();
-    QString mime = MimeOfFormat(cf);
-    return !mime.isEmpty() && m_md->hasFormat(mime);
+    return !MimeOf(cf).isEmpty();
   }
   bool Get(UINT cf, std::string& bytes) const override {
     if (!Has(cf)) return false;
@@ -137,13 +136,24 @@ class MimeSource : public COleDataObject::Source {
       bytes = AS(m_md->text());
       bytes += '\0';
     } else {
-      QByteArray b = m_md->data(MimeOfFormat(cf));
+      QByteArray b = m_md->data(MimeOf(cf));
       bytes.assign(b.constData(), (size_t)b.size());
     }
     return true;
   }
 
  private:
+  // The type that carries a registered format. Format names are not
+  // case-sensitive, so another process may have registered the same format
+  // in other letters.
+  QString MimeOf(UINT cf) const {
+    QString mime = MimeOfFormat(cf);
+    if (mime.isEmpty()) return mime;
+    for (const QString& offered : m_md->formats())
+      if (offered.compare(mime, Qt::CaseInsensitive) == 0) return offered;
+    return QString();
+  }
+
   const QMimeData* m_md;
 };
 
@@ -291,6 +301,16 @@ HGLOBAL COleDataObject::GetGlobalData(CLIPFORMAT cfFormat, void*) {
   return NewBlock(bytes);
 }
 
+void COleDataObject::AttachMimeData(const QMimeData* pData) {
+  m_pOwned = pData ? std::make_shared<MimeSource>(pData) : nullptr;
+  m_pSource = m_pOwned.get();
+}
+
+void COleDataObject::Release() {
+  m_pOwned.reset();
+  m_pSource = nullptr;
+}
+
 // ---- COleDataSource ---------------------------------------------------------------------
 
 void COleDataSource::CacheGlobalData(CLIPFORMAT cfFormat, HGLOBAL hGlobal, void*) {
@@ -330,6 +350,21 @@ std::vector<std::string> COleDataSource::FilesOfDropBlock(HGLOBAL hGlobal) {
   return files;
 }
 
+QMimeData* COleDataSource::CreateMimeData() const {
+  auto* md = new QMimeData;
+  for (auto& e : m_data) {
+    if (e.first == CF_HDROP) {
+      md->setUrls(UrlsOfDropFiles(e.second));
+    } else if (e.first == CF_TEXT) {
+      md->setText(Q(e.second.c_str()));
+    } else {
+      QString mime = MimeOfFormat(e.first);
+      if (!mime.isEmpty()) md->setData(mime, QByteArray(e.second.data(), (int)e.second.size()));
+    }
+  }
+  return md;
+}
+
 DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, LPCRECT, COleDropSource* pDropSource) {
   // Remember what this drag offers, whoever answers it.
   AfxDragRecord rec;
@@ -343,17 +378,7 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, LPCRECT, COleDropSource* 
   g_lastDrag = rec;
   if (AfxTestHook* hook = AfxTestHook::Current()) return ScriptedDrag(hook, this, dwEffects, pDropSource);
   EnsureApplication();
-  auto* md = new QMimeData;
-  for (auto& e : m_data) {
-    if (e.first == CF_HDROP) {
-      md->setUrls(UrlsOfDropFiles(e.second));
-    } else if (e.first == CF_TEXT) {
-      md->setText(Q(e.second.c_str()));
-    } else {
-      QString mime = MimeOfFormat(e.first);
-      if (!mime.isEmpty()) md->setData(mime, QByteArray(e.second.data(), (int)e.second.size()));
-    }
-  }
+  QMimeData* md = CreateMimeData();
   QObject* owner = QApplication::activeWindow();
   if (!owner) owner = QApplication::instance();
   QDrag drag(owner);

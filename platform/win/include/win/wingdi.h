@@ -270,6 +270,34 @@ typedef struct tagRGNDATAHEADER { DWORD dwSize; DWORD iType; DWORD nCount; DWORD
 #define OBJ_REGION 8
 #define OBJ_MEMDC 10
 
+// ---- Metafiles -----------------------------------------------------------
+// A metafile keeps the drawing done on its DC and plays it onto another DC.
+// Its bits (GetMetaFileBitsEx) are this system's own format and travel
+// between our processes only; SetMetaFileBitsEx refuses anything else.
+typedef struct tagMETAFILEPICT {
+  LONG mm;      // mapping mode the picture is drawn in
+  LONG xExt;    // extents: size in MM_ISOTROPIC / MM_ANISOTROPIC (0.01 mm,
+  LONG yExt;    // negative: aspect ratio only), else ignored
+  HMETAFILE hMF;
+} METAFILEPICT, *LPMETAFILEPICT;
+
+// Records on a new DC (lpszFile must be NULL: memory metafiles only).
+HDC CreateMetaFile(LPCSTR lpszFile);
+// Ends the recording and deletes the DC; NULL for a DC that does not record.
+HMETAFILE CloseMetaFile(HDC hdc);
+// Plays the drawing onto hdc. When both the picture and hdc are in
+// MM_ISOTROPIC or MM_ANISOTROPIC, the picture's window takes hdc's viewport.
+BOOL PlayMetaFile(HDC hdc, HMETAFILE hmf);
+BOOL DeleteMetaFile(HMETAFILE hmf);
+// A copy in memory (lpszFile must be NULL).
+HMETAFILE CopyMetaFile(HMETAFILE hmfSrc, LPCSTR lpszFile);
+// The bits: size needed when lpData is NULL; 0 when cbBuffer is too small.
+UINT GetMetaFileBitsEx(HMETAFILE hmf, UINT cbBuffer, LPVOID lpData);
+// A metafile from bits; NULL when they are not a metafile or too large.
+HMETAFILE SetMetaFileBitsEx(UINT cbBuffer, const BYTE* lpData);
+#define CreateMetaFileA CreateMetaFile
+#define CopyMetaFileA CopyMetaFile
+
 // ---- Functions ------------------------------------------------------------
 HDC CreateCompatibleDC(HDC hdc);
 HDC CreateDC(LPCSTR pwszDriver, LPCSTR pwszDevice, LPCSTR pszPort, const void* pdm);
