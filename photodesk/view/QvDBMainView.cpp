@@ -2,6 +2,7 @@
 #include "QvDBMainView.h"
 
 #include "CellClipboard.h"
+#include "ChangeNotice.h"
 #include "PicPropSheet.h"
 #include "DragDropNode.h"
 #include "ExtView.h"
@@ -857,6 +858,8 @@ void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
   CDWordArray order;
   for (INT_PTR i = ids.GetSize() - 1; i >= 0; i--) order.Add(ids[i]);
   if (final) {
+    CChangeNotice notice(doc->m_nEnt, doc->m_nCon);
+    notice.AddChange(2, (DWORD)trash, 2);
     for (INT_PTR i = 0; i < order.GetSize(); i++) m_pCab->DeletePicFromAll((long)order[i]);
     m_pCab->SetSortAfterMove();
     ClearOwnClipboardPhotos();
@@ -864,6 +867,11 @@ void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
     CString log;
     log.Format("%sの写真箱から%d枚の写真を削除しました。", (LPCTSTR)m_pCab->Name(), (int)order.GetSize());
     doc->WriteLog(log);
+    // The other windows and the other users of the construction reload.
+    doc->m_pCon->CountPictureAll();
+    if (QvApp()) QvApp()->SendChangeNotice(notice);
+    CString changed = CQvDBMainDoc::CabChangedText();
+    CDBSystem::QueSameConUserMsg((int)doc->m_pCon->ID(), m_nCurCab, UMSG_CABCHANGED, changed);
   } else if (doc->IsNoFillingCab(m_nCurCab)) {
     for (INT_PTR i = 0; i < order.GetSize(); i++) {
       int index = m_pCab->ItemIdxPic((int)order[i]);
