@@ -144,26 +144,37 @@ class CDibStatic : public CStatic {
 
 #define DBN_DRAGGED 256
 
-// A static control the user drags along one direction; at the end its owner
-// gets WM_COMMAND with DBN_DRAGGED and reads the distance moved.
+// Cursors of the program's resources shown over a drag bar.
+#define IDC_DRAGBAR_WE 300  // the bar moves horizontally
+#define IDC_DRAGBAR_NS 210  // the bar moves vertically
+
+// A static control the user drags along one direction. While dragging an
+// inverted outline follows the mouse; at the end its owner gets WM_COMMAND
+// with DBN_DRAGGED and reads the distance moved.
 class CDragBar : public CStatic {
  public:
-  // direction 0: dragged horizontally, else vertically.
-  void SetMode(int direction, int value) {
-    m_nDirection = direction;
-    m_nValue = value;
-  }
+  // direction 0: dragged horizontally, else vertically. The value is kept
+  // for the owner. Returns the direction's cursor (null when the program
+  // has none; the system's sizing cursor is shown then).
+  HCURSOR SetMode(int direction, int value);
   // Limits in the parent's client coordinates; all 0 = none.
   void SetLimits(const CRect& rc) { m_rcLimits = rc; }
   int GetDragDistance() const { return m_nDistance; }
+  BOOL IsDragging() const { return m_bDragging; }
+  HCURSOR m_hCursor = nullptr;
   int m_nDirection = 0;
-  int m_nValue = 0;
+  int m_nValue = 4;
   CRect m_rcLimits = CRect(0, 0, 0, 0);
 
  protected:
   int m_nDistance = 0;
-  CPoint m_ptStart;
+  CPoint m_ptStart;         // the press, in the bar's client coordinates
+  CRect m_rcStart;          // the bar at the press, in its parent's client coordinates
+  CRect m_rcTrack;          // the outline, in the bar's client coordinates
   BOOL m_bDragging = FALSE;
+  // The distance along the moving axis for a mouse point, kept in the limits.
+  int DistanceTo(CPoint point) const;
+  void DrawTrack();
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);

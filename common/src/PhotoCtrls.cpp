@@ -333,51 +333,78 @@ BEGIN_MESSAGE_MAP(CDragBar, CStatic)
   ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
-void CDragBar::OnLButtonDown(UINT, CPoint point) {
-  m_bDragging = TRUE;
-  m_ptStart = point;
-  ClientToScreen(&m_ptStart);
-  SetCapture();
+HCURSOR CDragBar::SetMode(int direction, int value) {
+  m_nDirection = direction;
+  m_nValue = value;
+  m_hCursor = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(direction == 0 ? IDC_DRAGBAR_WE : IDC_DRAGBAR_NS));
+  return m_hCursor;
 }
 
-void CDragBar::OnMouseMove(UINT, CPoint) {}
+int CDragBar::DistanceTo(CPoint point) const {
+  const bool across = m_nDirection == 0;
+  int d = across ? point.x - m_ptStart.x : point.y - m_ptStart.y;
+  if (!m_rcLimits.IsRectNull()) {
+    // The moved bar stays between the smallest and the largest edge.
+    int low = across ? m_rcStart.left : m_rcStart.top;
+    int high = across ? m_rcStart.right : m_rcStart.bottom;
+    int lowest = across ? m_rcLimits.left : m_rcLimits.top;
+    int highest = across ? m_rcLimits.right : m_rcLimits.bottom;
+    if (low + d < lowest) d = lowest - low;
+    if (high + d > highest) d = highest - high;
+  }
+  return d;
+}
+
+void CDragBar::DrawTrack() {
+  CClientDC dc(this);
+  int mode = dc.SetROP2(R2_NOT);
+  CGdiObject* brush = dc.SelectStockObject(HOLLOW_BRUSH);
+  dc.Rectangle(&m_rcTrack);
+  dc.SelectObject(brush);
+  dc.SetROP2(mode);
+}
+
+void CDragBar::OnLButtonDown(UINT, CPoint point) {
+  SetCapture();
+  m_ptStart = point;
+  m_bDragging = TRUE;
+  m_nDistance = 0;
+  GetWindowRect(&m_rcStart);
+  if (CWnd* parent = GetParent()) parent->ScreenToClient(&m_rcStart);
+  GetClientRect(&m_rcTrack);
+  DrawTrack();
+}
+
+void CDragBar::OnMouseMove(UINT, CPoint point) {
+  CRect client;
+  GetClientRect(&client);
+  if (m_hCursor && client.PtInRect(point)) ::SetCursor(m_hCursor);
+  if (!m_bDragging) return;
+  DrawTrack();  // erases the last outline
+  m_nDistance = DistanceTo(point);
+  GetClientRect(&m_rcTrack);
+  if (m_nDirection == 0)
+    m_rcTrack.OffsetRect(m_nDistance, 0);
+  else
+    m_rcTrack.OffsetRect(0, m_nDistance);
+  DrawTrack();
+}
 
 void CDragBar::OnLButtonUp(UINT, CPoint point) {
   if (!m_bDragging) return;
-  m_bDragging = FALSE;
   ::ReleaseCapture();
-  CPoint end = point;
-  ClientToScreen(&end);
-  CWnd* parent = GetParent();
-  // The bar may not leave its limits.
-  if (parent && !m_rcLimits.IsRectNull()) {
-    CRect bar;
-    GetWindowRect(&bar);
-    parent->ScreenToClient(&bar);
-    CPoint p = end;
-    parent->ScreenToClient(&p);
-    CPoint s = m_ptStart;
-    parent->ScreenToClient(&s);
-    if (m_nDirection == 0) {
-      int dx = p.x - s.x;
-      dx = std::max(dx, (int)m_rcLimits.left - bar.left);
-      dx = std::min(dx, (int)m_rcLimits.right - bar.right);
-      end.x = m_ptStart.x + dx;
-    } else {
-      int dy = p.y - s.y;
-      dy = std::max(dy, (int)m_rcLimits.top - bar.top);
-      dy = std::min(dy, (int)m_rcLimits.bottom - bar.bottom);
-      end.y = m_ptStart.y + dy;
-    }
-  }
-  m_nDistance = m_nDirection == 0 ? end.x - m_ptStart.x : end.y - m_ptStart.y;
+  DrawTrack();
+  // The release point counts as the last move (the mouse stops where it
+  // was released).
+  m_nDistance = DistanceTo(point);
+  m_bDragging = FALSE;
   CWnd* target = GetOwner();
-  if (!target) target = parent;
+  if (!target) target = GetParent();
   if (target) target->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), DBN_DRAGGED), (LPARAM)m_hWnd);
 }
 
 BOOL CDragBar::OnSetCursor(CWnd*, UINT, UINT) {
-  ::SetCursor(::LoadCursor(nullptr, m_nDirection == 0 ? IDC_SIZEWE : IDC_SIZENS));
+  ::SetCursor(m_hCursor ? m_hCursor : ::LoadCursor(nullptr, m_nDirection == 0 ? IDC_SIZEWE : IDC_SIZENS));
   return TRUE;
 }
 

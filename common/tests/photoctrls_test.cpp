@@ -152,3 +152,69 @@ TEST(DibStatic, TheOwnersCallbackPaints)
     EXPECT_EQ(g_paintValue, 77u);
     host.DestroyWindow();
 }
+
+// ---- drag bar -----------------------------------------------------------------------
+
+namespace {
+
+class DragBarHost : public CWnd {
+public:
+    std::vector<int> distances;  // read back at each end-of-drag notice
+    CDragBar bar;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) == 200 && HIWORD(wParam) == DBN_DRAGGED && (HWND)lParam == bar.m_hWnd)
+            distances.push_back(bar.GetDragDistance());
+        return TRUE;
+    }
+};
+
+}  // namespace
+
+// The bar at x 100..104 (y 10..110) of its parent is pressed at (2, 50) of
+// its client area and moved along its axis; limits hold the moved bar.
+TEST(DragBar, DistanceFollowsTheMouseWithinTheLimits)
+{
+    const struct {
+        const char* what;
+        int direction;
+        CRect limits;
+        std::vector<CPoint> moves;  // the last one is where the button goes up
+        int distance;
+    } cases[] = {
+        {"no limits", 0, CRect(0, 0, 0, 0), {CPoint(-300, 50), CPoint(-80, 50)}, -82},
+        {"click without moving", 0, CRect(0, 0, 0, 0), {CPoint(2, 50)}, 0},
+        {"held at the smallest edge", 0, CRect(60, 0, 300, 0), {CPoint(-120, 50)}, -40},
+        {"held at the largest edge", 0, CRect(60, 0, 300, 0), {CPoint(500, 50)}, 196},
+        {"within the limits", 0, CRect(60, 0, 300, 0), {CPoint(32, 50)}, 30},
+        {"vertical, other axis ignored", 1, CRect(0, 0, 0, 0), {CPoint(90, 75)}, 25},
+        {"vertical, held at the bottom", 1, CRect(0, 0, 0, 130), {CPoint(2, 95)}, 20},
+    };
+    for (const auto& c : cases) {
+        DragBarHost host;
+        ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500,
+                                  300, nullptr, nullptr));
+        ASSERT_TRUE(host.bar.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(100, 10, 104, 110), &host, 200));
+        EXPECT_EQ(host.bar.m_nValue, 4) << c.what;
+        host.bar.SetMode(c.direction, 8);
+        EXPECT_EQ(host.bar.m_nValue, 8) << c.what;
+        host.bar.SetLimits(c.limits);
+        host.bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 50));
+        EXPECT_TRUE(host.bar.IsDragging()) << c.what;
+        for (const CPoint& p : c.moves)
+            host.bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((WORD)(short)p.x, (WORD)(short)p.y));
+        EXPECT_TRUE(host.distances.empty()) << c.what << ": nothing is sent before the button goes up";
+        EXPECT_EQ(host.bar.GetDragDistance(), c.distance) << c.what;
+        const CPoint& up = c.moves.back();
+        host.bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM((WORD)(short)up.x, (WORD)(short)up.y));
+        EXPECT_FALSE(host.bar.IsDragging()) << c.what;
+        ASSERT_EQ(host.distances.size(), 1u) << c.what;
+        EXPECT_EQ(host.distances[0], c.distance) << c.what;
+        // A release without a press sends nothing.
+        host.bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(40, 50));
+        EXPECT_EQ(host.distances.size(), 1u) << c.what;
+        host.DestroyWindow();
+    }
+}

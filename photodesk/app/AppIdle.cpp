@@ -163,7 +163,7 @@ BOOL CQvDBMainApp::OnIdle(LONG lCount) {
       CQvDBMainDoc* pDoc = GetMainDoc();
       if (pDoc) {
         CLeftView* pLeft = pDoc->GetLeftView();
-        if (pLeft) pLeft->RefreshTrashImage();
+        if (pLeft) pLeft->UpdateTrashImage();
         CConstruction* pCon = pDoc->m_pCon;
         if (pCon && pLeft) {
           if (pCon->GetModify())

@@ -138,7 +138,7 @@ void CQvDBMainDoc::AddCab(BOOL fromUnsortedTree) {
     else
       log.Format("%sの写真箱へ%sの写真箱を追加しました。", (LPCTSTR)curName, (LPCTSTR)newName);
   } else {
-    if (CLeftView* pLeft = GetLeftView()) pLeft->AddNewCabItem(nNew);
+    if (CLeftView* pLeft = GetLeftView()) pLeft->AddCabItem(nNew);
     m_pCon->ClrAccess(ACCESS_CABCREATE);
     CString text = CabChangedText();
     CDBSystem::QueSameConUserMsg((int)m_pCon->ID(), UMSG_CABCHANGED, text);

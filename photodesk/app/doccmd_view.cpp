@@ -140,9 +140,10 @@ void SetMode(CQvDBMainDoc* doc, int mode)
     if (view) view->SetViewMode(mode);
 }
 
-void RecreateThumbnails(CQvDBMainDoc* doc, int)
+void RecreateThumbnails(CQvDBMainDoc* doc, int selectedOnly)
 {
-    LoadCabinet(doc);
+    CQvDBMainView* view = ViewOf(doc);
+    if (view) view->RecreateThumbnails(selectedOnly);
 }
 
 int IsMovingOrRegistering(CQvDBMainDoc*)

@@ -17,6 +17,7 @@
 #include <Construction.h>
 #include <DBSystem.h>
 #include <Picture.h>
+#include <SiteFields.h>
 #include <afxdlgs.h>
 #include <SmallDlgs.h>
 #include <MessageDlg.h>
@@ -263,7 +264,7 @@ void CLeftView::ReloadRoot() {
   if (HTREEITEM s = FindCabItem(selectedCab)) m_tree.SelectItem(s);
 }
 
-void CLeftView::AddNewCabItem(int nCab) {
+void CLeftView::AddCabItem(int nCab) {
   CQvDBMainDoc* doc = GetDocument();
   if (CCabinet* cab = doc ? doc->FindCab(nCab) : nullptr) cab->SetModify(1);
   HTREEITEM parent = m_tree.GetSelectedItem();
@@ -323,7 +324,7 @@ void CLeftView::RefreshCabNames(HTREEITEM hStart) {
   }
 }
 
-void CLeftView::RefreshTrashImage() {
+void CLeftView::UpdateTrashImage() {
   CQvDBMainDoc* doc = GetDocument();
   if (!doc || !doc->m_pCon || !doc->m_pCon->TrashBox() || !m_hTrash) return;
   CCabinet* trash = doc->m_pCon->TrashBox();
@@ -499,6 +500,12 @@ void CLeftView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
     CString text = tv->item.pszText;
     text.TrimLeft();
     text.TrimRight();
+    // The name is checked and converted as the box field "写真箱名称" is.
+    int field = sitefields::fldCabinet.FindIndex("写真箱名称");
+    if (field >= 0 && !sitefields::fldCabinet.GetAt(field).ConvValue(text, 1, 1, 0)) {
+      MessageBox("入力した内容に禁則文字が含まれています。", nullptr, MB_OK);
+      return;
+    }
     if (text.IsEmpty() || !cab->IsRightCabName(text, nullptr)) {
       MessageBox("写真箱の名称が重なっているか、不正です", nullptr, MB_OK);
     } else if (box != TrashID()) {

@@ -66,7 +66,7 @@ class CLeftView : public CView, public CDropHandler {
   void ReloadCab(int nCab);
   void ReloadRoot();
   // A new box below the selected item, selected and its label opened.
-  void AddNewCabItem(int nCab);
+  void AddCabItem(int nCab);
   void RemoveCabItem(int nCab);
   HTREEITEM FindCabItem(int nCab, HTREEITEM hStart = nullptr);
   void SelectCab(int nCab);
@@ -75,7 +75,7 @@ class CLeftView : public CView, public CDropHandler {
   // Re-reads the box and marks it modified (the idle refresh writes its name).
   void RefreshCab(int nCab);
   void RefreshCabNames(HTREEITEM hStart = nullptr);
-  void RefreshTrashImage();
+  void UpdateTrashImage();
   int GetNextCabID(int nCab, int nDirection);
   HTREEITEM GetNextTreeItem(HTREEITEM hItem, int nKind);
   void ExpandAll(HTREEITEM hItem, UINT nCode);

@@ -27,7 +27,13 @@
 
 #include <cstring>
 
+#include "UserCombForm.h"
+
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+
+// Views made only by the name of their run-time class come with the frame.
+extern CRuntimeClass* const g_pUserCombFormClass;
+CRuntimeClass* const g_pUserCombFormClass = RUNTIME_CLASS(CUserCombForm);
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "QvDBMainView.h"
 
 #include "CellClipboard.h"
+#include "ChangeNotice.h"
 #include "PicPropSheet.h"
 #include "DragDropNode.h"
 #include "ExtView.h"
@@ -13,6 +14,7 @@
 #include "resource.h"
 
 #include <Cabinet.h>
+#include <MessageDlg.h>
 #include <Construction.h>
 #include <DBSystem.h>
 #include <FieldHistory.h>
@@ -840,14 +842,37 @@ void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
   CDWordArray ids;
   if (CountDeletable() <= 0 || GetSelectedPictureIds(ids) <= 0) return;
   int trash = (int)doc->m_pCon->TrashBoxID();
-  if (bConfirm && m_bDeleteConfirm &&
-      MessageBox(m_nCurCab == trash ? "選択された写真を完全に削除します。よろしいですか？"
-                                    : "選択された写真をごみ箱に移動します。よろしいですか？",
-                 "写真の削除", MB_YESNO | MB_ICONQUESTION) != IDYES)
-    return;
+  const bool final = m_nCurCab == trash;
+  if (final) {
+    // Photos deleted from the trash are gone for good: always asked, even for cut.
+    if (MessageBox("ごみ箱に含まれる写真を削除します。一旦削除された写真は、復活させる事はできません。\n"
+                   "注意してください。また、クリップボードはクリアされます。",
+                   AfxGetAppName(), MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
+      return;
+  } else if (bConfirm && MainOption.m_bTrashCheck) {
+    int dontAsk = 0;
+    if (MessageDlg("指定された写真をごみ箱に移動します。よろしいですか？", "削除の確認", MB_YESNO, &dontAsk) != IDYES)
+      return;
+    if (dontAsk) MainOption.m_bTrashCheck = 0;
+  }
   CDWordArray order;
   for (INT_PTR i = ids.GetSize() - 1; i >= 0; i--) order.Add(ids[i]);
-  if (m_nCurCab == trash || doc->IsNoFillingCab(m_nCurCab)) {
+  if (final) {
+    CChangeNotice notice(doc->m_nEnt, doc->m_nCon);
+    notice.AddChange(2, (DWORD)trash, 2);
+    for (INT_PTR i = 0; i < order.GetSize(); i++) m_pCab->DeletePicFromAll((long)order[i]);
+    m_pCab->SetSortAfterMove();
+    ClearOwnClipboardPhotos();
+    ReloadCurrentCab();
+    CString log;
+    log.Format("%sの写真箱から%d枚の写真を削除しました。", (LPCTSTR)m_pCab->Name(), (int)order.GetSize());
+    doc->WriteLog(log);
+    // The other windows and the other users of the construction reload.
+    doc->m_pCon->CountPictureAll();
+    if (QvApp()) QvApp()->SendChangeNotice(notice);
+    CString changed = CQvDBMainDoc::CabChangedText();
+    CDBSystem::QueSameConUserMsg((int)doc->m_pCon->ID(), m_nCurCab, UMSG_CABCHANGED, changed);
+  } else if (doc->IsNoFillingCab(m_nCurCab)) {
     for (INT_PTR i = 0; i < order.GetSize(); i++) {
       int index = m_pCab->ItemIdxPic((int)order[i]);
       if (index >= 0) m_pCab->DeletePic(index);
@@ -865,6 +890,12 @@ void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
     doc->MovePhotos(trash, m_nCurCab, entries.GetCount(), entries.Entries(), -1);
     MainOption.m_bMoveCheck = moveCheck;
   }
+}
+
+void CQvDBMainView::ClearOwnClipboardPhotos() {
+  if (!OpenClipboard()) return;
+  if (::IsClipboardFormatAvailable(g_cfDragPicture & 0xFFFF)) ::EmptyClipboard();
+  ::CloseClipboard();
 }
 
 namespace {

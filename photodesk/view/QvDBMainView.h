@@ -76,6 +76,9 @@ class CQvDBMainView : public CView, public CDropHandler {
   // ---- selection -------------------------------------------------------------------------
   int GetSelectedPictureIds(CDWordArray& ids);
   int CountSelectedThumbnails(CDWordArray* ids = nullptr);
+  // Rebuilds the stored thumbnails of the selected photos (or of all) from
+  // their files, with a cancel dialog; reports the count. Returns it.
+  int RecreateThumbnails(BOOL bSelectedOnly);
   void ClearThumbnailSelection();
   void SelectAllPictures();
   void SelectPicture(int nIndex);
@@ -100,6 +103,8 @@ class CQvDBMainView : public CView, public CDropHandler {
   // The selected photos' files as a dropped-files block; null when none exists.
   HGLOBAL BuildFileListBlock();
   void DeleteSelectedPictures(BOOL bConfirm);
+  // Empties the clipboard when it holds this program's photo block.
+  void ClearOwnClipboardPhotos();
   void CopySelection(BOOL bCut);
   void PasteFromClipboard();
   // Whether cut may run now (rights, editable construction or unsorted

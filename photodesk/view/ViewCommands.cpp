@@ -14,6 +14,7 @@
 #include <Cabinet.h>
 #include <Construction.h>
 #include <DBSystem.h>
+#include <DlgCancel.h>
 #include <IMapi.h>
 #include <Picture.h>
 #include <Recset.h>
@@ -52,6 +53,55 @@ std::vector<int> CQvDBMainView::SelectedItems() {
   for (int i = 0; i < m_thumbs.GetCount(); i++)
     if (m_thumbs.GetIsItemSelected(i)) items.push_back(i);
   return items;
+}
+
+int CQvDBMainView::RecreateThumbnails(BOOL bSelectedOnly) {
+  const char* verb = bSelectedOnly ? "作成" : "更新";
+  std::vector<int> items;
+  {
+    CWaitCursor wait;
+    if (bSelectedOnly) {
+      items = SelectedItems();
+    } else {
+      for (int i = 0; i < m_thumbs.GetCount(); i++) items.push_back(i);
+    }
+  }
+  const int total = (int)items.size();
+  int done = 0;
+  if (m_pCab && total > 0) {
+    CWnd* main = AfxGetMainWnd();
+    CDlgCancel cancel(main);
+    cancel.DoCreate(main);
+    cancel.m_progress.SetRange32(0, total);
+    for (int item : items) {
+      if (cancel.IsCancel()) break;
+      CPicture* pic = m_pCab->FindByIDPic((int)m_thumbs.GetItemData(item));
+      if (!pic) continue;
+      // The picture is read again with thumbnail creation on, whatever the
+      // option says, and the option is put back at once.
+      if (g_pDBSystem) g_pDBSystem->SetCreateThumbOption(1);
+      pic->Init(1);
+      pic->ReloadPicture();
+      pic->Exit();
+      if (g_pDBSystem) g_pDBSystem->SetCreateThumbOption(MainOption.m_bCreateThumb);
+      m_thumbs.SetIsReqImage(item, 1);
+      done++;
+      CString text;
+      text.Format("「サムネイル%s中(%d/%d)」", verb, done, total);
+      cancel.m_strMessage = text;
+      cancel.m_progress.SetPos(done);
+      cancel.UpdateData(FALSE);
+    }
+    cancel.DoExit();
+  }
+  CString report;
+  if (done > 0)
+    report.Format("%d件の写真のサムネイルを%sしました。", done, verb);
+  else
+    report.Format("サムネイルを%sした写真はありませんでした。", verb);
+  AfxMessageBox(report, MB_OK | MB_ICONINFORMATION);
+  Invalidate();
+  return done;
 }
 
 BOOL CQvDBMainView::IsSelectionHeldByOthers() {

@@ -33,6 +33,8 @@
 #include "ExifJpeg.h"
 #include "peer_process.h"
 #include "rectest.h"
+#include "UserCombForm.h"
+#include <PhotoCtrls.h>
 
 #include <afxole.h>
 #include <QtCore/QMimeData>
@@ -131,13 +133,76 @@ TEST_P(PanesTest, TreeShowsTheBoxesAndTheTrash) {
   ASSERT_NE(trash, nullptr);
   EXPECT_STREQ("ごみ箱", t.GetItemText(trash));
   EXPECT_EQ((DWORD_PTR)m_doc->m_pCon->TrashBoxID(), t.GetItemData(trash));
-  m_tree->RefreshTrashImage();
+  m_tree->UpdateTrashImage();
   int image = 0, selected = 0;
   t.GetItemImage(trash, image, selected);
   EXPECT_EQ(BOX_IMG_TRASH_EMPTY, image);
   // Selecting the box makes it the document's current box.
   t.SelectItem(box);
   EXPECT_EQ(m_box, m_doc->m_nCurCab);
+}
+
+// The program's drag and split-bar cursors, and the user combo form that
+// is made from its run-time class.
+TEST(ProgramResources, CursorsAndTheUserComboForm) {
+  for (UINT id : {226u, 227u, 228u, 237u})
+    EXPECT_NE(nullptr, ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(id))) << id;
+  CDragBar across, down;
+  HCURSOR we = across.SetMode(0, 8), ns = down.SetMode(1, 8);
+  EXPECT_NE(nullptr, we);
+  EXPECT_NE(nullptr, ns);
+  EXPECT_NE(we, ns);
+
+  CFrameWnd frame;
+  ASSERT_TRUE(frame.CreateEx(0, "Host", "host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr));
+  CRuntimeClass* rc = CRuntimeClass::FromName("CUserCombForm");
+  ASSERT_NE(nullptr, rc);
+  auto* form = static_cast<CFormView*>(rc->CreateObject());
+  ASSERT_NE(nullptr, form);
+  ASSERT_TRUE(form->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 40), &frame, 1, nullptr));
+  CWnd* combo = form->GetDlgItem(1270);
+  ASSERT_NE(nullptr, combo);
+  TCHAR cls[32] = {};
+  ::GetClassName(combo->m_hWnd, cls, 32);
+  EXPECT_STREQ("ComboBox", cls);
+  frame.DestroyWindow();
+}
+
+// A name typed into the tree is checked and converted as the box field is
+// before it is stored; a refused name leaves the stored one.
+TEST_P(PanesTest, RenamingInTheTreeStoresOnlyACheckedName) {
+  m_tree->BuildTree();
+  CTreeCtrl& t = m_tree->GetTreeCtrl();
+  HTREEITEM box = m_tree->FindCabItem(m_box);
+  ASSERT_NE(box, nullptr);
+  struct Case {
+    const char* typed;
+    const char* message;  // part of the message shown, or null
+    const char* stored;
+  } cases[] = {
+      {"①工区", "入力した内容に禁則文字が含まれています。", "箱A"},
+      {"   ", "写真箱の名称が重なっているか", "箱A"},
+      {"  ＡＢ工区　", nullptr, "AB工区"},
+  };
+  for (const Case& c : cases) {
+    m_hook->Clear();
+    if (c.message) m_hook->AnswerMessageBox(IDOK, c.message);
+    CString typed = c.typed;
+    NMTVDISPINFO info = {};
+    info.hdr.hwndFrom = t.m_hWnd;
+    info.hdr.idFrom = IDC_BOXTREE_TREE;
+    info.hdr.code = TVN_ENDLABELEDIT;
+    info.item.hItem = box;
+    info.item.pszText = typed.GetBuffer();
+    m_tree->SendMessage(WM_NOTIFY, IDC_BOXTREE_TREE, (LPARAM)&info);
+    typed.ReleaseBuffer();
+    size_t shown = m_hook->Shown().size();
+    EXPECT_EQ(c.message ? 1u : 0u, shown) << c.typed;
+    if (c.message && shown) {
+      EXPECT_NE(std::string::npos, m_hook->Shown()[0].text.find(c.message)) << c.typed;
+    }
+    EXPECT_EQ(c.stored, Value("SELECT CAB_NAME FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_box))) << c.typed;
+  }
 }
 
 TEST_P(PanesTest, FieldEditedInTheListIsStoredColouredAndRemembered) {
@@ -696,6 +761,99 @@ TEST_P(PhotoCommandTest, ClearingCellsEmptiesOnlyFieldsTheListMayChange) {
     EXPECT_EQ("", Get(pic, "写真タイトル"));
     EXPECT_EQ("道路土工", Get(pic, "工種"));
   }
+}
+
+// Deleting photos: into the trash after the not-again question (titled
+// "削除の確認"), from the trash only after the final warning, which also
+// empties the clipboard's photos and writes the log line.
+TEST_P(PhotoCommandTest, DeletingMovesToTheTrashAndDeletesFromItOnlyWhenConfirmed) {
+  const int savedTrashCheck = MainOption.m_bTrashCheck;
+  MainOption.m_bTrashCheck = 1;
+  g_treeLog.clear();
+  g_pfnWriteLog = [](const char* text) { g_treeLog.push_back(text); };
+  const std::string trash = std::to_string(m_doc->m_pCon->TrashBoxID());
+  auto boxOf = [&](long pic) { return Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = " + std::to_string(pic)); };
+  auto selectFirst = [&](int box) {
+    m_view->LoadCabinet(box, 0);
+    m_view->m_thumbs.ClearSelectItem();
+    m_view->m_thumbs.SetIsItemSelected(0, 1);
+  };
+  CString caption;
+  for (int answer : {IDNO, IDYES}) {
+    selectFirst(m_box);
+    m_hook->AnswerDialog(1000, [&](CDialog* d) {
+      d->GetWindowText(caption);
+      return answer;
+    });
+    m_view->DeleteSelectedPictures(TRUE);
+    for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+    EXPECT_STREQ("削除の確認", caption);
+    EXPECT_EQ(answer == IDYES ? trash : std::to_string(m_box), boxOf(9001)) << answer;
+  }
+  EXPECT_TRUE(g_treeLog.empty());
+
+  // The photo block on the clipboard goes with a final deletion.
+  selectFirst((int)m_doc->m_pCon->TrashBoxID());
+  m_view->CopySelection(FALSE);
+  UINT block = ::RegisterClipboardFormat("HolloDB DragDrop Picture");
+  ASSERT_TRUE(::IsClipboardFormatAvailable(block));
+  for (int answer : {IDCANCEL, IDOK}) {
+    m_hook->Clear();
+    m_hook->AnswerMessageBox(answer, "ごみ箱に含まれる写真を削除します。一旦削除された写真は、復活させる事はできません。");
+    m_view->DeleteSelectedPictures(FALSE);  // as cut: the final warning still comes
+    EXPECT_EQ(1u, Boxes()) << answer;
+    EXPECT_EQ(answer == IDOK ? "0" : "1", Value("SELECT COUNT(*) FROM PICTURE WHERE PIC_RECNO = 9001")) << answer;
+  }
+  EXPECT_FALSE(::IsClipboardFormatAvailable(block));
+  ASSERT_EQ(1u, g_treeLog.size());
+  EXPECT_EQ("ごみ箱の写真箱から1枚の写真を削除しました。", g_treeLog[0]);
+  EXPECT_EQ(std::to_string(m_box), boxOf(9002));
+  g_pfnWriteLog = nullptr;
+  MainOption.m_bTrashCheck = savedTrashCheck;
+}
+
+// Thumbnails rebuilt from the files: a photo with a file gets its thumbnail
+// and sizes, every treated photo is counted, the option is put back, and the
+// count is reported with the verb of the run.
+TEST_P(PhotoCommandTest, RecreatingThumbnailsRereadsTheFilesAndReportsTheCount) {
+  exifjpeg::Save(DataFile("p9002.jpg").string(), exifjpeg::Encode(400, 300, 2));
+  Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored("p9002.jpg") + "' WHERE PIC_RECNO = 9002").c_str());
+  auto thumbs = [&] { return Value("SELECT COUNT(*) FROM PICTURE WHERE PIC_IMAGE IS NOT NULL"); };
+  ASSERT_EQ("0", thumbs());
+  const int savedOption = MainOption.m_bCreateThumb;
+  MainOption.m_bCreateThumb = 0;
+  g_pDBSystem->SetCreateThumbOption(0);
+
+  // Only the first photo selected: it is treated and counted, though it has no file.
+  m_view->LoadCabinet(m_box, 0);
+  m_view->m_thumbs.ClearSelectItem();
+  m_view->m_thumbs.SetIsItemSelected(0, 1);
+  m_hook->Clear();
+  m_hook->AnswerMessageBox(IDOK);
+  EXPECT_EQ(1, m_view->RecreateThumbnails(TRUE));
+  ASSERT_EQ(1u, Boxes());
+  EXPECT_EQ("1件の写真のサムネイルを作成しました。", m_hook->Shown().back().text);
+  EXPECT_EQ("0", thumbs());
+
+  // All photos: the one with a file gets its thumbnail and sizes.
+  m_hook->Clear();
+  m_hook->AnswerMessageBox(IDOK);
+  EXPECT_EQ(2, m_view->RecreateThumbnails(FALSE));
+  ASSERT_EQ(1u, Boxes());
+  EXPECT_EQ("2件の写真のサムネイルを更新しました。", m_hook->Shown().back().text);
+  EXPECT_EQ("1", thumbs());
+  EXPECT_EQ("400", Get(9002, "PIC_WIDTH"));
+  EXPECT_EQ(0, CDBSystem::m_CreateThumb) << "the option is restored after each photo";
+
+  // Nothing selected: nothing treated.
+  m_view->m_thumbs.ClearSelectItem();
+  m_hook->Clear();
+  m_hook->AnswerMessageBox(IDOK);
+  EXPECT_EQ(0, m_view->RecreateThumbnails(TRUE));
+  ASSERT_EQ(1u, Boxes());
+  EXPECT_EQ("サムネイルを作成した写真はありませんでした。", m_hook->Shown().back().text);
+  MainOption.m_bCreateThumb = savedOption;
+  g_pDBSystem->SetCreateThumbOption(savedOption);
 }
 
 TEST_P(PhotoCommandTest, FileListShowsTheFileInformationOfEachPhoto) {
