@@ -585,14 +585,10 @@ void CExtView::OnPaste() {
   if (!pDoc || !pDoc->m_pCon || pDoc->m_nLockUpdate > 0 || (g_pDBSystem && g_pDBSystem->IsDBLock())) return;
   if (!OpenClipboard()) return;
   HTREEITEM sel = m_tree.GetSelectedItem();
-  // Photos of another database come in by their files, or not at all.
-  BOOL foreign = IsForeignClipboardOrigin();
-  if (foreign && !::IsClipboardFormatAvailable(CF_HDROP)) {
-    ::CloseClipboard();
-    MessageBox("異なる工事同士での写真データのペーストはできません。", nullptr, MB_OK);
-    return;
-  }
-  if (HANDLE h = foreign ? nullptr : ::GetClipboardData(g_cfDragPicture & 0xFFFF)) {
+  bool refused = false;
+  HANDLE block = ClipboardPhotoBlock(this, &refused);
+  if (refused) return;
+  if (HANDLE h = block) {
     CDragDropNode node;
     if (node.Attach((HGLOBAL)h)) {
       node.m_bOwner = 0;

@@ -96,6 +96,17 @@ BOOL IsForeignClipboardOrigin() {
   return h && OriginOfBlock((HGLOBAL)h) != DragOriginOfDatabase();
 }
 
+HANDLE ClipboardPhotoBlock(CWnd* owner, bool* refused) {
+  *refused = false;
+  if (!IsForeignClipboardOrigin()) return ::GetClipboardData(g_cfDragPicture & 0xFFFF);
+  if (!::IsClipboardFormatAvailable(CF_HDROP)) {
+    ::CloseClipboard();
+    owner->MessageBox("異なる工事同士での写真データのペーストはできません。", nullptr, MB_OK);
+    *refused = true;
+  }
+  return nullptr;
+}
+
 BOOL IsForeignDragOrigin(COleDataObject* data) {
   if (!data || !data->IsDataAvailable((CLIPFORMAT)g_cfDragOrigin)) return FALSE;
   HGLOBAL h = data->GetGlobalData((CLIPFORMAT)g_cfDragOrigin);

@@ -41,6 +41,11 @@ BOOL IsForeignDragOrigin(COleDataObject* data);
 // The same for the clipboard, while it is open.
 void PutClipboardOrigin();
 BOOL IsForeignClipboardOrigin();
+// The photo block on the open clipboard, null when there is none or it comes
+// from another database (whose photos come in by their files, or not at
+// all). A block of another database without files closes the clipboard,
+// tells the user through owner and sets *refused.
+HANDLE ClipboardPhotoBlock(CWnd* owner, bool* refused);
 
 class CDragDropNode {
  public:

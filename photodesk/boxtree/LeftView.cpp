@@ -1027,14 +1027,10 @@ void CLeftView::OnUpdatePaste(CCmdUI* pCmdUI) {
 void CLeftView::OnPaste() {
   CQvDBMainDoc* doc = GetDocument();
   if (!CanPaste() || !OpenClipboard()) return;
-  // Photos of another database come in by their files, or not at all.
-  BOOL foreign = IsForeignClipboardOrigin();
-  if (foreign && !::IsClipboardFormatAvailable(CF_HDROP)) {
-    ::CloseClipboard();
-    MessageBox("異なる工事同士での写真データのペーストはできません。", nullptr, MB_OK);
-    return;
-  }
-  if (HANDLE h = foreign ? nullptr : ::GetClipboardData(g_cfDragPicture & 0xFFFF)) {
+  bool refused = false;
+  HANDLE block = ClipboardPhotoBlock(this, &refused);
+  if (refused) return;
+  if (HANDLE h = block) {
     PastePictures((HGLOBAL)h);
   } else if (HANDLE files = ::GetClipboardData(CF_HDROP)) {
     if (HTREEITEM sel = m_tree.GetSelectedItem()) {

@@ -809,14 +809,10 @@ void CQvDBMainView::CopySelection(BOOL bCut) {
 void CQvDBMainView::PasteFromClipboard() {
   CQvDBMainDoc* doc = GetDocument();
   if (!doc || !doc->m_pCon || !m_pCab || doc->m_nLockUpdate > 0 || !OpenClipboard()) return;
-  // Photos of another database come in by their files, or not at all.
-  BOOL foreign = IsForeignClipboardOrigin();
-  if (foreign && !::IsClipboardFormatAvailable(CF_HDROP)) {
-    ::CloseClipboard();
-    MessageBox("異なる工事同士での写真データのペーストはできません。", nullptr, MB_OK);
-    return;
-  }
-  if (HANDLE h = foreign ? nullptr : ::GetClipboardData(g_cfDragPicture & 0xFFFF)) {
+  bool refused = false;
+  HANDLE block = ClipboardPhotoBlock(this, &refused);
+  if (refused) return;
+  if (HANDLE h = block) {
     CDragDropNode node;
     if (node.Attach((HGLOBAL)h)) {
       node.m_bOwner = 0;
