@@ -134,7 +134,9 @@ class DailyJobTest : public testing::TestWithParam<dbms::Engine> {
     setenv("NX_DRIVES", ("E=" + (m_home / "card").string() + ";E.type=removable").c_str(), 1);
     win::ReloadDriveTable();
     m_hook = std::make_unique<AfxTestHook>();
-    if (GetParam() == dbms::Engine::PostgreSQL) ASSERT_NO_FATAL_FAILURE(PrepareServer());
+    if (GetParam() == dbms::Engine::PostgreSQL) {
+      ASSERT_NO_FATAL_FAILURE(PrepareServer());
+    }
   }
 
   void TearDown() override {
@@ -605,7 +607,9 @@ void DailyJobTest::LedgerIsPrintedToPdf() {
     EXPECT_TRUE(Contains(text, part)) << part << "\n" << text;
   // The thumbnails are pictures on the page.
   std::string images = Shell("pdfimages -list " + Quote(list) + " 2>/dev/null | tail -n +3 | wc -l");
-  if (!Shell("command -v pdfimages").empty()) EXPECT_GE(atoi(images.c_str()), 1) << images;
+  if (!Shell("command -v pdfimages").empty()) {
+    EXPECT_GE(atoi(images.c_str()), 1) << images;
+  }
 }
 
 // ---- 8: the delivery ----------------------------------------------------------------------------
@@ -675,7 +679,9 @@ TEST_P(DailyJobTest, FromTheFirstStartToTheDelivery) {
     SCOPED_TRACE(name);
     m_hook->Clear();
     run();
-    if (!HasFatalFailure()) EXPECT_EQ(m_hook->PendingAnswers(), 0u) << "answers left over\n" << Shown();
+    if (!HasFatalFailure()) {
+      EXPECT_EQ(m_hook->PendingAnswers(), 0u) << "answers left over\n" << Shown();
+    }
   };
   const std::pair<const char*, std::function<void()>> steps[] = {
       {"first start", [this] { FirstStartMakesTheDatabaseAndAConstruction(); }},
