@@ -5,6 +5,10 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <string>
+
+#include "win/pathmap.h"
+
 namespace {
 
 const char kKijyunFile[] = "kijyun.xml";
@@ -105,8 +109,11 @@ struct LoadedDefinition {
 
 void LoadFieldNames(const CString& file)
 {
+    // The name is a Windows-style path: it is looked at where the layer
+    // maps it, as the parser opens it.
     struct stat st = {};
-    bool known = ::stat(sfload::ResolveFile(file), &st) == 0;
+    std::string local;
+    bool known = win::ResolvePath(sfload::ResolveFile(file), local) && ::stat(local.c_str(), &st) == 0;
     if (known && s_loaded.load == sfload::fieldNameLoads && s_loaded.file == file &&
         s_loaded.st.st_mtim.tv_sec == st.st_mtim.tv_sec && s_loaded.st.st_mtim.tv_nsec == st.st_mtim.tv_nsec &&
         s_loaded.st.st_size == st.st_size && s_loaded.st.st_ino == st.st_ino)
