@@ -260,6 +260,24 @@ struct Txn {
   }
 };
 
+// Reads that take several statements (a key path walked name by name, then
+// its value) share one read transaction: the file is locked and checked for
+// changes once instead of once per statement. Nothing is started inside a
+// transaction that is already open.
+struct ReadScope {
+  sqlite3* db = nullptr;
+  void Begin(sqlite3* d) {
+    if (db || !sqlite3_get_autocommit(d)) return;
+    Stmt b(d, "BEGIN");
+    if (b.Step() == SQLITE_DONE) db = d;
+  }
+  ~ReadScope() {
+    if (!db) return;
+    Stmt c(db, "COMMIT");
+    if (c.Step() != SQLITE_DONE) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+};
+
 sqlite3_int64 NowTicks() {
   FILETIME ft;
   GetSystemTimeAsFileTime(&ft);
@@ -283,7 +301,7 @@ sqlite3_int64 Child(sqlite3* db, sqlite3_int64 parent, const std::string& name) 
 
 // Resolves a handle to its hive, database and key id. Predefined keys are
 // resolved (HKEY_CLASSES_ROOT is HKLM\Software\Classes, created on demand).
-LONG Resolve(HKEY h, Hive& hive, sqlite3*& db, sqlite3_int64& id) {
+LONG Resolve(HKEY h, Hive& hive, sqlite3*& db, sqlite3_int64& id, ReadScope* scope = nullptr) {
   ULONG_PTR v = (ULONG_PTR)h;
   const char* prefix = nullptr;
   if (v == (ULONG_PTR)HKEY_CURRENT_USER || v == (ULONG_PTR)HKEY_USERS) {
@@ -324,6 +342,7 @@ LONG Resolve(HKEY h, Hive& hive, sqlite3*& db, sqlite3_int64& id) {
     }
     return ERROR_SUCCESS;
   }
+  if (scope) scope->Begin(db);
   if (id != 1 && !KeyExists(db, id)) return ERROR_KEY_DELETED;
   return ERROR_SUCCESS;
 }
@@ -340,7 +359,8 @@ LONG OpenImpl(HKEY parent, LPCSTR sub, PHKEY out) {
   Hive hive;
   sqlite3* db;
   sqlite3_int64 id;
-  LONG e = Resolve(parent, hive, db, id);
+  ReadScope scope;
+  LONG e = Resolve(parent, hive, db, id, &scope);
   if (e != ERROR_SUCCESS) return e;
   for (const std::string& part : SplitKey(sub)) {
     sqlite3_int64 c = Child(db, id, part);
@@ -572,7 +592,8 @@ LONG RegQueryValueEx(HKEY h, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LP
   Hive hive;
   sqlite3* db;
   sqlite3_int64 id;
-  LONG e = Resolve(h, hive, db, id);
+  ReadScope scope;
+  LONG e = Resolve(h, hive, db, id, &scope);
   if (e != ERROR_SUCCESS) return e;
   Stmt q(db, "SELECT type, data FROM vals WHERE key=? AND lname=?");
   q.Int(1, id).Blob(2, Fold(name ? name : ""));
