@@ -1098,6 +1098,7 @@ BOOL CQVView::RunCommand(UINT id) {
     case IDV_CARD_COPY:
     case IDV_CARD_PASTE:
     case IDV_CARD_CLEAR: CardCommand(id); return TRUE;
+    case IDV_CARD_COLOR: ColorCommand(); return TRUE;
     case IDV_CARD_FORWARD: MoveCard(TRUE); return TRUE;
     case IDV_CARD_BACK: MoveCard(FALSE); return TRUE;
     case IDV_NEXT_CARD:
@@ -1237,10 +1238,7 @@ BOOL CQVView::IsCommandEnabled(UINT id, int* pCheck) {
     case IDV_EDIT_UNDO: enabled = !locked && !doc->m_referenceMode && doc->UndoPages().GetCount() > 0; break;
     case IDV_FILE_NEW: enabled = !doc->m_referenceMode; break;
     case IDV_DISP_PERCENT: check = m_dispMode == 3; break;
-    // Their dialogs are not part of the view yet.
-    case IDV_CARD_COLOR:
-      enabled = FALSE;
-      break;
+    case IDV_CARD_COLOR: enabled = !locked; break;
     case IDV_FULL_SCREEN: check = m_fullScreen ? 1 : 0; break;
     case IDV_ZOOM_IN: {
       int c = GetZoomPercent(m_dispMode);

@@ -137,17 +137,17 @@ BOOL CQVView::RunObjectCommand(UINT id) {
     case IDV_OBJ_CLEAR_PHOTOS: changed = ed.ClearPhotos(); break;
     case IDV_OBJ_GROUP: changed = ed.Group(); break;
     case IDV_OBJ_UNGROUP: changed = ed.Ungroup(); break;
-    case IDV_OBJ_NEXT: w->m_pActive = ed.SelectNext(w->m_pActive, FALSE); w->DeselectAll(TRUE); return TRUE;
+    case IDV_OBJ_NEXT:
+      // Ctrl adds the object found to the selection.
+      w->m_pActive = ed.SelectNext(w->m_pActive, GetKeyState(VK_CONTROL) < 0);
+      w->DeselectAll(TRUE);
+      return TRUE;
     case IDV_OBJ_FRAME: {
-      int shape = 0, border = 0;
-      for (CComDataObject* o : ed.Selected())
-        if (o->GetType() == OBJ_PHOTO) {
-          DWORD f = ((CPictureObject*)o)->m_flags;
-          shape = f & 0x0F;
-          border = (f >> 4) & 0x0F;
-          break;
-        }
-      CFrameShapeDlg dlg(this, shape, border);
+      // The topmost selected photo gives the starting shape and border.
+      CComDataObject* top = w->m_pCard->FindTopObject(1, OBJ_PHOTO, FALSE);
+      if (!top) return TRUE;
+      const DWORD f = ((CPictureObject*)top)->m_flags;
+      CFrameShapeDlg dlg(this, (int)(f & 0x0F), (int)((f >> 4) & 0x0F));
       if (dlg.DoModal() != IDOK) return TRUE;
       changed = ed.SetFrameShape(dlg.GetShape(), dlg.GetBorder());
       break;
@@ -268,6 +268,55 @@ void CQVView::PatternCommand(CCardWnd* w, BOOL bEdit) {
   w->Redraw(TRUE);
 }
 
+// ------------------------------------------------------------------ colour
+
+namespace {
+// The custom colours of the colour dialogs, kept for the program's run.
+COLORREF s_customColors[16] = {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                               RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                               RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                               RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
+
+BOOL PickColor(CWnd* parent, COLORREF* pColor) {
+  CColorDialog dlg(*pColor, CC_RGBINIT, parent);
+  dlg.m_cc.lpCustColors = s_customColors;
+  if (dlg.DoModal() != IDOK) return FALSE;
+  *pColor = dlg.GetColor();
+  return TRUE;
+}
+}  // namespace
+
+void CQVView::ColorCommand() {
+  if (GetAlbumState().editLocked) return;
+  CCardWnd* w = GetCardWnd(m_card);
+  if (!w || !w->m_pCard) {
+    // No current card: every card of the page.
+    if (m_cards.empty() || !m_cards.front()->m_pCard) return;
+    COLORREF c = m_cards.front()->m_pCard->GetColor();
+    if (!PickColor(this, &c)) return;
+    GetDocument()->SaveUndo(TRUE, TRUE);
+    for (CCardWnd* cw : m_cards)
+      if (cw->m_pCard) cw->m_pCard->SetColor(c);
+    for (CCardWnd* cw : m_cards) cw->Redraw(TRUE);
+    return;
+  }
+  if (w->m_pCard->GetSelectedCount() > 0) {
+    // The selected objects, starting from the topmost one's colour; texts
+    // also give their colour to the texts made next.
+    CComDataObject* top = w->m_pCard->FindTopObject(1, -1, TRUE);
+    COLORREF c = top ? top->GetColor() : RGB(0, 0, 0);
+    if (!PickColor(this, &c)) return;
+    CCardEditor ed(w->m_pCard, [w] { w->SaveUndo(); });
+    if (ed.SetColor(c, &m_textFormat)) w->Redraw(TRUE);
+    return;
+  }
+  COLORREF c = w->m_pCard->GetColor();
+  if (!PickColor(this, &c)) return;
+  GetDocument()->SaveUndo(TRUE, TRUE);
+  w->m_pCard->SetColor(c);
+  w->Redraw(TRUE);
+}
+
 // ------------------------------------------------------------------- texts
 
 CCaptionObject* CQVView::ActiveText(CCardObject* pCard) {
@@ -297,8 +346,12 @@ BOOL CQVView::RunTextSheet(CCardWnd* w, CCaptionObject* t, BOOL bTakeCurrent) {
   std::vector<char> buffer(kCaptionTextMax + 1);
   sheet.GetText(buffer.data());
   CString text = buffer.data();
-  // An empty text is as good as cancel.
-  if (text.IsEmpty()) return FALSE;
+  // An empty text is as good as cancel, but the gap and frame chosen stay.
+  if (text.IsEmpty()) {
+    t->m_gap = sheet.m_gap;
+    t->m_border = sheet.m_frame ? 1 : 0;
+    return FALSE;
+  }
   w->SaveUndo();
   if (text != shown) {
     if (!t->IsBound()) {
