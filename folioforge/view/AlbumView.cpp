@@ -136,6 +136,8 @@ BEGIN_MESSAGE_MAP(CQVView, CView)
   VIEW_COMMAND(IDV_OBJ_NEW_TEXT)
   VIEW_COMMAND(IDV_OBJ_EDIT_TEXT)
   VIEW_COMMAND(IDV_FIND)
+  VIEW_COMMAND(IDV_PASTE_CON_INFO)
+  VIEW_COMMAND(IDV_PASTE_PIC_INFO)
   VIEW_COMMAND(IDV_IMAGE_INFO)
   VIEW_COMMAND(IDV_PHOTO_FLAGS)
   VIEW_COMMAND(IDV_PHOTO_PROPERTY)
@@ -159,6 +161,8 @@ BEGIN_MESSAGE_MAP(CQVView, CView)
   VIEW_COMMAND(IDV_OBJ_GROUP)
   VIEW_COMMAND(IDV_OBJ_UNGROUP)
   VIEW_COMMAND(IDV_OBJ_NEXT)
+  VIEW_COMMAND(IDV_OBJ_SELECT_ACTIVE)
+  VIEW_COMMAND(IDV_OBJ_DESELECT_ACTIVE)
   VIEW_COMMAND(IDV_ALIGN_LEFT)
   VIEW_COMMAND(IDV_ALIGN_RIGHT)
   VIEW_COMMAND(IDV_ALIGN_TOP)
@@ -553,8 +557,10 @@ int CQVView::SetCurrentCard(CCardWnd* pWnd, BOOL bRedrawWhole) {
     if (w->m_current == now) continue;
     w->m_current = now;
     if (!now) {
-      w->m_cropMode = FALSE;
-      w->m_referenceCommand = 0;
+      // A card that stops being current ends its crop and reference modes,
+      // with the status bar's prompt.
+      if (w->m_cropMode) w->EndCrop();
+      if (w->m_referenceCommand) w->EndReference(FALSE);
     }
     if (bRedrawWhole) {
       w->Invalidate(FALSE);

@@ -19,19 +19,23 @@
 namespace {
 struct ObjectCommand {
   UINT id;
-  int kind;  // what the command needs: 0 a current card, 1 a selection, 2 two selection units
+  // What the command needs: 0 a current card, 1 a selection, 2 two
+  // selection units, 3 an object to show, 4 one selection unit, 5 three
+  // selection units, 6 a selected text, 7 the active object in the other
+  // selection state.
+  int kind;
 };
 const ObjectCommand kObjectCommands[] = {
     {IDV_OBJ_CUT, 1},        {IDV_OBJ_COPY, 1},       {IDV_OBJ_PASTE, 0},      {IDV_OBJ_SELECT_ALL, 0},
     {IDV_OBJ_INVERT, 0},     {IDV_OBJ_FRONT, 1},      {IDV_OBJ_BACK, 1},       {IDV_OBJ_RELATED, 1},
     {IDV_OBJ_FRAME, 1},      {IDV_OBJ_DELETE, 1},     {IDV_OBJ_CLEAR_PHOTOS, 1}, {IDV_OBJ_GROUP, 2},
-    {IDV_OBJ_UNGROUP, 1},    {IDV_OBJ_NEXT, 0},       {IDV_ALIGN_LEFT, 2},     {IDV_ALIGN_RIGHT, 2},
-    {IDV_ALIGN_TOP, 2},      {IDV_ALIGN_BOTTOM, 2},   {IDV_SAME_WIDTH, 2},     {IDV_SAME_HEIGHT, 2},
-    {IDV_SAME_SIZE, 2},      {IDV_SAME_FONT, 2},      {IDV_SPACE_H, 2},        {IDV_SPACE_V, 2},
-    {IDV_CENTRE_H, 1},       {IDV_CENTRE_V, 1},       {IDV_CENTRE, 1},         {IDV_FIT_WIDTH, 1},
-    {IDV_FIT_HEIGHT, 1},     {IDV_FIT_BOTH, 1},       {IDV_FIT_FONT, 1},       {IDV_OBJ_PATTERN, 0},
+    {IDV_OBJ_UNGROUP, 1},    {IDV_OBJ_NEXT, 0},       {IDV_ALIGN_LEFT, 4},     {IDV_ALIGN_RIGHT, 4},
+    {IDV_ALIGN_TOP, 4},      {IDV_ALIGN_BOTTOM, 4},   {IDV_SAME_WIDTH, 4},     {IDV_SAME_HEIGHT, 4},
+    {IDV_SAME_SIZE, 4},      {IDV_SAME_FONT, 6},      {IDV_SPACE_H, 5},        {IDV_SPACE_V, 5},
+    {IDV_CENTRE_H, 1},       {IDV_CENTRE_V, 1},       {IDV_CENTRE, 1},         {IDV_FIT_WIDTH, 6},
+    {IDV_FIT_HEIGHT, 6},     {IDV_FIT_BOTH, 6},       {IDV_FIT_FONT, 6},       {IDV_OBJ_PATTERN, 0},
     {IDV_ROTATE_RIGHT, 1},   {IDV_ROTATE_LEFT, 1},    {IDV_SERVICE_SIZE, 1},
-    {IDV_OBJ_NEW_TEXT, 0},   {IDV_OBJ_EDIT_TEXT, 3},
+    {IDV_OBJ_NEW_TEXT, 0},   {IDV_OBJ_EDIT_TEXT, 3},  {IDV_OBJ_SELECT_ACTIVE, 7}, {IDV_OBJ_DESELECT_ACTIVE, 7},
     {IDV_ROTATE_MINUS1, 1},  {IDV_ROTATE_MINUS10, 1}, {IDV_ROTATE_MINUS900, 1}, {IDV_ROTATE_PLUS1, 1},
     {IDV_ROTATE_PLUS10, 1},  {IDV_ROTATE_PLUS900, 1}, {IDV_NUDGE_UP, 1},       {IDV_NUDGE_DOWN, 1},
     {IDV_NUDGE_LEFT, 1},     {IDV_NUDGE_RIGHT, 1},
@@ -65,11 +69,17 @@ int ReferenceCodeOf(UINT id) {
   }
   return 0;
 }
+// The card window's active object while it is still on its card.
+CComDataObject* ActiveObject(CCardWnd* w) {
+  for (int i = 0; w->m_pActive && i < w->m_pCard->GetCount(); ++i)
+    if (w->m_pCard->GetObject(i) == w->m_pActive) return w->m_pActive;
+  return nullptr;
+}
+
 // The object whose properties the command shows: the one the context menu
 // was opened on, else the text selected last.
 CComDataObject* PropertiesObject(CCardWnd* w) {
-  for (int i = 0; w->m_pActive && i < w->m_pCard->GetCount(); ++i)
-    if (w->m_pCard->GetObject(i) == w->m_pActive) return w->m_pActive;
+  if (CComDataObject* a = ActiveObject(w)) return a;
   return CQVView::ActiveText(w->m_pCard);
 }
 }  // namespace
@@ -90,6 +100,13 @@ BOOL CQVView::IsObjectCommandEnabled(UINT id) {
     if (id == IDV_OBJ_SELECT_ALL || id == IDV_OBJ_INVERT || id == IDV_OBJ_NEXT) return w->m_pCard->GetCount() > 0;
     if (c.kind == 1) return w->m_pCard->GetSelectedCount() > 0;
     if (c.kind == 2) return ed.GetSelectionUnits() >= 2;
+    if (c.kind == 4) return ed.GetSelectionUnits() >= 1;
+    if (c.kind == 5) return ed.GetSelectionUnits() >= 3;
+    if (c.kind == 6) return ActiveText(w->m_pCard) != nullptr;
+    if (c.kind == 7) {
+      CComDataObject* a = ActiveObject(w);
+      return a && (a->m_selected != 0) == (id == IDV_OBJ_DESELECT_ACTIVE);
+    }
     if (c.kind == 3) {
       // The object the context menu was opened on: not a ruled line, and a
       // photo only with the key of its record or drawing.
@@ -121,7 +138,7 @@ BOOL CQVView::RunObjectCommand(UINT id) {
   BOOL changed = FALSE;
   if (int code = ReferenceCodeOf(id)) {
     // The next object clicked in the card is the reference.
-    w->m_referenceCommand = code;
+    w->BeginReference(code);
     return TRUE;
   }
   switch (id) {
@@ -137,6 +154,17 @@ BOOL CQVView::RunObjectCommand(UINT id) {
     case IDV_OBJ_CLEAR_PHOTOS: changed = ed.ClearPhotos(); break;
     case IDV_OBJ_GROUP: changed = ed.Group(); break;
     case IDV_OBJ_UNGROUP: changed = ed.Ungroup(); break;
+    case IDV_OBJ_SELECT_ACTIVE:
+    case IDV_OBJ_DESELECT_ACTIVE:
+      // The active object with its group.
+      if (CComDataObject* a = ActiveObject(w)) {
+        const int state = id == IDV_OBJ_SELECT_ACTIVE ? 1 : 0;
+        if ((a->m_selected != 0) != (state != 0)) {
+          ed.UpdateSelection(a, state);
+          w->DeselectAll(TRUE);
+        }
+      }
+      return TRUE;
     case IDV_OBJ_NEXT:
       // Ctrl adds the object found to the selection.
       w->m_pActive = ed.SelectNext(w->m_pActive, GetKeyState(VK_CONTROL) < 0);
@@ -210,12 +238,11 @@ BOOL CQVView::RunReferenceClick(CCardWnd* w, CComDataObject* pRef) {
   if (!code || !pRef) return FALSE;
   CCardEditor ed(w->m_pCard, [w] { w->SaveUndo(); });
   if (code == REF_FONT_SIZE && pRef->GetType() != OBJ_TEXT) {
-    if (AfxMessageBox("基準オブジェクト選択を終了しますか？", MB_YESNO | MB_ICONQUESTION) == IDYES)
-      w->m_referenceCommand = 0;
+    w->EndReference(TRUE);
     return FALSE;
   }
   BOOL changed = ed.RunReferenceCommand(code, pRef);
-  w->m_referenceCommand = 0;
+  w->EndReference(FALSE);
   if (changed) w->Redraw(TRUE);
   return changed;
 }
@@ -271,15 +298,9 @@ void CQVView::PatternCommand(CCardWnd* w, BOOL bEdit) {
 // ------------------------------------------------------------------ colour
 
 namespace {
-// The custom colours of the colour dialogs, kept for the program's run.
-COLORREF s_customColors[16] = {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                               RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                               RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                               RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
-
+// The colour dialog keeps the program's custom colours between runs of it.
 BOOL PickColor(CWnd* parent, COLORREF* pColor) {
   CColorDialog dlg(*pColor, CC_RGBINIT, parent);
-  dlg.m_cc.lpCustColors = s_customColors;
   if (dlg.DoModal() != IDOK) return FALSE;
   *pColor = dlg.GetColor();
   return TRUE;

@@ -30,6 +30,7 @@
 #include "ViewDialogs.h"
 #include "PrintSetup.h"
 #include "DrawPrimitives.h"
+#include "PhotoLock.h"
 
 #include <afxdlgs.h>
 
@@ -1434,3 +1435,191 @@ TEST_F(AlbumViewTest, PreviewShowsEachPageAsAPictureAt150PixelsAnInch) {
   EXPECT_EQ(view_->m_pPreviewBitmap, nullptr);
   std::remove(pdf.c_str());
 }
+
+namespace {
+
+TEST_F(AlbumViewTest, ColoursOfTheSelectionTheCardAndThePage) {
+  CCardObject* card = Card(0, 0);
+  AddBox(card, 1, 0.5, 2, 1.5);
+  AddText(card, "工事名");
+  AddBox(Card(0, 1), 1, 0.5, 2, 1.5);
+  const COLORREF other = Card(0, 1)->GetColor();
+  CCardWnd* w = view_->GetCardWnd(0);
+  view_->SetCurrentCard(w, FALSE);
+  ASSERT_TRUE(view_->IsCommandEnabled(IDV_CARD_COLOR));
+  // The selected objects; a selected text also colours the next new texts.
+  view_->SendMessage(WM_COMMAND, IDV_OBJ_SELECT_ALL, 0);
+  {
+    AfxTestHook hook;
+    hook.AnswerColorDialog(TRUE, RGB(10, 20, 30));
+    view_->RunCommand(IDV_CARD_COLOR);
+  }
+  EXPECT_EQ(Card(0, 0)->GetObject(0)->GetColor(), RGB(10, 20, 30));
+  EXPECT_EQ(Card(0, 0)->GetObject(1)->GetColor(), RGB(10, 20, 30));
+  EXPECT_EQ(view_->m_textFormat.textColor, (DWORD)RGB(10, 20, 30));
+  // Nothing selected: the current card itself.
+  w->DeselectAll(FALSE);
+  {
+    AfxTestHook hook;
+    hook.AnswerColorDialog(TRUE, RGB(200, 0, 0));
+    view_->RunCommand(IDV_CARD_COLOR);
+  }
+  EXPECT_EQ(Card(0, 0)->GetColor(), RGB(200, 0, 0));
+  EXPECT_EQ(Card(0, 1)->GetColor(), other);
+  EXPECT_EQ(Card(0, 0)->GetObject(0)->GetColor(), RGB(10, 20, 30));
+  // No current card: every card of the page; cancel changes nothing.
+  view_->SetCurrentCard(nullptr, FALSE);
+  {
+    AfxTestHook hook;
+    hook.AnswerColorDialog(FALSE, RGB(1, 1, 1));
+    view_->RunCommand(IDV_CARD_COLOR);
+  }
+  EXPECT_EQ(Card(0, 1)->GetColor(), other);
+  {
+    AfxTestHook hook;
+    hook.AnswerColorDialog(TRUE, RGB(0, 0, 200));
+    view_->RunCommand(IDV_CARD_COLOR);
+  }
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(Card(0, c)->GetColor(), RGB(0, 0, 200)) << c;
+  view_->RunCommand(IDV_EDIT_UNDO);
+  EXPECT_EQ(Card(0, 0)->GetColor(), RGB(200, 0, 0));
+  EXPECT_EQ(Card(0, 1)->GetColor(), other);
+  GetAlbumState().editLocked = TRUE;
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_CARD_COLOR));
+}
+
+int OpenAny(long, long) { return 1; }
+int OpenGuid(const char* guid) { return std::string(guid) == "{P}" ? 1 : 0; }
+void CloseAny() {}
+const PicSyncBackend kPhotoP = {OpenAny, OpenGuid, CloseAny};
+
+TEST_F(AlbumViewTest, InformationPastedThroughTheDialogs) {
+  SetPicSyncBackend(&kPhotoP);
+  CStringArray names;
+  names.Add("撮影日");
+  names.Add("工種");
+  CQVView::s_pPhotoItemNames = &names;
+  CCardObject* card = Card(0, 0);
+  CPictureObject* p = new CPictureObject(card->GetCount());
+  p->m_photoKey = "{P}";
+  p->m_path = "C:\\photo.jpg";
+  p->m_pos.SetRect(4, 0.2, 6, 1.5);
+  card->AddObject(p);
+  CCardWnd* w = view_->GetCardWnd(0);
+  view_->SetCurrentCard(w, FALSE);
+  GetAlbumState().constructionNo = 0;
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_PASTE_CON_INFO));  // no construction
+  GetAlbumState().constructionNo = 5;
+  EXPECT_TRUE(view_->IsCommandEnabled(IDV_PASTE_CON_INFO));
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_PASTE_PIC_INFO));  // no photo selected
+  p->m_selected = 1;
+  ASSERT_TRUE(view_->IsCommandEnabled(IDV_PASTE_PIC_INFO));
+  {
+    AfxTestHook hook;
+    hook.AnswerDialog(1564, [](CDialog* dlg) {
+      CListBox* fields = (CListBox*)dlg->GetDlgItem(1169);
+      fields->SelItemRange(TRUE, 0, fields->GetCount() - 1);
+      dlg->SendMessage(WM_COMMAND, MAKEWPARAM(1169, LBN_SELCHANGE), (LPARAM)fields->GetSafeHwnd());
+      AfxTestHook::Click(dlg, 1003);
+      return AfxTestHook::Click(dlg, IDOK);
+    });
+    view_->RunCommand(IDV_PASTE_PIC_INFO);
+  }
+  card = Card(0, 0);
+  ASSERT_EQ(card->GetCount(), 3);
+  p = (CPictureObject*)card->GetObject(0);
+  EXPECT_EQ(p->m_linkNo, 0);  // the photo got the first free link number
+  const char* items[] = {"撮影日", "工種"};
+  for (int n = 1; n <= 2; ++n) {
+    CCaptionObject* t = (CCaptionObject*)card->GetObject(n);
+    ASSERT_EQ(t->GetType(), OBJ_TEXT);
+    EXPECT_EQ(t->m_itemName, items[n - 1]);
+    EXPECT_EQ(t->m_linkNo, 0);
+    EXPECT_EQ(t->m_photoKey, "{P}");
+    EXPECT_TRUE(t->m_selected);
+  }
+  view_->RunCommand(IDV_EDIT_UNDO);
+  EXPECT_EQ(Card(0, 0)->GetCount(), 1);
+  // A drawing is not a photo with information.
+  view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+  p = (CPictureObject*)Card(0, 0)->GetObject(0);
+  p->m_selected = 1;
+  p->m_drawingKey = "D1";
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_PASTE_PIC_INFO));
+  CQVView::s_pPhotoItemNames = nullptr;
+  SetPicSyncBackend(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AlbumViewTest, ArrangementCommandsFollowTheSelectionUnits) {
+  CCardObject* card = Card(0, 0);
+  AddBox(card, 1, 0.5, 2, 1.5);
+  AddBox(card, 3, 0.5, 4, 1.5);
+  AddText(card, "工事名");
+  CCardWnd* w = view_->GetCardWnd(0);
+  view_->SetCurrentCard(w, FALSE);
+  // Reference commands: one unit; spacing: three units; text fitting and
+  // the font size reference: a selected text. Grouped objects are one unit.
+  struct Case {
+    std::vector<int> selected;
+    BOOL grouped;
+    bool align, space, fit;
+  } cases[] = {{{}, FALSE, false, false, false},     {{0}, FALSE, true, false, false},
+               {{0, 1}, FALSE, true, false, false},  {{0, 1, 2}, FALSE, true, true, true},
+               {{2}, FALSE, true, false, true},      {{0, 1, 2}, TRUE, true, false, true}};
+  for (const Case& c : cases) {
+    for (int i = 0; i < 3; ++i) {
+      card->GetObject(i)->m_selected = 0;
+      card->GetObject(i)->m_group = c.grouped && i < 2 ? 1 : 0;
+    }
+    for (int i : c.selected) card->GetObject(i)->m_selected = 1;
+    const std::string name = ::testing::PrintToString(c.selected) + (c.grouped ? " grouped" : "");
+    EXPECT_EQ(view_->IsCommandEnabled(IDV_ALIGN_LEFT) != 0, c.align) << name;
+    EXPECT_EQ(view_->IsCommandEnabled(IDV_SAME_SIZE) != 0, c.align) << name;
+    EXPECT_EQ(view_->IsCommandEnabled(IDV_SPACE_H) != 0, c.space) << name;
+    EXPECT_EQ(view_->IsCommandEnabled(IDV_FIT_WIDTH) != 0, c.fit) << name;
+    EXPECT_EQ(view_->IsCommandEnabled(IDV_SAME_FONT) != 0, c.fit) << name;
+  }
+  // Waiting for the reference shows the prompt; a right click asks first.
+  view_->RunCommand(IDV_ALIGN_LEFT);
+  EXPECT_EQ(std::string((LPCSTR)frame_->m_bar.GetPaneText(1)), "基準のオブジェクトを選択してください");
+  EXPECT_TRUE(frame_->m_bar.IsTextLocked());
+  {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDNO, "基準オブジェクト選択を終了しますか？");
+    Mouse(w, WM_RBUTTONDOWN, Px(5, 2));
+  }
+  EXPECT_EQ(w->m_referenceCommand, 16);
+  {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDYES, "基準オブジェクト選択を終了しますか？");
+    Mouse(w, WM_RBUTTONDOWN, Px(5, 2));
+  }
+  EXPECT_EQ(w->m_referenceCommand, 0);
+  EXPECT_FALSE(frame_->m_bar.IsTextLocked());
+  // Another card becoming current ends the wait and the prompt.
+  view_->RunCommand(IDV_ALIGN_LEFT);
+  view_->SetCurrentCard(view_->GetCardWnd(1), FALSE);
+  EXPECT_EQ(w->m_referenceCommand, 0);
+  EXPECT_FALSE(frame_->m_bar.IsTextLocked());
+
+  // The active object is selected and deselected with its group.
+  view_->SetCurrentCard(w, FALSE);
+  for (int i = 0; i < 3; ++i) {
+    card->GetObject(i)->m_selected = 0;
+    card->GetObject(i)->m_group = i < 2 ? 1 : 0;
+  }
+  w->m_pActive = card->GetObject(0);
+  EXPECT_TRUE(view_->IsCommandEnabled(IDV_OBJ_SELECT_ACTIVE));
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_OBJ_DESELECT_ACTIVE));
+  view_->RunCommand(IDV_OBJ_SELECT_ACTIVE);
+  EXPECT_EQ(card->GetSelectedCount(), 2);
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_OBJ_SELECT_ACTIVE));
+  view_->RunCommand(IDV_OBJ_DESELECT_ACTIVE);
+  EXPECT_EQ(card->GetSelectedCount(), 0);
+}
+
+}  // namespace
