@@ -99,6 +99,7 @@ void PasteSettings::Save(const WriteString& write, const char* prefix, int kind,
   write(Key(prefix, "Group"), group ? "1" : "0");
   write(Key(prefix, "Item"), itemNames ? "1" : "0");
   write(Key(prefix, "Preview"), preview ? "1" : "0");
+  if (fields.empty()) return;
   std::vector<BYTE> index, counts;
   for (const PasteItem& item : items) {
     // An item whose field is not among the fields now is stored past the

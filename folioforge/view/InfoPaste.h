@@ -37,6 +37,8 @@ struct PasteSettings {
   typedef std::function<void(const char* key, const CString& value)> WriteString;
   void Load(const ReadString& read, const char* prefix, int businessKind, const std::vector<CString>& fields,
             BOOL bSkipUnnamed);
+  // Without fields (the construction could not be read) the stored items
+  // of the kind are left as they are.
   void Save(const WriteString& write, const char* prefix, int businessKind, const std::vector<CString>& fields) const;
 };
 

@@ -206,6 +206,12 @@ TEST(PasteSettingsProfile, ChoicesKeptPerKindByFieldIndex) {
   other.Load(read, "Pic", 2, fields, TRUE);
   EXPECT_TRUE(other.items.empty());
 
+  // Closed while the fields could not be read: the stored items stay.
+  PasteSettings unread;
+  unread.Save(write, "Pic", 1, {});
+  back.Load(read, "Pic", 1, fields, TRUE);
+  EXPECT_EQ(back.items.size(), 3u);
+
   // One byte per item; an unnamed field is skipped by the photo dialog.
   reg["PicListCount03"] = "3";
   reg["PicList03"] = "020005";
