@@ -1488,6 +1488,30 @@ TEST_F(AlbumViewTest, ColoursOfTheSelectionTheCardAndThePage) {
   EXPECT_FALSE(view_->IsCommandEnabled(IDV_CARD_COLOR));
 }
 
+TEST_F(AlbumViewTest, FrameShapeStartsFromTheTopmostSelectedPhoto) {
+  CCardObject* card = Card(0, 0);
+  for (DWORD flags : {0x21u, 0x13u}) {
+    CPictureObject* p = new CPictureObject(card->GetCount());
+    p->m_pos.SetRect(1, 0.5, 3, 1.5);
+    p->m_flags = flags;
+    card->AddObject(p);
+  }
+  view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+  view_->SendMessage(WM_COMMAND, IDV_OBJ_SELECT_ALL, 0);
+  int shape = -1, border = -1;
+  {
+    AfxTestHook hook;
+    hook.AnswerDialog(135, [&](CDialog* dlg) {
+      shape = ((CFrameShapeDlg*)dlg)->GetShape();
+      border = ((CFrameShapeDlg*)dlg)->GetBorder();
+      return AfxTestHook::Click(dlg, IDCANCEL);
+    });
+    view_->RunCommand(IDV_OBJ_FRAME);
+  }
+  EXPECT_EQ(shape, 3);  // object 1, drawn last
+  EXPECT_EQ(border, 1);
+}
+
 int OpenAny(long, long) { return 1; }
 int OpenGuid(const char* guid) { return std::string(guid) == "{P}" ? 1 : 0; }
 void CloseAny() {}
