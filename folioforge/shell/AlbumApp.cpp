@@ -135,7 +135,7 @@ BOOL CAlbumApp::InitInstance() {
   GetDBPath(data, sizeof data);
   st.dataFolder = data;
   // The photo table's field names, for the item lists of the dialogs.
-  LoadPictureFieldNames();
+  if (st.constructionNo > 0) LoadPictureFieldNames();
   InstallTemplateHooks();
   if (!ProcessShellCommand(info)) return FALSE;
   if (m_cmd.reference) SetEditLock(TRUE);
