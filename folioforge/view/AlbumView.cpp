@@ -557,10 +557,8 @@ int CQVView::SetCurrentCard(CCardWnd* pWnd, BOOL bRedrawWhole) {
     if (w->m_current == now) continue;
     w->m_current = now;
     if (!now) {
-      // A card that stops being current ends its crop and reference modes,
-      // with the status bar's prompt.
-      if (w->m_cropMode) w->EndCrop();
-      if (w->m_referenceCommand) w->EndReference(FALSE);
+      w->m_cropMode = FALSE;
+      w->m_referenceCommand = 0;
     }
     if (bRedrawWhole) {
       w->Invalidate(FALSE);

@@ -181,26 +181,7 @@ void CCardWnd::UpdateSelection(CComDataObject* p) {
 
 BOOL CCardWnd::EndEdit() {
   if (m_cropMode) EndCrop();
-  if (m_referenceCommand) EndReference(FALSE);
-  return TRUE;
-}
-
-void CCardWnd::BeginReference(int code) {
-  m_referenceCommand = code;
-  if (CMainStatusBar* bar = CMainStatusBar::Find()) {
-    bar->SetHintText("基準のオブジェクトを選択してください");
-    bar->SetTextLock(TRUE);
-  }
-}
-
-BOOL CCardWnd::EndReference(BOOL bAsk) {
-  if (bAsk && AfxMessageBox("基準オブジェクト選択を終了しますか？", MB_YESNO | MB_ICONQUESTION) != IDYES) return FALSE;
   m_referenceCommand = 0;
-  m_pActive = nullptr;
-  if (CMainStatusBar* bar = CMainStatusBar::Find()) {
-    bar->SetTextLock(FALSE);
-    bar->SetHintText(nullptr);
-  }
   return TRUE;
 }
 
@@ -580,7 +561,7 @@ void CCardWnd::OnRButtonDown(UINT nFlags, CPoint point) {
     return;
   }
   if (m_referenceCommand) {
-    EndReference(TRUE);
+    EndEdit();
     return;
   }
   if (m_mouseMode && !(m_mouseMode & MODE_PENDING) && m_mouseMode != MODE_BAND) EndTemporaryUndo(TRUE);

@@ -42,11 +42,6 @@ class CCardWnd : public CWnd {
   int GetSelectedCount() const;
   void SetObjectBounds(CComDataObject* pObj);
   BOOL EndEdit();
-  // Waits for the reference object of an arrangement command, with the
-  // status bar's prompt; the end (after the question when bAsk) clears the
-  // command, the prompt and the active object. FALSE when the user goes on.
-  void BeginReference(int code);
-  BOOL EndReference(BOOL bAsk);
   // The crop mode: the next band on a photo becomes a cropped copy of it.
   void BeginCrop();
   void EndCrop();

@@ -19,23 +19,22 @@
 namespace {
 struct ObjectCommand {
   UINT id;
-  // What the command needs: 0 a current card, 1 a selection, 2 two
-  // selection units, 3 an object to show, 4 one selection unit, 5 three
-  // selection units, 6 a selected text, 7 the active object in the other
-  // selection state.
+  // What the command needs: 0 a current card, 1 a selection (one selection
+  // unit at least), 2 more than one selected object, 4 a selected text, 5
+  // three selection units.
   int kind;
 };
 const ObjectCommand kObjectCommands[] = {
     {IDV_OBJ_CUT, 1},        {IDV_OBJ_COPY, 1},       {IDV_OBJ_PASTE, 0},      {IDV_OBJ_SELECT_ALL, 0},
     {IDV_OBJ_INVERT, 0},     {IDV_OBJ_FRONT, 1},      {IDV_OBJ_BACK, 1},       {IDV_OBJ_RELATED, 1},
     {IDV_OBJ_FRAME, 1},      {IDV_OBJ_DELETE, 1},     {IDV_OBJ_CLEAR_PHOTOS, 1}, {IDV_OBJ_GROUP, 2},
-    {IDV_OBJ_UNGROUP, 1},    {IDV_OBJ_NEXT, 0},       {IDV_ALIGN_LEFT, 4},     {IDV_ALIGN_RIGHT, 4},
-    {IDV_ALIGN_TOP, 4},      {IDV_ALIGN_BOTTOM, 4},   {IDV_SAME_WIDTH, 4},     {IDV_SAME_HEIGHT, 4},
-    {IDV_SAME_SIZE, 4},      {IDV_SAME_FONT, 6},      {IDV_SPACE_H, 5},        {IDV_SPACE_V, 5},
-    {IDV_CENTRE_H, 1},       {IDV_CENTRE_V, 1},       {IDV_CENTRE, 1},         {IDV_FIT_WIDTH, 6},
-    {IDV_FIT_HEIGHT, 6},     {IDV_FIT_BOTH, 6},       {IDV_FIT_FONT, 6},       {IDV_OBJ_PATTERN, 0},
+    {IDV_OBJ_UNGROUP, 1},    {IDV_OBJ_NEXT, 0},       {IDV_ALIGN_LEFT, 1},     {IDV_ALIGN_RIGHT, 1},
+    {IDV_ALIGN_TOP, 1},      {IDV_ALIGN_BOTTOM, 1},   {IDV_SAME_WIDTH, 1},     {IDV_SAME_HEIGHT, 1},
+    {IDV_SAME_SIZE, 1},      {IDV_SAME_FONT, 4},      {IDV_SPACE_H, 5},        {IDV_SPACE_V, 5},
+    {IDV_CENTRE_H, 1},       {IDV_CENTRE_V, 1},       {IDV_CENTRE, 1},         {IDV_FIT_WIDTH, 4},
+    {IDV_FIT_HEIGHT, 4},     {IDV_FIT_BOTH, 4},       {IDV_FIT_FONT, 4},       {IDV_OBJ_PATTERN, 0},
     {IDV_ROTATE_RIGHT, 1},   {IDV_ROTATE_LEFT, 1},    {IDV_SERVICE_SIZE, 1},
-    {IDV_OBJ_NEW_TEXT, 0},   {IDV_OBJ_EDIT_TEXT, 3},  {IDV_OBJ_SELECT_ACTIVE, 7}, {IDV_OBJ_DESELECT_ACTIVE, 7},
+    {IDV_OBJ_NEW_TEXT, 0},   {IDV_OBJ_EDIT_TEXT, 3},
     {IDV_ROTATE_MINUS1, 1},  {IDV_ROTATE_MINUS10, 1}, {IDV_ROTATE_MINUS900, 1}, {IDV_ROTATE_PLUS1, 1},
     {IDV_ROTATE_PLUS10, 1},  {IDV_ROTATE_PLUS900, 1}, {IDV_NUDGE_UP, 1},       {IDV_NUDGE_DOWN, 1},
     {IDV_NUDGE_LEFT, 1},     {IDV_NUDGE_RIGHT, 1},
@@ -85,6 +84,7 @@ CComDataObject* PropertiesObject(CCardWnd* w) {
 }  // namespace
 
 BOOL CQVView::IsObjectCommand(UINT id) {
+  if (id == IDV_OBJ_SELECT_ACTIVE || id == IDV_OBJ_DESELECT_ACTIVE) return TRUE;
   for (const ObjectCommand& c : kObjectCommands)
     if (c.id == id) return TRUE;
   return FALSE;
@@ -94,18 +94,24 @@ BOOL CQVView::IsObjectCommandEnabled(UINT id) {
   CCardWnd* w = GetCardWnd(m_card);
   if (!w || !w->m_pCard || GetAlbumState().editLocked) return FALSE;
   CCardEditor ed(w->m_pCard, nullptr);
+  if (id == IDV_OBJ_SELECT_ACTIVE || id == IDV_OBJ_DESELECT_ACTIVE) {
+    // The active object, in the other selection state.
+    CComDataObject* a = ActiveObject(w);
+    return a && (a->m_selected != 0) == (id == IDV_OBJ_DESELECT_ACTIVE);
+  }
   for (const ObjectCommand& c : kObjectCommands) {
     if (c.id != id) continue;
     if (id == IDV_OBJ_PASTE) return m_objectClip.GetCount() > 0;
     if (id == IDV_OBJ_SELECT_ALL || id == IDV_OBJ_INVERT || id == IDV_OBJ_NEXT) return w->m_pCard->GetCount() > 0;
     if (c.kind == 1) return w->m_pCard->GetSelectedCount() > 0;
-    if (c.kind == 2) return ed.GetSelectionUnits() >= 2;
-    if (c.kind == 4) return ed.GetSelectionUnits() >= 1;
+    if (c.kind == 2) return w->m_pCard->GetSelectedCount() > 1;
     if (c.kind == 5) return ed.GetSelectionUnits() >= 3;
-    if (c.kind == 6) return ActiveText(w->m_pCard) != nullptr;
-    if (c.kind == 7) {
-      CComDataObject* a = ActiveObject(w);
-      return a && (a->m_selected != 0) == (id == IDV_OBJ_DESELECT_ACTIVE);
+    if (c.kind == 4) {
+      for (int i = 0; i < w->m_pCard->GetCount(); ++i) {
+        CComDataObject* o = w->m_pCard->GetObject(i);
+        if (o && o->m_selected && o->GetType() == OBJ_TEXT) return TRUE;
+      }
+      return FALSE;
     }
     if (c.kind == 3) {
       // The object the context menu was opened on: not a ruled line, and a
@@ -138,7 +144,7 @@ BOOL CQVView::RunObjectCommand(UINT id) {
   BOOL changed = FALSE;
   if (int code = ReferenceCodeOf(id)) {
     // The next object clicked in the card is the reference.
-    w->BeginReference(code);
+    w->m_referenceCommand = code;
     return TRUE;
   }
   switch (id) {
@@ -238,11 +244,12 @@ BOOL CQVView::RunReferenceClick(CCardWnd* w, CComDataObject* pRef) {
   if (!code || !pRef) return FALSE;
   CCardEditor ed(w->m_pCard, [w] { w->SaveUndo(); });
   if (code == REF_FONT_SIZE && pRef->GetType() != OBJ_TEXT) {
-    w->EndReference(TRUE);
+    if (AfxMessageBox("基準オブジェクト選択を終了しますか？", MB_YESNO | MB_ICONQUESTION) == IDYES)
+      w->m_referenceCommand = 0;
     return FALSE;
   }
   BOOL changed = ed.RunReferenceCommand(code, pRef);
-  w->EndReference(FALSE);
+  w->m_referenceCommand = 0;
   if (changed) w->Redraw(TRUE);
   return changed;
 }

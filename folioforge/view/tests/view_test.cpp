@@ -1578,58 +1578,12 @@ TEST_F(AlbumViewTest, InformationPastedThroughTheDialogs) {
 
 namespace {
 
-TEST_F(AlbumViewTest, ArrangementCommandsFollowTheSelectionUnits) {
+TEST_F(AlbumViewTest, ActiveObjectSelectedAndDeselectedWithItsGroup) {
   CCardObject* card = Card(0, 0);
   AddBox(card, 1, 0.5, 2, 1.5);
   AddBox(card, 3, 0.5, 4, 1.5);
   AddText(card, "工事名");
   CCardWnd* w = view_->GetCardWnd(0);
-  view_->SetCurrentCard(w, FALSE);
-  // Reference commands: one unit; spacing: three units; text fitting and
-  // the font size reference: a selected text. Grouped objects are one unit.
-  struct Case {
-    std::vector<int> selected;
-    BOOL grouped;
-    bool align, space, fit;
-  } cases[] = {{{}, FALSE, false, false, false},     {{0}, FALSE, true, false, false},
-               {{0, 1}, FALSE, true, false, false},  {{0, 1, 2}, FALSE, true, true, true},
-               {{2}, FALSE, true, false, true},      {{0, 1, 2}, TRUE, true, false, true}};
-  for (const Case& c : cases) {
-    for (int i = 0; i < 3; ++i) {
-      card->GetObject(i)->m_selected = 0;
-      card->GetObject(i)->m_group = c.grouped && i < 2 ? 1 : 0;
-    }
-    for (int i : c.selected) card->GetObject(i)->m_selected = 1;
-    const std::string name = ::testing::PrintToString(c.selected) + (c.grouped ? " grouped" : "");
-    EXPECT_EQ(view_->IsCommandEnabled(IDV_ALIGN_LEFT) != 0, c.align) << name;
-    EXPECT_EQ(view_->IsCommandEnabled(IDV_SAME_SIZE) != 0, c.align) << name;
-    EXPECT_EQ(view_->IsCommandEnabled(IDV_SPACE_H) != 0, c.space) << name;
-    EXPECT_EQ(view_->IsCommandEnabled(IDV_FIT_WIDTH) != 0, c.fit) << name;
-    EXPECT_EQ(view_->IsCommandEnabled(IDV_SAME_FONT) != 0, c.fit) << name;
-  }
-  // Waiting for the reference shows the prompt; a right click asks first.
-  view_->RunCommand(IDV_ALIGN_LEFT);
-  EXPECT_EQ(std::string((LPCSTR)frame_->m_bar.GetPaneText(1)), "基準のオブジェクトを選択してください");
-  EXPECT_TRUE(frame_->m_bar.IsTextLocked());
-  {
-    AfxTestHook hook;
-    hook.AnswerMessageBox(IDNO, "基準オブジェクト選択を終了しますか？");
-    Mouse(w, WM_RBUTTONDOWN, Px(5, 2));
-  }
-  EXPECT_EQ(w->m_referenceCommand, 16);
-  {
-    AfxTestHook hook;
-    hook.AnswerMessageBox(IDYES, "基準オブジェクト選択を終了しますか？");
-    Mouse(w, WM_RBUTTONDOWN, Px(5, 2));
-  }
-  EXPECT_EQ(w->m_referenceCommand, 0);
-  EXPECT_FALSE(frame_->m_bar.IsTextLocked());
-  // Another card becoming current ends the wait and the prompt.
-  view_->RunCommand(IDV_ALIGN_LEFT);
-  view_->SetCurrentCard(view_->GetCardWnd(1), FALSE);
-  EXPECT_EQ(w->m_referenceCommand, 0);
-  EXPECT_FALSE(frame_->m_bar.IsTextLocked());
-
   // The active object is selected and deselected with its group.
   view_->SetCurrentCard(w, FALSE);
   for (int i = 0; i < 3; ++i) {
