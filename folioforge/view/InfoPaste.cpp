@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "AlbumState.h"
+#include "CoverPage.h"
 #include "ApiCursors.h"
 #include "PhotoLock.h"
 
@@ -23,30 +24,6 @@ BOOL PhotoValue(const char* field, CString& value) {
 }
 
 namespace {
-CString ToHex(const BYTE* bytes, size_t n) {
-  CString s;
-  for (size_t i = 0; i < n; ++i) {
-    CString h;
-    h.Format("%02X", bytes[i]);
-    s += h;
-  }
-  return s;
-}
-
-// The bytes of a hex text; empty when it is not hex.
-std::vector<BYTE> FromHex(const CString& text) {
-  std::vector<BYTE> out;
-  if (text.GetLength() % 2) return {};
-  for (int i = 0; i < text.GetLength(); i += 2) {
-    char pair[3] = {text[i], text[i + 1], 0};
-    char* end = nullptr;
-    long v = strtol(pair, &end, 16);
-    if (end != pair + 2) return {};
-    out.push_back((BYTE)v);
-  }
-  return out;
-}
-
 CString Key(const char* prefix, const char* name, int kind = -1) {
   CString k;
   if (kind < 0)
@@ -63,7 +40,7 @@ int TextGap(int gap) { return gap == PASTE_GAP_NARROW ? 0 : gap == PASTE_GAP_WID
 void PasteSettings::Load(const ReadString& read, const char* prefix, int kind, const std::vector<CString>& fields,
                          BOOL bSkipUnnamed) {
   InitCaptionFormat(&format, 12);
-  std::vector<BYTE> f = FromHex(read(Key(prefix, "FontProp"), ""));
+  std::vector<BYTE> f = BytesOfHex(read(Key(prefix, "FontProp"), ""));
   if (f.size() == sizeof format) memcpy(&format, f.data(), sizeof format);
   gap = atoi(read(Key(prefix, "Space"), "1"));
   frame = atoi(read(Key(prefix, "CapFrame"), "1"));
@@ -73,8 +50,8 @@ void PasteSettings::Load(const ReadString& read, const char* prefix, int kind, c
   items.clear();
   int count = atoi(read(Key(prefix, "ListCount", kind), "0"));
   if (count <= 0) return;
-  std::vector<BYTE> index = FromHex(read(Key(prefix, "List", kind), ""));
-  std::vector<BYTE> lines = FromHex(read(Key(prefix, "LineList", kind), ""));
+  std::vector<BYTE> index = BytesOfHex(read(Key(prefix, "List", kind), ""));
+  std::vector<BYTE> lines = BytesOfHex(read(Key(prefix, "LineList", kind), ""));
   const BOOL wide = index.size() == (size_t)count * 2;
   if ((!wide && index.size() < (size_t)count) || lines.size() < (size_t)count) return;
   for (int i = 0; i < count; ++i) {
@@ -91,7 +68,7 @@ void PasteSettings::Load(const ReadString& read, const char* prefix, int kind, c
 void PasteSettings::Save(const WriteString& write, const char* prefix, int kind,
                          const std::vector<CString>& fields) const {
   CString v;
-  write(Key(prefix, "FontProp"), ToHex((const BYTE*)&format, sizeof format));
+  write(Key(prefix, "FontProp"), HexOfBytes((const BYTE*)&format, sizeof format));
   v.Format("%d", gap);
   write(Key(prefix, "Space"), v);
   v.Format("%d", frame);
@@ -112,8 +89,8 @@ void PasteSettings::Save(const WriteString& write, const char* prefix, int kind,
   }
   v.Format("%d", (int)items.size());
   write(Key(prefix, "ListCount", kind), v);
-  write(Key(prefix, "List", kind), ToHex(index.data(), index.size()));
-  write(Key(prefix, "LineList", kind), ToHex(counts.data(), counts.size()));
+  write(Key(prefix, "List", kind), HexOfBytes(index.data(), index.size()));
+  write(Key(prefix, "LineList", kind), HexOfBytes(counts.data(), counts.size()));
 }
 
 CInchSize CInfoTableLayout::MeasureColumn(const PasteSettings& s, BOOL bNames) {

@@ -257,7 +257,7 @@ BOOL CInfoPasteDlg::OnInitDialog() {
   CheckDlgButton(1240, m_settings.itemNames);
   CheckDlgButton(1209, m_settings.group);
   for (const CString& name : m_fields) m_fieldList.AddString(name);
-  SetDlgItemInt(1006, 1);
+  m_choice.ShowLines(1);
   m_ready = TRUE;
   if (m_settings.preview) {
     CheckDlgButton(1216, 1);
@@ -321,26 +321,9 @@ LRESULT CInfoPasteDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
   return CDialog::DefWindowProc(message, wParam, lParam);
 }
 
-std::vector<int> CInfoPasteDlg::SelectedItems() const {
-  std::vector<int> out;
-  int n = m_items.GetSelCount();
-  if (n > 0) {
-    out.resize(n);
-    m_items.GetSelItems(n, out.data());
-    std::sort(out.begin(), out.end());
-  }
-  return out;
-}
-
-void CInfoPasteDlg::SelectOnly(const std::vector<int>& rows) {
-  if (m_items.GetCount() > 0) m_items.SelItemRange(FALSE, 0, m_items.GetCount() - 1);
-  for (int r : rows) m_items.SetSel(r, TRUE);
-  if (!rows.empty()) m_items.SetCaretIndex(rows.front());
-}
-
 void CInfoPasteDlg::UpdateControls() {
   const int fields = m_fieldList.GetSafeHwnd() ? m_fieldList.GetSelCount() : 0;
-  const std::vector<int> items = SelectedItems();
+  const std::vector<int> items = m_choice.SelectedItems();
   auto enable = [this](UINT id, BOOL on) {
     if (CWnd* w = GetDlgItem(id)) w->EnableWindow(on);
   };
@@ -355,49 +338,19 @@ void CInfoPasteDlg::UpdateControls() {
 }
 
 void CInfoPasteDlg::AddFields(BOOL bInsert) {
-  int n = m_fieldList.GetSelCount();
-  if (n <= 0) return;
-  std::vector<int> fields(n);
-  m_fieldList.GetSelItems(n, fields.data());
-  std::sort(fields.begin(), fields.end());
-  int at = m_items.GetCount();
-  if (bInsert) {
-    std::vector<int> sel = SelectedItems();
-    if (sel.empty()) return;
-    at = sel.front();
-  }
-  std::vector<int> added;
-  for (int f : fields) {
-    CString name;
-    m_fieldList.GetText(f, name);
-    int row = m_items.InsertItem(bInsert ? at : -1, name, 1);
-    if (row < 0) continue;
-    added.push_back(row);
-    if (bInsert) ++at;
-  }
-  SelectOnly(added);
-  m_ready = FALSE;
-  SetDlgItemInt(1006, 1);
-  m_ready = TRUE;
+  if (!m_choice.AddFields(bInsert)) return;
   UpdateControls();
   UpdatePreview();
 }
 
 void CInfoPasteDlg::MoveItem(int step) {
-  int i = m_items.GetCaretIndex();
-  std::vector<int> sel = SelectedItems();
-  if (sel.size() == 1) i = sel.front();
-  int j = i + step;
-  if (i < 0 || j < 0 || j >= m_items.GetCount()) return;
-  m_items.SwapItems(i, j);
-  SelectOnly({j});
+  if (!m_choice.MoveItem(step)) return;
   UpdateControls();
   UpdatePreview();
 }
 
 void CInfoPasteDlg::RemoveItems() {
-  std::vector<int> sel = SelectedItems();
-  for (auto it = sel.rbegin(); it != sel.rend(); ++it) m_items.DeleteItem(*it);
+  m_choice.RemoveItems();
   UpdateControls();
   UpdatePreview();
 }
@@ -412,35 +365,12 @@ void CInfoPasteDlg::OnClear() {
 }
 
 void CInfoPasteDlg::OnItemSelChange() {
-  std::vector<int> sel = SelectedItems();
-  if (sel.size() == 1)
-    if (CItemListBox::Item* item = m_items.GetItem(sel.front())) {
-      m_ready = FALSE;
-      SetDlgItemInt(1006, item->number);
-      m_ready = TRUE;
-    }
+  m_choice.ShowSelectedLines();
   UpdateControls();
 }
 
 void CInfoPasteDlg::OnLineCountChange() {
-  if (!m_ready || !m_items.GetSafeHwnd()) return;
-  CString s;
-  GetDlgItemText(1006, s);
-  long n = strtol(s, nullptr, 10);
-  if (n < 1 || n > 20) {
-    n = n < 1 ? 1 : 20;
-    m_ready = FALSE;
-    SetDlgItemInt(1006, (UINT)n);
-    m_ready = TRUE;
-  }
-  std::vector<int> sel = SelectedItems();
-  if (sel.size() != 1) return;
-  if (CItemListBox::Item* item = m_items.GetItem(sel.front())) {
-    item->number = (int)n;
-    m_items.UpdateItem(sel.front());
-    m_items.SetSel(sel.front(), TRUE);
-  }
-  UpdatePreview();
+  if (m_ready && m_choice.TakeLineCount()) UpdatePreview();
 }
 
 void CInfoPasteDlg::OnPreview() {

@@ -123,9 +123,8 @@ class CInfoPasteDlg : public CDialog {
   int GapFromRadios() const;
   void TakeItems();
   void UpdatePreview();
-  void SelectOnly(const std::vector<int>& rows);
-  std::vector<int> SelectedItems() const;
   BOOL m_construction;
+  CItemChoice m_choice{this, m_fieldList, m_items};
   CFontNameCombo m_faces;
   CFontSizeCombo m_sizes;
   CDialogHeader m_header;
