@@ -377,19 +377,8 @@ LRESULT CCoverPageDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 void CCoverPageDlg::UpdateControls() {
-  const int fields = m_fieldList.GetSafeHwnd() ? m_fieldList.GetSelCount() : 0;
-  const std::vector<int> items = m_choice.SelectedItems();
-  auto enable = [this](UINT id, BOOL on) {
-    if (CWnd* w = GetDlgItem(id)) w->EnableWindow(on);
-  };
-  enable(1003, fields > 0);
-  enable(1000, fields > 0);
-  enable(1001, items.size() == 1);
-  enable(1002, items.size() == 1);
-  enable(1006, items.size() == 1);
-  enable(1206, !items.empty());
-  enable(1207, m_items.GetCount() > 0);
-  enable(IDOK, m_items.GetCount() > 0);
+  m_choice.EnableButtons();
+  if (CWnd* w = GetDlgItem(IDOK)) w->EnableWindow(m_items.GetCount() > 0);
 }
 
 void CCoverPageDlg::AddFields(BOOL bInsert) {

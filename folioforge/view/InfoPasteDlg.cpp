@@ -322,19 +322,8 @@ LRESULT CInfoPasteDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 void CInfoPasteDlg::UpdateControls() {
-  const int fields = m_fieldList.GetSafeHwnd() ? m_fieldList.GetSelCount() : 0;
-  const std::vector<int> items = m_choice.SelectedItems();
-  auto enable = [this](UINT id, BOOL on) {
-    if (CWnd* w = GetDlgItem(id)) w->EnableWindow(on);
-  };
-  enable(1003, fields > 0);
-  enable(1000, fields > 0);
-  enable(1001, items.size() == 1);
-  enable(1002, items.size() == 1);
-  enable(1006, items.size() == 1);
-  enable(1206, !items.empty());
-  enable(1207, m_items.GetCount() > 0);
-  enable(1014, IsDlgButtonChecked(1016));
+  m_choice.EnableButtons();
+  if (CWnd* w = GetDlgItem(1014)) w->EnableWindow(IsDlgButtonChecked(1016));
 }
 
 void CInfoPasteDlg::AddFields(BOOL bInsert) {

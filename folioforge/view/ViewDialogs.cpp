@@ -142,6 +142,21 @@ BOOL CItemChoice::RemoveItems() {
   return !sel.empty();
 }
 
+void CItemChoice::EnableButtons() {
+  const int fields = m_fields.GetSafeHwnd() ? m_fields.GetSelCount() : 0;
+  const std::vector<int> items = SelectedItems();
+  auto enable = [this](UINT id, BOOL on) {
+    if (CWnd* w = m_pDlg->GetDlgItem(id)) w->EnableWindow(on);
+  };
+  enable(1003, fields > 0);
+  enable(1000, fields > 0);
+  enable(1001, items.size() == 1);
+  enable(1002, items.size() == 1);
+  enable(1006, items.size() == 1);
+  enable(1206, !items.empty());
+  enable(1207, m_items.GetCount() > 0);
+}
+
 void CItemChoice::ShowLines(int n) {
   m_writing = TRUE;
   m_pDlg->SetDlgItemInt(1006, (UINT)n);

@@ -118,6 +118,9 @@ class CItemChoice {
   // one selected entry; FALSE while the dialog writes the field itself.
   BOOL TakeLineCount();
   void ShowLines(int n);
+  // 追加 and 挿入 with a selected field, ↑, ↓ and the line count with one
+  // selected entry, 削除 with a selected entry, クリア with entries.
+  void EnableButtons();
 
  private:
   CDialog* m_pDlg;
