@@ -6,6 +6,7 @@
 #include "Album.h"
 
 #include <string>
+#include <vector>
 
 #include "AlbumDoc.h"
 #include "AlbumFile.h"
@@ -14,6 +15,7 @@
 #include "ApiFuncs.h"
 #include "PhotoLock.h"
 #include "apitest.h"
+#include "imgdib.h"
 
 class AlbumRowTest : public ApiTest {
  protected:
@@ -141,6 +143,25 @@ TEST_P(AlbumRowTest, AFailedOpenClosesTheRow) {
 TEST_P(AlbumRowTest, CardsFollowTheDatabase) {
   AddPicture(2, 5, 50, "写真2");
   GetAlbumState().constructionNo = 5;
+  // The photo's file, of the size the database records for it.
+  {
+    ASSERT_TRUE(OpenPicSyncByGuid("guid-2"));
+    char save[1024] = {0};
+    ASSERT_EQ(GetValueSavePath(save, sizeof save), 1);
+    ClosePicSync();
+    // Its folder, one level at a time (the path may be in either form).
+    std::string folder = save;
+    for (size_t i = 1; i < folder.size(); ++i)
+      if (folder[i] == '\\' || folder[i] == '/') CreateDirectory(folder.substr(0, i).c_str(), nullptr);
+    std::vector<BYTE> dib(40 + 640 * 3 * 480, 0x80);
+    BITMAPINFOHEADER* bh = (BITMAPINFOHEADER*)dib.data();
+    bh->biSize = 40;
+    bh->biWidth = 640;
+    bh->biHeight = 480;
+    bh->biPlanes = 1;
+    bh->biBitCount = 24;
+    ASSERT_EQ(DibSaveFile(dib.data(), dib.data() + 40, save, 80), 1);
+  }
   CCardObject card(0, 1, 1);
   CPictureObject* photo = new CPictureObject(0);
   photo->m_pos.SetRect(0, 0, 4, 2);
