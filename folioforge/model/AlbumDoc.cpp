@@ -205,12 +205,17 @@ void CQVDoc::EndTemporaryUndo(BOOL bRollBack) {
 // File commands
 
 BOOL CQVDoc::OpenAlbum(const char* path, long row) {
+  const int lockedBefore = m_locked;
+  const CString holderBefore = m_lockHolder;
   if (row != -1) CheckAlbumLock(row);
   if (!ReadAlbumFile(this, path, TRUE)) {
-    // The row opened for the lock test is closed again, held or not, and
-    // the document lets go of its row.
+    // The row opened for the lock test is closed again, held or not. The
+    // reader left the document showing the album it had, so the document
+    // keeps holding that album's row: letting go of it would let a second
+    // user edit the album still open here.
     if (row != -1) CloseAlb(row);
-    CloseAlbumRow();
+    m_locked = lockedBefore;
+    m_lockHolder = holderBefore;
     return FALSE;
   }
   // The row opened for the lock test becomes the document's hold; the

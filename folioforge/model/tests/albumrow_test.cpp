@@ -140,6 +140,39 @@ TEST_P(AlbumRowTest, AFailedOpenClosesTheRow) {
   EXPECT_EQ(GetPhotobaseApp()->m_aryOpenAlb.GetSize(), 0);
 }
 
+TEST_P(AlbumRowTest, AFailedOpenKeepsTheAlbumShownAndItsHold) {
+  char other[512] = {0};
+  long otherRow = CreateAlb(other, sizeof other, "別アルバム", 5, "分類B", "作成者");
+  ASSERT_GT(otherRow, 0);
+  CloseAlb(otherRow);
+  {
+    CFile f(other, CFile::modeCreate | CFile::modeWrite);
+    f.Write("not an album", 12);
+  }
+  CQVDoc doc;
+  for (int i = 0; i < 2; ++i) doc.Pages().AppendPage(1, 2);
+  ASSERT_TRUE(doc.SaveAs(path_.c_str(), row_));
+  AfxTestHook hook;
+  EXPECT_FALSE(doc.OpenAlbum(other, otherRow));
+  EXPECT_EQ(hook.Shown().size(), 1u);
+  // Still the first album, still held: a second user gets it read-only.
+  EXPECT_EQ(doc.Pages().GetCount(), 2);
+  EXPECT_EQ(std::string((LPCSTR)doc.GetAlbumPath()), path_);
+  EXPECT_EQ(doc.GetAlbumRow(), row_);
+  EXPECT_NE(Locker(), "<null>");
+  CString q;
+  q.Format("SELECT DB_CONNECT FROM ALBUM WHERE ALB_RECNO = %ld", otherRow);
+  EXPECT_EQ(Raw(q), "<null>");
+  // Failing to reopen the album it holds does not let go of it either.
+  {
+    CFile f(path_.c_str(), CFile::modeCreate | CFile::modeWrite);
+    f.Write("damaged", 7);
+  }
+  EXPECT_FALSE(doc.OpenAlbum(path_.c_str(), row_));
+  EXPECT_EQ(doc.GetAlbumRow(), row_);
+  EXPECT_NE(Locker(), "<null>");
+}
+
 TEST_P(AlbumRowTest, CardsFollowTheDatabase) {
   AddPicture(2, 5, 50, "写真2");
   GetAlbumState().constructionNo = 5;
