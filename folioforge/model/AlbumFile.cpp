@@ -125,13 +125,17 @@ BOOL WriteAlbumFile(CQVDoc* pDoc, const char* path, int firstPage, int pageCount
   }
   if (pDoc->m_pView) pDoc->m_pView->AfterSave(path);
   if (albumRow >= 1) {
-    pDoc->TakeAlbumRow(albumRow);
+    // A whole save makes the row the document's hold. A range written out
+    // leaves the document with its own album and row (taking the other row
+    // would let go of the album still edited here); the other row is only
+    // brought up to date.
+    if (pageCount == 0) pDoc->TakeAlbumRow(albumRow);
     if (OpenAlb(albumRow) == 1) {
-      SetPageCountAlb(pages.GetCount());
+      SetPageCountAlb(count);
       SetDirectionAlb(st.paperDirection);
       SetUpdateAlb(1);
-      CloseAlb(albumRow);
     }
+    CloseAlb(albumRow);
     pDoc->UpdateTitle();
   }
   return TRUE;

@@ -140,6 +140,30 @@ TEST_P(AlbumRowTest, AFailedOpenClosesTheRow) {
   EXPECT_EQ(GetPhotobaseApp()->m_aryOpenAlb.GetSize(), 0);
 }
 
+TEST_P(AlbumRowTest, ARangeWrittenOutLeavesTheDocumentItsOwnRow) {
+  char other[512] = {0};
+  long otherRow = CreateAlb(other, sizeof other, "部分", 5, "分類B", "作成者");
+  ASSERT_GT(otherRow, 0);
+  CloseAlb(otherRow);
+  CQVDoc doc;
+  for (int i = 0; i < 5; ++i) doc.Pages().AppendPage(1, 2);
+  ASSERT_TRUE(doc.SaveAs(path_.c_str(), row_));
+  AfxTestHook hook;
+  ASSERT_TRUE(doc.SaveRangeAsAlbum(other, otherRow, 1, 2));
+  EXPECT_EQ(doc.GetAlbumRow(), row_);
+  EXPECT_EQ(std::string((LPCSTR)doc.GetAlbumPath()), path_);
+  EXPECT_NE(Locker(), "<null>");
+  CString q;
+  q.Format("SELECT DB_CONNECT FROM ALBUM WHERE ALB_RECNO = %ld", otherRow);
+  EXPECT_EQ(Raw(q), "<null>");
+  // The other row describes the file written: two pages.
+  ASSERT_EQ(OpenAlb(otherRow), 1);
+  EXPECT_EQ(GetPageCountAlb(), 2);
+  EXPECT_EQ(GetUpdateAlb(), 1);
+  CloseAlb(otherRow);
+  EXPECT_EQ(GetPhotobaseApp()->m_aryOpenAlb.GetSize(), 1);  // the document's hold only
+}
+
 TEST_P(AlbumRowTest, AFailedOpenKeepsTheAlbumShownAndItsHold) {
   char other[512] = {0};
   long otherRow = CreateAlb(other, sizeof other, "別アルバム", 5, "分類B", "作成者");
