@@ -89,7 +89,10 @@ BOOL CQVDoc::ConfirmSave() {
   CString msg;
   msg.Format("%s への変更を保存しますか？", (LPCSTR)GetAlbumName());
   switch (AfxMessageBox(msg, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
-    case IDYES: Save(); return TRUE;
+    case IDYES:
+      // Whatever was to follow waits for a save that did not happen (a
+      // cancelled name or a failed write): nothing is lost unasked.
+      return s_fileCommand ? s_fileCommand(this, ID_ALBUM_SAVE) : Save();
     case IDNO: return TRUE;
     default: return FALSE;
   }
@@ -203,6 +206,30 @@ void CQVDoc::EndTemporaryUndo(BOOL bRollBack) {
 
 // ---------------------------------------------------------------------------
 // File commands
+
+BOOL (*CQVDoc::s_fileCommand)(CQVDoc* pDoc, UINT nID) = nullptr;
+
+BOOL CQVDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (nID == ID_ALBUM_OPEN || nID == ID_ALBUM_SAVE || nID == ID_ALBUM_SAVE_AS) {
+    // A viewed album (started for reference, or held by another user) is
+    // never written: its file may be another user's work in progress.
+    const BOOL enabled = s_fileCommand && (nID == ID_ALBUM_OPEN || !m_referenceMode);
+    if (nCode == CN_UPDATE_COMMAND_UI) {
+      if (!pExtra) return FALSE;
+      ((CCmdUI*)pExtra)->Enable(enabled);
+      return TRUE;
+    }
+    if (nCode == CN_COMMAND) {
+      if (pHandlerInfo) return TRUE;
+      if (enabled) {
+        CWaitCursor wait;
+        s_fileCommand(this, nID);
+      }
+      return TRUE;
+    }
+  }
+  return CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
 
 BOOL CQVDoc::OpenAlbum(const char* path, long row) {
   const int lockedBefore = m_locked;

@@ -63,6 +63,17 @@ class CQVDoc : public CDocument {
   void EndTemporaryUndo(BOOL bRollBack);
   BOOL HasTemporaryUndo() const { return m_pSetAside != nullptr; }
 
+  // The menu's open, save and save-as commands go through the album dialog,
+  // which answers them from its own library (OnFileCommand). Without it the
+  // document refuses them rather than let the framework write a file that
+  // is not an album.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  enum : UINT { ID_ALBUM_OPEN = 57601, ID_ALBUM_SAVE = 57603, ID_ALBUM_SAVE_AS = 57604 };
+  static BOOL (*s_fileCommand)(CQVDoc* pDoc, UINT nID);
+  // The commands themselves (with the dialog): TRUE when the album was
+  // read or written.
+  BOOL OnFileCommand(UINT nID);
+
   // File commands.
   BOOL OpenAlbum(const char* path, long row);
   // Chooses an album of the construction through the album file dialog
