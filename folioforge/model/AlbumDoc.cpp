@@ -207,6 +207,16 @@ void CQVDoc::EndTemporaryUndo(BOOL bRollBack) {
 // ---------------------------------------------------------------------------
 // File commands
 
+BOOL CQVDoc::OnOpenDocument(LPCTSTR lpszPathName) {
+  if (!ConfirmSave()) return FALSE;
+  return ReadAlbumFile(this, lpszPathName, TRUE);
+}
+
+BOOL CQVDoc::OnSaveDocument(LPCTSTR lpszPathName) {
+  if (m_referenceMode) return FALSE;
+  return WriteAlbumFile(this, lpszPathName, 0, 0, m_albumRow);
+}
+
 BOOL (*CQVDoc::s_fileCommand)(CQVDoc* pDoc, UINT nID) = nullptr;
 
 BOOL CQVDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {

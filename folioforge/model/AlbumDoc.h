@@ -49,6 +49,9 @@ class CQVDoc : public CDocument {
   BOOL IsModified() override { return m_modified; }
   void SetModifiedFlag(BOOL b = TRUE) override { m_modified = b; }
   BOOL SaveModified() override { return ConfirmSave(); }
+  // A file the framework opens or saves by name is an album file too.
+  BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+  BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
 
   const CString& GetAlbumPath() const { return m_albumPath; }
   void SetAlbumName(const char* path) { m_albumPath = path; }

@@ -266,6 +266,23 @@ TEST_F(AlbumFile, WritingShowsEachPageInAProgressWindow) {
   EXPECT_EQ(FindWindow(nullptr, "ページ情報の書き込み"), nullptr);
 }
 
+// Opening or saving by name through the framework reads and writes album
+// files, never an empty archive.
+TEST_F(AlbumFile, TheFrameworksOpenAndSaveUseTheAlbumFile) {
+  CQVDoc doc;
+  Fill(doc);
+  const std::string a = P("a.hlx");
+  ASSERT_TRUE(doc.OnSaveDocument(a.c_str()));
+  EXPECT_GT(ReadBytes(a).size(), 24u);
+  CQVDoc back;
+  ASSERT_TRUE(back.OnOpenDocument(a.c_str()));
+  EXPECT_EQ(back.Pages().GetCount(), 2);
+  EXPECT_EQ(back.Pages().GetCard(0, 1)->GetCount(), 2);
+  back.m_referenceMode = 1;
+  EXPECT_FALSE(back.OnSaveDocument(P("b.hlx").c_str()));
+  EXPECT_FALSE(fs::exists(P("b.hlx")));
+}
+
 TEST_F(AlbumFile, AFailedSaveKeepsTheOldFileAndTheModifiedMark) {
   CQVDoc doc;
   doc.Pages().AppendPage(1, 1);
