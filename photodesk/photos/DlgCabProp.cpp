@@ -174,7 +174,7 @@ BOOL CDlgCabProp::BeginEdit(int row, int ch)
         return FALSE;
     }
     if (m_grid.GetTextMatrix(row, 2) == "上書き") m_grid.SetCellBackColor(row, 3, ::GetSysColor(COLOR_WINDOW));
-    if (ch == '.') {
+    if (ch == kDeleteKey) {
         m_grid.SetTextMatrix(row, 3, "");
         SetAction(row);
         m_bModified = TRUE;
@@ -329,7 +329,7 @@ void CDlgCabProp::OnKeyDown(NMHDR* pNMHDR, LRESULT* pResult)
 {
     NM_EXGRIDVIEW* nm = (NM_EXGRIDVIEW*)pNMHDR;
     *pResult = 0;
-    if (nm->keyCode == VK_DELETE && m_grid.GetCol() == 3) BeginEdit(m_grid.GetRow(), '.');
+    if (nm->keyCode == VK_DELETE && m_grid.GetCol() == 3) BeginEdit(m_grid.GetRow(), kDeleteKey);
 }
 
 void CDlgCabProp::OnEndEditing(NMHDR* pNMHDR, LRESULT* pResult)

@@ -20,7 +20,9 @@ public:
     CExGridCtrl& Grid() { return m_grid; }
     CCabinet* Box() const { return m_pCab; }
     BOOL IsModifiedDlg() const { return m_bModified; }
-    // Editing as the grid drives it: ch 0 click, '.' Delete, else a character.
+    // Editing as the grid drives it: ch 0 click, kDeleteKey the Delete key,
+    // else a typed character (a typed "." is a character like any other).
+    enum { kDeleteKey = -1 };
     BOOL BeginEdit(int row, int ch);
     void EndEdit(int row, CString& text);
     // The name typed into the edit, taken when it leaves; false when refused.

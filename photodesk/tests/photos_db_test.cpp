@@ -299,6 +299,57 @@ TEST_P(PhotoToolsTest, ASheetClosedByAnotherWindowKeepsItsEdits)
     EXPECT_EQ(Title(9001), "閉じる前");
 }
 
+// A construction's box gets the information and drawing pages (a page
+// number beyond them opens the last); an unsorted box gets the image page
+// alone.
+TEST_P(PhotoToolsTest, SheetPagesFollowTheKindOfBox)
+{
+    CArray<long, long&> ids;
+    long only = 9001;
+    ids.Add(only);
+    m_a->Init();
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        auto* sheet = dynamic_cast<CPshPicProp*>(w);
+        EXPECT_EQ(sheet->GetPageCount(), 2);
+        EXPECT_EQ(sheet->GetActiveIndex(), 1);
+        EXPECT_STREQ(sheet->Header().GetTitleText(), "写真情報の入力");
+        return IDCANCEL;
+    });
+    g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 5, -1);
+    EXPECT_EQ(m_hook->PendingAnswers(), 0u);
+
+    g_pDBSystem->SetNoFillingCab();
+    CConstruction* unsorted = CDBSystem::GetNoFillingCab();
+    ASSERT_NE(unsorted, nullptr);
+    if (!unsorted->RootCab()) unsorted->Init(1, 1);
+    if (!unsorted->RootCab()) unsorted->CreateCab("未整理");
+    ASSERT_NE(unsorted->RootCab(), nullptr);
+    CCabinet* box = unsorted->RootCab()->CreateCab("未整理1", 0);
+    ASSERT_NE(box, nullptr);
+    InsertPicture(9901, unsorted->ID(), box->ID(), {});
+    CArray<long, long&> loose;
+    long one = 9901;
+    loose.Add(one);
+    box->Init();
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        auto* sheet = dynamic_cast<CPshPicProp*>(w);
+        EXPECT_EQ(sheet->GetPageCount(), 1);
+        EXPECT_EQ(sheet->InfoPage(), nullptr);
+        TCITEM item = {};
+        char text[64] = "";
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        sheet->GetTabControl()->GetItem(0, &item);
+        EXPECT_STREQ(text, "イメージ");
+        EXPECT_STREQ(sheet->Header().GetTitleText(), "未整理写真の情報");
+        return IDCANCEL;
+    });
+    g_toolDialogs.ShowPicProp(&m_frame, m_doc, box, loose, 0, 5, -1);
+    EXPECT_EQ(m_hook->PendingAnswers(), 0u);
+    g_pDBSystem->DeleteNoFillingCab();
+}
+
 TEST_P(PhotoToolsTest, BulkUpdateOverEachTarget)
 {
     ASSERT_NE(g_toolDialogs.BatchUpdate, nullptr);
@@ -387,6 +438,7 @@ TEST_P(PhotoToolsTest, TreeOfBoxesFromTextReusesExistingBoxes)
     ASSERT_NE(a->CreateCab("B", 0), nullptr);
     CString text = "\"A\"(\"B\",\"C\"),\"D\"";
     std::vector<CCabinet*> created;
+    MainOption.m_bEditCab = 1;
     EXPECT_TRUE(AddCabTreeLevel(root, text, &created));
     ASSERT_EQ(created.size(), 2u);
     EXPECT_STREQ(created[0]->Name(), "C");
@@ -403,6 +455,15 @@ TEST_P(PhotoToolsTest, TreeOfBoxesFromTextReusesExistingBoxes)
     EXPECT_FALSE(AddCabTreeLevel(root, broken, &created));
     EXPECT_EQ(created.size(), 1u);
     EXPECT_EQ(count("F"), "0");
+    // The box name fills the work type of its level only while the option
+    // for it is on.
+    EXPECT_EQ(Value("SELECT COALESCE(工種, '') FROM CABINET WHERE CAB_NAME = 'D'"), "D");
+    MainOption.m_bEditCab = 0;
+    CString plain = "\"G\"";
+    EXPECT_TRUE(AddCabTreeLevel(root, plain, nullptr));
+    EXPECT_EQ(count("G"), "1");
+    EXPECT_NE(Value("SELECT COALESCE(工種, '') FROM CABINET WHERE CAB_NAME = 'G'"), "G");
+    MainOption.m_bEditCab = 1;
 }
 
 TEST_P(PhotoToolsTest, TreeDialogKeepsItsHistoryAndTheCommandCreatesTheBoxes)
@@ -519,7 +580,14 @@ TEST_P(PhotoToolsTest, BoxInformationSavesAndStepsToTheNextBox)
         EXPECT_STREQ(g.GetTextMatrix(syu, 3), "掘削");
         // Delete empties a value: no change and a grey cell, unless the
         // field is always written.
-        EXPECT_TRUE(dlg->BeginEdit(syu, '.'));
+        // A typed "." starts editing with the character; only the Delete
+        // key empties the value.
+        g.MoveCurrent(syu, 3);
+        g.SendMessage(WM_CHAR, '.', 0);
+        EXPECT_NE(g.GetVisibleCtrl(), 0) << "a typed dot opens the editor";
+        g.HideControl();
+        g.SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+        EXPECT_EQ(g.GetVisibleCtrl(), 0);
         int attr = sitefields::fldCabinet.GetAt(sitefields::fldCabinet.FindIndex("種別")).Attr();
         bool always = (attr & 0x100) != 0;
         EXPECT_STREQ(g.GetTextMatrix(syu, 2), always ? "上書き" : "変更なし");
