@@ -27,6 +27,7 @@ SITEFIELDSINFO* BoxField(const CString& view)
 
 BEGIN_MESSAGE_MAP(CDlgCabProp, CResizingDialog)
 ON_WM_DESTROY()
+ON_WM_SIZE()
 ON_BN_CLICKED(1231, OnPrev)
 ON_BN_CLICKED(1232, OnNext)
 ON_EN_KILLFOCUS(1308, OnNameKillFocus)
@@ -105,9 +106,20 @@ BOOL CDlgCabProp::OnInitDialog()
     m_header.SetHeaderHeight(90);
     m_header.Init(this);
     m_header.MoveCtrls(this);
+    // The opening size, band included, is the smallest the user may make it.
+    CRect opened;
+    GetWindowRect(&opened);
+    m_sizeMin = opened.Size();
     RestoreDlgPlacement(this, kPlacement);
     m_grid.SetFocus();
     return FALSE;
+}
+
+void CDlgCabProp::OnSize(UINT nType, int cx, int cy)
+{
+    CResizingDialog::OnSize(nType, cx, cy);
+    // The band follows the width once it exists.
+    if (m_header.GetSafeHwnd()) m_header.MoveHeader(this);
 }
 
 void CDlgCabProp::OnDestroy()

@@ -43,6 +43,7 @@ protected:
     int NextBox(int direction);
     void RefreshView();
     afx_msg void OnDestroy();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnPrev() { StepBox(0); }
     afx_msg void OnNext() { StepBox(1); }
     afx_msg void OnNameKillFocus() { TakeName(); }

@@ -510,6 +510,14 @@ TEST_P(PhotoToolsTest, MarksAreKeptPerConstructionAndJumpFindsTheBox)
     // Marking the box: "閉じる" stores, the close box does not.
     m_hook->AnswerDialog(235, [&](CDialog* d) {
         auto* dlg = static_cast<CDlgMarkJump*>(d);
+        // Made wider, the band above the list follows.
+        CRect win, client, band;
+        d->GetWindowRect(&win);
+        d->SetWindowPos(nullptr, 0, 0, win.Width() + 90, win.Height(), SWP_NOMOVE | SWP_NOZORDER);
+        d->GetClientRect(&client);
+        for (CWnd* c = d->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+            if (dynamic_cast<CDialogHeader*>(CWnd::FromHandlePermanent(c->GetSafeHwnd()))) c->GetWindowRect(&band);
+        EXPECT_EQ(band.Width(), client.Width());
         dlg->Mark();
         EXPECT_EQ(dlg->m_paths.GetSize(), 1);
         EXPECT_STREQ(dlg->m_comments[0], " ");
@@ -788,6 +796,51 @@ TEST_P(PhotoToolsTest, TheTreeCommandAppliesTheLastTextAgain)
     EXPECT_EQ(Shown("が写真箱作成中のため写真箱の追加ができません。"), 1);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_NAME = '表'"), "1");
     m_doc->m_pCon->ClrAccess(ACCESS_CABCREATE);
+}
+
+// The band on top, the grid below it, the buttons below the grid, all inside
+// the window, at the opening size and after the user made it larger; the
+// dialog's smallest size is the one it opened with, band included.
+TEST_P(PhotoToolsTest, BoxInformationLaysItsControlsOutBelowTheBand)
+{
+    m_doc->SetCurrentCab((int)m_a1->ID());
+    m_hook->AnswerDialog(142, [&](CDialog* d) {
+        auto rectOf = [d](CWnd* w) {
+            CRect r;
+            w->GetWindowRect(&r);
+            d->ScreenToClient(&r);
+            return r;
+        };
+        CWnd* band = nullptr;
+        for (CWnd* c = d->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+            if (dynamic_cast<CDialogHeader*>(CWnd::FromHandlePermanent(c->GetSafeHwnd()))) band = c;
+        if (!band) {
+            ADD_FAILURE() << "no header band";
+            return IDCANCEL;
+        }
+        CRect open;
+        d->GetWindowRect(&open);
+        for (int grow : {0, 120}) {
+            if (grow) d->SetWindowPos(nullptr, 0, 0, open.Width() + grow, open.Height() + grow, SWP_NOMOVE | SWP_NOZORDER);
+            CRect client;
+            d->GetClientRect(&client);
+            CRect b = rectOf(band), grid = rectOf(d->GetDlgItem(1015)), ok = rectOf(d->GetDlgItem(IDOK)),
+                  next = rectOf(d->GetDlgItem(1232)), name = rectOf(d->GetDlgItem(1308));
+            EXPECT_EQ(b.Width(), client.Width()) << grow;
+            EXPECT_GE(name.top, b.bottom) << grow;
+            EXPECT_GE(grid.top, name.bottom) << grow;
+            EXPECT_LE(grid.bottom, next.top) << grow;
+            for (CRect r : {grid, ok, next, name}) {
+                EXPECT_GE(r.top, 0) << grow;
+                EXPECT_LE(r.bottom, client.bottom) << grow;
+                EXPECT_LE(r.right, client.right) << grow;
+            }
+        }
+        EXPECT_EQ(static_cast<CDlgCabProp*>(d)->GetMinimumSize(), open.Size());
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(m_doc->OnCmdMsg(ID_CAB_INFO, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(m_hook->PendingAnswers(), 0u);
 }
 
 TEST_P(PhotoToolsTest, BoxInformationOpensWhereItWasClosed)
