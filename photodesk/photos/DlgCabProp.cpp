@@ -73,7 +73,7 @@ BOOL CDlgCabProp::OnInitDialog()
     const char* heads[] = {"必", "項目", "動作", "内容"};
     for (int c = 0; c < 4; c++) {
         m_grid.SetTextMatrix(0, c, heads[c]);
-        m_grid.SetCellAlignment(0, c, 4);
+        m_grid.SetCellAlignment(0, c, 9);  // centred both ways
     }
     for (int i = 1; i <= rows; i++) {
         const SITEFIELDSINFO& f = sitefields::fldCabinet[i];
@@ -91,10 +91,7 @@ BOOL CDlgCabProp::OnInitDialog()
     m_grid.SetColWidth(0, 240);
     m_grid.SetColWidth(1, 1920);
     m_grid.SetColWidth(2, 1080);
-    CRect rc;
-    m_grid.GetClientRect(&rc);
-    int tpx = g_nTwipsPerPixelX > 0 ? g_nTwipsPerPixelX : 15;
-    m_grid.SetColWidth(3, std::max(480L, (long)(rc.Width() - 4) * tpx - 3240));
+    FitValueColumn();
     LoadValues();
 
     CString desc;
@@ -115,11 +112,22 @@ BOOL CDlgCabProp::OnInitDialog()
     return FALSE;
 }
 
+// The value column takes what the three others leave of the grid's width.
+void CDlgCabProp::FitValueColumn()
+{
+    if (!m_grid.GetSafeHwnd()) return;
+    CRect rc;
+    m_grid.GetClientRect(&rc);
+    int tpx = g_nTwipsPerPixelX > 0 ? g_nTwipsPerPixelX : 15;
+    m_grid.SetColWidth(3, std::max(480L, (long)(rc.Width() - 4) * tpx - 3240));
+}
+
 void CDlgCabProp::OnSize(UINT nType, int cx, int cy)
 {
     CResizingDialog::OnSize(nType, cx, cy);
     // The band follows the width once it exists.
     if (m_header.GetSafeHwnd()) m_header.MoveHeader(this);
+    if (nType != SIZE_MINIMIZED && m_grid.GetCols() == 4) FitValueColumn();
 }
 
 void CDlgCabProp::OnDestroy()

@@ -37,6 +37,7 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void LoadValues();
+    void FitValueColumn();
     void SetAction(int row);
     bool CanEdit();
     void UpdateStepButtons();

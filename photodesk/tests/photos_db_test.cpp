@@ -820,6 +820,8 @@ TEST_P(PhotoToolsTest, BoxInformationLaysItsControlsOutBelowTheBand)
         }
         CRect open;
         d->GetWindowRect(&open);
+        CExGridCtrl& g = static_cast<CDlgCabProp*>(d)->Grid();
+        const long valueWidth = g.GetColWidth(3);
         for (int grow : {0, 120}) {
             if (grow) d->SetWindowPos(nullptr, 0, 0, open.Width() + grow, open.Height() + grow, SWP_NOMOVE | SWP_NOZORDER);
             CRect client;
@@ -827,6 +829,8 @@ TEST_P(PhotoToolsTest, BoxInformationLaysItsControlsOutBelowTheBand)
             CRect b = rectOf(band), grid = rectOf(d->GetDlgItem(1015)), ok = rectOf(d->GetDlgItem(IDOK)),
                   next = rectOf(d->GetDlgItem(1232)), name = rectOf(d->GetDlgItem(1308));
             EXPECT_EQ(b.Width(), client.Width()) << grow;
+            // The value column takes the added width.
+            EXPECT_EQ(g.GetColWidth(3) - valueWidth, (long)grow * (g_nTwipsPerPixelX > 0 ? g_nTwipsPerPixelX : 15)) << grow;
             EXPECT_GE(name.top, b.bottom) << grow;
             EXPECT_GE(grid.top, name.bottom) << grow;
             EXPECT_LE(grid.bottom, next.top) << grow;
