@@ -286,6 +286,22 @@ TEST_P(PhotoTaskTest, AMissingSourceEndsTheTaskAndSaysSo) {
   ExpectWithdrawn(m_boxB);
 }
 
+TEST_P(PhotoTaskTest, AFileOfAnotherTypeIsPassedOverQuietly) {
+  std::string note = (std::filesystem::temp_directory_path() / dbms_testing::UniqueName("note")).string() + ".txt";
+  { std::ofstream(note) << "memo"; }
+  CPicAddTask* task = new CPicAddTask;
+  task->m_pDoc = m_doc;
+  task->m_pCon = m_doc->m_pCon;
+  task->m_pTarget = m_doc->FindCab(m_boxB);
+  task->m_aryFiles.Add(note.c_str());
+  ASSERT_TRUE(task->Begin());
+  RunTasks();
+  std::filesystem::remove(note);
+  EXPECT_EQ(Order(m_boxB), "9101 9102 9103");
+  EXPECT_TRUE(m_hook->Shown().empty()) << Shown();
+  ExpectWithdrawn(m_boxB);
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(PhotoTaskTest);
 
 // Opening a construction puts the photo classifications of its standard at
