@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <Cabinet.h>
+#include <DlgCancel.h>
 #include <Construction.h>
 #include <Enterprise.h>
 #include <FieldHistory.h>
@@ -283,6 +284,26 @@ TEST_P(PhotoTaskTest, AMissingSourceEndsTheTaskAndSaysSo) {
   RunTasks();
   EXPECT_NE(Shown().find("移動元の写真箱が見つからないため移動ができません。"), std::string::npos) << Shown();
   EXPECT_EQ(Order(m_boxB), "9101 9102 9103");
+  ExpectWithdrawn(m_boxB);
+}
+
+// A move whose cancel button is pressed while its first photo is done.
+class CancelledMove : public CPicRelocateTask {
+ protected:
+  BOOL DoItem(int i) override {
+    BOOL more = CPicRelocateTask::DoItem(i);
+    if (i == 0) AfxTestHook::Click(m_pCancel, IDCANCEL);
+    return more;
+  }
+};
+
+TEST_P(PhotoTaskTest, CancelStopsAfterThePhotoInHandAndEndsAsUsual) {
+  auto* task = NewTask<CancelledMove>(m_box, m_boxB, {9001, 9002});
+  m_hook->AnswerMessageBox(IDYES, "処理を中断してもよろしいですか");
+  ASSERT_TRUE(task->Begin());
+  RunTasks();
+  EXPECT_EQ(Order(m_boxB), "9101 9102 9103 9001") << Shown();
+  EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9002"), std::to_string(m_box));
   ExpectWithdrawn(m_boxB);
 }
 
