@@ -9,6 +9,7 @@
 #include "ApiCursors.h"
 #include "ApiKijyun.h"
 #include "PageList.h"
+#include "ProgressDlg.h"
 
 const char* const kOtherEditionTag = "NorvixLiteVer1.00";
 
@@ -37,8 +38,10 @@ void SetLoading(BOOL b) {
   if (GetAlbumHooks().setPageManagerLoading) GetAlbumHooks().setPageManagerLoading(b);
 }
 
-// Writes the pages to an open file; FALSE when a write fails.
-BOOL WritePages(CFile& f, const CPageListObject& pages, int firstPage, int count, ALBUMHEADER& h, BOOL* pHeaderFailed) {
+// Writes the pages to an open file; FALSE when a write fails. The progress
+// window, when there is one, steps once per page written.
+BOOL WritePages(CFile& f, const CPageListObject& pages, int firstPage, int count, ALBUMHEADER& h, BOOL* pHeaderFailed,
+                CAlbumProgressDlg* progress = nullptr) {
   h.pageCount = (DWORD)count;
   if (!WriteAlbumHeader(&f, h)) {
     *pHeaderFailed = TRUE;
@@ -47,6 +50,7 @@ BOOL WritePages(CFile& f, const CPageListObject& pages, int firstPage, int count
   for (int i = 0; i < count; ++i) {
     CPageObject* p = pages.GetPage(firstPage + i);
     if (!p || !p->Save(&f)) return FALSE;
+    if (progress && progress->GetSafeHwnd()) progress->StepIt();
   }
   return TRUE;
 }
@@ -100,7 +104,20 @@ BOOL WriteAlbumFile(CQVDoc* pDoc, const char* path, int firstPage, int pageCount
   h.direction = (DWORD)st.paperDirection;
   h.editLock = st.editLocked ? 1 : 0;
   BOOL headerFailed = FALSE;
-  BOOL ok = WritePages(f, pages, firstPage, count, h, &headerFailed);
+  BOOL ok;
+  {
+    // The writing window over the view's frame (the main window without a
+    // view); the owner stays disabled until the pages are written. Without
+    // the window the pages are written all the same.
+    CAlbumProgressDlg progress(IDS_PROGRESS_WRITE_TEXT);
+    BOOL shown = count > 0 && progress.Create(dynamic_cast<CWnd*>(pDoc->m_pView));
+    if (shown) {
+      progress.SetRange(0, count);
+      progress.SetStep(1);
+    }
+    ok = WritePages(f, pages, firstPage, count, h, &headerFailed, shown ? &progress : nullptr);
+    if (shown) progress.DestroyWindow();
+  }
   try {
     f.Close();
   } catch (CFileException* e) {

@@ -236,6 +236,63 @@ TEST_F(AlbumFile, PartialOutputWritesItsPagesOnly) {
   EXPECT_TRUE(doc.IsModified());
 }
 
+// A view window of the test's own, and a text that, when written, notes
+// what the writing window shows and whether the view is disabled meanwhile.
+struct StandInView : CWnd, CAlbumViewLink {
+  int GetCurrentPage() override { return 0; }
+  void SetCurrentPage(int) override {}
+  void SelectCard(int) override {}
+  void DestroyCardWindows() override {}
+  void BuildCardWindows() override {}
+  void RelinkCardWindows() override {}
+  void RefreshDBData() override {}
+  void SetPaperDirection(int) override {}
+  void AfterSave(const char*) override {}
+};
+
+struct WatchingText : CCaptionObject {
+  WatchingText(CWnd* view, std::vector<std::string>* seen, bool* viewDisabled)
+      : CCaptionObject(0), view(view), seen(seen), viewDisabled(viewDisabled) {}
+  CWnd* view;
+  std::vector<std::string>* seen;
+  bool* viewDisabled;
+  BOOL Save(CFile* pFile) override {
+    if (CWnd* w = CWnd::FindWindow(nullptr, "ページ情報の書き込み")) {
+      CString percent;
+      w->GetDlgItemText(1004, percent);
+      seen->push_back((LPCSTR)percent);
+      *viewDisabled = *viewDisabled || !view->IsWindowEnabled();
+    }
+    return CCaptionObject::Save(pFile);
+  }
+};
+
+TEST_F(AlbumFile, WritingShowsItsProgressOneStepPerPage) {
+  AfxWinInit();
+  StandInView view;
+  ASSERT_TRUE(view.CreateEx(0, AfxRegisterWndClass(0), "view", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
+  std::vector<std::string> seen;
+  bool disabled = false;
+  CQVDoc doc;
+  for (int i = 0; i < 4; ++i) {
+    doc.Pages().AppendPage(1, 1);
+    doc.Pages().GetCard(i, 0)->AddObject(new WatchingText(&view, &seen, &disabled));
+  }
+  doc.m_pView = &view;
+  ASSERT_TRUE(WriteAlbumFile(&doc, P("a.hlx").c_str(), 0, 0, -1));
+  // Each page is written under the share of the pages written before it.
+  EXPECT_EQ(seen, (std::vector<std::string>{" 0 %", "25%", "50%", "75%"}));
+  EXPECT_TRUE(disabled);
+  EXPECT_TRUE(view.IsWindowEnabled());
+  EXPECT_EQ(CWnd::FindWindow(nullptr, "ページ情報の書き込み"), nullptr);
+  // A part of the album steps over its own pages only.
+  seen.clear();
+  ASSERT_TRUE(WriteAlbumFile(&doc, P("b.hlx").c_str(), 1, 2, -1));
+  EXPECT_EQ(seen, (std::vector<std::string>{" 0 %", "50%"}));
+  doc.m_pView = nullptr;
+  view.DestroyWindow();
+}
+
 TEST_F(AlbumFile, AFailedSaveKeepsTheOldFileAndTheModifiedMark) {
   CQVDoc doc;
   doc.Pages().AppendPage(1, 1);
