@@ -195,6 +195,13 @@ void RefreshPagesDBData(CPageListObject& pages, const std::function<void(int, in
     return cards;
   };
   long con = GetAlbumState().constructionNo;
+  // Every photo of the album is opened in turn: one read run for all.
+  struct ReadRun {
+    int started = BeginPicReads();
+    ~ReadRun() {
+      if (started) EndPicReads();
+    }
+  } run;
   BOOL opened = FALSE;
   if (!IsOpenCon() && con != -1) opened = OpenCon(con) == 1;
   BOOL held = IsOpenCon();
