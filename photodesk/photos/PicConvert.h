@@ -63,6 +63,10 @@ public:
     CDlgRotate(CWnd* view, CBCabinet* box, CArray<long, long&>& ids) : CDlgPicConvert(kRotate, view, box, ids) {}
 };
 
+// The names the document's commands know the size and rotation dialogs by.
+using CDlgPicResize = CDlgSizeConv;
+using CDlgPicRotate = CDlgRotate;
+
 class CDlgJpegDetail : public CDialog {
 public:
     enum { IDD = 273 };

@@ -850,3 +850,76 @@ TEST_P(PhotoToolsTest, PhotoViewFollowsTheInformationSheet)
         g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 0, -1);
     }
 }
+
+// Saving a photo tells the other users of the construction only when its
+// title, class or submission flag changed; other fields are written quietly.
+TEST_P(PhotoToolsTest, OnlyTitleClassAndFlagChangesAreAnnounced)
+{
+    Client& other = Connect();
+    Use(*m_client);
+    std::string join = "UPDATE USERTABLE SET CON_RECNO = " + std::to_string(m_con) + " WHERE USER_ID = '" +
+                       std::string((LPCTSTR)other.id) + "' AND USER_SUBNO = 0";
+    Exec(join.c_str());
+    auto notices = [&]() {
+        return std::stoi(Value("SELECT COUNT(*) FROM USERTABLE WHERE USER_ID = '" + std::string((LPCTSTR)other.id) +
+                               "' AND USER_SUBNO <> 0 AND USER_FLAG = 1024"));
+    };
+    struct Case {
+        const char* field;
+        const char* value;
+        int announced;
+    } cases[] = {{"撮影箇所", "左岸側", 0}, {"写真タイトル", "床掘状況", 1}};
+    for (const Case& c : cases) {
+        int before = notices();
+        CArray<long, long&> ids;
+        for (long id : {9001L, 9002L}) ids.Add(id);
+        m_a->Init();
+        m_hook->AnswerPropertySheet([&](CWnd* w) {
+            CPpgPictImg* page = dynamic_cast<CPshPicProp*>(w)->InfoPage();
+            int row = fieldgrid::FindFieldRow(page->Grid(), c.field);
+            EXPECT_GT(row, 0) << c.field;
+            if (row <= 0) return IDCANCEL;
+            CString text = c.value;
+            page->EndEdit(row, text);
+            page->Grid().SetTextMatrix(row, 2, text);
+            page->MoveByKey(VK_NEXT, FALSE);
+            return IDCANCEL;
+        });
+        g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 0, -1);
+        EXPECT_EQ(Value("SELECT " + std::string(c.field) + " FROM PICTURE WHERE PIC_RECNO = 9001"), c.value);
+        EXPECT_EQ(notices() - before, c.announced) << c.field;
+    }
+}
+
+// With the work-type levels set by the boxes, the Delete key on one of them
+// names the levels and the box level the photo must move to; a typed
+// character gets the general note and a click nothing.
+TEST_P(PhotoToolsTest, WorkTypeLevelsSetByTheBoxesExplainThemselves)
+{
+    MainOption.m_bNoEditKosyu = 1;
+    CArray<long, long&> ids;
+    long only = 9001;
+    ids.Add(only);
+    m_a->Init();
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        CPpgPictImg* page = dynamic_cast<CPshPicProp*>(w)->InfoPage();
+        int row = fieldgrid::FindFieldRow(page->Grid(), "細別");
+        EXPECT_GT(row, 0);
+        if (row <= 0) return IDCANCEL;
+        EXPECT_FALSE(page->BeginEdit(row, '.'));
+        EXPECT_EQ(Shown("細別から工種区分予備3までの項目を削除するには３階層目の写真箱に写真を移動してください。"), 1);
+        EXPECT_FALSE(page->BeginEdit(row, 'a'));
+        EXPECT_EQ(Shown("この項目は写真箱の階層が自動的に設定されます。"), 1);
+        size_t shown = m_hook->Shown().size();
+        EXPECT_FALSE(page->BeginEdit(row, 0));
+        EXPECT_EQ(m_hook->Shown().size(), shown) << "a click shows nothing";
+        int last = fieldgrid::FindFieldRow(page->Grid(), "工種区分予備3");
+        if (last > 0) {
+            page->BeginEdit(last, '.');
+            EXPECT_EQ(Shown("工種区分予備3の項目を削除するには６階層目の写真箱に写真を移動してください。"), 1);
+        }
+        return IDCANCEL;
+    });
+    g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 0, -1);
+    MainOption.m_bNoEditKosyu = 0;
+}
