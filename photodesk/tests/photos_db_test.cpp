@@ -923,3 +923,31 @@ TEST_P(PhotoToolsTest, WorkTypeLevelsSetByTheBoxesExplainThemselves)
     g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 0, -1);
     MainOption.m_bNoEditKosyu = 0;
 }
+
+// Pressing "提出する" again on a photo submitted with the album asks before
+// the album flag goes: No keeps "1", Yes writes "0".
+TEST_P(PhotoToolsTest, LeavingTheAlbumFlagIsAskedFirst)
+{
+    struct Case {
+        int answer;
+        const char* flag;
+    } cases[] = {{IDNO, "1"}, {IDYES, "0"}};
+    int asked = 0;
+    for (const Case& c : cases) {
+        Exec("UPDATE PICTURE SET 写真整理フラグ = '1' WHERE PIC_RECNO = 9001");
+        CArray<long, long&> ids;
+        for (long id : {9001L, 9002L}) ids.Add(id);
+        m_a->Init();
+        m_hook->AnswerPropertySheet([&](CWnd* w) {
+            CPpgPictImg* page = dynamic_cast<CPshPicProp*>(w)->InfoPage();
+            EXPECT_TRUE(page->IsDlgButtonChecked(1416));
+            page->OnSubmit(1);
+            m_hook->AnswerMessageBox(c.answer, "アルバム提出フラグが解除されますが、よろしいですか？");
+            page->MoveByKey(VK_NEXT, FALSE);
+            return IDCANCEL;
+        });
+        g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 0, -1);
+        EXPECT_EQ(Shown("アルバム提出フラグが解除されますが"), ++asked);
+        EXPECT_EQ(Value("SELECT 写真整理フラグ FROM PICTURE WHERE PIC_RECNO = 9001"), c.flag);
+    }
+}
