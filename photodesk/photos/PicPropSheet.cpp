@@ -51,6 +51,23 @@ bool IsUnsortedBox(CBCabinet* box)
 
 bool DbLocked() { return g_pDBSystem && g_pDBSystem->IsDBLock(); }
 
+// Page Up / Page Down (to the first or last with Shift), Home and End on the
+// navigator; a position beyond the list stays where it is. FALSE for other keys.
+bool StepByKey(CRecMoveCtrl& nav, UINT key, BOOL shift)
+{
+    int p = nav.GetPos(), n = nav.GetCount();
+    int target = p;
+    switch (key) {
+    case VK_PRIOR: target = shift ? 1 : p - 1; break;
+    case VK_NEXT: target = shift ? n : p + 1; break;
+    case VK_HOME: target = 1; break;
+    case VK_END: target = n; break;
+    default: return false;
+    }
+    if (target >= 1 && target <= n && target != p) nav.SetPos(target);
+    return true;
+}
+
 }  // namespace
 
 // =====================================================================================
@@ -194,16 +211,7 @@ void CPpgPictImg::MoveToPosition(int p)
 
 void CPpgPictImg::MoveByKey(UINT key, BOOL shift)
 {
-    int p = m_recMove.GetPos(), n = m_recMove.GetCount();
-    int target = p;
-    switch (key) {
-    case VK_PRIOR: target = shift ? 1 : p - 1; break;
-    case VK_NEXT: target = shift ? n : p + 1; break;
-    case VK_HOME: target = 1; break;
-    case VK_END: target = n; break;
-    default: return;
-    }
-    if (target >= 1 && target <= n && target != p) m_recMove.SetPos(target);
+    if (!StepByKey(m_recMove, key, shift)) return;
     if (m_grid.GetSafeHwnd() && m_grid.IsWindowEnabled()) m_grid.SetFocus();
 }
 
@@ -860,16 +868,7 @@ void CPpgPicDraft::MoveToPosition(int p)
 
 void CPpgPicDraft::MoveByKey(UINT key, BOOL shift)
 {
-    int p = m_recMove.GetPos(), n = m_recMove.GetCount();
-    int target = p;
-    switch (key) {
-    case VK_PRIOR: target = shift ? 1 : p - 1; break;
-    case VK_NEXT: target = shift ? n : p + 1; break;
-    case VK_HOME: target = 1; break;
-    case VK_END: target = n; break;
-    default: return;
-    }
-    if (target >= 1 && target <= n && target != p) m_recMove.SetPos(target);
+    StepByKey(m_recMove, key, shift);
 }
 
 void CPpgPicDraft::MoveToBox(int direction)
