@@ -32,6 +32,11 @@ int HasSelection(CQvDBMainDoc* doc);
 CBCabinet* Cab(CQvDBMainDoc* doc);         // the box the view shows
 int CabNo(CQvDBMainDoc* doc);
 int CurrentIndex(CQvDBMainDoc* doc);
+// The view follows a window that steps through the photos of the box it
+// shows: the item at previous is deselected, the one at index selected,
+// made current and scrolled into view. Nothing happens in the list mode or
+// when the view shows another box.
+void FollowPhoto(CQvDBMainDoc* doc, CBCabinet* box, int previous, int index);
 int PictureCount(CQvDBMainDoc* doc);
 // Ids of all photos of the view's box, in box order.
 int AllIds(CQvDBMainDoc* doc, CArray<long, long&>& ids);

@@ -85,6 +85,19 @@ int CurrentIndex(CQvDBMainDoc* doc)
     return view ? view->GetCurrentIndex() : 0;
 }
 
+void FollowPhoto(CQvDBMainDoc* doc, CBCabinet* box, int previous, int index)
+{
+    CQvDBMainView* view = ViewOf(doc);
+    CCabinet* cab = dynamic_cast<CCabinet*>(box);
+    if (!view || !cab || view->GetCurrentCabID() != (int)cab->ID() || view->m_nViewMode == PV_LIST) return;
+    CThumbnail& thumbs = view->m_thumbs;
+    if (index < 0 || index >= thumbs.GetCount()) return;
+    if (previous >= 0 && previous < thumbs.GetCount() && previous != index) thumbs.SetIsItemSelected(previous, 0);
+    thumbs.SetIsItemSelected(index, 1);
+    thumbs.SetListIndex(index);
+    thumbs.EnsureVisible(index);
+}
+
 int PictureCount(CQvDBMainDoc* doc)
 {
     CQvDBMainView* view = ViewOf(doc);

@@ -332,3 +332,13 @@ void OnTabCtrlKeyDown(UINT nChar)
     }
     if (cmd && AfxGetMainWnd()) AfxGetMainWnd()->SendMessage(WM_COMMAND, cmd);
 }
+
+BEGIN_MESSAGE_MAP(CViewTabCtrl, CTabCtrl)
+ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+void CViewTabCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    OnTabCtrlKeyDown(nChar);
+    CTabCtrl::OnKeyDown(nChar, nRepCnt, nFlags);
+}

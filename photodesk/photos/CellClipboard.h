@@ -3,6 +3,7 @@
 // grid selection.
 #pragma once
 #include <afxwin.h>
+#include <afxcmn.h>
 #include <afxcoll.h>
 
 #include <vector>
@@ -59,3 +60,11 @@ int ClassifySelection(const std::vector<CGridSelRange>& ranges, int fixedRows, i
 
 // The photo pane's tab control: Ctrl+A/C/V/X become the pane's commands.
 void OnTabCtrlKeyDown(UINT nChar);
+
+// The tab control of the photo pane; with the focus on it the pane's
+// selection, copy, paste and cut keys still work.
+class CViewTabCtrl : public CTabCtrl {
+protected:
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    DECLARE_MESSAGE_MAP()
+};

@@ -44,7 +44,7 @@ int CabProp(CWnd* parent, CQvDBMainDoc* doc, CCabinet* box)
 
 int PicRotate(CWnd* view, CBCabinet* box, CArray<long, long&>& ids, int turns, int mirror)
 {
-    CDlgPicConvert dlg(CDlgPicConvert::kRotate, view, box, ids);
+    CDlgRotate dlg(view, box, ids);
     dlg.m_nTurns = turns;
     dlg.m_bMirror = mirror;
     return (int)dlg.DoModal();
@@ -52,13 +52,13 @@ int PicRotate(CWnd* view, CBCabinet* box, CArray<long, long&>& ids, int turns, i
 
 int PicResize(CWnd* view, CBCabinet* box, CArray<long, long&>& ids)
 {
-    CDlgPicConvert dlg(CDlgPicConvert::kSize, view, box, ids);
+    CDlgSizeConv dlg(view, box, ids);
     return (int)dlg.DoModal();
 }
 
 int JpegConv(CWnd* view, CBCabinet* box, CArray<long, long&>& ids)
 {
-    CDlgPicConvert dlg(CDlgPicConvert::kJpeg, view, box, ids);
+    CDlgJpegConv dlg(view, box, ids);
     return (int)dlg.DoModal();
 }
 

@@ -42,6 +42,31 @@ protected:
     int m_nConverted = 0;
 };
 
+// The three dialogs of the commands: JPEG copies (272), copies of a
+// standard size (270), rotated or mirrored copies (286).
+class CDlgJpegConv : public CDlgPicConvert {
+public:
+    enum { IDD = 272 };
+    CDlgJpegConv(CWnd* view, CBCabinet* box, CArray<long, long&>& ids) : CDlgPicConvert(kJpeg, view, box, ids) {}
+};
+
+class CDlgSizeConv : public CDlgPicConvert {
+public:
+    enum { IDD = 270 };
+    CDlgSizeConv(CWnd* view, CBCabinet* box, CArray<long, long&>& ids) : CDlgPicConvert(kSize, view, box, ids) {}
+};
+
+class CDlgRotate : public CDlgPicConvert {
+public:
+    enum { IDD = 286 };
+    // The caller sets m_nTurns and m_bMirror before DoModal.
+    CDlgRotate(CWnd* view, CBCabinet* box, CArray<long, long&>& ids) : CDlgPicConvert(kRotate, view, box, ids) {}
+};
+
+// The names the document's commands know the size and rotation dialogs by.
+using CDlgPicResize = CDlgSizeConv;
+using CDlgPicRotate = CDlgRotate;
+
 class CDlgJpegDetail : public CDialog {
 public:
     enum { IDD = 273 };

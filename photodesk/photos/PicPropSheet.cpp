@@ -51,6 +51,23 @@ bool IsUnsortedBox(CBCabinet* box)
 
 bool DbLocked() { return g_pDBSystem && g_pDBSystem->IsDBLock(); }
 
+// Page Up / Page Down (to the first or last with Shift), Home and End on the
+// navigator; a position beyond the list stays where it is. FALSE for other keys.
+bool StepByKey(CRecMoveCtrl& nav, UINT key, BOOL shift)
+{
+    int p = nav.GetPos(), n = nav.GetCount();
+    int target = p;
+    switch (key) {
+    case VK_PRIOR: target = shift ? 1 : p - 1; break;
+    case VK_NEXT: target = shift ? n : p + 1; break;
+    case VK_HOME: target = 1; break;
+    case VK_END: target = n; break;
+    default: return false;
+    }
+    if (target >= 1 && target <= n && target != p) nav.SetPos(target);
+    return true;
+}
+
 }  // namespace
 
 // =====================================================================================
@@ -130,6 +147,7 @@ BOOL CPpgPictImg::OnSetActive()
         m_nEnterKbn = m_pSheet->m_pDoc->GetConstruction()->GetEnterKbn();
     if (m_hint.GetSafeHwnd()) m_hint.ShowWindow(SW_SHOW);
     PlaceRecMove();
+    UpdateControls();
     int count = m_pSheet ? (int)m_pSheet->m_ids.GetSize() : 0;
     m_recMove.SetCount(count);
     // Setting the position shows the photo (the navigator reports it).
@@ -185,9 +203,7 @@ void CPpgPictImg::MoveToPosition(int p)
     }
     if (p < 1) p = 1;
     if (p > m_pSheet->m_ids.GetSize()) p = (int)m_pSheet->m_ids.GetSize();
-    if (CQvDBMainDoc* doc = m_pSheet->m_pDoc) {
-        (void)doc;  // the view follows the sheet through the document's current photo
-    }
+    if (m_pSheet->m_pDoc) docview::FollowPhoto(m_pSheet->m_pDoc, m_pSheet->m_pCab, m_pSheet->m_nIndex, p - 1);
     m_pSheet->GotoIndex(p - 1);
     m_nShown = p - 1;
     ShowPicture();
@@ -195,16 +211,7 @@ void CPpgPictImg::MoveToPosition(int p)
 
 void CPpgPictImg::MoveByKey(UINT key, BOOL shift)
 {
-    int p = m_recMove.GetPos(), n = m_recMove.GetCount();
-    int target = p;
-    switch (key) {
-    case VK_PRIOR: target = shift ? 1 : p - 1; break;
-    case VK_NEXT: target = shift ? n : p + 1; break;
-    case VK_HOME: target = 1; break;
-    case VK_END: target = n; break;
-    default: return;
-    }
-    if (target >= 1 && target <= n && target != p) m_recMove.SetPos(target);
+    if (!StepByKey(m_recMove, key, shift)) return;
     if (m_grid.GetSafeHwnd() && m_grid.IsWindowEnabled()) m_grid.SetFocus();
 }
 
@@ -213,30 +220,16 @@ void CPpgPictImg::MoveToBox(int direction)
     SavePicture();
     m_pPic = nullptr;
     m_nShown = -1;
-    CQvDBMainDoc* doc = m_pSheet ? m_pSheet->m_pDoc : nullptr;
-    if (!doc) return;
-    CArray<long, long&> ids;
-    int next = doc->SelectNextCab(direction, &ids);
-    if (next <= 0) return;
-    if (ids.GetSize() == 0)
-        if (CCabinet* cab = doc->FindCab(next)) {
-            cab->Init();
-            for (int i = 0; i < cab->CountPic(); i++) {
-                long id = cab->ItemIDPic(i);
-                ids.Add(id);
-            }
-        }
-    m_pSheet->SetBox(doc->FindCab(next), ids);
-    m_recMove.SetPos(ids.GetSize() ? 1 : 0);
-    m_recMove.SetCount((int)ids.GetSize());
+    if (!m_pSheet || !m_pSheet->StepBox(direction)) return;
+    int count = (int)m_pSheet->m_ids.GetSize();
+    m_recMove.SetPos(count ? 1 : 0);
+    m_recMove.SetCount(count);
     UpdateControls();
 }
 
 void CPpgPictImg::UpdateControls()
 {
-    CQvDBMainDoc* doc = m_pSheet ? m_pSheet->m_pDoc : nullptr;
-    m_recMove.EnablePrevBox(doc && doc->HasNextCab(0));
-    m_recMove.EnableNextBox(doc && doc->HasNextCab(1));
+    if (m_pSheet) m_pSheet->EnableBoxButtons(m_recMove);
 }
 
 // ---- showing --------------------------------------------------------------------------
@@ -615,15 +608,7 @@ void CPpgPictImg::OnSplitDragged()
 
 void CPpgPictImg::PlaceRecMove()
 {
-    if (!m_pSheet || !m_recMove.GetSafeHwnd()) return;
-    CTabCtrl* tab = m_pSheet->GetTabControl();
-    if (!tab) return;
-    CRect tr, nr;
-    tab->GetWindowRect(&tr);
-    ScreenToClient(&tr);
-    m_recMove.GetWindowRect(&nr);
-    m_recMove.SetWindowPos(nullptr, tr.right - 12 - nr.Width(), tr.bottom - 10 - nr.Height(), 0, 0,
-                           SWP_NOSIZE | SWP_NOZORDER);
+    if (m_pSheet) m_pSheet->PlaceNavigator(this, m_recMove);
 }
 
 void CPpgPictImg::PlaceHint()
@@ -753,8 +738,11 @@ void CPpgPictImg::OnNextBox(NMHDR*, LRESULT* pResult)
 IMPLEMENT_DYNCREATE(CPpgPicDraft, CPropertyPage)
 
 BEGIN_MESSAGE_MAP(CPpgPicDraft, CPropertyPage)
+ON_WM_SIZE()
 ON_WM_TIMER()
 ON_NOTIFY(RMN_POSCHANGED, 1371, OnRecMove)
+ON_NOTIFY(RMN_PREVBOX, 1371, OnPrevBox)
+ON_NOTIFY(RMN_NEXTBOX, 1371, OnNextBox)
 END_MESSAGE_MAP()
 
 CPpgPicDraft::CPpgPicDraft() : CPropertyPage(IDD), m_recMove(1000, TRUE) { CRecMoveCtrl::RegisterClass(); }
@@ -848,32 +836,86 @@ void CPpgPicDraft::ShowNoImage()
     SetDlgItemText(1019, "画像情報\r\n\r\nなし");
 }
 
+void CPpgPicDraft::SetEmptyCaption()
+{
+    CString path, text;
+    if (CCabinet* cab = m_pSheet ? dynamic_cast<CCabinet*>(m_pSheet->m_pCab) : nullptr) cab->GetTreePath(path, 0);
+    text.Format("写真情報 - %s", (LPCTSTR)path);
+    if (m_pSheet && m_pSheet->GetSafeHwnd()) m_pSheet->SetWindowText(text);
+}
+
 void CPpgPicDraft::MoveToPosition(int p)
 {
     if (!m_pSheet) return;
     if (m_pSheet->m_ids.GetSize() == 0) {
+        SetEmptyCaption();
+        m_pPic = nullptr;
         ShowNoImage();
         return;
     }
+    if (p < 1) p = 1;
+    if (p > m_pSheet->m_ids.GetSize()) p = (int)m_pSheet->m_ids.GetSize();
+    if (m_pSheet->m_pDoc) docview::FollowPhoto(m_pSheet->m_pDoc, m_pSheet->m_pCab, m_pSheet->m_nIndex, p - 1);
     CPicture* pic = m_pSheet->GotoIndex(p - 1);
     if (pic) {
         SetPicture(pic);
         ShowImage();
     } else {
+        m_pPic = nullptr;
         ShowNoImage();
     }
+}
+
+void CPpgPicDraft::MoveByKey(UINT key, BOOL shift)
+{
+    StepByKey(m_recMove, key, shift);
+}
+
+void CPpgPicDraft::MoveToBox(int direction)
+{
+    if (!m_pSheet || !m_pSheet->StepBox(direction)) return;
+    m_pPic = nullptr;
+    int count = (int)m_pSheet->m_ids.GetSize();
+    // The position first: the navigator never counts fewer than its position.
+    m_recMove.SetPos(count ? 1 : 0);
+    m_recMove.SetCount(count);
+    UpdateControls();
+}
+
+void CPpgPicDraft::UpdateControls()
+{
+    if (m_pSheet) m_pSheet->EnableBoxButtons(m_recMove);
+}
+
+void CPpgPicDraft::PlaceRecMove()
+{
+    if (m_pSheet) m_pSheet->PlaceNavigator(this, m_recMove);
 }
 
 BOOL CPpgPicDraft::OnSetActive()
 {
     if (!CPropertyPage::OnSetActive()) return FALSE;
     if (!m_pSheet) m_pSheet = dynamic_cast<CPshPicProp*>(GetParent());
-    if (CWnd* w = GetDlgItem(1018)) w->ShowWindow(SW_HIDE);
     int count = m_pSheet ? (int)m_pSheet->m_ids.GetSize() : 0;
     m_recMove.SetCount(count);
-    m_recMove.SetPos(count ? m_pSheet->m_nIndex + 1 : 0);
+    PlaceRecMove();
+    if (CWnd* w = GetDlgItem(1018)) w->ShowWindow(SW_HIDE);
+    UpdateControls();
     m_fLastZoom = -1;
+    if (!m_pPic) SetEmptyCaption();
+    // Setting the position shows the photo (the navigator reports it).
+    m_recMove.SetPos(count ? m_pSheet->m_nIndex + 1 : 0);
     return TRUE;
+}
+
+void CPpgPicDraft::OnSize(UINT nType, int cx, int cy)
+{
+    CPropertyPage::OnSize(nType, cx, cy);
+    if (!m_viewer.GetSafeHwnd()) return;
+    MoveWndTwips(&m_viewer, 2760, 60, -60, -618);
+    MoveWndTwips(GetDlgItem(1203), 60, -558, 2700, -198);
+    MoveWndTwips(GetDlgItem(1019), 60, 860, 2700, -618);
+    PlaceRecMove();
 }
 
 void CPpgPicDraft::OnRecMove(NMHDR* pNMHDR, LRESULT* pResult)
@@ -882,9 +924,26 @@ void CPpgPicDraft::OnRecMove(NMHDR* pNMHDR, LRESULT* pResult)
     MoveToPosition(((NMRECMOVE*)pNMHDR)->position);
 }
 
+void CPpgPicDraft::OnPrevBox(NMHDR*, LRESULT* pResult)
+{
+    *pResult = 0;
+    MoveToBox(0);
+}
+
+void CPpgPicDraft::OnNextBox(NMHDR*, LRESULT* pResult)
+{
+    *pResult = 0;
+    MoveToBox(1);
+}
+
 void CPpgPicDraft::OnTimer(UINT nIDEvent)
 {
     if (nIDEvent != kZoomTimer) return CPropertyPage::OnTimer(nIDEvent);
+    // The viewer's editor changed the picture: show it again.
+    if (m_viewer.m_edited) {
+        m_viewer.m_edited = 0;
+        ShowImage();
+    }
     if (m_viewer.GetDib()) {
         double zoom = m_viewer.GetZoom();
         if (zoom != m_fLastZoom) {
@@ -899,17 +958,18 @@ void CPpgPicDraft::OnTimer(UINT nIDEvent)
 
 BOOL CPpgPicDraft::PreTranslateMessage(MSG* pMsg)
 {
+    if (pMsg->message == WM_MOUSEWHEEL && m_viewer.GetSafeHwnd()) {
+        CRect view;
+        m_viewer.GetWindowRect(&view);
+        if (view.PtInRect(CPoint((short)LOWORD(pMsg->lParam), (short)HIWORD(pMsg->lParam)))) {
+            m_viewer.SendMessage(WM_MOUSEWHEEL, pMsg->wParam, pMsg->lParam);
+            return TRUE;
+        }
+    }
     if (pMsg->message == WM_KEYDOWN) {
         UINT key = (UINT)pMsg->wParam;
-        int p = m_recMove.GetPos(), n = m_recMove.GetCount();
-        bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
-        int target = -1;
-        if (key == VK_PRIOR) target = shift ? 1 : p - 1;
-        else if (key == VK_NEXT) target = shift ? n : p + 1;
-        else if (key == VK_HOME) target = 1;
-        else if (key == VK_END) target = n;
-        if (target != -1) {
-            if (target >= 1 && target <= n && target != p) m_recMove.SetPos(target);
+        if (key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END) {
+            MoveByKey(key, (::GetKeyState(VK_SHIFT) & 0x8000) != 0);
             return TRUE;
         }
     }
@@ -1001,6 +1061,44 @@ CPicture* CPshPicProp::GotoIndex(int index)
     CPicture* pic = m_pCab->FindByIDPic((int)m_ids[index]);
     if (pic && GetSafeHwnd()) SetWindowText(Caption(pic));
     return pic;
+}
+
+BOOL CPshPicProp::StepBox(int direction)
+{
+    if (!m_pDoc) return FALSE;
+    CArray<long, long&> ids;
+    int next = m_pDoc->SelectNextCab(direction, &ids);
+    if (next <= 0) return FALSE;
+    CCabinet* cab = m_pDoc->FindCab(next);
+    // Without a photo view showing the box, its photos come from the box itself.
+    if (ids.GetSize() == 0 && cab) {
+        cab->Init();
+        for (int i = 0; i < cab->CountPic(); i++) {
+            long id = cab->ItemIDPic(i);
+            ids.Add(id);
+        }
+    }
+    SetBox(cab, ids);
+    return TRUE;
+}
+
+void CPshPicProp::EnableBoxButtons(CRecMoveCtrl& nav)
+{
+    if (!nav.GetSafeHwnd()) return;
+    nav.EnablePrevBox(m_pDoc && m_pDoc->HasNextCab(0));
+    nav.EnableNextBox(m_pDoc && m_pDoc->HasNextCab(1));
+}
+
+void CPshPicProp::PlaceNavigator(CWnd* page, CRecMoveCtrl& nav)
+{
+    CTabCtrl* tab = GetTabControl();
+    if (!page || !page->GetSafeHwnd() || !nav.GetSafeHwnd() || !tab) return;
+    CRect tr, nr;
+    tab->GetWindowRect(&tr);
+    page->ScreenToClient(&tr);
+    nav.GetWindowRect(&nr);
+    nav.SetWindowPos(nullptr, tr.right - 12 - nr.Width(), tr.bottom - 10 - nr.Height(), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER);
 }
 
 BOOL CPshPicProp::OnInitDialog()
@@ -1163,6 +1261,8 @@ int ShowPicProp(CWnd* parent, CQvDBMainDoc* doc, CBCabinet* box, CArray<long, lo
     sheet.m_nIndex = index;
     if (IsUnsortedBox(box)) {
         sheet.m_imagePage.m_pSheet = &sheet;
+        if (index >= 0 && index < ids.GetSize() && box)
+            sheet.m_imagePage.SetPicture(box->FindByIDPic((int)ids[index]));
         sheet.AddPage(&sheet.m_imagePage);
     } else {
         infoPage.m_pSheet = &sheet;

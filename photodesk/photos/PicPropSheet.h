@@ -127,6 +127,11 @@ public:
     void ShowImage();
     void ShowNoImage();
     void MoveToPosition(int p);
+    // Page Up / Page Down / Home / End with the Shift state.
+    void MoveByKey(UINT key, BOOL shift);
+    // Previous (0) or next (1) photo box.
+    void MoveToBox(int direction);
+    int Position() const { return m_recMove.GetSafeHwnd() ? m_recMove.GetPos() : 0; }
     const CString& InfoText() const { return m_strInfo; }
     CPicture* Picture() const { return m_pPic; }
 
@@ -140,8 +145,14 @@ protected:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
+    void UpdateControls();
+    void PlaceRecMove();
+    void SetEmptyCaption();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnTimer(UINT nIDEvent);
     afx_msg void OnRecMove(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnPrevBox(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnNextBox(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
     CImage m_viewer;
@@ -159,6 +170,14 @@ public:
 
     void SetBox(CBCabinet* box, CArray<long, long&>& ids);
     CPicture* GotoIndex(int index);
+    // Asks the document for the previous (0) or next (1) photo box and takes
+    // it with its photos; FALSE when there is none (or no document).
+    BOOL StepBox(int direction);
+    // Enables the navigator's box buttons as the document has boxes before
+    // and after the current one.
+    void EnableBoxButtons(CRecMoveCtrl& nav);
+    // Moves the navigator to the bottom right of the tab control.
+    void PlaceNavigator(CWnd* page, CRecMoveCtrl& nav);
 
     CDWordArray m_ids;
     int m_nIndex = 0;

@@ -231,7 +231,7 @@ void CPpgListView::FillRow(int row, CPicture* pic)
     fieldgrid::ColorManageValueCells(m_grid, row);
 }
 
-BOOL CPpgListView::CheckRank(int row, int col, const CString& value)
+BOOL CPpgListView::CheckRank(int row, int col, const CString& /*value*/)
 {
     CConstruction* con = m_pSheet ? m_pSheet->GetConstruction() : nullptr;
     if (!con || con->GetEnterKbn() == 7) return TRUE;
@@ -246,7 +246,9 @@ BOOL CPpgListView::CheckRank(int row, int col, const CString& value)
     if (MainOption.m_bKousyuCheck && kindCol > kFirstField) major = m_grid.GetTextMatrix(row, kindCol - 1);
     CPicPart parts;
     if (parts.GetRank(f->Name(), major, kind) == 3) return FALSE;
-    if (IsLowerWorkType(f->Name()) && !value.IsEmpty()) {
+    // A lower level needs the level above, whether it holds a value or not,
+    // as the work-type check of the row colours it after an edit.
+    if (IsLowerWorkType(f->Name())) {
         if (col - 1 < kFirstField) return FALSE;
         if (m_grid.GetCellColor(row, col - 1) == kRed || m_grid.GetTextMatrix(row, col - 1).IsEmpty()) return FALSE;
     }

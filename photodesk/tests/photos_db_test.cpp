@@ -875,3 +875,204 @@ TEST_P(PhotoToolsTest, BoxInformationOpensWhereItWasClosed)
     EXPECT_EQ(reopened.left, 37);
     EXPECT_EQ(reopened.top, 41);
 }
+
+// The sheet of an unsorted box: its one image page steps through the photos
+// and the boxes, and the photo view follows the photo shown.
+TEST_P(PhotoToolsTest, UnsortedImagePageStepsThroughPhotosAndBoxes)
+{
+    g_pDBSystem->SetNoFillingCab();
+    m_doc->m_pNoFilling = CDBSystem::GetNoFillingCab();
+    ASSERT_NE(m_doc->m_pNoFilling, nullptr);
+    if (!m_doc->m_pNoFilling->RootCab()) m_doc->m_pNoFilling->Init(1, 1);
+    if (!m_doc->m_pNoFilling->RootCab()) m_doc->m_pNoFilling->CreateCab("未整理");
+    CCabinet* root = m_doc->m_pNoFilling->RootCab();
+    ASSERT_NE(root, nullptr);
+    CCabinet* u1 = root->CreateCab("未整理1", 0);
+    CCabinet* u2 = root->CreateCab("未整理2", 0);
+    ASSERT_TRUE(u1 && u2);
+    long unsorted = m_doc->m_pNoFilling->ID();
+    for (long id : {9101, 9102}) InsertPicture(id, unsorted, u1->ID(), {});
+    InsertPicture(9201, unsorted, u2->ID(), {});
+    m_doc->SetCurrentCab((int)u1->ID());
+    m_view->LoadCabinet((int)u1->ID(), 0);
+    ASSERT_EQ(m_view->GetPictureCount(), 2);
+
+    CArray<long, long&> ids;
+    for (long id : {9101L, 9102L}) ids.Add(id);
+    u1->Init();
+    std::string caption;
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        CPshPicProp* sheet = dynamic_cast<CPshPicProp*>(w);
+        if (!sheet) return IDCANCEL;
+        EXPECT_EQ(sheet->GetPageCount(), 1);
+        EXPECT_EQ(sheet->InfoPage(), nullptr);
+        CPpgPicDraft& page = sheet->m_imagePage;
+        EXPECT_EQ(page.Picture() ? page.Picture()->ID() : 0, 9101);
+        // A photo without a readable file shows its data beside an empty viewer.
+        CString info;
+        page.GetDlgItemText(1019, info);
+        EXPECT_EQ(info.Find("●画像情報"), 0) << (LPCTSTR)info;
+
+        page.MoveByKey(VK_NEXT, FALSE);
+        EXPECT_EQ(page.Position(), 2);
+        EXPECT_EQ(page.Picture() ? page.Picture()->ID() : 0, 9102);
+        EXPECT_EQ(m_view->m_thumbs.GetListIndex(), 1) << "the view follows the sheet";
+        EXPECT_FALSE(m_view->m_thumbs.GetIsItemSelected(0));
+        EXPECT_TRUE(m_view->m_thumbs.GetIsItemSelected(1));
+        page.MoveByKey(VK_NEXT, FALSE);
+        EXPECT_EQ(page.Position(), 2) << "Page Down on the last photo stays";
+        CString text;
+        w->GetWindowText(text);
+        caption = (LPCTSTR)text;
+
+        // "次の箱" takes the next unsorted box; it is the last, so the
+        // button is disabled there and "前の箱" is not.
+        CWnd* nav = page.GetDlgItem(1371);
+        CWnd* next = nav ? nav->GetDlgItem(1005) : nullptr;
+        CWnd* prev = nav ? nav->GetDlgItem(1004) : nullptr;
+        EXPECT_TRUE(next && prev);
+        if (!next || !prev) return IDCANCEL;
+        EXPECT_TRUE(next->IsWindowEnabled());
+        nav->SendMessage(WM_COMMAND, MAKEWPARAM(1005, BN_CLICKED), (LPARAM)next->GetSafeHwnd());
+        CCabinet* box = dynamic_cast<CCabinet*>(sheet->m_pCab);
+        EXPECT_EQ(box ? box->ID() : 0, u2->ID());
+        EXPECT_EQ(page.Picture() ? page.Picture()->ID() : 0, 9201);
+        EXPECT_FALSE(next->IsWindowEnabled());
+        EXPECT_TRUE(prev->IsWindowEnabled());
+        return IDCANCEL;
+    });
+    g_toolDialogs.ShowPicProp(&m_frame, m_doc, u1, ids, 0, 0, -1);
+    EXPECT_EQ(caption.rfind("写真情報 - ", 0), 0u) << caption;
+    EXPECT_NE(caption.find("未整理1"), std::string::npos) << caption;
+    m_doc->m_pNoFilling = nullptr;
+    g_pDBSystem->DeleteNoFillingCab();
+}
+
+// Stepping through the photos of the box the view shows moves the view's
+// current photo along; the list mode is left alone.
+TEST_P(PhotoToolsTest, PhotoViewFollowsTheInformationSheet)
+{
+    struct Case {
+        int mode;
+        int current;
+    } cases[] = {{PV_LARGE, 2}, {PV_LIST, 0}};
+    for (const Case& c : cases) {
+        m_view->SetViewMode(c.mode);
+        m_view->LoadCabinet((int)m_a->ID(), 0);
+        ASSERT_EQ(m_view->GetPictureCount(), 3);
+        m_view->ClearThumbnailSelection();
+        m_view->SelectPicture(0);
+        CArray<long, long&> ids;
+        for (long id : {9001L, 9002L, 9003L}) ids.Add(id);
+        m_hook->AnswerPropertySheet([&](CWnd* w) {
+            CPshPicProp* sheet = dynamic_cast<CPshPicProp*>(w);
+            if (!sheet) return IDCANCEL;
+            sheet->InfoPage()->MoveByKey(VK_END, FALSE);
+            EXPECT_EQ(m_view->m_thumbs.GetListIndex(), c.current) << "mode " << c.mode;
+            EXPECT_EQ(m_view->m_thumbs.GetIsItemSelected(0) != 0, c.mode == PV_LIST) << "mode " << c.mode;
+            return IDCANCEL;
+        });
+        g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 0, -1);
+    }
+}
+
+// Saving a photo tells the other users of the construction only when its
+// title, class or submission flag changed; other fields are written quietly.
+TEST_P(PhotoToolsTest, OnlyTitleClassAndFlagChangesAreAnnounced)
+{
+    Client& other = Connect();
+    Use(*m_client);
+    std::string join = "UPDATE USERTABLE SET CON_RECNO = " + std::to_string(m_con) + " WHERE USER_ID = '" +
+                       std::string((LPCTSTR)other.id) + "' AND USER_SUBNO = 0";
+    Exec(join.c_str());
+    auto notices = [&]() {
+        return std::stoi(Value("SELECT COUNT(*) FROM USERTABLE WHERE USER_ID = '" + std::string((LPCTSTR)other.id) +
+                               "' AND USER_SUBNO <> 0 AND USER_FLAG = 1024"));
+    };
+    struct Case {
+        const char* field;
+        const char* value;
+        int announced;
+    } cases[] = {{"撮影箇所", "左岸側", 0}, {"写真タイトル", "床掘状況", 1}};
+    for (const Case& c : cases) {
+        int before = notices();
+        CArray<long, long&> ids;
+        for (long id : {9001L, 9002L}) ids.Add(id);
+        m_a->Init();
+        m_hook->AnswerPropertySheet([&](CWnd* w) {
+            CPpgPictImg* page = dynamic_cast<CPshPicProp*>(w)->InfoPage();
+            int row = fieldgrid::FindFieldRow(page->Grid(), c.field);
+            EXPECT_GT(row, 0) << c.field;
+            if (row <= 0) return IDCANCEL;
+            CString text = c.value;
+            page->EndEdit(row, text);
+            page->Grid().SetTextMatrix(row, 2, text);
+            page->MoveByKey(VK_NEXT, FALSE);
+            return IDCANCEL;
+        });
+        g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 0, -1);
+        EXPECT_EQ(Value("SELECT " + std::string(c.field) + " FROM PICTURE WHERE PIC_RECNO = 9001"), c.value);
+        EXPECT_EQ(notices() - before, c.announced) << c.field;
+    }
+}
+
+// With the work-type levels set by the boxes, the Delete key on one of them
+// names the levels and the box level the photo must move to; a typed
+// character gets the general note and a click nothing.
+TEST_P(PhotoToolsTest, WorkTypeLevelsSetByTheBoxesExplainThemselves)
+{
+    MainOption.m_bNoEditKosyu = 1;
+    CArray<long, long&> ids;
+    long only = 9001;
+    ids.Add(only);
+    m_a->Init();
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        CPpgPictImg* page = dynamic_cast<CPshPicProp*>(w)->InfoPage();
+        int row = fieldgrid::FindFieldRow(page->Grid(), "細別");
+        EXPECT_GT(row, 0);
+        if (row <= 0) return IDCANCEL;
+        EXPECT_FALSE(page->BeginEdit(row, '.'));
+        EXPECT_EQ(Shown("細別から工種区分予備3までの項目を削除するには３階層目の写真箱に写真を移動してください。"), 1);
+        EXPECT_FALSE(page->BeginEdit(row, 'a'));
+        EXPECT_EQ(Shown("この項目は写真箱の階層が自動的に設定されます。"), 1);
+        size_t shown = m_hook->Shown().size();
+        EXPECT_FALSE(page->BeginEdit(row, 0));
+        EXPECT_EQ(m_hook->Shown().size(), shown) << "a click shows nothing";
+        int last = fieldgrid::FindFieldRow(page->Grid(), "工種区分予備3");
+        if (last > 0) {
+            page->BeginEdit(last, '.');
+            EXPECT_EQ(Shown("工種区分予備3の項目を削除するには６階層目の写真箱に写真を移動してください。"), 1);
+        }
+        return IDCANCEL;
+    });
+    g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 0, -1);
+    MainOption.m_bNoEditKosyu = 0;
+}
+
+// Pressing "提出する" again on a photo submitted with the album asks before
+// the album flag goes: No keeps "1", Yes writes "0".
+TEST_P(PhotoToolsTest, LeavingTheAlbumFlagIsAskedFirst)
+{
+    struct Case {
+        int answer;
+        const char* flag;
+    } cases[] = {{IDNO, "1"}, {IDYES, "0"}};
+    int asked = 0;
+    for (const Case& c : cases) {
+        Exec("UPDATE PICTURE SET 写真整理フラグ = '1' WHERE PIC_RECNO = 9001");
+        CArray<long, long&> ids;
+        for (long id : {9001L, 9002L}) ids.Add(id);
+        m_a->Init();
+        m_hook->AnswerPropertySheet([&](CWnd* w) {
+            CPpgPictImg* page = dynamic_cast<CPshPicProp*>(w)->InfoPage();
+            EXPECT_TRUE(page->IsDlgButtonChecked(1416));
+            page->OnSubmit(1);
+            m_hook->AnswerMessageBox(c.answer, "アルバム提出フラグが解除されますが、よろしいですか？");
+            page->MoveByKey(VK_NEXT, FALSE);
+            return IDCANCEL;
+        });
+        g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 0, -1);
+        EXPECT_EQ(Shown("アルバム提出フラグが解除されますが"), ++asked);
+        EXPECT_EQ(Value("SELECT 写真整理フラグ FROM PICTURE WHERE PIC_RECNO = 9001"), c.flag);
+    }
+}

@@ -26,6 +26,10 @@
 
 #include "peer_process.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -157,6 +161,63 @@ TEST(CellClipboard, SelectionKinds)
         {"two cells", {R(0, 1, 1, 1, 1), R(0, 3, 3, 3, 3)}, 4},
     };
     for (const Case& c : cases) EXPECT_EQ(ClassifySelection(c.ranges, 1, 1), c.kind) << c.what;
+}
+
+namespace {
+
+// A main window that only records the commands it is sent.
+class CommandRecorder : public CWnd {
+public:
+    std::vector<UINT> commands;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        commands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
+};
+
+}  // namespace
+
+// With the focus on the photo pane's tabs, A, C, V and X with Ctrl alone are
+// the main window's select-all, copy, paste and cut.
+TEST(ViewTabCtrl, CtrlKeysBecomeTheMainWindowsCommands)
+{
+    CommandRecorder main;
+    ASSERT_TRUE(main.CreateEx(0, "Host", "main", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr, nullptr));
+    CViewTabCtrl tabs;
+    ASSERT_TRUE(tabs.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 30), &main, 1215));
+    tabs.InsertItem(0, "全て");
+    CWinThread* thread = AfxGetThread();
+    ASSERT_NE(thread, nullptr);
+    CWnd* before = thread->m_pMainWnd;
+    thread->m_pMainWnd = &main;
+    QWidget* widget = static_cast<QWidget*>(AfxGetQWidget(tabs.GetSafeHwnd()));
+    ASSERT_NE(widget, nullptr);
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        std::vector<UINT> commands;
+    } cases[] = {
+        {Qt::Key_A, Qt::ControlModifier, {32782}},
+        {Qt::Key_C, Qt::ControlModifier, {57634}},
+        {Qt::Key_V, Qt::ControlModifier, {57637}},
+        {Qt::Key_X, Qt::ControlModifier, {57635}},
+        {Qt::Key_C, Qt::NoModifier, {}},
+        {Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, {}},
+        {Qt::Key_B, Qt::ControlModifier, {}},
+    };
+    for (const Case& c : cases) {
+        main.commands.clear();
+        QKeyEvent press(QEvent::KeyPress, c.key, c.mods);
+        QCoreApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.key, c.mods);
+        QCoreApplication::sendEvent(widget, &release);
+        EXPECT_EQ(main.commands, c.commands) << "key " << c.key << " modifiers " << (int)c.mods;
+    }
+    thread->m_pMainWnd = before;
+    main.DestroyWindow();
 }
 
 TEST(CabTreeText, TokensAndRefusals)

@@ -589,6 +589,7 @@ TEST_P(SearchTest, ListCellsFollowTheConstructionsFieldsAndTheirLevels)
 
     int kind = Column("種別"), work = Column("工種");
     ASSERT_EQ(work + 1, kind);
+    EXPECT_EQ(list.m_grid.GetCellColor(1, kind), RGB(255, 0, 0)) << "filled red under an empty level, as after an edit";
     list.EndEdit(1, kind, "護岸工");
     EXPECT_EQ(list.m_grid.GetCellColor(1, kind), RGB(255, 0, 0)) << "no level above";
     list.EndEdit(1, work, "河川土工");

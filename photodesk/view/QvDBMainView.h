@@ -13,6 +13,8 @@
 #include <PhotoCtrls.h>
 #include <Thumbnail.h>
 
+#include "CellClipboard.h"
+
 #include "DropSources.h"
 
 class CQvDBMainDoc;
@@ -184,7 +186,7 @@ class CQvDBMainView : public CView, public CDropHandler {
   CScrollListCtrl m_files;
 
  protected:
-  CTabCtrl m_tab;
+  CViewTabCtrl m_tab;
   CToolTipCtrl m_tooltip;
   CHandlerDropTarget m_dropTarget{this};
   COleDataSource m_dataSource;
