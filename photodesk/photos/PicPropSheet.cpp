@@ -407,7 +407,7 @@ BOOL CPpgPictImg::BeginEdit(int row, int ch)
         static const char* const boxes[] = {"１番上の工事箱", "２階層目の写真箱", "３階層目の写真箱",
                                             "４階層目の写真箱", "５階層目の写真箱", "６階層目の写真箱"};
         CString text;
-        if (ch == '.') {
+        if (ch == kDeleteKey) {
             CString range;
             if (level == 5) range = fieldgrid::kWorkTypeLevels[5];
             else range.Format("%sから%sまで", (LPCTSTR)item, fieldgrid::kWorkTypeLevels[5]);
@@ -423,7 +423,7 @@ BOOL CPpgPictImg::BeginEdit(int row, int ch)
         ::MessageBeep(MB_ICONINFORMATION);
         return FALSE;
     }
-    if (ch == '.') {
+    if (ch == kDeleteKey) {
         m_grid.SetTextMatrix(row, 2, "");
         if (f->TypeAttr() == SFT_FREE) {
             CString empty;
@@ -702,7 +702,7 @@ void CPpgPictImg::OnKeyDown(NMHDR* pNMHDR, LRESULT* pResult)
 {
     NM_EXGRIDVIEW* nm = (NM_EXGRIDVIEW*)pNMHDR;
     *pResult = 0;
-    if (nm->keyCode == VK_DELETE && m_grid.GetCol() == 2) BeginEdit(m_grid.GetRow(), '.');
+    if (nm->keyCode == VK_DELETE && m_grid.GetCol() == 2) BeginEdit(m_grid.GetRow(), kDeleteKey);
     else if (nm->keyCode == VK_UP || nm->keyCode == VK_DOWN) ShowFieldInfo();
 }
 

@@ -47,7 +47,9 @@ public:
     void MoveToBox(int direction);
 
     // Editing as the grid's notifications drive it (also used by tests):
-    // ch 0 for a click or Enter, '.' for the Delete key, else the character.
+    // ch 0 for a click or Enter, kDeleteKey for the Delete key, else the
+    // character typed (a typed "." is a character like any other).
+    enum { kDeleteKey = -1 };
     BOOL BeginEdit(int row, int ch);
     void EndEdit(int row, CString& text);
     void OnSubmit(int submit);

@@ -166,6 +166,13 @@ TEST_P(PhotoToolsTest, InformationSheetEditsPhotosAndHoldsTheShownPhotosLock)
         titleRow = fieldgrid::FindFieldRow(grid, "写真タイトル");
         EXPECT_GT(titleRow, 0);
         if (titleRow <= 0) return IDCANCEL;
+        // A typed "." opens the editor like any character; only the Delete
+        // key empties the value, and nothing is written yet.
+        const std::string stored = Title(9001);
+        EXPECT_TRUE(page->BeginEdit(titleRow, '.'));
+        EXPECT_NE(grid.GetVisibleCtrl(), nullptr);
+        grid.HideControl();
+        EXPECT_EQ(Title(9001), stored);
         // Typed into the title cell; the grid keeps the converted text.
         EXPECT_TRUE(page->BeginEdit(titleRow, 0));
         grid.HideControl();
@@ -1031,7 +1038,7 @@ TEST_P(PhotoToolsTest, WorkTypeLevelsSetByTheBoxesExplainThemselves)
         int row = fieldgrid::FindFieldRow(page->Grid(), "細別");
         EXPECT_GT(row, 0);
         if (row <= 0) return IDCANCEL;
-        EXPECT_FALSE(page->BeginEdit(row, '.'));
+        EXPECT_FALSE(page->BeginEdit(row, CPpgPictImg::kDeleteKey));
         EXPECT_EQ(Shown("細別から工種区分予備3までの項目を削除するには３階層目の写真箱に写真を移動してください。"), 1);
         EXPECT_FALSE(page->BeginEdit(row, 'a'));
         EXPECT_EQ(Shown("この項目は写真箱の階層が自動的に設定されます。"), 1);
@@ -1040,7 +1047,7 @@ TEST_P(PhotoToolsTest, WorkTypeLevelsSetByTheBoxesExplainThemselves)
         EXPECT_EQ(m_hook->Shown().size(), shown) << "a click shows nothing";
         int last = fieldgrid::FindFieldRow(page->Grid(), "工種区分予備3");
         if (last > 0) {
-            page->BeginEdit(last, '.');
+            page->BeginEdit(last, CPpgPictImg::kDeleteKey);
             EXPECT_EQ(Shown("工種区分予備3の項目を削除するには６階層目の写真箱に写真を移動してください。"), 1);
         }
         return IDCANCEL;
