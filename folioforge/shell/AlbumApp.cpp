@@ -280,6 +280,10 @@ void CAlbumApp::OnEditLock() {
 void CAlbumApp::OnUpdateEditLock(CCmdUI* pCmdUI) { pCmdUI->SetCheck(IsEditLocked() ? 1 : 0); }
 
 BOOL CAlbumApp::OnIdle(LONG lCount) {
+  // The card windows' cursors and clicks follow the ruled-line bar: whether
+  // it is shown and which tool it holds.
+  if (CQVView* view = CQVView::GetView())
+    if (view->GetSafeHwnd()) view->SyncDrawBar();
   return CWinApp::OnIdle(lCount);
 }
 

@@ -48,6 +48,10 @@ struct RotationInstaller {
 } g_rotationInstaller;
 }  // namespace
 
+namespace {
+const UINT_PTR kFlipTimer = 1;
+}  // namespace
+
 int* CQVView::s_pDropCheckMsg = nullptr;
 const CStringArray* CQVView::s_pPhotoItemNames = nullptr;
 int* CQVView::s_pShowSelectLayout = nullptr;
@@ -78,6 +82,10 @@ BEGIN_MESSAGE_MAP(CQVView, CView)
   ON_WM_VSCROLL()
   ON_WM_MOUSEWHEEL()
   ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_MOUSEMOVE()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_TIMER()
   ON_MESSAGE(WM_PHOTO_DROP, OnPhotoDropMessage)
   ON_COMMAND(IDV_START_UP, OnStartUp)
   VIEW_COMMAND(IDV_CARD_CUT)
@@ -251,10 +259,14 @@ int CQVView::OnCreate(LPCREATESTRUCT lpcs) {
   m_pDropTarget = new CViewDropTarget(this);
   if (!m_pDropTarget->Register(this)) AfxMessageBox(kMsgDropTarget, MB_ICONERROR);
   CreateFindResults();
+  // Turns the pages while objects carried out of a card wait at the page.
+  SetTimer(kFlipTimer, 50, nullptr);
   return 0;
 }
 
 void CQVView::OnDestroy() {
+  KillTimer(kFlipTimer);
+  if (m_objectDrag) EndObjectDrag();
   DestroyFindResults();
   CloseTemplateWindows();
   CView::OnDestroy();
@@ -553,8 +565,9 @@ int CQVView::SetCurrentCard(CCardWnd* pWnd, BOOL bRedrawWhole) {
     if (w->m_current == now) continue;
     w->m_current = now;
     if (!now) {
-      w->m_cropMode = FALSE;
-      w->m_referenceCommand = 0;
+      // A card that stops being current leaves its modes without asking.
+      if (w->m_cropMode) w->EndCropMode(FALSE);
+      if (w->m_referenceCommand) w->EndReference(FALSE);
     }
     if (bRedrawWhole) {
       w->Invalidate(FALSE);
@@ -582,6 +595,99 @@ void CQVView::OnLButtonDown(UINT nFlags, CPoint point) {
     m_card = -1;
     SetCurrentCard(nullptr, FALSE);
   }
+}
+
+// ---------------------------------------------------------------- objects carried between cards
+
+void CQVView::BeginObjectDrag() {
+  m_objectDrag = TRUE;
+  m_flipped = FALSE;
+  SetCapture();
+}
+
+void CQVView::EndObjectDrag() {
+  m_dragObjects.RemoveAll(TRUE);
+  m_objectDrag = FALSE;
+  ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+  ReleaseCapture();
+}
+
+void CQVView::OnMouseMove(UINT nFlags, CPoint point) {
+  if (!m_objectDrag) {
+    CView::OnMouseMove(nFlags, point);
+    return;
+  }
+  CPoint screen = point;
+  ClientToScreen(&screen);
+  HCURSOR c = CardWndFromScreenPoint(screen)
+                  ? (AfxGetApp() ? AfxGetApp()->LoadCursor((UINT)IDC_OBJECT_OVER_CARD) : nullptr)
+                  : ::LoadCursor(nullptr, IDC_NO);
+  if (c) ::SetCursor(c);
+}
+
+void CQVView::OnLButtonUp(UINT nFlags, CPoint point) {
+  if (!m_objectDrag) {
+    CView::OnLButtonUp(nFlags, point);
+    return;
+  }
+  CWaitCursor wait;
+  CPoint screen = point;
+  ClientToScreen(&screen);
+  CQVDoc* doc = GetDocument();
+  if (CCardWnd* w = CardWndFromScreenPoint(screen)) {
+    // Kept: the cut and the paste are one step to undo.
+    doc->EndTemporaryUndo(FALSE);
+    if (m_dragObjects.GetCount() == 1) {
+      CComDataObject* o = (CComDataObject*)m_dragObjects.GetHead();
+      CPoint p = screen;
+      w->ScreenToClient(&p);
+      const double dpi = GetAlbumState().displayDpi;
+      CInchRect r = o->GetRect();
+      o->MoveTo(1 | 4, CInchPoint(p.x / dpi + r.left - r.Width() / 2, p.y / dpi + r.top - r.Height() / 2));
+    }
+    w->m_pCard->PasteObjects(m_dragObjects);
+    w->Redraw(TRUE);
+    SetCurrentCard(w, TRUE);
+  } else {
+    // Outside every card the edit is rolled back whole.
+    doc->EndTemporaryUndo(TRUE);
+    DestroyCardWnds();
+    CreateCardWnds();
+  }
+  EndObjectDrag();
+}
+
+void CQVView::OnRButtonDown(UINT nFlags, CPoint point) {
+  if (m_objectDrag) {
+    GetDocument()->EndTemporaryUndo(TRUE);
+    DestroyCardWnds();
+    CreateCardWnds();
+    EndObjectDrag();
+  }
+  EndCardEdits(TRUE);
+}
+
+void CQVView::OnTimer(UINT nIDEvent) {
+  if (nIDEvent != kFlipTimer || !m_objectDrag) return;
+  CPoint p;
+  ::GetCursorPos(&p);
+  ScreenToClient(&p);
+  FlipPageWhileDragging(p, ::GetTickCount());
+}
+
+BOOL CQVView::FlipPageWhileDragging(CPoint client, DWORD tick) {
+  if (!m_objectDrag) return FALSE;
+  if (m_flipped && tick - m_lastFlip <= 1000) return FALSE;
+  CPoint screen = client;
+  ClientToScreen(&screen);
+  if (CardWndFromScreenPoint(screen)) return FALSE;
+  m_lastFlip = tick;
+  m_flipped = TRUE;
+  CRect rc;
+  GetClientRect(&rc);
+  const int before = m_page;
+  RunCommand(client.x < rc.Width() / 2 ? IDV_PAGE_PREV : IDV_PAGE_NEXT);
+  return m_page != before;
 }
 
 // ---------------------------------------------------------------- layout
@@ -675,6 +781,12 @@ void CQVView::UpdateScrollBars() {
   SetScrollInfo(SB_HORZ, &si, TRUE);
   SCROLLINFO sv = {sizeof sv, SIF_ALL, 0, std::max(0, m_pageHeight - 1), (UINT)std::max(0, h), m_scrollY, 0};
   SetScrollInfo(SB_VERT, &sv, TRUE);
+}
+
+BOOL CQVView::CanScroll() const {
+  CRect client;
+  GetClientRect(&client);
+  return m_pageWidth > client.Width() - 16 || m_pageHeight > client.Height() - 16;
 }
 
 void CQVView::MoveCardWnds() {

@@ -19,17 +19,20 @@
 namespace {
 struct ObjectCommand {
   UINT id;
-  int kind;  // what the command needs: 0 a current card, 1 a selection, 2 two selection units
+  // What the command needs: 0 a current card, 1 a selection (one selection
+  // unit at least), 2 more than one selected object, 4 a selected text, 5
+  // three selection units.
+  int kind;
 };
 const ObjectCommand kObjectCommands[] = {
     {IDV_OBJ_CUT, 1},        {IDV_OBJ_COPY, 1},       {IDV_OBJ_PASTE, 0},      {IDV_OBJ_SELECT_ALL, 0},
     {IDV_OBJ_INVERT, 0},     {IDV_OBJ_FRONT, 1},      {IDV_OBJ_BACK, 1},       {IDV_OBJ_RELATED, 1},
     {IDV_OBJ_FRAME, 1},      {IDV_OBJ_DELETE, 1},     {IDV_OBJ_CLEAR_PHOTOS, 1}, {IDV_OBJ_GROUP, 2},
-    {IDV_OBJ_UNGROUP, 1},    {IDV_OBJ_NEXT, 0},       {IDV_ALIGN_LEFT, 2},     {IDV_ALIGN_RIGHT, 2},
-    {IDV_ALIGN_TOP, 2},      {IDV_ALIGN_BOTTOM, 2},   {IDV_SAME_WIDTH, 2},     {IDV_SAME_HEIGHT, 2},
-    {IDV_SAME_SIZE, 2},      {IDV_SAME_FONT, 2},      {IDV_SPACE_H, 2},        {IDV_SPACE_V, 2},
-    {IDV_CENTRE_H, 1},       {IDV_CENTRE_V, 1},       {IDV_CENTRE, 1},         {IDV_FIT_WIDTH, 1},
-    {IDV_FIT_HEIGHT, 1},     {IDV_FIT_BOTH, 1},       {IDV_FIT_FONT, 1},       {IDV_OBJ_PATTERN, 0},
+    {IDV_OBJ_UNGROUP, 1},    {IDV_OBJ_NEXT, 0},       {IDV_ALIGN_LEFT, 1},     {IDV_ALIGN_RIGHT, 1},
+    {IDV_ALIGN_TOP, 1},      {IDV_ALIGN_BOTTOM, 1},   {IDV_SAME_WIDTH, 1},     {IDV_SAME_HEIGHT, 1},
+    {IDV_SAME_SIZE, 1},      {IDV_SAME_FONT, 4},      {IDV_SPACE_H, 5},        {IDV_SPACE_V, 5},
+    {IDV_CENTRE_H, 1},       {IDV_CENTRE_V, 1},       {IDV_CENTRE, 1},         {IDV_FIT_WIDTH, 4},
+    {IDV_FIT_HEIGHT, 4},     {IDV_FIT_BOTH, 4},       {IDV_FIT_FONT, 4},       {IDV_OBJ_PATTERN, 0},
     {IDV_ROTATE_RIGHT, 1},   {IDV_ROTATE_LEFT, 1},    {IDV_SERVICE_SIZE, 1},
     {IDV_OBJ_NEW_TEXT, 0},   {IDV_OBJ_EDIT_TEXT, 3},
     {IDV_ROTATE_MINUS1, 1},  {IDV_ROTATE_MINUS10, 1}, {IDV_ROTATE_MINUS900, 1}, {IDV_ROTATE_PLUS1, 1},
@@ -89,7 +92,15 @@ BOOL CQVView::IsObjectCommandEnabled(UINT id) {
     if (id == IDV_OBJ_PASTE) return m_objectClip.GetCount() > 0;
     if (id == IDV_OBJ_SELECT_ALL || id == IDV_OBJ_INVERT || id == IDV_OBJ_NEXT) return w->m_pCard->GetCount() > 0;
     if (c.kind == 1) return w->m_pCard->GetSelectedCount() > 0;
-    if (c.kind == 2) return ed.GetSelectionUnits() >= 2;
+    if (c.kind == 2) return w->m_pCard->GetSelectedCount() > 1;
+    if (c.kind == 5) return ed.GetSelectionUnits() >= 3;
+    if (c.kind == 4) {
+      for (int i = 0; i < w->m_pCard->GetCount(); ++i) {
+        CComDataObject* o = w->m_pCard->GetObject(i);
+        if (o && o->m_selected && o->GetType() == OBJ_TEXT) return TRUE;
+      }
+      return FALSE;
+    }
     if (c.kind == 3) {
       // The object the context menu was opened on: not a ruled line, and a
       // photo only with the key of its record or drawing.
@@ -121,7 +132,7 @@ BOOL CQVView::RunObjectCommand(UINT id) {
   BOOL changed = FALSE;
   if (int code = ReferenceCodeOf(id)) {
     // The next object clicked in the card is the reference.
-    w->m_referenceCommand = code;
+    w->BeginReference(code);
     return TRUE;
   }
   switch (id) {
@@ -210,12 +221,11 @@ BOOL CQVView::RunReferenceClick(CCardWnd* w, CComDataObject* pRef) {
   if (!code || !pRef) return FALSE;
   CCardEditor ed(w->m_pCard, [w] { w->SaveUndo(); });
   if (code == REF_FONT_SIZE && pRef->GetType() != OBJ_TEXT) {
-    if (AfxMessageBox("基準オブジェクト選択を終了しますか？", MB_YESNO | MB_ICONQUESTION) == IDYES)
-      w->m_referenceCommand = 0;
+    w->EndReference(TRUE);
     return FALSE;
   }
   BOOL changed = ed.RunReferenceCommand(code, pRef);
-  w->m_referenceCommand = 0;
+  w->EndReference(FALSE);
   if (changed) w->Redraw(TRUE);
   return changed;
 }
