@@ -1145,6 +1145,7 @@ void CQVView::MoveCard(BOOL bForward) {
   DestroyCardWnds();
   CreateCardWnds();
   if (GetAlbumHooks().refreshThumbnails) GetAlbumHooks().refreshThumbnails(from, to);
+  UpdatePageManager();
 }
 
 void CQVView::EditLock() {

@@ -433,6 +433,9 @@ class CQVView : public CView, public CAlbumViewLink {
   // drops them into the card the button comes up over, or puts them back.
   BOOL m_objectDrag = FALSE;
   CObjectList m_dragObjects;
+  // Photos a card forgot because the database no longer has them; an undo
+  // that brings one back is left alone.
+  std::vector<CString> m_forgottenPhotos;
   void BeginObjectDrag();
   void EndObjectDrag();
   // While objects are carried: a pause over the page outside the cards

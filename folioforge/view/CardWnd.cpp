@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AlbumObjects.h"
+#include "AlbumOps.h"
 #include "AlbumState.h"
 #include "AlbumView.h"
 #include "CardEdit.h"
@@ -10,6 +11,7 @@
 #include "DrawPrimitives.h"
 #include "DrawTextLayout.h"
 #include "MainStatusBar.h"
+#include "TemplateFile.h"
 
 #include <BCMenu.h>
 
@@ -707,10 +709,56 @@ void CCardWnd::OnLButtonDblClk(UINT nFlags, CPoint point) {
 
 // ---------------------------------------------------------------- tips and menus
 
+void CCardWnd::ForgetDeletedPhotos() {
+  if (!m_pCard || !m_pView) return;
+  // The photos whose description is still to be read, by key.
+  std::vector<CString> keys;
+  for (CComDataObject* o : ObjectsOf(m_pCard)) {
+    if (!o->IsPhoto() || o->IsPattern() || !o->m_description.IsEmpty()) continue;
+    const CPictureObject* p = (const CPictureObject*)o;
+    if (!p->m_drawingKey.IsEmpty() || p->m_path.IsEmpty() || p->m_photoKey.IsEmpty() || p->m_photoKey == "0") continue;
+    if (std::find(keys.begin(), keys.end(), p->m_photoKey) == keys.end()) keys.push_back(p->m_photoKey);
+  }
+  if (keys.empty()) return;
+  CAlbumOps ops(m_pView->GetDocument());
+  std::vector<CString> gone;
+  for (const CString& key : keys) {
+    CString text;
+    BOOL read = FALSE;
+    for (CComDataObject* o : ObjectsOf(m_pCard)) {
+      CPictureObject* p = o->IsPhoto() && !o->IsPattern() ? (CPictureObject*)o : nullptr;
+      if (!p || p->m_photoKey != key || !p->m_drawingKey.IsEmpty() || !p->m_description.IsEmpty()) continue;
+      if (!read && !ReadPhotoDescription(key, p->m_sourceFile, text)) break;
+      read = TRUE;
+      p->m_description = text;
+    }
+    // Only a row the database no longer has: a database that cannot be read
+    // keeps the photo as it is.
+    // Once only: an undo that brings the photo back is the user's choice.
+    std::vector<CString>& forgotten = m_pView->m_forgottenPhotos;
+    if (!read && std::find(forgotten.begin(), forgotten.end(), key) == forgotten.end() && ops.IsPhotoGone(key)) {
+      gone.push_back(key);
+      forgotten.push_back(key);
+    }
+  }
+  if (gone.empty()) return;
+  SaveUndo();
+  for (CComDataObject* o : ObjectsOf(m_pCard)) {
+    const CString key = o->IsPhoto() ? ((CPictureObject*)o)->m_photoKey
+                        : o->GetType() == OBJ_TEXT ? ((CCaptionObject*)o)->m_photoKey
+                                                   : CString();
+    if (key.IsEmpty() || std::find(gone.begin(), gone.end(), key) == gone.end()) continue;
+    CTemplateFile::ClearObjectData(o);
+  }
+}
+
 void CCardWnd::RebuildTooltips() {
   m_tipRects.clear();
   m_tipTexts.clear();
   if (!m_pCard) return;
+  // A photo deleted from the database since it was placed loses its data
+  // here (one step to undo); its frame stays.
+  ForgetDeletedPhotos();
   const double dpi = GetAlbumState().displayDpi;
   for (CComDataObject* o : ObjectsOf(m_pCard)) {
     if (o->GetType() == OBJ_LINE) continue;

@@ -128,6 +128,10 @@ class CCardWnd : public CWnd {
   void AddRuledLine(const CInchRect& band);
   void DropIntoCard(CCardWnd* pTarget, CPoint screenPoint);
   void HandSelectionToView();
+  // Reads the descriptions of the card's photos that have none; a photo
+  // whose row the database no longer has loses its data and its texts
+  // their link, after an undo snapshot.
+  void ForgetDeletedPhotos();
   CQVView* m_pView = nullptr;
   CMemoryDC* m_pBuffer = nullptr;
   CToolTipCtrl m_tips;
