@@ -135,7 +135,9 @@ void CCardWnd::Redraw(BOOL bThumbnail) {
     Invalidate(FALSE);
     UpdateWindow();
   }
-  if (bThumbnail && m_pView && !m_pView->m_thumbMode && GetAlbumHooks().refreshThumbnails)
+  // The reduction mode spares only the thumbnail after a drag (the
+  // button-up decides); every other edit refreshes it.
+  if (bThumbnail && m_pView && GetAlbumHooks().refreshThumbnails)
     GetAlbumHooks().refreshThumbnails(m_pView->m_page, m_pView->m_page);
 }
 
