@@ -9,6 +9,7 @@
 #include <afxdocview_.h>
 
 #include "AlbumDoc.h"
+#include "AlbumHelpers.h"
 #include "AlbumState.h"
 #include "AboutDlg.h"
 #include "AlbumView.h"
@@ -177,35 +178,11 @@ int CAlbumApp::ExitInstance() {
 }
 
 void CAlbumApp::GetProfileHex(LPCTSTR section, LPCTSTR key, void* bytes, int length) {
-  if (length <= 0) return;
-  BYTE* b = (BYTE*)bytes;
-  CString def;
-  for (int i = 0; i < length; ++i) {
-    CString h;
-    h.Format("%02x", b[i]);
-    def += h;
-  }
-  CString text = GetProfileString(section, key, def);
-  if (text.GetLength() < length * 2) return;
-  std::vector<BYTE> parsed(length);
-  for (int i = 0; i < length; ++i) {
-    unsigned v = 0;
-    // A pair that is no hex number leaves the whole block as it was.
-    if (sscanf(text.Mid(i * 2, 2), "%x", &v) != 1) return;
-    parsed[i] = (BYTE)v;
-  }
-  memcpy(b, parsed.data(), length);
+  GetProfileHexBlock(section, key, bytes, length);
 }
 
 BOOL CAlbumApp::WriteProfileHex(LPCTSTR section, LPCTSTR key, const void* bytes, int length) {
-  CString text;
-  const BYTE* b = (const BYTE*)bytes;
-  for (int i = 0; i < length; ++i) {
-    CString h;
-    h.Format("%02x", b[i]);
-    text += h;
-  }
-  return WriteProfileString(section, key, text);
+  return WriteProfileHexBlock(section, key, bytes, length);
 }
 
 void CAlbumApp::ExchangeEnvSettings(BOOL bLoad) {

@@ -1,5 +1,9 @@
 #include "AlbumView.h"
 
+#include <shlobj.h>
+
+#include "AlbumHelpers.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -10,6 +14,7 @@
 #include "DrawBar.h"
 #include "DrawPrimitives.h"
 #include "DropData.h"
+#include "KeyPath.h"
 #include "LayoutDialogs.h"
 #include "MainStatusBar.h"
 #include "PageList.h"
@@ -234,15 +239,22 @@ CQVView::~CQVView() {
 
 CQVView* CQVView::GetView() { return g_pView; }
 
-BOOL CQVView::PreCreateWindow(CREATESTRUCT& cs) {
-  cs.style |= WS_HSCROLL | WS_VSCROLL;
-  return CView::PreCreateWindow(cs);
-}
+namespace {
+// "GridInfo": the card grid's colour, spacings in millimetres and switch.
+struct GRIDINFO {
+  COLORREF color;
+  int x, y;
+  int shown;
+};
+static_assert(sizeof(GRIDINFO) == 16, "GridInfo is a 16-byte block");
+}  // namespace
 
-int CQVView::OnCreate(LPCREATESTRUCT lpcs) {
-  if (CView::OnCreate(lpcs) == -1) return -1;
+void CQVView::ExchangeSettings(BOOL bLoad) {
   CWinApp* app = AfxGetApp();
-  if (app) {
+  if (!app) return;
+  AlbumState& st = GetAlbumState();
+  GRIDINFO grid = {st.gridColor, (int)st.gridXmm, (int)st.gridYmm, st.gridOn ? 1 : 0};
+  if (bLoad) {
     m_dispMode = app->GetProfileInt(kEnv, "DispMode", 0);
     if (m_dispMode < 0 || m_dispMode > 3) m_dispMode = 0;
     m_zoomPercent = app->GetProfileInt(kEnv, "DispPercent", 100);
@@ -252,8 +264,57 @@ int CQVView::OnCreate(LPCREATESTRUCT lpcs) {
     if (m_defColumns < 1 || m_defColumns > 5) m_defColumns = 1;
     if (m_defRows < 1 || m_defRows > 5) m_defRows = 1;
     m_thumbMode = app->GetProfileInt(kEnv, "ThumbMode", 0) ? 1 : 0;
-    GetAlbumState().tempPosMode = app->GetProfileInt(kEnv, "TempPosMode", 1) ? 1 : 0;
+    st.tempPosMode = app->GetProfileInt(kEnv, "TempPosMode", 1) ? 1 : 0;
+    GetProfileHexBlock(kEnv, "GridInfo", &grid, (int)sizeof grid);
+    st.gridColor = grid.color;
+    // Spacings outside what the grid dialog offers keep the defaults.
+    if (grid.x > 0 && grid.x <= 100) st.gridXmm = grid.x;
+    if (grid.y > 0 && grid.y <= 100) st.gridYmm = grid.y;
+    st.gridOn = grid.shown != 0;
+    const int direction = app->GetProfileInt(kEnv, "PaperDirection", st.paperDirection);
+    st.paperDirection = direction == 0 ? 0 : 1;
+    st.UpdatePaperSize();
+    m_templateExportFolder = app->GetProfileString(kEnv, "TempExpPath", "");
+    if (m_templateExportFolder.IsEmpty()) {
+      // The user's documents folder, else the database's folder.
+      char docs[MAX_PATH] = {0};
+      if (SHGetSpecialFolderPath(nullptr, docs, CSIDL_PERSONAL, TRUE) && docs[0]) {
+        m_templateExportFolder = docs;
+      } else {
+        char db[MAX_PATH] = {0};
+        GetDBPath(db, sizeof db);
+        m_templateExportFolder = db;
+        const int cut = std::max(m_templateExportFolder.ReverseFind('\\'), m_templateExportFolder.ReverseFind('/'));
+        if (cut >= 0) m_templateExportFolder = m_templateExportFolder.Left(cut);
+      }
+      if (!m_templateExportFolder.IsEmpty() && m_templateExportFolder.Right(1) != "\\" &&
+          m_templateExportFolder.Right(1) != "/")
+        m_templateExportFolder += "\\";
+    }
+  } else {
+    app->WriteProfileInt(kEnv, "DispMode", m_dispMode);
+    app->WriteProfileInt(kEnv, "DispPercent", m_zoomPercent);
+    app->WriteProfileInt(kEnv, "ThumbMode", m_thumbMode);
+    app->WriteProfileInt(kEnv, "TempPosMode", st.tempPosMode);
+    WriteProfileHexBlock(kEnv, "GridInfo", &grid, (int)sizeof grid);
+    app->WriteProfileInt(kEnv, "PaperDirection", st.paperDirection == 0 ? 0 : 1);
+    app->WriteProfileString(kEnv, "TempExpPath", m_templateExportFolder);
+    int columns = 0, rows = 0;
+    if (GetDocument() && GetPageList().GetPageLayout(m_page, &columns, &rows) > 0) {
+      app->WriteProfileInt(kEnv, "HCardCount", columns);
+      app->WriteProfileInt(kEnv, "VCardCount", rows);
+    }
   }
+}
+
+BOOL CQVView::PreCreateWindow(CREATESTRUCT& cs) {
+  cs.style |= WS_HSCROLL | WS_VSCROLL;
+  return CView::PreCreateWindow(cs);
+}
+
+int CQVView::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CView::OnCreate(lpcs) == -1) return -1;
+  ExchangeSettings(TRUE);
   RegisterDropFormats();
   m_lastDragResult = 0;
   m_pDropTarget = new CViewDropTarget(this);
@@ -270,17 +331,7 @@ void CQVView::OnDestroy() {
   DestroyFindResults();
   CloseTemplateWindows();
   CView::OnDestroy();
-  if (CWinApp* app = AfxGetApp()) {
-    app->WriteProfileInt(kEnv, "DispMode", m_dispMode);
-    app->WriteProfileInt(kEnv, "DispPercent", m_zoomPercent);
-    app->WriteProfileInt(kEnv, "ThumbMode", m_thumbMode);
-    app->WriteProfileInt(kEnv, "TempPosMode", GetAlbumState().tempPosMode);
-    int columns = 0, rows = 0;
-    if (GetDocument() && GetPageList().GetPageLayout(m_page, &columns, &rows) > 0) {
-      app->WriteProfileInt(kEnv, "HCardCount", columns);
-      app->WriteProfileInt(kEnv, "VCardCount", rows);
-    }
-  }
+  ExchangeSettings(FALSE);
   if (m_pDropTarget) m_pDropTarget->Revoke();
   DestroyCardWnds();
 }
@@ -857,8 +908,43 @@ void CQVView::DrawPageFrame(CDC* pDC) {
   pDC->FillRect(CRect(page.left, page.bottom + 1, page.right + 3, page.bottom + 3), black);
 }
 
+LONG CQVView::ReadRegValue(const char* subKey, const char* valueName, void* buffer) {
+  HKEY h;
+  LONG r = RegOpenKeyEx(HKEY_CURRENT_USER, subKey, 0, KEY_READ, &h);
+  if (r != ERROR_SUCCESS) return r;
+  DWORD size = 4, type = 0;
+  r = RegQueryValueEx(h, valueName, nullptr, &type, (BYTE*)buffer, &size);
+  RegCloseKey(h);
+  return r;
+}
+
+void CQVView::CreateBackgroundBrush() {
+  // The photo management program's background choice: below 0 no brush
+  // (stock grey), 0 to 5 a hatch in the fore colour on the back colour,
+  // 6 and above the back colour.
+  const char* key = "SOFTWARE\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS";
+  DWORD back = 0xFFFFFF, fore = 0xFFFFE6, mode = 5;
+  ReadRegValue(key, "BACKCOLOR1", &back);
+  ReadRegValue(key, "FORECOLOR1", &fore);
+  ReadRegValue(key, "BACKMODE", &mode);
+  m_backColor = (COLORREF)back;
+  m_backMode = (int)mode;
+  m_backBrush.DeleteObject();
+  if (m_backMode >= 0 && m_backMode <= 5) m_backBrush.CreateHatchBrush(m_backMode, (COLORREF)fore);
+  else if (m_backMode > 5) m_backBrush.CreateSolidBrush(m_backColor);
+  m_backBrushMade = TRUE;
+}
+
 void CQVView::DrawBackground(CDC* pDC, const CRect& client) {
-  pDC->FillRect(client, CBrush::FromHandle((HBRUSH)GetStockObject(GRAY_BRUSH)));
+  if (!m_backBrushMade) CreateBackgroundBrush();
+  if (m_backBrush.GetSafeHandle()) {
+    // A hatch lies on the back colour.
+    if (m_backMode >= 0 && m_backMode <= 5) pDC->FillSolidRect(client, m_backColor);
+    pDC->SetBkColor(m_backColor);
+    pDC->FillRect(client, &m_backBrush);
+  } else {
+    pDC->FillRect(client, CBrush::FromHandle((HBRUSH)GetStockObject(GRAY_BRUSH)));
+  }
   CRect page = GetPageRect();
   page.OffsetRect(-m_scrollX, -m_scrollY);
   pDC->FillSolidRect(page, RGB(255, 255, 255));

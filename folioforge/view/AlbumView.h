@@ -195,6 +195,18 @@ class CQVView : public CView, public CAlbumViewLink {
   CCardWnd* CardWndFromScreenPoint(CPoint screen) const;
   // TRUE when the page is larger than the window in either direction.
   BOOL CanScroll() const;
+  // The view's settings of the "Env" section: read at creation (TRUE),
+  // written at destruction (FALSE).
+  void ExchangeSettings(BOOL bLoad);
+  // A 4-byte value under HKEY_CURRENT_USER; the registry's error code.
+  static LONG ReadRegValue(const char* subKey, const char* valueName, void* buffer);
+  // The background brush from the photo management program's options
+  // (made on first use; again after a change of them).
+  void CreateBackgroundBrush();
+  CBrush m_backBrush;
+  int m_backMode = 5;
+  COLORREF m_backColor = 0xFFFFFF;
+  BOOL m_backBrushMade = FALSE;
   void CreateCardWnds();
   void DestroyCardWnds();
   void CreateCardWnd(CCardObject* pCard, int column, int row, BOOL bCurrent);

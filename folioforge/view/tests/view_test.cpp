@@ -34,6 +34,8 @@
 
 #include <afxdlgs.h>
 
+using namespace std::string_literals;
+
 namespace {
 
 class CTestApp : public CWinApp {};
@@ -148,6 +150,89 @@ TEST_F(AlbumViewTest, PageFitsTheWindowInEveryDisplayMode) {
   view_->SetDisplayMode(3, 20);
   view_->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
   EXPECT_EQ(view_->m_scrollY, 0);
+}
+
+// The view's "Env" settings: out-of-range layouts and paper directions read
+// as their defaults and are written back corrected; the grid block is read
+// only when whole; the template folder has a default.
+TEST_F(AlbumViewTest, EnvSettingsAreReadCheckedAndWrittenBack) {
+  CWinApp* app = AfxGetApp();
+  AlbumState& st = GetAlbumState();
+  app->WriteProfileInt("Env", "PaperDirection", 7);
+  app->WriteProfileInt("Env", "HCardCount", 0);
+  app->WriteProfileInt("Env", "VCardCount", 6);
+  // Colour 0x0000ff, spacings 3 and 4 mm, shown.
+  app->WriteProfileString("Env", "GridInfo", "ff000000030000000400000001000000");
+  app->WriteProfileString("Env", "TempExpPath", "");
+  st.paperDirection = 0;
+  view_->ExchangeSettings(TRUE);
+  EXPECT_EQ(st.paperDirection, 1);
+  EXPECT_NEAR(st.paperHeightCm, 29.7, 1e-9);
+  EXPECT_EQ(view_->m_defColumns, 1);
+  EXPECT_EQ(view_->m_defRows, 1);
+  EXPECT_EQ(st.gridColor, RGB(255, 0, 0));
+  EXPECT_EQ(st.gridXmm, 3);
+  EXPECT_EQ(st.gridYmm, 4);
+  EXPECT_TRUE(st.gridOn);
+  ASSERT_FALSE(view_->m_templateExportFolder.IsEmpty());
+  EXPECT_EQ(view_->m_templateExportFolder.Right(1), "\\");
+  view_->ExchangeSettings(FALSE);
+  EXPECT_EQ(app->GetProfileInt("Env", "PaperDirection", -1), 1);
+  EXPECT_EQ(std::string((LPCSTR)app->GetProfileString("Env", "GridInfo", "")), "ff000000030000000400000001000000");
+  // 31 digits of a 16-byte block: the grid stays as it is.
+  app->WriteProfileString("Env", "GridInfo", "0000ff00050000000500000000000000"s.substr(0, 31).c_str());
+  view_->ExchangeSettings(TRUE);
+  EXPECT_EQ(st.gridColor, RGB(255, 0, 0));
+  EXPECT_TRUE(st.gridOn);
+  st.gridOn = FALSE;
+}
+
+// The page background follows the photo management program's options.
+TEST_F(AlbumViewTest, BackgroundFollowsThePhotoProgramsOptions) {
+  HKEY h;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS", 0, nullptr, 0,
+                           KEY_ALL_ACCESS, nullptr, &h, nullptr),
+            ERROR_SUCCESS);
+  DWORD back = RGB(10, 200, 30), fore = RGB(200, 10, 10);
+  RegSetValueEx(h, "BACKCOLOR1", 0, REG_DWORD, (const BYTE*)&back, 4);
+  RegSetValueEx(h, "FORECOLOR1", 0, REG_DWORD, (const BYTE*)&fore, 4);
+  CRect client;
+  view_->GetClientRect(&client);
+  struct Case {
+    int mode;
+    const char* expect;  // grey, back, hatch
+  } cases[] = {{-1, "grey"}, {6, "back"}, {3, "hatch"}};
+  for (const Case& c : cases) {
+    DWORD mode = (DWORD)c.mode;
+    RegSetValueEx(h, "BACKMODE", 0, REG_DWORD, (const BYTE*)&mode, 4);
+    view_->m_backBrushMade = FALSE;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bmp;
+    bmp.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
+    CBitmap* old = dc.SelectObject(&bmp);
+    view_->SendMessage(WM_ERASEBKGND, (WPARAM)dc.GetSafeHdc(), 0);
+    // The margin above the page.
+    int backs = 0, fores = 0, greys = 0;
+    for (int x = 0; x < 40; ++x)
+      for (int y = 0; y < 4; ++y) {
+        COLORREF p = dc.GetPixel(x, y) & 0xFFFFFF;
+        backs += p == back;
+        fores += p == fore;
+        greys += p == RGB(128, 128, 128);
+      }
+    dc.SelectObject(old);
+    const std::string e = c.expect;
+    if (e == "grey") EXPECT_EQ(greys, 160) << c.mode;
+    if (e == "back") EXPECT_EQ(backs, 160) << c.mode;
+    if (e == "hatch") {
+      EXPECT_GT(backs, 0) << c.mode;
+      EXPECT_GT(fores, 0) << c.mode;
+    }
+  }
+  RegCloseKey(h);
+  RegDeleteKey(HKEY_CURRENT_USER, "SOFTWARE\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS");
+  view_->m_backBrushMade = FALSE;
 }
 
 TEST_F(AlbumViewTest, CardWindowsCoverTheirCells) {
