@@ -266,6 +266,7 @@ void CQVView::ExchangeSettings(BOOL bLoad) {
     m_thumbMode = app->GetProfileInt(kEnv, "ThumbMode", 0) ? 1 : 0;
     st.tempPosMode = app->GetProfileInt(kEnv, "TempPosMode", 1) ? 1 : 0;
     GetProfileHexBlock(kEnv, "GridInfo", &grid, (int)sizeof grid);
+    GetProfileHexBlock(kEnv, "CustColor", st.customColors, (int)sizeof st.customColors);
     st.gridColor = grid.color;
     // Spacings outside what the grid dialog offers keep the defaults.
     if (grid.x > 0 && grid.x <= 100) st.gridXmm = grid.x;
@@ -297,6 +298,7 @@ void CQVView::ExchangeSettings(BOOL bLoad) {
     app->WriteProfileInt(kEnv, "ThumbMode", m_thumbMode);
     app->WriteProfileInt(kEnv, "TempPosMode", st.tempPosMode);
     WriteProfileHexBlock(kEnv, "GridInfo", &grid, (int)sizeof grid);
+    WriteProfileHexBlock(kEnv, "CustColor", st.customColors, (int)sizeof st.customColors);
     app->WriteProfileInt(kEnv, "PaperDirection", st.paperDirection == 0 ? 0 : 1);
     app->WriteProfileString(kEnv, "TempExpPath", m_templateExportFolder);
     int columns = 0, rows = 0;

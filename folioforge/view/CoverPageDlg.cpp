@@ -575,6 +575,7 @@ void CCoverPageDlg::OnItemSizeEditChange() { SizeEditChange(1201, m_settings.ite
 
 void CCoverPageDlg::OnTitleColor() {
   CColorDialog dlg(m_settings.titleFormat.textColor, 0, this);
+  dlg.m_cc.lpCustColors = GetAlbumState().customColors;
   if (dlg.DoModal() != IDOK) return;
   m_settings.titleFormat.textColor = dlg.GetColor();
   Invalidate();
@@ -583,6 +584,7 @@ void CCoverPageDlg::OnTitleColor() {
 
 void CCoverPageDlg::OnItemColor() {
   CColorDialog dlg(m_settings.itemFormat.textColor, 0, this);
+  dlg.m_cc.lpCustColors = GetAlbumState().customColors;
   if (dlg.DoModal() != IDOK) return;
   m_settings.itemFormat.textColor = dlg.GetColor();
   Invalidate();

@@ -164,6 +164,10 @@ TEST_F(AlbumViewTest, EnvSettingsAreReadCheckedAndWrittenBack) {
   // Colour 0x0000ff, spacings 3 and 4 mm, shown.
   app->WriteProfileString("Env", "GridInfo", "ff000000030000000400000001000000");
   app->WriteProfileString("Env", "TempExpPath", "");
+  // The custom colours: the second one red, the others black.
+  std::string colours(128, '0');
+  colours.replace(8, 8, "ff000000");
+  app->WriteProfileString("Env", "CustColor", colours.c_str());
   st.paperDirection = 0;
   view_->ExchangeSettings(TRUE);
   EXPECT_EQ(st.paperDirection, 1);
@@ -174,11 +178,14 @@ TEST_F(AlbumViewTest, EnvSettingsAreReadCheckedAndWrittenBack) {
   EXPECT_EQ(st.gridXmm, 3);
   EXPECT_EQ(st.gridYmm, 4);
   EXPECT_TRUE(st.gridOn);
+  EXPECT_EQ(st.customColors[0], 0u);
+  EXPECT_EQ(st.customColors[1], RGB(255, 0, 0));
   ASSERT_FALSE(view_->m_templateExportFolder.IsEmpty());
   EXPECT_EQ(view_->m_templateExportFolder.Right(1), "\\");
   view_->ExchangeSettings(FALSE);
   EXPECT_EQ(app->GetProfileInt("Env", "PaperDirection", -1), 1);
   EXPECT_EQ(std::string((LPCSTR)app->GetProfileString("Env", "GridInfo", "")), "ff000000030000000400000001000000");
+  EXPECT_EQ(std::string((LPCSTR)app->GetProfileString("Env", "CustColor", "")), colours);
   // 31 digits of a 16-byte block: the grid stays as it is.
   app->WriteProfileString("Env", "GridInfo", "0000ff00050000000500000000000000"s.substr(0, 31).c_str());
   view_->ExchangeSettings(TRUE);
