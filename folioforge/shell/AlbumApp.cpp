@@ -138,6 +138,13 @@ BOOL CAlbumApp::InitInstance() {
   InstallTemplateHooks();
   if (!ProcessShellCommand(info)) return FALSE;
   if (m_cmd.reference) SetEditLock(TRUE);
+  CString env;
+  env.LoadString(IDS_ENV_SECTION);
+  const CString stored = GetProfileString(env.IsEmpty() ? "Env" : (const char*)env, "WindowRect", "");
+  m_pMainWnd->MoveWindow(AlbumWindowRect(stored, m_cmd.rightHalf, GetSystemMetrics(SM_CXMAXIMIZED),
+                                         GetSystemMetrics(SM_CYMAXIMIZED), GetSystemMetrics(SM_CXFRAME),
+                                         GetSystemMetrics(SM_CYFRAME)),
+                         FALSE);
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
   // The frame's menu with the icons of the small tool bars.
@@ -232,6 +239,17 @@ void AdjustSizingRect(UINT edge, RECT* r, RECT minimum) {
   if (right) r->right = r->left + w;
   if (top) r->top = r->bottom - h;
   if (bottom) r->bottom = r->top + h;
+}
+
+CRect AlbumWindowRect(const char* stored, BOOL rightHalf, int maxWidth, int maxHeight, int frameWidth,
+                      int frameHeight) {
+  const int w = maxWidth - 2 * frameWidth, h = maxHeight - 2 * frameHeight;
+  const CRect half(w / 2, 0, w, h);
+  if (rightHalf || !stored) return half;
+  int l = 0, t = 0, r = 0, b = 0;
+  char tail = 0;
+  if (sscanf(stored, "%d,%d,%d,%d%c", &l, &t, &r, &b, &tail) != 4 || r <= l || b <= t) return half;
+  return CRect(l, t, r, b);
 }
 
 BOOL CAlbumApp::IsEditLocked() const { return GetAlbumState().editLocked; }

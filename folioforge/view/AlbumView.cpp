@@ -582,7 +582,10 @@ void CQVView::RefreshCardWnds() {
 void CQVView::RebindCardWnds(int page, int first) {
   CWaitCursor wait;
   CPageObject* p = GetPageList().GetPage(page);
-  if (!p || p->GetCount() < 2 || (int)m_cards.size() != p->GetCount()) {
+  // The windows are rebuilt only when they do not match the page's cards: a
+  // roll back during a card window's own mouse handling (one card on the
+  // page too) must leave that window alive.
+  if (!p || (int)m_cards.size() != p->GetCount()) {
     DestroyCardWnds();
     CreateCardWnds();
     return;
@@ -702,10 +705,11 @@ void CQVView::OnLButtonUp(UINT nFlags, CPoint point) {
     w->Redraw(TRUE);
     SetCurrentCard(w, TRUE);
   } else {
-    // Outside every card the edit is rolled back whole.
+    // Outside every card the edit is rolled back whole. The windows are
+    // bound to the pages that come back, not made anew: the button may come
+    // up through the card window that started the drag.
     doc->EndTemporaryUndo(TRUE);
-    DestroyCardWnds();
-    CreateCardWnds();
+    RebindCardWnds(m_page, 0);
   }
   EndObjectDrag();
 }
@@ -713,8 +717,7 @@ void CQVView::OnLButtonUp(UINT nFlags, CPoint point) {
 void CQVView::OnRButtonDown(UINT nFlags, CPoint point) {
   if (m_objectDrag) {
     GetDocument()->EndTemporaryUndo(TRUE);
-    DestroyCardWnds();
-    CreateCardWnds();
+    RebindCardWnds(m_page, 0);
     EndObjectDrag();
   }
   EndCardEdits(TRUE);

@@ -563,10 +563,11 @@ void CCardWnd::OnLButtonUp(UINT nFlags, CPoint point) {
     return;
   }
   if (m_pView && m_pView->m_objectDrag) {
+    // The view finishes the drag; nothing of this window is used after.
+    EndDrag();
     CPoint p = point;
     MapWindowPoints(m_pView, &p, 1);
     m_pView->SendMessage(WM_LBUTTONUP, nFlags, MAKELPARAM(p.x, p.y));
-    EndDrag();
     return;
   }
   if (m_pCard) {

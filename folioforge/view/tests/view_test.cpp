@@ -581,6 +581,30 @@ TEST_F(AlbumViewTest, ObjectsCarriedByTheViewLandInACardOrGoBack) {
 
 // The drop feedback's icon: centred on the card for all photos into it; one
 // per card at the edge towards the card that receives the next photo.
+// On a page of one card, a move put back by a right click and objects
+// carried off the card and released outside it come back where they were
+// (the roll back runs inside the card window's own mouse handling).
+TEST_F(AlbumViewTest, MovesOnAOneCardPageAreRolledBack) {
+  for (int way = 0; way < 2; ++way) {
+    NewLayout(1, 1);
+    CDrawObject* box = AddBox(Card(0, 0), 1, 0.5, 2, 1.5);
+    CCardWnd* w = view_->GetCardWnd(0);
+    view_->SetCurrentCard(w, FALSE);
+    box->m_selected = 1;
+    Mouse(w, WM_LBUTTONDOWN, Px(1.5, 1), MK_LBUTTON);
+    Mouse(w, WM_MOUSEMOVE, way == 0 ? Px(3, 2) : CPoint(-4, -4), MK_LBUTTON);
+    if (way == 0) {
+      Mouse(w, WM_RBUTTONDOWN, Px(3, 2), MK_RBUTTON);
+    } else {
+      ASSERT_TRUE(view_->m_objectDrag);
+      Mouse(w, WM_LBUTTONUP, CPoint(-4, -4));
+    }
+    ASSERT_EQ(Card(0, 0)->GetCount(), 1) << way;
+    EXPECT_NEAR(Card(0, 0)->GetObject(0)->GetRect().left, 1, 1e-9) << way;
+    EXPECT_EQ(view_->GetCardWnd(0)->m_pCard, Card(0, 0));
+  }
+}
+
 TEST_F(AlbumViewTest, DropIconSitsWhereThePhotoGoes) {
   struct Case {
     int columns, rows, card, mode, result;
