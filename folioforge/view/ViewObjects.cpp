@@ -68,16 +68,23 @@ int ReferenceCodeOf(UINT id) {
   }
   return 0;
 }
+// The card window's active object while it is still on its card.
+CComDataObject* ActiveObject(CCardWnd* w) {
+  for (int i = 0; w->m_pActive && i < w->m_pCard->GetCount(); ++i)
+    if (w->m_pCard->GetObject(i) == w->m_pActive) return w->m_pActive;
+  return nullptr;
+}
+
 // The object whose properties the command shows: the one the context menu
 // was opened on, else the text selected last.
 CComDataObject* PropertiesObject(CCardWnd* w) {
-  for (int i = 0; w->m_pActive && i < w->m_pCard->GetCount(); ++i)
-    if (w->m_pCard->GetObject(i) == w->m_pActive) return w->m_pActive;
+  if (CComDataObject* a = ActiveObject(w)) return a;
   return CQVView::ActiveText(w->m_pCard);
 }
 }  // namespace
 
 BOOL CQVView::IsObjectCommand(UINT id) {
+  if (id == IDV_OBJ_SELECT_ACTIVE || id == IDV_OBJ_DESELECT_ACTIVE) return TRUE;
   for (const ObjectCommand& c : kObjectCommands)
     if (c.id == id) return TRUE;
   return FALSE;
@@ -87,6 +94,11 @@ BOOL CQVView::IsObjectCommandEnabled(UINT id) {
   CCardWnd* w = GetCardWnd(m_card);
   if (!w || !w->m_pCard || GetAlbumState().editLocked) return FALSE;
   CCardEditor ed(w->m_pCard, nullptr);
+  if (id == IDV_OBJ_SELECT_ACTIVE || id == IDV_OBJ_DESELECT_ACTIVE) {
+    // The active object, in the other selection state.
+    CComDataObject* a = ActiveObject(w);
+    return a && (a->m_selected != 0) == (id == IDV_OBJ_DESELECT_ACTIVE);
+  }
   for (const ObjectCommand& c : kObjectCommands) {
     if (c.id != id) continue;
     if (id == IDV_OBJ_PASTE) return m_objectClip.GetCount() > 0;
@@ -148,17 +160,28 @@ BOOL CQVView::RunObjectCommand(UINT id) {
     case IDV_OBJ_CLEAR_PHOTOS: changed = ed.ClearPhotos(); break;
     case IDV_OBJ_GROUP: changed = ed.Group(); break;
     case IDV_OBJ_UNGROUP: changed = ed.Ungroup(); break;
-    case IDV_OBJ_NEXT: w->m_pActive = ed.SelectNext(w->m_pActive, FALSE); w->DeselectAll(TRUE); return TRUE;
-    case IDV_OBJ_FRAME: {
-      int shape = 0, border = 0;
-      for (CComDataObject* o : ed.Selected())
-        if (o->GetType() == OBJ_PHOTO) {
-          DWORD f = ((CPictureObject*)o)->m_flags;
-          shape = f & 0x0F;
-          border = (f >> 4) & 0x0F;
-          break;
+    case IDV_OBJ_SELECT_ACTIVE:
+    case IDV_OBJ_DESELECT_ACTIVE:
+      // The active object with its group.
+      if (CComDataObject* a = ActiveObject(w)) {
+        const int state = id == IDV_OBJ_SELECT_ACTIVE ? 1 : 0;
+        if ((a->m_selected != 0) != (state != 0)) {
+          ed.UpdateSelection(a, state);
+          w->DeselectAll(TRUE);
         }
-      CFrameShapeDlg dlg(this, shape, border);
+      }
+      return TRUE;
+    case IDV_OBJ_NEXT:
+      // Ctrl adds the object found to the selection.
+      w->m_pActive = ed.SelectNext(w->m_pActive, GetKeyState(VK_CONTROL) < 0);
+      w->DeselectAll(TRUE);
+      return TRUE;
+    case IDV_OBJ_FRAME: {
+      // The topmost selected photo gives the starting shape and border.
+      CComDataObject* top = w->m_pCard->FindTopObject(1, OBJ_PHOTO, FALSE);
+      if (!top) return TRUE;
+      const DWORD f = ((CPictureObject*)top)->m_flags;
+      CFrameShapeDlg dlg(this, (int)(f & 0x0F), (int)((f >> 4) & 0x0F));
       if (dlg.DoModal() != IDOK) return TRUE;
       changed = ed.SetFrameShape(dlg.GetShape(), dlg.GetBorder());
       break;
@@ -278,6 +301,49 @@ void CQVView::PatternCommand(CCardWnd* w, BOOL bEdit) {
   w->Redraw(TRUE);
 }
 
+// ------------------------------------------------------------------ colour
+
+namespace {
+// The colour dialog keeps the program's custom colours between runs of it.
+BOOL PickColor(CWnd* parent, COLORREF* pColor) {
+  CColorDialog dlg(*pColor, CC_RGBINIT, parent);
+  if (dlg.DoModal() != IDOK) return FALSE;
+  *pColor = dlg.GetColor();
+  return TRUE;
+}
+}  // namespace
+
+void CQVView::ColorCommand() {
+  if (GetAlbumState().editLocked) return;
+  CCardWnd* w = GetCardWnd(m_card);
+  if (!w || !w->m_pCard) {
+    // No current card: every card of the page.
+    if (m_cards.empty() || !m_cards.front()->m_pCard) return;
+    COLORREF c = m_cards.front()->m_pCard->GetColor();
+    if (!PickColor(this, &c)) return;
+    GetDocument()->SaveUndo(TRUE, TRUE);
+    for (CCardWnd* cw : m_cards)
+      if (cw->m_pCard) cw->m_pCard->SetColor(c);
+    for (CCardWnd* cw : m_cards) cw->Redraw(TRUE);
+    return;
+  }
+  if (w->m_pCard->GetSelectedCount() > 0) {
+    // The selected objects, starting from the topmost one's colour; texts
+    // also give their colour to the texts made next.
+    CComDataObject* top = w->m_pCard->FindTopObject(1, -1, TRUE);
+    COLORREF c = top ? top->GetColor() : RGB(0, 0, 0);
+    if (!PickColor(this, &c)) return;
+    CCardEditor ed(w->m_pCard, [w] { w->SaveUndo(); });
+    if (ed.SetColor(c, &m_textFormat)) w->Redraw(TRUE);
+    return;
+  }
+  COLORREF c = w->m_pCard->GetColor();
+  if (!PickColor(this, &c)) return;
+  GetDocument()->SaveUndo(TRUE, TRUE);
+  w->m_pCard->SetColor(c);
+  w->Redraw(TRUE);
+}
+
 // ------------------------------------------------------------------- texts
 
 CCaptionObject* CQVView::ActiveText(CCardObject* pCard) {
@@ -307,8 +373,12 @@ BOOL CQVView::RunTextSheet(CCardWnd* w, CCaptionObject* t, BOOL bTakeCurrent) {
   std::vector<char> buffer(kCaptionTextMax + 1);
   sheet.GetText(buffer.data());
   CString text = buffer.data();
-  // An empty text is as good as cancel.
-  if (text.IsEmpty()) return FALSE;
+  // An empty text is as good as cancel, but the gap and frame chosen stay.
+  if (text.IsEmpty()) {
+    t->m_gap = sheet.m_gap;
+    t->m_border = sheet.m_frame ? 1 : 0;
+    return FALSE;
+  }
   w->SaveUndo();
   if (text != shown) {
     if (!t->IsBound()) {
