@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "win/fontenum.h"
@@ -225,4 +227,31 @@ CString CompactPath(const CString& path, int width, const std::function<int(cons
     if (measure(part) <= width) return part;
   }
   return "...";
+}
+
+void GetProfileHexBlock(LPCTSTR section, LPCTSTR key, void* bytes, int length) {
+  CWinApp* app = AfxGetApp();
+  if (!app || !bytes || length <= 0) return;
+  CString text = app->GetProfileString(section, key, "");
+  if (text.GetLength() < length * 2) return;
+  std::vector<BYTE> parsed(length);
+  for (int i = 0; i < length; ++i) {
+    unsigned v = 0;
+    if (sscanf(text.Mid(i * 2, 2), "%x", &v) != 1) return;
+    parsed[i] = (BYTE)v;
+  }
+  memcpy(bytes, parsed.data(), length);
+}
+
+BOOL WriteProfileHexBlock(LPCTSTR section, LPCTSTR key, const void* bytes, int length) {
+  CWinApp* app = AfxGetApp();
+  if (!app) return FALSE;
+  CString text;
+  const BYTE* b = (const BYTE*)bytes;
+  for (int i = 0; b && i < length; ++i) {
+    CString h;
+    h.Format("%02x", b[i]);
+    text += h;
+  }
+  return app->WriteProfileString(section, key, text);
 }

@@ -75,3 +75,10 @@ BOOL GetProgramLayoutIniPath(char* out, int size);
 void GetFoundFilePath(CFileFind* find, CString* out);
 // The file's last write time (the caller deletes it); null when unreadable.
 CTime* GetFileLastWriteTime(const char* path);
+
+// Byte blocks in the application's profile as two lower-case hex digits a
+// byte. Reading leaves the bytes as they are when the stored text is
+// shorter than twice the length or holds a pair that is no hex number
+// (characters beyond twice the length are ignored).
+void GetProfileHexBlock(LPCTSTR section, LPCTSTR key, void* bytes, int length);
+BOOL WriteProfileHexBlock(LPCTSTR section, LPCTSTR key, const void* bytes, int length);

@@ -38,6 +38,9 @@ struct AlbumState {
   double gridXmm = 5.0;
   double gridYmm = 5.0;
   COLORREF gridColor = 0xC0C0C0;
+  // The custom colours every colour dialog of the program shares.
+  COLORREF customColors[16] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+                               0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
   // Open construction (-1 none) and its classification.
   long constructionNo = -1;
   DWORD constructionKbn = 0;

@@ -31,7 +31,6 @@ CPrintSettingDlg::CPrintSettingDlg(CWnd* parent, CDC* image, const CRect& imageR
       m_resolution(resolution),
       m_paperW(paperWidthIn),
       m_paperH(paperHeightIn) {
-  for (COLORREF& c : m_customColors) c = RGB(255, 255, 255);
 }
 
 CPrintSettingDlg::~CPrintSettingDlg() {}
@@ -154,7 +153,7 @@ BOOL CPrintSettingDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
           break;
         case 5: {
           CColorDialog dlg(m_info->textColor, CC_RGBINIT, this);
-          dlg.m_cc.lpCustColors = m_customColors;
+          dlg.m_cc.lpCustColors = GetAlbumState().customColors;
           if (dlg.DoModal() == IDOK) {
             m_info->textColor = dlg.GetColor();
             if (CWnd* swatch = GetDlgItem(1109)) swatch->Invalidate();

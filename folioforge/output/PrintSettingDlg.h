@@ -20,7 +20,6 @@ class CPrintSettingDlg : public CDialog {
   ~CPrintSettingDlg() override;
 
   int m_startNumber = 1;
-  COLORREF m_customColors[16];
   // The preview's paper and page image rectangles in the frame's client
   // coordinates, as last drawn.
   CRect m_previewPaper, m_previewImage;

@@ -1,5 +1,7 @@
 #include "PrintSetup.h"
 
+#include "AlbumHelpers.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -14,37 +16,12 @@ void InitPrintSetup(PRINTSETUPINFO& info) {
 }
 
 void LoadPrintSetup(PRINTSETUPINFO& info) {
-  CWinApp* app = AfxGetApp();
-  if (app) {
-    CString text = app->GetProfileString(kEnv, "PrintSetupInfo", "");
-    if (text.GetLength() >= (int)sizeof info * 2) {
-      PRINTSETUPINFO read;
-      BYTE* b = (BYTE*)&read;
-      bool ok = true;
-      for (size_t i = 0; i < sizeof read && ok; ++i) {
-        unsigned v = 0;
-        ok = sscanf(text.Mid((int)i * 2, 2), "%x", &v) == 1;
-        b[i] = (BYTE)v;
-      }
-      // A text that is no hex number leaves the record as it was.
-      if (ok) info = read;
-    }
-  }
+  // A text too short or no hex number leaves the record as it was.
+  GetProfileHexBlock(kEnv, "PrintSetupInfo", &info, (int)sizeof info);
   info.flags |= PSI_PATTERN_REGIONS;
 }
 
-void SavePrintSetup(const PRINTSETUPINFO& info) {
-  CWinApp* app = AfxGetApp();
-  if (!app) return;
-  CString text;
-  const BYTE* b = (const BYTE*)&info;
-  for (size_t i = 0; i < sizeof info; ++i) {
-    CString h;
-    h.Format("%02x", b[i]);
-    text += h;
-  }
-  app->WriteProfileString(kEnv, "PrintSetupInfo", text);
-}
+void SavePrintSetup(const PRINTSETUPINFO& info) { WriteProfileHexBlock(kEnv, "PrintSetupInfo", &info, (int)sizeof info); }
 
 int LoadPrintStartNumber() {
   CWinApp* app = AfxGetApp();

@@ -9,6 +9,7 @@
 #include <afxdocview_.h>
 
 #include "AlbumDoc.h"
+#include "AlbumHelpers.h"
 #include "AlbumState.h"
 #include "AboutDlg.h"
 #include "AlbumView.h"
@@ -139,6 +140,13 @@ BOOL CAlbumApp::InitInstance() {
   InstallTemplateHooks();
   if (!ProcessShellCommand(info)) return FALSE;
   if (m_cmd.reference) SetEditLock(TRUE);
+  CString env;
+  env.LoadString(IDS_ENV_SECTION);
+  const CString stored = GetProfileString(env.IsEmpty() ? "Env" : (const char*)env, "WindowRect", "");
+  m_pMainWnd->MoveWindow(AlbumWindowRect(stored, m_cmd.rightHalf, GetSystemMetrics(SM_CXMAXIMIZED),
+                                         GetSystemMetrics(SM_CYMAXIMIZED), GetSystemMetrics(SM_CXFRAME),
+                                         GetSystemMetrics(SM_CYFRAME)),
+                         FALSE);
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
   // The frame's menu with the icons of the small tool bars.
@@ -179,35 +187,11 @@ int CAlbumApp::ExitInstance() {
 }
 
 void CAlbumApp::GetProfileHex(LPCTSTR section, LPCTSTR key, void* bytes, int length) {
-  if (length <= 0) return;
-  BYTE* b = (BYTE*)bytes;
-  CString def;
-  for (int i = 0; i < length; ++i) {
-    CString h;
-    h.Format("%02x", b[i]);
-    def += h;
-  }
-  CString text = GetProfileString(section, key, def);
-  if (text.GetLength() < length * 2) return;
-  std::vector<BYTE> parsed(length);
-  for (int i = 0; i < length; ++i) {
-    unsigned v = 0;
-    // A pair that is no hex number leaves the whole block as it was.
-    if (sscanf(text.Mid(i * 2, 2), "%x", &v) != 1) return;
-    parsed[i] = (BYTE)v;
-  }
-  memcpy(b, parsed.data(), length);
+  GetProfileHexBlock(section, key, bytes, length);
 }
 
 BOOL CAlbumApp::WriteProfileHex(LPCTSTR section, LPCTSTR key, const void* bytes, int length) {
-  CString text;
-  const BYTE* b = (const BYTE*)bytes;
-  for (int i = 0; i < length; ++i) {
-    CString h;
-    h.Format("%02x", b[i]);
-    text += h;
-  }
-  return WriteProfileString(section, key, text);
+  return WriteProfileHexBlock(section, key, bytes, length);
 }
 
 void CAlbumApp::ExchangeEnvSettings(BOOL bLoad) {
@@ -259,6 +243,17 @@ void AdjustSizingRect(UINT edge, RECT* r, RECT minimum) {
   if (bottom) r->bottom = r->top + h;
 }
 
+CRect AlbumWindowRect(const char* stored, BOOL rightHalf, int maxWidth, int maxHeight, int frameWidth,
+                      int frameHeight) {
+  const int w = maxWidth - 2 * frameWidth, h = maxHeight - 2 * frameHeight;
+  const CRect half(w / 2, 0, w, h);
+  if (rightHalf || !stored) return half;
+  int l = 0, t = 0, r = 0, b = 0;
+  char tail = 0;
+  if (sscanf(stored, "%d,%d,%d,%d%c", &l, &t, &r, &b, &tail) != 4 || r <= l || b <= t) return half;
+  return CRect(l, t, r, b);
+}
+
 BOOL CAlbumApp::IsEditLocked() const { return GetAlbumState().editLocked; }
 
 void CAlbumApp::SetEditLock(BOOL lock) {
@@ -282,6 +277,10 @@ void CAlbumApp::OnEditLock() {
 void CAlbumApp::OnUpdateEditLock(CCmdUI* pCmdUI) { pCmdUI->SetCheck(IsEditLocked() ? 1 : 0); }
 
 BOOL CAlbumApp::OnIdle(LONG lCount) {
+  // The card windows' cursors and clicks follow the ruled-line bar: whether
+  // it is shown and which tool it holds.
+  if (CQVView* view = CQVView::GetView())
+    if (view->GetSafeHwnd()) view->SyncDrawBar();
   return CWinApp::OnIdle(lCount);
 }
 

@@ -87,5 +87,14 @@ CAlbumApp* GetAlbumApp();
 // only the dragged edges (edge codes 1 left ... 8 bottom right).
 void AdjustSizingRect(UINT edge, RECT* pRect, RECT minimum);
 
+// The main window's rectangle at start: the stored "WindowRect" text
+// ("left,top,right,bottom"), or the right half of the work area when the
+// photo management program took the left half (-D), when nothing usable is
+// stored, or when the stored rectangle is empty. The right half: from
+// (maximised width - 2 frame widths) / 2 to that width, from 0 to the
+// maximised height less 2 frame heights.
+CRect AlbumWindowRect(const char* stored, BOOL rightHalf, int maxWidth, int maxHeight, int frameWidth,
+                      int frameHeight);
+
 // The help file: the program's folder and file title with ".CHM".
 BOOL GetHelpFilePath(char* out, int size);

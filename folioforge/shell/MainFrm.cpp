@@ -243,6 +243,18 @@ void CMainFrame::OnDestroy() {
   hooks.refreshThumbnails = nullptr;
   hooks.setPageManagerLoading = nullptr;
   hooks.updatePageManager = nullptr;
+  // The window's normal rectangle, unless it is minimised.
+  if (CAlbumApp* app = GetAlbumApp()) {
+    WINDOWPLACEMENT wp = {sizeof wp};
+    if (!IsIconic() && GetWindowPlacement(&wp)) {
+      const RECT& r = wp.rcNormalPosition;
+      CString text;
+      text.Format("%d,%d,%d,%d", (int)r.left, (int)r.top, (int)r.right, (int)r.bottom);
+      CString env;
+      env.LoadString(IDS_ENV_SECTION);
+      app->WriteProfileString(env.IsEmpty() ? "Env" : (const char*)env, "WindowRect", text);
+    }
+  }
   CFrameWnd::OnDestroy();
   if (CAlbumApp* app = GetAlbumApp()) {
     app->ExchangeEnvSettings(FALSE);

@@ -1,5 +1,9 @@
 #include "AlbumView.h"
 
+#include <shlobj.h>
+
+#include "AlbumHelpers.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -10,6 +14,7 @@
 #include "DrawBar.h"
 #include "DrawPrimitives.h"
 #include "DropData.h"
+#include "KeyPath.h"
 #include "LayoutDialogs.h"
 #include "MainStatusBar.h"
 #include "PageList.h"
@@ -48,6 +53,10 @@ struct RotationInstaller {
 } g_rotationInstaller;
 }  // namespace
 
+namespace {
+const UINT_PTR kFlipTimer = 1;
+}  // namespace
+
 int* CQVView::s_pDropCheckMsg = nullptr;
 const CStringArray* CQVView::s_pPhotoItemNames = nullptr;
 int* CQVView::s_pShowSelectLayout = nullptr;
@@ -78,6 +87,10 @@ BEGIN_MESSAGE_MAP(CQVView, CView)
   ON_WM_VSCROLL()
   ON_WM_MOUSEWHEEL()
   ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_MOUSEMOVE()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_TIMER()
   ON_MESSAGE(WM_PHOTO_DROP, OnPhotoDropMessage)
   ON_COMMAND(IDV_START_UP, OnStartUp)
   VIEW_COMMAND(IDV_CARD_CUT)
@@ -230,15 +243,22 @@ CQVView::~CQVView() {
 
 CQVView* CQVView::GetView() { return g_pView; }
 
-BOOL CQVView::PreCreateWindow(CREATESTRUCT& cs) {
-  cs.style |= WS_HSCROLL | WS_VSCROLL;
-  return CView::PreCreateWindow(cs);
-}
+namespace {
+// "GridInfo": the card grid's colour, spacings in millimetres and switch.
+struct GRIDINFO {
+  COLORREF color;
+  int x, y;
+  int shown;
+};
+static_assert(sizeof(GRIDINFO) == 16, "GridInfo is a 16-byte block");
+}  // namespace
 
-int CQVView::OnCreate(LPCREATESTRUCT lpcs) {
-  if (CView::OnCreate(lpcs) == -1) return -1;
+void CQVView::ExchangeSettings(BOOL bLoad) {
   CWinApp* app = AfxGetApp();
-  if (app) {
+  if (!app) return;
+  AlbumState& st = GetAlbumState();
+  GRIDINFO grid = {st.gridColor, (int)st.gridXmm, (int)st.gridYmm, st.gridOn ? 1 : 0};
+  if (bLoad) {
     m_dispMode = app->GetProfileInt(kEnv, "DispMode", 0);
     if (m_dispMode < 0 || m_dispMode > 3) m_dispMode = 0;
     m_zoomPercent = app->GetProfileInt(kEnv, "DispPercent", 100);
@@ -248,31 +268,76 @@ int CQVView::OnCreate(LPCREATESTRUCT lpcs) {
     if (m_defColumns < 1 || m_defColumns > 5) m_defColumns = 1;
     if (m_defRows < 1 || m_defRows > 5) m_defRows = 1;
     m_thumbMode = app->GetProfileInt(kEnv, "ThumbMode", 0) ? 1 : 0;
-    GetAlbumState().tempPosMode = app->GetProfileInt(kEnv, "TempPosMode", 1) ? 1 : 0;
-  }
-  RegisterDropFormats();
-  m_lastDragResult = 0;
-  m_pDropTarget = new CViewDropTarget(this);
-  if (!m_pDropTarget->Register(this)) AfxMessageBox(kMsgDropTarget, MB_ICONERROR);
-  CreateFindResults();
-  return 0;
-}
-
-void CQVView::OnDestroy() {
-  DestroyFindResults();
-  CloseTemplateWindows();
-  CView::OnDestroy();
-  if (CWinApp* app = AfxGetApp()) {
+    st.tempPosMode = app->GetProfileInt(kEnv, "TempPosMode", 1) ? 1 : 0;
+    GetProfileHexBlock(kEnv, "GridInfo", &grid, (int)sizeof grid);
+    GetProfileHexBlock(kEnv, "CustColor", st.customColors, (int)sizeof st.customColors);
+    st.gridColor = grid.color;
+    // Spacings outside what the grid dialog offers keep the defaults.
+    if (grid.x > 0 && grid.x <= 100) st.gridXmm = grid.x;
+    if (grid.y > 0 && grid.y <= 100) st.gridYmm = grid.y;
+    st.gridOn = grid.shown != 0;
+    const int direction = app->GetProfileInt(kEnv, "PaperDirection", st.paperDirection);
+    st.paperDirection = direction == 0 ? 0 : 1;
+    st.UpdatePaperSize();
+    m_templateExportFolder = app->GetProfileString(kEnv, "TempExpPath", "");
+    if (m_templateExportFolder.IsEmpty()) {
+      // The user's documents folder, else the database's folder.
+      char docs[MAX_PATH] = {0};
+      if (SHGetSpecialFolderPath(nullptr, docs, CSIDL_PERSONAL, TRUE) && docs[0]) {
+        m_templateExportFolder = docs;
+      } else {
+        char db[MAX_PATH] = {0};
+        GetDBPath(db, sizeof db);
+        m_templateExportFolder = db;
+        const int cut = std::max(m_templateExportFolder.ReverseFind('\\'), m_templateExportFolder.ReverseFind('/'));
+        if (cut >= 0) m_templateExportFolder = m_templateExportFolder.Left(cut);
+      }
+      if (!m_templateExportFolder.IsEmpty() && m_templateExportFolder.Right(1) != "\\" &&
+          m_templateExportFolder.Right(1) != "/")
+        m_templateExportFolder += "\\";
+    }
+  } else {
     app->WriteProfileInt(kEnv, "DispMode", m_dispMode);
     app->WriteProfileInt(kEnv, "DispPercent", m_zoomPercent);
     app->WriteProfileInt(kEnv, "ThumbMode", m_thumbMode);
-    app->WriteProfileInt(kEnv, "TempPosMode", GetAlbumState().tempPosMode);
+    app->WriteProfileInt(kEnv, "TempPosMode", st.tempPosMode);
+    WriteProfileHexBlock(kEnv, "GridInfo", &grid, (int)sizeof grid);
+    WriteProfileHexBlock(kEnv, "CustColor", st.customColors, (int)sizeof st.customColors);
+    app->WriteProfileInt(kEnv, "PaperDirection", st.paperDirection == 0 ? 0 : 1);
+    app->WriteProfileString(kEnv, "TempExpPath", m_templateExportFolder);
     int columns = 0, rows = 0;
     if (GetDocument() && GetPageList().GetPageLayout(m_page, &columns, &rows) > 0) {
       app->WriteProfileInt(kEnv, "HCardCount", columns);
       app->WriteProfileInt(kEnv, "VCardCount", rows);
     }
   }
+}
+
+BOOL CQVView::PreCreateWindow(CREATESTRUCT& cs) {
+  cs.style |= WS_HSCROLL | WS_VSCROLL;
+  return CView::PreCreateWindow(cs);
+}
+
+int CQVView::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CView::OnCreate(lpcs) == -1) return -1;
+  ExchangeSettings(TRUE);
+  RegisterDropFormats();
+  m_lastDragResult = 0;
+  m_pDropTarget = new CViewDropTarget(this);
+  if (!m_pDropTarget->Register(this)) AfxMessageBox(kMsgDropTarget, MB_ICONERROR);
+  CreateFindResults();
+  // Turns the pages while objects carried out of a card wait at the page.
+  SetTimer(kFlipTimer, 50, nullptr);
+  return 0;
+}
+
+void CQVView::OnDestroy() {
+  KillTimer(kFlipTimer);
+  if (m_objectDrag) EndObjectDrag();
+  DestroyFindResults();
+  CloseTemplateWindows();
+  CView::OnDestroy();
+  ExchangeSettings(FALSE);
   if (m_pDropTarget) m_pDropTarget->Revoke();
   DestroyCardWnds();
 }
@@ -521,7 +586,10 @@ void CQVView::RefreshCardWnds() {
 void CQVView::RebindCardWnds(int page, int first) {
   CWaitCursor wait;
   CPageObject* p = GetPageList().GetPage(page);
-  if (!p || p->GetCount() < 2 || (int)m_cards.size() != p->GetCount()) {
+  // The windows are rebuilt only when they do not match the page's cards: a
+  // roll back during a card window's own mouse handling (one card on the
+  // page too) must leave that window alive.
+  if (!p || (int)m_cards.size() != p->GetCount()) {
     DestroyCardWnds();
     CreateCardWnds();
     return;
@@ -557,8 +625,9 @@ int CQVView::SetCurrentCard(CCardWnd* pWnd, BOOL bRedrawWhole) {
     if (w->m_current == now) continue;
     w->m_current = now;
     if (!now) {
-      w->m_cropMode = FALSE;
-      w->m_referenceCommand = 0;
+      // A card that stops being current leaves its modes without asking.
+      if (w->m_cropMode) w->EndCropMode(FALSE);
+      if (w->m_referenceCommand) w->EndReference(FALSE);
     }
     if (bRedrawWhole) {
       w->Invalidate(FALSE);
@@ -586,6 +655,99 @@ void CQVView::OnLButtonDown(UINT nFlags, CPoint point) {
     m_card = -1;
     SetCurrentCard(nullptr, FALSE);
   }
+}
+
+// ---------------------------------------------------------------- objects carried between cards
+
+void CQVView::BeginObjectDrag() {
+  m_objectDrag = TRUE;
+  m_flipped = FALSE;
+  SetCapture();
+}
+
+void CQVView::EndObjectDrag() {
+  m_dragObjects.RemoveAll(TRUE);
+  m_objectDrag = FALSE;
+  ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+  ReleaseCapture();
+}
+
+void CQVView::OnMouseMove(UINT nFlags, CPoint point) {
+  if (!m_objectDrag) {
+    CView::OnMouseMove(nFlags, point);
+    return;
+  }
+  CPoint screen = point;
+  ClientToScreen(&screen);
+  HCURSOR c = CardWndFromScreenPoint(screen)
+                  ? (AfxGetApp() ? AfxGetApp()->LoadCursor((UINT)IDC_OBJECT_OVER_CARD) : nullptr)
+                  : ::LoadCursor(nullptr, IDC_NO);
+  if (c) ::SetCursor(c);
+}
+
+void CQVView::OnLButtonUp(UINT nFlags, CPoint point) {
+  if (!m_objectDrag) {
+    CView::OnLButtonUp(nFlags, point);
+    return;
+  }
+  CWaitCursor wait;
+  CPoint screen = point;
+  ClientToScreen(&screen);
+  CQVDoc* doc = GetDocument();
+  if (CCardWnd* w = CardWndFromScreenPoint(screen)) {
+    // Kept: the cut and the paste are one step to undo.
+    doc->EndTemporaryUndo(FALSE);
+    if (m_dragObjects.GetCount() == 1) {
+      CComDataObject* o = (CComDataObject*)m_dragObjects.GetHead();
+      CPoint p = screen;
+      w->ScreenToClient(&p);
+      const double dpi = GetAlbumState().displayDpi;
+      CInchRect r = o->GetRect();
+      o->MoveTo(1 | 4, CInchPoint(p.x / dpi + r.left - r.Width() / 2, p.y / dpi + r.top - r.Height() / 2));
+    }
+    w->m_pCard->PasteObjects(m_dragObjects);
+    w->Redraw(TRUE);
+    SetCurrentCard(w, TRUE);
+  } else {
+    // Outside every card the edit is rolled back whole. The windows are
+    // bound to the pages that come back, not made anew: the button may come
+    // up through the card window that started the drag.
+    doc->EndTemporaryUndo(TRUE);
+    RebindCardWnds(m_page, 0);
+  }
+  EndObjectDrag();
+}
+
+void CQVView::OnRButtonDown(UINT nFlags, CPoint point) {
+  if (m_objectDrag) {
+    GetDocument()->EndTemporaryUndo(TRUE);
+    RebindCardWnds(m_page, 0);
+    EndObjectDrag();
+  }
+  EndCardEdits(TRUE);
+}
+
+void CQVView::OnTimer(UINT nIDEvent) {
+  if (nIDEvent != kFlipTimer || !m_objectDrag) return;
+  CPoint p;
+  ::GetCursorPos(&p);
+  ScreenToClient(&p);
+  FlipPageWhileDragging(p, ::GetTickCount());
+}
+
+BOOL CQVView::FlipPageWhileDragging(CPoint client, DWORD tick) {
+  if (!m_objectDrag) return FALSE;
+  if (m_flipped && tick - m_lastFlip <= 1000) return FALSE;
+  CPoint screen = client;
+  ClientToScreen(&screen);
+  if (CardWndFromScreenPoint(screen)) return FALSE;
+  m_lastFlip = tick;
+  m_flipped = TRUE;
+  CRect rc;
+  GetClientRect(&rc);
+  const int before = m_page;
+  RunCommand(client.x < rc.Width() / 2 ? IDV_PAGE_PREV : IDV_PAGE_NEXT);
+  return m_page != before;
 }
 
 // ---------------------------------------------------------------- layout
@@ -681,6 +843,12 @@ void CQVView::UpdateScrollBars() {
   SetScrollInfo(SB_VERT, &sv, TRUE);
 }
 
+BOOL CQVView::CanScroll() const {
+  CRect client;
+  GetClientRect(&client);
+  return m_pageWidth > client.Width() - 16 || m_pageHeight > client.Height() - 16;
+}
+
 void CQVView::MoveCardWnds() {
   for (CCardWnd* w : m_cards) {
     CRect rc = GetCardRect(w);
@@ -749,8 +917,43 @@ void CQVView::DrawPageFrame(CDC* pDC) {
   pDC->FillRect(CRect(page.left, page.bottom + 1, page.right + 3, page.bottom + 3), black);
 }
 
+LONG CQVView::ReadRegValue(const char* subKey, const char* valueName, void* buffer) {
+  HKEY h;
+  LONG r = RegOpenKeyEx(HKEY_CURRENT_USER, subKey, 0, KEY_READ, &h);
+  if (r != ERROR_SUCCESS) return r;
+  DWORD size = 4, type = 0;
+  r = RegQueryValueEx(h, valueName, nullptr, &type, (BYTE*)buffer, &size);
+  RegCloseKey(h);
+  return r;
+}
+
+void CQVView::CreateBackgroundBrush() {
+  // The photo management program's background choice: below 0 no brush
+  // (stock grey), 0 to 5 a hatch in the fore colour on the back colour,
+  // 6 and above the back colour.
+  const char* key = "SOFTWARE\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS";
+  DWORD back = 0xFFFFFF, fore = 0xFFFFE6, mode = 5;
+  ReadRegValue(key, "BACKCOLOR1", &back);
+  ReadRegValue(key, "FORECOLOR1", &fore);
+  ReadRegValue(key, "BACKMODE", &mode);
+  m_backColor = (COLORREF)back;
+  m_backMode = (int)mode;
+  m_backBrush.DeleteObject();
+  if (m_backMode >= 0 && m_backMode <= 5) m_backBrush.CreateHatchBrush(m_backMode, (COLORREF)fore);
+  else if (m_backMode > 5) m_backBrush.CreateSolidBrush(m_backColor);
+  m_backBrushMade = TRUE;
+}
+
 void CQVView::DrawBackground(CDC* pDC, const CRect& client) {
-  pDC->FillRect(client, CBrush::FromHandle((HBRUSH)GetStockObject(GRAY_BRUSH)));
+  if (!m_backBrushMade) CreateBackgroundBrush();
+  if (m_backBrush.GetSafeHandle()) {
+    // A hatch lies on the back colour.
+    if (m_backMode >= 0 && m_backMode <= 5) pDC->FillSolidRect(client, m_backColor);
+    pDC->SetBkColor(m_backColor);
+    pDC->FillRect(client, &m_backBrush);
+  } else {
+    pDC->FillRect(client, CBrush::FromHandle((HBRUSH)GetStockObject(GRAY_BRUSH)));
+  }
   CRect page = GetPageRect();
   page.OffsetRect(-m_scrollX, -m_scrollY);
   pDC->FillSolidRect(page, RGB(255, 255, 255));
@@ -1037,6 +1240,7 @@ void CQVView::MoveCard(BOOL bForward) {
   DestroyCardWnds();
   CreateCardWnds();
   if (GetAlbumHooks().refreshThumbnails) GetAlbumHooks().refreshThumbnails(from, to);
+  UpdatePageManager();
 }
 
 void CQVView::EditLock() {

@@ -197,6 +197,20 @@ class CQVView : public CView, public CAlbumViewLink {
   int GetCardWndCount() const { return (int)m_cards.size(); }
   int IndexOfCardWnd(const CCardWnd* p) const;
   CCardWnd* CardWndFromScreenPoint(CPoint screen) const;
+  // TRUE when the page is larger than the window in either direction.
+  BOOL CanScroll() const;
+  // The view's settings of the "Env" section: read at creation (TRUE),
+  // written at destruction (FALSE).
+  void ExchangeSettings(BOOL bLoad);
+  // A 4-byte value under HKEY_CURRENT_USER; the registry's error code.
+  static LONG ReadRegValue(const char* subKey, const char* valueName, void* buffer);
+  // The background brush from the photo management program's options
+  // (made on first use; again after a change of them).
+  void CreateBackgroundBrush();
+  CBrush m_backBrush;
+  int m_backMode = 5;
+  COLORREF m_backColor = 0xFFFFFF;
+  BOOL m_backBrushMade = FALSE;
   void CreateCardWnds();
   void DestroyCardWnds();
   void CreateCardWnd(CCardObject* pCard, int column, int row, BOOL bCurrent);
@@ -340,6 +354,11 @@ class CQVView : public CView, public CAlbumViewLink {
   void ShowDropFeedback(CPoint point);
   void ClearDropFeedback();
   int GetPerCardDropIcon(int* pIcon);
+  // Where the drop feedback's icon goes (its top left in client pixels)
+  // for the drop card, by the drop mode and, one per card, by the result of
+  // GetPerCardDropIcon: centred on the card, or at the edge towards the
+  // card that receives the photo.
+  CPoint GetDropIconPoint(int mode, int result);
   BOOL PrepareDropCard(int startPage, int columns, int rows);
   void DropOnePhoto(long record, CPoint point, int index, BOOL bOnePerCard, int startPage, COLORREF* pColor);
   CComDataObject* PhotoObjectAtPoint(CCardObject* pCard, CPoint point) const;
@@ -434,9 +453,21 @@ class CQVView : public CView, public CAlbumViewLink {
   void ReapTemplateWindows();
   class CTemplateWnd* m_pTemplateWnd = nullptr;
   class CTemplateManageDlg* m_pTemplateManager = nullptr;
-  // Objects carried from one card by a drag.
+  // Objects carried from one card by a drag: the card window hands them
+  // over when the mouse leaves it for anything but another card; the view
+  // drops them into the card the button comes up over, or puts them back.
   BOOL m_objectDrag = FALSE;
   CObjectList m_dragObjects;
+  // Photos a card forgot because the database no longer has them; an undo
+  // that brings one back is left alone.
+  std::vector<CString> m_forgottenPhotos;
+  void BeginObjectDrag();
+  void EndObjectDrag();
+  // While objects are carried: a pause over the page outside the cards
+  // turns to the previous page (left half) or the next one, at most one
+  // page a second. TRUE when the page was turned.
+  BOOL FlipPageWhileDragging(CPoint client, DWORD tick);
+  enum { IDC_OBJECT_OVER_CARD = 222 };
 
  protected:
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -456,6 +487,10 @@ class CQVView : public CView, public CAlbumViewLink {
   afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pBar);
   afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnTimer(UINT nIDEvent);
   afx_msg LRESULT OnPhotoDropMessage(WPARAM, LPARAM);
   afx_msg void OnStartUp();
   afx_msg void OnCommandRange(UINT id);
@@ -479,6 +514,8 @@ class CQVView : public CView, public CAlbumViewLink {
   void NewAlbumCommand();
   void CardCommand(UINT id);
   CViewDropTarget* m_pDropTarget = nullptr;
+  DWORD m_lastFlip = 0;
+  BOOL m_flipped = FALSE;
   BOOL m_initialUpdateDone = FALSE;
   double m_scale = 96;
 };

@@ -3,11 +3,15 @@
 #include <algorithm>
 
 #include "AlbumObjects.h"
+#include "AlbumOps.h"
 #include "AlbumState.h"
 #include "AlbumView.h"
+#include "CardEdit.h"
 #include "DrawBar.h"
 #include "DrawPrimitives.h"
+#include "DrawTextLayout.h"
 #include "MainStatusBar.h"
+#include "TemplateFile.h"
 
 #include <BCMenu.h>
 
@@ -35,6 +39,7 @@ BEGIN_MESSAGE_MAP(CCardWnd, CWnd)
   ON_WM_RBUTTONDOWN()
   ON_WM_LBUTTONDBLCLK()
   ON_WM_CONTEXTMENU()
+  ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 CCardWnd::CCardWnd() {}
@@ -130,7 +135,9 @@ void CCardWnd::Redraw(BOOL bThumbnail) {
     Invalidate(FALSE);
     UpdateWindow();
   }
-  if (bThumbnail && m_pView && !m_pView->m_thumbMode && GetAlbumHooks().refreshThumbnails)
+  // The reduction mode spares only the thumbnail after a drag (the
+  // button-up decides); every other edit refreshes it.
+  if (bThumbnail && m_pView && GetAlbumHooks().refreshThumbnails)
     GetAlbumHooks().refreshThumbnails(m_pView->m_page, m_pView->m_page);
 }
 
@@ -152,6 +159,19 @@ void CCardWnd::OnPaint() {
     r.NormalizeRect();
     DrawTrackerFrame(&dc, r, GetSelectedCount() == 1 ? 7 : 1);
   }
+  // The band being drawn: snapped and clipped for a tool, as it is for a
+  // selection.
+  if (m_mouseMode == MODE_BAND && m_pCard) {
+    CInchRect band = BandTool() ? SnappedBand() : m_band;
+    band.NormalizeRect();
+    CRect r = band.ToPixels(dpi);
+    r.NormalizeRect();
+    DrawTrackerFrame(&dc, r, 1);
+  }
+}
+
+BOOL CCardWnd::BandTool() const {
+  return (m_pView && m_pView->m_drawBarShown && m_pView->m_drawStyle != 0) || m_cropMode;
 }
 
 int CCardWnd::GetSelectedCount() const { return m_pCard ? m_pCard->GetSelectedCount() : 0; }
@@ -180,8 +200,38 @@ void CCardWnd::UpdateSelection(CComDataObject* p) {
 }
 
 BOOL CCardWnd::EndEdit() {
-  if (m_cropMode) EndCrop();
+  if (m_cropMode) return EndCropMode(TRUE);
+  if (m_referenceCommand) return EndReference(TRUE);
+  return TRUE;
+}
+
+BOOL CCardWnd::EndCropMode(BOOL bAsk) {
+  if (bAsk && AfxMessageBox("写真の切り出しを終了しますか？", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    m_mouseMode = 0;
+    if (GetSafeHwnd()) Invalidate(FALSE);
+    return FALSE;
+  }
+  EndDrag();
+  EndCrop();
+  return TRUE;
+}
+
+void CCardWnd::BeginReference(int code) {
+  m_referenceCommand = code;
+  if (CMainStatusBar* bar = CMainStatusBar::Find()) {
+    bar->SetHintText("基準のオブジェクトを選択してください");
+    bar->SetTextLock(TRUE);
+  }
+}
+
+BOOL CCardWnd::EndReference(BOOL bAsk) {
+  if (bAsk && AfxMessageBox("基準オブジェクト選択を終了しますか？", MB_YESNO | MB_ICONQUESTION) != IDYES) return FALSE;
   m_referenceCommand = 0;
+  m_pActive = nullptr;
+  if (CMainStatusBar* bar = CMainStatusBar::Find()) {
+    bar->SetTextLock(FALSE);
+    bar->SetHintText(nullptr);
+  }
   return TRUE;
 }
 
@@ -268,10 +318,11 @@ void CCardWnd::OnLButtonDown(UINT nFlags, CPoint point) {
   m_keys = nFlags;
   const AlbumState& st = GetAlbumState();
   if (st.editLocked) {
+    // Panning only when the page is larger than the window.
     m_panStart = point;
-    m_panning = TRUE;
     SetCapture();
     m_captured = TRUE;
+    m_panning = m_pView && m_pView->CanScroll();
     return;
   }
   if (!m_pCard) return;
@@ -362,12 +413,44 @@ void CCardWnd::OnMouseMove(UINT nFlags, CPoint point) {
     if (m_mouseMode == MODE_MOVE && m_pView) {
       CPoint screen = point;
       ClientToScreen(&screen);
+      CRect mine;
+      GetWindowRect(&mine);
       CCardWnd* over = m_pView->CardWndFromScreenPoint(screen);
-      m_pDropTarget = over && over != this ? over : nullptr;
+      if (mine.PtInRect(screen) || over == this) {
+        m_pDropTarget = nullptr;
+      } else if (over) {
+        m_pDropTarget = over;
+      } else {
+        // Neither this card nor another: the view carries the objects.
+        HandSelectionToView();
+        return;
+      }
     }
-    Redraw(FALSE);
   }
+  // Feedback only: the buffer keeps the card as it was until the drag ends.
+  Invalidate(FALSE);
+  UpdateWindow();
   m_last = here;
+}
+
+void CCardWnd::HandSelectionToView() {
+  FinishDrag();
+  // The roll back rebinds the windows: the selection is marked again on
+  // the card that comes back.
+  std::vector<int> selected;
+  for (CComDataObject* o : ObjectsOf(m_pCard))
+    if (o->m_selected) selected.push_back(o->GetNumber());
+  EndTemporaryUndo(TRUE);
+  for (int n : selected)
+    if (CComDataObject* o = m_pCard->GetObject(n)) o->m_selected = 1;
+  EndDrag();
+  BeginTemporaryUndo();
+  CCardEditor ed(m_pCard, [this] { SaveUndo(); });
+  m_pView->m_dragObjects.RemoveAll(TRUE);
+  ed.Cut(m_pView->m_dragObjects, FALSE);
+  m_pActive = nullptr;
+  Redraw(FALSE);
+  m_pView->BeginObjectDrag();
 }
 
 void CCardWnd::ApplyDrag(CInchPoint d) {
@@ -387,17 +470,29 @@ void CCardWnd::ApplyDrag(CInchPoint d) {
 
 void CCardWnd::FinishDrag() {
   const double dpi = GetAlbumState().displayDpi;
+  if (m_mouseMode == MODE_MOVE) {
+    // Only the active object snaps to the grid; the others follow it by the
+    // same way and so keep their offsets to it.
+    CInchPoint extra(0, 0);
+    if (m_pActive && m_pActive->m_selected) {
+      CInchRect before = m_pActive->GetRect();
+      m_pActive->AdjustPosition();
+      CInchRect after = m_pActive->GetRect();
+      extra = CInchPoint(after.left - before.left, after.top - before.top);
+    }
+    BOOL grid = GetAlbumState().gridOn;
+    GetAlbumState().gridOn = FALSE;
+    for (CComDataObject* o : ObjectsOf(m_pCard)) {
+      if (!o->m_selected || o == m_pActive) continue;
+      o->MoveBy(extra);
+      o->AdjustPosition();
+    }
+    GetAlbumState().gridOn = grid;
+    return;
+  }
   for (CComDataObject* o : ObjectsOf(m_pCard)) {
     if (!o->m_selected) continue;
     switch (m_mouseMode) {
-      case MODE_MOVE: {
-        // Only the active object snaps; the others keep their offsets.
-        BOOL grid = GetAlbumState().gridOn;
-        if (o != m_pActive) GetAlbumState().gridOn = FALSE;
-        o->AdjustPosition();
-        GetAlbumState().gridOn = grid;
-        break;
-      }
       case MODE_RESIZE:
         if (o != m_pActive) break;
         o->SnapResize(m_handle);
@@ -467,6 +562,14 @@ void CCardWnd::OnLButtonUp(UINT nFlags, CPoint point) {
     EndDrag();
     return;
   }
+  if (m_pView && m_pView->m_objectDrag) {
+    // The view finishes the drag; nothing of this window is used after.
+    EndDrag();
+    CPoint p = point;
+    MapWindowPoints(m_pView, &p, 1);
+    m_pView->SendMessage(WM_LBUTTONUP, nFlags, MAKELPARAM(p.x, p.y));
+    return;
+  }
   if (m_pCard) {
     if (m_mouseMode == (MODE_PENDING | MODE_MOVE) && m_pActive) {
       DeselectAll(FALSE);
@@ -474,11 +577,13 @@ void CCardWnd::OnLButtonUp(UINT nFlags, CPoint point) {
       UpdateSelection(m_pActive);
     } else if (m_mouseMode == MODE_BAND) {
       CInchRect b = SnappedBand();
-      BOOL tool = (m_pView && m_pView->m_drawBarShown && m_pView->m_drawStyle != 0) || m_cropMode;
-      if (!tool) {
-        // Selection by the band: objects wholly inside, edges included.
+      if (!BandTool()) {
+        // Selection by the band as drawn (no grid): objects wholly inside,
+        // edges included.
         const double dpi = GetAlbumState().displayDpi;
-        CRect band = b.ToPixels(dpi);
+        CInchRect raw = m_band;
+        raw.NormalizeRect();
+        CRect band = raw.ToPixels(dpi);
         for (CComDataObject* o : ObjectsOf(m_pCard)) {
           CRect r = o->GetRect().ToPixels(dpi);
           r.NormalizeRect();
@@ -550,18 +655,10 @@ void CCardWnd::OnRButtonDown(UINT nFlags, CPoint point) {
     const double dpi = GetAlbumState().displayDpi;
     if (dpi > 0) m_contextPoint = CInchPoint(point.x / dpi, point.y / dpi);
   }
-  if (m_cropMode) {
-    // No keeps the mode and drops only the band being drawn.
-    if (AfxMessageBox("写真の切り出しを終了しますか？", MB_YESNO | MB_ICONQUESTION) == IDYES) {
-      EndCrop();
-    } else {
-      m_mouseMode = 0;
-    }
-    Invalidate(FALSE);
-    return;
-  }
-  if (m_referenceCommand) {
+  if (m_cropMode || m_referenceCommand) {
+    // No keeps the mode (a crop drops only the band being drawn).
     EndEdit();
+    Invalidate(FALSE);
     return;
   }
   if (m_mouseMode && !(m_mouseMode & MODE_PENDING) && m_mouseMode != MODE_BAND) EndTemporaryUndo(TRUE);
@@ -594,18 +691,77 @@ void CCardWnd::OnLButtonDblClk(UINT nFlags, CPoint point) {
     o->m_selected = 1;
     UpdateSelection(o);
   }
-  // A pattern opens the pattern choice for the selected patterns, a text
-  // the text sheet.
-  if (o->IsPattern()) m_pView->PatternCommand(this, TRUE);
-  else if (o->GetType() == OBJ_TEXT) m_pView->EditTextCommand(this, (CCaptionObject*)o);
+  // A pattern opens the pattern choice for the selected patterns, a photo
+  // with a file its information in the photo database, a text the text
+  // sheet from its body or, alone selected, fits its frame from a handle.
+  if (o->IsPattern()) {
+    m_pView->PatternCommand(this, TRUE);
+  } else if (o->GetType() == OBJ_PHOTO) {
+    if (!((CPictureObject*)o)->m_path.IsEmpty()) m_pView->RunCommand(IDV_PHOTO_PROPERTY);
+  } else if (o->GetType() == OBJ_TEXT) {
+    const int hit = o->HitTest(point, 3);
+    if (hit == 256 || hit == 0) {
+      m_pView->EditTextCommand(this, (CCaptionObject*)o);
+    } else if (GetSelectedCount() == 1) {
+      CCardEditor ed(m_pCard, [this] { SaveUndo(); });
+      CDCTextMetrics metrics;
+      if (ed.FitTextFrames(metrics, 3, hit)) Redraw(TRUE);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- tips and menus
+
+void CCardWnd::ForgetDeletedPhotos() {
+  if (!m_pCard || !m_pView) return;
+  // The photos whose description is still to be read, by key.
+  std::vector<CString> keys;
+  for (CComDataObject* o : ObjectsOf(m_pCard)) {
+    if (!o->IsPhoto() || o->IsPattern() || !o->m_description.IsEmpty()) continue;
+    const CPictureObject* p = (const CPictureObject*)o;
+    if (!p->m_drawingKey.IsEmpty() || p->m_path.IsEmpty() || p->m_photoKey.IsEmpty() || p->m_photoKey == "0") continue;
+    if (std::find(keys.begin(), keys.end(), p->m_photoKey) == keys.end()) keys.push_back(p->m_photoKey);
+  }
+  if (keys.empty()) return;
+  CAlbumOps ops(m_pView->GetDocument());
+  std::vector<CString> gone;
+  for (const CString& key : keys) {
+    CString text;
+    BOOL read = FALSE;
+    for (CComDataObject* o : ObjectsOf(m_pCard)) {
+      CPictureObject* p = o->IsPhoto() && !o->IsPattern() ? (CPictureObject*)o : nullptr;
+      if (!p || p->m_photoKey != key || !p->m_drawingKey.IsEmpty() || !p->m_description.IsEmpty()) continue;
+      if (!read && !ReadPhotoDescription(key, p->m_sourceFile, text)) break;
+      read = TRUE;
+      p->m_description = text;
+    }
+    // Only a row the database no longer has: a database that cannot be read
+    // keeps the photo as it is.
+    // Once only: an undo that brings the photo back is the user's choice.
+    std::vector<CString>& forgotten = m_pView->m_forgottenPhotos;
+    if (!read && std::find(forgotten.begin(), forgotten.end(), key) == forgotten.end() && ops.IsPhotoGone(key)) {
+      gone.push_back(key);
+      forgotten.push_back(key);
+    }
+  }
+  if (gone.empty()) return;
+  SaveUndo();
+  for (CComDataObject* o : ObjectsOf(m_pCard)) {
+    const CString key = o->IsPhoto() ? ((CPictureObject*)o)->m_photoKey
+                        : o->GetType() == OBJ_TEXT ? ((CCaptionObject*)o)->m_photoKey
+                                                   : CString();
+    if (key.IsEmpty() || std::find(gone.begin(), gone.end(), key) == gone.end()) continue;
+    CTemplateFile::ClearObjectData(o);
+  }
+}
 
 void CCardWnd::RebuildTooltips() {
   m_tipRects.clear();
   m_tipTexts.clear();
   if (!m_pCard) return;
+  // A photo deleted from the database since it was placed loses its data
+  // here (one step to undo); its frame stays.
+  ForgetDeletedPhotos();
   const double dpi = GetAlbumState().displayDpi;
   for (CComDataObject* o : ObjectsOf(m_pCard)) {
     if (o->GetType() == OBJ_LINE) continue;
@@ -652,4 +808,64 @@ void CCardWnd::OnContextMenu(CWnd*, CPoint point) {
   CWnd* owner = AfxGetMainWnd() ? AfxGetMainWnd() : this;
   if (CMenu* popup = menu.GetSubMenu(0)) popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, owner);
   menu.DestroyMenu();
+}
+
+// ---------------------------------------------------------------- cursor
+
+int CCardWnd::CursorIdAt(CPoint point) {
+  const AlbumState& st = GetAlbumState();
+  if (st.editLocked) {
+    m_panning = m_pView && m_pView->CanScroll();
+    if (!m_panning) return 0;
+    return m_captured ? IDC_CARD_PANNING : IDC_CARD_PAN;
+  }
+  if (m_pView && m_pView->m_objectDrag) return 0;
+  if (m_cropMode) return IDC_CARD_CROP;
+  if (m_referenceCommand) return IDC_CARD_REFERENCE;
+  if (m_pView && m_pView->m_drawBarShown && m_pView->m_drawStyle != 0) {
+    const BOOL filled = m_pView->m_drawFill;
+    switch (m_pView->m_drawStyle) {
+      case 1: return IDC_CARD_LINE;
+      case 2: return IDC_CARD_DIAGONAL;
+      case 3: return filled ? IDC_CARD_ELLIPSE_FILLED : IDC_CARD_ELLIPSE;
+      case 4: return filled ? IDC_CARD_RECT_FILLED : IDC_CARD_RECT;
+      case 5: return filled ? IDC_CARD_ROUNDRECT_FILLED : IDC_CARD_ROUNDRECT;
+      default: return IDC_CARD_TOOL;
+    }
+  }
+  if (!m_pCard) return 0;
+  CComDataObject* o = m_pCard->HitTestAt(point, 1, 3);
+  const int hit = o ? o->HitTest(point, 3) : 0;
+  if (!hit) return 0;
+  // With several objects selected a handle moves, as the body does.
+  if (GetSelectedCount() > 1) return (int)(UINT_PTR)IDC_SIZEALL;
+  switch (hit) {
+    case 5:
+    case 10: return (int)(UINT_PTR)IDC_SIZENWSE;
+    case 6:
+    case 9: return (int)(UINT_PTR)IDC_SIZENESW;
+    case 16:
+    case 32: return (int)(UINT_PTR)IDC_SIZEWE;
+    case 64:
+    case 128: return (int)(UINT_PTR)IDC_SIZENS;
+    default: return (int)(UINT_PTR)IDC_SIZEALL;
+  }
+}
+
+BOOL CCardWnd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+  if (nHitTest == HTCLIENT) {
+    CPoint point;
+    ::GetCursorPos(&point);
+    ScreenToClient(&point);
+    if (int id = CursorIdAt(point)) {
+      // System cursors have the high ordinals of IDC_ARROW and after.
+      HCURSOR c = id >= (int)(UINT_PTR)IDC_ARROW ? ::LoadCursor(nullptr, MAKEINTRESOURCE(id))
+                                                 : (AfxGetApp() ? AfxGetApp()->LoadCursor((UINT)id) : nullptr);
+      if (c) {
+        ::SetCursor(c);
+        return TRUE;
+      }
+    }
+  }
+  return CWnd::OnSetCursor(pWnd, nHitTest, message);
 }

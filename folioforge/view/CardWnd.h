@@ -41,16 +41,44 @@ class CCardWnd : public CWnd {
   void UpdateSelection(CComDataObject* pObj);
   int GetSelectedCount() const;
   void SetObjectBounds(CComDataObject* pObj);
+  // Ends the crop or reference mode when one is on, asking first; FALSE
+  // when the user keeps the mode.
   BOOL EndEdit();
   // The crop mode: the next band on a photo becomes a cropped copy of it.
   void BeginCrop();
   void EndCrop();
+  // Asked first when bAsk: No keeps the mode (and drops the band being
+  // drawn) and gives FALSE.
+  BOOL EndCropMode(BOOL bAsk);
+  // The reference mode: the next object clicked is the reference of an
+  // arrangement command. The status bar asks for it meanwhile.
+  void BeginReference(int code);
+  BOOL EndReference(BOOL bAsk);
   // Makes the cropped copy for a band; FALSE while the mode goes on.
   BOOL CropToBand(const CInchRect& band);
   void SaveUndo();
   void BeginTemporaryUndo();
   void EndTemporaryUndo(BOOL bRollBack);
   CDC* GetBufferDC();
+  // The cursor over a client point: one of the program's cursor resources,
+  // a system cursor (IDC_ ordinal), or 0 for the default one. May set the
+  // panning flag in the edit-locked mode.
+  int CursorIdAt(CPoint point);
+  enum {
+    IDC_CARD_TOOL = 194,
+    IDC_CARD_CROP = 209,
+    IDC_CARD_REFERENCE = 210,
+    IDC_CARD_PAN = 256,
+    IDC_CARD_PANNING = 257,
+    IDC_CARD_ELLIPSE = 272,
+    IDC_CARD_RECT = 273,
+    IDC_CARD_ROUNDRECT = 274,
+    IDC_CARD_DIAGONAL = 275,
+    IDC_CARD_LINE = 276,
+    IDC_CARD_RECT_FILLED = 277,
+    IDC_CARD_ELLIPSE_FILLED = 278,
+    IDC_CARD_ROUNDRECT_FILLED = 279,
+  };
 
   int m_column = 0;
   int m_row = 0;
@@ -86,6 +114,7 @@ class CCardWnd : public CWnd {
   afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+  afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -94,8 +123,15 @@ class CCardWnd : public CWnd {
   void FinishDrag();
   void EndDrag();
   CInchRect SnappedBand() const;
+  // TRUE while a band draws a ruled line or a crop rather than selecting.
+  BOOL BandTool() const;
   void AddRuledLine(const CInchRect& band);
   void DropIntoCard(CCardWnd* pTarget, CPoint screenPoint);
+  void HandSelectionToView();
+  // Reads the descriptions of the card's photos that have none; a photo
+  // whose row the database no longer has loses its data and its texts
+  // their link, after an undo snapshot.
+  void ForgetDeletedPhotos();
   CQVView* m_pView = nullptr;
   CMemoryDC* m_pBuffer = nullptr;
   CToolTipCtrl m_tips;

@@ -496,6 +496,7 @@ void CCoverPageDlg::OnItemSizeEditChange() { SizeEditChange(1201, m_settings.ite
 
 void CCoverPageDlg::OnTitleColor() {
   CColorDialog dlg(m_settings.titleFormat.textColor, 0, this);
+  dlg.m_cc.lpCustColors = GetAlbumState().customColors;
   if (dlg.DoModal() != IDOK) return;
   m_settings.titleFormat.textColor = dlg.GetColor();
   Invalidate();
@@ -504,6 +505,7 @@ void CCoverPageDlg::OnTitleColor() {
 
 void CCoverPageDlg::OnItemColor() {
   CColorDialog dlg(m_settings.itemFormat.textColor, 0, this);
+  dlg.m_cc.lpCustColors = GetAlbumState().customColors;
   if (dlg.DoModal() != IDOK) return;
   m_settings.itemFormat.textColor = dlg.GetColor();
   Invalidate();

@@ -1,5 +1,7 @@
 #include "DrawBar.h"
 
+#include "AlbumState.h"
+
 #include <afxcmn.h>
 #include <afxdlgs.h>
 
@@ -109,6 +111,7 @@ void CDrawBar::OnFill() { SetFill(!m_fill); }
 
 void CDrawBar::OnColor() {
   CColorDialog dlg(m_color, CC_FULLOPEN, this);
+  dlg.m_cc.lpCustColors = GetAlbumState().customColors;
   if (dlg.DoModal() != IDOK) return;
   m_color = dlg.GetColor();
   FillSwatch(this, 1214, m_color);
@@ -218,6 +221,7 @@ void CGridDlg::OnHScroll(UINT code, UINT pos, CScrollBar* pBar) {
 
 void CGridDlg::OnColor() {
   CColorDialog dlg(m_color, CC_FULLOPEN, this);
+  dlg.m_cc.lpCustColors = GetAlbumState().customColors;
   if (dlg.DoModal() != IDOK) return;
   m_color = dlg.GetColor();
   FillSwatch(this, 1109, m_color);

@@ -1,4 +1,6 @@
 #include "TextPropSheet.h"
+
+#include "AlbumState.h"
 #include "ChildRect.h"
 
 #include <algorithm>
@@ -36,6 +38,7 @@ void PaintSwatch(CDC* pDC, CWnd* owner, UINT id, COLORREF color) {
 // The colour dialog on a stored colour: TRUE and the new colour on OK.
 BOOL PickColor(CWnd* owner, DWORD& color) {
   CColorDialog dlg((COLORREF)color, CC_FULLOPEN, owner);
+  dlg.m_cc.lpCustColors = GetAlbumState().customColors;
   if (dlg.DoModal() != IDOK) return FALSE;
   color = dlg.GetColor();
   return TRUE;

@@ -1,5 +1,7 @@
 #include "ViewDialogs.h"
 
+#include "AlbumState.h"
+
 #include <afxcmn.h>
 #include <afxdlgs.h>
 
@@ -362,6 +364,7 @@ void CPatternDlg::OnRotateLeft() {
 
 void CPatternDlg::OnColor() {
   CColorDialog dlg(m_color, CC_FULLOPEN, this);
+  dlg.m_cc.lpCustColors = GetAlbumState().customColors;
   if (dlg.DoModal() != IDOK) return;
   m_color = dlg.GetColor();
   Invalidate();

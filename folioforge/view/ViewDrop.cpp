@@ -12,6 +12,7 @@
 #include "MainStatusBar.h"
 #include "PageList.h"
 #include "PhotoLock.h"
+#include "ProgressDlg.h"
 #include "ViewDialogs.h"
 #include "ViewDropTarget.h"
 
@@ -23,7 +24,11 @@ const char* const kMsgTrash = "ごみ箱からの貼り付けはできません�
 const char* const kAskAll = "指定のカードに選択した写真すべてを貼り付けます。\nよろしいですか？";
 const char* const kAskPerCard = "選択した写真をカードごとに貼り付けます。\nよろしいですか？";
 const char* const kMsgOpenFailed = "写真が開けませんでした。\nrecord_no = %d";
+const char* const kProgressPaste = "写真をアルバムに貼り付けています...\n[%4d/%4d]";
 int g_lastMode = 0;
+// The feedback icon of a drop of all photos into the card; the one-per-card
+// icons come from GetPerCardDropIcon.
+const int IDI_DROP_ALL = 210;
 int g_dropCheckMsg = 1;
 
 void SetHint(const char* text) {
@@ -95,20 +100,50 @@ void CQVView::ShowDropFeedback(CPoint point) {
   if (index != m_dropCard || mode != g_lastMode) {
     ClearDropFeedback();
     m_dropCard = index;
+    int icon = 0, result = -1;
     if (mode == 1) {
-      if (index != -1) SetHint(kHintAll);
-    } else {
-      int icon = 0;
-      if ((index != -1 || g_lastMode != 2) && GetPerCardDropIcon(&icon) != -1) SetHint(kHintPerCard);
+      if (index != -1) {
+        SetHint(kHintAll);
+        icon = IDI_DROP_ALL;
+      }
+    } else if (index != -1 || g_lastMode != 2) {
+      result = GetPerCardDropIcon(&icon);
+      if (result != -1) SetHint(kHintPerCard);
+      else icon = 0;
     }
-    if (CCardWnd* w = GetCardWnd(m_dropCard)) {
-      CClientDC dc(w);
+    CCardWnd* w = GetCardWnd(m_dropCard);
+    if (icon && w) {
+      CClientDC card(w);
       CRect r;
       w->GetClientRect(&r);
-      dc.DrawFocusRect(&r);
+      card.DrawFocusRect(&r);
+      if (HICON h = AfxGetApp() ? AfxGetApp()->LoadIcon((UINT)icon) : nullptr) {
+        CClientDC dc(this);
+        dc.DrawIcon(GetDropIconPoint(mode, result), h);
+      }
     }
   }
   g_lastMode = mode;
+}
+
+CPoint CQVView::GetDropIconPoint(int mode, int result) {
+  int columns = 0, rows = 0;
+  GetPageList().GetPageLayout(m_page, &columns, &rows);
+  columns = std::max(columns, 1);
+  rows = std::max(rows, 1);
+  const int w = m_pageWidth / columns, h = m_pageHeight / rows;
+  const int index = std::max(m_dropCard, 0);
+  const int column = index % columns, row = index / columns;
+  const int x0 = w * column, y0 = h * row;
+  int x = x0 + w / 2, y = y0 + h / 2;
+  if (mode == 2 && columns == 1) {
+    if (result == 0) y = y0 + h - 32;
+    else if (result == 2) y = row == rows - 1 ? y0 + h - 32 : y0 + h - 16;
+  } else if (mode == 2) {
+    if (result == 0) x = x0 + w;
+    else if (result == 2) x = column == columns - 1 ? x0 + w - 8 : x0 + w;
+  }
+  return CPoint(x + m_originX - m_scrollX - 16, y + m_originY - m_scrollY);
 }
 
 void CQVView::ClearDropFeedback() {
@@ -209,9 +244,28 @@ void CQVView::PastePhotos(CPoint point, int dropCard) {
   COLORREF color = 0xFFFFFF;
   int remembered = m_page;
   if (st.constructionNo != -1 && OpenCon(st.constructionNo) == 1) {
-    for (size_t i = 0; i < drop.records.size(); ++i)
-      DropOnePhoto(drop.records[i], inCard, (int)i, perCard, p0, &color);
+    // Cancel stops after the photo being pasted; what was pasted stays
+    // (the undo step taken above covers the whole drop).
+    const int n = (int)drop.records.size();
+    CCancelProgressDlg progress(IDS_PROGRESS_PASTE_TEXT);
+    const BOOL shown = progress.Create(this);
+    if (shown) {
+      progress.SetRange(0, n);
+      progress.SetStep(1);
+    }
+    for (int i = 0; i < n; ++i) {
+      if (shown) {
+        CString text;
+        text.Format(kProgressPaste, i + 1, n);
+        progress.SetStatusText(text);
+        progress.StepIt();
+        if (progress.CheckCancel()) break;
+      }
+      DropOnePhoto(drop.records[i], inCard, i, perCard, p0, &color);
+    }
     CloseCon();
+    if (shown) progress.DestroyWindow();
+    if (CWnd* main = AfxGetMainWnd()) main->SetForegroundWindow();
     if (GetAlbumHooks().refreshThumbnails) GetAlbumHooks().refreshThumbnails(remembered, m_page);
   }
   m_dropObjects.RemoveAll(TRUE);

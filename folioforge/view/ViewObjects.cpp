@@ -144,7 +144,7 @@ BOOL CQVView::RunObjectCommand(UINT id) {
   BOOL changed = FALSE;
   if (int code = ReferenceCodeOf(id)) {
     // The next object clicked in the card is the reference.
-    w->m_referenceCommand = code;
+    w->BeginReference(code);
     return TRUE;
   }
   switch (id) {
@@ -244,12 +244,11 @@ BOOL CQVView::RunReferenceClick(CCardWnd* w, CComDataObject* pRef) {
   if (!code || !pRef) return FALSE;
   CCardEditor ed(w->m_pCard, [w] { w->SaveUndo(); });
   if (code == REF_FONT_SIZE && pRef->GetType() != OBJ_TEXT) {
-    if (AfxMessageBox("基準オブジェクト選択を終了しますか？", MB_YESNO | MB_ICONQUESTION) == IDYES)
-      w->m_referenceCommand = 0;
+    w->EndReference(TRUE);
     return FALSE;
   }
   BOOL changed = ed.RunReferenceCommand(code, pRef);
-  w->m_referenceCommand = 0;
+  w->EndReference(FALSE);
   if (changed) w->Redraw(TRUE);
   return changed;
 }

@@ -78,3 +78,29 @@ TEST(AlbumSettings, SizingKeepsTheMinimum) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the main window starts: the stored rectangle, or the right half of
+// the work area for -D and for anything unusable stored.
+TEST(AlbumSettings, WindowRectOrTheRightHalf) {
+  // A 1208 x 808 maximised window with 4-pixel frames: the work area
+  // 1200 x 800.
+  const CRect half(600, 0, 1200, 800);
+  struct Case {
+    const char* stored;
+    BOOL rightHalf;
+    CRect expected;
+  } cases[] = {
+      {"10,20,610,420", FALSE, CRect(10, 20, 610, 420)},
+      {"10,20,610,420", TRUE, half},
+      {"", FALSE, half},
+      {"10,20,610", FALSE, half},
+      {"10,20,5,420", FALSE, half},
+      {"a,b,c,d", FALSE, half},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AlbumWindowRect(c.stored, c.rightHalf, 1208, 808, 4, 4), c.expected) << c.stored << " " << c.rightHalf;
+}
+
+}  // namespace

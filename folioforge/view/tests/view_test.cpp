@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,8 @@
 #include "PhotoLock.h"
 
 #include <afxdlgs.h>
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -148,6 +151,96 @@ TEST_F(AlbumViewTest, PageFitsTheWindowInEveryDisplayMode) {
   view_->SetDisplayMode(3, 20);
   view_->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
   EXPECT_EQ(view_->m_scrollY, 0);
+}
+
+// The view's "Env" settings: out-of-range layouts and paper directions read
+// as their defaults and are written back corrected; the grid block is read
+// only when whole; the template folder has a default.
+TEST_F(AlbumViewTest, EnvSettingsAreReadCheckedAndWrittenBack) {
+  CWinApp* app = AfxGetApp();
+  AlbumState& st = GetAlbumState();
+  app->WriteProfileInt("Env", "PaperDirection", 7);
+  app->WriteProfileInt("Env", "HCardCount", 0);
+  app->WriteProfileInt("Env", "VCardCount", 6);
+  // Colour 0x0000ff, spacings 3 and 4 mm, shown.
+  app->WriteProfileString("Env", "GridInfo", "ff000000030000000400000001000000");
+  app->WriteProfileString("Env", "TempExpPath", "");
+  // The custom colours: the second one red, the others black.
+  std::string colours(128, '0');
+  colours.replace(8, 8, "ff000000");
+  app->WriteProfileString("Env", "CustColor", colours.c_str());
+  st.paperDirection = 0;
+  view_->ExchangeSettings(TRUE);
+  EXPECT_EQ(st.paperDirection, 1);
+  EXPECT_NEAR(st.paperHeightCm, 29.7, 1e-9);
+  EXPECT_EQ(view_->m_defColumns, 1);
+  EXPECT_EQ(view_->m_defRows, 1);
+  EXPECT_EQ(st.gridColor, RGB(255, 0, 0));
+  EXPECT_EQ(st.gridXmm, 3);
+  EXPECT_EQ(st.gridYmm, 4);
+  EXPECT_TRUE(st.gridOn);
+  EXPECT_EQ(st.customColors[0], 0u);
+  EXPECT_EQ(st.customColors[1], RGB(255, 0, 0));
+  ASSERT_FALSE(view_->m_templateExportFolder.IsEmpty());
+  EXPECT_EQ(view_->m_templateExportFolder.Right(1), "\\");
+  view_->ExchangeSettings(FALSE);
+  EXPECT_EQ(app->GetProfileInt("Env", "PaperDirection", -1), 1);
+  EXPECT_EQ(std::string((LPCSTR)app->GetProfileString("Env", "GridInfo", "")), "ff000000030000000400000001000000");
+  EXPECT_EQ(std::string((LPCSTR)app->GetProfileString("Env", "CustColor", "")), colours);
+  // 31 digits of a 16-byte block: the grid stays as it is.
+  app->WriteProfileString("Env", "GridInfo", "0000ff00050000000500000000000000"s.substr(0, 31).c_str());
+  view_->ExchangeSettings(TRUE);
+  EXPECT_EQ(st.gridColor, RGB(255, 0, 0));
+  EXPECT_TRUE(st.gridOn);
+  st.gridOn = FALSE;
+}
+
+// The page background follows the photo management program's options.
+TEST_F(AlbumViewTest, BackgroundFollowsThePhotoProgramsOptions) {
+  HKEY h;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS", 0, nullptr, 0,
+                           KEY_ALL_ACCESS, nullptr, &h, nullptr),
+            ERROR_SUCCESS);
+  DWORD back = RGB(10, 200, 30), fore = RGB(200, 10, 10);
+  RegSetValueEx(h, "BACKCOLOR1", 0, REG_DWORD, (const BYTE*)&back, 4);
+  RegSetValueEx(h, "FORECOLOR1", 0, REG_DWORD, (const BYTE*)&fore, 4);
+  CRect client;
+  view_->GetClientRect(&client);
+  struct Case {
+    int mode;
+    const char* expect;  // grey, back, hatch
+  } cases[] = {{-1, "grey"}, {6, "back"}, {3, "hatch"}};
+  for (const Case& c : cases) {
+    DWORD mode = (DWORD)c.mode;
+    RegSetValueEx(h, "BACKMODE", 0, REG_DWORD, (const BYTE*)&mode, 4);
+    view_->m_backBrushMade = FALSE;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bmp;
+    bmp.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
+    CBitmap* old = dc.SelectObject(&bmp);
+    view_->SendMessage(WM_ERASEBKGND, (WPARAM)dc.GetSafeHdc(), 0);
+    // The margin above the page.
+    int backs = 0, fores = 0, greys = 0;
+    for (int x = 0; x < 40; ++x)
+      for (int y = 0; y < 4; ++y) {
+        COLORREF p = dc.GetPixel(x, y) & 0xFFFFFF;
+        backs += p == back;
+        fores += p == fore;
+        greys += p == RGB(128, 128, 128);
+      }
+    dc.SelectObject(old);
+    const std::string e = c.expect;
+    if (e == "grey") EXPECT_EQ(greys, 160) << c.mode;
+    if (e == "back") EXPECT_EQ(backs, 160) << c.mode;
+    if (e == "hatch") {
+      EXPECT_GT(backs, 0) << c.mode;
+      EXPECT_GT(fores, 0) << c.mode;
+    }
+  }
+  RegCloseKey(h);
+  RegDeleteKey(HKEY_CURRENT_USER, "SOFTWARE\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS");
+  view_->m_backBrushMade = FALSE;
 }
 
 TEST_F(AlbumViewTest, CardWindowsCoverTheirCells) {
@@ -280,6 +373,87 @@ TEST_F(AlbumViewTest, ObjectsSelectedMovedAndPutBack) {
   EXPECT_EQ(Card(0, 0)->GetObject(1)->m_selected, 1);
 }
 
+TEST_F(AlbumViewTest, WithTheGridOnlyTheGrabbedObjectSnapsAndTheOthersKeepTheirOffsets) {
+  CCardObject* card = Card(0, 0);
+  CDrawObject* box = AddBox(card, 1, 0.5, 2, 1.5);
+  CDrawObject* other = AddBox(card, 3, 0.75, 3.5, 1.25);
+  box->m_selected = other->m_selected = 1;
+  GetAlbumState().gridOn = TRUE;
+  GetAlbumState().gridXmm = GetAlbumState().gridYmm = 5;
+  CCardWnd* w = view_->GetCardWnd(0);
+  // 53 and 27 pixels at 96 an inch: off the 5 mm grid.
+  Mouse(w, WM_LBUTTONDOWN, CPoint(144, 96), MK_LBUTTON);
+  Mouse(w, WM_MOUSEMOVE, CPoint(197, 123), MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, CPoint(197, 123));
+  const double step = 5 / 25.4;
+  auto onGrid = [&](double v) { return std::fabs(v / step - std::round(v / step)) < 1e-6; };
+  EXPECT_TRUE(onGrid(box->m_pos.left)) << box->m_pos.left;
+  EXPECT_TRUE(onGrid(box->m_pos.top)) << box->m_pos.top;
+  EXPECT_GT(box->m_pos.left, 1.3);
+  EXPECT_NEAR(other->m_pos.left - box->m_pos.left, 2, 1e-9);
+  EXPECT_NEAR(other->m_pos.top - box->m_pos.top, 0.25, 1e-9);
+}
+
+// The cursor over a card follows its mode: panning only when the locked
+// page is larger than the window, the crop, reference and ruled-line tools,
+// and the handles of one selected object (several selected: all move).
+TEST_F(AlbumViewTest, CursorFollowsTheCardsMode) {
+  CCardObject* card = Card(0, 0);
+  CDrawObject* box = AddBox(card, 1, 0.5, 2, 1.5);
+  CDrawObject* other = AddBox(card, 3, 0.5, 3.5, 1);
+  CCardWnd* w = view_->GetCardWnd(0);
+  view_->SetCurrentCard(w, FALSE);
+  box->m_selected = 1;
+  const int nwse = (int)(UINT_PTR)IDC_SIZENWSE, we = (int)(UINT_PTR)IDC_SIZEWE, all = (int)(UINT_PTR)IDC_SIZEALL;
+  struct Case {
+    double x, y;
+    int expected;
+  } one[] = {{1, 0.5, nwse}, {2, 1.5, nwse}, {2, 1, we}, {1.3, 0.8, all}, {2.5, 2, 0}};
+  for (const Case& c : one) EXPECT_EQ(w->CursorIdAt(Px(c.x, c.y)), c.expected) << c.x << "," << c.y;
+  other->m_selected = 1;
+  EXPECT_EQ(w->CursorIdAt(Px(1, 0.5)), all);
+  EXPECT_EQ(w->CursorIdAt(Px(2, 1)), all);
+
+  view_->m_drawBarShown = TRUE;
+  struct Tool {
+    int style;
+    BOOL fill;
+    int expected;
+  } tools[] = {{1, FALSE, 276}, {2, TRUE, 275}, {3, TRUE, 278}, {3, FALSE, 272}, {4, FALSE, 273}, {5, TRUE, 279}};
+  for (const Tool& t : tools) {
+    view_->m_drawStyle = t.style;
+    view_->m_drawFill = t.fill;
+    EXPECT_EQ(w->CursorIdAt(Px(1.5, 1)), t.expected) << t.style;
+  }
+  view_->m_drawBarShown = FALSE;
+  view_->RunCommand(IDV_SAME_WIDTH);
+  EXPECT_EQ(w->CursorIdAt(Px(1.5, 1)), 210);
+  w->EndReference(FALSE);
+  w->BeginCrop();
+  EXPECT_EQ(w->CursorIdAt(Px(1.5, 1)), 209);
+  w->EndCropMode(FALSE);
+
+  // Locked: no hand while the page fits, a hand and a pan when it does not.
+  GetAlbumState().editLocked = TRUE;
+  view_->SetDisplayMode(0);
+  EXPECT_EQ(w->CursorIdAt(Px(0.5, 0.5)), 0);
+  EXPECT_FALSE(w->m_panning);
+  view_->SetDisplayMode(3, 300);
+  w = view_->GetCardWnd(0);
+  EXPECT_EQ(w->CursorIdAt(Px(0.5, 0.5)), 256);
+  Mouse(w, WM_LBUTTONDOWN, CPoint(200, 200), MK_LBUTTON);
+  EXPECT_EQ(w->CursorIdAt(Px(0.5, 0.5)), 257);
+  Mouse(w, WM_MOUSEMOVE, CPoint(150, 170), MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, CPoint(150, 170));
+  EXPECT_EQ(view_->m_scrollX, 50);
+  EXPECT_EQ(view_->m_scrollY, 30);
+  EXPECT_FALSE(box->m_pos.left != 1) << "nothing changes while locked";
+
+  // Every cursor the card windows name is in the program's resources.
+  for (int id : {194, 209, 210, 222, 256, 257, 272, 273, 274, 275, 276, 277, 278, 279})
+    EXPECT_NE(AfxGetApp()->LoadCursor((UINT)id), nullptr) << id;
+}
+
 TEST_F(AlbumViewTest, RuledLinesFollowTheDrag) {
   view_->m_drawBarShown = TRUE;
   CCardWnd* w = view_->GetCardWnd(1);
@@ -331,6 +505,135 @@ TEST_F(AlbumViewTest, ObjectDraggedIntoAnotherCard) {
   view_->RunCommand(IDV_EDIT_UNDO);
   EXPECT_EQ(Card(0, 0)->GetCount(), 1);
   EXPECT_EQ(Card(0, 1)->GetCount(), 0);
+}
+
+// Objects dragged off their card are carried by the view: released over a
+// card they land there centred on the point (one step to undo), anywhere
+// else or after a right click the edit is rolled back whole; a pause over
+// the page background turns at most one page a second.
+TEST_F(AlbumViewTest, ObjectsCarriedByTheViewLandInACardOrGoBack) {
+  view_->RunCommand(IDV_PAGE_NEW);
+  view_->RunCommand(IDV_PAGE_NEW);
+  view_->GoToPage(1);
+  AddBox(Card(1, 0), 1, 0.5, 2, 1.5);
+  auto carryOut = [&] {
+    CCardWnd* from = view_->GetCardWnd(0);
+    view_->SetCurrentCard(from, FALSE);
+    from->m_pCard->GetObject(0)->m_selected = 1;
+    Mouse(from, WM_LBUTTONDOWN, Px(1.5, 1), MK_LBUTTON);
+    // Above and left of the card, over the page's margin in the view.
+    Mouse(from, WM_MOUSEMOVE, CPoint(-4, -4), MK_LBUTTON);
+    return from;
+  };
+  CCardWnd* from = carryOut();
+  ASSERT_TRUE(view_->m_objectDrag);
+  EXPECT_EQ(view_->m_dragObjects.GetCount(), 1);
+  EXPECT_EQ(Card(1, 0)->GetCount(), 0);
+  // Released over the third card (the message reaches the card window that
+  // started the drag and is passed on to the view).
+  CRect a, c;
+  from->GetWindowRect(&a);
+  view_->GetCardWnd(2)->GetWindowRect(&c);
+  CPoint over(c.left - a.left + (int)(3 * GetAlbumState().displayDpi), c.top - a.top + (int)(1 * GetAlbumState().displayDpi));
+  Mouse(from, WM_LBUTTONUP, over);
+  EXPECT_FALSE(view_->m_objectDrag);
+  EXPECT_EQ(Card(1, 0)->GetCount(), 0);
+  ASSERT_EQ(Card(1, 2)->GetCount(), 1);
+  CInchRect r = Card(1, 2)->GetObject(0)->GetRect();
+  EXPECT_NEAR((r.left + r.right) / 2, 3, 0.05);
+  EXPECT_NEAR((r.top + r.bottom) / 2, 1, 0.05);
+  EXPECT_EQ(view_->m_card, 2);
+  view_->RunCommand(IDV_EDIT_UNDO);
+  ASSERT_EQ(Card(1, 0)->GetCount(), 1);
+  EXPECT_EQ(Card(1, 2)->GetCount(), 0);
+  EXPECT_NEAR(Card(1, 0)->GetObject(0)->GetRect().left, 1, 1e-9);
+
+  // Released outside every card, or a right click: all as it was.
+  for (int way = 0; way < 2; ++way) {
+    from = carryOut();
+    ASSERT_TRUE(view_->m_objectDrag) << way;
+    if (way == 0) Mouse(from, WM_LBUTTONUP, CPoint(-4, -4));
+    else Mouse(view_, WM_RBUTTONDOWN, CPoint(3, 3), MK_RBUTTON);
+    EXPECT_FALSE(view_->m_objectDrag);
+    ASSERT_EQ(Card(1, 0)->GetCount(), 1) << way;
+    EXPECT_NEAR(Card(1, 0)->GetObject(0)->GetRect().left, 1, 1e-9);
+    EXPECT_EQ(Card(1, 2)->GetCount(), 0);
+  }
+
+  // Turning pages while carrying: left half back, right half on, one a second.
+  carryOut();
+  ASSERT_TRUE(view_->m_objectDrag);
+  CRect client;
+  view_->GetClientRect(&client);
+  EXPECT_TRUE(view_->FlipPageWhileDragging(CPoint(3, 3), 5000));
+  EXPECT_EQ(view_->m_page, 0);
+  EXPECT_FALSE(view_->FlipPageWhileDragging(CPoint(client.right - 3, 3), 5900));
+  EXPECT_EQ(view_->m_page, 0);
+  EXPECT_TRUE(view_->FlipPageWhileDragging(CPoint(client.right - 3, 3), 6100));
+  EXPECT_TRUE(view_->FlipPageWhileDragging(CPoint(client.right - 3, 3), 7200));
+  EXPECT_EQ(view_->m_page, 2);
+  // Dropped into the first card of the last page.
+  view_->GetCardWnd(0)->GetWindowRect(&c);
+  view_->ScreenToClient(&c);
+  Mouse(view_, WM_LBUTTONUP, CPoint(c.left + 20, c.top + 20));
+  EXPECT_EQ(Card(1, 0)->GetCount(), 0);
+  EXPECT_EQ(Card(2, 0)->GetCount(), 1);
+}
+
+// The drop feedback's icon: centred on the card for all photos into it; one
+// per card at the edge towards the card that receives the next photo.
+// On a page of one card, a move put back by a right click and objects
+// carried off the card and released outside it come back where they were
+// (the roll back runs inside the card window's own mouse handling).
+TEST_F(AlbumViewTest, MovesOnAOneCardPageAreRolledBack) {
+  for (int way = 0; way < 2; ++way) {
+    NewLayout(1, 1);
+    CDrawObject* box = AddBox(Card(0, 0), 1, 0.5, 2, 1.5);
+    CCardWnd* w = view_->GetCardWnd(0);
+    view_->SetCurrentCard(w, FALSE);
+    box->m_selected = 1;
+    Mouse(w, WM_LBUTTONDOWN, Px(1.5, 1), MK_LBUTTON);
+    Mouse(w, WM_MOUSEMOVE, way == 0 ? Px(3, 2) : CPoint(-4, -4), MK_LBUTTON);
+    if (way == 0) {
+      Mouse(w, WM_RBUTTONDOWN, Px(3, 2), MK_RBUTTON);
+    } else {
+      ASSERT_TRUE(view_->m_objectDrag);
+      Mouse(w, WM_LBUTTONUP, CPoint(-4, -4));
+    }
+    ASSERT_EQ(Card(0, 0)->GetCount(), 1) << way;
+    EXPECT_NEAR(Card(0, 0)->GetObject(0)->GetRect().left, 1, 1e-9) << way;
+    EXPECT_EQ(view_->GetCardWnd(0)->m_pCard, Card(0, 0));
+  }
+}
+
+TEST_F(AlbumViewTest, DropIconSitsWhereThePhotoGoes) {
+  struct Case {
+    int columns, rows, card, mode, result;
+    const char* where;  // centre, bottom32, bottom16, right, right8
+  } cases[] = {
+      {1, 3, 1, 1, -1, "centre"},  {1, 3, 0, 2, 1, "centre"},  {1, 3, 0, 2, 0, "bottom32"},
+      {1, 3, 0, 2, 2, "bottom16"}, {1, 3, 2, 2, 2, "bottom32"}, {2, 2, 0, 2, 0, "right"},
+      {2, 2, 2, 2, 2, "right"},    {2, 2, 1, 2, 2, "right8"},
+  };
+  for (const Case& c : cases) {
+    NewLayout(c.columns, c.rows);
+    view_->m_dropCard = c.card;
+    CRect r;
+    view_->GetCardWnd(c.card)->GetWindowRect(&r);
+    view_->ScreenToClient(&r);
+    CPoint p = view_->GetDropIconPoint(c.mode, c.result);
+    const std::string where = c.where;
+    CPoint expected(r.CenterPoint().x - 16, r.CenterPoint().y);
+    if (where == "bottom32") expected.y = r.bottom - 32;
+    if (where == "bottom16") expected.y = r.bottom - 16;
+    if (where == "right") expected.x = r.right - 16;
+    if (where == "right8") expected.x = r.right - 24;
+    EXPECT_NEAR(p.x, expected.x, 2) << c.columns << "x" << c.rows << " card " << c.card << " " << where;
+    EXPECT_NEAR(p.y, expected.y, 2) << c.columns << "x" << c.rows << " card " << c.card << " " << where;
+  }
+  // Every icon the feedback names is in the program's resources.
+  for (int id : {209, 210, 211, 219, 220}) EXPECT_NE(AfxGetApp()->LoadIcon((UINT)id), nullptr) << id;
+  view_->m_dropCard = -1;
 }
 
 TEST_F(AlbumViewTest, DragsOfPhotosAreRefusedOutsideTheirConstruction) {
@@ -778,6 +1081,72 @@ TEST_F(AlbumViewTest, ObjectCommandsOnTheCurrentCard) {
   EXPECT_FALSE(view_->IsCommandEnabled(IDV_OBJ_SELECT_ALL));
 }
 
+// The reference mode holds the status bar's prompt while it waits; a right
+// click and Esc ask before it ends, another card ends it without a question.
+TEST_F(AlbumViewTest, ReferenceModeAsksBeforeItEndsAndFreesTheStatusBar) {
+  CCardObject* card = Card(0, 0);
+  AddBox(card, 1, 0.5, 2, 1.5);
+  CCardWnd* w = view_->GetCardWnd(0);
+  view_->SetCurrentCard(w, FALSE);
+  view_->SendMessage(WM_COMMAND, IDV_OBJ_SELECT_ALL, 0);
+  view_->SendMessage(WM_COMMAND, IDV_SAME_WIDTH, 0);
+  ASSERT_NE(w->m_referenceCommand, 0);
+  EXPECT_EQ(std::string((LPCSTR)frame_->m_bar.GetPaneText(1)), "基準のオブジェクトを選択してください");
+  EXPECT_TRUE(frame_->m_bar.IsTextLocked());
+  {
+    AfxTestHook hook;
+    for (int i = 0; i < 3; ++i) hook.AnswerMessageBox(IDNO, "基準オブジェクト選択を終了しますか？");
+    hook.AnswerMessageBox(IDYES, "基準オブジェクト選択を終了しますか？");
+    Mouse(w, WM_RBUTTONDOWN, Px(3, 2), MK_RBUTTON);
+    EXPECT_NE(w->m_referenceCommand, 0);
+    EXPECT_FALSE(view_->EndCardEdits(TRUE));  // the card keeps its mode
+    view_->RunCommand(IDV_LEAVE_CARD);
+    EXPECT_NE(w->m_referenceCommand, 0);
+    view_->RunCommand(IDV_LEAVE_CARD);
+    EXPECT_EQ(w->m_referenceCommand, 0);
+    EXPECT_EQ(hook.PendingAnswers(), 0u);
+  }
+  EXPECT_FALSE(frame_->m_bar.IsTextLocked());
+  // Another card made current ends the mode without a question.
+  view_->SetCurrentCard(w, FALSE);
+  view_->SendMessage(WM_COMMAND, IDV_OBJ_SELECT_ALL, 0);
+  view_->SendMessage(WM_COMMAND, IDV_SAME_WIDTH, 0);
+  ASSERT_NE(w->m_referenceCommand, 0);
+  AfxTestHook none;
+  view_->SetCurrentCard(view_->GetCardWnd(1), FALSE);
+  EXPECT_EQ(w->m_referenceCommand, 0);
+  EXPECT_FALSE(frame_->m_bar.IsTextLocked());
+  EXPECT_EQ(none.Last(), nullptr);
+}
+
+// Arrangement commands by what is selected: references from one object on,
+// text fitting with a selected text, grouping with two objects, spacing
+// with three selection units.
+TEST_F(AlbumViewTest, ArrangementCommandsEnableByTheSelection) {
+  CCardObject* card = Card(0, 0);
+  CDrawObject* a = AddBox(card, 1, 0.5, 2, 1.5);
+  CDrawObject* b = AddBox(card, 3, 0.5, 4, 1.5);
+  CCaptionObject* t = AddText(card, "ABC");
+  view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+  const UINT ids[] = {IDV_ALIGN_TOP, IDV_SAME_WIDTH, IDV_SAME_FONT, IDV_FIT_BOTH, IDV_OBJ_GROUP, IDV_SPACE_H};
+  struct Case {
+    bool a, b, t;
+    bool enabled[6];
+  } cases[] = {
+      {true, false, false, {true, true, false, false, false, false}},
+      {false, false, true, {true, true, true, true, false, false}},
+      {true, true, false, {true, true, false, false, true, false}},
+      {true, true, true, {true, true, true, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    a->m_selected = c.a;
+    b->m_selected = c.b;
+    t->m_selected = c.t;
+    for (size_t i = 0; i < 6; ++i)
+      EXPECT_EQ(view_->IsCommandEnabled(ids[i]) != FALSE, c.enabled[i]) << ids[i] << " " << c.a << c.b << c.t;
+  }
+}
+
 TEST_F(AlbumViewTest, PageJumpRefusesPagesOutsideTheAlbum) {
   for (int i = 1; i < 12; ++i) view_->RunCommand(IDV_PAGE_NEW);
   ASSERT_EQ(view_->GetPageCount(), 12);
@@ -945,6 +1314,39 @@ TEST_F(AlbumViewTest, TextsAreMadeAndEditedInTheTextSheet) {
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->m_text, "工事名");
   EXPECT_EQ(t->m_format.weight, 700u);
+}
+
+// A double click on a handle of a text alone selected fits its frame to the
+// text, the corner opposite the handle staying where it was.
+TEST_F(AlbumViewTest, DoubleClickOnATextHandleFitsTheFrame) {
+  struct Case {
+    bool bottomRight;
+  } cases[] = {{true}, {false}};
+  for (const Case& c : cases) {
+    NewLayout(1, 3);
+    CCaptionObject* t = AddText(Card(0, 0), "ABC");
+    t->m_pos.SetRect(1, 0.5, 6, 2.5);
+    t->m_bounds.SetRect(0, 0, Card(0, 0)->GetSize().cx, Card(0, 0)->GetSize().cy);
+    t->m_selected = 1;
+    CCardWnd* w = view_->GetCardWnd(0);
+    view_->SetCurrentCard(w, FALSE);
+    CRect r = t->GetRect().ToPixels(GetAlbumState().displayDpi);
+    AfxTestHook none;
+    Mouse(w, WM_LBUTTONDBLCLK, c.bottomRight ? CPoint(r.right, r.bottom) : r.TopLeft());
+    EXPECT_EQ(none.Last(), nullptr) << "no text sheet from a handle";
+    t = (CCaptionObject*)Card(0, 0)->GetObject(0);
+    EXPECT_LT(t->m_pos.Width(), 4) << c.bottomRight;
+    if (c.bottomRight) {
+      EXPECT_NEAR(t->m_pos.left, 1, 1e-6);
+      EXPECT_NEAR(t->m_pos.top, 0.5, 1e-6);
+    } else {
+      EXPECT_NEAR(t->m_pos.right, 6, 1e-6);
+      EXPECT_NEAR(t->m_pos.bottom, 2.5, 1e-6);
+    }
+    // One undo gives the frame back.
+    view_->RunCommand(IDV_EDIT_UNDO);
+    EXPECT_NEAR(Card(0, 0)->GetObject(0)->m_pos.Width(), 5, 1e-6);
+  }
 }
 
 TEST_F(AlbumViewTest, BoundTextsInTheTextSheet) {

@@ -184,6 +184,37 @@ TEST_P(AlbumDropTest, TrashAndCancelledDropsChangeNothing) {
   EXPECT_EQ(doc_->UndoPages().GetCount(), 0);
 }
 
+// A card redrawn after one of its photos was deleted from the database
+// forgets that photo once (one undo step brings it back, and it stays);
+// while the database cannot be read, a photo it does not find keeps its
+// data.
+TEST_P(AlbumDropTest, CardForgetsOnlyPhotosTheDatabaseNoLongerHas) {
+  Layout(1, 3);
+  Drop(0, {1});
+  Drop(1, {2});
+  Drop(2, {3});
+  for (int c = 0; c < 3; ++c) EXPECT_FALSE(doc_->Pages().GetCard(0, c)->GetObject(0)->m_description.IsEmpty()) << c;
+  Exec("DELETE FROM PICTURE WHERE PIC_RECNO IN (2, 3)");
+  auto redraw = [&](int card) {
+    doc_->Pages().GetCard(0, card)->GetObject(0)->m_description.Empty();
+    view_->GetCardWnd(card)->Redraw(FALSE);
+  };
+  redraw(0);
+  redraw(1);
+  EXPECT_EQ(Keys(0, 0), KeyList{"guid-1"});
+  EXPECT_EQ(Keys(0, 1), KeyList{""});
+  EXPECT_TRUE(((CPictureObject*)doc_->Pages().GetCard(0, 1)->GetObject(0))->m_path.IsEmpty());
+  // The database does not answer for the open construction: photo 3 stays.
+  GetAlbumState().constructionNo = 99;
+  redraw(2);
+  EXPECT_EQ(Keys(0, 2), KeyList{"guid-3"});
+  GetAlbumState().constructionNo = 5;
+  view_->RunCommand(IDV_EDIT_UNDO);
+  EXPECT_EQ(Keys(0, 1), KeyList{"guid-2"});
+  redraw(1);
+  EXPECT_EQ(Keys(0, 1), KeyList{"guid-2"});
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(AlbumDropTest);
 
 }  // namespace
