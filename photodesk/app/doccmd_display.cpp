@@ -135,6 +135,9 @@ void CQvDBMainDoc::ShowToolbarMenu(int nPopup, UINT nCmd)
     } else {
         ::GetCursorPos(&pt);
     }
+    // The frame knows a menu is open (its status bar shows the prompts)
+    // until the menu closes.
+    frame->SetTrackingContextMenu(TRUE);
     popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN, pt.x, pt.y, frame);
 }
 

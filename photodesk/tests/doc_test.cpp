@@ -250,6 +250,88 @@ TEST_P(DocTest, MovingPhotosAsksWhereToAndAboutAlbumPhotosOnlyWhenNeeded) {
   EXPECT_EQ(0, QvApp()->GetTaskCount());
 }
 
+// The user-message timer: one queued message a tick. A user's message asks
+// whether to reply, the administrator's does not; notices of boxes and of
+// unsorted boxes stay queued for their own handling; a release request
+// answered No only removes the release requests; an edit-right request to a
+// user without the right is dropped without a word.
+TEST_P(DocTest, TheMessageTimerShowsOneQueuedMessageATick) {
+  CString id, name;
+  CDBSystem::GetCurUser(id);
+  CDBSystem::GetCurName(name);
+  auto queued = [&](int kind) {
+    return Value("SELECT COUNT(*) FROM USERTABLE WHERE USER_ID = '" + std::string(id) + "' AND USER_SUBNO > 0" +
+                 (kind >= 0 ? " AND USER_FLAG = " + std::to_string(kind) : std::string()));
+  };
+  auto boxes = [&] {
+    size_t n = 0;
+    for (auto& r : m_hook->Shown()) n += r.kind == AfxShownRecord::MessageBox;
+    return n;
+  };
+  const int started = QvApp()->m_bStarted;
+  QvApp()->m_bStarted = 0;  // before start-up only messages are shown
+
+  // Notices wait in the queue; the name of an unsorted-box notice is kept.
+  CDBSystem::QueUserMsg("tanaka", 0, 0x100000, "", id);
+  CDBSystem::QueUserMsg("", m_box, 1024, "", id);
+  QvApp()->OnUserMessageTimer();
+  QvApp()->OnUserMessageTimer();
+  EXPECT_EQ(0u, boxes());
+  EXPECT_EQ("2", queued(-1));
+  EXPECT_STREQ("tanaka", QvApp()->m_strUnsortedUser);
+  // Removing by kind walks the head of the queue only.
+  QvApp()->RemoveQueuedMessages(1024);
+  EXPECT_EQ("2", queued(-1));
+  QvApp()->RemoveQueuedMessages(0x100000);
+  EXPECT_EQ("1", queued(1024));
+  QvApp()->RemoveQueuedMessages(1024);
+  EXPECT_EQ("0", queued(-1));
+
+  // A user's message asks to reply; the administrator's only tells (the
+  // file database vouches for its sender).
+  m_hook->AnswerMessageBox(IDNO, "すぐ返信しますか");
+  CDBSystem::QueUserMsg("打合せは3時から", 0, 0, id, id);
+  QvApp()->OnUserMessageTimer();
+  ASSERT_EQ(1u, boxes()) << Shown();
+  EXPECT_NE(Shown().find("さんからのメッセージ\n\n打合せは3時から\n\n\tすぐ返信しますか？"), std::string::npos) << Shown();
+  EXPECT_EQ("0", queued(-1));
+  if (GetParam() == dbms::Engine::SQLite) {
+    m_hook->Clear();
+    CDBSystem::QueUserMsg("保守のため停止します", 0, 0, "Admini", id);
+    QvApp()->OnUserMessageTimer();
+    ASSERT_EQ(1u, boxes());
+    EXPECT_EQ("『データベース管理者』からのメッセージ\n\n保守のため停止します", m_hook->Shown().at(0).text);
+    EXPECT_EQ("0", queued(-1));
+  }
+  QvApp()->m_bStarted = 1;
+
+  // Two release requests answered No: both go, nothing else happens.
+  m_hook->Clear();
+  m_hook->AnswerMessageBox(IDNO, "作業を中断してください");
+  CDBSystem::QueUserMsg("作業を中断してください", 0, 512, id, id);
+  CDBSystem::QueUserMsg("作業を中断してください", 0, 512, id, id);
+  QvApp()->OnUserMessageTimer();
+  EXPECT_EQ(1u, boxes()) << Shown();
+  EXPECT_EQ("0", queued(512));
+  EXPECT_NE(m_doc->m_pCon, nullptr);
+
+  // An edit-right request while this user does not hold the right.
+  m_hook->Clear();
+  int flag = 0x40, owner = 0;
+  CString mess = "編集権を譲ってください";
+  CDBSystem::SetUserTbl("USER_FLAG", flag, id);
+  CDBSystem::SetUserTbl("OWNER_FLAG", owner, id);
+  CDBSystem::SetUserTbl("USER_MESS", mess, id);
+  QvApp()->OnUserMessageTimer();
+  EXPECT_EQ(0u, boxes()) << Shown();
+  CDBSystem::GetUserTbl("USER_FLAG", flag, id);
+  CDBSystem::GetUserTbl("USER_MESS", mess, id);
+  EXPECT_EQ(0, flag & 0x1C0);
+  EXPECT_TRUE(mess.IsEmpty());
+
+  QvApp()->m_bStarted = started;
+}
+
 // A folder's picture files: only the enabled types (by extension in any
 // case), sub-folders that hold some, hidden ones never; with boxes per folder
 // each folder becomes a box under the target (an existing one of that name
