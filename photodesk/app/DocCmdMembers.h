@@ -12,6 +12,7 @@
 
   // ---- Display ---------------------------------------------------------------------
   void ShowToolbarMenu(int nPopup, UINT nCmd);
+  CPoint ToolbarMenuPoint(int nPopup, UINT nCmd);
   void SetPhotoSort(LPCTSTR lpszItem, LPCTSTR lpszShown, int nDirection);
   CString m_strSortItem;
   int m_bSortDescending = 0;
