@@ -159,6 +159,7 @@ void CQvDBMainApp::ConsumeNotice() {
     if (ShowNetMessage(text, MB_YESNO | MB_ICONINFORMATION) == IDYES) {
       if (FindOpenDialog()) CloseOpenDialog();
       RemoveQueuedMessages(UMSG_CABCHANGED);
+      CMainFrame::ClosePicPropSheets();
       if (m_pMainWnd) m_pMainWnd->SendMessage(WM_PD_RELOADCONS, 512, 0);
     }
     RemoveQueuedMessages(UMSG_RELEASE);
@@ -298,6 +299,7 @@ int CQvDBMainApp::HandleEditRightAnswer() {
   if (FindOpenDialog() || IsToolWindowOpen()) CloseOpenDialog();
   if (flag == UFLAG_EDITGIVEN) {
     RemoveQueuedMessages(UMSG_CABCHANGED);
+    CMainFrame::ClosePicPropSheets();
     if (m_pMainWnd) m_pMainWnd->SendMessage(WM_PD_RELOADCONS, 128, 0);
   }
   return 1;

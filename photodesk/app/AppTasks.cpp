@@ -1,6 +1,7 @@
 // The photo task queue, the context menus and small window utilities.
 #include <Construction.h>
 #include <Dib.h>
+#include <XRegKey.h>
 
 #include <cstring>
 
@@ -69,7 +70,7 @@ UINT CQvDBMainApp::TrackContextMenu(int nPopup, int x, int y, CWnd* pWnd, BOOL b
   CMenu* pPopup = menu.GetSubMenu(nPopup);
   if (!pPopup) return 0;
   if (nPopup == 7) FillKindMenu(pPopup, pDoc);
-  if (nPopup == 0 && !unsorted) {
+  if (nPopup == 0) {
     FillKindMenu(pPopup->GetSubMenu(8), pDoc);
     pPopup->DeleteMenu(ID_CLR_REPPHOTO, MF_BYCOMMAND);
     pPopup->DeleteMenu(ID_SET_REPPHOTO, MF_BYCOMMAND);
@@ -132,27 +133,138 @@ BOOL IsClipboardImage() {
          ::IsClipboardFormatAvailable(CF_METAFILEPICT);
 }
 
-// A device-independent bitmap on the clipboard is taken as it is: its header
-// is checked against the block's size before the bitmap object takes a copy.
-// Metafile pictures are not pasted as drawings on this system.
+namespace {
+
+// A bitmap of the display's kind drawn into a memory bitmap of its size and
+// taken as a 24-bit picture; the stretch mode follows the user's half-tone
+// setting.
+BOOL RenderBitmap(HBITMAP hSource, CDib* pDib) {
+  BITMAP bm{};
+  if (!hSource || !::GetObject(hSource, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight == 0) return FALSE;
+  int cx = bm.bmWidth, cy = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
+  HDC screen = ::GetDC(nullptr);
+  HDC src = ::CreateCompatibleDC(screen), dst = ::CreateCompatibleDC(screen);
+  HBITMAP mem = ::CreateCompatibleBitmap(screen, cx, cy);
+  BOOL ok = FALSE;
+  if (src && dst && mem) {
+    HGDIOBJ oldSrc = ::SelectObject(src, hSource), oldDst = ::SelectObject(dst, mem);
+    ::SetStretchBltMode(dst, (int)GetRegStretchBltMode());
+    ::StretchBlt(dst, 0, 0, cx, cy, src, 0, 0, cx, cy, SRCCOPY);
+    ::SelectObject(src, oldSrc);
+    ::SelectObject(dst, oldDst);
+    ok = pDib->GetDIBits(CDC::FromHandle(screen), mem, nullptr, 24);
+  }
+  if (mem) ::DeleteObject(mem);
+  if (src) ::DeleteDC(src);
+  if (dst) ::DeleteDC(dst);
+  ::ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+}  // namespace
+
+// The size a metafile picture is played at: the desktop's client area,
+// unless an isotropic or anisotropic picture gives its size (hundredths of
+// a millimetre) or its aspect ratio (negative extents).
+CSize MetaPictSize(const METAFILEPICT& mfp, CSize desktop, HDC hdc) {
+  if (mfp.mm != MM_ISOTROPIC && mfp.mm != MM_ANISOTROPIC) return desktop;
+  if (mfp.xExt > 0 && mfp.yExt > 0) {
+    int hmm = ::GetDeviceCaps(hdc, HORZSIZE), vmm = ::GetDeviceCaps(hdc, VERTSIZE);
+    if (hmm <= 0 || vmm <= 0) return desktop;
+    return CSize((int)((double)mfp.xExt * ::GetDeviceCaps(hdc, HORZRES) / hmm / 100),
+                 (int)((double)mfp.yExt * ::GetDeviceCaps(hdc, VERTRES) / vmm / 100));
+  }
+  if (mfp.xExt < 0 && mfp.yExt < 0) {
+    double sx = (double)desktop.cx / -mfp.xExt, sy = (double)desktop.cy / -mfp.yExt;
+    double scale = sx < sy ? sx : sy;
+    return CSize((int)(-mfp.xExt * scale), (int)(-mfp.yExt * scale));
+  }
+  return desktop;
+}
+
+namespace {
+
+// Plays the picture into a bitmap filled with the current brush and takes
+// it as a 24-bit picture.
+BOOL RenderMetaPict(const METAFILEPICT& mfp, CDib* pDib) {
+  if (!mfp.hMF) return FALSE;
+  CRect desk(0, 0, 0, 0);
+  ::GetClientRect(::GetDesktopWindow(), &desk);
+  HDC screen = ::GetDC(nullptr);
+  CSize size = MetaPictSize(mfp, desk.Size(), screen);
+  BOOL ok = FALSE;
+  if (size.cx > 0 && size.cy > 0) {
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP mem = ::CreateCompatibleBitmap(screen, size.cx, size.cy);
+    if (dc && mem) {
+      HGDIOBJ old = ::SelectObject(dc, mem);
+      ::PatBlt(dc, 0, 0, size.cx, size.cy, PATCOPY);
+      ::SetMapMode(dc, (int)mfp.mm);
+      if (mfp.mm == MM_ISOTROPIC || mfp.mm == MM_ANISOTROPIC) ::SetViewportExtEx(dc, size.cx, size.cy, nullptr);
+      ::PlayMetaFile(dc, mfp.hMF);
+      ::SelectObject(dc, old);
+      ok = pDib->GetDIBits(CDC::FromHandle(screen), mem, nullptr, 24);
+    }
+    if (mem) ::DeleteObject(mem);
+    if (dc) ::DeleteDC(dc);
+  }
+  ::ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+// A device-independent bitmap is taken as it is: its header is checked
+// against the block's size before the picture takes a copy.
+BOOL TakeDib(HGLOBAL h, CDib* pDib) {
+  SIZE_T size = ::GlobalSize(h);
+  const BITMAPINFOHEADER* bih = (const BITMAPINFOHEADER*)::GlobalLock(h);
+  BOOL ok = FALSE;
+  if (bih && size >= sizeof(BITMAPINFOHEADER) && bih->biSize >= sizeof(BITMAPINFOHEADER) && bih->biSize <= size) {
+    HGLOBAL copy = ::GlobalAlloc(GMEM_MOVEABLE, size);
+    if (copy) {
+      // The picture keeps the copy locked and frees it when it lets go.
+      void* p = ::GlobalLock(copy);
+      memcpy(p, bih, size);
+      ok = pDib->AttachMemory(p, TRUE, copy) ? TRUE : FALSE;
+      if (!ok) {
+        ::GlobalUnlock(copy);
+        ::GlobalFree(copy);
+      }
+    }
+  }
+  if (bih) ::GlobalUnlock(h);
+  return ok;
+}
+
+}  // namespace
+
+// The clipboard's picture: a metafile picture first, then a device-independent
+// bitmap (its bit-field form through the display bitmap when one is offered
+// too), then a display bitmap.
 BOOL GetClipboardImage(CDib* pDib) {
   if (!pDib || !::OpenClipboard(nullptr)) return FALSE;
   BOOL ok = FALSE;
-  HGLOBAL h = ::GetClipboardData(CF_DIB);
-  if (h) {
-    SIZE_T size = ::GlobalSize(h);
-    const BITMAPINFOHEADER* bih = (const BITMAPINFOHEADER*)::GlobalLock(h);
-    if (bih && size >= sizeof(BITMAPINFOHEADER) && bih->biSize >= sizeof(BITMAPINFOHEADER) && bih->biSize <= size) {
-      HGLOBAL copy = ::GlobalAlloc(GMEM_MOVEABLE, size);
-      if (copy) {
-        void* p = ::GlobalLock(copy);
-        memcpy(p, bih, size);
-        ::GlobalUnlock(copy);
-        ok = pDib->AttachMemory(copy) ? TRUE : FALSE;
-        if (!ok) ::GlobalFree(copy);
-      }
+  if (::IsClipboardFormatAvailable(CF_METAFILEPICT)) {
+    HGLOBAL h = ::GetClipboardData(CF_METAFILEPICT);
+    if (const METAFILEPICT* mfp = h && ::GlobalSize(h) >= sizeof(METAFILEPICT) ? (const METAFILEPICT*)::GlobalLock(h)
+                                                                             : nullptr) {
+      METAFILEPICT copy = *mfp;
+      ::GlobalUnlock(h);
+      ok = RenderMetaPict(copy, pDib);
     }
-    if (bih) ::GlobalUnlock(h);
+  } else if (::IsClipboardFormatAvailable(CF_DIB)) {
+    HGLOBAL h = ::GetClipboardData(CF_DIB);
+    BOOL bitFields = FALSE;
+    if (h && ::GlobalSize(h) >= sizeof(BITMAPINFOHEADER)) {
+      const BITMAPINFOHEADER* bih = (const BITMAPINFOHEADER*)::GlobalLock(h);
+      bitFields = bih && bih->biCompression == BI_BITFIELDS;
+      ::GlobalUnlock(h);
+    }
+    if (bitFields && ::IsClipboardFormatAvailable(CF_BITMAP))
+      ok = RenderBitmap((HBITMAP)::GetClipboardData(CF_BITMAP), pDib);
+    else if (h)
+      ok = TakeDib(h, pDib);
+  } else if (::IsClipboardFormatAvailable(CF_BITMAP)) {
+    ok = RenderBitmap((HBITMAP)::GetClipboardData(CF_BITMAP), pDib);
   }
   ::CloseClipboard();
   return ok;

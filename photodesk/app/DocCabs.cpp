@@ -382,5 +382,7 @@ void CQvDBMainDoc::OnUpdateRenameCab(CCmdUI* pCmdUI) {
 
 void CQvDBMainDoc::OnUpdateCabInfo(CCmdUI* pCmdUI) {
   CCabinet* pCab = FindCab(m_nCurCab);
-  pCmdUI->Enable(g_toolDialogs.CabProp != NULL && m_pCon && m_nLockUpdate == 0 && pCab && !pCab->IsTrashBox());
+  // The unsorted boxes have their own pane's command for this.
+  pCmdUI->Enable(g_toolDialogs.CabProp != NULL && m_pCon && m_nLockUpdate == 0 && pCab && !pCab->IsTrashBox() &&
+                 !IsNoFillingCab(m_nCurCab));
 }

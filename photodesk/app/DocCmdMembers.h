@@ -12,6 +12,7 @@
 
   // ---- Display ---------------------------------------------------------------------
   void ShowToolbarMenu(int nPopup, UINT nCmd);
+  CPoint ToolbarMenuPoint(int nPopup, UINT nCmd);
   void SetPhotoSort(LPCTSTR lpszItem, LPCTSTR lpszShown, int nDirection);
   CString m_strSortItem;
   int m_bSortDescending = 0;
@@ -34,15 +35,18 @@
 
   // ---- Construction data ---------------------------------------------------------
   int EditBusinessMasterEx();
+  BOOL ImportCabFromMaster(CDatabase* pDb);
 
   // ---- Maintenance ---------------------------------------------------------------
   // The trash box of the construction (the open one when null).
   void EmptyTrash(CConstruction* pCon = nullptr);
-  BOOL HasTrashPictures(CConstruction* pCon = nullptr);
+  BOOL CanEmptyTrash(CConstruction* pCon = nullptr);
   void CountPicturesByClass(int nCab, int& nConCount, int& nTreeCount, LPCTSTR lpszClass);
   std::map<long, int> m_mapLastCounts;  // per box, of the last count by class
   void CollectBoxTree(CArray<long, long&>& list, long lCab);
-  BOOL CanDropFiles(const CStringArray& files);
+  // The effect of files dragged over a box tree: copy when the document
+  // would take them, none otherwise (also in the file list mode).
+  DROPEFFECT GetFileDropEffect(const CStringArray& files);
   int SelectNextCab(int nDirection, CArray<long, long&>* pIds);
   int HasNextCab(int nDirection);
   int AddPicturesFromDialog();

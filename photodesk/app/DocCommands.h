@@ -42,6 +42,8 @@ int PictureCount(CQvDBMainDoc* doc);
 int AllIds(CQvDBMainDoc* doc, CArray<long, long&>& ids);
 void HideEditors(CQvDBMainDoc* doc);
 void LoadCabinet(CQvDBMainDoc* doc);
+// The drawing mark of the thumbnail at the index (cards are drawn again).
+void ShowDrawingMark(CQvDBMainDoc* doc, int index, int hasDrawing);
 void RefreshCabinet(CQvDBMainDoc* doc);
 void SelectAll(CQvDBMainDoc* doc);
 void SelectIds(CQvDBMainDoc* doc, const CArray<long, long&>& ids);

@@ -46,6 +46,7 @@ void CQvDBMainDoc::MovePhotos(int nTarget, int nSource, int nCount, const DWORD*
         place.Format("写真箱「%s」の最後", (LPCTSTR)pTarget->Name());
     } else {
       CString title;
+      pTarget->Init(1);  // its photos, for the one the moved ones go before
       if (nIndex < pTarget->CountPic()) {
         title = pTarget->NamePic(nIndex);
         if (title.IsEmpty()) title = "(" + CStrExt::GetFileNameSpec(pTarget->FindFnameByIDPic((int)pTarget->ItemIDPic(nIndex))) + ")";
@@ -92,6 +93,9 @@ void CQvDBMainDoc::MovePhotos(int nTarget, int nSource, int nCount, const DWORD*
   CPicRelocateTask* pTask = new CPicRelocateTask;
   BOOL ordinary = pSource && !pSource->IsTrashBox() && !IsNoFillingCab(nSource);
   if (ordinary && (pTarget->IsTrashBox() || IsNoFillingCab(nTarget))) {
+    // The source's photos are read in even when no view shows the box (a
+    // box dragged from the tree), so that no album photo goes unasked.
+    pSource->Init(1);
     BOOL pasted = FALSE;
     for (int i = 0; i < nCount && !pasted; i++) {
       CPicture* pPic = pSource->FindByIDPic((int)pEntries[i * 11]);

@@ -105,7 +105,11 @@ int CPicFileImport::RegisterNode(Node* pNode, CCabinet* pCab, LPCTSTR lpszKey, i
       return 0;
     }
     CPicture* pPic = pTarget->CreatePic(pNode->files[i]);
-    if (!pPic) continue;
+    if (!pPic) {
+      // No row for the photo: the file is named with the others not added.
+      m_aryFailed.Add(pNode->files[i]);
+      continue;
+    }
     if (m_pCancel) {
       m_pCancel->m_strMessage.Format("「%s」コピー", (LPCTSTR)pPic->Name());
       m_pCancel->m_progress.SetPos(m_nPos++);
@@ -143,8 +147,11 @@ int CPicFileImport::Import(int nCab, int nCount, LPCTSTR lpszKey, int bFolderCab
     AfxMessageBox(text, MB_OK);
     return 0;
   }
+  // The box is one of the construction's, or one of the unsorted boxes the
+  // document shows.
   CQvDBMainDoc* pDoc = QvApp()->GetMainDoc();
-  CCabinet* pCab = pDoc ? pDoc->FindCab(nCab) : nullptr;
+  CCabinet* pCab = m_pCon ? m_pCon->FindByID(nCab) : nullptr;
+  if (!pCab && pDoc) pCab = pDoc->FindCab(nCab);
   g_bSelChangeCheck = 0;
   m_pCancel = new CDlgCancel(nullptr);
   m_pCancel->DoCreate(AfxGetMainWnd());

@@ -201,6 +201,9 @@ void MoveWndTwips(CWnd* pWnd, int left, int top, int right, int bottom);
 void MoveDlgItem(CWnd* pDlg, UINT nID, int dx, int dy, int mode);
 BOOL IsClipboardImage();
 BOOL GetClipboardImage(CDib* pDib);
+// The size a metafile picture from the clipboard is drawn at on a desktop of
+// that size (hdc tells the display's resolution).
+CSize MetaPictSize(const METAFILEPICT& mfp, CSize desktop, HDC hdc);
 // Activity flags of a client's user-table row, each change one statement:
 // set only when clear (TRUE when this call set them), cleared, or an answer
 // (flag, message and sender) written into another client's row.

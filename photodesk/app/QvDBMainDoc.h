@@ -7,10 +7,12 @@
 #pragma once
 #include <afxwin.h>
 #include <afxtempl.h>
+#include <afxole.h>
 
 #include <map>
 
 class CDBSystem;
+class CDatabase;
 class CEnterprise;
 class CConstruction;
 class CCabinet;

@@ -63,9 +63,9 @@ bool UnsortedOk(CQvDBMainDoc* doc)
     if (Sorted(doc)) return true;
     // The unsorted tree is greyed (button-face background) while another
     // user's boxes are shown or it is locked.
-    CWnd* ext = doc->GetExtView();
+    CExtView* ext = doc->GetExtView();
     if (!ext || !ext->GetSafeHwnd()) return true;
-    return ext->IsWindowEnabled() != FALSE;
+    return ext->IsEditable() != FALSE;
 }
 
 bool ViewOk(CQvDBMainDoc* doc)

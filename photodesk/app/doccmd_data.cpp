@@ -284,6 +284,31 @@ void CQvDBMainDoc::EditBusinessMaster()
     EditBusinessMasterEx();
 }
 
+// Boxes of the open construction from the business master the editor chose
+// (under the current box), committing the editor's transaction first. Refused
+// while another user creates boxes in the construction.
+BOOL CQvDBMainDoc::ImportCabFromMaster(CDatabase* pDb)
+{
+    CConstruction* con = GetConstruction();
+    if (!con || !pDb) return FALSE;
+    if (!TakeAccess(con, ACCESS_CABCREATE)) {
+        CWnd* main = AfxGetMainWnd();
+        CString text;
+        text.Format("%sが写真箱作成中のため%sができません。時間を置いてから再度実行してください。", "他のユーザ",
+                    "マスタからの取込");
+        ::MessageBox(main ? main->GetSafeHwnd() : NULL, text, AfxGetAppName(), MB_OK);
+        pDb->Rollback();
+        return FALSE;
+    }
+    pDb->CommitTrans();
+    CMaster master(IdMaster(), pDb);
+    CCabinet* under = FindCab(m_nCurCab);
+    if (con->CreateTree(&master, under)) UpdateAllViews(NULL, PD_HINT_RELOAD);
+    NotifyCabChanged(0);
+    con->ClrAccess(ACCESS_CABCREATE);
+    return TRUE;
+}
+
 // Master editing runs on a connection of the program's own data source and
 // login, with the rights that login holds; no other login is used.
 int CQvDBMainDoc::EditBusinessMasterEx()
@@ -317,21 +342,10 @@ int CQvDBMainDoc::EditBusinessMasterEx()
     if (result == 1) {
         db.CommitTrans();
     } else if (result == 10 && con) {
-        if (!TakeAccess(con, ACCESS_CABCREATE)) {
-            CString text;
-            text.Format("%sが写真箱作成中のため%sができません。時間を置いてから再度実行してください。", "他のユーザ",
-                        "マスタからの取込");
-            ::MessageBox(main ? main->GetSafeHwnd() : NULL, text, AfxGetAppName(), MB_OK);
-            db.Rollback();
+        if (!ImportCabFromMaster(&db)) {
             db.Close();
             return 0;
         }
-        db.CommitTrans();
-        CMaster master(IdMaster(), &db);
-        CCabinet* under = FindCab(m_nCurCab);
-        if (con->CreateTree(&master, under)) UpdateAllViews(NULL, PD_HINT_RELOAD);
-        NotifyCabChanged(0);
-        con->ClrAccess(ACCESS_CABCREATE);
     } else {
         db.Rollback();
     }

@@ -113,6 +113,26 @@ void CQvDBMainDoc::OnUpdateFullScreenDraft(CCmdUI* pCmdUI)
 
 // ---- Toolbar drop-downs ---------------------------------------------------------------
 
+// Where a tool bar drop-down opens: below its button (the display modes and
+// the delivery commands on the main tool bar, the rest on the image bar), at
+// the cursor only when the button is not shown.
+CPoint CQvDBMainDoc::ToolbarMenuPoint(int nPopup, UINT nCmd)
+{
+    CPoint pt;
+    ::GetCursorPos(&pt);
+    CMainFrame* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (!frame) return pt;
+    CToolBarWT& bar = (nPopup == 3 || nPopup == 6) ? frame->m_wndToolBar : frame->m_wndImageBar;
+    int index = bar.GetSafeHwnd() ? bar.CommandToIndex(nCmd) : -1;
+    if (index >= 0) {
+        CRect rc;
+        bar.GetItemRect(index, &rc);
+        bar.ClientToScreen(&rc);
+        pt = CPoint(rc.left, rc.bottom);
+    }
+    return pt;
+}
+
 void CQvDBMainDoc::ShowToolbarMenu(int nPopup, UINT nCmd)
 {
     CMainFrame* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
@@ -122,19 +142,10 @@ void CQvDBMainDoc::ShowToolbarMenu(int nPopup, UINT nCmd)
     for (UINT bar : {217u, 289u, 314u}) menu.LoadToolbar(bar);
     CMenu* popup = menu.GetSubMenu(nPopup);
     if (!popup) return;
-    // The menu drops down below its button: the display modes and the
-    // delivery commands on the main tool bar, the rest on the image bar.
-    CToolBarWT& bar = (nPopup == 3 || nPopup == 6) ? frame->m_wndToolBar : frame->m_wndImageBar;
-    int index = bar.GetSafeHwnd() ? bar.CommandToIndex(nCmd) : -1;
-    CPoint pt;
-    if (index >= 0) {
-        CRect rc;
-        bar.GetItemRect(index, &rc);
-        bar.ClientToScreen(&rc);
-        pt = CPoint(rc.left, rc.bottom);
-    } else {
-        ::GetCursorPos(&pt);
-    }
+    CPoint pt = ToolbarMenuPoint(nPopup, nCmd);
+    // The frame knows a menu is open (its status bar shows the prompts)
+    // until the menu closes.
+    frame->SetTrackingContextMenu(TRUE);
     popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN, pt.x, pt.y, frame);
 }
 

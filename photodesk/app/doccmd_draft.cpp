@@ -86,10 +86,12 @@ void CQvDBMainDoc::OnLinkDraft()
         pic->Init(1);
         pic->GetItemDlk();
         for (int k = 0; k < n; k++) pic->CreateDlk(chosen[k].strGuid, chosen[k].strTitle, NULL);
+        // Each photo shows its mark as soon as it is linked, so that a stop
+        // at a held photo leaves the marks of those before it right.
+        docview::ShowDrawingMark(this, indexes[i], pic->IsExistDra(0));
         pic->Exit();
         pic->ClearLock();
     }
-    docview::RefreshCabinet(this);
     NotifyCabChanged(0);
 }
 

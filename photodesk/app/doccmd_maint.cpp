@@ -33,7 +33,7 @@ using namespace doccmd;
 
 // ---- The trash box ----------------------------------------------------------------------
 
-BOOL CQvDBMainDoc::HasTrashPictures(CConstruction* pCon)
+BOOL CQvDBMainDoc::CanEmptyTrash(CConstruction* pCon)
 {
     CConstruction* con = pCon ? pCon : GetConstruction();
     CDatabase* db = CDBSystem::GetDatabase();
@@ -96,7 +96,7 @@ void CQvDBMainDoc::OnEmptyTrash()
 
 void CQvDBMainDoc::OnUpdateEmptyTrash(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(Open(this) && Idle(this) && !CDBSystem::IsLock(30) && Rights(2) && HasTrashPictures());
+    pCmdUI->Enable(Open(this) && Idle(this) && !CDBSystem::IsLock(30) && Rights(2) && CanEmptyTrash());
 }
 
 // ---- Counting by classification ------------------------------------------------------------
@@ -153,16 +153,16 @@ int CQvDBMainDoc::CountSubmittedPictures(int nCab)
 
 // ---- Files dropped from the file manager ------------------------------------------------------
 
-BOOL CQvDBMainDoc::CanDropFiles(const CStringArray& files)
+DROPEFFECT CQvDBMainDoc::GetFileDropEffect(const CStringArray& files)
 {
-    if (!Free() || docview::Mode(this) == 5) return FALSE;
-    if (files.GetSize() == 1 && CPicFileImport::IsFolder(files[0])) return TRUE;
+    if (!Free() || docview::Mode(this) == 5) return DROPEFFECT_NONE;
+    if (files.GetSize() == 1 && CPicFileImport::IsFolder(files[0])) return DROPEFFECT_COPY;
     int count = 0;
     for (int i = 0; i < files.GetSize(); i++)
         if (files[i].GetLength() <= 500 && CPicture::IsAvailableFile(files[i])) count++;
-    if (count == 0) return FALSE;
-    if (IsNoFillingCab(m_nCurCab)) return TRUE;
-    return !CDBSystem::IsLock(30) && Rights(0);
+    if (count == 0) return DROPEFFECT_NONE;
+    if (IsNoFillingCab(m_nCurCab)) return DROPEFFECT_COPY;
+    return !CDBSystem::IsLock(30) && Rights(0) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
 }
 
 // ---- The next or previous box, for the photo information sheet ---------------------------------
@@ -456,7 +456,14 @@ void CQvDBMainDoc::OnOutputSearched()
 
 void CQvDBMainDoc::OnUpdateOutputSearched(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(g_toolDialogs.PicOut != NULL && g_toolDialogs.Search != NULL && m_pQuery != NULL);
+    // The search window exists and its last search found photos.
+    bool enable = g_toolDialogs.PicOut != NULL && g_toolDialogs.Search != NULL && m_pQuery != NULL &&
+                  g_toolDialogs.SearchResult != NULL;
+    if (enable) {
+        CArray<long, long&> ids;
+        enable = g_toolDialogs.SearchResult(this, ids) > 0;
+    }
+    pCmdUI->Enable(enable);
 }
 
 // ---- Several boxes at once ------------------------------------------------------------------

@@ -127,6 +127,15 @@ void LoadCabinet(CQvDBMainDoc* doc)
     if (view) view->ReloadCurrentCab();
 }
 
+void ShowDrawingMark(CQvDBMainDoc* doc, int index, int hasDrawing)
+{
+    CQvDBMainView* view = ViewOf(doc);
+    if (!view || index < 0) return;
+    if (index < view->m_thumbs.GetCount()) view->m_thumbs.SelectIcon(index, hasDrawing ? 0 : 1);
+    // A card shows its photo's drawings: it is drawn again.
+    if (view->m_nViewMode == 4) view->Invalidate();
+}
+
 void RefreshCabinet(CQvDBMainDoc* doc)
 {
     LoadCabinet(doc);

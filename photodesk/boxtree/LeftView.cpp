@@ -600,6 +600,17 @@ void CLeftView::OnRClick(NMHDR*, LRESULT* pResult) {
   if (HTREEITEM h = m_tree.HitTest(c, &flags)) ShowContextMenu(h, pt);
 }
 
+// The box a drag would start from at the point: the item hit, never the
+// trash. Hitting an item also tells the database system whether another
+// user shows in it or below it, so that the commands that follow may refuse.
+HTREEITEM CLeftView::GetDragCandidate(CPoint point) {
+  UINT flags = 0;
+  HTREEITEM h = m_tree.HitTest(point, &flags);
+  if (!h) return nullptr;
+  CDBSystem::SetOtherAccessMode(HasOtherUserItem(h, FALSE) ? 1 : 0);
+  return h != m_hTrash ? h : nullptr;
+}
+
 void CLeftView::OnTreeMouse(NMHDR* pNMHDR, LRESULT* pResult) {
   auto* n = reinterpret_cast<NMNOTIFYTREE*>(pNMHDR);
   *pResult = 0;
@@ -608,10 +619,7 @@ void CLeftView::OnTreeMouse(NMHDR* pNMHDR, LRESULT* pResult) {
     case NTN_LBUTTONDOWN:
     case NTN_RBUTTONDOWN: {
       m_ptDown = pt;
-      UINT flags = 0;
-      HTREEITEM h = m_tree.HitTest(pt, &flags);
-      if (h) CDBSystem::SetOtherAccessMode(HasOtherUserItem(h, FALSE) ? 1 : 0);
-      m_hDragCandidate = h && h != m_hTrash ? h : nullptr;
+      m_hDragCandidate = GetDragCandidate(pt);
       break;
     }
     case NTN_MOUSEMOVE:
@@ -668,7 +676,7 @@ void CLeftView::BeginCabDrag() {
     node.Header()->lCab = box;
     node.Header()->dwSender = (DWORD)(ULONG_PTR)AfxGetInstanceHandle();
     cabBlock = node.Detach();
-    if (CQvDBMainView* view = doc->GetMainView()) picBlock = view->BuildCabinetPictureBlock(box);
+    if (CQvDBMainView* view = doc->GetMainView()) picBlock = view->GetCabPicData(box);
     m_dataSource.Empty();
     if (cabBlock) m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragCabinet, cabBlock);
     if (picBlock) m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragPicture, picBlock);
@@ -788,7 +796,7 @@ DROPEFFECT CLeftView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CPoint
       CStringArray list;
       for (const std::string& f : COleDataSource::FilesOfDropBlock(files)) list.Add(f.c_str());
       ::GlobalFree(files);
-      effect = doc->CanDropFiles(list) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+      effect = doc->GetFileDropEffect(list);
     }
   }
   node.Empty();
@@ -1289,7 +1297,7 @@ void CLeftView::OnEmptyTrash() {
 
 void CLeftView::OnUpdateEmptyTrash(CCmdUI* pCmdUI) {
   CQvDBMainDoc* doc = GetDocument();
-  pCmdUI->Enable(doc && doc->m_pCon && doc->HasTrashPictures());
+  pCmdUI->Enable(doc && doc->m_pCon && doc->CanEmptyTrash());
 }
 
 void CLeftView::OnBoxExport() {

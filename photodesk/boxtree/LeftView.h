@@ -98,6 +98,7 @@ class CLeftView : public CView, public CDropHandler {
   HTREEITEM MoveCabInto(int nTarget, int nSource, BOOL* pRenamed);
   BOOL CanPaste();
   void PastePictures(HGLOBAL hBlock);
+  HTREEITEM GetDragCandidate(CPoint point);
   void BeginCabDrag();
   void NotifyOtherUsers();
 

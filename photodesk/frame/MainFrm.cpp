@@ -940,9 +940,7 @@ LRESULT CMainFrame::OnReloadThumbs(WPARAM wParam, LPARAM) {
   return 1;
 }
 
-LRESULT CMainFrame::OnAlbumFlags(WPARAM wParam, LPARAM lParam) {
-  CQvDBMainDoc* doc = GetMainDoc();
-  if (!doc || !doc->m_pCon || !GetPhotoView() || lParam != (LPARAM)doc->m_nCon) return 0;
+void CMainFrame::ClosePicPropSheets() {
   ::EnumWindows(
       [](HWND h, LPARAM) -> BOOL {
         CWnd* w = CWnd::FromHandlePermanent(h);
@@ -951,6 +949,12 @@ LRESULT CMainFrame::OnAlbumFlags(WPARAM wParam, LPARAM lParam) {
         return TRUE;
       },
       0);
+}
+
+LRESULT CMainFrame::OnAlbumFlags(WPARAM wParam, LPARAM lParam) {
+  CQvDBMainDoc* doc = GetMainDoc();
+  if (!doc || !doc->m_pCon || !GetPhotoView() || lParam != (LPARAM)doc->m_nCon) return 0;
+  ClosePicPropSheets();
   SendMessage(WM_PDF_RELOADCAB, wParam, lParam);
   return 0;
 }

@@ -87,6 +87,8 @@ class CMainFrame : public CFrameWnd, public CTwain {
   static LPCTSTR GetShellExecuteErrorText(INT_PTR result);
   // Opens the program's help page in the folder (with its trailing separator).
   static BOOL OpenHelpPage(HWND owner, const CString& folder);
+  // Asks every open photo information sheet of the program to close.
+  static void ClosePicPropSheets();
 
   CQvDBMainDoc* GetMainDoc();
   CQvDBMainView* GetPhotoView();

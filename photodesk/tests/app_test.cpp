@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <Dib.h>
+#include <cstring>
+
 #include "LeftView.h"
 #include "MainFrm.h"
 #include "PicTask.h"
@@ -124,6 +127,108 @@ TEST(WindowUtilities, NegativeTwipsCountFromTheParentsFarEdge) {
   EXPECT_EQ(rc.right, client.Width() - 96);
   EXPECT_EQ(rc.bottom, client.Height() - 48);
   parent.DestroyWindow();
+}
+
+namespace {
+
+// The colour of a pixel of a 24-bit picture (rows bottom-up, padded to 4 bytes).
+COLORREF PixelOf(const CDib& dib, int x, int y) {
+  CSize size = dib.GetDimensions();
+  int stride = (size.cx * 3 + 3) & ~3;
+  const BYTE* p = dib.m_lpImage + (size.cy - 1 - y) * stride + x * 3;
+  return RGB(p[2], p[1], p[0]);
+}
+
+// A metafile picture on the clipboard: a 100 x 100 window whose right half is blue.
+void PutMetaPict(LONG xExt, LONG yExt) {
+  CMetaFileDC mf;
+  ASSERT_TRUE(mf.Create());
+  mf.SetMapMode(MM_ANISOTROPIC);
+  mf.SetWindowExt(100, 100);
+  mf.FillSolidRect(50, 0, 50, 100, RGB(0, 0, 255));
+  HMETAFILE h = mf.Close();
+  ASSERT_NE(h, nullptr);
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+  *static_cast<METAFILEPICT*>(::GlobalLock(block)) = METAFILEPICT{MM_ANISOTROPIC, xExt, yExt, h};
+  ::GlobalUnlock(block);
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  ::EmptyClipboard();
+  ::SetClipboardData(CF_METAFILEPICT, block);
+  ::CloseClipboard();
+}
+
+}  // namespace
+
+// Pictures from the clipboard: a metafile picture is played at the size its
+// extents give (hundredths of a millimetre, an aspect ratio fitted to the
+// desktop, or the desktop), a bitmap is taken as it is.
+TEST(ClipboardImage, MetafilePicturesAndBitmapsBecomePictures) {
+  CRect desk;
+  ::GetClientRect(::GetDesktopWindow(), &desk);
+  HDC screen = ::GetDC(nullptr);
+  // One inch across and half an inch down, in the display's pixels per inch.
+  double ppiX = 25.4 * ::GetDeviceCaps(screen, HORZRES) / ::GetDeviceCaps(screen, HORZSIZE);
+  double ppiY = 25.4 * ::GetDeviceCaps(screen, VERTRES) / ::GetDeviceCaps(screen, VERTSIZE);
+  ::ReleaseDC(nullptr, screen);
+
+  PutMetaPict(2540, 1270);
+  ASSERT_TRUE(IsClipboardImage());
+  CDib inch;
+  ASSERT_TRUE(GetClipboardImage(&inch));
+  CSize size = inch.GetDimensions();
+  EXPECT_NEAR(ppiX, size.cx, 1.0);
+  EXPECT_NEAR(ppiY / 2, size.cy, 1.0);
+  EXPECT_EQ(24, inch.m_lpBMIH->biBitCount);
+  // Played into the whole picture over the white of the fill.
+  EXPECT_EQ(RGB(255, 255, 255), PixelOf(inch, size.cx / 4, size.cy / 2));
+  EXPECT_EQ(RGB(0, 0, 255), PixelOf(inch, size.cx * 3 / 4, size.cy / 2));
+
+  // Negative extents: two to one, as large as the desktop allows.
+  PutMetaPict(-2000, -1000);
+  CDib wide;
+  ASSERT_TRUE(GetClipboardImage(&wide));
+  size = wide.GetDimensions();
+  CSize fit = desk.Width() <= 2 * desk.Height() ? CSize(desk.Width(), desk.Width() / 2)
+                                                 : CSize(2 * desk.Height(), desk.Height());
+  EXPECT_NEAR(fit.cx, size.cx, 1);
+  EXPECT_NEAR(fit.cy, size.cy, 1);
+
+  // Zero extents: the desktop's size.
+  PutMetaPict(0, 0);
+  CDib full;
+  ASSERT_TRUE(GetClipboardImage(&full));
+  EXPECT_EQ(desk.Size(), full.GetDimensions());
+
+  // A bitmap: its own size and pixels.
+  const int stride = (3 * 3 + 3) & ~3;
+  HGLOBAL packed = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + stride * 2);
+  BYTE* p = (BYTE*)::GlobalLock(packed);
+  auto* bih = (BITMAPINFOHEADER*)p;
+  bih->biSize = sizeof(BITMAPINFOHEADER);
+  bih->biWidth = 3;
+  bih->biHeight = 2;
+  bih->biPlanes = 1;
+  bih->biBitCount = 24;
+  bih->biCompression = BI_RGB;
+  bih->biSizeImage = stride * 2;
+  p[sizeof(BITMAPINFOHEADER) + stride + 2] = 0xFF;  // top left red (rows bottom-up)
+  ::GlobalUnlock(packed);
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  ::EmptyClipboard();
+  ASSERT_NE(nullptr, ::SetClipboardData(CF_DIB, packed));
+  ::CloseClipboard();
+  CDib got;
+  ASSERT_TRUE(GetClipboardImage(&got));
+  EXPECT_EQ(CSize(3, 2), got.GetDimensions());
+  EXPECT_EQ(RGB(255, 0, 0), PixelOf(got, 0, 0));
+  EXPECT_EQ(RGB(0, 0, 0), PixelOf(got, 2, 1));
+
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  ::EmptyClipboard();
+  ::CloseClipboard();
+  CDib none;
+  EXPECT_FALSE(IsClipboardImage());
+  EXPECT_FALSE(GetClipboardImage(&none));
 }
 
 TEST(AccessMessages, TheFirstMarkSetPicksTheText) {

@@ -4,6 +4,7 @@
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,10 +16,15 @@
 #include <Construction.h>
 #include <Enterprise.h>
 #include <FieldHistory.h>
+#include <Picture.h>
 #include <SiteFields.h>
 #include <win/codepage.h>
 
+#include <common_res.h>
+
+#include "ExifJpeg.h"
 #include "MainOption.h"
+#include "PicFileImport.h"
 #include "PicTask.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
@@ -341,6 +347,200 @@ TEST_P(DocTest, OpeningPutsTheStandardsClassificationsAheadOfTheUsersTexts) {
   EXPECT_EQ(CString("自分の区分"), item->GetText(n));
   g_fieldHistory.SetStandardSource(nullptr);
   g_fieldHistory.AddStandardItems();
+}
+
+// Moving photos asks where to when the option says so (nothing moves on No),
+// asks about album photos only when one is among them, and a copy of no
+// photo starts no task.
+TEST_P(DocTest, MovingPhotosAsksWhereToAndAboutAlbumPhotosOnlyWhenNeeded) {
+  Exec("UPDATE PICTURE SET [写真整理フラグ] = '1' WHERE PIC_RECNO = 9002");  // pasted in an album
+  CCabinet* b = m_doc->m_pCon->RootCab()->CreateCab("箱B", 0);
+  ASSERT_NE(b, nullptr);
+  const int boxB = (int)b->ID();
+  const std::string trash = std::to_string(m_doc->m_pCon->TrashBoxID());
+  m_doc->SetCurrentCab(m_box);
+  std::vector<DWORD> entries(2 * 11, 0);  // two 44-byte entries of a photo block
+  entries[0] = 9001;
+  entries[11] = 9002;
+  std::vector<std::string> asked;
+  auto answerNo = [&] {
+    m_hook->AnswerDialog(IDD_MESSAGEDLG, [&asked](CDialog* d) {
+      asked.push_back(AfxTestHook::GetText(d, IDC_MSG_TEXT));
+      return AfxTestHook::Click(d, IDC_MSG_BUTTON2);
+    });
+  };
+  auto runTasks = [] {
+    for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+  };
+  MainOption.m_bMoveCheck = 1;
+  answerNo();
+  m_doc->MovePhotos(m_box, m_box, 1, entries.data(), -1);
+  answerNo();
+  m_doc->MovePhotos(boxB, m_box, 2, entries.data(), -1);
+  ASSERT_EQ(2u, asked.size());
+  EXPECT_EQ("指定された写真を写真箱の最後に移動します。よろしいですか？", asked[0]);
+  EXPECT_EQ("指定された写真を写真箱「箱B」の最後に移動します。よろしいですか？", asked[1]);
+  EXPECT_EQ(0, QvApp()->GetTaskCount());
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(m_box)), "2");
+
+  // Into the trash: no question for a photo no album holds.
+  MainOption.m_bMoveCheck = 0;
+  m_doc->MovePhotos((int)m_doc->m_pCon->TrashBoxID(), m_box, 1, entries.data(), -1);
+  runTasks();
+  EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"), trash) << Shown();
+  EXPECT_EQ(Shown().find("アルバムに貼付けられた写真"), std::string::npos) << Shown();
+  // An album photo asks; No keeps it where it is and starts nothing.
+  m_hook->AnswerMessageBox(IDNO, "アルバムに貼付けられた写真が含まれます");
+  m_doc->MovePhotos((int)m_doc->m_pCon->TrashBoxID(), m_box, 1, &entries[11], -1);
+  EXPECT_NE(Shown().find("アルバムに貼付けられた写真"), std::string::npos) << Shown();
+  EXPECT_EQ(0, QvApp()->GetTaskCount());
+  EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9002"), std::to_string(m_box));
+
+  m_doc->StartPhotoCopy(boxB, m_box, 0, entries.data(), -1);
+  EXPECT_EQ(0, QvApp()->GetTaskCount());
+}
+
+// The user-message timer: one queued message a tick. A user's message asks
+// whether to reply, the administrator's does not; notices of boxes and of
+// unsorted boxes stay queued for their own handling; a release request
+// answered No only removes the release requests; an edit-right request to a
+// user without the right is dropped without a word.
+TEST_P(DocTest, TheMessageTimerShowsOneQueuedMessageATick) {
+  CString id, name;
+  CDBSystem::GetCurUser(id);
+  CDBSystem::GetCurName(name);
+  auto queued = [&](int kind) {
+    return Value("SELECT COUNT(*) FROM USERTABLE WHERE USER_ID = '" + std::string(id) + "' AND USER_SUBNO > 0" +
+                 (kind >= 0 ? " AND USER_FLAG = " + std::to_string(kind) : std::string()));
+  };
+  auto boxes = [&] {
+    size_t n = 0;
+    for (auto& r : m_hook->Shown()) n += r.kind == AfxShownRecord::MessageBox;
+    return n;
+  };
+  const int started = QvApp()->m_bStarted;
+  QvApp()->m_bStarted = 0;  // before start-up only messages are shown
+
+  // Notices wait in the queue; the name of an unsorted-box notice is kept.
+  CDBSystem::QueUserMsg("tanaka", 0, 0x100000, "", id);
+  CDBSystem::QueUserMsg("", m_box, 1024, "", id);
+  QvApp()->OnUserMessageTimer();
+  QvApp()->OnUserMessageTimer();
+  EXPECT_EQ(0u, boxes());
+  EXPECT_EQ("2", queued(-1));
+  EXPECT_STREQ("tanaka", QvApp()->m_strUnsortedUser);
+  // Removing by kind walks the head of the queue only.
+  QvApp()->RemoveQueuedMessages(1024);
+  EXPECT_EQ("2", queued(-1));
+  QvApp()->RemoveQueuedMessages(0x100000);
+  EXPECT_EQ("1", queued(1024));
+  QvApp()->RemoveQueuedMessages(1024);
+  EXPECT_EQ("0", queued(-1));
+
+  // A user's message asks to reply; the administrator's only tells (the
+  // file database vouches for its sender).
+  m_hook->AnswerMessageBox(IDNO, "すぐ返信しますか");
+  CDBSystem::QueUserMsg("打合せは3時から", 0, 0, id, id);
+  QvApp()->OnUserMessageTimer();
+  ASSERT_EQ(1u, boxes()) << Shown();
+  EXPECT_NE(Shown().find("さんからのメッセージ\n\n打合せは3時から\n\n\tすぐ返信しますか？"), std::string::npos) << Shown();
+  EXPECT_EQ("0", queued(-1));
+  if (GetParam() == dbms::Engine::SQLite) {
+    m_hook->Clear();
+    CDBSystem::QueUserMsg("保守のため停止します", 0, 0, "Admini", id);
+    QvApp()->OnUserMessageTimer();
+    ASSERT_EQ(1u, boxes());
+    EXPECT_EQ("『データベース管理者』からのメッセージ\n\n保守のため停止します", m_hook->Shown().at(0).text);
+    EXPECT_EQ("0", queued(-1));
+  }
+  QvApp()->m_bStarted = 1;
+
+  // Two release requests answered No: both go, nothing else happens.
+  m_hook->Clear();
+  m_hook->AnswerMessageBox(IDNO, "作業を中断してください");
+  CDBSystem::QueUserMsg("作業を中断してください", 0, 512, id, id);
+  CDBSystem::QueUserMsg("作業を中断してください", 0, 512, id, id);
+  QvApp()->OnUserMessageTimer();
+  EXPECT_EQ(1u, boxes()) << Shown();
+  EXPECT_EQ("0", queued(512));
+  EXPECT_NE(m_doc->m_pCon, nullptr);
+
+  // An edit-right request while this user does not hold the right.
+  m_hook->Clear();
+  int flag = 0x40, owner = 0;
+  CString mess = "編集権を譲ってください";
+  CDBSystem::SetUserTbl("USER_FLAG", flag, id);
+  CDBSystem::SetUserTbl("OWNER_FLAG", owner, id);
+  CDBSystem::SetUserTbl("USER_MESS", mess, id);
+  QvApp()->OnUserMessageTimer();
+  EXPECT_EQ(0u, boxes()) << Shown();
+  CDBSystem::GetUserTbl("USER_FLAG", flag, id);
+  CDBSystem::GetUserTbl("USER_MESS", mess, id);
+  EXPECT_EQ(0, flag & 0x1C0);
+  EXPECT_TRUE(mess.IsEmpty());
+
+  QvApp()->m_bStarted = started;
+}
+
+// A folder's picture files: only the enabled types (by extension in any
+// case), sub-folders that hold some, hidden ones never; with boxes per folder
+// each folder becomes a box under the target (an existing one of that name
+// is reused). Each accepted file is handed to the photo records once (this
+// file that cannot be stored is named).
+TEST_P(DocTest, AFolderOfPicturesComesInAsBoxesPerFolder) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::temp_directory_path() / dbms_testing::UniqueName("folder");
+  fs::path a = root / "siteA";
+  fs::create_directories(a / "pile" / "deep");
+  fs::create_directories(a / ".hidden");
+  fs::create_directories(a / "empty");
+  exifjpeg::Save((a / "1.jpg").string(), exifjpeg::Encode(16, 12, 1));
+  exifjpeg::Save((a / "pile" / "2.JPEG").string(), exifjpeg::Encode(16, 12, 2));
+  exifjpeg::Save((a / "pile" / "deep" / "3.jpg").string(), exifjpeg::Encode(16, 12, 3));
+  exifjpeg::Save((a / ".hidden" / "4.jpg").string(), exifjpeg::Encode(16, 12, 4));
+  { std::ofstream((a / "empty" / "memo.txt").string()) << "x"; }
+  { std::ofstream((a / "5.bmp").string()) << "BM"; }
+  int saved[6];
+  std::memcpy(saved, MainOption.m_aRegImgTypes, sizeof saved);
+  for (int& on : MainOption.m_aRegImgTypes) on = 0;
+  MainOption.m_aRegImgTypes[1] = 1;  // JPEG only
+
+  CPicFileImport import(m_doc->m_pCon);
+  EXPECT_EQ(1, import.CountFiles(a.string().c_str(), 0));
+  EXPECT_EQ(3, import.CountFiles((a.string() + "/").c_str(), 1));
+  MainOption.m_aRegImgTypes[0] = 1;
+  EXPECT_EQ(4, import.CountFiles(a.string().c_str(), 1));
+  MainOption.m_aRegImgTypes[0] = 0;
+  EXPECT_EQ(3, import.CountFiles(a.string().c_str(), 1));
+
+  CCabinet* existing = m_doc->FindCab(m_box)->CreateCab("siteA", 0);
+  ASSERT_NE(existing, nullptr);
+  import.Import(m_box, 3, "", 1);
+  auto boxOf = [&](const char* name) {
+    return Value(std::string("SELECT CAB_RECNO FROM CABINET WHERE CAB_NAME = '") + name + "'");
+  };
+  EXPECT_EQ(boxOf("siteA"), std::to_string(existing->ID()));
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_NAME = 'siteA'"), "1");
+  EXPECT_EQ(Value("SELECT CAB_PARENT FROM CABINET WHERE CAB_NAME = 'pile'"), boxOf("siteA"));
+  EXPECT_EQ(Value("SELECT CAB_PARENT FROM CABINET WHERE CAB_NAME = 'deep'"), boxOf("pile"));
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_NAME IN ('empty', '.hidden')"), "0");
+  // Every accepted file became a photo or was named; nothing else was tried.
+  std::string shown = Shown();
+  int added = 0, named = 0;
+  for (const char* box : {"siteA", "pile", "deep"})
+    added += std::stoi(Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + boxOf(box)));
+  for (const char* name : {"1.jpg", "2.JPEG", "3.jpg"}) named += shown.find(name) != std::string::npos;
+  EXPECT_EQ(3, added + named) << shown;
+  for (const char* name : {"4.jpg", "5.bmp"}) EXPECT_EQ(shown.find(name), std::string::npos) << name;
+  // The registration mark is withdrawn.
+  CString id;
+  CDBSystem::GetCurUser(id);
+  int flag = -1;
+  CDBSystem::GetUserTbl("USER_FLAG", flag, id);
+  EXPECT_EQ(flag & UFLAG_REG, 0);
+
+  std::memcpy(MainOption.m_aRegImgTypes, saved, sizeof saved);
+  fs::remove_all(root);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(DocTest);

@@ -717,7 +717,7 @@ void CQvDBMainView::StoreColumnWidths() {
 
 // ---- drag and drop, clipboard, deletion ---------------------------------------------------------------------------
 
-HGLOBAL CQvDBMainView::BuildCabinetPictureBlock(int nCab) {
+HGLOBAL CQvDBMainView::GetCabPicData(int nCab) {
   CQvDBMainDoc* doc = GetDocument();
   CCabinet* cab = doc ? doc->FindCab(nCab) : nullptr;
   if (!cab) return nullptr;

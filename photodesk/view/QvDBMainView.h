@@ -100,7 +100,7 @@ class CQvDBMainView : public CView, public CDropHandler {
 
   // ---- drag, clipboard, deletion --------------------------------------------------------------
   // Every photo of the box in box order; the caller owns the block.
-  HGLOBAL BuildCabinetPictureBlock(int nCab);
+  HGLOBAL GetCabPicData(int nCab);
   HGLOBAL BuildSelectionBlock();
   // The selected photos' files as a dropped-files block; null when none exists.
   HGLOBAL BuildFileListBlock();

@@ -897,6 +897,115 @@ TEST_P(PhotoCommandTest, FileListShowsTheFileInformationOfEachPhoto) {
   EXPECT_NE(std::string::npos, copied[0].find("p9002.jpg")) << copied[0];
 }
 
+// The document's enabling rules over the states that decide them. Each row
+// gives one command's expected state in the columns: B the open box with no
+// photo selected, 1 and 2 photos selected, T the trash box current, L one
+// photo selected under a bulk update, R one selected by a user who may only
+// read, F one selected with the database restricted, N no construction.
+TEST_P(PhotoCommandTest, EachCommandIsEnabledByItsRule) {
+  struct Row {
+    UINT id;
+    const char* states;  // B 1 2 T L R F N
+  };
+  const Row rows[] = {
+      {32772, "11100000"},  // add a box: open, idle, box, free, box and insert rights
+      {32773, "11100000"},  // delete a box: ... delete right
+      {32774, "11100000"},  // rename a box: ... update right
+      {32777, "11110110"},  // construction information: open, idle
+      {32778, "11100000"},  // photos from files: box, free, photo and insert rights
+      {32782, "11100110"},  // select all: the view's box holds photos
+      {32784, "11110110"},  // large thumbnails: open, a box, idle
+      {32793, "11110001"},  // delivered data as a new construction: idle, free; rights only while open
+      {32796, "11110011"},  // business masters: idle, sorted, insert right only while open
+      {32815, "11111111"},  // file list: no rule
+      {32819, "11110110"},  // second window
+      {32835, "11110110"},  // close the construction
+      {32877, "11110010"},  // reload thumbnails: update right
+      {32880, "11110100"},  // input check: open, idle, free
+      {32897, "11110110"},  // reload the box
+      {32901, "01001000"},  // effect: exactly one photo, insert right, free
+      {32904, "11111111"},  // trimming of drawing 1: no rule
+      {32905, "00000000"},  // never
+      {32907, "00000000"},  // never
+      {32922, "00100000"},  // join: exactly two photos
+      {32924, "01101010"},  // link drawings: photos selected, photo and update rights
+      {33021, "11110110"},  // document program
+      {33023, "11110110"},  // drawing manager
+      {33028, "01101000"},  // rotations drop-down: one photo or more, free; a photo the user may not
+                            // change counts as held (no selection)
+      {33070, "11111110"},  // cards: open, sorted
+      {33135, "11110100"},  // photo delivery: open, idle, free
+      {57634, "01101010"},  // copy: not the trash, a selection while idle, photo and insert rights
+      {57635, "01101010"},  // cut: ... delete right
+      {59410, "11111110"},  // list: open, sorted
+  };
+  const int trash = (int)m_doc->m_pCon->TrashBoxID();
+  const int perms[3] = {CDBSystem::m_con_perm, CDBSystem::m_cab_perm, CDBSystem::m_pic_perm};
+  auto show = [&](int box, int selected) {
+    m_doc->SetCurrentCab(box);
+    m_view->SetViewMode(PV_LARGE);
+    m_view->LoadCabinet(box, 0);
+    for (int i = 0; i < selected && i < m_view->m_thumbs.GetCount(); i++) m_view->m_thumbs.SetIsItemSelected(i, 1);
+  };
+  std::string got[8];
+  auto take = [&](int column) {
+    for (const Row& r : rows) {
+      CCmdUI ui;
+      ui.m_nID = r.id;
+      ui.DoUpdate(m_doc, FALSE);
+      got[column] += ui.m_bEnabled ? '1' : '0';
+    }
+  };
+  show(m_box, 0);
+  take(0);
+  show(m_box, 1);
+  take(1);
+  show(m_box, 2);
+  take(2);
+  show(trash, 0);
+  take(3);
+  show(m_box, 1);
+  m_doc->m_nLockUpdate = 1;
+  take(4);
+  m_doc->m_nLockUpdate = 0;
+  CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 1;  // select only
+  take(5);
+  CDBSystem::m_con_perm = perms[0];
+  CDBSystem::m_cab_perm = perms[1];
+  CDBSystem::m_pic_perm = perms[2];
+  g_pDBSystem->m_bDBLock = 1;
+  take(6);
+  g_pDBSystem->m_bDBLock = 0;
+  m_doc->CloseConstruction(0);
+  take(7);
+  for (size_t i = 0; i < std::size(rows); i++) {
+    std::string states;
+    for (const std::string& column : got) states += column[i];
+    EXPECT_EQ(rows[i].states, states) << "command " << rows[i].id;
+  }
+}
+
+// The display-mode items carry the check mark of the view's mode; the file
+// list item carries none.
+TEST_P(PhotoCommandTest, DisplayModeItemsAreCheckedByTheViewsMode) {
+  m_doc->SetCurrentCab(m_box);
+  const UINT items[] = {32784, 32785, 32786, 59410, 33070};
+  for (int mode = 0; mode <= 4; mode++) {
+    m_view->SetViewMode(mode);
+    m_view->LoadCabinet(m_box, 0);
+    for (int i = 0; i < 5; i++) {
+      CCmdUI ui;
+      ui.m_nID = items[i];
+      ui.DoUpdate(m_doc, FALSE);
+      EXPECT_EQ(i == mode ? 1 : 0, ui.m_nCheck) << "mode " << mode << ", command " << items[i];
+    }
+  }
+  CCmdUI files;
+  files.m_nID = 32815;
+  files.DoUpdate(m_doc, FALSE);
+  EXPECT_EQ(-1, files.m_nCheck);
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(PhotoCommandTest);
 
 TEST(PhotoViewTooltip, TextNamesColoursSizeAndFile) {
@@ -1007,6 +1116,51 @@ TEST_P(UnsortedTreeTest, ABoxOfTheConstructionDraggedWithShiftBecomesTheTargetsC
   CTreeCtrl& t = m_tree->GetTreeCtrl();
   Drag(m_tree, t, m_tree->FindCabItem(nb), m_tree, t, m_tree->FindCabItem(m_box), MK_LBUTTON | MK_SHIFT);
   EXPECT_EQ(std::to_string(m_box), Parent(nb));
+}
+
+// The rules that tell the unsorted boxes apart: with an unsorted box current,
+// the commands for sorted boxes are grey, and the others follow whether the
+// unsorted tree is active (its background) or greyed.
+TEST_P(UnsortedTreeTest, CommandsOnAnUnsortedBoxFollowItsTree) {
+  ASSERT_NE(g_toolDialogs.CabProp, nullptr);
+  ASSERT_NE(g_toolDialogs.MarkJump, nullptr);
+  struct Row {
+    UINT id;
+    const char* states;  // sorted box, unsorted box with its tree active, the same with the tree greyed
+  };
+  const Row rows[] = {
+      {32772, "110"},  // add a box: the box rights, or an active tree
+      {32776, "100"},  // box information: sorted boxes only (the unsorted pane has its own)
+      {32778, "110"},  // photos from files: an active tree
+      {32784, "111"},  // large thumbnails: any box
+      {32791, "100"},  // search: sorted
+      {32888, "100"},  // mark and jump: sorted
+      {32897, "110"},  // reload the box: an active tree
+      {33070, "100"},  // cards: sorted
+      {59410, "100"},  // list: sorted
+  };
+  std::string got[3];
+  auto take = [&](int column) {
+    for (const Row& r : rows) {
+      CCmdUI ui;
+      ui.m_nID = r.id;
+      ui.DoUpdate(m_doc, FALSE);
+      got[column] += ui.m_bEnabled ? '1' : '0';
+    }
+  };
+  m_doc->SetCurrentCab(m_box);
+  take(0);
+  m_doc->SetCurrentCab(m_u1);
+  ASSERT_TRUE(m_doc->IsNoFillingCab(m_u1));
+  take(1);
+  m_ext->GetTreeCtrl().SetBkColor(::GetSysColor(COLOR_BTNFACE));
+  take(2);
+  m_ext->GetTreeCtrl().SetBkColor(::GetSysColor(COLOR_WINDOW));
+  for (size_t i = 0; i < std::size(rows); i++) {
+    std::string states;
+    for (const std::string& column : got) states += column[i];
+    EXPECT_EQ(rows[i].states, states) << "command " << rows[i].id;
+  }
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(UnsortedTreeTest);

@@ -359,6 +359,25 @@ void DailyJobTest::FirstStartMakesTheDatabaseAndAConstruction() {
   EXPECT_EQ(Value("SELECT \"工事名称\" FROM CONSTRUCTION WHERE CON_RECNO = " + std::to_string(m_con)), u8"市道改良工事");
   // The construction has its root box and its trash box.
   EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CON_RECNO = " + std::to_string(m_con)), "2");
+
+  // The tool bars' drop-downs open at the bottom edge of their own bar,
+  // wherever the cursor is.
+  ::SetCursorPos(0, 0);
+  CMainFrame* frame = QvApp()->GetMainFrame();
+  const struct {
+    int popup;
+    UINT id;
+    CWnd* bar;
+  } drops[] = {{6, 32792, &frame->m_wndToolBar}, {3, 33027, &frame->m_wndToolBar},
+               {4, 33028, &frame->m_wndImageBar}, {5, 33029, &frame->m_wndImageBar}};
+  for (const auto& d : drops) {
+    CRect bar;
+    d.bar->GetWindowRect(&bar);
+    CPoint pt = Doc()->ToolbarMenuPoint(d.popup, d.id);
+    EXPECT_TRUE(pt.x >= bar.left && pt.x < bar.right && pt.y > bar.top && pt.y <= bar.bottom)
+        << d.id << " opens at " << pt.x << "," << pt.y << ", bar " << bar.left << "," << bar.top << "-" << bar.right
+        << "," << bar.bottom;
+  }
 }
 
 // ---- 3: the camera card, a box per folder -----------------------------------------------------
