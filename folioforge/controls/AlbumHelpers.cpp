@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -243,15 +244,32 @@ void GetProfileHexBlock(LPCTSTR section, LPCTSTR key, void* bytes, int length) {
   memcpy(bytes, parsed.data(), length);
 }
 
+CString HexOfBytes(const void* data, size_t n) {
+  CString s;
+  const BYTE* bytes = (const BYTE*)data;
+  for (size_t i = 0; bytes && i < n; ++i) {
+    CString h;
+    h.Format("%02x", bytes[i]);
+    s += h;
+  }
+  return s;
+}
+
+std::vector<BYTE> BytesOfHex(const CString& text) {
+  std::vector<BYTE> out;
+  if (text.GetLength() % 2) return {};
+  for (int i = 0; i < text.GetLength(); i += 2) {
+    char pair[3] = {text[i], text[i + 1], 0};
+    char* end = nullptr;
+    long v = strtol(pair, &end, 16);
+    if (end != pair + 2) return {};
+    out.push_back((BYTE)v);
+  }
+  return out;
+}
+
 BOOL WriteProfileHexBlock(LPCTSTR section, LPCTSTR key, const void* bytes, int length) {
   CWinApp* app = AfxGetApp();
   if (!app) return FALSE;
-  CString text;
-  const BYTE* b = (const BYTE*)bytes;
-  for (int i = 0; b && i < length; ++i) {
-    CString h;
-    h.Format("%02x", b[i]);
-    text += h;
-  }
-  return app->WriteProfileString(section, key, text);
+  return app->WriteProfileString(section, key, HexOfBytes(bytes, length > 0 ? (size_t)length : 0));
 }

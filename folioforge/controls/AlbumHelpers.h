@@ -80,5 +80,9 @@ CTime* GetFileLastWriteTime(const char* path);
 // byte. Reading leaves the bytes as they are when the stored text is
 // shorter than twice the length or holds a pair that is no hex number
 // (characters beyond twice the length are ignored).
+// Bytes as the settings store them: two lower-case hex digits per byte; the
+// reverse gives nothing for an odd length or a character that is no hex digit.
+CString HexOfBytes(const void* data, size_t n);
+std::vector<BYTE> BytesOfHex(const CString& text);
 void GetProfileHexBlock(LPCTSTR section, LPCTSTR key, void* bytes, int length);
 BOOL WriteProfileHexBlock(LPCTSTR section, LPCTSTR key, const void* bytes, int length);

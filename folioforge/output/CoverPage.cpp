@@ -7,30 +7,6 @@
 #include "PageList.h"
 #include "TextLayout.h"
 
-CString HexOfBytes(const void* data, size_t n) {
-  CString s;
-  const BYTE* bytes = (const BYTE*)data;
-  for (size_t i = 0; i < n; ++i) {
-    CString h;
-    h.Format("%02X", bytes[i]);
-    s += h;
-  }
-  return s;
-}
-
-std::vector<BYTE> BytesOfHex(const CString& text) {
-  std::vector<BYTE> out;
-  if (text.GetLength() % 2) return {};
-  for (int i = 0; i < text.GetLength(); i += 2) {
-    char pair[3] = {text[i], text[i + 1], 0};
-    char* end = nullptr;
-    long v = strtol(pair, &end, 16);
-    if (end != pair + 2) return {};
-    out.push_back((BYTE)v);
-  }
-  return out;
-}
-
 namespace {
 
 CString Hex(const std::vector<BYTE>& bytes) { return HexOfBytes(bytes.data(), bytes.size()); }

@@ -7,16 +7,12 @@
 #include <functional>
 #include <vector>
 
+#include "AlbumHelpers.h"
 #include "AlbumObjects.h"
 
 class CQVDoc;
 class CTextMetrics;
 class CPageListObject;
-
-// Records kept in the profile as hex text, two digits a byte; the bytes of a
-// text that is not such hex are none.
-CString HexOfBytes(const void* data, size_t n);
-std::vector<BYTE> BytesOfHex(const CString& text);
 
 struct COVERITEM {
   CString name;  // construction information field
