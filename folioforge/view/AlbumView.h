@@ -337,8 +337,8 @@ class CQVView : public CView, public CAlbumViewLink {
   CPictureObject* InfoPastePhoto() const;
   // Puts a new cover in front (replacing the cover made before) and shows it.
   BOOL InsertCoverPage(const struct CoverSettings& s);
-  // The one selected photo with a file, or null.
-  class CPictureObject* SelectedPhotoWithPath() const;
+  // The one selected photo with a file (and no drawing, when asked), or none.
+  class CPictureObject* SelectedPhotoWithPath(BOOL bNoDrawings = FALSE) const;
   // The find results window, created hidden with the view.
   class CFindResultDlg* m_pFindResults = nullptr;
   BOOL m_findExact = FALSE;

@@ -101,7 +101,7 @@ void CQVView::FindCommand() {
   MessageBox("該当するデータがありません", "検索結果", MB_ICONWARNING);
 }
 
-CPictureObject* CQVView::SelectedPhotoWithPath() const {
+CPictureObject* CQVView::SelectedPhotoWithPath(BOOL bNoDrawings) const {
   CCardWnd* w = GetCardWnd(m_card);
   if (!w || !w->m_pCard) return nullptr;
   CPictureObject* found = nullptr;
@@ -110,7 +110,7 @@ CPictureObject* CQVView::SelectedPhotoWithPath() const {
     CComDataObject* o = w->m_pCard->GetObject(i);
     if (!o || !o->m_selected || o->GetType() != OBJ_PHOTO || o->IsPattern()) continue;
     CPictureObject* p = (CPictureObject*)o;
-    if (p->m_path.IsEmpty()) continue;
+    if (p->m_path.IsEmpty() || (bNoDrawings && !p->m_drawingKey.IsEmpty())) continue;
     found = p;
     ++count;
   }
@@ -246,21 +246,7 @@ void CQVView::AddReferenceDrawings(CCardWnd* w, CPictureObject* pPhoto) {
 
 // ------------------------------------------------------ information paste
 
-CPictureObject* CQVView::InfoPastePhoto() const {
-  CCardWnd* w = GetCardWnd(m_card);
-  if (!w || !w->m_pCard) return nullptr;
-  CPictureObject* found = nullptr;
-  int count = 0;
-  for (int i = 0; i < w->m_pCard->GetCount(); ++i) {
-    CComDataObject* o = w->m_pCard->GetObject(i);
-    if (!o || !o->m_selected || o->GetType() != OBJ_PHOTO || o->IsPattern()) continue;
-    CPictureObject* p = (CPictureObject*)o;
-    if (p->m_path.IsEmpty() || !p->m_drawingKey.IsEmpty()) continue;
-    if (!found) found = p;
-    ++count;
-  }
-  return count == 1 ? found : nullptr;
-}
+CPictureObject* CQVView::InfoPastePhoto() const { return SelectedPhotoWithPath(TRUE); }
 
 void CQVView::InfoPasteCommand(BOOL bConstruction) {
   const AlbumState& st = GetAlbumState();
