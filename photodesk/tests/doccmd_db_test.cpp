@@ -212,7 +212,9 @@ TEST_P(DocCommandTest, TheImageEditorsResultBecomesANewPhoto)
         made->Exit();
         EXPECT_TRUE(flag.IsEmpty());
         EXPECT_EQ(exifjpeg::Load(Linux(file)), exifjpeg::Load(edited)) << c.exit;
-        if (c.ext) EXPECT_EQ(file.Right(4).CompareNoCase(c.ext), 0) << (LPCTSTR)file;
+        if (c.ext) {
+            EXPECT_EQ(file.Right(4).CompareNoCase(c.ext), 0) << (LPCTSTR)file;
+        }
         m_a->DeletePic(made);
     }
     source->Init(0);

@@ -170,7 +170,7 @@ TEST_P(PhotoToolsTest, InformationSheetEditsPhotosAndHoldsTheShownPhotosLock)
         // key empties the value, and nothing is written yet.
         const std::string stored = Title(9001);
         EXPECT_TRUE(page->BeginEdit(titleRow, '.'));
-        EXPECT_NE(grid.GetVisibleCtrl(), nullptr);
+        EXPECT_TRUE(grid.GetVisibleCtrl());
         grid.HideControl();
         EXPECT_EQ(Title(9001), stored);
         // Typed into the title cell; the grid keeps the converted text.
