@@ -95,6 +95,7 @@ BOOL CDlgMarkJump::OnInitDialog()
     m_header.SetTitleText("写真箱のマーク＆ジャンプ");
     m_header.SetDescText("写真箱の位置を記憶（マーク）したり、記憶（マーク）された場所に移動（ジャンプ）することできます。\n"
                          "また必要であれば写真箱の内容などをコメントに記入しておくことができます。");
+    m_header.SetIconHandle(AfxGetApp() ? AfxGetApp()->LoadIcon(402) : nullptr);
     m_header.SetHeaderHeight(80);
     m_header.Init(this);
     m_header.MoveCtrls(this);

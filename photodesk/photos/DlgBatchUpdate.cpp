@@ -105,6 +105,7 @@ BOOL CDlgBatchUpdate::OnInitDialog()
     m_header.SetDescText("対象写真の情報を一括して変更します。\n作業で「標準にする」になっている項目は写真箱情報に設定されている"
                          "内容で更新し、「上書き」に設定されている項目は右側の内容で更新します。\n\n"
                          "※更新後は元に戻すことができませんので慎重に操作してください。");
+    m_header.SetIconHandle(AfxGetApp() ? AfxGetApp()->LoadIcon(354) : nullptr);
     m_header.SetHeaderHeight(100);
     m_header.Init(this);
     m_header.MoveCtrls(this);

@@ -100,6 +100,9 @@ BOOL CDlgCabProp::OnInitDialog()
                 CDBSystem::m_CopyMove ? "と写真移動（コピー）" : "");
     m_header.SetTitleText("写真箱の情報");
     m_header.SetDescText(desc);
+    HICON icon = AfxGetApp() ? AfxGetApp()->LoadIcon(353) : nullptr;
+    if (icon) SetIcon(icon, TRUE);
+    m_header.SetIconHandle(icon);
     m_header.SetHeaderHeight(90);
     m_header.Init(this);
     m_header.MoveCtrls(this);

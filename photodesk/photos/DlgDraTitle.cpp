@@ -27,6 +27,7 @@ BOOL CDlgDraTitle::OnInitDialog()
     CDialog::OnInitDialog();
     m_header.SetTitleText("参考図タイトル入力");
     m_header.SetDescText("参考図タイトルを入力してください。\n（未入力の場合はファイル名が参考図タイトルに設定されます。");
+    m_header.SetIconHandle(AfxGetApp() ? AfxGetApp()->LoadIcon(371) : nullptr);
     m_header.Init(this);
     m_header.MoveCtrls(this);
     if (CEdit* edit = (CEdit*)GetDlgItem(1231)) {

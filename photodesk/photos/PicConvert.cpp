@@ -67,6 +67,7 @@ BOOL CDlgPicConvert::OnInitDialog()
     CDialog::OnInitDialog();
     CString title, desc;
     int height = 70;
+    int icon = 356;
     switch (m_kind) {
     case kJpeg:
         title = "JPEGﾌｧｲﾙ変換";
@@ -78,14 +79,19 @@ BOOL CDlgPicConvert::OnInitDialog()
                "サイズと異なる場合は縦横の小さい方のサイズに合わせられます）\nサイズ変換された写真は非提出写真として現在の写真"
                "箱に追加されます。";
         height = 110;
+        icon = 355;
         break;
     case kRotate: {
         static const char* const titles[4][2] = {
             {"", "左右反転"}, {"右９０度回転", ""}, {"１８０度回転", "上下反転"}, {"左９０度回転", ""}};
         static const char* const what[4][2] = {
             {"", "左右反転"}, {"右９０度回転", ""}, {"１８０度回転", "上下反転"}, {"左９０度回転", ""}};
+        // The picture shows the photo as it ends up: turned right, half round,
+        // turned left, or mirrored left to right or top to bottom.
+        static const int icons[4][2] = {{0, 360}, {357, 0}, {359, 361}, {358, 0}};
         int t = m_nTurns & 3, m = m_bMirror ? 1 : 0;
         title = titles[t][m];
+        icon = icons[t][m];
         desc.Format("%d枚の選択された写真を%sします。\n回転された写真は非提出写真として現在の写真箱に追加されます。",
                     (int)m_ids.GetSize(), what[t][m]);
         break;
@@ -94,6 +100,7 @@ BOOL CDlgPicConvert::OnInitDialog()
     SetWindowText(title);
     m_header.SetTitleText(title);
     m_header.SetDescText(desc);
+    m_header.SetIconHandle(icon && AfxGetApp() ? AfxGetApp()->LoadIcon(icon) : nullptr);
     m_header.SetHeaderHeight(height);
     m_header.Init(this);
     m_header.MoveCtrls(this);

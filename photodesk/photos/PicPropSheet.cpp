@@ -1104,6 +1104,7 @@ void CPshPicProp::PlaceNavigator(CWnd* page, CRecMoveCtrl& nav)
 BOOL CPshPicProp::OnInitDialog()
 {
     BOOL r = CPropertySheet::OnInitDialog();
+    m_header.SetIconHandle(AfxGetApp() ? AfxGetApp()->LoadIcon(369) : nullptr);
     m_header.SetHeaderHeight(60);
     m_header.Init(this);
     if (GetPageCount() == 1 && !m_pInfoPage) {

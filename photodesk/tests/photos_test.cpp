@@ -20,6 +20,8 @@
 #include "ListEditorFile.h"
 #include "DlgDraTitle.h"
 #include "PicPropSheet.h"
+#include "iconbits.h"
+#include "resource.h"
 
 #include <unistd.h>
 #include <win/pathmap.h>
@@ -378,6 +380,37 @@ TEST(DrawingTitle, SpacesAndWidths)
         ASSERT_EQ(dlg.DoModal(), IDOK) << c.typed;
         EXPECT_STREQ(dlg.m_strTitle, c.result) << c.typed;
     }
+}
+
+// Every picture a dialog's header band names is in the program's resources,
+// at the large and the small size, and no two of them are the same picture,
+// so that a dialog asking for the wrong one shows up as a mismatch.
+TEST(HeaderIcons, EachLoadsAtBothSizesAndDiffersFromTheOthers)
+{
+    const UINT ids[] = {IDR_MAINFRAME, 162, 300, 339, 353, 354, 355, 356, 357, 358, 359, 360, 361,
+                        369, 371, 394, 395, 399, 400, 401, 402, 404, 405, 436, 437};
+    std::vector<std::vector<BYTE>> seen;
+    for (UINT id : ids) {
+        std::vector<BYTE> big = ResourceIconBits(id);
+        ASSERT_FALSE(big.empty()) << "icon " << id;
+        HICON small = (HICON)::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(id), IMAGE_ICON, 16, 16, 0);
+        EXPECT_NE(small, nullptr) << "icon " << id << " at 16 x 16";
+        if (small) ::DestroyIcon(small);
+        for (size_t i = 0; i < seen.size(); i++) EXPECT_NE(seen[i], big) << "icon " << id << " repeats icon " << ids[i];
+        seen.push_back(big);
+    }
+    EXPECT_TRUE(ResourceIconBits(9999).empty()) << "an id with no icon loads nothing";
+
+    // The drawing title dialog carries its picture in its band.
+    AfxTestHook hook;
+    std::vector<BYTE> shown;
+    hook.AnswerDialog(234, [&](CDialog* d) {
+        if (CDialogHeader* band = FindHeaderBand(d)) shown = IconBits(band->GetIconHandle());
+        return AfxTestHook::Click(d, IDCANCEL);
+    });
+    CDlgDraTitle dlg;
+    dlg.DoModal();
+    EXPECT_EQ(shown, ResourceIconBits(371));
 }
 
 namespace {
