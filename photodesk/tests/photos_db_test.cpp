@@ -37,6 +37,9 @@
 #include "ExifJpeg.h"
 #include "rectest.h"
 #include "resource.h"
+#include "iconbits.h"
+
+#include <functional>
 
 namespace {
 
@@ -683,6 +686,59 @@ TEST_P(PhotoToolsTest, ConvertedCopiesFollowTheirSources)
     EXPECT_EQ(Value("SELECT PIC_WIDTH FROM PICTURE WHERE PIC_RECNO = " + newest), "640");
     EXPECT_EQ(Value("SELECT PIC_HEIGHT FROM PICTURE WHERE PIC_RECNO = " + newest), "480");
     m_b->Exit();
+}
+
+// Each photo tool shows its own picture in its header band; the conversions
+// pick theirs by the operation, and the rotations by where the photo ends up.
+TEST_P(PhotoToolsTest, EachToolShowsItsOwnPictureInItsHeaderBand)
+{
+    CArray<long, long&> ids;
+    long one = 9001;
+    ids.Add(one);
+    CConstruction* con = m_doc->m_pCon;
+    m_doc->SetCurrentCab((int)m_a1->ID());
+    int chosen = 0;
+    struct Case {
+        const char* what;
+        UINT dialog;
+        UINT icon;
+        std::function<void()> open;
+    } cases[] = {
+        {"box information", 142, 353, [&] { m_doc->OnCmdMsg(ID_CAB_INFO, CN_COMMAND, nullptr, nullptr); }},
+        {"bulk update", 201, 354, [&] { m_doc->OnCmdMsg(ID_BATCH_UPDATE, CN_COMMAND, nullptr, nullptr); }},
+        {"marks", 235, 402, [&] { g_toolDialogs.MarkJump(&m_frame, con, (int)m_a1->ID(), &chosen); }},
+        {"JPEG copies", 272, 356, [&] { g_toolDialogs.JpegConv(&m_frame, m_b, ids); }},
+        {"size copies", 270, 355, [&] { g_toolDialogs.PicResize(&m_frame, m_b, ids); }},
+        {"right turn", 286, 357, [&] { g_toolDialogs.PicRotate(&m_frame, m_b, ids, 1, 0); }},
+        {"left turn", 286, 358, [&] { g_toolDialogs.PicRotate(&m_frame, m_b, ids, 3, 0); }},
+        {"half turn", 286, 359, [&] { g_toolDialogs.PicRotate(&m_frame, m_b, ids, 2, 0); }},
+        {"left-right mirror", 286, 360, [&] { g_toolDialogs.PicRotate(&m_frame, m_b, ids, 0, 1); }},
+        {"top-bottom mirror", 286, 361, [&] { g_toolDialogs.PicRotate(&m_frame, m_b, ids, 2, 1); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> shown;
+        bool opened = false;
+        m_hook->AnswerDialog(c.dialog, [&](CDialog* d) {
+            opened = true;
+            if (CDialogHeader* band = FindHeaderBand(d)) shown = IconBits(band->GetIconHandle());
+            return AfxTestHook::Click(d, IDCANCEL);
+        });
+        c.open();
+        ASSERT_TRUE(opened) << c.what;
+        EXPECT_FALSE(shown.empty()) << c.what;
+        EXPECT_EQ(shown, ResourceIconBits(c.icon)) << c.what;
+    }
+
+    // The information sheet.
+    m_a->Init();
+    std::vector<BYTE> shown;
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        if (auto* sheet = dynamic_cast<CPshPicProp*>(w)) shown = IconBits(sheet->Header().GetIconHandle());
+        return IDCANCEL;
+    });
+    g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 5, -1);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(shown, ResourceIconBits(369));
 }
 
 TEST_P(PhotoToolsTest, ListCellsAreCopiedAndPastedIntoOtherPhotos)
