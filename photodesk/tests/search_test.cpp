@@ -33,6 +33,7 @@
 #include "ExifJpeg.h"
 #include "rectest.h"
 #include "resource.h"
+#include "iconbits.h"
 
 // ---- condition texts (no database) ----------------------------------------------------------
 
@@ -307,6 +308,10 @@ TEST_P(SearchTest, TheCommandIsEnabledAndOpensTheWindowOnce)
     CPshQuery* first = Sheet();
     CPshQuery* again = Sheet();
     EXPECT_EQ(first, again);
+    // The band shows the search picture.
+    std::vector<BYTE> band = IconBits(first->m_header.GetIconHandle());
+    EXPECT_FALSE(band.empty());
+    EXPECT_EQ(band, ResourceIconBits(162));
     // Closed by the user, opened again by the command.
     first->DestroyWindow();
     EXPECT_EQ(Sheet(), first);
