@@ -37,6 +37,8 @@ int PictureCount(CQvDBMainDoc* doc);
 int AllIds(CQvDBMainDoc* doc, CArray<long, long&>& ids);
 void HideEditors(CQvDBMainDoc* doc);
 void LoadCabinet(CQvDBMainDoc* doc);
+// Loads the current box again, its thumbnails read from the photo files.
+void ReloadBoxThumbnails(CQvDBMainDoc* doc);
 void RefreshCabinet(CQvDBMainDoc* doc);
 void SelectAll(CQvDBMainDoc* doc);
 void SelectIds(CQvDBMainDoc* doc, const CArray<long, long&>& ids);

@@ -114,6 +114,12 @@ void LoadCabinet(CQvDBMainDoc* doc)
     if (view) view->ReloadCurrentCab();
 }
 
+void ReloadBoxThumbnails(CQvDBMainDoc* doc)
+{
+    CQvDBMainView* view = ViewOf(doc);
+    if (view) view->ReloadThumbnailsOfBox();
+}
+
 void RefreshCabinet(CQvDBMainDoc* doc)
 {
     LoadCabinet(doc);

@@ -26,6 +26,7 @@ class SITEFIELDSINFO;
 #define IDC_VIEW_THUMBS 1000
 #define IDC_VIEW_GRID 1031
 #define IDC_VIEW_FILES 1505
+#define IDS_ESC_TO_STOP 42004
 
 // Display modes.
 enum { PV_LARGE = 0, PV_MEDIUM = 1, PV_SMALL = 2, PV_LIST = 3, PV_CARD = 4, PV_FILES = 5 };
@@ -59,8 +60,20 @@ class CQvDBMainView : public CView, public CDropHandler {
   // Ends an edit in place: the list's cell editor, or the thumbnails' label
   // editor, whose text is kept as when the user leaves it.
   void HideEditors();
-  // Inserts the thumbnail of a newly registered photo at index (-1 the end).
-  void InsertPicture(long lPic, int nIndex);
+  // Shows a photo just added to the current box at position nIndex (-1 the
+  // end): a new list row, or a thumbnail whose image is requested later; the
+  // file list ignores it (0).
+  int AddPictureItem(long lPic, int nIndex);
+  // Shows again the photos that carry the modified or moved mark; moved
+  // photos make the box refresh and their new boxes recount.
+  void UpdateChangedPictures();
+  // 1 while the document's thumbnail reload loads the box: the box is held,
+  // and the medium and small images are read again from the files at once.
+  int m_bThumbReload = 0;
+  // Loads the current box again with its thumbnails read from the files.
+  void ReloadThumbnailsOfBox();
+  // Tells the other users that the current box changed.
+  void NotifyBoxChanged();
   // Photos of the current box shown with the tab's filter.
   int GetPictureCount();
   int GetCurrentIndex();
@@ -75,6 +88,8 @@ class CQvDBMainView : public CView, public CDropHandler {
 
   // ---- selection -------------------------------------------------------------------------
   int GetSelectedPictureIds(CDWordArray& ids);
+  // As above, with the item (list: row - 1) of each photo.
+  int GetSelectedPictureIdsAndIndexes(CDWordArray& ids, CDWordArray& indexes);
   int CountSelectedThumbnails(CDWordArray* ids = nullptr);
   // Rebuilds the stored thumbnails of the selected photos (or of all) from
   // their files, with a cancel dialog; reports the count. Returns it.
@@ -99,9 +114,9 @@ class CQvDBMainView : public CView, public CDropHandler {
   // ---- drag, clipboard, deletion --------------------------------------------------------------
   // Every photo of the box in box order; the caller owns the block.
   HGLOBAL BuildCabinetPictureBlock(int nCab);
-  HGLOBAL BuildSelectionBlock();
+  HGLOBAL BuildPictureBlock();
   // The selected photos' files as a dropped-files block; null when none exists.
-  HGLOBAL BuildFileListBlock();
+  HGLOBAL BuildFileDropList();
   void DeleteSelectedPictures(BOOL bConfirm);
   // Empties the clipboard when it holds this program's photo block.
   void ClearOwnClipboardPhotos();
@@ -202,10 +217,14 @@ class CQvDBMainView : public CView, public CDropHandler {
   void Layout();
   void ShowModeControl();
   void FillThumbnails();
-  void FillGrid();
-  void FillFileList();
+  void LoadGrid();
+  void LoadFileList();
   void FillGridRow(int nRow, CPicture* pPic);
   void SetThumbnailLabel(int nItem, CPicture* pPic);
+  // Adds the photo's thumbnail at nPosition (-1 the end); without bLoadNow
+  // its image, label and marks come when the control asks for them.
+  int AddThumbnailItem(CPicture* pPic, BOOL bLoadNow, int nPosition);
+  BOOL GiveItemImage(int nItem, CPicture* pPic, int nSize);
   // Drawing icon, can-move mark and key photo mark of an item.
   void SetItemMarks(int nItem, CPicture* pPic);
   CPicture* PictureAt(int nIndex);

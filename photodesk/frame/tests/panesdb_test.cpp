@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <string>
@@ -790,7 +791,10 @@ TEST_P(PhotoCommandTest, DeletingMovesToTheTrashAndDeletesFromItOnlyWhenConfirme
     EXPECT_STREQ("削除の確認", caption);
     EXPECT_EQ(answer == IDYES ? trash : std::to_string(m_box), boxOf(9001)) << answer;
   }
-  EXPECT_TRUE(g_treeLog.empty());
+  // Only the deletion that ran is logged.
+  ASSERT_EQ(1u, g_treeLog.size());
+  EXPECT_EQ("箱Aの写真箱から1枚の写真を削除しました。", g_treeLog[0]);
+  g_treeLog.clear();
 
   // The photo block on the clipboard goes with a final deletion.
   selectFirst((int)m_doc->m_pCon->TrashBoxID());
@@ -810,6 +814,65 @@ TEST_P(PhotoCommandTest, DeletingMovesToTheTrashAndDeletesFromItOnlyWhenConfirme
   EXPECT_EQ(std::to_string(m_box), boxOf(9002));
   g_pfnWriteLog = nullptr;
   MainOption.m_bTrashCheck = savedTrashCheck;
+}
+
+// While photos go into the trash or out of it, idle work waits and this
+// client's user row carries the move mark with the trash box (seen from
+// another connection when the log line is written); both are gone after.
+TEST_P(PhotoCommandTest, DeletingMarksThisClientAndPausesIdleWorkWhileThePhotosGo) {
+  const std::string own =
+      " FROM USERTABLE WHERE USER_SUBNO = 0 AND USER_ID = '" + std::string((LPCTSTR)m_client->id) + "'";
+  auto state = [&] {
+    return Value("SELECT COALESCE(USER_FLAG, 0) % 2" + own) + "/" + Value("SELECT COALESCE(CAB_RECNO, 0)" + own) +
+           "/" + std::to_string(QvApp()->m_bStarted);
+  };
+  static std::function<void()> s_probe;
+  std::vector<std::string> seen;
+  s_probe = [&] { seen.push_back(state()); };
+  g_pfnWriteLog = [](const char*) { s_probe(); };
+  const int savedTrashCheck = MainOption.m_bTrashCheck, savedStarted = QvApp()->m_bStarted;
+  MainOption.m_bTrashCheck = 0;
+  QvApp()->m_bStarted = 1;
+  const int trash = (int)m_doc->m_pCon->TrashBoxID();
+  const std::string during = "1/" + std::to_string(trash) + "/0";
+  for (int box : {m_box, trash}) {
+    m_view->LoadCabinet(box, 0);
+    m_view->m_thumbs.ClearSelectItem();
+    m_view->m_thumbs.SetIsItemSelected(0, 1);
+    if (box == trash) m_hook->AnswerMessageBox(IDOK, "ごみ箱に含まれる写真を削除します");
+    m_view->DeleteSelectedPictures(TRUE);
+    ASSERT_EQ(box == trash ? 2u : 1u, seen.size()) << box;
+    EXPECT_EQ(during, seen.back()) << box;
+    EXPECT_EQ("0/0/1", state()) << box;
+  }
+  EXPECT_EQ("0", Value("SELECT COUNT(*) FROM PICTURE WHERE PIC_RECNO = 9001"));
+  g_pfnWriteLog = nullptr;
+  MainOption.m_bTrashCheck = savedTrashCheck;
+  QvApp()->m_bStarted = savedStarted;
+}
+
+// The box's thumbnail reload: medium and small images are read again from
+// their files at once (the stored thumbnail is rebuilt); large thumbnails are
+// still left to the control's requests. The box holds no photo afterwards.
+TEST_P(PhotoCommandTest, ThumbnailReloadReadsMediumAndSmallImagesAgainFromTheFiles) {
+  exifjpeg::Save(DataFile("p9002.jpg").string(), exifjpeg::Encode(400, 300, 2));
+  Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored("p9002.jpg") + "' WHERE PIC_RECNO = 9002").c_str());
+  auto thumbs = [&] { return Value("SELECT COUNT(*) FROM PICTURE WHERE PIC_IMAGE IS NOT NULL"); };
+  const int savedOption = CDBSystem::m_CreateThumb;
+  g_pDBSystem->SetCreateThumbOption(1);
+  for (int mode : {PV_LARGE, PV_MEDIUM}) {
+    m_view->SetViewMode(mode);
+    m_view->LoadCabinet(m_box, 0);
+    ASSERT_EQ("0", thumbs()) << "a plain load reads no file again";
+    m_view->ReloadThumbnailsOfBox();
+    ASSERT_EQ(2, m_view->m_thumbs.GetCount());
+    EXPECT_EQ(mode == PV_LARGE ? "0" : "1", thumbs()) << mode;
+    EXPECT_EQ(mode == PV_LARGE ? 1 : 0, m_view->m_thumbs.GetIsReqImage(1)) << mode;
+    EXPECT_EQ("0", Value("SELECT COUNT(*) FROM PICTURE WHERE DB_CONNECT IS NOT NULL")) << mode;
+    EXPECT_EQ(0, m_view->m_bThumbReload);
+  }
+  EXPECT_EQ("400", Get(9002, "PIC_WIDTH"));
+  g_pDBSystem->SetCreateThumbOption(savedOption);
 }
 
 // Thumbnails rebuilt from the files: a photo with a file gets its thumbnail
@@ -1383,6 +1446,26 @@ TEST_P(UnsortedTreeTest, AddingNamesTheBoxAfterTheDateAndLogsItUnderTheUnsortedB
                        " AND CAB_NAME = '" + name + "'"));
   ASSERT_EQ(1u, log.size());
   EXPECT_EQ(std::string("未整理箱へ") + name + "の写真箱を追加しました。", log[0]);
+}
+
+// A photo deleted in an unsorted box goes into the unsorted boxes' own
+// trash, like any other, and is not deleted at once.
+TEST_P(UnsortedTreeTest, DeletingInAnUnsortedBoxMovesThePhotosIntoItsOwnTrash) {
+  CConstruction* unsorted = m_doc->m_pNoFilling;
+  if (!unsorted->TrashBox()) GTEST_SKIP() << "the unsorted construction has no trash box here";
+  InsertPicture(9102, unsorted->ID(), m_u1, {});
+  const int savedTrashCheck = MainOption.m_bTrashCheck;
+  MainOption.m_bTrashCheck = 0;
+  m_view->SetViewMode(PV_LARGE);
+  m_view->LoadCabinet(m_u1, 0);
+  ASSERT_EQ(m_u1, m_view->GetCurrentCabID());
+  ASSERT_EQ(1, m_view->m_thumbs.GetCount());
+  m_view->m_thumbs.SetIsItemSelected(0, 1);
+  m_view->DeleteSelectedPictures(TRUE);
+  EXPECT_EQ(std::to_string(unsorted->TrashBoxID()), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9102"));
+  EXPECT_EQ(0, m_view->m_thumbs.GetCount());
+  EXPECT_EQ(std::to_string(m_box), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"));
+  MainOption.m_bTrashCheck = savedTrashCheck;
 }
 
 TEST_P(UnsortedTreeTest, EmptyingTheUnsortedTrashDeletesOnlyItsPhotos) {
