@@ -147,6 +147,9 @@ class CQvDBMainView : public CView, public CDropHandler {
   // Moves the selected photos into the boxes of their work kinds; the
   // photos moved.
   int SortIntoBoxes();
+  // Moves one photo into the box of its work kinds (made when missing),
+  // renewing its title by the options; 1 when it moved.
+  int MovePictureToClassBox(CPicture* pic);
   void JumpToOwnBox(int nItem);
   int MailSelectedPictures();
   // Empties the list's selected cells that may be changed (after asking);
