@@ -54,6 +54,7 @@ enum {
 };
 
 const COLORREF kRed = RGB(255, 0, 0);
+const DWORD kAltKey = 0x20;  // the Alt key in a drag's key state
 const int kFileColumns = 10;  // the file list shows at most this many columns
 
 }  // namespace
@@ -1243,25 +1244,75 @@ DROPEFFECT CQvDBMainView::OnDragEnter(COleDataObject* pData, DWORD dwKeyState, C
   return OnDragOver(pData, dwKeyState, point);
 }
 
-DROPEFFECT CQvDBMainView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CPoint) {
+DROPEFFECT CQvDBMainView::GetDropEffect(CDragDropNode& node, DWORD dwKeyState) {
   CQvDBMainDoc* doc = GetDocument();
-  if (!doc || !doc->m_pCon || !m_pCab || doc->m_nLockUpdate > 0 || doc->m_bReadOnly ||
-      m_nCurCab == (int)doc->m_pCon->TrashBoxID())
+  if (!doc || !m_pCab || !node.Header()) return DROPEFFECT_NONE;
+  const int source = (int)node.Header()->lCab;
+  // Another client works in the source box.
+  if (g_pDBSystem && g_pDBSystem->IsOtherUserAccessCab(node.Header()->lCon, source)) return DROPEFFECT_NONE;
+  const BOOL fromUnsorted = doc->IsNoFillingCab(source);
+  if (fromUnsorted) {
+    CExtView* tree = doc->GetExtView();
+    if (tree && !tree->IsEditable()) return DROPEFFECT_NONE;
+  }
+  if (node.Header()->lCon != GetCurrentCabConstruction()) return DROPEFFECT_NONE;
+  // Photos of sub-boxes shown in a parent box cannot be placed among them.
+  CConstruction* con = m_pCab->ItemCon();
+  if (!fromUnsorted && con && (con->GetTreeDspMode() & 0x10) && !(dwKeyState & MK_CONTROL))
+    for (int i = 0; i < node.GetCount(); i++)
+      if (!m_pCab->CanMovePic((int)node.GetPic(i))) return DROPEFFECT_NONE;
+  const BOOL unsortedHere = doc->IsNoFillingCab(m_nCurCab);
+  if (source != m_nCurCab) {
+    const DWORD keys = dwKeyState & (MK_CONTROL | MK_SHIFT | kAltKey);
+    if (keys == MK_CONTROL) return unsortedHere || !CDBSystem::IsLock(0) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    if (keys != 0 && keys != MK_SHIFT) return DROPEFFECT_NONE;
+  }
+  // A move, and every drop into the source box itself (a new order).
+  return unsortedHere || !CDBSystem::IsLock(1) ? DROPEFFECT_LINK : DROPEFFECT_NONE;
+}
+
+DROPEFFECT CQvDBMainView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CPoint point) {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!doc || !doc->m_pCon || !m_pCab || doc->m_nLockUpdate > 0) return m_dwLastEffect = DROPEFFECT_NONE;
+  const BOOL unsortedHere = doc->IsNoFillingCab(m_nCurCab);
+  if ((g_pDBSystem && g_pDBSystem->IsDBLock()) || (!unsortedHere && CDBSystem::IsLock(30)) ||
+      pData->IsDataAvailable((CLIPFORMAT)g_cfDragCabinet))
     return m_dwLastEffect = DROPEFFECT_NONE;
+  if (!unsortedHere && !doc->m_pCon->CanEdit(0)) return m_dwLastEffect = DROPEFFECT_NONE;
   // Numbers of another database name other photos here: only its files count.
   if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture) && !IsForeignDragOrigin(pData)) {
     HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
     CDragDropNode node;
     DROPEFFECT effect = DROPEFFECT_NONE;
-    if (block && node.Attach(block) && node.Header()->lCon == GetCurrentCabConstruction()) {
-      // Within the box a drop reorders; from elsewhere Ctrl copies.
-      effect = (dwKeyState & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_LINK;
-    }
+    if (block && node.Attach(block)) effect = GetDropEffect(node, dwKeyState);
     node.Empty();
     if (block) ::GlobalFree(block);
+    // In a box listing its sub-boxes' photos a drop may come before the
+    // first of them, never among the later ones.
+    CConstruction* con = m_pCab->ItemCon();
+    if (effect != DROPEFFECT_NONE && con && (con->GetTreeDspMode() & 0x10) && m_nCurCab != (int)con->TrashBoxID() &&
+        m_nViewMode != PV_LIST && m_nViewMode != PV_FILES) {
+      CPoint c = point;
+      ClientToScreen(&c);
+      m_thumbs.ScreenToClient(&c);
+      if (m_thumbs.HitTest(c.x, c.y) > m_pCab->CountOwnPic()) effect = DROPEFFECT_NONE;
+    }
     return m_dwLastEffect = effect;
   }
-  if (pData->IsDataAvailable(CF_HDROP)) return m_dwLastEffect = DROPEFFECT_COPY;
+  if (pData->IsDataAvailable(CF_HDROP)) {
+    if (unsortedHere) {
+      CExtView* tree = doc->GetExtView();
+      if (tree && !tree->IsEditable()) return m_dwLastEffect = DROPEFFECT_NONE;
+    }
+    DROPEFFECT effect = DROPEFFECT_NONE;
+    if (HGLOBAL files = pData->GetGlobalData(CF_HDROP)) {
+      CStringArray list;
+      for (const std::string& f : COleDataSource::FilesOfDropBlock(files)) list.Add(f.c_str());
+      ::GlobalFree(files);
+      effect = doc->CanDropFiles(list) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    }
+    return m_dwLastEffect = effect;
+  }
   return m_dwLastEffect = DROPEFFECT_NONE;
 }
 
@@ -1289,6 +1340,10 @@ BOOL CQvDBMainView::OnDrop(COleDataObject* pData, DROPEFFECT, CPoint point) {
     node.Empty();
     if (block) ::GlobalFree(block);
     return ok;
+  }
+  if (pData->IsDataAvailable(CF_HDROP) && doc->m_pCon && m_nCurCab == (int)doc->m_pCon->TrashBoxID()) {
+    MessageBox("ごみ箱に新規の写真を登録することはできません。", AfxGetAppName(), MB_OK);
+    return FALSE;
   }
   if (HGLOBAL files = pData->GetGlobalData(CF_HDROP)) {
     CStringArray list;

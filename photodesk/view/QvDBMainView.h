@@ -126,6 +126,10 @@ class CQvDBMainView : public CView, public CDropHandler {
   // tree, movable photos, no database lock).
   BOOL CanCut();
 
+  // The effect a photo block may have here with these keys: LINK (a move),
+  // COPY, or none (another client in its box, another construction, photos
+  // of sub-boxes, missing rights).
+  DROPEFFECT GetDropEffect(CDragDropNode& node, DWORD dwKeyState);
   DROPEFFECT OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
   DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
   void OnDragLeave() override;

@@ -145,6 +145,48 @@ TEST_P(PanesTest, TreeShowsTheBoxesAndTheTrash) {
 
 // The program's drag and split-bar cursors, and the user combo form that
 // is made from its run-time class.
+// The effect of a photo block over the view: a move without keys and with
+// Shift, a copy with Ctrl alone, a move into the source box itself whatever
+// the keys, and none for other key combinations, for another construction
+// and while another client works in the source box.
+TEST_P(PanesTest, DropEffectOfAPhotoBlockFollowsKeysConstructionAndOtherClients) {
+  CCabinet* b = m_doc->m_pCon->RootCab()->CreateCab("箱B", 0);
+  ASSERT_NE(b, nullptr);
+  const int other = (int)b->ID();
+  m_view->SetViewMode(PV_LARGE);
+  m_view->LoadCabinet(m_box, 0);
+  auto effect = [&](int source, long con, DWORD keys) {
+    CDragDropNode node;
+    node.Alloc(DDN_GROW);
+    node.Add(9001);
+    node.Header()->lCon = (LONG)con;
+    node.Header()->lCab = source;
+    return m_view->GetDropEffect(node, keys);
+  };
+  const DWORD kAlt = 0x20;
+  struct Case {
+    int source;
+    long con;
+    DWORD keys;
+    DROPEFFECT want;
+  } cases[] = {
+      {other, m_con, 0, DROPEFFECT_LINK},
+      {other, m_con, MK_SHIFT, DROPEFFECT_LINK},
+      {other, m_con, MK_CONTROL, DROPEFFECT_COPY},
+      {other, m_con, MK_CONTROL | MK_SHIFT, DROPEFFECT_NONE},
+      {other, m_con, kAlt, DROPEFFECT_NONE},
+      {m_box, m_con, MK_CONTROL, DROPEFFECT_LINK},
+      {m_box, m_con, MK_CONTROL | MK_SHIFT, DROPEFFECT_LINK},
+      {other, m_con + 1000, 0, DROPEFFECT_NONE},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.want, effect(c.source, c.con, c.keys)) << c.source << " " << c.con << " " << c.keys;
+  Exec(("INSERT INTO USERTABLE (USER_ID, USER_SUBNO, USER_NAME, USER_FLAG, CON_RECNO, CAB_RECNO) VALUES "
+        "('another', 0, 'another', 0, " + std::to_string(m_con) + ", " + std::to_string(other) + ")").c_str());
+  EXPECT_EQ(DROPEFFECT_NONE, effect(other, m_con, 0));
+  EXPECT_EQ(DROPEFFECT_LINK, effect(m_box, m_con, 0));
+}
+
 TEST(ProgramResources, CursorsAndTheUserComboForm) {
   for (UINT id : {226u, 227u, 228u, 237u})
     EXPECT_NE(nullptr, ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(id))) << id;
