@@ -1271,6 +1271,34 @@ DROPEFFECT CQvDBMainView::GetDropEffect(CDragDropNode& node, DWORD dwKeyState) {
   return unsortedHere || !CDBSystem::IsLock(1) ? DROPEFFECT_LINK : DROPEFFECT_NONE;
 }
 
+int CQvDBMainView::TabAt(CPoint point) {
+  if (!m_tab.GetSafeHwnd()) return -1;
+  for (int i = 0; i < m_tab.GetItemCount(); i++) {
+    CRect rc;
+    if (m_tab.GetItemRect(i, &rc) && rc.PtInRect(point)) return i;
+  }
+  return -1;
+}
+
+BOOL CQvDBMainView::IsBlockHeldByOthers(CDragDropNode& node) {
+  // Only photos of the box shown have records to ask; the drop on a tab
+  // acts on those alone.
+  if (!m_pCab || node.Header()->lCab != m_nCurCab) return TRUE;
+  for (int i = 0; i < node.GetCount(); i++)
+    if (CPicture* pic = m_pCab->FindByIDPic((int)node.GetPic(i)))
+      if (pic->IsLock(1) > 1) return TRUE;
+  return FALSE;
+}
+
+int CQvDBMainView::DropPicturesOnTab(CDragDropNode& node, int nTab, DROPEFFECT effect) {
+  CQvDBMainDoc* doc = GetDocument();
+  // Photos of the box shown take the class of the tab and stay in the box.
+  if (!doc || !m_pCab || nTab <= 0 || nTab >= doc->m_aryTabs.GetSize() || effect != DROPEFFECT_LINK ||
+      node.Header()->lCab != m_nCurCab)
+    return 0;
+  return doc->StartKindChange(m_nCurCab, node, doc->m_aryTabs[nTab]->strKey);
+}
+
 DROPEFFECT CQvDBMainView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CPoint point) {
   CQvDBMainDoc* doc = GetDocument();
   if (!doc || !doc->m_pCon || !m_pCab || doc->m_nLockUpdate > 0) return m_dwLastEffect = DROPEFFECT_NONE;
@@ -1278,6 +1306,20 @@ DROPEFFECT CQvDBMainView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CP
   if ((g_pDBSystem && g_pDBSystem->IsDBLock()) || (!unsortedHere && CDBSystem::IsLock(30)) ||
       pData->IsDataAvailable((CLIPFORMAT)g_cfDragCabinet))
     return m_dwLastEffect = DROPEFFECT_NONE;
+  const BOOL photos = pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture) && !IsForeignDragOrigin(pData);
+  const int tab = TabAt(point);
+  if (tab == 0) return m_dwLastEffect = DROPEFFECT_NONE;  // the tab of every class
+  if (tab > 0 && photos) {
+    // Over a class tab: the photos would take its class.
+    HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
+    CDragDropNode node;
+    DROPEFFECT effect = DROPEFFECT_NONE;
+    if (block && node.Attach(block) && (unsortedHere || !CDBSystem::IsLock(1)) && !IsBlockHeldByOthers(node))
+      effect = DROPEFFECT_LINK;
+    node.Empty();
+    if (block) ::GlobalFree(block);
+    return m_dwLastEffect = effect;
+  }
   if (!unsortedHere && !doc->m_pCon->CanEdit(0)) return m_dwLastEffect = DROPEFFECT_NONE;
   // Numbers of another database name other photos here: only its files count.
   if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture) && !IsForeignDragOrigin(pData)) {
@@ -1327,11 +1369,14 @@ BOOL CQvDBMainView::OnDrop(COleDataObject* pData, DROPEFFECT, CPoint point) {
   ClientToScreen(&c);
   m_thumbs.ScreenToClient(&c);
   int index = m_nViewMode == PV_LIST || m_nViewMode == PV_FILES ? -1 : m_thumbs.HitTest(c.x, c.y);
+  const int tab = TabAt(point);
   if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture) && !IsForeignDragOrigin(pData)) {
     HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
     CDragDropNode node;
     BOOL ok = FALSE;
-    if (block && node.Attach(block)) {
+    if (block && node.Attach(block) && tab >= 0) {
+      ok = tab > 0 && DropPicturesOnTab(node, tab, effect) > 0;
+    } else if (block && node.Header() && node.Header()->lCon == GetCurrentCabConstruction()) {
       int source = (int)node.Header()->lCab;
       if (effect == DROPEFFECT_COPY) doc->StartPhotoCopy(m_nCurCab, source, node.GetCount(), node.Entries(), index);
       else doc->MovePhotos(m_nCurCab, source, node.GetCount(), node.Entries(), index);
@@ -1344,6 +1389,21 @@ BOOL CQvDBMainView::OnDrop(COleDataObject* pData, DROPEFFECT, CPoint point) {
   if (pData->IsDataAvailable(CF_HDROP) && doc->m_pCon && m_nCurCab == (int)doc->m_pCon->TrashBoxID()) {
     MessageBox("ごみ箱に新規の写真を登録することはできません。", AfxGetAppName(), MB_OK);
     return FALSE;
+  }
+  if (tab > 0 && pData->IsDataAvailable(CF_HDROP)) {
+    // Files dropped on a class tab go in under that class: the tab is
+    // selected first (the box tree keeps its captions).
+    if (m_tab.GetCurSel() != tab) {
+      m_nCurTab = tab;
+      m_tab.SetCurSel(tab);
+      doc->m_strCurTabKey = tab < doc->m_aryTabs.GetSize() ? doc->m_aryTabs[tab]->strKey : CString();
+      LoadCabinet(m_nCurCab, 1);
+    }
+    if (CWnd* main = AfxGetMainWnd()) {
+      main->SetForegroundWindow();
+      main->SetFocus();
+    }
+    index = -1;
   }
   if (HGLOBAL files = pData->GetGlobalData(CF_HDROP)) {
     CStringArray list;

@@ -753,6 +753,36 @@ TEST_P(PhotoCommandTest, PhotoClassComesFromTheTabAfterTheFirst) {
   EXPECT_EQ(0, m_view->SetPhotoClass(1));  // no such tab
 }
 
+// Photos dropped on a class tab: those of the box shown take the tab's
+// class and stay in the box; a block from another box, a copy and the first
+// tab change nothing.
+TEST_P(PhotoCommandTest, PhotosDroppedOnAClassTabTakeItsClassOnlyFromTheBoxShown) {
+  if (m_doc->m_aryTabs.GetSize() == 0) m_doc->m_aryTabs.Add(new TABITEM);  // every class
+  TABITEM* cls = new TABITEM;
+  cls->strKey = cls->strCaption = "着手前･完成";
+  const int k = (int)m_doc->m_aryTabs.Add(cls);
+  m_view->LoadCabinet(m_box, 0);
+  auto drop = [&](int source, int tab, DROPEFFECT effect) {
+    CDragDropNode node;
+    node.Alloc(DDN_GROW);
+    node.Add(9002);
+    node.Header()->lCon = (LONG)m_con;
+    node.Header()->lCab = source;
+    int n = m_view->DropPicturesOnTab(node, tab, effect);
+    for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+    return n;
+  };
+  const int other = (int)m_doc->m_pCon->RootCab()->CreateCab("箱B", 0)->ID();
+  EXPECT_EQ(0, drop(other, k, DROPEFFECT_LINK));
+  EXPECT_EQ(0, drop(m_box, k, DROPEFFECT_COPY));
+  EXPECT_EQ(0, drop(m_box, 0, DROPEFFECT_LINK));
+  EXPECT_EQ("", Get(9002, "写真区分"));
+  EXPECT_NE(0, drop(m_box, k, DROPEFFECT_LINK));
+  EXPECT_EQ("着手前･完成", Get(9002, "写真区分"));
+  EXPECT_EQ(std::to_string(m_box), Get(9002, "CAB_RECNO"));
+  EXPECT_EQ("", Get(9001, "写真区分"));
+}
+
 TEST_P(PhotoCommandTest, SortingMovesPhotosIntoTheirWorkKindBoxesOnlyWhenConfirmed) {
   Field(9001, "工種", "道路土工");
   Field(9001, "種別", "掘削工");
