@@ -137,3 +137,51 @@ TEST_F(FolderTree, CreateSubFolderSelectsTheNewFolderOrReportsTheFailure)
     EXPECT_FALSE(fs::exists(base / "drive" / "out"));
     EXPECT_FALSE(fs::exists(base / "drive" / "site" / "C:out"));
 }
+
+namespace {
+// The label edit's end as the tree control reports it.
+struct RenamingTree : CShellFolderTree {
+    void EndLabelEdit(HTREEITEM item, const char* text)
+    {
+        NMTVDISPINFO di = {};
+        di.hdr.hwndFrom = GetSafeHwnd();
+        di.hdr.code = TVN_ENDLABELEDIT;
+        di.item.hItem = item;
+        di.item.pszText = const_cast<char*>(text);
+        LRESULT result = 0;
+        OnEndLabelEdit(&di.hdr, &result);
+    }
+};
+}  // namespace
+
+TEST_F(FolderTree, RenamingInPlaceMovesTheFolderOrKeepsItsName)
+{
+    delete tree;
+    auto* renaming = new RenamingTree;
+    tree = renaming;
+    ASSERT_TRUE(tree->Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_EDITLABELS, CRect(0, 0, 300, 400), &host, 1014));
+    ASSERT_EQ(1, tree->InitTree());
+    AfxTestHook hook;
+    ASSERT_EQ(1, tree->SelectPath(Win(base / "drive" / "site").c_str(), FALSE));
+    renaming->EndLabelEdit(tree->GetSelectedItem(), "現場");
+    EXPECT_TRUE(fs::is_directory(base / "drive" / u8"現場" / "photos"));
+    EXPECT_FALSE(fs::exists(base / "drive" / "site"));
+    EXPECT_EQ(CString("現場"), Selected());
+    EXPECT_TRUE(hook.Shown().empty());
+    // A name that exists (even an empty folder), or one that leaves the
+    // parent folder, is refused and nothing moves.
+    HTREEITEM renamed = tree->GetSelectedItem();
+    for (const char* name : {"empty", "..", "..\\out", "C:out"}) {
+        hook.Clear();
+        hook.AnswerMessageBox(IDOK);
+        renaming->EndLabelEdit(renamed, name);
+        ASSERT_NE(nullptr, hook.Last()) << name;
+        EXPECT_EQ("フォルダ名の変更に失敗しました。", hook.Last()->text) << name;
+        EXPECT_TRUE(fs::is_directory(base / "drive" / u8"現場" / "photos")) << name;
+        EXPECT_TRUE(fs::is_directory(base / "drive" / "empty")) << name;
+    }
+    // A cancelled edit changes nothing.
+    hook.Clear();
+    renaming->EndLabelEdit(renamed, nullptr);
+    EXPECT_TRUE(hook.Shown().empty());
+}

@@ -198,3 +198,119 @@ TEST_F(TwainTest, ChosenSourceIsTheOneOpened)
     scanner.Acquire(NULL);
     EXPECT_EQ(hook.PendingAnswers(), 0u);
 }
+
+// The protocol walk itself, against a scripted source manager: what the
+// class does with each answer of the source, independent of any scanner.
+namespace {
+
+struct Script {
+    std::vector<TW_UINT16> transfers;  // answers to the native transfers, in order
+    std::vector<int> pending;          // images still pending after each end of transfer
+    size_t nextTransfer = 0, nextPending = 0;
+    int opens = 0, resets = 0, transfersAsked = 0;
+};
+Script* g_script = nullptr;
+
+TW_UINT16 WINAPI ScriptedEntry(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data)
+{
+    Script& s = *g_script;
+    if (dat == DAT_IDENTITY && msg == MSG_OPENDS) s.opens++;
+    if (dat == DAT_EVENT && msg == MSG_PROCESSEVENT) {
+        static_cast<pTW_EVENT>(data)->TWMessage = MSG_XFERREADY;
+        return TWRC_DSEVENT;
+    }
+    if (dg == DG_IMAGE && dat == DAT_IMAGENATIVEXFER) {
+        s.transfersAsked++;
+        if (s.transfersAsked > 20) return TWRC_CANCEL;  // a loop that would not end is stopped here
+        TW_UINT16 rc = s.nextTransfer < s.transfers.size() ? s.transfers[s.nextTransfer++] : TWRC_FAILURE;
+        if (rc == TWRC_XFERDONE) {
+            HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER));
+            *static_cast<TW_HANDLE*>(data) = h;
+        }
+        return rc;
+    }
+    if (dat == DAT_PENDINGXFERS && msg == MSG_ENDXFER) {
+        static_cast<pTW_PENDINGXFERS>(data)->Count =
+            (TW_UINT16)(s.nextPending < s.pending.size() ? s.pending[s.nextPending++] : 0);
+        return TWRC_SUCCESS;
+    }
+    if (dat == DAT_PENDINGXFERS && msg == MSG_RESET) {
+        s.resets++;
+        static_cast<pTW_PENDINGXFERS>(data)->Count = 0;
+    }
+    return TWRC_SUCCESS;
+}
+
+class ScriptedScanner : public Scanner {
+public:
+    explicit ScriptedScanner(Script& s)
+    {
+        g_script = &s;
+        s_pDSMEntry = ScriptedEntry;
+        s_hDSMLib = NULL;
+        s_nAvailable = 1;
+    }
+    ~ScriptedScanner() override
+    {
+        DropToState(1, NULL);
+        s_pDSMEntry = NULL;
+        s_nAvailable = -1;
+        g_script = nullptr;
+    }
+    // One message of the owner's loop while the source is enabled.
+    void Pump()
+    {
+        MSG msg = {};
+        ProcessMessage(msg);
+    }
+};
+
+}  // namespace
+
+TEST(TwainProtocol, TransferAnswersDecideImagesAndTheEndOfTheLoop)
+{
+    struct Case {
+        const char* name;
+        std::vector<TW_UINT16> transfers;
+        std::vector<int> pending;
+        size_t images;
+        int resets;
+    };
+    const Case cases[] = {
+        {"three images in one acquisition", {TWRC_XFERDONE, TWRC_XFERDONE, TWRC_XFERDONE}, {2, 1, 0}, 3, 0},
+        {"a cancelled transfer delivers nothing", {TWRC_XFERDONE, TWRC_CANCEL}, {1, 0}, 1, 0},
+        // The source stays ready after a failure: the pending transfers are
+        // reset instead of asking again for ever.
+        {"a failed transfer ends the loop", {TWRC_XFERDONE, TWRC_FAILURE}, {1}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        Script script;
+        script.transfers = c.transfers;
+        script.pending = c.pending;
+        ScriptedScanner scanner(script);
+        ASSERT_TRUE(scanner.BeginAcquire(NULL)) << c.name;
+        ASSERT_EQ(scanner.GetState(), 5) << c.name;
+        scanner.Pump();
+        EXPECT_EQ(scanner.images.size(), c.images) << c.name;
+        EXPECT_EQ(script.resets, c.resets) << c.name;
+        EXPECT_EQ(script.transfersAsked, (int)c.transfers.size()) << c.name;
+        EXPECT_EQ(scanner.GetState(), 5) << c.name << ": the source is ready for the next acquisition";
+        EXPECT_TRUE(scanner.errors.empty()) << c.name;
+    }
+}
+
+TEST(TwainProtocol, AnOpenSourceIsNotOpenedAgain)
+{
+    Script script;
+    ScriptedScanner scanner(script);
+    ASSERT_TRUE(scanner.OpenSourceManager(NULL));
+    ASSERT_TRUE(scanner.OpenSource());
+    EXPECT_EQ(script.opens, 1);
+    ASSERT_TRUE(scanner.BeginAcquire(NULL));
+    EXPECT_EQ(script.opens, 1);
+    EXPECT_EQ(scanner.GetState(), 5);
+    // Dropping back walks down one state at a time.
+    EXPECT_TRUE(scanner.DropToState(3, NULL));
+    EXPECT_EQ(scanner.GetState(), 3);
+    EXPECT_EQ((std::vector<int>{2, 3, 4, 5, 4, 3}), scanner.states);
+}

@@ -89,7 +89,10 @@ BOOL CQVDoc::ConfirmSave() {
   CString msg;
   msg.Format("%s への変更を保存しますか？", (LPCSTR)GetAlbumName());
   switch (AfxMessageBox(msg, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
-    case IDYES: Save(); return TRUE;
+    case IDYES:
+      // Whatever was to follow waits for a save that did not happen (a
+      // cancelled name or a failed write): nothing is lost unasked.
+      return s_fileCommand ? s_fileCommand(this, ID_ALBUM_SAVE) : Save();
     case IDNO: return TRUE;
     default: return FALSE;
   }
@@ -204,13 +207,52 @@ void CQVDoc::EndTemporaryUndo(BOOL bRollBack) {
 // ---------------------------------------------------------------------------
 // File commands
 
+BOOL CQVDoc::OnOpenDocument(LPCTSTR lpszPathName) {
+  if (!ConfirmSave()) return FALSE;
+  return ReadAlbumFile(this, lpszPathName, TRUE);
+}
+
+BOOL CQVDoc::OnSaveDocument(LPCTSTR lpszPathName) {
+  if (m_referenceMode) return FALSE;
+  return WriteAlbumFile(this, lpszPathName, 0, 0, m_albumRow);
+}
+
+BOOL (*CQVDoc::s_fileCommand)(CQVDoc* pDoc, UINT nID) = nullptr;
+
+BOOL CQVDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (nID == ID_ALBUM_OPEN || nID == ID_ALBUM_SAVE || nID == ID_ALBUM_SAVE_AS) {
+    // A viewed album (started for reference, or held by another user) is
+    // never written: its file may be another user's work in progress.
+    const BOOL enabled = s_fileCommand && (nID == ID_ALBUM_OPEN || !m_referenceMode);
+    if (nCode == CN_UPDATE_COMMAND_UI) {
+      if (!pExtra) return FALSE;
+      ((CCmdUI*)pExtra)->Enable(enabled);
+      return TRUE;
+    }
+    if (nCode == CN_COMMAND) {
+      if (pHandlerInfo) return TRUE;
+      if (enabled) {
+        CWaitCursor wait;
+        s_fileCommand(this, nID);
+      }
+      return TRUE;
+    }
+  }
+  return CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 BOOL CQVDoc::OpenAlbum(const char* path, long row) {
+  const int lockedBefore = m_locked;
+  const CString holderBefore = m_lockHolder;
   if (row != -1) CheckAlbumLock(row);
   if (!ReadAlbumFile(this, path, TRUE)) {
-    // The row opened for the lock test is closed again, held or not, and
-    // the document lets go of its row.
+    // The row opened for the lock test is closed again, held or not. The
+    // reader left the document showing the album it had, so the document
+    // keeps holding that album's row: letting go of it would let a second
+    // user edit the album still open here.
     if (row != -1) CloseAlb(row);
-    CloseAlbumRow();
+    m_locked = lockedBefore;
+    m_lockHolder = holderBefore;
     return FALSE;
   }
   // The row opened for the lock test becomes the document's hold; the

@@ -49,6 +49,9 @@ class CQVDoc : public CDocument {
   BOOL IsModified() override { return m_modified; }
   void SetModifiedFlag(BOOL b = TRUE) override { m_modified = b; }
   BOOL SaveModified() override { return ConfirmSave(); }
+  // A file the framework opens or saves by name is an album file too.
+  BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+  BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
 
   const CString& GetAlbumPath() const { return m_albumPath; }
   void SetAlbumName(const char* path) { m_albumPath = path; }
@@ -62,6 +65,17 @@ class CQVDoc : public CDocument {
   BOOL BeginTemporaryUndo();
   void EndTemporaryUndo(BOOL bRollBack);
   BOOL HasTemporaryUndo() const { return m_pSetAside != nullptr; }
+
+  // The menu's open, save and save-as commands go through the album dialog,
+  // which answers them from its own library (OnFileCommand). Without it the
+  // document refuses them rather than let the framework write a file that
+  // is not an album.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  enum : UINT { ID_ALBUM_OPEN = 57601, ID_ALBUM_SAVE = 57603, ID_ALBUM_SAVE_AS = 57604 };
+  static BOOL (*s_fileCommand)(CQVDoc* pDoc, UINT nID);
+  // The commands themselves (with the dialog): TRUE when the album was
+  // read or written.
+  BOOL OnFileCommand(UINT nID);
 
   // File commands.
   BOOL OpenAlbum(const char* path, long row);

@@ -1,6 +1,7 @@
 #include "AlbumFile.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "AlbumDoc.h"
@@ -9,6 +10,7 @@
 #include "ApiCursors.h"
 #include "ApiKijyun.h"
 #include "PageList.h"
+#include "ProgressDlg.h"
 
 const char* const kOtherEditionTag = "NorvixLiteVer1.00";
 
@@ -37,14 +39,33 @@ void SetLoading(BOOL b) {
   if (GetAlbumHooks().setPageManagerLoading) GetAlbumHooks().setPageManagerLoading(b);
 }
 
-// Writes the pages to an open file; FALSE when a write fails.
-BOOL WritePages(CFile& f, const CPageListObject& pages, int firstPage, int count, ALBUMHEADER& h, BOOL* pHeaderFailed) {
+// Writes the pages to an open file; FALSE when a write fails. With
+// bProgress the pages written are shown in a progress window, closed again
+// before the caller reports anything.
+BOOL WritePages(CFile& f, const CPageListObject& pages, int firstPage, int count, ALBUMHEADER& h, BOOL* pHeaderFailed,
+                BOOL bProgress = FALSE) {
   h.pageCount = (DWORD)count;
   if (!WriteAlbumHeader(&f, h)) {
     *pHeaderFailed = TRUE;
     return FALSE;
   }
+  std::unique_ptr<CAlbumProgressDlg> progress;
+  if (bProgress && count > 0) {
+    progress.reset(new CAlbumProgressDlg(IDS_PROGRESS_WRITE_TEXT));
+    if (progress->Create(AfxGetMainWnd())) {
+      progress->SetRange(0, count);
+      progress->SetStep(1);
+    } else {
+      progress.reset();  // without its resources the save goes on unseen
+    }
+  }
   for (int i = 0; i < count; ++i) {
+    if (progress) {
+      CString text;
+      text.Format("ページのデータを保存中です．．．\n[%3d/%3d]", i + 1, count);
+      progress->SetStatusText(text);
+      progress->StepIt();
+    }
     CPageObject* p = pages.GetPage(firstPage + i);
     if (!p || !p->Save(&f)) return FALSE;
   }
@@ -100,7 +121,7 @@ BOOL WriteAlbumFile(CQVDoc* pDoc, const char* path, int firstPage, int pageCount
   h.direction = (DWORD)st.paperDirection;
   h.editLock = st.editLocked ? 1 : 0;
   BOOL headerFailed = FALSE;
-  BOOL ok = WritePages(f, pages, firstPage, count, h, &headerFailed);
+  BOOL ok = WritePages(f, pages, firstPage, count, h, &headerFailed, TRUE);
   try {
     f.Close();
   } catch (CFileException* e) {
@@ -125,13 +146,17 @@ BOOL WriteAlbumFile(CQVDoc* pDoc, const char* path, int firstPage, int pageCount
   }
   if (pDoc->m_pView) pDoc->m_pView->AfterSave(path);
   if (albumRow >= 1) {
-    pDoc->TakeAlbumRow(albumRow);
+    // A whole save makes the row the document's hold. A range written out
+    // leaves the document with its own album and row (taking the other row
+    // would let go of the album still edited here); the other row is only
+    // brought up to date.
+    if (pageCount == 0) pDoc->TakeAlbumRow(albumRow);
     if (OpenAlb(albumRow) == 1) {
-      SetPageCountAlb(pages.GetCount());
+      SetPageCountAlb(count);
       SetDirectionAlb(st.paperDirection);
       SetUpdateAlb(1);
-      CloseAlb(albumRow);
     }
+    CloseAlb(albumRow);
     pDoc->UpdateTitle();
   }
   return TRUE;

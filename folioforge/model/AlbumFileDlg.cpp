@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "AlbumDoc.h"
+#include "AlbumFile.h"
 #include "AlbumInfoDlg.h"
 #include "AlbumState.h"
 #include "ApiCursors.h"
@@ -724,3 +725,42 @@ BOOL CQVDoc::RunAlbumDialog(CString& path, const char* title, int mode, const ch
   }
   return TRUE;
 }
+
+BOOL CQVDoc::OnFileCommand(UINT nID) {
+  switch (nID) {
+    case ID_ALBUM_OPEN: {
+      if (!ConfirmSave()) return FALSE;
+      CString path = m_albumPath;
+      long row = -1;
+      if (!RunAlbumDialog(path, "アルバムを開く", 0, "指定したアルバムを読み込みます。", 316, &row)) return FALSE;
+      if (!OpenAlbum(path, row)) return FALSE;
+      UpdateAllViews(nullptr);
+      return TRUE;
+    }
+    case ID_ALBUM_SAVE:
+      if (m_referenceMode) return FALSE;
+      if (!m_albumPath.IsEmpty() && m_albumPath != kNewAlbum &&
+          GetFileAttributes(m_albumPath) != INVALID_FILE_ATTRIBUTES)
+        return WriteAlbumFile(this, m_albumPath, 0, 0, m_albumRow);
+      return OnFileCommand(ID_ALBUM_SAVE_AS);  // no file yet, or it was removed meanwhile
+    case ID_ALBUM_SAVE_AS: {
+      if (m_referenceMode) return FALSE;
+      CString path;
+      long row = -1;
+      if (!RunAlbumDialog(path, "アルバムを保存", 1, "指定した名前でアルバムファイルに保存します。", 311, &row))
+        return FALSE;
+      return WriteAlbumFile(this, path, 0, 0, row);
+    }
+  }
+  return FALSE;
+}
+
+namespace {
+// The document reaches its file commands through the dialog's library,
+// which is linked wherever the dialog can be shown.
+struct FileCommandsRegistered {
+  FileCommandsRegistered() {
+    CQVDoc::s_fileCommand = [](CQVDoc* pDoc, UINT nID) { return pDoc->OnFileCommand(nID); };
+  }
+} g_fileCommandsRegistered;
+}  // namespace

@@ -56,6 +56,8 @@ class CAlbumListCtrl : public CEditListCtrl {
   // ignoring case; FALSE when none does.
   BOOL SelectByPath(const char* path);
   void DeleteEntries();
+  // Takes an entry made by the owner (shown at the next FillList).
+  void AddEntry(std::unique_ptr<CAlbumInfoObject> e) { m_entries.push_back(std::move(e)); }
 
   int GetEntryCount() const { return (int)m_entries.size(); }
   CAlbumInfoObject* GetEntry(int i) const { return m_entries[i].get(); }

@@ -9,6 +9,8 @@
 #include "AlbumState.h"
 #include "PageList.h"
 #include "ApiCursors.h"
+#include "DrawPrimitives.h"
+#include "PhotoLoader.h"
 #include "PhotoLock.h"
 
 namespace {
@@ -76,9 +78,25 @@ void CCardObject::RefreshConstructionTexts() {
 }
 
 void CCardObject::UpdatePhotoFile(CPictureObject* p, const CString& path, BOOL bDrawing) {
+  // The database's record of the file's size is trusted only when it agrees
+  // with the object; otherwise (or for a drawing) the file itself tells. A
+  // file whose size cannot be learnt changes nothing.
   int fileSize = 0, w = 0, h = 0;
-  if (!bDrawing && GetFileInfoPic(fileSize, w, h) == 1 && w > 0 && h > 0 &&
-      (w != p->m_imageWidth || h != p->m_imageHeight)) {
+  BOOL same = !bDrawing && GetFileInfoPic(fileSize, w, h) == 1 && w == p->m_imageWidth && h == p->m_imageHeight;
+  if (!same) {
+    CPictureLoader loader;
+    int bits = 0;
+    if (!loader.GetImageSize(path, &w, &h, &bits) || w <= 0 || h <= 0) {
+      const double dpi = GetAlbumState().displayDpi;
+      BITMAPINFO* dib = loader.LoadPicture(path, nullptr, nullptr, &dpi, 0, FALSE);
+      if (!dib) return;
+      w = dib->bmiHeader.biWidth;
+      h = std::abs(dib->bmiHeader.biHeight);
+      FreeDib(dib);
+      if (w <= 0 || h <= 0) return;
+    }
+  }
+  if (w != p->m_imageWidth || h != p->m_imageHeight) {
     // The file was edited to another size: the photo keeps the width (or
     // height) of its visible part and loses crop and rotation.
     CInchRect vis = p->GetRect();
@@ -195,6 +213,13 @@ void RefreshPagesDBData(CPageListObject& pages, const std::function<void(int, in
     return cards;
   };
   long con = GetAlbumState().constructionNo;
+  // Every photo of the album is opened in turn: one read run for all.
+  struct ReadRun {
+    int started = BeginPicReads();
+    ~ReadRun() {
+      if (started) EndPicReads();
+    }
+  } run;
   BOOL opened = FALSE;
   if (!IsOpenCon() && con != -1) opened = OpenCon(con) == 1;
   BOOL held = IsOpenCon();

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "AlbumState.h"
+#include "DrawTextLayout.h"
 #include "PageList.h"
 #include "TextLayout.h"
 
@@ -315,6 +317,12 @@ void COldAlbumReader::BuildPages(CPageListObject& pages) const {
   st.UpdatePaperSize();
   st.editLocked = m_editable ? st.editLocked : TRUE;
   CInchRect paper(0, 0, st.paperWidthCm / 2.54, st.paperHeightCm / 2.54);
+  // Texts take their natural size, measured as the program measures them
+  // (the caller's measure, the program's, or a font on a memory DC).
+  std::unique_ptr<CDCTextMetrics> ownMetrics;
+  CTextMetrics* metrics = m_pMetrics;
+  if (!metrics && GetAlbumHooks().textMetrics) metrics = GetAlbumHooks().textMetrics();
+  if (!metrics) metrics = (ownMetrics = std::make_unique<CDCTextMetrics>()).get();
   char drive[_MAX_DRIVE] = {0}, dir[_MAX_DIR] = {0};
   _splitpath(m_path, drive, dir, nullptr, nullptr);
   for (const COldAlbumPage& op : m_pages) {
@@ -334,16 +342,14 @@ void COldAlbumReader::BuildPages(CPageListObject& pages) const {
         f.strikeOut = it.font.lfStrikeOut;
         f.underline = it.font.lfUnderline;
         f.weight = (DWORD)it.font.lfWeight;
-        f.size = (WORD)std::min(0xFFFF, std::abs((int)it.font.lfHeight));
+        f.size = (WORD)std::min<long long>(0xFFFF, std::llabs((long long)it.font.lfHeight));
         f.textColor = it.textColor;
         f.backColor = it.backColor;
         f.background = it.background ? 1 : 0;
-        if (m_pMetrics) {
-          double w = 0, h = 0;
-          CTextLayout().CalcTextSize(*m_pMetrics, t->m_text, &w, &h, f);
-          t->m_pos.right = t->m_pos.left + w;
-          t->m_pos.bottom = t->m_pos.top + h;
-        }
+        double w = 0, h = 0;
+        CTextLayout().CalcTextSize(*metrics, t->m_text, &w, &h, f);
+        t->m_pos.right = t->m_pos.left + w;
+        t->m_pos.bottom = t->m_pos.top + h;
         obj = t;
       } else {
         auto* p = new CPictureObject(card->GetCount());

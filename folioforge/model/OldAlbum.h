@@ -59,8 +59,8 @@ class COldAlbumReader {
   // Fills the page list from the parsed pages.
   void BuildPages(CPageListObject& pages) const;
 
-  // Measures text objects to their natural size; without one, a text keeps
-  // the size of its old frame.
+  // Measures text objects to their natural size; without one, the
+  // program's measure (a font on a memory DC when it has none).
   CTextMetrics* m_pMetrics = nullptr;
 
   OldAlbumVersion m_version = OLD_NONE;

@@ -113,6 +113,13 @@ BOOL CPageListObject::InsertPage(int number, int columns, int rows, CPageObject*
   }
   p->SetNumber(number > count ? count : number);
   m_children.Add(p);
+  // The mark says that the page before is the cover made for the marked
+  // page: the page pushed back no longer follows its cover, and the new page
+  // follows none.
+  if (number > 0) {
+    p->SetFlags(p->GetFlags() & ~PAGE_COVER_MARK);
+    if (CPageObject* next = GetPage(p->GetNumber() + 1)) next->SetFlags(next->GetFlags() & ~PAGE_COVER_MARK);
+  }
   return TRUE;
 }
 
@@ -138,6 +145,9 @@ BOOL CPageListObject::DeletePage(int number, BOOL bNotify) {
     CBaseObject* p = (CBaseObject*)m_children.GetNext(pos);
     if (p->GetNumber() > number) p->SetNumber(p->GetNumber() - 1);
   }
+  // The page that followed the deleted one lost the page before it.
+  if (number > 0)
+    if (CPageObject* next = GetPage(number)) next->SetFlags(next->GetFlags() & ~PAGE_COVER_MARK);
   if (bNotify) RebuildFrom(number);
   return TRUE;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "ApiFuncs.h"
 
@@ -64,22 +65,7 @@ BOOL CAlbumMergeDlg::OnInitDialog() {
     m_header.SetHeaderHeight(60);
     m_header.Init(this);
     m_header.MoveCtrls(this);
-    if (!m_albumsGiven) m_albums = LoadMergeEntries(m_construction);
-    m_albumList.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-    m_albumList.InsertColumn(0, "アルバム名", LVCFMT_LEFT, 160);
-    m_albumList.InsertColumn(1, "ページ数", LVCFMT_RIGHT, 60);
-    m_albumList.InsertColumn(2, "カテゴリー", LVCFMT_LEFT, 100);
-    m_albumList.InsertColumn(3, "作成者", LVCFMT_LEFT, 80);
-    for (size_t i = 0; i < m_albums.size(); ++i) {
-      const MergeEntry& a = m_albums[i];
-      int item = m_albumList.InsertItem((int)i, a.name);
-      CString pages;
-      pages.Format("%d", a.pageCount);
-      m_albumList.SetItemText(item, 1, pages);
-      m_albumList.SetItemText(item, 2, a.category);
-      m_albumList.SetItemText(item, 3, a.author);
-      m_albumList.SetItemData(item, (DWORD_PTR)i);
-    }
+    LoadAlbums();
     m_name = MakeDefaultMergeName(m_albums);
     char user[256] = {0};
     if (m_author.IsEmpty() && GetUserNameA(user, sizeof user) == 1) m_author = user;
@@ -143,6 +129,7 @@ BOOL CAlbumMergeDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   if (h && h->idFrom == 1234) {
     if (h->code == NM_DBLCLK) AddSelected(FALSE);
     if (h->code == LVN_ITEMCHANGED) UpdateButtons();
+    if (h->code == LVN_COLUMNCLICK) m_albumList.SortByColumn(((NMLISTVIEW*)lParam)->iSubItem);
   }
   return CResizingDialog::OnNotify(wParam, lParam, pResult);
 }
@@ -189,9 +176,14 @@ void CAlbumMergeDlg::OnSize(UINT nType, int cx, int cy) {
 }
 
 std::vector<int> CAlbumMergeDlg::SelectedAlbums() const {
+  // In the order the list shows them, which its sorting may have changed.
   std::vector<int> out;
   POSITION p = m_albumList.GetFirstSelectedItemPosition();
-  while (p) out.push_back((int)m_albumList.GetItemData(m_albumList.GetNextSelectedItem(p)));
+  while (p) {
+    const CAlbumInfoObject* rec = m_albumList.GetItemEntry(m_albumList.GetNextSelectedItem(p));
+    for (int i = 0; i < m_albumList.GetEntryCount() && i < (int)m_albums.size(); ++i)
+      if (m_albumList.GetEntry(i) == rec) out.push_back(i);
+  }
   return out;
 }
 
@@ -236,6 +228,32 @@ MergeEntry EntryOf(const CAlbumInfoObject& rec) {
 }
 
 }  // namespace
+
+// The album list is the program's list of albums, with the versions read
+// from the files' headers: the rows' page counts do not tell an album of an
+// older layout. Albums given before opening are shown as they are.
+void CAlbumMergeDlg::LoadAlbums() {
+  m_albumList.LoadIcons();
+  if (!m_albumsGiven) {
+    m_albumList.m_construction = m_construction;
+    m_albumList.LoadAlbumList();
+    m_albums.clear();
+    for (int i = 0; i < m_albumList.GetEntryCount(); ++i) {
+      CAlbumInfoObject* rec = m_albumList.GetEntry(i);
+      rec->m_status = AlbumFileVersion(rec->m_path, &rec->m_pageCount, &rec->m_direction);
+      m_albums.push_back(EntryOf(*rec));
+    }
+  } else {
+    m_albumList.DeleteEntries();
+    for (const MergeEntry& e : m_albums) {
+      auto rec = std::make_unique<CAlbumInfoObject>();
+      FillRecord(e, *rec);
+      m_albumList.AddEntry(std::move(rec));
+    }
+  }
+  InitAlbumListColumns(&m_albumList);
+  m_albumList.FillList();
+}
 
 std::vector<MergeEntry> CAlbumMergeDlg::MergeOrder() const {
   std::vector<MergeEntry> out;
@@ -385,5 +403,6 @@ void CAlbumMergeDlg::ExchangeSettings(BOOL load) {
 void CAlbumMergeDlg::OnDestroy() {
   ExchangeSettings(FALSE);
   m_mergeList.DeleteAllItems();
+  m_albumList.DeleteEntries();
   CResizingDialog::OnDestroy();
 }

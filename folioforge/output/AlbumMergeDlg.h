@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "AlbumListCtrl.h"
 #include "AlbumMerge.h"
 #include "DialogHeader.h"
 #include "PageInfoList.h"
@@ -56,9 +57,10 @@ class CAlbumMergeDlg : public CResizingDialog {
   void UpdateButtons();
   void ExchangeSettings(BOOL load);
   void MoveSplitter(int delta);
+  void LoadAlbums();
 
   CPageInfoListBox m_mergeList;
-  CListCtrl m_albumList;
+  CAlbumListCtrl m_albumList;
   CSplitterControl m_splitter;
   CToolTipCtrl m_tips;
   CDialogHeader m_header;

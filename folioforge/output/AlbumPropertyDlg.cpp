@@ -34,7 +34,9 @@ BOOL CAlbumPropertyDlg::OnInitDialog() {
     if (GetValueConName(name, sizeof name)) m_construction = name;
     CloseCon();
   }
-  if (m_row != -1 && OpenAlb(m_row) == 1) {
+  // A row another user holds is read all the same (its values are only
+  // shown), and closed again like any row this dialog opened.
+  if (m_row != -1 && OpenAlb(m_row) != 0) {
     char text[1024] = {0};
     if (GetValueAlb("ALB_NAME", text, sizeof text)) {
       CString name = text;

@@ -7,20 +7,18 @@
 #include "PageList.h"
 #include "TextLayout.h"
 
-namespace {
-
-CString Hex(const std::vector<BYTE>& bytes) {
+CString HexOfBytes(const void* data, size_t n) {
   CString s;
-  for (BYTE b : bytes) {
+  const BYTE* bytes = (const BYTE*)data;
+  for (size_t i = 0; i < n; ++i) {
     CString h;
-    h.Format("%02X", b);
+    h.Format("%02X", bytes[i]);
     s += h;
   }
   return s;
 }
 
-// The bytes of a hex text; empty when it is not hex.
-std::vector<BYTE> Unhex(const CString& text) {
+std::vector<BYTE> BytesOfHex(const CString& text) {
   std::vector<BYTE> out;
   if (text.GetLength() % 2) return {};
   for (int i = 0; i < text.GetLength(); i += 2) {
@@ -32,6 +30,11 @@ std::vector<BYTE> Unhex(const CString& text) {
   }
   return out;
 }
+
+namespace {
+
+CString Hex(const std::vector<BYTE>& bytes) { return HexOfBytes(bytes.data(), bytes.size()); }
+std::vector<BYTE> Unhex(const CString& text) { return BytesOfHex(text); }
 
 void Place(CComDataObject* o, CCardObject* card, const CInchRect& r) {
   o->m_pos = r;

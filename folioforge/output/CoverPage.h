@@ -13,6 +13,11 @@ class CQVDoc;
 class CTextMetrics;
 class CPageListObject;
 
+// Records kept in the profile as hex text, two digits a byte; the bytes of a
+// text that is not such hex are none.
+CString HexOfBytes(const void* data, size_t n);
+std::vector<BYTE> BytesOfHex(const CString& text);
+
 struct COVERITEM {
   CString name;  // construction information field
   int lines = 1; // 1..20

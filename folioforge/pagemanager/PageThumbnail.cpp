@@ -1,7 +1,9 @@
 #include "PageThumbnail.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "AlbumObjects.h"
 #include "AlbumState.h"
@@ -77,6 +79,124 @@ COLORREF CThumbImage::Pixel(int x, int y) const {
   return RGB(p[2], p[1], p[0]);
 }
 
+// ---- the loader's work ------------------------------------------------------------------
+
+// What a loader works on: its own page copy and sizes. The entry and the
+// thread share it; the entry's pointer is cleared (under the lock) when the
+// entry lets the loader go, after which the thread hands nothing back.
+struct CThumbJob {
+  std::mutex lock;
+  CPageThumbnail* entry = nullptr;
+  std::atomic<int> cancel{0};
+  CPageListObject* pageCopy = nullptr;
+  int thumbWidth = 0, thumbHeight = 0;
+  ~CThumbJob() {
+    if (pageCopy) {
+      pageCopy->Children().RemoveAll(TRUE);
+      delete pageCopy;
+    }
+  }
+  BOOL DrawPage(CThumbImage& target);
+  void Render();
+};
+
+namespace {
+// Loader threads alive in the process, let go ones included.
+std::mutex g_loadersLock;
+std::condition_variable g_loadersDone;
+int g_loaders = 0;
+
+// The end of the program waits for loaders still finishing a photo, so that
+// none outlives what it draws with.
+struct LoadersAtExit {
+  ~LoadersAtExit() { CPageThumbnail::WaitForAllLoaders(); }
+} g_loadersAtExit;
+}  // namespace
+
+void CPageThumbnail::WaitForAllLoaders() {
+  std::unique_lock<std::mutex> l(g_loadersLock);
+  g_loadersDone.wait(l, [] { return g_loaders == 0; });
+}
+
+BOOL CThumbJob::DrawPage(CThumbImage& target) {
+  CThumbImage work;
+  if (cancel || !work.Create(target.width * 4, target.height * 4)) return FALSE;
+  CDC* pDC = CDC::FromHandle(work.dc);
+  CRect all(0, 0, work.width, work.height);
+  pDC->FillSolidRect(all, kBody);
+  if (cancel) return FALSE;
+  // The paper fitted and centred, its cards in equal parts of it; the work
+  // stops between cards once cancelled.
+  CPageObject* page = pageCopy->GetPage(0);
+  const AlbumState& st = GetAlbumState();
+  double pw = st.paperWidthCm / 2.54, ph = st.paperHeightCm / 2.54;
+  if (page && pw > 0 && ph > 0) {
+    int fw = all.Width(), fh = (int)(all.Width() * ph / pw);
+    if (fh > all.Height()) {
+      fh = all.Height();
+      fw = (int)(all.Height() * pw / ph);
+    }
+    CRect fitted(all.Width() / 2 - fw / 2, all.Height() / 2 - fh / 2, 0, 0);
+    fitted.right = fitted.left + fw;
+    fitted.bottom = fitted.top + fh;
+    const double dpi = fw / pw;
+    int columns = std::max(1, page->GetColumns()), rows = std::max(1, page->GetRows());
+    int w = fw / columns, h = fh / rows;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c) {
+        if (cancel) return FALSE;
+        CCardObject* card = page->GetCard(c + r * columns);
+        if (!card) continue;
+        CRect cr(fitted.left + c * w, fitted.top + r * h, fitted.left + (c + 1) * w, fitted.top + (r + 1) * h);
+        DrawCardContents(card, pDC, cr, dpi, FALSE);
+      }
+  }
+  if (cancel) return FALSE;
+  GdiFlush();
+  SetStretchBltMode(target.dc, GetAlbumState().halftone ? HALFTONE : COLORONCOLOR);
+  SetBrushOrgEx(target.dc, 0, 0, nullptr);
+  StretchBlt(target.dc, 0, 0, target.width, target.height, work.dc, 0, 0, work.width, work.height, SRCCOPY);
+  GdiFlush();
+  return TRUE;
+}
+
+void CThumbJob::Render() {
+  std::unique_ptr<CThumbImage> image;
+  if (!cancel) {
+    // A slot of ten, looking every 100 ms whether to give up. The thread
+    // opens the named semaphore itself: the entry may be gone before it
+    // gives the slot back.
+    CSemaphore slots(10, 10, kSemaphoreName);
+    BOOL held = FALSE;
+    while (!cancel && !(held = slots.Lock(100))) {
+    }
+    if (held) {
+      if (!cancel) {
+        if (CPageThumbnail::DrawingHook()) CPageThumbnail::DrawingHook()();
+        image.reset(new CThumbImage);
+        if (!image->Create(thumbWidth, thumbHeight) || !DrawPage(*image)) image.reset();
+      }
+      slots.Unlock();
+    }
+  }
+  // Handed back only to an entry that still waits for it; a cancelled or
+  // failed rendering leaves the thumbnail not ready.
+  std::lock_guard<std::mutex> l(lock);
+  if (!entry) return;
+  if (!cancel && image) {
+    delete entry->m_pThumbImage;
+    entry->m_pThumbImage = image.release();
+    entry->m_ready = 1;
+  }
+  entry->m_running = 0;
+  // Windows belong to the painting thread: the owner is asked to invalidate
+  // the cell there.
+  if (entry->m_pOwner) {
+    HWND owner = entry->m_pOwner->GetSafeHwnd();
+    if (owner) ::PostMessage(owner, CPageManageDlg::kThumbnailReady, (WPARAM)entry->m_page, 0);
+  }
+}
+
 // ---- the entry ---------------------------------------------------------------------------
 
 std::function<void()>& CPageThumbnail::DrawingHook() {
@@ -96,10 +216,6 @@ CPageThumbnail::~CPageThumbnail() {
   m_numberFont.DeleteObject();
   m_smallFont.DeleteObject();
   ReleaseImages();
-  if (m_pPageCopy) {
-    m_pPageCopy->Children().RemoveAll(TRUE);
-    delete m_pPageCopy;
-  }
   if (m_pSlot) m_pSlot->Unlock();
   delete m_pSlot;
   delete m_pSemaphore;
@@ -123,12 +239,14 @@ void CPageThumbnail::ReleaseImages() {
 }
 
 void CPageThumbnail::Stop() {
-  CWinThread* thread = m_pThread;
-  if (!thread) return;
-  if (m_running) m_cancel = 1;
-  ::WaitForSingleObject(thread->m_hThread, INFINITE);
-  delete thread;
-  m_pThread = nullptr;
+  if (!m_job) return;
+  {
+    std::lock_guard<std::mutex> l(m_job->lock);
+    m_job->cancel = 1;
+    m_job->entry = nullptr;
+  }
+  m_job.reset();
+  m_running = 0;
 }
 
 CString CPageThumbnail::PlaceholderText() const { return m_cellWidth >= 96 ? "読込中..." : "..."; }
@@ -137,32 +255,31 @@ void CPageThumbnail::Show(CDC* pDC) {
   if (!m_ready) {
     CSingleLock lock(&m_lock, TRUE);
     if (!m_running) {
-      // A finished loader's thread object goes before a new one starts.
-      if (m_pThread) {
-        ::WaitForSingleObject(m_pThread->m_hThread, INFINITE);
-        delete m_pThread;
-        m_pThread = nullptr;
-      }
-      if (m_pPageCopy) {
-        m_pPageCopy->Children().RemoveAll(TRUE);
-        delete m_pPageCopy;
-        m_pPageCopy = nullptr;
-      }
+      m_job.reset();  // a finished loader's work
       CPageListObject* pages = m_pOwner && m_pOwner->Host() ? m_pOwner->Host()->GetPages() : nullptr;
       CPageObject* page = pages ? pages->GetPage(m_page - 1) : nullptr;
       if (page) {
-        m_pPageCopy = new CPageListObject;
+        auto job = std::make_shared<CThumbJob>();
+        job->entry = this;
+        job->pageCopy = new CPageListObject;
         CPageObject* copy = page->Clone();
         copy->SetNumber(0);
-        m_pPageCopy->Children().Add(copy);
+        job->pageCopy->Children().Add(copy);
+        job->thumbWidth = m_thumbWidth;
+        job->thumbHeight = m_thumbHeight;
+        m_job = job;
         m_running = 1;
-        m_cancel = 0;
-        m_pThread = AfxBeginThread(PageThumbnailProc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
-        if (m_pThread) {
-          m_pThread->m_bAutoDelete = FALSE;
-          m_pThread->ResumeThread();
-        } else {
+        {
+          std::lock_guard<std::mutex> l(g_loadersLock);
+          ++g_loaders;
+        }
+        auto* param = new std::shared_ptr<CThumbJob>(job);
+        if (!AfxBeginThread(PageThumbnailProc, param)) {
+          delete param;
+          m_job.reset();
           m_running = 0;
+          std::lock_guard<std::mutex> l(g_loadersLock);
+          if (--g_loaders == 0) g_loadersDone.notify_all();
         }
       }
     }
@@ -171,102 +288,18 @@ void CPageThumbnail::Show(CDC* pDC) {
 }
 
 UINT CPageThumbnail::PageThumbnailProc(LPVOID pParam) {
-  CPageThumbnail* self = (CPageThumbnail*)pParam;
-  if (!self) return (UINT)-1;
-  self->Render();
-  // Windows belong to the painting thread: the owner is asked to invalidate
-  // the cell there.
-  if (self->m_pOwner) {
-    HWND owner = self->m_pOwner->GetSafeHwnd();
-    if (owner) ::PostMessage(owner, CPageManageDlg::kThumbnailReady, (WPARAM)self->m_page, 0);
+  if (!pParam) return (UINT)-1;
+  {
+    std::unique_ptr<std::shared_ptr<CThumbJob>> job((std::shared_ptr<CThumbJob>*)pParam);
+    (*job)->Render();
   }
+  std::lock_guard<std::mutex> l(g_loadersLock);
+  if (--g_loaders == 0) g_loadersDone.notify_all();
   return 0;
 }
 
-void CPageThumbnail::EndCancelled(BOOL bHoldsSlot) {
-  m_ready = 0;
-  // The thumbnail is the loader's; the cell image belongs to the painting
-  // thread and is released by the owner after Stop.
-  delete m_pThumbImage;
-  m_pThumbImage = nullptr;
-  if (bHoldsSlot) m_pSemaphore->Unlock();
-  m_running = 0;
-}
-
-void CPageThumbnail::Render() {
-  if (!m_pPageCopy) {
-    m_running = 0;
-    return;
-  }
-  if (m_cancel) return EndCancelled(FALSE);
-  // A slot of ten, looking every 100 ms whether to give up.
-  while (!m_pSemaphore->Lock(100))
-    if (m_cancel) return EndCancelled(FALSE);
-  if (m_cancel) return EndCancelled(TRUE);
-  if (DrawingHook()) DrawingHook()();
-  auto* image = new CThumbImage;
-  if (!image->Create(m_thumbWidth, m_thumbHeight)) {
-    delete image;
-    m_pSemaphore->Unlock();
-    m_running = 0;
-    return;
-  }
-  BOOL drawn = DrawPage(*image);
-  if (m_cancel || !drawn) {
-    delete image;
-    return EndCancelled(TRUE);
-  }
-  delete m_pThumbImage;
-  m_pThumbImage = image;
-  m_ready = 1;
-  m_pSemaphore->Unlock();
-  m_running = 0;
-}
-
-BOOL CPageThumbnail::DrawPage(CThumbImage& target) {
-  CThumbImage work;
-  if (m_cancel || !work.Create(target.width * 4, target.height * 4)) return FALSE;
-  CDC* pDC = CDC::FromHandle(work.dc);
-  CRect all(0, 0, work.width, work.height);
-  pDC->FillSolidRect(all, kBody);
-  if (m_cancel) return FALSE;
-  // The paper fitted and centred, its cards in equal parts of it; the work
-  // stops between cards once cancelled.
-  CPageObject* page = m_pPageCopy->GetPage(0);
-  const AlbumState& st = GetAlbumState();
-  double pw = st.paperWidthCm / 2.54, ph = st.paperHeightCm / 2.54;
-  if (page && pw > 0 && ph > 0) {
-    int fw = all.Width(), fh = (int)(all.Width() * ph / pw);
-    if (fh > all.Height()) {
-      fh = all.Height();
-      fw = (int)(all.Height() * pw / ph);
-    }
-    CRect fitted(all.Width() / 2 - fw / 2, all.Height() / 2 - fh / 2, 0, 0);
-    fitted.right = fitted.left + fw;
-    fitted.bottom = fitted.top + fh;
-    const double dpi = fw / pw;
-    int columns = std::max(1, page->GetColumns()), rows = std::max(1, page->GetRows());
-    int w = fw / columns, h = fh / rows;
-    for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < columns; ++c) {
-        if (m_cancel) return FALSE;
-        CCardObject* card = page->GetCard(c + r * columns);
-        if (!card) continue;
-        CRect cr(fitted.left + c * w, fitted.top + r * h, fitted.left + (c + 1) * w, fitted.top + (r + 1) * h);
-        DrawCardContents(card, pDC, cr, dpi, FALSE);
-      }
-  }
-  if (m_cancel) return FALSE;
-  GdiFlush();
-  SetStretchBltMode(target.dc, GetAlbumState().halftone ? HALFTONE : COLORONCOLOR);
-  SetBrushOrgEx(target.dc, 0, 0, nullptr);
-  StretchBlt(target.dc, 0, 0, target.width, target.height, work.dc, 0, 0, work.width, work.height, SRCCOPY);
-  GdiFlush();
-  return TRUE;
-}
-
 void CPageThumbnail::DrawCell(CDC* pDC) {
-  if (m_cancel || !pDC) return;
+  if (!pDC) return;
   int current = m_pOwner && m_pOwner->Host() ? m_pOwner->Host()->GetCurrentPage() : 0;
   BOOL isCurrent = current == m_page;
   auto* cell = new CThumbImage;
@@ -304,7 +337,6 @@ void CPageThumbnail::DrawCell(CDC* pDC) {
     dc->TextOut(10 + m_thumbWidth / 2 - ts.cx / 2, m_thumbHeight / 2 - ts.cy / 2 + 10, text);
     dc->SelectObject(old);
   }
-  if (m_cancel) return;
   CThumbImage shown;
   if (!shown.Create(m_cellWidth, m_cellHeight)) return;
   CDC* sdc = CDC::FromHandle(shown.dc);

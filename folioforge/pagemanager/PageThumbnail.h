@@ -3,13 +3,17 @@
 // own. At most ten loaders of the process draw at a time (the semaphore
 // "preview_count"); the others wait, looking every 100 ms whether they
 // were cancelled. Loaders render a private copy of the page from the photo
-// files and never touch the window: the next paint copies the result.
+// files and never touch the window: the next paint copies the result. A
+// loader that is stopped is let go rather than waited for (it may be in the
+// middle of decoding a large photo): it finishes on its own copy and hands
+// nothing back.
 #pragma once
 #include <afxmt.h>
 #include <afxwin.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class CPageManageDlg;
 class CPageObject;
@@ -37,8 +41,12 @@ class CPageThumbnail {
   void SetCell(CPageManageDlg* pOwner, int left, int top, int right, int bottom);
   // Starts the loader when the thumbnail is not ready and draws the cell.
   void Show(CDC* pDC);
-  // Cancels a running loader and waits for its thread.
+  // Cancels a running loader and lets it go: it returns at once, and the
+  // loader no longer reaches this entry.
   void Stop();
+  // Waits until every loader of the process, let go or not, has ended (the
+  // end of the program and tests).
+  static void WaitForAllLoaders();
   void ReleaseImages();
 
   BOOL m_placed = FALSE;
@@ -60,17 +68,15 @@ class CPageThumbnail {
   static std::function<void()>& DrawingHook();
 
  private:
+  friend struct CThumbJob;
   static UINT PageThumbnailProc(LPVOID pParam);
-  void Render();
-  BOOL DrawPage(CThumbImage& target);
-  void EndCancelled(BOOL bHoldsSlot);
   void DrawCell(CDC* pDC);
 
   CFont m_numberFont, m_smallFont;
-  CPageListObject* m_pPageCopy = nullptr;
-  CWinThread* m_pThread = nullptr;
+  // The running loader's work: its page copy, sizes and cancel flag, shared
+  // with its thread until the entry lets it go.
+  std::shared_ptr<struct CThumbJob> m_job;
   std::atomic<int> m_running{0};
-  std::atomic<int> m_cancel{0};
   CCriticalSection m_lock;
   CSemaphore* m_pSemaphore = nullptr;
   CSingleLock* m_pSlot = nullptr;

@@ -134,6 +134,8 @@ BOOL CAlbumApp::InitInstance() {
   char data[MAX_PATH] = {0};
   GetDBPath(data, sizeof data);
   st.dataFolder = data;
+  // The photo table's field names, for the item lists of the dialogs.
+  if (st.constructionNo > 0) LoadPictureFieldNames();
   InstallTemplateHooks();
   if (!ProcessShellCommand(info)) return FALSE;
   if (m_cmd.reference) SetEditLock(TRUE);

@@ -47,6 +47,17 @@ BOOL WriteCard(CFile& f, const CCardObject* card, int columns, int rows) {
   FreeCard(clone);
   return ok;
 }
+// Closes a file written; FALSE when what was buffered cannot be written.
+BOOL CloseWritten(CFile& f) {
+  try {
+    f.Close();
+  } catch (CFileException* e) {
+    e->Delete();
+    f.Abort();
+    return FALSE;
+  }
+  return TRUE;
+}
 }  // namespace
 
 int GetEnterKbnClass(int kbn) {
@@ -98,7 +109,10 @@ BOOL CTemplateFile::WriteTemplateFile(const char* fileName, const CPageListObjec
   }
   CCardObject* c = pages.GetCard(page, card);
   CPageObject* p = pages.GetPage(page);
-  if (!c || !p) return FALSE;
+  if (!c || !p) {
+    AfxMessageBox("テンプレートファイルを保存出来ませんでした。", MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
   CString path = folder + "\\" + fileName;
   // Written beside the template and renamed over it when complete, so that
   // a failed write keeps the template that was there.
@@ -109,8 +123,7 @@ BOOL CTemplateFile::WriteTemplateFile(const char* fileName, const CPageListObjec
     AfxMessageBox("テンプレートファイルを保存出来ませんでした。", MB_OK | MB_ICONSTOP);
     return FALSE;
   }
-  BOOL ok = WriteCard(f, c, p->GetColumns(), p->GetRows());
-  f.Close();
+  BOOL ok = WriteCard(f, c, p->GetColumns(), p->GetRows()) && CloseWritten(f);
   if (!ok || !MoveFileEx(tmp, path, MOVEFILE_REPLACE_EXISTING)) {
     DeleteFile(tmp);
     AfxMessageBox("テンプレートファイルを保存出来ませんでした。", MB_OK | MB_ICONSTOP);
@@ -190,8 +203,7 @@ void CTemplateFile::SaveDefaultTemplate(int bEven, CCardObject* pCard, int colum
     if (tmp[0]) DeleteFile(tmp);
     return;
   }
-  BOOL ok = WriteCard(f, pCard, columns, rows);
-  f.Close();
+  BOOL ok = WriteCard(f, pCard, columns, rows) && CloseWritten(f);
   if (!ok || !MoveFileEx(tmp, path, MOVEFILE_REPLACE_EXISTING)) DeleteFile(tmp);
 }
 

@@ -424,7 +424,10 @@ int CTemplateTransfer::AskOverwrite(const char* fileName) {
   return ComMessageBox(msg, MB_YESNOCANCEL | MB_ICONQUESTION, buttons);
 }
 
-static BOOL CopyTree(CTemplateTransfer& t, const fs::path& source, const fs::path& target, BOOL& overwriteAll) {
+// top is the target folder of the whole copy: when it lies inside the
+// source tree it is not copied into itself.
+static BOOL CopyTree(CTemplateTransfer& t, const fs::path& source, const fs::path& target, BOOL& overwriteAll,
+                     const fs::path& top) {
   std::error_code ec;
   std::vector<fs::directory_entry> entries;
   for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
@@ -439,8 +442,10 @@ static BOOL CopyTree(CTemplateTransfer& t, const fs::path& source, const fs::pat
     }
     const fs::path dest = target / name;
     if (fs::is_directory(st)) {
+      std::error_code same;
+      if (fs::equivalent(e.path(), top, same)) continue;
       if (!MakeFolder(dest)) return FALSE;
-      if (!CopyTree(t, e.path(), dest, overwriteAll)) return FALSE;
+      if (!CopyTree(t, e.path(), dest, overwriteAll, top)) return FALSE;
       continue;
     }
     if (!fs::is_regular_file(st) || !IsTemplateName(name)) continue;
@@ -478,7 +483,7 @@ BOOL CTemplateTransfer::CopyTemplateTree(const char* source, const char* target,
   if (s.empty() || d.empty()) return FALSE;
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(s, ec)) || !fs::is_directory(fs::symlink_status(d, ec))) return FALSE;
-  return CopyTree(*this, s, d, overwriteAll);
+  return CopyTree(*this, s, d, overwriteAll, d);
 }
 
 BOOL CTemplateTransfer::Export(const char* chosenFolder) {
@@ -530,7 +535,7 @@ BOOL CTemplateTransfer::Import(const char* chosenFolder) {
   CString root = GetTemplateRoot();
   if (!MakeFolder(Linux(root))) return FALSE;
   BOOL all = FALSE;
-  if (!CopyTree(*this, src, Linux(root), all)) return FALSE;
+  if (!CopyTree(*this, src, Linux(root), all, Linux(root))) return FALSE;
   AfxMessageBox(kMsgImportDone, MB_OK);
   return TRUE;
 }

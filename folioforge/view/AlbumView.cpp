@@ -136,6 +136,8 @@ BEGIN_MESSAGE_MAP(CQVView, CView)
   VIEW_COMMAND(IDV_OBJ_NEW_TEXT)
   VIEW_COMMAND(IDV_OBJ_EDIT_TEXT)
   VIEW_COMMAND(IDV_FIND)
+  VIEW_COMMAND(IDV_PASTE_CON_INFO)
+  VIEW_COMMAND(IDV_PASTE_PIC_INFO)
   VIEW_COMMAND(IDV_IMAGE_INFO)
   VIEW_COMMAND(IDV_PHOTO_FLAGS)
   VIEW_COMMAND(IDV_PHOTO_PROPERTY)
@@ -159,6 +161,8 @@ BEGIN_MESSAGE_MAP(CQVView, CView)
   VIEW_COMMAND(IDV_OBJ_GROUP)
   VIEW_COMMAND(IDV_OBJ_UNGROUP)
   VIEW_COMMAND(IDV_OBJ_NEXT)
+  VIEW_COMMAND(IDV_OBJ_SELECT_ACTIVE)
+  VIEW_COMMAND(IDV_OBJ_DESELECT_ACTIVE)
   VIEW_COMMAND(IDV_ALIGN_LEFT)
   VIEW_COMMAND(IDV_ALIGN_RIGHT)
   VIEW_COMMAND(IDV_ALIGN_TOP)
@@ -1098,6 +1102,7 @@ BOOL CQVView::RunCommand(UINT id) {
     case IDV_CARD_COPY:
     case IDV_CARD_PASTE:
     case IDV_CARD_CLEAR: CardCommand(id); return TRUE;
+    case IDV_CARD_COLOR: ColorCommand(); return TRUE;
     case IDV_CARD_FORWARD: MoveCard(TRUE); return TRUE;
     case IDV_CARD_BACK: MoveCard(FALSE); return TRUE;
     case IDV_NEXT_CARD:
@@ -1237,10 +1242,7 @@ BOOL CQVView::IsCommandEnabled(UINT id, int* pCheck) {
     case IDV_EDIT_UNDO: enabled = !locked && !doc->m_referenceMode && doc->UndoPages().GetCount() > 0; break;
     case IDV_FILE_NEW: enabled = !doc->m_referenceMode; break;
     case IDV_DISP_PERCENT: check = m_dispMode == 3; break;
-    // Their dialogs are not part of the view yet.
-    case IDV_CARD_COLOR:
-      enabled = FALSE;
-      break;
+    case IDV_CARD_COLOR: enabled = !locked; break;
     case IDV_FULL_SCREEN: check = m_fullScreen ? 1 : 0; break;
     case IDV_ZOOM_IN: {
       int c = GetZoomPercent(m_dispMode);

@@ -89,6 +89,8 @@ enum : UINT {
   IDV_OBJ_GROUP = 32951,
   IDV_OBJ_UNGROUP = 32952,
   IDV_OBJ_NEXT = 32929,
+  IDV_OBJ_SELECT_ACTIVE = 32876,
+  IDV_OBJ_DESELECT_ACTIVE = 32877,
   IDV_ALIGN_LEFT = 32827,
   IDV_ALIGN_RIGHT = 32828,
   IDV_ALIGN_TOP = 32829,
@@ -113,6 +115,8 @@ enum : UINT {
   IDV_OBJ_NEW_TEXT = 32772,
   IDV_OBJ_EDIT_TEXT = 32989,
   IDV_FIND = 32883,
+  IDV_PASTE_CON_INFO = 32862,
+  IDV_PASTE_PIC_INFO = 32811,
   IDV_IMAGE_INFO = 32851,
   IDV_PHOTO_FLAGS = 32879,
   IDV_COVER_PAGE = 32984,
@@ -308,6 +312,15 @@ class CQVView : public CView, public CAlbumViewLink {
   // The selected photos of the current card with a file (bKey FALSE) or
   // with a photo key (bKey TRUE); the first of them in pFirst.
   int CountSelectedPhotos(BOOL bKey, CPictureObject** pFirst = nullptr) const;
+  // Colour of the selected objects, of the current card, or of every card
+  // of the page when no card is current.
+  void ColorCommand();
+  // Construction or photo information pasted on the current card as a
+  // table of texts, through dialog 1563 or 1564.
+  void InfoPasteCommand(BOOL bConstruction);
+  // The photo a photo information paste is for: the first selected photo
+  // with a file and without a drawing key, when it is the only one.
+  CPictureObject* InfoPastePhoto() const;
   // Puts a new cover in front (replacing the cover made before) and shows it.
   BOOL InsertCoverPage(const struct CoverSettings& s);
   // The one selected photo with a file, or null.

@@ -320,7 +320,7 @@ BOOL CCoverPageDlg::OnInitDialog() {
   UpdateData(FALSE);
   for (const CString& f : m_fields) m_fieldList.AddString(f);
   m_ready = TRUE;
-  SetDlgItemInt(1006, 1);
+  m_choice.ShowLines(1);
   if (m_previewShown) {
     m_previewShown = FALSE;
     CheckDlgButton(1216, 1);
@@ -376,81 +376,25 @@ LRESULT CCoverPageDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
   return CDialog::DefWindowProc(message, wParam, lParam);
 }
 
-std::vector<int> CCoverPageDlg::SelectedItems() const {
-  std::vector<int> out;
-  int n = m_items.GetSelCount();
-  if (n > 0) {
-    out.resize(n);
-    m_items.GetSelItems(n, out.data());
-    std::sort(out.begin(), out.end());
-  }
-  return out;
-}
-
-void CCoverPageDlg::SelectOnly(const std::vector<int>& rows) {
-  if (m_items.GetCount() > 0) m_items.SelItemRange(FALSE, 0, m_items.GetCount() - 1);
-  for (int r : rows) m_items.SetSel(r, TRUE);
-  if (!rows.empty()) m_items.SetCaretIndex(rows.front());
-}
-
 void CCoverPageDlg::UpdateControls() {
-  const int fields = m_fieldList.GetSafeHwnd() ? m_fieldList.GetSelCount() : 0;
-  const std::vector<int> items = SelectedItems();
-  auto enable = [this](UINT id, BOOL on) {
-    if (CWnd* w = GetDlgItem(id)) w->EnableWindow(on);
-  };
-  enable(1003, fields > 0);
-  enable(1000, fields > 0);
-  enable(1001, items.size() == 1);
-  enable(1002, items.size() == 1);
-  enable(1006, items.size() == 1);
-  enable(1206, !items.empty());
-  enable(1207, m_items.GetCount() > 0);
-  enable(IDOK, m_items.GetCount() > 0);
+  m_choice.EnableButtons();
+  if (CWnd* w = GetDlgItem(IDOK)) w->EnableWindow(m_items.GetCount() > 0);
 }
 
 void CCoverPageDlg::AddFields(BOOL bInsert) {
-  int n = m_fieldList.GetSelCount();
-  if (n <= 0) return;
-  std::vector<int> fields(n);
-  m_fieldList.GetSelItems(n, fields.data());
-  std::sort(fields.begin(), fields.end());
-  int at = m_items.GetCount();
-  if (bInsert) {
-    std::vector<int> sel = SelectedItems();
-    if (sel.empty()) return;
-    at = sel.front();
-  }
-  std::vector<int> added;
-  for (int f : fields) {
-    CString name;
-    m_fieldList.GetText(f, name);
-    int row = m_items.InsertItem(bInsert ? at : -1, name, 1);
-    if (row < 0) continue;
-    added.push_back(row);
-    if (bInsert) ++at;
-  }
-  SelectOnly(added);
-  SetDlgItemInt(1006, 1);
+  if (!m_choice.AddFields(bInsert)) return;
   UpdateControls();
   UpdatePreview();
 }
 
 void CCoverPageDlg::MoveItem(int step) {
-  int i = m_items.GetCaretIndex();
-  std::vector<int> sel = SelectedItems();
-  if (sel.size() == 1) i = sel.front();
-  int j = i + step;
-  if (i < 0 || j < 0 || j >= m_items.GetCount()) return;
-  m_items.SwapItems(i, j);
-  SelectOnly({j});
+  if (!m_choice.MoveItem(step)) return;
   UpdateControls();
   UpdatePreview();
 }
 
 void CCoverPageDlg::RemoveItems() {
-  std::vector<int> sel = SelectedItems();
-  for (auto it = sel.rbegin(); it != sel.rend(); ++it) m_items.DeleteItem(*it);
+  m_choice.RemoveItems();
   UpdateControls();
   UpdatePreview();
 }
@@ -464,35 +408,12 @@ void CCoverPageDlg::OnClear() {
 }
 
 void CCoverPageDlg::OnItemSelChange() {
-  std::vector<int> sel = SelectedItems();
-  if (sel.size() == 1)
-    if (CItemListBox::Item* item = m_items.GetItem(sel.front())) {
-      m_ready = FALSE;
-      SetDlgItemInt(1006, item->number);
-      m_ready = TRUE;
-    }
+  m_choice.ShowSelectedLines();
   UpdateControls();
 }
 
 void CCoverPageDlg::OnLineCountChange() {
-  if (!m_ready || !m_items.GetSafeHwnd()) return;
-  CString s;
-  GetDlgItemText(1006, s);
-  long n = strtol(s, nullptr, 10);
-  if (n < 1 || n > 20) {
-    n = n < 1 ? 1 : 20;
-    m_ready = FALSE;
-    SetDlgItemInt(1006, (UINT)n);
-    m_ready = TRUE;
-  }
-  std::vector<int> sel = SelectedItems();
-  if (sel.size() != 1) return;
-  if (CItemListBox::Item* item = m_items.GetItem(sel.front())) {
-    item->number = (int)n;
-    m_items.UpdateItem(sel.front());
-    m_items.SetSel(sel.front(), TRUE);
-  }
-  UpdatePreview();
+  if (m_ready && m_choice.TakeLineCount()) UpdatePreview();
 }
 
 void CCoverPageDlg::OnPreview() {

@@ -120,8 +120,7 @@ class CCoverPageDlg : public CDialog {
   void SizeEditChange(UINT id, CAPTIONFORMAT& f);
   void FaceChange(UINT id, CAPTIONFORMAT& f);
   void UpdatePreview();
-  void SelectOnly(const std::vector<int>& rows);
-  std::vector<int> SelectedItems() const;
+  CItemChoice m_choice{this, m_fieldList, m_items};
   CDialogHeader m_header;
   CToolTipCtrl m_tips;
   BOOL m_ready = FALSE;

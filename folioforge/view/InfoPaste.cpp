@@ -1,8 +1,11 @@
 #include "InfoPaste.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "AlbumState.h"
+#include "CoverPage.h"
 #include "ApiCursors.h"
 #include "PhotoLock.h"
 
@@ -21,9 +24,74 @@ BOOL PhotoValue(const char* field, CString& value) {
 }
 
 namespace {
+CString Key(const char* prefix, const char* name, int kind = -1) {
+  CString k;
+  if (kind < 0)
+    k.Format("%s%s", prefix, name);
+  else
+    k.Format("%s%s%02d", prefix, name, kind);
+  return k;
+}
+
 double Padding(int gap) { return gap == PASTE_GAP_NARROW ? 0 : gap == PASTE_GAP_WIDE ? 0.2 : 0.1; }
 int TextGap(int gap) { return gap == PASTE_GAP_NARROW ? 0 : gap == PASTE_GAP_WIDE ? 2 : 1; }
 }  // namespace
+
+void PasteSettings::Load(const ReadString& read, const char* prefix, int kind, const std::vector<CString>& fields,
+                         BOOL bSkipUnnamed) {
+  InitCaptionFormat(&format, 12);
+  std::vector<BYTE> f = BytesOfHex(read(Key(prefix, "FontProp"), ""));
+  if (f.size() == sizeof format) memcpy(&format, f.data(), sizeof format);
+  gap = atoi(read(Key(prefix, "Space"), "1"));
+  frame = atoi(read(Key(prefix, "CapFrame"), "1"));
+  group = atoi(read(Key(prefix, "Group"), "0")) != 0;
+  itemNames = atoi(read(Key(prefix, "Item"), "0")) != 0;
+  preview = atoi(read(Key(prefix, "Preview"), "0")) != 0;
+  items.clear();
+  int count = atoi(read(Key(prefix, "ListCount", kind), "0"));
+  if (count <= 0) return;
+  std::vector<BYTE> index = BytesOfHex(read(Key(prefix, "List", kind), ""));
+  std::vector<BYTE> lines = BytesOfHex(read(Key(prefix, "LineList", kind), ""));
+  const BOOL wide = index.size() == (size_t)count * 2;
+  if ((!wide && index.size() < (size_t)count) || lines.size() < (size_t)count) return;
+  for (int i = 0; i < count; ++i) {
+    size_t n = wide ? (size_t)(index[i * 2] | (index[i * 2 + 1] << 8)) : index[i];
+    if (n >= fields.size()) continue;
+    if (bSkipUnnamed && fields[n].IsEmpty()) continue;
+    PasteItem item;
+    item.field = fields[n];
+    item.lines = std::min(20, std::max(1, (int)lines[i]));
+    items.push_back(item);
+  }
+}
+
+void PasteSettings::Save(const WriteString& write, const char* prefix, int kind,
+                         const std::vector<CString>& fields) const {
+  CString v;
+  write(Key(prefix, "FontProp"), HexOfBytes((const BYTE*)&format, sizeof format));
+  v.Format("%d", gap);
+  write(Key(prefix, "Space"), v);
+  v.Format("%d", frame);
+  write(Key(prefix, "CapFrame"), v);
+  write(Key(prefix, "Group"), group ? "1" : "0");
+  write(Key(prefix, "Item"), itemNames ? "1" : "0");
+  write(Key(prefix, "Preview"), preview ? "1" : "0");
+  if (fields.empty()) return;
+  std::vector<BYTE> index, counts;
+  for (const PasteItem& item : items) {
+    // An item whose field is not among the fields now is stored past the
+    // end of the list, so that it is dropped when read.
+    size_t n = std::find(fields.begin(), fields.end(), item.field) - fields.begin();
+    if (n > 0xFFFF) n = 0xFFFF;
+    index.push_back((BYTE)(n & 0xFF));
+    index.push_back((BYTE)(n >> 8));
+    counts.push_back((BYTE)std::min(20, std::max(1, item.lines)));
+  }
+  v.Format("%d", (int)items.size());
+  write(Key(prefix, "ListCount", kind), v);
+  write(Key(prefix, "List", kind), HexOfBytes(index.data(), index.size()));
+  write(Key(prefix, "LineList", kind), HexOfBytes(counts.data(), counts.size()));
+}
 
 CInchSize CInfoTableLayout::MeasureColumn(const PasteSettings& s, BOOL bNames) {
   CTextLayout layout;

@@ -25,7 +25,21 @@ struct PasteSettings {
   int frame = 0;
   BOOL itemNames = FALSE;
   BOOL group = FALSE;
+  BOOL preview = FALSE;
   PasteSettings() { InitCaptionFormat(&format, 12); }
+
+  // The profile values of a paste dialog, the keys starting with its prefix
+  // ("Const" or "Pic"). The chosen items are kept per business kind as
+  // indexes into the available fields, two bytes each; a block of one byte
+  // per item, as older settings hold, is read too. Indexes beyond the field
+  // list are dropped, and so are items without a name when bSkipUnnamed.
+  typedef std::function<CString(const char* key, const char* def)> ReadString;
+  typedef std::function<void(const char* key, const CString& value)> WriteString;
+  void Load(const ReadString& read, const char* prefix, int businessKind, const std::vector<CString>& fields,
+            BOOL bSkipUnnamed);
+  // Without fields (the construction could not be read) the stored items
+  // of the kind are left as they are.
+  void Save(const WriteString& write, const char* prefix, int businessKind, const std::vector<CString>& fields) const;
 };
 
 // A value of an item from the open construction or photo; FALSE when it

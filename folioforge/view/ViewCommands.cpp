@@ -349,10 +349,16 @@ void CQVView::OldAlbumCommand() {
     if (dlg.DoModal() != IDOK) return;
     path = dlg.GetPathName();
   }
+  if (app) app->WriteProfileString("Env", "OldAlbName", path);
   doc->SaveUndo(TRUE, TRUE);
   DestroyCardWnds();
   COldAlbumReader reader;
-  if (reader.ReadOldAlbum(path, doc->Pages()) == 1) {
+  if (reader.ReadOldAlbum(path, doc->Pages()) != 1) {
+    // Refused before anything changed: the album stays as it was shown.
+    CreateCardWnds();
+    return;
+  }
+  {
     // An older album is shown for reference only: no construction, no
     // editing, no saving over it.
     AlbumState& st = GetAlbumState();
@@ -372,7 +378,6 @@ void CQVView::OldAlbumCommand() {
   SetPaperDirection(1);
   CreateCardWnds();
   if (GetAlbumHooks().rebuildThumbnails) GetAlbumHooks().rebuildThumbnails(0);
-  if (app) app->WriteProfileString("Env", "OldAlbName", path);
 }
 
 void CQVView::SlideShowCommand(BOOL bFromSelection) {

@@ -1,5 +1,5 @@
 // The view's commands that run the find, image information, photo flag and
-// cover page dialogs, and those that hand a photo to the photo database's
+// cover page dialogs, the information paste dialogs, and those that hand a photo to the photo database's
 // own dialogs: its information and its reference drawings.
 #include "AlbumDoc.h"
 #include "AlbumObjects.h"
@@ -14,13 +14,15 @@
 #include "PhotoLock.h"
 #include "FindText.h"
 #include "InfoDialogs.h"
+#include "InfoPasteDlg.h"
+#include "CardEdit.h"
 #include "PhotoLoader.h"
 
 #include <algorithm>
 
 namespace {
-const UINT kDialogCommands[] = {IDV_FIND,        IDV_IMAGE_INFO,     IDV_PHOTO_FLAGS,
-                                IDV_COVER_PAGE,  IDV_PHOTO_PROPERTY, IDV_REFERENCE_DRAWINGS};
+const UINT kDialogCommands[] = {IDV_FIND,           IDV_IMAGE_INFO,         IDV_PHOTO_FLAGS,   IDV_COVER_PAGE,
+                                IDV_PHOTO_PROPERTY, IDV_REFERENCE_DRAWINGS, IDV_PASTE_CON_INFO, IDV_PASTE_PIC_INFO};
 }  // namespace
 
 BOOL CQVView::IsDialogCommand(UINT id) {
@@ -38,6 +40,8 @@ BOOL CQVView::IsDialogCommandEnabled(UINT id) {
     case IDV_COVER_PAGE: return !st.editLocked;
     case IDV_PHOTO_PROPERTY: return !st.editLocked && CountSelectedPhotos(FALSE) == 1;
     case IDV_REFERENCE_DRAWINGS: return !st.editLocked && CountSelectedPhotos(TRUE) == 1;
+    case IDV_PASTE_CON_INFO: return !st.editLocked && GetCardWnd(m_card) && st.constructionNo > 0;
+    case IDV_PASTE_PIC_INFO: return !st.editLocked && InfoPastePhoto() != nullptr;
   }
   return FALSE;
 }
@@ -50,6 +54,8 @@ BOOL CQVView::RunDialogCommand(UINT id) {
     case IDV_COVER_PAGE: CoverPageCommand(); return TRUE;
     case IDV_PHOTO_PROPERTY: PhotoPropertyCommand(); return TRUE;
     case IDV_REFERENCE_DRAWINGS: ReferenceDrawingsCommand(); return TRUE;
+    case IDV_PASTE_CON_INFO: InfoPasteCommand(TRUE); return TRUE;
+    case IDV_PASTE_PIC_INFO: InfoPasteCommand(FALSE); return TRUE;
   }
   return FALSE;
 }
@@ -236,4 +242,62 @@ void CQVView::AddReferenceDrawings(CCardWnd* w, CPictureObject* pPhoto) {
     added = TRUE;
   }
   if (added) GetDocument()->SetModifiedFlag(TRUE);
+}
+
+// ------------------------------------------------------ information paste
+
+CPictureObject* CQVView::InfoPastePhoto() const {
+  CCardWnd* w = GetCardWnd(m_card);
+  if (!w || !w->m_pCard) return nullptr;
+  CPictureObject* found = nullptr;
+  int count = 0;
+  for (int i = 0; i < w->m_pCard->GetCount(); ++i) {
+    CComDataObject* o = w->m_pCard->GetObject(i);
+    if (!o || !o->m_selected || o->GetType() != OBJ_PHOTO || o->IsPattern()) continue;
+    CPictureObject* p = (CPictureObject*)o;
+    if (p->m_path.IsEmpty() || !p->m_drawingKey.IsEmpty()) continue;
+    if (!found) found = p;
+    ++count;
+  }
+  return count == 1 ? found : nullptr;
+}
+
+void CQVView::InfoPasteCommand(BOOL bConstruction) {
+  const AlbumState& st = GetAlbumState();
+  CCardWnd* w = GetCardWnd(m_card);
+  if (st.editLocked || !w || !w->m_pCard) return;
+  CPictureObject* photo = bConstruction ? nullptr : InfoPastePhoto();
+  if (!bConstruction && !photo) return;
+  CInfoPasteDlg dlg(bConstruction, this);
+  dlg.m_businessKind = (int)st.constructionKbn;
+  if (!bConstruction) {
+    if (s_pPhotoItemNames)
+      for (int i = 0; i < s_pPhotoItemNames->GetSize(); ++i) dlg.m_fields.push_back(s_pPhotoItemNames->GetAt(i));
+    dlg.m_fieldsGiven = TRUE;
+  }
+  if (CPageObject* page = GetPageList().GetPage(m_page)) {
+    dlg.m_columns = page->GetColumns();
+    dlg.m_rows = page->GetRows();
+  }
+  // The preview shows the values of the last selected photo with a record.
+  dlg.m_photo = [this]() -> CPictureObject* {
+    CCardWnd* cw = GetCardWnd(m_card);
+    if (!cw || !cw->m_pCard) return nullptr;
+    CPictureObject* last = nullptr;
+    for (int i = 0; i < cw->m_pCard->GetCount(); ++i) {
+      CComDataObject* o = cw->m_pCard->GetObject(i);
+      if (o && o->m_selected && o->IsPhoto() && !((CPictureObject*)o)->m_photoKey.IsEmpty())
+        last = (CPictureObject*)o;
+    }
+    return last;
+  };
+  if (dlg.DoModal() != IDOK) return;
+  CCardEditor ed(w->m_pCard, [w] { w->SaveUndo(); });
+  CClientDC dc(w);
+  CDCTextMetrics metrics;
+  if (bConstruction)
+    PasteConstructionInformation(ed, metrics, dlg.m_settings);
+  else
+    PastePhotoInformation(ed, metrics, photo, dlg.m_settings);
+  w->Redraw(TRUE);
 }

@@ -4,6 +4,7 @@
 #include <afxdlgs.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "CardEdit.h"
 #include "DrawPrimitives.h"
@@ -78,6 +79,114 @@ void CZoomDlg::OnOK() {
 }
 
 // ---------------------------------------------------------------- item list
+
+// ---------------------------------------------------------- item choice
+
+std::vector<int> CItemChoice::SelectedItems() const {
+  std::vector<int> out;
+  int n = m_items.GetSelCount();
+  if (n > 0) {
+    out.resize(n);
+    m_items.GetSelItems(n, out.data());
+    std::sort(out.begin(), out.end());
+  }
+  return out;
+}
+
+void CItemChoice::SelectOnly(const std::vector<int>& rows) {
+  if (m_items.GetCount() > 0) m_items.SelItemRange(FALSE, 0, m_items.GetCount() - 1);
+  for (int r : rows) m_items.SetSel(r, TRUE);
+  if (!rows.empty()) m_items.SetCaretIndex(rows.front());
+}
+
+BOOL CItemChoice::AddFields(BOOL bInsert) {
+  int n = m_fields.GetSelCount();
+  if (n <= 0) return FALSE;
+  std::vector<int> fields(n);
+  m_fields.GetSelItems(n, fields.data());
+  std::sort(fields.begin(), fields.end());
+  int at = m_items.GetCount();
+  if (bInsert) {
+    std::vector<int> sel = SelectedItems();
+    if (sel.empty()) return FALSE;
+    at = sel.front();
+  }
+  std::vector<int> added;
+  for (int f : fields) {
+    CString name;
+    m_fields.GetText(f, name);
+    int row = m_items.InsertItem(bInsert ? at : -1, name, 1);
+    if (row < 0) continue;
+    added.push_back(row);
+    if (bInsert) ++at;
+  }
+  SelectOnly(added);
+  ShowLines(1);
+  return TRUE;
+}
+
+BOOL CItemChoice::MoveItem(int step) {
+  int i = m_items.GetCaretIndex();
+  std::vector<int> sel = SelectedItems();
+  if (sel.size() == 1) i = sel.front();
+  int j = i + step;
+  if (i < 0 || j < 0 || j >= m_items.GetCount()) return FALSE;
+  m_items.SwapItems(i, j);
+  SelectOnly({j});
+  return TRUE;
+}
+
+BOOL CItemChoice::RemoveItems() {
+  std::vector<int> sel = SelectedItems();
+  for (auto it = sel.rbegin(); it != sel.rend(); ++it) m_items.DeleteItem(*it);
+  return !sel.empty();
+}
+
+void CItemChoice::EnableButtons() {
+  const int fields = m_fields.GetSafeHwnd() ? m_fields.GetSelCount() : 0;
+  const std::vector<int> items = SelectedItems();
+  auto enable = [this](UINT id, BOOL on) {
+    if (CWnd* w = m_pDlg->GetDlgItem(id)) w->EnableWindow(on);
+  };
+  enable(1003, fields > 0);
+  enable(1000, fields > 0);
+  enable(1001, items.size() == 1);
+  enable(1002, items.size() == 1);
+  enable(1006, items.size() == 1);
+  enable(1206, !items.empty());
+  enable(1207, m_items.GetCount() > 0);
+}
+
+void CItemChoice::ShowLines(int n) {
+  m_writing = TRUE;
+  m_pDlg->SetDlgItemInt(1006, (UINT)n);
+  m_writing = FALSE;
+}
+
+void CItemChoice::ShowSelectedLines() {
+  std::vector<int> sel = SelectedItems();
+  if (sel.size() == 1)
+    if (CItemListBox::Item* item = m_items.GetItem(sel.front())) ShowLines(item->number);
+}
+
+BOOL CItemChoice::TakeLineCount() {
+  if (m_writing || !m_items.GetSafeHwnd()) return FALSE;
+  CString s;
+  m_pDlg->GetDlgItemText(1006, s);
+  long n = strtol(s, nullptr, 10);
+  if (n < 1 || n > 20) {
+    n = n < 1 ? 1 : 20;
+    ShowLines((int)n);
+  }
+  std::vector<int> sel = SelectedItems();
+  if (sel.size() != 1) return TRUE;
+  if (CItemListBox::Item* item = m_items.GetItem(sel.front())) {
+    item->number = (int)n;
+    m_items.UpdateItem(sel.front());
+    m_items.SetSel(sel.front(), TRUE);
+  }
+  return TRUE;
+}
 
 CString CItemListBox::TextOf(const Item& item) {
   CString s;

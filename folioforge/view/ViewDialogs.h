@@ -4,6 +4,8 @@
 #pragma once
 #include <afxwin.h>
 
+#include <vector>
+
 #include "DialogHeader.h"
 
 class CDropConfirmDlg : public CDialog {
@@ -92,4 +94,37 @@ class CItemListBox : public CListBox {
   void UpdateItem(int index);
   Item* GetItem(int index) const;
   static CString TextOf(const Item& item);
+};
+
+// The item choice of the dialogs that build a list of database items: the
+// available fields (list 1169), the chosen items with their line counts
+// (list 1178) and the line count field (1006, 1 to 20).
+class CItemChoice {
+ public:
+  CItemChoice(CDialog* pDlg, CListBox& fields, CItemListBox& items) : m_pDlg(pDlg), m_fields(fields), m_items(items) {}
+  // The selected chosen entries, in list order.
+  std::vector<int> SelectedItems() const;
+  void SelectOnly(const std::vector<int>& rows);
+  // Appends the selected fields, or inserts them at the first selected
+  // entry (nothing without one), one line each and selected; FALSE when
+  // nothing was added.
+  BOOL AddFields(BOOL bInsert);
+  // The entry with the focus changes place with its neighbour.
+  BOOL MoveItem(int step);
+  BOOL RemoveItems();
+  // Exactly one selected entry shows its line count.
+  void ShowSelectedLines();
+  // Reads the line count field, corrected to 1..20 in the field, into the
+  // one selected entry; FALSE while the dialog writes the field itself.
+  BOOL TakeLineCount();
+  void ShowLines(int n);
+  // 追加 and 挿入 with a selected field, ↑, ↓ and the line count with one
+  // selected entry, 削除 with a selected entry, クリア with entries.
+  void EnableButtons();
+
+ private:
+  CDialog* m_pDlg;
+  CListBox& m_fields;
+  CItemListBox& m_items;
+  BOOL m_writing = FALSE;
 };

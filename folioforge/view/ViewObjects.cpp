@@ -19,17 +19,20 @@
 namespace {
 struct ObjectCommand {
   UINT id;
-  int kind;  // what the command needs: 0 a current card, 1 a selection, 2 two selection units
+  // What the command needs: 0 a current card, 1 a selection (one selection
+  // unit at least), 2 more than one selected object, 4 a selected text, 5
+  // three selection units.
+  int kind;
 };
 const ObjectCommand kObjectCommands[] = {
     {IDV_OBJ_CUT, 1},        {IDV_OBJ_COPY, 1},       {IDV_OBJ_PASTE, 0},      {IDV_OBJ_SELECT_ALL, 0},
     {IDV_OBJ_INVERT, 0},     {IDV_OBJ_FRONT, 1},      {IDV_OBJ_BACK, 1},       {IDV_OBJ_RELATED, 1},
     {IDV_OBJ_FRAME, 1},      {IDV_OBJ_DELETE, 1},     {IDV_OBJ_CLEAR_PHOTOS, 1}, {IDV_OBJ_GROUP, 2},
-    {IDV_OBJ_UNGROUP, 1},    {IDV_OBJ_NEXT, 0},       {IDV_ALIGN_LEFT, 2},     {IDV_ALIGN_RIGHT, 2},
-    {IDV_ALIGN_TOP, 2},      {IDV_ALIGN_BOTTOM, 2},   {IDV_SAME_WIDTH, 2},     {IDV_SAME_HEIGHT, 2},
-    {IDV_SAME_SIZE, 2},      {IDV_SAME_FONT, 2},      {IDV_SPACE_H, 2},        {IDV_SPACE_V, 2},
-    {IDV_CENTRE_H, 1},       {IDV_CENTRE_V, 1},       {IDV_CENTRE, 1},         {IDV_FIT_WIDTH, 1},
-    {IDV_FIT_HEIGHT, 1},     {IDV_FIT_BOTH, 1},       {IDV_FIT_FONT, 1},       {IDV_OBJ_PATTERN, 0},
+    {IDV_OBJ_UNGROUP, 1},    {IDV_OBJ_NEXT, 0},       {IDV_ALIGN_LEFT, 1},     {IDV_ALIGN_RIGHT, 1},
+    {IDV_ALIGN_TOP, 1},      {IDV_ALIGN_BOTTOM, 1},   {IDV_SAME_WIDTH, 1},     {IDV_SAME_HEIGHT, 1},
+    {IDV_SAME_SIZE, 1},      {IDV_SAME_FONT, 4},      {IDV_SPACE_H, 5},        {IDV_SPACE_V, 5},
+    {IDV_CENTRE_H, 1},       {IDV_CENTRE_V, 1},       {IDV_CENTRE, 1},         {IDV_FIT_WIDTH, 4},
+    {IDV_FIT_HEIGHT, 4},     {IDV_FIT_BOTH, 4},       {IDV_FIT_FONT, 4},       {IDV_OBJ_PATTERN, 0},
     {IDV_ROTATE_RIGHT, 1},   {IDV_ROTATE_LEFT, 1},    {IDV_SERVICE_SIZE, 1},
     {IDV_OBJ_NEW_TEXT, 0},   {IDV_OBJ_EDIT_TEXT, 3},
     {IDV_ROTATE_MINUS1, 1},  {IDV_ROTATE_MINUS10, 1}, {IDV_ROTATE_MINUS900, 1}, {IDV_ROTATE_PLUS1, 1},
@@ -65,16 +68,23 @@ int ReferenceCodeOf(UINT id) {
   }
   return 0;
 }
+// The card window's active object while it is still on its card.
+CComDataObject* ActiveObject(CCardWnd* w) {
+  for (int i = 0; w->m_pActive && i < w->m_pCard->GetCount(); ++i)
+    if (w->m_pCard->GetObject(i) == w->m_pActive) return w->m_pActive;
+  return nullptr;
+}
+
 // The object whose properties the command shows: the one the context menu
 // was opened on, else the text selected last.
 CComDataObject* PropertiesObject(CCardWnd* w) {
-  for (int i = 0; w->m_pActive && i < w->m_pCard->GetCount(); ++i)
-    if (w->m_pCard->GetObject(i) == w->m_pActive) return w->m_pActive;
+  if (CComDataObject* a = ActiveObject(w)) return a;
   return CQVView::ActiveText(w->m_pCard);
 }
 }  // namespace
 
 BOOL CQVView::IsObjectCommand(UINT id) {
+  if (id == IDV_OBJ_SELECT_ACTIVE || id == IDV_OBJ_DESELECT_ACTIVE) return TRUE;
   for (const ObjectCommand& c : kObjectCommands)
     if (c.id == id) return TRUE;
   return FALSE;
@@ -84,12 +94,25 @@ BOOL CQVView::IsObjectCommandEnabled(UINT id) {
   CCardWnd* w = GetCardWnd(m_card);
   if (!w || !w->m_pCard || GetAlbumState().editLocked) return FALSE;
   CCardEditor ed(w->m_pCard, nullptr);
+  if (id == IDV_OBJ_SELECT_ACTIVE || id == IDV_OBJ_DESELECT_ACTIVE) {
+    // The active object, in the other selection state.
+    CComDataObject* a = ActiveObject(w);
+    return a && (a->m_selected != 0) == (id == IDV_OBJ_DESELECT_ACTIVE);
+  }
   for (const ObjectCommand& c : kObjectCommands) {
     if (c.id != id) continue;
     if (id == IDV_OBJ_PASTE) return m_objectClip.GetCount() > 0;
     if (id == IDV_OBJ_SELECT_ALL || id == IDV_OBJ_INVERT || id == IDV_OBJ_NEXT) return w->m_pCard->GetCount() > 0;
     if (c.kind == 1) return w->m_pCard->GetSelectedCount() > 0;
-    if (c.kind == 2) return ed.GetSelectionUnits() >= 2;
+    if (c.kind == 2) return w->m_pCard->GetSelectedCount() > 1;
+    if (c.kind == 5) return ed.GetSelectionUnits() >= 3;
+    if (c.kind == 4) {
+      for (int i = 0; i < w->m_pCard->GetCount(); ++i) {
+        CComDataObject* o = w->m_pCard->GetObject(i);
+        if (o && o->m_selected && o->GetType() == OBJ_TEXT) return TRUE;
+      }
+      return FALSE;
+    }
     if (c.kind == 3) {
       // The object the context menu was opened on: not a ruled line, and a
       // photo only with the key of its record or drawing.
@@ -137,17 +160,28 @@ BOOL CQVView::RunObjectCommand(UINT id) {
     case IDV_OBJ_CLEAR_PHOTOS: changed = ed.ClearPhotos(); break;
     case IDV_OBJ_GROUP: changed = ed.Group(); break;
     case IDV_OBJ_UNGROUP: changed = ed.Ungroup(); break;
-    case IDV_OBJ_NEXT: w->m_pActive = ed.SelectNext(w->m_pActive, FALSE); w->DeselectAll(TRUE); return TRUE;
-    case IDV_OBJ_FRAME: {
-      int shape = 0, border = 0;
-      for (CComDataObject* o : ed.Selected())
-        if (o->GetType() == OBJ_PHOTO) {
-          DWORD f = ((CPictureObject*)o)->m_flags;
-          shape = f & 0x0F;
-          border = (f >> 4) & 0x0F;
-          break;
+    case IDV_OBJ_SELECT_ACTIVE:
+    case IDV_OBJ_DESELECT_ACTIVE:
+      // The active object with its group.
+      if (CComDataObject* a = ActiveObject(w)) {
+        const int state = id == IDV_OBJ_SELECT_ACTIVE ? 1 : 0;
+        if ((a->m_selected != 0) != (state != 0)) {
+          ed.UpdateSelection(a, state);
+          w->DeselectAll(TRUE);
         }
-      CFrameShapeDlg dlg(this, shape, border);
+      }
+      return TRUE;
+    case IDV_OBJ_NEXT:
+      // Ctrl adds the object found to the selection.
+      w->m_pActive = ed.SelectNext(w->m_pActive, GetKeyState(VK_CONTROL) < 0);
+      w->DeselectAll(TRUE);
+      return TRUE;
+    case IDV_OBJ_FRAME: {
+      // The topmost selected photo gives the starting shape and border.
+      CComDataObject* top = w->m_pCard->FindTopObject(1, OBJ_PHOTO, FALSE);
+      if (!top) return TRUE;
+      const DWORD f = ((CPictureObject*)top)->m_flags;
+      CFrameShapeDlg dlg(this, (int)(f & 0x0F), (int)((f >> 4) & 0x0F));
       if (dlg.DoModal() != IDOK) return TRUE;
       changed = ed.SetFrameShape(dlg.GetShape(), dlg.GetBorder());
       break;
@@ -268,6 +302,49 @@ void CQVView::PatternCommand(CCardWnd* w, BOOL bEdit) {
   w->Redraw(TRUE);
 }
 
+// ------------------------------------------------------------------ colour
+
+namespace {
+// The colour dialog keeps the program's custom colours between runs of it.
+BOOL PickColor(CWnd* parent, COLORREF* pColor) {
+  CColorDialog dlg(*pColor, CC_RGBINIT, parent);
+  if (dlg.DoModal() != IDOK) return FALSE;
+  *pColor = dlg.GetColor();
+  return TRUE;
+}
+}  // namespace
+
+void CQVView::ColorCommand() {
+  if (GetAlbumState().editLocked) return;
+  CCardWnd* w = GetCardWnd(m_card);
+  if (!w || !w->m_pCard) {
+    // No current card: every card of the page.
+    if (m_cards.empty() || !m_cards.front()->m_pCard) return;
+    COLORREF c = m_cards.front()->m_pCard->GetColor();
+    if (!PickColor(this, &c)) return;
+    GetDocument()->SaveUndo(TRUE, TRUE);
+    for (CCardWnd* cw : m_cards)
+      if (cw->m_pCard) cw->m_pCard->SetColor(c);
+    for (CCardWnd* cw : m_cards) cw->Redraw(TRUE);
+    return;
+  }
+  if (w->m_pCard->GetSelectedCount() > 0) {
+    // The selected objects, starting from the topmost one's colour; texts
+    // also give their colour to the texts made next.
+    CComDataObject* top = w->m_pCard->FindTopObject(1, -1, TRUE);
+    COLORREF c = top ? top->GetColor() : RGB(0, 0, 0);
+    if (!PickColor(this, &c)) return;
+    CCardEditor ed(w->m_pCard, [w] { w->SaveUndo(); });
+    if (ed.SetColor(c, &m_textFormat)) w->Redraw(TRUE);
+    return;
+  }
+  COLORREF c = w->m_pCard->GetColor();
+  if (!PickColor(this, &c)) return;
+  GetDocument()->SaveUndo(TRUE, TRUE);
+  w->m_pCard->SetColor(c);
+  w->Redraw(TRUE);
+}
+
 // ------------------------------------------------------------------- texts
 
 CCaptionObject* CQVView::ActiveText(CCardObject* pCard) {
@@ -297,8 +374,12 @@ BOOL CQVView::RunTextSheet(CCardWnd* w, CCaptionObject* t, BOOL bTakeCurrent) {
   std::vector<char> buffer(kCaptionTextMax + 1);
   sheet.GetText(buffer.data());
   CString text = buffer.data();
-  // An empty text is as good as cancel.
-  if (text.IsEmpty()) return FALSE;
+  // An empty text is as good as cancel, but the gap and frame chosen stay.
+  if (text.IsEmpty()) {
+    t->m_gap = sheet.m_gap;
+    t->m_border = sheet.m_frame ? 1 : 0;
+    return FALSE;
+  }
   w->SaveUndo();
   if (text != shown) {
     if (!t->IsBound()) {

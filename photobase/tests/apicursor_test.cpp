@@ -153,6 +153,35 @@ TEST_P(ApiCursorTest, OneOpenPictureIsSharedAndItsThumbnailIsAPackedBitmap)
     ClosePic();
 }
 
+TEST_P(ApiCursorTest, AReadRunHoldsALocalDatabaseOnlyWhileItLasts)
+{
+    const bool local = GetParam() == dbms::Engine::SQLite;
+    ASSERT_EQ(BeginPicReads(), local ? 1 : 0);
+    EXPECT_EQ(BeginPicReads(), 0);   // one run at a time
+    for (const char* guid : {"guid-2", "guid-3", "guid-4"}) {
+        ASSERT_EQ(OpenPic(guid), 1) << guid;
+        ClosePic();
+    }
+    ASSERT_EQ(OpenPic("guid-3"), 1);
+    EXPECT_EQ(Text(GetValueTitle), "写真3");
+    ClosePic();
+    EndPicReads();
+    // Ended, the run holds no lock: another client writes at once, and the
+    // next reading sees it.
+    Client& other = OtherClient();
+    AsClient(other, [&] { other.pdb->ExecuteSQL("UPDATE PICTURE SET [写真タイトル] = '新しい題' WHERE PIC_RECNO = 3"); });
+    ASSERT_EQ(OpenPic("guid-3"), 1);
+    EXPECT_EQ(Text(GetValueTitle), "新しい題");
+    ClosePic();
+    // Within a transaction of the process's own, no run starts.
+    CDatabase* api = GetPhotobaseApp()->m_pApiDb;
+    ASSERT_NE(api, nullptr);
+    ASSERT_TRUE(api->BeginTrans());
+    EXPECT_EQ(BeginPicReads(), 0);
+    EndPicReads();
+    EXPECT_TRUE(api->CommitTrans());
+}
+
 TEST_P(ApiCursorTest, DrawingTitleFieldsStandBeforeThePhotoPlace)
 {
     AddConstruction(7, "営繕", kBuildingStandard, 70, 71);

@@ -2,6 +2,8 @@
 
 #include <Records.h>
 
+#include "MainOption.h"
+
 namespace {
 
 bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
@@ -133,7 +135,9 @@ CCabinet* FindOrCreateChildCab(CCabinet* parent, const CString& name, std::vecto
     // Names compare byte for byte.
     for (int i = 0; i < parent->CountCab(); i++)
         if (strcmp(parent->NameCab(i), name) == 0 && parent->ItemCab(i)) return parent->ItemCab(i);
-    CCabinet* box = parent->CreateCab(name, FILE_EDITCAB);
+    // The option decides whether the new box's name also fills the work
+    // type column of its level, as for a box made by hand.
+    CCabinet* box = parent->CreateCab(name, MainOption.m_bEditCab ? FILE_EDITCAB : 0);
     if (box && created) created->push_back(box);
     return box;
 }

@@ -51,6 +51,7 @@ ON_EN_SETFOCUS(1238, OnEditFocus)
 ON_EN_SETFOCUS(1242, OnEditFocus)
 ON_WM_CLOSE()
 ON_WM_DESTROY()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CDlgMarkJump::CDlgMarkJump(CConstruction* con, CCabinet* box, CWnd* parent)
@@ -239,6 +240,12 @@ void CDlgMarkJump::OnEditFocus()
 {
     GetDlgItem(1236)->EnableWindow(FALSE);
     GetDlgItem(1239)->EnableWindow(FALSE);
+}
+
+void CDlgMarkJump::OnSize(UINT nType, int cx, int cy)
+{
+    CResizingDialog::OnSize(nType, cx, cy);
+    if (m_header.GetSafeHwnd()) m_header.MoveHeader(this);
 }
 
 void CDlgMarkJump::OnClose()

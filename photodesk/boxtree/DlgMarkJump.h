@@ -49,6 +49,7 @@ protected:
     afx_msg void OnEditFocus();
     afx_msg void OnClose();
     afx_msg void OnDestroy();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 
     CConstruction* m_pCon;

@@ -47,7 +47,11 @@ void CPicTask::CommonEnd() {
 void CPicTask::RunSteps(int nCount, LPCTSTR lpszFormat) {
   CWaitCursor wait;
   if (!PrepareStep()) {
+    // The task ends (announcement withdrawn, counts given back) before its
+    // message waits for the user; End deletes the task.
+    CString message = m_strEndMessage;
     End();
+    if (!message.IsEmpty()) AfxMessageBox(message, MB_OK);
     return;
   }
   m_pCancel = new CDlgCancel(nullptr);
@@ -162,7 +166,7 @@ BOOL CPicMoveTask::PrepareStep() {
   if (m_nNext >= (int)m_aryPics.GetSize()) return FALSE;
   if (!m_pSource) m_pSource = FindSourceCab();
   if (!m_pSource || !m_pTarget) {
-    AfxMessageBox(NoSourceMessage(), MB_OK);
+    m_strEndMessage = NoSourceMessage();
     return FALSE;
   }
   m_pSource->Init(1);

@@ -31,10 +31,12 @@ class CPicTask {
   // The step frame: cancel dialog with progress, one item per call of
   // DoItem; returns after End.
   void RunSteps(int nCount, LPCTSTR lpszFormat);
+  // FALSE ends the task at once; m_strEndMessage, when set, is shown after.
   virtual BOOL PrepareStep() { return TRUE; }
   virtual BOOL DoItem(int i) = 0;
   virtual void FinishStep() {}
   CDlgCancel* m_pCancel;
+  CString m_strEndMessage;
 };
 
 class CPicMoveTask : public CPicTask {

@@ -27,6 +27,7 @@ SITEFIELDSINFO* BoxField(const CString& view)
 
 BEGIN_MESSAGE_MAP(CDlgCabProp, CResizingDialog)
 ON_WM_DESTROY()
+ON_WM_SIZE()
 ON_BN_CLICKED(1231, OnPrev)
 ON_BN_CLICKED(1232, OnNext)
 ON_EN_KILLFOCUS(1308, OnNameKillFocus)
@@ -72,7 +73,7 @@ BOOL CDlgCabProp::OnInitDialog()
     const char* heads[] = {"必", "項目", "動作", "内容"};
     for (int c = 0; c < 4; c++) {
         m_grid.SetTextMatrix(0, c, heads[c]);
-        m_grid.SetCellAlignment(0, c, 4);
+        m_grid.SetCellAlignment(0, c, 9);  // centred both ways
     }
     for (int i = 1; i <= rows; i++) {
         const SITEFIELDSINFO& f = sitefields::fldCabinet[i];
@@ -90,10 +91,7 @@ BOOL CDlgCabProp::OnInitDialog()
     m_grid.SetColWidth(0, 240);
     m_grid.SetColWidth(1, 1920);
     m_grid.SetColWidth(2, 1080);
-    CRect rc;
-    m_grid.GetClientRect(&rc);
-    int tpx = g_nTwipsPerPixelX > 0 ? g_nTwipsPerPixelX : 15;
-    m_grid.SetColWidth(3, std::max(480L, (long)(rc.Width() - 4) * tpx - 3240));
+    FitValueColumn();
     LoadValues();
 
     CString desc;
@@ -105,9 +103,31 @@ BOOL CDlgCabProp::OnInitDialog()
     m_header.SetHeaderHeight(90);
     m_header.Init(this);
     m_header.MoveCtrls(this);
+    // The opening size, band included, is the smallest the user may make it.
+    CRect opened;
+    GetWindowRect(&opened);
+    m_sizeMin = opened.Size();
     RestoreDlgPlacement(this, kPlacement);
     m_grid.SetFocus();
     return FALSE;
+}
+
+// The value column takes what the three others leave of the grid's width.
+void CDlgCabProp::FitValueColumn()
+{
+    if (!m_grid.GetSafeHwnd()) return;
+    CRect rc;
+    m_grid.GetClientRect(&rc);
+    int tpx = g_nTwipsPerPixelX > 0 ? g_nTwipsPerPixelX : 15;
+    m_grid.SetColWidth(3, std::max(480L, (long)(rc.Width() - 4) * tpx - 3240));
+}
+
+void CDlgCabProp::OnSize(UINT nType, int cx, int cy)
+{
+    CResizingDialog::OnSize(nType, cx, cy);
+    // The band follows the width once it exists.
+    if (m_header.GetSafeHwnd()) m_header.MoveHeader(this);
+    if (nType != SIZE_MINIMIZED && m_grid.GetCols() == 4) FitValueColumn();
 }
 
 void CDlgCabProp::OnDestroy()
@@ -174,7 +194,7 @@ BOOL CDlgCabProp::BeginEdit(int row, int ch)
         return FALSE;
     }
     if (m_grid.GetTextMatrix(row, 2) == "上書き") m_grid.SetCellBackColor(row, 3, ::GetSysColor(COLOR_WINDOW));
-    if (ch == '.') {
+    if (ch == kDeleteKey) {
         m_grid.SetTextMatrix(row, 3, "");
         SetAction(row);
         m_bModified = TRUE;
@@ -329,7 +349,7 @@ void CDlgCabProp::OnKeyDown(NMHDR* pNMHDR, LRESULT* pResult)
 {
     NM_EXGRIDVIEW* nm = (NM_EXGRIDVIEW*)pNMHDR;
     *pResult = 0;
-    if (nm->keyCode == VK_DELETE && m_grid.GetCol() == 3) BeginEdit(m_grid.GetRow(), '.');
+    if (nm->keyCode == VK_DELETE && m_grid.GetCol() == 3) BeginEdit(m_grid.GetRow(), kDeleteKey);
 }
 
 void CDlgCabProp::OnEndEditing(NMHDR* pNMHDR, LRESULT* pResult)

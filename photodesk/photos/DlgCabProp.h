@@ -20,7 +20,9 @@ public:
     CExGridCtrl& Grid() { return m_grid; }
     CCabinet* Box() const { return m_pCab; }
     BOOL IsModifiedDlg() const { return m_bModified; }
-    // Editing as the grid drives it: ch 0 click, '.' Delete, else a character.
+    // Editing as the grid drives it: ch 0 click, kDeleteKey the Delete key,
+    // else a typed character (a typed "." is a character like any other).
+    enum { kDeleteKey = -1 };
     BOOL BeginEdit(int row, int ch);
     void EndEdit(int row, CString& text);
     // The name typed into the edit, taken when it leaves; false when refused.
@@ -35,12 +37,14 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void LoadValues();
+    void FitValueColumn();
     void SetAction(int row);
     bool CanEdit();
     void UpdateStepButtons();
     int NextBox(int direction);
     void RefreshView();
     afx_msg void OnDestroy();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnPrev() { StepBox(0); }
     afx_msg void OnNext() { StepBox(1); }
     afx_msg void OnNameKillFocus() { TakeName(); }

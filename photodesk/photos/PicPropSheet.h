@@ -172,6 +172,7 @@ public:
     CString m_strLastOwner;
 
     CPpgPictImg* InfoPage() const { return m_pInfoPage; }
+    const CDialogHeader& Header() const { return m_header; }
     // Hands the drawing page the drawings linked to a photo (or none) and
     // shows their number on its tab; initial while the sheet is built.
     void SetDraftLinks(CPicture* pic, int initial);

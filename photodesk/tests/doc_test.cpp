@@ -11,10 +11,12 @@
 #include <vector>
 
 #include <Cabinet.h>
+#include <DlgCancel.h>
 #include <Construction.h>
 #include <Enterprise.h>
 #include <FieldHistory.h>
 #include <SiteFields.h>
+#include <win/codepage.h>
 
 #include "MainOption.h"
 #include "PicTask.h"
@@ -80,9 +82,10 @@ class DocTest : public RecordsTest {
     m_hook.reset();
     RecordsTest::TearDown();
   }
+  // The engine's own client speaks UTF-8; the program's texts are CP932.
   std::string Value(const std::string& sql) {
-    auto rows = dbms_testing::ClientQuery(*m_test, sql);
-    return rows.empty() ? "" : rows[0];
+    auto rows = dbms_testing::ClientQuery(*m_test, win::ToUtf8(sql.c_str()));
+    return rows.empty() ? "" : win::FromUtf8(rows[0]);
   }
   std::string Shown() const {
     std::string all;
@@ -174,6 +177,153 @@ TEST_P(DocTest, AFileThatCannotBeAddedIsNamed) {
   CDBSystem::GetUserTbl("USER_FLAG", flag, id);
   EXPECT_EQ(flag & UFLAG_REG, 0);
 }
+
+// Photo tasks between two boxes of the construction: what they change in
+// the database and that each withdraws its announcement at its end.
+class PhotoTaskTest : public DocTest {
+ protected:
+  void SetUp() override {
+    DocTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    CCabinet* b = m_doc->m_pCon->RootCab()->CreateCab("箱B", 0);
+    ASSERT_NE(b, nullptr);
+    m_boxB = (int)b->ID();
+    for (int i = 0; i < 3; i++) InsertPicture(9101 + i, m_con, m_boxB, {}, ", PIC_SORT", (", " + std::to_string(i)).c_str());
+  }
+  template <class T>
+  T* NewTask(int source, int target, std::vector<long> pics) {
+    T* task = new T;
+    task->m_pDoc = m_doc;
+    task->m_pCon = m_doc->m_pCon;
+    task->m_pSource = source ? m_doc->FindCab(source) : nullptr;
+    task->m_pTarget = target ? m_doc->FindCab(target) : nullptr;
+    for (long id : pics) task->m_aryPics.Add((DWORD)id);
+    return task;
+  }
+  void RunTasks() {
+    while (QvApp()->GetTaskCount() > 0) QvApp()->OnTaskTimer();
+  }
+  std::string Order(int box) {
+    auto rows = dbms_testing::ClientQuery(
+        *m_test, "SELECT PIC_RECNO FROM PICTURE WHERE CAB_RECNO = " + std::to_string(box) + " ORDER BY PIC_SORT");
+    std::string all;
+    for (auto& r : rows) all += (all.empty() ? "" : " ") + r;
+    return all;
+  }
+  // This client's announcement is gone and the target box is free again.
+  void ExpectWithdrawn(int target) {
+    CString id;
+    CDBSystem::GetCurUser(id);
+    int flag = -1;
+    CDBSystem::GetUserTbl("USER_FLAG", flag, id);
+    EXPECT_EQ(flag & (UFLAG_MOVE | UFLAG_REG), 0);
+    EXPECT_EQ(Value("SELECT COALESCE(USER_MESS, '-') FROM USERTABLE WHERE USER_ID = '" + std::string(id) + "'"), "-");
+    EXPECT_EQ(Value("SELECT COALESCE(CAB_USER, 0) FROM CABINET WHERE CAB_RECNO = " + std::to_string(target)), "0");
+    EXPECT_EQ(m_doc->m_nTransferCount, 0);
+    EXPECT_EQ(g_bTaskIdle, 1);
+  }
+  int m_boxB = 0;
+};
+
+TEST_P(PhotoTaskTest, MovedPhotosGoToTheInsertPositionWithTheirClassification) {
+  auto* task = NewTask<CPicRelocateTask>(m_box, m_boxB, {9002, 9001});
+  task->m_nInsert = 1;
+  task->m_strKey = "着手前";
+  ASSERT_TRUE(task->Begin());
+  // Announced while it waits for its turn.
+  EXPECT_EQ(Value("SELECT CAB_USER FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_boxB)), "1");
+  RunTasks();
+  EXPECT_EQ(Order(m_boxB), "9101 9002 9001 9102 9103") << Shown();
+  EXPECT_EQ(Order(m_box), "");
+  EXPECT_EQ(Value("SELECT 写真区分 FROM PICTURE WHERE PIC_RECNO = 9001"), "着手前");
+  EXPECT_EQ(Value("SELECT COALESCE(写真区分, '') FROM PICTURE WHERE PIC_RECNO = 9101"), "");
+  ExpectWithdrawn(m_boxB);
+}
+
+TEST_P(PhotoTaskTest, PastingFromTheTrashMovesThePhotosOut) {
+  int trash = (int)m_doc->m_pCon->TrashBoxID();
+  Exec(("UPDATE PICTURE SET CAB_RECNO = " + std::to_string(trash) + " WHERE PIC_RECNO IN (9001, 9002)").c_str());
+  auto* task = NewTask<CPicPasteTask>(0, m_boxB, {9001, 9002});
+  task->m_strKey = "完成";
+  ASSERT_TRUE(task->Begin());
+  RunTasks();
+  EXPECT_EQ(Order(m_boxB), "9101 9102 9103 9001 9002") << Shown();
+  EXPECT_EQ(Order(trash), "");
+  EXPECT_EQ(Value("SELECT 写真区分 FROM PICTURE WHERE PIC_RECNO = 9002"), "完成");
+  ExpectWithdrawn(m_boxB);
+}
+
+TEST_P(PhotoTaskTest, ClassificationChangeSetsEveryListedPhoto) {
+  auto* task = NewTask<CPicCategoryTask>(m_box, 0, {9001, 9002, 9101});
+  task->m_strKey = "施工中";
+  ASSERT_TRUE(task->Begin());
+  RunTasks();
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE 写真区分 = '施工中'"), "2") << Shown();
+  // A photo of another box is not touched.
+  EXPECT_EQ(Value("SELECT COALESCE(写真区分, '') FROM PICTURE WHERE PIC_RECNO = 9101"), "");
+  ExpectWithdrawn(m_box);
+}
+
+TEST_P(PhotoTaskTest, AnotherUsersMoveIntoTheBoxRefusesTheStart) {
+  Exec(("INSERT INTO USERTABLE (USER_ID, USER_SUBNO, CON_RECNO, OWNER_FLAG, USER_NAME, USER_FLAG, USER_MESS) "
+        "VALUES ('other', 0, " + std::to_string(m_con) + ", 1, 'tanaka', 1, '" + std::to_string(m_boxB) + "')")
+           .c_str());
+  auto* task = NewTask<CPicMoveTask>(m_box, m_boxB, {9001});
+  EXPECT_FALSE(task->Begin());
+  EXPECT_NE(Shown().find("写真のコピー、移動、または削除のいずれかを実行中のため写真の移動またはコピーができません"),
+            std::string::npos)
+      << Shown();
+  EXPECT_EQ(QvApp()->GetTaskCount(), 0);
+  EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"), std::to_string(m_box));
+  ExpectWithdrawn(m_boxB);
+}
+
+TEST_P(PhotoTaskTest, AMissingSourceEndsTheTaskAndSaysSo) {
+  auto* task = NewTask<CPicRelocateTask>(0, m_boxB, {99999});
+  ASSERT_TRUE(task->Begin());
+  RunTasks();
+  EXPECT_NE(Shown().find("移動元の写真箱が見つからないため移動ができません。"), std::string::npos) << Shown();
+  EXPECT_EQ(Order(m_boxB), "9101 9102 9103");
+  ExpectWithdrawn(m_boxB);
+}
+
+// A move whose cancel button is pressed while its first photo is done.
+class CancelledMove : public CPicRelocateTask {
+ protected:
+  BOOL DoItem(int i) override {
+    BOOL more = CPicRelocateTask::DoItem(i);
+    if (i == 0) AfxTestHook::Click(m_pCancel, IDCANCEL);
+    return more;
+  }
+};
+
+TEST_P(PhotoTaskTest, CancelStopsAfterThePhotoInHandAndEndsAsUsual) {
+  auto* task = NewTask<CancelledMove>(m_box, m_boxB, {9001, 9002});
+  m_hook->AnswerMessageBox(IDYES, "処理を中断してもよろしいですか");
+  ASSERT_TRUE(task->Begin());
+  RunTasks();
+  EXPECT_EQ(Order(m_boxB), "9101 9102 9103 9001") << Shown();
+  EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9002"), std::to_string(m_box));
+  ExpectWithdrawn(m_boxB);
+}
+
+TEST_P(PhotoTaskTest, AFileOfAnotherTypeIsPassedOverQuietly) {
+  std::string note = (std::filesystem::temp_directory_path() / dbms_testing::UniqueName("note")).string() + ".txt";
+  { std::ofstream(note) << "memo"; }
+  CPicAddTask* task = new CPicAddTask;
+  task->m_pDoc = m_doc;
+  task->m_pCon = m_doc->m_pCon;
+  task->m_pTarget = m_doc->FindCab(m_boxB);
+  task->m_aryFiles.Add(note.c_str());
+  ASSERT_TRUE(task->Begin());
+  RunTasks();
+  std::filesystem::remove(note);
+  EXPECT_EQ(Order(m_boxB), "9101 9102 9103");
+  EXPECT_TRUE(m_hook->Shown().empty()) << Shown();
+  ExpectWithdrawn(m_boxB);
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(PhotoTaskTest);
 
 // Opening a construction puts the photo classifications of its standard at
 // the front of the class history, ahead of the texts the user entered.

@@ -299,6 +299,57 @@ TEST_P(PhotoToolsTest, ASheetClosedByAnotherWindowKeepsItsEdits)
     EXPECT_EQ(Title(9001), "閉じる前");
 }
 
+// A construction's box gets the information and drawing pages (a page
+// number beyond them opens the last); an unsorted box gets the image page
+// alone.
+TEST_P(PhotoToolsTest, SheetPagesFollowTheKindOfBox)
+{
+    CArray<long, long&> ids;
+    long only = 9001;
+    ids.Add(only);
+    m_a->Init();
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        auto* sheet = dynamic_cast<CPshPicProp*>(w);
+        EXPECT_EQ(sheet->GetPageCount(), 2);
+        EXPECT_EQ(sheet->GetActiveIndex(), 1);
+        EXPECT_STREQ(sheet->Header().GetTitleText(), "写真情報の入力");
+        return IDCANCEL;
+    });
+    g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 5, -1);
+    EXPECT_EQ(m_hook->PendingAnswers(), 0u);
+
+    g_pDBSystem->SetNoFillingCab();
+    CConstruction* unsorted = CDBSystem::GetNoFillingCab();
+    ASSERT_NE(unsorted, nullptr);
+    if (!unsorted->RootCab()) unsorted->Init(1, 1);
+    if (!unsorted->RootCab()) unsorted->CreateCab("未整理");
+    ASSERT_NE(unsorted->RootCab(), nullptr);
+    CCabinet* box = unsorted->RootCab()->CreateCab("未整理1", 0);
+    ASSERT_NE(box, nullptr);
+    InsertPicture(9901, unsorted->ID(), box->ID(), {});
+    CArray<long, long&> loose;
+    long one = 9901;
+    loose.Add(one);
+    box->Init();
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        auto* sheet = dynamic_cast<CPshPicProp*>(w);
+        EXPECT_EQ(sheet->GetPageCount(), 1);
+        EXPECT_EQ(sheet->InfoPage(), nullptr);
+        TCITEM item = {};
+        char text[64] = "";
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        sheet->GetTabControl()->GetItem(0, &item);
+        EXPECT_STREQ(text, "イメージ");
+        EXPECT_STREQ(sheet->Header().GetTitleText(), "未整理写真の情報");
+        return IDCANCEL;
+    });
+    g_toolDialogs.ShowPicProp(&m_frame, m_doc, box, loose, 0, 5, -1);
+    EXPECT_EQ(m_hook->PendingAnswers(), 0u);
+    g_pDBSystem->DeleteNoFillingCab();
+}
+
 TEST_P(PhotoToolsTest, BulkUpdateOverEachTarget)
 {
     ASSERT_NE(g_toolDialogs.BatchUpdate, nullptr);
@@ -387,6 +438,7 @@ TEST_P(PhotoToolsTest, TreeOfBoxesFromTextReusesExistingBoxes)
     ASSERT_NE(a->CreateCab("B", 0), nullptr);
     CString text = "\"A\"(\"B\",\"C\"),\"D\"";
     std::vector<CCabinet*> created;
+    MainOption.m_bEditCab = 1;
     EXPECT_TRUE(AddCabTreeLevel(root, text, &created));
     ASSERT_EQ(created.size(), 2u);
     EXPECT_STREQ(created[0]->Name(), "C");
@@ -403,6 +455,15 @@ TEST_P(PhotoToolsTest, TreeOfBoxesFromTextReusesExistingBoxes)
     EXPECT_FALSE(AddCabTreeLevel(root, broken, &created));
     EXPECT_EQ(created.size(), 1u);
     EXPECT_EQ(count("F"), "0");
+    // The box name fills the work type of its level only while the option
+    // for it is on.
+    EXPECT_EQ(Value("SELECT COALESCE(工種, '') FROM CABINET WHERE CAB_NAME = 'D'"), "D");
+    MainOption.m_bEditCab = 0;
+    CString plain = "\"G\"";
+    EXPECT_TRUE(AddCabTreeLevel(root, plain, nullptr));
+    EXPECT_EQ(count("G"), "1");
+    EXPECT_NE(Value("SELECT COALESCE(工種, '') FROM CABINET WHERE CAB_NAME = 'G'"), "G");
+    MainOption.m_bEditCab = 1;
 }
 
 TEST_P(PhotoToolsTest, TreeDialogKeepsItsHistoryAndTheCommandCreatesTheBoxes)
@@ -449,6 +510,14 @@ TEST_P(PhotoToolsTest, MarksAreKeptPerConstructionAndJumpFindsTheBox)
     // Marking the box: "閉じる" stores, the close box does not.
     m_hook->AnswerDialog(235, [&](CDialog* d) {
         auto* dlg = static_cast<CDlgMarkJump*>(d);
+        // Made wider, the band above the list follows.
+        CRect win, client, band;
+        d->GetWindowRect(&win);
+        d->SetWindowPos(nullptr, 0, 0, win.Width() + 90, win.Height(), SWP_NOMOVE | SWP_NOZORDER);
+        d->GetClientRect(&client);
+        for (CWnd* c = d->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+            if (dynamic_cast<CDialogHeader*>(CWnd::FromHandlePermanent(c->GetSafeHwnd()))) c->GetWindowRect(&band);
+        EXPECT_EQ(band.Width(), client.Width());
         dlg->Mark();
         EXPECT_EQ(dlg->m_paths.GetSize(), 1);
         EXPECT_STREQ(dlg->m_comments[0], " ");
@@ -519,7 +588,14 @@ TEST_P(PhotoToolsTest, BoxInformationSavesAndStepsToTheNextBox)
         EXPECT_STREQ(g.GetTextMatrix(syu, 3), "掘削");
         // Delete empties a value: no change and a grey cell, unless the
         // field is always written.
-        EXPECT_TRUE(dlg->BeginEdit(syu, '.'));
+        // A typed "." starts editing with the character; only the Delete
+        // key empties the value.
+        g.MoveCurrent(syu, 3);
+        g.SendMessage(WM_CHAR, '.', 0);
+        EXPECT_NE(g.GetVisibleCtrl(), 0) << "a typed dot opens the editor";
+        g.HideControl();
+        g.SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+        EXPECT_EQ(g.GetVisibleCtrl(), 0);
         int attr = sitefields::fldCabinet.GetAt(sitefields::fldCabinet.FindIndex("種別")).Attr();
         bool always = (attr & 0x100) != 0;
         EXPECT_STREQ(g.GetTextMatrix(syu, 2), always ? "上書き" : "変更なし");
@@ -720,6 +796,55 @@ TEST_P(PhotoToolsTest, TheTreeCommandAppliesTheLastTextAgain)
     EXPECT_EQ(Shown("が写真箱作成中のため写真箱の追加ができません。"), 1);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_NAME = '表'"), "1");
     m_doc->m_pCon->ClrAccess(ACCESS_CABCREATE);
+}
+
+// The band on top, the grid below it, the buttons below the grid, all inside
+// the window, at the opening size and after the user made it larger; the
+// dialog's smallest size is the one it opened with, band included.
+TEST_P(PhotoToolsTest, BoxInformationLaysItsControlsOutBelowTheBand)
+{
+    m_doc->SetCurrentCab((int)m_a1->ID());
+    m_hook->AnswerDialog(142, [&](CDialog* d) {
+        auto rectOf = [d](CWnd* w) {
+            CRect r;
+            w->GetWindowRect(&r);
+            d->ScreenToClient(&r);
+            return r;
+        };
+        CWnd* band = nullptr;
+        for (CWnd* c = d->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+            if (dynamic_cast<CDialogHeader*>(CWnd::FromHandlePermanent(c->GetSafeHwnd()))) band = c;
+        if (!band) {
+            ADD_FAILURE() << "no header band";
+            return IDCANCEL;
+        }
+        CRect open;
+        d->GetWindowRect(&open);
+        CExGridCtrl& g = static_cast<CDlgCabProp*>(d)->Grid();
+        const long valueWidth = g.GetColWidth(3);
+        for (int grow : {0, 120}) {
+            if (grow) d->SetWindowPos(nullptr, 0, 0, open.Width() + grow, open.Height() + grow, SWP_NOMOVE | SWP_NOZORDER);
+            CRect client;
+            d->GetClientRect(&client);
+            CRect b = rectOf(band), grid = rectOf(d->GetDlgItem(1015)), ok = rectOf(d->GetDlgItem(IDOK)),
+                  next = rectOf(d->GetDlgItem(1232)), name = rectOf(d->GetDlgItem(1308));
+            EXPECT_EQ(b.Width(), client.Width()) << grow;
+            // The value column takes the added width.
+            EXPECT_EQ(g.GetColWidth(3) - valueWidth, (long)grow * (g_nTwipsPerPixelX > 0 ? g_nTwipsPerPixelX : 15)) << grow;
+            EXPECT_GE(name.top, b.bottom) << grow;
+            EXPECT_GE(grid.top, name.bottom) << grow;
+            EXPECT_LE(grid.bottom, next.top) << grow;
+            for (CRect r : {grid, ok, next, name}) {
+                EXPECT_GE(r.top, 0) << grow;
+                EXPECT_LE(r.bottom, client.bottom) << grow;
+                EXPECT_LE(r.right, client.right) << grow;
+            }
+        }
+        EXPECT_EQ(static_cast<CDlgCabProp*>(d)->GetMinimumSize(), open.Size());
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(m_doc->OnCmdMsg(ID_CAB_INFO, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(m_hook->PendingAnswers(), 0u);
 }
 
 TEST_P(PhotoToolsTest, BoxInformationOpensWhereItWasClosed)

@@ -12,6 +12,8 @@
 #include <XRegKey.h>
 
 #include "CabTreeText.h"
+#include "DlgAddCabTree.h"
+#include "QvDBMainApp.h"
 #include "CellClipboard.h"
 #include "CsvOutFileDlg.h"
 #include "DlgMovePicFolder.h"
@@ -179,6 +181,58 @@ TEST(CabTreeText, TokensAndRefusals)
         }
         EXPECT_EQ(got, c.tokens) << c.text;
     }
+}
+
+// The tree dialog's buttons, read back through the tree's own text: moving
+// an item keeps its children, new boxes get the first free name, and the
+// buttons follow the selection.
+TEST(CabTreeDialog, ButtonsMoveAndAddItemsKeepingTheirChildren)
+{
+    if (CFieldHistoryItem* h = g_fieldHistory.GetItem("/ADDTREE", 1)) h->m_texts.RemoveAll();
+    AfxTestHook hook;
+    std::vector<std::string> texts;
+    hook.AnswerDialog(203, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgAddCabTree*>(d);
+        CTreeCtrl& tree = dlg->Tree();
+        CString text = "\"A\"(\"a1\",\"a2\"),\"B\",\"C\"";
+        dlg->BuildTree(TVI_ROOT, TVI_LAST, text);
+        auto top = [&](int n) {
+            HTREEITEM item = tree.GetRootItem();
+            while (n-- > 0 && item) item = tree.GetNextSiblingItem(item);
+            return item;
+        };
+        auto enabled = [&](UINT id) { return d->GetDlgItem(id)->IsWindowEnabled() != FALSE; };
+        tree.SelectItem(top(0));
+        dlg->UpdateButtons();
+        EXPECT_FALSE(enabled(1166)) << "the first item cannot move up";
+        EXPECT_TRUE(enabled(1167));
+        tree.SelectItem(top(1));
+        AfxTestHook::Click(d, 1166);  // B up
+        texts.push_back((LPCTSTR)dlg->TreeText());
+        EXPECT_STREQ(tree.GetItemText(tree.GetSelectedItem()), "B");
+        tree.SelectItem(top(1));
+        AfxTestHook::Click(d, 1167);  // A down, with its children
+        texts.push_back((LPCTSTR)dlg->TreeText());
+        EXPECT_STREQ(tree.GetItemText(tree.GetSelectedItem()), "A");
+        dlg->UpdateButtons();
+        EXPECT_FALSE(enabled(1167)) << "the last item cannot move down";
+        tree.SelectItem(top(0));
+        dlg->OnAddTop();
+        tree.SelectItem(top(0));
+        dlg->OnAddTop();
+        texts.push_back((LPCTSTR)dlg->TreeText());
+        AfxTestHook::Click(d, 1179);
+        dlg->UpdateButtons();
+        EXPECT_FALSE(enabled(IDOK)) << "an empty tree cannot be confirmed";
+        return IDCANCEL;
+    });
+    CDlgAddCabTree dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "\"B\",\"A\"(\"a1\",\"a2\"),\"C\"",
+                         "\"B\",\"C\",\"A\"(\"a1\",\"a2\")",
+                         "\"B\",\"新規写真箱1\",\"新規写真箱\",\"C\",\"A\"(\"a1\",\"a2\")",
+                     }));
 }
 
 TEST(CabTreeText, NamesSurviveWritingAndReading)

@@ -5,6 +5,10 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <string>
+
+#include "win/pathmap.h"
+
 namespace {
 
 const char kKijyunFile[] = "kijyun.xml";
@@ -99,14 +103,24 @@ namespace {
 // only when another file was loaded since, or the file itself changed.
 struct LoadedDefinition {
     CString file;
+    std::string local;  // where the layer mapped it
     struct stat st = {};
     unsigned load = 0;
 } s_loaded;
 
 void LoadFieldNames(const CString& file)
 {
+    // The name is a Windows-style path: it is looked at where the layer
+    // maps it, as the parser opens it.
     struct stat st = {};
-    bool known = ::stat(sfload::ResolveFile(file), &st) == 0;
+    std::string local;
+    bool known = false;
+    if (s_loaded.file == file && !s_loaded.local.empty() && ::stat(s_loaded.local.c_str(), &st) == 0) {
+        local = s_loaded.local;
+        known = true;
+    } else {
+        known = win::ResolvePath(sfload::ResolveFile(file), local) && ::stat(local.c_str(), &st) == 0;
+    }
     if (known && s_loaded.load == sfload::fieldNameLoads && s_loaded.file == file &&
         s_loaded.st.st_mtim.tv_sec == st.st_mtim.tv_sec && s_loaded.st.st_mtim.tv_nsec == st.st_mtim.tv_nsec &&
         s_loaded.st.st_size == st.st_size && s_loaded.st.st_ino == st.st_ino)
@@ -117,6 +131,7 @@ void LoadFieldNames(const CString& file)
     // empty, and the next request tries the file again.
     if (known && sfload::fieldNameLoadOk) {
         s_loaded.file = file;
+        s_loaded.local = local;
         s_loaded.st = st;
         s_loaded.load = sfload::fieldNameLoads;
     }

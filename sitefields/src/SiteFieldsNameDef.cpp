@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
 #include "PathFunc.h"
 #include "StrExt.h"
 #include "VerUtils.h"
@@ -195,15 +197,20 @@ int CSiteFieldsNameDef::FindIndex(const char* name) const
 
 CString CSiteFieldsNameDef::GetDefFolder()
 {
-    static int anchor;
-    char file[MAX_PATH] = "";
-    HMODULE self = win::ModuleFromAddress(&anchor);
-    if (!GetModuleFileName(self, file, sizeof file)) GetModuleFileName(nullptr, file, sizeof file);
-    CString folder(file);
-    int cut = folder.ReverseFind('\\');
-    folder = cut >= 0 ? folder.Left(cut) : CString();
-    path::AddPathDelimiter(folder);
-    return folder + "MastSet\\";
+    // The library does not move while it is loaded: its folder is found once.
+    static const std::string folder = [] {
+        static int anchor;
+        char file[MAX_PATH] = "";
+        HMODULE self = win::ModuleFromAddress(&anchor);
+        if (!GetModuleFileName(self, file, sizeof file)) GetModuleFileName(nullptr, file, sizeof file);
+        CString dir(file);
+        int cut = dir.ReverseFind('\\');
+        dir = cut >= 0 ? dir.Left(cut) : CString();
+        path::AddPathDelimiter(dir);
+        dir += "MastSet\\";
+        return std::string(static_cast<LPCTSTR>(dir));
+    }();
+    return CString(folder.c_str());
 }
 
 void CSiteFieldsNameDef::GetElementProc(CStringArray& pathNames, const CString&, CStringArray& values)

@@ -14,6 +14,12 @@
 #include <string>
 #include <windows.h>
 
+#include "win/pathmap.h"
+
+namespace sfload {
+extern unsigned fieldNameLoads;  // parses of a definition file so far
+}
+
 namespace {
 
 class ByName : public ::testing::Test {
@@ -208,13 +214,17 @@ TEST_F(ByName, NameListsFollowTheDefinitionFileWhenItChanges)
         out << text;
     };
     write(original);
-    aryKijyunInfo[0].strFile = copy.c_str();
+    // The standards list names its files as Windows paths.
+    aryKijyunInfo[0].strFile = win::ToWindowsPath(copy).c_str();
 
     CStringArray views, names;
     EXPECT_EQ(0, nameDef(0, 0, &views, &names));
     ASSERT_EQ(4, views.GetSize());
     EXPECT_STREQ("件名", views[1]);
+    // Asked again with the file unchanged, the loaded tables serve.
+    unsigned loads = sfload::fieldNameLoads;
     EXPECT_EQ(0, nameDef(0, 0, &views, &names));
+    EXPECT_EQ(loads, sfload::fieldNameLoads);
     ASSERT_EQ(4, views.GetSize());
     EXPECT_STREQ("件名", views[1]);
 

@@ -517,4 +517,76 @@ TEST_P(AlbumFileDlgTest, TheDocumentChoosesThroughTheDialog) {
   Release(other, held);
 }
 
+// The menu's open, save and save-as commands reach the document and go
+// through the album dialog; a viewed album is never written.
+TEST_P(AlbumFileDlgTest, FileCommandsGoThroughTheDialog) {
+  GetAlbumState().constructionNo = 5;
+  auto command = [](CQVDoc& d, UINT id) { return d.OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); };
+  auto enabled = [](CQVDoc& d, UINT id) {
+    CCmdUI ui;
+    ui.m_nID = id;
+    EXPECT_TRUE(d.OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+    return ui.m_bEnabled;
+  };
+  auto pages = [](const std::string& winPath) {
+    std::ifstream f(win::ToLinuxPath(winPath.c_str()), std::ios::binary);
+    char h[24] = {0};
+    f.read(h, 24);
+    return f ? (int)(unsigned char)h[20] : -1;
+  };
+  CQVDoc doc;
+  for (int i = 0; i < 2; ++i) doc.Pages().AppendPage(1, 1);
+  doc.SetModifiedFlag(TRUE);
+  AfxTestHook hook;
+  // A new album has no file yet: Save asks for a name.
+  hook.AnswerDialog(1554, [](CDialog* dlg) {
+    EXPECT_EQ(AfxTestHook::GetText(dlg, 1241), "新規アルバム");
+    AfxTestHook::SetText(dlg, 1240, "山田");
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  EXPECT_TRUE(command(doc, CQVDoc::ID_ALBUM_SAVE));
+  ASSERT_EQ(hook.Shown().size(), 1u);
+  const std::string path = (LPCSTR)doc.GetAlbumPath();
+  EXPECT_EQ(pages(path), 2);
+  EXPECT_GT(doc.GetAlbumRow(), 0);
+  EXPECT_FALSE(doc.IsModified());
+  // Saved again without a question.
+  doc.Pages().AppendPage(1, 1);
+  EXPECT_TRUE(command(doc, CQVDoc::ID_ALBUM_SAVE));
+  EXPECT_EQ(hook.Shown().size(), 1u);
+  EXPECT_EQ(pages(path), 3);
+
+  // Another document opens it through the dialog.
+  CQVDoc reader;
+  hook.AnswerDialog(1554, [&](CDialog* dlg) {
+    Select((CAlbumFileDlg*)dlg, "新規アルバム");
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  EXPECT_TRUE(command(reader, CQVDoc::ID_ALBUM_OPEN));
+  EXPECT_EQ(reader.Pages().GetCount(), 3);
+  EXPECT_EQ(std::string((LPCSTR)reader.GetAlbumPath()), path);
+
+  // Viewed for reference: open stays, save and save-as are off and write
+  // nothing (the framework's own save would leave an empty file).
+  reader.m_referenceMode = 1;
+  EXPECT_TRUE(enabled(reader, CQVDoc::ID_ALBUM_OPEN));
+  EXPECT_FALSE(enabled(reader, CQVDoc::ID_ALBUM_SAVE));
+  EXPECT_FALSE(enabled(reader, CQVDoc::ID_ALBUM_SAVE_AS));
+  size_t shown = hook.Shown().size();
+  EXPECT_TRUE(command(reader, CQVDoc::ID_ALBUM_SAVE));
+  EXPECT_TRUE(command(reader, CQVDoc::ID_ALBUM_SAVE_AS));
+  EXPECT_EQ(hook.Shown().size(), shown);
+  EXPECT_EQ(pages(path), 3);
+
+  // Yes to "save the changes?" with the name then cancelled: what was to
+  // follow does not happen.
+  CQVDoc fresh;
+  fresh.Pages().AppendPage(1, 1);
+  fresh.SetModifiedFlag(TRUE);
+  hook.AnswerMessageBox(IDYES);
+  hook.AnswerDialog(1554, IDCANCEL);
+  EXPECT_FALSE(fresh.ConfirmSave());
+  EXPECT_TRUE(fresh.IsModified());
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(AlbumFileDlgTest);

@@ -236,6 +236,53 @@ TEST_F(AlbumFile, PartialOutputWritesItsPagesOnly) {
   EXPECT_TRUE(doc.IsModified());
 }
 
+// A page that notes what the progress window shows while it is written.
+struct WatchedPage : CPageObject {
+  std::vector<std::string>* seen;
+  WatchedPage(int number, std::vector<std::string>* s) : CPageObject(number, 1, 1), seen(s) {}
+  BOOL Save(CFile* pFile) override {
+    HWND w = FindWindow(nullptr, "ページ情報の書き込み");
+    char text[256] = {0};
+    if (w) ::GetDlgItemText(w, 1005, text, sizeof text);
+    seen->push_back(w ? text : "(no window)");
+    return CPageObject::Save(pFile);
+  }
+};
+
+TEST_F(AlbumFile, WritingShowsEachPageInAProgressWindow) {
+  CQVDoc doc;
+  std::vector<std::string> seen;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(doc.Pages().InsertPage(i, 1, 1, new WatchedPage(i, &seen)));
+  ASSERT_TRUE(WriteAlbumFile(&doc, P("a.hlx").c_str(), 0, 0, -1));
+  EXPECT_EQ(seen, (std::vector<std::string>{"ページのデータを保存中です．．．\n[  1/  3]",
+                                            "ページのデータを保存中です．．．\n[  2/  3]",
+                                            "ページのデータを保存中です．．．\n[  3/  3]"}));
+  EXPECT_EQ(FindWindow(nullptr, "ページ情報の書き込み"), nullptr);
+  // A failure closes the window before it is reported.
+  doc.Pages().AppendPage(2, 1);
+  doc.Pages().GetPage(3)->Children().RemoveById(0, TRUE);
+  AfxTestHook hook;
+  EXPECT_FALSE(WriteAlbumFile(&doc, P("a.hlx").c_str(), 0, 0, -1));
+  EXPECT_EQ(FindWindow(nullptr, "ページ情報の書き込み"), nullptr);
+}
+
+// Opening or saving by name through the framework reads and writes album
+// files, never an empty archive.
+TEST_F(AlbumFile, TheFrameworksOpenAndSaveUseTheAlbumFile) {
+  CQVDoc doc;
+  Fill(doc);
+  const std::string a = P("a.hlx");
+  ASSERT_TRUE(doc.OnSaveDocument(a.c_str()));
+  EXPECT_GT(ReadBytes(a).size(), 24u);
+  CQVDoc back;
+  ASSERT_TRUE(back.OnOpenDocument(a.c_str()));
+  EXPECT_EQ(back.Pages().GetCount(), 2);
+  EXPECT_EQ(back.Pages().GetCard(0, 1)->GetCount(), 2);
+  back.m_referenceMode = 1;
+  EXPECT_FALSE(back.OnSaveDocument(P("b.hlx").c_str()));
+  EXPECT_FALSE(fs::exists(P("b.hlx")));
+}
+
 TEST_F(AlbumFile, AFailedSaveKeepsTheOldFileAndTheModifiedMark) {
   CQVDoc doc;
   doc.Pages().AppendPage(1, 1);

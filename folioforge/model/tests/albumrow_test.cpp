@@ -6,6 +6,7 @@
 #include "Album.h"
 
 #include <string>
+#include <vector>
 
 #include "AlbumDoc.h"
 #include "AlbumFile.h"
@@ -14,6 +15,7 @@
 #include "ApiFuncs.h"
 #include "PhotoLock.h"
 #include "apitest.h"
+#include "imgdib.h"
 
 class AlbumRowTest : public ApiTest {
  protected:
@@ -138,9 +140,85 @@ TEST_P(AlbumRowTest, AFailedOpenClosesTheRow) {
   EXPECT_EQ(GetPhotobaseApp()->m_aryOpenAlb.GetSize(), 0);
 }
 
+TEST_P(AlbumRowTest, ARangeWrittenOutLeavesTheDocumentItsOwnRow) {
+  char other[512] = {0};
+  long otherRow = CreateAlb(other, sizeof other, "部分", 5, "分類B", "作成者");
+  ASSERT_GT(otherRow, 0);
+  CloseAlb(otherRow);
+  CQVDoc doc;
+  for (int i = 0; i < 5; ++i) doc.Pages().AppendPage(1, 2);
+  ASSERT_TRUE(doc.SaveAs(path_.c_str(), row_));
+  AfxTestHook hook;
+  ASSERT_TRUE(doc.SaveRangeAsAlbum(other, otherRow, 1, 2));
+  EXPECT_EQ(doc.GetAlbumRow(), row_);
+  EXPECT_EQ(std::string((LPCSTR)doc.GetAlbumPath()), path_);
+  EXPECT_NE(Locker(), "<null>");
+  CString q;
+  q.Format("SELECT DB_CONNECT FROM ALBUM WHERE ALB_RECNO = %ld", otherRow);
+  EXPECT_EQ(Raw(q), "<null>");
+  // The other row describes the file written: two pages.
+  ASSERT_EQ(OpenAlb(otherRow), 1);
+  EXPECT_EQ(GetPageCountAlb(), 2);
+  EXPECT_EQ(GetUpdateAlb(), 1);
+  CloseAlb(otherRow);
+  EXPECT_EQ(GetPhotobaseApp()->m_aryOpenAlb.GetSize(), 1);  // the document's hold only
+}
+
+TEST_P(AlbumRowTest, AFailedOpenKeepsTheAlbumShownAndItsHold) {
+  char other[512] = {0};
+  long otherRow = CreateAlb(other, sizeof other, "別アルバム", 5, "分類B", "作成者");
+  ASSERT_GT(otherRow, 0);
+  CloseAlb(otherRow);
+  {
+    CFile f(other, CFile::modeCreate | CFile::modeWrite);
+    f.Write("not an album", 12);
+  }
+  CQVDoc doc;
+  for (int i = 0; i < 2; ++i) doc.Pages().AppendPage(1, 2);
+  ASSERT_TRUE(doc.SaveAs(path_.c_str(), row_));
+  AfxTestHook hook;
+  EXPECT_FALSE(doc.OpenAlbum(other, otherRow));
+  EXPECT_EQ(hook.Shown().size(), 1u);
+  // Still the first album, still held: a second user gets it read-only.
+  EXPECT_EQ(doc.Pages().GetCount(), 2);
+  EXPECT_EQ(std::string((LPCSTR)doc.GetAlbumPath()), path_);
+  EXPECT_EQ(doc.GetAlbumRow(), row_);
+  EXPECT_NE(Locker(), "<null>");
+  CString q;
+  q.Format("SELECT DB_CONNECT FROM ALBUM WHERE ALB_RECNO = %ld", otherRow);
+  EXPECT_EQ(Raw(q), "<null>");
+  // Failing to reopen the album it holds does not let go of it either.
+  {
+    CFile f(path_.c_str(), CFile::modeCreate | CFile::modeWrite);
+    f.Write("damaged", 7);
+  }
+  EXPECT_FALSE(doc.OpenAlbum(path_.c_str(), row_));
+  EXPECT_EQ(doc.GetAlbumRow(), row_);
+  EXPECT_NE(Locker(), "<null>");
+}
+
 TEST_P(AlbumRowTest, CardsFollowTheDatabase) {
   AddPicture(2, 5, 50, "写真2");
   GetAlbumState().constructionNo = 5;
+  // The photo's file, of the size the database records for it.
+  {
+    ASSERT_TRUE(OpenPicSyncByGuid("guid-2"));
+    char save[1024] = {0};
+    ASSERT_EQ(GetValueSavePath(save, sizeof save), 1);
+    ClosePicSync();
+    // Its folder, one level at a time (the path may be in either form).
+    std::string folder = save;
+    for (size_t i = 1; i < folder.size(); ++i)
+      if (folder[i] == '\\' || folder[i] == '/') CreateDirectory(folder.substr(0, i).c_str(), nullptr);
+    std::vector<BYTE> dib(40 + 640 * 3 * 480, 0x80);
+    BITMAPINFOHEADER* bh = (BITMAPINFOHEADER*)dib.data();
+    bh->biSize = 40;
+    bh->biWidth = 640;
+    bh->biHeight = 480;
+    bh->biPlanes = 1;
+    bh->biBitCount = 24;
+    ASSERT_EQ(DibSaveFile(dib.data(), dib.data() + 40, save, 80), 1);
+  }
   CCardObject card(0, 1, 1);
   CPictureObject* photo = new CPictureObject(0);
   photo->m_pos.SetRect(0, 0, 4, 2);

@@ -564,3 +564,45 @@ TEST(PropertySamples, DrawnInsideTheMarginInTheFormatsColours) {
 }
 
 }  // namespace
+
+// A photo object brought up to date with the file the database names: the
+// size comes from the file itself for a drawing, and a file that cannot be
+// read leaves the object as it was.
+TEST(CardBinding, PhotoFollowsTheSizeOfItsFile) {
+  StateGuard guard;
+  CCardObject card(0, 1, 1);
+  CPictureObject* p = new CPictureObject(0);
+  p->m_pos.SetRect(0.5, 0.5, 2.5, 2.5);
+  p->m_trim = CTrimSize(10, 0, 0, 0);
+  p->m_rotation = 900;
+  p->m_imageWidth = 100;
+  p->m_imageHeight = 100;
+  p->m_path = "old.jpg";
+  p->m_bounds.SetRect(0, 0, card.GetSize().cx, card.GetSize().cy);
+  card.AddObject(p);
+  const CInchRect vis = p->GetRect();
+
+  card.UpdatePhotoFile(p, Scratch("missing.jpg").c_str(), TRUE);
+  EXPECT_EQ(std::string((LPCSTR)p->m_path), "old.jpg");
+  EXPECT_EQ(p->m_imageWidth, 100);
+  EXPECT_EQ(p->m_rotation, 900);
+
+  std::vector<BYTE> wide = MakeDib(80, 40, [](int, int) { return kRed; });
+  std::string path = WriteJpeg("drawing.jpg", wide);
+  card.UpdatePhotoFile(p, path.c_str(), TRUE);
+  EXPECT_EQ(std::string((LPCSTR)p->m_path), path);
+  EXPECT_EQ(p->m_imageWidth, 80);
+  EXPECT_EQ(p->m_imageHeight, 40);
+  EXPECT_EQ(p->m_rotation, 0);
+  EXPECT_TRUE(p->m_trim.IsEmpty());
+  EXPECT_NEAR(p->m_pos.Width(), vis.Width(), 1e-9);
+  EXPECT_NEAR(p->m_pos.Height(), vis.Width() / 2, 1e-9);
+  EXPECT_NEAR(p->m_pos.left, vis.left, 1e-9);
+  EXPECT_NEAR(p->m_pos.top, vis.top, 1e-9);
+
+  // The same size again: the place stays.
+  const CInchRect before = p->m_pos;
+  card.UpdatePhotoFile(p, path.c_str(), TRUE);
+  EXPECT_NEAR(p->m_pos.left, before.left, 1e-9);
+  EXPECT_NEAR(p->m_pos.Width(), before.Width(), 1e-9);
+}

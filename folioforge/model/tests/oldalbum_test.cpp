@@ -4,6 +4,7 @@
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "AlbumDoc.h"
 #include "AlbumFile.h"
 #include "AlbumState.h"
+#include "DrawTextLayout.h"
 #include "OldAlbum.h"
 #include "PageList.h"
 
@@ -176,6 +178,13 @@ TEST_F(OldAlbums, EachVersionOpensWithPhotosAndTexts) {
     EXPECT_STREQ(text->m_format.faceName, "MS Mincho");
     EXPECT_EQ(text->m_format.textColor, 0x112233u);
     EXPECT_EQ(text->m_format.background, 1);
+    // The text takes its natural size, not the size of its old frame.
+    CDCTextMetrics metrics;
+    double tw = 0, th = 0;
+    CTextLayout().CalcTextSize(metrics, text->m_text, &tw, &th, text->m_format);
+    EXPECT_NEAR(text->m_pos.Width(), tw, 1e-9);
+    EXPECT_NEAR(text->m_pos.Height(), th, 1e-9);
+    EXPECT_GT(std::abs(text->m_pos.Width() - 137 / 68.4), 0.05);
     EXPECT_EQ(pages.GetCard(1, 0)->GetCount(), 1);
   }
 }

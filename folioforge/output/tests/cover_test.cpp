@@ -150,11 +150,27 @@ TEST_F(Cover, ACoverRunReplacesOnlyItsOwnCover) {
       if (pages.GetPage(i)->GetFlags() & PAGE_COVER_MARK) out.push_back(i);
     return out;
   };
-  EXPECT_EQ(marked(), std::vector<int>{2});
+  // Neither the copy nor the page it pushed back follows the cover now.
+  EXPECT_TRUE(marked().empty());
+  ASSERT_TRUE(InsertCoverPage(pages, s, metrics, TRUE));
+  EXPECT_EQ(marked(), std::vector<int>{1});
   ASSERT_TRUE(pages.MovePage(1, 3));  // the cover moved away from the front
   EXPECT_TRUE(marked().empty());
   ASSERT_TRUE(InsertCoverPage(pages, s, metrics, TRUE));
-  EXPECT_EQ(pages.GetCount(), 6);
+  EXPECT_EQ(pages.GetCount(), 7);
+
+  // Pages of another album appended behind, with its cover and marked page:
+  // deleting the pages between leaves the user's first page alone.
+  pages.Children().RemoveAll(TRUE);
+  UserPages(2);
+  ASSERT_TRUE(pages.AppendPage(4, 1));  // the other album's cover
+  ASSERT_TRUE(pages.AppendPage(5, 1));
+  pages.GetPage(3)->SetFlags(PAGE_COVER_MARK);
+  ASSERT_TRUE(pages.DeletePage(2, FALSE));
+  ASSERT_TRUE(pages.DeletePage(1, FALSE));
+  EXPECT_TRUE(marked().empty());
+  ASSERT_TRUE(InsertCoverPage(pages, s, metrics, TRUE));
+  EXPECT_EQ(Columns(), (std::vector<int>{1, 2, 5}));
 }
 
 TEST_F(Cover, SettingsKeepFieldIndexesAboveAByte) {

@@ -285,6 +285,40 @@ TEST_P(AlbumMergeTest, PropertyDialogShowsTheRowAndFile) {
     EXPECT_NE(shown[1007].find(" バイト"), std::string::npos);
     EXPECT_EQ(shown[1015].size(), 19u);  // "yyyy/mm/dd hh:mm:ss"
   }
+  // A row another user holds shows its facts too and is not left open.
+  CDatabase* api = CDBSystem::m_pdb;
+  CString id = CDBSystem::m_connect_id, cname = CDBSystem::m_connect_name;
+  auto back = [&] {
+    CDBSystem::m_pdb = api;
+    CDBSystem::m_connect_id = id;
+    CDBSystem::m_connect_name = cname;
+  };
+  Client& other = Connect();
+  back();
+  Use(other);
+  {
+    CAlbum album(a, other.pdb);
+    ASSERT_EQ(album.SetLock(), 1);
+  }
+  back();
+  {
+    AfxTestHook hook;
+    CAlbumPropertyDlg held(nullptr, a);
+    std::string name;
+    hook.AnswerDialog(243, [&](CDialog* d) {
+      name = AfxTestHook::GetText(d, 1144);
+      return AfxTestHook::Click(d, IDOK);
+    });
+    held.DoModal();
+    EXPECT_EQ(name, "現場写真");
+    EXPECT_EQ(GetPhotobaseApp()->m_aryOpenAlb.GetSize(), 0);
+  }
+  Use(other);
+  {
+    CAlbum album(a, other.pdb);
+    album.ClearLock();
+  }
+  back();
   // A row that does not exist: the name shown as a new album, nothing else.
   AfxTestHook hook;
   CAlbumPropertyDlg none(nullptr, -1);

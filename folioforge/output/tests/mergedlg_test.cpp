@@ -126,6 +126,57 @@ TEST_F(MergeDialog, ListOperationsAndRefusals) {
   EXPECT_EQ(dlg.m_newRow, -1);
 }
 
+// The album list is the program's album list: its columns, and a click on
+// a column's header sorts it; the album added is the one selected in the
+// sorted list.
+TEST_F(MergeDialog, AlbumListSortsAndAddsWhatIsSelected) {
+  AfxTestHook hook;
+  CAlbumMergeDlg dlg;
+  dlg.m_albums = Albums();
+  dlg.m_albumsGiven = TRUE;
+  std::vector<std::string> headers, entries, shown;
+  hook.AnswerDialog(304, [&](CDialog* d) {
+    CListCtrl* list = (CListCtrl*)d->GetDlgItem(1234);
+    for (int c : {0, 1, 5, 6}) {
+      char text[64] = {0};
+      LVCOLUMN col = {};
+      col.mask = LVCF_TEXT;
+      col.pszText = text;
+      col.cchTextMax = sizeof text;
+      list->GetColumn(c, &col);
+      headers.push_back(text);
+    }
+    // Sorted by the page count: 現場A and 横 no longer stand where they were
+    // loaded; a double click adds them once each, in the order shown.
+    NMLISTVIEW nm = {};
+    nm.hdr.hwndFrom = list->GetSafeHwnd();
+    nm.hdr.idFrom = 1234;
+    nm.iItem = -1;
+    nm.iSubItem = 5;
+    nm.hdr.code = LVN_COLUMNCLICK;
+    d->SendMessage(WM_NOTIFY, 1234, (LPARAM)&nm);
+    std::vector<int> picked;
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+      CString name = list->GetItemText(i, 1);
+      if (name == "現場A" || name == "横") {
+        picked.push_back(i);
+        shown.push_back(name == "現場A" ? "  2 現場A" : "  5 横");
+      }
+    }
+    EXPECT_NE(picked, (std::vector<int>{1, 4}));
+    SelectAlbums(d, {});
+    for (int i : picked) list->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    nm.hdr.code = NM_DBLCLK;
+    d->SendMessage(WM_NOTIFY, 1234, (LPARAM)&nm);
+    entries = Entries(d);
+    return AfxTestHook::Click(d, IDCANCEL);
+  });
+  dlg.DoModal();
+  EXPECT_EQ(headers, (std::vector<std::string>{"No.", "アルバム名", "ページ数", "編集方向"}));
+  EXPECT_EQ(entries, shown);
+  EXPECT_EQ(entries.size(), 2u);
+}
+
 TEST_F(MergeDialog, ReopensWhereItWasClosed) {
   CRect first;
   {

@@ -54,6 +54,8 @@ class PageManager : public ::testing::Test {
     host_ = std::make_unique<CDocPageHost>(&doc_);
   }
   void TearDown() override {
+    if (dlg_) dlg_->FreeEntries();
+    CPageThumbnail::WaitForAllLoaders();
     CPageThumbnail::DrawingHook() = nullptr;
     if (dlg_ && dlg_->GetSafeHwnd()) dlg_->DestroyWindow();
     dlg_.reset();
@@ -315,6 +317,55 @@ TEST_F(PageManager, ThumbnailsRenderTenAtATime) {
   ASSERT_TRUE(WaitForLoaders());
   EXPECT_EQ(dlg_->GetEntry(0)->m_cellWidth, 96);
   EXPECT_TRUE(dlg_->GetEntry(0)->m_ready);
+}
+
+// A loader in the middle of a long photo is let go, not waited for: the
+// page manager stays responsive, and the loader hands nothing back to the
+// entry that stopped it or to one freed meanwhile.
+TEST_F(PageManager, StoppingDoesNotWaitForALoadersDrawing) {
+  AddPages(doc_, 3);
+  std::atomic<bool> release{false}, done{false};
+  std::atomic<int> entered{0};
+  CPageThumbnail::DrawingHook() = [&] {
+    ++entered;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
+  // Should a stop wait after all, the drawing is released late and the
+  // checks below see it.
+  std::thread watchdog([&] {
+    for (int i = 0; i < 2000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    release = true;
+  });
+  auto waitEntered = [&](int n) {
+    for (int i = 0; i < 1000 && entered < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return entered >= n;
+  };
+  Open(400, 600);
+  ASSERT_TRUE(waitEntered(3));
+  CPageThumbnail* first = dlg_->GetEntry(0);
+  ASSERT_TRUE(first->IsRunning());
+  first->Stop();
+  EXPECT_FALSE(release) << "the stop waited for the drawing";
+  EXPECT_FALSE(first->IsRunning());
+  release = true;
+  CPageThumbnail::WaitForAllLoaders();
+  EXPECT_FALSE(first->m_ready);
+  EXPECT_EQ(first->m_pThumbImage, nullptr);
+  EXPECT_TRUE(dlg_->GetEntry(1)->m_ready);
+
+  // Freeing the entries while their loaders draw.
+  release = false;
+  entered = 0;
+  dlg_->RefreshPageRange(-1, -1);
+  dlg_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ASSERT_TRUE(waitEntered(1));
+  dlg_->FreeEntries();
+  EXPECT_FALSE(release) << "freeing waited for the drawing";
+  EXPECT_EQ(dlg_->GetEntryCount(), 0);
+  release = true;
+  CPageThumbnail::WaitForAllLoaders();
+  done = true;
+  watchdog.join();
 }
 
 TEST_F(PageManager, LoadingShowsWhiteAndStartsNoLoader) {

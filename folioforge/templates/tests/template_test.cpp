@@ -109,6 +109,11 @@ TEST_F(Templates, WrittenTemplatesHoldNoDatabaseData) {
   AfxTestHook hook;
   ASSERT_TRUE(tf.WriteTemplateFile("橋.TPL", pages, 0, 1));
   EXPECT_TRUE(hook.Shown().empty());
+  // A card that is not there writes nothing and says so.
+  EXPECT_FALSE(tf.WriteTemplateFile("無い.TPL", pages, 0, 9));
+  ASSERT_EQ(hook.Shown().size(), 1u);
+  EXPECT_EQ(hook.Shown()[0].text, "テンプレートファイルを保存出来ませんでした。");
+  EXPECT_EQ(tf.CountTemplates(), 1);
   int c = 0, r = 0;
   CCardObject* back = tf.ReadTemplateFile(tf.GetTemplateFolder() + "\\橋.TPL", &c, &r);
   ASSERT_NE(back, nullptr);

@@ -423,4 +423,16 @@ TEST_F(AlbumOps, TemplateExportAndImport) {
   }
 }
 
+TEST_F(AlbumOps, ExportIntoTheTemplateFolderDoesNotCopyItselfIntoItself) {
+  fs::path tpl = root_ / "data" / "Picture" / "TEMPLATE";
+  WriteFile(tpl / "TEMP1x3_V" / "a.TPL", "A");
+  ScriptedTransfer t;
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDOK);
+  ASSERT_TRUE(t.Export(tpl.string().c_str()));
+  EXPECT_EQ(ReadFile(tpl / "TMPEXP" / "TEMP1x3_V" / "a.TPL"), "A");
+  EXPECT_FALSE(fs::exists(tpl / "TMPEXP" / "TMPEXP"));
+  EXPECT_EQ(t.m_copied, 1);
+}
+
 }  // namespace

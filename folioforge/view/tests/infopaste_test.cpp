@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "AlbumState.h"
 #include "InfoPaste.h"
@@ -146,6 +147,85 @@ TEST_F(InfoPaste, PhotoInformationLinksTheTextsToThePhoto) {
   GetAlbumState().constructionNo = -1;
   EXPECT_FALSE(PasteConstructionInformation(ed, m_, s, Values()));
   EXPECT_EQ(card_->GetCount(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The stored choices of the paste dialogs: per business kind, field
+// indexes above 255 kept, the one-byte form of older settings still read.
+TEST(PasteSettingsProfile, ChoicesKeptPerKindByFieldIndex) {
+  std::map<std::string, std::string> reg;
+  auto read = [&](const char* k, const char* d) {
+    auto it = reg.find(k);
+    return it == reg.end() ? CString(d) : CString(it->second.c_str());
+  };
+  auto write = [&](const char* k, const CString& v) { reg[k] = (LPCSTR)v; };
+  std::vector<CString> fields;
+  for (int i = 0; i < 300; ++i) {
+    CString f;
+    f.Format("F%d", i);
+    fields.push_back(f);
+  }
+
+  PasteSettings fresh;
+  fresh.Load(read, "Const", 1, fields, FALSE);
+  EXPECT_EQ(fresh.gap, 1);
+  EXPECT_EQ(fresh.frame, 1);
+  EXPECT_FALSE(fresh.group);
+  EXPECT_FALSE(fresh.itemNames);
+  EXPECT_TRUE(fresh.items.empty());
+
+  PasteSettings s;
+  s.items = {{"F299", 3}, {"F1", 1}, {"F1", 2}, {"gone", 2}};
+  s.gap = 0;
+  s.frame = 0;
+  s.group = TRUE;
+  s.itemNames = TRUE;
+  s.format.size = 18;
+  s.Save(write, "Pic", 1, fields);
+  EXPECT_EQ(reg["PicSpace"], "0");
+  EXPECT_EQ(reg["PicListCount01"], "4");
+  EXPECT_EQ(reg["PicFontProp"].size(), 152u);
+
+  PasteSettings back;
+  back.Load(read, "Pic", 1, fields, TRUE);
+  ASSERT_EQ(back.items.size(), 3u);  // the field no longer there is dropped
+  EXPECT_EQ(back.items[0].field, "F299");
+  EXPECT_EQ(back.items[0].lines, 3);
+  EXPECT_EQ(back.items[2].field, "F1");
+  EXPECT_EQ(back.items[2].lines, 2);
+  EXPECT_EQ(back.gap, 0);
+  EXPECT_EQ(back.frame, 0);
+  EXPECT_TRUE(back.group);
+  EXPECT_TRUE(back.itemNames);
+  EXPECT_EQ(back.format.size, 18);
+
+  PasteSettings other;
+  other.Load(read, "Pic", 2, fields, TRUE);
+  EXPECT_TRUE(other.items.empty());
+
+  // Closed while the fields could not be read: the stored items stay.
+  PasteSettings unread;
+  unread.Save(write, "Pic", 1, {});
+  back.Load(read, "Pic", 1, fields, TRUE);
+  EXPECT_EQ(back.items.size(), 3u);
+
+  // One byte per item; an unnamed field is skipped by the photo dialog.
+  reg["PicListCount03"] = "3";
+  reg["PicList03"] = "020005";
+  reg["PicLineList03"] = "010214";
+  fields[5] = "";
+  PasteSettings old;
+  old.Load(read, "Pic", 3, fields, TRUE);
+  ASSERT_EQ(old.items.size(), 2u);
+  EXPECT_EQ(old.items[0].field, "F2");
+  EXPECT_EQ(old.items[1].field, "F0");
+  EXPECT_EQ(old.items[1].lines, 2);
+  old.Load(read, "Pic", 3, fields, FALSE);
+  ASSERT_EQ(old.items.size(), 3u);
+  EXPECT_EQ(old.items[2].lines, 20);
 }
 
 }  // namespace

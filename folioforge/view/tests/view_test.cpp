@@ -30,6 +30,7 @@
 #include "ViewDialogs.h"
 #include "PrintSetup.h"
 #include "DrawPrimitives.h"
+#include "PhotoLock.h"
 
 #include <afxdlgs.h>
 
@@ -1434,3 +1435,169 @@ TEST_F(AlbumViewTest, PreviewShowsEachPageAsAPictureAt150PixelsAnInch) {
   EXPECT_EQ(view_->m_pPreviewBitmap, nullptr);
   std::remove(pdf.c_str());
 }
+
+namespace {
+
+TEST_F(AlbumViewTest, ColoursOfTheSelectionTheCardAndThePage) {
+  CCardObject* card = Card(0, 0);
+  AddBox(card, 1, 0.5, 2, 1.5);
+  AddText(card, "工事名");
+  AddBox(Card(0, 1), 1, 0.5, 2, 1.5);
+  const COLORREF other = Card(0, 1)->GetColor();
+  CCardWnd* w = view_->GetCardWnd(0);
+  view_->SetCurrentCard(w, FALSE);
+  ASSERT_TRUE(view_->IsCommandEnabled(IDV_CARD_COLOR));
+  // The selected objects; a selected text also colours the next new texts.
+  view_->SendMessage(WM_COMMAND, IDV_OBJ_SELECT_ALL, 0);
+  {
+    AfxTestHook hook;
+    hook.AnswerColorDialog(TRUE, RGB(10, 20, 30));
+    view_->RunCommand(IDV_CARD_COLOR);
+  }
+  EXPECT_EQ(Card(0, 0)->GetObject(0)->GetColor(), RGB(10, 20, 30));
+  EXPECT_EQ(Card(0, 0)->GetObject(1)->GetColor(), RGB(10, 20, 30));
+  EXPECT_EQ(view_->m_textFormat.textColor, (DWORD)RGB(10, 20, 30));
+  // Nothing selected: the current card itself.
+  w->DeselectAll(FALSE);
+  {
+    AfxTestHook hook;
+    hook.AnswerColorDialog(TRUE, RGB(200, 0, 0));
+    view_->RunCommand(IDV_CARD_COLOR);
+  }
+  EXPECT_EQ(Card(0, 0)->GetColor(), RGB(200, 0, 0));
+  EXPECT_EQ(Card(0, 1)->GetColor(), other);
+  EXPECT_EQ(Card(0, 0)->GetObject(0)->GetColor(), RGB(10, 20, 30));
+  // No current card: every card of the page; cancel changes nothing.
+  view_->SetCurrentCard(nullptr, FALSE);
+  {
+    AfxTestHook hook;
+    hook.AnswerColorDialog(FALSE, RGB(1, 1, 1));
+    view_->RunCommand(IDV_CARD_COLOR);
+  }
+  EXPECT_EQ(Card(0, 1)->GetColor(), other);
+  {
+    AfxTestHook hook;
+    hook.AnswerColorDialog(TRUE, RGB(0, 0, 200));
+    view_->RunCommand(IDV_CARD_COLOR);
+  }
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(Card(0, c)->GetColor(), RGB(0, 0, 200)) << c;
+  view_->RunCommand(IDV_EDIT_UNDO);
+  EXPECT_EQ(Card(0, 0)->GetColor(), RGB(200, 0, 0));
+  EXPECT_EQ(Card(0, 1)->GetColor(), other);
+  GetAlbumState().editLocked = TRUE;
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_CARD_COLOR));
+}
+
+TEST_F(AlbumViewTest, FrameShapeStartsFromTheTopmostSelectedPhoto) {
+  CCardObject* card = Card(0, 0);
+  for (DWORD flags : {0x21u, 0x13u}) {
+    CPictureObject* p = new CPictureObject(card->GetCount());
+    p->m_pos.SetRect(1, 0.5, 3, 1.5);
+    p->m_flags = flags;
+    card->AddObject(p);
+  }
+  view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+  view_->SendMessage(WM_COMMAND, IDV_OBJ_SELECT_ALL, 0);
+  int shape = -1, border = -1;
+  {
+    AfxTestHook hook;
+    hook.AnswerDialog(135, [&](CDialog* dlg) {
+      shape = ((CFrameShapeDlg*)dlg)->GetShape();
+      border = ((CFrameShapeDlg*)dlg)->GetBorder();
+      return AfxTestHook::Click(dlg, IDCANCEL);
+    });
+    view_->RunCommand(IDV_OBJ_FRAME);
+  }
+  EXPECT_EQ(shape, 3);  // object 1, drawn last
+  EXPECT_EQ(border, 1);
+}
+
+int OpenAny(long, long) { return 1; }
+int OpenGuid(const char* guid) { return std::string(guid) == "{P}" ? 1 : 0; }
+void CloseAny() {}
+const PicSyncBackend kPhotoP = {OpenAny, OpenGuid, CloseAny};
+
+TEST_F(AlbumViewTest, InformationPastedThroughTheDialogs) {
+  SetPicSyncBackend(&kPhotoP);
+  CStringArray names;
+  names.Add("撮影日");
+  names.Add("工種");
+  CQVView::s_pPhotoItemNames = &names;
+  CCardObject* card = Card(0, 0);
+  CPictureObject* p = new CPictureObject(card->GetCount());
+  p->m_photoKey = "{P}";
+  p->m_path = "C:\\photo.jpg";
+  p->m_pos.SetRect(4, 0.2, 6, 1.5);
+  card->AddObject(p);
+  CCardWnd* w = view_->GetCardWnd(0);
+  view_->SetCurrentCard(w, FALSE);
+  GetAlbumState().constructionNo = 0;
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_PASTE_CON_INFO));  // no construction
+  GetAlbumState().constructionNo = 5;
+  EXPECT_TRUE(view_->IsCommandEnabled(IDV_PASTE_CON_INFO));
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_PASTE_PIC_INFO));  // no photo selected
+  p->m_selected = 1;
+  ASSERT_TRUE(view_->IsCommandEnabled(IDV_PASTE_PIC_INFO));
+  {
+    AfxTestHook hook;
+    hook.AnswerDialog(1564, [](CDialog* dlg) {
+      CListBox* fields = (CListBox*)dlg->GetDlgItem(1169);
+      fields->SelItemRange(TRUE, 0, fields->GetCount() - 1);
+      dlg->SendMessage(WM_COMMAND, MAKEWPARAM(1169, LBN_SELCHANGE), (LPARAM)fields->GetSafeHwnd());
+      AfxTestHook::Click(dlg, 1003);
+      return AfxTestHook::Click(dlg, IDOK);
+    });
+    view_->RunCommand(IDV_PASTE_PIC_INFO);
+  }
+  card = Card(0, 0);
+  ASSERT_EQ(card->GetCount(), 3);
+  p = (CPictureObject*)card->GetObject(0);
+  EXPECT_EQ(p->m_linkNo, 0);  // the photo got the first free link number
+  const char* items[] = {"撮影日", "工種"};
+  for (int n = 1; n <= 2; ++n) {
+    CCaptionObject* t = (CCaptionObject*)card->GetObject(n);
+    ASSERT_EQ(t->GetType(), OBJ_TEXT);
+    EXPECT_EQ(t->m_itemName, items[n - 1]);
+    EXPECT_EQ(t->m_linkNo, 0);
+    EXPECT_EQ(t->m_photoKey, "{P}");
+    EXPECT_TRUE(t->m_selected);
+  }
+  view_->RunCommand(IDV_EDIT_UNDO);
+  EXPECT_EQ(Card(0, 0)->GetCount(), 1);
+  // A drawing is not a photo with information.
+  view_->SetCurrentCard(view_->GetCardWnd(0), FALSE);
+  p = (CPictureObject*)Card(0, 0)->GetObject(0);
+  p->m_selected = 1;
+  p->m_drawingKey = "D1";
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_PASTE_PIC_INFO));
+  CQVView::s_pPhotoItemNames = nullptr;
+  SetPicSyncBackend(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AlbumViewTest, ActiveObjectSelectedAndDeselectedWithItsGroup) {
+  CCardObject* card = Card(0, 0);
+  AddBox(card, 1, 0.5, 2, 1.5);
+  AddBox(card, 3, 0.5, 4, 1.5);
+  AddText(card, "工事名");
+  CCardWnd* w = view_->GetCardWnd(0);
+  // The active object is selected and deselected with its group.
+  view_->SetCurrentCard(w, FALSE);
+  for (int i = 0; i < 3; ++i) {
+    card->GetObject(i)->m_selected = 0;
+    card->GetObject(i)->m_group = i < 2 ? 1 : 0;
+  }
+  w->m_pActive = card->GetObject(0);
+  EXPECT_TRUE(view_->IsCommandEnabled(IDV_OBJ_SELECT_ACTIVE));
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_OBJ_DESELECT_ACTIVE));
+  view_->RunCommand(IDV_OBJ_SELECT_ACTIVE);
+  EXPECT_EQ(card->GetSelectedCount(), 2);
+  EXPECT_FALSE(view_->IsCommandEnabled(IDV_OBJ_SELECT_ACTIVE));
+  view_->RunCommand(IDV_OBJ_DESELECT_ACTIVE);
+  EXPECT_EQ(card->GetSelectedCount(), 0);
+}
+
+}  // namespace

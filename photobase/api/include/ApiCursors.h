@@ -51,6 +51,13 @@ extern "C" PHOTOBASE_API int GetConstInfo(int construction, const char* label, c
 PHOTOBASE_API int OpenPic(long picture, int construction);
 PHOTOBASE_API int OpenPic(const char* guid);
 PHOTOBASE_API void ClosePic();
+// A run of reads that opens many photos in turn (an album's refresh). On a
+// local database file they share one read transaction, so the file is
+// locked and checked once instead of for every statement; other clients'
+// writes wait for the end of the run. Nothing may be written in between.
+// Returns 1 when a run was started; every start is ended by EndPicReads.
+PHOTOBASE_API int BeginPicReads();
+PHOTOBASE_API void EndPicReads();
 PHOTOBASE_API int FieldCountPic();
 PHOTOBASE_API int FieldIndexPic(const char* label);
 PHOTOBASE_API int FieldNamePic(int index, char* out, int size);

@@ -26,6 +26,7 @@
 #include "Picture.h"
 #include "Recset.h"
 #include "XRegKey.h"
+#include "dbms/dialect.h"
 
 namespace {
 
@@ -272,6 +273,38 @@ int OpenPic(const char* guid)
     ++app->m_nPicOpenCount;
     LoadLabels(ColumnInt(pic, "CON_RECNO"));
     return 1;
+}
+
+namespace {
+bool s_readRun = false;
+}
+
+int BeginPicReads()
+{
+    CDatabase* db = ApiDb();
+    if (s_readRun || !db || !db->IsOpen()) return 0;
+    if (db->GetDialect().GetEngine() != dbms::Engine::SQLite) return 0;
+    // Inside a transaction of the caller the BEGIN fails and nothing starts.
+    try {
+        db->ExecuteSQL("BEGIN");
+        s_readRun = true;
+    } catch (CDBException* e) {
+        e->Delete();
+    }
+    return s_readRun ? 1 : 0;
+}
+
+void EndPicReads()
+{
+    if (!s_readRun) return;
+    s_readRun = false;
+    CDatabase* db = ApiDb();
+    if (!db || !db->IsOpen()) return;
+    try {
+        db->ExecuteSQL("COMMIT");
+    } catch (CDBException* e) {
+        e->Delete();
+    }
 }
 
 void ClosePic()

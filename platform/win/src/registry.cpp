@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
@@ -260,30 +261,97 @@ struct Txn {
   }
 };
 
+// Reads that take several statements (a key path walked name by name, then
+// its value) share one read transaction: the file is locked and checked for
+// changes once instead of once per statement. Nothing is started inside a
+// transaction that is already open.
+struct ReadScope {
+  sqlite3* db = nullptr;
+  void Begin(sqlite3* d) {
+    if (db || !sqlite3_get_autocommit(d)) return;
+    Stmt b(d, "BEGIN");
+    if (b.Step() == SQLITE_DONE) db = d;
+  }
+  ~ReadScope() {
+    if (!db) return;
+    Stmt c(db, "COMMIT");
+    if (c.Step() != SQLITE_DONE) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+};
+
+// Reads served from memory while the store is unchanged. Programs read the
+// same few values (the data source, its folders) for every record they
+// touch. The file change counter in the database header moves with every
+// commit of any process; this connection's own changes, committed or not,
+// show in its change count. Either moving empties the cache.
+struct ReadCache {
+  uint32_t counter = 0;
+  sqlite3_int64 changes = -1;
+  std::map<std::pair<sqlite3_int64, std::string>, sqlite3_int64> children;  // (parent, lname) -> id, 0 missing
+  std::set<sqlite3_int64> keys;                                              // ids known to exist
+  struct Value {
+    bool found;
+    DWORD type;
+    std::string data;
+  };
+  std::map<std::pair<sqlite3_int64, std::string>, Value> values;  // (key, lname)
+};
+std::map<sqlite3*, ReadCache>& Caches() {
+  static auto* m = new std::map<sqlite3*, ReadCache>;
+  return *m;
+}
+
+ReadCache* CacheFor(sqlite3* db) {
+  sqlite3_file* f = nullptr;
+  unsigned char b[4];
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods ||
+      f->pMethods->xRead(f, b, 4, 24) != SQLITE_OK)
+    return nullptr;
+  uint32_t counter = (uint32_t)b[0] << 24 | (uint32_t)b[1] << 16 | (uint32_t)b[2] << 8 | b[3];
+  sqlite3_int64 changes = sqlite3_total_changes64(db);
+  ReadCache& c = Caches()[db];
+  if (c.counter != counter || c.changes != changes) {
+    c = ReadCache();
+    c.counter = counter;
+    c.changes = changes;
+  }
+  return &c;
+}
+
 sqlite3_int64 NowTicks() {
   FILETIME ft;
   GetSystemTimeAsFileTime(&ft);
   return (sqlite3_int64)(((uint64_t)ft.dwHighDateTime << 32) | ft.dwLowDateTime);
 }
 
-bool KeyExists(sqlite3* db, sqlite3_int64 id) {
+bool KeyExists(sqlite3* db, sqlite3_int64 id, ReadCache* cache = nullptr) {
+  if (cache && cache->keys.count(id)) return true;
   Stmt q(db, "SELECT 1 FROM keys WHERE id=?");
   q.Int(1, id);
-  return q.Step() == SQLITE_ROW;
+  bool exists = q.Step() == SQLITE_ROW;
+  if (cache && exists) cache->keys.insert(id);
+  return exists;
 }
 
 // Child key id by name, 0 when missing, -1 on a database error.
-sqlite3_int64 Child(sqlite3* db, sqlite3_int64 parent, const std::string& name) {
+sqlite3_int64 Child(sqlite3* db, sqlite3_int64 parent, const std::string& name, ReadCache* cache = nullptr) {
+  std::string lname = Fold(name);
+  if (cache) {
+    auto it = cache->children.find({parent, lname});
+    if (it != cache->children.end()) return it->second;
+  }
   Stmt q(db, "SELECT id FROM keys WHERE parent=? AND lname=?");
-  q.Int(1, parent).Blob(2, Fold(name));
+  q.Int(1, parent).Blob(2, lname);
   int r = q.Step();
-  if (r == SQLITE_ROW) return q.I(0);
-  return r == SQLITE_DONE ? 0 : -1;
+  sqlite3_int64 id = r == SQLITE_ROW ? q.I(0) : r == SQLITE_DONE ? 0 : -1;
+  if (cache && id >= 0) cache->children[{parent, lname}] = id;
+  return id;
 }
 
 // Resolves a handle to its hive, database and key id. Predefined keys are
 // resolved (HKEY_CLASSES_ROOT is HKLM\Software\Classes, created on demand).
-LONG Resolve(HKEY h, Hive& hive, sqlite3*& db, sqlite3_int64& id) {
+LONG Resolve(HKEY h, Hive& hive, sqlite3*& db, sqlite3_int64& id, ReadScope* scope = nullptr,
+             ReadCache** cache = nullptr) {
   ULONG_PTR v = (ULONG_PTR)h;
   const char* prefix = nullptr;
   if (v == (ULONG_PTR)HKEY_CURRENT_USER || v == (ULONG_PTR)HKEY_USERS) {
@@ -324,7 +392,9 @@ LONG Resolve(HKEY h, Hive& hive, sqlite3*& db, sqlite3_int64& id) {
     }
     return ERROR_SUCCESS;
   }
-  if (id != 1 && !KeyExists(db, id)) return ERROR_KEY_DELETED;
+  if (scope) scope->Begin(db);
+  if (cache) *cache = CacheFor(db);
+  if (id != 1 && !KeyExists(db, id, cache ? *cache : nullptr)) return ERROR_KEY_DELETED;
   return ERROR_SUCCESS;
 }
 
@@ -340,10 +410,12 @@ LONG OpenImpl(HKEY parent, LPCSTR sub, PHKEY out) {
   Hive hive;
   sqlite3* db;
   sqlite3_int64 id;
-  LONG e = Resolve(parent, hive, db, id);
+  ReadScope scope;
+  ReadCache* cache = nullptr;
+  LONG e = Resolve(parent, hive, db, id, &scope, &cache);
   if (e != ERROR_SUCCESS) return e;
   for (const std::string& part : SplitKey(sub)) {
-    sqlite3_int64 c = Child(db, id, part);
+    sqlite3_int64 c = Child(db, id, part, cache);
     if (c < 0) return ERROR_CANTREAD;
     if (c == 0) return ERROR_FILE_NOT_FOUND;
     id = c;
@@ -424,6 +496,7 @@ void ResetRegistryStore() {
   for (auto& db : g_db) {
     if (db) {
       ForgetStatements(db);
+      Caches().erase(db);
       sqlite3_close(db);
     }
     db = nullptr;
@@ -572,15 +645,32 @@ LONG RegQueryValueEx(HKEY h, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LP
   Hive hive;
   sqlite3* db;
   sqlite3_int64 id;
-  LONG e = Resolve(h, hive, db, id);
+  ReadScope scope;
+  ReadCache* cache = nullptr;
+  LONG e = Resolve(h, hive, db, id, &scope, &cache);
   if (e != ERROR_SUCCESS) return e;
-  Stmt q(db, "SELECT type, data FROM vals WHERE key=? AND lname=?");
-  q.Int(1, id).Blob(2, Fold(name ? name : ""));
-  int r = q.Step();
-  if (r == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
-  if (r != SQLITE_ROW) return ErrorOf(r, false);
-  std::string bytes = q.Text(1);
-  if (type) *type = (DWORD)q.I(0);
+  std::string lname = Fold(name ? name : "");
+  ReadCache::Value v;
+  const ReadCache::Value* hit = nullptr;
+  if (cache) {
+    auto it = cache->values.find({id, lname});
+    if (it != cache->values.end()) hit = &it->second;
+  }
+  if (hit) {
+    v = *hit;
+  } else {
+    Stmt q(db, "SELECT type, data FROM vals WHERE key=? AND lname=?");
+    q.Int(1, id).Blob(2, lname);
+    int r = q.Step();
+    if (r != SQLITE_DONE && r != SQLITE_ROW) return ErrorOf(r, false);
+    v.found = r == SQLITE_ROW;
+    v.type = v.found ? (DWORD)q.I(0) : 0;
+    if (v.found) v.data = q.Text(1);
+    if (cache) cache->values[{id, lname}] = v;
+  }
+  if (!v.found) return ERROR_FILE_NOT_FOUND;
+  const std::string& bytes = v.data;
+  if (type) *type = v.type;
   if (!cb) return ERROR_SUCCESS;
   if (!data) {
     *cb = (DWORD)bytes.size();

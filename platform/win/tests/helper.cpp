@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     if (e != ERROR_SUCCESS) return (int)(e & 0xFF);
     return type == REG_DWORD && v == strtoul(argv[4], nullptr, 0) ? 0 : 99;
   }
+  if (cmd == "reg-delete" && argc >= 3) return (int)(RegDeleteTree(HKEY_CURRENT_USER, argv[2]) & 0xFF);
   if (cmd == "reg-many" && argc >= 4) {
     // reg-many <tag> <count>: writes <count> values "<tag>_<i>", each in its own call.
     HKEY k;

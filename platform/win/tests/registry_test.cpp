@@ -91,6 +91,24 @@ TEST_F(WinRegistry, SeveralProcessesWriteAtOnce) {
   RegCloseKey(k);
 }
 
+TEST_F(WinRegistry, ReadsFollowWhatAnotherProcessWritesAfterThem) {
+  // Missing key, then missing value, each read here before the other
+  // program writes it: the later reads see the writes.
+  HKEY k;
+  EXPECT_EQ(RegOpenKey(HKEY_CURRENT_USER, "Software\\NxTest\\Busy", &k), ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(testutil::RunHelper({"reg-many", "a", "2"}), 0);
+  ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, "Software\\NxTest\\Busy", &k), ERROR_SUCCESS);
+  DWORD type = 0;
+  EXPECT_EQ(Query(k, "a_1", &type), std::string("\x01\0\0\0", 4));
+  EXPECT_EQ(Query(k, "b_0", &type), "<missing>");
+  ASSERT_EQ(testutil::RunHelper({"reg-many", "b", "1"}), 0);
+  EXPECT_EQ(Query(k, "b_0", &type), std::string("\0\0\0\0", 4));
+  // The other program deletes the key: this handle's reads fail.
+  ASSERT_EQ(testutil::RunHelper({"reg-delete", "Software\\NxTest\\Busy"}), 0);
+  EXPECT_EQ(Query(k, "a_1", &type), "<missing>");
+  RegCloseKey(k);
+}
+
 TEST_F(WinRegistry, ErrorCodesAreTheWin32Ones) {
   HKEY k;
   EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\NxTest\\Missing", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
