@@ -1234,6 +1234,12 @@ void CQvDBMainView::OnUpdateEdit(CCmdUI* pCmdUI) {
                 (m_nViewMode == PV_LIST && ::IsClipboardFormatAvailable(g_cfClipboardCells & 0xFFFF));
     return pCmdUI->Enable(have && !doc->m_bReadOnly);
   }
+  // Copy and cut: never in the trash box; outside the unsorted boxes they
+  // need the rights on photos, copy the insert right too.
+  if (m_nCurCab == (int)doc->m_pCon->TrashBoxID()) return pCmdUI->Enable(FALSE);
+  if (!doc->IsNoFillingCab(m_nCurCab) &&
+      (CDBSystem::IsLock(30) || (pCmdUI->m_nID == ID_EDIT_COPY_ && CDBSystem::IsLock(0))))
+    return pCmdUI->Enable(FALSE);
   if (pCmdUI->m_nID == ID_EDIT_CUT_ && !CanCut()) return pCmdUI->Enable(FALSE);
   if (m_nViewMode == PV_LIST) return pCmdUI->Enable(GetGridSelType(m_grid) != 0);
   CDWordArray ids;

@@ -783,6 +783,25 @@ TEST_P(PhotoCommandTest, PhotosDroppedOnAClassTabTakeItsClassOnlyFromTheBoxShown
   EXPECT_EQ("", Get(9001, "写真区分"));
 }
 
+// Copy and cut of a selected photo are offered in a box, never in the trash.
+TEST_P(PhotoCommandTest, CopyAndCutAreNotOfferedInTheTrash) {
+  auto enabled = [&](UINT id) {
+    CCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(m_view, TRUE);
+    return ui.m_bEnabled;
+  };
+  Exec(("UPDATE PICTURE SET CAB_RECNO = " + std::to_string(m_doc->m_pCon->TrashBoxID()) + " WHERE PIC_RECNO = 9002")
+           .c_str());
+  for (int box : {m_box, (int)m_doc->m_pCon->TrashBoxID()}) {
+    m_view->LoadCabinet(box, 0);
+    ASSERT_GE(m_view->m_thumbs.GetCount(), 1);
+    m_view->m_thumbs.SetIsItemSelected(0, 1);
+    EXPECT_EQ(box == m_box, (bool)enabled(57634)) << box;
+    EXPECT_EQ(box == m_box, (bool)enabled(57635)) << box;
+  }
+}
+
 TEST_P(PhotoCommandTest, SortingMovesPhotosIntoTheirWorkKindBoxesOnlyWhenConfirmed) {
   Field(9001, "工種", "道路土工");
   Field(9001, "種別", "掘削工");
