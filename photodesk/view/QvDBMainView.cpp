@@ -191,7 +191,7 @@ void CQvDBMainView::OnInitialUpdate() {
     m_tooltip.SetMaxTipWidth(1200);
     m_tooltip.Activate(TRUE);
   }
-  if (m_tab.GetItemCount() == 0) m_tab.InsertItem(0, "全て");
+  if (m_tab.GetItemCount() == 0) m_tab.InsertItem(0, "全体");
   Layout();
   ShowModeControl();
 }
@@ -225,6 +225,24 @@ void CQvDBMainView::OnDraw(CDC*) {}
 
 void CQvDBMainView::OnUpdate(CView*, LPARAM lHint, CObject*) {
   CQvDBMainDoc* doc = GetDocument();
+  if (m_nViewMode == PV_LIST) HideEditors();
+  if (lHint == PD_HINT_RELOAD && doc && doc->m_pCon) {
+    // The class tabs of the construction's standard: every class first
+    // (no caption, so no tab, for the building repair standard), then one
+    // per photo classification with its short name.
+    for (INT_PTR i = 0; i < doc->m_aryTabs.GetSize(); i++) delete doc->m_aryTabs[i];
+    doc->m_aryTabs.RemoveAll();
+    TABITEM* all = new TABITEM;
+    all->strCaption = doc->m_pCon->GetEnterKbn() == 7 ? "" : "全体";
+    doc->m_aryTabs.Add(all);
+    for (INT_PTR k = 0; k < sitefields::aryPhotoSelect.GetSize(); k++) {
+      TABITEM* tab = new TABITEM;
+      tab->strKey = sitefields::aryPhotoSelect[k];
+      tab->strCaption = k < sitefields::aryPhotoSelSml.GetSize() ? sitefields::aryPhotoSelSml[k] : tab->strKey;
+      doc->m_aryTabs.Add(tab);
+    }
+    m_nCurTab = 0;
+  }
   if (lHint == PD_HINT_RELOAD) RebuildTabs();
   if (!doc || !doc->m_pCon) {
     ClearView();
@@ -243,7 +261,7 @@ void CQvDBMainView::RebuildTabs() {
   if (!m_tab.GetSafeHwnd()) return;
   m_tab.DeleteAllItems();
   if (!doc || doc->m_aryTabs.GetSize() == 0) {
-    m_tab.InsertItem(0, "全て");
+    m_tab.InsertItem(0, "全体");
   } else {
     for (INT_PTR i = 0; i < doc->m_aryTabs.GetSize(); i++)
       if (!doc->m_aryTabs[i]->strCaption.IsEmpty()) m_tab.InsertItem((int)i, doc->m_aryTabs[i]->strCaption);

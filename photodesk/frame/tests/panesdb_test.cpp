@@ -187,6 +187,31 @@ TEST_P(PanesTest, DropEffectOfAPhotoBlockFollowsKeysConstructionAndOtherClients)
   EXPECT_EQ(DROPEFFECT_LINK, effect(m_box, m_con, 0));
 }
 
+// The class tabs come from the construction's standard: "全体" with an empty
+// key first, then each photo classification under its short name.
+TEST_P(PanesTest, ClassTabsFollowTheStandardsPhotoClassifications) {
+  if (sitefields::aryPhotoSelect.GetSize() == 0) GTEST_SKIP() << "the standard lists no photo classifications";
+  m_view->OnUpdate(nullptr, PD_HINT_RELOAD, nullptr);
+  const INT_PTR n = sitefields::aryPhotoSelect.GetSize();
+  ASSERT_EQ(n + 1, m_doc->m_aryTabs.GetSize());
+  EXPECT_EQ("", std::string((LPCTSTR)m_doc->m_aryTabs[0]->strKey));
+  CTabCtrl* tabs = m_view->GetTabCtrl();
+  ASSERT_NE(tabs, nullptr);
+  char text[64] = {};
+  TCITEM item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  ASSERT_TRUE(tabs->GetItem(0, &item));
+  EXPECT_STREQ("全体", text);
+  for (INT_PTR k = 1; k <= n; k++) {
+    EXPECT_EQ(sitefields::aryPhotoSelect[k - 1], m_doc->m_aryTabs[k]->strKey) << k;
+    if (k < sitefields::aryPhotoSelSml.GetSize() + 1)
+      EXPECT_EQ(sitefields::aryPhotoSelSml[k - 1], m_doc->m_aryTabs[k]->strCaption) << k;
+  }
+  EXPECT_EQ(n + 1, (INT_PTR)tabs->GetItemCount());
+}
+
 TEST(ProgramResources, CursorsAndTheUserComboForm) {
   for (UINT id : {226u, 227u, 228u, 237u})
     EXPECT_NE(nullptr, ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(id))) << id;
