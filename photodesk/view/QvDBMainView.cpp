@@ -1375,7 +1375,7 @@ DROPEFFECT CQvDBMainView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CP
       CStringArray list;
       for (const std::string& f : COleDataSource::FilesOfDropBlock(files)) list.Add(f.c_str());
       ::GlobalFree(files);
-      effect = doc->CanDropFiles(list) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+      effect = doc->GetFileDropEffect(list);
     }
     return m_dwLastEffect = effect;
   }
