@@ -44,6 +44,8 @@ void HideEditors(CQvDBMainDoc* doc);
 void LoadCabinet(CQvDBMainDoc* doc);
 // The drawing mark of the thumbnail at the index (cards are drawn again).
 void ShowDrawingMark(CQvDBMainDoc* doc, int index, int hasDrawing);
+// Loads the current box again, its thumbnails read from the photo files.
+void ReloadBoxThumbnails(CQvDBMainDoc* doc);
 void RefreshCabinet(CQvDBMainDoc* doc);
 void SelectAll(CQvDBMainDoc* doc);
 void SelectIds(CQvDBMainDoc* doc, const CArray<long, long&>& ids);

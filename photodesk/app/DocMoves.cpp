@@ -186,7 +186,7 @@ int CQvDBMainDoc::AddPictureFile(LPCTSTR lpszPath, int nIndex) {
     } else {
       long id = pPic->ID();
       pPic->Exit();
-      if (CQvDBMainView* pView = GetMainView()) pView->InsertPicture(id, nIndex);
+      if (CQvDBMainView* pView = GetMainView()) pView->AddPictureItem(id, nIndex);
       if (nIndex >= 0 && nIndex < pCab->CountPic()) {
         CPicture* pBefore = pCab->ItemPic(nIndex);
         CPicture* pNew = pCab->FindByIDPic((int)id);

@@ -277,7 +277,7 @@ void CQvDBMainDoc::OnReloadBox()
     AddOwnFlag(0x4000);
     SetOwnCab(m_nCurCab);
     CWaitCursor wait;
-    docview::LoadCabinet(this);
+    docview::ReloadBoxThumbnails(this);
     RemoveOwnFlag(0x4000);
 }
 

@@ -528,7 +528,7 @@ int CQvDBMainDoc::AddPictureFromBits(void* pPackedDib)
             long id = pic->ID();
             pic->Exit();
             made = true;
-            if (CQvDBMainView* view = GetMainView()) view->InsertPicture(id, -1);
+            if (CQvDBMainView* view = GetMainView()) view->AddPictureItem(id, -1);
         }
     }
     box->SetSortAfterMove();

@@ -136,6 +136,12 @@ void ShowDrawingMark(CQvDBMainDoc* doc, int index, int hasDrawing)
     if (view->m_nViewMode == 4) view->Invalidate();
 }
 
+void ReloadBoxThumbnails(CQvDBMainDoc* doc)
+{
+    CQvDBMainView* view = ViewOf(doc);
+    if (view) view->ReloadThumbnailsOfBox();
+}
+
 void RefreshCabinet(CQvDBMainDoc* doc)
 {
     LoadCabinet(doc);

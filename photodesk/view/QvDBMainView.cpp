@@ -54,6 +54,7 @@ enum {
 };
 
 const COLORREF kRed = RGB(255, 0, 0);
+const DWORD kAltKey = 0x20;  // the Alt key in a drag's key state
 const int kFileColumns = 10;  // the file list shows at most this many columns
 
 }  // namespace
@@ -190,7 +191,7 @@ void CQvDBMainView::OnInitialUpdate() {
     m_tooltip.SetMaxTipWidth(1200);
     m_tooltip.Activate(TRUE);
   }
-  if (m_tab.GetItemCount() == 0) m_tab.InsertItem(0, "全て");
+  if (m_tab.GetItemCount() == 0) m_tab.InsertItem(0, "全体");
   Layout();
   ShowModeControl();
 }
@@ -224,6 +225,24 @@ void CQvDBMainView::OnDraw(CDC*) {}
 
 void CQvDBMainView::OnUpdate(CView*, LPARAM lHint, CObject*) {
   CQvDBMainDoc* doc = GetDocument();
+  if (m_nViewMode == PV_LIST) HideEditors();
+  if (lHint == PD_HINT_RELOAD && doc && doc->m_pCon) {
+    // The class tabs of the construction's standard: every class first
+    // (no caption, so no tab, for the building repair standard), then one
+    // per photo classification with its short name.
+    for (INT_PTR i = 0; i < doc->m_aryTabs.GetSize(); i++) delete doc->m_aryTabs[i];
+    doc->m_aryTabs.RemoveAll();
+    TABITEM* all = new TABITEM;
+    all->strCaption = doc->m_pCon->GetEnterKbn() == 7 ? "" : "全体";
+    doc->m_aryTabs.Add(all);
+    for (INT_PTR k = 0; k < sitefields::aryPhotoSelect.GetSize(); k++) {
+      TABITEM* tab = new TABITEM;
+      tab->strKey = sitefields::aryPhotoSelect[k];
+      tab->strCaption = k < sitefields::aryPhotoSelSml.GetSize() ? sitefields::aryPhotoSelSml[k] : tab->strKey;
+      doc->m_aryTabs.Add(tab);
+    }
+    m_nCurTab = 0;
+  }
   if (lHint == PD_HINT_RELOAD) RebuildTabs();
   if (!doc || !doc->m_pCon) {
     ClearView();
@@ -242,7 +261,7 @@ void CQvDBMainView::RebuildTabs() {
   if (!m_tab.GetSafeHwnd()) return;
   m_tab.DeleteAllItems();
   if (!doc || doc->m_aryTabs.GetSize() == 0) {
-    m_tab.InsertItem(0, "全て");
+    m_tab.InsertItem(0, "全体");
   } else {
     for (INT_PTR i = 0; i < doc->m_aryTabs.GetSize(); i++)
       if (!doc->m_aryTabs[i]->strCaption.IsEmpty()) m_tab.InsertItem((int)i, doc->m_aryTabs[i]->strCaption);
@@ -281,8 +300,8 @@ void CQvDBMainView::SetViewMode(int nMode) {
   m_nViewMode = nMode;
   ShowModeControl();
   if (m_pCab) {
-    if (nMode == PV_LIST) FillGrid();
-    else if (nMode == PV_FILES) FillFileList();
+    if (nMode == PV_LIST) LoadGrid();
+    else if (nMode == PV_FILES) LoadFileList();
     else FillThumbnails();
   }
   if (hadFocus) (nMode == PV_LIST ? (CWnd*)&m_grid : nMode == PV_FILES ? (CWnd*)&m_files : (CWnd*)&m_thumbs)->SetFocus();
@@ -311,6 +330,8 @@ void CQvDBMainView::UnlockWindowUpdate() { ::LockWindowUpdate(nullptr); }
 void CQvDBMainView::LoadCabinet(int nCab, int) {
   CQvDBMainDoc* doc = GetDocument();
   CWaitCursor wait;
+  // A new load starts at no current photo; only a switch of mode keeps it.
+  if (m_thumbs.GetSafeHwnd()) m_thumbs.SetListIndex(-1);
   if (m_nViewMode < 0) {
     int mode = MainOption.m_nViewMode;
     SetViewMode(mode >= 0 && mode <= 5 ? mode : 0);
@@ -327,12 +348,23 @@ void CQvDBMainView::LoadCabinet(int nCab, int) {
   }
   cab->SetPicPart(doc->m_strCurTabKey);
   cab->Init(1);
-  if (m_nViewMode == PV_LIST) FillGrid();
-  else if (m_nViewMode == PV_FILES) FillFileList();
+  if (m_nViewMode == PV_LIST) LoadGrid();
+  else if (m_nViewMode == PV_FILES) LoadFileList();
   else FillThumbnails();
 }
 
 void CQvDBMainView::ReloadCurrentCab() { LoadCabinet(m_nCurCab, 1); }
+
+void CQvDBMainView::ReloadThumbnailsOfBox() {
+  m_bThumbReload = 1;
+  LoadCabinet(m_nCurCab, 1);
+  m_bThumbReload = 0;
+}
+
+void CQvDBMainView::NotifyBoxChanged() {
+  if (CQvDBMainDoc* doc = GetDocument())
+    if (m_nCurCab > 0) doc->NotifyCabChanged(m_nCurCab);
+}
 
 void CQvDBMainView::ReloadThumbnailData() {
   if (m_nViewMode <= PV_SMALL) FillThumbnails();
@@ -448,28 +480,103 @@ void CQvDBMainView::FillThumbnails() {
     m_thumbs.SetGridColCount(2);
     m_thumbs.SetGridFixedColCount(1);
   }
+  if (!m_pCab) {
+    m_thumbs.RemoveAll();
+    return;
+  }
+  // A thumbnail reload holds the box's free photos until it has read them all.
+  if (m_bThumbReload)
+    m_pCab->SetLock();
+  else if (!m_pCab->IsMovePic() && !m_pCab->IsRegPic())
+    m_pCab->ClearLock();
+  const int keep = m_thumbs.GetListIndex();
+  const int rows = std::max(1, m_thumbs.GetVisibleRows()), cols = std::max(1, m_thumbs.GetVisibleCols());
   m_thumbs.RemoveAll();
-  if (!m_pCab) return;
   // Large thumbnails and cards are read as the control draws them (its image
   // request brings the label, colour and marks too); the other modes fill
-  // the first screenful at once and leave the rest to the requests.
-  int now = (m_nViewMode == PV_LARGE || m_nViewMode == PV_CARD)
-                ? 0
-                : std::max(1, m_thumbs.GetVisibleRows()) * std::max(1, m_thumbs.GetVisibleCols());
+  // the first screenful at once and leave the rest to the requests. A
+  // thumbnail reload reads every medium and small image again from its file
+  // at once, unless Escape is held down.
+  const BOOL lazyMode = m_nViewMode == PV_LARGE || m_nViewMode == PV_CARD;
+  const int now = lazyMode ? 0 : rows * cols;
+  CFrameWnd* frame = m_bThumbReload ? dynamic_cast<CFrameWnd*>(AfxGetMainWnd()) : nullptr;
+  CString escText;
+  if (m_bThumbReload && !escText.LoadString(IDS_ESC_TO_STOP)) escText = "ESCで、処理を中断することができます";
+  BOOL escaped = FALSE;
   for (int i = 0; i < m_pCab->CountPic(); i++) {
-    int item = m_thumbs.AddItem("", -1);
-    m_thumbs.SetItemData(item, m_pCab->ItemIDPic(i));
-    m_thumbs.SetIsReqImage(item, 1);  // the image is read when the item is drawn
-    if (i >= now) continue;
-    if (CPicture* pic = m_pCab->ItemPic(i)) {
-      pic->Init(1);
-      SetThumbnailLabel(item, pic);
-      m_thumbs.SetItemColor(item, GetPicFlagColor(pic));
-      SetItemMarks(item, pic);
-      pic->Exit();
+    CPicture* pic = m_pCab->ItemPic(i);
+    if (!pic) continue;
+    BOOL loadNow = i < now;
+    if (m_bThumbReload) {
+      if (frame && frame->GetSafeHwnd()) {
+        frame->SetTimer(PD_TIMER_TASK, 100, nullptr);
+        frame->SetMessageText(escText);
+      }
+      if (!escaped && (::GetAsyncKeyState(VK_ESCAPE) & 0x8000)) escaped = TRUE;
+      loadNow = !lazyMode && !escaped;
+    }
+    AddThumbnailItem(pic, loadNow, -1);
+  }
+  if (m_bThumbReload) {
+    m_pCab->ClearLock();
+    NotifyBoxChanged();
+  }
+  // A switch of mode keeps the current photo and brings it into view.
+  if (keep >= 0 && keep < m_thumbs.GetCount()) {
+    m_thumbs.SetListIndex(keep);
+    m_thumbs.SetIsItemSelected(keep, 1);
+    const int top = m_thumbs.GetTopIndex();
+    if (keep < top)
+      m_thumbs.SetTopIndex(cols * (keep / cols));
+    else if (keep >= top + rows * cols)
+      m_thumbs.SetTopIndex(cols * ((keep - cols * (rows - 1)) / cols));
+    m_thumbs.SetIsReqImage(keep, 1);
+    m_thumbs.SetIsItemSelected(keep, 1);
+  } else if (m_thumbs.GetCount() > 0) {
+    m_thumbs.SetListIndex(0);
+  }
+  m_nClickedItem = -1;
+}
+
+// Gives the item its image: the photo's stored thumbnail (freed once handed
+// over) unless a size is asked for, else the photo read at that size (128
+// pixels when none). FALSE when no image could be made.
+BOOL CQvDBMainView::GiveItemImage(int nItem, CPicture* pPic, int nSize) {
+  CBitmap* bitmap = nullptr;
+  if (nSize == 0) {
+    CDib* stored = pPic->GetThumbNail();
+    if (stored && stored->GetSizeImage() > 0) {
+      bitmap = GraphUtil::ConvBitmap(*stored);
+      stored->Empty();
     }
   }
-  if (m_thumbs.GetCount() > 0) m_thumbs.SetListIndex(0);
+  if (!bitmap) {
+    CDib dib;
+    if (pPic->LoadDib(dib, nSize ? nSize : 128) > 0) bitmap = GraphUtil::ConvBitmap(dib);
+  }
+  if (!bitmap) return FALSE;
+  IPictureDisp* picture = CreateThumbPicture((HBITMAP)bitmap->Detach());
+  m_thumbs.SetListImage(nItem, picture);
+  if (picture) picture->Release();
+  delete bitmap;
+  return TRUE;
+}
+
+int CQvDBMainView::AddThumbnailItem(CPicture* pPic, BOOL bLoadNow, int nPosition) {
+  int item = m_thumbs.AddItem("", nPosition);
+  m_thumbs.SetItemData(item, pPic->ID());
+  m_thumbs.SetIsReqImage(item, 1);  // until the image is there
+  if (!bLoadNow) return item;
+  pPic->Init(1);
+  // A thumbnail reload rebuilds the stored thumbnail from the file first.
+  if (m_bThumbReload) pPic->ReloadPicture();
+  SetThumbnailLabel(item, pPic);
+  m_thumbs.SetItemColor(item, GetPicFlagColor(pPic));
+  if (GiveItemImage(item, pPic, 0)) m_thumbs.SetIsReqImage(item, 0);
+  SetItemMarks(item, pPic);
+  pPic->Exit();
+  pPic->ClrViewTouch();
+  return item;
 }
 
 void CQvDBMainView::FillGridRow(int nRow, CPicture* pPic) {
@@ -484,7 +591,7 @@ void CQvDBMainView::FillGridRow(int nRow, CPicture* pPic) {
   }
 }
 
-void CQvDBMainView::FillGrid() {
+void CQvDBMainView::LoadGrid() {
   if (!m_grid.GetSafeHwnd()) return;
   m_bGridWriting = 1;
   int n = m_pCab ? m_pCab->CountPic() : 0;
@@ -499,7 +606,7 @@ void CQvDBMainView::FillGrid() {
   m_bGridWriting = 0;
 }
 
-void CQvDBMainView::FillFileList() {
+void CQvDBMainView::LoadFileList() {
   if (!m_files.GetSafeHwnd()) return;
   m_files.DeleteAllItems();
   int n = m_pCab ? m_pCab->CountPic() : 0;
@@ -537,21 +644,32 @@ void CQvDBMainView::FillFileList() {
   }
 }
 
-void CQvDBMainView::InsertPicture(long lPic, int nIndex) {
-  if (!m_pCab) return;
-  m_pCab->Init(1);
-  if (m_nViewMode == PV_LIST) FillGrid();
-  else if (m_nViewMode == PV_FILES) FillFileList();
-  else {
-    int item = m_thumbs.AddItem("", nIndex);
-    m_thumbs.SetItemData(item, lPic);
-    m_thumbs.SetIsReqImage(item, 1);
-    if (CPicture* pic = m_pCab->FindByIDPic((int)lPic)) {
-      pic->Init(1);
-      SetThumbnailLabel(item, pic);
-      pic->Exit();
+int CQvDBMainView::AddPictureItem(long lPic, int nIndex) {
+  if (!m_pCab || m_nViewMode == PV_FILES) return 0;
+  // The box's cursor already holds the new photo.
+  CPicture* pic = m_pCab->FindByIDPic((int)lPic);
+  if (!pic) return 0;
+  if (m_nViewMode == PV_LIST) {
+    // A row after row nIndex, or a new last row.
+    int rows = m_grid.GetRows();
+    int row = nIndex < 0 || nIndex + 1 >= rows ? rows : nIndex + 1;
+    if (row >= rows)
+      m_grid.SetRows(rows + 1);
+    else
+      m_grid.InsertRow(row, 1);
+    // The rows below it are numbered again.
+    for (int r = row + 1; r < m_grid.GetRows(); r++) {
+      CString number;
+      number.Format("%d", r);
+      m_grid.SetTextMatrix(r, 0, number);
     }
+    pic->Init(1);
+    FillGridRow(row, pic);
+    pic->Exit();
+    return 1;
   }
+  AddThumbnailItem(pic, FALSE, nIndex);
+  return 1;
 }
 
 // ---- counts and selection -------------------------------------------------------------------------------
@@ -609,6 +727,70 @@ int CQvDBMainView::GetSelectedPictureIds(CDWordArray& ids) {
   for (int i = m_thumbs.GetCount() - 1; i >= 0; i--)
     if (m_thumbs.GetIsItemSelected(i)) ids.Add((DWORD)m_thumbs.GetItemData(i));
   return (int)ids.GetSize();
+}
+
+int CQvDBMainView::GetSelectedPictureIdsAndIndexes(CDWordArray& ids, CDWordArray& indexes) {
+  indexes.RemoveAll();
+  int n = GetSelectedPictureIds(ids);
+  for (INT_PTR i = 0; i < ids.GetSize(); i++)
+    indexes.Add((DWORD)(m_pCab ? m_pCab->ItemIdxPic((int)ids[i]) : -1));
+  return n;
+}
+
+void CQvDBMainView::UpdateChangedPictures() {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!m_pCab) return;
+  int b = m_thumbs.GetListIndex();
+  if (m_nViewMode == PV_LIST) {
+    LoadGrid();
+    int last = m_grid.GetRows() - 1;
+    if (last >= 1) m_grid.SetRow(std::min(std::max(b, 0) + 1, last));
+    return;
+  }
+  if (m_nViewMode == PV_FILES) {
+    LoadFileList();
+    int last = m_files.GetItemCount() - 1;
+    if (last >= 0) {
+      b = std::min(std::max(b, 0), last);
+      m_files.SetItemState(b, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+      m_thumbs.SetListIndex(b);
+    }
+    return;
+  }
+  BOOL modified = FALSE;
+  std::vector<int> movedTo;  // the boxes moved photos now belong to
+  for (int i = 0; i < m_thumbs.GetCount(); i++) {
+    CPicture* pic = m_pCab->FindByIDPic((int)m_thumbs.GetItemData(i));
+    if (!pic || !pic->GetViewTouch()) continue;
+    modified = TRUE;
+    pic->Init(1);
+    pic->GetItemDlk();
+    m_thumbs.SetItemColor(i, GetPicFlagColor(pic));
+    SetThumbnailLabel(i, pic);
+    SetItemMarks(i, pic);
+    if (pic->GetSectTouch()) {
+      // Its box is read while the photo is still loaded.
+      int box = 0;
+      pic->GetField("CAB_RECNO", box);
+      if (box > 0) movedTo.push_back(box);
+    }
+    pic->Exit();
+    pic->ClrViewTouch();
+  }
+  if (m_thumbs.GetCount() > 0) m_thumbs.SetListIndex(std::min(std::max(b, 0), m_thumbs.GetCount() - 1));
+  if (modified) NotifyBoxChanged();
+  if (!movedTo.empty()) {
+    ReloadCurrentCab();
+    if (CConstruction* con = doc ? doc->m_pCon : nullptr)
+      for (int box : movedTo) con->CountPictureAll(box);
+  }
+  b = m_thumbs.GetListIndex();
+  if (m_nViewMode == PV_CARD && b >= 0)
+    if (CPicture* pic = m_pCab->FindByIDPic((int)m_thumbs.GetItemData(b))) {
+      pic->Init(1);
+      SetCardDrawings(b, pic);
+      pic->Exit();
+    }
 }
 
 void CQvDBMainView::ClearThumbnailSelection() { m_thumbs.ClearSelectItem(); }
@@ -731,7 +913,7 @@ HGLOBAL CQvDBMainView::GetCabPicData(int nCab) {
   return node.Detach();
 }
 
-HGLOBAL CQvDBMainView::BuildSelectionBlock() {
+HGLOBAL CQvDBMainView::BuildPictureBlock() {
   CDWordArray ids;
   GetSelectedPictureIds(ids);
   if (!m_pCab || ids.GetSize() == 0) return nullptr;
@@ -748,7 +930,7 @@ HGLOBAL CQvDBMainView::BuildSelectionBlock() {
 void CQvDBMainView::BeginPictureDrag() {
   CQvDBMainDoc* doc = GetDocument();
   if (!doc || doc->m_nLockUpdate > 0) return;
-  HGLOBAL block = BuildSelectionBlock();
+  HGLOBAL block = BuildPictureBlock();
   if (!block) return;
   m_dataSource.Empty();
   m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragPicture, block);
@@ -756,7 +938,7 @@ void CQvDBMainView::BeginPictureDrag() {
   m_dataSource.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_LINK, nullptr, &m_dropSource);
 }
 
-HGLOBAL CQvDBMainView::BuildFileListBlock() {
+HGLOBAL CQvDBMainView::BuildFileDropList() {
   CDWordArray ids;
   GetSelectedPictureIds(ids);
   if (!m_pCab) return nullptr;
@@ -784,11 +966,11 @@ HGLOBAL CQvDBMainView::BuildFileListBlock() {
 }
 
 void CQvDBMainView::CopySelection(BOOL bCut) {
-  HGLOBAL block = BuildSelectionBlock();
+  HGLOBAL block = BuildPictureBlock();
   if (!block) return;
   // A copy also offers the files themselves to other programs; a cut only
   // the photos.
-  HGLOBAL files = bCut ? nullptr : BuildFileListBlock();
+  HGLOBAL files = bCut ? nullptr : BuildFileDropList();
   if (!OpenClipboard()) {
     ::GlobalFree(block);
     if (files) ::GlobalFree(files);
@@ -834,58 +1016,112 @@ void CQvDBMainView::PasteFromClipboard() {
 
 void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
   CQvDBMainDoc* doc = GetDocument();
-  if (!doc || !doc->m_pCon || !m_pCab) return;
-  CDWordArray ids;
-  if (CountDeletable() <= 0 || GetSelectedPictureIds(ids) <= 0) return;
-  int trash = (int)doc->m_pCon->TrashBoxID();
-  const bool final = m_nCurCab == trash;
+  if (!doc || !doc->m_pCon || !m_pCab || m_nViewMode == PV_FILES) return;
+  if (CountDeletable() <= 0) return;
+  // The trash box of the box's own construction: the unsorted boxes have theirs.
+  CConstruction* owner = m_pCab->ItemCon();
+  CCabinet* trash = owner ? owner->TrashBox() : nullptr;
+  if (!trash) return;
+  const int trashId = (int)trash->ID();
+  const bool final = m_nCurCab == trashId;
+  const bool unsorted = doc->IsNoFillingCab(m_nCurCab) != 0;
+  CString title = AfxGetAppName();
   if (final) {
     // Photos deleted from the trash are gone for good: always asked, even for cut.
     if (MessageBox("ごみ箱に含まれる写真を削除します。一旦削除された写真は、復活させる事はできません。\n"
                    "注意してください。また、クリップボードはクリアされます。",
-                   AfxGetAppName(), MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
+                   title, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
       return;
-  } else if (bConfirm && MainOption.m_bTrashCheck) {
+  } else if (bConfirm && m_bDeleteConfirm && MainOption.m_bTrashCheck) {
     int dontAsk = 0;
     if (MessageDlg("指定された写真をごみ箱に移動します。よろしいですか？", "削除の確認", MB_YESNO, &dontAsk) != IDYES)
       return;
     if (dontAsk) MainOption.m_bTrashCheck = 0;
   }
-  CDWordArray order;
-  for (INT_PTR i = ids.GetSize() - 1; i >= 0; i--) order.Add(ids[i]);
-  if (final) {
-    CChangeNotice notice(doc->m_nEnt, doc->m_nCon);
-    notice.AddChange(2, (DWORD)trash, 2);
-    for (INT_PTR i = 0; i < order.GetSize(); i++) m_pCab->DeletePicFromAll((long)order[i]);
-    m_pCab->SetSortAfterMove();
-    ClearOwnClipboardPhotos();
-    ReloadCurrentCab();
-    CString log;
-    log.Format("%sの写真箱から%d枚の写真を削除しました。", (LPCTSTR)m_pCab->Name(), (int)order.GetSize());
-    doc->WriteLog(log);
-    // The other windows and the other users of the construction reload.
-    doc->m_pCon->CountPictureAll();
-    if (QvApp()) QvApp()->SendChangeNotice(notice);
-    CString changed = CQvDBMainDoc::CabChangedText();
-    CDBSystem::QueSameConUserMsg((int)doc->m_pCon->ID(), m_nCurCab, UMSG_CABCHANGED, changed);
-  } else if (doc->IsNoFillingCab(m_nCurCab)) {
-    for (INT_PTR i = 0; i < order.GetSize(); i++) {
-      int index = m_pCab->ItemIdxPic((int)order[i]);
-      if (index >= 0) m_pCab->DeletePic(index);
-    }
-    ReloadCurrentCab();
+  // The photos, first to last: whole list rows, or the selected thumbnails.
+  std::vector<long> order;
+  std::vector<int> items;
+  if (m_nViewMode == PV_LIST) {
+    order = GetWholeRowIds();
   } else {
-    // The deletion asked its own question (cut none): the move into the
-    // trash box asks nothing more.
-    int moveCheck = MainOption.m_bMoveCheck;
-    MainOption.m_bMoveCheck = 0;
-    // The transfer takes the entries of a photo block.
-    CDragDropNode entries;
-    entries.Alloc((int)order.GetSize());
-    for (INT_PTR i = 0; i < order.GetSize(); i++) entries.Add(order[i]);
-    doc->MovePhotos(trash, m_nCurCab, entries.GetCount(), entries.Entries(), -1);
-    MainOption.m_bMoveCheck = moveCheck;
+    items = SelectedItems();
+    for (int i : items) order.push_back(m_thumbs.GetItemData(i));
   }
+  if (!final && !unsorted) {
+    // Albums refer to their photos where they are.
+    BOOL inAlbum = FALSE;
+    for (size_t i = 0; i < order.size() && !inAlbum; i++)
+      if (CPicture* pic = m_pCab->FindByIDPic((int)order[i])) {
+        pic->Init(0);
+        inAlbum = pic->IsAlbPhoto();
+        pic->Exit();
+      }
+    if (inAlbum && MessageBox("指定された写真の中にはアルバムに貼付けられた写真が含まれます。\n"
+                              "この写真をごみ箱に移動するとリンクが切れてアルバムから参照することができなくなります。\n"
+                              "このまま処理を続けてもよろしいですか？",
+                              title, MB_YESNO | MB_DEFBUTTON2) != IDYES)
+      return;
+  }
+  CString busyFormat, busy;
+  if (!busyFormat.LoadString(IDS_CANNOT_MOVE)) busyFormat = "%sが%sため移動できません。";
+  const char* why = !m_pCab->CanMovePic() ? "写真編集中"
+                    : m_pCab->IsMovePic() ? "写真の移動またはコピー中"
+                    : m_pCab->IsRegPic()  ? "写真の登録中"
+                                          : nullptr;
+  if (why) {
+    busy.Format(busyFormat, "他のユーザ", why);
+    MessageBox(busy, title, MB_OK);
+    return;
+  }
+  if (order.empty()) return;  // a list without whole rows changes nothing
+
+  // While the photos go, idle work waits and this client's row says so,
+  // naming the trash box.
+  CString user;
+  CDBSystem::GetCurUser(user);
+  if (!SetUserFlagIfClear(user, UFLAG_MOVE)) {
+    busy.Format(busyFormat, "他のユーザ", "写真の移動またはコピー中");
+    MessageBox(busy, title, MB_OK);
+    return;
+  }
+  CQvDBMainApp* app = QvApp();
+  const int wasStarted = app ? app->m_bStarted : 0;
+  if (app) app->m_bStarted = 0;
+  int mark = trashId;
+  CDBSystem::SetUserTbl("CAB_RECNO", mark, user);
+  CChangeNotice notice(doc->m_nEnt, doc->m_nCon);
+  notice.AddChange(2, (DWORD)m_nCurCab, 2);
+  notice.AddChange(2, (DWORD)trashId, 2);
+  trash->Init(1);
+
+  for (auto it = items.rbegin(); it != items.rend(); ++it) m_thumbs.RemoveAt(*it);
+  int done = 0;
+  for (long id : order) {
+    if (final) {
+      trash->DeletePicFromAll(id);
+      done++;
+    } else if (CPicture* pic = m_pCab->FindByIDPic((int)id)) {
+      if (m_pCab->MovePic(trash, pic, nullptr, 0)) done++;
+    }
+  }
+  if (final) ClearOwnClipboardPhotos();
+  trash->SetSortAfterMove();
+  m_pCab->SetModify(1);
+  trash->SetModify(1);
+  if (m_nViewMode == PV_LIST) ReloadCurrentCab();
+  CString log;
+  log.Format("%sの写真箱から%d枚の写真を削除しました。", (LPCTSTR)m_pCab->Name(), done);
+  doc->WriteLog(log);
+
+  trash->Exit();
+  owner->CountPictureAll();
+  if (app) app->SendChangeNotice(notice);
+  ClearUserFlagBits(user, UFLAG_MOVE);
+  mark = 0;
+  CDBSystem::SetUserTbl("CAB_RECNO", mark, user);
+  if (app) app->m_bStarted = wasStarted;
+  // The other users: of the unsorted boxes, or of the construction.
+  NotifyBoxChanged();
 }
 
 void CQvDBMainView::ClearOwnClipboardPhotos() {
@@ -1016,6 +1252,12 @@ void CQvDBMainView::OnUpdateEdit(CCmdUI* pCmdUI) {
                 (m_nViewMode == PV_LIST && ::IsClipboardFormatAvailable(g_cfClipboardCells & 0xFFFF));
     return pCmdUI->Enable(have && !doc->m_bReadOnly);
   }
+  // Copy and cut: never in the trash box; outside the unsorted boxes they
+  // need the rights on photos, copy the insert right too.
+  if (m_nCurCab == (int)doc->m_pCon->TrashBoxID()) return pCmdUI->Enable(FALSE);
+  if (!doc->IsNoFillingCab(m_nCurCab) &&
+      (CDBSystem::IsLock(30) || (pCmdUI->m_nID == ID_EDIT_COPY_ && CDBSystem::IsLock(0))))
+    return pCmdUI->Enable(FALSE);
   if (pCmdUI->m_nID == ID_EDIT_CUT_ && !CanCut()) return pCmdUI->Enable(FALSE);
   if (m_nViewMode == PV_LIST) return pCmdUI->Enable(GetGridSelType(m_grid) != 0);
   CDWordArray ids;
@@ -1026,25 +1268,117 @@ DROPEFFECT CQvDBMainView::OnDragEnter(COleDataObject* pData, DWORD dwKeyState, C
   return OnDragOver(pData, dwKeyState, point);
 }
 
-DROPEFFECT CQvDBMainView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CPoint) {
+DROPEFFECT CQvDBMainView::GetDropEffect(CDragDropNode& node, DWORD dwKeyState) {
   CQvDBMainDoc* doc = GetDocument();
-  if (!doc || !doc->m_pCon || !m_pCab || doc->m_nLockUpdate > 0 || doc->m_bReadOnly ||
-      m_nCurCab == (int)doc->m_pCon->TrashBoxID())
+  if (!doc || !m_pCab || !node.Header()) return DROPEFFECT_NONE;
+  const int source = (int)node.Header()->lCab;
+  // Another client works in the source box.
+  if (g_pDBSystem && g_pDBSystem->IsOtherUserAccessCab(node.Header()->lCon, source)) return DROPEFFECT_NONE;
+  const BOOL fromUnsorted = doc->IsNoFillingCab(source);
+  if (fromUnsorted) {
+    CExtView* tree = doc->GetExtView();
+    if (tree && !tree->IsEditable()) return DROPEFFECT_NONE;
+  }
+  if (node.Header()->lCon != GetCurrentCabConstruction()) return DROPEFFECT_NONE;
+  // Photos of sub-boxes shown in a parent box cannot be placed among them.
+  CConstruction* con = m_pCab->ItemCon();
+  if (!fromUnsorted && con && (con->GetTreeDspMode() & 0x10) && !(dwKeyState & MK_CONTROL))
+    for (int i = 0; i < node.GetCount(); i++)
+      if (!m_pCab->CanMovePic((int)node.GetPic(i))) return DROPEFFECT_NONE;
+  const BOOL unsortedHere = doc->IsNoFillingCab(m_nCurCab);
+  if (source != m_nCurCab) {
+    const DWORD keys = dwKeyState & (MK_CONTROL | MK_SHIFT | kAltKey);
+    if (keys == MK_CONTROL) return unsortedHere || !CDBSystem::IsLock(0) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    if (keys != 0 && keys != MK_SHIFT) return DROPEFFECT_NONE;
+  }
+  // A move, and every drop into the source box itself (a new order).
+  return unsortedHere || !CDBSystem::IsLock(1) ? DROPEFFECT_LINK : DROPEFFECT_NONE;
+}
+
+int CQvDBMainView::TabAt(CPoint point) {
+  if (!m_tab.GetSafeHwnd()) return -1;
+  for (int i = 0; i < m_tab.GetItemCount(); i++) {
+    CRect rc;
+    if (m_tab.GetItemRect(i, &rc) && rc.PtInRect(point)) return i;
+  }
+  return -1;
+}
+
+BOOL CQvDBMainView::IsBlockHeldByOthers(CDragDropNode& node) {
+  // Only photos of the box shown have records to ask; the drop on a tab
+  // acts on those alone.
+  if (!m_pCab || node.Header()->lCab != m_nCurCab) return TRUE;
+  for (int i = 0; i < node.GetCount(); i++)
+    if (CPicture* pic = m_pCab->FindByIDPic((int)node.GetPic(i)))
+      if (pic->IsLock(1) > 1) return TRUE;
+  return FALSE;
+}
+
+int CQvDBMainView::DropPicturesOnTab(CDragDropNode& node, int nTab, DROPEFFECT effect) {
+  CQvDBMainDoc* doc = GetDocument();
+  // Photos of the box shown take the class of the tab and stay in the box.
+  if (!doc || !m_pCab || nTab <= 0 || nTab >= doc->m_aryTabs.GetSize() || effect != DROPEFFECT_LINK ||
+      node.Header()->lCab != m_nCurCab)
+    return 0;
+  return doc->StartKindChange(m_nCurCab, node, doc->m_aryTabs[nTab]->strKey);
+}
+
+DROPEFFECT CQvDBMainView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CPoint point) {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!doc || !doc->m_pCon || !m_pCab || doc->m_nLockUpdate > 0) return m_dwLastEffect = DROPEFFECT_NONE;
+  const BOOL unsortedHere = doc->IsNoFillingCab(m_nCurCab);
+  if ((g_pDBSystem && g_pDBSystem->IsDBLock()) || (!unsortedHere && CDBSystem::IsLock(30)) ||
+      pData->IsDataAvailable((CLIPFORMAT)g_cfDragCabinet))
     return m_dwLastEffect = DROPEFFECT_NONE;
+  const BOOL photos = pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture) && !IsForeignDragOrigin(pData);
+  const int tab = TabAt(point);
+  if (tab == 0) return m_dwLastEffect = DROPEFFECT_NONE;  // the tab of every class
+  if (tab > 0 && photos) {
+    // Over a class tab: the photos would take its class.
+    HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
+    CDragDropNode node;
+    DROPEFFECT effect = DROPEFFECT_NONE;
+    if (block && node.Attach(block) && (unsortedHere || !CDBSystem::IsLock(1)) && !IsBlockHeldByOthers(node))
+      effect = DROPEFFECT_LINK;
+    node.Empty();
+    if (block) ::GlobalFree(block);
+    return m_dwLastEffect = effect;
+  }
+  if (!unsortedHere && !doc->m_pCon->CanEdit(0)) return m_dwLastEffect = DROPEFFECT_NONE;
   // Numbers of another database name other photos here: only its files count.
   if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture) && !IsForeignDragOrigin(pData)) {
     HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
     CDragDropNode node;
     DROPEFFECT effect = DROPEFFECT_NONE;
-    if (block && node.Attach(block) && node.Header()->lCon == GetCurrentCabConstruction()) {
-      // Within the box a drop reorders; from elsewhere Ctrl copies.
-      effect = (dwKeyState & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_LINK;
-    }
+    if (block && node.Attach(block)) effect = GetDropEffect(node, dwKeyState);
     node.Empty();
     if (block) ::GlobalFree(block);
+    // In a box listing its sub-boxes' photos a drop may come before the
+    // first of them, never among the later ones.
+    CConstruction* con = m_pCab->ItemCon();
+    if (effect != DROPEFFECT_NONE && con && (con->GetTreeDspMode() & 0x10) && m_nCurCab != (int)con->TrashBoxID() &&
+        m_nViewMode != PV_LIST && m_nViewMode != PV_FILES) {
+      CPoint c = point;
+      ClientToScreen(&c);
+      m_thumbs.ScreenToClient(&c);
+      if (m_thumbs.HitTest(c.x, c.y) > m_pCab->CountOwnPic()) effect = DROPEFFECT_NONE;
+    }
     return m_dwLastEffect = effect;
   }
-  if (pData->IsDataAvailable(CF_HDROP)) return m_dwLastEffect = DROPEFFECT_COPY;
+  if (pData->IsDataAvailable(CF_HDROP)) {
+    if (unsortedHere) {
+      CExtView* tree = doc->GetExtView();
+      if (tree && !tree->IsEditable()) return m_dwLastEffect = DROPEFFECT_NONE;
+    }
+    DROPEFFECT effect = DROPEFFECT_NONE;
+    if (HGLOBAL files = pData->GetGlobalData(CF_HDROP)) {
+      CStringArray list;
+      for (const std::string& f : COleDataSource::FilesOfDropBlock(files)) list.Add(f.c_str());
+      ::GlobalFree(files);
+      effect = doc->GetFileDropEffect(list);
+    }
+    return m_dwLastEffect = effect;
+  }
   return m_dwLastEffect = DROPEFFECT_NONE;
 }
 
@@ -1059,11 +1393,14 @@ BOOL CQvDBMainView::OnDrop(COleDataObject* pData, DROPEFFECT, CPoint point) {
   ClientToScreen(&c);
   m_thumbs.ScreenToClient(&c);
   int index = m_nViewMode == PV_LIST || m_nViewMode == PV_FILES ? -1 : m_thumbs.HitTest(c.x, c.y);
+  const int tab = TabAt(point);
   if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture) && !IsForeignDragOrigin(pData)) {
     HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
     CDragDropNode node;
     BOOL ok = FALSE;
-    if (block && node.Attach(block)) {
+    if (block && node.Attach(block) && tab >= 0) {
+      ok = tab > 0 && DropPicturesOnTab(node, tab, effect) > 0;
+    } else if (block && node.Header() && node.Header()->lCon == GetCurrentCabConstruction()) {
       int source = (int)node.Header()->lCab;
       if (effect == DROPEFFECT_COPY) doc->StartPhotoCopy(m_nCurCab, source, node.GetCount(), node.Entries(), index);
       else doc->MovePhotos(m_nCurCab, source, node.GetCount(), node.Entries(), index);
@@ -1072,6 +1409,25 @@ BOOL CQvDBMainView::OnDrop(COleDataObject* pData, DROPEFFECT, CPoint point) {
     node.Empty();
     if (block) ::GlobalFree(block);
     return ok;
+  }
+  if (pData->IsDataAvailable(CF_HDROP) && doc->m_pCon && m_nCurCab == (int)doc->m_pCon->TrashBoxID()) {
+    MessageBox("ごみ箱に新規の写真を登録することはできません。", AfxGetAppName(), MB_OK);
+    return FALSE;
+  }
+  if (tab > 0 && pData->IsDataAvailable(CF_HDROP)) {
+    // Files dropped on a class tab go in under that class: the tab is
+    // selected first (the box tree keeps its captions).
+    if (m_tab.GetCurSel() != tab) {
+      m_nCurTab = tab;
+      m_tab.SetCurSel(tab);
+      doc->m_strCurTabKey = tab < doc->m_aryTabs.GetSize() ? doc->m_aryTabs[tab]->strKey : CString();
+      LoadCabinet(m_nCurCab, 1);
+    }
+    if (CWnd* main = AfxGetMainWnd()) {
+      main->SetForegroundWindow();
+      main->SetFocus();
+    }
+    index = -1;
   }
   if (HGLOBAL files = pData->GetGlobalData(CF_HDROP)) {
     CStringArray list;
@@ -1131,24 +1487,7 @@ void CQvDBMainView::OnThumbRequestImage(NMHDR* pNMHDR, LRESULT* pResult) {
   // Large thumbnails and full-size cards load the photo at 186 pixels; the
   // others take the stored thumbnail, else a 128-pixel load.
   BOOL large = m_nViewMode == PV_LARGE || (m_nViewMode == PV_CARD && card >= 186);
-  CBitmap* bitmap = nullptr;
-  if (!large) {
-    CDib* stored = pic->GetThumbNail();
-    if (stored && stored->GetSizeImage() > 0) {
-      bitmap = GraphUtil::ConvBitmap(*stored);
-      stored->Empty();  // freed as soon as the control has it
-    }
-  }
-  if (!bitmap) {
-    CDib dib;
-    if (pic->LoadDib(dib, large ? 186 : 128) > 0) bitmap = GraphUtil::ConvBitmap(dib);
-  }
-  if (bitmap) {
-    IPictureDisp* picture = CreateThumbPicture((HBITMAP)bitmap->Detach());
-    m_thumbs.SetListImage(nm->index, picture);
-    if (picture) picture->Release();
-    delete bitmap;
-  }
+  GiveItemImage(nm->index, pic, large ? 186 : 0);
   SetItemMarks(nm->index, pic);
   SetThumbnailLabel(nm->index, pic);
   m_thumbs.SetItemColor(nm->index, GetPicFlagColor(pic));

@@ -28,6 +28,7 @@ class SITEFIELDSINFO;
 #define IDC_VIEW_THUMBS 1000
 #define IDC_VIEW_GRID 1031
 #define IDC_VIEW_FILES 1505
+#define IDS_ESC_TO_STOP 42004
 
 // Display modes.
 enum { PV_LARGE = 0, PV_MEDIUM = 1, PV_SMALL = 2, PV_LIST = 3, PV_CARD = 4, PV_FILES = 5 };
@@ -61,8 +62,20 @@ class CQvDBMainView : public CView, public CDropHandler {
   // Ends an edit in place: the list's cell editor, or the thumbnails' label
   // editor, whose text is kept as when the user leaves it.
   void HideEditors();
-  // Inserts the thumbnail of a newly registered photo at index (-1 the end).
-  void InsertPicture(long lPic, int nIndex);
+  // Shows a photo just added to the current box at position nIndex (-1 the
+  // end): a new list row, or a thumbnail whose image is requested later; the
+  // file list ignores it (0).
+  int AddPictureItem(long lPic, int nIndex);
+  // Shows again the photos that carry the modified or moved mark; moved
+  // photos make the box refresh and their new boxes recount.
+  void UpdateChangedPictures();
+  // 1 while the document's thumbnail reload loads the box: the box is held,
+  // and the medium and small images are read again from the files at once.
+  int m_bThumbReload = 0;
+  // Loads the current box again with its thumbnails read from the files.
+  void ReloadThumbnailsOfBox();
+  // Tells the other users that the current box changed.
+  void NotifyBoxChanged();
   // Photos of the current box shown with the tab's filter.
   int GetPictureCount();
   int GetCurrentIndex();
@@ -77,6 +90,8 @@ class CQvDBMainView : public CView, public CDropHandler {
 
   // ---- selection -------------------------------------------------------------------------
   int GetSelectedPictureIds(CDWordArray& ids);
+  // As above, with the item (list: row - 1) of each photo.
+  int GetSelectedPictureIdsAndIndexes(CDWordArray& ids, CDWordArray& indexes);
   int CountSelectedThumbnails(CDWordArray* ids = nullptr);
   // Rebuilds the stored thumbnails of the selected photos (or of all) from
   // their files, with a cancel dialog; reports the count. Returns it.
@@ -101,9 +116,9 @@ class CQvDBMainView : public CView, public CDropHandler {
   // ---- drag, clipboard, deletion --------------------------------------------------------------
   // Every photo of the box in box order; the caller owns the block.
   HGLOBAL GetCabPicData(int nCab);
-  HGLOBAL BuildSelectionBlock();
+  HGLOBAL BuildPictureBlock();
   // The selected photos' files as a dropped-files block; null when none exists.
-  HGLOBAL BuildFileListBlock();
+  HGLOBAL BuildFileDropList();
   void DeleteSelectedPictures(BOOL bConfirm);
   // Empties the clipboard when it holds this program's photo block.
   void ClearOwnClipboardPhotos();
@@ -113,6 +128,18 @@ class CQvDBMainView : public CView, public CDropHandler {
   // tree, movable photos, no database lock).
   BOOL CanCut();
 
+  // The effect a photo block may have here with these keys: LINK (a move),
+  // COPY, or none (another client in its box, another construction, photos
+  // of sub-boxes, missing rights).
+  DROPEFFECT GetDropEffect(CDragDropNode& node, DWORD dwKeyState);
+  // The class tab under a point of the view (-1 none).
+  int TabAt(CPoint point);
+  // Photos dropped on class tab nTab take its class (a move of photos of
+  // the box shown only); the photos treated, 0 when refused.
+  int DropPicturesOnTab(CDragDropNode& node, int nTab, DROPEFFECT effect);
+  // Whether the block is not of the box shown or another client edits one
+  // of its photos.
+  BOOL IsBlockHeldByOthers(CDragDropNode& node);
   DROPEFFECT OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
   DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
   void OnDragLeave() override;
@@ -134,6 +161,9 @@ class CQvDBMainView : public CView, public CDropHandler {
   // Moves the selected photos into the boxes of their work kinds; the
   // photos moved.
   int SortIntoBoxes();
+  // Moves one photo into the box of its work kinds (made when missing),
+  // renewing its title by the options; 1 when it moved.
+  int MovePictureToClassBox(CPicture* pic);
   void JumpToOwnBox(int nItem);
   int MailSelectedPictures();
   // Empties the list's selected cells that may be changed (after asking);
@@ -204,10 +234,14 @@ class CQvDBMainView : public CView, public CDropHandler {
   void Layout();
   void ShowModeControl();
   void FillThumbnails();
-  void FillGrid();
-  void FillFileList();
+  void LoadGrid();
+  void LoadFileList();
   void FillGridRow(int nRow, CPicture* pPic);
   void SetThumbnailLabel(int nItem, CPicture* pPic);
+  // Adds the photo's thumbnail at nPosition (-1 the end); without bLoadNow
+  // its image, label and marks come when the control asks for them.
+  int AddThumbnailItem(CPicture* pPic, BOOL bLoadNow, int nPosition);
+  BOOL GiveItemImage(int nItem, CPicture* pPic, int nSize);
   // Drawing icon, can-move mark and key photo mark of an item.
   void SetItemMarks(int nItem, CPicture* pPic);
   CPicture* PictureAt(int nIndex);

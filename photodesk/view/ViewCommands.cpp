@@ -432,6 +432,48 @@ static CString AutoTitle(CConstruction* con, CCabinet* box) {
   return title;
 }
 
+int CQvDBMainView::MovePictureToClassBox(CPicture* pic) {
+  CQvDBMainDoc* doc = GetDocument();
+  CConstruction* con = doc ? doc->m_pCon : nullptr;
+  CDatabase* db = CDBSystem::GetDatabase();
+  if (!con || !pic) return 0;
+  static const char* const kKinds[] = {"工種", "種別", "細別", "工種区分予備1", "工種区分予備2", "工種区分予備3"};
+  int moved = 0;
+  pic->Init(1);
+  CString values[6];
+  std::vector<const char*> names;
+  for (int k = 0; k < 6; k++) {
+    pic->GetField(kKinds[k], values[k]);
+    if (!values[k].IsEmpty()) names.push_back(values[k]);
+  }
+  names.push_back(nullptr);
+  CCabinet* box = con->CreateXmlCab(names.data());
+  if (box && (int)box->ID() != m_nCurCab && db && db->IsOpen()) {
+    int sort = con->CountPicture((int)box->ID()) + 1;
+    try {
+      dbms::Stmt st(db->m_hdbc);
+      st.Exec((LPCTSTR)db->TranslateSQL("UPDATE PICTURE SET CAB_RECNO = ?, PIC_SORT = ? WHERE PIC_RECNO = ?"),
+              {(long)box->ID(), (long)sort, (long)pic->ID()});
+      moved = 1;
+    } catch (const dbms::Error&) {
+      pic->Exit();
+      return 0;
+    }
+    box->SetModify(1);
+    if (MainOption.m_nAutoTitle != 0) {
+      CString title;
+      pic->GetField("写真タイトル", title);
+      if (title.IsEmpty() || !(MainOption.m_nTitleUpd & 1)) {
+        CString made = AutoTitle(con, box);
+        pic->SetField("写真タイトル", made);
+        StorePicture(pic);
+      }
+    }
+  }
+  pic->Exit();
+  return moved;
+}
+
 int CQvDBMainView::SortIntoBoxes() {
   CQvDBMainDoc* doc = GetDocument();
   CConstruction* con = doc ? doc->m_pCon : nullptr;
@@ -454,44 +496,8 @@ int CQvDBMainView::SortIntoBoxes() {
   int current = m_nCurCab, moved = 0;
   {
     CWaitCursor wait;
-    static const char* const kKinds[] = {"工種", "種別", "細別", "工種区分予備1", "工種区分予備2", "工種区分予備3"};
-    CDatabase* db = CDBSystem::GetDatabase();
-    for (long id : ids) {
-      CPicture* pic = m_pCab->FindByIDPic((int)id);
-      if (!pic) continue;
-      pic->Init(1);
-      CString values[6];
-      std::vector<const char*> names;
-      for (int k = 0; k < 6; k++) {
-        pic->GetField(kKinds[k], values[k]);
-        if (!values[k].IsEmpty()) names.push_back(values[k]);
-      }
-      names.push_back(nullptr);
-      CCabinet* box = con->CreateXmlCab(names.data());
-      if (box && (int)box->ID() != current && db && db->IsOpen()) {
-        int sort = con->CountPicture((int)box->ID()) + 1;
-        try {
-          dbms::Stmt st(db->m_hdbc);
-          st.Exec((LPCTSTR)db->TranslateSQL("UPDATE PICTURE SET CAB_RECNO = ?, PIC_SORT = ? WHERE PIC_RECNO = ?"),
-                  {(long)box->ID(), (long)sort, id});
-          moved++;
-        } catch (const dbms::Error&) {
-          pic->Exit();
-          continue;
-        }
-        box->SetModify(1);
-        if (MainOption.m_nAutoTitle != 0) {
-          CString title;
-          pic->GetField("写真タイトル", title);
-          if (title.IsEmpty() || !(MainOption.m_nTitleUpd & 1)) {
-            CString made = AutoTitle(con, box);
-            pic->SetField("写真タイトル", made);
-            StorePicture(pic);
-          }
-        }
-      }
-      pic->Exit();
-    }
+    for (long id : ids)
+      if (CPicture* pic = m_pCab->FindByIDPic((int)id)) moved += MovePictureToClassBox(pic);
   }
   con->CountPictureAll();
   if (CLeftView* tree = doc->GetLeftView()) tree->BuildTree();

@@ -331,7 +331,11 @@ void CQvDBMainView::ShowPictureInfoAt(int nIndex, int nPage, int nDrawing) {
     ids.Add(id);
   }
   if (nIndex < 0 || nIndex >= ids.GetSize()) nIndex = 0;
+  // Only what the sheet changes is shown again afterwards.
+  for (int i = 0; i < m_pCab->CountPic(); i++)
+    if (CPicture* pic = m_pCab->ItemPic(i)) pic->ClrViewTouch();
   ShowPicProp(this, doc, m_pCab, ids, nIndex, nPage, nDrawing);
+  if (m_nViewMode != PV_FILES) UpdateChangedPictures();
 }
 
 // ---- the drawing strip of a card ------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <string>
@@ -144,6 +145,73 @@ TEST_P(PanesTest, TreeShowsTheBoxesAndTheTrash) {
 
 // The program's drag and split-bar cursors, and the user combo form that
 // is made from its run-time class.
+// The effect of a photo block over the view: a move without keys and with
+// Shift, a copy with Ctrl alone, a move into the source box itself whatever
+// the keys, and none for other key combinations, for another construction
+// and while another client works in the source box.
+TEST_P(PanesTest, DropEffectOfAPhotoBlockFollowsKeysConstructionAndOtherClients) {
+  CCabinet* b = m_doc->m_pCon->RootCab()->CreateCab("箱B", 0);
+  ASSERT_NE(b, nullptr);
+  const int other = (int)b->ID();
+  m_view->SetViewMode(PV_LARGE);
+  m_view->LoadCabinet(m_box, 0);
+  auto effect = [&](int source, long con, DWORD keys) {
+    CDragDropNode node;
+    node.Alloc(DDN_GROW);
+    node.Add(9001);
+    node.Header()->lCon = (LONG)con;
+    node.Header()->lCab = source;
+    return m_view->GetDropEffect(node, keys);
+  };
+  const DWORD kAlt = 0x20;
+  struct Case {
+    int source;
+    long con;
+    DWORD keys;
+    DROPEFFECT want;
+  } cases[] = {
+      {other, m_con, 0, DROPEFFECT_LINK},
+      {other, m_con, MK_SHIFT, DROPEFFECT_LINK},
+      {other, m_con, MK_CONTROL, DROPEFFECT_COPY},
+      {other, m_con, MK_CONTROL | MK_SHIFT, DROPEFFECT_NONE},
+      {other, m_con, kAlt, DROPEFFECT_NONE},
+      {m_box, m_con, MK_CONTROL, DROPEFFECT_LINK},
+      {m_box, m_con, MK_CONTROL | MK_SHIFT, DROPEFFECT_LINK},
+      {other, m_con + 1000, 0, DROPEFFECT_NONE},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.want, effect(c.source, c.con, c.keys)) << c.source << " " << c.con << " " << c.keys;
+  Exec(("INSERT INTO USERTABLE (USER_ID, USER_SUBNO, USER_NAME, USER_FLAG, CON_RECNO, CAB_RECNO) VALUES "
+        "('another', 0, 'another', 0, " + std::to_string(m_con) + ", " + std::to_string(other) + ")").c_str());
+  EXPECT_EQ(DROPEFFECT_NONE, effect(other, m_con, 0));
+  EXPECT_EQ(DROPEFFECT_LINK, effect(m_box, m_con, 0));
+}
+
+// The class tabs come from the construction's standard: "全体" with an empty
+// key first, then each photo classification under its short name.
+TEST_P(PanesTest, ClassTabsFollowTheStandardsPhotoClassifications) {
+  if (sitefields::aryPhotoSelect.GetSize() == 0) GTEST_SKIP() << "the standard lists no photo classifications";
+  m_view->OnUpdate(nullptr, PD_HINT_RELOAD, nullptr);
+  const INT_PTR n = sitefields::aryPhotoSelect.GetSize();
+  ASSERT_EQ(n + 1, m_doc->m_aryTabs.GetSize());
+  EXPECT_EQ("", std::string((LPCTSTR)m_doc->m_aryTabs[0]->strKey));
+  CTabCtrl* tabs = m_view->GetTabCtrl();
+  ASSERT_NE(tabs, nullptr);
+  char text[64] = {};
+  TCITEM item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  ASSERT_TRUE(tabs->GetItem(0, &item));
+  EXPECT_STREQ("全体", text);
+  for (INT_PTR k = 1; k <= n; k++) {
+    EXPECT_EQ(sitefields::aryPhotoSelect[k - 1], m_doc->m_aryTabs[k]->strKey) << k;
+    if (k < sitefields::aryPhotoSelSml.GetSize() + 1)
+      EXPECT_EQ(sitefields::aryPhotoSelSml[k - 1], m_doc->m_aryTabs[k]->strCaption) << k;
+  }
+  EXPECT_EQ(n + 1, (INT_PTR)tabs->GetItemCount());
+}
+
 TEST(ProgramResources, CursorsAndTheUserComboForm) {
   for (UINT id : {226u, 227u, 228u, 237u})
     EXPECT_NE(nullptr, ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(id))) << id;
@@ -710,6 +778,55 @@ TEST_P(PhotoCommandTest, PhotoClassComesFromTheTabAfterTheFirst) {
   EXPECT_EQ(0, m_view->SetPhotoClass(1));  // no such tab
 }
 
+// Photos dropped on a class tab: those of the box shown take the tab's
+// class and stay in the box; a block from another box, a copy and the first
+// tab change nothing.
+TEST_P(PhotoCommandTest, PhotosDroppedOnAClassTabTakeItsClassOnlyFromTheBoxShown) {
+  if (m_doc->m_aryTabs.GetSize() == 0) m_doc->m_aryTabs.Add(new TABITEM);  // every class
+  TABITEM* cls = new TABITEM;
+  cls->strKey = cls->strCaption = "着手前･完成";
+  const int k = (int)m_doc->m_aryTabs.Add(cls);
+  m_view->LoadCabinet(m_box, 0);
+  auto drop = [&](int source, int tab, DROPEFFECT effect) {
+    CDragDropNode node;
+    node.Alloc(DDN_GROW);
+    node.Add(9002);
+    node.Header()->lCon = (LONG)m_con;
+    node.Header()->lCab = source;
+    int n = m_view->DropPicturesOnTab(node, tab, effect);
+    for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+    return n;
+  };
+  const int other = (int)m_doc->m_pCon->RootCab()->CreateCab("箱B", 0)->ID();
+  EXPECT_EQ(0, drop(other, k, DROPEFFECT_LINK));
+  EXPECT_EQ(0, drop(m_box, k, DROPEFFECT_COPY));
+  EXPECT_EQ(0, drop(m_box, 0, DROPEFFECT_LINK));
+  EXPECT_EQ("", Get(9002, "写真区分"));
+  EXPECT_NE(0, drop(m_box, k, DROPEFFECT_LINK));
+  EXPECT_EQ("着手前･完成", Get(9002, "写真区分"));
+  EXPECT_EQ(std::to_string(m_box), Get(9002, "CAB_RECNO"));
+  EXPECT_EQ("", Get(9001, "写真区分"));
+}
+
+// Copy and cut of a selected photo are offered in a box, never in the trash.
+TEST_P(PhotoCommandTest, CopyAndCutAreNotOfferedInTheTrash) {
+  auto enabled = [&](UINT id) {
+    CCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(m_view, TRUE);
+    return ui.m_bEnabled;
+  };
+  Exec(("UPDATE PICTURE SET CAB_RECNO = " + std::to_string(m_doc->m_pCon->TrashBoxID()) + " WHERE PIC_RECNO = 9002")
+           .c_str());
+  for (int box : {m_box, (int)m_doc->m_pCon->TrashBoxID()}) {
+    m_view->LoadCabinet(box, 0);
+    ASSERT_GE(m_view->m_thumbs.GetCount(), 1);
+    m_view->m_thumbs.SetIsItemSelected(0, 1);
+    EXPECT_EQ(box == m_box, (bool)enabled(57634)) << box;
+    EXPECT_EQ(box == m_box, (bool)enabled(57635)) << box;
+  }
+}
+
 TEST_P(PhotoCommandTest, SortingMovesPhotosIntoTheirWorkKindBoxesOnlyWhenConfirmed) {
   Field(9001, "工種", "道路土工");
   Field(9001, "種別", "掘削工");
@@ -790,7 +907,10 @@ TEST_P(PhotoCommandTest, DeletingMovesToTheTrashAndDeletesFromItOnlyWhenConfirme
     EXPECT_STREQ("削除の確認", caption);
     EXPECT_EQ(answer == IDYES ? trash : std::to_string(m_box), boxOf(9001)) << answer;
   }
-  EXPECT_TRUE(g_treeLog.empty());
+  // Only the deletion that ran is logged.
+  ASSERT_EQ(1u, g_treeLog.size());
+  EXPECT_EQ("箱Aの写真箱から1枚の写真を削除しました。", g_treeLog[0]);
+  g_treeLog.clear();
 
   // The photo block on the clipboard goes with a final deletion.
   selectFirst((int)m_doc->m_pCon->TrashBoxID());
@@ -810,6 +930,65 @@ TEST_P(PhotoCommandTest, DeletingMovesToTheTrashAndDeletesFromItOnlyWhenConfirme
   EXPECT_EQ(std::to_string(m_box), boxOf(9002));
   g_pfnWriteLog = nullptr;
   MainOption.m_bTrashCheck = savedTrashCheck;
+}
+
+// While photos go into the trash or out of it, idle work waits and this
+// client's user row carries the move mark with the trash box (seen from
+// another connection when the log line is written); both are gone after.
+TEST_P(PhotoCommandTest, DeletingMarksThisClientAndPausesIdleWorkWhileThePhotosGo) {
+  const std::string own =
+      " FROM USERTABLE WHERE USER_SUBNO = 0 AND USER_ID = '" + std::string((LPCTSTR)m_client->id) + "'";
+  auto state = [&] {
+    return Value("SELECT COALESCE(USER_FLAG, 0) % 2" + own) + "/" + Value("SELECT COALESCE(CAB_RECNO, 0)" + own) +
+           "/" + std::to_string(QvApp()->m_bStarted);
+  };
+  static std::function<void()> s_probe;
+  std::vector<std::string> seen;
+  s_probe = [&] { seen.push_back(state()); };
+  g_pfnWriteLog = [](const char*) { s_probe(); };
+  const int savedTrashCheck = MainOption.m_bTrashCheck, savedStarted = QvApp()->m_bStarted;
+  MainOption.m_bTrashCheck = 0;
+  QvApp()->m_bStarted = 1;
+  const int trash = (int)m_doc->m_pCon->TrashBoxID();
+  const std::string during = "1/" + std::to_string(trash) + "/0";
+  for (int box : {m_box, trash}) {
+    m_view->LoadCabinet(box, 0);
+    m_view->m_thumbs.ClearSelectItem();
+    m_view->m_thumbs.SetIsItemSelected(0, 1);
+    if (box == trash) m_hook->AnswerMessageBox(IDOK, "ごみ箱に含まれる写真を削除します");
+    m_view->DeleteSelectedPictures(TRUE);
+    ASSERT_EQ(box == trash ? 2u : 1u, seen.size()) << box;
+    EXPECT_EQ(during, seen.back()) << box;
+    EXPECT_EQ("0/0/1", state()) << box;
+  }
+  EXPECT_EQ("0", Value("SELECT COUNT(*) FROM PICTURE WHERE PIC_RECNO = 9001"));
+  g_pfnWriteLog = nullptr;
+  MainOption.m_bTrashCheck = savedTrashCheck;
+  QvApp()->m_bStarted = savedStarted;
+}
+
+// The box's thumbnail reload: medium and small images are read again from
+// their files at once (the stored thumbnail is rebuilt); large thumbnails are
+// still left to the control's requests. The box holds no photo afterwards.
+TEST_P(PhotoCommandTest, ThumbnailReloadReadsMediumAndSmallImagesAgainFromTheFiles) {
+  exifjpeg::Save(DataFile("p9002.jpg").string(), exifjpeg::Encode(400, 300, 2));
+  Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored("p9002.jpg") + "' WHERE PIC_RECNO = 9002").c_str());
+  auto thumbs = [&] { return Value("SELECT COUNT(*) FROM PICTURE WHERE PIC_IMAGE IS NOT NULL"); };
+  const int savedOption = CDBSystem::m_CreateThumb;
+  g_pDBSystem->SetCreateThumbOption(1);
+  for (int mode : {PV_LARGE, PV_MEDIUM}) {
+    m_view->SetViewMode(mode);
+    m_view->LoadCabinet(m_box, 0);
+    ASSERT_EQ("0", thumbs()) << "a plain load reads no file again";
+    m_view->ReloadThumbnailsOfBox();
+    ASSERT_EQ(2, m_view->m_thumbs.GetCount());
+    EXPECT_EQ(mode == PV_LARGE ? "0" : "1", thumbs()) << mode;
+    EXPECT_EQ(mode == PV_LARGE ? 1 : 0, m_view->m_thumbs.GetIsReqImage(1)) << mode;
+    EXPECT_EQ("0", Value("SELECT COUNT(*) FROM PICTURE WHERE DB_CONNECT IS NOT NULL")) << mode;
+    EXPECT_EQ(0, m_view->m_bThumbReload);
+  }
+  EXPECT_EQ("400", Get(9002, "PIC_WIDTH"));
+  g_pDBSystem->SetCreateThumbOption(savedOption);
 }
 
 // Thumbnails rebuilt from the files: a photo with a file gets its thumbnail
@@ -1537,6 +1716,26 @@ TEST_P(UnsortedTreeTest, AddingNamesTheBoxAfterTheDateAndLogsItUnderTheUnsortedB
                        " AND CAB_NAME = '" + name + "'"));
   ASSERT_EQ(1u, log.size());
   EXPECT_EQ(std::string("未整理箱へ") + name + "の写真箱を追加しました。", log[0]);
+}
+
+// A photo deleted in an unsorted box goes into the unsorted boxes' own
+// trash, like any other, and is not deleted at once.
+TEST_P(UnsortedTreeTest, DeletingInAnUnsortedBoxMovesThePhotosIntoItsOwnTrash) {
+  CConstruction* unsorted = m_doc->m_pNoFilling;
+  if (!unsorted->TrashBox()) GTEST_SKIP() << "the unsorted construction has no trash box here";
+  InsertPicture(9102, unsorted->ID(), m_u1, {});
+  const int savedTrashCheck = MainOption.m_bTrashCheck;
+  MainOption.m_bTrashCheck = 0;
+  m_view->SetViewMode(PV_LARGE);
+  m_view->LoadCabinet(m_u1, 0);
+  ASSERT_EQ(m_u1, m_view->GetCurrentCabID());
+  ASSERT_EQ(1, m_view->m_thumbs.GetCount());
+  m_view->m_thumbs.SetIsItemSelected(0, 1);
+  m_view->DeleteSelectedPictures(TRUE);
+  EXPECT_EQ(std::to_string(unsorted->TrashBoxID()), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9102"));
+  EXPECT_EQ(0, m_view->m_thumbs.GetCount());
+  EXPECT_EQ(std::to_string(m_box), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"));
+  MainOption.m_bTrashCheck = savedTrashCheck;
 }
 
 TEST_P(UnsortedTreeTest, EmptyingTheUnsortedTrashDeletesOnlyItsPhotos) {
