@@ -257,6 +257,7 @@ BOOL ReadAlbumFile(CQVDoc* pDoc, const char* path, BOOL bReplace) {
     pDoc->UpdateTitle();
     if (pDoc->m_pView) pDoc->m_pView->SetPaperDirection(st.paperDirection);
   }
+  if (GetAlbumHooks().reloadConstructionFields) GetAlbumHooks().reloadConstructionFields();
   if (pDoc->m_pView) {
     int cur = bReplace ? 0 : std::min(before, pages.GetCount() - 1);
     pDoc->m_pView->SetCurrentPage(cur < 0 ? 0 : cur);

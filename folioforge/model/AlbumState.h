@@ -79,6 +79,9 @@ struct AlbumHooks {
   // The program's text measuring on the screen (owned by the program);
   // null leaves the templates to their nominal metrics.
   std::function<class CTextMetrics*()> textMetrics;
+  // The album read may belong to another construction: the program reloads
+  // the field names of its construction.
+  std::function<void()> reloadConstructionFields;
 };
 
 AlbumState& GetAlbumState();

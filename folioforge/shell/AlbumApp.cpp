@@ -60,9 +60,12 @@ CAlbumApp::CAlbumApp() {
   InitPrintSetup(m_printSetup);
   // The view's printing reads the application's settings.
   SetLivePrintSetup(&m_printSetup, &m_printStartNumber);
+  // An album read may change the construction whose field names are kept.
+  GetAlbumHooks().reloadConstructionFields = [this] { LoadConstructionFieldNames(); };
 }
 
 CAlbumApp::~CAlbumApp() {
+  GetAlbumHooks().reloadConstructionFields = nullptr;
   if (GetPageManagerLink() == m_pageManager.get()) SetPageManagerLink(nullptr);
 }
 
@@ -136,7 +139,10 @@ BOOL CAlbumApp::InitInstance() {
   GetDBPath(data, sizeof data);
   st.dataFolder = data;
   // The photo table's field names, for the item lists of the dialogs.
-  if (st.constructionNo > 0) LoadPictureFieldNames();
+  if (st.constructionNo > 0) {
+    LoadPictureFieldNames();
+    LoadConstructionFieldNames();
+  }
   InstallTemplateHooks();
   if (!ProcessShellCommand(info)) return FALSE;
   if (m_cmd.reference) SetEditLock(TRUE);
@@ -355,6 +361,7 @@ BOOL CAlbumApp::MovePage(int from, int to) {
 }
 
 void CAlbumApp::LoadConstructionFieldNames() {
+  FreeConstructionFieldNames();
   long con = GetAlbumState().constructionNo;
   if (con < 0 || OpenCon(con) != 1) return;
   int n = FieldCountCon();
@@ -367,6 +374,7 @@ void CAlbumApp::LoadConstructionFieldNames() {
 }
 
 void CAlbumApp::LoadPictureFieldNames() {
+  FreePictureFieldNames();
   if (OpenPicSync(0, GetAlbumState().constructionNo) != 1) return;
   int n = FieldCountPic();
   for (int i = 0; i < n; ++i) {
