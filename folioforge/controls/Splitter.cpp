@@ -73,6 +73,39 @@ void CSplitterControl::OnLButtonDown(UINT flags, CPoint point) {
   CRect r;
   GetWindowRect(&r);
   m_drag = r.CenterPoint();
+  DrawDragLine();
+}
+
+void CSplitterControl::DrawDragLine() {
+  // Drawn over the parent window, the surface the user drags across (the
+  // windowing layer has no drawable screen).
+  CWnd* parent = GetParent();
+  if (!parent) return;
+  CRect r;
+  GetWindowRect(&r);
+  CPoint drag = m_drag;
+  parent->ScreenToClient(&r);
+  parent->ScreenToClient(&drag);
+  HDC dc = ::GetDC(parent->m_hWnd);
+  if (!dc) return;
+  int oldRop = ::SetROP2(dc, R2_NOTXORPEN);
+  HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(0xC8, 0xC8, 0xC8));
+  HGDIOBJ oldPen = ::SelectObject(dc, pen);
+  // Two lines, one pixel on each side of the drag position, across the
+  // full length of the splitter.
+  for (int side = -1; side <= 1; side += 2) {
+    if (m_orientation == 1) {
+      ::MoveToEx(dc, drag.x + side, r.top, nullptr);
+      ::LineTo(dc, drag.x + side, r.bottom);
+    } else {
+      ::MoveToEx(dc, r.left, drag.y + side, nullptr);
+      ::LineTo(dc, r.right, drag.y + side);
+    }
+  }
+  ::SelectObject(dc, oldPen);
+  ::DeleteObject(pen);
+  ::SetROP2(dc, oldRop);
+  ::ReleaseDC(parent->m_hWnd, dc);
 }
 
 void CSplitterControl::OnMouseMove(UINT flags, CPoint point) {
@@ -80,6 +113,7 @@ void CSplitterControl::OnMouseMove(UINT flags, CPoint point) {
     CStatic::OnMouseMove(flags, point);
     return;
   }
+  DrawDragLine();
   ClientToScreen(&point);
   CWnd* parent = GetParent();
   if (parent) parent->ScreenToClient(&point);
@@ -89,10 +123,12 @@ void CSplitterControl::OnMouseMove(UINT flags, CPoint point) {
   }
   if (parent) parent->ClientToScreen(&point);
   m_drag = point;
+  DrawDragLine();
 }
 
 void CSplitterControl::OnLButtonUp(UINT flags, CPoint point) {
   if (m_dragging) {
+    DrawDragLine();
     m_dragging = FALSE;
     if (CWnd* parent = GetParent()) {
       CPoint p = m_drag;

@@ -33,6 +33,8 @@ class CSplitterControl : public CStatic {
   afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message);
   DECLARE_MESSAGE_MAP()
   int CentreLine() const;
+  // The XOR line that follows the mouse while dragging; drawn twice it is gone.
+  void DrawDragLine();
   BOOL m_dragging = FALSE;
   CPoint m_drag;
   int m_start = 0;

@@ -73,6 +73,29 @@ TEST(Splitter, ReportsTheDistanceDragged) {
   split.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(302, 50));
   split.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(302, 50));
   EXPECT_EQ(host.delta, 400 - 202);
+
+  // While dragged, an inverted line pair follows the mouse over the parent,
+  // and the drop takes it away again.
+  host.UpdateWindow();
+  split.GetWindowRect(&r);
+  host.ScreenToClient(&r);
+  int lineX = r.CenterPoint().x - 100 + 1, lineY = r.top + 20;
+  COLORREF before;
+  {
+    CClientDC dc(&host);
+    before = dc.GetPixel(lineX, lineY);
+  }
+  split.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 50));
+  split.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(2 - 100, 50));
+  {
+    CClientDC dc(&host);
+    EXPECT_NE(dc.GetPixel(lineX, lineY), before);
+  }
+  split.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2 - 100, 50));
+  {
+    CClientDC dc(&host);
+    EXPECT_EQ(dc.GetPixel(lineX, lineY), before);
+  }
   host.DestroyWindow();
 }
 
