@@ -8,12 +8,30 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace {
 const UINT kStyleIds[] = {1116, 1117, 1123, 1124, 1125, 1127};
 const UINT kThicknessIds[] = {1118, 1119, 1120, 1121, 1122};
 const double kWidths[] = {0.01, 0.02, 0.04, 0.07, 0.1};
 const char kEnv[] = "Env";
+const UINT kStyleIcons[2][6] = {{196, 185, 242, 177, 178, 183}, {196, 185, 242, 179, 180, 184}};
+const UINT kThicknessIcons[] = {166, 171, 172, 173, 174};
+
+// The bar's icons are loaded once and shared, so toggling the fill flag
+// swaps pictures without loading them again.
+HICON BarIcon(UINT icon) {
+  static std::map<UINT, HICON> loaded;
+  auto it = loaded.find(icon);
+  if (it != loaded.end()) return it->second;
+  HICON h = AfxGetApp() ? AfxGetApp()->LoadIcon(icon) : nullptr;
+  if (h) loaded[icon] = h;
+  return h;
+}
+
+void SetButtonIcon(CWnd* parent, UINT id, UINT icon) {
+  if (CWnd* button = parent->GetDlgItem(id)) button->SendMessage(BM_SETIMAGE, IMAGE_ICON, (LPARAM)BarIcon(icon));
+}
 
 void SetUpHeader(CDialogHeader& h, CDialog* dlg, const char* desc) {
   CString title;
@@ -68,6 +86,8 @@ CDrawBar* CDrawBar::Find() {
 
 BOOL CDrawBar::CreateBar(CWnd* pParent, DWORD style) {
   if (!Create(pParent, IDD, style, IDD)) return FALSE;
+  for (int i = 0; i < 5; ++i) SetButtonIcon(this, kThicknessIds[i], kThicknessIcons[i]);
+  ShowStyleIcons();
   SetStyle(0);
   CheckDlgButton(1118, BST_CHECKED);
   for (UINT spin : {1211u, 1212u})
@@ -105,6 +125,11 @@ void CDrawBar::OnUpdateThickness(CCmdUI* pCmdUI) { pCmdUI->Enable(m_style != 0);
 void CDrawBar::SetFill(BOOL fill) {
   m_fill = fill ? 1 : 0;
   CheckDlgButton(1126, m_fill ? BST_CHECKED : BST_UNCHECKED);
+  ShowStyleIcons();
+}
+
+void CDrawBar::ShowStyleIcons() {
+  for (int i = 0; i < 6; ++i) SetButtonIcon(this, kStyleIds[i], kStyleIcons[m_fill ? 1 : 0][i]);
 }
 
 void CDrawBar::OnFill() { SetFill(!m_fill); }

@@ -22,6 +22,8 @@ class CDrawBar : public CDialogBar {
   static double LineWidthOf(int thickness);
   void SetStyle(int style);
   void SetFill(BOOL fill);
+  // The style buttons show the shapes unfilled or filled, as the fill flag is.
+  void ShowStyleIcons();
 
   int m_style = 0;
   int m_thickness = 0;

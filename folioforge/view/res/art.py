@@ -197,6 +197,21 @@ def card_arrow(u, v):
     return None
 
 
+def pointer(a, b):
+    """The selection arrow of the ruled-line bar."""
+    if 0.15 < b < 0.8 and 0.2 < a < 0.2 + (b - 0.15) * 0.75:
+        edge = a < 0.26 or a > 0.14 + (b - 0.15) * 0.75 or b > 0.74
+        return BLACK if edge else WHITE
+    if 0.45 < b < 0.92 and abs(a - (0.32 + (b - 0.45) * 0.4)) < 0.06:
+        return BLACK
+    return None
+
+
+def stroke(width):
+    """A line of the ruled-line bar's thickness buttons."""
+    return lambda a, b: BLACK if abs(b - 0.5) <= width / 2 and 0.1 < a < 0.9 else None
+
+
 if __name__ == "__main__":
     hot = (8, 8)
     cur("tool.cur", with_sign(lambda a, b: None), hot)
@@ -220,3 +235,16 @@ if __name__ == "__main__":
     ico("dropinsert.ico", drop_icon(plus, lambda u, v: photo(u, v, 0.05, 0.05, 0.6)))
     ico("dropbelow.ico", drop_icon(arrow("down"), lambda u, v: photo(u, v, 0.05, 0.05, 0.6)))
     ico("dropright.ico", drop_icon(arrow("right"), lambda u, v: photo(u, v, 0.05, 0.05, 0.6)))
+    # The ruled-line bar's buttons: the styles, unfilled and filled, and the
+    # line thicknesses.
+    ico("barselect.ico", pointer)
+    ico("barline.ico", line)
+    ico("bardiagonal.ico", diagonal)
+    ico("barellipse.ico", ellipse(False))
+    ico("barrect.ico", rectangle(False, False))
+    ico("barroundrect.ico", rectangle(False, True))
+    ico("barellipsefill.ico", ellipse(True))
+    ico("barrectfill.ico", rectangle(True, False))
+    ico("barroundrectfill.ico", rectangle(True, True))
+    for i, w in enumerate((0.04, 0.08, 0.14, 0.2, 0.28)):
+        ico("barwidth%d.ico" % (i + 1), stroke(w))

@@ -904,6 +904,24 @@ TEST_F(AlbumViewTest, RuledLineBarDrawsTablesAndKeepsItsCounts) {
   ASSERT_TRUE(bar.CreateBar(frame_));
   bar.ShowWindow(SW_SHOW);
   view_->m_pDrawBar = &bar;
+  // Every button shows its picture; the closed shapes follow the fill flag.
+  auto image = [&](UINT id) { return (HICON)bar.GetDlgItem(id)->SendMessage(BM_GETIMAGE, IMAGE_ICON, 0); };
+  for (UINT id : {1116u, 1117u, 1123u, 1118u, 1119u, 1120u, 1121u, 1122u}) EXPECT_NE(image(id), nullptr) << id;
+  const UINT shapes[] = {1124, 1125, 1127};
+  HICON unfilled[3], filled[3];
+  for (int i = 0; i < 3; ++i) unfilled[i] = image(shapes[i]);
+  HICON select = image(1116);
+  AfxTestHook::Click(&bar, 1126);
+  EXPECT_EQ(bar.m_fill, 1);
+  for (int i = 0; i < 3; ++i) {
+    filled[i] = image(shapes[i]);
+    EXPECT_NE(filled[i], nullptr);
+    EXPECT_NE(filled[i], unfilled[i]) << shapes[i];
+  }
+  EXPECT_EQ(image(1116), select);
+  AfxTestHook::Click(&bar, 1126);
+  EXPECT_EQ(bar.m_fill, 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(image(shapes[i]), unfilled[i]) << shapes[i];
   AfxTestHook::Click(&bar, 1125);  // rectangle or table
   EXPECT_EQ(bar.m_style, 4);
   EXPECT_EQ(bar.IsDlgButtonChecked(1125), BST_CHECKED);
