@@ -469,6 +469,23 @@ TEST(AutoLayout, DefaultsStoredChoicesAndModes) {
     EXPECT_EQ(dlg->m_cardOnly != 0, c.mode == 2);
     EXPECT_EQ(dlg->m_automatic != 0, c.mode == 1);
   }
+  // While the automatic layout is set for another division, the automatic
+  // check starts off and OK leaves the stored choice alone; for the same
+  // division it starts from the stored choice.
+  theApp.WriteProfileInt("Env", "AT_Default", 1);
+  GetAlbumState().autoLayout.mode = 1;
+  GetAlbumState().autoLayout.columns = 4;
+  GetAlbumState().autoLayout.rows = 5;
+  for (int columns : {2, 4}) {
+    const int rows = columns == 4 ? 5 : 3;
+    hook.AnswerDialog(129, [&](CDialog* d) {
+      EXPECT_EQ(d->IsDlgButtonChecked(1259) == BST_CHECKED, columns == 4);
+      return AfxTestHook::Click(d, IDOK);
+    });
+    auto dlg = make(columns, rows);
+    EXPECT_EQ(dlg->DoModal(), IDOK);
+    EXPECT_EQ(theApp.GetProfileInt("Env", "AT_Default", 9), 1u) << columns;
+  }
   GetAlbumState() = saved;
   fs::remove_all(home);
 }
