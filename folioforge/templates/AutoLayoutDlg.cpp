@@ -682,6 +682,11 @@ void CAutoLayoutDlg::BuildPreview() {
   m_preview.Draw(info, m_position == 3);
 }
 
+BOOL CAutoLayoutDlg::PreTranslateMessage(MSG* pMsg) {
+  if (m_tips.GetSafeHwnd()) m_tips.RelayEvent(pMsg);
+  return CResizingDialog::PreTranslateMessage(pMsg);
+}
+
 LRESULT CAutoLayoutDlg::OnPagesChanged(WPARAM, LPARAM) {
   BuildPreview();
   return 0;

@@ -133,6 +133,7 @@ class CAutoLayoutDlg : public CResizingDialog {
   CFormatPage& FormatPage() { return m_formatPage; }
   CPicturePage& PicturePage() { return m_picturePage; }
   CPropertySheet* Sheet() { return m_pSheet; }
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
  protected:
   BOOL OnInitDialog() override;
