@@ -13,6 +13,7 @@
 
 class CFile;
 class CDC;
+class CTextMetrics;
 
 // Type codes of the album objects.
 enum AlbumObjectType : WORD { OBJ_PAGE = 0, OBJ_CARD = 1, OBJ_PHOTO = 2, OBJ_TEXT = 3, OBJ_LINE = 4 };
@@ -177,6 +178,12 @@ class CComDataObject : public CCommonObject {
   void EnsureMinimumSize(int edges);
   void ClipToCard(int edges);
   void SnapResize(int handle);
+  // A text resized with Shift or Ctrl held (key flags 4 or 8) takes the
+  // size of its text plus its gap.
+  void FitTextSize(CTextMetrics& m, int edges, int keys);
+  // Everything a resize step goes through, in order: grid, minimum size,
+  // card bounds, then the text's own size.
+  void AdjustResize(CTextMetrics& m, int edges, int keys);
   void ResizeBy(CInchPoint delta, int handle);
   // Sets the visible rectangle, adding back a photo's crop margins.
   void SetVisibleRect(const CInchRect& visible);

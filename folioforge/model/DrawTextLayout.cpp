@@ -5,8 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "win/fontenum.h"
+
 namespace {
 const double kLayoutDpi = 150.0;
+const int kMaxUnwrappedBytes = 1024;
 int ToTwips(int px) { return (int)(px * 1440.0 / kLayoutDpi); }
 int Percent(int h, int percent) { return (int)(h * percent * 0.01); }
 }  // namespace
@@ -86,6 +89,16 @@ void BreakCaptionLines(CTextMetrics& m, const CString& text, const CAPTIONFORMAT
     }
     int shown = n;
     if (shown >= 2 && s[pos + shown - 2] == '\r' && s[pos + shown - 1] == '\n') shown -= 2;
+    if (!f.wordWrap && shown > kMaxUnwrappedBytes) {
+      // An unwrapped line shows its first 1024 bytes, whole characters only.
+      int cut = 0;
+      while (cut < shown) {
+        int c = std::min(CharLength(s + pos, s + pos + cut), shown - cut);
+        if (cut + c > kMaxUnwrappedBytes) break;
+        cut += c;
+      }
+      shown = cut;
+    }
     lines.push_back({pos, shown, used});
     pos += n;
   }
@@ -141,6 +154,10 @@ void DrawCaptionText(CDC* pDC, const CString& text, const CRect& rcText, const C
     if (f.alignment == 1) offsetTw = (acrossTw - lineTw) / 2;
     if (f.alignment == 2) offsetTw = acrossTw - lineTw - margin;
     int alongTw = margin / 2 + (int)li * (h + gap);
+    // Lines that would start past the rectangle are not drawn.
+    if (horizontal ? rcText.top + (int)(alongTw * px) >= rcText.bottom
+                   : rcText.right - (int)(alongTw * px) <= rcText.left)
+      break;
     for (int i = 0; i < line.length;) {
       int n = std::min(CharLength(s + line.start, s + line.start + i), line.length - i);
       const char* ch = s + line.start + i;
@@ -164,14 +181,25 @@ void DrawCaptionText(CDC* pDC, const CString& text, const CRect& rcText, const C
 
 // ------------------------------------------------------------ property samples
 
-BOOL IsDbcsFace(CDC*, const char* face) {
-  if (!face) return FALSE;
-  if (*face == '@') ++face;
-  if (!*face) return FALSE;
-  if (strncmp(face, "IPA", 3) == 0 || strncmp(face, "MS ", 3) == 0) return TRUE;
-  for (const unsigned char* p = (const unsigned char*)face; *p; ++p)
-    if (*p >= 0x80) return TRUE;
-  return FALSE;
+BOOL IsDbcsFace(CDC* pDC, const char* face) {
+  if (!face || !*face || std::strlen(face) >= LF_FACESIZE) return FALSE;
+  LOGFONT want = {};
+  want.lfCharSet = DEFAULT_CHARSET;
+  std::strcpy(want.lfFaceName, face);
+  // The installed fonts list a face that covers Latin letters as well with
+  // its Western character set first, so any double-byte set counts.
+  BOOL dbcs = FALSE;
+  EnumFontFamiliesEx(
+      pDC ? pDC->GetSafeHdc() : nullptr, &want,
+      [](const LOGFONT* lf, const TEXTMETRIC*, DWORD, LPARAM p) -> int {
+        if (lf->lfCharSet >= 128 && lf->lfCharSet != DEFAULT_CHARSET) {
+          *reinterpret_cast<BOOL*>(p) = TRUE;
+          return 0;
+        }
+        return 1;
+      },
+      (LPARAM)&dbcs, 0);
+  return dbcs;
 }
 
 CString MakeVerticalFaceName(CDC* pDC, const char* face) {

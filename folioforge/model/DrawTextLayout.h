@@ -31,17 +31,16 @@ void DrawCaptionText(CDC* pDC, const CString& text, const CRect& rcText, const C
                      CTextMetrics* pMetrics = nullptr);
 
 // The lines a text breaks into for a width in twips: byte start, byte length
-// and character spacing of each.
+// and character spacing of each. Without word wrap a line shows at most its
+// first 1024 bytes.
 struct CaptionLine {
   int start, length, spacing;
 };
 void BreakCaptionLines(CTextMetrics& m, const CString& text, const CAPTIONFORMAT& f, int widthTwips,
                        std::vector<CaptionLine>& lines, int* pLineHeight, int* pLineGap);
 
-// Faces of double-byte character sets. The system offers no enumeration of
-// a face's character sets, so a face counts as double-byte when its name
-// (without a leading "@") is not plain ASCII or names one of the installed
-// Japanese families.
+// Faces of double-byte character sets: TRUE when the installed fonts offer
+// the face in a double-byte character set; FALSE for a face not installed.
 BOOL IsDbcsFace(CDC* pDC, const char* face);
 // "@" before a double-byte face that has none; other names unchanged.
 CString MakeVerticalFaceName(CDC* pDC, const char* face);

@@ -5,6 +5,7 @@
 
 #include "AlbumObjects.h"
 #include "AlbumState.h"
+#include "TextLayout.h"
 
 void SnapToGrid(double& x, double& y) {
   const AlbumState& st = GetAlbumState();
@@ -197,6 +198,26 @@ void CComDataObject::SnapResize(int handle) {
     default: return;
   }
   SetSize(v, handle);
+}
+
+void CComDataObject::FitTextSize(CTextMetrics& m, int edges, int keys) {
+  if (m_type != OBJ_TEXT || !(keys & (4 | 8))) return;
+  CCaptionObject* t = (CCaptionObject*)this;
+  const CString& text = IsBlankString(t->m_text) ? t->m_itemName : t->m_text;
+  double w = 0, h = 0;
+  CTextLayout().CalcTextSize(m, text, &w, &h, t->m_format);
+  if (w <= 0 || h <= 0) return;
+  double gap = t->m_gap == 1 ? 0.1 : t->m_gap == 2 ? 0.2 : 0.0;
+  SetSize(CInchRect(0, 0, w + gap, h + gap), edges);
+}
+
+void CComDataObject::AdjustResize(CTextMetrics& m, int edges, int keys) {
+  // The grid goes first: a snap after the minimum could pull a dragged edge
+  // back past the opposite one.
+  SnapResize(edges);
+  EnsureMinimumSize(edges);
+  ClipToCard(edges);
+  FitTextSize(m, edges, keys);
 }
 
 void CComDataObject::ResizeBy(CInchPoint d, int handle) {

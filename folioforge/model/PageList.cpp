@@ -246,6 +246,7 @@ BOOL CPageListObject::ExchangeCards(int pageA, int cardA, int pageB, int cardB) 
   CCardObject* ca = a->GetCard(cardA);
   CCardObject* cb = b->GetCard(cardB);
   if (!ca || !cb) return FALSE;
+  if (ca == cb) return TRUE;
   CCardObject* na = cb->Clone();
   CCardObject* nb = ca->Clone();
   a->Children().ReplaceById(na, cardA);

@@ -23,12 +23,74 @@ void Notify(CWnd* pPage) {
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-}  // namespace
+struct Tip {
+  UINT id;
+  const char* text;
+};
 
-std::function<void(CStringArray& faces)>& AutoLayoutFaceNames() {
-  static std::function<void(CStringArray&)> f;
-  return f;
+// Each page carries its own tooltips.
+template <size_t N>
+void SetUpTips(CToolTipCtrl& tips, CWnd* page, const Tip (&t)[N]) {
+  if (!tips.Create(page)) return;
+  tips.SetMaxTipWidth(600);
+  tips.SetDelayTime(10000);
+  for (const Tip& tip : t)
+    if (CWnd* c = page->GetDlgItem(tip.id)) tips.AddTool(c, tip.text);
+  tips.Activate(TRUE);
 }
+
+const Tip kItemTips[] = {
+    {1178, "作成するレイアウトに貼り付けられる項目一覧"},
+    {1169, "表示可能な写真情報一覧"},
+    {1006, "選択項目の高さを指定します"},
+    {1007, "選択項目の高さを指定します"},
+    {1003, "選択項目を貼り付け項目の最後に追加します"},
+    {1000, "選択項目を貼り付け項目の選択位置の前に挿入します"},
+    {1206, "貼り付け項目の選択した部分を削除します"},
+    {1207, "貼り付け項目をすべて削除します"},
+    {1001, "選択項目の表示順を１つ前にします"},
+    {1002, "選択項目の表示順を１つ後にします"},
+};
+
+const Tip kFormatTips[] = {
+    {1200, "フォントの種類を指定します"},
+    {1201, "文字の大きさを指定します"},
+    {1202, "文字を太くします"},
+    {1203, "文字を斜体にします"},
+    {1204, "文字に取り消し線を引きます"},
+    {1205, "文字に下線を引きます"},
+    {1012, "文字の色を指定します"},
+    {1014, "文字の背景色を指定します"},
+    {1016, "写真情報に背景色をつけます"},
+    {1174, "写真情報の項目名も表示します"},
+    {1209, "作成されるレイアウトの写真情報をグループ化します"},
+    {1027, "写真情報の配置間隔を調整します"},
+    {1270, "写真情報を枠で囲みます"},
+    {1271, "写真情報の下に線を引きます"},
+    {1269, "写真情報の下の余白にも線を引きます"},
+    {1008, "余白に引く線の間隔を指定します"},
+    {1009, "余白に引く線の間隔を指定します"},
+};
+
+const Tip kPictureTips[] = {
+    {1274, "写真の表示サイズを調節します"},
+    {1255, "写真情報を写真の右側に配置します"},
+    {1256, "偶数ページのみ写真情報を写真の左側に配置します"},
+    {1257, "奇数ページのみ写真情報を写真の左側に配置します"},
+    {1258, "写真情報を写真の左側に配置します"},
+};
+
+// The control's rectangle in its parent's client coordinates.
+CRect ChildRect(CWnd* parent, UINT id) {
+  CRect r;
+  CWnd* c = parent->GetDlgItem(id);
+  if (!c) return r;
+  c->GetWindowRect(&r);
+  parent->ScreenToClient(&r);
+  return r;
+}
+
+}  // namespace
 
 // ---- preview --------------------------------------------------------------------------------
 
@@ -88,7 +150,13 @@ BOOL CDBItemPage::OnInitDialog() {
   all->SetSel(0, TRUE);
   if (CSpinButtonCtrl* spin = (CSpinButtonCtrl*)GetDlgItem(1007)) spin->SetRange(1, 20);
   Fill();
+  SetUpTips(m_tips, this, kItemTips);
   return TRUE;
+}
+
+BOOL CDBItemPage::PreTranslateMessage(MSG* pMsg) {
+  if (m_tips.GetSafeHwnd()) m_tips.RelayEvent(pMsg);
+  return CResizingPropertyPage::PreTranslateMessage(pMsg);
 }
 
 void CDBItemPage::Fill() {
@@ -142,6 +210,13 @@ void CDBItemPage::UpdateStates() {
 
 void CDBItemPage::OnSelChange() { UpdateStates(); }
 
+// New entries start with one row, and so does the rows edit.
+void CDBItemPage::SetRows1() {
+  m_filling = TRUE;
+  SetDlgItemInt(1006, 1);
+  m_filling = FALSE;
+}
+
 void CDBItemPage::OnAdd() {
   CListBox* list = (CListBox*)GetDlgItem(1178);
   CListBox* all = (CListBox*)GetDlgItem(1169);
@@ -152,6 +227,7 @@ void CDBItemPage::OnAdd() {
       list->SetItemData(n, MAKELONG(i, 1));
       list->SetSel(n, TRUE);
     }
+  SetRows1();
   Changed();
 }
 
@@ -169,6 +245,7 @@ void CDBItemPage::OnInsert() {
       list->SetSel(n, TRUE);
       ++at;
     }
+  SetRows1();
   Changed();
 }
 
@@ -240,6 +317,7 @@ BEGIN_MESSAGE_MAP(CFormatPage, CResizingPropertyPage)
   ON_BN_CLICKED(1012, OnTextColour)
   ON_BN_CLICKED(1014, OnBackColour)
   ON_WM_DESTROY()
+  ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 BOOL CFormatPage::OnInitDialog() {
@@ -256,31 +334,63 @@ BOOL CFormatPage::OnInitDialog() {
   CheckDlgButton(1016, m_format.background != 0);
   CheckDlgButton(1174, m_itemNames != 0);
   CheckDlgButton(1209, m_group != 0);
-  CComboBox* face = (CComboBox*)GetDlgItem(1200);
-  CStringArray faces;
-  if (AutoLayoutFaceNames()) AutoLayoutFaceNames()(faces);
-  BOOL has = FALSE;
-  for (INT_PTR i = 0; i < faces.GetSize(); ++i) {
-    face->AddString(faces[i]);
-    has = has || faces[i] == m_format.faceName;
-  }
-  if (!has) face->AddString(m_format.faceName);
-  face->SelectString(-1, m_format.faceName);
-  CComboBox* size = (CComboBox*)GetDlgItem(1201);
-  for (int s : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72}) {
-    CString t;
-    t.Format("%d", s);
-    size->AddString(t);
+  // The system's faces, the format's selected (a face the system lacks is
+  // still the one in use), and the sizes that face offers.
+  m_faces.SubclassDlgItem(1200, this);
+  m_sizes.SubclassDlgItem(1201, this);
+  m_faces.FillFonts(DEFAULT_CHARSET, TRUE);
+  if (m_format.faceName[0] && m_faces.FindStringExact(-1, m_format.faceName) == CB_ERR)
+    m_faces.AddString(m_format.faceName);
+  m_faces.SelectFaceName(m_format.faceName);
+  {
+    CDC screen;
+    screen.Attach(::GetDC(nullptr));
+    m_sizes.FillSizes(&screen, m_format.faceName);
+    ::ReleaseDC(nullptr, screen.Detach());
   }
   CString cur;
   cur.Format("%d", m_format.size);
-  if (size->SelectString(-1, cur) == CB_ERR) size->SetWindowText(cur);
+  int at = m_sizes.FindStringExact(-1, cur);
+  if (at != CB_ERR)
+    m_sizes.SetCurSel(at);
+  else
+    m_sizes.SetWindowText(cur);
   CheckDlgButton(1202, m_format.weight != 400);
   CheckDlgButton(1203, m_format.italic != 0);
   CheckDlgButton(1204, m_format.strikeOut != 0);
   CheckDlgButton(1205, m_format.underline != 0);
   UpdateStates();
   m_ready = TRUE;
+  SetUpTips(m_tips, this, kFormatTips);
+  return TRUE;
+}
+
+BOOL CFormatPage::PreTranslateMessage(MSG* pMsg) {
+  if (m_tips.GetSafeHwnd()) m_tips.RelayEvent(pMsg);
+  return CResizingPropertyPage::PreTranslateMessage(pMsg);
+}
+
+// The colour swatches, inset by one pixel.
+void CFormatPage::OnPaint() {
+  CPaintDC dc(this);
+  const struct {
+    UINT id;
+    COLORREF colour;
+  } swatches[] = {{1020, m_format.textColor}, {1024, m_format.backColor}};
+  for (const auto& sw : swatches) {
+    CRect r = ChildRect(this, sw.id);
+    r.DeflateRect(1, 1);
+    if (!r.IsRectEmpty()) dc.FillSolidRect(r, sw.colour);
+  }
+}
+
+// The colour dialog with the program's custom colours; TRUE on OK.
+BOOL CFormatPage::PickColour(COLORREF& colour, UINT swatch) {
+  CColorDialog dlg(colour, CC_FULLOPEN, this);
+  dlg.m_cc.lpCustColors = GetAlbumState().customColors;
+  if (dlg.DoModal() != IDOK) return FALSE;
+  colour = dlg.GetColor();
+  InvalidateRect(ChildRect(this, swatch));
   return TRUE;
 }
 
@@ -353,16 +463,16 @@ void CFormatPage::OnUnderline() {
 }
 
 void CFormatPage::OnTextColour() {
-  CColorDialog dlg(m_format.textColor, CC_FULLOPEN, this);
-  if (dlg.DoModal() != IDOK) return;
-  m_format.textColor = dlg.GetColor();
+  COLORREF c = m_format.textColor;
+  if (!PickColour(c, 1020)) return;
+  m_format.textColor = c;
   Notify(this);
 }
 
 void CFormatPage::OnBackColour() {
-  CColorDialog dlg(m_format.backColor, CC_FULLOPEN, this);
-  if (dlg.DoModal() != IDOK) return;
-  m_format.backColor = dlg.GetColor();
+  COLORREF c = m_format.backColor;
+  if (!PickColour(c, 1024)) return;
+  m_format.backColor = c;
   Notify(this);
 }
 
@@ -390,7 +500,13 @@ BOOL CPicturePage::OnInitDialog() {
   }
   CheckRadioButton(1255, 1258, m_positionSelectable ? 1255 + Clamp(m_position, 0, 3) : 1255);
   for (UINT id = 1255; id <= 1258; ++id) GetDlgItem(id)->EnableWindow(m_positionSelectable);
+  SetUpTips(m_tips, this, kPictureTips);
   return TRUE;
+}
+
+BOOL CPicturePage::PreTranslateMessage(MSG* pMsg) {
+  if (m_tips.GetSafeHwnd()) m_tips.RelayEvent(pMsg);
+  return CResizingPropertyPage::PreTranslateMessage(pMsg);
 }
 
 void CPicturePage::Collect() {
@@ -564,6 +680,11 @@ void CAutoLayoutDlg::BuildPreview() {
   FillInfo(info);
   m_previewReady = TRUE;
   m_preview.Draw(info, m_position == 3);
+}
+
+BOOL CAutoLayoutDlg::PreTranslateMessage(MSG* pMsg) {
+  if (m_tips.GetSafeHwnd()) m_tips.RelayEvent(pMsg);
+  return CResizingDialog::PreTranslateMessage(pMsg);
 }
 
 LRESULT CAutoLayoutDlg::OnPagesChanged(WPARAM, LPARAM) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "AlbumHelpers.h"
 #include "DialogHeader.h"
 #include "LayoutSettings.h"
 #include "ResizingSheet.h"
@@ -15,10 +16,6 @@
 #include "widgets/ResizingDialog.h"
 
 enum { WM_AUTOLAYOUT_CHANGED = WM_APP + 6 };
-
-// The face names the format page offers (the program lists the system's
-// fonts); empty offers the format's own face.
-std::function<void(CStringArray& faces)>& AutoLayoutFaceNames();
 
 // Draws the card built from the choices into the static control.
 class CAutoCardPreview : public CStatic {
@@ -33,6 +30,8 @@ class CDBItemPage : public CResizingPropertyPage {
   CDBItemPage() : CResizingPropertyPage(IDD) {}
   const CStringArray* m_pNames = nullptr;
   std::vector<int> m_items, m_lines;
+  CToolTipCtrl& Tips() { return m_tips; }
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
  protected:
   BOOL OnInitDialog() override;
@@ -54,9 +53,11 @@ class CDBItemPage : public CResizingPropertyPage {
  protected:
   void Fill();
   void Move(int step);
+  void SetRows1();
   void UpdateStates();
   CString EntryText(int item, int rows) const;
   BOOL m_filling = FALSE;
+  CToolTipCtrl m_tips;
 };
 
 class CFormatPage : public CResizingPropertyPage {
@@ -66,6 +67,8 @@ class CFormatPage : public CResizingPropertyPage {
   CAPTIONFORMAT m_format;
   int m_space = 1, m_frame = 1, m_fill = 1, m_lineSpace = 1, m_group = 1, m_itemNames = 1;
   void Collect();
+  CToolTipCtrl& Tips() { return m_tips; }
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
  protected:
   BOOL OnInitDialog() override;
@@ -76,11 +79,16 @@ class CFormatPage : public CResizingPropertyPage {
   afx_msg void OnTextColour();
   afx_msg void OnBackColour();
   afx_msg void OnDestroy();
+  afx_msg void OnPaint();
   DECLARE_MESSAGE_MAP()
 
  protected:
   void UpdateStates();
+  BOOL PickColour(COLORREF& colour, UINT swatch);
   BOOL m_ready = FALSE;
+  CToolTipCtrl m_tips;
+  CFontNameCombo m_faces;
+  CFontSizeCombo m_sizes;
 };
 
 class CPicturePage : public CResizingPropertyPage {
@@ -91,12 +99,15 @@ class CPicturePage : public CResizingPropertyPage {
   int m_position = 0;
   BOOL m_positionSelectable = TRUE;
   void Collect();
+  CToolTipCtrl& Tips() { return m_tips; }
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
  protected:
   BOOL OnInitDialog() override;
   afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   afx_msg void OnRadio();
   DECLARE_MESSAGE_MAP()
+  CToolTipCtrl m_tips;
 };
 
 class CAutoLayoutDlg : public CResizingDialog {
@@ -122,6 +133,7 @@ class CAutoLayoutDlg : public CResizingDialog {
   CFormatPage& FormatPage() { return m_formatPage; }
   CPicturePage& PicturePage() { return m_picturePage; }
   CPropertySheet* Sheet() { return m_pSheet; }
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
  protected:
   BOOL OnInitDialog() override;

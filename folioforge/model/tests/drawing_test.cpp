@@ -606,3 +606,40 @@ TEST(CardBinding, PhotoFollowsTheSizeOfItsFile) {
   EXPECT_NEAR(p->m_pos.left, before.left, 1e-9);
   EXPECT_NEAR(p->m_pos.Width(), before.Width(), 1e-9);
 }
+
+// A face counts as double-byte only when the installed fonts offer it in a
+// double-byte set: a name that merely looks Japanese is not enough.
+TEST(TextFaces, DoubleByteFacesComeFromTheInstalledFonts) {
+  struct Case {
+    const char* face;
+    BOOL dbcs;
+    const char* vertical;
+  } cases[] = {{"IPAGothic", TRUE, "@IPAGothic"},
+               {"@IPAGothic", TRUE, "@IPAGothic"},
+               {"ＩＰＡ架空体", FALSE, "ＩＰＡ架空体"},
+               {"IPA Nonexistent", FALSE, "IPA Nonexistent"},
+               {"DejaVu Sans Mono", FALSE, "DejaVu Sans Mono"},
+               {"", FALSE, ""}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsDbcsFace(nullptr, c.face), c.dbcs) << c.face;
+    EXPECT_EQ(MakeVerticalFaceName(nullptr, c.face), c.vertical) << c.face;
+  }
+}
+
+// Lines that would start below the text's rectangle are not drawn.
+TEST(TextDrawing, LinesStopAtTheBottomOfTheRectangle) {
+  Canvas c(200, 200);
+  CAPTIONFORMAT f;
+  InitCaptionFormat(&f, 10);
+  strcpy(f.faceName, "IPAGothic");
+  f.textColor = kBlack;
+  CString text;
+  for (int i = 0; i < 10; ++i) text += "MMMM\r\n";
+  DrawCaptionText(&c.dc, text, CRect(0, 0, 200, 40), f, 96.0);
+  int inked = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 200; ++x) inked += c.At(x, y) != kWhite;
+  EXPECT_GT(inked, 0);
+  for (int y = 70; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) ASSERT_EQ(c.At(x, y), kWhite) << x << "," << y;
+}

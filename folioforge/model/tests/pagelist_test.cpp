@@ -141,6 +141,10 @@ TEST_F(PageList, ExchangingCardsNeedsTheSameLayout) {
   EXPECT_EQ(hook.Shown()[0].text, "カード構成が異なるため移動できません。");
   EXPECT_FALSE(pages.ExchangeCards(0, 0, 5, 0));
   EXPECT_EQ(Marks(pages, 0), "b-");
+  // A card exchanged with itself stays as it is.
+  ASSERT_TRUE(pages.ExchangeCards(0, 0, 0, 0));
+  EXPECT_EQ(Marks(pages, 0), "b-");
+  ExpectNumbered(pages);
 }
 
 }  // namespace

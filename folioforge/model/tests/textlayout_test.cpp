@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "AlbumState.h"
+#include "DrawTextLayout.h"
 #include "TextLayout.h"
 
 namespace {
@@ -102,6 +105,85 @@ TEST(TextLayout, FittedSizesStayWithinOneTo129) {
     layout.FitFontSize(m, "abc", &w, &h, f);
     EXPECT_EQ(f.size, c.size) << c.boxW;
     EXPECT_NEAR(w * 1440, 38 * c.size, 1e-6);
+  }
+}
+
+// The rules after a resize step: a text resized with Shift or Ctrl held takes
+// its text's size plus its gap, from the edges the handle moved.
+TEST(TextLayout, ResizedTextFitsItsTextWithShiftOrCtrl) {
+  FixedMetrics m;
+  struct Case {
+    const char* text;
+    const char* item;
+    int gap, edges, keys;
+    double l, t, r, b;  // twips
+  } cases[] = {
+      {"ab\r\nあいう", "", 1, 10, 8, 1440, 1440, 1440 + 824, 1440 + 584},
+      {"ab\r\nあいう", "", 2, 5, 4, 4320 - 968, 4320 - 728, 4320, 4320},
+      {"  ", "ab\r\nあいう", 0, 10, 4, 1440, 1440, 1440 + 680, 1440 + 440},  // a blank text shows its item
+      {"ab\r\nあいう", "", 1, 10, 0, 1440, 1440, 4320, 4320},                  // no key: the dragged size
+  };
+  for (const Case& c : cases) {
+    CCaptionObject t(0);
+    InitCaptionFormat(&t.m_format, 10);
+    t.m_text = c.text;
+    t.m_itemName = c.item;
+    t.m_gap = c.gap;
+    t.m_bounds.SetRect(0, 0, 5, 5);
+    t.m_pos.SetRect(1, 1, 3, 3);
+    t.AdjustResize(m, c.edges, c.keys);
+    EXPECT_NEAR(t.m_pos.left * 1440, c.l, 1e-6) << c.gap << " " << c.keys;
+    EXPECT_NEAR(t.m_pos.top * 1440, c.t, 1e-6) << c.gap << " " << c.keys;
+    EXPECT_NEAR(t.m_pos.right * 1440, c.r, 1e-6) << c.gap << " " << c.keys;
+    EXPECT_NEAR(t.m_pos.bottom * 1440, c.b, 1e-6) << c.gap << " " << c.keys;
+  }
+}
+
+// With the grid on, an edge dragged to under the minimum and then snapped
+// past the opposite edge still leaves the minimum size.
+TEST(TextLayout, ResizeSnapsBeforeTheMinimumSize) {
+  AlbumState saved = GetAlbumState();
+  GetAlbumState() = AlbumState();
+  GetAlbumState().gridOn = TRUE;  // 5 mm
+  FixedMetrics m;
+  CCaptionObject t(0);
+  t.m_bounds.SetRect(0, 0, 5, 5);
+  t.m_pos.SetRect(1, 1, 1 + 0.05 / 2.54, 1 + 0.05 / 2.54);  // 0.5 mm, left at 25.4 mm
+  t.AdjustResize(m, 10, 0);
+  GetAlbumState() = saved;
+  EXPECT_NEAR(t.m_pos.left, 1, 1e-9);
+  EXPECT_NEAR(t.m_pos.Width(), INCH_PER_MM, 1e-9);
+  EXPECT_NEAR(t.m_pos.Height(), INCH_PER_MM, 1e-9);
+}
+
+
+// Without word wrap a line shows its first 1024 bytes, never half a
+// double-byte character; with word wrap nothing is cut.
+TEST(TextLayout, UnwrappedLinesShowTheirFirst1024Bytes) {
+  FixedMetrics m;
+  CAPTIONFORMAT f;
+  InitCaptionFormat(&f, 10);
+  std::string wide = "a";
+  for (int i = 0; i < 1500; ++i) wide += "あ";
+  struct Case {
+    std::string text;
+    int wrap;
+    std::vector<int> lengths;
+  } cases[] = {
+      {std::string(3000, 'x'), 0, {1024}},
+      {std::string(3000, 'x') + "\r\nyz", 0, {1024, 2}},
+      {wide, 0, {1023}},
+      {std::string(1024, 'x'), 0, {1024}},
+      {std::string(3000, 'x'), 1, {3000}},
+  };
+  for (const Case& c : cases) {
+    f.wordWrap = c.wrap;
+    std::vector<CaptionLine> lines;
+    int h = 0, gap = 0;
+    BreakCaptionLines(m, CString(c.text.c_str()), f, 1 << 30, lines, &h, &gap);
+    std::vector<int> lengths;
+    for (const CaptionLine& l : lines) lengths.push_back(l.length);
+    EXPECT_EQ(lengths, c.lengths) << c.text.size() << " wrap " << c.wrap;
   }
 }
 

@@ -397,11 +397,41 @@ TEST(AutoLayout, DefaultsStoredChoicesAndModes) {
     // Lines instead of frames.
     dlg->Sheet()->SetActivePage(1);
     CPropertyPage* format = &dlg->FormatPage();
+    // The system's faces are offered, the format's own selected.
+    CComboBox* faces = (CComboBox*)format->GetDlgItem(1200);
+    EXPECT_GT(faces->GetCount(), 1);
+    EXPECT_EQ(AfxTestHook::GetText(format, 1200), std::string(info.Format->faceName));
     format->CheckDlgButton(1271, BST_CHECKED);
     format->SendMessage(WM_COMMAND, MAKEWPARAM(1271, BN_CLICKED), (LPARAM)format->GetDlgItem(1271)->GetSafeHwnd());
     EXPECT_EQ(format->IsDlgButtonChecked(1270), 0u);
     EXPECT_TRUE(format->GetDlgItem(1008)->IsWindowEnabled());
     dlg->Sheet()->SetActivePage(0);
+    // Every page carries its own tooltips.
+    struct {
+      CToolTipCtrl& tips;
+      CWnd* page;
+      UINT id;
+      const char* text;
+    } tips[] = {{dlg->ItemPage().Tips(), &dlg->ItemPage(), 1178, "作成するレイアウトに貼り付けられる項目一覧"},
+                {dlg->FormatPage().Tips(), &dlg->FormatPage(), 1271, "写真情報の下に線を引きます"},
+                {dlg->PicturePage().Tips(), &dlg->PicturePage(), 1274, "写真の表示サイズを調節します"}};
+    for (auto& t : tips) {
+      CString text;
+      t.tips.GetText(text, t.page->GetDlgItem(t.id));
+      EXPECT_EQ(std::string(text), t.text) << t.id;
+    }
+    // Added entries start with one row, and the rows edit says so even
+    // when several were added at once.
+    CListBox* all = (CListBox*)dlg->ItemPage().GetDlgItem(1169);
+    items->SetSel(-1, FALSE);
+    items->SetSel(0, TRUE);
+    dlg->ItemPage().SetDlgItemInt(1006, 4);
+    all->SetSel(-1, FALSE);
+    all->SetSel(1, TRUE);
+    all->SetSel(2, TRUE);
+    AfxTestHook::Click(&dlg->ItemPage(), 1003);
+    EXPECT_EQ(items->GetCount(), 7);
+    EXPECT_EQ(dlg->ItemPage().GetDlgItemInt(1006), 1u);
     AfxTestHook::Click(&dlg->ItemPage(), 1207);
     EXPECT_EQ(items->GetCount(), 0);
     return AfxTestHook::Click(d, IDOK);
@@ -438,6 +468,23 @@ TEST(AutoLayout, DefaultsStoredChoicesAndModes) {
     EXPECT_EQ(dlg->DoModal(), IDCANCEL);
     EXPECT_EQ(dlg->m_cardOnly != 0, c.mode == 2);
     EXPECT_EQ(dlg->m_automatic != 0, c.mode == 1);
+  }
+  // While the automatic layout is set for another division, the automatic
+  // check starts off and OK leaves the stored choice alone; for the same
+  // division it starts from the stored choice.
+  theApp.WriteProfileInt("Env", "AT_Default", 1);
+  GetAlbumState().autoLayout.mode = 1;
+  GetAlbumState().autoLayout.columns = 4;
+  GetAlbumState().autoLayout.rows = 5;
+  for (int columns : {2, 4}) {
+    const int rows = columns == 4 ? 5 : 3;
+    hook.AnswerDialog(129, [&](CDialog* d) {
+      EXPECT_EQ(d->IsDlgButtonChecked(1259) == BST_CHECKED, columns == 4);
+      return AfxTestHook::Click(d, IDOK);
+    });
+    auto dlg = make(columns, rows);
+    EXPECT_EQ(dlg->DoModal(), IDOK);
+    EXPECT_EQ(theApp.GetProfileInt("Env", "AT_Default", 9), 1u) << columns;
   }
   GetAlbumState() = saved;
   fs::remove_all(home);
