@@ -89,6 +89,7 @@ BEGIN_MESSAGE_MAP(CQvDBMainView, CView)
   ON_NOTIFY(THN_TABLEENDEDIT, IDC_VIEW_THUMBS, OnThumbTableEndEdit)
   ON_NOTIFY(THN_DRAWINGDBLCLICK, IDC_VIEW_THUMBS, OnThumbDrawingDblClick)
   ON_NOTIFY(THN_ITEMAFTERSORT, IDC_VIEW_THUMBS, OnThumbAfterSort)
+  ON_NOTIFY(THN_COMPARE, IDC_VIEW_THUMBS, OnThumbCompare)
   ON_COMMAND(ID_TITLE_EDIT, OnTitleEdit)
   ON_UPDATE_COMMAND_UI(ID_TITLE_EDIT, OnUpdateTitleEdit)
   ON_COMMAND(ID_SUBMIT_PHOTOS, OnSubmit)
@@ -336,24 +337,93 @@ void CQvDBMainView::LoadCabinet(int nCab, int) {
     int mode = MainOption.m_nViewMode;
     SetViewMode(mode >= 0 && mode <= 5 ? mode : 0);
   }
-  CCabinet* cab = doc ? doc->FindCab(nCab) : nullptr;
-  if (m_pCab && m_pCab != cab) {
+  // Give back the box shown so far, even when the same box is loaded again:
+  // its lock (unless photos are being moved or registered in it) and the open
+  // reference this view took on it, so that the load below reads it afresh.
+  if (m_pCab && doc && doc->FindCab(m_nCurCab) == m_pCab) {
+    if (m_nViewMode == PV_LIST) HideEditors();
     if (!m_pCab->IsMovePic() && !m_pCab->IsRegPic()) m_pCab->ClearLock();
+    m_pCab->Exit();
   }
+  m_pCab = nullptr;
+  CCabinet* cab = doc ? doc->FindCab(nCab) : nullptr;
   m_pCab = cab;
   m_nCurCab = cab ? nCab : 0;
   if (!cab) {
     ClearView();
     return;
   }
+  // A pending one-time order applies to this load alone.
+  if (doc->m_bSortChanged) {
+    doc->m_bSortChanged = 0;
+    cab->SetSortOrder(doc->m_strSortItem.IsEmpty() ? nullptr : (LPCTSTR)doc->m_strSortItem,
+                      doc->m_strSortItem.IsEmpty() ? 0 : doc->m_bSortDescending);
+  } else {
+    cab->SetSortOrder(nullptr, 0);
+  }
   cab->SetPicPart(doc->m_strCurTabKey);
   cab->Init(1);
+  cab->SetSortOrder(nullptr, 0);
   if (m_nViewMode == PV_LIST) LoadGrid();
   else if (m_nViewMode == PV_FILES) LoadFileList();
   else FillThumbnails();
 }
 
 void CQvDBMainView::ReloadCurrentCab() { LoadCabinet(m_nCurCab, 1); }
+
+void CQvDBMainView::RefreshCabinet() {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!m_pCab || !doc || doc->FindCab(m_nCurCab) != m_pCab) return;
+  CWaitCursor wait;
+  m_pCab->Exit();
+  m_pCab->SetPicPart(doc->m_strCurTabKey);
+  m_pCab->Init(1);
+  const int n = m_pCab->CountPic();
+  const int b = m_thumbs.GetSafeHwnd() ? m_thumbs.GetListIndex() : -1;
+  if (m_nViewMode == PV_LIST) {
+    LoadGrid();
+    int last = m_grid.GetRows() - 1;
+    if (last >= 1) m_grid.SetRow(std::min(b < 0 ? 1 : b + 1, last));
+    return;
+  }
+  if (m_nViewMode == PV_FILES) {
+    LoadFileList();
+    int last = m_files.GetItemCount() - 1;
+    if (last >= 0 && b >= 0)
+      m_files.SetItemState(std::min(b, last), LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    return;
+  }
+  // Thumbnails: drop the items of photos the box no longer holds, add the
+  // new ones, then put every item at its photo's place in the box.
+  const int top = m_thumbs.GetTopIndex();
+  m_mapPosition.clear();
+  for (int i = 0; i < n; i++) m_mapPosition[m_pCab->ItemIDPic(i)] = i;
+  std::map<long, int> shown;
+  for (int i = m_thumbs.GetCount() - 1; i >= 0; i--) {
+    long id = m_thumbs.GetItemData(i);
+    if (m_mapPosition.count(id)) shown[id] = i;
+    else m_thumbs.RemoveAt(i);
+  }
+  const BOOL loadNow = MainOption.m_bCreateThumb && (m_nViewMode == PV_MEDIUM || m_nViewMode == PV_SMALL);
+  for (int i = 0; i < n; i++) {
+    CPicture* pic = m_pCab->ItemPic(i);
+    if (pic && !shown.count(pic->ID())) AddThumbnailItem(pic, loadNow, -1);
+  }
+  CConstruction* con = doc->m_pCon;
+  m_thumbs.Sort(con && (con->GetTreeDspMode() & 0x10) ? 2 : 1);
+  const int count = m_thumbs.GetCount();
+  if (count > 0) m_thumbs.SetTopIndex(std::min(top, count - 1));
+  if (b >= 0 && b < count) m_thumbs.SetListIndex(b);
+}
+
+void CQvDBMainView::OnThumbCompare(NMHDR* pNMHDR, LRESULT* pResult) {
+  auto* nm = reinterpret_cast<NM_THUMBVIEW*>(pNMHDR);
+  auto pos = [this](long id) {
+    auto it = m_mapPosition.find(id);
+    return it == m_mapPosition.end() ? 0 : it->second;
+  };
+  *pResult = pos(nm->data1) - pos(nm->data2);
+}
 
 void CQvDBMainView::ReloadThumbnailsOfBox() {
   m_bThumbReload = 1;
@@ -592,6 +662,7 @@ void CQvDBMainView::FillGridRow(int nRow, CPicture* pPic) {
 }
 
 void CQvDBMainView::LoadGrid() {
+  m_bRefresh = FALSE;
   if (!m_grid.GetSafeHwnd()) return;
   m_bGridWriting = 1;
   int n = m_pCab ? m_pCab->CountPic() : 0;
@@ -739,6 +810,7 @@ int CQvDBMainView::GetSelectedPictureIdsAndIndexes(CDWordArray& ids, CDWordArray
 
 void CQvDBMainView::UpdateChangedPictures() {
   CQvDBMainDoc* doc = GetDocument();
+  m_bRefresh = FALSE;
   if (!m_pCab) return;
   int b = m_thumbs.GetListIndex();
   if (m_nViewMode == PV_LIST) {
@@ -780,7 +852,7 @@ void CQvDBMainView::UpdateChangedPictures() {
   if (m_thumbs.GetCount() > 0) m_thumbs.SetListIndex(std::min(std::max(b, 0), m_thumbs.GetCount() - 1));
   if (modified) NotifyBoxChanged();
   if (!movedTo.empty()) {
-    ReloadCurrentCab();
+    RefreshCabinet();
     if (CConstruction* con = doc ? doc->m_pCon : nullptr)
       for (int box : movedTo) con->CountPictureAll(box);
   }
@@ -927,15 +999,16 @@ HGLOBAL CQvDBMainView::BuildPictureBlock() {
   return node.Detach();
 }
 
-void CQvDBMainView::BeginPictureDrag() {
+DROPEFFECT CQvDBMainView::BeginPictureDrag() {
   CQvDBMainDoc* doc = GetDocument();
-  if (!doc || doc->m_nLockUpdate > 0) return;
+  if (!doc || doc->m_nLockUpdate > 0) return DROPEFFECT_NONE;
   HGLOBAL block = BuildPictureBlock();
-  if (!block) return;
+  if (!block) return DROPEFFECT_NONE;
   m_dataSource.Empty();
   m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragPicture, block);
   OfferDragOrigin(m_dataSource);
-  m_dataSource.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_LINK, nullptr, &m_dropSource);
+  m_bRefresh = TRUE;
+  return m_dataSource.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_LINK, nullptr, &m_dropSource);
 }
 
 HGLOBAL CQvDBMainView::BuildFileDropList() {
@@ -991,7 +1064,7 @@ void CQvDBMainView::CopySelection(BOOL bCut) {
 void CQvDBMainView::PasteFromClipboard() {
   CQvDBMainDoc* doc = GetDocument();
   if (!doc || !doc->m_pCon || !m_pCab || doc->m_nLockUpdate > 0 || !OpenClipboard()) return;
-  bool refused = false;
+  bool refused = false, pasted = false;
   HANDLE block = ClipboardPhotoBlock(this, &refused);
   if (refused) return;
   if (HANDLE h = block) {
@@ -1002,8 +1075,10 @@ void CQvDBMainView::PasteFromClipboard() {
       LONG con = node.Header()->lCon;
       if (con != (LONG)doc->m_pCon->ID() && !(unsorted && con == (LONG)unsorted->ID()))
         MessageBox("異なる工事同士での写真データのペーストはできません。", nullptr, MB_OK);
-      else
+      else {
         doc->StartPhotoPasteSet(m_nCurCab, node, doc->m_strCurTabKey);
+        pasted = true;
+      }
       node.Empty();
     }
   } else if (HANDLE files = ::GetClipboardData(CF_HDROP)) {
@@ -1012,6 +1087,8 @@ void CQvDBMainView::PasteFromClipboard() {
     doc->DropFiles(list, m_nCurCab, -1);
   }
   ::CloseClipboard();
+  // The pasted photos are shown by loading the box again.
+  if (pasted) LoadCabinet(m_nCurCab);
 }
 
 void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {

@@ -3,6 +3,7 @@
 // under tabs of photo classifications; drag source, drop target and
 // clipboard of photos, and the editing of fields in the list.
 #pragma once
+#include <map>
 #include <afxwin.h>
 #include <afxcmn.h>
 #include <afxole.h>
@@ -69,6 +70,9 @@ class CQvDBMainView : public CView, public CDropHandler {
   // Shows again the photos that carry the modified or moved mark; moved
   // photos make the box refresh and their new boxes recount.
   void UpdateChangedPictures();
+  // Reads the current box again and brings the shown control in step with
+  // it, keeping the current photo, without rebuilding the control.
+  void RefreshCabinet();
   // 1 while the document's thumbnail reload loads the box: the box is held,
   // and the medium and small images are read again from the files at once.
   int m_bThumbReload = 0;
@@ -246,7 +250,13 @@ class CQvDBMainView : public CView, public CDropHandler {
   void SetItemMarks(int nItem, CPicture* pPic);
   CPicture* PictureAt(int nIndex);
   CString FieldOf(CPicture* pPic, const SITEFIELDSINFO& info);
-  void BeginPictureDrag();
+  // Runs the drag of the selected photos; returns the effect it ended with.
+  DROPEFFECT BeginPictureDrag();
+  // Set when a drag starts; a fill of the grid or of changed photos clears
+  // it, so a drag that ended in a move knows whether the view was reloaded.
+  BOOL m_bRefresh = FALSE;
+  // Box position of each photo shown, for ordering the thumbnails.
+  std::map<long, int> m_mapPosition;
   std::vector<int> SelectedItems();  // selected thumbnail items, first to last
   BOOL IsSelectionHeldByOthers();
   std::vector<long> GetWholeRowIds();  // photos of whole grid rows selected
@@ -263,6 +273,7 @@ class CQvDBMainView : public CView, public CDropHandler {
   afx_msg void OnThumbTableEndEdit(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnThumbDrawingDblClick(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnThumbAfterSort(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnThumbCompare(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnTitleEdit();
   afx_msg void OnUpdateTitleEdit(CCmdUI* pCmdUI);
   // Shows the photo class menu at the cursor.

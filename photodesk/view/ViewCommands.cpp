@@ -730,7 +730,9 @@ void CQvDBMainView::OnGridMouseMove(NMHDR* pNMHDR, LRESULT* pResult) {
   if (std::abs(nm->x - m_ptPress.x) < 3 && std::abs(nm->y - m_ptPress.y) < 3) return;
   m_nPressButton = 0;
   if (nm->button != MK_LBUTTON || nm->shift != 0) return;
-  BeginPictureDrag();
+  // A move leaves the box changed; unless the view was filled again meanwhile
+  // it is brought up to date here.
+  if (BeginPictureDrag() == DROPEFFECT_LINK && m_bRefresh) RefreshCabinet();
 }
 
 void CQvDBMainView::OnUpdateClearCells(CCmdUI* pCmdUI) {

@@ -688,6 +688,133 @@ TEST_P(BoxMenuTest, APhotoBlockOfAnotherDatabaseIsNotPasted) {
   EXPECT_EQ("1", paste()) << Shown();
 }
 
+// Each load gives back the box shown before, so the view holds one open
+// reference on the box it shows however often it loads; loading the same box
+// again reads its photos afresh, and a pending sort order is taken once.
+TEST_P(BoxMenuTest, LoadingABoxGivesBackTheOneShownBeforeAndReadsItAgain) {
+  m_view->SetViewMode(PV_LARGE);
+  CCabinet* a = m_doc->FindCab(m_box);
+  CCabinet* b = m_doc->FindCab(m_b);
+  ASSERT_TRUE(a && b);
+  m_view->LoadCabinet(m_box, 0);
+  const int heldA = a->m_nOpenRow;
+  ASSERT_GT(heldA, 0);
+  m_view->LoadCabinet(m_b, 0);
+  EXPECT_EQ(heldA - 1, a->m_nOpenRow);
+  const int heldB = b->m_nOpenRow;
+  for (int i = 0; i < 3; i++) m_view->LoadCabinet(m_b, 0);
+  EXPECT_EQ(heldB, b->m_nOpenRow);
+  m_view->LoadCabinet(m_box, 0);
+  EXPECT_EQ(heldA, a->m_nOpenRow);
+  EXPECT_EQ(heldB - 1, b->m_nOpenRow);
+
+  InsertPicture(9003, m_con, m_box, {});
+  Exec(("UPDATE PICTURE SET PIC_SORT = PIC_RECNO - 9000 WHERE CAB_RECNO = " + std::to_string(m_box)).c_str());
+  auto shown = [&] {
+    std::vector<long> ids;
+    for (int i = 0; i < m_view->m_thumbs.GetCount(); i++) ids.push_back(m_view->m_thumbs.GetItemData(i));
+    return ids;
+  };
+  m_view->LoadCabinet(m_box, 0);
+  EXPECT_EQ((std::vector<long>{9001, 9002, 9003}), shown());
+  // The sort command asks for the order and loads the box.
+  MainOption.m_bMoveCheck = 0;
+  m_doc->SetPhotoSort("PIC_RECNO", nullptr, 1);
+  EXPECT_EQ(0, m_doc->m_bSortChanged);
+  EXPECT_EQ((std::vector<long>{9003, 9002, 9001}), shown());
+  // The box keeps the order it was sorted into.
+  m_view->LoadCabinet(m_box, 0);
+  EXPECT_EQ((std::vector<long>{9003, 9002, 9001}), shown());
+}
+
+// Pasting photos loads the box again: a photo that came into it meanwhile
+// is shown at once, before the paste itself has run.
+TEST_P(BoxMenuTest, PastingPhotosLoadsTheBoxAgain) {
+  exifjpeg::Save(DataFile("p9001.jpg").string(), exifjpeg::Encode(40, 30, 2));
+  Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored("p9001.jpg") + "' WHERE PIC_RECNO = 9001").c_str());
+  m_view->SetViewMode(PV_LARGE);
+  m_tree->SelectCab(m_b1);
+  ASSERT_EQ(m_b1, m_doc->m_nCurCab);
+  m_view->LoadCabinet(m_b1, 0);
+  ASSERT_EQ(0, m_view->m_thumbs.GetCount());
+  CDragDropNode node;
+  node.Alloc(DDN_GROW);
+  node.Add(9001);
+  node.Header()->lCon = (LONG)m_con;
+  node.Header()->lCab = m_box;
+  ASSERT_TRUE(m_view->OpenClipboard());
+  ::EmptyClipboard();
+  ::SetClipboardData(g_cfDragPicture & 0xFFFF, node.Detach());
+  ::CloseClipboard();
+  InsertPicture(9003, m_con, m_b1, {});
+  m_view->PasteFromClipboard();
+  ASSERT_EQ(1, m_view->m_thumbs.GetCount()) << Shown();
+  EXPECT_EQ(9003, m_view->m_thumbs.GetItemData(0));
+  for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+  EXPECT_EQ("2", Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(m_b1))) << Shown();
+}
+
+// Rows dragged by their numbers onto a box: a move brings the list in step
+// with the box when the drag ends, a copy leaves the list as it was.
+TEST_P(BoxMenuTest, AMoveDraggedFromTheListRefreshesTheBox) {
+  MainOption.m_bMoveCheck = 0;
+  exifjpeg::Save(DataFile("p9001.jpg").string(), exifjpeg::Encode(40, 30, 2));
+  Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored("p9001.jpg") + "' WHERE PIC_RECNO = 9001").c_str());
+  const int title = Column("写真タイトル");
+  ASSERT_GT(title, 0);
+  m_view->SetViewMode(PV_LIST);
+  CExGridCtrl& g = m_view->m_grid;
+  struct Case {
+    const char* what;
+    DWORD keys;
+    bool refreshed;
+  } cases[] = {
+      {"copy", MK_LBUTTON | MK_CONTROL, false},
+      {"move", MK_LBUTTON, true},
+  };
+  long fresh = 9990;  // below the numbers the copies take
+  for (const Case& c : cases) {
+    m_view->LoadCabinet(m_box, 0);
+    // A photo the list has not read yet.
+    fresh -= 10;
+    const std::string name = "fresh" + std::to_string(fresh);
+    InsertPicture(fresh, m_con, m_box, {});
+    Exec(("UPDATE PICTURE SET PIC_SORT = 100, \"写真タイトル\" = '" + name + "' WHERE PIC_RECNO = " +
+          std::to_string(fresh)).c_str());
+    g.SelectRow(1, 1);
+    CTreeCtrl& t = m_tree->GetTreeCtrl();
+    CRect rc;
+    ASSERT_TRUE(t.GetItemRect(m_tree->FindCabItem(m_b2), &rc, TRUE));
+    CPoint at = rc.CenterPoint();
+    t.ClientToScreen(&at);
+    m_tree->ScreenToClient(&at);
+    m_hook->AnswerDragDrop(m_tree->GetSafeHwnd(), at, c.keys);
+    CRect cell;
+    ASSERT_TRUE(g.GetCellRect(cell, 1, 0));
+    NM_EXGRIDVIEW nm;
+    nm.hdr.hwndFrom = g.GetSafeHwnd();
+    nm.hdr.idFrom = IDC_VIEW_GRID;
+    nm.hdr.code = (UINT)EXGN_MOUSEDOWN;
+    nm.row = 1;
+    nm.col = 0;
+    nm.button = 1;
+    nm.shift = 0;
+    nm.x = cell.CenterPoint().x;
+    nm.y = cell.CenterPoint().y;
+    m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
+    nm.hdr.code = (UINT)EXGN_MOUSEMOVE;
+    nm.button = MK_LBUTTON;
+    nm.y += 3;
+    m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
+    ASSERT_EQ(0u, m_hook->PendingAnswers()) << c.what << ": the drag did not start";
+    bool listed = false;
+    for (int r = 1; r < g.GetRows(); r++) listed = listed || name == (LPCTSTR)g.GetTextMatrix(r, title);
+    EXPECT_EQ(c.refreshed, listed) << c.what;
+    for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+  }
+  EXPECT_EQ(std::to_string(m_b2), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001")) << Shown();
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(BoxMenuTest);
 
 // The photo view's own commands on the selected thumbnails.
