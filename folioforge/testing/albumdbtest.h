@@ -11,6 +11,7 @@
 #include "AlbumState.h"
 #include "ApiCursors.h"
 #include "ApiFuncs.h"
+#include "PhotoLock.h"
 #include "apitest.h"
 #include "imgdib.h"
 
