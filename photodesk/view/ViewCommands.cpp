@@ -165,13 +165,6 @@ void CQvDBMainView::OnThumbMouseUp(NMHDR* pNMHDR, LRESULT* pResult) {
 void CQvDBMainView::OnThumbMouseMove(NMHDR* pNMHDR, LRESULT* pResult) {
   auto* nm = reinterpret_cast<NM_THUMBVIEW*>(pNMHDR);
   *pResult = 0;
-  // The tooltip follows the item under the cursor.
-  int under = m_thumbs.HitTest(nm->x, nm->y);
-  if (under != m_nTooltipItem) {
-    m_nTooltipItem = under;
-    m_strTooltip = ItemTooltip(under);
-    if (m_tooltip.GetSafeHwnd()) m_tooltip.UpdateTipText(m_strTooltip, &m_thumbs);
-  }
   CQvDBMainDoc* doc = GetDocument();
   if (m_nPressButton != 1 || !doc || !doc->m_pCon || doc->m_nLockUpdate > 0) return;
   if (!(nm->button & MK_LBUTTON)) {
