@@ -168,6 +168,7 @@ void CQvDBMainView::OnInitialUpdate() {
   m_grid.SetFixedCols(1);
   m_grid.SetColWidth(0, 720);
   m_grid.SetRowHeight(0, 480);
+  m_grid.SetSelectMode(5);  // cells and whole rows, never whole columns
   for (int i = 0; i < fields; i++) {
     int width = i + 1 < 35 ? MainOption.m_aListWidth[i + 1] : 1440;
     if (width < 0 || width > 20000) width = 1440;
@@ -893,7 +894,11 @@ void CQvDBMainView::HideEditors() {
 
 void CQvDBMainView::SelectAllPictures() {
   if (m_nViewMode == PV_LIST) {
-    m_grid.SelectRect(1, 1, m_grid.GetRows() - 1, m_grid.GetCols() - 1);
+    // Every row, from the first cell on.
+    if (m_grid.GetRows() > 1) {
+      m_grid.MoveCurrent(1, 1);
+      m_grid.SelectRow(1, m_grid.GetRows() - 1);
+    }
     return;
   }
   for (int i = 0; i < m_thumbs.GetCount(); i++) m_thumbs.SetIsItemSelected(i, 1);
@@ -1246,6 +1251,8 @@ BOOL CQvDBMainView::CanCut() {
   if (doc->IsNoFillingCab(m_nCurCab)) {
     CExtView* tree = doc->GetExtView();
     if (tree && !tree->IsEditable()) return FALSE;
+    // Nor while another client has the unsorted box open.
+    if (g_pDBSystem && g_pDBSystem->IsOtherUserAccessCab(GetCurrentCabConstruction(), m_nCurCab)) return FALSE;
   } else if (!doc->m_pCon->CanEdit(1) || CDBSystem::IsLock(2)) {
     return FALSE;
   }

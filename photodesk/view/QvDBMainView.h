@@ -168,6 +168,9 @@ class CQvDBMainView : public CView, public CDropHandler {
   int SetKeyPhoto(BOOL bOn);
   // The class of the document's tab k + 1 for the selected photos.
   int SetPhotoClass(int k);
+  // Whether the items of the current mode show the field (item grids, the
+  // small label, the card fields).
+  BOOL ShowsField(const char* lpszName);
   // Moves the selected photos into the boxes of their work kinds; the
   // photos moved.
   int SortIntoBoxes();

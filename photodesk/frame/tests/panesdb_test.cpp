@@ -1360,6 +1360,116 @@ TEST_P(PhotoCommandTest, DisplayModeItemsAreCheckedByTheViewsMode) {
   EXPECT_EQ(-1, files.m_nCheck);
 }
 
+// The view's own commands over the states that decide them. Columns: a
+// large thumbnails, none selected; b one selected; c small thumbnails, one
+// selected and right-clicked; d one selected under a bulk update; e with the
+// database restricted; f by a user who may only read; g the photo held by
+// another client; h the construction narrowed to key photos; i the list with
+// a whole row selected; j the list with one cell; k the file list.
+TEST_P(PhotoCommandTest, TheViewsCommandsAreEnabledByTheirRules) {
+  struct Row {
+    UINT id;
+    const char* states;  // a b c d e f g h i j k
+  };
+  const Row rows[] = {
+      {57635, "01100011110"},  // cut: a selection while idle, unrestricted, delete right
+      {32820, "00000000010"},  // clear cells: cells, not whole rows, in the list
+      // submit and key photo: thumbnails selected (the current row of the
+      // list or the file list selects its own), none held or closed to the
+      // user, not narrowed to key photos
+      {32850, "01111000011"},
+      {62519, "01111000011"},
+      {34882, "01100001000"},  // first photo class: thumbnail modes, none held, idle, unrestricted
+      {32853, "00100000000"},  // title edit: small thumbnails, one selected, idle, rights
+      {32893, "01101011100"},  // sort into boxes: whole rows or thumbnails, idle, all rights
+  };
+  Client& other = Connect();
+  Use(*m_client);
+  const int perms[3] = {CDBSystem::m_con_perm, CDBSystem::m_cab_perm, CDBSystem::m_pic_perm};
+  CConstruction* con = m_doc->m_pCon;
+  const int treeMode = con->GetTreeDspMode();
+  m_doc->SetCurrentCab(m_box);
+  auto show = [&](int mode, bool select) {
+    m_view->SetViewMode(PV_LARGE);
+    m_view->LoadCabinet(m_box, 0);
+    m_view->ClearThumbnailSelection();
+    m_view->SetViewMode(mode);
+    if (select) {
+      m_view->m_thumbs.SetIsItemSelected(0, 1);
+      m_view->m_thumbs.SetListIndex(0);
+      m_view->m_nRClickedItem = 0;
+    }
+  };
+  TABITEM* tab = new TABITEM;
+  tab->strKey = tab->strCaption = "着手前･完成";
+  m_doc->m_aryTabs.Add(tab);
+  std::string got[11];
+  auto take = [&](int column) {
+    for (const Row& r : rows) {
+      CCmdUI ui;
+      ui.m_nID = r.id;
+      ui.DoUpdate(m_view, FALSE);
+      got[column] += ui.m_bEnabled ? '1' : '0';
+    }
+  };
+  show(PV_LARGE, false);
+  take(0);
+  show(PV_LARGE, true);
+  take(1);
+  show(PV_SMALL, true);
+  take(2);
+  show(PV_LARGE, true);
+  m_doc->m_nLockUpdate = 1;
+  take(3);
+  m_doc->m_nLockUpdate = 0;
+  g_pDBSystem->m_bDBLock = 1;
+  take(4);
+  g_pDBSystem->m_bDBLock = 0;
+  CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 1;  // select only
+  take(5);
+  CDBSystem::m_con_perm = perms[0];
+  CDBSystem::m_cab_perm = perms[1];
+  CDBSystem::m_pic_perm = perms[2];
+  {
+    Use(other);
+    CPicture held((long)m_view->m_thumbs.GetItemData(0), nullptr, other.pdb);
+    ASSERT_EQ(1, held.SetLock());
+    Use(*m_client);
+    take(6);
+    Use(other);
+    held.ClearLock();
+    Use(*m_client);
+  }
+  con->SetTreeDspMode(treeMode | 0x02);
+  take(7);
+  con->SetTreeDspMode(treeMode);
+  show(PV_LIST, false);
+  m_view->m_grid.SelectRow(1, 1);
+  take(8);
+  m_view->m_grid.MoveCurrent(1, 2);
+  take(9);
+  show(PV_FILES, false);
+  m_view->m_files.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  take(10);
+  for (size_t i = 0; i < std::size(rows); i++) {
+    std::string states;
+    for (const std::string& column : got) states += column[i];
+    EXPECT_EQ(rows[i].states, states) << "command " << rows[i].id;
+  }
+}
+
+// Select all takes every photo: the list's rows from the first, or every
+// thumbnail.
+TEST_P(PhotoCommandTest, SelectAllTakesEveryPhotoInTheListAndTheThumbnails) {
+  for (int mode : {PV_LIST, PV_LARGE}) {
+    m_view->SetViewMode(mode);
+    m_view->LoadCabinet(m_box, 0);
+    m_view->SelectAllPictures();
+    CDWordArray ids;
+    EXPECT_EQ(2, m_view->GetSelectedPictureIds(ids)) << mode;
+  }
+}
+
 // An image command that leaves the photos where they are brings the view in
 // step with its box without filling it anew: the current photo stays
 // current, a photo that came into the box meanwhile is shown, and the
