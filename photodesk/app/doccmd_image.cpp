@@ -277,6 +277,7 @@ void CQvDBMainDoc::TransformPictures(int nTurns, int bMirror)
     if (GetConstruction()) GetConstruction()->CountPictureAll();
     // The turned photos are shown afresh and stay selected.
     docview::RefreshCabinet(this);
+    docview::ReloadSelectedItems(this);
     docview::SelectIds(this, ids);
     NotifyBox(this);
 }

@@ -144,7 +144,14 @@ void ReloadBoxThumbnails(CQvDBMainDoc* doc)
 
 void RefreshCabinet(CQvDBMainDoc* doc)
 {
-    LoadCabinet(doc);
+    CQvDBMainView* view = ViewOf(doc);
+    if (view) view->RefreshCabinet();
+}
+
+void ReloadSelectedItems(CQvDBMainDoc* doc)
+{
+    CQvDBMainView* view = ViewOf(doc);
+    if (view) view->ReloadSelectedItems();
 }
 
 void SelectIds(CQvDBMainDoc* doc, const CArray<long, long&>& ids)

@@ -815,11 +815,12 @@ LRESULT CMainFrame::OnReloadUnsorted(WPARAM, LPARAM) {
   CQvDBMainView* view = GetPhotoView();
   if (!doc || !ext) return 1;
   int shown = view ? view->GetCurrentCabID() : 0;
+  // The box shown is given back while its construction still holds it.
+  if (view) view->ForgetCabinet();
   if (CConstruction* unsorted = CDBSystem::GetNoFillingCab()) {
     unsorted->Exit();
     unsorted->Init(1, 1);
   }
-  if (view) view->ForgetCabinet();
   ext->Rebuild();
   ext->SelectCab(shown);
   if (view) view->LoadCabinet(doc->m_nCurCab, 1);

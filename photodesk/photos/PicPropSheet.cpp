@@ -1283,7 +1283,7 @@ int ShowPicProp(CWnd* parent, CQvDBMainDoc* doc, CBCabinet* box, CArray<long, lo
         if (page > sheet.GetPageCount()) page = sheet.GetPageCount();
         sheet.SetActivePage(page - 1);
     }
-    int result = (int)sheet.DoModal();
-    if (doc) docview::RefreshCabinet(doc);
-    return result;
+    // The caller shows again what the sheet changed: the photos carry their
+    // change marks until it has.
+    return (int)sheet.DoModal();
 }

@@ -252,6 +252,36 @@ def grid_sheet(left, top, right, bottom):
     return pix
 
 
+def star(cx, cy, r, colour=AMBER):
+    """A five-pointed star with a dark rim."""
+    def corners(radius):
+        pts = []
+        for k in range(10):
+            ang = -math.pi / 2 + k * math.pi / 5
+            d = radius if k % 2 == 0 else radius * 0.45
+            pts.append((cx + d * math.cos(ang), cy + d * math.sin(ang)))
+        return pts
+
+    def inside(u, v, pts):
+        hit = False
+        for (x0, y0), (x1, y1) in zip(pts, pts[1:] + pts[:1]):
+            if (y0 > v) != (y1 > v) and u < x0 + (v - y0) * (x1 - x0) / (y1 - y0):
+                hit = not hit
+        return hit
+
+    outer, inner = corners(r), corners(r - 0.09)
+
+    def pix(u, v):
+        if not inside(u, v, outer):
+            return None
+        return colour if inside(u, v, inner) else BLACK
+    return pix
+
+
+def blank(u, v):
+    return None
+
+
 LETTER_I = ["#", " ", "#", "#", "#", "#"]
 LETTER_T = ["###", " # ", " # ", " # ", " # "]
 LETTER_JPG = ["  # ###  ## ", "  # # # #   ", "  # ###  # #", "# # #   #  #", " #  #    ## "]
@@ -310,6 +340,13 @@ def main():
         # network users: two people; one user for the list
         "netusers.ico": layers(person(0.35, 0.15, 0.85, BLUE), person(0.68, 0.3, 0.85, GREEN)),
         "netuser.ico": layers(person(0.5, 0.1, 1.3, BLUE)),
+        # marks on a thumbnail: a linked drawing, none, a key photo alone and
+        # a key photo beside the drawing mark
+        "drawmark.ico": layers(rect(0.3, 0.55, 0.95, 0.62, BLUE), sheet(0.1, 0.05, 0.75, 0.95, lines=False,
+                                                                       fill=(220, 235, 255, 255))),
+        "nomark.ico": layers(blank),
+        "keymark.ico": layers(star(0.5, 0.52, 0.48)),
+        "keymark_side.ico": layers(star(0.5, 0.52, 0.38, RED)),
     }
     for name, pix in icons.items():
         ico(name, pix)

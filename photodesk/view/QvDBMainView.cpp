@@ -90,6 +90,7 @@ BEGIN_MESSAGE_MAP(CQvDBMainView, CView)
   ON_NOTIFY(THN_DRAWINGDBLCLICK, IDC_VIEW_THUMBS, OnThumbDrawingDblClick)
   ON_NOTIFY(THN_ITEMAFTERSORT, IDC_VIEW_THUMBS, OnThumbAfterSort)
   ON_NOTIFY(THN_COMPARE, IDC_VIEW_THUMBS, OnThumbCompare)
+  ON_NOTIFY(THN_TOPINDEXCHANGED, IDC_VIEW_THUMBS, OnThumbTopIndexChanged)
   ON_COMMAND(ID_TITLE_EDIT, OnTitleEdit)
   ON_UPDATE_COMMAND_UI(ID_TITLE_EDIT, OnUpdateTitleEdit)
   ON_COMMAND(ID_SUBMIT_PHOTOS, OnSubmit)
@@ -167,6 +168,7 @@ void CQvDBMainView::OnInitialUpdate() {
   m_grid.SetFixedCols(1);
   m_grid.SetColWidth(0, 720);
   m_grid.SetRowHeight(0, 480);
+  m_grid.SetSelectMode(5);  // cells and whole rows, never whole columns
   for (int i = 0; i < fields; i++) {
     int width = i + 1 < 35 ? MainOption.m_aListWidth[i + 1] : 1440;
     if (width < 0 || width > 20000) width = 1440;
@@ -187,11 +189,8 @@ void CQvDBMainView::OnInitialUpdate() {
       m_nFileColumns = c + 1;
     }
   }
-  if (!m_tooltip.GetSafeHwnd() && m_tooltip.Create(this)) {
-    m_tooltip.AddTool(&m_thumbs, LPSTR_TEXTCALLBACK);
-    m_tooltip.SetMaxTipWidth(1200);
-    m_tooltip.Activate(TRUE);
-  }
+  SetupTooltip();
+  LoadMarkIcons();
   if (m_tab.GetItemCount() == 0) m_tab.InsertItem(0, "全体");
   Layout();
   ShowModeControl();
@@ -243,6 +242,8 @@ void CQvDBMainView::OnUpdate(CView*, LPARAM lHint, CObject*) {
       doc->m_aryTabs.Add(tab);
     }
     m_nCurTab = 0;
+    // The class histories follow the standard's classifications.
+    g_fieldHistory.AddStandardItems();
   }
   if (lHint == PD_HINT_RELOAD) RebuildTabs();
   if (!doc || !doc->m_pCon) {
@@ -315,8 +316,21 @@ void CQvDBMainView::OnModeList() { SetViewMode(PV_LIST); }
 void CQvDBMainView::OnModeCard() { SetViewMode(PV_CARD); }
 void CQvDBMainView::OnModeFiles() { SetViewMode(PV_FILES); }
 
-void CQvDBMainView::ClearView() {
+void CQvDBMainView::ReleaseCabinet() {
+  CQvDBMainDoc* doc = GetDocument();
+  // Only a box its construction still holds is given back: its lock (unless
+  // photos are being moved or registered in it) and the open reference this
+  // view took on it.
+  if (m_pCab && doc && doc->FindCab(m_nCurCab) == m_pCab) {
+    if (m_nViewMode == PV_LIST) HideEditors();
+    if (!m_pCab->IsMovePic() && !m_pCab->IsRegPic()) m_pCab->ClearLock();
+    m_pCab->Exit();
+  }
   m_pCab = nullptr;
+}
+
+void CQvDBMainView::ClearView() {
+  ReleaseCabinet();
   m_nCurCab = 0;
   if (m_thumbs.GetSafeHwnd()) m_thumbs.RemoveAll();
   if (m_grid.GetSafeHwnd()) m_grid.SetRows(1);
@@ -337,15 +351,9 @@ void CQvDBMainView::LoadCabinet(int nCab, int) {
     int mode = MainOption.m_nViewMode;
     SetViewMode(mode >= 0 && mode <= 5 ? mode : 0);
   }
-  // Give back the box shown so far, even when the same box is loaded again:
-  // its lock (unless photos are being moved or registered in it) and the open
-  // reference this view took on it, so that the load below reads it afresh.
-  if (m_pCab && doc && doc->FindCab(m_nCurCab) == m_pCab) {
-    if (m_nViewMode == PV_LIST) HideEditors();
-    if (!m_pCab->IsMovePic() && !m_pCab->IsRegPic()) m_pCab->ClearLock();
-    m_pCab->Exit();
-  }
-  m_pCab = nullptr;
+  // Give back the box shown so far, even when the same box is loaded again,
+  // so that the load below reads it afresh.
+  ReleaseCabinet();
   CCabinet* cab = doc ? doc->FindCab(nCab) : nullptr;
   m_pCab = cab;
   m_nCurCab = cab ? nCab : 0;
@@ -379,7 +387,7 @@ void CQvDBMainView::RefreshCabinet() {
   m_pCab->SetPicPart(doc->m_strCurTabKey);
   m_pCab->Init(1);
   const int n = m_pCab->CountPic();
-  const int b = m_thumbs.GetSafeHwnd() ? m_thumbs.GetListIndex() : -1;
+  const int b = CurrentItem();
   if (m_nViewMode == PV_LIST) {
     LoadGrid();
     int last = m_grid.GetRows() - 1;
@@ -747,6 +755,14 @@ int CQvDBMainView::AddPictureItem(long lPic, int nIndex) {
 
 int CQvDBMainView::GetPictureCount() { return m_pCab ? m_pCab->CountPic() : 0; }
 
+int CQvDBMainView::CurrentItem() {
+  // The list and the file list are filled without thumbnails: their own
+  // current row is the current photo.
+  if (m_nViewMode == PV_LIST) return m_grid.GetSafeHwnd() && m_grid.GetRows() > 1 ? m_grid.GetRow() - 1 : -1;
+  if (m_nViewMode == PV_FILES) return m_files.GetSafeHwnd() ? m_files.GetNextItem(-1, LVNI_SELECTED) : -1;
+  return m_thumbs.GetSafeHwnd() ? m_thumbs.GetListIndex() : -1;
+}
+
 int CQvDBMainView::GetCurrentIndex() {
   if (m_nViewMode == PV_LIST) return std::max(0, m_grid.GetRow() - 1);
   if (m_nViewMode == PV_FILES) {
@@ -812,7 +828,7 @@ void CQvDBMainView::UpdateChangedPictures() {
   CQvDBMainDoc* doc = GetDocument();
   m_bRefresh = FALSE;
   if (!m_pCab) return;
-  int b = m_thumbs.GetListIndex();
+  int b = CurrentItem();
   if (m_nViewMode == PV_LIST) {
     LoadGrid();
     int last = m_grid.GetRows() - 1;
@@ -825,7 +841,7 @@ void CQvDBMainView::UpdateChangedPictures() {
     if (last >= 0) {
       b = std::min(std::max(b, 0), last);
       m_files.SetItemState(b, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-      m_thumbs.SetListIndex(b);
+      if (b < m_thumbs.GetCount()) m_thumbs.SetListIndex(b);
     }
     return;
   }
@@ -878,7 +894,11 @@ void CQvDBMainView::HideEditors() {
 
 void CQvDBMainView::SelectAllPictures() {
   if (m_nViewMode == PV_LIST) {
-    m_grid.SelectRect(1, 1, m_grid.GetRows() - 1, m_grid.GetCols() - 1);
+    // Every row, from the first cell on.
+    if (m_grid.GetRows() > 1) {
+      m_grid.MoveCurrent(1, 1);
+      m_grid.SelectRow(1, m_grid.GetRows() - 1);
+    }
     return;
   }
   for (int i = 0; i < m_thumbs.GetCount(); i++) m_thumbs.SetIsItemSelected(i, 1);
@@ -1231,6 +1251,8 @@ BOOL CQvDBMainView::CanCut() {
   if (doc->IsNoFillingCab(m_nCurCab)) {
     CExtView* tree = doc->GetExtView();
     if (tree && !tree->IsEditable()) return FALSE;
+    // Nor while another client has the unsorted box open.
+    if (g_pDBSystem && g_pDBSystem->IsOtherUserAccessCab(GetCurrentCabConstruction(), m_nCurCab)) return FALSE;
   } else if (!doc->m_pCon->CanEdit(1) || CDBSystem::IsLock(2)) {
     return FALSE;
   }
@@ -1307,16 +1329,8 @@ void CQvDBMainView::PasteCells() {
 }
 
 void CQvDBMainView::OnPicInfo() {
-  CQvDBMainDoc* doc = GetDocument();
-  if (!doc || !m_pCab || !CanShowPictureInfo()) return;
-  CArray<long, long&> ids;
-  for (int i = 0; i < m_pCab->CountPic(); i++) {
-    long id = m_pCab->ItemIDPic(i);
-    ids.Add(id);
-  }
-  int index = GetCurrentIndex();
-  if (index < 0 || index >= ids.GetSize()) index = 0;
-  ShowPicProp(this, doc, m_pCab, ids, index, 0, -1);
+  if (!CanShowPictureInfo()) return;
+  ShowPictureInfo(-1, 0, 0);
 }
 void CQvDBMainView::OnDelete() { DeleteSelectedPictures(TRUE); }
 

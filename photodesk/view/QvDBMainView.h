@@ -51,6 +51,7 @@ class CQvDBMainView : public CView, public CDropHandler {
   // ---- display ---------------------------------------------------------------------------
   void SetViewMode(int nMode);
   int GetViewMode() const { return m_nViewMode; }
+  // Gives back the box shown and empties the controls.
   void ClearView();
   // Drawing of the view stops until the unlock (one window at a time).
   BOOL LockWindowUpdate();
@@ -83,6 +84,11 @@ class CQvDBMainView : public CView, public CDropHandler {
   // Photos of the current box shown with the tab's filter.
   int GetPictureCount();
   int GetCurrentIndex();
+  // The current photo's item (list: row - 1), -1 when none.
+  int CurrentItem();
+  // Shows the selected thumbnails afresh from their photos (after their
+  // images changed), keeping them selected.
+  void ReloadSelectedItems();
   int GetCurrentCabID() const { return m_nCurCab; }
   int GetCurrentCabConstruction();
   CString GetPicMoveUser();
@@ -162,6 +168,9 @@ class CQvDBMainView : public CView, public CDropHandler {
   int SetKeyPhoto(BOOL bOn);
   // The class of the document's tab k + 1 for the selected photos.
   int SetPhotoClass(int k);
+  // Whether the items of the current mode show the field (item grids, the
+  // small label, the card fields).
+  BOOL ShowsField(const char* lpszName);
   // Moves the selected photos into the boxes of their work kinds; the
   // photos moved.
   int SortIntoBoxes();
@@ -209,7 +218,21 @@ class CQvDBMainView : public CView, public CDropHandler {
   // Linked drawings of a card in its drawing strip.
   void SetCardDrawings(int nItem, CPicture* pPic);
   void SetCanMoveMark(int nItem);
-  void ShowPictureInfoAt(int nIndex, int nPage, int nDrawing);
+  // Opens the photo information sheet on the photos shown, at item nIndex
+  // (-1 the current one), on page nPage (0 the first, 1 the photo, 2 the
+  // drawings) and drawing nDrawing; then shows what it changed. 0 when the
+  // box is empty.
+  int ShowPictureInfo(int nIndex, int nPage, int nDrawing);
+  void ShowPictureInfoAt(int nIndex, int nPage, int nDrawing) { ShowPictureInfo(nIndex, nPage, nDrawing); }
+  // Tooltip over the thumbnails: delays from the options; the marks the
+  // thumbnails draw.
+  void SetupTooltip();
+  void LoadMarkIcons();
+  // Mouse and Tab key over the thumbnails go to the tooltip, which is taken
+  // down when the item under the cursor changes.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  void RelayToTooltip(MSG* pMsg);
+  CToolTipCtrl& Tooltip() { return m_tooltip; }
   static bool StorePicture(CPicture* pPic);
   int m_nPressZones = 0;
   int m_nLabelEditItem = -1;  // item whose label is being edited
@@ -236,6 +259,8 @@ class CQvDBMainView : public CView, public CDropHandler {
   int m_nFileColumns = 0;
 
   void Layout();
+  // Gives back the box shown (lock and open reference) and forgets it.
+  void ReleaseCabinet();
   void ShowModeControl();
   void FillThumbnails();
   void LoadGrid();
@@ -274,6 +299,7 @@ class CQvDBMainView : public CView, public CDropHandler {
   afx_msg void OnThumbDrawingDblClick(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnThumbAfterSort(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnThumbCompare(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnThumbTopIndexChanged(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnTitleEdit();
   afx_msg void OnUpdateTitleEdit(CCmdUI* pCmdUI);
   // Shows the photo class menu at the cursor.

@@ -105,8 +105,9 @@ int CQvDBMainView::RecreateThumbnails(BOOL bSelectedOnly) {
 }
 
 BOOL CQvDBMainView::IsSelectionHeldByOthers() {
+  if (!m_pCab) return FALSE;
   for (int i : SelectedItems())
-    if (CPicture* pic = PictureAt(i))
+    if (CPicture* pic = m_pCab->FindByIDPic((int)m_thumbs.GetItemData(i)))
       if (pic->IsLock(1) >= 2) return TRUE;
   return FALSE;
 }
@@ -144,19 +145,22 @@ void CQvDBMainView::OnThumbMouseUp(NMHDR* pNMHDR, LRESULT* pResult) {
         m_thumbs.SetIsItemSelected(item, 1);
       }
     }
+    m_nClickedItem = item;
     CPoint pt(nm->x, nm->y);
     m_thumbs.ClientToScreen(&pt);
     ShowPhotoMenu(pt);
   } else {
     // A second click on a selected, visible item whose press lay in its
-    // label edits the small label.
+    // icon or label edits the small label.
     int top = m_thumbs.GetTopIndex(), shown = m_thumbs.GetVisibleCols() * m_thumbs.GetVisibleRows();
-    if (m_nPressButton == 1 && item >= 0 && item == m_nClickedItem && (m_nPressZones & kZoneLabel) &&
+    if (m_nPressButton == 1 && item >= 0 && item == m_nClickedItem && (m_nPressZones & (kZoneIcon | kZoneLabel)) &&
         m_nViewMode == PV_SMALL && m_thumbs.GetIsItemSelected(item) && item >= top && item < top + shown &&
         !doc->IsNoFillingCab(m_nCurCab)) {
       m_thumbs.SetListIndex(item);
       BeginLabelEdit(item);
     }
+    // The item released on becomes the current photo.
+    if (item >= 0 && item < m_thumbs.GetCount() && m_thumbs.GetListIndex() != item) m_thumbs.SetListIndex(item);
     m_nClickedItem = item;
   }
   m_nPressButton = 0;
@@ -165,13 +169,6 @@ void CQvDBMainView::OnThumbMouseUp(NMHDR* pNMHDR, LRESULT* pResult) {
 void CQvDBMainView::OnThumbMouseMove(NMHDR* pNMHDR, LRESULT* pResult) {
   auto* nm = reinterpret_cast<NM_THUMBVIEW*>(pNMHDR);
   *pResult = 0;
-  // The tooltip follows the item under the cursor.
-  int under = m_thumbs.HitTest(nm->x, nm->y);
-  if (under != m_nTooltipItem) {
-    m_nTooltipItem = under;
-    m_strTooltip = ItemTooltip(under);
-    if (m_tooltip.GetSafeHwnd()) m_tooltip.UpdateTipText(m_strTooltip, &m_thumbs);
-  }
   CQvDBMainDoc* doc = GetDocument();
   if (m_nPressButton != 1 || !doc || !doc->m_pCon || doc->m_nLockUpdate > 0) return;
   if (!(nm->button & MK_LBUTTON)) {
@@ -301,9 +298,11 @@ int CQvDBMainView::SetSubmissionFlag(const char* lpszValue) {
         doc->NotifyCabChanged(m_nCurCab);
         told = TRUE;
       }
+      pic->SetTouch(1);
     }
     pic->Exit();
   }
+  UpdateChangedPictures();
   m_thumbs.Invalidate();
   return changed;
 }
@@ -334,7 +333,9 @@ int CQvDBMainView::SetKeyPhoto(BOOL bOn) {
     SetThumbnailLabel(i, pic);
     m_thumbs.SetItemColor(i, GetPicFlagColor(pic));
     pic->Exit();
+    pic->SetTouch(1);
   }
+  UpdateChangedPictures();
   m_thumbs.Invalidate();
   return changed;
 }
@@ -348,6 +349,11 @@ void CQvDBMainView::OnUpdatePhotoClass(CCmdUI* pCmdUI) {
   BOOL on = doc && doc->m_pCon && m_pCab && m_nCurCab != (int)doc->m_pCon->TrashBoxID() && m_nViewMode != PV_LIST &&
             m_nViewMode != PV_FILES && !SelectedItems().empty() && !IsSelectionHeldByOthers() &&
             doc->m_nLockUpdate <= 0 && !(g_pDBSystem && g_pDBSystem->IsDBLock()) && k + 1 < doc->m_aryTabs.GetSize();
+  // The entry that opens the class submenu is greyed by its place in the menu.
+  if (pCmdUI->m_pSubMenu && pCmdUI->m_pMenu) {
+    pCmdUI->m_pMenu->EnableMenuItem(pCmdUI->m_nIndex, MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
+    return;
+  }
   pCmdUI->Enable(on);
 }
 
@@ -367,11 +373,31 @@ int CQvDBMainView::SetPhotoClass(int k) {
     if (StorePicture(pic)) changed++;
     pic->Exit();
   }
+  // The right-clicked photo becomes the current one for the refresh.
+  if (m_nRClickedItem >= 0 && m_nRClickedItem < m_thumbs.GetCount()) m_thumbs.SetListIndex(m_nRClickedItem);
   if (CCabinet* box = doc->FindCab(m_nCurCab)) box->SetModify(1);
-  ReloadCurrentCab();
+  RefreshCabinet();
   doc->NotifyCabChanged(m_nCurCab);
   doc->m_pCon->CountPictureAll();
+  if (ShowsField(kClassField)) m_thumbs.RelloadGridData();
   return changed;
+}
+
+BOOL CQvDBMainView::ShowsField(const char* lpszName) {
+  auto is = [lpszName](const SITEFIELDSINFO* f) { return f && f->Name() == lpszName; };
+  switch (m_nViewMode) {
+    case PV_LARGE:
+    case PV_MEDIUM:
+      for (int r = 0; r < 3; r++)
+        if (is(ItemGridField(r))) return TRUE;
+      return FALSE;
+    case PV_SMALL: return is(LabelField());
+    case PV_CARD:
+      for (int r = 0, rows = ItemGridRows(); r < rows; r++)
+        if (is(ItemGridField(r))) return TRUE;
+      return FALSE;
+  }
+  return FALSE;
 }
 
 void CQvDBMainView::OnPhotoClass(UINT nID) { SetPhotoClass((int)nID - ID_PICKIND_FIRST); }

@@ -322,22 +322,6 @@ void CQvDBMainView::OnThumbDrawingDblClick(NMHDR* pNMHDR, LRESULT* pResult) {
   ShowPictureInfoAt(nm->index, 2, nm->listItem);
 }
 
-void CQvDBMainView::ShowPictureInfoAt(int nIndex, int nPage, int nDrawing) {
-  CQvDBMainDoc* doc = GetDocument();
-  if (!doc || !m_pCab || m_pCab->CountPic() == 0) return;
-  CArray<long, long&> ids;
-  for (int i = 0; i < m_pCab->CountPic(); i++) {
-    long id = m_pCab->ItemIDPic(i);
-    ids.Add(id);
-  }
-  if (nIndex < 0 || nIndex >= ids.GetSize()) nIndex = 0;
-  // Only what the sheet changes is shown again afterwards.
-  for (int i = 0; i < m_pCab->CountPic(); i++)
-    if (CPicture* pic = m_pCab->ItemPic(i)) pic->ClrViewTouch();
-  ShowPicProp(this, doc, m_pCab, ids, nIndex, nPage, nDrawing);
-  if (m_nViewMode != PV_FILES) UpdateChangedPictures();
-}
-
 // ---- the drawing strip of a card ------------------------------------------------------------------------------
 
 void CQvDBMainView::SetCardDrawings(int nItem, CPicture* pPic) {

@@ -817,6 +817,54 @@ TEST_P(BoxMenuTest, AMoveDraggedFromTheListRefreshesTheBox) {
 
 INSTANTIATE_ON_BOTH_ENGINES(BoxMenuTest);
 
+// The photo information sheet opened from the view shows afterwards what it
+// changed: the list shows the new value at the cell that was current; the
+// file list has the frame reload the box when a photo went to another box,
+// and only then.
+TEST_P(BoxMenuTest, ThePhotoSheetsChangesAreShownWhenItCloses) {
+  const int title = Column("写真タイトル");
+  ASSERT_GT(title, 2);
+  m_doc->SetCurrentCab(m_box);
+  struct Case {
+    int mode;
+    int touch;  // the marks the sheet leaves on the second photo
+    bool reload;
+  } cases[] = {{PV_LIST, 1, false}, {PV_FILES, 1, false}, {PV_FILES, 3, true}};
+  for (const Case& c : cases) {
+    m_view->SetViewMode(c.mode);
+    m_view->LoadCabinet(m_box, 0);
+    if (c.mode == PV_LIST) m_view->m_grid.MoveCurrent(2, title);
+    else m_view->m_files.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    const std::string value = "改" + std::to_string(c.touch) + std::to_string(c.mode);
+    int opened = -1;
+    m_hook->AnswerPropertySheet([&](CWnd*) {
+      CPicture* pic = m_doc->FindCab(m_box)->FindByIDPic(9002);
+      if (!pic) return (int)IDCANCEL;
+      opened = m_doc->FindCab(m_box)->ItemIdxPic(9002);
+      pic->Init(1);
+      CString v = value.c_str();
+      pic->SetField("写真タイトル", v);
+      pic->GetRecset()->Dispose();
+      pic->Exit();
+      pic->SetTouch(c.touch);
+      return (int)IDOK;
+    });
+    EXPECT_EQ(1, m_view->ShowPictureInfo(-1, 0, 0)) << c.mode;
+    EXPECT_EQ(1, opened) << "the sheet starts at the current photo";
+    MSG msg{};
+    bool posted = false;
+    while (::PeekMessage(&msg, m_frame.GetSafeHwnd(), 1034, 1034, PM_REMOVE)) posted = posted || msg.wParam == 400;
+    EXPECT_EQ(c.reload, posted) << c.mode << " " << c.touch;
+    if (c.mode == PV_LIST) {
+      EXPECT_EQ(value, (LPCTSTR)m_view->m_grid.GetTextMatrix(2, title));
+      EXPECT_EQ(2, m_view->m_grid.GetRow());
+      EXPECT_EQ(title, m_view->m_grid.GetCol());
+    } else {
+      EXPECT_EQ(1, m_view->m_files.GetNextItem(-1, LVNI_SELECTED));
+    }
+  }
+}
+
 // The photo view's own commands on the selected thumbnails.
 namespace {
 
@@ -1310,6 +1358,213 @@ TEST_P(PhotoCommandTest, DisplayModeItemsAreCheckedByTheViewsMode) {
   files.m_nID = 32815;
   files.DoUpdate(m_doc, FALSE);
   EXPECT_EQ(-1, files.m_nCheck);
+}
+
+// The view's own commands over the states that decide them. Columns: a
+// large thumbnails, none selected; b one selected; c small thumbnails, one
+// selected and right-clicked; d one selected under a bulk update; e with the
+// database restricted; f by a user who may only read; g the photo held by
+// another client; h the construction narrowed to key photos; i the list with
+// a whole row selected; j the list with one cell; k the file list.
+TEST_P(PhotoCommandTest, TheViewsCommandsAreEnabledByTheirRules) {
+  struct Row {
+    UINT id;
+    const char* states;  // a b c d e f g h i j k
+  };
+  const Row rows[] = {
+      {57635, "01100011110"},  // cut: a selection while idle, unrestricted, delete right
+      {32820, "00000000010"},  // clear cells: cells, not whole rows, in the list
+      // submit and key photo: thumbnails selected (the current row of the
+      // list or the file list selects its own), none held or closed to the
+      // user, not narrowed to key photos
+      {32850, "01111000011"},
+      {62519, "01111000011"},
+      {34882, "01100001000"},  // first photo class: thumbnail modes, none held, idle, unrestricted
+      {32853, "00100000000"},  // title edit: small thumbnails, one selected, idle, rights
+      {32893, "01101011100"},  // sort into boxes: whole rows or thumbnails, idle, all rights
+  };
+  Client& other = Connect();
+  Use(*m_client);
+  const int perms[3] = {CDBSystem::m_con_perm, CDBSystem::m_cab_perm, CDBSystem::m_pic_perm};
+  CConstruction* con = m_doc->m_pCon;
+  const int treeMode = con->GetTreeDspMode();
+  m_doc->SetCurrentCab(m_box);
+  auto show = [&](int mode, bool select) {
+    m_view->SetViewMode(PV_LARGE);
+    m_view->LoadCabinet(m_box, 0);
+    m_view->ClearThumbnailSelection();
+    m_view->SetViewMode(mode);
+    if (select) {
+      m_view->m_thumbs.SetIsItemSelected(0, 1);
+      m_view->m_thumbs.SetListIndex(0);
+      m_view->m_nRClickedItem = 0;
+    }
+  };
+  TABITEM* tab = new TABITEM;
+  tab->strKey = tab->strCaption = "着手前･完成";
+  m_doc->m_aryTabs.Add(tab);
+  std::string got[11];
+  auto take = [&](int column) {
+    for (const Row& r : rows) {
+      CCmdUI ui;
+      ui.m_nID = r.id;
+      ui.DoUpdate(m_view, FALSE);
+      got[column] += ui.m_bEnabled ? '1' : '0';
+    }
+  };
+  show(PV_LARGE, false);
+  take(0);
+  show(PV_LARGE, true);
+  take(1);
+  show(PV_SMALL, true);
+  take(2);
+  show(PV_LARGE, true);
+  m_doc->m_nLockUpdate = 1;
+  take(3);
+  m_doc->m_nLockUpdate = 0;
+  g_pDBSystem->m_bDBLock = 1;
+  take(4);
+  g_pDBSystem->m_bDBLock = 0;
+  CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 1;  // select only
+  take(5);
+  CDBSystem::m_con_perm = perms[0];
+  CDBSystem::m_cab_perm = perms[1];
+  CDBSystem::m_pic_perm = perms[2];
+  {
+    Use(other);
+    CPicture held((long)m_view->m_thumbs.GetItemData(0), nullptr, other.pdb);
+    ASSERT_EQ(1, held.SetLock());
+    Use(*m_client);
+    take(6);
+    Use(other);
+    held.ClearLock();
+    Use(*m_client);
+  }
+  con->SetTreeDspMode(treeMode | 0x02);
+  take(7);
+  con->SetTreeDspMode(treeMode);
+  show(PV_LIST, false);
+  m_view->m_grid.SelectRow(1, 1);
+  take(8);
+  m_view->m_grid.MoveCurrent(1, 2);
+  take(9);
+  show(PV_FILES, false);
+  m_view->m_files.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  take(10);
+  for (size_t i = 0; i < std::size(rows); i++) {
+    std::string states;
+    for (const std::string& column : got) states += column[i];
+    EXPECT_EQ(rows[i].states, states) << "command " << rows[i].id;
+  }
+}
+
+// Select all takes every photo: the list's rows from the first, or every
+// thumbnail.
+TEST_P(PhotoCommandTest, SelectAllTakesEveryPhotoInTheListAndTheThumbnails) {
+  for (int mode : {PV_LIST, PV_LARGE}) {
+    m_view->SetViewMode(mode);
+    m_view->LoadCabinet(m_box, 0);
+    m_view->SelectAllPictures();
+    CDWordArray ids;
+    EXPECT_EQ(2, m_view->GetSelectedPictureIds(ids)) << mode;
+  }
+}
+
+// An image command that leaves the photos where they are brings the view in
+// step with its box without filling it anew: the current photo stays
+// current, a photo that came into the box meanwhile is shown, and the
+// thumbnails already shown keep their images.
+TEST_P(PhotoCommandTest, ImageCommandsKeepTheCurrentPhotoAndShowPhotosAddedMeanwhile) {
+  const PhotoToolDialogs saved = g_toolDialogs;
+  g_toolDialogs.JpegConv = [](CWnd*, CBCabinet*, CArray<long, long&>&) { return (int)IDOK; };
+  for (long pic : {9001L, 9002L}) {
+    const std::string file = "p" + std::to_string(pic) + ".jpg";
+    exifjpeg::Save(DataFile(file).string(), exifjpeg::Encode(40, 30, 2));
+    Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored(file) + "' WHERE PIC_RECNO = " + std::to_string(pic)).c_str());
+  }
+  m_doc->SetCurrentCab(m_box);
+  long fresh = 9100;
+  for (int mode : {PV_SMALL, PV_LARGE, PV_LIST, PV_FILES}) {
+    m_view->SetViewMode(mode);
+    m_view->LoadCabinet(m_box, 0);
+    const int before = m_view->GetPictureCount();
+    ASSERT_GE(before, 2) << mode;
+    CThumbnail& t = m_view->m_thumbs;
+    if (mode == PV_LIST) {
+      m_view->m_grid.SelectRow(2, 2);
+      m_view->m_grid.SetRow(2);
+    } else if (mode == PV_FILES) {
+      m_view->m_files.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    } else {
+      t.SetListIndex(1);
+      t.SetIsItemSelected(1, 1);
+    }
+    ASSERT_EQ(1, m_view->GetCurrentIndex()) << mode;
+    IPictureDisp* image = mode == PV_SMALL ? t.GetListImage(0) : nullptr;
+    if (mode == PV_SMALL) ASSERT_NE(nullptr, image);
+    InsertPicture(++fresh, m_con, m_box, {});
+    Exec(("UPDATE PICTURE SET PIC_SORT = 1000 WHERE PIC_RECNO = " + std::to_string(fresh)).c_str());
+    m_view->SendMessage(WM_COMMAND, 32930);
+    EXPECT_EQ(before + 1, m_view->GetPictureCount()) << mode;
+    const int shown = mode == PV_LIST    ? m_view->m_grid.GetRows() - 1
+                      : mode == PV_FILES ? m_view->m_files.GetItemCount()
+                                         : t.GetCount();
+    EXPECT_EQ(before + 1, shown) << mode;
+    EXPECT_EQ(1, m_view->GetCurrentIndex()) << mode;
+    if (mode == PV_SMALL) {
+      EXPECT_EQ(image, t.GetListImage(0)) << "the first thumbnail was made again";
+      EXPECT_EQ(fresh, t.GetItemData(t.GetCount() - 1));
+    }
+  }
+  g_toolDialogs = saved;
+}
+
+// The tooltip over the thumbnails: its delays come from the options (16-bit
+// values), the thumbnails get their four marks, and the mouse over the
+// thumbnails names the item under it, outside the list and the file list.
+TEST_P(PhotoCommandTest, TooltipFollowsTheOptionsAndTheItemUnderTheMouse) {
+  const int init = MainOption.m_nTooltipInit, autopop = MainOption.m_nTooltipAuto;
+  MainOption.m_nTooltipInit = 0x10000 + 700;
+  MainOption.m_nTooltipAuto = 9000;
+  m_view->SetupTooltip();
+  MainOption.m_nTooltipInit = init;
+  MainOption.m_nTooltipAuto = autopop;
+  EXPECT_EQ(700, m_view->Tooltip().GetDelayTime(TTDT_INITIAL));
+  EXPECT_EQ(9000, m_view->Tooltip().GetDelayTime(TTDT_AUTOPOP));
+  EXPECT_EQ(1200, m_view->Tooltip().GetMaxTipWidth());
+  for (int slot = 0; slot < 4; slot++) EXPECT_NE(nullptr, m_view->m_thumbs.GetListIcon(slot)) << slot;
+
+  CThumbnail& t = m_view->m_thumbs;
+  auto moveOver = [&](int item) {
+    RECT rc;
+    EXPECT_TRUE(t.GetItemRect(rc, item));
+    MSG msg{};
+    msg.hwnd = t.GetSafeHwnd();
+    msg.message = WM_MOUSEMOVE;
+    msg.lParam = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    m_view->PreTranslateMessage(&msg);
+  };
+  for (int mode : {PV_LARGE, PV_SMALL, PV_LIST, PV_FILES}) {
+    m_view->SetViewMode(PV_LARGE);
+    m_view->LoadCabinet(m_box, 0);
+    m_view->m_nTooltipItem = -1;
+    m_view->SetViewMode(mode);
+    if (mode == PV_LIST || mode == PV_FILES) {
+      // The thumbnails keep their items, hidden.
+      moveOver(1);
+      EXPECT_EQ(-1, m_view->m_nTooltipItem) << mode;
+      continue;
+    }
+    moveOver(1);
+    EXPECT_EQ(1, m_view->m_nTooltipItem) << mode;
+    CString tip;
+    m_view->Tooltip().GetText(tip, &t);
+    EXPECT_NE(-1, tip.Find("内部ファイル名")) << mode << ": " << (LPCTSTR)tip;
+    // Scrolling takes the tip down.
+    NMHDR hdr{t.GetSafeHwnd(), IDC_VIEW_THUMBS, (UINT)THN_TOPINDEXCHANGED};
+    m_view->SendMessage(WM_NOTIFY, IDC_VIEW_THUMBS, (LPARAM)&hdr);
+    EXPECT_EQ(-1, m_view->m_nTooltipItem) << mode;
+  }
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(PhotoCommandTest);

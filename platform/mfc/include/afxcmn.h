@@ -419,8 +419,16 @@ class CToolTipCtrl : public CWnd {
   int GetToolCount() const;
   void Activate(BOOL bActivate);
   void RelayEvent(LPMSG lpMsg);
+  // The automatic delays (initial, auto-pop and reshow follow from it).
   void SetDelayTime(UINT nDelay);
+  // One delay (TTDT_INITIAL, TTDT_AUTOPOP, TTDT_RESHOW) in milliseconds; a
+  // negative time goes back to the default.
+  void SetDelayTime(DWORD dwDuration, int iTime);
+  int GetDelayTime(DWORD dwDuration) const;
   int SetMaxTipWidth(int iWidth);
+  int GetMaxTipWidth() const;
+  // Hides a tip that is showing.
+  void Pop();
   struct Data;
  protected:
   Data* m_pData = nullptr;

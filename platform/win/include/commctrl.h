@@ -146,6 +146,11 @@
 #define LVIR_LABEL 2
 #define LVIR_SELECTBOUNDS 3
 #define LPSTR_TEXTCALLBACK ((LPSTR)-1L)
+// Tool tip delays (CToolTipCtrl::SetDelayTime).
+#define TTDT_AUTOMATIC 0
+#define TTDT_RESHOW 1
+#define TTDT_AUTOPOP 2
+#define TTDT_INITIAL 3
 #define I_IMAGECALLBACK (-1)
 
 typedef struct tagLVITEMA {

@@ -348,6 +348,12 @@ IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
 struct CToolTipCtrl::Data {
   std::map<std::pair<HWND, UINT_PTR>, std::string> tools;
   bool active = true;
+  // The delays as a tool tip control keeps them (defaults from the double
+  // click time of 500 ms); the auto-pop delay is how long a tip stays.
+  int initial = 500, autopop = 5000, reshow = 100;
+  bool autopopSet = false;  // until it is set the widgets keep their own timing
+  int maxWidth = -1;
+  int Duration() const { return autopopSet ? autopop : -1; }
 };
 
 CToolTipCtrl::~CToolTipCtrl() { delete m_pData; }
@@ -355,14 +361,17 @@ BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle) {
   if (!m_pData) m_pData = new Data;
   return CreateEx(0, nullptr, nullptr, WS_POPUP | dwStyle, 0, 0, 0, 0, pParentWnd->GetSafeHwnd(), nullptr);
 }
-static void ApplyTip(HWND h, const std::string& text, bool active) {
-  if (QWidget* q = WidgetOf(h)) q->setToolTip(active && text != std::string() ? Q(text.c_str()) : QString());
+static void ApplyTip(HWND h, const std::string& text, bool active, int duration = -1) {
+  if (QWidget* q = WidgetOf(h)) {
+    q->setToolTip(active && text != std::string() ? Q(text.c_str()) : QString());
+    q->setToolTipDuration(duration);
+  }
 }
 BOOL CToolTipCtrl::AddTool(CWnd* pWnd, LPCTSTR lpszText, LPCRECT, UINT_PTR nIDTool) {
   if (!m_pData || !pWnd) return FALSE;
   std::string t = lpszText && lpszText != LPSTR_TEXTCALLBACK ? lpszText : "";
   m_pData->tools[{pWnd->m_hWnd, nIDTool}] = t;
-  ApplyTip(pWnd->m_hWnd, t, m_pData->active);
+  ApplyTip(pWnd->m_hWnd, t, m_pData->active, m_pData->Duration());
   return TRUE;
 }
 BOOL CToolTipCtrl::AddTool(CWnd* pWnd, UINT nIDText, LPCRECT lpRectTool, UINT_PTR nIDTool) {
@@ -380,7 +389,7 @@ void CToolTipCtrl::UpdateTipText(LPCTSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool)
   auto f = m_pData->tools.find({pWnd->m_hWnd, nIDTool});
   if (f == m_pData->tools.end()) return;
   f->second = lpszText ? lpszText : "";
-  ApplyTip(pWnd->m_hWnd, f->second, m_pData->active);
+  ApplyTip(pWnd->m_hWnd, f->second, m_pData->active, m_pData->Duration());
 }
 void CToolTipCtrl::UpdateTipText(UINT nIDText, CWnd* pWnd, UINT_PTR nIDTool) {
   CString s;
@@ -397,8 +406,42 @@ int CToolTipCtrl::GetToolCount() const { return m_pData ? (int)m_pData->tools.si
 void CToolTipCtrl::Activate(BOOL bActivate) {
   if (!m_pData) return;
   m_pData->active = bActivate != FALSE;
-  for (auto& t : m_pData->tools) ApplyTip(t.first.first, t.second, m_pData->active);
+  for (auto& t : m_pData->tools) ApplyTip(t.first.first, t.second, m_pData->active, m_pData->Duration());
 }
+// The widgets track the mouse over their tools themselves.
 void CToolTipCtrl::RelayEvent(LPMSG) {}
-void CToolTipCtrl::SetDelayTime(UINT) {}
-int CToolTipCtrl::SetMaxTipWidth(int) { return -1; }
+void CToolTipCtrl::SetDelayTime(UINT nDelay) {
+  SetDelayTime(TTDT_INITIAL, (int)nDelay);
+  SetDelayTime(TTDT_AUTOPOP, (int)nDelay * 10);
+  SetDelayTime(TTDT_RESHOW, (int)nDelay / 5);
+}
+void CToolTipCtrl::SetDelayTime(DWORD dwDuration, int iTime) {
+  if (!m_pData) return;
+  switch (dwDuration) {
+    case TTDT_AUTOMATIC: SetDelayTime((UINT)(iTime < 0 ? 500 : iTime)); return;
+    case TTDT_INITIAL: m_pData->initial = iTime < 0 ? 500 : iTime; break;
+    case TTDT_RESHOW: m_pData->reshow = iTime < 0 ? 100 : iTime; break;
+    case TTDT_AUTOPOP:
+      m_pData->autopop = iTime < 0 ? 5000 : iTime;
+      m_pData->autopopSet = iTime >= 0;
+      for (auto& t : m_pData->tools) ApplyTip(t.first.first, t.second, m_pData->active, m_pData->Duration());
+      break;
+  }
+}
+int CToolTipCtrl::GetDelayTime(DWORD dwDuration) const {
+  if (!m_pData) return 0;
+  switch (dwDuration) {
+    case TTDT_INITIAL: return m_pData->initial;
+    case TTDT_RESHOW: return m_pData->reshow;
+    case TTDT_AUTOPOP: return m_pData->autopop;
+  }
+  return 0;
+}
+int CToolTipCtrl::SetMaxTipWidth(int iWidth) {
+  if (!m_pData) return -1;
+  int before = m_pData->maxWidth;
+  m_pData->maxWidth = iWidth;
+  return before;
+}
+int CToolTipCtrl::GetMaxTipWidth() const { return m_pData ? m_pData->maxWidth : -1; }
+void CToolTipCtrl::Pop() { QToolTip::hideText(); }
