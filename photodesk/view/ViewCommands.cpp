@@ -783,6 +783,7 @@ int CQvDBMainView::ClearSelectedCells() {
   for (auto [r, c] : cells) {
     const SITEFIELDSINFO& f = sitefields::fldPicture.GetAt(c - 1);
     CPicture* pic = PictureAt(r - 1);
+    FillRequestedRows(r, r);
     if (!pic || !IsFieldWritable(f) || pic->IsLock(0) > 1) continue;
     if (m_grid.GetTextMatrix(r, c).IsEmpty()) continue;
     if (EditField(r, c, "")) {

@@ -335,7 +335,17 @@ void CQvDBMainView::ShowPictureInfoAt(int nIndex, int nPage, int nDrawing) {
   for (int i = 0; i < m_pCab->CountPic(); i++)
     if (CPicture* pic = m_pCab->ItemPic(i)) pic->ClrViewTouch();
   ShowPicProp(this, doc, m_pCab, ids, nIndex, nPage, nDrawing);
-  if (m_nViewMode != PV_FILES) UpdateChangedPictures();
+  if (m_nViewMode != PV_FILES) {
+    UpdateChangedPictures();
+    return;
+  }
+  // The file list shows no fields: only a photo that left the box makes
+  // the main window load the box again.
+  for (int i = 0; m_pCab && i < m_pCab->CountPic(); i++)
+    if (CPicture* pic = m_pCab->ItemPic(i); pic && pic->GetSectTouch()) {
+      if (CWnd* main = AfxGetMainWnd()) main->PostMessage(1034, 400);
+      break;
+    }
 }
 
 // ---- the drawing strip of a card ------------------------------------------------------------------------------
