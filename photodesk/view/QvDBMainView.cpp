@@ -1492,12 +1492,8 @@ DROPEFFECT CQvDBMainView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CP
     // first of them, never among the later ones.
     CConstruction* con = m_pCab->ItemCon();
     if (effect != DROPEFFECT_NONE && con && (con->GetTreeDspMode() & 0x10) && m_nCurCab != (int)con->TrashBoxID() &&
-        m_nViewMode != PV_LIST && m_nViewMode != PV_FILES) {
-      CPoint c = point;
-      ClientToScreen(&c);
-      m_thumbs.ScreenToClient(&c);
-      if (m_thumbs.HitTest(c.x, c.y) > m_pCab->CountOwnPic()) effect = DROPEFFECT_NONE;
-    }
+        ItemAt(point) > m_pCab->CountOwnPic())
+      effect = DROPEFFECT_NONE;
     return finish(effect);
   }
   if (pData->IsDataAvailable(CF_HDROP)) {
@@ -1524,22 +1520,7 @@ BOOL CQvDBMainView::OnDrop(COleDataObject* pData, DROPEFFECT, CPoint point) {
   DROPEFFECT effect = m_dwLastEffect;
   m_dwLastEffect = DROPEFFECT_NONE;
   if (!doc || effect == DROPEFFECT_NONE) return FALSE;
-  CPoint c = point;
-  ClientToScreen(&c);
-  // The item under the point: a thumbnail, or in the list the photo of a
-  // data row or row number; -1 outside the display area.
-  int index = -1;
-  if (DisplayRect().PtInRect(point)) {
-    if (m_nViewMode == PV_LIST) {
-      m_grid.ScreenToClient(&c);
-      int row = -1, col = -1;
-      m_grid.HitTest(c.x, c.y, &row, &col);
-      if (row >= 1 && col >= 0 && row < m_grid.GetRows()) index = row - 1;
-    } else if (m_nViewMode != PV_FILES) {
-      m_thumbs.ScreenToClient(&c);
-      index = m_thumbs.HitTest(c.x, c.y);
-    }
-  }
+  int index = ItemAt(point);
   const int tab = TabAt(point);
   if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture) && !IsForeignDragOrigin(pData)) {
     HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);

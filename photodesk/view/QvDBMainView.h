@@ -148,6 +148,9 @@ class CQvDBMainView : public CView, public CDropHandler {
   BOOL AutoScroll(CPoint point);
   // The display area: the client area inside the tabs.
   CRect DisplayRect();
+  // The item under a point of the view: a thumbnail, or in the list the
+  // row of a data cell or row number less one; -1 for none.
+  int ItemAt(CPoint point);
   // The selected photos' files as a dropped-files block; null when none exists.
   HGLOBAL BuildFileDropList();
   void DeleteSelectedPictures(BOOL bConfirm);

@@ -84,3 +84,19 @@ BOOL CQvDBMainView::AutoScroll(CPoint point) {
   }
   return m_thumbs.GetTopIndex() != top;
 }
+
+int CQvDBMainView::ItemAt(CPoint point) {
+  if (!DisplayRect().PtInRect(point)) return -1;
+  CPoint at = point;
+  ClientToScreen(&at);
+  if (m_nViewMode == PV_LIST) {
+    // A data cell or a row number names the row's photo.
+    m_grid.ScreenToClient(&at);
+    int row = -1, col = -1;
+    m_grid.HitTest(at.x, at.y, &row, &col);
+    return row >= 1 && row < m_grid.GetRows() && col >= 0 ? row - 1 : -1;
+  }
+  if (m_nViewMode == PV_FILES) return -1;
+  m_thumbs.ScreenToClient(&at);
+  return m_thumbs.HitTest(at.x, at.y);
+}
