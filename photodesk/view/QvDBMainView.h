@@ -124,6 +124,19 @@ class CQvDBMainView : public CView, public CDropHandler {
   // The background of a field's cells; bHeld when another user holds the
   // row's photo or it may not be updated.
   COLORREF CellBackColor(const SITEFIELDSINFO& f, BOOL bHeld);
+  // Starts editing a list cell (nKey: 0 for a mouse start, else the key):
+  // refused for a photo another user holds, a field never written, the
+  // database lock, work kinds set by the boxes, the narrowing field and a
+  // field the standard does not use (these three, and key starts, beep).
+  // Text fields open the editor (a printable key first empties the cell);
+  // a flag field is only emptied, by Delete. FALSE when nothing started.
+  BOOL BeginCellEdit(int nRow, int nCol, int nKey);
+  // A plain left click on a data cell: the second on the same cell edits it.
+  void OnGridDataClick(const NM_EXGRIDVIEW& nm);
+  // Return, or Delete with one data cell selected, on the current cell;
+  // TRUE when the key was used.
+  BOOL OnGridDataKey(short nKey);
+  CCellPos m_gridClick{-1, -1};  // the cell of the last plain left click
   // Fills the rows from nFirst to nLast that the grid has not asked for yet.
   void FillRequestedRows(int nFirst, int nLast);
   // The end of an edit of a list cell: the text is checked with messages,
@@ -369,6 +382,7 @@ class CQvDBMainView : public CView, public CDropHandler {
   void ReadFileInfo(int nRow);
   afx_msg void OnGridEndEdit(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnGridRequestValue(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnGridKeyPress(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnThumbRequestImage(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnGridChangeCell(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnModeLarge();

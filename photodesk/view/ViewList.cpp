@@ -156,7 +156,99 @@ BOOL CQvDBMainView::EndCellEdit(int nRow, int nCol, CString& text) {
     doc->NotifyCabChanged(m_nCurCab);
   pic->Exit();
   if (valid) f.ConvValue(text, 0, 0, 0);
+  m_gridClick = CCellPos(-1, -1);
   if (classChanged)
     if (CWnd* main = AfxGetMainWnd()) main->PostMessage(1034, 400);
   return written;
+}
+
+BOOL CQvDBMainView::BeginCellEdit(int nRow, int nCol, int nKey) {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!doc || !m_pCab || nRow < 1 || nRow >= m_grid.GetRows() || nCol < 1 || nCol > sitefields::fldPicture.GetSize())
+    return FALSE;
+  const SITEFIELDSINFO& f = sitefields::fldPicture.GetAt(nCol - 1);
+  FillRequestedRows(nRow, nRow);
+  CPicture* pic = PictureAt(nRow - 1);
+  if (!pic) return FALSE;
+  if (pic->IsLock(0) > 1 || (f.Attr() & SFA_READONLY) || (g_pDBSystem && g_pDBSystem->IsDBLock())) {
+    if (nKey) ::MessageBeep(MB_ICONINFORMATION);
+    return FALSE;
+  }
+  const CString narrowing = fieldgrid::NarrowingField(doc->m_pCon);
+  if ((MainOption.m_bNoEditKosyu && fieldgrid::WorkTypeLevel(f.Name()) >= 0) ||
+      (!narrowing.IsEmpty() && f.Name() == narrowing) || f.Rank() < 0) {
+    ::MessageBeep(MB_ICONINFORMATION);
+    return FALSE;
+  }
+  const int kind = f.Type();
+  if (kind == SFT_FREE) {
+    // A flag is never typed: Delete empties it at once.
+    if (nKey != VK_DELETE) return FALSE;
+    m_bGridWriting = 1;
+    m_grid.SetTextMatrix(nRow, nCol, "");
+    m_bGridWriting = 0;
+    pic->Init(1);
+    CString none;
+    pic->SetField(f.Name(), none);
+    StorePicture(pic);
+    pic->Exit();
+    return TRUE;
+  }
+  if (!(kind <= SFT_YEAR || kind == SFT_SIGNED)) return FALSE;
+  fieldgrid::LoadFieldHistory(m_grid, f.View());
+  const BOOL typed = nKey >= 32;
+  if (typed) m_grid.SetTextMatrix(nRow, nCol, "");
+  m_grid.MoveCurrent(nRow, nCol);
+  m_grid.ShowEdit(nRow, nCol, 0);
+  if (!m_grid.GetVisibleCtrl()) return FALSE;
+  if (typed) {
+    char key[2] = {(char)nKey, 0};
+    m_grid.SetControlText(key);
+    m_grid.SetSelControl(1, 1);
+  } else {
+    m_grid.SetSelControl(-1, -1);
+  }
+  return TRUE;
+}
+
+void CQvDBMainView::OnGridDataClick(const NM_EXGRIDVIEW& nm) {
+  CQvDBMainDoc* doc = GetDocument();
+  const BOOL plain = nm.button == 1 && nm.shift == 0;
+  if (!plain || nm.col < 1 || !doc || !doc->m_pCon || doc->m_nLockUpdate > 0) {
+    m_gridClick = CCellPos(-1, -1);
+    return;
+  }
+  const CCellPos cell(nm.row, nm.col);
+  if (m_gridClick != cell) {
+    m_gridClick = cell;
+    return;
+  }
+  BeginCellEdit(nm.row, nm.col, 0);
+}
+
+BOOL CQvDBMainView::OnGridDataKey(short nKey) {
+  if ((nKey != VK_RETURN && nKey != VK_DELETE) || m_grid.GetVisibleCtrl()) return FALSE;
+  const int row = m_grid.GetRow(), col = m_grid.GetCol();
+  if (row < 1 || col < 1 || col > sitefields::fldPicture.GetSize()) return FALSE;
+  const BOOL flag = sitefields::fldPicture.GetAt(col - 1).Type() == SFT_FREE;
+  if (nKey == VK_DELETE) {
+    // Only one data cell: a block or several ranges are cleared instead.
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    if (m_grid.GetSelRangeCount() != 1 || m_grid.GetSelRange(0, &r1, &c1, &r2, &c2) != 0) return FALSE;
+  }
+  BeginCellEdit(row, col, flag ? nKey : 0);
+  return TRUE;
+}
+
+void CQvDBMainView::OnGridKeyPress(NMHDR* pNMHDR, LRESULT* pResult) {
+  auto* nm = reinterpret_cast<NM_EXGRIDVIEW*>(pNMHDR);
+  *pResult = 0;
+  CQvDBMainDoc* doc = GetDocument();
+  if (!doc || !doc->m_pCon || doc->m_nLockUpdate > 0 || m_grid.GetVisibleCtrl() || nm->keyCode < 32) return;
+  // A character typed on the current cell opens its editor with it; a flag
+  // is not typed into.
+  const int col = m_grid.GetCol();
+  if (col < 1 || col > sitefields::fldPicture.GetSize() || sitefields::fldPicture.GetAt(col - 1).Type() == SFT_FREE)
+    return;
+  BeginCellEdit(m_grid.GetRow(), col, nm->keyCode);
 }

@@ -1974,6 +1974,81 @@ TEST_P(ListEditTest, EndingACellEditConvertsStoresAndColoursTheValue) {
   }
 }
 
+// Editing a cell starts on a second click of the same cell or on a key,
+// and never on a photo another client holds or a field the list may not
+// change.
+TEST_P(ListEditTest, CellEditsStartOnlyWhereTheRowAndFieldAllowThem) {
+  MainOption.m_bNoEditKosyu = 1;
+  CExGridCtrl& g = m_view->m_grid;
+  const int title = Column("写真タイトル"), kind = Column("工種");
+  ASSERT_GT(title, 0);
+  ASSERT_GT(kind, 0);
+  Client& other = Connect();
+  Use(other);
+  CPicture held(9002, nullptr, other.pdb);
+  ASSERT_EQ(1, held.SetLock());
+  Use(*m_client);
+  m_view->SetViewMode(PV_LIST);
+  m_view->LoadCabinet(m_box, 0);
+  struct Case {
+    const char* what;
+    int row, col, key;
+    bool opens;
+    const char* editorText;
+  } cases[] = {
+      {"a click keeps the text", 1, title, 0, true, "橋台"},
+      {"a letter replaces it", 1, title, 'x', true, "x"},
+      {"a photo another client holds", 2, title, 'x', false, ""},
+      {"a work kind set by the boxes", 1, kind, 'x', false, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.opens, !!m_view->BeginCellEdit(c.row, c.col, c.key)) << c.what;
+    EXPECT_EQ(c.opens, !!g.GetVisibleCtrl()) << c.what;
+    if (c.opens) EXPECT_STREQ(c.editorText, g.GetControlText()) << c.what;
+    g.HideControl();
+  }
+  EXPECT_EQ("x", Title(9001)) << "closing the editor stores what it showed";
+  EXPECT_EQ("", Title(9002));
+  // The second plain click on the same data cell opens the editor.
+  NM_EXGRIDVIEW nm;
+  nm.hdr.hwndFrom = g.GetSafeHwnd();
+  nm.hdr.idFrom = IDC_VIEW_GRID;
+  nm.hdr.code = (UINT)EXGN_CLICKCELL;
+  nm.row = 1;
+  nm.col = title;
+  nm.button = 1;
+  nm.shift = 0;
+  m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
+  EXPECT_FALSE(g.GetVisibleCtrl());
+  m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
+  EXPECT_TRUE(g.GetVisibleCtrl());
+  g.HideControl();
+  // With Shift it only selects.
+  nm.shift = 1;
+  m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
+  m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
+  EXPECT_FALSE(g.GetVisibleCtrl());
+  // A flag field is never typed into; Delete empties it at once.
+  int flag = 0;
+  for (int i = 0; i < sitefields::fldPicture.GetSize() && !flag; i++)
+    if (sitefields::fldPicture.GetAt(i).Type() == SFT_FREE && !(sitefields::fldPicture.GetAt(i).Attr() & SFA_READONLY) &&
+        sitefields::fldPicture.GetAt(i).Rank() >= 0)
+      flag = i + 1;
+  if (flag) {
+    const char* name = sitefields::fldPicture.GetAt(flag - 1).Name();
+    Exec((std::string("UPDATE PICTURE SET \"") + name + "\" = '1' WHERE PIC_RECNO = 9001").c_str());
+    m_view->LoadCabinet(m_box, 0);
+    EXPECT_FALSE(m_view->BeginCellEdit(1, flag, 'x'));
+    EXPECT_FALSE(g.GetVisibleCtrl());
+    EXPECT_TRUE(m_view->BeginCellEdit(1, flag, VK_DELETE));
+    EXPECT_EQ("", Field(9001, name));
+    EXPECT_STREQ("", g.GetTextMatrix(1, flag));
+  }
+  Use(other);
+  held.ClearLock();
+  Use(*m_client);
+}
+
 // The photo block of a drag from the list names the photos of whole rows
 // alone, first to last.
 TEST_P(ListEditTest, OnlyWholeRowsSelectedMakeAGridPhotoBlock) {
