@@ -6,6 +6,7 @@
 #include "PicPropSheet.h"
 #include "DragDropNode.h"
 #include "ExtView.h"
+#include "FieldGrid.h"
 #include "LeftView.h"
 #include "MainFrm.h"
 #include "MainOption.h"
@@ -75,7 +76,12 @@ BEGIN_MESSAGE_MAP(CQvDBMainView, CView)
   ON_WM_SIZE()
   ON_NOTIFY(TCN_SELCHANGE, IDC_VIEW_TAB, OnTabChange)
   ON_NOTIFY(LVN_ITEMCHANGED, IDC_VIEW_FILES, OnFilesNotify)
+  ON_NOTIFY(LVN_GETDISPINFO, IDC_VIEW_FILES, OnFilesGetDispInfo)
+  ON_NOTIFY(NM_DBLCLK, IDC_VIEW_FILES, OnFilesDblClick)
+  ON_NOTIFY(LVN_KEYDOWN, IDC_VIEW_FILES, OnFilesKeyDown)
   ON_NOTIFY(EXGN_ENDEDITING, IDC_VIEW_GRID, OnGridEndEdit)
+  ON_NOTIFY(EXGN_REQUESTVALUE, IDC_VIEW_GRID, OnGridRequestValue)
+  ON_NOTIFY(EXGN_KEYPRESS, IDC_VIEW_GRID, OnGridKeyPress)
   ON_NOTIFY(THN_REQUESTIMAGE, IDC_VIEW_THUMBS, OnThumbRequestImage)
   ON_NOTIFY(EXGN_CHANGECELL, IDC_VIEW_GRID, OnGridChangeCell)
   ON_NOTIFY(THN_MOUSEDOWN, IDC_VIEW_THUMBS, OnThumbMouseDown)
@@ -148,7 +154,7 @@ int CQvDBMainView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_thumbs.Create("ThumbnailCtrl", "", WS_CHILD | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDC_VIEW_THUMBS);
   m_grid.Create("ExGridCtrl", "", WS_CHILD | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDC_VIEW_GRID);
   m_files.Create(WS_CHILD | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS |
-                     LVS_NOSORTHEADER,
+                     LVS_NOSORTHEADER | LVS_OWNERDATA,
                  CRect(0, 0, 10, 10), this, IDC_VIEW_FILES);
   return 0;
 }
@@ -166,6 +172,7 @@ void CQvDBMainView::OnInitialUpdate() {
   m_grid.SetRows(1);
   m_grid.SetFixedRows(1);
   m_grid.SetFixedCols(1);
+  m_grid.SetSelectMode(5);  // cells, blocks and whole rows; no whole columns
   m_grid.SetColWidth(0, 720);
   m_grid.SetRowHeight(0, 480);
   m_grid.SetSelectMode(5);  // cells and whole rows, never whole columns
@@ -658,63 +665,95 @@ int CQvDBMainView::AddThumbnailItem(CPicture* pPic, BOOL bLoadNow, int nPosition
 }
 
 void CQvDBMainView::FillGridRow(int nRow, CPicture* pPic) {
+  // The row holds its photo for editing until the box is given back; a
+  // photo another user holds (or that may not be updated) greys the row.
+  pPic->SetLock();
+  const BOOL held = pPic->IsLock(0) >= 2;
   CString number;
   number.Format("%d", nRow);
   m_grid.SetTextMatrix(nRow, 0, number);
-  for (int c = 0; c < sitefields::fldPicture.GetSize(); c++) {
+  m_grid.SetCellData(nRow, 0, pPic->ID());
+  // The major class counts from its own column on.
+  CString major;
+  for (int c = 0; c < sitefields::fldPicture.GetSize() && c + 1 < m_grid.GetCols(); c++) {
     const SITEFIELDSINFO& f = sitefields::fldPicture.GetAt(c);
     CString v = FieldOf(pPic, f);
+    if (f.Name() == "写真-大分類") major = v;
+    // A field never written is shown as stored.
+    CString check = v;
+    BOOL valid = (f.Attr() & SFA_READONLY) || f.ConvValue(check, 1, 1, major == "工事");
+    if (valid) f.ConvValue(v, 0, 0, 0);
     m_grid.SetTextMatrix(nRow, c + 1, v);
-    m_grid.SetCellColor(nRow, c + 1, FieldTextColor(&f, v));
+    m_grid.SetCellBackColor(nRow, c + 1, CellBackColor(f, held));
+    m_grid.SetCellAlignment(nRow, c + 1, 7);
+    m_grid.SetCellColor(nRow, c + 1,
+                        valid && IsCellValueValid(nRow, c + 1, v) ? ::GetSysColor(COLOR_WINDOWTEXT) : kRed);
   }
+  fieldgrid::ColorManageValueCells(m_grid, nRow);
 }
 
 void CQvDBMainView::LoadGrid() {
   m_bRefresh = FALSE;
   if (!m_grid.GetSafeHwnd()) return;
+  CWaitCursor wait;
   m_bGridWriting = 1;
-  int n = m_pCab ? m_pCab->CountPic() : 0;
+  const int n = m_pCab ? m_pCab->CountPic() : 0;
+  const int left = m_grid.GetLeftCol();
+  m_grid.SetRows(1);  // nothing of the box shown before stays behind
   m_grid.SetRows(n + 1);
+  BOOL changed = FALSE;
+  // Rows out of sight get their number and photo and are filled when the
+  // grid asks for them.
   for (int i = 0; i < n; i++) {
+    const int row = i + 1;
     CPicture* pic = m_pCab->ItemPic(i);
-    if (!pic) continue;
-    pic->Init(1);
-    FillGridRow(i + 1, pic);
-    pic->Exit();
+    if (pic && m_grid.IsRowVisible(row)) {
+      pic->Init(1);
+      FillGridRow(row, pic);
+      if (pic->GetViewTouch()) {
+        changed = TRUE;
+        pic->ClrViewTouch();  // shown now
+      }
+      pic->Exit();
+      continue;
+    }
+    CString number;
+    number.Format("%d", row);
+    m_grid.SetTextMatrix(row, 0, number);
+    m_grid.SetCellData(row, 0, m_pCab->ItemIDPic(i));
+    for (int c = 1; c < m_grid.GetCols(); c++) m_grid.SetIsRequestValue(row, c, 1);
   }
   m_bGridWriting = 0;
+  if (n > 0) {
+    int current = m_thumbs.GetListIndex();
+    if (current < 0 || current >= n) current = 0;
+    m_grid.MoveCurrent(current + 1, 1);
+    m_grid.SetLeftCol(left >= 1 && left < m_grid.GetCols() ? left : 1);
+  }
+  if (changed) {
+    if (CWnd* main = AfxGetMainWnd()) main->PostMessage(1034, 400);
+    NotifyBoxChanged();
+  }
 }
 
 void CQvDBMainView::LoadFileList() {
   if (!m_files.GetSafeHwnd()) return;
   m_files.DeleteAllItems();
-  int n = m_pCab ? m_pCab->CountPic() : 0;
-  int columns = std::max(1, m_nFileColumns);
-  for (int i = 0; i < n; i++) {
-    CPicture* pic = m_pCab->ItemPic(i);
-    CString file;
-    CStringArray names, values;
-    if (pic) {
-      // One read of the file information serves every column of the row.
-      pic->Init(0);
-      file = pic->GetPicFileName(1);
-      pic->GetPhotoFileInfo(0, file, names, values);
-      pic->Exit();
-    }
-    int slash = std::max(file.ReverseFind('\\'), file.ReverseFind('/'));
-    // The shell's small icon of the file's type, found from its name.
+  const int n = m_pCab ? m_pCab->CountPic() : 0;
+  // Rows are asked for as they are drawn; nothing is read here.
+  m_aFileText.assign(kFileColumns, std::vector<CString>(n));
+  m_aFileIcon.assign(n, -1);
+  m_lFileInfoPic = 0;
+  m_strFileInfoPath.Empty();
+  m_aFileInfo.RemoveAll();
+  if (m_files.GetImageList(LVSIL_SMALL) == nullptr) {
+    // The shell's small icons of the files' types.
     SHFILEINFO shell;
-    HIMAGELIST icons = (HIMAGELIST)::SHGetFileInfo(file, FILE_ATTRIBUTE_NORMAL, &shell, sizeof shell,
-                                                   SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES);
-    if (icons && m_files.GetImageList(LVSIL_SMALL) == nullptr)
+    if (HIMAGELIST icons = (HIMAGELIST)::SHGetFileInfo("a.jpg", FILE_ATTRIBUTE_NORMAL, &shell, sizeof shell,
+                                                       SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES))
       m_files.SetImageList(CImageList::FromHandle(icons), LVSIL_SMALL);
-    int row = m_files.InsertItem(i, file.Mid(slash + 1), icons ? shell.iIcon : -1);
-    m_files.SetItemData(row, (DWORD_PTR)m_pCab->ItemIDPic(i));
-    for (int c = 1; c < columns; c++) {
-      CString text = c < values.GetSize() ? values[c] : CString();
-      m_files.SetItemText(row, c, text.IsEmpty() ? CString("     ") : text);
-    }
   }
+  m_files.SetItemCount(n);
   int current = m_thumbs.GetListIndex();
   if (current < 0 || current >= n) current = 0;
   if (n > 0) {
@@ -807,8 +846,9 @@ int CQvDBMainView::GetSelectedPictureIds(CDWordArray& ids) {
     return (int)ids.GetSize();
   }
   if (m_nViewMode == PV_FILES) {
+    // The rows of the file list are the box's photos in order.
     int i = m_files.GetNextItem(-1, LVNI_SELECTED);
-    if (i >= 0) ids.Add((DWORD)m_files.GetItemData(i));
+    if (i >= 0 && m_pCab && i < m_pCab->CountPic()) ids.Add((DWORD)m_pCab->ItemIDPic(i));
     return (int)ids.GetSize();
   }
   for (int i = m_thumbs.GetCount() - 1; i >= 0; i--)
@@ -1022,10 +1062,14 @@ HGLOBAL CQvDBMainView::BuildPictureBlock() {
 DROPEFFECT CQvDBMainView::BeginPictureDrag() {
   CQvDBMainDoc* doc = GetDocument();
   if (!doc || doc->m_nLockUpdate > 0) return DROPEFFECT_NONE;
-  HGLOBAL block = BuildPictureBlock();
+  // Rows dragged by their numbers, or the selected thumbnails; the files
+  // come along for the file manager.
+  HGLOBAL block = m_nViewMode == PV_LIST ? BuildGridPictureBlock() : BuildPictureBlock();
   if (!block) return DROPEFFECT_NONE;
+  HGLOBAL files = BuildFileDropList();
   m_dataSource.Empty();
   m_dataSource.CacheGlobalData((CLIPFORMAT)g_cfDragPicture, block);
+  if (files) m_dataSource.CacheGlobalData(CF_HDROP, files);
   OfferDragOrigin(m_dataSource);
   m_bRefresh = TRUE;
   return m_dataSource.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_LINK, nullptr, &m_dropSource);
@@ -1294,6 +1338,12 @@ void CQvDBMainView::OnPaste() {
 }
 
 void CQvDBMainView::CopyCells() {
+  // Rows the grid has not shown yet are read first.
+  for (short k = 0; k < (short)m_grid.GetSelRangeCount(); k++) {
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    m_grid.GetSelRange(k, &r1, &c1, &r2, &c2);
+    FillRequestedRows(std::min(r1, r2), std::max(r1, r2));
+  }
   CCellClipboard cells;
   if (!cells.SetFromGrid(m_grid) || cells.m_nKind == CCellClipboard::kEmpty) return;
   if (!::OpenClipboard(GetSafeHwnd())) return;
@@ -1313,6 +1363,7 @@ void CQvDBMainView::PasteCells() {
   // The grid takes the values; every cell that changed is written to its photo.
   std::vector<CString> before;
   int rows = m_grid.GetRows(), cols = m_grid.GetCols();
+  FillRequestedRows(m_grid.GetRow(), rows - 1);
   for (int r = 1; r < rows; r++)
     for (int c = 1; c < cols; c++) before.push_back(m_grid.GetTextMatrix(r, c));
   cells.Paste(m_grid, doc->GetConstruction());
@@ -1424,6 +1475,14 @@ DROPEFFECT CQvDBMainView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CP
   const BOOL photos = pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture) && !IsForeignDragOrigin(pData);
   const int tab = TabAt(point);
   if (tab == 0) return m_dwLastEffect = DROPEFFECT_NONE;  // the tab of every class
+  if (tab < 0 && !DisplayRect().PtInRect(point)) return m_dwLastEffect = DROPEFFECT_NONE;
+  // Near the top or the bottom the view scrolls under the drag.
+  const DROPEFFECT scrolled = AutoScroll(point) ? DROPEFFECT_SCROLL : DROPEFFECT_NONE;
+  // The effect a drop would have is remembered without the scroll mark.
+  auto finish = [&](DROPEFFECT effect) {
+    m_dwLastEffect = effect;
+    return effect | scrolled;
+  };
   if (tab > 0 && photos) {
     // Over a class tab: the photos would take its class.
     HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
@@ -1433,9 +1492,9 @@ DROPEFFECT CQvDBMainView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CP
       effect = DROPEFFECT_LINK;
     node.Empty();
     if (block) ::GlobalFree(block);
-    return m_dwLastEffect = effect;
+    return finish(effect);
   }
-  if (!unsortedHere && !doc->m_pCon->CanEdit(0)) return m_dwLastEffect = DROPEFFECT_NONE;
+  if (!unsortedHere && !doc->m_pCon->CanEdit(0)) return finish(DROPEFFECT_NONE);
   // Numbers of another database name other photos here: only its files count.
   if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture) && !IsForeignDragOrigin(pData)) {
     HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
@@ -1448,18 +1507,14 @@ DROPEFFECT CQvDBMainView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CP
     // first of them, never among the later ones.
     CConstruction* con = m_pCab->ItemCon();
     if (effect != DROPEFFECT_NONE && con && (con->GetTreeDspMode() & 0x10) && m_nCurCab != (int)con->TrashBoxID() &&
-        m_nViewMode != PV_LIST && m_nViewMode != PV_FILES) {
-      CPoint c = point;
-      ClientToScreen(&c);
-      m_thumbs.ScreenToClient(&c);
-      if (m_thumbs.HitTest(c.x, c.y) > m_pCab->CountOwnPic()) effect = DROPEFFECT_NONE;
-    }
-    return m_dwLastEffect = effect;
+        ItemAt(point) > m_pCab->CountOwnPic())
+      effect = DROPEFFECT_NONE;
+    return finish(effect);
   }
   if (pData->IsDataAvailable(CF_HDROP)) {
     if (unsortedHere) {
       CExtView* tree = doc->GetExtView();
-      if (tree && !tree->IsEditable()) return m_dwLastEffect = DROPEFFECT_NONE;
+      if (tree && !tree->IsEditable()) return finish(DROPEFFECT_NONE);
     }
     DROPEFFECT effect = DROPEFFECT_NONE;
     if (HGLOBAL files = pData->GetGlobalData(CF_HDROP)) {
@@ -1468,9 +1523,9 @@ DROPEFFECT CQvDBMainView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CP
       ::GlobalFree(files);
       effect = doc->GetFileDropEffect(list);
     }
-    return m_dwLastEffect = effect;
+    return finish(effect);
   }
-  return m_dwLastEffect = DROPEFFECT_NONE;
+  return finish(DROPEFFECT_NONE);
 }
 
 void CQvDBMainView::OnDragLeave() { m_dwLastEffect = DROPEFFECT_NONE; }
@@ -1480,10 +1535,7 @@ BOOL CQvDBMainView::OnDrop(COleDataObject* pData, DROPEFFECT, CPoint point) {
   DROPEFFECT effect = m_dwLastEffect;
   m_dwLastEffect = DROPEFFECT_NONE;
   if (!doc || effect == DROPEFFECT_NONE) return FALSE;
-  CPoint c = point;
-  ClientToScreen(&c);
-  m_thumbs.ScreenToClient(&c);
-  int index = m_nViewMode == PV_LIST || m_nViewMode == PV_FILES ? -1 : m_thumbs.HitTest(c.x, c.y);
+  int index = ItemAt(point);
   const int tab = TabAt(point);
   if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture) && !IsForeignDragOrigin(pData)) {
     HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
@@ -1557,14 +1609,32 @@ void CQvDBMainView::OnGridEndEdit(NMHDR* pNMHDR, LRESULT* pResult) {
   auto* nm = reinterpret_cast<NM_EXGRIDVIEW*>(pNMHDR);
   *pResult = 0;
   if (m_bGridWriting || nm->row < 1) return;
-  if (!EditField(nm->row, nm->col, nm->text)) {
-    // Refused: the cell shows the stored value again.
-    if (CPicture* pic = PictureAt(nm->row - 1)) {
-      pic->Init(1);
-      nm->text = FieldOf(pic, sitefields::fldPicture.GetAt(nm->col - 1));
-      pic->Exit();
-    }
-  }
+  // The grid shows the text given back.
+  EndCellEdit(nm->row, nm->col, nm->text);
+}
+
+CWnd* CQvDBMainView::OpenPicPropSheet() {
+  struct Found {
+    HWND main;
+    CWnd* sheet;
+  } found = {AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr, nullptr};
+  if (!found.main) return nullptr;
+  ::EnumWindows(
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* f = reinterpret_cast<Found*>(lp);
+        CWnd* w = CWnd::FromHandlePermanent(h);
+        if (!w || !w->GetRuntimeClass() || strcmp(w->GetRuntimeClass()->m_lpszClassName, "CPshPicProp") != 0)
+          return TRUE;
+        // Over the main window: owned by it (or by one of its panes).
+        for (HWND o = ::GetWindow(h, GW_OWNER); o; o = ::GetParent(o))
+          if (o == f->main) {
+            f->sheet = w;
+            return FALSE;
+          }
+        return TRUE;
+      },
+      (LPARAM)&found);
+  return found.sheet;
 }
 
 void CQvDBMainView::OnThumbRequestImage(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -1578,8 +1648,12 @@ void CQvDBMainView::OnThumbRequestImage(NMHDR* pNMHDR, LRESULT* pResult) {
   // Large thumbnails and full-size cards load the photo at 186 pixels; the
   // others take the stored thumbnail, else a 128-pixel load.
   BOOL large = m_nViewMode == PV_LARGE || (m_nViewMode == PV_CARD && card >= 186);
-  GiveItemImage(nm->index, pic, large ? 186 : 0);
+  if (large) m_thumbs.SetIsReqImage(nm->index, 0);
+  if (GiveItemImage(nm->index, pic, large ? 186 : 0)) m_thumbs.SetIsReqImage(nm->index, 0);
+  // The marks read the drawing links again: an open information sheet
+  // shows them as they are now.
   SetItemMarks(nm->index, pic);
+  if (CWnd* sheet = OpenPicPropSheet()) sheet->SendMessage(WM_COMMAND, 100);
   SetThumbnailLabel(nm->index, pic);
   m_thumbs.SetItemColor(nm->index, GetPicFlagColor(pic));
   pic->Exit();

@@ -122,11 +122,54 @@ class CQvDBMainView : public CView, public CDropHandler {
   // Writes a field of the photo in list row (1-based), keeping its input history.
   BOOL EditField(int nRow, int nCol, const CString& value);
   void StoreColumnWidths();
+  // Whether a value of the field in column nCol fits its list row as the
+  // row's other cells stand: a field the row's photo class does not use
+  // holds no value, and each work kind below the first needs the one before
+  // it filled and valid. Always TRUE for the building repair standard.
+  BOOL IsCellValueValid(int nRow, int nCol, const CString& value);
+  // The background of a field's cells; bHeld when another user holds the
+  // row's photo or it may not be updated.
+  COLORREF CellBackColor(const SITEFIELDSINFO& f, BOOL bHeld);
+  // Starts editing a list cell (nKey: 0 for a mouse start, else the key):
+  // refused for a photo another user holds, a field never written, the
+  // database lock, work kinds set by the boxes, the narrowing field and a
+  // field the standard does not use (these three, and key starts, beep).
+  // Text fields open the editor (a printable key first empties the cell);
+  // a flag field is only emptied, by Delete. FALSE when nothing started.
+  BOOL BeginCellEdit(int nRow, int nCol, int nKey);
+  // A plain left click on a data cell: the second on the same cell edits it.
+  void OnGridDataClick(const NM_EXGRIDVIEW& nm);
+  // Return, or Delete with one data cell selected, on the current cell;
+  // TRUE when the key was used.
+  BOOL OnGridDataKey(short nKey);
+  CCellPos m_gridClick{-1, -1};  // the cell of the last plain left click
+  // Fills the rows from nFirst to nLast that the grid has not asked for yet.
+  void FillRequestedRows(int nFirst, int nLast);
+  // The end of an edit of a list cell: the text is checked with messages,
+  // stored in the row's photo and given back in its display form; the cell,
+  // and the work kinds after a class change, are coloured by validity.
+  // FALSE when nothing was stored.
+  BOOL EndCellEdit(int nRow, int nCol, CString& text);
 
   // ---- drag, clipboard, deletion --------------------------------------------------------------
   // Every photo of the box in box order; the caller owns the block.
   HGLOBAL GetCabPicData(int nCab);
   HGLOBAL BuildPictureBlock();
+  // The photos of the grid rows selected, first to last; null when none.
+  HGLOBAL BuildGridPictureBlock();
+  // Marks rows[row - 1] for every grid row inside a selected row range
+  // (single cells do not count); the rows marked, or -1 as soon as a range
+  // of whole columns or a block is met.
+  int GetGridSelectedRows(CByteArray& rows);
+  // Scrolls the shown control by one row when a drag is within 20 pixels
+  // of the top or bottom of the display area (point in view coordinates);
+  // TRUE when it scrolled.
+  BOOL AutoScroll(CPoint point);
+  // The display area: the client area inside the tabs.
+  CRect DisplayRect();
+  // The item under a point of the view: a thumbnail, or in the list the
+  // row of a data cell or row number less one; -1 for none.
+  int ItemAt(CPoint point);
   // The selected photos' files as a dropped-files block; null when none exists.
   HGLOBAL BuildFileDropList();
   void DeleteSelectedPictures(BOOL bConfirm);
@@ -242,6 +285,21 @@ class CQvDBMainView : public CView, public CDropHandler {
   CExGridCtrl m_grid;
   CScrollListCtrl m_files;
 
+  // ---- the file list ---------------------------------------------------------------------------
+  // The list holds no texts of its own: each cell asks for its text and the
+  // first cell for its icon as it is drawn. Texts and icons asked for are
+  // kept per row until the list is filled again ("     " for a text that is
+  // empty); the file information of one photo is read once for all its
+  // columns.
+  std::vector<std::vector<CString>> m_aFileText;  // [column][row]
+  std::vector<int> m_aFileIcon;                   // [row], -1 until asked for
+  long m_lFileInfoPic = 0;                        // photo whose information was read last
+  CString m_strFileInfoPath;
+  CStringArray m_aFileInfo;
+  // The text or icon of a row of the file list.
+  CString FileListText(int nRow, int nCol);
+  int FileListIcon(int nRow);
+
  protected:
   CViewTabCtrl m_tab;
   CToolTipCtrl m_tooltip;
@@ -338,7 +396,19 @@ class CQvDBMainView : public CView, public CDropHandler {
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnTabChange(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnFilesNotify(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnFilesGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnFilesDblClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnFilesKeyDown(NMHDR* pNMHDR, LRESULT* pResult);
+ public:
+  // The photo information sheet open over the main window; null when none.
+  static CWnd* OpenPicPropSheet();
+ protected:
+  // Reads the photo's file path and information unless they are the ones
+  // read last.
+  void ReadFileInfo(int nRow);
   afx_msg void OnGridEndEdit(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnGridRequestValue(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnGridKeyPress(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnThumbRequestImage(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnGridChangeCell(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnModeLarge();

@@ -680,6 +680,7 @@ void CQvDBMainView::OnGridClickCell(NMHDR* pNMHDR, LRESULT* pResult) {
   auto* nm = reinterpret_cast<NM_EXGRIDVIEW*>(pNMHDR);
   *pResult = 0;
   CQvDBMainDoc* doc = GetDocument();
+  if (nm->row > 0) return OnGridDataClick(*nm);
   if (nm->row != 0 || nm->col < 1 || nm->col > sitefields::fldPicture.GetSize()) return;
   if (!doc || !doc->m_pCon || !doc->m_pCon->CanEdit(1)) return;
   // A header click sorts the box by the field, the other way on a second click.
@@ -727,6 +728,10 @@ void CQvDBMainView::OnGridKeyDown(NMHDR* pNMHDR, LRESULT* pResult) {
       default: used = FALSE;
     }
     if (used) *pResult = 1;
+    return;
+  }
+  if (nm->shift == 0 && OnGridDataKey(nm->keyCode)) {
+    *pResult = 1;
     return;
   }
   if (nm->shift == 0 && nm->keyCode == VK_DELETE) {
@@ -809,6 +814,7 @@ int CQvDBMainView::ClearSelectedCells() {
   for (auto [r, c] : cells) {
     const SITEFIELDSINFO& f = sitefields::fldPicture.GetAt(c - 1);
     CPicture* pic = PictureAt(r - 1);
+    FillRequestedRows(r, r);
     if (!pic || !IsFieldWritable(f) || pic->IsLock(0) > 1) continue;
     if (m_grid.GetTextMatrix(r, c).IsEmpty()) continue;
     if (EditField(r, c, "")) {

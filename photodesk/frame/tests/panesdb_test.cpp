@@ -19,6 +19,7 @@
 #include <Picture.h>
 #include <Draft.h>
 #include <DBSystem.h>
+#include <PicPart.h>
 #include <SiteFields.h>
 
 #include "CellClipboard.h"
@@ -2057,6 +2058,443 @@ TEST_P(ThumbEditTest, CardsListTheirPhotosDrawingsInTheirStrips) {
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(ThumbEditTest);
+
+// The list: rows read as they come into sight, each holding its photo; the
+// colours of values by their row; the end of a cell edit.
+namespace {
+
+class ListEditTest : public ThumbEditTest {
+ protected:
+  void SetUp() override {
+    ThumbEditTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    m_savedKouCheck = CDBSystem::m_KouCheck;
+    m_savedNoEdit = MainOption.m_bNoEditKosyu;
+  }
+  void TearDown() override {
+    CDBSystem::m_KouCheck = m_savedKouCheck;
+    MainOption.m_bNoEditKosyu = m_savedNoEdit;
+    ThumbEditTest::TearDown();
+  }
+  std::string Field(long pic, const char* name) {
+    return Value(std::string("SELECT COALESCE(\"") + name + "\", '') FROM PICTURE WHERE PIC_RECNO = " +
+                 std::to_string(pic));
+  }
+  void AddPhotos(int n) {
+    for (long id = 9101; id < 9101 + n; id++) InsertPicture(id, m_con, m_box, {});
+    Exec(("UPDATE PICTURE SET PIC_SORT = PIC_RECNO WHERE CAB_RECNO = " + std::to_string(m_box)).c_str());
+  }
+  COLORREF Text() const { return ::GetSysColor(COLOR_WINDOWTEXT); }
+  int m_savedKouCheck = 0, m_savedNoEdit = 0;
+};
+
+}  // namespace
+
+TEST_P(ListEditTest, RowsAreReadAsTheyComeIntoSightAndHoldTheirPhotos) {
+  AddPhotos(40);
+  Client& other = Connect();
+  Use(other);
+  CPicture held(9002, nullptr, other.pdb);
+  ASSERT_EQ(1, held.SetLock());
+  Use(*m_client);
+  m_view->SetViewMode(PV_LIST);
+  m_view->LoadCabinet(m_box, 0);
+  CExGridCtrl& g = m_view->m_grid;
+  const int title = Column("写真タイトル"), last = g.GetRows() - 1;
+  ASSERT_GT(title, 0);
+  ASSERT_EQ(42, last);
+  ASSERT_TRUE(g.IsRowVisible(2));
+  ASSERT_FALSE(g.IsRowVisible(last));
+  // A row out of sight has its number and photo, nothing read.
+  EXPECT_EQ(0, g.GetIsRequestValue(1, title));
+  EXPECT_STREQ("橋台", g.GetTextMatrix(1, title));
+  EXPECT_EQ(1, g.GetIsRequestValue(last, title));
+  EXPECT_STREQ("42", g.GetTextMatrix(last, 0));
+  EXPECT_EQ(9140, g.GetCellData(last, 0));
+  EXPECT_FALSE(OtherCanLock(other, 9001)) << "a row shown holds its photo";
+  EXPECT_TRUE(OtherCanLock(other, 9140)) << "a row not shown does not";
+  // The row of a photo another client holds is greyed and keeps its values.
+  EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), g.GetCellBackColor(2, title));
+  EXPECT_EQ(::GetSysColor(COLOR_WINDOW), g.GetCellBackColor(1, title));
+  CString typed = "橋脚";
+  EXPECT_FALSE(m_view->EndCellEdit(2, title, typed));
+  EXPECT_EQ("", Title(9002));
+  // Scrolled into sight, the row is asked for as it is drawn.
+  g.SetTopRow(last);
+  g.Invalidate();
+  g.UpdateWindow();
+  EXPECT_EQ(0, g.GetIsRequestValue(last, title));
+  EXPECT_FALSE(OtherCanLock(other, 9140));
+  // Given back with the box.
+  m_view->LoadCabinet(m_b, 0);
+  EXPECT_TRUE(OtherCanLock(other, 9001));
+  EXPECT_TRUE(OtherCanLock(other, 9140));
+  Use(other);
+  held.ClearLock();
+  Use(*m_client);
+}
+
+TEST_P(ListEditTest, WorkKindsAreRedWhenTheClassDoesNotUseThemOrTheLevelAboveIsMissing) {
+  CDBSystem::m_KouCheck = 1;
+  // A class whose photos carry no work kind, and one that uses the first two levels.
+  CPicPart parts;
+  CString unused, used;
+  for (INT_PTR i = 0; i < sitefields::aryPhotoSelect.GetSize(); i++) {
+    const CString& cls = sitefields::aryPhotoSelect[i];
+    if (unused.IsEmpty() && parts.GetRank("工種", "工事", cls) == 3) unused = cls;
+    if (used.IsEmpty() && parts.GetRank("工種", "工事", cls) != 3 && parts.GetRank("種別", "工事", cls) != 3) used = cls;
+  }
+  const int kind = Column("工種"), sub = Column("種別");
+  ASSERT_GT(kind, 0);
+  ASSERT_EQ(kind + 1, sub) << "the levels follow each other";
+  struct Case {
+    const char* what;
+    CString cls;
+    const char* kind;
+    const char* sub;
+    bool kindValid, subValid;
+  } cases[] = {
+      {"class without work kinds", unused, "土工", "", false, true},
+      {"level above empty", used, "", "掘削工", true, false},
+      {"both levels", used, "土工", "掘削工", true, true},
+  };
+  m_view->SetViewMode(PV_LIST);
+  CExGridCtrl& g = m_view->m_grid;
+  int checked = 0;
+  for (const Case& c : cases) {
+    // The rank case needs a class of the standard that uses no work kind.
+    if (c.cls.IsEmpty() && !c.kindValid) continue;
+    checked++;
+    Exec(("UPDATE PICTURE SET \"写真区分\" = '" + std::string((LPCTSTR)c.cls) + "', \"工種\" = '" + c.kind +
+          "', \"種別\" = '" + c.sub + "' WHERE PIC_RECNO = 9001").c_str());
+    m_view->LoadCabinet(m_box, 0);
+    EXPECT_EQ(c.kindValid ? Text() : RGB(255, 0, 0), g.GetCellColor(1, kind)) << c.what;
+    EXPECT_EQ(c.subValid ? Text() : RGB(255, 0, 0), g.GetCellColor(1, sub)) << c.what;
+    EXPECT_EQ(c.kind, std::string((LPCTSTR)g.GetTextMatrix(1, kind))) << "shown as stored: " << c.what;
+  }
+  EXPECT_GE(checked, 2);
+  // Work kinds set by the boxes are greyed.
+  MainOption.m_bNoEditKosyu = 1;
+  m_view->LoadCabinet(m_box, 0);
+  EXPECT_EQ(RGB(232, 232, 232), g.GetCellBackColor(1, kind));
+  EXPECT_EQ(::GetSysColor(COLOR_WINDOW), g.GetCellBackColor(1, Column("写真タイトル")));
+}
+
+TEST_P(ListEditTest, EndingACellEditConvertsStoresAndColoursTheValue) {
+  m_view->SetViewMode(PV_LIST);
+  m_view->LoadCabinet(m_box, 0);
+  CExGridCtrl& g = m_view->m_grid;
+  const SITEFIELDSINFO* date = nullptr;
+  for (int i = 0; i < sitefields::fldPicture.GetSize() && !date; i++)
+    if (sitefields::fldPicture.GetAt(i).Type() == SFT_DATE && !(sitefields::fldPicture.GetAt(i).Attr() & SFA_READONLY))
+      date = &sitefields::fldPicture.GetAt(i);
+  ASSERT_NE(nullptr, date);
+  const int title = Column("写真タイトル"), dateCol = Column(date->Name()), key = Column("代表写真");
+  const SITEFIELDSINFO& titleField = sitefields::fldPicture.GetAt(title - 1);
+  const std::string tooLong(titleField.Size() + 4, 'A');
+  struct Case {
+    const char* what;
+    int col;
+    std::string typed, stored, message;
+  } cases[] = {
+      {"cut to the field's size", title, tooLong, tooLong.substr(0, titleField.Size()), "入力可能文字数を超えました"},
+      {"a date that is none is emptied", dateCol, "2021/13/45", "", "の入力に誤りがあります"},
+      {"a plain title", title, "橋台の配筋", "橋台の配筋", ""},
+  };
+  for (const Case& c : cases) {
+    m_hook->Clear();
+    CString text = c.typed.c_str();
+    EXPECT_TRUE(m_view->EndCellEdit(1, c.col, text)) << c.what;
+    EXPECT_EQ(c.stored, Field(9001, sitefields::fldPicture.GetAt(c.col - 1).Name())) << c.what;
+    if (c.message.empty())
+      EXPECT_EQ("", Shown()) << c.what;
+    else
+      EXPECT_NE(std::string::npos, Shown().find(c.message)) << c.what << ": " << Shown();
+  }
+  // Only a valid title goes into the field's history.
+  CFieldHistoryItem* history = g_fieldHistory.GetItem(titleField.View(), 0);
+  ASSERT_NE(nullptr, history);
+  EXPECT_STREQ("橋台の配筋", history->GetText(0));
+  EXPECT_EQ(Text(), g.GetCellColor(1, title));
+  // The key photo flag submits a photo not yet sorted, and leaves a photo
+  // already in an album as it is.
+  ASSERT_GT(key, 0);
+  for (auto [before, after] : {std::pair<const char*, const char*>{"", "0"}, {"1", "1"}}) {
+    Exec((std::string("UPDATE PICTURE SET \"写真整理フラグ\" = '") + before + "', \"代表写真\" = '' WHERE PIC_RECNO = 9002").c_str());
+    m_view->LoadCabinet(m_box, 0);
+    CString text = "1";
+    EXPECT_TRUE(m_view->EndCellEdit(2, key, text));
+    EXPECT_EQ("1", Field(9002, "代表写真"));
+    EXPECT_EQ(after, Field(9002, "写真整理フラグ")) << "flag before: '" << before << "'";
+  }
+}
+
+// Editing a cell starts on a second click of the same cell or on a key,
+// and never on a photo another client holds or a field the list may not
+// change.
+TEST_P(ListEditTest, CellEditsStartOnlyWhereTheRowAndFieldAllowThem) {
+  MainOption.m_bNoEditKosyu = 1;
+  CExGridCtrl& g = m_view->m_grid;
+  const int title = Column("写真タイトル"), kind = Column("工種");
+  ASSERT_GT(title, 0);
+  ASSERT_GT(kind, 0);
+  Client& other = Connect();
+  Use(other);
+  CPicture held(9002, nullptr, other.pdb);
+  ASSERT_EQ(1, held.SetLock());
+  Use(*m_client);
+  m_view->SetViewMode(PV_LIST);
+  m_view->LoadCabinet(m_box, 0);
+  struct Case {
+    const char* what;
+    int row, col, key;
+    bool opens;
+    const char* editorText;
+  } cases[] = {
+      {"a click keeps the text", 1, title, 0, true, "橋台"},
+      {"a letter replaces it", 1, title, 'x', true, "x"},
+      {"a photo another client holds", 2, title, 'x', false, ""},
+      {"a work kind set by the boxes", 1, kind, 'x', false, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.opens, !!m_view->BeginCellEdit(c.row, c.col, c.key)) << c.what;
+    EXPECT_EQ(c.opens, !!g.GetVisibleCtrl()) << c.what;
+    if (c.opens) EXPECT_STREQ(c.editorText, g.GetControlText()) << c.what;
+    g.HideControl();
+  }
+  EXPECT_EQ("x", Title(9001)) << "closing the editor stores what it showed";
+  EXPECT_EQ("", Title(9002));
+  // The second plain click on the same data cell opens the editor.
+  NM_EXGRIDVIEW nm;
+  nm.hdr.hwndFrom = g.GetSafeHwnd();
+  nm.hdr.idFrom = IDC_VIEW_GRID;
+  nm.hdr.code = (UINT)EXGN_CLICKCELL;
+  nm.row = 1;
+  nm.col = title;
+  nm.button = 1;
+  nm.shift = 0;
+  m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
+  EXPECT_FALSE(g.GetVisibleCtrl());
+  m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
+  EXPECT_TRUE(g.GetVisibleCtrl());
+  g.HideControl();
+  // With Shift it only selects.
+  nm.shift = 1;
+  m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
+  m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
+  EXPECT_FALSE(g.GetVisibleCtrl());
+  // A flag field is never typed into; Delete empties it at once.
+  int flag = 0;
+  for (int i = 0; i < sitefields::fldPicture.GetSize() && !flag; i++)
+    if (sitefields::fldPicture.GetAt(i).Type() == SFT_FREE && !(sitefields::fldPicture.GetAt(i).Attr() & SFA_READONLY) &&
+        sitefields::fldPicture.GetAt(i).Rank() >= 0)
+      flag = i + 1;
+  if (flag) {
+    const char* name = sitefields::fldPicture.GetAt(flag - 1).Name();
+    Exec((std::string("UPDATE PICTURE SET \"") + name + "\" = '1' WHERE PIC_RECNO = 9001").c_str());
+    m_view->LoadCabinet(m_box, 0);
+    EXPECT_FALSE(m_view->BeginCellEdit(1, flag, 'x'));
+    EXPECT_FALSE(g.GetVisibleCtrl());
+    EXPECT_TRUE(m_view->BeginCellEdit(1, flag, VK_DELETE));
+    EXPECT_EQ("", Field(9001, name));
+    EXPECT_STREQ("", g.GetTextMatrix(1, flag));
+  }
+  Use(other);
+  held.ClearLock();
+  Use(*m_client);
+}
+
+// The photo block of a drag from the list names the photos of whole rows
+// alone, first to last.
+TEST_P(ListEditTest, OnlyWholeRowsSelectedMakeAGridPhotoBlock) {
+  AddPhotos(3);
+  m_view->SetViewMode(PV_LIST);
+  m_view->LoadCabinet(m_box, 0);
+  CExGridCtrl& g = m_view->m_grid;
+  const int title = Column("写真タイトル");
+  struct Case {
+    const char* what;
+    std::function<void()> select;
+    int marked;
+    std::vector<long> block;
+  } cases[] = {
+      {"rows 2 to 4", [&] { g.SelectRow(2, 4); }, 3, {9002, 9101, 9102}},
+      {"row 4 back to 2", [&] { g.SelectRow(4, 2); }, 3, {9002, 9101, 9102}},
+      {"one cell", [&] { g.MoveCurrent(3, title); }, 0, {}},
+      {"a block", [&] {
+         // Shift and a click on another data cell.
+         g.MoveCurrent(1, 1);
+         CRect cell;
+         ASSERT_TRUE(g.GetCellRect(cell, 2, 2));
+         LPARAM at = MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y);
+         g.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, at);
+         g.SendMessage(WM_LBUTTONUP, MK_SHIFT, at);
+       },
+       -1, {}},
+  };
+  for (const Case& c : cases) {
+    c.select();
+    CByteArray rows;
+    EXPECT_EQ(c.marked, m_view->GetGridSelectedRows(rows)) << c.what;
+    HGLOBAL block = m_view->BuildGridPictureBlock();
+    if (c.block.empty()) {
+      EXPECT_EQ(nullptr, block) << c.what;
+      if (block) ::GlobalFree(block);
+      continue;
+    }
+    ASSERT_NE(nullptr, block) << c.what;
+    CDragDropNode node;
+    ASSERT_TRUE(node.Attach(block));
+    EXPECT_EQ(m_con, node.Header()->lCon);
+    EXPECT_EQ(m_box, node.Header()->lCab);
+    std::vector<long> ids;
+    for (int i = 0; i < node.GetCount(); i++) ids.push_back((long)node.GetPic(i));
+    EXPECT_EQ(c.block, ids) << c.what;
+  }
+}
+
+// Rows dragged by their numbers offer their files to other programs too.
+TEST_P(ListEditTest, ADragFromTheListOffersThePhotosFiles) {
+  exifjpeg::Save(DataFile("p9001.jpg").string(), exifjpeg::Encode(40, 30, 2));
+  Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored("p9001.jpg") + "' WHERE PIC_RECNO = 9001").c_str());
+  m_view->SetViewMode(PV_LIST);
+  m_view->LoadCabinet(m_box, 0);
+  CExGridCtrl& g = m_view->m_grid;
+  g.SelectRow(1, 1);
+  CTreeCtrl& t = m_tree->GetTreeCtrl();
+  CRect rc;
+  ASSERT_TRUE(t.GetItemRect(m_tree->FindCabItem(m_b2), &rc, TRUE));
+  CPoint at = rc.CenterPoint();
+  t.ClientToScreen(&at);
+  m_tree->ScreenToClient(&at);
+  // A copy, so that the box shown stays as it is.
+  m_hook->AnswerDragDrop(m_tree->GetSafeHwnd(), at, MK_LBUTTON | MK_CONTROL);
+  const int before = AfxGetLastDrag().drags;
+  CRect cell;
+  ASSERT_TRUE(g.GetCellRect(cell, 1, 0));
+  NM_EXGRIDVIEW nm;
+  nm.hdr.hwndFrom = g.GetSafeHwnd();
+  nm.hdr.idFrom = IDC_VIEW_GRID;
+  nm.hdr.code = (UINT)EXGN_MOUSEDOWN;
+  nm.row = 1;
+  nm.col = 0;
+  nm.button = 1;
+  nm.shift = 0;
+  nm.x = cell.CenterPoint().x;
+  nm.y = cell.CenterPoint().y;
+  m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
+  nm.hdr.code = (UINT)EXGN_MOUSEMOVE;
+  nm.button = MK_LBUTTON;
+  nm.y += 3;
+  m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
+  ASSERT_EQ(0u, m_hook->PendingAnswers()) << "the drag did not start";
+  const AfxDragRecord& drag = AfxGetLastDrag();
+  EXPECT_EQ(before + 1, drag.drags);
+  ASSERT_EQ(1u, drag.files.size());
+  EXPECT_NE(std::string::npos, drag.files[0].find("p9001.jpg")) << drag.files[0];
+  EXPECT_EQ(0u, drag.uriList.find("file://")) << drag.uriList;
+  for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+}
+
+TEST_P(ListEditTest, DraggingNearTheTopOrBottomScrollsTheViewByOneRow) {
+  AddPhotos(80);
+  const CRect area = m_view->DisplayRect();
+  const CPoint top(area.left + 40, area.top + 5), bottom(area.left + 40, area.bottom - 5),
+      middle(area.CenterPoint());
+  // The list: one grid row at a time, never above the first.
+  m_view->SetViewMode(PV_LIST);
+  m_view->LoadCabinet(m_box, 0);
+  CExGridCtrl& g = m_view->m_grid;
+  ASSERT_EQ(1, g.GetTopRow());
+  EXPECT_FALSE(m_view->AutoScroll(middle));
+  EXPECT_FALSE(m_view->AutoScroll(top));
+  EXPECT_TRUE(m_view->AutoScroll(bottom));
+  EXPECT_EQ(2, g.GetTopRow());
+  EXPECT_TRUE(m_view->AutoScroll(top));
+  EXPECT_EQ(1, g.GetTopRow());
+  g.SetTopRow(g.GetRows() - 1);
+  while (m_view->AutoScroll(top)) {}
+  EXPECT_EQ(1, g.GetTopRow());
+  // Thumbnails: a row of items at a time.
+  m_view->SetViewMode(PV_SMALL);
+  m_view->LoadCabinet(m_box, 0);
+  CThumbnail& t = m_view->m_thumbs;
+  const int cols = t.GetVisibleCols();
+  ASSERT_GT(cols, 0);
+  ASSERT_LT(t.GetVisibleRows() * cols, t.GetCount());
+  EXPECT_FALSE(m_view->AutoScroll(top));
+  EXPECT_TRUE(m_view->AutoScroll(bottom));
+  EXPECT_EQ(cols, t.GetTopIndex());
+  EXPECT_TRUE(m_view->AutoScroll(top));
+  EXPECT_EQ(0, t.GetTopIndex());
+  int turns = 0;
+  while (m_view->AutoScroll(bottom) && turns < 200) turns++;
+  EXPECT_GE(t.GetTopIndex() + t.GetVisibleRows() * cols, t.GetCount()) << "stops with the last items in sight";
+}
+
+// The file list reads a photo when its row is asked for, once for all its
+// columns, and keeps what it read until it is filled again.
+TEST_P(ListEditTest, FileListReadsOnlyTheRowsItIsAskedFor) {
+  AddPhotos(30);
+  exifjpeg::Save(DataFile("p9002.jpg").string(), exifjpeg::Encode(40, 30, 2));
+  Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored("p9002.jpg") + "' WHERE PIC_RECNO = 9002").c_str());
+  m_view->SetViewMode(PV_FILES);
+  m_view->LoadCabinet(m_box, 0);
+  CListCtrl& files = m_view->m_files;
+  ASSERT_EQ(32, files.GetItemCount());
+  auto cachedRows = [&] {
+    int n = 0;
+    for (int r = 0; r < 32; r++) {
+      bool any = false;
+      for (auto& column : m_view->m_aFileText) any = any || !column[r].IsEmpty();
+      n += any;
+    }
+    return n;
+  };
+  // Only rows the list has drawn are read.
+  EXPECT_LT(cachedRows(), 10) << "filling reads no photo";
+  EXPECT_TRUE(m_view->m_aFileText[0][31].IsEmpty());
+  EXPECT_STREQ("p9002.jpg", files.GetItemText(1, 0));
+  EXPECT_EQ(9002, m_view->m_lFileInfoPic);
+  EXPECT_EQ(0, files.GetItemText(1, 2).Find("40 X 30"));
+  EXPECT_STREQ("p9002.jpg", m_view->m_aFileText[0][1]);
+  // A photo without a file: five spaces, kept like any text.
+  EXPECT_STREQ("     ", files.GetItemText(0, 2));
+  EXPECT_STREQ("     ", m_view->m_aFileText[2][0]);
+  // The first cell's icon is the shell's icon of the file's type.
+  LVITEM row{};
+  row.mask = LVIF_IMAGE;
+  row.iItem = 1;
+  ASSERT_TRUE(files.GetItem(&row));
+  SHFILEINFO info;
+  ASSERT_NE(0u, ::SHGetFileInfo("x.jpg", FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                                SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES));
+  EXPECT_EQ(info.iIcon, row.iImage);
+  EXPECT_EQ(info.iIcon, m_view->m_aFileIcon[1]);
+  // The selected row names its photo.
+  files.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  CDWordArray ids;
+  ASSERT_EQ(1, m_view->GetSelectedPictureIds(ids));
+  EXPECT_EQ(9002u, ids[0]);
+  m_view->LoadCabinet(m_box, 0);
+  EXPECT_TRUE(m_view->m_aFileText[0][1].IsEmpty()) << "filled again, nothing is kept";
+}
+
+// An image asked for while the photo information sheet is open refreshes it.
+TEST_P(ListEditTest, TheInformationSheetOpenOverTheMainWindowIsFound) {
+  m_view->SetViewMode(PV_LARGE);
+  m_view->LoadCabinet(m_box, 0);
+  EXPECT_EQ(nullptr, CQvDBMainView::OpenPicPropSheet());
+  bool found = false;
+  m_hook->AnswerPropertySheet([&](CWnd* w) {
+    found = CQvDBMainView::OpenPicPropSheet() == w;
+    return IDCANCEL;
+  });
+  m_view->ShowPictureInfoAt(0, 0, -1);
+  EXPECT_TRUE(found);
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(ListEditTest);
 
 TEST_P(UnsortedTreeTest, BulkAddAppliesTheTextLastUsedInTheBoxTree) {
   auto enabled = [&] {

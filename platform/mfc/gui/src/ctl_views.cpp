@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <set>
 
+#ifndef LVM_SETITEMCOUNT
+#define LVM_SETITEMCOUNT (LVM_FIRST + 47)
+#endif
+
 namespace afxq {
 namespace {
 
@@ -57,12 +61,15 @@ class ListViewProc : public ControlProc {
     guard = true;
     const LvItem& it = items[i];
     int nc = std::max(1, (int)cols.size());
-    for (int c = 0; c < nc; ++c) q->setText(c, c < (int)it.text.size() ? Q(it.text[c].c_str()) : QString());
+    // An owner-data list asks its owner for texts and icons as rows are
+    // painted (DispInfo); its rows hold none.
+    if (!OwnerData())
+      for (int c = 0; c < nc; ++c) q->setText(c, c < (int)it.text.size() ? Q(it.text[c].c_str()) : QString());
     for (int c = 0; c < (int)cols.size(); ++c)
       q->setTextAlignment(c, cols[c].fmt == LVCFMT_RIGHT ? Qt::AlignRight | Qt::AlignVCenter
                              : cols[c].fmt == LVCFMT_CENTER ? Qt::AlignHCenter | Qt::AlignVCenter
                                                             : Qt::AlignLeft | Qt::AlignVCenter);
-    q->setIcon(0, IconOf(il[(self->style & LVS_TYPEMASK) == LVS_ICON ? LVSIL_NORMAL : LVSIL_SMALL], it.image));
+    if (!OwnerData()) q->setIcon(0, IconOf(ImageList(), it.image));
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (ex & LVS_EX_CHECKBOXES) {
       f |= Qt::ItemIsUserCheckable;
@@ -75,6 +82,25 @@ class ListViewProc : public ControlProc {
     q->setSelected(it.state & LVIS_SELECTED);
     if (it.state & LVIS_FOCUSED) tree->setCurrentItem(q, 0, QItemSelectionModel::NoUpdate);
     guard = false;
+  }
+  bool OwnerData() const { return (self->style & LVS_OWNERDATA) != 0; }
+  HIMAGELIST ImageList() const { return il[(self->style & LVS_TYPEMASK) == LVS_ICON ? LVSIL_NORMAL : LVSIL_SMALL]; }
+  // An owner-data list's text and image of a cell, from its owner
+  // (LVN_GETDISPINFO): the owner fills the buffer or points at a text of
+  // its own.
+  std::string DispInfo(int i, int sub, UINT mask, int* image) {
+    char buf[1024] = "";
+    NMLVDISPINFO di = {};
+    di.item.mask = mask;
+    di.item.iItem = i;
+    di.item.iSubItem = sub;
+    di.item.pszText = buf;
+    di.item.cchTextMax = (int)sizeof buf;
+    di.item.iImage = -1;
+    if (i >= 0 && i < (int)items.size()) di.item.lParam = items[i].data;
+    NotifyParent(self, LVN_GETDISPINFO, &di.hdr);
+    if (image) *image = di.item.iImage;
+    return (mask & LVIF_TEXT) && di.item.pszText && di.item.pszText != LPSTR_TEXTCALLBACK ? di.item.pszText : "";
   }
   // Custom draw at paint time, as the owner asks for it: the colours a
   // handler sets at the sub-item stage are the cell's text and background.
@@ -260,16 +286,20 @@ class ListViewProc : public ControlProc {
     ShowRow(i);
     return TRUE;
   }
-  std::string Text(int i, int sub) const {
+  std::string Text(int i, int sub) {
+    if (OwnerData()) return i >= 0 && i < (int)items.size() && sub >= 0 ? DispInfo(i, sub, LVIF_TEXT, nullptr) : "";
     if (i < 0 || i >= (int)items.size() || sub < 0 || sub >= (int)items[i].text.size()) return std::string();
     return items[i].text[sub];
   }
-  BOOL GetItem(LVITEM* p) const {
+  BOOL GetItem(LVITEM* p) {
     if (!p || p->iItem < 0 || p->iItem >= (int)items.size()) return FALSE;
     const LvItem& it = items[p->iItem];
     if ((p->mask & LVIF_TEXT) && p->pszText && p->cchTextMax > 0) lstrcpyn(p->pszText, Text(p->iItem, p->iSubItem).c_str(), p->cchTextMax);
     if (p->mask & LVIF_PARAM) p->lParam = it.data;
-    if (p->mask & LVIF_IMAGE) p->iImage = it.image;
+    if (p->mask & LVIF_IMAGE) {
+      p->iImage = it.image;
+      if (OwnerData()) DispInfo(p->iItem, p->iSubItem, LVIF_IMAGE, &p->iImage);
+    }
     if (p->mask & LVIF_STATE) p->state = it.state & p->stateMask;
     if (p->mask & LVIF_INDENT) p->iIndent = it.indent;
     return TRUE;
@@ -352,6 +382,13 @@ class ListViewProc : public ControlProc {
     handled = true;
     switch (msg) {
       case LVM_GETITEMCOUNT: return (LRESULT)items.size();
+      case LVM_SETITEMCOUNT:
+        // An owner-data list has as many rows as its owner says; the others
+        // take their rows as they are inserted.
+        if (!OwnerData()) return TRUE;
+        items.assign(std::max(0, (int)wp), LvItem());
+        Rebuild();
+        return TRUE;
       case LVM_INSERTITEM: return Insert((const LVITEM*)lp);
       case LVM_DELETEITEM: return Delete((int)wp);
       case LVM_DELETEALLITEMS: return DeleteAll();
@@ -518,6 +555,19 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
     void initStyleOption(QStyleOptionViewItem* opt, const QModelIndex& idx) const override {
       QStyledItemDelegate::initStyleOption(opt, idx);
       if (!ImplOf(w->Handle())) return;
+      if (proc->OwnerData() && idx.row() < (int)proc->items.size()) {
+        int image = -1;
+        opt->text = Q(proc->DispInfo(idx.row(), idx.column(), LVIF_TEXT | (idx.column() == 0 ? LVIF_IMAGE : 0),
+                                     idx.column() == 0 ? &image : nullptr).c_str());
+        if (!ImplOf(w->Handle())) return;
+        if (idx.column() == 0) {
+          QIcon icon = IconOf(proc->ImageList(), image);
+          if (!icon.isNull()) {
+            opt->icon = icon;
+            opt->features |= QStyleOptionViewItem::HasDecoration;
+          }
+        }
+      }
       COLORREF text = CLR_DEFAULT, back = CLR_DEFAULT;
       if (!proc->CustomDraw(idx.row(), idx.column(), text, back)) return;
       if (back != CLR_DEFAULT) opt->backgroundBrush = QBrush(QC(back));
@@ -1033,7 +1083,7 @@ CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType) 
       (HIMAGELIST)LVSEND(LVM_SETIMAGELIST, nImageListType, pImageList ? pImageList->GetSafeHandle() : nullptr));
 }
 int CListCtrl::GetItemCount() const { return (int)LVSEND(LVM_GETITEMCOUNT, 0, 0); }
-BOOL CListCtrl::SetItemCount(int) { return TRUE; }
+BOOL CListCtrl::SetItemCount(int nItems) { return (BOOL)LVSEND(LVM_SETITEMCOUNT, nItems, 0); }
 BOOL CListCtrl::GetItem(LVITEM* pItem) const { return (BOOL)LVSEND(LVM_GETITEM, 0, pItem); }
 BOOL CListCtrl::SetItem(const LVITEM* pItem) { return (BOOL)LVSEND(LVM_SETITEM, 0, pItem); }
 BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCTSTR lpszItem, int nImage, UINT nState,

@@ -23,6 +23,8 @@
 #include "resource.h"
 
 #include <string>
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -44,6 +46,8 @@ class Host : public CWnd {
   bool vetoTab = false;
   bool vetoExpand = false;
   std::string editedLabel;
+  // Answers an owner-data list's requests for its cells.
+  std::function<void(NMLVDISPINFO*)> dispInfo;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
     notes.push_back({LOWORD(wParam), HIWORD(wParam), (HWND)lParam, -1, 0});
     return TRUE;
@@ -57,6 +61,11 @@ class Host : public CWnd {
       return TRUE;
     }
     Note n{(UINT)hdr->idFrom, hdr->code, hdr->hwndFrom, -1, 0};
+    if (hdr->code == (UINT)LVN_GETDISPINFO && dispInfo) {
+      auto* di = reinterpret_cast<NMLVDISPINFO*>(lParam);
+      n.item = di->item.iItem;
+      dispInfo(di);
+    }
     if (hdr->code == (UINT)LVN_ITEMCHANGED || hdr->code == (UINT)LVN_ITEMCHANGING) {
       auto* lv = reinterpret_cast<NMLISTVIEW*>(lParam);
       n.item = lv->iItem;
@@ -502,6 +511,47 @@ TEST_F(Controls, ListViewSortCheckboxesAndDelete) {
   ASSERT_TRUE(lv.DeleteAllItems());
   EXPECT_EQ(lv.GetItemCount(), 0);
   EXPECT_EQ(host.Codes(910).front(), (UINT)LVN_DELETEALLITEMS);
+}
+
+// An owner-data list has as many rows as it is told and asks its owner for
+// a cell's text and icon only when the cell is wanted.
+TEST_F(Controls, OwnerDataListAsksItsOwnerForEachCell) {
+  CListCtrl lv;
+  ASSERT_TRUE(lv.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, CRect(10, 10, 400, 300), &host, 915));
+  lv.InsertColumn(0, "name", LVCFMT_LEFT, 100);
+  lv.InsertColumn(1, "size", LVCFMT_LEFT, 100);
+  std::vector<std::pair<int, int>> asked;
+  std::string own;  // a text the owner points at instead of filling the buffer
+  host.dispInfo = [&](NMLVDISPINFO* di) {
+    asked.emplace_back(di->item.iItem, di->item.iSubItem);
+    if (di->item.mask & LVIF_IMAGE) di->item.iImage = di->item.iItem % 7;
+    if (!(di->item.mask & LVIF_TEXT)) return;
+    own = "row" + std::to_string(di->item.iItem) + "." + std::to_string(di->item.iSubItem);
+    if (di->item.iSubItem == 0)
+      lstrcpyn(di->item.pszText, own.c_str(), di->item.cchTextMax);
+    else
+      di->item.pszText = const_cast<char*>(own.c_str());
+  };
+  ASSERT_TRUE(lv.SetItemCount(5000));
+  EXPECT_EQ(5000, lv.GetItemCount());
+  const std::vector<UINT> codes = host.Codes(915);
+  EXPECT_EQ(codes.end(), std::find(codes.begin(), codes.end(), (UINT)LVN_INSERTITEM)) << "no row is inserted";
+  asked.clear();
+  EXPECT_EQ("row4321.0", lv.GetItemText(4321, 0));
+  EXPECT_EQ("row4321.1", lv.GetItemText(4321, 1));
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{4321, 0}, {4321, 1}}), asked);
+  LVITEM item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = 12;
+  ASSERT_TRUE(lv.GetItem(&item));
+  EXPECT_EQ(5, item.iImage);
+  // Selection lives in the control.
+  lv.SetItemState(4321, LVIS_SELECTED, LVIS_SELECTED);
+  EXPECT_EQ(4321, lv.GetNextItem(-1, LVNI_SELECTED));
+  ASSERT_TRUE(lv.SetItemCount(3));
+  EXPECT_EQ(3, lv.GetItemCount());
+  EXPECT_EQ(-1, lv.GetNextItem(-1, LVNI_SELECTED));
+  host.dispInfo = nullptr;
 }
 
 TEST_F(Controls, TreeViewStructureAndUserSelection) {
