@@ -329,6 +329,7 @@ int ValidateAlbumPages(CFile* pFile, CPageListObject& pages, int versionCode, BO
   if (!FileRead(pFile, editLock) || !FileRead(pFile, count) || count < 1) return -1;
   if (pEditLock) *pEditLock = editLock;
   GetAlbumState().editLocked = editLock != 0;
+  CStatusBarProgress progress(count);
   int appended = 0;
   for (int i = 0; i < count; ++i) {
     WORD columns, rows;
@@ -352,6 +353,7 @@ int ValidateAlbumPages(CFile* pFile, CPageListObject& pages, int versionCode, BO
       return 0;
     }
     ++appended;
+    progress.Step();
   }
   return 1;
 }

@@ -461,8 +461,22 @@ TEST_F(AlbumFile, OlderVariant) {
       EXPECT_EQ(hook.Shown().size(), 1u);
       continue;
     }
+    // The status bar shows the pages' progress and loses it on every way out.
+    std::vector<std::string> progress;
+    AlbumHooks& hooks = GetAlbumHooks();
+    hooks.beginStatusProgress = [&](int n) {
+      progress.push_back("begin " + std::to_string(n));
+      return TRUE;
+    };
+    hooks.stepStatusProgress = [&] { progress.push_back("step"); };
+    hooks.endStatusProgress = [&] { progress.push_back("end"); };
     CPageListObject pages;
     EXPECT_EQ(ValidateAlbumPages(&f, pages, code, TRUE, TRUE, nullptr), c.result) << c.tag << " " << c.columns;
+    hooks.beginStatusProgress = nullptr;
+    hooks.stepStatusProgress = hooks.endStatusProgress = nullptr;
+    std::vector<std::string> expected = {"begin 1", "step", "end"};
+    if (c.result != 1) expected = {"begin 1", "end"};
+    EXPECT_EQ(progress, expected) << c.tag << " " << c.columns;
     if (c.message) {
       ASSERT_EQ(hook.Shown().size(), 1u);
       EXPECT_EQ(hook.Shown()[0].text, c.message);

@@ -753,3 +753,34 @@ TEST(PropertySamples, SpacingSampleRepeatsTheLineInRedAboveIt) {
   EXPECT_LT(red.top, H / 2 - lineH) << "the red copy lies a line and its gap above";
   EXPECT_LT(red.top, text.top);
 }
+
+// A resize drag's feedback is the frame where the object will land (its
+// dragged edge on the grid), and each step erases the frame before it.
+TEST(DragFeedback, ResizeFrameShowsTheSnappedEdgeAndEachStepErasesTheLast) {
+  StateGuard guard;
+  GetAlbumState().displayDpi = 96.0;
+  GetAlbumState().gridOn = TRUE;
+  GetAlbumState().gridXmm = GetAlbumState().gridYmm = 5.0;
+  const int W = 400, H = 400;
+  Canvas c(W, H);
+  CDrawObject box(0);
+  box.m_pos.SetRect(0.5, 0.5, 1.5, 1.0);
+  box.m_bounds.SetRect(0, 0, 4, 4);
+  CDCTextMetrics m;
+  auto rightColumn = [&] {
+    int right = -1;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (c.At(x, y) != kWhite) right = std::max(right, x);
+    return right;
+  };
+  // 1.85 inches (47 mm) lands on the 45 mm line, 2.1 (53 mm) on the 55 mm
+  // one; the frame's dots end within two pixels of the edge.
+  box.TrackResize(&c.dc, m, CInchPoint(0.35, 0), 32, 0, TRUE);
+  EXPECT_NEAR(box.m_pos.right, 1.85, 1e-9) << "the object follows the mouse; the frame shows the landing";
+  const int first = rightColumn();
+  EXPECT_NEAR(first, 45 / 25.4 * 96, 2.5);
+  box.TrackResize(&c.dc, m, CInchPoint(0.25, 0), 32, 0, FALSE);
+  EXPECT_NEAR(rightColumn(), 55 / 25.4 * 96, 2.5);
+  for (int y = 56; y < 90; ++y) EXPECT_EQ(c.At(first, y), kWhite) << "the first frame is erased at row " << y;
+}
