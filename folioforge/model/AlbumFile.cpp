@@ -326,7 +326,8 @@ int ValidateAlbumPages(CFile* pFile, CPageListObject& pages, int versionCode, BO
   }
   DWORD editLock;
   short count;
-  if (!FileRead(pFile, editLock) || !FileRead(pFile, count) || count < 1) return -1;
+  // An album without pages is read whole; a negative count is damage.
+  if (!FileRead(pFile, editLock) || !FileRead(pFile, count) || count < 0) return -1;
   if (pEditLock) *pEditLock = editLock;
   GetAlbumState().editLocked = editLock != 0;
   CStatusBarProgress progress(count);
