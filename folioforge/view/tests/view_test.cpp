@@ -411,6 +411,39 @@ TEST_F(AlbumViewTest, TextResizedWithShiftOrCtrlFitsItsText) {
   }
 }
 
+// While a corner is dragged with the grid on, the frame shows where the
+// object will land: on the grid, not under the mouse.
+TEST_F(AlbumViewTest, ResizeFrameShowsWhereTheObjectWillLand) {
+  GetAlbumState().gridOn = TRUE;
+  GetAlbumState().gridXmm = GetAlbumState().gridYmm = 5.0;
+  CCardObject* card = Card(0, 0);
+  CDrawObject* box = AddBox(card, 1, 0.5, 2, 1.5);
+  CCardWnd* w = view_->GetCardWnd(0);
+  w->Redraw(FALSE);
+  Mouse(w, WM_LBUTTONDOWN, Px(1.5, 1), MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, Px(1.5, 1));
+  ASSERT_EQ(box->m_selected, 1);
+  CRect frame = box->m_pos.ToPixels(GetAlbumState().displayDpi);
+  Mouse(w, WM_LBUTTONDOWN, frame.BottomRight(), MK_LBUTTON);
+  // 2.3 inches (58 mm) lands on the 60 mm line.
+  Mouse(w, WM_MOUSEMOVE, Px(2.3, 1.8), MK_LBUTTON);
+  const COLORREF grid = GetAlbumState().gridColor & 0xFFFFFF;
+  auto framed = [&](int fromX, int toX) {
+    CClientDC dc(w);
+    for (int x = fromX; x <= toX; ++x)
+      for (int y = Px(0, 0.7).y; y < Px(0, 1.6).y; ++y) {
+        COLORREF c = dc.GetPixel(x, y) & 0xFFFFFF;
+        if (c != RGB(255, 255, 255) && c != grid) return true;
+      }
+    return false;
+  };
+  const int snapped = (int)(60 / 25.4 * 96), mouse = (int)(2.3 * 96);
+  EXPECT_TRUE(framed(snapped - 3, snapped + 1));
+  EXPECT_FALSE(framed(mouse - 2, mouse + 1));
+  Mouse(w, WM_LBUTTONUP, Px(2.3, 1.8));
+  EXPECT_NEAR(((CDrawObject*)Card(0, 0)->GetObject(0))->m_pos.right, 60 / 25.4, 1e-6);
+}
+
 TEST_F(AlbumViewTest, WithTheGridOnlyTheGrabbedObjectSnapsAndTheOthersKeepTheirOffsets) {
   CCardObject* card = Card(0, 0);
   CDrawObject* box = AddBox(card, 1, 0.5, 2, 1.5);
