@@ -326,9 +326,11 @@ int ValidateAlbumPages(CFile* pFile, CPageListObject& pages, int versionCode, BO
   }
   DWORD editLock;
   short count;
-  if (!FileRead(pFile, editLock) || !FileRead(pFile, count) || count < 1) return -1;
+  // An album without pages is read whole; a negative count is damage.
+  if (!FileRead(pFile, editLock) || !FileRead(pFile, count) || count < 0) return -1;
   if (pEditLock) *pEditLock = editLock;
   GetAlbumState().editLocked = editLock != 0;
+  CStatusBarProgress progress(count);
   int appended = 0;
   for (int i = 0; i < count; ++i) {
     WORD columns, rows;
@@ -352,6 +354,7 @@ int ValidateAlbumPages(CFile* pFile, CPageListObject& pages, int versionCode, BO
       return 0;
     }
     ++appended;
+    progress.Step();
   }
   return 1;
 }

@@ -97,6 +97,7 @@ BEGIN_MESSAGE_MAP(CAlbumFileDlg, CResizingDialog)
   ON_BN_CLICKED(1216, OnPreviewCheck)
   ON_BN_CLICKED(1288, OnProperties)
   ON_BN_CLICKED(1242, OnInfoButton)
+  ON_NOTIFY(SPN_MOVED, 1224, OnSplitterMoved)
 END_MESSAGE_MAP()
 
 CAlbumFileDlg::CAlbumFileDlg(CWnd* pParent, const char* title, const char* path, long construction, int mode,
@@ -213,6 +214,14 @@ BOOL CAlbumFileDlg::OnInitDialog() {
   if (CWnd* s = GetDlgItem(1224)) {
     s->GetWindowRect(&marker);
     m_gap = marker.right - list.right;
+    // The splitter takes the marker's place and id.
+    ScreenToClient(&marker);
+    DWORD visible = s->GetStyle() & WS_VISIBLE;
+    s->DestroyWindow();
+    m_splitter.Create(WS_CHILD | visible, marker, this, 1224);
+    CRect client;
+    GetClientRect(&client);
+    m_splitter.SetRange(kSplitterMin, client.Width() - kSplitterMin);
   }
   if (m_splitterPos > 0 && GetDlgItem(1224)) {
     CRect r;
@@ -321,6 +330,15 @@ void CAlbumFileDlg::OnSize(UINT nType, int cx, int cy) {
     r.right = kSplitterMin - m_gap;
     m_list.MoveWindow(&r);
   }
+  // The splitter's range follows the width.
+  if (m_splitter.GetSafeHwnd()) m_splitter.SetRange(kSplitterMin, cx - kSplitterMin);
+}
+
+void CAlbumFileDlg::OnSplitterMoved(NMHDR* pNMHDR, LRESULT* pResult) {
+  // The bar has moved itself: the list and the preview follow it.
+  int delta = ((SPLITTERNOTIFY*)pNMHDR)->delta;
+  MoveSplitter(delta, FALSE);
+  *pResult = 0;
 }
 
 // ---- selection --------------------------------------------------------------------------
@@ -650,7 +668,7 @@ void CAlbumFileDlg::OnProperties() {
 
 // ---- preview and splitter ---------------------------------------------------------------
 
-void CAlbumFileDlg::MoveSplitter(int delta) {
+void CAlbumFileDlg::MoveSplitter(int delta, BOOL bMoveBar) {
   if (delta == 0) return;
   auto shift = [this](UINT id, int dl, int dr) {
     CWnd* w = GetDlgItem(id);
@@ -663,7 +681,7 @@ void CAlbumFileDlg::MoveSplitter(int delta) {
     w->MoveWindow(&r);
   };
   shift(1183, 0, delta);
-  shift(1224, delta, delta);
+  if (bMoveBar) shift(1224, delta, delta);
   shift(1223, delta, 0);
   shift(1190, delta, 0);
   Invalidate();

@@ -8,6 +8,7 @@
 
 #include "AlbumListCtrl.h"
 #include "DialogHeader.h"
+#include "Splitter.h"
 #include "widgets/ResizingDialog.h"
 
 enum { kAlbumTextMax = 128 };
@@ -36,8 +37,10 @@ class CAlbumFileDlg : public CResizingDialog {
   BOOL EndCellEdit(int item, int column, const char* text);
   // The album information button for the selected item.
   void ChangeAlbumInfo();
-  // Moves the splitter by delta pixels; shows or hides the preview.
-  void MoveSplitter(int delta);
+  // Moves the splitter by delta pixels (the bar itself too unless it has
+  // moved already), the list and the preview with it; shows or hides the
+  // preview.
+  void MoveSplitter(int delta, BOOL bMoveBar = TRUE);
   void ShowPreview(BOOL bShow);
 
   CAlbumListCtrl& List() { return m_list; }
@@ -63,6 +66,7 @@ class CAlbumFileDlg : public CResizingDialog {
   afx_msg void OnPreviewCheck();
   afx_msg void OnProperties();
   afx_msg void OnInfoButton() { ChangeAlbumInfo(); }
+  afx_msg void OnSplitterMoved(NMHDR* pNMHDR, LRESULT* pResult);
   DECLARE_MESSAGE_MAP()
 
   void OkOpen();
@@ -88,6 +92,8 @@ class CAlbumFileDlg : public CResizingDialog {
   CAlbumListCtrl m_list;
   CDialogHeader m_header;
   CToolTipCtrl m_tips;
+  // The bar between the list and the preview, in place of static 1224.
+  CSplitterControl m_splitter;
 };
 
 // The path of an album's preview picture: its folder and title with ".jpg".

@@ -20,6 +20,18 @@ void CAlbumListCtrl::OnSize(UINT nType, int cx, int cy) {
   CEditListCtrl::OnSize(nType, cx, cy);
 }
 
+BOOL CAlbumListCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  const int kNarrowest = 12;
+  auto* nm = reinterpret_cast<NMHEADER*>(lParam);
+  if (nm && (nm->hdr.code == HDN_ENDTRACKA || nm->hdr.code == HDN_ENDTRACKW) && nm->pitem &&
+      (nm->pitem->mask & HDI_WIDTH) && nm->pitem->cxy < kNarrowest) {
+    SetColumnWidth(nm->iItem, kNarrowest);
+    *pResult = TRUE;
+    return TRUE;
+  }
+  return CEditListCtrl::OnNotify(wParam, lParam, pResult);
+}
+
 BOOL CAlbumListCtrl::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
   EndEdit();
   return CEditListCtrl::OnMouseWheel(nFlags, zDelta, pt);

@@ -185,6 +185,20 @@ class CComDataObject : public CCommonObject {
   // card bounds, then the text's own size.
   void AdjustResize(CTextMetrics& m, int edges, int keys);
   void ResizeBy(CInchPoint delta, int handle);
+  // The selection frame around the visible rectangle at the display
+  // resolution: parts 1 the dotted frame, 2 the corner handles, 4 the edge
+  // handles (-1 all).
+  void DrawTracker(CDC* pDC, int parts) const;
+  // Drag feedback: the dotted frame of a copy put through what ends the drag
+  // (a move's grid and card bounds, a resize's adjustments), so the frame
+  // shows where the object will land. The frame is drawn inverted: drawing
+  // it twice removes it.
+  void DrawMoveTracker(CDC* pDC) const;
+  void DrawResizeTracker(CDC* pDC, CTextMetrics& m, int handle, int keys) const;
+  // One step of a drag: the previous feedback is erased (unless bFirst), the
+  // object moves or is resized by the step, and the feedback is drawn again.
+  void TrackMove(CDC* pDC, CInchPoint offset, BOOL bFirst);
+  void TrackResize(CDC* pDC, CTextMetrics& m, CInchPoint delta, int handle, int keys, BOOL bFirst);
   // Sets the visible rectangle, adding back a photo's crop margins.
   void SetVisibleRect(const CInchRect& visible);
 
@@ -326,6 +340,9 @@ class CPictureObject : public CComDataObject {
     SnapTrim(handle);
     LimitTrim(handle);
   }
+  // Feedback of a crop drag, as for moves and resizes.
+  void DrawTrimTracker(CDC* pDC, int handle) const;
+  void TrackTrim(CDC* pDC, CInchPoint delta, int handle, BOOL bFirst);
 
   CTrimSize m_trim{0, 0, 0, 0};
   DWORD m_flags = 0;

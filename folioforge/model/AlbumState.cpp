@@ -19,3 +19,18 @@ AlbumHooks& GetAlbumHooks() {
   static AlbumHooks hooks;
   return hooks;
 }
+
+CStatusBarProgress::CStatusBarProgress(int n) {
+  AlbumHooks& h = GetAlbumHooks();
+  m_shown = h.beginStatusProgress && h.beginStatusProgress(n);
+}
+
+CStatusBarProgress::~CStatusBarProgress() {
+  AlbumHooks& h = GetAlbumHooks();
+  if (m_shown && h.endStatusProgress) h.endStatusProgress();
+}
+
+void CStatusBarProgress::Step() {
+  AlbumHooks& h = GetAlbumHooks();
+  if (m_shown && h.stepStatusProgress) h.stepStatusProgress();
+}

@@ -82,6 +82,24 @@ struct AlbumHooks {
   // The album read may belong to another construction: the program reloads
   // the field names of its construction.
   std::function<void()> reloadConstructionFields;
+  // A progress bar in the main window's status bar, n steps of one; FALSE
+  // when there is no bar to show it in.
+  std::function<BOOL(int n)> beginStatusProgress;
+  std::function<void()> stepStatusProgress;
+  std::function<void()> endStatusProgress;
+};
+
+// The status bar's progress for the life of a scope (nothing without a bar).
+class CStatusBarProgress {
+ public:
+  explicit CStatusBarProgress(int n);
+  ~CStatusBarProgress();
+  void Step();
+  CStatusBarProgress(const CStatusBarProgress&) = delete;
+  CStatusBarProgress& operator=(const CStatusBarProgress&) = delete;
+
+ private:
+  bool m_shown = false;
 };
 
 AlbumState& GetAlbumState();

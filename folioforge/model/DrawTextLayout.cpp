@@ -14,18 +14,23 @@ int ToTwips(int px) { return (int)(px * 1440.0 / kLayoutDpi); }
 int Percent(int h, int percent) { return (int)(h * percent * 0.01); }
 }  // namespace
 
-void MakeCaptionFont(LOGFONT& lf, const CAPTIONFORMAT& f, int size, double dpi) {
+void MakeCaptionFont(LOGFONT& lf, const CAPTIONFORMAT& f, int size, double dpi, bool vertical) {
   std::memset(&lf, 0, sizeof lf);
   lf.lfHeight = -std::max(1, (int)(size * dpi / 72.0));
   lf.lfWeight = (LONG)f.weight;
   lf.lfItalic = f.italic;
   lf.lfUnderline = f.underline;
   lf.lfStrikeOut = f.strikeOut;
-  lf.lfCharSet = SHIFTJIS_CHARSET;
-  std::memcpy(lf.lfFaceName, f.faceName, sizeof f.faceName);
-  lf.lfFaceName[sizeof f.faceName - 1] = 0;
-  // Vertical faces are named with a leading "@"; the layout turns them itself.
-  if (lf.lfFaceName[0] == '@') std::memmove(lf.lfFaceName, lf.lfFaceName + 1, std::strlen(lf.lfFaceName));
+  lf.lfCharSet = DEFAULT_CHARSET;
+  char face[sizeof f.faceName];
+  std::memcpy(face, f.faceName, sizeof face);
+  face[sizeof face - 1] = 0;
+  // Vertical lines use the face's vertical twin ("@" in front) turned a
+  // quarter clockwise; horizontal ones the face without it.
+  CString name = vertical ? MakeVerticalFaceName(nullptr, face) : MakeHorizontalFaceName(nullptr, face);
+  if (!vertical && name.GetLength() > 0 && name[0] == '@') name = name.Mid(1);
+  lstrcpyn(lf.lfFaceName, name, LF_FACESIZE);
+  if (vertical) lf.lfEscapement = lf.lfOrientation = 2700;
 }
 
 CDCTextMetrics::CDCTextMetrics() { m_dc.CreateCompatibleDC(nullptr); }
@@ -39,7 +44,7 @@ void CDCTextMetrics::SetFont(const CAPTIONFORMAT& format, int size) {
   m_pOld = nullptr;
   m_font.DeleteObject();
   LOGFONT lf;
-  MakeCaptionFont(lf, format, size, kLayoutDpi);
+  MakeCaptionFont(lf, format, size, kLayoutDpi, false);
   m_font.CreateFontIndirect(&lf);
   m_pOld = m_dc.SelectObject(&m_font);
 }
@@ -104,6 +109,43 @@ void BreakCaptionLines(CTextMetrics& m, const CString& text, const CAPTIONFORMAT
   }
 }
 
+namespace {
+
+// Offsets, in device pixels, of the copies a decoration draws behind a
+// line: one shadow copy moved by the shadow's distance and angle (upwards for
+// a positive sine), or the outline's copies on every pixel of a disc of the
+// edge width, its lower half one pixel wider.
+std::vector<CPoint> DecorationOffsets(const CAPTIONFORMAT& f, double charHeight, double pxPerUnit) {
+  std::vector<CPoint> out;
+  if (f.decoration == 1) {
+    double d = f.shadowDistance * charHeight * 0.01, a = f.shadowAngle * 0.017453292519943295;
+    int dx = (int)(d * cos(a)), dy = (int)(d * sin(a));
+    out.push_back(CPoint((int)(dx * pxPerUnit), -(int)(dy * pxPerUnit)));
+  } else if (f.decoration == 2) {
+    int e = std::max(1, (int)(Percent((int)charHeight, f.outlineWidth) * pxPerUnit));
+    for (int dx = 0; dx <= e; ++dx)
+      for (int dy = 0; dy <= e; ++dy)
+        if (dx * dx + dy * dy <= e * e) {
+          out.push_back(CPoint(dx, -dy));
+          if (dx) out.push_back(CPoint(-dx, -dy));
+        }
+    const int w = e + 1;
+    for (int dx = 0; dx <= e; ++dx)
+      for (int dy = 1; dy <= w; ++dy)
+        if (dx * dx + dy * dy <= w * w) {
+          out.push_back(CPoint(dx, dy));
+          if (dx) out.push_back(CPoint(-dx, dy));
+        }
+  }
+  return out;
+}
+
+COLORREF DecorationColor(const CAPTIONFORMAT& f) {
+  return f.decoration == 1 ? (COLORREF)f.shadowColor : (COLORREF)f.outlineColor;
+}
+
+}  // namespace
+
 void DrawCaptionText(CDC* pDC, const CString& text, const CRect& rcText, const CAPTIONFORMAT& f, double dpi,
                      CTextMetrics* pMetrics) {
   if (text.IsEmpty() || dpi <= 0) return;
@@ -116,33 +158,24 @@ void DrawCaptionText(CDC* pDC, const CString& text, const CRect& rcText, const C
   int h = 0, gap = 0;
   BreakCaptionLines(m, text, f, acrossTw, lines, &h, &gap);
   LOGFONT lf;
-  MakeCaptionFont(lf, f, f.size, dpi);
+  MakeCaptionFont(lf, f, f.size, dpi, !horizontal);
   CFont font;
   font.CreateFontIndirect(&lf);
   CFont* old = pDC->SelectObject(&font);
   int oldMode = pDC->SetBkMode(TRANSPARENT);
+  UINT oldAlign = pDC->SetTextAlign(TA_LEFT | TA_TOP);
   COLORREF oldColor = pDC->GetTextColor();
   const double px = dpi / 1440.0;
   const char* s = text;
   int margin = h / 5;
-  // Offsets of the decoration copies, in pixels.
-  std::vector<CPoint> shadow;
-  COLORREF decoColor = 0;
-  if (f.decoration == 1) {
-    double d = f.shadowDistance * h * 0.01 * px, a = f.shadowAngle * 0.017453292519943295;
-    shadow.push_back(CPoint((int)(d * cos(a)), (int)(d * sin(a))));
-    decoColor = f.shadowColor;
-  } else if (f.decoration == 2) {
-    int e = std::max(1, (int)(std::max(1, Percent(h, f.outlineWidth)) * px));
-    for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy)
-        if (dx || dy) shadow.push_back(CPoint(dx * e, dy * e));
-    decoColor = f.outlineColor;
-  }
+  const std::vector<CPoint> deco = DecorationOffsets(f, h, px);
+  const COLORREF decoColor = DecorationColor(f);
+  // (x, y) is the character's reference point: its top-left corner, or for
+  // the turned font of vertical lines the top-right corner of its cell.
   auto drawRun = [&](int x, int y, const char* ch, int n) {
-    if (!shadow.empty()) {
+    if (!deco.empty()) {
       pDC->SetTextColor(decoColor);
-      for (const CPoint& o : shadow) pDC->TextOut(x + o.x, y + o.y, ch, n);
+      for (const CPoint& o : deco) pDC->TextOut(x + o.x, y + o.y, ch, n);
     }
     pDC->SetTextColor(f.textColor);
     pDC->TextOut(x, y, ch, n);
@@ -161,20 +194,17 @@ void DrawCaptionText(CDC* pDC, const CString& text, const CRect& rcText, const C
     for (int i = 0; i < line.length;) {
       int n = std::min(CharLength(s + line.start, s + line.start + i), line.length - i);
       const char* ch = s + line.start + i;
-      int w = m.CharCell(ch, n).cx;
-      if (horizontal) {
+      if (horizontal)
         drawRun(rcText.left + (int)(offsetTw * px), rcText.top + (int)(alongTw * px), ch, n);
-      } else {
-        // Columns from the right, characters top to bottom.
-        int colX = rcText.right - (int)((alongTw + h) * px);
-        drawRun(colX, rcText.top + (int)(offsetTw * px), ch, n);
-        w = m.CharCell(ch, n).cy;
-      }
-      offsetTw += w + line.spacing;
+      else
+        // Columns from the right, characters down the column.
+        drawRun(rcText.right - (int)(alongTw * px), rcText.top + (int)(offsetTw * px), ch, n);
+      offsetTw += m.CharCell(ch, n).cx + line.spacing;
       i += n;
     }
   }
   pDC->SetTextColor(oldColor);
+  pDC->SetTextAlign(oldAlign);
   pDC->SetBkMode(oldMode);
   pDC->SelectObject(old);
 }
@@ -216,83 +246,117 @@ CString MakeHorizontalFaceName(CDC* pDC, const char* face) {
 
 namespace {
 
-// The sample's format: the size given in points at 72 dots per inch draws
-// characters of that many pixels.
-CAPTIONFORMAT SampleFormat(const CAPTIONFORMAT& f, int pixelHeight) {
-  CAPTIONFORMAT s = f;
-  s.size = (WORD)std::max(1, std::min(65535, pixelHeight));
-  s.wordWrap = 0;
-  return s;
+// The font of a property-page sample: the format's look at a height in
+// pixels, turned for vertical writing.
+void SelectSampleFont(CDC* pDC, CFont& font, const CAPTIONFORMAT& f, int pixelHeight) {
+  LOGFONT lf;
+  MakeCaptionFont(lf, f, 72, 72.0, !f.horizontal);
+  lf.lfHeight = -std::max(1, pixelHeight);
+  font.CreateFontIndirect(&lf);
+  pDC->SelectObject(&font);
 }
 
-void FillSampleBackground(CDC* pDC, const CRect& inner, const CAPTIONFORMAT& f) {
+// The tallest character of a text in the selected font, in pixels.
+int SampleCharHeight(CDC* pDC, const char* text) {
+  int h = 0;
+  for (const char* p = text; *p;) {
+    int n = CharLength(text, p);
+    if (!p[n - 1]) n = 1;
+    if (!(p[0] == '\r' && n == 2)) h = std::max(h, (int)pDC->GetTextExtent(p, n).cy);
+    p += n;
+  }
+  return h ? h : pDC->GetTextExtent("A", 1).cy;
+}
+
+// Common frame of the samples: the rectangle less 1 pixel on every side is
+// the clip region, filled with the background colour or the button face.
+bool BeginSample(CDC* pDC, const CRect& rc, const CAPTIONFORMAT& f) {
+  CRect inner = rc;
+  inner.DeflateRect(1, 1);
+  if (inner.IsRectEmpty()) return false;
+  pDC->IntersectClipRect(inner);
   pDC->FillSolidRect(inner, f.background ? (COLORREF)f.backColor : ::GetSysColor(COLOR_BTNFACE));
+  pDC->SetBkMode(TRANSPARENT);
+  return true;
 }
 
 }  // namespace
 
 void DrawCaptionSample(CDC* pDC, const CRect& rc, const CAPTIONFORMAT& f, const char* text, int pixelHeight) {
-  CRect inner = rc;
-  inner.DeflateRect(1, 1);
-  if (inner.IsRectEmpty()) return;
   int saved = pDC->SaveDC();
-  pDC->IntersectClipRect(inner);
-  FillSampleBackground(pDC, inner, f);
-  CAPTIONFORMAT s = SampleFormat(f, pixelHeight);
-  s.alignment = 1;
-  // One line, centred across the box by the alignment and along it here.
-  CDCTextMetrics m;
-  double w = 0, h = 0;
-  CTextLayout layout;
-  layout.CalcTextSize(m, text, &w, &h, s);
-  int along = (int)((f.horizontal ? h : w) * 72.0 + 0.5);
-  CRect box = inner;
-  if (f.horizontal) {
-    box.top += std::max(0, (inner.Height() - along) / 2);
-  } else {
-    int left = inner.left + std::max(0, (inner.Width() - along) / 2);
-    box.left = left;
-    box.right = left + along;
+  if (!BeginSample(pDC, rc, f)) {
+    pDC->RestoreDC(saved);
+    return;
   }
-  DrawCaptionText(pDC, text, box, s, 72.0, &m);
+  CFont font;
+  SelectSampleFont(pDC, font, f, pixelHeight);
+  pDC->SetTextAlign(TA_LEFT | TA_TOP);
+  const int h = SampleCharHeight(pDC, text);
+  CRect box = rc;
+  UINT flags = DT_NOCLIP | DT_NOPREFIX;
+  if (f.horizontal) {
+    flags |= DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+  } else {
+    // The column is centred across the rectangle, the line along it.
+    int extent = pDC->GetTextExtent(text, (int)strlen(text)).cx;
+    box.left = rc.left + rc.Width() / 2 + h / 2;
+    box.top = rc.top + std::max(0, (rc.Height() - extent) / 2);
+  }
+  const std::vector<CPoint> deco = DecorationOffsets(f, h, 1.0);
+  if (!deco.empty()) {
+    pDC->SetTextColor(DecorationColor(f));
+    for (const CPoint& o : deco) {
+      CRect r = box;
+      r.OffsetRect(o);
+      pDC->DrawText(text, -1, r, flags);
+    }
+  }
+  pDC->SetTextColor(f.textColor);
+  pDC->DrawText(text, -1, box, flags);
   pDC->RestoreDC(saved);
 }
 
 int DrawSpacingSample(CDC* pDC, const CRect& rc, const CAPTIONFORMAT& f, const char* text, int pixelHeight) {
-  CRect inner = rc;
-  inner.DeflateRect(1, 1);
-  if (inner.IsRectEmpty()) return 0;
   int saved = pDC->SaveDC();
-  pDC->IntersectClipRect(inner);
-  FillSampleBackground(pDC, inner, f);
-  CAPTIONFORMAT s = SampleFormat(f, pixelHeight);
-  CDCTextMetrics m;
-  std::vector<CaptionLine> lines;
-  int lineTw = 0, gapTw = 0;
-  CString two = CString(text) + "\r\n" + text;
-  BreakCaptionLines(m, two, s, 1440 * 100, lines, &lineTw, &gapTw);
-  const double px = 72.0 / 1440.0;
-  int lineH = (int)(lineTw * px + 0.5), gap = (int)(gapTw * px + 0.5);
-  int extent = (int)(m.Extent(text, (int)strlen(text), s.charSpacing * lineTw / 100) * px + 0.5);
-  CRect box = inner;
-  CRect band;
-  if (s.horizontal) {
-    box.left += std::max(0, (inner.Width() - extent) / 2);
-    box.top += std::max(0, (inner.Height() - 2 * lineH - gap) / 2);
-    band.SetRect(box.left, box.top + lineH, box.left + extent, box.top + lineH + gap + 2);
-  } else {
-    box.top += std::max(0, (inner.Height() - extent) / 2);
-    int right = inner.right - std::max(0, (inner.Width() - 2 * lineH - gap) / 2);
-    box.right = right;
-    band.SetRect(right - lineH - gap - 2, box.top, right - lineH, box.top + extent);
+  if (!BeginSample(pDC, rc, f)) {
+    pDC->RestoreDC(saved);
+    return 0;
   }
-  DrawCaptionText(pDC, two, box, s, 72.0, &m);
-  CPen pen(PS_DOT, 1, RGB(255, 0, 0));
+  CFont font;
+  SelectSampleFont(pDC, font, f, pixelHeight);
+  pDC->SetTextAlign(TA_LEFT | TA_TOP);
+  const int h = SampleCharHeight(pDC, text);
+  const int gap = Percent(h, f.lineSpacing);
+  pDC->SetTextCharacterExtra(Percent(h, f.charSpacing));
+  const int extent = pDC->GetTextExtent(text, (int)strlen(text)).cx;
+  const UINT flags = DT_LEFT | DT_NOCLIP | DT_NOPREFIX | DT_SINGLELINE;
+  // The line in the text colour, the same line again in red one line
+  // further on, and the gap between them outlined by a dotted red band.
+  CRect line, again, band;
+  if (f.horizontal) {
+    int left = rc.left + std::max(0, (rc.Width() - extent) / 2), top = rc.top + rc.Height() / 2;
+    line.SetRect(left, top, left + extent, top + h);
+    again = line;
+    again.OffsetRect(0, -(h + gap));
+    band.SetRect(left, top - gap - 2, left + extent, top);
+  } else {
+    int left = rc.left + rc.Width() / 2, top = rc.top + std::max(0, (rc.Height() - extent) / 2);
+    line.SetRect(left, top, left + h, top + extent);
+    again = line;
+    again.OffsetRect(h + gap, 0);
+    band.SetRect(left, top, left + gap + 2, top + extent);
+  }
+  pDC->SetTextColor(f.textColor);
+  pDC->DrawText(text, -1, line, flags);
+  const COLORREF kRed = RGB(255, 0, 0);
+  pDC->SetTextColor(kRed);
+  pDC->DrawText(text, -1, again, flags);
+  CPen pen(PS_DOT, 1, kRed);
   CPen* oldPen = pDC->SelectObject(&pen);
   CBrush* oldBrush = (CBrush*)pDC->SelectStockObject(NULL_BRUSH);
   pDC->Rectangle(band);
   pDC->SelectObject(oldBrush);
   pDC->SelectObject(oldPen);
   pDC->RestoreDC(saved);
-  return lineH;
+  return h;
 }

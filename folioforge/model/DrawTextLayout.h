@@ -22,7 +22,8 @@ class CDCTextMetrics : public CTextMetrics {
 };
 
 // A LOGFONT of a text format at a size in points for a resolution.
-void MakeCaptionFont(LOGFONT& lf, const CAPTIONFORMAT& f, int size, double dpi);
+// Vertical lines take the face's vertical twin turned a quarter clockwise.
+void MakeCaptionFont(LOGFONT& lf, const CAPTIONFORMAT& f, int size, double dpi, bool vertical = false);
 
 // Lays the text out in rcText (device pixels at dpi) and draws it in its
 // format: lines broken by the layout engine, alignment, character and line

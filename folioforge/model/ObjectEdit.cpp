@@ -2,9 +2,11 @@
 // their card, grid snapping, resizing with the photos' aspect kept, and
 // cropping photos by their edges.
 #include <algorithm>
+#include <memory>
 
 #include "AlbumObjects.h"
 #include "AlbumState.h"
+#include "DrawPrimitives.h"
 #include "TextLayout.h"
 
 void SnapToGrid(double& x, double& y) {
@@ -245,6 +247,55 @@ void CComDataObject::ResizeBy(CInchPoint d, int handle) {
     m_pos.top += dy;
   else if (MovesBottom(handle))
     m_pos.bottom += dy;
+}
+
+// ---------------------------------------------------------------------------
+// Drag feedback
+
+void CComDataObject::DrawTracker(CDC* pDC, int parts) const {
+  if (!pDC) return;
+  CRect r = GetRect().ToPixels(GetAlbumState().displayDpi);
+  r.NormalizeRect();
+  DrawTrackerFrame(pDC, r, parts == -1 ? 7 : parts);
+}
+
+void CComDataObject::DrawMoveTracker(CDC* pDC) const {
+  if (!pDC) return;
+  std::unique_ptr<CComDataObject> copy(Clone());
+  copy->AdjustPosition();
+  copy->DrawTracker(pDC, 1);
+}
+
+void CComDataObject::DrawResizeTracker(CDC* pDC, CTextMetrics& m, int handle, int keys) const {
+  if (!pDC) return;
+  std::unique_ptr<CComDataObject> copy(Clone());
+  copy->AdjustResize(m, handle, keys);
+  copy->DrawTracker(pDC, 1);
+}
+
+void CComDataObject::TrackMove(CDC* pDC, CInchPoint offset, BOOL bFirst) {
+  if (!bFirst) DrawMoveTracker(pDC);
+  MoveBy(offset);
+  DrawMoveTracker(pDC);
+}
+
+void CComDataObject::TrackResize(CDC* pDC, CTextMetrics& m, CInchPoint delta, int handle, int keys, BOOL bFirst) {
+  if (!bFirst) DrawResizeTracker(pDC, m, handle, keys);
+  ResizeBy(delta, handle);
+  DrawResizeTracker(pDC, m, handle, keys);
+}
+
+void CPictureObject::DrawTrimTracker(CDC* pDC, int handle) const {
+  if (!pDC) return;
+  std::unique_ptr<CPictureObject> copy((CPictureObject*)Clone());
+  copy->AdjustTrim(handle);
+  copy->DrawTracker(pDC, 1);
+}
+
+void CPictureObject::TrackTrim(CDC* pDC, CInchPoint delta, int handle, BOOL bFirst) {
+  if (!bFirst) DrawTrimTracker(pDC, handle);
+  TrimBy(delta, handle);
+  DrawTrimTracker(pDC, handle);
 }
 
 // ---------------------------------------------------------------------------

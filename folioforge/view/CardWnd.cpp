@@ -141,6 +141,17 @@ void CCardWnd::Redraw(BOOL bThumbnail) {
     GetAlbumHooks().refreshThumbnails(m_pView->m_page, m_pView->m_page);
 }
 
+namespace {
+// Shift or Ctrl held during a resize fit a text to its text: the keys of
+// the mouse message being handled, else those held now.
+int DragKeys(CWnd* w) {
+  const MSG* msg = w->GetCurrentMessage();
+  if (msg && msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST)
+    return (int)(msg->wParam & (MK_SHIFT | MK_CONTROL));
+  return (GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0) | (GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0);
+}
+}  // namespace
+
 BOOL CCardWnd::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CCardWnd::OnPaint() {
@@ -155,9 +166,17 @@ void CCardWnd::OnPaint() {
   const double dpi = GetAlbumState().displayDpi;
   for (CComDataObject* o : ObjectsOf(m_pCard)) {
     if (!o->m_selected) continue;
-    CRect r = o->GetRect().ToPixels(dpi);
-    r.NormalizeRect();
-    DrawTrackerFrame(&dc, r, GetSelectedCount() == 1 ? 7 : 1);
+    // The object being resized or cropped shows where it will land.
+    if (o == m_pActive && m_mouseMode == MODE_RESIZE) {
+      CDCTextMetrics metrics;
+      o->DrawResizeTracker(&dc, metrics, m_handle, DragKeys(this));
+      continue;
+    }
+    if (o == m_pActive && m_mouseMode == MODE_TRIM && o->GetType() == OBJ_PHOTO) {
+      ((CPictureObject*)o)->DrawTrimTracker(&dc, m_handle);
+      continue;
+    }
+    o->DrawTracker(&dc, GetSelectedCount() == 1 ? 7 : 1);
   }
   // The band being drawn: snapped and clipped for a tool, as it is for a
   // selection.
@@ -493,13 +512,13 @@ void CCardWnd::FinishDrag() {
   for (CComDataObject* o : ObjectsOf(m_pCard)) {
     if (!o->m_selected) continue;
     switch (m_mouseMode) {
-      case MODE_RESIZE:
+      case MODE_RESIZE: {
         if (o != m_pActive) break;
-        o->SnapResize(m_handle);
-        o->EnsureMinimumSize(m_handle);
-        o->ClipToCard(m_handle);
+        CDCTextMetrics metrics;
+        o->AdjustResize(metrics, m_handle, DragKeys(this));
         if (o->GetType() == OBJ_PHOTO) ((CPictureObject*)o)->LoadPicture(dpi);
         break;
+      }
       case MODE_TRIM:
         if (o != m_pActive || o->GetType() != OBJ_PHOTO) break;
         ((CPictureObject*)o)->AdjustTrim(m_handle);

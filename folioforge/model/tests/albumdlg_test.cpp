@@ -475,6 +475,52 @@ TEST_P(AlbumFileDlgTest, HeaderClicksSortBothWaysAndLongListsShowProgress) {
   EXPECT_EQ(steps, 10);
 }
 
+// The bar between the list and the preview is dragged: the list and the
+// preview follow it, it stops 70 pixels from the left, the preview can be
+// hidden, and its place is kept for the next time.
+TEST_P(AlbumFileDlgTest, SplitterMovesTheListAndThePreview) {
+  Album("一");
+  theApp.WriteProfileInt("Env", "AlbPreview", 1);
+  AfxTestHook hook;
+  int kept = -1;
+  auto rectOf = [](CDialog* dlg, UINT id) {
+    CRect r;
+    dlg->GetDlgItem(id)->GetWindowRect(&r);
+    dlg->ScreenToClient(&r);
+    return r;
+  };
+  Run(0, hook, [&](CDialog* dlg) {
+    CWnd* bar = dlg->GetDlgItem(1224);
+    EXPECT_TRUE(bar && bar->IsWindowVisible());
+    if (!bar) return IDCANCEL;
+    const CRect list = rectOf(dlg, 1183), preview = rectOf(dlg, 1190), group = rectOf(dlg, 1223),
+                at = rectOf(dlg, 1224);
+    bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 20));
+    bar->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(2 - 40, 20));
+    bar->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2 - 40, 20));
+    EXPECT_EQ(rectOf(dlg, 1224).left, at.left - 40);
+    EXPECT_EQ(rectOf(dlg, 1183).right, list.right - 40);
+    EXPECT_EQ(rectOf(dlg, 1190).left, preview.left - 40);
+    EXPECT_EQ(rectOf(dlg, 1190).right, preview.right);
+    EXPECT_EQ(rectOf(dlg, 1223).left, group.left - 40);
+    // Far to the left: held at 70.
+    bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 20));
+    bar->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-2000, 20));
+    bar->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(-2000, 20));
+    EXPECT_NEAR(rectOf(dlg, 1224).CenterPoint().x, 70, 1);
+    kept = rectOf(dlg, 1224).left;
+    // Hidden, the list reaches the group box's right edge.
+    dlg->CheckDlgButton(1216, BST_UNCHECKED);
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(1216, BN_CLICKED), (LPARAM)dlg->GetDlgItem(1216)->GetSafeHwnd());
+    EXPECT_FALSE(bar->IsWindowVisible());
+    EXPECT_FALSE(dlg->GetDlgItem(1190)->IsWindowVisible());
+    EXPECT_EQ(rectOf(dlg, 1183).right, group.right);
+    return IDCANCEL;
+  });
+  EXPECT_EQ((int)theApp.GetProfileInt("Env", "AlbSpliterPos", -1), kept);
+  EXPECT_EQ((int)theApp.GetProfileInt("Env", "AlbPreview", -1), 0);
+}
+
 // The document's use: opening names the holder of a held album and leaves
 // no row open; saving under another album makes that row the document's.
 TEST_P(AlbumFileDlgTest, TheDocumentChoosesThroughTheDialog) {

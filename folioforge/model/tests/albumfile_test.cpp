@@ -438,19 +438,25 @@ TEST_F(AlbumFile, OlderVariant) {
     unsigned columns;
     int result;
     const char* message;
+    int pages = 1;
   } cases[] = {
       {"NorvixVer3.00", 2, 2, 1, nullptr},
       {"NorvixVer6.0", 6, 2, 1, nullptr},
       {"NorvixVer6.0", 6, 6, -1, "1 ページ目の横分割数が不正です。"},
       {"NorvixVer9.9", 0, 1, 0, nullptr},
+      {"NorvixVer5.0", 5, 1, 1, nullptr, 0},
+      {"NorvixVer5.0", 5, 1, -1, nullptr, -1},
   };
   for (const Case& c : cases) {
     Writer w;
     w.str(c.tag);
     if (c.code != 2) w.u32(1);
-    w.u32(0).u16(1).u16(c.columns).u16(1);
-    w.card(1).line();
-    for (unsigned i = 1; i < c.columns; ++i) w.card(0);
+    w.u32(0).u16((unsigned short)c.pages);
+    if (c.pages > 0) {
+      w.u16(c.columns).u16(1);
+      w.card(1).line();
+      for (unsigned i = 1; i < c.columns; ++i) w.card(0);
+    }
     CMemFile f;
     f.Write(w.b.data(), (UINT)w.b.size());
     f.SeekToBegin();
@@ -461,11 +467,29 @@ TEST_F(AlbumFile, OlderVariant) {
       EXPECT_EQ(hook.Shown().size(), 1u);
       continue;
     }
+    // The status bar shows the pages' progress and loses it on every way out.
+    std::vector<std::string> progress;
+    AlbumHooks& hooks = GetAlbumHooks();
+    hooks.beginStatusProgress = [&](int n) {
+      progress.push_back("begin " + std::to_string(n));
+      return TRUE;
+    };
+    hooks.stepStatusProgress = [&] { progress.push_back("step"); };
+    hooks.endStatusProgress = [&] { progress.push_back("end"); };
     CPageListObject pages;
     EXPECT_EQ(ValidateAlbumPages(&f, pages, code, TRUE, TRUE, nullptr), c.result) << c.tag << " " << c.columns;
+    hooks.beginStatusProgress = nullptr;
+    hooks.stepStatusProgress = hooks.endStatusProgress = nullptr;
+    std::vector<std::string> expected = {"begin 1", "step", "end"};
+    if (c.result != 1) expected = {"begin 1", "end"};
+    if (c.pages == 0) expected = {"begin 0", "end"};
+    if (c.pages < 0) expected = {};
+    EXPECT_EQ(progress, expected) << c.tag << " " << c.columns;
     if (c.message) {
       ASSERT_EQ(hook.Shown().size(), 1u);
       EXPECT_EQ(hook.Shown()[0].text, c.message);
+    } else if (c.pages != 1) {
+      EXPECT_EQ(pages.GetCount(), 0);
     } else {
       ASSERT_EQ(pages.GetCount(), 1);
       EXPECT_EQ(pages.GetCard(0, 0)->GetCount(), 1);

@@ -19,6 +19,7 @@
 #include "PhotoLoader.h"
 #include "imgcodec.h"
 #include "imgdib.h"
+#include "win/codepage.h"
 
 namespace {
 
@@ -642,4 +643,144 @@ TEST(TextDrawing, LinesStopAtTheBottomOfTheRectangle) {
   EXPECT_GT(inked, 0);
   for (int y = 70; y < 200; ++y)
     for (int x = 0; x < 200; ++x) ASSERT_EQ(c.At(x, y), kWhite) << x << "," << y;
+}
+
+namespace {
+
+// The box around the pixels of one colour; empty when there are none.
+CRect InkBox(Canvas& c, int w, int h, COLORREF color) {
+  CRect box(w, h, -1, -1);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (c.At(x, y) == color) {
+        box.left = std::min(box.left, (LONG)x);
+        box.top = std::min(box.top, (LONG)y);
+        box.right = std::max(box.right, (LONG)x + 1);
+        box.bottom = std::max(box.bottom, (LONG)y + 1);
+      }
+  return box.right < 0 ? CRect() : box;
+}
+
+CAPTIONFORMAT GothicFormat(int size) {
+  CAPTIONFORMAT f;
+  memset(&f, 0, sizeof f);
+  InitCaptionFormat(&f, size);
+  strcpy(f.faceName, "IPAGothic");
+  f.textColor = kBlack;
+  f.wordWrap = 0;
+  return f;
+}
+
+}  // namespace
+
+// The outline surrounds every stroke with a solid band as wide as the edge:
+// beside a thin upright stroke no gap of background is left between the
+// stroke and the band's outer edge.
+TEST(TextDrawing, OutlineIsASolidBandAroundTheStrokes) {
+  const int W = 160, H = 160;
+  Canvas c(W, H);
+  CAPTIONFORMAT f = GothicFormat(36);
+  f.decoration = 2;
+  f.outlineWidth = 20;  // about ten pixels at 96 dots per inch
+  f.outlineColor = kRed;
+  DrawCaptionText(&c.dc, "l", CRect(20, 10, 150, 150), f, 96.0);
+  CRect ink = InkBox(c, W, H, kBlack);
+  ASSERT_FALSE(ink.IsRectEmpty());
+  // The stem of the letter on its middle row.
+  const int y = (ink.top + ink.bottom) / 2;
+  int stemLeft = -1, stemRight = -1;
+  for (int x = 0; x < W; ++x)
+    if (c.At(x, y) == kBlack) {
+      if (stemLeft < 0) stemLeft = x;
+      stemRight = x;
+    }
+  ASSERT_LT(stemRight - stemLeft, 7) << "the test needs a stem thinner than the edge";
+  int first = -1, last = -1;
+  for (int x = 0; x < W; ++x)
+    if (c.At(x, y) != kWhite) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  EXPECT_GE(stemLeft - first, 8);
+  EXPECT_GE(last - stemRight, 8);
+  for (int x = first; x <= last; ++x) EXPECT_NE(c.At(x, y), kWhite) << "gap at " << x;
+}
+
+// Vertical writing turns the font a quarter: double-byte characters stand
+// upright, half-width ones lie on their side, and lines run from the right.
+TEST(TextDrawing, VerticalLinesTurnHalfWidthCharactersAndStandFullWidthOnes) {
+  const int W = 200, H = 200;
+  CAPTIONFORMAT f = GothicFormat(48);
+  f.horizontal = 0;
+  struct Case {
+    const char* text;
+    bool wide;  // the ink is wider than tall
+  } cases[] = {{u8"一", true}, {"-", false}, {"=", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    Canvas c(W, H);
+    DrawCaptionText(&c.dc, CString(win::FromUtf8(k.text).c_str()), CRect(0, 0, W, H), f, 96.0);
+    CRect ink = InkBox(c, W, H, kBlack);
+    ASSERT_FALSE(ink.IsRectEmpty());
+    EXPECT_EQ(ink.Width() > ink.Height(), k.wide) << ink.Width() << "x" << ink.Height();
+    // The first line is the rightmost column.
+    EXPECT_GT(ink.left, W / 2);
+  }
+  Canvas c(W, H);
+  f.textColor = kBlack;
+  DrawCaptionText(&c.dc, CString(win::FromUtf8(u8"一\r\n一").c_str()), CRect(0, 0, W, H), f, 96.0);
+  CRect first = InkBox(c, W, H, kBlack);
+  EXPECT_LT(first.left, W / 2) << "the second line stands left of the first";
+}
+
+// The spacing sample draws the line, then the same line again in red one
+// line further up with the gap between them outlined.
+TEST(PropertySamples, SpacingSampleRepeatsTheLineInRedAboveIt) {
+  const int W = 200, H = 160;
+  Canvas c(W, H, kGreen);
+  CAPTIONFORMAT f = GothicFormat(12);
+  const COLORREF kPurple = RGB(128, 0, 128);
+  f.textColor = kPurple;
+  f.background = 1;
+  f.backColor = kWhite;
+  f.lineSpacing = 50;
+  int lineH = DrawSpacingSample(&c.dc, CRect(0, 0, W, H), f, "MM", 30);
+  EXPECT_GE(lineH, 30);
+  CRect text = InkBox(c, W, H, kPurple), red = InkBox(c, W, H, kRed);
+  ASSERT_FALSE(text.IsRectEmpty());
+  ASSERT_FALSE(red.IsRectEmpty());
+  EXPECT_GE(text.top, H / 2) << "the line starts at half the height";
+  EXPECT_LT(red.top, H / 2 - lineH) << "the red copy lies a line and its gap above";
+  EXPECT_LT(red.top, text.top);
+}
+
+// A resize drag's feedback is the frame where the object will land (its
+// dragged edge on the grid), and each step erases the frame before it.
+TEST(DragFeedback, ResizeFrameShowsTheSnappedEdgeAndEachStepErasesTheLast) {
+  StateGuard guard;
+  GetAlbumState().displayDpi = 96.0;
+  GetAlbumState().gridOn = TRUE;
+  GetAlbumState().gridXmm = GetAlbumState().gridYmm = 5.0;
+  const int W = 400, H = 400;
+  Canvas c(W, H);
+  CDrawObject box(0);
+  box.m_pos.SetRect(0.5, 0.5, 1.5, 1.0);
+  box.m_bounds.SetRect(0, 0, 4, 4);
+  CDCTextMetrics m;
+  auto rightColumn = [&] {
+    int right = -1;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (c.At(x, y) != kWhite) right = std::max(right, x);
+    return right;
+  };
+  // 1.85 inches (47 mm) lands on the 45 mm line, 2.1 (53 mm) on the 55 mm
+  // one; the frame's dots end within two pixels of the edge.
+  box.TrackResize(&c.dc, m, CInchPoint(0.35, 0), 32, 0, TRUE);
+  EXPECT_NEAR(box.m_pos.right, 1.85, 1e-9) << "the object follows the mouse; the frame shows the landing";
+  const int first = rightColumn();
+  EXPECT_NEAR(first, 45 / 25.4 * 96, 2.5);
+  box.TrackResize(&c.dc, m, CInchPoint(0.25, 0), 32, 0, FALSE);
+  EXPECT_NEAR(rightColumn(), 55 / 25.4 * 96, 2.5);
+  for (int y = 56; y < 90; ++y) EXPECT_EQ(c.At(first, y), kWhite) << "the first frame is erased at row " << y;
 }

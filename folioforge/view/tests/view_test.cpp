@@ -373,6 +373,77 @@ TEST_F(AlbumViewTest, ObjectsSelectedMovedAndPutBack) {
   EXPECT_EQ(Card(0, 0)->GetObject(1)->m_selected, 1);
 }
 
+// A text resized by its corner keeps the dragged size, or with Shift or Ctrl
+// held at the release takes the size of its text.
+TEST_F(AlbumViewTest, TextResizedWithShiftOrCtrlFitsItsText) {
+  struct Case {
+    UINT keys;
+    bool fitted;
+  } cases[] = {{0, false}, {MK_SHIFT, true}, {MK_CONTROL, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    NewLayout(1, 3);
+    CCardObject* card = Card(0, 0);
+    CCaptionObject* t = AddText(card, "AB");
+    t->m_bounds.SetRect(0, 0, card->GetSize().cx, card->GetSize().cy);
+    CCardWnd* w = view_->GetCardWnd(0);
+    w->Redraw(FALSE);
+    Mouse(w, WM_LBUTTONDOWN, Px(3, 1), MK_LBUTTON);
+    Mouse(w, WM_LBUTTONUP, Px(3, 1));
+    ASSERT_EQ(t->m_selected, 1);
+    // The bottom-right corner dragged up and left.
+    CRect frame = t->m_pos.ToPixels(GetAlbumState().displayDpi);
+    CPoint corner = frame.BottomRight();
+    Mouse(w, WM_LBUTTONDOWN, corner, MK_LBUTTON);
+    Mouse(w, WM_MOUSEMOVE, Px(5, 1.25), MK_LBUTTON | c.keys);
+    Mouse(w, WM_LBUTTONUP, Px(5, 1.25), c.keys);
+    CCaptionObject* after = (CCaptionObject*)Card(0, 0)->GetObject(0);
+    ASSERT_NE(after, nullptr);
+    if (c.fitted) {
+      EXPECT_LT(after->m_pos.Width(), 1.5);
+      EXPECT_LT(after->m_pos.Height(), 0.7);
+    } else {
+      EXPECT_NEAR(after->m_pos.Width(), 4.5, 0.02);
+      EXPECT_NEAR(after->m_pos.Height(), 0.75, 0.02);
+    }
+    EXPECT_NEAR(after->m_pos.left, 0.5, 0.02);
+    EXPECT_NEAR(after->m_pos.top, 0.5, 0.02);
+  }
+}
+
+// While a corner is dragged with the grid on, the frame shows where the
+// object will land: on the grid, not under the mouse.
+TEST_F(AlbumViewTest, ResizeFrameShowsWhereTheObjectWillLand) {
+  GetAlbumState().gridOn = TRUE;
+  GetAlbumState().gridXmm = GetAlbumState().gridYmm = 5.0;
+  CCardObject* card = Card(0, 0);
+  CDrawObject* box = AddBox(card, 1, 0.5, 2, 1.5);
+  CCardWnd* w = view_->GetCardWnd(0);
+  w->Redraw(FALSE);
+  Mouse(w, WM_LBUTTONDOWN, Px(1.5, 1), MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, Px(1.5, 1));
+  ASSERT_EQ(box->m_selected, 1);
+  CRect frame = box->m_pos.ToPixels(GetAlbumState().displayDpi);
+  Mouse(w, WM_LBUTTONDOWN, frame.BottomRight(), MK_LBUTTON);
+  // 2.3 inches (58 mm) lands on the 60 mm line.
+  Mouse(w, WM_MOUSEMOVE, Px(2.3, 1.8), MK_LBUTTON);
+  const COLORREF grid = GetAlbumState().gridColor & 0xFFFFFF;
+  auto framed = [&](int fromX, int toX) {
+    CClientDC dc(w);
+    for (int x = fromX; x <= toX; ++x)
+      for (int y = Px(0, 0.7).y; y < Px(0, 1.6).y; ++y) {
+        COLORREF c = dc.GetPixel(x, y) & 0xFFFFFF;
+        if (c != RGB(255, 255, 255) && c != grid) return true;
+      }
+    return false;
+  };
+  const int snapped = (int)(60 / 25.4 * 96), mouse = (int)(2.3 * 96);
+  EXPECT_TRUE(framed(snapped - 3, snapped + 1));
+  EXPECT_FALSE(framed(mouse - 2, mouse + 1));
+  Mouse(w, WM_LBUTTONUP, Px(2.3, 1.8));
+  EXPECT_NEAR(((CDrawObject*)Card(0, 0)->GetObject(0))->m_pos.right, 60 / 25.4, 1e-6);
+}
+
 TEST_F(AlbumViewTest, WithTheGridOnlyTheGrabbedObjectSnapsAndTheOthersKeepTheirOffsets) {
   CCardObject* card = Card(0, 0);
   CDrawObject* box = AddBox(card, 1, 0.5, 2, 1.5);

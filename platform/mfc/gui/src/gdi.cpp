@@ -89,6 +89,10 @@ namespace afxq {
 QString MapFaceName(const char* face) {
   if (!face || !*face) return QStringLiteral("IPAPGothic");
   QString f = Q(face).trimmed();
+  // A vertical-writing face ("@" in front) draws with its horizontal twin;
+  // the escapement of the font turns it.
+  if (f.startsWith('@')) f.remove(0, 1);
+  if (f.isEmpty()) return QStringLiteral("IPAPGothic");
   // Full-width names of the standard Japanese fonts.
   QString norm = f;
   norm.replace(QChar(0xFF2D), 'M').replace(QChar(0xFF33), 'S').replace(QChar(0x3000), ' ').replace(QChar(0xFF30), 'P');
@@ -1929,6 +1933,92 @@ static void TellText(DCData* d, const QPainter& p, const QFont& f, int x, int ba
   listener(reinterpret_cast<HDC>(d), t);
 }
 
+// Vertical writing: a font turned a quarter clockwise (escapement 2700)
+// runs its text down the page from the reference point, the tops of the
+// characters facing right, so a line fills the column to the left of the
+// point. A face named with "@" stands its double-byte characters upright
+// and leaves the half-width ones turned.
+struct TextRun {
+  bool turned = false;
+  bool upright = false;
+  int extra = 0;  // character extra in device pixels
+};
+
+static TextRun RunOf(DCData* d) {
+  TextRun r;
+  GdiObj* o = Obj(d->font, kFont);
+  if (o) {
+    int esc = ((o->font.lfEscapement % 3600) + 3600) % 3600;
+    r.turned = esc == 2700;
+    r.upright = r.turned && o->font.lfFaceName[0] == '@';
+  }
+  // The character extra is in logical units.
+  double scale = std::fabs(r.turned ? ScaleY(d) : ScaleX(d));
+  r.extra = (int)std::lround(d->charExtra * scale);
+  return r;
+}
+
+static bool IsDoubleByte(const QString& ch) {
+  return win::FromUtf8(ch.toUtf8().toStdString()).size() >= 2;
+}
+
+// The characters of a text, a surrogate pair counted as one.
+static QStringList Characters(const QString& s) {
+  QStringList out;
+  for (int i = 0; i < s.size(); ++i) {
+    int n = s[i].isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
+    out << s.mid(i, n);
+    i += n - 1;
+  }
+  return out;
+}
+
+static int RunAdvance(const QFontMetrics& fm, const QString& s, const TextRun& r) {
+  if (!r.extra) return fm.horizontalAdvance(s);
+  int w = 0;
+  for (const QString& c : Characters(s)) w += fm.horizontalAdvance(c) + r.extra;
+  return w;
+}
+
+// Paints s with its top-left reference point at (x, y) in device pixels (for
+// a turned font the point is the top-right corner of the column).
+static void PaintRun(DCData* d, QPainter& p, const QFont& f, const QFontMetrics& fm, int x, int y, const QString& s,
+                     const TextRun& r) {
+  if (!r.turned) {
+    if (r.extra) {
+      int cx = x;
+      for (const QString& c : Characters(s)) {
+        p.drawText(cx, y + fm.ascent(), c);
+        TellText(d, p, f, cx, y + fm.ascent(), c);
+        cx += fm.horizontalAdvance(c) + r.extra;
+      }
+    } else {
+      p.drawText(x, y + fm.ascent(), s);
+      TellText(d, p, f, x, y + fm.ascent(), s);
+    }
+    return;
+  }
+  p.save();
+  p.translate(x, y);
+  p.rotate(90);
+  int u = 0;
+  for (const QString& c : Characters(s)) {
+    int adv = fm.horizontalAdvance(c);
+    if (r.upright && IsDoubleByte(c)) {
+      p.save();
+      p.translate(u + adv / 2.0, fm.height() / 2.0);
+      p.rotate(-90);
+      p.drawText(QPointF(-adv / 2.0, -fm.height() / 2.0 + fm.ascent()), c);
+      p.restore();
+    } else {
+      p.drawText(u, fm.ascent(), c);
+    }
+    u += adv + r.extra;
+  }
+  p.restore();
+  TellText(d, p, f, x - fm.height(), y + fm.ascent(), s);
+}
+
 static bool DrawTextAt(DCData* d, int x, int y, const QString& s, UINT options, const RECT* rect) {
   DevPaint dp(d);
   if (!dp.ok()) return false;
@@ -1937,15 +2027,18 @@ static bool DrawTextAt(DCData* d, int x, int y, const QString& s, UINT options, 
   POINT pt = {x, y};
   if (d->textAlign & TA_UPDATECP) pt = POINT{d->cur.x(), d->cur.y()};
   LPtoDP(reinterpret_cast<HDC>(d), &pt, 1);
-  int width = fm.horizontalAdvance(s) + d->charExtra * s.size();
-  int left = pt.x;
+  const TextRun run = RunOf(d);
+  int width = RunAdvance(fm, s, run);
+  // Offsets along the line and across it, turned with a turned font.
+  int along = 0, across = 0;
   UINT ha = d->textAlign & (TA_LEFT | TA_RIGHT | TA_CENTER);
-  if (ha == TA_RIGHT) left -= width;
-  else if (ha == TA_CENTER) left -= width / 2;
-  int top = pt.y;
+  if (ha == TA_RIGHT) along = -width;
+  else if (ha == TA_CENTER) along = -width / 2;
   UINT va = d->textAlign & (TA_TOP | TA_BOTTOM | TA_BASELINE);
-  if (va == TA_BASELINE) top -= fm.ascent();
-  else if (va == TA_BOTTOM) top -= fm.height();
+  if (va == TA_BASELINE) across = -fm.ascent();
+  else if (va == TA_BOTTOM) across = -fm.height();
+  int left = run.turned ? pt.x - across : pt.x + along;
+  int top = run.turned ? pt.y + along : pt.y + across;
   QPainter& p = dp.p;
   p.setRenderHint(QPainter::TextAntialiasing, false);
   if (d->hasClip) p.setClipRegion(d->clip);
@@ -1957,22 +2050,18 @@ static bool DrawTextAt(DCData* d, int x, int y, const QString& s, UINT options, 
     if (options & ETO_OPAQUE) p.fillRect(devRect, QC(d->bk));
     if (options & ETO_CLIPPED) p.setClipRect(devRect, d->hasClip ? Qt::IntersectClip : Qt::ReplaceClip);
   }
-  if (d->bkMode == OPAQUE) p.fillRect(QRect(left, top, width, fm.height()), QC(d->bk));
+  if (d->bkMode == OPAQUE) {
+    QRect box = run.turned ? QRect(left - fm.height(), top, fm.height(), width) : QRect(left, top, width, fm.height());
+    p.fillRect(box, QC(d->bk));
+  }
   p.setFont(f);
   p.setPen(QC(d->text));
   if (d->rop2 == R2_XORPEN) p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-  if (d->charExtra) {
-    int cx = left;
-    for (QChar c : s) {
-      p.drawText(cx, top + fm.ascent(), QString(c));
-      TellText(d, p, f, cx, top + fm.ascent(), QString(c));
-      cx += fm.horizontalAdvance(c) + d->charExtra;
-    }
-  } else {
-    p.drawText(left, top + fm.ascent(), s);
-    TellText(d, p, f, left, top + fm.ascent(), s);
+  PaintRun(d, p, f, fm, left, top, s, run);
+  if (d->textAlign & TA_UPDATECP) {
+    if (run.turned) d->cur.ry() += (int)std::lround(width / ScaleY(d));
+    else d->cur.rx() += (int)std::lround(width / ScaleX(d));
   }
-  if (d->textAlign & TA_UPDATECP) d->cur.rx() += (int)std::lround(width / ScaleX(d));
   return true;
 }
 
@@ -2004,8 +2093,9 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl) {
   QFont f = d ? DCFont(d) : FontFromHandle(nullptr);
   QFontMetrics fm(f);
   QString s = lpString && c > 0 ? Q(lpString, c) : QString();
-  int w = fm.horizontalAdvance(s) + (d ? d->charExtra * s.size() : 0);
-  psizl->cx = d ? (LONG)std::lround(w / std::fabs(ScaleX(d))) : w;
+  int w = fm.horizontalAdvance(s);
+  // The character extra is in logical units already.
+  psizl->cx = d ? (LONG)std::lround(w / std::fabs(ScaleX(d))) + d->charExtra * (LONG)Characters(s).size() : w;
   psizl->cy = d ? (LONG)std::lround(fm.height() / std::fabs(ScaleY(d))) : fm.height();
   return TRUE;
 }
@@ -2110,10 +2200,11 @@ int DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format) {
     for (QString& l : lines) l = fm.elidedText(l, Qt::ElideRight, r.width());
   if (format & DT_PATH_ELLIPSIS)
     for (QString& l : lines) l = fm.elidedText(l, Qt::ElideMiddle, r.width());
+  const TextRun run = RunOf(d);
   int lineH = fm.height();
   int totalH = lineH * (int)lines.size();
   int maxW = 0;
-  for (const QString& l : lines) maxW = std::max(maxW, fm.horizontalAdvance(l));
+  for (const QString& l : lines) maxW = std::max(maxW, RunAdvance(fm, l, run));
   if (format & DT_CALCRECT) {
     POINT e = {tl.x + ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE) && r.width() > 0 ? std::max(maxW, 0) : maxW), tl.y + totalH};
     if ((format & DT_WORDBREAK) && r.width() > 0 && maxW > r.width()) e.x = tl.x + maxW;
@@ -2134,15 +2225,30 @@ int DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format) {
     if (format & DT_VCENTER) y = r.top() + (r.height() - lineH) / 2;
     else if (format & DT_BOTTOM) y = r.bottom() + 1 - lineH;
   }
+  if (run.turned) {
+    // Turned text: columns from the rectangle's left edge leftwards, each
+    // placed along the rectangle's height.
+    int x = r.left();
+    for (const QString& l : lines) {
+      int w = RunAdvance(fm, l, run);
+      int top = r.top();
+      if (format & DT_CENTER) top = r.top() + (r.height() - w) / 2;
+      else if (format & DT_RIGHT) top = r.top() + r.height() - w;
+      if (d->bkMode == OPAQUE) p.fillRect(QRect(x - lineH, top, lineH, w), QC(d->bk));
+      p.setPen(QC(d->text));
+      PaintRun(d, p, f, fm, x, top, l, run);
+      x -= lineH;
+    }
+    return (int)std::lround(totalH / std::fabs(ScaleY(d)));
+  }
   for (const QString& l : lines) {
-    int w = fm.horizontalAdvance(l);
+    int w = RunAdvance(fm, l, run);
     int x = r.left();
     if (format & DT_CENTER) x = r.left() + (r.width() - w) / 2;
     else if (format & DT_RIGHT) x = r.left() + r.width() - w;
     if (d->bkMode == OPAQUE) p.fillRect(QRect(x, y, w, lineH), QC(d->bk));
     p.setPen(QC(d->text));
-    p.drawText(x, y + fm.ascent(), l);
-    TellText(d, p, f, x, y + fm.ascent(), l);
+    PaintRun(d, p, f, fm, x, y, l, run);
     y += lineH;
   }
   return (int)std::lround(totalH / std::fabs(ScaleY(d)));

@@ -3,7 +3,9 @@
 #include <afxctl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -342,4 +344,80 @@ TEST(Fonts, FullWidthMinchoNameDrawsWithIpaMincho) {
   EXPECT_EQ(glyph("ＭＳ 明朝"), mincho);
   EXPECT_EQ(glyph("MS Mincho"), mincho);
   EXPECT_NE(glyph("ＭＳ ゴシック"), mincho);
+}
+
+namespace {
+// The box around the pixels that are not white.
+CRect InkOf(CDC& dc, int w, int h) {
+  CRect box(w, h, -1, -1);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((dc.GetPixel(x, y) & 0xFFFFFF) != kWhite) {
+        box.left = std::min(box.left, (LONG)x);
+        box.top = std::min(box.top, (LONG)y);
+        box.right = std::max(box.right, (LONG)x + 1);
+        box.bottom = std::max(box.bottom, (LONG)y + 1);
+      }
+  return box.right < 0 ? CRect() : box;
+}
+}  // namespace
+
+// A font turned a quarter clockwise (escapement 2700) writes down the page
+// in the column left of its reference point. Named with "@" it stands
+// double-byte characters upright and lays half-width ones on their side;
+// without "@" every character lies on its side.
+TEST(Fonts, EscapementTwoSeventyWritesDownThePage) {
+  const int W = 120, H = 160;
+  struct Case {
+    const char* face;
+    const char* text;
+    bool wide;  // the ink is wider than tall
+  } cases[] = {{"@IPAGothic", "一", true}, {"@IPAGothic", "--", false}, {"IPAGothic", "一", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.face) + " " + std::to_string(std::strlen(c.text)));
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap bmp;
+    ASSERT_TRUE(bmp.CreateCompatibleBitmap(&dc, W, H));
+    CBitmap* old = dc.SelectObject(&bmp);
+    dc.FillSolidRect(0, 0, W, H, kWhite);
+    LOGFONT lf = {};
+    lf.lfHeight = -48;
+    lf.lfEscapement = lf.lfOrientation = 2700;
+    std::strcpy(lf.lfFaceName, c.face);
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    CFont* oldFont = dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.TextOut(100, 10, c.text);
+    CRect ink = InkOf(dc, W, H);
+    ASSERT_FALSE(ink.IsRectEmpty());
+    EXPECT_LE(ink.right, 100);
+    EXPECT_GE(ink.left, 100 - 60);
+    EXPECT_GE(ink.top, 10);
+    EXPECT_EQ(ink.Width() > ink.Height(), c.wide) << ink.Width() << "x" << ink.Height();
+    dc.SelectObject(oldFont);
+    dc.SelectObject(old);
+  }
+}
+
+// DrawText puts the character extra after every character, as TextOut does.
+TEST(Fonts, DrawTextSpacesCharactersByTheCharacterExtra) {
+  const int W = 300, H = 40;
+  int widths[2] = {0, 0};
+  for (int extra : {0, 20}) {
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap bmp;
+    ASSERT_TRUE(bmp.CreateCompatibleBitmap(&dc, W, H));
+    CBitmap* old = dc.SelectObject(&bmp);
+    dc.FillSolidRect(0, 0, W, H, kWhite);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextCharacterExtra(extra);
+    CRect r(0, 0, W, H);
+    dc.DrawText("III", -1, &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    widths[extra ? 1 : 0] = InkOf(dc, W, H).Width();
+    dc.SelectObject(old);
+  }
+  EXPECT_NEAR(widths[1] - widths[0], 40, 2);
 }
