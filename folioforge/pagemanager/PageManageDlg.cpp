@@ -576,11 +576,14 @@ void CPageManageDlg::OnLButtonUp(UINT nFlags, CPoint point) {
     EraseOutline();
     int t = HitTest(point);
     if (m_pHost->IsEditLocked()) {
+      // Only a release over the pressed page does something: it shows it.
       if (t > 0 && t == m_anchor && t != m_pHost->GetCurrentPage()) {
         m_selection.RemoveAll();
         m_pHost->SetCurrentPage(t);
+        Redraw();
+      } else if (t < 0) {
+        Redraw();
       }
-      Redraw();
     } else if (t < 0) {
       Redraw();
     } else {
