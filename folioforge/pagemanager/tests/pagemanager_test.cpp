@@ -260,6 +260,26 @@ TEST_F(PageManager, InsertionMarkShowsWhereAndHowThePagesGo) {
   EXPECT_EQ(Order(doc_), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
+// While editing is locked a drag changes nothing: no selection, no mark; a
+// release over the pressed page only shows that page.
+TEST_F(PageManager, LockedDragOnlyShowsThePressedPage) {
+  AddPages(doc_, 10);
+  host_->SetCurrentPage(1);
+  Open(400, 600);
+  GetAlbumState().editLocked = TRUE;
+  Press(2);
+  Release(5);
+  EXPECT_EQ(Order(doc_), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(host_->GetCurrentPage(), 1);
+  EXPECT_EQ(Selection(), std::vector<int>{});
+  EXPECT_FALSE(dlg_->m_markVisible);
+  Press(3);
+  Release(3);
+  EXPECT_EQ(host_->GetCurrentPage(), 3);
+  EXPECT_EQ(Selection(), std::vector<int>{});
+  EXPECT_EQ(dlg_->m_pressState, 0);
+}
+
 // While the program has switched the painting off (pages being added in
 // bulk), a refreshed page starts no loader; switched on, it is drawn again.
 TEST_F(PageManager, NoLoaderStartsWhileRedrawIsOff) {
