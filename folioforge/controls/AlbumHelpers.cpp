@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "PathFunc.h"
+#include "Transfer.h"
 #include "win/fontenum.h"
 #include "win/pathmap.h"
 
@@ -153,6 +155,50 @@ BOOL CTemplateOverwriteDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
   }
   return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL HasInvalidFileChar(const char* text) {
+  if (!text) return FALSE;
+  for (const char* p = text; *p; ++p) {
+    const int type = path::GetByteType(text, p);
+    if (type == 1 || type == 2) continue;  // a byte of a double-byte character
+    const unsigned char c = (unsigned char)*p;
+    if (c < 0x20 || strchr("\\/:;,*?\"<>|", c)) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CreateFolderPath(const char* path) {
+  CString p = path;
+  p.Replace('/', '\\');
+  if (p.IsEmpty()) return FALSE;
+  // The root: the server and share of a network path, else the text before
+  // the first backslash (the drive).
+  CString root, rest;
+  if (p.Left(2) == "\\\\") {
+    const int server = p.Find('\\', 2);
+    const int share = server >= 0 ? p.Find('\\', server + 1) : -1;
+    root = share >= 0 ? p.Left(share) : p;
+    rest = share >= 0 ? p.Mid(share + 1) : CString();
+  } else {
+    const int first = p.Find('\\');
+    root = first >= 0 ? p.Left(first) : p;
+    rest = first >= 0 ? p.Mid(first + 1) : CString();
+  }
+  CString built = root + "\\";
+  while (!rest.IsEmpty()) {
+    const int cut = rest.Find('\\');
+    CString part = cut >= 0 ? rest.Left(cut) : rest;
+    rest = cut >= 0 ? rest.Mid(cut + 1) : CString();
+    if (part.IsEmpty()) continue;  // doubled or trailing backslash
+    built += part;
+    if (GetFileAttributes(built) == INVALID_FILE_ATTRIBUTES && !CreateDirectory(built, nullptr)) {
+      ShowLastErrorMsgF("フォルダを作成出来ませんでした。", nullptr, nullptr);
+      return FALSE;
+    }
+    built += "\\";
+  }
+  return TRUE;
 }
 
 int ResMessageBox(UINT stringId, UINT style) {

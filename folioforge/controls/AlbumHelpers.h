@@ -65,6 +65,16 @@ class CTemplateOverwriteDlg : public CDialog {
 // gives a text's width. Returns the path that fits.
 CString CompactPath(const CString& path, int width, const std::function<int(const CString&)>& measure);
 
+// TRUE when a name holds one of \ / : ; , * ? " < > | as a single-byte
+// character (or a control character); the bytes of a double-byte character
+// never count.
+BOOL HasInvalidFileChar(const char* text);
+// Creates a folder level by level below its root (the drive, or the server
+// and share of a network path, which are never created). The first level
+// that cannot be made is reported with the system's reason and gives FALSE;
+// the levels made before it stay. An existing file counts as existing.
+BOOL CreateFolderPath(const char* path);
+
 // Shows a string resource in a message box; 0 (no box) when it is missing.
 int ResMessageBox(UINT stringId, UINT style);
 // "<program folder>PATTERN\<name>".

@@ -131,6 +131,7 @@ void CEditListCtrl::BeginEdit(LV_DISPINFO* pInfo, LRESULT* pResult) {
   if (CFont* f = GetFont()) m_edit.SetFont(f);
   m_edit.SetWindowText(GetItemText(m_editItem, m_editSubItem));
   m_edit.SetSel(0, -1);
+  m_edit.SendMessage(EM_SCROLLCARET);
   m_edit.SetFocus();
   if (pResult) *pResult = 1;
 }

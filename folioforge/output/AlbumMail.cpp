@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "PathFunc.h"
 #include "XRegKey.h"
 #include "win/pathmap.h"
 
@@ -124,13 +125,16 @@ BOOL CAlbumMapi::Send(ULONG flags) {
 }
 
 BOOL MakeTempZipPath(CString& folder, CString& path) {
-  char temp[MAX_PATH] = {0};
-  if (!GetTempPath(sizeof temp, temp) || !temp[0]) return FALSE;
+  char buffer[MAX_PATH + 1] = {0};
+  const DWORD length = GetTempPath(sizeof buffer, buffer);
+  if (length == 0 || length > MAX_PATH || !buffer[0]) return FALSE;
+  CString temp = buffer;
+  path::AddPathDelimiter(temp);
   // A folder that did not exist before: nobody else can have put a file or
   // a link under the zip's predictable name.
   for (int attempt = 0; attempt < 100; ++attempt) {
     CString f;
-    f.Format("%sALBZIP_%lu_%u_%d", temp, (unsigned long)GetCurrentProcessId(), (unsigned)GetTickCount(), attempt);
+    f.Format("%sALBZIP_%lu_%u_%d", (LPCSTR)temp, (unsigned long)GetCurrentProcessId(), (unsigned)GetTickCount(), attempt);
     if (!CreateDirectory(f, nullptr)) continue;
     for (int n = 1; n <= 9998; ++n) {
       CString p;

@@ -169,7 +169,6 @@ void CJpegOutputDlg::OnOK() {
   GetDlgItemText(1287, folder);
   folder = WithBackslash(folder);
   if (!CreateFolderPath(folder)) {
-    AfxMessageBox("フォルダを作成出来ませんでした。", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   if (!CheckPageRange(this, 1, m_pageCount, m_first, m_last, 1136, 1137)) return;

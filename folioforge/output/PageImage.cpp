@@ -91,8 +91,9 @@ int JpegQualityOf(int index) {
   return q[std::min(3, std::max(0, index))];
 }
 
-void DrawCardContents(CCardObject* pCard, CDC* pDC, const CRect& rc, double scale, BOOL bAll) {
-  if (!pCard) return;
+BOOL DrawCardContents(CCardObject* pCard, CDC* pDC, const CRect& rc, double scale, BOOL bAll,
+                      const std::function<bool()>& stop) {
+  if (!pCard) return TRUE;
   pDC->FillSolidRect(rc, pCard->GetColor());
   BOOL hasPhotos = FALSE, anyFile = FALSE;
   std::set<int> emptyLinks;
@@ -106,9 +107,10 @@ void DrawCardContents(CCardObject* pCard, CDC* pDC, const CRect& rc, double scal
     else if (p->m_linkNo != -1)
       emptyLinks.insert(p->m_linkNo);
   }
-  if (!bAll && hasPhotos && !anyFile) return;
+  if (!bAll && hasPhotos && !anyFile) return TRUE;
   CPoint origin = rc.TopLeft();
   for (int i = 0; i < pCard->GetCount(); ++i) {
+    if (stop && stop()) return FALSE;
     CComDataObject* o = pCard->GetObject(i);
     if (!o) continue;
     if (o->GetType() == OBJ_PHOTO) {
@@ -138,6 +140,7 @@ void DrawCardContents(CCardObject* pCard, CDC* pDC, const CRect& rc, double scal
     }
     o->FreeImage();
   }
+  return TRUE;
 }
 
 void DrawAlbumPage(CDC* pDC, const CRect& rc, const CPageListObject& pages, int index, BOOL bThumbnail,

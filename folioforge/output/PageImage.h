@@ -20,7 +20,10 @@ int JpegQualityOf(int index);
 // Draws the objects of one card into a rectangle at a scale in pixels per
 // inch, on the card's colour. Without bAll a card whose photo frames are all
 // empty shows only its colour, and texts bound to an empty frame are left out.
-void DrawCardContents(CCardObject* pCard, CDC* pDC, const CRect& rc, double scale, BOOL bAll);
+// stop, when given, is asked before each object; once it answers true the
+// drawing ends there and FALSE is returned (TRUE when the card was drawn).
+BOOL DrawCardContents(CCardObject* pCard, CDC* pDC, const CRect& rc, double scale, BOOL bAll,
+                      const std::function<bool()>& stop = {});
 
 // Draws a page of the list into a rectangle: the paper fitted and centred,
 // the cards placed by inches (bThumbnail: the fitted rectangle divided

@@ -135,7 +135,6 @@ void CWebOutputDlg::OnBrowse() {
 void CWebOutputDlg::OnOK() {
   UpdateData(TRUE);
   if (!CreateFolderPath(FolderOfPath(m_path))) {
-    AfxMessageBox("フォルダを作成出来ませんでした。", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   if (!CheckPageRange(this, 1, m_pageCount, m_first, m_last, 1136, 1137)) return;

@@ -81,6 +81,11 @@ LRESULT CPageManageDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     RebuildAll();
     return 0;
   }
+  if (message == WM_SETREDRAW) {
+    // Switched off while pages are changed in bulk: the grid is not drawn
+    // and no loader starts until it is switched on again.
+    m_redrawEnabled = wParam != 0;
+  }
   if (message == kThumbnailReady) {
     // A loader finished: its cell is drawn by the next paint.
     CRect cell = CellRect((int)wParam);
@@ -261,7 +266,7 @@ void CPageManageDlg::EnsureVisible(int page) {
 // ---- drawing -------------------------------------------------------------------------------
 
 void CPageManageDlg::Redraw() {
-  if (!GetSafeHwnd()) return;
+  if (!GetSafeHwnd() || !m_redrawEnabled) return;
   CClientDC dc(this);
   CRect client;
   GetClientRect(&client);
@@ -295,11 +300,10 @@ void CPageManageDlg::DrawMark(CDC* pDC) {
   // a black bar on the side the pages go.
   BOOL small = GetThumbSizeIndex() == 0;
   int w = small ? 16 : 38, h = small ? 16 : 40;
+  // 0 move before, 1 copy before, 2 move after, 3 copy after; 4 to 7 the
+  // same in a single column, where the pages go above or below.
   int index = m_markIndex;
-  BOOL copy = index % 2 == 1, after = index >= 2;
-  CRect client;
-  GetClientRect(&client);
-  BOOL vertical = Geometry(client.Width(), client.Height(), m_cellWidth, m_cellHeight).columns == 1;
+  BOOL copy = index % 2 == 1, after = index % 4 >= 2, vertical = index >= 4;
   COLORREF colour = copy ? kCopy : kMove;
   CRect r(m_markX, m_markY, m_markX + w, m_markY + h);
   CBrush brush(colour);
@@ -525,7 +529,7 @@ void CPageManageDlg::OnMouseMove(UINT nFlags, CPoint point) {
     if (point.y < client.top && m_scrollPos > 0) {
       SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, m_scrollPos - 1), 0);
       SendMessage(WM_VSCROLL, SB_ENDSCROLL, 0);
-    } else if (point.y > client.bottom && m_scrollPos < m_scrollMax) {
+    } else if (point.y >= client.bottom && m_scrollPos < m_scrollMax) {
       SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, m_scrollPos + 1), 0);
       SendMessage(WM_VSCROLL, SB_ENDSCROLL, 0);
     }
@@ -543,6 +547,7 @@ void CPageManageDlg::OnMouseMove(UINT nFlags, CPoint point) {
     BOOL oneColumn = Geometry(client.Width(), client.Height(), m_cellWidth, m_cellHeight).columns == 1;
     BOOL before = t < m_anchor;
     if (!before) m_markIndex += 2;
+    if (oneColumn) m_markIndex += 4;
     if (!oneColumn) {
       m_markX = before ? cell.left : cell.right - w;
       m_markY = cell.top + cell.Height() / 2 - h / 2;
@@ -571,11 +576,14 @@ void CPageManageDlg::OnLButtonUp(UINT nFlags, CPoint point) {
     EraseOutline();
     int t = HitTest(point);
     if (m_pHost->IsEditLocked()) {
+      // Only a release over the pressed page does something: it shows it.
       if (t > 0 && t == m_anchor && t != m_pHost->GetCurrentPage()) {
         m_selection.RemoveAll();
         m_pHost->SetCurrentPage(t);
+        Redraw();
+      } else if (t < 0) {
+        Redraw();
       }
-      Redraw();
     } else if (t < 0) {
       Redraw();
     } else {

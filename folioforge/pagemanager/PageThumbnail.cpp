@@ -126,7 +126,7 @@ BOOL CThumbJob::DrawPage(CThumbImage& target) {
   pDC->FillSolidRect(all, kBody);
   if (cancel) return FALSE;
   // The paper fitted and centred, its cards in equal parts of it; the work
-  // stops between cards once cancelled.
+  // stops between cards and between objects once cancelled.
   CPageObject* page = pageCopy->GetPage(0);
   const AlbumState& st = GetAlbumState();
   double pw = st.paperWidthCm / 2.54, ph = st.paperHeightCm / 2.54;
@@ -148,7 +148,7 @@ BOOL CThumbJob::DrawPage(CThumbImage& target) {
         CCardObject* card = page->GetCard(c + r * columns);
         if (!card) continue;
         CRect cr(fitted.left + c * w, fitted.top + r * h, fitted.left + (c + 1) * w, fitted.top + (r + 1) * h);
-        DrawCardContents(card, pDC, cr, dpi, FALSE);
+        if (!DrawCardContents(card, pDC, cr, dpi, FALSE, [this] { return cancel != 0; })) return FALSE;
       }
   }
   if (cancel) return FALSE;

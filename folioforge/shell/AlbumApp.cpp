@@ -126,6 +126,9 @@ BOOL CAlbumApp::InitInstance() {
   CQVView::s_updateZOrder = [this](BOOL keep) {
     if (CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, m_pMainWnd)) frame->UpdateZOrder(keep);
   };
+  CQVView::s_setPageManagerRedraw = [this](BOOL redraw) {
+    if (CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, m_pMainWnd)) frame->SetPageManagerRedraw(redraw);
+  };
   m_pageManager.reset(new CPageManagerBarLink);
   SetPageManagerLink(m_pageManager.get());
   AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQVDoc), RUNTIME_CLASS(CMainFrame),
@@ -189,6 +192,7 @@ int CAlbumApp::ExitInstance() {
   CQVView::s_pShowSelectLayout = nullptr;
   CQVView::s_pAlwaysOnTop = nullptr;
   CQVView::s_updateZOrder = nullptr;
+  CQVView::s_setPageManagerRedraw = nullptr;
   return CWinApp::ExitInstance();
 }
 

@@ -66,19 +66,6 @@ int GetEnterKbnClass(int kbn) {
   return 1;
 }
 
-BOOL CreateFolderPath(const char* path) {
-  CString p = path;
-  p.Replace('/', '\\');
-  if (p.IsEmpty()) return FALSE;
-  for (int i = 1; i <= p.GetLength(); ++i) {
-    if (i < p.GetLength() && p[i] != '\\') continue;
-    CString part = p.Left(i);
-    if (part.GetLength() == 2 && part[1] == ':') continue;  // a drive
-    if (!Exists(part) && !CreateDirectory(part, nullptr) && !Exists(part)) return FALSE;
-  }
-  return TRUE;
-}
-
 CCardObject* CTemplateFile::ReadTemplateFile(const char* path, int* pColumns, int* pRows, int load) {
   *pColumns = *pRows = 0;
   CFile f;

@@ -6,6 +6,8 @@
 #include <afxtempl.h>
 #include <afxwin.h>
 
+#include "AlbumHelpers.h"
+
 class CCardObject;
 class CComDataObject;
 class CPageListObject;
@@ -91,8 +93,6 @@ class CTemplateFile {
 };
 
 int GetEnterKbnClass(int kbn);
-// Creates a folder and the missing folders above it.
-BOOL CreateFolderPath(const char* path);
 // Gives the model the default templates of this user (new pages of the
 // automatic layout and the blank-card test of card insertion).
 void InstallTemplateHooks();

@@ -14,8 +14,6 @@ const char* const kMsgTemplateNameDuplicate = "テンプレート名が重複し
 const char* const kMsgTemplateOverwrite = "すでに同名のテンプレートが存在しています。\n上書きしますか？";
 
 namespace {
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 BOOL Exists(const char* path) { return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 CString FolderOf(const char* path) {
@@ -24,18 +22,6 @@ CString FolderOf(const char* path) {
   return slash >= 0 ? p.Left(slash) : CString();
 }
 }  // namespace
-
-BOOL HasInvalidFileChar(const char* name) {
-  for (const unsigned char* p = (const unsigned char*)name; *p;) {
-    if (IsLeadByte(*p) && p[1]) {
-      p += 2;  // a second byte is never one of the marks below
-      continue;
-    }
-    if (*p < 0x20 || strchr("\\/:*?\"<>|", *p)) return TRUE;
-    ++p;
-  }
-  return FALSE;
-}
 
 BOOL SaveCardAsTemplate(const CPageListObject& pages, int page, int card, const char* name) {
   CString n = name;

@@ -4,6 +4,8 @@
 #pragma once
 #include <afxwin.h>
 
+#include "AlbumHelpers.h"
+
 class CPageListObject;
 
 extern const char* const kMsgTemplateNameEmpty;      // "テンプレート名を入力してください。"
@@ -12,8 +14,6 @@ extern const char* const kMsgTemplateNameLong;       // "テンプレート名�
 extern const char* const kMsgTemplateNameDuplicate;  // "テンプレート名が重複しています。"
 extern const char* const kMsgTemplateOverwrite;      // "すでに同名のテンプレートが存在しています。\n上書きしますか？"
 
-// TRUE when the Shift_JIS name holds a character that a file name cannot.
-BOOL HasInvalidFileChar(const char* name);
 
 // Saves the card of a page under a name into the template folder of the
 // page's layout. FALSE keeps the save dialog open: a refused name, an

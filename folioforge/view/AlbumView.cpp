@@ -23,6 +23,8 @@
 #include "ViewDialogs.h"
 #include "TemplateFile.h"
 #include "ViewDropTarget.h"
+#include "ApiConnect.h"
+#include "FlashPix.h"
 
 namespace {
 CQVView* g_pView = nullptr;
@@ -62,6 +64,7 @@ const CStringArray* CQVView::s_pPhotoItemNames = nullptr;
 int* CQVView::s_pShowSelectLayout = nullptr;
 int* CQVView::s_pAlwaysOnTop = nullptr;
 std::function<void(BOOL)> CQVView::s_updateZOrder;
+std::function<void(BOOL)> CQVView::s_setPageManagerRedraw;
 
 namespace {
 struct Preset {
@@ -320,26 +323,39 @@ BOOL CQVView::PreCreateWindow(CREATESTRUCT& cs) {
 
 int CQVView::OnCreate(LPCREATESTRUCT lpcs) {
   if (CView::OnCreate(lpcs) == -1) return -1;
+  // The image libraries and the photo database stay open while the view
+  // lives. A database that cannot be reached leaves the album usable: its
+  // photos keep the data they have.
+  FpxInit();
+  try {
+    DB3Init();
+    m_databaseOpen = TRUE;
+  } catch (CException* e) {
+    e->Delete();
+  }
+  CreateFindResults();
   ExchangeSettings(TRUE);
   RegisterDropFormats();
   m_lastDragResult = 0;
   m_pDropTarget = new CViewDropTarget(this);
   if (!m_pDropTarget->Register(this)) AfxMessageBox(kMsgDropTarget, MB_ICONERROR);
-  CreateFindResults();
   // Turns the pages while objects carried out of a card wait at the page.
   SetTimer(kFlipTimer, 50, nullptr);
   return 0;
 }
 
 void CQVView::OnDestroy() {
+  CView::OnDestroy();
   KillTimer(kFlipTimer);
   if (m_objectDrag) EndObjectDrag();
-  DestroyFindResults();
-  CloseTemplateWindows();
-  CView::OnDestroy();
   ExchangeSettings(FALSE);
   if (m_pDropTarget) m_pDropTarget->Revoke();
   DestroyCardWnds();
+  CloseTemplateWindows();
+  DestroyFindResults();
+  if (m_databaseOpen) DB3Exit();
+  m_databaseOpen = FALSE;
+  FpxExit();
 }
 
 void CQVView::OnInitialUpdate() {
@@ -785,14 +801,25 @@ void CQVView::LayoutPage(int cx, int cy) {
   m_pageHeight = (int)(ph * m_scale);
   m_originX = std::max(8, cx / 2 - m_pageWidth / 2);
   m_originY = std::max(8, cy / 2 - m_pageHeight / 2);
-  UpdateScrollBars();
+  // The cards are moved with the view hidden, so that none is painted at
+  // its old place; a print preview leaves the view as it is.
+  // Showing the window again may deliver a pending size change, which lays
+  // the page out once more inside this call: that one leaves the view be.
+  const BOOL hide = !st.previewing && !m_layingOut && IsWindowVisible();
+  const BOOL outer = !m_layingOut;
+  m_layingOut = TRUE;
+  if (hide) ShowWindow(SW_HIDE);
   for (CCardWnd* w : m_cards) {
-    CRect rc = GetCardRect(w);
-    rc.OffsetRect(-m_scrollX, -m_scrollY);
     w->m_snapshotDirty = TRUE;
-    if (w->GetSafeHwnd()) w->MoveWindow(rc, FALSE);
+    if (w->GetSafeHwnd()) w->MoveWindow(GetCardRect(w), FALSE);
   }
-  if (!st.previewing) RefreshCardWnds();
+  UpdateScrollBars();
+  if (!st.previewing) {
+    MoveCardWnds();
+    if (hide) ShowWindow(SW_SHOW);
+    RefreshCardWnds();
+  }
+  if (outer) m_layingOut = FALSE;
 }
 
 CRect CQVView::GetPageRect() const {
@@ -1505,6 +1532,9 @@ std::vector<std::pair<int, int>> CQVView::BuildZoomSteps() { return MergeZoomSte
 
 void CQVView::SetZoom(int mode, int percent, int rule) {
   CWaitCursor wait;
+  // Hidden while the page is laid out again, so that the cards are not
+  // painted at their old places on the way.
+  ShowWindow(SW_HIDE);
   m_dispMode = mode;
   if (mode == 3) m_zoomPercent = percent;
   CRect client;
@@ -1530,6 +1560,7 @@ void CQVView::SetZoom(int mode, int percent, int rule) {
   MoveCardWnds();
   Invalidate();
   UpdateWindow();
+  ShowWindow(SW_SHOW);
 }
 
 void CQVView::EnterFullScreen() {

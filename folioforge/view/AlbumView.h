@@ -418,6 +418,9 @@ class CQVView : public CView, public CAlbumViewLink {
   // is), when the program gives them.
   static int* s_pAlwaysOnTop;
   static std::function<void(BOOL keep)> s_updateZOrder;
+  // Switches the painting of the page manager off and on around work that
+  // changes many pages, when the program has one.
+  static std::function<void(BOOL redraw)> s_setPageManagerRedraw;
 
   // Commands that open the template, layout, output and album dialogs.
   static BOOL IsToolCommand(UINT id);
@@ -517,5 +520,9 @@ class CQVView : public CView, public CAlbumViewLink {
   DWORD m_lastFlip = 0;
   BOOL m_flipped = FALSE;
   BOOL m_initialUpdateDone = FALSE;
+  // The photo database was opened by this view (closed with it).
+  BOOL m_databaseOpen = FALSE;
+  // LayoutPage is running (it hides and shows the view once).
+  BOOL m_layingOut = FALSE;
   double m_scale = 96;
 };

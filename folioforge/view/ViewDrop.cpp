@@ -220,7 +220,8 @@ void CQVView::PastePhotos(CPoint point, int dropCard) {
   BOOL perCard = mode == 2;
   if (!perCard) SetCurrentCard(target, FALSE);
   int& confirm = s_pDropCheckMsg ? *s_pDropCheckMsg : g_dropCheckMsg;
-  if (confirm) {
+  const BOOL asked = confirm != 0;
+  if (asked) {
     if (CWnd* frame = GetParentFrame()) frame->SetForegroundWindow();
     CDropConfirmDlg dlg(this, "写真貼り付けの確認", perCard ? kAskPerCard : kAskAll, TRUE);
     INT_PTR r = dlg.DoModal();
@@ -236,17 +237,27 @@ void CQVView::PastePhotos(CPoint point, int dropCard) {
   m_card = dropCard;
   GetDocument()->SaveUndo(TRUE, TRUE);
   // The photos' construction becomes the open one.
+  BOOL switched = FALSE;
   if (OpenPicSync(drop.records[0], st.constructionNo)) {
     int con = 0;
-    if (GetConstNo(con) == 1 && con != st.constructionNo) st.constructionNo = con;
+    if (GetConstNo(con) == 1 && con != st.constructionNo) {
+      st.constructionNo = con;
+      switched = TRUE;
+    }
     ClosePicSync();
   }
+  // The item names of texts bound to the construction follow it (read
+  // after the photo is closed: the reload opens the construction).
+  if (switched && GetAlbumHooks().reloadConstructionFields) GetAlbumHooks().reloadConstructionFields();
   COLORREF color = 0xFFFFFF;
   int remembered = m_page;
   if (st.constructionNo != -1 && OpenCon(st.constructionNo) == 1) {
     // Cancel stops after the photo being pasted; what was pasted stays
     // (the undo step taken above covers the whole drop).
     const int n = (int)drop.records.size();
+    // The page manager is not painted while pages are added; its
+    // thumbnails are refreshed once after the paste.
+    if (s_setPageManagerRedraw) s_setPageManagerRedraw(FALSE);
     CCancelProgressDlg progress(IDS_PROGRESS_PASTE_TEXT);
     const BOOL shown = progress.Create(this);
     if (shown) {
@@ -265,6 +276,7 @@ void CQVView::PastePhotos(CPoint point, int dropCard) {
     }
     CloseCon();
     if (shown) progress.DestroyWindow();
+    if (s_setPageManagerRedraw) s_setPageManagerRedraw(TRUE);
     if (CWnd* main = AfxGetMainWnd()) main->SetForegroundWindow();
     if (GetAlbumHooks().refreshThumbnails) GetAlbumHooks().refreshThumbnails(remembered, m_page);
   }
@@ -286,7 +298,7 @@ void CQVView::PastePhotos(CPoint point, int dropCard) {
     m_card = c0 == -1 ? -1 : dropCard;
     target->Redraw(TRUE);
   }
-  UpdatePageManager();
+  UpdatePageManager(asked);
 }
 
 void CQVView::DropOnePhoto(long record, CPoint point, int index, BOOL bOnePerCard, int startPage, COLORREF* pColor) {

@@ -8,7 +8,10 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "AlbumHelpers.h"
+#include "win/pathmap.h"
 
 namespace {
 
@@ -177,6 +180,58 @@ TEST(AlbumHelpers, CompactPathKeepsRootAndName) {
       {"C:\\d\\\x83\x41\x83\x41\x83\x41.htm", 7, "\x83\x41\x83\x41..."},
   };
   for (const Case& c : cases) EXPECT_EQ(std::string((LPCSTR)CompactPath(c.path, c.width, bytes)), c.shown) << c.path;
+}
+
+TEST(AlbumHelpers, InvalidFileCharacters) {
+  struct Case {
+    const char* name;
+    BOOL invalid;
+  } cases[] = {
+      {"album 1", FALSE}, {"a,b", TRUE}, {"a;b", TRUE}, {"a\\b", TRUE}, {"a/b", TRUE}, {"a:b", TRUE},
+      {"a*b", TRUE},      {"a?b", TRUE}, {"a\"b", TRUE}, {"a<b", TRUE},  {"a>b", TRUE}, {"a|b", TRUE},
+      {"a\tb", TRUE},
+      // The second byte of a double-byte character may be a backslash.
+      {"\x83\x5C", FALSE}, {"\x95\x5C\x8E\x86", FALSE}, {"\x83\x5C\\", TRUE}, {"", FALSE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HasInvalidFileChar(c.name), c.invalid) << c.name;
+}
+
+// Folders are made level by level below the drive, or below the server and
+// share of a network path, which are never made; the first level that
+// cannot be made is reported and the ones before it stay.
+TEST(AlbumHelpers, CreateFolderPathLevelByLevel) {
+  AfxWinInit();
+  namespace fs = std::filesystem;
+  const fs::path base = fs::temp_directory_path() / ("ff_folders_" + std::to_string(getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base / "share");
+  auto win = [](const fs::path& p) {
+    std::string s = "C:" + p.string();
+    for (char& ch : s)
+      if (ch == '/') ch = '\\';
+    return s;
+  };
+  AfxTestHook hook;
+  EXPECT_TRUE(CreateFolderPath((win(base) + "\\a\\b\\c\\").c_str()));
+  EXPECT_TRUE(fs::is_directory(base / "a" / "b" / "c"));
+  // An existing file counts as existing.
+  std::ofstream(base / "file").put('x');
+  EXPECT_TRUE(CreateFolderPath((win(base) + "\\file").c_str()));
+  win::SetUncResolver([&](const std::string& server, const std::string& share, std::string& root) {
+    if (server != "srv" || share != "share") return false;
+    root = (base / "share").string();
+    return true;
+  });
+  EXPECT_TRUE(CreateFolderPath("\\\\srv\\share\\p\\q"));
+  win::SetUncResolver(nullptr);
+  EXPECT_TRUE(fs::is_directory(base / "share" / "p" / "q"));
+  EXPECT_TRUE(hook.Shown().empty());
+  // A name too long for the file system: the level before it stays.
+  EXPECT_FALSE(CreateFolderPath((win(base) + "\\made\\" + std::string(300, 'x') + "\\z").c_str()));
+  EXPECT_TRUE(fs::is_directory(base / "made"));
+  ASSERT_EQ(hook.Shown().size(), 1u);
+  EXPECT_EQ(hook.Shown()[0].text.rfind("フォルダを作成出来ませんでした。", 0), 0u) << hook.Shown()[0].text;
+  fs::remove_all(base);
 }
 
 TEST(AlbumHelpers, TemplateOverwriteAnswers) {

@@ -149,6 +149,39 @@ TEST_F(EditListTest, EscapeDropsReturnHandsTheTextToTheOwner) {
   EXPECT_EQ(owner_.m_ended.size(), 1u);
 }
 
+// Scrolling keeps the edit over its cell, in both directions (the list is
+// scrolled as its scroll bars do, and the bar's message follows).
+TEST_F(EditListTest, TheEditFollowsItsCellWhenTheListScrolls) {
+  for (int i = 3; i < 60; ++i) {
+    CString s;
+    s.Format("album%d", i);
+    list_.InsertItem(i, s);
+    list_.SetItemText(i, 1, "cat");
+  }
+  list_.SetColumnWidth(2, 700);  // wider than the list
+  ASSERT_EQ(Begin(5, 1), 1);
+  CRect row;
+  list_.GetSubItemRect(0, 0, LVIR_BOUNDS, row);
+  struct Step {
+    UINT message;
+    CSize by;
+  } steps[] = {{WM_VSCROLL, CSize(0, 3 * row.Height())}, {WM_HSCROLL, CSize(60, 0)}};
+  for (const Step& s : steps) {
+    CRect before;
+    list_.GetSubItemRect(5, 1, LVIR_LABEL, before);
+    list_.Scroll(s.by);
+    list_.SendMessage(s.message, SB_ENDSCROLL, 0);
+    CRect cell, edit;
+    list_.GetSubItemRect(5, 1, LVIR_LABEL, cell);
+    EXPECT_NE(cell.TopLeft(), before.TopLeft()) << s.message;
+    list_.GetCellEdit()->GetWindowRect(&edit);
+    list_.ScreenToClient(&edit);
+    EXPECT_EQ(edit.TopLeft(), CPoint(cell.left, cell.top - 1)) << s.message;
+    EXPECT_EQ(edit.bottom, cell.bottom + 3) << s.message;
+  }
+  EXPECT_TRUE(list_.IsEditing());
+}
+
 // Lets the click's timer run out (the double-click time and a margin).
 void Settle() {
   DWORD end = ::GetTickCount() + ::GetDoubleClickTime() + 400;

@@ -17,6 +17,7 @@
 #include "AlbumState.h"
 #include "LayoutDialogs.h"
 #include "PageHost.h"
+#include "PageImage.h"
 #include "PageList.h"
 #include "PageManageDlg.h"
 #include "PageThumbnail.h"
@@ -216,6 +217,85 @@ TEST_F(PageManager, DraggingMovesOrCopiesTheSelection) {
       EXPECT_EQ(Order(doc_), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     }
   }
+}
+
+// The insertion mark while pages are dragged: before the target when it
+// lies before the pressed page, after it otherwise, the copy form with Ctrl;
+// in a single column above or below the cell.
+TEST_F(PageManager, InsertionMarkShowsWhereAndHowThePagesGo) {
+  AddPages(doc_, 10);
+  struct Case {
+    int width, target;
+    UINT flags;
+    int index;
+  } cases[] = {
+      {400, 1, 0, 0}, {400, 1, MK_CONTROL, 1}, {400, 6, 0, 2}, {400, 6, MK_CONTROL, 3},
+      {100, 1, 0, 4}, {100, 1, MK_CONTROL, 5}, {100, 4, 0, 6}, {100, 4, MK_CONTROL, 7},
+  };
+  for (const Case& c : cases) {
+    Open(c.width, 600);
+    Press(3);
+    CPoint p = Centre(c.target);
+    dlg_->SendMessage(WM_MOUSEMOVE, MK_LBUTTON | c.flags, MAKELPARAM(p.x, p.y));
+    EXPECT_TRUE(dlg_->m_markVisible) << c.index;
+    EXPECT_EQ(dlg_->m_markIndex, c.index);
+    // Size index 1: the mark is 38 x 40.
+    CRect cell = dlg_->CellRect(c.target);
+    const bool after = c.index % 4 >= 2;
+    if (c.index < 4) {
+      EXPECT_EQ(dlg_->m_markX, after ? cell.right - 38 : cell.left) << c.index;
+      EXPECT_EQ(dlg_->m_markY, cell.top + cell.Height() / 2 - 20) << c.index;
+    } else {
+      EXPECT_EQ(dlg_->m_markX, cell.left + cell.Width() / 2 - 19) << c.index;
+      EXPECT_EQ(dlg_->m_markY, after ? cell.bottom - 40 : cell.top) << c.index;
+    }
+    // Back over the pressed page the mark goes; a right click ends the drag.
+    p = Centre(3);
+    dlg_->SendMessage(WM_MOUSEMOVE, MK_LBUTTON | c.flags, MAKELPARAM(p.x, p.y));
+    EXPECT_FALSE(dlg_->m_markVisible) << c.index;
+    dlg_->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
+    dlg_->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    dlg_->DestroyWindow();
+  }
+  EXPECT_EQ(Order(doc_), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+// While editing is locked a drag changes nothing: no selection, no mark; a
+// release over the pressed page only shows that page.
+TEST_F(PageManager, LockedDragOnlyShowsThePressedPage) {
+  AddPages(doc_, 10);
+  host_->SetCurrentPage(1);
+  Open(400, 600);
+  GetAlbumState().editLocked = TRUE;
+  Press(2);
+  Release(5);
+  EXPECT_EQ(Order(doc_), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(host_->GetCurrentPage(), 1);
+  EXPECT_EQ(Selection(), std::vector<int>{});
+  EXPECT_FALSE(dlg_->m_markVisible);
+  Press(3);
+  Release(3);
+  EXPECT_EQ(host_->GetCurrentPage(), 3);
+  EXPECT_EQ(Selection(), std::vector<int>{});
+  EXPECT_EQ(dlg_->m_pressState, 0);
+}
+
+// While the program has switched the painting off (pages being added in
+// bulk), a refreshed page starts no loader; switched on, it is drawn again.
+TEST_F(PageManager, NoLoaderStartsWhileRedrawIsOff) {
+  AddPages(doc_, 3);
+  Open(400, 600);
+  ASSERT_TRUE(WaitForLoaders());
+  ASSERT_TRUE(dlg_->GetEntry(0)->m_ready);
+  dlg_->SendMessage(WM_SETREDRAW, FALSE, 0);
+  dlg_->RefreshPageRange(0, 0);
+  dlg_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_FALSE(dlg_->GetEntry(0)->m_ready);
+  EXPECT_FALSE(dlg_->GetEntry(0)->IsRunning());
+  dlg_->SendMessage(WM_SETREDRAW, TRUE, 0);
+  dlg_->RefreshPageRange(0, 0);
+  ASSERT_TRUE(WaitForLoaders());
+  EXPECT_TRUE(dlg_->GetEntry(0)->m_ready);
 }
 
 TEST_F(PageManager, PageCommands) {
@@ -470,6 +550,37 @@ TEST(LayoutPageSelection, NothingSelectedIsRefused) {
   bool said = false;
   for (auto& r : hook.Shown()) said = said || r.text == "レイアウトが選択されていません。";
   EXPECT_TRUE(said);
+}
+
+// A card's drawing asks before each object whether to go on, so that a
+// cancelled thumbnail leaves a card with many photos at the next object.
+TEST(CardDrawing, StopsBetweenObjects) {
+  CPageListObject pages;
+  ASSERT_TRUE(pages.AppendPage(1, 1));
+  CCardObject* card = pages.GetCard(0, 0);
+  card->SetColor(RGB(255, 255, 255));
+  // Three black boxes side by side, an inch each.
+  for (int i = 0; i < 3; ++i) {
+    auto* box = new CDrawObject(0);
+    box->m_style = 4 | CDrawObject::FILLED;
+    box->m_pos = CInchRect(i, 0, i + 1, 1);
+    box->m_color = RGB(0, 0, 0);
+    card->AddObject(box);
+  }
+  CThumbImage image;
+  ASSERT_TRUE(image.Create(300, 100));
+  CDC* dc = CDC::FromHandle(image.dc);
+  const CRect all(0, 0, 300, 100);
+  int asked = 0;
+  EXPECT_FALSE(DrawCardContents(card, dc, all, 100, FALSE, [&] { return ++asked == 2; }));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(image.Pixel(50, 50), RGB(0, 0, 0));
+  EXPECT_EQ(image.Pixel(150, 50), RGB(255, 255, 255));
+  EXPECT_EQ(image.Pixel(250, 50), RGB(255, 255, 255));
+  asked = 0;
+  EXPECT_TRUE(DrawCardContents(card, dc, all, 100, FALSE, [&] { return ++asked > 3; }));
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(image.Pixel(250, 50), RGB(0, 0, 0));
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
+#include <vector>
 #include <string>
 #include <utility>
 
@@ -393,6 +396,124 @@ TEST(MainFrame, MenuCarriesEveryCommandWithItsIcons) {
                   5002u, 32958u, 33033u, 32942u, 33004u, 32952u, 32956u, 32937u, 32861u, 32879u})
     EXPECT_TRUE(has(h, id)) << id;
   ::DestroyMenu(h);
+}
+
+// A menu as tokens: "[title" opens a popup and "]" closes it, an item is
+// its id followed by its text (all texts, or those of the listed ids);
+// separators are "-" unless left out.
+std::vector<std::string> MenuTokens(HMENU m, const std::set<UINT>* texts, bool separators) {
+  std::vector<std::string> out;
+  for (int i = 0; i < ::GetMenuItemCount(m); ++i) {
+    char buf[256] = {};
+    ::GetMenuString(m, (UINT)i, buf, sizeof buf, MF_BYPOSITION);
+    if (HMENU sub = ::GetSubMenu(m, i)) {
+      out.push_back(std::string("[") + buf);
+      for (const std::string& t : MenuTokens(sub, texts, separators)) out.push_back(t);
+      out.push_back("]");
+      continue;
+    }
+    UINT id = ::GetMenuItemID(m, i);
+    if (id == 0) {
+      if (separators) out.push_back("-");
+      continue;
+    }
+    out.push_back(texts && !texts->count(id) ? std::to_string(id) : std::to_string(id) + " " + buf);
+  }
+  return out;
+}
+
+// The zoom and layout menus of the two tool buttons, item for item, and the
+// main menu's items in their order with the texts the commands are known by.
+TEST(MainFrame, MenusHoldTheirItemsInOrder) {
+  Frame fr;
+  const std::vector<std::string> zoom = {"33024 拡大(&I)\tCtrl++", "33025 縮小(&O)\tCtrl+-", "-", "5003 実際の大きさ(&R)",
+                                         "5004 全体表示(&A)", "5005 幅に合わせる(&W)", "-", "5006 倍率指定(&S)..."};
+  const std::vector<std::string> layouts = {"33026 横１×縦１", "33027 横１×縦２", "33028 横１×縦３", "33032 横１×縦４",
+                                            "33029 横２×縦３", "33034 横３×縦４", "33033 横４×縦５", "-",
+                                            "33018 任意設定(&S)..."};
+  struct Popup {
+    UINT id;
+    std::vector<std::string> items;
+  } popups[] = {
+      {233, zoom},
+      {367, [&] {
+         auto v = layouts;
+         for (const char* t : {"-", "[用紙方向(&H)", "32941 横(&H)", "32942 縦(&V)", "]"}) v.push_back(t);
+         return v;
+       }()},
+  };
+  for (const Popup& p : popups) {
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(p.id)) << p.id;
+    ASSERT_NE(menu.GetSubMenu(0), nullptr);
+    EXPECT_EQ(MenuTokens(menu.GetSubMenu(0)->GetSafeHmenu(), nullptr, true), p.items) << p.id;
+  }
+  // The tool buttons pop up those menus.
+  for (auto button : {std::make_pair(32891u, 233u), std::make_pair(33031u, 367u)}) {
+    AfxTestHook hook;
+    hook.AnswerPopupMenu(0);
+    fr.f->SendMessage(WM_COMMAND, button.first, 0);
+    ASSERT_EQ(hook.Shown().size(), 1u) << button.first;
+    const std::string& shown = hook.Shown()[0].text;
+    EXPECT_EQ(shown.substr(0, shown.find('\n')), button.second == 233 ? "拡大(&I)\tCtrl++" : "横１×縦１") << button.first;
+  }
+
+  // The main menu: the texts the commands are known by; the rest by id.
+  const std::set<UINT> known = {57600, 57601, 57603, 57604, 32939, 32799, 32784, 33002, 32944, 32787, 32786, 57607,
+                                57609, 32821, 57606, 57665, 59392, 147,   249,   148,   59393, 33003, 32967, 32969,
+                                5000,  5001,  5002,  32958, 33000, 32861, 32984, 32988, 33045, 33035, 33087, 33074};
+  std::vector<std::string> expected = {
+      "[ファイル(&F)", "57600 新規アルバム作成(&N)\tCtrl+N", "57601 アルバムを開く(&O)...\tCtrl+O",
+      "57603 上書き保存(&S)\tCtrl+S", "57604 名前を付けて保存(&A)...", "32939 アルバムを削除(&D)...",
+      "32799 アルバムの部分出力(&L)...", "32784 アルバムの追加読み込み(&E)...", "33002 アルバムの結合(&M)...",
+      "32944 アルバムプロパティ(&T)...", "32787 JPEGファイルとして保存(&J)...", "32786 Webページとして保存(&W)...",
+      "57607 印刷(&P)...\tCtrl+P", "57609 印刷プレビュー(&V)", "32821 印刷設定(&I)...", "57606 プリンタの設定(&R)...",
+      "57665 アプリケーションの終了(&X)", "]",
+      "[編集(&E)", "57643", "57635", "57634", "57637", "32982", "32874", "32990", "32883", "32804", "]",
+      "[表示(&V)", "[ツールバー(&T)", "59392 アルバム編集ツール(&A)", "147 オブジェクト編集ツール(&O)",
+      "249 オブジェクト追加ツール(&D)", "148 ページ編集ツール(&T)", "]", "59393 ステータス バー(&S)",
+      "33003 大きなツールバー(&L)", "32967 罫線ツール(&R)", "32969 ページ管理ツール(&P)", "[ページサムネイル(&U)",
+      "5000 小(&S)", "5001 中(&M)", "5002 大(&L)", "32958 サムネイル更新低減モード(&O)", "]", "[移動(&M)", "32859",
+      "32857", "32858", "32860", "32981", "]", "[表示サイズの切り替え(&G)"};
+  for (const std::string& t : zoom)
+    if (t != "-") expected.push_back(t.substr(0, t.find(' ')));
+  for (const char* t : {"]", "33000 全画面表示(&F)\tF", "32861 最新のデータベース情報に更新(&N)\tF5", "]",
+                        "[オブジェクト(&O)", "[オブジェクトの追加(&A)", "32772", "32812", "32862", "32811", "32937", "]",
+                        "32956", "32968", "32824", "32773", "[回転(&R)", "32927", "32926", "]", "32778", "32776",
+                        "32777", "32951", "32952", "32991", "]",
+                        "[ページ(&P)", "32815", "32805", "32878", "32856", "32807", "32808", "32960", "[ページ設定(&L)"})
+    expected.push_back(t);
+  for (const std::string& t : layouts)
+    if (t != "-") expected.push_back(t.substr(0, t.find(' ')));
+  for (const char* t :
+       {"]", "[用紙方向(&H)", "32941", "32942", "]", "]", "[カード(&C)", "32781", "32826", "5007", "32816", "32817",
+        "32782", "32979", "32980", "]", "[レイアウト(&L)", "32904", "32903", "[整列(&A)", "32827", "32828", "32829",
+        "32830", "]", "[中央寄せ(&C)", "32789", "32790", "32814", "]", "[スペースの均等化(&E)", "32791", "32792", "]",
+        "[同じサイズに設定(&M)", "32794", "32795", "32797", "32798", "]", "[文字オブジェクトのサイズ調整(&F)", "32923",
+        "32925", "32864", "33004", "]", "]", "[ツール(&T)", "32984 表紙作成(&V)...", "[レイアウトの変更(&C)", "33036",
+        "33037", "]", "33017", "33039", "32953", "32954", "32988 スライドショー(&L)...",
+        "33045 リンク切れ写真の整理(&D)...", "33035 各種設定(&O)...", "]", "[ヘルプ(&H)", "32917",
+        "33087 PDFマニュアルを開く(&O)...", "33074 製品ホームページを開く(&P)...", "57664", "]"})
+    expected.push_back(t);
+  HMENU h = fr.f->LoadBCMenu();
+  ASSERT_NE(h, nullptr);
+  std::vector<std::string> actual = MenuTokens(h, &known, false);
+  ::DestroyMenu(h);
+  // Commands reached by no bar are kept in the menu besides: the older
+  // album, the photo flags and the template windows.
+  const std::vector<std::string> extra = {"32880", "32879", "[テンプレート(&M)", "32825", "32966", "32943", "32983",
+                                          "32947"};
+  std::vector<std::string> kept;
+  bool inExtraPopup = false;
+  for (const std::string& t : actual) {
+    if (t == "[テンプレート(&M)") inExtraPopup = true;
+    if (inExtraPopup) {
+      if (t == "]") inExtraPopup = false;
+      continue;
+    }
+    if (std::find(extra.begin(), extra.end(), t) == extra.end()) kept.push_back(t);
+  }
+  EXPECT_EQ(kept, expected);
 }
 
 TEST(MainFrame, LargeBarsSwitchAndAreKept) {

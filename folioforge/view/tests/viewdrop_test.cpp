@@ -37,6 +37,19 @@ class AlbumDropTest : public AlbumDbFixture {
     // Each photo's file where the database names it: 80 x 60 pixels.
     WritePhotoFiles();
     if (HasFailure()) return;
+    // Photo 6 belongs to another construction.
+    AddConstruction(6, "道路工事", "国土交通省(一般土木)", 60, 61);
+    AddPicture(6, 6, 60, "写真6");
+    {
+      DibCon con;
+      ASSERT_TRUE(con.Create(80, 60, 24, 0));
+      ASSERT_TRUE(OpenPicSync(6, 6));
+      char path[MAX_PATH * 2] = {0};
+      ASSERT_EQ(GetValueSavePath(path, sizeof path), 1);
+      ClosePicSync();
+      std::filesystem::create_directories(std::filesystem::path(Local(path)).parent_path());
+      ASSERT_EQ(DibSaveFile(con.m_pDib, con.m_pBits, path, 90), 1) << path;
+    }
     doc_ = new CQVDoc;
     frame_ = new CFrameWnd;
     CCreateContext ctx;
@@ -53,6 +66,8 @@ class AlbumDropTest : public AlbumDbFixture {
   }
   void TearDown() override {
     CQVView::s_pDropCheckMsg = nullptr;
+    CQVView::s_setPageManagerRedraw = nullptr;
+    GetAlbumHooks() = AlbumHooks();
     if (frame_) frame_->DestroyWindow();
     theApp.m_pMainWnd = nullptr;
     AlbumDbFixture::TearDown();
@@ -128,7 +143,18 @@ TEST_P(AlbumDropTest, OnePhotoPerCardAddsPages) {
     AfxTestHook::Click(dlg, 1142);
     return AfxTestHook::Click(dlg, IDOK);
   });
+  // The page manager is not painted while the pages grow, and its
+  // thumbnails are refreshed once afterwards, from the first page touched.
+  std::vector<std::string> events;
+  CQVView::s_setPageManagerRedraw = [&](BOOL on) { events.push_back(on ? "redraw on" : "redraw off"); };
+  GetAlbumHooks().refreshThumbnails = [&](int first, int last) {
+    events.push_back("refresh " + std::to_string(first) + "-" + std::to_string(last));
+  };
+  GetAlbumHooks().updatePageManager = [&](BOOL invalidate) {
+    events.push_back(invalidate ? "update invalidated" : "update");
+  };
   Drop(1, {1, 2, 3, 4, 5}, 50, MK_SHIFT);
+  EXPECT_EQ(events, (std::vector<std::string>{"redraw off", "redraw on", "refresh 0-1", "update invalidated"}));
   EXPECT_EQ(question, "選択した写真をカードごとに貼り付けます。\nよろしいですか？");
   EXPECT_EQ(caption, "写真貼り付けの確認");
   EXPECT_EQ(confirm_, 0);
@@ -163,6 +189,50 @@ TEST_P(AlbumDropTest, TrashAndCancelledDropsChangeNothing) {
   EXPECT_EQ(confirm_, 1);
   EXPECT_TRUE(Keys(0, 0).empty());
   EXPECT_EQ(doc_->UndoPages().GetCount(), 0);
+}
+
+// Cancel in the progress stops after the photo being pasted: what was
+// pasted stays, the rest is not, and one undo takes the whole drop back.
+TEST_P(AlbumDropTest, CancelStopsThePasteAfterThePhotoInHand) {
+  Layout(1, 3);
+  AfxTestHook hook;
+  // Photo 99 does not exist; while its failure is reported, Cancel is
+  // pressed in the progress window.
+  bool pressed = false;
+  hook.AnswerMessageBox(
+      [&](const std::string&) {
+        CWnd* progress = CWnd::FindWindow(nullptr, "写真の貼り付け");
+        if (progress) pressed = AfxTestHook::Click(progress, IDCANCEL) == -1;
+        return IDOK;
+      },
+      "record_no = 99");
+  Drop(0, {1, 2, 99, 4, 5}, 50, MK_SHIFT);
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(Keys(0, 0), KeyList{"guid-1"});
+  EXPECT_EQ(Keys(0, 1), KeyList{"guid-2"});
+  for (int p = 0; p < view_->GetPageCount(); ++p)
+    for (int c = 0; c < 3; ++c)
+      for (const std::string& k : Keys(p, c)) EXPECT_TRUE(k != "guid-4" && k != "guid-5") << p << "/" << c;
+  // The progress is gone and the window usable again.
+  EXPECT_EQ(CWnd::FindWindow(nullptr, "写真の貼り付け"), nullptr);
+  EXPECT_TRUE(frame_->IsWindowEnabled());
+  view_->RunCommand(IDV_EDIT_UNDO);
+  EXPECT_TRUE(Keys(0, 0).empty());
+  EXPECT_TRUE(Keys(0, 1).empty());
+}
+
+// Photos whose record lies in another construction switch the album
+// program to it, and the construction's item names are read again.
+TEST_P(AlbumDropTest, PhotosOfAnotherConstructionSwitchToIt) {
+  Layout(1, 1);
+  std::vector<long> reloadedFor;
+  GetAlbumHooks().reloadConstructionFields = [&] { reloadedFor.push_back(GetAlbumState().constructionNo); };
+  Drop(0, {1});
+  EXPECT_TRUE(reloadedFor.empty());
+  Drop(0, {6});
+  EXPECT_EQ(reloadedFor, std::vector<long>{6});
+  EXPECT_EQ(GetAlbumState().constructionNo, 6);
+  EXPECT_EQ(Keys(0, 0), (KeyList{"guid-1", "guid-6"}));
 }
 
 // A card redrawn after one of its photos was deleted from the database

@@ -92,6 +92,11 @@ class AfxTestHook {
   // Message boxes: answers are used in order. textContains, when given, must
   // be found in the box's text; otherwise the box stays unanswered.
   void AnswerMessageBox(int nResult, const char* textContains = nullptr);
+  // A message box answered by code that runs while the box is up (for
+  // instance to press a button of a modeless window shown at that moment);
+  // the script gets the box's text and returns the answer.
+  typedef std::function<int(const std::string& text)> BoxScript;
+  void AnswerMessageBox(BoxScript script, const char* textContains = nullptr);
   // Modal dialogs: nIDTemplate = 0 matches any dialog. The script runs with
   // the dialog created and initialised; its return value ends the dialog
   // (the dialog's own EndDialog during the script wins, e.g. after Click).

@@ -15,6 +15,7 @@ struct AfxTestHook::Impl {
   struct Box {
     int result;
     std::string contains;
+    BoxScript script;
   };
   struct Dlg {
     UINT id = 0;
@@ -77,6 +78,10 @@ AfxTestHook* AfxTestHook::Current() { return g_hook; }
 
 void AfxTestHook::AnswerMessageBox(int nResult, const char* textContains) {
   m_impl->boxes.push_back({nResult, textContains ? textContains : ""});
+}
+
+void AfxTestHook::AnswerMessageBox(BoxScript script, const char* textContains) {
+  m_impl->boxes.push_back({IDCANCEL, textContains ? textContains : "", std::move(script)});
 }
 
 void AfxTestHook::AnswerDialog(UINT nIDTemplate, DialogScript script) {
@@ -235,8 +240,9 @@ bool AfxTestHook::OnMessageBox(HWND, LPCTSTR text, LPCTSTR caption, UINT type, i
   rec.icon = type & MB_ICONMASK;
   auto& q = m_impl->boxes;
   if (!q.empty() && (q.front().contains.empty() || rec.text.find(q.front().contains) != std::string::npos)) {
-    nResult = q.front().result;
+    Impl::Box box = q.front();
     q.pop_front();
+    nResult = box.script ? box.script(rec.text) : box.result;
   } else {
     nResult = DefaultMessageBoxAnswer(type);
     rec.unanswered = true;
