@@ -565,7 +565,10 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
   w->control.reset(proc);
   auto* t = new QTreeWidget(parent);
   proc->tree = t;
-  t->setHeader(new ListViewHeader(proc, t));
+  auto* header = new ListViewHeader(proc, t);
+  // As the tree view's own header: texts at the left.
+  header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  t->setHeader(header);
   t->setRootIsDecorated(false);
   t->setUniformRowHeights(true);
   t->setSortingEnabled(false);
