@@ -37,6 +37,10 @@ class CTemplateListCtrl : public CEditListCtrl {
   // Writes an entry's cells again.
   void UpdateItem(int item);
 
+  // The header shows the sort column's arrow, right of its text: image 0
+  // ascending, 1 descending.
+  void ShowSortArrows();
+
   int m_sortColumn = -1;
   BOOL m_descending[4] = {};
   int m_columns = 1, m_rows = 1;
@@ -44,6 +48,7 @@ class CTemplateListCtrl : public CEditListCtrl {
 
  protected:
   std::vector<std::unique_ptr<TemplateEntry>> m_entries;
+  CImageList m_arrows;
 };
 
 // The rename form of one template.

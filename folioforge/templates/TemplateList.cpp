@@ -1,10 +1,12 @@
 #include "TemplateList.h"
 
 #include <win/codepage.h>
+#include <win/crt.h>
 #include <win/pathmap.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -23,7 +25,6 @@ std::vector<TemplateEntry> LoadTemplateEntries(const char* folder, int direction
     std::string ext = it->path().extension().string();
     if (strcasecmp(ext.c_str(), ".tpl") == 0) files.push_back(it->path());
   }
-  std::sort(files.begin(), files.end());
   CTemplateFile tf;
   for (const fs::path& f : files) {
     TemplateEntry e;
@@ -39,13 +40,27 @@ std::vector<TemplateEntry> LoadTemplateEntries(const char* folder, int direction
               t - fs::file_time_type::clock::now() + std::chrono::system_clock::now()));
     entries.push_back(e);
   }
-  return entries;
+  // The same order whatever order the folder gives.
+  std::vector<const TemplateEntry*> order;
+  for (const TemplateEntry& e : entries) order.push_back(&e);
+  if (!order.empty()) qsort(order.data(), order.size(), sizeof order[0], CompareFileEntries);
+  std::vector<TemplateEntry> sorted;
+  sorted.reserve(order.size());
+  for (const TemplateEntry* e : order) sorted.push_back(*e);
+  return sorted;
+}
+
+int CompareFileEntries(const void* a, const void* b) {
+  const TemplateEntry* x = *(const TemplateEntry* const*)a;
+  const TemplateEntry* y = *(const TemplateEntry* const*)b;
+  int r = _mbscmp((const unsigned char*)(const char*)x->path, (const unsigned char*)(const char*)y->path);
+  return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
 void SortTemplateEntries(std::vector<TemplateEntry>& entries, int column, BOOL bDescending) {
   auto less = [column](const TemplateEntry& a, const TemplateEntry& b) {
     switch (column) {
-      case 0: return strcmp(a.title, b.title) < 0;
+      case 0: return _mbscmp((const unsigned char*)(const char*)a.title, (const unsigned char*)(const char*)b.title) < 0;
       case 1: return a.columns != b.columns ? a.columns < b.columns : a.rows < b.rows;
       case 2: return a.direction < b.direction;
       default: return a.written < b.written;

@@ -15,8 +15,12 @@ struct TemplateEntry {
 };
 
 // Every file of the folder whose extension is ".TPL" in any letter case
-// (links are not followed), in name order.
+// (links are not followed), in path order (CompareFileEntries).
 std::vector<TemplateEntry> LoadTemplateEntries(const char* folder, int direction);
-// Column 0 title (byte order), 1 layout, 2 paper direction, 3 update time
+// Orders two file entries by their paths, compared as multibyte text
+// character by character; a quick-sort callback over pointers to entries
+// (const TemplateEntry* const*). -1, 0 or 1.
+int CompareFileEntries(const void* a, const void* b);
+// Column 0 title (multibyte order), 1 layout, 2 paper direction, 3 update time
 // (to the second); descending swaps the order.
 void SortTemplateEntries(std::vector<TemplateEntry>& entries, int column, BOOL bDescending);

@@ -333,12 +333,27 @@ void CAlbumOps::CleanUp(int* pCards, int* pPages) {
     return;
   }
   CWaitCursor wait;
+  // The view stays hidden while the pages change under it.
+  struct HiddenView {
+    CWnd* view;
+    explicit HiddenView(CWnd* v) : view(v && v->GetSafeHwnd() ? v : nullptr) {
+      if (view) view->ShowWindow(SW_HIDE);
+    }
+    void Show() {
+      if (!view) return;
+      view->ShowWindow(SW_SHOW);
+      view->Invalidate();
+      view = nullptr;
+    }
+    ~HiddenView() { Show(); }
+  } hidden(dynamic_cast<CWnd*>(m_pDoc->m_pView));
   // The refresh runs on a copy first: a database failure leaves the album
   // exactly as it was.
   CPageListObject before;
   before.CopyFrom(Pages());
   if (!RefreshAllPages(TRUE)) {
     Pages().SwapPages(before);
+    hidden.Show();
     AfxMessageBox(kMsgCleanUpDatabase, MB_ICONEXCLAMATION);
     return;
   }
@@ -362,6 +377,7 @@ void CAlbumOps::CleanUp(int* pCards, int* pPages) {
     int current = std::min(CurrentPage(), Pages().GetCount() - 1);
     m_pDoc->m_pView->SetCurrentPage(std::max(current, 0));
   }
+  hidden.Show();
   CString msg;
   if (!cards && !pages)
     msg = kMsgCleanUpNothing;

@@ -326,6 +326,12 @@ class CQVView : public CView, public CAlbumViewLink {
   // The selected photos of the current card with a file (bKey FALSE) or
   // with a photo key (bKey TRUE); the first of them in pFirst.
   int CountSelectedPhotos(BOOL bKey, CPictureObject** pFirst = nullptr) const;
+  // The selected objects of the current card of a type: all of them with
+  // bAll, else only photos (no patterns, no other type).
+  int CountSelectedObjectsOfType(int type, BOOL bAll) const;
+  // Adds the object's key once: a photo's photo key (its drawing key when
+  // it has none), a text's photo key; nothing for an empty key.
+  static void AddObjectKey(CStringArray& list, const CComDataObject* pObject);
   // Colour of the selected objects, of the current card, or of every card
   // of the page when no card is current.
   void ColorCommand();
@@ -426,8 +432,6 @@ class CQVView : public CView, public CAlbumViewLink {
   static BOOL IsToolCommand(UINT id);
   BOOL IsToolCommandEnabled(UINT id);
   BOOL RunToolCommand(UINT id);
-  // The first selected object of the current card when it is a picture.
-  CPictureObject* GetSelectedPicture();
   void AutoLayoutCommand();
   void TemplateLayoutCommand();
   void FreeLayoutCommand();

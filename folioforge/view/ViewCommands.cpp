@@ -91,16 +91,6 @@ BOOL CQVView::IsToolCommand(UINT id) {
   return FALSE;
 }
 
-CPictureObject* CQVView::GetSelectedPicture() {
-  CCardWnd* w = GetCardWnd(m_card);
-  if (!w || !w->m_pCard) return nullptr;
-  for (int i = 0; i < w->m_pCard->GetCount(); ++i) {
-    CComDataObject* o = w->m_pCard->GetObject(i);
-    if (o && o->m_selected) return DYNAMIC_DOWNCAST(CPictureObject, o);
-  }
-  return nullptr;
-}
-
 BOOL CQVView::IsToolCommandEnabled(UINT id) {
   const AlbumState& st = GetAlbumState();
   CQVDoc* doc = GetDocument();
@@ -124,10 +114,7 @@ BOOL CQVView::IsToolCommandEnabled(UINT id) {
         if (DYNAMIC_DOWNCAST(CPictureObject, w->m_pCard->GetObject(i))) return TRUE;
       return FALSE;
     }
-    case IDV_PHOTO_SLIDE: {
-      CPictureObject* pic = GetSelectedPicture();
-      return pic && !pic->m_path.IsEmpty();
-    }
+    case IDV_PHOTO_SLIDE: return CountSelectedPhotos(FALSE) == 1;
   }
   return TRUE;
 }
@@ -384,7 +371,8 @@ void CQVView::SlideShowCommand(BOOL bFromSelection) {
   CQVDoc* doc = GetDocument();
   CSlideShowDlg dlg(doc->Pages(), this);
   if (bFromSelection) {
-    CPictureObject* pic = GetSelectedPicture();
+    CPictureObject* pic = nullptr;
+    CountSelectedPhotos(FALSE, &pic);
     if (!pic) {
       AfxMessageBox("画像が選択されていません。", MB_OK);
       return;

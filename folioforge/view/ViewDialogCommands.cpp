@@ -19,6 +19,7 @@
 #include "PhotoLoader.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 const UINT kDialogCommands[] = {IDV_FIND,           IDV_IMAGE_INFO,         IDV_PHOTO_FLAGS,   IDV_COVER_PAGE,
@@ -188,6 +189,32 @@ int CQVView::CountSelectedPhotos(BOOL bKey, CPictureObject** pFirst) const {
     ++count;
   }
   return count;
+}
+
+int CQVView::CountSelectedObjectsOfType(int type, BOOL bAll) const {
+  CCardWnd* w = GetCardWnd(m_card);
+  if (!w || !w->m_pCard) return 0;
+  int count = 0;
+  for (int i = 0; i < w->m_pCard->GetCount(); ++i) {
+    CComDataObject* o = w->m_pCard->GetObject(i);
+    if (o && o->m_selected && o->GetType() == type && (bAll || o->IsPhoto())) ++count;
+  }
+  return count;
+}
+
+void CQVView::AddObjectKey(CStringArray& list, const CComDataObject* pObject) {
+  if (!pObject) return;
+  CString key;
+  if (pObject->GetType() == OBJ_PHOTO) {
+    const CPictureObject* p = (const CPictureObject*)pObject;
+    key = p->m_photoKey.IsEmpty() ? p->m_drawingKey : p->m_photoKey;
+  } else if (pObject->GetType() == OBJ_TEXT) {
+    key = ((const CCaptionObject*)pObject)->m_photoKey;
+  }
+  if (key.IsEmpty()) return;
+  for (int i = 0; i < list.GetSize(); ++i)
+    if (strcmp(list[i], key) == 0) return;
+  list.Add(key);
 }
 
 void CQVView::PhotoPropertyCommand() {

@@ -99,6 +99,32 @@ BOOL CQVView::IsObjectCommandEnabled(UINT id) {
     CComDataObject* a = ActiveObject(w);
     return a && (a->m_selected != 0) == (id == IDV_OBJ_DESELECT_ACTIVE);
   }
+  CCardObject* card = w->m_pCard;
+  switch (id) {
+    case IDV_OBJ_FRONT:
+    case IDV_OBJ_BACK: {
+      // Some of the objects, not all of them: the order has room to change.
+      const int n = card->GetSelectedCount();
+      return n > 0 && n < card->GetCount();
+    }
+    case IDV_OBJ_FRAME:
+    case IDV_ROTATE_RIGHT:
+    case IDV_ROTATE_LEFT:
+    case IDV_ROTATE_PLUS900:
+    case IDV_ROTATE_MINUS900: return CountSelectedObjectsOfType(OBJ_PHOTO, FALSE) > 0;
+    case IDV_SERVICE_SIZE: return CountSelectedObjectsOfType(OBJ_PHOTO, TRUE) > 0;
+    case IDV_OBJ_CLEAR_PHOTOS: return CountSelectedPhotos(FALSE) == 1;
+    case IDV_OBJ_RELATED: {
+      CComDataObject* a = ActiveObject(w);
+      return a && a->m_selected && a->IsPhoto();
+    }
+    case IDV_OBJ_UNGROUP:
+      for (int i = 0; i < card->GetCount(); ++i) {
+        CComDataObject* o = card->GetObject(i);
+        if (o && o->m_selected && o->m_group != 0) return TRUE;
+      }
+      return FALSE;
+  }
   for (const ObjectCommand& c : kObjectCommands) {
     if (c.id != id) continue;
     if (id == IDV_OBJ_PASTE) return m_objectClip.GetCount() > 0;

@@ -220,9 +220,27 @@ TEST(TemplateSave, SaveRenameSortAndDelete) {
   EXPECT_EQ(run([&](CDialog* d) {
               CTemplateListCtrl& list = ((CTemplateCardSaveDlg*)d)->List();
               EXPECT_EQ(list.GetItemCount(), 2);
-              // Headings: first click descending, second ascending.
+              // Headings: first click descending, second ascending; the
+              // sorted heading alone shows the arrow of its order.
+              auto arrow = [&list](int column) {
+                HDITEM h = {};
+                h.mask = HDI_FORMAT | HDI_IMAGE;
+                if (!list.GetHeaderCtrl() || !list.GetHeaderCtrl()->GetItem(column, &h)) return -2;
+                return (h.fmt & HDF_IMAGE) && (h.fmt & HDF_BITMAP_ON_RIGHT) ? h.iImage : -1;
+              };
+              EXPECT_NE(list.GetHeaderCtrl()->GetImageList(), nullptr);
+              EXPECT_EQ(list.GetHeaderCtrl()->GetImageList()->GetImageCount(), 2);
+              EXPECT_EQ(arrow(0), -1);
               list.SortByColumn(0);
               EXPECT_EQ(std::string(list.GetItemText(0, 0)), "新規テンプレート");
+              EXPECT_EQ(arrow(0), 1);
+              list.SortByColumn(0);
+              EXPECT_EQ(std::string(list.GetItemText(0, 0)), "B");
+              EXPECT_EQ(arrow(0), 0);
+              list.SortByColumn(3);
+              EXPECT_EQ(arrow(0), -1);
+              EXPECT_EQ(arrow(3), 1);
+              list.SortByColumn(0);
               list.SortByColumn(0);
               EXPECT_EQ(std::string(list.GetItemText(0, 0)), "B");
               EXPECT_EQ(std::string(list.GetItemText(0, 1)), "2x3");

@@ -147,6 +147,43 @@ TEST_F(TemplateNames, ListsTemplatesOfAnyExtensionCase) {
   EXPECT_EQ(std::string(e[2].title), "a");  // equal layouts keep their order (b, a)
 }
 
+// Paths compare as Shift-JIS characters, not as bytes: a half-width kana
+// (one byte, 0xB1) comes before any double-byte character (lead 0x82),
+// although its byte is the greater.
+TEST(CompareFileEntries, OrdersPathsByCharacterCode) {
+  struct Case {
+    const char *a, *b;
+    int expected;
+  } cases[] = {
+      {"C:\\T\\\xB1.TPL", "C:\\T\\\x82\xA0.TPL", -1},  // kana before hiragana
+      {"C:\\T\\\x82\xA0.TPL", "C:\\T\\\xB1.TPL", 1},
+      {"C:\\T\\A.TPL", "C:\\T\\a.TPL", -1},  // case counts
+      {"C:\\T\\ab.TPL", "C:\\T\\abc.TPL", -1},
+      {"C:\\T\\\x88\x9F.TPL", "C:\\T\\\x88\x9F.TPL", 0},
+  };
+  for (const Case& c : cases) {
+    TemplateEntry x, y;
+    x.path = c.a;
+    y.path = c.b;
+    const TemplateEntry *px = &x, *py = &y;
+    EXPECT_EQ(CompareFileEntries(&px, &py), c.expected) << c.a << " / " << c.b;
+  }
+}
+
+TEST_F(TemplateNames, ListOrderFollowsTheCharacterCodes) {
+  AfxTestHook hook;
+  ASSERT_TRUE(SaveCardAsTemplate(pages_, 0, 1, "a"));
+  // UTF-8 file names sort hiragana before half-width kana; Shift-JIS
+  // character codes the other way round.
+  fs::rename(folder_ / "a.TPL", folder_ / fs::u8path(u8"あ.TPL"));
+  fs::copy_file(folder_ / fs::u8path(u8"あ.TPL"), folder_ / fs::u8path(u8"ｱ.TPL"));
+  CTemplateFile tf;
+  std::vector<TemplateEntry> e = LoadTemplateEntries(tf.GetTemplateFolder(2, 3, 1), 1);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(std::string(e[0].title), "\xB1");
+  EXPECT_EQ(std::string(e[1].title), "\x82\xA0");
+}
+
 TEST_F(TemplateNames, AutomaticLayoutsAreKeptPerLayout) {
   AutoLayoutSettings a;
   a.items = {3, 300, 7};  // an item beyond the one-byte form

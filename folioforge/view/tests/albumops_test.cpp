@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -295,6 +296,55 @@ TEST_F(AlbumOps, CleanUpPassesShowTheirProgress) {
   hook.AnswerMessageBox(IDYES);
   ops.CleanUp();
   EXPECT_TRUE(seen.empty());
+}
+
+// A window standing for the album view: the clean-up hides it while the
+// pages change and shows it again before it reports.
+class FakeView : public CWnd, public CAlbumViewLink {
+ public:
+  int GetCurrentPage() override { return 0; }
+  void SetCurrentPage(int) override {}
+  void SelectCard(int) override {}
+  void DestroyCardWindows() override {}
+  void BuildCardWindows() override {}
+  void RelinkCardWindows() override {}
+  void RefreshDBData() override {}
+  void SetPaperDirection(int) override {}
+  void AfterSave(const char*) override {}
+};
+
+TEST_F(AlbumOps, CleanUpHidesTheViewWhileThePagesChange) {
+  AfxWinInit();
+  FakeView view;
+  ASSERT_TRUE(view.CreateEx(0, AfxRegisterWndClass(0), "view", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200,
+                            nullptr, nullptr));
+  doc_.m_pView = &view;
+  std::vector<bool> visible;
+  CheckProgress progress;
+  progress.step = [&](const char*) { visible.push_back(view.IsWindowVisible() != FALSE); };
+  TestOps ops(&doc_);
+  ops.m_pProgress = &progress;
+  struct Case {
+    bool databaseUp;
+    const char* message;
+  } cases[] = {{true, "空白ページを 1 ページ削除しました。"}, {false, kMsgCleanUpDatabase}};
+  for (const Case& c : cases) {
+    doc_.Pages().Children().RemoveAll(TRUE);
+    Build({{1, 1, {"T"}}, {1, 1, {}}});
+    ops.databaseUp = c.databaseUp;
+    visible.clear();
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDYES);
+    ops.CleanUp();
+    ASSERT_EQ(hook.Shown().size(), 2u);
+    EXPECT_EQ(hook.Shown()[1].text, c.message);
+    // The passes ran with the view hidden; a failed refresh stops before them.
+    EXPECT_EQ(visible.empty(), !c.databaseUp);
+    EXPECT_EQ(std::count(visible.begin(), visible.end(), true), 0);
+    EXPECT_TRUE(view.IsWindowVisible());
+  }
+  doc_.m_pView = nullptr;
+  view.DestroyWindow();
 }
 
 TEST_F(AlbumOps, CleanUpStopsBeforeAnyChangeWhenTheDatabaseFails) {

@@ -1236,6 +1236,69 @@ TEST_F(AlbumViewTest, ArrangementCommandsEnableByTheSelection) {
   }
 }
 
+// Commands on photos ask for photos: a pattern or a text does not turn or
+// take a frame shape, clearing and the full-screen photo want exactly one
+// photo with a file, the stacking order needs an unselected object left,
+// ungrouping a grouped object, related texts an active selected photo.
+TEST_F(AlbumViewTest, PhotoCommandsEnableByWhatIsSelected) {
+  CCardObject* card = Card(0, 0);
+  auto photo = [&](const char* path, DWORD flags) {
+    CPictureObject* p = new CPictureObject(card->GetCount());
+    p->m_pos.SetRect(0.5, 0.5, 1.5, 1.5);
+    p->m_path = path;
+    p->m_flags = flags;
+    card->AddObject(p);
+    return p;
+  };
+  CPictureObject* p1 = photo("a.jpg", 0);
+  CPictureObject* p2 = photo("b.jpg", 0);
+  CPictureObject* mark = photo("maru_1.bmp", CPictureObject::PATTERN);
+  CCaptionObject* text = AddText(card, "T");
+  text->m_group = 1;
+  CComDataObject* all[] = {p1, p2, mark, text};
+  CCardWnd* w = view_->GetCardWnd(0);
+  view_->SetCurrentCard(w, FALSE);
+  const UINT ids[] = {IDV_ROTATE_RIGHT, IDV_OBJ_FRAME,   IDV_SERVICE_SIZE, IDV_OBJ_CLEAR_PHOTOS,
+                      IDV_PHOTO_SLIDE,  IDV_OBJ_FRONT,   IDV_OBJ_UNGROUP,  IDV_OBJ_RELATED};
+  struct Case {
+    const char* selected;  // p1, p2, mark, text as 1 or 0
+    CComDataObject* active;
+    bool enabled[8];
+  } cases[] = {
+      {"1000", p1, {true, true, true, true, true, true, false, true}},
+      {"1100", p2, {true, true, true, false, false, true, false, true}},
+      {"0010", mark, {false, false, true, false, false, true, false, false}},
+      {"0001", text, {false, false, false, false, false, true, true, false}},
+      {"1111", text, {true, true, true, false, false, false, true, false}},
+      {"1011", nullptr, {true, true, true, true, true, true, true, false}},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < 4; ++i) all[i]->m_selected = c.selected[i] == '1';
+    w->m_pActive = c.active;
+    for (size_t i = 0; i < 8; ++i)
+      EXPECT_EQ(view_->IsCommandEnabled(ids[i]) != FALSE, c.enabled[i]) << ids[i] << " with " << c.selected;
+  }
+  w->m_pActive = nullptr;
+}
+
+// The keys an object brings: a photo its photo key or else its drawing
+// key, a text its photo key, each once and only when not empty.
+TEST(AddObjectKey, EachKeyOnce) {
+  CPictureObject photo(0), drawing(1), empty(2);
+  photo.m_photoKey = "{P}";
+  photo.m_drawingKey = "{D0}";
+  drawing.m_drawingKey = "{D}";
+  CCaptionObject text(3), plain(4);
+  text.m_photoKey = "{P}";
+  CDrawObject line(5);
+  CStringArray keys;
+  for (const CComDataObject* o : std::initializer_list<const CComDataObject*>{&photo, &drawing, &empty, &text, &plain, &line})
+    CQVView::AddObjectKey(keys, o);
+  ASSERT_EQ(keys.GetSize(), 2);
+  EXPECT_EQ(std::string(keys[0]), "{P}");
+  EXPECT_EQ(std::string(keys[1]), "{D}");
+}
+
 TEST_F(AlbumViewTest, PageJumpRefusesPagesOutsideTheAlbum) {
   for (int i = 1; i < 12; ++i) view_->RunCommand(IDV_PAGE_NEW);
   ASSERT_EQ(view_->GetPageCount(), 12);

@@ -42,6 +42,27 @@ class CImageList : public CObject {
   BOOL GetIconSize(int* cx, int* cy) const;
 };
 
+// The header of a list view in report mode: its items are the list's
+// columns, each with a text and an image of the header's own image list.
+// It answers through the list control's window.
+class CHeaderCtrl : public CWnd {
+ public:
+  int GetItemCount() const { return (int)::SendMessage(m_hWnd, HDM_GETITEMCOUNT, 0, 0); }
+  BOOL GetItem(int nPos, HDITEM* pHeaderItem) const {
+    return (BOOL)::SendMessage(m_hWnd, HDM_GETITEM, (WPARAM)nPos, (LPARAM)pHeaderItem);
+  }
+  BOOL SetItem(int nPos, HDITEM* pHeaderItem) {
+    return (BOOL)::SendMessage(m_hWnd, HDM_SETITEM, (WPARAM)nPos, (LPARAM)pHeaderItem);
+  }
+  CImageList* SetImageList(CImageList* pImageList) {
+    return CImageList::FromHandle(
+        (HIMAGELIST)::SendMessage(m_hWnd, HDM_SETIMAGELIST, 0, (LPARAM)pImageList->GetSafeHandle()));
+  }
+  CImageList* GetImageList() const {
+    return CImageList::FromHandle((HIMAGELIST)::SendMessage(m_hWnd, HDM_GETIMAGELIST, 0, 0));
+  }
+};
+
 class CListCtrl : public CWnd {
   DECLARE_DYNAMIC(CListCtrl)
  public:
@@ -98,7 +119,7 @@ class CListCtrl : public CWnd {
   BOOL SetCheck(int nItem, BOOL fCheck = TRUE);
   int GetHotItem();
   int SetHotItem(int iIndex);
-  CWnd* GetHeaderCtrl();
+  CHeaderCtrl* GetHeaderCtrl();
 
   int InsertItem(const LVITEM* pItem);
   int InsertItem(int nItem, LPCTSTR lpszItem);

@@ -324,9 +324,27 @@ typedef struct tagNMCUSTOMDRAWINFO {
   NMHDR hdr; DWORD dwDrawStage; HDC hdc; RECT rc; DWORD_PTR dwItemSpec; UINT uItemState; LPARAM lItemlParam;
 } NMCUSTOMDRAW, *LPNMCUSTOMDRAW;
 typedef struct tagNMLVCUSTOMDRAW { NMCUSTOMDRAW nmcd; COLORREF clrText; COLORREF clrTextBk; int iSubItem; } NMLVCUSTOMDRAW, *LPNMLVCUSTOMDRAW;
-// Header items, as a list view's header reports a finished column drag.
+// Header items: a list view's header reports a finished column drag, and
+// shows a text and an image of its image list per column.
 #define HDI_WIDTH 0x0001
-typedef struct tagHDITEM { UINT mask; int cxy; LPSTR pszText; HBITMAP hbm; int cchTextMax; int fmt; LPARAM lParam; } HDITEM, *LPHDITEM;
+#define HDI_TEXT 0x0002
+#define HDI_FORMAT 0x0004
+#define HDI_IMAGE 0x0020
+#define HDF_LEFT 0x0000
+#define HDF_RIGHT 0x0001
+#define HDF_CENTER 0x0002
+#define HDF_IMAGE 0x0800
+#define HDF_BITMAP_ON_RIGHT 0x1000
+#define HDF_STRING 0x4000
+#define HDM_FIRST 0x1200
+#define HDM_GETITEMCOUNT (HDM_FIRST + 0)
+#define HDM_GETITEM (HDM_FIRST + 3)
+#define HDM_SETITEM (HDM_FIRST + 4)
+#define HDM_SETIMAGELIST (HDM_FIRST + 8)
+#define HDM_GETIMAGELIST (HDM_FIRST + 9)
+typedef struct tagHDITEM {
+  UINT mask; int cxy; LPSTR pszText; HBITMAP hbm; int cchTextMax; int fmt; LPARAM lParam; int iImage; int iOrder;
+} HDITEM, *LPHDITEM;
 typedef struct tagNMHEADER { NMHDR hdr; int iItem; int iButton; HDITEM* pitem; } NMHEADER, *LPNMHEADER;
 typedef struct tagNMTVCUSTOMDRAW { NMCUSTOMDRAW nmcd; COLORREF clrText; COLORREF clrTextBk; int iLevel; } NMTVCUSTOMDRAW, *LPNMTVCUSTOMDRAW;
 

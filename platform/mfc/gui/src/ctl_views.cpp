@@ -7,7 +7,9 @@
 
 #include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
+#include <QtGui/QPainter>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTreeWidget>
@@ -41,6 +43,9 @@ struct LvColumn {
   std::string text;
   int fmt = LVCFMT_LEFT;
   int cx = 60;
+  // The header item's format flags (HDF_*) and image, -1 none.
+  int headerFmt = 0;
+  int image = -1;
 };
 
 class ListViewProc : public ControlProc {
@@ -51,6 +56,8 @@ class ListViewProc : public ControlProc {
   std::vector<LvColumn> cols;
   DWORD ex = 0;
   HIMAGELIST il[3] = {};
+  HIMAGELIST headerImages = nullptr;
+  std::unique_ptr<CHeaderCtrl> header;
   bool guard = false;
   HWND labelEdit = nullptr;
   int tracking = -1;  // column whose edge the user drags
@@ -149,6 +156,18 @@ class ListViewProc : public ControlProc {
     guard = false;
     for (size_t i = 0; i < items.size(); ++i) ShowRow((int)i);
   }
+  ~ListViewProc() override {
+    // The header object answers through this window; it owns no window.
+    if (header) header->m_hWnd = nullptr;
+  }
+  // The image a header item shows right of its text; null none.
+  QPixmap RightHeaderImage(int c) const {
+    if (c < 0 || c >= (int)cols.size()) return QPixmap();
+    const LvColumn& col = cols[c];
+    if (!(col.headerFmt & HDF_IMAGE) || !(col.headerFmt & HDF_BITMAP_ON_RIGHT) || !headerImages || col.image < 0)
+      return QPixmap();
+    return ImageListPixmap(headerImages, col.image);
+  }
   void ShowColumns() {
     guard = true;
     int n = std::max(1, (int)cols.size());
@@ -156,7 +175,14 @@ class ListViewProc : public ControlProc {
     QStringList labels;
     for (auto& c : cols) labels << Q(c.text.c_str());
     tree->setHeaderLabels(labels);
-    for (int c = 0; c < (int)cols.size(); ++c) tree->setColumnWidth(c, cols[c].cx);
+    for (int c = 0; c < (int)cols.size(); ++c) {
+      tree->setColumnWidth(c, cols[c].cx);
+      // An image on the left is the header's own icon; one on the right is
+      // painted by the header after the text.
+      const bool left = (cols[c].headerFmt & HDF_IMAGE) && !(cols[c].headerFmt & HDF_BITMAP_ON_RIGHT);
+      tree->headerItem()->setIcon(c, left ? IconOf(headerImages, cols[c].image) : QIcon());
+    }
+    tree->header()->viewport()->update();
     guard = false;
     for (size_t i = 0; i < items.size(); ++i) ShowRow((int)i);
   }
@@ -488,6 +514,40 @@ class ListViewProc : public ControlProc {
         return (LRESULT)old;
       }
       case LVM_GETIMAGELIST: return ((int)wp >= 0 && (int)wp <= 2) ? (LRESULT)il[wp] : 0;
+      // The header's messages, answered for it by the list.
+      case HDM_GETITEMCOUNT: return (LRESULT)cols.size();
+      case HDM_SETIMAGELIST: {
+        HIMAGELIST old = headerImages;
+        headerImages = (HIMAGELIST)lp;
+        ShowColumns();
+        return (LRESULT)old;
+      }
+      case HDM_GETIMAGELIST: return (LRESULT)headerImages;
+      case HDM_GETITEM: {
+        auto* p = (HDITEM*)lp;
+        int c = (int)wp;
+        if (!p || c < 0 || c >= (int)cols.size()) return FALSE;
+        if (p->mask & HDI_WIDTH) p->cxy = tree->columnWidth(c);
+        if ((p->mask & HDI_TEXT) && p->pszText && p->cchTextMax > 0)
+          lstrcpyn(p->pszText, cols[c].text.c_str(), p->cchTextMax);
+        if (p->mask & HDI_FORMAT) p->fmt = (cols[c].headerFmt & ~3) | (cols[c].fmt & 3) | HDF_STRING;
+        if (p->mask & HDI_IMAGE) p->iImage = cols[c].image;
+        return TRUE;
+      }
+      case HDM_SETITEM: {
+        auto* p = (const HDITEM*)lp;
+        int c = (int)wp;
+        if (!p || c < 0 || c >= (int)cols.size()) return FALSE;
+        if (p->mask & HDI_WIDTH) cols[c].cx = p->cxy;
+        if ((p->mask & HDI_TEXT) && p->pszText) cols[c].text = p->pszText;
+        if (p->mask & HDI_FORMAT) {
+          cols[c].headerFmt = p->fmt;
+          cols[c].fmt = p->fmt & 3;
+        }
+        if (p->mask & HDI_IMAGE) cols[c].image = p->iImage;
+        ShowColumns();
+        return TRUE;
+      }
       case WM_LBUTTONUP: Activate(NM_CLICK, lp); break;
       case WM_LBUTTONDBLCLK: Activate(NM_DBLCLK, lp); break;
       case WM_RBUTTONUP: Activate(NM_RCLICK, lp); break;
@@ -512,12 +572,40 @@ class ListViewProc : public ControlProc {
   }
 };
 
+// The list's header: Qt's, with the image a column shows right of its text.
+class ListViewHeader : public QHeaderView {
+ public:
+  ListViewHeader(ListViewProc* proc, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), m_proc(proc) {}
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    QPixmap pm = m_proc->RightHeaderImage(logicalIndex);
+    if (pm.isNull()) return;
+    QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+    int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    int x = rect.left() + margin + fontMetrics().horizontalAdvance(text) + margin;
+    x = std::max(rect.left(), std::min(x, rect.right() - pm.width() - margin));
+    painter->save();
+    painter->setClipRect(rect);
+    painter->drawPixmap(x, rect.top() + (rect.height() - pm.height()) / 2, pm);
+    painter->restore();
+  }
+
+ private:
+  ListViewProc* m_proc;
+};
+
 QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
   auto* proc = new ListViewProc;
   proc->self = w;
   w->control.reset(proc);
   auto* t = new QTreeWidget(parent);
   proc->tree = t;
+  auto* header = new ListViewHeader(proc, t);
+  // As the tree view's own header: texts at the left.
+  header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  t->setHeader(header);
   t->setRootIsDecorated(false);
   t->setUniformRowHeights(true);
   t->setSortingEnabled(false);
@@ -1248,7 +1336,15 @@ BOOL CListCtrl::SetCheck(int nItem, BOOL fCheck) {
 }
 int CListCtrl::GetHotItem() { return -1; }
 int CListCtrl::SetHotItem(int) { return -1; }
-CWnd* CListCtrl::GetHeaderCtrl() { return nullptr; }
+CHeaderCtrl* CListCtrl::GetHeaderCtrl() {
+  auto* p = LV();
+  if (!p) return nullptr;
+  if (!p->header) {
+    p->header = std::make_unique<CHeaderCtrl>();
+    p->header->m_hWnd = m_hWnd;
+  }
+  return p->header.get();
+}
 int CListCtrl::InsertItem(const LVITEM* pItem) { return (int)LVSEND(LVM_INSERTITEM, 0, pItem); }
 int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem) { return InsertItem(LVIF_TEXT, nItem, lpszItem, 0, 0, 0, 0); }
 int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int nImage) {

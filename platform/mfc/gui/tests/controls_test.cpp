@@ -13,6 +13,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
@@ -552,6 +553,66 @@ TEST_F(Controls, OwnerDataListAsksItsOwnerForEachCell) {
   EXPECT_EQ(3, lv.GetItemCount());
   EXPECT_EQ(-1, lv.GetNextItem(-1, LVNI_SELECTED));
   host.dispInfo = nullptr;
+}
+
+// The header of a report list: items read back as set, and an image of the
+// header's own list drawn right of the column's text, only while asked for.
+TEST_F(Controls, ListViewHeaderShowsItsImageRightOfTheText) {
+  CListCtrl lv;
+  ASSERT_TRUE(lv.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(10, 10, 400, 300), &host, 911));
+  lv.InsertColumn(0, "name", LVCFMT_LEFT, 200);
+  lv.InsertColumn(1, "size", LVCFMT_LEFT, 100);
+  CImageList il;
+  ASSERT_TRUE(il.Create(8, 8, ILC_COLOR24, 1, 1));
+  DWORD bits[8 * 8];
+  for (DWORD& b : bits) b = 0x00FF0000;  // red
+  CBitmap red;
+  ASSERT_TRUE(red.CreateBitmap(8, 8, 1, 32, bits));
+  ASSERT_EQ(il.Add(&red, (CBitmap*)nullptr), 0);
+  CHeaderCtrl* header = lv.GetHeaderCtrl();
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header, lv.GetHeaderCtrl());
+  EXPECT_EQ(header->GetItemCount(), 2);
+  EXPECT_EQ(header->SetImageList(&il), nullptr);
+  EXPECT_EQ(header->GetImageList()->GetSafeHandle(), il.GetSafeHandle());
+
+  auto redColumns = [&]() {
+    auto* tree = static_cast<QTreeWidget*>(W(&lv));
+    QImage shot = tree->header()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int first = -1;
+    for (int x = 0; x < shot.width() && first < 0; ++x)
+      for (int y = 0; y < shot.height(); ++y)
+        if (shot.pixel(x, y) == qRgb(255, 0, 0)) {
+          first = x;
+          break;
+        }
+    return first;
+  };
+  EXPECT_EQ(redColumns(), -1);
+  char text[32] = "name";
+  HDITEM item = {};
+  item.mask = HDI_TEXT | HDI_FORMAT | HDI_IMAGE;
+  item.pszText = text;
+  item.fmt = HDF_LEFT | HDF_STRING | HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
+  item.iImage = 0;
+  ASSERT_TRUE(header->SetItem(0, &item));
+  HDITEM back = {};
+  back.mask = HDI_FORMAT | HDI_IMAGE;
+  ASSERT_TRUE(header->GetItem(0, &back));
+  EXPECT_EQ(back.iImage, 0);
+  EXPECT_TRUE(back.fmt & HDF_BITMAP_ON_RIGHT);
+  EXPECT_FALSE(header->GetItem(5, &back));
+  // Right of the text, inside the first column.
+  QFontMetrics fm(W(&lv)->font());
+  const int x = redColumns();
+  EXPECT_GT(x, fm.horizontalAdvance("name"));
+  EXPECT_LT(x, 200);
+  // Plain text again: no image.
+  item.fmt = HDF_LEFT | HDF_STRING;
+  item.iImage = -1;
+  ASSERT_TRUE(header->SetItem(0, &item));
+  EXPECT_EQ(redColumns(), -1);
+  EXPECT_EQ(lv.GetColumnWidth(0), 200);
 }
 
 TEST_F(Controls, TreeViewStructureAndUserSelection) {
