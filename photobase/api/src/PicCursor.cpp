@@ -8,9 +8,11 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -102,7 +104,10 @@ struct ReadAhead {
         bool linksRead = false;
         std::vector<Link> links;
     };
-    bool active = false;
+    // The thread of the run, none without one. Other threads open their
+    // photos the ordinary way and leave what was read ahead alone.
+    std::atomic<std::thread::id> owner{std::thread::id()};
+    bool Mine() const { return owner.load() == std::this_thread::get_id(); }
     std::vector<std::string> order;                  // announced, in opening order
     std::unordered_map<std::string, size_t> place;   // GUID -> its place in order
     std::vector<char> asked;                         // its group was read (or tried)
@@ -238,7 +243,7 @@ void ReadGroup(CDatabase* db, size_t at)
 // 0 when the picture is to be opened the ordinary way.
 int OpenReadAhead(CPicture* pic, const char* guid)
 {
-    if (!s_ahead.active || !guid) return 0;
+    if (!s_ahead.Mine() || !guid) return 0;
     auto at = s_ahead.place.find(guid);
     if (at == s_ahead.place.end()) return 0;
     CDatabase* db = ApiDb();
@@ -283,7 +288,7 @@ int OpenReadAhead(CPicture* pic, const char* guid)
 
 int BoxParent(long box)
 {
-    if (s_ahead.active) {
+    if (s_ahead.Mine()) {
         auto it = s_ahead.parents.find(box);
         if (it != s_ahead.parents.end()) return (int)it->second;
     }
@@ -488,9 +493,9 @@ bool s_readTransaction = false;   // the run began the local file's read transac
 int BeginPicReads()
 {
     CDatabase* db = ApiDb();
-    if (s_ahead.active || !db || !db->IsOpen()) return 0;
+    if (s_ahead.owner.load() != std::thread::id() || !db || !db->IsOpen()) return 0;
     s_ahead.Clear();
-    s_ahead.active = true;
+    s_ahead.owner = std::this_thread::get_id();
     if (db->GetDialect().GetEngine() != dbms::Engine::SQLite) return 1;
     // Inside a transaction of the caller the BEGIN fails: the run reads
     // within the caller's.
@@ -505,8 +510,8 @@ int BeginPicReads()
 
 void EndPicReads()
 {
-    if (!s_ahead.active) return;
-    s_ahead.active = false;
+    if (s_ahead.owner.load() == std::thread::id()) return;
+    s_ahead.owner = std::thread::id();
     s_ahead.Clear();
     if (!s_readTransaction) return;
     s_readTransaction = false;
@@ -521,7 +526,7 @@ void EndPicReads()
 
 void ReadAheadPics(const CStringArray& guids)
 {
-    if (!s_ahead.active) return;
+    if (!s_ahead.Mine()) return;
     for (int i = 0; i < guids.GetSize(); ++i) {
         std::string g = (LPCTSTR)guids[i];
         if (g.empty() || s_ahead.place.count(g)) continue;
