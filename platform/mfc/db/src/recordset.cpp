@@ -219,14 +219,15 @@ void CRecordset::ReadResult()
     SQLFreeStmt(m_hstmt, SQL_CLOSE);
     SQLFreeStmt(m_hstmt, SQL_RESET_PARAMS);
     std::string text = dbms::ToUtf8((LPCTSTR)m_pDatabase->TranslateSQL(m_strSQL));
+    // The bound values stay put until the rows are read: a driver may read
+    // them as it steps through the result.
+    std::vector<std::string> bytes(m_params.size());
+    std::vector<SQLLEN> ind(m_params.size(), 0);
+    std::vector<long long> nums(m_params.size(), 0);
     RETCODE rc;
     if (m_params.empty()) {
         rc = SQLExecDirect(m_hstmt, (SQLCHAR*)text.c_str(), SQL_NTS);
     } else {
-        // The bound values must stay put until the statement has run.
-        std::vector<std::string> bytes(m_params.size());
-        std::vector<SQLLEN> ind(m_params.size(), 0);
-        std::vector<long long> nums(m_params.size(), 0);
         rc = SQLPrepare(m_hstmt, (SQLCHAR*)text.c_str(), SQL_NTS);
         for (size_t i = 0; SQL_SUCCEEDED(rc) && i < m_params.size(); ++i) {
             const dbms::Param& p = m_params[i];
@@ -242,11 +243,11 @@ void CRecordset::ReadResult()
                 break;
             case dbms::Param::Text:
             case dbms::Param::Bytes: {
-                const bool text = p.kind == dbms::Param::Text;
-                bytes[i] = text ? dbms::ToUtf8(p.str) : p.str;
+                const bool isText = p.kind == dbms::Param::Text;
+                bytes[i] = isText ? dbms::ToUtf8(p.str) : p.str;
                 ind[i] = (SQLLEN)bytes[i].size();
-                SQLSMALLINT type = !text ? SQL_LONGVARBINARY : bytes[i].size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
-                rc = SQLBindParameter(m_hstmt, n, SQL_PARAM_INPUT, text ? SQL_C_CHAR : SQL_C_BINARY, type,
+                SQLSMALLINT type = !isText ? SQL_LONGVARBINARY : bytes[i].size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
+                rc = SQLBindParameter(m_hstmt, n, SQL_PARAM_INPUT, isText ? SQL_C_CHAR : SQL_C_BINARY, type,
                                       bytes[i].empty() ? 1 : bytes[i].size(), 0, (SQLPOINTER)bytes[i].data(),
                                       (SQLLEN)bytes[i].size(), &ind[i]);
                 break;
@@ -254,7 +255,6 @@ void CRecordset::ReadResult()
             }
         }
         if (SQL_SUCCEEDED(rc)) rc = SQLExecute(m_hstmt);
-        SQLFreeStmt(m_hstmt, SQL_RESET_PARAMS);
     }
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) ThrowDBException(rc, m_hstmt);
 
@@ -284,6 +284,7 @@ void CRecordset::ReadResult()
     m_nFields = (UINT)cols;
     if (cols > 0) FetchRows(cols);
     SQLFreeStmt(m_hstmt, SQL_CLOSE);
+    SQLFreeStmt(m_hstmt, SQL_RESET_PARAMS);
     m_nCurrent = m_rows.empty() ? -1 : 0;
     m_bBOF = m_bEOF = m_rows.empty();
     m_bDeleted = FALSE;
