@@ -220,6 +220,19 @@ void RefreshPagesDBData(CPageListObject& pages, const std::function<void(int, in
       if (started) EndPicReads();
     }
   } run;
+  if (run.started) {
+    // The photos about to be opened, so that their rows are read in groups.
+    CStringArray keys;
+    for (int i = 0; i < pages.GetCount(); ++i)
+      for (CCardObject* c : cardsOf(i))
+        for (CComDataObject* o : Objects(c)) {
+          if (o->GetType() == OBJ_TEXT && ((CCaptionObject*)o)->IsBound())
+            keys.Add(((CCaptionObject*)o)->m_photoKey);
+          else if (o->IsPhoto())
+            keys.Add(((CPictureObject*)o)->m_photoKey);
+        }
+    ReadAheadPics(keys);
+  }
   BOOL opened = FALSE;
   if (!IsOpenCon() && con != -1) opened = OpenCon(con) == 1;
   BOOL held = IsOpenCon();

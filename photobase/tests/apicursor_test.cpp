@@ -155,8 +155,7 @@ TEST_P(ApiCursorTest, OneOpenPictureIsSharedAndItsThumbnailIsAPackedBitmap)
 
 TEST_P(ApiCursorTest, AReadRunHoldsALocalDatabaseOnlyWhileItLasts)
 {
-    const bool local = GetParam() == dbms::Engine::SQLite;
-    ASSERT_EQ(BeginPicReads(), local ? 1 : 0);
+    ASSERT_EQ(BeginPicReads(), 1);
     EXPECT_EQ(BeginPicReads(), 0);   // one run at a time
     for (const char* guid : {"guid-2", "guid-3", "guid-4"}) {
         ASSERT_EQ(OpenPic(guid), 1) << guid;
@@ -173,13 +172,76 @@ TEST_P(ApiCursorTest, AReadRunHoldsALocalDatabaseOnlyWhileItLasts)
     ASSERT_EQ(OpenPic("guid-3"), 1);
     EXPECT_EQ(Text(GetValueTitle), "新しい題");
     ClosePic();
-    // Within a transaction of the process's own, no run starts.
+    // Within a transaction of the process's own, the run reads what the
+    // transaction wrote and its end leaves the transaction to its owner.
     CDatabase* api = GetPhotobaseApp()->m_pApiDb;
     ASSERT_NE(api, nullptr);
     ASSERT_TRUE(api->BeginTrans());
-    EXPECT_EQ(BeginPicReads(), 0);
+    api->ExecuteSQL("UPDATE PICTURE SET [写真タイトル] = '取り消す題' WHERE PIC_RECNO = 3");
+    ASSERT_EQ(BeginPicReads(), 1);
+    CStringArray guids;
+    guids.Add("guid-3");
+    ReadAheadPics(guids);
+    ASSERT_EQ(OpenPic("guid-3"), 1);
+    EXPECT_EQ(Text(GetValueTitle), "取り消す題");
+    ClosePic();
     EndPicReads();
-    EXPECT_TRUE(api->CommitTrans());
+    EXPECT_TRUE(api->Rollback());
+    ASSERT_EQ(OpenPic("guid-3"), 1);
+    EXPECT_EQ(Text(GetValueTitle), "新しい題");
+    ClosePic();
+}
+
+// A run reads the photos it announced in groups. What other clients did
+// before the run shows: a changed title, a deleted photo, a photo moved
+// into the trash box; each photo keeps its own drawing links, in their
+// order and of its own construction only; a photo opens again within the
+// run, and the next run reads the rows anew.
+TEST_P(ApiCursorTest, ARunReadingAheadSeesWhatOthersDidBeforeIt)
+{
+    Exec("INSERT INTO DRAFT (DRA_RECNO, CON_RECNO, [参考図タイトル], [参考図GUID]) VALUES (1, 5, '平面図', 'dra-1')");
+    Exec("INSERT INTO DRAFT (DRA_RECNO, CON_RECNO, [参考図タイトル], [参考図GUID]) VALUES (2, 5, '側面図', 'dra-2')");
+    Exec("INSERT INTO DRAFT (DRA_RECNO, CON_RECNO, [参考図タイトル], [参考図GUID]) VALUES (3, 6, '別工事', 'dra-9')");
+    Exec("INSERT INTO DRAFTLINK (DLK_RECNO, CON_RECNO, [写真GUID], [参考図GUID]) VALUES (7, 5, 'guid-3', 'dra-1')");
+    Exec("INSERT INTO DRAFTLINK (DLK_RECNO, CON_RECNO, [写真GUID], [参考図GUID]) VALUES (3, 5, 'guid-3', 'dra-2')");
+    Exec("INSERT INTO DRAFTLINK (DLK_RECNO, CON_RECNO, [写真GUID], [参考図GUID]) VALUES (5, 6, 'guid-3', 'dra-9')");
+    Exec("INSERT INTO DRAFTLINK (DLK_RECNO, CON_RECNO, [写真GUID], [参考図GUID]) VALUES (8, 5, 'guid-5', 'dra-1')");
+    AddPicture(5, 5, 50, "写真5");
+    Client& other = OtherClient();
+    AsClient(other, [&] {
+        other.pdb->ExecuteSQL("UPDATE PICTURE SET [写真タイトル] = '他で変更' WHERE PIC_RECNO = 3");
+        other.pdb->ExecuteSQL("DELETE FROM PICTURE WHERE PIC_RECNO = 4");
+        other.pdb->ExecuteSQL("UPDATE PICTURE SET CAB_RECNO = 51 WHERE PIC_RECNO = 2");
+    });
+    auto drawings = [] {
+        std::vector<std::string> list;
+        for (int i = 0; i < GetCountDra(); ++i) {
+            CString title, guid;
+            EXPECT_EQ(GetGuidDra(i, title, guid), 1);
+            list.push_back(std::string((LPCTSTR)title) + "/" + (LPCTSTR)guid);
+        }
+        return list;
+    };
+    CStringArray guids;
+    for (const char* g : {"guid-1", "guid-2", "guid-3", "guid-4", "guid-none", "guid-5", "guid-3"}) guids.Add(g);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(BeginPicReads(), 1);
+        ReadAheadPics(guids);
+        for (const char* gone : {"guid-1", "guid-2", "guid-4", "guid-none"}) EXPECT_EQ(OpenPic(gone), 0) << gone;
+        for (int again = 0; again < 2; ++again) {
+            ASSERT_EQ(OpenPic("guid-3"), 1);
+            EXPECT_EQ(Text(GetValueTitle), run ? "次の題" : "他で変更");
+            EXPECT_EQ(drawings(), (std::vector<std::string>{"側面図/dra-2", "平面図/dra-1"}));
+            ClosePic();
+        }
+        ASSERT_EQ(OpenPic("guid-5"), 1);
+        EXPECT_EQ(Text(GetValueTitle), "写真5");
+        EXPECT_EQ(drawings(), (std::vector<std::string>{"平面図/dra-1"}));
+        ClosePic();
+        EndPicReads();
+        AsClient(other, [&] { other.pdb->ExecuteSQL("UPDATE PICTURE SET [写真タイトル] = '次の題' WHERE PIC_RECNO = 3"); });
+    }
 }
 
 TEST_P(ApiCursorTest, DrawingTitleFieldsStandBeforeThePhotoPlace)

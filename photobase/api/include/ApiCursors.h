@@ -58,6 +58,12 @@ PHOTOBASE_API void ClosePic();
 // Returns 1 when a run was started; every start is ended by EndPicReads.
 PHOTOBASE_API int BeginPicReads();
 PHOTOBASE_API void EndPicReads();
+// The photos the run is about to open by GUID, in the order it opens them.
+// Their rows, drawing links and boxes' parents are then read in groups, a
+// group when the first of its photos is opened; a row read ahead serves
+// one opening, and what is read ahead is forgotten when the run ends.
+// Without a run nothing is read ahead.
+PHOTOBASE_API void ReadAheadPics(const CStringArray& guids);
 PHOTOBASE_API int FieldCountPic();
 PHOTOBASE_API int FieldIndexPic(const char* label);
 PHOTOBASE_API int FieldNamePic(int index, char* out, int size);

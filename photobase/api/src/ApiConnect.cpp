@@ -195,6 +195,7 @@ void ReleaseApiDatabase()
 {
     CPhotobaseApp* app = api::App();
     if (--app->m_nApiRef != 0) return;
+    EndPicReads();   // what a run read ahead goes with its connection
     if (app->m_pOpenCon) CloseCon();
     if (app->m_pOpenPic) EndPic();
     if (app->m_pCurAlb) CloseAlb();

@@ -7,7 +7,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "../../records/src/RecFiles.h"
@@ -79,8 +85,213 @@ void MakeLinks(CPicture* pic)
     pic->GetItemDlk();
 }
 
+// ------------------------------------------------------------ read-ahead
+
+// What a read run read ahead for the photos it announced: the photo rows
+// of "SELECT * FROM PICTURE" by GUID, their drawing links and the parents
+// of their boxes, each read for a group of photos in one statement. A row
+// serves one opening; a photo opened again reads its row anew.
+struct ReadAhead {
+    struct Link {
+        long no = 0;
+        long con = 0;
+        CString title, guid, path;
+    };
+    struct Photo {
+        enum State { Unread, Absent, Ready } state = Unread;
+        size_t group = 0;
+        long row = 0;
+        bool linksRead = false;
+        std::vector<Link> links;
+    };
+    // The thread of the run, none without one. Other threads open their
+    // photos the ordinary way and leave what was read ahead alone.
+    std::atomic<std::thread::id> owner{std::thread::id()};
+    bool Mine() const { return owner.load() == std::this_thread::get_id(); }
+    std::vector<std::string> order;                  // announced, in opening order
+    std::unordered_map<std::string, size_t> place;   // GUID -> its place in order
+    std::vector<char> asked;                         // its group was read (or tried)
+    std::unordered_map<std::string, Photo> photos;
+    std::vector<std::unique_ptr<CRecset>> groups;
+    std::unordered_map<long, long> parents;          // box -> parent box
+
+    void Clear()
+    {
+        order.clear();
+        place.clear();
+        asked.clear();
+        photos.clear();
+        groups.clear();
+        parents.clear();
+    }
+} s_ahead;
+
+// Photos read in one statement: well below every engine's limit on bound
+// values.
+const size_t kReadAheadGroup = 100;
+
+CString Markers(size_t n)
+{
+    CString text;
+    for (size_t i = 0; i < n; ++i) text += i ? ",?" : "?";
+    return text;
+}
+
+// The parents of the boxes not yet known, in one statement.
+void ReadParents(CDatabase* db, const std::vector<long>& boxes)
+{
+    std::vector<long> wanted;
+    for (long b : boxes)
+        if (!s_ahead.parents.count(b) && std::find(wanted.begin(), wanted.end(), b) == wanted.end()) wanted.push_back(b);
+    if (wanted.empty()) return;
+    dbms::Params params(wanted.begin(), wanted.end());
+    try {
+        dbms::Stmt st(db->m_hdbc);
+        st.Query((LPCTSTR)db->TranslateSQL("SELECT CAB_RECNO, CAB_PARENT FROM CABINET WHERE CAB_RECNO IN (" +
+                                            Markers(wanted.size()) + ")"),
+                 params);
+        while (st.Fetch()) s_ahead.parents[(long)st.Int(1, 0)] = (long)st.Int(2, 0);
+    } catch (const dbms::Error&) {
+        return;   // each box is then asked for on its own
+    }
+    // A box that is not there has no parent, as when asked for on its own.
+    for (long b : wanted) s_ahead.parents.emplace(b, 0);
+}
+
+// Reads the group of announced photos that starts with the one at place
+// `at`: it and the next photos whose group was not read yet.
+void ReadGroup(CDatabase* db, size_t at)
+{
+    std::vector<std::string> guids;
+    for (size_t i = at; i < s_ahead.order.size() && guids.size() < kReadAheadGroup; ++i)
+        if (!s_ahead.asked[i]) {
+            s_ahead.asked[i] = 1;
+            guids.push_back(s_ahead.order[i]);
+        }
+    if (guids.empty()) return;
+    dbms::Params params(guids.begin(), guids.end());
+
+    auto group = std::make_unique<CRecset>(db);
+    group->m_strFilter = "[写真GUID] IN (" + Markers(guids.size()) + ")";
+    group->m_params = params;
+    try {
+        if (!group->Open("SELECT * FROM PICTURE")) return;
+    } catch (CDBException* e) {
+        e->Delete();
+        return;   // the photos are then read one by one
+    }
+    for (const std::string& g : guids) s_ahead.photos[g].state = ReadAhead::Photo::Absent;
+    const size_t index = s_ahead.groups.size();
+    const int guidColumn = group->GetFieldIndex("写真GUID"), boxColumn = group->GetFieldIndex("CAB_RECNO");
+    std::vector<long> boxes;
+    long row = 0;
+    for (; guidColumn >= 0 && !group->IsEOF(); group->MoveNext(), ++row) {
+        CString guid;
+        int box = 0;
+        group->GetField((short)guidColumn, guid);
+        if (boxColumn >= 0) group->GetField((short)boxColumn, box);
+        auto it = s_ahead.photos.find((LPCTSTR)guid);
+        if (it == s_ahead.photos.end()) continue;
+        ReadAhead::Photo& p = it->second;
+        if (p.state == ReadAhead::Photo::Absent) {
+            p.state = ReadAhead::Photo::Ready;
+            p.group = index;
+            p.row = row;
+            boxes.push_back(box);
+        } else {
+            // Two rows of one GUID: the photo is opened the ordinary way.
+            p.state = ReadAhead::Photo::Unread;
+        }
+    }
+    if (guidColumn < 0)
+        for (const std::string& g : guids) s_ahead.photos[g].state = ReadAhead::Photo::Unread;
+    s_ahead.groups.push_back(std::move(group));
+    ReadParents(db, boxes);
+
+    try {
+        dbms::Stmt st(db->m_hdbc);
+        st.Query((LPCTSTR)db->TranslateSQL(
+                     "SELECT DRAFTLINK.DLK_RECNO, DRAFT.[参考図タイトル], DRAFTLINK.[参考図GUID], DRAFT.DRA_SAVEPATH, "
+                     "DRAFTLINK.[写真GUID], DRAFTLINK.CON_RECNO "
+                     "FROM DRAFTLINK INNER JOIN DRAFT ON DRAFTLINK.[参考図GUID] = DRAFT.[参考図GUID] "
+                     "AND DRAFTLINK.CON_RECNO = DRAFT.CON_RECNO "
+                     "WHERE DRAFTLINK.[写真GUID] IN (" +
+                     Markers(guids.size()) + ") ORDER BY DRAFTLINK.DLK_RECNO"),
+                 params);
+        std::vector<std::pair<std::string, ReadAhead::Link>> links;
+        while (st.Fetch()) {
+            ReadAhead::Link l;
+            l.no = (long)st.Int(1, 0);
+            l.title = st.Text(2).c_str();
+            l.guid = st.Text(3).c_str();
+            l.path = st.Text(4).c_str();
+            l.con = (long)st.Int(6, 0);
+            links.emplace_back(st.Text(5), l);
+        }
+        for (const std::string& g : guids) s_ahead.photos[g].linksRead = true;
+        for (auto& l : links) {
+            auto it = s_ahead.photos.find(l.first);
+            if (it != s_ahead.photos.end()) it->second.links.push_back(l.second);
+        }
+    } catch (const dbms::Error&) {
+        // The links are then read for each photo as it opens.
+    }
+}
+
+// Opens the picture on the row read ahead for its GUID. Returns 1 when it
+// did, -1 when the GUID has no row (known without a statement of its own),
+// 0 when the picture is to be opened the ordinary way.
+int OpenReadAhead(CPicture* pic, const char* guid)
+{
+    if (!s_ahead.Mine() || !guid) return 0;
+    auto at = s_ahead.place.find(guid);
+    if (at == s_ahead.place.end()) return 0;
+    CDatabase* db = ApiDb();
+    if (!s_ahead.asked[at->second]) ReadGroup(db, at->second);
+    auto it = s_ahead.photos.find(guid);
+    if (it == s_ahead.photos.end()) return 0;
+    ReadAhead::Photo p = std::move(it->second);
+    it->second = ReadAhead::Photo();   // used: a later opening reads anew
+    if (p.state == ReadAhead::Photo::Absent) return -1;
+    if (p.state != ReadAhead::Photo::Ready) return 0;
+    // As CPicture::Init(guid, 1) opens it, without running the statement.
+    pic->m_nSelectMode = 1;
+    pic->m_pRecset = new CRecset(db);
+    pic->m_pRecset->m_strFilter = "[写真GUID] = " + rec::Lit(db, guid);
+    if (!pic->m_pRecset->OpenOnRow(*s_ahead.groups[p.group], p.row, "SELECT * FROM PICTURE")) {
+        delete pic->m_pRecset;
+        pic->m_pRecset = NULL;
+        return 0;
+    }
+    pic->m_nOpen = 1;
+    int id = 0, con = 0;
+    pic->m_pRecset->GetField("PIC_RECNO", id);
+    pic->m_pRecset->GetField("CON_RECNO", con);
+    pic->m_nID = id;
+    if (!p.linksRead) {
+        pic->GetItemDlk();
+        return 1;
+    }
+    for (ReadAhead::Link& l : p.links) {
+        if (l.con != con) continue;
+        DLKINFO e;
+        e.lNo = l.no;
+        e.strTitle = l.title;
+        e.strGuid = l.guid;
+        e.strPath = l.path;
+        ExpandKeyPath(e.strPath, NULL);
+        e.pDlk = new CDraftLink(e.lNo, con, db);
+        pic->m_aryDlk.Add(e);
+    }
+    return 1;
+}
+
 int BoxParent(long box)
 {
+    if (s_ahead.Mine()) {
+        auto it = s_ahead.parents.find(box);
+        if (it != s_ahead.parents.end()) return (int)it->second;
+    }
     return (int)rec::QueryNumber(ApiDb(), "SELECT CAB_PARENT FROM CABINET WHERE CAB_RECNO = ?", {box}, 0);
 }
 
@@ -263,7 +474,7 @@ int OpenPic(const char* guid)
     EndFolderCache();
     CPicture* pic = new CPicture(0, NULL, db);
     app->m_pOpenPic = pic;
-    pic->Init(guid, 1);
+    if (OpenReadAhead(pic, guid) == 0) pic->Init(guid, 1);
     // No picture has that identifier, or it lies in a trash box.
     if (!pic->m_pRecset || BoxParent(ColumnInt(pic, "CAB_RECNO")) == -1) {
         app->m_pOpenPic = NULL;
@@ -276,34 +487,52 @@ int OpenPic(const char* guid)
 }
 
 namespace {
-bool s_readRun = false;
+bool s_readTransaction = false;   // the run began the local file's read transaction
 }
 
 int BeginPicReads()
 {
     CDatabase* db = ApiDb();
-    if (s_readRun || !db || !db->IsOpen()) return 0;
-    if (db->GetDialect().GetEngine() != dbms::Engine::SQLite) return 0;
-    // Inside a transaction of the caller the BEGIN fails and nothing starts.
+    if (s_ahead.owner.load() != std::thread::id() || !db || !db->IsOpen()) return 0;
+    s_ahead.Clear();
+    s_ahead.owner = std::this_thread::get_id();
+    if (db->GetDialect().GetEngine() != dbms::Engine::SQLite) return 1;
+    // Inside a transaction of the caller the BEGIN fails: the run reads
+    // within the caller's.
     try {
         db->ExecuteSQL("BEGIN");
-        s_readRun = true;
+        s_readTransaction = true;
     } catch (CDBException* e) {
         e->Delete();
     }
-    return s_readRun ? 1 : 0;
+    return 1;
 }
 
 void EndPicReads()
 {
-    if (!s_readRun) return;
-    s_readRun = false;
+    if (s_ahead.owner.load() == std::thread::id()) return;
+    s_ahead.owner = std::thread::id();
+    s_ahead.Clear();
+    if (!s_readTransaction) return;
+    s_readTransaction = false;
     CDatabase* db = ApiDb();
     if (!db || !db->IsOpen()) return;
     try {
         db->ExecuteSQL("COMMIT");
     } catch (CDBException* e) {
         e->Delete();
+    }
+}
+
+void ReadAheadPics(const CStringArray& guids)
+{
+    if (!s_ahead.Mine()) return;
+    for (int i = 0; i < guids.GetSize(); ++i) {
+        std::string g = (LPCTSTR)guids[i];
+        if (g.empty() || s_ahead.place.count(g)) continue;
+        s_ahead.place.emplace(g, s_ahead.order.size());
+        s_ahead.order.push_back(g);
+        s_ahead.asked.push_back(0);
     }
 }
 

@@ -25,6 +25,9 @@ public:
 
     virtual int GetFieldValue(short index, void* value);
     virtual int Open(const char* sql);
+    // Opens on one row of another recordset's result as if sql had been run
+    // and had read that row (CRecordset::OpenOnRow); no statement runs.
+    int OpenOnRow(const CRecset& source, long row, const char* sql);
     int OpenNoImagePic();
     virtual int ReOpen();
     virtual void RClose();

@@ -128,6 +128,19 @@ int CRecset::Open(const char* sql)
     return 1;
 }
 
+int CRecset::OpenOnRow(const CRecset& source, long row, const char* sql)
+{
+    if (IsOpen()) return 0;
+    CString text = sql ? sql : "";
+    ChangeSelectPrase(text);
+    m_bBound = 0;
+    if (!CRecordset::OpenOnRow(source, row, text, m_nDefaultType, m_nDefOptions)) return 0;
+    m_bBound = 1;
+    m_bModified = m_bEditing = 0;
+    CacheColumns();
+    return 1;
+}
+
 void CRecset::CacheColumns()
 {
     m_colTypes.assign(m_nFields, 0);

@@ -8,6 +8,7 @@
 #include <afx.h>
 #include <afxcoll.h>
 
+#include "dbms/odbc.h"
 #include "dbms/sqlinc.h"
 
 #include <cstdint>
@@ -131,6 +132,12 @@ class CRecordset : public CObject {
   ~CRecordset() override;
 
   virtual BOOL Open(UINT nOpenType = AFX_DB_USE_DEFAULT_TYPE, LPCTSTR lpszSQL = NULL, DWORD dwOptions = none);
+  // Opens on row nRow of another open recordset's result, as if this one
+  // had run lpszSQL (with its filter and sort) and read that row alone: no
+  // statement runs. The caller vouches that the statement gives the same
+  // columns and only that row; Requery runs the statement.
+  BOOL OpenOnRow(const CRecordset& source, long nRow, LPCTSTR lpszSQL, UINT nOpenType = AFX_DB_USE_DEFAULT_TYPE,
+                 DWORD dwOptions = none);
   virtual void Close();
   BOOL IsOpen() const { return m_bOpen; }
   virtual BOOL Requery();
@@ -199,6 +206,9 @@ class CRecordset : public CObject {
 
   CString m_strFilter;
   CString m_strSort;
+  // Values bound to the "?" markers of the statement and filter, in order
+  // (text in code page 932); kept for Requery.
+  dbms::Params m_params;
   CDatabase* m_pDatabase;
   HSTMT m_hstmt;
   UINT m_nFields;

@@ -158,6 +158,48 @@ BOOL CRecordset::Open(UINT nOpenType, LPCTSTR lpszSQL, DWORD dwOptions)
     return TRUE;
 }
 
+BOOL CRecordset::OpenOnRow(const CRecordset& source, long nRow, LPCTSTR lpszSQL, UINT nOpenType, DWORD dwOptions)
+{
+    if (m_bOpen || !source.m_bOpen || nRow < 0 || (size_t)nRow >= source.m_rows.size()) return FALSE;
+    if (!m_pDatabase || m_pDatabase != source.m_pDatabase || !m_pDatabase->IsOpen()) return FALSE;
+    m_nOpenType = nOpenType == AFX_DB_USE_DEFAULT_TYPE ? m_nDefaultType : nOpenType;
+    m_dwOptions = dwOptions;
+    m_bReadOnly = (dwOptions & readOnly) != 0;
+    m_bAppendOnly = (dwOptions & appendOnly) != 0;
+    CString sql = lpszSQL && *lpszSQL ? CString(lpszSQL) : GetDefaultSQL();
+    sql.TrimLeft();
+    CString head = sql.Left(6);
+    if (head.CompareNoCase("SELECT") != 0 && sql.Find(' ') < 0) sql = "SELECT * FROM " + sql;
+    m_strBaseSQL = sql;
+    m_strTableName = SingleTable((LPCTSTR)sql).c_str();
+    m_strSQL = m_strBaseSQL;
+    if (!m_strFilter.IsEmpty()) m_strSQL += " WHERE " + m_strFilter;
+    if (!m_strSort.IsEmpty()) m_strSQL += " ORDER BY " + m_strSort;
+
+    m_fields = source.m_fields;
+    m_nFields = (UINT)m_fields.size();
+    ClearRows();
+    m_store.BeginRow(m_fields.size());
+    for (size_t c = 0; c < m_fields.size(); ++c) {
+        Value v = source.StoredValue(nRow, (short)c);
+        if (!v.null) {
+            char* out = m_store.Room(v.size + 1);
+            memcpy(out, v.data, v.size + 1);
+            m_store.Add(v.size + 1);
+        }
+        m_store.EndValue(c, v.null);
+    }
+    m_rows.push_back(m_store.RowStart());
+    m_nCurrent = 0;
+    m_bBOF = m_bEOF = FALSE;
+    m_bDeleted = FALSE;
+    m_nEditMode = noMode;
+    m_bOpen = TRUE;
+    m_pDatabase->m_listRecordsets.AddTail(this);
+    m_bKeysLoaded = false;
+    return TRUE;
+}
+
 void CRecordset::ReadResult()
 {
     m_strSQL = m_strBaseSQL;
@@ -166,9 +208,54 @@ void CRecordset::ReadResult()
 
     m_fields.clear();
     ClearRows();
+    if (m_hstmt == SQL_NULL_HSTMT) {   // opened on another result's row
+        RETCODE arc = SQLAllocHandle(SQL_HANDLE_STMT, m_pDatabase->m_hdbc, &m_hstmt);
+        if (!SQL_SUCCEEDED(arc)) {
+            m_hstmt = SQL_NULL_HSTMT;
+            ThrowDBException(arc, SQL_NULL_HSTMT);
+        }
+        OnSetOptions(m_hstmt);
+    }
     SQLFreeStmt(m_hstmt, SQL_CLOSE);
+    SQLFreeStmt(m_hstmt, SQL_RESET_PARAMS);
     std::string text = dbms::ToUtf8((LPCTSTR)m_pDatabase->TranslateSQL(m_strSQL));
-    RETCODE rc = SQLExecDirect(m_hstmt, (SQLCHAR*)text.c_str(), SQL_NTS);
+    // The bound values stay put until the rows are read: a driver may read
+    // them as it steps through the result.
+    std::vector<std::string> bytes(m_params.size());
+    std::vector<SQLLEN> ind(m_params.size(), 0);
+    std::vector<long long> nums(m_params.size(), 0);
+    RETCODE rc;
+    if (m_params.empty()) {
+        rc = SQLExecDirect(m_hstmt, (SQLCHAR*)text.c_str(), SQL_NTS);
+    } else {
+        rc = SQLPrepare(m_hstmt, (SQLCHAR*)text.c_str(), SQL_NTS);
+        for (size_t i = 0; SQL_SUCCEEDED(rc) && i < m_params.size(); ++i) {
+            const dbms::Param& p = m_params[i];
+            SQLUSMALLINT n = (SQLUSMALLINT)(i + 1);
+            switch (p.kind) {
+            case dbms::Param::Null:
+                ind[i] = SQL_NULL_DATA;
+                rc = SQLBindParameter(m_hstmt, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, &ind[i]);
+                break;
+            case dbms::Param::Int:
+                nums[i] = p.num;
+                rc = SQLBindParameter(m_hstmt, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &nums[i], 0, nullptr);
+                break;
+            case dbms::Param::Text:
+            case dbms::Param::Bytes: {
+                const bool isText = p.kind == dbms::Param::Text;
+                bytes[i] = isText ? dbms::ToUtf8(p.str) : p.str;
+                ind[i] = (SQLLEN)bytes[i].size();
+                SQLSMALLINT type = !isText ? SQL_LONGVARBINARY : bytes[i].size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
+                rc = SQLBindParameter(m_hstmt, n, SQL_PARAM_INPUT, isText ? SQL_C_CHAR : SQL_C_BINARY, type,
+                                      bytes[i].empty() ? 1 : bytes[i].size(), 0, (SQLPOINTER)bytes[i].data(),
+                                      (SQLLEN)bytes[i].size(), &ind[i]);
+                break;
+            }
+            }
+        }
+        if (SQL_SUCCEEDED(rc)) rc = SQLExecute(m_hstmt);
+    }
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) ThrowDBException(rc, m_hstmt);
 
     SQLSMALLINT cols = 0;
@@ -197,6 +284,7 @@ void CRecordset::ReadResult()
     m_nFields = (UINT)cols;
     if (cols > 0) FetchRows(cols);
     SQLFreeStmt(m_hstmt, SQL_CLOSE);
+    SQLFreeStmt(m_hstmt, SQL_RESET_PARAMS);
     m_nCurrent = m_rows.empty() ? -1 : 0;
     m_bBOF = m_bEOF = m_rows.empty();
     m_bDeleted = FALSE;

@@ -326,4 +326,74 @@ TEST_P(RecordsetReadTest, EditsFollowTheKeyOfATableMadeAgain)
     EXPECT_EQ(dbms::QueryValue(conn.Handle(), "SELECT C FROM KEYED WHERE B = 20"), "second");
 }
 
+// Values bound to the markers select the rows (a quote in a text is data,
+// not syntax) and stay bound for Requery; a recordset opened on one row of
+// that result reads its values, NULL kept apart from empty, writes its edit
+// back to that one row and reads the row anew on Requery.
+TEST_P(RecordsetReadTest, BoundValuesSelectAndARecordsetOpensOnOneRowOfTheResult)
+{
+    db.ExecuteSQL("CREATE TABLE KEYED (A INTEGER PRIMARY KEY, B INTEGER, C VARCHAR(20))");
+    db.ExecuteSQL("INSERT INTO KEYED (A, B, C) VALUES (1, 10, 'one')");
+    db.ExecuteSQL("INSERT INTO KEYED (A, B, C) VALUES (2, 20, 'it''s')");
+    db.ExecuteSQL("INSERT INTO KEYED (A, B, C) VALUES (3, 30, NULL)");
+    db.ExecuteSQL("INSERT INTO KEYED (A, B, C) VALUES (4, 40, '')");
+
+    CRecordset group(&db);
+    group.m_strFilter = "C IN (?, ?) OR A = ? OR C = ?";
+    group.m_strSort = "A";
+    group.m_params = {"it's", "", 3, "x' OR 'a' = 'a"};
+    ASSERT_TRUE(group.Open(CRecordset::snapshot, "SELECT * FROM KEYED"));
+    std::vector<long> keys;
+    for (; !group.IsEOF(); group.MoveNext()) keys.push_back(group.GetFieldLong(0));
+    EXPECT_EQ(keys, (std::vector<long>{2, 3, 4}));
+    db.ExecuteSQL("INSERT INTO KEYED (A, B, C) VALUES (5, 50, 'it''s')");
+    ASSERT_TRUE(group.Requery());
+    keys.clear();
+    for (; !group.IsEOF(); group.MoveNext()) keys.push_back(group.GetFieldLong(0));
+    EXPECT_EQ(keys, (std::vector<long>{2, 3, 4, 5}));
+
+    struct Case {
+        long row, key;
+        bool null;
+        const char* text;
+    } cases[] = {{0, 2, false, "it's"}, {1, 3, true, ""}, {2, 4, false, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        CRecordset one(&db);
+        one.m_strFilter.Format("A = %ld", c.key);
+        ASSERT_TRUE(one.OpenOnRow(group, c.row, "SELECT * FROM KEYED"));
+        EXPECT_FALSE(one.OpenOnRow(group, c.row, "SELECT * FROM KEYED"));   // already open
+        ASSERT_FALSE(one.IsEOF());
+        ASSERT_EQ(one.GetODBCFieldCount(), 3);
+        EXPECT_EQ(one.GetFieldLong(0), c.key);
+        EXPECT_EQ(one.GetFieldLong(1), c.key * 10);
+        EXPECT_EQ(one.IsFieldNull(2), c.null);
+        CString text;
+        one.GetFieldValue((short)2, text);
+        EXPECT_EQ(std::string((LPCTSTR)text), c.text);
+        one.MoveNext();
+        EXPECT_TRUE(one.IsEOF());   // that row alone
+    }
+
+    // The edit goes to the row's key; Requery runs the statement.
+    CRecordset one(&db);
+    one.m_strFilter = "A = 3";
+    ASSERT_TRUE(one.OpenOnRow(group, 1, "SELECT * FROM KEYED"));
+    one.Edit();
+    one.SetFieldValue((short)2, "edited");
+    ASSERT_TRUE(one.Update());
+    EXPECT_EQ(dbms::QueryValue(conn.Handle(), "SELECT C FROM KEYED WHERE A = 3"), "edited");
+    EXPECT_EQ(dbms::QueryValue(conn.Handle(), "SELECT COUNT(*) FROM KEYED WHERE C = 'edited'"), "1");
+    db.ExecuteSQL("UPDATE KEYED SET B = 33 WHERE A = 3");
+    ASSERT_TRUE(one.Requery());
+    ASSERT_FALSE(one.IsEOF());
+    EXPECT_EQ(one.GetFieldLong(1), 33);
+
+    // Past the result's rows, or on a closed result, nothing opens.
+    CRecordset none(&db);
+    EXPECT_FALSE(none.OpenOnRow(group, 9, "SELECT * FROM KEYED"));
+    group.Close();
+    EXPECT_FALSE(none.OpenOnRow(group, 0, "SELECT * FROM KEYED"));
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(RecordsetReadTest);
