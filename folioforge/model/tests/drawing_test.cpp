@@ -784,3 +784,29 @@ TEST(DragFeedback, ResizeFrameShowsTheSnappedEdgeAndEachStepErasesTheLast) {
   EXPECT_NEAR(rightColumn(), 55 / 25.4 * 96, 2.5);
   for (int y = 56; y < 90; ++y) EXPECT_EQ(c.At(first, y), kWhite) << "the first frame is erased at row " << y;
 }
+
+// The shadow moves by its angle with y upwards: the usual -45 degrees casts
+// it to the lower right, 135 degrees to the upper left.
+TEST(TextDrawing, ShadowFollowsItsAngle) {
+  const int W = 160, H = 120;
+  struct Case {
+    int angle;
+    bool right, below;
+  } cases[] = {{-45, true, true}, {135, false, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.angle);
+    Canvas c(W, H);
+    CAPTIONFORMAT f = GothicFormat(36);
+    f.decoration = 1;
+    f.shadowDistance = 20;
+    f.shadowAngle = k.angle;
+    f.shadowColor = kRed;
+    f.alignment = 1;
+    DrawCaptionText(&c.dc, CString(win::FromUtf8(u8"■").c_str()), CRect(20, 20, 140, 100), f, 96.0);
+    CRect text = InkBox(c, W, H, kBlack), shadow = InkBox(c, W, H, kRed);
+    ASSERT_FALSE(text.IsRectEmpty());
+    ASSERT_FALSE(shadow.IsRectEmpty());
+    EXPECT_EQ(shadow.right > text.right, k.right);
+    EXPECT_EQ(shadow.bottom > text.bottom, k.below);
+  }
+}

@@ -1962,6 +1962,22 @@ static bool IsDoubleByte(const QString& ch) {
   return win::FromUtf8(ch.toUtf8().toStdString()).size() >= 2;
 }
 
+// How a double-byte character stands in a vertical line: most stand
+// upright; brackets, dashes and the long vowel mark turn with the line; the
+// comma and full stop move to the upper right of their cell.
+enum class VerticalForm { Upright, Turned, Raised };
+
+static VerticalForm VerticalFormOf(const QString& ch) {
+  static const QString turned = QString::fromUtf16(
+      u"\u30FC\uFF5E\u301C\uFF0D\u2014\u2015\u2026\u2025\uFF08\uFF09\uFF3B\uFF3D\uFF5B\uFF5D\u300C\u300D"
+      u"\u300E\u300F\u3010\u3011\u3014\u3015\u3008\u3009\u300A\u300B\uFF1C\uFF1E\uFF1D");
+  static const QString raised = QString::fromUtf16(u"\u3001\u3002\uFF0C\uFF0E");
+  if (ch.size() != 1) return VerticalForm::Upright;
+  if (turned.contains(ch[0])) return VerticalForm::Turned;
+  if (raised.contains(ch[0])) return VerticalForm::Raised;
+  return VerticalForm::Upright;
+}
+
 // The characters of a text, a surrogate pair counted as one.
 static QStringList Characters(const QString& s) {
   QStringList out;
@@ -2004,11 +2020,14 @@ static void PaintRun(DCData* d, QPainter& p, const QFont& f, const QFontMetrics&
   int u = 0;
   for (const QString& c : Characters(s)) {
     int adv = fm.horizontalAdvance(c);
-    if (r.upright && IsDoubleByte(c)) {
+    VerticalForm form = r.upright && IsDoubleByte(c) ? VerticalFormOf(c) : VerticalForm::Turned;
+    if (form != VerticalForm::Turned) {
       p.save();
       p.translate(u + adv / 2.0, fm.height() / 2.0);
       p.rotate(-90);
-      p.drawText(QPointF(-adv / 2.0, -fm.height() / 2.0 + fm.ascent()), c);
+      QPointF at(-adv / 2.0, -fm.height() / 2.0 + fm.ascent());
+      if (form == VerticalForm::Raised) at += QPointF(adv * 0.6, -adv * 0.6);
+      p.drawText(at, c);
       p.restore();
     } else {
       p.drawText(u, fm.ascent(), c);

@@ -364,15 +364,19 @@ CRect InkOf(CDC& dc, int w, int h) {
 
 // A font turned a quarter clockwise (escapement 2700) writes down the page
 // in the column left of its reference point. Named with "@" it stands
-// double-byte characters upright and lays half-width ones on their side;
-// without "@" every character lies on its side.
+// double-byte characters upright (brackets, dashes and the long vowel mark
+// excepted) and lays half-width ones on their side; without "@" every
+// character lies on its side.
 TEST(Fonts, EscapementTwoSeventyWritesDownThePage) {
   const int W = 120, H = 160;
   struct Case {
     const char* face;
     const char* text;
     bool wide;  // the ink is wider than tall
-  } cases[] = {{"@IPAGothic", "一", true}, {"@IPAGothic", "--", false}, {"IPAGothic", "一", false}};
+  } cases[] = {{"@IPAGothic", "一", true},
+               {"@IPAGothic", "--", false},
+               {"@IPAGothic", "ー", false},  // the long vowel mark runs along the line
+               {"IPAGothic", "一", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.face) + " " + std::to_string(std::strlen(c.text)));
     CDC dc;
