@@ -32,6 +32,7 @@
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
+#include "PicPropSheet.h"
 #include "ExifJpeg.h"
 #include "peer_process.h"
 #include "rectest.h"
@@ -2225,18 +2226,34 @@ TEST_P(ListEditTest, FileListReadsOnlyTheRowsItIsAskedFor) {
   EXPECT_TRUE(m_view->m_aFileText[0][1].IsEmpty()) << "filled again, nothing is kept";
 }
 
-// An image asked for while the photo information sheet is open refreshes it.
-TEST_P(ListEditTest, TheInformationSheetOpenOverTheMainWindowIsFound) {
+// An image asked for while the photo information sheet is open refreshes
+// the sheet: a drawing linked meanwhile shows on its drawing page.
+TEST_P(ListEditTest, AnImageRequestRefreshesTheOpenInformationSheet) {
+  Exec("UPDATE PICTURE SET 写真GUID = '{6A1E0C52-0000-4000-8000-000000009001}' WHERE PIC_RECNO = 9001");
   m_view->SetViewMode(PV_LARGE);
   m_view->LoadCabinet(m_box, 0);
   EXPECT_EQ(nullptr, CQvDBMainView::OpenPicPropSheet());
   bool found = false;
+  INT_PTR before = -1, after = -1;
   m_hook->AnswerPropertySheet([&](CWnd* w) {
     found = CQvDBMainView::OpenPicPropSheet() == w;
+    auto* sheet = dynamic_cast<CPshPicProp*>(w);
+    if (!sheet) return IDCANCEL;
+    before = sheet->m_draftPage.m_arDraft.GetSize();
+    CPicture* linked = m_doc->FindCab(m_box)->FindByIDPic(9001);
+    if (!linked) return IDCANCEL;
+    linked->Init(1);
+    std::unique_ptr<CDraft> drawing(linked->CreateDra("平面図"));
+    if (drawing) linked->CreateDlk(drawing.get(), NULL);
+    linked->Exit();
+    Notify(THN_REQUESTIMAGE, 0);
+    after = sheet->m_draftPage.m_arDraft.GetSize();
     return IDCANCEL;
   });
   m_view->ShowPictureInfoAt(0, 0, -1);
   EXPECT_TRUE(found);
+  EXPECT_EQ(0, before);
+  EXPECT_EQ(1, after);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(ListEditTest);
