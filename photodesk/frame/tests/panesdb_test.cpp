@@ -1962,6 +1962,26 @@ TEST_P(ListEditTest, EndingACellEditConvertsStoresAndColoursTheValue) {
   ASSERT_NE(nullptr, history);
   EXPECT_STREQ("橋台の配筋", history->GetText(0));
   EXPECT_EQ(Text(), g.GetCellColor(1, title));
+  // A new class makes the main window reload the box and its tabs; another
+  // field does not.
+  auto reloads = [&] {
+    MSG msg;
+    int n = 0;
+    while (::PeekMessage(&msg, m_frame.GetSafeHwnd(), 1034, 1034, PM_REMOVE)) n += msg.wParam == 400;
+    return n;
+  };
+  reloads();
+  const int cls = Column("写真区分");
+  ASSERT_GT(cls, 0);
+  CString text = "x";
+  m_view->EndCellEdit(1, title, text);
+  EXPECT_EQ(0, reloads());
+  text = sitefields::aryPhotoSelect.GetSize() ? sitefields::aryPhotoSelect[0] : CString("着手前");
+  m_view->EndCellEdit(1, cls, text);
+  EXPECT_EQ(1, reloads());
+  text = "";
+  m_view->EndCellEdit(1, cls, text);
+  EXPECT_EQ(1, reloads());
   // The key photo flag submits a photo not yet sorted, and leaves a photo
   // already in an album as it is.
   ASSERT_GT(key, 0);
