@@ -2181,6 +2181,35 @@ TEST_P(ListEditTest, DraggingNearTheTopOrBottomScrollsTheViewByOneRow) {
   g.SetTopRow(g.GetRows() - 1);
   while (m_view->AutoScroll(top)) {}
   EXPECT_EQ(1, g.GetTopRow());
+  // Dragged over the view, a block of the box's own photos shows a move,
+  // marked as scrolling while the list scrolls; the drop keeps the move.
+  struct Block : COleDataObject::Source {
+    std::string bytes;
+    bool Has(UINT cf) const override { return cf == (g_cfDragPicture & 0xFFFF); }
+    bool Get(UINT cf, std::string& out) const override {
+      if (!Has(cf)) return false;
+      out = bytes;
+      return true;
+    }
+  } block;
+  {
+    CDragDropNode node;
+    node.Alloc(DDN_GROW);
+    node.Add(9101);
+    node.Header()->lCon = (LONG)m_con;
+    node.Header()->lCab = m_box;
+    HGLOBAL h = node.Detach();
+    block.bytes.assign((const char*)::GlobalLock(h), ::GlobalSize(h));
+    ::GlobalUnlock(h);
+    ::GlobalFree(h);
+  }
+  COleDataObject data(&block);
+  EXPECT_EQ(DROPEFFECT_LINK, m_view->OnDragOver(&data, 0, middle));
+  EXPECT_EQ(DROPEFFECT_LINK | DROPEFFECT_SCROLL, m_view->OnDragOver(&data, 0, bottom));
+  EXPECT_EQ(2, g.GetTopRow());
+  EXPECT_EQ(DROPEFFECT_LINK | DROPEFFECT_SCROLL, m_view->OnDragOver(&data, 0, top));
+  EXPECT_EQ(DROPEFFECT_LINK, m_view->OnDragOver(&data, 0, top)) << "nothing left to scroll";
+  m_view->OnDragLeave();
   // Thumbnails: a row of items at a time.
   m_view->SetViewMode(PV_SMALL);
   m_view->LoadCabinet(m_box, 0);
