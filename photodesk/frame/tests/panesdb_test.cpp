@@ -2273,6 +2273,19 @@ TEST_P(ListEditTest, FileListReadsOnlyTheRowsItIsAskedFor) {
   EXPECT_EQ(9002u, ids[0]);
   m_view->LoadCabinet(m_box, 0);
   EXPECT_TRUE(m_view->m_aFileText[0][1].IsEmpty()) << "filled again, nothing is kept";
+  // A double click opens the information sheet at its row.
+  int shownAt = -1;
+  m_hook->AnswerPropertySheet([&](CWnd* w) {
+    if (auto* sheet = dynamic_cast<CPshPicProp*>(w)) shownAt = sheet->m_nIndex;
+    return IDCANCEL;
+  });
+  NMITEMACTIVATE act{};
+  act.hdr.hwndFrom = files.GetSafeHwnd();
+  act.hdr.idFrom = IDC_VIEW_FILES;
+  act.hdr.code = (UINT)NM_DBLCLK;
+  act.iItem = 4;
+  m_view->SendMessage(WM_NOTIFY, IDC_VIEW_FILES, (LPARAM)&act);
+  EXPECT_EQ(4, shownAt);
 }
 
 // An image asked for while the photo information sheet is open refreshes
