@@ -32,6 +32,7 @@
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
+#include "PicPropSheet.h"
 #include "ExifJpeg.h"
 #include "peer_process.h"
 #include "rectest.h"
@@ -2216,6 +2217,26 @@ TEST_P(ListEditTest, EndingACellEditConvertsStoresAndColoursTheValue) {
   ASSERT_NE(nullptr, history);
   EXPECT_STREQ("橋台の配筋", history->GetText(0));
   EXPECT_EQ(Text(), g.GetCellColor(1, title));
+  // A new class makes the main window reload the box and its tabs; another
+  // field does not.
+  auto reloads = [&] {
+    MSG msg;
+    int n = 0;
+    while (::PeekMessage(&msg, m_frame.GetSafeHwnd(), 1034, 1034, PM_REMOVE)) n += msg.wParam == 400;
+    return n;
+  };
+  reloads();
+  const int cls = Column("写真区分");
+  ASSERT_GT(cls, 0);
+  CString text = "x";
+  m_view->EndCellEdit(1, title, text);
+  EXPECT_EQ(0, reloads());
+  text = sitefields::aryPhotoSelect.GetSize() ? sitefields::aryPhotoSelect[0] : CString("着手前");
+  m_view->EndCellEdit(1, cls, text);
+  EXPECT_EQ(1, reloads());
+  text = "";
+  m_view->EndCellEdit(1, cls, text);
+  EXPECT_EQ(1, reloads());
   // The key photo flag submits a photo not yet sorted, and leaves a photo
   // already in an album as it is.
   ASSERT_GT(key, 0);
@@ -2415,6 +2436,35 @@ TEST_P(ListEditTest, DraggingNearTheTopOrBottomScrollsTheViewByOneRow) {
   g.SetTopRow(g.GetRows() - 1);
   while (m_view->AutoScroll(top)) {}
   EXPECT_EQ(1, g.GetTopRow());
+  // Dragged over the view, a block of the box's own photos shows a move,
+  // marked as scrolling while the list scrolls; the drop keeps the move.
+  struct Block : COleDataObject::Source {
+    std::string bytes;
+    bool Has(UINT cf) const override { return cf == (g_cfDragPicture & 0xFFFF); }
+    bool Get(UINT cf, std::string& out) const override {
+      if (!Has(cf)) return false;
+      out = bytes;
+      return true;
+    }
+  } block;
+  {
+    CDragDropNode node;
+    node.Alloc(DDN_GROW);
+    node.Add(9101);
+    node.Header()->lCon = (LONG)m_con;
+    node.Header()->lCab = m_box;
+    HGLOBAL h = node.Detach();
+    block.bytes.assign((const char*)::GlobalLock(h), ::GlobalSize(h));
+    ::GlobalUnlock(h);
+    ::GlobalFree(h);
+  }
+  COleDataObject data(&block);
+  EXPECT_EQ(DROPEFFECT_LINK, m_view->OnDragOver(&data, 0, middle));
+  EXPECT_EQ(DROPEFFECT_LINK | DROPEFFECT_SCROLL, m_view->OnDragOver(&data, 0, bottom));
+  EXPECT_EQ(2, g.GetTopRow());
+  EXPECT_EQ(DROPEFFECT_LINK | DROPEFFECT_SCROLL, m_view->OnDragOver(&data, 0, top));
+  EXPECT_EQ(DROPEFFECT_LINK, m_view->OnDragOver(&data, 0, top)) << "nothing left to scroll";
+  m_view->OnDragLeave();
   // Thumbnails: a row of items at a time.
   m_view->SetViewMode(PV_SMALL);
   m_view->LoadCabinet(m_box, 0);
@@ -2478,20 +2528,49 @@ TEST_P(ListEditTest, FileListReadsOnlyTheRowsItIsAskedFor) {
   EXPECT_EQ(9002u, ids[0]);
   m_view->LoadCabinet(m_box, 0);
   EXPECT_TRUE(m_view->m_aFileText[0][1].IsEmpty()) << "filled again, nothing is kept";
+  // A double click opens the information sheet at its row.
+  int shownAt = -1;
+  m_hook->AnswerPropertySheet([&](CWnd* w) {
+    if (auto* sheet = dynamic_cast<CPshPicProp*>(w)) shownAt = sheet->m_nIndex;
+    return IDCANCEL;
+  });
+  NMITEMACTIVATE act{};
+  act.hdr.hwndFrom = files.GetSafeHwnd();
+  act.hdr.idFrom = IDC_VIEW_FILES;
+  act.hdr.code = (UINT)NM_DBLCLK;
+  act.iItem = 4;
+  m_view->SendMessage(WM_NOTIFY, IDC_VIEW_FILES, (LPARAM)&act);
+  EXPECT_EQ(4, shownAt);
 }
 
-// An image asked for while the photo information sheet is open refreshes it.
-TEST_P(ListEditTest, TheInformationSheetOpenOverTheMainWindowIsFound) {
+// An image asked for while the photo information sheet is open refreshes
+// the sheet: a drawing linked meanwhile shows on its drawing page.
+TEST_P(ListEditTest, AnImageRequestRefreshesTheOpenInformationSheet) {
+  Exec("UPDATE PICTURE SET 写真GUID = '{6A1E0C52-0000-4000-8000-000000009001}' WHERE PIC_RECNO = 9001");
   m_view->SetViewMode(PV_LARGE);
   m_view->LoadCabinet(m_box, 0);
   EXPECT_EQ(nullptr, CQvDBMainView::OpenPicPropSheet());
   bool found = false;
+  INT_PTR before = -1, after = -1;
   m_hook->AnswerPropertySheet([&](CWnd* w) {
     found = CQvDBMainView::OpenPicPropSheet() == w;
+    auto* sheet = dynamic_cast<CPshPicProp*>(w);
+    if (!sheet) return IDCANCEL;
+    before = sheet->m_draftPage.m_arDraft.GetSize();
+    CPicture* linked = m_doc->FindCab(m_box)->FindByIDPic(9001);
+    if (!linked) return IDCANCEL;
+    linked->Init(1);
+    std::unique_ptr<CDraft> drawing(linked->CreateDra("平面図"));
+    if (drawing) linked->CreateDlk(drawing.get(), NULL);
+    linked->Exit();
+    Notify(THN_REQUESTIMAGE, 0);
+    after = sheet->m_draftPage.m_arDraft.GetSize();
     return IDCANCEL;
   });
   m_view->ShowPictureInfoAt(0, 0, -1);
   EXPECT_TRUE(found);
+  EXPECT_EQ(0, before);
+  EXPECT_EQ(1, after);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(ListEditTest);
