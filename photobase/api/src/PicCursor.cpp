@@ -114,6 +114,7 @@ struct ReadAhead {
     std::unordered_map<std::string, Photo> photos;
     std::vector<std::unique_ptr<CRecset>> groups;
     std::unordered_map<long, long> parents;          // box -> parent box
+    std::unordered_map<long, int> standards;         // construction -> its standard
 
     void Clear()
     {
@@ -123,6 +124,7 @@ struct ReadAhead {
         photos.clear();
         groups.clear();
         parents.clear();
+        standards.clear();
     }
 } s_ahead;
 
@@ -286,6 +288,16 @@ int OpenReadAhead(CPicture* pic, const char* guid)
     return 1;
 }
 
+// The standard of a construction. Without an open construction the
+// question opens it: within a run that is done once per construction.
+int StandardOf(long construction)
+{
+    if (!s_ahead.Mine() || api::App()->m_pOpenCon) return GetKijyunNo(construction);
+    auto it = s_ahead.standards.find(construction);
+    if (it == s_ahead.standards.end()) it = s_ahead.standards.emplace(construction, GetKijyunNo(construction)).first;
+    return it->second;
+}
+
 int BoxParent(long box)
 {
     if (s_ahead.Mine()) {
@@ -313,7 +325,7 @@ void LoadLabels(long construction)
     app->m_aryFieldName.RemoveAll();
     app->m_aryFieldItem.RemoveAll();
     if (auto names = api::SiteProc<PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef"))
-        names(GetKijyunNo(construction), 2, &app->m_aryFieldName, &app->m_aryFieldItem);
+        names(StandardOf(construction), 2, &app->m_aryFieldName, &app->m_aryFieldItem);
     app->m_nPhotoPlaceIndex = -1;
     app->m_nPhotoPlaceIndex = FieldIndexPic(kPhotoPlace);
 }
