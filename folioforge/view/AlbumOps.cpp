@@ -198,8 +198,14 @@ BOOL CAlbumOps::RefreshAllPages(BOOL bClearMissing, const std::function<void(int
     CStringArray keys;
     CollectPhotoKeys(keys);
     std::vector<CString> gone;
-    for (int i = 0; i < keys.GetSize(); ++i)
-      if (keys[i] != "0" && IsPhotoGone(keys[i])) gone.push_back(keys[i]);
+    {
+      // One read run for every photo asked about, their rows read in groups.
+      const int run = BeginPicReads();
+      if (run) ReadAheadPics(keys);
+      for (int i = 0; i < keys.GetSize(); ++i)
+        if (keys[i] != "0" && IsPhotoGone(keys[i])) gone.push_back(keys[i]);
+      if (run) EndPicReads();
+    }
     if (!OpenConstruction()) return FALSE;
     CloseConstruction();
     for (const CString& k : gone) ClearPhotoData(k);

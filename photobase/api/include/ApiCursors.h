@@ -54,8 +54,10 @@ PHOTOBASE_API void ClosePic();
 // A run of reads that opens many photos in turn (an album's refresh). On a
 // local database file they share one read transaction, so the file is
 // locked and checked once instead of for every statement; other clients'
-// writes wait for the end of the run. Nothing may be written in between.
-// Returns 1 when a run was started; every start is ended by EndPicReads.
+// writes wait for the end of the run. Inside a transaction of the caller
+// the run reads within it and leaves it to the caller. Nothing may be
+// written in between. Returns 1 when a run was started (0 while another
+// runs); every start is ended by EndPicReads.
 PHOTOBASE_API int BeginPicReads();
 PHOTOBASE_API void EndPicReads();
 // The photos the run is about to open by GUID, in the order it opens them.

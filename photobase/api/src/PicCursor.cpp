@@ -89,8 +89,9 @@ void MakeLinks(CPicture* pic)
 
 // What a read run read ahead for the photos it announced: the photo rows
 // of "SELECT * FROM PICTURE" by GUID, their drawing links and the parents
-// of their boxes, each read for a group of photos in one statement. A row
-// serves one opening; a photo opened again reads its row anew.
+// of their boxes, each read for a group of photos in one statement, and
+// the standard of each construction asked for. A row serves one opening;
+// a photo opened again reads its row anew.
 struct ReadAhead {
     struct Link {
         long no = 0;
@@ -112,8 +113,10 @@ struct ReadAhead {
     std::unordered_map<std::string, size_t> place;   // GUID -> its place in order
     std::vector<char> asked;                         // its group was read (or tried)
     std::unordered_map<std::string, Photo> photos;
-    std::vector<std::unique_ptr<CRecset>> groups;
+    std::vector<std::unique_ptr<CRecset>> groups;   // let go when every row was used
+    std::vector<int> unused;                         // rows of each group not yet used
     std::unordered_map<long, long> parents;          // box -> parent box
+    std::unordered_map<long, int> standards;         // construction -> its standard
 
     void Clear()
     {
@@ -122,7 +125,9 @@ struct ReadAhead {
         asked.clear();
         photos.clear();
         groups.clear();
+        unused.clear();
         parents.clear();
+        standards.clear();
     }
 } s_ahead;
 
@@ -184,6 +189,7 @@ void ReadGroup(CDatabase* db, size_t at)
     const size_t index = s_ahead.groups.size();
     const int guidColumn = group->GetFieldIndex("写真GUID"), boxColumn = group->GetFieldIndex("CAB_RECNO");
     std::vector<long> boxes;
+    int ready = 0;
     long row = 0;
     for (; guidColumn >= 0 && !group->IsEOF(); group->MoveNext(), ++row) {
         CString guid;
@@ -198,14 +204,17 @@ void ReadGroup(CDatabase* db, size_t at)
             p.group = index;
             p.row = row;
             boxes.push_back(box);
+            ++ready;
         } else {
             // Two rows of one GUID: the photo is opened the ordinary way.
+            if (p.state == ReadAhead::Photo::Ready) --ready;
             p.state = ReadAhead::Photo::Unread;
         }
     }
     if (guidColumn < 0)
         for (const std::string& g : guids) s_ahead.photos[g].state = ReadAhead::Photo::Unread;
     s_ahead.groups.push_back(std::move(group));
+    s_ahead.unused.push_back(guidColumn < 0 ? 0 : ready);
     ReadParents(db, boxes);
 
     try {
@@ -258,7 +267,9 @@ int OpenReadAhead(CPicture* pic, const char* guid)
     pic->m_nSelectMode = 1;
     pic->m_pRecset = new CRecset(db);
     pic->m_pRecset->m_strFilter = "[写真GUID] = " + rec::Lit(db, guid);
-    if (!pic->m_pRecset->OpenOnRow(*s_ahead.groups[p.group], p.row, "SELECT * FROM PICTURE")) {
+    const bool opened = pic->m_pRecset->OpenOnRow(*s_ahead.groups[p.group], p.row, "SELECT * FROM PICTURE");
+    if (--s_ahead.unused[p.group] <= 0) s_ahead.groups[p.group].reset();
+    if (!opened) {
         delete pic->m_pRecset;
         pic->m_pRecset = NULL;
         return 0;
@@ -284,6 +295,16 @@ int OpenReadAhead(CPicture* pic, const char* guid)
         pic->m_aryDlk.Add(e);
     }
     return 1;
+}
+
+// The standard of a construction. Without an open construction the
+// question opens it: within a run that is done once per construction.
+int StandardOf(long construction)
+{
+    if (!s_ahead.Mine() || api::App()->m_pOpenCon) return GetKijyunNo(construction);
+    auto it = s_ahead.standards.find(construction);
+    if (it == s_ahead.standards.end()) it = s_ahead.standards.emplace(construction, GetKijyunNo(construction)).first;
+    return it->second;
 }
 
 int BoxParent(long box)
@@ -313,7 +334,7 @@ void LoadLabels(long construction)
     app->m_aryFieldName.RemoveAll();
     app->m_aryFieldItem.RemoveAll();
     if (auto names = api::SiteProc<PFN_GetSiteFieldsNameDef>("GetSiteFieldsNameDef"))
-        names(GetKijyunNo(construction), 2, &app->m_aryFieldName, &app->m_aryFieldItem);
+        names(StandardOf(construction), 2, &app->m_aryFieldName, &app->m_aryFieldItem);
     app->m_nPhotoPlaceIndex = -1;
     app->m_nPhotoPlaceIndex = FieldIndexPic(kPhotoPlace);
 }
