@@ -126,6 +126,18 @@ BOOL CAlbumApp::InitInstance() {
   CQVView::s_updateZOrder = [this](BOOL keep) {
     if (CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, m_pMainWnd)) frame->UpdateZOrder(keep);
   };
+  // The field names of the photo table and of the construction, for the
+  // item lists of the dialogs: read by the view once it has opened the
+  // photo database.
+  CQVView::s_fieldNames = [this](BOOL load) {
+    if (load) {
+      LoadPictureFieldNames();
+      LoadConstructionFieldNames();
+    } else {
+      FreePictureFieldNames();
+      FreeConstructionFieldNames();
+    }
+  };
   CQVView::s_setPageManagerRedraw = [this](BOOL redraw) {
     if (CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, m_pMainWnd)) frame->SetPageManagerRedraw(redraw);
   };
@@ -141,11 +153,6 @@ BOOL CAlbumApp::InitInstance() {
   char data[MAX_PATH] = {0};
   GetDBPath(data, sizeof data);
   st.dataFolder = data;
-  // The photo table's field names, for the item lists of the dialogs.
-  if (st.constructionNo > 0) {
-    LoadPictureFieldNames();
-    LoadConstructionFieldNames();
-  }
   InstallTemplateHooks();
   if (!ProcessShellCommand(info)) return FALSE;
   if (m_cmd.reference) SetEditLock(TRUE);
@@ -193,6 +200,7 @@ int CAlbumApp::ExitInstance() {
   CQVView::s_pAlwaysOnTop = nullptr;
   CQVView::s_updateZOrder = nullptr;
   CQVView::s_setPageManagerRedraw = nullptr;
+  CQVView::s_fieldNames = nullptr;
   return CWinApp::ExitInstance();
 }
 

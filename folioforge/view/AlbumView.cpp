@@ -65,6 +65,7 @@ int* CQVView::s_pShowSelectLayout = nullptr;
 int* CQVView::s_pAlwaysOnTop = nullptr;
 std::function<void(BOOL)> CQVView::s_updateZOrder;
 std::function<void(BOOL)> CQVView::s_setPageManagerRedraw;
+std::function<void(BOOL)> CQVView::s_fieldNames;
 
 namespace {
 struct Preset {
@@ -333,6 +334,7 @@ int CQVView::OnCreate(LPCREATESTRUCT lpcs) {
   } catch (CException* e) {
     e->Delete();
   }
+  if (s_fieldNames) s_fieldNames(TRUE);
   CreateFindResults();
   ExchangeSettings(TRUE);
   RegisterDropFormats();
@@ -353,6 +355,7 @@ void CQVView::OnDestroy() {
   DestroyCardWnds();
   CloseTemplateWindows();
   DestroyFindResults();
+  if (s_fieldNames) s_fieldNames(FALSE);
   if (m_databaseOpen) DB3Exit();
   m_databaseOpen = FALSE;
   FpxExit();
