@@ -62,10 +62,23 @@ CAlbumApp::CAlbumApp() {
   SetLivePrintSetup(&m_printSetup, &m_printStartNumber);
   // An album read may change the construction whose field names are kept.
   GetAlbumHooks().reloadConstructionFields = [this] { LoadConstructionFieldNames(); };
+  // The field names of the photo table and of the construction, for the
+  // item lists of the dialogs: read by the view once it has opened the
+  // photo database.
+  CQVView::FieldNamesHook() = [this](BOOL load) {
+    if (load) {
+      LoadPictureFieldNames();
+      LoadConstructionFieldNames();
+    } else {
+      FreePictureFieldNames();
+      FreeConstructionFieldNames();
+    }
+  };
 }
 
 CAlbumApp::~CAlbumApp() {
   GetAlbumHooks().reloadConstructionFields = nullptr;
+  CQVView::FieldNamesHook() = nullptr;
   if (GetPageManagerLink() == m_pageManager.get()) SetPageManagerLink(nullptr);
 }
 
@@ -125,18 +138,6 @@ BOOL CAlbumApp::InitInstance() {
   CQVView::s_pAlwaysOnTop = &m_alwaysOnTop;
   CQVView::s_updateZOrder = [this](BOOL keep) {
     if (CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, m_pMainWnd)) frame->UpdateZOrder(keep);
-  };
-  // The field names of the photo table and of the construction, for the
-  // item lists of the dialogs: read by the view once it has opened the
-  // photo database.
-  CQVView::s_fieldNames = [this](BOOL load) {
-    if (load) {
-      LoadPictureFieldNames();
-      LoadConstructionFieldNames();
-    } else {
-      FreePictureFieldNames();
-      FreeConstructionFieldNames();
-    }
   };
   CQVView::s_setPageManagerRedraw = [this](BOOL redraw) {
     if (CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, m_pMainWnd)) frame->SetPageManagerRedraw(redraw);
@@ -200,7 +201,6 @@ int CAlbumApp::ExitInstance() {
   CQVView::s_pAlwaysOnTop = nullptr;
   CQVView::s_updateZOrder = nullptr;
   CQVView::s_setPageManagerRedraw = nullptr;
-  CQVView::s_fieldNames = nullptr;
   return CWinApp::ExitInstance();
 }
 

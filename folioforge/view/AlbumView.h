@@ -424,7 +424,9 @@ class CQVView : public CView, public CAlbumViewLink {
   // The program's lists of the photo table's and the construction's field
   // names: read when the view is created (the photo database is open by
   // then) and freed when it is destroyed.
-  static std::function<void(BOOL load)> s_fieldNames;
+  // (Held in a function so that the application object may set it while
+  // the program's statics are being made.)
+  static std::function<void(BOOL load)>& FieldNamesHook();
 
   // Commands that open the template, layout, output and album dialogs.
   static BOOL IsToolCommand(UINT id);
