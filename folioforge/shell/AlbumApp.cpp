@@ -62,10 +62,23 @@ CAlbumApp::CAlbumApp() {
   SetLivePrintSetup(&m_printSetup, &m_printStartNumber);
   // An album read may change the construction whose field names are kept.
   GetAlbumHooks().reloadConstructionFields = [this] { LoadConstructionFieldNames(); };
+  // The field names of the photo table and of the construction, for the
+  // item lists of the dialogs: read by the view once it has opened the
+  // photo database.
+  CQVView::FieldNamesHook() = [this](BOOL load) {
+    if (load) {
+      LoadPictureFieldNames();
+      LoadConstructionFieldNames();
+    } else {
+      FreePictureFieldNames();
+      FreeConstructionFieldNames();
+    }
+  };
 }
 
 CAlbumApp::~CAlbumApp() {
   GetAlbumHooks().reloadConstructionFields = nullptr;
+  CQVView::FieldNamesHook() = nullptr;
   if (GetPageManagerLink() == m_pageManager.get()) SetPageManagerLink(nullptr);
 }
 
@@ -141,11 +154,6 @@ BOOL CAlbumApp::InitInstance() {
   char data[MAX_PATH] = {0};
   GetDBPath(data, sizeof data);
   st.dataFolder = data;
-  // The photo table's field names, for the item lists of the dialogs.
-  if (st.constructionNo > 0) {
-    LoadPictureFieldNames();
-    LoadConstructionFieldNames();
-  }
   InstallTemplateHooks();
   if (!ProcessShellCommand(info)) return FALSE;
   if (m_cmd.reference) SetEditLock(TRUE);

@@ -65,6 +65,10 @@ int* CQVView::s_pShowSelectLayout = nullptr;
 int* CQVView::s_pAlwaysOnTop = nullptr;
 std::function<void(BOOL)> CQVView::s_updateZOrder;
 std::function<void(BOOL)> CQVView::s_setPageManagerRedraw;
+std::function<void(BOOL)>& CQVView::FieldNamesHook() {
+  static std::function<void(BOOL)> hook;
+  return hook;
+}
 
 namespace {
 struct Preset {
@@ -333,6 +337,7 @@ int CQVView::OnCreate(LPCREATESTRUCT lpcs) {
   } catch (CException* e) {
     e->Delete();
   }
+  if (FieldNamesHook()) FieldNamesHook()(TRUE);
   CreateFindResults();
   ExchangeSettings(TRUE);
   RegisterDropFormats();
@@ -353,6 +358,7 @@ void CQVView::OnDestroy() {
   DestroyCardWnds();
   CloseTemplateWindows();
   DestroyFindResults();
+  if (FieldNamesHook()) FieldNamesHook()(FALSE);
   if (m_databaseOpen) DB3Exit();
   m_databaseOpen = FALSE;
   FpxExit();

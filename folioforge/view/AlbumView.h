@@ -427,6 +427,12 @@ class CQVView : public CView, public CAlbumViewLink {
   // Switches the painting of the page manager off and on around work that
   // changes many pages, when the program has one.
   static std::function<void(BOOL redraw)> s_setPageManagerRedraw;
+  // The program's lists of the photo table's and the construction's field
+  // names: read when the view is created (the photo database is open by
+  // then) and freed when it is destroyed.
+  // (Held in a function so that the application object may set it while
+  // the program's statics are being made.)
+  static std::function<void(BOOL load)>& FieldNamesHook();
 
   // Commands that open the template, layout, output and album dialogs.
   static BOOL IsToolCommand(UINT id);

@@ -10,6 +10,7 @@
 #include "AlbumDoc.h"
 #include "AlbumFile.h"
 #include "AlbumState.h"
+#include "AlbumView.h"
 #include "ApiCursors.h"
 #include "ApiFuncs.h"
 #include "albumdbtest.h"
@@ -69,6 +70,25 @@ TEST_P(FieldNamesTest, ReadingAnAlbumReloadsTheConstructionsFieldNames) {
   GetAlbumState().constructionNo = 5;
   ASSERT_TRUE(ReadAlbumFile(&doc, path_.c_str(), TRUE));
   EXPECT_EQ(Names(), expected_);
+}
+
+// The album view reads both lists when it is created and frees them when it
+// goes.
+TEST_P(FieldNamesTest, TheViewHoldsTheFieldNamesWhileItLives) {
+  GetAlbumState().constructionNo = 5;
+  theApp.FreePictureFieldNames();
+  CQVDoc* doc = new CQVDoc;
+  CFrameWnd* frame = new CFrameWnd;
+  CCreateContext ctx;
+  ctx.m_pNewViewClass = RUNTIME_CLASS(CQVView);
+  ctx.m_pCurrentDoc = doc;
+  AfxTestHook hook;
+  ASSERT_TRUE(frame->Create(nullptr, "album", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 800), nullptr, nullptr, 0, &ctx));
+  EXPECT_EQ(Names(), expected_);
+  EXPECT_GT(theApp.m_pictureFields.GetSize(), 0);
+  frame->DestroyWindow();
+  EXPECT_TRUE(Names().empty());
+  EXPECT_EQ(theApp.m_pictureFields.GetSize(), 0);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(FieldNamesTest);
