@@ -12,6 +12,7 @@
 #include <afxdlgs.h>
 #include "AlbumState.h"
 #include "AlbumView.h"
+#include "MainStatusBar.h"
 #include "PageList.h"
 #include "PageManagerLink.h"
 #include "resource.h"
@@ -194,6 +195,19 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   hooks.refreshThumbnails = [this](int first, int last) { RefreshPageThumbnails(first, last); };
   hooks.setPageManagerLoading = [this](BOOL loading) { SetPageManagerLoading(loading ? 1 : 0); };
   hooks.updatePageManager = [this](BOOL invalidate) { UpdatePageManager(invalidate); };
+  // Reading an older album shows its page checks on the status bar.
+  hooks.beginStatusProgress = [](int n) -> BOOL {
+    CMainStatusBar* bar = CMainStatusBar::Find();
+    if (!bar || !bar->BeginProgress()) return FALSE;
+    bar->SetProgressRange(n);
+    return TRUE;
+  };
+  hooks.stepStatusProgress = [] {
+    if (CMainStatusBar* bar = CMainStatusBar::Find()) bar->StepProgress();
+  };
+  hooks.endStatusProgress = [] {
+    if (CMainStatusBar* bar = CMainStatusBar::Find()) bar->EndProgress();
+  };
   return 0;
 }
 
@@ -243,6 +257,9 @@ void CMainFrame::OnDestroy() {
   hooks.refreshThumbnails = nullptr;
   hooks.setPageManagerLoading = nullptr;
   hooks.updatePageManager = nullptr;
+  hooks.beginStatusProgress = nullptr;
+  hooks.stepStatusProgress = nullptr;
+  hooks.endStatusProgress = nullptr;
   // The window's normal rectangle, unless it is minimised.
   if (CAlbumApp* app = GetAlbumApp()) {
     WINDOWPLACEMENT wp = {sizeof wp};
