@@ -4,6 +4,7 @@
 #include <afxtesthook.h>
 #include <shellapi.h>
 #include <win/codepage.h>
+#include <win/pathmap.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -36,6 +37,7 @@
 #include "rectest.h"
 #include "UserCombForm.h"
 #include <PhotoCtrls.h>
+#include <PlanSheet.h>
 
 #include <afxole.h>
 #include <QtCore/QMimeData>
@@ -865,6 +867,26 @@ TEST_P(BoxMenuTest, ThePhotoSheetsChangesAreShownWhenItCloses) {
   }
 }
 
+// While a thumbnail reload reads the images again, the frame's status bar
+// says how to stop it and the frame's task timer runs.
+TEST_P(BoxMenuTest, ThumbnailReloadTellsHowToStopAndKeepsTheTaskTimer) {
+  CStatusBar bar;
+  ASSERT_TRUE(bar.Create(&m_frame));
+  static const UINT panes[] = {ID_SEPARATOR};
+  ASSERT_TRUE(bar.SetIndicators(panes, 1));
+  m_view->SetViewMode(PV_MEDIUM);
+  m_view->LoadCabinet(m_box, 0);
+  m_frame.KillTimer(PD_TIMER_TASK);
+  bar.SetPaneText(0, "");
+  m_view->LoadCabinet(m_box, 0);
+  EXPECT_EQ("", std::string((LPCTSTR)bar.GetPaneText(0))) << "a plain load says nothing";
+  EXPECT_FALSE(m_frame.KillTimer(PD_TIMER_TASK));
+  m_view->ReloadThumbnailsOfBox();
+  EXPECT_EQ("ESCで、処理を中断することができます", std::string((LPCTSTR)bar.GetPaneText(0)));
+  EXPECT_TRUE(m_frame.KillTimer(PD_TIMER_TASK));
+  bar.DestroyWindow();
+}
+
 // The photo view's own commands on the selected thumbnails.
 namespace {
 
@@ -1358,6 +1380,54 @@ TEST_P(PhotoCommandTest, DisplayModeItemsAreCheckedByTheViewsMode) {
   files.m_nID = 32815;
   files.DoUpdate(m_doc, FALSE);
   EXPECT_EQ(-1, files.m_nCheck);
+}
+
+// Linking a drawing chosen in the drawing manager to the selected photos:
+// the link is stored and the photo's thumbnail shows the drawing mark; the
+// photo not selected keeps the mark of no drawing.
+TEST_P(PhotoCommandTest, LinkingADrawingStoresTheLinkAndShowsTheMark) {
+  if (GetParam() != dbms::Engine::SQLite)
+    GTEST_SKIP() << "a drawing file cannot be added in this fixture on the server engine yet (AddDraft fails)";
+  const std::string plan = DataFile("plan.jpg").string();
+  exifjpeg::Save(plan, exifjpeg::Encode(64, 48, 2));
+  CDraft* drawing = m_doc->m_pCon->CreateDra("平面図");
+  ASSERT_NE(nullptr, drawing);
+  drawing->Init();
+  ASSERT_GT(drawing->AddDraft(win::ToWindowsPath(plan).c_str()), 0);
+  drawing->Exit();
+  // Links name their photos by GUID.
+  for (const char* pic : {"9001", "9002"})
+    Exec((std::string("UPDATE PICTURE SET \"写真GUID\" = 'guid-") + pic + "' WHERE PIC_RECNO = " + pic).c_str());
+  m_doc->SetCurrentCab(m_box);
+  m_view->LoadCabinet(m_box, 0);
+  CThumbnail& t = m_view->m_thumbs;
+  const int item = t.GetItemData(0) == 9002 ? 0 : 1;
+  t.SetIsItemSelected(item, 1);
+  m_hook->AnswerPropertySheet([](CWnd* w) {
+    auto* sheet = static_cast<CDraftSheet*>(w);
+    CThumbnail* drawings = sheet->m_pageConstruction.GetThumbnail();
+    EXPECT_EQ(1, drawings->GetCount());
+    drawings->ClearSelectItem();
+    drawings->SetIsItemSelected(0, 1);
+    return AfxTestHook::Click(sheet, IDOK);
+  });
+  m_hook->AnswerMessageBox(IDYES, "リンクします");
+  m_view->SendMessage(WM_COMMAND, 32924);
+  EXPECT_EQ(0u, m_hook->PendingAnswers());
+  EXPECT_EQ("1", Value("SELECT COUNT(*) FROM DRAFTLINK WHERE \"写真GUID\" = 'guid-9002'"));
+  EXPECT_EQ("0", Value("SELECT COUNT(*) FROM DRAFTLINK WHERE \"写真GUID\" = 'guid-9001'"));
+  EXPECT_EQ(0, t.GetSelectIcon(item)) << "the drawing mark";
+  m_view->LoadCabinet(m_box, 0);
+  for (int i = 0; i < t.GetCount(); i++) {
+    t.SetIsReqImage(i, 1);
+    NM_THUMBVIEW nm{};
+    nm.hdr.hwndFrom = t.GetSafeHwnd();
+    nm.hdr.idFrom = IDC_VIEW_THUMBS;
+    nm.hdr.code = (UINT)THN_REQUESTIMAGE;
+    nm.index = i;
+    m_view->SendMessage(WM_NOTIFY, IDC_VIEW_THUMBS, (LPARAM)&nm);
+    EXPECT_EQ(t.GetItemData(i) == 9002 ? 0 : 1, t.GetSelectIcon(i)) << "after a new load, item " << i;
+  }
 }
 
 // The view's own commands over the states that decide them. Columns: a
