@@ -887,6 +887,74 @@ TEST_P(BoxMenuTest, ThumbnailReloadTellsHowToStopAndKeepsTheTaskTimer) {
   bar.DestroyWindow();
 }
 
+// A notice that a box changed waits for the reload timer only when it
+// concerns the box shown: that box itself, one of its sub-boxes when the
+// construction lists sub-box photos, or (without that) no box in
+// particular. Other boxes are only recounted. Two notices before the timer
+// give one reload, and the timer shows the last notice once.
+TEST_P(BoxMenuTest, BoxNoticesWaitForTheReloadTimerOnlyWhenTheyConcernTheBoxShown) {
+  // The program's document, as the application finds it.
+  static CSingleDocTemplate* docs = [] {
+    auto* t = new CSingleDocTemplate(IDR_POPUP_MAIN, RUNTIME_CLASS(CQvDBMainDoc), RUNTIME_CLASS(CFrameWnd),
+                                     RUNTIME_CLASS(CQvDBMainView));
+    QvApp()->AddDocTemplate(t);
+    return t;
+  }();
+  docs->AddDocument(m_doc);
+  struct Unregister {
+    CSingleDocTemplate* t;
+    CDocument* d;
+    ~Unregister() { t->RemoveDocument(d); }
+  } unregister{docs, m_doc};
+  ASSERT_EQ(m_doc, QvApp()->GetMainDoc());
+  CString id;
+  CDBSystem::GetCurUser(id);
+  const int started = QvApp()->m_bStarted, reloadTime = QvApp()->m_nReloadTime;
+  QvApp()->m_bStarted = 1;
+  QvApp()->m_nReloadTime = 30;
+  CConstruction* con = m_doc->m_pCon;
+  const int treeMode = con->GetTreeDspMode();
+  m_tree->SelectCab(m_b);
+  ASSERT_EQ(m_b, m_doc->m_nCurCab);
+  struct Case {
+    int treeMode;
+    int box;
+    bool reload;
+  } cases[] = {
+      {0, m_b, true},        {0, m_b2, false},       {0, m_box, false},       {0, 0, true},
+      {0x10, m_b, true},     {0x10, m_b2, true},     {0x10, m_box, false},    {0x10, 0, false},
+  };
+  for (const Case& c : cases) {
+    con->SetTreeDspMode(c.treeMode);
+    QvApp()->m_bReloadPending = 0;
+    m_frame.KillTimer(PD_TIMER_RELOAD);
+    CDBSystem::QueUserMsg("changed", c.box, UMSG_CABCHANGED, "", id);
+    QvApp()->OnUserMessageTimer();
+    EXPECT_EQ(c.reload ? 1 : 0, QvApp()->m_bReloadPending) << c.treeMode << " box " << c.box;
+    EXPECT_EQ(c.reload, m_frame.KillTimer(PD_TIMER_RELOAD) != FALSE) << c.treeMode << " box " << c.box;
+  }
+  con->SetTreeDspMode(treeMode);
+
+  // Two changes of the box shown: one reload waits, the second notice goes.
+  QvApp()->m_bReloadPending = 0;
+  CDBSystem::QueUserMsg("one", m_b, UMSG_CABCHANGED, "", id);
+  CDBSystem::QueUserMsg("two", m_b, UMSG_CABCHANGED, "", id);
+  QvApp()->OnUserMessageTimer();
+  QvApp()->OnUserMessageTimer();
+  EXPECT_EQ(1, QvApp()->m_bReloadPending);
+  EXPECT_EQ("0", Value("SELECT COUNT(*) FROM USERTABLE WHERE USER_ID = '" + std::string(id) + "' AND USER_SUBNO > 0"));
+  m_hook->Clear();
+  EXPECT_EQ(1, QvApp()->OnReloadTimer());
+  ASSERT_EQ(1u, m_hook->Shown().size());
+  EXPECT_EQ("two", m_hook->Shown()[0].text) << "the last notice taken";
+  EXPECT_FALSE(m_frame.KillTimer(PD_TIMER_RELOAD)) << "the timer fires once";
+  // Nothing waits: the timer does nothing.
+  QvApp()->m_bReloadPending = 0;
+  EXPECT_EQ(0, QvApp()->OnReloadTimer());
+  QvApp()->m_bStarted = started;
+  QvApp()->m_nReloadTime = reloadTime;
+}
+
 // The photo view's own commands on the selected thumbnails.
 namespace {
 
