@@ -709,6 +709,10 @@ TEST_P(BoxMenuTest, LoadingABoxGivesBackTheOneShownBeforeAndReadsItAgain) {
   m_view->LoadCabinet(m_box, 0);
   EXPECT_EQ(heldA, a->m_nOpenRow);
   EXPECT_EQ(heldB - 1, b->m_nOpenRow);
+  // Emptying the view gives its box back too.
+  m_view->ClearView();
+  EXPECT_EQ(heldA - 1, a->m_nOpenRow);
+  EXPECT_EQ(0, m_view->GetCurrentCabID());
 
   InsertPicture(9003, m_con, m_box, {});
   Exec(("UPDATE PICTURE SET PIC_SORT = PIC_RECNO - 9000 WHERE CAB_RECNO = " + std::to_string(m_box)).c_str());
