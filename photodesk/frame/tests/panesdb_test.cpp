@@ -304,6 +304,27 @@ namespace {
 
 std::vector<std::string> g_treeLog;
 
+// The test's document as the application's own, for the parts of the
+// program that find it through the document template.
+class MainDocument {
+ public:
+  explicit MainDocument(CDocument* doc) : m_doc(doc) {
+    static CSingleDocTemplate* docs = [] {
+      auto* t = new CSingleDocTemplate(IDR_POPUP_MAIN, RUNTIME_CLASS(CQvDBMainDoc), RUNTIME_CLASS(CFrameWnd),
+                                       RUNTIME_CLASS(CQvDBMainView));
+      QvApp()->AddDocTemplate(t);
+      return t;
+    }();
+    m_docs = docs;
+    m_docs->AddDocument(m_doc);
+  }
+  ~MainDocument() { m_docs->RemoveDocument(m_doc); }
+
+ private:
+  CDocument* m_doc;
+  CSingleDocTemplate* m_docs = nullptr;
+};
+
 class BoxMenuTest : public PanesTest {
  protected:
   void SetUp() override {
@@ -897,19 +918,7 @@ TEST_P(BoxMenuTest, ThumbnailReloadTellsHowToStopAndKeepsTheTaskTimer) {
 // particular. Other boxes are only recounted. Two notices before the timer
 // give one reload, and the timer shows the last notice once.
 TEST_P(BoxMenuTest, BoxNoticesWaitForTheReloadTimerOnlyWhenTheyConcernTheBoxShown) {
-  // The program's document, as the application finds it.
-  static CSingleDocTemplate* docs = [] {
-    auto* t = new CSingleDocTemplate(IDR_POPUP_MAIN, RUNTIME_CLASS(CQvDBMainDoc), RUNTIME_CLASS(CFrameWnd),
-                                     RUNTIME_CLASS(CQvDBMainView));
-    QvApp()->AddDocTemplate(t);
-    return t;
-  }();
-  docs->AddDocument(m_doc);
-  struct Unregister {
-    CSingleDocTemplate* t;
-    CDocument* d;
-    ~Unregister() { t->RemoveDocument(d); }
-  } unregister{docs, m_doc};
+  MainDocument registered(m_doc);
   ASSERT_EQ(m_doc, QvApp()->GetMainDoc());
   CString id;
   CDBSystem::GetCurUser(id);
@@ -2199,6 +2208,34 @@ TEST_P(ThumbEditTest, CardsListTheirPhotosDrawingsInTheirStrips) {
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(ThumbEditTest);
+
+// The unsorted boxes are reloaded when the user who changed them is the
+// one the network bar names (by default this user), and only then; the
+// notices of that change leave the queue.
+TEST_P(UnsortedTreeTest, TheUnsortedReloadTimerReloadsForTheUserNamed) {
+  MainDocument registered(m_doc);
+  CString id, name;
+  CDBSystem::GetCurUser(id);
+  CDBSystem::GetCurName(name);
+  struct Case {
+    const char* who;
+    int reloaded;
+  } cases[] = {{"someone-else", 0}, {name, 1}};
+  for (const Case& c : cases) {
+    m_hook->Clear();
+    QvApp()->m_strUnsortedUser = c.who;
+    CDBSystem::QueUserMsg(c.who, 0, 0x100000, "", id);
+    EXPECT_EQ(c.reloaded, QvApp()->OnUnsortedReloadTimer()) << c.who;
+    EXPECT_EQ(c.reloaded ? 1u : 0u, m_hook->Shown().size()) << c.who;
+    if (c.reloaded)
+      EXPECT_EQ("未整理箱の内容が変更されました。\n未整理箱を再ロードします。", m_hook->Shown().at(0).text);
+    EXPECT_EQ(c.reloaded ? "0" : "1",
+              Value("SELECT COUNT(*) FROM USERTABLE WHERE USER_ID = '" + std::string(id) + "' AND USER_SUBNO > 0"))
+        << c.who;
+    QvApp()->RemoveQueuedMessages(0x100000);
+  }
+  QvApp()->m_strUnsortedUser.Empty();
+}
 
 TEST_P(UnsortedTreeTest, BulkAddAppliesTheTextLastUsedInTheBoxTree) {
   auto enabled = [&] {
