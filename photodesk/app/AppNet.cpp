@@ -174,7 +174,9 @@ void CQvDBMainApp::ConsumeNotice() {
   int cur = pDoc ? pDoc->m_nCurCab : 0;
   BOOL concernsCurrent;
   if (pCon && (pCon->GetTreeDspMode() & 0x10)) {
-    concernsCurrent = box == cur || (pDoc && pDoc->GetExtView() && pDoc->GetExtView()->IsDescendantCab(cur, box));
+    // The box shown lists its sub-boxes' photos too: a change in any of them is its own.
+    CCabinet* shown = cur > 0 ? pCon->FindByID(cur) : nullptr;
+    concernsCurrent = box == cur || (box > 0 && shown && shown->IsChildCab(box));
   } else {
     concernsCurrent = box == 0 || box == cur;
   }

@@ -197,6 +197,8 @@ class CThumbnail : public CWnd {
   IPictureDisp* GetListIcon(int index);
   void SetListIcon(int index, IPictureDisp* picture);
   void SelectIcon(int index, short icon);
+  // The icon slot the item shows, -1 when it shows none.
+  short GetSelectIcon(int index);
   void SelectCanMove(int index, short value);
   void SelectKeyPhoto(int index, short value);
   void SetViewMode(short mode) { m_nViewMode = mode; }

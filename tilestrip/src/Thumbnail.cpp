@@ -612,6 +612,11 @@ void CThumbnail::SetListIcon(int index, IPictureDisp* picture) {
   m_icons[index] = picture;
 }
 
+short CThumbnail::GetSelectIcon(int index) {
+  if (index < 0 || index >= GetCount()) return ThrowError(kErrIndex), -1;
+  return m_items[index]->m_bShowIcon ? m_items[index]->m_nIconIndex : -1;
+}
+
 void CThumbnail::SelectIcon(int index, short icon) {
   if (index < 0 || index >= GetCount()) return ThrowError(kErrIndex);
   m_items[index]->m_nIconIndex = icon;

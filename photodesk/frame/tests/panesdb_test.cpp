@@ -4,6 +4,7 @@
 #include <afxtesthook.h>
 #include <shellapi.h>
 #include <win/codepage.h>
+#include <win/pathmap.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -38,6 +39,7 @@
 #include "rectest.h"
 #include "UserCombForm.h"
 #include <PhotoCtrls.h>
+#include <PlanSheet.h>
 
 #include <afxole.h>
 #include <QtCore/QMimeData>
@@ -303,6 +305,27 @@ INSTANTIATE_ON_BOTH_ENGINES(PanesTest);
 namespace {
 
 std::vector<std::string> g_treeLog;
+
+// The test's document as the application's own, for the parts of the
+// program that find it through the document template.
+class MainDocument {
+ public:
+  explicit MainDocument(CDocument* doc) : m_doc(doc) {
+    static CSingleDocTemplate* docs = [] {
+      auto* t = new CSingleDocTemplate(IDR_POPUP_MAIN, RUNTIME_CLASS(CQvDBMainDoc), RUNTIME_CLASS(CFrameWnd),
+                                       RUNTIME_CLASS(CQvDBMainView));
+      QvApp()->AddDocTemplate(t);
+      return t;
+    }();
+    m_docs = docs;
+    m_docs->AddDocument(m_doc);
+  }
+  ~MainDocument() { m_docs->RemoveDocument(m_doc); }
+
+ private:
+  CDocument* m_doc;
+  CSingleDocTemplate* m_docs = nullptr;
+};
 
 class BoxMenuTest : public PanesTest {
  protected:
@@ -709,6 +732,10 @@ TEST_P(BoxMenuTest, LoadingABoxGivesBackTheOneShownBeforeAndReadsItAgain) {
   m_view->LoadCabinet(m_box, 0);
   EXPECT_EQ(heldA, a->m_nOpenRow);
   EXPECT_EQ(heldB - 1, b->m_nOpenRow);
+  // Emptying the view gives its box back too.
+  m_view->ClearView();
+  EXPECT_EQ(heldA - 1, a->m_nOpenRow);
+  EXPECT_EQ(0, m_view->GetCurrentCabID());
 
   InsertPicture(9003, m_con, m_box, {});
   Exec(("UPDATE PICTURE SET PIC_SORT = PIC_RECNO - 9000 WHERE CAB_RECNO = " + std::to_string(m_box)).c_str());
@@ -865,6 +892,82 @@ TEST_P(BoxMenuTest, ThePhotoSheetsChangesAreShownWhenItCloses) {
       EXPECT_EQ(1, m_view->m_files.GetNextItem(-1, LVNI_SELECTED));
     }
   }
+}
+
+// While a thumbnail reload reads the images again, the frame's status bar
+// says how to stop it and the frame's task timer runs.
+TEST_P(BoxMenuTest, ThumbnailReloadTellsHowToStopAndKeepsTheTaskTimer) {
+  CStatusBar bar;
+  ASSERT_TRUE(bar.Create(&m_frame));
+  static const UINT panes[] = {ID_SEPARATOR};
+  ASSERT_TRUE(bar.SetIndicators(panes, 1));
+  m_view->SetViewMode(PV_MEDIUM);
+  m_view->LoadCabinet(m_box, 0);
+  m_frame.KillTimer(PD_TIMER_TASK);
+  bar.SetPaneText(0, "");
+  m_view->LoadCabinet(m_box, 0);
+  EXPECT_EQ("", std::string((LPCTSTR)bar.GetPaneText(0))) << "a plain load says nothing";
+  EXPECT_FALSE(m_frame.KillTimer(PD_TIMER_TASK));
+  m_view->ReloadThumbnailsOfBox();
+  EXPECT_EQ("ESCで、処理を中断することができます", std::string((LPCTSTR)bar.GetPaneText(0)));
+  EXPECT_TRUE(m_frame.KillTimer(PD_TIMER_TASK));
+  bar.DestroyWindow();
+}
+
+// A notice that a box changed waits for the reload timer only when it
+// concerns the box shown: that box itself, one of its sub-boxes when the
+// construction lists sub-box photos, or (without that) no box in
+// particular. Other boxes are only recounted. Two notices before the timer
+// give one reload, and the timer shows the last notice once.
+TEST_P(BoxMenuTest, BoxNoticesWaitForTheReloadTimerOnlyWhenTheyConcernTheBoxShown) {
+  MainDocument registered(m_doc);
+  ASSERT_EQ(m_doc, QvApp()->GetMainDoc());
+  CString id;
+  CDBSystem::GetCurUser(id);
+  const int started = QvApp()->m_bStarted, reloadTime = QvApp()->m_nReloadTime;
+  QvApp()->m_bStarted = 1;
+  QvApp()->m_nReloadTime = 30;
+  CConstruction* con = m_doc->m_pCon;
+  const int treeMode = con->GetTreeDspMode();
+  m_tree->SelectCab(m_b);
+  ASSERT_EQ(m_b, m_doc->m_nCurCab);
+  struct Case {
+    int treeMode;
+    int box;
+    bool reload;
+  } cases[] = {
+      {0, m_b, true},        {0, m_b2, false},       {0, m_box, false},       {0, 0, true},
+      {0x10, m_b, true},     {0x10, m_b2, true},     {0x10, m_box, false},    {0x10, 0, false},
+  };
+  for (const Case& c : cases) {
+    con->SetTreeDspMode(c.treeMode);
+    QvApp()->m_bReloadPending = 0;
+    m_frame.KillTimer(PD_TIMER_RELOAD);
+    CDBSystem::QueUserMsg("changed", c.box, UMSG_CABCHANGED, "", id);
+    QvApp()->OnUserMessageTimer();
+    EXPECT_EQ(c.reload ? 1 : 0, QvApp()->m_bReloadPending) << c.treeMode << " box " << c.box;
+    EXPECT_EQ(c.reload, m_frame.KillTimer(PD_TIMER_RELOAD) != FALSE) << c.treeMode << " box " << c.box;
+  }
+  con->SetTreeDspMode(treeMode);
+
+  // Two changes of the box shown: one reload waits, the second notice goes.
+  QvApp()->m_bReloadPending = 0;
+  CDBSystem::QueUserMsg("one", m_b, UMSG_CABCHANGED, "", id);
+  CDBSystem::QueUserMsg("two", m_b, UMSG_CABCHANGED, "", id);
+  QvApp()->OnUserMessageTimer();
+  QvApp()->OnUserMessageTimer();
+  EXPECT_EQ(1, QvApp()->m_bReloadPending);
+  EXPECT_EQ("0", Value("SELECT COUNT(*) FROM USERTABLE WHERE USER_ID = '" + std::string(id) + "' AND USER_SUBNO > 0"));
+  m_hook->Clear();
+  EXPECT_EQ(1, QvApp()->OnReloadTimer());
+  ASSERT_EQ(1u, m_hook->Shown().size());
+  EXPECT_EQ("two", m_hook->Shown()[0].text) << "the last notice taken";
+  EXPECT_FALSE(m_frame.KillTimer(PD_TIMER_RELOAD)) << "the timer fires once";
+  // Nothing waits: the timer does nothing.
+  QvApp()->m_bReloadPending = 0;
+  EXPECT_EQ(0, QvApp()->OnReloadTimer());
+  QvApp()->m_bStarted = started;
+  QvApp()->m_nReloadTime = reloadTime;
 }
 
 // The photo view's own commands on the selected thumbnails.
@@ -1360,6 +1463,54 @@ TEST_P(PhotoCommandTest, DisplayModeItemsAreCheckedByTheViewsMode) {
   files.m_nID = 32815;
   files.DoUpdate(m_doc, FALSE);
   EXPECT_EQ(-1, files.m_nCheck);
+}
+
+// Linking a drawing chosen in the drawing manager to the selected photos:
+// the link is stored and the photo's thumbnail shows the drawing mark; the
+// photo not selected keeps the mark of no drawing.
+TEST_P(PhotoCommandTest, LinkingADrawingStoresTheLinkAndShowsTheMark) {
+  if (GetParam() != dbms::Engine::SQLite)
+    GTEST_SKIP() << "a drawing file cannot be added in this fixture on the server engine yet (AddDraft fails)";
+  const std::string plan = DataFile("plan.jpg").string();
+  exifjpeg::Save(plan, exifjpeg::Encode(64, 48, 2));
+  CDraft* drawing = m_doc->m_pCon->CreateDra("平面図");
+  ASSERT_NE(nullptr, drawing);
+  drawing->Init();
+  ASSERT_GT(drawing->AddDraft(win::ToWindowsPath(plan).c_str()), 0);
+  drawing->Exit();
+  // Links name their photos by GUID.
+  for (const char* pic : {"9001", "9002"})
+    Exec((std::string("UPDATE PICTURE SET \"写真GUID\" = 'guid-") + pic + "' WHERE PIC_RECNO = " + pic).c_str());
+  m_doc->SetCurrentCab(m_box);
+  m_view->LoadCabinet(m_box, 0);
+  CThumbnail& t = m_view->m_thumbs;
+  const int item = t.GetItemData(0) == 9002 ? 0 : 1;
+  t.SetIsItemSelected(item, 1);
+  m_hook->AnswerPropertySheet([](CWnd* w) {
+    auto* sheet = static_cast<CDraftSheet*>(w);
+    CThumbnail* drawings = sheet->m_pageConstruction.GetThumbnail();
+    EXPECT_EQ(1, drawings->GetCount());
+    drawings->ClearSelectItem();
+    drawings->SetIsItemSelected(0, 1);
+    return AfxTestHook::Click(sheet, IDOK);
+  });
+  m_hook->AnswerMessageBox(IDYES, "リンクします");
+  m_view->SendMessage(WM_COMMAND, 32924);
+  EXPECT_EQ(0u, m_hook->PendingAnswers());
+  EXPECT_EQ("1", Value("SELECT COUNT(*) FROM DRAFTLINK WHERE \"写真GUID\" = 'guid-9002'"));
+  EXPECT_EQ("0", Value("SELECT COUNT(*) FROM DRAFTLINK WHERE \"写真GUID\" = 'guid-9001'"));
+  EXPECT_EQ(0, t.GetSelectIcon(item)) << "the drawing mark";
+  m_view->LoadCabinet(m_box, 0);
+  for (int i = 0; i < t.GetCount(); i++) {
+    t.SetIsReqImage(i, 1);
+    NM_THUMBVIEW nm{};
+    nm.hdr.hwndFrom = t.GetSafeHwnd();
+    nm.hdr.idFrom = IDC_VIEW_THUMBS;
+    nm.hdr.code = (UINT)THN_REQUESTIMAGE;
+    nm.index = i;
+    m_view->SendMessage(WM_NOTIFY, IDC_VIEW_THUMBS, (LPARAM)&nm);
+    EXPECT_EQ(t.GetItemData(i) == 9002 ? 0 : 1, t.GetSelectIcon(i)) << "after a new load, item " << i;
+  }
 }
 
 // The view's own commands over the states that decide them. Columns: a
@@ -2574,6 +2725,34 @@ TEST_P(ListEditTest, AnImageRequestRefreshesTheOpenInformationSheet) {
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(ListEditTest);
+
+// The unsorted boxes are reloaded when the user who changed them is the
+// one the network bar names (by default this user), and only then; the
+// notices of that change leave the queue.
+TEST_P(UnsortedTreeTest, TheUnsortedReloadTimerReloadsForTheUserNamed) {
+  MainDocument registered(m_doc);
+  CString id, name;
+  CDBSystem::GetCurUser(id);
+  CDBSystem::GetCurName(name);
+  struct Case {
+    const char* who;
+    int reloaded;
+  } cases[] = {{"someone-else", 0}, {name, 1}};
+  for (const Case& c : cases) {
+    m_hook->Clear();
+    QvApp()->m_strUnsortedUser = c.who;
+    CDBSystem::QueUserMsg(c.who, 0, 0x100000, "", id);
+    EXPECT_EQ(c.reloaded, QvApp()->OnUnsortedReloadTimer()) << c.who;
+    EXPECT_EQ(c.reloaded ? 1u : 0u, m_hook->Shown().size()) << c.who;
+    if (c.reloaded)
+      EXPECT_EQ("未整理箱の内容が変更されました。\n未整理箱を再ロードします。", m_hook->Shown().at(0).text);
+    EXPECT_EQ(c.reloaded ? "0" : "1",
+              Value("SELECT COUNT(*) FROM USERTABLE WHERE USER_ID = '" + std::string(id) + "' AND USER_SUBNO > 0"))
+        << c.who;
+    QvApp()->RemoveQueuedMessages(0x100000);
+  }
+  QvApp()->m_strUnsortedUser.Empty();
+}
 
 TEST_P(UnsortedTreeTest, BulkAddAppliesTheTextLastUsedInTheBoxTree) {
   auto enabled = [&] {
