@@ -296,6 +296,41 @@ TEST_P(WriterTest, StopKeepsWhatWasWritten)
     ExitBackUp();
 }
 
+// A file larger than the free space of the target drive is refused before
+// it is copied: the library's disk message, then the file dialog with the
+// disk-full code; "スキップ" leaves the row out and the backup goes on.
+TEST_P(WriterTest, FileLargerThanTheFreeSpaceIsRefused)
+{
+    m_photoW = 1280;
+    m_photoH = 960;
+    Fixture f = Build("工事九");
+    ASSERT_TRUE(f.ok);
+    // The drive takes the tables and the two small drawings, not a photo.
+    ASSERT_GT(fs::file_size(Lin(PhotoFile(f.photos[0]))), 48u * 1024);
+    fs::path small = m_out / "small";
+    fs::create_directories(small);
+    SetDrives("R=" + small.string() + ";R.size=64K");
+    int asked = 0;
+    std::string text;
+    for (int i = 0; i < 4; ++i)
+        m_hook->AnswerDialog(IDD_FILELOCATION, [&](CDialog* dlg) {
+            ++asked;
+            text = AfxTestHook::GetText(dlg, IDC_FILELOC_TEXT);
+            return AfxTestHook::Click(dlg, IDC_FILELOC_SKIP);
+        });
+    Driver d;
+    d.roots[1] = small;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(d.Backup(f.con->RootCab(), m_out / "elsewhere"), std::vector<int>{1});
+    std::string reported = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(reported.find(u8"ディスクの空き容量が不足しているためファイルをコピーできません。"), std::string::npos)
+        << reported;
+    EXPECT_EQ(asked, 4);
+    EXPECT_NE(text.find("(error:112)"), std::string::npos) << text;
+    EXPECT_EQ(Column(d.folders[0], "DRAFT", "DRA_RECNO").size(), 2u);
+    EXPECT_EQ(Column(d.folders[0], "PICTURE", "PIC_RECNO").size(), 0u);
+}
+
 // Marks of a table longer than one group of marks, with flags of every
 // form, when the run stops among its rows: each row written carries its
 // own flag with '1' first, every row not written keeps its flag.

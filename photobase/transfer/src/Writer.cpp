@@ -317,7 +317,17 @@ int CWriterEngine::RowEstimate(const char* table, CRecset& rs, const char* const
 int CWriterEngine::CopyRowFile(const char* table, CRecset& rs, const CString& source)
 {
     CString name = NameOf(source);
-    if (CopyIntoFolder(source, m_strFolderLinux, name)) return 1;
+    // As every file copy of the library: the free space of the target
+    // drive first, with its own message when it is short.
+    auto copy = [&](const CString& from) -> BOOL {
+        if (!HasFreeSpaceFor(Join(m_strFolder, name), from)) {
+            ShowNoFreeSpaceMessage();
+            SetLastError(ERROR_DISK_FULL);
+            return FALSE;
+        }
+        return CopyIntoFolder(from, m_strFolderLinux, name);
+    };
+    if (copy(source)) return 1;
     DWORD code = GetLastError();
     CString text;
     if (code >= 2 && code <= 5)
@@ -342,7 +352,7 @@ int CWriterEngine::CopyRowFile(const char* table, CRecset& rs, const CString& so
     dlg.m_strPath = source;
     int answer = (int)dlg.DoModal();
     m_cb.Pause(1);
-    if (answer == IDC_FILELOC_BROWSE) return CopyIntoFolder(dlg.m_strPath, m_strFolderLinux, name) ? 1 : 0;
+    if (answer == IDC_FILELOC_BROWSE) return copy(dlg.m_strPath) ? 1 : 0;
     if (answer == IDC_FILELOC_SKIP) return 0;
     return -1;
 }
