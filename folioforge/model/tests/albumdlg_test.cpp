@@ -20,7 +20,7 @@
 #include "ApiCursors.h"
 #include "ApiFuncs.h"
 #include "PageList.h"
-#include "apitest.h"
+#include "albumdbtest.h"
 #include "win/pathmap.h"
 
 namespace fs = std::filesystem;
@@ -55,31 +55,25 @@ TEST(AlbumFileDialogText, CutToBytesKeepsCharactersWhole) {
   EXPECT_EQ(std::string(AlbumPreviewPath("D:\\data\\ALB00001.HLX")), "D:\\data\\ALB00001.jpg");
 }
 
-class AlbumFileDlgTest : public ApiTest {
+class AlbumFileDlgTest : public AlbumDbFixture {
  protected:
   void SetUp() override {
-    ApiTest::SetUp();
+    AlbumDbFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    saved_ = GetAlbumState();
-    GetAlbumState() = AlbumState();
-    AddConstruction(5, "橋梁工事", "国土交通省(一般土木)", 50, 51);
-    DB3Init();
     for (const char* k : {"AlbFileRect", "AlbPreview", "AlbSpliterPos"}) theApp.WriteProfileString("Env", k, nullptr);
   }
   void TearDown() override {
     GetAlbumFileServices() = AlbumFileServices();
     AlbumListProgressFactory() = nullptr;
-    GetAlbumState() = saved_;
-    ApiTest::TearDown();
+    AlbumDbFixture::TearDown();
   }
   // An album row with a file of count pages.
   long Album(const char* name, const char* group = "", const char* user = "作成者", int count = 1) {
-    char path[512] = {0};
-    long row = CreateAlb(path, sizeof path, name, 5, group, user);
-    EXPECT_GT(row, 0);
+    std::string path;
+    long row = NewAlbumRow(name, &path, group, user);
     CPageListObject list;
     for (int i = 0; i < count; ++i) list.AppendPage(1, 1);
-    EXPECT_TRUE(WriteAlbumPages(path, list, 0, count, 0, 1, 0));
+    EXPECT_TRUE(WriteAlbumPages(path.c_str(), list, 0, count, 0, 1, 0));
     paths_[row] = path;
     return row;
   }
@@ -140,7 +134,6 @@ class AlbumFileDlgTest : public ApiTest {
       if (r.kind == AfxShownRecord::MessageBox) out.push_back(r.text);
     return out;
   }
-  AlbumState saved_;
   std::map<long, std::string> paths_;
   std::unique_ptr<CAlbumFileDlg> dlg_;
 };

@@ -14,27 +14,16 @@
 #include "ApiCursors.h"
 #include "ApiFuncs.h"
 #include "PhotoLock.h"
-#include "apitest.h"
+#include "albumdbtest.h"
 #include "imgdib.h"
 
-class AlbumRowTest : public ApiTest {
+class AlbumRowTest : public AlbumDbFixture {
  protected:
   void SetUp() override {
-    ApiTest::SetUp();
+    AlbumDbFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    saved_ = GetAlbumState();
-    GetAlbumState() = AlbumState();
-    AddConstruction(5, "橋梁工事", "国土交通省(一般土木)", 50, 51);
-    DB3Init();
-    char path[512] = {0};
-    row_ = CreateAlb(path, sizeof path, "竣工写真", 5, "分類A", "作成者");
+    row_ = NewAlbumRow("竣工写真", &path_, "分類A");
     ASSERT_GT(row_, 0);
-    path_ = path;
-    CloseAlb(row_);
-  }
-  void TearDown() override {
-    GetAlbumState() = saved_;
-    ApiTest::TearDown();
   }
   Client& OtherClient() {
     CDatabase* api = CDBSystem::m_pdb;
@@ -60,7 +49,6 @@ class AlbumRowTest : public ApiTest {
     q.Format("SELECT DB_CONNECT FROM ALBUM WHERE ALB_RECNO = %ld", row_);
     return Raw(q);
   }
-  AlbumState saved_;
   long row_ = 0;
   std::string path_;
 };

@@ -20,34 +20,20 @@
 #include "ApiCursors.h"
 #include "ApiFuncs.h"
 #include "PageList.h"
-#include "apitest.h"
+#include "albumdbtest.h"
 #include "win/pathmap.h"
 
 namespace fs = std::filesystem;
 
-class AlbumMergeTest : public ApiTest {
+class AlbumMergeTest : public AlbumDbFixture {
  protected:
-  void SetUp() override {
-    ApiTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    saved_ = GetAlbumState();
-    GetAlbumState() = AlbumState();
-    AddConstruction(5, "橋梁工事", "国土交通省(一般土木)", 50, 51);
-    DB3Init();
-  }
-  void TearDown() override {
-    GetAlbumState() = saved_;
-    ApiTest::TearDown();
-  }
   // An album row with a file of count pages; page i has first + i columns.
   long Album(const char* name, int count, int first, int direction = 1) {
-    char path[512] = {0};
-    long row = CreateAlb(path, sizeof path, name, 5, "", "作成者");
-    EXPECT_GT(row, 0);
-    CloseAlb(row);
+    std::string path;
+    long row = NewAlbumRow(name, &path);
     CPageListObject list;
     for (int i = 0; i < count; ++i) list.AppendPage(first + i, 1);
-    EXPECT_TRUE(WriteAlbumPages(path, list, 0, count, 0, direction, 0));
+    EXPECT_TRUE(WriteAlbumPages(path.c_str(), list, 0, count, 0, direction, 0));
     return row;
   }
   MergeEntry Entry(long row) {
@@ -72,7 +58,6 @@ class AlbumMergeTest : public ApiTest {
       if (e.path().extension() == ".HLX" || e.path().extension() == ".hlx") ++files;
     return {CountAlb(5), files};
   }
-  AlbumState saved_;
 };
 
 TEST_P(AlbumMergeTest, ThreeAlbumsBecomeANewAlbumInListOrder) {

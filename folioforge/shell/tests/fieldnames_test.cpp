@@ -12,24 +12,16 @@
 #include "AlbumState.h"
 #include "ApiCursors.h"
 #include "ApiFuncs.h"
-#include "apitest.h"
+#include "albumdbtest.h"
 
 CAlbumApp theApp;
 
-class FieldNamesTest : public ApiTest {
+class FieldNamesTest : public AlbumDbFixture {
  protected:
   void SetUp() override {
-    ApiTest::SetUp();
+    AlbumDbFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    saved_ = GetAlbumState();
-    GetAlbumState() = AlbumState();
-    AddConstruction(5, "橋梁工事", "国土交通省(一般土木)", 50, 51);
-    DB3Init();
-    char path[512] = {0};
-    long row = CreateAlb(path, sizeof path, "竣工写真", 5, "分類A", "作成者");
-    ASSERT_GT(row, 0);
-    CloseAlb(row);
-    path_ = path;
+    ASSERT_GT(NewAlbumRow("竣工写真", &path_, "分類A"), 0);
     CQVDoc doc;
     doc.Pages().AppendPage(1, 2);
     ASSERT_TRUE(WriteAlbumFile(&doc, path_.c_str(), 0, 0, -1));
@@ -44,15 +36,13 @@ class FieldNamesTest : public ApiTest {
   }
   void TearDown() override {
     theApp.FreeConstructionFieldNames();
-    GetAlbumState() = saved_;
-    ApiTest::TearDown();
+    AlbumDbFixture::TearDown();
   }
   std::vector<std::string> Names() {
     std::vector<std::string> v;
     for (int i = 0; i < theApp.m_constructionFields.GetSize(); ++i) v.push_back((LPCSTR)theApp.m_constructionFields[i]);
     return v;
   }
-  AlbumState saved_;
   std::string path_;
   std::vector<std::string> expected_;
 };

@@ -18,23 +18,15 @@
 #include "ApiFuncs.h"
 #include "PhotoLock.h"
 #include "PageList.h"
-#include "apitest.h"
+#include "albumdbtest.h"
 
-class AlbumDbTest : public ApiTest {
+class AlbumDbTest : public AlbumDbFixture {
  protected:
+  AlbumDbTest() : AlbumDbFixture(4) {}
   void SetUp() override {
-    ApiTest::SetUp();
+    AlbumDbFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    saved_ = GetAlbumState();
-    GetAlbumState() = AlbumState();
-    AddConstruction(5, "橋梁工事", "国土交通省(一般土木)", 50, 51);
-    for (int i = 1; i <= 4; ++i) AddPicture(i, 5, 50, ("写真" + std::to_string(i)).c_str());
-    DB3Init();
-    GetAlbumState().constructionNo = 5;
-  }
-  void TearDown() override {
-    GetAlbumState() = saved_;
-    ApiTest::TearDown();
+    GetAlbumState().constructionNo = kCon;
   }
   // A photo of the database with its title text beside it.
   static void AddPhoto(CCardObject* c, int no) {
@@ -57,7 +49,6 @@ class AlbumDbTest : public ApiTest {
     if (!c || c->GetCount() == 0) return "";
     return (const char*)((CPictureObject*)c->GetObject(0))->m_photoKey;
   }
-  AlbumState saved_;
   CQVDoc doc_;
 };
 

@@ -19,7 +19,7 @@
 #include "CardWnd.h"
 #include "PageList.h"
 #include "PhotoLock.h"
-#include "apitest.h"
+#include "albumdbtest.h"
 #include "imgdib.h"
 
 namespace {
@@ -27,33 +27,16 @@ namespace {
 class CDropTestApp : public CWinApp {};
 CDropTestApp theApp;
 
-class AlbumDropTest : public ApiTest {
+class AlbumDropTest : public AlbumDbFixture {
  protected:
+  AlbumDropTest() : AlbumDbFixture(5) {}
   void SetUp() override {
-    ApiTest::SetUp();
+    AlbumDbFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    saved_ = GetAlbumState();
-    GetAlbumState() = AlbumState();
-    AddConstruction(5, "橋梁工事", "国土交通省(一般土木)", 50, 51);
-    for (int i = 1; i <= 5; ++i) AddPicture(i, 5, 50, ("写真" + std::to_string(i)).c_str());
-    DB3Init();
-    GetAlbumState().constructionNo = 5;
+    GetAlbumState().constructionNo = kCon;
     // Each photo's file where the database names it: 80 x 60 pixels.
-    DibCon con;
-    ASSERT_TRUE(con.Create(80, 60, 24, 0));
-    for (int i = 1; i <= 5; ++i) {
-      ASSERT_TRUE(OpenPicSync(i, 5));
-      char path[MAX_PATH * 2] = {0};
-      ASSERT_EQ(GetValueSavePath(path, sizeof path), 1);
-      ClosePicSync();
-      std::string p = path;
-      // "C:" is the root file system.
-      if (p.size() > 2 && p[1] == ':') p = p.substr(2);
-      for (char& ch : p)
-        if (ch == '\\') ch = '/';
-      std::filesystem::create_directories(std::filesystem::path(p).parent_path());
-      ASSERT_EQ(DibSaveFile(con.m_pDib, con.m_pBits, path, 90), 1) << path;
-    }
+    WritePhotoFiles();
+    if (HasFailure()) return;
     doc_ = new CQVDoc;
     frame_ = new CFrameWnd;
     CCreateContext ctx;
@@ -72,8 +55,7 @@ class AlbumDropTest : public ApiTest {
     CQVView::s_pDropCheckMsg = nullptr;
     if (frame_) frame_->DestroyWindow();
     theApp.m_pMainWnd = nullptr;
-    GetAlbumState() = saved_;
-    ApiTest::TearDown();
+    AlbumDbFixture::TearDown();
   }
   void Layout(int columns, int rows) {
     view_->m_defColumns = columns;
@@ -109,7 +91,6 @@ class AlbumDropTest : public ApiTest {
       if (c->GetObject(i)->IsPhoto()) keys.push_back((const char*)((CPictureObject*)c->GetObject(i))->m_photoKey);
     return keys;
   }
-  AlbumState saved_;
   CQVDoc* doc_ = nullptr;
   CFrameWnd* frame_ = nullptr;
   CQVView* view_ = nullptr;

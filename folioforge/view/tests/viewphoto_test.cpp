@@ -22,7 +22,7 @@
 #include "CardWnd.h"
 #include "PageList.h"
 #include "PhotoLock.h"
-#include "apitest.h"
+#include "albumdbtest.h"
 #include "dbms_testdb.h"
 #include "imgdib.h"
 #include "peer_process.h"
@@ -42,36 +42,17 @@ class PhotoWindow : public dbms_testing::Peer {
   }
 };
 
-// "C:\..." as the file system's path.
-std::string Local(std::string p) {
-  if (p.size() > 2 && p[1] == ':') p = p.substr(2);
-  for (char& ch : p)
-    if (ch == '\\') ch = '/';
-  return p;
-}
-
-class ViewPhotoTest : public ApiTest {
+class ViewPhotoTest : public AlbumDbFixture {
  protected:
+  ViewPhotoTest() : AlbumDbFixture(3) {}
   void SetUp() override {
-    ApiTest::SetUp();
+    AlbumDbFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    saved_ = GetAlbumState();
-    GetAlbumState() = AlbumState();
-    AddConstruction(5, "橋梁工事", "国土交通省(一般土木)", 50, 51);
-    for (int i = 1; i <= 3; ++i) AddPicture(i, 5, 50, ("写真" + std::to_string(i)).c_str());
-    DB3Init();
-    GetAlbumState().constructionNo = 5;
+    GetAlbumState().constructionNo = kCon;
+    files_ = WritePhotoFiles();
+    if (HasFailure()) return;
     DibCon con;
     ASSERT_TRUE(con.Create(80, 60, 24, 0));
-    for (int i = 1; i <= 3; ++i) {
-      ASSERT_TRUE(OpenPicSync(i, 5));
-      char path[MAX_PATH * 2] = {0};
-      ASSERT_EQ(GetValueSavePath(path, sizeof path), 1);
-      ClosePicSync();
-      files_.push_back(path);
-      std::filesystem::create_directories(std::filesystem::path(Local(path)).parent_path());
-      ASSERT_EQ(DibSaveFile(con.m_pDib, con.m_pBits, path, 90), 1) << path;
-    }
     // Two drawings, files of their own; the first linked to photo 1.
     for (int i = 1; i <= 2; ++i) {
       std::string file = (m_home / ("dra" + std::to_string(i) + ".jpg")).string();
@@ -110,8 +91,7 @@ class ViewPhotoTest : public ApiTest {
     CQVView::s_updateZOrder = nullptr;
     if (frame_) frame_->DestroyWindow();
     theApp.m_pMainWnd = nullptr;
-    GetAlbumState() = saved_;
-    ApiTest::TearDown();
+    AlbumDbFixture::TearDown();
   }
   // The program folder with the test build of the drawings library.
   void UseTestDrawingsLibrary() {
@@ -139,7 +119,6 @@ class ViewPhotoTest : public ApiTest {
     return out;
   }
 
-  AlbumState saved_;
   std::vector<std::string> files_;
   std::string oldBin_;
   CQVDoc* doc_ = nullptr;

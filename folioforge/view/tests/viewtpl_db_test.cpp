@@ -15,7 +15,7 @@
 #include "PageList.h"
 #include "TemplateNames.h"
 #include "TemplateWindows.h"
-#include "apitest.h"
+#include "albumdbtest.h"
 
 namespace fs = std::filesystem;
 
@@ -24,15 +24,11 @@ namespace {
 class CTplDbTestApp : public CWinApp {};
 CTplDbTestApp theApp;
 
-class ViewTemplateDbTest : public ApiTest {
+class ViewTemplateDbTest : public AlbumDbFixture {
  protected:
   void SetUp() override {
-    ApiTest::SetUp();
+    AlbumDbFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    saved_ = GetAlbumState();
-    GetAlbumState() = AlbumState();
-    AddConstruction(5, "橋梁工事", "国土交通省(一般土木)", 50, 51);
-    DB3Init();
     GetAlbumState().constructionNo = 5;
     root_ = fs::temp_directory_path() / ("viewtpldb_" + std::to_string(getpid()));
     fs::remove_all(root_);
@@ -68,9 +64,8 @@ class ViewTemplateDbTest : public ApiTest {
   void TearDown() override {
     if (frame_) frame_->DestroyWindow();
     theApp.m_pMainWnd = nullptr;
-    GetAlbumState() = saved_;
     fs::remove_all(root_);
-    ApiTest::TearDown();
+    AlbumDbFixture::TearDown();
   }
   std::string TextOf(int card) {
     CCardObject* c = doc_->Pages().GetCard(0, card);
@@ -78,7 +73,6 @@ class ViewTemplateDbTest : public ApiTest {
     return t ? std::string(t->m_text) : std::string();
   }
 
-  AlbumState saved_;
   fs::path root_;
   CQVDoc* doc_ = nullptr;
   CFrameWnd* frame_ = nullptr;
