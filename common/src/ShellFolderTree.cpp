@@ -55,15 +55,20 @@ std::vector<CString> SubFolders(const CString& folder, bool firstOnly = false)
 {
     std::vector<CString> names;
     if (folder.IsEmpty()) return names;
-    CFileFind find;
-    BOOL more = find.FindFile(Join(folder, "*.*"));
-    while (more) {
-        more = find.FindNextFile();
-        if (find.IsDots() || !find.IsDirectory() || find.IsHidden()) continue;
-        names.push_back(find.GetFileName());
-        if (firstOnly) break;
+    // Folders only: the files of a folder of thousands are not looked at.
+    WIN32_FIND_DATA fd;
+    HANDLE h = FindFirstFileEx(Join(folder, "*.*"), FindExInfoStandard, &fd, FindExSearchLimitToDirectories, NULL, 0);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            CString name = fd.cFileName;
+            if (name == "." || name == ".." || !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+                (fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN))
+                continue;
+            names.push_back(name);
+            if (firstOnly) break;
+        } while (FindNextFile(h, &fd));
+        FindClose(h);
     }
-    find.Close();
     std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; });
     return names;
 }

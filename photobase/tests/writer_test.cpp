@@ -1,5 +1,7 @@
 // Backup and export into data set folders, driven as the backup library
 // drives them: folders, index files, a byte budget per folder, stops.
+#include <set>
+
 #include "CsvTableFile.h"
 #include "PhotobaseApp.h"
 #include "Recset.h"
@@ -292,6 +294,82 @@ TEST_P(WriterTest, StopKeepsWhatWasWritten)
                           Driver::Pause),
               -1);
     ExitBackUp();
+}
+
+// A file larger than the free space of the target drive is refused before
+// it is copied: the library's disk message, then the file dialog with the
+// disk-full code; "スキップ" leaves the row out and the backup goes on.
+TEST_P(WriterTest, FileLargerThanTheFreeSpaceIsRefused)
+{
+    m_photoW = 1280;
+    m_photoH = 960;
+    Fixture f = Build("工事九");
+    ASSERT_TRUE(f.ok);
+    // The drive takes the tables and the two small drawings, not a photo.
+    ASSERT_GT(fs::file_size(Lin(PhotoFile(f.photos[0]))), 48u * 1024);
+    fs::path small = m_out / "small";
+    fs::create_directories(small);
+    SetDrives("R=" + small.string() + ";R.size=64K");
+    int asked = 0;
+    std::string text;
+    for (int i = 0; i < 4; ++i)
+        m_hook->AnswerDialog(IDD_FILELOCATION, [&](CDialog* dlg) {
+            ++asked;
+            text = AfxTestHook::GetText(dlg, IDC_FILELOC_TEXT);
+            return AfxTestHook::Click(dlg, IDC_FILELOC_SKIP);
+        });
+    Driver d;
+    d.roots[1] = small;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(d.Backup(f.con->RootCab(), m_out / "elsewhere"), std::vector<int>{1});
+    std::string reported = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(reported.find(u8"ディスクの空き容量が不足しているためファイルをコピーできません。"), std::string::npos)
+        << reported;
+    EXPECT_EQ(asked, 4);
+    EXPECT_NE(text.find("(error:112)"), std::string::npos) << text;
+    EXPECT_EQ(Column(d.folders[0], "DRAFT", "DRA_RECNO").size(), 2u);
+    EXPECT_EQ(Column(d.folders[0], "PICTURE", "PIC_RECNO").size(), 0u);
+}
+
+// Marks of a table longer than one group of marks, with flags of every
+// form, when the run stops among its rows: each row written carries its
+// own flag with '1' first, every row not written keeps its flag.
+TEST_P(WriterTest, StoppedRunMarksTheRowsWrittenOnly)
+{
+    Fixture f = Build("工事八");
+    ASSERT_TRUE(f.ok);
+    const char* const flags[] = {NULL, "", "001000000000000", "000000000000009", "0"};
+    std::map<std::string, std::string> before;
+    for (int i = 0; i < 450; ++i) {
+        CString sql, flag = flags[i % 5] ? CString("'") + flags[i % 5] + "'" : CString("NULL");
+        sql.Format("INSERT INTO PICTURE (PIC_RECNO, CAB_RECNO, CON_RECNO, PIC_SORT, SYS_FLAG) VALUES (%d, %ld, %ld, %d, %s)",
+                   5000 + i, f.b->ID(), f.con->ID(), 100 + i, (LPCTSTR)flag);
+        Exec(sql);
+        before[std::to_string(5000 + i)] = flags[i % 5] ? flags[i % 5] : "";
+    }
+    Driver d;
+    d.stopAt = 8 + 430;   // business, construction, four boxes, two drawings, then photos
+    EXPECT_EQ(d.Backup(f.con->RootCab(), m_out), std::vector<int>{-1});
+    std::vector<std::string> written = Column(d.folders[0], "PICTURE", "PIC_RECNO");
+    ASSERT_EQ(written.size(), 429u);
+    std::set<std::string> taken(written.begin(), written.end());
+    const char* sql = "SELECT PIC_RECNO, SYS_FLAG FROM PICTURE WHERE PIC_RECNO >= 5000 ORDER BY PIC_RECNO";
+    int marked = 0;
+    for (const std::string& row : Select(db, sql)) {
+        std::string number = row.substr(0, row.find('|')), flag = row.substr(row.find('|') + 1);
+        std::string old = before[number];
+        if (taken.count(number)) {
+            std::string want = old.empty() ? "100000000000000" : "1" + old.substr(1);
+            EXPECT_EQ(flag, want) << number;
+            ++marked;
+        } else {
+            EXPECT_EQ(flag, old) << number;
+        }
+    }
+    // More rows than one group of marks were written before the stop.
+    long ours = std::count_if(written.begin(), written.end(), [](const std::string& n) { return atol(n.c_str()) >= 5000; });
+    EXPECT_GT(ours, 400);
+    EXPECT_EQ(marked, ours);
 }
 
 // While a Start runs, no other transfer can be set up or ended.

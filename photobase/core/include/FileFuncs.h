@@ -10,6 +10,8 @@ PHOTOBASE_API CString& ReplaceDrive(CString& out, const char* root, const char* 
 PHOTOBASE_API int DeleteFilePath(const char* path);
 PHOTOBASE_API int HasFreeSpaceFor(const char* target, const char* source);
 PHOTOBASE_API int CopyFileChkSpace(const char* source, const char* target, int failIfExists);
+// The message CopyFileChkSpace shows when the target drive lacks the room.
+PHOTOBASE_API void ShowNoFreeSpaceMessage();
 PHOTOBASE_API char* MbsTok(char* text, const char* delimiters);
 PHOTOBASE_API int IsGifFile(const char* path);
 PHOTOBASE_API int DeleteDirTree(const char* folder);

@@ -92,12 +92,17 @@ int HasFreeSpaceFor(const char* target, const char* source)
     return (long long)need < (long long)freeClusters - 4 ? TRUE : FALSE;
 }
 
+void ShowNoFreeSpaceMessage()
+{
+    AfxReportErrorText("ディスクの空き容量が不足しているためファイルをコピーできません。"
+                       "不要なファイル等を削除して空き容量を増やしてください。",
+                       0x10);
+}
+
 int CopyFileChkSpace(const char* source, const char* target, int failIfExists)
 {
     if (!HasFreeSpaceFor(target, source)) {
-        AfxReportErrorText("ディスクの空き容量が不足しているためファイルをコピーできません。"
-                           "不要なファイル等を削除して空き容量を増やしてください。",
-                           0x10);
+        ShowNoFreeSpaceMessage();
         return 0;
     }
     return CopyFile(source, target, failIfExists);

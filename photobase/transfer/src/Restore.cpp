@@ -59,6 +59,114 @@ const char* const kTekiyo[13] = {"国土交通省(一般土木)",         "国�
                                  "国土交通省(機械設備工事H16)",  "農林水産省(電気通信設備H16)",
                                  "地方自治体"};
 
+
+// Adds the rows of one table through a recordset that only inserts. A row's
+// number is drawn while the table is locked for the open transaction (the
+// highest number plus one) and the whole row goes in with one INSERT once
+// its values are set, instead of inserting an empty row, reading it back and
+// writing it again. While one group of rows holds the table's lock, the next
+// number is the one after the row added last, without a new lock or query.
+// A row given up leaves nothing behind; its number goes to the next row.
+class RowAdder {
+public:
+    RowAdder(CDatabase* db, const char* table, const char* key) : m_pDatabase(db), m_table(table), m_key(key), m_rows(db)
+    {
+        m_rows.m_strFilter.Format("%s = -1", key);
+    }
+    ~RowAdder()
+    {
+        Cancel();
+        try {
+            if (m_rows.IsOpen()) m_rows.RClose();
+        } catch (CDBException* e) {
+            e->Delete();
+        }
+    }
+    RowAdder(const RowAdder&) = delete;
+    RowAdder& operator=(const RowAdder&) = delete;
+
+    // A new row in edit, inside group when one is open: its number, or -1
+    // when no row can be added.
+    int Begin(WriteBatch* group)
+    {
+        if (!m_rows.IsOpen()) {
+            try {
+                m_rows.Open("SELECT * FROM " + m_table);
+            } catch (CDBException* e) {
+                e->Delete();
+            }
+            if (!m_rows.IsOpen()) return -1;
+        }
+        m_bOwn = m_pDatabase->BeginTrans();
+        const bool grouped = !m_bOwn && group && group->IsOpen();
+        int n = -1;
+        if (grouped && m_nGroup == group->Serial() && m_nNext > 0) {
+            n = m_nNext;
+        } else {
+            try {
+                m_pDatabase->GetDialect().LockTable(m_pDatabase->m_hdbc, (LPCTSTR)m_table);
+                n = m_rows.GetIdentity(m_table, m_key) + 1;
+                m_nGroup = grouped ? group->Serial() : 0;
+            } catch (const dbms::Error&) {
+                n = -1;
+            }
+            m_nNext = n;
+        }
+        if (n <= 0 || !m_rows.Append()) {
+            EndTrans(false);
+            return -1;
+        }
+        m_nRow = n;
+        return n;
+    }
+    CRecset& Rows() { return m_rows; }
+    // Writes the row begun last under its number; a database error is
+    // raised.
+    void End()
+    {
+        if (m_nRow <= 0) return;
+        try {
+            int n = m_nRow;
+            m_rows.SetField(m_key, n);
+            m_rows.Dispose();
+        } catch (CDBException*) {
+            m_nRow = 0;
+            EndTrans(false);
+            throw;
+        }
+        m_nNext = m_nRow + 1;
+        m_nRow = 0;
+        EndTrans(true);
+    }
+    // Gives up the row begun last: nothing of it is written.
+    void Cancel()
+    {
+        if (m_nRow <= 0) return;
+        m_rows.CancelUpdate();
+        m_nRow = 0;
+        EndTrans(false);
+    }
+
+private:
+    void EndTrans(bool commit)
+    {
+        if (!m_bOwn) return;
+        m_bOwn = FALSE;
+        if (commit)
+            m_pDatabase->CommitTrans();
+        else
+            m_pDatabase->Rollback();
+    }
+
+    CDatabase* m_pDatabase;
+    CString m_table, m_key;
+    CRecset m_rows;
+    BOOL m_bOwn = FALSE;
+    unsigned m_nGroup = 0;   // the group whose lock the next number relies on
+    int m_nNext = 0;
+    int m_nRow = 0;          // the row in edit
+};
+
 }  // namespace
 
 CRestoreEngine::CRestoreEngine(CDBSystem* sys)
@@ -371,11 +479,15 @@ void CRestoreEngine::SetConstruction(CCsvTableFile& f, CRecset& rs)
 int CRestoreEngine::Facilities()
 {
     ColumnList list;
+    RowAdder adder(m_pDatabase, "INSTITUTION", "INS_RECNO");
     return ForRows("INSTITUTION", "DISK%d 施設情報リストア中(%d/%d)", [&](CCsvTableFile& f) {
         if (list.names.empty()) MakeColumnList(f, kInsLeftOut, list);
-        CRecset rs(m_pDatabase);
-        int n = NewRow(rs, "INSTITUTION", "INS_RECNO");
-        if (n < 0) return 0;
+        int n = adder.Begin(m_pRowBatch);
+        if (n < 0) {
+            m_nResult = R_APPEND;
+            return 0;
+        }
+        CRecset& rs = adder.Rows();
         f.CopyToRecset(&rs, list.Get());
         SetConstruction(f, rs);
         int old = 0, parent = 0;
@@ -390,7 +502,7 @@ int CRestoreEngine::Facilities()
         } else {
             m_mapIns.SetAt(old, n);
         }
-        rs.RClose();
+        adder.End();
         return 1;
     });
 }
@@ -398,13 +510,17 @@ int CRestoreEngine::Facilities()
 int CRestoreEngine::WaterRoutes()
 {
     ColumnList list;
+    RowAdder adder(m_pDatabase, "WATERROUTE", "ROU_RECNO");
     return ForRows("WATERROUTE", "DISK%d 水系情報リストア中(%d/%d)", [&](CCsvTableFile& f) {
         if (list.names.empty()) MakeColumnList(f, kRouLeftOut, list);
-        CRecset rs(m_pDatabase);
-        if (NewRow(rs, "WATERROUTE", "ROU_RECNO") < 0) return 0;
+        if (adder.Begin(m_pRowBatch) < 0) {
+            m_nResult = R_APPEND;
+            return 0;
+        }
+        CRecset& rs = adder.Rows();
         f.CopyToRecset(&rs, list.Get());
         SetConstruction(f, rs);
-        rs.RClose();
+        adder.End();
         return 1;
     });
 }
@@ -449,11 +565,15 @@ int CRestoreEngine::Boxes()
 int CRestoreEngine::Drawings()
 {
     ColumnList list;
+    RowAdder adder(m_pDatabase, "DRAFT", "DRA_RECNO");
     return ForRows("DRAFT", "DISK%d 参考図リストア中(%d/%d)", [&](CCsvTableFile& f) {
         if (list.names.empty()) MakeColumnList(f, kDraLeftOut, list);
-        CRecset rs(m_pDatabase);
-        int n = NewRow(rs, "DRAFT", "DRA_RECNO");
-        if (n < 0) return 0;
+        int n = adder.Begin(m_pRowBatch);
+        if (n < 0) {
+            m_nResult = R_APPEND;
+            return 0;
+        }
+        CRecset& rs = adder.Rows();
         CString guid, draName;
         bool used = false, old = false;
         if (f.GetFieldIndex("参考図GUID") >= 0) {
@@ -463,12 +583,8 @@ int CRestoreEngine::Drawings()
             old = f.GetField("DRA_NAME", draName) == 1;
         }
         RowFile rf = DataSetFile(f, "DRAFT");
-        if (!rf.take) {
-            DropRow(rs, "DRAFT", "DRA_RECNO", n);
-            return 1;
-        }
-        if (Unsupported(rf.source)) {
-            DropRow(rs, "DRAFT", "DRA_RECNO", n);
+        if (!rf.take || Unsupported(rf.source)) {
+            adder.Cancel();
             return 1;
         }
         f.CopyToRecset(&rs, list.Get());
@@ -476,10 +592,10 @@ int CRestoreEngine::Drawings()
         SetConstruction(f, rs);
         // A drawing whose file could not be copied is left out like a photo.
         if (!StoreDrawing(rs, rf.source, n)) {
-            DropRow(rs, "DRAFT", "DRA_RECNO", n);
+            adder.Cancel();
             return 1;
         }
-        rs.RClose();
+        adder.End();
         return 1;
     });
 }
@@ -487,113 +603,130 @@ int CRestoreEngine::Drawings()
 int CRestoreEngine::Pictures()
 {
     ColumnList list;
-    // The photos are added through one recordset that only adds rows: each
-    // row goes in whole, in one statement, once its file is in the data
-    // folder, under a number drawn while the table is locked for the open
-    // transaction. A photo whose file cannot be stored leaves no row, as
-    // when its row is added first and removed again, without the round
-    // trips of adding, reading back and removing it.
-    CRecset rows(m_pDatabase);
-    rows.m_strFilter = "PIC_RECNO = -1";
-    // While one group of rows holds the table's lock, the next number is
-    // the one after the row this step added last.
-    unsigned lockedGroup = 0;
-    int next = 0;
-    int ok = ForRows("PICTURE", "DISK%d 写真情報リストア中(%d/%d)", [&](CCsvTableFile& f) {
+    // Each photo goes in whole, in one statement, once its file is in the
+    // data folder (RowAdder). A photo whose file cannot be stored leaves no
+    // row, as when its row is added first and removed again.
+    RowAdder adder(m_pDatabase, "PICTURE", "PIC_RECNO");
+    FindUsedPhotoGuids();
+    return ForRows("PICTURE", "DISK%d 写真情報リストア中(%d/%d)", [&](CCsvTableFile& f) {
         if (list.names.empty()) MakeColumnList(f, kPicLeftOut, list);
         CString guid;
         f.GetField("写真GUID", guid);
-        bool used = !guid.IsEmpty() && Exists("SELECT COUNT(*) FROM PICTURE WHERE [写真GUID] = " + Lit(guid));
+        bool used = !guid.IsEmpty() && PhotoGuidUsed(guid);
         RowFile rf = DataSetFile(f, "PICTURE");
         if (!rf.take) return 1;
         if (Unsupported(rf.source)) return 1;
-        if (!rows.IsOpen()) {
-            try {
-                rows.Open("SELECT * FROM PICTURE");
-            } catch (CDBException* e) {
-                e->Delete();
-            }
-            if (!rows.IsOpen()) {
-                m_nResult = R_APPEND;
-                return 0;
-            }
-        }
-        const BOOL own = m_pDatabase->BeginTrans();
-        const bool grouped = !own && m_pRowBatch && m_pRowBatch->IsOpen();
-        int n = -1;
-        if (grouped && lockedGroup == m_pRowBatch->Serial() && next > 0) {
-            n = next;
-        } else {
-            try {
-                m_pDatabase->GetDialect().LockTable(m_pDatabase->m_hdbc, "PICTURE");
-                n = rows.GetIdentity("PICTURE", "PIC_RECNO") + 1;
-                lockedGroup = grouped ? m_pRowBatch->Serial() : 0;
-            } catch (const dbms::Error&) {
-                n = -1;
-            }
-            next = n;
-        }
-        if (n <= 0 || !rows.Append()) {
-            if (own) m_pDatabase->Rollback();
+        int n = adder.Begin(m_pRowBatch);
+        if (n <= 0) {
             m_nResult = R_APPEND;
             return 0;
         }
+        CRecset& rows = adder.Rows();
         CString source = rf.source, dest;
         unsigned long serial = 0;
         unsigned int type = 0;
         if (!CPicture::LarkspanFile(dest, source, n, serial, type)) {
-            rows.Dispose();   // nothing was set: nothing is written
-            if (own) m_pDatabase->Rollback();
+            adder.Cancel();
             return 1;
         }
-        try {
-            f.CopyToRecset(&rows, list.Get());
-            rows.SetField("PIC_RECNO", n);
-            CString label;
-            label.Format("[%X][%d]", (unsigned)serial, (int)type);
-            rows.SetField("PIC_LABEL", label);
-            if (!dest.IsEmpty()) rows.SetField("PIC_SAVEPATH", dest);
-            if (used) {
-                CString fresh = NewGuid();
-                rows.SetField("写真GUID", fresh);
-                m_mapPhotoGuid.SetAt(guid, fresh);
-            }
-            if (CDBSystem::m_CreateThumb) CreateThumbnail(&rows, source);
-            int oldBox = 0;
-            long box = 0;
-            if (f.GetField("CAB_RECNO", oldBox) && m_mapBox.Lookup(oldBox, box)) {
-                int value = (int)box;
-                rows.SetField("CAB_RECNO", value);
-            }
-            SetConstruction(f, rows);
-            rows.Dispose();
-        } catch (CDBException*) {
-            if (own) m_pDatabase->Rollback();
-            throw;
+        f.CopyToRecset(&rows, list.Get());
+        CString label;
+        label.Format("[%X][%d]", (unsigned)serial, (int)type);
+        rows.SetField("PIC_LABEL", label);
+        if (!dest.IsEmpty()) rows.SetField("PIC_SAVEPATH", dest);
+        CString stored = guid;
+        if (used) {
+            stored = NewGuid();
+            rows.SetField("写真GUID", stored);
+            m_mapPhotoGuid.SetAt(guid, stored);
         }
-        next = n + 1;
-        if (own) m_pDatabase->CommitTrans();
+        if (CDBSystem::m_CreateThumb) CreateThumbnail(&rows, source);
+        int oldBox = 0;
+        long box = 0;
+        if (f.GetField("CAB_RECNO", oldBox) && m_mapBox.Lookup(oldBox, box)) {
+            int value = (int)box;
+            rows.SetField("CAB_RECNO", value);
+        }
+        SetConstruction(f, rows);
+        adder.End();
+        PhotoGuidAdded(stored);
         OldDrawingRefs(f, m_pRestored ? m_pRestored->ID() : 0, guid);
         return 1;
     });
-    try {
-        if (rows.IsOpen()) rows.RClose();
-    } catch (CDBException* e) {
-        e->Delete();
+}
+
+namespace {
+
+// GUIDs that only hold characters every engine stores and gives back as
+// they are; others are looked up one at a time.
+bool PlainGuid(const CString& guid)
+{
+    for (int i = 0; i < guid.GetLength(); ++i)
+        if ((unsigned char)guid[i] >= 0x80) return false;
+    return !guid.IsEmpty();
+}
+
+}  // namespace
+
+void CRestoreEngine::FindUsedPhotoGuids()
+{
+    m_usedPhotoGuids.clear();
+    CCsvTableFile file;
+    if (!OpenTable(file, m_strFolder, "PICTURE") || file.GetFieldIndex("写真GUID") < 0) return;
+    std::vector<std::string> guids;
+    for (; !file.IsEOF(); file.MoveNext()) {
+        CString guid;
+        file.GetField("写真GUID", guid);
+        if (PlainGuid(guid)) guids.push_back((LPCTSTR)guid);
     }
-    return ok;
+    file.Close();
+    const size_t group = 400;
+    for (size_t at = 0; at < guids.size(); at += group) {
+        CString sql = "SELECT [写真GUID] FROM PICTURE WHERE [写真GUID] IN (";
+        dbms::Params params;
+        for (size_t i = at; i < guids.size() && i < at + group; ++i) {
+            sql += i == at ? "?" : ",?";
+            params.push_back(guids[i]);
+        }
+        sql += ")";
+        try {
+            dbms::Stmt st(m_pDatabase->m_hdbc);
+            st.Query((LPCTSTR)m_pDatabase->TranslateSQL(sql), params);
+            while (st.Fetch()) m_usedPhotoGuids.insert(st.Text(1));
+        } catch (const dbms::Error&) {
+            // Unknown: these GUIDs are looked up one at a time.
+            for (size_t i = at; i < guids.size() && i < at + group; ++i)
+                if (Exists("SELECT COUNT(*) FROM PICTURE WHERE [写真GUID] = " + Lit(guids[i].c_str())))
+                    m_usedPhotoGuids.insert(guids[i]);
+        }
+    }
+}
+
+bool CRestoreEngine::PhotoGuidUsed(const CString& guid) const
+{
+    if (!PlainGuid(guid)) return Exists("SELECT COUNT(*) FROM PICTURE WHERE [写真GUID] = " + Lit(guid));
+    return m_usedPhotoGuids.count((LPCTSTR)guid) > 0;
+}
+
+void CRestoreEngine::PhotoGuidAdded(const CString& guid)
+{
+    if (PlainGuid(guid)) m_usedPhotoGuids.insert((LPCTSTR)guid);
 }
 
 int CRestoreEngine::Links()
 {
     ColumnList list;
+    RowAdder adder(m_pDatabase, "DRAFTLINK", "DLK_RECNO");
     return ForRows("DRAFTLINK", "DISK%d 参考図リンク情報リストア中(%d/%d)", [&](CCsvTableFile& f) {
         if (list.names.empty()) MakeColumnList(f, kDlkLeftOut, list);
-        CRecset rs(m_pDatabase);
-        if (NewRow(rs, "DRAFTLINK", "DLK_RECNO") < 0) return 0;
+        if (adder.Begin(m_pRowBatch) < 0) {
+            m_nResult = R_APPEND;
+            return 0;
+        }
+        CRecset& rs = adder.Rows();
         f.CopyToRecset(&rs, list.Get());
         SetConstruction(f, rs);
-        rs.RClose();
+        adder.End();
         return 1;
     });
 }
@@ -601,17 +734,21 @@ int CRestoreEngine::Links()
 int CRestoreEngine::DrawingBoxes()
 {
     ColumnList list;
+    RowAdder adder(m_pDatabase, "DRAFTCAB", "DCB_RECNO");
     return ForRows("DRAFTCAB", "DISK%d 参考図箱情報リストア中(%d/%d)", [&](CCsvTableFile& f) {
         if (list.names.empty()) MakeColumnList(f, kDcbLeftOut, list);
         int old = 0;
         f.GetField("DCB_RECNO", old);
-        CRecset rs(m_pDatabase);
-        int n = NewRow(rs, "DRAFTCAB", "DCB_RECNO");
-        if (n < 0) return 0;
+        int n = adder.Begin(m_pRowBatch);
+        if (n < 0) {
+            m_nResult = R_APPEND;
+            return 0;
+        }
+        CRecset& rs = adder.Rows();
         f.CopyToRecset(&rs, list.Get());
         m_mapDcb.SetAt(old, n);
         SetConstruction(f, rs);
-        rs.RClose();
+        adder.End();
         return 1;
     });
 }
@@ -619,6 +756,7 @@ int CRestoreEngine::DrawingBoxes()
 int CRestoreEngine::Albums()
 {
     ColumnList list;
+    RowAdder adder(m_pDatabase, "ALBUM", "ALB_RECNO");
     return ForRows("ALBUM", "DISK%d アルバムリストア中(%d/%d)", [&](CCsvTableFile& f) {
         if (list.names.empty()) MakeColumnList(f, kAlbLeftOut, list);
         CString stored;
@@ -630,12 +768,15 @@ int CRestoreEngine::Albums()
             Refuse(stored);
             return 1;
         }
-        CRecset rs(m_pDatabase);
-        int n = NewRow(rs, "ALBUM", "ALB_RECNO");
-        if (n < 0) return 0;
+        int n = adder.Begin(m_pRowBatch);
+        if (n < 0) {
+            m_nResult = R_APPEND;
+            return 0;
+        }
+        CRecset& rs = adder.Rows();
         CString target;
         if (keyed == 1 && !CopyAlbum(source, stored, n, m_pRestored ? m_pRestored->GetEnterKbn() : 13, target)) {
-            DropRow(rs, "ALBUM", "ALB_RECNO", n);
+            adder.Cancel();
             m_nResult = R_APPEND;
             return 0;
         }
@@ -646,7 +787,7 @@ int CRestoreEngine::Albums()
             rs.SetField("ALB_FILENAME", stored2);
         }
         SetConstruction(f, rs);
-        rs.RClose();
+        adder.End();
         return 1;
     });
 }
@@ -829,16 +970,32 @@ int CRestoreEngine::FixDrawingBoxParents()
 int CRestoreEngine::FixLinkGuids()
 {
     if (!m_pRestored) return 1;
+    // The construction's photo GUIDs, read once; a GUID an engine might give
+    // back otherwise than stored is looked up by itself.
+    std::unordered_set<std::string> photos;
+    bool known = false;
+    try {
+        dbms::Stmt st(m_pDatabase->m_hdbc);
+        st.Query((LPCTSTR)m_pDatabase->TranslateSQL("SELECT [写真GUID] FROM PICTURE WHERE CON_RECNO = ?"),
+                 {(long)m_pRestored->ID()});
+        while (st.Fetch()) photos.insert(st.Text(1));
+        known = true;
+    } catch (const dbms::Error&) {
+    }
+    auto hasPhoto = [&](const CString& guid) {
+        if (known && PlainGuid(guid)) return photos.count((LPCTSTR)guid) > 0;
+        CString sql;
+        sql.Format("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = %ld AND [写真GUID] = %s", m_pRestored->ID(),
+                   (LPCTSTR)Lit(guid));
+        return Exists(sql);
+    };
     return ForConstructionRows("SELECT * FROM DRAFTLINK", "DLK_RECNO", "参考図リンク情報更新中(%d/%d)", [&](CRecset& rs) {
         CString photo, drawing, mapped;
         rs.GetField("写真GUID", photo);
         if (m_mapPhotoGuid.Lookup(photo, mapped)) {
             rs.SetField("写真GUID", mapped);
         } else {
-            CString sql;
-            sql.Format("SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = %ld AND [写真GUID] = %s", m_pRestored->ID(),
-                       (LPCTSTR)Lit(photo));
-            if (!Exists(sql)) {
+            if (!hasPhoto(photo)) {
                 // A link of a photo that was not restored.
                 return rs.Erase() ? 1 : -1;
             }

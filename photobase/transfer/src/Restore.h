@@ -1,6 +1,8 @@
 // The restore engine.
 #pragma once
 #include <functional>
+#include <string>
+#include <unordered_set>
 
 #include "Reader.h"
 
@@ -52,6 +54,12 @@ private:
     int FixDrawingBoxParents();
     int FixLinkGuids();
     int FixDrawingBoxesOfDrawings();
+    // Whether a photo of the database has a GUID: the GUIDs of the folder's
+    // photo table are looked up in groups when the photo step begins, and
+    // the photos the step adds join them.
+    void FindUsedPhotoGuids();
+    bool PhotoGuidUsed(const CString& guid) const;
+    void PhotoGuidAdded(const CString& guid);
 
     CDBSystem* m_pSys;
     CEnterprise* m_pEnt;
@@ -63,6 +71,7 @@ private:
     CMap<long, long, long, long> m_mapCon;
     CMap<long, long, long, long> m_mapIns;
     CMap<long, long, long, long> m_mapDcb;
+    std::unordered_set<std::string> m_usedPhotoGuids;
 };
 
 }  // namespace xfer

@@ -28,6 +28,7 @@
 #include "PathFunc.h"
 #include "PhotobaseApp.h"
 #include "Recset.h"
+#include "dbms/odbc.h"
 #include "shell/shell.h"
 #include "win/pathmap.h"
 
@@ -37,6 +38,22 @@ namespace {
 
 const char kDiskFull[] = "ディスクの容量が足りません。\n（ CD 分割の場合は指定サイズを増やして下さい。）";
 const char kOpenFailed[] = "データベースのオープンに失敗しました。";
+
+// The record number column of a table whose rows the writers mark, or NULL.
+const char* NumberColumn(const char* table)
+{
+    static const char* const pairs[][2] = {{"ENTERPRISE", "ENT_RECNO"}, {"CONSTRUCTION", "CON_RECNO"},
+                                           {"INSTITUTION", "INS_RECNO"}, {"WATERROUTE", "ROU_RECNO"},
+                                           {"CABINET", "CAB_RECNO"},     {"DRAFT", "DRA_RECNO"},
+                                           {"PICTURE", "PIC_RECNO"},     {"DRAFTLINK", "DLK_RECNO"},
+                                           {"DRAFTCAB", "DCB_RECNO"},    {"ALBUM", "ALB_RECNO"}};
+    for (const auto& p : pairs)
+        if (strcmp(p[0], table) == 0) return p[1];
+    return NULL;
+}
+
+// Rows per marking statement: well under every engine's limit of bound values.
+const size_t kMarkGroup = 400;
 
 // The column of a table that names a file, or NULL.
 const char* PathColumn(const char* table)
@@ -153,7 +170,7 @@ void OldDataSet(const CString& folder, std::set<CString>& names)
 
 CWriterEngine::CWriterEngine(CDatabase* db, bool exporting)
     : m_pDatabase(db), m_bExport(exporting), m_pConstruction(NULL), m_pCabinet(NULL), m_pRecset(NULL), m_nTodo(0),
-      m_nResult(W_FAILED), m_nCounter(1), m_bWritten(0), m_nTotal(0)
+      m_nResult(W_FAILED), m_nCounter(1), m_bWritten(0), m_nTotal(0), m_marks(db)
 {
 }
 
@@ -300,7 +317,17 @@ int CWriterEngine::RowEstimate(const char* table, CRecset& rs, const char* const
 int CWriterEngine::CopyRowFile(const char* table, CRecset& rs, const CString& source)
 {
     CString name = NameOf(source);
-    if (CopyIntoFolder(source, m_strFolderLinux, name)) return 1;
+    // As every file copy of the library: the free space of the target
+    // drive first, with its own message when it is short.
+    auto copy = [&](const CString& from) -> BOOL {
+        if (!HasFreeSpaceFor(Join(m_strFolder, name), from)) {
+            ShowNoFreeSpaceMessage();
+            SetLastError(ERROR_DISK_FULL);
+            return FALSE;
+        }
+        return CopyIntoFolder(from, m_strFolderLinux, name);
+    };
+    if (copy(source)) return 1;
     DWORD code = GetLastError();
     CString text;
     if (code >= 2 && code <= 5)
@@ -325,9 +352,71 @@ int CWriterEngine::CopyRowFile(const char* table, CRecset& rs, const CString& so
     dlg.m_strPath = source;
     int answer = (int)dlg.DoModal();
     m_cb.Pause(1);
-    if (answer == IDC_FILELOC_BROWSE) return CopyIntoFolder(dlg.m_strPath, m_strFolderLinux, name) ? 1 : 0;
+    if (answer == IDC_FILELOC_BROWSE) return copy(dlg.m_strPath) ? 1 : 0;
     if (answer == IDC_FILELOC_SKIP) return 0;
     return -1;
+}
+
+void CWriterEngine::MarkRow(CRecset& rs, bool construction)
+{
+    CString flag;
+    rs.GetField("SYS_FLAG", flag);
+    flag = MarkedFlag(flag, construction);
+    rs.SetField("SYS_FLAG", flag);
+}
+
+bool CWriterEngine::MarkTaken(CRecset& rs, const char* numberColumn, bool construction)
+{
+    int number = 0;
+    if (!numberColumn || rs.GetField(numberColumn, number) != 1) {
+        // Without its number the row is marked through the recordset, which
+        // writes it when it moves on.
+        MarkRow(rs, construction);
+        return true;
+    }
+    CString flag;
+    rs.GetField("SYS_FLAG", flag);
+    return m_marks.Add(number, MarkedFlag(flag, construction));
+}
+
+bool MarkBatch::Begin(const char* table, const char* key)
+{
+    bool ok = Flush();
+    m_table = table ? table : "";
+    m_key = key ? key : "";
+    return ok;
+}
+
+bool MarkBatch::Add(long number, const CString& flag)
+{
+    m_groups[(LPCTSTR)flag].push_back(number);
+    if (++m_nPending < kMarkGroup) return true;
+    return Flush();
+}
+
+bool MarkBatch::Flush()
+{
+    if (m_nPending == 0) return true;
+    bool ok = true;
+    try {
+        dbms::Stmt st(m_pDatabase->m_hdbc);
+        for (const auto& group : m_groups) {
+            std::string sql = "UPDATE " + m_table + " SET SYS_FLAG = ? WHERE " + m_key + " IN (";
+            dbms::Params params;
+            params.push_back(group.first);
+            for (size_t i = 0; i < group.second.size(); ++i) {
+                sql += i ? ",?" : "?";
+                params.push_back(group.second[i]);
+            }
+            sql += ")";
+            st.Exec(sql, params);
+        }
+    } catch (const dbms::Error&) {
+        ok = false;
+    }
+    m_groups.clear();
+    m_nPending = 0;
+    return ok;
 }
 
 int CWriterEngine::TableWriter(const TableStep& step)
@@ -383,6 +472,14 @@ int CWriterEngine::TableWriter(const TableStep& step)
     const char* verb = m_bExport ? "エクスポート" : "バックアップ";
     const bool construction = strcmp(step.table, "CONSTRUCTION") == 0;
     WriteBatch batch(m_pDatabase);
+    // The marks of the rows written so far reach the database on every way
+    // out, within the open group of rows.
+    const char* numberColumn = NumberColumn(step.table);
+    m_marks.Begin(step.table, numberColumn ? numberColumn : "");
+    struct FlushMarks {
+        MarkBatch& marks;
+        ~FlushMarks() { marks.Flush(); }
+    } flushMarks{m_marks};
     while (!rs.IsEOF()) {
         if (!TakeRow(step.table, rs)) {
             if (rs.MoveNext() < 0) break;
@@ -429,10 +526,9 @@ int CWriterEngine::TableWriter(const TableStep& step)
         m_bWritten = 1;
         file.AddNew();
         file.CopyFromRecset(&rs, names.GetData());
-        MarkRow(rs, construction);
-        // Moving on writes the mark; a mark that cannot be written is a
-        // database failure, not a reason to write the row again.
-        if (rs.MoveNext() < 0 && !rs.IsEOF()) {
+        // A mark that cannot be written is a database failure, not a reason
+        // to write the row again.
+        if (!MarkTaken(rs, numberColumn, construction) || (rs.MoveNext() < 0 && !rs.IsEOF())) {
             file.Close();
             m_nResult = W_OPENFAIL;
             return 0;
@@ -440,6 +536,10 @@ int CWriterEngine::TableWriter(const TableStep& step)
         batch.Tick();
     }
     file.Close();
+    if (!m_marks.Flush()) {
+        m_nResult = W_OPENFAIL;
+        return 0;
+    }
     CloseRecset();
     m_nTodo &= ~step.bit;
     return 1;
@@ -663,14 +763,12 @@ int CBackUpEngine::Total(const char* table, CRecset& rs)
     return 0;
 }
 
-void CBackUpEngine::MarkRow(CRecset& rs, bool construction)
+CString CBackUpEngine::MarkedFlag(const CString& old, bool construction)
 {
-    CString flag;
-    rs.GetField("SYS_FLAG", flag);
-    if (flag.IsEmpty()) flag = "000000000000000";
+    CString flag = old.IsEmpty() ? CString("000000000000000") : old;
     flag.SetAt(0, '1');
     if (construction && flag.GetLength() > 2) flag.SetAt(2, '1');
-    rs.SetField("SYS_FLAG", flag);
+    return flag;
 }
 
 int CBackUpEngine::DocumentStep()
@@ -798,13 +896,11 @@ int CExportEngine::Total(const char* table, CRecset& rs)
     return (int)rs.GetRecordCount();
 }
 
-void CExportEngine::MarkRow(CRecset& rs, bool)
+CString CExportEngine::MarkedFlag(const CString& old, bool)
 {
-    CString flag;
-    rs.GetField("SYS_FLAG", flag);
-    if (flag.IsEmpty()) flag = "000000000000000";
+    CString flag = old.IsEmpty() ? CString("000000000000000") : old;
     if (flag.GetLength() > 1) flag.SetAt(1, '1');
-    rs.SetField("SYS_FLAG", flag);
+    return flag;
 }
 
 }  // namespace xfer

@@ -5,8 +5,10 @@
 #include <afxdb.h>
 #include <afxtempl.h>
 
+#include <map>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "XferEngine.h"
 
@@ -25,6 +27,27 @@ enum {
     W_STOPPED = 2,     // stopped, or nothing fits into an empty folder
     W_FULL = 3,        // the folder is full and more remains
     W_OPENFAIL = -2    // a recordset or table file cannot be opened
+};
+
+// The backed-up marks of the rows a table step writes, stored a group at a
+// time: one UPDATE per flag value for up to a few hundred rows, their
+// numbers bound, instead of one UPDATE per row. The marks of a group are in
+// the database once Flush (or an Add that fills the group) returns true.
+class MarkBatch {
+public:
+    explicit MarkBatch(CDatabase* db) : m_pDatabase(db) {}
+    // The table and its number column; marks of an earlier table are
+    // flushed first.
+    bool Begin(const char* table, const char* key);
+    bool Add(long number, const CString& flag);
+    bool Flush();
+    size_t Pending() const { return m_nPending; }
+
+private:
+    CDatabase* m_pDatabase;
+    std::string m_table, m_key;
+    std::map<std::string, std::vector<long>> m_groups;   // flag value -> row numbers
+    size_t m_nPending = 0;
 };
 
 class CWriterEngine {
@@ -55,7 +78,13 @@ protected:
     // Called for a row that was taken, before the space question.
     virtual void RowTaken(const char* table, CRecset& rs) {}
     virtual int Total(const char* table, CRecset& rs) = 0;
-    virtual void MarkRow(CRecset& rs, bool construction) = 0;
+    // The flag a written row carries in the database from now on, given
+    // the flag it had.
+    virtual CString MarkedFlag(const CString& flag, bool construction) = 0;
+    void MarkRow(CRecset& rs, bool construction);
+    // Marks a row the table writer wrote: grouped by its number, else
+    // through the recordset. False when a group cannot be written.
+    bool MarkTaken(CRecset& rs, const char* numberColumn, bool construction);
 
     int TableWriter(const TableStep& step);
     int BoxWriter();
@@ -86,6 +115,7 @@ protected:
     int m_nCounter;
     int m_bWritten;
     int m_nTotal;   // of the table in progress
+    MarkBatch m_marks;
 };
 
 class CBackUpEngine : public CWriterEngine {
@@ -97,7 +127,7 @@ protected:
     int RunSteps() override;
     bool TakeRow(const char* table, CRecset& rs) override;
     int Total(const char* table, CRecset& rs) override;
-    void MarkRow(CRecset& rs, bool construction) override;
+    CString MarkedFlag(const CString& flag, bool construction) override;
     int DocumentStep();
     int PhotoCount();
 
@@ -123,7 +153,7 @@ protected:
     bool TakeRow(const char* table, CRecset& rs) override;
     void RowTaken(const char* table, CRecset& rs) override;
     int Total(const char* table, CRecset& rs) override;
-    void MarkRow(CRecset& rs, bool construction) override;
+    CString MarkedFlag(const CString& flag, bool construction) override;
 
     int m_bTreeOnly;
     std::unordered_set<std::string> m_photoIds;

@@ -74,9 +74,9 @@ bool FolderExists(const CString& path);
 // Copies a file into a folder given by its Linux path, under a new name,
 // replacing a file of that name: the copies of a transfer go into data set
 // folders of thousands of files, where a name is created without the case-
-// insensitive search for an existing one that a suite path costs. Checks
-// the free space of the target first. FALSE with the last error set as the
-// file functions set it.
+// insensitive search for an existing one that a suite path costs (the
+// caller checks the free space of the target drive first). FALSE with the
+// last error set as the file functions set it.
 BOOL CopyIntoFolder(const CString& source, const std::string& linuxFolder, const CString& name);
 
 // Expands the data folder keys of stored paths as ExpandKeyPath does, with

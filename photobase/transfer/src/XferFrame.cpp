@@ -97,15 +97,9 @@ BOOL CopyIntoFolder(const CString& source, const std::string& linuxFolder, const
         return FALSE;
     }
     struct stat st;
-    struct statvfs sv;
     if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(in);
         SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (statvfs(linuxFolder.c_str(), &sv) == 0 && (unsigned long long)st.st_size > (unsigned long long)sv.f_bavail * sv.f_frsize) {
-        close(in);
-        SetLastError(ERROR_DISK_FULL);
         return FALSE;
     }
     int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -895,7 +895,9 @@ void FillFind(const std::string& full, const std::string& name, const struct sta
 
 }  // namespace
 
-HANDLE FindFirstFile(LPCSTR spec, LPWIN32_FIND_DATA data) {
+namespace {
+
+HANDLE FindEntries(LPCSTR spec, LPWIN32_FIND_DATA data, bool foldersOnly) {
   if (!spec || !data) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
@@ -942,6 +944,7 @@ HANDLE FindFirstFile(LPCSTR spec, LPWIN32_FIND_DATA data) {
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
+    if (foldersOnly && e->d_type != DT_UNKNOWN && e->d_type != DT_DIR && e->d_type != DT_LNK) continue;
     std::u16string folded = FoldName(name);
     if (!MatchPattern(want, folded)) continue;
     std::string full = dir == "/" ? "/" + name : dir + "/" + name;
@@ -963,6 +966,14 @@ HANDLE FindFirstFile(LPCSTR spec, LPWIN32_FIND_DATA data) {
   obj->next = 1;
   SetLastError(ERROR_SUCCESS);
   return win::detail::NewHandle(obj);
+}
+
+}  // namespace
+
+HANDLE FindFirstFile(LPCSTR spec, LPWIN32_FIND_DATA data) { return FindEntries(spec, data, false); }
+
+HANDLE FindFirstFileEx(LPCSTR spec, FINDEX_INFO_LEVELS, LPVOID data, FINDEX_SEARCH_OPS op, LPVOID, DWORD) {
+  return FindEntries(spec, (LPWIN32_FIND_DATA)data, op == FindExSearchLimitToDirectories);
 }
 
 BOOL FindNextFile(HANDLE h, LPWIN32_FIND_DATA data) {

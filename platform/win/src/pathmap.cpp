@@ -608,6 +608,23 @@ bool MapImpl(const char* winPath, std::string& out, bool resolveCase, bool* comp
     if (complete) *complete = resolveCase || lstat(literal.c_str(), &st) == 0;
     return true;
   }
+  // Usually only the last name is missing (a file about to be made): when
+  // the folder above it exists as written, every name before it matches as
+  // written and only the last one is looked for in that folder's listing,
+  // without a lookup per level.
+  bool plain = comps.size() > first;
+  for (size_t i = first; plain && i < comps.size(); ++i)
+    plain = !comps[i].empty() && comps[i] != "." && comps[i] != "..";
+  size_t slash = literal.rfind('/');
+  if (plain && slash != std::string::npos && slash + 1 < literal.size()) {
+    std::string parent = slash == 0 ? std::string("/") : literal.substr(0, slash);
+    if (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      bool found = AppendMatching(parent, literal.substr(slash + 1), true);
+      out = parent;
+      if (complete) *complete = found;
+      return true;
+    }
+  }
   out = build(true, allFound);
   if (complete) *complete = allFound;
   return true;

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 #include <set>
 #include "testutil.h"
 
@@ -138,6 +140,30 @@ TEST(WinFiles, StreamOpenedWithDenyWriteHoldsItsLockUntilClosed) {
   fclose(fp);
   EXPECT_EQ(testutil::RunHelper({"open", f, "w", "3"}), 0);
   EXPECT_EQ(ReadText(dir + "/log.txt"), "line\n");
+}
+
+// Limited to folders, a listing leaves out the files and keeps folders and
+// links to folders, in the same order as the full listing.
+TEST(WinFiles, FolderOnlyListingLeavesOutFiles) {
+  std::string dir = NewDir("findex");
+  for (const char* n : {"a.jpg", "B.txt", "c"}) WriteText(dir + "/" + n, "x");
+  for (const char* n : {"Zeta", "alpha", u8"写真"}) mkdir((dir + "/" + n).c_str(), 0755);
+  ASSERT_EQ(symlink((dir + "/alpha").c_str(), (dir + "/link").c_str()), 0);
+  auto list = [&](FINDEX_SEARCH_OPS op) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATA fd;
+    HANDLE h = FindFirstFileEx((Win(dir) + "\\*.*").c_str(), FindExInfoStandard, &fd, op, nullptr, 0);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+      EXPECT_TRUE(op != FindExSearchLimitToDirectories || (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+          << fd.cFileName;
+      names.push_back(win::ToUtf8(fd.cFileName));
+    } while (FindNextFile(h, &fd));
+    FindClose(h);
+    return names;
+  };
+  EXPECT_EQ(list(FindExSearchLimitToDirectories), (std::vector<std::string>{"alpha", "link", "Zeta", u8"写真"}));
+  EXPECT_EQ(list(FindExSearchNameMatch).size(), 7u);
 }
 
 TEST(WinFiles, FolderListingMatchesWithoutCaseAndSkipsDotEntries) {

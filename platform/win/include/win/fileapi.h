@@ -160,6 +160,19 @@ typedef WIN32_FIND_DATA WIN32_FIND_DATAA;
 HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData);
 BOOL FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATA lpFindFileData);
 BOOL FindClose(HANDLE hFindFile);
+typedef enum _FINDEX_INFO_LEVELS { FindExInfoStandard, FindExInfoBasic, FindExInfoMaxInfoLevel } FINDEX_INFO_LEVELS;
+typedef enum _FINDEX_SEARCH_OPS {
+  FindExSearchNameMatch, FindExSearchLimitToDirectories, FindExSearchLimitToDevices, FindExSearchMaxSearchOp
+} FINDEX_SEARCH_OPS;
+#define FIND_FIRST_EX_CASE_SENSITIVE 0x1
+#define FIND_FIRST_EX_LARGE_FETCH 0x2
+// FindFirstFile with a search operation. FindExSearchLimitToDirectories
+// leaves out, without reading their attributes, the entries the folder
+// listing already tells are no folders (as on Windows the limit is a hint:
+// callers still test the attributes). The other arguments are taken as
+// FindFirstFile takes its own.
+HANDLE FindFirstFileEx(LPCSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId, LPVOID lpFindFileData,
+                       FINDEX_SEARCH_OPS fSearchOp, LPVOID lpSearchFilter, DWORD dwAdditionalFlags);
 
 // GetTempPath: $TMPDIR or /tmp, Windows-style with a trailing "\".
 DWORD GetTempPath(DWORD nBufferLength, LPSTR lpBuffer);
