@@ -108,6 +108,26 @@ CRecordset::~CRecordset()
     Close();
 }
 
+namespace {
+
+// A table name alone stands for every column of the table.
+CString BaseStatement(CString sql)
+{
+    sql.TrimLeft();
+    if (sql.Left(6).CompareNoCase("SELECT") != 0 && sql.Find(' ') < 0) sql = "SELECT * FROM " + sql;
+    return sql;
+}
+
+CString WithFilterAndSort(const CString& base, const CString& filter, const CString& sort)
+{
+    CString sql = base;
+    if (!filter.IsEmpty()) sql += " WHERE " + filter;
+    if (!sort.IsEmpty()) sql += " ORDER BY " + sort;
+    return sql;
+}
+
+}  // namespace
+
 CString CRecordset::GetDefaultConnect() { return "ODBC;"; }
 CString CRecordset::GetDefaultSQL() { return CString(); }
 void CRecordset::OnSetOptions(HSTMT hstmt)
@@ -133,11 +153,7 @@ BOOL CRecordset::Open(UINT nOpenType, LPCTSTR lpszSQL, DWORD dwOptions)
     m_bReadOnly = (dwOptions & readOnly) != 0;
     m_bAppendOnly = (dwOptions & appendOnly) != 0;
 
-    CString sql = lpszSQL && *lpszSQL ? CString(lpszSQL) : GetDefaultSQL();
-    sql.TrimLeft();
-    CString head = sql.Left(6);
-    if (head.CompareNoCase("SELECT") != 0 && sql.Find(' ') < 0) sql = "SELECT * FROM " + sql;
-    m_strBaseSQL = sql;
+    m_strBaseSQL = BaseStatement(lpszSQL && *lpszSQL ? CString(lpszSQL) : GetDefaultSQL());
     m_strTableName = SingleTable((LPCTSTR)sql).c_str();
 
     RETCODE rc = SQLAllocHandle(SQL_HANDLE_STMT, m_pDatabase->m_hdbc, &m_hstmt);
@@ -166,15 +182,9 @@ BOOL CRecordset::OpenOnRow(const CRecordset& source, long nRow, LPCTSTR lpszSQL,
     m_dwOptions = dwOptions;
     m_bReadOnly = (dwOptions & readOnly) != 0;
     m_bAppendOnly = (dwOptions & appendOnly) != 0;
-    CString sql = lpszSQL && *lpszSQL ? CString(lpszSQL) : GetDefaultSQL();
-    sql.TrimLeft();
-    CString head = sql.Left(6);
-    if (head.CompareNoCase("SELECT") != 0 && sql.Find(' ') < 0) sql = "SELECT * FROM " + sql;
-    m_strBaseSQL = sql;
+    m_strBaseSQL = BaseStatement(lpszSQL && *lpszSQL ? CString(lpszSQL) : GetDefaultSQL());
     m_strTableName = SingleTable((LPCTSTR)sql).c_str();
-    m_strSQL = m_strBaseSQL;
-    if (!m_strFilter.IsEmpty()) m_strSQL += " WHERE " + m_strFilter;
-    if (!m_strSort.IsEmpty()) m_strSQL += " ORDER BY " + m_strSort;
+    m_strSQL = WithFilterAndSort(m_strBaseSQL, m_strFilter, m_strSort);
 
     m_fields = source.m_fields;
     m_nFields = (UINT)m_fields.size();
@@ -202,9 +212,7 @@ BOOL CRecordset::OpenOnRow(const CRecordset& source, long nRow, LPCTSTR lpszSQL,
 
 void CRecordset::ReadResult()
 {
-    m_strSQL = m_strBaseSQL;
-    if (!m_strFilter.IsEmpty()) m_strSQL += " WHERE " + m_strFilter;
-    if (!m_strSort.IsEmpty()) m_strSQL += " ORDER BY " + m_strSort;
+    m_strSQL = WithFilterAndSort(m_strBaseSQL, m_strFilter, m_strSort);
 
     m_fields.clear();
     ClearRows();
