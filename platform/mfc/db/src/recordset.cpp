@@ -154,7 +154,7 @@ BOOL CRecordset::Open(UINT nOpenType, LPCTSTR lpszSQL, DWORD dwOptions)
     m_bAppendOnly = (dwOptions & appendOnly) != 0;
 
     m_strBaseSQL = BaseStatement(lpszSQL && *lpszSQL ? CString(lpszSQL) : GetDefaultSQL());
-    m_strTableName = SingleTable((LPCTSTR)sql).c_str();
+    m_strTableName = SingleTable((LPCTSTR)m_strBaseSQL).c_str();
 
     RETCODE rc = SQLAllocHandle(SQL_HANDLE_STMT, m_pDatabase->m_hdbc, &m_hstmt);
     if (!SQL_SUCCEEDED(rc)) {
@@ -183,7 +183,7 @@ BOOL CRecordset::OpenOnRow(const CRecordset& source, long nRow, LPCTSTR lpszSQL,
     m_bReadOnly = (dwOptions & readOnly) != 0;
     m_bAppendOnly = (dwOptions & appendOnly) != 0;
     m_strBaseSQL = BaseStatement(lpszSQL && *lpszSQL ? CString(lpszSQL) : GetDefaultSQL());
-    m_strTableName = SingleTable((LPCTSTR)sql).c_str();
+    m_strTableName = SingleTable((LPCTSTR)m_strBaseSQL).c_str();
     m_strSQL = WithFilterAndSort(m_strBaseSQL, m_strFilter, m_strSort);
 
     m_fields = source.m_fields;
