@@ -319,3 +319,29 @@ BOOL WriteProfileHexBlock(LPCTSTR section, LPCTSTR key, const void* bytes, int l
   if (!app) return FALSE;
   return app->WriteProfileString(section, key, HexOfBytes(bytes, length > 0 ? (size_t)length : 0));
 }
+
+void ShowHeaderSortArrow(CListCtrl* list, CImageList& arrows, int sortColumn, BOOL descending) {
+  CHeaderCtrl* header = list && list->GetSafeHwnd() ? list->GetHeaderCtrl() : nullptr;
+  if (!header) return;
+  if (!arrows.GetSafeHandle()) arrows.Create(IDB_SORT_ARROWS, 16, 1, RGB(255, 0, 255));
+  if (arrows.GetSafeHandle()) {
+    CImageList* now = header->GetImageList();
+    if (!now || now->GetSafeHandle() != arrows.GetSafeHandle()) header->SetImageList(&arrows);
+  }
+  for (int c = 0; c < header->GetItemCount(); ++c) {
+    char text[128] = {0};
+    HDITEM item = {};
+    item.mask = HDI_TEXT | HDI_FORMAT;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    if (!header->GetItem(c, &item)) continue;
+    item.mask = HDI_TEXT | HDI_FORMAT | HDI_IMAGE;
+    item.fmt = (item.fmt & (HDF_LEFT | HDF_RIGHT | HDF_CENTER)) | HDF_STRING;
+    item.iImage = -1;
+    if (c == sortColumn && arrows.GetSafeHandle()) {
+      item.fmt |= HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
+      item.iImage = descending ? 1 : 0;
+    }
+    header->SetItem(c, &item);
+  }
+}

@@ -96,3 +96,12 @@ CString HexOfBytes(const void* data, size_t n);
 std::vector<BYTE> BytesOfHex(const CString& text);
 void GetProfileHexBlock(LPCTSTR section, LPCTSTR key, void* bytes, int length);
 BOOL WriteProfileHexBlock(LPCTSTR section, LPCTSTR key, const void* bytes, int length);
+
+// The bitmap of a sortable list's heading arrows: two images 16 pixels wide,
+// 0 ascending and 1 descending.
+enum { IDB_SORT_ARROWS = 281 };
+// Shows the sort arrow right of the sorted column's heading text (none for
+// -1); the other headings show their text only. Each heading keeps its
+// alignment. The arrows are loaded into `arrows` the first time; without
+// the bitmap the headings stay plain.
+void ShowHeaderSortArrow(CListCtrl* list, CImageList& arrows, int sortColumn, BOOL descending);

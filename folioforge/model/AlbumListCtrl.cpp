@@ -1,5 +1,7 @@
 #include "AlbumListCtrl.h"
 
+#include "AlbumHelpers.h"
+
 #include <cstring>
 
 #include "AlbumFile.h"
@@ -254,6 +256,7 @@ void CAlbumListCtrl::SortByColumn(int column) {
   m_sortColumn = column;
   m_descending[column] = !m_descending[column];
   Resort();
+  ShowHeaderSortArrow(this, m_arrows, m_sortColumn, m_descending[column]);
 }
 
 BOOL CAlbumListCtrl::SelectByPath(const char* path) {

@@ -74,6 +74,8 @@ class CAlbumListCtrl : public CEditListCtrl {
  protected:
   std::vector<std::unique_ptr<CAlbumInfoObject>> m_entries;
   CImageList m_images;
+  // The headings' sort arrows.
+  CImageList m_arrows;
   // A column dragged narrower than 12 pixels is set to 12.
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   afx_msg void OnSize(UINT nType, int cx, int cy);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "AlbumHelpers.h"
 #include "AlbumObjects.h"
 #include "AlbumState.h"
 #include "PageImage.h"
@@ -15,8 +16,6 @@
 namespace {
 
 const char* const kEnv = "Env";
-// The bitmap of the headings' sort arrows, two images 16 pixels wide.
-const UINT kSortArrows = 281;
 
 CString LastErrorText() {
   DWORD code = ::GetLastError();
@@ -65,34 +64,13 @@ void CTemplateListCtrl::SetupColumns() {
   InsertColumn(1, "ページ分割", LVCFMT_LEFT, 80);
   InsertColumn(2, "用紙方向", LVCFMT_LEFT, 70);
   InsertColumn(3, "更新日時", LVCFMT_LEFT, 120);
-  if (!m_arrows.GetSafeHandle()) m_arrows.Create(kSortArrows, 16, 1, RGB(255, 0, 255));
-  if (CHeaderCtrl* header = GetHeaderCtrl()) {
-    if (m_arrows.GetSafeHandle()) header->SetImageList(&m_arrows);
-    ShowSortArrows();
-  }
+  ShowSortArrows();
   SetExtendedStyle(GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   ShowWindow(SW_SHOW);
 }
 
 void CTemplateListCtrl::ShowSortArrows() {
-  CHeaderCtrl* header = GetHeaderCtrl();
-  if (!header) return;
-  for (int c = 0; c < header->GetItemCount(); ++c) {
-    char text[64] = {0};
-    HDITEM item = {};
-    item.mask = HDI_TEXT;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    header->GetItem(c, &item);
-    item.mask = HDI_TEXT | HDI_FORMAT | HDI_IMAGE;
-    item.fmt = HDF_LEFT | HDF_STRING;
-    item.iImage = -1;
-    if (c == m_sortColumn && m_arrows.GetSafeHandle()) {
-      item.fmt |= HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
-      item.iImage = m_descending[c] ? 1 : 0;
-    }
-    header->SetItem(c, &item);
-  }
+  ShowHeaderSortArrow(this, m_arrows, m_sortColumn, m_sortColumn >= 0 && m_descending[m_sortColumn]);
 }
 
 void CTemplateListCtrl::Refresh() {

@@ -166,7 +166,11 @@ void CCardWnd::OnPaint() {
   const double dpi = GetAlbumState().displayDpi;
   for (CComDataObject* o : ObjectsOf(m_pCard)) {
     if (!o->m_selected) continue;
-    // The object being resized or cropped shows where it will land.
+    // The object being moved, resized or cropped shows where it will land.
+    if (o == m_pActive && m_mouseMode == MODE_MOVE) {
+      o->DrawMoveTracker(&dc);
+      continue;
+    }
     if (o == m_pActive && m_mouseMode == MODE_RESIZE) {
       CDCTextMetrics metrics;
       o->DrawResizeTracker(&dc, metrics, m_handle, DragKeys(this));

@@ -460,12 +460,30 @@ TEST_P(AlbumFileDlgTest, HeaderClicksSortBothWaysAndLongListsShowProgress) {
   Run(0, hook, [&](CDialog* dlg) {
     CAlbumFileDlg* f = (CAlbumFileDlg*)dlg;
     auto first = [&] { return std::string(f->List().GetItemText(0, 1)); };
+    // The heading's format and image: the sorted one shows its arrow right
+    // of the text, the others none, each keeping its alignment.
+    CHeaderCtrl* header = f->List().GetHeaderCtrl();
+    EXPECT_NE(header, nullptr);
+    if (!header) return IDCANCEL;
+    auto heading = [&](int c) {
+      HDITEM item = {};
+      item.mask = HDI_FORMAT | HDI_IMAGE;
+      EXPECT_TRUE(header->GetItem(c, &item));
+      const int arrow = HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
+      return std::make_pair((item.fmt & arrow) == arrow ? item.iImage : -1, item.fmt & HDF_RIGHT);
+    };
     f->List().SortByColumn(1);
     EXPECT_EQ(first(), "あ");
+    CImageList* arrows = header->GetImageList();
+    EXPECT_TRUE(arrows && arrows->GetImageCount() == 2);
+    EXPECT_EQ(heading(1), std::make_pair(0, 0));
     f->List().SortByColumn(1);
     EXPECT_EQ(first(), "け");
+    EXPECT_EQ(heading(1), std::make_pair(1, 0));
     f->List().SortByColumn(0);
     EXPECT_EQ(first(), "い");
+    EXPECT_EQ(heading(0), std::make_pair(0, (int)HDF_RIGHT));
+    EXPECT_EQ(heading(1), std::make_pair(-1, 0));
     return IDCANCEL;
   });
   EXPECT_TRUE(made.empty());  // nine rows: no progress

@@ -149,8 +149,8 @@ TEST_F(EditListTest, EscapeDropsReturnHandsTheTextToTheOwner) {
   EXPECT_EQ(owner_.m_ended.size(), 1u);
 }
 
-// Scrolling keeps the edit over its cell, in both directions (the list is
-// scrolled as its scroll bars do, and the bar's message follows).
+// Scrolling keeps the edit over its cell, in both directions: moving the
+// list's scroll bars is enough, their messages come from the list itself.
 TEST_F(EditListTest, TheEditFollowsItsCellWhenTheListScrolls) {
   for (int i = 3; i < 60; ++i) {
     CString s;
@@ -170,7 +170,6 @@ TEST_F(EditListTest, TheEditFollowsItsCellWhenTheListScrolls) {
     CRect before;
     list_.GetSubItemRect(5, 1, LVIR_LABEL, before);
     list_.Scroll(s.by);
-    list_.SendMessage(s.message, SB_ENDSCROLL, 0);
     CRect cell, edit;
     list_.GetSubItemRect(5, 1, LVIR_LABEL, cell);
     EXPECT_NE(cell.TopLeft(), before.TopLeft()) << s.message;

@@ -630,6 +630,23 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
   QObject::connect(t->header(), &QHeaderView::sectionClicked, t, [w, proc](int c) {
     if (ImplOf(w->Handle())) proc->Notify(LVN_COLUMNCLICK, -1, c, 0, 0, 0);
   });
+  // The list tells itself of every move of its scroll bars (bar, wheel,
+  // keys or a program), as a list with window scroll bars does, so a class
+  // over it can keep what it lays on the cells in place.
+  for (QScrollBar* bar : {t->verticalScrollBar(), t->horizontalScrollBar()}) {
+    const UINT msg = bar == t->verticalScrollBar() ? WM_VSCROLL : WM_HSCROLL;
+    QObject::connect(bar, &QScrollBar::valueChanged, t, [w, bar, msg](int value) {
+      HWND h = w->Handle();
+      if (!ImplOf(h)) return;
+      const WORD code = bar->isSliderDown() ? SB_THUMBTRACK : SB_THUMBPOSITION;
+      ::SendMessage(h, msg, MAKEWPARAM(code, (WORD)value), 0);
+      if (ImplOf(h) && !bar->isSliderDown()) ::SendMessage(h, msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    });
+    QObject::connect(bar, &QScrollBar::sliderReleased, t, [w, msg]() {
+      HWND h = w->Handle();
+      if (ImplOf(h)) ::SendMessage(h, msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    });
+  }
   QObject::connect(t->header(), &QHeaderView::sectionResized, t, [proc](int c, int, int n) {
     if (proc->guard || c >= (int)proc->cols.size()) return;
     proc->cols[c].cx = n;

@@ -14,6 +14,7 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
@@ -613,6 +614,60 @@ TEST_F(Controls, ListViewHeaderShowsItsImageRightOfTheText) {
   ASSERT_TRUE(header->SetItem(0, &item));
   EXPECT_EQ(redColumns(), -1);
   EXPECT_EQ(lv.GetColumnWidth(0), 200);
+}
+
+namespace {
+// A list that records the scroll messages it receives.
+class ScrollWatchList : public CListCtrl {
+ public:
+  std::vector<std::pair<UINT, UINT>> got;  // (message, code)
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
+    got.push_back({WM_VSCROLL, code});
+    CListCtrl::OnVScroll(code, pos, bar);
+  }
+  afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
+    got.push_back({WM_HSCROLL, code});
+    CListCtrl::OnHScroll(code, pos, bar);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ScrollWatchList, CListCtrl)
+  ON_WM_VSCROLL()
+  ON_WM_HSCROLL()
+END_MESSAGE_MAP()
+}  // namespace
+
+TEST_F(Controls, ListViewTellsItselfWhenItsBarsMove) {
+  ScrollWatchList lv;
+  ASSERT_TRUE(lv.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(10, 10, 200, 120), &host, 912));
+  lv.InsertColumn(0, "name", LVCFMT_LEFT, 400);
+  for (int i = 0; i < 50; ++i) lv.InsertItem(i, "row");
+  auto* tree = static_cast<QTreeWidget*>(W(&lv));
+  tree->resize(190, 110);
+  tree->doItemsLayout();
+  QCoreApplication::processEvents();
+  QScrollBar* v = tree->verticalScrollBar();
+  QScrollBar* h = tree->horizontalScrollBar();
+  ASSERT_GT(v->maximum(), 0);
+  ASSERT_GT(h->maximum(), 0);
+  // Keys move the rows: the list hears the move, then its end.
+  lv.got.clear();
+  Key(tree, Qt::Key_End);
+  ASSERT_GT(v->value(), 0);
+  EXPECT_EQ(lv.got, (std::vector<std::pair<UINT, UINT>>{{WM_VSCROLL, SB_THUMBPOSITION}, {WM_VSCROLL, SB_ENDSCROLL}}));
+  // A drag of the thumb tracks, and ends when the thumb is let go.
+  lv.got.clear();
+  v->setSliderDown(true);
+  v->setSliderPosition(1);
+  v->setSliderDown(false);
+  ASSERT_FALSE(lv.got.empty());
+  EXPECT_EQ(lv.got.front(), std::make_pair((UINT)WM_VSCROLL, (UINT)SB_THUMBTRACK));
+  EXPECT_EQ(lv.got.back(), std::make_pair((UINT)WM_VSCROLL, (UINT)SB_ENDSCROLL));
+  // The horizontal bar goes by WM_HSCROLL.
+  lv.got.clear();
+  h->setValue(h->maximum());
+  ASSERT_FALSE(lv.got.empty());
+  EXPECT_EQ(lv.got.front().first, (UINT)WM_HSCROLL);
 }
 
 TEST_F(Controls, TreeViewStructureAndUserSelection) {
