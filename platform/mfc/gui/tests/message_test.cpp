@@ -258,6 +258,10 @@ TEST(MessageQueue, AsyncKeyStateReportsKeysHeldDown) {
   CDialog dlg(IDD_FORM);
   ASSERT_TRUE(dlg.Create(IDD_FORM));
   QWidget plain;  // not a window of ours
+  for (int key : {Qt::Key_Escape, Qt::Key_Return}) {  // presses other tests left without their release
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&plain, &up);
+  }
   for (QWidget* target : {static_cast<QWidget*>(AfxGetQWidget(dlg.GetDlgItem(IDC_NAME)->m_hWnd)), &plain}) {
     EXPECT_EQ(0, ::GetAsyncKeyState(VK_ESCAPE) & 0x8000);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
