@@ -175,7 +175,6 @@ void CQvDBMainView::OnInitialUpdate() {
   m_grid.SetSelectMode(5);  // cells, blocks and whole rows; no whole columns
   m_grid.SetColWidth(0, 720);
   m_grid.SetRowHeight(0, 480);
-  m_grid.SetSelectMode(5);  // cells and whole rows, never whole columns
   for (int i = 0; i < fields; i++) {
     int width = i + 1 < 35 ? MainOption.m_aListWidth[i + 1] : 1440;
     if (width < 0 || width > 20000) width = 1440;

@@ -43,6 +43,8 @@
 
 #include <afxole.h>
 #include <QtCore/QMimeData>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QWidget>
 
 extern void (*g_pfnWriteLog)(const char* text);
 
@@ -878,9 +880,13 @@ TEST_P(BoxMenuTest, ThePhotoSheetsChangesAreShownWhenItCloses) {
       pic->SetTouch(c.touch);
       return (int)IDOK;
     });
+    MSG msg{};
+    // Only what the sheet posts counts: loading the list again may ask for a
+    // reload of its own when it shows a photo changed before.
+    while (::PeekMessage(&msg, m_frame.GetSafeHwnd(), 1034, 1034, PM_REMOVE)) {
+    }
     EXPECT_EQ(1, m_view->ShowPictureInfo(-1, 0, 0)) << c.mode;
     EXPECT_EQ(1, opened) << "the sheet starts at the current photo";
-    MSG msg{};
     bool posted = false;
     while (::PeekMessage(&msg, m_frame.GetSafeHwnd(), 1034, 1034, PM_REMOVE)) posted = posted || msg.wParam == 400;
     EXPECT_EQ(c.reload, posted) << c.mode << " " << c.touch;
@@ -912,6 +918,32 @@ TEST_P(BoxMenuTest, ThumbnailReloadTellsHowToStopAndKeepsTheTaskTimer) {
   EXPECT_EQ("ESCで、処理を中断することができます", std::string((LPCTSTR)bar.GetPaneText(0)));
   EXPECT_TRUE(m_frame.KillTimer(PD_TIMER_TASK));
   bar.DestroyWindow();
+}
+
+// Escape held down during a thumbnail reload stops the reading of the
+// images: the items left wait for the control to ask for them.
+TEST_P(BoxMenuTest, EscapeHeldDuringAThumbnailReloadLeavesTheImagesToTheirRequests) {
+  CThumbnail& t = m_view->m_thumbs;
+  auto waiting = [&] {
+    int n = 0;
+    for (int i = 0; i < t.GetCount(); i++) n += t.GetIsReqImage(i) != 0;
+    return n;
+  };
+  m_view->SetViewMode(PV_MEDIUM);
+  m_view->LoadCabinet(m_box, 0);
+  m_view->ReloadThumbnailsOfBox();
+  ASSERT_GT(t.GetCount(), 1);
+  if (waiting() == t.GetCount()) GTEST_SKIP() << "no image of the box could be read";
+  QWidget elsewhere;  // the key may reach any window of the program
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(&elsewhere, &press);
+  m_view->ReloadThumbnailsOfBox();
+  const int left = waiting();
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(&elsewhere, &release);
+  EXPECT_EQ(t.GetCount(), left);
+  m_view->ReloadThumbnailsOfBox();
+  EXPECT_LT(waiting(), t.GetCount()) << "read again once Escape is up";
 }
 
 // A notice that a box changed waits for the reload timer only when it
@@ -1527,11 +1559,11 @@ TEST_P(PhotoCommandTest, TheViewsCommandsAreEnabledByTheirRules) {
   const Row rows[] = {
       {57635, "01100011110"},  // cut: a selection while idle, unrestricted, delete right
       {32820, "00000000010"},  // clear cells: cells, not whole rows, in the list
-      // submit and key photo: thumbnails selected (the current row of the
-      // list or the file list selects its own), none held or closed to the
-      // user, not narrowed to key photos
-      {32850, "01111000011"},
-      {62519, "01111000011"},
+      // submit and key photo: thumbnails selected (the current or selected
+      // row of the list or the file list selects its own), none held or
+      // closed to the user, not narrowed to key photos
+      {32850, "01111000111"},
+      {62519, "01111000111"},
       {34882, "01100001000"},  // first photo class: thumbnail modes, none held, idle, unrestricted
       {32853, "00100000000"},  // title edit: small thumbnails, one selected, idle, rights
       {32893, "01101011100"},  // sort into boxes: whole rows or thumbnails, idle, all rights

@@ -219,6 +219,8 @@ std::vector<QEventLoop*>& ModalLoops();
 // Runs fn on the GUI thread and waits for it (direct call on the GUI thread).
 void RunOnGuiThread(const std::function<void()>& fn);
 void EnsureApplication();
+// Starts following which keys are held down (for GetAsyncKeyState).
+void WatchHeldKeys();
 // The menu bar of a top-level window with a menu, laid across its top; its
 // height (0 without a menu), which a frame keeps free of its bars.
 int SyncMenuBar(HWND hWnd);

@@ -4,7 +4,9 @@
 
 #include <afxdesk.h>
 
+#include <QtCore/QPointer>
 #include <QtGui/QCursor>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -12,6 +14,7 @@
 #include <QtWidgets/QPushButton>
 
 #include <algorithm>
+#include <bitset>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -352,7 +355,53 @@ SHORT GetKeyState(int nVirtKey) {
   return down ? (SHORT)0x8000 : 0;
 }
 
+namespace {
+
+// The keys held down now, as the application sees them pressed and released
+// (Qt tells the modifiers and buttons, not the other keys).
+std::bitset<256> g_heldKeys;
+
+class HeldKeysWatcher : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->isAutoRepeat()) break;
+        const UINT vk = VirtualKeyFromQt(ke->key());
+        if (vk > 0 && vk < g_heldKeys.size()) g_heldKeys[vk] = e->type() == QEvent::KeyPress;
+        break;
+      }
+      case QEvent::ApplicationDeactivate:
+        // Releases outside the application are not seen.
+        g_heldKeys.reset();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+namespace afxq {
+
+void WatchHeldKeys() {
+  static QPointer<QObject> watcher;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || watcher) return;
+  watcher = new HeldKeysWatcher;
+  watcher->setParent(app);
+  app->installEventFilter(watcher);
+}
+
+}  // namespace afxq
+
 SHORT GetAsyncKeyState(int vKey) {
+  WatchHeldKeys();
+  if (vKey > 0 && vKey < (int)g_heldKeys.size() && g_heldKeys[vKey]) return (SHORT)0x8000;
   Qt::KeyboardModifiers mods = Qt::NoModifier;
   Qt::MouseButtons buttons = Qt::NoButton;
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -367,7 +416,7 @@ SHORT GetAsyncKeyState(int vKey) {
     case VK_LBUTTON: down = buttons & Qt::LeftButton; break;
     case VK_RBUTTON: down = buttons & Qt::RightButton; break;
     case VK_MBUTTON: down = buttons & Qt::MiddleButton; break;
-    case VK_ESCAPE: return 0;
+    case VK_ESCAPE: return 0;  // held: above
     default: return GetKeyState(vKey);
   }
   return down ? (SHORT)0x8000 : 0;

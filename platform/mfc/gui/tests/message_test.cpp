@@ -251,6 +251,35 @@ TEST(MessageQueue, InputLeftInTheQueueIsDeliveredLater) {
   dlg.DestroyWindow();
 }
 
+// A key is reported held from its press to its release, whichever window
+// of the program got it, and a key repeat does not end it.
+TEST(MessageQueue, AsyncKeyStateReportsKeysHeldDown) {
+  ASSERT_TRUE(AfxWinInit());
+  CDialog dlg(IDD_FORM);
+  ASSERT_TRUE(dlg.Create(IDD_FORM));
+  QWidget plain;  // not a window of ours
+  for (int key : {Qt::Key_Escape, Qt::Key_Return}) {  // presses other tests left without their release
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&plain, &up);
+  }
+  for (QWidget* target : {static_cast<QWidget*>(AfxGetQWidget(dlg.GetDlgItem(IDC_NAME)->m_hWnd)), &plain}) {
+    EXPECT_EQ(0, ::GetAsyncKeyState(VK_ESCAPE) & 0x8000);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    AfxPumpPendingMessages();
+    EXPECT_NE(0, ::GetAsyncKeyState(VK_ESCAPE) & 0x8000);
+    EXPECT_EQ(0, ::GetAsyncKeyState(VK_RETURN) & 0x8000) << "only the key pressed";
+    QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(target, &repeatUp);
+    EXPECT_NE(0, ::GetAsyncKeyState(VK_ESCAPE) & 0x8000) << "a repeat";
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+    AfxPumpPendingMessages();
+    EXPECT_EQ(0, ::GetAsyncKeyState(VK_ESCAPE) & 0x8000);
+  }
+  dlg.DestroyWindow();
+}
+
 TEST(Menu, PopupAnsweredByHookPostsCommandOrReturnsIt) {
   g_log.clear();
   DerivedWnd wnd;
