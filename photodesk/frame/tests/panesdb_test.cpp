@@ -856,11 +856,14 @@ TEST_P(BoxMenuTest, ThePhotoSheetsChangesAreShownWhenItCloses) {
   const int title = Column("写真タイトル");
   ASSERT_GT(title, 2);
   m_doc->SetCurrentCab(m_box);
+  // The list shows the changed photo again, and a photo shown with the
+  // modified mark asks the frame to reload the box; the file list shows no
+  // fields and asks only when a photo was moved.
   struct Case {
     int mode;
     int touch;  // the marks the sheet leaves on the second photo
     bool reload;
-  } cases[] = {{PV_LIST, 1, false}, {PV_FILES, 1, false}, {PV_FILES, 3, true}};
+  } cases[] = {{PV_LIST, 1, true}, {PV_FILES, 1, false}, {PV_FILES, 3, true}};
   for (const Case& c : cases) {
     m_view->SetViewMode(c.mode);
     m_view->LoadCabinet(m_box, 0);
