@@ -380,6 +380,36 @@ class BoxMenuTest : public PanesTest {
     return all;
   }
   std::string Con() const { return std::to_string(m_con); }
+  // Drags the list's first row onto the box's tree item with the keys given;
+  // the drop is answered by the test hook.
+  void DragFirstListRowOnto(int box, DWORD keys) {
+    CExGridCtrl& g = m_view->m_grid;
+    g.SelectRow(1, 1);
+    CTreeCtrl& t = m_tree->GetTreeCtrl();
+    CRect rc;
+    ASSERT_TRUE(t.GetItemRect(m_tree->FindCabItem(box), &rc, TRUE));
+    CPoint at = rc.CenterPoint();
+    t.ClientToScreen(&at);
+    m_tree->ScreenToClient(&at);
+    m_hook->AnswerDragDrop(m_tree->GetSafeHwnd(), at, keys);
+    CRect cell;
+    ASSERT_TRUE(g.GetCellRect(cell, 1, 0));
+    NM_EXGRIDVIEW nm;
+    nm.hdr.hwndFrom = g.GetSafeHwnd();
+    nm.hdr.idFrom = IDC_VIEW_GRID;
+    nm.hdr.code = (UINT)EXGN_MOUSEDOWN;
+    nm.row = 1;
+    nm.col = 0;
+    nm.button = 1;
+    nm.shift = 0;
+    nm.x = cell.CenterPoint().x;
+    nm.y = cell.CenterPoint().y;
+    m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
+    nm.hdr.code = (UINT)EXGN_MOUSEMOVE;
+    nm.button = MK_LBUTTON;
+    nm.y += 3;
+    m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
+  }
   PhotoToolDialogs m_saved{};
   CWnd* m_savedMain = nullptr;
   int m_b = 0, m_b1 = 0, m_b2 = 0;
@@ -812,31 +842,8 @@ TEST_P(BoxMenuTest, AMoveDraggedFromTheListRefreshesTheBox) {
     InsertPicture(fresh, m_con, m_box, {});
     Exec(("UPDATE PICTURE SET PIC_SORT = 100, \"写真タイトル\" = '" + name + "' WHERE PIC_RECNO = " +
           std::to_string(fresh)).c_str());
-    g.SelectRow(1, 1);
-    CTreeCtrl& t = m_tree->GetTreeCtrl();
-    CRect rc;
-    ASSERT_TRUE(t.GetItemRect(m_tree->FindCabItem(m_b2), &rc, TRUE));
-    CPoint at = rc.CenterPoint();
-    t.ClientToScreen(&at);
-    m_tree->ScreenToClient(&at);
-    m_hook->AnswerDragDrop(m_tree->GetSafeHwnd(), at, c.keys);
-    CRect cell;
-    ASSERT_TRUE(g.GetCellRect(cell, 1, 0));
-    NM_EXGRIDVIEW nm;
-    nm.hdr.hwndFrom = g.GetSafeHwnd();
-    nm.hdr.idFrom = IDC_VIEW_GRID;
-    nm.hdr.code = (UINT)EXGN_MOUSEDOWN;
-    nm.row = 1;
-    nm.col = 0;
-    nm.button = 1;
-    nm.shift = 0;
-    nm.x = cell.CenterPoint().x;
-    nm.y = cell.CenterPoint().y;
-    m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
-    nm.hdr.code = (UINT)EXGN_MOUSEMOVE;
-    nm.button = MK_LBUTTON;
-    nm.y += 3;
-    m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
+    DragFirstListRowOnto(m_b2, c.keys);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(0u, m_hook->PendingAnswers()) << c.what << ": the drag did not start";
     bool listed = false;
     for (int r = 1; r < g.GetRows(); r++) listed = listed || name == (LPCTSTR)g.GetTextMatrix(r, title);
@@ -2566,34 +2573,10 @@ TEST_P(ListEditTest, ADragFromTheListOffersThePhotosFiles) {
   Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored("p9001.jpg") + "' WHERE PIC_RECNO = 9001").c_str());
   m_view->SetViewMode(PV_LIST);
   m_view->LoadCabinet(m_box, 0);
-  CExGridCtrl& g = m_view->m_grid;
-  g.SelectRow(1, 1);
-  CTreeCtrl& t = m_tree->GetTreeCtrl();
-  CRect rc;
-  ASSERT_TRUE(t.GetItemRect(m_tree->FindCabItem(m_b2), &rc, TRUE));
-  CPoint at = rc.CenterPoint();
-  t.ClientToScreen(&at);
-  m_tree->ScreenToClient(&at);
-  // A copy, so that the box shown stays as it is.
-  m_hook->AnswerDragDrop(m_tree->GetSafeHwnd(), at, MK_LBUTTON | MK_CONTROL);
   const int before = AfxGetLastDrag().drags;
-  CRect cell;
-  ASSERT_TRUE(g.GetCellRect(cell, 1, 0));
-  NM_EXGRIDVIEW nm;
-  nm.hdr.hwndFrom = g.GetSafeHwnd();
-  nm.hdr.idFrom = IDC_VIEW_GRID;
-  nm.hdr.code = (UINT)EXGN_MOUSEDOWN;
-  nm.row = 1;
-  nm.col = 0;
-  nm.button = 1;
-  nm.shift = 0;
-  nm.x = cell.CenterPoint().x;
-  nm.y = cell.CenterPoint().y;
-  m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
-  nm.hdr.code = (UINT)EXGN_MOUSEMOVE;
-  nm.button = MK_LBUTTON;
-  nm.y += 3;
-  m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
+  // A copy, so that the box shown stays as it is.
+  DragFirstListRowOnto(m_b2, MK_LBUTTON | MK_CONTROL);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(0u, m_hook->PendingAnswers()) << "the drag did not start";
   const AfxDragRecord& drag = AfxGetLastDrag();
   EXPECT_EQ(before + 1, drag.drags);
