@@ -212,8 +212,9 @@ TEST_P(PanesTest, ClassTabsFollowTheStandardsPhotoClassifications) {
   EXPECT_STREQ("全体", text);
   for (INT_PTR k = 1; k <= n; k++) {
     EXPECT_EQ(sitefields::aryPhotoSelect[k - 1], m_doc->m_aryTabs[k]->strKey) << k;
-    if (k < sitefields::aryPhotoSelSml.GetSize() + 1)
+    if (k < sitefields::aryPhotoSelSml.GetSize() + 1) {
       EXPECT_EQ(sitefields::aryPhotoSelSml[k - 1], m_doc->m_aryTabs[k]->strCaption) << k;
+    }
   }
   EXPECT_EQ(n + 1, (INT_PTR)tabs->GetItemCount());
 }
@@ -1696,7 +1697,9 @@ TEST_P(PhotoCommandTest, ImageCommandsKeepTheCurrentPhotoAndShowPhotosAddedMeanw
     }
     ASSERT_EQ(1, m_view->GetCurrentIndex()) << mode;
     IPictureDisp* image = mode == PV_SMALL ? t.GetListImage(0) : nullptr;
-    if (mode == PV_SMALL) ASSERT_NE(nullptr, image);
+    if (mode == PV_SMALL) {
+      ASSERT_NE(nullptr, image);
+    }
     InsertPicture(++fresh, m_con, m_box, {});
     Exec(("UPDATE PICTURE SET PIC_SORT = 1000 WHERE PIC_RECNO = " + std::to_string(fresh)).c_str());
     m_view->SendMessage(WM_COMMAND, 32930);
@@ -1861,7 +1864,9 @@ TEST_P(UnsortedTreeTest, BoxesDoNotCrossBetweenUnsortedAndConstructionTrees) {
   EXPECT_EQ(before, Parent(m_u1));
   EXPECT_EQ(std::to_string(m_doc->m_pCon->RootID()), Parent(m_box));
   for (auto& r : m_hook->Shown())
-    if (r.kind == AfxShownRecord::DragDrop) EXPECT_EQ(0u, r.type) << "a refused drop shows no effect";
+    if (r.kind == AfxShownRecord::DragDrop) {
+      EXPECT_EQ(0u, r.type) << "a refused drop shows no effect";
+    }
 }
 
 TEST_P(UnsortedTreeTest, ABoxOfTheConstructionDraggedWithShiftBecomesTheTargetsChild) {
@@ -2473,7 +2478,9 @@ TEST_P(ListEditTest, CellEditsStartOnlyWhereTheRowAndFieldAllowThem) {
   for (const Case& c : cases) {
     EXPECT_EQ(c.opens, !!m_view->BeginCellEdit(c.row, c.col, c.key)) << c.what;
     EXPECT_EQ(c.opens, !!g.GetVisibleCtrl()) << c.what;
-    if (c.opens) EXPECT_STREQ(c.editorText, g.GetControlText()) << c.what;
+    if (c.opens) {
+      EXPECT_STREQ(c.editorText, g.GetControlText()) << c.what;
+    }
     g.HideControl();
   }
   EXPECT_EQ("x", Title(9001)) << "closing the editor stores what it showed";
@@ -2762,8 +2769,9 @@ TEST_P(UnsortedTreeTest, TheUnsortedReloadTimerReloadsForTheUserNamed) {
     CDBSystem::QueUserMsg(c.who, 0, 0x100000, "", id);
     EXPECT_EQ(c.reloaded, QvApp()->OnUnsortedReloadTimer()) << c.who;
     EXPECT_EQ(c.reloaded ? 1u : 0u, m_hook->Shown().size()) << c.who;
-    if (c.reloaded)
+    if (c.reloaded) {
       EXPECT_EQ("未整理箱の内容が変更されました。\n未整理箱を再ロードします。", m_hook->Shown().at(0).text);
+    }
     EXPECT_EQ(c.reloaded ? "0" : "1",
               Value("SELECT COUNT(*) FROM USERTABLE WHERE USER_ID = '" + std::string(id) + "' AND USER_SUBNO > 0"))
         << c.who;
