@@ -1016,6 +1016,24 @@ TEST_P(BoxMenuTest, BoxNoticesWaitForTheReloadTimerOnlyWhenTheyConcernTheBoxShow
 // The photo view's own commands on the selected thumbnails.
 namespace {
 
+// Command state tables: each row names a command and the states ('1' for
+// enabled) it should show at each step of a test; a step adds one state to
+// every row.
+template <class Row, size_t N>
+void TakeCommandStates(CCmdTarget* target, const Row (&rows)[N], std::string (&got)[N]) {
+  for (size_t i = 0; i < N; i++) {
+    CCmdUI ui;
+    ui.m_nID = rows[i].id;
+    ui.DoUpdate(target, FALSE);
+    got[i] += ui.m_bEnabled ? '1' : '0';
+  }
+}
+
+template <class Row, size_t N>
+void ExpectCommandStates(const Row (&rows)[N], const std::string (&got)[N]) {
+  for (size_t i = 0; i < N; i++) EXPECT_EQ(rows[i].states, got[i]) << "command " << rows[i].id;
+}
+
 class PhotoCommandTest : public PanesTest {
  protected:
   void SetUp() override {
@@ -1449,42 +1467,31 @@ TEST_P(PhotoCommandTest, EachCommandIsEnabledByItsRule) {
     m_view->LoadCabinet(box, 0);
     for (int i = 0; i < selected && i < m_view->m_thumbs.GetCount(); i++) m_view->m_thumbs.SetIsItemSelected(i, 1);
   };
-  std::string got[8];
-  auto take = [&](int column) {
-    for (const Row& r : rows) {
-      CCmdUI ui;
-      ui.m_nID = r.id;
-      ui.DoUpdate(m_doc, FALSE);
-      got[column] += ui.m_bEnabled ? '1' : '0';
-    }
-  };
+  std::string got[std::size(rows)];  // each command's states, one a step
+  auto take = [&] { TakeCommandStates(m_doc, rows, got); };
   show(m_box, 0);
-  take(0);
+  take();
   show(m_box, 1);
-  take(1);
+  take();
   show(m_box, 2);
-  take(2);
+  take();
   show(trash, 0);
-  take(3);
+  take();
   show(m_box, 1);
   m_doc->m_nLockUpdate = 1;
-  take(4);
+  take();
   m_doc->m_nLockUpdate = 0;
   CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 1;  // select only
-  take(5);
+  take();
   CDBSystem::m_con_perm = perms[0];
   CDBSystem::m_cab_perm = perms[1];
   CDBSystem::m_pic_perm = perms[2];
   g_pDBSystem->m_bDBLock = 1;
-  take(6);
+  take();
   g_pDBSystem->m_bDBLock = 0;
   m_doc->CloseConstruction(0);
-  take(7);
-  for (size_t i = 0; i < std::size(rows); i++) {
-    std::string states;
-    for (const std::string& column : got) states += column[i];
-    EXPECT_EQ(rows[i].states, states) << "command " << rows[i].id;
-  }
+  take();
+  ExpectCommandStates(rows, got);
 }
 
 // The display-mode items carry the check mark of the view's mode; the file
@@ -1599,30 +1606,23 @@ TEST_P(PhotoCommandTest, TheViewsCommandsAreEnabledByTheirRules) {
   TABITEM* tab = new TABITEM;
   tab->strKey = tab->strCaption = "着手前･完成";
   m_doc->m_aryTabs.Add(tab);
-  std::string got[11];
-  auto take = [&](int column) {
-    for (const Row& r : rows) {
-      CCmdUI ui;
-      ui.m_nID = r.id;
-      ui.DoUpdate(m_view, FALSE);
-      got[column] += ui.m_bEnabled ? '1' : '0';
-    }
-  };
+  std::string got[std::size(rows)];  // each command's states, one a step
+  auto take = [&] { TakeCommandStates(m_view, rows, got); };
   show(PV_LARGE, false);
-  take(0);
+  take();
   show(PV_LARGE, true);
-  take(1);
+  take();
   show(PV_SMALL, true);
-  take(2);
+  take();
   show(PV_LARGE, true);
   m_doc->m_nLockUpdate = 1;
-  take(3);
+  take();
   m_doc->m_nLockUpdate = 0;
   g_pDBSystem->m_bDBLock = 1;
-  take(4);
+  take();
   g_pDBSystem->m_bDBLock = 0;
   CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 1;  // select only
-  take(5);
+  take();
   CDBSystem::m_con_perm = perms[0];
   CDBSystem::m_cab_perm = perms[1];
   CDBSystem::m_pic_perm = perms[2];
@@ -1631,27 +1631,23 @@ TEST_P(PhotoCommandTest, TheViewsCommandsAreEnabledByTheirRules) {
     CPicture held((long)m_view->m_thumbs.GetItemData(0), nullptr, other.pdb);
     ASSERT_EQ(1, held.SetLock());
     Use(*m_client);
-    take(6);
+    take();
     Use(other);
     held.ClearLock();
     Use(*m_client);
   }
   con->SetTreeDspMode(treeMode | 0x02);
-  take(7);
+  take();
   con->SetTreeDspMode(treeMode);
   show(PV_LIST, false);
   m_view->m_grid.SelectRow(1, 1);
-  take(8);
+  take();
   m_view->m_grid.MoveCurrent(1, 2);
-  take(9);
+  take();
   show(PV_FILES, false);
   m_view->m_files.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  take(10);
-  for (size_t i = 0; i < std::size(rows); i++) {
-    std::string states;
-    for (const std::string& column : got) states += column[i];
-    EXPECT_EQ(rows[i].states, states) << "command " << rows[i].id;
-  }
+  take();
+  ExpectCommandStates(rows, got);
 }
 
 // Select all takes every photo: the list's rows from the first, or every
