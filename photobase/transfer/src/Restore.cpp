@@ -67,15 +67,23 @@ const char* const kTekiyo[13] = {"国土交通省(一般土木)",         "国�
 // writing it again. While one group of rows holds the table's lock, the next
 // number is the one after the row added last, without a new lock or query.
 // A row given up leaves nothing behind; its number goes to the next row.
-class RowAdder {
+// Inside a group the rows written are held and go in many at a time, each
+// INSERT carrying up to kHeldRows of them, and whatever is held is written
+// before the group commits; a step that reads its own table while it adds
+// rows holds none (hold false).
+class RowAdder : private WriteBatch::Holder {
 public:
-    RowAdder(CDatabase* db, const char* table, const char* key) : m_pDatabase(db), m_table(table), m_key(key), m_rows(db)
+    static const int kHeldRows = 100;
+
+    RowAdder(CDatabase* db, const char* table, const char* key, bool hold = true)
+        : m_pDatabase(db), m_table(table), m_key(key), m_rows(db), m_bHold(hold)
     {
         m_rows.m_strFilter.Format("%s = -1", key);
     }
     ~RowAdder()
     {
         Cancel();
+        m_rows.DropAdds();
         try {
             if (m_rows.IsOpen()) m_rows.RClose();
         } catch (CDBException* e) {
@@ -116,6 +124,8 @@ public:
             EndTrans(false);
             return -1;
         }
+        if (grouped && m_bHold) group->Join(this);
+        m_rows.SetAddBatch(grouped && m_bHold ? kHeldRows : 1);
         m_nRow = n;
         return n;
     }
@@ -147,7 +157,11 @@ public:
         EndTrans(false);
     }
 
+    // Writes the rows held now (before the step reads its own table).
+    void WriteHeld() override { m_rows.FlushAdds(); }
+
 private:
+    void DropHeld() override { m_rows.DropAdds(); }
     void EndTrans(bool commit)
     {
         if (!m_bOwn) return;
@@ -161,6 +175,7 @@ private:
     CDatabase* m_pDatabase;
     CString m_table, m_key;
     CRecset m_rows;
+    bool m_bHold;
     BOOL m_bOwn = FALSE;
     unsigned m_nGroup = 0;   // the group whose lock the next number relies on
     int m_nNext = 0;
@@ -342,20 +357,26 @@ int CRestoreEngine::ForRows(const char* table, const char* statusFormat,
         ~Current() { slot = nullptr; }
     } current{m_pRowBatch};
     m_pRowBatch = batch.get();
-    for (int k = 1; !file.IsEOF(); ++k) {
+    int ok = 1;
+    for (int k = 1; ok && !file.IsEOF(); ++k) {
         if (!m_cb.Continue()) {
             m_nResult = R_STOPPED;
-            return 0;
+            ok = 0;
+        } else if (!work(file)) {
+            ok = 0;
+        } else {
+            CString text;
+            text.Format(statusFormat, m_nDisk, k, n);
+            m_cb.Progress(n > 0 ? 100 * k / n : 100);
+            m_cb.Status(text);
+            file.MoveNext();
+            if (batch) batch->Tick();
         }
-        if (!work(file)) return 0;
-        CString text;
-        text.Format(statusFormat, m_nDisk, k, n);
-        m_cb.Progress(n > 0 ? 100 * k / n : 100);
-        m_cb.Status(text);
-        file.MoveNext();
-        if (batch) batch->Tick();
     }
-    return 1;
+    // The rows held back go in with the last group, here rather than when
+    // the batch goes, so that a failure reaches the caller.
+    if (batch) batch->Commit();
+    return ok;
 }
 
 int CRestoreEngine::Businesses()
@@ -565,7 +586,8 @@ int CRestoreEngine::Boxes()
 int CRestoreEngine::Drawings()
 {
     ColumnList list;
-    RowAdder adder(m_pDatabase, "DRAFT", "DRA_RECNO");
+    // The GUID check reads DRAFT: no row is held back.
+    RowAdder adder(m_pDatabase, "DRAFT", "DRA_RECNO", false);
     return ForRows("DRAFT", "DISK%d 参考図リストア中(%d/%d)", [&](CCsvTableFile& f) {
         if (list.names.empty()) MakeColumnList(f, kDraLeftOut, list);
         int n = adder.Begin(m_pRowBatch);
@@ -600,6 +622,19 @@ int CRestoreEngine::Drawings()
     });
 }
 
+namespace {
+
+// GUIDs that only hold characters every engine stores and gives back as
+// they are; others are looked up one at a time.
+bool PlainGuid(const CString& guid)
+{
+    for (int i = 0; i < guid.GetLength(); ++i)
+        if ((unsigned char)guid[i] >= 0x80) return false;
+    return !guid.IsEmpty();
+}
+
+}  // namespace
+
 int CRestoreEngine::Pictures()
 {
     ColumnList list;
@@ -612,6 +647,9 @@ int CRestoreEngine::Pictures()
         if (list.names.empty()) MakeColumnList(f, kPicLeftOut, list);
         CString guid;
         f.GetField("写真GUID", guid);
+        // Such a GUID is looked up in the table, which must hold the rows
+        // added before it.
+        if (!guid.IsEmpty() && !PlainGuid(guid)) adder.WriteHeld();
         bool used = !guid.IsEmpty() && PhotoGuidUsed(guid);
         RowFile rf = DataSetFile(f, "PICTURE");
         if (!rf.take) return 1;
@@ -654,19 +692,6 @@ int CRestoreEngine::Pictures()
         return 1;
     });
 }
-
-namespace {
-
-// GUIDs that only hold characters every engine stores and gives back as
-// they are; others are looked up one at a time.
-bool PlainGuid(const CString& guid)
-{
-    for (int i = 0; i < guid.GetLength(); ++i)
-        if ((unsigned char)guid[i] >= 0x80) return false;
-    return !guid.IsEmpty();
-}
-
-}  // namespace
 
 void CRestoreEngine::FindUsedPhotoGuids()
 {

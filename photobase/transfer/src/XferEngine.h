@@ -1,10 +1,12 @@
 // What every transfer engine shares: the caller's callbacks, the one-run-
 // at-a-time guard of the process, and small helpers for data set folders.
 #pragma once
+
 #include <afxdb.h>
 #include <afxtempl.h>
 
 #include <string>
+#include <vector>
 
 #include "Transfer.h"
 
@@ -125,8 +127,24 @@ public:
     bool IsOpen() const { return m_bOpen; }
     unsigned Serial() const { return m_nSerial; }
 
+    // A writer that holds rows back while a group is open: they are
+    // written before the group commits (a failure raises the database's
+    // error with the group still open, so that it is rolled back) and
+    // forgotten when it rolls back. A writer stays joined, and alive, as
+    // long as the batch.
+    class Holder {
+    public:
+        virtual void WriteHeld() = 0;
+        virtual void DropHeld() = 0;
+
+    protected:
+        ~Holder() = default;
+    };
+    void Join(Holder* holder);
+
 private:
     void Begin();
+    std::vector<Holder*> m_holders;
     CDatabase* m_pDatabase;
     bool m_bOpen;
     unsigned m_nSerial = 0;

@@ -247,10 +247,24 @@ WriteBatch::WriteBatch(CDatabase* db) : m_pDatabase(db), m_bOpen(false), m_nRows
 
 WriteBatch::~WriteBatch()
 {
-    if (std::uncaught_exceptions() > 0)
+    if (std::uncaught_exceptions() > 0) {
         Rollback();
-    else
+        return;
+    }
+    try {
         Commit();
+    } catch (CDBException* e) {
+        // Whoever needs to know commits before the batch goes.
+        e->Delete();
+        Rollback();
+    }
+}
+
+void WriteBatch::Join(Holder* holder)
+{
+    for (Holder* h : m_holders)
+        if (h == holder) return;
+    m_holders.push_back(holder);
 }
 
 void WriteBatch::Begin()
@@ -273,12 +287,14 @@ void WriteBatch::Tick()
 void WriteBatch::Commit()
 {
     if (!m_bOpen) return;
+    for (Holder* h : m_holders) h->WriteHeld();
     m_bOpen = false;
     m_pDatabase->CommitTrans();
 }
 
 void WriteBatch::Rollback()
 {
+    for (Holder* h : m_holders) h->DropHeld();
     if (!m_bOpen) return;
     m_bOpen = false;
     m_pDatabase->Rollback();

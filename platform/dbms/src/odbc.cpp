@@ -333,10 +333,19 @@ SQLRETURN Stmt::Run(const std::string& sql, const Params& params)
     m_utf.assign(params.size(), std::string());
     m_ind.assign(params.size(), 0);
     m_nums.assign(params.size(), 0);
-    if (params.empty())
+    if (params.empty()) {
+        m_prepared.clear();
         return SQLExecDirect(m_stmt, (SQLCHAR*)text.c_str(), SQL_NTS);
-    SQLRETURN rc = SQLPrepare(m_stmt, (SQLCHAR*)text.c_str(), SQL_NTS);
-    if (!SQL_SUCCEEDED(rc)) return rc;
+    }
+    SQLRETURN rc = SQL_SUCCESS;
+    const unsigned generation = g_schemaGeneration.load();
+    if (m_prepared.empty() || text != m_prepared || generation != m_preparedGen) {
+        m_prepared.clear();
+        rc = SQLPrepare(m_stmt, (SQLCHAR*)text.c_str(), SQL_NTS);
+        if (!SQL_SUCCEEDED(rc)) return rc;
+        m_prepared = std::move(text);
+        m_preparedGen = generation;
+    }
     for (size_t i = 0; i < params.size(); ++i) {
         const Param& p = params[i];
         SQLUSMALLINT n = (SQLUSMALLINT)(i + 1);
@@ -365,9 +374,15 @@ SQLRETURN Stmt::Run(const std::string& sql, const Params& params)
                                   (SQLPOINTER)m_utf[i].data(), (SQLLEN)m_utf[i].size(), &m_ind[i]);
             break;
         }
-        if (!SQL_SUCCEEDED(rc)) return rc;
+        if (!SQL_SUCCEEDED(rc)) {
+            m_prepared.clear();
+            return rc;
+        }
     }
-    return SQLExecute(m_stmt);
+    rc = SQLExecute(m_stmt);
+    // After a failure the statement is prepared afresh the next time.
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) m_prepared.clear();
+    return rc;
 }
 
 SQLRETURN Stmt::TryExec(const std::string& sql, const Params& params)

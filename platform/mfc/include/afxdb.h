@@ -165,6 +165,19 @@ class CRecordset : public CObject {
   void CancelUpdate();
   int GetEditMode() const { return m_nEditMode; }
 
+  // Rows added are held back and written up to nRows at a time by one
+  // INSERT of many rows, every value bound (1, the default: each row is
+  // written when Update is called). A held row is part of the result at
+  // once. FlushAdds writes the rows held; when the database refuses a
+  // statement, none of its rows is written, every row still held is
+  // dropped and CDBException is raised (the caller rolls back). Edit,
+  // Delete and Requery write the held rows first; DropAdds forgets them,
+  // and so does Close: whoever holds rows writes them before committing.
+  void SetAddBatch(int nRows) { m_nAddBatch = nRows > 1 ? nRows : 1; }
+  void FlushAdds();
+  void DropAdds() { m_held.clear(); }
+  int GetHeldAdds() const { return (int)m_held.size(); }
+
   // Column information of the result.
   short GetODBCFieldCount() const { return (short)m_fields.size(); }
   void GetODBCFieldInfo(short nIndex, CODBCFieldInfo& fieldinfo) const;
@@ -303,6 +316,11 @@ class CRecordset : public CObject {
   void CheckRow(short nIndex) const;
   Cell& EditCell(short nIndex);
   void LoadKeys();
+  // The settings Open and OpenOnRow share: type, options and statement.
+  void TakeOpenOptions(UINT nOpenType, LPCTSTR lpszSQL, DWORD dwOptions);
+  // The statement that writes changes back, kept while the recordset is
+  // open so that a change like the last one is not prepared again.
+  void ExecWrite(const std::string& sql, const dbms::Params& params, bool bMustMatch);
 
   BOOL m_bOpen;
   BOOL m_bBOF;
@@ -324,5 +342,13 @@ class CRecordset : public CObject {
   std::vector<bool> m_dirty;
   std::vector<short> m_keys;   // key columns of the table in the result
   bool m_bKeysLoaded = false;  // m_keys is read when first needed
+  // A row added and not yet written: its columns set and their values.
+  struct HeldRow {
+    std::vector<short> cols;
+    dbms::Params params;
+  };
+  std::vector<HeldRow> m_held;
+  int m_nAddBatch = 1;
+  std::unique_ptr<dbms::Stmt> m_pWrite;
 };
 

@@ -72,7 +72,9 @@ public:
 };
 
 // One statement on a connection. Exec/Query throw dbms::Error on failure;
-// the Try forms return the ODBC return code instead.
+// the Try forms return the ODBC return code instead. A statement with bound
+// values that is run again with the same text is not prepared again (unless
+// the schema changed in between): only the new values are bound.
 class Stmt {
 public:
     explicit Stmt(SQLHDBC dbc);
@@ -99,6 +101,8 @@ private:
     SQLHDBC m_dbc;
     SQLHSTMT m_stmt = SQL_NULL_HSTMT;
     int m_cols = 0;
+    std::string m_prepared;              // the text prepared last, in UTF-8
+    unsigned m_preparedGen = 0;          // the schema generation it was prepared in
     std::vector<std::string> m_utf;      // converted parameter texts
     std::vector<SQLLEN> m_ind;
     std::vector<long long> m_nums;

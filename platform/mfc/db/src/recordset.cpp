@@ -148,13 +148,7 @@ BOOL CRecordset::Open(UINT nOpenType, LPCTSTR lpszSQL, DWORD dwOptions)
         m_pDatabase = new CDatabase;   // owned by the caller's design; rare
     }
     if (!m_pDatabase->IsOpen()) m_pDatabase->OpenEx(GetDefaultConnect(), CDatabase::noOdbcDialog);
-    m_nOpenType = nOpenType == AFX_DB_USE_DEFAULT_TYPE ? m_nDefaultType : nOpenType;
-    m_dwOptions = dwOptions;
-    m_bReadOnly = (dwOptions & readOnly) != 0;
-    m_bAppendOnly = (dwOptions & appendOnly) != 0;
-
-    m_strBaseSQL = BaseStatement(lpszSQL && *lpszSQL ? CString(lpszSQL) : GetDefaultSQL());
-    m_strTableName = SingleTable((LPCTSTR)m_strBaseSQL).c_str();
+    TakeOpenOptions(nOpenType, lpszSQL, dwOptions);
 
     RETCODE rc = SQLAllocHandle(SQL_HANDLE_STMT, m_pDatabase->m_hdbc, &m_hstmt);
     if (!SQL_SUCCEEDED(rc)) {
@@ -178,12 +172,7 @@ BOOL CRecordset::OpenOnRow(const CRecordset& source, long nRow, LPCTSTR lpszSQL,
 {
     if (m_bOpen || !source.m_bOpen || nRow < 0 || (size_t)nRow >= source.m_rows.size()) return FALSE;
     if (!m_pDatabase || m_pDatabase != source.m_pDatabase || !m_pDatabase->IsOpen()) return FALSE;
-    m_nOpenType = nOpenType == AFX_DB_USE_DEFAULT_TYPE ? m_nDefaultType : nOpenType;
-    m_dwOptions = dwOptions;
-    m_bReadOnly = (dwOptions & readOnly) != 0;
-    m_bAppendOnly = (dwOptions & appendOnly) != 0;
-    m_strBaseSQL = BaseStatement(lpszSQL && *lpszSQL ? CString(lpszSQL) : GetDefaultSQL());
-    m_strTableName = SingleTable((LPCTSTR)m_strBaseSQL).c_str();
+    TakeOpenOptions(nOpenType, lpszSQL, dwOptions);
     m_strSQL = WithFilterAndSort(m_strBaseSQL, m_strFilter, m_strSort);
 
     m_fields = source.m_fields;
@@ -208,6 +197,16 @@ BOOL CRecordset::OpenOnRow(const CRecordset& source, long nRow, LPCTSTR lpszSQL,
     m_pDatabase->m_listRecordsets.AddTail(this);
     m_bKeysLoaded = false;
     return TRUE;
+}
+
+void CRecordset::TakeOpenOptions(UINT nOpenType, LPCTSTR lpszSQL, DWORD dwOptions)
+{
+    m_nOpenType = nOpenType == AFX_DB_USE_DEFAULT_TYPE ? m_nDefaultType : nOpenType;
+    m_dwOptions = dwOptions;
+    m_bReadOnly = (dwOptions & readOnly) != 0;
+    m_bAppendOnly = (dwOptions & appendOnly) != 0;
+    m_strBaseSQL = BaseStatement(lpszSQL && *lpszSQL ? CString(lpszSQL) : GetDefaultSQL());
+    m_strTableName = SingleTable((LPCTSTR)m_strBaseSQL).c_str();
 }
 
 void CRecordset::ReadResult()
@@ -649,6 +648,8 @@ void CRecordset::Close()
         SQLFreeHandle(SQL_HANDLE_STMT, m_hstmt);
         m_hstmt = SQL_NULL_HSTMT;
     }
+    m_pWrite.reset();
+    m_held.clear();
     m_bOpen = FALSE;
     m_fields.clear();
     ClearRows();
@@ -664,6 +665,7 @@ void CRecordset::Close()
 BOOL CRecordset::Requery()
 {
     if (!m_bOpen) return FALSE;
+    FlushAdds();
     ReadResult();
     return TRUE;
 }
@@ -781,6 +783,7 @@ void CRecordset::Edit()
 {
     if (!CanUpdate()) ThrowText(SQL_ERROR, "Recordset is read-only.\n");
     if (m_bBOF || m_bEOF || m_bDeleted || m_nCurrent < 0) ThrowText(SQL_NO_DATA, "No current record.\n");
+    FlushAdds();
     m_editRow.assign(m_fields.size(), Cell());
     for (size_t i = 0; i < m_fields.size(); ++i) {
         Value v = StoredValue(m_nCurrent, (short)i);
@@ -875,15 +878,24 @@ BOOL CRecordset::Update()
         return FALSE;
     }
     if (m_nEditMode == addnew) {
-        std::string cols, marks;
+        HeldRow row;
         for (size_t i = 0; i < m_fields.size(); ++i) {
             if (!m_dirty[i]) continue;
-            if (!cols.empty()) { cols += ", "; marks += ", "; }
-            cols += d.QuoteIdent((LPCTSTR)m_fields[i].info.m_strName);
-            marks += "?";
-            params.push_back(ParamOf(m_fields[i].info, m_fields[i].binary, m_editRow[i].null, m_editRow[i].data));
+            row.cols.push_back((short)i);
+            row.params.push_back(ParamOf(m_fields[i].info, m_fields[i].binary, m_editRow[i].null, m_editRow[i].data));
         }
-        sql = "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
+        m_held.push_back(std::move(row));
+        // The row joins the result now; it reaches the database with the
+        // rows held with it.
+        m_rows.push_back(StoreRow(m_editRow));
+        if (m_rows.size() == 1) {
+            // The first row of an empty result becomes current.
+            m_nCurrent = 0;
+            m_bBOF = m_bEOF = FALSE;
+        }
+        if ((int)m_held.size() >= m_nAddBatch) FlushAdds();
+        m_nEditMode = noMode;
+        return TRUE;
     } else {
         std::string set, where;
         for (size_t i = 0; i < m_fields.size(); ++i) {
@@ -915,33 +927,82 @@ BOOL CRecordset::Update()
         }
         sql = "UPDATE " + table + " SET " + set + (where.empty() ? "" : " WHERE " + where);
     }
+    ExecWrite(sql, params, true);
+    // The row as written takes its place in the store; its old bytes stay
+    // there unused until the result is read again.
+    m_rows[m_nCurrent] = StoreRow(m_editRow);
+    m_nEditMode = noMode;
+    return TRUE;
+}
+
+void CRecordset::ExecWrite(const std::string& sql, const dbms::Params& params, bool bMustMatch)
+{
     try {
-        dbms::Stmt st(m_pDatabase->m_hdbc);
-        st.Exec(sql, params);
-        if (m_nEditMode == edit && st.RowCount() == 0)
+        if (!m_pWrite) m_pWrite = std::make_unique<dbms::Stmt>(m_pDatabase->m_hdbc);
+        m_pWrite->Exec(sql, params);
+        if (bMustMatch && m_pWrite->RowCount() == 0)
             ThrowText(SQL_NO_DATA, "No rows were affected by the update or delete operation.\n");
     } catch (const dbms::Error& err) {
         ThrowFrom(err);
     }
-    // The row as written joins the store; an edited row's old bytes stay
-    // there unused until the result is read again.
-    if (m_nEditMode == edit)
-        m_rows[m_nCurrent] = StoreRow(m_editRow);
-    else
-        m_rows.push_back(StoreRow(m_editRow));
-    if (m_nEditMode == addnew && m_rows.size() == 1) {
-        // The first row of an empty result becomes current.
-        m_nCurrent = 0;
-        m_bBOF = m_bEOF = FALSE;
+}
+
+void CRecordset::FlushAdds()
+{
+    if (m_held.empty()) return;
+    std::vector<HeldRow> rows;
+    rows.swap(m_held);   // dropped whatever happens
+    dbms::Dialect& d = m_pDatabase->GetDialect();
+    const std::string table = d.QuoteIdent((LPCTSTR)m_strTableName);
+    // Bound values per statement: the server's limit is far higher; SQLite
+    // takes 999 at the least.
+    const size_t maxValues = d.GetEngine() == dbms::Engine::PostgreSQL ? 16000 : 999;
+    std::string sql;
+    dbms::Params params;
+    for (size_t at = 0; at < rows.size();) {
+        // Rows that set the same columns go in together.
+        const std::vector<short>& cols = rows[at].cols;
+        const size_t most = std::max<size_t>(1, maxValues / cols.size());
+        size_t end = at + 1;
+        while (end < rows.size() && end - at < most && rows[end].cols == cols) ++end;
+        std::string names, marks = "(";
+        for (size_t c = 0; c < cols.size(); ++c) {
+            if (c) { names += ", "; marks += ", "; }
+            names += d.QuoteIdent((LPCTSTR)m_fields[cols[c]].info.m_strName);
+            marks += "?";
+        }
+        marks += ")";
+        sql = "INSERT INTO " + table + " (" + names + ") VALUES ";
+        params.clear();
+        for (size_t r = at; r < end; ++r) {
+            if (r > at) sql += ", ";
+            sql += marks;
+            for (auto& p : rows[r].params) params.push_back(std::move(p));
+        }
+        try {
+            ExecWrite(sql, params, false);
+        } catch (CDBException*) {
+            // The rows not written leave the result: held rows are always
+            // its last ones, as every other change writes them first.
+            m_rows.resize(m_rows.size() - std::min(m_rows.size(), rows.size() - at));
+            if (m_rows.empty()) {
+                m_nCurrent = -1;
+                m_bBOF = m_bEOF = TRUE;
+            } else if (m_nCurrent >= (long)m_rows.size()) {
+                m_nCurrent = (long)m_rows.size();
+                m_bEOF = TRUE;
+            }
+            throw;
+        }
+        at = end;
     }
-    m_nEditMode = noMode;
-    return TRUE;
 }
 
 void CRecordset::Delete()
 {
     if (!CanUpdate()) ThrowText(SQL_ERROR, "Recordset is read-only.\n");
     if (m_bBOF || m_bEOF || m_bDeleted || m_nCurrent < 0) ThrowText(SQL_NO_DATA, "No current record.\n");
+    FlushAdds();
     dbms::Dialect& d = m_pDatabase->GetDialect();
     LoadKeys();
     std::vector<short> match = m_keys;
@@ -962,12 +1023,7 @@ void CRecordset::Delete()
         }
     }
     std::string sql = "DELETE FROM " + d.QuoteIdent((LPCTSTR)m_strTableName) + (where.empty() ? "" : " WHERE " + where);
-    try {
-        dbms::Stmt st(m_pDatabase->m_hdbc);
-        st.Exec(sql, params);
-    } catch (const dbms::Error& err) {
-        ThrowFrom(err);
-    }
+    ExecWrite(sql, params, false);
     m_rows.erase(m_rows.begin() + m_nCurrent);
     m_bDeleted = TRUE;
     m_nEditMode = noMode;

@@ -396,4 +396,94 @@ TEST_P(RecordsetReadTest, BoundValuesSelectAndARecordsetOpensOnOneRowOfTheResult
     EXPECT_FALSE(none.OpenOnRow(group, 0, "SELECT * FROM KEYED"));
 }
 
+// Rows added in groups reach the table whole and in order: a group crossing
+// the flush size, neighbours that set other columns, quotes, NULL against
+// empty text. Held rows are part of the result at once and go in before an
+// edit. A statement the database refuses writes none of its rows, and they
+// leave the result; rows of an earlier statement stay.
+TEST_P(RecordsetReadTest, RowsAddedInGroupsGoInWholeOrNotAtAll)
+{
+    db.ExecuteSQL("CREATE TABLE KEYED (A INTEGER PRIMARY KEY, B INTEGER, C VARCHAR(20))");
+    struct Add {
+        long a;
+        int b;              // kUnset: not set, kNull: set NULL
+        const char* c;      // NULL: set NULL
+    };
+    const int kUnset = -1, kNull = -2;
+    auto add = [](CRecordset& rs, const Add& r) {
+        rs.AddNew();
+        rs.SetFieldValue((short)0, r.a);
+        if (r.b == kNull)
+            rs.SetFieldNull((short)1);
+        else if (r.b != kUnset)
+            rs.SetFieldValue((short)1, (long)r.b);
+        rs.SetFieldValue((short)2, r.c);
+        return rs.Update();
+    };
+    auto count = [&] { return dbms::QueryValue(conn.Handle(), "SELECT COUNT(*) FROM KEYED").value_or("?"); };
+    auto table = [&] {
+        std::vector<std::string> out;
+        dbms::Stmt st(conn.Handle());
+        st.Query("SELECT A, B, C FROM KEYED ORDER BY A");
+        while (st.Fetch()) {
+            auto b = st.Get(2), c = st.Get(3);
+            out.push_back(st.Text(1) + "|" + (b ? *b : "NULL") + "|" + (c ? "'" + *c + "'" : "NULL"));
+        }
+        return out;
+    };
+
+    CRecordset rs(&db);
+    ASSERT_TRUE(rs.Open(CRecordset::dynaset, "SELECT * FROM KEYED"));
+    rs.SetAddBatch(3);
+    const Add rows[] = {{1, 10, "it's"}, {2, kUnset, ""},   {3, 30, NULL},      {4, 40, "x' OR 'a' = 'a"},
+                        {5, kNull, "五"}, {6, 60, "six"}, {7, 70, "seven"}};
+    const struct {
+        int held;
+        const char* inTable;
+    } after[] = {{1, "0"}, {2, "0"}, {0, "3"}, {1, "3"}, {2, "3"}, {0, "6"}, {1, "6"}};
+    for (size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(add(rs, rows[i]));
+        EXPECT_EQ(rs.GetHeldAdds(), after[i].held);
+        EXPECT_EQ(count(), after[i].inTable);
+        EXPECT_EQ(rs.GetRecordCount(), (long)i + 1);
+    }
+    // The held row is in the result; the edit of row 1 writes it first.
+    rs.MoveLast();
+    EXPECT_EQ(rs.GetFieldLong(0), 7);
+    rs.MoveFirst();
+    rs.Edit();
+    EXPECT_EQ(count(), "7");
+    rs.SetFieldValue((short)2, "edited");
+    ASSERT_TRUE(rs.Update());
+    const std::vector<std::string> written = {"1|10|'edited'", "2|NULL|''",  "3|30|NULL",     "4|40|'x' OR 'a' = 'a'",
+                                              "5|NULL|'五'",   "6|60|'six'", "7|70|'seven'"};
+    EXPECT_EQ(table(), written);
+
+    // Row 8 sets B and goes alone; 9 and the second row 1 share a statement,
+    // which the key refuses.
+    rs.SetAddBatch(10);
+    ASSERT_TRUE(add(rs, {8, 80, "eight"}));
+    ASSERT_TRUE(add(rs, {9, kUnset, "nine"}));
+    ASSERT_TRUE(add(rs, {1, kUnset, "again"}));
+    EXPECT_EQ(rs.GetRecordCount(), 10);
+    bool refused = false;
+    try {
+        rs.FlushAdds();
+    } catch (CDBException* e) {
+        refused = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(rs.GetHeldAdds(), 0);
+    std::vector<std::string> expected = written;
+    expected.push_back("8|80|'eight'");
+    EXPECT_EQ(table(), expected);
+    ASSERT_EQ(rs.GetRecordCount(), 8);
+    rs.MoveLast();
+    EXPECT_EQ(rs.GetFieldLong(0), 8);
+    rs.MoveNext();
+    EXPECT_TRUE(rs.IsEOF());
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(RecordsetReadTest);
