@@ -458,4 +458,66 @@ TEST_P(RestoreTest, CheckRestoreCountsUsers)
     ExitRestore();
 }
 
+// Photos are written many to a statement: 230 rows go in whole and in
+// order, whatever their neighbours hold (quotes, empty text, empty numbers
+// kept NULL), numbered one after another. On the server a row the table
+// refuses (an identifier longer than its column) fails the restore, and the
+// rows that did go in are the data set's first ones with their own values.
+TEST_P(RestoreTest, ManyPhotosGoInWholeAndInOrder)
+{
+    const int count = 230;
+    const std::string jpeg = Jpeg(16, 16, 7);
+    auto rowsOf = [&](const fs::path& dir, const char* con, int tooLong) {
+        std::vector<std::vector<std::string>> rows;
+        std::vector<std::string> expected;
+        for (int i = 1; i <= count; ++i) {
+            char file[16];
+            snprintf(file, sizeof file, "P%03d.JPG", i);
+            WriteFile(dir / file, jpeg);
+            std::string n = std::to_string(i);
+            std::string guid = i % 4 == 0 ? "g'" + n + "\"" : "g" + n;
+            if (i == tooLong) guid = std::string(200, 'x');
+            std::string title = i % 3 == 0 ? "" : "写'真\"" + n;
+            std::string sort = i % 5 == 0 ? "" : n;
+            rows.push_back({n, "101", "12", "%Pic%picfld0000\\" + std::string(file), "[0][3]", guid, title, sort});
+            expected.push_back(guid + "|" + title + "|" + (sort.empty() ? "NULL" : sort));
+        }
+        Head(dir, con);
+        Table(dir, "PICTURE",
+              {"PIC_RECNO INTEGER", "CAB_RECNO INTEGER", "CON_RECNO INTEGER", "PIC_SAVEPATH CHAR", "PIC_LABEL CHAR",
+               "写真GUID CHAR", "写真ファイル日本語名 CHAR", "PIC_SORT INTEGER"},
+              rows);
+        return expected;
+    };
+    auto restored = [&](long con) {
+        CString sql;
+        sql.Format("SELECT [写真GUID], [写真ファイル日本語名], COALESCE(CAST(PIC_SORT AS VARCHAR(10)), 'NULL') FROM "
+                   "PICTURE WHERE CON_RECNO = %ld ORDER BY PIC_RECNO",
+                   con);
+        return Select(db, sql);
+    };
+
+    std::vector<std::string> expected = rowsOf(m_out / "many", "多数", 0);
+    m_hook->AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
+    Driver d;
+    ASSERT_EQ(RestoreFrom(m_out / "many", d), std::vector<int>{1});
+    EXPECT_EQ(restored(d.con), expected);
+    CString sql;
+    sql.Format("SELECT MAX(PIC_RECNO) - MIN(PIC_RECNO) + 1 FROM PICTURE WHERE CON_RECNO = %ld", d.con);
+    EXPECT_EQ(N(sql), count);
+
+    if (GetParam() != dbms::Engine::PostgreSQL) return;   // SQLite keeps a value of any length
+    // The refused row lies in the last rows written, after the loop.
+    // The photos restored above go, so that no identifier is taken.
+    expected = rowsOf(m_out / "refused", "拒否", 210);
+    Exec("DELETE FROM PICTURE");
+    m_hook->AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
+    Driver r;
+    EXPECT_EQ(RestoreFrom(m_out / "refused", r), std::vector<int>{0});
+    std::vector<std::string> got = Select(db, "SELECT [写真GUID], [写真ファイル日本語名], "
+                                             "COALESCE(CAST(PIC_SORT AS VARCHAR(10)), 'NULL') FROM PICTURE ORDER BY PIC_RECNO");
+    ASSERT_LT(got.size(), 210u);
+    EXPECT_EQ(got, std::vector<std::string>(expected.begin(), expected.begin() + got.size()));
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(RestoreTest);
