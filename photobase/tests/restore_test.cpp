@@ -237,6 +237,12 @@ TEST_P(RestoreTest, CopyBesideItsOriginalGetsNewIdentities)
                "AND b.CON_RECNO = %ld",
                f.con->ID(), restore.con);
     EXPECT_EQ(N(sql), 0);
+    sql.Format("SELECT COUNT(*) FROM DRAFT a JOIN DRAFT b ON a.[参考図GUID] = b.[参考図GUID] WHERE a.CON_RECNO = %ld "
+               "AND b.CON_RECNO = %ld",
+               f.con->ID(), restore.con);
+    EXPECT_EQ(N(sql), 0);
+    sql.Format("SELECT COUNT(DISTINCT [参考図GUID]) FROM DRAFT WHERE CON_RECNO = %ld", restore.con);
+    EXPECT_EQ(N(sql), 2);
     EXPECT_EQ(AlbumPhotos(db, restore.con), albumBefore);
     sql.Format("SELECT COUNT(*) FROM DRAFTLINK l JOIN PICTURE p ON p.[写真GUID] = l.[写真GUID] AND p.CON_RECNO = %ld "
                "JOIN DRAFT d ON d.[参考図GUID] = l.[参考図GUID] AND d.CON_RECNO = %ld WHERE l.CON_RECNO = %ld",

@@ -583,45 +583,6 @@ int CRestoreEngine::Boxes()
     });
 }
 
-int CRestoreEngine::Drawings()
-{
-    ColumnList list;
-    // The GUID check reads DRAFT: no row is held back.
-    RowAdder adder(m_pDatabase, "DRAFT", "DRA_RECNO", false);
-    return ForRows("DRAFT", "DISK%d 参考図リストア中(%d/%d)", [&](CCsvTableFile& f) {
-        if (list.names.empty()) MakeColumnList(f, kDraLeftOut, list);
-        int n = adder.Begin(m_pRowBatch);
-        if (n < 0) {
-            m_nResult = R_APPEND;
-            return 0;
-        }
-        CRecset& rs = adder.Rows();
-        CString guid, draName;
-        bool used = false, old = false;
-        if (f.GetFieldIndex("参考図GUID") >= 0) {
-            f.GetField("参考図GUID", guid);
-            used = !guid.IsEmpty() && Exists("SELECT COUNT(*) FROM DRAFT WHERE [参考図GUID] = " + Lit(guid));
-        } else {
-            old = f.GetField("DRA_NAME", draName) == 1;
-        }
-        RowFile rf = DataSetFile(f, "DRAFT");
-        if (!rf.take || Unsupported(rf.source)) {
-            adder.Cancel();
-            return 1;
-        }
-        f.CopyToRecset(&rs, list.Get());
-        if (used || old) RenewDrawing(rs, guid, old ? &draName : nullptr, rf.source, draName);
-        SetConstruction(f, rs);
-        // A drawing whose file could not be copied is left out like a photo.
-        if (!StoreDrawing(rs, rf.source, n)) {
-            adder.Cancel();
-            return 1;
-        }
-        adder.End();
-        return 1;
-    });
-}
-
 namespace {
 
 // GUIDs that only hold characters every engine stores and gives back as
@@ -635,6 +596,50 @@ bool PlainGuid(const CString& guid)
 
 }  // namespace
 
+int CRestoreEngine::Drawings()
+{
+    ColumnList list;
+    RowAdder adder(m_pDatabase, "DRAFT", "DRA_RECNO");
+    FindUsedGuids(m_usedDrawingGuids);
+    return ForRows("DRAFT", "DISK%d 参考図リストア中(%d/%d)", [&](CCsvTableFile& f) {
+        if (list.names.empty()) MakeColumnList(f, kDraLeftOut, list);
+        int n = adder.Begin(m_pRowBatch);
+        if (n < 0) {
+            m_nResult = R_APPEND;
+            return 0;
+        }
+        CRecset& rs = adder.Rows();
+        CString guid, draName;
+        bool used = false, old = false;
+        if (f.GetFieldIndex("参考図GUID") >= 0) {
+            f.GetField("参考図GUID", guid);
+            // Such a GUID is looked up in the table, which must hold the
+            // rows added before it.
+            if (!guid.IsEmpty() && !PlainGuid(guid)) adder.WriteHeld();
+            used = !guid.IsEmpty() && GuidUsed(m_usedDrawingGuids, guid);
+        } else {
+            old = f.GetField("DRA_NAME", draName) == 1;
+        }
+        RowFile rf = DataSetFile(f, "DRAFT");
+        if (!rf.take || Unsupported(rf.source)) {
+            adder.Cancel();
+            return 1;
+        }
+        f.CopyToRecset(&rs, list.Get());
+        CString stored = guid;
+        if (used || old) stored = RenewDrawing(rs, guid, old ? &draName : nullptr, rf.source, draName);
+        SetConstruction(f, rs);
+        // A drawing whose file could not be copied is left out like a photo.
+        if (!StoreDrawing(rs, rf.source, n)) {
+            adder.Cancel();
+            return 1;
+        }
+        adder.End();
+        GuidAdded(m_usedDrawingGuids, stored);
+        return 1;
+    });
+}
+
 int CRestoreEngine::Pictures()
 {
     ColumnList list;
@@ -642,7 +647,7 @@ int CRestoreEngine::Pictures()
     // data folder (RowAdder). A photo whose file cannot be stored leaves no
     // row, as when its row is added first and removed again.
     RowAdder adder(m_pDatabase, "PICTURE", "PIC_RECNO");
-    FindUsedPhotoGuids();
+    FindUsedGuids(m_usedPhotoGuids);
     return ForRows("PICTURE", "DISK%d 写真情報リストア中(%d/%d)", [&](CCsvTableFile& f) {
         if (list.names.empty()) MakeColumnList(f, kPicLeftOut, list);
         CString guid;
@@ -650,7 +655,7 @@ int CRestoreEngine::Pictures()
         // Such a GUID is looked up in the table, which must hold the rows
         // added before it.
         if (!guid.IsEmpty() && !PlainGuid(guid)) adder.WriteHeld();
-        bool used = !guid.IsEmpty() && PhotoGuidUsed(guid);
+        bool used = !guid.IsEmpty() && GuidUsed(m_usedPhotoGuids, guid);
         RowFile rf = DataSetFile(f, "PICTURE");
         if (!rf.take) return 1;
         if (Unsupported(rf.source)) return 1;
@@ -687,27 +692,29 @@ int CRestoreEngine::Pictures()
         }
         SetConstruction(f, rows);
         adder.End();
-        PhotoGuidAdded(stored);
+        GuidAdded(m_usedPhotoGuids, stored);
         OldDrawingRefs(f, m_pRestored ? m_pRestored->ID() : 0, guid);
         return 1;
     });
 }
 
-void CRestoreEngine::FindUsedPhotoGuids()
+void CRestoreEngine::FindUsedGuids(UsedGuids& used)
 {
-    m_usedPhotoGuids.clear();
+    used.known.clear();
     CCsvTableFile file;
-    if (!OpenTable(file, m_strFolder, "PICTURE") || file.GetFieldIndex("写真GUID") < 0) return;
+    if (!OpenTable(file, m_strFolder, used.table) || file.GetFieldIndex(used.column) < 0) return;
     std::vector<std::string> guids;
     for (; !file.IsEOF(); file.MoveNext()) {
         CString guid;
-        file.GetField("写真GUID", guid);
+        file.GetField(used.column, guid);
         if (PlainGuid(guid)) guids.push_back((LPCTSTR)guid);
     }
     file.Close();
+    CString select;
+    select.Format("SELECT [%s] FROM %s WHERE [%s] IN (", used.column, used.table, used.column);
     const size_t group = 400;
     for (size_t at = 0; at < guids.size(); at += group) {
-        CString sql = "SELECT [写真GUID] FROM PICTURE WHERE [写真GUID] IN (";
+        CString sql = select;
         dbms::Params params;
         for (size_t i = at; i < guids.size() && i < at + group; ++i) {
             sql += i == at ? "?" : ",?";
@@ -717,25 +724,31 @@ void CRestoreEngine::FindUsedPhotoGuids()
         try {
             dbms::Stmt st(m_pDatabase->m_hdbc);
             st.Query((LPCTSTR)m_pDatabase->TranslateSQL(sql), params);
-            while (st.Fetch()) m_usedPhotoGuids.insert(st.Text(1));
+            while (st.Fetch()) used.known.insert(st.Text(1));
         } catch (const dbms::Error&) {
             // Unknown: these GUIDs are looked up one at a time.
             for (size_t i = at; i < guids.size() && i < at + group; ++i)
-                if (Exists("SELECT COUNT(*) FROM PICTURE WHERE [写真GUID] = " + Lit(guids[i].c_str())))
-                    m_usedPhotoGuids.insert(guids[i]);
+                if (GuidInTable(used, guids[i].c_str())) used.known.insert(guids[i]);
         }
     }
 }
 
-bool CRestoreEngine::PhotoGuidUsed(const CString& guid) const
+bool CRestoreEngine::GuidInTable(const UsedGuids& used, const CString& guid) const
 {
-    if (!PlainGuid(guid)) return Exists("SELECT COUNT(*) FROM PICTURE WHERE [写真GUID] = " + Lit(guid));
-    return m_usedPhotoGuids.count((LPCTSTR)guid) > 0;
+    CString sql;
+    sql.Format("SELECT COUNT(*) FROM %s WHERE [%s] = %s", used.table, used.column, (LPCTSTR)Lit(guid));
+    return Exists(sql);
 }
 
-void CRestoreEngine::PhotoGuidAdded(const CString& guid)
+bool CRestoreEngine::GuidUsed(const UsedGuids& used, const CString& guid) const
 {
-    if (PlainGuid(guid)) m_usedPhotoGuids.insert((LPCTSTR)guid);
+    if (!PlainGuid(guid)) return GuidInTable(used, guid);
+    return used.known.count((LPCTSTR)guid) > 0;
+}
+
+void CRestoreEngine::GuidAdded(UsedGuids& used, const CString& guid)
+{
+    if (PlainGuid(guid)) used.known.insert((LPCTSTR)guid);
 }
 
 int CRestoreEngine::Links()

@@ -54,12 +54,18 @@ private:
     int FixDrawingBoxParents();
     int FixLinkGuids();
     int FixDrawingBoxesOfDrawings();
-    // Whether a photo of the database has a GUID: the GUIDs of the folder's
-    // photo table are looked up in groups when the photo step begins, and
-    // the photos the step adds join them.
-    void FindUsedPhotoGuids();
-    bool PhotoGuidUsed(const CString& guid) const;
-    void PhotoGuidAdded(const CString& guid);
+    // Whether a photo or drawing of the database has a GUID: the GUIDs of
+    // the folder's table are looked up in groups when its step begins, and
+    // the rows the step adds join them.
+    struct UsedGuids {
+        const char* table;
+        const char* column;
+        std::unordered_set<std::string> known;
+    };
+    void FindUsedGuids(UsedGuids& used);
+    bool GuidUsed(const UsedGuids& used, const CString& guid) const;
+    bool GuidInTable(const UsedGuids& used, const CString& guid) const;
+    static void GuidAdded(UsedGuids& used, const CString& guid);
 
     CDBSystem* m_pSys;
     CEnterprise* m_pEnt;
@@ -71,7 +77,8 @@ private:
     CMap<long, long, long, long> m_mapCon;
     CMap<long, long, long, long> m_mapIns;
     CMap<long, long, long, long> m_mapDcb;
-    std::unordered_set<std::string> m_usedPhotoGuids;
+    UsedGuids m_usedPhotoGuids{"PICTURE", "写真GUID", {}};
+    UsedGuids m_usedDrawingGuids{"DRAFT", "参考図GUID", {}};
 };
 
 }  // namespace xfer
