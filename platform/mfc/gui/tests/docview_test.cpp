@@ -20,6 +20,7 @@
 #include <cstring>
 #include <iterator>
 #include <regex>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,7 @@ class CTestView : public CScrollView {
   int m_updates = 0;
   LPARAM m_lastHint = -1;
   int m_printedPages = 0;
+  int m_beganPrinting = 0, m_endedPrinting = 0;
   int m_printDpi = 0;
   BOOL m_printing = FALSE;
   CRect m_printRect;
@@ -92,6 +94,14 @@ class CTestView : public CScrollView {
     m_printing = pDC->IsPrinting();
     m_printRect = pInfo->m_rectDraw;
     CScrollView::OnPrint(pDC, pInfo);
+  }
+  void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override {
+    ++m_beganPrinting;
+    CScrollView::OnBeginPrinting(pDC, pInfo);
+  }
+  void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override {
+    ++m_endedPrinting;
+    CScrollView::OnEndPrinting(pDC, pInfo);
   }
 
  protected:
@@ -716,6 +726,34 @@ TEST_F(DocView, PreviewPrintsToATemporaryPdf) {
   frame_->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
   EXPECT_EQ(view_->m_printedPages, 1);
   EXPECT_EQ(PdfPages(TempPath("") + (LPCTSTR)doc_->GetTitle() + "-preview.pdf"), 1);
+  EXPECT_TRUE(hook.Shown().empty());
+}
+
+// The preview window: the pages are drawn once, nothing is written, and the
+// printing ends only when the window closes (or a new preview replaces it).
+TEST_F(DocView, PreviewWindowShowsThePagesUntilItCloses) {
+  setenv("NX_PRINTER", "PDF", 1);
+  setenv("TMPDIR", TempPath("").c_str(), 1);
+  AfxTestHook hook;
+  ASSERT_TRUE(view_->DoPrintPreview());
+  CPrintPreviewWnd* preview = CPrintPreviewWnd::Of(view_);
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->GetPageCount(), 1);
+  EXPECT_EQ(view_->m_printedPages, 1);
+  EXPECT_FALSE(preview->IsPageBlank(1));
+  EXPECT_TRUE(preview->GetPrintInfo()->m_bPreview);
+  EXPECT_EQ(view_->m_beganPrinting, 1);
+  EXPECT_EQ(view_->m_endedPrinting, 0);
+  EXPECT_FALSE(std::filesystem::exists(TempPath("") + (LPCTSTR)doc_->GetTitle() + "-preview.pdf"));
+
+  ASSERT_TRUE(view_->DoPrintPreview());
+  EXPECT_EQ(view_->m_endedPrinting, 1) << "the first preview ended";
+  preview = CPrintPreviewWnd::Of(view_);
+  ASSERT_NE(preview, nullptr);
+  preview->Close();
+  EXPECT_EQ(CPrintPreviewWnd::Of(view_), nullptr);
+  EXPECT_EQ(view_->m_beganPrinting, 2);
+  EXPECT_EQ(view_->m_endedPrinting, 2);
   EXPECT_TRUE(hook.Shown().empty());
 }
 
