@@ -159,8 +159,14 @@ BOOL CQvDBMainView::OnPreparePrinting(CPrintInfo* pInfo)
 
 void CQvDBMainView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
 {
-    // The printer DC is the one the print dialog made for its printer,
-    // paper and orientation, so the pages are laid out as the dialog counted.
+    // The pages are laid out for the paper and orientation the print dialog
+    // ended with.
+    if (HGLOBAL mode = pInfo->m_pPD->m_pd.hDevMode) {
+        if (const DEVMODE* dm = static_cast<const DEVMODE*>(::GlobalLock(mode))) {
+            AfxResetPrinterDC(pDC->GetSafeHdc(), dm);
+            ::GlobalUnlock(mode);
+        }
+    }
     if (m_pPrintData) m_pPrintData->BeginPrinting(pDC, pInfo);
 }
 

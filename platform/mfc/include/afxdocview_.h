@@ -71,6 +71,11 @@ int AFXAPI AfxPrinterAbortDoc(HDC hDC);
 // Device capabilities of a printer DC (HORZRES/VERTRES in printer pixels,
 // LOGPIXELSX/Y = printer dpi, PHYSICALWIDTH...); FALSE for other DCs.
 BOOL AFXAPI AfxPrinterDeviceCaps(HDC hDC, int nIndex, int* pValue);
+// Resets a printer DC (outside a document) to a device mode's paper,
+// orientation and copies; its page is then laid out anew. FALSE for other
+// DCs or during a document.
+struct _devicemodeA;  // DEVMODE (commdlg.h)
+BOOL AFXAPI AfxResetPrinterDC(HDC hDC, const struct _devicemodeA* pDevMode);
 // Makes a printer DC draw its pages for a print preview (before StartDoc):
 // no file or printer is written; each finished page is kept as a picture
 // of the page that a preview window shows.

@@ -245,6 +245,31 @@ BOOL AFXAPI AfxSetPrinterOutput(HDC hDC, LPCTSTR lpszOutputFile) {
   return TRUE;
 }
 
+BOOL AFXAPI AfxResetPrinterDC(HDC hDC, const DEVMODE* pDevMode) {
+  PrintJob* job = JobOf(hDC);
+  if (!job || job->inDoc || !pDevMode) return FALSE;
+  const DEVMODE& dm = *pDevMode;
+  int paper = job->paperCode, orientation = job->orientation;
+  if ((dm.dmFields & DM_PAPERSIZE) && dm.dmPaperSize > 0 && QPageSize::id(dm.dmPaperSize) != QPageSize::Custom)
+    paper = dm.dmPaperSize;
+  if ((dm.dmFields & DM_ORIENTATION) && (dm.dmOrientation == DMORIENT_PORTRAIT || dm.dmOrientation == DMORIENT_LANDSCAPE))
+    orientation = dm.dmOrientation;
+  if ((dm.dmFields & DM_COPIES) && dm.dmCopies > 0) job->copies = dm.dmCopies;
+  if (paper == job->paperCode && orientation == job->orientation) return TRUE;
+  QSize oldPage = job->page;
+  job->paperCode = paper;
+  job->orientation = orientation;
+  SetUpGeometry(job);
+  if (job->page == oldPage) return TRUE;
+  HBITMAP bitmap = ::CreateCompatibleBitmap(hDC, job->page.width(), job->page.height());
+  if (!bitmap) return FALSE;
+  ::SelectObject(hDC, bitmap);
+  ::DeleteObject(job->bitmap);
+  job->bitmap = bitmap;
+  if (QImage* img = BitmapImage(bitmap)) img->fill(Qt::white);
+  return TRUE;
+}
+
 BOOL AFXAPI AfxSetPrinterPreview(HDC hDC, BOOL bPreview) {
   PrintJob* job = JobOf(hDC);
   if (!job || job->inDoc) return FALSE;

@@ -4,6 +4,7 @@
 // scroll positions, printing to PDF and the clipboard.
 #include <afxwin.h>
 #include <afxext.h>
+#include <afxdlgs.h>
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
@@ -611,6 +612,44 @@ TEST_F(DocView, PrinterDcDrawsPagesThroughCdc) {
   EXPECT_EQ(::GetDeviceCaps(mem, LOGPIXELSX), 96);
   ::DeleteDC(mem);
   EXPECT_EQ(AfxCreatePrinterDC("no-such-printer"), nullptr);
+}
+
+// A printer DC reset to a device mode takes its paper and orientation for
+// the pages drawn after it, and its PDF has that page size; a DC in a
+// document is not reset.
+TEST_F(DocView, PrinterDcResetToADeviceModeTakesItsPaper) {
+  std::string pdf = TempPath("reset.pdf");
+  CDC dc;
+  ASSERT_TRUE(dc.Attach(AfxCreatePrinterDC("PDF", pdf.c_str())));
+  int width = dc.GetDeviceCaps(HORZRES), height = dc.GetDeviceCaps(VERTRES);
+  ASSERT_LT(width, height);
+  DEVMODE dm{};
+  dm.dmFields = DM_PAPERSIZE | DM_ORIENTATION;
+  dm.dmPaperSize = DMPAPER_A3;
+  dm.dmOrientation = DMORIENT_LANDSCAPE;
+  ASSERT_TRUE(AfxResetPrinterDC(dc.GetSafeHdc(), &dm));
+  // A3 across: the A4 page's height is A3's short side.
+  EXPECT_NEAR(dc.GetDeviceCaps(VERTRES), height, 2);
+  EXPECT_NEAR(dc.GetDeviceCaps(HORZRES), height * 1.414, 8);
+  ASSERT_GT(dc.StartDoc("reset"), 0);
+  EXPECT_FALSE(AfxResetPrinterDC(dc.GetSafeHdc(), &dm));
+  ASSERT_GT(dc.StartPage(), 0);
+  dc.Rectangle(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
+  ASSERT_GT(dc.EndPage(), 0);
+  ASSERT_GT(dc.EndDoc(), 0);
+  ::DeleteDC(dc.Detach());
+  FILE* p = popen(("pdfinfo '" + pdf + "' 2>/dev/null").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  std::string info(buf, fread(buf, 1, sizeof buf, p));
+  pclose(p);
+  if (info.empty()) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+  double w = 0, h = 0;
+  size_t at = info.find("Page size:");
+  ASSERT_NE(at, std::string::npos) << info;
+  ASSERT_EQ(sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h), 2) << info;
+  EXPECT_NEAR(w, 1190.55, 1.5);
+  EXPECT_NEAR(h, 841.89, 1.5);
 }
 
 // A 24-bit picture on a printer's page lands as on any other DC: bottom-up
