@@ -105,7 +105,8 @@ protected:
         long id = 9001;
         for (const char* title : {"床掘状況", "基礎砕石", "型枠組立", "配筋検査"})
             InsertPicture(id++, m_con, box->ID(), {}, ", [写真タイトル]", CString(", '") + title + "'");
-        m_doc->SetCurrentCab((int)box->ID());
+        m_box = box->ID();
+        m_doc->SetCurrentCab((int)m_box);
     }
     void TearDown() override
     {
@@ -160,7 +161,7 @@ protected:
     CQvDBMainDoc* m_doc = nullptr;
     CLeftView* m_tree = nullptr;
     CQvDBMainView* m_view = nullptr;
-    long m_con = 0;
+    long m_con = 0, m_box = 0;
     std::unique_ptr<AfxTestHook> m_hook;
     std::string m_caption, m_pages;
     int m_markedInDialog = -1;
@@ -241,21 +242,25 @@ TEST_P(PrintViewTest, PreviewShowsTheSheetsUntilItsWindowCloses)
 }
 
 // A second client in the construction: both commands say so and start
-// nothing; a print mark another run left set refuses them too.
+// nothing, except in an unsorted box, which no other user shares and
+// which is printed without a mark; a print mark left set refuses them too.
 TEST_P(PrintViewTest, AnotherUserOrAMarkAlreadySetRefusesPrintAndPreview)
 {
     bool dialogShown = false;
-    m_hook->AnswerDialog(IDD_PRINT_MAIN, [&](CDialog*) {
-        dialogShown = true;
-        return IDCANCEL;
-    });
+    auto answerDialog = [&]() {
+        m_hook->Clear();
+        m_hook->AnswerDialog(IDD_PRINT_MAIN, [&](CDialog*) {
+            dialogShown = true;
+            return IDCANCEL;
+        });
+    };
     Client& other = Connect();
     Use(*m_client);
     std::string join = "UPDATE USERTABLE SET CON_RECNO = " + std::to_string(m_con) + " WHERE USER_ID = '" +
                        std::string((LPCTSTR)other.id) + "' AND USER_SUBNO = 0";
     Exec(join.c_str());
     for (UINT id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}) {
-        m_hook->Clear();
+        answerDialog();
         Command(id);
         EXPECT_TRUE(Shown(kRefused)) << id;
         EXPECT_FALSE(dialogShown) << id;
@@ -263,10 +268,31 @@ TEST_P(PrintViewTest, AnotherUserOrAMarkAlreadySetRefusesPrintAndPreview)
         EXPECT_EQ(CPrintPreviewWnd::Of(m_view), nullptr) << id;
     }
 
+    g_pDBSystem->SetNoFillingCab();
+    m_doc->m_pNoFilling = CDBSystem::GetNoFillingCab();
+    ASSERT_NE(m_doc->m_pNoFilling, nullptr);
+    if (!m_doc->m_pNoFilling->RootCab()) m_doc->m_pNoFilling->Init(1, 1);
+    if (!m_doc->m_pNoFilling->RootCab()) m_doc->m_pNoFilling->CreateCab("未整理");
+    ASSERT_NE(m_doc->m_pNoFilling->RootCab(), nullptr);
+    CCabinet* unsorted = m_doc->m_pNoFilling->RootCab()->CreateCab("未整理1", 0);
+    ASSERT_NE(unsorted, nullptr);
+    InsertPicture(9101, m_doc->m_pNoFilling->ID(), unsorted->ID(), {});
+    m_doc->SetCurrentCab((int)unsorted->ID());
+    m_view->LoadCabinet((int)unsorted->ID(), 0);
+    answerDialog();
+    Command(ID_FILE_PRINT_PREVIEW);
+    EXPECT_TRUE(dialogShown);
+    EXPECT_FALSE(Shown(kRefused));
+    EXPECT_EQ(Marked(), 0);
+    EXPECT_FALSE(m_view->HoldsPrintMark());
+    dialogShown = false;
+    m_doc->SetCurrentCab((int)m_box);
+    m_view->LoadCabinet((int)m_box, 0);
+
     Drop(other);
     Use(*m_client);
     m_doc->m_pCon->SetAccess(ACCESS_PRINT);
-    m_hook->Clear();
+    answerDialog();
     Command(ID_FILE_PRINT_PREVIEW);
     EXPECT_TRUE(Shown(kRefused));
     EXPECT_FALSE(dialogShown);
