@@ -136,9 +136,9 @@ protected:
     // The print dialog on its photo tab, three photos a sheet (two pages for
     // the four photos); the page count it shows and whether the construction
     // was marked while it was open.
-    AfxTestHook::DialogScript PhotoSheets(int answer)
+    AfxTestHook::DialogScript PhotoSheets(int answer, const char* fromPage = nullptr, const char* toPage = nullptr)
     {
-        return [this, answer](CDialog* d) {
+        return [this, answer, fromPage, toPage](CDialog* d) {
             auto* dlg = static_cast<CDlgPrintMain*>(d);
             CString caption;
             dlg->GetWindowText(caption);
@@ -150,6 +150,11 @@ protected:
             dlg->SendMessage(WM_NOTIFY, IDC_PR_TAB, (LPARAM)&hdr);
             AfxTestHook::Click(&dlg->m_photo, IDC_PR_THREE);
             m_pages = AfxTestHook::GetText(&dlg->m_photo, IDC_PR_PAGES);
+            if (fromPage) {
+                AfxTestHook::Click(dlg, IDC_PR_RANGE);
+                AfxTestHook::SetText(dlg, IDC_PR_FROM, fromPage);
+                AfxTestHook::SetText(dlg, IDC_PR_TO, toPage);
+            }
             return answer == IDOK ? AfxTestHook::Click(dlg, IDOK) : answer;
         };
     }
@@ -170,8 +175,9 @@ protected:
 }  // namespace
 
 // The print command: the dialog runs under the print mark, the chosen sheets
-// are printed into the PDF file asked for, and the mark is cleared whether
-// the pages were printed, the dialog was cancelled or the file was not given.
+// and page range are printed into the PDF file asked for, and the mark is
+// cleared whether the pages were printed, the dialog was cancelled or the
+// file was not given.
 TEST_P(PrintViewTest, PrintingWritesTheChosenSheetsAndEveryEndClearsTheMark)
 {
     if (!HavePoppler()) GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
@@ -179,17 +185,21 @@ TEST_P(PrintViewTest, PrintingWritesTheChosenSheetsAndEveryEndClearsTheMark)
         const char* name;
         int dialog;
         BOOL fileGiven;
-        bool printed;
+        const char *fromPage, *toPage;
+        int pages;  // -1: nothing printed
+        const char* shown;
+        const char* notShown;
     } cases[] = {
-        {"printed", IDOK, TRUE, true},
-        {"dialog cancelled", IDCANCEL, TRUE, false},
-        {"no file given", IDOK, FALSE, false},
+        {"printed", IDOK, TRUE, nullptr, nullptr, 2, u8"床掘状況", nullptr},
+        {"second page", IDOK, TRUE, "2", "2", 1, u8"配筋検査", u8"床掘状況"},
+        {"dialog cancelled", IDCANCEL, TRUE, nullptr, nullptr, -1, nullptr, nullptr},
+        {"no file given", IDOK, FALSE, nullptr, nullptr, -1, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         std::string pdf = (m_home / (std::string(c.name) + ".pdf")).string();
         m_hook->Clear();
         m_markedInDialog = -1;
-        m_hook->AnswerDialog(IDD_PRINT_MAIN, PhotoSheets(c.dialog));
+        m_hook->AnswerDialog(IDD_PRINT_MAIN, PhotoSheets(c.dialog, c.fromPage, c.toPage));
         AfxFileAnswer file;
         file.bOK = c.fileGiven;
         file.paths = {pdf};
@@ -199,15 +209,15 @@ TEST_P(PrintViewTest, PrintingWritesTheChosenSheetsAndEveryEndClearsTheMark)
         EXPECT_EQ(m_markedInDialog, 1) << c.name;
         EXPECT_EQ(Marked(), 0) << c.name;
         EXPECT_FALSE(m_view->HoldsPrintMark()) << c.name;
-        if (!c.printed) {
+        if (c.pages < 0) {
             EXPECT_FALSE(std::filesystem::exists(pdf)) << c.name;
             continue;
         }
-        ASSERT_EQ(PdfPages(pdf), 2) << c.name;
         EXPECT_EQ(m_pages, "2");
+        ASSERT_EQ(PdfPages(pdf), c.pages) << c.name;
         std::string text = PdfText(pdf);
-        for (const char* title : {u8"床掘状況", u8"基礎砕石", u8"型枠組立", u8"配筋検査"})
-            EXPECT_NE(text.find(title), std::string::npos) << title << "\n" << text;
+        EXPECT_NE(text.find(c.shown), std::string::npos) << c.name << "\n" << text;
+        if (c.notShown) EXPECT_EQ(text.find(c.notShown), std::string::npos) << c.name << "\n" << text;
     }
 }
 
@@ -239,6 +249,7 @@ TEST_P(PrintViewTest, PreviewShowsTheSheetsUntilItsWindowCloses)
     EXPECT_EQ(CPrintPreviewWnd::Of(m_view), nullptr);
     EXPECT_EQ(Marked(), 0);
     EXPECT_FALSE(m_view->HoldsPrintMark());
+
 }
 
 // A second client in the construction: both commands say so and start

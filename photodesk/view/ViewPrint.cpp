@@ -160,10 +160,12 @@ BOOL CQvDBMainView::OnPreparePrinting(CPrintInfo* pInfo)
 void CQvDBMainView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
 {
     // The pages are laid out for the paper and orientation the print dialog
-    // ended with.
+    // ended with; the copies stay the ones asked for in the dialog.
     if (HGLOBAL mode = pInfo->m_pPD->m_pd.hDevMode) {
         if (const DEVMODE* dm = static_cast<const DEVMODE*>(::GlobalLock(mode))) {
-            AfxResetPrinterDC(pDC->GetSafeHdc(), dm);
+            DEVMODE layout = *dm;
+            layout.dmFields &= ~DM_COPIES;
+            AfxResetPrinterDC(pDC->GetSafeHdc(), &layout);
             ::GlobalUnlock(mode);
         }
     }
