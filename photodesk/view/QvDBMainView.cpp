@@ -74,6 +74,7 @@ const SITEFIELDSINFO* CQvDBMainView::ThumbTitleField(int entry, int fallback) {
 BEGIN_MESSAGE_MAP(CQvDBMainView, CView)
   ON_WM_CREATE()
   ON_WM_SIZE()
+  ON_WM_ERASEBKGND()
   ON_NOTIFY(TCN_SELCHANGE, IDC_VIEW_TAB, OnTabChange)
   ON_NOTIFY(LVN_ITEMCHANGED, IDC_VIEW_FILES, OnFilesNotify)
   ON_NOTIFY(LVN_GETDISPINFO, IDC_VIEW_FILES, OnFilesGetDispInfo)
@@ -166,7 +167,9 @@ void CQvDBMainView::OnInitialUpdate() {
   m_thumbs.SetViewMode(0);
   m_thumbs.SetCardDraMode(MainOption.m_bCardDraMode);
   m_thumbs.SetBackGroundPattern((long)MainOption.m_clrFore, (long)MainOption.m_clrBack, (short)MainOption.m_nBackMode);
-  // The list: a row header column and one column per photo field.
+  // The list: a row header column and one column per photo field. It has no
+  // data rows yet; the grid makes cell (1, 1) current when the first ones
+  // arrive (a box loaded, or a photo added to an empty box).
   int fields = sitefields::fldPicture.GetSize();
   m_grid.SetCols(fields + 1);
   m_grid.SetRows(1);
@@ -205,6 +208,13 @@ void CQvDBMainView::OnInitialUpdate() {
 void CQvDBMainView::OnSize(UINT nType, int cx, int cy) {
   CView::OnSize(nType, cx, cy);
   Layout();
+}
+
+BOOL CQvDBMainView::OnEraseBkgnd(CDC*) {
+  // Erasing under the controls would only make them flicker. Systems of the
+  // old family do not repaint the thumbnails by themselves after that.
+  if ((::GetVersion() & 0x80000000) && m_thumbs.GetSafeHwnd()) m_thumbs.Invalidate();
+  return TRUE;
 }
 
 void CQvDBMainView::Layout() {
@@ -424,7 +434,11 @@ void CQvDBMainView::RefreshCabinet() {
     if (pic && !shown.count(pic->ID())) AddThumbnailItem(pic, loadNow, -1);
   }
   CConstruction* con = doc->m_pCon;
-  m_thumbs.Sort(con && (con->GetTreeDspMode() & 0x10) ? 2 : 1);
+  const BOOL subBoxes = con && (con->GetTreeDspMode() & 0x10);
+  m_thumbs.Sort(subBoxes ? 2 : 1);
+  // A box that lists its sub-boxes' photos has its items' field grids
+  // filled again from their photos after the sort.
+  if (subBoxes) m_thumbs.RelloadGridData();
   const int count = m_thumbs.GetCount();
   if (count > 0) m_thumbs.SetTopIndex(std::min(top, count - 1));
   if (b >= 0 && b < count) m_thumbs.SetListIndex(b);

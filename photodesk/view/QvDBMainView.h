@@ -394,6 +394,8 @@ class CQvDBMainView : public CView, public CDropHandler {
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnSize(UINT nType, int cx, int cy);
+  // The controls cover the whole view: its background is never erased.
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnTabChange(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnFilesNotify(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnFilesGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult);

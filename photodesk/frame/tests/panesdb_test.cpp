@@ -301,6 +301,24 @@ TEST_P(PanesTest, FieldEditedInTheListIsStoredColouredAndRemembered) {
   EXPECT_NE("x", Value("SELECT 写真タイトル FROM PICTURE WHERE PIC_RECNO = 9002"));
 }
 
+// The controls cover the view: its background is left as it is, so they
+// do not flicker.
+TEST_P(PanesTest, TheViewNeverErasesItsBackground) {
+  CDC screen;
+  screen.Attach(::GetDC(NULL));
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 8, 8));
+  CDC mem;
+  ASSERT_TRUE(mem.CreateCompatibleDC(&screen));
+  CBitmap* old = mem.SelectObject(&bitmap);
+  const COLORREF painted = RGB(12, 34, 56);
+  mem.FillSolidRect(0, 0, 8, 8, painted);
+  EXPECT_NE(0, m_view->SendMessage(WM_ERASEBKGND, (WPARAM)mem.GetSafeHdc())) << "taken as erased";
+  EXPECT_EQ(painted, mem.GetPixel(4, 4));
+  mem.SelectObject(old);
+  ::ReleaseDC(NULL, screen.Detach());
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(PanesTest);
 
 // The box tree's context menu: each command acts on the right-clicked box,
@@ -911,6 +929,43 @@ TEST_P(BoxMenuTest, ThePhotoSheetsChangesAreShownWhenItCloses) {
   }
 }
 
+// Photos added to the box shown in the list get rows of their own, filled
+// at once: the first one into an empty list makes its first cell current,
+// and one put before it pushes it down a row.
+TEST_P(BoxMenuTest, PhotosAddedInTheListGetFilledRowsAndTheFirstCellIsCurrent) {
+  const int title = Column("写真タイトル");
+  ASSERT_GT(title, 1);
+  m_doc->SetCurrentCab(m_b2);
+  m_view->SetViewMode(PV_LIST);
+  m_view->LoadCabinet(m_b2, 0);
+  CExGridCtrl& g = m_view->m_grid;
+  ASSERT_EQ(1, g.GetRows()) << "an empty box";
+  CCabinet* box = m_doc->FindCab(m_b2);
+  ASSERT_NE(nullptr, box);
+  // A new photo is titled after its file.
+  auto add = [&](const char* file, int index) {
+    CPicture* pic = box->CreatePic(file);
+    if (!pic) return 0L;
+    const long id = pic->ID();
+    EXPECT_EQ(1, m_view->AddPictureItem(id, index)) << file;
+    return id;
+  };
+  const long first = add("一枚目.jpg", -1);
+  ASSERT_EQ(2, g.GetRows());
+  EXPECT_EQ(1, g.GetRow());
+  EXPECT_EQ(1, g.GetCol());
+  EXPECT_EQ(first, (long)g.GetCellData(1, 0));
+  EXPECT_STREQ("一枚目", g.GetTextMatrix(1, title));
+  const long before = add("前の一枚.jpg", 0);
+  ASSERT_EQ(3, g.GetRows());
+  EXPECT_EQ(before, (long)g.GetCellData(1, 0));
+  EXPECT_EQ(first, (long)g.GetCellData(2, 0));
+  EXPECT_STREQ("2", g.GetTextMatrix(2, 0)) << "numbered again";
+  EXPECT_STREQ("前の一枚", g.GetTextMatrix(1, title));
+  m_view->SetViewMode(PV_FILES);
+  EXPECT_EQ(0, m_view->AddPictureItem(first, -1)) << "the file list shows no added photo by itself";
+}
+
 // While a thumbnail reload reads the images again, the frame's status bar
 // says how to stop it and the frame's task timer runs.
 TEST_P(BoxMenuTest, ThumbnailReloadTellsHowToStopAndKeepsTheTaskTimer) {
@@ -940,11 +995,16 @@ TEST_P(BoxMenuTest, EscapeHeldDuringAThumbnailReloadLeavesTheImagesToTheirReques
     for (int i = 0; i < t.GetCount(); i++) n += t.GetIsReqImage(i) != 0;
     return n;
   };
+  for (const char* pic : {"9001", "9002"}) {
+    const std::string file = std::string("p") + pic + ".jpg";
+    exifjpeg::Save(DataFile(file).string(), exifjpeg::Encode(40, 30, 2));
+    Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored(file) + "' WHERE PIC_RECNO = " + pic).c_str());
+  }
   m_view->SetViewMode(PV_MEDIUM);
   m_view->LoadCabinet(m_box, 0);
   m_view->ReloadThumbnailsOfBox();
-  ASSERT_GT(t.GetCount(), 1);
-  if (waiting() == t.GetCount()) GTEST_SKIP() << "no image of the box could be read";
+  ASSERT_EQ(2, t.GetCount());
+  ASSERT_EQ(0, waiting()) << "every image read at once";
   QWidget elsewhere;  // the key may reach any window of the program
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QCoreApplication::sendEvent(&elsewhere, &press);
@@ -954,7 +1014,7 @@ TEST_P(BoxMenuTest, EscapeHeldDuringAThumbnailReloadLeavesTheImagesToTheirReques
   QCoreApplication::sendEvent(&elsewhere, &release);
   EXPECT_EQ(t.GetCount(), left);
   m_view->ReloadThumbnailsOfBox();
-  EXPECT_LT(waiting(), t.GetCount()) << "read again once Escape is up";
+  EXPECT_EQ(0, waiting()) << "read again once Escape is up";
 }
 
 // A notice that a box changed waits for the reload timer only when it
@@ -2254,6 +2314,110 @@ TEST_P(ThumbEditTest, CardsListTheirPhotosDrawingsInTheirStrips) {
 
 INSTANTIATE_ON_BOTH_ENGINES(ThumbEditTest);
 
+// A construction whose boxes list their sub-boxes' photos after their own:
+// box B holds two photos, its sub-box B1 two more.
+namespace {
+
+class SubBoxTest : public ThumbEditTest {
+ protected:
+  void SetUp() override {
+    ThumbEditTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (long id : {9201L, 9202L}) InsertPicture(id, m_con, m_b, {});
+    for (long id : {9203L, 9204L}) InsertPicture(id, m_con, m_b1, {});
+    Exec("UPDATE PICTURE SET PIC_SORT = PIC_RECNO WHERE PIC_RECNO > 9200");
+    m_savedTreeMode = m_doc->m_pCon->GetTreeDspMode();
+    m_doc->m_pCon->SetTreeDspMode(m_savedTreeMode | 0x10);
+    m_doc->SetCurrentCab(m_b);
+  }
+  void TearDown() override {
+    if (m_doc && m_doc->m_pCon) m_doc->m_pCon->SetTreeDspMode(m_savedTreeMode);
+    ThumbEditTest::TearDown();
+  }
+  std::vector<long> Items() {
+    std::vector<long> ids;
+    for (int i = 0; i < m_view->m_thumbs.GetCount(); i++) ids.push_back(m_view->m_thumbs.GetItemData(i));
+    return ids;
+  }
+  int m_savedTreeMode = 0;
+};
+
+}  // namespace
+
+// Photos dragged over the list of box B may land before its first sub-box
+// photo or after the last row, never among the sub-box photos after it.
+TEST_P(SubBoxTest, TheListRefusesDropsAmongTheSubBoxPhotos) {
+  m_view->SetViewMode(PV_LIST);
+  m_view->LoadCabinet(m_b, 0);
+  CExGridCtrl& g = m_view->m_grid;
+  ASSERT_EQ(5, g.GetRows());
+  ASSERT_EQ(9203, (long)g.GetCellData(3, 0)) << "the box's own photos come first";
+  struct Block : COleDataObject::Source {
+    std::string bytes;
+    bool Has(UINT cf) const override { return cf == (g_cfDragPicture & 0xFFFF); }
+    bool Get(UINT cf, std::string& out) const override {
+      if (!Has(cf)) return false;
+      out = bytes;
+      return true;
+    }
+  } block;
+  {
+    CDragDropNode node;
+    node.Alloc(DDN_GROW);
+    node.Add(9201);
+    node.Header()->lCon = (LONG)m_con;
+    node.Header()->lCab = m_b;
+    HGLOBAL h = node.Detach();
+    block.bytes.assign((const char*)::GlobalLock(h), ::GlobalSize(h));
+    ::GlobalUnlock(h);
+    ::GlobalFree(h);
+  }
+  COleDataObject data(&block);
+  auto at = [&](int row, int dy) {
+    CRect cell;
+    g.GetCellRect(cell, row, 1);
+    CPoint p(cell.CenterPoint().x, cell.CenterPoint().y + dy);
+    g.ClientToScreen(&p);
+    m_view->ScreenToClient(&p);
+    return p;
+  };
+  struct Case {
+    const char* where;
+    int row, dy;
+    DROPEFFECT effect;
+  } cases[] = {
+      {"an own photo", 1, 0, DROPEFFECT_LINK},
+      {"the first sub-box photo", 3, 0, DROPEFFECT_LINK},
+      {"a later sub-box photo", 4, 0, DROPEFFECT_NONE},
+      {"below the last row", 4, 60, DROPEFFECT_LINK},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.effect, m_view->OnDragOver(&data, 0, at(c.row, c.dy)) & ~DROPEFFECT_SCROLL) << c.where;
+  m_view->OnDragLeave();
+}
+
+// A refresh puts a photo another user added to box B among its own photos,
+// before the sub-box photos, and fills the items' field grids again from
+// their photos.
+TEST_P(SubBoxTest, RefreshKeepsOwnPhotosFirstAndFillsTheItemGridsAgain) {
+  m_view->SetViewMode(PV_LARGE);
+  m_view->LoadCabinet(m_b, 0);
+  CThumbnail& t = m_view->m_thumbs;
+  t.Invalidate();
+  t.UpdateWindow();
+  ASSERT_NE(nullptr, t.GetItemGrid(0));
+  EXPECT_EQ((std::vector<long>{9201, 9202, 9203, 9204}), Items());
+  EXPECT_STREQ("", t.GetGridValue(0, 0, 1));
+  InsertPicture(9205, m_con, m_b, {});
+  Exec("UPDATE PICTURE SET PIC_SORT = 9205 WHERE PIC_RECNO = 9205");
+  Exec("UPDATE PICTURE SET \"写真タイトル\" = '護岸' WHERE PIC_RECNO = 9201");
+  m_view->RefreshCabinet();
+  EXPECT_EQ((std::vector<long>{9201, 9202, 9205, 9203, 9204}), Items());
+  EXPECT_STREQ("護岸", t.GetGridValue(0, 0, 1));
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(SubBoxTest);
+
 // The list: rows read as they come into sight, each holding its photo; the
 // colours of values by their row; the end of a cell edit.
 namespace {
@@ -2713,6 +2877,24 @@ TEST_P(ListEditTest, FileListReadsOnlyTheRowsItIsAskedFor) {
   act.iItem = 4;
   m_view->SendMessage(WM_NOTIFY, IDC_VIEW_FILES, (LPARAM)&act);
   EXPECT_EQ(4, shownAt);
+  // Return opens it at the selected row; other keys do not.
+  files.SetItemState(6, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  NMLVKEYDOWN key{};
+  key.hdr.hwndFrom = files.GetSafeHwnd();
+  key.hdr.idFrom = IDC_VIEW_FILES;
+  key.hdr.code = (UINT)LVN_KEYDOWN;
+  for (WORD vk : {(WORD)VK_SPACE, (WORD)VK_RETURN}) {
+    m_hook->Clear();
+    shownAt = -1;
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+      if (auto* sheet = dynamic_cast<CPshPicProp*>(w)) shownAt = sheet->m_nIndex;
+      return IDCANCEL;
+    });
+    key.wVKey = vk;
+    m_view->SendMessage(WM_NOTIFY, IDC_VIEW_FILES, (LPARAM)&key);
+    EXPECT_EQ(vk == VK_RETURN ? 6 : -1, shownAt) << vk;
+  }
+  m_hook->Clear();
 }
 
 // An image asked for while the photo information sheet is open refreshes
