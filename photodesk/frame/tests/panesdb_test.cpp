@@ -1579,8 +1579,6 @@ TEST_P(PhotoCommandTest, DisplayModeItemsAreCheckedByTheViewsMode) {
 // the link is stored and the photo's thumbnail shows the drawing mark; the
 // photo not selected keeps the mark of no drawing.
 TEST_P(PhotoCommandTest, LinkingADrawingStoresTheLinkAndShowsTheMark) {
-  if (GetParam() != dbms::Engine::SQLite)
-    GTEST_SKIP() << "a drawing file cannot be added in this fixture on the server engine yet (AddDraft fails)";
   const std::string plan = DataFile("plan.jpg").string();
   exifjpeg::Save(plan, exifjpeg::Encode(64, 48, 2));
   CDraft* drawing = m_doc->m_pCon->CreateDra("平面図");
@@ -1590,7 +1588,7 @@ TEST_P(PhotoCommandTest, LinkingADrawingStoresTheLinkAndShowsTheMark) {
   drawing->Exit();
   // Links name their photos by GUID.
   for (const char* pic : {"9001", "9002"})
-    Exec((std::string("UPDATE PICTURE SET \"写真GUID\" = 'guid-") + pic + "' WHERE PIC_RECNO = " + pic).c_str());
+    Exec((std::string("UPDATE PICTURE SET 写真GUID = 'guid-") + pic + "' WHERE PIC_RECNO = " + pic).c_str());
   m_doc->SetCurrentCab(m_box);
   m_view->LoadCabinet(m_box, 0);
   CThumbnail& t = m_view->m_thumbs;
@@ -1607,8 +1605,8 @@ TEST_P(PhotoCommandTest, LinkingADrawingStoresTheLinkAndShowsTheMark) {
   m_hook->AnswerMessageBox(IDYES, "リンクします");
   m_view->SendMessage(WM_COMMAND, 32924);
   EXPECT_EQ(0u, m_hook->PendingAnswers());
-  EXPECT_EQ("1", Value("SELECT COUNT(*) FROM DRAFTLINK WHERE \"写真GUID\" = 'guid-9002'"));
-  EXPECT_EQ("0", Value("SELECT COUNT(*) FROM DRAFTLINK WHERE \"写真GUID\" = 'guid-9001'"));
+  EXPECT_EQ("1", Value("SELECT COUNT(*) FROM DRAFTLINK WHERE 写真GUID = 'guid-9002'"));
+  EXPECT_EQ("0", Value("SELECT COUNT(*) FROM DRAFTLINK WHERE 写真GUID = 'guid-9001'"));
   EXPECT_EQ(0, t.GetSelectIcon(item)) << "the drawing mark";
   m_view->LoadCabinet(m_box, 0);
   for (int i = 0; i < t.GetCount(); i++) {
