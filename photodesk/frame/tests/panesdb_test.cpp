@@ -219,6 +219,43 @@ TEST_P(PanesTest, ClassTabsFollowTheStandardsPhotoClassifications) {
   EXPECT_EQ(n + 1, (INT_PTR)tabs->GetItemCount());
 }
 
+// Choosing a class tab: the highlight moves to it, the box shown is loaded
+// with that class only, the box tree shows its boxes' plain names again and
+// every box counts its photos anew.
+TEST_P(PanesTest, ChoosingAClassTabFiltersTheBoxAndResetsTheTreeCaptions) {
+  if (sitefields::aryPhotoSelect.GetSize() == 0) GTEST_SKIP() << "the standard lists no photo classifications";
+  m_view->OnUpdate(nullptr, PD_HINT_RELOAD, nullptr);
+  const CString cls = sitefields::aryPhotoSelect[0];
+  Exec("UPDATE PICTURE SET 写真区分 = '" + cls + "' WHERE PIC_RECNO = 9002");
+  m_tree->BuildTree();
+  m_doc->SetCurrentCab(m_box);
+  m_view->LoadCabinet(m_box, 0);
+  ASSERT_EQ(2, m_view->GetPictureCount());
+  CTabCtrl* tabs = m_view->GetTabCtrl();
+  ASSERT_NE(nullptr, tabs);
+  ASSERT_GT(tabs->GetItemCount(), 1);
+  auto lit = [&](int tab) { return (tabs->GetItemState(tab, TCIS_HIGHLIGHTED) & TCIS_HIGHLIGHTED) != 0; };
+  EXPECT_TRUE(lit(0));
+  CTreeCtrl& tree = m_tree->GetTreeCtrl();
+  HTREEITEM item = m_tree->FindCabItem(m_box);
+  ASSERT_NE(nullptr, item);
+  tree.SetItemText(item, "箱A (2)");
+  m_doc->m_pCon->SetModifyAllCab(0);
+  NMHDR nm{tabs->GetSafeHwnd(), IDC_VIEW_TAB, (UINT)TCN_SELCHANGING};
+  m_view->SendMessage(WM_NOTIFY, IDC_VIEW_TAB, (LPARAM)&nm);
+  EXPECT_FALSE(lit(0)) << "the tab left loses its highlight";
+  tabs->SetCurSel(1);
+  nm.code = (UINT)TCN_SELCHANGE;
+  m_view->SendMessage(WM_NOTIFY, IDC_VIEW_TAB, (LPARAM)&nm);
+  EXPECT_EQ(cls, m_doc->m_strCurTabKey);
+  EXPECT_EQ(1, m_view->GetPictureCount());
+  EXPECT_TRUE(lit(1));
+  EXPECT_FALSE(lit(0));
+  EXPECT_EQ(1, m_view->GetCurrentTab());
+  EXPECT_STREQ("箱A", tree.GetItemText(item));
+  EXPECT_NE(0, m_doc->FindCab(m_box)->GetModify());
+}
+
 TEST(ProgramResources, CursorsAndTheUserComboForm) {
   for (UINT id : {226u, 227u, 228u, 237u})
     EXPECT_NE(nullptr, ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(id))) << id;
