@@ -175,6 +175,7 @@ void CQvDBMainView::OnInitialUpdate() {
   m_grid.SetFixedCols(1);
   SetupGridColumns(TRUE);
   m_grid.SetSelectMode(5);  // cells, blocks and whole rows; no whole columns
+  m_grid.SetIsColResize(1);
   m_files.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   if (!m_bFileColumns) {
     m_bFileColumns = 1;

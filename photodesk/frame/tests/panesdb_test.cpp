@@ -7,6 +7,7 @@
 #include <win/pathmap.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -217,6 +218,36 @@ TEST_P(PanesTest, ClassTabsFollowTheStandardsPhotoClassifications) {
     }
   }
   EXPECT_EQ(n + 1, (INT_PTR)tabs->GetItemCount());
+}
+
+// The list's columns: one per photo field under its view name, as wide as
+// the options keep them; a stored width out of range becomes 1440 twips at
+// start, while a reload lets widths above 20000 stand. The user may resize
+// the columns.
+TEST_P(PanesTest, ListColumnsComeFromTheFieldsAndTheirStoredWidths) {
+  int saved[4];
+  std::copy(MainOption.m_aListWidth, MainOption.m_aListWidth + 4, saved);
+  MainOption.m_aListWidth[1] = -5;
+  MainOption.m_aListWidth[2] = 30000;
+  MainOption.m_aListWidth[3] = 1500;  // whole pixels
+  auto* view = static_cast<CQvDBMainView*>(RUNTIME_CLASS(CQvDBMainView)->CreateObject());
+  ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD, CRect(0, 0, 300, 300), &m_frame, 3, nullptr));
+  view->OnInitialUpdate();
+  CExGridCtrl& g = view->m_grid;
+  const int fields = sitefields::fldPicture.GetSize();
+  ASSERT_GE(fields, 3);
+  EXPECT_EQ(fields + 1, g.GetCols());
+  EXPECT_STREQ(sitefields::fldPicture.GetAt(0).View(), g.GetTextMatrix(0, 1));
+  EXPECT_NE(0, g.GetIsColResize());
+  EXPECT_EQ(720, g.GetColWidth(0));
+  EXPECT_EQ((std::vector<long>{1440, 1440, 1500}),
+            (std::vector<long>{g.GetColWidth(1), g.GetColWidth(2), g.GetColWidth(3)}));
+  view->DestroyWindow();
+  m_view->OnUpdate(nullptr, PD_HINT_RELOAD, nullptr);
+  CExGridCtrl& shown = m_view->m_grid;
+  EXPECT_EQ((std::vector<long>{1440, 30000, 1500}),
+            (std::vector<long>{shown.GetColWidth(1), shown.GetColWidth(2), shown.GetColWidth(3)}));
+  std::copy(saved, saved + 4, MainOption.m_aListWidth);
 }
 
 // Choosing a class tab: the highlight moves to it, the box shown is loaded
