@@ -381,7 +381,11 @@ void CQvDBMainView::ClearView() {
   ReleaseCabinet();
   m_nCurCab = 0;
   if (m_thumbs.GetSafeHwnd()) m_thumbs.RemoveAll();
-  if (m_grid.GetSafeHwnd()) m_grid.SetRows(1);
+  if (m_grid.GetSafeHwnd()) {
+    // The header row alone, scrolled back to the top.
+    if (m_grid.GetRows() > 1) m_grid.SetTopRow(1);
+    m_grid.SetRows(1);
+  }
   if (m_files.GetSafeHwnd()) m_files.DeleteAllItems();
 }
 

@@ -2884,6 +2884,24 @@ TEST_P(ListEditTest, DraggingNearTheTopOrBottomScrollsTheViewByOneRow) {
   EXPECT_GE(t.GetTopIndex() + t.GetVisibleRows() * cols, t.GetCount()) << "stops with the last items in sight";
 }
 
+// Closing the construction leaves the list its header row alone, scrolled
+// to the top, and removes every thumbnail.
+TEST_P(ListEditTest, ClosingTheConstructionEmptiesTheListAndTheThumbnails) {
+  AddPhotos(40);
+  m_view->SetViewMode(PV_SMALL);
+  m_view->LoadCabinet(m_box, 0);
+  m_view->SetViewMode(PV_LIST);
+  CExGridCtrl& g = m_view->m_grid;
+  ASSERT_EQ(43, g.GetRows());
+  ASSERT_EQ(42, m_view->m_thumbs.GetCount());
+  g.SetTopRow(30);
+  m_doc->CloseConstruction(0);
+  EXPECT_EQ(0, m_view->GetCurrentCabID());
+  EXPECT_EQ(1, g.GetRows());
+  EXPECT_EQ(1, g.GetTopRow());
+  EXPECT_EQ(0, m_view->m_thumbs.GetCount());
+}
+
 // The file list reads a photo when its row is asked for, once for all its
 // columns, and keeps what it read until it is filled again.
 TEST_P(ListEditTest, FileListReadsOnlyTheRowsItIsAskedFor) {
