@@ -2004,6 +2004,28 @@ TEST_P(UnsortedTreeTest, ABoxOfTheConstructionDraggedWithShiftBecomesTheTargetsC
 // The rules that tell the unsorted boxes apart: with an unsorted box current,
 // the commands for sorted boxes are grey, and the others follow whether the
 // unsorted tree is active (its background) or greyed.
+// An unsorted box has no list and no cards: asking for them gives the
+// default mode of the options, and large thumbnails when that is one of
+// them too.
+TEST_P(UnsortedTreeTest, ListAndCardsGiveTheDefaultModeInAnUnsortedBox) {
+  const int savedDefault = MainOption.m_nViewMode;
+  m_doc->SetCurrentCab(m_u1);
+  m_view->LoadCabinet(m_u1, 0);
+  struct Case {
+    int asked, byDefault, shown;
+  } cases[] = {
+      {PV_LIST, PV_MEDIUM, PV_MEDIUM}, {PV_CARD, PV_SMALL, PV_SMALL}, {PV_LIST, PV_CARD, PV_LARGE},
+      {PV_CARD, PV_LIST, PV_LARGE},    {PV_FILES, PV_LIST, PV_FILES}, {PV_SMALL, PV_LIST, PV_SMALL},
+  };
+  for (const Case& c : cases) {
+    m_view->SetViewMode(PV_MEDIUM);
+    MainOption.m_nViewMode = c.byDefault;
+    m_view->SetViewMode(c.asked);
+    EXPECT_EQ(c.shown, m_view->GetViewMode()) << "asked " << c.asked << ", default " << c.byDefault;
+  }
+  MainOption.m_nViewMode = savedDefault;
+}
+
 TEST_P(UnsortedTreeTest, CommandsOnAnUnsortedBoxFollowItsTree) {
   ASSERT_NE(g_toolDialogs.CabProp, nullptr);
   ASSERT_NE(g_toolDialogs.MarkJump, nullptr);
