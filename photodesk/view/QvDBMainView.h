@@ -396,7 +396,13 @@ class CQvDBMainView : public CView, public CDropHandler {
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnSize(UINT nType, int cx, int cy);
+  // The controls cover the whole view: its background is never erased.
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnTabChange(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnTabChanging(NMHDR* pNMHDR, LRESULT* pResult);
+  // The list's header row and column widths for the photo fields; widths
+  // above 20000 twips are reset only when bCapWidth.
+  void SetupGridColumns(BOOL bCapWidth);
   afx_msg void OnFilesNotify(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnFilesGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnFilesDblClick(NMHDR* pNMHDR, LRESULT* pResult);

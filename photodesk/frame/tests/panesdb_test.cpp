@@ -7,6 +7,7 @@
 #include <win/pathmap.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -219,6 +220,73 @@ TEST_P(PanesTest, ClassTabsFollowTheStandardsPhotoClassifications) {
   EXPECT_EQ(n + 1, (INT_PTR)tabs->GetItemCount());
 }
 
+// The list's columns: one per photo field under its view name, as wide as
+// the options keep them; a stored width out of range becomes 1440 twips at
+// start, while a reload lets widths above 20000 stand. The user may resize
+// the columns.
+TEST_P(PanesTest, ListColumnsComeFromTheFieldsAndTheirStoredWidths) {
+  int saved[4];
+  std::copy(MainOption.m_aListWidth, MainOption.m_aListWidth + 4, saved);
+  MainOption.m_aListWidth[1] = -5;
+  MainOption.m_aListWidth[2] = 30000;
+  MainOption.m_aListWidth[3] = 1500;  // whole pixels
+  auto* view = static_cast<CQvDBMainView*>(RUNTIME_CLASS(CQvDBMainView)->CreateObject());
+  ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD, CRect(0, 0, 300, 300), &m_frame, 3, nullptr));
+  view->OnInitialUpdate();
+  CExGridCtrl& g = view->m_grid;
+  const int fields = sitefields::fldPicture.GetSize();
+  ASSERT_GE(fields, 3);
+  EXPECT_EQ(fields + 1, g.GetCols());
+  EXPECT_STREQ(sitefields::fldPicture.GetAt(0).View(), g.GetTextMatrix(0, 1));
+  EXPECT_NE(0, g.GetIsColResize());
+  EXPECT_EQ(720, g.GetColWidth(0));
+  EXPECT_EQ((std::vector<long>{1440, 1440, 1500}),
+            (std::vector<long>{g.GetColWidth(1), g.GetColWidth(2), g.GetColWidth(3)}));
+  view->DestroyWindow();
+  m_view->OnUpdate(nullptr, PD_HINT_RELOAD, nullptr);
+  CExGridCtrl& shown = m_view->m_grid;
+  EXPECT_EQ((std::vector<long>{1440, 30000, 1500}),
+            (std::vector<long>{shown.GetColWidth(1), shown.GetColWidth(2), shown.GetColWidth(3)}));
+  std::copy(saved, saved + 4, MainOption.m_aListWidth);
+}
+
+// Choosing a class tab: the highlight moves to it, the box shown is loaded
+// with that class only, the box tree shows its boxes' plain names again and
+// every box counts its photos anew.
+TEST_P(PanesTest, ChoosingAClassTabFiltersTheBoxAndResetsTheTreeCaptions) {
+  if (sitefields::aryPhotoSelect.GetSize() == 0) GTEST_SKIP() << "the standard lists no photo classifications";
+  m_view->OnUpdate(nullptr, PD_HINT_RELOAD, nullptr);
+  const CString cls = sitefields::aryPhotoSelect[0];
+  Exec("UPDATE PICTURE SET 写真区分 = '" + cls + "' WHERE PIC_RECNO = 9002");
+  m_tree->BuildTree();
+  m_doc->SetCurrentCab(m_box);
+  m_view->LoadCabinet(m_box, 0);
+  ASSERT_EQ(2, m_view->GetPictureCount());
+  CTabCtrl* tabs = m_view->GetTabCtrl();
+  ASSERT_NE(nullptr, tabs);
+  ASSERT_GT(tabs->GetItemCount(), 1);
+  auto lit = [&](int tab) { return (tabs->GetItemState(tab, TCIS_HIGHLIGHTED) & TCIS_HIGHLIGHTED) != 0; };
+  EXPECT_TRUE(lit(0));
+  CTreeCtrl& tree = m_tree->GetTreeCtrl();
+  HTREEITEM item = m_tree->FindCabItem(m_box);
+  ASSERT_NE(nullptr, item);
+  tree.SetItemText(item, "箱A (2)");
+  m_doc->m_pCon->SetModifyAllCab(0);
+  NMHDR nm{tabs->GetSafeHwnd(), IDC_VIEW_TAB, (UINT)TCN_SELCHANGING};
+  m_view->SendMessage(WM_NOTIFY, IDC_VIEW_TAB, (LPARAM)&nm);
+  EXPECT_FALSE(lit(0)) << "the tab left loses its highlight";
+  tabs->SetCurSel(1);
+  nm.code = (UINT)TCN_SELCHANGE;
+  m_view->SendMessage(WM_NOTIFY, IDC_VIEW_TAB, (LPARAM)&nm);
+  EXPECT_EQ(cls, m_doc->m_strCurTabKey);
+  EXPECT_EQ(1, m_view->GetPictureCount());
+  EXPECT_TRUE(lit(1));
+  EXPECT_FALSE(lit(0));
+  EXPECT_EQ(1, m_view->GetCurrentTab());
+  EXPECT_STREQ("箱A", tree.GetItemText(item));
+  EXPECT_NE(0, m_doc->FindCab(m_box)->GetModify());
+}
+
 TEST(ProgramResources, CursorsAndTheUserComboForm) {
   for (UINT id : {226u, 227u, 228u, 237u})
     EXPECT_NE(nullptr, ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(id))) << id;
@@ -299,6 +367,24 @@ TEST_P(PanesTest, FieldEditedInTheListIsStoredColouredAndRemembered) {
   EXPECT_FALSE(m_view->EditField(2, col, "x"));
   m_doc->m_nLockUpdate = 0;
   EXPECT_NE("x", Value("SELECT 写真タイトル FROM PICTURE WHERE PIC_RECNO = 9002"));
+}
+
+// The controls cover the view: its background is left as it is, so they
+// do not flicker.
+TEST_P(PanesTest, TheViewNeverErasesItsBackground) {
+  CDC screen;
+  screen.Attach(::GetDC(NULL));
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 8, 8));
+  CDC mem;
+  ASSERT_TRUE(mem.CreateCompatibleDC(&screen));
+  CBitmap* old = mem.SelectObject(&bitmap);
+  const COLORREF painted = RGB(12, 34, 56);
+  mem.FillSolidRect(0, 0, 8, 8, painted);
+  EXPECT_NE(0, m_view->SendMessage(WM_ERASEBKGND, (WPARAM)mem.GetSafeHdc())) << "taken as erased";
+  EXPECT_EQ(painted, mem.GetPixel(4, 4));
+  mem.SelectObject(old);
+  ::ReleaseDC(NULL, screen.Detach());
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(PanesTest);
@@ -911,6 +997,43 @@ TEST_P(BoxMenuTest, ThePhotoSheetsChangesAreShownWhenItCloses) {
   }
 }
 
+// Photos added to the box shown in the list get rows of their own, filled
+// at once: the first one into an empty list makes its first cell current,
+// and one put before it pushes it down a row.
+TEST_P(BoxMenuTest, PhotosAddedInTheListGetFilledRowsAndTheFirstCellIsCurrent) {
+  const int title = Column("写真タイトル");
+  ASSERT_GT(title, 1);
+  m_doc->SetCurrentCab(m_b2);
+  m_view->SetViewMode(PV_LIST);
+  m_view->LoadCabinet(m_b2, 0);
+  CExGridCtrl& g = m_view->m_grid;
+  ASSERT_EQ(1, g.GetRows()) << "an empty box";
+  CCabinet* box = m_doc->FindCab(m_b2);
+  ASSERT_NE(nullptr, box);
+  // A new photo is titled after its file.
+  auto add = [&](const char* file, int index) {
+    CPicture* pic = box->CreatePic(file);
+    if (!pic) return 0L;
+    const long id = pic->ID();
+    EXPECT_EQ(1, m_view->AddPictureItem(id, index)) << file;
+    return id;
+  };
+  const long first = add("一枚目.jpg", -1);
+  ASSERT_EQ(2, g.GetRows());
+  EXPECT_EQ(1, g.GetRow());
+  EXPECT_EQ(1, g.GetCol());
+  EXPECT_EQ(first, (long)g.GetCellData(1, 0));
+  EXPECT_STREQ("一枚目", g.GetTextMatrix(1, title));
+  const long before = add("前の一枚.jpg", 0);
+  ASSERT_EQ(3, g.GetRows());
+  EXPECT_EQ(before, (long)g.GetCellData(1, 0));
+  EXPECT_EQ(first, (long)g.GetCellData(2, 0));
+  EXPECT_STREQ("2", g.GetTextMatrix(2, 0)) << "numbered again";
+  EXPECT_STREQ("前の一枚", g.GetTextMatrix(1, title));
+  m_view->SetViewMode(PV_FILES);
+  EXPECT_EQ(0, m_view->AddPictureItem(first, -1)) << "the file list shows no added photo by itself";
+}
+
 // While a thumbnail reload reads the images again, the frame's status bar
 // says how to stop it and the frame's task timer runs.
 TEST_P(BoxMenuTest, ThumbnailReloadTellsHowToStopAndKeepsTheTaskTimer) {
@@ -940,11 +1063,16 @@ TEST_P(BoxMenuTest, EscapeHeldDuringAThumbnailReloadLeavesTheImagesToTheirReques
     for (int i = 0; i < t.GetCount(); i++) n += t.GetIsReqImage(i) != 0;
     return n;
   };
+  for (const char* pic : {"9001", "9002"}) {
+    const std::string file = std::string("p") + pic + ".jpg";
+    exifjpeg::Save(DataFile(file).string(), exifjpeg::Encode(40, 30, 2));
+    Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored(file) + "' WHERE PIC_RECNO = " + pic).c_str());
+  }
   m_view->SetViewMode(PV_MEDIUM);
   m_view->LoadCabinet(m_box, 0);
   m_view->ReloadThumbnailsOfBox();
-  ASSERT_GT(t.GetCount(), 1);
-  if (waiting() == t.GetCount()) GTEST_SKIP() << "no image of the box could be read";
+  ASSERT_EQ(2, t.GetCount());
+  ASSERT_EQ(0, waiting()) << "every image read at once";
   QWidget elsewhere;  // the key may reach any window of the program
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QCoreApplication::sendEvent(&elsewhere, &press);
@@ -954,7 +1082,7 @@ TEST_P(BoxMenuTest, EscapeHeldDuringAThumbnailReloadLeavesTheImagesToTheirReques
   QCoreApplication::sendEvent(&elsewhere, &release);
   EXPECT_EQ(t.GetCount(), left);
   m_view->ReloadThumbnailsOfBox();
-  EXPECT_LT(waiting(), t.GetCount()) << "read again once Escape is up";
+  EXPECT_EQ(0, waiting()) << "read again once Escape is up";
 }
 
 // A notice that a box changed waits for the reload timer only when it
@@ -1519,8 +1647,6 @@ TEST_P(PhotoCommandTest, DisplayModeItemsAreCheckedByTheViewsMode) {
 // the link is stored and the photo's thumbnail shows the drawing mark; the
 // photo not selected keeps the mark of no drawing.
 TEST_P(PhotoCommandTest, LinkingADrawingStoresTheLinkAndShowsTheMark) {
-  if (GetParam() != dbms::Engine::SQLite)
-    GTEST_SKIP() << "a drawing file cannot be added in this fixture on the server engine yet (AddDraft fails)";
   const std::string plan = DataFile("plan.jpg").string();
   exifjpeg::Save(plan, exifjpeg::Encode(64, 48, 2));
   CDraft* drawing = m_doc->m_pCon->CreateDra("平面図");
@@ -1530,7 +1656,7 @@ TEST_P(PhotoCommandTest, LinkingADrawingStoresTheLinkAndShowsTheMark) {
   drawing->Exit();
   // Links name their photos by GUID.
   for (const char* pic : {"9001", "9002"})
-    Exec((std::string("UPDATE PICTURE SET \"写真GUID\" = 'guid-") + pic + "' WHERE PIC_RECNO = " + pic).c_str());
+    Exec((std::string("UPDATE PICTURE SET 写真GUID = 'guid-") + pic + "' WHERE PIC_RECNO = " + pic).c_str());
   m_doc->SetCurrentCab(m_box);
   m_view->LoadCabinet(m_box, 0);
   CThumbnail& t = m_view->m_thumbs;
@@ -1547,8 +1673,8 @@ TEST_P(PhotoCommandTest, LinkingADrawingStoresTheLinkAndShowsTheMark) {
   m_hook->AnswerMessageBox(IDYES, "リンクします");
   m_view->SendMessage(WM_COMMAND, 32924);
   EXPECT_EQ(0u, m_hook->PendingAnswers());
-  EXPECT_EQ("1", Value("SELECT COUNT(*) FROM DRAFTLINK WHERE \"写真GUID\" = 'guid-9002'"));
-  EXPECT_EQ("0", Value("SELECT COUNT(*) FROM DRAFTLINK WHERE \"写真GUID\" = 'guid-9001'"));
+  EXPECT_EQ("1", Value("SELECT COUNT(*) FROM DRAFTLINK WHERE 写真GUID = 'guid-9002'"));
+  EXPECT_EQ("0", Value("SELECT COUNT(*) FROM DRAFTLINK WHERE 写真GUID = 'guid-9001'"));
   EXPECT_EQ(0, t.GetSelectIcon(item)) << "the drawing mark";
   m_view->LoadCabinet(m_box, 0);
   for (int i = 0; i < t.GetCount(); i++) {
@@ -1878,6 +2004,28 @@ TEST_P(UnsortedTreeTest, ABoxOfTheConstructionDraggedWithShiftBecomesTheTargetsC
 // The rules that tell the unsorted boxes apart: with an unsorted box current,
 // the commands for sorted boxes are grey, and the others follow whether the
 // unsorted tree is active (its background) or greyed.
+// An unsorted box has no list and no cards: asking for them gives the
+// default mode of the options, and large thumbnails when that is one of
+// them too.
+TEST_P(UnsortedTreeTest, ListAndCardsGiveTheDefaultModeInAnUnsortedBox) {
+  const int savedDefault = MainOption.m_nViewMode;
+  m_doc->SetCurrentCab(m_u1);
+  m_view->LoadCabinet(m_u1, 0);
+  struct Case {
+    int asked, byDefault, shown;
+  } cases[] = {
+      {PV_LIST, PV_MEDIUM, PV_MEDIUM}, {PV_CARD, PV_SMALL, PV_SMALL}, {PV_LIST, PV_CARD, PV_LARGE},
+      {PV_CARD, PV_LIST, PV_LARGE},    {PV_FILES, PV_LIST, PV_FILES}, {PV_SMALL, PV_LIST, PV_SMALL},
+  };
+  for (const Case& c : cases) {
+    m_view->SetViewMode(PV_MEDIUM);
+    MainOption.m_nViewMode = c.byDefault;
+    m_view->SetViewMode(c.asked);
+    EXPECT_EQ(c.shown, m_view->GetViewMode()) << "asked " << c.asked << ", default " << c.byDefault;
+  }
+  MainOption.m_nViewMode = savedDefault;
+}
+
 TEST_P(UnsortedTreeTest, CommandsOnAnUnsortedBoxFollowItsTree) {
   ASSERT_NE(g_toolDialogs.CabProp, nullptr);
   ASSERT_NE(g_toolDialogs.MarkJump, nullptr);
@@ -2253,6 +2401,110 @@ TEST_P(ThumbEditTest, CardsListTheirPhotosDrawingsInTheirStrips) {
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(ThumbEditTest);
+
+// A construction whose boxes list their sub-boxes' photos after their own:
+// box B holds two photos, its sub-box B1 two more.
+namespace {
+
+class SubBoxTest : public ThumbEditTest {
+ protected:
+  void SetUp() override {
+    ThumbEditTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (long id : {9201L, 9202L}) InsertPicture(id, m_con, m_b, {});
+    for (long id : {9203L, 9204L}) InsertPicture(id, m_con, m_b1, {});
+    Exec("UPDATE PICTURE SET PIC_SORT = PIC_RECNO WHERE PIC_RECNO > 9200");
+    m_savedTreeMode = m_doc->m_pCon->GetTreeDspMode();
+    m_doc->m_pCon->SetTreeDspMode(m_savedTreeMode | 0x10);
+    m_doc->SetCurrentCab(m_b);
+  }
+  void TearDown() override {
+    if (m_doc && m_doc->m_pCon) m_doc->m_pCon->SetTreeDspMode(m_savedTreeMode);
+    ThumbEditTest::TearDown();
+  }
+  std::vector<long> Items() {
+    std::vector<long> ids;
+    for (int i = 0; i < m_view->m_thumbs.GetCount(); i++) ids.push_back(m_view->m_thumbs.GetItemData(i));
+    return ids;
+  }
+  int m_savedTreeMode = 0;
+};
+
+}  // namespace
+
+// Photos dragged over the list of box B may land before its first sub-box
+// photo or after the last row, never among the sub-box photos after it.
+TEST_P(SubBoxTest, TheListRefusesDropsAmongTheSubBoxPhotos) {
+  m_view->SetViewMode(PV_LIST);
+  m_view->LoadCabinet(m_b, 0);
+  CExGridCtrl& g = m_view->m_grid;
+  ASSERT_EQ(5, g.GetRows());
+  ASSERT_EQ(9203, (long)g.GetCellData(3, 0)) << "the box's own photos come first";
+  struct Block : COleDataObject::Source {
+    std::string bytes;
+    bool Has(UINT cf) const override { return cf == (g_cfDragPicture & 0xFFFF); }
+    bool Get(UINT cf, std::string& out) const override {
+      if (!Has(cf)) return false;
+      out = bytes;
+      return true;
+    }
+  } block;
+  {
+    CDragDropNode node;
+    node.Alloc(DDN_GROW);
+    node.Add(9201);
+    node.Header()->lCon = (LONG)m_con;
+    node.Header()->lCab = m_b;
+    HGLOBAL h = node.Detach();
+    block.bytes.assign((const char*)::GlobalLock(h), ::GlobalSize(h));
+    ::GlobalUnlock(h);
+    ::GlobalFree(h);
+  }
+  COleDataObject data(&block);
+  auto at = [&](int row, int dy) {
+    CRect cell;
+    g.GetCellRect(cell, row, 1);
+    CPoint p(cell.CenterPoint().x, cell.CenterPoint().y + dy);
+    g.ClientToScreen(&p);
+    m_view->ScreenToClient(&p);
+    return p;
+  };
+  struct Case {
+    const char* where;
+    int row, dy;
+    DROPEFFECT effect;
+  } cases[] = {
+      {"an own photo", 1, 0, DROPEFFECT_LINK},
+      {"the first sub-box photo", 3, 0, DROPEFFECT_LINK},
+      {"a later sub-box photo", 4, 0, DROPEFFECT_NONE},
+      {"below the last row", 4, 60, DROPEFFECT_LINK},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.effect, m_view->OnDragOver(&data, 0, at(c.row, c.dy)) & ~DROPEFFECT_SCROLL) << c.where;
+  m_view->OnDragLeave();
+}
+
+// A refresh puts a photo another user added to box B among its own photos,
+// before the sub-box photos, and fills the items' field grids again from
+// their photos.
+TEST_P(SubBoxTest, RefreshKeepsOwnPhotosFirstAndFillsTheItemGridsAgain) {
+  m_view->SetViewMode(PV_LARGE);
+  m_view->LoadCabinet(m_b, 0);
+  CThumbnail& t = m_view->m_thumbs;
+  t.Invalidate();
+  t.UpdateWindow();
+  ASSERT_NE(nullptr, t.GetItemGrid(0));
+  EXPECT_EQ((std::vector<long>{9201, 9202, 9203, 9204}), Items());
+  EXPECT_STREQ("", t.GetGridValue(0, 0, 1));
+  InsertPicture(9205, m_con, m_b, {});
+  Exec("UPDATE PICTURE SET PIC_SORT = 9205 WHERE PIC_RECNO = 9205");
+  Exec("UPDATE PICTURE SET \"写真タイトル\" = '護岸' WHERE PIC_RECNO = 9201");
+  m_view->RefreshCabinet();
+  EXPECT_EQ((std::vector<long>{9201, 9202, 9205, 9203, 9204}), Items());
+  EXPECT_STREQ("護岸", t.GetGridValue(0, 0, 1));
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(SubBoxTest);
 
 // The list: rows read as they come into sight, each holding its photo; the
 // colours of values by their row; the end of a cell edit.
@@ -2654,6 +2906,24 @@ TEST_P(ListEditTest, DraggingNearTheTopOrBottomScrollsTheViewByOneRow) {
   EXPECT_GE(t.GetTopIndex() + t.GetVisibleRows() * cols, t.GetCount()) << "stops with the last items in sight";
 }
 
+// Closing the construction leaves the list its header row alone, scrolled
+// to the top, and removes every thumbnail.
+TEST_P(ListEditTest, ClosingTheConstructionEmptiesTheListAndTheThumbnails) {
+  AddPhotos(40);
+  m_view->SetViewMode(PV_SMALL);
+  m_view->LoadCabinet(m_box, 0);
+  m_view->SetViewMode(PV_LIST);
+  CExGridCtrl& g = m_view->m_grid;
+  ASSERT_EQ(43, g.GetRows());
+  ASSERT_EQ(42, m_view->m_thumbs.GetCount());
+  g.SetTopRow(30);
+  m_doc->CloseConstruction(0);
+  EXPECT_EQ(0, m_view->GetCurrentCabID());
+  EXPECT_EQ(1, g.GetRows());
+  EXPECT_EQ(1, g.GetTopRow());
+  EXPECT_EQ(0, m_view->m_thumbs.GetCount());
+}
+
 // The file list reads a photo when its row is asked for, once for all its
 // columns, and keeps what it read until it is filled again.
 TEST_P(ListEditTest, FileListReadsOnlyTheRowsItIsAskedFor) {
@@ -2713,6 +2983,24 @@ TEST_P(ListEditTest, FileListReadsOnlyTheRowsItIsAskedFor) {
   act.iItem = 4;
   m_view->SendMessage(WM_NOTIFY, IDC_VIEW_FILES, (LPARAM)&act);
   EXPECT_EQ(4, shownAt);
+  // Return opens it at the selected row; other keys do not.
+  files.SetItemState(6, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  NMLVKEYDOWN key{};
+  key.hdr.hwndFrom = files.GetSafeHwnd();
+  key.hdr.idFrom = IDC_VIEW_FILES;
+  key.hdr.code = (UINT)LVN_KEYDOWN;
+  for (WORD vk : {(WORD)VK_SPACE, (WORD)VK_RETURN}) {
+    m_hook->Clear();
+    shownAt = -1;
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+      if (auto* sheet = dynamic_cast<CPshPicProp*>(w)) shownAt = sheet->m_nIndex;
+      return IDCANCEL;
+    });
+    key.wVKey = vk;
+    m_view->SendMessage(WM_NOTIFY, IDC_VIEW_FILES, (LPARAM)&key);
+    EXPECT_EQ(vk == VK_RETURN ? 6 : -1, shownAt) << vk;
+  }
+  m_hook->Clear();
 }
 
 // An image asked for while the photo information sheet is open refreshes
