@@ -63,7 +63,8 @@ struct PrintJob {
     QByteArray jpeg;
     bool blank = true;
   };
-  std::vector<PreviewPage> previewPages;
+  std::map<int, PreviewPage> previewPages;  // by place in the preview, from 0
+  int previewSlot = -1;                     // where the next page goes (-1: after the last)
 };
 
 // The longer side of a preview page, in pixels.
@@ -400,7 +401,10 @@ int AFXAPI AfxPrinterEndPage(HDC hDC) {
     QBuffer buffer(&page.jpeg);
     buffer.open(QIODevice::WriteOnly);
     small.save(&buffer, "JPEG", 90);
-    job->previewPages.push_back(std::move(page));
+    int slot = job->previewSlot >= 0 ? job->previewSlot
+                                     : (job->previewPages.empty() ? 0 : job->previewPages.rbegin()->first + 1);
+    job->previewPages[slot] = std::move(page);
+    job->previewSlot = -1;
     job->texts.clear();
     ++job->pages;
     job->inPage = false;
@@ -644,8 +648,38 @@ struct CPrintPreviewWnd::Impl {
   QLabel* number = nullptr;
   QPushButton *prev = nullptr, *next = nullptr;
   int current = 1;
-  bool ended = false;
+  UINT first = 1;  // the print information's page of the preview's first page
+  int pages = 0;
 };
+
+namespace {
+
+// Draws a page of the preview (1 = its first) unless it is drawn already;
+// the kept page, or null when it could not be drawn.
+const PrintJob::PreviewPage* DrawPreviewPage(CView* view, CDC* dc, CPrintInfo* info, UINT firstPage, int page) {
+  HDC hdc = dc->GetSafeHdc();
+  PrintJob* job = JobOf(hdc);
+  if (!job || !job->preview) return nullptr;
+  auto it = job->previewPages.find(page - 1);
+  if (it != job->previewPages.end()) return &it->second;
+  info->m_nCurPage = firstPage + (UINT)(page - 1);
+  int saved = dc->SaveDC();
+  view->OnPrepareDC(dc, info);
+  info->m_rectDraw.SetRect(0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
+  dc->DPtoLP(&info->m_rectDraw);
+  bool ok = AfxPrinterStartPage(hdc) > 0;
+  if (ok) {
+    view->OnPrint(dc, info);
+    job->previewSlot = page - 1;
+    ok = AfxPrinterEndPage(hdc) > 0;
+  }
+  dc->RestoreDC(saved);
+  if (!ok) return nullptr;
+  it = job->previewPages.find(page - 1);
+  return it == job->previewPages.end() ? nullptr : &it->second;
+}
+
+}  // namespace
 
 CPrintPreviewWnd* CPrintPreviewWnd::Of(const CView* pView) {
   auto it = OpenPreviews().find(pView);
@@ -655,16 +689,20 @@ CPrintPreviewWnd* CPrintPreviewWnd::Of(const CView* pView) {
 CPrintPreviewWnd::CPrintPreviewWnd(CView* pView, CDC* pDC, CPrintInfo* pInfo)
     : m_pView(pView), m_pDC(pDC), m_pInfo(pInfo), m_pImpl(new Impl) {
   OpenPreviews()[pView] = this;
+  // A range of known pages is drawn a page at a time as it is shown; an
+  // open-ended one was drawn before.
+  m_pImpl->first = pInfo->GetFromPage();
+  int drawn = AfxPrinterPreviewPages(pDC->GetSafeHdc());
+  m_pImpl->pages = pInfo->GetMaxPage() == 0xFFFF ? drawn : (int)(pInfo->GetToPage() - pInfo->GetFromPage() + 1);
   auto* w = new PreviewWidget([this] {
     // Ending the preview: the view ends its printing, then the print
     // information and its printer DC go with this object.
-    m_pImpl->ended = true;
     OpenPreviews().erase(m_pView);
+    AfxPrinterEndDoc(m_pDC->GetSafeHdc());
     m_pView->OnEndPrintPreview(m_pDC, m_pInfo, CPoint(0, 0), m_pView);
     if (m_pImpl->widget) m_pImpl->widget->deleteLater();
     delete this;
   });
-  w->setAttribute(Qt::WA_DeleteOnClose, false);
   m_pImpl->widget = w;
   w->setWindowTitle(Q("印刷プレビュー"));
   auto* layout = new QVBoxLayout(w);
@@ -704,29 +742,28 @@ CPrintPreviewWnd::~CPrintPreviewWnd() {
   delete m_pImpl;
 }
 
-int CPrintPreviewWnd::GetPageCount() const { return AfxPrinterPreviewPages(m_pDC->GetSafeHdc()); }
+int CPrintPreviewWnd::GetPageCount() const { return m_pImpl->pages; }
 int CPrintPreviewWnd::GetCurPage() const { return m_pImpl->current; }
 
 void CPrintPreviewWnd::ShowPage(int nPage) {
-  PrintJob* job = JobOf(m_pDC->GetSafeHdc());
-  int count = job ? (int)job->previewPages.size() : 0;
-  if (count == 0) return;
-  nPage = std::max(1, std::min(nPage, count));
+  if (m_pImpl->pages == 0) return;
+  nPage = std::max(1, std::min(nPage, m_pImpl->pages));
   m_pImpl->current = nPage;
   QImage image;
-  image.loadFromData(job->previewPages[nPage - 1].jpeg, "JPEG");
+  if (const PrintJob::PreviewPage* page = DrawPreviewPage(m_pView, m_pDC, m_pInfo, m_pImpl->first, nPage))
+    image.loadFromData(page->jpeg, "JPEG");
   m_pImpl->page->setPixmap(QPixmap::fromImage(image));
   CString text;
-  text.Format("%d / %d ページ", nPage, count);
+  text.Format("%d / %d ページ", nPage, m_pImpl->pages);
   m_pImpl->number->setText(Q(text));
   m_pImpl->prev->setEnabled(nPage > 1);
-  m_pImpl->next->setEnabled(nPage < count);
+  m_pImpl->next->setEnabled(nPage < m_pImpl->pages);
 }
 
 BOOL CPrintPreviewWnd::IsPageBlank(int nPage) const {
-  PrintJob* job = JobOf(m_pDC->GetSafeHdc());
-  if (!job || nPage < 1 || nPage > (int)job->previewPages.size()) return TRUE;
-  return job->previewPages[nPage - 1].blank;
+  if (nPage < 1 || nPage > m_pImpl->pages) return TRUE;
+  const PrintJob::PreviewPage* page = DrawPreviewPage(m_pView, m_pDC, m_pInfo, m_pImpl->first, nPage);
+  return page ? page->blank : TRUE;
 }
 
 void CPrintPreviewWnd::Close() {
@@ -760,33 +797,37 @@ BOOL CView::DoPrintPreview() {
   CString title = m_pDocument ? m_pDocument->GetTitle() : CString();
   BOOL ok = AfxPrinterStartDoc(hdc, title.IsEmpty() ? "無題" : (LPCTSTR)title) > 0;
   UINT from = info->GetFromPage(), to = info->GetToPage();
-  for (info->m_nCurPage = from; ok && info->m_nCurPage <= to; ++info->m_nCurPage) {
-    int saved = dc->SaveDC();
-    OnPrepareDC(dc, info);
-    if (!info->m_bContinuePrinting) {
+  if (ok && info->GetMaxPage() == 0xFFFF) {
+    // Pages the view counts as it prints them: drawn now, until it stops.
+    for (info->m_nCurPage = from; ok && info->m_nCurPage <= to; ++info->m_nCurPage) {
+      int saved = dc->SaveDC();
+      OnPrepareDC(dc, info);
+      if (!info->m_bContinuePrinting) {
+        dc->RestoreDC(saved);
+        break;
+      }
+      info->m_rectDraw.SetRect(0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
+      dc->DPtoLP(&info->m_rectDraw);
+      if (AfxPrinterStartPage(hdc) <= 0) {
+        ok = FALSE;
+      } else {
+        OnPrint(dc, info);
+        if (AfxPrinterEndPage(hdc) <= 0) ok = FALSE;
+      }
       dc->RestoreDC(saved);
-      break;
     }
-    info->m_rectDraw.SetRect(0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
-    dc->DPtoLP(&info->m_rectDraw);
-    if (AfxPrinterStartPage(hdc) <= 0) {
-      ok = FALSE;
-    } else {
-      OnPrint(dc, info);
-      if (AfxPrinterEndPage(hdc) <= 0) ok = FALSE;
-    }
-    dc->RestoreDC(saved);
+    ok = ok && AfxPrinterPreviewPages(hdc) > 0;
+  } else if (ok) {
+    // The first page now, to know the printing works; the others as shown.
+    ok = from <= to && DrawPreviewPage(this, dc, info, from, 1) != nullptr;
   }
-  if (ok)
-    ok = AfxPrinterEndDoc(hdc) > 0;
-  else
+  if (!ok) {
     AfxPrinterAbortDoc(hdc);
-  if (!ok || AfxPrinterPreviewPages(hdc) == 0) {
     OnEndPrintPreview(dc, info, CPoint(0, 0), this);
     dc->Detach();
     delete dc;
     delete info;
-    if (!ok) AfxMessageBox("印刷プレビューを表示できませんでした。", MB_ICONEXCLAMATION);
+    AfxMessageBox("印刷プレビューを表示できませんでした。", MB_ICONEXCLAMATION);
     return FALSE;
   }
   info->m_nCurPage = from;

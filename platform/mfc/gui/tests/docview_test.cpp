@@ -72,6 +72,7 @@ class CTestView : public CScrollView {
   LPARAM m_lastHint = -1;
   int m_printedPages = 0;
   int m_beganPrinting = 0, m_endedPrinting = 0;
+  UINT m_pageCount = 0;  // pages the view says it has (0: as many as it prints)
   int m_printDpi = 0;
   BOOL m_printing = FALSE;
   CRect m_printRect;
@@ -95,6 +96,10 @@ class CTestView : public CScrollView {
     m_printing = pDC->IsPrinting();
     m_printRect = pInfo->m_rectDraw;
     CScrollView::OnPrint(pDC, pInfo);
+  }
+  BOOL OnPreparePrinting(CPrintInfo* pInfo) override {
+    if (m_pageCount) pInfo->SetMaxPage(m_pageCount);
+    return CScrollView::OnPreparePrinting(pInfo);
   }
   void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override {
     ++m_beganPrinting;
@@ -768,7 +773,7 @@ TEST_F(DocView, PreviewPrintsToATemporaryPdf) {
   EXPECT_TRUE(hook.Shown().empty());
 }
 
-// The preview window: the pages are drawn once, nothing is written, and the
+// The preview window: each page is drawn once, nothing is written, and the
 // printing ends only when the window closes (or a new preview replaces it).
 TEST_F(DocView, PreviewWindowShowsThePagesUntilItCloses) {
   setenv("NX_PRINTER", "PDF", 1);
@@ -793,6 +798,23 @@ TEST_F(DocView, PreviewWindowShowsThePagesUntilItCloses) {
   EXPECT_EQ(CPrintPreviewWnd::Of(view_), nullptr);
   EXPECT_EQ(view_->m_beganPrinting, 2);
   EXPECT_EQ(view_->m_endedPrinting, 2);
+
+  // Pages the view counts beforehand are drawn as they are shown, once.
+  view_->m_pageCount = 3;
+  view_->m_printedPages = 0;
+  ASSERT_TRUE(view_->DoPrintPreview());
+  preview = CPrintPreviewWnd::Of(view_);
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->GetPageCount(), 3);
+  EXPECT_EQ(view_->m_printedPages, 1);
+  preview->ShowPage(3);
+  preview->ShowPage(1);
+  preview->ShowPage(3);
+  EXPECT_EQ(view_->m_printedPages, 2);
+  EXPECT_EQ(preview->GetCurPage(), 3);
+  preview->Close();
+  view_->m_pageCount = 0;
+  EXPECT_EQ(view_->m_endedPrinting, 3);
   EXPECT_TRUE(hook.Shown().empty());
 }
 
