@@ -486,7 +486,8 @@ int CQvDBMainView::MovePictureToClassBox(CPicture* pic) {
       return 0;
     }
     box->SetModify(1);
-    if (MainOption.m_nAutoTitle != 0) {
+    // A negative setting names no title to make: the title stays.
+    if (MainOption.m_nAutoTitle > 0) {
       CString title;
       pic->GetField("写真タイトル", title);
       if (title.IsEmpty() || !(MainOption.m_nTitleUpd & 1)) {
@@ -568,8 +569,8 @@ void CQvDBMainView::OnJumpToOwnBox() {
 // ---- mail -------------------------------------------------------------------------------------------------------
 
 void CQvDBMainView::OnUpdateMail(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(g_toolDialogs.MailSize && m_pCab && m_nViewMode != PV_LIST && m_nViewMode != PV_FILES &&
-                 !SelectedItems().empty());
+  // In the list and the file list the current row selects its thumbnail.
+  pCmdUI->Enable(g_toolDialogs.MailSize && m_pCab && !SelectedItems().empty());
 }
 
 namespace {
