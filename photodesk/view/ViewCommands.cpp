@@ -626,8 +626,9 @@ int CQvDBMainView::MailSelectedPictures() {
     CPicture* pic = PictureAt(i);
     if (!pic) continue;
     pic->Init(1);
-    CString stored = pic->GetPicFileName(1), japanese, attach = stored;
-    pic->GetField("写真ファイル日本語名", japanese);
+    // The receiver sees the Japanese name with the stored file's extension,
+    // or the stored file's own name.
+    CString stored = pic->GetPicFileName(1), japanese = pic->GetPicJpnName(), attach = stored;
     if (size.cx > 0 && size.cy > 0) {
       CString w, h;
       pic->GetField("PIC_WIDTH", w);
@@ -644,7 +645,7 @@ int CQvDBMainView::MailSelectedPictures() {
     }
     pic->Exit();
     int slash = std::max(japanese.ReverseFind('/'), japanese.ReverseFind('\\'));
-    CString shown = japanese.IsEmpty() ? CString() : japanese.Mid(slash + 1);
+    CString shown = japanese.Mid(slash + 1);
     if (mail.Attach(attach, shown.IsEmpty() ? nullptr : (LPCTSTR)shown)) attached++;
   }
   if (attached) mail.Send();

@@ -959,12 +959,18 @@ TEST_P(BoxMenuTest, ThePhotoSheetsChangesAreShownWhenItCloses) {
     int mode;
     int touch;  // the marks the sheet leaves on the second photo
     bool reload;
-  } cases[] = {{PV_LIST, 1, true}, {PV_FILES, 1, false}, {PV_FILES, 3, true}};
+  } cases[] = {{PV_LIST, 1, true}, {PV_FILES, 1, false}, {PV_FILES, 3, true}, {PV_SMALL, 1, false}};
+  // The small thumbnails' labels show the title.
+  CStringArray labels;
+  for (int i = 0; i < 4; i++) labels.Add("写真タイトル");
+  CStringArray* savedLabels = MainOption.m_pThumbTitle;
+  MainOption.m_pThumbTitle = &labels;
   for (const Case& c : cases) {
     m_view->SetViewMode(c.mode);
     m_view->LoadCabinet(m_box, 0);
     if (c.mode == PV_LIST) m_view->m_grid.MoveCurrent(2, title);
-    else m_view->m_files.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    else if (c.mode == PV_FILES) m_view->m_files.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    else m_view->SelectPicture(1);
     const std::string value = "改" + std::to_string(c.touch) + std::to_string(c.mode);
     int opened = -1;
     m_hook->AnswerPropertySheet([&](CWnd*) {
@@ -993,10 +999,14 @@ TEST_P(BoxMenuTest, ThePhotoSheetsChangesAreShownWhenItCloses) {
       EXPECT_EQ(value, (LPCTSTR)m_view->m_grid.GetTextMatrix(2, title));
       EXPECT_EQ(2, m_view->m_grid.GetRow());
       EXPECT_EQ(title, m_view->m_grid.GetCol());
-    } else {
+    } else if (c.mode == PV_FILES) {
       EXPECT_EQ(1, m_view->m_files.GetNextItem(-1, LVNI_SELECTED));
+    } else {
+      EXPECT_STREQ(value.c_str(), m_view->m_thumbs.GetList(1));
+      EXPECT_EQ(1, m_view->m_thumbs.GetListIndex());
     }
   }
+  MainOption.m_pThumbTitle = savedLabels;
 }
 
 // Photos added to the box shown in the list get rows of their own, filled
@@ -1713,6 +1723,7 @@ TEST_P(PhotoCommandTest, TheViewsCommandsAreEnabledByTheirRules) {
       {34882, "01100001000"},  // first photo class: thumbnail modes, none held, idle, unrestricted
       {32853, "00100000000"},  // title edit: small thumbnails, one selected, idle, rights
       {32893, "01101011100"},  // sort into boxes: whole rows or thumbnails, idle, all rights
+      {33061, "01111111111"},  // mail: a photo selected, in every mode
   };
   Client& other = Connect();
   Use(*m_client);
@@ -3223,10 +3234,16 @@ TEST_P(PhotoCommandTest, MailAttachesStoredFilesOrSmallerCopiesRemovedAfterwards
     }
   } restore;
   setenv("TMPDIR", work.c_str(), 1);
-  exifjpeg::Save(DataFile("p9001.jpg").string(), exifjpeg::Encode(640, 480, 2));
-  Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored("p9001.jpg") +
-        "', PIC_WIDTH = 640, PIC_HEIGHT = 480, \"写真ファイル日本語名\" = 'C:\\photos\\bridge.JPG' WHERE PIC_RECNO = 9001")
-           .c_str());
+  // The first photo has a Japanese name, whose extension was written
+  // otherwise; the second has none.
+  for (long pic : {9001L, 9002L}) {
+    const std::string file = "p" + std::to_string(pic) + ".jpg";
+    exifjpeg::Save(DataFile(file).string(), exifjpeg::Encode(640, 480, 2));
+    Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored(file) + "', PIC_WIDTH = 640, PIC_HEIGHT = 480" +
+          (pic == 9001 ? ", \"写真ファイル日本語名\" = 'C:\\photos\\bridge.JPG'" : "") +
+          " WHERE PIC_RECNO = " + std::to_string(pic))
+             .c_str());
+  }
   static SIZE chosen;
   static int keep;
   g_toolDialogs.MailSize = [](CWnd*, SIZE* size, int* keepSmaller) {
@@ -3234,7 +3251,7 @@ TEST_P(PhotoCommandTest, MailAttachesStoredFilesOrSmallerCopiesRemovedAfterwards
     *keepSmaller = keep;
     return (int)IDOK;
   };
-  // The attachment's body in the mail that was sent.
+  // The mail that was sent, and the body of its attachment of that name.
   auto mailed = [&]() -> std::string {
     std::string eml;
     for (auto& e : fs::directory_iterator(outbox)) {
@@ -3242,7 +3259,10 @@ TEST_P(PhotoCommandTest, MailAttachesStoredFilesOrSmallerCopiesRemovedAfterwards
       eml.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
       fs::remove(e.path());
     }
-    size_t at = eml.find("filename*=UTF-8''bridge.JPG");
+    return eml;
+  };
+  auto part = [](const std::string& eml, const std::string& name) -> std::string {
+    size_t at = eml.find("filename*=UTF-8''" + name);
     if (at == std::string::npos) return "";
     size_t start = eml.find("\r\n\r\n", at), end = eml.find("\r\n--", start);
     return eml.substr(start + 4, end - start - 4);
@@ -3258,23 +3278,27 @@ TEST_P(PhotoCommandTest, MailAttachesStoredFilesOrSmallerCopiesRemovedAfterwards
       {{320, 240}, 1, true},   // larger than the size: made smaller all the same
       {{800, 600}, 1, false},  // fits, and is not to be enlarged
   };
-  std::string original;
+  // Each photo goes under its Japanese name with the stored file's
+  // extension, or under the stored file's name, never the work copy's.
+  const char* const names[] = {"bridge.jpg", "p9002.jpg"};
+  std::string original[2];
   for (const Case& c : cases) {
     chosen = c.size;
     keep = c.keepSmaller;
     m_view->LoadCabinet(m_box, 0);
-    m_view->ClearThumbnailSelection();
-    for (int i = 0; i < m_view->m_thumbs.GetCount(); i++)
-      if (m_view->m_thumbs.GetItemData(i) == 9001) m_view->m_thumbs.SetIsItemSelected(i, 1);
+    for (int i = 0; i < m_view->m_thumbs.GetCount(); i++) m_view->m_thumbs.SetIsItemSelected(i, 1);
     m_hook->Clear();
-    EXPECT_EQ(1, m_view->MailSelectedPictures()) << c.size.cx << (m_hook->Last() ? m_hook->Last()->text : "");
-    const std::string body = mailed();
-    ASSERT_FALSE(body.empty()) << "attached under the photo's Japanese file name, size " << c.size.cx;
-    if (original.empty()) original = body;
-    if (c.copy)
-      EXPECT_LT(body.size(), original.size()) << c.size.cx;
-    else
-      EXPECT_EQ(original, body) << c.size.cx;
+    EXPECT_EQ(2, m_view->MailSelectedPictures()) << c.size.cx << (m_hook->Last() ? m_hook->Last()->text : "");
+    const std::string eml = mailed();
+    for (int k = 0; k < 2; k++) {
+      const std::string body = part(eml, names[k]);
+      ASSERT_FALSE(body.empty()) << names[k] << ", size " << c.size.cx;
+      if (original[k].empty()) original[k] = body;
+      if (c.copy)
+        EXPECT_LT(body.size(), original[k].size()) << names[k] << ", size " << c.size.cx;
+      else
+        EXPECT_EQ(original[k], body) << names[k] << ", size " << c.size.cx;
+    }
     EXPECT_TRUE(fs::is_empty(work)) << "work copies left behind, size " << c.size.cx;
   }
 }
@@ -3402,4 +3426,27 @@ TEST_P(ThumbEditTest, KeysOnTheThumbnailsRunOnlyWhatTheStateAllows) {
   key(VK_DELETE, 0);
   EXPECT_EQ("0", count(m_box)) << Shown();
   EXPECT_EQ("2", count(trash));
+}
+
+// The photo menu of an unsorted box is a menu of its own: the key photo
+// items of the construction's standard do not come into it.
+TEST_P(UnsortedTreeTest, PhotoMenuOfAnUnsortedBoxTakesNoKeyPhotoItems) {
+  CMenu& menu = QvApp()->m_menuUnsorted;
+  if (!menu.GetSafeHmenu()) menu.LoadMenu(IDR_POPUP_UNSORTED);
+  MainDocument registered(m_doc);
+  const int standard = m_doc->m_pCon->m_nEnterKbn;
+  m_doc->m_pCon->m_nEnterKbn = 8;
+  m_doc->SetCurrentCab(m_u1);
+  CMenu* photo = menu.GetSubMenu(0);
+  ASSERT_NE(nullptr, photo);
+  const UINT items = photo->GetMenuItemCount();
+  m_hook->AnswerPopupMenu(0);
+  QvApp()->TrackContextMenu(0, 10, 10, m_view, FALSE);
+  EXPECT_EQ(items, photo->GetMenuItemCount());
+  for (UINT i = 0; i < photo->GetMenuItemCount(); i++) {
+    EXPECT_NE(62519u, photo->GetMenuItemID((int)i)) << i;
+    EXPECT_NE(62520u, photo->GetMenuItemID((int)i)) << i;
+  }
+  m_doc->m_pCon->m_nEnterKbn = standard;
+  menu.DestroyMenu();  // before the framework's menu table goes at exit
 }
