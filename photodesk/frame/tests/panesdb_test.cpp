@@ -3450,3 +3450,84 @@ TEST_P(UnsortedTreeTest, PhotoMenuOfAnUnsortedBoxTakesNoKeyPhotoItems) {
   m_doc->m_pCon->m_nEnterKbn = standard;
   menu.DestroyMenu();  // before the framework's menu table goes at exit
 }
+
+// A right click selects the item under it alone unless it was selected
+// already, makes it current and opens the photo menu; a press beside the
+// items drops the selection and the current photo; under a bulk update a
+// release does nothing.
+TEST_P(ThumbEditTest, RightClickSelectsItsItemAndOpensThePhotoMenu) {
+  m_view->SetViewMode(PV_LARGE);
+  m_view->LoadCabinet(m_box, 0);
+  CThumbnail& t = m_view->m_thumbs;
+  ASSERT_EQ(2, t.GetCount());
+  CRect r0, r1;
+  ASSERT_TRUE(t.GetItemRect(r0, 0));
+  ASSERT_TRUE(t.GetItemRect(r1, 1));
+  auto right = [&](const CRect& r) {
+    m_hook->AnswerPopupMenu(0);
+    Notify(THN_MOUSEDOWN, -1, r.CenterPoint().x, r.CenterPoint().y, 2);
+    Notify(THN_MOUSEUP, -1, r.CenterPoint().x, r.CenterPoint().y, 2);
+  };
+  auto selected = [&] {
+    std::string s;
+    for (int i = 0; i < t.GetCount(); i++) s += t.GetIsItemSelected(i) ? '1' : '0';
+    return s;
+  };
+  t.SetIsItemSelected(0, 1);
+  right(r1);
+  EXPECT_EQ("01", selected());
+  EXPECT_EQ(1, t.GetListIndex());
+  EXPECT_EQ(1, m_view->m_nRClickedItem);
+  EXPECT_EQ(1u, Menus());
+  t.SetIsItemSelected(0, 1);
+  right(r0);
+  EXPECT_EQ("11", selected()) << "a selected item keeps the others";
+  EXPECT_EQ(0, t.GetListIndex());
+  EXPECT_EQ(2u, Menus());
+
+  CRect client;
+  t.GetClientRect(&client);
+  const CPoint beside(client.right - 3, client.bottom - 3);
+  ASSERT_EQ(-1, t.HitTest(beside.x, beside.y));
+  Notify(THN_MOUSEDOWN, -1, beside.x, beside.y);
+  EXPECT_EQ("00", selected());
+  EXPECT_EQ(-1, t.GetListIndex());
+
+  m_doc->m_nLockUpdate = 1;
+  right(r1);
+  m_doc->m_nLockUpdate = 0;
+  EXPECT_EQ("00", selected());
+  EXPECT_EQ(2u, Menus());
+}
+
+// The jump to a photo's own box from a box that lists its sub-boxes'
+// photos: the tree selects the photo's box, and there the photo is the one
+// selected and current.
+TEST_P(SubBoxTest, JumpSelectsThePhotosOwnBoxAndThePhotoInIt) {
+  m_tree->SelectCab(m_b);
+  m_view->SetViewMode(PV_LARGE);
+  m_view->LoadCabinet(m_b, 0);
+  CThumbnail& t = m_view->m_thumbs;
+  ASSERT_EQ((std::vector<long>{9201, 9202, 9203, 9204}), Items());
+  t.EnsureVisible(3);
+  CRect r;
+  ASSERT_TRUE(t.GetItemRect(r, 3));
+  m_hook->AnswerPopupMenu(0);
+  Notify(THN_MOUSEDOWN, -1, r.CenterPoint().x, r.CenterPoint().y, 2);
+  Notify(THN_MOUSEUP, -1, r.CenterPoint().x, r.CenterPoint().y, 2);
+  CCmdUI ui;
+  ui.m_nID = 33088;
+  ui.DoUpdate(m_view, TRUE);
+  ASSERT_TRUE(ui.m_bEnabled);
+  m_view->SendMessage(WM_COMMAND, 33088);
+  EXPECT_EQ(m_b1, m_doc->m_nCurCab);
+  EXPECT_EQ(m_b1, m_view->GetCurrentCabID());
+  ASSERT_EQ((std::vector<long>{9203, 9204}), Items());
+  EXPECT_EQ(1, t.GetListIndex());
+  EXPECT_EQ(1, m_view->CountSelectedThumbnails());
+  EXPECT_TRUE(t.GetIsItemSelected(1));
+  // Without the sub-box photos the command is not offered.
+  m_doc->m_pCon->SetTreeDspMode(m_savedTreeMode & ~0x10);
+  ui.DoUpdate(m_view, TRUE);
+  EXPECT_FALSE(ui.m_bEnabled);
+}
