@@ -38,7 +38,11 @@ const char kClassField[] = "写真区分";
 class OwnFlag {
  public:
   explicit OwnFlag(int bits) : m_bits(bits) { doccmd::AddOwnFlag(bits); }
-  ~OwnFlag() { doccmd::RemoveOwnFlag(m_bits); }
+  ~OwnFlag() { Clear(); }
+  void Clear() {
+    if (m_bits) doccmd::RemoveOwnFlag(m_bits);
+    m_bits = 0;
+  }
 
  private:
   int m_bits;
@@ -530,6 +534,8 @@ int CQvDBMainView::SortIntoBoxes() {
   if (CLeftView* tree = doc->GetLeftView()) tree->BuildTree();
   doc->UpdateAllViews(nullptr, PD_HINT_RELOAD);
   if (CLeftView* tree = doc->GetLeftView()) tree->JumpToCab(current);
+  // The mark goes before the others are told to read the boxes again.
+  sorting.Clear();
   CString text = CQvDBMainDoc::CabChangedText();
   CDBSystem::QueSameConUserMsg((int)con->ID(), UMSG_CABCHANGED, text);
   return moved;
