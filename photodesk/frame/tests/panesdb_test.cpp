@@ -3531,3 +3531,31 @@ TEST_P(SubBoxTest, JumpSelectsThePhotosOwnBoxAndThePhotoInIt) {
   ui.DoUpdate(m_view, TRUE);
   EXPECT_FALSE(ui.m_bEnabled);
 }
+
+// Ctrl keys on the list select, copy, paste or cut and are consumed there;
+// under a bulk update the list does nothing with them and lets them pass.
+TEST_P(ThumbEditTest, CtrlKeysOnTheListAreConsumedOnlyWhenTheViewIsFree) {
+  m_view->SetViewMode(PV_LIST);
+  m_view->LoadCabinet(m_box, 0);
+  CExGridCtrl& g = m_view->m_grid;
+  ASSERT_EQ(3, g.GetRows());
+  auto ctrl = [&](short code) {
+    NM_EXGRIDVIEW nm;
+    nm.hdr.hwndFrom = g.GetSafeHwnd();
+    nm.hdr.idFrom = IDC_VIEW_GRID;
+    nm.hdr.code = (UINT)EXGN_KEYDOWN;
+    nm.keyCode = code;
+    nm.shift = 2;
+    return m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
+  };
+  CDWordArray ids;
+  const int before = m_view->GetSelectedPictureIds(ids);  // the current row's photo
+  ASSERT_LT(before, 2);
+  m_doc->m_nLockUpdate = 1;
+  EXPECT_EQ(0, ctrl('A'));
+  m_doc->m_nLockUpdate = 0;
+  EXPECT_EQ(before, m_view->GetSelectedPictureIds(ids));
+  EXPECT_EQ(1, ctrl('A'));
+  EXPECT_EQ(2, m_view->GetSelectedPictureIds(ids));
+  EXPECT_EQ(0, ctrl('B')) << "a key the list does not use passes";
+}
