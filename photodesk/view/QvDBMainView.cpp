@@ -1376,8 +1376,22 @@ void CQvDBMainView::OnCut() {
   MessageBox(kRangesMessage, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
 }
 
+BOOL CQvDBMainView::CanPaste() {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!doc || !doc->m_pCon || !m_pCab || doc->m_nLockUpdate > 0 || m_nViewMode == PV_FILES) return FALSE;
+  if (doc->IsNoFillingCab(m_nCurCab)) {
+    CExtView* tree = doc->GetExtView();
+    if (tree && !tree->IsEditable()) return FALSE;
+  } else if (CDBSystem::IsLock(30) || CDBSystem::IsLock(0) || !doc->m_pCon->CanEdit(0)) {
+    // As for a drop: a construction closed to this user takes nothing.
+    return FALSE;
+  }
+  return ::IsClipboardFormatAvailable(g_cfDragPicture & 0xFFFF) || ::IsClipboardFormatAvailable(CF_HDROP) ||
+         (m_nViewMode == PV_LIST && ::IsClipboardFormatAvailable(g_cfClipboardCells & 0xFFFF));
+}
+
 void CQvDBMainView::OnPaste() {
-  if (m_nViewMode == PV_FILES) return;
+  if (!CanPaste() || (g_pDBSystem && g_pDBSystem->IsDBLock())) return;
   CWaitCursor wait;
   if (m_nViewMode == PV_LIST) {
     if (m_grid.GetVisibleCtrl()) return m_grid.PasteCtrl();
@@ -1438,11 +1452,7 @@ void CQvDBMainView::OnUpdateEdit(CCmdUI* pCmdUI) {
   CQvDBMainDoc* doc = GetDocument();
   BOOL busy = !doc || !doc->m_pCon || !m_pCab || doc->m_nLockUpdate > 0 || m_nViewMode == PV_FILES;
   if (busy) return pCmdUI->Enable(FALSE);
-  if (pCmdUI->m_nID == ID_EDIT_PASTE_) {
-    BOOL have = ::IsClipboardFormatAvailable(g_cfDragPicture & 0xFFFF) || ::IsClipboardFormatAvailable(CF_HDROP) ||
-                (m_nViewMode == PV_LIST && ::IsClipboardFormatAvailable(g_cfClipboardCells & 0xFFFF));
-    return pCmdUI->Enable(have && !doc->m_bReadOnly);
-  }
+  if (pCmdUI->m_nID == ID_EDIT_PASTE_) return pCmdUI->Enable(CanPaste());
   // Copy and cut: never in the trash box; outside the unsorted boxes they
   // need the rights on photos, copy the insert right too.
   if (m_nCurCab == (int)doc->m_pCon->TrashBoxID()) return pCmdUI->Enable(FALSE);

@@ -182,6 +182,8 @@ class CQvDBMainView : public CView, public CDropHandler {
   // Whether cut may run now (rights, editable construction or unsorted
   // tree, movable photos, no database lock).
   BOOL CanCut();
+  // Whether the clipboard holds photos or files the box shown may take.
+  BOOL CanPaste();
 
   // The effect a photo block may have here with these keys: LINK (a move),
   // COPY, or none (another client in its box, another construction, photos
