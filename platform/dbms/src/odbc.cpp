@@ -1,4 +1,5 @@
 #include "dbms/odbc.h"
+#include "dbms/dialect.h"
 #include "dbms/schema.h"
 
 #include <iconv.h>
@@ -475,7 +476,7 @@ Connection::~Connection()
 
 void Connection::Open(const std::string& connect)
 {
-    std::string text = ToUtf8(connect);
+    std::string text = ToUtf8(WithoutDriverLog(connect));
     SQLCHAR out[1024];
     SQLSMALLINT outLen = 0;
     SQLRETURN rc = SQLDriverConnect(m_dbc, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS, out, sizeof out,
