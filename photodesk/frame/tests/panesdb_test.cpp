@@ -2579,6 +2579,9 @@ TEST_P(ListEditTest, RowsAreReadAsTheyComeIntoSightAndHoldTheirPhotos) {
   CString typed = "橋脚";
   EXPECT_FALSE(m_view->EndCellEdit(2, title, typed));
   EXPECT_EQ("", Title(9002));
+  // Nor do cells written by the view itself (paste, clearing) reach it.
+  EXPECT_FALSE(m_view->EditField(2, title, "橋脚"));
+  EXPECT_EQ("", Title(9002));
   // Scrolled into sight, the row is asked for as it is drawn.
   g.SetTopRow(last);
   g.Invalidate();
