@@ -2402,6 +2402,15 @@ TEST_P(ThumbEditTest, CardsListTheirPhotosDrawingsInTheirStrips) {
     EXPECT_EQ(0, none->GetItemCount());
     ASSERT_EQ(1, strip->GetItemCount());
     EXPECT_STREQ("平面図", strip->GetItemText(0, 0));
+    // The drawing has no image file: its row still shows a picture.
+    LVITEM row = {};
+    row.mask = LVIF_IMAGE;
+    row.iItem = 0;
+    ASSERT_TRUE(strip->GetItem(&row));
+    EXPECT_GE(row.iImage, 0);
+    CImageList* pictures = t.GetDraImageList(1);
+    ASSERT_NE(pictures, nullptr);
+    EXPECT_EQ(1, pictures->GetImageCount());
     // Asked again for the card's values, the strip is rebuilt, not added to.
     t.RelloadGridData();
     EXPECT_EQ(1, strip->GetItemCount());
