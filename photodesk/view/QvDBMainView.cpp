@@ -1054,7 +1054,14 @@ BOOL CQvDBMainView::EditField(int nRow, int nCol, const CString& value) {
   CPicture* pic = m_pCab->ItemPic(nRow - 1);
   if (!pic) return FALSE;
   const SITEFIELDSINFO& f = sitefields::fldPicture.GetAt(nCol - 1);
+  // A field never written in place, or a photo another user holds (or that
+  // may not be updated), keeps its value whatever the grid was given.
+  if (f.Attr() & SFA_READONLY) return FALSE;
+  if (pic->IsLock(0) == 0) pic->SetLock();
+  if (pic->IsLock(0) > 1) return FALSE;
+  // Stored as converted: cut to the field's size, a bad date emptied.
   CString v = value;
+  f.ConvValue(v, 1, 1, 0);
   pic->Init(1);
   CString stored = v;
   int ok = pic->SetField(f.Name(), stored) > 0;

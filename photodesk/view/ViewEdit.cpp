@@ -23,6 +23,7 @@
 #include <StrExt.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -347,6 +348,13 @@ void CQvDBMainView::SetCardDrawings(int nItem, CPicture* pPic) {
     if (drawing->LoadDib(dib, size) > 0) {
       std::unique_ptr<CBitmap> bitmap(GraphUtil::ConvBitmap(dib));
       if (bitmap) image = images->Add(bitmap.get(), (CBitmap*)nullptr);
+    }
+    if (image < 0) {
+      // A drawing whose image cannot be read keeps its place in the strip
+      // with a plain grey picture.
+      std::vector<DWORD> grey((size_t)size * size, 0x00E0E0E0);
+      CBitmap blank;
+      if (blank.CreateBitmap(size, size, 1, 32, grey.data())) image = images->Add(&blank, (CBitmap*)nullptr);
     }
     list->InsertItem(row++, drawing->DraName(), image);
     drawing->Exit();

@@ -2402,6 +2402,15 @@ TEST_P(ThumbEditTest, CardsListTheirPhotosDrawingsInTheirStrips) {
     EXPECT_EQ(0, none->GetItemCount());
     ASSERT_EQ(1, strip->GetItemCount());
     EXPECT_STREQ("平面図", strip->GetItemText(0, 0));
+    // The drawing has no image file: its row still shows a picture.
+    LVITEM row = {};
+    row.mask = LVIF_IMAGE;
+    row.iItem = 0;
+    ASSERT_TRUE(strip->GetItem(&row));
+    EXPECT_GE(row.iImage, 0);
+    CImageList* pictures = t.GetDraImageList(1);
+    ASSERT_NE(pictures, nullptr);
+    EXPECT_EQ(1, pictures->GetImageCount());
     // Asked again for the card's values, the strip is rebuilt, not added to.
     t.RelloadGridData();
     EXPECT_EQ(1, strip->GetItemCount());
@@ -2578,6 +2587,9 @@ TEST_P(ListEditTest, RowsAreReadAsTheyComeIntoSightAndHoldTheirPhotos) {
   EXPECT_EQ(::GetSysColor(COLOR_WINDOW), g.GetCellBackColor(1, title));
   CString typed = "橋脚";
   EXPECT_FALSE(m_view->EndCellEdit(2, title, typed));
+  EXPECT_EQ("", Title(9002));
+  // Nor do cells written by the view itself (paste, clearing) reach it.
+  EXPECT_FALSE(m_view->EditField(2, title, "橋脚"));
   EXPECT_EQ("", Title(9002));
   // Scrolled into sight, the row is asked for as it is drawn.
   g.SetTopRow(last);
