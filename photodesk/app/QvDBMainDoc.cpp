@@ -287,9 +287,12 @@ void CQvDBMainDoc::OpenConstruction(int nEnt, int nCon) {
 
 BOOL CQvDBMainDoc::CloseConstruction(int bCheck) {
   if (bCheck && m_pCon && m_pCon->IsAlbumOpen(1)) return FALSE;
+  CQvDBMainView* pView = GetMainView();
+  // An open print preview ends while its construction is still ours, so the
+  // print mark it holds is cleared on that construction.
+  if (pView) pView->EndPrintPreview();
   CLeftView* pLeft = GetLeftView();
   if (pLeft) pLeft->GetTreeCtrl().SetBkColor(::GetSysColor(COLOR_WINDOW));
-  CQvDBMainView* pView = GetMainView();
   if (pView) pView->ClearView();
   if (m_pQuery) {
     // The search window and its result end with the construction.

@@ -83,6 +83,7 @@ protected:
         c->Init(0, 1);
         c->SetTekiyoKijyun(0);
         m_con = c->ID();
+        m_ent = ent;
         c->Exit();
         e->Exit();
 
@@ -166,7 +167,7 @@ protected:
     CQvDBMainDoc* m_doc = nullptr;
     CLeftView* m_tree = nullptr;
     CQvDBMainView* m_view = nullptr;
-    long m_con = 0, m_box = 0;
+    long m_ent = 0, m_con = 0, m_box = 0;
     std::unique_ptr<AfxTestHook> m_hook;
     std::string m_caption, m_pages;
     int m_markedInDialog = -1;
@@ -250,6 +251,46 @@ TEST_P(PrintViewTest, PreviewShowsTheSheetsUntilItsWindowCloses)
     EXPECT_EQ(Marked(), 0);
     EXPECT_FALSE(m_view->HoldsPrintMark());
 
+}
+
+// Closing the construction, or opening another one, while the preview is
+// open ends the preview first, so the print mark is cleared on the
+// construction it was set on. A second client left in that construction
+// keeps its marks from being cleared with the last user.
+TEST_P(PrintViewTest, ClosingOrSwitchingTheConstructionEndsThePreviewAndItsMark)
+{
+    CEnterprise* e = g_pDBSystem->FindByID((int)m_ent);
+    ASSERT_NE(e, nullptr);
+    CConstruction* c = e->CreateItem("次の工事", nullptr, 1);
+    ASSERT_NE(c, nullptr);
+    const long next = c->ID();
+    Client& other = Connect();
+    Use(*m_client);
+    const std::string access = "SELECT COALESCE(CON_ACCESS, 0) FROM CONSTRUCTION WHERE CON_RECNO = " + std::to_string(m_con);
+    const std::string join = "UPDATE USERTABLE SET CON_RECNO = " + std::to_string(m_con) +
+                             ", OWNER_FLAG = 1 WHERE USER_ID = '" + std::string((LPCTSTR)other.id) +
+                             "' AND USER_SUBNO = 0";
+    const std::string leave = "UPDATE USERTABLE SET CON_RECNO = 0, OWNER_FLAG = 0 WHERE USER_ID = '" +
+                              std::string((LPCTSTR)other.id) + "' AND USER_SUBNO = 0";
+    for (const char* how : {"closed", "switched"}) {
+        Exec(leave.c_str());
+        if (!m_doc->m_pCon) m_doc->OpenConstruction((int)m_ent, (int)m_con);
+        ASSERT_NE(m_doc->m_pCon, nullptr) << how;
+        m_doc->SetCurrentCab((int)m_box);
+        m_hook->AnswerDialog(IDD_PRINT_MAIN, PhotoSheets(IDOK));
+        Command(ID_FILE_PRINT_PREVIEW);
+        ASSERT_NE(CPrintPreviewWnd::Of(m_view), nullptr) << how;
+        ASSERT_EQ(Marked(), 1) << how;
+        Exec(join.c_str());
+
+        if (std::string(how) == "closed")
+            EXPECT_TRUE(m_doc->CloseConstruction(1)) << how;
+        else
+            m_doc->OpenConstruction((int)m_ent, (int)next);
+        EXPECT_EQ(CPrintPreviewWnd::Of(m_view), nullptr) << how;
+        EXPECT_FALSE(m_view->HoldsPrintMark()) << how;
+        EXPECT_EQ(atoi(Raw(access.c_str()).c_str()) & ACCESS_PRINT, 0) << how;
+    }
 }
 
 // A second client in the construction: both commands say so and start

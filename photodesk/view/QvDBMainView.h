@@ -448,6 +448,8 @@ class CQvDBMainView : public CView, public CDropHandler {
   // The preview's set-up: the print dialog on a saved print information;
   // FALSE (nothing kept, no mark held) when it was cancelled or refused.
   BOOL PrintPreview();
+  // Ends an open preview (and with it the print mark it holds).
+  void EndPrintPreview();
   // Whether the construction is marked as being printed by this view.
   BOOL HoldsPrintMark() const { return m_nPrintMarkCon != 0; }
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

@@ -80,10 +80,15 @@ void CQvDBMainView::ReleasePrintMark()
     m_nPrintMarkCon = 0;
 }
 
+void CQvDBMainView::EndPrintPreview()
+{
+    if (CPrintPreviewWnd* open = CPrintPreviewWnd::Of(this)) open->Close();
+}
+
 void CQvDBMainView::StartPrint(int print)
 {
     // An open preview ends before anything else is printed.
-    if (CPrintPreviewWnd* open = CPrintPreviewWnd::Of(this)) open->Close();
+    EndPrintPreview();
     if (print) {
         if (!MarkPrinting()) return;
         m_bPrintRequest = 1;

@@ -327,6 +327,15 @@ TEST(PrintInfo, FieldsThatOverflowTheFirstPageGoOnTheNext)
     job.m_construction[0].value = CPrintInfoData::DateValue("工期開始日", "20240401");
     // The trial run finds the break.
     std::string pdf = (std::filesystem::temp_directory_path() / ("nxinfo_" + std::to_string(getpid()) + ".pdf")).string();
+    // The file goes however the test ends.
+    struct RemovedAtEnd {
+        std::string path;
+        ~RemovedAtEnd()
+        {
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+        }
+    } removed{pdf};
     CPrintInfo trial;
     trial.m_pPD->m_pd.hDC = AfxCreatePrinterDC("PDF", pdf.c_str());
     ASSERT_NE(trial.m_pPD->m_pd.hDC, nullptr);
@@ -361,7 +370,6 @@ TEST(PrintInfo, FieldsThatOverflowTheFirstPageGoOnTheNext)
     EXPECT_NE(p2.find(u8"工事情報"), std::string::npos) << p2;
     EXPECT_NE(p2.find(dbms::ToUtf8((LPCTSTR)next)), std::string::npos) << p2;
     EXPECT_EQ(p2.find(u8"基礎情報"), std::string::npos) << p2;
-    std::filesystem::remove(pdf);
 }
 
 // ---- Slide show ----------------------------------------------------------------------------

@@ -148,12 +148,44 @@ END_MESSAGE_MAP()
 
 CTestApp theApp;
 
-// A file of this test process (the cases run as parallel processes).
+// Each test writes its files (documents, printed PDFs, the preview's PDF)
+// into a folder of its own, removed with everything in it when the test
+// ends, and the temporary folder it points TMPDIR at is given back.
+class TestFolder : public testing::EmptyTestEventListener {
+ public:
+  static std::string s_dir;
+
+ private:
+  void OnTestStart(const testing::TestInfo&) override {
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    std::string tmpl = std::string(run && *run ? run : "/tmp") + "/docview.XXXXXX";
+    s_dir = mkdtemp(tmpl.data()) ? tmpl : std::string();
+    const char* tmp = std::getenv("TMPDIR");
+    m_hadTmp = tmp != nullptr;
+    m_tmp = tmp ? tmp : "";
+  }
+  void OnTestEnd(const testing::TestInfo&) override {
+    if (m_hadTmp)
+      setenv("TMPDIR", m_tmp.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+    std::error_code ec;
+    if (!s_dir.empty()) std::filesystem::remove_all(s_dir, ec);
+    s_dir.clear();
+  }
+  bool m_hadTmp = false;
+  std::string m_tmp;
+};
+std::string TestFolder::s_dir;
+const bool kTestFolderListed = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new TestFolder);
+  return true;
+}();
+
+// A file of the running test, in its own folder.
 std::string TempPath(const char* name) {
-  const char* dir = std::getenv("XDG_RUNTIME_DIR");
-  std::string base = dir && *dir ? dir : "/tmp";
-  if (!*name) return base + "/";
-  return base + "/" + std::to_string(::getpid()) + "-" + name;
+  if (TestFolder::s_dir.empty()) ADD_FAILURE() << "no folder for the test's files";
+  return TestFolder::s_dir + "/" + name;
 }
 
 void WriteDocFile(const std::string& path, const char* text) {
@@ -195,7 +227,7 @@ class DocView : public ::testing::Test {
     ASSERT_NE(frame_, nullptr);
     view_ = dynamic_cast<CTestView*>(frame_->GetActiveView());
     ASSERT_NE(view_, nullptr);
-    view_->m_printedPages = 0;
+    view_->m_printedPages = view_->m_beganPrinting = view_->m_endedPrinting = 0;
     frame_->MoveWindow(0, 0, 400, 300);
   }
   static CDocument* Doc() {
