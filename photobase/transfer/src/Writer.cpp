@@ -692,7 +692,8 @@ int CWriterEngine::BoxWriter()
         m_nResult = W_FAILED;
         return 0;
     }
-    box->Init(1);
+    // Only the box's own row is written: its photo list is not loaded.
+    box->Init(0);
     if (!box->GetRecset()) {
         box->Exit();
         m_nResult = W_OPENFAIL;
@@ -745,7 +746,7 @@ int CWriterEngine::BoxWriter()
             m_nResult = W_FAILED;
             return 0;
         }
-        box->Init(1);
+        box->Init(0);
         if (!box->GetRecset()) {
             box->Exit();
             file.Close();
