@@ -498,7 +498,9 @@ int CWriterEngine::TableWriter(const TableStep& step)
     const char* kind = strcmp(step.table, "PICTURE") == 0 ? "写真情報" : "参考図";
     const char* verb = m_bExport ? "エクスポート" : "バックアップ";
     const bool construction = strcmp(step.table, "CONSTRUCTION") == 0;
-    WriteBatch batch(m_pDatabase);
+    // A row adds no more than its mark, so a group ends by its time alone:
+    // each commit is a disk flush, which waits behind the copies' writes.
+    WriteBatch batch(m_pDatabase, 100000);
     // The marks of the rows written so far reach the database on every way
     // out, within the open group of rows.
     const char* numberColumn = NumberColumn(step.table);

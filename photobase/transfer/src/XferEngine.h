@@ -157,7 +157,9 @@ void DropRecset(CRecset*& rs);
 // the object goes; a database error rolls the open group back.
 class WriteBatch {
 public:
-    explicit WriteBatch(CDatabase* db);
+    // maxRows: rows of a group (0: the default); a second ends a group
+    // whatever the rows.
+    explicit WriteBatch(CDatabase* db, int maxRows = 0);
     ~WriteBatch();
     WriteBatch(const WriteBatch&) = delete;
     WriteBatch& operator=(const WriteBatch&) = delete;
@@ -177,6 +179,7 @@ private:
     bool m_bOpen;
     unsigned m_nSerial = 0;
     int m_nRows;
+    int m_nMaxRows;
     double m_dStart;
 };
 

@@ -329,7 +329,8 @@ const double kBatchSeconds = 1.0;
 
 }  // namespace
 
-WriteBatch::WriteBatch(CDatabase* db) : m_pDatabase(db), m_bOpen(false), m_nRows(0), m_dStart(0)
+WriteBatch::WriteBatch(CDatabase* db, int maxRows)
+    : m_pDatabase(db), m_bOpen(false), m_nRows(0), m_nMaxRows(maxRows > 0 ? maxRows : kBatchRows), m_dStart(0)
 {
     Begin();
 }
@@ -354,7 +355,7 @@ void WriteBatch::Begin()
 void WriteBatch::Tick()
 {
     if (!m_bOpen) return;
-    if (++m_nRows < kBatchRows && Seconds() - m_dStart < kBatchSeconds) return;
+    if (++m_nRows < m_nMaxRows && Seconds() - m_dStart < kBatchSeconds) return;
     Commit();
     Begin();
 }
