@@ -210,6 +210,11 @@ int CWriterEngine::Start(void* ctx, const char* folder, XFER_SPACE space, XFER_C
     }
     int ok = 0;
     try {
+        // Every step's marks go into the run's groups of rows, each ended by
+        // its time: a commit is a disk flush, which waits behind the copies'
+        // writes, so not one per table or box.
+        WriteBatch batch(m_pDatabase, 100000);
+        m_pBatch = &batch;
         ok = RunSteps();
     } catch (CDBException* e) {
         e->Delete();
@@ -218,6 +223,7 @@ int CWriterEngine::Start(void* ctx, const char* folder, XFER_SPACE space, XFER_C
         e->Delete();
         m_nResult = W_FAILED;
     }
+    m_pBatch = NULL;
     if (ok) return W_DONE;
     if (m_nResult == W_OPENFAIL) Message(kOpenFailed, MB_OK);
     return m_nResult;
@@ -498,9 +504,7 @@ int CWriterEngine::TableWriter(const TableStep& step)
     const char* kind = strcmp(step.table, "PICTURE") == 0 ? "写真情報" : "参考図";
     const char* verb = m_bExport ? "エクスポート" : "バックアップ";
     const bool construction = strcmp(step.table, "CONSTRUCTION") == 0;
-    // A row adds no more than its mark, so a group ends by its time alone:
-    // each commit is a disk flush, which waits behind the copies' writes.
-    WriteBatch batch(m_pDatabase, 100000);
+    WriteBatch& batch = *m_pBatch;
     // The marks of the rows written so far reach the database on every way
     // out, within the open group of rows.
     const char* numberColumn = NumberColumn(step.table);
@@ -694,6 +698,8 @@ int CWriterEngine::BoxWriter()
         m_nResult = W_FAILED;
         return 0;
     }
+    // Each box's mark is written as its row closes, in the run's group.
+    WriteBatch& batch = *m_pBatch;
     // Only the box's own row is written: its photo list is not loaded.
     box->Init(0);
     if (!box->GetRecset()) {
@@ -739,6 +745,7 @@ int CWriterEngine::BoxWriter()
         int level = m_aryBoxLevel[0];
         file.SetField("BKRS_LEVEL", level);
         box->Exit();
+        batch.Tick();
         m_aryBoxNo.RemoveAt(0);
         m_aryBoxLevel.RemoveAt(0);
         if (m_aryBoxNo.GetSize() == 0) break;

@@ -132,6 +132,7 @@ protected:
     int m_bWritten;
     int m_nTotal;   // of the table in progress
     MarkBatch m_marks;
+    WriteBatch* m_pBatch = NULL;   // the run's groups of rows, while RunSteps runs
     std::unordered_set<std::string> m_names;   // files the Start copied into its folder
 };
 
