@@ -532,6 +532,10 @@ int CWriterEngine::TableWriter(const TableStep& step)
     CopyQueue copies;
     std::deque<QueuedRow> queued;
     const size_t kQueued = 32;
+    // Room beyond a file and the copies under way that leaves the drive's
+    // answers unchanged by those copies: more than the space callback keeps
+    // back on any drive.
+    const unsigned long long kRoomMargin = 64ull << 20;
     auto counted = [&] {
         if (total > 0) {
             CString text;
@@ -604,6 +608,21 @@ int CWriterEngine::TableWriter(const TableStep& step)
                 if (mapped && stat(linux.c_str(), &st) == 0) size = (unsigned long long)st.st_size;
             }
         }
+        CString name = hasFile ? NameOf(row.source) : CString();
+        // The space callback and the free-space check see the drive as it
+        // is with every earlier file copied: when the drive may be nearly
+        // full, the copies under way land first.
+        bool roomy = false;
+        if (hasFile && mapped) {
+            std::vector<unsigned long long> underWay;
+            for (const QueuedRow& q : queued)
+                if (q.copying) underWay.push_back(q.size);
+            roomy = RoomFor(name, size + kRoomMargin, underWay);
+            if (!roomy && !queued.empty() && !settle(0)) {
+                file.Close();
+                return 0;
+            }
+        }
         if (!m_cb.Space(estimate, (int)(DWORD)size)) {
             if (!settle(0)) {
                 file.Close();
@@ -612,16 +631,10 @@ int CWriterEngine::TableWriter(const TableStep& step)
             return SpaceRefused(&file);
         }
         DescribeRow(step.table, rs, row);
-        CString name = hasFile ? NameOf(row.source) : CString();
         bool fresh = hasFile && m_names.insert((LPCTSTR)name).second;
         int number = 0;
         bool queue = pathColumn && numberColumn && rs.GetField(numberColumn, number) == 1;
-        if (queue && hasFile) {
-            std::vector<unsigned long long> underWay;
-            for (const QueuedRow& q : queued)
-                if (q.copying) underWay.push_back(q.size);
-            queue = mapped && fresh && RoomFor(name, size, underWay);
-        }
+        if (queue && hasFile) queue = mapped && fresh && (roomy || RoomFor(name, size, {}));
         if (queue) {
             QueuedRow q;
             q.file = row;
