@@ -70,7 +70,9 @@ UINT CQvDBMainApp::TrackContextMenu(int nPopup, int x, int y, CWnd* pWnd, BOOL b
   CMenu* pPopup = menu.GetSubMenu(nPopup);
   if (!pPopup) return 0;
   if (nPopup == 7) FillKindMenu(pPopup, pDoc);
-  if (nPopup == 0) {
+  // The photo menu of an unsorted box has neither the class submenu nor the
+  // key photo items.
+  if (nPopup == 0 && !unsorted) {
     FillKindMenu(pPopup->GetSubMenu(8), pDoc);
     pPopup->DeleteMenu(ID_CLR_REPPHOTO, MF_BYCOMMAND);
     pPopup->DeleteMenu(ID_SET_REPPHOTO, MF_BYCOMMAND);

@@ -57,8 +57,8 @@ int IsMovingOrRegistering(CQvDBMainDoc* doc);
 // The view's preview window on a photo or a drawing.
 bool CanPreview(CQvDBMainDoc* doc);
 void Preview(CQvDBMainDoc* doc, CPicture* pic, CDraft* drawing);
-// The view's print request: 1 print, 0 preview.
-void StartPrint(CQvDBMainDoc* doc, int print);
+// The view's print request: 1 print, 0 preview. False without a photo view.
+bool StartPrint(CQvDBMainDoc* doc, int print);
 }  // namespace docview
 
 // ---- Dialogs of the photo tools -------------------------------------------------

@@ -3,6 +3,7 @@
 // mark and jump, thumbnail reloads, the background image, printing and the
 // option sheet.
 #include "DocCommands.h"
+#include "DocSql.h"
 #include "LeftView.h"
 
 #include "MainFrm.h"
@@ -307,21 +308,23 @@ void CQvDBMainDoc::OnFilePrintPreview()
     RunPrint(0);
 }
 
-// The print dialog and the printing (print 1) or the preview (0), under the
-// construction's print mark, which is cleared again however the run ends.
+// The printing (print 1) or the preview (0) of the photos through the photo
+// view, which checks the other users, marks the construction as being
+// printed and clears the mark when the printing or the preview ends.
+// Without a photo view the print dialog runs here, under the same mark.
 void CQvDBMainDoc::RunPrint(int print)
 {
-    CConstruction* con = GetConstruction();
     if (!g_toolDialogs.PrintSetup) return;
+    if (docview::StartPrint(this, print)) return;
+    CConstruction* con = GetConstruction();
     bool marked = false;
     if (con && !IsNoFillingCab(docview::CabNo(this))) {
-        if (OtherUsers(con)) {
+        if (OtherUsers(con) || !doccmd::TakeAccess(con, ACCESS_PRINT)) {
             CString text;
             text.Format("%sがアクセス中のため印刷または印刷プレビューを実行できません。", "他のユーザ");
             AfxMessageBox(text, MB_OK);
             return;
         }
-        con->SetAccess(ACCESS_PRINT);
         marked = true;
     }
     g_toolDialogs.PrintSetup(this, print);

@@ -186,7 +186,13 @@ int IsMovingOrRegistering(CQvDBMainDoc*)
     return 0;
 }
 
-void StartPrint(CQvDBMainDoc*, int) {}
+bool StartPrint(CQvDBMainDoc* doc, int print)
+{
+    CQvDBMainView* view = ViewOf(doc);
+    if (!view) return false;
+    view->StartPrint(print);
+    return true;
+}
 
 bool CanPreview(CQvDBMainDoc*)
 {

@@ -74,6 +74,8 @@ const SITEFIELDSINFO* CQvDBMainView::ThumbTitleField(int entry, int fallback) {
 BEGIN_MESSAGE_MAP(CQvDBMainView, CView)
   ON_WM_CREATE()
   ON_WM_SIZE()
+  ON_WM_ERASEBKGND()
+  ON_NOTIFY(TCN_SELCHANGING, IDC_VIEW_TAB, OnTabChanging)
   ON_NOTIFY(TCN_SELCHANGE, IDC_VIEW_TAB, OnTabChange)
   ON_NOTIFY(LVN_ITEMCHANGED, IDC_VIEW_FILES, OnFilesNotify)
   ON_NOTIFY(LVN_GETDISPINFO, IDC_VIEW_FILES, OnFilesGetDispInfo)
@@ -147,7 +149,7 @@ CQvDBMainDoc* CQvDBMainView::GetDocument() const { return (CQvDBMainDoc*)m_pDocu
 
 int CQvDBMainView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CView::OnCreate(lpCreateStruct) == -1) return -1;
-  m_dropTarget.Register(this);
+  if (!m_dropTarget.Register(this)) return -1;
   m_tab.Create(WS_CHILD | WS_VISIBLE | TCS_SINGLELINE, CRect(0, 0, 10, 10), this, IDC_VIEW_TAB);
   CThumbnail::RegisterWindowClass();
   CExGridCtrl::RegisterWindowClass();
@@ -166,23 +168,14 @@ void CQvDBMainView::OnInitialUpdate() {
   m_thumbs.SetViewMode(0);
   m_thumbs.SetCardDraMode(MainOption.m_bCardDraMode);
   m_thumbs.SetBackGroundPattern((long)MainOption.m_clrFore, (long)MainOption.m_clrBack, (short)MainOption.m_nBackMode);
-  // The list: a row header column and one column per photo field.
-  int fields = sitefields::fldPicture.GetSize();
-  m_grid.SetCols(fields + 1);
+  // The list has no data rows yet; the grid makes cell (1, 1) current when
+  // the first ones arrive (a box loaded, or a photo added to an empty box).
   m_grid.SetRows(1);
   m_grid.SetFixedRows(1);
   m_grid.SetFixedCols(1);
+  SetupGridColumns(TRUE);
   m_grid.SetSelectMode(5);  // cells, blocks and whole rows; no whole columns
-  m_grid.SetColWidth(0, 720);
-  m_grid.SetRowHeight(0, 480);
-  for (int i = 0; i < fields; i++) {
-    int width = i + 1 < 35 ? MainOption.m_aListWidth[i + 1] : 1440;
-    if (width < 0 || width > 20000) width = 1440;
-    m_grid.SetColWidth(i + 1, width);
-    m_grid.SetTextMatrix(0, i + 1, sitefields::fldPicture.GetAt(i).View());
-    m_grid.SetCellColor(0, i + 1, ::GetSysColor(COLOR_WINDOWTEXT));
-    m_grid.SetIsMultiline(0, i + 1, 1);
-  }
+  m_grid.SetIsColResize(1);
   m_files.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   if (!m_bFileColumns) {
     m_bFileColumns = 1;
@@ -197,14 +190,40 @@ void CQvDBMainView::OnInitialUpdate() {
   }
   SetupTooltip();
   LoadMarkIcons();
+  m_tab.SetItemSize(CSize(100, 22));
   if (m_tab.GetItemCount() == 0) m_tab.InsertItem(0, "全体");
+  m_tab.HighlightItem(0);
   Layout();
   ShowModeControl();
+}
+
+void CQvDBMainView::SetupGridColumns(BOOL bCapWidth) {
+  // A row header column and one column per photo field, as wide as the
+  // options keep it (in twips).
+  const int fields = sitefields::fldPicture.GetSize();
+  m_grid.SetCols(fields + 1);
+  m_grid.SetColWidth(0, 720);
+  m_grid.SetRowHeight(0, 480);
+  for (int i = 0; i < fields; i++) {
+    int width = i + 1 < 35 ? MainOption.m_aListWidth[i + 1] : 1440;
+    if (width < 0 || (bCapWidth && width > 20000)) width = 1440;
+    m_grid.SetColWidth(i + 1, width);
+    m_grid.SetTextMatrix(0, i + 1, sitefields::fldPicture.GetAt(i).View());
+    m_grid.SetCellColor(0, i + 1, ::GetSysColor(COLOR_WINDOWTEXT));
+    m_grid.SetIsMultiline(0, i + 1, 1);
+  }
 }
 
 void CQvDBMainView::OnSize(UINT nType, int cx, int cy) {
   CView::OnSize(nType, cx, cy);
   Layout();
+}
+
+BOOL CQvDBMainView::OnEraseBkgnd(CDC*) {
+  // Erasing under the controls would only make them flicker. Systems of the
+  // old family do not repaint the thumbnails by themselves after that.
+  if ((::GetVersion() & 0x80000000) && m_thumbs.GetSafeHwnd()) m_thumbs.Invalidate();
+  return TRUE;
 }
 
 void CQvDBMainView::Layout() {
@@ -248,16 +267,20 @@ void CQvDBMainView::OnUpdate(CView*, LPARAM lHint, CObject*) {
       doc->m_aryTabs.Add(tab);
     }
     m_nCurTab = 0;
-    // The class histories follow the standard's classifications.
-    g_fieldHistory.AddStandardItems();
+    // The fields of the construction's standard are the list's columns.
+    if (m_grid.GetSafeHwnd()) SetupGridColumns(FALSE);
   }
   if (lHint == PD_HINT_RELOAD) RebuildTabs();
+  // The class histories follow the standard's classifications.
+  if (lHint == PD_HINT_RELOAD && doc && doc->m_pCon) g_fieldHistory.AddStandardItems();
   if (!doc || !doc->m_pCon) {
     ClearView();
     return;
   }
   if (doc->m_nCurCab != m_nCurCab || lHint == PD_HINT_RELOAD || doc->m_bCabChanged) {
     doc->m_bCabChanged = 0;
+    // The items' field grids may be edited unless the database is locked.
+    if (m_thumbs.GetSafeHwnd()) m_thumbs.SetEditGrid(!(g_pDBSystem && g_pDBSystem->IsDBLock()));
     LoadCabinet(doc->m_nCurCab, 0);
   }
 }
@@ -275,22 +298,37 @@ void CQvDBMainView::RebuildTabs() {
       if (!doc->m_aryTabs[i]->strCaption.IsEmpty()) m_tab.InsertItem((int)i, doc->m_aryTabs[i]->strCaption);
   }
   if (m_nCurTab >= m_tab.GetItemCount()) m_nCurTab = 0;
+  m_tab.SetItemSize(CSize(100, 22));
   m_tab.SetCurSel(m_nCurTab);
+  m_tab.HighlightItem(m_nCurTab);
   Layout();
 }
 
 void CQvDBMainView::SelectTab(int nTab) {
   CQvDBMainDoc* doc = GetDocument();
   if (nTab < 0 || nTab >= m_tab.GetItemCount()) nTab = 0;
-  m_nCurTab = nTab;
+  if (m_nCurTab != nTab) m_tab.HighlightItem(m_nCurTab, FALSE);
   m_tab.SetCurSel(nTab);
   if (doc) doc->m_strCurTabKey = nTab < doc->m_aryTabs.GetSize() ? doc->m_aryTabs[nTab]->strKey : CString();
-  LoadCabinet(m_nCurCab, 1);
+  if (doc && doc->m_pCon) LoadCabinet(m_nCurCab, 1);
+  m_tab.HighlightItem(nTab);
+  m_nCurTab = nTab;
+}
+
+void CQvDBMainView::OnTabChanging(NMHDR*, LRESULT* pResult) {
+  *pResult = 0;
+  m_tab.HighlightItem(m_nCurTab, FALSE);
 }
 
 void CQvDBMainView::OnTabChange(NMHDR*, LRESULT* pResult) {
   *pResult = 0;
+  CQvDBMainDoc* doc = GetDocument();
   SelectTab(m_tab.GetCurSel());
+  if (!doc || !doc->m_pCon) return;
+  // The boxes' captions carried counts of the old class: the tree shows
+  // their names again, and every box counts its photos anew when asked.
+  if (CLeftView* tree = doc->GetLeftView()) tree->RefreshCabNames();
+  doc->m_pCon->SetModifyAllCab(1);
 }
 
 // ---- modes and loading ----------------------------------------------------------------------------------
@@ -305,12 +343,16 @@ void CQvDBMainView::SetViewMode(int nMode) {
   CWnd* focus = GetFocus();
   bool hadFocus = focus && (focus == &m_thumbs || focus == &m_grid || focus == &m_files);
   if (nMode == m_nViewMode) return;
+  if (m_nViewMode == PV_LIST) HideEditors();
   m_nViewMode = nMode;
   ShowModeControl();
-  if (m_pCab) {
-    if (nMode == PV_LIST) LoadGrid();
-    else if (nMode == PV_FILES) LoadFileList();
-    else FillThumbnails();
+  // The thumbnails take the new mode's layout even with no box to show.
+  if (nMode == PV_LIST) {
+    if (m_pCab) LoadGrid();
+  } else if (nMode == PV_FILES) {
+    if (m_pCab) LoadFileList();
+  } else {
+    FillThumbnails();
   }
   if (hadFocus) (nMode == PV_LIST ? (CWnd*)&m_grid : nMode == PV_FILES ? (CWnd*)&m_files : (CWnd*)&m_thumbs)->SetFocus();
 }
@@ -339,7 +381,11 @@ void CQvDBMainView::ClearView() {
   ReleaseCabinet();
   m_nCurCab = 0;
   if (m_thumbs.GetSafeHwnd()) m_thumbs.RemoveAll();
-  if (m_grid.GetSafeHwnd()) m_grid.SetRows(1);
+  if (m_grid.GetSafeHwnd()) {
+    // The header row alone, scrolled back to the top.
+    if (m_grid.GetRows() > 1) m_grid.SetTopRow(1);
+    m_grid.SetRows(1);
+  }
   if (m_files.GetSafeHwnd()) m_files.DeleteAllItems();
 }
 
@@ -424,7 +470,11 @@ void CQvDBMainView::RefreshCabinet() {
     if (pic && !shown.count(pic->ID())) AddThumbnailItem(pic, loadNow, -1);
   }
   CConstruction* con = doc->m_pCon;
-  m_thumbs.Sort(con && (con->GetTreeDspMode() & 0x10) ? 2 : 1);
+  const BOOL subBoxes = con && (con->GetTreeDspMode() & 0x10);
+  m_thumbs.Sort(subBoxes ? 2 : 1);
+  // A box that lists its sub-boxes' photos has its items' field grids
+  // filled again from their photos after the sort.
+  if (subBoxes) m_thumbs.RelloadGridData();
   const int count = m_thumbs.GetCount();
   if (count > 0) m_thumbs.SetTopIndex(std::min(top, count - 1));
   if (b >= 0 && b < count) m_thumbs.SetListIndex(b);
@@ -1326,8 +1376,22 @@ void CQvDBMainView::OnCut() {
   MessageBox(kRangesMessage, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
 }
 
+BOOL CQvDBMainView::CanPaste() {
+  CQvDBMainDoc* doc = GetDocument();
+  if (!doc || !doc->m_pCon || !m_pCab || doc->m_nLockUpdate > 0 || m_nViewMode == PV_FILES) return FALSE;
+  if (doc->IsNoFillingCab(m_nCurCab)) {
+    CExtView* tree = doc->GetExtView();
+    if (tree && !tree->IsEditable()) return FALSE;
+  } else if (CDBSystem::IsLock(30) || CDBSystem::IsLock(0) || !doc->m_pCon->CanEdit(0)) {
+    // As for a drop: a construction closed to this user takes nothing.
+    return FALSE;
+  }
+  return ::IsClipboardFormatAvailable(g_cfDragPicture & 0xFFFF) || ::IsClipboardFormatAvailable(CF_HDROP) ||
+         (m_nViewMode == PV_LIST && ::IsClipboardFormatAvailable(g_cfClipboardCells & 0xFFFF));
+}
+
 void CQvDBMainView::OnPaste() {
-  if (m_nViewMode == PV_FILES) return;
+  if (!CanPaste() || (g_pDBSystem && g_pDBSystem->IsDBLock())) return;
   CWaitCursor wait;
   if (m_nViewMode == PV_LIST) {
     if (m_grid.GetVisibleCtrl()) return m_grid.PasteCtrl();
@@ -1388,11 +1452,7 @@ void CQvDBMainView::OnUpdateEdit(CCmdUI* pCmdUI) {
   CQvDBMainDoc* doc = GetDocument();
   BOOL busy = !doc || !doc->m_pCon || !m_pCab || doc->m_nLockUpdate > 0 || m_nViewMode == PV_FILES;
   if (busy) return pCmdUI->Enable(FALSE);
-  if (pCmdUI->m_nID == ID_EDIT_PASTE_) {
-    BOOL have = ::IsClipboardFormatAvailable(g_cfDragPicture & 0xFFFF) || ::IsClipboardFormatAvailable(CF_HDROP) ||
-                (m_nViewMode == PV_LIST && ::IsClipboardFormatAvailable(g_cfClipboardCells & 0xFFFF));
-    return pCmdUI->Enable(have && !doc->m_bReadOnly);
-  }
+  if (pCmdUI->m_nID == ID_EDIT_PASTE_) return pCmdUI->Enable(CanPaste());
   // Copy and cut: never in the trash box; outside the unsorted boxes they
   // need the rights on photos, copy the insert right too.
   if (m_nCurCab == (int)doc->m_pCon->TrashBoxID()) return pCmdUI->Enable(FALSE);
@@ -1559,12 +1619,7 @@ BOOL CQvDBMainView::OnDrop(COleDataObject* pData, DROPEFFECT, CPoint point) {
   if (tab > 0 && pData->IsDataAvailable(CF_HDROP)) {
     // Files dropped on a class tab go in under that class: the tab is
     // selected first (the box tree keeps its captions).
-    if (m_tab.GetCurSel() != tab) {
-      m_nCurTab = tab;
-      m_tab.SetCurSel(tab);
-      doc->m_strCurTabKey = tab < doc->m_aryTabs.GetSize() ? doc->m_aryTabs[tab]->strKey : CString();
-      LoadCabinet(m_nCurCab, 1);
-    }
+    if (m_tab.GetCurSel() != tab) SelectTab(tab);
     if (CWnd* main = AfxGetMainWnd()) {
       main->SetForegroundWindow();
       main->SetFocus();

@@ -8,6 +8,7 @@
 #include <afxcmn.h>
 #include <afxole.h>
 
+#include <memory>
 #include <vector>
 
 #include <ExGridCtrl.h>
@@ -23,6 +24,7 @@ class CBCabinet;
 class CCabinet;
 class CPicture;
 class CDragDropNode;
+class CBPrintData;
 class SITEFIELDSINFO;
 
 #define IDC_VIEW_TAB 1215
@@ -180,6 +182,8 @@ class CQvDBMainView : public CView, public CDropHandler {
   // Whether cut may run now (rights, editable construction or unsorted
   // tree, movable photos, no database lock).
   BOOL CanCut();
+  // Whether the clipboard holds photos or files the box shown may take.
+  BOOL CanPaste();
 
   // The effect a photo block may have here with these keys: LINK (a move),
   // COPY, or none (another client in its box, another construction, photos
@@ -394,7 +398,13 @@ class CQvDBMainView : public CView, public CDropHandler {
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnSize(UINT nType, int cx, int cy);
+  // The controls cover the whole view: its background is never erased.
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnTabChange(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnTabChanging(NMHDR* pNMHDR, LRESULT* pResult);
+  // The list's header row and column widths for the photo fields; widths
+  // above 20000 twips are reset only when bCapWidth.
+  void SetupGridColumns(BOOL bCapWidth);
   afx_msg void OnFilesNotify(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnFilesGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnFilesDblClick(NMHDR* pNMHDR, LRESULT* pResult);
@@ -427,5 +437,31 @@ class CQvDBMainView : public CView, public CDropHandler {
   // The list grid's cells through the cell clipboard.
   void CopyCells();
   void PasteCells();
+  // ---- printing (ViewPrint.cpp) -----------------------------------------------------------
+ public:
+  // 1 while the print command runs, 0 for the preview: what the printing's
+  // preparation does.
+  int m_bPrintRequest = 0;
+  // Starts the printing (print 1) or the preview (0) of the photos, under
+  // the construction's print mark.
+  void StartPrint(int print);
+  // The preview's set-up: the print dialog on a saved print information;
+  // FALSE (nothing kept, no mark held) when it was cancelled or refused.
+  BOOL PrintPreview();
+  // Whether the construction is marked as being printed by this view.
+  BOOL HoldsPrintMark() const { return m_nPrintMarkCon != 0; }
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+ protected:
+  BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+  void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CView* pView) override;
+  BOOL MarkPrinting();
+  void ReleasePrintMark();
+  std::unique_ptr<CPrintInfo> m_pSavedPrintInfo;  // the preview's, from its set-up
+  CBPrintData* m_pPrintData = nullptr;
+  int m_nPrintMarkCon = 0;  // construction marked as being printed, 0 when none
   DECLARE_MESSAGE_MAP()
 };

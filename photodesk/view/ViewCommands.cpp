@@ -38,7 +38,11 @@ const char kClassField[] = "写真区分";
 class OwnFlag {
  public:
   explicit OwnFlag(int bits) : m_bits(bits) { doccmd::AddOwnFlag(bits); }
-  ~OwnFlag() { doccmd::RemoveOwnFlag(m_bits); }
+  ~OwnFlag() { Clear(); }
+  void Clear() {
+    if (m_bits) doccmd::RemoveOwnFlag(m_bits);
+    m_bits = 0;
+  }
 
  private:
   int m_bits;
@@ -486,7 +490,8 @@ int CQvDBMainView::MovePictureToClassBox(CPicture* pic) {
       return 0;
     }
     box->SetModify(1);
-    if (MainOption.m_nAutoTitle != 0) {
+    // A negative setting names no title to make: the title stays.
+    if (MainOption.m_nAutoTitle > 0) {
       CString title;
       pic->GetField("写真タイトル", title);
       if (title.IsEmpty() || !(MainOption.m_nTitleUpd & 1)) {
@@ -529,6 +534,8 @@ int CQvDBMainView::SortIntoBoxes() {
   if (CLeftView* tree = doc->GetLeftView()) tree->BuildTree();
   doc->UpdateAllViews(nullptr, PD_HINT_RELOAD);
   if (CLeftView* tree = doc->GetLeftView()) tree->JumpToCab(current);
+  // The mark goes before the others are told to read the boxes again.
+  sorting.Clear();
   CString text = CQvDBMainDoc::CabChangedText();
   CDBSystem::QueSameConUserMsg((int)con->ID(), UMSG_CABCHANGED, text);
   return moved;
@@ -568,8 +575,8 @@ void CQvDBMainView::OnJumpToOwnBox() {
 // ---- mail -------------------------------------------------------------------------------------------------------
 
 void CQvDBMainView::OnUpdateMail(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(g_toolDialogs.MailSize && m_pCab && m_nViewMode != PV_LIST && m_nViewMode != PV_FILES &&
-                 !SelectedItems().empty());
+  // In the list and the file list the current row selects its thumbnail.
+  pCmdUI->Enable(g_toolDialogs.MailSize && m_pCab && !SelectedItems().empty());
 }
 
 namespace {
@@ -625,8 +632,9 @@ int CQvDBMainView::MailSelectedPictures() {
     CPicture* pic = PictureAt(i);
     if (!pic) continue;
     pic->Init(1);
-    CString stored = pic->GetPicFileName(1), japanese, attach = stored;
-    pic->GetField("写真ファイル日本語名", japanese);
+    // The receiver sees the Japanese name with the stored file's extension,
+    // or the stored file's own name.
+    CString stored = pic->GetPicFileName(1), japanese = pic->GetPicJpnName(), attach = stored;
     if (size.cx > 0 && size.cy > 0) {
       CString w, h;
       pic->GetField("PIC_WIDTH", w);
@@ -643,7 +651,7 @@ int CQvDBMainView::MailSelectedPictures() {
     }
     pic->Exit();
     int slash = std::max(japanese.ReverseFind('/'), japanese.ReverseFind('\\'));
-    CString shown = japanese.IsEmpty() ? CString() : japanese.Mid(slash + 1);
+    CString shown = japanese.Mid(slash + 1);
     if (mail.Attach(attach, shown.IsEmpty() ? nullptr : (LPCTSTR)shown)) attached++;
   }
   if (attached) mail.Send();

@@ -7,6 +7,9 @@
 #include <win/pathmap.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -219,6 +222,73 @@ TEST_P(PanesTest, ClassTabsFollowTheStandardsPhotoClassifications) {
   EXPECT_EQ(n + 1, (INT_PTR)tabs->GetItemCount());
 }
 
+// The list's columns: one per photo field under its view name, as wide as
+// the options keep them; a stored width out of range becomes 1440 twips at
+// start, while a reload lets widths above 20000 stand. The user may resize
+// the columns.
+TEST_P(PanesTest, ListColumnsComeFromTheFieldsAndTheirStoredWidths) {
+  int saved[4];
+  std::copy(MainOption.m_aListWidth, MainOption.m_aListWidth + 4, saved);
+  MainOption.m_aListWidth[1] = -5;
+  MainOption.m_aListWidth[2] = 30000;
+  MainOption.m_aListWidth[3] = 1500;  // whole pixels
+  auto* view = static_cast<CQvDBMainView*>(RUNTIME_CLASS(CQvDBMainView)->CreateObject());
+  ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD, CRect(0, 0, 300, 300), &m_frame, 3, nullptr));
+  view->OnInitialUpdate();
+  CExGridCtrl& g = view->m_grid;
+  const int fields = sitefields::fldPicture.GetSize();
+  ASSERT_GE(fields, 3);
+  EXPECT_EQ(fields + 1, g.GetCols());
+  EXPECT_STREQ(sitefields::fldPicture.GetAt(0).View(), g.GetTextMatrix(0, 1));
+  EXPECT_NE(0, g.GetIsColResize());
+  EXPECT_EQ(720, g.GetColWidth(0));
+  EXPECT_EQ((std::vector<long>{1440, 1440, 1500}),
+            (std::vector<long>{g.GetColWidth(1), g.GetColWidth(2), g.GetColWidth(3)}));
+  view->DestroyWindow();
+  m_view->OnUpdate(nullptr, PD_HINT_RELOAD, nullptr);
+  CExGridCtrl& shown = m_view->m_grid;
+  EXPECT_EQ((std::vector<long>{1440, 30000, 1500}),
+            (std::vector<long>{shown.GetColWidth(1), shown.GetColWidth(2), shown.GetColWidth(3)}));
+  std::copy(saved, saved + 4, MainOption.m_aListWidth);
+}
+
+// Choosing a class tab: the highlight moves to it, the box shown is loaded
+// with that class only, the box tree shows its boxes' plain names again and
+// every box counts its photos anew.
+TEST_P(PanesTest, ChoosingAClassTabFiltersTheBoxAndResetsTheTreeCaptions) {
+  if (sitefields::aryPhotoSelect.GetSize() == 0) GTEST_SKIP() << "the standard lists no photo classifications";
+  m_view->OnUpdate(nullptr, PD_HINT_RELOAD, nullptr);
+  const CString cls = sitefields::aryPhotoSelect[0];
+  Exec("UPDATE PICTURE SET 写真区分 = '" + cls + "' WHERE PIC_RECNO = 9002");
+  m_tree->BuildTree();
+  m_doc->SetCurrentCab(m_box);
+  m_view->LoadCabinet(m_box, 0);
+  ASSERT_EQ(2, m_view->GetPictureCount());
+  CTabCtrl* tabs = m_view->GetTabCtrl();
+  ASSERT_NE(nullptr, tabs);
+  ASSERT_GT(tabs->GetItemCount(), 1);
+  auto lit = [&](int tab) { return (tabs->GetItemState(tab, TCIS_HIGHLIGHTED) & TCIS_HIGHLIGHTED) != 0; };
+  EXPECT_TRUE(lit(0));
+  CTreeCtrl& tree = m_tree->GetTreeCtrl();
+  HTREEITEM item = m_tree->FindCabItem(m_box);
+  ASSERT_NE(nullptr, item);
+  tree.SetItemText(item, "箱A (2)");
+  m_doc->m_pCon->SetModifyAllCab(0);
+  NMHDR nm{tabs->GetSafeHwnd(), IDC_VIEW_TAB, (UINT)TCN_SELCHANGING};
+  m_view->SendMessage(WM_NOTIFY, IDC_VIEW_TAB, (LPARAM)&nm);
+  EXPECT_FALSE(lit(0)) << "the tab left loses its highlight";
+  tabs->SetCurSel(1);
+  nm.code = (UINT)TCN_SELCHANGE;
+  m_view->SendMessage(WM_NOTIFY, IDC_VIEW_TAB, (LPARAM)&nm);
+  EXPECT_EQ(cls, m_doc->m_strCurTabKey);
+  EXPECT_EQ(1, m_view->GetPictureCount());
+  EXPECT_TRUE(lit(1));
+  EXPECT_FALSE(lit(0));
+  EXPECT_EQ(1, m_view->GetCurrentTab());
+  EXPECT_STREQ("箱A", tree.GetItemText(item));
+  EXPECT_NE(0, m_doc->FindCab(m_box)->GetModify());
+}
+
 TEST(ProgramResources, CursorsAndTheUserComboForm) {
   for (UINT id : {226u, 227u, 228u, 237u})
     EXPECT_NE(nullptr, ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(id))) << id;
@@ -299,6 +369,24 @@ TEST_P(PanesTest, FieldEditedInTheListIsStoredColouredAndRemembered) {
   EXPECT_FALSE(m_view->EditField(2, col, "x"));
   m_doc->m_nLockUpdate = 0;
   EXPECT_NE("x", Value("SELECT 写真タイトル FROM PICTURE WHERE PIC_RECNO = 9002"));
+}
+
+// The controls cover the view: its background is left as it is, so they
+// do not flicker.
+TEST_P(PanesTest, TheViewNeverErasesItsBackground) {
+  CDC screen;
+  screen.Attach(::GetDC(NULL));
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 8, 8));
+  CDC mem;
+  ASSERT_TRUE(mem.CreateCompatibleDC(&screen));
+  CBitmap* old = mem.SelectObject(&bitmap);
+  const COLORREF painted = RGB(12, 34, 56);
+  mem.FillSolidRect(0, 0, 8, 8, painted);
+  EXPECT_NE(0, m_view->SendMessage(WM_ERASEBKGND, (WPARAM)mem.GetSafeHdc())) << "taken as erased";
+  EXPECT_EQ(painted, mem.GetPixel(4, 4));
+  mem.SelectObject(old);
+  ::ReleaseDC(NULL, screen.Detach());
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(PanesTest);
@@ -871,12 +959,18 @@ TEST_P(BoxMenuTest, ThePhotoSheetsChangesAreShownWhenItCloses) {
     int mode;
     int touch;  // the marks the sheet leaves on the second photo
     bool reload;
-  } cases[] = {{PV_LIST, 1, true}, {PV_FILES, 1, false}, {PV_FILES, 3, true}};
+  } cases[] = {{PV_LIST, 1, true}, {PV_FILES, 1, false}, {PV_FILES, 3, true}, {PV_SMALL, 1, false}};
+  // The small thumbnails' labels show the title.
+  CStringArray labels;
+  for (int i = 0; i < 4; i++) labels.Add("写真タイトル");
+  CStringArray* savedLabels = MainOption.m_pThumbTitle;
+  MainOption.m_pThumbTitle = &labels;
   for (const Case& c : cases) {
     m_view->SetViewMode(c.mode);
     m_view->LoadCabinet(m_box, 0);
     if (c.mode == PV_LIST) m_view->m_grid.MoveCurrent(2, title);
-    else m_view->m_files.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    else if (c.mode == PV_FILES) m_view->m_files.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    else m_view->SelectPicture(1);
     const std::string value = "改" + std::to_string(c.touch) + std::to_string(c.mode);
     int opened = -1;
     m_hook->AnswerPropertySheet([&](CWnd*) {
@@ -905,10 +999,51 @@ TEST_P(BoxMenuTest, ThePhotoSheetsChangesAreShownWhenItCloses) {
       EXPECT_EQ(value, (LPCTSTR)m_view->m_grid.GetTextMatrix(2, title));
       EXPECT_EQ(2, m_view->m_grid.GetRow());
       EXPECT_EQ(title, m_view->m_grid.GetCol());
-    } else {
+    } else if (c.mode == PV_FILES) {
       EXPECT_EQ(1, m_view->m_files.GetNextItem(-1, LVNI_SELECTED));
+    } else {
+      EXPECT_STREQ(value.c_str(), m_view->m_thumbs.GetList(1));
+      EXPECT_EQ(1, m_view->m_thumbs.GetListIndex());
     }
   }
+  MainOption.m_pThumbTitle = savedLabels;
+}
+
+// Photos added to the box shown in the list get rows of their own, filled
+// at once: the first one into an empty list makes its first cell current,
+// and one put before it pushes it down a row.
+TEST_P(BoxMenuTest, PhotosAddedInTheListGetFilledRowsAndTheFirstCellIsCurrent) {
+  const int title = Column("写真タイトル");
+  ASSERT_GT(title, 1);
+  m_doc->SetCurrentCab(m_b2);
+  m_view->SetViewMode(PV_LIST);
+  m_view->LoadCabinet(m_b2, 0);
+  CExGridCtrl& g = m_view->m_grid;
+  ASSERT_EQ(1, g.GetRows()) << "an empty box";
+  CCabinet* box = m_doc->FindCab(m_b2);
+  ASSERT_NE(nullptr, box);
+  // A new photo is titled after its file.
+  auto add = [&](const char* file, int index) {
+    CPicture* pic = box->CreatePic(file);
+    if (!pic) return 0L;
+    const long id = pic->ID();
+    EXPECT_EQ(1, m_view->AddPictureItem(id, index)) << file;
+    return id;
+  };
+  const long first = add("一枚目.jpg", -1);
+  ASSERT_EQ(2, g.GetRows());
+  EXPECT_EQ(1, g.GetRow());
+  EXPECT_EQ(1, g.GetCol());
+  EXPECT_EQ(first, (long)g.GetCellData(1, 0));
+  EXPECT_STREQ("一枚目", g.GetTextMatrix(1, title));
+  const long before = add("前の一枚.jpg", 0);
+  ASSERT_EQ(3, g.GetRows());
+  EXPECT_EQ(before, (long)g.GetCellData(1, 0));
+  EXPECT_EQ(first, (long)g.GetCellData(2, 0));
+  EXPECT_STREQ("2", g.GetTextMatrix(2, 0)) << "numbered again";
+  EXPECT_STREQ("前の一枚", g.GetTextMatrix(1, title));
+  m_view->SetViewMode(PV_FILES);
+  EXPECT_EQ(0, m_view->AddPictureItem(first, -1)) << "the file list shows no added photo by itself";
 }
 
 // While a thumbnail reload reads the images again, the frame's status bar
@@ -940,11 +1075,16 @@ TEST_P(BoxMenuTest, EscapeHeldDuringAThumbnailReloadLeavesTheImagesToTheirReques
     for (int i = 0; i < t.GetCount(); i++) n += t.GetIsReqImage(i) != 0;
     return n;
   };
+  for (const char* pic : {"9001", "9002"}) {
+    const std::string file = std::string("p") + pic + ".jpg";
+    exifjpeg::Save(DataFile(file).string(), exifjpeg::Encode(40, 30, 2));
+    Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored(file) + "' WHERE PIC_RECNO = " + pic).c_str());
+  }
   m_view->SetViewMode(PV_MEDIUM);
   m_view->LoadCabinet(m_box, 0);
   m_view->ReloadThumbnailsOfBox();
-  ASSERT_GT(t.GetCount(), 1);
-  if (waiting() == t.GetCount()) GTEST_SKIP() << "no image of the box could be read";
+  ASSERT_EQ(2, t.GetCount());
+  ASSERT_EQ(0, waiting()) << "every image read at once";
   QWidget elsewhere;  // the key may reach any window of the program
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QCoreApplication::sendEvent(&elsewhere, &press);
@@ -954,7 +1094,7 @@ TEST_P(BoxMenuTest, EscapeHeldDuringAThumbnailReloadLeavesTheImagesToTheirReques
   QCoreApplication::sendEvent(&elsewhere, &release);
   EXPECT_EQ(t.GetCount(), left);
   m_view->ReloadThumbnailsOfBox();
-  EXPECT_LT(waiting(), t.GetCount()) << "read again once Escape is up";
+  EXPECT_EQ(0, waiting()) << "read again once Escape is up";
 }
 
 // A notice that a box changed waits for the reload timer only when it
@@ -1519,8 +1659,6 @@ TEST_P(PhotoCommandTest, DisplayModeItemsAreCheckedByTheViewsMode) {
 // the link is stored and the photo's thumbnail shows the drawing mark; the
 // photo not selected keeps the mark of no drawing.
 TEST_P(PhotoCommandTest, LinkingADrawingStoresTheLinkAndShowsTheMark) {
-  if (GetParam() != dbms::Engine::SQLite)
-    GTEST_SKIP() << "a drawing file cannot be added in this fixture on the server engine yet (AddDraft fails)";
   const std::string plan = DataFile("plan.jpg").string();
   exifjpeg::Save(plan, exifjpeg::Encode(64, 48, 2));
   CDraft* drawing = m_doc->m_pCon->CreateDra("平面図");
@@ -1530,7 +1668,7 @@ TEST_P(PhotoCommandTest, LinkingADrawingStoresTheLinkAndShowsTheMark) {
   drawing->Exit();
   // Links name their photos by GUID.
   for (const char* pic : {"9001", "9002"})
-    Exec((std::string("UPDATE PICTURE SET \"写真GUID\" = 'guid-") + pic + "' WHERE PIC_RECNO = " + pic).c_str());
+    Exec((std::string("UPDATE PICTURE SET 写真GUID = 'guid-") + pic + "' WHERE PIC_RECNO = " + pic).c_str());
   m_doc->SetCurrentCab(m_box);
   m_view->LoadCabinet(m_box, 0);
   CThumbnail& t = m_view->m_thumbs;
@@ -1547,8 +1685,8 @@ TEST_P(PhotoCommandTest, LinkingADrawingStoresTheLinkAndShowsTheMark) {
   m_hook->AnswerMessageBox(IDYES, "リンクします");
   m_view->SendMessage(WM_COMMAND, 32924);
   EXPECT_EQ(0u, m_hook->PendingAnswers());
-  EXPECT_EQ("1", Value("SELECT COUNT(*) FROM DRAFTLINK WHERE \"写真GUID\" = 'guid-9002'"));
-  EXPECT_EQ("0", Value("SELECT COUNT(*) FROM DRAFTLINK WHERE \"写真GUID\" = 'guid-9001'"));
+  EXPECT_EQ("1", Value("SELECT COUNT(*) FROM DRAFTLINK WHERE 写真GUID = 'guid-9002'"));
+  EXPECT_EQ("0", Value("SELECT COUNT(*) FROM DRAFTLINK WHERE 写真GUID = 'guid-9001'"));
   EXPECT_EQ(0, t.GetSelectIcon(item)) << "the drawing mark";
   m_view->LoadCabinet(m_box, 0);
   for (int i = 0; i < t.GetCount(); i++) {
@@ -1585,6 +1723,7 @@ TEST_P(PhotoCommandTest, TheViewsCommandsAreEnabledByTheirRules) {
       {34882, "01100001000"},  // first photo class: thumbnail modes, none held, idle, unrestricted
       {32853, "00100000000"},  // title edit: small thumbnails, one selected, idle, rights
       {32893, "01101011100"},  // sort into boxes: whole rows or thumbnails, idle, all rights
+      {33061, "01111111111"},  // mail: a photo selected, in every mode
   };
   Client& other = Connect();
   Use(*m_client);
@@ -1878,6 +2017,28 @@ TEST_P(UnsortedTreeTest, ABoxOfTheConstructionDraggedWithShiftBecomesTheTargetsC
 // The rules that tell the unsorted boxes apart: with an unsorted box current,
 // the commands for sorted boxes are grey, and the others follow whether the
 // unsorted tree is active (its background) or greyed.
+// An unsorted box has no list and no cards: asking for them gives the
+// default mode of the options, and large thumbnails when that is one of
+// them too.
+TEST_P(UnsortedTreeTest, ListAndCardsGiveTheDefaultModeInAnUnsortedBox) {
+  const int savedDefault = MainOption.m_nViewMode;
+  m_doc->SetCurrentCab(m_u1);
+  m_view->LoadCabinet(m_u1, 0);
+  struct Case {
+    int asked, byDefault, shown;
+  } cases[] = {
+      {PV_LIST, PV_MEDIUM, PV_MEDIUM}, {PV_CARD, PV_SMALL, PV_SMALL}, {PV_LIST, PV_CARD, PV_LARGE},
+      {PV_CARD, PV_LIST, PV_LARGE},    {PV_FILES, PV_LIST, PV_FILES}, {PV_SMALL, PV_LIST, PV_SMALL},
+  };
+  for (const Case& c : cases) {
+    m_view->SetViewMode(PV_MEDIUM);
+    MainOption.m_nViewMode = c.byDefault;
+    m_view->SetViewMode(c.asked);
+    EXPECT_EQ(c.shown, m_view->GetViewMode()) << "asked " << c.asked << ", default " << c.byDefault;
+  }
+  MainOption.m_nViewMode = savedDefault;
+}
+
 TEST_P(UnsortedTreeTest, CommandsOnAnUnsortedBoxFollowItsTree) {
   ASSERT_NE(g_toolDialogs.CabProp, nullptr);
   ASSERT_NE(g_toolDialogs.MarkJump, nullptr);
@@ -2253,6 +2414,110 @@ TEST_P(ThumbEditTest, CardsListTheirPhotosDrawingsInTheirStrips) {
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(ThumbEditTest);
+
+// A construction whose boxes list their sub-boxes' photos after their own:
+// box B holds two photos, its sub-box B1 two more.
+namespace {
+
+class SubBoxTest : public ThumbEditTest {
+ protected:
+  void SetUp() override {
+    ThumbEditTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (long id : {9201L, 9202L}) InsertPicture(id, m_con, m_b, {});
+    for (long id : {9203L, 9204L}) InsertPicture(id, m_con, m_b1, {});
+    Exec("UPDATE PICTURE SET PIC_SORT = PIC_RECNO WHERE PIC_RECNO > 9200");
+    m_savedTreeMode = m_doc->m_pCon->GetTreeDspMode();
+    m_doc->m_pCon->SetTreeDspMode(m_savedTreeMode | 0x10);
+    m_doc->SetCurrentCab(m_b);
+  }
+  void TearDown() override {
+    if (m_doc && m_doc->m_pCon) m_doc->m_pCon->SetTreeDspMode(m_savedTreeMode);
+    ThumbEditTest::TearDown();
+  }
+  std::vector<long> Items() {
+    std::vector<long> ids;
+    for (int i = 0; i < m_view->m_thumbs.GetCount(); i++) ids.push_back(m_view->m_thumbs.GetItemData(i));
+    return ids;
+  }
+  int m_savedTreeMode = 0;
+};
+
+}  // namespace
+
+// Photos dragged over the list of box B may land before its first sub-box
+// photo or after the last row, never among the sub-box photos after it.
+TEST_P(SubBoxTest, TheListRefusesDropsAmongTheSubBoxPhotos) {
+  m_view->SetViewMode(PV_LIST);
+  m_view->LoadCabinet(m_b, 0);
+  CExGridCtrl& g = m_view->m_grid;
+  ASSERT_EQ(5, g.GetRows());
+  ASSERT_EQ(9203, (long)g.GetCellData(3, 0)) << "the box's own photos come first";
+  struct Block : COleDataObject::Source {
+    std::string bytes;
+    bool Has(UINT cf) const override { return cf == (g_cfDragPicture & 0xFFFF); }
+    bool Get(UINT cf, std::string& out) const override {
+      if (!Has(cf)) return false;
+      out = bytes;
+      return true;
+    }
+  } block;
+  {
+    CDragDropNode node;
+    node.Alloc(DDN_GROW);
+    node.Add(9201);
+    node.Header()->lCon = (LONG)m_con;
+    node.Header()->lCab = m_b;
+    HGLOBAL h = node.Detach();
+    block.bytes.assign((const char*)::GlobalLock(h), ::GlobalSize(h));
+    ::GlobalUnlock(h);
+    ::GlobalFree(h);
+  }
+  COleDataObject data(&block);
+  auto at = [&](int row, int dy) {
+    CRect cell;
+    g.GetCellRect(cell, row, 1);
+    CPoint p(cell.CenterPoint().x, cell.CenterPoint().y + dy);
+    g.ClientToScreen(&p);
+    m_view->ScreenToClient(&p);
+    return p;
+  };
+  struct Case {
+    const char* where;
+    int row, dy;
+    DROPEFFECT effect;
+  } cases[] = {
+      {"an own photo", 1, 0, DROPEFFECT_LINK},
+      {"the first sub-box photo", 3, 0, DROPEFFECT_LINK},
+      {"a later sub-box photo", 4, 0, DROPEFFECT_NONE},
+      {"below the last row", 4, 60, DROPEFFECT_LINK},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.effect, m_view->OnDragOver(&data, 0, at(c.row, c.dy)) & ~DROPEFFECT_SCROLL) << c.where;
+  m_view->OnDragLeave();
+}
+
+// A refresh puts a photo another user added to box B among its own photos,
+// before the sub-box photos, and fills the items' field grids again from
+// their photos.
+TEST_P(SubBoxTest, RefreshKeepsOwnPhotosFirstAndFillsTheItemGridsAgain) {
+  m_view->SetViewMode(PV_LARGE);
+  m_view->LoadCabinet(m_b, 0);
+  CThumbnail& t = m_view->m_thumbs;
+  t.Invalidate();
+  t.UpdateWindow();
+  ASSERT_NE(nullptr, t.GetItemGrid(0));
+  EXPECT_EQ((std::vector<long>{9201, 9202, 9203, 9204}), Items());
+  EXPECT_STREQ("", t.GetGridValue(0, 0, 1));
+  InsertPicture(9205, m_con, m_b, {});
+  Exec("UPDATE PICTURE SET PIC_SORT = 9205 WHERE PIC_RECNO = 9205");
+  Exec("UPDATE PICTURE SET \"写真タイトル\" = '護岸' WHERE PIC_RECNO = 9201");
+  m_view->RefreshCabinet();
+  EXPECT_EQ((std::vector<long>{9201, 9202, 9205, 9203, 9204}), Items());
+  EXPECT_STREQ("護岸", t.GetGridValue(0, 0, 1));
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(SubBoxTest);
 
 // The list: rows read as they come into sight, each holding its photo; the
 // colours of values by their row; the end of a cell edit.
@@ -2654,6 +2919,24 @@ TEST_P(ListEditTest, DraggingNearTheTopOrBottomScrollsTheViewByOneRow) {
   EXPECT_GE(t.GetTopIndex() + t.GetVisibleRows() * cols, t.GetCount()) << "stops with the last items in sight";
 }
 
+// Closing the construction leaves the list its header row alone, scrolled
+// to the top, and removes every thumbnail.
+TEST_P(ListEditTest, ClosingTheConstructionEmptiesTheListAndTheThumbnails) {
+  AddPhotos(40);
+  m_view->SetViewMode(PV_SMALL);
+  m_view->LoadCabinet(m_box, 0);
+  m_view->SetViewMode(PV_LIST);
+  CExGridCtrl& g = m_view->m_grid;
+  ASSERT_EQ(43, g.GetRows());
+  ASSERT_EQ(42, m_view->m_thumbs.GetCount());
+  g.SetTopRow(30);
+  m_doc->CloseConstruction(0);
+  EXPECT_EQ(0, m_view->GetCurrentCabID());
+  EXPECT_EQ(1, g.GetRows());
+  EXPECT_EQ(1, g.GetTopRow());
+  EXPECT_EQ(0, m_view->m_thumbs.GetCount());
+}
+
 // The file list reads a photo when its row is asked for, once for all its
 // columns, and keeps what it read until it is filled again.
 TEST_P(ListEditTest, FileListReadsOnlyTheRowsItIsAskedFor) {
@@ -2713,6 +2996,24 @@ TEST_P(ListEditTest, FileListReadsOnlyTheRowsItIsAskedFor) {
   act.iItem = 4;
   m_view->SendMessage(WM_NOTIFY, IDC_VIEW_FILES, (LPARAM)&act);
   EXPECT_EQ(4, shownAt);
+  // Return opens it at the selected row; other keys do not.
+  files.SetItemState(6, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  NMLVKEYDOWN key{};
+  key.hdr.hwndFrom = files.GetSafeHwnd();
+  key.hdr.idFrom = IDC_VIEW_FILES;
+  key.hdr.code = (UINT)LVN_KEYDOWN;
+  for (WORD vk : {(WORD)VK_SPACE, (WORD)VK_RETURN}) {
+    m_hook->Clear();
+    shownAt = -1;
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+      if (auto* sheet = dynamic_cast<CPshPicProp*>(w)) shownAt = sheet->m_nIndex;
+      return IDCANCEL;
+    });
+    key.wVKey = vk;
+    m_view->SendMessage(WM_NOTIFY, IDC_VIEW_FILES, (LPARAM)&key);
+    EXPECT_EQ(vk == VK_RETURN ? 6 : -1, shownAt) << vk;
+  }
+  m_hook->Clear();
 }
 
 // An image asked for while the photo information sheet is open refreshes
@@ -2866,4 +3167,395 @@ TEST_P(UnsortedTreeTest, EmptyingTheUnsortedTrashDeletesOnlyItsPhotos) {
   EXPECT_EQ("1", Value("SELECT COUNT(*) FROM PICTURE WHERE PIC_RECNO = 9102"));
   EXPECT_EQ(std::to_string(m_box), Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"));
   EXPECT_FALSE(enabled()) << "an empty trash";
+}
+
+// Sorting into the boxes of the work kinds with the automatic title: the
+// photo lands in its box at the end of it, and its title is made from the
+// box unless the options keep the one it has.
+TEST_P(PhotoCommandTest, SortedPhotosTakeTheTitleOfTheirNewBoxAsTheOptionsSay) {
+  struct Case {
+    int autoTitle, titleUpd;
+    const char* title;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {6, 0, "橋台", "道路土工"},  // renewed: the box's name
+      {6, 1, "橋台", "橋台"},      // a title of its own is kept
+      {6, 1, "", "道路土工"},        // an empty one is made
+      {-1, 0, "橋台", "橋台"},     // no title to make: kept
+      {0, 0, "橋台", "橋台"},      // no automatic title
+  };
+  const int savedAuto = MainOption.m_nAutoTitle, savedUpd = MainOption.m_nTitleUpd;
+  long id = 9100;
+  for (const Case& c : cases) {
+    id++;
+    InsertPicture(id, m_con, m_box, {"道路土工"});
+    Field(id, "写真タイトル", c.title);
+    MainOption.m_nAutoTitle = c.autoTitle;
+    MainOption.m_nTitleUpd = c.titleUpd;
+    m_view->LoadCabinet(m_box, 0);
+    m_view->ClearThumbnailSelection();
+    for (int i = 0; i < m_view->m_thumbs.GetCount(); i++)
+      if (m_view->m_thumbs.GetItemData(i) == id) m_view->m_thumbs.SetIsItemSelected(i, 1);
+    m_hook->AnswerMessageBox(IDYES, "1件の写真を振分けます");
+    EXPECT_EQ(1, m_view->SortIntoBoxes()) << id;
+    const std::string target = Value("SELECT CAB_RECNO FROM CABINET WHERE CAB_NAME = '道路土工'");
+    ASSERT_FALSE(target.empty());
+    EXPECT_EQ(target, Get(id, "CAB_RECNO")) << id;
+    EXPECT_EQ(std::to_string(id - 9100), Get(id, "PIC_SORT")) << id;
+    EXPECT_EQ(c.expected, Get(id, "写真タイトル")) << id;
+  }
+  MainOption.m_nAutoTitle = savedAuto;
+  MainOption.m_nTitleUpd = savedUpd;
+  EXPECT_EQ(std::to_string(m_box), Get(9001, "CAB_RECNO"));
+}
+
+// Mail of the selected photos: the stored files go unchanged with "変換なし"
+// and when they already fit a size the user chose not to enlarge to;
+// otherwise smaller copies go, which are gone once the mail has been handed
+// over.
+TEST_P(PhotoCommandTest, MailAttachesStoredFilesOrSmallerCopiesRemovedAfterwards) {
+  namespace fs = std::filesystem;
+  const fs::path outbox = DataFile("outbox/x").parent_path(), work = DataFile("work/x").parent_path();
+  fs::remove(outbox / "x");
+  fs::remove(work / "x");
+  setenv("NX_MAIL_OUTBOX", outbox.c_str(), 1);
+  setenv("NX_MAIL_PROGRAM", "", 1);
+  // The settings go back however the test ends.
+  struct Restore {
+    std::string tmp = getenv("TMPDIR") ? getenv("TMPDIR") : "";
+    PhotoToolDialogs dialogs = g_toolDialogs;
+    ~Restore() {
+      if (tmp.empty()) unsetenv("TMPDIR");
+      else setenv("TMPDIR", tmp.c_str(), 1);
+      unsetenv("NX_MAIL_OUTBOX");
+      unsetenv("NX_MAIL_PROGRAM");
+      g_toolDialogs = dialogs;
+    }
+  } restore;
+  setenv("TMPDIR", work.c_str(), 1);
+  // The first photo has a Japanese name, whose extension was written
+  // otherwise; the second has none.
+  for (long pic : {9001L, 9002L}) {
+    const std::string file = "p" + std::to_string(pic) + ".jpg";
+    exifjpeg::Save(DataFile(file).string(), exifjpeg::Encode(640, 480, 2));
+    Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored(file) + "', PIC_WIDTH = 640, PIC_HEIGHT = 480" +
+          (pic == 9001 ? ", \"写真ファイル日本語名\" = 'C:\\photos\\bridge.JPG'" : "") +
+          " WHERE PIC_RECNO = " + std::to_string(pic))
+             .c_str());
+  }
+  static SIZE chosen;
+  static int keep;
+  g_toolDialogs.MailSize = [](CWnd*, SIZE* size, int* keepSmaller) {
+    *size = chosen;
+    *keepSmaller = keep;
+    return (int)IDOK;
+  };
+  // The mail that was sent, and the body of its attachment of that name.
+  auto mailed = [&]() -> std::string {
+    std::string eml;
+    for (auto& e : fs::directory_iterator(outbox)) {
+      std::ifstream in(e.path(), std::ios::binary);
+      eml.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      fs::remove(e.path());
+    }
+    return eml;
+  };
+  auto part = [](const std::string& eml, const std::string& name) -> std::string {
+    size_t at = eml.find("filename*=UTF-8''" + name);
+    if (at == std::string::npos) return "";
+    size_t start = eml.find("\r\n\r\n", at), end = eml.find("\r\n--", start);
+    return eml.substr(start + 4, end - start - 4);
+  };
+  struct Case {
+    SIZE size;
+    int keepSmaller;
+    bool copy;
+  };
+  const Case cases[] = {
+      {{0, 0}, 0, false},      // "変換なし"
+      {{320, 240}, 0, true},   // made smaller
+      {{320, 240}, 1, true},   // larger than the size: made smaller all the same
+      {{800, 600}, 1, false},  // fits, and is not to be enlarged
+  };
+  // Each photo goes under its Japanese name with the stored file's
+  // extension, or under the stored file's name, never the work copy's.
+  const char* const names[] = {"bridge.jpg", "p9002.jpg"};
+  std::string original[2];
+  for (const Case& c : cases) {
+    chosen = c.size;
+    keep = c.keepSmaller;
+    m_view->LoadCabinet(m_box, 0);
+    for (int i = 0; i < m_view->m_thumbs.GetCount(); i++) m_view->m_thumbs.SetIsItemSelected(i, 1);
+    m_hook->Clear();
+    EXPECT_EQ(2, m_view->MailSelectedPictures()) << c.size.cx << (m_hook->Last() ? m_hook->Last()->text : "");
+    const std::string eml = mailed();
+    for (int k = 0; k < 2; k++) {
+      const std::string body = part(eml, names[k]);
+      ASSERT_FALSE(body.empty()) << names[k] << ", size " << c.size.cx;
+      if (original[k].empty()) original[k] = body;
+      if (c.copy)
+        EXPECT_LT(body.size(), original[k].size()) << names[k] << ", size " << c.size.cx;
+      else
+        EXPECT_EQ(original[k], body) << names[k] << ", size " << c.size.cx;
+    }
+    EXPECT_TRUE(fs::is_empty(work)) << "work copies left behind, size " << c.size.cx;
+  }
+}
+
+// The photo menu: the class submenu lists the class tabs after the first in
+// their order, and the key photo items stand at 10 and 11 for the standards
+// that have key photos only; the menu of an unsorted box has neither.
+TEST_P(ThumbEditTest, PhotoMenuListsTheClassesAndTheKeyPhotoItemsOfItsStandard) {
+  if (m_doc->m_aryTabs.GetSize() == 0) m_doc->m_aryTabs.Add(new TABITEM);  // every class
+  for (const char* name : {"着手前･完成", "施工状況"}) {
+    TABITEM* tab = new TABITEM;
+    tab->strKey = tab->strCaption = name;
+    m_doc->m_aryTabs.Add(tab);
+  }
+  MainDocument registered(m_doc);
+  CConstruction* con = m_doc->m_pCon;
+  const int standard = con->m_nEnterKbn;
+  for (int kbn : {0, 7, 8, 9, 10, 11}) {
+    con->m_nEnterKbn = kbn;
+    m_hook->AnswerPopupMenu(0);
+    QvApp()->TrackContextMenu(0, 10, 10, m_view, FALSE);
+    CMenu* photo = QvApp()->m_menuMain.GetSubMenu(0);
+    ASSERT_NE(nullptr, photo);
+    const bool key = kbn >= 8 && kbn <= 10;
+    EXPECT_EQ(key ? 62519u : 32850u, photo->GetMenuItemID(10)) << kbn;
+    EXPECT_EQ(key ? 62520u : 32875u, photo->GetMenuItemID(11)) << kbn;
+    EXPECT_EQ(32850u, photo->GetMenuItemID(key ? 12 : 10)) << kbn;
+    EXPECT_EQ(26u + (key ? 2 : 0), photo->GetMenuItemCount()) << kbn;
+    CMenu* classes = photo->GetSubMenu(8);
+    ASSERT_NE(nullptr, classes);
+    ASSERT_EQ((UINT)m_doc->m_aryTabs.GetSize() - 1, classes->GetMenuItemCount());
+    for (int i = 0; i + 1 < m_doc->m_aryTabs.GetSize(); i++) {
+      CString text;
+      classes->GetMenuString(i, text, MF_BYPOSITION);
+      EXPECT_EQ((UINT)ID_PICKIND_FIRST + i, classes->GetMenuItemID(i));
+      EXPECT_EQ(m_doc->m_aryTabs[i + 1]->strCaption, text);
+    }
+  }
+  con->m_nEnterKbn = standard;
+}
+
+// Keys on the thumbnails run the commands only as far as their rules allow:
+// nothing under a bulk update, Ctrl+C nothing in the trash box, Ctrl+V and
+// Delete nothing without the rights they need.
+TEST_P(ThumbEditTest, KeysOnTheThumbnailsRunOnlyWhatTheStateAllows) {
+  CThumbnail& t = m_view->m_thumbs;
+  auto key = [&](short code, short shift) {
+    NM_THUMBVIEW nm{};
+    nm.hdr.hwndFrom = t.GetSafeHwnd();
+    nm.hdr.idFrom = IDC_VIEW_THUMBS;
+    nm.hdr.code = (UINT)THN_KEYDOWN;
+    nm.index = -1;
+    nm.keyCode = code;
+    nm.shift = shift;
+    m_view->SendMessage(WM_NOTIFY, IDC_VIEW_THUMBS, (LPARAM)&nm);
+    for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
+  };
+  auto show = [&](int box) {
+    m_tree->SelectCab(box);
+    m_view->SetViewMode(PV_LARGE);
+    m_view->LoadCabinet(box, 0);
+    t.ClearSelectItem();
+  };
+  auto blockOnClipboard = [&] {
+    bool have = false;
+    if (m_view->OpenClipboard()) {
+      have = ::IsClipboardFormatAvailable(g_cfDragPicture & 0xFFFF);
+      ::CloseClipboard();
+    }
+    return have;
+  };
+  auto count = [&](int box) { return Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(box)); };
+  // A pasted photo is copied with its file.
+  exifjpeg::Save(DataFile("p9001.jpg").string(), exifjpeg::Encode(40, 30, 2));
+  Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored("p9001.jpg") + "' WHERE PIC_RECNO = 9001").c_str());
+  const int trash = (int)m_doc->m_pCon->TrashBoxID();
+  const int perms[3] = {CDBSystem::m_con_perm, CDBSystem::m_cab_perm, CDBSystem::m_pic_perm};
+  auto readOnly = [&](bool on) {
+    CDBSystem::m_con_perm = on ? 1 : perms[0];
+    CDBSystem::m_cab_perm = on ? 1 : perms[1];
+    CDBSystem::m_pic_perm = on ? 1 : perms[2];
+  };
+  ASSERT_TRUE(m_view->OpenClipboard());
+  ::EmptyClipboard();
+  ::CloseClipboard();
+
+  show(m_box);
+  m_doc->m_nLockUpdate = 1;
+  key('A', 2);
+  EXPECT_EQ(0, m_view->CountSelectedThumbnails()) << "a bulk update holds the view";
+  m_doc->m_nLockUpdate = 0;
+  key('A', 2);
+  EXPECT_EQ(2, m_view->CountSelectedThumbnails());
+
+  // Copy in the trash box puts nothing on the clipboard.
+  Exec(("UPDATE PICTURE SET CAB_RECNO = " + std::to_string(trash) + " WHERE PIC_RECNO = 9002").c_str());
+  show(trash);
+  t.SetIsItemSelected(0, 1);
+  key('C', 2);
+  EXPECT_FALSE(blockOnClipboard());
+  show(m_box);
+  ASSERT_EQ(1, t.GetCount());
+  ASSERT_EQ(9001, t.GetItemData(0));
+  t.SetIsItemSelected(0, 1);
+  key('C', 2);
+  EXPECT_TRUE(blockOnClipboard());
+
+  // Paste into another box needs the insert right.
+  show(m_b1);
+  readOnly(true);
+  key('V', 2);
+  EXPECT_EQ("0", count(m_b1));
+  readOnly(false);
+  key('V', 2);
+  EXPECT_EQ("1", count(m_b1)) << Shown();
+
+  // Delete needs the delete right, and asks before the photos go.
+  show(m_box);
+  t.SetIsItemSelected(0, 1);
+  readOnly(true);
+  key(VK_DELETE, 0);
+  EXPECT_EQ("1", count(m_box));
+  readOnly(false);
+  m_hook->AnswerDialog(0, IDYES);
+  key(VK_DELETE, 0);
+  EXPECT_EQ("0", count(m_box)) << Shown();
+  EXPECT_EQ("2", count(trash));
+}
+
+// The photo menu of an unsorted box is a menu of its own: the key photo
+// items of the construction's standard do not come into it.
+TEST_P(UnsortedTreeTest, PhotoMenuOfAnUnsortedBoxTakesNoKeyPhotoItems) {
+  CMenu& menu = QvApp()->m_menuUnsorted;
+  if (!menu.GetSafeHmenu()) menu.LoadMenu(IDR_POPUP_UNSORTED);
+  MainDocument registered(m_doc);
+  const int standard = m_doc->m_pCon->m_nEnterKbn;
+  m_doc->m_pCon->m_nEnterKbn = 8;
+  m_doc->SetCurrentCab(m_u1);
+  CMenu* photo = menu.GetSubMenu(0);
+  ASSERT_NE(nullptr, photo);
+  const UINT items = photo->GetMenuItemCount();
+  m_hook->AnswerPopupMenu(0);
+  QvApp()->TrackContextMenu(0, 10, 10, m_view, FALSE);
+  EXPECT_EQ(items, photo->GetMenuItemCount());
+  for (UINT i = 0; i < photo->GetMenuItemCount(); i++) {
+    EXPECT_NE(62519u, photo->GetMenuItemID((int)i)) << i;
+    EXPECT_NE(62520u, photo->GetMenuItemID((int)i)) << i;
+  }
+  m_doc->m_pCon->m_nEnterKbn = standard;
+  menu.DestroyMenu();  // before the framework's menu table goes at exit
+}
+
+// A right click selects the item under it alone unless it was selected
+// already, makes it current and opens the photo menu; a press beside the
+// items drops the selection and the current photo; under a bulk update a
+// release does nothing.
+TEST_P(ThumbEditTest, RightClickSelectsItsItemAndOpensThePhotoMenu) {
+  m_view->SetViewMode(PV_LARGE);
+  m_view->LoadCabinet(m_box, 0);
+  CThumbnail& t = m_view->m_thumbs;
+  ASSERT_EQ(2, t.GetCount());
+  CRect r0, r1;
+  ASSERT_TRUE(t.GetItemRect(r0, 0));
+  ASSERT_TRUE(t.GetItemRect(r1, 1));
+  auto right = [&](const CRect& r) {
+    m_hook->AnswerPopupMenu(0);
+    Notify(THN_MOUSEDOWN, -1, r.CenterPoint().x, r.CenterPoint().y, 2);
+    Notify(THN_MOUSEUP, -1, r.CenterPoint().x, r.CenterPoint().y, 2);
+  };
+  auto selected = [&] {
+    std::string s;
+    for (int i = 0; i < t.GetCount(); i++) s += t.GetIsItemSelected(i) ? '1' : '0';
+    return s;
+  };
+  t.SetIsItemSelected(0, 1);
+  right(r1);
+  EXPECT_EQ("01", selected());
+  EXPECT_EQ(1, t.GetListIndex());
+  EXPECT_EQ(1, m_view->m_nRClickedItem);
+  EXPECT_EQ(1u, Menus());
+  t.SetIsItemSelected(0, 1);
+  right(r0);
+  EXPECT_EQ("11", selected()) << "a selected item keeps the others";
+  EXPECT_EQ(0, t.GetListIndex());
+  EXPECT_EQ(2u, Menus());
+
+  CRect client;
+  t.GetClientRect(&client);
+  const CPoint beside(client.right - 3, client.bottom - 3);
+  ASSERT_EQ(-1, t.HitTest(beside.x, beside.y));
+  Notify(THN_MOUSEDOWN, -1, beside.x, beside.y);
+  EXPECT_EQ("00", selected());
+  EXPECT_EQ(-1, t.GetListIndex());
+
+  m_doc->m_nLockUpdate = 1;
+  right(r1);
+  m_doc->m_nLockUpdate = 0;
+  EXPECT_EQ("00", selected());
+  EXPECT_EQ(2u, Menus());
+}
+
+// The jump to a photo's own box from a box that lists its sub-boxes'
+// photos: the tree selects the photo's box, and there the photo is the one
+// selected and current.
+TEST_P(SubBoxTest, JumpSelectsThePhotosOwnBoxAndThePhotoInIt) {
+  m_tree->SelectCab(m_b);
+  m_view->SetViewMode(PV_LARGE);
+  m_view->LoadCabinet(m_b, 0);
+  CThumbnail& t = m_view->m_thumbs;
+  ASSERT_EQ((std::vector<long>{9201, 9202, 9203, 9204}), Items());
+  t.EnsureVisible(3);
+  CRect r;
+  ASSERT_TRUE(t.GetItemRect(r, 3));
+  m_hook->AnswerPopupMenu(0);
+  Notify(THN_MOUSEDOWN, -1, r.CenterPoint().x, r.CenterPoint().y, 2);
+  Notify(THN_MOUSEUP, -1, r.CenterPoint().x, r.CenterPoint().y, 2);
+  CCmdUI ui;
+  ui.m_nID = 33088;
+  ui.DoUpdate(m_view, TRUE);
+  ASSERT_TRUE(ui.m_bEnabled);
+  m_view->SendMessage(WM_COMMAND, 33088);
+  EXPECT_EQ(m_b1, m_doc->m_nCurCab);
+  EXPECT_EQ(m_b1, m_view->GetCurrentCabID());
+  ASSERT_EQ((std::vector<long>{9203, 9204}), Items());
+  EXPECT_EQ(1, t.GetListIndex());
+  EXPECT_EQ(1, m_view->CountSelectedThumbnails());
+  EXPECT_TRUE(t.GetIsItemSelected(1));
+  // Without the sub-box photos the command is not offered.
+  m_doc->m_pCon->SetTreeDspMode(m_savedTreeMode & ~0x10);
+  ui.DoUpdate(m_view, TRUE);
+  EXPECT_FALSE(ui.m_bEnabled);
+}
+
+// Ctrl keys on the list select, copy, paste or cut and are consumed there;
+// under a bulk update the list does nothing with them and lets them pass.
+TEST_P(ThumbEditTest, CtrlKeysOnTheListAreConsumedOnlyWhenTheViewIsFree) {
+  m_view->SetViewMode(PV_LIST);
+  m_view->LoadCabinet(m_box, 0);
+  CExGridCtrl& g = m_view->m_grid;
+  ASSERT_EQ(3, g.GetRows());
+  auto ctrl = [&](short code) {
+    NM_EXGRIDVIEW nm;
+    nm.hdr.hwndFrom = g.GetSafeHwnd();
+    nm.hdr.idFrom = IDC_VIEW_GRID;
+    nm.hdr.code = (UINT)EXGN_KEYDOWN;
+    nm.keyCode = code;
+    nm.shift = 2;
+    return m_view->SendMessage(WM_NOTIFY, IDC_VIEW_GRID, (LPARAM)&nm);
+  };
+  CDWordArray ids;
+  const int before = m_view->GetSelectedPictureIds(ids);  // the current row's photo
+  ASSERT_LT(before, 2);
+  m_doc->m_nLockUpdate = 1;
+  EXPECT_EQ(0, ctrl('A'));
+  m_doc->m_nLockUpdate = 0;
+  EXPECT_EQ(before, m_view->GetSelectedPictureIds(ids));
+  EXPECT_EQ(1, ctrl('A'));
+  EXPECT_EQ(2, m_view->GetSelectedPictureIds(ids));
+  EXPECT_EQ(0, ctrl('B')) << "a key the list does not use passes";
 }

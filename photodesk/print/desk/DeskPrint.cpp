@@ -306,33 +306,47 @@ BOOL CListPrintPage::OnCommand(WPARAM wParam, LPARAM lParam)
 
 // ---- The print command ----------------------------------------------------------------------
 
-int RunPrintCommand(CQvDBMainDoc* doc, int print)
+CBPrintData* RunPrintDialog(CQvDBMainDoc* doc, CPrintInfo* info)
 {
     PrintRunState& st = ThePrintState();
     if (!st.m_forms.m_bLoaded) {
         CString path = CListFormFile::DefaultPath();
         if (!path.IsEmpty()) st.m_forms.Load(path);
     }
-    CPrintInfo info;
-    info.m_bPreview = print ? FALSE : TRUE;
-    info.m_lpUserData = doc;
-    CDeskPrintHost host(doc, &info);
-    CDlgPrintMain dlg(&info, &host, docview::Wnd(doc));
-    if (dlg.DoModal() != IDOK) return 0;
+    info->m_lpUserData = doc;
+    CDeskPrintHost host(doc, info);
+    CDlgPrintMain dlg(info, &host, docview::Wnd(doc));
+    if (dlg.DoModal() != IDOK) return nullptr;
+    // The printer the dialog ended with (its set-up may have changed it)
+    // is the one the pages are laid out for.
+    CPrintDialog* pd = info->m_pPD;
+    if (pd->m_pd.hDevNames) ::GlobalFree(pd->m_pd.hDevNames);
+    if (pd->m_pd.hDevMode) ::GlobalFree(pd->m_pd.hDevMode);
+    pd->m_pd.hDevNames = pd->m_pd.hDevMode = nullptr;
+    AfxGetPrinterSettings(&pd->m_pd.hDevNames, &pd->m_pd.hDevMode);
     // The page range of the dialog decides what is printed; the jobs' own
     // page numbers only fill in what the user left open.
-    WORD from = info.m_pPD->m_pd.nFromPage, to = info.m_pPD->m_pd.nToPage;
-    DWORD ranged = info.m_pPD->m_pd.Flags & PD_PAGENUMS;
-    CBPrintData* job = dlg.GetPrintData(&info);
-    if (!job) return 0;
+    WORD from = pd->m_pd.nFromPage, to = pd->m_pd.nToPage;
+    DWORD ranged = pd->m_pd.Flags & PD_PAGENUMS;
+    CBPrintData* job = dlg.GetPrintData(info);
+    if (!job) return nullptr;
     if (ranged) {
-        info.m_pPD->m_pd.nFromPage = from;
-        info.m_pPD->m_pd.nToPage = to;
+        pd->m_pd.nFromPage = from;
+        pd->m_pd.nToPage = to;
     }
-    if (info.GetMaxPage() < 1) {
+    if (info->GetMaxPage() < 1) {
         AfxMessageBox("印刷するページがありません。", MB_OK | MB_ICONEXCLAMATION);
-        return 0;
+        return nullptr;
     }
+    return job;
+}
+
+int RunPrintCommand(CQvDBMainDoc* doc, int print)
+{
+    CPrintInfo info;
+    info.m_bPreview = print ? FALSE : TRUE;
+    CBPrintData* job = RunPrintDialog(doc, &info);
+    if (!job) return 0;
     CConstruction* con = doc ? doc->GetConstruction() : nullptr;
     CString title = con ? CString(con->Name()) : CString("PhotoDesk");
     BOOL ok = RunPrintJob(job, &info, title);

@@ -72,6 +72,11 @@ public:
     CListPrintPage m_list;
 };
 
+// Runs the print dialog for the document on a print information (its
+// printer DC, page range and copies; its printer settings are left as the
+// dialog ended) and gives the job of the chosen tab, or null when the
+// dialog was cancelled or there is nothing to print.
+CBPrintData* RunPrintDialog(CQvDBMainDoc* doc, CPrintInfo* info);
 // Runs the print dialog for the document and prints (print 1) or writes
 // and shows the preview (print 0). TRUE when something was printed.
 int RunPrintCommand(CQvDBMainDoc* doc, int print);

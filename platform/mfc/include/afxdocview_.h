@@ -71,6 +71,17 @@ int AFXAPI AfxPrinterAbortDoc(HDC hDC);
 // Device capabilities of a printer DC (HORZRES/VERTRES in printer pixels,
 // LOGPIXELSX/Y = printer dpi, PHYSICALWIDTH...); FALSE for other DCs.
 BOOL AFXAPI AfxPrinterDeviceCaps(HDC hDC, int nIndex, int* pValue);
+// Resets a printer DC (outside a document) to a device mode's paper,
+// orientation and copies; its page is then laid out anew. FALSE for other
+// DCs or during a document.
+struct _devicemodeA;  // DEVMODE (commdlg.h)
+BOOL AFXAPI AfxResetPrinterDC(HDC hDC, const struct _devicemodeA* pDevMode);
+// Makes a printer DC draw its pages for a print preview (before StartDoc):
+// no file or printer is written; each finished page is kept as a picture
+// of the page that a preview window shows.
+BOOL AFXAPI AfxSetPrinterPreview(HDC hDC, BOOL bPreview);
+// The number of pages a previewing printer DC has kept.
+int AFXAPI AfxPrinterPreviewPages(HDC hDC);
 // Releases a printer DC's job data (called when the DC is deleted).
 void AFXAPI AfxDeletePrinterDC(HDC hDC);
 #ifndef SP_ERROR
@@ -192,9 +203,16 @@ class CView : public CWnd {
   virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
   virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
   virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
-  virtual void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CView* pView) {}
+  // The end of a print preview: ends the printing (OnEndPrinting).
+  virtual void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CView* pView);
   // Prints the document through the print loop (also used by the commands).
   BOOL PrintDocument(CPrintInfo* pInfo);
+  // The print preview in a window of its own: prepares the printing with a
+  // preview print information, draws the pages of its range and shows them
+  // one at a time until the window is closed, which ends the preview
+  // through OnEndPrintPreview. FALSE when nothing is shown (the preparation
+  // failed, or no page could be drawn; the preview has then been ended).
+  BOOL DoPrintPreview();
 
  protected:
   CDocument* m_pDocument;
@@ -208,6 +226,34 @@ class CView : public CWnd {
   DECLARE_MESSAGE_MAP()
   friend class CDocument;
   friend class CFrameWnd;
+};
+
+// ---- Print preview ---------------------------------------------------------------
+// The window of a view's print preview (CView::DoPrintPreview): the pages
+// drawn for it, the page shown, and buttons for the previous and next page
+// and for closing. It owns the preview's print information and printer DC.
+class CPrintPreviewWnd {
+ public:
+  // The open preview of a view, or null.
+  static CPrintPreviewWnd* Of(const CView* pView);
+  int GetPageCount() const;
+  int GetCurPage() const;       // 1 = the first page drawn
+  void ShowPage(int nPage);     // clamped to the pages drawn
+  // Whether a page is white all over (nothing was drawn on it).
+  BOOL IsPageBlank(int nPage) const;
+  CPrintInfo* GetPrintInfo() const { return m_pInfo; }
+  // Closes the window and ends the preview, as its close button does.
+  void Close();
+
+ private:
+  friend class CView;
+  struct Impl;
+  CPrintPreviewWnd(CView* pView, CDC* pDC, CPrintInfo* pInfo);
+  ~CPrintPreviewWnd();
+  CView* m_pView;
+  CDC* m_pDC;
+  CPrintInfo* m_pInfo;
+  Impl* m_pImpl;
 };
 
 // ---- Scroll views ----------------------------------------------------------------

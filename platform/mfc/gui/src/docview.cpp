@@ -344,6 +344,7 @@ END_MESSAGE_MAP()
 
 CView::CView() : m_pDocument(nullptr) {}
 CView::~CView() {
+  if (CPrintPreviewWnd* preview = CPrintPreviewWnd::Of(this)) preview->Close();
   if (m_pDocument) m_pDocument->RemoveView(this);
 }
 
@@ -360,6 +361,8 @@ int CView::OnCreate(LPCREATESTRUCT lpcs) {
 }
 
 void CView::OnDestroy() {
+  // A preview open on the view ends with it.
+  if (CPrintPreviewWnd* preview = CPrintPreviewWnd::Of(this)) preview->Close();
   if (CFrameWnd* f = GetParentFrame())
     if (f->GetActiveView() == this) f->SetActiveView(nullptr, FALSE);
   CWnd::OnDestroy();

@@ -13,13 +13,21 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QBuffer>
+#include <QtCore/QPointer>
 #include <QtCore/QUrl>
+#include <QtGui/QCloseEvent>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPageLayout>
 #include <QtGui/QPageSize>
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
 
 #include <cstdlib>
 #include <map>
@@ -49,7 +57,18 @@ struct PrintJob {
   int paperCode = 0;    // DMPAPER_* chosen in a print dialog (0: the default)
   int orientation = 0;  // DMORIENT_* chosen in a print dialog (0: the default)
   std::vector<DrawnText> texts;  // the text of the page being drawn
+  // A preview keeps each finished page, reduced, instead of writing it.
+  bool preview = false;
+  struct PreviewPage {
+    QByteArray jpeg;
+    bool blank = true;
+  };
+  std::map<int, PreviewPage> previewPages;  // by place in the preview, from 0
+  int previewSlot = -1;                     // where the next page goes (-1: after the last)
 };
+
+// The longer side of a preview page, in pixels.
+const int kPreviewSide = 1100;
 
 std::mutex g_jobsMutex;
 std::map<HDC, std::unique_ptr<PrintJob>>& Jobs() {
@@ -227,6 +246,44 @@ BOOL AFXAPI AfxSetPrinterOutput(HDC hDC, LPCTSTR lpszOutputFile) {
   return TRUE;
 }
 
+BOOL AFXAPI AfxResetPrinterDC(HDC hDC, const DEVMODE* pDevMode) {
+  PrintJob* job = JobOf(hDC);
+  if (!job || job->inDoc || !pDevMode) return FALSE;
+  const DEVMODE& dm = *pDevMode;
+  int paper = job->paperCode, orientation = job->orientation;
+  if ((dm.dmFields & DM_PAPERSIZE) && dm.dmPaperSize > 0 && QPageSize::id(dm.dmPaperSize) != QPageSize::Custom)
+    paper = dm.dmPaperSize;
+  if ((dm.dmFields & DM_ORIENTATION) && (dm.dmOrientation == DMORIENT_PORTRAIT || dm.dmOrientation == DMORIENT_LANDSCAPE))
+    orientation = dm.dmOrientation;
+  if ((dm.dmFields & DM_COPIES) && dm.dmCopies > 0) job->copies = dm.dmCopies;
+  if (paper == job->paperCode && orientation == job->orientation) return TRUE;
+  QSize oldPage = job->page;
+  job->paperCode = paper;
+  job->orientation = orientation;
+  SetUpGeometry(job);
+  if (job->page == oldPage) return TRUE;
+  HBITMAP bitmap = ::CreateCompatibleBitmap(hDC, job->page.width(), job->page.height());
+  if (!bitmap) return FALSE;
+  ::SelectObject(hDC, bitmap);
+  ::DeleteObject(job->bitmap);
+  job->bitmap = bitmap;
+  if (QImage* img = BitmapImage(bitmap)) img->fill(Qt::white);
+  return TRUE;
+}
+
+BOOL AFXAPI AfxSetPrinterPreview(HDC hDC, BOOL bPreview) {
+  PrintJob* job = JobOf(hDC);
+  if (!job || job->inDoc) return FALSE;
+  job->preview = bPreview != FALSE;
+  job->previewPages.clear();
+  return TRUE;
+}
+
+int AFXAPI AfxPrinterPreviewPages(HDC hDC) {
+  PrintJob* job = JobOf(hDC);
+  return job && job->preview ? (int)job->previewPages.size() : 0;
+}
+
 BOOL AFXAPI AfxIsPrinterDC(HDC hDC) { return JobOf(hDC) != nullptr; }
 BOOL AFXAPI AfxIsPdfPrinterDC(HDC hDC) {
   PrintJob* job = JobOf(hDC);
@@ -277,6 +334,12 @@ BOOL AFXAPI AfxPrinterDeviceCaps(HDC hDC, int nIndex, int* pValue) {
 int AFXAPI AfxPrinterStartDoc(HDC hDC, LPCTSTR lpszDocName) {
   PrintJob* job = JobOf(hDC);
   if (!job || job->inDoc) return SP_ERROR;
+  if (job->preview) {
+    job->previewPages.clear();
+    job->inDoc = true;
+    job->pages = 0;
+    return 1;
+  }
   if (job->device.isEmpty() && job->output.isEmpty()) return SP_ERROR;  // PDF needs a file
   if (job->device.isEmpty()) {
     job->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -323,6 +386,30 @@ int AFXAPI AfxPrinterEndPage(HDC hDC) {
   if (!job || !job->inPage) return SP_ERROR;
   QImage* img = BitmapImage(job->bitmap);
   if (!img) return SP_ERROR;
+  if (job->preview) {
+    QImage small = img->scaled(QSize(kPreviewSide, kPreviewSide), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_RGB32);
+    PrintJob::PreviewPage page;
+    for (int y = 0; y < small.height() && page.blank; ++y) {
+      const QRgb* line = reinterpret_cast<const QRgb*>(small.constScanLine(y));
+      for (int x = 0; x < small.width(); ++x)
+        if ((line[x] & 0xFFFFFF) != 0xFFFFFF) {
+          page.blank = false;
+          break;
+        }
+    }
+    QBuffer buffer(&page.jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "JPEG", 90);
+    int slot = job->previewSlot >= 0 ? job->previewSlot
+                                     : (job->previewPages.empty() ? 0 : job->previewPages.rbegin()->first + 1);
+    job->previewPages[slot] = std::move(page);
+    job->previewSlot = -1;
+    job->texts.clear();
+    ++job->pages;
+    job->inPage = false;
+    return 1;
+  }
   if (job->pages > 0 && !job->printer->newPage()) return SP_ERROR;
   QRect target(QPoint(0, 0), job->page);
   job->painter->drawImage(target, *img);
@@ -337,6 +424,10 @@ int AFXAPI AfxPrinterEndDoc(HDC hDC) {
   PrintJob* job = JobOf(hDC);
   if (!job || !job->inDoc) return SP_ERROR;
   if (job->inPage) AfxPrinterEndPage(hDC);
+  if (job->preview) {
+    job->inDoc = false;
+    return 1;
+  }
   bool ok = job->painter->end();
   job->painter.reset();
   job->printer.reset();
@@ -347,6 +438,11 @@ int AFXAPI AfxPrinterEndDoc(HDC hDC) {
 int AFXAPI AfxPrinterAbortDoc(HDC hDC) {
   PrintJob* job = JobOf(hDC);
   if (!job || !job->inDoc) return SP_ERROR;
+  if (job->preview) {
+    job->previewPages.clear();
+    job->inDoc = job->inPage = false;
+    return 1;
+  }
   if (job->painter) job->painter->end();
   job->painter.reset();
   if (job->printer) job->printer->abort();
@@ -511,4 +607,230 @@ void CView::OnFilePrintPreview() {
   if (!PrintDocument(&info)) return;
   if (!AfxTestHook::IsInstalled())
     QDesktopServices::openUrl(QUrl::fromLocalFile(Q(info.m_strOutputFile)));
+}
+
+// ---------------------------------------------------------------------------
+// The print preview
+
+void CView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT, CView*) { OnEndPrinting(pDC, pInfo); }
+
+namespace {
+
+std::map<const CView*, CPrintPreviewWnd*>& OpenPreviews() {
+  static std::map<const CView*, CPrintPreviewWnd*> previews;
+  return previews;
+}
+
+// The window: a row of buttons with the page number over the page shown.
+class PreviewWidget : public QWidget {
+ public:
+  explicit PreviewWidget(std::function<void()> onClose) : onClose_(std::move(onClose)) {}
+  void Forget() { onClose_ = nullptr; }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    QWidget::closeEvent(e);
+    if (auto f = std::move(onClose_)) {
+      onClose_ = nullptr;
+      f();
+    }
+  }
+
+ private:
+  std::function<void()> onClose_;
+};
+
+}  // namespace
+
+struct CPrintPreviewWnd::Impl {
+  QPointer<PreviewWidget> widget;
+  QLabel* page = nullptr;
+  QLabel* number = nullptr;
+  QPushButton *prev = nullptr, *next = nullptr;
+  int current = 1;
+  UINT first = 1;  // the print information's page of the preview's first page
+  int pages = 0;
+};
+
+namespace {
+
+// Draws a page of the preview (1 = its first) unless it is drawn already;
+// the kept page, or null when it could not be drawn.
+const PrintJob::PreviewPage* DrawPreviewPage(CView* view, CDC* dc, CPrintInfo* info, UINT firstPage, int page) {
+  HDC hdc = dc->GetSafeHdc();
+  PrintJob* job = JobOf(hdc);
+  if (!job || !job->preview) return nullptr;
+  auto it = job->previewPages.find(page - 1);
+  if (it != job->previewPages.end()) return &it->second;
+  info->m_nCurPage = firstPage + (UINT)(page - 1);
+  int saved = dc->SaveDC();
+  view->OnPrepareDC(dc, info);
+  info->m_rectDraw.SetRect(0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
+  dc->DPtoLP(&info->m_rectDraw);
+  bool ok = AfxPrinterStartPage(hdc) > 0;
+  if (ok) {
+    view->OnPrint(dc, info);
+    job->previewSlot = page - 1;
+    ok = AfxPrinterEndPage(hdc) > 0;
+  }
+  dc->RestoreDC(saved);
+  if (!ok) return nullptr;
+  it = job->previewPages.find(page - 1);
+  return it == job->previewPages.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+CPrintPreviewWnd* CPrintPreviewWnd::Of(const CView* pView) {
+  auto it = OpenPreviews().find(pView);
+  return it == OpenPreviews().end() ? nullptr : it->second;
+}
+
+CPrintPreviewWnd::CPrintPreviewWnd(CView* pView, CDC* pDC, CPrintInfo* pInfo)
+    : m_pView(pView), m_pDC(pDC), m_pInfo(pInfo), m_pImpl(new Impl) {
+  OpenPreviews()[pView] = this;
+  // A range of known pages is drawn a page at a time as it is shown; an
+  // open-ended one was drawn before.
+  m_pImpl->first = pInfo->GetFromPage();
+  int drawn = AfxPrinterPreviewPages(pDC->GetSafeHdc());
+  m_pImpl->pages = pInfo->GetMaxPage() == 0xFFFF ? drawn : (int)(pInfo->GetToPage() - pInfo->GetFromPage() + 1);
+  auto* w = new PreviewWidget([this] {
+    // Ending the preview: the view ends its printing, then the print
+    // information and its printer DC go with this object.
+    OpenPreviews().erase(m_pView);
+    AfxPrinterEndDoc(m_pDC->GetSafeHdc());
+    m_pView->OnEndPrintPreview(m_pDC, m_pInfo, CPoint(0, 0), m_pView);
+    if (m_pImpl->widget) m_pImpl->widget->deleteLater();
+    delete this;
+  });
+  m_pImpl->widget = w;
+  w->setWindowTitle(Q("印刷プレビュー"));
+  auto* layout = new QVBoxLayout(w);
+  auto* bar = new QHBoxLayout;
+  m_pImpl->prev = new QPushButton(Q("前ページ(&V)"), w);
+  m_pImpl->next = new QPushButton(Q("次ページ(&N)"), w);
+  auto* close = new QPushButton(Q("閉じる(&C)"), w);
+  m_pImpl->number = new QLabel(w);
+  bar->addWidget(m_pImpl->prev);
+  bar->addWidget(m_pImpl->next);
+  bar->addWidget(m_pImpl->number);
+  bar->addStretch(1);
+  bar->addWidget(close);
+  layout->addLayout(bar);
+  auto* area = new QScrollArea(w);
+  m_pImpl->page = new QLabel;
+  m_pImpl->page->setAlignment(Qt::AlignCenter);
+  area->setWidget(m_pImpl->page);
+  area->setWidgetResizable(true);
+  area->setBackgroundRole(QPalette::Dark);
+  layout->addWidget(area, 1);
+  QObject::connect(m_pImpl->prev, &QPushButton::clicked, w, [this] { ShowPage(GetCurPage() - 1); });
+  QObject::connect(m_pImpl->next, &QPushButton::clicked, w, [this] { ShowPage(GetCurPage() + 1); });
+  QObject::connect(close, &QPushButton::clicked, w, [this] { Close(); });
+  w->resize(900, 1000);
+  ShowPage(1);
+  w->show();
+}
+
+CPrintPreviewWnd::~CPrintPreviewWnd() {
+  if (m_pImpl->widget) m_pImpl->widget->Forget();
+  if (m_pDC) {
+    m_pDC->Detach();
+    delete m_pDC;
+  }
+  delete m_pInfo;  // deletes the printer DC
+  delete m_pImpl;
+}
+
+int CPrintPreviewWnd::GetPageCount() const { return m_pImpl->pages; }
+int CPrintPreviewWnd::GetCurPage() const { return m_pImpl->current; }
+
+void CPrintPreviewWnd::ShowPage(int nPage) {
+  if (m_pImpl->pages == 0) return;
+  nPage = std::max(1, std::min(nPage, m_pImpl->pages));
+  m_pImpl->current = nPage;
+  QImage image;
+  if (const PrintJob::PreviewPage* page = DrawPreviewPage(m_pView, m_pDC, m_pInfo, m_pImpl->first, nPage))
+    image.loadFromData(page->jpeg, "JPEG");
+  m_pImpl->page->setPixmap(QPixmap::fromImage(image));
+  CString text;
+  text.Format("%d / %d ページ", nPage, m_pImpl->pages);
+  m_pImpl->number->setText(Q(text));
+  m_pImpl->prev->setEnabled(nPage > 1);
+  m_pImpl->next->setEnabled(nPage < m_pImpl->pages);
+}
+
+BOOL CPrintPreviewWnd::IsPageBlank(int nPage) const {
+  if (nPage < 1 || nPage > m_pImpl->pages) return TRUE;
+  const PrintJob::PreviewPage* page = DrawPreviewPage(m_pView, m_pDC, m_pInfo, m_pImpl->first, nPage);
+  return page ? page->blank : TRUE;
+}
+
+void CPrintPreviewWnd::Close() {
+  if (m_pImpl->widget) m_pImpl->widget->close();
+}
+
+BOOL CView::DoPrintPreview() {
+  // One preview a view: an open one ends first.
+  if (CPrintPreviewWnd* open = CPrintPreviewWnd::Of(this)) open->Close();
+  auto* info = new CPrintInfo;
+  info->m_bPreview = TRUE;
+  if (!OnPreparePrinting(info)) {
+    delete info;
+    return FALSE;
+  }
+  CPrintDialog* pd = info->m_pPD;
+  HDC hdc = pd->m_pd.hDC;
+  if (!hdc) {
+    hdc = AfxCreatePrinterDCFromSettings(pd->m_pd.hDevNames, pd->m_pd.hDevMode);
+    pd->m_pd.hDC = hdc;
+  }
+  if (!hdc || !AfxSetPrinterPreview(hdc, TRUE)) {
+    delete info;
+    AfxMessageBox("プリンタが見つかりません。プリンタの設定を確認してください。", MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  auto* dc = new CDC;
+  dc->Attach(hdc);
+  dc->m_bPrinting = TRUE;
+  OnBeginPrinting(dc, info);
+  CString title = m_pDocument ? m_pDocument->GetTitle() : CString();
+  BOOL ok = AfxPrinterStartDoc(hdc, title.IsEmpty() ? "無題" : (LPCTSTR)title) > 0;
+  UINT from = info->GetFromPage(), to = info->GetToPage();
+  if (ok && info->GetMaxPage() == 0xFFFF) {
+    // Pages the view counts as it prints them: drawn now, until it stops.
+    for (info->m_nCurPage = from; ok && info->m_nCurPage <= to; ++info->m_nCurPage) {
+      int saved = dc->SaveDC();
+      OnPrepareDC(dc, info);
+      if (!info->m_bContinuePrinting) {
+        dc->RestoreDC(saved);
+        break;
+      }
+      info->m_rectDraw.SetRect(0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
+      dc->DPtoLP(&info->m_rectDraw);
+      if (AfxPrinterStartPage(hdc) <= 0) {
+        ok = FALSE;
+      } else {
+        OnPrint(dc, info);
+        if (AfxPrinterEndPage(hdc) <= 0) ok = FALSE;
+      }
+      dc->RestoreDC(saved);
+    }
+    ok = ok && AfxPrinterPreviewPages(hdc) > 0;
+  } else if (ok) {
+    // The first page now, to know the printing works; the others as shown.
+    ok = from <= to && DrawPreviewPage(this, dc, info, from, 1) != nullptr;
+  }
+  if (!ok) {
+    AfxPrinterAbortDoc(hdc);
+    OnEndPrintPreview(dc, info, CPoint(0, 0), this);
+    dc->Detach();
+    delete dc;
+    delete info;
+    AfxMessageBox("印刷プレビューを表示できませんでした。", MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  info->m_nCurPage = from;
+  new CPrintPreviewWnd(this, dc, info);
+  return TRUE;
 }

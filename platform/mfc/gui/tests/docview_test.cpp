@@ -4,6 +4,7 @@
 // scroll positions, printing to PDF and the clipboard.
 #include <afxwin.h>
 #include <afxext.h>
+#include <afxdlgs.h>
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <iterator>
 #include <regex>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,8 @@ class CTestView : public CScrollView {
   int m_updates = 0;
   LPARAM m_lastHint = -1;
   int m_printedPages = 0;
+  int m_beganPrinting = 0, m_endedPrinting = 0;
+  UINT m_pageCount = 0;  // pages the view says it has (0: as many as it prints)
   int m_printDpi = 0;
   BOOL m_printing = FALSE;
   CRect m_printRect;
@@ -92,6 +96,18 @@ class CTestView : public CScrollView {
     m_printing = pDC->IsPrinting();
     m_printRect = pInfo->m_rectDraw;
     CScrollView::OnPrint(pDC, pInfo);
+  }
+  BOOL OnPreparePrinting(CPrintInfo* pInfo) override {
+    if (m_pageCount) pInfo->SetMaxPage(m_pageCount);
+    return CScrollView::OnPreparePrinting(pInfo);
+  }
+  void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override {
+    ++m_beganPrinting;
+    CScrollView::OnBeginPrinting(pDC, pInfo);
+  }
+  void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override {
+    ++m_endedPrinting;
+    CScrollView::OnEndPrinting(pDC, pInfo);
   }
 
  protected:
@@ -603,6 +619,44 @@ TEST_F(DocView, PrinterDcDrawsPagesThroughCdc) {
   EXPECT_EQ(AfxCreatePrinterDC("no-such-printer"), nullptr);
 }
 
+// A printer DC reset to a device mode takes its paper and orientation for
+// the pages drawn after it, and its PDF has that page size; a DC in a
+// document is not reset.
+TEST_F(DocView, PrinterDcResetToADeviceModeTakesItsPaper) {
+  std::string pdf = TempPath("reset.pdf");
+  CDC dc;
+  ASSERT_TRUE(dc.Attach(AfxCreatePrinterDC("PDF", pdf.c_str())));
+  int width = dc.GetDeviceCaps(HORZRES), height = dc.GetDeviceCaps(VERTRES);
+  ASSERT_LT(width, height);
+  DEVMODE dm{};
+  dm.dmFields = DM_PAPERSIZE | DM_ORIENTATION;
+  dm.dmPaperSize = DMPAPER_A3;
+  dm.dmOrientation = DMORIENT_LANDSCAPE;
+  ASSERT_TRUE(AfxResetPrinterDC(dc.GetSafeHdc(), &dm));
+  // A3 across: the A4 page's height is A3's short side.
+  EXPECT_NEAR(dc.GetDeviceCaps(VERTRES), height, 2);
+  EXPECT_NEAR(dc.GetDeviceCaps(HORZRES), height * 1.414, 8);
+  ASSERT_GT(dc.StartDoc("reset"), 0);
+  EXPECT_FALSE(AfxResetPrinterDC(dc.GetSafeHdc(), &dm));
+  ASSERT_GT(dc.StartPage(), 0);
+  dc.Rectangle(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
+  ASSERT_GT(dc.EndPage(), 0);
+  ASSERT_GT(dc.EndDoc(), 0);
+  ::DeleteDC(dc.Detach());
+  FILE* p = popen(("pdfinfo '" + pdf + "' 2>/dev/null").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  std::string info(buf, fread(buf, 1, sizeof buf, p));
+  pclose(p);
+  if (info.empty()) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+  double w = 0, h = 0;
+  size_t at = info.find("Page size:");
+  ASSERT_NE(at, std::string::npos) << info;
+  ASSERT_EQ(sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h), 2) << info;
+  EXPECT_NEAR(w, 1190.55, 1.5);
+  EXPECT_NEAR(h, 841.89, 1.5);
+}
+
 // A 24-bit picture on a printer's page lands as on any other DC: bottom-up
 // and top-down rows, part of the picture, enlarged and reduced, clipped.
 TEST_F(DocView, PicturesOnAPrinterPageMatchTheOtherDcs) {
@@ -716,6 +770,51 @@ TEST_F(DocView, PreviewPrintsToATemporaryPdf) {
   frame_->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
   EXPECT_EQ(view_->m_printedPages, 1);
   EXPECT_EQ(PdfPages(TempPath("") + (LPCTSTR)doc_->GetTitle() + "-preview.pdf"), 1);
+  EXPECT_TRUE(hook.Shown().empty());
+}
+
+// The preview window: each page is drawn once, nothing is written, and the
+// printing ends only when the window closes (or a new preview replaces it).
+TEST_F(DocView, PreviewWindowShowsThePagesUntilItCloses) {
+  setenv("NX_PRINTER", "PDF", 1);
+  setenv("TMPDIR", TempPath("").c_str(), 1);
+  AfxTestHook hook;
+  ASSERT_TRUE(view_->DoPrintPreview());
+  CPrintPreviewWnd* preview = CPrintPreviewWnd::Of(view_);
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->GetPageCount(), 1);
+  EXPECT_EQ(view_->m_printedPages, 1);
+  EXPECT_FALSE(preview->IsPageBlank(1));
+  EXPECT_TRUE(preview->GetPrintInfo()->m_bPreview);
+  EXPECT_EQ(view_->m_beganPrinting, 1);
+  EXPECT_EQ(view_->m_endedPrinting, 0);
+  EXPECT_FALSE(std::filesystem::exists(TempPath("") + (LPCTSTR)doc_->GetTitle() + "-preview.pdf"));
+
+  ASSERT_TRUE(view_->DoPrintPreview());
+  EXPECT_EQ(view_->m_endedPrinting, 1) << "the first preview ended";
+  preview = CPrintPreviewWnd::Of(view_);
+  ASSERT_NE(preview, nullptr);
+  preview->Close();
+  EXPECT_EQ(CPrintPreviewWnd::Of(view_), nullptr);
+  EXPECT_EQ(view_->m_beganPrinting, 2);
+  EXPECT_EQ(view_->m_endedPrinting, 2);
+
+  // Pages the view counts beforehand are drawn as they are shown, once.
+  view_->m_pageCount = 3;
+  view_->m_printedPages = 0;
+  ASSERT_TRUE(view_->DoPrintPreview());
+  preview = CPrintPreviewWnd::Of(view_);
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->GetPageCount(), 3);
+  EXPECT_EQ(view_->m_printedPages, 1);
+  preview->ShowPage(3);
+  preview->ShowPage(1);
+  preview->ShowPage(3);
+  EXPECT_EQ(view_->m_printedPages, 2);
+  EXPECT_EQ(preview->GetCurPage(), 3);
+  preview->Close();
+  view_->m_pageCount = 0;
+  EXPECT_EQ(view_->m_endedPrinting, 3);
   EXPECT_TRUE(hook.Shown().empty());
 }
 
