@@ -518,9 +518,9 @@ int CWriterEngine::TableWriter(const TableStep& step)
     // next rows are read, up to kQueued of them; the oldest reaches the
     // table file and is marked when the queue is full or the table ends,
     // once its copy is done, so that the data set and the marks are those
-    // of one copy after the other. A row the queue
-    // cannot take (a name copied before, a drive nearly full, a path that
-    // does not map) waits for the queue to empty and is copied on its own.
+    // of one copy after the other. A row the queue cannot take (a name
+    // copied before, a drive nearly full, a path that does not map) waits
+    // for the queue to empty and is copied on its own.
     struct QueuedRow {
         RowFile file;
         unsigned long long size;
