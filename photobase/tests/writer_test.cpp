@@ -260,6 +260,68 @@ TEST_P(WriterTest, MissingFileAsksWhereItIs)
     }
 }
 
+// Many photos with a file gone among them: files are copied ahead of the
+// rows, yet the data set is that of one copy after the other. "スキップ"
+// leaves out that row alone, with every other file byte-equal and the rows
+// in their order; "処理キャンセル" leaves neither rows, marks nor files of the
+// photos after it.
+TEST_P(WriterTest, FileGoneAmongManyPhotos)
+{
+    Fixture f = Build("工事十一");
+    ASSERT_TRUE(f.ok);
+    f.b->Init(1);
+    for (int i = 0; i < 60; ++i) {
+        CString n;
+        n.Format("追加%02d.JPG", i);
+        ASSERT_NE(AddPhoto(f.b, n, 200 + i), nullptr);
+    }
+    f.b->Exit();
+    CString sql;
+    sql.Format("SELECT PIC_RECNO FROM PICTURE WHERE CON_RECNO = %ld ORDER BY CAB_RECNO, PIC_SORT", f.con->ID());
+    std::vector<std::string> order = Select(db, sql);
+    ASSERT_EQ(order.size(), 64u);
+    const size_t gone = 9;
+    std::map<std::string, fs::path> files;   // photo number -> its file
+    for (const std::string& n : order) files[n] = Lin(PhotoFile(atol(n.c_str())));
+    fs::remove(files[order[gone]]);
+
+    struct Case {
+        UINT button;
+        std::vector<int> results;
+    } cases[] = {{IDC_FILELOC_SKIP, {1}}, {IDCANCEL, {-1}}};
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        Exec("UPDATE PICTURE SET SYS_FLAG = '000000000000000'");
+        int asked = 0;
+        m_hook->AnswerDialog(IDD_FILELOCATION, [&](CDialog* dlg) {
+            ++asked;
+            return AfxTestHook::Click(dlg, c.button);
+        });
+        Driver d;
+        EXPECT_EQ(d.Backup(f.con->RootCab(), m_out / std::to_string(++run)), c.results);
+        EXPECT_EQ(asked, 1);
+        std::vector<std::string> want;
+        for (size_t i = 0; i < order.size(); ++i)
+            if (i != gone && (c.button == IDC_FILELOC_SKIP || i < gone)) want.push_back(order[i]);
+        EXPECT_EQ(Column(d.folders[0], "PICTURE", "PIC_RECNO"), want);
+        std::set<std::string> written(want.begin(), want.end());
+        std::vector<std::string> marks = Select(db, "SELECT PIC_RECNO, SYS_FLAG FROM PICTURE");
+        for (const std::string& row : marks) {
+            std::string number = row.substr(0, row.find('|'));
+            if (!files.count(number)) continue;
+            fs::path copy = d.folders[0] / files[number].filename();
+            if (written.count(number)) {
+                EXPECT_EQ(row.substr(row.find('|') + 1, 1), "1") << number;
+                EXPECT_EQ(ReadFile(copy), ReadFile(files[number])) << number;
+            } else {
+                EXPECT_EQ(row.substr(row.find('|') + 1, 1), "0") << number;
+                EXPECT_FALSE(fs::exists(copy)) << number;
+            }
+        }
+    }
+}
+
 // A document file that cannot be read is named, and the backup fails
 // instead of reporting a whole backup.
 TEST_P(WriterTest, UnreadableDocumentFailsTheBackup)

@@ -9,6 +9,9 @@ PHOTOBASE_API int FindFileOnMedia(CString& volume, unsigned serial, int driveTyp
 PHOTOBASE_API CString& ReplaceDrive(CString& out, const char* root, const char* path);
 PHOTOBASE_API int DeleteFilePath(const char* path);
 PHOTOBASE_API int HasFreeSpaceFor(const char* target, const char* source);
+// The cluster size and the free clusters of the drive a target path lies
+// on, as HasFreeSpaceFor counts them; 0 when the drive does not say.
+PHOTOBASE_API int FreeClustersFor(const char* target, unsigned long long& clusterBytes, long long& freeClusters);
 PHOTOBASE_API int CopyFileChkSpace(const char* source, const char* target, int failIfExists);
 // The message CopyFileChkSpace shows when the target drive lacks the room.
 PHOTOBASE_API void ShowNoFreeSpaceMessage();

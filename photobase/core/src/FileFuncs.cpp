@@ -68,11 +68,8 @@ int DeleteFilePath(const char* path)
     return DeleteFile(path);
 }
 
-int HasFreeSpaceFor(const char* target, const char* source)
+int FreeClustersFor(const char* target, unsigned long long& clusterBytes, long long& freeClusters)
 {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesEx(source, GetFileExInfoStandard, &data)) return TRUE;
-    unsigned long long size = ((unsigned long long)data.nFileSizeHigh << 32) | data.nFileSizeLow;
     CString t = target ? target : "";
     CString root;
     if (t.GetLength() >= 2 && t[1] == ':')
@@ -84,12 +81,23 @@ int HasFreeSpaceFor(const char* target, const char* source)
     } else {
         root = t;
     }
-    DWORD spc = 0, bps = 0, freeClusters = 0, total = 0;
-    if (!GetDiskFreeSpace(root, &spc, &bps, &freeClusters, &total)) return TRUE;
-    unsigned long long cluster = (unsigned long long)spc * bps;
-    if (cluster == 0) return TRUE;
+    DWORD spc = 0, bps = 0, free = 0, total = 0;
+    if (!GetDiskFreeSpace(root, &spc, &bps, &free, &total)) return FALSE;
+    clusterBytes = (unsigned long long)spc * bps;
+    freeClusters = (long long)free;
+    return clusterBytes != 0;
+}
+
+int HasFreeSpaceFor(const char* target, const char* source)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesEx(source, GetFileExInfoStandard, &data)) return TRUE;
+    unsigned long long size = ((unsigned long long)data.nFileSizeHigh << 32) | data.nFileSizeLow;
+    unsigned long long cluster = 0;
+    long long freeClusters = 0;
+    if (!FreeClustersFor(target, cluster, freeClusters)) return TRUE;
     unsigned long long need = (size + cluster - 1) / cluster;
-    return (long long)need < (long long)freeClusters - 4 ? TRUE : FALSE;
+    return (long long)need < freeClusters - 4 ? TRUE : FALSE;
 }
 
 void ShowNoFreeSpaceMessage()

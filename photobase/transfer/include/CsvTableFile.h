@@ -65,6 +65,10 @@ public:
 
     // Writes a pending row and starts a new one with every value empty.
     void AddNew();
+    // The new row as a line of the file, taken off so that nothing writes
+    // it; WriteLine writes such a line later (after a pending row).
+    CString TakeRow();
+    void WriteLine(const CString& line);
     // The named columns of the recordset's current row into the new row.
     int CopyFromRecset(CRecset* rs, const char** names);
     // The named columns of the current row into the recordset's current
@@ -85,6 +89,7 @@ public:
 protected:
     void SplitRow(const CString& row);
     int WriteRow();
+    CString FormatRow() const;
     int ReadSchema(const CString& schemaPath);
 
     CString m_strLine;

@@ -217,12 +217,8 @@ void CCsvTableFile::SplitRow(const CString& row)
     }
 }
 
-int CCsvTableFile::WriteRow()
+CString CCsvTableFile::FormatRow() const
 {
-    if (!m_bChanged || !m_bNewRow || (m_nOpenFlags & 3) == CFile::modeRead) {
-        m_bChanged = FALSE;
-        return 1;
-    }
     CString line;
     int count = (int)m_aryValues.GetSize();
     for (int i = 0; i < count; ++i) {
@@ -239,9 +235,32 @@ int CCsvTableFile::WriteRow()
         }
     }
     line += '\n';
+    return line;
+}
+
+int CCsvTableFile::WriteRow()
+{
+    if (!m_bChanged || !m_bNewRow || (m_nOpenFlags & 3) == CFile::modeRead) {
+        m_bChanged = FALSE;
+        return 1;
+    }
+    CString line = FormatRow();
     m_bChanged = FALSE;
     WriteString(line);
     return 1;
+}
+
+CString CCsvTableFile::TakeRow()
+{
+    CString line = m_bNewRow ? FormatRow() : CString();
+    m_bChanged = FALSE;
+    return line;
+}
+
+void CCsvTableFile::WriteLine(const CString& line)
+{
+    WriteRow();
+    if (!line.IsEmpty()) WriteString(line);
 }
 
 int CCsvTableFile::MoveNext()

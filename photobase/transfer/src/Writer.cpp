@@ -14,6 +14,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include <deque>
 #include <functional>
 #include <set>
 
@@ -30,6 +31,7 @@
 #include "Recset.h"
 #include "dbms/odbc.h"
 #include "shell/shell.h"
+#include "win/codepage.h"
 #include "win/pathmap.h"
 
 namespace xfer {
@@ -196,6 +198,7 @@ int CWriterEngine::Start(void* ctx, const char* folder, XFER_SPACE space, XFER_C
     m_strFolder = folder ? folder : "";
     m_nResult = W_FAILED;
     m_bWritten = 0;
+    m_names.clear();
     if (!AskOverwrite()) return W_FAILED;
     m_keys.Forget();
     if (!win::ResolvePath(m_strFolder, m_strFolderLinux)) m_strFolderLinux = win::ToLinuxPath(m_strFolder);
@@ -207,6 +210,11 @@ int CWriterEngine::Start(void* ctx, const char* folder, XFER_SPACE space, XFER_C
     }
     int ok = 0;
     try {
+        // Every step's marks go into the run's groups of rows, each ended by
+        // its time: a commit is a disk flush, which waits behind the copies'
+        // writes, so not one per table or box.
+        WriteBatch batch(m_pDatabase, 100000);
+        m_pBatch = &batch;
         ok = RunSteps();
     } catch (CDBException* e) {
         e->Delete();
@@ -215,6 +223,7 @@ int CWriterEngine::Start(void* ctx, const char* folder, XFER_SPACE space, XFER_C
         e->Delete();
         m_nResult = W_FAILED;
     }
+    m_pBatch = NULL;
     if (ok) return W_DONE;
     if (m_nResult == W_OPENFAIL) Message(kOpenFailed, MB_OK);
     return m_nResult;
@@ -314,37 +323,61 @@ int CWriterEngine::RowEstimate(const char* table, CRecset& rs, const char* const
     return sum;
 }
 
-int CWriterEngine::CopyRowFile(const char* table, CRecset& rs, const CString& source)
+void CWriterEngine::DescribeRow(const char* table, CRecset& rs, RowFile& row)
 {
-    CString name = NameOf(source);
+    if (strcmp(table, "PICTURE") == 0) {
+        rs.GetField("CAB_RECNO", row.box);
+        rs.GetField("写真ファイル日本語名", row.photoName);
+    } else if (strcmp(table, "ALBUM") == 0) {
+        rs.GetField("ALB_NAME", row.albumName);
+    }
+}
+
+BOOL CWriterEngine::CopyChecked(const CString& from, const CString& name)
+{
     // As every file copy of the library: the free space of the target
     // drive first, with its own message when it is short.
-    auto copy = [&](const CString& from) -> BOOL {
-        if (!HasFreeSpaceFor(Join(m_strFolder, name), from)) {
-            ShowNoFreeSpaceMessage();
-            SetLastError(ERROR_DISK_FULL);
-            return FALSE;
-        }
-        return CopyIntoFolder(from, m_strFolderLinux, name);
-    };
-    if (copy(source)) return 1;
-    DWORD code = GetLastError();
+    if (!HasFreeSpaceFor(Join(m_strFolder, name), from)) {
+        ShowNoFreeSpaceMessage();
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    return CopyIntoFolder(from, m_strFolderLinux, name);
+}
+
+bool CWriterEngine::RoomFor(const CString& name, unsigned long long size,
+                            const std::vector<unsigned long long>& underWay)
+{
+    unsigned long long cluster = 0;
+    long long free = 0;
+    if (!FreeClustersFor(Join(m_strFolder, name), cluster, free)) return true;
+    // A copy under way may have taken part of its room already: counted
+    // whole again, the answer errs on the side of the careful path.
+    long long need = (long long)((size + cluster - 1) / cluster);
+    for (unsigned long long bytes : underWay) need += (long long)((bytes + cluster - 1) / cluster);
+    return need < free - 4;
+}
+
+int CWriterEngine::CopyRowFile(const char* table, const RowFile& row)
+{
+    if (CopyChecked(row.source, NameOf(row.source))) return 1;
+    return AskForFile(table, row, GetLastError());
+}
+
+int CWriterEngine::AskForFile(const char* table, const RowFile& row, DWORD code)
+{
+    const CString& source = row.source;
     CString text;
     if (code >= 2 && code <= 5)
         text.Format("%s\nｺﾋﾟｰ元ﾌｧｲﾙ名：\t%s\n", (LPCTSTR)SystemText(code), (LPCTSTR)source);
     else
         text.Format("ﾌｧｲﾙのｺﾋﾟｰに失敗しました。(error:%d)\n\nｺﾋﾟｰ元ﾌｧｲﾙ名：\t%s\n", (int)code, (LPCTSTR)source);
     if (strcmp(table, "PICTURE") == 0) {
-        int box = 0;
-        CString tree, jpn;
-        rs.GetField("CAB_RECNO", box);
-        if (CCabinet* cab = m_pConstruction ? m_pConstruction->FindByID(box) : NULL) cab->GetTreePath(tree, 1);
-        rs.GetField("写真ファイル日本語名", jpn);
-        text += "\n写  真  箱  名：\t" + tree + "\n元写真ﾌｧｲﾙ名：\t" + jpn;
+        CString tree;
+        if (CCabinet* cab = m_pConstruction ? m_pConstruction->FindByID(row.box) : NULL) cab->GetTreePath(tree, 1);
+        text += "\n写  真  箱  名：\t" + tree + "\n元写真ﾌｧｲﾙ名：\t" + row.photoName;
     } else if (strcmp(table, "ALBUM") == 0) {
-        CString name;
-        rs.GetField("ALB_NAME", name);
-        text += "\nアルバム名：\t" + name;
+        text += "\nアルバム名：\t" + row.albumName;
     }
     m_cb.Pause(0);
     CFileLocationDlg dlg(AfxGetMainWnd());
@@ -352,7 +385,7 @@ int CWriterEngine::CopyRowFile(const char* table, CRecset& rs, const CString& so
     dlg.m_strPath = source;
     int answer = (int)dlg.DoModal();
     m_cb.Pause(1);
-    if (answer == IDC_FILELOC_BROWSE) return copy(dlg.m_strPath) ? 1 : 0;
+    if (answer == IDC_FILELOC_BROWSE) return CopyChecked(dlg.m_strPath, NameOf(source)) ? 1 : 0;
     if (answer == IDC_FILELOC_SKIP) return 0;
     return -1;
 }
@@ -471,7 +504,7 @@ int CWriterEngine::TableWriter(const TableStep& step)
     const char* kind = strcmp(step.table, "PICTURE") == 0 ? "写真情報" : "参考図";
     const char* verb = m_bExport ? "エクスポート" : "バックアップ";
     const bool construction = strcmp(step.table, "CONSTRUCTION") == 0;
-    WriteBatch batch(m_pDatabase);
+    WriteBatch& batch = *m_pBatch;
     // The marks of the rows written so far reach the database on every way
     // out, within the open group of rows.
     const char* numberColumn = NumberColumn(step.table);
@@ -480,32 +513,160 @@ int CWriterEngine::TableWriter(const TableStep& step)
         MarkBatch& marks;
         ~FlushMarks() { marks.Flush(); }
     } flushMarks{m_marks};
+
+    // Rows whose files are being copied by the queue's threads while the
+    // next rows are read, up to kQueued of them; the oldest reaches the
+    // table file and is marked when the queue is full or the table ends,
+    // once its copy is done, so that the data set and the marks are those
+    // of one copy after the other. A row the queue cannot take (a name
+    // copied before, a drive nearly full, a path that does not map) waits
+    // for the queue to empty and is copied on its own.
+    struct QueuedRow {
+        RowFile file;
+        unsigned long long size;
+        bool copying;
+        CString line;
+        long number;
+        CString flag;
+    };
+    CopyQueue copies;
+    std::deque<QueuedRow> queued;
+    const size_t kQueued = 32;
+    // Room beyond a file and the copies under way that leaves the drive's
+    // answers unchanged by those copies: more than the space callback keeps
+    // back on any drive.
+    const unsigned long long kRoomMargin = 64ull << 20;
+    auto counted = [&] {
+        if (total > 0) {
+            CString text;
+            text.Format("%s%s中(%d/%d)", kind, verb, m_nCounter, total);
+            m_cb.Progress(m_nCounter * 100 / total);
+            m_cb.Status(text);
+            ++m_nCounter;
+        }
+        m_bWritten = 1;
+    };
+    // Writes the oldest queued rows, each once its copy is done, until no
+    // more than `keep` remain: 1, or 0 with the result set.
+    auto settle = [&](size_t keep) -> int {
+        while (queued.size() > keep) {
+            QueuedRow& q = queued.front();
+            if (q.copying) {
+                DWORD code = copies.TakeOldest();
+                int copied = 1;
+                if (code == ERROR_FILE_EXISTS) {
+                    // A file of that name was in the folder before the run:
+                    // replaced, as a copy of its own replaces it.
+                    copied = CopyIntoFolder(q.file.source, m_strFolderLinux, NameOf(q.file.source))
+                                 ? 1
+                                 : AskForFile(step.table, q.file, GetLastError());
+                } else if (code != 0) {
+                    copied = AskForFile(step.table, q.file, code);
+                }
+                if (copied < 0) {
+                    m_nResult = W_FAILED;
+                    return 0;
+                }
+                if (copied == 0) {
+                    queued.pop_front();
+                    continue;
+                }
+            }
+            counted();
+            file.WriteLine(q.line);
+            if (!m_marks.Add(q.number, q.flag)) {
+                m_nResult = W_OPENFAIL;
+                return 0;
+            }
+            batch.Tick();
+            queued.pop_front();
+        }
+        return 1;
+    };
+
     while (!rs.IsEOF()) {
         if (!TakeRow(step.table, rs)) {
             if (rs.MoveNext() < 0) break;
             continue;
         }
         if (!m_cb.Continue()) {
+            if (settle(0)) m_nResult = W_STOPPED;
             file.Close();
-            m_nResult = W_STOPPED;
             return 0;
         }
         RowTaken(step.table, rs);
-        CString source;
-        bool hasFile = false;
-        DWORD size = 0;
+        RowFile row;
+        bool hasFile = false, mapped = false;
+        std::string linux;
+        unsigned long long size = 0;
         if (pathColumn) {
-            rs.GetField(pathColumn, source);
-            if (!source.IsEmpty() && m_keys.Expand(source)) {
+            rs.GetField(pathColumn, row.source);
+            if (!row.source.IsEmpty() && m_keys.Expand(row.source)) {
                 hasFile = true;
-                std::string linux;
                 struct stat st;
-                if (win::ToLinuxPath(source, linux) && stat(linux.c_str(), &st) == 0) size = (DWORD)st.st_size;
+                mapped = win::ToLinuxPath(row.source, linux);
+                if (mapped && stat(linux.c_str(), &st) == 0) size = (unsigned long long)st.st_size;
             }
         }
-        if (!m_cb.Space(estimate, (int)size)) return SpaceRefused(&file);
+        CString name = hasFile ? NameOf(row.source) : CString();
+        // The space callback and the free-space check see the drive as it
+        // is with every earlier file copied: when the drive may be nearly
+        // full, the copies under way land first.
+        bool roomy = false;
+        if (hasFile && mapped) {
+            std::vector<unsigned long long> underWay;
+            for (const QueuedRow& q : queued)
+                if (q.copying) underWay.push_back(q.size);
+            roomy = RoomFor(name, size + kRoomMargin, underWay);
+            if (!roomy && !queued.empty() && !settle(0)) {
+                file.Close();
+                return 0;
+            }
+        }
+        if (!m_cb.Space(estimate, (int)(DWORD)size)) {
+            if (!settle(0)) {
+                file.Close();
+                return 0;
+            }
+            return SpaceRefused(&file);
+        }
+        DescribeRow(step.table, rs, row);
+        bool fresh = hasFile && m_names.insert((LPCTSTR)name).second;
+        int number = 0;
+        bool queue = pathColumn && numberColumn && rs.GetField(numberColumn, number) == 1;
+        if (queue && hasFile) queue = mapped && fresh && (roomy || RoomFor(name, size, {}));
+        if (queue) {
+            QueuedRow q;
+            q.file = row;
+            q.size = size;
+            q.copying = hasFile;
+            file.AddNew();
+            file.CopyFromRecset(&rs, names.GetData());
+            q.line = file.TakeRow();
+            q.number = number;
+            CString flag;
+            rs.GetField("SYS_FLAG", flag);
+            q.flag = MarkedFlag(flag, construction);
+            if (hasFile) copies.Add(linux, m_strFolderLinux + "/" + win::ToUtf8((LPCTSTR)name));
+            queued.push_back(q);
+            if (!settle(kQueued - 1)) {
+                file.Close();
+                return 0;
+            }
+            if (rs.MoveNext() < 0 && !rs.IsEOF()) {
+                if (settle(0)) m_nResult = W_OPENFAIL;
+                file.Close();
+                return 0;
+            }
+            continue;
+        }
+        // A row of its own, after every queued row.
+        if (!settle(0)) {
+            file.Close();
+            return 0;
+        }
         if (hasFile) {
-            int copied = CopyRowFile(step.table, rs, source);
+            int copied = CopyRowFile(step.table, row);
             if (copied < 0) {
                 file.Close();
                 m_nResult = W_FAILED;
@@ -516,14 +677,7 @@ int CWriterEngine::TableWriter(const TableStep& step)
                 continue;
             }
         }
-        if (total > 0) {
-            CString text;
-            text.Format("%s%s中(%d/%d)", kind, verb, m_nCounter, total);
-            m_cb.Progress(m_nCounter * 100 / total);
-            m_cb.Status(text);
-            ++m_nCounter;
-        }
-        m_bWritten = 1;
+        counted();
         file.AddNew();
         file.CopyFromRecset(&rs, names.GetData());
         // A mark that cannot be written is a database failure, not a reason
@@ -534,6 +688,10 @@ int CWriterEngine::TableWriter(const TableStep& step)
             return 0;
         }
         batch.Tick();
+    }
+    if (!settle(0)) {
+        file.Close();
+        return 0;
     }
     file.Close();
     if (!m_marks.Flush()) {
@@ -553,7 +711,10 @@ int CWriterEngine::BoxWriter()
         m_nResult = W_FAILED;
         return 0;
     }
-    box->Init(1);
+    // Each box's mark is written as its row closes, in the run's group.
+    WriteBatch& batch = *m_pBatch;
+    // Only the box's own row is written: its photo list is not loaded.
+    box->Init(0);
     if (!box->GetRecset()) {
         box->Exit();
         m_nResult = W_OPENFAIL;
@@ -597,6 +758,7 @@ int CWriterEngine::BoxWriter()
         int level = m_aryBoxLevel[0];
         file.SetField("BKRS_LEVEL", level);
         box->Exit();
+        batch.Tick();
         m_aryBoxNo.RemoveAt(0);
         m_aryBoxLevel.RemoveAt(0);
         if (m_aryBoxNo.GetSize() == 0) break;
@@ -606,7 +768,7 @@ int CWriterEngine::BoxWriter()
             m_nResult = W_FAILED;
             return 0;
         }
-        box->Init(1);
+        box->Init(0);
         if (!box->GetRecset()) {
             box->Exit();
             file.Close();

@@ -91,8 +91,24 @@ protected:
     int WriteSection(const char* table, CFieldNameDef& fields, bool boxLevel);
     int SpaceRefused(CCsvTableFile* file);
     int AskOverwrite();
+    // The file a row names (its stored path expanded) and what the file
+    // location dialog tells of the row.
+    struct RowFile {
+        CString source;
+        int box = 0;
+        CString photoName, albumName;
+    };
+    void DescribeRow(const char* table, CRecset& rs, RowFile& row);
+    // Copies the row's file into the folder after the free-space check.
     // 1 copied, 0 skipped, -1 cancelled.
-    int CopyRowFile(const char* table, CRecset& rs, const CString& source);
+    int CopyRowFile(const char* table, const RowFile& row);
+    // The copy of the row's file failed with the code: the file location
+    // dialog. 1 another file was copied in its place, 0 skipped, -1 cancelled.
+    int AskForFile(const char* table, const RowFile& row, DWORD code);
+    BOOL CopyChecked(const CString& from, const CString& name);
+    // Whether the file fits on the target drive beside the bytes of the
+    // copies under way, as the free-space check of one copy counts.
+    bool RoomFor(const CString& name, unsigned long long size, const std::vector<unsigned long long>& underWay);
     int RowEstimate(const char* table, CRecset& rs, const char* const* names);
     int Message(const char* text, UINT type);
     void BuildBoxList(CCabinet* from, CCabinet* chosen);
@@ -116,6 +132,8 @@ protected:
     int m_bWritten;
     int m_nTotal;   // of the table in progress
     MarkBatch m_marks;
+    WriteBatch* m_pBatch = NULL;   // the run's groups of rows, while RunSteps runs
+    std::unordered_set<std::string> m_names;   // files the Start copied into its folder
 };
 
 class CBackUpEngine : public CWriterEngine {

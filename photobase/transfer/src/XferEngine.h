@@ -5,7 +5,11 @@
 #include <afxdb.h>
 #include <afxtempl.h>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Transfer.h"
@@ -81,6 +85,47 @@ bool FolderExists(const CString& path);
 // last error set as the file functions set it.
 BOOL CopyIntoFolder(const CString& source, const std::string& linuxFolder, const CString& name);
 
+// Copies a file between two Linux paths: 0, or the error code the file
+// functions would set. A fresh copy never replaces a file that is there
+// (ERROR_FILE_EXISTS); a failed copy leaves no file behind.
+DWORD CopyFileBytes(const std::string& from, const std::string& to, bool fresh);
+
+// Copies of files made by a few threads of their own while the caller goes
+// on with its rows; their outcomes come back in the order they were added.
+// Each copy makes a new file and never replaces one. The files of copies
+// whose outcome was not taken are removed by Discard and when the queue
+// goes, so that a run that ends early leaves only what it took.
+class CopyQueue {
+public:
+    CopyQueue();
+    ~CopyQueue();
+    CopyQueue(const CopyQueue&) = delete;
+    CopyQueue& operator=(const CopyQueue&) = delete;
+
+    void Add(const std::string& from, const std::string& to);
+    // Copies added whose outcome was not taken yet.
+    size_t Size() const;
+    // Waits for the oldest copy: 0, or its error code as CopyFileBytes
+    // gives it.
+    DWORD TakeOldest();
+    void Discard();
+
+private:
+    struct Copy {
+        std::string from, to;
+        bool done = false;
+        DWORD error = 0;
+    };
+    void Work();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_work, m_done;
+    std::deque<Copy> m_copies;   // in the order added; the front is the oldest not taken
+    size_t m_started = 0;        // copies of m_copies handed to a thread
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
 // Expands the data folder keys of stored paths as ExpandKeyPath does, with
 // each key's folder read from the settings once: a transfer expands a path
 // per row.
@@ -113,7 +158,9 @@ void DropRecset(CRecset*& rs);
 // the object goes; a database error rolls the open group back.
 class WriteBatch {
 public:
-    explicit WriteBatch(CDatabase* db);
+    // maxRows: rows of a group (0: the default); a second ends a group
+    // whatever the rows.
+    explicit WriteBatch(CDatabase* db, int maxRows = 0);
     ~WriteBatch();
     WriteBatch(const WriteBatch&) = delete;
     WriteBatch& operator=(const WriteBatch&) = delete;
@@ -149,6 +196,7 @@ private:
     bool m_bOpen;
     unsigned m_nSerial = 0;
     int m_nRows;
+    int m_nMaxRows;
     double m_dStart;
 };
 

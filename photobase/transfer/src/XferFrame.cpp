@@ -86,28 +86,20 @@ bool FolderExists(const CString& path)
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-BOOL CopyIntoFolder(const CString& source, const std::string& linuxFolder, const CString& name)
+DWORD CopyFileBytes(const std::string& from, const std::string& to, bool fresh)
 {
-    std::string from;
-    if (!win::ToLinuxPath(source, from)) return FALSE;
-    std::string to = linuxFolder + "/" + win::ToUtf8((LPCTSTR)name);
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : win::ErrorFromErrno(errno));
-        return FALSE;
-    }
+    if (in < 0) return errno == ENOENT ? ERROR_FILE_NOT_FOUND : win::ErrorFromErrno(errno);
     struct stat st;
     if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(in);
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
+        return ERROR_ACCESS_DENIED;
     }
-    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (fresh ? O_EXCL : O_TRUNC), 0644);
     if (out < 0) {
-        DWORD e = win::ErrorFromErrno(errno);
+        DWORD e = fresh && errno == EEXIST ? ERROR_FILE_EXISTS : win::ErrorFromErrno(errno);
         close(in);
-        SetLastError(e);
-        return FALSE;
+        return e;
     }
     bool ok = true;
     off_t left = st.st_size;
@@ -144,12 +136,109 @@ BOOL CopyIntoFolder(const CString& source, const std::string& linuxFolder, const
         ok = false;
         err = win::ErrorFromErrno(errno);
     }
-    if (!ok) {
-        unlink(to.c_str());
-        SetLastError(err);
-        return FALSE;
+    if (!ok) unlink(to.c_str());
+    return ok ? 0 : err;
+}
+
+BOOL CopyIntoFolder(const CString& source, const std::string& linuxFolder, const CString& name)
+{
+    std::string from;
+    if (!win::ToLinuxPath(source, from)) return FALSE;
+    DWORD err = CopyFileBytes(from, linuxFolder + "/" + win::ToUtf8((LPCTSTR)name), false);
+    if (err) SetLastError(err);
+    return err == 0;
+}
+
+// ------------------------------------------------------------ copy queue
+
+namespace {
+
+// Threads of a copy queue: a few, as the kernel's copies of page-cached
+// files scale with the processors; more wait on the same disk.
+size_t CopyThreads()
+{
+    unsigned n = std::thread::hardware_concurrency();
+    return n > 4 ? 3 : n > 2 ? 2 : 1;
+}
+
+}  // namespace
+
+CopyQueue::CopyQueue() {}
+
+CopyQueue::~CopyQueue()
+{
+    Discard();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
     }
-    return TRUE;
+    m_work.notify_all();
+    for (std::thread& t : m_threads) t.join();
+}
+
+void CopyQueue::Add(const std::string& from, const std::string& to)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_copies.emplace_back();
+        m_copies.back().from = from;
+        m_copies.back().to = to;
+    }
+    // The threads start with the first copy: most tables name no files.
+    if (m_threads.empty())
+        for (size_t i = CopyThreads(); i > 0; --i) m_threads.emplace_back([this] { Work(); });
+    m_work.notify_one();
+}
+
+void CopyQueue::Work()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_work.wait(lock, [this] { return m_stop || m_started < m_copies.size(); });
+        if (m_started >= m_copies.size()) return;
+        // The copy stays in the deque (whose elements do not move) until its
+        // outcome is taken, which waits for it to be done.
+        Copy& c = m_copies[m_started++];
+        lock.unlock();
+        DWORD error = CopyFileBytes(c.from, c.to, true);
+        lock.lock();
+        c.error = error;
+        c.done = true;
+        m_done.notify_all();
+    }
+}
+
+size_t CopyQueue::Size() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_copies.size();
+}
+
+DWORD CopyQueue::TakeOldest()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_copies.empty()) return ERROR_INVALID_PARAMETER;
+    m_done.wait(lock, [this] { return m_copies.front().done; });
+    DWORD error = m_copies.front().error;
+    m_copies.pop_front();
+    --m_started;
+    return error;
+}
+
+void CopyQueue::Discard()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // Copies not begun are dropped; those under way are waited for.
+    m_copies.resize(m_started);
+    m_done.wait(lock, [this] {
+        for (const Copy& c : m_copies)
+            if (!c.done) return false;
+        return true;
+    });
+    for (const Copy& c : m_copies)
+        if (c.error == 0) unlink(c.to.c_str());
+    m_copies.clear();
+    m_started = 0;
 }
 
 bool KeyFolders::Known(const CString& key)
@@ -240,7 +329,8 @@ const double kBatchSeconds = 1.0;
 
 }  // namespace
 
-WriteBatch::WriteBatch(CDatabase* db) : m_pDatabase(db), m_bOpen(false), m_nRows(0), m_dStart(0)
+WriteBatch::WriteBatch(CDatabase* db, int maxRows)
+    : m_pDatabase(db), m_bOpen(false), m_nRows(0), m_nMaxRows(maxRows > 0 ? maxRows : kBatchRows), m_dStart(0)
 {
     Begin();
 }
@@ -279,7 +369,7 @@ void WriteBatch::Begin()
 void WriteBatch::Tick()
 {
     if (!m_bOpen) return;
-    if (++m_nRows < kBatchRows && Seconds() - m_dStart < kBatchSeconds) return;
+    if (++m_nRows < m_nMaxRows && Seconds() - m_dStart < kBatchSeconds) return;
     Commit();
     Begin();
 }
