@@ -254,7 +254,8 @@ double Best(const std::function<void()>& step, const std::function<void()>& clea
 // Every file read once, so that the caches are warm for every contender.
 void Warm(const fs::path& dir)
 {
-    Run({"/usr/bin/tar", "-cf", "/dev/null", "-C", dir.string(), "."});
+    // Every byte read once (tar into /dev/null would skip the contents).
+    TimeInto({"/usr/bin/find", dir.string(), "-type", "f", "-exec", "/usr/bin/cat", "{}", "+"}, {}, "/dev/null");
 }
 
 // The backup library as the photo programs bind it: by name from the
