@@ -34,6 +34,7 @@
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
+#include "desk_panes.h"
 #include "ExifJpeg.h"
 #include "rectest.h"
 #include "resource.h"
@@ -57,32 +58,8 @@ protected:
         g_pDBSystem = m_client->sys;
         g_pDBSystem->Init();
         long ent = 0;
-        ASSERT_TRUE(g_pDBSystem->CreateEnt("事業", &ent));
-        CEnterprise* e = g_pDBSystem->FindByID((int)ent);
-        ASSERT_NE(e, nullptr);
-        e->Init(0);
-        CConstruction* c = e->CreateItem("国道改良工事", nullptr, 1);
-        ASSERT_NE(c, nullptr);
-        c->Init(0, 1);
-        c->SetTekiyoKijyun(0);
-        m_con = c->ID();
-        c->Exit();
-        e->Exit();
-
-        ASSERT_TRUE(m_frame.CreateEx(0, "Host", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
-                                     nullptr));
-        m_doc = new CQvDBMainDoc;
-        m_doc->m_bAutoDelete = FALSE;
-        m_tree = static_cast<CLeftView*>(RUNTIME_CLASS(CLeftView)->CreateObject());
-        ASSERT_TRUE(m_tree->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 500), &m_frame, 1, nullptr));
-        m_view = static_cast<CQvDBMainView*>(RUNTIME_CLASS(CQvDBMainView)->CreateObject());
-        ASSERT_TRUE(m_view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(200, 0, 700, 500), &m_frame, 2, nullptr));
-        m_doc->AddView(m_tree);
-        m_doc->AddView(m_view);
-        m_tree->OnInitialUpdate();
-        m_view->OnInitialUpdate();
-        m_doc->OpenConstruction((int)ent, (int)m_con);
-        ASSERT_NE(m_doc->m_pCon, nullptr);
+        ASSERT_TRUE(desk_testing::AddConstruction("国道改良工事", ent, m_con));
+        ASSERT_TRUE(desk_testing::OpenPanes(ent, m_con, m_frame, m_doc, m_tree, m_view));
         m_a = m_doc->m_pCon->RootCab()->CreateCab("箱A", 0);
         m_a1 = m_a ? m_a->CreateCab("箱A1", 0) : nullptr;
         m_b = m_doc->m_pCon->RootCab()->CreateCab("箱B", 0);

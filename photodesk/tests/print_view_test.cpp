@@ -16,6 +16,7 @@
 #include <Construction.h>
 #include <Enterprise.h>
 
+#include "pdf_tools.h"
 #include "DeskPrint.h"
 #include "DocCmdIds.h"
 #include "DocCommands.h"
@@ -23,35 +24,15 @@
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
+#include "desk_panes.h"
 #include "print_res.h"
 #include "rectest.h"
 
 namespace {
 
-std::string Run(const std::string& cmd)
-{
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-    if (!p) return out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
-    return out;
-}
-int PdfPages(const std::string& pdf)
-{
-    std::string info = Run("pdfinfo '" + pdf + "' 2>/dev/null");
-    size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : atoi(info.c_str() + at + 6);
-}
-std::string PdfText(const std::string& pdf)
-{
-    return Run("pdftotext '" + pdf + "' - 2>/dev/null");
-}
-bool HavePoppler()
-{
-    return !Run("command -v pdfinfo && command -v pdftotext").empty();
-}
+using dbms_testing::HavePoppler;
+using dbms_testing::PdfPages;
+using dbms_testing::PdfText;
 
 const char kRefused[] = "他のユーザがアクセス中のため印刷または印刷プレビューを実行できません。";
 
@@ -74,33 +55,9 @@ protected:
         g_pDBSystem = m_client->sys;
         g_pDBSystem->Init();
         long ent = 0;
-        ASSERT_TRUE(g_pDBSystem->CreateEnt("事業", &ent));
-        CEnterprise* e = g_pDBSystem->FindByID((int)ent);
-        ASSERT_NE(e, nullptr);
-        e->Init(0);
-        CConstruction* c = e->CreateItem("帳票工事", nullptr, 1);
-        ASSERT_NE(c, nullptr);
-        c->Init(0, 1);
-        c->SetTekiyoKijyun(0);
-        m_con = c->ID();
+        ASSERT_TRUE(desk_testing::AddConstruction("帳票工事", ent, m_con));
         m_ent = ent;
-        c->Exit();
-        e->Exit();
-
-        ASSERT_TRUE(m_frame.CreateEx(0, "Host", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
-                                     nullptr));
-        m_doc = new CQvDBMainDoc;
-        m_doc->m_bAutoDelete = FALSE;
-        m_tree = static_cast<CLeftView*>(RUNTIME_CLASS(CLeftView)->CreateObject());
-        ASSERT_TRUE(m_tree->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 500), &m_frame, 1, nullptr));
-        m_view = static_cast<CQvDBMainView*>(RUNTIME_CLASS(CQvDBMainView)->CreateObject());
-        ASSERT_TRUE(m_view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(200, 0, 700, 500), &m_frame, 2, nullptr));
-        m_doc->AddView(m_tree);
-        m_doc->AddView(m_view);
-        m_tree->OnInitialUpdate();
-        m_view->OnInitialUpdate();
-        m_doc->OpenConstruction((int)ent, (int)m_con);
-        ASSERT_NE(m_doc->m_pCon, nullptr);
+        ASSERT_TRUE(desk_testing::OpenPanes(ent, m_con, m_frame, m_doc, m_tree, m_view));
         CCabinet* box = m_doc->m_pCon->RootCab()->CreateCab("箱A", 0);
         ASSERT_NE(box, nullptr);
         long id = 9001;

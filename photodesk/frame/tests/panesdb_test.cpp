@@ -36,6 +36,7 @@
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
+#include "desk_panes.h"
 #include "PicPropSheet.h"
 #include "ExifJpeg.h"
 #include "peer_process.h"
@@ -63,33 +64,8 @@ class PanesTest : public RecordsTest {
     g_pDBSystem = m_client->sys;
     g_pDBSystem->Init();
     long ent = 0;
-    ASSERT_TRUE(g_pDBSystem->CreateEnt("事業", &ent));
-    CEnterprise* e = g_pDBSystem->FindByID((int)ent);
-    ASSERT_NE(e, nullptr);
-    e->Init(0);
-    CConstruction* c = e->CreateItem("国道改良工事", nullptr, 1);
-    ASSERT_NE(c, nullptr);
-    c->Init(0, 1);
-    c->SetTekiyoKijyun(0);
-    m_con = c->ID();
-    c->Exit();
-    e->Exit();
-
-    ASSERT_TRUE(m_frame.CreateEx(0, "Host", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
-                                 nullptr));
-    m_doc = new CQvDBMainDoc;
-    m_doc->m_bAutoDelete = FALSE;  // the test deletes it after its panes
-    m_tree = static_cast<CLeftView*>(RUNTIME_CLASS(CLeftView)->CreateObject());
-    ASSERT_TRUE(m_tree->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 500), &m_frame, 1, nullptr));
-    m_view = static_cast<CQvDBMainView*>(RUNTIME_CLASS(CQvDBMainView)->CreateObject());
-    ASSERT_TRUE(m_view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(200, 0, 700, 500), &m_frame, 2, nullptr));
-    m_doc->AddView(m_tree);
-    m_doc->AddView(m_view);
-    m_tree->OnInitialUpdate();
-    m_view->OnInitialUpdate();
-
-    m_doc->OpenConstruction((int)ent, (int)m_con);
-    ASSERT_NE(m_doc->m_pCon, nullptr);
+    ASSERT_TRUE(desk_testing::AddConstruction("国道改良工事", ent, m_con));
+    ASSERT_TRUE(desk_testing::OpenPanes(ent, m_con, m_frame, m_doc, m_tree, m_view));
     CCabinet* a = m_doc->m_pCon->RootCab()->CreateCab("箱A", 0);
     ASSERT_NE(a, nullptr);
     m_box = (int)a->ID();
@@ -126,6 +102,33 @@ class PanesTest : public RecordsTest {
   CQvDBMainView* m_view = nullptr;
   long m_con = 0;
   int m_box = 0;
+};
+
+// A drag block of one photo of a box, as the view and the tree build it.
+void MakePhotoNode(CDragDropNode& node, long id, long con, long cab) {
+  node.Alloc(DDN_GROW);
+  node.Add(id);
+  node.Header()->lCon = (LONG)con;
+  node.Header()->lCab = cab;
+}
+
+// The same block offered by a drag source.
+struct PhotoBlockSource : COleDataObject::Source {
+  PhotoBlockSource(long id, long con, long cab) {
+    CDragDropNode node;
+    MakePhotoNode(node, id, con, cab);
+    HGLOBAL h = node.Detach();
+    bytes.assign((const char*)::GlobalLock(h), ::GlobalSize(h));
+    ::GlobalUnlock(h);
+    ::GlobalFree(h);
+  }
+  std::string bytes;
+  bool Has(UINT cf) const override { return cf == (g_cfDragPicture & 0xFFFF); }
+  bool Get(UINT cf, std::string& out) const override {
+    if (!Has(cf)) return false;
+    out = bytes;
+    return true;
+  }
 };
 
 }  // namespace
@@ -166,10 +169,7 @@ TEST_P(PanesTest, DropEffectOfAPhotoBlockFollowsKeysConstructionAndOtherClients)
   m_view->LoadCabinet(m_box, 0);
   auto effect = [&](int source, long con, DWORD keys) {
     CDragDropNode node;
-    node.Alloc(DDN_GROW);
-    node.Add(9001);
-    node.Header()->lCon = (LONG)con;
-    node.Header()->lCab = source;
+    MakePhotoNode(node, 9001, con, source);
     return m_view->GetDropEffect(node, keys);
   };
   const DWORD kAlt = 0x20;
@@ -807,10 +807,7 @@ TEST_P(BoxMenuTest, APhotoBlockOfAnotherDatabaseIsNotPasted) {
   Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored("p9001.jpg") + "' WHERE PIC_RECNO = 9001").c_str());
   auto put = [&](const char* origin) {
     CDragDropNode node;
-    node.Alloc(DDN_GROW);
-    node.Add(9001);
-    node.Header()->lCon = (LONG)m_con;
-    node.Header()->lCab = m_box;
+    MakePhotoNode(node, 9001, m_con, m_box);
     HGLOBAL o = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::strlen(origin) + 1);
     std::memcpy(::GlobalLock(o), origin, std::strlen(origin));
     ::GlobalUnlock(o);
@@ -888,10 +885,7 @@ TEST_P(BoxMenuTest, PastingPhotosLoadsTheBoxAgain) {
   m_view->LoadCabinet(m_b1, 0);
   ASSERT_EQ(0, m_view->m_thumbs.GetCount());
   CDragDropNode node;
-  node.Alloc(DDN_GROW);
-  node.Add(9001);
-  node.Header()->lCon = (LONG)m_con;
-  node.Header()->lCab = m_box;
+  MakePhotoNode(node, 9001, m_con, m_box);
   ASSERT_TRUE(m_view->OpenClipboard());
   ::EmptyClipboard();
   ::SetClipboardData(g_cfDragPicture & 0xFFFF, node.Detach());
@@ -1270,10 +1264,7 @@ TEST_P(PhotoCommandTest, PhotosDroppedOnAClassTabTakeItsClassOnlyFromTheBoxShown
   m_view->LoadCabinet(m_box, 0);
   auto drop = [&](int source, int tab, DROPEFFECT effect) {
     CDragDropNode node;
-    node.Alloc(DDN_GROW);
-    node.Add(9002);
-    node.Header()->lCon = (LONG)m_con;
-    node.Header()->lCab = source;
+    MakePhotoNode(node, 9002, m_con, source);
     int n = m_view->DropPicturesOnTab(node, tab, effect);
     for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
     return n;
@@ -2462,26 +2453,7 @@ TEST_P(SubBoxTest, TheListRefusesDropsAmongTheSubBoxPhotos) {
   CExGridCtrl& g = m_view->m_grid;
   ASSERT_EQ(5, g.GetRows());
   ASSERT_EQ(9203, (long)g.GetCellData(3, 0)) << "the box's own photos come first";
-  struct Block : COleDataObject::Source {
-    std::string bytes;
-    bool Has(UINT cf) const override { return cf == (g_cfDragPicture & 0xFFFF); }
-    bool Get(UINT cf, std::string& out) const override {
-      if (!Has(cf)) return false;
-      out = bytes;
-      return true;
-    }
-  } block;
-  {
-    CDragDropNode node;
-    node.Alloc(DDN_GROW);
-    node.Add(9201);
-    node.Header()->lCon = (LONG)m_con;
-    node.Header()->lCab = m_b;
-    HGLOBAL h = node.Detach();
-    block.bytes.assign((const char*)::GlobalLock(h), ::GlobalSize(h));
-    ::GlobalUnlock(h);
-    ::GlobalFree(h);
-  }
+  PhotoBlockSource block(9201, m_con, m_b);
   COleDataObject data(&block);
   auto at = [&](int row, int dy) {
     CRect cell;
@@ -2887,26 +2859,7 @@ TEST_P(ListEditTest, DraggingNearTheTopOrBottomScrollsTheViewByOneRow) {
   EXPECT_EQ(1, g.GetTopRow());
   // Dragged over the view, a block of the box's own photos shows a move,
   // marked as scrolling while the list scrolls; the drop keeps the move.
-  struct Block : COleDataObject::Source {
-    std::string bytes;
-    bool Has(UINT cf) const override { return cf == (g_cfDragPicture & 0xFFFF); }
-    bool Get(UINT cf, std::string& out) const override {
-      if (!Has(cf)) return false;
-      out = bytes;
-      return true;
-    }
-  } block;
-  {
-    CDragDropNode node;
-    node.Alloc(DDN_GROW);
-    node.Add(9101);
-    node.Header()->lCon = (LONG)m_con;
-    node.Header()->lCab = m_box;
-    HGLOBAL h = node.Detach();
-    block.bytes.assign((const char*)::GlobalLock(h), ::GlobalSize(h));
-    ::GlobalUnlock(h);
-    ::GlobalFree(h);
-  }
+  PhotoBlockSource block(9101, m_con, m_box);
   COleDataObject data(&block);
   EXPECT_EQ(DROPEFFECT_LINK, m_view->OnDragOver(&data, 0, middle));
   EXPECT_EQ(DROPEFFECT_LINK | DROPEFFECT_SCROLL, m_view->OnDragOver(&data, 0, bottom));

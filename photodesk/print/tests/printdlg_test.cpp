@@ -1,6 +1,7 @@
 // The print command through its dialog, the construction information job,
 // and the slide show, on a photo database of the engine under test
 // (offscreen, dialogs answered by the framework's test hook).
+#include "pdf_tools.h"
 #include "records_env.h"
 
 #include "DocCmdIds.h"
@@ -25,30 +26,9 @@
 
 namespace {
 
-std::string Run(const std::string& cmd)
-{
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-    if (!p) return out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
-    return out;
-}
-int PdfPages(const std::string& pdf)
-{
-    std::string info = Run("pdfinfo '" + pdf + "' 2>/dev/null");
-    size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : atoi(info.c_str() + at + 6);
-}
-std::string PdfText(const std::string& pdf, int page)
-{
-    return Run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf + "' - 2>/dev/null");
-}
-bool HavePoppler()
-{
-    return !Run("command -v pdfinfo && command -v pdftotext").empty();
-}
+using dbms_testing::HavePoppler;
+using dbms_testing::PdfPages;
+using dbms_testing::PdfText;
 
 class PrintCommandTest : public RecordsTest {
 protected:
@@ -217,7 +197,7 @@ TEST_P(PrintCommandTest, TheSetUpFormChoosesPaperAndOrientationForTheSheetsAndTh
         EXPECT_EQ(job.m_nRows, c.rows) << c.paper;
         ASSERT_EQ(PdfPages(pdf), 1) << c.paper;
         double w = 0, h = 0;
-        std::string info = ::Run("pdfinfo '" + pdf + "'");
+        std::string info = dbms_testing::PdfInfo(pdf);
         size_t at = info.find("Page size:");
         ASSERT_NE(at, std::string::npos);
         ASSERT_EQ(sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h), 2) << info;

@@ -1,6 +1,7 @@
 // The print jobs: photo selection and paging on a photo database of the
 // engine under test, and the sheets printed into PDF files read back with
 // poppler's pdfinfo and pdftotext.
+#include "pdf_tools.h"
 #include "records_env.h"
 
 #include "ConstructionPhotos.h"
@@ -20,34 +21,9 @@
 
 namespace {
 
-std::string Run(const std::string& cmd)
-{
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-    if (!p) return out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
-    return out;
-}
-
-int PdfPages(const std::string& pdf)
-{
-    std::string info = Run("pdfinfo '" + pdf + "' 2>/dev/null");
-    size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : atoi(info.c_str() + at + 6);
-}
-
-// The text of one page (1-based), UTF-8.
-std::string PdfText(const std::string& pdf, int page)
-{
-    return Run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf + "' - 2>/dev/null");
-}
-
-bool HavePoppler()
-{
-    return !Run("command -v pdfinfo && command -v pdftotext").empty();
-}
+using dbms_testing::HavePoppler;
+using dbms_testing::PdfPages;
+using dbms_testing::PdfText;
 
 }  // namespace
 

@@ -38,6 +38,7 @@
 #include <RegLayout.h>
 #include <SiteFields.h>
 
+#include "pdf_tools.h"
 #include "CopyDlg.h"
 #include "DeskPrint.h"
 #include "DlgListForm.h"
@@ -87,14 +88,8 @@ std::string Shell(const std::string& cmd) {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-int PdfPages(const std::string& pdf) {
-  std::string info = Shell("pdfinfo " + Quote(pdf) + " 2>/dev/null");
-  size_t at = info.find("Pages:");
-  return at == std::string::npos ? -1 : atoi(info.c_str() + at + 6);
-}
-
-// The whole text of a PDF (UTF-8), pages apart by form feeds.
-std::string PdfText(const std::string& pdf) { return Shell("pdftotext " + Quote(pdf) + " - 2>/dev/null"); }
+using dbms_testing::PdfPages;
+using dbms_testing::PdfText;
 
 // The photo view's "写真情報" command.
 const UINT kPhotoInformation = 32779;

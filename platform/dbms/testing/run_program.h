@@ -9,10 +9,9 @@
 
 namespace dbms_testing {
 
-// Runs a program by full path and returns its standard output split into
-// lines; extra environment entries are added to the test's own.
-inline std::vector<std::string> RunProgram(const std::vector<std::string>& argv,
-                                           const std::vector<std::string>& env = {})
+// Runs a program by full path and returns its standard output; extra
+// environment entries are added to the test's own.
+inline std::string RunProgramText(const std::vector<std::string>& argv, const std::vector<std::string>& env = {})
 {
     int fds[2];
     if (pipe(fds) != 0) return {};
@@ -36,6 +35,14 @@ inline std::vector<std::string> RunProgram(const std::vector<std::string>& argv,
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
+    return out;
+}
+
+// The same, split into lines.
+inline std::vector<std::string> RunProgram(const std::vector<std::string>& argv,
+                                           const std::vector<std::string>& env = {})
+{
+    const std::string out = RunProgramText(argv, env);
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < out.size()) {
