@@ -8,9 +8,7 @@
 #include <strings.h>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
-#include <optional>
 
 namespace dbms {
 
@@ -193,57 +191,6 @@ bool DriverInstalled(const std::string& driver)
     char path[1024] = {0};
     return SQLGetPrivateProfileString(ToUtf8(driver).c_str(), "Driver", "", path, sizeof path, "ODBCINST.INI") > 0 &&
            path[0] != 0;
-}
-
-}  // namespace dbms
-
-namespace dbms {
-
-// The value of one attribute of a connect text ("KEY=value;...", values
-// possibly in braces), or nothing when the text does not set it.
-static std::optional<std::string> ConnectValue(const std::string& connect, const char* key)
-{
-    size_t i = 0;
-    while (i < connect.size()) {
-        size_t eq = connect.find('=', i);
-        if (eq == std::string::npos) break;
-        std::string name = connect.substr(i, eq - i);
-        name.erase(0, name.find_first_not_of(" \t"));
-        name.erase(name.find_last_not_of(" \t") + 1);
-        size_t end;
-        std::string value;
-        if (eq + 1 < connect.size() && connect[eq + 1] == '{') {
-            size_t close = connect.find('}', eq + 2);
-            if (close == std::string::npos) close = connect.size();
-            value = connect.substr(eq + 2, close - eq - 2);
-            end = connect.find(';', close);
-        } else {
-            end = connect.find(';', eq + 1);
-            value = connect.substr(eq + 1, (end == std::string::npos ? connect.size() : end) - eq - 1);
-        }
-        if (strcasecmp(name.c_str(), key) == 0) return value;
-        if (end == std::string::npos) break;
-        i = end + 1;
-    }
-    return std::nullopt;
-}
-
-std::string WithoutDriverLog(const std::string& connect)
-{
-    if (ConnectValue(connect, "CommLog")) return connect;
-    std::string driver = ConnectValue(connect, "DRIVER").value_or(std::string());
-    if (driver.empty()) {
-        auto dsn = ConnectValue(connect, "DSN");
-        if (!dsn) return connect;
-        // A data source that sets the log keeps its setting.
-        if (!DataSourceAttribute(*dsn, "CommLog").empty()) return connect;
-        driver = DataSourceAttribute(*dsn, "Driver");
-    }
-    for (auto& c : driver) c = (char)tolower((unsigned char)c);
-    if (driver.find("postgres") == std::string::npos && driver.find("psqlodbc") == std::string::npos) return connect;
-    std::string out = connect;
-    if (!out.empty() && out.back() != ';') out += ';';
-    return out + "CommLog=0;";
 }
 
 }  // namespace dbms

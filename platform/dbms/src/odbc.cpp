@@ -1,5 +1,4 @@
 #include "dbms/odbc.h"
-#include "dbms/dialect.h"
 #include "dbms/schema.h"
 
 #include <iconv.h>
@@ -476,7 +475,7 @@ Connection::~Connection()
 
 void Connection::Open(const std::string& connect)
 {
-    std::string text = ToUtf8(WithoutDriverLog(connect));
+    std::string text = ToUtf8(connect);
     SQLCHAR out[1024];
     SQLSMALLINT outLen = 0;
     SQLRETURN rc = SQLDriverConnect(m_dbc, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS, out, sizeof out,

@@ -1,8 +1,6 @@
 #include "dbms_testdb.h"
 
 #include <iconv.h>
-#include <pwd.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -167,37 +165,6 @@ TEST(DataSources, UserFileIsTheDriverManagersWhenHomeDiffers)
     setenv("HOME", oldHome.c_str(), 1);
     std::filesystem::remove_all(home);
 }
-
-// The PostgreSQL driver's communication log (one file per process in the
-// temporary folder) is switched off for its connections, named by driver
-// or by data source; other drivers and a log set on purpose stay as given.
-TEST(DataSources, ServerDriverLogIsSwitchedOff)
-{
-    auto home = std::filesystem::temp_directory_path() / dbms_testing::UniqueName("nxhome");
-    std::filesystem::create_directories(home);
-    setenv("ODBCINI", (home / "odbc.ini").c_str(), 1);
-    std::string err;
-    ASSERT_TRUE(dbms::AddDataSource("PgDsn", "PostgreSQL ANSI", {"Servername=srv1"}, &err)) << err;
-    ASSERT_TRUE(dbms::AddDataSource("PgLogged", "PostgreSQL ANSI", {"Servername=srv1", "CommLog=1"}, &err)) << err;
-    ASSERT_TRUE(dbms::AddDataSource("LiteDsn", "SQLite3", {"Database=/tmp/x.db"}, &err)) << err;
-    struct Case { const char* in; const char* out; } cases[] = {
-        {"DRIVER={PostgreSQL ANSI};SERVER=h;UID=u", "DRIVER={PostgreSQL ANSI};SERVER=h;UID=u;CommLog=0;"},
-        {"Driver={postgresql unicode};SERVER=h;", "Driver={postgresql unicode};SERVER=h;CommLog=0;"},
-        {"DRIVER=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so;SERVER=h", "DRIVER=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so;SERVER=h;CommLog=0;"},
-        {"DSN=PgDsn;UID=u;PWD={a;b}", "DSN=PgDsn;UID=u;PWD={a;b};CommLog=0;"},
-        {"DRIVER={PostgreSQL ANSI};SERVER=h;commlog=1", "DRIVER={PostgreSQL ANSI};SERVER=h;commlog=1"},
-        {"DSN=PgLogged;UID=u", "DSN=PgLogged;UID=u"},
-        {"DSN=LiteDsn", "DSN=LiteDsn"},
-        {"DRIVER={SQLite3};Database=/tmp/x.db", "DRIVER={SQLite3};Database=/tmp/x.db"},
-        {"DSN=NoSuchDsn", "DSN=NoSuchDsn"},
-        // A password that spells the attribute is no attribute.
-        {"DRIVER={SQLite3};PWD={x;CommLog=0}", "DRIVER={SQLite3};PWD={x;CommLog=0}"},
-        {"DRIVER={PostgreSQL ANSI};PWD={x;CommLog=1}", "DRIVER={PostgreSQL ANSI};PWD={x;CommLog=1};CommLog=0;"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(dbms::WithoutDriverLog(c.in), c.out) << c.in;
-    for (const char* n : {"PgDsn", "PgLogged", "LiteDsn"}) dbms::RemoveDataSource(n);
-    std::filesystem::remove_all(home);
-}
 #endif
 
 TEST(SQLiteLogins, OlderFilesLoseTheirPasswordsAndKeepTheirRights)
@@ -254,32 +221,6 @@ TEST_P(DialectTest, DetectsEngineAndCarriesJapaneseText)
     ASSERT_TRUE(st.Fetch());
     EXPECT_EQ(st.Text(1), "施工状況");
     EXPECT_EQ(st.Text(2), longText);
-}
-
-// A server connection leaves no driver log behind: one opened with the log
-// asked for writes it (so the check can see one), a plain one does not.
-TEST_P(DialectTest, ServerConnectionsLeaveNoDriverLog)
-{
-    if (GetParam() != Engine::PostgreSQL) GTEST_SKIP() << "the log is the server driver's";
-    const struct passwd* pw = getpwuid(geteuid());
-    ASSERT_NE(pw, nullptr);
-    const std::filesystem::path log = std::filesystem::path("/tmp") /
-        ("psqlodbc_" + std::filesystem::read_symlink("/proc/self/exe").filename().string() + "_" + pw->pw_name +
-         std::to_string(getpid()) + ".log");
-    std::filesystem::remove(log);
-    {
-        dbms::Connection logged;
-        logged.Open(db->Connect() + ";CommLog=1");
-    }
-    ASSERT_TRUE(std::filesystem::exists(log)) << log;
-    std::filesystem::remove(log);
-    {
-        dbms::Connection plain;
-        plain.Open(db->Connect());
-        dbms::Stmt(plain.Handle()).Exec("SELECT 1");
-    }
-    EXPECT_FALSE(std::filesystem::exists(log)) << log;
-    std::filesystem::remove(log);
 }
 
 TEST_P(DialectTest, SessionsListBothClientsAndNameTheirProgram)

@@ -120,12 +120,6 @@ std::vector<std::string> UserDataSources();
 // Whether the driver manager knows an ODBC driver of that name.
 bool DriverInstalled(const std::string& driver);
 
-// Connect text with the PostgreSQL driver's communication log switched
-// off. The driver as distributed writes one such log per process into the
-// temporary folder; a text or data source that sets the log itself, and
-// other drivers, are left as they are.
-std::string WithoutDriverLog(const std::string& connect);
-
 // The local database's data source has the empty name, which the driver
 // manager cannot store: it is kept under this section name, and the
 // functions above and connect texts with an empty "DSN=" map between them.

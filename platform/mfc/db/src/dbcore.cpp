@@ -165,7 +165,7 @@ BOOL CDatabase::OpenEx(LPCTSTR lpszConnectString, DWORD dwOptions)
     if (m_hdbc == SQL_NULL_HDBC) SQLAllocHandle(SQL_HANDLE_DBC, m_henv, &m_hdbc);
     SQLSetConnectAttr(m_hdbc, SQL_ATTR_LOGIN_TIMEOUT, (SQLPOINTER)(uintptr_t)m_dwLoginTimeout, 0);
 
-    std::string utf = dbms::ToUtf8(dbms::WithoutDriverLog((LPCTSTR)driverText));
+    std::string utf = dbms::ToUtf8((LPCTSTR)driverText);
     SQLCHAR out[2048];
     SQLSMALLINT outLen = 0;
     RETCODE rc = SQLDriverConnect(m_hdbc, NULL, (SQLCHAR*)utf.c_str(), SQL_NTS, out, sizeof out, &outLen,
