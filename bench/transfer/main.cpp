@@ -255,7 +255,7 @@ double Best(const std::function<void()>& step, const std::function<void()>& clea
 void Warm(const fs::path& dir)
 {
     // Every byte read once (tar into /dev/null would skip the contents).
-    TimeInto({"/usr/bin/find", dir.string(), "-type", "f", "-exec", "/usr/bin/cat", "{}", "+"}, {}, "/dev/null");
+    bench::TimeInto({"/usr/bin/find", dir.string(), "-type", "f", "-exec", "/usr/bin/cat", "{}", "+"}, {}, "/dev/null");
 }
 
 // The backup library as the photo programs bind it: by name from the
