@@ -161,7 +161,7 @@ int CMaster::MakeTreeLink(TREEITEM* nodes, int count, CMap<DWORD, DWORD, TREEITE
         nodes[i].pNext = parent->pChild;
         parent->pChild = &nodes[i];
     }
-    return result;
+    return 1;
 }
 
 // Keeps, at every ancestor of the node, only the child on the path down to
