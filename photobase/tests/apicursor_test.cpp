@@ -117,7 +117,8 @@ TEST_P(ApiCursorTest, OneOpenPictureIsSharedAndItsThumbnailIsAPackedBitmap)
         pic.Init(1);
         ASSERT_NE(pic.m_pRecset, nullptr);
         // One colour throughout, so that a lossy store keeps it.
-        CDib dib(CSize(16, 8), 24);
+        CDib dib;
+        ASSERT_TRUE(dib.CreateDIB(CSize(16, 8), 24));
         for (DWORD i = 0; i + 2 < dib.GetSizeImage(); i += 3) {
             dib.m_lpImage[i] = 40;        // blue
             dib.m_lpImage[i + 1] = 120;   // green

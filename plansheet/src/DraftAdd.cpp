@@ -28,15 +28,6 @@ const char kFilter[] =
     "ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp,*.dib)|*.bmp;*.dib|DXF(*.dxf)|*.dxf||";
 const int kNameBuffer = 78000;
 
-// A packed DIB header that is whole but describes a picture without width
-// or height.
-bool PackedDibEmpty(const void* p, SIZE_T size)
-{
-    if (!p || size < sizeof(BITMAPINFOHEADER)) return false;
-    const auto* h = static_cast<const BITMAPINFOHEADER*>(p);
-    return h->biSize >= sizeof(BITMAPINFOHEADER) && (h->biWidth == 0 || h->biHeight == 0);
-}
-
 // A packed DIB from outside (the clipboard, a scanner) is used only when
 // its header describes a picture that the block really holds.
 bool PackedDibFits(const void* p, SIZE_T size)
@@ -292,10 +283,8 @@ CDraft* CDraftPage::CreateDraft(CString& title)
     if (title.IsEmpty()) return NULL;
     CStrExt::ConvStdString(title);
     CDib dib;
-    // -1: the clipboard's picture has no width or height.
-    int made = CreateDib(dib);
-    if (!made) return NULL;
-    CSize size = made > 0 ? dib.GetDimensions() : CSize(0, 0);
+    if (!CreateDib(dib)) return NULL;
+    CSize size = dib.GetDimensions();
     if (size.cx <= 0 || size.cy <= 0) {
         ::MessageBox(m_hWnd, "画像サイズが不正です。", AppCaption(), MB_OK | MB_ICONEXCLAMATION);
         return NULL;
@@ -327,9 +316,6 @@ int CDraftPage::CreateDib(CDib& dib)
             ::IsClipboardFormatAvailable(CF_BITMAP)) {
             ::GlobalUnlock(h);
             made = CreateBitmap(dib);
-        } else if (p && PackedDibEmpty(p, size)) {
-            ::GlobalUnlock(h);
-            made = -1;
         } else if (p && PackedDibFits(p, size)) {
             // The clipboard keeps its block: the picture takes a copy.
             BYTE* copy = new BYTE[size];
@@ -343,7 +329,7 @@ int CDraftPage::CreateDib(CDib& dib)
         made = CreateBitmap(dib);
     }
     ::CloseClipboard();
-    return made < 0 ? -1 : made ? 1 : 0;
+    return made ? 1 : 0;
 }
 
 int CDraftPage::CreateBitmap(CDib& dib)
@@ -352,7 +338,6 @@ int CDraftPage::CreateBitmap(CDib& dib)
     if (!h) return 0;
     BITMAP bm = {};
     if (!::GetObject(h, sizeof bm, &bm)) return 0;
-    if (bm.bmWidth <= 0 || bm.bmHeight <= 0) return -1;
     CDC screen;
     screen.Attach(::GetDC(NULL));
     CDC src, dst;

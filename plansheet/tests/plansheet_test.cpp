@@ -236,24 +236,6 @@ TEST_P(PlanSheetTest, ClipboardPicturesGetTheDefaultTitles)
               (Rows{dbms::ToUtf8("新規参考図") + "|40|30", dbms::ToUtf8("新規参考図1") + "|40|30"}));
 }
 
-// A clipboard picture without height or width is refused with a message,
-// and leaves no drawing behind.
-TEST_P(PlanSheetTest, ClipboardPictureWithoutSizeIsRefusedAloud)
-{
-    for (auto wh : {std::make_pair(40, 0), std::make_pair(0, 30)}) {
-        SCOPED_TRACE(std::to_string(wh.first) + "x" + std::to_string(wh.second));
-        m_hook->Clear();
-        PutDibOnClipboard(wh.first, wh.second);
-        Sheet([](CDraftSheet* sheet, CDraftPage* page) {
-            Command(page, ID_DRAFT_CLIP);
-            EXPECT_EQ(page->GetThumbnail()->GetCount(), 0);
-            return AfxTestHook::Click(sheet, IDCANCEL);
-        });
-        EXPECT_EQ(Boxes(), Rows{"画像サイズが不正です。"});
-        EXPECT_EQ(Query("SELECT COUNT(*) FROM DRAFT"), Rows{"0"});
-    }
-}
-
 // A metafile picture on the clipboard: drawn in a 1000 x 500 window, its
 // left half red and its right half blue.
 void PutMetaPictOnClipboard(LONG mm, LONG xExt, LONG yExt)

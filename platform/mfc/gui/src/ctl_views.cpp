@@ -703,6 +703,23 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
 
 // ---- Tree view --------------------------------------------------------------------
 
+// The tree's insert mark: a line painted in its colour, whatever the style
+// sheet gives plain widgets as background.
+class InsertMarkLine : public QWidget {
+ public:
+  explicit InsertMarkLine(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+  QColor color = Qt::black;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), color);
+  }
+};
+
 struct TvNode {
   std::string text;
   LPARAM data = 0;
@@ -732,7 +749,7 @@ class TreeViewProc : public ControlProc {
   TvNode* mark = nullptr;
   bool markAfter = false;
   COLORREF markColor = RGB(0, 0, 0);
-  QWidget* markLine = nullptr;
+  InsertMarkLine* markLine = nullptr;
 
   void PlaceMark() {
     if (mark && !live.count(mark)) mark = nullptr;
@@ -741,14 +758,9 @@ class TreeViewProc : public ControlProc {
       if (markLine) markLine->hide();
       return;
     }
-    if (!markLine) {
-      markLine = new QWidget(tree->viewport());
-      markLine->setAttribute(Qt::WA_TransparentForMouseEvents);
-      markLine->setAutoFillBackground(true);
-    }
-    QPalette pal = markLine->palette();
-    pal.setColor(QPalette::Window, QColor(GetRValue(markColor), GetGValue(markColor), GetBValue(markColor)));
-    markLine->setPalette(pal);
+    if (!markLine) markLine = new InsertMarkLine(tree->viewport());
+    markLine->color = QColor(GetRValue(markColor), GetGValue(markColor), GetBValue(markColor));
+    markLine->update();
     int y = markAfter ? r.bottom() : r.top();
     markLine->setGeometry(r.left(), std::max(0, y - 1), std::max(r.width(), tree->viewport()->width() - r.left()), 2);
     markLine->show();
