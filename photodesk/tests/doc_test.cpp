@@ -23,6 +23,7 @@
 #include <common_res.h>
 
 #include "ExifJpeg.h"
+#include "DocCmdIds.h"
 #include "MainOption.h"
 #include "PicFileImport.h"
 #include "PicTask.h"
@@ -171,7 +172,7 @@ TEST_P(DocTest, AForcedCopyThatFailsKeepsTheMediumAndNamesThePhoto) {
   int mode = MainOption.m_nFileCopyMode;
   MainOption.m_nFileCopyMode = 1;
   m_hook->AnswerMessageBox(IDOK, "2件のコピーされていない写真");
-  m_doc->OnForceCopy();
+  m_doc->OnCmdMsg(ID_FORCE_COPY, CN_COMMAND, nullptr, nullptr);
   MainOption.m_nFileCopyMode = mode;
 
   EXPECT_EQ(Value("SELECT COALESCE(PIC_MEDIA, '') FROM PICTURE WHERE PIC_RECNO = 9001"), "") << Shown();
