@@ -226,7 +226,10 @@ TEST_P(PhotoToolsTest, ADraggedBoxShowsTheInsertMarkAboveTheBoxUnderTheCursor)
         GlobalFree(block);
     }
     COleDataObject object(&payload);
+    // The boxes were made after the tree was first filled.
+    m_tree->BuildTree();
     CTreeCtrl& tree = m_tree->GetTreeCtrl();
+    m_tree->ExpandAll(tree.GetRootItem(), TVE_EXPAND);
     HTREEITEM target = m_tree->FindCabItem((int)m_a->ID());
     ASSERT_NE(target, nullptr);
     tree.EnsureVisible(target);
