@@ -67,7 +67,9 @@ class CXmlSax {
   CXmlSax(const CXmlSax&) = delete;
   CXmlSax& operator=(const CXmlSax&) = delete;
 
-  int LoadFile(const char* pszPath);
+  // A file that is missing or not well formed is told to the user in a
+  // message box unless the caller reports it itself (bReport false).
+  int LoadFile(const char* pszPath, bool bReport = true);
   CNodeOb* GetEleOb() const;
   CNodeOb* DetachEleOb();
   int SaveFile(const char*) { return 0; }
@@ -131,7 +133,8 @@ class CReadXml {
 
   CNodeOb* GetObTree() const { return m_pObTree; }
   // 1 when the file was read; the previous tree is then replaced.
-  int ReadFileSax(const char* pszPath);
+  // bReport as for CXmlSax::LoadFile.
+  int ReadFileSax(const char* pszPath, bool bReport = true);
   int ReadFileDom(const char* pszPath);
   // Where the last failed read stopped (0 when unknown), why, and the file
   // that was missing or refused when it was not the document itself (the

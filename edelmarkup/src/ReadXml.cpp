@@ -90,8 +90,9 @@ int CSaxParseDriver::Parse(const char* pszPath) {
 CXmlSax::CXmlSax() = default;
 CXmlSax::~CXmlSax() = default;
 
-int CXmlSax::LoadFile(const char* pszPath) {
+int CXmlSax::LoadFile(const char* pszPath, bool bReport) {
   if (pszPath && ExistPath(pszPath, 0) && m_driver.Parse(pszPath)) return 1;
+  if (!bReport) return 0;
   CString strMsg;
   strMsg.Format("XMLファイルの読込みに失敗しました。XMLファイルの内容を確認してください。\n(%s)", pszPath ? pszPath : "");
   AfxReportErrorText(strMsg, 0 /* MB_OK */);
@@ -237,11 +238,11 @@ void CReadXml::TakeError(const Reader& reader) {
   m_strErrorFile = reader.m_strErrorFile;
 }
 
-int CReadXml::ReadFileSax(const char* pszPath) {
+int CReadXml::ReadFileSax(const char* pszPath, bool bReport) {
   ClearError();
   if (!pszPath || !ExistPath(pszPath, 0)) return 0;
   auto sax = std::make_unique<CXmlSax>();
-  if (!sax->LoadFile(pszPath) || !sax->GetEleOb()) {
+  if (!sax->LoadFile(pszPath, bReport) || !sax->GetEleOb()) {
     TakeError(sax->Driver());
     return 0;
   }

@@ -7,6 +7,7 @@
 #include "ExifJpeg.h"
 #include "apitest.h"
 
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -115,7 +116,14 @@ TEST_P(ApiCursorTest, OneOpenPictureIsSharedAndItsThumbnailIsAPackedBitmap)
         CPicture pic(2, nullptr, &db);
         pic.Init(1);
         ASSERT_NE(pic.m_pRecset, nullptr);
-        CDib dib(CSize(16, 8), 24);
+        // One colour throughout, so that a lossy store keeps it.
+        CDib dib;
+        ASSERT_TRUE(dib.CreateDIB(CSize(16, 8), 24));
+        for (DWORD i = 0; i + 2 < dib.GetSizeImage(); i += 3) {
+            dib.m_lpImage[i] = 40;        // blue
+            dib.m_lpImage[i + 1] = 120;   // green
+            dib.m_lpImage[i + 2] = 220;   // red
+        }
         pic.SetThumbNail(dib);
         pic.Exit();
     }
@@ -137,9 +145,18 @@ TEST_P(ApiCursorTest, OneOpenPictureIsSharedAndItsThumbnailIsAPackedBitmap)
     ASSERT_NE(thumb, nullptr);
     EXPECT_EQ(thumb->bmiHeader.biSize, 40u);
     EXPECT_GT(thumb->bmiHeader.biWidth, 0);
-    // The pixels follow the header in the same block.
-    const BYTE* last = reinterpret_cast<const BYTE*>(thumb) + 40 + image - 1;
-    EXPECT_NE(last, nullptr);
+    // The pixels follow the header in the same block, the last row included.
+    ASSERT_EQ(thumb->bmiHeader.biBitCount, 24);
+    const BYTE* pixels = reinterpret_cast<const BYTE*>(thumb) + 40;
+    const int stride = ((int)thumb->bmiHeader.biWidth * 3 + 3) & ~3;
+    ASSERT_EQ(image, stride * std::abs((int)thumb->bmiHeader.biHeight));
+    int off = 0;
+    for (int y = 0; y < std::abs((int)thumb->bmiHeader.biHeight); ++y)
+        for (int x = 0; x < (int)thumb->bmiHeader.biWidth; ++x) {
+            const BYTE* p = pixels + y * stride + x * 3;
+            if (std::abs(p[0] - 40) > 8 || std::abs(p[1] - 120) > 8 || std::abs(p[2] - 220) > 8) ++off;
+        }
+    EXPECT_EQ(off, 0);
 
     ClosePic();
     EXPECT_NE(GetPhotobaseApp()->m_pOpenPic, nullptr);
@@ -308,6 +325,47 @@ TEST_P(ApiCursorTest, AlbumFlagsFollowTheCallersArrayAndTheExceptionOption)
     EXPECT_EQ(Raw("SELECT [写真整理フラグ] FROM PICTURE WHERE PIC_RECNO = 2"), "1");
     EXPECT_EQ(Raw("SELECT COUNT(*) FROM PICTURE WHERE [写真整理フラグ] = '1'"), "1");
     RegDeleteTree(HKEY_CURRENT_USER, "Software\\Zelk Arden Inc.\\NxOstrel\\MAIN");
+
+    // Updates the database refuses leave the pictures unmarked; the call
+    // still reports that it ran.
+    Exec("UPDATE PICTURE SET [写真整理フラグ] = NULL");
+    if (GetParam() == dbms::Engine::SQLite) {
+        Exec("CREATE TRIGGER no_flags BEFORE UPDATE ON PICTURE BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    } else {
+        Exec("CREATE FUNCTION no_flags() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql");
+        Exec("CREATE TRIGGER no_flags BEFORE UPDATE ON PICTURE FOR EACH ROW EXECUTE FUNCTION no_flags()");
+    }
+    EXPECT_EQ(SetFlagPic(5, &guids), 1);
+    EXPECT_EQ(Raw("SELECT COUNT(*) FROM PICTURE WHERE [写真整理フラグ] = '1'"), "0");
+}
+
+// Drawings by identifier are read on a connection of the administrator
+// login: a client whose own password no longer works still gets them.
+TEST_P(ApiCursorTest, DrawingsByIdentifierAreReadUnderTheAdministratorLogin)
+{
+    if (GetParam() == dbms::Engine::SQLite) GTEST_SKIP() << "a local database has no logins";
+    Exec("INSERT INTO DRAFT (DRA_RECNO, CON_RECNO, [参考図タイトル], [参考図GUID], DRA_SAVEPATH, DRA_LABEL) "
+         "VALUES (1, 5, '平面図', 'dra-1', '%Pic%drafld0000\\DRA00001.JPG', '[1A2B3C4D][2]')");
+    ASSERT_EQ(OpenPic(2, 5), 1);
+    CString saved = CClientUserDlg::s_strPasswd;
+    CClientUserDlg::s_strPasswd = "not-the-password";
+    bool refused = false;
+    try {
+        delete OpenApiDatabase(NULL, NULL);
+    } catch (CException* e) {
+        e->Delete();
+        refused = true;
+    }
+    CString title, path;
+    int read = GetFileDra("dra-1", title, path);
+    int type = GetDriveTypeDra("dra-1");
+    CClientUserDlg::s_strPasswd = saved;
+    ClosePic();
+    if (!refused) GTEST_SKIP() << "the test server takes any password";
+    EXPECT_GT(read, 0);
+    EXPECT_EQ(title, "平面図");
+    EXPECT_EQ(std::string((LPCTSTR)path), Expanded("drafld0000\\DRA00001.JPG"));
+    EXPECT_EQ(type, 2);
 }
 
 TEST_P(ApiCursorTest, AlbumsAreCreatedLockedAndRefusedToOthers)

@@ -180,6 +180,33 @@ TEST_P(ApiMaintTest, MastersMakeACsvRoundTripAndAWrongFileLeavesThem)
     EXPECT_EQ(GetMstCount("ALB_RECNO", "ALBUM"), 0);
 }
 
+// The export reads the masters under the administrator login: with a login
+// the server does not know set up as the administrator it writes nothing,
+// even though this account could connect on its own.
+TEST_P(ApiMaintTest, MasterExportConnectsAsTheAdministrator)
+{
+    if (GetParam() == dbms::Engine::SQLite) GTEST_SKIP() << "a local database has no logins";
+    if (!LocalAccountLogin()) GTEST_SKIP() << "no login for this account on the server";
+    Exec("INSERT INTO ENTMASTER (EMS_RECNO, EMS_TYPE, EMS_NAME) VALUES (1, 1, 'A')");
+    Exec("INSERT INTO MASTER (MST_RECNO, MST_PARENT, MST_SORT, MST_ROOT, EMS_RECNO, MST_NAME) VALUES (1, 0, 1, 1, 1, 'B')");
+    auto admin = [&](const char* user) {
+        std::ofstream(m_system / "loginadmin.ini")
+            << "[admin]\nuser=" << user << "\npassword="
+            << (dbms_testing::Env("SUITE_PG_PASSWORD") ? dbms_testing::Env("SUITE_PG_PASSWORD") : "")
+            << "\n[server]\nsocket=" << (dbms_testing::Env("SUITE_PG_SOCKET") ? dbms_testing::Env("SUITE_PG_SOCKET") : "")
+            << "\n";
+    };
+    AfxTestHook hook;
+    std::string csv = (m_home / "admin.csv").string();
+    admin("no_such_administrator");
+    EXPECT_EQ(ExportMst(nullptr, 1), 0);   // refused before the file is asked for
+    EXPECT_FALSE(std::filesystem::exists(csv));
+    admin(dbms_testing::Env("SUITE_PG_USER"));
+    hook.AnswerFileDialog(AfxFileAnswer{TRUE, {csv}, 0});
+    EXPECT_EQ(ExportMst(nullptr, 1), 1);
+    EXPECT_TRUE(std::filesystem::exists(csv));
+}
+
 TEST_P(ApiMaintTest, NamedMastersComeFromTheProgramFolderOnly)
 {
     DB3Init();

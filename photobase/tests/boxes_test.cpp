@@ -2,6 +2,10 @@
 // the trees made from them, on both engines.
 #include "records_env.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
 #include <vector>
 
 class BoxesTest : public RecordsTest {
@@ -41,7 +45,7 @@ TEST_P(BoxesTest, MasterTreesAndTheBoxesMadeFromThem)
     Item(ems, "舗装", road, road, 0);
     long dig = Item(ems, "掘削", earth, road, 0);
     Item(ems, "盛土", earth, road, 1);
-    // A row whose parent is gone does not keep the others out of the tree.
+    // A row whose parent is gone, read after all the others, is left out.
     Item(ems, "迷子", 9999, road, 0);
     ems.Exit();
     ems.Init();
@@ -94,6 +98,78 @@ TEST_P(BoxesTest, MasterTreesAndTheBoxesMadeFromThem)
     EXPECT_FALSE(digBox->IsChildCab(earthBox->ID()));
     con->Exit();
     ems.Exit();
+}
+
+// Trees of damaged MASTER rows: linking stops at a row whose parent is
+// missing, and a row naming itself (or a descendant) as parent is refused
+// instead of looping. Rows are read by parent number, so the missing parent
+// 2 is met before the rows under 3.
+TEST_P(BoxesTest, MasterTreesOfDamagedRows)
+{
+    struct Case {
+        const char* name;
+        const char* rows;   // number,parent,sort,name; ...
+        long item;          // the item whose tree is built
+        const char* tree;   // the tree in pre-order, "(" and ")" around children
+    };
+    const Case cases[] = {
+        {"missing parent", "1,0,0,R;3,1,0,B;4,2,0,C;5,3,0,D", 1, "R(B)"},
+        {"missing parent, item below it", "1,0,0,R;3,1,0,B;4,2,0,C;5,3,0,D", 5, "R(B)"},
+        {"own parent", "1,0,0,R;3,1,0,B;4,4,0,E", 4, "R(B)"},
+        {"parent below itself", "1,0,0,R;3,1,0,B;6,7,0,F;7,6,0,G", 6, "R(B)"},
+        {"sound", "1,0,0,R;3,1,1,B;4,1,0,A;5,3,0,D", 1, "R(A,B(D))"},
+    };
+    Exec("INSERT INTO ENTMASTER (EMS_RECNO, EMS_TYPE, EMS_NAME) VALUES (1, 0, 'E')");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("DELETE FROM MASTER");
+        for (const char* at = c.rows; *at;) {
+            long no = 0, parent = 0, sort = 0;
+            char name[8] = "";
+            int used = 0;
+            ASSERT_EQ(sscanf(at, "%ld,%ld,%ld,%7[^;]%n", &no, &parent, &sort, name, &used), 4);
+            CString sql;
+            sql.Format("INSERT INTO MASTER (MST_RECNO, MST_PARENT, MST_SORT, MST_ROOT, EMS_RECNO, MST_NAME) VALUES "
+                       "(%ld, %ld, %ld, 1, 1, '%s')",
+                       no, parent, sort, name);
+            Exec(sql);
+            at += used;
+            if (*at == ';') ++at;
+        }
+        CMaster item(c.item, &db);
+        item.Init(1);
+        TREEITEM* tree = item.GetTreeItem();
+        ASSERT_NE(tree, nullptr);
+        std::function<std::string(TREEITEM*)> show = [&](TREEITEM* n) {
+            std::string text = n->pszName ? n->pszName : "?";
+            if (!n->pChild) return text;
+            text += "(";
+            for (TREEITEM* k = n->pChild; k; k = k->pNext) text += show(k) + (k->pNext ? "," : "");
+            return text + ")";
+        };
+        EXPECT_EQ(show(tree), c.tree);
+        item.Exit();
+    }
+}
+
+// Building the tree of a deep item frees the names of every subtree off its
+// path, all siblings included (the nodes stay in their array).
+TEST_P(BoxesTest, AnItemsTreeFreesTheSubtreesOffItsPath)
+{
+    Exec("INSERT INTO ENTMASTER (EMS_RECNO, EMS_TYPE, EMS_NAME) VALUES (1, 0, 'E')");
+    Exec("INSERT INTO MASTER (MST_RECNO, MST_PARENT, MST_SORT, MST_ROOT, EMS_RECNO, MST_NAME) VALUES "
+         "(1, 0, 0, 1, 1, 'R'), (2, 1, 0, 1, 1, 'A'), (3, 1, 1, 1, 1, 'B'), (4, 2, 0, 1, 1, 'A1'), "
+         "(5, 2, 1, 1, 1, 'A2'), (6, 2, 2, 1, 1, 'A3')");
+    CMaster b(3, &db);
+    b.Init(1);
+    TREEITEM* tree = b.GetTreeItem();
+    ASSERT_NE(tree, nullptr);
+    std::vector<std::string> named;
+    for (int i = 0; i < 6; ++i)
+        if (tree[i].pszName) named.push_back(tree[i].pszName);
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, (std::vector<std::string>{"B", "R"}));
+    b.Exit();
 }
 
 TEST_P(BoxesTest, NewBoxesAreNumberedPlacedAndClassified)

@@ -431,6 +431,74 @@ TEST_P(BusinessTest, MasterCsvLineShorterThanTheOneBefore)
     EXPECT_EQ(Raw("SELECT MST_SORT FROM MASTER WHERE MST_NAME = '基層'"), "2");
 }
 
+// The positions of root items count on through the whole file, across
+// business masters; the positions below a root start again under it.
+TEST_P(BusinessTest, MasterCsvRootPositionsRunThroughTheFile)
+{
+    Client& a = Connect();
+    Use(a);
+    auto in = m_home / "roots.csv";
+    {
+        std::ofstream f(in, std::ios::binary);
+        f << "ＩＤ,事業区分(レベル0),工事区分(レベル1),工種(レベル2),種別(レベル3),細別(レベル4)\n"
+             "1,A,B,C\n2,A,B,D\n3,E,B,F\n";
+    }
+    ASSERT_EQ(a.sys->CreateFromCSV(in.c_str(), 0), 1);
+    EXPECT_EQ(Raw("SELECT m.MST_SORT FROM MASTER m JOIN ENTMASTER e ON e.EMS_RECNO = m.EMS_RECNO "
+                  "WHERE e.EMS_NAME = 'E' AND m.MST_NAME = 'B'"),
+              "2");
+    EXPECT_EQ(Raw("SELECT MST_SORT FROM MASTER WHERE MST_NAME = 'F'"), "1");
+    EXPECT_EQ(Raw("SELECT MST_SORT FROM MASTER WHERE MST_NAME = 'D'"), "2");
+}
+
+// The export lists root items by number and the items under a parent by
+// position; rows of older databases without a position come first, on
+// either engine.
+TEST_P(BusinessTest, MasterCsvExportOrderDoesNotDependOnTheEngine)
+{
+    Client& a = Connect();
+    Use(a);
+    Exec("INSERT INTO ENTMASTER (EMS_RECNO, EMS_TYPE, EMS_NAME) VALUES (1, 0, 'A')");
+    Exec("INSERT INTO MASTER (MST_RECNO, MST_PARENT, MST_SORT, MST_ROOT, EMS_RECNO, MST_NAME) VALUES "
+         "(10, 0, 2, 10, 1, 'P'), (11, 0, 1, 11, 1, 'Q'), (12, 0, NULL, 12, 1, 'R'), "
+         "(20, 10, 2, 10, 1, 'c2'), (21, 10, 1, 10, 1, 'c1'), (22, 10, NULL, 10, 1, 'c0')");
+    ASSERT_EQ(a.sys->GetEMstInfo(0), 1);
+    auto out = m_home / "order.csv";
+    ASSERT_EQ(a.sys->CreateCsvFromMst(out.c_str(), 0), 1);
+    std::ifstream f(out, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    EXPECT_EQ(text.substr(text.find('\n') + 1), "1,A,P,c0\n2,A,P,c1\n3,A,P,c2\n4,A,Q\n5,A,R\n");
+}
+
+// An export that fails leaves the chosen file as it was, and leaves nothing
+// beside it; one that succeeds replaces it.
+TEST_P(BusinessTest, AFailedMasterExportKeepsTheFile)
+{
+    Client& a = Connect();
+    Use(a);
+    Exec("INSERT INTO ENTMASTER (EMS_RECNO, EMS_TYPE, EMS_NAME) VALUES (1, 0, 'A')");
+    Exec("INSERT INTO MASTER (MST_RECNO, MST_PARENT, MST_SORT, MST_ROOT, EMS_RECNO, MST_NAME) VALUES "
+         "(10, 0, 1, 10, 1, 'P')");
+    ASSERT_EQ(a.sys->GetEMstInfo(0), 1);
+    std::filesystem::path folder = m_home / "export";
+    std::filesystem::create_directories(folder);
+    std::filesystem::path out = folder / "masters.csv";
+    { std::ofstream(out, std::ios::binary) << "kept"; }
+    auto content = [&] {
+        std::ifstream f(out, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    };
+    Exec("ALTER TABLE MASTER RENAME TO MASTER_AWAY");
+    EXPECT_EQ(a.sys->CreateCsvFromMst(out.c_str(), 0), 0);
+    Exec("ALTER TABLE MASTER_AWAY RENAME TO MASTER");
+    EXPECT_EQ(content(), "kept");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(a.sys->CreateCsvFromMst(out.c_str(), 0), 1);
+    EXPECT_NE(content().find("1,A,P"), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(BusinessTest);
 
 class SmallQueryTest : public DBSystemTest {};

@@ -62,7 +62,7 @@ int OnWorker(const std::function<int()>& fn)
     return result;
 }
 
-int Driver::Space(void* ctx, int row, int file, int, int)
+int Driver::Space(void* ctx, long long row, long long file, long long, long long)
 {
     Driver* d = static_cast<Driver*>(ctx);
     if (d->budget > 0 && d->used + row + file > d->budget) return 0;

@@ -60,7 +60,7 @@ struct Driver {
     std::vector<int> pauses;
     long total = 0;         // bytes asked for over the whole run
 
-    static int Space(void* ctx, int row, int file, int, int);
+    static int Space(void* ctx, long long row, long long file, long long, long long);
     static int Continue(void* ctx);
     static void Progress(void* ctx, int percent);
     static void Status(void* ctx, const char* text);

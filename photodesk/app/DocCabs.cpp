@@ -178,8 +178,12 @@ void CQvDBMainDoc::OnDeleteCab() {
   if (before && !FindCab(nCab)) WriteLog(log);
 }
 
+// Moves the photos of a box and of every box below it into the trash box.
+// Returns 0 at the first box whose photos cannot all be moved: the caller
+// then abandons the deletion and rolls the moves back.
 int CQvDBMainDoc::MovePicsToTrash(CCabinet* pCab, CCabinet* pTrash) {
-  if (!pCab->CanMovePic()) {
+  // -1 (the lock holders could not be read) is no permission either.
+  if (pCab->CanMovePic() != 1) {
     CString fmt, text;
     fmt.LoadString(IDS_CANNOT_MOVE);
     text.Format(fmt, "他のユーザ", "写真編集中");
@@ -193,21 +197,22 @@ int CQvDBMainDoc::MovePicsToTrash(CCabinet* pCab, CCabinet* pTrash) {
   pTrash->Init(1);
   CDWordArray pics;
   for (int i = 0; i < pCab->CountPicAll(); i++) pics.Add((DWORD)pCab->ItemIDPicFromAll(i));
-  for (INT_PTR i = 0; i < pics.GetSize(); i++) {
+  int moved = 1;
+  for (INT_PTR i = 0; i < pics.GetSize() && moved; i++) {
     CPicture* pPic = pCab->FindByIDPic((int)pics[i]);
-    if (pPic) pCab->MovePic(pTrash, pPic, nullptr, 0);
+    if (!pPic || !pCab->MovePic(pTrash, pPic, nullptr, 0)) moved = 0;
   }
-  for (int i = 0; i < pCab->CountCab(); i++) {
-    if (CCabinet* pSub = pCab->ItemCab(i)) MovePicsToTrash(pSub, pTrash);
+  for (int i = 0; i < pCab->CountCab() && moved; i++) {
+    if (CCabinet* pSub = pCab->ItemCab(i)) moved = MovePicsToTrash(pSub, pTrash);
   }
-  pTrash->SetSortAfterMove();
+  if (moved) pTrash->SetSortAfterMove();
   pTrash->Exit();
   pCab->Exit();
   if (wasLoaded) {
     pCab->SetPicPart(m_strCurTabKey);
     pCab->Init(1);
   }
-  return 1;
+  return moved;
 }
 
 void CQvDBMainDoc::DeleteCab(int nCab, int bUpdateTree) {
@@ -232,7 +237,7 @@ void CQvDBMainDoc::DeleteCab(int nCab, int bUpdateTree) {
       return;
     }
   }
-  if (pCab->IsMovePic() || pCab->IsRegPic() || !pCab->CanMovePic()) {
+  if (pCab->IsMovePic() || pCab->IsRegPic() || pCab->CanMovePic() != 1) {
     fmt.LoadString(IDS_CAB_BUSY_DELETE);
     text.Format(fmt, "選択の写真箱");
     DocMessageBox(text, MB_OK);
@@ -280,11 +285,11 @@ void CQvDBMainDoc::DeleteCab(int nCab, int bUpdateTree) {
   // The box is deleted only when the database can take it, checked before
   // any photo moves; a deletion that fails afterwards leaves every photo in
   // its box.
-  BOOL deleted = FALSE;
+  BOOL deleted = FALSE, moved = TRUE;
   if (pTrash && pOwner->DeleteCabCheck(pCab)) {
     CDatabase* db = CDBSystem::GetDatabase();
     BOOL trans = db && db->BeginTrans();
-    BOOL moved = MovePicsToTrash(pCab, pTrash);
+    moved = MovePicsToTrash(pCab, pTrash);
     deleted = moved && pOwner->DeleteCab(pCab);
     if (trans) {
       if (deleted)
@@ -310,9 +315,12 @@ void CQvDBMainDoc::DeleteCab(int nCab, int bUpdateTree) {
       pCab->Init(1);
     }
     pOwner->SetModifyAllCab(1);
-    CString msg;
-    msg.LoadString(IDS_CAB_IN_USE);
-    DocMessageBox(msg, MB_OK);
+    // A box whose photos could not be moved has said so already.
+    if (moved) {
+      CString msg;
+      msg.LoadString(IDS_CAB_IN_USE);
+      DocMessageBox(msg, MB_OK);
+    }
   }
   pOwner->CountPictureAll();
   AfxGetApp()->EndWaitCursor();

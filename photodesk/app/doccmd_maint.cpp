@@ -353,6 +353,7 @@ void CQvDBMainDoc::OnForceCopy()
         return;
     }
     CWnd* owner = docview::Wnd(this);
+    CStringArray failed;
     if (pics.GetSize()) {
         CString text;
         text.Format("%d件のコピーされていない写真がみつかりました。\nこれらの写真を強制的にコピーします。", (int)pics.GetSize());
@@ -376,9 +377,13 @@ void CQvDBMainDoc::OnForceCopy()
                     delete pic;
                     break;
                 }
-                pic->AddPicture(file);
-                CString none;
-                pic->SetField("PIC_MEDIA", none);
+                // The medium is forgotten only once the file lies in the data folder.
+                if (pic->AddPicture(file) > 0) {
+                    CString none;
+                    pic->SetField("PIC_MEDIA", none);
+                } else {
+                    failed.Add(pic->Name());
+                }
                 pic->Exit();
                 delete pic;
             }
@@ -407,13 +412,26 @@ void CQvDBMainDoc::OnForceCopy()
                     drawing->Exit();
                     break;
                 }
-                drawing->AddDraft(file);
-                CString none;
-                drawing->SetField("DRA_MEDIA", none);
+                if (drawing->AddDraft(file) > 0) {
+                    CString none;
+                    drawing->SetField("DRA_MEDIA", none);
+                } else {
+                    failed.Add(drawing->DraName());
+                }
                 drawing->Exit();
             }
             cancel.DoExit();
         }
+    }
+    if (failed.GetSize()) {
+        CString text = "次のファイルはコピーできませんでした。元の場所の記録はそのまま残しています。";
+        for (INT_PTR i = 0; i < failed.GetSize() && i < 20; i++) text += "\n" + failed[i];
+        if (failed.GetSize() > 20) {
+            CString more;
+            more.Format("\nほか%d件", (int)(failed.GetSize() - 20));
+            text += more;
+        }
+        AfxMessageBox(text, MB_OK | MB_ICONWARNING);
     }
 }
 

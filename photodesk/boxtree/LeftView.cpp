@@ -23,6 +23,7 @@
 #include <MessageDlg.h>
 
 #include <afxdesk.h>
+#include <afxtreemark.h>
 
 #include <cstring>
 
@@ -33,6 +34,14 @@ namespace {
 const char kTrashLabel[] = "ごみ箱";
 const UINT kPopupBoxes = 1;
 const DWORD kAltKey = 0x20;  // the key state bit of Alt during a drag
+
+// Remembers the item a dragged box would be put above and shows the tree's
+// insert mark before it; a null item removes the mark.
+void ShowInsertMark(CTreeCtrl& tree, HTREEITEM& mark, HTREEITEM item) {
+  if (item == mark) return;
+  mark = item;
+  TreeSetInsertMark(tree, item, FALSE);
+}
 
 // A payload of the clipboard or a drag, checked against its size.
 bool ReadNode(COleDataObject* data, UINT cf, CDragDropNode& node, HGLOBAL& block) {
@@ -630,7 +639,7 @@ void CLeftView::OnTreeMouse(NMHDR* pNMHDR, LRESULT* pResult) {
       }
       break;
     default:
-      m_hInsertMark = nullptr;
+      ShowInsertMark(m_tree, m_hInsertMark, nullptr);
       m_hDragCandidate = nullptr;
       break;
   }
@@ -760,7 +769,7 @@ void CLeftView::OnDragLeave() {
   m_hHover = nullptr;
   m_tree.SelectDropTarget(nullptr);
   m_dwLastEffect = DROPEFFECT_NONE;
-  m_hInsertMark = nullptr;
+  ShowInsertMark(m_tree, m_hInsertMark, nullptr);
 }
 
 DROPEFFECT CLeftView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CPoint point) {
@@ -787,7 +796,7 @@ DROPEFFECT CLeftView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CPoint
   DROPEFFECT effect = DROPEFFECT_NONE;
   if (ReadNode(pData, g_cfDragCabinet, node, block)) {
     effect = GetCabDropEffect(node, h, dwKeyState);
-    m_hInsertMark = effect != DROPEFFECT_NONE ? h : nullptr;
+    ShowInsertMark(m_tree, m_hInsertMark, effect != DROPEFFECT_NONE ? h : nullptr);
   } else if (ReadNode(pData, g_cfDragPicture, node, block)) {
     effect = GetPicDropEffect(node, h, dwKeyState);
   } else if (pData && pData->IsDataAvailable(CF_HDROP)) {
@@ -814,7 +823,7 @@ BOOL CLeftView::OnDrop(COleDataObject* pData, DROPEFFECT, CPoint point) {
   BOOL result = FALSE;
   if (ReadNode(pData, g_cfDragCabinet, node, block)) {
     result = DropCabinet(node, h, effect);
-    m_hInsertMark = nullptr;
+    ShowInsertMark(m_tree, m_hInsertMark, nullptr);
   } else if (ReadNode(pData, g_cfDragPicture, node, block)) {
     result = DropPictures(node, h, effect);
   } else if (pData && pData->IsDataAvailable(CF_HDROP)) {

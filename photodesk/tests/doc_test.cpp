@@ -23,6 +23,7 @@
 #include <common_res.h>
 
 #include "ExifJpeg.h"
+#include "DocCmdIds.h"
 #include "MainOption.h"
 #include "PicFileImport.h"
 #include "PicTask.h"
@@ -128,6 +129,59 @@ TEST_P(DocTest, ABoxTheDatabaseCannotDeleteKeepsItsPhotos) {
   EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9002"), std::to_string(m_box));
   EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_box)), "1");
   EXPECT_TRUE(g_log.empty());
+}
+
+TEST_P(DocTest, APhotoBeingEditedInASubBoxStopsTheDeletionAndRollsItBack) {
+  CCabinet* a = m_doc->FindCab(m_box);
+  ASSERT_NE(a, nullptr);
+  CCabinet* b = a->CreateCab("箱B", 0);
+  ASSERT_NE(b, nullptr);
+  const std::string sub = std::to_string(b->ID());
+  InsertPicture(9003, m_con, b->ID(), {});
+  // Another connected user edits the photo of the sub-box.
+  Client& other = Connect();
+  {
+    CPicture held(9003, nullptr, other.pdb);
+    ASSERT_EQ(held.SetLock(), 1);
+  }
+  Use(*m_client);
+  g_pDBSystem = m_client->sys;
+
+  m_doc->SetCurrentCab(m_box);
+  m_hook->AnswerMessageBox(IDYES, "3 枚の写真");
+  m_doc->OnDeleteCab();
+  EXPECT_NE(Shown().find("他のユーザが写真編集中ため移動できません"), std::string::npos) << Shown();
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_RECNO IN (" + std::to_string(m_box) + ", " + sub + ")"), "2");
+  EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"), std::to_string(m_box));
+  EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9002"), std::to_string(m_box));
+  EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9003"), sub);
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_NE(m_doc->FindCab(m_box), nullptr);
+}
+
+TEST_P(DocTest, AForcedCopyThatFailsKeepsTheMediumAndNamesThePhoto) {
+  // Two photos registered from a medium: one file is there, the other is gone.
+  std::filesystem::path outside = m_home / "medium";
+  std::filesystem::create_directories(outside);
+  ASSERT_TRUE(exifjpeg::Save((outside / "here.jpg").string(), exifjpeg::Encode(16, 12, 1)));
+  auto stored = [&](const char* name) { return win::ToWindowsPath((outside / name).string()); };
+  Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + stored("here.jpg") +
+        "', PIC_MEDIA = 'DISC-1', 写真タイトル = '届いた写真' WHERE PIC_RECNO = 9001").c_str());
+  Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + stored("gone.jpg") +
+        "', PIC_MEDIA = 'DISC-2', 写真タイトル = '見つからない写真' WHERE PIC_RECNO = 9002").c_str());
+  int mode = MainOption.m_nFileCopyMode;
+  MainOption.m_nFileCopyMode = 1;
+  m_hook->AnswerMessageBox(IDOK, "2件のコピーされていない写真");
+  m_doc->OnCmdMsg(ID_FORCE_COPY, CN_COMMAND, nullptr, nullptr);
+  MainOption.m_nFileCopyMode = mode;
+
+  EXPECT_EQ(Value("SELECT COALESCE(PIC_MEDIA, '') FROM PICTURE WHERE PIC_RECNO = 9001"), "") << Shown();
+  EXPECT_EQ(Value("SELECT PIC_SAVEPATH FROM PICTURE WHERE PIC_RECNO = 9001").rfind("%Pic%", 0), 0u);
+  EXPECT_EQ(Value("SELECT PIC_MEDIA FROM PICTURE WHERE PIC_RECNO = 9002"), "DISC-2");
+  EXPECT_EQ(Value("SELECT PIC_SAVEPATH FROM PICTURE WHERE PIC_RECNO = 9002"), stored("gone.jpg"));
+  std::string shown = Shown();
+  EXPECT_NE(shown.find("見つからない写真"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("届いた写真"), std::string::npos) << shown;
 }
 
 TEST_P(DocTest, AnotherUsersBoxCreationMarkIsNeitherTakenNorCleared) {

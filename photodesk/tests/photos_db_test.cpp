@@ -5,6 +5,9 @@
 #include <win/codepage.h>
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include <SiteFields.h>
 
 #include "CabTreeRepeat.h"
+#include "DragDropNode.h"
 #include "CabTreeText.h"
 #include "DlgAddCabTree.h"
 #include "DlgBatchUpdate.h"
@@ -193,6 +197,73 @@ TEST_P(PhotoToolsTest, InformationSheetEditsPhotosAndHoldsTheShownPhotosLock)
     Use(other);
     held.ClearLock();
     Use(*m_client);
+}
+
+// While a box is dragged over the box tree, a line over the tree marks
+// where it would go: above the box under the cursor. It goes when the drag
+// leaves the tree.
+TEST_P(PhotoToolsTest, ADraggedBoxShowsTheInsertMarkAboveTheBoxUnderTheCursor)
+{
+    struct Payload : COleDataObject::Source {
+        std::string bytes;
+        bool Has(UINT cf) const override { return cf == g_cfDragCabinet; }
+        bool Get(UINT cf, std::string& out) const override
+        {
+            if (cf != g_cfDragCabinet) return false;
+            out = bytes;
+            return true;
+        }
+    } payload;
+    {
+        CDragDropNode node;
+        node.Alloc(64);
+        node.Header()->lCon = (LONG)m_con;
+        node.Header()->lCab = (LONG)m_b->ID();
+        node.Header()->dwSender = (DWORD)(ULONG_PTR)AfxGetInstanceHandle();
+        HGLOBAL block = node.Detach();
+        payload.bytes.assign(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
+        GlobalUnlock(block);
+        GlobalFree(block);
+    }
+    COleDataObject object(&payload);
+    // The boxes were made after the tree was first filled.
+    m_tree->BuildTree();
+    CTreeCtrl& tree = m_tree->GetTreeCtrl();
+    m_tree->ExpandAll(tree.GetRootItem(), TVE_EXPAND);
+    HTREEITEM target = m_tree->FindCabItem((int)m_a->ID());
+    ASSERT_NE(target, nullptr);
+    tree.EnsureVisible(target);
+    CRect r;
+    ASSERT_TRUE(tree.GetItemRect(target, &r, FALSE));
+    // Rows of the tree that a dark line crosses for more than half the item.
+    auto marked = [&] {
+        QImage shot = static_cast<QWidget*>(AfxGetQWidget(tree.GetSafeHwnd()))
+                          ->grab()
+                          .toImage()
+                          .convertToFormat(QImage::Format_RGB32);
+        std::vector<int> rows;
+        for (int y = 0; y < shot.height(); ++y) {
+            int dark = 0;
+            for (int x = 0; x < shot.width(); ++x) {
+                QRgb c = shot.pixel(x, y);
+                if (qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60) ++dark;
+            }
+            if (dark > r.Width() / 2) rows.push_back(y);
+        }
+        return rows;
+    };
+    ASSERT_TRUE(marked().empty());
+    CPoint at = r.CenterPoint();
+    tree.ClientToScreen(&at);
+    m_tree->ScreenToClient(&at);
+    ASSERT_NE(m_tree->OnDragEnter(&object, MK_LBUTTON, at), (DROPEFFECT)DROPEFFECT_NONE);
+    ASSERT_NE(m_tree->OnDragOver(&object, MK_LBUTTON, at), (DROPEFFECT)DROPEFFECT_NONE);
+    std::vector<int> rows = marked();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LE(std::abs(rows.front() - r.top), 2) << rows.front() << " " << r.top;
+    EXPECT_LE(std::abs(rows.back() - r.top), 2) << rows.back() << " " << r.top;
+    m_tree->OnDragLeave();
+    EXPECT_TRUE(marked().empty());
 }
 
 // The navigator's box buttons: "前の箱" (1004, reported as -102) steps to the

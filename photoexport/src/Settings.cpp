@@ -46,7 +46,8 @@ int IsPathExist(const char* path, int folder)
 CNodeOb* LoadXmlTreeSax(const char* path)
 {
     CReadXml reader(0);
-    if (reader.ReadFileSax(path) != 1) {
+    // The caller decides what a file that cannot be read means.
+    if (reader.ReadFileSax(path, false) != 1) {
         delete reader.GetObTree();
         return NULL;
     }

@@ -12,10 +12,12 @@
 #include <climits>
 
 #include <filesystem>
+#include <fstream>
 
 #include "Construction.h"
 #include "CopyDlg.h"
 #include "Enterprise.h"
+#include "NodeOb.h"
 #include "PeResource.h"
 #include "PeStrings.h"
 #include "PhotoExport.h"
@@ -147,6 +149,26 @@ TEST(WizardNumbers, StartNumbersKeepTheirTypesAndDefaults)
 }
 
 // ---- summary ------------------------------------------------------------------------
+
+// Reading an XML file for a writer shows nothing when the file is not well
+// formed or missing: the writer reports it.
+TEST(WizardSettings, UnreadableXmlIsReportedByTheCallerOnly)
+{
+    AfxTestHook hook;
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("pe-xml-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "bad.xml") << "<?xml version=\"1.0\"?>\n<a><b></a>\n";
+    std::ofstream(dir / "good.xml") << "<?xml version=\"1.0\"?>\n<a><b>1</b></a>\n";
+    for (const char* name : {"bad.xml", "missing.xml"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(LoadXmlTreeSax(win::ToWindowsPath((dir / name).string()).c_str()), nullptr);
+    }
+    CNodeOb* good = LoadXmlTreeSax(win::ToWindowsPath((dir / "good.xml").string()).c_str());
+    EXPECT_NE(good, nullptr);
+    delete good;
+    EXPECT_TRUE(hook.Shown().empty()) << hook.Shown()[0].text;
+    std::filesystem::remove_all(dir);
+}
 
 TEST(WizardSummary, DisksAndFolderBlocks)
 {

@@ -10,6 +10,8 @@
 #include "Thumbnail.h"
 #include "resource.h"
 
+#include <memory>
+
 namespace {
 
 // Registered when the library is loaded; the box format is known but never
@@ -401,6 +403,21 @@ BOOL CDraftPage::DropOnTree(COleDataObject* data, CPoint point)
     ::GlobalFree(block);
     CDraCab* target = m_pConstruction->FindByIDDra((int)m_tree.GetItemData(item));
     if (!ok || !target || (DWORD)target->ID() == from) return FALSE;
+    // A block may come from another window showing another construction:
+    // every number must be a drawing of this one, or nothing moves.
+    for (int i = 0; i < numbers.GetSize(); ++i) {
+        std::unique_ptr<CDraft> drawing(m_pConstruction->ItemDra((long)numbers[i]));
+        bool mine = false;
+        if (drawing) {
+            drawing->Init();
+            mine = drawing->GetRecset() != NULL;
+            drawing->Exit();
+        }
+        if (!mine) {
+            ::MessageBox(m_hWnd, "この工事の参考図ではないため移動できません。", "移動の確認", MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+    }
     for (int i = 0; i < numbers.GetSize(); ++i) {
         CDraft* drawing = m_pConstruction->ItemDra((long)numbers[i]);
         if (!drawing) continue;

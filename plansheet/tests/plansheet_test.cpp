@@ -11,6 +11,7 @@
 
 #include <afxole.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -510,6 +511,48 @@ TEST_P(PlanSheetTest, DrawingsMoveIntoABoxByDragAndDrop)
     Rows moved = Query("SELECT d.\"参考図タイトル\", d.DRA_SORT FROM DRAFT d JOIN DRAFTCAB c ON d.DCB_RECNO = c.DCB_RECNO "
                        "WHERE c.DCB_NAME = '詳細図' ORDER BY d.DRA_SORT");
     EXPECT_EQ(moved, (Rows{dbms::ToUtf8("一") + "|1", dbms::ToUtf8("三") + "|2"}));
+}
+
+// A block naming a drawing of another construction (from another window) is
+// refused whole: neither that drawing nor this construction's moves.
+TEST_P(PlanSheetTest, ADropNamingAnotherConstructionsDrawingMovesNothing)
+{
+    long mine = Drawing("一");
+    CConstruction* other = NewConstruction("他の工事");
+    ASSERT_NE(other, nullptr);
+    std::unique_ptr<CDraft> theirs(other->CreateDra("よその図"));
+    ASSERT_NE(theirs, nullptr);
+    const long foreign = theirs->ID();
+    theirs.reset();
+    other->Exit();
+    auto where = [this](long id) {
+        return Query("SELECT CON_RECNO || '/' || COALESCE(DCB_RECNO, 0) || '/' || COALESCE(DRA_SORT, 0) FROM DRAFT "
+                     "WHERE DRA_RECNO = " + std::to_string(id));
+    };
+    Rows before = where(foreign), mineBefore = where(mine);
+    Sheet([&](CDraftSheet* sheet, CDraftPage* page) {
+        CTreeCtrl& tree = page->GetTree();
+        HTREEITEM root = tree.GetRootItem();
+        CRect r;
+        tree.GetItemRect(root, &r, TRUE);
+        // Source box 999 (not the root), entries: this construction's drawing, then the other's.
+        std::string bytes(32 + 2 * 44, '\0');
+        DWORD head[8] = {(DWORD)bytes.size(), 0, 999, 2, 2, 0, 0, 0};
+        memcpy(&bytes[0], head, sizeof head);
+        DWORD numbers[2] = {(DWORD)mine, (DWORD)foreign};
+        memcpy(&bytes[32], &numbers[0], 4);
+        memcpy(&bytes[32 + 44], &numbers[1], 4);
+        Block data(bytes);
+        COleDataObject object(&data);
+        COleDropTarget* target = COleDropTarget::FromWindow(tree.GetSafeHwnd());
+        m_hook->AnswerMessageBox(IDYES, "移動します");
+        target->OnDrop(&tree, &object, DROPEFFECT_LINK, r.CenterPoint());
+        return AfxTestHook::Click(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(where(foreign), before);
+    EXPECT_EQ(where(mine), mineBefore);
+    std::vector<std::string> shown = Boxes();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "この工事の参考図ではないため移動できません。"), shown.end());
 }
 
 TEST_P(PlanSheetTest, GridStoresTrimmedTitlesCutsLongValuesAndKeepsTheHistory)

@@ -112,7 +112,7 @@ void CTransferBase::OnStatus(void* ctx, const char* text)
 
 void CTransferBase::OnAnimate(void* ctx, int on) { static_cast<CTransferBase*>(ctx)->Animate(on != 0); }
 
-int CTransferBase::Fits(void* ctx, int a, int b, int c, int d)
+int CTransferBase::Fits(void* ctx, long long a, long long b, long long c, long long d)
 {
     return static_cast<CTransferBase*>(ctx)->FitsBytes(a, b, c, d);
 }

@@ -48,7 +48,7 @@ public:
     static void OnProgress(void* ctx, int percent);
     static void OnStatus(void* ctx, const char* text);
     static void OnAnimate(void* ctx, int on);
-    static int Fits(void* ctx, int a, int b, int c, int d);
+    static int Fits(void* ctx, long long a, long long b, long long c, long long d);
 
     int Running() const { return m_link && m_link->running.load() ? 1 : 0; }
     void Animate(bool on);

@@ -218,6 +218,32 @@ TEST_P(SafeKeepTest, SplitBackupRestoredAsNewConstruction)
     EXPECT_EQ(Shown("処理は中断されました"), nullptr);
 }
 
+// A document of 3 GiB cannot go onto any disk of a set split at 700 MB: the
+// backup stops with the full-disk message instead of copying it.
+TEST_P(SafeKeepTest, AFileLargerThanASplitDiskStopsTheBackup)
+{
+    Fixture f = Build("工事一");
+    ASSERT_TRUE(f.ok);
+    CString docs;
+    docs.Format("%%pic%%documents\\dlv%05ld", f.con->ID());
+    ExpandKeyPath(docs, NULL);
+    fs::path big = Lin(docs) / "huge.dat";
+    fs::create_directories(big.parent_path());
+    {
+        std::ofstream(big, std::ios::binary) << "x";
+    }
+    fs::resize_file(big, 3ull << 30);   // sparse: takes no room on the test's drive
+    int r = Backup(f.con, m_out, [](CDialog* d) {
+        Check(d, IDC_SPLIT, true);
+        AfxTestHook::SetText(d, IDC_SPLITSIZE, "700");
+    });
+    fs::remove(big);
+    EXPECT_NE(r, 1) << ShownText();
+    EXPECT_NE(Shown("ディスクの容量が足りません"), nullptr) << ShownText();
+    for (const auto& e : fs::recursive_directory_iterator(m_out))
+        EXPECT_FALSE(e.is_regular_file() && e.file_size() > (700ull << 20)) << e.path();
+}
+
 // A backup onto a removable drive goes on over as many disks as it needs:
 // each full disk is exchanged at the prompt for an empty one, and the
 // restore asks for Disk1, Disk2 ... in order, refusing a disk out of turn.

@@ -122,11 +122,9 @@ BOOL CDlgCorinsKarte::OnInitDialog()
 {
     m_list.SubclassDlgItem(IDC_SF_LIST2, this);
     CDialog::OnInitDialog();
-    // The names are resolved while reading; the caller's master keeps the
-    // code version it had.
-    CString version = m_pMst ? m_pMst->m_strVersion : CString();
+    // The names are resolved while reading; a file of an older data version
+    // leaves the caller's master switched to that version's codes.
     ReadCorinsFile(m_strPath, m_pMst, m_strVersion, m_aryRecords);
-    if (m_pMst) m_pMst->SetCorinsVer(version);
     for (INT_PTR i = 0; i < m_aryRecords.GetSize(); ++i) m_list.AddString(m_aryRecords[i]->GetAt(1));
     if (m_aryRecords.GetSize() == 0) {
         AfxMessageBox(kNoRecord, MB_OK);

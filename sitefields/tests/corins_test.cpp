@@ -204,9 +204,10 @@ TEST_F(CorinsDlgTest, OrderCodeFitsTheCallersBufferOrIsRefused)
     EXPECT_EQ(IDCANCEL, GetCorinsOrderCode(nullptr, code, sizeof code));
 }
 
-TEST_F(CorinsDlgTest, RecordFileGivesNamedRecordsAndRestoresTheCodeVersion)
+TEST_F(CorinsDlgTest, RecordFileGivesNamedRecordsAndKeepsTheCodeVersionOfTheFile)
 {
-    fs::path file = sftest::FloppyFolder() / "karte.CFD";
+    sftest::FloppyFile karte("karte.CFD");
+    const fs::path& file = karte.path;
     std::string first = DataLine({{2, "護岸工事"},
                                   {3, "ROUTE"},
                                   {5, "10110002"},
@@ -247,8 +248,8 @@ TEST_F(CorinsDlgTest, RecordFileGivesNamedRecordsAndRestoresTheCodeVersion)
     for (INT_PTR i = 0; i < records.GetSize(); ++i) delete records[i];
     records.RemoveAll();
 
-    // Another data version reads its codes from the 5.0 tables; the record
-    // dialog puts the master's version back afterwards.
+    // Another data version reads its codes from the 5.0 tables, and the
+    // record dialog leaves the master on them for the caller.
     WriteCfd(file, {",,5.0.0", "head", DataLine({{2, "旧工事"}, {5, "101"}})});
     CDlgCorinsKarte dlg(win::ToWindowsPath(file.string()).c_str(), &m_mst);
     m_hook->AnswerDialog(285, [&](CDialog* d) {
@@ -257,7 +258,7 @@ TEST_F(CorinsDlgTest, RecordFileGivesNamedRecordsAndRestoresTheCodeVersion)
     });
     ASSERT_EQ(IDOK, dlg.DoModal());
     EXPECT_EQ("旧建設省", std::string(dlg.m_aryRecords[0]->GetAt(5)));
-    EXPECT_EQ("", std::string(m_mst.m_strVersion));
+    EXPECT_EQ("50", std::string(m_mst.m_strVersion));
 
     // A file without records says so and ends the dialog.
     WriteCfd(file, {",,6.0.0"});
@@ -268,7 +269,8 @@ TEST_F(CorinsDlgTest, RecordFileGivesNamedRecordsAndRestoresTheCodeVersion)
 
 TEST_F(CorinsDlgTest, TheRemovableDriveOffersItsRecordFileFirst)
 {
-    fs::path file = sftest::FloppyFolder() / "today.cfd";
+    sftest::FloppyFile today("today.cfd");
+    const fs::path& file = today.path;
     WriteCfd(file, {",,6.0.0", "head", DataLine({{2, "ドライブの工事"}})});
     CStringArray record;
     // Yes: the file dialog starts at the drive's record file.

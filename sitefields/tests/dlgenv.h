@@ -25,6 +25,18 @@ namespace sftest {
 // The test program folder and the removable drive's folder.
 std::filesystem::path ProgramFolder();
 std::filesystem::path FloppyFolder();
+// A file of the removable drive's folder, removed at the end of the test
+// that made it: the folder is shared by all tests of the program, and a
+// record file left there changes what the drive offers to the next test.
+struct FloppyFile {
+    std::filesystem::path path;
+    explicit FloppyFile(const char* name) : path(FloppyFolder() / name) {}
+    ~FloppyFile()
+    {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+};
 // Lines the stand-in libraries logged since the last Clear.
 std::vector<std::string> StandinLog();
 void ClearStandinLog();

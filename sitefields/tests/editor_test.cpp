@@ -327,7 +327,8 @@ TEST_P(EditorTest, RecordFileFromTheButtonFillsTheEditor)
 {
     long ent = Business("本社");
     long con = NewConstruction(ent, "護岸工事", 0);
-    std::filesystem::path file = sftest::FloppyFolder() / "k.cfd";
+    sftest::FloppyFile record("k.cfd");
+    const std::filesystem::path& file = record.path;
     std::vector<std::string> f(60);
     f[2] = "カルテ工事";
     f[3] = "一級河川多摩川";

@@ -125,7 +125,8 @@ TEST_P(NewConsTest, StandardsTreeShowsCategoriesAndLinesAndEnablesButtons)
 
 TEST_P(NewConsTest, CorinsRecordMakesTheConstructionAndComesBack)
 {
-    std::filesystem::path file = sftest::FloppyFolder() / "k.cfd";
+    sftest::FloppyFile record("k.cfd");
+    const std::filesystem::path& file = record.path;
     std::string line = ",,カルテの工事";
     for (int i = 0; i < 57; ++i) line += ",";
     std::ofstream(file, std::ios::binary) << ",,6.0.0\r\nhead\r\n" + line + "\r\n";

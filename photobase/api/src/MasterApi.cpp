@@ -194,7 +194,12 @@ int ExportMst(CWnd* parent, int master)
     if (!IsSqlServerDsn(temp)) made = AddSqlServerDsn(temp) != 0;
     int result = 0;
     try {
-        AcquireApiDatabase(NULL, NULL);
+        // The masters are read under the administrator login.
+        CString login, password;
+        if (GetApiAdminLogin(login, password))
+            AcquireApiDatabase(login, password);
+        else
+            AcquireApiDatabase(NULL, NULL);
         {
             CDBSystem sys(NULL, api::App()->m_pApiDb, 1, 0, 0);
             char folder[MAX_PATH + 1] = {0};

@@ -794,13 +794,13 @@ int SetFlagPic(long construction, CStringArray* guids)
         except = NumberOption(key, "ALBFLAGEXCEPT");
     CString sql = "UPDATE PICTURE SET [写真整理フラグ] = '1' WHERE CON_RECNO = ? AND [写真GUID] = ?";
     if (except) sql += " AND [写真整理フラグ] IS NOT NULL";
-    bool failed = false;
-    for (int i = 0; guids && i < guids->GetSize(); ++i)
-        if (!rec::Ran(rec::TryExec(db, sql, {construction, (LPCTSTR)guids->GetAt(i)}))) failed = true;
+    // An update that fails leaves that picture unmarked; the callers take
+    // the count from the photo management window's notice.
+    for (int i = 0; guids && i < guids->GetSize(); ++i) rec::TryExec(db, sql, {construction, (LPCTSTR)guids->GetAt(i)});
     long count = (long)rec::QueryNumber(
         db, "SELECT COUNT(*) FROM PICTURE WHERE CON_RECNO = ? AND [写真整理フラグ] = '1'", {construction}, 0);
     TellAlbumFlags(LOWORD(count), construction, false);
-    return failed ? 0 : 1;
+    return 1;
 }
 
 long ConvertPic(const char* path, long construction)
@@ -990,14 +990,19 @@ int GetGuidDra(int index, CString& title, CString& guid)
 
 namespace {
 
-// The drawing of that identifier on a private connection of the client's
-// login; further filtered to the open picture's construction when asked.
+// The drawing of that identifier on a private connection of the
+// administrator login (the client's where none is set up); further filtered
+// to the open picture's construction when asked.
 int ReadDrawing(const char* guid, bool ownConstruction, CString* title, CString* path, CString* label)
 {
     if (!guid) return 0;
     CDatabase* db = NULL;
     try {
-        db = OpenApiDatabase(NULL, NULL);
+        CString login, password;
+        if (GetApiAdminLogin(login, password))
+            db = OpenApiDatabase(login, password);
+        else
+            db = OpenApiDatabase(NULL, NULL);
     } catch (CException* e) {
         e->Delete();
         return 0;

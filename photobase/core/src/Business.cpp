@@ -8,6 +8,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "DBSchema.h"
 #include "Recset.h"
 #include "dbms/odbc.h"
@@ -465,9 +468,10 @@ int CDBSystem::CreateFromCSV(const char* path, int type)
                 ems.Dispose();
                 previous = name;
                 first = false;
-                // A new business master starts its level names afresh.
+                // A new business master starts its level names afresh; the
+                // positions of the root items count on through the file.
                 for (int j = 0; j < names.GetSize(); ++j) names[j].Empty();
-                for (int j = 0; j < m_aryMstSort.GetSize(); ++j) m_aryMstSort[j] = 0;
+                for (int j = 2; j < m_aryMstSort.GetSize(); ++j) m_aryMstSort[j] = 0;
             }
             CreateMstFromCsv(emsNo, master, line, names, parents);
         }
@@ -480,26 +484,38 @@ int CDBSystem::CreateFromCSV(const char* path, int type)
     return 1;
 }
 
+// The file is written beside the target under a name of its own and put in
+// the target's place only when all of it was written: a failed export leaves
+// the chosen file as it was.
 int CDBSystem::CreateCsvFromMst(const char* path, int)
 {
+    if (!path || !*path) return 0;
+    CString temp;
+    temp.Format("%s.%u.tmp", path, (unsigned)GetCurrentProcessId());
     CStdioFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText)) return 0;
+    if (!file.Open(temp, CFile::modeCreate | CFile::modeWrite | CFile::typeText)) return 0;
+    bool written = false;
     try {
         file.WriteString(kCsvHeader);
         int running = 1;
-        for (int m = 0; m < m_aryEMst.GetSize(); ++m) {
+        bool read = true;
+        for (int m = 0; m < m_aryEMst.GetSize() && read; ++m) {
             // The master trees of the business master, read whole.
             std::vector<MstNode> nodes;
             CRecset rs(m_pDatabase ? m_pDatabase : m_pdb);
             rs.m_strFilter.Format("EMS_RECNO = %ld", m_aryEMst[m].lNo);
-            rs.m_strSort = "MST_PARENT, MST_SORT, MST_RECNO";
-            if (!rs.Open("SELECT * FROM MASTER")) return 0;
+            rs.m_strSort = "MST_PARENT, MST_RECNO";
+            if (!rs.Open("SELECT * FROM MASTER")) {
+                read = false;
+                break;
+            }
             if (rs.GetRecordCount() > 0) {
                 do {
                     MstNode n;
                     int no = 0, parent = 0, sort = 0;
                     rs.GetField("MST_RECNO", no);
                     rs.GetField("MST_PARENT", parent);
+                    // An item of an older database may have no position (0).
                     rs.GetField("MST_SORT", sort);
                     rs.GetField("MST_NAME", n.name);
                     n.no = no;
@@ -509,6 +525,14 @@ int CDBSystem::CreateCsvFromMst(const char* path, int)
                 } while (rs.MoveNext() == 1 && !rs.IsEOF());
             }
             rs.RClose();
+            // Root items in the order of their numbers, the items under a
+            // parent by their position, equal positions by number: the same
+            // order on every engine, whatever it does with empty positions.
+            std::stable_sort(nodes.begin(), nodes.end(), [](const MstNode& a, const MstNode& b) {
+                if (a.parent != b.parent) return a.parent < b.parent;
+                if (a.parent != 0 && a.sort != b.sort) return a.sort < b.sort;
+                return a.no < b.no;
+            });
             // Depth first: a leaf writes its path.
             struct Writer {
                 CStdioFile& f;
@@ -536,11 +560,17 @@ int CDBSystem::CreateCsvFromMst(const char* path, int)
             w.Walk(0, m_aryEMst[m].strName);
         }
         file.Close();
+        written = read;
     } catch (CException* ex) {
         ex->Delete();
-        return 0;
+        try {
+            file.Abort();
+        } catch (...) {
+        }
     }
-    return 1;
+    if (written && MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING)) return 1;
+    DeleteFile(temp);
+    return 0;
 }
 
 int CDBSystem::InitDatabase()

@@ -104,7 +104,12 @@ void CDraft::Init()
         return;
     }
     CRecset* rs = new CRecset(m_pDatabase);
-    rs->m_strFilter.Format("%s = %ld", "DRA_RECNO", m_nID);
+    // A drawing taken through a construction opens only when it is one of
+    // that construction's.
+    if (m_nConID > 0)
+        rs->m_strFilter.Format("%s = %ld AND %s = %ld", "DRA_RECNO", m_nID, "CON_RECNO", m_nConID);
+    else
+        rs->m_strFilter.Format("%s = %ld", "DRA_RECNO", m_nID);
     int opened = 0;
     try {
         opened = rs->Open("SELECT * FROM DRAFT") && !rs->IsEOF();

@@ -79,7 +79,9 @@ void CMaster::Exit()
     if (--m_nOpen > 0) return;
     rec::CloseRow(this);
     if (m_pTree) {
+        // Nodes left out of the tree hold names of their own.
         FreeTree(m_pTree);
+        for (int i = 0; i < m_nNodes; ++i) free(m_pTree[i].pszName);
         delete[] m_pTree;
         m_pTree = NULL;
     }
@@ -140,36 +142,37 @@ TREEITEM* CMaster::CreateTree()
 }
 
 // Every node after the root goes under its parent as its first child, so
-// that children read in rows of descending order end up ascending. A node
-// whose parent is not in the tree stays out of it; the others are linked.
+// that children read in rows of descending order end up ascending. Linking
+// stops at a node whose parent is not in the tree, and at one that would
+// become its own ancestor (a damaged row): that node and the ones after it
+// stay out of the tree.
 int CMaster::MakeTreeLink(TREEITEM* nodes, int count, CMap<DWORD, DWORD, TREEITEM*, TREEITEM*>& map)
 {
-    int result = 1;
     for (int i = 1; i < count; ++i) {
         TREEITEM* parent = NULL;
-        if (!map.Lookup((DWORD)nodes[i].lParent, parent) || !parent) {
-            result = 0;
-            continue;
-        }
+        if (!map.Lookup((DWORD)nodes[i].lParent, parent) || !parent) return 0;
+        // The walk up is bounded by the number of nodes, so that a cycle
+        // already linked cannot hold it either.
+        int steps = 0;
+        for (TREEITEM* up = parent; up && steps <= count; up = up->pParent, ++steps)
+            if (up == &nodes[i]) return 0;
+        if (steps > count) return 0;
         nodes[i].pParent = parent;
         nodes[i].pNext = parent->pChild;
         parent->pChild = &nodes[i];
     }
-    return result;
+    return 1;
 }
 
 // Keeps, at every ancestor of the node, only the child on the path down to
 // it; the other subtrees are freed and unlinked.
 void CMaster::AdjustTreeLink(TREEITEM* node, CMap<DWORD, DWORD, TREEITEM*, TREEITEM*>&)
 {
-    for (TREEITEM* at = node; at->pParent; at = at->pParent) {
+    int steps = 0;
+    for (TREEITEM* at = node; at->pParent && steps < m_nNodes; at = at->pParent, ++steps) {
         TREEITEM* parent = at->pParent;
         for (TREEITEM* c = parent->pChild; c; c = c->pNext)
-            if (c != at) {
-                free(c->pszName);
-                c->pszName = NULL;
-                FreeTree(c->pChild);
-            }
+            if (c != at) FreeTree(c);
         parent->pChild = at;
         at->pNext = NULL;
     }

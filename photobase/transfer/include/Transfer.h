@@ -17,7 +17,7 @@ class CProgressCtrl;
 // Callbacks of a transfer; ctx is the caller's, passed back unchanged.
 // space: whether the next piece (a row's text and the file copied with it,
 // in bytes) still fits into the current folder; nonzero: it fits.
-typedef int (*XFER_SPACE)(void* ctx, int rowBytes, int fileBytes, int, int);
+typedef int (*XFER_SPACE)(void* ctx, long long rowBytes, long long fileBytes, long long, long long);
 // continue: 0 when the user asked to stop.
 typedef int (*XFER_CONTINUE)(void* ctx);
 // progress: 0 to 100 within the current table.

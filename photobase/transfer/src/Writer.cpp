@@ -623,7 +623,7 @@ int CWriterEngine::TableWriter(const TableStep& step)
                 return 0;
             }
         }
-        if (!m_cb.Space(estimate, (int)(DWORD)size)) {
+        if (!m_cb.Space(estimate, (long long)size)) {
             if (!settle(0)) {
                 file.Close();
                 return 0;
@@ -847,7 +847,7 @@ void CBackUpEngine::Init(CConstruction* con, CCabinet* box, int marks)
             DocEntry e;
             e.rel = rel.IsEmpty() ? CString(fd.cFileName) : Join(rel, fd.cFileName);
             e.folder = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            e.size = fd.nFileSizeLow;
+            e.size = ((long long)fd.nFileSizeHigh << 32) | fd.nFileSizeLow;
             m_aryDocs.Add(e);
             if (e.folder) list(e.rel);
         } while (FindNextFile(h, &fd));
@@ -956,7 +956,7 @@ int CBackUpEngine::DocumentStep()
             m_nResult = W_STOPPED;
             return 0;
         }
-        if (!m_cb.Space(0, (int)e.size)) return SpaceRefused(NULL);
+        if (!m_cb.Space(0, e.size)) return SpaceRefused(NULL);
         // The file's folder was made in an earlier folder of the run when
         // the split fell inside it.
         int slash = e.rel.ReverseFind('\\');

@@ -155,7 +155,7 @@ protected:
     struct DocEntry {
         CString rel;
         bool folder;
-        DWORD size;
+        long long size;
     };
     CArray<DocEntry, DocEntry&> m_aryDocs;
     CString m_strDocFolder;

@@ -36,7 +36,7 @@ struct Callbacks {
         status = st;
         pause = pa;
     }
-    int Space(int row, int file) const { return space ? space(ctx, row, file, 0, 0) : 1; }
+    int Space(long long row, long long file) const { return space ? space(ctx, row, file, 0, 0) : 1; }
     int Continue() const { return cont ? cont(ctx) : 1; }
     void Progress(int percent) const
     {

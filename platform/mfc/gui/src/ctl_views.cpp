@@ -2,6 +2,7 @@
 // over Qt item views, and CListCtrl / CTreeCtrl. The items live here; the
 // Qt widget shows them and reports what the user did.
 #include "internal.h"
+#include <afxtreemark.h>
 
 #include <memory>
 
@@ -702,6 +703,23 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
 
 // ---- Tree view --------------------------------------------------------------------
 
+// The tree's insert mark: a line painted in its colour, whatever the style
+// sheet gives plain widgets as background.
+class InsertMarkLine : public QWidget {
+ public:
+  explicit InsertMarkLine(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+  QColor color = Qt::black;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), color);
+  }
+};
+
 struct TvNode {
   std::string text;
   LPARAM data = 0;
@@ -726,6 +744,34 @@ class TreeViewProc : public ControlProc {
   bool dragArmed = false;
   QPoint pressAt;
   HWND labelEdit = nullptr;
+  // The insert mark: a line over the viewport at the top or bottom edge of
+  // the marked item, moved with the rows when they scroll or fold.
+  TvNode* mark = nullptr;
+  bool markAfter = false;
+  COLORREF markColor = RGB(0, 0, 0);
+  InsertMarkLine* markLine = nullptr;
+
+  void PlaceMark() {
+    if (mark && !live.count(mark)) mark = nullptr;
+    QRect r = mark && mark->q ? tree->visualItemRect(mark->q) : QRect();
+    if (r.isEmpty()) {
+      if (markLine) markLine->hide();
+      return;
+    }
+    if (!markLine) markLine = new InsertMarkLine(tree->viewport());
+    markLine->color = QColor(GetRValue(markColor), GetGValue(markColor), GetBValue(markColor));
+    markLine->update();
+    int y = markAfter ? r.bottom() : r.top();
+    markLine->setGeometry(r.left(), std::max(0, y - 1), std::max(r.width(), tree->viewport()->width() - r.left()), 2);
+    markLine->show();
+    markLine->raise();
+  }
+  LRESULT SetInsertMark(TvNode* n, bool after) {
+    mark = n;
+    markAfter = after;
+    PlaceMark();
+    return TRUE;
+  }
 
   ~TreeViewProc() override { Free(&root, false); }
   void Free(TvNode* n, bool self_) {
@@ -836,6 +882,7 @@ class TreeViewProc : public ControlProc {
     delete q;
     guard = false;
     if (par != &root) Show(par);
+    PlaceMark();
     return TRUE;
   }
   // Selects an item with TVN_SELCHANGING (may refuse) and TVN_SELCHANGED.
@@ -1051,6 +1098,16 @@ class TreeViewProc : public ControlProc {
       case TVM_EXPAND: return Expand(N((HTREEITEM)lp), (UINT)wp);
       case TVM_GETCOUNT: return (LRESULT)live.size();
       case TVM_GETNEXTITEM: return (LRESULT)Next((HTREEITEM)lp, (UINT)wp);
+      case TVM_SETINSERTMARK:
+        if (lp && !N((HTREEITEM)lp)) return FALSE;
+        return SetInsertMark(N((HTREEITEM)lp), wp != 0);
+      case TVM_SETINSERTMARKCOLOR: {
+        COLORREF old = markColor;
+        markColor = (COLORREF)lp;
+        PlaceMark();
+        return (LRESULT)old;
+      }
+      case TVM_GETINSERTMARKCOLOR: return (LRESULT)markColor;
       case TVM_SELECTITEM:
         if (wp == TVGN_CARET) return Select(N((HTREEITEM)lp), TVC_UNKNOWN);
         if (wp == TVGN_FIRSTVISIBLE) {
@@ -1120,9 +1177,17 @@ QWidget* NewTreeView(CWnd::Impl* w, QWidget* parent) {
   });
   QObject::connect(t, &QTreeWidget::itemExpanded, t, [w, proc](QTreeWidgetItem* q) {
     if (ImplOf(w->Handle())) proc->UserExpand(q, true);
+    if (ImplOf(w->Handle())) proc->PlaceMark();
   });
   QObject::connect(t, &QTreeWidget::itemCollapsed, t, [w, proc](QTreeWidgetItem* q) {
     if (ImplOf(w->Handle())) proc->UserExpand(q, false);
+    if (ImplOf(w->Handle())) proc->PlaceMark();
+  });
+  QObject::connect(t->verticalScrollBar(), &QScrollBar::valueChanged, t, [w, proc]() {
+    if (ImplOf(w->Handle())) proc->PlaceMark();
+  });
+  QObject::connect(t->horizontalScrollBar(), &QScrollBar::valueChanged, t, [w, proc]() {
+    if (ImplOf(w->Handle())) proc->PlaceMark();
   });
   QObject::connect(t, &QTreeWidget::itemChanged, t, [w, proc](QTreeWidgetItem* q) {
     if (proc->guard || !ImplOf(w->Handle())) return;

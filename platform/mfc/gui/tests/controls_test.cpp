@@ -3,6 +3,7 @@
 // receives and through the controls' own messages.
 #include <afxwin.h>
 #include <afxcmn.h>
+#include <afxtreemark.h>
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
@@ -715,6 +716,56 @@ TEST_F(Controls, TreeViewStructureAndUserSelection) {
   EXPECT_TRUE(tv.DeleteItem(root));
   EXPECT_EQ(tv.GetCount(), 0u);
   EXPECT_EQ(tv.GetSelectedItem(), nullptr);
+}
+
+// The insert mark is a line in its colour over the top (before) or bottom
+// (after) edge of the item, and goes with a null item or the item itself.
+TEST_F(Controls, TreeInsertMarkIsDrawnAtTheItemsEdge) {
+  CTreeCtrl tv;
+  ASSERT_TRUE(tv.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(10, 10, 300, 300), &host, 951));
+  HTREEITEM root = tv.InsertItem("工事");
+  HTREEITEM a = tv.InsertItem("箱A", root);
+  HTREEITEM b = tv.InsertItem("箱B", root);
+  tv.InsertItem("箱C", root);
+  tv.Expand(root, TVE_EXPAND);
+  EXPECT_EQ(TreeGetInsertMarkColor(tv), RGB(0, 0, 0));
+  TreeSetInsertMarkColor(tv, RGB(255, 0, 0));
+  CRect r;
+  ASSERT_TRUE(tv.GetItemRect(b, &r, FALSE));
+  // Red pixels per row of the control.
+  auto redRows = [&] {
+    QImage shot = W(&tv)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::vector<int> rows(shot.height());
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        QRgb c = shot.pixel(x, y);
+        if (qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60) ++rows[y];
+      }
+    return rows;
+  };
+  auto markedRows = [&] {
+    std::vector<int> rows = redRows(), out;
+    for (int y = 0; y < (int)rows.size(); ++y)
+      if (rows[y] > r.Width() / 2) out.push_back(y);
+    return out;
+  };
+  EXPECT_TRUE(markedRows().empty());
+  ASSERT_TRUE(TreeSetInsertMark(tv, b, FALSE));
+  std::vector<int> before = markedRows();
+  ASSERT_FALSE(before.empty());
+  EXPECT_LE(std::abs(before.front() - r.top), 2) << before.front() << " " << r.top;
+  EXPECT_LE(std::abs(before.back() - r.top), 2) << before.back() << " " << r.top;
+  ASSERT_TRUE(TreeSetInsertMark(tv, b, TRUE));
+  std::vector<int> after = markedRows();
+  ASSERT_FALSE(after.empty());
+  EXPECT_LE(std::abs(after.front() - r.bottom), 2) << after.front() << " " << r.bottom;
+  TreeSetInsertMark(tv, nullptr);
+  EXPECT_TRUE(markedRows().empty());
+  // A deleted item takes its mark with it.
+  TreeSetInsertMark(tv, a, FALSE);
+  EXPECT_FALSE(markedRows().empty());
+  tv.DeleteItem(a);
+  EXPECT_TRUE(markedRows().empty());
 }
 
 TEST_F(Controls, TreeLabelEditingAsksTheParent) {
