@@ -132,7 +132,9 @@ void CClientUserDlg::OnNetchkBtn()
     // No shell and no command text: the server name, whatever it holds, is
     // the program's one argument; the program is looked for in the program
     // folder.
-    if (win::CreateProcessArgs({"LinkProbe", (LPCTSTR)server}, 0, NULL, NULL, &si, &pi)) {
+    std::vector<std::string> args = {"LinkProbe"};
+    if (!server.IsEmpty()) args.push_back((LPCTSTR)server);
+    if (win::CreateProcessArgs(args, 0, NULL, NULL, &si, &pi)) {
         ShowWindow(SW_HIDE);
         WaitForSingleObject(pi.hProcess, INFINITE);
         CloseHandle(pi.hThread);

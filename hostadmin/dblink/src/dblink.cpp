@@ -143,6 +143,8 @@ int Cdblink::SetDSN(int, CString server, CString dsn, CString login, CString, CS
 {
     if (database.IsEmpty())
         database = login.CompareNoCase("sa") == 0 ? GetServerSetting("maintenance", "postgres") : server;
+    // One line of odbc.ini per attribute.
+    if (database.FindOneOf("\r\n") >= 0) return 0;
     std::vector<std::string> attrs = {"Servername=" + std::string((LPCTSTR)GetServerSetting("host", "localhost")),
                                       "Port=" + std::string((LPCTSTR)GetServerSetting("port", "5432")),
                                       "Database=" + std::string((LPCTSTR)ServerDatabaseName(database)),
