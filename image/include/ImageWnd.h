@@ -2,6 +2,9 @@
 #pragma once
 #include <afxwin.h>
 
+#include <string>
+#include <vector>
+
 class CDib;
 
 class CImage : public CStatic {
@@ -63,7 +66,7 @@ protected:
   void SetPanning(int state);
   int CanPanning();
   void SetCursor();
-  int ExcuteAndWait(LPCTSTR commandLine);
+  int ExcuteAndWait(const std::vector<std::string>& args);
   void InitDispRect() {}
   void NotifyFirstZoom();
   CPoint PicturePoint(CPoint client) const;
@@ -114,6 +117,6 @@ public:
   void* m_pDib;
 };
 
-// The command line that starts the image editor on a file: the program in the
-// program folder by full path, the file as its one argument.
-CString ImageEditorCommandLine(LPCTSTR path);
+// The arguments that start the image editor on a file: the program in the
+// program folder by full path, the file as its one argument, as it is.
+std::vector<std::string> ImageEditorArguments(LPCTSTR path);

@@ -5,6 +5,7 @@
 #include "imgfile.h"
 
 #include <afxdlgs.h>
+#include <win/argvproc.h>
 #include <win/winclip.h>
 
 #include <Dib.h>
@@ -600,24 +601,22 @@ void CImage::OnProperty() {
   DibFree(dib);
 }
 
-CString ImageEditorCommandLine(LPCTSTR path) {
+std::vector<std::string> ImageEditorArguments(LPCTSTR path) {
   char module[MAX_PATH] = "";
   ::GetModuleFileName(nullptr, module, MAX_PATH);
   CString dir(module);
   int slash = std::max(dir.ReverseFind('\\'), dir.ReverseFind('/'));
   dir = slash >= 0 ? dir.Left(slash + 1) : CString();
-  CString cmd;
-  cmd.Format("\"%sretouch\" \"%s\"", (LPCTSTR)dir, path);
-  return cmd;
+  return {std::string((LPCTSTR)dir) + "retouch", path ? path : ""};
 }
 
 void CImage::OnEditFile() {
-  ExcuteAndWait(ImageEditorCommandLine(m_fileName));
+  ExcuteAndWait(ImageEditorArguments(m_fileName));
   m_edited = 1;
   if (m_editCallback) m_editCallback();
 }
 
-int CImage::ExcuteAndWait(LPCTSTR commandLine) {
+int CImage::ExcuteAndWait(const std::vector<std::string>& args) {
   CWnd* owner = GetParent();
   if (owner && owner->IsKindOf(RUNTIME_CLASS(CPropertyPage)) && owner->GetParent()) owner = owner->GetParent();
   if (owner) owner->EnableWindow(FALSE);
@@ -628,9 +627,7 @@ int CImage::ExcuteAndWait(LPCTSTR commandLine) {
   si.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION pi;
   ZeroMemory(&pi, sizeof pi);
-  CString cmd(commandLine);
-  if (!::CreateProcess(nullptr, cmd.GetBuffer(cmd.GetLength()), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    cmd.ReleaseBuffer();
+  if (!win::CreateProcessArgs(args, 0, nullptr, nullptr, &si, &pi)) {
     DWORD err = ::GetLastError();
     if (owner) owner->EnableWindow(TRUE);
     LPSTR text = nullptr;
@@ -639,7 +636,6 @@ int CImage::ExcuteAndWait(LPCTSTR commandLine) {
     if (text) ::LocalFree(text);
     return 0;
   }
-  cmd.ReleaseBuffer();
   MSG msg;
   while (::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
     if (::GetMessage(&msg, nullptr, 0, 0)) {

@@ -110,10 +110,15 @@ TEST(ImageViewer, PropertyCommandShowsTheFileFacts) {
   EXPECT_EQ("JPEG ファイル", format);
 }
 
-TEST(ImageViewer, EditorIsStartedFromTheProgramFolderWithTheFileAsArgument) {
-  CString cmd = ImageEditorCommandLine("C:\\photos\\a b.jpg");
-  EXPECT_NE(-1, cmd.Find("retouch\" \"C:\\photos\\a b.jpg\""));
-  EXPECT_EQ('"', cmd[0]);
+TEST(ImageViewer, EditorIsStartedFromTheProgramFolderWithTheFileAsItsOneArgument) {
+  // Quotes, blanks and backslashes in a file name stay one argument.
+  for (const char* path : {"C:\\photos\\a b.jpg", "C:\\p\\a\" -x \"b.jpg", "C:\\p\\end\\\" c.jpg"}) {
+    std::vector<std::string> args = ImageEditorArguments(path);
+    ASSERT_EQ(2u, args.size()) << path;
+    EXPECT_EQ(path, args[1]);
+    EXPECT_EQ("retouch", args[0].substr(args[0].size() - 7));
+    EXPECT_NE(std::string::npos, args[0].find_first_of("\\/")) << "by full path: " << args[0];
+  }
 }
 
 TEST(EffectDialog, SlidersApplyOnReleaseAndOkReturnsTheFullPicture) {

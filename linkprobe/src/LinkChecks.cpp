@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "AdminLogin.h"
+#include "dbms/connect.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 #include "net/net.h"
@@ -109,9 +110,8 @@ int CLinkChecks::RemoveTestDsn(const char* dsn)
 
 int CLinkChecks::TestOdbcConnect(const char* dsn, const CString& user, const CString& password, CString& error)
 {
-    if (user.Find(';') >= 0 || password.Find(';') >= 0) return 0;
-    CString connect;
-    connect.Format("DSN=%s;UID=%s;PWD=%s", dsn, (LPCTSTR)user, (LPCTSTR)password);
+    CString connect = dbms::DataSourceConnect(dsn, (LPCTSTR)user, (LPCTSTR)password).c_str();
+    if (connect.IsEmpty()) return 0;
     Progress(70);
     CDatabase db;
     try {
@@ -139,7 +139,11 @@ int CLinkChecks::Odbc(const CString& computer, CString& text)
         return 0;
     }
     CString user, pw, error;
-    GetAdminLogin(user, pw);
+    if (!GetAdminLogin(user, pw)) {
+        text = AdminLoginSetupText();
+        RemoveTestDsn(kTestDsn);
+        return 0;
+    }
     if (TestOdbcConnect(kTestDsn, user, pw, error)) {
         if (RemoveTestDsn(kTestDsn)) {
             Progress(100);
@@ -161,8 +165,7 @@ void CLinkChecks::OpenAdmin(CDatabase& db)
 {
     CString user, pw;
     GetAdminLogin(user, pw);
-    CString connect;
-    connect.Format("DSN=%s;UID=%s;PWD=%s", kTestDsn, (LPCTSTR)user, (LPCTSTR)pw);
+    CString connect = dbms::DataSourceConnect(kTestDsn, (LPCTSTR)user, (LPCTSTR)pw).c_str();
     if (!db.OpenEx(connect, CDatabase::noOdbcDialog)) AfxThrowDBException(SQL_ERROR, &db, SQL_NULL_HSTMT);
 }
 
@@ -239,8 +242,15 @@ int CLinkChecks::Sql(const CString& computer, CString& text)
 {
     text.Empty();
     if (computer.IsEmpty()) return 0;
+    CString admin, adminPw;
+    if (!GetAdminLogin(admin, adminPw)) {
+        text = AdminLoginSetupText();
+        return 0;
+    }
     CString login = Setting("test", "login", kTestLogin);
-    CString password = Setting("test", "password", "");
+    // A password of its own each time: the login lives only for the check.
+    CString password = MakeRandomPassword();
+    if (password.IsEmpty()) return 0;
     if (!CreateTestLogin(computer, login, password, text)) return 0;
     if (!DropTestLogin(computer, login, text)) return 0;
     Progress(100);

@@ -23,7 +23,7 @@ public:
             << "[admin]\nuser=" << dbms_testing::Env("SUITE_PG_USER")
             << "\npassword=" << (dbms_testing::Env("SUITE_PG_PASSWORD") ? dbms_testing::Env("SUITE_PG_PASSWORD") : "")
             << "\n[server]\ndriver=PostgreSQL ANSI\nport=" << dbms_testing::Env("SUITE_PG_PORT")
-            << "\ndatabase=" << db->Name() << "\n[test]\nlogin=" << testLogin << "\npassword=Probe_1\n";
+            << "\ndatabase=" << db->Name() << "\n[test]\nlogin=" << testLogin << "\n";
         net::AddShare("PHOTO", (home / "photo").string());
         CDatabase c;
         c.OpenEx(db->Connect().c_str(), CDatabase::noOdbcDialog);

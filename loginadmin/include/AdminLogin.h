@@ -6,7 +6,7 @@
 // ($NX_SYSTEM_CONFIG_DIR, else /etc/nxsuite) overrides them:
 //   [admin]
 //   user=...
-//   password=...
+//   group=...      (may read the password file, see SetAdminPassword)
 //   [share]
 //   group=...      (the group whose members use the shared data folders)
 #pragma once
@@ -16,8 +16,21 @@
 
 #include "Sha1.h"
 
-// Reads the administrator login; FALSE when no setting holds it.
+// Reads the administrator login: the name from the settings, the password
+// from "loginadmin.secret" of the system settings folder (read only when it
+// belongs to this user or root and others may not read it), else from that
+// folder's "loginadmin.ini". FALSE when either is missing: the installed
+// settings carry no password, the server set-up makes one.
 LOGINADMIN_API BOOL GetAdminLogin(CString& user, CString& password);
+// What to tell the user when GetAdminLogin finds no password.
+LOGINADMIN_API CString AdminLoginSetupText();
+// A password of letters and digits from the system's random source; empty
+// when the source fails.
+LOGINADMIN_API CString MakeRandomPassword(int length = 24);
+// Keeps the administrator password in "loginadmin.secret" of the system
+// settings folder, readable by its owner only, or also by the group named
+// by "[admin] group" of that folder's "loginadmin.ini" (0640).
+LOGINADMIN_API BOOL SetAdminPassword(const CString& password);
 // A named setting of the same files ("[section] key"), empty when missing.
 LOGINADMIN_API CString GetLoginSetting(const char* section, const char* key);
 // One "key=value" of a section of a settings file of this layout (section and

@@ -1,6 +1,11 @@
 #include "AdminLogin.h"
 
 #include <dlfcn.h>
+#include <errno.h>
+#include <grp.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -61,12 +66,34 @@ bool ReadIni(const std::string& path, const char* section, const char* key, std:
     return found;
 }
 
+namespace {
+
+std::string SystemFolder()
+{
+    const char* sys = getenv("NX_SYSTEM_CONFIG_DIR");
+    return sys && *sys ? sys : "/etc/nxsuite";
+}
+
+std::string SecretPath() { return SystemFolder() + "/loginadmin.secret"; }
+
+// The group that may read the administrator password besides its owner
+// ([admin] group); none when not set or unknown.
+bool SecretGroup(gid_t& gid)
+{
+    std::string name;
+    if (!ReadIni(SystemFolder() + "/loginadmin.ini", "admin", "group", name) || name.empty()) return false;
+    struct group* g = getgrnam(name.c_str());
+    if (!g) return false;
+    gid = g->gr_gid;
+    return true;
+}
+
+}  // namespace
+
 CString GetLoginSetting(const char* section, const char* key)
 {
     std::string value;
-    const char* sys = getenv("NX_SYSTEM_CONFIG_DIR");
-    std::string sysDir = sys && *sys ? sys : "/etc/nxsuite";
-    if (ReadIni(sysDir + "/loginadmin.ini", section, key, value)) return value.c_str();
+    if (ReadIni(SystemFolder() + "/loginadmin.ini", section, key, value)) return value.c_str();
     if (ReadIni(ProgramFolder() + "/loginadmin.ini", section, key, value)) return value.c_str();
     return CString();
 }
@@ -74,8 +101,73 @@ CString GetLoginSetting(const char* section, const char* key)
 BOOL GetAdminLogin(CString& user, CString& password)
 {
     user = GetLoginSetting("admin", "user");
-    password = GetLoginSetting("admin", "password");
-    return !user.IsEmpty();
+    password.Empty();
+    if (user.IsEmpty()) return FALSE;
+    // The password the server set-up made, in a file that only its owner
+    // (and the administrators' group) may read; else a password the site
+    // put into its own settings file. The installed file holds none.
+    std::string value;
+    struct stat st;
+    std::string secret = SecretPath();
+    if (stat(secret.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == geteuid() || st.st_uid == 0) &&
+        (st.st_mode & 007) == 0 && ReadIni(secret, "admin", "password", value) && !value.empty()) {
+        password = value.c_str();
+        return TRUE;
+    }
+    if (ReadIni(SystemFolder() + "/loginadmin.ini", "admin", "password", value) && !value.empty()) {
+        password = value.c_str();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+CString AdminLoginSetupText()
+{
+    return ("管理者ログインのパスワードが見つかりません（" + SecretPath() +
+            "）。\nサーバーを管理するアカウントでサーバーユーティリティを起動し、"
+            "「データベースの作成」を実行してください。")
+        .c_str();
+}
+
+CString MakeRandomPassword(int length)
+{
+    // Letters and digits only, drawn without bias from the system's random
+    // source.
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const unsigned n = sizeof kAlphabet - 1;
+    std::string out;
+    while ((int)out.size() < length) {
+        unsigned char buf[64];
+        ssize_t got = getrandom(buf, sizeof buf, 0);
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR) continue;
+            return CString();
+        }
+        for (ssize_t i = 0; i < got && (int)out.size() < length; ++i)
+            if (buf[i] < 256 - 256 % n) out += kAlphabet[buf[i] % n];
+    }
+    return out.c_str();
+}
+
+BOOL SetAdminPassword(const CString& password)
+{
+    if (password.IsEmpty() || password.FindOneOf("\r\n") >= 0) return FALSE;
+    std::string path = SecretPath();
+    std::string tmp = path + ".XXXXXX";
+    int fd = mkstemp(&tmp[0]);
+    if (fd < 0) return FALSE;
+    gid_t gid;
+    bool group = SecretGroup(gid) && fchown(fd, (uid_t)-1, gid) == 0;
+    bool ok = fchmod(fd, group ? 0640 : 0600) == 0;
+    std::string text = "[admin]\npassword=" + std::string((LPCTSTR)password) + "\n";
+    ok = ok && write(fd, text.data(), text.size()) == (ssize_t)text.size();
+    ok = fsync(fd) == 0 && ok;
+    close(fd);
+    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
+        unlink(tmp.c_str());
+        return FALSE;
+    }
+    return TRUE;
 }
 
 int CreateServerTables(CDatabase* db, const char* dataFolder, int userEntry)

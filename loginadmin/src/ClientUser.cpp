@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "dbms/connect.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 
@@ -149,11 +150,8 @@ int CClientUserDlg::DeleteDSN(CString server, CString dsn)
 
 BOOL CClientUserDlg::OpenAs(CDatabase& db, const CString& dsn, const CString& user, const CString& passwd)
 {
-    // A ";" would end a value of the connect text and start another
-    // attribute: such names and passwords are refused.
-    if (!dbms::CheckDataSourceName((LPCTSTR)dsn) || user.Find(';') >= 0 || passwd.Find(';') >= 0) return FALSE;
-    CString connect;
-    connect.Format("DSN=%s;UID=%s;PWD=%s", (LPCTSTR)dsn, (LPCTSTR)user, (LPCTSTR)passwd);
+    CString connect = dbms::DataSourceConnect((LPCTSTR)dsn, (LPCTSTR)user, (LPCTSTR)passwd).c_str();
+    if (connect.IsEmpty()) return FALSE;
     try {
         return db.OpenEx(connect, CDatabase::noOdbcDialog);
     } catch (CDBException* e) {

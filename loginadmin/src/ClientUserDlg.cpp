@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <rc/resources.h>
+#include <win/argvproc.h>
 
 #include "ClientUser.h"
 #include "LoginAdminRes.h"
@@ -120,8 +121,6 @@ void CClientUserDlg::OnNetchkBtn()
     // being typed.
     CString server;
     GetDlgItemText(IDC_CU_SERVER, server);
-    CString cmd;
-    cmd.Format("LinkProbe %s", (LPCTSTR)server);
     CWaitCursor wait;
     STARTUPINFO si;
     memset(&si, 0, sizeof si);
@@ -130,16 +129,18 @@ void CClientUserDlg::OnNetchkBtn()
     si.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION pi;
     memset(&pi, 0, sizeof pi);
-    // No shell: the program is looked for in the program folder.
-    if (CreateProcess(NULL, cmd.GetBuffer(cmd.GetLength()), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) {
-        cmd.ReleaseBuffer();
+    // No shell and no command text: the server name, whatever it holds, is
+    // the program's one argument; the program is looked for in the program
+    // folder.
+    std::vector<std::string> args = {"LinkProbe"};
+    if (!server.IsEmpty()) args.push_back((LPCTSTR)server);
+    if (win::CreateProcessArgs(args, 0, NULL, NULL, &si, &pi)) {
         ShowWindow(SW_HIDE);
         WaitForSingleObject(pi.hProcess, INFINITE);
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
         ShowWindow(SW_SHOW);
     } else {
-        cmd.ReleaseBuffer();
         DWORD error = GetLastError();
         char text[512] = {0};
         if (!FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error,

@@ -203,10 +203,11 @@ TEST_F(ClientUserDialog, ConnectionCheckUsesTheStoredServer)
     std::string savedBin = oldBin ? oldBin : "";
     setenv("SUITE_BIN_DIR", bin.c_str(), 1);
 
-    auto press = [&](std::vector<AfxShownRecord>& boxes) {
+    auto press = [&](std::vector<AfxShownRecord>& boxes, const char* stored = nullptr) {
         AfxTestHook hook;
         hook.AnswerMessageBox(IDOK);
         hook.AnswerDialog(IDD_CLIENTUSER, [&](CDialog* dlg) {
+            if (stored) dlg->SetDlgItemText(IDC_CU_SERVER, stored);
             SetServer(dlg, "TYPEDSRV");
             AfxTestHook::Click(dlg, IDC_CU_NETCHK);
             return AfxTestHook::Click(dlg, IDCANCEL);
@@ -224,16 +225,22 @@ TEST_F(ClientUserDialog, ConnectionCheckUsesTheStoredServer)
 
     {
         std::ofstream script(bin / "LinkProbe");
-        script << "#!/bin/sh\necho \"$@\" > '" << out.string() << "'\n";
+        script << "#!/bin/sh\nprintf '[%s]\\n' \"$@\" > '" << out.string() << "'\n";
     }
     chmod((bin / "LinkProbe").c_str(), 0755);
     boxes.clear();
     press(boxes);
     EXPECT_TRUE(boxes.empty());
-    std::ifstream in(out);
-    std::string args;
-    std::getline(in, args);
-    EXPECT_EQ(args, "DBSRV01");
+    auto arguments = [&out]() {
+        std::ifstream in(out);
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return all;
+    };
+    EXPECT_EQ(arguments(), "[DBSRV01]\n");
+    // A name with blanks and quotes is still the one argument.
+    press(boxes, "DB SRV \"2\" -x");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(arguments(), "[DB SRV \"2\" -x]\n");
 
     if (oldBin)
         setenv("SUITE_BIN_DIR", savedBin.c_str(), 1);

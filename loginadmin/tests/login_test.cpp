@@ -2,6 +2,8 @@
 #include "ClientUser.h"
 #include "dbms_testdb.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <string>
 
@@ -20,6 +22,43 @@ TEST(Sha1, DigestsAsUpperCaseHex)
         CSha1().GetHexDigest(c.text.c_str(), out);
         EXPECT_STREQ(out, c.digest) << c.text.size();
     }
+}
+
+// The administrator password is no setting that ships: the server set-up
+// makes a random one and keeps it where only the server's administrators
+// read it.
+TEST(AdminPassword, MadeBySetUpAndReadOnlyFromAPrivateFile)
+{
+    auto dir = std::filesystem::temp_directory_path() / dbms_testing::UniqueName("nxadminpw");
+    std::filesystem::create_directories(dir);
+    setenv("NX_SYSTEM_CONFIG_DIR", dir.c_str(), 1);
+    // Only the installed settings: the name, no password.
+    CString user, pw;
+    EXPECT_FALSE(GetAdminLogin(user, pw));
+    EXPECT_EQ(user, "OstrelAdminUser");
+    EXPECT_TRUE(pw.IsEmpty());
+    EXPECT_NE(AdminLoginSetupText().Find((dir / "loginadmin.secret").c_str()), -1);
+
+    CString made = MakeRandomPassword(), other = MakeRandomPassword();
+    EXPECT_EQ(made.GetLength(), 24);
+    EXPECT_NE(made, other);
+    for (int i = 0; i < made.GetLength(); ++i) EXPECT_TRUE(isalnum((unsigned char)made[i])) << (LPCTSTR)made;
+
+    ASSERT_TRUE(SetAdminPassword(made));
+    auto file = dir / "loginadmin.secret";
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(GetAdminLogin(user, pw));
+    EXPECT_EQ(pw, made);
+    // Readable by the administrators' group: still trusted; by everyone: not.
+    chmod(file.c_str(), 0640);
+    EXPECT_TRUE(GetAdminLogin(user, pw));
+    chmod(file.c_str(), 0644);
+    EXPECT_FALSE(GetAdminLogin(user, pw));
+    EXPECT_FALSE(SetAdminPassword("two\nlines"));
+    unsetenv("NX_SYSTEM_CONFIG_DIR");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(LoginChars, PasswordsAndUserNames)

@@ -87,6 +87,13 @@ TEST_P(QueryTest, EachCellIsOneComparison)
         {{"写真タイトル"}, {"= 'O''Brien'"}, {0}},
         {{"写真タイトル"}, {"LIKE '橋梁\\%'"}, {1}},
         {{"写真タイトル"}, {"NOT LIKE '橋梁%'"}, {0, 4}},
+        // ASCII letters compare without regard to case on both engines; one
+        // character in brackets stands for itself.
+        {{"写真タイトル"}, {"LIKE 'o''brien'"}, {0}},
+        {{"写真タイトル"}, {"LIKE '_''BRIEN'"}, {0}},
+        {{"写真タイトル"}, {"LIKE '[_]''Brien'"}, {}},
+        {{"写真タイトル"}, {"LIKE '橋梁[\\]%'"}, {1}},
+        {{"写真タイトル"}, {"NOT LIKE '%[%]%'"}, {0, 1, 2, 4}},
         {{"写真タイトル"}, {"  = ''"}, {3}},
         {{"写真タイトル"}, {"<> ''"}, {0, 1, 2, 4}},
         {{"撮影年月日"}, {"BETWEEN '20240102' AND '20240103'"}, {1, 2}},

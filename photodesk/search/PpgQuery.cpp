@@ -306,6 +306,9 @@ void CPpgQuery::MakeSimpleCondition(CStringArray& fields, CStringArray& conds)
     int index = view == kFlagItem ? -1 : sitefields::fldPicture.FindIndex(view);
     CString name = index >= 0 ? sitefields::fldPicture.GetAt(index).Name() : view;
     CString k1 = PrepareKey((CEdit*)GetDlgItem(IDC_PQ_KEY1), view, index);
+    // The contains, prefix and suffix searches look for the key as typed:
+    // its "%" and "_" are no wildcards (the "LIKE" operator takes a pattern).
+    if (op >= &g_textOperators[6] && op <= &g_textOperators[11]) k1 = EscapeLikeKey(k1);
     CString k2 = op->keys == 2 ? PrepareKey((CEdit*)GetDlgItem(IDC_PQ_KEY2), view, index) : CString();
     CString cond;
     if (op->keys == 2)

@@ -24,6 +24,48 @@ const QueryOperator g_queryOperators[14] = {
     {IDC_QC_LIKE, "LIKE", "LIKE '%s'", 1, 1},
 };
 
+CString EscapeLikeKey(const CString& key)
+{
+    CString out;
+    for (int i = 0; i < key.GetLength(); ++i) {
+        unsigned char c = (unsigned char)key[i];
+        if (AfxIsDBCSLeadByte932(c) && i + 1 < key.GetLength()) {
+            out += key[i];
+            out += key[++i];
+            continue;
+        }
+        if (c == '%' || c == '_' || c == '[') {
+            out += '[';
+            out += (char)c;
+            out += ']';
+        } else {
+            out += (char)c;
+        }
+    }
+    return out;
+}
+
+CString UnescapeLikeKey(const CString& pattern)
+{
+    CString out;
+    for (int i = 0; i < pattern.GetLength(); ++i) {
+        unsigned char c = (unsigned char)pattern[i];
+        if (AfxIsDBCSLeadByte932(c) && i + 1 < pattern.GetLength()) {
+            out += pattern[i];
+            out += pattern[++i];
+            continue;
+        }
+        if (c == '[' && i + 2 < pattern.GetLength() && pattern[i + 2] == ']' &&
+            !AfxIsDBCSLeadByte932((unsigned char)pattern[i + 1])) {
+            out += pattern[i + 1];
+            i += 2;
+            continue;
+        }
+        out += (char)c;
+    }
+    return out;
+}
+
 const QueryOperator* FindQueryOperator(UINT id)
 {
     for (const QueryOperator& op : g_queryOperators)
@@ -101,6 +143,8 @@ CString CDlgQueryCond::MakeCondText()
     CString k1 = m_strKey1, k2 = m_strKey2;
     ConvertKey(k1, 1);
     ConvertKey(k2, 1);
+    // The key of a contains, prefix or suffix search is text, not a pattern.
+    if (op->pattern && op->id != IDC_QC_LIKE) k1 = EscapeLikeKey(k1);
     DoubleQuotes(k1);
     DoubleQuotes(k2);
     k1.TrimRight(" ");
@@ -151,10 +195,15 @@ int CDlgQueryCond::GetWildcardKind(const CString& value)
     int n = value.GetLength();
     if (n > 0 && value[0] == '%') kind |= 1;
     if (n > 0 && value[n - 1] == '%') kind |= 2;
+    // A "%" in brackets ("[%]") stands for itself.
     for (int i = 1; i < n - 1; ++i) {
         unsigned char c = (unsigned char)value[i];
         if (AfxIsDBCSLeadByte932(c)) {
             ++i;
+            continue;
+        }
+        if (c == '[' && i + 2 < n && value[i + 2] == ']') {
+            i += 2;
             continue;
         }
         if (c == '%') {
@@ -203,15 +252,15 @@ int CDlgQueryCond::ParseCondText(const char* text)
         if (m_bNoPattern) return fail();
         switch (GetWildcardKind(key1)) {
         case 1:
-            key1 = key1.Mid(1);
+            key1 = UnescapeLikeKey(key1.Mid(1));
             op = negate ? IDC_QC_NOTSUFFIX : IDC_QC_SUFFIX;
             break;
         case 2:
-            key1 = key1.Left(key1.GetLength() - 1);
+            key1 = UnescapeLikeKey(key1.Left(key1.GetLength() - 1));
             op = negate ? IDC_QC_NOTPREFIX : IDC_QC_PREFIX;
             break;
         case 3:
-            key1 = key1.GetLength() >= 2 ? key1.Mid(1, key1.GetLength() - 2) : CString();
+            key1 = key1.GetLength() >= 2 ? UnescapeLikeKey(key1.Mid(1, key1.GetLength() - 2)) : CString();
             op = negate ? IDC_QC_NOTCONTAINS : IDC_QC_CONTAINS;
             break;
         default:

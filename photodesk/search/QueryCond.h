@@ -1,7 +1,8 @@
 // The condition texts of the detail search grid and their editor.
 //
 // A condition text is an SQL comparison without its column ("= 'abc'",
-// "BETWEEN '1' AND '9'", "LIKE '%abc%'"); the photo database library writes
+// "BETWEEN '1' AND '9'", "LIKE '%abc%'"; in a LIKE pattern a character in
+// brackets, "[%]", stands for itself); the photo database library writes
 // the column in front of it when the search runs. The editor reads a cell's
 // text back into an operator and up to two keys and writes a new text.
 #pragma once
@@ -39,6 +40,13 @@ struct QueryOperator {
     int keys;
     int pattern;
 };
+
+// A key of the contains, prefix and suffix operators in a LIKE pattern: its
+// "%", "_" and "[" each in brackets ("[%]"), so that they match only
+// themselves (double-byte characters, whose trail byte may be "_" or "[",
+// stay as they are). UnescapeLikeKey undoes it.
+CString EscapeLikeKey(const CString& key);
+CString UnescapeLikeKey(const CString& pattern);
 
 // The fourteen operators in the order the radio buttons are scanned.
 extern const QueryOperator g_queryOperators[14];

@@ -83,6 +83,11 @@ TEST(ConditionTexts, TextsAreReadAsTheVocabularyDefines)
         {"NOT LIKE 'x%'", 1, IDC_QC_NOTPREFIX, "x", ""},
         {"LIKE '%'", 1, IDC_QC_CONTAINS, "", ""},
         {"LIKE 'a%b'", 1, IDC_QC_LIKE, "a%b", ""},
+        // A key's own "%", "_" and "[" are in brackets.
+        {"LIKE '%50[%]%'", 1, IDC_QC_CONTAINS, "50%", ""},
+        {"LIKE '[%]'", 1, IDC_QC_LIKE, "[%]", ""},
+        {"NOT LIKE 'A[_]1%'", 1, IDC_QC_NOTPREFIX, "A_1", ""},
+        {"LIKE '%[[]x]'", 1, IDC_QC_SUFFIX, "[x]", ""},
         {"NOT LIKE 'a%b'", 0, IDC_QC_EQUAL, "", ""},
         {"BETWEEN '1' AND '9'", 1, IDC_QC_RANGE, "1", "9"},
         {"NOT BETWEEN '1' AND '9'", 0, IDC_QC_EQUAL, "", ""},
@@ -366,6 +371,47 @@ TEST_P(SearchTest, SimpleSearchFindsWhatTheEngineFinds)
     // The thumbnails show the result.
     s->SetActivePage(1);
     EXPECT_EQ(s->m_pageThumb.m_thumbs.GetCount(), (int)before.size());
+}
+
+TEST_P(SearchTest, SimpleSearchKeysAreTextAndCompareAlikeOnBothEngines)
+{
+    Photo(1, m_boxA, "A_1");
+    Photo(2, m_boxA, "AB1");
+    Photo(3, m_boxA, "50%");
+    Photo(4, m_boxB, "500");
+    Photo(5, m_boxB, "abc");
+    Photo(6, m_boxB, "[x]");
+    Photo(7, m_boxB, "表ソ_");   // both trail bytes are "\\"
+    CPshQuery* s = Sheet();
+    ASSERT_NE(s, nullptr);
+    struct Case {
+        const char* op;
+        const char* key;
+        std::set<long> found;
+    } cases[] = {
+        // "%" and "_" of a key are no wildcards...
+        {"含む", "A_1", {1}},
+        {"含む", "_", {1, 7}},
+        {"先頭一致", "50%", {3}},
+        {"後方一致", "%", {3}},
+        {"含まない", "%", {1, 2, 4, 5, 6, 7}},
+        {"先頭不一致", "A_", {2, 3, 4, 5, 6, 7}},
+        {"含む", "[x]", {6}},
+        {"後方一致", "ソ_", {7}},
+        // ...except for the LIKE operator, whose key is a pattern.
+        {"LIKE", "A_1", {1, 2}},
+        // ASCII letters compare without regard to case, on both engines.
+        {"含む", "ABC", {5}},
+        {"先頭一致", "a", {1, 2, 5}},
+    };
+    for (const Case& c : cases) {
+        m_hook->Clear();
+        s->SetActivePage(0);
+        Simple(s, "写真タイトル", c.op, c.key);
+        m_hook->AnswerMessageBox(IDOK, "件の写真が見つかりました。");
+        s->m_pageQuery.OnExecute();
+        EXPECT_EQ(Found(s), c.found) << c.op << " " << c.key;
+    }
 }
 
 TEST_P(SearchTest, DetailSearchJoinsCellsByRowAndRows)

@@ -36,16 +36,18 @@ BOOL SetServerValue(const char* name, const CString& value)
 BOOL LoadLogins(Logins& logins)
 {
     logins.computer = GetServerComputerName();
+    std::string database = (LPCTSTR)ServerDatabaseName(logins.computer);
+    // The administrator's name even before the set-up made its password.
+    // (its password empty when the set-up has not run).
+    CString user, password;
+    GetAdminLogin(user, password);
+    logins.admin = {database, (LPCTSTR)user, (LPCTSTR)password};
     CString pw;
     if (!GetSaPassword(pw) || pw.IsEmpty()) return FALSE;
-    std::string database = (LPCTSTR)ServerDatabaseName(logins.computer);
     logins.sa = {(LPCTSTR)GetServerSetting("maintenance", "postgres"), (LPCTSTR)GetServerSetting("sa", "sa"),
                  (LPCTSTR)pw};
     logins.saOnDb = logins.sa;
     logins.saOnDb.database = database;
-    CString user, password;
-    if (!GetAdminLogin(user, password)) return FALSE;
-    logins.admin = {database, (LPCTSTR)user, (LPCTSTR)password};
     return TRUE;
 }
 

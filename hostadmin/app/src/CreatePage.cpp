@@ -172,13 +172,21 @@ int CCreateDBPage::RunCreation()
         if (progress) progress->SetPos(pos);
     };
     if (name.IsEmpty() || folder.IsEmpty() || share.IsEmpty()) return -1;
-    if (!OnLocalDisk(folder)) {
+    if (!OnLocalDisk(folder) || OnRemovableDisk(Native(folder))) {
         AfxMessageBox("データベース、データフォルダは固定ディスク以外に指定できません。", MB_OK | MB_ICONERROR);
         return -1;
     }
     CWaitCursor wait;
     std::error_code ec;
     std::filesystem::create_directories(Native(folder), ec);
+    // The backups' folder beside the data folder (the server's data root
+    // when the settings name one).
+    {
+        std::filesystem::path data = Native(folder);
+        while (data.has_parent_path() && data.filename().empty()) data = data.parent_path();
+        std::string root = (LPCTSTR)GetServerSetting("dataroot", data.parent_path().c_str());
+        std::filesystem::create_directories(std::filesystem::path(root) / "BackUp", ec);
+    }
     at(3);
     if (hide && !(share.GetLength() >= 2 && share.Left(1) == "$" && share.Right(1) == "$")) share = "$" + share + "$";
     at(5);
@@ -214,8 +222,10 @@ int CCreateDBPage::RunCreation()
     request.database = name;
     request.shareName = share;
     request.adminLogin = logins.admin.user.c_str();
-    request.adminPassword = logins.admin.password.c_str();
+    // The administrator login gets a new random password (request's empty).
     request.masters = StandardMasters(7);
+    request.dataFolder = nativeFolder;
+    request.progress = at;
     char work[] = "/tmp/nxcreate.XXXXXX";
     if (!mkdtemp(work)) return -1;
     request.workDir = work;

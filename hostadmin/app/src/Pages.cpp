@@ -214,8 +214,10 @@ std::vector<MasterFile> StandardMasters(size_t count)
     std::vector<MasterFile> masters;
     std::string folder = ProgramFolder();
     for (size_t i = 0; i < count && i < sizeof kMasters / sizeof kMasters[0]; ++i) {
+        // A missing table keeps its place: the import names it.
         std::string file = FindInFolder(folder, dbms::ToUtf8(kMasters[i].file));
-        if (!file.empty() && access(file.c_str(), R_OK) == 0) masters.push_back({file, (int)i + 1, kMasters[i].name});
+        if (file.empty()) file = folder + "/" + dbms::ToUtf8(kMasters[i].file);
+        masters.push_back({file, (int)i + 1, kMasters[i].name});
     }
     return masters;
 }

@@ -2,6 +2,7 @@
 // the mode, and the stop that gives the clients the database back.
 #include <XRegKey.h>
 
+#include "AdminLogin.h"
 #include "HostAdminRes.h"
 #include "HostAdminUI.h"
 #include "StartChecks.h"
@@ -70,6 +71,12 @@ int CHostAdminStart::Run(const CString& commandLine)
 
     CString result;
     if (!GetServerValue("DBRESULT", result) || result.CompareNoCase("FALSE") == 0) m_mode = kModeCreate;
+    // Without the administrator password the only way on is the creation,
+    // which makes one.
+    if (m_mode != kModeCreate && m_logins.admin.password.empty()) {
+        ErrorBox(AdminLoginSetupText());
+        m_mode = kModeCreate;
+    }
 
     CString dbpath;
     if (m_mode == kModeCreate) {

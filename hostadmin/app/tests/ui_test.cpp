@@ -2,6 +2,8 @@
 // test hook against the PostgreSQL server of the tests; psql looks from outside.
 #include "ui_fixture.h"
 
+#include "AdminLogin.h"
+
 namespace {
 
 class GuiEnv : public ::testing::Environment {
@@ -306,7 +308,16 @@ TEST_F(HostAdminTest, CreationSheetMakesTheServerSide)
     ASSERT_EQ(created, 1) << (Boxes(hook).empty() ? "" : Boxes(hook)[0]);
     EXPECT_EQ(progressEnd, "100");
     EXPECT_EQ(Boxes(hook), std::vector<std::string>{"データベースの作成は正常に終了しました。"});
-    EXPECT_TRUE(CanLogIn(m_database, m_adminName, "Adm_pw1"));
+    // The administrator login got a password of its own, not the one of the
+    // settings file, kept where only the server's administrators read it.
+    CString adminUser, adminPw;
+    ASSERT_TRUE(GetAdminLogin(adminUser, adminPw));
+    EXPECT_NE(adminPw, "Adm_pw1");
+    EXPECT_TRUE(CanLogIn(m_database, m_adminName, (LPCTSTR)adminPw));
+    EXPECT_FALSE(CanLogIn(m_database, m_adminName, "Adm_pw1"));
+    struct stat secret;
+    ASSERT_EQ(stat((m_dir / "loginadmin.secret").c_str(), &secret), 0);
+    EXPECT_EQ(secret.st_mode & 0777, 0600u);
     EXPECT_EQ(Psql("SELECT count(*) FROM pg_trigger WHERE tgname = 'usertable_admini_guard'"),
               std::vector<std::string>{"1"});
     CString value;

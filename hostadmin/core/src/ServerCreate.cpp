@@ -2,8 +2,15 @@
 
 #include <afxdb.h>
 
-#include <ctime>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "AdminLogin.h"
 #include "Agent.h"
 #include "MasterImport.h"
 #include "RegTable.h"
@@ -25,7 +32,53 @@ CString Today()
     return buf;
 }
 
+void Tell(const CreateRequest& request, int position)
+{
+    if (request.progress) request.progress(position);
+}
+
 }  // namespace
+
+bool OnRemovableDisk(const std::string& folder, const std::string& sysRoot)
+{
+    std::filesystem::path p = folder;
+    std::error_code ec;
+    while (!p.empty() && !std::filesystem::exists(p, ec)) p = p.parent_path();
+    struct stat st;
+    if (p.empty() || stat(p.c_str(), &st) != 0) return false;
+    std::string dev = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    std::filesystem::path node = std::filesystem::canonical(sysRoot + "/dev/block/" + dev, ec);
+    if (ec) return false;
+    // A partition's own folder has no "removable"; its disk's has.
+    for (int up = 0; up < 2 && !node.empty(); ++up, node = node.parent_path()) {
+        std::ifstream f(node / "removable");
+        int removable = 0;
+        if (f >> removable) return removable != 0;
+    }
+    return false;
+}
+
+int ClearFolder(const std::string& folder)
+{
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec) return -1;
+    int failed = 0;
+    std::vector<std::filesystem::path> entries;
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (ec) return -1;
+        entries.push_back(it->path());
+    }
+    // remove_all removes a link itself, never what it points to.
+    for (const auto& e : entries) {
+        std::error_code rc;
+        std::filesystem::remove_all(e, rc);
+        if (rc) ++failed;
+    }
+    return failed;
+}
 
 int CreateServerDatabase(const ServerLogin& sa, const CreateRequest& request, const AskFunction& ask, CString& message)
 {
@@ -45,6 +98,8 @@ int CreateServerDatabase(const ServerLogin& sa, const CreateRequest& request, co
             message = "データベースの作成は中断されました。";
             return 2;
         }
+        // The data folder goes with the database it belongs to.
+        if (!request.dataFolder.empty()) ClearFolder(request.dataFolder);
         // The logins the suite registered in the old database go with it;
         // no other role of the server is touched.
         std::vector<std::string> logins;
@@ -94,16 +149,34 @@ int CreateServerDatabase(const ServerLogin& sa, const CreateRequest& request, co
         }
     }
     EnsureAgentDatabase(sa);
+    {
+        // The job log starts anew: one row for the backup and one for the
+        // restore, dated today.
+        Cdblink agent;
+        if (agent.OpenConnect(ServerConnect(AgentDatabaseName(), sa.user.c_str(), sa.password.c_str())) == 0) {
+            agent.ExecSQL("DELETE FROM joblog");
+            for (const char* job : {"BackUp", "Restore"})
+                agent.ExecSQL("INSERT INTO joblog (job, \"startDateTime\") VALUES (?, ?)", {job, (LPCTSTR)Today()});
+        }
+    }
+    Tell(request, 30);
 
     std::string errors;
     if (!CServerSchemaScript(request.database, "").Build(login, request.workDir + "/TABLE.SQL", &errors)) {
         message = ("データベースの作成中にエラーが発生しました。\n" + errors).c_str();
         return -1;
     }
+    Tell(request, 40);
+    Tell(request, 50);
     CMasterImport import(MaxRecno(login, "EMS_RECNO", "ENTMASTER"), MaxRecno(login, "MST_RECNO", "MASTER"));
     CDatabase names;
+    int imported = 0;
     for (const auto& m : request.masters) {
         CString why;
+        if (access(m.csvFile.c_str(), R_OK) != 0) {
+            message = ("データベースの作成中にエラーが発生しました。\nマスタファイルが見つかりません。\n" + m.csvFile).c_str();
+            return -1;
+        }
         int number = m.masterNo;
         if (!m.name.IsEmpty()) {
             // The name row gives the master its number (the first one 0), as the
@@ -126,11 +199,22 @@ int CreateServerDatabase(const ServerLogin& sa, const CreateRequest& request, co
             message = "データベースの作成中にエラーが発生しました。\n" + why;
             return -1;
         }
+        if (++imported <= 6) Tell(request, 50 + 2 * imported);
     }
-    if (!AddAdminLogin(login, request.adminLogin, request.adminPassword)) {
+    Tell(request, 70);
+    // Without a given password the administrator login gets a new random
+    // one, kept where the server utility and the job agent read it.
+    CString adminPassword = request.adminPassword.IsEmpty() ? MakeRandomPassword() : request.adminPassword;
+    if (adminPassword.IsEmpty() || !AddAdminLogin(login, request.adminLogin, adminPassword)) {
         message = "データベースの作成中にエラーが発生しました。";
         return -1;
     }
+    Tell(request, 80);
+    if (request.adminPassword.IsEmpty() && !SetAdminPassword(adminPassword)) {
+        message = "データベースの作成中にエラーが発生しました。";
+        return -1;
+    }
+    Tell(request, 90);
     message = "データベースの作成は正常に終了しました。";
     return 1;
 }

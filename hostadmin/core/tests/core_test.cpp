@@ -370,3 +370,63 @@ TEST(ServerTools, StaleWorkFoldersOfDeadProcessesGo)
     EXPECT_TRUE(fs::exists(other));
     fs::remove_all(tmp);
 }
+
+#include <sys/sysmacros.h>
+
+#include "ServerCreate.h"
+
+// Emptying the data folder before a new database: what lies inside goes,
+// links go without what they point to, and a folder that is a link is left.
+TEST(ServerCreate, ClearFolderDeletesInsideOnlyAndFollowsNoLink)
+{
+    fs::path root = fs::temp_directory_path() / ("nxclear_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::path data = root / "data", outside = root / "outside";
+    fs::create_directories(data / "sub" / "deeper");
+    fs::create_directories(outside);
+    std::ofstream(data / "a.jpg") << "a";
+    std::ofstream(data / "sub" / "deeper" / "b.jpg") << "b";
+    std::ofstream(outside / "keep.jpg") << "k";
+    fs::create_directory_symlink(outside, data / "link");
+    fs::create_directory_symlink(outside, data / "sub" / "link2");
+    fs::create_symlink(outside / "keep.jpg", data / "file.lnk");
+
+    EXPECT_EQ(ClearFolder((data / "..").string() + "/data"), 0);
+    EXPECT_TRUE(fs::exists(data));
+    EXPECT_TRUE(fs::is_empty(data));
+    EXPECT_TRUE(fs::exists(outside / "keep.jpg"));
+
+    fs::create_directory_symlink(outside, root / "datalink");
+    EXPECT_EQ(ClearFolder((root / "datalink").string()), -1);
+    EXPECT_TRUE(fs::exists(outside / "keep.jpg"));
+    EXPECT_EQ(ClearFolder((root / "none").string()), -1);
+    fs::remove_all(root);
+}
+
+// The kernel's word decides whether a folder lies on a removable disk: a
+// sysfs stand-in gives the folder's device (a partition) a disk that is, or
+// is not, removable.
+TEST(ServerCreate, RemovableDisksAreThoseTheKernelSaysAre)
+{
+    fs::path root = fs::temp_directory_path() / ("nxsys_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::path folder = root / "data";
+    fs::create_directories(folder);
+    struct stat st;
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    fs::path disk = root / "sys" / "devices" / "usb1" / "block" / "sdz";
+    fs::create_directories(disk / "sdz1");
+    fs::create_directories(root / "sys" / "dev" / "block");
+    fs::create_directory_symlink(disk / "sdz1", root / "sys" / "dev" / "block" /
+                                                    (std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev))));
+    std::string sys = (root / "sys").string();
+    std::ofstream(disk / "removable") << "1\n";
+    EXPECT_TRUE(OnRemovableDisk(folder.string(), sys));
+    // A folder still to be made is judged by the nearest one that exists.
+    EXPECT_TRUE(OnRemovableDisk((folder / "new" / "deeper").string(), sys));
+    std::ofstream(disk / "removable") << "0\n";
+    EXPECT_FALSE(OnRemovableDisk(folder.string(), sys));
+    // No word from the kernel: not removable.
+    EXPECT_FALSE(OnRemovableDisk(folder.string(), (root / "nosys").string()));
+    fs::remove_all(root);
+}

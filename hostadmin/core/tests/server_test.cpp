@@ -558,6 +558,9 @@ TEST_F(UsersTest, OnlyTheAdministratorWritesAdministratorMessages)
               std::vector<std::string>{"0"});
 }
 
+#include <sys/stat.h>
+
+#include "AdminLogin.h"
 #include "ServerCreate.h"
 
 // Creation on a database of this test's own name: tables, masters, the
@@ -578,6 +581,12 @@ TEST_F(ServerTest, CreationMakesTheDatabaseAndAsksBeforeReplacingIt)
     request.adminPassword = "Adm_pw1";
     request.workDir = m_dir.string();
     request.masters = {{csv.string(), 0, "国土交通省"}};
+    fs::path data = m_dir / "Picture";
+    fs::create_directories(data / "CON1");
+    std::ofstream(data / "CON1" / "P0000001.JPG") << "jpeg";
+    request.dataFolder = data.string();
+    std::vector<int> steps;
+    request.progress = [&steps](int pos) { steps.push_back(pos); };
     std::vector<std::string> asked;
     auto answer = [&](bool reply) {
         return [&asked, reply](const char* q) {
@@ -588,6 +597,15 @@ TEST_F(ServerTest, CreationMakesTheDatabaseAndAsksBeforeReplacingIt)
     CString message;
     ASSERT_EQ(CreateServerDatabase(m_sa, request, answer(true), message), 1) << (LPCTSTR)message;
     EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(steps, (std::vector<int>{30, 40, 50, 52, 70, 80, 90}));
+    // A new database leaves the data folder as it is; the job log has its
+    // two rows, dated today.
+    EXPECT_TRUE(fs::exists(data / "CON1" / "P0000001.JPG"));
+    char today[16];
+    time_t now = time(nullptr);
+    strftime(today, sizeof today, "%Y/%m/%d", localtime(&now));
+    EXPECT_EQ(PsqlOn((LPCTSTR)AgentDatabaseName(), "SELECT job || ' ' || \"startDateTime\" FROM joblog ORDER BY job"),
+              (std::vector<std::string>{std::string("BackUp ") + today, std::string("Restore ") + today}));
     EXPECT_EQ(PsqlOn(lower, "SELECT count(*) FROM master"), std::vector<std::string>{"2"});
     // The master's rows carry the number its name row got.
     EXPECT_EQ(PsqlOn(lower, "SELECT r.con_recno >= 0 AND e.ems_type = r.con_recno FROM entmaster e, regtable r "
@@ -608,10 +626,33 @@ TEST_F(ServerTest, CreationMakesTheDatabaseAndAsksBeforeReplacingIt)
     EXPECT_EQ(CreateServerDatabase(m_sa, request, [&](const char* q) { asked.push_back(q); return ++n == 1; }, message), 2);
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(PsqlOn(lower, "SELECT count(*) FROM master"), std::vector<std::string>{"2"});
+    EXPECT_TRUE(fs::exists(data / "CON1" / "P0000001.JPG"));
 
     // Yes to both: a new database, the suite's user login gone, the
-    // administrator and the maintenance login kept.
+    // administrator and the maintenance login kept. Without a given
+    // password the administrator gets a random one, kept in a file only its
+    // owner reads.
+    EXPECT_FALSE(fs::exists(m_dir / "loginadmin.secret"));
+    request.adminPassword.Empty();
     ASSERT_EQ(CreateServerDatabase(m_sa, request, answer(true), message), 1) << (LPCTSTR)message;
+    // The data folder went with the old database.
+    EXPECT_TRUE(fs::exists(data));
+    EXPECT_TRUE(fs::is_empty(data));
+    struct stat st;
+    ASSERT_EQ(stat((m_dir / "loginadmin.secret").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    CString adminUser, made;
+    ASSERT_TRUE(GetAdminLogin(adminUser, made));
+    EXPECT_EQ(made.GetLength(), 24);
+    EXPECT_TRUE(CanLogIn(lower, admin, (LPCTSTR)made));
+    EXPECT_FALSE(CanLogIn(lower, admin, "Adm_pw1"));
+
+    // A master file that is missing is named, not passed over.
+    CreateRequest missing = request;
+    missing.masters.push_back({(m_dir / "なし.csv").string(), 0, "東京都"});
+    EXPECT_EQ(CreateServerDatabase(m_sa, missing, answer(true), message), -1);
+    EXPECT_NE(message.Find((m_dir / "なし.csv").c_str()), -1) << (LPCTSTR)message;
+
     EXPECT_EQ(PsqlOn("postgres", "SELECT count(*) FROM pg_roles WHERE rolname IN ('" + user + "', '" + admin + "', '" +
                                      m_sa.user + "')"),
               std::vector<std::string>{"2"});

@@ -13,6 +13,7 @@
 
 #include "AdminLogin.h"
 #include "ClientUser.h"
+#include "dbms/connect.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 #include "win/pathmap.h"
@@ -24,9 +25,6 @@ std::string SystemConfigDir()
     const char* sys = getenv("NX_SYSTEM_CONFIG_DIR");
     return sys && *sys ? sys : "/etc/nxsuite";
 }
-
-// A value may not end a connect text's attribute early.
-bool SafeAttribute(const CString& text) { return text.FindOneOf(";{}") < 0; }
 
 CString NowText()
 {
@@ -98,12 +96,6 @@ CString GetServerComputerName()
     return buf;
 }
 
-static std::string ServerAttributes()
-{
-    return "SERVER=" + std::string((LPCTSTR)GetServerSetting("host", "localhost")) +
-           ";PORT=" + std::string((LPCTSTR)GetServerSetting("port", "5432")) +
-           ";ConnSettings=SET client_encoding TO 'UTF8'";
-}
 
 CString ServerDatabaseName(const CString& name)
 {
@@ -122,9 +114,13 @@ CString ServerDatabaseName(const CString& name)
 
 std::string ServerConnect(const CString& database, const CString& login, const CString& passwd)
 {
-    return "DRIVER={" + std::string((LPCTSTR)GetServerSetting("driver", "PostgreSQL ANSI")) + "};" +
-           ServerAttributes() + ";DATABASE=" + (LPCTSTR)ServerDatabaseName(database) + ";UID=" + (LPCTSTR)login +
-           ";PWD=" + (LPCTSTR)passwd;
+    return dbms::ConnectText({{"DRIVER", (LPCTSTR)GetServerSetting("driver", "PostgreSQL ANSI")},
+                              {"SERVER", (LPCTSTR)GetServerSetting("host", "localhost")},
+                              {"PORT", (LPCTSTR)GetServerSetting("port", "5432")},
+                              {"ConnSettings", "SET client_encoding TO 'UTF8'"},
+                              {"DATABASE", (LPCTSTR)ServerDatabaseName(database)},
+                              {"UID", (LPCTSTR)login},
+                              {"PWD", (LPCTSTR)passwd}});
 }
 
 Cdblink::Cdblink() : m_p(new Impl) {}
@@ -147,7 +143,8 @@ int Cdblink::SetDSN(int, CString server, CString dsn, CString login, CString, CS
 {
     if (database.IsEmpty())
         database = login.CompareNoCase("sa") == 0 ? GetServerSetting("maintenance", "postgres") : server;
-    if (!SafeAttribute(database)) return 0;
+    // One line of odbc.ini per attribute.
+    if (database.FindOneOf("\r\n") >= 0) return 0;
     std::vector<std::string> attrs = {"Servername=" + std::string((LPCTSTR)GetServerSetting("host", "localhost")),
                                       "Port=" + std::string((LPCTSTR)GetServerSetting("port", "5432")),
                                       "Database=" + std::string((LPCTSTR)ServerDatabaseName(database)),
@@ -169,9 +166,11 @@ int Cdblink::DeleteDSN(CString, CString dsn)
 int Cdblink::OpenDB(CString dsn, CString login, CString passwd)
 {
     std::string why;
-    if (!dbms::CheckDataSourceName((LPCTSTR)dsn, &why)) return Fail(why);
-    if (!SafeAttribute(login) || !SafeAttribute(passwd)) return Fail("login");
-    return OpenConnect("DSN=" + std::string((LPCTSTR)dsn) + ";UID=" + (LPCTSTR)login + ";PWD=" + (LPCTSTR)passwd);
+    // The server utility's sources always have a name; the empty one is
+    // the local database's.
+    if (dsn.IsEmpty() || !dbms::CheckDataSourceName((LPCTSTR)dsn, &why))
+        return Fail(why.empty() ? "データソース名が指定されていません。" : why);
+    return OpenConnect(dbms::DataSourceConnect((LPCTSTR)dsn, (LPCTSTR)login, (LPCTSTR)passwd));
 }
 
 int Cdblink::OpenConnect(const std::string& connect)
@@ -352,7 +351,7 @@ int Cdblink::SetLogOn(const std::string& connect, const CString& user, const CSt
 int Cdblink::SetLog(CString database, CString program, CString text)
 {
     CString user, pw;
-    if (!GetAdminLogin(user, pw) || !SafeAttribute(database) || !SafeAttribute(user) || !SafeAttribute(pw)) return 0;
+    if (!GetAdminLogin(user, pw)) return 0;
     return SetLogOn(ServerConnect(database, user, pw), program, text);
 }
 
@@ -362,14 +361,15 @@ int Cdblink::SetLog(CString text)
     const CString& dsn = CClientUserDlg::s_strDsn;
     const CString& user = CClientUserDlg::s_strUser;
     const CString& pw = CClientUserDlg::s_strPasswd;
-    if (!dbms::CheckDataSourceName((LPCTSTR)dsn) || !SafeAttribute(user) || !SafeAttribute(pw)) return 0;
-    return SetLogOn("DSN=" + std::string((LPCTSTR)dsn) + ";UID=" + (LPCTSTR)user + ";PWD=" + (LPCTSTR)pw, user, text);
+    std::string connect = dbms::DataSourceConnect((LPCTSTR)dsn, (LPCTSTR)user, (LPCTSTR)pw);
+    if (connect.empty()) return 0;
+    return SetLogOn(connect, user, text);
 }
 
 int Cdblink::ChkLog(CString server)
 {
     CString user, pw;
-    if (!GetAdminLogin(user, pw) || !SafeAttribute(server)) return 0;
+    if (!GetAdminLogin(user, pw)) return 0;
     Cdblink own;
     if (own.OpenConnect(ServerConnect(server, user, pw)) != 0) return 0;
     if (own.SelectSQL("SELECT MaxLogCnt, LogCnt FROM dbpath") != 0 || own.NextRec() != 0) return 0;

@@ -160,6 +160,42 @@ TEST(ServerLink, DataSourceStatementsAndServerLog)
 }
 #endif
 
+#ifdef NX_TEST_PG
+// Passwords with the signs of a connect text log in, by connect text and by
+// data source; an empty data source name is refused.
+TEST(ServerLink, PasswordsWithConnectTextSignsLogIn)
+{
+    SKIP_WITHOUT_ENGINE(dbms::Engine::PostgreSQL);
+    SettingsFolder settings;
+    dbms_testing::TestDatabase db(dbms::Engine::PostgreSQL);
+    std::string login = dbms_testing::UniqueName("nxpw"), pw = "s3cret;x{y}}=z%41+";
+    {
+        dbms::Connection c;
+        c.Open(db.Connect());
+        dbms::Dialect::For(c.Handle()).CreateLogin(c.Handle(), login, pw);
+    }
+    Cdblink link;
+    auto whoAmI = [&link]() {
+        if (link.SelectSQL("SELECT current_user") != 0 || link.NextRec() != 0) return CString("?");
+        return link.GetValue(1);
+    };
+    ASSERT_EQ(link.OpenConnect(ServerConnect(db.Name().c_str(), login.c_str(), pw.c_str())), 0)
+        << (LPCTSTR)link.GetLastError();
+    EXPECT_EQ(whoAmI(), login.c_str());
+    link.CloseDB();
+    ASSERT_EQ(link.SetDSN(1, db.Name().c_str(), "SVRDNS", login.c_str(), pw.c_str()), 1);
+    ASSERT_EQ(link.OpenDB("SVRDNS", login.c_str(), pw.c_str()), 0) << (LPCTSTR)link.GetLastError();
+    EXPECT_EQ(whoAmI(), login.c_str());
+    link.CloseDB();
+    EXPECT_EQ(link.OpenDB("SVRDNS", login.c_str(), "s3cret"), -1);
+    EXPECT_EQ(link.OpenDB("", login.c_str(), pw.c_str()), -1);
+    EXPECT_EQ(link.DeleteDSN("PC", "SVRDNS"), 1);
+    dbms::Connection c;
+    c.Open(db.Connect());
+    dbms::Dialect::For(c.Handle()).DropLogin(c.Handle(), login);
+}
+#endif
+
 #ifndef NX_TEST_PG
 TEST(SaPassword, KeptOnlyInAFileOfItsOwner)
 {

@@ -14,6 +14,7 @@
 #include "NetShare.h"
 #include "Recset.h"
 #include "RegLayout.h"
+#include "dbms/connect.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 
@@ -298,9 +299,12 @@ BOOL CDBSystem::OpenLikeSequence(CDatabase& db)
         return FALSE;
     }
     CString question = "データソースを再設定しますか？";
-    CString connect;
-    connect.Format("DSN=%s;APP=%s;UID=%s;PWD=%s", (LPCTSTR)m_strDSN, PB_APP_NAME, (LPCTSTR)m_strUser,
-                   (LPCTSTR)m_strPasswd);
+    // Each value quoted: a stored login or password cannot add attributes.
+    CString connect = dbms::ConnectText({{"DSN", (LPCTSTR)m_strDSN},
+                                         {"APP", PB_APP_NAME},
+                                         {"UID", (LPCTSTR)m_strUser},
+                                         {"PWD", (LPCTSTR)m_strPasswd}})
+                          .c_str();
     for (;;) {
         try {
             if (db.OpenEx(connect, CDatabase::noOdbcDialog)) return TRUE;

@@ -245,20 +245,36 @@ BOOL CellTerm(CDatabase* db, const ColumnKind& kind, const CString& cell, CStrin
         if (!p.Op(op) || !p.Value(a) || !p.End()) return FALSE;
     }
     if (op == "LIKE" || op == "NOT LIKE") {
-        // The pattern keeps its wildcards; a backslash in it stands for itself.
+        // The pattern keeps its wildcards; one character in brackets ("[%]",
+        // "[_]", "[[]") stands for itself, and so does a backslash. Letters
+        // compare without regard to case on both engines, as SQLite's LIKE
+        // does: only the ASCII letters, on PostgreSQL by upper-casing both
+        // sides.
+        dbms::Dialect& d = db->GetDialect();
+        bool fold = d.GetEngine() == dbms::Engine::PostgreSQL;
+        auto lead = [](unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); };
         std::string pattern;
-        for (size_t i = 0; i < a.text.size(); ++i) {
-            unsigned char c = (unsigned char)a.text[i];
-            if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < a.text.size()) {
-                pattern += a.text[i];
-                pattern += a.text[++i];
+        const std::string& t = a.text;
+        for (size_t i = 0; i < t.size(); ++i) {
+            unsigned char c = (unsigned char)t[i];
+            if (lead(c) && i + 1 < t.size()) {
+                pattern += t[i];
+                pattern += t[++i];
                 continue;
             }
-            if (c == '\\') pattern += '\\';
+            if (c == '[' && i + 2 < t.size() && t[i + 2] == ']' && !lead((unsigned char)t[i + 1])) {
+                c = (unsigned char)t[i + 1];
+                i += 2;
+                if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+            } else if (c == '\\') {
+                pattern += '\\';
+            }
+            if (fold && c >= 'a' && c <= 'z') c = (unsigned char)(c - 'a' + 'A');
             pattern += (char)c;
         }
-        dbms::Dialect& d = db->GetDialect();
-        term = kind.bracketed + " " + op.c_str() + " " + d.QuoteLiteral(pattern).c_str() + d.LikeEscapeClause();
+        CString column = kind.bracketed;
+        if (fold) column = "translate(" + column + ", 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')";
+        term = column + " " + op.c_str() + " " + d.QuoteLiteral(pattern).c_str() + d.LikeEscapeClause();
         return TRUE;
     }
     if (!LiteralSql(db, kind, a, sa, ea)) return FALSE;

@@ -25,6 +25,7 @@
 #include "Recset.h"
 #include "RegLayout.h"
 #include "Transfer.h"
+#include "dbms/connect.h"
 #include "dbms/dialect.h"
 #include "win/pathmap.h"
 
@@ -493,8 +494,7 @@ int ConvertDBToDB(const char* oldFolder, int copy, CProgressCtrl* progress, int 
     }
     CString login, password;
     GetAdminLogin(login, password);
-    CString credentials;
-    credentials.Format(";UID=%s;PWD=%s", (LPCTSTR)login, (LPCTSTR)password);
+    CString credentials = (";" + dbms::ConnectText({{"UID", (LPCTSTR)login}, {"PWD", (LPCTSTR)password}})).c_str();
     CString failed = converter.Convert(CString(kOldDsn) + credentials, CString(kNewDsn) + credentials, copy,
                                        oldFolder ? oldFolder : "");
     if (!failed.IsEmpty()) {

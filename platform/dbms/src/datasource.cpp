@@ -1,4 +1,5 @@
 // User data sources through unixODBC's installer (the user's odbc.ini).
+#include "dbms/connect.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 
@@ -191,6 +192,117 @@ bool DriverInstalled(const std::string& driver)
     char path[1024] = {0};
     return SQLGetPrivateProfileString(ToUtf8(driver).c_str(), "Driver", "", path, sizeof path, "ODBCINST.INI") > 0 &&
            path[0] != 0;
+}
+
+std::string QuoteConnectValue(const std::string& value, bool always)
+{
+    bool braces = always || value.find_first_of(";{}=") != std::string::npos ||
+                  (!value.empty() && (value.front() == ' ' || value.back() == ' '));
+    if (!braces) return value;
+    std::string out = "{";
+    for (char c : value) {
+        if (c == '}') out += '}';
+        out += c;
+    }
+    return out + "}";
+}
+
+std::string ConnectText(const std::vector<ConnectAttr>& attrs)
+{
+    std::string out;
+    for (const auto& [key, value] : attrs) {
+        if (!out.empty()) out += ';';
+        bool always = strcasecmp(key.c_str(), "PWD") == 0 || strcasecmp(key.c_str(), "DRIVER") == 0;
+        out += key + "=" + QuoteConnectValue(value, always);
+    }
+    return out;
+}
+
+namespace {
+
+// One attribute of a connect text: its key, its value unquoted, and the
+// whole "KEY=value" part as written.
+struct ConnectPart {
+    std::string key, value, raw;
+};
+
+std::vector<ConnectPart> SplitConnectText(const std::string& text)
+{
+    std::vector<ConnectPart> out;
+    size_t i = 0, n = text.size();
+    while (i < n) {
+        size_t from = i;
+        size_t eq = text.find_first_of("=;", i);
+        if (eq == std::string::npos || text[eq] == ';') {
+            // A part without "=": skipped.
+            i = eq == std::string::npos ? n : eq + 1;
+            continue;
+        }
+        ConnectPart part;
+        part.key = text.substr(i, eq - i);
+        size_t b = part.key.find_first_not_of(' ');
+        part.key = b == std::string::npos ? std::string()
+                                          : part.key.substr(b, part.key.find_last_not_of(' ') - b + 1);
+        i = eq + 1;
+        bool braced = i < n && text[i] == '{';
+        if (braced) {
+            for (++i; i < n; ++i) {
+                if (text[i] == '}') {
+                    if (i + 1 < n && text[i + 1] == '}') {
+                        part.value += '}';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                part.value += text[i];
+            }
+        }
+        size_t semi = text.find(';', i);
+        if (!braced) part.value = text.substr(eq + 1, semi == std::string::npos ? std::string::npos : semi - eq - 1);
+        part.raw = text.substr(from, (semi == std::string::npos ? n : semi) - from);
+        i = semi == std::string::npos ? n : semi + 1;
+        if (!part.key.empty()) out.push_back(part);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<ConnectAttr> ParseConnectText(const std::string& text)
+{
+    std::vector<ConnectAttr> out;
+    for (const auto& p : SplitConnectText(text)) out.emplace_back(p.key, p.value);
+    return out;
+}
+
+std::string ConnectValue(const std::string& text, const std::string& key)
+{
+    for (const auto& p : SplitConnectText(text))
+        if (strcasecmp(p.key.c_str(), key.c_str()) == 0) return p.value;
+    return std::string();
+}
+
+std::string RemoveConnectValue(const std::string& text, const std::string& key)
+{
+    std::string out;
+    for (const auto& p : SplitConnectText(text))
+        if (strcasecmp(p.key.c_str(), key.c_str()) != 0) out += (out.empty() ? "" : ";") + p.raw;
+    return out;
+}
+
+std::string DataSourceConnect(const std::string& dsn, const std::string& uid, const std::string& pwd,
+                              const std::vector<ConnectAttr>& extra)
+{
+    if (!CheckDataSourceName(dsn)) return std::string();
+    std::vector<ConnectAttr> attrs = {{"DSN", Section(dsn)}};
+    attrs.insert(attrs.end(), extra.begin(), extra.end());
+    if (!uid.empty()) {
+        attrs.emplace_back("UID", uid);
+        attrs.emplace_back("PWD", pwd);
+    }
+    return ConnectText(attrs);
 }
 
 }  // namespace dbms

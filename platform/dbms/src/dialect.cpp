@@ -1,3 +1,4 @@
+#include "dbms/connect.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 
@@ -732,8 +733,33 @@ std::string CanonicalName(const std::string& name)
 
 std::string SQLiteConnect(const std::string& path)
 {
+    // The SQLite driver reads no braces: a path that holds a sign of the
+    // connect text goes as a file URI, the signs percent-encoded (other
+    // bytes, the path's Japanese letters among them, stay as they are).
+    std::string database = path;
+    if (path.find_first_of(";{}=%?#") != std::string::npos || path.compare(0, 5, "file:") == 0 ||
+        (!path.empty() && (path.front() == ' ' || path.back() == ' '))) {
+        static const char hex[] = "0123456789ABCDEF";
+        database = "file:";
+        for (unsigned char c : path) {
+            if (strchr(";{}=%?# ", c)) {
+                database += '%';
+                database += hex[c >> 4];
+                database += hex[c & 15];
+            } else {
+                database += (char)c;
+            }
+        }
+    }
     // Busy wait of 30 s: clients queue on the database lock instead of failing.
-    return "DRIVER={SQLite3};Database=" + path + ";Timeout=30000;SyncPragma=NORMAL";
+    return "DRIVER={SQLite3};Database=" + database + ";Timeout=30000;SyncPragma=NORMAL";
+}
+
+void PrepareConnection(SQLHDBC dbc)
+{
+    if (Dialect::For(dbc).GetEngine() != Engine::PostgreSQL) return;
+    Stmt st(dbc);
+    st.Exec("SET standard_conforming_strings = on");
 }
 
 }  // namespace dbms

@@ -1,4 +1,5 @@
 #include "dbms/odbc.h"
+#include "dbms/connect.h"
 #include "dbms/schema.h"
 
 #include <iconv.h>
@@ -475,6 +476,15 @@ Connection::~Connection()
 
 void Connection::Open(const std::string& connect)
 {
+    // An empty data source name would let the driver manager's default
+    // source take the connect text, password and all, for its database.
+    for (const auto& a : ParseConnectText(connect))
+        if (strcasecmp(a.first.c_str(), "DSN") == 0 && a.second.empty()) {
+            Diag d;
+            d.state = "IM002";
+            d.message = "データソース名が指定されていません。";
+            throw Error(SQL_ERROR, d);
+        }
     std::string text = ToUtf8(connect);
     SQLCHAR out[1024];
     SQLSMALLINT outLen = 0;
@@ -482,6 +492,12 @@ void Connection::Open(const std::string& connect)
                                     &outLen, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) throw Error(rc, GetDiag(SQL_HANDLE_DBC, m_dbc));
     m_open = true;
+    try {
+        PrepareConnection(m_dbc);
+    } catch (const Error&) {
+        Close();
+        throw;
+    }
 }
 
 void Connection::Close()

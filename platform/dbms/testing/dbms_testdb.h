@@ -2,6 +2,7 @@
 // database of its own on the PostgreSQL server named by SUITE_PG_* (skipped
 // when unset). Names are unique per process so that test runs may overlap.
 #pragma once
+#include "dbms/connect.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 #include "run_program.h"
@@ -26,13 +27,14 @@ inline bool PgAvailable() { return Env("SUITE_PG_HOST") != nullptr; }
 
 inline std::string PgConnect(const std::string& db, const std::string& user = "", const std::string& pw = "")
 {
-    std::string c = "DRIVER={PostgreSQL ANSI};SERVER=" + std::string(Env("SUITE_PG_HOST")) +
-                    ";PORT=" + std::string(Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432") +
-                    ";DATABASE=" + db +
-                    ";UID=" + (user.empty() ? std::string(Env("SUITE_PG_USER")) : user) +
-                    ";PWD=" + (user.empty() ? std::string(Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "") : pw) +
-                    ";ConnSettings=SET client_encoding TO 'UTF8'";
-    return c;
+    return dbms::ConnectText(
+        {{"DRIVER", "PostgreSQL ANSI"},
+         {"SERVER", Env("SUITE_PG_HOST")},
+         {"PORT", Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432"},
+         {"DATABASE", db},
+         {"UID", user.empty() ? std::string(Env("SUITE_PG_USER")) : user},
+         {"PWD", user.empty() ? std::string(Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "") : pw},
+         {"ConnSettings", "SET client_encoding TO 'UTF8'"}});
 }
 
 inline std::string UniqueName(const char* stem)

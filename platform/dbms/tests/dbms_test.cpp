@@ -1,4 +1,5 @@
 #include "dbms_testdb.h"
+#include "dbms/connect.h"
 
 #include <iconv.h>
 
@@ -35,6 +36,57 @@ TEST(Quoting, LiteralsAndLikePatternsCannotEscape)
     EXPECT_EQ(d.LikeLiteral("50%_a\\", true, true), "%50\\%\\_a\\\\%");
     // The trail byte 0x5C of "表" is not escaped.
     EXPECT_EQ(d.LikeLiteral("表", false, true), "表%");
+}
+
+TEST(ConnectText, EveryValueStaysOneAttribute)
+{
+    struct Case {
+        const char* value;
+        const char* quoted;
+    } cases[] = {
+        {"plain", "plain"}, {"a;b", "{a;b}"},     {"x}y", "{x}}y}"},   {"{z", "{{z}"},
+        {"k=v", "{k=v}"},   {" pad ", "{ pad }"}, {"}};{", "{}}}};{}"}, {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(dbms::QuoteConnectValue(c.value), c.quoted);
+        std::string text = dbms::ConnectText({{"DSN", "x"}, {"UID", c.value}, {"PWD", c.value}, {"APP", "p"}});
+        auto attrs = dbms::ParseConnectText(text);
+        ASSERT_EQ(attrs.size(), 4u) << text;
+        EXPECT_EQ(attrs[1], dbms::ConnectAttr("UID", c.value));
+        EXPECT_EQ(attrs[2], dbms::ConnectAttr("PWD", c.value));
+        EXPECT_EQ(attrs[3], dbms::ConnectAttr("APP", "p"));
+        EXPECT_EQ(dbms::ConnectValue(text, "pwd"), c.value);
+        EXPECT_EQ(dbms::RemoveConnectValue(text, "app"), text.substr(0, text.rfind(";APP=")));
+    }
+    // Passwords always in braces: the PostgreSQL driver reads "%41" in a
+    // bare one as "A".
+    EXPECT_EQ(dbms::ConnectText({{"PWD", "%41"}}), "PWD={%41}");
+    // The local database's source (the empty name) is named by its section.
+    EXPECT_EQ(dbms::DataSourceConnect("", "u", "p"), std::string("DSN=") + dbms::kLocalDataSourceSection + ";UID=u;PWD={p}");
+    EXPECT_EQ(dbms::DataSourceConnect("a;UID=b", "u", "p"), "");
+}
+
+TEST(ConnectText, AnEmptyDataSourceNameNeverReachesTheDriverManager)
+{
+    // With a default source on the SQLite driver, "DSN=" made the driver
+    // create a database file named after the whole connect text.
+    auto dir = std::filesystem::temp_directory_path() / dbms_testing::UniqueName("nxdsn");
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "odbc.ini") << "[Default]\nDriver=SQLite3\n";
+    std::string oldIni = getenv("ODBCINI") ? getenv("ODBCINI") : "";
+    setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
+    auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    dbms::Connection c;
+    EXPECT_THROW(c.Open("DSN=;UID=x;PWD=secret"), dbms::Error);
+    std::filesystem::current_path(cwd);
+    if (oldIni.empty()) unsetenv("ODBCINI");
+    else setenv("ODBCINI", oldIni.c_str(), 1);
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"odbc.ini"});
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Text, RoundTripsThroughUtf8)
@@ -321,6 +373,71 @@ TEST_P(DialectTest, LoginsGetTableRightsButNoAdministration)
     }
     D().DropLogin(a.Handle(), login);
     EXPECT_FALSE(D().LoginExists(a.Handle(), login));
+}
+
+TEST_P(DialectTest, ConnectValuesWithSignsReachTheEngineUnchanged)
+{
+    const std::string signs = "p;{x}}=y%41+ z";
+    if (GetParam() == Engine::SQLite) {
+        // A database file whose name holds the signs: the file of that very
+        // name is made, as the engine's own client sees.
+        auto dir = std::filesystem::temp_directory_path() / dbms_testing::UniqueName("nxsigns");
+        std::filesystem::create_directories(dir);
+        std::string path = (dir / ("a;b{c}}=d " + signs + ".db")).string();
+        {
+            dbms::Connection c;
+            c.Open(dbms::SQLiteConnect(path));
+            dbms::Stmt(c.Handle()).Exec("CREATE TABLE T (A int)");
+        }
+        std::vector<std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().string());
+        EXPECT_EQ(files, std::vector<std::string>{path});
+        EXPECT_EQ(dbms_testing::RunProgram({"/usr/bin/sqlite3", path, "SELECT name FROM sqlite_master"}),
+                  std::vector<std::string>{"T"});
+        std::filesystem::remove_all(dir);
+        return;
+    }
+    // A login whose password holds the signs; the server checks it. (The
+    // PostgreSQL driver takes braces off passwords only: names in braces
+    // keep them, so names with these signs cannot log in, and cannot add
+    // attributes either.)
+    std::string login = dbms_testing::UniqueName("nxsigns");
+    D().CreateLogin(a.Handle(), login, signs);
+    auto connect = [&](const std::string& pw) {
+        return dbms::ConnectText({{"DRIVER", "PostgreSQL ANSI"},
+                                  {"SERVER", dbms_testing::Env("SUITE_PG_HOST")},
+                                  {"PORT", dbms_testing::Env("SUITE_PG_PORT") ? dbms_testing::Env("SUITE_PG_PORT") : "5432"},
+                                  {"DATABASE", db->Name()},
+                                  {"UID", login},
+                                  {"PWD", pw}});
+    };
+    {
+        dbms::Connection c;
+        c.Open(connect(signs));
+        EXPECT_EQ(dbms::QueryValue(c.Handle(), "SELECT current_user").value_or(""), login);
+    }
+    dbms::Connection wrong;
+    EXPECT_THROW(wrong.Open(connect("p")), dbms::Error);
+    D().DropLogin(a.Handle(), login);
+}
+
+TEST_P(DialectTest, BackslashesInQuotedLiteralsRoundTrip)
+{
+    // A server (or login) whose literals treat backslashes as escapes
+    // (standard_conforming_strings off) still reads the layer's literals as
+    // written.
+    const std::string text = "C:\\photos\\n'1\\";
+    std::string connect = db->Connect();
+    if (GetParam() == Engine::PostgreSQL)
+        connect = dbms::RemoveConnectValue(connect, "ConnSettings") + ";" +
+                  dbms::ConnectText({{"ConnSettings", "SET client_encoding TO 'UTF8';SET standard_conforming_strings TO off"}});
+    dbms::Connection c;
+    c.Open(connect);
+    EXPECT_EQ(dbms::QueryValue(c.Handle(), "SELECT " + D().QuoteLiteral(text)).value_or(""), text);
+    dbms::Stmt st(c.Handle());
+    st.Exec("CREATE TABLE T (A varchar(64))");
+    st.Exec("INSERT INTO T (A) VALUES (" + D().QuoteLiteral(text) + ")");
+    EXPECT_EQ(dbms::QueryValue(c.Handle(), "SELECT COUNT(*) FROM T WHERE A = ?", {text}).value_or(""), "1");
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(DialectTest);

@@ -1,5 +1,6 @@
 // Processes, command lines and the environment.
 #include "internal.h"
+#include "win/argvproc.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -272,6 +273,9 @@ LPSTR* CommandLineToArgv(LPCSTR cmd, int* count) {
   return block;
 }
 
+static BOOL SpawnArgs(const std::string& programName, const std::vector<std::string>& args, DWORD flags,
+                      LPVOID env, LPCSTR cwd, LPSTARTUPINFO si, LPPROCESS_INFORMATION pi);
+
 BOOL CreateProcess(LPCSTR app, LPSTR cmdLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD flags,
                    LPVOID env, LPCSTR cwd, LPSTARTUPINFO si, LPPROCESS_INFORMATION pi) {
   if ((!app || !*app) && (!cmdLine || !*cmdLine)) {
@@ -299,6 +303,24 @@ BOOL CreateProcess(LPCSTR app, LPSTR cmdLine, LPSECURITY_ATTRIBUTES, LPSECURITY_
       }
     }
   }
+  return SpawnArgs(programName, args, flags, env, cwd, si, pi);
+}
+
+namespace win {
+
+BOOL CreateProcessArgs(const std::vector<std::string>& args, DWORD flags, LPVOID env, LPCSTR cwd,
+                       LPSTARTUPINFO si, LPPROCESS_INFORMATION pi) {
+  if (args.empty() || args[0].empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return SpawnArgs(args[0], args, flags, env, cwd, si, pi);
+}
+
+}  // namespace win
+
+static BOOL SpawnArgs(const std::string& programName, const std::vector<std::string>& args, DWORD flags,
+                      LPVOID env, LPCSTR cwd, LPSTARTUPINFO si, LPPROCESS_INFORMATION pi) {
   std::string program = FindProgram(programName);
   if (program.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <win/argvproc.h>
 #include "testutil.h"
 
 namespace {
@@ -87,6 +88,28 @@ TEST(WinProcesses, ProgramNameWithoutExeAndMissingPrograms) {
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
   char shell[] = "no_such_program;echo hi";
   EXPECT_FALSE(CreateProcess(nullptr, shell, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+}
+
+TEST(WinProcesses, ArgumentListsArriveAsGiven) {
+  // No command text is joined and split again: quotes, blanks, backslashes
+  // and words that look like options stay inside their argument.
+  std::string dir = testutil::NewDir("argv");
+  std::string out = dir + "/args.txt";
+  const std::vector<std::string> args = {HelperWin(), "args", win::ToWindowsPath(out), "C:\\p\\a\" -x \"b.jpg",
+                                         "end\\", "srv;rm -rf x", "\\\"", "表 示"};
+  STARTUPINFO si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(win::CreateProcessArgs(args, 0, nullptr, nullptr, &si, &pi));
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), (DWORD)WAIT_OBJECT_0);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  std::string text = testutil::ReadText(out);
+  EXPECT_EQ(text.substr(0, text.find("cwd=")), std::string("[C:\\p\\a\" -x \"b.jpg]\n[end\\]\n[srv;rm -rf x]\n[\\\"]\n[") +
+                                                    u8"表 示" + "]\n");
+  EXPECT_FALSE(win::CreateProcessArgs({}, 0, nullptr, nullptr, &si, &pi));
+  EXPECT_FALSE(win::CreateProcessArgs({"no_such_program_xyz"}, 0, nullptr, nullptr, &si, &pi));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
 }
 
 TEST(WinProcesses, StandardOutputGoesToAFileHandle) {

@@ -1,5 +1,6 @@
 #include <afxdb.h>
 
+#include "dbms/connect.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 #include "keycache.h"
@@ -60,43 +61,12 @@ namespace {
     throw e;
 }
 
-// Attribute of a connect text, "KEY=value;..." (case-insensitive key).
-CString ConnectAttr(const CString& text, LPCTSTR key)
-{
-    CString upper = text;
-    upper.MakeUpper();
-    CString k = key;
-    k.MakeUpper();
-    k += "=";
-    int pos = 0;
-    while ((pos = upper.Find(k, pos)) >= 0) {
-        if (pos == 0 || upper[pos - 1] == ';') {
-            int start = pos + k.GetLength();
-            int end = text.Find(';', start);
-            return end < 0 ? text.Mid(start) : text.Mid(start, end - start);
-        }
-        pos += k.GetLength();
-    }
-    return CString();
-}
+// Attributes of a connect text, values in braces read by the ODBC rules.
+CString ConnectAttr(const CString& text, LPCTSTR key) { return dbms::ConnectValue((LPCTSTR)text, key).c_str(); }
 
 CString RemoveConnectAttr(const CString& text, LPCTSTR key)
 {
-    CString out;
-    int start = 0;
-    CString k = key;
-    k += "=";
-    while (start <= text.GetLength()) {
-        int end = text.Find(';', start);
-        CString part = end < 0 ? text.Mid(start) : text.Mid(start, end - start);
-        if (!part.IsEmpty() && part.Left(k.GetLength()).CompareNoCase(k) != 0) {
-            if (!out.IsEmpty()) out += ";";
-            out += part;
-        }
-        if (end < 0) break;
-        start = end + 1;
-    }
-    return out;
+    return dbms::RemoveConnectValue((LPCTSTR)text, key).c_str();
 }
 
 std::string HostName()
@@ -151,8 +121,10 @@ BOOL CDatabase::OpenEx(LPCTSTR lpszConnectString, DWORD dwOptions)
     // The local database's data source has the empty name.
     CString upperConnect = ";" + connect;
     upperConnect.MakeUpper();
-    if (upperConnect.Find(";DSN=") >= 0 && ConnectAttr(connect, "DSN").IsEmpty())
-        connect = CString("DSN=") + dbms::kLocalDataSourceSection + ";" + RemoveConnectAttr(connect, "DSN");
+    if (upperConnect.Find(";DSN=") >= 0 && ConnectAttr(connect, "DSN").IsEmpty()) {
+        CString rest = RemoveConnectAttr(connect, "DSN");
+        connect = CString("DSN=") + dbms::kLocalDataSourceSection + (rest.IsEmpty() ? "" : ";") + rest;
+    }
     CString app = ConnectAttr(connect, "APP");
     CString user = ConnectAttr(connect, "UID");
     // The program name is given to the engine after connecting.
@@ -182,6 +154,12 @@ BOOL CDatabase::OpenEx(LPCTSTR lpszConnectString, DWORD dwOptions)
     m_bUpdatable = !m_bReadOnly;
     m_strConnect = "ODBC;" + connect;
     m_pDialect = &dbms::Dialect::For(m_hdbc);
+    try {
+        dbms::PrepareConnection(m_hdbc);
+    } catch (const dbms::Error& err) {
+        Close();
+        ThrowFrom(err);
+    }
     if (!app.IsEmpty()) {
         try {
             m_pDialect->OnConnect(m_hdbc, (LPCTSTR)app, HostName(), (LPCTSTR)user);
