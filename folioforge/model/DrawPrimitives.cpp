@@ -42,6 +42,8 @@ BITMAPINFO* CreateDibCopy(const BITMAPINFOHEADER* h, const BYTE* bits) {
   std::memcpy(p, h, 40);
   BITMAPINFOHEADER* out = (BITMAPINFOHEADER*)p;
   out->biSize = 40;
+  // Above 15 bits the copy carries no colour table, and its header says so.
+  if (h->biBitCount > 15) out->biClrUsed = 0;
   std::memcpy((BYTE*)p + 40, (const BYTE*)h + h->biSize, table);
   const BYTE* src = bits ? bits : (const BYTE*)h + h->biSize + table;
   std::memcpy((BYTE*)p + 40 + table, src, image);

@@ -303,11 +303,31 @@ BITMAPINFO* CPictureLoader::RotateDib(BITMAPINFO* pDib, int code) {
   return copy;
 }
 
+namespace {
+// Where the pixels of a DIB above 8 bits per pixel start in its block, as an
+// offset from the header: after the colour table of biClrUsed entries when the
+// block holds it, right after the header when the table was left out (as
+// CreateDibCopy leaves it out above 15 bits); 0 when the block holds neither
+// the header and the pixels, or is not a block of the image library.
+DWORD TrueColorBitsOffset(const BITMAPINFO* pDib, DWORD image) {
+  const BITMAPINFOHEADER& h = pDib->bmiHeader;
+  HGLOBAL block = GlobalHandle(pDib);
+  if (!block) return 0;
+  const unsigned long long size = GlobalSize(block);
+  const unsigned long long withTable = (unsigned long long)h.biSize + h.biClrUsed * 4ull + image;
+  if (size >= withTable) return h.biSize + h.biClrUsed * 4;
+  if (size >= (unsigned long long)h.biSize + image) return h.biSize;
+  return 0;
+}
+}  // namespace
+
 BITMAPINFO* CPictureLoader::DropColorTable(BITMAPINFO* pDib) {
   if (!pDib) return pDib;
   BITMAPINFOHEADER& h = pDib->bmiHeader;
   if (h.biBitCount <= 8 || h.biClrUsed == 0) return pDib;
   DWORD image = DibRowBytes(h.biWidth, h.biBitCount) * (DWORD)std::abs(h.biHeight);
+  DWORD offset = TrueColorBitsOffset(pDib, image);
+  if (!offset) return pDib;
   void* p = DibAlloc(40 + image);
   if (!p) {
     FreeDib(pDib);
@@ -322,18 +342,19 @@ BITMAPINFO* CPictureLoader::DropColorTable(BITMAPINFO* pDib) {
   n->biBitCount = h.biBitCount;
   n->biCompression = BI_RGB;
   n->biSizeImage = image;
-  std::memcpy((BYTE*)p + 40, (BYTE*)pDib + h.biSize + h.biClrUsed * 4, image);
+  std::memcpy((BYTE*)p + 40, (BYTE*)pDib + offset, image);
   FreeDib(pDib);
   return (BITMAPINFO*)p;
 }
 
 BITMAPINFO* CPictureLoader::ClearColorCount(BITMAPINFO* pDib) {
   if (pDib && pDib->bmiHeader.biClrUsed && pDib->bmiHeader.biBitCount > 8) {
-    // The table stays in the block but no longer counts: move the bits up.
+    // Without a count the pixels are read right after the header: a table
+    // the block still holds is closed up.
     BITMAPINFOHEADER& h = pDib->bmiHeader;
     DWORD image = DibRowBytes(h.biWidth, h.biBitCount) * (DWORD)std::abs(h.biHeight);
-    BYTE* bits = (BYTE*)pDib + h.biSize + h.biClrUsed * 4;
-    std::memmove((BYTE*)pDib + h.biSize, bits, image);
+    DWORD offset = TrueColorBitsOffset(pDib, image);
+    if (offset > h.biSize) std::memmove((BYTE*)pDib + h.biSize, (BYTE*)pDib + offset, image);
     h.biClrUsed = 0;
   }
   return pDib;

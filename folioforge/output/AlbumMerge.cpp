@@ -142,6 +142,16 @@ BOOL ValidateMergeList(const std::vector<MergeEntry>& list) {
 long CAlbumMerger::MergeAlbums(const std::vector<MergeEntry>& list, const std::vector<MergeEntry>& albums,
                                const CString& name, const CString& category, const CString& author,
                                long construction) {
+  // Every refusal or failure below is followed by the one message of a
+  // merge that did not happen.
+  long row = MergeInto(list, albums, name, category, author, construction);
+  if (row < 0) AfxMessageBox("アルバムの結合に失敗しました。", MB_OK);
+  return row;
+}
+
+long CAlbumMerger::MergeInto(const std::vector<MergeEntry>& list, const std::vector<MergeEntry>& albums,
+                             const CString& name, const CString& category, const CString& author,
+                             long construction) {
   m_newPath.Empty();
   if (list.size() < 2) return -1;
   for (const MergeEntry& e : albums) {
@@ -199,7 +209,6 @@ long CAlbumMerger::MergeAlbums(const std::vector<MergeEntry>& list, const std::v
     DeleteAlb(row);
     DeleteFile(m_newPath);
     m_newPath.Empty();
-    AfxMessageBox("アルバムの結合に失敗しました。", MB_OK);
     return -1;
   }
   return row;

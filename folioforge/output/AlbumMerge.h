@@ -44,6 +44,10 @@ class CAlbumMerger {
   long MergeAlbums(const std::vector<MergeEntry>& list, const std::vector<MergeEntry>& albums, const CString& name,
                    const CString& category, const CString& author, long construction);
   CString m_newPath;
+
+ private:
+  long MergeInto(const std::vector<MergeEntry>& list, const std::vector<MergeEntry>& albums, const CString& name,
+                 const CString& category, const CString& author, long construction);
 };
 
 int GetTotalPageCount(const std::vector<MergeEntry>& list);

@@ -66,6 +66,14 @@ BOOL CPageManagerHost::RunTemplateLayoutDialog(CWnd* pParent, int columns, int r
 BOOL CPageManagerHost::RunAutoLayoutDialog(CWnd* pParent, int columns, int rows, AUTOCARDINFO& info, int& choice) {
   CAutoLayoutDlg dlg(pParent, columns, rows);
   dlg.m_mode = 2;
+  // The reference card: the first card of the first page of this division.
+  if (CPageListObject* pages = GetPages())
+    for (int i = 0; i < pages->GetCount(); ++i) {
+      CPageObject* page = pages->GetPage(i);
+      if (!page || page->GetColumns() != columns || page->GetRows() != rows) continue;
+      if (CCardObject* card = page->GetCard(0)) dlg.m_referenceCard = card->GetSize();
+      break;
+    }
   GetPhotoItemNames(dlg.m_itemNames);
   if (dlg.DoModal() != IDOK) return FALSE;
   // The record keeps pointing at the format: the host keeps a copy.

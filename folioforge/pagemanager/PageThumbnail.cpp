@@ -97,6 +97,7 @@ struct CThumbJob {
     }
   }
   BOOL DrawPage(CThumbImage& target);
+  BOOL DrawCard(CCardObject* card, CDC* pDC, const CRect& rc, double dpi);
   void Render();
 };
 
@@ -116,6 +117,22 @@ struct LoadersAtExit {
 void CPageThumbnail::WaitForAllLoaders() {
   std::unique_lock<std::mutex> l(g_loadersLock);
   g_loadersDone.wait(l, [] { return g_loaders == 0; });
+}
+
+// A card as the album shows it: its colour, then every object in stacking
+// order, empty photo frames with their placeholder and texts with their
+// items; photos are loaded at this resolution only while they are drawn.
+BOOL CThumbJob::DrawCard(CCardObject* card, CDC* pDC, const CRect& rc, double dpi) {
+  pDC->FillSolidRect(rc, card->GetColor());
+  const CPoint origin = rc.TopLeft();
+  for (int i = 0; i < card->GetCount(); ++i) {
+    if (cancel) return FALSE;
+    CComDataObject* o = card->GetObject(i);
+    if (!o) continue;
+    o->Draw(pDC, dpi, &origin);
+    o->FreeImage();
+  }
+  return TRUE;
 }
 
 BOOL CThumbJob::DrawPage(CThumbImage& target) {
@@ -148,7 +165,7 @@ BOOL CThumbJob::DrawPage(CThumbImage& target) {
         CCardObject* card = page->GetCard(c + r * columns);
         if (!card) continue;
         CRect cr(fitted.left + c * w, fitted.top + r * h, fitted.left + (c + 1) * w, fitted.top + (r + 1) * h);
-        if (!DrawCardContents(card, pDC, cr, dpi, FALSE, [this] { return cancel != 0; })) return FALSE;
+        if (!DrawCard(card, pDC, cr, dpi)) return FALSE;
       }
   }
   if (cancel) return FALSE;

@@ -635,7 +635,8 @@ BOOL CAutoLayoutDlg::OnInitDialog() {
   m_header.MoveCtrls(this);
   // The mirrored arrangement exists only on wide cards.
   const AlbumState& st = GetAlbumState();
-  CInchSize card(st.paperWidthCm / 2.54 / m_columns, st.paperHeightCm / 2.54 / m_rows);
+  CInchSize card = m_referenceCard;
+  if (card.cx <= 0 || card.cy <= 0) card = CInchSize(st.paperWidthCm / 2.54 / m_columns, st.paperHeightCm / 2.54 / m_rows);
   m_picturePage.m_positionSelectable = IsWideCard(card);
   m_pSheet = new CResizingPropertySheet("テンプレート作成", this);
   m_pSheet->AddPage(&m_itemPage);

@@ -119,6 +119,10 @@ class CAutoLayoutDlg : public CResizingDialog {
   int m_columns, m_rows;
   // The photo information items by index (the album's photo fields).
   CStringArray m_itemNames;
+  // The card whose shape decides whether the photo position can be chosen:
+  // the caller's reference card (the current card, or the first card of
+  // this division). Empty: a part of the paper by columns and rows.
+  CInchSize m_referenceCard;
 
   // Results after OK.
   AutoLayoutSettings m_settings;

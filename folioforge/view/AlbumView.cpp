@@ -1409,9 +1409,9 @@ BOOL CQVView::RunCommand(UINT id) {
         EnterFullScreen();
       return TRUE;
     case IDV_FILE_PRINT_PREVIEW:
-      GetAlbumState().previewing = TRUE;
-      CView::OnFilePrintPreview();
-      GetAlbumState().previewing = FALSE;
+      // The program's own preview window; the printing flags stay set while
+      // it is open.
+      DoPrintPreview();
       return TRUE;
     case IDV_SCROLL_UP: Scroll(SB_VERT, SB_LINEUP, 0); return TRUE;
     case IDV_SCROLL_DOWN: Scroll(SB_VERT, SB_LINEDOWN, 0); return TRUE;

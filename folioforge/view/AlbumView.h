@@ -9,9 +9,11 @@
 #include <afxole.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "AlbumDoc.h"
+#include "DropData.h"
 
 class CCardWnd;
 class CPictureObject;
@@ -370,6 +372,21 @@ class CQVView : public CView, public CAlbumViewLink {
   CComDataObject* PhotoObjectAtPoint(CCardObject* pCard, CPoint point) const;
   // Runs the paste of dropped photos (the posted message's work).
   void PastePhotos(CPoint point, int dropCard);
+  // Whether photos of this origin may come into the album: not while the
+  // edit lock is on; of the album's construction, of the unsorted box (to
+  // be refused with its message), or of any construction while the album
+  // has none (it takes the photos' construction).
+  BOOL AcceptsPhotosOf(const DROPPHOTOS& drop) const;
+  // The photo block the clipboard holds now (a copy of its bytes), empty
+  // when it holds none.
+  std::string ClipboardPhotoBlock() const;
+  // Photos copied in the photo management program, pasted into the current
+  // card as a drop there without keys would place them. The object
+  // clipboard wins when objects were copied after the photos.
+  BOOL CanPasteClipboardPhotos() const;
+  BOOL PasteClipboardPhotos();
+  // The photo block on the clipboard when objects were last cut or copied.
+  std::string m_photoBlockAtObjectCopy;
 
   std::vector<CCardWnd*> m_cards;
   int m_scrollX = 0, m_scrollY = 0;

@@ -459,6 +459,7 @@ void CInfoPasteDlg::OnSizeEditChange() {
 
 void CInfoPasteDlg::OnTextColor() {
   CColorDialog dlg(m_settings.format.textColor, CC_RGBINIT, this);
+  dlg.m_cc.lpCustColors = GetAlbumState().customColors;
   if (dlg.DoModal() != IDOK) return;
   m_settings.format.textColor = dlg.GetColor();
   Invalidate();
@@ -467,6 +468,7 @@ void CInfoPasteDlg::OnTextColor() {
 
 void CInfoPasteDlg::OnBackColor() {
   CColorDialog dlg(m_settings.format.backColor, CC_RGBINIT, this);
+  dlg.m_cc.lpCustColors = GetAlbumState().customColors;
   if (dlg.DoModal() != IDOK) return;
   m_settings.format.backColor = dlg.GetColor();
   Invalidate();

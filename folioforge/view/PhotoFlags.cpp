@@ -90,12 +90,13 @@ int UpdatePhotoFlags(long construction, const std::vector<AlbumFileEntry>& album
       if (keys[i] != "0") marks.Add(keys[i]);
     if (marks.GetSize() > 0) SetFlagPic(construction, &marks);
   }
-  if (notRead.GetSize() == 0) {
-    AfxMessageBox(kMsgFlagsUpdated, MB_ICONINFORMATION);
-  } else {
+  // Albums that could not be read are named first; the update of the others
+  // is reported in every case.
+  if (notRead.GetSize() > 0) {
     CString msg = "次のアルバムを読み込めなかったため、その写真の写真整理フラグは更新していません。\n";
     for (int i = 0; i < notRead.GetSize(); ++i) msg += "\n" + notRead[i];
     AfxMessageBox(msg, MB_ICONEXCLAMATION);
   }
+  AfxMessageBox(kMsgFlagsUpdated, MB_ICONINFORMATION);
   return read;
 }

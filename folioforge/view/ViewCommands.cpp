@@ -270,6 +270,7 @@ void CQVView::AutoLayoutCommand() {
   if (GetPageList().GetPageLayout(m_page, &columns, &rows) <= 0) return;
   CAutoLayoutDlg dlg(this, columns, rows);
   dlg.m_mode = 0;
+  if (CCardObject* card = GetPageList().GetCard(m_page, m_card >= 0 ? m_card : 0)) dlg.m_referenceCard = card->GetSize();
   if (s_pPhotoItemNames) dlg.m_itemNames.Copy(*s_pPhotoItemNames);
   if (dlg.DoModal() != IDOK) return;
   AUTOCARDINFO info;

@@ -2,6 +2,7 @@
 // are dragged over the cards, and the paste after the drop, all into one
 // card or one photo per card from that card on, adding cards and pages.
 #include <algorithm>
+#include <cstring>
 
 #include "AlbumObjects.h"
 #include "AlbumState.h"
@@ -81,12 +82,16 @@ int CQVView::GetDropMode(DWORD keys) const {
   return columns == 1 && rows == 1 ? 1 : 2;
 }
 
+BOOL CQVView::AcceptsPhotosOf(const DROPPHOTOS& drop) const {
+  const AlbumState& st = GetAlbumState();
+  if (st.editLocked) return FALSE;
+  return drop.construction == -1 || st.constructionNo == -1 || drop.construction == st.constructionNo;
+}
+
 DROPEFFECT CQVView::CheckDragData(HGLOBAL hData, DWORD keys, CPoint point) {
   DROPPHOTOS drop;
   if (!hData || !ReadDropRecord(hData, drop)) return DROPEFFECT_NONE;
-  const AlbumState& st = GetAlbumState();
-  if (st.editLocked) return DROPEFFECT_NONE;
-  if (drop.construction != -1 && drop.construction != st.constructionNo) return DROPEFFECT_NONE;
+  if (!AcceptsPhotosOf(drop)) return DROPEFFECT_NONE;
   m_dragKeyState = keys;
   ShowDropFeedback(point);
   return m_dropCard != -1 ? DROPEFFECT_COPY : DROPEFFECT_NONE;
@@ -178,6 +183,55 @@ LRESULT CQVView::OnPhotoDropMessage(WPARAM, LPARAM) {
   return 0;
 }
 
+// ---------------------------------------------------------------- clipboard
+
+std::string CQVView::ClipboardPhotoBlock() const {
+  std::string bytes;
+  const UINT cf = GetDropPictureFormat();
+  if (!::IsClipboardFormatAvailable(cf) || !::OpenClipboard(GetSafeHwnd())) return bytes;
+  if (HANDLE h = ::GetClipboardData(cf)) {
+    CGlobalBlock block;
+    block.Attach((HGLOBAL)h);
+    if (block.Data()) bytes.assign((const char*)block.Data(), block.Size());
+  }
+  ::CloseClipboard();
+  return bytes;
+}
+
+BOOL CQVView::CanPasteClipboardPhotos() const {
+  std::string bytes = ClipboardPhotoBlock();
+  DROPPHOTOS drop;
+  if (bytes.empty() || !ReadDropRecord(bytes.data(), bytes.size(), drop)) return FALSE;
+  // Objects copied since these photos came are pasted instead.
+  if (m_objectClip.GetCount() > 0 && bytes == m_photoBlockAtObjectCopy) return FALSE;
+  return AcceptsPhotosOf(drop);
+}
+
+BOOL CQVView::PasteClipboardPhotos() {
+  if (!CanPasteClipboardPhotos()) return FALSE;
+  CCardWnd* w = GetCardWnd(m_card);
+  if (!w) return FALSE;
+  std::string bytes = ClipboardPhotoBlock();
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  if (!h) return FALSE;
+  if (void* p = GlobalLock(h)) {
+    memcpy(p, bytes.data(), bytes.size());
+    GlobalUnlock(h);
+  }
+  if (m_hDropData) GlobalFree(m_hDropData);
+  m_hDropData = h;
+  // As a drop without keys at the middle of the current card.
+  m_dragKeyState = 0;
+  CRect r;
+  w->GetClientRect(&r);
+  CPoint point = r.CenterPoint();
+  w->ClientToScreen(&point);
+  ScreenToClient(&point);
+  m_dropCard = m_card;
+  PastePhotos(point, m_card);
+  return TRUE;
+}
+
 CComDataObject* CQVView::PhotoObjectAtPoint(CCardObject* card, CPoint point) const {
   const double dpi = GetAlbumState().displayDpi;
   for (int i = card->GetCount() - 1; i >= 0; --i) {
@@ -236,9 +290,10 @@ void CQVView::PastePhotos(CPoint point, int dropCard) {
   target->ScreenToClient(&inCard);
   m_card = dropCard;
   GetDocument()->SaveUndo(TRUE, TRUE);
-  // The photos' construction becomes the open one.
+  // The photos' construction becomes the open one (an album without one
+  // looks the photo up in the construction the photos come from).
   BOOL switched = FALSE;
-  if (OpenPicSync(drop.records[0], st.constructionNo)) {
+  if (OpenPicSync(drop.records[0], st.constructionNo != -1 ? st.constructionNo : drop.construction)) {
     int con = 0;
     if (GetConstNo(con) == 1 && con != st.constructionNo) {
       st.constructionNo = con;

@@ -127,7 +127,7 @@ BOOL CQVView::IsObjectCommandEnabled(UINT id) {
   }
   for (const ObjectCommand& c : kObjectCommands) {
     if (c.id != id) continue;
-    if (id == IDV_OBJ_PASTE) return m_objectClip.GetCount() > 0;
+    if (id == IDV_OBJ_PASTE) return m_objectClip.GetCount() > 0 || CanPasteClipboardPhotos();
     if (id == IDV_OBJ_SELECT_ALL || id == IDV_OBJ_INVERT || id == IDV_OBJ_NEXT) return w->m_pCard->GetCount() > 0;
     if (c.kind == 1) return w->m_pCard->GetSelectedCount() > 0;
     if (c.kind == 2) return w->m_pCard->GetSelectedCount() > 1;
@@ -174,9 +174,19 @@ BOOL CQVView::RunObjectCommand(UINT id) {
     return TRUE;
   }
   switch (id) {
-    case IDV_OBJ_CUT: changed = ed.Cut(m_objectClip); break;
-    case IDV_OBJ_COPY: ed.Copy(m_objectClip); return TRUE;
-    case IDV_OBJ_PASTE: changed = ed.Paste(m_objectClip); break;
+    case IDV_OBJ_CUT:
+      m_photoBlockAtObjectCopy = ClipboardPhotoBlock();
+      changed = ed.Cut(m_objectClip);
+      break;
+    case IDV_OBJ_COPY:
+      m_photoBlockAtObjectCopy = ClipboardPhotoBlock();
+      ed.Copy(m_objectClip);
+      return TRUE;
+    case IDV_OBJ_PASTE:
+      // Photos copied in the photo management program after the objects.
+      if (PasteClipboardPhotos()) return TRUE;
+      changed = ed.Paste(m_objectClip);
+      break;
     case IDV_OBJ_SELECT_ALL: ed.SelectAll(); w->DeselectAll(TRUE); return TRUE;
     case IDV_OBJ_INVERT: ed.InvertSelection(); w->DeselectAll(TRUE); return TRUE;
     case IDV_OBJ_FRONT: changed = ed.BringToFront(); break;

@@ -403,32 +403,59 @@ TEST(PhotoLoader, LayeredCropTurnsIntoTheFilesOrientation) {
   EXPECT_EQ(TurnTrimToFile(top, 450).top, 10);
 }
 
+// Turning, and the colour-table helpers on 24-bit DIBs whose header counts
+// colours: the block may hold the table (as a file gives it) or not (as
+// CreateDibCopy leaves it out). Either way every pixel byte comes through
+// unshifted, and nothing is read past the block.
 TEST(PhotoLoader, DibHelpers) {
   CPictureLoader loader;
-  std::vector<BYTE> d = MakeDib(3, 2, [](int x, int y) { return x == 0 && y == 0 ? kRed : kWhite; });
-  BITMAPINFO* copy = CreateDibCopy((BITMAPINFOHEADER*)d.data());
+  std::vector<BYTE> marked = MakeDib(3, 2, [](int x, int y) { return x == 0 && y == 0 ? kRed : kWhite; });
+  BITMAPINFO* copy = CreateDibCopy((BITMAPINFOHEADER*)marked.data());
   // A quarter turn clockwise moves the top-left pixel to the top right.
   BITMAPINFO* turned = loader.RotateDib(copy, 1);
   ASSERT_NE(turned, nullptr);
   EXPECT_EQ(turned->bmiHeader.biWidth, 2);
   EXPECT_EQ(GetDibPixel(&turned->bmiHeader, DibBitsOf(turned), 1, 0), 0xFF0000u);
   FreeDib(turned);
-  // A 24-bit DIB carrying a colour table: the table is dropped, the pixels stay.
-  std::vector<BYTE> withTable(40 + 8 + 12 * 2, 0);
+  std::vector<BYTE> d = MakeDib(3, 2, [](int x, int y) { return RGB(10 * x + 1, 20 * y + 2, 30 * x + 40 * y + 3); });
+  const std::vector<BYTE> pixels(d.begin() + 40, d.end());
+  const DWORD image = (DWORD)pixels.size();
+  // A block of the image library holding the header, `table` colours and the pixels.
+  auto block = [&](DWORD table) {
+    BYTE* p = (BYTE*)DibAlloc(40 + table * 4 + image);
+    std::memcpy(p, d.data(), 40);
+    ((BITMAPINFOHEADER*)p)->biClrUsed = 2;
+    std::memset(p + 40, 0xAB, table * 4);
+    std::memcpy(p + 40 + table * 4, pixels.data(), image);
+    return (BITMAPINFO*)p;
+  };
+  auto samePixels = [&](BITMAPINFO* dib) {
+    return dib && std::memcmp(DibBitsOf(dib), pixels.data(), image) == 0;
+  };
+  for (DWORD table : {2u, 0u}) {
+    BITMAPINFO* dropped = loader.DropColorTable(block(table));
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_EQ(dropped->bmiHeader.biClrUsed, 0u) << table;
+    EXPECT_EQ(dropped->bmiHeader.biSizeImage, image) << table;
+    EXPECT_EQ(GlobalSize(GlobalHandle(dropped)), 40u + image) << table;
+    EXPECT_TRUE(samePixels(dropped)) << table;
+    FreeDib(dropped);
+    BITMAPINFO* cleared = loader.ClearColorCount(block(table));
+    EXPECT_EQ(cleared->bmiHeader.biClrUsed, 0u) << table;
+    EXPECT_TRUE(samePixels(cleared)) << table;
+    FreeDib(cleared);
+  }
+  // The copy leaves the table out above 15 bits, and its header counts none.
+  std::vector<BYTE> withTable(40 + 8 + image, 0);
   std::memcpy(withTable.data(), d.data(), 40);
   ((BITMAPINFOHEADER*)withTable.data())->biClrUsed = 2;
-  std::memcpy(withTable.data() + 48, d.data() + 40, 24);
-  BITMAPINFO* t = CreateDibCopy((BITMAPINFOHEADER*)withTable.data());
-  ASSERT_NE(t, nullptr);
-  BITMAPINFO* dropped = loader.DropColorTable(t);
-  EXPECT_EQ(dropped->bmiHeader.biClrUsed, 0u);
-  EXPECT_EQ(GetDibPixel(&dropped->bmiHeader, DibBitsOf(dropped), 0, 0), 0xFF0000u);
-  FreeDib(dropped);
-  t = CreateDibCopy((BITMAPINFOHEADER*)withTable.data());
-  BITMAPINFO* cleared = loader.ClearColorCount(t);
-  EXPECT_EQ(cleared->bmiHeader.biClrUsed, 0u);
-  EXPECT_EQ(GetDibPixel(&cleared->bmiHeader, DibBitsOf(cleared), 0, 0), 0xFF0000u);
-  FreeDib(cleared);
+  std::memcpy(withTable.data() + 48, pixels.data(), image);
+  BITMAPINFO* copied = CreateDibCopy((BITMAPINFOHEADER*)withTable.data(), withTable.data() + 48);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->bmiHeader.biClrUsed, 0u);
+  EXPECT_TRUE(samePixels(copied));
+  EXPECT_EQ(GlobalSize(GlobalHandle(copied)), 40u + image);
+  FreeDib(copied);
 }
 
 // ------------------------------------------------------------ card objects

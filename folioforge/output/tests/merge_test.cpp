@@ -169,13 +169,15 @@ TEST_P(AlbumMergeTest, RefusedListsAndFailedAppendsLeaveNoRowOrFile) {
     EXPECT_EQ(hook.Shown().back().text, "アルバムの結合に失敗しました。");
   }
   EXPECT_EQ(RowsAndFiles(albums[0]), before);
-  // The same name, category and author as an existing album.
+  // The same name, category and author as an existing album: the reason,
+  // then the failed merge.
   {
     AfxTestHook hook;
     CAlbumMerger merger;
     EXPECT_EQ(merger.MergeAlbums({Entry(a), Entry(a)}, albums, "A", "", "作成者", 5), -1);
-    ASSERT_EQ(hook.Shown().size(), 1u);
+    ASSERT_EQ(hook.Shown().size(), 2u);
     EXPECT_EQ(hook.Shown()[0].text, "アルバム「A」は、すでに存在しています。\nアルバム名を変更してください。");
+    EXPECT_EQ(hook.Shown()[1].text, "アルバムの結合に失敗しました。");
   }
   EXPECT_EQ(RowsAndFiles(albums[0]), before);
 }

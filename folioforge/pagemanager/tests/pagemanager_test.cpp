@@ -399,6 +399,45 @@ TEST_F(PageManager, ThumbnailsRenderTenAtATime) {
   EXPECT_TRUE(dlg_->GetEntry(0)->m_ready);
 }
 
+// A thumbnail shows a card as the album does: an empty photo frame with its
+// grey placeholder and the card's texts, not only the card's colour.
+TEST_F(PageManager, ThumbnailsShowEmptyFramesAndTexts) {
+  doc_.Pages().AppendPage(1, 1);
+  CCardObject* card = doc_.Pages().GetCard(0, 0);
+  ASSERT_NE(card, nullptr);
+  card->SetColor(RGB(255, 0, 0));
+  CPictureObject* frame = new CPictureObject(0);
+  frame->m_pos.SetRect(0.5, 0.5, 7.7, 5.5);
+  frame->m_bounds = frame->m_pos;
+  card->AddObject(frame);
+  CCaptionObject* text = new CCaptionObject(1, 200);
+  text->m_pos.SetRect(0.5, 6.5, 7.7, 11.0);
+  text->m_text = "■■■■■■";
+  text->m_format.textColor = RGB(0, 0, 0);
+  card->AddObject(text);
+  Open(400, 600);
+  ASSERT_TRUE(WaitForLoaders());
+  CPageThumbnail* e = dlg_->GetEntry(0);
+  ASSERT_TRUE(e->m_ready);
+  ASSERT_TRUE(e->m_pThumbImage);
+  const CThumbImage& img = *e->m_pThumbImage;
+  // The paper fills the thumbnail's height, centred across it.
+  const double ph = GetAlbumState().paperHeightCm / 2.54, pw = GetAlbumState().paperWidthCm / 2.54;
+  const double scale = img.height / ph;
+  const int left = (int)(img.width / 2 - pw * scale / 2);
+  auto at = [&](double x, double y) { return img.Pixel(left + (int)(x * scale), (int)(y * scale)); };
+  auto near = [](COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) <= 4 && std::abs(GetGValue(a) - GetGValue(b)) <= 4 &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= 4;
+  };
+  EXPECT_TRUE(near(at(1.0, 1.0), RGB(192, 192, 192))) << std::hex << at(1.0, 1.0);  // the placeholder
+  EXPECT_TRUE(near(at(4.1, 6.0), RGB(255, 0, 0))) << std::hex << at(4.1, 6.0);      // the card between
+  int dark = 0;
+  for (double y = 6.6; y < 10.9; y += 0.1)
+    for (double x = 0.6; x < 7.6; x += 0.1) dark += GetRValue(at(x, y)) < 128;
+  EXPECT_GT(dark, 20) << "no text drawn";
+}
+
 // A loader in the middle of a long photo is let go, not waited for: the
 // page manager stays responsive, and the loader hands nothing back to the
 // entry that stopped it or to one freed meanwhile.

@@ -504,6 +504,24 @@ TEST(AutoLayout, DefaultsStoredChoicesAndModes) {
     EXPECT_EQ(dlg->DoModal(), IDOK);
     EXPECT_EQ(theApp.GetProfileInt("Env", "AT_Default", 9), 1u) << columns;
   }
+  // The reference card's shape decides, not the paper's part: a wide card
+  // of a 2 x 3 page offers the position, a square card of a 1 x 3 page not.
+  struct RefCase {
+    int columns, rows;
+    double cx, cy;
+    bool selectable;
+  } refs[] = {{2, 3, 5.0, 3.0, true}, {1, 3, 3.9, 3.9, false}};
+  for (const RefCase& r : refs) {
+    hook.AnswerDialog(129, [&](CDialog* d) {
+      CAutoLayoutDlg* dlg = (CAutoLayoutDlg*)d;
+      dlg->Sheet()->SetActivePage(2);
+      EXPECT_EQ(dlg->PicturePage().GetDlgItem(1256)->IsWindowEnabled() != 0, r.selectable) << r.columns;
+      return AfxTestHook::Click(d, IDCANCEL);
+    });
+    auto dlg = make(r.columns, r.rows);
+    dlg->m_referenceCard = CInchSize(r.cx, r.cy);
+    EXPECT_EQ(dlg->DoModal(), IDCANCEL);
+  }
   GetAlbumState() = saved;
   fs::remove_all(home);
 }

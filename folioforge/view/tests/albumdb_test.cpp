@@ -204,13 +204,16 @@ TEST_P(AlbumDbTest, FlagUpdateMarksThePhotosOfCurrentAndOlderAlbums) {
   EXPECT_EQ(flag(3), "1");
   EXPECT_EQ(flag(4), "1");  // through the text linked to it
   EXPECT_EQ(GetAlbumState().paperDirection, 1);  // the landscape album changed nothing
-  // An album that cannot be read is named, and the message of success is not given.
+  // An album that cannot be read is named, and the update of the others is
+  // reported all the same.
   Exec("UPDATE PICTURE SET [写真整理フラグ] = '0'");
   hook.Clear();
   for (int i = 0; i < 4; ++i) hook.AnswerMessageBox(IDOK);
   EXPECT_EQ(UpdatePhotoFlags(5, {{"竣工", a.c_str()}, {"壊れた", c.c_str()}}), 1);
-  EXPECT_NE(hook.Shown().back().text.find("壊れた"), std::string::npos);
-  EXPECT_NE(hook.Shown().back().text, kMsgFlagsUpdated);
+  const auto& shown = hook.Shown();
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_NE(shown[shown.size() - 2].text.find("壊れた"), std::string::npos);
+  EXPECT_EQ(shown.back().text, kMsgFlagsUpdated);
   EXPECT_EQ(flag(1), "1");
   fs::remove_all(dir);
 }

@@ -5,10 +5,15 @@
 #include <afxwin.h>
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QColorDialog>
+
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "AlbumState.h"
 #include "InfoPasteDlg.h"
 #include "PhotoLock.h"
 
@@ -205,6 +210,45 @@ TEST(InfoPasteDialog, PreviewClosedByItsOwnButtonOpensAgain) {
   // The preview was shown when the dialog closed.
   EXPECT_EQ(Stored("PicPreview"), "1");
   AfxGetApp()->WriteProfileString("Env", "PicPreview", "0");
+}
+
+// The two colour buttons open the colour dialog with the custom colours
+// every colour dialog of the program shares, and a custom colour made there
+// is kept for the others. The real dialog runs (no test hook); a timer in
+// its loop reads and changes its custom colours and cancels it.
+TEST(InfoPasteDialog, ColourPickersShareTheProgramsCustomColours) {
+  CInfoPasteDlg dlg(FALSE, nullptr);
+  dlg.m_fields = kFields;
+  dlg.m_fieldsGiven = TRUE;
+  dlg.m_businessKind = 3;
+  ASSERT_TRUE(dlg.Create(CInfoPasteDlg::IDD_PHOTO, nullptr));
+  AlbumState& st = GetAlbumState();
+  const AlbumState saved = st;
+  for (UINT button : {1012u, 1014u}) {
+    st.customColors[3] = RGB(10, 20, (int)button % 256);
+    QColor offered;
+    bool shown = false;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+      if (!box) return;
+      timer.stop();
+      shown = true;
+      offered = QColorDialog::customColor(3);
+      QColorDialog::setCustomColor(5, QColor(1, 2, 3));
+      box->reject();
+    });
+    timer.start();
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), (LPARAM)dlg.GetDlgItem(button)->GetSafeHwnd());
+    timer.stop();
+    ASSERT_TRUE(shown) << button;
+    EXPECT_EQ(offered, QColor(10, 20, (int)button % 256)) << button;
+    EXPECT_EQ(st.customColors[5], RGB(1, 2, 3)) << button;
+    st.customColors[5] = RGB(255, 255, 255);
+  }
+  st = saved;
+  dlg.DestroyWindow();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <afxwin.h>
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -730,22 +732,27 @@ TEST_F(AlbumViewTest, DragsOfPhotosAreRefusedOutsideTheirConstruction) {
     SIZE_T size;
     BOOL locked;
     DROPEFFECT effect;
+    long album = 7;  // the album's construction, -1 none
   } cases[] = {
       {7, 2, 32 + 88, FALSE, DROPEFFECT_COPY},
       {-1, 1, 32 + 44, FALSE, DROPEFFECT_COPY},  // the unsorted box: refused at the drop
       {8, 1, 32 + 44, FALSE, DROPEFFECT_NONE},
+      {8, 1, 32 + 44, FALSE, DROPEFFECT_COPY, -1},  // an album without a construction takes any
+      {8, 1, 32 + 44, TRUE, DROPEFFECT_NONE, -1},
       {7, 3, 32 + 88, FALSE, DROPEFFECT_NONE},    // entries beyond the block
       {7, 0, 32, FALSE, DROPEFFECT_NONE},
       {7, 1, 32 + 44, TRUE, DROPEFFECT_NONE},
   };
   for (const Case& c : cases) {
     GetAlbumState().editLocked = c.locked;
+    GetAlbumState().constructionNo = c.album;
     HGLOBAL h = block(c.construction, c.n, c.size);
     view_->m_dropCard = -1;
-    EXPECT_EQ(view_->CheckDragData(h, 0, inside), c.effect) << c.construction << " " << c.n;
+    EXPECT_EQ(view_->CheckDragData(h, 0, inside), c.effect) << c.construction << " " << c.n << " " << c.album;
     GlobalFree(h);
   }
   GetAlbumState().editLocked = FALSE;
+  GetAlbumState().constructionNo = 7;
   // The unsorted box is reported at the drop and nothing changes.
   view_->m_hDropData = block(-1, 1, 32 + 44);
   AfxTestHook hook;
@@ -1969,25 +1976,23 @@ TEST_F(AlbumViewTest, PreviewShowsEachPageAsAPictureAt150PixelsAnInch) {
   EXPECT_EQ(view_->m_pPreviewBitmap, nullptr);
   dc.Detach();
 
-  // The preview command: each page of its PDF is that one picture.
-  std::string title = "ffpreview_" + std::to_string(::getpid());
-  doc_->SetTitle(title.c_str());
-  const char* tmp = getenv("TMPDIR");
-  std::string pdf = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + title + "-preview.pdf";
-  std::remove(pdf.c_str());
+  // The preview command opens the preview window with the album's pages;
+  // the second page shows its text. Closing it ends the print job.
   {
     AfxTestHook hook;
     view_->RunCommand(IDV_FILE_PRINT_PREVIEW);
   }
-  std::string pages = Shell("pdfinfo " + pdf + " | sed -n 's/^Pages: *//p'");
-  ASSERT_NE(pages, "<failed>");
-  std::string list = Shell("pdfimages -list " + pdf + " | awk 'NR>2 {print $1}'");
-  std::string expected;
-  for (int p = 1; p <= atoi(pages.c_str()); ++p) expected += std::to_string(p) + "\n";
-  EXPECT_GE(atoi(pages.c_str()), 1);
-  EXPECT_EQ(list, expected);
+  CPrintPreviewWnd* preview = CPrintPreviewWnd::Of(view_);
+  ASSERT_NE(preview, nullptr) << "no preview window";
+  EXPECT_EQ(preview->GetPageCount(), 2);
+  EXPECT_TRUE(st.printing);
+  EXPECT_FALSE(preview->IsPageBlank(2));
+  preview->Close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(CPrintPreviewWnd::Of(view_), nullptr);
+  EXPECT_FALSE(st.printing);
+  EXPECT_FALSE(st.previewing);
   EXPECT_EQ(view_->m_pPreviewBitmap, nullptr);
-  std::remove(pdf.c_str());
 }
 
 namespace {

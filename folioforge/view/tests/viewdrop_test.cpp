@@ -17,6 +17,7 @@
 #include "ApiCursors.h"
 #include "ApiFuncs.h"
 #include "CardWnd.h"
+#include "DropData.h"
 #include "PageList.h"
 #include "PhotoLock.h"
 #include "albumdbtest.h"
@@ -76,6 +77,29 @@ class AlbumDropTest : public AlbumDbFixture {
     view_->m_defColumns = columns;
     view_->m_defRows = rows;
     view_->ResetAlbum(columns, rows);
+  }
+  // Puts photo records on the clipboard as the photo management program copies them.
+  void Clip(std::vector<long> records) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(GetDropPictureFormat(), Block(records, 50));
+    CloseClipboard();
+  }
+  HGLOBAL Block(const std::vector<long>& records, long box) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 32 + 44 * records.size());
+    BYTE* p = (BYTE*)GlobalLock(h);
+    int32_t v = 5;
+    std::memcpy(p + 4, &v, 4);
+    v = (int32_t)box;
+    std::memcpy(p + 8, &v, 4);
+    v = (int32_t)records.size();
+    std::memcpy(p + 16, &v, 4);
+    for (size_t i = 0; i < records.size(); ++i) {
+      v = (int32_t)records[i];
+      std::memcpy(p + 32 + 44 * i, &v, 4);
+    }
+    GlobalUnlock(h);
+    return h;
   }
   // Drops photo records on a card window at its centre.
   void Drop(int card, std::vector<long> records, long box = 50, DWORD keys = 0) {
@@ -233,6 +257,36 @@ TEST_P(AlbumDropTest, PhotosOfAnotherConstructionSwitchToIt) {
   EXPECT_EQ(reloadedFor, std::vector<long>{6});
   EXPECT_EQ(GetAlbumState().constructionNo, 6);
   EXPECT_EQ(Keys(0, 0), (KeyList{"guid-1", "guid-6"}));
+}
+
+// An album that has no construction yet takes dropped photos, and their
+// construction becomes the album's.
+TEST_P(AlbumDropTest, AnAlbumWithoutConstructionTakesThePhotosConstruction) {
+  Layout(1, 1);
+  GetAlbumState().constructionNo = -1;
+  Drop(0, {1, 2});
+  EXPECT_EQ(Keys(0, 0), (KeyList{"guid-1", "guid-2"}));
+  EXPECT_EQ(GetAlbumState().constructionNo, 5);
+}
+
+// Photos copied in the photo management program are pasted into the current
+// card; objects copied in the album after them are what Paste pastes, until
+// other photos are copied.
+TEST_P(AlbumDropTest, PasteTakesTheLatestOfCopiedPhotosAndCopiedObjects) {
+  Layout(1, 1);
+  view_->SelectCard(0);
+  EXPECT_FALSE(view_->IsObjectCommandEnabled(IDV_OBJ_PASTE));
+  Clip({1, 2});
+  ASSERT_TRUE(view_->IsObjectCommandEnabled(IDV_OBJ_PASTE));
+  view_->RunCommand(IDV_OBJ_PASTE);
+  EXPECT_EQ(Keys(0, 0), (KeyList{"guid-1", "guid-2"}));
+  view_->RunCommand(IDV_OBJ_SELECT_ALL);
+  view_->RunCommand(IDV_OBJ_COPY);
+  view_->RunCommand(IDV_OBJ_PASTE);
+  EXPECT_EQ(Keys(0, 0), (KeyList{"guid-1", "guid-2", "guid-1", "guid-2"}));
+  Clip({3});
+  view_->RunCommand(IDV_OBJ_PASTE);
+  EXPECT_EQ(Keys(0, 0), (KeyList{"guid-1", "guid-2", "guid-1", "guid-2", "guid-3"}));
 }
 
 // A card redrawn after one of its photos was deleted from the database

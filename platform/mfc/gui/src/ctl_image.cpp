@@ -410,15 +410,20 @@ void CToolTipCtrl::Activate(BOOL bActivate) {
 }
 // The widgets track the mouse over their tools themselves.
 void CToolTipCtrl::RelayEvent(LPMSG) {}
-void CToolTipCtrl::SetDelayTime(UINT nDelay) {
-  SetDelayTime(TTDT_INITIAL, (int)nDelay);
-  SetDelayTime(TTDT_AUTOPOP, (int)nDelay * 10);
-  SetDelayTime(TTDT_RESHOW, (int)nDelay / 5);
-}
+// The one-argument form sets how long a tip stays shown (the auto-pop
+// delay); the other delays keep their values.
+void CToolTipCtrl::SetDelayTime(UINT nDelay) { SetDelayTime(TTDT_AUTOPOP, (int)nDelay); }
 void CToolTipCtrl::SetDelayTime(DWORD dwDuration, int iTime) {
   if (!m_pData) return;
   switch (dwDuration) {
-    case TTDT_AUTOMATIC: SetDelayTime((UINT)(iTime < 0 ? 500 : iTime)); return;
+    case TTDT_AUTOMATIC: {
+      // From the one time: shown after it, for ten times as long, again after a fifth.
+      const int t = iTime < 0 ? 500 : iTime;
+      SetDelayTime(TTDT_INITIAL, t);
+      SetDelayTime(TTDT_AUTOPOP, t * 10);
+      SetDelayTime(TTDT_RESHOW, t / 5);
+      return;
+    }
     case TTDT_INITIAL: m_pData->initial = iTime < 0 ? 500 : iTime; break;
     case TTDT_RESHOW: m_pData->reshow = iTime < 0 ? 100 : iTime; break;
     case TTDT_AUTOPOP:

@@ -118,10 +118,16 @@ class CachedSource : public COleDataObject::Source {
   const COleDataSource* m_source;
 };
 
+// What the target read of a drag while it moved, by format. A drag from
+// another process may answer nothing more once it was dropped (the X server's
+// drop data comes back empty), so the drop falls back on the bytes the
+// target saw over the window.
+using DragBytes = std::map<UINT, std::string>;
+
 // The data of a drag as Qt delivers it (from this or another process).
 class MimeSource : public COleDataObject::Source {
  public:
-  explicit MimeSource(const QMimeData* md) : m_md(md) {}
+  explicit MimeSource(const QMimeData* md, DragBytes* seen = nullptr) : m_md(md), m_seen(seen) {}
   bool Has(UINT cf) const override {
     if (!m_md) return false;
     if (cf == CF_HDROP) return m_md->hasUrls();
@@ -138,6 +144,13 @@ class MimeSource : public COleDataObject::Source {
     } else {
       QByteArray b = m_md->data(MimeOf(cf));
       bytes.assign(b.constData(), (size_t)b.size());
+      if (m_seen) {
+        auto seen = m_seen->find(cf);
+        if (!bytes.empty())
+          (*m_seen)[cf] = bytes;
+        else if (seen != m_seen->end())
+          bytes = seen->second;
+      }
     }
     return true;
   }
@@ -155,6 +168,7 @@ class MimeSource : public COleDataObject::Source {
   }
 
   const QMimeData* m_md;
+  DragBytes* m_seen;
 };
 
 Qt::DropActions ActionsOf(DWORD effects) {
@@ -201,7 +215,8 @@ class DropFilter : public QObject {
       case QEvent::DragEnter:
       case QEvent::DragMove: {
         auto* d = static_cast<QDragMoveEvent*>(e);
-        MimeSource src(d->mimeData());
+        if (e->type() == QEvent::DragEnter) m_seen.clear();
+        MimeSource src(d->mimeData(), &m_seen);
         COleDataObject obj(&src);
         CPoint pt(d->position().toPoint().x(), d->position().toPoint().y());
         DWORD keys = KeyState(d->buttons(), d->modifiers());
@@ -223,17 +238,19 @@ class DropFilter : public QObject {
         return true;
       }
       case QEvent::DragLeave:
+        m_seen.clear();
         m_target->OnDragLeave(wnd);
         return true;
       case QEvent::Drop: {
         auto* d = static_cast<QDropEvent*>(e);
-        MimeSource src(d->mimeData());
+        MimeSource src(d->mimeData(), &m_seen);
         COleDataObject obj(&src);
         CPoint pt(d->position().toPoint().x(), d->position().toPoint().y());
         DROPEFFECT eff = m_target->OnDropEx(wnd, &obj, m_last, m_last, pt);
         if (eff == (DROPEFFECT)-1) eff = m_target->OnDrop(wnd, &obj, m_last, pt) ? m_last : DROPEFFECT_NONE;
         d->setDropAction(ActionOf(eff));
         d->accept();
+        m_seen.clear();
         return true;
       }
       default:
@@ -245,6 +262,7 @@ class DropFilter : public QObject {
   COleDropTarget* m_target;
   HWND m_hWnd;
   DROPEFFECT m_last = DROPEFFECT_NONE;
+  DragBytes m_seen;
 };
 
 QWidget* DropWidget(HWND h) {

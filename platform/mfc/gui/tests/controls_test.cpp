@@ -158,6 +158,27 @@ TEST_F(Controls, ButtonClickNotifiesParentWithIdAndHandle) {
   EXPECT_EQ(host.Codes(101), (std::vector<UINT>{BN_CLICKED, BN_CLICKED}));
 }
 
+// The one-time form of SetDelayTime is how long a tip stays; the automatic
+// form derives all three delays from one time.
+TEST_F(Controls, ToolTipDelayTimes) {
+  CButton b;
+  ASSERT_TRUE(b.Create("b", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 90, 35), &host, 101));
+  CToolTipCtrl tips;
+  ASSERT_TRUE(tips.Create(&host));
+  ASSERT_TRUE(tips.AddTool(&b, "tip"));
+  tips.SetDelayTime(10000);
+  EXPECT_EQ(tips.GetDelayTime(TTDT_AUTOPOP), 10000);
+  EXPECT_EQ(tips.GetDelayTime(TTDT_INITIAL), 500);
+  EXPECT_EQ(tips.GetDelayTime(TTDT_RESHOW), 100);
+  EXPECT_EQ(W(&b)->toolTipDuration(), 10000);
+  EXPECT_EQ(W(&b)->toolTip(), QStringLiteral("tip"));
+  tips.SetDelayTime(TTDT_AUTOMATIC, 400);
+  EXPECT_EQ(tips.GetDelayTime(TTDT_INITIAL), 400);
+  EXPECT_EQ(tips.GetDelayTime(TTDT_AUTOPOP), 4000);
+  EXPECT_EQ(tips.GetDelayTime(TTDT_RESHOW), 80);
+  EXPECT_EQ(W(&b)->toolTipDuration(), 4000);
+}
+
 TEST_F(Controls, AutoRadioButtonsUncheckTheirGroupOnly) {
   CButton r[5];
   const DWORD radio = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
