@@ -32,6 +32,7 @@ function(suite_library)
   endif()
   if(A_PCH)
     target_precompile_headers(${A_NAME} PRIVATE ${A_PCH})
+    suite_pch_cacheable(${A_NAME})
   endif()
 endfunction()
 
@@ -48,16 +49,47 @@ function(suite_program)
   endif()
   if(A_PCH)
     target_precompile_headers(${A_NAME} PRIVATE ${A_PCH})
+    suite_pch_cacheable(${A_NAME})
   endif()
 endfunction()
 
 # Qt users get Qt Widgets and a precompiled header of the Qt headers, since
 # parsing QtWidgets dominates a translation unit's compile time.
+set(SUITE_QT_PCH <QtCore/QString> <QtCore/QObject> <QtGui/QPainter> <QtGui/QImage> <QtWidgets/QWidget>
+                 <QtWidgets/QApplication>)
 function(suite_qt target)
+  cmake_parse_arguments(A "NO_PCH" "" "" ${ARGN})
   find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport)
   target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
-  target_precompile_headers(${target} PRIVATE
-    <QtCore/QString> <QtCore/QObject> <QtGui/QPainter> <QtGui/QImage> <QtWidgets/QWidget> <QtWidgets/QApplication>)
+  if(NOT A_NO_PCH)
+    target_precompile_headers(${target} PRIVATE ${SUITE_QT_PCH})
+    suite_pch_cacheable(${target})
+  endif()
+endfunction()
+
+# A precompiled header in the compiler cache: ccache needs the header's
+# pragma in the preprocessed text to hash the header it stands for (and the
+# sloppiness set with the launcher in the top CMakeLists.txt).
+function(suite_pch_cacheable target)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+endfunction()
+
+# The Qt test programs share one precompiled header of the Qt headers, built
+# once by a program of the same flags (a library's position-independent code
+# would not match) that does nothing. (GoogleTest's headers in it saved no
+# compile time: a test source's time goes to generating its code.)
+function(suite_test_pch holder)
+  if(TARGET ${holder})
+    return()
+  endif()
+  set(src ${CMAKE_BINARY_DIR}/${holder}.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "int main() { return 0; }\n")
+  endif()
+  add_executable(${holder} EXCLUDE_FROM_ALL ${src})
+  set_target_properties(${holder} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
+  suite_target_options(${holder})
+  suite_qt(${holder})
 endfunction()
 
 # suite_test(NAME <target> LABEL unit|gui|pg SOURCES ... [LIBS ...] [QT])
@@ -73,7 +105,10 @@ function(suite_test)
   set_target_properties(${A_NAME} PROPERTIES BUILD_RPATH "${SUITE_BIN_DIR}")
   target_link_libraries(${A_NAME} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${A_LIBS})
   if(A_QT)
-    suite_qt(${A_NAME})
+    suite_qt(${A_NAME} NO_PCH)
+    suite_test_pch(suite_test_pch_qt)
+    target_precompile_headers(${A_NAME} REUSE_FROM suite_test_pch_qt)
+    suite_pch_cacheable(${A_NAME})
   endif()
   # Tests keep their settings (registry hives, runtime files) inside the build tree.
   set(env "SUITE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}"
@@ -95,6 +130,7 @@ function(suite_test)
   file(CHMOD ${CMAKE_BINARY_DIR}/tests/home/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   gtest_discover_tests(${A_NAME}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     PROPERTIES LABELS ${A_LABEL} TIMEOUT 600)
 endfunction()
