@@ -180,11 +180,12 @@ TEST(DeliveryDates, DashedFromEveryStoredForm)
 }
 
 // The construction block of the grouped layout writes the work period as
-// YYYY-MM-DD too, from dates stored padded.
+// YYYY-MM-DD too (the construction keeps it as YYYYMMDD in eight
+// characters, so it carries no padding; the forms are the table above's).
 TEST_P(Job, WorkPeriodOfTheConstructionBlockIsDashed)
 {
     long con = db->Construction(6);
-    db->SetConstructionField(con, u8"工期開始日", "  20240401");
+    db->SetConstructionField(con, u8"工期開始日", "20240401");
     db->SetConstructionField(con, u8"工期終了日", "20250331");
     std::vector<long> photo = {db->Photo(con, db->Box(con, db->RootBox(con), u8"道路土工"), Spec(u8"掘削状況"))};
     CArray<long, long&> ids;
