@@ -99,6 +99,25 @@ def photo_tree(gen2004, norin):
     return top + [photo, E("ソフトメーカ用TAG", "*")]
 
 
+# PHOTO05 (2008/05 edition of the civil-works photo standard, kept by its
+# later editions): the owner's published structure, element for element.
+# SOURCES.md names where it was taken from. The writer follows this tree
+# for every standard whose photo DTD is PHOTO05; the tree never follows the
+# writer.
+PHOTO05_TREE = [
+    E("基礎情報", "", [E("写真フォルダ名"), E("参考図フォルダ名", "?"), E("適用要領基準")]),
+    E("写真情報", "+", [
+        E("写真ファイル情報", "", [E("シリアル番号"), E("写真ファイル名"), E("写真ファイル日本語名", "?"), E("メディア番号")]),
+        E("撮影工種区分", "", [E("写真-大分類"), E("写真区分", "?"), E("工種", "?"), E("種別", "?"), E("細別", "?"),
+                              E("写真タイトル"), E("工種区分予備", "*")]),
+        E("付加情報", "*", [E("参考図ファイル名"), E("参考図ファイル日本語名", "?"), E("参考図タイトル"),
+                          E("付加情報予備", "*")]),
+        E("撮影情報", "", [E("撮影箇所", "?"), E("撮影年月日")]),
+        E("代表写真"), E("提出頻度写真"), E("施工管理値", "?"), E("請負者説明文", "?")]),
+    E("ソフトメーカ用TAG", "*"),
+]
+
+
 # The 1999 format, flat: PHOTO.DTD of the library's resources.
 OLD_BASIC = ["DTDバージョン", "写真フォルダ名", "参考図フォルダ名", "媒体情報予備", "ソフトウェア名", "バージョン情報", "メーカ名",
              "メーカ連絡先", "ソフトメーカ用TAG"]
@@ -484,7 +503,10 @@ def code_dtds(code):
         for name in sorted(n for n in photo_names if n):
             if standard == 7:
                 continue
-            out[name] = dtd_text("photodata", version_of(name), photo_tree(gen2004, norin))
+            if name == "PHOTO05":
+                out[name] = dtd_text("photodata", "05", PHOTO05_TREE, head=["<!-- PHOTO05.DTD / 2008/05 -->"])
+            else:
+                out[name] = dtd_text("photodata", version_of(name), photo_tree(gen2004, norin))
         for name in set(table[1:]) | {d for _, x, d in rows[1:] if d}:
             if name in index_names or name in photo_names:
                 continue

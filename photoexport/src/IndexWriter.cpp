@@ -56,7 +56,12 @@ CString MapValue(const CMapStringToString& map, const char* key)
 }
 
 void Add(CNodeOb* parent, const char* name, const CString& value) { parent->AddChild(CString(name), Clean(value)); }
-void AddFromMap(CNodeOb* parent, const CMapStringToString& map, const char* name) { Add(parent, name, MapValue(map, name)); }
+void AddFromMap(CNodeOb* parent, const CMapStringToString& map, const char* name)
+{
+    CString v = MapValue(map, name);
+    if (strcmp(name, "工期開始日") == 0 || strcmp(name, "工期終了日") == 0) v = pe::DashedDate(v);
+    Add(parent, name, v);
+}
 
 void ReplaceText(CNodeOb* element, const CString& value)
 {

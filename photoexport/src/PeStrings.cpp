@@ -21,6 +21,8 @@ const char* const kMsgReadOnlyMedia = "指定先には書き込みができま�
 const char* const kMsgInstallFolder = "Norvixのインストールフォルダを提出先には選択できません。";
 const char* const kMsgMemory = "メモリ不足のため処理を中断します。";
 const char* const kMsgNoDrawingPath = "参考図タイトル『%s』の参考図は、パスが見つからないため出力されません。";
+const char* const kMsgNoShootingDate =
+    "写真タイトル『%s』（写真番号 %s）の撮影年月日が入力されていません。\n撮影年月日を入力してから出力してください。";
 const char* const kMsgBadName = "コピー先ファイル名『%s』にはファイル名として使えない文字【%s】が含まれています。";
 const char* const kMsgNoDtd = "DTDファイル『%s』が見つかりません。Norvixの再インストールを行ってください。";
 const char* const kMsgNoXmlText = "『%s』のXMLファイルが作成されていません。完成図書の入力内容を確認してください。";
@@ -159,6 +161,22 @@ SIZE ReductionSize(int index)
 {
     static const SIZE sizes[] = {{320, 240}, {640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
     return sizes[index >= 0 && index < 5 ? index : 4];
+}
+
+// A stored date as the delivery writes it, YYYY-MM-DD. Dates are kept as
+// YYYYMMDD, right-aligned in the column's width (so a date column may hold
+// "  20010609"); a value already written with separators keeps its digits.
+// Anything else is returned trimmed, as it is.
+CString DashedDate(const CString& stored)
+{
+    CString t = stored;
+    t.Trim(" \t");
+    CString digits = t;
+    if (t.GetLength() == 10 && (t[4] == '-' || t[4] == '/') && t[7] == t[4])
+        digits = t.Left(4) + t.Mid(5, 2) + t.Mid(8, 2);
+    if (digits.GetLength() == 8 && digits.SpanIncluding("0123456789") == digits)
+        return digits.Left(4) + "-" + digits.Mid(4, 2) + "-" + digits.Mid(6, 2);
+    return t;
 }
 
 }  // namespace pe

@@ -12,6 +12,7 @@ extern const char* const kMsgReadOnlyMedia;
 extern const char* const kMsgInstallFolder;
 extern const char* const kMsgMemory;
 extern const char* const kMsgNoDrawingPath;
+extern const char* const kMsgNoShootingDate;
 extern const char* const kMsgBadName;
 extern const char* const kMsgNoDtd;
 extern const char* const kMsgNoXmlText;
@@ -44,5 +45,9 @@ extern const char* const kBadNameChars;
 bool IsPlainName(const char* name);
 // The largest width and height of a reduction entry (0 to 4).
 SIZE ReductionSize(int index);
+
+// A stored date (YYYYMMDD, blank-padded to its column's width) as the
+// delivery writes it: YYYY-MM-DD.
+CString DashedDate(const CString& stored);
 
 }  // namespace pe

@@ -80,11 +80,20 @@ struct Group {
     }
 };
 
-CString DashedDate(const CString& stored)
+using pe::DashedDate;
+
+// The names 基礎情報 holds in the photo DTD of the 2008 edition.
+bool Photo05BasicName(const CString& name)
 {
-    if (stored.GetLength() == 8 && stored.SpanIncluding("0123456789") == stored)
-        return stored.Left(4) + "-" + stored.Mid(4, 2) + "-" + stored.Mid(6, 2);
-    return stored;
+    return name == "写真フォルダ名" || name == "参考図フォルダ名" || name == "適用要領基準";
+}
+
+// A yes/no field as the 2008 edition writes it: "1" or "0".
+CString Flag(const CString& value)
+{
+    CString t = value;
+    t.Trim();
+    return t == "1" ? "1" : "0";
 }
 
 CString Normal(const CString& value)
@@ -141,8 +150,22 @@ int CXmlExpJob::BuildPhotoEntryLines(CXmlExpEntry* e)
     CString flag = F("写真整理フラグ");
     if (!(flag == "0" || flag == "1" || (flag.IsEmpty() && F("代表写真") == "1"))) return 0;
     int std = (int)criterion;
-    bool gen2004 = pe::Gen2004(std);
+    // The 2008 edition drops the MIME and reserve elements as the 2004
+    // generation did; its 撮影情報 with the date, 代表写真 and 提出頻度写真
+    // are required for every photo.
+    bool photo05 = !oldFormat && Photo05Layout();
+    bool gen2004 = pe::Gen2004(std) || photo05;
     CString guid = F("写真GUID");
+    if (photo05 && DashedDate(F("撮影年月日")).GetLength() != 10) {
+        CString title = F("写真タイトル");
+        if (title.IsEmpty()) title = splitename(F("PIC_SAVEPATH"));
+        CString text;
+        CString number = F("PIC_RECNO");
+        number.Trim();
+        text.Format(pe::kMsgNoShootingDate, (LPCTSTR)title, (LPCTSTR)number);
+        ShowMessage(text, MB_OK | MB_ICONSTOP);
+        return -1;
+    }
 
     CStringArray kinds;
     for (const char* k : {"工種", "種別", "細別", "工種区分予備1", "工種区分予備2", "工種区分予備3"}) {
@@ -306,9 +329,10 @@ int CXmlExpJob::BuildPhotoEntryLines(CXmlExpEntry* e)
         CString source;
         if (!DrawingSource(*d, source, kind)) continue;
         CString name;
-        if (gen2004 || !drawingNameByGuid.Lookup(d->guid, name)) {
+        bool ownNumber = pe::Gen2004(std);
+        if (ownNumber || !drawingNameByGuid.Lookup(d->guid, name)) {
             name.Format("D%07d%s", firstDrawingSerial++, (LPCTSTR)DeliveredExt(source, convertToJpeg));
-            if (!gen2004) drawingNameByGuid[d->guid] = name;
+            if (!ownNumber) drawingNameByGuid[d->guid] = name;
         }
         e->drawGuids.Add(d->guid);
         e->drawNames.Add(name);
@@ -328,12 +352,22 @@ int CXmlExpJob::BuildPhotoEntryLines(CXmlExpEntry* e)
 
     Group shot;
     shot.Elem(3, "撮影箇所", F("撮影箇所"), Required(tblPicture, "撮影箇所", photoMode));
-    if (!omitShootingDate) shot.Elem(3, "撮影年月日", DashedDate(F("撮影年月日")), Required(tblPicture, "撮影年月日", photoMode));
+    if (photo05)
+        shot.Elem(3, "撮影年月日", DashedDate(F("撮影年月日")), true);
+    else if (!omitShootingDate)
+        shot.Elem(3, "撮影年月日", DashedDate(F("撮影年月日")), Required(tblPicture, "撮影年月日", photoMode));
     if (!gen2004)
         for (const char* c : {"撮影情報予備1", "撮影情報予備2", "撮影情報予備3"}) shot.Elem(3, "撮影情報予備", F(c), false);
     shot.Flush(out, 2, "撮影情報");
 
-    if (gen2004) {
+    if (photo05) {
+        out.Add(Line(2, "代表写真", Flag(F("代表写真"))));
+        out.Add(Line(2, "提出頻度写真", Flag(F("提出頻度写真"))));
+        for (const char* c : {"施工管理値", "請負者説明文"}) {
+            CString v = F(c);
+            if (!v.IsEmpty()) out.Add(Line(2, c, v));
+        }
+    } else if (gen2004) {
         for (const char* c : {"代表写真", "施工管理値", "請負者説明文"}) {
             CString v = F(c);
             if (Required(tblPicture, c, photoMode) || !v.IsEmpty()) out.Add(Line(2, c, v));
@@ -517,8 +551,12 @@ int CXmlExpJob::BuildPhotoXml()
             WriteLines(f, constructionLines);
         } else {
             WriteLines(f, headerLines);
+            // The 2008 edition has neither the media reserve nor the
+            // software and construction blocks.
+            bool photo05 = Photo05Layout();
             Group basic;
             for (int i = 0; i < basicNames.GetSize(); ++i) {
+                if (photo05 && !Photo05BasicName(basicNames[i])) continue;
                 CString v = i < basicValues.GetSize() ? basicValues[i] : CString();
                 if (basicNames[i] == "媒体情報予備") v = mediaReserve;
                 basic.Elem(2, basicNames[i], v, false);
@@ -533,10 +571,10 @@ int CXmlExpJob::BuildPhotoXml()
                 if (softNames[i] == "ソフトメーカ用TAG") v = comments;
                 soft.Elem(2, softNames[i], v, false);
             }
-            if (softNames.GetSize()) soft.Flush(block, 1, pe::Str(IDS_SOFTINFO));
+            if (softNames.GetSize() && !photo05) soft.Flush(block, 1, pe::Str(IDS_SOFTINFO));
             WriteLines(f, block);
             constructionLines.RemoveAll();
-            if (photoOnly && std != 4 && !pe::Gen2004(std) && construction) {
+            if (photoOnly && std != 4 && !pe::Gen2004(std) && !photo05 && construction) {
                 bool norin = std == 2 || std == 11;
                 auto value = [&](const char* column) {
                     CString v;
@@ -595,6 +633,11 @@ int CXmlExpJob::BuildPhotoXml()
     }
     xmlBytes[pe::kKindPhoto] = (int)f->GetLength();
     return 1;
+}
+
+bool CXmlExpJob::Photo05Layout() const
+{
+    return DtdNameFor("PHOTO") == "PHOTO05";
 }
 
 CString CXmlExpJob::DtdNameFor(const char* xmlName) const

@@ -230,6 +230,8 @@ public:
     int BuildPhotoXml();
     int BuildPhotoDtd();
     CString DtdNameFor(const char* xmlName) const;
+    // Whether PHOTO.XML follows the photo DTD of the 2008 edition (PHOTO05).
+    bool Photo05Layout() const;
 
     // ---- writing
     int WriteDisks();

@@ -282,6 +282,8 @@ protected:
         for (const auto& r : hook.Shown()) all += Utf8(r.text) + "\n";
         return all;
     }
+    // A standard whose photo-only PHOTO.XML holds the construction block.
+    static constexpr int kNamingStandard = 6;
     static constexpr UINT IDD_XMLCOPY_ID = 501;
     static constexpr UINT kChooseStandard = 1050;
 
@@ -295,7 +297,9 @@ protected:
 
 TEST_P(Import, PhotoXmlIntoANewConstructionAndOverTheSameName)
 {
-    long source = Deliver(u8"往復工事", 1);
+    // A photo-only delivery that names its construction: the grouped layout
+    // (the 2008 edition's PHOTO.XML carries no construction block).
+    long source = Deliver(u8"往復工事", 1, kNamingStandard);
     // The source gets another name: the delivery names a construction that
     // does not exist yet.
     Rename(source, u8"元の工事");
@@ -486,7 +490,7 @@ TEST_P(Import, CraftedDeliveriesAreReadSafelyOrRefused)
         SCOPED_TRACE(c.what);
         EmptyFolder(out.path);
         std::string name = u8"細工" + std::to_string(++n);
-        long source = Deliver(name.c_str(), 1);
+        long source = Deliver(name.c_str(), 1, kNamingStandard);
         Rename(source, (name + u8"元").c_str());
         std::string path = out.path + "/PHOTO/PHOTO.XML";
         std::string xml = Utf8(ReadText(path));

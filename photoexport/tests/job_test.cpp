@@ -15,6 +15,7 @@
 
 #include "Construction.h"
 #include "FSExifToolKit.h"
+#include "PeStrings.h"
 #include "XmlExpJob.h"
 #include "fixture.h"
 
@@ -89,8 +90,13 @@ TEST_P(Job, PhotoOnlyDeliveryOfTheGeneralCivilStandard)
 {
     long con = db->Construction(0);
     long box = db->Box(con, db->RootBox(con), u8"道路土工");
-    long p1 = db->Photo(con, box, Spec(u8"掘削状況"));
-    long p2 = db->Photo(con, box, Spec(u8"完了 & <確認>"));
+    PhotoSpec key = Spec(u8"掘削状況");
+    key.fields[u8"代表写真"] = "1";
+    long p1 = db->Photo(con, box, key);
+    // The record classes keep a date right-aligned in its ten characters.
+    PhotoSpec padded = Spec(u8"完了 & <確認>");
+    padded.fields[u8"撮影年月日"] = "  20240616";
+    long p2 = db->Photo(con, box, padded);
     long d = db->Drawing(con, u8"位置図", "jpg", u8"位置図.jpg");
     db->Link(con, p1, d);
     db->Link(con, p2, d);
@@ -122,11 +128,75 @@ TEST_P(Job, PhotoOnlyDeliveryOfTheGeneralCivilStandard)
     if (getenv("PET_SHOW")) printf("%s\n", xml.c_str());
     EXPECT_NE(std::string::npos, xml.find(u8"<写真タイトル>完了 &amp; &lt;確認&gt;</写真タイトル>")) << xml;
     EXPECT_NE(std::string::npos, xml.find(u8"<撮影年月日>2024-06-15</撮影年月日>"));
+    EXPECT_NE(std::string::npos, xml.find(u8"<撮影年月日>2024-06-16</撮影年月日>")) << xml;
     EXPECT_NE(std::string::npos, xml.find(u8"<メディア番号>1</メディア番号>"));
     // Both photos name the one drawing file.
     size_t first = xml.find("D0000001.JPG"), second = xml.find("D0000001.JPG", first + 1);
     EXPECT_NE(std::string::npos, second);
-    EXPECT_NE(std::string::npos, xml.find(u8"<工事名称>テスト工事</工事名称>"));
+    // The 2008 edition's layout: the key-photo elements for each photo, in
+    // order after the shooting data; no construction, software, media
+    // reserve or MIME elements.
+    size_t shot = xml.find(u8"</撮影情報>"), keyAt = xml.find(u8"<代表写真>1</代表写真>"),
+           freq = xml.find(u8"<提出頻度写真>0</提出頻度写真>");
+    EXPECT_TRUE(shot < keyAt && keyAt < freq && freq != std::string::npos) << xml;
+    EXPECT_NE(std::string::npos, xml.find(u8"<代表写真>0</代表写真>", keyAt + 1)) << xml;
+    EXPECT_NE(std::string::npos, xml.find(u8"<提出頻度写真>0</提出頻度写真>", freq + 1)) << xml;
+    for (const char* absent : {u8"<工事情報>", u8"<ソフトウェア情報>", u8"<媒体情報予備>", "MIME", u8"<その他>"})
+        EXPECT_EQ(std::string::npos, xml.find(absent)) << absent;
+}
+
+// A photo without a shooting date cannot be delivered under the 2008
+// edition (its 撮影年月日 is required): planning names the photo and stops
+// before a file is written.
+TEST_P(Job, PhotoWithoutShootingDateStopsThe2008EditionDelivery)
+{
+    long con = db->Construction(0);
+    long box = db->Box(con, db->RootBox(con), u8"道路土工");
+    long dated = db->Photo(con, box, Spec(u8"掘削状況"));
+    PhotoSpec undated = Spec(u8"日付なし写真");
+    undated.fields.erase(u8"撮影年月日");
+    long bare = db->Photo(con, box, undated);
+    CArray<long, long&> ids;
+    ids.Add(dated);
+    ids.Add(bare);
+    auto job = Planned(con, ids);
+    EXPECT_NE(1, planResult);
+    EXPECT_NE(std::string::npos, Shown().find(u8"日付なし写真")) << Shown();
+    EXPECT_NE(std::string::npos, Shown().find(u8"撮影年月日")) << Shown();
+    EXPECT_TRUE(Tree(out.path).empty());
+}
+
+// Dates are written YYYY-MM-DD whatever blanks the stored value carries;
+// what is no date stays as it is.
+TEST(DeliveryDates, DashedFromEveryStoredForm)
+{
+    const struct {
+        const char* stored;
+        const char* written;
+    } cases[] = {{"20010609", "2001-06-09"}, {"  20010609", "2001-06-09"}, {"20010609  ", "2001-06-09"},
+                 {"2001-06-09", "2001-06-09"}, {"2001/06/09", "2001-06-09"}, {"", ""},
+                 {"  2001069", "2001069"},     {"2001-0609x", "2001-0609x"}};
+    for (const auto& c : cases) EXPECT_STREQ(c.written, (LPCTSTR)pe::DashedDate(c.stored)) << "[" << c.stored << "]";
+}
+
+// The construction block of the grouped layout writes the work period as
+// YYYY-MM-DD too (the construction keeps it as YYYYMMDD in eight
+// characters, so it carries no padding; the forms are the table above's).
+TEST_P(Job, WorkPeriodOfTheConstructionBlockIsDashed)
+{
+    long con = db->Construction(6);
+    db->SetConstructionField(con, u8"工期開始日", "20240401");
+    db->SetConstructionField(con, u8"工期終了日", "20250331");
+    std::vector<long> photo = {db->Photo(con, db->Box(con, db->RootBox(con), u8"道路土工"), Spec(u8"掘削状況"))};
+    CArray<long, long&> ids;
+    ids.Add(photo[0]);
+    auto job = Planned(con, ids);
+    ASSERT_EQ(1, planResult) << Shown();
+    ASSERT_EQ(1, job->WriteDisks()) << Shown();
+    std::string xml = Photo("PHOTO/PHOTO.XML");
+    EXPECT_NE(std::string::npos, xml.find(u8"<工期開始日>2024-04-01</工期開始日>")) << xml;
+    EXPECT_NE(std::string::npos, xml.find(u8"<工期終了日>2025-03-31</工期終了日>")) << xml;
+    ExpectValid();
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(Job);
