@@ -227,6 +227,17 @@ CComboBox* Combo(CWnd* dlg, UINT id) { return static_cast<CComboBox*>(dlg->GetDl
 
 }  // namespace
 
+// The library's own forms, for the tests that open every form.
+namespace afxq {
+const rc::DialogTemplate* LibraryForm(int index, const char** name) {
+  static const std::pair<const rc::DialogTemplate*, const char*> forms[] = {{&kPrintForm, "print"},
+                                                                            {&kSetupForm, "print set-up"}};
+  if (index < 0 || index >= (int)(sizeof forms / sizeof forms[0])) return nullptr;
+  if (name) *name = forms[index].second;
+  return forms[index].first;
+}
+}  // namespace afxq
+
 // ---- the program's printer ---------------------------------------------------------
 
 void AFXAPI AfxGetPrinterSettings(HGLOBAL* phDevNames, HGLOBAL* phDevMode) {

@@ -2112,7 +2112,9 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl) {
   QFont f = d ? DCFont(d) : FontFromHandle(nullptr);
   QFontMetrics fm(f);
   QString s = lpString && c > 0 ? Q(lpString, c) : QString();
-  int w = fm.horizontalAdvance(s);
+  // Rounded up: a control sized to the extent must hold the whole text,
+  // which Qt lays out with fractional advances.
+  double w = std::ceil(QFontMetricsF(f).horizontalAdvance(s));
   // The character extra is in logical units already.
   psizl->cx = d ? (LONG)std::lround(w / std::fabs(ScaleX(d))) + d->charExtra * (LONG)Characters(s).size() : w;
   psizl->cy = d ? (LONG)std::lround(fm.height() / std::fabs(ScaleY(d))) : fm.height();
