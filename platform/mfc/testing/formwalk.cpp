@@ -17,7 +17,10 @@
 #include <QtWidgets/QStyleOption>
 #include <QtWidgets/QWidget>
 
+#include <link.h>
+
 #include <map>
+#include <algorithm>
 #include <mutex>
 #include <sstream>
 
@@ -263,6 +266,36 @@ std::vector<std::string> WalkModule(HINSTANCE module) {
     if (t->caption && *t->caption) name += " \"" + U8(Q(t->caption)) + "\"";
     for (std::string& f : WalkTemplate(t, name)) faults.push_back(std::move(f));
   }
+  return faults;
+}
+
+namespace {
+int AddModule(dl_phdr_info* info, size_t, void* param) {
+  auto* out = static_cast<std::vector<HINSTANCE>*>(param);
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    if (info->dlpi_phdr[i].p_type != PT_LOAD) continue;
+    const void* at = reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+    HINSTANCE h = rc::ModuleOf(at);
+    if (h && rc::FindModule(h) && std::find(out->begin(), out->end(), h) == out->end()) out->push_back(h);
+    break;
+  }
+  return 0;
+}
+}  // namespace
+
+std::vector<std::string> WalkLoadedModules() {
+  std::vector<HINSTANCE> modules;
+  dl_iterate_phdr(&AddModule, &modules);
+  std::vector<std::string> faults;
+  int walked = 0;
+  for (HINSTANCE h : modules) {
+    for (std::string& f : WalkModule(h)) {
+      const rc::Module* m = rc::FindModule(h);
+      faults.push_back(std::string(m && m->moduleName ? m->moduleName : "?") + ": " + f);
+    }
+    walked += g_walked;
+  }
+  g_walked = walked;
   return faults;
 }
 

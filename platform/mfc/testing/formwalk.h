@@ -30,6 +30,10 @@ namespace formwalk {
 std::vector<std::string> WalkTemplate(const rc::DialogTemplate* t, const std::string& name);
 // Every dialog template of a module (null: the executable).
 std::vector<std::string> WalkModule(HINSTANCE module);
+// Every dialog template of every loaded module that has resources (the
+// executable and the shared libraries it links); faults start with the
+// module's name.
+std::vector<std::string> WalkLoadedModules();
 // The class library's own forms (print and print set-up).
 std::vector<std::string> WalkLibraryForms();
 // Number of forms the last WalkModule/WalkLibraryForms opened.

@@ -1241,7 +1241,10 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
 }
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
   if (lpPaint) DeleteSurfaceDC(lpPaint->hdc);
-  if (QWidget* qw = WidgetOf(hWnd)) qw->update();
+  // Painted from the widget's paint event, the surface is shown right after;
+  // asking for another paint there would paint again and again.
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (w && !w->inPaint && w->widget) w->widget->update();
   return TRUE;
 }
 
