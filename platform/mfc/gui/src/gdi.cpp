@@ -1230,6 +1230,9 @@ int ReleaseDC(HWND, HDC hDC) {
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w) return nullptr;
+  // What was invalid up to here is painted now (an invalidation after this
+  // asks for another paint, as on Windows).
+  MarkValid(w);
   HDC dc = CreateSurfaceDC(hWnd, true);
   if (lpPaint) {
     memset(lpPaint, 0, sizeof *lpPaint);
