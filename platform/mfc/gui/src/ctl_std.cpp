@@ -220,7 +220,8 @@ class ButtonProc : public ControlProc {
       case BM_GETIMAGE: return (LRESULT)image;
       case WM_SETTEXT:
         w->text = lp ? (LPCTSTR)lp : "";
-        if (btn && !(image && (w->style & (BS_ICON | BS_BITMAP)))) btn->setText(Q(w->text.c_str()));
+        // An icon or bitmap button shows its image only, never its text.
+        if (btn && !(w->style & (BS_ICON | BS_BITMAP))) btn->setText(Q(w->text.c_str()));
         if (group) group->setTitle(Q(w->text.c_str()));
         if (drawn) drawn->update();
         Refit(w);

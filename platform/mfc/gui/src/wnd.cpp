@@ -770,7 +770,9 @@ BOOL CreateWindowFor(CWnd* pWnd, DWORD exStyle, LPCTSTR className, LPCTSTR windo
     return FALSE;
   }
   if (!ImplOf(h)) return FALSE;
+  // A child made without WS_VISIBLE stays hidden when its parent is shown.
   if (style & WS_VISIBLE) qw->show();
+  else if (style & WS_CHILD) qw->hide();
   afxipc::Publish(h);
   return TRUE;
 }
