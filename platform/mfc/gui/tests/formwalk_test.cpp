@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QtGlobal>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 
 #include <algorithm>
 
@@ -97,6 +100,35 @@ TEST(FormWalk, TheLibrarysOwnFormsFitAndPaint) {
   std::vector<std::string> faults = formwalk::WalkLibraryForms();
   EXPECT_EQ(formwalk::FormsWalked(), 2);
   EXPECT_TRUE(faults.empty()) << formwalk::Report(faults);
+}
+
+// A caption laid out for the Windows font that the stand-in font sets a few
+// per cent wider is set condensed and fits; hidden controls stay hidden; an
+// icon button shows no text; an edit shows the start of what is set.
+TEST(FormRules, CaptionsFitHiddenControlsStayHiddenAndEditsShowTheirStart) {
+  rc::DialogItem items[] = {
+      Item("Static", "データのバックアップ先", 501, SS_LEFT, 7, 10, 60, 10),
+      Item("Button", "ビューアにAUTORUN.INFファイルを添付する", 502, BS_AUTOCHECKBOX, 7, 26, 130, 10),
+      Item("Button", "ｷｬﾝｾﾙ", 503, BS_PUSHBUTTON, 7, 40, 10, 10),
+      Item("Button", "選択", 504, BS_AUTORADIOBUTTON | BS_ICON, 7, 54, 16, 16),
+      Item("Edit", "", 505, ES_AUTOHSCROLL | WS_BORDER, 7, 76, 20, 12),
+  };
+  items[2].style &= ~(DWORD)WS_VISIBLE;
+  rc::DialogTemplate t = Form(kPopup, items, (int)std::size(items));
+  std::vector<std::string> faults = formwalk::WalkTemplate(&t, "rules");
+  EXPECT_TRUE(faults.empty()) << formwalk::Report(faults);
+
+  CDialog dlg;
+  ASSERT_TRUE(dlg.CreateIndirect(&t, nullptr));
+  dlg.ShowWindow(SW_SHOW);
+  auto* label = static_cast<QLabel*>(AfxGetQWidget(dlg.GetDlgItem(501)->m_hWnd));
+  EXPECT_LT(label->font().stretch(), 100);
+  EXPECT_GE(label->font().stretch(), 85);
+  EXPECT_FALSE(dlg.GetDlgItem(503)->IsWindowVisible());
+  EXPECT_TRUE(static_cast<QAbstractButton*>(AfxGetQWidget(dlg.GetDlgItem(504)->m_hWnd))->text().isEmpty());
+  dlg.SetDlgItemText(505, "65535");
+  EXPECT_EQ(static_cast<QLineEdit*>(AfxGetQWidget(dlg.GetDlgItem(505)->m_hWnd))->cursorPosition(), 0);
+  dlg.DestroyWindow();
 }
 
 TEST(PaintWarnings, AreTheMessagesOfQtAboutPainting) {
