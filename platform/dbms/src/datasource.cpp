@@ -24,11 +24,29 @@ std::string InstallerError()
     return std::string();
 }
 
-// The user's odbc.ini as the driver manager finds it: ODBCINI, else the
-// account's home from the password database (not $HOME, which the driver
-// manager ignores), so that what the installer wrote is what is read here.
+// The user's data sources live in $HOME/.odbc.ini, as every other setting
+// of the suite follows $HOME. The driver manager itself looks in the
+// account's home from the password database unless ODBCINI names the file,
+// so ODBCINI is set for it; a file the user named there is kept.
+void UseHomeForUserDataSources()
+{
+    static std::string ours;
+    const char* ini = getenv("ODBCINI");
+    if (ini && *ini && ours != ini) return;
+    const char* home = getenv("HOME");
+    if (!home || !*home) return;
+    std::string want = std::string(home) + "/.odbc.ini";
+    if (!ini || want != ini) setenv("ODBCINI", want.c_str(), 1);
+    ours = want;
+}
+// Before the program's first connection.
+[[maybe_unused]] const bool kHomeForUserDataSources = (UseHomeForUserDataSources(), true);
+
+// The user's odbc.ini as the driver manager finds it: ODBCINI (see above),
+// else the account's home from the password database.
 std::string UserIniPath()
 {
+    UseHomeForUserDataSources();
     if (const char* ini = getenv("ODBCINI"); ini && *ini) return ini;
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir)
         return std::string(pw->pw_dir) + "/.odbc.ini";
@@ -66,6 +84,7 @@ bool AddDataSource(const std::string& name, const std::string& driver,
                    const std::vector<std::string>& attributes, std::string* error)
 {
     if (!CheckDataSourceName(name, error)) return false;
+    UseHomeForUserDataSources();
     // The installer takes "KEY=value" entries each ended by a NUL, the list
     // by a second NUL.
     std::string list = ToUtf8("DSN=" + Section(name));
@@ -97,6 +116,7 @@ bool AddDataSource(const std::string& name, const std::string& driver,
 bool RemoveDataSource(const std::string& name, std::string* error)
 {
     if (!CheckDataSourceName(name, error)) return false;
+    UseHomeForUserDataSources();
     SQLSetConfigMode(ODBC_USER_DSN);
     BOOL ok = SQLRemoveDSNFromIni(ToUtf8(Section(name)).c_str());
     SQLSetConfigMode(ODBC_BOTH_DSN);
@@ -171,6 +191,7 @@ bool SetDataSourceAttribute(const std::string& name, const std::string& key, con
 
 std::vector<std::string> UserDataSources()
 {
+    UseHomeForUserDataSources();
     std::vector<std::string> out;
     SQLHENV env = SQL_NULL_HENV;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return out;

@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <chrono>
@@ -198,23 +199,33 @@ TEST(DataSources, AddReadAndRemoveUserDataSource)
     std::filesystem::remove_all(home);
 }
 
-// Without ODBCINI the driver manager keeps user data sources in the
-// account's home, whatever $HOME says: what was added must be read back
-// from there (a first start under another $HOME found no local database).
-TEST(DataSources, UserFileIsTheDriverManagersWhenHomeDiffers)
+// Without ODBCINI the user's data sources are kept in $HOME/.odbc.ini, as
+// every other setting follows $HOME (the driver manager alone would use the
+// password database's home): a first start under another $HOME writes and
+// finds its local database there.
+TEST(DataSources, UserFileFollowsHome)
 {
     auto home = std::filesystem::temp_directory_path() / dbms_testing::UniqueName("nxhome");
     std::filesystem::create_directories(home);
+    std::string oldIni = getenv("ODBCINI") ? getenv("ODBCINI") : "";
     unsetenv("ODBCINI");
     std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
     setenv("HOME", home.c_str(), 1);
     std::string name = dbms_testing::UniqueName("NxProbe");
     std::string err;
     ASSERT_TRUE(dbms::AddDataSource(name, "SQLite3", {"Database=/tmp/probe.db"}, &err)) << err;
+    std::ifstream f(home / ".odbc.ini");
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("[" + name + "]"), std::string::npos) << text;
+    EXPECT_NE(text.find("/tmp/probe.db"), std::string::npos) << text;
     EXPECT_EQ(dbms::DataSourceAttribute(name, "Database"), "/tmp/probe.db");
+    auto all = dbms::UserDataSources();
+    EXPECT_NE(std::find(all.begin(), all.end(), name), all.end());
     EXPECT_TRUE(dbms::RemoveDataSource(name));
     EXPECT_EQ(dbms::DataSourceAttribute(name, "Database"), "");
     setenv("HOME", oldHome.c_str(), 1);
+    if (oldIni.empty()) unsetenv("ODBCINI");
+    else setenv("ODBCINI", oldIni.c_str(), 1);
     std::filesystem::remove_all(home);
 }
 #endif

@@ -219,6 +219,7 @@ struct Device {
 
 struct Manager {
   bool open = false;
+  bool sane = false;  // SANE started: only when a source is asked for
   TW_IDENTITY app{};
   HWND parent = nullptr;
   TW_UINT32 nextId = 1;
@@ -544,20 +545,20 @@ TW_UINT16 ManagerCall(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT1
   if (dg != DG_CONTROL) return Fail(TWCC_BADPROTOCOL);
   if (dat == DAT_PARENT && msg == MSG_OPENDSM) {
     if (m.open) return Fail(TWCC_SEQERROR);
-    SANE_Int version = 0;
-    if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) return Fail(TWCC_BUMMER);
+    // SANE starts with the first question about sources: programs open the
+    // manager at start, and SANE's backends set up network libraries then.
     m.open = true;
     m.parent = data ? *static_cast<HWND*>(data) : nullptr;
     m.app = *origin;
     if (!origin->Id) origin->Id = m.nextId++;
     m.app.Id = origin->Id;
-    ListDevices();
     return TWRC_SUCCESS;
   }
   if (!m.open) return Fail(TWCC_SEQERROR);
   if (dat == DAT_PARENT && msg == MSG_CLOSEDSM) {
     if (!m.sources.empty()) return Fail(TWCC_SEQERROR);
-    sane_exit();
+    if (m.sane) sane_exit();
+    m.sane = false;
     m.open = false;
     m.devices.clear();
     return TWRC_SUCCESS;
@@ -569,6 +570,12 @@ TW_UINT16 ManagerCall(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT1
   }
   if (dat != DAT_IDENTITY || !data) return Fail(TWCC_BADPROTOCOL);
   auto* id = static_cast<pTW_IDENTITY>(data);
+  if (msg != MSG_CLOSEDS && !m.sane) {
+    SANE_Int version = 0;
+    if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) return Fail(TWCC_BUMMER);
+    m.sane = true;
+    ListDevices();
+  }
   switch (msg) {
     case MSG_GETDEFAULT: {
       const Device* d = DeviceOf(nullptr);

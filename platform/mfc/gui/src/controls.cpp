@@ -98,6 +98,7 @@ QImage OwnerDraw(CWnd::Impl* w, UINT ctlType, UINT itemId, UINT action, UINT sta
   QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
   img.fill(QColor(GetSysColor(COLOR_3DFACE)));
   if (!w || !w->parent) return img;
+  PaintScope painting;
   HBITMAP bmp = NewBitmapFromImage(img);
   HDC dc = ::CreateCompatibleDC(nullptr);
   HGDIOBJ oldBmp = ::SelectObject(dc, bmp);

@@ -2,6 +2,7 @@
 // date/time picker, month calendar, tab, IP address and status windows.
 #include "internal.h"
 
+#include <cmath>
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtGui/QIntValidator>
@@ -605,7 +606,7 @@ class TabProc : public ControlProc {
   }
   // Icon and label side by side, the pair centred in the item.
   int ContentWidth(int i) const {
-    int w = items[i].text.empty() ? 0 : QFontMetrics(Font()).horizontalAdvance(Text(i));
+    int w = items[i].text.empty() ? 0 : (int)std::ceil(QFontMetricsF(Font()).horizontalAdvance(Text(i)));
     if (HasIcon(i)) w += IconSize().width() + (w ? kIconGap : 0);
     return w;
   }

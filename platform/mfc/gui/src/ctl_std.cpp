@@ -19,6 +19,10 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
+
+#include <functional>
 
 namespace afxq {
 namespace {
@@ -34,6 +38,72 @@ class WholeRect : public B {
  protected:
   bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
 };
+
+// ---- Captions that fit ---------------------------------------------------------
+
+// The IPA fonts that stand in for the Windows Japanese fonts set kana and
+// Latin letters a little wider than those, so a caption laid out for the
+// Windows font may overrun its control by a few per cent. Such a caption is
+// set condensed (down to 85 % of its width) so that it fits again; one that
+// would need more keeps the control's font.
+void FitCaption(QWidget* q, CWnd::Impl* w, const std::function<bool(const QFont&)>& fits) {
+  if (!q || q->width() <= 0 || q->height() <= 0) return;
+  QFont base = FontFromHandle(w->font);
+  QFont f = base;
+  if (!fits(f)) {
+    bool found = false;
+    for (int stretch = 97; stretch >= 85 && !found; stretch -= 3) {
+      f.setStretch(stretch);
+      found = fits(f);
+    }
+    if (!found) f = base;
+  }
+  if (q->font() != f) q->setFont(f);
+}
+
+bool LabelFits(QLabel* l, const QFont& f) {
+  if (l->text().trimmed().isEmpty() || !l->pixmap().isNull()) return true;
+  QRect cr = l->contentsRect();
+  int flags = int(l->alignment()) | (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
+  QRect need = QFontMetrics(f).boundingRect(QRect(0, 0, cr.width(), 100000), flags, l->text());
+  return need.width() <= cr.width() && need.height() <= cr.height();
+}
+
+QString StripPrefix(const QString& s);
+
+bool ButtonFits(QAbstractButton* b, const QFont& f, bool wrap) {
+  QString text = StripPrefix(b->text());
+  if (text.trimmed().isEmpty()) return true;
+  QStyleOptionButton opt;
+  opt.initFrom(b);
+  opt.fontMetrics = QFontMetrics(f);
+  opt.text = b->text();
+  opt.icon = b->icon();
+  opt.iconSize = b->iconSize();
+  QStyle::SubElement se = qobject_cast<QCheckBox*>(b)      ? QStyle::SE_CheckBoxContents
+                          : qobject_cast<QRadioButton*>(b) ? QStyle::SE_RadioButtonContents
+                                                           : QStyle::SE_PushButtonContents;
+  QRect cr = b->style()->subElementRect(se, &opt, b);
+  if (!opt.icon.isNull() && se == QStyle::SE_PushButtonContents) cr.setWidth(cr.width() - opt.iconSize.width() - 4);
+  QFontMetrics fm(f);
+  QRect need = wrap ? fm.boundingRect(QRect(0, 0, cr.width(), 100000), Qt::TextWordWrap, text)
+                    : QRect(0, 0, fm.horizontalAdvance(text), fm.height());
+  return need.width() <= cr.width() && need.height() <= cr.height();
+}
+
+bool GroupFits(QGroupBox* g, const QFont& f) {
+  QString text = StripPrefix(g->title());
+  if (text.trimmed().isEmpty()) return true;
+  QStyleOptionGroupBox opt;
+  opt.initFrom(g);
+  opt.fontMetrics = QFontMetrics(f);
+  opt.text = g->title();
+  opt.textAlignment = g->alignment();
+  opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  opt.lineWidth = 1;
+  QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+  return label.left() >= 0 && label.left() + QFontMetrics(f).horizontalAdvance(text) <= g->width();
+}
 
 class ButtonProc : public ControlProc {
  public:
@@ -67,6 +137,12 @@ class ButtonProc : public ControlProc {
   }
 
   // Auto radio buttons: the others of the group (WS_GROUP bounds it) lose the check.
+  void Refit(CWnd::Impl* w) override {
+    if (group) FitCaption(group, w, [this](const QFont& f) { return GroupFits(group, f); });
+    else if (btn && btn->icon().isNull())
+      FitCaption(btn, w, [this, w](const QFont& f) { return ButtonFits(btn, f, (w->style & BS_MULTILINE) != 0); });
+  }
+
   void UncheckGroup(CWnd::Impl* w) {
     std::vector<HWND> sib = ChildrenOf(w->parent);
     int me = -1;
@@ -144,9 +220,11 @@ class ButtonProc : public ControlProc {
       case BM_GETIMAGE: return (LRESULT)image;
       case WM_SETTEXT:
         w->text = lp ? (LPCTSTR)lp : "";
-        if (btn && !(image && (w->style & (BS_ICON | BS_BITMAP)))) btn->setText(Q(w->text.c_str()));
+        // An icon or bitmap button shows its image only, never its text.
+        if (btn && !(w->style & (BS_ICON | BS_BITMAP))) btn->setText(Q(w->text.c_str()));
         if (group) group->setTitle(Q(w->text.c_str()));
         if (drawn) drawn->update();
+        Refit(w);
         return TRUE;
       case WM_SETFOCUS:
         focus = true;
@@ -222,6 +300,7 @@ class OwnerDrawWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     if (!ImplOf(m_w->Handle())) return;
+    PaintScope painting;
     UINT state = 0;
     if (auto* bp = dynamic_cast<ButtonProc*>(m_w->control.get())) {
       if (bp->pushed) state |= ODS_SELECTED;
@@ -330,6 +409,7 @@ class StaticProc : public ControlProc {
           label->setText((w->style & SS_NOPREFIX) ? s : StripPrefix(s));
         }
         if (drawn) drawn->update();
+        Refit(w);
         return TRUE;
       }
       case WM_LBUTTONUP:
@@ -345,6 +425,9 @@ class StaticProc : public ControlProc {
     return 0;
   }
   bool CustomPaint() const override { return drawn != nullptr; }
+  void Refit(CWnd::Impl* w) override {
+    if (label) FitCaption(label, w, [this](const QFont& f) { return LabelFits(label, f); });
+  }
 };
 
 QWidget* NewStatic(CWnd::Impl* w, QWidget* parent) {
@@ -555,6 +638,9 @@ class EditProc : public ControlProc {
     switch (msg) {
       case WM_SETTEXT: {
         SetTextQ(FromWin(lp ? (LPCTSTR)lp : ""));
+        // As on Windows the caret goes to the start: a number wider than a
+        // narrow box shows its first digits, not its last.
+        if (line) line->setCursorPosition(0);
         w->text = lp ? (LPCTSTR)lp : "";
         modified = false;
         undoValid = typing = false;

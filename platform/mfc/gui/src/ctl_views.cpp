@@ -115,6 +115,7 @@ class ListViewProc : public ControlProc {
   // False when the owner leaves the cell to the control.
   bool CustomDraw(int i, int c, COLORREF& text, COLORREF& back) {
     if (i < 0 || i >= (int)items.size()) return false;
+    PaintScope painting;
     NMLVCUSTOMDRAW cd = {};
     cd.nmcd.dwDrawStage = CDDS_PREPAINT;
     HWND h = self->Handle();

@@ -42,18 +42,18 @@ const rc::DialogItem kPrintItems[] = {
     Item("Static", "コメント:", kNoId, SS_LEFT, 14, 72, 56, 8),
     Item("Static", "", PDC_COMMENT, SS_LEFT, 72, 72, 150, 8),
     Item("Button", "ファイルへ出力(&L)", PDC_PRINT_TO_FILE, BS_AUTOCHECKBOX | WS_TABSTOP, 228, 71, 72, 12),
-    Item("Button", "印刷範囲", kNoId, BS_GROUPBOX, 7, 92, 148, 64),
+    Item("Button", "印刷範囲", kNoId, BS_GROUPBOX, 7, 92, 186, 64),
     Item("Button", "すべて(&A)", PDC_ALL, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 14, 104, 70, 12),
     Item("Button", "ページ指定(&G)", PDC_PAGES, BS_AUTORADIOBUTTON, 14, 120, 60, 12),
     Item("Button", "選択した部分(&S)", PDC_SELECTION, BS_AUTORADIOBUTTON, 14, 136, 70, 12),
     Item("Static", "から(&F):", kNoId, SS_LEFT, 76, 122, 26, 8),
-    Item("Edit", "", PDC_FROM, ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP, 102, 120, 20, 12),
-    Item("Static", "まで(&T):", kNoId, SS_LEFT, 124, 122, 26, 8),
-    Item("Edit", "", PDC_TO, ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP, 102, 136, 20, 12),
-    Item("Button", "印刷部数", kNoId, BS_GROUPBOX, 162, 92, 143, 64),
-    Item("Static", "部数(&C):", kNoId, SS_LEFT, 170, 106, 50, 8),
-    Item("Edit", "", PDC_COPIES, ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP, 224, 104, 32, 12),
-    Item("Button", "部単位で印刷(&O)", PDC_COLLATE, BS_AUTOCHECKBOX | WS_TABSTOP, 170, 124, 90, 12),
+    Item("Edit", "", PDC_FROM, ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP, 102, 120, 28, 12),
+    Item("Static", "まで(&T):", kNoId, SS_LEFT, 134, 122, 26, 8),
+    Item("Edit", "", PDC_TO, ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP, 160, 120, 28, 12),
+    Item("Button", "印刷部数", kNoId, BS_GROUPBOX, 198, 92, 107, 64),
+    Item("Static", "部数(&C):", kNoId, SS_LEFT, 206, 106, 40, 8),
+    Item("Edit", "", PDC_COPIES, ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP, 248, 104, 32, 12),
+    Item("Button", "部単位で印刷(&O)", PDC_COLLATE, BS_AUTOCHECKBOX | WS_TABSTOP, 206, 124, 90, 12),
     Item("Button", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 200, 164, 50, 14),
     Item("Button", "キャンセル", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 255, 164, 50, 14),
 };
@@ -226,6 +226,17 @@ HGLOBAL g_programNames = nullptr, g_programMode = nullptr;
 CComboBox* Combo(CWnd* dlg, UINT id) { return static_cast<CComboBox*>(dlg->GetDlgItem((int)id)); }
 
 }  // namespace
+
+// The library's own forms, for the tests that open every form.
+namespace afxq {
+const rc::DialogTemplate* LibraryForm(int index, const char** name) {
+  static const std::pair<const rc::DialogTemplate*, const char*> forms[] = {{&kPrintForm, "print"},
+                                                                            {&kSetupForm, "print set-up"}};
+  if (index < 0 || index >= (int)(sizeof forms / sizeof forms[0])) return nullptr;
+  if (name) *name = forms[index].second;
+  return forms[index].first;
+}
+}  // namespace afxq
 
 // ---- the program's printer ---------------------------------------------------------
 

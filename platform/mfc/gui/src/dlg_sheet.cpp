@@ -259,6 +259,8 @@ static bool ShowPage(CPropertySheet* s, CPropertySheet::SheetData* d, int nPage,
     d->active = nPage;
     if (Psn(s, p, PSN_SETACTIVE) == 0) {
       if (old >= 0 && old != nPage && old < (int)d->pages.size() && d->pages[old]->m_hWnd) d->pages[old]->ShowWindow(SW_HIDE);
+      // The page lies over the tab control's panel, which paints it over.
+      ::SetWindowPos(p->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       p->ShowWindow(SW_SHOW);
       if (d->tab.m_hWnd && d->tab.GetCurSel() != nPage) d->tab.SetCurSel(nPage);
       return true;

@@ -441,6 +441,7 @@ CSize CScrollView::LogToDev(SIZE s) const {
 }
 
 void CScrollView::SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage, const SIZE& sizeLine) {
+  int oldMapMode = m_nMapMode;
   m_nMapMode = nMapMode;
   m_totalLog = sizeTotal;
   m_totalDev = LogToDev(sizeTotal);
@@ -450,9 +451,10 @@ void CScrollView::SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizeP
   if (m_pageDev.cy == 0) m_pageDev.cy = m_totalDev.cy / 10;
   if (m_lineDev.cx == 0) m_lineDev.cx = std::max<LONG>(1, m_pageDev.cx / 10);
   if (m_lineDev.cy == 0) m_lineDev.cy = std::max<LONG>(1, m_pageDev.cy / 10);
+  // Only a new mapping repaints (views set their sizes while they draw).
   if (m_hWnd) {
     UpdateBars();
-    Invalidate(TRUE);
+    if (oldMapMode != m_nMapMode) Invalidate(TRUE);
   }
 }
 

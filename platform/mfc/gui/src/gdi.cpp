@@ -1230,6 +1230,9 @@ int ReleaseDC(HWND, HDC hDC) {
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w) return nullptr;
+  // What was invalid up to here is painted now (an invalidation after this
+  // asks for another paint, as on Windows).
+  MarkValid(w);
   HDC dc = CreateSurfaceDC(hWnd, true);
   if (lpPaint) {
     memset(lpPaint, 0, sizeof *lpPaint);
@@ -1241,7 +1244,10 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
 }
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
   if (lpPaint) DeleteSurfaceDC(lpPaint->hdc);
-  if (QWidget* qw = WidgetOf(hWnd)) qw->update();
+  // Painted from the widget's paint event, the surface is shown right after;
+  // asking for another paint there would paint again and again.
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (w && !w->inPaint && w->widget) w->widget->update();
   return TRUE;
 }
 
@@ -2112,7 +2118,9 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl) {
   QFont f = d ? DCFont(d) : FontFromHandle(nullptr);
   QFontMetrics fm(f);
   QString s = lpString && c > 0 ? Q(lpString, c) : QString();
-  int w = fm.horizontalAdvance(s);
+  // Rounded up: a control sized to the extent must hold the whole text,
+  // which Qt lays out with fractional advances.
+  double w = std::ceil(QFontMetricsF(f).horizontalAdvance(s));
   // The character extra is in logical units already.
   psizl->cx = d ? (LONG)std::lround(w / std::fabs(ScaleX(d))) + d->charExtra * (LONG)Characters(s).size() : w;
   psizl->cy = d ? (LONG)std::lround(fm.height() / std::fabs(ScaleY(d))) : fm.height();

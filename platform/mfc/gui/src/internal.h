@@ -46,6 +46,8 @@ class ControlProc {
   virtual void OnStyleChanged(CWnd::Impl* w) {}
   // Whether the generic window paints (owner-drawn and custom windows).
   virtual bool CustomPaint() const { return false; }
+  // The control's text, font or size changed: the text is fitted again.
+  virtual void Refit(CWnd::Impl* w) {}
 };
 
 struct TimerEntry;
@@ -196,6 +198,16 @@ extern HWND g_capture;  // SetCapture's window
 void MarkInvalid(CWnd::Impl* w);
 void MarkValid(CWnd::Impl* w);
 void PaintNow(CWnd::Impl* w);
+// Paint events of the framework's widgets in progress (they call into the
+// windows' code): while one runs nothing may paint synchronously or pump
+// Qt's events, which would nest painting.
+int& PaintDepth();
+struct PaintScope {
+  PaintScope() { ++PaintDepth(); }
+  ~PaintScope() { --PaintDepth(); }
+  PaintScope(const PaintScope&) = delete;
+  PaintScope& operator=(const PaintScope&) = delete;
+};
 
 bool IsGuiThread();
 

@@ -230,6 +230,8 @@ bool LookUp(LPMSG lpMsg, HWND hWnd, UINT lo, UINT hi, bool remove) {
 // Lets Qt deliver what is waiting with input and timer ticks held in the
 // queue instead of dispatched.
 void Collect(bool wait) {
+  // A window's paint code that peeks at the queue must not paint again inside.
+  if (PaintDepth() > 0) return;
   QThread* thread = QThread::currentThread();
   CollectLevels().push_back(thread->loopLevel());
   QCoreApplication::processEvents(wait ? QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents
@@ -412,7 +414,7 @@ LRESULT DispatchMessage(const MSG* lpMsg) {
 }
 
 void AFXAPI AfxPumpPendingMessages() {
-  if (QCoreApplication::instance()) {
+  if (QCoreApplication::instance() && afxq::PaintDepth() == 0) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   }

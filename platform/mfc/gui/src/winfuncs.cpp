@@ -276,7 +276,12 @@ BOOL UpdateWindow(HWND hWnd) {
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w) return FALSE;
   PaintNow(w);
-  if (w->widget && w->widget->isVisible()) w->widget->repaint();
+  // Inside another window's paint event Qt cannot paint now: the surface is
+  // filled and shown with the next paint.
+  if (w->widget && w->widget->isVisible()) {
+    if (PaintDepth() > 0) w->widget->update();
+    else w->widget->repaint();
+  }
   return TRUE;
 }
 BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN, UINT flags) {

@@ -575,6 +575,7 @@ class EventBridge : public QObject {
       case QEvent::Resize: {
         if (obj != w->widget.data()) return false;
         QSize s = w->widget->size();
+        if (w->control) w->control->Refit(w);
         Translate(WM_SIZE, SIZE_RESTORED, MAKELPARAM(s.width(), s.height()));
         return false;
       }
@@ -620,6 +621,7 @@ class GenericWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     if (!m_w || !ImplOf(m_w->Handle())) return;
+    PaintScope painting;
     PaintNow(m_w);
     if (!m_w || !ImplOf(m_w->Handle())) return;
     QPainter p(this);
@@ -632,6 +634,11 @@ class GenericWidget : public QWidget {
 };
 
 static GenericWidget* Generic(CWnd::Impl* w) { return dynamic_cast<GenericWidget*>(w->widget.data()); }
+
+int& PaintDepth() {
+  static int depth = 0;
+  return depth;
+}
 
 void MarkInvalid(CWnd::Impl* w) {
   if (GenericWidget* g = Generic(w)) g->invalid = true;
@@ -669,6 +676,7 @@ QWidget* CreateGenericWidget(CWnd::Impl* w, QWidget* parent) { return new Generi
 void ApplyFont(CWnd::Impl* w) {
   if (!w || !w->widget) return;
   w->widget->setFont(FontFromHandle(w->font));
+  if (w->control) w->control->Refit(w);
 }
 
 }  // namespace afxq
@@ -762,7 +770,9 @@ BOOL CreateWindowFor(CWnd* pWnd, DWORD exStyle, LPCTSTR className, LPCTSTR windo
     return FALSE;
   }
   if (!ImplOf(h)) return FALSE;
+  // A child made without WS_VISIBLE stays hidden when its parent is shown.
   if (style & WS_VISIBLE) qw->show();
+  else if (style & WS_CHILD) qw->hide();
   afxipc::Publish(h);
   return TRUE;
 }

@@ -1,0 +1,107 @@
+// Painting from the windows' own code: a window that is shown and left alone
+// stops painting, and painting code that updates windows or peeks at the
+// queue does not nest Qt's painting (the test program fails on any painting
+// warning of Qt).
+#include <afxwin.h>
+#include <afxext.h>
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
+namespace {
+
+QWidget* W(CWnd* w) { return static_cast<QWidget*>(AfxGetQWidget(w->GetSafeHwnd())); }
+
+void Idle(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// How a window's paint code may behave.
+enum class Habit { Plain, InvalidateFirst, UpdateItself, UpdateChild, PeekQueue };
+
+class Painter : public CWnd {
+ public:
+  Habit habit = Habit::Plain;
+  CWnd* child = nullptr;
+  int paints = 0;
+  void OnPaint() {
+    ++paints;
+    if (habit == Habit::InvalidateFirst) Invalidate();  // before BeginPaint: painted by this paint
+    CPaintDC dc(this);
+    dc.FillSolidRect(0, 0, 40, 30, RGB(200, 0, 0));
+    if (habit == Habit::UpdateItself) UpdateWindow();
+    if (habit == Habit::UpdateChild && child) child->UpdateWindow();
+    if (habit == Habit::PeekQueue) {
+      MSG msg;
+      ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    }
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(Painter, CWnd)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+class Child : public CWnd {
+ public:
+  void OnPaint() {
+    CPaintDC dc(this);
+    dc.FillSolidRect(0, 0, 10, 10, RGB(0, 0, 200));
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(Child, CWnd)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+// A scroll view that states its sizes each time it draws.
+class SizingView : public CScrollView {
+ public:
+  int draws = 0;
+  void OnDraw(CDC* pDC) override {
+    ++draws;
+    SetScrollSizes(MM_TEXT, CSize(400, 300));
+    pDC->FillSolidRect(0, 0, 50, 50, RGB(0, 160, 0));
+  }
+};
+
+}  // namespace
+
+TEST(Painting, AWindowLeftAloneStopsPaintingWhateverItsPaintCodeDoes) {
+  for (Habit habit : {Habit::Plain, Habit::InvalidateFirst, Habit::UpdateItself, Habit::UpdateChild, Habit::PeekQueue}) {
+    Painter w;
+    w.habit = habit;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "painter", WS_POPUP | WS_VISIBLE, 10, 10, 120, 90, nullptr, nullptr));
+    Child c;
+    ASSERT_TRUE(c.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(60, 40, 100, 80), &w, 1));
+    w.child = &c;
+    Idle(150);
+    int settled = w.paints;
+    Idle(300);
+    EXPECT_GE(settled, 1) << int(habit);
+    EXPECT_EQ(w.paints, settled) << "habit " << int(habit) << " keeps painting";
+    QImage shot = W(&w)->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(5, 5), QColor(200, 0, 0)) << int(habit);
+    EXPECT_EQ(shot.pixelColor(65, 45), QColor(0, 0, 200)) << int(habit);
+    c.DestroyWindow();
+    w.DestroyWindow();
+  }
+}
+
+TEST(Painting, AViewThatSetsItsScrollSizesWhileDrawingDrawsOnce) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 10, 10, 200, 150, nullptr, nullptr));
+  auto* view = new SizingView;
+  ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 150), &host, 1));
+  Idle(150);
+  int settled = view->draws;
+  Idle(300);
+  EXPECT_GE(settled, 1);
+  EXPECT_EQ(view->draws, settled);
+  host.DestroyWindow();
+}
