@@ -183,7 +183,9 @@ BOOL ReadAlbumFile(CQVDoc* pDoc, const char* path, BOOL bReplace) {
     AfxMessageBox("編集されている用紙方向が異なるためアルバムを追加読み込み出来ません。", MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
-  if ((ULONGLONG)h.pageCount * kMinPageBytes > FileBytesLeft(&f)) {
+  // An album has at least one page: a file of none would leave the
+  // document without any.
+  if (h.pageCount == 0 || (ULONGLONG)h.pageCount * kMinPageBytes > FileBytesLeft(&f)) {
     AfxMessageBox(Fmt("アルバムの読み込みに失敗しました。(ファイル名:%s)", path), MB_OK | MB_ICONSTOP);
     return FALSE;
   }

@@ -331,7 +331,9 @@ TEST_F(AlbumFile, SavingKeepsTheAlbumsModeAndGroupAndSurvivesAKill) {
   const Bytes smallBytes = ReadBytes(a);
   ASSERT_EQ(chmod(a.c_str(), 0664), 0);
   const bool root = geteuid() == 0;
-  if (root) ASSERT_EQ(chown(a.c_str(), (uid_t)-1, 4646), 0);
+  if (root) {
+    ASSERT_EQ(chown(a.c_str(), (uid_t)-1, 4646), 0);
+  }
   auto modeAndGroup = [&] {
     std::string out;
     if (FILE* p = popen(("stat -c '%a %g' '" + a + "'").c_str(), "r")) {
@@ -345,7 +347,9 @@ TEST_F(AlbumFile, SavingKeepsTheAlbumsModeAndGroupAndSurvivesAKill) {
   ASSERT_TRUE(WriteAlbumFile(&large, a.c_str(), 0, 0, -1));
   const Bytes largeBytes = ReadBytes(a);
   EXPECT_EQ(modeAndGroup(), before);
-  if (root) EXPECT_EQ(before, "664 4646\n");
+  if (root) {
+    EXPECT_EQ(before, "664 4646\n");
+  }
 
   std::srand(46);
   int torn = 0;
@@ -365,9 +369,7 @@ TEST_F(AlbumFile, SavingKeepsTheAlbumsModeAndGroupAndSurvivesAKill) {
   EXPECT_EQ(torn, 0);
   ASSERT_TRUE(WriteAlbumFile(&small, a.c_str(), 0, 0, -1));
   EXPECT_EQ(modeAndGroup(), before);
-  int files = 0;
-  for (auto& e : fs::directory_iterator(dir_)) files += 1;
-  EXPECT_EQ(files, 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 // Crafted files: what the reader reports, and which pages it keeps.
@@ -405,6 +407,7 @@ TEST_F(AlbumFile, DamagedFilesAreReportedWithoutLosingTheAlbum) {
        {"1 ページ目のデータが不正です。", "アルバムの読み込みに失敗しました。(ファイル名:%s)"}},
       {"layout beyond the file", [](Writer& w) { w.header(1).page(60000, 60000).card(0); }, FALSE, 1,
        {"1 ページ目のデータが不正です。", "アルバムの読み込みに失敗しました。(ファイル名:%s)"}},
+      {"no pages", [](Writer& w) { w.header(0); }, FALSE, 1, {"アルバムの読み込みに失敗しました。(ファイル名:%s)"}},
       {"page count beyond the file", [](Writer& w) { w.header(1000000).page(1, 1).card(0); }, FALSE, 1,
        {"アルバムの読み込みに失敗しました。(ファイル名:%s)"}},
       {"truncated in a text", [&](Writer& w) {
