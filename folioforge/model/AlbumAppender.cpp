@@ -5,36 +5,34 @@
 
 #include "AlbumIO.h"
 
+#include <win/savefile.h>
+
 namespace {
 
-// Copies a file to another; the copy counts only when every byte arrived.
-BOOL CopyWhole(const char* from, const char* to) {
-  if (!CopyFile(from, to, FALSE)) return FALSE;
-  CFileStatus a, b;
-  return CFile::GetStatus(from, a) && CFile::GetStatus(to, b) && a.m_size64 == b.m_size64;
+// Copies what is left of one file to another; FALSE when a read or write fails.
+BOOL CopyRest(CFile& from, CFile& to) {
+  std::vector<char> buf(65536);
+  for (;;) {
+    UINT n = from.Read(buf.data(), (UINT)buf.size());
+    if (n == 0) return TRUE;
+    to.Write(buf.data(), n);
+  }
 }
 
-BOOL AppendPages(const char* target, const char* source, int total) {
-  CFile t, s;
-  if (!t.Open(target, CFile::modeReadWrite | CFile::shareExclusive)) return FALSE;
+// Writes the merged album to `out`: the target's header with the sum of the
+// page counts, the target's pages, then the source's pages.
+BOOL WriteMerged(const char* target, const char* source, int total, const char* out) {
+  CFile t, s, o;
+  if (!t.Open(target, CFile::modeRead | CFile::shareDenyWrite)) return FALSE;
   if (!s.Open(source, CFile::modeRead | CFile::shareDenyWrite)) return FALSE;
+  if (!o.Open(out, CFile::modeCreate | CFile::modeWrite)) return FALSE;
   try {
-    ALBUMHEADER h;
-    if (!ReadAlbumHeader(&t, h)) return FALSE;
+    ALBUMHEADER h, sh;
+    if (!ReadAlbumHeader(&t, h) || !ReadAlbumHeader(&s, sh)) return FALSE;
     h.pageCount = (DWORD)total;
-    t.SeekToBegin();
-    if (!FileWrite(&t, h)) return FALSE;
-    t.SeekToEnd();
-    ALBUMHEADER sh;
-    if (!ReadAlbumHeader(&s, sh)) return FALSE;
-    std::vector<char> buf(8192);
-    for (;;) {
-      UINT n = s.Read(buf.data(), (UINT)buf.size());
-      if (n == 0) break;
-      t.Write(buf.data(), n);
-    }
-    t.Flush();
-    t.Close();
+    if (!FileWrite(&o, h)) return FALSE;
+    if (!CopyRest(t, o) || !CopyRest(s, o)) return FALSE;
+    o.Close();
   } catch (CFileException* e) {
     e->Delete();
     return FALSE;
@@ -65,19 +63,10 @@ int CAlbumAppender::AppendAlbumFile(const char* target, const char* source) {
   if (a.status != 7 || b.status != 7 || a.direction != b.direction) return 0;
   // The total is checked as it is, not cut to the file's 16-bit reading.
   if (a.pageCount < 0 || b.pageCount < 0 || a.pageCount + b.pageCount > ALBUM_MAX_PAGES) return 0;
-  // Nothing is written without a complete backup.
-  char tempDir[MAX_PATH] = {0}, backup[MAX_PATH] = {0};
-  if (!GetTempPath(sizeof tempDir, tempDir) || !GetTempFileName(tempDir, "ALB", 0, backup)) return 0;
-  if (!CopyWhole(target, backup)) {
-    DeleteFile(backup);
-    return 0;
-  }
-  BOOL ok = AppendPages(target, source, a.pageCount + b.pageCount);
-  if (!ok && !CopyWhole(backup, target)) {
-    // The target could not be put back: the backup is kept for the user.
-    TRACE("album backup kept at %s\n", backup);
-    return 0;
-  }
-  DeleteFile(backup);
-  return ok ? 1 : 0;
+  // The merged album is a new file that replaces the target only when
+  // complete: the target is never written in place.
+  win::SaveFile save(target);
+  if (!save.Begin()) return 0;
+  if (!WriteMerged(target, source, a.pageCount + b.pageCount, save.TempPath())) return 0;
+  return save.Commit() ? 1 : 0;
 }

@@ -1,7 +1,7 @@
 // Appending the pages of one album file to another at file level, without
 // loading either: the target's header takes the sum of the page counts and
-// the source's page records follow the target's. The target is backed up
-// first and restored when the append fails.
+// the source's page records follow the target's. The merged album is
+// written as a new file that replaces the target only when complete.
 #pragma once
 #include <afxwin.h>
 

@@ -12,6 +12,8 @@
 #include "PageList.h"
 #include "ProgressDlg.h"
 
+#include <win/savefile.h>
+
 const char* const kOtherEditionTag = "NorvixLiteVer1.00";
 
 namespace {
@@ -21,11 +23,10 @@ CString Fmt(const char* format, const char* arg) {
   return s;
 }
 
-CString FolderOf(const char* path) {
-  CString p = path;
-  int i = std::max(p.ReverseFind('\\'), p.ReverseFind('/'));
-  return i >= 0 ? p.Left(i + 1) : CString(".\\");
-}
+// The least a page takes in the file: its header and one empty card.
+const ULONGLONG kMinPageBytes = sizeof(PAGEHEADER) + sizeof(CARDHEADER);
+// The most columns (and rows) a page is divided into.
+const WORD kMaxDivision = 5;
 
 // Keeps the automatic layout off while pages are created from a file, so
 // that new pages get blank cards; restored on every way out.
@@ -75,18 +76,15 @@ BOOL WritePages(CFile& f, const CPageListObject& pages, int firstPage, int count
 
 BOOL WriteAlbumPages(const char* path, const CPageListObject& pages, int firstPage, int pageCount, DWORD kbn,
                      DWORD direction, DWORD editLock) {
-  char tmp[MAX_PATH] = {0};
-  if (!GetTempFileName(FolderOf(path), "alb", 0, tmp)) return FALSE;
+  win::SaveFile save(path);
+  if (!save.Begin()) return FALSE;
   ALBUMHEADER h = {};
   h.constructionKbn = kbn;
   h.direction = direction;
   h.editLock = editLock;
   BOOL headerFailed = FALSE;
   CFile f;
-  if (!f.Open(tmp, CFile::modeCreate | CFile::modeWrite)) {
-    DeleteFile(tmp);
-    return FALSE;
-  }
+  if (!f.Open(save.TempPath(), CFile::modeCreate | CFile::modeWrite)) return FALSE;
   BOOL ok = WritePages(f, pages, firstPage, pageCount, h, &headerFailed);
   try {
     f.Close();
@@ -94,11 +92,7 @@ BOOL WriteAlbumPages(const char* path, const CPageListObject& pages, int firstPa
     e->Delete();
     ok = FALSE;
   }
-  if (!ok || !MoveFileEx(tmp, path, MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFile(tmp);
-    return FALSE;
-  }
-  return TRUE;
+  return ok && save.Commit();
 }
 
 BOOL WriteAlbumFile(CQVDoc* pDoc, const char* path, int firstPage, int pageCount, long albumRow) {
@@ -109,10 +103,10 @@ BOOL WriteAlbumFile(CQVDoc* pDoc, const char* path, int firstPage, int pageCount
   if (count < 0) count = 0;
   // The new album is written beside the old one under a private name and
   // renamed over it only when complete: a failure keeps the old file.
-  char tmp[MAX_PATH] = {0};
+  win::SaveFile save(path);
   CFile f;
-  if (!GetTempFileName(FolderOf(path), "alb", 0, tmp) || !f.Open(tmp, CFile::modeCreate | CFile::modeWrite)) {
-    if (tmp[0]) DeleteFile(tmp);
+  if (!save.Begin() || !f.Open(save.TempPath(), CFile::modeCreate | CFile::modeWrite)) {
+    save.Abandon();
     AfxMessageBox("アルバムを保存出来ませんでした。", MB_OK | MB_ICONSTOP);
     return FALSE;
   }
@@ -128,15 +122,14 @@ BOOL WriteAlbumFile(CQVDoc* pDoc, const char* path, int firstPage, int pageCount
     e->Delete();
     ok = FALSE;
   }
-  if (ok && !MoveFileEx(tmp, path, MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFile(tmp);
-    AfxMessageBox("アルバムを保存出来ませんでした。", MB_OK | MB_ICONSTOP);
-    return FALSE;
-  }
   if (!ok) {
-    DeleteFile(tmp);
+    save.Abandon();
     AfxMessageBox(Fmt(headerFailed ? "ヘッダの書き込みに失敗しました。(%s)" : "ページデータの書き込みに失敗しました。(%s)", path),
                   MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  if (!save.Commit()) {
+    AfxMessageBox("アルバムを保存出来ませんでした。", MB_OK | MB_ICONSTOP);
     return FALSE;
   }
   // Saved: only now does the document count as saved.
@@ -190,6 +183,12 @@ BOOL ReadAlbumFile(CQVDoc* pDoc, const char* path, BOOL bReplace) {
     AfxMessageBox("編集されている用紙方向が異なるためアルバムを追加読み込み出来ません。", MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
+  // An album has at least one page: a file of none would leave the
+  // document without any.
+  if (h.pageCount == 0 || (ULONGLONG)h.pageCount * kMinPageBytes > FileBytesLeft(&f)) {
+    AfxMessageBox(Fmt("アルバムの読み込みに失敗しました。(ファイル名:%s)", path), MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
   CPageListObject& pages = pDoc->Pages();
   pDoc->SaveUndo(TRUE, TRUE);
   SetLoading(TRUE);
@@ -212,11 +211,15 @@ BOOL ReadAlbumFile(CQVDoc* pDoc, const char* path, BOOL bReplace) {
   int read = 0;
   // Reports a page whose data is bad; reading goes on no further. TRUE when
   // earlier pages of this file were read and are kept.
+  // A file whose remaining data cannot hold the pages its header still
+  // announces was cut short (a save that never finished): it is refused as a
+  // whole rather than opened as if the pages read were all of it.
+  auto pagesHeld = [&](DWORD pagesLeft) { return (ULONGLONG)pagesLeft * kMinPageBytes <= FileBytesLeft(&f); };
   auto badPage = [&]() {
     CString msg;
     msg.Format("%d ページ目のデータが不正です。", read + 1);
     AfxMessageBox(msg, MB_OK | MB_ICONEXCLAMATION);
-    if (read > 0) {
+    if (read > 0 && pagesHeld(h.pageCount - (DWORD)read - 1)) {
       AfxMessageBox(Fmt("アルバムの読み込みを中止します。(ファイル名:%s)", path), MB_OK | MB_ICONEXCLAMATION);
       return TRUE;
     }
@@ -232,7 +235,9 @@ BOOL ReadAlbumFile(CQVDoc* pDoc, const char* path, BOOL bReplace) {
     }
     // Every card takes at least its 12-byte record: a layout that the rest
     // of the file cannot hold is bad data, not a reason to allocate.
-    if (ph.columns < 1 || ph.rows < 1 || (ULONGLONG)ph.columns * ph.rows * sizeof(CARDHEADER) > FileBytesLeft(&f)) {
+    // A page is divided into at most 5 x 5 cards.
+    if (ph.columns < 1 || ph.rows < 1 || ph.columns > kMaxDivision || ph.rows > kMaxDivision ||
+        (ULONGLONG)ph.columns * ph.rows * sizeof(CARDHEADER) > FileBytesLeft(&f)) {
       if (badPage()) break;
       rollBack();
       return FALSE;

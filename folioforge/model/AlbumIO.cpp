@@ -1,10 +1,17 @@
 #include "AlbumIO.h"
 
+#include <cmath>
 #include <cstring>
 
 ULONGLONG FileBytesLeft(CFile* pFile) {
   ULONGLONG len = pFile->GetLength64(), pos = pFile->GetPosition64();
   return pos < len ? len - pos : 0;
+}
+
+BOOL AlbumLengthsValid(std::initializer_list<double> lengths) {
+  for (double v : lengths)
+    if (!std::isfinite(v) || std::fabs(v) > kAlbumMaxInches) return FALSE;
+  return TRUE;
 }
 
 BOOL FileReadData(CFile* pFile, void* buffer, UINT n) {

@@ -4,6 +4,7 @@
 #include <afxwin.h>
 
 #include <cstddef>
+#include <initializer_list>
 
 #include "HlxFormat.h"
 
@@ -21,6 +22,11 @@ BOOL FileReadString(CFile* pFile, CString& str);
 BOOL FileWriteString(CFile* pFile, const CString& str);
 // Bytes between the position and the end of the file.
 ULONGLONG FileBytesLeft(CFile* pFile);
+// Lengths in inches (positions, trims) that an album may hold: finite and
+// within kAlbumMaxInches of the card's origin. Anything else is damaged data
+// that would make drawing walk an unbounded area.
+const double kAlbumMaxInches = 1000.0;
+BOOL AlbumLengthsValid(std::initializer_list<double> lengths);
 
 template <class T>
 BOOL FileRead(CFile* pFile, T& v) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "AlbumIO.h"
@@ -169,20 +170,32 @@ BOOL CPageObject::WritePageHeader(CFile* pFile) const {
   return FileWrite(pFile, h);
 }
 
+// The page's cards in the order of their numbers, each looked up once (a
+// walk of the list per card would cost the square of the card count).
+namespace {
+std::vector<CCardObject*> CardsByNumber(const CPageObject& page) {
+  std::unordered_map<WORD, CCardObject*> byNumber;
+  byNumber.reserve((size_t)page.GetCount());
+  for (CCardObject* c : InListOrder<CCardObject>(page.Children())) byNumber.emplace(c->GetNumber(), c);
+  std::vector<CCardObject*> cards((size_t)page.GetCount(), nullptr);
+  for (int i = 0; i < page.GetCount(); ++i) {
+    auto it = byNumber.find((WORD)i);
+    if (it != byNumber.end()) cards[(size_t)i] = it->second;
+  }
+  return cards;
+}
+}  // namespace
+
 BOOL CPageObject::Save(CFile* pFile) {
   if (!WritePageHeader(pFile)) return FALSE;
-  for (int i = 0; i < GetCount(); ++i) {
-    CCardObject* c = GetCard(i);
+  for (CCardObject* c : CardsByNumber(*this))
     if (!c || !c->Save(pFile)) return FALSE;
-  }
   return TRUE;
 }
 
 BOOL CPageObject::Load(CFile* pFile) {
-  for (int i = 0; i < GetCount(); ++i) {
-    CCardObject* c = GetCard(i);
+  for (CCardObject* c : CardsByNumber(*this))
     if (!c || !c->Load(pFile)) return FALSE;
-  }
   return TRUE;
 }
 
@@ -358,13 +371,17 @@ CCaptionObject* CCardObject::FindLinkedText(int linkNo) const {
 
 void CCardObject::FixDuplicateLinks() {
   std::map<int, int> count;
-  for (CComDataObject* o : InListOrder<CComDataObject>(m_children))
+  std::map<int, CCaptionObject*> firstText;  // what FindLinkedText finds, for every link at once
+  for (CComDataObject* o : InListOrder<CComDataObject>(m_children)) {
     if (o->GetType() == OBJ_PHOTO) count[((CPictureObject*)o)->m_linkNo]++;
+    if (o->GetType() == OBJ_TEXT) firstText.emplace(((CCaptionObject*)o)->m_linkNo, (CCaptionObject*)o);
+  }
   for (CComDataObject* o : InListOrder<CComDataObject>(m_children)) {
     if (o->GetType() != OBJ_PHOTO) continue;
     CPictureObject* p = (CPictureObject*)o;
     if (count[p->m_linkNo] < 2) continue;
-    CCaptionObject* t = FindLinkedText(p->m_linkNo);
+    auto found = firstText.find(p->m_linkNo);
+    CCaptionObject* t = found == firstText.end() ? nullptr : found->second;
     if (p->m_photoKey.IsEmpty() || (t && t->m_photoKey != p->m_photoKey)) p->m_linkNo = -1;
   }
 }
@@ -422,7 +439,8 @@ BOOL CCardObject::Load(CFile* pFile) {
   m_color = h.color;
   // Every object takes at least its 44-byte record: a count that the rest of
   // the file cannot hold is damaged data.
-  if ((ULONGLONG)h.count * sizeof(OBJECTHEADER) > FileBytesLeft(pFile)) return FALSE;
+  // Objects are numbered with 16 bits: more cannot be told apart.
+  if ((ULONGLONG)h.count * sizeof(OBJECTHEADER) > FileBytesLeft(pFile) || h.count > 0xFFFF) return FALSE;
   m_children.RemoveAll(TRUE);
   for (DWORD i = 0; i < h.count; ++i) {
     OBJECTHEADER oh;
@@ -434,6 +452,10 @@ BOOL CCardObject::Load(CFile* pFile) {
       case OBJ_TEXT: o = new CCaptionObject(number); break;
       case OBJ_LINE: o = new CDrawObject(number); break;
       default: return FALSE;  // its payload's length is unknown: the page is bad
+    }
+    if (!AlbumLengthsValid({oh.left, oh.top, oh.right, oh.bottom})) {
+      delete o;
+      return FALSE;
     }
     o->m_pos.SetRect(oh.left, oh.top, oh.right, oh.bottom);
     o->m_group = oh.group;

@@ -294,6 +294,7 @@ BOOL CPictureObject::LoadPayload(CFile* f) {
       !FileRead(f, w) || !FileRead(f, h) || !FileReadString(f, m_drawingKey) || !FileRead(f, di) ||
       !FileReadString(f, m_drawingTitle) || !FileRead(f, drive))
     return FALSE;
+  if (!AlbumLengthsValid({m_trim.left, m_trim.top, m_trim.right, m_trim.bottom})) return FALSE;
   m_frameColor = color;
   m_linkNo = link;
   m_rotation = rot;

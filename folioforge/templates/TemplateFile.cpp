@@ -11,6 +11,8 @@
 #include "PageList.h"
 #include "PathFunc.h"
 
+#include <win/savefile.h>
+
 namespace {
 const char* const kUserFolder = "Zelk Arden Inc\\Norvix OSTREL";
 
@@ -103,16 +105,15 @@ BOOL CTemplateFile::WriteTemplateFile(const char* fileName, const CPageListObjec
   CString path = folder + "\\" + fileName;
   // Written beside the template and renamed over it when complete, so that
   // a failed write keeps the template that was there.
-  char tmp[MAX_PATH] = {0};
+  win::SaveFile save(path);
   CFile f;
-  if (!GetTempFileName(folder, "tpl", 0, tmp) || !f.Open(tmp, CFile::modeCreate | CFile::modeWrite)) {
-    if (tmp[0]) DeleteFile(tmp);
+  if (!save.Begin() || !f.Open(save.TempPath(), CFile::modeCreate | CFile::modeWrite)) {
+    save.Abandon();
     AfxMessageBox("テンプレートファイルを保存出来ませんでした。", MB_OK | MB_ICONSTOP);
     return FALSE;
   }
   BOOL ok = WriteCard(f, c, p->GetColumns(), p->GetRows()) && CloseWritten(f);
-  if (!ok || !MoveFileEx(tmp, path, MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFile(tmp);
+  if (!ok || !save.Commit()) {
     AfxMessageBox("テンプレートファイルを保存出来ませんでした。", MB_OK | MB_ICONSTOP);
     return FALSE;
   }
@@ -184,14 +185,10 @@ void CTemplateFile::SaveDefaultTemplate(int bEven, CCardObject* pCard, int colum
   }
   if (!pCard) return;
   CString path = folder + (bEven ? "\\Even.tpl" : "\\Odd.tpl");
-  char tmp[MAX_PATH] = {0};
+  win::SaveFile save(path);
   CFile f;
-  if (!GetTempFileName(folder, "tpl", 0, tmp) || !f.Open(tmp, CFile::modeCreate | CFile::modeWrite)) {
-    if (tmp[0]) DeleteFile(tmp);
-    return;
-  }
-  BOOL ok = WriteCard(f, pCard, columns, rows) && CloseWritten(f);
-  if (!ok || !MoveFileEx(tmp, path, MOVEFILE_REPLACE_EXISTING)) DeleteFile(tmp);
+  if (!save.Begin() || !f.Open(save.TempPath(), CFile::modeCreate | CFile::modeWrite)) return;
+  if (WriteCard(f, pCard, columns, rows) && CloseWritten(f)) save.Commit();
 }
 
 CCardObject* CTemplateFile::LoadDefaultTemplate(int bEven, int* pColumns, int* pRows) {

@@ -16,6 +16,9 @@
 #include <win/pathmap.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
+#include <utility>
 #include <cstdlib>
 
 #ifndef INDEXTOOVERLAYMASK
@@ -644,25 +647,34 @@ void CDlgPicAdd::OnCount()
 }
 
 // Appends the accepted picture files of a folder (and, depth first, of its
-// sub-folders) to the result list; returns the length of the list.
+// sub-folders) to the result list; returns the length of the list. Each
+// folder is visited once, however many links lead to it: a link back to a
+// parent folder would otherwise add the same photos again and again.
 int CDlgPicAdd::CollectFiles(const CString& folder, BOOL subFolders)
 {
-    CString dir = WithSlash(folder);
-    CStringArray folders;
-    CFileFind find;
-    BOOL more = find.FindFile(dir + "*.*");
-    while (more) {
-        more = find.FindNextFile();
-        if (find.IsDots()) continue;
-        CString path = dir + find.GetFileName();
-        if (find.IsDirectory()) {
-            if (subFolders) folders.Add(path);
-        } else if (IsTargetFile(path)) {
-            m_aryResult.Add(path);
+    std::set<std::pair<dev_t, ino_t>> visited;
+    std::function<void(const CString&)> collect = [&](const CString& from) {
+        CString dir = WithSlash(from);
+        struct stat st;
+        std::string real = win::ToLinuxPath(dir);
+        if (real.empty() || stat(real.c_str(), &st) != 0 || !visited.insert({st.st_dev, st.st_ino}).second) return;
+        CStringArray folders;
+        CFileFind find;
+        BOOL more = find.FindFile(dir + "*.*");
+        while (more) {
+            more = find.FindNextFile();
+            if (find.IsDots()) continue;
+            CString path = dir + find.GetFileName();
+            if (find.IsDirectory()) {
+                if (subFolders) folders.Add(path);
+            } else if (IsTargetFile(path)) {
+                m_aryResult.Add(path);
+            }
         }
-    }
-    find.Close();
-    for (int i = 0; i < folders.GetSize(); i++) CollectFiles(folders[i], subFolders);
+        find.Close();
+        for (int i = 0; i < folders.GetSize(); i++) collect(folders[i]);
+    };
+    collect(folder);
     return (int)m_aryResult.GetSize();
 }
 

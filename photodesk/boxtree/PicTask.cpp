@@ -326,25 +326,25 @@ BOOL CPicAddTask::PrepareStep() {
   return TRUE;
 }
 
+// A file that is not added is named in the task's closing message and the
+// run goes on with the next one: one bad file never hides the rest.
 BOOL CPicAddTask::DoItem(int) {
   CString path = m_aryFiles[m_nNext++];
-  if (FileCheck::ExtCheck(path) < 0) return TRUE;  // counted, not added
+  if (FileCheck::ExtCheck(path) < 0) {
+    m_aryFailed.Add(path);
+    return TRUE;
+  }
   CPicture* pPic = m_pTarget->CreatePic(path);
   if (!pPic) {
     m_aryFailed.Add(path);
-    return FALSE;
+    return TRUE;
   }
   pPic->Init(1);
   int result = pPic->AddPicture(path);
-  if (result < 0) {
+  if (result <= 0) {
     m_aryFailed.Add(path);
     m_pTarget->DeletePic(pPic);
     return TRUE;
-  }
-  if (result == 0) {
-    m_aryFailed.Add(path);
-    m_pTarget->DeletePic(pPic);
-    return FALSE;
   }
   if (result == 2) m_bReload = 1;
   long id = pPic->ID();

@@ -5,6 +5,7 @@
 #include <Picture.h>
 #include <SiteFields.h>
 #include <XRegKey.h>
+#include <win/regtxn.h>
 
 #include <cstring>
 
@@ -299,6 +300,9 @@ void SaveMainOptions(HKEY hRoot, LPCTSTR lpszPath) {
   const CMainOption& o = MainOption;
   CXRegKey key;
   if (key.CreatePath(hRoot, lpszPath) != ERROR_SUCCESS) return;
+  // The options are one set: they reach the store together when the key is
+  // closed, or not at all.
+  win::RegBeginTransaction(key);
   auto i = [&](LPCTSTR name, int v) { key.SetKeyValue(name, (DWORD)v); };
   auto t = [&](LPCTSTR name, const CString& v) { key.SetKeyValue(name, (LPCTSTR)v); };
   auto b = [&](LPCTSTR name, const void* p, DWORD n) { key.SetKeyValue(name, REG_BINARY, p, n); };

@@ -216,6 +216,29 @@ TEST_F(AddDialogTest, BulkModeTakesTheCardFolderWithItsSubFolders)
     EXPECT_EQ(boxes.m_nResultCount, 7);
 }
 
+// A folder that links back to its parent (and a second link to the same
+// folder) adds every photo once.
+TEST_F(AddDialogTest, BulkModeFollowsNoLoopAndTakesEachFolderOnce)
+{
+    fs::create_directory_symlink("..", m_card / "DCIM/100CANON/up");
+    fs::create_directory_symlink(m_card / "DCIM/101CANON", m_card / "DCIM/again");
+    MainOption.m_strAddPath = "E:\\DCIM";
+    CDlgPicAdd dlg(NULL, NULL);
+    int r = Run(dlg, [&](CDlgPicAdd* d) {
+        AfxTestHook::Click(d, IDC_ADD_BULK);
+        AfxTestHook::Click(d, IDC_ADD_SUBFOLDERS);
+        return AfxTestHook::Click(d, IDOK);
+    });
+    ASSERT_EQ(r, IDOK);
+    std::map<std::string, int> photos;  // by the file's own name
+    for (int i = 0; i < dlg.m_aryResult.GetSize(); i++) {
+        std::string p = (LPCTSTR)dlg.m_aryResult[i];
+        photos[p.substr(p.rfind('\\') + 1)]++;
+    }
+    EXPECT_EQ(photos.size(), 7u);
+    for (const auto& [name, count] : photos) EXPECT_EQ(count, 1) << name;
+}
+
 TEST_F(AddDialogTest, AnEmptyFolderLeavesTheDialogOpenOnOk)
 {
     MainOption.m_strAddPath = "E:\\EMPTY";

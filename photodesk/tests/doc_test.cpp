@@ -367,19 +367,29 @@ TEST_P(PhotoTaskTest, CancelStopsAfterThePhotoInHandAndEndsAsUsual) {
   ExpectWithdrawn(m_boxB);
 }
 
-TEST_P(PhotoTaskTest, AFileOfAnotherTypeIsPassedOverQuietly) {
-  std::string note = (std::filesystem::temp_directory_path() / dbms_testing::UniqueName("note")).string() + ".txt";
+// Every file that is not added (another type, not a picture) is named in
+// the task's one message, and the files after it are still added.
+TEST_P(PhotoTaskTest, EveryFileNotAddedIsNamedAndTheRestAreAdded) {
+  const auto tmp = std::filesystem::temp_directory_path();
+  std::string note = (tmp / dbms_testing::UniqueName("note")).string() + ".txt";
+  std::string broken = (tmp / dbms_testing::UniqueName("broken")).string() + ".jpg";
+  std::string good = (tmp / dbms_testing::UniqueName("good")).string() + ".jpg";
   { std::ofstream(note) << "memo"; }
+  { std::ofstream(broken) << "not a picture"; }
+  exifjpeg::Save(good, exifjpeg::WithExif(exifjpeg::Encode(64, 48, 7), "2024:05:07 10:00:00"));
   CPicAddTask* task = new CPicAddTask;
   task->m_pDoc = m_doc;
   task->m_pCon = m_doc->m_pCon;
   task->m_pTarget = m_doc->FindCab(m_boxB);
-  task->m_aryFiles.Add(note.c_str());
+  for (const std::string& f : {note, broken, good}) task->m_aryFiles.Add(f.c_str());
   ASSERT_TRUE(task->Begin());
   RunTasks();
-  std::filesystem::remove(note);
-  EXPECT_EQ(Order(m_boxB), "9101 9102 9103");
-  EXPECT_TRUE(m_hook->Shown().empty()) << Shown();
+  for (const std::string& f : {note, broken, good}) std::filesystem::remove(f);
+  ASSERT_EQ(m_hook->Shown().size(), 1u) << Shown();
+  for (const std::string& f : {note, broken})
+    EXPECT_NE(Shown().find(std::filesystem::path(f).filename().string()), std::string::npos) << Shown();
+  EXPECT_EQ(Shown().find(std::filesystem::path(good).filename().string()), std::string::npos) << Shown();
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + std::to_string(m_boxB)), "4");
   ExpectWithdrawn(m_boxB);
 }
 

@@ -3,10 +3,17 @@
 #include <XRegKey.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "MainOption.h"
+#include "win/registry.h"
 
 namespace {
 
@@ -115,6 +122,44 @@ TEST_F(OptionsTest, RoundTripKeepsTextsAndBinaryValues) {
   EXPECT_STREQ(MainOption.m_strAddPath, "C:\\写真\\取込");
   EXPECT_EQ(MainOption.m_aSlideShow[2], 45);
   EXPECT_EQ(MainOption.m_dwAutoUpdateDate, 1234567u);
+}
+
+// An options save is one set: a save killed at any moment leaves every value
+// of the old set or every value of the new one.
+TEST_F(OptionsTest, AKilledSaveLeavesTheOldOrTheNewSet) {
+  MainOption.m_bDefaultDsp = 0;
+  for (int& w : MainOption.m_aListWidth) w = 0;
+  SaveMainOptions(HKEY_CURRENT_USER, m_path);
+  win::ResetRegistryStore();
+  std::srand(46);
+  int mixed = 0;
+  for (int k = 0; k < 15; ++k) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      for (int g = 1;; ++g) {
+        for (int& w : MainOption.m_aListWidth) w = g;
+        for (int& w : MainOption.m_aFileWidth) w = g;
+        SaveMainOptions(HKEY_CURRENT_USER, m_path);
+      }
+    }
+    usleep(3000 + std::rand() % 30000);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    std::set<DWORD> seen;
+    CXRegKey key;
+    ASSERT_EQ(key.OpenPath(HKEY_CURRENT_USER, m_path), ERROR_SUCCESS);
+    CString name;
+    for (int i = 0; i < 35; ++i) {
+      DWORD v = 0;
+      name.Format("LISTWIDTH%02d", i);
+      key.GetKeyValue(name, v);
+      seen.insert(v);
+    }
+    key.Close();
+    win::ResetRegistryStore();
+    if (seen.size() != 1) ++mixed;
+  }
+  EXPECT_EQ(mixed, 0);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "PeStrings.h"
 #include "StdFile.h"
 
+#include <win/savefile.h>
+
 UINT DeliveryWorker(LPVOID param)
 {
     CXmlExpJob* job = static_cast<CXmlExpJob*>(param);
@@ -75,10 +77,10 @@ int CXmlExpJob::WriteDisks()
 int CXmlExpJob::WriteMemFile(const CString& path, CStdMemFile* text)
 {
     if (!text || text->GetLength() == 0) return 1;
-    // A new file, written whole before it replaces an older one.
-    CString tmp = path + ".~tmp";
+    // A new file, written whole and synced before it replaces an older one.
+    win::SaveFile save(path);
     CFile out;
-    if (!out.Open(tmp, CFile::modeCreate | CFile::modeWrite)) return 0;
+    if (!save.Begin() || !out.Open(save.TempPath(), CFile::modeCreate | CFile::modeWrite)) return 0;
     bool ok = true;
     try {
         ULONGLONG size = text->GetLength();
@@ -95,11 +97,7 @@ int CXmlExpJob::WriteMemFile(const CString& path, CStdMemFile* text)
         e->Delete();
         ok = false;
     }
-    if (!ok || !MoveFileEx(tmp, path, MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFile(tmp);
-        return 0;
-    }
-    return 1;
+    return ok && save.Commit() ? 1 : 0;
 }
 
 int CXmlExpJob::WriteDisk(int n, CDiskPlan* p)

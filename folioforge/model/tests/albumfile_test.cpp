@@ -1,8 +1,15 @@
 // Album files: the record layout, the reader's checks on damaged and crafted
 // files, the writer's replace-on-success, and the document's undo.
 #include <afxtesthook.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +72,10 @@ struct Writer {
     return raw(&f, sizeof f).str("").str("").u32((unsigned)-1).u32((unsigned)-1).u32(border).u32(gap);
   }
   Writer& line() { return object(4).u16(4).u16(1).u16(1).f64(0.01).u32(0).u32(0); }
+  Writer& photo(double trim) {
+    object(2).f64(trim).f64(0).f64(0).f64(0).u32(0).u32(0).str("").str("").str("");
+    return u32(0).u32(0).u32(0).u32(0).str("").u32(0).str("").u32(0);
+  }
 };
 
 class AlbumFile : public ::testing::Test {
@@ -307,6 +318,60 @@ TEST_F(AlbumFile, AFailedSaveKeepsTheOldFileAndTheModifiedMark) {
   EXPECT_EQ(hook.Shown().back().text, "アルバムを保存出来ませんでした。");
 }
 
+// An album in a shared folder stays shared: a save keeps its mode and group
+// (read back with stat(1)), and the saves killed on the way leave the old or
+// the new album whole, with no temporaries piling up beside it.
+TEST_F(AlbumFile, SavingKeepsTheAlbumsModeAndGroupAndSurvivesAKill) {
+  const std::string a = P("shared.hlx");
+  CQVDoc small, large;
+  small.Pages().AppendPage(1, 1);
+  Fill(large);
+  for (int i = 0; i < 60; ++i) large.Pages().AppendPage(5, 5);
+  ASSERT_TRUE(WriteAlbumFile(&small, a.c_str(), 0, 0, -1));
+  const Bytes smallBytes = ReadBytes(a);
+  ASSERT_EQ(chmod(a.c_str(), 0664), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(a.c_str(), (uid_t)-1, 4646), 0);
+  }
+  auto modeAndGroup = [&] {
+    std::string out;
+    if (FILE* p = popen(("stat -c '%a %g' '" + a + "'").c_str(), "r")) {
+      char buf[64] = {0};
+      out = fgets(buf, sizeof buf, p) ? buf : "";
+      pclose(p);
+    }
+    return out;
+  };
+  const std::string before = modeAndGroup();
+  ASSERT_TRUE(WriteAlbumFile(&large, a.c_str(), 0, 0, -1));
+  const Bytes largeBytes = ReadBytes(a);
+  EXPECT_EQ(modeAndGroup(), before);
+  if (root) {
+    EXPECT_EQ(before, "664 4646\n");
+  }
+
+  std::srand(46);
+  int torn = 0;
+  for (int k = 0; k < 20; ++k) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      for (int i = 0;; ++i)
+        WriteAlbumPages(a.c_str(), (i % 2 ? small : large).Pages(), 0, (i % 2 ? small : large).Pages().GetCount(), 0,
+                        1, 0);
+    }
+    usleep(2000 + std::rand() % 20000);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    Bytes now = ReadBytes(a);
+    if (now != smallBytes && now != largeBytes) ++torn;
+  }
+  EXPECT_EQ(torn, 0);
+  ASSERT_TRUE(WriteAlbumFile(&small, a.c_str(), 0, 0, -1));
+  EXPECT_EQ(modeAndGroup(), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
 // Crafted files: what the reader reports, and which pages it keeps.
 TEST_F(AlbumFile, DamagedFilesAreReportedWithoutLosingTheAlbum) {
   const std::string good = std::string(3, 'g');
@@ -342,6 +407,7 @@ TEST_F(AlbumFile, DamagedFilesAreReportedWithoutLosingTheAlbum) {
        {"1 ページ目のデータが不正です。", "アルバムの読み込みに失敗しました。(ファイル名:%s)"}},
       {"layout beyond the file", [](Writer& w) { w.header(1).page(60000, 60000).card(0); }, FALSE, 1,
        {"1 ページ目のデータが不正です。", "アルバムの読み込みに失敗しました。(ファイル名:%s)"}},
+      {"no pages", [](Writer& w) { w.header(0); }, FALSE, 1, {"アルバムの読み込みに失敗しました。(ファイル名:%s)"}},
       {"page count beyond the file", [](Writer& w) { w.header(1000000).page(1, 1).card(0); }, FALSE, 1,
        {"アルバムの読み込みに失敗しました。(ファイル名:%s)"}},
       {"truncated in a text", [&](Writer& w) {
@@ -349,6 +415,23 @@ TEST_F(AlbumFile, DamagedFilesAreReportedWithoutLosingTheAlbum) {
          w.b.resize(w.b.size() - 5);
        }, FALSE, 1, {"1 ページ目のデータが不正です。", "アルバムの読み込みに失敗しました。(ファイル名:%s)"}},
       {"wrong card tag still reads", [&](Writer& w) { w.header(1).page(1, 1).card(1, "XXXX").text(good); }, TRUE, 1, {}},
+      {"cut short in the middle (a save that never ended)", [&](Writer& w) {
+         w.header(3).page(1, 1).card(1).text(good).page(1, 1).card(1).text(good);
+         w.b.resize(w.b.size() - 5);
+       }, FALSE, 1, {"2 ページ目のデータが不正です。", "アルバムの読み込みに失敗しました。(ファイル名:%s)"}},
+      {"six columns", [](Writer& w) {
+         w.header(1).page(6, 1);
+         for (int i = 0; i < 6; ++i) w.card(0);
+       }, FALSE, 1, {"1 ページ目のデータが不正です。", "アルバムの読み込みに失敗しました。(ファイル名:%s)"}},
+      {"a photo of ordinary trims", [&](Writer& w) { w.header(1).page(1, 1).card(2).text(good).photo(0.5); }, TRUE, 1, {}},
+      {"a huge trim", [&](Writer& w) { w.header(2).page(1, 1).card(1).text(good).page(1, 1).card(1).photo(1e300); },
+       TRUE, 1, {"2 ページ目のデータが不正です。", "アルバムの読み込みを中止します。(ファイル名:%s)"}},
+      {"a trim that is not a number", [&](Writer& w) { w.header(1).page(1, 1).card(1).photo(std::nan("")); }, FALSE, 1,
+       {"1 ページ目のデータが不正です。", "アルバムの読み込みに失敗しました。(ファイル名:%s)"}},
+      {"a position far off the page", [&](Writer& w) {
+         w.header(1).page(1, 1).card(1).tag("OBJ1").u32(4).u32(0).f64(0).f64(0).f64(1e9).f64(1);
+         w.u16(4).u16(1).u16(1).f64(0.01).u32(0).u32(0);
+       }, FALSE, 1, {"1 ページ目のデータが不正です。", "アルバムの読み込みに失敗しました。(ファイル名:%s)"}},
       {"wrong page tag", [](Writer& w) { w.header(1).tag("PAGX").u16(1).u16(1).u16(1).u32(0).card(0); }, FALSE, 1,
        {"アルバムの読み込みに失敗しました。(ファイル名:%s)"}},
   };

@@ -4,7 +4,11 @@
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -319,7 +323,8 @@ class AlbumAppend : public OldAlbums {
  protected:
   fs::path Album(const char* name, int count, int direction, int firstColumns) {
     CPageListObject list;
-    for (int i = 0; i < count; ++i) list.AppendPage(firstColumns + i, 1);
+    // Each page is told apart by its division (1 x 1, 2 x 1, ... 5 x 1, 1 x 2 ...).
+    for (int i = 0; i < count; ++i) list.AppendPage(1 + (firstColumns + i - 1) % 5, 1 + (firstColumns + i - 1) / 5);
     fs::path p = dir / name;
     EXPECT_TRUE(WriteAlbumPages(p.string().c_str(), list, 0, count, 0, direction, 0));
     return p;
@@ -333,7 +338,10 @@ class AlbumAppend : public OldAlbums {
     std::vector<int> out;
     CQVDoc doc;
     if (!ReadAlbumFile(&doc, p.string().c_str(), TRUE)) return out;
-    for (int i = 0; i < doc.Pages().GetCount(); ++i) out.push_back(doc.Pages().GetPage(i)->GetColumns());
+    for (int i = 0; i < doc.Pages().GetCount(); ++i) {
+      CPageObject* p = doc.Pages().GetPage(i);
+      out.push_back(p->GetColumns() + 5 * (p->GetRows() - 1));
+    }
     return out;
   }
 };
@@ -386,6 +394,65 @@ TEST_F(AlbumAppend, FailedAppendRestoresTheTarget) {
   EXPECT_EQ(app.AppendAlbumFile(target.string().c_str(), source.string().c_str()), 0);
   holder.Close();
   EXPECT_EQ(Contents(target), before);
+}
+
+// The merged album replaces the target only when whole: a merge killed at
+// any moment leaves the target with its own pages or with the source's
+// behind them, never a header that promises pages the file does not hold.
+TEST_F(AlbumAppend, AKilledMergeLeavesTheOldOrTheMergedAlbum) {
+  fs::path target = Album("t.hlx", 12, 1, 1), source = dir / "s.hlx";
+  {
+    // A source large enough that writing it takes a while: 6 pages of 25
+    // cards of 40 lines.
+    CPageListObject list;
+    for (int i = 0; i < 6; ++i) {
+      list.AppendPage(5, 5);
+      for (int c = 0; c < 25; ++c)
+        for (int o = 0; o < 40; ++o) list.GetCard(i, c)->AddObject(new CDrawObject(0));
+    }
+    ASSERT_TRUE(WriteAlbumPages(source.string().c_str(), list, 0, 6, 0, 1, 0));
+  }
+  auto backups = [] {
+    int n = 0;
+    for (auto& e : fs::directory_iterator(fs::temp_directory_path())) {
+      std::string name = e.path().filename().string();
+      n += name.rfind("ALB", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".TMP") == 0;
+    }
+    return n;
+  };
+  const int backupsBefore = backups();
+  CAlbumAppender app;
+  const std::string base = Contents(target);
+  std::srand(46);
+  int torn = 0;
+  for (int k = 0; k < 15; ++k) {
+    std::ofstream(target, std::ios::binary) << base;
+    pid_t pid = fork();
+    if (pid == 0) {
+      for (;;) app.AppendAlbumFile(target.string().c_str(), source.string().c_str());
+    }
+    usleep(1000 + std::rand() % 30000);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    AlbumSummary s;
+    ASSERT_EQ(app.ReadAlbumSummary(target.string().c_str(), s), 1);
+    AfxTestHook hook;
+    CQVDoc doc;
+    if (!ReadAlbumFile(&doc, target.string().c_str(), TRUE) || doc.Pages().GetCount() != s.pageCount ||
+        (s.pageCount - 12) % 6 != 0 || !hook.Shown().empty())
+      ++torn;
+  }
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(backups(), backupsBefore);
+  // What the kills left beside the album goes with the next merge.
+  ASSERT_EQ(app.AppendAlbumFile(target.string().c_str(), source.string().c_str()), 1);
+  int others = 0;
+  std::string names;
+  for (auto& e : fs::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    if (name.size() > 1 && name[0] == '.' && name.find("t.hlx~") == 1) ++others, names += name + " ";
+  }
+  EXPECT_EQ(others, 0) << names;
 }
 
 }  // namespace

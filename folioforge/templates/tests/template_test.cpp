@@ -1,6 +1,10 @@
 // Template files, default templates and laying templates onto cards.
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
+#include <win/pathmap.h>
+#include <sys/stat.h>
+
+#include <iterator>
 
 #include <cstdlib>
 #include <filesystem>
@@ -114,6 +118,15 @@ TEST_F(Templates, WrittenTemplatesHoldNoDatabaseData) {
   ASSERT_EQ(hook.Shown().size(), 1u);
   EXPECT_EQ(hook.Shown()[0].text, "テンプレートファイルを保存出来ませんでした。");
   EXPECT_EQ(tf.CountTemplates(), 1);
+  // A template shared by the office keeps its mode when it is written again,
+  // and nothing else is left in its folder.
+  const std::string written = win::ToLinuxPath(tf.GetTemplateFolder() + "\\橋.TPL");
+  ASSERT_EQ(chmod(written.c_str(), 0664), 0);
+  ASSERT_TRUE(tf.WriteTemplateFile("橋.TPL", pages, 0, 1));
+  struct stat st;
+  ASSERT_EQ(stat(written.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(written).parent_path()), fs::directory_iterator()), 1);
   int c = 0, r = 0;
   CCardObject* back = tf.ReadTemplateFile(tf.GetTemplateFolder() + "\\橋.TPL", &c, &r);
   ASSERT_NE(back, nullptr);

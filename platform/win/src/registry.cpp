@@ -4,6 +4,7 @@
 // code page 932 bytes, lname the case-folded form used for lookups.
 // vals(key, name, lname, type, data): enumerated in creation order (rowid).
 #include "internal.h"
+#include "win/regtxn.h"
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,7 +103,18 @@ LONG Db(Hive h, sqlite3** out) {
     return ERROR_CANTOPEN;
   }
   sqlite3_busy_timeout(db, 10000);
-  if (writable) {
+  // A store that has its tables is only read here: opening it must not wait
+  // for another process's group of writes.
+  bool hasTables = false;
+  {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('keys','vals')", -1,
+                           &q, nullptr) == SQLITE_OK &&
+        sqlite3_step(q) == SQLITE_ROW)
+      hasTables = sqlite3_column_int(q, 0) == 2;
+    sqlite3_finalize(q);
+  }
+  if (writable && !hasTables) {
     rc = sqlite3_exec(db,
                       "BEGIN IMMEDIATE;"
                       "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
@@ -242,24 +254,56 @@ struct Stmt {
   sqlite3_int64 I(int col) { return sqlite3_column_int64(s, col); }
 };
 
-// One transaction; rolled back unless committed.
+// The key handle whose group of writes holds a hive's transaction open
+// (win::RegBeginTransaction), by database.
+std::map<sqlite3*, KeyHandle*>& Groups() {
+  static auto* m = new std::map<sqlite3*, KeyHandle*>;
+  return *m;
+}
+
+// One call's transaction; rolled back unless committed. Inside a group the
+// call is a savepoint of the group's transaction: a failed call takes back
+// its own changes only, and nothing is committed before the group is.
 struct Txn {
   sqlite3* db;
   bool open = false;
+  bool nested = false;
   int rc;
   Txn(sqlite3* d, bool write) : db(d) {
-    rc = sqlite3_exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
+    nested = Groups().count(db) && !sqlite3_get_autocommit(db);
+    rc = sqlite3_exec(db, nested ? "SAVEPOINT regcall" : write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr,
+                      nullptr);
     open = rc == SQLITE_OK;
   }
   int Commit() {
-    int r = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    int r = sqlite3_exec(db, nested ? "RELEASE regcall" : "COMMIT", nullptr, nullptr, nullptr);
     if (r == SQLITE_OK) open = false;
     return r;
   }
   ~Txn() {
-    if (open) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!open) return;
+    if (nested)
+      sqlite3_exec(db, "ROLLBACK TO regcall; RELEASE regcall", nullptr, nullptr, nullptr);
+    else
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   }
 };
+
+// Ends the group that a handle holds: its writes are committed (or, with
+// commit false, taken back). ERROR_SUCCESS when the handle holds none.
+LONG EndGroup(KeyHandle* k, bool commit) {
+  auto& groups = Groups();
+  for (auto it = groups.begin(); it != groups.end(); ++it) {
+    if (it->second != k) continue;
+    sqlite3* db = it->first;
+    groups.erase(it);
+    if (sqlite3_get_autocommit(db)) return commit ? ERROR_CANTWRITE : ERROR_SUCCESS;
+    if (commit && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return ERROR_SUCCESS;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return commit ? ERROR_CANTWRITE : ERROR_SUCCESS;
+  }
+  return ERROR_SUCCESS;
+}
 
 // Reads that take several statements (a key path walked name by name, then
 // its value) share one read transaction: the file is locked and checked for
@@ -495,6 +539,10 @@ void ResetRegistryStore() {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   for (auto& db : g_db) {
     if (db) {
+      if (Groups().count(db)) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        Groups().erase(db);
+      }
       ForgetStatements(db);
       Caches().erase(db);
       sqlite3_close(db);
@@ -519,8 +567,9 @@ LONG RegCloseKey(HKEY h) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   auto* k = reinterpret_cast<KeyHandle*>(h);
   if (!h || !Handles().erase(k)) return ERROR_INVALID_HANDLE;
+  LONG e = EndGroup(k, true);
   delete k;
-  return ERROR_SUCCESS;
+  return e;
 }
 
 LONG RegFlushKey(HKEY h) {
@@ -528,9 +577,38 @@ LONG RegFlushKey(HKEY h) {
   Hive hive;
   sqlite3* db;
   sqlite3_int64 id;
-  // Every change is committed when its call returns.
-  return Resolve(h, hive, db, id);
+  // Every change outside a group is committed when its call returns; a
+  // group held by this handle is committed now.
+  LONG e = Resolve(h, hive, db, id);
+  if (e != ERROR_SUCCESS) return e;
+  return EndGroup(reinterpret_cast<KeyHandle*>(h), true);
 }
+
+namespace win {
+LONG RegBeginTransaction(HKEY h) {
+  ULONG_PTR v = (ULONG_PTR)h;
+  if (v >= 0x80000000UL && v <= 0x80000006UL) return ERROR_INVALID_HANDLE;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Hive hive;
+  sqlite3* db;
+  sqlite3_int64 id;
+  LONG e = Resolve(h, hive, db, id);
+  if (e != ERROR_SUCCESS) return e;
+  if (g_readOnly[hive]) return ERROR_ACCESS_DENIED;
+  if (Groups().count(db) || !sqlite3_get_autocommit(db)) return ERROR_BUSY;
+  int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return ErrorOf(rc, true);
+  Groups()[db] = reinterpret_cast<KeyHandle*>(h);
+  return ERROR_SUCCESS;
+}
+
+LONG RegRollbackTransaction(HKEY h) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  auto* k = reinterpret_cast<KeyHandle*>(h);
+  if (!h || !Handles().count(k)) return ERROR_INVALID_HANDLE;
+  return EndGroup(k, false);
+}
+}  // namespace win
 
 namespace {
 LONG DeleteKeyImpl(HKEY h, LPCSTR sub, bool tree) {

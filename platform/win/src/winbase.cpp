@@ -1,6 +1,7 @@
 // MulDiv, debug output, profile (INI) files, version conditions and folder
 // change notifications.
 #include "internal.h"
+#include "win/savefile.h"
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -99,24 +100,16 @@ std::vector<Line> Load(const std::string& path) {
 }
 
 bool Save(const std::string& path, const std::vector<Line>& lines) {
-  std::string tmp = path + ".tmp" + std::to_string(getpid());
+  win::SaveFile save(path.c_str(), win::SaveFile::kLinuxPath);
+  if (!save.Begin()) return false;
   {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    std::ofstream out(save.TempLinuxPath(), std::ios::binary | std::ios::trunc);
     if (!out) return false;
     for (const Line& l : lines) out << l.text << "\r\n";
     out.flush();
-    if (!out) {
-      unlink(tmp.c_str());
-      return false;
-    }
+    if (!out) return false;
   }
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) chmod(tmp.c_str(), st.st_mode & 07777);
-  if (rename(tmp.c_str(), path.c_str()) != 0) {
-    unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  return save.Commit();
 }
 
 bool SameName(const std::string& a, const char* b) { return lstrcmpi(a.c_str(), b) == 0; }

@@ -2,6 +2,11 @@
 #include <windows.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <signal.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <set>
+#include <win/regtxn.h>
 #include "testutil.h"
 
 namespace {
@@ -208,6 +213,85 @@ TEST_F(WinRegistry, DamagedStoreReportsCorruption) {
   EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &k), ERROR_REGISTRY_CORRUPT);
   setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
   win::ResetRegistryStore();
+}
+
+// A group of writes reaches the store at once: another process sees none of
+// it before the holding key is closed or flushed, a rollback or a kill takes
+// all of it back, and the group's own reads see its writes.
+TEST_F(WinRegistry, AGroupOfWritesTakesEffectTogether) {
+  auto otherSees = [](const char* value, const char* expected) {
+    return testutil::RunHelper({"reg-read-dword", "Software\\NxTest\\Group", value, expected}) == 0;
+  };
+  HKEY k;
+  ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Software\\NxTest\\Group", &k), ERROR_SUCCESS);
+  ASSERT_EQ(win::RegBeginTransaction(k), ERROR_SUCCESS);
+  EXPECT_EQ(win::RegBeginTransaction(k), ERROR_BUSY);
+  DWORD one = 1, two = 2;
+  ASSERT_EQ(RegSetValueEx(k, "A", 0, REG_DWORD, (const BYTE*)&one, 4), ERROR_SUCCESS);
+  // A second handle of the same process writes into the group as well.
+  HKEY sub;
+  ASSERT_EQ(RegCreateKey(k, "Sub", &sub), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(sub, "B", 0, REG_DWORD, (const BYTE*)&two, 4), ERROR_SUCCESS);
+  RegCloseKey(sub);
+  DWORD type = 0;
+  EXPECT_EQ(Query(k, "A", &type), std::string("\x01\0\0\0", 4));
+  EXPECT_FALSE(otherSees("A", "1"));
+  ASSERT_EQ(RegFlushKey(k), ERROR_SUCCESS);
+  EXPECT_TRUE(otherSees("A", "1"));
+
+  ASSERT_EQ(win::RegBeginTransaction(k), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(k, "A", 0, REG_DWORD, (const BYTE*)&two, 4), ERROR_SUCCESS);
+  ASSERT_EQ(win::RegRollbackTransaction(k), ERROR_SUCCESS);
+  EXPECT_EQ(Query(k, "A", &type), std::string("\x01\0\0\0", 4));
+  ASSERT_EQ(win::RegBeginTransaction(k), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(k, "A", 0, REG_DWORD, (const BYTE*)&two, 4), ERROR_SUCCESS);
+  ASSERT_EQ(RegCloseKey(k), ERROR_SUCCESS);
+  EXPECT_TRUE(otherSees("A", "2"));
+  // Without a group every call is committed at once, as before.
+  ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, "Software\\NxTest\\Group", &k), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(k, "A", 0, REG_DWORD, (const BYTE*)&one, 4), ERROR_SUCCESS);
+  EXPECT_TRUE(otherSees("A", "1"));
+  RegCloseKey(k);
+}
+
+// A process killed while it writes a set of values in one group leaves the
+// whole old set or the whole new one.
+TEST_F(WinRegistry, AKilledGroupLeavesTheOldOrTheNewSet) {
+  const int kValues = 60;
+  auto writeSet = [&](DWORD generation) {
+    HKEY k;
+    if (RegCreateKey(HKEY_CURRENT_USER, "Software\\NxTest\\Set", &k) != ERROR_SUCCESS) return;
+    win::RegBeginTransaction(k);
+    for (int i = 0; i < kValues; ++i) {
+      std::string name = "V" + std::to_string(i);
+      RegSetValueEx(k, name.c_str(), 0, REG_DWORD, (const BYTE*)&generation, 4);
+    }
+    RegCloseKey(k);
+  };
+  writeSet(0);
+  win::ResetRegistryStore();
+  std::srand(46);
+  int mixed = 0;
+  for (int kill = 0; kill < 20; ++kill) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      for (DWORD g = 1;; ++g) writeSet(g);
+    }
+    usleep(3000 + std::rand() % 30000);
+    ::kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    HKEY k;
+    ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, "Software\\NxTest\\Set", &k), ERROR_SUCCESS);
+    std::set<std::string> seen;
+    for (int i = 0; i < kValues; ++i) {
+      DWORD type;
+      seen.insert(Query(k, ("V" + std::to_string(i)).c_str(), &type));
+    }
+    RegCloseKey(k);
+    if (seen.size() != 1) ++mixed;
+    win::ResetRegistryStore();
+  }
+  EXPECT_EQ(mixed, 0);
 }
 
 }  // namespace

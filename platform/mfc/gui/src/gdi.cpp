@@ -718,7 +718,14 @@ static HRGN NewRgn(const QRegion& r) {
 // from the crossings of the flattened path's edges with the line through the
 // pixel centres, and rows with the same spans share one band, so a shape of
 // any size costs its outline, not its area.
-static QRegion PathRegion(const QPainterPath& path, const QRect& bounds) {
+// The rows and columns are walked only where a device can show them: no
+// surface of this layer is larger than 32767 pixels, and device origins move
+// drawing by at most as much again, so a shape of huge coordinates (damaged
+// or hostile data) costs the device's size, not its own.
+const int kRegionReach = 65536;
+static QRegion PathRegion(const QPainterPath& path, const QRect& whole) {
+  const QRect reach(-kRegionReach, -kRegionReach, 2 * kRegionReach, 2 * kRegionReach);
+  const QRect bounds = whole.intersected(reach);
   if (bounds.isEmpty()) return QRegion();
   struct Edge {
     double x0, y0, x1, y1;
@@ -786,17 +793,26 @@ static QRegion PathRegion(const QPainterPath& path, const QRect& bounds) {
 }
 HRGN CreateRectRgn(int x1, int y1, int x2, int y2) { return NewRgn(QRegion(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1)))); }
 HRGN CreateRectRgnIndirect(const RECT* r) { return r ? CreateRectRgn(r->left, r->top, r->right, r->bottom) : nullptr; }
+// A shape's rectangle in floating point (its corners may be any ints) and
+// the part of it that region building walks.
+static QRectF ShapeRect(int x1, int y1, int x2, int y2) {
+  return QRectF(QPointF(std::min(x1, x2), std::min(y1, y2)), QPointF(std::max(x1, x2), std::max(y1, y2)));
+}
+static QRect WalkBounds(const QRectF& r) {
+  auto clamp = [](double v) { return (int)std::max<double>(-kRegionReach, std::min<double>(kRegionReach, v)); };
+  return QRect(QPoint(clamp(r.left()), clamp(r.top())), QPoint(clamp(r.right()) - 1, clamp(r.bottom()) - 1));
+}
 HRGN CreateEllipticRgn(int x1, int y1, int x2, int y2) {
   QPainterPath path;
-  QRect r(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
-  path.addEllipse(QRectF(r));
-  return NewRgn(PathRegion(path, r));
+  QRectF r = ShapeRect(x1, y1, x2, y2);
+  path.addEllipse(r);
+  return NewRgn(PathRegion(path, WalkBounds(r)));
 }
 HRGN CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h) {
   QPainterPath path;
-  QRect r(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
-  path.addRoundedRect(QRectF(r), std::abs(w) / 2.0, std::abs(h) / 2.0);
-  return NewRgn(PathRegion(path, r));
+  QRectF r = ShapeRect(x1, y1, x2, y2);
+  path.addRoundedRect(r, std::abs((double)w) / 2.0, std::abs((double)h) / 2.0);
+  return NewRgn(PathRegion(path, WalkBounds(r)));
 }
 HRGN CreatePolygonRgn(const POINT* pts, int n, int mode) {
   if (!pts || n < 3) return NewRgn(QRegion());

@@ -2,6 +2,7 @@
 #include <afxwin.h>
 #include <afxctl.h>
 #include <gtest/gtest.h>
+#include <chrono>
 
 #include <algorithm>
 #include <cstring>
@@ -175,6 +176,23 @@ TEST(Regions, HugeShapesAreBuiltFromTheirOutline) {
   EXPECT_FALSE(ellipse.PtInRegion(-29999, -29999));
   EXPECT_FALSE(ellipse.PtInRegion(21300, 21300));
   EXPECT_TRUE(ellipse.PtInRegion(21200, 21200));
+}
+
+// Shapes of coordinates no device can show (damaged data names them) cost
+// the part a device can reach, not their own size; that part is exact.
+TEST(Regions, ShapesOfHugeCoordinatesAreBuiltWithinTheDevicesReach) {
+  auto start = std::chrono::steady_clock::now();
+  CRgn ellipse, round;
+  ASSERT_TRUE(ellipse.CreateEllipticRgn(-2000000000, -2000000000, 2000000000, 2000000000));
+  ASSERT_TRUE(round.CreateRoundRectRgn(-10, -10, 2000000000, 1900000000, 40, 40));
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 1.0);
+  EXPECT_TRUE(ellipse.PtInRegion(0, 0));
+  EXPECT_TRUE(ellipse.PtInRegion(32767, -32767));
+  EXPECT_TRUE(round.PtInRegion(0, 0));
+  EXPECT_TRUE(round.PtInRegion(32767, 32767));
+  EXPECT_FALSE(round.PtInRegion(-10, -10));  // the rounded corner
+  EXPECT_FALSE(round.PtInRegion(0, -11));
 }
 
 TEST_F(Canvas, PatternBrushFollowsTheBrushOrigin) {
