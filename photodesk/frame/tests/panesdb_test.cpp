@@ -196,11 +196,11 @@ TEST_P(PanesTest, DropEffectOfAPhotoBlockFollowsKeysConstructionAndOtherClients)
   EXPECT_EQ(DROPEFFECT_LINK, effect(m_box, m_con, 0));
 }
 
-// The class tabs come from the construction's standard: "全体" with an empty
-// key first, then each photo classification under its short name.
+// The class tabs come from the construction's standard as soon as a fresh
+// document opens it: "全体" with an empty key first, then each photo
+// classification under its short name.
 TEST_P(PanesTest, ClassTabsFollowTheStandardsPhotoClassifications) {
   if (sitefields::aryPhotoSelect.GetSize() == 0) GTEST_SKIP() << "the standard lists no photo classifications";
-  m_view->OnUpdate(nullptr, PD_HINT_RELOAD, nullptr);
   const INT_PTR n = sitefields::aryPhotoSelect.GetSize();
   ASSERT_EQ(n + 1, m_doc->m_aryTabs.GetSize());
   EXPECT_EQ("", std::string((LPCTSTR)m_doc->m_aryTabs[0]->strKey));
