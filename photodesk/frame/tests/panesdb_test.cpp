@@ -222,6 +222,24 @@ TEST_P(PanesTest, ClassTabsFollowTheStandardsPhotoClassifications) {
   EXPECT_EQ(n + 1, (INT_PTR)tabs->GetItemCount());
 }
 
+// The three field lines under each thumbnail of the medium mode have the
+// room of a line of text, whichever mode was shown before.
+TEST_P(PanesTest, MediumThumbnailsGiveEachFieldLineItsHeight) {
+  CClientDC dc(&m_view->m_thumbs);
+  CFont* old = dc.SelectObject(m_view->m_thumbs.GetFont());
+  TEXTMETRIC tm{};
+  dc.GetTextMetrics(&tm);
+  dc.SelectObject(old);
+  for (int before : {PV_SMALL, PV_LARGE}) {
+    m_view->SetViewMode(before);
+    m_view->LoadCabinet(m_box, 0);
+    m_view->SetViewMode(PV_MEDIUM);
+    m_view->LoadCabinet(m_box, 0);
+    ASSERT_EQ(m_view->m_thumbs.GetListCount(), 2) << before;
+    EXPECT_GE(m_view->m_thumbs.GetLabelHeight() / 3, tm.tmHeight) << "after mode " << before;
+  }
+}
+
 // The list's columns: one per photo field under its view name, as wide as
 // the options keep them; a stored width out of range becomes 1440 twips at
 // start, while a reload lets widths above 20000 stand. The user may resize
