@@ -179,8 +179,25 @@ HTREEITEM FindTreeItem(CTreeCtrl& tree, HTREEITEM item, const std::string& capti
 void ClickBox(CLeftView* view, const char* caption) {
   ASSERT_NE(view, nullptr);
   CTreeCtrl& tree = view->GetTreeCtrl();
+  // The tree shows what the program's timers bring in within a few seconds,
+  // as a person would wait for it.
   HTREEITEM item = FindTreeItem(tree, tree.GetRootItem(), caption);
-  ASSERT_NE(item, nullptr) << "no box " << caption << " in the tree";
+  for (int i = 0; !item && i < 50; i++) {
+    usleep(100000);
+    Pump();
+    item = FindTreeItem(tree, tree.GetRootItem(), caption);
+  }
+  if (!item) {
+    std::string all;
+    std::function<void(HTREEITEM, int)> list = [&](HTREEITEM h, int depth) {
+      for (; h; h = tree.GetNextSiblingItem(h)) {
+        all += std::string(depth * 2, ' ') + win::ToUtf8((LPCTSTR)tree.GetItemText(h)) + "\n";
+        list(tree.GetChildItem(h), depth + 1);
+      }
+    };
+    list(tree.GetRootItem(), 0);
+    FAIL() << "no box " << caption << " in the tree:\n" << all;
+  }
   tree.EnsureVisible(item);
   CRect r;
   ASSERT_TRUE(tree.GetItemRect(item, &r, TRUE)) << caption;
