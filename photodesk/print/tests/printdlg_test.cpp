@@ -319,7 +319,8 @@ TEST(PrintInfo, FieldsThatOverflowTheFirstPageGoOnTheNext)
     CPrintInfoData job;
     job.m_basic.push_back({"適用要領基準", "土木202303-01"});
     job.m_strBasicTitle = CPrintInfoData::InfoTitle(true, false);
-    for (int i = 0; i < 120; i++) {
+    // Eighty rows at the form's 9-point size overflow one page and fit two.
+    for (int i = 0; i < 80; i++) {
         CString name, view;
         name.Format("項目%02d", i);
         view.Format("表示%02d", i);
@@ -354,7 +355,7 @@ TEST(PrintInfo, FieldsThatOverflowTheFirstPageGoOnTheNext)
     ASSERT_EQ(trial.GetMaxPage(), 2u);
     int split = job.m_end[0];
     EXPECT_GT(split, 10);
-    EXPECT_LT(split, 120);
+    EXPECT_LT(split, 80);
     EXPECT_EQ(job.m_kinds[1], INFO_CONSTRUCTION);
     EXPECT_EQ(job.m_first[1], split);
 
