@@ -1260,6 +1260,12 @@ TEST_P(PhotoCommandTest, KeyPhotoSubmitsOnlyAnUnsubmittedPhoto) {
 }
 
 TEST_P(PhotoCommandTest, PhotoClassComesFromTheTabAfterTheFirst) {
+  // The tab of every class, then one class of the test's own.
+  for (INT_PTR i = 0; i < m_doc->m_aryTabs.GetSize(); i++) delete m_doc->m_aryTabs[i];
+  m_doc->m_aryTabs.RemoveAll();
+  TABITEM* all = new TABITEM;
+  all->strCaption = "全体";
+  m_doc->m_aryTabs.Add(all);
   TABITEM* tab = new TABITEM;
   tab->strKey = tab->strCaption = "着手前･完成";
   m_doc->m_aryTabs.Add(tab);
