@@ -1,14 +1,20 @@
 // bench_print: prints 300 photos of 12 megapixels (made here, page cache
 // warm) as photo sheets of three to a page into a PDF through the print job,
 // on SQLite and on PostgreSQL, and decodes the same files with djpeg in the
-// same run; prints the ratios (the goal is at most 2). PostgreSQL is
-// measured when SUITE_PG_HOST and the other SUITE_PG_* settings are set.
+// same run; prints the ratios (the goal is at most 2). The text of the PDF
+// is measured with poppler (pdftotext -bbox): every word must stand within
+// 10 % of the sheets' 9-point print font. PostgreSQL is measured when
+// SUITE_PG_HOST and the other SUITE_PG_* settings are set.
 //
 //   bench_print [count]           BENCH_WIDTH, BENCH_HEIGHT change the size
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <regex>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -36,6 +42,25 @@ using bench::Now;
 using bench::Run;
 
 bool Connect(CDatabase& db, const std::string& connect) { return bench::ConnectAsPhotoProgram(db, connect, false); }
+
+// The photo sheets' print font, in points.
+const double kFontPoints = 9.0;
+
+// The heights (points) of the words of a PDF as poppler lays them out.
+std::vector<double> WordHeights(const std::string& pdf)
+{
+    std::vector<double> heights;
+    std::string html;
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(("pdftotext -bbox '" + pdf + "' - 2>/dev/null").c_str(), "r"), pclose);
+    if (!p) return heights;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) html.append(buf.data(), n);
+    static const std::regex word(R"re(<word xMin="[0-9.]+" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">)re");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it)
+        heights.push_back(std::stod((*it)[2]) - std::stod((*it)[1]));
+    return heights;
+}
 
 }  // namespace
 
@@ -113,6 +138,17 @@ int main(int argc, char** argv)
             if (took < 0 || n != count) {
                 printf("  the PDF was not printed whole\n");
                 ok = false;
+            }
+            const std::vector<double> heights = took >= 0 ? WordHeights(pdf) : std::vector<double>();
+            if (heights.empty()) {
+                printf("%s: text height: no text in the PDF (pdftotext of poppler-utils is needed)\n", label);
+                ok = false;
+            } else {
+                const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+                const bool fits = *low >= kFontPoints * 0.9 && *high <= kFontPoints * 1.1;
+                printf("%s: text height: smallest %.1f pt, largest %.1f pt%s\n", label, *low, *high,
+                       fits ? "" : "  (the form's font: 9 pt, within 10 %)");
+                ok = ok && fits;
             }
         }
         CDBSystem::m_pdb = NULL;

@@ -99,6 +99,9 @@ void CExGridCtrl::saveLiveSelection() {
 }
 
 void CExGridCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
+  // A click gives the grid the keyboard (arrows, typing) unless its own
+  // editor has it.
+  if (CWnd* focus = GetFocus(); focus != this && !IsChild(focus)) SetFocus();
   FireMouseDown(1, point);
   bool shift = (nFlags & MK_SHIFT) != 0, ctrl = (nFlags & MK_CONTROL) != 0;
   bool resizing = false;

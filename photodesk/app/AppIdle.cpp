@@ -186,7 +186,9 @@ BOOL CQvDBMainApp::OnIdle(LONG lCount) {
         for (int i = 0; pTab && i < pDoc->m_aryTabs.GetSize() && i < pTab->GetItemCount(); i++) {
           TABITEM* t = pDoc->m_aryTabs[i];
           if (t->strCaption.IsEmpty()) continue;
-          int count = pCon ? pCon->CountPicture(pDoc->m_nCurCab, t->strKey, nullptr) : 0;
+          // The tab of every class (empty key) counts all photos of the box.
+          const char* key = t->strKey.IsEmpty() ? nullptr : (LPCTSTR)t->strKey;
+          int count = pCon ? pCon->CountPicture(pDoc->m_nCurCab, key, nullptr) : 0;
           CString want;
           want.Format("%s(%d)", (LPCTSTR)t->strCaption, count);
           char buf[101] = {0};

@@ -47,10 +47,8 @@ CQvDBMainDoc::CQvDBMainDoc() {
   m_nTransferCount = 0;
   m_nFirstMovedPos = -1;
   m_bReadOnly = 0;
-  // The first tab shows all photos.
-  TABITEM* all = new TABITEM;
-  all->strCaption = "全て";
-  m_aryTabs.Add(all);
+  // The class tabs are made when the first construction opens (its
+  // standard names them).
 }
 
 CQvDBMainDoc::~CQvDBMainDoc() {

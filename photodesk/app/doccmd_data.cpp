@@ -314,7 +314,7 @@ BOOL CQvDBMainDoc::ImportCabFromMaster(CDatabase* pDb)
 int CQvDBMainDoc::EditBusinessMasterEx()
 {
     CWnd* main = AfxGetMainWnd();
-    if (!CDBSystem::SetMasterFlagUserTbl()) {
+    if (CDBSystem::SetMasterFlagUserTbl()) {
         CString text;
         text.Format("%sが事業マスターの編集中のため%sができません。時間を置いてから再度実行してください。", "他のユーザ",
                     "事業マスター編集");
@@ -338,18 +338,22 @@ int CQvDBMainDoc::EditBusinessMasterEx()
     CConstruction* con = GetConstruction();
     int kind = con ? con->GetEnterKbn() : MainOption.m_nEnterKbn;
     int result = EditMaster(main, &db, con ? (int)con->ID() : 0, kind, g_pDBSystem ? g_pDBSystem->IsDBLock() : 0);
-    RemoveOwnFlag(0x20000);
+    // The editing mark goes once the editor's transaction has ended: on a
+    // local database that transaction holds the file, and the own row could
+    // not be written before it ends.
     if (result == 1) {
         db.CommitTrans();
     } else if (result == 10 && con) {
         if (!ImportCabFromMaster(&db)) {
             db.Close();
+            RemoveOwnFlag(0x20000);
             return 0;
         }
     } else {
         db.Rollback();
     }
     db.Close();
+    RemoveOwnFlag(0x20000);
     return result;
 }
 

@@ -247,6 +247,17 @@ CQvDBMainDoc* CMainFrame::GetMainDoc() {
   return doc->IsKindOf(RUNTIME_CLASS(CQvDBMainDoc)) ? static_cast<CQvDBMainDoc*>(doc) : nullptr;
 }
 
+// Printing and its preview are the document's commands whichever pane is
+// active (the box trees included): the document checks the other users and
+// hands the pages to the photo view.
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (nID == ID_FILE_PRINT || nID == ID_FILE_PRINT_PREVIEW) {
+    if (CQvDBMainDoc* doc = GetMainDoc())
+      if (doc->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  }
+  return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 CQvDBMainView* CMainFrame::GetPhotoView() {
   CQvDBMainDoc* doc = GetMainDoc();
   return doc ? doc->GetMainView() : nullptr;

@@ -204,6 +204,38 @@ TEST_P(DocTest, AddingABoxTakesAndReleasesTheCreationMark) {
   EXPECT_EQ(g_log[0].find("箱Aの写真箱へ"), 0u);
 }
 
+// The business master is edited by one user at a time: alone, the editor
+// opens and its editing mark goes with it; while another client edits the
+// master the command says so and opens nothing.
+TEST_P(DocTest, TheMasterEditorIsRefusedOnlyWhileAnotherClientEditsTheMaster) {
+  const char kBusy[] = "他のユーザが事業マスターの編集中のため";
+  auto editors = [&] {
+    int n = 0;
+    for (auto& r : m_hook->Shown()) n += r.kind == AfxShownRecord::Dialog ? 1 : 0;
+    return n;
+  };
+  const std::string ownFlag = "SELECT COALESCE(USER_FLAG, 0) FROM USERTABLE WHERE USER_ID = '" +
+                              std::string((LPCTSTR)m_client->id) + "' AND USER_SUBNO = 0";
+  struct Case {
+    const char* who;
+    bool otherEdits;
+  } cases[] = {{"alone", false}, {"while another client edits", true}};
+  for (const Case& c : cases) {
+    Client& other = Connect();
+    if (c.otherEdits) {
+      ASSERT_EQ(CDBSystem::SetMasterFlagUserTbl(), 0) << c.who;
+    }
+    Use(*m_client);
+    m_hook->Clear();
+    m_doc->EditBusinessMaster();  // F9
+    EXPECT_EQ(Shown().find(kBusy) != std::string::npos, c.otherEdits) << c.who << "\n" << Shown();
+    EXPECT_EQ(editors(), c.otherEdits ? 0 : 1) << c.who << "\n" << Shown();
+    EXPECT_EQ(Value(ownFlag), "0") << c.who;
+    Drop(other);
+    Use(*m_client);
+  }
+}
+
 TEST_P(DocTest, AnotherUsersWorkOnTheConstructionRefusesOpening) {
   m_doc->CloseConstruction(0);
   // Another user has the construction open and delivers it.

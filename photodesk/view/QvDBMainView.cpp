@@ -594,6 +594,9 @@ void CQvDBMainView::FillThumbnails() {
     case PV_MEDIUM:
       m_thumbs.SetViewMode(0);
       m_thumbs.SetGridStatus(plain ? 0 : 1);
+      // The three rows of the field grid take the label height of the large
+      // thumbnails, whichever mode came before.
+      if (!plain) m_thumbs.SetLabelHeight(68);
       m_thumbs.SetImageSize2(128);
       break;
     case PV_CARD:

@@ -86,6 +86,15 @@ void CTreeModeBar::PlaceCombo() {
   m_static.MoveWindow(item.left, item.top, 0, 0);
   int h = cr.Height() > 0 && cr.Height() < 40 ? cr.Height() : m_nCharHeight + 8;
   m_combo.MoveWindow(item.left, item.top + (item.Height() - h) / 2, cr.Width(), h);
+  // A box that keeps a larger width (its longest entry) gets a place that
+  // wide, so that it covers no button after it.
+  CRect now;
+  m_combo.GetWindowRect(&now);
+  if (now.Width() > cr.Width()) {
+    SetButtonInfo(index, ID_TREE_RANGE, TBBS_SEPARATOR, now.Width());
+    GetItemRect(index, &item);
+    m_combo.MoveWindow(item.left, item.top + (item.Height() - h) / 2, now.Width(), h);
+  }
 }
 
 BOOL CTreeModeBar::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -307,3 +307,35 @@ TEST(PhotoWindow, AboutCopyAndHelpPage) {
   EXPECT_EQ(opened.substr(opened.rfind('/') + 1), "PhotoScope.html");
   unsetenv("NX_DESKTOP_OPEN");
 }
+
+// The tree range box of the tool bars stands over its own place in the bar,
+// clear of the buttons before it (開く, 情報, 確認 and 参考図 of the text bar;
+// the buttons after it move with the place, as far as the bar is wide).
+TEST(PhotoWindow, TreeRangeBoxLeavesTheButtonsFree) {
+  Delivery d = TwoPhotoDelivery("window-bar");
+  AfxTestHook hook;
+  Viewer v({d.photoXml});
+  ASSERT_TRUE(v.started);
+  AfxPumpPendingMessages();
+  for (CTreeModeBar* bar : {&v.Frame()->m_wndTextBar, &v.Frame()->m_wndToolBar}) {
+    ASSERT_TRUE(bar->GetSafeHwnd());
+    CRect box;
+    bar->m_combo.GetWindowRect(&box);
+    bar->ScreenToClient(&box);
+    ASSERT_FALSE(box.IsRectEmpty());
+    int place = bar->CommandToIndex(ID_TREE_RANGE);
+    ASSERT_GE(place, 0);
+    for (int i = 0; i < place; ++i) {
+      if (bar->GetButtonStyle(i) & TBBS_SEPARATOR) continue;
+      CRect button, overlap;
+      bar->GetItemRect(i, &button);
+      EXPECT_FALSE(overlap.IntersectRect(&box, &button))
+          << "button " << i << " (" << bar->GetItemID(i) << ") lies under the box: button " << button.left << "-"
+          << button.right << ", box " << box.left << "-" << box.right;
+    }
+    CRect own;
+    bar->GetItemRect(place, &own);
+    EXPECT_EQ(box.left, own.left);
+    EXPECT_GE(own.right, box.right) << "the box's place " << own.left << "-" << own.right;
+  }
+}

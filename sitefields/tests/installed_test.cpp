@@ -85,6 +85,14 @@ TEST(InstalledData, EveryStandardLoadsAndAgreesWithTheColumnTables)
                 EXPECT_EQ(col.Size(), item.Size()) << where;
                 EXPECT_EQ(col.Line(), item.Line()) << where;
                 EXPECT_EQ(col.Rank(p.rankVariant), item.Rank()) << where;
+                // The help's input example fits the length the help states
+                // beside it and is a value the item accepts.
+                const CString example = item.Info();
+                if (!example.IsEmpty()) {
+                    EXPECT_LE(example.GetLength(), item.Size()) << where << ": example " << example;
+                    CString typed = example;
+                    EXPECT_EQ(item.ConvValue(typed, 1, 1, 0), 1) << where << ": example " << example;
+                }
             }
         }
         // Every photo classification carries its three rank texts.

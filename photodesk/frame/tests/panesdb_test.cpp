@@ -196,11 +196,11 @@ TEST_P(PanesTest, DropEffectOfAPhotoBlockFollowsKeysConstructionAndOtherClients)
   EXPECT_EQ(DROPEFFECT_LINK, effect(m_box, m_con, 0));
 }
 
-// The class tabs come from the construction's standard: "全体" with an empty
-// key first, then each photo classification under its short name.
+// The class tabs come from the construction's standard as soon as a fresh
+// document opens it: "全体" with an empty key first, then each photo
+// classification under its short name.
 TEST_P(PanesTest, ClassTabsFollowTheStandardsPhotoClassifications) {
   if (sitefields::aryPhotoSelect.GetSize() == 0) GTEST_SKIP() << "the standard lists no photo classifications";
-  m_view->OnUpdate(nullptr, PD_HINT_RELOAD, nullptr);
   const INT_PTR n = sitefields::aryPhotoSelect.GetSize();
   ASSERT_EQ(n + 1, m_doc->m_aryTabs.GetSize());
   EXPECT_EQ("", std::string((LPCTSTR)m_doc->m_aryTabs[0]->strKey));
@@ -220,6 +220,24 @@ TEST_P(PanesTest, ClassTabsFollowTheStandardsPhotoClassifications) {
     }
   }
   EXPECT_EQ(n + 1, (INT_PTR)tabs->GetItemCount());
+}
+
+// The three field lines under each thumbnail of the medium mode have the
+// room of a line of text, whichever mode was shown before.
+TEST_P(PanesTest, MediumThumbnailsGiveEachFieldLineItsHeight) {
+  CClientDC dc(&m_view->m_thumbs);
+  CFont* old = dc.SelectObject(m_view->m_thumbs.GetFont());
+  TEXTMETRIC tm{};
+  dc.GetTextMetrics(&tm);
+  dc.SelectObject(old);
+  for (int before : {PV_SMALL, PV_LARGE}) {
+    m_view->SetViewMode(before);
+    m_view->LoadCabinet(m_box, 0);
+    m_view->SetViewMode(PV_MEDIUM);
+    m_view->LoadCabinet(m_box, 0);
+    ASSERT_EQ(m_view->m_thumbs.GetListCount(), 2) << before;
+    EXPECT_GE(m_view->m_thumbs.GetLabelHeight() / 3, tm.tmHeight) << "after mode " << before;
+  }
 }
 
 // The list's columns: one per photo field under its view name, as wide as
@@ -1242,6 +1260,12 @@ TEST_P(PhotoCommandTest, KeyPhotoSubmitsOnlyAnUnsubmittedPhoto) {
 }
 
 TEST_P(PhotoCommandTest, PhotoClassComesFromTheTabAfterTheFirst) {
+  // The tab of every class, then one class of the test's own.
+  for (INT_PTR i = 0; i < m_doc->m_aryTabs.GetSize(); i++) delete m_doc->m_aryTabs[i];
+  m_doc->m_aryTabs.RemoveAll();
+  TABITEM* all = new TABITEM;
+  all->strCaption = "全体";
+  m_doc->m_aryTabs.Add(all);
   TABITEM* tab = new TABITEM;
   tab->strKey = tab->strCaption = "着手前･完成";
   m_doc->m_aryTabs.Add(tab);

@@ -1,6 +1,8 @@
 // The print command through its dialog, the construction information job,
 // and the slide show, on a photo database of the engine under test
 // (offscreen, dialogs answered by the framework's test hook).
+#include <algorithm>
+
 #include "pdf_tools.h"
 #include "records_env.h"
 
@@ -217,6 +219,25 @@ TEST_P(PrintCommandTest, PageRangeAndCopiesAreChecked)
     m_hook->AnswerMessageBox(IDOK, "ページ範囲が無効です。");
     Print(pdf, [&](CDialog* d) {
         auto* dlg = static_cast<CDlgPrintMain*>(d);
+        // The page boxes show five digits beside their spin buttons (the
+        // last page of an open range is 65535).
+        for (UINT id : {IDC_PR_FROM, IDC_PR_TO}) {
+            CWnd* edit = dlg->GetDlgItem(id);
+            CWnd* spin = dlg->GetDlgItem(id == IDC_PR_FROM ? IDC_PR_FROM_SPIN : IDC_PR_TO_SPIN);
+            if (!edit || !spin) {
+                ADD_FAILURE() << "no page box " << id;
+                continue;
+            }
+            CRect box, arrows;
+            edit->GetWindowRect(&box);
+            spin->GetWindowRect(&arrows);
+            CClientDC dc(edit);
+            CFont* old = dc.SelectObject(edit->GetFont());
+            CSize digits = dc.GetTextExtent("65535", 5);
+            dc.SelectObject(old);
+            const int shown = std::min(box.right, arrows.left) - box.left - 6;  // borders and margins
+            EXPECT_GE(shown, digits.cx) << "page box " << id;
+        }
         AfxTestHook::SetText(dlg, IDC_PR_COPIES, "250");
         dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PR_COPIES, EN_KILLFOCUS), 0);
         copies = AfxTestHook::GetText(dlg, IDC_PR_COPIES);
@@ -298,7 +319,8 @@ TEST(PrintInfo, FieldsThatOverflowTheFirstPageGoOnTheNext)
     CPrintInfoData job;
     job.m_basic.push_back({"適用要領基準", "土木202303-01"});
     job.m_strBasicTitle = CPrintInfoData::InfoTitle(true, false);
-    for (int i = 0; i < 120; i++) {
+    // Eighty rows at the form's 9-point size overflow one page and fit two.
+    for (int i = 0; i < 80; i++) {
         CString name, view;
         name.Format("項目%02d", i);
         view.Format("表示%02d", i);
@@ -333,7 +355,7 @@ TEST(PrintInfo, FieldsThatOverflowTheFirstPageGoOnTheNext)
     ASSERT_EQ(trial.GetMaxPage(), 2u);
     int split = job.m_end[0];
     EXPECT_GT(split, 10);
-    EXPECT_LT(split, 120);
+    EXPECT_LT(split, 80);
     EXPECT_EQ(job.m_kinds[1], INFO_CONSTRUCTION);
     EXPECT_EQ(job.m_first[1], split);
 

@@ -2,10 +2,14 @@
 // of the engine under test: the first start on an account without settings
 // or database, a new construction, a camera card filed a box per folder,
 // sorting into a work box, edits in the list and in the information sheet,
-// a search, a photo ledger printed to PDF and a photo delivery. Dialogs are
-// answered through the framework's test hook; every step is checked by what
-// it left behind (the engine's own client, poppler, xmllint), so a step that
-// silently does nothing fails.
+// a search, a photo ledger printed to PDF and a photo delivery. The program
+// is driven as a person drives it: clicks and keys go through the event
+// queue to the widgets at their places, commands are reached by their
+// accelerators and the menus by their mnemonics, and dialogs are answered
+// through their own controls. Every step is judged where the person sees
+// it (tab captions, the printed PDF read by poppler, the delivered files
+// read by xmllint) and by what it stored (the engine's own client), so a
+// step that silently does nothing fails.
 #include <afxtesthook.h>
 #include <win/codepage.h>
 #include <win/pathmap.h>
@@ -14,6 +18,8 @@
 
 #include <unistd.h>
 
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +70,14 @@
 #include "print_res.h"
 #include "resource.h"
 
+#include <QtCore/QRegularExpression>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QInputMethodEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QWidget>
+
 CQvDBMainApp theApp;
 
 namespace fs = std::filesystem;
@@ -88,11 +102,164 @@ std::string Shell(const std::string& cmd) {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
+// ---- a person's hands: input through the event queue -------------------------------------------
+
+QWidget* WidgetOf(CWnd* w) { return w && w->GetSafeHwnd() ? static_cast<QWidget*>(AfxGetQWidget(w->m_hWnd)) : nullptr; }
+
+// The program's run loop: the posted input and messages, then its idle pass
+// (captions, counts and command states are brought up to date there).
+void Pump() {
+  AfxPumpPendingMessages();
+  for (LONG i = 0; i < 8 && QvApp()->OnIdle(i); i++) {
+  }
+  AfxPumpPendingMessages();
+}
+
+// A key (with modifiers) typed on a window, as the keyboard delivers it:
+// shortcuts of Qt's own widgets (menu mnemonics) see it first.
+void Key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  ASSERT_NE(w, nullptr);
+  QTest::keyClick(w, key, mods);
+  Pump();
+}
+void Key(CWnd* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { Key(WidgetOf(w), key, mods); }
+
+// Text committed by the input method into the window with the focus.
+void Type(CWnd* w, const char* utf8) {
+  QWidget* q = WidgetOf(w);
+  ASSERT_NE(q, nullptr);
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8(utf8));
+  QWidget* target = q->focusProxy() ? q->focusProxy() : q;
+  QCoreApplication::sendEvent(target, &commit);
+  Pump();
+}
+
+// Text and keys for the widget that has the keyboard focus.
+void TypeToFocus(const char* utf8) {
+  QWidget* q = QApplication::focusWidget();
+  ASSERT_NE(q, nullptr) << "nothing has the focus";
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8(utf8));
+  QCoreApplication::sendEvent(q, &commit);
+  Pump();
+}
+void KeyToFocus(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QWidget* q = QApplication::focusWidget();
+  ASSERT_NE(q, nullptr) << "nothing has the focus";
+  Key(q, key, mods);
+}
+
+// A left click (or double click) at a point of a window's client area,
+// delivered to the widget under that point.
+void ClickAt(CWnd* w, CPoint client, bool twice = false) {
+  QWidget* q = WidgetOf(w);
+  ASSERT_NE(q, nullptr);
+  QPoint at(client.x, client.y);
+  QWidget* under = q->childAt(at);
+  if (!under) under = q;
+  QPoint local = under->mapFrom(q, at);
+  QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, local);
+  if (twice) QTest::mouseDClick(under, Qt::LeftButton, Qt::NoModifier, local);
+  Pump();
+}
+
+// The item of a tree control with that caption (its text up to a count).
+HTREEITEM FindTreeItem(CTreeCtrl& tree, HTREEITEM item, const std::string& caption) {
+  for (; item; item = tree.GetNextSiblingItem(item)) {
+    std::string text = (LPCTSTR)tree.GetItemText(item);
+    if (text == caption || text.rfind(caption + "(", 0) == 0 || text.rfind(caption + " (", 0) == 0) return item;
+    if (HTREEITEM found = FindTreeItem(tree, tree.GetChildItem(item), caption)) return found;
+  }
+  return nullptr;
+}
+
+// A click on a box of the photo box tree, as a person picks it; the tree has
+// the focus afterwards.
+void ClickBox(CLeftView* view, const char* caption) {
+  ASSERT_NE(view, nullptr);
+  CTreeCtrl& tree = view->GetTreeCtrl();
+  // The tree shows what the program's timers bring in within a few seconds,
+  // as a person would wait for it.
+  HTREEITEM item = FindTreeItem(tree, tree.GetRootItem(), caption);
+  for (int i = 0; !item && i < 50; i++) {
+    usleep(100000);
+    Pump();
+    item = FindTreeItem(tree, tree.GetRootItem(), caption);
+  }
+  if (!item) {
+    std::string all;
+    std::function<void(HTREEITEM, int)> list = [&](HTREEITEM h, int depth) {
+      for (; h; h = tree.GetNextSiblingItem(h)) {
+        all += std::string(depth * 2, ' ') + win::ToUtf8((LPCTSTR)tree.GetItemText(h)) + "\n";
+        list(tree.GetChildItem(h), depth + 1);
+      }
+    };
+    list(tree.GetRootItem(), 0);
+    FAIL() << "no box " << caption << " in the tree:\n" << all;
+  }
+  tree.EnsureVisible(item);
+  CRect r;
+  ASSERT_TRUE(tree.GetItemRect(item, &r, TRUE)) << caption;
+  ASSERT_NO_FATAL_FAILURE(ClickAt(&tree, r.CenterPoint()));
+  ASSERT_EQ(tree.GetSelectedItem(), item) << "the click did not select " << caption;
+}
+
+// The caption of a tab as it is shown.
+std::string TabText(CTabCtrl* tabs, int index) {
+  char text[128] = {};
+  TCITEM item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  if (!tabs || !tabs->GetItem(index, &item)) return "<none>";
+  return win::ToUtf8(text);
+}
+
+// The words of a PDF as poppler lays them out: text, height and top, in
+// points.
+struct Word {
+  std::string text;
+  double height, top;
+};
+std::vector<Word> Words(const std::string& pdf) {
+  std::vector<Word> words;
+  std::string html = Shell("pdftotext -bbox " + Quote(pdf) + " - 2>/dev/null");
+  static const QRegularExpression word(
+      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  auto it = word.globalMatch(QString::fromUtf8(html.c_str()));
+  while (it.hasNext()) {
+    auto m = it.next();
+    words.push_back({m.captured(5).toStdString(), m.captured(4).toDouble() - m.captured(2).toDouble(),
+                     m.captured(2).toDouble()});
+  }
+  return words;
+}
+
+// The share of a page's pixels that are not white (0 for a blank page).
+double InkOnPage(const std::string& pdf, int page) {
+  std::string pgm = Shell("pdftoppm -r 20 -gray -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
+                          Quote(pdf) + " 2>/dev/null");
+  // Binary PGM: "P5\n<w> <h>\n255\n" and the pixels.
+  size_t pos = 0;
+  int fields = 0;
+  while (pos < pgm.size() && fields < 4) {
+    while (pos < pgm.size() && isspace((unsigned char)pgm[pos])) pos++;
+    while (pos < pgm.size() && !isspace((unsigned char)pgm[pos])) pos++;
+    fields++;
+  }
+  pos++;
+  if (pos >= pgm.size()) return 0;
+  size_t ink = 0, all = pgm.size() - pos;
+  for (size_t i = pos; i < pgm.size(); i++) ink += (unsigned char)pgm[i] < 200 ? 1 : 0;
+  return all ? (double)ink / all : 0;
+}
+
 using dbms_testing::PdfPages;
 using dbms_testing::PdfText;
 
-// The photo view's "写真情報" command.
-const UINT kPhotoInformation = 32779;
+// The printed text of the photo sheets: the forms' 9-point print font.
+const double kPrintFontPoints = 9.0;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -117,7 +284,10 @@ class DailyJobTest : public testing::TestWithParam<dbms::Engine> {
       GTEST_SKIP() << "pdfinfo, pdftotext (poppler-utils) and xmllint (libxml2-utils) are needed";
     // An account of its own: no settings, no data folder, no database.
     m_home = fs::temp_directory_path() / dbms_testing::UniqueName("nxjob");
-    for (const char* d : {"config", "data", "system", "card", "out"}) fs::create_directories(m_home / d);
+    for (const char* d : {"config", "data", "system", "card", "out", "Documents"}) fs::create_directories(m_home / d);
+    // The account's home, where the file dialogs offer the documents folder.
+    if (const char* home = getenv("HOME")) m_savedHome = home;
+    setenv("HOME", m_home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (m_home / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (m_home / "data").c_str(), 1);
     setenv("NX_SYSTEM_CONFIG_DIR", (m_home / "system").c_str(), 1);
@@ -156,6 +326,7 @@ class DailyJobTest : public testing::TestWithParam<dbms::Engine> {
     m_server.reset();
     unsetenv("NX_DRIVES");
     unsetenv("NX_UNC_MAP");
+    if (!m_savedHome.empty()) setenv("HOME", m_savedHome.c_str(), 1);
     win::ReloadDriveTable();
     std::error_code ec;
     if (!m_home.empty()) fs::remove_all(m_home, ec);
@@ -258,18 +429,29 @@ class DailyJobTest : public testing::TestWithParam<dbms::Engine> {
   }
 
   CQvDBMainDoc* Doc() { return QvApp()->GetMainDoc(); }
-  void Command(UINT id) {
-    CWnd* main = QvApp()->m_pMainWnd;
-    ASSERT_NE(main, nullptr);
-    main->SendMessage(WM_COMMAND, id, 0);
-    AfxPumpPendingMessages();
-  }
+  CMainFrame* Frame() { return QvApp()->GetMainFrame(); }
+  CLeftView* Tree() { return Frame() ? Frame()->GetBoxTree() : nullptr; }
+  CQvDBMainView* PhotoView() { return Frame() ? Frame()->GetPhotoView() : nullptr; }
+  // The photo tasks run on the program's timer while the loop turns.
   void WaitForTasks() {
-    for (int i = 0; i < 1000 && QvApp()->GetTaskCount() > 0; i++) {
-      QvApp()->OnTaskTimer();
-      AfxPumpPendingMessages();
+    for (int i = 0; i < 3000 && QvApp()->GetTaskCount() > 0; i++) {
+      Pump();
+      usleep(2000);
     }
     ASSERT_EQ(QvApp()->GetTaskCount(), 0) << "a photo task never ended";
+  }
+  // A menu command reached by its mnemonics from the main window: Alt and
+  // the menu's letter, then the item's letter (pressed again while another
+  // item of the menu shares it) and Enter.
+  void Menu(Qt::Key menu, Qt::Key item, int presses = 1) {
+    QWidget* main = WidgetOf(Frame());
+    ASSERT_NE(main, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Key(main, menu, Qt::AltModifier));
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr) << "the menu did not open";
+    for (int i = 0; i < presses; i++) QTest::keyClick(popup, item);
+    QTest::keyClick(popup, Qt::Key_Return);
+    Pump();
   }
   long BoxId(const char* name) {
     return atol(Value(std::string("SELECT CAB_RECNO FROM CABINET WHERE CAB_NAME = '") + name + "'").c_str());
@@ -296,6 +478,7 @@ class DailyJobTest : public testing::TestWithParam<dbms::Engine> {
   std::unique_ptr<dbms_testing::TestDatabase> m_server;
   std::string m_login;
   fs::path m_home;
+  std::string m_savedHome;
   bool m_started = false;
   long m_con = 0;
   long m_card100 = 0, m_card101 = 0, m_work = 0;
@@ -344,6 +527,13 @@ void DailyJobTest::FirstStartMakesTheDatabaseAndAConstruction() {
   ASSERT_NE(QvApp()->GetMainFrame(), nullptr) << Shown();
   ASSERT_NE(Doc(), nullptr);
   ASSERT_NE(Doc()->m_pCon, nullptr) << "the new construction is not open\n" << Shown();
+  // The main window is the active window of the desktop, as after its start
+  // on a person's screen: the keyboard goes to it.
+  if (QWidget* main = WidgetOf(Frame())) {
+    main->activateWindow();
+    QApplication::setActiveWindow(main);
+    Pump();
+  }
   m_con = Doc()->m_pCon->ID();
 
   if (!m_server) {
@@ -386,8 +576,8 @@ void DailyJobTest::CameraCardIsFiledABoxPerFolder() {
   }
   // A damaged file on the card: named to the user, no photo without a file.
   { std::ofstream(m_home / "card" / "DCIM" / "101NXCAM" / "DSC00103.JPG") << "not a picture"; }
-  CQvDBMainDoc* doc = Doc();
-  doc->SetCurrentCab((int)doc->m_pCon->RootID());
+  // The construction's own box is picked in the tree; Ctrl+Insert adds photos.
+  ASSERT_NO_FATAL_FAILURE(ClickBox(Tree(), "市道改良工事"));
   MainOption.m_strAddPath = "E:\\DCIM";
   int counted = -1;
   m_hook->AnswerDialog(CDlgPicAdd::IDD, [&](CDialog* d) {
@@ -397,7 +587,7 @@ void DailyJobTest::CameraCardIsFiledABoxPerFolder() {
     return AfxTestHook::Click(d, IDOK);
   });
   m_hook->AnswerMessageBox(IDOK, "追加できませんでした");
-  ASSERT_NO_FATAL_FAILURE(Command(ID_ADD_PICTURE));
+  ASSERT_NO_FATAL_FAILURE(Key(Tree(), Qt::Key_Insert, Qt::ControlModifier));
   (void)counted;
   EXPECT_TRUE(WasShown("DSC00103.JPG")) << Shown();
 
@@ -407,6 +597,12 @@ void DailyJobTest::CameraCardIsFiledABoxPerFolder() {
   ASSERT_GT(m_card101, 0) << "no box for the second card folder";
   EXPECT_EQ(PhotosOf(m_card100).size(), 3u);
   EXPECT_EQ(PhotosOf(m_card101).size(), 2u);
+  // Picking a box shows its photos; the class tab of every photo counts them.
+  ASSERT_NO_FATAL_FAILURE(ClickBox(Tree(), "100NXCAM"));
+  CTabCtrl* tabs = PhotoView() ? PhotoView()->GetTabCtrl() : nullptr;
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(TabText(tabs, 0), u8"全体(3)");
+  EXPECT_GT(tabs->GetItemCount(), 1) << "only one class tab";
   // The boxes hang where the folders hung (under a box of DCIM itself when
   // the program files the card's top folder too).
   std::string parent = Value("SELECT CAB_PARENT FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_card100));
@@ -415,8 +611,8 @@ void DailyJobTest::CameraCardIsFiledABoxPerFolder() {
   // data folder, a copy of the card's.
   std::vector<long> first = PhotosOf(m_card101);
   ASSERT_FALSE(first.empty());
-  EXPECT_EQ(PhotoValue(first[0], "撮影年月日").find("20240604"), PhotoValue(first[0], "撮影年月日").size() - 8)
-      << PhotoValue(first[0], "撮影年月日");
+  // The column keeps the date as eight digits right-aligned in ten places.
+  EXPECT_EQ(PhotoValue(first[0], "撮影年月日"), "  20240604");
   for (long id : PhotosOf(m_card100)) {
     std::string stored = win::FromUtf8(PhotoValue(id, "PIC_SAVEPATH"));
     CString expanded = stored.c_str();
@@ -430,12 +626,12 @@ void DailyJobTest::CameraCardIsFiledABoxPerFolder() {
 // ---- 4: sorting into a box of a work kind -------------------------------------------------------
 
 void DailyJobTest::PhotosAreSortedIntoAWorkBox() {
-  CQvDBMainDoc* doc = Doc();
-  CLeftView* tree = doc->GetLeftView();
+  CLeftView* tree = Tree();
   ASSERT_NE(tree, nullptr);
-  // A new box under the construction, named after the work kind in the tree.
-  tree->SelectCab((int)doc->m_pCon->RootID());
-  ASSERT_NO_FATAL_FAILURE(Command(ID_ADD_CAB));
+  // A new box under the construction (Ctrl+D), named after the work kind in
+  // the tree.
+  ASSERT_NO_FATAL_FAILURE(ClickBox(tree, "市道改良工事"));
+  ASSERT_NO_FATAL_FAILURE(Key(tree, Qt::Key_D, Qt::ControlModifier));
   long made = BoxId("新規写真箱");
   ASSERT_GT(made, 0) << Shown();
   // The new box's name is open for typing in the tree, as after the menu
@@ -443,24 +639,36 @@ void DailyJobTest::PhotosAreSortedIntoAWorkBox() {
   ASSERT_NE(tree->FindCabItem((int)made), nullptr);
   CEdit* edit = tree->GetTreeCtrl().GetEditControl();
   ASSERT_NE(edit, nullptr) << "the new box's name is not open for typing";
-  edit->SetWindowText("道路土工");
-  edit->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
-  edit->SendMessage(WM_CHAR, VK_RETURN, 0);
-  AfxPumpPendingMessages();
+  ASSERT_NO_FATAL_FAILURE(Key(edit, Qt::Key_A, Qt::ControlModifier));
+  ASSERT_NO_FATAL_FAILURE(Type(edit, u8"道路土工"));
+  ASSERT_NO_FATAL_FAILURE(Key(edit, Qt::Key_Return));
   m_work = BoxId("道路土工");
   ASSERT_EQ(m_work, made) << "the box was not renamed\n" << Shown();
   EXPECT_EQ(Value("SELECT \"工種\" FROM CABINET WHERE CAB_RECNO = " + std::to_string(m_work)), u8"道路土工");
 
-  // Two photos of the first card box are moved there, as a drop does.
+  // Two photos of the first card box are cut there (a click on the first
+  // thumbnail, Shift and a click on the second, Ctrl+X) and pasted into the
+  // work box (Ctrl+V).
   std::vector<long> source = PhotosOf(m_card100);
   ASSERT_GE(source.size(), 2u);
   m_moved = {source[0], source[1]};
-  std::vector<DWORD> entries(2 * 11, 0);
-  entries[0] = (DWORD)m_moved[0];
-  entries[11] = (DWORD)m_moved[1];
-  MainOption.m_bMoveCheck = 1;
-  m_hook->AnswerDialog(0, IDYES);  // "指定された写真を…に移動します。よろしいですか？"
-  doc->MovePhotos((int)m_work, (int)m_card100, 2, entries.data(), -1);
+  ASSERT_NO_FATAL_FAILURE(ClickBox(tree, "100NXCAM"));
+  CQvDBMainView* view = PhotoView();
+  ASSERT_NE(view, nullptr);
+  CRect first, second;
+  ASSERT_TRUE(view->m_thumbs.GetItemRect(first, 0));
+  ASSERT_TRUE(view->m_thumbs.GetItemRect(second, 1));
+  ASSERT_NO_FATAL_FAILURE(ClickAt(&view->m_thumbs, first.CenterPoint()));
+  {
+    QWidget* thumbs = WidgetOf(&view->m_thumbs);
+    QPoint at(second.CenterPoint().x, second.CenterPoint().y);
+    QWidget* under = thumbs->childAt(at) ? thumbs->childAt(at) : thumbs;
+    QTest::mouseClick(under, Qt::LeftButton, Qt::ShiftModifier, under->mapFrom(thumbs, at));
+    Pump();
+  }
+  ASSERT_NO_FATAL_FAILURE(Key(&view->m_thumbs, Qt::Key_X, Qt::ControlModifier));
+  ASSERT_NO_FATAL_FAILURE(ClickBox(tree, "道路土工"));
+  ASSERT_NO_FATAL_FAILURE(Key(&PhotoView()->m_thumbs, Qt::Key_V, Qt::ControlModifier));
   ASSERT_NO_FATAL_FAILURE(WaitForTasks());
   EXPECT_EQ(PhotosOf(m_work), m_moved) << Shown();
   EXPECT_EQ(PhotosOf(m_card100).size(), 1u);
@@ -471,24 +679,54 @@ void DailyJobTest::PhotosAreSortedIntoAWorkBox() {
 // ---- 5: edits in the list and in the information sheet ------------------------------------------
 
 void DailyJobTest::ListAndSheetEditsAreStored() {
-  CQvDBMainDoc* doc = Doc();
-  CQvDBMainView* view = doc->GetMainView();
+  CQvDBMainView* view = PhotoView();
   ASSERT_NE(view, nullptr);
-  doc->GetLeftView()->SelectCab((int)m_work);
-  ASSERT_EQ(doc->m_nCurCab, (int)m_work);
-  view->SetViewMode(PV_LIST);
-  view->LoadCabinet((int)m_work, 0);
+  // The work box, shown as a list (Ctrl+4).
+  ASSERT_NO_FATAL_FAILURE(ClickBox(Tree(), "道路土工"));
+  ASSERT_NO_FATAL_FAILURE(Key(Tree(), Qt::Key_4, Qt::ControlModifier));
   ASSERT_EQ(view->GetPictureCount(), 2);
+  CExGridCtrl& grid = view->m_grid;
+  ASSERT_TRUE(grid.IsWindowVisible()) << "the list is not shown";
   int title = -1;
-  for (int i = 0; i < sitefields::fldPicture.GetSize(); i++)
-    if (sitefields::fldPicture.GetAt(i).Name() == "写真タイトル") title = i + 1;
-  ASSERT_GT(title, 0);
-  // The list's rows follow the box's order: the first moved photo first.
-  ASSERT_TRUE(view->EditField(1, title, "床掘状況"));
+  for (int c = 1; c < grid.GetCols() && title < 0; c++)
+    if (grid.GetTextMatrix(0, c) == "写真タイトル") title = c;
+  ASSERT_GT(title, 0) << "no title column in the list";
+  // The list's rows follow the box's order: the first moved photo first. A
+  // click on the first row, the arrow keys to the title column (the list
+  // scrolls to it), a click that picks the cell and a second one that opens
+  // its editor; the title is typed and Enter stores it.
+  CRect cell;
+  ASSERT_TRUE(grid.GetCellRect(cell, 1, 1));
+  ASSERT_NO_FATAL_FAILURE(ClickAt(&grid, cell.CenterPoint()));
+  if (::GetFocus() != grid.m_hWnd) {
+    CWnd* f = CWnd::FromHandle(::GetFocus());
+    char cls[64] = {};
+    ::GetClassName(::GetFocus(), cls, sizeof cls);
+    CWnd* p = f ? f->GetParent() : nullptr;
+    FAIL() << "the click left the keyboard at " << cls << " " << (f ? f->GetRuntimeClass()->m_lpszClassName : "-")
+           << " parent " << (p ? p->GetRuntimeClass()->m_lpszClassName : "-") << (p && p->m_hWnd == grid.m_hWnd ? " (the list)" : "");
+  }
+  for (int c = 1; c < title; c++) ASSERT_NO_FATAL_FAILURE(Key(&grid, Qt::Key_Right));
+  {
+    CRect client;
+    grid.GetClientRect(&client);
+    ASSERT_TRUE(grid.GetCellRect(cell, 1, title))
+        << "the title cell is not in sight: column " << title << ", current " << grid.GetRow() << "/" << grid.GetCol()
+        << ", left column " << grid.GetLeftCol() << ", list " << client.Width() << "x" << client.Height();
+  }
+  ASSERT_NO_FATAL_FAILURE(ClickAt(&grid, cell.CenterPoint()));
+  ASSERT_NO_FATAL_FAILURE(ClickAt(&grid, cell.CenterPoint()));
+  ASSERT_NO_FATAL_FAILURE(KeyToFocus(Qt::Key_A, Qt::ControlModifier));
+  ASSERT_NO_FATAL_FAILURE(TypeToFocus(u8"床掘状況"));
+  ASSERT_NO_FATAL_FAILURE(KeyToFocus(Qt::Key_Return));
   EXPECT_EQ(PhotoValue(m_moved[0], "写真タイトル"), u8"床掘状況");
+  EXPECT_EQ(grid.GetTextMatrix(1, title), CString("床掘状況"));
 
-  // The second photo through the information sheet's grid, saved with OK.
-  view->SelectPicture(1);
+  // The second photo through the information sheet (a click on its row,
+  // Ctrl+Enter), saved with OK.
+  CRect second;
+  ASSERT_TRUE(grid.GetCellRect(second, 2, 0));
+  ASSERT_NO_FATAL_FAILURE(ClickAt(&grid, second.CenterPoint()));
   bool sheetShown = false;
   m_hook->AnswerPropertySheet([&](CWnd* w) {
     auto* sheet = dynamic_cast<CPshPicProp*>(w);
@@ -507,7 +745,7 @@ void DailyJobTest::ListAndSheetEditsAreStored() {
     grid.SetTextMatrix(row, 2, text);
     return AfxTestHook::Click(w, IDOK);
   });
-  view->SendMessage(WM_COMMAND, kPhotoInformation, 0);
+  ASSERT_NO_FATAL_FAILURE(Key(&grid, Qt::Key_Return, Qt::ControlModifier));
   EXPECT_TRUE(sheetShown) << Shown();
   EXPECT_EQ(PhotoValue(m_moved[1], "写真タイトル"), u8"埋戻し完了");
 }
@@ -515,9 +753,9 @@ void DailyJobTest::ListAndSheetEditsAreStored() {
 // ---- 6: a search --------------------------------------------------------------------------------
 
 void DailyJobTest::SearchFindsTheEditedPhotos() {
-  CQvDBMainDoc* doc = Doc();
-  ASSERT_TRUE(doc->OnCmdMsg(ID_SEARCH, CN_COMMAND, nullptr, nullptr));
-  CPshQuery* sheet = doc->m_pQuery;
+  // F3 opens the search sheet.
+  ASSERT_NO_FATAL_FAILURE(Key(Tree(), Qt::Key_F3));
+  CPshQuery* sheet = Doc()->m_pQuery;
   ASSERT_NE(sheet, nullptr);
   sheet->SetActivePage(0);
   CPpgQuery& page = sheet->m_pageQuery;
@@ -533,7 +771,8 @@ void DailyJobTest::SearchFindsTheEditedPhotos() {
   ASSERT_NO_FATAL_FAILURE(choose(IDC_PQ_OPERATOR, "等しい"));
   page.SetDlgItemText(IDC_PQ_KEY1, "道路土工");
   m_hook->AnswerMessageBox(IDOK, "件の写真が見つかりました。");
-  page.OnExecute();
+  EXPECT_GE(AfxTestHook::Click(&page, IDC_PQ_EXECUTE), -1);
+  Pump();
   CDWordArray found;
   sheet->GetResultPics(found);
   std::set<long> got;
@@ -545,19 +784,43 @@ void DailyJobTest::SearchFindsTheEditedPhotos() {
 // ---- 7: the photo ledger ------------------------------------------------------------------------
 
 void DailyJobTest::LedgerIsPrintedToPdf() {
-  CQvDBMainDoc* doc = Doc();
   auto selectTab = [](CDlgPrintMain* dlg, int tab) {
     dlg->m_tab.CTabCtrl::SetCurSel(tab);
     NMHDR hdr{dlg->m_tab.m_hWnd, IDC_PR_TAB, (UINT)TCN_SELCHANGE};
     dlg->m_tab.SetCurSel(tab);
     dlg->SendMessage(WM_NOTIFY, IDC_PR_TAB, (LPARAM)&hdr);
   };
-  auto print = [&](const std::string& pdf, AfxTestHook::DialogScript script) {
+  // The print command with the box tree focused (as it is after a click on
+  // a box), by Ctrl+P or from the File menu; the PDF file is asked for in
+  // the documents folder.
+  auto print = [&](const std::string& pdf, AfxTestHook::DialogScript script, bool menu) {
     m_hook->AnswerDialog(IDD_PRINT_MAIN, script);
     AfxFileAnswer file;
     file.paths = {pdf};
     m_hook->AnswerFileDialog(file);
-    ASSERT_TRUE(doc->OnCmdMsg(ID_FILE_PRINT, CN_COMMAND, nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(ClickBox(Tree(), "市道改良工事"));
+    if (menu)
+      ASSERT_NO_FATAL_FAILURE(Menu(Qt::Key_F, Qt::Key_P, 2));  // 工事写真の出力(&P), 印刷(&P)
+    else
+      ASSERT_NO_FATAL_FAILURE(Key(Tree(), Qt::Key_P, Qt::ControlModifier));
+    const AfxShownRecord* asked = nullptr;
+    for (const auto& r : m_hook->Shown())
+      if (r.kind == AfxShownRecord::FileDialog) asked = &r;
+    ASSERT_NE(asked, nullptr) << "no file was asked for\n" << Shown();
+    std::string initial = win::ToLinuxPath(asked->initialPath.c_str());
+    EXPECT_EQ(initial.rfind((m_home / "Documents").string() + "/", 0), 0u) << initial;
+  };
+  // Every word printed at the form's size, and no page blank.
+  auto readable = [&](const std::string& pdf) {
+    auto words = Words(pdf);
+    ASSERT_FALSE(words.empty()) << "no text in " << pdf;
+    for (const Word& w : words) {
+      EXPECT_NEAR(w.height, kPrintFontPoints, kPrintFontPoints * 0.1) << w.text << " in " << pdf;
+      // The header line is centred in the top half inch of the page's
+      // printable area: nothing is printed against the paper's edge.
+      EXPECT_GE(w.top, 9.0) << w.text << " in " << pdf;
+    }
+    for (int page = 1; page <= PdfPages(pdf); page++) EXPECT_GT(InkOnPage(pdf, page), 0.001) << "page " << page << " is blank";
   };
 
   // Photo sheets, three to a page, of every photo with its box name: five
@@ -571,13 +834,14 @@ void DailyJobTest::LedgerIsPrintedToPdf() {
     AfxTestHook::Click(&dlg->m_photo, IDC_PR_CABNAME);
     predicted = AfxTestHook::GetText(&dlg->m_photo, IDC_PR_PAGES);
     return AfxTestHook::Click(dlg, IDOK);
-  }));
+  }, false));
   int pages = PdfPages(sheets);
   ASSERT_GE(pages, 2) << Shown();
   EXPECT_EQ(std::to_string(pages), predicted);
   std::string text = PdfText(sheets);
   for (const char* part : {u8"床掘状況", u8"埋戻し完了", u8"道路土工", u8"100NXCAM", u8"101NXCAM"})
     EXPECT_TRUE(Contains(text, part)) << part << "\n" << text;
+  ASSERT_NO_FATAL_FAILURE(readable(sheets));
 
   // A list form made in the dialog: thumbnail, title and work kind, one row
   // per photo.
@@ -612,13 +876,14 @@ void DailyJobTest::LedgerIsPrintedToPdf() {
     page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PR_FORMS, LBN_SELCHANGE), (LPARAM)forms->m_hWnd);
     listPages = AfxTestHook::GetText(page, IDC_PR_PAGES);
     return AfxTestHook::Click(dlg, IDOK);
-  }));
+  }, true));
   // A page per box holding photos (three boxes), as the dialog predicted.
   ASSERT_EQ(PdfPages(list), 3) << Shown();
   EXPECT_EQ(listPages, "3");
   text = PdfText(list);
   for (const char* part : {u8"写真タイトル", u8"工種", u8"床掘状況", u8"埋戻し完了", u8"道路土工"})
     EXPECT_TRUE(Contains(text, part)) << part << "\n" << text;
+  ASSERT_NO_FATAL_FAILURE(readable(list));
   // The thumbnails are pictures on the page.
   std::string images = Shell("pdfimages -list " + Quote(list) + " 2>/dev/null | tail -n +3 | wc -l");
   if (!Shell("command -v pdfimages").empty()) {
@@ -629,7 +894,6 @@ void DailyJobTest::LedgerIsPrintedToPdf() {
 // ---- 8: the delivery ----------------------------------------------------------------------------
 
 void DailyJobTest::DeliveryPassesTheDtds() {
-  CQvDBMainDoc* doc = Doc();
   fs::path out = m_home / "out" / "delivery";
   fs::create_directories(out);
   std::string outWin = win::ToWindowsPath(out.string());
@@ -659,7 +923,9 @@ void DailyJobTest::DeliveryPassesTheDtds() {
     return IDCANCEL;
   });
   m_hook->AnswerMessageBox(IDOK, "正常に終了");
-  ASSERT_TRUE(doc->OnCmdMsg(ID_EXPORT_PHOTO, CN_COMMAND, nullptr, nullptr));
+  // File > 工事写真の出力(&P).
+  ASSERT_NO_FATAL_FAILURE(ClickBox(Tree(), "市道改良工事"));
+  ASSERT_NO_FATAL_FAILURE(Menu(Qt::Key_F, Qt::Key_P));
   ASSERT_TRUE(finished) << Shown();
   EXPECT_TRUE(WasShown("正常に終了")) << Shown();
 
@@ -683,6 +949,33 @@ void DailyJobTest::DeliveryPassesTheDtds() {
   std::string photoXml = Shell("cat " + Quote((out / "PHOTO" / "PHOTO.XML").string()) + " | iconv -f CP932 -t UTF-8");
   for (const char* part : {u8"床掘状況", u8"埋戻し完了", u8"道路土工"})
     EXPECT_TRUE(Contains(photoXml, part)) << part;
+
+  // Each photo's block: its shooting date in the standard's form, the one
+  // its camera recorded, and the key-photo marks as entered (none was
+  // chosen, so every photo is neither a key photo nor a frequency photo).
+  std::multiset<std::string> dates, expected;
+  for (const CardPhoto& p : kCard) {
+    std::string d = std::string(p.taken).substr(0, 10);
+    std::replace(d.begin(), d.end(), ':', '-');
+    expected.insert(d);
+  }
+  static const QRegularExpression block(QStringLiteral("<写真情報>(.*?)</写真情報>"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+  auto element = [](const QString& in, const char* name) {
+    QRegularExpression e(QString::fromUtf8("<%1>([^<]*)</%1>").arg(QString::fromUtf8(name)));
+    auto m = e.match(in);
+    return m.hasMatch() ? m.captured(1).toStdString() : std::string("<missing>");
+  };
+  int blocks = 0;
+  for (auto it = block.globalMatch(QString::fromUtf8(photoXml.c_str())); it.hasNext();) {
+    QString b = it.next().captured(1);
+    blocks++;
+    dates.insert(element(b, u8"撮影年月日"));
+    EXPECT_EQ(element(b, u8"代表写真"), "0") << b.toStdString();
+    EXPECT_EQ(element(b, u8"提出頻度写真"), "0") << b.toStdString();
+  }
+  EXPECT_EQ(blocks, 5);
+  EXPECT_EQ(dates, expected);
 }
 
 }  // namespace

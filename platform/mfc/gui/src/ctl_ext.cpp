@@ -445,6 +445,10 @@ void CToolBar::GetItemRect(int nIndex, LPRECT lpRect) const {
   if (!lpRect) return;
   *lpRect = {0, 0, 0, 0};
   if (!p || nIndex < 0 || nIndex >= (int)p->buttons.size() || !p->buttons[nIndex].widget) return;
+  // Buttons set again (SetButtonInfo, SetSizes) have their places only once
+  // the bar's layout ran: it runs now, so that a control put over a
+  // separator lands there and not over the first buttons.
+  if (p->lay) p->lay->activate();
   QRect r = p->buttons[nIndex].widget->geometry();
   *lpRect = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }

@@ -5,6 +5,10 @@
 
 #include <afxdlgs.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QLibraryInfo>
+#include <QtCore/QLocale>
+#include <QtCore/QTranslator>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFontDialog>
@@ -14,6 +18,31 @@
 namespace {
 
 DWORD g_commDlgError = 0;
+
+// Qt's own texts (the file and colour dialogs' buttons, labels and columns)
+// in the user's language: the one LC_ALL, LC_MESSAGES or LANG names, and
+// Japanese when none does. English needs no catalogue.
+void LoadQtTranslations() {
+  QString name;
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = getenv(var);
+    if (v && *v) {
+      name = QString::fromLatin1(v);
+      break;
+    }
+  }
+  QLocale locale(name);
+  if (name.isEmpty() || name == "C" || name.startsWith("C.") || name == "POSIX" || locale.language() == QLocale::C)
+    locale = QLocale(QLocale::Japanese, QLocale::Japan);
+  if (locale.language() == QLocale::English) return;
+  const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  auto* qt = new QTranslator(QCoreApplication::instance());
+  if (qt->load(locale, "qt", "_", dir) || qt->load(QLocale(QLocale::Japanese, QLocale::Japan), "qt", "_", dir))
+    QCoreApplication::installTranslator(qt);
+  else
+    delete qt;
+}
+Q_COREAPP_STARTUP_FUNCTION(LoadQtTranslations)
 // The accept button's label of the file dialog being asked (null: the usual).
 thread_local const char* t_acceptLabel = nullptr;
 

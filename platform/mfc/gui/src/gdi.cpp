@@ -2682,10 +2682,19 @@ BOOL CFont::CreatePointFont(int nPointSize, LPCTSTR face, CDC* pDC) {
   if (face) strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
   return CreatePointFontIndirect(&lf, pDC);
 }
-BOOL CFont::CreatePointFontIndirect(const LOGFONT* lpLogFont, CDC*) {
+BOOL CFont::CreatePointFontIndirect(const LOGFONT* lpLogFont, CDC* pDC) {
   LOGFONT lf = *lpLogFont;
-  // Tenths of a point at 96 dpi, as character height.
-  lf.lfHeight = -(LONG)std::lround(lf.lfHeight * 96.0 / 720.0);
+  // Tenths of a point as character height in the logical units of the DC
+  // (its logical inch and mapping mode: a printer's 300 or 600 dpi, a
+  // screen's 96); without a DC, the screen's.
+  HDC hdc = pDC ? (pDC->m_hAttribDC ? pDC->m_hAttribDC : pDC->m_hDC) : nullptr;
+  if (!hdc) {
+    lf.lfHeight = -(LONG)std::lround(lf.lfHeight * 96.0 / 720.0);
+    return CreateFontIndirect(&lf);
+  }
+  POINT pt[2] = {{0, 0}, {0, (LONG)std::lround(lf.lfHeight * (double)::GetDeviceCaps(hdc, LOGPIXELSY) / 720.0)}};
+  ::DPtoLP(hdc, pt, 2);
+  lf.lfHeight = -std::labs(pt[1].y - pt[0].y);
   return CreateFontIndirect(&lf);
 }
 int CFont::GetLogFont(LOGFONT* lf) { return ::GetObject(m_hObject, sizeof(LOGFONT), lf); }

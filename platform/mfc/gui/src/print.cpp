@@ -542,7 +542,11 @@ BOOL CView::PrintDocument(CPrintInfo* pInfo) {
       QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
       output = A(QDir(dir).filePath(Q(title) + QStringLiteral("-preview.pdf")));
     } else {
-      CFileDialog dlg(FALSE, "pdf", title + ".pdf", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
+      // Offered in the user's documents folder (the home folder without one).
+      QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+      if (docs.isEmpty() || !QDir(docs).exists()) docs = QDir::homePath();
+      CString initial = A(QDir(docs).filePath(Q(title) + QStringLiteral(".pdf")));
+      CFileDialog dlg(FALSE, "pdf", initial, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
                       "PDF ファイル (*.pdf)|*.pdf||", this);
       if (dlg.DoModal() != IDOK) return FALSE;
       output = dlg.GetPathName();
