@@ -1,4 +1,5 @@
 #include "AdminLogin.h"
+#include "win/savefile.h"
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -152,22 +153,12 @@ CString MakeRandomPassword(int length)
 BOOL SetAdminPassword(const CString& password)
 {
     if (password.IsEmpty() || password.FindOneOf("\r\n") >= 0) return FALSE;
-    std::string path = SecretPath();
-    std::string tmp = path + ".XXXXXX";
-    int fd = mkstemp(&tmp[0]);
-    if (fd < 0) return FALSE;
     gid_t gid;
-    bool group = SecretGroup(gid) && fchown(fd, (uid_t)-1, gid) == 0;
-    bool ok = fchmod(fd, group ? 0640 : 0600) == 0;
+    unsigned group = 0;
+    bool hasGroup = SecretGroup(gid);
+    if (hasGroup) group = (unsigned)gid;
     std::string text = "[admin]\npassword=" + std::string((LPCTSTR)password) + "\n";
-    ok = ok && write(fd, text.data(), text.size()) == (ssize_t)text.size();
-    ok = fsync(fd) == 0 && ok;
-    close(fd);
-    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-        unlink(tmp.c_str());
-        return FALSE;
-    }
-    return TRUE;
+    return win::WritePrivateFile(SecretPath(), text, hasGroup ? &group : nullptr) ? TRUE : FALSE;
 }
 
 int CreateServerTables(CDatabase* db, const char* dataFolder, int userEntry)

@@ -1,6 +1,7 @@
 // The connection class over the engine layer: statements run through one
 // statement handle at a time, texts in code page 932.
 #include "dblink.h"
+#include "win/savefile.h"
 
 #include <fcntl.h>
 #include <strings.h>
@@ -70,20 +71,8 @@ BOOL GetSaPassword(CString& password)
 BOOL SetSaPassword(const CString& password)
 {
     if (password.Find('\n') >= 0 || password.Find('\r') >= 0) return FALSE;
-    std::string path = SystemConfigDir() + "/hostadmin.secret";
-    std::string tmp = path + ".XXXXXX";
-    int fd = mkstemp(&tmp[0]);
-    if (fd < 0) return FALSE;
-    fchmod(fd, 0600);
     std::string text = "[sa]\npassword=" + std::string((LPCTSTR)password) + "\n";
-    bool ok = write(fd, text.data(), text.size()) == (ssize_t)text.size();
-    ok = fsync(fd) == 0 && ok;
-    close(fd);
-    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-        unlink(tmp.c_str());
-        return FALSE;
-    }
-    return TRUE;
+    return win::WritePrivateFile(SystemConfigDir() + "/hostadmin.secret", text) ? TRUE : FALSE;
 }
 
 CString GetServerComputerName()

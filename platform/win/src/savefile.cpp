@@ -205,4 +205,23 @@ void SaveFile::Abandon() {
   tempWin_.clear();
 }
 
+bool WritePrivateFile(const std::string& linuxPath, const std::string& text, const unsigned* group)
+{
+    std::string tmp = linuxPath + ".XXXXXX";
+    int fd = mkstemp(&tmp[0]);
+    if (fd < 0) return false;
+    bool shared = group && fchown(fd, (uid_t)-1, (gid_t)*group) == 0;
+    bool ok = fchmod(fd, shared ? 0640 : 0600) == 0;
+    ok = ok && write(fd, text.data(), text.size()) == (ssize_t)text.size();
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(tmp.c_str(), linuxPath.c_str()) != 0) {
+        unlink(tmp.c_str());
+        return false;
+    }
+    size_t slash = linuxPath.rfind('/');
+    SyncFolder(slash == std::string::npos ? "." : slash ? linuxPath.substr(0, slash) : "/");
+    return true;
+}
+
 }  // namespace win

@@ -57,4 +57,10 @@ int RemoveStaleSaveTemporaries(const std::string& linuxPath);
 // Syncs a folder's entries (Linux path); false when it cannot be opened.
 bool SyncFolder(const std::string& linuxFolder);
 
+// Writes a file that keeps a secret (Linux path): made private from its first
+// byte (0600, or 0640 to the group when one is given and can be set), synced,
+// and renamed over the old file. False when any step fails; the old file then
+// stays as it was.
+bool WritePrivateFile(const std::string& linuxPath, const std::string& text, const unsigned* group = nullptr);
+
 }  // namespace win
