@@ -70,7 +70,8 @@ TEST(ExportedDelivery, ViewerReadsItAndItsCopyStartsFromTheDisk) {
   ASSERT_TRUE(db.Ok());
   TempFolder out("nxview");
   AfxTestHook hook;
-  long con = db.Construction(0, u8"閲覧確認工事");
+  // A standard whose PHOTO.XML names its construction (the viewer's title).
+  long con = db.Construction(6, u8"閲覧確認工事");
   long road = db.Box(con, db.RootBox(con), u8"道路土工");
   long p1 = db.Photo(con, road, Spec(u8"掘削状況", u8"掘削工"));
   long p2 = db.Photo(con, road, Spec(u8"盛土状況", u8"路体盛土工"));

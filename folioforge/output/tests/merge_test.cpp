@@ -27,12 +27,13 @@ namespace fs = std::filesystem;
 
 class AlbumMergeTest : public AlbumDbFixture {
  protected:
-  // An album row with a file of count pages; page i has first + i columns.
+  // An album row with a file of count pages; page i is marked first + i, told
+  // by its division (a page holds at most 5 x 5 cards).
   long Album(const char* name, int count, int first, int direction = 1) {
     std::string path;
     long row = NewAlbumRow(name, &path);
     CPageListObject list;
-    for (int i = 0; i < count; ++i) list.AppendPage(first + i, 1);
+    for (int i = 0; i < count; ++i) list.AppendPage(1 + (first + i - 1) % 5, 1 + (first + i - 1) / 5);
     EXPECT_TRUE(WriteAlbumPages(path.c_str(), list, 0, count, 0, direction, 0));
     return row;
   }
@@ -42,11 +43,12 @@ class AlbumMergeTest : public AlbumDbFixture {
     ADD_FAILURE() << "no album row " << row;
     return MergeEntry();
   }
-  std::vector<int> Columns(const CString& path) {
+  std::vector<int> Marks(const CString& path) {
     CQVDoc doc;
     std::vector<int> out;
     if (!ReadAlbumFile(&doc, path, TRUE)) return out;
-    for (int i = 0; i < doc.Pages().GetCount(); ++i) out.push_back(doc.Pages().GetPage(i)->GetColumns());
+    for (int i = 0; i < doc.Pages().GetCount(); ++i)
+      out.push_back((doc.Pages().GetPage(i)->GetRows() - 1) * 5 + doc.Pages().GetPage(i)->GetColumns());
     return out;
   }
   // Rows and files of the data folder, to see that a failed merge leaves
@@ -74,7 +76,7 @@ TEST_P(AlbumMergeTest, ThreeAlbumsBecomeANewAlbumInListOrder) {
   long row = merger.MergeAlbums(list, albums, MakeDefaultMergeName(albums), "", "作成者", 5);
   ASSERT_GT(row, 0);
   EXPECT_TRUE(hook.Shown().empty());
-  EXPECT_EQ(Columns(merger.m_newPath), (std::vector<int>{20, 21, 1, 2, 3, 10, 11, 12, 13, 14, 1, 2, 3}));
+  EXPECT_EQ(Marks(merger.m_newPath), (std::vector<int>{20, 21, 1, 2, 3, 10, 11, 12, 13, 14, 1, 2, 3}));
   ASSERT_EQ(OpenAlb(row), 1);
   EXPECT_EQ(GetPageCountAlb(), 13);
   EXPECT_EQ(GetDirectionAlb(), 1);
@@ -83,7 +85,7 @@ TEST_P(AlbumMergeTest, ThreeAlbumsBecomeANewAlbumInListOrder) {
   EXPECT_STREQ(name, "結合アルバム");
   CloseAlb(row);
   // The sources are untouched and no row is left open.
-  EXPECT_EQ(Columns(Entry(a).path), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(Marks(Entry(a).path), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(GetPhotobaseApp()->m_aryOpenAlb.GetSize(), 0);
   EXPECT_EQ(MakeDefaultMergeName(LoadMergeEntries(5)), "結合アルバム (1)");
 }
@@ -242,7 +244,7 @@ TEST_P(AlbumMergeTest, TheDialogMergesInTheOrderTheListWasArranged) {
   ASSERT_GT(dlg.m_newRow, 0);
   MergeEntry merged = Entry(dlg.m_newRow);
   EXPECT_EQ(merged.name, "結合アルバム");
-  EXPECT_EQ(Columns(merged.path), (std::vector<int>{20, 1, 2, 3, 10, 11}));
+  EXPECT_EQ(Marks(merged.path), (std::vector<int>{20, 1, 2, 3, 10, 11}));
 }
 
 TEST_P(AlbumMergeTest, PropertyDialogShowsTheRowAndFile) {
