@@ -103,19 +103,7 @@ class AlbumDropTest : public AlbumDbFixture {
   }
   // Drops photo records on a card window at its centre.
   void Drop(int card, std::vector<long> records, long box = 50, DWORD keys = 0) {
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 32 + 44 * records.size());
-    BYTE* p = (BYTE*)GlobalLock(h);
-    int32_t v = 5;
-    std::memcpy(p + 4, &v, 4);
-    v = (int32_t)box;
-    std::memcpy(p + 8, &v, 4);
-    v = (int32_t)records.size();
-    std::memcpy(p + 16, &v, 4);
-    for (size_t i = 0; i < records.size(); ++i) {
-      v = (int32_t)records[i];
-      std::memcpy(p + 32 + 44 * i, &v, 4);
-    }
-    GlobalUnlock(h);
+    HGLOBAL h = Block(records, box);
     CRect r;
     view_->GetCardWnd(card)->GetWindowRect(&r);
     view_->ScreenToClient(&r);
