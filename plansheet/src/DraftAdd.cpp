@@ -28,6 +28,15 @@ const char kFilter[] =
     "ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp,*.dib)|*.bmp;*.dib|DXF(*.dxf)|*.dxf||";
 const int kNameBuffer = 78000;
 
+// A well-formed header whose picture has no pixels (width or height 0).
+bool PackedDibIsEmpty(const void* p, SIZE_T size)
+{
+    if (!p || size < sizeof(BITMAPINFOHEADER)) return false;
+    const auto* h = static_cast<const BITMAPINFOHEADER*>(p);
+    return h->biSize >= sizeof(BITMAPINFOHEADER) && h->biSize <= size && h->biPlanes == 1 &&
+           (h->biWidth == 0 || h->biHeight == 0);
+}
+
 // A packed DIB from outside (the clipboard, a scanner) is used only when
 // its header describes a picture that the block really holds.
 bool PackedDibFits(const void* p, SIZE_T size)
@@ -316,6 +325,10 @@ int CDraftPage::CreateDib(CDib& dib)
             ::IsClipboardFormatAvailable(CF_BITMAP)) {
             ::GlobalUnlock(h);
             made = CreateBitmap(dib);
+        } else if (p && PackedDibIsEmpty(p, size)) {
+            // A picture without pixels: the caller refuses its size.
+            ::GlobalUnlock(h);
+            made = 1;
         } else if (p && PackedDibFits(p, size)) {
             // The clipboard keeps its block: the picture takes a copy.
             BYTE* copy = new BYTE[size];
@@ -338,6 +351,7 @@ int CDraftPage::CreateBitmap(CDib& dib)
     if (!h) return 0;
     BITMAP bm = {};
     if (!::GetObject(h, sizeof bm, &bm)) return 0;
+    if (bm.bmWidth <= 0 || bm.bmHeight <= 0) return 1;  // size-less: the caller refuses it
     CDC screen;
     screen.Attach(::GetDC(NULL));
     CDC src, dst;

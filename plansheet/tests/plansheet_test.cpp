@@ -236,6 +236,19 @@ TEST_P(PlanSheetTest, ClipboardPicturesGetTheDefaultTitles)
               (Rows{dbms::ToUtf8("新規参考図") + "|40|30", dbms::ToUtf8("新規参考図1") + "|40|30"}));
 }
 
+TEST_P(PlanSheetTest, AClipboardPictureWithoutPixelsIsRefusedBySize)
+{
+    PutDibOnClipboard(40, 0);
+    Sheet([](CDraftSheet* sheet, CDraftPage* page) {
+        Command(page, ID_DRAFT_CLIP);
+        EXPECT_EQ(page->GetThumbnail()->GetCount(), 0);
+        return AfxTestHook::Click(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(Boxes(), Rows{"画像サイズが不正です。"});
+    EXPECT_TRUE(Query("SELECT DRA_RECNO FROM DRAFT").empty());
+    EXPECT_EQ(DataFiles(), 0u);
+}
+
 // A metafile picture on the clipboard: drawn in a 1000 x 500 window, its
 // left half red and its right half blue.
 void PutMetaPictOnClipboard(LONG mm, LONG xExt, LONG yExt)

@@ -24,6 +24,10 @@ const UINT kFirstRegistered = 0xC000;
 const char kMetaPictMime[] = "application/x-nxmetafilepict";
 const size_t kMetaPictHeader = 12;
 const size_t kMaxMetaPict = 64u * 1024 * 1024;
+// A picture with no pixels (width or height 0) has no image form: its
+// header travels as it was given.
+const char kEmptyDibMime[] = "application/x-nxemptydib";
+const size_t kMaxEmptyDib = 64u * 1024;
 
 struct Registry {
   std::mutex mutex;
@@ -120,6 +124,16 @@ bool ImageFromPackedDib(const QByteArray& dib, QImage& out) {
   return DibToImage(bmi, dib.constData() + offset, out);
 }
 
+// A well-formed header of a picture without pixels: what an application
+// puts on the clipboard for an empty bitmap.
+bool IsEmptyPackedDib(const QByteArray& dib) {
+  if ((size_t)dib.size() < sizeof(BITMAPINFOHEADER) || (size_t)dib.size() > kMaxEmptyDib) return false;
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, dib.constData(), sizeof h);
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || (size_t)h.biSize > (size_t)dib.size() || h.biPlanes != 1) return false;
+  return h.biWidth == 0 || h.biHeight == 0;
+}
+
 // Image -> packed DIB, 24 bits per pixel, bottom-up.
 QByteArray PackedDibOf(const QImage& src) {
   QImage img = src.convertToFormat(QImage::Format_RGB888);
@@ -170,7 +184,10 @@ void Publish() {
     if (fmt == CF_TEXT || fmt == CF_OEMTEXT) {
       md->setText(TextFromAnsi(bytes));
     } else if (fmt == CF_DIB || fmt == CF_BITMAP) {
-      if (!s.image.isNull()) md->setImageData(s.image);
+      if (!s.image.isNull())
+        md->setImageData(s.image);
+      else if (fmt == CF_DIB)
+        md->setData(QString::fromLatin1(kEmptyDibMime), bytes);
     } else if (fmt == CF_HDROP) {
       md->setUrls(UrlsOfDropFiles(std::string(bytes.constData(), (size_t)bytes.size())));
     } else if (fmt == CF_METAFILEPICT) {
@@ -208,6 +225,8 @@ std::vector<UINT> Available() {
   if (md->hasImage()) {
     add(CF_DIB);
     add(CF_BITMAP);
+  } else if (md->hasFormat(QString::fromLatin1(kEmptyDibMime))) {
+    add(CF_DIB);
   }
   if (HasLocalFiles(md)) add(CF_HDROP);
   if (md->hasText()) {
@@ -320,11 +339,14 @@ HANDLE SetClipboardData(UINT uFormat, HANDLE hMem) {
   } else if (uFormat == CF_DIB) {
     bytes = BytesOf(hMem);
     QImage img;
-    if (!ImageFromPackedDib(bytes, img)) {
+    if (ImageFromPackedDib(bytes, img)) {
+      s.image = img;
+    } else if (IsEmptyPackedDib(bytes)) {
+      s.image = QImage();
+    } else {
       SetLastError(ERROR_INVALID_DATA);
       return nullptr;
     }
-    s.image = img;
   } else if (uFormat == CF_METAFILEPICT) {
     if (::GlobalSize(hMem) < sizeof(METAFILEPICT)) {
       SetLastError(ERROR_INVALID_DATA);
@@ -393,6 +415,14 @@ HANDLE GetClipboardData(UINT uFormat) {
     if (!md->hasText()) return nullptr;
     std::string a = AnsiFromText(md->text());
     HGLOBAL h = BlockOf(a.c_str(), a.size() + 1);
+    if (h) s.handed.push_back(h);
+    return h;
+  }
+  if (uFormat == CF_DIB && !md->hasImage()) {
+    // Another process wrote this block: only a well-formed empty header is taken.
+    QByteArray b = md->data(QString::fromLatin1(kEmptyDibMime));
+    if (!IsEmptyPackedDib(b)) return nullptr;
+    HGLOBAL h = BlockOf(b.constData(), (size_t)b.size());
     if (h) s.handed.push_back(h);
     return h;
   }
