@@ -216,18 +216,18 @@ TEST_P(StoredSchemaTest, AnOlderPictureTableGetsTheLaterColumnsOnce)
     EXPECT_EQ(schema.UpgradeTables(&db), 1);
     auto columns = pictureColumns();
     ASSERT_EQ(columns.size(), (size_t)tblPicture.GetSize());
-    EXPECT_EQ(columns.back(), GetParam() == dbms::Engine::PostgreSQL ? std::string("提出頻度写真 character varying 1")
-                                                                   : std::string("提出頻度写真 varchar(1)"));
+    EXPECT_EQ(columns.back(), GetParam() == dbms::Engine::PostgreSQL ? std::string(u8"提出頻度写真 character varying 1")
+                                                                   : std::string(u8"提出頻度写真 varchar(1)"));
     EXPECT_EQ(schema.UpgradeTables(&db), 0);
     EXPECT_EQ(pictureColumns().size(), (size_t)tblPicture.GetSize());
 
     Exec("UPDATE PICTURE SET [提出頻度写真] = '1' WHERE PIC_RECNO = 5");
     EXPECT_EQ(dbms_testing::ClientQuery(*m_test, GetParam() == dbms::Engine::PostgreSQL
-                                                     ? "SELECT pic_recno || '|' || \"代表写真\" || '|' || \"写真タイトル\" "
-                                                       "|| '|' || \"提出頻度写真\" FROM picture"
-                                                     : "SELECT PIC_RECNO || '|' || 代表写真 || '|' || 写真タイトル || "
-                                                       "'|' || 提出頻度写真 FROM PICTURE"),
-              (std::vector<std::string>{"5|1|床掘|1"}));
+                                                     ? u8"SELECT pic_recno || '|' || \"代表写真\" || '|' || \"写真タイトル\" "
+                                                       u8"|| '|' || \"提出頻度写真\" FROM picture"
+                                                     : u8"SELECT PIC_RECNO || '|' || 代表写真 || '|' || 写真タイトル || "
+                                                       u8"'|' || 提出頻度写真 FROM PICTURE"),
+              (std::vector<std::string>{u8"5|1|床掘|1"}));
 
     Exec("DROP TABLE PICTURE");
     EXPECT_EQ(schema.UpgradeTables(&db), 0);
