@@ -66,8 +66,9 @@ bool WindowTitled(const std::string& part, int seconds, HWND* found) {
 // A delivery of a standard whose photo DTD is the 2008 edition (PHOTO05):
 // no construction block in PHOTO.XML, the title inside 撮影工種区分, the date
 // inside 撮影情報, the key-photo and frequency marks at the photo's own
-// level. The viewer reads every photo with them; the construction comes
-// from the index beside the folder.
+// level. The viewer reads every photo with them. A photo-only delivery of
+// this standard carries no index, so the viewer names no construction and
+// says so once.
 TEST(ExportedDelivery, ViewerReadsThe2008EditionLayout) {
   ASSERT_TRUE(AfxWinInit());
   ProgramFolder program;
@@ -90,7 +91,7 @@ TEST(ExportedDelivery, ViewerReadsThe2008EditionLayout) {
   CArray<long, long&> ids;
   ids.Add(p1);
   ids.Add(p2);
-  auto job = MakeJob(c, 0, out.Win(), &ids);
+  auto job = MakeJob(c, 1, out.Win(), &ids);
   int flags[22] = {};
   job->SetFolderOn(flags);
   ASSERT_TRUE(job->CheckDrive() && job->GetCapacity());
@@ -99,10 +100,11 @@ TEST(ExportedDelivery, ViewerReadsThe2008EditionLayout) {
   std::string photoXml = out.path + "/PHOTO/PHOTO.XML";
   ASSERT_TRUE(fs::exists(out.path + "/PHOTO/PHOTO05.DTD"));
 
+  size_t before = hook.Shown().size();
   CDeliveryData data;
   ASSERT_EQ(ReadDeliverySet(data, photoXml.c_str(), nullptr), 2);
-  EXPECT_EQ(Utf8((LPCTSTR)data.m_strTitle), u8"写真基準確認工事");
-  EXPECT_TRUE(hook.Shown().empty());
+  ASSERT_EQ(hook.Shown().size(), before + 1);
+  EXPECT_NE(hook.Shown().back().text.find("INDEX_C.XML"), std::string::npos) << hook.Shown().back().text;
   struct Expect {
     const char* title;
     const char* kind;
@@ -122,8 +124,13 @@ TEST(ExportedDelivery, ViewerReadsThe2008EditionLayout) {
     EXPECT_EQ(std::string(data.GetPhotoValueByName(i, Cp932(u8"提出頻度写真").c_str())), e.frequency) << i;
     EXPECT_TRUE(fs::exists(win::ToLinuxPath(data.GetPhotoPath(i, IDS_PHOTO_FILE)))) << i;
   }
-  // The key-photo tab is offered.
+  // The key-photo tab is offered, the key-photo marks of the photo list are
+  // set and the items get the marks of the current field tables, though the
+  // set has neither a software block nor an index.
   EXPECT_EQ(Utf8((LPCTSTR)Model().representativeLabel), u8"代表写真");
+  EXPECT_TRUE(UsesCurrentFields());
+  EXPECT_EQ(Utf8((LPCTSTR)PhotoFieldTable().MarkOf(Cp932(u8"提出頻度写真").c_str())), u8"◎");
+  EXPECT_EQ(Utf8((LPCTSTR)PhotoFieldTable().MarkOf(Cp932(u8"写真ファイル日本語名").c_str())), u8"△");
 }
 
 TEST(ExportedDelivery, ViewerReadsItAndItsCopyStartsFromTheDisk) {
