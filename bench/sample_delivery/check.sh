@@ -7,8 +7,8 @@
 #    a copy made to fit;
 #  - every date element of PHOTO.XML and of the index reads YYYY-MM-DD;
 #  - a PHOTO.XML under PHOTO05.DTD carries 撮影情報 with 撮影年月日,
-#    代表写真 and 提出頻度写真 for every photo, and no MIME, software or
-#    construction element.
+#    代表写真 and 提出頻度写真 for every photo, as the sample marks them, and
+#    no MIME, software or construction element.
 # usage: check.sh PROGRAM OUTDIR PROGRAM_FOLDER
 set -u
 program=$1 out=$2 bin=$3
@@ -49,6 +49,12 @@ while IFS= read -r -d '' xml; do
     done
     echo "$text" | grep -q 'MIME\|<ソフトウェア情報>\|<工事情報>\|<媒体情報予備>' && say "$xml holds elements PHOTO05 does not declare"
     echo "$text" | grep -q '<撮影年月日>2024-06-13<' || say "$xml lost the padded date 2024-06-13"
+    # The sample marks two photos for the submission frequency, two as key
+    # photos; the others are written "0" (stored "0", empty or NULL).
+    for e in 代表写真 提出頻度写真; do
+      n=$(echo "$text" | grep -c "<$e>1</$e>")
+      [ "$n" -eq 2 ] || say "$xml: $n photos with <$e>1 where the sample has 2"
+    done
   fi
 done < <(find "$out" -name '*.XML' -print0)
 [ "$xmls" -gt 0 ] || say "no XML file was written"

@@ -11,9 +11,10 @@
 // printed beside them. The construction has a few photo boxes, photos made
 // at run time with Exif dates (one of them with the date stored padded to
 // its column's width, as the record classes store it), one reference
-// drawing, a key photo and Japanese titles. Messages the delivery shows are
-// answered by the framework's test hook and printed. Exit status 0 when
-// every delivery was written.
+// drawing, key photos, photos marked for the submission frequency and
+// Japanese titles. Messages the delivery shows are answered by the
+// framework's test hook and printed. Exit status 0 when every delivery was
+// written.
 #include <afxtesthook.h>
 #include <afxwin.h>
 #include <unistd.h>
@@ -91,19 +92,20 @@ struct SamplePhoto {
     const char* date;      // 撮影年月日 as stored
     const char* exif;      // the camera's date
     const char* key;       // 代表写真
+    const char* frequency; // 提出頻度写真
     bool drawing;          // linked to the reference drawing
 };
 
 // Boxes: 1 着工前, 2 施工状況 with 3 掘削工 below it, 4 完成.
 const SamplePhoto kPhotos[] = {
-    {"1", u8"着工前及び完成写真", u8"道路土工", u8"掘削工", u8"着工前 全景", u8"No.0 起点", "20240405", "2024:04:05 09:12:00", "1", false},
-    {"3", u8"施工状況写真", u8"道路土工", u8"掘削工", u8"掘削状況", u8"No.3+10.0 左側", "20240612", "2024:06:12 10:30:15", "0", true},
+    {"1", u8"着工前及び完成写真", u8"道路土工", u8"掘削工", u8"着工前 全景", u8"No.0 起点", "20240405", "2024:04:05 09:12:00", "1", "0", false},
+    {"3", u8"施工状況写真", u8"道路土工", u8"掘削工", u8"掘削状況", u8"No.3+10.0 左側", "20240612", "2024:06:12 10:30:15", "0", "1", true},
     // Stored as the record classes store a date: right-aligned in the
     // column's ten characters.
-    {"3", u8"施工状況写真", u8"道路土工", u8"掘削工", u8"床掘 完了", u8"No.5 右側", "  20240613", "2024:06:13 14:05:00", "0", false},
+    {"3", u8"施工状況写真", u8"道路土工", u8"掘削工", u8"床掘 完了", u8"No.5 右側", "  20240613", "2024:06:13 14:05:00", "0", "", false},
     {"2", u8"品質管理写真", u8"擁壁工", u8"場所打擁壁工", u8"コンクリート打設状況", "No.8", "20240720", "2024:07:20 11:00:00", "",
-     false},
-    {"4", u8"着工前及び完成写真", u8"道路土工", u8"掘削工", u8"完成 全景", u8"No.0 起点", "20250310", "2025:03:10 15:45:30", "1", false},
+     "", false},
+    {"4", u8"着工前及び完成写真", u8"道路土工", u8"掘削工", u8"完成 全景", u8"No.0 起点", "20250310", "2025:03:10 15:45:30", "1", "1", false},
 };
 
 // One construction of the standard with its boxes, photos and drawing.
@@ -140,10 +142,11 @@ void FillConstruction(CDatabase& db, const Standard& s, const fs::path& data)
         Exec(db,
              "INSERT INTO PICTURE (PIC_RECNO, CAB_RECNO, PIC_SORT, CON_RECNO, PIC_SAVEPATH, [写真整理フラグ], [写真GUID], "
              "[写真-大分類], [写真区分], [工種], [種別], [写真タイトル], [撮影年月日], [撮影箇所], [代表写真], "
-             "[写真ファイル日本語名]) VALUES (?, ?, ?, 1, ?, '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             "[提出頻度写真], [写真ファイル日本語名]) VALUES (?, ?, ?, 1, ?, '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
              {n, boxOf[atoi(p.box)], n, "%Pic%picfld0000\\" + std::string(name), "{SAMPLE-P" + std::to_string(n) + "}",
               Sjis(u8"工事"), Sjis(p.kind), Sjis(p.work), Sjis(p.sort), Sjis(p.title), std::string(p.date),
-              Sjis(p.place), dbms::Param::TextOrNull(p.key), Sjis(std::string(p.title) + u8".JPG")});
+              Sjis(p.place), dbms::Param::TextOrNull(p.key), dbms::Param::TextOrNull(p.frequency),
+              Sjis(std::string(p.title) + u8".JPG")});
         if (p.drawing)
             Exec(db, "INSERT INTO DRAFTLINK (DLK_RECNO, CON_RECNO, DLK_SORT, [写真GUID], [参考図GUID]) VALUES (?, 1, 1, ?, "
                      "'{SAMPLE-D1}')",

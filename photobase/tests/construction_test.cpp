@@ -3,6 +3,7 @@
 // deletion, delivery checks and order, batch updates, drawings, counts,
 // facilities and water routes, and document files.
 #include "Construction.h"
+#include "Picture.h"
 #include "rectest.h"
 
 #include <sys/stat.h>
@@ -381,3 +382,36 @@ TEST_P(ConstructionTest, TouchedSinceTheLastBackup)
 
 INSTANTIATE_ON_BOTH_ENGINES(ConstructionTest);
 INSTANTIATE_ON_BOTH_ENGINES(ConstructionDeleteTest);
+
+// A database of the layout before the photo's submission-frequency mark:
+// the first construction opened on it adds the column, and a photo then
+// keeps the mark it is given.
+TEST_P(ConstructionTest, AnOlderDatabaseGetsTheFrequencyMarkWhenAConstructionOpens)
+{
+    int later = tblPicture.FindIndex("提出頻度写真");
+    ASSERT_GT(later, 0);
+    CDBSchema schema;
+    schema.SetTypeMap(GetParam() == dbms::Engine::PostgreSQL ? "PostgreSQL" : "SQLite");
+    CStringArray idx;
+    Exec("DROP TABLE PICTURE");
+    CFieldNameDef first(&tblPicture[0], later);
+    Exec(schema.BuildCreateTable("PICTURE", first, idx));
+    AddConstruction(5, "橋梁補修");
+    AddBox(50, 5, 0, 0, "根");
+    AddPic(11, 5, 50);
+    EXPECT_EQ(Raw("SELECT COUNT(*) FROM PICTURE"), "1");
+
+    CConstruction con(5, nullptr, nullptr, &db);
+    EXPECT_EQ(Raw("SELECT COUNT([提出頻度写真]) FROM PICTURE"), "0");
+    {
+        CPicture pic(11, nullptr, &db);
+        pic.Init(0);
+        CString mark = "x";
+        EXPECT_EQ(pic.GetField("提出頻度写真", mark), 1);
+        EXPECT_STREQ(mark, "");
+        mark = "1";
+        EXPECT_EQ(pic.SetField("提出頻度写真", mark), 1);
+        pic.Exit();
+    }
+    EXPECT_EQ(Raw("SELECT [提出頻度写真] FROM PICTURE WHERE PIC_RECNO = 11"), "1");
+}

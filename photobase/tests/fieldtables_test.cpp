@@ -12,7 +12,7 @@
 TEST(FieldTables, TablesHaveTheirColumnsWithSystemColumnsFirst)
 {
     struct Case { const char* table; int columns; int system; } cases[] = {
-        {"PICTURE", 59, 17}, {"CABINET", 35, 8},     {"CONSTRUCTION", 74, 10}, {"INSTITUTION", 17, 8},
+        {"PICTURE", 60, 17}, {"CABINET", 35, 8},     {"CONSTRUCTION", 74, 10}, {"INSTITUTION", 17, 8},
         {"WATERROUTE", 39, 7}, {"ENTERPRISE", 5, 5}, {"ALBUM", 12, 12},        {"DRAFTLINK", 6, 4},
         {"DRAFT", 20, 13},   {"DRAFTCAB", 6, 6},     {"RESERVE", 7, 5},        {"ENTMASTER", 4, 4},
         {"MASTER", 7, 7},    {"REGTABLE", 3, 3},     {"COUNTTABLE", 3, 3},     {"USERTABLE", 9, 9},
@@ -35,7 +35,7 @@ TEST(FieldTables, TablesHaveTheirColumnsWithSystemColumnsFirst)
 
 TEST(FieldTables, UserColumnViewsStartAfterTheSystemColumns)
 {
-    EXPECT_EQ(fldPicture.GetSize(), 42);
+    EXPECT_EQ(fldPicture.GetSize(), 43);
     EXPECT_STREQ(fldPicture[0].Name(), "シリアル番号");
     EXPECT_EQ(fldCabinet.GetSize(), 27);
     EXPECT_EQ(fldConstruction.GetSize(), 64);
@@ -186,3 +186,49 @@ TEST_P(StoredSchemaTest, EveryColumnAndIndexKeepsItsName)
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(StoredSchemaTest);
+
+// A database of the first layout, whose PICTURE lacks the columns that came
+// after it: the upgrade adds them once, keeps the rows, and leaves alone a
+// database without the table. The stored columns are read with the engine's
+// own client.
+TEST_P(StoredSchemaTest, AnOlderPictureTableGetsTheLaterColumnsOnce)
+{
+    int later = tblPicture.FindIndex("提出頻度写真");
+    ASSERT_EQ(later, tblPicture.GetSize() - 1);
+    CDBSchema schema;
+    schema.SetTypeMap(GetParam() == dbms::Engine::PostgreSQL ? "PostgreSQL" : "SQLite");
+    CStringArray idx;
+    Exec("DROP TABLE PICTURE");
+    CFieldNameDef first(&tblPicture[0], later);
+    Exec(schema.BuildCreateTable("PICTURE", first, idx));
+    Exec("INSERT INTO PICTURE (PIC_RECNO, [代表写真], [写真タイトル]) VALUES (5, '1', '床掘')");
+    auto pictureColumns = [&] {
+        if (GetParam() == dbms::Engine::PostgreSQL)
+            return dbms_testing::ClientQuery(*m_test, "SELECT column_name || ' ' || data_type || ' ' || "
+                                                      "COALESCE(character_maximum_length, 0) FROM "
+                                                      "information_schema.columns WHERE table_schema = 'public' "
+                                                      "AND table_name = 'picture' ORDER BY ordinal_position");
+        return dbms_testing::ClientQuery(*m_test, "SELECT name || ' ' || type FROM pragma_table_info('PICTURE') "
+                                                  "ORDER BY cid");
+    };
+    ASSERT_EQ(pictureColumns().size(), (size_t)later);
+
+    EXPECT_EQ(schema.UpgradeTables(&db), 1);
+    auto columns = pictureColumns();
+    ASSERT_EQ(columns.size(), (size_t)tblPicture.GetSize());
+    EXPECT_EQ(columns.back(), GetParam() == dbms::Engine::PostgreSQL ? std::string(u8"提出頻度写真 character varying 1")
+                                                                   : std::string(u8"提出頻度写真 varchar(1)"));
+    EXPECT_EQ(schema.UpgradeTables(&db), 0);
+    EXPECT_EQ(pictureColumns().size(), (size_t)tblPicture.GetSize());
+
+    Exec("UPDATE PICTURE SET [提出頻度写真] = '1' WHERE PIC_RECNO = 5");
+    EXPECT_EQ(dbms_testing::ClientQuery(*m_test, GetParam() == dbms::Engine::PostgreSQL
+                                                     ? u8"SELECT pic_recno || '|' || \"代表写真\" || '|' || \"写真タイトル\" "
+                                                       u8"|| '|' || \"提出頻度写真\" FROM picture"
+                                                     : u8"SELECT PIC_RECNO || '|' || 代表写真 || '|' || 写真タイトル || "
+                                                       u8"'|' || 提出頻度写真 FROM PICTURE"),
+              (std::vector<std::string>{u8"5|1|床掘|1"}));
+
+    Exec("DROP TABLE PICTURE");
+    EXPECT_EQ(schema.UpgradeTables(&db), 0);
+}

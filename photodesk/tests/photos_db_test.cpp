@@ -199,6 +199,37 @@ TEST_P(PhotoToolsTest, InformationSheetEditsPhotosAndHoldsTheShownPhotosLock)
     Use(*m_client);
 }
 
+// Under the 2008 photo standard the photo's submission-frequency mark is
+// one of its items, edited in the information sheet beside the key-photo
+// mark and stored with the photo.
+TEST_P(PhotoToolsTest, InformationSheetEditsTheSubmissionFrequencyMark)
+{
+    CArray<long, long&> ids;
+    long first = 9001;
+    ids.Add(first);
+    m_a->Init();
+    int row = -1, keyRow = -1;
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        CPshPicProp* sheet = dynamic_cast<CPshPicProp*>(w);
+        if (!sheet) return IDCANCEL;
+        CPpgPictImg* page = sheet->InfoPage();
+        CExGridCtrl& grid = page->Grid();
+        row = fieldgrid::FindFieldRow(grid, "提出頻度写真");
+        keyRow = fieldgrid::FindFieldRow(grid, "代表写真");
+        if (row <= 0) return IDCANCEL;
+        EXPECT_TRUE(page->BeginEdit(row, 0));
+        grid.HideControl();
+        CString mark = "1";
+        page->EndEdit(row, mark);
+        grid.SetTextMatrix(row, 2, mark);
+        return AfxTestHook::Click(w, IDOK);
+    });
+    EXPECT_EQ(g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 0, 0, -1), IDOK);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(row, keyRow + 1);
+    EXPECT_EQ(Value("SELECT 提出頻度写真 FROM PICTURE WHERE PIC_RECNO = 9001"), "1");
+}
+
 // While a box is dragged over the box tree, a line over the tree marks
 // where it would go: above the box under the cursor. It goes when the drag
 // leaves the tree.

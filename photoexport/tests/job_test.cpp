@@ -96,6 +96,7 @@ TEST_P(Job, PhotoOnlyDeliveryOfTheGeneralCivilStandard)
     // The record classes keep a date right-aligned in its ten characters.
     PhotoSpec padded = Spec(u8"完了 & <確認>");
     padded.fields[u8"撮影年月日"] = "  20240616";
+    padded.fields[u8"提出頻度写真"] = "1";
     long p2 = db->Photo(con, box, padded);
     long d = db->Drawing(con, u8"位置図", "jpg", u8"位置図.jpg");
     db->Link(con, p1, d);
@@ -134,13 +135,14 @@ TEST_P(Job, PhotoOnlyDeliveryOfTheGeneralCivilStandard)
     size_t first = xml.find("D0000001.JPG"), second = xml.find("D0000001.JPG", first + 1);
     EXPECT_NE(std::string::npos, second);
     // The 2008 edition's layout: the key-photo elements for each photo, in
-    // order after the shooting data; no construction, software, media
-    // reserve or MIME elements.
+    // order after the shooting data, from the photo's own fields; no
+    // construction, software, media reserve or MIME elements.
     size_t shot = xml.find(u8"</撮影情報>"), keyAt = xml.find(u8"<代表写真>1</代表写真>"),
            freq = xml.find(u8"<提出頻度写真>0</提出頻度写真>");
     EXPECT_TRUE(shot < keyAt && keyAt < freq && freq != std::string::npos) << xml;
-    EXPECT_NE(std::string::npos, xml.find(u8"<代表写真>0</代表写真>", keyAt + 1)) << xml;
-    EXPECT_NE(std::string::npos, xml.find(u8"<提出頻度写真>0</提出頻度写真>", freq + 1)) << xml;
+    size_t keyAt2 = xml.find(u8"<代表写真>0</代表写真>", keyAt + 1),
+           freq2 = xml.find(u8"<提出頻度写真>1</提出頻度写真>", freq + 1);
+    EXPECT_TRUE(keyAt2 < freq2 && freq2 != std::string::npos) << xml;
     for (const char* absent : {u8"<工事情報>", u8"<ソフトウェア情報>", u8"<媒体情報予備>", "MIME", u8"<その他>"})
         EXPECT_EQ(std::string::npos, xml.find(absent)) << absent;
 }

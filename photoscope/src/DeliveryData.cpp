@@ -321,7 +321,11 @@ CPhotoRecord* GetPhotoRecord(int pos) {
 
 BOOL UsesCurrentFields() {
   CViewerModel& m = Model();
-  return m.formatKind == 8 || m.formatKind == 9 || m.formatKind == 10 || m.software.GetItems().GetSize() > 0;
+  if (m.formatKind == 8 || m.formatKind == 9 || m.formatKind == 10 || m.software.GetItems().GetSize() > 0) return TRUE;
+  // The photo standard of 2008 (PHOTO05) has no software block, and a
+  // photo-only delivery of it no index; its photo items name the key photo,
+  // which no older layout without a software block has.
+  return m.photoItems.Find("代表写真") >= 0;
 }
 
 CSubGroupRecord* CViewerModel::SubProto(LPCTSTR kind) {

@@ -65,7 +65,7 @@ const CFieldDef kPhoto[] = {
     ROW("写真区分", kCond), ROW("工種", kCond), ROW("種別", kCond), ROW("細別", kCond), ROW("工種区分予備", kOpt),
     ROW("撮影箇所", kCond), ROW3("撮影年月日", kCond, kReq, kReq), ROW("撮影情報予備", kOpt), ROW("施工管理値", kCond),
     ROW("施工管理値予備", kOpt), ROW("状況説明予備", kOpt), ROW("請負者説明文", kOpt), ROW("写真情報予備", kOpt),
-    ROW("代表写真", kCond), END};
+    ROW("代表写真", kCond), ROW("提出頻度写真", kReq), END};
 
 const CFieldDef kDrawing[] = {
     ROW3("参考図ファイル名", kCond, kReq, kReq), ROW3("参考図ファイル日本語名", kOpt, kCond, kCond),

@@ -63,6 +63,76 @@ bool WindowTitled(const std::string& part, int seconds, HWND* found) {
 
 }  // namespace
 
+// A delivery of a standard whose photo DTD is the 2008 edition (PHOTO05):
+// no construction block in PHOTO.XML, the title inside 撮影工種区分, the date
+// inside 撮影情報, the key-photo and frequency marks at the photo's own
+// level. The viewer reads every photo with them. A photo-only delivery of
+// this standard carries no index, so the viewer names no construction and
+// says so once.
+TEST(ExportedDelivery, ViewerReadsThe2008EditionLayout) {
+  ASSERT_TRUE(AfxWinInit());
+  ProgramFolder program;
+  PhotoDb db(dbms::Engine::SQLite);
+  ASSERT_TRUE(db.Ok());
+  TempFolder out("nxview05");
+  AfxTestHook hook;
+  long con = db.Construction(0, u8"写真基準確認工事");
+  long road = db.Box(con, db.RootBox(con), u8"道路土工");
+  PhotoSpec key = Spec(u8"掘削状況", u8"掘削工");
+  key.fields[u8"代表写真"] = "1";
+  key.fields[u8"撮影箇所"] = "No.3";
+  PhotoSpec frequent = Spec(u8"盛土状況", u8"路体盛土工");
+  frequent.fields[u8"提出頻度写真"] = "1";
+  frequent.fields[u8"撮影年月日"] = "  20240616";
+  long p1 = db.Photo(con, road, key);
+  long p2 = db.Photo(con, road, frequent);
+  CConstruction* c = db.Open(con);
+  ASSERT_NE(c, nullptr);
+  CArray<long, long&> ids;
+  ids.Add(p1);
+  ids.Add(p2);
+  auto job = MakeJob(c, 1, out.Win(), &ids);
+  int flags[22] = {};
+  job->SetFolderOn(flags);
+  ASSERT_TRUE(job->CheckDrive() && job->GetCapacity());
+  ASSERT_EQ(1, job->PlanDisks());
+  ASSERT_EQ(1, job->WriteDisks());
+  std::string photoXml = out.path + "/PHOTO/PHOTO.XML";
+  ASSERT_TRUE(fs::exists(out.path + "/PHOTO/PHOTO05.DTD"));
+
+  size_t before = hook.Shown().size();
+  CDeliveryData data;
+  ASSERT_EQ(ReadDeliverySet(data, photoXml.c_str(), nullptr), 2);
+  ASSERT_EQ(hook.Shown().size(), before + 1);
+  EXPECT_NE(hook.Shown().back().text.find("INDEX_C.XML"), std::string::npos) << hook.Shown().back().text;
+  struct Expect {
+    const char* title;
+    const char* kind;
+    const char* date;
+    const char* location;
+    bool key;
+    const char* frequency;
+  } expect[] = {{u8"掘削状況", u8"掘削工", "2024-06-15", "No.3", true, "0"},
+                {u8"盛土状況", u8"路体盛土工", "2024-06-16", "", false, "1"}};
+  for (int i = 0; i < 2; ++i) {
+    const Expect& e = expect[i];
+    EXPECT_EQ(Utf8((LPCTSTR)data.GetPhotoTitle(i)), e.title) << i;
+    EXPECT_EQ(Utf8((LPCTSTR)data.GetPhotoValueByName(i, Cp932(u8"種別").c_str())), e.kind) << i;
+    EXPECT_EQ(std::string(data.GetPhotoValueByName(i, Cp932(u8"撮影年月日").c_str())), e.date) << i;
+    EXPECT_EQ(std::string(data.GetPhotoValueByName(i, Cp932(u8"撮影箇所").c_str())), e.location) << i;
+    EXPECT_EQ(data.IsRepresentative(i) != 0, e.key) << i;
+    EXPECT_EQ(std::string(data.GetPhotoValueByName(i, Cp932(u8"提出頻度写真").c_str())), e.frequency) << i;
+    EXPECT_TRUE(fs::exists(win::ToLinuxPath(data.GetPhotoPath(i, IDS_PHOTO_FILE)))) << i;
+  }
+  // The key-photo tab is offered, the key-photo marks of the photo list are
+  // set and the items get the marks of the current field tables, though the
+  // set has neither a software block nor an index.
+  EXPECT_EQ(Utf8((LPCTSTR)Model().representativeLabel), u8"代表写真");
+  EXPECT_TRUE(UsesCurrentFields());
+  EXPECT_EQ(Utf8((LPCTSTR)PhotoFieldTable().MarkOf(Cp932(u8"提出頻度写真").c_str())), u8"◎");
+  EXPECT_EQ(Utf8((LPCTSTR)PhotoFieldTable().MarkOf(Cp932(u8"写真ファイル日本語名").c_str())), u8"△");
+}
+
 TEST(ExportedDelivery, ViewerReadsItAndItsCopyStartsFromTheDisk) {
   ASSERT_TRUE(AfxWinInit());
   ProgramFolder program;

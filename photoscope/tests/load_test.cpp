@@ -316,7 +316,7 @@ TEST(DeliveryModel, ItemTablesAndRequirementMarks) {
   // Duplicate names in the index table: the first row answers.
   EXPECT_EQ(IndexFields.Find("写真フォルダ名"), 9);
   EXPECT_EQ(IndexFields.Count(), 69);
-  EXPECT_EQ(PhotoFields.Count(), 22);
+  EXPECT_EQ(PhotoFields.Count(), 23);
   EXPECT_EQ(OldPhotoFields.Count(), 35);
   EXPECT_EQ(OldHeaderFields.Count(), 24);
   struct Case {

@@ -48,6 +48,19 @@ def user_columns(table):
     return [c for c in COLS[table] if c[1] < 6]
 
 
+# The submission-frequency mark of a photo belongs to the photo standard of
+# the 2008 edition (PHOTO05) only; its item follows the key-photo mark.
+FREQUENCY = "提出頻度写真"
+
+
+def photo_columns(dtd):
+    cols = [c for c in user_columns("Picture") if c[0] != FREQUENCY]
+    if dtd == "PHOTO05":
+        at = next(i for i, c in enumerate(cols) if c[0] == "代表写真") + 1
+        cols.insert(at, column("Picture", FREQUENCY))
+    return cols
+
+
 def column(table, name):
     for c in COLS[table]:
         if c[0] == name:
@@ -251,7 +264,7 @@ def definition(file):
     box = [item(["写真箱名称", "", str(FILE_SAFE), "254", "-1", "", "1"])]
     box += [field(c, c[4], BOX_ATTRS.get(c[0], 0), example=False) for c in user_columns("Cabinet")]
     out += section("写真箱情報", box)
-    out += section("写真情報", [field(c, c[4]) for c in user_columns("Picture")])
+    out += section("写真情報", [field(c, c[4]) for c in photo_columns(dtd)])
     out += section("参考図情報", [field(c, c[4]) for c in user_columns("Draft")])
     inst = user_columns("Institution")
     if "repra" in extras:

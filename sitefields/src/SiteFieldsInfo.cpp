@@ -362,6 +362,8 @@ int SITEFIELDSINFO::convNameRules(const CString& value, int checkList) const
         return 0;
     }
     if (m_strName == "代表写真") return value.IsEmpty() || value == "1";
+    // Empty stands for "0", as the delivery writes it.
+    if (m_strName == "提出頻度写真") return value.IsEmpty() || value == "0" || value == "1";
     if (m_strName == "測地系") return value.IsEmpty() || value == "00" || value == "01";
     return 1;
 }

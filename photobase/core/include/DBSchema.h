@@ -20,6 +20,13 @@ public:
     // The same on a connection that is already open.
     int CreateTables(CDatabase* db);
 
+    // Brings the tables of an existing database to the current layout: adds
+    // the columns that came after a table's first layout to the tables that
+    // lack them. The number of columns added, or -1 when one could not be.
+    int UpgradeTables(CDatabase* db);
+    // UpgradeTables once per connection of the process.
+    static void UpgradeOnce(CDatabase* db);
+
     // Fills the type map for a database product name (SQL_DBMS_NAME).
     void SetTypeMap(const char* dbmsName);
     // The CREATE TABLE text of a table and its CREATE INDEX texts, with
@@ -28,6 +35,8 @@ public:
 
 private:
     int BuildTable(const char* table, CFieldNameDef& fields);
+    CString ColumnType(const FIELDINFO& f);
+    void TypeMapOf(CDatabase* db);
     int Execute(const char* sql, BOOL report);
 
     CMap<short, short, CString, const CString&> m_types;

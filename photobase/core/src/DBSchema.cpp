@@ -2,6 +2,10 @@
 
 #include <string.h>
 
+#include <set>
+#include <string>
+
+#include "Recset.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 #include "dbms/setup.h"
@@ -15,6 +19,40 @@ const char* const kLocalTables[] = {"CONSTRUCTION", "INSTITUTION", "CABINET", "P
 
 const char* const kCountRows[] = {"PICTURE", "CABINET", "CONSTRUCTION", "ENTERPRISE",
                                   "ALBUM",   "ENTMASTER", "MASTER", "REGTABLE", NULL};
+
+// Columns that came after the first layout of their table, oldest first.
+// They stand at the end of their column table, so that the positions of
+// the older columns stay what backups and exports of that layout hold.
+struct AddedColumn {
+    const char* table;
+    const char* column;
+};
+const AddedColumn kAddedColumns[] = {
+    {"PICTURE", "提出頻度写真"},
+};
+
+// Whether the table has the column (1) or not (0), read from the columns
+// of an empty result; -1 when the table cannot be read.
+int HasColumn(CDatabase* db, const char* table, const char* column)
+{
+    CRecset rs(db);
+    CString sql;
+    sql.Format("SELECT * FROM %s WHERE 1 = 0", table);
+    try {
+        if (!rs.Open(sql)) return -1;
+    } catch (CDBException* e) {
+        e->Delete();
+        return -1;
+    }
+    bool found = false;
+    for (short i = 0; i < rs.GetODBCFieldCount() && !found; ++i) {
+        CODBCFieldInfo info;
+        rs.GetODBCFieldInfo(i, info);
+        found = info.m_strName.CompareNoCase(column) == 0;
+    }
+    rs.RClose();
+    return found ? 1 : 0;
+}
 
 CFieldNameDef* FieldsOf(const char* table)
 {
@@ -103,6 +141,22 @@ void CDBSchema::SetTypeMap(const char* dbmsName)
     }
 }
 
+CString CDBSchema::ColumnType(const FIELDINFO& f)
+{
+    CString type;
+    m_types.Lookup(f.SQLTyp(), type);
+    if (f.SQLLen() >= 0) type.AppendFormat("(%d)", f.SQLLen());
+    return type;
+}
+
+void CDBSchema::TypeMapOf(CDatabase* db)
+{
+    char name[256] = {0};
+    SQLSMALLINT len = 0;
+    SQLGetInfo(db->m_hdbc, SQL_DBMS_NAME, name, sizeof name, &len);
+    SetTypeMap(name);
+}
+
 CString CDBSchema::BuildCreateTable(const char* table, CFieldNameDef& fields, CStringArray& indexes)
 {
     m_strKeys.Empty();
@@ -114,14 +168,7 @@ CString CDBSchema::BuildCreateTable(const char* table, CFieldNameDef& fields, CS
         columns += "[";
         columns += f.Name();
         columns += "] ";
-        CString type;
-        m_types.Lookup(f.SQLTyp(), type);
-        columns += type;
-        if (f.SQLLen() >= 0) {
-            CString len;
-            len.Format("(%d)", f.SQLLen());
-            columns += len;
-        }
+        columns += ColumnType(f);
         if (f.SQLKey() == 1) {
             if (!m_strKeys.IsEmpty()) m_strKeys += ",";
             m_strKeys += f.Name();
@@ -191,10 +238,7 @@ int CDBSchema::CreateTables(CDatabase* db)
 {
     if (!db || !db->IsOpen()) return 0;
     m_pdb = db;
-    char name[256] = {0};
-    SQLSMALLINT len = 0;
-    SQLGetInfo(db->m_hdbc, SQL_DBMS_NAME, name, sizeof name, &len);
-    SetTypeMap(name);
+    TypeMapOf(db);
     for (const char* const* t = kLocalTables; *t; ++t) {
         CFieldNameDef* fields = FieldsOf(*t);
         if (!fields || !BuildTable(*t, *fields)) return 0;
@@ -224,4 +268,38 @@ int CDBSchema::CreateDatabase(const char* dsn)
     int ok = CreateTables(&m_db);
     m_db.Close();
     return ok;
+}
+
+int CDBSchema::UpgradeTables(CDatabase* db)
+{
+    if (!db || !db->IsOpen()) return -1;
+    m_pdb = db;
+    TypeMapOf(db);
+    int added = 0;
+    for (const AddedColumn& a : kAddedColumns) {
+        CFieldNameDef* fields = FieldsOf(a.table);
+        int i = fields ? fields->FindIndex(a.column) : -1;
+        if (i < 0) continue;
+        // A table that has the column already, or that cannot be read, stays.
+        if (HasColumn(db, a.table, a.column) != 0) continue;
+        CString alter;
+        alter.Format("ALTER TABLE %s ADD [%s] %s", a.table, a.column, (LPCTSTR)ColumnType((*fields)[i]));
+        if (!Execute(alter, FALSE)) return -1;
+        ++added;
+    }
+    return added;
+}
+
+void CDBSchema::UpgradeOnce(CDatabase* db)
+{
+    if (!db || !db->IsOpen()) return;
+    // A connection is known by its object, its handle and its connect text,
+    // so that a later connection in the same place is still checked.
+    static std::set<std::string> done;
+    CString key;
+    key.Format("%p|%p|", (const void*)db, (const void*)db->m_hdbc);
+    key += db->GetConnect();
+    if (!done.insert((LPCTSTR)key).second) return;
+    CDBSchema schema;
+    schema.UpgradeTables(db);
 }

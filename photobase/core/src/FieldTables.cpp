@@ -8,7 +8,8 @@
 
 #include "dbms/dialect.h"
 
-// PICTURE: 59 columns.
+// PICTURE: 60 columns. 提出頻度写真 came last, after the first layout of
+// 59 columns; CDBSchema::UpgradeTables adds it to databases of that layout.
 static FIELDINFO s_Picture[] = {
     FIELDINFO(4, -1, 1, "PIC_RECNO", 7, 0, 1, 0, 0, -1),
     FIELDINFO(4, -1, 2, "CAB_RECNO", 7, 0, 1, 0, 0, -1),
@@ -69,6 +70,7 @@ static FIELDINFO s_Picture[] = {
     FIELDINFO(-1, -1, 0, "ExifInfo2", 6, 64, 1, 0, 0, -1),
     FIELDINFO(-1, -1, 0, "ExifInfo3", 6, 64, 1, 0, 0, -1),
     FIELDINFO(-1, -1, 0, "ExifInfo4", 6, 64, 1, 0, 0, -1),
+    FIELDINFO(12, 1, 0, "提出頻度写真", 1, 1, 1, 1, 1, -1),
     FIELDINFO(0, -1, 0, NULL, 0, 0, 1, 0, 0, -1),
 };
 

@@ -3,6 +3,7 @@
 #include "Construction.h"
 
 #include "Cabinet.h"
+#include "DBSchema.h"
 #include "DBSystem.h"
 #include "DraCab.h"
 #include "Enterprise.h"
@@ -18,6 +19,9 @@ CConstruction::CConstruction(long id, CEnterprise* ent, CMaster* master, CDataba
 {
     m_mapPicCount.InitHashTable(17);
     m_pDatabase = db;
+    // A database of an older layout gets its later columns before any of
+    // its photos is read.
+    CDBSchema::UpgradeOnce(db);
     if (!GetFieldInfo()) return;
     if (master) CreateTree(master, NULL);
     InitKijyunInfo();
