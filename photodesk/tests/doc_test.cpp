@@ -150,7 +150,9 @@ TEST_P(DocTest, APhotoBeingEditedInASubBoxStopsTheDeletionAndRollsItBack) {
   m_doc->SetCurrentCab(m_box);
   m_hook->AnswerMessageBox(IDYES, "3 枚の写真");
   m_doc->OnDeleteCab();
-  EXPECT_NE(Shown().find("他のユーザが写真編集中ため移動できません"), std::string::npos) << Shown();
+  // The message names the user who has the photo open.
+  EXPECT_NE(Shown().find("ユーザ『" + std::string(other.name) + "』さんが写真編集中ため移動できません"), std::string::npos)
+      << Shown();
   EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_RECNO IN (" + std::to_string(m_box) + ", " + sub + ")"), "2");
   EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"), std::to_string(m_box));
   EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9002"), std::to_string(m_box));
