@@ -185,7 +185,7 @@ void CQvDBMainDoc::OnDeleteCab() {
 int CQvDBMainDoc::MovePicsToTrash(CCabinet* pCab, CCabinet* pTrash) {
   // -1 (the lock holders could not be read) is no permission either.
   CString who;
-  if (pCab->CanMovePic() != 1 || FindPhotoHolder(CDBSystem::GetDatabase(), pCab, FALSE, who)) {
+  if (FindPhotoHolder(CDBSystem::GetDatabase(), pCab, FALSE, who) || pCab->CanMovePic() != 1) {
     CString fmt, text;
     fmt.LoadString(IDS_CANNOT_MOVE);
     text.Format(fmt, who.IsEmpty() ? "他のユーザ" : (LPCTSTR)who, "写真編集中");

@@ -64,7 +64,7 @@ void CQvDBMainDoc::MovePhotos(int nTarget, int nSource, int nCount, const DWORD*
   if (pSource) {
     const char* why = nullptr;
     CString who = "他のユーザ";
-    if (!pSource->CanMovePic() || FindPhotoHolder(CDBSystem::GetDatabase(), pSource, FALSE, who))
+    if (FindPhotoHolder(CDBSystem::GetDatabase(), pSource, FALSE, who) || !pSource->CanMovePic())
       why = "写真編集中";
     else if (pSource->IsMovePic())
       why = "写真の移動またはコピー中";

@@ -161,6 +161,24 @@ TEST_P(DocTest, APhotoBeingEditedInASubBoxStopsTheDeletionAndRollsItBack) {
   EXPECT_NE(m_doc->FindCab(m_box), nullptr);
 }
 
+TEST_P(DocTest, MovingPhotosOfABoxWhereAnotherUserHasOneOpenNamesThatUser) {
+  CCabinet* b = m_doc->m_pCon->RootCab()->CreateCab("箱B", 0);
+  ASSERT_NE(b, nullptr);
+  Client& other = Connect();
+  {
+    CPicture held(9002, nullptr, other.pdb);
+    ASSERT_EQ(held.SetLock(), 1);
+  }
+  Use(*m_client);
+  g_pDBSystem = m_client->sys;
+  m_doc->SetCurrentCab(m_box);
+  DWORD entries[11] = {9001};
+  m_doc->MovePhotos((int)b->ID(), m_box, 1, entries, -1);
+  EXPECT_NE(Shown().find("ユーザ『" + std::string(other.name) + "』さんが写真編集中ため移動できません"), std::string::npos)
+      << Shown();
+  EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"), std::to_string(m_box));
+}
+
 TEST_P(DocTest, AForcedCopyThatFailsKeepsTheMediumAndNamesThePhoto) {
   // Two photos registered from a medium: one file is there, the other is gone.
   std::filesystem::path outside = m_home / "medium";

@@ -1266,7 +1266,7 @@ void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
   CString busyFormat, busy;
   if (!busyFormat.LoadString(IDS_CANNOT_MOVE)) busyFormat = "%sが%sため移動できません。";
   CString who = "他のユーザ";
-  const char* why = !m_pCab->CanMovePic() || FindPhotoHolder(CDBSystem::GetDatabase(), m_pCab, FALSE, who)
+  const char* why = FindPhotoHolder(CDBSystem::GetDatabase(), m_pCab, FALSE, who) || !m_pCab->CanMovePic()
                         ? "写真編集中"
                     : m_pCab->IsMovePic() ? "写真の移動またはコピー中"
                     : m_pCab->IsRegPic()  ? "写真の登録中"
