@@ -96,6 +96,8 @@ class TwoUsersTest : public testing::Test {
  protected:
   void SetUp() override {
     if (!dbms_testing::PgAvailable()) GTEST_SKIP() << "SUITE_PG_HOST is not set: no PostgreSQL test server";
+    // A program that ended early fails its command, not the test process.
+    signal(SIGPIPE, SIG_IGN);
     m_home = fs::temp_directory_path() / dbms_testing::UniqueName("nxnet");
     fs::create_directories(m_home / "data");
     fs::create_directories(m_home / "photos");
