@@ -12,6 +12,7 @@
 #include "ExtView.h"
 #include "LeftView.h"
 #include "MainOption.h"
+#include "PhotoHolders.h"
 #include "QvDBMainApp.h"
 #include "DocCommands.h"
 #include "QvDBMainDoc.h"
@@ -183,10 +184,11 @@ void CQvDBMainDoc::OnDeleteCab() {
 // then abandons the deletion and rolls the moves back.
 int CQvDBMainDoc::MovePicsToTrash(CCabinet* pCab, CCabinet* pTrash) {
   // -1 (the lock holders could not be read) is no permission either.
-  if (pCab->CanMovePic() != 1) {
+  CString who;
+  if (FindPhotoHolder(CDBSystem::GetDatabase(), pCab, FALSE, who) || pCab->CanMovePic() != 1) {
     CString fmt, text;
     fmt.LoadString(IDS_CANNOT_MOVE);
-    text.Format(fmt, "他のユーザ", "写真編集中");
+    text.Format(fmt, who.IsEmpty() ? "他のユーザ" : (LPCTSTR)who, "写真編集中");
     DocMessageBox(text, MB_OK);
     return 0;
   }
@@ -236,6 +238,15 @@ void CQvDBMainDoc::DeleteCab(int nCab, int bUpdateTree) {
       DocMessageBox(text, MB_OK);
       return;
     }
+  }
+  // A photo of the box or of a box below it that another user has open
+  // stops the deletion before anything moves, naming that user.
+  CString who;
+  if (FindPhotoHolder(CDBSystem::GetDatabase(), pCab, TRUE, who)) {
+    fmt.LoadString(IDS_CANNOT_MOVE);
+    text.Format(fmt, (LPCTSTR)who, "写真編集中");
+    DocMessageBox(text, MB_OK);
+    return;
   }
   if (pCab->IsMovePic() || pCab->IsRegPic() || pCab->CanMovePic() != 1) {
     fmt.LoadString(IDS_CAB_BUSY_DELETE);
@@ -327,7 +338,9 @@ void CQvDBMainDoc::DeleteCab(int nCab, int bUpdateTree) {
   ClearUserFlagBits(id, UFLAG_MOVE);
   CDBSystem::SetUserTbl("CAB_RECNO", m_nCurCab, id);
   app->m_bStarted = 1;
-  if (deleted) NotifyCabChanged(unsorted ? nCab : m_nCurCab);
+  // The box tree changed: the other users of the construction reload it
+  // whatever box they look at, as after adding a box.
+  if (deleted) NotifyCabChanged(unsorted ? nCab : 0);
 }
 
 // ---- Rename and information --------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "LeftView.h"
 #include "MainOption.h"
 #include "PicFileImport.h"
+#include "PhotoHolders.h"
 #include "PicTask.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
@@ -62,7 +63,8 @@ void CQvDBMainDoc::MovePhotos(int nTarget, int nSource, int nCount, const DWORD*
   }
   if (pSource) {
     const char* why = nullptr;
-    if (!pSource->CanMovePic())
+    CString who = "他のユーザ";
+    if (FindPhotoHolder(CDBSystem::GetDatabase(), pSource, FALSE, who) || !pSource->CanMovePic())
       why = "写真編集中";
     else if (pSource->IsMovePic())
       why = "写真の移動またはコピー中";
@@ -71,7 +73,7 @@ void CQvDBMainDoc::MovePhotos(int nTarget, int nSource, int nCount, const DWORD*
     if (why) {
       CString fmt, text;
       fmt.LoadString(IDS_CANNOT_MOVE);
-      text.Format(fmt, "他のユーザ", why);
+      text.Format(fmt, (LPCTSTR)who, why);
       DocMessageBox(text, MB_OK);
       return;
     }

@@ -150,13 +150,33 @@ TEST_P(DocTest, APhotoBeingEditedInASubBoxStopsTheDeletionAndRollsItBack) {
   m_doc->SetCurrentCab(m_box);
   m_hook->AnswerMessageBox(IDYES, "3 枚の写真");
   m_doc->OnDeleteCab();
-  EXPECT_NE(Shown().find("他のユーザが写真編集中ため移動できません"), std::string::npos) << Shown();
+  // The message names the user who has the photo open.
+  EXPECT_NE(Shown().find("ユーザ『" + std::string(other.name) + "』さんが写真編集中ため移動できません"), std::string::npos)
+      << Shown();
   EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_RECNO IN (" + std::to_string(m_box) + ", " + sub + ")"), "2");
   EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"), std::to_string(m_box));
   EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9002"), std::to_string(m_box));
   EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9003"), sub);
   EXPECT_TRUE(g_log.empty());
   EXPECT_NE(m_doc->FindCab(m_box), nullptr);
+}
+
+TEST_P(DocTest, MovingPhotosOfABoxWhereAnotherUserHasOneOpenNamesThatUser) {
+  CCabinet* b = m_doc->m_pCon->RootCab()->CreateCab("箱B", 0);
+  ASSERT_NE(b, nullptr);
+  Client& other = Connect();
+  {
+    CPicture held(9002, nullptr, other.pdb);
+    ASSERT_EQ(held.SetLock(), 1);
+  }
+  Use(*m_client);
+  g_pDBSystem = m_client->sys;
+  m_doc->SetCurrentCab(m_box);
+  DWORD entries[11] = {9001};
+  m_doc->MovePhotos((int)b->ID(), m_box, 1, entries, -1);
+  EXPECT_NE(Shown().find("ユーザ『" + std::string(other.name) + "』さんが写真編集中ため移動できません"), std::string::npos)
+      << Shown();
+  EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = 9001"), std::to_string(m_box));
 }
 
 TEST_P(DocTest, AForcedCopyThatFailsKeepsTheMediumAndNamesThePhoto) {

@@ -10,6 +10,7 @@
 #include "LeftView.h"
 #include "MainFrm.h"
 #include "MainOption.h"
+#include "PhotoHolders.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "resource.h"
@@ -1264,12 +1265,14 @@ void CQvDBMainView::DeleteSelectedPictures(BOOL bConfirm) {
   }
   CString busyFormat, busy;
   if (!busyFormat.LoadString(IDS_CANNOT_MOVE)) busyFormat = "%sが%sため移動できません。";
-  const char* why = !m_pCab->CanMovePic() ? "写真編集中"
+  CString who = "他のユーザ";
+  const char* why = FindPhotoHolder(CDBSystem::GetDatabase(), m_pCab, FALSE, who) || !m_pCab->CanMovePic()
+                        ? "写真編集中"
                     : m_pCab->IsMovePic() ? "写真の移動またはコピー中"
                     : m_pCab->IsRegPic()  ? "写真の登録中"
                                           : nullptr;
   if (why) {
-    busy.Format(busyFormat, "他のユーザ", why);
+    busy.Format(busyFormat, (LPCTSTR)who, why);
     MessageBox(busy, title, MB_OK);
     return;
   }

@@ -17,6 +17,7 @@
 #include "dbms/connect.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
+#include "dbms/presence.h"
 
 // The window library's application name, when a window library is linked.
 LPCTSTR AfxGetAppName() __attribute__((weak));
@@ -100,16 +101,63 @@ CString AppName()
     return program_invocation_short_name;
 }
 
-}  // namespace
-
 // ----------------------------------------------------------------- sessions
+
+// The login time of a connection id ("[spid][login time]").
+CString LoginTimeOf(const char* id)
+{
+    CString s = id ? id : "";
+    int close = s.Find(']');
+    if (close < 0 || close + 1 >= s.GetLength() || s[close + 1] != '[') return CString();
+    int end = s.Find(']', close + 1);
+    if (end < 0) return CString();
+    return s.Mid(close + 2, end - close - 2);
+}
+
+// Whether the session a connection id names still runs. Throws
+// dbms::Error when the engine cannot tell.
+bool IsSessionLive(CDatabase* db, const char* id)
+{
+    CString spid = SpidOf(id), time = LoginTimeOf(id);
+    if (spid.IsEmpty() || time.IsEmpty()) return false;
+    return dbms::SessionAlive(db->m_hdbc, atoi(spid), (LPCTSTR)time);
+}
+
+}  // namespace
 
 void EnumAppSessions(CDatabase* db, CStringArray& ids)
 {
+    // The server shows another login's session without its login time: its
+    // id is found among the client rows of its process number, and counts
+    // while its session holds it.
+    CStringArray rows;
+    bool rowsRead = false;
     for (const auto& s : Sessions(db)) {
         CString program = s.program.c_str();
         program.TrimRight();
-        if (program == PB_APP_NAME) ids.Add(IdOf(s));
+        if (program != PB_APP_NAME) continue;
+        if (!s.loginTime.empty()) {
+            ids.Add(IdOf(s));
+            continue;
+        }
+        if (!rowsRead) {
+            rowsRead = true;
+            try {
+                dbms::Stmt st(db->m_hdbc);
+                st.Query("SELECT DISTINCT USER_ID FROM USERTABLE WHERE USER_SUBNO = 0");
+                while (st.Fetch()) rows.Add(st.Text(1).c_str());
+            } catch (const dbms::Error&) {
+            }
+        }
+        CString spid;
+        spid.Format("%d", s.spid);
+        for (int i = 0; i < rows.GetSize(); ++i) {
+            if (SpidOf(rows[i]) != spid) continue;
+            try {
+                if (IsSessionLive(db, rows[i])) ids.Add(rows[i]);
+            } catch (const dbms::Error&) {
+            }
+        }
     }
 }
 
@@ -470,18 +518,33 @@ short CDBSystem::DeleteUser(const char* id)
     return Exec("DELETE FROM USERTABLE WHERE USER_ID = ?", {(LPCTSTR)OwnIdOr(id)});
 }
 
+// Removes the rows of clients whose sessions have ended: the listed live
+// ones stay, and so does every row whose session the engine still holds
+// (another login's session is not listed in full).
 short CDBSystem::ClearUser(CStringArray& ids)
 {
     // Without any live connection listed the query failed: deleting every
     // client's rows would be wrong, so nothing is deleted.
-    if (ids.GetSize() == 0) return SQL_NO_DATA;
-    CString marks;
-    dbms::Params params;
-    for (int i = 0; i < ids.GetSize(); ++i) {
-        marks += i ? ", ?" : "?";
-        params.push_back((LPCTSTR)ids[i]);
+    if (ids.GetSize() == 0 || !m_pdb || !m_pdb->IsOpen()) return SQL_NO_DATA;
+    CStringArray dead;
+    try {
+        CStringArray rows;
+        {
+            dbms::Stmt st(m_pdb->m_hdbc);
+            st.Query("SELECT DISTINCT USER_ID FROM USERTABLE");
+            while (st.Fetch()) rows.Add(st.Text(1).c_str());
+        }
+        for (int i = 0; i < rows.GetSize(); ++i) {
+            bool listed = rows[i] == m_connect_id;
+            for (int k = 0; k < ids.GetSize() && !listed; ++k) listed = ids[k] == rows[i];
+            if (!listed && !IsSessionLive(m_pdb, rows[i])) dead.Add(rows[i]);
+        }
+    } catch (const dbms::Error& e) {
+        return (short)e.rc;
     }
-    return Exec("DELETE FROM USERTABLE WHERE USER_ID NOT IN (" + marks + ")", params);
+    short rc = SQL_NO_DATA;
+    for (int i = 0; i < dead.GetSize(); ++i) rc = Exec("DELETE FROM USERTABLE WHERE USER_ID = ?", {(LPCTSTR)dead[i]});
+    return rc;
 }
 
 void CDBSystem::GetAllUser(CStringArray& ids, CStringArray& logins)

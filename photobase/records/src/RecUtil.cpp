@@ -12,6 +12,7 @@
 #include "KeyPath.h"
 #include "RegLayout.h"
 #include "dbms/dialect.h"
+#include "dbms/presence.h"
 #include "win/pathmap.h"
 
 namespace rec {
@@ -176,15 +177,23 @@ short SetColumn(CDatabase* db, const char* table, const char* key, long id, cons
     return WriteColumn(db, table, key, id, column, dbms::Param(value));
 }
 
+// A holder is live while the engine holds its session, whichever login it
+// runs under: the session list does not show other logins' sessions in
+// full, so it cannot decide. A holder that cannot be asked about counts as
+// live, so that no lock is taken over on a failed question.
 int LockHolderState(CDatabase* db, const CString& holder)
 {
     if (holder.IsEmpty()) return 0;
     if (holder == CDBSystem::m_connect_id) return 1;
-    CStringArray ids;
-    EnumAppSessions(db, ids);
-    for (int i = 0; i < ids.GetSize(); ++i)
-        if (ids[i] != CDBSystem::m_connect_id && ids[i] == holder) return 2;
-    return 0;
+    int open = holder.Find('['), mid = holder.Find("]["), end = holder.ReverseFind(']');
+    if (open != 0 || mid < 0 || end != holder.GetLength() - 1 || !db || !db->IsOpen()) return 0;
+    int spid = atoi(holder.Mid(1, mid - 1));
+    CString time = holder.Mid(mid + 2, end - mid - 2);
+    try {
+        return dbms::SessionAlive(db->m_hdbc, spid, (LPCTSTR)time) ? 2 : 0;
+    } catch (const dbms::Error&) {
+        return 2;
+    }
 }
 
 bool LockCountTable(CRecset& rs)

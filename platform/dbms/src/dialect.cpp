@@ -1,6 +1,7 @@
 #include "dbms/connect.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
+#include "dbms/presence.h"
 
 #include <pwd.h>
 #include <signal.h>
@@ -194,6 +195,17 @@ public:
         return out;
     }
 
+    // A session of the file runs while its row is there and its process
+    // lives (one computer reaches a local file).
+    bool Alive(SQLHDBC dbc, int spid, const std::string& loginTime)
+    {
+        Stmt st(dbc);
+        if (!SQL_SUCCEEDED(st.TryExec("SELECT PID FROM NX_SESSION WHERE SPID = ? AND LOGIN_TIME = ?",
+                                      {spid, loginTime})))
+            return false;   // no session table: no session was ever listed
+        return st.Fetch() && ProcessAlive((long)st.Int(1));
+    }
+
     void Begin(SQLHDBC dbc) override
     {
         Stmt st(dbc);
@@ -378,10 +390,63 @@ public:
     void OnConnect(SQLHDBC dbc, const std::string& program, const std::string& host,
                    const std::string&) override
     {
-        Stmt st(dbc);
-        st.Exec("SET application_name = " + QuoteLiteral(program + "@" + host));
+        {
+            Stmt st(dbc);
+            st.Exec("SET application_name = " + QuoteLiteral(program + "@" + host));
+        }
+        OwnSession(dbc);
     }
-    void OnDisconnect(SQLHDBC) override {}
+    void OnDisconnect(SQLHDBC dbc) override
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_held.erase(dbc);
+    }
+
+    // Liveness that every login can see. The session list shows another
+    // role's sessions without their start time (and without the backend
+    // type) to a login that is not a superuser, so a connection id cannot
+    // be matched against it. Instead each session holds, from the moment it
+    // knows its own id until it ends, a session-level advisory lock keyed by
+    // that id; the lock table is readable by every login, and the server
+    // drops the lock with the session however it ends.
+    static long long PresenceKey(int spid, const std::string& loginTime)
+    {
+        // FNV-1a over the id's parts, folded into the signed key type.
+        unsigned long long h = 1469598103934665603ULL;
+        std::string text = "nx-session/" + std::to_string(spid) + "/" + loginTime;
+        for (unsigned char c : text) {
+            h ^= c;
+            h *= 1099511628211ULL;
+        }
+        return (long long)h;
+    }
+    void HoldPresence(SQLHDBC dbc, const Session& s)
+    {
+        if (!s.spid || s.loginTime.empty()) return;
+        long long key = PresenceKey(s.spid, s.loginTime);
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            auto it = m_held.find(dbc);
+            if (it != m_held.end() && it->second == key) return;
+        }
+        // Never waits: the key is this session's own.
+        Stmt st(dbc);
+        st.Query("SELECT pg_try_advisory_lock(?)", {key});
+        std::lock_guard<std::mutex> g(m_lock);
+        m_held[dbc] = key;
+    }
+    bool Alive(SQLHDBC dbc, int spid, const std::string& loginTime)
+    {
+        Session own = OwnSession(dbc);
+        if (own.spid == spid) return own.loginTime == loginTime;
+        if (!spid || loginTime.empty()) return false;
+        return QueryValue(dbc,
+                          "SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND granted AND objsubid = 1 "
+                          "AND database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                          "AND ((classid::bigint << 32) | objid::bigint) = ?",
+                          {PresenceKey(spid, loginTime)})
+            .has_value();
+    }
 
     static const char* SessionColumns()
     {
@@ -401,12 +466,17 @@ public:
         return s;
     }
 
+    // Whoever learns its own id may write it as a lock mark: from then on
+    // the session holds its presence lock.
     Session OwnSession(SQLHDBC dbc) override
     {
         Session s;
-        Stmt st(dbc);
-        st.Query(std::string(SessionColumns()) + "WHERE pid = pg_backend_pid()");
-        if (st.Fetch()) s = Read(st);
+        {
+            Stmt st(dbc);
+            st.Query(std::string(SessionColumns()) + "WHERE pid = pg_backend_pid()");
+            if (st.Fetch()) s = Read(st);
+        }
+        HoldPresence(dbc, s);
         return s;
     }
 
@@ -415,7 +485,8 @@ public:
         std::vector<Session> out;
         Stmt st(dbc);
         if (!SQL_SUCCEEDED(st.TryExec(std::string(SessionColumns()) +
-                                      "WHERE backend_type = 'client backend' AND datname = current_database() "
+                                      "WHERE (backend_type = 'client backend' OR backend_type IS NULL) "
+                                      "AND datname = current_database() "
                                       "ORDER BY backend_start, pid")))
             return out;
         while (st.Fetch()) out.push_back(Read(st));
@@ -581,6 +652,10 @@ private:
         }
         return out + "\"";
     }
+
+    // The presence key each connection of this process holds.
+    std::mutex m_lock;
+    std::unordered_map<SQLHDBC, long long> m_held;
 };
 
 std::mutex g_namesLock;
@@ -606,6 +681,13 @@ Dialect& Dialect::For(SQLHDBC dbc)
     SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &len);
     std::string n = AsciiUpper(name);
     return Get(n.find("POSTGRES") != std::string::npos ? Engine::PostgreSQL : Engine::SQLite);
+}
+
+bool SessionAlive(SQLHDBC dbc, int spid, const std::string& loginTime)
+{
+    Dialect& d = Dialect::For(dbc);
+    if (d.GetEngine() == Engine::PostgreSQL) return static_cast<PostgresDialect&>(d).Alive(dbc, spid, loginTime);
+    return static_cast<SQLiteDialect&>(d).Alive(dbc, spid, loginTime);
 }
 
 std::string Dialect::QuoteIdent(const std::string& name) const

@@ -71,6 +71,21 @@ public:
     Peer& operator=(const Peer&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    // Writes a line to the peer's input.
+    bool Send(const std::string& line)
+    {
+        std::string text = line + "\n";
+        const char* p = text.data();
+        size_t left = text.size();
+        while (left > 0 && m_in >= 0) {
+            ssize_t n = write(m_in, p, left);
+            if (n <= 0) return false;
+            p += n;
+            left -= (size_t)n;
+        }
+        return left == 0;
+    }
+    pid_t Pid() const { return m_pid; }
     // The next line the peer writes; "" after a while. Events of this
     // program are handled meanwhile.
     std::string Line(int seconds = 5)

@@ -1,5 +1,6 @@
 #include "dbms_testdb.h"
 #include "dbms/connect.h"
+#include "dbms/presence.h"
 
 #include <iconv.h>
 
@@ -384,6 +385,61 @@ TEST_P(DialectTest, LoginsGetTableRightsButNoAdministration)
     }
     D().DropLogin(a.Handle(), login);
     EXPECT_FALSE(D().LoginExists(a.Handle(), login));
+}
+
+// Two clients under two logins without server rights: each sees the other's
+// session listed (program, computer and login) and live while it runs, as
+// the server shows such a login another login's session only in part. A
+// connection id with another login time is not live, and a session that
+// ended is not live either.
+TEST_P(DialectTest, AnotherLoginsSessionIsListedAndLiveUntilItEnds)
+{
+    std::vector<std::string> logins;
+    dbms::Connection c1, c2;
+    if (GetParam() == Engine::PostgreSQL) {
+        for (int i = 0; i < 2; ++i) {
+            logins.push_back(dbms_testing::UniqueName("nxlive"));
+            D().CreateLogin(a.Handle(), logins.back(), "Pw_live_1");
+            D().GrantUser(a.Handle(), logins.back());
+        }
+        c1.Open(dbms_testing::PgConnect(db->Name(), logins[0], "Pw_live_1"));
+        c2.Open(dbms_testing::PgConnect(db->Name(), logins[1], "Pw_live_1"));
+    } else {
+        c1.Open(db->Connect());
+        c2.Open(db->Connect());
+    }
+    Dialect& d = Dialect::For(c1.Handle());
+    d.OnConnect(c1.Handle(), "Norvix", "HOSTA", logins.empty() ? "" : logins[0]);
+    d.OnConnect(c2.Handle(), "Norvix", "HOSTB", logins.empty() ? "" : logins[1]);
+    dbms::Session s1 = d.OwnSession(c1.Handle()), s2 = d.OwnSession(c2.Handle());
+    ASSERT_FALSE(s2.loginTime.empty());
+
+    bool listed = false;
+    for (const auto& s : d.Sessions(c1.Handle()))
+        if (s.spid == s2.spid) {
+            listed = true;
+            EXPECT_EQ(s.program, "Norvix");
+            EXPECT_EQ(s.host, "HOSTB");
+            if (!logins.empty()) EXPECT_EQ(s.login, logins[1]);
+        }
+    EXPECT_TRUE(listed) << "the other login's session is not listed";
+    EXPECT_TRUE(dbms::SessionAlive(c1.Handle(), s2.spid, s2.loginTime));
+    EXPECT_TRUE(dbms::SessionAlive(c2.Handle(), s1.spid, s1.loginTime));
+    EXPECT_TRUE(dbms::SessionAlive(c1.Handle(), s1.spid, s1.loginTime)) << "its own session";
+    EXPECT_FALSE(dbms::SessionAlive(c1.Handle(), s2.spid, "2001-01-01 00:00:00.000")) << "an earlier session of the number";
+    EXPECT_FALSE(dbms::SessionAlive(c1.Handle(), s1.spid, "2001-01-01 00:00:00.000"));
+
+    d.OnDisconnect(c2.Handle());
+    c2.Close();
+    bool alive = true;
+    for (int i = 0; i < 100 && alive; ++i) {
+        alive = dbms::SessionAlive(c1.Handle(), s2.spid, s2.loginTime);
+        if (alive) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(alive) << "an ended session stays live";
+    d.OnDisconnect(c1.Handle());
+    c1.Close();
+    for (const std::string& l : logins) D().DropLogin(a.Handle(), l);
 }
 
 TEST_P(DialectTest, ConnectValuesWithSignsReachTheEngineUnchanged)

@@ -1,0 +1,306 @@
+// Two users of the network edition on the PostgreSQL test server, each a
+// photo program process of its own (pd_netpeer) under a login of its own,
+// made as the registration of a user makes it: a role that may log in, with
+// the rights on the photo tables and no server rights. Such a login does not
+// see the other login's sessions in full in the server's session list, so
+// everything here rests on what any login can tell: whose client row and
+// photo lock is live, who holds a photo, and the notices queued between
+// users. What is stored is read with the engine's own client.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <DBSchema.h>
+#include <win/codepage.h>
+#include <win/pathmap.h>
+
+#include "ExifJpeg.h"
+#include "dbms_testdb.h"
+#include "peer_process.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Login {
+  std::string name, password;
+};
+
+// One user's program, driven through its command lines.
+class User {
+ public:
+  User(const fs::path& home) {
+    fs::create_directories(home / "config");
+    // Each user has a home of their own; the data source list is the test's.
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    m_peer = std::make_unique<dbms_testing::Peer>(NET_PEER, std::vector<std::string>{});
+  }
+  // The answer lines of a command, without the closing "done"; a failed or
+  // unanswered command fails the test.
+  std::vector<std::string> Ask(const std::string& command, int seconds = 60) {
+    std::vector<std::string> lines;
+    EXPECT_TRUE(m_peer->Send(command)) << command;
+    for (;;) {
+      std::string line = m_peer->Line(seconds);
+      if (line.rfind("shown ", 0) == 0) shown += line.substr(6) + "\n";
+      if (line == "done") return lines;
+      if (line.empty() || line.rfind("fail", 0) == 0) {
+        std::string before;
+        for (const std::string& l : lines) before += l + "\n";
+        ADD_FAILURE() << command << ": " << (line.empty() ? "no answer" : line) << "\n" << before;
+        return lines;
+      }
+      lines.push_back(line);
+    }
+  }
+  // The value of the first answer line that starts with the word.
+  std::string Value(const std::string& command, const std::string& word) {
+    for (const std::string& line : Ask(command))
+      if (line.rfind(word + " ", 0) == 0) return line.substr(word.size() + 1);
+    ADD_FAILURE() << command << ": no " << word;
+    return "";
+  }
+  // The messages the command showed the user.
+  static std::string Shown(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& l : lines)
+      if (l.rfind("shown ", 0) == 0) all += l.substr(6) + "\n";
+    return all;
+  }
+  // The program ends as when it is closed (its input ends)...
+  int Close() { return m_peer->Close(); }
+  // ...or is killed, leaving its rows behind.
+  void Kill() {
+    kill(m_peer->Pid(), SIGKILL);
+    m_peer->Wait();
+  }
+
+  std::string id;
+  // Every message the user was shown so far.
+  std::string shown;
+
+ private:
+  std::unique_ptr<dbms_testing::Peer> m_peer;
+};
+
+class TwoUsersTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!dbms_testing::PgAvailable()) GTEST_SKIP() << "SUITE_PG_HOST is not set: no PostgreSQL test server";
+    // A program that ended early fails its command, not the test process.
+    signal(SIGPIPE, SIG_IGN);
+    m_home = fs::temp_directory_path() / dbms_testing::UniqueName("nxnet");
+    fs::create_directories(m_home / "data");
+    fs::create_directories(m_home / "photos");
+    m_db = std::make_unique<dbms_testing::TestDatabase>(dbms::Engine::PostgreSQL);
+    {
+      CDatabase admin;
+      ASSERT_TRUE(admin.OpenEx(m_db->Connect().c_str(), CDatabase::noOdbcDialog));
+      CDBSchema schema;
+      ASSERT_EQ(schema.CreateTables(&admin), 1);
+      // Two users registered as the login registration makes them.
+      std::random_device random;
+      for (Login* l : {&m_a, &m_b}) {
+        l->name = dbms_testing::UniqueName(l == &m_a ? "suzuki" : "tanaka");
+        l->password = "Pw_" + std::to_string(random()) + std::to_string(random());
+        dbms::Dialect& d = admin.GetDialect();
+        ASSERT_NO_THROW(d.CreateLogin(admin.m_hdbc, l->name, l->password));
+        m_roles.push_back(l->name);
+        ASSERT_NO_THROW(d.GrantUser(admin.m_hdbc, l->name));
+      }
+      admin.Close();
+    }
+    for (const Login* l : {&m_a, &m_b})
+      ASSERT_EQ(Query("SELECT rolsuper OR rolcreaterole OR rolcreatedb FROM pg_roles WHERE rolname = '" + l->name + "'"),
+                std::vector<std::string>{"f"});
+    setenv("ODBCINI", (m_home / "odbc.ini").c_str(), 1);
+    m_dsn = dbms_testing::UniqueName("NxNetUsers");
+    ASSERT_TRUE(dbms::AddDataSource(m_dsn, "PostgreSQL ANSI",
+                                    {std::string("Servername=") + dbms_testing::Env("SUITE_PG_HOST"),
+                                     std::string("Port=") + (dbms_testing::Env("SUITE_PG_PORT") ? dbms_testing::Env("SUITE_PG_PORT") : "5432"),
+                                     "Database=" + m_db->Name(), "ConnSettings=SET client_encoding TO 'UTF8'"}));
+  }
+  void TearDown() override {
+    m_users.clear();
+    m_db.reset();
+    if (!m_roles.empty()) {
+      dbms::Connection admin;
+      try {
+        admin.Open(dbms_testing::PgConnect(dbms_testing::Env("SUITE_PG_DB") ? dbms_testing::Env("SUITE_PG_DB") : "postgres"));
+        for (const std::string& r : m_roles) dbms::Dialect::For(admin.Handle()).DropLogin(admin.Handle(), r);
+      } catch (const dbms::Error& e) {
+        ADD_FAILURE() << "roles left behind: " << e.what();
+      }
+    }
+    std::error_code ec;
+    if (!m_home.empty()) fs::remove_all(m_home, ec);
+  }
+
+  // A user's program started and logged in; its connection id.
+  User& Start(const Login& login) {
+    m_users.push_back(std::make_unique<User>(m_home / (login.name + "_" + std::to_string(m_users.size()))));
+    User& u = *m_users.back();
+    u.id = u.Value("login " + m_dsn + " " + login.name + " " + login.password + " " +
+                       win::ToWindowsPath((m_home / "data").string()),
+                   "id");
+    return u;
+  }
+
+  std::vector<std::string> Query(const std::string& sql) {
+    return dbms_testing::ClientQuery(*m_db, win::ToUtf8(sql.c_str()));
+  }
+  std::string Value(const std::string& sql) {
+    auto rows = Query(sql);
+    return rows.empty() ? "<none>" : win::FromUtf8(rows[0]);
+  }
+  // The client rows (one per running program).
+  std::vector<std::string> ClientRows() {
+    return Query("SELECT USER_ID FROM USERTABLE WHERE USER_SUBNO = 0 ORDER BY USER_ID");
+  }
+  bool HasRow(const User& u) {
+    for (const std::string& r : ClientRows())
+      if (r == u.id) return true;
+    return false;
+  }
+  // Waits until the server has ended the sessions of the login's killed
+  // programs (it notices a lost client a moment later).
+  void WaitForSessionsToEnd(const Login& login, int live) {
+    for (int i = 0; i < 200; i++) {
+      if (Value("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = '" + login.name + "'") == std::to_string(live))
+        return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "the server kept the session of a killed program";
+  }
+  // A folder of the test holding one photo file, its path.
+  std::string PhotoFolder(const char* name, int seed) {
+    fs::path dir = m_home / "photos" / name;
+    fs::create_directories(dir);
+    exifjpeg::Save((dir / "photo.jpg").string(),
+                   exifjpeg::WithExif(exifjpeg::Encode(32, 24, seed), "2024:05:06 07:08:09"));
+    return dir.string();
+  }
+
+  fs::path m_home;
+  std::unique_ptr<dbms_testing::TestDatabase> m_db;
+  std::vector<std::string> m_roles;
+  Login m_a, m_b;
+  std::string m_dsn;
+  std::vector<std::unique_ptr<User>> m_users;
+};
+
+// Each start clears the client rows of programs that have ended: the other
+// login's running program keeps its row, a killed one loses it.
+TEST_F(TwoUsersTest, ClientRowsOfRunningProgramsSurviveEachOthersStart) {
+  User& a = Start(m_a);
+  ASSERT_TRUE(HasRow(a));
+  User& b = Start(m_b);
+  EXPECT_TRUE(HasRow(a)) << "the second login's start removed the first login's row";
+  EXPECT_TRUE(HasRow(b));
+  User& a2 = Start(m_a);
+  EXPECT_TRUE(HasRow(b)) << "the first login's start removed the second login's row";
+  EXPECT_TRUE(HasRow(a));
+  EXPECT_TRUE(HasRow(a2));
+
+  b.Kill();
+  WaitForSessionsToEnd(m_b, 0);
+  ASSERT_TRUE(HasRow(b)) << "nothing removed the row yet";
+  User& a3 = Start(m_a);
+  EXPECT_FALSE(HasRow(b)) << "the row of an ended program stays";
+  for (User* u : {&a, &a2, &a3}) EXPECT_TRUE(HasRow(*u));
+}
+
+// A photo one user has open in the information sheet is held against the
+// other: the other's sheet shows it read only and names the holder, and the
+// box holding it cannot be deleted, nothing going to the trash box.
+TEST_F(TwoUsersTest, APhotoOpenForOneUserIsHeldAgainstTheOther) {
+  User& a = Start(m_a);
+  std::string con = a.Value("newcon 国道改良工事", "con");
+  ASSERT_FALSE(con.empty());
+  // The other user starts with the construction there, as it is listed at start.
+  User& b = Start(m_b);
+  a.Ask("open " + con);
+  std::string box = a.Value("newbox 橋台", "box");
+  a.Ask("import " + box + " " + PhotoFolder("p1", 1));
+  std::string photo = Value("SELECT MIN(PIC_RECNO) FROM PICTURE WHERE CAB_RECNO = " + box);
+  ASSERT_NE(photo, "<none>");
+  b.Ask("open " + con);
+
+  EXPECT_EQ(a.Value("sheet " + box + " " + photo, "sheet"), "1") << "the first user takes the photo";
+  EXPECT_EQ(Value("SELECT DB_CONNECT FROM PICTURE WHERE PIC_RECNO = " + photo), a.id);
+
+  std::vector<std::string> seen = b.Ask("sheet " + box + " " + photo);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0], "sheet 2") << "the second user's sheet is not read only";
+  EXPECT_NE(User::Shown(seen).find("選択の写真はユーザ『" + m_a.name + "』さんが編集中のため、参照以外の編集操作はできません。"),
+            std::string::npos)
+      << User::Shown(seen);
+  b.Ask("close");
+  EXPECT_EQ(Value("SELECT DB_CONNECT FROM PICTURE WHERE PIC_RECNO = " + photo), a.id) << "the lock was taken over";
+
+  std::vector<std::string> deletion = b.Ask("delete " + box);
+  EXPECT_NE(User::Shown(deletion).find("ユーザ『" + m_a.name + "』さんが写真編集中ため移動できません。"), std::string::npos)
+      << User::Shown(deletion);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CAB_RECNO = " + box), "1");
+  EXPECT_EQ(Value("SELECT CAB_RECNO FROM PICTURE WHERE PIC_RECNO = " + photo), box);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM PICTURE p JOIN CABINET c ON c.CAB_RECNO = p.CAB_RECNO WHERE c.CAB_NAME <> '橋台'"),
+            "0")
+      << "photos went to the trash box";
+
+  a.Ask("close");
+  // Closed, the photo is free for the other user.
+  EXPECT_EQ(b.Value("sheet " + box + " " + photo, "sheet"), "1");
+  b.Ask("close");
+}
+
+// A photo one user adds reaches the other user's view of the box, and a box
+// one user deletes leaves the other user's box tree: the notice is queued
+// for the other user at once and taken by that program's once-a-second
+// poll; the view reloads after the shortest reload wait (one second).
+TEST_F(TwoUsersTest, AnImportAndADeletionReachTheOtherUser) {
+  User& a = Start(m_a);
+  std::string con = a.Value("newcon 市道改良工事", "con");
+  User& b = Start(m_b);
+  a.Ask("open " + con);
+  std::string box = a.Value("newbox 床版", "box");
+  std::string spare = a.Value("newbox 予備", "box");
+  b.Ask("open " + con);
+  b.Ask("select " + box);
+  a.Ask("select " + box);
+  ASSERT_EQ(b.Value("view", "view"), box + " 0");
+  ASSERT_EQ(b.Value("tree " + spare, "tree"), "1");
+
+  a.Ask("import " + box + " " + PhotoFolder("p2", 2));
+  auto imported = Clock::now();
+  ASSERT_EQ(Value("SELECT COUNT(*) FROM PICTURE WHERE CAB_RECNO = " + box), "1");
+  // Taken by the other user's poll within a second.
+  auto queued = "SELECT COUNT(*) FROM USERTABLE WHERE USER_ID = '" + b.id + "' AND USER_SUBNO > 0";
+  while (Value(queued) != "0" && Clock::now() - imported < std::chrono::seconds(10)) b.Ask("wait 50");
+  // The poll runs once a second; the bound leaves room for a test machine
+  // busy with other tests (timers then fire late).
+  EXPECT_LE(Clock::now() - imported, std::chrono::seconds(5)) << "the notice was not taken within a second";
+  std::string view;
+  while ((view = b.Value("view", "view")) != box + " 1" && Clock::now() - imported < std::chrono::seconds(15))
+    b.Ask("wait 100");
+  EXPECT_EQ(view, box + " 1") << "the other user's view does not show the added photo";
+  EXPECT_NE(b.shown.find("『" + m_a.name + "』さんによって写真箱の内容が変更されました。"), std::string::npos) << b.shown;
+
+  ASSERT_EQ(a.Value("delete " + spare, "deleted"), "1");
+  auto deleted = Clock::now();
+  std::string tree;
+  while ((tree = b.Value("tree " + spare, "tree")) != "0" && Clock::now() - deleted < std::chrono::seconds(15))
+    b.Ask("wait 100");
+  EXPECT_EQ(tree, "0") << "the deleted box stays in the other user's box tree";
+  EXPECT_EQ(b.Value("view", "view"), box + " 1");
+}
+
+}  // namespace
