@@ -407,6 +407,9 @@ int InstallServerFunctions(CDatabase* db, CDatabase* adminDb, const char* adminL
         for (const auto& r : kGroupRights)
             if (!dbms::QueryValue(db->m_hdbc, "SELECT to_regclass(?)", {d.QuoteIdent(r.table)}).value_or("").empty())
                 d.GrantTable(db->m_hdbc, r.table, group, r.rights);
+        // The programs count their log entries; whether clients may
+        // register stays the server utility's.
+        st.Exec("GRANT UPDATE (logcnt) ON dbpath TO " + RoleName(group));
         st.Exec("GRANT " + RoleName(group) + " TO " + admin + " WITH ADMIN OPTION");
         // The entry login: it may connect and call the registration
         // functions, nothing else.

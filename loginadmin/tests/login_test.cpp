@@ -334,6 +334,7 @@ TEST_P(LoginServerTest, ClientLoginsReadNoHashesAndRegisterOnlyThroughTheServer)
         {u8user, pw, "SELECT count(*) FROM userpasstable", false},
         {u8user, pw, "SELECT count(*) FROM picture", true},
         {u8user, pw, "UPDATE dbpath SET userentryflg = 1 RETURNING 1", false},
+        {u8user, pw, "UPDATE dbpath SET logcnt = logcnt + 1 RETURNING 1", true},
         {u8user, pw, "SELECT nxlogin.nx_register_user('x', 'y', 'z', 'w')", false},
         {u8user, pw, "SELECT nxlogin.nx_own_password_state()", true},
     };

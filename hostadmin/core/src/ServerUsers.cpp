@@ -101,7 +101,16 @@ int GrantUserTables(const ServerLogin& sa, const CString& login, int word)
     for (const char* const* t = kOtherTables; *t; ++t) grant(*t, other);
     // The operation log: entries are added and counted by every program.
     grant("LOGTABLE", word ? (dbms::RightSelect | dbms::RightInsert) : 0);
-    grant("dbpath", word ? (dbms::RightSelect | dbms::RightUpdate) : 0);
+    // The programs count their log entries in dbpath; the rest of the row
+    // (whether clients may register, the data folder) is the server
+    // utility's.
+    grant("dbpath", word ? dbms::RightSelect : 0);
+    if (word)
+        try {
+            dbms::Stmt(db.c.Handle()).Exec("GRANT UPDATE (logcnt) ON dbpath TO " + RoleName(login));
+        } catch (const dbms::Error&) {
+            ok = false;
+        }
     grant("USERPASSTABLE", 0);
     return ok ? 1 : 0;
 }

@@ -486,6 +486,10 @@ TEST_F(UsersTest, UsersGetTheirRightsWordAndLogInWithTheirPassword)
     EXPECT_EQ(priv("picture", "DELETE"), "f");
     EXPECT_EQ(priv("userpasstable", "SELECT"), "f");
     EXPECT_EQ(priv("logtable", "INSERT"), "t");
+    // The log count, not whether clients may register.
+    EXPECT_EQ(Psql("SELECT has_column_privilege('" + m_user + "', 'dbpath', 'logcnt', 'UPDATE'), "
+                   "has_column_privilege('" + m_user + "', 'dbpath', 'userentryflg', 'UPDATE')"),
+              std::vector<std::string>{"t|f"});
     EXPECT_EQ(PsqlOn("postgres", "SELECT rolsuper, rolcreaterole, (SELECT count(*) FROM pg_auth_members m WHERE "
                                  "m.member = r.oid) FROM pg_roles r WHERE rolname = '" + m_user + "'"),
               std::vector<std::string>{"f|f|0"});
