@@ -418,8 +418,8 @@ int InstallServerFunctions(CDatabase* db, CDatabase* adminDb, const char* adminL
             st.Exec("CREATE ROLE " + RoleName(entry) + " LOGIN NOINHERIT PASSWORD " + pw);
         else
             st.Exec("ALTER ROLE " + RoleName(entry) + " LOGIN NOINHERIT NOCREATEDB NOCREATEROLE PASSWORD " + pw);
-        std::string database = d.CurrentDatabase(db->m_hdbc);
-        st.Exec("GRANT CONNECT ON DATABASE " + d.QuoteIdent(database) + " TO " + RoleName(entry));
+        // It connects through PUBLIC's right, as every login: a right of
+        // its own would list it among the database's users.
         // What the functions' owner works on, and the schema that holds
         // them: only the administrator login creates anything there.
         for (const char* t : {"USERPASSTABLE", "LOGTABLE", "dbpath"})
