@@ -509,7 +509,14 @@ long CClientUserDlg::UserEntry()
         try {
             dbms::Stmt st(db.m_hdbc);
             st.Query("SELECT MaxLogCnt, LogCnt FROM dbpath");
-            if (st.Fetch() && st.Int(1) > 0 && st.Int(2) >= st.Int(1))
+            // Each column is read once: a driver may not give a column
+            // again after a later one was read.
+            long long most = 0, count = 0;
+            if (st.Fetch()) {
+                most = st.Int(1);
+                count = st.Int(2);
+            }
+            if (most > 0 && count >= most)
                 Message("サーバーで記録しているログが一杯になりました。\n管理者へログ出力を実施するように連絡して下さい。",
                         kMB_ICONEXCLAMATION);
         } catch (const dbms::Error&) {

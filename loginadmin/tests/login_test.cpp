@@ -9,6 +9,7 @@
 #include <string>
 
 #include "run_program.h"
+#include <afxtesthook.h>
 
 #ifndef NX_TEST_PG
 TEST(Sha1, DigestsAsUpperCaseHex)
@@ -355,6 +356,54 @@ TEST_P(LoginServerTest, ClientLoginsReadNoHashesAndRegisterOnlyThroughTheServer)
     EXPECT_EQ(dbms_testing::ClientQuery(*m_db, "SELECT DISTINCT pg_get_userbyid(proowner), prosecdef, "
                                                "array_to_string(proconfig, ',') FROM pg_proc WHERE proname LIKE 'nx\\_%'"),
               std::vector<std::string>{m_admin + "|t|search_path=pg_catalog, pg_temp"});
+}
+
+// The whole registration as a client runs it, with the entries the dialog
+// would give and no administrator credentials anywhere on the client.
+TEST_P(LoginServerTest, ClientRegistersAndLogsInWithoutTheAdministrator)
+{
+    struct Entered : CClientUserDlg {
+        int ShowDialog() override { return IDOK; }
+    } entry;
+    CClientUserDlg::s_strUser = m_user.c_str();
+    CClientUserDlg::s_strPasswd = "Secret_1";
+    CClientUserDlg::s_strServerAtStart = CClientUserDlg::s_strServer;
+    CClientUserDlg::s_bSavePasswd = 0;
+    {
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDYES, "新規ユーザー登録しますか");
+        EXPECT_EQ(entry.UserEntry(), 1);
+        std::string shown;
+        for (const auto& r : hook.Shown()) shown += r.text + "|";
+        EXPECT_EQ(hook.Shown().size(), 1u) << shown;
+    }
+    {
+        AfxTestHook hook;
+        EXPECT_EQ(entry.UserEntry(), 0);  // registered: the same login again
+        EXPECT_TRUE(hook.Shown().empty());
+    }
+    {
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDOK);
+        CClientUserDlg::s_strPasswd = "Secret_2";
+        EXPECT_EQ(entry.UserEntry(), -1);
+        std::string shown;
+        for (const auto& r : hook.Shown()) shown += r.text + "|";
+        EXPECT_EQ(shown, "パスワードが違います。|");
+    }
+    {
+        // Registration switched off: another name is refused.
+        dbms_testing::ClientQuery(*m_db, "UPDATE dbpath SET userentryflg = 0");
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDOK);
+        CClientUserDlg::s_strUser = (m_user + "x").c_str();
+        CClientUserDlg::s_strPasswd = "Secret_1";
+        EXPECT_EQ(entry.UserEntry(), -3);
+        ASSERT_FALSE(hook.Shown().empty());
+        EXPECT_EQ(hook.Shown().back().text, "新規ユーザーの追加は許されていません。");
+    }
+    // The second name was never made.
+    EXPECT_EQ(dbms_testing::ClientQuery(*m_db, "SELECT count(*) FROM userpasstable"), std::vector<std::string>{"1"});
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(LoginServerTest);
