@@ -288,7 +288,9 @@ int CClientUserDlg::UserPasswdChk2Server(CString server, CString user, CString p
                 if (!hash.IsEmpty()) Call(own, "SELECT nxlogin.nx_set_own_password_hash(?)", {(LPCTSTR)hash});
             }
         } catch (const dbms::Error&) {
-            return 0;
+            // A database the server utility has not brought up to date
+            // yet: the server has accepted the password all the same.
+            s_strStoredHash = kStoredOnServer;
         }
         return 1;
     }
