@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <afxtesthook.h>
 #include "LinkChecks.h"
 #include "probe_fixture.h"
@@ -104,6 +105,7 @@ TEST_F(ChecksTest, ConnectionAndLookupFailuresLeaveTheCheck)
              std::ofstream(server.home / "loginadmin.ini")
                  << "[admin]\nuser=" << dbms_testing::Env("SUITE_PG_USER") << "\npassword=wrong\n[server]\nport="
                  << dbms_testing::Env("SUITE_PG_PORT") << "\ndatabase=" << server.db->Name() << "\n";
+             chmod((server.home / "loginadmin.ini").c_str(), 0600);  // a password: private
          },
          [&](CString& text) { return checks.Sql("localhost", text); }},
         {"connection of the share check", [] {},

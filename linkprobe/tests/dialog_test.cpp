@@ -1,4 +1,5 @@
 // The connection checker's window, driven through the test hook.
+#include <sys/stat.h>
 #include <afxtesthook.h>
 
 #include "LinkProbeDlg.h"
@@ -60,6 +61,7 @@ TEST(LinkProbeDialog, AllCheckStopsAtAnErrorBox)
     setenv("NX_SYSTEM_CONFIG_DIR", home.c_str(), 1);
     // No database server listens on port 1.
     std::ofstream(home / "loginadmin.ini") << "[admin]\nuser=admin\npassword=pw\n[server]\nport=1\n";
+    chmod((home / "loginadmin.ini").c_str(), 0600);  // a password: private
     AfxTestHook hook;
     hook.AnswerMessageBox(IDOK);
     std::string odbc, sql, share;

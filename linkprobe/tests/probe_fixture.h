@@ -2,6 +2,7 @@
 // PostgreSQL server named by SUITE_PG_*, its data folder shared by this
 // computer, and the login settings pointing at both.
 #pragma once
+#include <sys/stat.h>
 #include "AdminLogin.h"
 #include "dbms_testdb.h"
 #include "net/net.h"
@@ -24,6 +25,7 @@ public:
             << "\npassword=" << (dbms_testing::Env("SUITE_PG_PASSWORD") ? dbms_testing::Env("SUITE_PG_PASSWORD") : "")
             << "\n[server]\ndriver=PostgreSQL ANSI\nport=" << dbms_testing::Env("SUITE_PG_PORT")
             << "\ndatabase=" << db->Name() << "\n[test]\nlogin=" << testLogin << "\n";
+        chmod((home / "loginadmin.ini").c_str(), 0600);  // a password: private
         net::AddShare("PHOTO", (home / "photo").string());
         CDatabase c;
         c.OpenEx(db->Connect().c_str(), CDatabase::noOdbcDialog);

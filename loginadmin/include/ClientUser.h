@@ -7,6 +7,10 @@
 #include "AdminLogin.h"
 #include "DialogHeader.h"
 
+// The login name the client registered with (the current user's stored
+// settings), empty when none is stored.
+LOGINADMIN_API CString GetClientLoginName();
+
 // The server connection dialog (server, login name and password of the
 // client user) and the registration operations behind it.
 class LOGINADMIN_API CClientUserDlg : public CDialog {
@@ -81,6 +85,6 @@ protected:
     CDialogHeader m_header;
 
 private:
-    BOOL OpenAdmin(CDatabase& db, BOOL report);
+    BOOL OpenEntry(CDatabase& db, BOOL report);
     BOOL OpenAs(CDatabase& db, const CString& dsn, const CString& user, const CString& passwd);
 };

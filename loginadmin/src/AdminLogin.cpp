@@ -1,4 +1,5 @@
 #include "AdminLogin.h"
+#include "PasswordHash.h"
 #include "win/savefile.h"
 
 #include <dlfcn.h>
@@ -89,6 +90,17 @@ bool SecretGroup(gid_t& gid)
     return true;
 }
 
+// A file that may keep a secret: a regular file of this user or root that
+// others may not read.
+bool IsPrivateFile(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == geteuid() || st.st_uid == 0) &&
+           (st.st_mode & 007) == 0;
+}
+
+std::string EntryPath() { return SystemFolder() + "/loginadmin.entry"; }
+
 }  // namespace
 
 CString GetLoginSetting(const char* section, const char* key)
@@ -108,14 +120,15 @@ BOOL GetAdminLogin(CString& user, CString& password)
     // (and the administrators' group) may read; else a password the site
     // put into its own settings file. The installed file holds none.
     std::string value;
-    struct stat st;
     std::string secret = SecretPath();
-    if (stat(secret.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == geteuid() || st.st_uid == 0) &&
-        (st.st_mode & 007) == 0 && ReadIni(secret, "admin", "password", value) && !value.empty()) {
+    if (IsPrivateFile(secret) && ReadIni(secret, "admin", "password", value) && !value.empty()) {
         password = value.c_str();
         return TRUE;
     }
-    if (ReadIni(SystemFolder() + "/loginadmin.ini", "admin", "password", value) && !value.empty()) {
+    // A password the site put into its settings file counts only while that
+    // file is as private as the password file.
+    std::string ini = SystemFolder() + "/loginadmin.ini";
+    if (IsPrivateFile(ini) && ReadIni(ini, "admin", "password", value) && !value.empty()) {
         password = value.c_str();
         return TRUE;
     }
@@ -194,8 +207,9 @@ int CreateServerTables(CDatabase* db, const char* dataFolder, int userEntry)
 BOOL SetPasswordDigest(CDatabase* db, const char* login, const char* password)
 {
     if (!db || !db->IsOpen() || !login) return FALSE;
-    char digest[41];
-    CSha1().GetHexDigest(password ? password : "", digest);
+    CString hash = HashPassword(password ? password : "");
+    if (hash.IsEmpty()) return FALSE;
+    const char* digest = hash;
     try {
         dbms::Stmt st(db->m_hdbc);
         auto found = dbms::QueryValue(db->m_hdbc, "SELECT USER_NAME FROM USERPASSTABLE WHERE USER_NAME = ?", {login});
@@ -211,4 +225,231 @@ BOOL SetPasswordDigest(CDatabase* db, const char* login, const char* password)
         return FALSE;
     }
     return TRUE;
+}
+
+const char* const kUserLoginComment = "photo database user login";
+
+BOOL GetEntryLogin(CString& user, CString& password)
+{
+    user = GetLoginSetting("entry", "user");
+    password.Empty();
+    std::string value;
+    if (user.IsEmpty() || !ReadIni(EntryPath(), "entry", "password", value) || value.empty()) return FALSE;
+    password = value.c_str();
+    return TRUE;
+}
+
+BOOL SetEntryPassword(const CString& password)
+{
+    if (password.IsEmpty() || password.FindOneOf("\r\n") >= 0) return FALSE;
+    // The suite's users read it; nobody else.
+    std::string name = (LPCTSTR)GetLoginSetting("share", "group");
+    struct group* g = name.empty() ? nullptr : getgrnam(name.c_str());
+    unsigned gid = g ? (unsigned)g->gr_gid : 0;
+    std::string text = "[entry]\npassword=" + std::string((LPCTSTR)password) + "\n";
+    return win::WritePrivateFile(EntryPath(), text, g ? &gid : nullptr) ? TRUE : FALSE;
+}
+
+CString GetClientGroup() { return GetLoginSetting("entry", "group"); }
+
+namespace {
+
+// The server's registration functions. They run with the rights of their
+// owner, the administrator login, so that clients need neither its password
+// nor rights on the login table: the entry login may only call the first
+// four, and a user login may only replace the stored hash of its own
+// password. Every name inside is qualified and the search path is fixed,
+// so nothing a caller creates is found instead.
+const char* const kFunctions[] = {
+    // 0: no such login; 1: a login without a row in the login table; 2: a
+    // registered login.
+    R"SQL(CREATE OR REPLACE FUNCTION nxlogin.nx_login_state(p_login text) RETURNS integer
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+    IF p_login IS NULL OR octet_length(p_login) NOT BETWEEN 1 AND 63 THEN RETURN 0; END IF;
+    IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = p_login) THEN RETURN 0; END IF;
+    IF EXISTS (SELECT 1 FROM public.userpasstable WHERE user_name = p_login) THEN RETURN 2; END IF;
+    RETURN 1;
+END $f$)SQL",
+    // 1 when the server utility allows clients to register new logins.
+    R"SQL(CREATE OR REPLACE FUNCTION nxlogin.nx_entry_allowed() RETURNS integer
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+    SELECT CASE WHEN (SELECT userentryflg FROM public.dbpath LIMIT 1) = 1 THEN 1 ELSE 0 END
+$f$)SQL",
+    // A new user login with the client users' rights, its password hash and
+    // a log entry: 1 registered, 0 the name is taken, -3 registration is
+    // not allowed. Bad arguments raise an error.
+    R"SQL(CREATE OR REPLACE FUNCTION nxlogin.nx_register_user(p_login text, p_password text, p_hash text, p_when text)
+RETURNS integer LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+    IF nxlogin.nx_entry_allowed() <> 1 THEN RETURN -3; END IF;
+    IF p_login IS NULL OR octet_length(p_login) NOT BETWEEN 1 AND 63 OR p_login ~ '[[:cntrl:]"'']'
+       OR left(lower(p_login), 3) = 'pg_' THEN
+        RAISE EXCEPTION 'invalid login name';
+    END IF;
+    IF p_password IS NULL OR p_password = '' OR p_password ~ '[[:cntrl:]]' THEN
+        RAISE EXCEPTION 'invalid password';
+    END IF;
+    IF p_hash IS NULL OR p_hash !~ '^[$]argon2id[$]v=19[$]m=[0-9]+,t=[0-9]+,p=[0-9]+[$][A-Za-z0-9+/]+[$][A-Za-z0-9+/]+$' THEN
+        RAISE EXCEPTION 'invalid password hash';
+    END IF;
+    IF EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = p_login) THEN RETURN 0; END IF;
+    EXECUTE pg_catalog.format('CREATE ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE INHERIT PASSWORD %L',
+                              p_login, p_password);
+    EXECUTE pg_catalog.format('COMMENT ON ROLE %I IS %L', p_login, @MARK@);
+    EXECUTE pg_catalog.format('GRANT %I TO %I', @GROUP@, p_login);
+    DELETE FROM public.userpasstable WHERE user_name = p_login;
+    INSERT INTO public.userpasstable (user_type, user_no, user_name, user_passwd) VALUES ('SQL', 0, p_login, p_hash);
+    INSERT INTO public.logtable ("no", user_name, command, "date")
+        VALUES ((SELECT COALESCE(MAX("no"), 0) + 1 FROM public.logtable), p_login,
+                p_login || 'のユーザーを追加しました。', left(p_when, 127));
+    RETURN 1;
+END $f$)SQL",
+    // Drops a user login that has no row in the login table (a half-made
+    // registration) while registration is allowed; 1 dropped, else 0.
+    R"SQL(CREATE OR REPLACE FUNCTION nxlogin.nx_unregister_user(p_login text) RETURNS integer
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+    IF nxlogin.nx_entry_allowed() <> 1 OR nxlogin.nx_login_state(p_login) <> 1 THEN RETURN 0; END IF;
+    IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = p_login AND rolcanlogin AND NOT rolsuper
+                   AND NOT rolcreaterole AND NOT rolcreatedb AND NOT rolreplication AND NOT rolbypassrls
+                   AND pg_catalog.shobj_description(oid, 'pg_authid') = @MARK@) THEN
+        RETURN 0;
+    END IF;
+    BEGIN
+        EXECUTE pg_catalog.format('DROP ROLE %I', p_login);
+    EXCEPTION WHEN OTHERS THEN
+        RETURN 0;
+    END;
+    RETURN 1;
+END $f$)SQL",
+    // The calling login's own row: 0 none, 1 an old unsalted digest, 2 a
+    // current hash.
+    R"SQL(CREATE OR REPLACE FUNCTION nxlogin.nx_own_password_state() RETURNS integer
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+    SELECT COALESCE((SELECT CASE WHEN char_length(user_passwd) = 40 AND user_passwd ~ '^[0-9A-Fa-f]+$' THEN 1 ELSE 2 END
+                     FROM public.userpasstable WHERE user_name = session_user LIMIT 1), 0)
+$f$)SQL",
+    // Replaces the calling login's stored hash (after the server accepted
+    // its password); the number of rows changed.
+    R"SQL(CREATE OR REPLACE FUNCTION nxlogin.nx_set_own_password_hash(p_hash text) RETURNS integer
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE n integer;
+BEGIN
+    IF p_hash IS NULL OR p_hash !~ '^[$]argon2id[$]v=19[$]m=[0-9]+,t=[0-9]+,p=[0-9]+[$][A-Za-z0-9+/]+[$][A-Za-z0-9+/]+$' THEN
+        RAISE EXCEPTION 'invalid password hash';
+    END IF;
+    UPDATE public.userpasstable SET user_passwd = p_hash WHERE user_name = session_user;
+    GET DIAGNOSTICS n = ROW_COUNT;
+    RETURN n;
+END $f$)SQL",
+};
+
+const char* const kEntryFunctions[] = {"nxlogin.nx_login_state(text)", "nxlogin.nx_entry_allowed()",
+                                       "nxlogin.nx_register_user(text, text, text, text)",
+                                       "nxlogin.nx_unregister_user(text)"};
+const char* const kOwnFunctions[] = {"nxlogin.nx_own_password_state()", "nxlogin.nx_set_own_password_hash(text)"};
+
+// The tables a client user works on, and the rights the client users'
+// group holds on them.
+struct GroupRight {
+    const char* table;
+    int rights;
+};
+const int kAll = dbms::RightSelect | dbms::RightInsert | dbms::RightUpdate | dbms::RightDelete;
+const GroupRight kGroupRights[] = {
+    {"CONSTRUCTION", kAll}, {"CABINET", kAll},     {"PICTURE", kAll},   {"ENTERPRISE", kAll}, {"ENTMASTER", kAll},
+    {"MASTER", kAll},       {"DRAFT", kAll},       {"DRAFTLINK", kAll}, {"DRAFTCAB", kAll},   {"ALBUM", kAll},
+    {"USERTABLE", kAll},    {"COUNTTABLE", kAll},  {"REGTABLE", kAll},  {"INSTITUTION", kAll}, {"WATERROUTE", kAll},
+    {"LOGTABLE", dbms::RightSelect | dbms::RightInsert}, {"dbpath", dbms::RightSelect},
+};
+
+// A role name quoted as it is (role names keep their case).
+std::string RoleName(const std::string& name)
+{
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string Replace(std::string text, const std::string& what, const std::string& with)
+{
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+}  // namespace
+
+int InstallServerFunctions(CDatabase* db, CDatabase* adminDb, const char* adminLogin, const char* entryPassword,
+                           CString* why)
+{
+    if (!db || !db->IsOpen() || !adminLogin || !*adminLogin) return 0;
+    dbms::Dialect& d = db->GetDialect();
+    if (d.GetEngine() != dbms::Engine::PostgreSQL) return 1;
+    std::string entry = (LPCTSTR)GetLoginSetting("entry", "user");
+    std::string group = (LPCTSTR)GetClientGroup();
+    if (!adminDb || !adminDb->IsOpen() || entry.empty() || group.empty() || !entryPassword || !*entryPassword) {
+        if (why) *why = "no administrator connection, entry login or client group";
+        return 0;
+    }
+    std::string admin = RoleName(adminLogin);
+    SQLHDBC step = db->m_hdbc;
+    try {
+        dbms::Stmt st(db->m_hdbc);
+        st.Exec("BEGIN");
+        // The client users' group: no login, the rights of a client user.
+        // The administrator login may hand its membership on.
+        if (!d.LoginExists(db->m_hdbc, group)) st.Exec("CREATE ROLE " + RoleName(group) + " NOLOGIN");
+        for (const auto& r : kGroupRights)
+            if (!dbms::QueryValue(db->m_hdbc, "SELECT to_regclass(?)", {d.QuoteIdent(r.table)}).value_or("").empty())
+                d.GrantTable(db->m_hdbc, r.table, group, r.rights);
+        // The programs count their log entries; whether clients may
+        // register stays the server utility's.
+        st.Exec("GRANT UPDATE (logcnt) ON dbpath TO " + RoleName(group));
+        st.Exec("GRANT " + RoleName(group) + " TO " + admin + " WITH ADMIN OPTION");
+        // The entry login: it may connect and call the registration
+        // functions, nothing else.
+        std::string pw = d.QuoteLiteral(entryPassword);
+        if (!d.LoginExists(db->m_hdbc, entry))
+            st.Exec("CREATE ROLE " + RoleName(entry) + " LOGIN NOINHERIT PASSWORD " + pw);
+        else
+            st.Exec("ALTER ROLE " + RoleName(entry) + " LOGIN NOINHERIT NOCREATEDB NOCREATEROLE PASSWORD " + pw);
+        // It connects through PUBLIC's right, as every login: a right of
+        // its own would list it among the database's users.
+        // What the functions' owner works on, and the schema that holds
+        // them: only the administrator login creates anything there.
+        for (const char* t : {"USERPASSTABLE", "LOGTABLE", "dbpath"})
+            d.GrantTable(db->m_hdbc, t, adminLogin, kAll);
+        st.Exec("CREATE SCHEMA IF NOT EXISTS nxlogin");
+        st.Exec("REVOKE ALL ON SCHEMA nxlogin FROM PUBLIC");
+        st.Exec("GRANT USAGE ON SCHEMA nxlogin TO PUBLIC");
+        st.Exec("GRANT USAGE, CREATE ON SCHEMA nxlogin TO " + admin);
+        st.Exec("COMMIT");
+
+        // The functions, made by the administrator login, so that they run
+        // with its rights.
+        step = adminDb->m_hdbc;
+        dbms::Stmt at(adminDb->m_hdbc);
+        at.Exec("BEGIN");
+        for (const char* f : kFunctions)
+            at.Exec(Replace(Replace(f, "@MARK@", d.QuoteLiteral(kUserLoginComment)), "@GROUP@", d.QuoteLiteral(group)));
+        for (const char* f : kEntryFunctions) {
+            at.Exec(std::string("REVOKE ALL ON FUNCTION ") + f + " FROM PUBLIC");
+            at.Exec(std::string("GRANT EXECUTE ON FUNCTION ") + f + " TO " + RoleName(entry));
+        }
+        for (const char* f : kOwnFunctions) {
+            at.Exec(std::string("REVOKE ALL ON FUNCTION ") + f + " FROM PUBLIC");
+            at.Exec(std::string("GRANT EXECUTE ON FUNCTION ") + f + " TO PUBLIC");
+        }
+        at.Exec("COMMIT");
+    } catch (const dbms::Error& e) {
+        if (why) *why = e.what();
+        dbms::Stmt(step).TryExec("ROLLBACK");
+        return 0;
+    }
+    return 1;
 }

@@ -64,6 +64,40 @@ std::string HostName()
     return h;
 }
 
+const char kConnectionMessage[] =
+    "サーバーに接続できないか、データベースが存在しません。\n\n"
+    "サーバーの状態、データベースの確認を行ってから再度実行してください。";
+
+// What s_strStoredHash holds for a row of a server's login table: clients
+// may not read the hash itself.
+const char kStoredOnServer[] = "*";
+
+bool OnServer(CDatabase& db) { return db.GetDialect().GetEngine() == dbms::Engine::PostgreSQL; }
+
+// One integer answer of a registration function; throws dbms::Error.
+long long Call(CDatabase& db, const std::string& sql, const dbms::Params& params = {})
+{
+    auto v = dbms::QueryValue(db.m_hdbc, sql, params);
+    return v ? atoll(v->c_str()) : 0;
+}
+
+// The stored password of s_strUser on a local file (which whoever opens it
+// may read): compared, and an old unsalted digest rewritten as a hash.
+int CheckStoredPassword(CDatabase& db, const CString& user, const CString& passwd, CString& stored)
+{
+    stored.Empty();
+    try {
+        auto v = dbms::QueryValue(db.m_hdbc, "SELECT USER_PASSWD FROM USERPASSTABLE WHERE USER_NAME = ?",
+                                  {(LPCTSTR)user});
+        stored = v ? v->c_str() : "";
+    } catch (const dbms::Error&) {
+        return 0;
+    }
+    PasswordMatch m = CheckPassword(stored, passwd);
+    if (m == kPasswordLegacy) SetPasswordDigest(&db, user, passwd);
+    return m == kPasswordWrong ? 0 : 1;
+}
+
 std::string NowText()
 {
     time_t t = time(NULL);
@@ -76,6 +110,12 @@ std::string NowText()
 
 }  // namespace
 
+
+CString GetClientLoginName()
+{
+    CString name;
+    return ReadValue("USER", name) == ERROR_SUCCESS ? name : CString();
+}
 
 long CClientUserDlg::GetDsnReg(CString& s) { return ReadValue("DSN", s); }
 long CClientUserDlg::SetDsnReg(CString& s) { return WriteValue("DSN", s); }
@@ -135,9 +175,7 @@ int CClientUserDlg::SetDSN(CString server, CString dsn)
     attrs.push_back(std::string("Servername=") + (LPCTSTR)server);
     attrs.push_back(std::string("SERVER=") + (LPCTSTR)server);
     for (int i = 0; i < s_aDsnAttributes.GetSize(); ++i) attrs.push_back((LPCTSTR)s_aDsnAttributes[i]);
-    CString admin, pw;
-    GetAdminLogin(admin, pw);
-    attrs.push_back(std::string("LastUser=") + (LPCTSTR)admin);
+    attrs.push_back(std::string("LastUser=") + (LPCTSTR)s_strUser);
     dbms::RemoveDataSource((LPCTSTR)dsn);
     return dbms::AddDataSource((LPCTSTR)dsn, (LPCTSTR)s_strDriver, attrs) ? 1 : 0;
 }
@@ -160,14 +198,13 @@ BOOL CClientUserDlg::OpenAs(CDatabase& db, const CString& dsn, const CString& us
     }
 }
 
-BOOL CClientUserDlg::OpenAdmin(CDatabase& db, BOOL report)
+// The entry login on a server; a local file takes any connection.
+BOOL CClientUserDlg::OpenEntry(CDatabase& db, BOOL report)
 {
     CString user, pw;
-    if (GetAdminLogin(user, pw) && OpenAs(db, s_strDsn, user, pw)) return TRUE;
-    if (report)
-        AfxReportErrorText("サーバーに接続できないか、データベースが存在しません。\n\n"
-                           "サーバーの状態、データベースの確認を行ってから再度実行してください。",
-                           0x10);
+    GetEntryLogin(user, pw);
+    if (OpenAs(db, s_strDsn, user, pw)) return TRUE;
+    if (report) AfxReportErrorText(kConnectionMessage, 0x10);
     return FALSE;
 }
 
@@ -201,10 +238,12 @@ int CClientUserDlg::UserChk2Server(CString server, CString user, CString passwd)
                 found = false;
             }
         } else {
-            CDatabase admin;
-            if (!OpenAdmin(admin, TRUE)) return -1;
+            // A server tells the entry login whether the name is taken.
+            CDatabase entry;
+            if (!OpenEntry(entry, TRUE)) return -1;
             try {
-                found = admin.GetDialect().LoginExists(admin.m_hdbc, (LPCTSTR)user);
+                found = OnServer(entry) ? Call(entry, "SELECT nxlogin.nx_login_state(?)", {(LPCTSTR)user}) > 0
+                                        : entry.GetDialect().LoginExists(entry.m_hdbc, (LPCTSTR)user);
             } catch (const dbms::Error&) {
                 found = false;
             }
@@ -216,8 +255,9 @@ int CClientUserDlg::UserChk2Server(CString server, CString user, CString passwd)
 
 int CClientUserDlg::UserLoginChk(CString login)
 {
+    // A login sees its own sessions on the server.
     CDatabase db;
-    if (!OpenAdmin(db, FALSE)) return 0;
+    if (!OpenAs(db, s_strDsn, login, s_strPasswd)) return 0;
     std::string host = HostName();
     try {
         for (const auto& s : db.GetDialect().Sessions(db.m_hdbc)) {
@@ -232,25 +272,44 @@ int CClientUserDlg::UserPasswdChk2Server() { return UserPasswdChk2Server(s_strSe
 
 int CClientUserDlg::UserPasswdChk2Server(CString server, CString user, CString passwd)
 {
-    CDatabase db;
-    if (!OpenAdmin(db, TRUE)) return 0;
-    try {
-        auto v = dbms::QueryValue(db.m_hdbc, "SELECT USER_PASSWD FROM USERPASSTABLE WHERE USER_NAME = ?",
-                                  {(LPCTSTR)s_strUser});
-        s_strStoredHash = v ? v->c_str() : "";
-    } catch (const dbms::Error&) {
-        return 0;
+    s_strStoredHash.Empty();
+    // A server checks the password itself when the login connects; its
+    // login table then only has to hold the login's row, which an old
+    // unsalted digest leaves as a hash of the password just proven.
+    CDatabase own;
+    if (OpenAs(own, s_strDsn, s_strUser, passwd)) {
+        if (!OnServer(own)) return CheckStoredPassword(own, s_strUser, passwd, s_strStoredHash);
+        try {
+            long long state = Call(own, "SELECT nxlogin.nx_own_password_state()");
+            if (state == 0) return 0;
+            s_strStoredHash = kStoredOnServer;
+            if (state == 1) {
+                CString hash = HashPassword(passwd);
+                if (!hash.IsEmpty()) Call(own, "SELECT nxlogin.nx_set_own_password_hash(?)", {(LPCTSTR)hash});
+            }
+        } catch (const dbms::Error&) {
+            // A database the server utility has not brought up to date
+            // yet: the server has accepted the password all the same.
+            s_strStoredHash = kStoredOnServer;
+        }
+        return 1;
     }
-    char digest[41];
-    CSha1().GetHexDigest(passwd, digest);
-    return s_strStoredHash == digest ? 1 : 0;
+    CDatabase entry;
+    if (!OpenEntry(entry, TRUE)) return 0;
+    if (!OnServer(entry)) return CheckStoredPassword(entry, s_strUser, passwd, s_strStoredHash);
+    try {
+        if (Call(entry, "SELECT nxlogin.nx_login_state(?)", {(LPCTSTR)s_strUser}) == 2) s_strStoredHash = kStoredOnServer;
+    } catch (const dbms::Error&) {
+    }
+    return 0;
 }
 
 int CClientUserDlg::UserEntChk(CString server)
 {
     CDatabase db;
-    if (!OpenAdmin(db, FALSE)) return 0;
+    if (!OpenEntry(db, FALSE)) return 0;
     try {
+        if (OnServer(db)) return Call(db, "SELECT nxlogin.nx_entry_allowed()") == 1 ? 1 : 0;
         auto v = dbms::QueryValue(db.m_hdbc, "SELECT UserEntryFlg FROM dbpath");
         return v && CString(v->c_str()).CompareNoCase("1") == 0 ? 1 : 0;
     } catch (const dbms::Error&) {
@@ -260,15 +319,23 @@ int CClientUserDlg::UserEntChk(CString server)
 
 int CClientUserDlg::CreateUser2Server(CString server, CString user, CString passwd)
 {
-    CString admin, pw;
-    if (!GetAdminLogin(admin, pw) || !ConectChkODBC(admin, pw)) {
-        AfxReportErrorText("サーバーに接続できないか、データベースが存在しません。\n\n"
-                           "サーバーの状態、データベースの確認を行ってから再度実行してください。",
-                           0x10);
-        return 0;
-    }
     CDatabase db;
-    if (!OpenAdmin(db, FALSE)) return 0;
+    if (!OpenEntry(db, TRUE)) return 0;
+    const CString& hashed = s_strPasswd.IsEmpty() ? passwd : s_strPasswd;
+    if (OnServer(db)) {
+        // The server's registration function makes the login, its rights,
+        // its row and the log entry in one transaction.
+        CString hash = HashPassword(hashed);
+        if (hash.IsEmpty()) return 0;
+        try {
+            return Call(db, "SELECT nxlogin.nx_register_user(?, ?, ?, ?)",
+                        {(LPCTSTR)user, (LPCTSTR)passwd, (LPCTSTR)hash, NowText()}) == 1
+                       ? 1
+                       : 0;
+        } catch (const dbms::Error&) {
+            return 0;
+        }
+    }
     dbms::Dialect& d = db.GetDialect();
     bool created = false;
     try {
@@ -277,7 +344,7 @@ int CClientUserDlg::CreateUser2Server(CString server, CString user, CString pass
         d.CreateLogin(db.m_hdbc, (LPCTSTR)user, (LPCTSTR)passwd);
         created = true;
         d.GrantUser(db.m_hdbc, (LPCTSTR)user);
-        if (!SetPasswordDigest(&db, user, s_strPasswd.IsEmpty() ? (LPCTSTR)passwd : (LPCTSTR)s_strPasswd))
+        if (!SetPasswordDigest(&db, user, hashed))
             throw dbms::Error(SQL_ERROR, dbms::Diag());
         CString text;
         text.Format("%sのユーザーを追加しました。", (LPCTSTR)user);
@@ -300,15 +367,17 @@ int CClientUserDlg::CreateUser2Server(CString server, CString user, CString pass
 
 int CClientUserDlg::DeleteUser2Server(CString server, CString user, CString passwd)
 {
-    CString admin, pw;
-    if (!GetAdminLogin(admin, pw) || !ConectChkODBC(admin, pw)) {
-        AfxReportErrorText("サーバーに接続できないか、データベースが存在しません。\n\n"
-                           "サーバーの状態、データベースの確認を行ってから再度実行してください。",
-                           0x10);
-        return 0;
-    }
     CDatabase db;
-    if (!OpenAdmin(db, FALSE)) return 0;
+    if (!OpenEntry(db, TRUE)) return 0;
+    if (OnServer(db)) {
+        // A client may only take apart a login that has no row in the login
+        // table (a half-made registration); the server utility removes users.
+        try {
+            Call(db, "SELECT nxlogin.nx_unregister_user(?)", {(LPCTSTR)user});
+        } catch (const dbms::Error&) {
+        }
+        return 1;
+    }
     try {
         if (db.GetDialect().LoginExists(db.m_hdbc, (LPCTSTR)user)) db.GetDialect().DropLogin(db.m_hdbc, (LPCTSTR)user);
     } catch (const dbms::Error&) {
@@ -351,8 +420,13 @@ long CClientUserDlg::UserEntry()
         Message("サーバーを見つけられませんでした。サーバー名を確認してください。");
         return -2;
     }
-    CString admin, adminPw;
-    GetAdminLogin(admin, adminPw);
+    // The server is reached with the user's own login or, for a name not
+    // registered yet, with the entry login; clients hold no administrator
+    // credentials.
+    auto reachable = [&]() {
+        CDatabase db;
+        return OpenAs(db, s_strDsn, s_strUser, s_strPasswd) || OpenEntry(db, FALSE);
+    };
     const bool existed = CheckDSN() == 1;
     auto undo = [&]() {
         if (existed) {
@@ -368,7 +442,7 @@ long CClientUserDlg::UserEntry()
         Message(existed ? "データソースを設定できませんでした。" : "データソースの設定ができませんでした。");
         return -2;
     }
-    if (ConectChkODBC(admin, adminPw) != 1) {
+    if (!reachable()) {
         Message(existed ? "サーバーに接続できませんでした。" : "特定ユーザーでConnectionできませんでした。");
         undo();
         return -2;
@@ -405,7 +479,7 @@ long CClientUserDlg::UserEntry()
             undo();
             return -1;
         }
-        if (existed && ConectChkODBC(admin, adminPw) != 1) {
+        if (existed && !reachable()) {
             Message("特定ユーザーでConnectionできませんでした。");
             undo();
             return -2;
@@ -433,11 +507,18 @@ long CClientUserDlg::UserEntry()
     }
     // Server warnings: the log table near its limit.
     CDatabase db;
-    if (OpenAdmin(db, FALSE)) {
+    if (OpenAs(db, s_strDsn, s_strUser, s_strPasswd)) {
         try {
             dbms::Stmt st(db.m_hdbc);
             st.Query("SELECT MaxLogCnt, LogCnt FROM dbpath");
-            if (st.Fetch() && st.Int(1) > 0 && st.Int(2) >= st.Int(1))
+            // Each column is read once: a driver may not give a column
+            // again after a later one was read.
+            long long most = 0, count = 0;
+            if (st.Fetch()) {
+                most = st.Int(1);
+                count = st.Int(2);
+            }
+            if (most > 0 && count >= most)
                 Message("サーバーで記録しているログが一杯になりました。\n管理者へログ出力を実施するように連絡して下さい。",
                         kMB_ICONEXCLAMATION);
         } catch (const dbms::Error&) {

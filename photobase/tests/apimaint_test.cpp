@@ -1,5 +1,6 @@
 // Database maintenance, the removal of the programs' settings and the
 // business master files, on both engines.
+#include <sys/stat.h>
 #include "ApiMaint.h"
 #include "MasterApi.h"
 #include "apitest.h"
@@ -195,6 +196,7 @@ TEST_P(ApiMaintTest, MasterExportConnectsAsTheAdministrator)
             << (dbms_testing::Env("SUITE_PG_PASSWORD") ? dbms_testing::Env("SUITE_PG_PASSWORD") : "")
             << "\n[server]\nsocket=" << (dbms_testing::Env("SUITE_PG_SOCKET") ? dbms_testing::Env("SUITE_PG_SOCKET") : "")
             << "\n";
+        chmod((m_system / "loginadmin.ini").c_str(), 0600);  // a password: private
     };
     AfxTestHook hook;
     std::string csv = (m_home / "admin.csv").string();

@@ -2,6 +2,7 @@
 // the fixture registers the database as the current data source, so the
 // functions' own connection reaches it, and leaves no reference behind.
 #pragma once
+#include <sys/stat.h>
 #include <afxtesthook.h>
 
 #include "ApiConnect.h"
@@ -27,6 +28,7 @@ protected:
                 << "[admin]\nuser=" << dbms_testing::Env("SUITE_PG_USER") << "\npassword="
                 << dbms_testing::Env("SUITE_PG_PASSWORD") << "\n[server]\nsocket="
                 << (dbms_testing::Env("SUITE_PG_SOCKET") ? dbms_testing::Env("SUITE_PG_SOCKET") : "") << "\n";
+        chmod((m_system / "loginadmin.ini").c_str(), 0600);  // a password: private
         setenv("NX_SYSTEM_CONFIG_DIR", m_system.c_str(), 1);
     }
     void TearDown() override

@@ -1,6 +1,7 @@
 // The conversion of an older version's database on the database server
 // (the network edition): the old database "CNVTEMPDB" of the older
 // schema, a flat old data folder, and the server's profile data source.
+#include <sys/stat.h>
 #include <afxcmn.h>
 
 #include "Recset.h"
@@ -60,6 +61,7 @@ protected:
         fs::create_directories(m_system);
         std::ofstream(m_system / "loginadmin.ini") << "[admin]\nuser=" << dbms_testing::Env("SUITE_PG_USER")
                                                    << "\npassword=" << dbms_testing::Env("SUITE_PG_PASSWORD") << "\n";
+        chmod((m_system / "loginadmin.ini").c_str(), 0600);  // a password: private
         m_oldSystem = getenv("NX_SYSTEM_CONFIG_DIR") ? getenv("NX_SYSTEM_CONFIG_DIR") : "";
         setenv("NX_SYSTEM_CONFIG_DIR", m_system.c_str(), 1);
         m_picture = m_root / "server";

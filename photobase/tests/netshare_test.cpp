@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ClientUser.h"
 #include "DlgCancel.h"
 #include "NetShare.h"
 #include "dbms_testdb.h"
 #include "net/net.h"
+#include "win/registry.h"
 
 namespace {
 
@@ -162,4 +164,31 @@ TEST_F(NetShareTest, DataFolderConnectionsAndTheirMessages)
     size_t shown = Boxes(hook).size();
     EXPECT_EQ(ConnectDataFolder(m_unc.c_str()), 0);
     EXPECT_EQ(Boxes(hook).size(), shown);
+}
+
+// The data folder is connected under the client's own login: the client
+// holds no administrator password, and the administrator's name is not
+// borrowed for the connection.
+TEST_F(NetShareTest, DataFolderIsConnectedUnderTheClientsOwnLogin)
+{
+    ASSERT_EQ(net::AddShare("PHOTO", (m_dir / "photo").string()), 0);
+    ASSERT_EQ(net::AddShare("OTHER", (m_dir / "photo" / "sub").string()), 0);
+    win::ResetRegistryStore();  // the user store of this test's folder
+    HKEY key = NULL;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Zelk Arden Inc.\\NxOstrel\\ODBCINFO", 0, NULL, 0,
+                             KEY_ALL_ACCESS, NULL, &key, NULL),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(key, "USER", 0, REG_SZ, (const BYTE*)"yamada", 7), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(GetClientLoginName(), "yamada");
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    ASSERT_EQ(ConnectDataFolder(m_unc.c_str()), 0);
+    // One login per server: another share of it takes the same login only.
+    std::string other = "\\\\" + net::ComputerName() + "\\OTHER";
+    CString admin, password;
+    GetAdminLogin(admin, password);
+    EXPECT_NE(net::AddConnection(other, (LPCTSTR)admin, ""), 0);
+    EXPECT_EQ(net::AddConnection(other, "yamada", ""), 0);
+    win::ResetRegistryStore();
 }

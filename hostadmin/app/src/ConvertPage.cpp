@@ -319,7 +319,7 @@ int CConvDlg::RunConversion(bool copy)
     if (link.OpenConnect(ServerConnect(logins.saOnDb.database.c_str(), logins.saOnDb.user.c_str(),
                                        logins.saOnDb.password.c_str())) == 0) {
         link.ExecSQL("DELETE FROM dbpath");
-        link.ExecSQL("INSERT INTO dbpath (path, UserEntryFlg, MaxLogCnt, LogCnt, RefDate) VALUES (?, 1, 10000, 0, "
+        link.ExecSQL("INSERT INTO dbpath (path, UserEntryFlg, MaxLogCnt, LogCnt, RefDate) VALUES (?, 0, 10000, 0, "
                      "to_char(now(), 'YYYY/MM/DD'))",
                      {(LPCTSTR)(logins.computer + "\\" + share)});
     }

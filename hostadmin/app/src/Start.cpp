@@ -5,6 +5,7 @@
 #include "AdminLogin.h"
 #include "HostAdminRes.h"
 #include "HostAdminUI.h"
+#include "ServerCreate.h"
 #include "StartChecks.h"
 #include "dblink.h"
 #include "dbms/odbc.h"
@@ -112,6 +113,12 @@ int CHostAdminStart::Run(const CString& commandLine)
         m_mutex = nullptr;
         return 0;
     }
+
+    // A database made by an older version gets this version's registration
+    // functions and entry login (safe to repeat; clients need them to
+    // register without the administrator's password).
+    if (m_mode == kModeAll && !m_logins.admin.password.empty())
+        UpgradeServerDatabase(m_logins.saOnDb, m_logins.admin);
 
     if (m_mode == kModeAll && !m_install) {
         auto splash = std::make_unique<CConnectingWnd>(m_logins.computer);

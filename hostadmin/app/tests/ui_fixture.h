@@ -72,7 +72,11 @@ protected:
             << "\nsa=" << (Env("SUITE_PG_USER") ? Env("SUITE_PG_USER") : "sa") << "\nmaintenance=postgres\nadmindb=" << m_agentDb << "\n";
         if (Env("SUITE_PG_BINDIR")) ini << "bindir=" << Env("SUITE_PG_BINDIR") << "\n";
         ini.close();
-        std::ofstream(m_dir / "loginadmin.ini") << "[admin]\nuser=" << m_adminName << "\npassword=Adm_pw1\n";
+        m_entryName = dbms_testing::UniqueName("OstrelEntry");
+        m_groupName = dbms_testing::UniqueName("OstrelClients");
+        std::ofstream(m_dir / "loginadmin.ini") << "[admin]\nuser=" << m_adminName << "\npassword=Adm_pw1\n[entry]\nuser="
+                                                << m_entryName << "\ngroup=" << m_groupName << "\n";
+        chmod((m_dir / "loginadmin.ini").c_str(), 0600);  // a password: private
         m_database = (LPCTSTR)ServerDatabaseName(m_computer.c_str());
         m_data = m_dir / "Picture";
         fs::create_directories(m_data / "documents");
@@ -83,6 +87,8 @@ protected:
             PsqlOn("postgres", "DROP DATABASE IF EXISTS \"" + m_database + "\" WITH (FORCE)");
             for (const auto& role : m_roles) PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + role + "\"");
             PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + m_adminName + "\"");
+            PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + m_entryName + "\"");
+            PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + m_groupName + "\"");
             PsqlOn("postgres", "DROP DATABASE IF EXISTS \"" + m_agentDb + "\" WITH (FORCE)");
         }
         win::ResetRegistryStore();
@@ -115,7 +121,7 @@ protected:
     std::vector<std::string> Psql(const std::string& sql) { return PsqlOn(m_database, sql); }
 
     fs::path m_dir, m_data;
-    std::string m_computer, m_adminName, m_database, m_agentDb;
+    std::string m_computer, m_adminName, m_database, m_agentDb, m_entryName, m_groupName;
     std::vector<std::string> m_roles;
     bool m_created = false;
 };

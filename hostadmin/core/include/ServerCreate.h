@@ -43,6 +43,16 @@ HOSTADMIN_API bool OnRemovableDisk(const std::string& folder, const std::string&
 // cannot be read.
 HOSTADMIN_API int ClearFolder(const std::string& folder);
 
+// Brings a server database up to this version's registration scheme
+// through the tables' owner (sa on the database) and the administrator
+// login (both on the database): the client users' group, the entry login
+// and the registration functions owned by the administrator login
+// (InstallServerFunctions); the entry login's password is made and kept
+// (SetEntryPassword) when none is kept yet. Safe to run again. 1 done, 0
+// failed (why says why).
+HOSTADMIN_API int UpgradeServerDatabase(const ServerLogin& saOnDb, const ServerLogin& adminOnDb,
+                                        CString* why = nullptr);
+
 // Asks the user a Yes/No question; true for Yes.
 using AskFunction = std::function<bool(const char* question)>;
 

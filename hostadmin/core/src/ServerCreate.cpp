@@ -80,6 +80,33 @@ int ClearFolder(const std::string& folder)
     return failed;
 }
 
+int UpgradeServerDatabase(const ServerLogin& saOnDb, const ServerLogin& adminOnDb, CString* why)
+{
+    // The entry login keeps the password clients already hold; a new one
+    // is made only when there is none.
+    CString entryUser, entryPassword;
+    bool made = false;
+    if (!GetEntryLogin(entryUser, entryPassword)) {
+        entryPassword = MakeRandomPassword();
+        made = true;
+    }
+    if (entryPassword.IsEmpty()) return 0;
+    CDatabase db, admin;
+    try {
+        db.OpenEx(ServerConnect(saOnDb.database.c_str(), saOnDb.user.c_str(), saOnDb.password.c_str()).c_str(),
+                  CDatabase::noOdbcDialog);
+        admin.OpenEx(
+            ServerConnect(adminOnDb.database.c_str(), adminOnDb.user.c_str(), adminOnDb.password.c_str()).c_str(),
+            CDatabase::noOdbcDialog);
+    } catch (CException* e) {
+        e->Delete();
+        if (why) *why = "データベースに接続できません。";
+        return 0;
+    }
+    if (!InstallServerFunctions(&db, &admin, adminOnDb.user.c_str(), entryPassword, why)) return 0;
+    return !made || SetEntryPassword(entryPassword) ? 1 : 0;
+}
+
 int CreateServerDatabase(const ServerLogin& sa, const CreateRequest& request, const AskFunction& ask, CString& message)
 {
     std::string database = (LPCTSTR)ServerDatabaseName(request.database);
@@ -141,7 +168,9 @@ int CreateServerDatabase(const ServerLogin& sa, const CreateRequest& request, co
             message = "CREATE table dbpath";
             return -1;
         }
-        if (db.ExecSQL("INSERT INTO dbpath (path, UserEntryFlg, MaxLogCnt, LogCnt, RefDate) VALUES (?, 1, ?, 0, ?)",
+        // Clients may not register themselves until the server utility's
+        // user page allows it.
+        if (db.ExecSQL("INSERT INTO dbpath (path, UserEntryFlg, MaxLogCnt, LogCnt, RefDate) VALUES (?, 0, ?, 0, ?)",
                        {(LPCTSTR)(GetServerComputerName() + "\\" + request.shareName), request.maxLogCount,
                         (LPCTSTR)Today()}) != 0) {
             message = "insert into";
@@ -212,6 +241,11 @@ int CreateServerDatabase(const ServerLogin& sa, const CreateRequest& request, co
     Tell(request, 80);
     if (request.adminPassword.IsEmpty() && !SetAdminPassword(adminPassword)) {
         message = "データベースの作成中にエラーが発生しました。";
+        return -1;
+    }
+    CString why;
+    if (!UpgradeServerDatabase(login, {database, (LPCTSTR)request.adminLogin, (LPCTSTR)adminPassword}, &why)) {
+        message = "データベースの作成中にエラーが発生しました。\n登録用の関数を作成できませんでした。\n" + why;
         return -1;
     }
     Tell(request, 90);

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "Sha1.h"
+#include "AdminLogin.h"
 #include "dblink.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
@@ -18,7 +18,7 @@ const char* const kOtherTables[] = {"ENTERPRISE", "ENTMASTER", "MASTER", "DRAFT"
 
 // The comment that marks a role as a login of this system's users; only
 // marked roles are ever dropped for names read from a database.
-const char* const kUserLoginMark = "photo database user login";
+const char* const kUserLoginMark = kUserLoginComment;
 
 struct Conn {
     dbms::Connection c;
@@ -45,12 +45,6 @@ std::string RoleName(const CString& login)
     return out + "\"";
 }
 
-CString Digest(const CString& password)
-{
-    char digest[41];
-    CSha1().GetHexDigest(password, digest);
-    return digest;
-}
 
 }  // namespace
 
@@ -96,13 +90,27 @@ int GrantUserTables(const ServerLogin& sa, const CString& login, int word)
             ok = false;
         }
     };
+    // The rights are this login's own: a client-registered login leaves the
+    // client users' group, whose rights would otherwise add to them.
+    CString group = GetClientGroup();
+    if (!group.IsEmpty() && d.LoginExists(db.c.Handle(), (LPCTSTR)group))
+        dbms::Stmt(db.c.Handle()).TryExec("REVOKE " + RoleName(group) + " FROM " + RoleName(login));
     for (const char* const* t = kPhotoTables; *t; ++t) grant(*t, word);
     // A word of 0 grants nothing at all.
     int other = word ? 63 : 0;
     for (const char* const* t = kOtherTables; *t; ++t) grant(*t, other);
     // The operation log: entries are added and counted by every program.
     grant("LOGTABLE", word ? (dbms::RightSelect | dbms::RightInsert) : 0);
-    grant("dbpath", word ? (dbms::RightSelect | dbms::RightUpdate) : 0);
+    // The programs count their log entries in dbpath; the rest of the row
+    // (whether clients may register, the data folder) is the server
+    // utility's.
+    grant("dbpath", word ? dbms::RightSelect : 0);
+    if (word)
+        try {
+            dbms::Stmt(db.c.Handle()).Exec("GRANT UPDATE (logcnt) ON dbpath TO " + RoleName(login));
+        } catch (const dbms::Error&) {
+            ok = false;
+        }
     grant("USERPASSTABLE", 0);
     return ok ? 1 : 0;
 }
@@ -134,7 +142,9 @@ int AddUserLogin(const ServerLogin& admin, const ServerLogin& sa, const CString&
         if (message) *message = CString("ユーザーを追加できませんでした。\n") + e.what();
         return 0;
     }
+    CString hash = HashPassword(password);
     try {
+        if (hash.IsEmpty()) throw dbms::Error(SQL_ERROR, dbms::Diag());
         dbms::Stmt st(db.c.Handle());
         // Connecting to the database stays with PUBLIC's right; the login
         // gets no server role.
@@ -143,7 +153,7 @@ int AddUserLogin(const ServerLogin& admin, const ServerLogin& sa, const CString&
         st.Exec("DELETE FROM USERPASSTABLE WHERE USER_NAME = ?", {(LPCTSTR)login});
         st.Exec(dbms::TranslateSql(d.GetEngine(), "INSERT INTO USERPASSTABLE (USER_TYPE, USER_NO, USER_NAME, "
                                                   "USER_PASSWD) VALUES ('SQL', 0, ?, ?)"),
-                {(LPCTSTR)login, (LPCTSTR)Digest(password)});
+                {(LPCTSTR)login, (LPCTSTR)hash});
     } catch (const dbms::Error& e) {
         Conn owner;
         if (owner.Open(sa)) {
@@ -169,18 +179,20 @@ int ChangeUserPassword(const ServerLogin& admin, const CString& login, const CSt
     try {
         auto stored = dbms::QueryValue(db.c.Handle(), "SELECT USER_PASSWD FROM USERPASSTABLE WHERE USER_NAME = ?",
                                        {(LPCTSTR)login});
-        if (stored && CString(stored->c_str()).CompareNoCase(Digest(oldPassword)) != 0) {
+        if (stored && CheckPassword(stored->c_str(), oldPassword) == kPasswordWrong) {
             if (message) *message = "現在のパスワードが違います。";
             return 0;
         }
+        CString hash = HashPassword(newPassword);
+        if (hash.IsEmpty()) throw dbms::Error(SQL_ERROR, dbms::Diag());
         db.D().ChangePassword(db.c.Handle(), (LPCTSTR)login, (LPCTSTR)newPassword);
         dbms::Stmt st(db.c.Handle());
         if (stored)
             st.Exec("UPDATE USERPASSTABLE SET USER_PASSWD = ? WHERE USER_NAME = ?",
-                    {(LPCTSTR)Digest(newPassword), (LPCTSTR)login});
+                    {(LPCTSTR)hash, (LPCTSTR)login});
         else
             st.Exec("INSERT INTO USERPASSTABLE (USER_TYPE, USER_NO, USER_NAME, USER_PASSWD) VALUES ('SQL', 0, ?, ?)",
-                    {(LPCTSTR)login, (LPCTSTR)Digest(newPassword)});
+                    {(LPCTSTR)login, (LPCTSTR)hash});
     } catch (const dbms::Error&) {
         if (message) *message = "システムに致命的なエラーが発生しました。\nサーバーのパスワードデータが変更できません。";
         return 0;

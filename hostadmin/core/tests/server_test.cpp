@@ -37,8 +37,11 @@ protected:
         if (Env("SUITE_PG_BINDIR")) ini << "bindir=" << Env("SUITE_PG_BINDIR") << "\n";
         ini.close();
         m_sa = {"postgres", Env("SUITE_PG_USER"), Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : ""};
+        m_entry = dbms_testing::UniqueName("OstrelEntry");
+        m_group = dbms_testing::UniqueName("OstrelClients");
         std::ofstream(m_dir / "loginadmin.ini") << "[admin]\nuser=" << m_sa.user << "\npassword=" << m_sa.password
-                                                << "\n";
+                                                << "\n[entry]\nuser=" << m_entry << "\ngroup=" << m_group << "\n";
+        chmod((m_dir / "loginadmin.ini").c_str(), 0600);  // a password: private
         m_db = std::make_unique<dbms_testing::TestDatabase>(dbms::Engine::PostgreSQL);
         m_login = m_sa;
         m_login.database = m_db->Name();
@@ -58,6 +61,7 @@ protected:
     std::vector<std::string> Psql(const std::string& sql) { return ClientQuery(*m_db, sql); }
 
     fs::path m_dir;
+    std::string m_entry, m_group;
     ServerLogin m_sa, m_login;
     std::unique_ptr<dbms_testing::TestDatabase> m_db;
 };
@@ -422,6 +426,7 @@ TEST_F(ServerTest, RestoreOfAnotherComputersBackup)
     EXPECT_EQ(ClientQuery(here, "SELECT count(*) FROM photo"), std::vector<std::string>{"12"});
 }
 
+#include "AdminLogin.h"
 #include "ServerUsers.h"
 #include "StartChecks.h"
 
@@ -481,11 +486,17 @@ TEST_F(UsersTest, UsersGetTheirRightsWordAndLogInWithTheirPassword)
     EXPECT_EQ(priv("picture", "DELETE"), "f");
     EXPECT_EQ(priv("userpasstable", "SELECT"), "f");
     EXPECT_EQ(priv("logtable", "INSERT"), "t");
+    // The log count, not whether clients may register.
+    EXPECT_EQ(Psql("SELECT has_column_privilege('" + m_user + "', 'dbpath', 'logcnt', 'UPDATE'), "
+                   "has_column_privilege('" + m_user + "', 'dbpath', 'userentryflg', 'UPDATE')"),
+              std::vector<std::string>{"t|f"});
     EXPECT_EQ(PsqlOn("postgres", "SELECT rolsuper, rolcreaterole, (SELECT count(*) FROM pg_auth_members m WHERE "
                                  "m.member = r.oid) FROM pg_roles r WHERE rolname = '" + m_user + "'"),
               std::vector<std::string>{"f|f|0"});
-    EXPECT_EQ(Psql("SELECT user_passwd FROM userpasstable WHERE user_name = '" + m_user + "'"),
-              std::vector<std::string>{"3713CFFBE38E28D3887C78A9960E0118C229EEE5"});
+    auto stored = Psql("SELECT user_passwd FROM userpasstable WHERE user_name = '" + m_user + "'");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(IsPasswordHash(stored[0].c_str())) << stored[0];
+    EXPECT_EQ(CheckPassword(stored[0].c_str(), "Pw_1"), kPasswordRight);
     EXPECT_TRUE(CanLogIn(m_db->Name(), m_user, "Pw_1"));
     int word = 0;
     ASSERT_EQ(GetTablePermission(m_login, "CONSTRUCTION", m_user.c_str(), word), 1);
@@ -514,8 +525,15 @@ TEST_F(UsersTest, PasswordsChangeInPlaceAfterTheOldOneAndOnlySuiteLoginsAreDropp
     ASSERT_EQ(ChangeUserPassword(m_admin, m_user.c_str(), "Pw_1", "New_2", &message), 1) << (LPCTSTR)message;
     EXPECT_TRUE(CanLogIn(m_db->Name(), m_user, "New_2"));
     EXPECT_FALSE(CanLogIn(m_db->Name(), m_user, "Pw_1"));
-    EXPECT_EQ(Psql("SELECT lower(user_passwd) FROM userpasstable WHERE user_name = '" + m_user + "'"),
-              std::vector<std::string>{"ff1a7687d4ff3cf83659f45a490e2c17fbcf2efa"});
+    auto stored = Psql("SELECT user_passwd FROM userpasstable WHERE user_name = '" + m_user + "'");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(CheckPassword(stored[0].c_str(), "New_2"), kPasswordRight);
+    EXPECT_TRUE(IsPasswordHash(stored[0].c_str())) << stored[0];
+    // A row still holding an old unsalted digest takes the old password too.
+    Psql("UPDATE userpasstable SET user_passwd = 'FF1A7687D4FF3CF83659F45A490E2C17FBCF2EFA' WHERE user_name = '" +
+         m_user + "'");
+    ASSERT_EQ(ChangeUserPassword(m_admin, m_user.c_str(), "New_2", "New_3", &message), 1) << (LPCTSTR)message;
+    EXPECT_TRUE(CanLogIn(m_db->Name(), m_user, "New_3"));
     // Rights survive the change.
     EXPECT_EQ(Psql("SELECT has_table_privilege('" + m_user + "', 'picture', 'DELETE')"),
               std::vector<std::string>{"t"});
@@ -611,8 +629,21 @@ TEST_F(ServerTest, CreationMakesTheDatabaseAndAsksBeforeReplacingIt)
     EXPECT_EQ(PsqlOn(lower, "SELECT r.con_recno >= 0 AND e.ems_type = r.con_recno FROM entmaster e, regtable r "
                             "WHERE r.reg_id = 0"),
               std::vector<std::string>{"t"});
-    EXPECT_EQ(PsqlOn(lower, "SELECT maxlogcnt, logcnt, path LIKE '%\\NxData' FROM dbpath"),
-              std::vector<std::string>{"10000|0|t"});
+    // Clients may not register themselves until the user page allows it.
+    EXPECT_EQ(PsqlOn(lower, "SELECT maxlogcnt, logcnt, path LIKE '%\\NxData', userentryflg FROM dbpath"),
+              std::vector<std::string>{"10000|0|t|0"});
+    // The registration functions belong to the administrator login; the
+    // entry login's password is kept for the suite's users only.
+    EXPECT_EQ(PsqlOn(lower, "SELECT DISTINCT pg_get_userbyid(proowner), prosecdef FROM pg_proc WHERE proname LIKE "
+                            "'nx\\_%'"),
+              std::vector<std::string>{admin + "|t"});
+    CString entryUser, entryPw;
+    ASSERT_TRUE(GetEntryLogin(entryUser, entryPw));
+    EXPECT_EQ(entryUser, m_entry.c_str());
+    EXPECT_TRUE(CanLogIn(lower, m_entry, (LPCTSTR)entryPw));
+    struct stat est;
+    ASSERT_EQ(stat((m_dir / "loginadmin.entry").c_str(), &est), 0);
+    EXPECT_EQ(est.st_mode & 0007, 0u);
     EXPECT_TRUE(CanLogIn(lower, admin, "Adm_pw1"));
 
     // A user of that database and a role that is no suite login.
@@ -660,6 +691,8 @@ TEST_F(ServerTest, CreationMakesTheDatabaseAndAsksBeforeReplacingIt)
     PsqlOn("postgres", "DROP DATABASE IF EXISTS \"" + lower + "\" WITH (FORCE)");
     PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + admin + "\"");
     PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + user + "\"");
+    PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + m_entry + "\"");
+    PsqlOn("postgres", "DROP ROLE IF EXISTS \"" + m_group + "\"");
 }
 
 #include "StartChecks.h"
@@ -813,6 +846,7 @@ TEST_F(UsersTest, RestoredUsersGoOnlyWhenTheyAreMarkedUserLogins)
         Psql("INSERT INTO userpasstable (user_type, user_no, user_name, user_passwd) VALUES ('SQL', 0, '" + name +
              "', 'x')");
     std::ofstream(m_dir / "loginadmin.ini") << "[admin]\nuser=" << m_adminName << "\npassword=Adm_pw1\n";
+    chmod((m_dir / "loginadmin.ini").c_str(), 0600);  // a password: private
 
     fs::path bk = m_dir / "backup", data = m_dir / "Picture";
     WriteFiles(data, 1, "x");

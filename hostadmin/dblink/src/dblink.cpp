@@ -275,7 +275,9 @@ int Cdblink::EnumUserName(CString)
         if (dbms::Dialect::For(m_p->conn.Handle()).GetEngine() != dbms::Engine::PostgreSQL) return 1;
         st.Query("SELECT DISTINCT grantee FROM information_schema.role_table_grants "
                  "WHERE table_catalog = current_database() AND table_schema = 'public' "
-                 "AND grantee <> current_user AND grantee <> 'PUBLIC' ORDER BY 1");
+                 "AND grantee <> current_user AND grantee <> 'PUBLIC' "
+                 // Logins only: the client users' group holds rights too.
+                 "AND grantee IN (SELECT rolname FROM pg_roles WHERE rolcanlogin) ORDER BY 1");
         while (st.Fetch()) m_strList.Add(st.Text(1).c_str());
     } catch (const dbms::Error& e) {
         m_strError = e.what();

@@ -30,6 +30,7 @@ public:
             std::ofstream(m_dir / "loginadmin.ini")
                 << "[admin]\nuser=" << Env("SUITE_PG_USER") << "\npassword="
                 << (Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "") << "\n";
+            chmod((m_dir / "loginadmin.ini").c_str(), 0600);  // a password: private
         }
     }
     ~SettingsFolder()

@@ -5,7 +5,7 @@
 
 #include <string.h>
 
-#include "AdminLogin.h"
+#include "ClientUser.h"
 #include "ApiFuncs.h"
 #include "net/net.h"
 #include "win/pathmap.h"
@@ -211,9 +211,10 @@ int ConnectDataFolder(const char* folder)
 {
     CString f = NoTrailingDelimiter(folder);
     net::CancelConnection((LPCTSTR)f);
-    CString user, password;
-    GetAdminLogin(user, password);
-    int rc = net::AddConnection((LPCTSTR)f, (LPCTSTR)user, (LPCTSTR)password);
+    // The share is reached under the client's own login; the folder's
+    // rights (the suite's users group) decide, never an administrator
+    // password.
+    int rc = net::AddConnection((LPCTSTR)f, (LPCTSTR)GetClientLoginName(), std::string());
     if (rc == 0 || rc == 1219) return 0;
     static const struct { int code; const char* text; } kMessages[] = {
         {5, "ネットワーク資源へのアクセスが拒否されました。"},

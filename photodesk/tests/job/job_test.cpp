@@ -10,6 +10,7 @@
 // it (tab captions, the printed PDF read by poppler, the delivered files
 // read by xmllint) and by what it stored (the engine's own client), so a
 // step that silently does nothing fails.
+#include <sys/stat.h>
 #include <afxtesthook.h>
 #include <win/codepage.h>
 #include <win/pathmap.h>
@@ -344,6 +345,7 @@ class DailyJobTest : public testing::TestWithParam<dbms::Engine> {
         << "[admin]\nuser=" << dbms_testing::Env("SUITE_PG_USER") << "\npassword=" << pw
         << "\n[server]\ndriver=PostgreSQL ANSI\nport=" << dbms_testing::Env("SUITE_PG_PORT")
         << "\ndatabase=" << m_server->Name() << "\n";
+    chmod((m_home / "system" / "loginadmin.ini").c_str(), 0600);  // a password: private
     fs::create_directories(m_home / "server-data");
     ASSERT_EQ(net::AddShare("JOBPHOTO", (m_home / "server-data").string()), 0);
     // The workstation reaches the server's share as its mount.

@@ -679,6 +679,17 @@ LONG RegDeleteValue(HKEY h, LPCSTR name) {
   return sqlite3_changes(db) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
+// The machine's store is read by every user (0644): a value whose name
+// says it keeps a password or another secret is refused there unless it is
+// empty. Secrets live in files only their owners read.
+bool NamesSecret(const std::string& name) {
+  std::string l;
+  for (char c : name) l += (char)tolower((unsigned char)c);
+  for (const char* word : {"passw", "pwd", "secret", "parm1enc", "parm2enc", "credential", "privatekey"})
+    if (l.find(word) != std::string::npos) return true;
+  return false;
+}
+
 LONG RegSetValueEx(HKEY h, LPCSTR name, DWORD, DWORD type, const BYTE* data, DWORD cb) {
   if (!data && cb) return ERROR_NOACCESS;
   std::string bytes(data ? (const char*)data : "", data ? cb : 0);
@@ -695,10 +706,12 @@ LONG RegSetValueEx(HKEY h, LPCSTR name, DWORD, DWORD type, const BYTE* data, DWO
   LONG e = Resolve(h, hive, db, id);
   if (e != ERROR_SUCCESS) return e;
   if (g_readOnly[hive]) return ERROR_ACCESS_DENIED;
+  std::string n = name ? name : "";
+  if (hive == kHKLM && NamesSecret(n) && bytes.find_first_not_of('\0') != std::string::npos)
+    return ERROR_ACCESS_DENIED;
   Txn t(db, true);
   if (!t.open) return ErrorOf(t.rc, true);
   if (id != 1 && !KeyExists(db, id)) return ERROR_KEY_DELETED;
-  std::string n = name ? name : "";
   // An update keeps the value's place in the enumeration order.
   Stmt u(db, "UPDATE vals SET type=?, data=? WHERE key=? AND lname=?");
   u.Int(1, type).Blob(2, bytes.data(), (int)bytes.size()).Int(3, id).Blob(4, Fold(n));

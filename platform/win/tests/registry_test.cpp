@@ -201,6 +201,45 @@ TEST_F(WinRegistry, UserHiveIsPrivate) {
   EXPECT_EQ(win::RegistryHivePath(HKEY_LOCAL_MACHINE), testutil::TempRoot() + "/system/registry/HKLM.db");
 }
 
+// The machine's store is readable by every user: it takes no secret, and
+// sqlite3 (reading the file from outside) finds none after a refused write.
+TEST_F(WinRegistry, MachineHiveIsReadableAndKeepsNoSecrets) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "Software\\NxTest", &k), ERROR_SUCCESS);
+  struct Case { const char* name; const char* value; LONG rc; } cases[] = {
+      {"picpath", "/srv/photo/", ERROR_SUCCESS},     {"PASSWD", "s3cret-x", ERROR_ACCESS_DENIED},
+      {"sa_password", "s3cret-x", ERROR_ACCESS_DENIED}, {"Pwd", "s3cret-x", ERROR_ACCESS_DENIED},
+      {"Parm1enc", "s3cret-x", ERROR_ACCESS_DENIED}, {"Parm1enc", "", ERROR_SUCCESS},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RegSetValueEx(k, c.name, 0, REG_SZ, (const BYTE*)c.value, (DWORD)strlen(c.value) + 1), c.rc) << c.name;
+  RegCloseKey(k);
+  // The user's own store still keeps a password the user asked to keep.
+  ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Software\\NxTest", &k), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueEx(k, "PASSWD", 0, REG_SZ, (const BYTE*)"mine", 5), ERROR_SUCCESS);
+  RegCloseKey(k);
+  std::string path = win::RegistryHivePath(HKEY_LOCAL_MACHINE);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  win::ResetRegistryStore();
+  // The bytes of every value as sqlite3 prints them.
+  std::string out = testutil::NewDir("hkdump") + "/dump.txt";
+  pid_t pid = fork();
+  if (pid == 0) {
+    FILE* f = freopen(out.c_str(), "w", stdout);
+    (void)f;
+    execl("/usr/bin/sqlite3", "sqlite3", path.c_str(), "SELECT CAST(data AS TEXT) FROM vals;", (char*)nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::string dump = testutil::ReadText(out);
+  EXPECT_NE(dump.find("/srv/photo/"), std::string::npos);
+  EXPECT_EQ(dump.find("s3cret-x"), std::string::npos);
+}
+
 TEST_F(WinRegistry, DamagedStoreReportsCorruption) {
   win::ResetRegistryStore();
   std::string saved = getenv("XDG_CONFIG_HOME");
