@@ -12,6 +12,7 @@
 #include "PathFunc.h"
 #include "Transfer.h"
 #include "resource.h"
+#include "win/savefile.h"
 
 namespace {
 
@@ -243,8 +244,11 @@ int CDiskSetWriter::WriteInf(int state)
     CString path = m_strFolder;
     path::AddPathDelimiter(path);
     path += m_bBackup ? "BACKUP.INF" : "Export.INF";
+    // Replaced whole: a kill leaves the folder's earlier index or this one.
+    win::SaveFile save(path);
+    if (!save.Begin()) return 0;
     CFile f;
-    if (!f.Open(path, CFile::modeCreate | CFile::modeWrite)) return 0;
+    if (!f.Open(save.TempPath(), CFile::modeCreate | CFile::modeWrite)) return 0;
     try {
         f.Write((LPCTSTR)text, text.GetLength());
         f.Close();
@@ -252,7 +256,7 @@ int CDiskSetWriter::WriteInf(int state)
         e->Delete();
         return 0;
     }
-    return 1;
+    return save.Commit() ? 1 : 0;
 }
 
 int CDiskSetWriter::Run()
