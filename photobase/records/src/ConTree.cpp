@@ -4,6 +4,9 @@
 
 #include <afxwin.h>
 
+#include <mutex>
+#include <unordered_map>
+
 #include "Cabinet.h"
 #include "DBSystem.h"
 #include "Enterprise.h"
@@ -131,11 +134,55 @@ void CConstruction::RemoveCabArray(CArray<CABININFO, CABININFO&>& list, CCabinet
     }
 }
 
+namespace {
+
+// The place of each box number in a construction's box list, so that a
+// walk up the tree costs one lookup per level, not a pass over the list.
+// An index is made again from the list whenever the list has another
+// length or a place it gives holds another number; every answer is
+// checked against the list.
+struct BoxIndex {
+    int size = -1;
+    std::unordered_map<long, int> at;
+};
+std::mutex g_boxIndexLock;
+std::unordered_map<const CConstruction*, BoxIndex> g_boxIndex;
+
+int BoxPlace(const CConstruction* owner, const CArray<CABININFO, CABININFO&>& list, long id)
+{
+    std::lock_guard<std::mutex> lock(g_boxIndexLock);
+    BoxIndex& index = g_boxIndex[owner];
+    auto lookup = [&] {
+        auto it = index.at.find(id);
+        if (it == index.at.end()) return -1;
+        int i = it->second;
+        return i < list.GetSize() && list[i].lNo == id ? i : -2;
+    };
+    if (index.size == list.GetSize()) {
+        int i = lookup();
+        if (i >= 0) return i;
+    }
+    index.at.clear();
+    index.at.reserve((size_t)list.GetSize());
+    for (int i = 0; i < list.GetSize(); ++i) index.at.emplace(list[i].lNo, i);
+    index.size = list.GetSize();
+    int i = lookup();
+    return i >= 0 ? i : -1;
+}
+
+}  // namespace
+
+void ForgetBoxIndex(const CConstruction* con)
+{
+    std::lock_guard<std::mutex> lock(g_boxIndexLock);
+    g_boxIndex.erase(con);
+}
+
 CCabinet* CConstruction::FindByID(int id)
 {
     if (m_pTrashBox && m_pTrashBox->ID() == id) return m_pTrashBox;
-    for (int i = 0; i < m_aryCab.GetSize(); ++i)
-        if (m_aryCab[i].lNo == id) return m_aryCab[i].pCab;
+    int i = BoxPlace(this, m_aryCab, id);
+    if (i >= 0) return m_aryCab[i].pCab;
     CConstruction* nf = GetNoFilling();
     if (!IsNoFilling() && nf && nf != this) return nf->FindByID(id);
     return NULL;
@@ -143,8 +190,8 @@ CCabinet* CConstruction::FindByID(int id)
 
 CCabinet* CConstruction::FindByPID(int id)
 {
-    for (int i = 0; i < m_aryCab.GetSize(); ++i) {
-        if (m_aryCab[i].lNo != id) continue;
+    int i = BoxPlace(this, m_aryCab, id);
+    if (i >= 0) {
         long parent = m_aryCab[i].lParent;
         return parent > 0 ? FindByID((int)parent) : NULL;
     }
