@@ -144,6 +144,8 @@ namespace {
 struct BoxIndex {
     int size = -1;
     std::unordered_map<long, int> at;
+    std::unordered_map<long, int> level;   // tree levels known while the list stays as indexed
+    std::unordered_map<long, long> top;    // ancestors at tree level 7, likewise
 };
 std::mutex g_boxIndexLock;
 std::unordered_map<const CConstruction*, BoxIndex> g_boxIndex;
@@ -163,6 +165,8 @@ int BoxPlace(const CConstruction* owner, const CArray<CABININFO, CABININFO&>& li
         if (i >= 0) return i;
     }
     index.at.clear();
+    index.level.clear();
+    index.top.clear();
     index.at.reserve((size_t)list.GetSize());
     for (int i = 0; i < list.GetSize(); ++i) index.at.emplace(list[i].lNo, i);
     index.size = list.GetSize();
@@ -176,6 +180,50 @@ void ForgetBoxIndex(const CConstruction* con)
 {
     std::lock_guard<std::mutex> lock(g_boxIndexLock);
     g_boxIndex.erase(con);
+}
+
+// Tree levels of boxes (Cabinet.cpp), for as long as the list holds the
+// same boxes under the same parents: a box moved elsewhere forgets them all.
+int KnownBoxLevel(const CConstruction* con, const CArray<CABININFO, CABININFO&>& list, long id)
+{
+    if (BoxPlace(con, list, id) < 0) return 0;
+    std::lock_guard<std::mutex> lock(g_boxIndexLock);
+    const BoxIndex& index = g_boxIndex[con];
+    auto it = index.level.find(id);
+    return it == index.level.end() ? 0 : it->second;
+}
+
+void RememberBoxLevel(const CConstruction* con, const CArray<CABININFO, CABININFO&>& list, long id, int level)
+{
+    if (BoxPlace(con, list, id) < 0) return;
+    std::lock_guard<std::mutex> lock(g_boxIndexLock);
+    g_boxIndex[con].level[id] = level;
+}
+
+static void ForgetBoxLevels(const CConstruction* con)
+{
+    std::lock_guard<std::mutex> lock(g_boxIndexLock);
+    auto it = g_boxIndex.find(con);
+    if (it != g_boxIndex.end()) {
+        it->second.level.clear();
+        it->second.top.clear();
+    }
+}
+
+long KnownTopBox(const CConstruction* con, const CArray<CABININFO, CABININFO&>& list, long id)
+{
+    if (BoxPlace(con, list, id) < 0) return 0;
+    std::lock_guard<std::mutex> lock(g_boxIndexLock);
+    const BoxIndex& index = g_boxIndex[con];
+    auto it = index.top.find(id);
+    return it == index.top.end() ? 0 : it->second;
+}
+
+void RememberTopBox(const CConstruction* con, const CArray<CABININFO, CABININFO&>& list, long id, long top)
+{
+    if (BoxPlace(con, list, id) < 0) return;
+    std::lock_guard<std::mutex> lock(g_boxIndexLock);
+    g_boxIndex[con].top[id] = top;
 }
 
 CCabinet* CConstruction::FindByID(int id)
@@ -402,6 +450,7 @@ int CConstruction::MoveCab(CCabinet* dest, CCabinet* moved, CCabinet* before)
             if (m_aryCab[i].pCab == moved) index = i;
         if (index >= 0 && oldParent) {
             m_aryCab[index].lParent = destId;
+            ForgetBoxLevels(this);
             RemoveCabArray(oldParent->m_aryChild, moved);
             moved->SetModify(1);
             CABININFO info = {moved->ID(), destId, moved->Name(), moved};
