@@ -407,9 +407,31 @@ int CDiskSetReader::FindDisk()
     }
 }
 
+// Every folder of the set that is there already is checked against its
+// table index before anything is read: a damaged folder stops the run
+// before the first one changed the database.
+int CDiskSetReader::CheckFolders()
+{
+    for (int n = 1;; ++n) {
+        CString folder = Numbered(m_strBase, m_kind == kImport ? "Export%d" : "Disk%d", n);
+        DWORD attr = GetFileAttributes(folder);
+        if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY)) return 1;
+        char problem[512] = "";
+        if (CheckDataSet(folder, problem, sizeof problem)) continue;
+        CString text;
+        text.Format(m_kind == kImport ? "EXPORT%dのエクスポートデータが壊れているため、読み込めません。\n%s"
+                                      : "DISK%dのバックアップデータが壊れているため、読み込めません。\n%s",
+                    n, problem);
+        Animate(false);
+        Message(text, MB_OK | MB_ICONSTOP);
+        return 0;
+    }
+}
+
 int CDiskSetReader::Run()
 {
     int result = 0;
+    if (!CheckFolders()) return 0;
     for (m_nDisk = 1;; ++m_nDisk) {
         m_strFolder = Numbered(m_strBase, m_kind == kImport ? "Export%d" : "Disk%d", m_nDisk);
         if (!FindDisk()) return 0;

@@ -1,5 +1,7 @@
 #include "TableIndex.h"
 
+#include "Transfer.h"
+
 #include <afxwin.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -209,3 +211,11 @@ bool CheckTableIndex(const CString& folder, CString& problem)
 }
 
 }  // namespace xfer
+
+int CheckDataSet(const char* folder, char* problem, int size)
+{
+    CString fault;
+    bool ok = xfer::CheckTableIndex(folder ? folder : "", fault);
+    if (problem && size > 0) lstrcpyn(problem, fault, size);
+    return ok ? 1 : 0;
+}
