@@ -2,14 +2,17 @@
 // of boxes, each below the one before (written here as the writers write
 // them), restored into an empty database and imported below a box, for
 // chains of 2,000, 4,000 and 8,000 boxes, on SQLite and on PostgreSQL.
-// Prints the time of each and the ratio of the 8,000 chain to the 4,000
-// chain: 2 when the time grows with the chain's length, 4 when with its
-// square (the goal is at most 2.5). PostgreSQL is measured when
+// Prints the time of each (wall clock and this process's processor time)
+// and the ratio of the 8,000 chain's processor time to the 4,000 chain's:
+// 2 when the time grows with the chain's length, 4 when with its square
+// (the goal is at most 2.5; processor time, as a busy machine stretches
+// the wall clock unevenly). PostgreSQL is measured when
 // SUITE_PG_HOST and the other SUITE_PG_* settings are set.
 //
 //   bench_boxtree [longest chain]
 #include <afxtesthook.h>
 #include <afxwin.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +37,18 @@ namespace fs = std::filesystem;
 namespace {
 
 using bench::Now;
+
+double Cpu()
+{
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall clock and processor seconds of a step.
+struct Times {
+    double wall = -1, cpu = -1;
+};
 
 std::string Win(const fs::path& p) { return win::ToWindowsPath(p.string()); }
 
@@ -127,72 +142,75 @@ void Progress(void*, int) {}
 void Status(void*, const char*) {}
 void Pause(void*, int) {}
 
-// Seconds of a restore of a chain of n boxes into an empty database; -1
-// when it failed.
-double Restore(dbms::Engine engine, AfxTestHook& hook, const fs::path& root, int n)
+// Times of a restore of a chain of n boxes into an empty database (wall -1
+// when it failed).
+Times Restore(dbms::Engine engine, AfxTestHook& hook, const fs::path& root, int n)
 {
     dbms_testing::TestDatabase test(engine);
     CDatabase db;
     fs::path set = root / ("restore" + std::to_string(n)) / "Disk1";
     BackupSet(set, n);
-    if (!Fresh(test, db, root / ("data_r" + std::to_string(n)))) return -1;
+    if (!Fresh(test, db, root / ("data_r" + std::to_string(n)))) return Times();
     CDBSystem sys("BenchBoxTree", &db, 1, 0, 0);
     sys.Init();
     hook.AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
     std::string folder = Win(set);
-    double t0 = Now();
+    Times t;
+    double t0 = Now(), c0 = Cpu();
     InitRestore(&sys, 0);
     int r = StartRestore(nullptr, folder.c_str(), Continue, Progress, Status, Pause, 1);
     ExitRestore();
-    double seconds = Now() - t0;
+    t.wall = Now() - t0;
+    t.cpu = Cpu() - c0;
     long boxes = Boxes(db);
     sys.Exit();
     CDBSystem::m_pdb = NULL;
     db.Close();
     if (r != 1 || boxes < n) {
         printf("  restore of %d boxes: result %d, %ld boxes\n", n, r, boxes);
-        return -1;
+        return Times();
     }
-    return seconds;
+    return t;
 }
 
-// Seconds of an import of a chain of n boxes below a box of a construction.
-double Import(dbms::Engine engine, AfxTestHook& hook, const fs::path& root, int n)
+// Times of an import of a chain of n boxes below a box of a construction.
+Times Import(dbms::Engine engine, AfxTestHook& hook, const fs::path& root, int n)
 {
     dbms_testing::TestDatabase test(engine);
     CDatabase db;
     fs::path set = root / ("import" + std::to_string(n)) / "Export1";
     ExportSet(set, n);
-    if (!Fresh(test, db, root / ("data_i" + std::to_string(n)))) return -1;
+    if (!Fresh(test, db, root / ("data_i" + std::to_string(n)))) return Times();
     db.ExecuteSQL("INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (1, 'bench')");
-    double seconds = -1;
+    Times t;
     {
         CEnterprise ent(1, &db);
         ent.Init(0);
         CConstruction* con = ent.CreateItem("bench", NULL, 1);
-        if (!con) return -1;
+        if (!con) return Times();
         con->Init(1, 1);
         CCabinet* target = con->RootCab()->CreateCab("target", 0);
-        if (!target) return -1;
+        if (!target) return Times();
         hook.AnswerMessageBox(IDYES, "以下の内容のエクスポートデータ");
         std::string folder = Win(set);
         long before = Boxes(db);
-        double t0 = Now();
+        double t0 = Now(), c0 = Cpu();
         InitImport(target);
         int r = StartImport(nullptr, folder.c_str(), Continue, Progress, Status, Pause);
         ExitImport();
-        seconds = Now() - t0;
+        t.wall = Now() - t0;
+        t.cpu = Cpu() - c0;
         // The chain's first box is the chosen box's place: the rest go below.
         long boxes = Boxes(db) - before;
         if (r != 1 || boxes < n - 1) {
             printf("  import of %d boxes: result %d, %ld boxes\n", n, r, boxes);
-            seconds = -1;
+            t = Times();
         }
         con->Exit();
     }
     CDBSystem::m_pdb = NULL;
     db.Close();
-    return seconds;
+    return t;
 }
 
 void Engine(dbms::Engine engine, const fs::path& root, int longest)
@@ -201,18 +219,18 @@ void Engine(dbms::Engine engine, const fs::path& root, int longest)
     AfxTestHook hook;
     for (int which = 0; which < 2; ++which) {
         const char* name = which ? "photo box import" : "restore";
-        std::vector<std::pair<int, double>> times;
+        std::vector<double> cpu;
         for (int n = longest / 4; n <= longest; n *= 2) {
-            double s = which ? Import(engine, hook, root / (which ? "i" : "r"), n)
-                             : Restore(engine, hook, root / (which ? "i" : "r"), n);
-            if (s < 0) return;
-            printf("  %s of a chain of %d boxes: %.2f s (%.0f boxes/s)\n", name, n, s, n / s);
-            times.push_back({n, s});
+            Times t = which ? Import(engine, hook, root / "i", n) : Restore(engine, hook, root / "r", n);
+            if (t.wall < 0) return;
+            printf("  %s of a chain of %d boxes: %.2f s (%.2f s of processor time, %.0f boxes/s)\n", name, n,
+                   t.wall, t.cpu, n / t.wall);
+            cpu.push_back(t.cpu);
         }
-        if (times.size() >= 2) {
-            double ratio = times.back().second / times[times.size() - 2].second;
-            printf("  %s: twice the chain takes %.2f times as long (goal: at most 2.5) %s\n", name, ratio,
-                   ratio <= 2.5 ? "ok" : "MISSED");
+        if (cpu.size() >= 2 && cpu[cpu.size() - 2] > 0) {
+            double ratio = cpu.back() / cpu[cpu.size() - 2];
+            printf("  %s: twice the chain takes %.2f times the processor time (goal: at most 2.5) %s\n", name,
+                   ratio, ratio <= 2.5 ? "ok" : "MISSED");
         }
     }
 }

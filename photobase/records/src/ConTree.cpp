@@ -118,10 +118,13 @@ void CConstruction::DelItemInfo(int i)
     m_aryCab[i].pCab = NULL;
 }
 
+void ForgetBoxIndex(const CConstruction* con);
+
 void CConstruction::DelAllItem()
 {
     for (int i = 0; i < m_aryCab.GetSize(); ++i) DelItemInfo(i);
     m_aryCab.RemoveAll();
+    ForgetBoxIndex(this);
 }
 
 void CConstruction::RemoveCabArray(CArray<CABININFO, CABININFO&>& list, CCabinet* box)
@@ -138,9 +141,12 @@ namespace {
 
 // The place of each box number in a construction's box list, so that a
 // walk up the tree costs one lookup per level, not a pass over the list.
-// An index is made again from the list whenever the list has another
-// length or a place it gives holds another number; every answer is
-// checked against the list.
+// Boxes added at the end of the list are indexed as they are met; the
+// index is made again from the list when the list got shorter, a place it
+// gives holds another number or a number is not found; every answer is
+// checked against the list. The levels and level-7 ancestors kept beside
+// it depend on the parents only: they go when a box moves or the list is
+// emptied.
 struct BoxIndex {
     int size = -1;
     std::unordered_map<long, int> at;
@@ -160,13 +166,15 @@ int BoxPlace(const CConstruction* owner, const CArray<CABININFO, CABININFO&>& li
         int i = it->second;
         return i < list.GetSize() && list[i].lNo == id ? i : -2;
     };
+    if (index.size >= 0 && list.GetSize() > index.size) {
+        for (int i = index.size; i < list.GetSize(); ++i) index.at.emplace(list[i].lNo, i);
+        index.size = list.GetSize();
+    }
     if (index.size == list.GetSize()) {
         int i = lookup();
         if (i >= 0) return i;
     }
     index.at.clear();
-    index.level.clear();
-    index.top.clear();
     index.at.reserve((size_t)list.GetSize());
     for (int i = 0; i < list.GetSize(); ++i) index.at.emplace(list[i].lNo, i);
     index.size = list.GetSize();
