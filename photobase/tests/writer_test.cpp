@@ -639,4 +639,34 @@ TEST_P(WriterTest, KilledRunsLeaveTheOldOrTheNewDataSet)
     }
 }
 
+// Without a trash that can take it, the earlier data set stays whole beside
+// the folder under a name of its own, and a message says where.
+TEST_P(WriterTest, WithoutATrashTheEarlierDataSetStaysBesideTheFolder)
+{
+    Fixture f = Build("工事十");
+    ASSERT_TRUE(f.ok);
+    Driver first;
+    ASSERT_EQ(first.Backup(f.con->RootCab(), m_out), std::vector<int>{1});
+    const fs::path disk = first.folders[0];
+    const std::string earlier = ReadFile(disk / "PICTURE");
+    // The trash folder of the data home is a file: nothing can go there.
+    const std::string home = getenv("XDG_DATA_HOME");
+    const fs::path noTrash = m_root / "notrash";
+    WriteFile(noTrash / "Trash", "not a folder");
+    setenv("XDG_DATA_HOME", noTrash.c_str(), 1);
+    Exec("UPDATE PICTURE SET [写真タイトル] = '新しい題'");
+    m_hook->AnswerMessageBox(IDYES, "既にバックアップデータが存在します");
+    Driver second;
+    std::vector<int> results = second.Backup(f.con->RootCab(), m_out, 1);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    EXPECT_EQ(results, std::vector<int>{1});
+    const fs::path kept = m_out / "Disk1.old";
+    ASSERT_TRUE(fs::exists(kept / "schema.ini"));
+    EXPECT_EQ(ReadFile(kept / "PICTURE"), earlier);
+    EXPECT_NE(ReadFile(disk / "PICTURE"), earlier);
+    const AfxShownRecord* told = Shown("以前のバックアップデータをごみ箱に移せませんでした。");
+    ASSERT_NE(told, nullptr);
+    EXPECT_NE(told->text.find("Disk1.old"), std::string::npos) << told->text;
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(WriterTest);
