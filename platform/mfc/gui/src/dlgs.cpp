@@ -75,7 +75,10 @@ std::vector<std::pair<std::string, std::string>> ParseFilter(LPCSTR f) {
 
 bool Exists(const std::string& path) {
   struct stat st;
-  std::string native = win::ToUtf8(path);
+  // Through the layer's lookup, which knows the aliases of names that code
+  // page 932 cannot hold.
+  std::string native;
+  if (!win::ResolvePath(path.c_str(), native)) native = win::ToUtf8(path);
   return stat(native.c_str(), &st) == 0;
 }
 
