@@ -396,4 +396,40 @@ TEST_P(BoxesTest, DrawingBoxTree)
     con->Exit();
 }
 
+// A deep chain of boxes: each box's level, and the classification a new box
+// takes from its ancestors at levels 2 to 7, also after a box of the chain
+// moved up to the root with everything below it.
+TEST_P(BoxesTest, DeepChainsKeepLevelsAndClassesThroughMoves)
+{
+    CConstruction* con = NewConstruction("深い工事");
+    ASSERT_NE(con, nullptr);
+    std::vector<CCabinet*> chain;
+    CCabinet* parent = con->RootCab();
+    for (int i = 0; i < 12; ++i) {
+        CString name;
+        name.Format("段%d", i);
+        parent = parent->CreateCab(name, 1);
+        ASSERT_NE(parent, nullptr);
+        chain.push_back(parent);
+    }
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(chain[i]->GetTreeLevel(), i + 2) << i;
+    auto classes = [&](CCabinet* box) {
+        CString sql;
+        sql.Format("SELECT [工種] || '/' || [種別] || '/' || [細別] FROM CABINET WHERE CAB_RECNO = %ld", box->ID());
+        return Raw(sql);
+    };
+    CCabinet* leaf = chain[11]->CreateCab("葉", 1);
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(classes(leaf), "段0/段1/段2");
+    ASSERT_EQ(con->MoveCab(con->RootCab(), chain[3], NULL), 1);
+    EXPECT_EQ(chain[3]->GetTreeLevel(), 2);
+    EXPECT_EQ(chain[11]->GetTreeLevel(), 10);
+    EXPECT_EQ(chain[2]->GetTreeLevel(), 4);
+    CCabinet* leaf2 = chain[11]->CreateCab("葉2", 1);
+    ASSERT_NE(leaf2, nullptr);
+    EXPECT_EQ(leaf2->GetTreeLevel(), 11);
+    EXPECT_EQ(classes(leaf2), "段3/段4/段5");
+    con->Exit();
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(BoxesTest);

@@ -271,6 +271,9 @@ TEST_P(ImportTest, MissingKeyIsAskedForOnce)
     std::string bytes = ReadFile(table);
     for (size_t at; (at = bytes.find("%Pic%")) != std::string::npos;) bytes.replace(at, 5, "%K1%");
     WriteFile(table, bytes);
+    // A data set edited by hand carries no table index (as one written
+    // before the index existed).
+    fs::remove(exp.folders[0] / "TABLES.INF");
     CConstruction* other = NewConstruction("別工事");
     ASSERT_NE(other, nullptr);
 
@@ -321,6 +324,128 @@ TEST_P(ImportTest, OlderBackupIntoTheOpenConstruction)
                "b.CAB_RECNO = p.CAB_RECNO WHERE l.CON_RECNO = %ld",
                con->ID());
     EXPECT_EQ(Select(db, sql), std::vector<std::string>{"平面図|平面図.JPG|1|箱"});
+}
+
+// Damaged data sets: the restore and both imports check every table and
+// its rows against the folder's table index before they change anything,
+// and refuse a damaged set with its fault named; the intact set goes in.
+TEST_P(ImportTest, DamagedDataSetsAreRefusedBeforeAnythingChanges)
+{
+    Fixture f = Build("元工事");
+    ASSERT_TRUE(f.ok);
+    Driver backup, exp;
+    ASSERT_EQ(backup.Backup(f.con->RootCab(), m_out / "b"), std::vector<int>{1});
+    ASSERT_EQ(exp.Export(f.a, m_out / "e"), std::vector<int>{1});
+    CConstruction* target = NewConstruction("先工事");
+    ASSERT_NE(target, nullptr);
+
+    auto edit = [](const fs::path& file, const std::function<void(std::string&)>& change) {
+        std::string bytes = ReadFile(file);
+        change(bytes);
+        WriteFile(file, bytes);
+    };
+    auto cutLastRow = [&](const fs::path& file) {
+        edit(file, [](std::string& b) { b.erase(b.rfind("\r\n", b.size() - 3) + 2); });
+    };
+    auto replace = [&](const fs::path& file, const std::string& from, const std::string& to) {
+        edit(file, [&](std::string& b) {
+            size_t at = b.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            b.replace(at, from.size(), to);
+        });
+    };
+    struct Case {
+        const char* name;
+        bool exported;   // the case damages the exported box set (else the backup)
+        std::function<void(const fs::path&)> damage;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"a photo row cut off", false, [&](const fs::path& d) { cutLastRow(d / "PICTURE"); },
+         "PICTURE の行数が 4 行のはずが 3 行です。"},
+        {"the album table gone", false, [&](const fs::path& d) { fs::remove(d / "ALBUM"); }, "ALBUM がありません。"},
+        {"the album section gone from schema.ini", false,
+         [&](const fs::path& d) {
+             edit(d / "schema.ini", [](std::string& b) { b.erase(b.find("[ALBUM]")); });
+         },
+         "schema.ini の内容が記録と違います。"},
+        {"schema.ini empty", false, [&](const fs::path& d) { WriteFile(d / "schema.ini", ""); },
+         "schema.ini の内容が記録と違います。"},
+        {"schema.ini gone", false, [&](const fs::path& d) { fs::remove(d / "schema.ini"); }, "schema.ini がありません。"},
+        {"a value changed in place", false, [&](const fs::path& d) { replace(d / "DRAFT", "平面図", "立面図"); },
+         "DRAFT の内容が記録と違います。"},
+        {"a row added", false,
+         [&](const fs::path& d) { edit(d / "ALBUM", [](std::string& b) { b += b.substr(b.find("\r\n") + 2); }); },
+         "ALBUM の行数が 1 行のはずが 2 行です。"},
+        {"the index cut short", false, [&](const fs::path& d) { cutLastRow(d / "TABLES.INF"); },
+         "TABLES.INF が壊れています。"},
+        {"the index empty", false, [&](const fs::path& d) { WriteFile(d / "TABLES.INF", ""); },
+         "TABLES.INF が壊れています。"},
+        {"a row count of the index changed", false, [&](const fs::path& d) { replace(d / "TABLES.INF", "PICTURE,4,", "PICTURE,5,"); },
+         "PICTURE の行数が 5 行のはずが 4 行です。"},
+        {"an exported photo row cut off", true, [&](const fs::path& d) { cutLastRow(d / "PICTURE"); },
+         "PICTURE の行数が 3 行のはずが 2 行です。"},
+        {"the exported box table gone", true, [&](const fs::path& d) { fs::remove(d / "CABINET"); },
+         "CABINET がありません。"},
+        {"exported schema.ini garbled", true, [&](const fs::path& d) { replace(d / "schema.ini", "[PICTURE]", "[PICTUR]"); },
+         "schema.ini の内容が記録と違います。"},
+    };
+    auto counts = [&] {
+        return Q("SELECT (SELECT COUNT(*) FROM CONSTRUCTION) || ',' || (SELECT COUNT(*) FROM CABINET) || ',' || "
+                 "(SELECT COUNT(*) FROM PICTURE) || ',' || (SELECT COUNT(*) FROM DRAFT) || ',' || "
+                 "(SELECT COUNT(*) FROM DRAFTLINK) || ',' || (SELECT COUNT(*) FROM ALBUM)");
+    };
+    const std::string before = counts();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path copy = m_out / ("case" + std::to_string(++n)) / (c.exported ? "Export1" : "Disk1");
+        fs::create_directories(copy);
+        fs::copy(c.exported ? exp.folders[0] : backup.folders[0], copy, fs::copy_options::recursive);
+        c.damage(copy);
+        const std::string refusal = std::string(c.exported ? "EXPORT1のエクスポートデータが壊れているため"
+                                                           : "DISK1のバックアップデータが壊れているため") +
+                                    "、";
+        // Every question would be answered Yes.
+        std::vector<std::function<int()>> runs;
+        if (c.exported) {
+            runs.push_back([&] {
+                Driver d;
+                return Import(target->RootCab(), {copy}, d)[0];
+            });
+        } else {
+            runs.push_back([&] {
+                CDBSystem sys(m_dsn, &db, 1, 0, 0);
+                sys.Init();
+                Driver d;
+                return d.Restore(&sys, {copy})[0];
+            });
+            runs.push_back([&] {
+                Driver d;
+                return ImportCon(target, {copy}, d)[0];
+            });
+        }
+        for (auto& r : runs) {
+            m_hook->Clear();
+            for (int k = 0; k < 3; ++k) m_hook->AnswerMessageBox(IDYES, "以下の内容の");
+            EXPECT_EQ(r(), 0);
+            const AfxShownRecord* shown = Shown("壊れているため");
+            ASSERT_NE(shown, nullptr);
+            EXPECT_NE(shown->text.find(refusal), std::string::npos) << shown->text;
+            EXPECT_EQ(shown->text.substr(shown->text.find('\n') + 1), c.fault);
+            EXPECT_EQ(Shown("以下の内容の"), nullptr);
+            EXPECT_EQ(counts(), before);
+        }
+    }
+    // The intact sets go in.
+    m_hook->Clear();
+    m_hook->AnswerMessageBox(IDYES, "以下の内容の");
+    Driver d;
+    EXPECT_EQ(ImportCon(target, backup.folders, d), std::vector<int>{1});
+    m_hook->AnswerMessageBox(IDYES, "以下の内容の");
+    EXPECT_EQ(Import(target->RootCab(), exp.folders, d), std::vector<int>{1});
+    EXPECT_EQ(Shown("壊れているため"), nullptr);
+    EXPECT_NE(counts(), before);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(ImportTest);

@@ -10,6 +10,9 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <vector>
@@ -71,6 +74,12 @@ std::vector<BYTE> PackedDib(int w, int h)
 }
 
 }  // namespace
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
 
 class PicturesTest : public RecordsTest {
 protected:
@@ -194,6 +203,48 @@ TEST_P(PicturesTest, TitlesOfAddedPhotos)
         ASSERT_NE(pic, nullptr) << c.file;
         EXPECT_EQ(Col(pic, "写真タイトル"), c.title) << c.file << " " << c.autoTitle << "/" << c.titleUpd;
     }
+}
+
+// Photos whose names code page 932 cannot hold (an accent; a folder named
+// with an emoji) are added, as the add dialog walks a folder and its
+// sub-folders, by the short aliases the folder listing gives them; each
+// copy in the data folder has the suite's own name and the photo's bytes.
+TEST_P(PicturesTest, PhotosNamedOutsideTheCodePageAreAdded)
+{
+    const fs::path trip = m_src / u8"旅行😀";
+    fs::create_directories(trip);
+    const std::map<fs::path, std::string> photos = {
+        {m_src / u8"café.jpg", exifjpeg::WithExif(exifjpeg::Encode(64, 48, 5), "2024:05:06 07:08:09")},
+        {trip / u8"naïve.jpg", exifjpeg::Encode(32, 32, 6)},
+        {trip / "plain.jpg", exifjpeg::Encode(32, 32, 7)}};
+    for (const auto& p : photos) exifjpeg::Save(p.first.string(), p.second);
+    std::vector<std::string> names, copies;
+    std::function<void(const std::string&)> walk = [&](const std::string& dir) {
+        WIN32_FIND_DATA fd;
+        HANDLE h = FindFirstFile((dir + "\\*").c_str(), &fd);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << dir;
+        do {
+            std::string name = fd.cFileName, path = dir + "\\" + name;
+            if (name == "." || name == "..") continue;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                walk(path);
+            } else {
+                CPicture* pic = m_box->AddPicture(path.c_str());
+                EXPECT_NE(pic, nullptr) << path;
+                if (!pic) continue;
+                names.push_back((LPCTSTR)Col(pic, "写真ファイル日本語名"));
+                copies.push_back(ReadFileBytes(Stored(pic)));
+            }
+        } while (FindNextFile(h, &fd));
+        FindClose(h);
+    };
+    walk(win::ToWindowsPath(m_src.string()));
+    ASSERT_EQ(copies.size(), 3u);
+    std::multiset<std::string> want, got(copies.begin(), copies.end());
+    for (const auto& p : photos) want.insert(p.second);
+    EXPECT_EQ(got, want);
+    for (const std::string& name : names) EXPECT_EQ(name.find('?'), std::string::npos) << name;
+    EXPECT_EQ(DataFiles(), 3u);
 }
 
 TEST_P(PicturesTest, PhotoThatCannotBeReadLeavesNoRowAndNoFile)

@@ -1,5 +1,9 @@
 // Backup and export into data set folders, driven as the backup library
 // drives them: folders, index files, a byte budget per folder, stops.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <random>
 #include <set>
 
 #include "CsvTableFile.h"
@@ -168,7 +172,7 @@ TEST_P(WriterTest, BackupSplitsAndResumes)
     std::sort(files.begin(), files.end());
     std::vector<std::string> data;
     for (const std::string& name : files)
-        if (name != "schema.ini" && name != "BACKUP.INF" && !std::all_of(name.begin(), name.end(), [](char c) {
+        if (name != "schema.ini" && name != "BACKUP.INF" && name != "TABLES.INF" && !std::all_of(name.begin(), name.end(), [](char c) {
                 return isupper((unsigned char)c) || c == '_';
             }))
             data.push_back(name);
@@ -215,8 +219,14 @@ TEST_P(WriterTest, OverwritingAnEarlierDataSet)
     Driver yes;
     EXPECT_EQ(yes.Backup(f.con->RootCab(), m_out, 1), std::vector<int>{1});
     EXPECT_EQ(ReadFile(disk / "keep.txt"), "mine");
+    // The earlier data set went to the trash as one folder; nothing of
+    // either run is left beside the data set folder.
     fs::path trash = fs::path(getenv("XDG_DATA_HOME")) / "Trash" / "files";
-    EXPECT_TRUE(fs::exists(trash / "schema.ini") || fs::exists(trash / "schema.ini.2"));
+    bool trashed = false;
+    for (auto& e : fs::directory_iterator(trash))
+        trashed = trashed || (fs::exists(e.path() / "schema.ini") && !fs::exists(e.path() / "keep.txt"));
+    EXPECT_TRUE(trashed);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_out), fs::directory_iterator()), 1);
     EXPECT_EQ(yes.pauses, (std::vector<int>{0, 1}));
 }
 
@@ -496,6 +506,167 @@ TEST_P(WriterTest, ExportOfABoxTree)
     EXPECT_EQ(Sections(t), std::vector<std::string>{"CABINET"});
     EXPECT_EQ(fs::file_size(t / "DRAFTLINK"), 0u);
     EXPECT_FALSE(fs::exists(t / "PICTURE"));
+}
+
+// Backups and exports killed at random moments while they replace the data
+// set of their folder: the folder holds one whole data set after every
+// kill, the earlier or the new one, never a mix; the next run clears what
+// the killed runs left beside the folder.
+TEST_P(WriterTest, KilledRunsLeaveTheOldOrTheNewDataSet)
+{
+    Fixture one = Build("工事甲"), two = Build("工事乙");
+    ASSERT_TRUE(one.ok && two.ok);
+    const long ids[2] = {one.con->ID(), two.con->ID()};
+    std::mt19937 random((unsigned)GetParam() * 7919 + 46);
+    for (bool exporting : {false, true}) {
+        SCOPED_TRACE(exporting ? "export" : "backup");
+        const fs::path root = m_out / (exporting ? "e" : "b");
+        const fs::path folder = root / (exporting ? "Export1" : "Disk1");
+        const char* question = exporting ? "既にエクスポートデータが存在します" : "既にバックアップデータが存在します";
+        // One run into the folder as the backup library starts it, on the
+        // calling thread; the earlier data set is replaced.
+        auto run = [&](CConstruction* con) {
+            fs::create_directories(folder);
+            m_hook->AnswerMessageBox(IDYES, question);
+            std::string win = Win(folder);
+            Driver d;
+            CCabinet* box = exporting ? con->RootCab()->ItemCab(0) : con->RootCab();
+            int r;
+            if (exporting) {
+                InitExport(box, 0);
+                r = StartExport(&d, win.c_str(), Driver::Space, Driver::Continue, Driver::Progress, Driver::Status,
+                                Driver::Pause);
+                ExitExport();
+            } else {
+                InitBackUp(box, 1, 0, 1, 0);
+                r = StartBackUp(&d, win.c_str(), Driver::Space, Driver::Continue, Driver::Progress, Driver::Status,
+                                Driver::Pause);
+                ExitBackUp();
+            }
+            return r;
+        };
+        // The data set of the folder: every file but the index files, the
+        // rows of a table in any order (a server may hand them out in
+        // another order after their marks changed).
+        auto snapshot = [&] {
+            std::map<std::string, std::string> files;
+            if (!fs::exists(folder)) return files;
+            for (auto& e : fs::recursive_directory_iterator(folder)) {
+                std::string name = e.path().filename();
+                if (!e.is_regular_file() || name == "BACKUP.INF" || name == "Export.INF" || name == "TABLES.INF")
+                    continue;
+                std::string bytes = ReadFile(e.path());
+                if (std::all_of(name.begin(), name.end(), [](char c) { return isupper((unsigned char)c) || c == '_'; })) {
+                    std::vector<std::string> lines = Lines(e.path());
+                    if (!lines.empty()) std::sort(lines.begin() + 1, lines.end());
+                    bytes.clear();
+                    for (const std::string& line : lines) bytes += line + "\n";
+                }
+                files[fs::relative(e.path(), folder)] = bytes;
+            }
+            return files;
+        };
+        // The table index names every table of the folder with its rows and
+        // size.
+        auto indexed = [&] {
+            std::vector<std::string> lines = Lines(folder / "TABLES.INF");
+            if (lines.empty() || lines.back() != "END," + std::to_string(lines.size() - 1)) return false;
+            for (size_t i = 0; i + 1 < lines.size(); ++i) {
+                char name[64];
+                long rows = 0;
+                long long size = 0;
+                if (sscanf(lines[i].c_str(), "%63[^,],%ld,%lld,", name, &rows, &size) != 3) return false;
+                if (!fs::exists(folder / name) || (long long)fs::file_size(folder / name) != size) return false;
+                if (rows >= 0 && (long)Lines(folder / name).size() - 1 != rows && !(rows == 0 && size == 0))
+                    return false;
+            }
+            return lines.size() > 2;
+        };
+        auto siblings = [&] {
+            size_t n = 0;
+            for (auto& e : fs::directory_iterator(root)) n += e.path() != folder;
+            return n;
+        };
+        // Each construction twice, so that the rows carry their marks.
+        std::map<std::string, std::string> sets[2];
+        for (int k : {0, 1}) {
+            CConstruction* con = k ? two.con : one.con;
+            ASSERT_EQ(run(con), 1);
+            ASSERT_EQ(run(con), 1);
+            sets[k] = snapshot();
+            ASSERT_TRUE(indexed());
+        }
+        int mixed = 0, seen[2] = {0, 0}, midRun = 0;
+        for (int i = 0; i < 30; ++i) {
+            pid_t pid = fork();
+            if (pid == 0) {
+                // The child saves in a loop through a connection of its own.
+                CDatabase own;
+                OpenClient(own, PB_APP_NAME);
+                Become(own);
+                CEnterprise ent(1, &own);
+                ent.Init(0);
+                CConstruction* cons[2] = {ent.FindByID(ids[0]), ent.FindByID(ids[1])};
+                if (!cons[0] || !cons[1]) _exit(3);
+                for (CConstruction* c : cons) c->Init(1, 1);
+                for (int k = 0;; ++k) run(cons[k % 2]);
+            }
+            ASSERT_GT(pid, 0);
+            usleep(20000 + random() % 1000000);
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
+            std::map<std::string, std::string> now = snapshot();
+            if (!indexed())
+                ++mixed;
+            else if (now == sets[0])
+                ++seen[0];
+            else if (now == sets[1])
+                ++seen[1];
+            else
+                ++mixed;
+            midRun += siblings() > 0;
+        }
+        EXPECT_EQ(mixed, 0);
+        // The kills fell into both sets' runs, and some into the writing.
+        EXPECT_GT(seen[0], 0);
+        EXPECT_GT(seen[1], 0);
+        EXPECT_GT(midRun, 0);
+        ASSERT_EQ(run(one.con), 1);
+        EXPECT_EQ(snapshot(), sets[0]);
+        EXPECT_EQ(siblings(), 0u);
+    }
+}
+
+// Without a trash that can take it, the earlier data set stays whole beside
+// the folder under a name of its own, and a message says where.
+TEST_P(WriterTest, WithoutATrashTheEarlierDataSetStaysBesideTheFolder)
+{
+    Fixture f = Build("工事十");
+    ASSERT_TRUE(f.ok);
+    Driver first;
+    ASSERT_EQ(first.Backup(f.con->RootCab(), m_out), std::vector<int>{1});
+    const fs::path disk = first.folders[0];
+    const std::string earlier = ReadFile(disk / "PICTURE");
+    // The trash folder of the data home is a file: nothing can go there.
+    const std::string home = getenv("XDG_DATA_HOME");
+    const fs::path noTrash = m_root / "notrash";
+    WriteFile(noTrash / "Trash", "not a folder");
+    setenv("XDG_DATA_HOME", noTrash.c_str(), 1);
+    Exec("UPDATE PICTURE SET [写真タイトル] = '新しい題'");
+    m_hook->AnswerMessageBox(IDYES, "既にバックアップデータが存在します");
+    Driver second;
+    std::vector<int> results = second.Backup(f.con->RootCab(), m_out, 1);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    EXPECT_EQ(results, std::vector<int>{1});
+    const fs::path kept = m_out / "Disk1.old";
+    ASSERT_TRUE(fs::exists(kept / "schema.ini"));
+    EXPECT_EQ(ReadFile(kept / "PICTURE"), earlier);
+    EXPECT_NE(ReadFile(disk / "PICTURE"), earlier);
+    const AfxShownRecord* told = Shown("以前のバックアップデータをごみ箱に移せませんでした。");
+    ASSERT_NE(told, nullptr);
+    EXPECT_NE(told->text.find("Disk1.old"), std::string::npos) << told->text;
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(WriterTest);

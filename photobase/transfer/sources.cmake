@@ -2,6 +2,7 @@ set(PHOTOBASE_SOURCES
   src/CsvTableFile.cpp
   src/XferFrame.cpp
   src/Writer.cpp
+  src/TableIndex.cpp
   src/Reader.cpp
   src/Restore.cpp
   src/Import.cpp

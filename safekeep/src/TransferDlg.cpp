@@ -12,6 +12,7 @@
 #include "PathFunc.h"
 #include "Transfer.h"
 #include "resource.h"
+#include "win/savefile.h"
 
 namespace {
 
@@ -243,8 +244,11 @@ int CDiskSetWriter::WriteInf(int state)
     CString path = m_strFolder;
     path::AddPathDelimiter(path);
     path += m_bBackup ? "BACKUP.INF" : "Export.INF";
+    // Replaced whole: a kill leaves the folder's earlier index or this one.
+    win::SaveFile save(path);
+    if (!save.Begin()) return 0;
     CFile f;
-    if (!f.Open(path, CFile::modeCreate | CFile::modeWrite)) return 0;
+    if (!f.Open(save.TempPath(), CFile::modeCreate | CFile::modeWrite)) return 0;
     try {
         f.Write((LPCTSTR)text, text.GetLength());
         f.Close();
@@ -252,7 +256,7 @@ int CDiskSetWriter::WriteInf(int state)
         e->Delete();
         return 0;
     }
-    return 1;
+    return save.Commit() ? 1 : 0;
 }
 
 int CDiskSetWriter::Run()
@@ -403,9 +407,31 @@ int CDiskSetReader::FindDisk()
     }
 }
 
+// Every folder of the set that is there already is checked against its
+// table index before anything is read: a damaged folder stops the run
+// before the first one changed the database.
+int CDiskSetReader::CheckFolders()
+{
+    for (int n = 1;; ++n) {
+        CString folder = Numbered(m_strBase, m_kind == kImport ? "Export%d" : "Disk%d", n);
+        DWORD attr = GetFileAttributes(folder);
+        if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY)) return 1;
+        char problem[512] = "";
+        if (CheckDataSet(folder, problem, sizeof problem)) continue;
+        CString text;
+        text.Format(m_kind == kImport ? "EXPORT%dのエクスポートデータが壊れているため、読み込めません。\n%s"
+                                      : "DISK%dのバックアップデータが壊れているため、読み込めません。\n%s",
+                    n, problem);
+        Animate(false);
+        Message(text, MB_OK | MB_ICONSTOP);
+        return 0;
+    }
+}
+
 int CDiskSetReader::Run()
 {
     int result = 0;
+    if (!CheckFolders()) return 0;
     for (m_nDisk = 1;; ++m_nDisk) {
         m_strFolder = Numbered(m_strBase, m_kind == kImport ? "Export%d" : "Disk%d", m_nDisk);
         if (!FindDisk()) return 0;

@@ -108,6 +108,9 @@ public:
     // 1 the index file of disk n belongs to the set, 0 not (or no file), -1
     // written by a newer version.
     int ReadInf();
+    // 1 when every folder of the set already there is whole; 0 after the
+    // message naming the first damaged one.
+    int CheckFolders();
 
     Kind m_kind;
     CString m_strBase, m_strFolder;

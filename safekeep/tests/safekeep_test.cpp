@@ -206,11 +206,30 @@ TEST_P(SafeKeepTest, SplitBackupRestoredAsNewConstruction)
     UseFreshDatabase();
     CDBSystem sys(m_dsn + "_2", &db2, 1, 0, 0);
     sys.Init();
+    long ent = -1, con = -1;
+    // A copy of the set whose last folder's schema.ini gained a section: the
+    // restore refuses it before the first folder changed anything.
+    {
+        fs::path damaged = m_out / "damaged";
+        fs::copy(set, damaged, fs::copy_options::recursive);
+        fs::path last = damaged / ("Disk" + std::to_string(disks.size()));
+        std::string schema = ReadFile(last / "schema.ini");
+        WriteFile(last / "schema.ini", schema + "[EXTRA]\r\n");
+        Pick(IDD_RESTORESRC, damaged / "Disk1");
+        Transfer();
+        m_hook->AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
+        m_hook->AnswerMessageBox(IDOK, "処理は中断されました");
+        EXPECT_EQ(lib.Get<PFN_DtRestore>("DtRestore")(&sys, &ent, &con), 0);
+        std::string refused = "DISK" + std::to_string(disks.size()) + "のバックアップデータが壊れているため";
+        EXPECT_NE(Shown(refused.c_str()), nullptr) << ShownText();
+        EXPECT_EQ(Shown("以下の内容のバックアップデータを回復します。"), nullptr);
+        EXPECT_EQ(Select(db2, "SELECT COUNT(*) FROM CONSTRUCTION"), std::vector<std::string>{"0"});
+        m_hook->Clear();
+    }
     Pick(IDD_RESTORESRC, set / "Disk1");
     Transfer();
     m_hook->AnswerMessageBox(IDYES, "以下の内容のバックアップデータを回復します。");
     m_hook->AnswerMessageBox(IDOK, "バックアップ回復は正常に終了しました。");
-    long ent = -1, con = -1;
     EXPECT_EQ(lib.Get<PFN_DtRestore>("DtRestore")(&sys, &ent, &con), 1);
     ASSERT_GT(con, 0);
     EXPECT_GT(ent, 0);

@@ -2,6 +2,8 @@
 // subtree, photo counts, use counter and lock.
 #include "Cabinet.h"
 
+#include <vector>
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -125,12 +127,26 @@ int CCabinet::IsChildCab(long id)
     return 0;
 }
 
+int KnownBoxLevel(const CConstruction* con, const CArray<CABININFO, CABININFO&>& list, long id);   // ConTree.cpp
+void RememberBoxLevel(const CConstruction* con, const CArray<CABININFO, CABININFO&>& list, long id, int level);
+// The ancestor at tree level 7 of a box below it, 0 when not known yet.
+long KnownTopBox(const CConstruction* con, const CArray<CABININFO, CABININFO&>& list, long id);
+void RememberTopBox(const CConstruction* con, const CArray<CABININFO, CABININFO&>& list, long id, long top);
+
 int CCabinet::GetTreeLevel()
 {
-    int level = 1;
-    if (!m_pConstruction) return level;
-    for (CCabinet* p = m_pConstruction->FindByPID((int)m_nID); p; p = m_pConstruction->FindByPID((int)p->ID()))
-        ++level;
+    if (!m_pConstruction) return 1;
+    // Up to the first box whose level is known (or the root), then down
+    // again noting each level: the boxes of a deep tree are counted once.
+    const auto& list = m_pConstruction->m_aryCab;
+    std::vector<CCabinet*> chain;
+    int level = 0;
+    for (CCabinet* p = this; p; p = m_pConstruction->FindByPID((int)p->ID())) {
+        if ((level = KnownBoxLevel(m_pConstruction, list, p->ID())) > 0) break;
+        chain.push_back(p);
+        if (chain.size() > (size_t)list.GetSize() + 2) break;   // a loop of parents
+    }
+    for (size_t k = chain.size(); k-- > 0;) RememberBoxLevel(m_pConstruction, list, chain[k]->ID(), ++level);
     return level;
 }
 
@@ -191,14 +207,40 @@ void CCabinet::GetTreeName(CRecset* rs, const char* name, int mode)
 {
     Init(0);
     int level = GetTreeLevel();
+    // The names come from the ancestors at levels 2 to 7: in a deep tree the
+    // way up to level 7 is walked once for all the boxes below it.
+    CCabinet* top = this;
+    int topLevel = level;
+    if (mode == 1 && level > 7 && m_pConstruction) {
+        const auto& list = m_pConstruction->m_aryCab;
+        std::vector<CCabinet*> walked;
+        CCabinet* p = this;
+        int l = level;
+        while (p && l > 7) {
+            long known = KnownTopBox(m_pConstruction, list, p->ID());
+            CCabinet* found = known ? m_pConstruction->FindByID((int)known) : NULL;
+            if (found) {
+                p = found;
+                l = 7;
+                break;
+            }
+            walked.push_back(p);
+            p = m_pConstruction->FindByPID((int)p->ID());
+            --l;
+        }
+        if (p && l == 7)
+            for (CCabinet* w : walked) RememberTopBox(m_pConstruction, list, w->ID(), p->ID());
+        top = p;
+        topLevel = 7;
+    }
     for (int k = 1; k <= 6; ++k) {
         CString value;
         if (mode == 1 && k == level) {
             value = name ? name : "";
         } else if (mode == 1 && k < level) {
             // The ancestor of the new box at tree level k + 1.
-            CCabinet* p = this;
-            for (int l = level; l > k + 1 && p; --l) p = m_pConstruction ? m_pConstruction->FindByPID((int)p->ID()) : NULL;
+            CCabinet* p = top;
+            for (int l = topLevel; l > k + 1 && p; --l) p = m_pConstruction ? m_pConstruction->FindByPID((int)p->ID()) : NULL;
             if (p) value = p->Name();
         } else if (m_pRecset) {
             m_pRecset->GetField(kClassColumns[k - 1], value);

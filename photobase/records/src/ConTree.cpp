@@ -4,6 +4,9 @@
 
 #include <afxwin.h>
 
+#include <mutex>
+#include <unordered_map>
+
 #include "Cabinet.h"
 #include "DBSystem.h"
 #include "Enterprise.h"
@@ -115,10 +118,13 @@ void CConstruction::DelItemInfo(int i)
     m_aryCab[i].pCab = NULL;
 }
 
+void ForgetBoxIndex(const CConstruction* con);
+
 void CConstruction::DelAllItem()
 {
     for (int i = 0; i < m_aryCab.GetSize(); ++i) DelItemInfo(i);
     m_aryCab.RemoveAll();
+    ForgetBoxIndex(this);
 }
 
 void CConstruction::RemoveCabArray(CArray<CABININFO, CABININFO&>& list, CCabinet* box)
@@ -131,11 +137,108 @@ void CConstruction::RemoveCabArray(CArray<CABININFO, CABININFO&>& list, CCabinet
     }
 }
 
+namespace {
+
+// The place of each box number in a construction's box list, so that a
+// walk up the tree costs one lookup per level, not a pass over the list.
+// Boxes added at the end of the list are indexed as they are met; the
+// index is made again from the list when the list got shorter, a place it
+// gives holds another number or a number is not found; every answer is
+// checked against the list. The levels and level-7 ancestors kept beside
+// it depend on the parents only: they go when a box moves or the list is
+// emptied.
+struct BoxIndex {
+    int size = -1;
+    std::unordered_map<long, int> at;
+    std::unordered_map<long, int> level;   // tree levels known while the list stays as indexed
+    std::unordered_map<long, long> top;    // ancestors at tree level 7, likewise
+};
+std::mutex g_boxIndexLock;
+std::unordered_map<const CConstruction*, BoxIndex> g_boxIndex;
+
+int BoxPlace(const CConstruction* owner, const CArray<CABININFO, CABININFO&>& list, long id)
+{
+    std::lock_guard<std::mutex> lock(g_boxIndexLock);
+    BoxIndex& index = g_boxIndex[owner];
+    auto lookup = [&] {
+        auto it = index.at.find(id);
+        if (it == index.at.end()) return -1;
+        int i = it->second;
+        return i < list.GetSize() && list[i].lNo == id ? i : -2;
+    };
+    if (index.size >= 0 && list.GetSize() > index.size) {
+        for (int i = index.size; i < list.GetSize(); ++i) index.at.emplace(list[i].lNo, i);
+        index.size = list.GetSize();
+    }
+    if (index.size == list.GetSize()) {
+        int i = lookup();
+        if (i >= 0) return i;
+    }
+    index.at.clear();
+    index.at.reserve((size_t)list.GetSize());
+    for (int i = 0; i < list.GetSize(); ++i) index.at.emplace(list[i].lNo, i);
+    index.size = list.GetSize();
+    int i = lookup();
+    return i >= 0 ? i : -1;
+}
+
+}  // namespace
+
+void ForgetBoxIndex(const CConstruction* con)
+{
+    std::lock_guard<std::mutex> lock(g_boxIndexLock);
+    g_boxIndex.erase(con);
+}
+
+// Tree levels of boxes (Cabinet.cpp), for as long as the list holds the
+// same boxes under the same parents: a box moved elsewhere forgets them all.
+int KnownBoxLevel(const CConstruction* con, const CArray<CABININFO, CABININFO&>& list, long id)
+{
+    if (BoxPlace(con, list, id) < 0) return 0;
+    std::lock_guard<std::mutex> lock(g_boxIndexLock);
+    const BoxIndex& index = g_boxIndex[con];
+    auto it = index.level.find(id);
+    return it == index.level.end() ? 0 : it->second;
+}
+
+void RememberBoxLevel(const CConstruction* con, const CArray<CABININFO, CABININFO&>& list, long id, int level)
+{
+    if (BoxPlace(con, list, id) < 0) return;
+    std::lock_guard<std::mutex> lock(g_boxIndexLock);
+    g_boxIndex[con].level[id] = level;
+}
+
+static void ForgetBoxLevels(const CConstruction* con)
+{
+    std::lock_guard<std::mutex> lock(g_boxIndexLock);
+    auto it = g_boxIndex.find(con);
+    if (it != g_boxIndex.end()) {
+        it->second.level.clear();
+        it->second.top.clear();
+    }
+}
+
+long KnownTopBox(const CConstruction* con, const CArray<CABININFO, CABININFO&>& list, long id)
+{
+    if (BoxPlace(con, list, id) < 0) return 0;
+    std::lock_guard<std::mutex> lock(g_boxIndexLock);
+    const BoxIndex& index = g_boxIndex[con];
+    auto it = index.top.find(id);
+    return it == index.top.end() ? 0 : it->second;
+}
+
+void RememberTopBox(const CConstruction* con, const CArray<CABININFO, CABININFO&>& list, long id, long top)
+{
+    if (BoxPlace(con, list, id) < 0) return;
+    std::lock_guard<std::mutex> lock(g_boxIndexLock);
+    g_boxIndex[con].top[id] = top;
+}
+
 CCabinet* CConstruction::FindByID(int id)
 {
     if (m_pTrashBox && m_pTrashBox->ID() == id) return m_pTrashBox;
-    for (int i = 0; i < m_aryCab.GetSize(); ++i)
-        if (m_aryCab[i].lNo == id) return m_aryCab[i].pCab;
+    int i = BoxPlace(this, m_aryCab, id);
+    if (i >= 0) return m_aryCab[i].pCab;
     CConstruction* nf = GetNoFilling();
     if (!IsNoFilling() && nf && nf != this) return nf->FindByID(id);
     return NULL;
@@ -143,8 +246,8 @@ CCabinet* CConstruction::FindByID(int id)
 
 CCabinet* CConstruction::FindByPID(int id)
 {
-    for (int i = 0; i < m_aryCab.GetSize(); ++i) {
-        if (m_aryCab[i].lNo != id) continue;
+    int i = BoxPlace(this, m_aryCab, id);
+    if (i >= 0) {
         long parent = m_aryCab[i].lParent;
         return parent > 0 ? FindByID((int)parent) : NULL;
     }
@@ -355,6 +458,7 @@ int CConstruction::MoveCab(CCabinet* dest, CCabinet* moved, CCabinet* before)
             if (m_aryCab[i].pCab == moved) index = i;
         if (index >= 0 && oldParent) {
             m_aryCab[index].lParent = destId;
+            ForgetBoxLevels(this);
             RemoveCabArray(oldParent->m_aryChild, moved);
             moved->SetModify(1);
             CABININFO info = {moved->ID(), destId, moved->Name(), moved};

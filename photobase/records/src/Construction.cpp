@@ -31,8 +31,11 @@ CConstruction::CConstruction(long id, CEnterprise* ent, CMaster* master, CDataba
     }
 }
 
+void ForgetBoxIndex(const CConstruction* con);   // ConTree.cpp
+
 CConstruction::~CConstruction()
 {
+    ForgetBoxIndex(this);
     if (m_nOpen != 0) {
         m_nOpen = 1;
         try {

@@ -57,6 +57,10 @@ PHOTOBASE_API void InitRestore(void* dbSystem, int);
 PHOTOBASE_API int CheckRestore(const char* folder);
 PHOTOBASE_API int StartRestore(void* ctx, const char* folder, XFER_CONTINUE cont, XFER_PROGRESS progress,
                                XFER_STATUS status, XFER_PAUSE pause, int lastDisk);
+// Whether a data set folder is whole: every table its table index names,
+// with the rows, size and checksum recorded there (a folder written before
+// the index existed passes). 0 with the fault in problem otherwise.
+PHOTOBASE_API int CheckDataSet(const char* folder, char* problem, int size);
 // The business and construction the restore wrote (0 for one not restored).
 PHOTOBASE_API void GetEntConID(long& business, long& construction);
 PHOTOBASE_API void ExitRestore();

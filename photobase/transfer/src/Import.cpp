@@ -3,6 +3,7 @@
 // drawings, photos, links and albums added with new numbers, their files
 // copied into the data folder.
 #include "Import.h"
+#include "TableIndex.h"
 
 #include <afxwin.h>
 #include <windows.h>
@@ -104,6 +105,18 @@ int CImportEngine::Start(void* ctx, const char* folder, XFER_CONTINUE cont, XFER
     m_nResult = R_DONE;
     if (!m_bCon && GetFileAttributes(Join(m_strFolder, "DRAFTLINK")) == INVALID_FILE_ATTRIBUTES) {
         AfxMessageBox("旧バージョンで作成されたデータのためインポートすることができません。", MB_OK | MB_ICONERROR);
+        return R_FAILED;
+    }
+    CString problem;
+    if (!CheckTableIndex(m_strFolder, problem)) {
+        CString text;
+        text.Format(m_bCon ? "DISK%dのバックアップデータが壊れているため、取り込めません。\n%s"
+                           : "EXPORT%dのエクスポートデータが壊れているため、インポートできません。\n%s",
+                    m_nDisk, (LPCTSTR)problem);
+        if (m_bCon)
+            ComMessageBox(text, MB_OK | MB_ICONSTOP);
+        else
+            AfxMessageBox(text, MB_OK | MB_ICONSTOP);
         return R_FAILED;
     }
     if (m_nDisk == 1 && !Confirm()) return R_STOPPED;

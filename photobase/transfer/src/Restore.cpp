@@ -5,6 +5,7 @@
 // renumbered. A backup split over several folders is read one folder per
 // Start; the maps live for the whole restore.
 #include "Restore.h"
+#include "TableIndex.h"
 
 #include <afxwin.h>
 #include <windows.h>
@@ -316,6 +317,15 @@ int CRestoreEngine::Start(void* ctx, const char* folder, XFER_CONTINUE cont, XFE
     KeepCallbacks(ctx, folder, cont, progress, status, pause);
     ++m_nDisk;
     m_nResult = R_DONE;
+    CString problem;
+    if (!CheckTableIndex(m_strFolder, problem)) {
+        CString text;
+        text.Format("DISK%dのバックアップデータが壊れているため、回復できません。\n%s", m_nDisk, (LPCTSTR)problem);
+        m_cb.Pause(0);
+        Message(text, MB_OK | MB_ICONSTOP);
+        m_cb.Pause(1);
+        return 0;
+    }
     if (m_nDisk == 1 && !Confirm()) return 0;
     SavePictureKey();
     int ok = 0;

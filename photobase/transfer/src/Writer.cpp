@@ -10,11 +10,18 @@
 #include <windows.h>
 
 #include <ctype.h>
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <string.h>
 #include <strings.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -33,6 +40,8 @@
 #include "shell/shell.h"
 #include "win/codepage.h"
 #include "win/pathmap.h"
+
+#include "TableIndex.h"
 
 namespace xfer {
 
@@ -195,17 +204,22 @@ int CWriterEngine::Start(void* ctx, const char* folder, XFER_SPACE space, XFER_C
                          XFER_PROGRESS progress, XFER_STATUS status, XFER_PAUSE pause)
 {
     m_cb.Set(ctx, space, cont, progress, status, pause);
-    m_strFolder = folder ? folder : "";
+    m_strTarget = folder ? folder : "";
+    m_strFolder = m_strTarget;
     m_nResult = W_FAILED;
     m_bWritten = 0;
     m_names.clear();
     if (!AskOverwrite()) return W_FAILED;
     m_keys.Forget();
-    if (!win::ResolvePath(m_strFolder, m_strFolderLinux)) m_strFolderLinux = win::ToLinuxPath(m_strFolder);
+    if (!BeginSet()) {
+        Message(SystemText(GetLastError()), MB_OK);
+        return W_FAILED;
+    }
     try {
         AppendText(Join(m_strFolder, "schema.ini"), "", true);
     } catch (CFileException* e) {
         e->Delete();
+        DiscardSet();
         return W_FAILED;
     }
     int ok = 0;
@@ -224,6 +238,14 @@ int CWriterEngine::Start(void* ctx, const char* folder, XFER_SPACE space, XFER_C
         m_nResult = W_FAILED;
     }
     m_pBatch = NULL;
+    // What was written is the folder's data set from now on, also after a
+    // stop (its index file then says so).
+    if (!FinishSet()) {
+        DWORD code = GetLastError();
+        DiscardSet();
+        Message(SystemText(code ? code : ERROR_WRITE_FAULT), MB_OK);
+        return W_FAILED;
+    }
     if (ok) return W_DONE;
     if (m_nResult == W_OPENFAIL) Message(kOpenFailed, MB_OK);
     return m_nResult;
@@ -231,6 +253,7 @@ int CWriterEngine::Start(void* ctx, const char* folder, XFER_SPACE space, XFER_C
 
 int CWriterEngine::AskOverwrite()
 {
+    m_bOldSet = false;
     CString schema = Join(m_strFolder, "schema.ini");
     if (!FileExists(schema)) return 1;
     m_cb.Pause(0);
@@ -239,20 +262,204 @@ int CWriterEngine::AskOverwrite()
                   : "指定のフォルダには既にバックアップデータが存在します。\n現在のデータを削除後、バックアップを開始してもよろしいですか？";
     if (Message(question, MB_YESNO) != IDYES) return 0;
     if (m_bExport && m_strFolder.IsEmpty()) return 0;
-    // Only what belongs to the earlier data set goes, and it goes to the
-    // trash, where the user can still find it.
-    std::set<CString> names;
-    OldDataSet(m_strFolder, names);
-    for (const CString& name : names) {
-        CString path = Join(m_strFolder, name);
-        if (GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES) continue;
-        if (!shell::MoveToTrash(path) && m_bExport) {
-            Message(SystemText(GetLastError()), MB_OK);
-            return 0;
-        }
-    }
+    // The earlier data set stays until the new one is complete.
+    m_bOldSet = true;
     m_cb.Pause(1);
     return 1;
+}
+
+namespace {
+
+// Siblings of a data set folder: ".<name>~new.<pid>" holds a data set
+// being written, ".<name>~old.<pid>" the data set it replaced on its way to
+// the trash.
+std::string Sibling(const std::string& parent, const std::string& base, const char* kind, long pid)
+{
+    return parent + "/." + base + "~" + kind + "." + std::to_string(pid);
+}
+
+bool SplitFolder(const std::string& folder, std::string& parent, std::string& base)
+{
+    std::string f = folder;
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    size_t slash = f.rfind('/');
+    if (slash == std::string::npos) return false;
+    parent = slash == 0 ? std::string("/") : f.substr(0, slash);
+    base = f.substr(slash + 1);
+    return !base.empty() && base != "." && base != "..";
+}
+
+bool SyncPath(const std::string& path, bool wholeFileSystem)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = (wholeFileSystem ? syncfs(fd) : fsync(fd)) == 0;
+    close(fd);
+    return ok;
+}
+
+// Moves a folder to the trash; without a trash it stays beside the data set
+// folder under a name of its own, which the message gives.
+void TrashOrKeep(const std::string& old, const std::string& parent, const std::string& base, bool exporting)
+{
+    if (shell::MoveToTrash(win::ToWindowsPath(old).c_str())) return;
+    std::string kept;
+    for (int n = 1; n < 1000; ++n) {
+        kept = parent + "/" + base + (n == 1 ? std::string(".old") : ".old" + std::to_string(n));
+        struct stat st;
+        if (lstat(kept.c_str(), &st) != 0 && rename(old.c_str(), kept.c_str()) == 0) break;
+        kept.clear();
+    }
+    CString text;
+    text.Format(exporting ? "以前のエクスポートデータをごみ箱に移せませんでした。\n次のフォルダに残しています。\n%s"
+                          : "以前のバックアップデータをごみ箱に移せませんでした。\n次のフォルダに残しています。\n%s",
+                (LPCTSTR)win::ToWindowsPath(kept.empty() ? old : kept).c_str());
+    if (exporting)
+        AfxMessageBox(text, MB_OK);
+    else
+        ComMessageBox(text, MB_OK);
+}
+
+// The siblings that killed runs left: a data set never finished is
+// removed, a replaced one goes on to the trash. Siblings of a run that is
+// still alive stay.
+void ClearStaleSiblings(const std::string& parent, const std::string& base, bool exporting)
+{
+    DIR* dir = opendir(parent.c_str());
+    if (!dir) return;
+    std::vector<std::pair<std::string, bool>> stale;   // path, finished
+    std::string prefix = "." + base + "~";
+    while (struct dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string rest = name.substr(prefix.size());
+        bool fresh = rest.compare(0, 4, "new.") == 0, old = rest.compare(0, 4, "old.") == 0;
+        if (!fresh && !old) continue;
+        std::string digits = rest.substr(4);
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        long pid = atol(digits.c_str());
+        if (pid != (long)getpid() && (kill((pid_t)pid, 0) == 0 || errno == EPERM)) continue;
+        stale.push_back({parent + "/" + name, old});
+    }
+    closedir(dir);
+    for (const auto& s : stale) {
+        if (s.second) {
+            TrashOrKeep(s.first, parent, base, exporting);
+        } else {
+            std::error_code ec;
+            std::filesystem::remove_all(s.first, ec);
+        }
+    }
+}
+
+}  // namespace
+
+bool CWriterEngine::BeginSet()
+{
+    if (!win::ResolvePath(m_strTarget, m_strTargetLinux)) m_strTargetLinux = win::ToLinuxPath(m_strTarget);
+    while (m_strTargetLinux.size() > 1 && m_strTargetLinux.back() == '/') m_strTargetLinux.pop_back();
+    std::string parent, base;
+    if (m_strTargetLinux.empty() || !SplitFolder(m_strTargetLinux, parent, base)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    ClearStaleSiblings(parent, base, m_bExport);
+    std::string temp = Sibling(parent, base, "new", (long)getpid());
+    if (mkdir(temp.c_str(), 0777) != 0) {
+        SetLastError(errno == ENOSPC ? ERROR_DISK_FULL : errno == EACCES || errno == EROFS ? ERROR_ACCESS_DENIED
+                                                                                          : ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    m_strFolderLinux = temp;
+    m_strFolder = win::ToWindowsPath(temp).c_str();
+    return true;
+}
+
+void CWriterEngine::DiscardSet()
+{
+    if (m_strFolderLinux.empty() || m_strFolderLinux == m_strTargetLinux) return;
+    std::error_code ec;
+    std::filesystem::remove_all(m_strFolderLinux, ec);
+    m_strFolder = m_strTarget;
+    m_strFolderLinux = m_strTargetLinux;
+}
+
+bool CWriterEngine::FinishSet()
+{
+    const std::string temp = m_strFolderLinux;
+    std::string parent, base;
+    if (!SplitFolder(m_strTargetLinux, parent, base)) return false;
+    if (!WriteTableIndex(m_strFolder)) return false;
+    // Everything of the data set (the copies made by other threads too) is
+    // on the disk before the folder takes the caller's name.
+    if (!SyncPath(temp, true)) return false;
+    std::string old = Sibling(parent, base, "old", (long)getpid());
+    struct stat st;
+    bool existed = lstat(m_strTargetLinux.c_str(), &st) == 0;
+    if (existed && !S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_DIRECTORY);
+        return false;
+    }
+    if (!existed) {
+        if (rename(temp.c_str(), m_strTargetLinux.c_str()) != 0) return false;
+    } else if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, m_strTargetLinux.c_str(), RENAME_EXCHANGE) == 0) {
+        // The earlier folder now has the sibling's name.
+        if (rename(temp.c_str(), old.c_str()) != 0) old = temp;
+    } else {
+        // A file system that cannot exchange: the earlier folder steps
+        // aside first (a kill in between leaves it there, found and moved
+        // on by the next run).
+        if (rename(m_strTargetLinux.c_str(), old.c_str()) != 0) return false;
+        if (rename(temp.c_str(), m_strTargetLinux.c_str()) != 0) {
+            rename(old.c_str(), m_strTargetLinux.c_str());
+            return false;
+        }
+    }
+    SyncPath(parent, false);
+    m_strFolder = m_strTarget;
+    m_strFolderLinux = m_strTargetLinux;
+    if (existed) RetireOldSet(old);
+    return true;
+}
+
+void CWriterEngine::RetireOldSet(const std::string& old)
+{
+    std::string parent, base;
+    SplitFolder(m_strTargetLinux, parent, base);
+    // What belongs to the earlier data set: only when it was one (else just
+    // its leftover index files).
+    std::set<CString> names;
+    CString oldWin = win::ToWindowsPath(old).c_str();
+    if (m_bOldSet) OldDataSet(oldWin, names);
+    names.insert("BACKUP.INF");
+    names.insert("Export.INF");
+    names.insert(kTableIndex);
+    bool kept = false;
+    DIR* dir = opendir(old.c_str());
+    std::vector<std::string> others;
+    if (dir) {
+        while (struct dirent* e = readdir(dir)) {
+            std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            CString cp = win::FromUtf8(name).c_str();
+            if (names.count(cp)) {
+                kept = true;
+                continue;
+            }
+            others.push_back(name);
+        }
+        closedir(dir);
+    }
+    for (const std::string& name : others) {
+        std::string to = m_strTargetLinux + "/" + name;
+        struct stat st;
+        // A file of the new data set of that name replaced it.
+        if (lstat(to.c_str(), &st) == 0 || rename((old + "/" + name).c_str(), to.c_str()) != 0) kept = true;
+    }
+    if (!others.empty()) SyncPath(m_strTargetLinux, false);
+    if (!kept && rmdir(old.c_str()) == 0) return;
+    TrashOrKeep(old, parent, base, m_bExport);
 }
 
 int CWriterEngine::WriteSection(const char* table, CFieldNameDef& fields, bool boxLevel)

@@ -91,6 +91,20 @@ protected:
     int WriteSection(const char* table, CFieldNameDef& fields, bool boxLevel);
     int SpaceRefused(CCsvTableFile* file);
     int AskOverwrite();
+    // The data set is written into a hidden sibling of the caller's folder
+    // and swapped in only once it is complete and synced: a run killed at
+    // any point leaves the earlier data set whole. Begin makes the sibling
+    // (and clears the siblings of killed runs); Finish indexes, syncs and
+    // swaps it in, the earlier data set then going to the trash; Discard
+    // removes it.
+    bool BeginSet();
+    bool FinishSet();
+    void DiscardSet();
+    // The earlier data set (in its sibling after the swap) leaves: what of
+    // the folder is not the data set's goes back into the folder, the rest
+    // to the trash (kept beside the folder, with a message, when there is
+    // no trash).
+    void RetireOldSet(const std::string& old);
     // The file a row names (its stored path expanded) and what the file
     // location dialog tells of the row.
     struct RowFile {
@@ -121,8 +135,11 @@ protected:
     CRecset* m_pRecset;
     int m_nTodo;
     Callbacks m_cb;
-    CString m_strFolder;
+    CString m_strFolder;            // where this Start writes (the hidden sibling)
     std::string m_strFolderLinux;   // the folder on the file system, for the file copies
+    CString m_strTarget;            // the caller's folder
+    std::string m_strTargetLinux;
+    bool m_bOldSet = false;         // the caller's folder holds an earlier data set
     KeyFolders m_keys;
     int m_nResult;
     CArray<int, int> m_aryBoxNo;

@@ -882,15 +882,19 @@ bool MatchPattern(const std::u16string& pattern, const std::u16string& name) {
   return false;
 }
 
-void FillFind(const std::string& full, const std::string& name, const struct stat& st, WIN32_FIND_DATA& fd) {
+// alias: the entry's short alias when code page 932 cannot hold its name,
+// which then stands in its place in both names.
+void FillFind(const std::string& full, const std::string& name, const struct stat& st, WIN32_FIND_DATA& fd,
+              const std::string& alias = std::string()) {
   memset(&fd, 0, sizeof fd);
   fd.dwFileAttributes = AttributesOf(full, st);
   fd.ftCreationTime = BirthTime(full, st);
   fd.ftLastAccessTime = win::detail::UnixToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
   fd.ftLastWriteTime = win::detail::UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
   SplitSize(S_ISDIR(st.st_mode) ? 0 : st.st_size, fd.nFileSizeHigh, fd.nFileSizeLow);
-  std::string cp = win::FromUtf8(name);
+  std::string cp = alias.empty() ? win::FromUtf8(name) : alias;
   lstrcpyn(fd.cFileName, cp.c_str(), MAX_PATH);
+  if (!alias.empty()) lstrcpyn(fd.cAlternateFileName, alias.c_str(), sizeof fd.cAlternateFileName);
 }
 
 }  // namespace
@@ -941,17 +945,28 @@ HANDLE FindEntries(LPCSTR spec, LPWIN32_FIND_DATA data, bool foldersOnly) {
   }
   std::u16string want = FoldName(win::ToUtf8(pattern));
   std::vector<std::pair<std::u16string, WIN32_FIND_DATA>> found;
+  std::map<std::string, std::string> aliases;
+  bool aliasesRead = false;
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     if (foldersOnly && e->d_type != DT_UNKNOWN && e->d_type != DT_DIR && e->d_type != DT_LNK) continue;
+    // A name that code page 932 cannot hold is listed by its alias.
+    std::string alias;
+    if (win::detail::NeedsAlias(name)) {
+      if (!aliasesRead) aliases = win::detail::FolderAliases(dir);
+      aliasesRead = true;
+      auto a = aliases.find(name);
+      if (a != aliases.end()) alias = a->second;
+    }
     std::u16string folded = FoldName(name);
-    if (!MatchPattern(want, folded)) continue;
+    if (!MatchPattern(want, folded) && (alias.empty() || !MatchPattern(want, FoldName(alias)))) continue;
+    if (!alias.empty()) folded = FoldName(alias);
     std::string full = dir == "/" ? "/" + name : dir + "/" + name;
     struct stat st;
     if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) continue;
     WIN32_FIND_DATA fd;
-    FillFind(full, name, st, fd);
+    FillFind(full, name, st, fd, alias);
     found.emplace_back(folded, fd);
   }
   closedir(d);
@@ -1105,7 +1120,21 @@ DWORD GetLongPathName(LPCSTR shortPath, LPSTR longPath, DWORD size) {
   return win::detail::CopyOut(w, longPath, size);
 }
 
-DWORD GetShortPathName(LPCSTR longPath, LPSTR shortPath, DWORD size) { return GetLongPathName(longPath, shortPath, size); }
+// The path with every name that code page 932 cannot hold given by its
+// alias; other names as the path spells them.
+DWORD GetShortPathName(LPCSTR longPath, LPSTR shortPath, DWORD size) {
+  std::string linux;
+  if (!longPath || !win::ResolvePath(longPath, linux)) return GetLongPathName(longPath, shortPath, size);
+  bool aliased = false;
+  for (size_t at = 0; at < linux.size();) {
+    size_t end = linux.find('/', at);
+    if (end == std::string::npos) end = linux.size();
+    aliased = aliased || win::detail::NeedsAlias(linux.substr(at, end - at));
+    at = end + 1;
+  }
+  if (!aliased) return GetLongPathName(longPath, shortPath, size);
+  return win::detail::CopyOut(win::ToWindowsPath(linux), shortPath, size);
+}
 
 DWORD GetTempPath(DWORD size, LPSTR buf) {
   const char* t = getenv("TMPDIR");

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <string>
 
 namespace win {
@@ -56,6 +57,17 @@ std::condition_variable& WaitCondition();
 bool MapPath(const char* winPath, std::string& out, bool resolveCase = true);
 // UTF-8 Linux path -> code page 932 Windows-style absolute path.
 std::string LinuxToWin(const std::string& linuxPath);
+// Short alias names of folder entries whose names code page 932 cannot
+// hold ("CA3F9B~1.JPG"): unique in their folder, the same for as long as the
+// folder holds the same names. NeedsAlias: the UTF-8 name does not survive
+// the way through code page 932. ShortAlias: the alias of such an entry of
+// a folder (Linux path), or "" for a name that needs none. AliasTarget: the
+// entry (UTF-8 name) that an alias stands for.
+bool NeedsAlias(const std::string& utf8Name);
+std::string ShortAlias(const std::string& folder, const std::string& utf8Name);
+bool AliasTarget(const std::string& folder, const std::string& alias, std::string& utf8Name);
+// The aliases of every such entry of a folder: UTF-8 name -> alias.
+std::map<std::string, std::string> FolderAliases(const std::string& folder);
 // Copies a result string into a caller buffer following the usual path-function
 // convention (length without NUL on success, needed size with NUL otherwise).
 DWORD CopyOut(const std::string& s, LPSTR buf, DWORD size);

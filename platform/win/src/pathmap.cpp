@@ -12,6 +12,8 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <vector>
+#include <set>
 #include <unordered_map>
 #include <sstream>
 
@@ -258,7 +260,107 @@ bool DriveSizeLimit(char letter, unsigned long long& bytes) {
 }  // namespace detail
 }  // namespace win
 
+// ---- short aliases of names outside code page 932 ----
+
 namespace {
+
+// The alias stem of a name: up to two letters or digits of its own, four
+// hexadecimal digits of a hash of the whole name; the extension: up to three
+// letters or digits of its own.
+void AliasParts(const std::string& utf8Name, std::string& stem, std::string& ext) {
+  size_t dot = utf8Name.rfind('.');
+  std::string base = dot == std::string::npos || dot == 0 ? utf8Name : utf8Name.substr(0, dot);
+  std::string tail = dot == std::string::npos || dot == 0 ? std::string() : utf8Name.substr(dot + 1);
+  auto plain = [](const std::string& s, size_t most) {
+    std::string out;
+    for (char c : s) {
+      if (out.size() >= most) break;
+      if (isalnum((unsigned char)c) && !((unsigned char)c & 0x80)) out += (char)toupper((unsigned char)c);
+    }
+    return out;
+  };
+  stem = plain(base, 2);
+  if (stem.empty()) stem = "_";
+  uint32_t h = 2166136261u;
+  for (unsigned char c : utf8Name) h = (h ^ c) * 16777619u;
+  char hex[8];
+  snprintf(hex, sizeof hex, "%04X", (unsigned)((h ^ (h >> 16)) & 0xFFFF));
+  stem += hex;
+  ext = plain(tail, 3);
+}
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s)
+    if (!((unsigned char)c & 0x80)) c = (char)toupper((unsigned char)c);
+  return s;
+}
+
+}  // namespace
+
+namespace win {
+namespace detail {
+
+bool NeedsAlias(const std::string& utf8Name) {
+  for (unsigned char c : utf8Name)
+    if (c & 0x80) return win::ToUtf8(win::FromUtf8(utf8Name)) != utf8Name;
+  return false;
+}
+
+std::map<std::string, std::string> FolderAliases(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return out;
+  std::vector<std::string> needing;
+  std::set<std::string> taken;   // names in use, upper case
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (NeedsAlias(name))
+      needing.push_back(name);
+    else
+      taken.insert(UpperAscii(name));
+  }
+  closedir(d);
+  // In name order, each takes the first free number of its stem: the same
+  // names give the same aliases.
+  std::sort(needing.begin(), needing.end());
+  for (const std::string& name : needing) {
+    std::string stem, ext;
+    AliasParts(name, stem, ext);
+    for (int n = 1; n <= 9; ++n) {
+      std::string alias = stem + "~" + std::to_string(n) + (ext.empty() ? "" : "." + ext);
+      if (taken.insert(alias).second) {
+        out[name] = alias;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::string ShortAlias(const std::string& folder, const std::string& utf8Name) {
+  if (!NeedsAlias(utf8Name)) return std::string();
+  std::map<std::string, std::string> all = FolderAliases(folder);
+  auto it = all.find(utf8Name);
+  return it == all.end() ? std::string() : it->second;
+}
+
+bool AliasTarget(const std::string& folder, const std::string& alias, std::string& utf8Name) {
+  if (alias.find('~') == std::string::npos) return false;
+  std::string want = UpperAscii(alias);
+  for (const auto& a : FolderAliases(folder))
+    if (a.second == want) {
+      utf8Name = a.first;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace detail
+}  // namespace win
+
+namespace {
+
 
 bool FindDrive(char letter, win::DriveEntry& out) {
   letter = (char)toupper((unsigned char)letter);
@@ -480,6 +582,11 @@ bool AppendMatching(std::string& base, const std::string& comp, bool resolveCase
       return true;
     }
   }
+  // The short alias of a name that code page 932 cannot hold.
+  if (win::detail::AliasTarget(base, comp, found)) {
+    base = join(found);
+    return true;
+  }
   base = candidate;
   return false;
 }
@@ -690,6 +797,18 @@ std::string ToWindowsPath(const std::string& linuxPath) {
   if (best) {
     letter = best->letter;
     rest = best->root == "/" ? norm : norm.substr(best->root.size());
+  }
+  // Names that code page 932 cannot hold are given by their aliases.
+  bool aliased = false;
+  for (const std::string& part : parts) aliased = aliased || detail::NeedsAlias(part);
+  if (aliased) {
+    std::string folder, spelled;
+    for (const std::string& part : parts) {
+      std::string alias = detail::NeedsAlias(part) ? detail::ShortAlias(folder.empty() ? "/" : folder, part) : "";
+      folder += "/" + part;
+      if (folder.size() > norm.size() - rest.size()) spelled += "/" + (alias.empty() ? part : alias);
+    }
+    rest = spelled;
   }
   std::string out;
   out += letter;

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <climits>
+#include <map>
+#include <string>
+#include <vector>
 #include "testutil.h"
 
 namespace {
@@ -79,6 +82,78 @@ TEST_F(WinDrives, CaseInsensitiveLookup) {
   char longName[MAX_PATH];
   EXPECT_GT(GetLongPathName("p:\\site\\写真表\\IMG01.JPG", longName, MAX_PATH), 0u);
   EXPECT_STREQ(longName, "P:\\Site\\写真表\\Img01.JPG");
+}
+
+// Names that code page 932 cannot hold (an accent, an emoji) are listed by
+// a short alias, unique in their folder, which every file function takes
+// for the real name; names the code page holds are untouched.
+TEST_F(WinDrives, NamesOutsideTheCodePageHaveShortAliases) {
+  const std::string site = photos + "/Site";
+  WriteText(site + u8"/café.jpg", "accent");
+  WriteText(site + u8"/cafè.jpg", "grave");
+  mkdir((site + u8"/旅行😀").c_str(), 0755);
+  WriteText(site + u8"/旅行😀/a.jpg", "inside");
+  std::map<std::string, std::string> listed;   // cFileName -> cAlternateFileName
+  WIN32_FIND_DATA fd;
+  HANDLE h = FindFirstFile("P:\\Site\\*", &fd);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  do listed[fd.cFileName] = fd.cAlternateFileName;
+  while (FindNextFile(h, &fd));
+  FindClose(h);
+  ASSERT_EQ(listed.size(), 4u);
+  EXPECT_EQ(listed.count("写真表"), 1u);
+  EXPECT_EQ(listed["写真表"], "");
+  std::vector<std::string> aliases;
+  for (const auto& e : listed)
+    if (e.first != "写真表") {
+      EXPECT_EQ(e.second, e.first);
+      EXPECT_LE(e.first.size(), 12u);
+      EXPECT_NE(e.first.find('~'), std::string::npos);
+      EXPECT_EQ(e.first.find('?'), std::string::npos);
+      aliases.push_back(e.first);
+    }
+  // Each alias opens its own entry, in any case.
+  std::string accent, grave, folder;
+  for (const std::string& a : aliases) {
+    std::string linux;
+    ASSERT_TRUE(win::ResolvePath(("P:\\Site\\" + a).c_str(), linux)) << a;
+    if (linux == site + u8"/café.jpg") accent = a;
+    if (linux == site + u8"/cafè.jpg") grave = a;
+    if (linux == site + u8"/旅行😀") folder = a;
+  }
+  ASSERT_FALSE(accent.empty());
+  ASSERT_FALSE(grave.empty());
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(accent.substr(accent.size() - 4), ".JPG");
+  std::string lower = accent;
+  for (char& c : lower) c = (char)tolower((unsigned char)c);
+  HANDLE f = CreateFile(("p:\\site\\" + lower).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  char buf[16] = {};
+  DWORD got = 0;
+  ReadFile(f, buf, sizeof buf, &got, nullptr);
+  CloseHandle(f);
+  EXPECT_EQ(std::string(buf, got), "accent");
+  // A path through an aliased folder; copies and searches by the alias.
+  const std::string inside = "P:\\Site\\" + folder + "\\a.jpg";
+  EXPECT_NE(GetFileAttributes(inside.c_str()), INVALID_FILE_ATTRIBUTES);
+  ASSERT_TRUE(CopyFile(("P:\\Site\\" + grave).c_str(), "M:\\copy.jpg", FALSE));
+  EXPECT_EQ(testutil::ReadText(media + "/copy.jpg"), "grave");
+  h = FindFirstFile(("P:\\Site\\" + accent).c_str(), &fd);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(std::string(fd.cFileName), accent);
+  FindClose(h);
+  // The way back from the file system gives the aliases; the short path
+  // of a long one too.
+  const std::string insideLinux = site + u8"/旅行😀/a.jpg", accentLinux = site + u8"/café.jpg";
+  EXPECT_EQ(win::ToWindowsPath(insideLinux), inside);
+  EXPECT_EQ(win::ToWindowsPath(site + u8"/写真表/Img01.JPG"), "P:\\Site\\写真表\\Img01.JPG");
+  char shortPath[MAX_PATH];
+  EXPECT_GT(GetShortPathName(inside.c_str(), shortPath, MAX_PATH), 0u);
+  EXPECT_EQ(std::string(shortPath), inside);
+  // The aliases stay as long as the names do.
+  WriteText(site + u8"/ñ.txt", "more");
+  EXPECT_EQ(win::ToWindowsPath(accentLinux), "P:\\Site\\" + accent);
 }
 
 // Lookups of names not spelled as stored keep a listing per folder: it must

@@ -2,6 +2,7 @@
 // window is created on the CFileDialog object beside the file list, and
 // every change of the selected file name is reported to the object.
 #include "internal.h"
+#include "win/pathmap.h"
 
 #include <afxdlgs.h>
 
@@ -9,6 +10,14 @@
 #include <QtWidgets/QFileDialog>
 
 namespace {
+
+// A chosen file as the program sees it: a name that code page 932 cannot
+// hold is given by its short alias, which the file functions take for it.
+std::string ChosenPath(const QString& f) {
+  std::string utf8 = f.toStdString();
+  std::string cp = win::FromUtf8(utf8);
+  return win::ToUtf8(cp) == utf8 ? cp : win::ToWindowsPath(utf8);
+}
 
 // The template's resources: the module the caller named, else the chain.
 HINSTANCE TemplateModule(const OPENFILENAME& ofn) { return ofn.hInstance; }
@@ -124,7 +133,7 @@ BOOL CFileDialog::AskWithTemplate() {
   BOOL ok = files->result() == QDialog::Accepted && !files->selectedFiles().isEmpty();
   std::vector<std::string> paths;
   if (ok)
-    for (const QString& f : files->selectedFiles()) paths.push_back(afxq::AS(f));
+    for (const QString& f : files->selectedFiles()) paths.push_back(ChosenPath(f));
   DestroyWindow();
   host.DestroyWindow();
   lstrcpyn(m_ofn.lpstrFile, initial.c_str(), (int)m_ofn.nMaxFile);

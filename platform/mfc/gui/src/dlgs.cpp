@@ -2,6 +2,7 @@
 // installed they take their answers from the script; otherwise the Qt
 // dialogs ask the user.
 #include "internal.h"
+#include "win/pathmap.h"
 
 #include <afxdlgs.h>
 
@@ -16,6 +17,14 @@
 #include <sys/stat.h>
 
 namespace {
+
+// A chosen file as the program sees it: a name that code page 932 cannot
+// hold is given by its short alias, which the file functions take for it.
+std::string ChosenPath(const QString& f) {
+  std::string utf8 = f.toStdString();
+  std::string cp = win::FromUtf8(utf8);
+  return win::ToUtf8(cp) == utf8 ? cp : win::ToWindowsPath(utf8);
+}
 
 DWORD g_commDlgError = 0;
 
@@ -66,7 +75,10 @@ std::vector<std::pair<std::string, std::string>> ParseFilter(LPCSTR f) {
 
 bool Exists(const std::string& path) {
   struct stat st;
-  std::string native = win::ToUtf8(path);
+  // Through the layer's lookup, which knows the aliases of names that code
+  // page 932 cannot hold.
+  std::string native;
+  if (!win::ResolvePath(path.c_str(), native)) native = win::ToUtf8(path);
   return stat(native.c_str(), &st) == 0;
 }
 
@@ -128,7 +140,7 @@ bool AskFiles(LPOPENFILENAME ofn, bool open, std::vector<std::string>& paths) {
   }
   if (!initial.empty()) dlg.selectFile(afxq::Q(initial.c_str()));
   if (dlg.exec() != QDialog::Accepted) return false;
-  for (const QString& f : dlg.selectedFiles()) paths.push_back(afxq::AS(f));
+  for (const QString& f : dlg.selectedFiles()) paths.push_back(ChosenPath(f));
   ofn->nFilterIndex = (DWORD)std::max(1, (int)filters.indexOf(dlg.selectedNameFilter()) + 1);
   return !paths.empty();
 }

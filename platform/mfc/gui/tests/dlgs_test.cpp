@@ -4,11 +4,17 @@
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +59,46 @@ TEST(FileDialog, OpenReturnsThePathAndItsParts) {
   EXPECT_EQ(hook.Last()->filter, "画像|*.jpg;*.jpeg|全て|*.*|");
   EXPECT_EQ(hook.Last()->initialPath, dir + "/start.jpg");
   EXPECT_TRUE(hook.Last()->type & OFN_FILEMUSTEXIST);
+}
+
+// The dialog itself (no hook): a file whose name code page 932 cannot hold
+// comes back as its folder's short alias for it, which opens the file.
+TEST(FileDialog, NameOutsideTheCodePageComesBackAsItsAlias) {
+  const std::string dir = TempDir() + "/alias_dialog";
+  mkdir(dir.c_str(), 0755);
+  const std::string real = dir + u8"/café.jpg";
+  FILE* f = fopen(real.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("accent", f);
+  fclose(f);
+  ASSERT_TRUE(AfxWinInit());
+  QTimer timer;
+  std::unique_ptr<AfxTestHook> after;   // answers whatever follows the dialog (a refusal) instead of a person
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!files) return;
+    timer.stop();
+    files->selectFile(QString::fromStdString(real));
+    static_cast<QDialog*>(files)->accept();
+    after = std::make_unique<AfxTestHook>();
+  });
+  timer.start(20);
+  CFileDialog dlg(TRUE, "jpg", nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, "画像|*.jpg||");
+  dlg.m_ofn.lpstrInitialDir = dir.c_str();
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  ASSERT_NE(after, nullptr);
+  EXPECT_TRUE(after->Shown().empty());
+  after.reset();
+  std::string chosen = (LPCTSTR)dlg.GetPathName();
+  EXPECT_EQ(chosen.find('?'), std::string::npos) << chosen;
+  EXPECT_NE(std::string((LPCTSTR)dlg.GetFileName()).find('~'), std::string::npos) << chosen;
+  HANDLE h = CreateFile(chosen.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << chosen;
+  char buf[16] = {};
+  DWORD got = 0;
+  ReadFile(h, buf, sizeof buf, &got, nullptr);
+  CloseHandle(h);
+  EXPECT_EQ(std::string(buf, got), "accent");
 }
 
 TEST(FileDialog, MissingFileIsRefusedWithAMessageThenAskedAgain) {

@@ -1,0 +1,221 @@
+#include "TableIndex.h"
+
+#include "Transfer.h"
+
+#include <afxwin.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "CsvTableFile.h"
+#include "FileFuncs.h"
+#include "Reader.h"
+#include "XferEngine.h"
+#include "win/pathmap.h"
+
+namespace xfer {
+
+const char kTableIndex[] = "TABLES.INF";
+
+namespace {
+
+struct Entry {
+    CString name;
+    long rows = -1;   // -1: not a table (schema.ini)
+    long long size = 0;
+    unsigned crc = 0;
+};
+
+unsigned Crc32(unsigned crc, const unsigned char* p, size_t n)
+{
+    static unsigned table[256];
+    static bool made = false;
+    if (!made) {
+        for (unsigned i = 0; i < 256; ++i) {
+            unsigned c = i;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[i] = c;
+        }
+        made = true;
+    }
+    crc = ~crc;
+    while (n--) crc = table[(crc ^ *p++) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+// Size and checksum of a file; false when it cannot be read.
+bool Measure(const CString& path, long long& size, unsigned& crc)
+{
+    std::string linux;
+    if (!win::ToLinuxPath(path, linux)) return false;
+    int fd = open(linux.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    size = 0;
+    crc = 0;
+    std::vector<unsigned char> buf(1 << 16);
+    for (;;) {
+        ssize_t n = read(fd, buf.data(), buf.size());
+        if (n < 0) {
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        crc = Crc32(crc, buf.data(), (size_t)n);
+        size += n;
+    }
+    close(fd);
+    return true;
+}
+
+// The table names of a folder's schema.ini, in order.
+std::vector<CString> Sections(const CString& folder)
+{
+    std::vector<CString> out;
+    CStdioFile schema;
+    if (!schema.Open(Join(folder, "schema.ini"), CFile::modeRead | CFile::shareDenyNone | CFile::typeText)) return out;
+    CString line;
+    while (schema.ReadString(line)) {
+        line.TrimRight("\r\n");
+        if (line.GetLength() > 2 && line[0] == '[' && line.Right(1) == "]") out.push_back(line.Mid(1, line.GetLength() - 2));
+    }
+    return out;
+}
+
+long Rows(const CString& folder, const CString& table)
+{
+    CCsvTableFile file;
+    if (!OpenTable(file, folder, table)) return -1;
+    return file.GetRecordCount();
+}
+
+}  // namespace
+
+bool WriteTableIndex(const CString& folder)
+{
+    std::vector<Entry> entries;
+    Entry schema;
+    schema.name = "schema.ini";
+    if (!Measure(Join(folder, "schema.ini"), schema.size, schema.crc)) return false;
+    entries.push_back(schema);
+    std::vector<CString> tables = Sections(folder);
+    // The tree-only export leaves an empty link table without a section.
+    if (FileExists(Join(folder, "DRAFTLINK"))) {
+        bool named = false;
+        for (const CString& t : tables) named = named || t == "DRAFTLINK";
+        if (!named) tables.push_back("DRAFTLINK");
+    }
+    for (const CString& t : tables) {
+        if (!IsPlainName(t)) return false;
+        Entry e;
+        e.name = t;
+        if (!Measure(Join(folder, t), e.size, e.crc)) return false;
+        e.rows = e.size ? Rows(folder, t) : 0;
+        if (e.rows < 0) return false;
+        entries.push_back(e);
+    }
+    CString text;
+    for (const Entry& e : entries)
+        text.AppendFormat("%s,%ld,%lld,%08X\r\n", (LPCTSTR)e.name, e.rows, e.size, e.crc);
+    text.AppendFormat("END,%d\r\n", (int)entries.size());
+    CFile f;
+    if (!f.Open(Join(folder, kTableIndex), CFile::modeCreate | CFile::modeWrite)) return false;
+    try {
+        f.Write((LPCTSTR)text, text.GetLength());
+        f.Close();
+    } catch (CException* e) {
+        e->Delete();
+        return false;
+    }
+    return true;
+}
+
+bool CheckTableIndex(const CString& folder, CString& problem)
+{
+    problem.Empty();
+    CString path = Join(folder, kTableIndex);
+    if (GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES) return true;
+    std::vector<Entry> entries;
+    bool ended = false;
+    {
+        CStdioFile f;
+        if (!f.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeText)) {
+            problem.Format("%s を読み込めません。", kTableIndex);
+            return false;
+        }
+        CString line;
+        while (!ended && f.ReadString(line)) {
+            line.TrimRight("\r\n");
+            char name[256] = "";
+            long rows = 0;
+            long long size = 0;
+            unsigned crc = 0;
+            char tail = 0;
+            int count = 0;
+            if (sscanf(line, "END,%d%c", &count, &tail) == 1) {
+                ended = count == (int)entries.size();
+                if (!ended) break;
+                continue;
+            }
+            if (line.GetLength() >= (int)sizeof name ||
+                sscanf(line, "%255[^,],%ld,%lld,%8X%c", name, &rows, &size, &crc, &tail) != 4 || size < 0 ||
+                rows < -1 || !IsPlainName(name)) {
+                entries.clear();
+                break;
+            }
+            Entry e;
+            e.name = name;
+            e.rows = rows;
+            e.size = size;
+            e.crc = crc;
+            entries.push_back(e);
+        }
+        if (ended && f.ReadString(line)) ended = false;   // nothing may follow the end line
+    }
+    if (!ended || entries.empty() || entries[0].name != "schema.ini" || entries[0].rows != -1) {
+        problem.Format("%s が壊れています。", kTableIndex);
+        return false;
+    }
+    for (const Entry& e : entries) {
+        long long size = 0;
+        unsigned crc = 0;
+        if (!Measure(Join(folder, e.name), size, crc)) {
+            problem.Format("%s がありません。", (LPCTSTR)e.name);
+            return false;
+        }
+        if (e.rows >= 0) {
+            long rows = size ? Rows(folder, e.name) : 0;
+            if (rows != e.rows) {
+                problem.Format("%s の行数が %ld 行のはずが %ld 行です。", (LPCTSTR)e.name, e.rows, rows < 0 ? 0 : rows);
+                return false;
+            }
+        }
+        if (size != e.size || crc != e.crc) {
+            problem.Format("%s の内容が記録と違います。", (LPCTSTR)e.name);
+            return false;
+        }
+    }
+    // Every table schema.ini names is in the index (schema.ini is the one
+    // the index records, so this holds unless the index was made by hand).
+    for (const CString& t : Sections(folder)) {
+        bool listed = false;
+        for (const Entry& e : entries) listed = listed || (e.rows >= 0 && e.name == t);
+        if (!listed) {
+            problem.Format("%s が記録されていません。", (LPCTSTR)t);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace xfer
+
+int CheckDataSet(const char* folder, char* problem, int size)
+{
+    CString fault;
+    bool ok = xfer::CheckTableIndex(folder ? folder : "", fault);
+    if (problem && size > 0) lstrcpyn(problem, fault, size);
+    return ok ? 1 : 0;
+}
