@@ -76,6 +76,9 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     afx_msg void OnNetchkBtn();
+    // Another server chosen or typed: the port and database that were its
+    // predecessor's defaults follow it.
+    afx_msg void OnServerChange();
     DECLARE_MESSAGE_MAP()
 
     CDialogHeader m_header;
