@@ -62,12 +62,9 @@ CString ShortHostName()
     return dot >= 0 ? h.Left(dot) : h;
 }
 
-// The port and database of a server as the server utility of this computer
-// publishes them ("hostadmin.ini" of the system settings folder), when the
-// server named is the one it administers; else the engine's usual port and
-// the database named after the server's computer name (empty for an
-// address).
-void ServerDefaults(const CString& server, CString& port, CString& database)
+}  // namespace
+
+void CClientUserDlg::ServerDefaults(const CString& server, CString& port, CString& database)
 {
     const char* sys = getenv("NX_SYSTEM_CONFIG_DIR");
     std::string ini = std::string(sys && *sys ? sys : "/etc/nxsuite") + "/hostadmin.ini";
@@ -89,6 +86,8 @@ void ServerDefaults(const CString& server, CString& port, CString& database)
     int dot = name.Find('.');
     database = address ? CString() : Lower(dot >= 0 ? name.Left(dot) : name);
 }
+
+namespace {
 
 // The server whose defaults the port and database fields show.
 CString s_defaultsOf;

@@ -237,8 +237,10 @@ TEST_F(ClientUserDialog, PortAndDatabaseAskedAndOffered)
     EXPECT_EQ(otherServer.port, "5432");
     EXPECT_EQ(otherServer.database, "photo-srv");
     EXPECT_EQ(refused, -1);
-    ASSERT_FALSE(hook.Shown().empty());
-    EXPECT_EQ(hook.Shown()[0].text, "ポート番号は1から65535までの数字で入力してください。");
+    for (const AfxShownRecord& r : hook.Shown())
+        if (r.kind == AfxShownRecord::MessageBox) boxes.push_back(r);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "ポート番号は1から65535までの数字で入力してください。");
     // The data source written from the dialog names them (read from the
     // driver manager's own file).
     setenv("ODBCINI", (sys / "odbc.ini").c_str(), 1);

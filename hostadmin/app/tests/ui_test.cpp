@@ -4,6 +4,10 @@
 
 #include "AdminLogin.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
 namespace {
 
 class GuiEnv : public ::testing::Environment {
@@ -89,6 +93,7 @@ TEST_F(HostAdminTest, FirstStartSetsUpTheServerThenCreates)
     AfxTestHook hook;
     std::vector<std::string> tries;
     hook.AnswerMessageBox(IDOK);
+    hook.AnswerMessageBox(IDOK);
     hook.AnswerDialog(IDD_SERVERSETUP, [&](CDialog* d) {
         AfxTestHook::SetText(d, IDC_SS_HOST, host.c_str());
         AfxTestHook::SetText(d, IDC_SS_PORT, "0");
@@ -101,9 +106,9 @@ TEST_F(HostAdminTest, FirstStartSetsUpTheServerThenCreates)
         AfxTestHook::SetText(d, IDC_SS_PASSWORD, password.c_str());
         return AfxTestHook::Click(d, IDOK);
     });
-    CPropertyPage* shownPage = nullptr;
+    bool creationShown = false;
     hook.AnswerPropertySheet([&](CWnd* w) {
-        shownPage = static_cast<CPropertySheet*>(w)->GetPage(0);
+        creationShown = dynamic_cast<CCreateDBPage*>(static_cast<CPropertySheet*>(w)->GetPage(0)) != nullptr;
         return IDCANCEL;
     });
     CHostAdminStart start;
@@ -118,7 +123,7 @@ TEST_F(HostAdminTest, FirstStartSetsUpTheServerThenCreates)
     EXPECT_NE(boxes[1].find("nx_no_such_login"), std::string::npos) << boxes[1];
     // The creation sheet follows.
     EXPECT_EQ(start.m_mode, kModeCreate);
-    EXPECT_NE(dynamic_cast<CCreateDBPage*>(shownPage), nullptr);
+    EXPECT_TRUE(creationShown);
     // The address in the settings file, the rest of it kept; the password
     // for this account alone, read back by the utility.
     EXPECT_EQ(GetServerSetting("host"), host.c_str());
@@ -430,6 +435,51 @@ TEST_F(HostAdminTest, CreationSheetMakesTheServerSide)
     EXPECT_EQ(Boxes(again).back(), "データベースの作成は中断されました。");
     EXPECT_EQ(Psql("SELECT user_id FROM usertable"), std::vector<std::string>{"stays"});
     net::DelShare("$" + share + "$");
+}
+
+// The one-task sheets show their page over the tab panel: in the picture
+// of the sheet as shown, every visible control of the page with a text
+// paints more than one colour where it stands.
+TEST_F(HostAdminTest, OneTaskSheetsShowTheirPage)
+{
+    CreateDatabase();
+    for (int mode : {kModeCreate, kModeUsers}) {
+        SCOPED_TRACE(mode);
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDOK);
+        std::vector<std::string> blank;
+        int looked = 0;
+        hook.AnswerPropertySheet([&](CWnd* w) {
+            auto* sheet = static_cast<CPropertySheet*>(w);
+            CPropertyPage* page = sheet->GetPage(0);
+            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+            auto* top = static_cast<QWidget*>(AfxGetQWidget(sheet->m_hWnd));
+            if (!top || !page || !page->GetSafeHwnd()) return IDCANCEL;
+            QImage shot = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            for (HWND h = ::GetWindow(page->m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+                char text[256] = "";
+                ::GetWindowText(h, text, sizeof text);
+                auto* control = static_cast<QWidget*>(AfxGetQWidget(h));
+                if (!::IsWindowVisible(h) || !*text || !control) continue;
+                QRect r(control->mapTo(top, QPoint(0, 0)), control->size());
+                r &= shot.rect();
+                if (r.isEmpty()) continue;
+                ++looked;
+                QRgb first = shot.pixel(r.topLeft());
+                bool flat = true;
+                for (int y = r.top(); flat && y <= r.bottom(); ++y)
+                    for (int x = r.left(); flat && x <= r.right(); ++x) flat = shot.pixel(x, y) == first;
+                if (flat) blank.push_back(text);
+            }
+            return IDCANCEL;
+        });
+        CHostAdminSheet sheet("サーバーユーティリティ", mode);
+        sheet.DoModal();
+        EXPECT_GE(looked, 4);
+        std::string names;
+        for (const auto& b : blank) names += "「" + b + "」";
+        EXPECT_TRUE(blank.empty()) << "painted nothing: " << names;
+    }
 }
 
 // The install check runs only the simple file sharing question, without a
