@@ -273,8 +273,9 @@ TEST_F(ClientUserDialog, RefusedConnectionShowsTheDriversReason)
     AfxTestHook hook;
     hook.AnswerMessageBox(IDOK);
     hook.AnswerDialog(IDD_CLIENTUSER, [&](CDialog* dlg) {
+        // A port where no server listens.
         SetServer(dlg, dbms_testing::Env("SUITE_PG_HOST"));
-        AfxTestHook::SetText(dlg, IDC_CU_PORT, dbms_testing::Env("SUITE_PG_PORT"));
+        AfxTestHook::SetText(dlg, IDC_CU_PORT, "1");
         AfxTestHook::SetText(dlg, IDC_CU_DATABASE, "nx_no_such_database");
         AfxTestHook::SetText(dlg, IDC_CU_USER, "yamada");
         AfxTestHook::SetText(dlg, IDC_CU_PASSWD, "pw_1");
@@ -287,8 +288,9 @@ TEST_F(ClientUserDialog, RefusedConnectionShowsTheDriversReason)
         if (r.kind == AfxShownRecord::MessageBox) boxes.push_back(r.text);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("\n\n[理由]\n"), std::string::npos) << boxes[0];
-    // The server's own words name what it refused.
-    EXPECT_NE(boxes[0].find("nx_no_admin"), std::string::npos) << boxes[0];
+    // The driver's own words name the server it could not reach.
+    EXPECT_NE(boxes[0].find(std::string("\"") + dbms_testing::Env("SUITE_PG_HOST") + "\""), std::string::npos)
+        << boxes[0];
     // Nothing stays set up.
     EXPECT_EQ(dbms::DataSourceAttribute("PhotoDsn", "Driver"), "");
     CClientUserDlg::s_aDsnAttributes.RemoveAll();
