@@ -155,10 +155,13 @@ TEST_P(ApiDataTest, AWorkstationSwitchesToTheServer)
 
     AfxTestHook hook;
     hook.AnswerMessageBox(IDOK);
-    std::string nameShown;
+    std::string nameShown, offered;
     int badPort = 0;
     hook.AnswerDialog(IDD_DATASOURCE, [&](CDialog* d) {
         nameShown = AfxTestHook::GetText(d, IDC_DATASOURCE_NAME);
+        AfxTestHook::SetText(d, IDC_DATASOURCE_SERVER, "photo-srv.example.com");
+        // The usual port and the database named after the server are offered.
+        offered = AfxTestHook::GetText(d, IDC_DATASOURCE_PORT) + " " + AfxTestHook::GetText(d, IDC_DATASOURCE_DATABASE);
         AfxTestHook::SetText(d, IDC_DATASOURCE_SERVER, host.c_str());
         AfxTestHook::SetText(d, IDC_DATASOURCE_PORT, "0");
         badPort = AfxTestHook::Click(d, IDOK);
@@ -169,6 +172,7 @@ TEST_P(ApiDataTest, AWorkstationSwitchesToTheServer)
     CString name;
     ASSERT_EQ(ChooseServerDataSource(name), 1);
     EXPECT_EQ(nameShown, "OstrelDB8");
+    EXPECT_EQ(offered, "5432 photo-srv");
     EXPECT_EQ(badPort, -1);
     EXPECT_STREQ(name, "OstrelDB8");
     // The driver manager's own file names the server, port and database.

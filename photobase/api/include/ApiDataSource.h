@@ -82,9 +82,14 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // Another server typed: the port and database that were the defaults
+    // of the one before follow it.
+    afx_msg void OnServerChange();
+    DECLARE_MESSAGE_MAP()
 
 private:
     DSNRECORD* m_pRecord;
+    CString m_defaultsOf;
 };
 
 // The ODBC handles of a data source listing.

@@ -504,12 +504,34 @@ void CDlgDataSource::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_DATASOURCE_DATABASE, m_pRecord->strSpare2);
 }
 
+BEGIN_MESSAGE_MAP(CDlgDataSource, CDialog)
+    ON_EN_CHANGE(IDC_DATASOURCE_SERVER, OnServerChange)
+END_MESSAGE_MAP()
+
 BOOL CDlgDataSource::OnInitDialog()
 {
     CDialog::OnInitDialog();
     if (m_pRecord && !m_pRecord->strName.IsEmpty()) GetDlgItem(IDC_DATASOURCE_NAME)->EnableWindow(FALSE);
+    // The defaults of the server shown where the record has no port or
+    // database of its own.
+    m_defaultsOf.Empty();
+    OnServerChange();
     GetDlgItem(IDC_DATASOURCE_SERVER)->SetFocus();
     return FALSE;
+}
+
+void CDlgDataSource::OnServerChange()
+{
+    CString server, port, database, oldPort, oldDatabase, newPort, newDatabase;
+    GetDlgItemText(IDC_DATASOURCE_SERVER, server);
+    server.Trim();
+    GetDlgItemText(IDC_DATASOURCE_PORT, port);
+    GetDlgItemText(IDC_DATASOURCE_DATABASE, database);
+    if (!m_defaultsOf.IsEmpty()) CClientUserDlg::ServerDefaults(m_defaultsOf, oldPort, oldDatabase);
+    if (!server.IsEmpty()) CClientUserDlg::ServerDefaults(server, newPort, newDatabase);
+    if (port.IsEmpty() || port == oldPort) SetDlgItemText(IDC_DATASOURCE_PORT, newPort);
+    if (database.IsEmpty() || database == oldDatabase) SetDlgItemText(IDC_DATASOURCE_DATABASE, newDatabase);
+    m_defaultsOf = server;
 }
 
 void CDlgDataSource::OnOK()
