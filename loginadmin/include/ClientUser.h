@@ -70,6 +70,13 @@ public:
     static CString s_strStoredHash;
     static const char* const s_aGrantTables[];
 
+    // The port and database of a server as the server utility of this
+    // computer publishes them (hostadmin.ini of the system settings folder)
+    // when the server named is the one it administers; else the engine's
+    // usual port and the database named after the server's computer name
+    // (empty for an address).
+    static void ServerDefaults(const CString& server, CString& port, CString& database);
+
     // Data source settings that the client's data source carries besides
     // the server (driver, port, database); "KEY=value" entries.
     static CStringArray s_aDsnAttributes;
@@ -80,6 +87,9 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     afx_msg void OnNetchkBtn();
+    // Another server chosen or typed: the port and database that were its
+    // predecessor's defaults follow it.
+    afx_msg void OnServerChange();
     DECLARE_MESSAGE_MAP()
 
     CDialogHeader m_header;

@@ -14,3 +14,5 @@
 #define IDC_CU_SAVEPASSWD      15005
 #define IDC_CU_NETCHK          15006
 #define IDC_CU_SERVERLIST      15007
+#define IDC_CU_PORT            15008
+#define IDC_CU_DATABASE        15009

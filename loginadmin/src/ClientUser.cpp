@@ -108,6 +108,17 @@ std::string NowText()
     return buf;
 }
 
+// The driver's report of the last connection that failed.
+CString s_lastConnectError;
+
+// A refused connection's message with the driver's reason.
+CString WithReason(const char* text)
+{
+    CString out = text;
+    if (!s_lastConnectError.IsEmpty()) out += "\n\n[理由]\n" + s_lastConnectError;
+    return out;
+}
+
 }  // namespace
 
 
@@ -188,11 +199,14 @@ int CClientUserDlg::DeleteDSN(CString server, CString dsn)
 
 BOOL CClientUserDlg::OpenAs(CDatabase& db, const CString& dsn, const CString& user, const CString& passwd)
 {
+    s_lastConnectError.Empty();
     CString connect = dbms::DataSourceConnect((LPCTSTR)dsn, (LPCTSTR)user, (LPCTSTR)passwd).c_str();
     if (connect.IsEmpty()) return FALSE;
     try {
         return db.OpenEx(connect, CDatabase::noOdbcDialog);
     } catch (CDBException* e) {
+        s_lastConnectError = e->m_strError;
+        s_lastConnectError.TrimRight();
         e->Delete();
         return FALSE;
     }
@@ -443,7 +457,7 @@ long CClientUserDlg::UserEntry()
         return -2;
     }
     if (!reachable()) {
-        Message(existed ? "サーバーに接続できませんでした。" : "特定ユーザーでConnectionできませんでした。");
+        Message(WithReason(existed ? "サーバーに接続できませんでした。" : "特定ユーザーでConnectionできませんでした。"));
         undo();
         return -2;
     }
@@ -480,7 +494,7 @@ long CClientUserDlg::UserEntry()
             return -1;
         }
         if (existed && !reachable()) {
-            Message("特定ユーザーでConnectionできませんでした。");
+            Message(WithReason("特定ユーザーでConnectionできませんでした。"));
             undo();
             return -2;
         }

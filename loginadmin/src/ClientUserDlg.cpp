@@ -5,13 +5,99 @@
 #include <rc/resources.h>
 #include <win/argvproc.h>
 
+#include <stdlib.h>
+#include <strings.h>
+#include <unistd.h>
+
 #include "ClientUser.h"
 #include "LoginAdminRes.h"
 #include "dbms/dialect.h"
+#include "dbms/odbc.h"
 #include "net/net.h"
+
+namespace {
+
+// The value of a "Key=value" entry of the data source settings the client's
+// data source carries besides the server; empty when there is none.
+CString Attribute(const char* key)
+{
+    CString prefix = CString(key) + "=";
+    for (int i = 0; i < CClientUserDlg::s_aDsnAttributes.GetSize(); ++i)
+        if (CClientUserDlg::s_aDsnAttributes[i].Left(prefix.GetLength()).CompareNoCase(prefix) == 0)
+            return CClientUserDlg::s_aDsnAttributes[i].Mid(prefix.GetLength());
+    return CString();
+}
+
+void SetAttribute(const char* key, const CString& value)
+{
+    CString prefix = CString(key) + "=";
+    for (int i = 0; i < CClientUserDlg::s_aDsnAttributes.GetSize(); ++i)
+        if (CClientUserDlg::s_aDsnAttributes[i].Left(prefix.GetLength()).CompareNoCase(prefix) == 0) {
+            CClientUserDlg::s_aDsnAttributes.SetAt(i, prefix + value);
+            return;
+        }
+    CClientUserDlg::s_aDsnAttributes.Add(prefix + value);
+}
+
+CString Lower(CString text)
+{
+    // ASCII letters only: the server keeps database names so.
+    for (int i = 0; i < text.GetLength(); ++i) {
+        unsigned char c = (unsigned char)text[i];
+        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+            ++i;
+            continue;
+        }
+        if (c >= 'A' && c <= 'Z') text.SetAt(i, (char)(c - 'A' + 'a'));
+    }
+    return text;
+}
+
+CString ShortHostName()
+{
+    char host[256] = {0};
+    gethostname(host, sizeof host - 1);
+    CString h = host;
+    int dot = h.Find('.');
+    return dot >= 0 ? h.Left(dot) : h;
+}
+
+}  // namespace
+
+void CClientUserDlg::ServerDefaults(const CString& server, CString& port, CString& database)
+{
+    const char* sys = getenv("NX_SYSTEM_CONFIG_DIR");
+    std::string ini = std::string(sys && *sys ? sys : "/etc/nxsuite") + "/hostadmin.ini";
+    std::string host, iniPort, computer;
+    bool published = ReadIni(ini, "server", "host", host) | ReadIni(ini, "server", "port", iniPort) |
+                     ReadIni(ini, "server", "computer", computer);
+    CString name = server;
+    name.Trim();
+    bool local = name.CompareNoCase("localhost") == 0 || name == "127.0.0.1" || name == "::1" ||
+                 name.CompareNoCase(ShortHostName()) == 0 || name.CompareNoCase(host.c_str()) == 0 ||
+                 (!computer.empty() && name.CompareNoCase(computer.c_str()) == 0);
+    if (published && local) {
+        port = iniPort.empty() ? "5432" : iniPort.c_str();
+        database = Lower(computer.empty() ? ShortHostName() : CString(computer.c_str()));
+        return;
+    }
+    port = "5432";
+    bool address = !name.IsEmpty() && name.SpanIncluding("0123456789.:") == name;
+    int dot = name.Find('.');
+    database = address ? CString() : Lower(dot >= 0 ? name.Left(dot) : name);
+}
+
+namespace {
+
+// The server whose defaults the port and database fields show.
+CString s_defaultsOf;
+
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CClientUserDlg, CDialog)
     ON_BN_CLICKED(IDC_CU_NETCHK, OnNetchkBtn)
+    ON_CBN_EDITCHANGE(IDC_CU_SERVERLIST, OnServerChange)
+    ON_CBN_SELCHANGE(IDC_CU_SERVERLIST, OnServerChange)
 END_MESSAGE_MAP()
 
 CClientUserDlg::CClientUserDlg(CWnd* pParent) : CDialog(IDD_CLIENTUSER, pParent)
@@ -35,7 +121,8 @@ BOOL CClientUserDlg::OnInitDialog()
     CDialog::OnInitDialog();
 
     m_header.SetTitleText("データベースへ接続");
-    m_header.SetDescText("接続するサーバー名、ユーザー名、パスワードを入力後、「OK」ボタンをクリックしてください。\n"
+    m_header.SetDescText("接続するサーバー名、ポート番号、データベース名、ユーザー名、パスワードを入力後、"
+                         "「OK」ボタンをクリックしてください。\n"
                          "サーバーへ接続確認を行うには「接続チェック」ボタンをクリックしてください。");
     m_header.SetHeaderHeight(60);
     m_header.SetIconHandle(::LoadIcon(rc::ThisModule(), MAKEINTRESOURCE(IDI_CLIENTUSER)));
@@ -68,7 +155,43 @@ BOOL CClientUserDlg::OnInitDialog()
     int sel = list->FindString(-1, s_strServer);
     if (sel == CB_ERR) sel = list->InsertString(-1, s_strServer);
     list->SetCurSel(sel);
+
+    // Port and database: those of the stored data source, else those the
+    // server utility publishes for the server, else the usual ones.
+    CString port, database;
+    ServerDefaults(s_strServer, port, database);
+    CString stored = Attribute("Port");
+    if (stored.IsEmpty() && !s_strDsn.IsEmpty()) stored = dbms::DataSourceAttribute((LPCTSTR)s_strDsn, "Port").c_str();
+    if (!stored.IsEmpty()) port = stored;
+    stored = Attribute("Database");
+    if (stored.IsEmpty() && !s_strDsn.IsEmpty())
+        stored = dbms::DataSourceAttribute((LPCTSTR)s_strDsn, "Database").c_str();
+    if (!stored.IsEmpty()) database = stored;
+    SetDlgItemText(IDC_CU_PORT, port);
+    SetDlgItemText(IDC_CU_DATABASE, database);
+    s_defaultsOf = s_strServer;
     return TRUE;
+}
+
+void CClientUserDlg::OnServerChange()
+{
+    CComboBox* list = (CComboBox*)GetDlgItem(IDC_CU_SERVERLIST);
+    CString server;
+    // A choice from the list is not yet the combo's text when it is told.
+    const MSG* msg = GetCurrentMessage();
+    int sel = list->GetCurSel();
+    if (msg && HIWORD(msg->wParam) == CBN_SELCHANGE && sel >= 0)
+        list->GetLBText(sel, server);
+    else
+        GetDlgItemText(IDC_CU_SERVERLIST, server);
+    CString oldPort, oldDatabase, newPort, newDatabase, port, database;
+    ServerDefaults(s_defaultsOf, oldPort, oldDatabase);
+    ServerDefaults(server, newPort, newDatabase);
+    GetDlgItemText(IDC_CU_PORT, port);
+    GetDlgItemText(IDC_CU_DATABASE, database);
+    if (port.IsEmpty() || port == oldPort) SetDlgItemText(IDC_CU_PORT, newPort);
+    if (database.IsEmpty() || database == oldDatabase) SetDlgItemText(IDC_CU_DATABASE, newDatabase);
+    s_defaultsOf = server;
 }
 
 void CClientUserDlg::OnOK()
@@ -80,6 +203,17 @@ void CClientUserDlg::OnOK()
     GetDlgItemText(IDC_CU_SERVERLIST, s_strServer);
     SetDlgItemText(IDC_CU_SERVER, s_strServer);
     s_bSavePasswd = IsDlgButtonChecked(IDC_CU_SAVEPASSWD) == BST_CHECKED;
+    CString port, database, defaultPort, defaultDatabase;
+    GetDlgItemText(IDC_CU_PORT, port);
+    GetDlgItemText(IDC_CU_DATABASE, database);
+    port.Trim();
+    database.Trim();
+    ServerDefaults(s_strServer, defaultPort, defaultDatabase);
+    if (port.IsEmpty()) port = defaultPort;
+    if (database.IsEmpty()) database = defaultDatabase;
+    SetDlgItemText(IDC_CU_PORT, port);
+    SetDlgItemText(IDC_CU_DATABASE, database);
+    const int portNo = atoi(port);
 
     struct Check {
         BOOL failed;
@@ -92,6 +226,10 @@ void CClientUserDlg::OnOK()
         {s_strDsn.IsEmpty(), "データソース名が入力されていません。", true, IDC_CU_DSN},
         {!dbms::CheckDataSourceName((LPCTSTR)s_strDsn, &badName), badName.c_str(), true, IDC_CU_DSN},
         {s_strServer.IsEmpty(), "サーバー名が入力されていません。", true, IDC_CU_SERVER},
+        {port.SpanIncluding("0123456789") != port || portNo < 1 || portNo > 65535,
+         "ポート番号は1から65535までの数字で入力してください。", true, IDC_CU_PORT},
+        {database.IsEmpty(), "データベース名が入力されていません。", true, IDC_CU_DATABASE},
+        {database.FindOneOf(";{}\r\n") >= 0, "データベース名に使用できない文字が含まれています。", true, IDC_CU_DATABASE},
         {s_strUser.IsEmpty(), "ユーザー名が入力されていません。", true, IDC_CU_USER},
         {!UserNameCharChk(s_strUser),
          "ユーザー名に使用できない文字が含まれています。\n"
@@ -112,6 +250,11 @@ void CClientUserDlg::OnOK()
         if (CWnd* field = GetDlgItem(c.focus)) field->SetFocus();
         return;
     }
+    // What the data source carries besides the server.
+    SetAttribute("Port", port);
+    SetAttribute("Database", database);
+    if (CString(s_strDriver).MakeUpper().Find("POSTGRESQL") >= 0 && Attribute("ConnSettings").IsEmpty())
+        SetAttribute("ConnSettings", "SET client_encoding TO 'UTF8'");
     CDialog::OnOK();
 }
 

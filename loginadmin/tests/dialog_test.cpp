@@ -10,6 +10,8 @@
 
 #include "ClientUser.h"
 #include "LoginAdminRes.h"
+#include "dbms/odbc.h"
+#include "dbms_testdb.h"
 
 namespace {
 
@@ -189,6 +191,112 @@ TEST_F(ClientUserDialog, EntryChecks)
         EXPECT_EQ(boxes[0].icon, 0u);
         EXPECT_EQ(boxes[0].type & 0xF, (UINT)MB_OK);
     }
+}
+
+// What a connection needs besides the server: the port and database are
+// asked for, offered as the server utility of this computer publishes them
+// for its own server (else the usual port and the database named after the
+// server), follow another server chosen, and go into the data source.
+TEST_F(ClientUserDialog, PortAndDatabaseAskedAndOffered)
+{
+    namespace fs = std::filesystem;
+    fs::path sys = fs::temp_directory_path() / ("nxcusys" + std::to_string(getpid()));
+    fs::create_directories(sys);
+    setenv("NX_SYSTEM_CONFIG_DIR", sys.c_str(), 1);
+    std::ofstream(sys / "hostadmin.ini") << "[server]\nhost=DBSRV01\nport=6543\ncomputer=OFFICE-PC\n";
+    CClientUserDlg::s_aDsnAttributes.RemoveAll();
+    struct Shown {
+        std::string port, database;
+    } atStart, otherServer, backAgain;
+    std::vector<AfxShownRecord> boxes;
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    int refused = 0;
+    hook.AnswerDialog(IDD_CLIENTUSER, [&](CDialog* dlg) {
+        auto read = [dlg](Shown& s) {
+            s.port = AfxTestHook::GetText(dlg, IDC_CU_PORT);
+            s.database = AfxTestHook::GetText(dlg, IDC_CU_DATABASE);
+        };
+        read(atStart);
+        SetServer(dlg, "photo-srv.example.com");
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CU_SERVERLIST, CBN_EDITCHANGE),
+                         (LPARAM)dlg->GetDlgItem(IDC_CU_SERVERLIST)->GetSafeHwnd());
+        read(otherServer);
+        AfxTestHook::SetText(dlg, IDC_CU_USER, "yamada");
+        AfxTestHook::SetText(dlg, IDC_CU_PASSWD, "pw_1");
+        AfxTestHook::SetText(dlg, IDC_CU_PORT, "70000");
+        refused = AfxTestHook::Click(dlg, IDOK);
+        AfxTestHook::SetText(dlg, IDC_CU_PORT, "5433");
+        AfxTestHook::SetText(dlg, IDC_CU_DATABASE, "photos");
+        return AfxTestHook::Click(dlg, IDOK);
+    });
+    CClientUserDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(atStart.port, "6543");
+    EXPECT_EQ(atStart.database, "office-pc");
+    EXPECT_EQ(otherServer.port, "5432");
+    EXPECT_EQ(otherServer.database, "photo-srv");
+    EXPECT_EQ(refused, -1);
+    for (const AfxShownRecord& r : hook.Shown())
+        if (r.kind == AfxShownRecord::MessageBox) boxes.push_back(r);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "ポート番号は1から65535までの数字で入力してください。");
+    // The data source written from the dialog names them (read from the
+    // driver manager's own file).
+    setenv("ODBCINI", (sys / "odbc.ini").c_str(), 1);
+    ASSERT_EQ(dlg.SetDSN(), 1);
+    std::ifstream in(sys / "odbc.ini");
+    std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(ini.find("Port"), std::string::npos) << ini;
+    EXPECT_EQ(dbms::DataSourceAttribute("PhotoDsn", "Servername"), "photo-srv.example.com");
+    EXPECT_EQ(dbms::DataSourceAttribute("PhotoDsn", "Port"), "5433");
+    EXPECT_EQ(dbms::DataSourceAttribute("PhotoDsn", "Database"), "photos");
+    dlg.DeleteDSN("", "PhotoDsn");
+    CClientUserDlg::s_aDsnAttributes.RemoveAll();
+    unsetenv("ODBCINI");
+    unsetenv("NX_SYSTEM_CONFIG_DIR");
+    fs::remove_all(sys);
+}
+
+// A refused connection says why, in the driver's words.
+TEST_F(ClientUserDialog, RefusedConnectionShowsTheDriversReason)
+{
+    if (!dbms_testing::PgAvailable()) GTEST_SKIP() << "SUITE_PG_HOST is not set";
+    namespace fs = std::filesystem;
+    fs::path sys = fs::temp_directory_path() / ("nxcurs" + std::to_string(getpid()));
+    fs::create_directories(sys);
+    setenv("NX_SYSTEM_CONFIG_DIR", sys.c_str(), 1);
+    setenv("ODBCINI", (sys / "odbc.ini").c_str(), 1);
+    std::ofstream(sys / "loginadmin.ini") << "[admin]\nuser=nx_no_admin\npassword=x\n";
+    CClientUserDlg::s_aDsnAttributes.RemoveAll();
+    CClientUserDlg::s_strDriver = "PostgreSQL ANSI";
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    hook.AnswerDialog(IDD_CLIENTUSER, [&](CDialog* dlg) {
+        // A port where no server listens.
+        SetServer(dlg, dbms_testing::Env("SUITE_PG_HOST"));
+        AfxTestHook::SetText(dlg, IDC_CU_PORT, "1");
+        AfxTestHook::SetText(dlg, IDC_CU_DATABASE, "nx_no_such_database");
+        AfxTestHook::SetText(dlg, IDC_CU_USER, "yamada");
+        AfxTestHook::SetText(dlg, IDC_CU_PASSWD, "pw_1");
+        return AfxTestHook::Click(dlg, IDOK);
+    });
+    CClientUserDlg dlg;
+    EXPECT_LT(dlg.UserEntry(), 0);
+    std::vector<std::string> boxes;
+    for (const AfxShownRecord& r : hook.Shown())
+        if (r.kind == AfxShownRecord::MessageBox) boxes.push_back(r.text);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("\n\n[理由]\n"), std::string::npos) << boxes[0];
+    // The driver's own words name the server it could not reach.
+    EXPECT_NE(boxes[0].find(std::string("\"") + dbms_testing::Env("SUITE_PG_HOST") + "\""), std::string::npos)
+        << boxes[0];
+    // Nothing stays set up.
+    EXPECT_EQ(dbms::DataSourceAttribute("PhotoDsn", "Driver"), "");
+    CClientUserDlg::s_aDsnAttributes.RemoveAll();
+    unsetenv("ODBCINI");
+    unsetenv("NX_SYSTEM_CONFIG_DIR");
+    fs::remove_all(sys);
 }
 
 // The connection check starts the checker with the stored server, hidden,

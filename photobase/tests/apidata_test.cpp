@@ -6,6 +6,8 @@
 #include "ApiFuncs.h"
 #include "ClientUser.h"
 #include "DBSystem.h"
+#include "LoginAdminRes.h"
+#include "net/net.h"
 #include "apitest.h"
 
 #include <sys/statvfs.h>
@@ -55,6 +57,7 @@ TEST_P(ApiDataTest, TheDataSourceDialogAsksBeforeReplacingAnother)
     hook.AnswerMessageBox(IDYES, "既に同名のデータソースが存在します。");
     hook.AnswerDialog(IDD_DATASOURCE, [&](CDialog* d) {
         AfxTestHook::SetText(d, IDC_DATASOURCE_NAME, "taken");
+        AfxTestHook::SetText(d, IDC_DATASOURCE_SERVER, "srv3");
         afterNo = AfxTestHook::Click(d, IDOK);
         return AfxTestHook::Click(d, IDOK);
     });
@@ -122,6 +125,134 @@ TEST_P(ApiDataTest, TheConnectionSequenceOffersTheDataSourceSetUp)
     EXPECT_STREQ(key, "Pic");
     CClientUserDlg::s_aDsnAttributes.RemoveAll();
     dbms::RemoveDataSource("OstrelDB8");
+}
+
+// A workstation on its local database switches to the server from the
+// program: dialog 1009 names the server with its port and database, the
+// login step that follows shows them and registers the user there, and the
+// server's data folder, not reached yet, is asked for once and recorded.
+TEST_P(ApiDataTest, AWorkstationSwitchesToTheServer)
+{
+    if (GetParam() != dbms::Engine::PostgreSQL) GTEST_SKIP() << "server data sources need a server";
+    const std::string host = dbms_testing::Env("SUITE_PG_HOST"), port = dbms_testing::Env("SUITE_PG_PORT");
+    const std::string server = dbms_testing::UniqueName("SRV"), login = dbms_testing::UniqueName("yamada");
+    ASSERT_EQ(CreateServerTables(&db, (server + "\\NxData").c_str(), 1), 1);
+    // Nothing of the server on this workstation yet.
+    CClientUserDlg::s_strUser.Empty();
+    CClientUserDlg::s_strPasswd.Empty();
+    CClientUserDlg::s_aDsnAttributes.RemoveAll();
+    CClientUserDlg::s_strDriver = "PostgreSQL ANSI";
+    dbms::RemoveDataSource("OstrelDB8");
+    CString local = "";
+    RegSetCurDsn(local);
+    CClientUserDlg reg(NULL);
+    CString none = "";
+    reg.SetDsnReg(none);
+    reg.SetServerReg(none);
+    reg.SetUserReg(none);
+    std::filesystem::path mount = m_home / "mnt" / "NxData";
+    std::filesystem::create_directories(mount);
+
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    std::string nameShown, offered;
+    int badPort = 0;
+    hook.AnswerDialog(IDD_DATASOURCE, [&](CDialog* d) {
+        nameShown = AfxTestHook::GetText(d, IDC_DATASOURCE_NAME);
+        AfxTestHook::SetText(d, IDC_DATASOURCE_SERVER, "photo-srv.example.com");
+        // The usual port and the database named after the server are offered.
+        offered = AfxTestHook::GetText(d, IDC_DATASOURCE_PORT) + " " + AfxTestHook::GetText(d, IDC_DATASOURCE_DATABASE);
+        AfxTestHook::SetText(d, IDC_DATASOURCE_SERVER, host.c_str());
+        AfxTestHook::SetText(d, IDC_DATASOURCE_PORT, "0");
+        badPort = AfxTestHook::Click(d, IDOK);
+        AfxTestHook::SetText(d, IDC_DATASOURCE_PORT, port.c_str());
+        AfxTestHook::SetText(d, IDC_DATASOURCE_DATABASE, m_test->Name().c_str());
+        return AfxTestHook::Click(d, IDOK);
+    });
+    CString name;
+    ASSERT_EQ(ChooseServerDataSource(name), 1);
+    EXPECT_EQ(nameShown, "OstrelDB8");
+    EXPECT_EQ(offered, "5432 photo-srv");
+    EXPECT_EQ(badPort, -1);
+    EXPECT_STREQ(name, "OstrelDB8");
+    // The driver manager's own file names the server, port and database.
+    {
+        std::ifstream in(m_home / "odbc.ini");
+        std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t at = ini.find("[OstrelDB8]");
+        ASSERT_NE(at, std::string::npos) << ini;
+        std::string section = ini.substr(at, ini.find("\n[", at + 1) - at);
+        for (const std::string& v : {host, port, m_test->Name()})
+            EXPECT_NE(section.find(v), std::string::npos) << v << " in\n" << section;
+    }
+
+    // The connection sequence on it: the login dialog shows that server,
+    // the new user is registered, the data folder is asked for.
+    RegSetCurDsn(name);
+    std::string shownServer, shownPort, shownDatabase, shareText;
+    hook.AnswerDialog(IDD_CLIENTUSER, [&](CDialog* d) {
+        shownServer = AfxTestHook::GetText(d, IDC_CU_SERVERLIST);
+        shownPort = AfxTestHook::GetText(d, IDC_CU_PORT);
+        shownDatabase = AfxTestHook::GetText(d, IDC_CU_DATABASE);
+        AfxTestHook::SetText(d, IDC_CU_USER, login.c_str());
+        AfxTestHook::SetText(d, IDC_CU_PASSWD, "Photo_1");
+        int r = AfxTestHook::Click(d, IDOK);
+        return r >= 0 ? r : AfxTestHook::Click(d, IDCANCEL);
+    });
+    // The login library's questions are message boxes of the program.
+    AFX_REPORT_ERROR_HOOK oldReport =
+        AfxSetReportErrorHook([](LPCTSTR text, UINT type) { return AfxMessageBox(text, type); });
+    hook.AnswerMessageBox(IDYES, "新規ユーザー登録しますか");
+    hook.AnswerMessageBox(IDOK, "指定したフォルダが見つかりません。");
+    hook.AnswerDialog(IDD_SHAREFOLDER, [&](CDialog* d) {
+        shareText = AfxTestHook::GetText(d, IDC_SHAREFOLDER_TEXT);
+        AfxTestHook::SetText(d, IDC_SHAREFOLDER_PATH, (m_home / "missing").c_str());
+        EXPECT_EQ(AfxTestHook::Click(d, IDOK), -1);
+        AfxTestHook::SetText(d, IDC_SHAREFOLDER_PATH, mount.c_str());
+        return AfxTestHook::Click(d, IDOK);
+    });
+    int status = 0;
+    {
+        CDBSystem sys(NULL, NULL, 0);
+        status = sys.m_nStatus;
+    }
+    CDBSystem::m_pdb = nullptr;
+    AfxSetReportErrorHook(oldReport);
+    std::string shown;
+    for (const AfxShownRecord& r : hook.Shown()) shown += r.text + "\n";
+    EXPECT_EQ(status, 1) << shown;
+    EXPECT_EQ(shownServer, host);
+    EXPECT_EQ(shownPort, port);
+    EXPECT_EQ(shownDatabase, m_test->Name());
+    std::string upper = server;
+    for (char& c : upper) c = (char)toupper((unsigned char)c);
+    EXPECT_NE(shareText.find("\\\\" + upper + "\\NxData"), std::string::npos) << shareText;
+    EXPECT_EQ(net::MapUncPath("\\\\" + server + "\\NxData"), mount.string());
+    // The user's login exists on the server, checked by its own client.
+    EXPECT_EQ(dbms_testing::RunProgram({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-h", host, "-p", port, "-U",
+                                        dbms_testing::Env("SUITE_PG_USER"), "-d", m_test->Name(), "-c",
+                                        "SELECT count(*) FROM pg_roles WHERE rolname = '" + login + "'"},
+                                       {std::string("PGPASSWORD=") + (dbms_testing::Env("SUITE_PG_PASSWORD")
+                                                                           ? dbms_testing::Env("SUITE_PG_PASSWORD")
+                                                                           : "")}),
+              std::vector<std::string>{"1"});
+    // A second connection finds the folder without asking.
+    size_t asked = hook.Shown().size();
+    {
+        CDBSystem again(NULL, NULL, 1);
+        EXPECT_EQ(again.m_nStatus, 1);
+    }
+    CDBSystem::m_pdb = nullptr;
+    for (size_t i = asked; i < hook.Shown().size(); ++i) EXPECT_NE(hook.Shown()[i].dialogId, (UINT)IDD_SHAREFOLDER);
+
+    reg.DeleteUser2Server(CString(), login.c_str(), "");
+    net::CancelConnection("\\\\" + server + "\\NxData");
+    const char* config = getenv("XDG_CONFIG_HOME");
+    if (config) std::filesystem::remove(std::filesystem::path(config) / "nxsuite" / "net" / "unc.ini");
+    dbms::RemoveDataSource("OstrelDB8");
+    CClientUserDlg::s_aDsnAttributes.RemoveAll();
+    CClientUserDlg::s_strUser = dbms_testing::Env("SUITE_PG_USER");
+    CClientUserDlg::s_strPasswd = dbms_testing::Env("SUITE_PG_PASSWORD");
 }
 
 TEST_P(ApiDataTest, TheLocalDataSourceIsRepointedAndItsFileMeasured)

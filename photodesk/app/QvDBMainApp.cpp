@@ -543,6 +543,16 @@ void CQvDBMainApp::OnFileDelete() {
 }
 
 void CQvDBMainApp::OnDataSource() {
+  // The server to work on: the data source set-up names it (cancelling it
+  // keeps the database in use), the login step asks for the user there.
+  CString previous, chosen;
+  if (RegGetCurDsn(previous) != ERROR_SUCCESS) previous.Empty();
+  int set = ChooseServerDataSource(chosen);
+  if (set == 0) return;
+  if (set < 0) {
+    AfxMessageBox("データソースを設定できませんでした。", MB_OK | MB_ICONSTOP);
+    return;
+  }
   StopFrameTimer(PD_TIMER_USERMSG);
   CQvDBMainDoc* pDoc = GetMainDoc();
   m_bStarted = 0;
@@ -553,7 +563,14 @@ void CQvDBMainApp::OnDataSource() {
     delete g_pDBSystem;
     g_pDBSystem = nullptr;
   }
-  g_pDBSystem = new CDBSystem(nullptr, nullptr, 1, 0, 0);
+  RegSetCurDsn(chosen);
+  g_pDBSystem = new CDBSystem(nullptr, nullptr, 0, 0, 0);
+  if (g_pDBSystem->m_nStatus <= 0) {
+    // Back to the database that was in use.
+    delete g_pDBSystem;
+    RegSetCurDsn(previous);
+    g_pDBSystem = new CDBSystem(nullptr, nullptr, 1, 0, 0);
+  }
   if (g_pDBSystem->m_nStatus <= 0) {
     delete g_pDBSystem;
     g_pDBSystem = nullptr;

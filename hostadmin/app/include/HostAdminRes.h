@@ -21,6 +21,7 @@
 #define IDD_MOVEDATA 142
 #define IDD_LOGOUTPUT 157
 #define IDD_CONVERT 158
+#define IDD_SERVERSETUP 159
 
 // Page tree dialog.
 #define IDC_PT_TREE 1090
@@ -219,3 +220,11 @@
 #define IDS_ASK_DELETE_PHOTOS 11
 #define IDS_NO_NAME 12
 #define IDS_CONFIRM_PASSWD 13
+
+// Server set-up dialog of the first start.
+#define IDC_SS_NOTE 1130
+#define IDC_SS_HOST 1131
+#define IDC_SS_PORT 1132
+#define IDC_SS_LOGIN 1133
+#define IDC_SS_PASSWORD 1134
+#define IDC_SS_STORE 1135

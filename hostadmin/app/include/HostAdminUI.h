@@ -33,6 +33,11 @@ struct Logins {
 // or the administrator login is missing.
 BOOL LoadLogins(Logins& logins);
 
+// Sets keys of [server] in hostadmin.ini of the system settings folder
+// (making the folder when missing), keeping every other line. FALSE when
+// the file cannot be written.
+BOOL WriteServerSettings(const std::vector<std::pair<std::string, std::string>>& values);
+
 // Whether this account may administer the computer: root, or a member of
 // the system's administrator groups ("sudo", "wheel", "admin").
 bool IsAdministrator();
@@ -427,6 +432,18 @@ protected:
 };
 
 // The login of the maintenance login when its stored password does not connect.
+// The first start's set-up: the database server (host and port) and its
+// administrator account, tried on the server before they are kept (the
+// address in hostadmin.ini, the password in the owner-only hostadmin.secret).
+class CServerSetupDlg : public CDialog {
+public:
+    explicit CServerSetupDlg(CWnd* parent = nullptr);
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+};
+
 class CLoginDlg : public CDialog {
 public:
     CLoginDlg(const CString& message, CString& login, CString& password, CWnd* parent = nullptr);

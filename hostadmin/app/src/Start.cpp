@@ -64,9 +64,15 @@ int CHostAdminStart::Run(const CString& commandLine)
         AfxMessageBox("このプログラムはアドミニストレーター権限がないと実行できません。", MB_OK);
         return 0;
     }
+    // A new installation knows no database server yet: the set-up asks for
+    // it and its administrator account, and the creation follows.
     if (!LoadLogins(m_logins)) {
-        ErrorBox("SAパスワードが取得できませんでした。\nMSDEセットアッププログラムで再度システムを構築して下さい。");
-        return 0;
+        CServerSetupDlg setup;
+        if (setup.DoModal() != IDOK) return 0;
+        if (!LoadLogins(m_logins)) {
+            ErrorBox("サーバーの設定を読み込めませんでした。");
+            return 0;
+        }
     }
     m_mode = ParseHostAdminMode(commandLine, m_install);
 
@@ -90,13 +96,13 @@ int CHostAdminStart::Run(const CString& commandLine)
         int exists = DatabaseExists(m_logins);
         if (exists < 0) {
             if (stored) {
-                ErrorBox("データベースに接続できませんでした。\nMSDEが起動していない可能性がありますので再起動して下さい。");
+                ErrorBox("データベースに接続できませんでした。\nデータベースサーバーが起動しているか確認して下さい。");
                 return 0;
             }
             m_mode = kModeCreate;
         } else if (exists == 0) {
             if (stored) {
-                ErrorBox("データベースが見つかりませんでした。\nMSDEのセットアップからデータベースを構築して下さい。");
+                ErrorBox("データベースが見つかりませんでした。\n「HostAdmin CREATEDB」でデータベースを作成して下さい。");
                 return 0;
             }
             m_mode = kModeCreate;
@@ -189,7 +195,7 @@ int CHostAdminStart::Run(const CString& commandLine)
         tree.DoModal();
     } else {
         if (m_mode == kModeCreate && haveDatabase && GetServerValue("dbpath", dbpath)) {
-            ErrorBox("システムに異常が発生しています。\nMSDEの再セットアップから環境を構築しなおして下さい。");
+            ErrorBox("システムに異常が発生しています。\nデータベースは作成済みです。サーバーユーティリティを「HostAdmin」で起動して下さい。");
             Stop();
             return 0;
         }

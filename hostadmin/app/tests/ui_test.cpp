@@ -4,6 +4,10 @@
 
 #include "AdminLogin.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
 namespace {
 
 class GuiEnv : public ::testing::Environment {
@@ -55,14 +59,90 @@ TEST_F(HostAdminTest, RefusedStartsShowTheirMessageOnly)
         EXPECT_EQ(Boxes(hook), std::vector<std::string>{"このプログラムはアドミニストレーター権限がないと実行できません。"});
     }
     {
+        // A new installation: the server set-up, and nothing else when it
+        // is cancelled.
         AfxTestHook hook;
+        hook.AnswerDialog(IDD_SERVERSETUP, IDCANCEL);
         CHostAdminStart start;
         start.m_isAdministrator = [] { return true; };
         EXPECT_EQ(start.Run(""), 0);
-        EXPECT_EQ(Boxes(hook), std::vector<std::string>{
-                                   "SAパスワードが取得できませんでした。\nMSDEセットアッププログラムで再度システムを構築して下さい。"});
+        EXPECT_TRUE(Boxes(hook).empty()) << Boxes(hook)[0];
+        ASSERT_EQ(hook.Shown().size(), 1u);
+        EXPECT_EQ(hook.Shown()[0].caption, "サーバーの設定");
         EXPECT_FALSE(start.m_shown);
+        EXPECT_FALSE(fs::exists(m_dir / "hostadmin.secret"));
     }
+}
+
+// The first start on a new installation: the server and its administrator
+// account are asked for and tried (a refusal shows the server's reason and
+// keeps the dialog), kept (the password for this account alone), and the
+// creation follows.
+TEST_F(HostAdminTest, FirstStartSetsUpTheServerThenCreates)
+{
+    if (!dbms_testing::PgAvailable()) GTEST_SKIP() << "SUITE_PG_HOST is not set";
+    // A settings file as installed: nothing about the server, a comment and
+    // a setting of its own that stay.
+    {
+        std::ofstream ini(m_dir / "hostadmin.ini");
+        ini << "# site settings\n[server]\ncomputer=" << m_computer << "\nadmindb=" << m_agentDb << "\n";
+        if (Env("SUITE_PG_BINDIR")) ini << "bindir=" << Env("SUITE_PG_BINDIR") << "\n";
+    }
+    const std::string host = Env("SUITE_PG_HOST"), port = Env("SUITE_PG_PORT"), user = Env("SUITE_PG_USER");
+    const std::string password = Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "";
+    AfxTestHook hook;
+    std::vector<std::string> tries;
+    hook.AnswerMessageBox(IDOK);
+    hook.AnswerMessageBox(IDOK);
+    hook.AnswerDialog(IDD_SERVERSETUP, [&](CDialog* d) {
+        AfxTestHook::SetText(d, IDC_SS_HOST, host.c_str());
+        AfxTestHook::SetText(d, IDC_SS_PORT, "0");
+        tries.push_back(std::to_string(AfxTestHook::Click(d, IDOK)));
+        AfxTestHook::SetText(d, IDC_SS_PORT, port.c_str());
+        AfxTestHook::SetText(d, IDC_SS_LOGIN, "nx_no_such_login");
+        AfxTestHook::SetText(d, IDC_SS_PASSWORD, (password + "-wrong").c_str());
+        tries.push_back(std::to_string(AfxTestHook::Click(d, IDOK)));
+        AfxTestHook::SetText(d, IDC_SS_LOGIN, user.c_str());
+        AfxTestHook::SetText(d, IDC_SS_PASSWORD, password.c_str());
+        return AfxTestHook::Click(d, IDOK);
+    });
+    bool creationShown = false;
+    hook.AnswerPropertySheet([&](CWnd* w) {
+        creationShown = dynamic_cast<CCreateDBPage*>(static_cast<CPropertySheet*>(w)->GetPage(0)) != nullptr;
+        return IDCANCEL;
+    });
+    CHostAdminStart start;
+    start.m_isAdministrator = [] { return true; };
+    start.Run("");
+    EXPECT_EQ(tries, (std::vector<std::string>{"-1", "-1"}));
+    auto boxes = Boxes(hook);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "ポート番号は1から65535までの数字で入力してください。");
+    // The server's own reason for the refused login.
+    EXPECT_EQ(boxes[1].find("データベースサーバーに接続できませんでした。\n\n[理由]\n"), 0u) << boxes[1];
+    EXPECT_NE(boxes[1].find("nx_no_such_login"), std::string::npos) << boxes[1];
+    // The creation sheet follows.
+    EXPECT_EQ(start.m_mode, kModeCreate);
+    EXPECT_TRUE(creationShown);
+    // The address in the settings file, the rest of it kept; the password
+    // for this account alone, read back by the utility.
+    EXPECT_EQ(GetServerSetting("host"), host.c_str());
+    EXPECT_EQ(GetServerSetting("port"), port.c_str());
+    EXPECT_EQ(GetServerSetting("sa"), user.c_str());
+    EXPECT_EQ(GetServerSetting("computer"), m_computer.c_str());
+    std::ifstream in(m_dir / "hostadmin.ini");
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "# site settings");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find(password.empty() ? "\x01" : password), std::string::npos);
+    struct stat secret;
+    ASSERT_EQ(stat((m_dir / "hostadmin.secret").c_str(), &secret), 0);
+    EXPECT_EQ(secret.st_mode & 0777, 0600u);
+    hostadmin::Logins logins;
+    ASSERT_TRUE(hostadmin::LoadLogins(logins));
+    EXPECT_EQ(logins.sa.password, password.c_str());
+    EXPECT_EQ(logins.sa.user, user.c_str());
 }
 
 // The normal start: the page tree runs while the photo programs are kept
@@ -138,7 +218,7 @@ TEST_F(HostAdminTest, ModesAndTheOneTaskSheet)
         EXPECT_EQ(sheetShown, c.sheet) << c.line;
         EXPECT_EQ(code, c.sheet ? 1 : 0) << c.line;
         if (!c.sheet)
-            EXPECT_EQ(Boxes(hook), std::vector<std::string>{"システムに異常が発生しています。\nMSDEの再セットアップから環境を構築しなおして下さい。"})
+            EXPECT_EQ(Boxes(hook), std::vector<std::string>{"システムに異常が発生しています。\nデータベースは作成済みです。サーバーユーティリティを「HostAdmin」で起動して下さい。"})
                 << c.line;
         EXPECT_EQ(Psql("SELECT 1"), std::vector<std::string>{"1"}) << c.line;
     }
@@ -355,6 +435,51 @@ TEST_F(HostAdminTest, CreationSheetMakesTheServerSide)
     EXPECT_EQ(Boxes(again).back(), "データベースの作成は中断されました。");
     EXPECT_EQ(Psql("SELECT user_id FROM usertable"), std::vector<std::string>{"stays"});
     net::DelShare("$" + share + "$");
+}
+
+// The one-task sheets show their page over the tab panel: in the picture
+// of the sheet as shown, every visible control of the page with a text
+// paints more than one colour where it stands.
+TEST_F(HostAdminTest, OneTaskSheetsShowTheirPage)
+{
+    CreateDatabase();
+    for (int mode : {kModeCreate, kModeUsers}) {
+        SCOPED_TRACE(mode);
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDOK);
+        std::vector<std::string> blank;
+        int looked = 0;
+        hook.AnswerPropertySheet([&](CWnd* w) {
+            auto* sheet = static_cast<CPropertySheet*>(w);
+            CPropertyPage* page = sheet->GetPage(0);
+            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+            auto* top = static_cast<QWidget*>(AfxGetQWidget(sheet->m_hWnd));
+            if (!top || !page || !page->GetSafeHwnd()) return IDCANCEL;
+            QImage shot = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            for (HWND h = ::GetWindow(page->m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+                char text[256] = "";
+                ::GetWindowText(h, text, sizeof text);
+                auto* control = static_cast<QWidget*>(AfxGetQWidget(h));
+                if (!::IsWindowVisible(h) || !*text || !control) continue;
+                QRect r(control->mapTo(top, QPoint(0, 0)), control->size());
+                r &= shot.rect();
+                if (r.isEmpty()) continue;
+                ++looked;
+                QRgb first = shot.pixel(r.topLeft());
+                bool flat = true;
+                for (int y = r.top(); flat && y <= r.bottom(); ++y)
+                    for (int x = r.left(); flat && x <= r.right(); ++x) flat = shot.pixel(x, y) == first;
+                if (flat) blank.push_back(text);
+            }
+            return IDCANCEL;
+        });
+        CHostAdminSheet sheet("サーバーユーティリティ", mode);
+        sheet.DoModal();
+        EXPECT_GE(looked, 4);
+        std::string names;
+        for (const auto& b : blank) names += "「" + b + "」";
+        EXPECT_TRUE(blank.empty()) << "painted nothing: " << names;
+    }
 }
 
 // The install check runs only the simple file sharing question, without a

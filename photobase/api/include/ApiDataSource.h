@@ -39,21 +39,40 @@ PHOTOBASE_API int ChangeDSNConfig();
 // 1 with its name, 0 when declined or when it failed (nothing stays set up).
 PHOTOBASE_API int SetUpServerDataSource(CString& name);
 
+// The photo management program's way to the server: dialog 1009 names the
+// server (with its port and database) and the data source, which is written
+// and made the one the login library's server connection dialog shows next.
+// 1 with its name, 0 when cancelled, -1 when it could not be written.
+PHOTOBASE_API int ChooseServerDataSource(CString& name);
+
+// Where this computer reaches a server's network folder ("\\SERVER\share",
+// the data folder of the server's database): an unmapped one is asked for
+// (dialog 1010) and recorded in the network map. 1 mapped, 0 not.
+PHOTOBASE_API int MapServerFolder(const char* folder);
+
 // What the data source dialog edits.
 struct DSNRECORD {
     CString strName;
     CString strServer;
-    CString strSpare1;
-    CString strSpare2;
+    CString strSpare1;   // a server data source's port
+    CString strSpare2;   // a server data source's database
     int bTrusted;
 };
 
 #define IDD_DATASOURCE 1009
 #define IDC_DATASOURCE_NAME 1003
 #define IDC_DATASOURCE_SERVER 1004
+#define IDC_DATASOURCE_PORT 1005
+#define IDC_DATASOURCE_DATABASE 1006
+
+#define IDD_SHAREFOLDER 1010
+#define IDC_SHAREFOLDER_TEXT 1001
+#define IDC_SHAREFOLDER_PATH 1002
+#define IDC_SHAREFOLDER_BROWSE 1003
 
 // Dialog 1009 "データソース設定": the data source's name (only for a new
-// one) and its server.
+// one), its server and, for the server, the port and database (the
+// usual port and the database named after the server when left empty).
 class PHOTOBASE_API CDlgDataSource : public CDialog {
 public:
     CDlgDataSource(DSNRECORD* record, CWnd* pParent = NULL);
@@ -63,9 +82,14 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // Another server typed: the port and database that were the defaults
+    // of the one before follow it.
+    afx_msg void OnServerChange();
+    DECLARE_MESSAGE_MAP()
 
 private:
     DSNRECORD* m_pRecord;
+    CString m_defaultsOf;
 };
 
 // The ODBC handles of a data source listing.

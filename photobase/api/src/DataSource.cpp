@@ -17,6 +17,7 @@
 #include "RegLayout.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
+#include "net/net.h"
 #include "win/pathmap.h"
 
 namespace {
@@ -44,15 +45,63 @@ bool DataSourceExists(const CString& name)
     return !dbms::DataSourceAttribute((LPCTSTR)name, "Driver").empty();
 }
 
-// A server data source of the login library's kind for that server.
-bool AddServerDataSource(const CString& name, const CString& server, int trusted)
+bool HasKey(const CString& entry, const char* key)
 {
-    std::vector<std::string> attrs = {std::string("Servername=") + (LPCTSTR)server,
-                                      std::string("SERVER=") + (LPCTSTR)server};
+    CString prefix = CString(key) + "=";
+    return entry.Left(prefix.GetLength()).CompareNoCase(prefix) == 0;
+}
+
+// A "Key=value" entry of the login library's data source settings.
+CString LoginAttribute(const char* key)
+{
     for (int i = 0; i < CClientUserDlg::s_aDsnAttributes.GetSize(); ++i)
-        attrs.push_back((LPCTSTR)CClientUserDlg::s_aDsnAttributes[i]);
+        if (HasKey(CClientUserDlg::s_aDsnAttributes[i], key))
+            return CClientUserDlg::s_aDsnAttributes[i].Mid((int)strlen(key) + 1);
+    return CString();
+}
+
+void SetLoginAttribute(const char* key, const CString& value)
+{
+    for (int i = 0; i < CClientUserDlg::s_aDsnAttributes.GetSize(); ++i)
+        if (HasKey(CClientUserDlg::s_aDsnAttributes[i], key)) {
+            CClientUserDlg::s_aDsnAttributes.SetAt(i, CString(key) + "=" + value);
+            return;
+        }
+    CClientUserDlg::s_aDsnAttributes.Add(CString(key) + "=" + value);
+}
+
+// The record's port and database: the data source's own, else the login
+// library's settings; empty when neither has them.
+void FillConnection(DSNRECORD& record)
+{
+    record.strSpare1 = dbms::DataSourceAttribute((LPCTSTR)record.strName, "Port").c_str();
+    if (record.strSpare1.IsEmpty()) record.strSpare1 = LoginAttribute("Port");
+    record.strSpare2 = dbms::DataSourceAttribute((LPCTSTR)record.strName, "Database").c_str();
+    if (record.strSpare2.IsEmpty()) record.strSpare2 = LoginAttribute("Database");
+}
+
+// A server data source of the login library's kind for that server, on the
+// record's port and database (the login library's when the record has
+// none).
+bool AddServerDataSource(const DSNRECORD& record, int trusted)
+{
+    std::vector<std::string> attrs = {std::string("Servername=") + (LPCTSTR)record.strServer,
+                                      std::string("SERVER=") + (LPCTSTR)record.strServer};
+    if (!record.strSpare1.IsEmpty()) attrs.push_back(std::string("Port=") + (LPCTSTR)record.strSpare1);
+    if (!record.strSpare2.IsEmpty()) attrs.push_back(std::string("Database=") + (LPCTSTR)record.strSpare2);
+    bool encoding = false;
+    for (int i = 0; i < CClientUserDlg::s_aDsnAttributes.GetSize(); ++i) {
+        const CString& a = CClientUserDlg::s_aDsnAttributes[i];
+        if ((HasKey(a, "Port") && !record.strSpare1.IsEmpty()) || (HasKey(a, "Database") && !record.strSpare2.IsEmpty()) ||
+            HasKey(a, "Servername") || HasKey(a, "SERVER"))
+            continue;
+        encoding = encoding || HasKey(a, "ConnSettings");
+        attrs.push_back((LPCTSTR)a);
+    }
+    if (!encoding && CString(CClientUserDlg::s_strDriver).MakeUpper().Find("POSTGRESQL") >= 0)
+        attrs.push_back("ConnSettings=SET client_encoding TO 'UTF8'");
     if (trusted) attrs.push_back("TRUSTED_CONNECTION=YES");
-    return dbms::AddDataSource((LPCTSTR)name, (LPCTSTR)CClientUserDlg::s_strDriver, attrs);
+    return dbms::AddDataSource((LPCTSTR)record.strName, (LPCTSTR)CClientUserDlg::s_strDriver, attrs);
 }
 
 // Creates every level of a folder.
@@ -209,7 +258,10 @@ int ChangeDSNConfig()
     record.bTrusted = trusted == 0 ? 0 : 1;
     bool hadCurrent = RegGetCurDsn(record.strName) == ERROR_SUCCESS;
     RegGetDsnServer(record.strServer);
+    FillConnection(record);
     const DSNRECORD kept = record;
+    const std::string keptPort = dbms::DataSourceAttribute((LPCTSTR)record.strName, "Port");
+    const std::string keptDatabase = dbms::DataSourceAttribute((LPCTSTR)record.strName, "Database");
     {
         CDlgDataSource dlg(&record, NULL);
         if (dlg.DoModal() != IDOK) return 0;
@@ -218,14 +270,21 @@ int ChangeDSNConfig()
     const bool existed = DataSourceExists(record.strName);
     // A name that no data source has yet gets a server data source of the
     // login library's kind.
-    if (existed ? !ConfigDsnTrusted(record.strName, record.strServer, record.bTrusted)
-                : !AddServerDataSource(record.strName, record.strServer, record.bTrusted))
+    auto configure = [](const DSNRECORD& r, const std::string& port, const std::string& database) {
+        if (!ConfigDsnTrusted(r.strName, r.strServer, r.bTrusted)) return false;
+        bool ok = true;
+        if (!port.empty()) ok = dbms::SetDataSourceAttribute((LPCTSTR)r.strName, "Port", &port);
+        if (ok && !database.empty()) ok = dbms::SetDataSourceAttribute((LPCTSTR)r.strName, "Database", &database);
+        return ok;
+    };
+    if (existed ? !configure(record, std::string((LPCTSTR)record.strSpare1), std::string((LPCTSTR)record.strSpare2))
+                : !AddServerDataSource(record, record.bTrusted))
         return -1;
     auto restore = [&] {
         if (!existed)
             dbms::RemoveDataSource((LPCTSTR)record.strName);
         else
-            ConfigDsnTrusted(kept.strName, kept.strServer, kept.bTrusted);
+            configure(kept, keptPort, keptDatabase);
     };
     CString alias;
     alias.Format("DBMSSOCN,%s,1433", (LPCTSTR)record.strServer);
@@ -253,13 +312,15 @@ int SetUpServerDataSource(CString& name)
     DSNRECORD record;
     record.strName.LoadString(20);
     RegGetDsnServer(record.strServer);
+    FillConnection(record);
     record.bTrusted = 1;
     {
         CDlgDataSource dlg(&record, NULL);
         if (dlg.DoModal() != IDOK) return 0;
     }
     CWaitCursor wait;
-    if (!AddServerDataSource(record.strName, record.strServer, 0)) return 0;
+    dbms::RemoveDataSource((LPCTSTR)record.strName);
+    if (!AddServerDataSource(record, 0)) return 0;
     CString why;
     int test = TestConnection(record.strName, false, why);
     if (test < 0) {
@@ -286,6 +347,143 @@ int SetUpServerDataSource(CString& name)
     return 1;
 }
 
+int ChooseServerDataSource(CString& name)
+{
+    COwnResources own;
+    DSNRECORD record;
+    record.bTrusted = 0;
+    // The server data source in use or set up last, else a new one of the
+    // usual name.
+    CString current, stored;
+    CClientUserDlg login(NULL);
+    if (RegGetCurDsn(current) == ERROR_SUCCESS && !current.IsEmpty() && !api::IsLocalDataSource(current) &&
+        DataSourceExists(current))
+        record.strName = current;
+    else if (login.GetDsnReg(stored) == ERROR_SUCCESS && DataSourceExists(stored) && !api::IsLocalDataSource(stored))
+        record.strName = stored;
+    else
+        record.strName.LoadString(20);
+    if (DataSourceExists(record.strName)) {
+        record.strServer = dbms::DataSourceAttribute((LPCTSTR)record.strName, "Servername").c_str();
+        FillConnection(record);
+    } else if (login.GetServerReg(stored) == ERROR_SUCCESS) {
+        record.strServer = stored;
+    }
+    {
+        CDlgDataSource dlg(&record, NULL);
+        if (dlg.DoModal() != IDOK) return 0;
+    }
+    CWaitCursor wait;
+    dbms::RemoveDataSource((LPCTSTR)record.strName);
+    if (!AddServerDataSource(record, 0)) return -1;
+    // The login step that follows shows this server and writes the same
+    // data source again.
+    CClientUserDlg::s_strDsn = record.strName;
+    CClientUserDlg::s_strServer = record.strServer;
+    SetLoginAttribute("Port", record.strSpare1);
+    SetLoginAttribute("Database", record.strSpare2);
+    if (login.SetDsnReg(record.strName) != ERROR_SUCCESS || login.SetServerReg(record.strServer) != ERROR_SUCCESS)
+        return -1;
+    name = record.strName;
+    return 1;
+}
+
+// ------------------------------------------------------------- dialog 1010
+
+namespace {
+
+typedef const char* (*PFN_SelectFolder)(const char* title, const char* initial, UINT flags, CWnd* owner);
+
+// Where this computer reaches a network folder of the server: a folder that
+// exists, recorded in the network map.
+class CDlgShareFolder : public CDialog {
+public:
+    CDlgShareFolder(const CString& remote, const CString& suggested)
+        : CDialog(IDD_SHAREFOLDER, NULL), m_remote(remote), m_folder(suggested)
+    {
+    }
+    CString m_folder;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        CString text;
+        text.Format("サーバーのデータフォルダ「%s」を、このコンピューターで開くフォルダ"
+                    "（サーバーの共有をマウントした場所）を指定してください。",
+                    (LPCTSTR)m_remote);
+        SetDlgItemText(IDC_SHAREFOLDER_TEXT, text);
+        SetDlgItemText(IDC_SHAREFOLDER_PATH, m_folder);
+        return TRUE;
+    }
+    void OnOK() override
+    {
+        GetDlgItemText(IDC_SHAREFOLDER_PATH, m_folder);
+        m_folder.Trim();
+        int rc = net::SetUncMapping((LPCTSTR)m_remote, (LPCTSTR)m_folder);
+        if (rc == net::kOk) {
+            EndDialog(IDOK);
+            return;
+        }
+        AfxMessageBox(rc == net::kDirectoryNotFound ? "指定したフォルダが見つかりません。"
+                                                    : "フォルダの場所を記録できませんでした。",
+                      MB_OK | MB_ICONEXCLAMATION);
+        if (CWnd* w = GetDlgItem(IDC_SHAREFOLDER_PATH)) w->SetFocus();
+    }
+    afx_msg void OnBrowse()
+    {
+        // The folder selection of the common library, when that library is
+        // in the process.
+        HMODULE common = GetModuleHandle("common.dll");
+        PFN_SelectFolder select =
+            common ? reinterpret_cast<PFN_SelectFolder>(GetProcAddress(common, "SelectFolder")) : NULL;
+        if (!select) return;
+        CString folder;
+        GetDlgItemText(IDC_SHAREFOLDER_PATH, folder);
+        const char* chosen = select("データフォルダの選択", folder, 0x41, this);
+        if (chosen && *chosen) SetDlgItemText(IDC_SHAREFOLDER_PATH, chosen);
+    }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CString m_remote;
+};
+
+BEGIN_MESSAGE_MAP(CDlgShareFolder, CDialog)
+    ON_BN_CLICKED(IDC_SHAREFOLDER_BROWSE, OnBrowse)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+int MapServerFolder(const char* folder)
+{
+    // "\\SERVER\share", nothing below it.
+    CString remote = folder ? folder : "";
+    while (remote.GetLength() > 2 && remote.Right(1) == "\\") remote = remote.Left(remote.GetLength() - 1);
+    if (remote.Left(2) != "\\\\") return 0;
+    int share = remote.Find('\\', 2);
+    if (share < 0) return 0;
+    int below = remote.Find('\\', share + 1);
+    if (below >= 0) remote = remote.Left(below);
+    if (!net::MapUncPath((LPCTSTR)remote).empty()) return 1;
+    // On the server itself, the folder its server utility shares.
+    CString suggested;
+    CString server = remote.Mid(2, share - 2);
+    if (server.CompareNoCase(net::ComputerName().c_str()) == 0) {
+        HKEY key = NULL;
+        if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Zelk Arden Inc.\\NxOstrel\\Server", 0, KEY_READ, &key) ==
+            ERROR_SUCCESS) {
+            char buf[1024] = {0};
+            DWORD size = sizeof buf - 1, type = 0;
+            if (RegQueryValueEx(key, "picpath", NULL, &type, (LPBYTE)buf, &size) == ERROR_SUCCESS) suggested = buf;
+            RegCloseKey(key);
+        }
+    }
+    COwnResources own;
+    CDlgShareFolder dlg(remote, suggested);
+    return dlg.DoModal() == IDOK ? 1 : 0;
+}
+
 // ------------------------------------------------------------- dialog 1009
 
 CDlgDataSource::CDlgDataSource(DSNRECORD* record, CWnd* pParent) : CDialog(IDD_DATASOURCE, pParent), m_pRecord(record) {}
@@ -302,19 +500,71 @@ void CDlgDataSource::DoDataExchange(CDataExchange* pDX)
     if (!m_pRecord) return;
     DDX_Text(pDX, IDC_DATASOURCE_NAME, m_pRecord->strName);
     DDX_Text(pDX, IDC_DATASOURCE_SERVER, m_pRecord->strServer);
+    DDX_Text(pDX, IDC_DATASOURCE_PORT, m_pRecord->strSpare1);
+    DDX_Text(pDX, IDC_DATASOURCE_DATABASE, m_pRecord->strSpare2);
 }
+
+BEGIN_MESSAGE_MAP(CDlgDataSource, CDialog)
+    ON_EN_CHANGE(IDC_DATASOURCE_SERVER, OnServerChange)
+END_MESSAGE_MAP()
 
 BOOL CDlgDataSource::OnInitDialog()
 {
     CDialog::OnInitDialog();
     if (m_pRecord && !m_pRecord->strName.IsEmpty()) GetDlgItem(IDC_DATASOURCE_NAME)->EnableWindow(FALSE);
+    // The defaults of the server shown where the record has no port or
+    // database of its own.
+    m_defaultsOf.Empty();
+    OnServerChange();
     GetDlgItem(IDC_DATASOURCE_SERVER)->SetFocus();
     return FALSE;
+}
+
+void CDlgDataSource::OnServerChange()
+{
+    CString server, port, database, oldPort, oldDatabase, newPort, newDatabase;
+    GetDlgItemText(IDC_DATASOURCE_SERVER, server);
+    server.Trim();
+    GetDlgItemText(IDC_DATASOURCE_PORT, port);
+    GetDlgItemText(IDC_DATASOURCE_DATABASE, database);
+    if (!m_defaultsOf.IsEmpty()) CClientUserDlg::ServerDefaults(m_defaultsOf, oldPort, oldDatabase);
+    if (!server.IsEmpty()) CClientUserDlg::ServerDefaults(server, newPort, newDatabase);
+    if (port.IsEmpty() || port == oldPort) SetDlgItemText(IDC_DATASOURCE_PORT, newPort);
+    if (database.IsEmpty() || database == oldDatabase) SetDlgItemText(IDC_DATASOURCE_DATABASE, newDatabase);
+    m_defaultsOf = server;
 }
 
 void CDlgDataSource::OnOK()
 {
     if (!m_pRecord || !UpdateData(TRUE)) return;
+    DSNRECORD& r = *m_pRecord;
+    r.strServer.Trim();
+    r.strSpare1.Trim();
+    r.strSpare2.Trim();
+    CString port, database;
+    CClientUserDlg::ServerDefaults(r.strServer, port, database);
+    if (r.strSpare1.IsEmpty()) r.strSpare1 = port;
+    if (r.strSpare2.IsEmpty()) r.strSpare2 = database;
+    UpdateData(FALSE);
+    const int portNo = atoi(r.strSpare1);
+    const struct {
+        bool failed;
+        const char* text;
+        UINT focus;
+    } checks[] = {
+        {r.strServer.IsEmpty() || r.strServer.FindOneOf(";{}=\r\n") >= 0, "サーバ名を入力してください。",
+         IDC_DATASOURCE_SERVER},
+        {r.strSpare1.SpanIncluding("0123456789") != r.strSpare1 || portNo < 1 || portNo > 65535,
+         "ポート番号は1から65535までの数字で入力してください。", IDC_DATASOURCE_PORT},
+        {r.strSpare2.IsEmpty() || r.strSpare2.FindOneOf(";{}\r\n") >= 0, "データベース名を入力してください。",
+         IDC_DATASOURCE_DATABASE},
+    };
+    for (const auto& c : checks) {
+        if (!c.failed) continue;
+        AfxMessageBox(c.text, MB_OK | MB_ICONEXCLAMATION);
+        if (CWnd* w = GetDlgItem(c.focus)) w->SetFocus();
+        return;
+    }
     m_pRecord->bTrusted = 1;
     if (GetDlgItem(IDC_DATASOURCE_NAME)->IsWindowEnabled()) {
         std::string why;

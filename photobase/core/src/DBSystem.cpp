@@ -302,7 +302,8 @@ CDBSystem::CDBSystem(const char* dsn, CDatabase* database, int useStoredLogin, i
         picDir = keyName;
         if (RegGetDir(picDir) != ERROR_SUCCESS) picDir.Empty();
     }
-    if (picDir.Left(2) == "\\\\" && ConnectDataFolder(picDir) != 0) {
+    // A server's folder this computer does not reach yet is asked for first.
+    if (picDir.Left(2) == "\\\\" && MapServerFolder(picDir) >= 0 && ConnectDataFolder(picDir) != 0) {
         m_nStatus = -4;
         return;
     }

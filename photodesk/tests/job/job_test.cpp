@@ -326,7 +326,6 @@ class DailyJobTest : public testing::TestWithParam<dbms::Engine> {
     }
     m_server.reset();
     unsetenv("NX_DRIVES");
-    unsetenv("NX_UNC_MAP");
     if (!m_savedHome.empty()) setenv("HOME", m_savedHome.c_str(), 1);
     win::ReloadDriveTable();
     std::error_code ec;
@@ -349,9 +348,9 @@ class DailyJobTest : public testing::TestWithParam<dbms::Engine> {
     fs::create_directories(m_home / "server-data");
     ASSERT_EQ(net::AddShare("JOBPHOTO", (m_home / "server-data").string()), 0);
     // The workstation reaches the server's share as its mount.
-    std::ofstream(m_home / "unc.conf") << "\\\\" << net::ComputerName() << "\\JOBPHOTO=" << (m_home / "server-data").string()
-                                       << "\n";
-    setenv("NX_UNC_MAP", (m_home / "unc.conf").c_str(), 1);
+    fs::create_directories(m_home / "config" / "nxsuite" / "net");
+    std::ofstream(m_home / "config" / "nxsuite" / "net" / "unc.ini")
+        << "\\\\" << net::ComputerName() << "\\JOBPHOTO=" << (m_home / "server-data").string() << "\n";
     {
       CDatabase admin;
       ASSERT_TRUE(admin.OpenEx(m_server->Connect().c_str(), CDatabase::noOdbcDialog));

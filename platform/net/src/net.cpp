@@ -202,6 +202,25 @@ std::string MapUncPath(const std::string& unc)
     return PosixPath(base + rest);
 }
 
+int SetUncMapping(const std::string& remote, const std::string& folder)
+{
+    std::string server, share, rest;
+    if (!SplitUnc(remote, server, share, rest) || !rest.empty()) return kBadNetPath;
+    std::string dir = PosixPath(folder);
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    if (!IsDir(dir)) return kDirectoryNotFound;
+    const std::string key = "\\\\" + server + "\\" + share;
+    auto rows = ReadTable("unc.ini");
+    bool replaced = false;
+    for (auto& r : rows)
+        if (Upper(r.first) == Upper(key)) {
+            r.second = dir;
+            replaced = true;
+        }
+    if (!replaced) rows.emplace_back(key, dir);
+    return WriteTable("unc.ini", rows) ? kOk : kAccessDenied;
+}
+
 int AddConnection(const std::string& remote, const std::string& user, const std::string&)
 {
     std::string server, share, rest;

@@ -127,6 +127,24 @@ TEST_F(NetTest, ServersOfTheMap)
     EXPECT_EQ(net::AddConnection("\\\\SERVER2\\x", "", ""), net::kBadNetPath);
 }
 
+// The set-up records where a server's share is reached: once per share,
+// in the map the network folders are looked up in.
+TEST_F(NetTest, ShareMappingsAreRecordedOncePerShare)
+{
+    std::filesystem::create_directories(m_dir / "mnt2");
+    EXPECT_EQ(net::SetUncMapping("SERVER1\\Photo", (m_dir / "mnt").string()), net::kBadNetPath);
+    EXPECT_EQ(net::SetUncMapping("\\\\SERVER1\\Photo\\below", (m_dir / "mnt").string()), net::kBadNetPath);
+    EXPECT_EQ(net::SetUncMapping("\\\\SERVER1\\Photo", (m_dir / "missing").string()), net::kDirectoryNotFound);
+    EXPECT_EQ(net::MapUncPath("\\\\server1\\photo\\a.jpg"), "");
+    ASSERT_EQ(net::SetUncMapping("\\\\server1\\Photo", (m_dir / "mnt").string() + "/"), net::kOk);
+    EXPECT_EQ(net::MapUncPath("\\\\SERVER1\\photo\\a.jpg"), (m_dir / "mnt" / "a.jpg").string());
+    ASSERT_EQ(net::SetUncMapping("\\\\SERVER1\\PHOTO", (m_dir / "mnt2").string()), net::kOk);
+    EXPECT_EQ(net::MapUncPath("\\\\server1\\photo\\a.jpg"), (m_dir / "mnt2" / "a.jpg").string());
+    std::ifstream in(m_dir / "config" / "nxsuite" / "net" / "unc.ini");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "\\\\SERVER1\\Photo=" + (m_dir / "mnt2").string() + "\n");
+}
+
 TEST(NetLookup, ResolvesLocalhostAndPingsLoopback)
 {
     std::string addr;

@@ -592,8 +592,8 @@ bool AppendMatching(std::string& base, const std::string& comp, bool resolveCase
 }
 
 bool DefaultUnc(const std::string& server, const std::string& share, std::string& root) {
-  const char* f = getenv("NX_UNC_MAP");
-  std::string path = f && *f ? f : ConfigHome() + "/nxsuite/unc.conf";
+  // The network layer's own map file: one file for both readers.
+  std::string path = ConfigHome() + "/nxsuite/net/unc.ini";
   std::ifstream in(path);
   std::string line;
   std::string want = "\\\\" + server + "\\" + share;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <climits>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -340,11 +341,19 @@ TEST(WinPaths, UncPathsGoThroughTheHook) {
   EXPECT_NE(GetFileAttributes("\\\\server\\docs\\doc.txt"), INVALID_FILE_ATTRIBUTES);
   win::SetUncResolver(nullptr);
 
-  std::string map = testutil::TempRoot() + "/unc.conf";
-  WriteText(map, "# shares\n\\\\nas\\photos=" + share + "\n");
-  setenv("NX_UNC_MAP", map.c_str(), 1);
+  // Without the hook, the network layer's map file in the account's settings.
+  const char* oldConfig = getenv("XDG_CONFIG_HOME");
+  std::string savedConfig = oldConfig ? oldConfig : "";
+  std::string config = testutil::TempRoot() + "/config";
+  std::filesystem::create_directories(config + "/nxsuite/net");
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  EXPECT_FALSE(win::ToLinuxPath("\\\\NAS\\Photos\\doc.txt", unused));
+  WriteText(config + "/nxsuite/net/unc.ini", "# shares\n\\\\nas\\photos=" + share + "\n");
   EXPECT_EQ(win::ToLinuxPath("\\\\NAS\\Photos\\doc.txt"), share + "/doc.txt");
-  unsetenv("NX_UNC_MAP");
+  if (oldConfig)
+    setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

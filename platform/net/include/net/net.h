@@ -46,6 +46,12 @@ std::vector<std::string> EnumComputers();
 
 // Maps "\\server\share\rest" to a local path; empty when not mapped.
 std::string MapUncPath(const std::string& unc);
+// Records in the map file where a network folder ("\\server\share",
+// nothing below it) is reached on this computer, replacing an earlier entry
+// of it: 0, kBadNetPath when the text is no network folder,
+// kDirectoryNotFound when the folder does not exist, kAccessDenied when the
+// map cannot be written.
+int SetUncMapping(const std::string& remote, const std::string& folder);
 // Connects a network folder ("\\server\share", nothing below it): 0 when
 // its mapped folder can be used and the connection is recorded, else
 // kBadNetPath (unknown server or missing folder), kBadNetName (no such

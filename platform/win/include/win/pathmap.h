@@ -28,8 +28,8 @@
 // UNC paths
 //   "\\server\share\rest" maps through the hook installed with
 //   win::SetUncResolver (the network layer installs one). Without a hook the
-//   map file named by NX_UNC_MAP, else $XDG_CONFIG_HOME/nxsuite/unc.conf, is
-//   used: lines "\\server\share=/linux/path" (names compared without regard
+//   network layer's map file, $XDG_CONFIG_HOME/nxsuite/net/unc.ini, is read
+//   directly: lines "\\server\share=/linux/path" (names compared without regard
 //   to case). A UNC path that maps nowhere fails with ERROR_BAD_NETPATH.
 #pragma once
 #include "win/types.h"
