@@ -4,6 +4,7 @@
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 #include "keycache.h"
+#include "native.h"
 
 #include <unistd.h>
 #include <cstdlib>
@@ -140,8 +141,10 @@ BOOL CDatabase::OpenEx(LPCTSTR lpszConnectString, DWORD dwOptions)
     std::string utf = dbms::ToUtf8((LPCTSTR)driverText);
     SQLCHAR out[2048];
     SQLSMALLINT outLen = 0;
+    native::BeginCapture();
     RETCODE rc = SQLDriverConnect(m_hdbc, NULL, (SQLCHAR*)utf.c_str(), SQL_NTS, out, sizeof out, &outLen,
                                   SQL_DRIVER_NOPROMPT);
+    sqlite3* local = native::EndCapture();
     if (!SQL_SUCCEEDED(rc)) {
         CDBException* e = new CDBException(rc);
         e->BuildErrorString(this, SQL_NULL_HSTMT);
@@ -154,6 +157,7 @@ BOOL CDatabase::OpenEx(LPCTSTR lpszConnectString, DWORD dwOptions)
     m_bUpdatable = !m_bReadOnly;
     m_strConnect = "ODBC;" + connect;
     m_pDialect = &dbms::Dialect::For(m_hdbc);
+    native::Remember(m_hdbc, m_pDialect->GetEngine() == dbms::Engine::SQLite ? local : nullptr);
     try {
         dbms::PrepareConnection(m_hdbc);
     } catch (const dbms::Error& err) {
@@ -180,6 +184,7 @@ void CDatabase::Close()
         rs->Close();
     }
     if (m_hdbc != SQL_NULL_HDBC) {
+        native::Forget(m_hdbc);
         if (m_bOpen) {
             if (m_bInTrans) Rollback();
             if (m_pDialect) m_pDialect->OnDisconnect(m_hdbc);
