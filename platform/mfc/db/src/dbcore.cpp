@@ -141,10 +141,16 @@ BOOL CDatabase::OpenEx(LPCTSTR lpszConnectString, DWORD dwOptions)
     std::string utf = dbms::ToUtf8((LPCTSTR)driverText);
     SQLCHAR out[2048];
     SQLSMALLINT outLen = 0;
-    native::BeginCapture();
+    // Rows are read through SQLite itself for files named in the connect
+    // text and for the local data source, whose settings are the suite's
+    // own; a named data source may carry driver options that change what
+    // is read, and stays with the driver.
+    CString dsn = ConnectAttr(connect, "DSN");
+    const bool ownSettings = dsn.IsEmpty() || dsn.CompareNoCase(dbms::kLocalDataSourceSection) == 0;
+    if (ownSettings) native::BeginCapture();
     RETCODE rc = SQLDriverConnect(m_hdbc, NULL, (SQLCHAR*)utf.c_str(), SQL_NTS, out, sizeof out, &outLen,
                                   SQL_DRIVER_NOPROMPT);
-    sqlite3* local = native::EndCapture();
+    sqlite3* local = ownSettings ? native::EndCapture() : nullptr;
     if (!SQL_SUCCEEDED(rc)) {
         CDBException* e = new CDBException(rc);
         e->BuildErrorString(this, SQL_NULL_HSTMT);

@@ -681,4 +681,32 @@ TEST_F(LocalEngineReadTest, KeepsTheConnectionsTransactionLocksAndWait)
     writer.join();
     EXPECT_EQ(seen, 1);
 }
+
+// The local data source reads through SQLite itself; a named data source,
+// whose entry may hold options of the driver, reads through the driver.
+TEST(LocalEngineSource, NamedDataSourcesStayWithTheDriver)
+{
+    TestDatabase tdb(Engine::SQLite);
+    auto ini = std::filesystem::path(tdb.Name()).parent_path() / "odbc.ini";
+    const char* was = getenv("ODBCINI");
+    const std::string oldIni = was ? was : "";
+    setenv("ODBCINI", ini.c_str(), 1);
+    ASSERT_TRUE(dbms::AddDataSource("", "SQLite3", {"Database=" + tdb.Name()}));
+    ASSERT_TRUE(dbms::AddDataSource("PhotoNamed", "SQLite3", {"Database=" + tdb.Name()}));
+    {
+        CDatabase local, named;
+        local.OpenEx("DSN=", CDatabase::noOdbcDialog);
+        named.OpenEx("DSN=PhotoNamed", CDatabase::noOdbcDialog);
+        EXPECT_NE(native::For(local.m_hdbc), nullptr);
+        EXPECT_EQ(native::For(named.m_hdbc), nullptr);
+        local.ExecuteSQL("CREATE TABLE T (A INTEGER)");
+        local.ExecuteSQL("INSERT INTO T VALUES (7)");
+        EXPECT_EQ(Show(named, "SELECT A FROM T").rows, Show(local, "SELECT A FROM T").rows);
+        EXPECT_EQ(Show(named, "SELECT A FROM T").rows.size(), 1u);
+    }
+    if (oldIni.empty())
+        unsetenv("ODBCINI");
+    else
+        setenv("ODBCINI", oldIni.c_str(), 1);
+}
 #endif  // NX_TEST_PG
