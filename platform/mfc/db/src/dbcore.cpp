@@ -4,6 +4,7 @@
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 #include "keycache.h"
+#include "native.h"
 
 #include <unistd.h>
 #include <cstdlib>
@@ -140,8 +141,16 @@ BOOL CDatabase::OpenEx(LPCTSTR lpszConnectString, DWORD dwOptions)
     std::string utf = dbms::ToUtf8((LPCTSTR)driverText);
     SQLCHAR out[2048];
     SQLSMALLINT outLen = 0;
+    // Rows are read through SQLite itself for files named in the connect
+    // text and for the local data source, whose settings are the suite's
+    // own; a named data source may carry driver options that change what
+    // is read, and stays with the driver.
+    CString dsn = ConnectAttr(connect, "DSN");
+    const bool ownSettings = dsn.IsEmpty() || dsn.CompareNoCase(dbms::kLocalDataSourceSection) == 0;
+    if (ownSettings) native::BeginCapture();
     RETCODE rc = SQLDriverConnect(m_hdbc, NULL, (SQLCHAR*)utf.c_str(), SQL_NTS, out, sizeof out, &outLen,
                                   SQL_DRIVER_NOPROMPT);
+    sqlite3* local = ownSettings ? native::EndCapture() : nullptr;
     if (!SQL_SUCCEEDED(rc)) {
         CDBException* e = new CDBException(rc);
         e->BuildErrorString(this, SQL_NULL_HSTMT);
@@ -154,6 +163,7 @@ BOOL CDatabase::OpenEx(LPCTSTR lpszConnectString, DWORD dwOptions)
     m_bUpdatable = !m_bReadOnly;
     m_strConnect = "ODBC;" + connect;
     m_pDialect = &dbms::Dialect::For(m_hdbc);
+    native::Remember(m_hdbc, m_pDialect->GetEngine() == dbms::Engine::SQLite ? local : nullptr);
     try {
         dbms::PrepareConnection(m_hdbc);
     } catch (const dbms::Error& err) {
@@ -180,6 +190,7 @@ void CDatabase::Close()
         rs->Close();
     }
     if (m_hdbc != SQL_NULL_HDBC) {
+        native::Forget(m_hdbc);
         if (m_bOpen) {
             if (m_bInTrans) Rollback();
             if (m_pDialect) m_pDialect->OnDisconnect(m_hdbc);

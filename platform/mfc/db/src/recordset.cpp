@@ -4,9 +4,15 @@
 #include "dbms/odbc.h"
 #include "dbms/schema.h"
 #include "keycache.h"
+#include "native.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <sys/mman.h>
+
 #include <map>
+#include <set>
 #include <mutex>
 #include <cstdlib>
 #include <cstring>
@@ -209,6 +215,151 @@ void CRecordset::TakeOpenOptions(UINT nOpenType, LPCTSTR lpszSQL, DWORD dwOption
     m_strTableName = SingleTable((LPCTSTR)m_strBaseSQL).c_str();
 }
 
+namespace {
+
+// A statement of the local engine read through SQLite itself: one read-only
+// statement that yields columns, in text the driver would pass on as it is
+// (it rewrites ODBC escapes, which are written in braces), with one bound
+// value per mark. Null when the statement does not qualify.
+struct NativeStmt {
+    sqlite3_stmt* st = nullptr;
+    NativeStmt(sqlite3* db, const std::string& text, size_t params)
+    {
+        if (!db || text.find('{') != std::string::npos) return;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db, text.c_str(), (int)text.size() + 1, &st, &tail) != SQLITE_OK || !st) {
+            Drop();
+            return;
+        }
+        while (tail && (*tail == ' ' || *tail == '\t' || *tail == '\r' || *tail == '\n' || *tail == ';')) ++tail;
+        if ((tail && *tail) || !sqlite3_stmt_readonly(st) || sqlite3_column_count(st) <= 0 ||
+            (size_t)sqlite3_bind_parameter_count(st) != params)
+            Drop();
+    }
+    ~NativeStmt() { Drop(); }
+    NativeStmt(const NativeStmt&) = delete;
+    NativeStmt& operator=(const NativeStmt&) = delete;
+    void Drop()
+    {
+        if (st) sqlite3_finalize(st);
+        st = nullptr;
+    }
+    explicit operator bool() const { return st != nullptr; }
+
+    // Binds the values as the driver binds them: numbers as 64-bit
+    // integers, text as UTF-8 text, bytes as a blob.
+    bool Bind(const dbms::Params& params)
+    {
+        for (size_t i = 0; i < params.size(); ++i) {
+            const dbms::Param& p = params[i];
+            const int n = (int)i + 1;
+            int rc = SQLITE_OK;
+            switch (p.kind) {
+            case dbms::Param::Null: rc = sqlite3_bind_null(st, n); break;
+            case dbms::Param::Int: rc = sqlite3_bind_int64(st, n, p.num); break;
+            case dbms::Param::Text: {
+                std::string utf = dbms::ToUtf8(p.str);
+                rc = sqlite3_bind_text(st, n, utf.data(), (int)utf.size(), SQLITE_TRANSIENT);
+                break;
+            }
+            case dbms::Param::Bytes:
+                rc = sqlite3_bind_blob(st, n, p.str.data(), (int)p.str.size(), SQLITE_TRANSIENT);
+                break;
+            }
+            if (rc != SQLITE_OK) return false;
+        }
+        return true;
+    }
+};
+
+// A failed step, reported as the driver reports it.
+[[noreturn]] void ThrowNative(sqlite3* db)
+{
+    const int code = sqlite3_errcode(db);
+    CDBException* e = new CDBException(SQL_ERROR);
+    std::string message = "[SQLite]" + dbms::FromUtf8(sqlite3_errmsg(db)) + " (" + std::to_string(code) + ")";
+    e->m_strError = (message + "\n").c_str();
+    e->m_strSqlState = "HY000";
+    e->m_nNativeError = code;
+    e->m_strStateNativeOrigin.Format("State:HY000,Native:%d,Origin:[unixODBC]\n", code);
+    throw e;
+}
+
+// The type the driver gives a column of no declared type (an expression),
+// judged by its value in the first row: integers and reals as such, a blob
+// as binary, anything else as text.
+void GuessType(int valueType, SWORD& type, UDWORD& precision)
+{
+    switch (valueType) {
+    case SQLITE_INTEGER: type = SQL_INTEGER; precision = 10; break;
+    case SQLITE_FLOAT: type = SQL_DOUBLE; precision = 54; break;
+    case SQLITE_BLOB: type = SQL_BINARY; precision = 255; break;
+    default: type = SQL_VARCHAR; precision = 255; break;
+    }
+}
+
+// Values read as text arrive as UTF-8: ASCII needs no conversion; other
+// text is converted once per distinct value in a row, as a column often
+// holds the same text in many rows in turn (a kind, a place, a date).
+template <class Store>
+class ValueWriter {
+public:
+    ValueWriter(Store& store, size_t cols) : m_store(store), m_lastUtf8(cols), m_lastText(cols) {}
+    void Text(size_t c, const char* p, size_t n)
+    {
+        char* out = m_store.Room(n + 1);
+        size_t m;
+        if (dbms::IsAscii(p, n)) {
+            memcpy(out, p, n);
+            m = n;
+        } else if (m_lastUtf8[c].size() == n && memcmp(m_lastUtf8[c].data(), p, n) == 0) {
+            m = m_lastText[c].size();
+            memcpy(out, m_lastText[c].data(), m);
+        } else {
+            m = dbms::FromUtf8Into(p, n, out);
+            if (m == (size_t)-1) {
+                std::string t = dbms::FromUtf8(std::string(p, n));
+                out = m_store.Room(t.size() + 1);
+                m = t.size();
+                memcpy(out, t.data(), m);
+            }
+            m_lastUtf8[c].assign(p, n);
+            m_lastText[c].assign(out, m);
+        }
+        out[m] = 0;
+        m_store.Add(m + 1);
+    }
+    void Bytes(const char* p, size_t n)
+    {
+        char* out = m_store.Room(n + 1);
+        memcpy(out, p, n);
+        out[n] = 0;
+        m_store.Add(n + 1);
+    }
+    // A blob read as text: the driver shows it as a literal, X'0AFF'.
+    void BlobText(const unsigned char* p, size_t n)
+    {
+        static const char hex[] = "0123456789ABCDEF";
+        char* out = m_store.Room(2 * n + 4);
+        char* o = out;
+        *o++ = 'X';
+        *o++ = '\'';
+        for (size_t i = 0; i < n; ++i) {
+            *o++ = hex[p[i] >> 4];
+            *o++ = hex[p[i] & 15];
+        }
+        *o++ = '\'';
+        *o++ = 0;
+        m_store.Add((size_t)(o - out));
+    }
+
+private:
+    Store& m_store;
+    std::vector<std::string> m_lastUtf8, m_lastText;
+};
+
+}  // namespace
+
 void CRecordset::ReadResult()
 {
     m_strSQL = WithFilterAndSort(m_strBaseSQL, m_strFilter, m_strSort);
@@ -226,6 +377,116 @@ void CRecordset::ReadResult()
     SQLFreeStmt(m_hstmt, SQL_CLOSE);
     SQLFreeStmt(m_hstmt, SQL_RESET_PARAMS);
     std::string text = dbms::ToUtf8((LPCTSTR)m_pDatabase->TranslateSQL(m_strSQL));
+
+    // The columns as the driver describes them, after executing or after
+    // preparing the statement.
+    auto describe = [&]() {
+        SQLSMALLINT cols = 0;
+        SQLNumResultCols(m_hstmt, &cols);
+        m_fields.resize(cols);
+        for (SQLSMALLINT c = 0; c < cols; ++c) {
+            SQLCHAR name[512] = {0};
+            SQLSMALLINT nameLen = 0, type = 0, scale = 0, nullable = 0;
+            SQLULEN size = 0;
+            SQLDescribeCol(m_hstmt, (SQLUSMALLINT)(c + 1), name, sizeof name, &nameLen, &type, &size, &scale,
+                           &nullable);
+            Field& f = m_fields[c];
+            f.info.m_strName = dbms::CanonicalName(dbms::FromUtf8((const char*)name)).c_str();
+            f.info.m_nSQLType = type;
+            f.info.m_nPrecision = (UDWORD)size;
+            f.info.m_nScale = scale;
+            f.info.m_nNullability = nullable;
+            f.binary = IsBinaryType(type);
+            char buf[1024] = {0};
+            SQLSMALLINT len = 0;
+            if (SQL_SUCCEEDED(SQLColAttribute(m_hstmt, (SQLUSMALLINT)(c + 1), SQL_DESC_TABLE_NAME, buf, sizeof buf,
+                                              &len, NULL)))
+                f.table = dbms::CanonicalName(dbms::FromUtf8(buf)).c_str();
+            buf[0] = 0;
+            if (SQL_SUCCEEDED(SQLColAttribute(m_hstmt, (SQLUSMALLINT)(c + 1), SQL_DESC_SCHEMA_NAME, buf, sizeof buf,
+                                              &len, NULL)))
+                f.owner = dbms::FromUtf8(buf).c_str();
+        }
+        m_nFields = (UINT)cols;
+        return cols;
+    };
+    auto finish = [&]() {
+        SQLFreeStmt(m_hstmt, SQL_CLOSE);
+        SQLFreeStmt(m_hstmt, SQL_RESET_PARAMS);
+        m_nCurrent = m_rows.empty() ? -1 : 0;
+        m_bBOF = m_bEOF = m_rows.empty();
+        m_bDeleted = FALSE;
+        m_nEditMode = noMode;
+    };
+
+    // The local engine's rows come straight from SQLite on the driver's own
+    // connection; the driver still prepares the statement to describe its
+    // columns. Anything else it would treat differently, and every error of
+    // preparing, takes the way through the driver.
+    sqlite3* local = native::For(m_pDatabase->m_hdbc);
+    NativeStmt nst(local, text, m_params.size());
+    if (nst && nst.Bind(m_params) && SQL_SUCCEEDED(SQLPrepare(m_hstmt, (SQLCHAR*)text.c_str(), SQL_NTS))) {
+        const size_t cols = (size_t)describe();
+        if (cols != (size_t)sqlite3_column_count(nst.st)) {
+            m_fields.clear();
+            m_nFields = 0;
+            SQLFreeStmt(m_hstmt, SQL_CLOSE);
+        } else {
+            int rc = sqlite3_step(nst.st);
+            if (rc == SQLITE_ROW)
+                for (size_t c = 0; c < cols; ++c) {
+                    const char* decl = sqlite3_column_decltype(nst.st, (int)c);
+                    if (decl && *decl) continue;
+                    Field& f = m_fields[c];
+                    GuessType(sqlite3_column_type(nst.st, (int)c), f.info.m_nSQLType, f.info.m_nPrecision);
+                    f.binary = IsBinaryType(f.info.m_nSQLType);
+                }
+            std::vector<char> binary(cols);
+            for (size_t c = 0; c < cols; ++c) binary[c] = m_fields[c].binary;
+            ValueWriter<decltype(m_store)> put(m_store, cols);
+            for (; rc == SQLITE_ROW; rc = sqlite3_step(nst.st)) {
+                m_store.BeginRow(cols);
+                for (size_t c = 0; c < cols; ++c) {
+                    const int i = (int)c;
+                    const int type = sqlite3_column_type(nst.st, i);
+                    if (type == SQLITE_NULL) {
+                        m_store.EndValue(c, true);
+                        continue;
+                    }
+                    if (type == SQLITE_BLOB) {
+                        const void* p = sqlite3_column_blob(nst.st, i);
+                        const size_t n = (size_t)sqlite3_column_bytes(nst.st, i);
+                        if (binary[c])
+                            put.Bytes((const char*)p, n);
+                        else
+                            put.BlobText((const unsigned char*)p, n);
+                    } else {
+                        // The driver keeps a value as a C string: it ends at
+                        // its first zero byte.
+                        const char* p = (const char*)sqlite3_column_text(nst.st, i);
+                        const size_t n = p ? strlen(p) : 0;
+                        if (binary[c])
+                            put.Bytes(p ? p : "", n);
+                        else
+                            put.Text(c, p ? p : "", n);
+                    }
+                    m_store.EndValue(c, false);
+                }
+                m_rows.push_back(m_store.RowStart());
+            }
+            if (rc != SQLITE_DONE) {
+                m_fields.clear();
+                m_nFields = 0;
+                ClearRows();
+                SQLFreeStmt(m_hstmt, SQL_CLOSE);
+                ThrowNative(local);
+            }
+            finish();
+            return;
+        }
+    }
+    nst.Drop();
+
     // The bound values stay put until the rows are read: a driver may read
     // them as it steps through the result.
     std::vector<std::string> bytes(m_params.size());
@@ -265,37 +526,9 @@ void CRecordset::ReadResult()
     }
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) ThrowDBException(rc, m_hstmt);
 
-    SQLSMALLINT cols = 0;
-    SQLNumResultCols(m_hstmt, &cols);
-    m_fields.resize(cols);
-    for (SQLSMALLINT c = 0; c < cols; ++c) {
-        SQLCHAR name[512] = {0};
-        SQLSMALLINT nameLen = 0, type = 0, scale = 0, nullable = 0;
-        SQLULEN size = 0;
-        SQLDescribeCol(m_hstmt, (SQLUSMALLINT)(c + 1), name, sizeof name, &nameLen, &type, &size, &scale, &nullable);
-        Field& f = m_fields[c];
-        f.info.m_strName = dbms::CanonicalName(dbms::FromUtf8((const char*)name)).c_str();
-        f.info.m_nSQLType = type;
-        f.info.m_nPrecision = (UDWORD)size;
-        f.info.m_nScale = scale;
-        f.info.m_nNullability = nullable;
-        f.binary = IsBinaryType(type);
-        char buf[1024] = {0};
-        SQLSMALLINT len = 0;
-        if (SQL_SUCCEEDED(SQLColAttribute(m_hstmt, (SQLUSMALLINT)(c + 1), SQL_DESC_TABLE_NAME, buf, sizeof buf, &len, NULL)))
-            f.table = dbms::CanonicalName(dbms::FromUtf8(buf)).c_str();
-        buf[0] = 0;
-        if (SQL_SUCCEEDED(SQLColAttribute(m_hstmt, (SQLUSMALLINT)(c + 1), SQL_DESC_SCHEMA_NAME, buf, sizeof buf, &len, NULL)))
-            f.owner = dbms::FromUtf8(buf).c_str();
-    }
-    m_nFields = (UINT)cols;
+    SQLSMALLINT cols = describe();
     if (cols > 0) FetchRows(cols);
-    SQLFreeStmt(m_hstmt, SQL_CLOSE);
-    SQLFreeStmt(m_hstmt, SQL_RESET_PARAMS);
-    m_nCurrent = m_rows.empty() ? -1 : 0;
-    m_bBOF = m_bEOF = m_rows.empty();
-    m_bDeleted = FALSE;
-    m_nEditMode = noMode;
+    finish();
 }
 
 namespace {
@@ -530,8 +763,71 @@ void CRecordset::ClearRows()
     m_store.Clear();
 }
 
+namespace {
+
+// Blocks of the row stores, kept once a result is done with them: the next
+// result (a list read again, the next box) fills pages already mapped
+// instead of faulting fresh ones in. Blocks of the common size only, and at
+// most kKeptBlocks of them.
+const size_t kStoreBlock = 2 << 20;
+const size_t kKeptBlocks = 24;
+
+char* CommonBlockStart(char* block)
+{
+    return (char*)(((uintptr_t)block + kStoreBlock - 1) & ~(uintptr_t)(kStoreBlock - 1));
+}
+
+// A block of the common size lies on a boundary of the processor's large
+// pages inside an allocation of twice its size, and asks for a large page:
+// one page fault fills it, where small pages take 512.
+std::unique_ptr<char[]> NewCommonBlock()
+{
+    std::unique_ptr<char[]> block(new char[2 * kStoreBlock]);
+    madvise(CommonBlockStart(block.get()), kStoreBlock, MADV_HUGEPAGE);
+    return block;
+}
+
+class BlockPool {
+public:
+    std::unique_ptr<char[]> Take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_free.empty()) return nullptr;
+        std::unique_ptr<char[]> b = std::move(m_free.back());
+        m_free.pop_back();
+        return b;
+    }
+    // Keeps a block of the common size; drops it when enough are kept.
+    void Give(std::unique_ptr<char[]> block)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_large.erase(block.get())) return;
+        if (m_free.size() < kKeptBlocks) m_free.push_back(std::move(block));
+    }
+    // A block larger than the common size, not to be kept.
+    void NoteLarge(const char* block)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_large.insert(block);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<char[]>> m_free;
+    std::set<const char*> m_large;
+};
+
+BlockPool& Pool()
+{
+    static BlockPool* pool = new BlockPool;   // lives as long as the process
+    return *pool;
+}
+
+}  // namespace
+
 void CRecordset::RowStore::Clear()
 {
+    for (auto& b : m_blocks) Pool().Give(std::move(b));
     m_blocks.clear();
     m_row = m_pos = m_end = nullptr;
 }
@@ -556,12 +852,21 @@ void CRecordset::RowStore::TooLarge()
 char* CRecordset::RowStore::Grow(size_t n)
 {
     // A new block takes the row built so far and n more bytes.
-    const size_t kBlock = 1 << 20;
     size_t partial = (size_t)(m_pos - m_row);
-    size_t size = std::max(kBlock, partial + n);
-    std::unique_ptr<char[]> block(new char[size]);
-    if (partial) memcpy(block.get(), m_row, partial);
-    m_row = block.get();
+    size_t size = std::max(kStoreBlock, partial + n);
+    std::unique_ptr<char[]> block;
+    char* start;
+    if (size == kStoreBlock) {
+        block = Pool().Take();
+        if (!block) block = NewCommonBlock();
+        start = CommonBlockStart(block.get());
+    } else {
+        block.reset(new char[size]);
+        Pool().NoteLarge(block.get());
+        start = block.get();
+    }
+    if (partial) memcpy(start, m_row, partial);
+    m_row = start;
     m_pos = m_row + partial;
     m_end = m_row + size;
     m_blocks.push_back(std::move(block));

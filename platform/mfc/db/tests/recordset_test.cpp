@@ -3,10 +3,15 @@
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
 #include "dbms_testdb.h"
+#include "native.h"
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <thread>
 #include <vector>
 
 using dbms::Engine;
@@ -487,3 +492,221 @@ TEST_P(RecordsetReadTest, RowsAddedInGroupsGoInWholeOrNotAtAll)
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(RecordsetReadTest);
+
+#ifndef NX_TEST_PG
+// ---------------------------------------------------------------------------
+// The local engine's rows are read through SQLite itself on the driver's
+// connection. What a recordset shows must not depend on it: the columns'
+// descriptions and every value, NULL against empty, come out as the driver
+// gives them, and the connection's transaction, locks and busy wait hold.
+
+namespace {
+
+// A result as the recordset shows it: per column its description, per row
+// each value's bytes or "<NULL>".
+struct Shown {
+    std::vector<std::string> columns;
+    std::vector<std::vector<std::string>> rows;
+    std::string error;
+    bool operator==(const Shown& o) const { return columns == o.columns && rows == o.rows && error == o.error; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& s)
+{
+    for (const auto& c : s.columns) out << c << "\n";
+    for (const auto& r : s.rows) {
+        for (const auto& v : r) out << "[" << v << "]";
+        out << "\n";
+    }
+    return out << s.error;
+}
+
+Shown Show(CDatabase& db, const char* sql, const dbms::Params& params = {})
+{
+    Shown s;
+    try {
+        CRecordset rs(&db);
+        rs.m_params = params;
+        rs.Open(CRecordset::snapshot, sql);
+        for (short c = 0; c < rs.GetODBCFieldCount(); ++c) {
+            CODBCFieldInfo info;
+            rs.GetODBCFieldInfo(c, info);
+            s.columns.push_back(std::string(info.m_strName) + " type " + std::to_string(info.m_nSQLType) + " size " +
+                                std::to_string(info.m_nPrecision) + " scale " + std::to_string(info.m_nScale) +
+                                " null " + std::to_string(info.m_nNullability) + " table " +
+                                std::string(rs.GetFieldTableName(c)) + " owner " +
+                                std::string(rs.GetFieldOwnerName(c)));
+        }
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            std::vector<std::string> row;
+            CByteArray bytes;
+            for (short c = 0; c < rs.GetODBCFieldCount(); ++c) {
+                rs.GetFieldValue(c, bytes);
+                row.push_back(rs.IsFieldNull(c) ? "<NULL>"
+                                                : std::string((const char*)bytes.GetData(), (size_t)bytes.GetSize()));
+            }
+            s.rows.push_back(row);
+        }
+    } catch (CDBException* e) {
+        s.error = std::string(e->m_strError) + "|" + std::string(e->m_strSqlState) + "|" +
+                  std::to_string(e->m_nNativeError);
+        e->Delete();
+    }
+    return s;
+}
+
+// Switches the native reading off for its lifetime.
+struct ThroughDriver {
+    ThroughDriver() { native::SetEnabled(false); }
+    ~ThroughDriver() { native::SetEnabled(true); }
+};
+
+}  // namespace
+
+class LocalEngineReadTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        tdb = std::make_unique<TestDatabase>(Engine::SQLite);
+        db.OpenEx(tdb->Connect().c_str(), CDatabase::noOdbcDialog);
+        ASSERT_NE(native::For(db.m_hdbc), nullptr) << "the driver's SQLite connection was not found";
+    }
+    std::unique_ptr<TestDatabase> tdb;
+    CDatabase db;
+};
+
+// Declared types of every kind, values of another kind than declared,
+// NULLs, empty text and blobs, long and Japanese text, text with a zero
+// byte, blobs read as text, expressions whose type the driver guesses from
+// the first row, bound values, no rows, and an error while stepping.
+TEST_F(LocalEngineReadTest, ShowsWhatTheDriverShows)
+{
+    db.ExecuteSQL("CREATE TABLE T (I INTEGER, S SMALLINT, V VARCHAR(20), M MEMO, TX TEXT, D DATETIME, DT DATE, "
+                  "R REAL, N NUMERIC(10,2), BT BIT, B BLOB, IM IMAGE, X, [写真タイトル] VARCHAR(40))");
+    db.ExecuteSQL("INSERT INTO T VALUES (1, 2, 'abc', 'memo', 'tx', '2006-04-01 10:00:00', '2006/04/01', 0.1, 12.5, 1, "
+                  "x'00ff41', x'', 3.25, '写真')");
+    db.ExecuteSQL("INSERT INTO T VALUES (NULL, NULL, '', NULL, x'4142', 2454000.5, 20060401, NULL, -0.0, 0, NULL, "
+                  "'abc', x'ff', '')");
+    db.ExecuteSQL("INSERT INTO T VALUES ('12a', 99999999999, 123, 4.5, 7, 'x', 'y', 1e300, 1.0/3, 8, 4, 5, NULL, "
+                  "'工事' || char(0) || '後')");
+    const std::string longText = Repeat("長い文", 3000) + "end";
+    const std::string longBytes = Bytes(70000);
+    db.ExecuteSQL(("INSERT INTO T (I, M, TX, B) VALUES (4, '" + longText + "', '" + Repeat("x", 5000) + "', x'" +
+                   [&] {
+                       std::string h;
+                       static const char hex[] = "0123456789abcdef";
+                       for (unsigned char c : longBytes) h += {hex[c >> 4], hex[c & 15]};
+                       return h;
+                   }() + "')").c_str());
+
+    struct Case {
+        const char* sql;
+        dbms::Params params;
+    };
+    const std::vector<Case> cases = {
+        {"SELECT * FROM T", {}},
+        {"T", {}},
+        {"SELECT COUNT(*), 1.5, x'00ff', 'a' || 'b', NULL, MAX(I), I + 1 AS Y FROM T", {}},
+        {"SELECT X, I + 0 FROM T ORDER BY X IS NOT NULL, X", {}},
+        {"SELECT B, TX, M FROM T WHERE I = ? OR V = ? OR B = ? OR S IS ?",
+         {4, "abc", dbms::Param::Blob(std::string("\0\xFF" "A", 3)), dbms::Param()}},
+        {"SELECT * FROM T WHERE [写真タイトル] = ?", {"写真"}},
+        {"SELECT I FROM T WHERE 0", {}},
+        {"SELECT abs(-9223372036854775808) FROM T", {}},
+        {"SELECT nosuch FROM T", {}},
+        {"SELECT I FROM T; SELECT S FROM T", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        Shown ours = Show(db, c.sql, c.params);
+        Shown driver;
+        {
+            ThroughDriver off;
+            driver = Show(db, c.sql, c.params);
+        }
+        EXPECT_EQ(ours, driver);
+    }
+    // The case table does read values (not two empty results alike).
+    Shown all = Show(db, "SELECT I, M, B FROM T WHERE I = 4");
+    ASSERT_EQ(all.rows.size(), 1u);
+    EXPECT_EQ(all.rows[0][1], longText);
+    EXPECT_EQ(all.rows[0][2], longBytes);
+}
+
+// A read sees the connection's own uncommitted rows and loses them with
+// the rollback; another connection's read waits for a writer's lock (the
+// driver's busy wait) and then sees what it committed. The database's name
+// needs the percent-encoded file name form.
+TEST_F(LocalEngineReadTest, KeepsTheConnectionsTransactionLocksAndWait)
+{
+    auto dir = std::filesystem::path(tdb->Name()).parent_path() / "a;b%c d";
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "HolloMst.db").string();
+    CDatabase one, two;
+    one.OpenEx(dbms::SQLiteConnect(file).c_str(), CDatabase::noOdbcDialog);
+    two.OpenEx(dbms::SQLiteConnect(file).c_str(), CDatabase::noOdbcDialog);
+    ASSERT_NE(native::For(one.m_hdbc), nullptr);
+    ASSERT_NE(native::For(two.m_hdbc), nullptr);
+    EXPECT_NE(native::For(one.m_hdbc), native::For(two.m_hdbc));
+    one.ExecuteSQL("CREATE TABLE T (ID INTEGER)");
+    EXPECT_TRUE(std::filesystem::exists(file));
+
+    auto count = [](CDatabase& d) {
+        CRecordset rs(&d);
+        rs.Open(CRecordset::snapshot, "SELECT COUNT(*) FROM T");
+        return rs.GetFieldLong(0);
+    };
+    ASSERT_TRUE(one.BeginTrans());
+    one.ExecuteSQL("INSERT INTO T VALUES (1)");
+    EXPECT_EQ(count(one), 1);
+    EXPECT_EQ(count(two), 0);
+    one.Rollback();
+    EXPECT_EQ(count(one), 0);
+
+    // The writer holds the file's exclusive lock for a while; the reader
+    // waits for it instead of failing with "database is locked".
+    one.ExecuteSQL("BEGIN EXCLUSIVE");
+    one.ExecuteSQL("INSERT INTO T VALUES (2)");
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        one.ExecuteSQL("COMMIT");
+    });
+    long seen = -1;
+    try {
+        seen = count(two);
+    } catch (CDBException* e) {
+        ADD_FAILURE() << e->m_strError;
+        e->Delete();
+    }
+    writer.join();
+    EXPECT_EQ(seen, 1);
+}
+
+// The local data source reads through SQLite itself; a named data source,
+// whose entry may hold options of the driver, reads through the driver.
+TEST(LocalEngineSource, NamedDataSourcesStayWithTheDriver)
+{
+    TestDatabase tdb(Engine::SQLite);
+    auto ini = std::filesystem::path(tdb.Name()).parent_path() / "odbc.ini";
+    const char* was = getenv("ODBCINI");
+    const std::string oldIni = was ? was : "";
+    setenv("ODBCINI", ini.c_str(), 1);
+    ASSERT_TRUE(dbms::AddDataSource("", "SQLite3", {"Database=" + tdb.Name()}));
+    ASSERT_TRUE(dbms::AddDataSource("PhotoNamed", "SQLite3", {"Database=" + tdb.Name()}));
+    {
+        CDatabase local, named;
+        local.OpenEx("DSN=", CDatabase::noOdbcDialog);
+        named.OpenEx("DSN=PhotoNamed", CDatabase::noOdbcDialog);
+        EXPECT_NE(native::For(local.m_hdbc), nullptr);
+        EXPECT_EQ(native::For(named.m_hdbc), nullptr);
+        local.ExecuteSQL("CREATE TABLE T (A INTEGER)");
+        local.ExecuteSQL("INSERT INTO T VALUES (7)");
+        EXPECT_EQ(Show(named, "SELECT A FROM T").rows, Show(local, "SELECT A FROM T").rows);
+        EXPECT_EQ(Show(named, "SELECT A FROM T").rows.size(), 1u);
+    }
+    if (oldIni.empty())
+        unsetenv("ODBCINI");
+    else
+        setenv("ODBCINI", oldIni.c_str(), 1);
+}
+#endif  // NX_TEST_PG

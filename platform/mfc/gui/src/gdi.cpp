@@ -544,8 +544,33 @@ bool ImageToDibBits(const QImage& img, int bpp, bool topDown, BYTE* out, const R
   return true;
 }
 
+// A DIB section of 24 or 32 bits without colour masks whose image has its
+// size: the rows are converted in place, in either direction, as they are
+// at every drawing call on the section (no new image, nothing filled first).
+bool PlainDibOfImage(const GdiObj* o) {
+  const auto* bi = reinterpret_cast<const BITMAPINFO*>(o->dibInfo.data());
+  const BITMAPINFOHEADER& h = bi->bmiHeader;
+  return h.biCompression == BI_RGB && (h.biBitCount == 24 || h.biBitCount == 32) &&
+         o->image.format() == QImage::Format_RGB32 && o->image.width() == h.biWidth &&
+         o->image.height() == std::abs(h.biHeight) &&
+         o->dibBits.size() >= (size_t)DibStride(h.biWidth, h.biBitCount) * std::abs(h.biHeight);
+}
+
 void SyncFromDib(GdiObj* o) {
   if (!o->dib || o->dibInfo.empty()) return;
+  if (PlainDibOfImage(o)) {
+    const BITMAPINFOHEADER& h = reinterpret_cast<const BITMAPINFO*>(o->dibInfo.data())->bmiHeader;
+    const int w = h.biWidth, ht = std::abs(h.biHeight), stride = DibStride(w, h.biBitCount);
+    for (int y = 0; y < ht; ++y) {
+      const BYTE* row = o->dibBits.data() + (size_t)(h.biHeight < 0 ? y : ht - 1 - y) * stride;
+      QRgb* dst = reinterpret_cast<QRgb*>(o->image.scanLine(y));
+      if (h.biBitCount == 24)
+        for (int x = 0; x < w; ++x, row += 3) dst[x] = 0xFF000000u | (QRgb)row[2] << 16 | (QRgb)row[1] << 8 | row[0];
+      else
+        for (int x = 0; x < w; ++x, row += 4) dst[x] = 0xFF000000u | (QRgb)row[2] << 16 | (QRgb)row[1] << 8 | row[0];
+    }
+    return;
+  }
   QImage img;
   if (DibToImage(reinterpret_cast<const BITMAPINFO*>(o->dibInfo.data()), o->dibBits.data(), img)) o->image = img;
 }
@@ -553,6 +578,31 @@ void SyncToDib(GdiObj* o) {
   if (!o->dib || o->dibInfo.empty()) return;
   auto* bi = reinterpret_cast<BITMAPINFO*>(o->dibInfo.data());
   const BITMAPINFOHEADER& h = bi->bmiHeader;
+  if (PlainDibOfImage(o)) {
+    const int w = h.biWidth, ht = std::abs(h.biHeight), stride = DibStride(w, h.biBitCount);
+    const int used = w * (h.biBitCount / 8);
+    for (int y = 0; y < ht; ++y) {
+      BYTE* row = o->dibBits.data() + (size_t)(h.biHeight < 0 ? y : ht - 1 - y) * stride;
+      const QRgb* src = reinterpret_cast<const QRgb*>(o->image.constScanLine(y));
+      BYTE* p = row;
+      if (h.biBitCount == 24) {
+        for (int x = 0; x < w; ++x, p += 3) {
+          p[0] = (BYTE)qBlue(src[x]);
+          p[1] = (BYTE)qGreen(src[x]);
+          p[2] = (BYTE)qRed(src[x]);
+        }
+      } else {
+        for (int x = 0; x < w; ++x, p += 4) {
+          p[0] = (BYTE)qBlue(src[x]);
+          p[1] = (BYTE)qGreen(src[x]);
+          p[2] = (BYTE)qRed(src[x]);
+          p[3] = 0;
+        }
+      }
+      if (stride > used) memset(row + used, 0, (size_t)(stride - used));
+    }
+    return;
+  }
   ImageToDibBits(o->image, h.biBitCount, h.biHeight < 0, o->dibBits.data(), bi->bmiColors,
                  h.biBitCount <= 8 ? (int)(h.biClrUsed ? h.biClrUsed : (1u << h.biBitCount)) : 0);
 }

@@ -443,3 +443,61 @@ TEST(Fonts, DrawTextSpacesCharactersByTheCharacterExtra) {
   }
   EXPECT_NEAR(widths[1] - widths[0], 40, 2);
 }
+
+// A DIB section is one picture seen two ways: what GDI draws shows in its
+// bits at once, and what the program writes into the bits is what GDI
+// reads next. For both depths, both row orders and a width whose rows are
+// padded, drawing after drawing (each call starts from the bits as they are).
+TEST(DibSection, DrawingAndTheBitsSeeEachOther) {
+  struct Case {
+    int bpp;
+    bool topDown;
+  };
+  for (const Case& c : {Case{24, false}, Case{24, true}, Case{32, false}, Case{32, true}}) {
+    SCOPED_TRACE(std::to_string(c.bpp) + (c.topDown ? " top-down" : " bottom-up"));
+    const int w = 5, h = 4, pixel = c.bpp / 8, stride = ((w * c.bpp + 31) / 32) * 4;
+    BITMAPINFO bmi;
+    std::memset(&bmi, 0, sizeof bmi);
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = c.topDown ? -h : h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = (WORD)c.bpp;
+    void* raw = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &raw, nullptr, 0);
+    ASSERT_TRUE(section && raw);
+    BYTE* bits = static_cast<BYTE*>(raw);
+    // The bytes of pixel (x, y), y counted from the top of the picture.
+    auto at = [&](int x, int y) { return bits + (size_t)(c.topDown ? y : h - 1 - y) * stride + (size_t)x * pixel; };
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, section);
+    CDC* pDC = CDC::FromHandle(dc);
+    pDC->FillSolidRect(0, 0, w, h, RGB(10, 20, 30));
+    pDC->FillSolidRect(1, 2, 1, 1, RGB(200, 100, 50));
+    EXPECT_EQ(at(0, 0)[0], 30);   // blue, green, red in that order
+    EXPECT_EQ(at(0, 0)[1], 20);
+    EXPECT_EQ(at(0, 0)[2], 10);
+    EXPECT_EQ(at(1, 2)[0], 50);
+    EXPECT_EQ(at(1, 2)[2], 200);
+    if (c.bpp == 32) EXPECT_EQ(at(4, 3)[3], 0);
+    // Row padding stays zero.
+    for (int y = 0; y < h && stride > w * pixel; ++y)
+      for (int b = w * pixel; b < stride; ++b) EXPECT_EQ(bits[(size_t)y * stride + b], 0) << y;
+
+    // Written by the program, then drawn over elsewhere: both remain.
+    at(3, 1)[0] = 1;
+    at(3, 1)[1] = 2;
+    at(3, 1)[2] = 3;
+    pDC->FillSolidRect(0, 3, 1, 1, RGB(0, 255, 0));
+    EXPECT_EQ(pDC->GetPixel(3, 1), RGB(3, 2, 1));
+    EXPECT_EQ(pDC->GetPixel(0, 3), RGB(0, 255, 0));
+    EXPECT_EQ(pDC->GetPixel(1, 2), RGB(200, 100, 50));
+    EXPECT_EQ(at(3, 1)[2], 3);
+    EXPECT_EQ(at(0, 3)[1], 255);
+
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(section);
+  }
+}
