@@ -667,6 +667,12 @@ void CLeftView::OnTreeFocus(NMHDR*, LRESULT* pResult) {
   if (!doc) return;
   if (CExtView* ext = doc->GetExtView()) ext->GetTreeCtrl().SelectItem(nullptr);
   doc->m_pLastTree = this;
+  // The unsorted tree may have made one of its boxes current while this tree
+  // kept its selection (it selects a box of its own when it gets the focus
+  // with none selected). With the keyboard back here, the box shown selected
+  // is the one the commands work on, even when a click picks it again.
+  if (HTREEITEM h = m_tree.GetSelectedItem())
+    if (doc->m_pCon && CabOf(h) > 0 && CabOf(h) != doc->m_nCurCab) OnCabSelected(h);
 }
 
 // ---- drag and drop ---------------------------------------------------------------------------------------------

@@ -595,6 +595,10 @@ void DailyJobTest::CameraCardIsFiledABoxPerFolder() {
   m_card101 = BoxId("101NXCAM");
   ASSERT_GT(m_card100, 0) << "no box for the first card folder\n" << Shown();
   ASSERT_GT(m_card101, 0) << "no box for the second card folder";
+  // They are boxes of the construction picked in the tree (not of the
+  // unsorted boxes of the network edition).
+  for (long box : {m_card100, m_card101})
+    EXPECT_EQ(Value("SELECT CON_RECNO FROM CABINET WHERE CAB_RECNO = " + std::to_string(box)), std::to_string(m_con));
   EXPECT_EQ(PhotosOf(m_card100).size(), 3u);
   EXPECT_EQ(PhotosOf(m_card101).size(), 2u);
   // Picking a box shows its photos; the class tab of every photo counts them.
@@ -981,11 +985,6 @@ void DailyJobTest::DeliveryPassesTheDtds() {
 }  // namespace
 
 TEST_P(DailyJobTest, FromTheFirstStartToTheDelivery) {
-  // Known fault on the server engine: after the camera card is filed a box per
-  // folder, the boxes and photos are in the database but the box tree keeps
-  // showing none of them, so the job cannot go on by hand there.
-  if (GetParam() == dbms::Engine::PostgreSQL)
-    GTEST_SKIP() << "the box tree does not show the boxes a bulk add makes on PostgreSQL (open fault)";
   // Each step ends with every dialog and message it scripted shown.
   auto step = [this](const char* name, const std::function<void()>& run) {
     SCOPED_TRACE(name);
