@@ -189,6 +189,24 @@ TEST_F(Controls, StaticPaintsTheColoursItsOwnerAnswers) {
   EXPECT_EQ(ShareOf(W(&plain), swatch), 0.0);
 }
 
+// A disabled caption stays readable: greyed, not the face's own colour.
+TEST_F(Controls, DisabledCaptionsAreDrawnInGreyText) {
+  CButton check, radio;
+  CStatic label;
+  ASSERT_TRUE(check.Create("一括登録をする", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | WS_DISABLED, CRect(10, 10, 200, 30), &host, 711));
+  ASSERT_TRUE(radio.Create("ページ指定", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | WS_DISABLED, CRect(10, 40, 200, 60), &host, 712));
+  ASSERT_TRUE(label.Create("ファイル名", WS_CHILD | WS_VISIBLE | SS_LEFT | WS_DISABLED, CRect(10, 70, 200, 90), &host, 713));
+  for (CWnd* w : {(CWnd*)&check, (CWnd*)&radio, (CWnd*)&label}) {
+    QImage shot = W(w)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The caption's part (right of a box or circle): pixels clearly darker
+    // than the face.
+    int dark = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 24; x < shot.width(); ++x) dark += qGray(shot.pixel(x, y)) < 160;
+    EXPECT_GT(dark, 20) << w->GetDlgCtrlID();
+  }
+}
+
 TEST_F(Controls, ButtonClickNotifiesParentWithIdAndHandle) {
   CButton b;
   ASSERT_TRUE(b.Create("押す", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 90, 35), &host, 101));
