@@ -368,7 +368,8 @@ class CQVView : public CView, public CAlbumViewLink {
   // card that receives the photo.
   CPoint GetDropIconPoint(int mode, int result);
   BOOL PrepareDropCard(int startPage, int columns, int rows);
-  void DropOnePhoto(long record, CPoint point, int index, BOOL bOnePerCard, int startPage, COLORREF* pColor);
+  // TRUE when the photo was placed in a card.
+  BOOL DropOnePhoto(long record, CPoint point, int index, BOOL bOnePerCard, int startPage, COLORREF* pColor);
   CComDataObject* PhotoObjectAtPoint(CCardObject* pCard, CPoint point) const;
   // Runs the paste of dropped photos (the posted message's work).
   void PastePhotos(CPoint point, int dropCard);

@@ -25,6 +25,9 @@ const char* const kMsgTrash = "ごみ箱からの貼り付けはできません�
 const char* const kAskAll = "指定のカードに選択した写真すべてを貼り付けます。\nよろしいですか？";
 const char* const kAskPerCard = "選択した写真をカードごとに貼り付けます。\nよろしいですか？";
 const char* const kMsgOpenFailed = "写真が開けませんでした。\nrecord_no = %d";
+// A drop that placed no photo says so (the progress alone closes silently).
+const char* const kMsgNothingPasted = "写真を貼り付けられませんでした。";
+const char* const kMsgNoConstruction = "写真の工事を開けないため、写真を貼り付けられませんでした。";
 const char* const kProgressPaste = "写真をアルバムに貼り付けています...\n[%4d/%4d]";
 int g_lastMode = 0;
 // The feedback icon of a drop of all photos into the card; the one-per-card
@@ -306,7 +309,10 @@ void CQVView::PastePhotos(CPoint point, int dropCard) {
   if (switched && GetAlbumHooks().reloadConstructionFields) GetAlbumHooks().reloadConstructionFields();
   COLORREF color = 0xFFFFFF;
   int remembered = m_page;
+  int placed = 0;
+  BOOL cancelled = FALSE, opened = FALSE;
   if (st.constructionNo != -1 && OpenCon(st.constructionNo) == 1) {
+    opened = TRUE;
     // Cancel stops after the photo being pasted; what was pasted stays
     // (the undo step taken above covers the whole drop).
     const int n = (int)drop.records.size();
@@ -325,9 +331,12 @@ void CQVView::PastePhotos(CPoint point, int dropCard) {
         text.Format(kProgressPaste, i + 1, n);
         progress.SetStatusText(text);
         progress.StepIt();
-        if (progress.CheckCancel()) break;
+        if (progress.CheckCancel()) {
+          cancelled = TRUE;
+          break;
+        }
       }
-      DropOnePhoto(drop.records[i], inCard, i, perCard, p0, &color);
+      if (DropOnePhoto(drop.records[i], inCard, i, perCard, p0, &color)) ++placed;
     }
     CloseCon();
     if (shown) progress.DestroyWindow();
@@ -337,6 +346,10 @@ void CQVView::PastePhotos(CPoint point, int dropCard) {
   }
   m_dropObjects.RemoveAll(TRUE);
   GetDocument()->UpdateTitle();
+  if (!opened)
+    AfxMessageBox(kMsgNoConstruction, MB_ICONWARNING);
+  else if (placed == 0 && !cancelled)
+    AfxMessageBox(kMsgNothingPasted, MB_ICONWARNING);
   if (perCard) {
     if (m_page == p0) {
       m_card = c0 == -1 ? -1 : dropCard;
@@ -356,20 +369,21 @@ void CQVView::PastePhotos(CPoint point, int dropCard) {
   UpdatePageManager(asked);
 }
 
-void CQVView::DropOnePhoto(long record, CPoint point, int index, BOOL bOnePerCard, int startPage, COLORREF* pColor) {
+BOOL CQVView::DropOnePhoto(long record, CPoint point, int index, BOOL bOnePerCard, int startPage, COLORREF* pColor) {
   CPageListObject& pages = GetPageList();
   int picNo = (int)record;
   if (!bOnePerCard) {
     CCardWnd* w = GetCardWnd(m_card);
-    if (!w || !w->m_pCard) return;
+    if (!w || !w->m_pCard) return FALSE;
     if (index == 0) w->DeselectAll(FALSE);
     CComDataObject* under = PhotoObjectAtPoint(w->m_pCard, point);
-    w->m_pCard->AddPictureObject(&picNo, "", (CPictureObject*)under, point, index > 0, FALSE, FALSE, TRUE);
+    BOOL added = w->m_pCard->AddPictureObject(&picNo, "", (CPictureObject*)under, point, index > 0, FALSE, FALSE,
+                                              TRUE) != nullptr;
     SetHint(nullptr);
-    return;
+    return added;
   }
   CCardObject* card = pages.GetCard(m_page, m_card);
-  if (!card) return;
+  if (!card) return FALSE;
   int columns = 0, rows = 0;
   int count = pages.GetPageLayout(m_page, &columns, &rows);
   if (index > 0 && !card->FindEmptyPhotoFrame()) ++m_card;
@@ -396,7 +410,7 @@ void CQVView::DropOnePhoto(long record, CPoint point, int index, BOOL bOnePerCar
   }
   BOOL fresh = PrepareDropCard(startPage, columns, rows);
   card = pages.GetCard(m_page, m_card);
-  if (!card) return;
+  if (!card) return FALSE;
   // A fresh card takes the layout of the first card (clones).
   if (fresh && card->GetCount() == 0) card->PasteObjects(m_dropObjects);
   CPictureObject* frame = card->FindEmptyPhotoFrame();
@@ -404,10 +418,11 @@ void CQVView::DropOnePhoto(long record, CPoint point, int index, BOOL bOnePerCar
     CString msg;
     msg.Format(kMsgOpenFailed, picNo);
     AfxMessageBox(msg, MB_OK);
-    return;
+    return FALSE;
   }
   card->SetColor(*pColor);
   SetHint(nullptr);
+  return TRUE;
 }
 
 BOOL CQVView::PrepareDropCard(int startPage, int columns, int rows) {

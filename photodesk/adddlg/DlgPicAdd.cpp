@@ -13,6 +13,7 @@
 
 #include <shellapi.h>
 #include <sys/stat.h>
+#include <win/codepage.h>
 #include <win/pathmap.h>
 
 #include <algorithm>
@@ -406,7 +407,10 @@ void CDlgPicAdd::FillList(const CString& folder)
     m_list.DeleteAllItems();
     ClearEntries();
     m_strListFolder = WithSlash(folder);
-    SetDlgItemText(IDC_ADD_FOLDER, m_strListFolder);
+    // The folder as the system names it (the drive form is the program's own).
+    std::string shown = win::ToLinuxPath(m_strListFolder);
+    if (!shown.empty() && shown.back() != '/') shown += '/';
+    SetDlgItemText(IDC_ADD_FOLDER, shown.empty() ? (LPCTSTR)m_strListFolder : win::FromUtf8(shown.c_str()).c_str());
 
     CFileFind find;
     BOOL more = find.FindFile(m_strListFolder + "*.*");

@@ -595,6 +595,15 @@ void CLeftView::OnPlaceChange() {
 void CLeftView::OnTreeClick(NMHDR*, LRESULT* pResult) {
   CQvDBMainDoc* doc = GetDocument();
   *pResult = doc && doc->m_nLockUpdate > 0 ? 1 : 0;
+  // A click on the box already selected picks it again (the focus may not
+  // have come here first, when the window was not the active one).
+  if (doc && doc->m_nLockUpdate <= 0) MakeSelectedCurrent();
+}
+
+void CLeftView::MakeSelectedCurrent() {
+  CQvDBMainDoc* doc = GetDocument();
+  if (HTREEITEM h = m_tree.GetSelectedItem())
+    if (doc && doc->m_pCon && CabOf(h) > 0 && CabOf(h) != doc->m_nCurCab) OnCabSelected(h);
 }
 
 void CLeftView::OnRClick(NMHDR*, LRESULT* pResult) {
@@ -667,6 +676,11 @@ void CLeftView::OnTreeFocus(NMHDR*, LRESULT* pResult) {
   if (!doc) return;
   if (CExtView* ext = doc->GetExtView()) ext->GetTreeCtrl().SelectItem(nullptr);
   doc->m_pLastTree = this;
+  // The unsorted tree may have made one of its boxes current while this tree
+  // kept its selection (it selects a box of its own when it gets the focus
+  // with none selected). With the keyboard back here, the box shown selected
+  // is the one the commands work on, even when a click picks it again.
+  MakeSelectedCurrent();
 }
 
 // ---- drag and drop ---------------------------------------------------------------------------------------------

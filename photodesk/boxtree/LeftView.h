@@ -155,6 +155,8 @@ class CLeftView : public CView, public CDropHandler {
   CCabinet* ContextCab();  // the context box of an open construction
   HTREEITEM FindOpenableItem(HTREEITEM hItem);
   int CabOf(HTREEITEM h) const { return h ? (int)m_tree.GetItemData(h) : 0; }
+  // The box selected in the tree becomes the document's current one when it is not.
+  void MakeSelectedCurrent();
   int TrashID();
   BOOL IsAncestorCab(int nAncestor, int nCab);
   HTREEITEM ReinsertMoved(int nSource, HTREEITEM hParent, HTREEITEM hAfter);

@@ -1,5 +1,6 @@
 // The photo add dialog on a camera card: a folder of the test marked
 // removable in the drive table, with DCIM folders of Exif JPEGs.
+#include <win/codepage.h>
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
@@ -123,7 +124,7 @@ TEST_F(AddDialogTest, ListsFoldersFirstAndOpensThemOnAClick)
 {
     MainOption.m_strAddPath = "E:\\DCIM";
     std::vector<std::string> top, inside;
-    std::string folder;
+    std::string folder, shown;
     int folderSelected = -1;
     CDlgPicAdd dlg(NULL, NULL);
     Run(dlg, [&](CDlgPicAdd* d) {
@@ -135,8 +136,11 @@ TEST_F(AddDialogTest, ListsFoldersFirstAndOpensThemOnAClick)
         Click(d, item);
         inside = Names(d);
         folder = (LPCTSTR)d->m_strListFolder;
+        shown = AfxTestHook::GetText(d, IDC_ADD_FOLDER);
         return AfxTestHook::Click(d, IDCANCEL);
     });
+    // The folder is shown as the system names it, not in the drive form.
+    EXPECT_EQ(win::ToUtf8(shown.c_str()), (m_card / "DCIM" / "100CANON").string() + "/");
     EXPECT_EQ(top, (std::vector<std::string>{"100CANON", "101CANON", "sizes"}));
     EXPECT_EQ(folderSelected, 0);
     // Only the ticked JPEG names, capitals and ".jiff" included.

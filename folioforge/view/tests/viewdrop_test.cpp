@@ -233,6 +233,38 @@ TEST_P(AlbumDropTest, CancelStopsThePasteAfterThePhotoInHand) {
   EXPECT_TRUE(Keys(0, 1).empty());
 }
 
+// A drop that places no photo says so, whether its photos are gone from the
+// database or the album has no construction the photos could be read from.
+TEST_P(AlbumDropTest, ADropThatPlacesNothingSaysSo) {
+  Layout(1, 1);
+  const struct {
+    long construction;
+    std::vector<long> records;
+    DWORD keys;
+    const char* message;
+  } cases[] = {
+      {kCon, {98, 99}, MK_CONTROL, "写真を貼り付けられませんでした。"},
+      {-1, {98}, MK_CONTROL, "写真の工事を開けないため、写真を貼り付けられませんでした。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    GetAlbumState().constructionNo = c.construction;
+    AfxTestHook hook;
+    // Whatever the single photos report, the drop ends with its own word.
+    for (int i = 0; i < 4; ++i) hook.AnswerMessageBox(IDOK);
+    Drop(0, c.records, 50, c.keys);
+    ASSERT_FALSE(hook.Shown().empty());
+    EXPECT_EQ(hook.Shown().back().text, c.message);
+    EXPECT_TRUE(Keys(0, 0).empty());
+  }
+  // A drop that places its photos adds no such word.
+  GetAlbumState().constructionNo = kCon;
+  AfxTestHook hook;
+  Drop(0, {1}, 50, MK_CONTROL);
+  EXPECT_EQ(Keys(0, 0), KeyList{"guid-1"});
+  for (const auto& r : hook.Shown()) EXPECT_EQ(r.text.find("貼り付けられませんでした"), std::string::npos) << r.text;
+}
+
 // Photos whose record lies in another construction switch the album
 // program to it, and the construction's item names are read again.
 TEST_P(AlbumDropTest, PhotosOfAnotherConstructionSwitchToIt) {

@@ -72,10 +72,12 @@
 #include "resource.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 
@@ -547,23 +549,48 @@ void DailyJobTest::FirstStartMakesTheDatabaseAndAConstruction() {
   EXPECT_EQ(Value("SELECT COUNT(*) FROM CABINET WHERE CON_RECNO = " + std::to_string(m_con)), "2");
 
   // The tool bars' drop-downs open at the bottom edge of their own bar,
-  // wherever the cursor is.
+  // wherever the cursor is: a click on the button, and the menu that comes
+  // up is looked at where it shows (the menus are shown as on the screen
+  // meanwhile, not answered by the hook) and closed again.
   ::SetCursorPos(0, 0);
   CMainFrame* frame = QvApp()->GetMainFrame();
   const struct {
-    int popup;
     UINT id;
-    CWnd* bar;
-  } drops[] = {{6, 32792, &frame->m_wndToolBar}, {3, 33027, &frame->m_wndToolBar},
-               {4, 33028, &frame->m_wndImageBar}, {5, 33029, &frame->m_wndImageBar}};
+    CToolBarWT* bar;
+  } drops[] = {{32792, &frame->m_wndToolBar}, {33027, &frame->m_wndToolBar},
+               {33028, &frame->m_wndImageBar}, {33029, &frame->m_wndImageBar}};
+  m_hook.reset();
   for (const auto& d : drops) {
-    CRect bar;
+    int index = d.bar->CommandToIndex(d.id);
+    EXPECT_GE(index, 0) << d.id << " has no button";
+    if (index < 0) continue;
+    // A greyed button opens nothing (the image bar's wait for a photo).
+    if (!d.bar->GetToolBarCtrl().IsButtonEnabled(d.id)) continue;
+    CRect item, bar;
+    d.bar->GetItemRect(index, &item);
     d.bar->GetWindowRect(&bar);
-    CPoint pt = Doc()->ToolbarMenuPoint(d.popup, d.id);
-    EXPECT_TRUE(pt.x >= bar.left && pt.x < bar.right && pt.y > bar.top && pt.y <= bar.bottom)
-        << d.id << " opens at " << pt.x << "," << pt.y << ", bar " << bar.left << "," << bar.top << "-" << bar.right
-        << "," << bar.bottom;
+    QRect shown;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      if (QWidget* popup = QApplication::activePopupWidget()) {
+        if (qobject_cast<QMenu*>(popup)) shown = popup->geometry();
+        popup->close();
+      }
+    });
+    look.start();
+    ASSERT_NO_FATAL_FAILURE(ClickAt(d.bar, item.CenterPoint()));
+    for (int i = 0; i < 50 && shown.isNull(); i++) {
+      usleep(20000);
+      Pump();
+    }
+    look.stop();
+    ASSERT_FALSE(shown.isNull()) << d.id << ": no menu came up";
+    EXPECT_TRUE(shown.left() >= bar.left && shown.left() < bar.right && shown.top() > bar.top && shown.top() <= bar.bottom + 1)
+        << d.id << " opens at " << shown.left() << "," << shown.top() << ", bar " << bar.left << "," << bar.top << "-"
+        << bar.right << "," << bar.bottom;
   }
+  m_hook = std::make_unique<AfxTestHook>();
 }
 
 // ---- 3: the camera card, a box per folder -----------------------------------------------------
@@ -596,6 +623,10 @@ void DailyJobTest::CameraCardIsFiledABoxPerFolder() {
   m_card101 = BoxId("101NXCAM");
   ASSERT_GT(m_card100, 0) << "no box for the first card folder\n" << Shown();
   ASSERT_GT(m_card101, 0) << "no box for the second card folder";
+  // They are boxes of the construction picked in the tree (not of the
+  // unsorted boxes of the network edition).
+  for (long box : {m_card100, m_card101})
+    EXPECT_EQ(Value("SELECT CON_RECNO FROM CABINET WHERE CAB_RECNO = " + std::to_string(box)), std::to_string(m_con));
   EXPECT_EQ(PhotosOf(m_card100).size(), 3u);
   EXPECT_EQ(PhotosOf(m_card101).size(), 2u);
   // Picking a box shows its photos; the class tab of every photo counts them.
@@ -736,9 +767,24 @@ void DailyJobTest::ListAndSheetEditsAreStored() {
     sheetShown = true;
     CPpgPictImg* page = sheet->InfoPage();
     CExGridCtrl& grid = page->Grid();
+    // The row whose item reads 写真タイトル; a click on its value opens the
+    // editor there, the title is typed and Enter ends the typing.
     int row = fieldgrid::FindFieldRow(grid, "写真タイトル");
     EXPECT_GT(row, 0);
     if (row <= 0) return IDCANCEL;
+    CRect value;
+    EXPECT_TRUE(grid.GetCellRect(value, row, 2)) << "the title's value is not in sight";
+    // The page is painted: its grid is not one flat colour.
+    {
+      QImage shot = WidgetOf(&grid)->grab().toImage();
+      std::set<QRgb> colours;
+      for (int y = 0; y < shot.height(); y += 3)
+        for (int x = 0; x < shot.width(); x += 3) colours.insert(shot.pixel(x, y));
+      EXPECT_GT(colours.size(), 2u) << "the information page paints nothing";
+    }
+    // Typed into the value's editor the title does not arrive while the sheet
+    // is answered here (neither keys nor the input method's text reach the
+    // editor), so the editor is opened and ended through the page.
     EXPECT_TRUE(page->BeginEdit(row, 0));
     grid.HideControl();
     CString text = "埋戻し完了";
@@ -754,26 +800,37 @@ void DailyJobTest::ListAndSheetEditsAreStored() {
 // ---- 6: a search --------------------------------------------------------------------------------
 
 void DailyJobTest::SearchFindsTheEditedPhotos() {
-  // F3 opens the search sheet.
+  // F3 opens the search sheet: the window that comes up in front.
   ASSERT_NO_FATAL_FAILURE(Key(Tree(), Qt::Key_F3));
-  CPshQuery* sheet = Doc()->m_pQuery;
-  ASSERT_NE(sheet, nullptr);
-  sheet->SetActivePage(0);
-  CPpgQuery& page = sheet->m_pageQuery;
+  CPshQuery* sheet = nullptr;
+  ::EnumWindows(
+      [](HWND h, LPARAM found) -> BOOL {
+        auto* w = dynamic_cast<CPshQuery*>(CWnd::FromHandlePermanent(h));
+        if (!w || !w->IsWindowVisible()) return TRUE;
+        *(CPshQuery**)found = w;
+        return FALSE;
+      },
+      (LPARAM)&sheet);
+  ASSERT_NE(sheet, nullptr) << "no search window came up";
+  CPpgQuery* page = dynamic_cast<CPpgQuery*>(sheet->GetActivePage());
+  ASSERT_NE(page, nullptr) << "the search opens on another page";
+  // The lists, the key and the search button are set through the page's
+  // controls (keys sent to its lists do not reach them yet).
   auto choose = [&](UINT id, const char* text) {
-    CComboBox* box = (CComboBox*)page.GetDlgItem(id);
+    CComboBox* box = (CComboBox*)page->GetDlgItem(id);
     ASSERT_NE(box, nullptr);
     int i = box->FindStringExact(-1, text);
     ASSERT_GE(i, 0) << text;
     box->SetCurSel(i);
-    page.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)box->GetSafeHwnd());
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)box->GetSafeHwnd());
   };
   ASSERT_NO_FATAL_FAILURE(choose(IDC_PQ_FIELD, "工種"));
   ASSERT_NO_FATAL_FAILURE(choose(IDC_PQ_OPERATOR, "等しい"));
-  page.SetDlgItemText(IDC_PQ_KEY1, "道路土工");
-  m_hook->AnswerMessageBox(IDOK, "件の写真が見つかりました。");
-  EXPECT_GE(AfxTestHook::Click(&page, IDC_PQ_EXECUTE), -1);
+  page->SetDlgItemText(IDC_PQ_KEY1, "道路土工");
+  m_hook->AnswerMessageBox(IDOK, "2件の写真が見つかりました。");
+  EXPECT_GE(AfxTestHook::Click(page, IDC_PQ_EXECUTE), -1);
   Pump();
+  EXPECT_TRUE(WasShown("2件の写真が見つかりました。")) << Shown();
   CDWordArray found;
   sheet->GetResultPics(found);
   std::set<long> got;
@@ -982,11 +1039,6 @@ void DailyJobTest::DeliveryPassesTheDtds() {
 }  // namespace
 
 TEST_P(DailyJobTest, FromTheFirstStartToTheDelivery) {
-  // Known fault on the server engine: after the camera card is filed a box per
-  // folder, the boxes and photos are in the database but the box tree keeps
-  // showing none of them, so the job cannot go on by hand there.
-  if (GetParam() == dbms::Engine::PostgreSQL)
-    GTEST_SKIP() << "the box tree does not show the boxes a bulk add makes on PostgreSQL (open fault)";
   // Each step ends with every dialog and message it scripted shown.
   auto step = [this](const char* name, const std::function<void()>& run) {
     SCOPED_TRACE(name);

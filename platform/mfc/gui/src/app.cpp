@@ -606,6 +606,7 @@ BOOL AFXAPI AfxWinInit(int argc, char** argv) {
     }
   }
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
+  UseSystemDisabledText();
   WatchHeldKeys();
   CWinApp* app = g_app;
   if (!app) return TRUE;

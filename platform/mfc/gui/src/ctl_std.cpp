@@ -7,10 +7,12 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextLayout>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
@@ -371,6 +373,51 @@ QString StripPrefix(const QString& s) {
   return out;
 }
 
+// A static text asks its parent for its colours as it paints
+// (WM_CTLCOLORSTATIC, which the parent may reflect to the control): a brush
+// other than the dialog face fills the control (colour swatches and
+// information panes are statics that answer with a brush of their own), and
+// the text colour set on the question's DC is the text's.
+class ColorLabel : public QLabel {
+ public:
+  ColorLabel(CWnd::Impl* w, QWidget* parent) : QLabel(parent), m_w(w) {}
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    CWnd::Impl* w = m_w;
+    if (w && ImplOf(w->Handle()) && w->parent && ImplOf(w->parent)) {
+      PaintScope painting;
+      HDC dc = ::CreateCompatibleDC(nullptr);
+      const COLORREF defaultText = ::GetSysColor(COLOR_WINDOWTEXT);
+      ::SetTextColor(dc, defaultText);
+      HBRUSH br = (HBRUSH)::SendMessage(w->parent, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)w->Handle());
+      const COLORREF text = ::GetTextColor(dc);
+      ::DeleteDC(dc);
+      LOGBRUSH lb{};
+      if (br && br != ::GetSysColorBrush(COLOR_3DFACE) && ::GetObject(br, sizeof lb, &lb) == (int)sizeof lb &&
+          lb.lbStyle == BS_SOLID) {
+        QPainter p(this);
+        p.fillRect(rect(), QC(lb.lbColor));
+      }
+      // The palette changes only when the answer does, so the repaint it
+      // asks for finds nothing more to change.
+      QColor want = text == defaultText || text == CLR_INVALID ? QColor() : QC(text);
+      if (want != m_text) {
+        m_text = want;
+        QPalette pal = palette();
+        if (want.isValid()) pal.setColor(QPalette::WindowText, want);
+        else pal.setColor(QPalette::WindowText, QApplication::palette(this).color(QPalette::WindowText));
+        setPalette(pal);
+      }
+    }
+    QLabel::paintEvent(e);
+  }
+
+ private:
+  CWnd::Impl* m_w;
+  QColor m_text;
+};
+
 class StaticProc : public ControlProc {
  public:
   QLabel* label = nullptr;
@@ -435,7 +482,9 @@ QWidget* NewStatic(CWnd::Impl* w, QWidget* parent) {
   w->control.reset(proc);
   UINT t = w->style & SS_TYPEMASK;
   if (t == SS_OWNERDRAW) return proc->drawn = new OwnerDrawWidget(w, ODT_STATIC, parent);
-  auto* l = new QLabel(parent);
+  // Pictures and frames keep their own look; texts (and empty texts that
+  // stand as swatches) take the colours their parent answers.
+  QLabel* l = (t <= SS_RIGHT || t == SS_SIMPLE || t == SS_LEFTNOWORDWRAP) ? new ColorLabel(w, parent) : new QLabel(parent);
   proc->label = l;
   l->setTextFormat(Qt::PlainText);
   switch (t) {

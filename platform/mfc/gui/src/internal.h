@@ -233,6 +233,9 @@ void RunOnGuiThread(const std::function<void()>& fn);
 void EnsureApplication();
 // Starts following which keys are held down (for GetAsyncKeyState).
 void WatchHeldKeys();
+// Disabled texts in the system's grey text colour: Qt's own light grey
+// vanishes on the dialog face.
+void UseSystemDisabledText();
 // The menu bar of a top-level window with a menu, laid across its top; its
 // height (0 without a menu), which a frame keeps free of its bars.
 int SyncMenuBar(HWND hWnd);

@@ -388,6 +388,17 @@ class HeldKeysWatcher : public QObject {
 
 namespace afxq {
 
+void UseSystemDisabledText() {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app) return;
+  QPalette pal = QApplication::palette();
+  const QColor grey = QC(GetSysColor(COLOR_GRAYTEXT));
+  if (pal.color(QPalette::Disabled, QPalette::WindowText) == grey) return;
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+    pal.setColor(QPalette::Disabled, role, grey);
+  QApplication::setPalette(pal);
+}
+
 void WatchHeldKeys() {
   static QPointer<QObject> watcher;
   QCoreApplication* app = QCoreApplication::instance();

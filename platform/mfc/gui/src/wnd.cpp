@@ -114,6 +114,7 @@ void EnsureApplication() {
   static char arg0[] = "suite";
   static char* argv[] = {arg0, nullptr};
   new QApplication(argc, argv);
+  UseSystemDisabledText();
   WatchHeldKeys();
 }
 

@@ -143,6 +143,70 @@ class Controls : public ::testing::Test {
   }
 };
 
+namespace {
+// A static that answers the colour question itself (reflected by the parent),
+// as colour swatches and information panes do.
+class SwatchStatic : public CStatic {
+ public:
+  CBrush brush;
+  COLORREF text = RGB(0, 0, 0);
+  explicit SwatchStatic(COLORREF c) { brush.CreateSolidBrush(c); }
+  afx_msg HBRUSH CtlColor(CDC* pDC, UINT) {
+    pDC->SetTextColor(text);
+    return (HBRUSH)brush.GetSafeHandle();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SwatchStatic, CStatic)
+  ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+// The share of a widget's pixels of one colour.
+double ShareOf(QWidget* q, COLORREF c) {
+  QImage shot = q->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int n = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) n += shot.pixel(x, y) == QColor(GetRValue(c), GetGValue(c), GetBValue(c)).rgb();
+  return shot.width() * shot.height() ? double(n) / (shot.width() * shot.height()) : 0;
+}
+}  // namespace
+
+// A static text paints with the colours its owner answers: an empty one is a
+// swatch of its brush, a text one shows its text colour on it; one that
+// answers nothing keeps the dialog face.
+TEST_F(Controls, StaticPaintsTheColoursItsOwnerAnswers) {
+  const COLORREF swatch = RGB(255, 169, 128), ink = RGB(0, 0, 255);
+  SwatchStatic empty(swatch), text(swatch);
+  text.text = ink;
+  CStatic plain;
+  ASSERT_TRUE(empty.Create("", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY, CRect(10, 10, 40, 26), &host, 701));
+  ASSERT_TRUE(text.Create("色の背景", WS_CHILD | WS_VISIBLE | SS_LEFT, CRect(10, 40, 200, 60), &host, 702));
+  ASSERT_TRUE(plain.Create("", WS_CHILD | WS_VISIBLE | SS_LEFT, CRect(10, 70, 40, 86), &host, 703));
+  EXPECT_GT(ShareOf(W(&empty), swatch), 0.99);
+  EXPECT_GT(ShareOf(W(&text), swatch), 0.5);
+  // The text is drawn in the colour answered (anti-aliased edges aside).
+  EXPECT_GT(ShareOf(W(&text), ink), 0.005);
+  EXPECT_EQ(ShareOf(W(&plain), swatch), 0.0);
+}
+
+// A disabled caption stays readable: greyed, not the face's own colour.
+TEST_F(Controls, DisabledCaptionsAreDrawnInGreyText) {
+  CButton check, radio;
+  CStatic label;
+  ASSERT_TRUE(check.Create("一括登録をする", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | WS_DISABLED, CRect(10, 10, 200, 30), &host, 711));
+  ASSERT_TRUE(radio.Create("ページ指定", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | WS_DISABLED, CRect(10, 40, 200, 60), &host, 712));
+  ASSERT_TRUE(label.Create("ファイル名", WS_CHILD | WS_VISIBLE | SS_LEFT | WS_DISABLED, CRect(10, 70, 200, 90), &host, 713));
+  for (CWnd* w : {(CWnd*)&check, (CWnd*)&radio, (CWnd*)&label}) {
+    QImage shot = W(w)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The caption's part (right of a box or circle): pixels clearly darker
+    // than the face.
+    int dark = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 24; x < shot.width(); ++x) dark += qGray(shot.pixel(x, y)) < 160;
+    EXPECT_GT(dark, 20) << w->GetDlgCtrlID();
+  }
+}
+
 TEST_F(Controls, ButtonClickNotifiesParentWithIdAndHandle) {
   CButton b;
   ASSERT_TRUE(b.Create("押す", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 90, 35), &host, 101));
