@@ -20,7 +20,12 @@ file(WRITE ${WORK}/src/checks.cpp "
 TEST(Check, Skips) { GTEST_SKIP() << \"no server here\"; }
 TEST(Check, Runs) { EXPECT_EQ(1 + 1, 2); }
 ")
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK}/src -B ${WORK}/build -G Ninja
+# Its one source is compiled through the compiler cache, as the suite's are.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${CCACHE_PROGRAM})
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK}/src -B ${WORK}/build -G Ninja ${launcher}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(rc)
   message(FATAL_ERROR "configure failed:\n${out}")

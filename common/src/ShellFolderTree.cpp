@@ -256,7 +256,9 @@ HTREEITEM CShellFolderTree::FindChild(HTREEITEM item, const CString& name)
     for (HTREEITEM c = GetChildItem(item); c; c = GetNextSiblingItem(c)) {
         FolderInfo* info = GetItemInfo(c);
         if (!info) continue;
-        CString own = info->kind == kDrive ? info->path.Left(2) : CStrExt::GetFileNameSpec(info->path);
+        // The whole last name: the file-name helpers keep three characters of an extension.
+        std::vector<CString> parts = Components(info->path);
+        CString own = info->kind == kDrive ? info->path.Left(2) : parts.empty() ? CString() : parts.back();
         if (own.CompareNoCase(name) == 0) return c;
     }
     return NULL;

@@ -88,6 +88,10 @@ TEST_F(FolderTree, SelectPathCutsBackAndUsesTheDesktop)
     ASSERT_EQ(1, tree->SelectPath(Win(base / "docs" / "Reports").c_str(), TRUE));
     EXPECT_EQ(CString("マイ ドキュメント"), ParentOfSelected());
     EXPECT_EQ(0, tree->SelectPath(nullptr, TRUE));
+    // Folder names with dots are reached like any other.
+    fs::create_directories(base / "drive" / "t.2024xyz" / "photos.old");
+    ASSERT_EQ(1, tree->SelectPath(Win(base / "drive" / "t.2024xyz" / "photos.old").c_str(), FALSE));
+    EXPECT_EQ(CString(Win(base / "drive" / "t.2024xyz" / "photos.old").c_str()), tree->GetSelectedPath());
 }
 
 TEST_F(FolderTree, RefreshFollowsTheDiskAndKeepsTheSelection)

@@ -18,15 +18,20 @@ namespace {
 
 const int kClients = 8;
 
+// Rows each client appends; NX_STRESS_SECONDS=N runs every client for N
+// seconds instead (a longer soak by hand).
+const int kRowsPerClient = 40;
+
 int StressSeconds()
 {
     const char* s = getenv("NX_STRESS_SECONDS");
-    return s && atoi(s) > 0 ? atoi(s) : 30;
+    return s && atoi(s) > 0 ? atoi(s) : 0;
 }
 
 // One client: returns the process exit code. Every row written back is
-// recorded as "number guid" in the client's result file.
-int RunClient(const std::string& connect, int client, const std::string& results, int seconds)
+// recorded as "number guid" in the client's result file. Once connected the
+// client says so on `ready` and starts appending when `start` closes.
+int RunClient(const std::string& connect, int client, const std::string& results, int seconds, int ready, int start)
 {
     FILE* out = fopen(results.c_str(), "w");
     if (!out) return 2;
@@ -37,8 +42,13 @@ int RunClient(const std::string& connect, int client, const std::string& results
         CRecset rs(&db);
         rs.m_strSort = "PIC_RECNO";
         if (!rs.Open("SELECT * FROM PICTURE")) return 4;
+        char go = 1;
+        if (write(ready, &go, 1) != 1) return 7;
+        close(ready);
+        if (read(start, &go, 1) != 0) return 7;
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        for (int k = 0; std::chrono::steady_clock::now() < end; ++k) {
+        auto more = [&](int k) { return seconds ? std::chrono::steady_clock::now() < end : k < kRowsPerClient; };
+        for (int k = 0; more(k); ++k) {
             rs.SetLockingMode(1);
             int n = rs.AppendAutoNum("PIC_RECNO");
             if (n < 0) {
@@ -83,13 +93,28 @@ TEST_P(AppendStressTest, ConcurrentClientsGetTheirOwnNumbersAndRows)
     auto dir = std::filesystem::temp_directory_path() / dbms_testing::UniqueName("nxstress");
     std::filesystem::create_directories(dir);
     const int seconds = StressSeconds();
+    // The clients connect, then start appending together.
+    int ready[2], start[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(start), 0);
     std::vector<pid_t> pids;
     for (int i = 0; i < kClients; ++i) {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0) _exit(RunClient(m_test->Connect(), i, (dir / std::to_string(i)).string(), seconds));
+        if (pid == 0) {
+            close(ready[0]);
+            close(start[1]);
+            _exit(RunClient(m_test->Connect(), i, (dir / std::to_string(i)).string(), seconds, ready[1], start[0]));
+        }
         pids.push_back(pid);
     }
+    close(ready[1]);
+    close(start[0]);
+    char c;
+    for (int n = 0; n < kClients && read(ready[0], &c, 1) == 1; ++n) {
+    }
+    close(ready[0]);
+    close(start[1]);
     for (size_t i = 0; i < pids.size(); ++i) {
         int status = 0;
         waitpid(pids[i], &status, 0);
@@ -106,6 +131,9 @@ TEST_P(AppendStressTest, ConcurrentClientsGetTheirOwnNumbersAndRows)
             if (!written.emplace(n, guid).second) ++duplicates;
     }
     EXPECT_EQ(duplicates, 0);
+    if (!seconds) {
+        EXPECT_EQ(written.size(), (size_t)(kClients * kRowsPerClient));
+    }
     EXPECT_GT(written.size(), (size_t)kClients);
 
     // The stored rows, read with the engine's own client.

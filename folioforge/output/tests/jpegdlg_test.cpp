@@ -116,6 +116,10 @@ TEST_F(JpegDialog, RangeChecksThenConfirmingStoresTheSettings) {
   EXPECT_EQ(again.DoModal(), IDCANCEL);
 }
 
+static bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 // The web dialog proposes the album's name in the stored folder and stores
 // the folder alone.
 TEST_F(JpegDialog, WebDialogProposesTheAlbumFileAndStoresItsFolder) {
@@ -125,7 +129,9 @@ TEST_F(JpegDialog, WebDialogProposesTheAlbumFileAndStoresItsFolder) {
   AfxTestHook hook;
   std::string chosen = folder + "\\sub\\site.html";
   hook.AnswerDialog(1559, [&](CDialog* d) {
-    EXPECT_EQ(AfxTestHook::GetText(d, 1005), folder + "\\新規アルバム.htm");
+    // The label shows the path shortened to its width, the dialog keeps it whole.
+    EXPECT_EQ(std::string(((CWebOutputDlg*)d)->m_path), folder + "\\新規アルバム.htm");
+    EXPECT_TRUE(EndsWith(AfxTestHook::GetText(d, 1005), "\\新規アルバム.htm")) << AfxTestHook::GetText(d, 1005);
     AfxTestHook::SetText(d, 1136, "2");
     d->SendMessage(WM_HSCROLL, SB_TOP, (LPARAM)d->GetDlgItem(1131)->GetSafeHwnd());
     ((CWebOutputDlg*)d)->m_path = chosen.c_str();
@@ -140,7 +146,8 @@ TEST_F(JpegDialog, WebDialogProposesTheAlbumFileAndStoresItsFolder) {
   EXPECT_EQ(std::string(theApp.GetProfileString("Env", "WebOutPath")), folder + "\\sub\\");
   // A name a file cannot hold is proposed as index.htm.
   hook.AnswerDialog(1559, [&](CDialog* d) {
-    EXPECT_EQ(AfxTestHook::GetText(d, 1005), folder + "\\sub\\index.htm");
+    EXPECT_EQ(std::string(((CWebOutputDlg*)d)->m_path), folder + "\\sub\\index.htm");
+    EXPECT_TRUE(EndsWith(AfxTestHook::GetText(d, 1005), "\\index.htm")) << AfxTestHook::GetText(d, 1005);
     return AfxTestHook::Click(d, IDCANCEL);
   });
   CWebOutputDlg again(nullptr, 3, "Webページとして保存", "a/b");

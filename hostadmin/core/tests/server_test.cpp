@@ -924,12 +924,23 @@ TEST_F(ServerTest, DatabaseServiceStartsAndStopsItsCluster)
     std::string initdb = ServerToolDir() + "/initdb";
     if (access(initdb.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << initdb;
     fs::path cluster = m_dir / "cluster";
+    struct passwd* pg = geteuid() == 0 ? getpwnam("postgres") : nullptr;
+    // The server runs as an account of its own, never as root. That account
+    // cannot reach this test's private temporary folder: its cluster lies in
+    // the account's own home, as an installed server's does, and goes at the end.
+    if (geteuid() == 0 && !pg) GTEST_SKIP() << "running as root without a postgres account";
+    if (pg) cluster = fs::path(pg->pw_dir) / dbms_testing::UniqueName("nxhost_cluster");
+    struct Remover {
+        fs::path dir;
+        ~Remover()
+        {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } remover{pg ? cluster : fs::path()};
     std::vector<std::string> init = {"-D", cluster.string(), "-A", "trust", "-U", "owner", "--no-sync"};
     ToolResult made;
-    if (geteuid() == 0) {
-        // The server runs as an account of its own, never as root.
-        struct passwd* pg = getpwnam("postgres");
-        if (!pg) GTEST_SKIP() << "running as root without a postgres account";
+    if (pg) {
         fs::create_directories(cluster);
         ASSERT_EQ(chown(cluster.c_str(), pg->pw_uid, pg->pw_gid), 0);
         init.insert(init.begin(), {"-u", "postgres", "--", initdb});
