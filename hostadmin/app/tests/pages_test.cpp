@@ -628,10 +628,12 @@ TEST_F(HostAdminTest, BackupRunsOnASchedule)
         SetPicker(dlg, IDC_JS_ONCETIME, 2024, 1, 1, 13, 5, 0);
         return AfxTestHook::Click(dlg, IDOK);
     });
-    time_t at = time(nullptr) + 8;
-    struct tm tm;
-    localtime_r(&at, &tm);
     hook.AnswerDialog(IDD_SCHEDULE, [&](CDialog* dlg) {
+        // Far enough ahead, counted from when the time is set, that the
+        // page is saved and the agent runs before it comes on a busy machine.
+        time_t at = time(nullptr) + 15;
+        struct tm tm;
+        localtime_r(&at, &tm);
         AfxTestHook::Click(dlg, IDC_SC_ONCE);
         SetPicker(dlg, IDC_SC_DATE, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, 0, 0, 0);
         SetPicker(dlg, IDC_SC_TIME, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
