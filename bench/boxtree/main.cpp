@@ -242,13 +242,9 @@ int main(int argc, char** argv)
     setvbuf(stdout, NULL, _IOLBF, 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int longest = argc > 1 && atoi(argv[1]) >= 4 ? atoi(argv[1]) : 8000;
-    const char* tmp = getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/nxbench_boxtree_XXXXXX";
-    if (!mkdtemp(&tmpl[0])) return 1;
-    const fs::path root = tmpl;
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root / "share").c_str(), 1);
-    fs::create_directories(root / "config");
+    const std::string scratch = bench::MakeScratchRoot("boxtree");
+    if (scratch.empty()) return 1;
+    const fs::path root = scratch;
     if (!AfxWinInit()) return 1;
     Engine(dbms::Engine::SQLite, root, longest);
     if (dbms_testing::PgAvailable())

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,6 +187,17 @@ bool ConnectAsPhotoProgram(CDatabase& db, const std::string& connect, bool creat
     CDBSystem::m_ExifDate = 1;
     CDBSystem::m_CreateThumb = createThumbnails ? 1 : 0;
     return true;
+}
+
+std::string MakeScratchRoot(const char* name)
+{
+    const char* tmp = getenv("TMPDIR");
+    std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/nxbench_" + name + "_XXXXXX";
+    if (!mkdtemp(&root[0])) return std::string();
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/share").c_str(), 1);
+    mkdir((root + "/config").c_str(), 0700);
+    return root;
 }
 
 }  // namespace bench

@@ -90,4 +90,9 @@ struct TempDatabase {
 // program's default options for adding photos (thumbnails as asked).
 bool ConnectAsPhotoProgram(CDatabase& db, const std::string& connect, bool createThumbnails);
 
+// A new folder "nxbench_<name>_…" under TMPDIR (else /tmp) that also holds
+// the program's settings (XDG_CONFIG_HOME, XDG_DATA_HOME); empty when it
+// could not be made. The caller removes it.
+std::string MakeScratchRoot(const char* name);
+
 }  // namespace bench

@@ -435,13 +435,9 @@ int main(int argc, char** argv)
     // The folder dialogs list every level of the chosen folder's path, so a
     // crowded temporary folder is timed with the backup and the restore:
     // TMPDIR may name a quieter one.
-    const char* tmp = getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/nxbench_transfer_XXXXXX";
-    if (!mkdtemp(&tmpl[0])) return 1;
-    const fs::path root = tmpl;
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root / "share").c_str(), 1);
-    fs::create_directories(root / "config");
+    const std::string scratch = bench::MakeScratchRoot("transfer");
+    if (scratch.empty()) return 1;
+    const fs::path root = scratch;
     if (!AfxWinInit()) return 1;
     Engine(dbms::Engine::SQLite, root, photos);
     if (dbms_testing::PgAvailable())

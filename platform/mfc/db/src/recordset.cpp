@@ -634,39 +634,10 @@ void CRecordset::FetchRows(short nCols)
     if (SQL_SUCCEEDED(SQLRowCount(h, &expected)) && expected > 0 && expected < 100000000)
         m_rows.reserve((size_t)expected);
 
-    // Text arrives as UTF-8. ASCII needs no conversion; other text is
-    // converted once per distinct value in a row: a column often holds the
-    // same text in many rows in turn (a kind, a place, a date).
-    std::vector<std::string> lastUtf8(cols), lastText(cols);
-    auto putText = [&](size_t c, const char* p, size_t n) {
-        char* out = m_store.Room(n + 1);
-        size_t m;
-        if (dbms::IsAscii(p, n)) {
-            memcpy(out, p, n);
-            m = n;
-        } else if (lastUtf8[c].size() == n && memcmp(lastUtf8[c].data(), p, n) == 0) {
-            m = lastText[c].size();
-            memcpy(out, lastText[c].data(), m);
-        } else {
-            m = dbms::FromUtf8Into(p, n, out);
-            if (m == (size_t)-1) {
-                std::string t = dbms::FromUtf8(std::string(p, n));
-                out = m_store.Room(t.size() + 1);
-                m = t.size();
-                memcpy(out, t.data(), m);
-            }
-            lastUtf8[c].assign(p, n);
-            lastText[c].assign(out, m);
-        }
-        out[m] = 0;
-        m_store.Add(m + 1);
-    };
-    auto putBytes = [&](const char* p, size_t n) {
-        char* out = m_store.Room(n + 1);
-        memcpy(out, p, n);
-        out[n] = 0;
-        m_store.Add(n + 1);
-    };
+    // Text arrives as UTF-8 and is converted as the native path does.
+    ValueWriter<decltype(m_store)> put(m_store, cols);
+    auto putText = [&](size_t c, const char* p, size_t n) { put.Text(c, p, n); };
+    auto putBytes = [&](const char* p, size_t n) { put.Bytes(p, n); };
 
     // A value longer than its buffer, or of an unbound column, is read
     // whole with SQLGetData, piece by piece.
