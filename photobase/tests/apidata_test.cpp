@@ -137,6 +137,20 @@ TEST_P(ApiDataTest, AWorkstationSwitchesToTheServer)
     const std::string host = dbms_testing::Env("SUITE_PG_HOST"), port = dbms_testing::Env("SUITE_PG_PORT");
     const std::string server = dbms_testing::UniqueName("SRV"), login = dbms_testing::UniqueName("yamada");
     ASSERT_EQ(CreateServerTables(&db, (server + "\\NxData").c_str(), 1), 1);
+    // The server's registration functions and its entry login, as the
+    // server set-up makes them (the test server's login is the administrator).
+    const std::string entry = dbms_testing::UniqueName("nxentry"), group = dbms_testing::UniqueName("nxclients");
+    std::ofstream(m_system / "loginadmin.ini", std::ios::app) << "[entry]\nuser=" << entry << "\ngroup=" << group << "\n";
+    CString entryPw = MakeRandomPassword(), why;
+    ASSERT_EQ(InstallServerFunctions(&db, &db, dbms_testing::Env("SUITE_PG_USER"), entryPw, &why), 1) << (LPCTSTR)why;
+    ASSERT_TRUE(SetEntryPassword(entryPw));
+    auto dropRoles = [&] {
+        dbms::Stmt st(db.m_hdbc);
+        for (const std::string& r : {login, entry, group}) {
+            st.TryExec("DROP OWNED BY \"" + r + "\"");
+            st.TryExec("DROP ROLE IF EXISTS \"" + r + "\"");
+        }
+    };
     // Nothing of the server on this workstation yet.
     CClientUserDlg::s_strUser.Empty();
     CClientUserDlg::s_strPasswd.Empty();
@@ -246,6 +260,7 @@ TEST_P(ApiDataTest, AWorkstationSwitchesToTheServer)
     for (size_t i = asked; i < hook.Shown().size(); ++i) EXPECT_NE(hook.Shown()[i].dialogId, (UINT)IDD_SHAREFOLDER);
 
     reg.DeleteUser2Server(CString(), login.c_str(), "");
+    dropRoles();
     net::CancelConnection("\\\\" + server + "\\NxData");
     const char* config = getenv("XDG_CONFIG_HOME");
     if (config) std::filesystem::remove(std::filesystem::path(config) / "nxsuite" / "net" / "unc.ini");

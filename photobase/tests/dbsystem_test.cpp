@@ -1,8 +1,11 @@
+#include "ApiDataSource.h"
 #include "ClientUser.h"
 #include "DBSystem.h"
 #include "FileFuncs.h"
 #include "RegLayout.h"
 #include "pbtest.h"
+
+#include <afxtesthook.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -130,9 +133,14 @@ TEST_P(DBSystemTest, UnreachableNetworkDataFolderStopsBeforeTheClientRow)
     ASSERT_EQ(RegSetCurDsn(dsn), 0);
     RegSetKeys(picture, pic);
     RegSetDir(pic, folder);
+    // Asked where this computer reaches the folder, the user gives no answer.
+    AfxTestHook hook;
+    hook.AnswerDialog(IDD_SHAREFOLDER, IDCANCEL);
     Client& a = Connect();
     EXPECT_EQ(a.sys->m_nStatus, -4);
     EXPECT_EQ(Raw("SELECT COUNT(*) FROM USERTABLE"), "0");
+    ASSERT_FALSE(hook.Shown().empty());
+    EXPECT_EQ(hook.Shown().front().dialogId, (UINT)IDD_SHAREFOLDER);
     RegSetDataFolder(dsn, NULL);
 }
 

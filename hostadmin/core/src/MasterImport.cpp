@@ -11,6 +11,15 @@ const char* const kHeader[] = {"ＩＤ", "事業区分(レベル0)", "工事区�
                                "細別(レベル4)"};
 
 bool LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool TrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
+// Whether the bytes at i are one double-byte character: a lead byte and a
+// byte that may follow it. A lead byte before a sign (a comma, a tab, a line
+// end) stands alone, so that the sign keeps its meaning.
+bool DoubleByteAt(const std::string& s, size_t i)
+{
+    return i + 1 < s.size() && LeadByte((unsigned char)s[i]) && TrailByte((unsigned char)s[i + 1]);
+}
 
 std::vector<std::string> SplitCsv(std::string line)
 {
@@ -19,7 +28,7 @@ std::vector<std::string> SplitCsv(std::string line)
     std::string cur;
     for (size_t i = 0; i < line.size(); ++i) {
         unsigned char c = (unsigned char)line[i];
-        if (LeadByte(c) && i + 1 < line.size()) {
+        if (DoubleByteAt(line, i)) {
             cur += line[i];
             cur += line[++i];
         } else if (c == ',') {
@@ -41,7 +50,7 @@ std::string LoaderText(const std::string& text)
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         unsigned char c = (unsigned char)text[i];
-        if (LeadByte(c) && i + 1 < text.size()) {
+        if (DoubleByteAt(text, i)) {
             out += text[i];
             out += text[++i];
         } else if (c == '\\') {

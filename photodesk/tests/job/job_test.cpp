@@ -327,6 +327,12 @@ class DailyJobTest : public testing::TestWithParam<dbms::Engine> {
       logins.DeleteUser2Server(CClientUserDlg::s_strServer, m_login.c_str(), "");
     }
     m_server.reset();
+    if (!m_login.empty()) {
+      dbms::Connection c;
+      c.Open(dbms_testing::PgConnect(dbms_testing::Env("SUITE_PG_DB") ? dbms_testing::Env("SUITE_PG_DB") : "postgres"));
+      dbms::Stmt st(c.Handle());
+      for (const std::string& r : {m_login, m_entry, m_group}) st.TryExec("DROP ROLE IF EXISTS \"" + r + "\"");
+    }
     unsetenv("NX_DRIVES");
     if (!m_savedHome.empty()) setenv("HOME", m_savedHome.c_str(), 1);
     win::ReloadDriveTable();
@@ -345,7 +351,7 @@ class DailyJobTest : public testing::TestWithParam<dbms::Engine> {
     std::ofstream(m_home / "system" / "loginadmin.ini")
         << "[admin]\nuser=" << dbms_testing::Env("SUITE_PG_USER") << "\npassword=" << pw
         << "\n[server]\ndriver=PostgreSQL ANSI\nport=" << dbms_testing::Env("SUITE_PG_PORT")
-        << "\ndatabase=" << m_server->Name() << "\n";
+        << "\ndatabase=" << m_server->Name() << "\n[entry]\nuser=" << m_entry << "\ngroup=" << m_group << "\n";
     chmod((m_home / "system" / "loginadmin.ini").c_str(), 0600);  // a password: private
     fs::create_directories(m_home / "server-data");
     ASSERT_EQ(net::AddShare("JOBPHOTO", (m_home / "server-data").string()), 0);
@@ -359,6 +365,11 @@ class DailyJobTest : public testing::TestWithParam<dbms::Engine> {
       CDBSchema schema;
       ASSERT_EQ(schema.CreateTables(&admin), 1);
       ASSERT_EQ(CreateServerTables(&admin, (net::ComputerName() + "\\JOBPHOTO").c_str(), 1), 1);
+      // The registration functions and the entry login new users come in by.
+      CString entryPw = MakeRandomPassword(), why;
+      ASSERT_EQ(InstallServerFunctions(&admin, &admin, dbms_testing::Env("SUITE_PG_USER"), entryPw, &why), 1)
+          << (LPCTSTR)why;
+      ASSERT_TRUE(SetEntryPassword(entryPw));
       admin.Close();
     }
     CClientUserDlg::s_strDriver = "PostgreSQL ANSI";
@@ -480,6 +491,7 @@ class DailyJobTest : public testing::TestWithParam<dbms::Engine> {
   std::unique_ptr<AfxTestHook> m_hook;
   std::unique_ptr<dbms_testing::TestDatabase> m_server;
   std::string m_login;
+  std::string m_entry = dbms_testing::UniqueName("nxentry"), m_group = dbms_testing::UniqueName("nxclients");
   fs::path m_home;
   std::string m_savedHome;
   bool m_started = false;
