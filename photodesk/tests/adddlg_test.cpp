@@ -372,3 +372,26 @@ TEST_F(AddDialogTest, AFolderEndingInABackslashTrailByteKeepsItsDelimiter)
     ASSERT_EQ(dlg.m_aryResult.GetSize(), 1);
     EXPECT_STREQ(dlg.m_aryResult[0], "E:\\DCIM\\写真表\\IMG_0500.JPG");
 }
+
+// A photo whose name code page 932 cannot hold is listed by its short
+// alias, and the path the dialog gives back reaches the photo's own bytes.
+TEST_F(AddDialogTest, APhotoNamedOutsideTheCodePageIsPickedByItsAlias)
+{
+    Photo("DCIM/100CANON/caf\xC3\xA9.jpg", 5);  // UTF-8 "café.jpg"
+    CDlgPicAdd dlg(NULL, NULL);
+    std::vector<std::string> names;
+    int r = Run(dlg, [&](CDlgPicAdd* d) {
+        names = Names(d);
+        for (int i = 0; i < d->List().GetItemCount(); i++) {
+            std::string name = (LPCTSTR)d->List().GetItemText(i, 0);
+            if (name.find('~') != std::string::npos) d->List().SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+        }
+        return AfxTestHook::Click(d, IDOK);
+    });
+    ASSERT_EQ(r, IDOK);
+    for (const std::string& name : names) EXPECT_EQ(name.find('?'), std::string::npos) << name;
+    ASSERT_EQ(dlg.m_aryResult.GetSize(), 1) << testing::PrintToString(names);
+    std::string linux;
+    ASSERT_TRUE(win::ResolvePath(dlg.m_aryResult[0], linux)) << (LPCTSTR)dlg.m_aryResult[0];
+    EXPECT_EQ(fs::path(linux).filename().string(), "caf\xC3\xA9.jpg");
+}
