@@ -1,14 +1,20 @@
 // HostAgent: runs the server utility's jobs when they are started and on
 // their schedules. One agent per server: a second one waits for the lock.
 //   HostAgent [--once] [--interval seconds]
+// NX_AGENT_CLOCK, when set, names a file holding the time (seconds since the
+// epoch) that every pass takes as now, read again at each pass, and each pass
+// then writes "pass at <time>: <runs> runs" to the output. It is for tests
+// of the schedules; without it the agent runs on the system's clock.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 #include "Agent.h"
@@ -22,6 +28,19 @@ volatile sig_atomic_t s_wake = 0;
 void OnSignal(int) { s_stop = 1; }
 // A program that asked for a run wakes the agent.
 void OnWake(int) { s_wake = 1; }
+
+// The time the set clock reads, or 0 (no schedule is due at 0) when its
+// file holds none.
+time_t SetClock(const char* file)
+{
+    long long t = 0;
+    if (FILE* f = fopen(file, "r")) {
+        if (fscanf(f, "%lld", &t) != 1) t = 0;
+        fclose(f);
+    }
+    if (t <= 0) fprintf(stderr, "HostAgent: no time in %s\n", file);
+    return t > 0 ? (time_t)t : 0;
+}
 
 }  // namespace
 
@@ -83,7 +102,14 @@ int main(int argc, char** argv)
                           mine.st_dev != now.st_dev))
             break;
         s_wake = 0;
-        AgentPass(sa, time(nullptr));
+        const char* clock = getenv("NX_AGENT_CLOCK");
+        bool setClock = clock && *clock;
+        time_t passTime = setClock ? SetClock(clock) : time(nullptr);
+        int made = AgentPass(sa, passTime);
+        if (setClock) {
+            printf("pass at %lld: %d runs\n", (long long)passTime, made);
+            fflush(stdout);
+        }
         if (once) break;
         for (int i = 0; i < interval * 100 && !s_stop && !s_wake; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -240,6 +240,8 @@ TEST_F(HostAdminTest, LogPageSetsTheValueAndWritesTheLog)
 #include <chrono>
 #include <thread>
 
+#include "ServiceCmd.h"
+
 namespace {
 
 // The agent of the server, started from the program folder for the test.
@@ -598,16 +600,53 @@ void SetPicker(CDialog* dlg, UINT id, int y, int mo, int d, int h, int mi, int s
     static_cast<CDateTimeCtrl*>(dlg->GetDlgItem(id))->SetTime(&st);
 }
 
+// The agent's clock for a test: agents started while it lives read the time
+// in its file as now.
+class AgentClock {
+public:
+    explicit AgentClock(fs::path file) : m_file(std::move(file)) { setenv("NX_AGENT_CLOCK", m_file.c_str(), 1); }
+    ~AgentClock() { unsetenv("NX_AGENT_CLOCK"); }
+    // Written whole and then renamed: a pass never reads half a time.
+    void Set(time_t t)
+    {
+        fs::path next = m_file.string() + ".new";
+        std::ofstream(next) << (long long)t << "\n";
+        fs::rename(next, m_file);
+    }
+
+private:
+    fs::path m_file;
+};
+
+// Whether the file comes to hold that line within a minute.
+bool WaitForLine(const fs::path& file, const std::string& line)
+{
+    for (int i = 0; i < 600; ++i) {
+        std::ifstream in(file);
+        for (std::string l; std::getline(in, l);)
+            if (l == line) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 }  // namespace
 
 // A recurring schedule set in its dialog reads back as its text; a
-// one-time schedule a few seconds ahead runs the backup through the agent.
+// one-time schedule set in its dialog runs the backup through the agent the
+// page starts, at its moment and not before (the agent runs on a set clock).
 TEST_F(HostAdminTest, BackupRunsOnASchedule)
 {
     CreateDatabase();
     std::ofstream(m_data / "photo1.jpg") << "first";
     fs::create_directories(m_dir / "backup");
     std::string file = (m_dir / "backup" / "sched.bak").string();
+    // An hour ahead, whole seconds: only the agent's clock brings the moment.
+    time_t at = time(nullptr) + 3600;
+    struct tm tm;
+    localtime_r(&at, &tm);
+    AgentClock clock(m_dir / "clock");
+    clock.Set(at - 1);
 
     AfxTestHook hook;
     std::string weeklyText;
@@ -629,11 +668,6 @@ TEST_F(HostAdminTest, BackupRunsOnASchedule)
         return AfxTestHook::Click(dlg, IDOK);
     });
     hook.AnswerDialog(IDD_SCHEDULE, [&](CDialog* dlg) {
-        // Far enough ahead, counted from when the time is set, that the
-        // page is saved and the agent runs before it comes on a busy machine.
-        time_t at = time(nullptr) + 15;
-        struct tm tm;
-        localtime_r(&at, &tm);
         AfxTestHook::Click(dlg, IDC_SC_ONCE);
         SetPicker(dlg, IDC_SC_DATE, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, 0, 0, 0);
         SetPicker(dlg, IDC_SC_TIME, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
@@ -650,18 +684,56 @@ TEST_F(HostAdminTest, BackupRunsOnASchedule)
     EXPECT_EQ(weeklyText, "2週ごと(月曜日,金曜日) 午後 01:05:00");
     EXPECT_EQ(Boxes(hook), std::vector<std::string>{"予定の曜日を１つ以上選択してください。"});
     EXPECT_EQ(status, "開始中");
+    CServiceCmd service({CServiceCmd::Agent()});
+    ASSERT_EQ(service.Query(), CServiceCmd::Running) << "the page did not start the agent";
 
-    RunningAgent agent;
+    // The agent's passes a second before the moment run nothing...
     ServerLogin sa{"postgres", Env("SUITE_PG_USER"), Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : ""};
+    std::string agentLog = CServiceCmd::AgentPidFile() + ".log";
+    EXPECT_TRUE(WaitForLine(agentLog, "pass at " + std::to_string(at - 1) + ": 0 runs"));
     JobLogRow row;
-    for (int i = 0; i < 120 && !(ReadJobLog(sa, "BackUp", row) && row.result == "成功"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(ReadJobLog(sa, "BackUp", row));
+    EXPECT_NE(row.result, "成功");
+    EXPECT_FALSE(fs::exists(file));
+    // ...and the pass at the moment runs the backup.
+    clock.Set(at);
+    EXPECT_TRUE(WaitForLine(agentLog, "pass at " + std::to_string(at) + ": 1 runs"));
+    ASSERT_TRUE(ReadJobLog(sa, "BackUp", row));
     EXPECT_EQ(row.result, "成功");
     EXPECT_TRUE(fs::exists(file));
     EXPECT_TRUE(fs::exists(m_dir / "backup" / "BackupPicture" / "photo1.jpg"));
+    service.RunCommand("-stop");
 }
 
 // ---- conversion --------------------------------------------------------------------------------
+
+namespace {
+
+// A session of that login on the temporary database that stays two seconds
+// after the login's other session there has gone, as the server process of
+// a closed connection that is slow to end on a busy machine. It waits for
+// the database to be there.
+pid_t LingerOnTemporaryDatabase(const std::string& user, const std::string& password)
+{
+    const char* sql =
+        "DO $$ DECLARE seen boolean := false; BEGIN FOR i IN 1..6000 LOOP PERFORM pg_stat_clear_snapshot(); "
+        "IF EXISTS (SELECT 1 FROM pg_stat_activity WHERE datname = current_database() AND usename = current_user "
+        "AND pid <> pg_backend_pid()) THEN seen := true; ELSIF seen THEN PERFORM pg_sleep(2); RETURN; END IF; "
+        "PERFORM pg_sleep(0.05); END LOOP; END $$";
+    // psql ends with 2 while it cannot connect.
+    const char* script = "while :; do psql -X -q -w -h \"$1\" -p \"$2\" -U \"$3\" -d CNVTEMPDB -c \"$4\" 2>/dev/null; "
+                         "[ $? -eq 2 ] || exit 0; sleep 0.05; done";
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("PGPASSWORD", password.c_str(), 1);
+        execl("/bin/sh", "sh", "-c", script, "sh", Env("SUITE_PG_HOST"), Env("SUITE_PG_PORT"), user.c_str(), sql,
+              (char*)nullptr);
+        _exit(127);
+    }
+    return pid;
+}
+
+}  // namespace
 
 // A dump of the older version's database is restored as the temporary
 // database, converted into the new photo database and dropped again; a
@@ -716,6 +788,9 @@ TEST_F(HostAdminTest, OlderDatabaseDumpConverts)
     };
     for (const auto& c : cases) {
         Psql("INSERT INTO usertable (user_id, user_subno) VALUES ('before', 1) ON CONFLICT DO NOTHING");
+        // The conversion reads the older data as the administrator; a
+        // session of that login still ending must not keep the database.
+        pid_t linger = c.file == old / "OLDSERVER.bak" ? LingerOnTemporaryDatabase(m_adminName, "Adm_pw1") : -1;
         AfxTestHook hook;
         hook.AnswerMessageBox(IDYES);   // copy the photos
         hook.AnswerMessageBox(IDYES);   // start
@@ -725,6 +800,11 @@ TEST_F(HostAdminTest, OlderDatabaseDumpConverts)
             AfxTestHook::SetText(page, IDC_CV_PHOTOS, (old / "Picture").c_str());
             AfxTestHook::Click(page, IDC_CV_START);
         });
+        if (linger > 0) {
+            int status = -1;
+            waitpid(linger, &status, 0);
+            EXPECT_EQ(status, 0) << "the administrator's session on the temporary database did not run";
+        }
         auto boxes = Boxes(hook);
         ASSERT_FALSE(boxes.empty()) << c.last;
         EXPECT_EQ(boxes.back().rfind(c.last, 0), 0u) << dbms::ToUtf8(boxes.back());

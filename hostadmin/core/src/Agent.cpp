@@ -585,7 +585,10 @@ int AgentPass(const ServerLogin& sa, time_t now)
         CSqlJob j(sa, job);
         CJobSchedule s;
         if (!j.LoadSchedule(s)) continue;
-        time_t next = s.NextRun(now, atoi(Now("%Y%m%d")));
+        // The day a schedule without a start date counts from is now's.
+        struct tm day;
+        localtime_r(&now, &day);
+        time_t next = s.NextRun(now, (day.tm_year + 1900) * 10000 + (day.tm_mon + 1) * 100 + day.tm_mday);
         link.ExecSQL("UPDATE schedules SET next_run = ? WHERE job = ?", {(long long)next, (LPCTSTR)job});
         link.ExecSQL("INSERT INTO runs (job, status) VALUES (?, 'requested')", {(LPCTSTR)job});
     }

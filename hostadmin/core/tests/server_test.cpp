@@ -1,5 +1,6 @@
 // The server utility's work on the PostgreSQL server of the tests, seen
 // from outside through psql.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -267,6 +268,24 @@ std::string AgentProgram()
     return std::string(bin ? bin : ".") + "/HostAgent";
 }
 
+// The agent's clock for a test: agents started while it lives read the time
+// in its file as now.
+class AgentClock {
+public:
+    explicit AgentClock(fs::path file) : m_file(std::move(file)) { setenv("NX_AGENT_CLOCK", m_file.c_str(), 1); }
+    ~AgentClock() { unsetenv("NX_AGENT_CLOCK"); }
+    // Written whole and then renamed: a pass never reads half a time.
+    void Set(time_t t)
+    {
+        fs::path next = m_file.string() + ".new";
+        std::ofstream(next) << (long long)t << "\n";
+        fs::rename(next, m_file);
+    }
+
+private:
+    fs::path m_file;
+};
+
 // The agent's own settings: its administration database, the maintenance
 // login's name and its password in the owner-only store.
 class AgentTest : public ServerTest {
@@ -369,30 +388,52 @@ TEST_F(AgentTest, FailedDumpGoesThroughTheErrorStepAndLaterRunsCountAlone)
     EXPECT_EQ(job.WaitForEnd(&message, 30), 1) << (LPCTSTR)message;
 }
 
-TEST_F(AgentTest, OneTimeScheduleFiresAndRestoreJobBringsTheBackupBack)
+TEST_F(AgentTest, OneTimeScheduleFiresAtItsMomentAndRestoreJobBringsTheBackupBack)
 {
     CSqlJob job(m_sa, CSqlJob::BackupJobName());
     ASSERT_EQ(job.CreateBackupJob(m_target), 1);
     ASSERT_EQ(job.SetEnabled(1), 1);
-    CJobSchedule schedule;
-    time_t at = time(nullptr) + 4;
+    // An hour ahead: only the agent's clock brings the moment.
+    time_t at = time(nullptr) + 3600;
     struct tm tm;
     localtime_r(&at, &tm);
+    CJobSchedule schedule;
     schedule.freq_type = 1;
     schedule.active_start_date = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
     schedule.active_start_time = tm.tm_hour * 10000 + tm.tm_min * 100 + tm.tm_sec;
     ASSERT_EQ(job.SaveSchedule(schedule), 1);
+    ASSERT_EQ(Admin("SELECT next_run FROM schedules"), std::vector<std::string>{std::to_string(at)});
 
+    // A second before the moment the pass runs nothing.
+    AgentClock clock(m_dir / "clock");
+    clock.Set(at - 1);
+    ToolResult once = RunTool(AgentProgram(), {"--once"}, {}, (m_dir / "once.out").string());
+    ASSERT_TRUE(once.Ok()) << once.errors;
+    std::string said;
+    std::getline(std::ifstream(m_dir / "once.out"), said);
+    EXPECT_EQ(said, "pass at " + std::to_string(at - 1) + ": 0 runs");
+    JobLogRow row;
+    ASSERT_TRUE(ReadJobLog(m_sa, "BackUp", row));
+    EXPECT_NE(row.result, "成功");
+    EXPECT_EQ(Admin("SELECT count(*) FROM runs"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Admin("SELECT next_run FROM schedules"), std::vector<std::string>{std::to_string(at)});
+    EXPECT_FALSE(fs::exists(dbms::ToUtf8(m_target.dumpFile)));
+
+    // At the moment the running agent fires it, once.
+    clock.Set(at);
     pid_t agent = fork();
     if (agent == 0) {
+        int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) dup2(quiet, 1);
         execl(AgentProgram().c_str(), AgentProgram().c_str(), (char*)nullptr);
         _exit(127);
     }
-    JobLogRow row;
-    for (int i = 0; i < 120 && !(ReadJobLog(m_sa, "BackUp", row) && row.result == "成功"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int i = 0; i < 600 && !(ReadJobLog(m_sa, "BackUp", row) && row.result == "成功"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(row.result, "成功");
+    EXPECT_TRUE(fs::exists(dbms::ToUtf8(m_target.dumpFile)));
     EXPECT_EQ(Admin("SELECT next_run FROM schedules"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Admin("SELECT count(*) FROM runs"), std::vector<std::string>{"1"});
 
     // A restore job while the agent runs: the rows written since come out.
     Psql("INSERT INTO photo VALUES (500, 'later')");
