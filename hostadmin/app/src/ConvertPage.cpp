@@ -9,7 +9,9 @@
 #include <XRegKey.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "Agent.h"
 #include "HostAdminRes.h"
@@ -76,13 +78,40 @@ bool ExecOnServer(const Logins& logins, const std::string& sql)
            link.ExecSQL(sql.c_str()) == 0;
 }
 
+const char* const kTempDbNotDropped = "テンポラリーDBの削除に失敗しました。";
+
+// Drops the temporary database; TRUE once the server has none. The
+// conversion reads it as the administrator, and the server process of a
+// connection that was just closed can still be there when the drop comes:
+// the maintenance login may not end another login's process, so the drop
+// fails then. It is tried again until such processes have gone (a minute
+// at most); a drop that still fails gives the server's reason.
+bool DropTemporary(const Logins& logins, CString* reason = nullptr)
+{
+    std::string sql = "DROP DATABASE IF EXISTS \"" + std::string(kTempDb) + "\" WITH (FORCE)";
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        Cdblink link;
+        if (link.OpenConnect(ServerConnect(logins.sa.database.c_str(), logins.sa.user.c_str(),
+                                           logins.sa.password.c_str())) == 0 &&
+            link.ExecSQL(sql.c_str()) == 0)
+            return true;
+        if (std::chrono::steady_clock::now() > until) {
+            if (reason) *reason = link.GetLastError();
+            return false;
+        }
+        link.CloseDB();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
 // Restores the dump as the temporary database and checks that it holds the
 // older version's tables. Empty on success, else why not.
 CString RestoreTemporary(const Logins& logins, const CString& dump)
 {
     std::string quoted = "\"" + std::string(kTempDb) + "\"";
-    ExecOnServer(logins, "DROP DATABASE IF EXISTS " + quoted + " WITH (FORCE)");
-    if (!ExecOnServer(logins, "CREATE DATABASE " + quoted + " ENCODING 'UTF8' TEMPLATE template0"))
+    // A leftover of an earlier run goes first.
+    if (!DropTemporary(logins) || !ExecOnServer(logins, "CREATE DATABASE " + quoted + " ENCODING 'UTF8' TEMPLATE template0"))
         return "旧バージョンのDBデータの取り込みに失敗しました。処理を中止しました。";
     PassFile pass(logins.sa);
     std::vector<std::string> env = pass.Environment();
@@ -109,9 +138,11 @@ CString RestoreTemporary(const Logins& logins, const CString& dump)
                                           .c_str()) == 0;
     }
     if (!whole) {
-        ExecOnServer(logins, "DROP DATABASE IF EXISTS " + quoted + " WITH (FORCE)");
         CString text = "旧バージョンのDBデータの取り込みに失敗しました。処理を中止しました。";
         if (!r.errors.empty()) text += "\n" + CString(dbms::FromUtf8(r.errors).c_str());
+        CString reason;
+        if (!DropTemporary(logins, &reason))
+            text += CString("\n") + kTempDbNotDropped + "処理を中止しました。\n" + reason;
         return text;
     }
     return "";
@@ -270,7 +301,8 @@ int CConvDlg::RunConversion(bool copy)
     if (r != 1) {
         std::error_code ec;
         fs::remove_all(work, ec);
-        ExecOnServer(logins, std::string("DROP DATABASE IF EXISTS \"") + kTempDb + "\" WITH (FORCE)");
+        CString reason;
+        if (!DropTemporary(logins, &reason)) message += CString("\n") + kTempDbNotDropped + "\n" + reason;
         AfxMessageBox("データベース初期化中にエラーが発生しました。処理を中止しました。\n" + message, MB_OK | MB_ICONERROR);
         return -1;
     }
@@ -291,7 +323,8 @@ int CConvDlg::RunConversion(bool copy)
     }
     int converted = ConvertDBToDB(WithSlash(photos), copy ? 1 : 0, progress, 50);
     if (madeProfile) dbms::RemoveDataSource(profile);
-    ExecOnServer(logins, std::string("DROP DATABASE IF EXISTS \"") + kTempDb + "\" WITH (FORCE)");
+    CString reason;
+    if (!DropTemporary(logins, &reason)) AfxMessageBox(kTempDbNotDropped + CString("\n") + reason, MB_OK | MB_ICONERROR);
     at(91);
 
     // The standard masters and the settings row of this server.
