@@ -111,7 +111,8 @@ CString RestoreTemporary(const Logins& logins, const CString& dump)
 {
     std::string quoted = "\"" + std::string(kTempDb) + "\"";
     // A leftover of an earlier run goes first.
-    if (!DropTemporary(logins) || !ExecOnServer(logins, "CREATE DATABASE " + quoted + " ENCODING 'UTF8' TEMPLATE template0"))
+    if (!DropTemporary(logins) ||
+        !ExecOnServer(logins, "CREATE DATABASE " + quoted + " ENCODING 'UTF8' TEMPLATE template0"))
         return "旧バージョンのDBデータの取り込みに失敗しました。処理を中止しました。";
     PassFile pass(logins.sa);
     std::vector<std::string> env = pass.Environment();
