@@ -1,4 +1,5 @@
 #include "AdminLogin.h"
+#include "EntryKey.h"
 #include "PasswordHash.h"
 #include "win/savefile.h"
 
@@ -229,14 +230,59 @@ BOOL SetPasswordDigest(CDatabase* db, const char* login, const char* password)
 
 const char* const kUserLoginComment = "photo database user login";
 
+namespace {
+
+// The entry password given in this process while no file keeps one.
+CString s_givenEntryPassword;
+
+}  // namespace
+
 BOOL GetEntryLogin(CString& user, CString& password)
 {
     user = GetLoginSetting("entry", "user");
     password.Empty();
+    if (user.IsEmpty()) return FALSE;
     std::string value;
-    if (user.IsEmpty() || !ReadIni(EntryPath(), "entry", "password", value) || value.empty()) return FALSE;
-    password = value.c_str();
-    return TRUE;
+    if (ReadIni(EntryPath(), "entry", "password", value) && !value.empty()) {
+        password = value.c_str();
+        return TRUE;
+    }
+    password = s_givenEntryPassword;
+    return password.IsEmpty() ? FALSE : TRUE;
+}
+
+BOOL HasEntryPasswordFile()
+{
+    struct stat st;
+    return stat(EntryPath().c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void UseEntryPassword(const CString& password) { s_givenEntryPassword = password; }
+
+CString EntryPasswordPath() { return EntryPath().c_str(); }
+
+CString FormatEntryKey(const CString& password)
+{
+    CString key;
+    for (int i = 0; i < password.GetLength(); ++i) {
+        char c = password[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return CString();
+        if (i && i % 4 == 0) key += '-';
+        key += c;
+    }
+    return key;
+}
+
+CString ParseEntryKey(const CString& key)
+{
+    CString password;
+    for (int i = 0; i < key.GetLength(); ++i) {
+        char c = key[i];
+        if (c == '-' || c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return CString();
+        password += c;
+    }
+    return password;
 }
 
 BOOL SetEntryPassword(const CString& password)
