@@ -519,7 +519,7 @@ static BOOL EnsureEntryKey(const CString& dsn, const CString& user, const CStrin
         }
         if (!password.IsEmpty() && !RefusedLogin(why)) return TRUE;
         AfxReportErrorText("登録キーが正しくありません。\n"
-                           "サーバーの管理者に、サーバーユーティリティの「ユーザー」ページに表示される登録キーを"
+                           "サーバーの管理者に、サーバーユーティリティの「ユーザー管理」ページに表示される登録キーを"
                            "確認してください。",
                            0x10);
     }
