@@ -7,6 +7,10 @@
 
 #include "AdminLogin.h"
 
+// A new entry password: 24 characters of capital letters and digits
+// without the ones a person confuses when reading them out (I, O, 0, 1);
+// empty when the system's random source fails.
+LOGINADMIN_API CString MakeEntryPassword();
 // The key of a password: its letters and digits in groups of four joined by
 // "-"; empty for an empty password or one with other characters.
 LOGINADMIN_API CString FormatEntryKey(const CString& password);

@@ -144,12 +144,13 @@ CString AdminLoginSetupText()
         .c_str();
 }
 
-CString MakeRandomPassword(int length)
+namespace {
+
+// Characters of the alphabet drawn without bias from the system's random
+// source; empty when the source fails.
+CString RandomText(const char* alphabet, int length)
 {
-    // Letters and digits only, drawn without bias from the system's random
-    // source.
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const unsigned n = sizeof kAlphabet - 1;
+    const unsigned n = (unsigned)strlen(alphabet);
     std::string out;
     while ((int)out.size() < length) {
         unsigned char buf[64];
@@ -159,10 +160,20 @@ CString MakeRandomPassword(int length)
             return CString();
         }
         for (ssize_t i = 0; i < got && (int)out.size() < length; ++i)
-            if (buf[i] < 256 - 256 % n) out += kAlphabet[buf[i] % n];
+            if (buf[i] < 256 - 256 % n) out += alphabet[buf[i] % n];
     }
     return out.c_str();
 }
+
+}  // namespace
+
+CString MakeRandomPassword(int length)
+{
+    // Letters and digits only.
+    return RandomText("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", length);
+}
+
+CString MakeEntryPassword() { return RandomText("ABCDEFGHJKLMNPQRSTUVWXYZ23456789", 24); }
 
 BOOL SetAdminPassword(const CString& password)
 {

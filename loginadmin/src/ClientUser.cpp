@@ -505,7 +505,14 @@ static BOOL EnsureEntryKey(const CString& dsn, const CString& user, const CStrin
         }
         CString password = ParseEntryKey(ask.m_key);
         ask.m_key.Empty();
-        if (!password.IsEmpty() && TryLogin(dsn, entryUser, password, why)) {
+        // Keys made by the server set-up hold capitals only: one typed in
+        // small letters is the same key.
+        bool taken = !password.IsEmpty() && TryLogin(dsn, entryUser, password, why);
+        if (!taken && !password.IsEmpty() && RefusedLogin(why) && CString(password).MakeUpper() != password) {
+            password.MakeUpper();
+            taken = TryLogin(dsn, entryUser, password, why);
+        }
+        if (taken) {
             if (!SetEntryPassword(password)) {
                 UseEntryPassword(password);
                 CString text;

@@ -396,7 +396,7 @@ protected:
         db.ExecuteSQL("CREATE TABLE PICTURE (PIC_RECNO int)");
         ASSERT_EQ(CreateServerTables(&db, "SERVER\\Photo", 1), 1);
         CString adminPw = MakeRandomPassword();
-        m_entryPw = MakeRandomPassword();
+        m_entryPw = MakeEntryPassword();
         db.GetDialect().CreateLogin(db.m_hdbc, m_admin, (LPCTSTR)adminPw);
         m_roles = true;
         db.ExecuteSQL(("ALTER ROLE \"" + m_admin + "\" CREATEROLE").c_str());
@@ -467,15 +467,18 @@ protected:
 
 // A new user on a workstation without the entry password is asked for the
 // server's entry key: a wrong key is refused and asked again, the right one
-// (as the server utility shows it, pasted with blanks) registers the user
-// and is kept for the suite's users only; it is never shown back. A user
-// already registered is not asked.
+// (as the server utility shows it, typed in small letters with blanks)
+// registers the user and is kept for the suite's users only; it is never
+// shown back. A user already registered is not asked.
 TEST_F(EntryKeyOnAWorkstation, AskedForWhenANewUserRegisters)
 {
     const std::string entryFile = (m_home / "loginadmin.entry").string();
     const CString key = FormatEntryKey(m_entryPw);
     ASSERT_EQ(key.GetLength(), m_entryPw.GetLength() + m_entryPw.GetLength() / 4 - 1);
     ASSERT_EQ(ParseEntryKey(key), m_entryPw);
+    // Nothing a person reading it out could take for something else.
+    EXPECT_EQ(std::string((LPCTSTR)key).find_first_not_of("ABCDEFGHJKLMNPQRSTUVWXYZ23456789-"), std::string::npos)
+        << (LPCTSTR)key;
     Entered entry;
     {
         AfxTestHook hook;
@@ -492,7 +495,9 @@ TEST_F(EntryKeyOnAWorkstation, AskedForWhenANewUserRegisters)
     }
     {
         AfxTestHook hook;
-        AnswerKey(hook, std::string("  ") + (LPCTSTR)key + " ");
+        std::string typed = (LPCTSTR)key;
+        for (char& c : typed) c = (char)tolower((unsigned char)c);
+        AnswerKey(hook, "  " + typed + " ");
         hook.AnswerMessageBox(IDYES, "新規ユーザー登録しますか");
         EXPECT_EQ(entry.UserEntry(), 1) << Texts(hook);
         EXPECT_EQ(hook.PendingAnswers(), 0u) << Texts(hook);

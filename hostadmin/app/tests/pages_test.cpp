@@ -163,7 +163,9 @@ TEST_F(HostAdminTest, UsersPageShowsTheEntryKey)
     size_t at = boxes[0].find(label);
     ASSERT_NE(at, std::string::npos) << boxes[0];
     std::string key = boxes[0].substr(at + label.size());
-    EXPECT_EQ(key.size(), 29u) << key;   // 24 letters and digits in six groups
+    // 24 capitals and digits in six groups, none a person could misread.
+    EXPECT_EQ(key.size(), 29u) << key;
+    EXPECT_EQ(key.find_first_not_of("ABCDEFGHJKLMNPQRSTUVWXYZ23456789-"), std::string::npos) << key;
     std::string password = (LPCTSTR)ParseEntryKey(key.c_str());
     EXPECT_TRUE(CanLogIn(m_database, m_entryName, password)) << key;
 }
