@@ -509,6 +509,16 @@ TEST_F(EntryKeyOnAWorkstation, AskedForWhenANewUserRegisters)
         std::ifstream in(entryFile);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_NE(text.find(std::string("password=") + (LPCTSTR)m_entryPw + "\n"), std::string::npos);
+        // The workstation's data source names the user's own login, as the
+        // file holds it.
+        std::ifstream ini(m_home / "odbc.ini");
+        bool inside = false;
+        std::string lastUser = "<none>";
+        for (std::string line; std::getline(ini, line);) {
+            if (!line.empty() && line[0] == '[') inside = line == "[" + std::string((LPCTSTR)CClientUserDlg::s_strDsn) + "]";
+            else if (inside && line.rfind("LastUser", 0) == 0) lastUser = line.substr(line.find('=') + 1);
+        }
+        EXPECT_EQ(lastUser, dbms::ToUtf8(m_user));
     }
     {
         // Registered, the user logs in with his own login: no key asked.
