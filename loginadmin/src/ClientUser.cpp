@@ -464,14 +464,16 @@ bool TryLogin(const CString& dsn, const CString& user, const CString& passwd, CS
 }
 
 // Whether a refused connection was refused for its login or password (the
-// server was reached), not for the server or the network.
+// server was reached), not for the server or the network; the server words
+// it in English or, with Japanese messages, in Japanese.
 bool RefusedLogin(const CString& why)
 {
     CString text = why;
     text.MakeLower();
     return text.Find("authentication failed") >= 0 ||
            (text.Find("role \"") >= 0 && text.Find("does not exist") >= 0) ||
-           text.Find("no pg_hba.conf entry") >= 0;
+           text.Find("no pg_hba.conf entry") >= 0 || why.Find("認証に失敗") >= 0 ||
+           (why.Find("ロール") >= 0 && why.Find("存在しません") >= 0);
 }
 
 bool ServerDriver()
