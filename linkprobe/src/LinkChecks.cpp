@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "AdminLogin.h"
+#include "ClientUser.h"
 #include "dbms/connect.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
@@ -54,7 +55,42 @@ CString SystemText(int code)
     return text ? text : "";
 }
 
+const char kNoLoginText[] =
+    "サーバーに接続するログインがこのコンピュータにありません。\n"
+    "「サーバー接続情報」でユーザー名とパスワードを登録してください。";
+
 }  // namespace
+
+CLinkChecks::Login CLinkChecks::ChooseLogin()
+{
+    Login l;
+    // The administrator login is present on the server only.
+    if (GetAdminLogin(l.user, l.password)) {
+        l.kind = Login::Admin;
+        return l;
+    }
+    l.user.Empty();
+    l.password.Empty();
+    // A workstation: the user's own login as the server connection stored
+    // it, with the password the user asked to keep (or typed in this
+    // process); else the entry login, which may only ask the server about
+    // logins.
+    CClientUserDlg stored;
+    CString name = GetClientLoginName(), password;
+    if (!name.IsEmpty() && stored.GetPasswdReg(password) == ERROR_SUCCESS && !password.IsEmpty()) {
+        l.kind = Login::Own;
+        l.user = name;
+        l.password = password;
+        return l;
+    }
+    if (GetEntryLogin(l.user, l.password)) {
+        l.kind = Login::Entry;
+        return l;
+    }
+    l.user.Empty();
+    l.password.Empty();
+    return l;
+}
 
 int CLinkChecks::Ping(const CString& computer, const CString& address, CString& text)
 {
@@ -92,9 +128,10 @@ int CLinkChecks::SetTestDsn(const CString& server, const char* dsn)
         std::string("Port=") + (LPCTSTR)Setting("server", "port", "5432"),
         std::string("Database=") + (LPCTSTR)Setting("server", "database", server),
         "ConnSettings=SET client_encoding TO 'UTF8'"};
-    CString user, pw;
-    GetAdminLogin(user, pw);
-    attrs.push_back(std::string("LastUser=") + (LPCTSTR)user);
+    // The name of the login that checks: the user's own on a workstation.
+    Login login = ChooseLogin();
+    CString user = login.kind == Login::Entry ? GetClientLoginName() : login.user;
+    if (!user.IsEmpty()) attrs.push_back(std::string("LastUser=") + (LPCTSTR)user);
     Progress(10);
     dbms::RemoveDataSource(dsn);
     Progress(30);
@@ -138,13 +175,14 @@ int CLinkChecks::Odbc(const CString& computer, CString& text)
         text = "ODBC情報が取得できませんでした。";
         return 0;
     }
-    CString user, pw, error;
-    if (!GetAdminLogin(user, pw)) {
-        text = AdminLoginSetupText();
+    CString error;
+    Login login = ChooseLogin();
+    if (login.kind == Login::None) {
+        text = kNoLoginText;
         RemoveTestDsn(kTestDsn);
         return 0;
     }
-    if (TestOdbcConnect(kTestDsn, user, pw, error)) {
+    if (TestOdbcConnect(kTestDsn, login.user, login.password, error)) {
         if (RemoveTestDsn(kTestDsn)) {
             Progress(100);
             text = LINKPROBE_OK_TEXT;
@@ -165,8 +203,21 @@ void CLinkChecks::OpenAdmin(CDatabase& db)
 {
     CString user, pw;
     GetAdminLogin(user, pw);
-    CString connect = dbms::DataSourceConnect(kTestDsn, (LPCTSTR)user, (LPCTSTR)pw).c_str();
-    if (!db.OpenEx(connect, CDatabase::noOdbcDialog)) AfxThrowDBException(SQL_ERROR, &db, SQL_NULL_HSTMT);
+    OpenAs(db, user, pw);
+}
+
+// The test data source goes with the connection that failed.
+void CLinkChecks::OpenAs(CDatabase& db, const CString& user, const CString& password)
+{
+    CString connect = dbms::DataSourceConnect(kTestDsn, (LPCTSTR)user, (LPCTSTR)password).c_str();
+    try {
+        if (db.OpenEx(connect, CDatabase::noOdbcDialog)) return;
+    } catch (CDBException*) {
+        RemoveTestDsn(kTestDsn);
+        throw;
+    }
+    RemoveTestDsn(kTestDsn);
+    AfxThrowDBException(SQL_ERROR, &db, SQL_NULL_HSTMT);
 }
 
 // The test login gets what the programs' logins get: the database's table
@@ -242,17 +293,51 @@ int CLinkChecks::Sql(const CString& computer, CString& text)
 {
     text.Empty();
     if (computer.IsEmpty()) return 0;
-    CString admin, adminPw;
-    if (!GetAdminLogin(admin, adminPw)) {
-        text = AdminLoginSetupText();
+    Login checker = ChooseLogin();
+    if (checker.kind == Login::None) {
+        text = kNoLoginText;
         return 0;
     }
+    if (checker.kind != Login::Admin) return SqlAs(computer, checker, text);
+    // The server: a test login is made and dropped again.
     CString login = Setting("test", "login", kTestLogin);
     // A password of its own each time: the login lives only for the check.
     CString password = MakeRandomPassword();
     if (password.IsEmpty()) return 0;
     if (!CreateTestLogin(computer, login, password, text)) return 0;
     if (!DropTestLogin(computer, login, text)) return 0;
+    Progress(100);
+    text = LINKPROBE_OK_TEXT;
+    return 1;
+}
+
+// A workstation's SQL check: the user's own login runs a statement on the
+// photo database's tables it may read; the entry login, which has no table
+// rights, calls the server's registration question. Nothing is created.
+int CLinkChecks::SqlAs(const CString& computer, const Login& login, CString& text)
+{
+    if (!SetTestDsn(computer, kTestDsn)) {
+        text = "ODBC情報が取得できませんでした。";
+        return 0;
+    }
+    CDatabase db;
+    OpenAs(db, login.user, login.password);
+    Progress(40);
+    try {
+        dbms::QueryValue(db.m_hdbc, login.kind == Login::Own ? "SELECT COUNT(*) FROM dbpath"
+                                                             : "SELECT nxlogin.nx_entry_allowed()");
+    } catch (const dbms::Error& err) {
+        text.Format("サーバーでSQL文を実行できませんでした。\n\n[理由]\n%s", err.diag.message.c_str());
+        db.Close();
+        RemoveTestDsn(kTestDsn);
+        return 0;
+    }
+    Progress(80);
+    db.Close();
+    if (!RemoveTestDsn(kTestDsn)) {
+        text = "ODBC情報を削除できませんでした。";
+        return 0;
+    }
     Progress(100);
     text = LINKPROBE_OK_TEXT;
     return 1;
@@ -268,17 +353,27 @@ int CLinkChecks::Share(const CString& computer, CString& text, CString& shareCom
         text = "ODBC情報が取得できませんでした。";
         return 0;
     }
+    // The data folder is looked up and connected with the administrator
+    // login on the server, with the user's own login on a workstation.
+    Login login = ChooseLogin();
+    if (login.kind != Login::Admin && login.kind != Login::Own) {
+        text = kNoLoginText;
+        RemoveTestDsn(kTestDsn);
+        return 0;
+    }
     CString path;
     {
         // The connection and the lookup of the data folder end the check
         // with their own error when they fail.
         CDatabase db;
-        OpenAdmin(db);
+        OpenAs(db, login.user, login.password);
         Progress(10);
         try {
             auto v = dbms::QueryValue(db.m_hdbc, "SELECT path FROM dbpath");
             if (v) path = v->c_str();
         } catch (const dbms::Error& err) {
+            db.Close();
+            RemoveTestDsn(kTestDsn);
             ThrowDb(err);
         }
         db.Close();
@@ -298,9 +393,7 @@ int CLinkChecks::Share(const CString& computer, CString& text, CString& shareCom
     shareName = slash >= 0 ? path.Mid(slash + 1) : CString();
     CString unc = "\\\\" + path;
     Progress(40);
-    CString user, pw;
-    GetAdminLogin(user, pw);
-    int rc = net::AddConnection((LPCTSTR)unc, (LPCTSTR)user, (LPCTSTR)pw);
+    int rc = net::AddConnection((LPCTSTR)unc, (LPCTSTR)login.user, (LPCTSTR)login.password);
     Progress(50);
     if (rc != 0 && rc != 1219) {
         text.Format("エラーNo. %d\n%s", rc, (LPCTSTR)SystemText(rc));

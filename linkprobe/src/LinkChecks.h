@@ -17,9 +17,19 @@ public:
 
     // PING: the address of the computer (resolved when address is empty).
     int Ping(const CString& computer, const CString& address, CString& text);
-    // ODBC: the administrator login connects through a test data source.
+    // The login a check connects with: the administrator login on the
+    // server; on a workstation the user's own (stored) login, else the entry
+    // login; none when this computer has none of them.
+    struct Login {
+        enum Kind { None, Admin, Own, Entry } kind = None;
+        CString user, password;
+    };
+    static Login ChooseLogin();
+
+    // ODBC: the check's login connects through a test data source.
     int Odbc(const CString& computer, CString& text);
-    // ＳＱＬ: a test login is created and dropped on the server.
+    // ＳＱＬ: on the server a test login is created and dropped; on a
+    // workstation the check's login runs a statement.
     int Sql(const CString& computer, CString& text);
     // 共有フォルダ: the server's data folder is connected, written and read.
     int Share(const CString& computer, CString& text, CString& shareComputer, CString& shareName);
@@ -38,4 +48,6 @@ private:
         if (m_progress) m_progress(value);
     }
     void OpenAdmin(CDatabase& db);
+    void OpenAs(CDatabase& db, const CString& user, const CString& password);
+    int SqlAs(const CString& computer, const Login& login, CString& text);
 };

@@ -1,10 +1,45 @@
 #include <sys/stat.h>
 #include <afxtesthook.h>
+#include "ClientUser.h"
 #include "LinkChecks.h"
+#include "dbms/dialect.h"
+#include "dbms/odbc.h"
 #include "probe_fixture.h"
 
 #include <fstream>
 #include <functional>
+
+// The lines of a data source's section of the user's odbc.ini, read as
+// the file holds them.
+std::vector<std::string> OdbcIniSection(const std::filesystem::path& file, const std::string& name)
+{
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] == '[') {
+            inside = line == "[" + name + "]";
+            continue;
+        }
+        if (inside && !line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+// The "LastUser" entry of a section, "<none>" without one.
+std::string LastUser(const std::vector<std::string>& section)
+{
+    for (const std::string& line : section) {
+        std::string key = line.substr(0, line.find('='));
+        while (!key.empty() && key.back() == ' ') key.pop_back();
+        if (key == "LastUser") {
+            std::string value = line.substr(line.find('=') + 1);
+            return value.substr(value.find_first_not_of(' ') == std::string::npos ? value.size()
+                                                                                  : value.find_first_not_of(' '));
+        }
+    }
+    return "<none>";
+}
 
 class ChecksTest : public testing::Test {
 protected:
@@ -125,5 +160,79 @@ TEST_F(ChecksTest, ConnectionAndLookupFailuresLeaveTheCheck)
             e->Delete();
         }
         EXPECT_FALSE(error.IsEmpty()) << c.what << ": " << text;
+        EXPECT_TRUE(OdbcIniSection(server.home / "odbc.ini", "TestConect").empty())
+            << c.what << ": the test data source was left behind";
     }
+}
+
+// A workstation has no administrator password: the checks connect with the
+// user's own login as the server connection stored it, else with the entry
+// login; the test data source names the user, and nothing is created on the
+// server.
+TEST_F(ChecksTest, OnAWorkstationTheUsersOwnLoginChecks)
+{
+    const std::string user = dbms_testing::UniqueName("yamada"), entry = dbms_testing::UniqueName("nxentry"),
+                      group = dbms_testing::UniqueName("nxclients");
+    const CString userPw = MakeRandomPassword(), entryPw = MakeRandomPassword();
+    {
+        CDatabase c;
+        ASSERT_TRUE(c.OpenEx(server.db->Connect().c_str(), CDatabase::noOdbcDialog));
+        c.ExecuteSQL("CREATE TABLE PICTURE (PIC_RECNO int)");
+        c.GetDialect().CreateLogin(c.m_hdbc, user, (LPCTSTR)userPw);
+        c.GetDialect().GrantUser(c.m_hdbc, user);
+        std::ofstream(server.home / "loginadmin.ini")
+            << "[admin]\nuser=" << dbms_testing::Env("SUITE_PG_USER") << "\n[entry]\nuser=" << entry
+            << "\ngroup=" << group << "\n[server]\ndriver=PostgreSQL ANSI\nport=" << dbms_testing::Env("SUITE_PG_PORT")
+            << "\ndatabase=" << server.db->Name() << "\n[test]\nlogin=" << server.testLogin << "\n";
+        CString why;
+        ASSERT_EQ(InstallServerFunctions(&c, &c, dbms_testing::Env("SUITE_PG_USER"), entryPw, &why), 1) << (LPCTSTR)why;
+        // A registered user, as the registration makes one.
+        c.ExecuteSQL(("GRANT \"" + group + "\" TO \"" + user + "\"").c_str());
+    }
+    CString admin, adminPw;
+    ASSERT_FALSE(GetAdminLogin(admin, adminPw));
+    CClientUserDlg store;
+    CString name = user.c_str(), pw = userPw;
+    store.SetUserReg(name);
+    store.SetPasswdReg(pw);
+    // What the test data source says while it exists.
+    std::string lastUser = "<not written>";
+    checks.m_progress = [&](int) {
+        auto section = OdbcIniSection(server.home / "odbc.ini", "TestConect");
+        if (!section.empty()) lastUser = LastUser(section);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        int result;
+        const char* text;
+    } cases[] = {
+        {"own login", [] {}, 1, LINKPROBE_OK_TEXT},
+        {"entry login", [&] {
+             store.DeletePasswdReg();
+             ASSERT_TRUE(SetEntryPassword(entryPw));
+         },
+         1, LINKPROBE_OK_TEXT},
+        {"no login", [&] { std::filesystem::remove(server.home / "loginadmin.entry"); }, 0,
+         "サーバーに接続するログインがこのコンピュータにありません。\n"
+         "「サーバー接続情報」でユーザー名とパスワードを登録してください。"},
+    };
+    for (const auto& c : cases) {
+        c.prepare();
+        lastUser = "<not written>";
+        CString text;
+        EXPECT_EQ(checks.Sql("localhost", text), c.result) << c.what << ": " << text;
+        EXPECT_STREQ(text, c.text) << c.what;
+        if (c.result) EXPECT_EQ(lastUser, user) << c.what;
+        EXPECT_EQ(checks.Odbc("localhost", text), c.result) << c.what << ": " << text;
+        EXPECT_TRUE(OdbcIniSection(server.home / "odbc.ini", "TestConect").empty()) << c.what;
+    }
+    auto roles = dbms_testing::ClientQuery(*server.db, "SELECT count(*) FROM pg_roles WHERE rolname = '" +
+                                                           server.testLogin + "'");
+    EXPECT_EQ(roles, std::vector<std::string>{"0"}) << "a test login was made on a workstation";
+    dbms::Connection c;
+    c.Open(dbms_testing::PgConnect(dbms_testing::Env("SUITE_PG_DB") ? dbms_testing::Env("SUITE_PG_DB") : "postgres"));
+    server.TearDown();
+    dbms::Stmt st(c.Handle());
+    for (const std::string& r : {user, entry, group}) st.TryExec("DROP ROLE IF EXISTS \"" + r + "\"");
 }

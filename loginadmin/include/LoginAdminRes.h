@@ -16,3 +16,6 @@
 #define IDC_CU_SERVERLIST      15007
 #define IDC_CU_PORT            15008
 #define IDC_CU_DATABASE        15009
+
+#define IDD_ENTRYKEY           15020
+#define IDC_EK_KEY             15021

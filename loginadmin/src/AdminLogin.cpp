@@ -1,4 +1,5 @@
 #include "AdminLogin.h"
+#include "EntryKey.h"
 #include "PasswordHash.h"
 #include "win/savefile.h"
 
@@ -143,12 +144,13 @@ CString AdminLoginSetupText()
         .c_str();
 }
 
-CString MakeRandomPassword(int length)
+namespace {
+
+// Characters of the alphabet drawn without bias from the system's random
+// source; empty when the source fails.
+CString RandomText(const char* alphabet, int length)
 {
-    // Letters and digits only, drawn without bias from the system's random
-    // source.
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const unsigned n = sizeof kAlphabet - 1;
+    const unsigned n = (unsigned)strlen(alphabet);
     std::string out;
     while ((int)out.size() < length) {
         unsigned char buf[64];
@@ -158,10 +160,20 @@ CString MakeRandomPassword(int length)
             return CString();
         }
         for (ssize_t i = 0; i < got && (int)out.size() < length; ++i)
-            if (buf[i] < 256 - 256 % n) out += kAlphabet[buf[i] % n];
+            if (buf[i] < 256 - 256 % n) out += alphabet[buf[i] % n];
     }
     return out.c_str();
 }
+
+}  // namespace
+
+CString MakeRandomPassword(int length)
+{
+    // Letters and digits only.
+    return RandomText("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", length);
+}
+
+CString MakeEntryPassword() { return RandomText("ABCDEFGHJKLMNPQRSTUVWXYZ23456789", 24); }
 
 BOOL SetAdminPassword(const CString& password)
 {
@@ -229,14 +241,59 @@ BOOL SetPasswordDigest(CDatabase* db, const char* login, const char* password)
 
 const char* const kUserLoginComment = "photo database user login";
 
+namespace {
+
+// The entry password given in this process while no file keeps one.
+CString s_givenEntryPassword;
+
+}  // namespace
+
 BOOL GetEntryLogin(CString& user, CString& password)
 {
     user = GetLoginSetting("entry", "user");
     password.Empty();
+    if (user.IsEmpty()) return FALSE;
     std::string value;
-    if (user.IsEmpty() || !ReadIni(EntryPath(), "entry", "password", value) || value.empty()) return FALSE;
-    password = value.c_str();
-    return TRUE;
+    if (ReadIni(EntryPath(), "entry", "password", value) && !value.empty()) {
+        password = value.c_str();
+        return TRUE;
+    }
+    password = s_givenEntryPassword;
+    return password.IsEmpty() ? FALSE : TRUE;
+}
+
+BOOL HasEntryPasswordFile()
+{
+    struct stat st;
+    return stat(EntryPath().c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void UseEntryPassword(const CString& password) { s_givenEntryPassword = password; }
+
+CString EntryPasswordPath() { return EntryPath().c_str(); }
+
+CString FormatEntryKey(const CString& password)
+{
+    CString key;
+    for (int i = 0; i < password.GetLength(); ++i) {
+        char c = password[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return CString();
+        if (i && i % 4 == 0) key += '-';
+        key += c;
+    }
+    return key;
+}
+
+CString ParseEntryKey(const CString& key)
+{
+    CString password;
+    for (int i = 0; i < key.GetLength(); ++i) {
+        char c = key[i];
+        if (c == '-' || c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return CString();
+        password += c;
+    }
+    return password;
 }
 
 BOOL SetEntryPassword(const CString& password)

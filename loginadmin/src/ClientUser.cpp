@@ -7,6 +7,10 @@
 
 #include <string>
 
+#include <rc/resources.h>
+
+#include "EntryKey.h"
+#include "LoginAdminRes.h"
 #include "dbms/connect.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
@@ -421,6 +425,115 @@ bool Resolves(const CString& host)
 
 }  // namespace
 
+namespace {
+
+// Asks for the server's entry key; the key typed stays in the dialog's
+// field only (the field hides it).
+class CEntryKeyDlg : public CDialog {
+public:
+    CEntryKeyDlg() : CDialog(IDD_ENTRYKEY, NULL) { m_hResource = rc::ThisModule(); }
+    CString m_key;
+
+protected:
+    void OnOK() override
+    {
+        GetDlgItemText(IDC_EK_KEY, m_key);
+        SetDlgItemText(IDC_EK_KEY, "");
+        CDialog::OnOK();
+    }
+};
+
+// A connection of a login through the client's data source; why gets the
+// driver's reason when refused.
+bool TryLogin(const CString& dsn, const CString& user, const CString& passwd, CString& why)
+{
+    why.Empty();
+    CString connect = dbms::DataSourceConnect((LPCTSTR)dsn, (LPCTSTR)user, (LPCTSTR)passwd).c_str();
+    if (connect.IsEmpty()) return false;
+    CDatabase db;
+    try {
+        if (db.OpenEx(connect, CDatabase::noOdbcDialog)) {
+            db.Close();
+            return true;
+        }
+    } catch (CDBException* e) {
+        why = e->m_strError;
+        e->Delete();
+    }
+    return false;
+}
+
+// Whether a refused connection was refused for its login or password (the
+// server was reached), not for the server or the network; the server words
+// it in English or, with Japanese messages, in Japanese.
+bool RefusedLogin(const CString& why)
+{
+    CString text = why;
+    text.MakeLower();
+    return text.Find("authentication failed") >= 0 ||
+           (text.Find("role \"") >= 0 && text.Find("does not exist") >= 0) ||
+           text.Find("no pg_hba.conf entry") >= 0 || why.Find("認証に失敗") >= 0 ||
+           (why.Find("ロール") >= 0 && why.Find("存在しません") >= 0);
+}
+
+bool ServerDriver()
+{
+    return CString(CClientUserDlg::s_strDriver).MakeUpper().Find("POSTGRESQL") >= 0;
+}
+
+}  // namespace
+
+// A workstation reaches the registration functions with the entry login,
+// whose password the server set-up made on the server. When the user's own
+// login is refused and this computer keeps no entry password (or one the
+// server no longer takes), the server's entry key is asked for, tried on
+// the server and kept in the system settings folder for the suite's users.
+// FALSE when the user cancelled.
+static BOOL EnsureEntryKey(const CString& dsn, const CString& user, const CString& passwd)
+{
+    if (!ServerDriver()) return TRUE;
+    CString why, entryUser, entryPw;
+    if (TryLogin(dsn, user, passwd, why)) return TRUE;
+    if (!RefusedLogin(why)) return TRUE;   // the server is not reached: reported later with its reason
+    if (GetEntryLogin(entryUser, entryPw)) {
+        if (TryLogin(dsn, entryUser, entryPw, why) || !RefusedLogin(why)) return TRUE;
+    }
+    if (entryUser.IsEmpty()) return TRUE;
+    for (;;) {
+        CEntryKeyDlg ask;
+        if (ask.DoModal() != IDOK) {
+            AfxReportErrorText("キャンセルしました。", 0);
+            return FALSE;
+        }
+        CString password = ParseEntryKey(ask.m_key);
+        ask.m_key.Empty();
+        // Keys made by the server set-up hold capitals only: one typed in
+        // small letters is the same key.
+        bool taken = !password.IsEmpty() && TryLogin(dsn, entryUser, password, why);
+        if (!taken && !password.IsEmpty() && RefusedLogin(why) && CString(password).MakeUpper() != password) {
+            password.MakeUpper();
+            taken = TryLogin(dsn, entryUser, password, why);
+        }
+        if (taken) {
+            if (!SetEntryPassword(password)) {
+                UseEntryPassword(password);
+                CString text;
+                text.Format("登録キーをこのコンピュータに保存できませんでした（%s）。\n"
+                            "今回の登録には使用します。次回のためには、システム設定フォルダに書き込める"
+                            "管理者アカウントで再度入力してください。",
+                            (LPCTSTR)EntryPasswordPath());
+                AfxReportErrorText(text, 0x30);
+            }
+            return TRUE;
+        }
+        if (!password.IsEmpty() && !RefusedLogin(why)) return TRUE;
+        AfxReportErrorText("登録キーが正しくありません。\n"
+                           "サーバーの管理者に、サーバーユーティリティの「ユーザー管理」ページに表示される登録キーを"
+                           "確認してください。",
+                           0x10);
+    }
+}
+
 int CClientUserDlg::ShowDialog()
 {
     return (int)DoModal();
@@ -455,6 +568,10 @@ long CClientUserDlg::UserEntry()
     if (!SetDSN()) {
         Message(existed ? "データソースを設定できませんでした。" : "データソースの設定ができませんでした。");
         return -2;
+    }
+    if (!EnsureEntryKey(s_strDsn, s_strUser, s_strPasswd)) {
+        undo();
+        return -1;
     }
     if (!reachable()) {
         Message(WithReason(existed ? "サーバーに接続できませんでした。" : "特定ユーザーでConnectionできませんでした。"));

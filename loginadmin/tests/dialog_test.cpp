@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "ClientUser.h"
+#include "EntryKey.h"
 #include "LoginAdminRes.h"
+#include "dbms/dialect.h"
 #include "dbms/odbc.h"
 #include "dbms_testdb.h"
 
@@ -355,6 +358,175 @@ TEST_F(ClientUserDialog, ConnectionCheckUsesTheStoredServer)
     else
         unsetenv("SUITE_BIN_DIR");
     fs::remove_all(bin);
+}
+
+}  // namespace
+
+namespace {
+
+// A workstation of a server database whose set-up made the registration
+// functions and the entry login, but that has no entry password of its own:
+// nothing was copied from the server. The administrator login's password is
+// not known here either.
+class EntryKeyOnAWorkstation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!dbms_testing::PgAvailable()) GTEST_SKIP() << "SUITE_PG_HOST is not set";
+        m_db = std::make_unique<dbms_testing::TestDatabase>(dbms::Engine::PostgreSQL);
+        m_home = std::filesystem::temp_directory_path() / dbms_testing::UniqueName("nxentrykey");
+        std::filesystem::create_directories(m_home);
+        setenv("ODBCINI", (m_home / "odbc.ini").c_str(), 1);
+        setenv("NX_SYSTEM_CONFIG_DIR", m_home.c_str(), 1);
+        std::ofstream(m_home / "loginadmin.ini") << "[admin]\nuser=" << m_admin << "\n[entry]\nuser=" << m_entry
+                                                 << "\ngroup=" << m_group << "\n";
+        CClientUserDlg::s_aDsnAttributes.RemoveAll();
+        CClientUserDlg::s_strDriver = "PostgreSQL ANSI";
+        CClientUserDlg::s_aDsnAttributes.Add((std::string("Port=") + dbms_testing::Env("SUITE_PG_PORT")).c_str());
+        CClientUserDlg::s_aDsnAttributes.Add(("Database=" + m_db->Name()).c_str());
+        CClientUserDlg::s_aDsnAttributes.Add("ConnSettings=SET client_encoding TO 'UTF8'");
+        CClientUserDlg::s_strServer = dbms_testing::Env("SUITE_PG_HOST");
+        CClientUserDlg::s_strServerAtStart = CClientUserDlg::s_strServer;
+        CClientUserDlg::s_strDsn = dbms_testing::UniqueName("OstrelDB8").c_str();
+        CClientUserDlg::s_strUser = m_user.c_str();
+        CClientUserDlg::s_strPasswd = "Secret_1";
+        CClientUserDlg::s_bSavePasswd = 0;
+        CDatabase db;
+        ASSERT_TRUE(db.OpenEx(m_db->Connect().c_str(), CDatabase::noOdbcDialog));
+        db.ExecuteSQL("CREATE TABLE PICTURE (PIC_RECNO int)");
+        ASSERT_EQ(CreateServerTables(&db, "SERVER\\Photo", 1), 1);
+        CString adminPw = MakeRandomPassword();
+        m_entryPw = MakeEntryPassword();
+        db.GetDialect().CreateLogin(db.m_hdbc, m_admin, (LPCTSTR)adminPw);
+        m_roles = true;
+        db.ExecuteSQL(("ALTER ROLE \"" + m_admin + "\" CREATEROLE").c_str());
+        db.GetDialect().GrantUser(db.m_hdbc, m_admin);
+        CDatabase admin;
+        ASSERT_TRUE(admin.OpenEx(dbms_testing::PgConnect(m_db->Name(), m_admin, (LPCTSTR)adminPw).c_str(),
+                                 CDatabase::noOdbcDialog));
+        CString why;
+        ASSERT_EQ(InstallServerFunctions(&db, &admin, m_admin.c_str(), m_entryPw, &why), 1) << (LPCTSTR)why;
+    }
+    void TearDown() override
+    {
+        if (m_db) {
+            CClientUserDlg dlg;
+            dlg.DeleteDSN(CClientUserDlg::s_strServer, CClientUserDlg::s_strDsn);
+        }
+        m_db.reset();
+        if (m_roles) {
+            dbms::Connection c;
+            c.Open(dbms_testing::PgConnect(dbms_testing::Env("SUITE_PG_DB") ? dbms_testing::Env("SUITE_PG_DB")
+                                                                              : "postgres"));
+            dbms::Stmt st(c.Handle());
+            for (const std::string& r : std::vector<std::string>{m_user, m_entry, m_group, m_admin})
+                st.TryExec("DROP ROLE IF EXISTS \"" + r + "\"");
+        }
+        CClientUserDlg::s_aDsnAttributes.RemoveAll();
+        CClientUserDlg::s_strPasswd.Empty();
+        unsetenv("ODBCINI");
+        unsetenv("NX_SYSTEM_CONFIG_DIR");
+        std::error_code ec;
+        if (!m_home.empty()) std::filesystem::remove_all(m_home, ec);
+    }
+
+    // Answers the entry key dialog with a key typed into its field.
+    static void AnswerKey(AfxTestHook& hook, const std::string& key)
+    {
+        hook.AnswerDialog(IDD_ENTRYKEY, [key](CDialog* dlg) {
+            AfxTestHook::SetText(dlg, IDC_EK_KEY, key.c_str());
+            return AfxTestHook::Click(dlg, IDOK);
+        });
+    }
+    // Whether the login may connect to the database, asked with psql.
+    bool PsqlLogsIn(const std::string& user, const char* password)
+    {
+        using dbms_testing::Env;
+        return dbms_testing::RunProgram({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-h", Env("SUITE_PG_HOST"), "-p",
+                                         Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432", "-U", dbms::ToUtf8(user.c_str()),
+                                         "-d", m_db->Name(), "-c", "SELECT 1"},
+                                        {std::string("PGPASSWORD=") + password}) == std::vector<std::string>{"1"};
+    }
+    static std::string Texts(const AfxTestHook& hook)
+    {
+        std::string all;
+        for (const AfxShownRecord& r : hook.Shown()) all += r.text + "|";
+        return all;
+    }
+
+    struct Entered : CClientUserDlg {
+        int ShowDialog() override { return IDOK; }
+    };
+    std::unique_ptr<dbms_testing::TestDatabase> m_db;
+    std::filesystem::path m_home;
+    std::string m_user = dbms_testing::UniqueName("佐藤"), m_admin = dbms_testing::UniqueName("nxadm"),
+                m_entry = dbms_testing::UniqueName("nxentry"), m_group = dbms_testing::UniqueName("nxclients");
+    CString m_entryPw;
+    bool m_roles = false;
+};
+
+// A new user on a workstation without the entry password is asked for the
+// server's entry key: a wrong key is refused and asked again, the right one
+// (as the server utility shows it, typed in small letters with blanks)
+// registers the user and is kept for the suite's users only; it is never
+// shown back. A user already registered is not asked.
+TEST_F(EntryKeyOnAWorkstation, AskedForWhenANewUserRegisters)
+{
+    const std::string entryFile = (m_home / "loginadmin.entry").string();
+    const CString key = FormatEntryKey(m_entryPw);
+    ASSERT_EQ(key.GetLength(), m_entryPw.GetLength() + m_entryPw.GetLength() / 4 - 1);
+    ASSERT_EQ(ParseEntryKey(key), m_entryPw);
+    // Nothing a person reading it out could take for something else.
+    EXPECT_EQ(std::string((LPCTSTR)key).find_first_not_of("ABCDEFGHJKLMNPQRSTUVWXYZ23456789-"), std::string::npos)
+        << (LPCTSTR)key;
+    Entered entry;
+    {
+        AfxTestHook hook;
+        AnswerKey(hook, "ABCD-EFGH-IJKL-MNOP-QRST-UVWX");
+        hook.AnswerMessageBox(IDOK, "登録キーが正しくありません。");
+        AnswerKey(hook, "ＡＢ＊");
+        hook.AnswerMessageBox(IDOK, "登録キーが正しくありません。");
+        hook.AnswerDialog(IDD_ENTRYKEY, IDCANCEL);
+        hook.AnswerMessageBox(IDOK, "キャンセルしました。");
+        EXPECT_EQ(entry.UserEntry(), -1);
+        EXPECT_EQ(hook.PendingAnswers(), 0u) << Texts(hook);
+        EXPECT_FALSE(std::filesystem::exists(entryFile));
+        EXPECT_FALSE(PsqlLogsIn(m_user, "Secret_1"));
+    }
+    {
+        AfxTestHook hook;
+        std::string typed = (LPCTSTR)key;
+        for (char& c : typed) c = (char)tolower((unsigned char)c);
+        AnswerKey(hook, "  " + typed + " ");
+        hook.AnswerMessageBox(IDYES, "新規ユーザー登録しますか");
+        EXPECT_EQ(entry.UserEntry(), 1) << Texts(hook);
+        EXPECT_EQ(hook.PendingAnswers(), 0u) << Texts(hook);
+        EXPECT_EQ(Texts(hook).find((LPCTSTR)m_entryPw), std::string::npos);
+        EXPECT_TRUE(PsqlLogsIn(m_user, "Secret_1"));
+        struct stat st;
+        ASSERT_EQ(stat(entryFile.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0137, 0u) << std::oct << st.st_mode;
+        std::ifstream in(entryFile);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(std::string("password=") + (LPCTSTR)m_entryPw + "\n"), std::string::npos);
+        // The workstation's data source names the user's own login, as the
+        // file holds it.
+        std::ifstream ini(m_home / "odbc.ini");
+        bool inside = false;
+        std::string lastUser = "<none>";
+        for (std::string line; std::getline(ini, line);) {
+            if (!line.empty() && line[0] == '[') inside = line == "[" + std::string((LPCTSTR)CClientUserDlg::s_strDsn) + "]";
+            else if (inside && line.rfind("LastUser", 0) == 0) lastUser = line.substr(line.find('=') + 1);
+        }
+        EXPECT_EQ(lastUser, dbms::ToUtf8(m_user));
+    }
+    {
+        // Registered, the user logs in with his own login: no key asked.
+        std::filesystem::remove(entryFile);
+        AfxTestHook hook;
+        EXPECT_EQ(entry.UserEntry(), 0) << Texts(hook);
+        EXPECT_TRUE(hook.Shown().empty()) << Texts(hook);
+    }
 }
 
 }  // namespace

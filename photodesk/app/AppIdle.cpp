@@ -7,6 +7,7 @@
 #include "ExtView.h"
 #include "LeftView.h"
 #include "MainOption.h"
+#include "PhotoHolders.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
@@ -129,6 +130,11 @@ void CQvDBMainApp::UpdateAccessMarks(CTreeCtrl* pTree, CConstruction* pCon, int 
   long con = bMainTree ? pCon->ID() : -1;
   g_pDBSystem->GetOtherUserAccessCab(con, used);
   g_pDBSystem->GetMoveCab(pCon->ID(), sources, targets);
+  // Boxes holding a photo another user has open carry the same mark, so
+  // that a deletion or move is seen to be refused before it is tried; they
+  // do not make the box read-only for this user.
+  CDWordArray held;
+  if (bMainTree) held.Copy(HeldBoxes());
   BOOL editable = GetTreeBkColor(*pTree) != ::GetSysColor(COLOR_BTNFACE);
   CQvDBMainDoc* pDoc = GetMainDoc();
   BOOL currentUsed = FALSE;
@@ -142,6 +148,8 @@ void CQvDBMainApp::UpdateAccessMarks(CTreeCtrl* pTree, CConstruction* pCon, int 
     if (InList(used, nCab) && editable) {
       want = base + 6;
       if (pDoc && (int)nCab == pDoc->m_nCurCab) currentUsed = TRUE;
+    } else if (InList(held, nCab) && editable) {
+      want = base + 6;
     } else if (InList(sources, nCab)) {
       want = base + 7;
     } else if (InList(targets, nCab)) {

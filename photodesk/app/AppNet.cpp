@@ -14,6 +14,7 @@
 #include "ExtView.h"
 #include "LeftView.h"
 #include "MainFrm.h"
+#include "PhotoHolders.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
 #include "resource.h"
@@ -98,6 +99,12 @@ void CQvDBMainApp::OnUserMessageTimer() {
     } else {
       ConsumeNotice();
     }
+  }
+  // Which boxes hold photos other users have open: the box tree marks them
+  // at its next idle pass.
+  if (g_pDBSystem && m_bStarted) {
+    CQvDBMainDoc* pDoc = GetMainDoc();
+    PollHeldBoxes(CDBSystem::GetDatabase(), pDoc && pDoc->m_pCon ? (long)pDoc->m_pCon->ID() : 0);
   }
   StartFrameTimer(PD_TIMER_USERMSG, 1000);
 }

@@ -2,6 +2,7 @@
 // or moving them names that client's user.
 #pragma once
 #include <afx.h>
+#include <afxcoll.h>
 
 class CCabinet;
 class CDatabase;
@@ -11,3 +12,10 @@ class CDatabase;
 // with bSubBoxes, of a box below it. FALSE when no other live client holds
 // one.
 BOOL FindPhotoHolder(CDatabase* db, CCabinet* pCab, BOOL bSubBoxes, CString& who);
+
+// The boxes of a construction that hold a photo another live client has
+// open (its lock), for the box tree's mark. The list is read again by
+// PollHeldBoxes, which the program runs with its once-a-second notice poll,
+// and is empty while nothing was read.
+void PollHeldBoxes(CDatabase* db, long construction);
+const CDWordArray& HeldBoxes();

@@ -292,6 +292,7 @@ protected:
     afx_msg void OnDelete();
     afx_msg void OnPassword();
     afx_msg void OnEntry();
+    afx_msg void OnEntryKey();
     afx_msg void OnItemChanged(NMHDR* nm, LRESULT* result);
     DECLARE_MESSAGE_MAP()
 

@@ -2,6 +2,7 @@
 #include "HostAdminRes.h"
 #include "HostAdminUI.h"
 #include "ServerUsers.h"
+#include "EntryKey.h"
 #include "Sha1.h"
 #include "dblink.h"
 #include "dbms/odbc.h"
@@ -148,6 +149,7 @@ BEGIN_MESSAGE_MAP(CUserDlg, CPropertyPage)
     ON_BN_CLICKED(IDC_US_DELETE, OnDelete)
     ON_BN_CLICKED(IDC_US_PASSWORD, OnPassword)
     ON_BN_CLICKED(IDC_US_ENTRY, OnEntry)
+    ON_BN_CLICKED(IDC_US_ENTRYKEY, OnEntryKey)
     ON_NOTIFY(LVN_ITEMCHANGED, IDC_US_LIST, OnItemChanged)
 END_MESSAGE_MAP()
 
@@ -273,6 +275,25 @@ void CUserDlg::OnEntry()
                                        m_logins.admin.password.c_str())) != 0)
         return;
     link.ExecSQL("UPDATE dbpath SET UserEntryFlg = ?", {IsDlgButtonChecked(IDC_US_ENTRY) == BST_CHECKED ? 1 : 0});
+}
+
+// The key a workstation asks for before a new user registers from it: the
+// entry login's password as one line, shown to the server's administrator
+// only on request.
+void CUserDlg::OnEntryKey()
+{
+    CString user, password;
+    CString key = GetEntryLogin(user, password) ? FormatEntryKey(password) : CString();
+    password.Empty();
+    if (key.IsEmpty()) {
+        AfxMessageBox("登録キーがありません。\n「データベースの作成」を実行すると作成されます。", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    CString text;
+    text.Format("ワークステーションから新規ユーザーを登録するときに入力する登録キーです。\n"
+                "ワークステーションの利用者に直接伝え、メモなどに残さないでください。\n\n登録キー：%s",
+                (LPCTSTR)key);
+    AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
 }
 
 void CUserDlg::OnAdd()

@@ -3,6 +3,7 @@
 #include <set>
 #include <sstream>
 
+#include "EntryKey.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -146,6 +147,27 @@ TEST_F(HostAdminTest, UsersPageAddsChangesAndRemovesUsers)
         auto roles = PsqlOn("postgres", "SELECT count(*) FROM pg_roles WHERE rolname = '" + user + "'");
         EXPECT_EQ(roles, std::vector<std::string>{second == IDYES ? "0" : "1"});
     }
+}
+
+// The user page shows the entry key a workstation asks for: the entry
+// login's password in groups, which the server takes for that login.
+TEST_F(HostAdminTest, UsersPageShowsTheEntryKey)
+{
+    CreateDatabase();
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    OnPage(hook, kUsersPage, [&](CDialog* page) { AfxTestHook::Click(page, IDC_US_ENTRYKEY); });
+    std::vector<std::string> boxes = Boxes(hook);
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string label = "登録キー：";
+    size_t at = boxes[0].find(label);
+    ASSERT_NE(at, std::string::npos) << boxes[0];
+    std::string key = boxes[0].substr(at + label.size());
+    // 24 capitals and digits in six groups, none a person could misread.
+    EXPECT_EQ(key.size(), 29u) << key;
+    EXPECT_EQ(key.find_first_not_of("ABCDEFGHJKLMNPQRSTUVWXYZ23456789-"), std::string::npos) << key;
+    std::string password = (LPCTSTR)ParseEntryKey(key.c_str());
+    EXPECT_TRUE(CanLogIn(m_database, m_entryName, password)) << key;
 }
 
 // What the user dialog refuses, each with its message, the dialog staying open.

@@ -12,6 +12,7 @@
 
 #include "AdminLogin.h"
 #include "Agent.h"
+#include "EntryKey.h"
 #include "MasterImport.h"
 #include "RegTable.h"
 #include "ServerSchema.h"
@@ -87,7 +88,7 @@ int UpgradeServerDatabase(const ServerLogin& saOnDb, const ServerLogin& adminOnD
     CString entryUser, entryPassword;
     bool made = false;
     if (!GetEntryLogin(entryUser, entryPassword)) {
-        entryPassword = MakeRandomPassword();
+        entryPassword = MakeEntryPassword();
         made = true;
     }
     if (entryPassword.IsEmpty()) return 0;

@@ -23,6 +23,9 @@
 //   delete <box>                    deletes the box, answering yes to its questions
 //   view                            "view <current box> <photos shown>"
 //   tree <box>                      "tree 1" while the box tree shows the box
+//   mark <box> <other box>          "mark <image> <painted>": the box's item image in the
+//                                   box tree and 1 when the icon painted for it differs
+//                                   from the one painted for the other box
 //   wait <ms>                       runs the program's loop for a while
 #include <afxtesthook.h>
 #include <poll.h>
@@ -43,6 +46,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QWidget>
 
 #include "DocCommands.h"
 #include "LeftView.h"
@@ -244,6 +250,31 @@ bool Import(std::istringstream& in) {
   return true;
 }
 
+// The pixels painted where an item's image is: the tree control puts it at
+// the left end of the item's label rectangle, 20 pixels wide, before the text.
+QImage PaintedIcon(const QImage& shot, CTreeCtrl& tree, HTREEITEM h) {
+  CRect label;
+  if (!h || !tree.GetItemRect(h, &label, TRUE)) return QImage();
+  return shot.copy(label.left, label.top, 22, label.Height());
+}
+
+bool Mark(std::istringstream& in) {
+  int box = 0, other = 0;
+  in >> box >> other;
+  CTreeCtrl& tree = g_peer->tree->GetTreeCtrl();
+  HTREEITEM h = g_peer->tree->FindCabItem(box), o = g_peer->tree->FindCabItem(other);
+  if (!h || !o) return false;
+  int image = -1, selected = -1;
+  tree.GetItemImage(h, image, selected);
+  QWidget* w = static_cast<QWidget*>(AfxGetQWidget(tree.GetSafeHwnd()));
+  if (!w) return false;
+  QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QImage mine = PaintedIcon(shot, tree, h), theirs = PaintedIcon(shot, tree, o);
+  if (mine.isNull() || theirs.isNull()) return false;
+  Out("mark " + std::to_string(image) + " " + (mine != theirs ? "1" : "0"));
+  return true;
+}
+
 void RunCommands(const char* until);
 
 bool Sheet(std::istringstream& in) {
@@ -313,6 +344,8 @@ void RunCommands(const char* until) {
       int box = 0;
       in >> box;
       Out(std::string("tree ") + (g_peer->tree->FindCabItem(box) ? "1" : "0"));
+    } else if (cmd == "mark") {
+      ok = Mark(in);
     } else if (cmd == "wait") {
       int ms = 0;
       in >> ms;

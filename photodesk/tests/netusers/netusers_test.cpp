@@ -220,8 +220,10 @@ TEST_F(TwoUsersTest, ClientRowsOfRunningProgramsSurviveEachOthersStart) {
 }
 
 // A photo one user has open in the information sheet is held against the
-// other: the other's sheet shows it read only and names the holder, and the
-// box holding it cannot be deleted, nothing going to the trash box.
+// other: the other's box tree marks the box that holds it (within the
+// once-a-second poll, until it is closed), the other's sheet shows it read
+// only and names the holder, and the box holding it cannot be deleted,
+// nothing going to the trash box.
 TEST_F(TwoUsersTest, APhotoOpenForOneUserIsHeldAgainstTheOther) {
   User& a = Start(m_a);
   std::string con = a.Value("newcon 国道改良工事", "con");
@@ -230,13 +232,29 @@ TEST_F(TwoUsersTest, APhotoOpenForOneUserIsHeldAgainstTheOther) {
   User& b = Start(m_b);
   a.Ask("open " + con);
   std::string box = a.Value("newbox 橋台", "box");
+  std::string spare = a.Value("newbox 予備", "box");
   a.Ask("import " + box + " " + PhotoFolder("p1", 1));
   std::string photo = Value("SELECT MIN(PIC_RECNO) FROM PICTURE WHERE CAB_RECNO = " + box);
   ASSERT_NE(photo, "<none>");
   b.Ask("open " + con);
+  // The image of the box and whether its painted icon differs from the
+  // unmarked box's, once the tree shows what is wanted or time is up.
+  auto markUntil = [&](const std::string& wanted) {
+    auto from = Clock::now();
+    std::string mark;
+    while ((mark = b.Value("mark " + box + " " + spare, "mark")) != wanted &&
+           Clock::now() - from < std::chrono::seconds(10))
+      b.Ask("wait 100");
+    return mark;
+  };
+  EXPECT_EQ(markUntil("0 0"), "0 0") << "a box nobody holds is marked";
 
   EXPECT_EQ(a.Value("sheet " + box + " " + photo, "sheet"), "1") << "the first user takes the photo";
   EXPECT_EQ(Value("SELECT DB_CONNECT FROM PICTURE WHERE PIC_RECNO = " + photo), a.id);
+  auto held = Clock::now();
+  EXPECT_EQ(markUntil("6 1"), "6 1") << "the other user's tree does not mark the box holding the open photo";
+  EXPECT_LE(Clock::now() - held, std::chrono::seconds(5));
+  EXPECT_EQ(b.Value("mark " + spare + " " + box, "mark"), "0 1") << "the box beside it is marked too";
 
   std::vector<std::string> seen = b.Ask("sheet " + box + " " + photo);
   ASSERT_FALSE(seen.empty());
@@ -257,6 +275,7 @@ TEST_F(TwoUsersTest, APhotoOpenForOneUserIsHeldAgainstTheOther) {
       << "photos went to the trash box";
 
   a.Ask("close");
+  EXPECT_EQ(markUntil("0 0"), "0 0") << "the mark stays after the photo was closed";
   // Closed, the photo is free for the other user.
   EXPECT_EQ(b.Value("sheet " + box + " " + photo, "sheet"), "1");
   b.Ask("close");
