@@ -235,16 +235,6 @@ TEST(LgcArchive, RefusesBrokenStreams) {
          b.Word(0xFFFF);
          b.Dword(0x7FFFFFF0);
        }},
-      {"nesting without end",
-       [&](LgcBytes& b) {
-         head(b);
-         b.Array(1);
-         for (int i = 0; i < 200; ++i) {
-           b.New("COrderDraw");
-           b.Null();
-           b.Array(1);
-         }
-       }},
   };
   for (const Case& c : cases) {
     LgcBytes b;
@@ -253,6 +243,23 @@ TEST(LgcArchive, RefusesBrokenStreams) {
     EXPECT_FALSE(Read(b.bytes, &cause)) << c.what;
     EXPECT_NE(cause, 0) << c.what;
   }
+  // Binders nested 200 deep, each the one item of the one above: a whole
+  // stream, refused for its depth alone.
+  LgcBytes deep;
+  head(deep);
+  deep.Array(1);
+  for (int i = 0; i < 200; ++i) {
+    deep.New("COrderDraw");
+    deep.Null();
+    deep.Array(1);
+  }
+  deep.New("COrderDraw");
+  deep.Null();
+  deep.Null();
+  deep.Str("工事");
+  int cause = 0;
+  EXPECT_FALSE(Read(deep.bytes, &cause));
+  EXPECT_EQ(cause, CArchiveException::generic);
   // Every cut of a whole archive ends inside an object or a string.
   std::string whole = lgcfix::Archive();
   for (size_t n = 0; n < whole.size(); ++n) EXPECT_FALSE(Read(whole.substr(0, n))) << n;
@@ -347,4 +354,32 @@ TEST(LgcArchive, WriteFileRefusesNullPathAndUnwritableFolder) {
   CWriteLgcFile writer;
   EXPECT_EQ(writer.WriteFile(nullptr), 0);
   EXPECT_EQ(writer.WriteFile("/proc/no-such-folder/Lgc00001.lgc"), 0);
+}
+
+// The output settings become attributes of the drawing's file name element;
+// the life cycle is the half-width letter of a full-width first character.
+TEST(LgcArchive, OutputSettingsAsAttributes) {
+  struct Case {
+    const char* text;  // null: no life cycle element
+    const char* life;  // null: no attribute
+  } cases[] = {{"Ｄ", "D"}, {"Ｃ改", "C"}, {"Ｓ", "S"}, {"Ｍ", "M"}, {"D", nullptr},
+               {"", nullptr}, {"Ｘ", nullptr}, {nullptr, nullptr}};
+  for (const Case& c : cases) {
+    CNodeOb drawing;
+    drawing.SetEleName("図面情報");
+    CNodeOb* fileName = drawing.AddChild("図面ファイル名");
+    COutDrawFile out;
+    if (c.text) out.m_aFields[0] = new CElement(CString("ライフサイクル"), CString(c.text), 0);
+    out.m_aFields[1] = new CElement(CString("整理番号"), CString("12"), 0);
+    out.m_aFields[2] = new CElement(CString("図面種類"), CString(""), 0);
+    out.MakeObTree(&drawing);
+    CString value;
+    EXPECT_EQ(fileName->GetAttValue("ライフサイクル", &value) != 0, c.life != nullptr) << (c.text ? c.text : "<none>");
+    if (c.life) EXPECT_EQ(value, c.life);
+    EXPECT_TRUE(fileName->GetAttValue("整理番号", &value));
+    EXPECT_EQ(value, "12");
+    EXPECT_FALSE(fileName->GetAttValue("図面種類", &value));
+    EXPECT_FALSE(fileName->GetAttValue("改定履歴", &value));
+    EXPECT_EQ(drawing.GetChildCnt(), 1);
+  }
 }

@@ -154,9 +154,14 @@ TEST_P(LgcReadTest, StandardSpecificRepairs) {
   AddConstruction(13, "水", "水資源機構", 130, 131);
   AfxTestHook hook;
   {
-    CReadLgcFile reader;
-    ASSERT_EQ(reader.LoadLgcFile(Put(lgcfix::Archive()).c_str()), 1);
-    CNodeOb* root = reader.GetObTree();
+    // The tree handed over outlives its reader, as the document core takes it.
+    std::unique_ptr<CNodeOb> tree;
+    {
+      CReadLgcFile reader(0);
+      ASSERT_EQ(reader.LoadLgcFile(Put(lgcfix::Archive()).c_str()), 1);
+      tree.reset(reader.GetObTree());
+    }
+    CNodeOb* root = tree.get();
     EXPECT_EQ(Text(root, "dlvdata\\manage_info\\criterion"), "AGRIN");
     EXPECT_EQ(ChildNames(root->GetChildByPath("dlvdata\\完成図書データ"))[1], "特別仕様書");
     EXPECT_EQ(Text(root, "dlvdata\\完成図書データ\\完成図面\\図面情報\\その他\\成果物保存場所"), "棚");
