@@ -87,10 +87,12 @@ class LgcBytes {
     Count(n);
   }
   // A record of one class made of its item and elements (name, text).
-  void Record(const char* cls, const std::string& item, const std::vector<std::pair<std::string, std::string>>& fields) {
-    New(cls);
+  uint32_t Record(const char* cls, const std::string& item,
+                  const std::vector<std::pair<std::string, std::string>>& fields) {
+    uint32_t index = New(cls);
     Item(item);
     for (const auto& f : fields) Element(f.first, f.second);
+    return index;
   }
   // An object whose fields are all null.
   void Empty(const char* cls, int nFields) {

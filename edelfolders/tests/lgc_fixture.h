@@ -65,15 +65,16 @@ inline void Other(LgcBytes& b, const std::string& tag) {
            {{"請負者説明文", tag}, {"発注者説明文", ""}, {"予備", "a"}, {"予備", "b"}, {"予備", "c"}});
 }
 
-inline void Meeting(LgcBytes& b, int i, bool withFile) {
+inline uint32_t Meeting(LgcBytes& b, int i, bool withFile) {
   std::string n = std::to_string(i);
-  b.Record("CMeetData", "打合せ簿情報",
+  uint32_t index = b.Record("CMeetData", "打合せ簿情報",
            {{"シリアル番号", n}, {"打合せ簿種類", "指示"}, {"打合せ簿名称", "協議" + n}, {"管理区分", "1"},
             {"打合せ簿番号", n}, {"作成者", "監督"}, {"提出先", "発注者"}, {"発行日付", "20240102"},
             {"受理日付", "20240103"}, {"完了日付", "20240104"}});
   b.Array(withFile ? 1 : 0);
   if (withFile) OrgFile(b, "打合せ簿", "meet" + n + ".doc");
   Other(b, "meet" + n);
+  return index;
 }
 
 struct Options {
@@ -82,6 +83,7 @@ struct Options {
   int meetings = 3;
   bool orderDraw = true;   // the ordered drawings binder
   int lateOthers = 1;      // other documents (a class first seen last)
+  bool backRef = false;    // the first meeting once more, by reference
 };
 
 inline std::string Archive(const Options& o = Options()) {
@@ -101,8 +103,13 @@ inline std::string Archive(const Options& o = Options()) {
   }
   b.New("CMeetBook");
   b.Item("打合せ簿");
-  b.Array((uint32_t)o.meetings);
-  for (int i = 0; i < o.meetings; ++i) Meeting(b, i, i == 0);
+  b.Array((uint32_t)o.meetings + (o.backRef ? 1 : 0));
+  uint32_t first = 0;
+  for (int i = 0; i < o.meetings; ++i) {
+    uint32_t index = Meeting(b, i, i == 0);
+    if (i == 0) first = index;
+  }
+  if (o.backRef) b.Ref(first);
   b.New("CWorkPlan");
   b.Item("施工計画書");
   b.Array(1);

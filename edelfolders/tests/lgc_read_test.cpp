@@ -64,6 +64,7 @@ TEST_P(LgcReadTest, TreeOfEveryClass) {
   AddConstruction(12, "工事", "国土交通省(一般土木)", 120, 121);
   lgcfix::Options o;
   o.prefix = "＊";
+  o.backRef = true;  // read as nothing: the meeting is listed once
   std::string path = Put(lgcfix::Archive(o));
   AfxTestHook hook;
   CReadLgcFile reader;
@@ -127,10 +128,13 @@ TEST_P(LgcReadTest, TreeOfEveryClass) {
   EXPECT_EQ(Att(root->GetChildByPath("dlvdata\\完成図書データ\\その他資料\\その他資料情報"), "folder_name"), "00000");
 }
 
-// A tree read from the program's own archive writes back to the same bytes.
+// A tree read from the program's own archive writes back to the same bytes,
+// big class tags included (other documents first seen after index 0x7FFE).
 TEST_P(LgcReadTest, WritesBackWhatItRead) {
   lgcfix::Options o;
   o.prefix = "％";
+  o.meetings = 2000;
+  o.lateOthers = 2;
   std::string bytes = lgcfix::Archive(o);
   std::string path = Put(bytes, "Lgc00077.lgc");
   AfxTestHook hook;
