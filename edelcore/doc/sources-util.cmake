@@ -1,0 +1,17 @@
+# The document core's node-tree, option, item and file helpers.
+set(EDELCORE_UTIL_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/src/TreeUtil.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/NoSortNode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/FileUtil.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/Option.cpp)
+set(EDELCORE_UTIL_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/treeutil_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/fileutil_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/option_test.cpp)
+
+# The one-file zip archives are written with minizip.
+function(edelcore_util_link target)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(EDELCORE_MINIZIP REQUIRED IMPORTED_TARGET minizip)
+  target_link_libraries(${target} PRIVATE PkgConfig::EDELCORE_MINIZIP)
+endfunction()
