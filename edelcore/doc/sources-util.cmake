@@ -15,3 +15,10 @@ function(edelcore_util_link target)
   pkg_check_modules(EDELCORE_MINIZIP REQUIRED IMPORTED_TARGET minizip)
   target_link_libraries(${target} PRIVATE PkgConfig::EDELCORE_MINIZIP)
 endfunction()
+
+# Their tests, one executable beside the document's own.
+function(edelcore_util_tests)
+  if(COMMAND suite_test AND TARGET GTest::gtest)
+    suite_test(NAME EdelCore_util_tests LABEL gui QT SOURCES ${EDELCORE_UTIL_TEST_SOURCES} LIBS EdelCore)
+  endif()
+endfunction()

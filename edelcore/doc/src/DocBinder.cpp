@@ -1,0 +1,1 @@
+#include "BaseDoc.h"
