@@ -4,6 +4,12 @@ set(EDELCORE_UTIL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/src/NoSortNode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/FileUtil.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/Option.cpp)
+# The document's item members (they need the document class itself).
+set(EDELCORE_ITEM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/src/ItemFiles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/DocDraw.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/DocDelete.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/DocOrgFile.cpp)
 set(EDELCORE_UTIL_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/treeutil_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/fileutil_test.cpp
@@ -18,7 +24,7 @@ endfunction()
 
 # Their tests, one executable beside the document's own.
 function(edelcore_util_tests)
-  if(COMMAND suite_test AND TARGET GTest::gtest)
+  if(COMMAND suite_test)
     suite_test(NAME EdelCore_util_tests LABEL gui QT SOURCES ${EDELCORE_UTIL_TEST_SOURCES} LIBS EdelCore)
   endif()
 endfunction()

@@ -30,7 +30,7 @@ bool Exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
 }
-std::string Run(const std::string& cmd) {
+std::string Shell(const std::string& cmd) {
   std::string out;
   FILE* p = popen(cmd.c_str(), "r");
   char buf[256];
@@ -43,7 +43,7 @@ std::string Run(const std::string& cmd) {
 class Files : public ::testing::Test {
  protected:
   void SetUp() override { dir = TempDir(); }
-  void TearDown() override { Run("rm -rf '" + dir + "'"); }
+  void TearDown() override { Shell("rm -rf '" + dir + "'"); }
   std::string P(const std::string& rel) const { return dir + "/" + rel; }
   std::string dir;
 };
@@ -145,8 +145,8 @@ TEST_F(Files, TreesAreCopiedCountedAndDeletedWithoutLeavingThem) {
   EXPECT_EQ(5, CountFolderFiles(P("src").c_str()));  // links count as entries, never followed
 
   EXPECT_TRUE(CopyFolderTree(P("src").c_str(), P("dst").c_str(), TRUE));
-  EXPECT_EQ("1", Run("cat '" + P("dst/one") + "'"));
-  EXPECT_EQ("2", Run("cat '" + P("dst/sub/two") + "'"));
+  EXPECT_EQ("1", Shell("cat '" + P("dst/one") + "'"));
+  EXPECT_EQ("2", Shell("cat '" + P("dst/sub/two") + "'"));
   EXPECT_FALSE(Exists(P("dst/linkdir")));
   EXPECT_FALSE(Exists(P("dst/linkfile")));
   // Into an existing destination nothing is copied.
@@ -156,7 +156,7 @@ TEST_F(Files, TreesAreCopiedCountedAndDeletedWithoutLeavingThem) {
 
   EXPECT_TRUE(DeleteFolder(P("src").c_str()));
   EXPECT_FALSE(Exists(P("src")));
-  EXPECT_EQ("keep", Run("cat '" + P("outside/secret") + "'"));
+  EXPECT_EQ("keep", Shell("cat '" + P("outside/secret") + "'"));
   EXPECT_FALSE(DeleteFolder(P("src").c_str()));
   EXPECT_EQ(0, CountFolderFiles(P("src").c_str()));
 }
@@ -166,8 +166,8 @@ TEST_F(Files, ZipOfOneFileOpensWithUnzip) {
   Write(P("data.dlv"), std::string(100000, 'z') + "end");
   ASSERT_EQ(0, mkdir(P("out").c_str(), 0755));
   EXPECT_TRUE(ZipOneFile(P("data.dlv").c_str(), P("out/send.zip").c_str()));
-  EXPECT_NE(std::string::npos, Run("/usr/bin/unzip -l '" + P("out/send.zip") + "'").find(" data.dlv\n"));
-  EXPECT_EQ(std::string(100000, 'z') + "end", Run("/usr/bin/unzip -p '" + P("out/send.zip") + "' data.dlv"));
+  EXPECT_NE(std::string::npos, Shell("/usr/bin/unzip -l '" + P("out/send.zip") + "'").find(" data.dlv\n"));
+  EXPECT_EQ(std::string(100000, 'z') + "end", Shell("/usr/bin/unzip -p '" + P("out/send.zip") + "' data.dlv"));
 
   AfxTestHook hook;
   EXPECT_FALSE(ZipOneFile(P("missing.dlv").c_str(), P("out/bad.zip").c_str()));

@@ -21,7 +21,7 @@ std::string TempFile(const char* name) {
   return std::string(mkdtemp(tmpl)) + "/" + name;
 }
 
-std::string Run(const std::string& cmd) {
+std::string Shell(const std::string& cmd) {
   std::string out;
   FILE* p = popen(cmd.c_str(), "r");
   char buf[256];
@@ -50,8 +50,8 @@ TEST(Option, TypedValuesRoundTrip) {
   EXPECT_EQ(nullptr, opt.GetOptionNode());
 
   if (access("/usr/bin/xmllint", X_OK) == 0) {
-    EXPECT_EQ("MEKAN16", Run("/usr/bin/xmllint --xpath 'string(/option_data/@criterion)' '" + path + "'"));
-    EXPECT_EQ("-250", Run("/usr/bin/xmllint --xpath 'string(/option_data/scale)' '" + path + "'"));
+    EXPECT_EQ("MEKAN16\n", Shell("/usr/bin/xmllint --xpath 'string(/option_data/@criterion)' '" + path + "'"));
+    EXPECT_EQ("-250\n", Shell("/usr/bin/xmllint --xpath 'string(/option_data/scale)' '" + path + "'"));
   }
 
   ASSERT_EQ(1, opt.LoadXmlOption(path.c_str(), "MEKAN16"));
