@@ -9,7 +9,9 @@ set(EDELCORE_ITEM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/src/ItemFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/DocDraw.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/DocDelete.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/DocOrgFile.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/src/DocOrgFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/DocFileItems.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/DocHyodai.cpp)
 set(EDELCORE_UTIL_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/treeutil_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/fileutil_test.cpp
@@ -17,8 +19,10 @@ set(EDELCORE_UTIL_TEST_SOURCES
 
 # The one-file zip archives are written with minizip.
 function(edelcore_util_link target)
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(EDELCORE_MINIZIP REQUIRED IMPORTED_TARGET minizip)
+  if(NOT TARGET PkgConfig::EDELCORE_MINIZIP)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(EDELCORE_MINIZIP REQUIRED IMPORTED_TARGET minizip)
+  endif()
   target_link_libraries(${target} PRIVATE PkgConfig::EDELCORE_MINIZIP)
 endfunction()
 
