@@ -15,7 +15,8 @@ set(EDELCORE_ITEM_SOURCES
 set(EDELCORE_UTIL_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/treeutil_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/fileutil_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/option_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/option_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/docitems_test.cpp)
 
 # The one-file zip archives are written with minizip.
 function(edelcore_util_link target)

@@ -6,6 +6,8 @@
 
 #include <NodeOb.h>
 
+#include <cstdlib>
+
 using items::AddText;
 
 namespace {
@@ -94,6 +96,22 @@ void AddOtherNode(CBaseDoc* pDoc, Kind k, bool bDtd03, CNodeOb* pTitle) {
 
 int Limit(Kind k) { return k == kMeet ? 9999 : 359; }
 
+// The first folder number after nFrom that no child of the parent uses, so
+// that two titles never share one folder (deleting one would take the other's
+// files with it).
+int NextFreeFolder(CNodeOb* pParent, int nFrom) {
+  int n = nFrom + 1;
+  for (bool bUsed = true; bUsed && n <= 99999; ) {
+    bUsed = false;
+    for (int i = 0; i < pParent->GetChildCnt() && !bUsed; ++i) {
+      CString s = items::Att(pParent->GetChild(i), "folder_name");
+      bUsed = !s.IsEmpty() && atoi(s) == n;
+    }
+    if (bUsed) ++n;
+  }
+  return n;
+}
+
 }  // namespace
 
 // ---- Protected title builders ----------------------------------------------
@@ -167,7 +185,7 @@ struct Titles {
     CNodeOb* pFirst = nullptr;
     for (int i = 0; i < n; ++i) {
       if (!CBaseDoc::ChkAddFileCnt(pParent, Limit(kind), strCounted, 1)) break;
-      if (i > 0) ++nFolder;  // the following titles take the next numbers without a search
+      if (i > 0) nFolder = NextFreeFolder(pParent, nFolder);
       CNodeOb* pTitle = BuildFromPath(doc, kind, dtd03, pParent, pPaths->GetAt(i), strType, nFolder);
       if (!pTitle) continue;
       if (!pFirst) pFirst = pTitle;

@@ -149,8 +149,9 @@ CString Att(CNodeOb* pNode, const char* pszName) {
 }
 
 CNodeOb* AddText(CNodeOb* pParent, const char* pszName, const CString& strText) {
-  if (strText.IsEmpty()) return pParent->AddChild(pszName);
-  return pParent->AddChild(CString(pszName), strText);
+  CNodeOb* pElement = pParent->AddChild(pszName);
+  if (pElement && !strText.IsEmpty()) pElement->AddChild(strText, static_cast<UINT>(CNodeOb::NODE_TEXT));
+  return pElement;
 }
 
 }  // namespace items
