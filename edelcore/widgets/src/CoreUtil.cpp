@@ -50,3 +50,9 @@ HGLOBAL CreateDropFilesData(const CStringArray& paths) {
   GlobalUnlock(h);
   return h;
 }
+
+BOOL IsClipboardEmpty() {
+  // A device-independent bitmap counts as a bitmap, as the system converts it.
+  return !IsClipboardFormatAvailable(CF_HDROP) && !IsClipboardFormatAvailable(CF_BITMAP) &&
+         !IsClipboardFormatAvailable(CF_DIB);
+}

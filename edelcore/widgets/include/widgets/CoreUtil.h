@@ -5,6 +5,8 @@
 
 // Plain text on the clipboard; 1 on success.
 BOOL SetClipboardText(LPCTSTR text);
+// 1 when the clipboard offers neither a file drop list nor a bitmap.
+BOOL IsClipboardEmpty();
 // A file drop list (clipboard format 15) of the paths, UTF-16 names; the
 // receiver owns the block. Null when it cannot be made.
 HGLOBAL CreateDropFilesData(const CStringArray& paths);
