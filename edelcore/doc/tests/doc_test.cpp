@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <shellapi.h>
+
+#include "Option.h"
+
 namespace {
 
 // A document with a tree built from text; the caller owns the document.
@@ -195,6 +199,84 @@ TEST_F(DlvDocTest, TemplatesAreCopiedOnceWithProgress) {
   EXPECT_EQ(0, doc.CopyDocTemplate(SuitePath(data), progress, 77));
   EXPECT_EQ(4u, percents.size());
 
+  if (oldBin)
+    setenv("SUITE_BIN_DIR", keep.c_str(), 1);
+  else
+    unsetenv("SUITE_BIN_DIR");
+}
+
+TEST_F(DlvDocTest, CreatingSoftwareComesFromTheCommonOptionsElseTheShell) {
+  CStringArray keepExt, keepVer;
+  keepExt.Copy(ComOption.m_aryFileExt);
+  keepVer.Copy(ComOption.m_aryFileVersion);
+  BOOL keepFlag = ComOption.m_bEnableFileVer;
+  CTestModuleDoc doc(Dtd::k03, "", 0);
+  SHFILEINFOA shell = {};
+  SHGetFileInfo("report.docx", FILE_ATTRIBUTE_NORMAL, &shell, sizeof shell, SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES);
+
+  ComOption.m_aryFileExt.RemoveAll();
+  ComOption.m_aryFileVersion.RemoveAll();
+  ComOption.m_aryFileExt.Add("DOCX");
+  ComOption.m_aryFileVersion.Add("文書作成ソフト 2019");
+  struct {
+    BOOL enabled;
+    const char* file;
+    const char* expected;  // null: the shell's type name
+  } cases[] = {{TRUE, "C:\\x\\report.docx", "文書作成ソフト 2019"},
+               {TRUE, "C:\\x\\report.DocX", "文書作成ソフト 2019"},
+               {FALSE, "C:\\x\\report.docx", nullptr},
+               {TRUE, "C:\\x\\report.pdf", "pdf"}};
+  for (const auto& c : cases) {
+    ComOption.m_bEnableFileVer = c.enabled;
+    CString got;
+    EXPECT_EQ(1, doc.GetOrgFileVersion(c.file, got));
+    if (!c.expected) {
+      EXPECT_EQ(CString(shell.szTypeName), got) << c.file;
+    } else if (std::string(c.expected) == "pdf") {
+      SHFILEINFOA pdf = {};
+      SHGetFileInfo(c.file, FILE_ATTRIBUTE_NORMAL, &pdf, sizeof pdf, SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES);
+      EXPECT_EQ(CString(pdf.szTypeName), got);
+    } else {
+      EXPECT_EQ(CString(c.expected), got) << c.file;
+    }
+  }
+  CString untouched = "x";
+  EXPECT_EQ(0, doc.GetOrgFileVersion("", untouched));
+  EXPECT_EQ(CString("x"), untouched);
+
+  ComOption.m_aryFileExt.Copy(keepExt);
+  ComOption.m_aryFileVersion.Copy(keepVer);
+  ComOption.m_bEnableFileVer = keepFlag;
+}
+
+TEST_F(DlvDocTest, CommonOptionsAreWrittenByEveryDocumentThatHasADataFolder) {
+  BOOL keep = ComOption.m_bStartWinSize;
+  {
+    CTestModuleDoc none(Dtd::k03, "", 0);
+    EXPECT_EQ(0, none.LoadComOption());
+    EXPECT_EQ(0, none.SaveComOption());
+  }
+  std::filesystem::create_directories(dir_ + "/dlvsetting");
+  ComOption.m_bStartWinSize = TRUE;
+  { CTestModuleDoc doc(Dtd::k03, SuitePath(dir_), 1); }  // written when the document goes
+  ASSERT_TRUE(Exists(dir_ + "/dlvsetting/com_option.xml"));
+  EXPECT_EQ(0, Shell("xmllint --noout '" + dir_ + "/dlvsetting/com_option.xml'"));
+  ComOption.m_bStartWinSize = FALSE;
+  CTestModuleDoc doc(Dtd::k03, SuitePath(dir_), 1);
+  EXPECT_EQ(1, doc.LoadComOption());
+  EXPECT_EQ(1, doc.GetStartWinSizeFlg());
+  ComOption.m_bStartWinSize = keep;
+}
+
+TEST_F(DlvDocTest, ConstructionInformationWithoutItsLibraryIsReported) {
+  const char* oldBin = std::getenv("SUITE_BIN_DIR");
+  std::string keep = oldBin ? oldBin : "";
+  setenv("SUITE_BIN_DIR", dir_.c_str(), 1);  // a program folder without the library
+  CTestModuleDoc doc(Dtd::k03, "", 3);
+  AfxTestHook hook;
+  doc.OnInformationCon();
+  ASSERT_EQ(1u, hook.Shown().size());
+  EXPECT_EQ(std::string("error : SiteFields.dllが見つかりません"), hook.Shown()[0].text);
   if (oldBin)
     setenv("SUITE_BIN_DIR", keep.c_str(), 1);
   else

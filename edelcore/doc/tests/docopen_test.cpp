@@ -115,11 +115,13 @@ TEST_F(DlvOpenTest, UnchangedSaveWritesTheSameBytesAndEscapedNamesSurvive) {
   EXPECT_EQ(CString("図\"&<1"), name);
   doc.OnFileSave();
   EXPECT_EQ(first, ReadBytes(path));
-  // The window was enabled again and no temporary was left beside the file.
+  // The window was enabled again and no temporary was left beside the file
+  // (only the day's backup and the common options' folder are there).
   EXPECT_TRUE(frame_->IsWindowEnabled());
-  for (const auto& e : std::filesystem::directory_iterator(dir_))
-    EXPECT_TRUE(e.path().filename() == "Dlv00012.dlv" || e.path().filename().string().rfind("DlvBak", 0) == 0)
-        << e.path();
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+    std::string name = e.path().filename().string();
+    EXPECT_TRUE(name == "Dlv00012.dlv" || name == "dlvsetting" || name.rfind("DlvBak", 0) == 0) << name;
+  }
   // An outside reader sees the same values.
   EXPECT_EQ(0, Shell("xmllint --xpath 'string(//*[@note][1]/@note)' '" + path + "' | grep -qx 'a\"b&c<d1'"));
 }
