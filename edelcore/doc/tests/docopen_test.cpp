@@ -165,6 +165,23 @@ TEST_F(DlvOpenTest, FailedSaveNamesTheFileAndKeepsTheDocumentModified) {
     EXPECT_EQ(std::string::npos, e.path().filename().string().find(".tmp")) << e.path();
 }
 
+TEST_F(DlvOpenTest, DocumentOpenedFromAnOlderArchiveIsSavedAsDlvBesideIt) {
+  std::string lgc = dir_ + "/Lgc00012.lgc";
+  WriteBytes(lgc, "not an archive");
+  CTestModuleDoc doc(Dtd::k03, SuitePath(dir_), 12);
+  // Whatever the archive reader makes of the file, the document keeps the
+  // path it was opened with and saves beside it under the tree file's name.
+  if (!doc.OnOpenDocument(SuitePath(lgc))) {
+    WriteBytes(dir_ + "/t.xml", TreeText(Dtd::k03, "MEKAN16"));
+    doc.SetTreeData(LoadXmlFile(SuitePath(dir_ + "/t.xml")));
+  }
+  EXPECT_EQ(SuitePath(lgc), doc.GetOpenPathName());
+  doc.OnFileSave();
+  EXPECT_EQ("not an archive", ReadBytes(lgc));
+  ASSERT_TRUE(Exists(dir_ + "/Lgc00012.dlv"));
+  EXPECT_EQ("ok", Xmllint(dir_ + "/Lgc00012.dlv"));
+}
+
 // Run as a child process by the test below: saves the document over and
 // over, changing it each time, until it is killed.
 TEST_F(DlvOpenTest, DISABLED_SaveUntilKilled) {
