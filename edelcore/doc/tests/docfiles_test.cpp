@@ -78,6 +78,11 @@ TEST_F(DlvDocTest, FolderOfANodeIsBuiltFromTheBinderDownAndCreated) {
   EXPECT_EQ(SuitePath(dir_) + "\\documents\\Dlv00012\\MEET", doc.GetFileDirectory(CString("meet")));
   EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/documents/Dlv00012/MEET"));
   EXPECT_EQ(CString(), doc.GetFileDirectory(nullptr, 0));
+  // A double-byte name whose second byte is a backslash is one folder level.
+  CNodeOb* d = c->AddChild("f");
+  d->AddAtt(CString("folder_name"), CString("表示"));
+  EXPECT_EQ(SuitePath(dir_) + "\\documents\\Dlv00012\\OTHRS\\00001\\00002\\00003\\表示", doc.GetFileDirectory(d, 0));
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ + u8"/documents/Dlv00012/OTHRS/00001/00002/00003/表示"));
 
   doc.CreateDataFolder(SuitePath(dir_), "x\\y");
   EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/x/y"));
