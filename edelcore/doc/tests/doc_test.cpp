@@ -126,11 +126,20 @@ TEST_F(DlvDocTest, VersionsAreReadAndStamped) {
   // An empty element gets a second element beside it.
   LoadedDoc d(Dtd::k03, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><dlvdata><manage_info><dll_version/>"
                         "<dlv_version>2</dlv_version></manage_info></dlvdata>");
-  d.doc.SetDllDlvVersion("libEdelCore.so", "5");
+  // The stamp is the module's own file version.
+  d.doc.SetDllDlvVersion("edelcore_doc_tests", "5");
   CNodeList list(0);
   d.doc.GetTreeData()->GetChild("manage_info")->GetChildNodes("dll_version", &list);
-  EXPECT_EQ(2, list.GetSize());
+  ASSERT_EQ(2, list.GetSize());
+  CString stamped;
+  list.GetObjectA(1)->GetChildText(&stamped);
+  EXPECT_EQ(CString("6, 5, 0, 1"), stamped);
   EXPECT_EQ(5u, d.doc.GetDlvVersion());
+  // A non-empty stamp is replaced in place.
+  LoadedDoc again(Dtd::k03, TreeText(Dtd::k03, "MEKAN16"));
+  again.doc.SetDllDlvVersion("edelcore_doc_tests", "9");
+  EXPECT_EQ(6050001u, again.doc.GetDllVersion());
+  EXPECT_EQ(9u, again.doc.GetDlvVersion());
   CTestModuleDoc none(Dtd::k03, "", 0);
   EXPECT_EQ(0u, none.GetDllVersion());
   none.SetDllDlvVersion("x", "1");  // nothing to stamp
