@@ -277,15 +277,38 @@ TEST_F(DlvDocTest, CommonOptionsAreWrittenByEveryDocumentThatHasADataFolder) {
   ComOption.m_bStartWinSize = keep;
 }
 
-TEST_F(DlvDocTest, ConstructionInformationWithoutItsLibraryIsReported) {
+TEST_F(DlvDocTest, ConstructionInformationIsShownThroughTheLibraryOfTheProgramFolder) {
   const char* oldBin = std::getenv("SUITE_BIN_DIR");
   std::string keep = oldBin ? oldBin : "";
-  setenv("SUITE_BIN_DIR", dir_.c_str(), 1);  // a program folder without the library
-  CTestModuleDoc doc(Dtd::k03, "", 3);
-  AfxTestHook hook;
-  doc.OnInformationCon();
-  ASSERT_EQ(1u, hook.Shown().size());
-  EXPECT_EQ(std::string("error : SiteFields.dllが見つかりません"), hook.Shown()[0].text);
+  std::string log = dir_ + "/infocon.log";
+  setenv("EDELDOC_INFOCON_LOG", log.c_str(), 1);
+  CFrameWnd* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "工事完成図書"));
+  AfxGetApp()->m_pMainWnd = frame;
+  CTestModuleDoc doc(Dtd::k03, "", 345);
+  struct {
+    const char* folder;  // program folder
+    const char* message;  // null: nothing shown
+    const char* call;     // what the library received, or "" when not called
+  } cases[] = {{FAKE_SITEFIELDS_WITH, nullptr, "1 345"},
+               {FAKE_SITEFIELDS_WITHOUT, nullptr, ""},
+               {"/nonexistent-program-folder", "error : SiteFields.dllが見つかりません", ""}};
+  for (const auto& c : cases) {
+    std::filesystem::remove(log);
+    setenv("SUITE_BIN_DIR", c.folder, 1);
+    AfxTestHook hook;
+    doc.OnInformationCon();
+    if (c.message) {
+      ASSERT_EQ(1u, hook.Shown().size()) << c.folder;
+      EXPECT_EQ(std::string(c.message), hook.Shown()[0].text);
+    } else {
+      EXPECT_TRUE(hook.Shown().empty()) << c.folder;
+    }
+    EXPECT_EQ(std::string(c.call), Exists(log) ? ReadBytes(log) : std::string()) << c.folder;
+  }
+  AfxGetApp()->m_pMainWnd = nullptr;
+  frame->DestroyWindow();
+  unsetenv("EDELDOC_INFOCON_LOG");
   if (oldBin)
     setenv("SUITE_BIN_DIR", keep.c_str(), 1);
   else
