@@ -572,7 +572,9 @@ TEST(EdelRes, BitmapsHaveTheirSizes)
         DibFacts f = Facts(i.id);
         EXPECT_EQ(i.width, f.width);
         EXPECT_EQ(i.height, f.height);
-        if (i.magentaCorner) EXPECT_EQ(magenta, f.topLeft);
+        if (i.magentaCorner) {
+            EXPECT_EQ(magenta, f.topLeft);
+        }
         CBitmap bitmap;
         EXPECT_TRUE(bitmap.LoadBitmap(i.id));
     }
@@ -584,7 +586,7 @@ TEST(EdelRes, IconsAndCursorsLoad)
                           25113, 25120, 25122, 25128, 25129, 25134, 25135, 25138};
     for (UINT id : icons) {
         SCOPED_TRACE(id);
-        HINSTANCE from = AfxFindResourceHandle(MAKEINTRESOURCE(id), RT_GROUP_ICON);
+        HINSTANCE from = AfxFindResourceHandle(MAKEINTRESOURCE(id), RT_ICON);
         EXPECT_EQ(EdelResModule(), from);
         HICON icon = LoadIcon(from, MAKEINTRESOURCE(id));
         ASSERT_NE(nullptr, icon);
@@ -597,7 +599,7 @@ TEST(EdelRes, IconsAndCursorsLoad)
     }
     for (UINT id : {IDC_EDEL_DRAGCOPY, IDC_EDEL_DRAGMOVE}) {
         SCOPED_TRACE(id);
-        HINSTANCE from = AfxFindResourceHandle(MAKEINTRESOURCE(id), RT_GROUP_CURSOR);
+        HINSTANCE from = AfxFindResourceHandle(MAKEINTRESOURCE(id), RT_CURSOR);
         EXPECT_EQ(EdelResModule(), from);
         EXPECT_NE(nullptr, LoadCursor(from, MAKEINTRESOURCE(id)));
     }
@@ -709,7 +711,7 @@ TEST(EdelResLoad, TheLinkedLibraryIsFoundByName)
 namespace {
 // Runs a program and gives its exit code (-1 when it did not exit) and what
 // it wrote to standard error.
-int Run(const std::string& program, std::string& err)
+int RunProgram(const std::string& program, std::string& err)
 {
     std::string cmd = "'" + program + "' 2>&1 1>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
@@ -737,8 +739,8 @@ TEST(EdelResLoad, ALibraryWhoseStartFailsIsRefused)
     // A program that links it does not start; one that links the real
     // library does.
     std::string err;
-    EXPECT_EQ(127, Run(EDELRES_BROKEN_HOST, err));
+    EXPECT_EQ(127, RunProgram(EDELRES_BROKEN_HOST, err));
     EXPECT_NE(std::string::npos, err.find("does not hold the document tools' resources")) << err;
     err.clear();
-    EXPECT_EQ(0, Run(EDELRES_HOST, err)) << err;
+    EXPECT_EQ(0, RunProgram(EDELRES_HOST, err)) << err;
 }
