@@ -220,7 +220,8 @@ def main():
                                  rect(0.1, 0.1, 0.9, 0.9, SKY), drawing])
     images("localsource.bmp", 16, [layers(disc(0.5, 0.5, 0.4, GREEN))])
     images("serversource.bmp", 16, [layers(rect(0.25, 0.05, 0.75, 0.95, SKY))])
-    images("bitmap25011.bmp", 16, [tick(BLUE)])
+    # the version information picture
+    images("bitmap25011.bmp", 64, [layers(star(0.72, 0.3, 0.2), book())])
     images("bitmap25073.bmp", 16, [star(0.5, 0.5, 0.45)])
     frames("read", BLUE)
     frames("save", GREEN)

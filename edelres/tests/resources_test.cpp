@@ -558,7 +558,7 @@ TEST(EdelRes, BitmapsHaveTheirSizes)
     };
     const Image images[] = {
         {IDB_EDEL_LOCALSOURCE, 16, 16, false}, {IDB_EDEL_SERVERSOURCE, 16, 16, false},
-        {IDB_EDEL_BITMAP_25011, 16, 16, false}, {IDB_EDEL_BINDERTREE, 10 * 32, 32, true},
+        {IDB_EDEL_BITMAP_25011, 64, 64, false}, {IDB_EDEL_BINDERTREE, 10 * 32, 32, true},
         {IDB_EDEL_FOLDER16, 2 * 16, 16, true}, {IDB_EDEL_FOLDER32, 2 * 32, 32, true},
         {IDB_EDEL_BITMAP_25073, 16, 16, false}, {IDB_EDEL_LISTTITLE, 4 * 16, 16, true},
         {IDB_EDEL_TOOLBARCOLOR, 10 * 34, 27, true},
