@@ -736,6 +736,11 @@ TEST(EdelResLoad, ALibraryWhoseStartFailsIsRefused)
     EXPECT_EQ(DWORD(ERROR_DLL_INIT_FAILED), GetLastError());
     EXPECT_EQ(nullptr, GetModuleHandle(EDELRES_BROKEN_LIB));
 
+    // Nor is a module that links it.
+    SetLastError(0);
+    EXPECT_EQ(nullptr, LoadLibrary(EDELRES_BROKEN_USER));
+    EXPECT_EQ(DWORD(ERROR_DLL_INIT_FAILED), GetLastError());
+
     // A program that links it does not start; one that links the real
     // library does.
     std::string err;
