@@ -201,7 +201,12 @@ void CBaseDoc::OnFileSave() {
   DocWork work;
   work.pDoc = this;
   work.strPath.Format("%s%s%s.dlv", szDrive, szDir, szName);
-  RunWorker(SaveWorker, &work);
+  {
+    // The wait cursor belongs to the user-interface thread, which shows it
+    // for as long as the worker writes.
+    CWaitCursor wait;
+    RunWorker(SaveWorker, &work);
+  }
 
   EndSaveAnime();
   pMain->EnableWindow(TRUE);

@@ -55,14 +55,10 @@ CString CBaseDoc::GetDrawsConKind() { return CString(); }
 CString CBaseDoc::GetDrawfConKindNum() { return CString(); }
 CString CBaseDoc::GetDrawfConKind() { return CString(); }
 
-// Operations whose full base behaviour lives with the item, check and export
+// Checks and input tests whose base behaviour lives with the export and check
 // code. These weak answers stand until that code is linked in: they report
-// "nothing done" and touch nothing.
+// that nothing could be checked and touch nothing.
 #define DOC_WEAK __attribute__((weak))
-DOC_WEAK void CBaseDoc::InitMeetTypeList() {}
-DOC_WEAK int CBaseDoc::SetConType(CNodeOb*, CString) { return 0; }
-DOC_WEAK void CBaseDoc::DelChildOrgFileNode(CNodeOb*, CNodeList*) {}
-DOC_WEAK int CBaseDoc::DelOrgFilePath(CNodeOb*) { return 0; }
 DOC_WEAK int CBaseDoc::ChkExportFileName(CString, CDWordArray&, CDWordArray&, DLVPROGRESSPROC, long) { return 0; }
 DOC_WEAK int CBaseDoc::ChkDataStructure(CString, CNodeOb*, DLVPROGRESSPROC, long, int, int) { return -1; }
 DOC_WEAK void CBaseDoc::DelUnNecData(CString, CNodeOb*, DLVPROGRESSPROC, long) {}

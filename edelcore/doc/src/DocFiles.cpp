@@ -130,7 +130,7 @@ CString CBaseDoc::CreateDlvPathName(const char* lpszSrc, const char* lpszDataNam
 
 CString CBaseDoc::CreateDlvPathName(const char* lpszFullPath, CNodeOb*, int) {
   CString s = lpszFullPath ? lpszFullPath : "";
-  s.Replace(m_strDataPath + "\\", "");
+  if (!m_strDataPath.IsEmpty()) s.Replace(m_strDataPath + "\\", "");
   return s;
 }
 
