@@ -12,6 +12,9 @@ class CNodeOb;
 class CWnd;
 class CComboBox;
 
+// The file drop list of the paths as the pages pass them; null for none.
+inline HGLOBAL CreateDropFilesData(CStringArray* pPaths) { return pPaths ? CreateDropFilesData(*pPaths) : nullptr; }
+
 // ---- Node chains and subtrees ----
 
 // Appends the data path of a null-terminated chain of nodes (the first entry
@@ -39,6 +42,9 @@ char* csvtok(char* pszText);
 CString GetCsvToken(CString strLine, int nIndex);
 // Doubles every double quote and encloses the text in double quotes.
 void QuoteCsvField(CString& strText);
+inline void QuoteCsvField(CString* pText) {
+  if (pText) QuoteCsvField(*pText);
+}
 
 // ---- Paths and file information ----
 

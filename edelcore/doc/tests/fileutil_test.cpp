@@ -97,6 +97,8 @@ TEST(PathParts, SplitAndQuote) {
   CString s = "a\"b";
   QuoteCsvField(s);
   EXPECT_STREQ("\"a\"\"b\"", s);
+  QuoteCsvField(&s);
+  EXPECT_STREQ("\"\"\"a\"\"\"\"b\"\"\"", s);
 
   struct {
     LONGLONG n;
@@ -203,6 +205,26 @@ TEST(Clipboard, EmptyUnlessFilesOrPictures) {
   SetClipboardData(CF_HDROP, h);
   CloseClipboard();
   EXPECT_FALSE(IsClipboardEmpty());
+
+  // Both forms: a 20-byte header, each path with its terminator, one more.
+  CStringArray two;
+  two.Add("C:\\a.pdf");
+  two.Add("C:\\表.doc");
+  HGLOBAL a = CreateDropFilesA(two);
+  HGLOBAL w = CreateDropFilesData(&two);
+  ASSERT_NE(nullptr, a);
+  ASSERT_NE(nullptr, w);
+  EXPECT_EQ(20u + 9 + 10 + 1, GlobalSize(a));
+  EXPECT_EQ(20u + (9 + 9 + 1) * 2, GlobalSize(w));
+  const char* pa = static_cast<const char*>(GlobalLock(a));
+  EXPECT_EQ(0, reinterpret_cast<const DROPFILES*>(pa)->fWide);
+  EXPECT_STREQ("C:\\表.doc", pa + 20 + 9);
+  GlobalUnlock(a);
+  EXPECT_EQ(1, reinterpret_cast<const DROPFILES*>(GlobalLock(w))->fWide);
+  GlobalUnlock(w);
+  GlobalFree(a);
+  GlobalFree(w);
+  EXPECT_EQ(nullptr, CreateDropFilesData(static_cast<CStringArray*>(nullptr)));
 }
 
 }  // namespace

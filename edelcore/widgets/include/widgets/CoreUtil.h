@@ -10,3 +10,7 @@ BOOL IsClipboardEmpty();
 // A file drop list (clipboard format 15) of the paths, UTF-16 names; the
 // receiver owns the block. Null when it cannot be made.
 HGLOBAL CreateDropFilesData(const CStringArray& paths);
+// The two forms of the list: UTF-16 names (the one CreateDropFilesData
+// gives) and code-page names, for receivers that read only those.
+HGLOBAL CreateDropFilesW(const CStringArray& paths);
+HGLOBAL CreateDropFilesA(const CStringArray& paths);
