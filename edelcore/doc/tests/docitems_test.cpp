@@ -678,21 +678,30 @@ TEST_F(Items, LimitsOfTheItemMembers) {
   struct {
     const char* dataName;
     int limit;
+    const char* filler;
     std::function<void(CNodeOb*)> add;
   } cases[] = {
-      {"spec", 359, [&](CNodeOb* p) { CString o; doc->CreateSpecFiles(p, "s.pdf", o, "", 0); }},
-      {"drawings", 9999, [&](CNodeOb* p) { CString o; doc->CreateDrawings(p, "d.pdf", o, "", 0); }},
-      {"plan", 359, [&](CNodeOb* p) { CString o; doc->CreatePlanHyodai(p, "p.doc", o, "", 0, 3); }},
-      {"meet", 9999, [&](CNodeOb* p) { CString o; doc->CreateMeet16Hyodai(p, "m.doc", o, "", 0); }},
+      {"spec", 359, "x", [&](CNodeOb* p) { CString o; doc->CreateSpecFiles(p, "s.pdf", o, "", 0); }},
+      {"drawings", 9999, "x", [&](CNodeOb* p) { CString o; doc->CreateDrawings(p, "d.pdf", o, "", 0); }},
+      {"plan", 359, "x", [&](CNodeOb* p) { CString o; doc->CreatePlanHyodai(p, "p.doc", o, "", 0, 3); }},
+      {"meet", 9999, "x", [&](CNodeOb* p) { CString o; doc->CreateMeet16Hyodai(p, "m.doc", o, "", 0); }},
+      // Original files of one title: only the entries count.
+      {"othrs", 359, "オリジナルファイル情報",
+       [&](CNodeOb* p) { CString o; doc->TempOthrsOrgFile(p, "", In("t.doc").c_str(), o, 0); }},
   };
   for (auto& c : cases) {
     CNodeOb* b = Binder("b", c.dataName);
-    for (int i = 0; i < c.limit - 1; ++i) b->AddChild("x");
+    if (std::string(c.filler) != "x") {
+      b->AddAtt(CString("folder_name"), CString("00000"));
+      b->AddChild("その他");
+    }
+    for (int i = 0; i < c.limit - 1; ++i) b->AddChild(c.filler);
+    int base = b->GetChildCnt() - (c.limit - 1);
     c.add(b);
-    EXPECT_EQ(c.limit, b->GetChildCnt()) << c.dataName;
+    EXPECT_EQ(c.limit + base, b->GetChildCnt()) << c.dataName;
     hook.Clear();
     c.add(b);
-    EXPECT_EQ(c.limit, b->GetChildCnt()) << c.dataName;
+    EXPECT_EQ(c.limit + base, b->GetChildCnt()) << c.dataName;
     ASSERT_EQ(1u, hook.Shown().size()) << c.dataName;
     EXPECT_EQ(std::to_string(c.limit) + "個以上は追加できません。", hook.Shown()[0].text);
   }
