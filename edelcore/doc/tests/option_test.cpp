@@ -10,16 +10,23 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string TempFile(const char* name) {
-  char tmpl[] = "/tmp/edelcore_opt_XXXXXX";
-  return std::string(mkdtemp(tmpl)) + "/" + name;
-}
+// A file name in a private folder that goes away with the test.
+struct TempFile {
+  explicit TempFile(const char* name) {
+    char tmpl[] = "/tmp/edelcore_opt_XXXXXX";
+    dir = mkdtemp(tmpl);
+    path = dir + "/" + name;
+  }
+  ~TempFile() { std::filesystem::remove_all(dir); }
+  std::string dir, path;
+};
 
 std::string Shell(const std::string& cmd) {
   std::string out;
@@ -32,7 +39,8 @@ std::string Shell(const std::string& cmd) {
 }
 
 TEST(Option, TypedValuesRoundTrip) {
-  std::string path = TempFile("mekan16_option.xml");
+  TempFile temp("mekan16_option.xml");
+  const std::string& path = temp.path;
   COption opt;
   ASSERT_EQ(1, opt.CreateOptionNode("MEKAN16"));
   CStringArray names, none;
@@ -98,7 +106,8 @@ TEST(Option, CommonOptionsDefaultsFileAndMap) {
   EXPECT_FALSE(com.m_bEnableFileVer);
   EXPECT_EQ(17, ComOption.m_aryFileExt.GetSize());
 
-  std::string path = TempFile("com_option.xml");
+  TempFile temp("com_option.xml");
+  const std::string& path = temp.path;
   com.m_bEnableFileVer = TRUE;
   com.m_bStartWinSize = TRUE;
   com.m_aryFileExt.Add("ABC");  // one extension more than versions
