@@ -602,6 +602,8 @@ TEST_F(Items, NameClashesAddOrTrashButNeverEmpty) {
   if (!found.empty()) {
     found.erase(found.find_last_not_of('\n') + 1);
     unlink(found.c_str());
+    std::string name = found.substr(found.find_last_of('/') + 1);
+    unlink((trash + "/info/" + name + ".trashinfo").c_str());
   }
   {
     AfxTestHook hook;  // キャンセル
