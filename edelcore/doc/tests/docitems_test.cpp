@@ -673,6 +673,20 @@ TEST_F(Items, DrawingAndSpecificationItems) {
   doc->CreateSpecFiles(spec, "仕様.pdf", out, "", 0);
   EXPECT_EQ("file_path", Names(spec->GetChild(0)));
   EXPECT_TRUE(Exists(con + "/SPEC/仕様.pdf"));
+
+  // Deleting file items takes their files; a read-only file goes too.
+  ASSERT_EQ(0, chmod(L(con + "/SPEC/仕様.pdf").c_str(), 0444));
+  EXPECT_EQ(1, doc->DelFilePath(spec->GetChild(0)));
+  EXPECT_FALSE(Exists(con + "/SPEC/仕様.pdf"));
+  EXPECT_EQ(1, doc->DelFilePath(spec->GetChild(0)));  // already gone
+  CNodeList gone(0);
+  gone.AddTail(made.GetObjectA(0));
+  gone.AddTail(made.GetObjectA(2));
+  doc->DelChildFileNode(drawingf, &gone);
+  EXPECT_FALSE(Exists(con + "/DRAWINGF/平面図.dwg"));
+  EXPECT_FALSE(Exists(con + "/DRAWINGF/側面図.dwg"));
+  EXPECT_TRUE(Exists(con + "/DRAWINGF/C0PL020A.dwg"));
+  EXPECT_EQ(3, Count(drawingf, "図面情報"));
 }
 
 TEST_F(Items, LimitsOfTheItemMembers) {
