@@ -50,3 +50,35 @@ HGLOBAL CreateDropFilesData(const CStringArray& paths) {
   GlobalUnlock(h);
   return h;
 }
+
+BOOL IsClipboardEmpty() {
+  // A device-independent bitmap counts as a bitmap, as the system converts it.
+  return !IsClipboardFormatAvailable(CF_HDROP) && !IsClipboardFormatAvailable(CF_BITMAP) &&
+         !IsClipboardFormatAvailable(CF_DIB);
+}
+
+HGLOBAL CreateDropFilesW(const CStringArray& paths) { return CreateDropFilesData(paths); }
+
+HGLOBAL CreateDropFilesA(const CStringArray& paths) {
+  std::string names;
+  for (int i = 0; i < paths.GetSize(); ++i) {
+    names += (LPCTSTR)paths[i];
+    names += '\0';
+  }
+  names += '\0';
+  size_t bytes = sizeof(DROPFILES) + names.size();
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, bytes);
+  if (!h) return nullptr;
+  char* p = static_cast<char*>(GlobalLock(h));
+  if (!p) {
+    GlobalFree(h);
+    return nullptr;
+  }
+  DROPFILES df = {};
+  df.pFiles = sizeof(DROPFILES);
+  df.fWide = FALSE;
+  memcpy(p, &df, sizeof df);
+  memcpy(p + sizeof df, names.data(), names.size());
+  GlobalUnlock(h);
+  return h;
+}

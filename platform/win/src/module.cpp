@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
+#include <string>
+
+#include "win/modentry.h"
 
 namespace {
 
@@ -21,6 +25,21 @@ std::map<uintptr_t, Loaded>& LoadedModules() {
   return *m;
 }
 UINT g_errorMode = 0;
+
+// Start-up failures reported while LoadLibrary maps a library on this thread
+// (its static initialisation and that of its dependencies runs inside
+// dlopen).
+struct StartState {
+  int depth = 0;
+  bool failed = false;
+};
+thread_local StartState t_start;
+// Files whose start-up failed: a failed library may stay mapped (another
+// object holds it), and its initialisation would not run again.
+std::set<std::string>& FailedFiles() {
+  static auto* s = new std::set<std::string>;
+  return *s;
+}
 
 HMODULE BaseOfAddress(const void* addr) {
   Dl_info info;
@@ -146,6 +165,17 @@ FARPROC SystemProc(const char* name) {
 }  // namespace
 
 namespace win {
+void ModuleStartFailed(HMODULE module, const char* reason) {
+  if (t_start.depth > 0) {
+    t_start.failed = true;
+    return;
+  }
+  std::string file = ModulePath(module);
+  fprintf(stderr, "%s: %s\n", file.empty() ? "library" : file.c_str(), reason ? reason : "start-up failed");
+  fflush(stderr);
+  _exit(127);
+}
+
 HMODULE ModuleFromAddress(const void* addr) { return BaseOfAddress(addr); }
 std::string ModulePath(HMODULE module) {
   if (!module || module == MainModule()) {
@@ -186,7 +216,33 @@ HMODULE LoadLibraryEx(LPCSTR name, HANDLE, DWORD) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
+  char realPath[PATH_MAX];
+  std::string fileKey = realpath(path.c_str(), realPath) ? std::string(realPath) : path;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (FailedFiles().count(fileKey)) {
+      SetLastError(ERROR_DLL_INIT_FAILED);
+      return nullptr;
+    }
+  }
+  bool outerFailed = t_start.failed;
+  t_start.failed = false;
+  ++t_start.depth;
   void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  --t_start.depth;
+  bool startFailed = t_start.failed;
+  // A library's dependencies start inside the same dlopen and report into the
+  // same flag; a nested LoadLibrary that fails is the caller's to handle.
+  t_start.failed = outerFailed;
+  if (h && startFailed) {
+    {
+      std::lock_guard<std::mutex> lock(g_mutex);
+      FailedFiles().insert(fileKey);
+    }
+    dlclose(h);
+    SetLastError(ERROR_DLL_INIT_FAILED);
+    return nullptr;
+  }
   if (!h) {
     if (getenv("NX_DEBUG_DLOPEN")) fprintf(stderr, "LoadLibrary: %s\n", dlerror());
     SetLastError(ERROR_MOD_NOT_FOUND);

@@ -1,0 +1,53 @@
+// Files behind the items of a data tree: where a tree value may lead, and
+// the creation, copy and removal of the files the items own.
+#pragma once
+#include <afx.h>
+
+class CBaseDoc;
+class CNodeOb;
+
+namespace items {
+
+// The construction's own folder "<data>\documents\Dlv%05d".
+CString ConstructionFolder(CBaseDoc* pDoc);
+
+// Whether the path lies inside the construction's folder: no ".." step, and
+// the deepest existing folder on the way, links resolved, is the folder or
+// one below it. Otherwise a message names the item and false is returned.
+bool InsideConstruction(CBaseDoc* pDoc, const CString& strPath, const CString& strItem);
+
+// The full path of a relative file_path text of the tree, or empty (after the
+// message naming the item) when the text leads outside the construction.
+CString TreeFilePath(CBaseDoc* pDoc, const CString& strRel, const CString& strItem);
+
+// Tells that an item of the tree names a place outside the construction.
+void ReportOutside(const CString& strItem);
+
+// Whether a text taken from a tree names one plain folder level.
+bool IsPlainName(const CString& strName);
+
+// Removes a file, read-only or not. TRUE when it is gone.
+BOOL RemoveFile(const CString& strPath);
+
+// The clash check before a file is written at strPath: 1 (上書き: the file
+// in the way has been moved to the user's trash), 0 (free, or a free name
+// was chosen) or -1 (cancelled, or the file in the way could not be moved
+// aside).
+int ResolveClash(CString& strPath);
+
+// Creates an empty file; false when it cannot be made.
+bool CreateEmptyFile(const CString& strPath);
+// Copies a file in, overwriting, and gives it normal attributes.
+bool CopyIn(const CString& strSrc, const CString& strDest);
+
+// Text of a child element, empty when missing.
+CString ChildText(CNodeOb* pNode, const char* pszName);
+// Value of an attribute, empty when missing.
+CString Att(CNodeOb* pNode, const char* pszName);
+// Appends an element with a text (an element without text when it is empty).
+CNodeOb* AddText(CNodeOb* pParent, const char* pszName, const CString& strText);
+
+// The character correction of texts taken from files.
+extern const char kFileTextRule[];
+
+}  // namespace items
