@@ -54,8 +54,11 @@ public:
 
 // Case-insensitive search for a pattern (single-byte letters only); null when absent.
 char* stristr(const char* text, const char* pattern);
-// Comma-separated field splitter with one process-wide position (null continues).
+// Comma-separated field splitter, in place: a text starts a line, null continues
+// the last one; the position is kept per thread.
 char* csvtok(char* text);
+// The same with the position kept by the caller.
+char* csvtok_r(char* text, char** state);
 
 // True for a byte that leads a double-byte character in code page 932.
 inline bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }

@@ -297,8 +297,8 @@ char* stristr(const char* text, const char* pattern) {
   return nullptr;
 }
 
-char* csvtok(char* text) {
-  static char* next = nullptr;
+char* csvtok_r(char* text, char** state) {
+  char*& next = *state;
   if (text) next = text;
   char* p = next;
   if (!p || !*p) {
@@ -345,4 +345,11 @@ char* csvtok(char* text) {
     next = nullptr;
   }
   return p;
+}
+
+char* csvtok(char* text) {
+  // One position per thread: threads splitting their own lines never continue
+  // each other's.
+  static thread_local char* next = nullptr;
+  return csvtok_r(text, &next);
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <afx.h>
 #include <afxcoll.h>
+#include <StrExt.h>
 
 #include <widgets/CoreUtil.h>  // SetClipboardText, CreateDropFilesData, IsClipboardEmpty
 
@@ -34,9 +35,8 @@ void DeleteNode(CNodeOb* pNode, CString strName);
 
 // ---- CSV ----
 
-// Next field of a CSV line, tokenized in place: a non-null text starts a new
-// line, null continues the last one of this thread. Null when no field is left.
-char* csvtok(char* pszText);
+// csvtok (next field of a CSV line, position kept per thread) is the common
+// library's, declared in StrExt.h.
 // The field of the 0-based index (tokenized on a copy); empty when the line
 // has fewer fields.
 CString GetCsvToken(CString strLine, int nIndex);

@@ -73,57 +73,6 @@ void DeleteNamed(CNodeOb* pNode, const CString& strName) {
   }
 }
 
-// Position of the tokenizer: one per thread, so that threads tokenizing their
-// own lines do not continue each other's.
-thread_local char* t_csvNext = nullptr;
-
-bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-char* NextChar(char* p) { return (IsLead(static_cast<unsigned char>(*p)) && p[1]) ? p + 2 : p + 1; }
-
-char* CsvNext(char* pszText) {
-  char* p = pszText ? pszText : t_csvNext;
-  if (!p || !*p) {
-    t_csvNext = nullptr;
-    return nullptr;
-  }
-  while (IsSpace(static_cast<unsigned char>(*p))) ++p;  // trail bytes never read as blanks
-  char* pSearch;
-  char* pField;
-  if (*p == '"') {
-    pField = p + 1;
-    char* q = pField;
-    for (;;) {
-      if (!*q) {
-        t_csvNext = nullptr;
-        return pField;
-      }
-      if (*q == '"') {
-        if (q[1] != '"') break;
-        memmove(q, q + 1, strlen(q + 1) + 1);  // one quote of the pair stays
-        ++q;
-        continue;
-      }
-      q = NextChar(q);
-    }
-    *q = '\0';
-    pSearch = q + 1;
-  } else {
-    pField = p;
-    pSearch = p;
-  }
-  char* c = pSearch;
-  while (*c && *c != ',') c = NextChar(c);
-  if (*c == ',') {
-    *c = '\0';
-    t_csvNext = c + 1;
-  } else {
-    t_csvNext = nullptr;
-  }
-  return pField;
-}
-
 }  // namespace
 
 CNodeOb* CreateDataPath(CNodeOb** ppChain, CString& strPath, int& nSpare) {
@@ -149,22 +98,19 @@ void DeleteFilePath(CNodeOb* pNode) { DeleteNamed(pNode, CString("file_path")); 
 
 void DeleteNode(CNodeOb* pNode, CString strName) { DeleteNamed(pNode, strName); }
 
-char* csvtok(char* pszText) { return CsvNext(pszText); }
-
 CString GetCsvToken(CString strLine, int nIndex) {
   if (nIndex < 0) return CString();
   std::vector<char> copy(static_cast<size_t>(strLine.GetLength()) + 1);
   memcpy(copy.data(), static_cast<LPCTSTR>(strLine), copy.size());
-  // The thread's position of a line tokenized by the caller is kept.
-  char* pKept = t_csvNext;
+  // A position of its own: a line the caller is tokenizing stays where it is.
+  char* pNext = nullptr;
   CString strField;
   int i = 0;
-  for (char* f = CsvNext(copy.data()); f; f = CsvNext(nullptr), ++i)
+  for (char* f = csvtok_r(copy.data(), &pNext); f; f = csvtok_r(nullptr, &pNext), ++i)
     if (i == nIndex) {
       strField = f;
       break;
     }
-  t_csvNext = pKept;
   return strField;
 }
 
