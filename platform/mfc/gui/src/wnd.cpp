@@ -991,9 +991,65 @@ HWND CWnd::Detach() {
   return h;
 }
 
+namespace {
+
+// Whether a window's class answers WM_PAINT itself (ON_WM_PAINT somewhere
+// in its message map chain).
+struct MapOf : CWnd {
+  static const AFX_MSGMAP* Get(const CWnd* w) { return (w->*(&MapOf::GetMessageMap))(); }
+};
+bool HandlesPaint(CWnd* wnd) {
+  if (!wnd) return false;
+  for (const AFX_MSGMAP* map = MapOf::Get(wnd); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
+    for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end || e->pfn; ++e)
+      if (e->nMessage == WM_PAINT && e->nCode == 0 && e->nID == 0) return true;
+  return false;
+}
+
+// A standard control taken over by a class that paints it (a picture
+// preview over a static frame of a dialog template) shows what that class
+// paints, as the control's own drawing gives way to the subclass's WM_PAINT:
+// the paint fills the window's surface, which is shown in place of the
+// control's look. A class that paints nothing leaves the control as it is.
+class SubclassPainter : public QObject {
+ public:
+  SubclassPainter(HWND h, QObject* parent) : QObject(parent), m_h(h) { setObjectName(kName); }
+  static constexpr const char* kName = "afx-subclass-painter";
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Paint) return false;
+    CWnd::Impl* w = afxq::ImplOf(m_h);
+    auto* widget = qobject_cast<QWidget*>(o);
+    if (!w || !widget || w->widget.data() != widget || !HandlesPaint(w->wnd)) return false;
+    if (!w->inPaint) {
+      afxq::PaintScope painting;
+      w->inPaint = true;
+      ::SendMessage(m_h, WM_PAINT, 0, 0);
+      w = afxq::ImplOf(m_h);
+      if (!w) return true;
+      w->inPaint = false;
+    }
+    QPainter p(widget);
+    p.drawImage(0, 0, w->surface);
+    return true;
+  }
+
+ private:
+  HWND m_h;
+};
+
+}  // namespace
+
 BOOL CWnd::SubclassWindow(HWND hWnd) {
   if (!Attach(hWnd)) return FALSE;
   PreSubclassWindow();
+  CWnd::Impl* w = afxq::ImplOf(hWnd);
+  if (w && w->widget && w->control && HandlesPaint(this) &&
+      !w->widget->findChild<QObject*>(SubclassPainter::kName, Qt::FindDirectChildrenOnly)) {
+    w->widget->installEventFilter(new SubclassPainter(hWnd, w->widget.data()));
+    w->widget->update();
+  }
   return TRUE;
 }
 
