@@ -915,10 +915,15 @@ class TreeViewProc : public ControlProc {
   void ScrollLabelIntoView(TvNode* n) {
     if (!n) return;
     HTREEITEM h = H(n);
+    HWND window = self->Handle();
     QTreeWidget* t = tree;
-    QTimer::singleShot(0, t, [this, t, h]() {
-      TvNode* n = N(h);
-      if (!n || !n->q || !Visible(n)) return;
+    // The control may be gone by then: it is looked up again by its handle.
+    QTimer::singleShot(0, t, [window, t, h]() {
+      CWnd::Impl* w = ImplOf(window);
+      auto* p = w ? dynamic_cast<TreeViewProc*>(w->control.get()) : nullptr;
+      if (!p || p->tree != t) return;
+      TvNode* n = p->N(h);
+      if (!n || !n->q || !p->Visible(n)) return;
       t->header()->resizeSections(QHeaderView::ResizeToContents);
       QMetaObject::invokeMethod(t, "updateGeometries");
       QRect r = t->visualItemRect(n->q);
