@@ -12,6 +12,7 @@
 #include "shell/shell.h"
 
 #include <shellapi.h>
+#include <shlobj.h>
 #include <sys/stat.h>
 #include <win/codepage.h>
 #include <win/pathmap.h>
@@ -233,10 +234,12 @@ BOOL CDlgPicAdd::OnInitDialog()
         AfxMessageBox("ImageList creation failed.");
     m_tree.InitTree();
 
+    // The first time in a run with no folder remembered: the user's
+    // pictures, or home (the program's working folder holds no photos).
     if (s_strLastFolder.IsEmpty()) {
-        char cwd[MAX_PATH] = "";
-        ::GetCurrentDirectory(MAX_PATH, cwd);
-        s_strLastFolder = cwd;
+        std::string folder;
+        if (shell::SpecialFolder(CSIDL_MYPICTURES, false, folder) || shell::SpecialFolder(CSIDL_PROFILE, false, folder))
+            s_strLastFolder = folder.c_str();
     }
     for (int i = 0; i < kTypeCount; i++) {
         m_aTypes[i] = MainOption.m_aRegImgTypes[i];

@@ -11,17 +11,66 @@
 
 #include <shellapi.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QWidget>
+
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+QWidget* WidgetOf(CWnd* w) { return w && w->GetSafeHwnd() ? static_cast<QWidget*>(AfxGetQWidget(w->m_hWnd)) : nullptr; }
+
+// A left click at a point of a window's client area, delivered to the widget
+// under it as the mouse does.
+void ClickAt(CWnd* w, CPoint client)
+{
+    QWidget* q = WidgetOf(w);
+    ASSERT_NE(q, nullptr);
+    QWidget* under = q->childAt(QPoint(client.x, client.y));
+    if (!under) under = q;
+    QPointF at(under->mapFrom(q, QPoint(client.x, client.y)));
+    QPointF global(under->mapToGlobal(at.toPoint()));
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(under, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(under, &release);
+    AfxPumpPendingMessages();
+}
+
+// The window as it is painted.
+QImage Shot(CWnd* w)
+{
+    QWidget* q = WidgetOf(w);
+    return q ? q->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+// The right end of the dark (text) pixels of a band of rows of a picture,
+// or -1 when the band holds none.
+int InkRight(const QImage& shot, int top, int bottom)
+{
+    int right = -1;
+    for (int y = std::max(0, top); y < std::min(shot.height(), bottom); y++)
+        for (int x = 0; x < shot.width(); x++) {
+            QRgb c = shot.pixel(x, y);
+            if (qGray(c) < 100 && x > right) right = x;
+        }
+    return right;
+}
 
 class AddDialogTest : public testing::Test {
 protected:
@@ -394,4 +443,155 @@ TEST_F(AddDialogTest, APhotoNamedOutsideTheCodePageIsPickedByItsAlias)
     std::string linux;
     ASSERT_TRUE(win::ResolvePath(dlg.m_aryResult[0], linux)) << (LPCTSTR)dlg.m_aryResult[0];
     EXPECT_EQ(fs::path(linux).filename().string(), "caf\xC3\xA9.jpg");
+}
+
+// The picked photo is shown in the preview beside the file types.
+TEST_F(AddDialogTest, APhotoClickedInTheListIsShownInThePreview)
+{
+    size_t before = 0, after = 0;
+    CDlgPicAdd dlg(NULL, NULL);
+    Run(dlg, [&](CDlgPicAdd* d) {
+        CWnd* preview = d->GetDlgItem(IDC_ADD_PREVIEW);
+        auto colours = [&] {
+            QImage shot = Shot(preview);
+            std::set<QRgb> seen;
+            for (int y = 0; y < shot.height(); y++)
+                for (int x = 0; x < shot.width(); x++) seen.insert(shot.pixel(x, y));
+            return seen.size();
+        };
+        before = colours();
+        CRect item;
+        d->List().GetItemRect(Find(d, "IMG_0001.JPG"), &item, LVIR_LABEL);
+        ClickAt(&d->List(), item.CenterPoint());
+        EXPECT_EQ(d->List().GetSelectedCount(), 1u);
+        after = colours();
+        return AfxTestHook::Click(d, IDCANCEL);
+    });
+    EXPECT_LE(before, 2u) << "an empty preview shows its ground";
+    EXPECT_GT(after, 20u) << "the photo is not painted in the preview";
+}
+
+// With no folder remembered the dialog opens in the user's pictures folder
+// (home when there is none), not in the folder the program was started in.
+TEST_F(AddDialogTest, OpensInThePicturesFolderWhenNoFolderIsRemembered)
+{
+    fs::path home = m_card / "home";
+    fs::create_directories(home / "Pictures" / "camera");
+    std::string savedHome = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_PICTURES_DIR");
+    std::string cwd = fs::current_path().string();
+    struct Case {
+        bool pictures;
+        fs::path expected;
+    } cases[] = {{true, home / "Pictures"}, {false, home}};
+    for (const Case& c : cases) {
+        if (!c.pictures) fs::remove_all(home / "Pictures");
+        MainOption.m_strAddPath.Empty();
+        CDlgPicAdd::s_strLastFolder.Empty();
+        std::string shown, selected;
+        CDlgPicAdd dlg(NULL, NULL);
+        Run(dlg, [&](CDlgPicAdd* d) {
+            shown = win::ToUtf8(AfxTestHook::GetText(d, IDC_ADD_FOLDER).c_str());
+            selected = win::ToUtf8((LPCTSTR)d->Tree().GetItemText(d->Tree().GetSelectedItem()));
+            return AfxTestHook::Click(d, IDCANCEL);
+        });
+        EXPECT_EQ(shown, c.expected.string() + "/") << "started in " << cwd;
+        EXPECT_EQ(selected, c.expected.filename().string());
+    }
+    setenv("HOME", savedHome.c_str(), 1);
+    CDlgPicAdd::s_strLastFolder.Empty();
+}
+
+// Folder names in the tree are shown whole: a name wider than the tree is
+// reached by scrolling sideways, and the folder the dialog opens in shows its
+// name however deep it lies.
+TEST_F(AddDialogTest, FolderNamesInTheTreeAreShownWhole)
+{
+    fs::path deep = m_card / "DCIM" / "site_photos_a" / "level_3" / "level_4" / "level_5";
+    fs::create_directories(deep);
+    fs::create_directories(m_card / "DCIM" / "site_photos_abcdefghijklmnopqrstuvwxyz");
+    MainOption.m_strAddPath = "E:\\DCIM";
+    int shortEnd = -1, longEnd = -1;
+    CDlgPicAdd dlg(NULL, NULL);
+    Run(dlg, [&](CDlgPicAdd* d) {
+        CTreeCtrl& tree = d->Tree();
+        HTREEITEM dcim = tree.GetSelectedItem();
+        // The right arrow opens the selected folder.
+        QWidget* keys = WidgetOf(&tree);
+        keys = keys && keys->focusProxy() ? keys->focusProxy() : keys;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(keys, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(keys, &release);
+        AfxPumpPendingMessages();
+        HTREEITEM shortItem = NULL, longItem = NULL;
+        for (HTREEITEM c = tree.GetChildItem(dcim); c; c = tree.GetNextSiblingItem(c)) {
+            CString text = tree.GetItemText(c);
+            if (text == "site_photos_a") shortItem = c;
+            if (text == "site_photos_abcdefghijklmnopqrstuvwxyz") longItem = c;
+        }
+        EXPECT_TRUE(shortItem && longItem);
+        if (!shortItem || !longItem) return AfxTestHook::Click(d, IDCANCEL);
+        // The person scrolls the tree fully to the right with its bar.
+        auto* view = qobject_cast<QAbstractScrollArea*>(WidgetOf(&tree));
+        EXPECT_NE(view, nullptr);
+        if (!view) return AfxTestHook::Click(d, IDCANCEL);
+        AfxPumpPendingMessages();
+        QScrollBar* bar = view->horizontalScrollBar();
+        for (int i = 0; i < 20 && bar->isVisible(); i++) {
+            QPoint end(bar->width() - bar->height() / 2, bar->height() / 2);
+            QPointF global(bar->mapToGlobal(end));
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(end), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(bar, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(end), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(bar, &release);
+        }
+        AfxPumpPendingMessages();
+        QImage shot = Shot(&tree);
+        CRect a, b;
+        tree.GetItemRect(shortItem, &a, FALSE);
+        tree.GetItemRect(longItem, &b, FALSE);
+        shortEnd = InkRight(shot, a.top, a.bottom);
+        longEnd = InkRight(shot, b.top, b.bottom);
+        return AfxTestHook::Click(d, IDCANCEL);
+    });
+    // The long name ends well to the right of the short one, not cut at the
+    // same place.
+    EXPECT_GT(longEnd - shortEnd, 60) << "short name ends at " << shortEnd << ", long one at " << longEnd;
+
+    // Opened five folders below the card's root, the selected folder's name is
+    // in sight.
+    MainOption.m_strAddPath = "E:\\DCIM\\site_photos_a\\level_3\\level_4\\level_5";
+    int ink = -1, left = 0;
+    std::string name;
+    CDlgPicAdd deepDlg(NULL, NULL);
+    Run(deepDlg, [&](CDlgPicAdd* d) {
+        AfxPumpPendingMessages();
+        CTreeCtrl& tree = d->Tree();
+        HTREEITEM sel = tree.GetSelectedItem();
+        name = (LPCTSTR)tree.GetItemText(sel);
+        CRect r;
+        tree.GetItemRect(sel, &r, TRUE);
+        left = r.left;
+        // The selected row's text is light on the selection colour: the light
+        // pixels inside the row's stretch of that colour.
+        QImage shot = Shot(&tree);
+        int mid = (r.top + r.bottom) / 2, from = -1, to = -1;
+        for (int x = 0; x < shot.width(); x++) {
+            QRgb c = shot.pixel(x, mid);
+            if (qBlue(c) > qRed(c) + 60) {
+                if (from < 0) from = x;
+                to = x;
+            }
+        }
+        int light = 0;
+        for (int y = r.top; from >= 0 && y < r.bottom && y < shot.height(); y++)
+            for (int x = from; x <= to; x++)
+                if (qGray(shot.pixel(x, y)) > 200) light++;
+        ink = light;
+        return AfxTestHook::Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(name, "level_5");
+    EXPECT_GT(ink, 20) << "the selected folder shows no name (its row starts at x " << left << ")";
 }

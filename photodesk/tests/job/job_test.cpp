@@ -794,14 +794,18 @@ void DailyJobTest::ListAndSheetEditsAreStored() {
         for (int x = 0; x < shot.width(); x += 3) colours.insert(shot.pixel(x, y));
       EXPECT_GT(colours.size(), 2u) << "the information page paints nothing";
     }
-    // Typed into the value's editor the title does not arrive while the sheet
-    // is answered here (neither keys nor the input method's text reach the
-    // editor), so the editor is opened and ended through the page.
-    EXPECT_TRUE(page->BeginEdit(row, 0));
-    grid.HideControl();
-    CString text = "埋戻し完了";
-    page->EndEdit(row, text);
-    grid.SetTextMatrix(row, 2, text);
+    // A click on the value opens its editor, which takes the keyboard; the
+    // title comes from the input method and Enter ends the typing.
+    ClickAt(&grid, value.CenterPoint());
+    QWidget* editor = WidgetOf(w)->focusWidget();
+    EXPECT_TRUE(editor && editor != WidgetOf(&grid)) << "the click opened no editor";
+    if (!editor) return IDCANCEL;
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8(u8"埋戻し完了"));
+    QCoreApplication::sendEvent(editor, &commit);
+    Pump();
+    Key(editor, Qt::Key_Return);
+    EXPECT_EQ(grid.GetTextMatrix(row, 2), CString("埋戻し完了"));
     return AfxTestHook::Click(w, IDOK);
   });
   ASSERT_NO_FATAL_FAILURE(Key(&grid, Qt::Key_Return, Qt::ControlModifier));

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include <QtCore/QMetaObject>
+#include <QtCore/QTimer>
 #include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
 #include <QtGui/QPainter>
@@ -901,10 +903,37 @@ class TreeViewProc : public ControlProc {
     if (n) n->state |= TVIS_SELECTED;
     for (TvNode* p = n ? n->parent : nullptr; p && p != &root; p = p->parent) SetExpanded(p, true);
     ShowSelection();
+    ScrollLabelIntoView(n);
     Show(old);
     Show(n);
     Notify(TVN_SELCHANGED, action, old, n);
     return TRUE;
+  }
+  // The item's label is brought into view sideways as well, as the tree
+  // does on Windows: deep folders' names start beyond the right edge of a
+  // narrow tree. Done once the column has taken its width.
+  void ScrollLabelIntoView(TvNode* n) {
+    if (!n) return;
+    HTREEITEM h = H(n);
+    HWND window = self->Handle();
+    QTreeWidget* t = tree;
+    // The control may be gone by then: it is looked up again by its handle.
+    QTimer::singleShot(0, t, [window, t, h]() {
+      CWnd::Impl* w = ImplOf(window);
+      auto* p = w ? dynamic_cast<TreeViewProc*>(w->control.get()) : nullptr;
+      if (!p || p->tree != t) return;
+      TvNode* n = p->N(h);
+      if (!n || !n->q || !p->Visible(n)) return;
+      t->header()->resizeSections(QHeaderView::ResizeToContents);
+      QMetaObject::invokeMethod(t, "updateGeometries");
+      QRect r = t->visualItemRect(n->q);
+      if (r.isEmpty()) return;
+      int label = QFontMetrics(n->q->font(0)).horizontalAdvance(n->q->text(0)) + t->iconSize().width() + 8;
+      int width = t->viewport()->width();
+      QScrollBar* bar = t->horizontalScrollBar();
+      if (r.left() < 0) bar->setValue(bar->value() + r.left());
+      else if (r.left() + std::min(label, width) > width) bar->setValue(bar->value() + r.left() + std::min(label, width) - width);
+    });
   }
   void ShowSelection() {
     guard = true;
@@ -1165,6 +1194,12 @@ QWidget* NewTreeView(CWnd::Impl* w, QWidget* parent) {
   proc->tree = t;
   t->setHeaderHidden(true);
   t->setColumnCount(1);
+  // Labels are shown whole: the one column is as wide as its widest shown
+  // item and the tree scrolls sideways when that is wider than the window
+  // (a column held to the window's width cut deep folders' names short).
+  t->header()->setStretchLastSection(false);
+  t->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  t->setTextElideMode(Qt::ElideNone);
   t->setRootIsDecorated((w->style & TVS_LINESATROOT) != 0);
   t->setItemsExpandable(true);
   t->setExpandsOnDoubleClick(true);
@@ -1749,6 +1784,7 @@ BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem) {
   if (!n) return FALSE;
   for (TvNode* a = n->parent; a && a != &p->root; a = a->parent) p->SetExpanded(a, true);
   p->tree->scrollToItem(n->q);
+  p->ScrollLabelIntoView(n);
   return TRUE;
 }
 BOOL CTreeCtrl::SortChildrenCB(LPTVSORTCB pSort) {

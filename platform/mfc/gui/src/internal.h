@@ -224,6 +224,17 @@ bool IsRedelivery(QEvent* e, bool* dispatchOnly);
 // may take it out first with PeekMessage. Returns its serial.
 unsigned long long QueueInput(const MSG& msg);
 bool TakeQueuedInput(unsigned long long serial, MSG* out);
+// The input event whose message the PreTranslateMessage chain is looking at.
+// A DispatchMessage of that very message from the chain (a window that
+// routes its keys itself) delivers the event to its window once, characters
+// and all, as the message would be on Windows.
+struct PreTranslating {
+  MSG msg{};
+  QPointer<QObject> target;
+  QEvent* event = nullptr;
+  bool dispatched = false;
+};
+PreTranslating*& CurrentPreTranslate();
 // A timer tick while collecting (one per timer waits at a time).
 void QueueTimer(HWND hWnd, UINT_PTR id, TIMERPROC proc);
 bool QuitPending();

@@ -254,6 +254,11 @@ bool Collecting() {
   return CollectLevels().back() == QThread::currentThread()->loopLevel();
 }
 
+PreTranslating*& CurrentPreTranslate() {
+  static PreTranslating* current = nullptr;
+  return current;
+}
+
 bool IsRedelivery(QEvent* e, bool* dispatchOnly) {
   if (!e || e != g_replay) return false;
   if (dispatchOnly) *dispatchOnly = g_replayDispatchOnly;
@@ -397,6 +402,13 @@ BOOL TranslateMessage(const MSG*) { return FALSE; }
 
 LRESULT DispatchMessage(const MSG* lpMsg) {
   if (!lpMsg) return 0;
+  if (afxq::PreTranslating* cur = afxq::CurrentPreTranslate();
+      cur && cur->event && !cur->dispatched && SameMsg(*lpMsg, cur->msg)) {
+    cur->dispatched = true;
+    std::unique_ptr<QEvent> e(cur->event->clone());
+    Deliver(cur->target, e.get(), true);
+    return 0;
+  }
   Taken& last = LastTaken();
   if (last.event && SameMsg(*lpMsg, last.msg)) {
     std::unique_ptr<QEvent> e = std::move(last.event);

@@ -381,13 +381,24 @@ class EventBridge : public QObject {
   // Runs PreTranslateMessage from the window up to its top-level window
   // (not for a held event that DispatchMessage delivers: its caller did).
   bool m_dispatchOnly = false;
-  bool PreTranslate(UINT msg, WPARAM wp, LPARAM lp) {
+  bool PreTranslate(UINT msg, WPARAM wp, LPARAM lp, QObject* obj = nullptr, QEvent* e = nullptr) {
     if (m_dispatchOnly) return false;
     MSG m = Message(msg, wp, lp);
+    // The event stands for this message while the chain looks at it.
+    PreTranslating current;
+    current.msg = m;
+    current.target = obj;
+    current.event = e;
+    PreTranslating* outer = CurrentPreTranslate();
+    CurrentPreTranslate() = e ? &current : nullptr;
+    struct Restore {
+      PreTranslating* outer;
+      ~Restore() { CurrentPreTranslate() = outer; }
+    } restore{outer};
     for (HWND h = m.hwnd; h;) {
       CWnd::Impl* w = ImplOf(h);
       if (!w || !w->wnd) break;
-      if (w->wnd->PreTranslateMessage(&m)) return true;
+      if (w->wnd->PreTranslateMessage(&m) || current.dispatched) return true;
       if (!(w->style & WS_CHILD)) break;
       h = w->parent;
     }
@@ -396,7 +407,7 @@ class EventBridge : public QObject {
     if (CWinThread* thread = AfxGetThread()) {
       if (ImplOf(m.hwnd) && thread->PreTranslateMessage(&m)) return true;
     }
-    return false;
+    return current.dispatched;
   }
 
   // A key's WM_KEYDOWN (vk, when it has one) and its characters. The
@@ -404,7 +415,7 @@ class EventBridge : public QObject {
   // the one before it is, so that a handler can take the trail byte of a
   // double-byte character with PeekMessage. True when the window's own code
   // handled them (the Qt widget then does not see the key).
-  bool KeyMessages(UINT vk, UINT msg, const std::string& bytes, LPARAM lp) {
+  bool KeyMessages(UINT vk, UINT msg, const std::string& bytes, LPARAM lp, QObject* obj = nullptr, QEvent* e = nullptr) {
     HWND h = m_w->Handle();
     std::vector<unsigned long long> chars;
     for (unsigned char c : bytes) chars.push_back(QueueInput(Message(WM_CHAR, c, lp)));
@@ -416,7 +427,7 @@ class EventBridge : public QObject {
     } leftovers{chars};
     bool handled = false;
     if (vk) {
-      if (PreTranslate(msg, vk, lp)) return true;
+      if (PreTranslate(msg, vk, lp, obj, e)) return true;
       handled = Translate(msg, vk, lp);
       if (!ImplOf(h)) return true;
     }
@@ -424,7 +435,9 @@ class EventBridge : public QObject {
     for (unsigned long long serial : chars) {
       MSG m;
       if (!TakeQueuedInput(serial, &m)) continue;  // taken by a handler
-      if (PreTranslate(WM_CHAR, m.wParam, lp)) return true;
+      // Characters of a key go with its key message; those of an input
+      // method's text stand for the text.
+      if (PreTranslate(WM_CHAR, m.wParam, lp, vk ? nullptr : obj, vk ? nullptr : e)) return true;
       anyHandled |= Translate(WM_CHAR, m.wParam, lp);
       if (!ImplOf(h)) return true;
     }
@@ -557,7 +570,7 @@ class EventBridge : public QObject {
         g_ctrlDown = ke->modifiers() & Qt::ControlModifier;
         g_altDown = alt;
         if (!vk && bytes.empty()) return false;
-        return KeyMessages(vk, msg, bytes, lp);
+        return KeyMessages(vk, msg, bytes, lp, obj, e);
       }
       case QEvent::InputMethod: {
         // Text an input method commits arrives as characters too.
@@ -565,7 +578,7 @@ class EventBridge : public QObject {
         if (ie->commitString().isEmpty()) return false;
         std::string bytes = AS(ie->commitString());
         if (Hold(obj, e, WM_CHAR, (unsigned char)bytes[0], 1)) return true;
-        return KeyMessages(0, 0, bytes, 1);
+        return KeyMessages(0, 0, bytes, 1, obj, e);
       }
       case QEvent::FocusIn:
         Translate(WM_SETFOCUS, 0, 0);
@@ -991,9 +1004,65 @@ HWND CWnd::Detach() {
   return h;
 }
 
+namespace {
+
+// Whether a window's class answers WM_PAINT itself (ON_WM_PAINT somewhere
+// in its message map chain).
+struct MapOf : CWnd {
+  static const AFX_MSGMAP* Get(const CWnd* w) { return (w->*(&MapOf::GetMessageMap))(); }
+};
+bool HandlesPaint(CWnd* wnd) {
+  if (!wnd) return false;
+  for (const AFX_MSGMAP* map = MapOf::Get(wnd); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
+    for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end || e->pfn; ++e)
+      if (e->nMessage == WM_PAINT && e->nCode == 0 && e->nID == 0) return true;
+  return false;
+}
+
+// A standard control taken over by a class that paints it (a picture
+// preview over a static frame of a dialog template) shows what that class
+// paints, as the control's own drawing gives way to the subclass's WM_PAINT:
+// the paint fills the window's surface, which is shown in place of the
+// control's look. A class that paints nothing leaves the control as it is.
+class SubclassPainter : public QObject {
+ public:
+  SubclassPainter(HWND h, QObject* parent) : QObject(parent), m_h(h) { setObjectName(kName); }
+  static constexpr const char* kName = "afx-subclass-painter";
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Paint) return false;
+    CWnd::Impl* w = afxq::ImplOf(m_h);
+    auto* widget = qobject_cast<QWidget*>(o);
+    if (!w || !widget || w->widget.data() != widget || !HandlesPaint(w->wnd)) return false;
+    if (!w->inPaint) {
+      afxq::PaintScope painting;
+      w->inPaint = true;
+      ::SendMessage(m_h, WM_PAINT, 0, 0);
+      w = afxq::ImplOf(m_h);
+      if (!w) return true;
+      w->inPaint = false;
+    }
+    QPainter p(widget);
+    p.drawImage(0, 0, w->surface);
+    return true;
+  }
+
+ private:
+  HWND m_h;
+};
+
+}  // namespace
+
 BOOL CWnd::SubclassWindow(HWND hWnd) {
   if (!Attach(hWnd)) return FALSE;
   PreSubclassWindow();
+  CWnd::Impl* w = afxq::ImplOf(hWnd);
+  if (w && w->widget && w->control && HandlesPaint(this) &&
+      !w->widget->findChild<QObject*>(SubclassPainter::kName, Qt::FindDirectChildrenOnly)) {
+    w->widget->installEventFilter(new SubclassPainter(hWnd, w->widget.data()));
+    w->widget->update();
+  }
   return TRUE;
 }
 

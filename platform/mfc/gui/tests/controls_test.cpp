@@ -9,6 +9,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QInputMethodEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractButton>
@@ -335,6 +336,41 @@ TEST_F(Controls, EditTypingSendsUpdateThenChangeAndLimitsBytes) {
   e.SetWindowText("0123456789");
   EXPECT_EQ(e.GetWindowTextLength(), 10);
   EXPECT_FALSE(e.GetModify());
+}
+
+// A window that routes its keys itself (TranslateMessage and DispatchMessage
+// from its PreTranslateMessage, as a property sheet that keeps them from the
+// dialog manager) still has them typed into its edit, each once: keys with
+// their characters and the text an input method commits.
+TEST_F(Controls, KeysDispatchedFromPreTranslateAreTypedOnce) {
+  class Router : public CWnd {
+   public:
+    std::vector<UINT> routed;
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+      if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_CHAR) {
+        routed.push_back(pMsg->message);
+        ::TranslateMessage(pMsg);
+        ::DispatchMessage(pMsg);
+        return TRUE;
+      }
+      return CWnd::PreTranslateMessage(pMsg);
+    }
+  } router;
+  ASSERT_TRUE(router.CreateEx(0, AfxRegisterWndClass(0), "router", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 60),
+                              &host, 520));
+  CEdit e;
+  ASSERT_TRUE(e.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(10, 10, 200, 34), &router, 521));
+  Key(W(&e), Qt::Key_A, "a");
+  Key(W(&e), Qt::Key_B, "b");
+  Type(&e, u8"杭");
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8(u8"打ち"));
+  QCoreApplication::sendEvent(W(&e), &commit);
+  CString s;
+  e.GetWindowText(s);
+  EXPECT_STREQ((LPCTSTR)s, "ab杭打ち");
+  EXPECT_FALSE(router.routed.empty()) << "the keys went past the router";
+  router.DestroyWindow();
 }
 
 TEST_F(Controls, EditStylesFilterTypedText) {
