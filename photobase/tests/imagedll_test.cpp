@@ -20,8 +20,9 @@ namespace {
 class ImageDllTest : public testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/nximagedll_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    const char* tmp = getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/nximagedll_XXXXXX";
+    ASSERT_NE(mkdtemp(&dir[0]), nullptr);
     m_dir = dir;
     m_jpeg = m_dir + "/wide.jpg";
     ASSERT_TRUE(exifjpeg::Save(m_jpeg, exifjpeg::Encode(200, 100, 3)));
