@@ -65,7 +65,9 @@ TEST_F(ImageDllTest, ReadsAPictureInEveryForm) {
     CDib dib;
     EXPECT_NE(image.LoadDib(dib, m_jpeg.c_str(), c.size), 0) << c.size;
     EXPECT_EQ(dib.GetDimensions(), c.expected) << c.size;
-    if (c.size > 0) EXPECT_EQ(dib.m_lpBMIH ? dib.m_lpBMIH->biBitCount : 0, 24) << c.size;
+    if (c.size > 0) {
+      EXPECT_EQ(dib.m_lpBMIH ? dib.m_lpBMIH->biBitCount : 0, 24) << c.size;
+    }
   }
 
   // A quarter turn stands the picture up; two turns keep its shape.
