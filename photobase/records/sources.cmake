@@ -17,7 +17,6 @@ set(PHOTOBASE_SOURCES
   src/ConIns.cpp
   src/ConDocs.cpp
   src/Hooks.cpp
-  src/ImageDll.cpp
   src/PicPart.cpp
   src/BCabinet.cpp
   src/Cabinet.cpp

@@ -1,15 +1,13 @@
-// Run-time binding of the image library: loaded by the first object and
-// kept for the process; every call looks its export up by name. A missing
-// library or export answers as a failure of the call.
-#include "PicPart.h"
+// Run-time binding of the image library: taken or loaded by the first object
+// and kept for the process; every call looks its export up by name. A
+// missing library or export answers as a failure of the call.
+#include "ImageDll.h"
 
 #include <windows.h>
 
 HMODULE CImageDll::s_hImage = NULL;
 
 namespace {
-
-BOOL g_tried = FALSE;
 
 FARPROC Proc(const char* name) { return CImageDll::s_hImage ? GetProcAddress(CImageDll::s_hImage, name) : NULL; }
 
@@ -22,20 +20,24 @@ int Call(const char* name, A&&... args)
 
 }  // namespace
 
+// A program that has the library mapped already (linked, or loaded by
+// another binding) shares that mapping; otherwise it is loaded from the
+// program folder. A failed load is tried again by the next object, so a
+// library put in place later is still found.
 CImageDll::CImageDll()
 {
-    if (!s_hImage && !g_tried) {
-        g_tried = TRUE;
-        s_hImage = LoadLibrary("image.dll");
-    }
+    if (s_hImage) return;
+    s_hImage = GetModuleHandle("image.dll");
+    if (!s_hImage) s_hImage = LoadLibrary("image.dll");
 }
 
 CImageDll::~CImageDll() {}
 
-int CImageDll::GetInfoImage(CString& path, unsigned long& width, unsigned long& height, unsigned long& bits)
+int CImageDll::GetInfoImage(LPCTSTR path, unsigned long& width, unsigned long& height, unsigned long& bits)
 {
-    return Call<int (*)(CString&, unsigned long&, unsigned long&, unsigned long&)>("CFileRead_GetInfoImage", path,
-                                                                                   width, height, bits);
+    CString p = path;
+    return Call<int (*)(CString&, unsigned long&, unsigned long&, unsigned long&)>("CFileRead_GetInfoImage", p, width,
+                                                                                   height, bits);
 }
 
 int CImageDll::FileConv(const char* source, char* target, int quality, int mode)
@@ -84,4 +86,23 @@ int CImageDll::ExtCheck(const char* path)
     typedef int (*F)(const char*);
     F fn = reinterpret_cast<F>(Proc("FileCheck_ExtCheck"));
     return fn ? fn(path) : -1;
+}
+
+void* CImageDll::LoadPicture(LPCTSTR path)
+{
+    typedef void* (*F)(CString&);
+    F fn = reinterpret_cast<F>(Proc("CFileRead_LoadPicture"));
+    if (!fn) return NULL;
+    CString p = path;
+    return fn(p);
+}
+
+int CImageDll::LoadDib(CDib& dib, LPCTSTR path, int size, int flag)
+{
+    return Call<int (*)(CDib&, const char*, int, int)>("FileCheck_LoadDib", dib, path, size, flag);
+}
+
+int CImageDll::RotateDib(CDib& dib, int quarterTurns)
+{
+    return Call<int (*)(CDib&, int)>("FileCheck_RotateDib", dib, quarterTurns);
 }
