@@ -71,7 +71,7 @@ int Cause(DWORD dwError) {
 
 int WriteTreeFile(CNodeOb* pTree, const CString& strPath) {
   if (!pTree) return CFileException::genericException;
-  CMemFile mem(64 * 1024);
+  CMemFile mem(1024 * 1024);
   CWriteXml::WriteFile(&mem, pTree, CString(), 0);
   ULONGLONG nSize = mem.GetLength64();
   BYTE* pData = mem.Detach();
