@@ -38,9 +38,6 @@ enum {
   HINT_BINDER_CORRECTED = 1340,
 };
 
-// Command of the construction information window.
-#define ID_INFORMATION_CON 32892
-
 // ---- Loaders of the data tree file and the other XML files -----------------
 // Each returns a new tree that the caller frees, or null.
 CNodeOb* LoadFile(CString strPath);

@@ -6,17 +6,21 @@
 #include "NodeOb.h"
 #include "StrChk.h"
 #include "WriteXml.h"
+#include "edelres/EdelResId.h"
+#include "edelres/ResouceDumy.h"
 #include "win/savefile.h"
 
 IMPLEMENT_DYNCREATE(CBaseDoc, CDocument)
 
 BEGIN_MESSAGE_MAP(CBaseDoc, CDocument)
-  ON_COMMAND(ID_INFORMATION_CON, OnInformationCon)
+  ON_COMMAND(ID_EDEL_CONSTINFO, OnInformationCon)
 END_MESSAGE_MAP()
 
 namespace {
 
-const UINT kHeadingBitmap = 25082;
+// Keeps the resource library mapped, so that its dialogs, menus, strings and
+// pictures are on the resource chain of every program that uses documents.
+CResouceDumy s_resourceLibrary;
 
 // What a worker of open or save is given and gives back.
 struct DocWork {
@@ -67,7 +71,7 @@ int Cause(DWORD dwError) {
 
 int WriteTreeFile(CNodeOb* pTree, const CString& strPath) {
   if (!pTree) return CFileException::genericException;
-  CMemFile mem(64 * 1024);
+  CMemFile mem(1024 * 1024);
   CWriteXml::WriteFile(&mem, pTree, CString(), 0);
   ULONGLONG nSize = mem.GetLength64();
   BYTE* pData = mem.Detach();
@@ -130,7 +134,7 @@ CBaseDoc::CBaseDoc()
   m_strOpenPath.Empty();
   if (m_HyoudaiImageList.Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1)) {
     CBitmap bmp;
-    if (bmp.LoadBitmap(kHeadingBitmap)) m_HyoudaiImageList.Add(&bmp, RGB(255, 0, 255));
+    if (bmp.LoadBitmap(IDB_EDEL_LISTTITLE)) m_HyoudaiImageList.Add(&bmp, RGB(255, 0, 255));
   }
 }
 

@@ -297,7 +297,8 @@ TEST_F(DlvDocTest, ConstructionInformationIsShownThroughTheLibraryOfTheProgramFo
     std::filesystem::remove(log);
     setenv("SUITE_BIN_DIR", c.folder, 1);
     AfxTestHook hook;
-    doc.OnInformationCon();
+    // The command of "工事情報(&I)..." reaches the handler through the document's command table.
+    EXPECT_TRUE(doc.OnCmdMsg(32892, CN_COMMAND, nullptr, nullptr));
     if (c.message) {
       ASSERT_EQ(1u, hook.Shown().size()) << c.folder;
       EXPECT_EQ(std::string(c.message), hook.Shown()[0].text);
@@ -313,4 +314,14 @@ TEST_F(DlvDocTest, ConstructionInformationIsShownThroughTheLibraryOfTheProgramFo
     setenv("SUITE_BIN_DIR", keep.c_str(), 1);
   else
     unsetenv("SUITE_BIN_DIR");
+}
+
+TEST_F(DlvDocTest, HeadingIconsComeFromTheResourceLibrary) {
+  CTestModuleDoc doc(Dtd::k03, "", 0);
+  CImageList* icons = doc.GetHyoudaiImageList();
+  ASSERT_NE(nullptr, icons);
+  EXPECT_GT(icons->GetImageCount(), 1);
+  IMAGEINFO info = {};
+  ASSERT_TRUE(icons->GetImageInfo(0, &info));
+  EXPECT_EQ(16, info.rcImage.right - info.rcImage.left);
 }

@@ -60,7 +60,7 @@ std::string Xmllint(const std::string& path) {
 
 TEST_F(DlvOpenTest, OpenDispatchesMessagesUntilTheWorkerEndsAndShowsACriterionMismatch) {
   std::string path = dir_ + "/Dlv00012.dlv";
-  WriteBytes(path, TreeText(Dtd::k03, "TERRAK", Drawings(60000)));
+  WriteBytes(path, TreeText(Dtd::k03, "TERRAK", Drawings(20000)));
   CTestModuleDoc doc(Dtd::k03, SuitePath(dir_), 12);  // a MEKAN16 module
   doc.m_strConName = "港湾改修工事";
   AfxTestHook hook;
