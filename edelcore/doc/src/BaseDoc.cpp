@@ -3,6 +3,7 @@
 #include "BaseDoc.h"
 
 #include "DocInternal.h"
+#include "MainFrameBase.h"
 #include "NodeOb.h"
 #include "StrChk.h"
 #include "WriteXml.h"
@@ -194,8 +195,9 @@ BOOL CBaseDoc::OnOpenDocument(LPCTSTR lpszPathName) {
 }
 
 void CBaseDoc::OnFileSave() {
-  CWnd* pMain = AfxGetMainWnd();
-  if (!pMain || !pMain->GetSafeHwnd() || m_nReadOnly) return;
+  // Nothing to write without a data tree (a failed open leaves none).
+  CMainFrameBase* pMain = CMainFrameBase::GetThreadMainFrame();
+  if (!pMain || !pMain->GetSafeHwnd() || m_nReadOnly || !m_pTreeData) return;
 
   pMain->EnableWindow(FALSE);
   StartSaveAnime();
@@ -248,7 +250,7 @@ void CBaseDoc::OnInformationCon() {
   }
   typedef int (*PFN_INFORMATIONCON)(CWnd*, int);
   if (auto pfn = reinterpret_cast<PFN_INFORMATIONCON>(GetProcAddress(hLib, "InformationCon")))
-    pfn(AfxGetMainWnd(), m_nConNum);
+    pfn(CMainFrameBase::GetThreadMainFrame(), m_nConNum);
   FreeLibrary(hLib);
 }
 

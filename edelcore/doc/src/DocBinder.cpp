@@ -2,6 +2,8 @@
 // the data.
 #include "BaseDoc.h"
 
+#include "LeftViewBase.h"
+#include "MainFrameBase.h"
 #include "NodeOb.h"
 #include "rc/resources.h"
 
@@ -61,6 +63,17 @@ void StampVersion(CNodeOb* pInfo, const char* pszName, const CString& strValue) 
   }
 }
 
+// The binder tree view of the thread's document frame (or the one the
+// document was given) rebuilds its items and selects the construction.
+void RebuildBinderTree(CBaseDoc* pDoc) {
+  CLeftViewBase* pView = nullptr;
+  if (CMainFrameBase* pFrame = CMainFrameBase::GetThreadMainFrame()) pView = pFrame->GetLeftViewBase();
+  if (!pView) pView = pDoc->GetLeftViewPtr();
+  if (!pView) return;
+  pView->CreateTree();
+  pView->SelectRootItem();
+}
+
 }  // namespace
 
 int CBaseDoc::ChkBinder() {
@@ -94,6 +107,7 @@ void CBaseDoc::CorrectBinder() {
     if (pList->GetChild(i)) continue;
     pList->InsertChild(NewBinder(ppJp[i], ppData ? ppData[i] : nullptr), i);
   }
+  RebuildBinderTree(this);
   UpdateAllViews(nullptr, HINT_BINDER_CORRECTED);
 }
 
@@ -110,9 +124,10 @@ void CBaseDoc::CorrectDlv() {
       ++nAdded;
     }
   }
-  CWnd* pMain = AfxGetMainWnd();
+  CMainFrameBase* pMain = CMainFrameBase::GetThreadMainFrame();
   HWND hOwner = pMain ? pMain->GetSafeHwnd() : nullptr;
   if (nAdded > 0) {
+    RebuildBinderTree(this);
     UpdateAllViews(nullptr, HINT_BINDER_CORRECTED);
     ::MessageBox(hOwner, "データを修正しました", "図書管理ツール", MB_OK | MB_ICONINFORMATION);
   } else {

@@ -2,6 +2,8 @@
 // trees.
 #include "TestModule.h"
 
+#include "MainFrameBase.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -282,7 +284,7 @@ TEST_F(DlvDocTest, ConstructionInformationIsShownThroughTheLibraryOfTheProgramFo
   std::string keep = oldBin ? oldBin : "";
   std::string log = dir_ + "/infocon.log";
   setenv("EDELDOC_INFOCON_LOG", log.c_str(), 1);
-  CFrameWnd* frame = new CFrameWnd;
+  CFrameWnd* frame = new CMainFrameBase;
   ASSERT_TRUE(frame->Create(nullptr, "工事完成図書"));
   AfxGetApp()->m_pMainWnd = frame;
   CTestModuleDoc doc(Dtd::k03, "", 345);

@@ -1,6 +1,8 @@
 // Open and Save of the data tree file through their workers, offscreen.
 #include "TestModule.h"
 
+#include "MainFrameBase.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +17,7 @@
 namespace {
 
 // The main window: counts its timer while the document works.
-class CTickFrame : public CFrameWnd {
+class CTickFrame : public CMainFrameBase {
  public:
   int ticks = 0;
 
@@ -23,7 +25,7 @@ class CTickFrame : public CFrameWnd {
   afx_msg void OnTimer(UINT) { ++ticks; }
   DECLARE_MESSAGE_MAP()
 };
-BEGIN_MESSAGE_MAP(CTickFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(CTickFrame, CMainFrameBase)
   ON_WM_TIMER()
 END_MESSAGE_MAP()
 
@@ -139,6 +141,13 @@ TEST_F(DlvOpenTest, SaveDoesNothingWhileReadOnlyOrWithoutAWindow) {
   AfxGetApp()->m_pMainWnd = nullptr;
   doc.OnFileSave();
   EXPECT_EQ(text, ReadBytes(path));
+  // A main window that is no document frame is not the document's.
+  CFrameWnd* plain = new CFrameWnd;
+  ASSERT_TRUE(plain->Create(nullptr, "other"));
+  AfxGetApp()->m_pMainWnd = plain;
+  doc.OnFileSave();
+  EXPECT_EQ(text, ReadBytes(path));
+  plain->DestroyWindow();
   AfxGetApp()->m_pMainWnd = frame_;
   doc.OnFileSave();
   EXPECT_NE(text, ReadBytes(path));

@@ -1,0 +1,41 @@
+// The main window of the document tools: the frame every standard module's
+// main window derives from. The document reaches its binder tree view and
+// the module's answers through it.
+#pragma once
+
+#include <afxwin.h>
+
+class CBaseDoc;
+class CLeftViewBase;
+class CNodeOb;
+
+class CMainFrameBase : public CFrameWnd {
+  DECLARE_DYNCREATE(CMainFrameBase)
+
+ public:
+  CMainFrameBase();
+  ~CMainFrameBase() override;
+
+  // The current thread's main window when it is a document frame, else null.
+  static CMainFrameBase* GetThreadMainFrame();
+
+  // The binder tree view; the view registers itself when it is created.
+  virtual CLeftViewBase* GetLeftViewBase();
+  void SetLeftViewBase(CLeftViewBase* pView) { m_pLeftViewBase = pView; }
+  // The active document as a data tree document, null when there is none
+  // or it is of another class.
+  CBaseDoc* GetDoc();
+
+  // Answers a module frame may replace.
+  virtual int EnableDrawFileCheck();
+  virtual long GetServerName(CString& strName);
+  virtual CWnd* SwitchView(CString strDataName, CNodeOb* pNode);
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnDestroy();
+
+  CLeftViewBase* m_pLeftViewBase;
+
+  DECLARE_MESSAGE_MAP()
+};

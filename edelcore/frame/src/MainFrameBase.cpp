@@ -1,0 +1,53 @@
+#include "MainFrameBase.h"
+
+#include "BaseDoc.h"
+#include "LeftViewBase.h"
+
+IMPLEMENT_DYNCREATE(CMainFrameBase, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrameBase, CFrameWnd)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+namespace {
+// A second instance of the document program finds the running one's frame
+// by this window property.
+const char kFrameProp[] = "DocDesk";
+}  // namespace
+
+CMainFrameBase::CMainFrameBase() : m_pLeftViewBase(nullptr) {}
+
+CMainFrameBase::~CMainFrameBase() = default;
+
+CMainFrameBase* CMainFrameBase::GetThreadMainFrame() {
+  CWinThread* pThread = AfxGetThread();
+  CWnd* pMain = pThread ? pThread->GetMainWnd() : AfxGetMainWnd();
+  return DYNAMIC_DOWNCAST(CMainFrameBase, pMain);
+}
+
+int CMainFrameBase::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  SetProp(kFrameProp, reinterpret_cast<HANDLE>(1));
+  return 0;
+}
+
+void CMainFrameBase::OnDestroy() {
+  RemoveProp(kFrameProp);
+  m_pLeftViewBase = nullptr;
+  CFrameWnd::OnDestroy();
+}
+
+CLeftViewBase* CMainFrameBase::GetLeftViewBase() { return m_pLeftViewBase; }
+
+CBaseDoc* CMainFrameBase::GetDoc() {
+  CDocument* pDoc = GetActiveDocument();
+  if (!pDoc && m_pLeftViewBase) pDoc = m_pLeftViewBase->CView::GetDocument();
+  return DYNAMIC_DOWNCAST(CBaseDoc, pDoc);
+}
+
+int CMainFrameBase::EnableDrawFileCheck() { return 1; }
+
+long CMainFrameBase::GetServerName(CString&) { return 0; }
+
+CWnd* CMainFrameBase::SwitchView(CString, CNodeOb*) { return nullptr; }

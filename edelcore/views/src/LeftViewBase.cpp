@@ -1,0 +1,139 @@
+#include "LeftViewBase.h"
+
+#include "BaseDoc.h"
+#include "MainFrameBase.h"
+#include "NodeOb.h"
+
+IMPLEMENT_DYNCREATE(CLeftViewBase, CView)
+
+BEGIN_MESSAGE_MAP(CLeftViewBase, CView)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+namespace {
+const UINT kTreeId = 100;
+// Binders hold folders, folders hold folders: a crafted tree nested deeper
+// than any real one is not followed further.
+const int kMaxDepth = 64;
+
+bool ShownInTree(CNodeOb* pNode) {
+  if (!pNode || pNode->GetNodeType() != CNodeOb::NODE_ELEMENT) return false;
+  CString strType;
+  if (!pNode->GetAttValue(CString("item_type"), &strType)) return false;
+  return strType == "binder" || strType == "folder";
+}
+}  // namespace
+
+CLeftViewBase::CLeftViewBase() = default;
+
+CLeftViewBase::~CLeftViewBase() = default;
+
+CBaseDoc* CLeftViewBase::GetDocument() const { return DYNAMIC_DOWNCAST(CBaseDoc, m_pDocument); }
+
+int CLeftViewBase::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CView::OnCreate(lpCreateStruct) == -1) return -1;
+  if (!m_tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+                     CRect(0, 0, lpCreateStruct->cx, lpCreateStruct->cy), this, kTreeId))
+    return -1;
+  if (CMainFrameBase* pFrame = DYNAMIC_DOWNCAST(CMainFrameBase, GetParentFrame())) pFrame->SetLeftViewBase(this);
+  return 0;
+}
+
+void CLeftViewBase::OnDestroy() {
+  if (CMainFrameBase* pFrame = DYNAMIC_DOWNCAST(CMainFrameBase, GetParentFrame()))
+    if (pFrame->GetLeftViewBase() == this) pFrame->SetLeftViewBase(nullptr);
+  CView::OnDestroy();
+}
+
+void CLeftViewBase::OnSize(UINT nType, int cx, int cy) {
+  CView::OnSize(nType, cx, cy);
+  if (m_tree.GetSafeHwnd()) m_tree.MoveWindow(0, 0, cx, cy);
+}
+
+void CLeftViewBase::OnDraw(CDC*) {}
+
+void CLeftViewBase::OnInitialUpdate() {
+  CView::OnInitialUpdate();
+  CreateTree();
+}
+
+void CLeftViewBase::OnUpdate(CView*, LPARAM lHint, CObject*) {
+  // The items keep the document's nodes: they go before the nodes do.
+  if (lHint == HINT_DELETE_CONTENTS && m_tree.GetSafeHwnd()) m_tree.DeleteAllItems();
+}
+
+int CLeftViewBase::CreateTree() {
+  if (!m_tree.GetSafeHwnd()) return 0;
+  m_tree.DeleteAllItems();
+  CBaseDoc* pDoc = GetDocument();
+  CNodeOb* pRoot = pDoc ? pDoc->GetTreeData() : nullptr;
+  if (!pRoot) return 0;
+  CString strName;
+  if (!pDoc->GetConName(strName)) {
+    if (CNodeOb* pConName = pRoot->GetChildByPath("dlvdata\\manage_info\\con_name")) pConName->GetChildText(&strName);
+  }
+  HTREEITEM hRoot = m_tree.InsertItem(TVIF_TEXT | TVIF_PARAM, strName, 0, 0, 0, 0, reinterpret_cast<LPARAM>(pRoot),
+                                      TVI_ROOT, TVI_LAST);
+  if (!hRoot) return 0;
+  InsertChildItems(pRoot->GetChildByPath("dlvdata\\完成図書データ"), hRoot, 0);
+  m_tree.Expand(hRoot, TVE_EXPAND);
+  return 1;
+}
+
+void CLeftViewBase::InsertChildItems(CNodeOb* pParent, HTREEITEM hParent, int nDepth) {
+  if (!pParent || nDepth >= kMaxDepth) return;
+  for (int i = 0; i < pParent->GetChildCnt(); ++i) {
+    CNodeOb* pChild = pParent->GetChild(i);
+    if (!ShownInTree(pChild)) continue;
+    HTREEITEM hItem = m_tree.InsertItem(TVIF_TEXT | TVIF_PARAM, pChild->EleName(), 0, 0, 0, 0,
+                                        reinterpret_cast<LPARAM>(pChild), hParent, TVI_LAST);
+    if (hItem) InsertChildItems(pChild, hItem, nDepth + 1);
+  }
+}
+
+void CLeftViewBase::SelectRootItem() {
+  if (!m_tree.GetSafeHwnd()) return;
+  if (HTREEITEM hRoot = m_tree.GetRootItem()) m_tree.SelectItem(hRoot);
+}
+
+CNodeOb* CLeftViewBase::GetSelectedItemData() {
+  if (!m_tree.GetSafeHwnd()) return nullptr;
+  HTREEITEM hItem = m_tree.GetSelectedItem();
+  return hItem ? reinterpret_cast<CNodeOb*>(m_tree.GetItemData(hItem)) : nullptr;
+}
+
+CString CLeftViewBase::GetSelectedItemDataName() {
+  CString strName;
+  if (CNodeOb* pNode = GetSelectedItemData()) pNode->GetAttValue(CString("data_name"), &strName);
+  return strName;
+}
+
+HTREEITEM CLeftViewBase::SearchItem(CNodeOb* pNode, HTREEITEM hStart) {
+  if (!pNode || !m_tree.GetSafeHwnd()) return nullptr;
+  HTREEITEM hItem = hStart ? m_tree.GetChildItem(hStart) : m_tree.GetRootItem();
+  for (; hItem; hItem = m_tree.GetNextSiblingItem(hItem)) {
+    if (reinterpret_cast<CNodeOb*>(m_tree.GetItemData(hItem)) == pNode) return hItem;
+    if (HTREEITEM hFound = SearchItem(pNode, hItem)) return hFound;
+  }
+  return nullptr;
+}
+
+CString CLeftViewBase::GetShowSelectedItem() { return CString(); }
+
+int CLeftViewBase::AddOrgFolder() { return 0; }
+int CLeftViewBase::CanAddOrgFolder() { return 0; }
+int CLeftViewBase::AddOthrsFolder() { return 0; }
+int CLeftViewBase::CanAddOthrsFolder() { return 0; }
+int CLeftViewBase::CanFolderAdd() { return 0; }
+int CLeftViewBase::CanFolderDel() { return 0; }
+int CLeftViewBase::CanFolderEdit() { return 0; }
+int CLeftViewBase::FolderAdd() { return 0; }
+int CLeftViewBase::FolderDel() { return 0; }
+int CLeftViewBase::CanCreateChkFolder() { return 0; }
+int CLeftViewBase::CanCreateHarboFolder() { return 0; }
+int CLeftViewBase::CanCreatePrgFolder() { return 0; }
+int CLeftViewBase::CreateChkFolder() { return 0; }
+int CLeftViewBase::CreateHarboFolder() { return 0; }
+int CLeftViewBase::CreatePrgFolder() { return 0; }
