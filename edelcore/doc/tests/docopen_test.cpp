@@ -1,6 +1,9 @@
 // Open and Save of the data tree file through their workers, offscreen.
 #include "TestModule.h"
 
+#include <QImage>
+#include <QWidget>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -18,9 +22,13 @@ namespace {
 class CTickFrame : public CFrameWnd {
  public:
   int ticks = 0;
+  std::function<void()> onTick;
 
  protected:
-  afx_msg void OnTimer(UINT) { ++ticks; }
+  afx_msg void OnTimer(UINT) {
+    ++ticks;
+    if (onTick) onTick();
+  }
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CTickFrame, CFrameWnd)
@@ -124,6 +132,54 @@ TEST_F(DlvOpenTest, UnchangedSaveWritesTheSameBytesAndEscapedNamesSurvive) {
   }
   // An outside reader sees the same values.
   EXPECT_EQ(0, Shell("xmllint --xpath 'string(//*[@note][1]/@note)' '" + path + "' | grep -qx 'a\"b&c<d1'"));
+}
+
+// The middle of the main window's client area, where the waiting animation
+// is drawn.
+QImage Middle(CWnd* pWnd) {
+  CRect rc;
+  pWnd->GetClientRect(&rc);
+  QImage img = static_cast<QWidget*>(AfxGetQWidget(pWnd->GetSafeHwnd()))->grab().toImage();
+  return img.copy(rc.Width() / 2 - 115, rc.Height() / 2 - 23, 230, 46).convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(DlvOpenTest, SaveAnimatesTheMainWindowWhileTheWorkerWritesAndStopsAfter) {
+  std::string path = dir_ + "/Dlv00012.dlv";
+  WriteBytes(path, TreeText(Dtd::k03, "MEKAN16", Drawings(80000)));
+  CTestModuleDoc doc(Dtd::k03, SuitePath(dir_), 12);
+  ASSERT_TRUE(doc.OnOpenDocument(SuitePath(path)));
+  frame_->MoveWindow(0, 0, 600, 400);
+  frame_->ShowWindow(SW_SHOW);
+  AfxPumpPendingMessages();
+  QImage blank = Middle(frame_);
+
+  // Every different picture in the middle of the window while Save runs.
+  std::vector<QImage> seen;
+  frame_->onTick = [&] {
+    QImage now = Middle(frame_);
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+  };
+  frame_->SetTimer(1, 20, nullptr);
+  auto start = std::chrono::steady_clock::now();
+  doc.OnFileSave();
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  frame_->KillTimer(1);
+  frame_->onTick = nullptr;
+  if (took < 300) GTEST_SKIP() << "Save took only " << took << " ms: too short to see the animation move";
+  // The first frame is drawn once more than 125 ms have passed: the window's
+  // middle changed while the worker wrote.
+  int drawn = 0;
+  for (const QImage& img : seen) drawn += img != blank;
+  EXPECT_GE(drawn, 1) << took << " ms, " << seen.size() << " pictures";
+  // Stopped with the Save: nothing more is drawn.
+  QImage after = Middle(frame_);
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < end) {
+    AfxPumpPendingMessages();
+    ::Sleep(20);
+  }
+  EXPECT_TRUE(after == Middle(frame_));
+  EXPECT_TRUE(frame_->IsWindowEnabled());
 }
 
 TEST_F(DlvOpenTest, SaveDoesNothingWhileReadOnlyOrWithoutAWindow) {
