@@ -40,6 +40,7 @@ class CBenchDoc : public CBaseDoc {
  public:
   CBenchDoc(const CString& strDataPath, int nConNum) {
     m_strDataPath = strDataPath;
+    m_pCtrlData = LoadXmlFile(strDataPath + "\\ctrl.xml");
     m_nConNum = nConNum;
     for (int i = 0; i < kBinders; ++i) {
       m_jp[i] = const_cast<char*>(kJp[i]);
@@ -112,7 +113,8 @@ void Generate(const std::string& path, int items) {
              "近隣住民への説明会は着工前に実施する。</内容>\r\n"
              "\t<備考>変更の範囲は図面に示すとおり。関係書類は別途提出する。</備考>\r\n"
              "\t<経緯>前回の協議で保留とした事項について、現地の状況を確認したうえで再度協議した。"
-             "仮設道路の幅員と排水計画の見直しを含む。</経緯>\r\n";
+             "仮設道路の幅員と排水計画の見直しを含む。</経緯>\r\n"
+             "\t<関係者>発注者監督職員、受注者現場代理人、主任技術者、設計コンサルタント担当者</関係者>\r\n";
       for (int f = 0; f < 3; ++f) {
         std::snprintf(line, sizeof line,
                       "\t<file item_type=\"file\"><オリジナルファイル名>ORG%05d_%d.PDF</オリジナルファイル名>"
@@ -149,6 +151,11 @@ int main(int argc, char** argv) {
   pFrame->Create(nullptr, "doctree");
   theApp.m_pMainWnd = pFrame;
 
+  // The module's control definitions, as far as naming meeting records needs.
+  std::ofstream(folder + "/ctrl.xml", std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<ctrl_info><data data_name=\"meet\">"
+         "<control name=\"meet_name\"><input_correct type=\"0\"/><input_limit size=\"127\"/></control>"
+         "</data></ctrl_info>\r\n";
   const std::string file = folder + "/Dlv00001.dlv";
   Generate(file, items);
   std::printf("file: %s, %d items, %.1f MB\n", file.c_str(), items, std::filesystem::file_size(file) / 1048576.0);
