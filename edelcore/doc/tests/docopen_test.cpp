@@ -144,42 +144,48 @@ QImage Middle(CWnd* pWnd) {
 }
 
 TEST_F(DlvOpenTest, SaveAnimatesTheMainWindowWhileTheWorkerWritesAndStopsAfter) {
-  std::string path = dir_ + "/Dlv00012.dlv";
-  WriteBytes(path, TreeText(Dtd::k03, "MEKAN16", Drawings(80000)));
-  CTestModuleDoc doc(Dtd::k03, SuitePath(dir_), 12);
-  ASSERT_TRUE(doc.OnOpenDocument(SuitePath(path)));
   frame_->MoveWindow(0, 0, 600, 400);
   frame_->ShowWindow(SW_SHOW);
   AfxPumpPendingMessages();
-  QImage blank = Middle(frame_);
-
-  // Every different picture in the middle of the window while Save runs.
-  std::vector<QImage> seen;
-  frame_->onTick = [&] {
-    QImage now = Middle(frame_);
-    if (seen.empty() || seen.back() != now) seen.push_back(now);
-  };
-  frame_->SetTimer(1, 20, nullptr);
-  auto start = std::chrono::steady_clock::now();
-  doc.OnFileSave();
-  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-  frame_->KillTimer(1);
-  frame_->onTick = nullptr;
-  if (took < 300) GTEST_SKIP() << "Save took only " << took << " ms: too short to see the animation move";
-  // The first frame is drawn once more than 125 ms have passed: the window's
-  // middle changed while the worker wrote.
-  int drawn = 0;
-  for (const QImage& img : seen) drawn += img != blank;
-  EXPECT_GE(drawn, 1) << took << " ms, " << seen.size() << " pictures";
-  // Stopped with the Save: nothing more is drawn.
-  QImage after = Middle(frame_);
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-  while (std::chrono::steady_clock::now() < end) {
+  // The first frame is drawn once more than 125 ms have passed: the tree is
+  // made larger until its Save lasts long enough to see it.
+  for (int drawings : {80000, 200000}) {
+    std::string path = dir_ + "/Dlv00012.dlv";
+    WriteBytes(path, TreeText(Dtd::k03, "MEKAN16", Drawings(drawings)));
+    CTestModuleDoc doc(Dtd::k03, SuitePath(dir_), 12);
+    ASSERT_TRUE(doc.OnOpenDocument(SuitePath(path)));
     AfxPumpPendingMessages();
-    ::Sleep(20);
+    QImage blank = Middle(frame_);
+
+    // Every different picture in the middle of the window while Save runs.
+    std::vector<QImage> seen;
+    frame_->onTick = [&] {
+      QImage now = Middle(frame_);
+      if (seen.empty() || seen.back() != now) seen.push_back(now);
+    };
+    frame_->SetTimer(1, 20, nullptr);
+    auto start = std::chrono::steady_clock::now();
+    doc.OnFileSave();
+    auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    frame_->KillTimer(1);
+    frame_->onTick = nullptr;
+    if (took < 300) continue;
+    int drawn = 0;
+    for (const QImage& img : seen) drawn += img != blank;
+    EXPECT_GE(drawn, 1) << took << " ms, " << seen.size() << " pictures";
+    // Stopped with the Save: nothing more is drawn.
+    QImage after = Middle(frame_);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < end) {
+      AfxPumpPendingMessages();
+      ::Sleep(20);
+    }
+    EXPECT_TRUE(after == Middle(frame_));
+    EXPECT_TRUE(frame_->IsWindowEnabled());
+    return;
   }
-  EXPECT_TRUE(after == Middle(frame_));
-  EXPECT_TRUE(frame_->IsWindowEnabled());
+  GTEST_SKIP() << "every Save was too short to see the animation";
 }
 
 TEST_F(DlvOpenTest, SaveDoesNothingWhileReadOnlyOrWithoutAWindow) {
