@@ -4,6 +4,7 @@
 
 #include "DocInternal.h"
 #include "MainFrameBase.h"
+#include "ReadAnimeThread.h"
 #include "NodeOb.h"
 #include "StrChk.h"
 #include "WriteXml.h"
@@ -140,6 +141,7 @@ CBaseDoc::CBaseDoc()
 }
 
 CBaseDoc::~CBaseDoc() {
+  EndSaveAnime();
   InitDataTree();
   InitListData();
   InitCtrlData();
@@ -231,13 +233,25 @@ void CBaseDoc::OnUpdateFileSave(CCmdUI* pCmdUI) {
   if (pCmdUI) pCmdUI->Enable(m_nReadOnly == 0);
 }
 
-// The waiting animation of Save belongs to the frame's animation thread;
-// until a document frame provides one, Save runs without it.
+// The waiting animation of Save, drawn in the middle of the main window
+// while the worker writes.
 void CBaseDoc::StartSaveAnime() {
   if (m_pSaveAnime) EndSaveAnime();
+  CReadAnimeThread* pAnime = new CReadAnimeThread(1, AfxGetMainWnd());
+  if (!pAnime->CreateThread()) {
+    delete pAnime;
+    return;
+  }
+  m_pSaveAnime = pAnime;
 }
 
-void CBaseDoc::EndSaveAnime() { m_pSaveAnime = nullptr; }
+void CBaseDoc::EndSaveAnime() {
+  if (!m_pSaveAnime) return;
+  // The animation stops at once on this thread; the object is then freed.
+  while (m_pSaveAnime->IsRunning()) m_pSaveAnime->ExitThread();
+  delete m_pSaveAnime;
+  m_pSaveAnime = nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Construction information

@@ -3,6 +3,9 @@
 
 #include "MainFrameBase.h"
 
+#include <QImage>
+#include <QWidget>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -20,9 +24,13 @@ namespace {
 class CTickFrame : public CMainFrameBase {
  public:
   int ticks = 0;
+  std::function<void()> onTick;
 
  protected:
-  afx_msg void OnTimer(UINT) { ++ticks; }
+  afx_msg void OnTimer(UINT) {
+    ++ticks;
+    if (onTick) onTick();
+  }
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CTickFrame, CMainFrameBase)
@@ -126,6 +134,60 @@ TEST_F(DlvOpenTest, UnchangedSaveWritesTheSameBytesAndEscapedNamesSurvive) {
   }
   // An outside reader sees the same values.
   EXPECT_EQ(0, Shell("xmllint --xpath 'string(//*[@note][1]/@note)' '" + path + "' | grep -qx 'a\"b&c<d1'"));
+}
+
+// The middle of the main window's client area, where the waiting animation
+// is drawn.
+QImage Middle(CWnd* pWnd) {
+  CRect rc;
+  pWnd->GetClientRect(&rc);
+  QImage img = static_cast<QWidget*>(AfxGetQWidget(pWnd->GetSafeHwnd()))->grab().toImage();
+  return img.copy(rc.Width() / 2 - 115, rc.Height() / 2 - 23, 230, 46).convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(DlvOpenTest, SaveAnimatesTheMainWindowWhileTheWorkerWritesAndStopsAfter) {
+  frame_->MoveWindow(0, 0, 600, 400);
+  frame_->ShowWindow(SW_SHOW);
+  AfxPumpPendingMessages();
+  // The first frame is drawn once more than 125 ms have passed: the tree is
+  // made larger until its Save lasts long enough to see it.
+  for (int drawings : {80000, 200000}) {
+    std::string path = dir_ + "/Dlv00012.dlv";
+    WriteBytes(path, TreeText(Dtd::k03, "MEKAN16", Drawings(drawings)));
+    CTestModuleDoc doc(Dtd::k03, SuitePath(dir_), 12);
+    ASSERT_TRUE(doc.OnOpenDocument(SuitePath(path)));
+    AfxPumpPendingMessages();
+    QImage blank = Middle(frame_);
+
+    // Every different picture in the middle of the window while Save runs.
+    std::vector<QImage> seen;
+    frame_->onTick = [&] {
+      QImage now = Middle(frame_);
+      if (seen.empty() || seen.back() != now) seen.push_back(now);
+    };
+    frame_->SetTimer(1, 20, nullptr);
+    auto start = std::chrono::steady_clock::now();
+    doc.OnFileSave();
+    auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    frame_->KillTimer(1);
+    frame_->onTick = nullptr;
+    if (took < 300) continue;
+    int drawn = 0;
+    for (const QImage& img : seen) drawn += img != blank;
+    EXPECT_GE(drawn, 1) << took << " ms, " << seen.size() << " pictures";
+    // Stopped with the Save: nothing more is drawn.
+    QImage after = Middle(frame_);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < end) {
+      AfxPumpPendingMessages();
+      ::Sleep(20);
+    }
+    EXPECT_TRUE(after == Middle(frame_));
+    EXPECT_TRUE(frame_->IsWindowEnabled());
+    return;
+  }
+  GTEST_SKIP() << "every Save was too short to see the animation";
 }
 
 TEST_F(DlvOpenTest, SaveDoesNothingWhileReadOnlyOrWithoutAWindow) {
