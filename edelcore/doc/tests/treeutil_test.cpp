@@ -129,7 +129,7 @@ TEST(Csv, Fields) {
       {"\"ab\"zz,c", {"ab", "c"}},  // text between the closing quote and the comma is dropped
       {"\"open,end", {"open,end"}},
       {"a,", {"a"}},
-      {"a, ", {"a", ""}},
+      {"a, ", {"a"}},  // blanks after the last comma are no field either
       {",", {""}},
       {"工事,\"表\"\"題\"", {"工事", "表\"題"}},
   };
