@@ -7,8 +7,6 @@
 //   doctree_bench [items] [work folder]
 #include <afxwin.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,10 +19,11 @@
 #include <vector>
 
 #include "BaseDoc.h"
+#include "BenchSupport.h"
+#include "MainFrameBase.h"
 #include "NodeOb.h"
 #include "win/pathmap.h"
 
-extern char** environ;
 
 namespace {
 
@@ -64,27 +63,11 @@ class CBenchApp : public CWinApp {
 };
 CBenchApp theApp;
 
-// Runs a program directly (no shell), its output to /dev/null; seconds, or
-// -1 when it failed.
-double TimeProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  Clock::time_point start = Clock::now();
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return -1;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  double t = Seconds(start);
-  posix_spawn_file_actions_destroy(&actions);
-  return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? t : -1;
+// Runs a tool found in /usr/bin or /bin, its output to /dev/null; seconds, or
+// -1 when it is missing or failed.
+double TimeProgram(std::vector<std::string> args) {
+  args[0] = bench::Which(args[0].c_str());
+  return args[0].empty() ? -1 : bench::Time(args);
 }
 
 // The tree file: `items` items spread over the five binders, each title or
@@ -147,7 +130,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (!AfxWinInit()) return 1;
-  CFrameWnd* pFrame = new CFrameWnd;
+  // The document saves only under a document frame.
+  CFrameWnd* pFrame = new CMainFrameBase;
   pFrame->Create(nullptr, "doctree");
   theApp.m_pMainWnd = pFrame;
 
