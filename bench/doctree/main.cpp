@@ -21,6 +21,10 @@
 #include "BaseDoc.h"
 #include "BenchSupport.h"
 #include "MainFrameBase.h"
+#ifdef DOCTREE_WITH_LGC
+#include "ReadLgcFile.h"
+#include "lgc_fixture.h"
+#endif
 #include "NodeOb.h"
 #include "win/pathmap.h"
 
@@ -211,6 +215,23 @@ int main(int argc, char** argv) {
     added.RemoveAll(0);  // the records belong to the tree
     Ratio("adding 1,000 files as meeting records", add, cpTime, 2);
   }
+
+#ifdef DOCTREE_WITH_LGC
+  // An archive of the previous program with 5,000 meeting records, read into
+  // a data tree (no goal: older archives are opened once, to convert them).
+  {
+    lgcfix::Options o;
+    o.meetings = 5000;
+    std::string lgc = folder + "/Lgc00001.lgc";
+    std::ofstream(lgc, std::ios::binary) << lgcfix::Archive(o);
+    CReadLgcFile reader(1);
+    Clock::time_point t = Clock::now();
+    int ok = reader.LoadLgcFile(win::ToWindowsPath(lgc).c_str());
+    double read = Seconds(t);
+    std::printf("opening a 5,000-record archive (.lgc, %lld bytes)  %.3f s%s\n",
+                static_cast<long long>(std::filesystem::file_size(lgc)), read, ok ? "" : "  (not read)");
+  }
+#endif
   pFrame->DestroyWindow();
   std::filesystem::remove_all(folder);
   return 0;
