@@ -2,9 +2,10 @@
 // to its main window painted and idle with its work open, on the local
 // database and the offscreen display, beside a bare widgets program of ours
 // started the same way in the same run:
-//  - the photo management program with a construction on its command line
-//    ("/e:<business> /c:<construction>"), with the start-up picture's
-//    minimum at 0 and, as a second line, at its default of 2000 ms;
+//  - the photo management program reopening the last construction (opened
+//    once from its command line, "/e:<business> /c:<construction>"), with
+//    the start-up picture's minimum at 0 and, as a second line, at its
+//    default of 2000 ms;
 //  - the album program with the same construction ("/<construction>"), as
 //    a new album, without the choice of a layout;
 //  - the viewer with a delivery's photo XML.
@@ -381,8 +382,7 @@ int main() {
            kRuns);
     const Program bare{"bare widgets program", {folder + "/bench_startup_bare"}, "BareWindow", "Start bench"};
     const std::vector<Program> programs = {
-        {"photo program, construction", {folder + "/PhotoDesk", "/e:" + std::to_string(ent), "/c:" + std::to_string(con)},
-         "HolloDatabase", kConstruction},
+        {"photo program, last construction", {folder + "/PhotoDesk"}, "HolloDatabase", kConstruction},
         {"album program, construction", {folder + "/FolioForge", "/" + std::to_string(con)}, "DorozOdadu", "新規アルバム"},
         {"viewer, delivery", {folder + "/PhotoScope", delivery.photoXml}, "", ""},
     };
@@ -396,6 +396,11 @@ int main() {
     ok = OneStart(bare, &ignored) >= 0;
     double bareStart = ok ? Measure(bare, &bareFigures) : -1;
     ok = bareStart >= 0;
+    // The photo program's first start opens the construction from its
+    // command line; it is then the last one, which a plain start reopens.
+    Program first = programs[0];
+    first.args = {first.args[0], "/e:" + std::to_string(ent), "/c:" + std::to_string(con)};
+    ok = ok && OneStart(first, &ignored) >= 0;
     for (size_t i = 0; ok && i < programs.size(); ++i) {
       ok = OneStart(programs[i], &ignored) >= 0;
       if (ok) medians[i] = Measure(programs[i], &figures[i]);
