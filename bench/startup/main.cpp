@@ -1,25 +1,31 @@
-// Start of the photo management program, as a user sees it: from starting
-// the process to its main window painted and idle with a construction open,
-// on the local database and the offscreen display. The program is started
-// from the program folder with the construction on its command line
-// ("/e:<business> /c:<construction>"), once to warm the caches and then
-// BENCH_RUNS times (5 unless set) in each of two settings: the start-up
-// picture with its minimum of 2000 ms (the option's default) and without it
-// (the option at 0). The median of each is printed with the goal.
+// Start of the suite's programs as a user sees it: from starting the process
+// to its main window painted and idle with its work open, on the local
+// database and the offscreen display, beside a bare widgets program of ours
+// started the same way in the same run:
+//  - the photo management program reopening the last construction (opened
+//    once from its command line, "/e:<business> /c:<construction>"), with
+//    the start-up picture's minimum at 0 and, as a second line, at its
+//    default of 2000 ms;
+//  - the album program with the same construction ("/<construction>"), as
+//    a new album, without the choice of a layout;
+//  - the viewer with a delivery's photo XML.
+// Each is started once to warm the caches and then BENCH_RUNS times (5 unless
+// set); the median of each is printed with its ratio to the bare start (goal:
+// within 10 x), and the median time from exec of each start-up step the
+// program reports through the SUITE_STARTUP_TRACE file.
 //
-// When the program is idle is asked from outside: once its main window
-// carries the program's mark (the last step of its start), it is sent empty
-// messages through the window messaging of the suite until it has answered
-// every one of them within 10 ms over at least 60 ms, long enough to see any
-// paint it still had queued. The start ends when the first of those prompt
-// answers was asked for.
+// When a program is idle is asked from outside: once its main window carries
+// the program's mark (the last step of its start; for the viewer, which has
+// none, its main window shown), it is sent empty messages through the window
+// messaging of the suite until it has answered every one of them within
+// 10 ms over at least 60 ms, long enough to see any paint it still had
+// queued. The start ends when the first of those prompt answers was asked for.
 //
 // The construction holds BENCH_ROWS photos (1,000 unless set) in 20 boxes,
-// over 40 camera files of 1600 x 1200 pixels in the data folder.
-#include <fcntl.h>
+// over 40 camera files of 1600 x 1200 pixels in the data folder; the delivery
+// holds 100 photos.
 #include <ipc/ipc.h>
 #include <signal.h>
-#include <spawn.h>
 #include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +35,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,9 +52,9 @@
 #include <dbms/odbc.h>
 
 #include "BenchSupport.h"
+#include "DeliveryFixture.h"
 #include "ExifJpeg.h"
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 using bench::Now;
@@ -150,23 +158,18 @@ void SetSplashTime(int ms) {
   key.SetKeyValue("SPLASH_DSPTIME", (DWORD)ms);
 }
 
-// What the program writes goes to a log in the scratch folder, shown when a
-// start fails.
-std::string g_log;
-
-pid_t StartProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, g_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  return rc == 0 ? pid : -1;
+// The album program's new album starts without the choice of a layout,
+// which would wait for the user.
+void SkipLayoutChoice() {
+  CXRegKey key;
+  if (key.CreatePath(HKEY_CURRENT_USER, "Software/Zelk Arden Inc./NxOstrel/アルバム作成ツール/Env") != ERROR_SUCCESS)
+    return;
+  key.SetKeyValue("ShowSelectLayout", (DWORD)0);
 }
+
+// What the program of the last start writes goes to a log in the scratch
+// folder, shown when that start fails.
+std::string g_log;
 
 void ShowLog() {
   std::ifstream in(g_log);
@@ -177,9 +180,20 @@ void ShowLog() {
   for (size_t i = from; i < lines.size(); ++i) fprintf(stderr, "  program: %s\n", lines[i].c_str());
 }
 
-bool Marked(const ipc::WindowInfo& w) {
-  for (const auto& p : w.props)
-    if (strcasecmp(p.first.c_str(), "HolloDatabase") == 0 && p.second) return true;
+// A program as the bench starts it: its command line, the window property
+// that marks its main window at the end of its start (empty: the first shown
+// window of its own), and a text its main window's title must hold.
+struct Program {
+  std::string label;
+  std::vector<std::string> args;
+  std::string mark;
+  std::string title;
+};
+
+bool IsMain(const Program& p, const ipc::WindowInfo& w) {
+  if (p.mark.empty()) return w.visible && w.ownerId == 0;
+  for (const auto& prop : w.props)
+    if (strcasecmp(prop.first.c_str(), p.mark.c_str()) == 0 && prop.second) return true;
   return false;
 }
 
@@ -192,30 +206,40 @@ bool Exited(pid_t pid, double seconds) {
   return false;
 }
 
-// One start; the seconds to painted and idle, -1 when it failed.
-double OneStart(const std::string& program, long ent, long con) {
+// One start; the seconds to painted and idle, -1 when it failed. The
+// program's own steps, in seconds from exec, go into steps.
+double OneStart(const Program& p, std::map<std::string, double>* steps) {
+  std::string trace = g_log + ".trace";
+  std::remove(trace.c_str());
   double t0 = Now();
-  pid_t pid = StartProgram({program, "/e:" + std::to_string(ent), "/c:" + std::to_string(con)});
+  pid_t pid = bench::StartInto(p.args, {"SUITE_STARTUP_TRACE=" + trace}, g_log, true);
   if (pid < 0) return -1;
   ipc::WindowInfo main;
   bool found = false;
   while (!found && Now() - t0 < 120) {
     for (const ipc::WindowInfo& w : ipc::Windows(false))
-      if (w.pid == (uint32_t)pid && Marked(w)) {
+      if (w.pid == (uint32_t)pid && IsMain(p, w)) {
         main = w;
         found = true;
       }
     if (!found) {
-      if (waitpid(pid, nullptr, WNOHANG) == pid) return -1;
+      if (waitpid(pid, nullptr, WNOHANG) == pid) {
+        fprintf(stderr, "%s: ended before its main window was marked\n", p.label.c_str());
+        return -1;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
   double marked = Now() - t0, idle = -1;
+  if (!found) fprintf(stderr, "%s: no main window marked within 120 s\n", p.label.c_str());
   if (found) {
     double quietSince = -1;
     while (Now() - t0 < 120) {
       double asked = Now();
-      if (!ipc::Send(pid, main.id, 0 /* WM_NULL */, 0, 0, 60000, nullptr)) break;
+      if (!ipc::Send(pid, main.id, 0 /* WM_NULL */, 0, 0, 60000, nullptr)) {
+        fprintf(stderr, "%s: the main window did not answer\n", p.label.c_str());
+        break;
+      }
       if (Now() - asked > kPrompt) {
         quietSince = -1;
       } else {
@@ -228,21 +252,31 @@ double OneStart(const std::string& program, long ent, long con) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
-  // The main window must show the construction, and no dialog may be open.
+  // The main window must show the work, and no dialog may be open.
   if (idle >= 0) {
     for (const ipc::WindowInfo& w : ipc::Windows(false)) {
       if (w.pid != (uint32_t)pid) continue;
-      if (w.id == main.id && w.title.find(kConstruction) == std::string::npos) {
-        fprintf(stderr, "the main window shows \"%s\", not the construction\n", w.title.c_str());
+      if (w.id == main.id && w.title.find(p.title) == std::string::npos) {
+        fprintf(stderr, "%s: the main window shows \"%s\", not \"%s\"\n", p.label.c_str(), w.title.c_str(),
+                p.title.c_str());
         idle = -1;
       }
       if (w.visible && w.ownerId != 0) {
-        fprintf(stderr, "a window \"%s\" is open beside the main window\n", w.title.c_str());
+        fprintf(stderr, "%s: a window \"%s\" is open beside the main window\n", p.label.c_str(), w.title.c_str());
         idle = -1;
       }
     }
   }
-  if (idle >= 0) fprintf(stderr, "start: marked at %.3f s, painted and idle at %.3f s\n", marked, idle);
+  if (idle >= 0) {
+    fprintf(stderr, "%s: marked at %.3f s, painted and idle at %.3f s\n", p.label.c_str(), marked, idle);
+    steps->clear();
+    std::ifstream in(trace);
+    std::string step;
+    double at = 0;
+    while (in >> step >> at) (*steps)[step] = at - t0;
+    (*steps)["marked"] = marked;
+    (*steps)["idle"] = idle;
+  }
   if (found) ipc::Post(pid, main.id, 0x0010 /* WM_CLOSE */, 0, 0);
   if (!Exited(pid, 30)) {
     kill(pid, SIGKILL);
@@ -257,15 +291,22 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// The median of the starts with the given splash minimum; -1 when one failed.
-double Measure(const std::string& program, long ent, long con, int splash, std::vector<double>* all) {
-  SetSplashTime(splash);
+// The starts of one program, each step's times over them.
+struct Figures {
+  std::vector<double> starts;
+  std::map<std::string, std::vector<double>> steps;
+};
+
+// The median of the starts; -1 when one failed.
+double Measure(const Program& p, Figures* f) {
+  std::map<std::string, double> steps;
   for (int r = 0; r < kRuns; ++r) {
-    double t = OneStart(program, ent, con);
+    double t = OneStart(p, &steps);
     if (t < 0) return -1;
-    all->push_back(t);
+    f->starts.push_back(t);
+    for (const auto& s : steps) f->steps[s.first].push_back(s.second);
   }
-  return Median(*all);
+  return Median(f->starts);
 }
 
 std::string List(const std::vector<double>& v) {
@@ -279,6 +320,20 @@ std::string List(const std::vector<double>& v) {
 }
 
 }  // namespace
+
+// The steps in the order they came, each its median from exec.
+std::string Steps(const Figures& f) {
+  std::vector<std::pair<double, std::string>> order;
+  for (const auto& s : f.steps) order.push_back({Median(s.second), s.first});
+  std::sort(order.begin(), order.end());
+  std::string out;
+  char buf[64];
+  for (const auto& o : order) {
+    snprintf(buf, sizeof buf, "%s%s %.3f", out.empty() ? "" : "  ", o.second.c_str(), o.first);
+    out += buf;
+  }
+  return out;
+}
 
 int main() {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -298,30 +353,82 @@ int main() {
 
   g_log = root + "/program.log";
   int rc = 1;
-  std::string program = ProgramFolder() + "/PhotoDesk";
+  const std::string folder = ProgramFolder();
   long ent = 0, con = 0;
   double t0 = Now();
-  if (!fs::exists(program)) {
-    printf("the program is missing: %s\n", program.c_str());
+  fixture::Delivery delivery;
+  delivery.root = root + "/delivery";
+  std::vector<fixture::Photo> photos(100);
+  for (size_t i = 0; i < photos.size(); ++i) {
+    char name[32];
+    snprintf(name, sizeof name, "P%07zu.JPG", i + 1);
+    photos[i].file = name;
+    photos[i].title = "写真 " + std::to_string(i + 1);
+    photos[i].width = 640;
+    photos[i].height = 480;
+  }
+  std::string missing;
+  for (const char* name : {"PhotoDesk", "FolioForge", "PhotoScope", "bench_startup_bare"})
+    if (!fs::exists(folder + "/" + name)) missing += std::string(" ") + name;
+  if (!missing.empty()) {
+    printf("programs missing in %s:%s\n", folder.c_str(), missing.c_str());
   } else if (!AfxWinInit() || !MakeDatabase(root, &ent, &con)) {
     printf("could not make the local database\n");
   } else {
-    fprintf(stderr, "made the construction of %d photos in %.1f s\n", kRows, Now() - t0);
-    printf("startup bench: the photo program to its main window painted and idle with a construction of %d photos "
-           "open, local database, offscreen; median of %d starts (after one to warm the caches)\n",
-           kRows, kRuns);
+    fixture::Write(delivery, photos);
+    fprintf(stderr, "made the construction of %d photos and the delivery in %.1f s\n", kRows, Now() - t0);
+    printf("startup bench: exec to the main window painted and idle, local database, offscreen; median of %d starts "
+           "(after one to warm the caches); steps in seconds from exec\n",
+           kRuns);
+    const Program bare{"bare widgets program", {folder + "/bench_startup_bare"}, "BareWindow", "Start bench"};
+    const std::vector<Program> programs = {
+        {"photo program, last construction", {folder + "/PhotoDesk"}, "HolloDatabase", kConstruction},
+        {"album program, construction", {folder + "/FolioForge", "/" + std::to_string(con)}, "DorozOdadu", "新規アルバム"},
+        {"viewer, delivery", {folder + "/PhotoScope", delivery.photoXml}, "", ""},
+    };
     SetSplashTime(0);
-    double warm = OneStart(program, ent, con);
-    std::vector<double> plain, splashed;
-    double without = warm < 0 ? -1 : Measure(program, ent, con, 0, &plain);
-    double with = without < 0 ? -1 : Measure(program, ent, con, 2000, &splashed);
-    if (with < 0) {
+    SkipLayoutChoice();
+    bool ok = true;
+    std::map<std::string, double> ignored;
+    Figures bareFigures;
+    std::vector<Figures> figures(programs.size());
+    std::vector<double> medians(programs.size(), -1);
+    ok = OneStart(bare, &ignored) >= 0;
+    double bareStart = ok ? Measure(bare, &bareFigures) : -1;
+    ok = bareStart >= 0;
+    // The photo program's first start opens the construction from its
+    // command line; it is then the last one, which a plain start reopens.
+    Program first = programs[0];
+    first.args = {first.args[0], "/e:" + std::to_string(ent), "/c:" + std::to_string(con)};
+    ok = ok && OneStart(first, &ignored) >= 0;
+    for (size_t i = 0; ok && i < programs.size(); ++i) {
+      ok = OneStart(programs[i], &ignored) >= 0;
+      if (ok) medians[i] = Measure(programs[i], &figures[i]);
+      ok = ok && medians[i] >= 0;
+      if (!ok) fprintf(stderr, "%s: a start failed\n", programs[i].label.c_str());
+    }
+    // The photo program again with the start-up picture's usual minimum.
+    Figures splashed;
+    double withSplash = -1;
+    if (ok) {
+      SetSplashTime(2000);
+      withSplash = Measure(programs[0], &splashed);
+      ok = withSplash >= 0;
+      SetSplashTime(0);
+    }
+    if (!ok) {
       ShowLog();
       printf("a start failed (the program ended, or never became idle): the figures are not valid\n");
     } else {
-      printf("%-34s %6.2f s   (%s)   goal <= 3.00 s: %s\n", "start without the splash minimum", without,
-             List(plain).c_str(), without <= 3.0 ? "met" : "missed");
-      printf("%-34s %6.2f s   (%s)\n", "start with the splash minimum 2 s", with, List(splashed).c_str());
+      printf("%-40s %8.3f s   (%s)\n", bare.label.c_str(), bareStart, List(bareFigures.starts).c_str());
+      printf("    steps: %s\n", Steps(bareFigures).c_str());
+      for (size_t i = 0; i < programs.size(); ++i) {
+        bench::Ratio(programs[i].label.c_str(), medians[i], "bare", bareStart, 10.0);
+        printf("    starts: %s\n    steps: %s\n", List(figures[i].starts).c_str(), Steps(figures[i]).c_str());
+      }
+      printf("%-40s %8.3f s   (%s)\n", "photo program, splash minimum 2 s", withSplash,
+             List(splashed.starts).c_str());
+      printf("    steps: %s\n", Steps(splashed).c_str());
       rc = 0;
     }
   }

@@ -34,7 +34,8 @@ int EnvInt(const char* name, int fallback)
 
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const char* out)
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const char* out,
+            bool withErrors = false)
 {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -48,6 +49,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     if (out) posix_spawn_file_actions_addopen(&fa, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out && withErrors) posix_spawn_file_actions_adddup2(&fa, 1, 2);
     pid_t pid = 0;
     int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
@@ -61,9 +63,10 @@ pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>
     return Spawn(args, extraEnv, quiet ? "/dev/null" : nullptr);
 }
 
-pid_t StartInto(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const std::string& out)
+pid_t StartInto(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const std::string& out,
+                bool withErrors)
 {
-    return Spawn(args, extraEnv, out.c_str());
+    return Spawn(args, extraEnv, out.c_str(), withErrors);
 }
 
 int Wait(pid_t pid)

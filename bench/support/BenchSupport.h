@@ -30,8 +30,10 @@ int EnvInt(const char* name, int fallback);
 // quiet; the process id, -1 when it could not start.
 pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}, bool quiet = true);
 
-// The same with its standard output written into a file.
-pid_t StartInto(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const std::string& out);
+// The same with its standard output written into a file, and its error
+// output too when asked.
+pid_t StartInto(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const std::string& out,
+                bool withErrors = false);
 
 // Waits for a started program; its exit code, -1 when it did not exit.
 int Wait(pid_t pid);

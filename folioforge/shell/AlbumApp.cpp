@@ -23,6 +23,7 @@
 #include "resource.h"
 #include "shell/shell.h"
 #include "win/pathmap.h"
+#include "StartupTrace.h"
 
 namespace {
 // The framework's command line, with the album program's own switches.
@@ -155,6 +156,7 @@ BOOL CAlbumApp::InitInstance() {
   GetDBPath(data, sizeof data);
   st.dataFolder = data;
   InstallTemplateHooks();
+  StartupStep("settings");
   if (!ProcessShellCommand(info)) return FALSE;
   if (m_cmd.reference) SetEditLock(TRUE);
   CString env;
@@ -166,6 +168,7 @@ BOOL CAlbumApp::InitInstance() {
                          FALSE);
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
+  StartupStep("window");
   // The frame's menu with the icons of the small tool bars.
   if (CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, m_pMainWnd)) {
     if (HMENU menu = frame->LoadBCMenu()) {
@@ -175,7 +178,9 @@ BOOL CAlbumApp::InitInstance() {
     }
   }
   m_pMainWnd->SendMessage(WM_COMMAND, ID_START_UP, 0);
+  StartupStep("started");
   m_pMainWnd->SetProp("DorozOdadu", (HANDLE)1);
+  StartupStep("ready");
   return TRUE;
 }
 

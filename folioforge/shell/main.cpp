@@ -1,6 +1,11 @@
 // The album program's entry: the one application object and the framework's main.
+#include <StartupTrace.h>
+
 #include "AlbumApp.h"
 
 CAlbumApp theApp;
 
-int main(int argc, char** argv) { return AfxWinMain(argc, argv); }
+int main(int argc, char** argv) {
+  StartupStep("main");
+  return AfxWinMain(argc, argv);
+}

@@ -33,6 +33,7 @@
 #include "QvDBMainDoc.h"
 #include "resource.h"
 #include "SearchInstall.h"
+#include "StartupTrace.h"
 
 CDBSystem* g_pDBSystem = nullptr;
 int g_nTwipsPerPixelX = 15;
@@ -220,6 +221,7 @@ BOOL CQvDBMainApp::InitInstance() {
   // fixed, so they are set here rather than relying on it).
   MainOption.SetDefaults();
   LoadMainOptions(HKEY_CURRENT_USER, PD_REG_OPTIONS);
+  StartupStep("settings");
   DWORD dwSplash = 0;
   int bSplash = MainOption.m_nSplashTime > 0 && !s_bNoSplash;
   // The start-up picture stays while the database is opened; it goes with
@@ -247,6 +249,7 @@ BOOL CQvDBMainApp::InitInstance() {
   }
   g_pDBSystem->SetNoFillingCab();
   g_pDBSystem->Init();
+  StartupStep("database");
   if (!CheckOcx(1)) {
     AfxMessageBox(IDS_BAD_SETUP, MB_OK);
     return FALSE;
@@ -269,6 +272,7 @@ BOOL CQvDBMainApp::InitInstance() {
     }
   }
   splash.reset();
+  StartupStep("splash");
 
   AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQvDBMainDoc), RUNTIME_CLASS(CMainFrame),
                                         RUNTIME_CLASS(CLeftView)));
@@ -286,6 +290,7 @@ BOOL CQvDBMainApp::InitInstance() {
   }
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
+  StartupStep("window");
 
   // The photo classifications of the field definitions lead the class history.
   g_fieldHistory.SetStandardSource(&aryPhotoSelect);
@@ -295,6 +300,7 @@ BOOL CQvDBMainApp::InitInstance() {
     OpenConstruction(cmdInfo.m_nEnt, cmdInfo.m_nCon);
   else if (!cmdInfo.m_bN)
     OpenLastConstruction();
+  StartupStep("construction");
 
   if (MainOption.m_bAutoUpdateCheck) CheckForUpdate();
   if (!m_pMainWnd || !m_pMainWnd->IsKindOf(RUNTIME_CLASS(CMainFrame))) return FALSE;
@@ -306,6 +312,7 @@ BOOL CQvDBMainApp::InitInstance() {
   m_pMainWnd->SendMessage(WM_COMMAND, WM_PD_CHANGENOTICE, 0);
   ::SetProp(m_pMainWnd->GetSafeHwnd(), "HolloDatabase", (HANDLE)1);
   ReadSavedPlacement();
+  StartupStep("ready");
   return TRUE;
 }
 

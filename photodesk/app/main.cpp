@@ -3,11 +3,14 @@
 #include <PhotoCtrls.h>
 #include <Thumbnail.h>
 
+#include <StartupTrace.h>
+
 #include "QvDBMainApp.h"
 
 CQvDBMainApp theApp;
 
 int main(int argc, char** argv) {
+  StartupStep("main");
   CThumbnail::RegisterWindowClass();
   CExGridCtrl::RegisterWindowClass();
   return AfxWinMain(argc, argv);

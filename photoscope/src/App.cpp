@@ -20,6 +20,7 @@
 #include "MainFrm.h"
 #include "Settings.h"
 #include "resource.h"
+#include "StartupTrace.h"
 
 int g_nTwipsPerPixelX = 15;
 int g_nTwipsPerPixelY = 15;
@@ -221,6 +222,7 @@ BOOL CDb3XmlApp::InitInstance() {
   SetRegistryKey("Zelk Arden Inc.\\NxOstrel");
   LoadStdProfileSettings(4);
   Options().ReadOptions();
+  StartupStep("settings");
   AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CDb3XmlDoc), RUNTIME_CLASS(CMainFrame),
                                         RUNTIME_CLASS(CLeftView)));
   CCommandLineInfo cmdInfo;
@@ -229,6 +231,7 @@ BOOL CDb3XmlApp::InitInstance() {
   GetCurrentDirectory(sizeof cur, cur);
   m_strCurDir = cur;
   if (!ProcessShellCommand(cmdInfo)) return FALSE;
+  StartupStep("delivery");
   CMainFrame* frame = MainFrame();
   if (!frame) return FALSE;
   if (frame->m_bHavePlacement) {
@@ -243,6 +246,7 @@ BOOL CDb3XmlApp::InitInstance() {
   m_contextMenu.LoadToolbar(IDR_TOOLBAR_MENU);
   frame->ShowWindow(SW_SHOW);
   frame->UpdateWindow();
+  StartupStep("window");
   return TRUE;
 }
 

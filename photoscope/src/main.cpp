@@ -3,11 +3,14 @@
 #include <PhotoCtrls.h>
 #include <Thumbnail.h>
 
+#include <StartupTrace.h>
+
 #include "App.h"
 
 CDb3XmlApp theApp;
 
 int main(int argc, char** argv) {
+  StartupStep("main");
   CThumbnail::RegisterWindowClass();
   CExGridCtrl::RegisterWindowClass();
   CRecMoveCtrl::RegisterClass();
