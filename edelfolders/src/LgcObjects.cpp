@@ -609,7 +609,7 @@ void COrderDraw::ReadObTree(CNodeOb* pNode) {
   if (pNode == nullptr) return;
   m_pName = new CElement(pNode->EleName(), "", kItemRank);
   m_pItems = new CObArray;
-  // The special specifications come first. The archive keeps them inside
+  // The 特記仕様書 entries come first. The archive keeps them inside
   // the ordered drawings; today's tree keeps them beside it (under either of
   // its two names), and they go back to the archive's place.
   CSpecialMethod* pSpec = new CSpecialMethod;

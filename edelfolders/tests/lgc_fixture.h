@@ -38,7 +38,7 @@ inline void Drawing(LgcBytes& b, const std::string& tag) {
            {{"ライフサイクル", "Ｄ"}, {"整理番号", "7"}, {"図面種類", "PL"}, {"改定履歴", "Z"}});
 }
 
-// A special specification as the writer leaves it once the reader has
+// A 特記仕様書 entry as the writer leaves it once the reader has
 // stripped it: empty drawing fields, its path, empty sub-objects.
 inline void SpecEntry(LgcBytes& b, const std::string& path) {
   b.New("CDrawFileInfo");

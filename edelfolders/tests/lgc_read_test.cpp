@@ -58,7 +58,7 @@ class LgcReadTest : public ApiTest {
 };
 
 // The archive of every class gives the tree of today's layout: binders in
-// their order, numbered items, folders, special specifications beside the
+// their order, numbered items, folders, 特記仕様書 entries beside the
 // ordered drawings, output settings as attributes.
 TEST_P(LgcReadTest, TreeOfEveryClass) {
   AddConstruction(12, "工事", "国土交通省(一般土木)", 120, 121);
@@ -103,7 +103,7 @@ TEST_P(LgcReadTest, TreeOfEveryClass) {
   ASSERT_EQ(spare.GetSize(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Att(spare.GetObjectA(i), "no"), CString(std::to_string(i + 1).c_str()));
 
-  // A special specification keeps its path and its number only.
+  // A 特記仕様書 entry keeps its path and its number only.
   CNodeOb* s = root->GetChildByPath("dlvdata\\完成図書データ\\特記仕様書\\図面情報");
   EXPECT_EQ(ChildNames(s), std::vector<std::string>{"file_path"});
   EXPECT_EQ(Att(s, "no"), "1");

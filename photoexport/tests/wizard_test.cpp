@@ -94,7 +94,7 @@ TEST(WizardNumbers, DeliveredFoldersFollowTheStandard)
         {1, 0, {}, {5}},
         {1, 4, {}, {0, 5}},
         {1, 9, {}, {0, 5}},
-        {0, 0, {1, 5, 8}, {0, 1, 5, 7}},            // special specifications follow DRAWINGS
+        {0, 0, {1, 5, 8}, {0, 1, 5, 7}},            // 特記仕様書 entries follow DRAWINGS
         {0, 6, {2, 8, 9}, {0, 2, 8}},
         {0, 7, {1, 7, 10}, {0, 1, 7, 10}},          // kind 7 is a folder of its own
         {0, 10, {3, 7, 21}, {0, 3, 21}},

@@ -313,7 +313,7 @@ class CBaseDoc : public CDocument {
   void DelOthrsOrgFile(CNodeOb* pOwner, CNodeList* pItems);
   int DelOrgFile(CNodeOb* pEntry);
 
-  // ---- Drawing and specification file items ----------------------------------------
+  // ---- Drawing and 仕様書 file items ----------------------------------------
   void CreateDrawings(CNodeOb* pOwner, CString strFileName, CString& strOut, CString strUnused, int nNotify);
   void CreateDrawingf(CNodeOb* pOwner, CString strFileName, CString& strOut, CString strUnused, int nNotify);
   void CreateDrawings16(CNodeOb* pOwner, CString strFileName, CString& strOut, CString strUnused, int nNotify);

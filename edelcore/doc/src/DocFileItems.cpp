@@ -1,4 +1,4 @@
-// Drawing, specification and other-document drawing items with their files.
+// Drawing, 仕様書 and other-document drawing items with their files.
 #include "BaseDoc.h"
 #include "DocUtil.h"
 #include "ItemFiles.h"

@@ -614,7 +614,7 @@ TEST_F(Items, NameClashesAddOrTrashButNeverEmpty) {
   EXPECT_EQ(2, Count(title, "オリジナルファイル情報"));
 }
 
-TEST_F(Items, DrawingAndSpecificationItems) {
+TEST_F(Items, DrawingAndShiyoshoItems) {
   CNodeOb* drawings = Binder("発注図面", "drawings");
   drawings->AddChild("図面情報")->AddChild("図面番号", "3");
   CString out;

@@ -83,7 +83,7 @@ const Msg kMessages[] = {
 };
 
 // Appends the text with %1..%99 inserts replaced; %n is a line break, %% a
-// percent sign, "%1!s!" style format specifications are accepted (as strings).
+// percent sign, "%1!s!" style format directives are accepted (as strings).
 bool ExpandInserts(const char* src, bool ignoreInserts, bool argArray, va_list* args, std::string& out) {
   std::vector<const char*> argv;
   auto argAt = [&](int n) -> const char* {
