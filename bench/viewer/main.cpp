@@ -127,7 +127,7 @@ fixture::Delivery WriteDelivery(const std::string& dir, std::vector<std::string>
   return d;
 }
 
-CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(AfxGetApp()->m_pMainWnd); }
+CScopeFrame* Frame() { return dynamic_cast<CScopeFrame*>(AfxGetApp()->m_pMainWnd); }
 
 void Pump() {
   MSG msg;
@@ -182,11 +182,11 @@ int main(int argc, char** argv) {
     std::printf("the viewer did not start\n");
     return 1;
   }
-  CMainFrame* frame = Frame();
+  CScopeFrame* frame = Frame();
   frame->MoveWindow(0, 0, 1280, 960);
   Pump();
   CDb3XmlView* view = frame->GetThumbView();
-  CLeftView* left = frame->GetLeftView();
+  CScopeTabView* left = frame->GetLeftView();
   CDb3XmlDoc* doc = view->GetDocument();
 
   // File > Open on the delivery while a one-photo delivery is shown: reading

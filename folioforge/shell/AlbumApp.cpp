@@ -138,14 +138,14 @@ BOOL CAlbumApp::InitInstance() {
   CQVView::s_pShowSelectLayout = &m_showSelectLayout;
   CQVView::s_pAlwaysOnTop = &m_alwaysOnTop;
   CQVView::s_updateZOrder = [this](BOOL keep) {
-    if (CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, m_pMainWnd)) frame->UpdateZOrder(keep);
+    if (CAlbumFrame* frame = DYNAMIC_DOWNCAST(CAlbumFrame, m_pMainWnd)) frame->UpdateZOrder(keep);
   };
   CQVView::s_setPageManagerRedraw = [this](BOOL redraw) {
-    if (CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, m_pMainWnd)) frame->SetPageManagerRedraw(redraw);
+    if (CAlbumFrame* frame = DYNAMIC_DOWNCAST(CAlbumFrame, m_pMainWnd)) frame->SetPageManagerRedraw(redraw);
   };
   m_pageManager.reset(new CPageManagerBarLink);
   SetPageManagerLink(m_pageManager.get());
-  AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQVDoc), RUNTIME_CLASS(CMainFrame),
+  AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQVDoc), RUNTIME_CLASS(CAlbumFrame),
                                         RUNTIME_CLASS(CQVView)));
   CAlbumCommandLineInfo info(m_cmd);
   ParseCommandLine(info);
@@ -170,7 +170,7 @@ BOOL CAlbumApp::InitInstance() {
   m_pMainWnd->UpdateWindow();
   StartupStep("window");
   // The frame's menu with the icons of the small tool bars.
-  if (CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, m_pMainWnd)) {
+  if (CAlbumFrame* frame = DYNAMIC_DOWNCAST(CAlbumFrame, m_pMainWnd)) {
     if (HMENU menu = frame->LoadBCMenu()) {
       HMENU old = ::GetMenu(frame->m_hWnd);
       frame->SetMenu(CMenu::FromHandle(menu));
@@ -286,7 +286,7 @@ void CAlbumApp::SetEditLock(BOOL lock) {
     if (CQVDoc* doc = (CQVDoc*)frame->GetActiveDocument()) doc->UpdateTitle();
     // Locked pages cannot be selected in the page manager.
     if (lock)
-      if (CMainFrame* main = DYNAMIC_DOWNCAST(CMainFrame, frame)) main->RefreshPageManager();
+      if (CAlbumFrame* main = DYNAMIC_DOWNCAST(CAlbumFrame, frame)) main->RefreshPageManager();
   }
 }
 

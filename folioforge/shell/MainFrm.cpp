@@ -43,7 +43,7 @@ const TOOLBAR_TEXT_INFO kObjectAddText[] = {
 };
 
 struct BarSpec {
-  CToolBarWT CMainFrame::*bar;
+  CToolBarWT CAlbumFrame::*bar;
   UINT id, resource, bitmap;
   const char* title;
   const TOOLBAR_TEXT_INFO* text;
@@ -51,12 +51,12 @@ struct BarSpec {
   BOOL shown;
 };
 const BarSpec kBars[] = {
-    {&CMainFrame::m_albumBar, AFX_IDW_TOOLBAR, IDR_ALBUM_BAR, IDB_ALBUM_BAR, "アルバム編集", kAlbumBarText, 14, TRUE},
-    {&CMainFrame::m_objectEditBar, IDR_OBJECT_EDIT_BAR, IDR_OBJECT_EDIT_BAR, IDB_OBJECT_EDIT_BAR, "オブジェクト編集",
+    {&CAlbumFrame::m_albumBar, AFX_IDW_TOOLBAR, IDR_ALBUM_BAR, IDB_ALBUM_BAR, "アルバム編集", kAlbumBarText, 14, TRUE},
+    {&CAlbumFrame::m_objectEditBar, IDR_OBJECT_EDIT_BAR, IDR_OBJECT_EDIT_BAR, IDB_OBJECT_EDIT_BAR, "オブジェクト編集",
      kObjectEditText, 12, FALSE},
-    {&CMainFrame::m_pageEditBar, IDR_PAGE_EDIT_BAR, IDR_PAGE_EDIT_BAR, IDB_PAGE_EDIT_BAR, "ページ編集", kPageEditText,
+    {&CAlbumFrame::m_pageEditBar, IDR_PAGE_EDIT_BAR, IDR_PAGE_EDIT_BAR, IDB_PAGE_EDIT_BAR, "ページ編集", kPageEditText,
      12, TRUE},
-    {&CMainFrame::m_objectAddBar, IDR_OBJECT_ADD_BAR, IDR_OBJECT_ADD_BAR, IDB_OBJECT_ADD_BAR, "オブジェクト追加",
+    {&CAlbumFrame::m_objectAddBar, IDR_OBJECT_ADD_BAR, IDR_OBJECT_ADD_BAR, IDB_OBJECT_ADD_BAR, "オブジェクト追加",
      kObjectAddText, 6, FALSE},
 };
 
@@ -79,9 +79,9 @@ BOOL PathIsFile(const CString& path) {
 
 }  // namespace
 
-IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+IMPLEMENT_DYNCREATE(CAlbumFrame, CFrameWnd)
 
-BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(CAlbumFrame, CFrameWnd)
   ON_WM_CREATE()
   ON_WM_DESTROY()
   ON_WM_SIZE()
@@ -115,17 +115,17 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_UPDATE_COMMAND_UI_RANGE(57600, 57700, OnUpdatePendingCommand)
 END_MESSAGE_MAP()
 
-CPageManagerLink* CMainFrame::PageLink() const {
+CPageManagerLink* CAlbumFrame::PageLink() const {
   return m_pPageBar && m_pPageBar->GetSafeHwnd() ? GetPageManagerLink() : nullptr;
 }
 
-BOOL CMainFrame::HasPageManager() const { return PageLink() != nullptr; }
+BOOL CAlbumFrame::HasPageManager() const { return PageLink() != nullptr; }
 
-void CMainFrame::InitBarTexts() {
+void CAlbumFrame::InitBarTexts() {
   for (const BarSpec& b : kBars) (this->*b.bar).InitToolBarText(b.text, b.count, kLargeImage);
 }
 
-int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+int CAlbumFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
 
   if (!m_statusBar.CreateBar(this)) return -1;
@@ -211,7 +211,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   return 0;
 }
 
-BOOL CMainFrame::VerifyBarState(LPCTSTR profile) {
+BOOL CAlbumFrame::VerifyBarState(LPCTSTR profile) {
   CWinApp* app = AfxGetApp();
   if (!app) return FALSE;
   CString summary;
@@ -241,7 +241,7 @@ BOOL CMainFrame::VerifyBarState(LPCTSTR profile) {
   return TRUE;
 }
 
-BOOL CMainFrame::DestroyWindow() {
+BOOL CAlbumFrame::DestroyWindow() {
   CAlbumApp* app = GetAlbumApp();
   // The full-screen display hides the bars; its layout is not kept.
   if (!(app && app->m_fullScreen)) {
@@ -251,7 +251,7 @@ BOOL CMainFrame::DestroyWindow() {
   return CFrameWnd::DestroyWindow();
 }
 
-void CMainFrame::OnDestroy() {
+void CAlbumFrame::OnDestroy() {
   AlbumHooks& hooks = GetAlbumHooks();
   hooks.rebuildThumbnails = nullptr;
   hooks.refreshThumbnails = nullptr;
@@ -283,7 +283,7 @@ void CMainFrame::OnDestroy() {
   RemoveProp("DorozOdadu");
 }
 
-HMENU CMainFrame::LoadBCMenu() {
+HMENU CAlbumFrame::LoadBCMenu() {
   m_menu.DestroyMenu();
   if (!m_menu.LoadMenu(IDR_MAINFRAME)) return nullptr;
   for (UINT bar : {IDR_MENU_ALBUM_BAR, IDR_MENU_OBJECT_ADD_BAR, IDR_MENU_OBJECT_EDIT_BAR, IDR_MENU_PAGE_EDIT_BAR})
@@ -291,7 +291,7 @@ HMENU CMainFrame::LoadBCMenu() {
   return m_menu.Detach();
 }
 
-void CMainFrame::UpdateZOrder(BOOL keep) {
+void CAlbumFrame::UpdateZOrder(BOOL keep) {
   CAlbumApp* app = GetAlbumApp();
   if (app && app->m_alwaysOnTop) {
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
@@ -304,7 +304,7 @@ void CMainFrame::UpdateZOrder(BOOL keep) {
   }
 }
 
-void CMainFrame::SetToolBarSize(BOOL large) {
+void CAlbumFrame::SetToolBarSize(BOOL large) {
   for (const BarSpec& b : kBars) {
     CToolBarWT& bar = this->*b.bar;
     if (!bar.GetSafeHwnd()) continue;
@@ -314,15 +314,15 @@ void CMainFrame::SetToolBarSize(BOOL large) {
   RecalcLayout();
 }
 
-void CMainFrame::ShowBar(CControlBar* bar, BOOL show, BOOL delay) {
+void CAlbumFrame::ShowBar(CControlBar* bar, BOOL show, BOOL delay) {
   if (bar && bar->GetSafeHwnd()) ShowControlBar(bar, show, delay);
 }
 
-BOOL CMainFrame::IsBarVisible(CControlBar* bar) {
+BOOL CAlbumFrame::IsBarVisible(CControlBar* bar) {
   return bar && bar->GetSafeHwnd() && (bar->GetStyle() & WS_VISIBLE);
 }
 
-CControlBar* CMainFrame::BarOfCommand(UINT id) {
+CControlBar* CAlbumFrame::BarOfCommand(UINT id) {
   switch (id) {
     case ID_VIEW_OBJECT_EDIT_BAR: return &m_objectEditBar;
     case ID_VIEW_OBJECT_ADD_BAR: return &m_objectAddBar;
@@ -333,31 +333,31 @@ CControlBar* CMainFrame::BarOfCommand(UINT id) {
   }
 }
 
-void CMainFrame::OnToggleBar(UINT nID) {
+void CAlbumFrame::OnToggleBar(UINT nID) {
   CControlBar* bar = BarOfCommand(nID);
   if (!bar || !bar->GetSafeHwnd()) return;
   ShowControlBar(bar, !IsBarVisible(bar), FALSE);
 }
 
-void CMainFrame::OnUpdateToggleBar(CCmdUI* pCmdUI) {
+void CAlbumFrame::OnUpdateToggleBar(CCmdUI* pCmdUI) {
   CControlBar* bar = BarOfCommand(pCmdUI->m_nID);
   pCmdUI->Enable(bar && bar->GetSafeHwnd());
   pCmdUI->SetCheck(IsBarVisible(bar) ? 1 : 0);
 }
 
-void CMainFrame::OnThumbSize(UINT nID) {
+void CAlbumFrame::OnThumbSize(UINT nID) {
   CPageManagerLink* link = PageLink();
   if (!link) return;
   link->SetThumbSize((int)(nID - ID_THUMB_SMALL));
   UpdatePageManager(FALSE);
 }
 
-void CMainFrame::OnUpdateThumbSize(CCmdUI* pCmdUI) {
+void CAlbumFrame::OnUpdateThumbSize(CCmdUI* pCmdUI) {
   CPageManagerLink* link = PageLink();
   pCmdUI->SetCheck(link && link->GetThumbSizeIndex() == (int)(pCmdUI->m_nID - ID_THUMB_SMALL) ? 1 : 0);
 }
 
-void CMainFrame::PopupUnderButton(CToolBar* bar, UINT buttonId, UINT menuId) {
+void CAlbumFrame::PopupUnderButton(CToolBar* bar, UINT buttonId, UINT menuId) {
   int index = bar->CommandToIndex(buttonId);
   if (index < 0) return;
   CRect r;
@@ -371,23 +371,23 @@ void CMainFrame::PopupUnderButton(CToolBar* bar, UINT buttonId, UINT menuId) {
   menu.DestroyMenu();
 }
 
-void CMainFrame::OnLargeBars() {
+void CAlbumFrame::OnLargeBars() {
   CAlbumApp* app = GetAlbumApp();
   if (!app) return;
   app->m_largeBar = app->m_largeBar ? 0 : 1;
   SetToolBarSize(app->m_largeBar);
 }
 
-void CMainFrame::OnUpdateLargeBars(CCmdUI* pCmdUI) {
+void CAlbumFrame::OnUpdateLargeBars(CCmdUI* pCmdUI) {
   CAlbumApp* app = GetAlbumApp();
   pCmdUI->SetCheck(app && app->m_largeBar ? 1 : 0);
 }
 
-void CMainFrame::OnZoomPopup() { PopupUnderButton(&m_albumBar, ID_VIEW_ZOOM_POPUP, IDR_ZOOM_MENU); }
+void CAlbumFrame::OnZoomPopup() { PopupUnderButton(&m_albumBar, ID_VIEW_ZOOM_POPUP, IDR_ZOOM_MENU); }
 
-void CMainFrame::OnLayoutPopup() { PopupUnderButton(&m_pageEditBar, ID_PAGE_LAYOUT_POPUP, IDR_LAYOUT_MENU); }
+void CAlbumFrame::OnLayoutPopup() { PopupUnderButton(&m_pageEditBar, ID_PAGE_LAYOUT_POPUP, IDR_LAYOUT_MENU); }
 
-INT_PTR CMainFrame::OpenPdfManual() {
+INT_PTR CAlbumFrame::OpenPdfManual() {
   CString folder = win::ToWindowsPath(win::ProgramFolder()).c_str();
   if (!folder.IsEmpty() && folder.Right(1) != "\\") folder += "\\";
   CString manualFolder = folder + "manual";
@@ -397,20 +397,20 @@ INT_PTR CMainFrame::OpenPdfManual() {
   return shell::Open(m_hWnd, "open", path) ? 33 : 31;
 }
 
-void CMainFrame::OnPdfManual() {
+void CAlbumFrame::OnPdfManual() {
   INT_PTR result = OpenPdfManual();
   if (result > 32) return;
   AfxMessageBox(PdfOpenErrorText(result), MB_OK | MB_ICONINFORMATION);
 }
 
-CString CMainFrame::HomePageAddress() {
+CString CAlbumFrame::HomePageAddress() {
   CWinApp* app = AfxGetApp();
   CString address = app ? app->GetProfileString("Env", "HomePage", "") : CString();
   if (address.IsEmpty()) address = "https://www.folioforge.example/";
   return address;
 }
 
-void CMainFrame::OnHomePage() {
+void CAlbumFrame::OnHomePage() {
   CString address = HomePageAddress();
   CString lower = address;
   lower.MakeLower();
@@ -423,13 +423,13 @@ void CMainFrame::OnHomePage() {
     AfxMessageBox(ShellExecuteErrorText(31), MB_OK | MB_ICONINFORMATION);
 }
 
-void CMainFrame::OnUpdatePagePane(CCmdUI* pCmdUI) {
+void CAlbumFrame::OnUpdatePagePane(CCmdUI* pCmdUI) {
   pCmdUI->Enable(TRUE);
   CString text = m_statusBar.GetPageText();
   if (!text.IsEmpty()) pCmdUI->SetText(text);
 }
 
-void CMainFrame::OnUpdatePendingCommand(CCmdUI* pCmdUI) {
+void CAlbumFrame::OnUpdatePendingCommand(CCmdUI* pCmdUI) {
   // A command that the view, the document, this frame or the application
   // answers goes on to its own enable rule; one nobody answers is disabled.
   AFX_CMDHANDLERINFO info = {};
@@ -440,7 +440,7 @@ void CMainFrame::OnUpdatePendingCommand(CCmdUI* pCmdUI) {
   pCmdUI->Enable(FALSE);
 }
 
-BOOL CMainFrame::ReadWindowSnapOption() {
+BOOL CAlbumFrame::ReadWindowSnapOption() {
   HKEY h;
   DWORD value = 1, size = sizeof value, type = 0;
   BOOL on = TRUE;
@@ -451,21 +451,21 @@ BOOL CMainFrame::ReadWindowSnapOption() {
   return on;
 }
 
-void CMainFrame::OnWindowPosChanging(WINDOWPOS* lpwndpos) {
+void CAlbumFrame::OnWindowPosChanging(WINDOWPOS* lpwndpos) {
   m_snap.m_bEnabled = ReadWindowSnapOption();
   if (CWnd* photo = PhotoWindow()) m_snap.SnapMoveToWindow(this, lpwndpos, 3, photo);
   m_snap.SnapMoveToMonitor(this, lpwndpos);
   CFrameWnd::OnWindowPosChanging(lpwndpos);
 }
 
-void CMainFrame::OnSizing(UINT fwSide, LPRECT pRect) {
+void CAlbumFrame::OnSizing(UINT fwSide, LPRECT pRect) {
   m_snap.m_bEnabled = ReadWindowSnapOption();
   if (CWnd* photo = PhotoWindow()) m_snap.SnapSizeToWindow(this, pRect, 3, photo);
   m_snap.SnapSizeToMonitor(pRect);
   CFrameWnd::OnSizing(fwSide, pRect);
 }
 
-void CMainFrame::OnSize(UINT nType, int cx, int cy) {
+void CAlbumFrame::OnSize(UINT nType, int cx, int cy) {
   CFrameWnd::OnSize(nType, cx, cy);
   CAlbumApp* app = GetAlbumApp();
   // Restoring the window ends the full-screen display.
@@ -474,7 +474,7 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy) {
   }
 }
 
-BOOL CMainFrame::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+BOOL CAlbumFrame::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
   if (CPageManagerLink* link = PageLink()) {
     CRect r;
     m_pPageBar->GetWindowRect(&r);
@@ -483,27 +483,27 @@ BOOL CMainFrame::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
   return CFrameWnd::OnMouseWheel(nFlags, zDelta, pt);
 }
 
-void CMainFrame::OnSettingChange(UINT uFlags, LPCTSTR lpszSection) {
+void CAlbumFrame::OnSettingChange(UINT uFlags, LPCTSTR lpszSection) {
   CFrameWnd::OnSettingChange(uFlags, lpszSection);
   InitBarTexts();
   CAlbumApp* app = GetAlbumApp();
   SetToolBarSize(app ? app->m_largeBar : TRUE);
 }
 
-void CMainFrame::SetPageManagerRedraw(BOOL redraw) {
+void CAlbumFrame::SetPageManagerRedraw(BOOL redraw) {
   if (CPageManagerLink* link = PageLink()) link->SetRedraw(redraw);
 }
 
-int CMainFrame::RefreshPageThumbnails(int from, int to) {
+int CAlbumFrame::RefreshPageThumbnails(int from, int to) {
   CPageManagerLink* link = PageLink();
   return link ? link->RefreshPageRange(from, to) : 0;
 }
 
-void CMainFrame::RebuildPageThumbnails(int page) {
+void CAlbumFrame::RebuildPageThumbnails(int page) {
   if (CPageManagerLink* link = PageLink()) link->SyncPageEntries(page);
 }
 
-void CMainFrame::UpdatePageManager(BOOL invalidate) {
+void CAlbumFrame::UpdatePageManager(BOOL invalidate) {
   CPageManagerLink* link = PageLink();
   if (!link) return;
   link->Refresh();
@@ -511,27 +511,27 @@ void CMainFrame::UpdatePageManager(BOOL invalidate) {
   link->SelectPage(app ? app->GetCurrentPage() : 1, invalidate);
 }
 
-void CMainFrame::RefreshPageManager() {
+void CAlbumFrame::RefreshPageManager() {
   if (CPageManagerLink* link = PageLink()) link->Refresh();
 }
 
-void CMainFrame::RedrawPageManager() {
+void CAlbumFrame::RedrawPageManager() {
   if (CPageManagerLink* link = PageLink()) link->RedrawCells();
 }
 
-int CMainFrame::SetPageManagerLoading(int value) {
+int CAlbumFrame::SetPageManagerLoading(int value) {
   if (CPageManagerLink* link = PageLink()) link->SetLoading(value);
   return 0;
 }
 
-void CMainFrame::OnSettings() {
+void CAlbumFrame::OnSettings() {
   CConfigSheet sheet("各種設定", nullptr, 0);
   if (sheet.DoModal() != IDOK) return;
   // A changed always-on-top option takes effect at once.
   UpdateZOrder(FALSE);
 }
 
-void CMainFrame::OnPrintSettings() {
+void CAlbumFrame::OnPrintSettings() {
   CQVDoc* doc = DYNAMIC_DOWNCAST(CQVDoc, GetActiveDocument());
   CAlbumApp* app = GetAlbumApp();
   if (!doc || !app) return;

@@ -13,10 +13,10 @@
 
 class CPageManagerLink;
 
-class CMainFrame : public CFrameWnd {
-  DECLARE_DYNCREATE(CMainFrame)
+class CAlbumFrame : public CFrameWnd {
+  DECLARE_DYNCREATE(CAlbumFrame)
  public:
-  CMainFrame() {}
+  CAlbumFrame() {}
 
   BOOL DestroyWindow() override;
 

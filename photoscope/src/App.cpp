@@ -223,8 +223,8 @@ BOOL CDb3XmlApp::InitInstance() {
   LoadStdProfileSettings(4);
   Options().ReadOptions();
   StartupStep("settings");
-  AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CDb3XmlDoc), RUNTIME_CLASS(CMainFrame),
-                                        RUNTIME_CLASS(CLeftView)));
+  AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CDb3XmlDoc), RUNTIME_CLASS(CScopeFrame),
+                                        RUNTIME_CLASS(CScopeTabView)));
   CCommandLineInfo cmdInfo;
   ParseCommandLine(cmdInfo);
   char cur[MAX_PATH * 2] = {0};
@@ -232,7 +232,7 @@ BOOL CDb3XmlApp::InitInstance() {
   m_strCurDir = cur;
   if (!ProcessShellCommand(cmdInfo)) return FALSE;
   StartupStep("delivery");
-  CMainFrame* frame = MainFrame();
+  CScopeFrame* frame = MainFrame();
   if (!frame) return FALSE;
   if (frame->m_bHavePlacement) {
     WINDOWPLACEMENT wp = frame->m_placement;

@@ -116,16 +116,16 @@ CDb3XmlView* CDb3XmlDoc::GetThumbView() {
   return nullptr;
 }
 
-CLeftView* CDb3XmlDoc::GetLeftView() {
+CScopeTabView* CDb3XmlDoc::GetLeftView() {
   POSITION pos = GetFirstViewPosition();
   while (pos)
-    if (auto* v = dynamic_cast<CLeftView*>(GetNextView(pos))) return v;
+    if (auto* v = dynamic_cast<CScopeTabView*>(GetNextView(pos))) return v;
   return nullptr;
 }
 
 CTreeCtrl* CDb3XmlDoc::GetTree() {
   if (m_pTreeOverride) return m_pTreeOverride;
-  CLeftView* left = GetLeftView();
+  CScopeTabView* left = GetLeftView();
   return left && left->m_tree.m_hWnd ? &left->m_tree : nullptr;
 }
 
@@ -394,7 +394,7 @@ BOOL CDb3XmlDoc::OpenDelivery(LPCTSTR path, int range, BOOL keep) {
     placed = BuildBoxTree(*tree, range, keep && !Options().cabHide);
     m_hSelBox = tree->GetRootItem();
   }
-  if (CMainFrame* f = MainFrame()) {
+  if (CScopeFrame* f = MainFrame()) {
     f->SetPlacedCount(placed);
     f->SetListedCount(placed, placed, 0);
   }
@@ -407,7 +407,7 @@ BOOL CDb3XmlDoc::OpenDelivery(LPCTSTR path, int range, BOOL keep) {
 
 void CDb3XmlDoc::OnFileOpen() {
   CDb3XmlView* view = GetThumbView();
-  CLeftView* left = GetLeftView();
+  CScopeTabView* left = GetLeftView();
   CString proposed = m_strXmlPath;
   path::RemovePathDelimiter(proposed);
   if (!proposed.IsEmpty() && !IsXmlFileName(proposed)) proposed += "\\Photo.xml";
@@ -591,7 +591,7 @@ void CDb3XmlDoc::OnOptions() {
   int kunbun = o.kunbunMode, hide = o.cabHide;
   CDlgOptions dlg(AfxGetMainWnd());
   if (dlg.DoModal() != IDOK) return;
-  CLeftView* left = GetLeftView();
+  CScopeTabView* left = GetLeftView();
   CDb3XmlView* view = GetThumbView();
   if (o.sokutenTab != m_nSokutenTab) {
     m_nSokutenTab = o.sokutenTab;

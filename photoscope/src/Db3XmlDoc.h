@@ -12,7 +12,7 @@
 #include "ViewerPrint.h"
 
 class CDb3XmlView;
-class CLeftView;
+class CScopeTabView;
 
 // Files of the photos shown, opened once per box.
 class CPhotoFileCache {
@@ -51,7 +51,7 @@ class CDb3XmlDoc : public CDocument {
   void SetModifiedFlag(BOOL bModified = TRUE) override { m_bModifiedFlag = bModified; }
 
   CDb3XmlView* GetThumbView();
-  CLeftView* GetLeftView();
+  CScopeTabView* GetLeftView();
   CTreeCtrl* GetTree();
 
   // Loads (or, keeping the model, rebuilds the tree of) the delivery.

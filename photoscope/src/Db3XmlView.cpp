@@ -89,7 +89,7 @@ void CDb3XmlView::OnInitialUpdate() {
       int range = MainFrame() ? MainFrame()->GetDisplayRange() : 0;
       if (doc->OpenDelivery(path, range, FALSE)) doc->UpdateAllViews(this, 100);
     }
-    if (CLeftView* left = doc->GetLeftView()) left->SelectRoot();
+    if (CScopeTabView* left = doc->GetLeftView()) left->SelectRoot();
   }
 
   InsertClassTabs();
@@ -214,7 +214,7 @@ void CDb3XmlView::SetDisplayMode(int mode) {
   m_thumb.ShowWindow(mode <= 3 ? SW_SHOW : SW_HIDE);
   m_grid.ShowWindow(mode == 4 ? SW_SHOW : SW_HIDE);
   m_list.ShowWindow(mode == 5 ? SW_SHOW : SW_HIDE);
-  if (CMainFrame* f = MainFrame()) f->SetDisplayMode(mode);
+  if (CScopeFrame* f = MainFrame()) f->SetDisplayMode(mode);
   if (hadFocus) (mode <= 3 ? (CWnd*)&m_thumb : mode == 4 ? (CWnd*)&m_grid : (CWnd*)&m_list)->SetFocus();
 }
 
@@ -243,7 +243,7 @@ void CDb3XmlView::ReportCounts() {
   CDb3XmlDoc* doc = GetDocument();
   if (!doc) return;
   doc->CountSelectedBox();
-  if (CMainFrame* f = MainFrame()) f->SetListedCount((int)m_boxList.size(), doc->m_nTotalCount, doc->m_nOwnCount);
+  if (CScopeFrame* f = MainFrame()) f->SetListedCount((int)m_boxList.size(), doc->m_nTotalCount, doc->m_nOwnCount);
 }
 
 void CDb3XmlView::Fill() {
@@ -279,7 +279,7 @@ void CDb3XmlView::RefreshBox() {
     }
   }
   if (m_boxList.empty())
-    if (CMainFrame* f = MainFrame()) f->ShowPhotoInBar(-1);
+    if (CScopeFrame* f = MainFrame()) f->ShowPhotoInBar(-1);
   m_thumb.Invalidate();
   m_grid.Invalidate();
   m_list.Invalidate();
@@ -296,7 +296,7 @@ void CDb3XmlView::FillThumbnails() {
     int w = (rc.Width() - s - 4) / 2 - 29, h = (rc.Height() - 4) / 2 - 52;
     m_thumb.SetImageSizeEx((short)std::max(16, w), (short)std::max(16, h));
     m_cache.m_nDecodeSize = std::max(16, w);
-    if (CMainFrame* f = MainFrame()) f->ShowPhotoInBar(-1);
+    if (CScopeFrame* f = MainFrame()) f->ShowPhotoInBar(-1);
   }
   CollectBoxList();
   int current = m_thumb.GetListIndex();
@@ -338,7 +338,7 @@ void CDb3XmlView::SelectItem(int item) {
   m_thumb.SetListIndex(item);
   m_thumb.SetIsItemSelected(item, 1);
   m_thumb.EnsureVisible(item);
-  if (CMainFrame* f = MainFrame())
+  if (CScopeFrame* f = MainFrame())
     if (f->IsPhotoBarVisible() && item < (int)m_boxList.size()) f->ShowPhotoInBar(m_boxList[item]);
 }
 
@@ -613,7 +613,7 @@ void CDb3XmlView::OnThumbNotify(tagNM_THUMBVIEW* nm, LRESULT* pResult) {
       break;
     case THN_SELCHANGE:
       if (m_nMode <= 3)
-        if (CMainFrame* f = MainFrame()) {
+        if (CScopeFrame* f = MainFrame()) {
           int item = m_thumb.GetListIndex();
           if (f->IsPhotoBarVisible() && item >= 0 && item < (int)m_boxList.size()) f->ShowPhotoInBar(m_boxList[item]);
         }
@@ -690,7 +690,7 @@ void CDb3XmlView::OnGridNotify(tagNM_EXGRIDVIEW* nm) {
     case EXGN_CHANGEROW: {
       int r = nm->row;
       if (r <= 0 || r > (int)m_boxList.size()) break;
-      CMainFrame* f = MainFrame();
+      CScopeFrame* f = MainFrame();
       if (f && f->IsPhotoBarVisible()) {
         GetDocument()->m_data.SetSeen(m_boxList[r - 1], 1);
         f->ShowPhotoInBar(m_boxList[r - 1]);
@@ -712,7 +712,7 @@ void CDb3XmlView::OnListNotify(NMHDR* hdr, LRESULT* pResult) {
     auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
     if ((nm->uNewState & LVIS_SELECTED) && !(nm->uOldState & LVIS_SELECTED) && nm->iItem >= 0 &&
         nm->iItem < (int)m_boxList.size()) {
-      CMainFrame* f = MainFrame();
+      CScopeFrame* f = MainFrame();
       if (f && f->IsPhotoBarVisible()) {
         GetDocument()->m_data.SetSeen(m_boxList[nm->iItem], 1);
         f->ShowPhotoInBar(m_boxList[nm->iItem]);
@@ -734,7 +734,7 @@ void CDb3XmlView::OnClassTabChanged() {
   int tab = m_tab.GetCurSel();
   if (!doc || tab < 0) return;
   doc->m_nCurClass = tab;
-  CLeftView* left = doc->GetLeftView();
+  CScopeTabView* left = doc->GetLeftView();
   std::vector<int> all;
   HTREEITEM root = left ? left->m_tree.GetRootItem() : nullptr;
   int saved = doc->m_nTreeDspMode;
@@ -759,7 +759,7 @@ void CDb3XmlView::OnClassTabChanged() {
 }
 
 BOOL CDb3XmlView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
-  CMainFrame* f = MainFrame();
+  CScopeFrame* f = MainFrame();
   if (f && f->IsPhotoBarVisible() && !m_bWheelForwarded) {
     m_bWheelForwarded = TRUE;
     f->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(nFlags, zDelta), MAKELPARAM(pt.x, pt.y));
@@ -800,7 +800,7 @@ void CDb3XmlView::ShowPhotoInfo(int item) {
     m_grid.MoveCurrent(current + 1, col);
   }
   if (m_nMode >= 4 && current >= 0 && current < (int)m_boxList.size())
-    if (CMainFrame* f = MainFrame())
+    if (CScopeFrame* f = MainFrame())
       if (f->IsPhotoBarVisible()) {
         doc->m_data.SetSeen(m_boxList[current], 1);
         f->ShowPhotoInBar(m_boxList[current]);
@@ -934,7 +934,7 @@ void CDb3XmlView::JumpToPhotoBox() {
   if (!doc || item < 0 || item >= (int)m_boxList.size()) return;
   int photo = m_boxList[item];
   CPhotoRecord* rec = GetPhotoRecord(photo);
-  CLeftView* left = doc->GetLeftView();
+  CScopeTabView* left = doc->GetLeftView();
   if (!rec || !left) return;
   // The names by which the tree placed the photo.
   std::vector<CString> names = PhotoBoxPath(rec);

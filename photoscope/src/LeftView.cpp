@@ -11,27 +11,27 @@
 #include "Settings.h"
 #include "resource.h"
 
-IMPLEMENT_DYNCREATE(CLeftView, CFormView)
+IMPLEMENT_DYNCREATE(CScopeTabView, CFormView)
 
-BEGIN_MESSAGE_MAP(CLeftView, CFormView)
+BEGIN_MESSAGE_MAP(CScopeTabView, CFormView)
   ON_WM_SIZE()
   ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
   ON_COMMAND(ID_FILE_PRINT_DIRECT, OnFilePrint)
   ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
 END_MESSAGE_MAP()
 
-void CLeftView::OnFilePrint() {
+void CScopeTabView::OnFilePrint() {
   if (CDb3XmlDoc* doc = GetDocument()) doc->OnFilePrint();
 }
 
-void CLeftView::OnFilePrintPreview() {
+void CScopeTabView::OnFilePrintPreview() {
   if (CDb3XmlDoc* doc = GetDocument()) doc->OnFilePrintPreview();
 }
 
-CLeftView::CLeftView() : CFormView(IDD_LEFT_FORM) {}
-CLeftView::~CLeftView() {}
+CScopeTabView::CScopeTabView() : CFormView(IDD_LEFT_FORM) {}
+CScopeTabView::~CScopeTabView() {}
 
-void CLeftView::OnInitialUpdate() {
+void CScopeTabView::OnInitialUpdate() {
   if (!m_tree.m_hWnd) {
     m_tab.SubclassDlgItem(IDC_FILTER_TAB, this);
     m_combo.SubclassDlgItem(IDC_LOCATION_COMBO, this);
@@ -53,17 +53,17 @@ void CLeftView::OnInitialUpdate() {
   CFormView::OnInitialUpdate();
 }
 
-void CLeftView::OnUpdate(CView*, LPARAM, CObject*) { Layout(); }
+void CScopeTabView::OnUpdate(CView*, LPARAM, CObject*) { Layout(); }
 
-int CLeftView::TabCount() { return m_tab.m_hWnd ? m_tab.GetItemCount() : 0; }
-void CLeftView::InsertTab(int pos, LPCTSTR label) {
+int CScopeTabView::TabCount() { return m_tab.m_hWnd ? m_tab.GetItemCount() : 0; }
+void CScopeTabView::InsertTab(int pos, LPCTSTR label) {
   if (m_tab.m_hWnd && m_bTabs) m_tab.InsertItem(pos, label);
 }
-void CLeftView::DeleteTab(int pos) {
+void CScopeTabView::DeleteTab(int pos) {
   if (m_tab.m_hWnd) m_tab.DeleteItem(pos);
 }
 
-void CLeftView::SetFilterTabs(BOOL on) {
+void CScopeTabView::SetFilterTabs(BOOL on) {
   m_bTabs = on;
   if (!m_tab.m_hWnd) return;
   if (on) {
@@ -83,22 +83,22 @@ void CLeftView::SetFilterTabs(BOOL on) {
   Layout();
 }
 
-void CLeftView::ResetFilter() {
+void CScopeTabView::ResetFilter() {
   if (CDb3XmlDoc* doc = GetDocument()) doc->m_filter = CBoxFilter();
 }
 
-void CLeftView::SelectFilterTab(int tab) {
+void CScopeTabView::SelectFilterTab(int tab) {
   if (m_tab.m_hWnd && tab < m_tab.GetItemCount()) m_tab.SetCurSel(tab);
 }
 
-void CLeftView::ApplyFilterMode() {
+void CScopeTabView::ApplyFilterMode() {
   CDb3XmlDoc* doc = GetDocument();
   int mode = doc ? doc->m_filter.mode : 0;
   if (m_combo.m_hWnd) m_combo.ShowWindow(mode == 1 ? SW_SHOW : SW_HIDE);
   Layout();
 }
 
-void CLeftView::Layout() {
+void CScopeTabView::Layout() {
   if (!m_tree.m_hWnd) return;
   CRect rc;
   GetClientRect(&rc);
@@ -120,13 +120,13 @@ void CLeftView::Layout() {
   if (m_combo.IsWindowVisible()) m_combo.BringWindowToTop();
 }
 
-void CLeftView::OnSize(UINT nType, int cx, int cy) {
+void CScopeTabView::OnSize(UINT nType, int cx, int cy) {
   CFormView::OnSize(nType, cx, cy);
   SetScrollSizes(MM_TEXT, CSize(cx, cy));
   Layout();
 }
 
-CString CLeftView::GetBoxPath(HTREEITEM node) const {
+CString CScopeTabView::GetBoxPath(HTREEITEM node) const {
   CDb3XmlDoc* doc = GetDocument();
   CString path;
   for (HTREEITEM n = node; n; n = m_tree.GetParentItem(n)) {
@@ -136,7 +136,7 @@ CString CLeftView::GetBoxPath(HTREEITEM node) const {
   return path;
 }
 
-HTREEITEM CLeftView::FindBoxPath(LPCTSTR path) const {
+HTREEITEM CScopeTabView::FindBoxPath(LPCTSTR path) const {
   CDb3XmlDoc* doc = GetDocument();
   CString rest = path ? path : "";
   HTREEITEM node = nullptr;
@@ -168,7 +168,7 @@ HTREEITEM CLeftView::FindBoxPath(LPCTSTR path) const {
   return node;
 }
 
-HTREEITEM CLeftView::GetNeighbourBox(HTREEITEM node, int direction) const {
+HTREEITEM CScopeTabView::GetNeighbourBox(HTREEITEM node, int direction) const {
   if (!node) return nullptr;
   if (direction == 0) {
     if (HTREEITEM c = m_tree.GetChildItem(node)) return c;
@@ -185,17 +185,17 @@ HTREEITEM CLeftView::GetNeighbourBox(HTREEITEM node, int direction) const {
   return prev;
 }
 
-void CLeftView::SelectRoot() {
+void CScopeTabView::SelectRoot() {
   if (HTREEITEM root = m_tree.GetRootItem()) SelectBox(root);
 }
 
-void CLeftView::SelectBox(HTREEITEM node) {
+void CScopeTabView::SelectBox(HTREEITEM node) {
   if (!node) return;
   if (m_tree.GetSelectedItem() != node) m_tree.SelectItem(node);
   OnSelChanged();
 }
 
-void CLeftView::OnSelChanged() {
+void CScopeTabView::OnSelChanged() {
   if (m_bSelecting) return;
   m_bSelecting = TRUE;
   CDb3XmlDoc* doc = GetDocument();
@@ -212,7 +212,7 @@ void CLeftView::OnSelChanged() {
   m_bSelecting = FALSE;
 }
 
-void CLeftView::ReloadKeepingSelection(BOOL updateViews) {
+void CScopeTabView::ReloadKeepingSelection(BOOL updateViews) {
   CDb3XmlDoc* doc = GetDocument();
   if (!doc) return;
   CString path = GetBoxPath(m_tree.GetSelectedItem());
@@ -224,7 +224,7 @@ void CLeftView::ReloadKeepingSelection(BOOL updateViews) {
   SelectBox(node ? node : m_tree.GetRootItem());
 }
 
-void CLeftView::OnFilterTabChanged() {
+void CScopeTabView::OnFilterTabChanged() {
   CDb3XmlDoc* doc = GetDocument();
   if (!doc) return;
   int tab = m_tab.GetCurSel();
@@ -255,7 +255,7 @@ void CLeftView::OnFilterTabChanged() {
   if (!doc->m_strXmlPath.IsEmpty()) ReloadKeepingSelection(TRUE);
 }
 
-void CLeftView::OnLocationChanged() {
+void CScopeTabView::OnLocationChanged() {
   CDb3XmlDoc* doc = GetDocument();
   if (!doc) return;
   int sel = m_combo.GetCurSel();
@@ -264,7 +264,7 @@ void CLeftView::OnLocationChanged() {
   ReloadKeepingSelection(FALSE);
 }
 
-BOOL CLeftView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+BOOL CScopeTabView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   auto* hdr = reinterpret_cast<NMHDR*>(lParam);
   if (hdr && hdr->idFrom == IDC_BOX_TREE && hdr->code == (UINT)TVN_SELCHANGED) {
     OnSelChanged();
@@ -277,7 +277,7 @@ BOOL CLeftView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   return CFormView::OnNotify(wParam, lParam, pResult);
 }
 
-BOOL CLeftView::OnCommand(WPARAM wParam, LPARAM lParam) {
+BOOL CScopeTabView::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (LOWORD(wParam) == IDC_LOCATION_COMBO && HIWORD(wParam) == CBN_SELCHANGE) {
     OnLocationChanged();
     return TRUE;

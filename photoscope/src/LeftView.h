@@ -9,11 +9,11 @@
 
 #include "Db3XmlDoc.h"
 
-class CLeftView : public CFormView, public CLeftTabs {
-  DECLARE_DYNCREATE(CLeftView)
+class CScopeTabView : public CFormView, public CLeftTabs {
+  DECLARE_DYNCREATE(CScopeTabView)
  public:
-  CLeftView();
-  ~CLeftView() override;
+  CScopeTabView();
+  ~CScopeTabView() override;
   CDb3XmlDoc* GetDocument() const { return static_cast<CDb3XmlDoc*>(m_pDocument); }
   void OnInitialUpdate() override;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;

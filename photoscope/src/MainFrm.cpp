@@ -33,7 +33,7 @@ const UINT kIndicators[] = {ID_INDICATOR_TOTAL, ID_INDICATOR_BOX, ID_SEPARATOR, 
 
 }  // namespace
 
-CMainFrame* MainFrame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
+CScopeFrame* MainFrame() { return dynamic_cast<CScopeFrame*>(AfxGetMainWnd()); }
 
 // ---- Tree display mode bar -------------------------------------------------------------------
 
@@ -102,7 +102,7 @@ BOOL CTreeModeBar::OnCommand(WPARAM wParam, LPARAM lParam) {
     int sel = m_combo.GetCurSel();
     if (sel >= 0 && sel != m_nLastSel) {
       m_nLastSel = sel;
-      if (CMainFrame* f = MainFrame()) f->ReloadForRange(sel);
+      if (CScopeFrame* f = MainFrame()) f->ReloadForRange(sel);
     }
     return TRUE;
   }
@@ -258,19 +258,19 @@ BOOL CPhotoPaneDlg::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
   return CDialog::OnMouseWheel(nFlags, zDelta, pt);
 }
 
-IMPLEMENT_DYNAMIC(CPageManageCtrlBar, CSizingControlBarG)
+IMPLEMENT_DYNAMIC(CScopePhotoBar, CSizingControlBarG)
 
-BEGIN_MESSAGE_MAP(CPageManageCtrlBar, CSizingControlBarG)
+BEGIN_MESSAGE_MAP(CScopePhotoBar, CSizingControlBarG)
   ON_WM_CREATE()
   ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-int CPageManageCtrlBar::OnCreate(LPCREATESTRUCT lpcs) {
+int CScopePhotoBar::OnCreate(LPCREATESTRUCT lpcs) {
   if (CSizingControlBarG::OnCreate(lpcs) == -1) return -1;
   return m_dlg.Create(IDD_PHOTO_PANE, this) ? 0 : -1;
 }
 
-void CPageManageCtrlBar::OnSize(UINT nType, int cx, int cy) {
+void CScopePhotoBar::OnSize(UINT nType, int cx, int cy) {
   if (cx < 400 || cy < 100) return;
   CSizingControlBarG::OnSize(nType, cx, cy);
   if (m_dlg.m_hWnd) {
@@ -350,9 +350,9 @@ void CDlgOptions::OnOK() {
 
 // ---- Main frame ------------------------------------------------------------------------------------
 
-IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+IMPLEMENT_DYNCREATE(CScopeFrame, CFrameWnd)
 
-BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(CScopeFrame, CFrameWnd)
   ON_WM_CREATE()
   ON_WM_CLOSE()
   ON_WM_DESTROY()
@@ -371,10 +371,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_LISTED, OnUpdateIndicator)
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame() { memset(&m_placement, 0, sizeof m_placement); }
-CMainFrame::~CMainFrame() {}
+CScopeFrame::CScopeFrame() { memset(&m_placement, 0, sizeof m_placement); }
+CScopeFrame::~CScopeFrame() {}
 
-BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) { return CFrameWnd::PreCreateWindow(cs); }
+BOOL CScopeFrame::PreCreateWindow(CREATESTRUCT& cs) { return CFrameWnd::PreCreateWindow(cs); }
 
 namespace {
 // The frame's placement: 44 bytes under the viewer's key; missing or
@@ -427,7 +427,7 @@ BOOL BarStateFits(CFrameWnd* frame, LPCTSTR profile) {
 }
 }  // namespace
 
-int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
+int CScopeFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
   ReadPlacement(m_placement, m_bHavePlacement);
   if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kIndicators, 4)) return -1;
@@ -468,10 +468,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   return 0;
 }
 
-BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
+BOOL CScopeFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   if (!m_wndSplitter.CreateStatic(this, 1, 2)) return FALSE;
   int width = Options().treeWidth < 0 ? 236 : Options().treeWidth;
-  if (!m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CLeftView), CSize(width, 100), pContext) ||
+  if (!m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CScopeTabView), CSize(width, 100), pContext) ||
       !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CDb3XmlView), CSize(100, 100), pContext)) {
     m_wndSplitter.DestroyWindow();
     return FALSE;
@@ -479,24 +479,24 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   return TRUE;
 }
 
-CLeftView* CMainFrame::GetLeftView() { return dynamic_cast<CLeftView*>(m_wndSplitter.GetPane(0, 0)); }
-CDb3XmlView* CMainFrame::GetThumbView() { return dynamic_cast<CDb3XmlView*>(m_wndSplitter.GetPane(0, 1)); }
+CScopeTabView* CScopeFrame::GetLeftView() { return dynamic_cast<CScopeTabView*>(m_wndSplitter.GetPane(0, 0)); }
+CDb3XmlView* CScopeFrame::GetThumbView() { return dynamic_cast<CDb3XmlView*>(m_wndSplitter.GetPane(0, 1)); }
 
-void CMainFrame::ShowToolBarsByMode() {
+void CScopeFrame::ShowToolBarsByMode() {
   CToolBar* current = m_nToolBarMode ? (CToolBar*)&m_wndTextBar : (CToolBar*)&m_wndToolBar;
   CToolBar* other = m_nToolBarMode ? (CToolBar*)&m_wndToolBar : (CToolBar*)&m_wndTextBar;
   if (other->IsWindowVisible()) ShowControlBar(current, TRUE, FALSE);
   ShowControlBar(other, FALSE, FALSE);
 }
 
-void CMainFrame::ApplyLargeBar() {
+void CScopeFrame::ApplyLargeBar() {
   m_wndTextBar.ChangeBarSize(m_bLargeBar, kTextImage);
   m_wndTextBar.RefreshFloatingBar(m_bLargeBar);
   m_wndTextBar.PlaceCombo();
   RecalcLayout();
 }
 
-void CMainFrame::OnClose() {
+void CScopeFrame::OnClose() {
   CString section;
   section.LoadString(IDS_ENV_SECTION);
   AfxGetApp()->WriteProfileInt(section, "ToolBarMode", m_nToolBarMode);
@@ -506,7 +506,7 @@ void CMainFrame::OnClose() {
   CFrameWnd::OnClose();
 }
 
-void CMainFrame::OnDestroy() {
+void CScopeFrame::OnDestroy() {
   WINDOWPLACEMENT wp = {};
   wp.length = sizeof wp;
   if (GetWindowPlacement(&wp)) WritePlacement(wp);
@@ -518,19 +518,19 @@ void CMainFrame::OnDestroy() {
   CFrameWnd::OnDestroy();
 }
 
-void CMainFrame::SetPlacedCount(int n) {
+void CScopeFrame::SetPlacedCount(int n) {
   m_nPlaced = n;
   UpdateStatus();
 }
 
-void CMainFrame::SetListedCount(int listed, int own, int all) {
+void CScopeFrame::SetListedCount(int listed, int own, int all) {
   m_nListed = listed;
   m_nBoxOwn = own;
   m_nBoxAll = all;
   UpdateStatus();
 }
 
-void CMainFrame::UpdateStatus() {
+void CScopeFrame::UpdateStatus() {
   if (!m_wndStatusBar.m_hWnd) return;
   CString fmt, text;
   fmt.LoadString(IDS_FMT_TOTAL);
@@ -551,14 +551,14 @@ void CMainFrame::UpdateStatus() {
   m_wndStatusBar.SetPaneText(3, text);
 }
 
-void CMainFrame::OnUpdateIndicator(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+void CScopeFrame::OnUpdateIndicator(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 
-void CMainFrame::ReloadForRange(int range) {
+void CScopeFrame::ReloadForRange(int range) {
   m_nRange = range;
   m_wndToolBar.m_combo.SetCurSel(range);
   m_wndTextBar.m_combo.SetCurSel(range);
   m_wndToolBar.m_nLastSel = m_wndTextBar.m_nLastSel = range;
-  CLeftView* left = GetLeftView();
+  CScopeTabView* left = GetLeftView();
   CDb3XmlView* view = GetThumbView();
   CDb3XmlDoc* doc = view ? view->GetDocument() : nullptr;
   if (!left || !doc) return;
@@ -572,23 +572,23 @@ void CMainFrame::ReloadForRange(int range) {
   left->m_tree.SetFocus();
 }
 
-HMENU CMainFrame::NewMenu() {
+HMENU CScopeFrame::NewMenu() {
   m_menu.LoadMenu(IDR_MAINFRAME);
   m_menu.LoadToolbar(IDR_TOOLBAR_MENU);
   return m_menu.GetSafeHmenu();
 }
 
-void CMainFrame::OnToolBar() {
+void CScopeFrame::OnToolBar() {
   CToolBar* bar = m_nToolBarMode ? (CToolBar*)&m_wndTextBar : (CToolBar*)&m_wndToolBar;
   ShowControlBar(bar, !bar->IsWindowVisible(), FALSE);
 }
 
-void CMainFrame::OnUpdateToolBar(CCmdUI* pCmdUI) {
+void CScopeFrame::OnUpdateToolBar(CCmdUI* pCmdUI) {
   CToolBar* bar = m_nToolBarMode ? (CToolBar*)&m_wndTextBar : (CToolBar*)&m_wndToolBar;
   pCmdUI->SetCheck(bar->IsWindowVisible());
 }
 
-void CMainFrame::OnToolBarMode() {
+void CScopeFrame::OnToolBarMode() {
   BOOL visible = m_wndToolBar.IsWindowVisible() || m_wndTextBar.IsWindowVisible();
   m_nToolBarMode = !m_nToolBarMode;
   CToolBar* current = m_nToolBarMode ? (CToolBar*)&m_wndTextBar : (CToolBar*)&m_wndToolBar;
@@ -597,16 +597,16 @@ void CMainFrame::OnToolBarMode() {
   ShowControlBar(current, visible, FALSE);
 }
 
-void CMainFrame::OnUpdateToolBarMode(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nToolBarMode == 1); }
+void CScopeFrame::OnUpdateToolBarMode(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nToolBarMode == 1); }
 
-void CMainFrame::OnLargeBar() {
+void CScopeFrame::OnLargeBar() {
   m_bLargeBar = !m_bLargeBar;
   ApplyLargeBar();
 }
 
-void CMainFrame::OnUpdateLargeBar(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_bLargeBar); }
+void CScopeFrame::OnUpdateLargeBar(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_bLargeBar); }
 
-void CMainFrame::OnDisplayMenu() {
+void CScopeFrame::OnDisplayMenu() {
   int index = m_wndTextBar.CommandToIndex(ID_DISPLAY_MENU);
   CRect rc;
   if (index >= 0) m_wndTextBar.GetItemRect(index, &rc);
@@ -616,18 +616,18 @@ void CMainFrame::OnDisplayMenu() {
   if (CMenu* popup = menu.GetSubMenu(2)) popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, rc.left, rc.bottom + 1, this);
 }
 
-BOOL CMainFrame::IsPhotoBarVisible() const {
+BOOL CScopeFrame::IsPhotoBarVisible() const {
   return m_wndPhotoBar.m_hWnd && m_wndPhotoBar.IsWindowVisible();
 }
 
-void CMainFrame::ShowPhotoInBar(int photo) {
+void CScopeFrame::ShowPhotoInBar(int photo) {
   if (!IsPhotoBarVisible()) return;
   CDb3XmlView* view = GetThumbView();
   CDb3XmlDoc* doc = view ? view->GetDocument() : nullptr;
   if (doc) m_wndPhotoBar.m_dlg.ShowPhoto(photo, &doc->m_data);
 }
 
-void CMainFrame::OnPhotoBar() {
+void CScopeFrame::OnPhotoBar() {
   BOOL show = !IsPhotoBarVisible();
   ShowControlBar(&m_wndPhotoBar, show, FALSE);
   CDb3XmlView* view = GetThumbView();
@@ -637,11 +637,11 @@ void CMainFrame::OnPhotoBar() {
   if (item >= 0 && item < (int)view->m_boxList.size()) ShowPhotoInBar(view->m_boxList[item]);
 }
 
-void CMainFrame::OnUpdatePhotoBar(CCmdUI* pCmdUI) { pCmdUI->SetCheck(IsPhotoBarVisible()); }
+void CScopeFrame::OnUpdatePhotoBar(CCmdUI* pCmdUI) { pCmdUI->SetCheck(IsPhotoBarVisible()); }
 
-void CMainFrame::OnUpdateDisplayMode(CCmdUI* pCmdUI) {}
+void CScopeFrame::OnUpdateDisplayMode(CCmdUI* pCmdUI) {}
 
-void CMainFrame::OnSettingChange(UINT uFlags, LPCTSTR lpszSection) {
+void CScopeFrame::OnSettingChange(UINT uFlags, LPCTSTR lpszSection) {
   CFrameWnd::OnSettingChange(uFlags, lpszSection);
   m_wndTextBar.InitToolBarText(kTexts, (int)(sizeof kTexts / sizeof kTexts[0]), kTextImage);
   ApplyLargeBar();

@@ -57,8 +57,8 @@ class CPhotoPaneDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 };
 
-class CPageManageCtrlBar : public CSizingControlBarG {
-  DECLARE_DYNAMIC(CPageManageCtrlBar)
+class CScopePhotoBar : public CSizingControlBarG {
+  DECLARE_DYNAMIC(CScopePhotoBar)
  public:
   CPhotoPaneDlg m_dlg;
 
@@ -82,14 +82,14 @@ class CDlgOptions : public CDialog {
   DECLARE_MESSAGE_MAP()
 };
 
-class CLeftView;
+class CScopeTabView;
 class CDb3XmlView;
 
-class CMainFrame : public CFrameWnd {
-  DECLARE_DYNCREATE(CMainFrame)
+class CScopeFrame : public CFrameWnd {
+  DECLARE_DYNCREATE(CScopeFrame)
  public:
-  CMainFrame();
-  ~CMainFrame() override;
+  CScopeFrame();
+  ~CScopeFrame() override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
 
@@ -103,7 +103,7 @@ class CMainFrame : public CFrameWnd {
   HMENU NewMenu();
   void ShowToolBarsByMode();
   void ApplyLargeBar();
-  CLeftView* GetLeftView();
+  CScopeTabView* GetLeftView();
   CDb3XmlView* GetThumbView();
   BOOL IsPhotoBarVisible() const;
   void ShowPhotoInBar(int photo);
@@ -112,7 +112,7 @@ class CMainFrame : public CFrameWnd {
   CStatusBar m_wndStatusBar;
   CTreeModeBar m_wndToolBar;   // small, 128
   CTreeModeBar m_wndTextBar;   // with texts, 135
-  CPageManageCtrlBar m_wndPhotoBar;
+  CScopePhotoBar m_wndPhotoBar;
   BCMenu m_menu;
   int m_nToolBarMode = 1;
   int m_bLargeBar = 1;
@@ -141,4 +141,4 @@ class CMainFrame : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 
-CMainFrame* MainFrame();
+CScopeFrame* MainFrame();

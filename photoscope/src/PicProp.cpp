@@ -167,7 +167,7 @@ BOOL CDlgPicProp::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   }
   if (code == RMN_PREVBOX || code == RMN_NEXTBOX) {
     CDb3XmlDoc* doc = m_pSheet->m_pDoc;
-    CLeftView* left = doc ? doc->GetLeftView() : nullptr;
+    CScopeTabView* left = doc ? doc->GetLeftView() : nullptr;
     if (left) {
       HTREEITEM cur = left->m_tree.GetSelectedItem();
       HTREEITEM next = left->GetNeighbourBox(cur, code == RMN_PREVBOX ? 1 : 0);
@@ -349,7 +349,7 @@ BOOL CPicView::MoveByKey(UINT key) {
 
 void CPicView::MoveBox(int direction) {
   CDb3XmlDoc* doc = m_pSheet->m_pDoc;
-  CLeftView* left = doc ? doc->GetLeftView() : nullptr;
+  CScopeTabView* left = doc ? doc->GetLeftView() : nullptr;
   if (!left) return;
   HTREEITEM cur = left->m_tree.GetSelectedItem();
   HTREEITEM next = left->GetNeighbourBox(cur, direction);

@@ -46,9 +46,9 @@ struct Viewer {
   ~Viewer() {
     if (app && app->m_pMainWnd) Close();
   }
-  CMainFrame* Frame() const { return dynamic_cast<CMainFrame*>(app->m_pMainWnd); }
+  CScopeFrame* Frame() const { return dynamic_cast<CScopeFrame*>(app->m_pMainWnd); }
   CDb3XmlView* View() const { return Frame()->GetThumbView(); }
-  CLeftView* Left() const { return Frame()->GetLeftView(); }
+  CScopeTabView* Left() const { return Frame()->GetLeftView(); }
   CDb3XmlDoc* Doc() const { return View()->GetDocument(); }
   CTreeCtrl& Tree() const { return Left()->m_tree; }
   void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, id, 0); }

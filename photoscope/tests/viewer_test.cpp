@@ -182,7 +182,7 @@ TEST(Viewer, FilterTabsNarrowTheBoxesByLocationAndKeyPhotos) {
   AfxTestHook hook;
   Viewer v({d.photoXml});
   ASSERT_TRUE(v.started);
-  CLeftView* left = v.Left();
+  CScopeTabView* left = v.Left();
   ASSERT_EQ(left->m_tab.GetItemCount(), 3);
 
   ChangeTab(left->m_tab, 1);

@@ -46,7 +46,7 @@ BOOL CImageEditApp::InitInstance() {
   SetRegistryKey("Zelk Arden Inc.\\NxOstrel");
   LoadStdProfileSettings(5);
 
-  CSingleDocTemplate* tmpl = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQVVIEWDoc), RUNTIME_CLASS(CMainFrame),
+  CSingleDocTemplate* tmpl = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQVVIEWDoc), RUNTIME_CLASS(CRetouchFrame),
                                                     RUNTIME_CLASS(CQVVIEWView));
   AddDocTemplate(tmpl);
 
@@ -70,7 +70,7 @@ int CImageEditApp::ExitInstance() {
 }
 
 BOOL CImageEditApp::OnIdle(LONG lCount) {
-  CMainFrame* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+  CRetouchFrame* frame = dynamic_cast<CRetouchFrame*>(m_pMainWnd);
   if (frame) {
     HWND keepBehind = frame->m_hPhotoDialog ? frame->m_hPhotoDialog : frame->m_hPhotoMain;
     if (keepBehind && ::GetForegroundWindow() == keepBehind) frame->SetForegroundWindow();

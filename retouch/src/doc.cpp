@@ -46,7 +46,7 @@ CQVVIEWView* CQVVIEWDoc::FirstView() const {
 }
 
 void CQVVIEWDoc::EnablePhotoWindow() {
-  CMainFrame* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+  CRetouchFrame* frame = dynamic_cast<CRetouchFrame*>(AfxGetMainWnd());
   if (!frame) return;
   HWND w = frame->m_hPhotoDialog ? frame->m_hPhotoDialog : frame->m_hPhotoMain;
   if (w) ::EnableWindow(w, TRUE);
@@ -196,7 +196,7 @@ BOOL CQVVIEWDoc::SaveModified() {
 
 BOOL CQVVIEWDoc::CanCloseFrame(CFrameWnd* frame) {
   if (!SaveModified()) return FALSE;
-  CMainFrame* main = dynamic_cast<CMainFrame*>(frame);
+  CRetouchFrame* main = dynamic_cast<CRetouchFrame*>(frame);
   if (main) {
     HWND w = main->m_hPhotoDialog ? main->m_hPhotoDialog : main->m_hPhotoMain;
     if (w) {

@@ -4,9 +4,9 @@
 
 #include "resource.h"
 
-IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+IMPLEMENT_DYNCREATE(CRetouchFrame, CFrameWnd)
 
-BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(CRetouchFrame, CFrameWnd)
   ON_WM_CREATE()
   ON_WM_CLOSE()
   ON_WM_SIZING()
@@ -32,19 +32,19 @@ const TOOLBAR_TEXT_INFO kToolBarTexts[] = {
 const int kToolBarTextCount = (int)(sizeof(kToolBarTexts) / sizeof(kToolBarTexts[0]));
 }  // namespace
 
-CMainFrame::CMainFrame()
+CRetouchFrame::CRetouchFrame()
     : m_strZoom("100"), m_bLargeToolBar(TRUE), m_hPhotoMain(nullptr), m_hPhotoDialog(nullptr),
       m_hReferenceDialog(nullptr) {}
 
-BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+BOOL CRetouchFrame::PreCreateWindow(CREATESTRUCT& cs) {
   if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
   cs.style &= ~FWS_ADDTOTITLE;
   return TRUE;
 }
 
-void CMainFrame::OnUpdateFrameTitle(BOOL) { CFrameWnd::OnUpdateFrameTitle(FALSE); }
+void CRetouchFrame::OnUpdateFrameTitle(BOOL) { CFrameWnd::OnUpdateFrameTitle(FALSE); }
 
-int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
+int CRetouchFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
   if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kIndicators, 3)) return -1;
   if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT | TBSTYLE_TRANSPARENT,
@@ -66,7 +66,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   return 0;
 }
 
-void CMainFrame::FindPhotoWindows() {
+void CRetouchFrame::FindPhotoWindows() {
   m_hPhotoMain = m_hPhotoDialog = m_hReferenceDialog = nullptr;
   struct Search {
     static bool Usable(HWND w, bool checkOwner) {
@@ -79,7 +79,7 @@ void CMainFrame::FindPhotoWindows() {
       return strcmp(cls, "Progman") != 0 && strcmp(cls, "CabinetWClass") != 0;
     }
     static BOOL CALLBACK Main(HWND w, LPARAM lp) {
-      CMainFrame* f = (CMainFrame*)lp;
+      CRetouchFrame* f = (CRetouchFrame*)lp;
       char caption[129] = {0};
       if (Usable(w, true) && ::GetWindowText(w, caption, sizeof(caption)) && strstr(caption, "- vazuved")) {
         f->m_hPhotoMain = w;
@@ -88,7 +88,7 @@ void CMainFrame::FindPhotoWindows() {
       return TRUE;
     }
     static BOOL CALLBACK Dialogs(HWND w, LPARAM lp) {
-      CMainFrame* f = (CMainFrame*)lp;
+      CRetouchFrame* f = (CRetouchFrame*)lp;
       char caption[129] = {0};
       if (!Usable(w, false)) return TRUE;
       ::GetWindowText(w, caption, sizeof(caption));
@@ -102,12 +102,12 @@ void CMainFrame::FindPhotoWindows() {
   ::EnumWindows(Search::Main, (LPARAM)this);
 }
 
-void CMainFrame::OnClose() {
+void CRetouchFrame::OnClose() {
   SaveBarState(kBarState);
   CFrameWnd::OnClose();
 }
 
-BOOL CMainFrame::SavedBarStateFits(LPCTSTR profile) const {
+BOOL CRetouchFrame::SavedBarStateFits(LPCTSTR profile) const {
   CWinApp* app = AfxGetApp();
   if (!app) return FALSE;
   auto ownBar = [this](int id) {
@@ -137,13 +137,13 @@ BOOL CMainFrame::SavedBarStateFits(LPCTSTR profile) const {
   return TRUE;
 }
 
-void CMainFrame::ApplyToolBarSize() {
+void CRetouchFrame::ApplyToolBarSize() {
   m_wndToolBar.ChangeBarSize(m_bLargeToolBar, kLargeImage);
   m_wndToolBar.RefreshFloatingBar(m_bLargeToolBar);
   RecalcLayout();
 }
 
-void CMainFrame::OnSettingChange(UINT flags, LPCTSTR section) {
+void CRetouchFrame::OnSettingChange(UINT flags, LPCTSTR section) {
   CFrameWnd::OnSettingChange(flags, section);
   if (!m_wndToolBar.GetSafeHwnd()) return;
   m_wndToolBar.InitToolBarText(kToolBarTexts, kToolBarTextCount, kLargeImage);
@@ -152,7 +152,7 @@ void CMainFrame::OnSettingChange(UINT flags, LPCTSTR section) {
 
 // Each dropped file goes through the document template in turn: the open
 // document's save question, then the document's open and the view's update.
-void CMainFrame::OnDropFiles(HDROP drop) {
+void CRetouchFrame::OnDropFiles(HDROP drop) {
   SetActiveWindow();
   CWinApp* app = AfxGetApp();
   UINT count = ::DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
@@ -164,7 +164,7 @@ void CMainFrame::OnDropFiles(HDROP drop) {
   ::DragFinish(drop);
 }
 
-void CMainFrame::OnSizing(UINT side, LPRECT r) {
+void CRetouchFrame::OnSizing(UINT side, LPRECT r) {
   CFrameWnd::OnSizing(side, r);
   if (r->right - r->left < 472) {
     if (side == WMSZ_LEFT || side == WMSZ_TOPLEFT || side == WMSZ_BOTTOMLEFT)
@@ -180,7 +180,7 @@ void CMainFrame::OnSizing(UINT side, LPRECT r) {
   }
 }
 
-int CMainFrame::BarsHeight() const {
+int CRetouchFrame::BarsHeight() const {
   int h = 0;
   CRect r;
   if (m_wndToolBar.GetSafeHwnd() && m_wndToolBar.IsWindowVisible()) {
@@ -194,30 +194,30 @@ int CMainFrame::BarsHeight() const {
   return h;
 }
 
-void CMainFrame::SetZoomText(LPCTSTR text) {
+void CRetouchFrame::SetZoomText(LPCTSTR text) {
   m_strZoom = text;
   if (m_wndStatusBar.GetSafeHwnd()) m_wndStatusBar.SetPaneText(1, m_strZoom + "%");
 }
 
-void CMainFrame::SetSizeText(LPCTSTR text) {
+void CRetouchFrame::SetSizeText(LPCTSTR text) {
   m_strSize = text;
   if (m_wndStatusBar.GetSafeHwnd()) m_wndStatusBar.SetPaneText(2, "SIZE " + m_strSize);
 }
 
-void CMainFrame::OnToolBar() { ShowControlBar(&m_wndToolBar, !m_wndToolBar.IsWindowVisible(), FALSE); }
-void CMainFrame::OnUpdateToolBar(CCmdUI* ui) { ui->SetCheck(m_wndToolBar.IsWindowVisible()); }
+void CRetouchFrame::OnToolBar() { ShowControlBar(&m_wndToolBar, !m_wndToolBar.IsWindowVisible(), FALSE); }
+void CRetouchFrame::OnUpdateToolBar(CCmdUI* ui) { ui->SetCheck(m_wndToolBar.IsWindowVisible()); }
 
-void CMainFrame::OnLargeToolBar() {
+void CRetouchFrame::OnLargeToolBar() {
   m_bLargeToolBar = !m_bLargeToolBar;
   ApplyToolBarSize();
 }
-void CMainFrame::OnUpdateLargeToolBar(CCmdUI* ui) { ui->SetCheck(m_bLargeToolBar); }
+void CRetouchFrame::OnUpdateLargeToolBar(CCmdUI* ui) { ui->SetCheck(m_bLargeToolBar); }
 
-void CMainFrame::OnUpdateZoomPane(CCmdUI* ui) {
+void CRetouchFrame::OnUpdateZoomPane(CCmdUI* ui) {
   ui->Enable(TRUE);
   ui->SetText(m_strZoom + "%");
 }
-void CMainFrame::OnUpdateSizePane(CCmdUI* ui) {
+void CRetouchFrame::OnUpdateSizePane(CCmdUI* ui) {
   ui->Enable(TRUE);
   ui->SetText("SIZE " + m_strSize);
 }

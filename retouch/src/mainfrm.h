@@ -6,10 +6,10 @@
 
 #include <widgets/ToolBar24.h>
 
-class CMainFrame : public CFrameWnd {
-  DECLARE_DYNCREATE(CMainFrame)
+class CRetouchFrame : public CFrameWnd {
+  DECLARE_DYNCREATE(CRetouchFrame)
  public:
-  CMainFrame();
+  CRetouchFrame();
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   // The caption never carries the document's name.
   void OnUpdateFrameTitle(BOOL bAddToTitle) override;

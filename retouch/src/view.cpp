@@ -254,7 +254,7 @@ void CQVVIEWView::PlaceAndDraw(BOOL draw) {
 }
 
 void CQVVIEWView::ShowZoom() {
-  if (CMainFrame* f = dynamic_cast<CMainFrame*>(GetParentFrame())) {
+  if (CRetouchFrame* f = dynamic_cast<CRetouchFrame*>(GetParentFrame())) {
     CString s;
     s.Format("%3d", (int)(m_zoom * 100));
     f->SetZoomText(s);
@@ -262,7 +262,7 @@ void CQVVIEWView::ShowZoom() {
 }
 
 void CQVVIEWView::ShowImageSize() {
-  if (CMainFrame* f = dynamic_cast<CMainFrame*>(GetParentFrame())) {
+  if (CRetouchFrame* f = dynamic_cast<CRetouchFrame*>(GetParentFrame())) {
     CString s;
     if (HasImage()) s.Format("%4dX%4d", (int)DibWidth(GetDocument()->m_pImage), (int)DibHeight(GetDocument()->m_pImage));
     f->SetSizeText(s);
@@ -370,7 +370,7 @@ void CQVVIEWView::FitWindowToImage(BOOL keepZoom) {
   GetClientRect(&inner);
   int width = want.Width() + outer.Width() - inner.Width();
   int height = want.Height() + outer.Height() - inner.Height();
-  if (CMainFrame* mf = dynamic_cast<CMainFrame*>(frame)) height += mf->BarsHeight();
+  if (CRetouchFrame* mf = dynamic_cast<CRetouchFrame*>(frame)) height += mf->BarsHeight();
   height += ::GetSystemMetrics(SM_CYMENU) + 1;
   width = std::max(472, std::min(width, sw));
   height = std::max(128, std::min(height, sh));

@@ -45,7 +45,7 @@ struct Editor {
     CImageEditApp::SetEditorArguments((int)argv.size(), argv.data());
     started = app->InitInstance();
   }
-  CMainFrame* Frame() const { return dynamic_cast<CMainFrame*>(app->m_pMainWnd); }
+  CRetouchFrame* Frame() const { return dynamic_cast<CRetouchFrame*>(app->m_pMainWnd); }
   CQVVIEWView* View() const { return dynamic_cast<CQVVIEWView*>(Frame()->GetActiveView()); }
   CQVVIEWDoc* Doc() const { return View()->GetDocument(); }
   void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, id, 0); }
@@ -625,7 +625,7 @@ TEST(Editor, PictureLiesBetweenTheBars) {
   AfxTestHook hook;
   Editor ed({path});
   ASSERT_TRUE(ed.started);
-  CMainFrame* frame = ed.Frame();
+  CRetouchFrame* frame = ed.Frame();
   auto rectIn = [frame](CWnd& w) {
     CRect r;
     w.GetWindowRect(&r);

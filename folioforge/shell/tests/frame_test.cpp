@@ -26,7 +26,7 @@ extern CAlbumApp theApp;
 namespace {
 
 struct Frame {
-  CMainFrame* f = new CMainFrame;
+  CAlbumFrame* f = new CAlbumFrame;
   Frame() {
     AfxWinInit();
     theApp.SetRegistryKey("Zelk Arden Inc.\\NxOstrel");
@@ -58,7 +58,7 @@ void ForgetBarState() {
 TEST(MainFrame, BarsAtStartAndTheirToggles) {
   ForgetBarState();
   Frame fr;
-  CMainFrame& f = *fr.f;
+  CAlbumFrame& f = *fr.f;
   struct Bar {
     CControlBar* bar;
     const char* title;
@@ -73,7 +73,7 @@ TEST(MainFrame, BarsAtStartAndTheirToggles) {
     CString title;
     b.bar->GetWindowText(title);
     EXPECT_EQ(std::string((LPCSTR)title), b.title);
-    EXPECT_EQ(CMainFrame::IsBarVisible(b.bar) != 0, b.shown) << b.title;
+    EXPECT_EQ(CAlbumFrame::IsBarVisible(b.bar) != 0, b.shown) << b.title;
   }
   // Labels under the buttons, separators included in the table.
   EXPECT_EQ(std::string((LPCSTR)f.m_albumBar.GetButtonText(f.m_albumBar.CommandToIndex(33037))), "ﾃﾝﾌﾟﾚｰﾄ");
@@ -84,11 +84,11 @@ TEST(MainFrame, BarsAtStartAndTheirToggles) {
   for (int round = 0; round < 2; ++round) {
     f.SendMessage(WM_COMMAND, ID_VIEW_OBJECT_EDIT_BAR, 0);
     bool shown = round == 0;
-    EXPECT_EQ(CMainFrame::IsBarVisible(&f.m_objectEditBar) != 0, shown);
+    EXPECT_EQ(CAlbumFrame::IsBarVisible(&f.m_objectEditBar) != 0, shown);
     EXPECT_EQ(fr.Update(ID_VIEW_OBJECT_EDIT_BAR).m_nCheck, shown ? 1 : 0);
   }
   f.SendMessage(WM_COMMAND, ID_VIEW_RULED_LINE_BAR, 0);
-  EXPECT_TRUE(CMainFrame::IsBarVisible(&f.m_ruledLineBar));
+  EXPECT_TRUE(CAlbumFrame::IsBarVisible(&f.m_ruledLineBar));
 
   // The status bar's panes: page and card, a stretching pane, the layout.
   // It is the bar the view and its commands find.
@@ -122,7 +122,7 @@ TEST(MainFrame, AutomaticLayoutPaneAtStart) {
 
 TEST(MainFrame, WithoutPageManagerItsCommandsDoNothing) {
   Frame fr;
-  CMainFrame& f = *fr.f;
+  CAlbumFrame& f = *fr.f;
   EXPECT_FALSE(f.HasPageManager());
   f.SendMessage(WM_COMMAND, ID_THUMB_LARGE, 0);
   for (UINT id = ID_THUMB_SMALL; id <= ID_THUMB_LARGE; ++id) EXPECT_EQ(fr.Update(id).m_nCheck, 0) << id;
@@ -159,9 +159,9 @@ TEST(MainFrame, PageManagerBarThroughItsLink) {
   SetPageManagerLink(&pm);
   {
     Frame fr;
-    CMainFrame& f = *fr.f;
+    CAlbumFrame& f = *fr.f;
     ASSERT_TRUE(f.HasPageManager());
-    EXPECT_TRUE(CMainFrame::IsBarVisible(f.m_pPageBar));
+    EXPECT_TRUE(CAlbumFrame::IsBarVisible(f.m_pPageBar));
     f.SendMessage(WM_COMMAND, ID_THUMB_LARGE, 0);
     EXPECT_EQ(pm.thumb, 2);
     EXPECT_EQ(pm.selected, 1);  // no view: the first page
@@ -175,7 +175,7 @@ TEST(MainFrame, PageManagerBarThroughItsLink) {
     GetAlbumHooks().setPageManagerLoading(FALSE);
     EXPECT_EQ(pm.loading, 0);
     f.SendMessage(WM_COMMAND, ID_VIEW_PAGE_MANAGER, 0);
-    EXPECT_FALSE(CMainFrame::IsBarVisible(f.m_pPageBar));
+    EXPECT_FALSE(CAlbumFrame::IsBarVisible(f.m_pPageBar));
   }
   SetPageManagerLink(nullptr);
   EXPECT_FALSE(GetAlbumHooks().setPageManagerLoading);  // let go with the frame
@@ -190,8 +190,8 @@ TEST(MainFrame, StoredBarLayout) {
   }  // the layout is stored on closing
   {
     Frame fr;
-    EXPECT_TRUE(CMainFrame::IsBarVisible(&fr.f->m_objectAddBar));
-    EXPECT_FALSE(CMainFrame::IsBarVisible(&fr.f->m_pageEditBar));
+    EXPECT_TRUE(CAlbumFrame::IsBarVisible(&fr.f->m_objectAddBar));
+    EXPECT_FALSE(CAlbumFrame::IsBarVisible(&fr.f->m_pageEditBar));
     // Closing in the full-screen display keeps the stored layout as it was.
     theApp.m_fullScreen = 1;
     fr.f->SendMessage(WM_COMMAND, ID_VIEW_PAGE_EDIT_BAR, 0);
@@ -200,17 +200,17 @@ TEST(MainFrame, StoredBarLayout) {
   }
   {
     Frame fr;
-    EXPECT_FALSE(CMainFrame::IsBarVisible(&fr.f->m_pageEditBar));
+    EXPECT_FALSE(CAlbumFrame::IsBarVisible(&fr.f->m_pageEditBar));
   }
   // A stored layout that names a bar this frame lacks is not used.
   theApp.WriteProfileInt("ControlBar-Bar1", "BarID", 4321);
   {
     Frame fr;
     EXPECT_FALSE(fr.f->VerifyBarState("ControlBar"));
-    EXPECT_TRUE(CMainFrame::IsBarVisible(&fr.f->m_albumBar));
-    EXPECT_TRUE(CMainFrame::IsBarVisible(&fr.f->m_pageEditBar));
-    EXPECT_FALSE(CMainFrame::IsBarVisible(&fr.f->m_objectAddBar));
-    EXPECT_FALSE(CMainFrame::IsBarVisible(&fr.f->m_objectEditBar));
+    EXPECT_TRUE(CAlbumFrame::IsBarVisible(&fr.f->m_albumBar));
+    EXPECT_TRUE(CAlbumFrame::IsBarVisible(&fr.f->m_pageEditBar));
+    EXPECT_FALSE(CAlbumFrame::IsBarVisible(&fr.f->m_objectAddBar));
+    EXPECT_FALSE(CAlbumFrame::IsBarVisible(&fr.f->m_objectEditBar));
   }
   ForgetBarState();
 }
@@ -342,7 +342,7 @@ void SetSnapOption(const DWORD* value) {
 
 TEST(MainFrame, SnapsToTheScreenEdgeUnlessSwitchedOff) {
   Frame fr;
-  CMainFrame& f = *fr.f;
+  CAlbumFrame& f = *fr.f;
   CList<CRect, CRect&> areas;
   ASSERT_GE(edelcore::CWndSnap().GetWorkAreas(areas), 1);
   CRect work = areas.GetHead();
@@ -353,7 +353,7 @@ TEST(MainFrame, SnapsToTheScreenEdgeUnlessSwitchedOff) {
   } cases[] = {{false, 0, true}, {true, 1, true}, {true, 0, false}};
   for (const Case& c : cases) {
     SetSnapOption(c.stored ? &c.value : nullptr);
-    EXPECT_EQ(CMainFrame::ReadWindowSnapOption() != 0, c.snaps);
+    EXPECT_EQ(CAlbumFrame::ReadWindowSnapOption() != 0, c.snaps);
     f.SetWindowPos(nullptr, work.left + 100, work.top + 100, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
     WINDOWPOS pos = {f.m_hWnd, nullptr, work.left + 6, work.top + 100, 400, 300, SWP_NOZORDER};
     f.SendMessage(WM_WINDOWPOSCHANGING, 0, (LPARAM)&pos);
@@ -519,7 +519,7 @@ TEST(MainFrame, MenusHoldTheirItemsInOrder) {
 TEST(MainFrame, LargeBarsSwitchAndAreKept) {
   {
     Frame fr;
-    CMainFrame& f = *fr.f;
+    CAlbumFrame& f = *fr.f;
     theApp.m_largeBar = 1;
     CSize large = f.m_albumBar.CalcFixedLayout(FALSE, TRUE);
     f.SendMessage(WM_COMMAND, 33003, 0);

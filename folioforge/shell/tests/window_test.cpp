@@ -38,7 +38,7 @@ void OpenWindow() {
   theApp.SetRegistryKey("Zelk Arden Inc.\\NxOstrel");
   static bool templateAdded = false;
   if (!templateAdded) {
-    theApp.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQVDoc), RUNTIME_CLASS(CMainFrame),
+    theApp.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQVDoc), RUNTIME_CLASS(CAlbumFrame),
                                                  RUNTIME_CLASS(CQVView)));
     templateAdded = true;
   }
@@ -110,7 +110,7 @@ TEST(AlbumWindow, AnOlderAlbumOpensForReferenceOnly) {
   AlbumState saved = GetAlbumState();
   GetAlbumState().constructionNo = -1;
   OpenWindow();
-  CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, theApp.m_pMainWnd);
+  CAlbumFrame* frame = DYNAMIC_DOWNCAST(CAlbumFrame, theApp.m_pMainWnd);
   ASSERT_NE(frame, nullptr);
   CQVDoc* doc = DYNAMIC_DOWNCAST(CQVDoc, frame->GetActiveDocument());
   ASSERT_NE(doc, nullptr);
@@ -173,7 +173,7 @@ class AlbumWindowTest : public ::testing::Test {
     theApp.WriteProfileInt("Env", "ThumbSize", 1);
     SetPageManagerLink(&link_);
     OpenWindow();
-    frame_ = DYNAMIC_DOWNCAST(CMainFrame, theApp.m_pMainWnd);
+    frame_ = DYNAMIC_DOWNCAST(CAlbumFrame, theApp.m_pMainWnd);
     ASSERT_NE(frame_, nullptr);
     doc_ = DYNAMIC_DOWNCAST(CQVDoc, frame_->GetActiveDocument());
     view_ = DYNAMIC_DOWNCAST(CQVView, frame_->GetActiveView());
@@ -208,7 +208,7 @@ class AlbumWindowTest : public ::testing::Test {
   AlbumState saved_;
   std::string root_;
   CPageManagerBarLink link_;
-  CMainFrame* frame_ = nullptr;
+  CAlbumFrame* frame_ = nullptr;
   CQVDoc* doc_ = nullptr;
   CQVView* view_ = nullptr;
   CPageManageDlg* pm_ = nullptr;
@@ -218,7 +218,7 @@ TEST_F(AlbumWindowTest, PageManagerFollowsTheView) {
   // Docked at the left, shown, under its title and id.
   CControlBar* bar = link_.Bar();
   EXPECT_EQ(frame_->GetDlgItem(IDW_PAGE_MANAGER_BAR), bar);
-  EXPECT_TRUE(CMainFrame::IsBarVisible(bar));
+  EXPECT_TRUE(CAlbumFrame::IsBarVisible(bar));
   CString title;
   bar->GetWindowText(title);
   EXPECT_EQ(std::string((LPCSTR)title), "ページ管理");
@@ -272,7 +272,7 @@ TEST_F(AlbumWindowTest, PageManagerFollowsTheView) {
 TEST_F(AlbumWindowTest, RuledLineBarOfTheFrameDrawsInTheCards) {
   Command(ID_VIEW_RULED_LINE_BAR);
   CDrawBar& bar = frame_->m_ruledLineBar;
-  ASSERT_TRUE(CMainFrame::IsBarVisible(&bar));
+  ASSERT_TRUE(CAlbumFrame::IsBarVisible(&bar));
   AfxTestHook::Click(&bar, 1125);  // rectangle
   CCardWnd* w = view_->GetCardWnd(0);
   ASSERT_NE(w, nullptr);
