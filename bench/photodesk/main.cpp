@@ -21,9 +21,7 @@
 #include <afxtesthook.h>
 #include <win/pathmap.h>
 
-#include <spawn.h>
 #include <strings.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -34,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include <BenchSupport.h>
 #include <Cabinet.h>
 #include <ClientUser.h>
 #include <Construction.h>
@@ -53,7 +52,6 @@
 #include "QvDBMainDoc.h"
 #include "QvDBMainView.h"
 
-extern char** environ;
 
 CQvDBMainApp theApp;
 
@@ -61,10 +59,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int EnvInt(const char* name, int fallback) {
-  const char* v = getenv(name);
-  return v && atoi(v) > 0 ? atoi(v) : fallback;
-}
+using bench::Env;
+using bench::EnvInt;
+using bench::Now;
 
 const int kRows = EnvInt("BENCH_ROWS", 10000);
 const int kRuns = EnvInt("BENCH_RUNS", 3);
@@ -77,25 +74,8 @@ const int kCardFolders = 5;
 #define SUITE_BUILD_TYPE "unknown"
 #endif
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-const char* Env(const char* n) {
-  const char* v = getenv(n);
-  return v && *v ? v : nullptr;
-}
-
-// Runs a program by full path with an argument list; its time, -1 on failure.
-double Run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  double t0 = Now();
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Now() - t0 : -1;
-}
+// Runs a program by full path; its time, -1 on failure.
+double Run(const std::vector<std::string>& args) { return bench::Time(args); }
 
 double Best(const std::function<double()>& f) {
   double best = -1;
@@ -110,13 +90,7 @@ double Best(const std::function<double()>& f) {
 // The rows: box by row number in turn, the files in turn within a box, so
 // the first box's first page holds distinct files.
 void Fill(CDatabase& db, dbms::Engine engine, long con, const std::vector<long>& boxes) {
-  CString caseBox = "CASE";
-  for (size_t i = 0; i < boxes.size(); ++i) {
-    CString part;
-    part.Format(" WHEN i %% %d = %d THEN %ld", (int)boxes.size(), (int)i, boxes[i]);
-    caseBox += part;
-  }
-  caseBox += " END";
+  const std::string caseBox = bench::BoxOfRow(boxes);
   const char* cols = "PIC_RECNO, CON_RECNO, CAB_RECNO, PIC_SORT, SYS_FLAG, [写真タイトル], [写真-大分類], [写真GUID], "
                      "PIC_SAVEPATH, PIC_WIDTH, PIC_HEIGHT";
   CString file;
@@ -126,11 +100,11 @@ void Fill(CDatabase& db, dbms::Engine engine, long con, const std::vector<long>&
     sql.Format("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %d) "
                "INSERT INTO PICTURE (%s) SELECT i + 1, %ld, %s, i, '000000000000000', '写真タイトル ' || i, '工事', "
                "'g' || i, %s, 4000, 3000 FROM n",
-               kRows - 1, cols, con, (LPCTSTR)caseBox, (LPCTSTR)file);
+               kRows - 1, cols, con, caseBox.c_str(), (LPCTSTR)file);
   else
     sql.Format("INSERT INTO PICTURE (%s) SELECT i + 1, %ld, %s, i, '000000000000000', '写真タイトル ' || i, '工事', "
                "'g' || i, %s, 4000, 3000 FROM generate_series(0, %d) AS g(i)",
-               cols, con, (LPCTSTR)caseBox, (LPCTSTR)file, kRows - 1);
+               cols, con, caseBox.c_str(), (LPCTSTR)file, kRows - 1);
   db.ExecuteSQL(sql);
 }
 
@@ -188,11 +162,7 @@ long NewConstruction(long ent, const char* name, int nBoxes, std::vector<long>* 
   CConstruction* con = ep->CreateItem(name, nullptr, 1);
   con->Init(0, 1);
   con->SetTekiyoKijyun(0);
-  for (int i = 0; i < nBoxes; ++i) {
-    CString box;
-    box.Format("箱%02d", i + 1);
-    boxes->push_back(con->RootCab()->CreateCab(box, 0)->ID());
-  }
+  *boxes = bench::AddBoxes(con, nBoxes);
   long id = con->ID();
   con->Exit();
   ep->Exit();
@@ -422,22 +392,13 @@ int main() {
         printf("PostgreSQL  skipped: SUITE_PG_HOST is not set\n");
       } else {
         std::string name = "nxbench_desk_" + std::to_string(getpid());
-        std::string port = Env("SUITE_PG_PORT") ? Env("SUITE_PG_PORT") : "5432";
-        std::string pw = Env("SUITE_PG_PASSWORD") ? Env("SUITE_PG_PASSWORD") : "";
-        auto connectTo = [&](const std::string& db) {
-          return "DRIVER={PostgreSQL ANSI};SERVER=" + std::string(Env("SUITE_PG_HOST")) + ";PORT=" + port +
-                 ";DATABASE=" + db + ";UID=" + Env("SUITE_PG_USER") + ";PWD=" + pw +
-                 ";ConnSettings=SET client_encoding TO 'UTF8'";
-        };
         dbms::Connection admin;
-        admin.Open(connectTo(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
+        admin.Open(bench::PgConnect(Env("SUITE_PG_DB") ? Env("SUITE_PG_DB") : "postgres"));
         dbms::Dialect::Get(dbms::Engine::PostgreSQL).CreateDatabase(admin.Handle(), name);
-        Engine e{"PostgreSQL", dbms::Engine::PostgreSQL, "BenchDeskPg", connectTo(name)};
-        dbms::AddDataSource(e.dsn, "PostgreSQL ANSI",
-                            {std::string("Servername=") + Env("SUITE_PG_HOST"), "Port=" + port, "Database=" + name,
-                             "ConnSettings=SET client_encoding TO 'UTF8'"});
+        Engine e{"PostgreSQL", dbms::Engine::PostgreSQL, "BenchDeskPg", bench::PgConnect(name)};
+        bench::AddPgDataSource(e.dsn, name);
         CClientUserDlg::s_strUser = Env("SUITE_PG_USER");
-        CClientUserDlg::s_strPasswd = pw.c_str();
+        CClientUserDlg::s_strPasswd = bench::PgPassword().c_str();
         CString dsn = e.dsn.c_str(), data = win::ToWindowsPath((home / "data").string()).c_str();
         RegSetDataFolder(dsn, data);
         rc |= Measure(e, tmpl, files, card, reference);

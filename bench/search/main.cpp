@@ -87,13 +87,7 @@ double Best(const std::function<double()>& f)
 // classes in turn, a stored thumbnail of 2,000 bytes each.
 void Fill(CDatabase& db, dbms::Engine engine, long con, const std::vector<long>& boxes)
 {
-    CString caseBox = "CASE";
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        CString part;
-        part.Format(" WHEN i %% %d = %d THEN %ld", (int)boxes.size(), (int)i, boxes[i]);
-        caseBox += part;
-    }
-    caseBox += " END";
+    const std::string caseBox = bench::BoxOfRow(boxes);
     const char* cols = "PIC_RECNO, CON_RECNO, CAB_RECNO, PIC_SORT, SYS_FLAG, [写真タイトル], [撮影年月日], [写真区分], "
                        "[写真-大分類], [写真GUID], PIC_IMAGE";
     CString sql;
@@ -103,13 +97,13 @@ void Fill(CDatabase& db, dbms::Engine engine, long con, const std::vector<long>&
                    "substr('          ' || strftime('%%Y%%m%%d', '2024-01-01', '+' || (i %% 366) || ' days'), -10), "
                    "CASE i %% 3 WHEN 0 THEN '着手前' WHEN 1 THEN '施工状況' ELSE '完成' END, '工事', 'g' || i, "
                    "zeroblob(2000) FROM n",
-                   kRows, cols, con, (LPCTSTR)caseBox);
+                   kRows, cols, con, caseBox.c_str());
     else
         sql.Format("INSERT INTO PICTURE (%s) SELECT i, %ld, %s, i, '000000000000000', '写真タイトル ' || i, "
                    "lpad(to_char(date '2024-01-01' + (i %% 366), 'YYYYMMDD'), 10, ' '), "
                    "CASE i %% 3 WHEN 0 THEN '着手前' WHEN 1 THEN '施工状況' ELSE '完成' END, '工事', 'g' || i, "
                    "decode(repeat('00', 2000), 'hex') FROM generate_series(1, %d) AS g(i)",
-                   cols, con, (LPCTSTR)caseBox, kRows);
+                   cols, con, caseBox.c_str(), kRows);
     db.ExecuteSQL(sql);
 }
 
@@ -148,12 +142,7 @@ public:
         CConstruction* con = e->CreateItem("検索工事", nullptr, 1);
         con->Init(0, 1);
         con->SetTekiyoKijyun(0);
-        std::vector<long> boxes;
-        for (int i = 0; i < kBoxes; ++i) {
-            CString name;
-            name.Format("箱%02d", i + 1);
-            boxes.push_back(con->RootCab()->CreateCab(name, 0)->ID());
-        }
+        const std::vector<long> boxes = bench::AddBoxes(con, kBoxes);
         double f0 = Now();
         Fill(admin, m_e.engine, con->ID(), boxes);
         fprintf(stderr, "%s: filled %d photos in %.1f s\n", m_e.name, kRows, Now() - f0);

@@ -110,11 +110,7 @@ bool MakeDatabase(const fs::path& root, long* ent, long* con) {
     CConstruction* c = ep->CreateItem(kConstruction, nullptr, 1);
     c->Init(0, 1);
     c->SetTekiyoKijyun(0);
-    for (int i = 0; i < kBoxes; ++i) {
-      CString box;
-      box.Format("箱%02d", i + 1);
-      boxes.push_back(c->RootCab()->CreateCab(box, 0)->ID());
-    }
+    boxes = bench::AddBoxes(c, kBoxes);
     *con = c->ID();
     c->Exit();
     ep->Exit();
@@ -122,20 +118,14 @@ bool MakeDatabase(const fs::path& root, long* ent, long* con) {
   if (ok) {
     // The photos, box by row number in turn and the files in turn within
     // a box, so the first page of a box shows distinct files.
-    CString caseBox = "CASE";
-    for (size_t i = 0; i < boxes.size(); ++i) {
-      CString part;
-      part.Format(" WHEN i %% %d = %d THEN %ld", (int)boxes.size(), (int)i, boxes[i]);
-      caseBox += part;
-    }
-    caseBox += " END";
+    const std::string caseBox = bench::BoxOfRow(boxes);
     CString sql;
     sql.Format("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %d) "
                "INSERT INTO PICTURE (PIC_RECNO, CON_RECNO, CAB_RECNO, PIC_SORT, SYS_FLAG, [写真タイトル], "
                "[写真-大分類], [写真GUID], PIC_SAVEPATH, PIC_WIDTH, PIC_HEIGHT) "
                "SELECT i + 1, %ld, %s, i, '000000000000000', '写真タイトル ' || i, '工事', 'g' || i, "
                "'%%Pic%%\\\\c' || ((i / %d) %% %d) || '.jpg', 1600, 1200 FROM n",
-               kRows - 1, *con, (LPCTSTR)caseBox, kBoxes, kFiles);
+               kRows - 1, *con, caseBox.c_str(), kBoxes, kFiles);
     try {
       sys->m_pDatabase->ExecuteSQL(sql);
     } catch (CDBException* ex) {

@@ -1,3 +1,5 @@
+#include "Cabinet.h"
+#include "Construction.h"
 #include "DBSystem.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
@@ -201,6 +203,23 @@ std::string MakeScratchRoot(const char* name)
     setenv("XDG_DATA_HOME", (root + "/share").c_str(), 1);
     mkdir((root + "/config").c_str(), 0700);
     return root;
+}
+
+std::vector<long> AddBoxes(CConstruction* con, int n) {
+  std::vector<long> boxes;
+  for (int i = 0; i < n; ++i) {
+    CString name;
+    name.Format("箱%02d", i + 1);
+    boxes.push_back(con->RootCab()->CreateCab(name, 0)->ID());
+  }
+  return boxes;
+}
+
+std::string BoxOfRow(const std::vector<long>& boxes) {
+  std::string sql = "CASE";
+  for (size_t i = 0; i < boxes.size(); ++i)
+    sql += " WHEN i % " + std::to_string(boxes.size()) + " = " + std::to_string(i) + " THEN " + std::to_string(boxes[i]);
+  return sql + " END";
 }
 
 }  // namespace bench

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CDatabase;
+class CConstruction;
 
 namespace dbms {
 enum class Engine;
@@ -96,5 +97,12 @@ bool ConnectAsPhotoProgram(CDatabase& db, const std::string& connect, bool creat
 // the program's settings (XDG_CONFIG_HOME, XDG_DATA_HOME); empty when it
 // could not be made. The caller removes it.
 std::string MakeScratchRoot(const char* name);
+
+// Makes n boxes "箱01", "箱02"... under the construction's root box; their ids.
+std::vector<long> AddBoxes(CConstruction* con, int n);
+
+// An SQL expression giving, for the row number i of a generated series, the
+// box of those ids in turn ("CASE WHEN i % 3 = 0 THEN 17 ... END").
+std::string BoxOfRow(const std::vector<long>& boxes);
 
 }  // namespace bench

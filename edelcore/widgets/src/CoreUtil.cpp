@@ -27,15 +27,12 @@ BOOL SetClipboardText(LPCTSTR text) {
   return ok;
 }
 
-HGLOBAL CreateDropFilesData(const CStringArray& paths) {
-  std::u16string names;
-  for (int i = 0; i < paths.GetSize(); ++i) {
-    names += win::ToUtf16((LPCTSTR)paths[i]);
-    names += u'\0';
-  }
-  names += u'\0';
-  size_t bytes = sizeof(DROPFILES) + names.size() * sizeof(char16_t);
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, bytes);
+namespace {
+
+// A DROPFILES block followed by the given list of names (each ended by a zero
+// character, the list by one more).
+HGLOBAL DropFilesBlock(const void* names, size_t bytes, BOOL wide) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, sizeof(DROPFILES) + bytes);
   if (!h) return nullptr;
   char* p = static_cast<char*>(GlobalLock(h));
   if (!p) {
@@ -44,11 +41,29 @@ HGLOBAL CreateDropFilesData(const CStringArray& paths) {
   }
   DROPFILES df = {};
   df.pFiles = sizeof(DROPFILES);
-  df.fWide = TRUE;
+  df.fWide = wide;
   memcpy(p, &df, sizeof df);
-  memcpy(p + sizeof df, names.data(), names.size() * sizeof(char16_t));
+  memcpy(p + sizeof df, names, bytes);
   GlobalUnlock(h);
   return h;
+}
+
+template <class Text, class Convert>
+Text NameList(const CStringArray& paths, Convert convert) {
+  Text names;
+  for (int i = 0; i < paths.GetSize(); ++i) {
+    names += convert((LPCTSTR)paths[i]);
+    names += typename Text::value_type(0);
+  }
+  names += typename Text::value_type(0);
+  return names;
+}
+
+}  // namespace
+
+HGLOBAL CreateDropFilesData(const CStringArray& paths) {
+  std::u16string names = NameList<std::u16string>(paths, [](LPCTSTR s) { return win::ToUtf16(s); });
+  return DropFilesBlock(names.data(), names.size() * sizeof(char16_t), TRUE);
 }
 
 BOOL IsClipboardEmpty() {
@@ -60,25 +75,6 @@ BOOL IsClipboardEmpty() {
 HGLOBAL CreateDropFilesW(const CStringArray& paths) { return CreateDropFilesData(paths); }
 
 HGLOBAL CreateDropFilesA(const CStringArray& paths) {
-  std::string names;
-  for (int i = 0; i < paths.GetSize(); ++i) {
-    names += (LPCTSTR)paths[i];
-    names += '\0';
-  }
-  names += '\0';
-  size_t bytes = sizeof(DROPFILES) + names.size();
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, bytes);
-  if (!h) return nullptr;
-  char* p = static_cast<char*>(GlobalLock(h));
-  if (!p) {
-    GlobalFree(h);
-    return nullptr;
-  }
-  DROPFILES df = {};
-  df.pFiles = sizeof(DROPFILES);
-  df.fWide = FALSE;
-  memcpy(p, &df, sizeof df);
-  memcpy(p + sizeof df, names.data(), names.size());
-  GlobalUnlock(h);
-  return h;
+  std::string names = NameList<std::string>(paths, [](LPCTSTR s) { return std::string(s); });
+  return DropFilesBlock(names.data(), names.size(), FALSE);
 }

@@ -14,6 +14,7 @@
 #include <Picture.h>
 #include <SiteFields.h>
 #include <StrExt.h>
+#include <win/savefile.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -390,27 +391,21 @@ int CListFormFile::Save(const char* path)
 {
     CString target = path && *path ? CString(path) : m_strPath;
     if (target.IsEmpty() || target == m_strDamaged) return 0;
-    CString temp = target + ".new";
-    CFile file;
-    if (!file.Open(temp, CFile::modeCreate | CFile::modeWrite)) return 0;
+    // Written beside the file and renamed over it: a failed write leaves the
+    // old forms whole.
+    win::SaveFile save(target);
+    if (!save.Begin()) return 0;
     try {
+        CFile file(save.TempPath(), CFile::modeCreate | CFile::modeWrite);
         CArchive ar(&file, CArchive::store, 4096);
         Serialize(ar);
         ar.Close();
         file.Close();
     } catch (CException* e) {
         e->Delete();
-        file.Abort();
-        CFile::Remove(temp);
         return 0;
     }
-    try {
-        if (CFileStatus st; CFile::GetStatus(target, st)) CFile::Remove(target);
-        CFile::Rename(temp, target);
-    } catch (CException* e) {
-        e->Delete();
-        return 0;
-    }
+    if (!save.Commit()) return 0;
     return 1;
 }
 
