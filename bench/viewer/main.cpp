@@ -15,8 +15,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <BenchSupport.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,9 +38,7 @@ namespace {
 const int kPhotos = 10000, kBoxPhotos = 1000, kRuns = 5;
 const int kWidth = 1280, kHeight = 960;
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using bench::Now;
 
 // Processor time of this process and of its finished children: on a busy
 // machine it varies less than the wall clock.
@@ -75,22 +72,7 @@ Timing Best(int runs, F f) {
 }
 
 // Runs a tool by full path, its output to /dev/null; false when it failed.
-// posix_spawn starts it without copying this process's memory map.
-bool Run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool Run(const std::vector<std::string>& args) { return bench::Run(args) == 0; }
 
 std::string Numbered(const char* prefix, int n, int width) {
   std::string digits = std::to_string(n);
