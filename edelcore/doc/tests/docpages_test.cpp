@@ -22,6 +22,7 @@
 #include "NoInpChk.h"
 #include "NoInpChkPage.h"
 #include "edelres/EdelResId.h"
+#include "formwalk.h"
 
 namespace {
 
@@ -369,4 +370,15 @@ TEST_F(DlvDocTest, DataExportDialogTakesTheChosenBinderAndBindsItsControls) {
   EXPECT_TRUE(unselected.m_strDataName.IsEmpty());
   AfxGetApp()->m_pMainWnd = nullptr;
   frame->DestroyWindow();
+}
+
+// The three forms open at their font and size with every text inside its
+// control and every control painted.
+TEST(DocForms, ExportAndResultFormsFitAndPaint) {
+  std::vector<std::string> faults;
+  for (const std::string& f : formwalk::WalkLoadedModules())
+    for (const char* form : {"dialog 25127 ", "dialog 14004 ", "dialog 25031 "})
+      if (f.find(form) != std::string::npos) faults.push_back(f);
+  ASSERT_GT(formwalk::FormsWalked(), 0);
+  EXPECT_TRUE(faults.empty()) << formwalk::Report(faults);
 }
