@@ -55,16 +55,3 @@ CString CBaseDoc::GetDrawsConKind() { return CString(); }
 CString CBaseDoc::GetDrawfConKindNum() { return CString(); }
 CString CBaseDoc::GetDrawfConKind() { return CString(); }
 
-// Checks and input tests whose base behaviour lives with the export and check
-// code. These weak answers stand until that code is linked in: they report
-// that nothing could be checked and touch nothing.
-#define DOC_WEAK __attribute__((weak))
-DOC_WEAK int CBaseDoc::ChkExportFileName(CString, CDWordArray&, CDWordArray&, DLVPROGRESSPROC, long) { return 0; }
-DOC_WEAK int CBaseDoc::ChkDataStructure(CString, CNodeOb*, DLVPROGRESSPROC, long, int, int) { return -1; }
-DOC_WEAK void CBaseDoc::DelUnNecData(CString, CNodeOb*, DLVPROGRESSPROC, long) {}
-DOC_WEAK int CBaseDoc::ChkFilePlace(CString, CString, CNodeOb*, DLVPROGRESSPROC, long, int, int) { return -1; }
-DOC_WEAK int CBaseDoc::ChkDataContents(CString, CNodeOb*, DLVPROGRESSPROC, long) { return -1; }
-DOC_WEAK void CBaseDoc::DelNotFindFile(CString, CString, CNodeOb*, DLVPROGRESSPROC, long) {}
-DOC_WEAK void CBaseDoc::DelUnNecText(CString, CNodeOb*, DLVPROGRESSPROC, long) {}
-DOC_WEAK int CBaseDoc::NoInpChk(CString, CDWordArray&, CNoInpList*) { return 0; }
-DOC_WEAK int CBaseDoc::NoInpChk(CNoInpList*) { return 0; }

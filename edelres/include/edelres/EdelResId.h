@@ -259,6 +259,16 @@
 #define IDC_EDEL_DRAW_NUMBER1           1242    // drawing name pages: serial characters
 #define IDC_EDEL_DRAW_NUMBER2           1184
 #define IDC_EDEL_TREEBUILD_TEXT         25276   // dialog 25153: item being inserted
+#define IDC_EDEL_DRAWFALLON_LIST        12022   // dialog 25031: duplicate drawing file names
+#define IDC_EDEL_NOINPCHK_LIST          12027   // dialog 14004: input check results
+#define IDC_EDEL_EXPORT_FOLDER          25158   // dialog 25127: export folder
+#define IDC_EDEL_EXPORT_MESSAGE         25159   // dialog 25127: progress messages
+#define IDC_EDEL_EXPORT_BROWSE          25163   // dialog 25127: choose the folder
+#define IDC_EDEL_EXPORT_LIST            25196   // dialog 25127: items to export
+#define IDC_EDEL_EXPORT_PROGRESS        25197
+#define IDC_EDEL_EXPORT_TITLE           25198
+#define IDC_EDEL_EXPORT_FRAME           25199
+#define IDC_EDEL_EXPORT_LABEL           25200
 
 // ---------------------------------------------------------------------------
 // Bitmaps (25000, 25004 and 25074 are the tool bar images above).
