@@ -20,15 +20,21 @@ void Report(DLVPROGRESSPROC pProc, long lUser, const CString& strData, const cha
 }
 
 // Copies one file to a destination that the caller checked; a symbolic link
-// already standing at the destination is never written through.
-int CopyOne(const CString& strSrc, const CString& strDest) {
+// already standing at the destination is never written through. strMadeFolder
+// remembers the folder made or found last, so that a run of files into one
+// folder looks it up once.
+int CopyOne(const CString& strSrc, const CString& strDest, CString& strMadeFolder) {
   std::string dest = doc::LinuxPath(strDest);
   struct stat st;
   if (dest.empty() || (lstat(dest.c_str(), &st) == 0 && S_ISLNK(st.st_mode))) return 0;
   CString strFolder = GetFolderPart(strDest);
-  if (!strFolder.IsEmpty() && !IsFolder(strFolder)) CreateFolder(strFolder);
+  if (strFolder != strMadeFolder) {
+    if (!strFolder.IsEmpty() && !IsFolder(strFolder)) CreateFolder(strFolder);
+    strMadeFolder = strFolder;
+  }
   if (!CopyFile(strSrc, strDest, FALSE)) return 0;
-  SetFileAttributes(strDest, FILE_ATTRIBUTE_NORMAL);
+  // The copy takes the source's mode; only a read-only one needs changing.
+  if (stat(dest.c_str(), &st) != 0 || !(st.st_mode & S_IWUSR)) SetFileAttributes(strDest, FILE_ATTRIBUTE_NORMAL);
   return 1;
 }
 
@@ -54,6 +60,7 @@ int CBaseDoc::DataExportCom(CString strDataName, CString strFolder, COutXml* pOu
   }
   INT_PTR nFiles = paths.GetSize() < names.GetSize() ? paths.GetSize() : names.GetSize();
   int nCopied = 0;
+  CString strMadeFolder;
   for (INT_PTR i = 0; i < nFiles; ++i) {
     // Names come from the data tree: one that would leave the export
     // folder is not copied and is reported as failed.
@@ -62,7 +69,7 @@ int CBaseDoc::DataExportCom(CString strDataName, CString strFolder, COutXml* pOu
     int nOk = 0;
     if (dlv::IsInsideName(strName)) {
       strDest = strFolder + "\\" + strName;
-      nOk = CopyOne(paths[i], strDest);
+      nOk = CopyOne(paths[i], strDest, strMadeFolder);
     }
     if (nOk) ++nCopied;
     nLast = nOk;
