@@ -117,30 +117,57 @@ TEST_F(OutXmlTest, EachFamilyWritesItsGoldenFileTwiceAlikeAndLeavesTheTreeAsItWa
   }
 }
 
-// Every writer's output against the DTD its DOCTYPE names, from the
-// published set. Where the published file does not declare an element that
-// the writer must add, validity cannot be judged by it, and that case is
-// reported instead.
+namespace {
+struct ValidityCase {
+  const char* name;
+  std::string binder;
+  const char* code;  // folder of the DTD set
+  const char* dtd;
+  const char* added;  // element the writer adds to every binder, or null
+  bool comInfo;
+  int (*write)(CTestOutXml&, CFile*, CNodeOb*);
+};
+
+// Writes each case and validates it against the DTD its DOCTYPE names, from
+// the published set. Where that DTD does not declare the element the writer
+// adds, validity cannot be judged by it: such cases are listed in the result.
+std::string Validate(const std::vector<ValidityCase>& cases) {
+  std::string notJudged;
+  int n = 0;
+  for (const ValidityCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dtdPath = std::string(DTD_DIR) + "/" + c.code + "/" + c.dtd;
+    std::string dtd = ReadBytes(dtdPath);
+    EXPECT_FALSE(dtd.empty()) << dtdPath;
+    CNodeOb* pTree = TreeFrom(Dlv(c.binder));
+    if (!pTree) {
+      ADD_FAILURE() << "fixture not read";
+      continue;
+    }
+    CTestOutXml w(pTree, "C:\\data");
+    w.m_bComInfo = c.comInfo;
+    CMemFile f;
+    EXPECT_GT(c.write(w, &f, pTree->GetChild("完成図書データ")->GetChild(0)), 0);
+    std::string xml = Bytes(f);
+    delete pTree;
+    EXPECT_NE(std::string::npos, xml.find(std::string("SYSTEM \"") + c.dtd + "\""));
+    if (c.added && dtd.find(std::string("<!ELEMENT ") + c.added + " ") == std::string::npos) {
+      notJudged += std::string(" ") + c.name + " (" + c.dtd + " lacks " + c.added + ")";
+      continue;
+    }
+    std::string dir = TestDir() + "/" + std::to_string(++n);
+    WriteBytes(dir + "/out.xml", xml);
+    WriteBytes(dir + "/" + c.dtd, dtd);
+    EXPECT_EQ(0, Shell("xmllint --noout --valid --nonet " + dir + "/out.xml")) << xml;
+  }
+  return notJudged;
+}
+}  // namespace
+
+// Binders as a module fits them to the element lists, written by the
+// writers whose own additions the published DTDs hold.
 TEST_F(OutXmlTest, WrittenFilesAreValidAgainstThePublishedDtds) {
-  struct Case {
-    const char* name;
-    std::string binder;
-    const char* code;  // folder of the DTD set
-    const char* dtd;
-    const char* added;  // element the writer adds to the binder
-    bool comInfo;
-    int (*write)(CTestOutXml&, CFile*, CNodeOb*);
-  } cases[] = {
-      {"drawings 02", Drawings("発注図面"), "VOLTRA", "DRAW02.DTD", "ソフトウェア情報", true,
-       [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingsXml(f, b, 0); }},
-      {"drawings 02N", Drawings("発注図面"), "AGRIN", "DRAW02N.DTD", "ソフトウェア情報", true,
-       [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingsXml(f, b, 1); }},
-      {"meet 02", kMeet02, "VOLTRA", "MEET02.DTD", "ソフトウェア情報", true,
-       [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutMeetXml(f, b, 0); }},
-      {"drawingf 02", Drawings("完成図面", "<OTHRS><図面情報/></OTHRS>"), "VOLTRA", "DRAW02.DTD", "ソフトウェア情報",
-       true, [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingfXml(f, b, 0); }},
-      {"drawings 03 with common information", Drawings("発注図面"), "TERRAK", "DRAW03.DTD", "共通情報", true,
-       [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingsXml_16(f, b, 1); }},
+  std::string notJudged = Validate({
       {"drawings 03", Drawings("発注図面"), "TERRAK", "DRAW03.DTD", nullptr, false,
        [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingsXml_16(f, b, 1); }},
       {"drawingf E03", Drawings("完成図面", "<OTHRS><図面情報/></OTHRS>"), "VOLTRA16", "DRAW_E03.DTD", nullptr, false,
@@ -149,42 +176,39 @@ TEST_F(OutXmlTest, WrittenFilesAreValidAgainstThePublishedDtds) {
        [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutMeetXml_16(f, b); }},
       {"plan 03", kPlan03, "TERRAK", "PLAN03.DTD", nullptr, true,
        [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutPlanXml_16(f, b); }},
+  });
+  EXPECT_EQ("", notJudged);
+}
+
+// The software block of the older family, the common information of the
+// newer drawings and the sub-folders of the newer other documents: judged
+// once the published DTDs declare them.
+TEST_F(OutXmlTest, WrittenFilesWithBlocksTheDtdsMustDeclareAreValidToo) {
+  std::string notJudged = Validate({
+      {"drawings 02", Drawings("発注図面"), "VOLTRA", "DRAW02.DTD", "ソフトウェア情報", true,
+       [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingsXml(f, b, 0); }},
+      {"drawings 02N", Drawings("発注図面"), "AGRIN", "DRAW02N.DTD", "ソフトウェア情報", true,
+       [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingsXml(f, b, 1); }},
+      {"meet 02", kMeet02, "VOLTRA", "MEET02.DTD", "ソフトウェア情報", true,
+       [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutMeetXml(f, b, 0); }},
+      {"plan 02N", kPlan03, "AGRIN", "PLAN02N.DTD", "ソフトウェア情報", true,
+       [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutPlanXml(f, b, 1); }},
+      {"drawingf 02", Drawings("完成図面", "<OTHRS><図面情報/></OTHRS>"), "VOLTRA", "DRAW02.DTD", "ソフトウェア情報",
+       true, [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingfXml(f, b, 0); }},
+      {"othrs 02", kOthrs03, "VOLTRA", "OTHRS02.DTD", "ソフトウェア情報", true,
+       [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutOthrsXml(f, b, 0); }},
+      {"drawings 03 with common information", Drawings("発注図面"), "TERRAK", "DRAW03.DTD", "共通情報", true,
+       [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingsXml_16(f, b, 1); }},
       {"othrs 03", kOthrs03, "TERRAK", "OTHRS03.DTD", "サブフォルダ情報", true,
        [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutOthrsXml_16(f, b); }},
-  };
-  std::string notJudged;
-  int nValidated = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string dtdPath = std::string(DTD_DIR) + "/" + c.code + "/" + c.dtd;
-    std::string dtd = ReadBytes(dtdPath);
-    ASSERT_FALSE(dtd.empty()) << dtdPath;
-    CNodeOb* pTree = TreeFrom(Dlv(c.binder));
-    ASSERT_NE(nullptr, pTree);
-    CTestOutXml w(pTree, "C:\\data");
-    w.m_bComInfo = c.comInfo;
-    CMemFile f;
-    ASSERT_GT(c.write(w, &f, pTree->GetChild("完成図書データ")->GetChild(0)), 0);
-    std::string xml = Bytes(f);
-    delete pTree;
-    EXPECT_NE(std::string::npos, xml.find(std::string("SYSTEM \"") + c.dtd + "\""));
-    if (c.added && dtd.find(std::string("<!ELEMENT ") + c.added + " ") == std::string::npos) {
-      notJudged += std::string(" ") + c.name + " (" + c.dtd + " lacks " + c.added + ")";
-      continue;
-    }
-    std::string dir = TestDir() + "/" + std::to_string(nValidated);
-    WriteBytes(dir + "/out.xml", xml);
-    WriteBytes(dir + "/" + c.dtd, dtd);
-    EXPECT_EQ(0, Shell("xmllint --noout --valid --nonet " + dir + "/out.xml")) << xml;
-    ++nValidated;
-  }
-  EXPECT_GE(nValidated, 4);
-  if (!notJudged.empty()) GTEST_SKIP() << nValidated << " validated; not judged:" << notJudged;
+  });
+  if (!notJudged.empty()) GTEST_SKIP() << "the published DTDs do not declare what these writers add:" << notJudged;
 }
 
 TEST_F(OutXmlTest, DrawingsGetTheirCommonInformationAndCoordinatesInTheirFixedForm) {
-  // Target works 150 (twice), 99 and 1000: one number each, one added work
-  // only for the three-digit one; the summaries live on only there.
+  // Target works 150 (twice), 99, 1000 and none: one number each, one added
+  // work only for the three-digit one, nothing for the drawing without a
+  // work; the summaries live on only in the added work.
   std::string body =
       "<図面情報><図面名>a</図面名><対象工種-数値>150</対象工種-数値><対象工種-概要>橋梁</対象工種-概要>"
       "<基準点情報><平面直角座標><基準点情報平面直角座標系番号/><基準点情報平面直角座標X座標/>"
@@ -194,7 +218,8 @@ TEST_F(OutXmlTest, DrawingsGetTheirCommonInformationAndCoordinatesInTheirFixedFo
       "<基準点情報><平面直角座標><基準点情報平面直角座標Y座標>5.5</基準点情報平面直角座標Y座標></平面直角座標>"
       "</基準点情報></図面情報>"
       "<図面情報><図面名>c</図面名><対象工種-数値>99</対象工種-数値><対象工種-概要>x</対象工種-概要></図面情報>"
-      "<図面情報><図面名>d</図面名><対象工種-数値>1000</対象工種-数値><対象工種-概要>y</対象工種-概要></図面情報>";
+      "<図面情報><図面名>d</図面名><対象工種-数値>1000</対象工種-数値><対象工種-概要>y</対象工種-概要></図面情報>"
+      "<図面情報><図面名>e</図面名><対象工種-数値/><対象工種-概要/></図面情報>";
   CNodeOb* pTree = TreeFrom(Dlv("<発注図面 data_name=\"drawings\">" + body + "</発注図面>"));
   ASSERT_NE(nullptr, pTree);
   CTestOutXml w(pTree, "C:\\data");
