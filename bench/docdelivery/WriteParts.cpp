@@ -48,7 +48,7 @@ class CBenchDoc : public CBaseDoc {
  public:
   int ExportXml(CString, CString strFolder, COutXml* pOut, CString& strFileName) override {
     strFileName = "MEET.XML";
-    CMemFile f;
+    CMemFile f(1 << 20);
     return pOut->CreateKindXml(&f) > 0 && WriteFileBytes(std::string(Linux(strFolder)) + "/" + "MEET.XML", f);
   }
   int ExportDtd(CString, CString strFolder, COutXml*, CString& strFileName) override {
