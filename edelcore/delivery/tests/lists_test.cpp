@@ -104,3 +104,35 @@ TEST_F(ListsTest, DrawingsOthrsAndNestedOrgFoldersGetTheirDeliveredPaths) {
   EXPECT_EQ(-1, w.GetSubFolderName(nullptr, &subJp));
   delete pTree;
 }
+
+TEST_F(ListsTest, NewerHeadingsGoToTheirKindFolderOrToOrg) {
+  // An output copy of other documents: each heading's files in its kind's
+  // folder, its original-file folder carried onto the name node.
+  std::string othrs =
+      "<othrsdata><その他資料情報 orgfolder_name=\"OF1\"><その他資料種類>検査書</その他資料種類>" +
+      OrgFile("O\\a.pdf", "CHK01_01.PDF") + "</その他資料情報><その他資料情報><その他資料種類>不明</その他資料種類>" +
+      OrgFile("O\\b.pdf", "OTH01_01.PDF") + "</その他資料情報>"
+      "<ORG><org_name>ORG001</org_name><図面情報><file_path>O\\g.jpg</file_path><図面ファイル名>ORG01.JPG</図面ファイル名></図面情報></ORG>"
+      "</othrsdata>";
+  CNodeOb* pBinder = TreeFrom(othrs);
+  ASSERT_NE(nullptr, pBinder);
+  CTestOutXml w(nullptr, "C:\\d");
+  w.m_kinds.Add("検査書");
+  w.m_folders.Add("ORG004");
+  CStringArray names, paths;
+  CNodeList nodes(0);
+  ASSERT_EQ(1, w.GetHyoudaiFileDataAry_16(pBinder, &paths, &names, nullptr, "オリジナルファイル名", &nodes));
+  EXPECT_EQ((std::vector<std::string>{"ORG004\\CHK01_01.PDF", "ORG000\\OTH01_01.PDF", "ORG\\ORG001\\ORG01.JPG"}),
+            V(names));
+  EXPECT_EQ("C:\\d\\O\\g.jpg", std::string(paths[2]));
+  ASSERT_EQ(2, nodes.GetSize());
+  CString folder;
+  EXPECT_TRUE(nodes.GetObjectA(0)->GetAttValue(CString("foldername"), &folder));
+  EXPECT_EQ(CString("OF1"), folder);
+  EXPECT_FALSE(nodes.GetObjectA(1)->GetAttValue(CString("foldername"), &folder));
+
+  // Any other name node puts the files under ORG.
+  w.GetHyoudaiFileDataAry_16(pBinder, nullptr, &names, nullptr, "その他資料オリジナルファイル名", nullptr);
+  EXPECT_EQ("ORG\\", std::string(names[0]));
+  delete pBinder;
+}
