@@ -646,9 +646,23 @@ bool CopyContents(const std::string& from, const std::string& to, bool failIfExi
     close(in);
     return false;
   }
-  char buf[65536];
   bool ok = true;
-  for (;;) {
+  // The kernel copies in place where the file system can (no pass through
+  // user memory, shared extents on file systems that offer them); anything
+  // it leaves is copied below.
+  off_t done = 0;
+  while (done < st.st_size) {
+    ssize_t n = copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(st.st_size - done), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  if (done > 0 && (lseek(in, done, SEEK_SET) != done || lseek(out, done, SEEK_SET) != done)) {
+    err = win::ErrorFromErrno(errno);
+    ok = false;
+  }
+  char buf[65536];
+  for (; ok;) {
     ssize_t r = read(in, buf, sizeof buf);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) {

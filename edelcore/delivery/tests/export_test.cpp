@@ -1,0 +1,120 @@
+// Export of one data kind: the XML and DTD steps, the copies under the
+// delivered names, the progress lines, and names that would leave the
+// export folder.
+#include "DeliveryTest.h"
+
+#include <unistd.h>
+
+#include "BaseDoc.h"
+
+namespace {
+
+class ExportTest : public DlvDocTest {};
+
+struct Line {
+  std::string data, text;
+  int pos, total, flag;
+  bool operator==(const Line& o) const {
+    return data == o.data && text == o.text && pos == o.pos && total == o.total && flag == o.flag;
+  }
+};
+std::ostream& operator<<(std::ostream& os, const Line& l) {
+  return os << l.data << "|" << l.text << "|" << l.pos << "|" << l.total << "|" << l.flag;
+}
+std::vector<Line> g_lines;
+int Record(long lUser, CString data, CString text, int pos, int total, int flag) {
+  EXPECT_EQ(77, lUser);
+  g_lines.push_back({static_cast<LPCTSTR>(data), static_cast<LPCTSTR>(text), pos, total, flag});
+  return 1;
+}
+
+// A module document whose XML step writes the meeting records through the
+// writer and whose DTD step fails.
+class CExportDoc : public CTestModuleDoc {
+ public:
+  using CTestModuleDoc::CTestModuleDoc;
+  int ExportXml(CString, CString strFolder, COutXml* pOut, CString& strFileName) override {
+    strFileName = "MEET.XML";
+    CFile f;
+    if (!f.Open(strFolder + "\\" + strFileName, CFile::modeCreate | CFile::modeWrite)) return 0;
+    int n = pOut->CreateKindXml(&f);
+    f.Close();
+    return n > 0;
+  }
+  int ExportDtd(CString, CString, COutXml*, CString& strFileName) override {
+    strFileName = "MEET03.DTD";
+    return 0;
+  }
+};
+
+}  // namespace
+
+TEST_F(ExportTest, XmlDtdAndEachCopyAreReportedAndTheCountEndsTheRun) {
+  WriteBytes(TestDir() + "/data/a.pdf", "first");
+  WriteBytes(TestDir() + "/data/c.jpg", std::string(3000, 'c'));
+  CNodeOb* pTree = TreeFrom(Dlv("<打合せ簿 data_name=\"meet\"><基礎情報/></打合せ簿>"));
+  CTestOutXml w(pTree, SuitePath(TestDir() + "/data"));
+  for (const char* p : {"a.pdf", "missing.pdf", "c.jpg"}) w.m_paths.Add(SuitePath(TestDir() + "/data/" + p));
+  for (const char* n : {"ORG\\M0001_01.PDF", "ORG\\M0001_02.PDF", "ORG\\M0002_01.JPG"}) w.m_names.Add(n);
+  CExportDoc doc(Dtd::k03, SuitePath(TestDir() + "/data"), 1);
+  WriteBytes(TestDir() + "/out/.keep", "");
+  g_lines.clear();
+  doc.DataExportCom("meet", SuitePath(TestDir() + "/out"), &w, Record, 77);
+  std::vector<Line> want = {
+      {"meet", "MEET.XML ファイルの出力...OK\n", 60, 0, 1},
+      {"meet", "MEET03.DTD ファイルの出力...NG\n", 70, 0, 0},
+      {"meet", "M0001_01.PDF の出力...OK\n", 1, 3, 1},
+      {"meet", "M0001_02.PDF の出力...NG\n", 2, 3, 0},
+      {"meet", "M0002_01.JPG の出力...OK\n", 3, 3, 1},
+      {"meet", "2 個のﾌｧｲﾙを出力しました。\n", 0, 0, 1},
+  };
+  EXPECT_EQ(want, g_lines);
+  EXPECT_EQ("first", ReadBytes(TestDir() + "/out/ORG/M0001_01.PDF"));
+  EXPECT_EQ(std::string(3000, 'c'), ReadBytes(TestDir() + "/out/ORG/M0002_01.JPG"));
+  EXPECT_FALSE(Exists(TestDir() + "/out/ORG/M0001_02.PDF"));
+  EXPECT_NE(std::string::npos, ReadBytes(TestDir() + "/out/MEET.XML").find("<meetdata DTD_version=\"03\">"));
+
+  // Without a callback the same export runs silently.
+  g_lines.clear();
+  doc.DataExportCom("meet", SuitePath(TestDir() + "/out2"), &w, nullptr, 0);
+  EXPECT_TRUE(g_lines.empty());
+  EXPECT_EQ("first", ReadBytes(TestDir() + "/out2/ORG/M0001_01.PDF"));
+  delete pTree;
+}
+
+TEST_F(ExportTest, SpecFilesLandDirectlyUnderTheirOwnNames) {
+  WriteBytes(TestDir() + "/data/s.pdf", "spec");
+  CTestOutXml w(nullptr, SuitePath(TestDir() + "/data"));
+  w.m_paths.Add(SuitePath(TestDir() + "/data/s.pdf"));
+  w.m_names.Add("SPEC\\SPEC01.PDF");
+  CExportDoc doc(Dtd::k03, SuitePath(TestDir() + "/data"), 1);
+  g_lines.clear();
+  doc.DataExportCom("spec", SuitePath(TestDir() + "/out"), &w, Record, 77);
+  ASSERT_EQ(2u, g_lines.size());
+  EXPECT_EQ("SPEC01.PDF の出力...OK\n", g_lines[0].text);
+  EXPECT_EQ("spec", ReadBytes(TestDir() + "/out/SPEC01.PDF"));
+  EXPECT_FALSE(Exists(TestDir() + "/out/MEET.XML"));
+}
+
+TEST_F(ExportTest, NamesLeavingTheExportFolderAreNotCopied) {
+  WriteBytes(TestDir() + "/data/a.pdf", "x");
+  WriteBytes(TestDir() + "/victim.txt", "keep");
+  Shell("mkdir -p " + TestDir() + "/out/ORG && ln -s " + TestDir() + "/victim.txt " + TestDir() + "/out/ORG/LINK.PDF");
+  const char* bad[] = {"..\\escaped.pdf", "ORG\\..\\..\\escaped.pdf", "\\abs.pdf", "C:\\abs.pdf", "ORG\\LINK.PDF", ""};
+  CTestOutXml w(nullptr, SuitePath(TestDir() + "/data"));
+  for (const char* n : bad) {
+    w.m_paths.Add(SuitePath(TestDir() + "/data/a.pdf"));
+    w.m_names.Add(n);
+  }
+  CExportDoc doc(Dtd::k03, SuitePath(TestDir() + "/data"), 1);
+  g_lines.clear();
+  doc.DataExportCom("spec", SuitePath(TestDir() + "/out"), &w, Record, 77);
+  g_lines.clear();
+  doc.DataExportCom("meet", SuitePath(TestDir() + "/out"), &w, Record, 77);
+  ASSERT_EQ(2u + std::size(bad) + 1, g_lines.size());
+  for (size_t i = 0; i < std::size(bad); ++i) EXPECT_EQ(0, g_lines[2 + i].flag) << bad[i];
+  EXPECT_EQ("0 個のﾌｧｲﾙを出力しました。\n", g_lines.back().text);
+  EXPECT_FALSE(Exists(TestDir() + "/escaped.pdf"));
+  EXPECT_FALSE(Exists("/abs.pdf"));
+  EXPECT_EQ("keep", ReadBytes(TestDir() + "/victim.txt"));
+}
