@@ -15,6 +15,8 @@
 #include <afx.h>
 #include <afxcoll.h>
 
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "BaseDoc.h"  // DLVPROGRESSPROC
@@ -137,6 +139,28 @@ class CInXml {
   int ImportHyoudai(CNodeOb* pBinder, CNodeList* pItems, CString strFolder, CString strTag, CString strDataName,
                     int nLimit, bool bOthrs, DLVPROGRESSPROC pProc, long lParam);
   bool InsideConstruction(const CString& strPath) const;
+  // The Linux path of a path below the construction's folder, built by name
+  // (a folder of a thousand records is not scanned for every file); empty
+  // when the path is not below the folder or has a "." or ".." step.
+  std::string ConLinux(const CString& strPath) const;
+  BOOL MakeFolderWin(const CString& strPath);
+  // Whether a Linux folder lies inside the construction's folder without a
+  // link on the way (remembered once known).
+  bool VerifiedDir(const std::string& dir);
+  // Copies the open source (a Linux path, not followed when a link) to the
+  // target; *pMissing tells that the source was not found under that name.
+  BOOL CopyInLinux(const std::string& src, const CString& strDest, bool* pMissing);
+  // The Linux path of a delivered folder read from, when it is a real folder
+  // inside the root with no link on the way; empty otherwise.
+  static std::string SourceDir(const CString& strRoot, const CString& strFolder);
+  // Copies the named delivered file of that folder in: by the name as it
+  // is, else (another case on disk) through the file layer's lookup.
+  BOOL CopyDelivered(const CString& strRoot, const CString& strFolder, const std::string& dir, const CString& strName,
+                     const CString& strDest);
+
+  mutable CString m_strConKey;    // the construction folder m_conRoot maps
+  mutable std::string m_conRoot;  // its Linux path
+  std::unordered_set<std::string> m_okDirs;
 
   std::vector<CString> m_made;    // folders this importer created, in order
   std::vector<CString> m_copied;  // files this importer copied in

@@ -12,7 +12,12 @@
 #include <afxwin.h>
 #include <win/pathmap.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <win/codepage.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstring>
@@ -75,12 +80,89 @@ CString CInXml::ConstructionFolder() const {
   return s;
 }
 
+std::string CInXml::ConLinux(const CString& strPath) const {
+  CString strCon = ConstructionFolder();
+  int n = strCon.GetLength();
+  if (m_nConNum <= 0 || m_strDataPath.IsEmpty() || strPath.GetLength() <= n + 1 ||
+      strncmp(strPath, strCon, static_cast<size_t>(n)) != 0 || (strPath[n] != '\\' && strPath[n] != '/'))
+    return std::string();
+  if (m_strConKey != strCon || m_conRoot.empty()) {
+    m_conRoot = win::ToLinuxPath(strCon);
+    m_strConKey = strCon;
+    if (m_conRoot.empty()) return std::string();
+  }
+  // The rest, split at separators (a trail byte may be 0x5C), each name
+  // converted on its own.
+  std::string out = m_conRoot;
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(static_cast<LPCTSTR>(strPath));
+  int len = strPath.GetLength(), start = n + 1;
+  for (int i = start; i <= len; ++i) {
+    if (i < len && ((b[i] >= 0x81 && b[i] <= 0x9F) || (b[i] >= 0xE0 && b[i] <= 0xFC)) && i + 1 < len) {
+      ++i;
+      continue;
+    }
+    if (i < len && b[i] != '\\' && b[i] != '/') continue;
+    std::string name(reinterpret_cast<const char*>(b) + start, static_cast<size_t>(i - start));
+    start = i + 1;
+    if (name.empty()) continue;
+    if (name == "." || name == ".." || name.find(':') != std::string::npos) return std::string();
+    out += "/" + win::ToUtf8(name);
+  }
+  return out.size() > m_conRoot.size() ? out : std::string();
+}
+
 bool CInXml::InsideConstruction(const CString& strPath) const {
-  return m_nConNum > 0 && !m_strDataPath.IsEmpty() && InsideFolder(ConstructionFolder(), strPath);
+  std::string path = ConLinux(strPath);
+  if (path.empty()) return false;
+  // No step below the construction's folder may be a link.
+  for (size_t i = m_conRoot.size() + 1; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    struct stat st;
+    if (lstat(path.substr(0, i).c_str(), &st) != 0) break;
+    if (S_ISLNK(st.st_mode)) return false;
+  }
+  return true;
 }
 
 BOOL CInXml::MakeFolder(const CString& strPath) {
   if (strPath.IsEmpty()) return FALSE;
+  std::string linux = ConLinux(strPath);
+  if (!linux.empty()) {
+    // Below the construction's folder: level by level in Linux names, each
+    // level made here remembered under its own name.
+    if (m_okDirs.count(linux)) return TRUE;
+    struct stat st;
+    std::string parent = linux.substr(0, linux.find_last_of('/'));
+    if (m_okDirs.count(parent) && mkdir(linux.c_str(), 0777) == 0) {
+      m_made.push_back(strPath);
+      m_okDirs.insert(linux);
+      return TRUE;
+    }
+    if (lstat(linux.c_str(), &st) == 0) return S_ISDIR(st.st_mode) && VerifiedDir(linux);
+    if (!InsideConstruction(strPath)) return FALSE;
+    std::vector<std::pair<std::string, CString>> missing;
+    std::string l = linux;
+    CString w = strPath;
+    while (l.size() > m_conRoot.size() && lstat(l.c_str(), &st) != 0) {
+      missing.emplace_back(l, w);
+      l.resize(l.find_last_of('/'));
+      int i = std::max(w.ReverseFind('\\'), w.ReverseFind('/'));
+      w = w.Left(i);
+    }
+    if (l.size() <= m_conRoot.size() && lstat(m_conRoot.c_str(), &st) != 0) {
+      if (!MakeFolderWin(ConstructionFolder())) return FALSE;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+      if (mkdir(it->first.c_str(), 0777) != 0) return FALSE;
+      m_made.push_back(it->second);
+      m_okDirs.insert(it->first);
+    }
+    return TRUE;
+  }
+  return MakeFolderWin(strPath);
+}
+
+BOOL CInXml::MakeFolderWin(const CString& strPath) {
   // Each missing level is made by itself so that it can be recorded.
   std::vector<CString> missing;
   CString s = strPath;
@@ -101,10 +183,91 @@ BOOL CInXml::MakeFolder(const CString& strPath) {
   return bOk && PathKind(strPath) == Kind::Folder;
 }
 
+bool CInXml::VerifiedDir(const std::string& dir) {
+  if (m_okDirs.count(dir)) return true;
+  if (dir.size() <= m_conRoot.size() || dir.compare(0, m_conRoot.size(), m_conRoot) != 0 || dir[m_conRoot.size()] != '/')
+    return false;
+  for (size_t i = m_conRoot.size() + 1; i <= dir.size(); ++i) {
+    if (i < dir.size() && dir[i] != '/') continue;
+    struct stat st;
+    if (lstat(dir.substr(0, i).c_str(), &st) != 0 || S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) return false;
+  }
+  m_okDirs.insert(dir);
+  return true;
+}
+
+std::string CInXml::SourceDir(const CString& strRoot, const CString& strFolder) {
+  if (!InsideFolder(strRoot, strFolder) || PathKind(strFolder) != Kind::Folder) return std::string();
+  return win::ToLinuxPath(strFolder);
+}
+
+BOOL CInXml::CopyDelivered(const CString& strRoot, const CString& strFolder, const std::string& dir,
+                           const CString& strName, const CString& strDest) {
+  if (!IsPlainEntryName(strName)) return FALSE;
+  if (!dir.empty()) {
+    bool bMissing = false;
+    if (CopyInLinux(dir + "/" + win::ToUtf8(static_cast<LPCTSTR>(strName)), strDest, &bMissing)) return TRUE;
+    if (!bMissing) return FALSE;
+  }
+  CString strSrc = strFolder + "\\" + strName;
+  return InsideFolder(strRoot, strSrc) && CopyIn(strSrc, strDest);
+}
+
 BOOL CInXml::CopyIn(const CString& strSrc, const CString& strDest) {
-  if (PathKind(strSrc) != Kind::File || !InsideConstruction(strDest)) return FALSE;
-  if (!CopyFile(strSrc, strDest, TRUE)) return FALSE;
-  SetFileAttributes(strDest, FILE_ATTRIBUTE_NORMAL);
+  std::string src = win::ToLinuxPath(strSrc);
+  return !src.empty() && CopyInLinux(src, strDest, nullptr);
+}
+
+BOOL CInXml::CopyInLinux(const std::string& src, const CString& strDest, bool* pMissing) {
+  std::string dest = ConLinux(strDest);
+  if (dest.empty()) return FALSE;
+  std::string destDir = dest.substr(0, dest.find_last_of('/'));
+  if (!VerifiedDir(destDir) && !InsideConstruction(strDest)) return FALSE;
+  int in = open(src.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) {
+    if (pMissing) *pMissing = errno == ENOENT;
+    return FALSE;
+  }
+  // Only a plain file is read; a link in its place was refused by the open.
+  struct stat st;
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(in);
+    return FALSE;
+  }
+  // A new file only: an existing one (or a link in its place) is never
+  // written through. Created writable, the normal attributes.
+  int out = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (out < 0) {
+    close(in);
+    return FALSE;
+  }
+  bool ok = true;
+  for (;;) {
+    ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    if (n == 0) break;
+    if (n > 0) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+      ok = false;
+      break;
+    }
+    // Another file system or no support: plain reads and writes.
+    std::vector<char> buf(1 << 20);
+    for (;;) {
+      ssize_t r = read(in, buf.data(), buf.size());
+      if (r == 0) break;
+      if (r < 0 || write(out, buf.data(), static_cast<size_t>(r)) != r) {
+        ok = false;
+        break;
+      }
+    }
+    break;
+  }
+  close(in);
+  if (close(out) != 0) ok = false;
+  if (!ok) {
+    unlink(dest.c_str());
+    return FALSE;
+  }
   m_copied.push_back(strDest);
   return TRUE;
 }
@@ -138,14 +301,15 @@ CNodeOb* CInXml::ReadFileBinder(const char* pszBinder, const char* pszXml, CStri
   if (!nRead || !reader.GetObTree()) return pBinder;
   std::vector<CNodeOb*> items = Elements(reader.GetObTree(), kDrawInfo);
   int n = static_cast<int>(items.size());
+  std::string dir = SourceDir(m_strInFolder, strSrcFolder);
   for (int i = 0; i < n; ++i) {
     CNodeOb* pItem = items[static_cast<size_t>(i)]->CreateClon();
     SetAtt(pItem, "item_type", "file");
     SetDrawFileAttribute(pItem);
     pItem->DelChildren(CString("file_path"), 1);
     CString strFile = ChildText(pItem, kDrawFileName);
-    CString strSrc = strSrcFolder + "\\" + strFile, strDest = ConstructionFolder() + "\\" + strName + "\\" + strFile;
-    BOOL bCopied = IsPlainEntryName(strFile) && InsideFolder(m_strInFolder, strSrc) && CopyIn(strSrc, strDest);
+    CString strDest = ConstructionFolder() + "\\" + strName + "\\" + strFile;
+    BOOL bCopied = CopyDelivered(m_strInFolder, strSrcFolder, dir, strFile, strDest);
     if (Tell(pProc, lParam, pszBinder, strFile, i + 1, n, bCopied) < 0) {
       m_nCancel = 1;
       delete pItem;
@@ -225,6 +389,7 @@ CNodeOb* CInXml::ReadHyoudai(const char* pszBinder, const char* pszXml, const ch
   int nTotal = GetFileAllCnt(pRoot), nCount = 0;
   CString strOrg = m_strInFolder + (bPlanOrg ? CString("\\PLAN\\ORG") : "\\" + strName + "\\ORG");
   std::vector<CNodeOb*> items = Elements(pRoot, pszItem);
+  std::string dir = SourceDir(m_strInFolder, strOrg);
   for (size_t i = 0; i < items.size(); ++i) {
     CNodeOb* pItem = items[i]->CreateClon();
     CString strFolder = Num5(static_cast<int>(i));
@@ -234,10 +399,8 @@ CNodeOb* CInXml::ReadHyoudai(const char* pszBinder, const char* pszXml, const ch
     for (CNodeOb* pOrg : Elements(pItem, kOrgFile)) {
       pOrg->DelChildren(CString("file_path"), 1);
       CString strFile = ChildText(pOrg, strTag);
-      if (InsideConstruction(strDestFolder)) MakeFolder(strDestFolder);
-      CString strSrc = strOrg + "\\" + strFile;
-      BOOL bCopied = IsPlainEntryName(strFile) && InsideFolder(m_strInFolder, strSrc) &&
-                     CopyIn(strSrc, strDestFolder + "\\" + strFile);
+      MakeFolder(strDestFolder);
+      BOOL bCopied = CopyDelivered(m_strInFolder, strOrg, dir, strFile, strDestFolder + "\\" + strFile);
       ++nCount;
       if (Tell(pProc, lParam, pszBinder, strFile, nCount, nTotal, bCopied) < 0) {
         m_nCancel = 1;
@@ -280,6 +443,8 @@ int CInXml::GetOthrsData16(CNodeOb* pBinder, CNodeOb* pRoot, CString strFolder, 
     SetAtt(pSub, "item_type", "folder");
     SetAtt(pSub, "folder_name", Num5(static_cast<int>(s)));
     CString strSubName = ChildText(pSub, "その他サブフォルダ名");
+    CString strSubFolder = strFolder + "\\OTHRS\\" + strSubName;
+    std::string subDir = IsPlainEntryName(strSubName) ? SourceDir(strFolder, strSubFolder) : std::string();
     CString strPrefix;
     std::vector<CNodeOb*> items = Elements(pSub, "その他資料情報");
     for (size_t j = 0; j < items.size(); ++j) {
@@ -295,12 +460,11 @@ int CInXml::GetOthrsData16(CNodeOb* pBinder, CNodeOb* pRoot, CString strFolder, 
         CString strFile = ChildText(pOrg, strTag);
         CString strDestFolder = ConstructionFolder() + "\\OTHRS\\" + Num5(static_cast<int>(s)) + "\\" +
                                 Num5(static_cast<int>(j));
-        if (InsideConstruction(strDestFolder)) MakeFolder(strDestFolder);
+        MakeFolder(strDestFolder);
         if (strPrefix.IsEmpty()) strPrefix = FirstChars(strFile, 3);
         ++nCount;
-        CString strSrc = strFolder + "\\OTHRS\\" + strSubName + "\\" + strFile;
-        BOOL bCopied = IsPlainEntryName(strSubName) && IsPlainEntryName(strFile) && InsideFolder(strFolder, strSrc) &&
-                       CopyIn(strSrc, strDestFolder + "\\" + strFile);
+        BOOL bCopied = IsPlainEntryName(strSubName) &&
+                       CopyDelivered(strFolder, strSubFolder, subDir, strFile, strDestFolder + "\\" + strFile);
         if (pProc && pProc(lParam, "その他資料", strFile, nCount, nTotal, bCopied) < 0) {
           m_nCancel = 1;
           delete pSub;
