@@ -10,6 +10,13 @@
 #include <WriteXml.h>
 #include <afxwin.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <win/codepage.h>
+#include <win/pathmap.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,21 +51,62 @@ CString SubJpName(CNodeOb* pItem) {
   return s.IsEmpty() ? CString(kNoSubName) : s;
 }
 
-// Whether every file below the source folder lies at the same place below
-// the destination, with the same size.
-bool AllArrived(const CString& strSrc, const CString& strDest) {
-  for (const Entry& e : ListEntries(strSrc)) {
-    CString a = strSrc + "\\" + e.name, b = strDest + "\\" + e.name;
-    if (e.kind == Kind::Folder) {
-      if (!AllArrived(a, b)) return false;
-    } else if (e.kind == Kind::File) {
-      if (PathKind(b) != Kind::File || GetFileByteSize64(a) != GetFileByteSize64(b)) return false;
+// Copies one plain file to a new name; false when it cannot be made whole.
+bool CopyFileLinux(const std::string& from, const std::string& to) {
+  int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return false;
+  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  bool ok = true;
+  for (;;) {
+    ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    if (n > 0) continue;
+    if (n == 0) break;
+    std::vector<char> buf(1 << 20);
+    for (;;) {
+      ssize_t r = read(in, buf.data(), buf.size());
+      if (r == 0) break;
+      if (r < 0 || write(out, buf.data(), static_cast<size_t>(r)) != r) {
+        ok = false;
+        break;
+      }
+    }
+    break;
+  }
+  close(in);
+  if (close(out) != 0) ok = false;
+  if (!ok) unlink(to.c_str());
+  return ok;
+}
+
+// Copies the folder tree into a new folder. True only when every entry
+// arrived: links and special files are not copied and make it false, so
+// that the old folder is kept.
+bool CopyTreeLinux(const std::string& from, const std::string& to) {
+  if (mkdir(to.c_str(), 0777) != 0) return false;
+  DIR* d = opendir(from.c_str());
+  if (!d) return false;
+  bool all = true;
+  while (struct dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    std::string a = from + "/" + name, b = to + "/" + name;
+    struct stat st;
+    if (lstat(a.c_str(), &st) != 0) {
+      all = false;
+    } else if (S_ISDIR(st.st_mode)) {
+      all = CopyTreeLinux(a, b) && all;
+    } else if (S_ISREG(st.st_mode)) {
+      all = CopyFileLinux(a, b) && all;
     } else {
-      // Links and special entries are not copied: the old folder must stay.
-      return false;
+      all = false;
     }
   }
-  return true;
+  closedir(d);
+  return all;
 }
 
 }  // namespace
@@ -250,31 +298,45 @@ int CFileConvert::MoveOrgFile(CNodeOb* pBinder) {
   };
   int nAll = 1;
   CString strClashes;
+  // Folder numbers and file names are plain names: the Linux paths are made
+  // by name below the other-documents folder.
+  std::string root = win::ToLinuxPath(strOthrs);
+  auto lin = [&](const CString& a, const CString& b) {
+    std::string p = root + "/" + win::ToUtf8(static_cast<LPCTSTR>(a));
+    return b.IsEmpty() ? p : p + "/" + win::ToUtf8(static_cast<LPCTSTR>(b));
+  };
+  auto kind = [](const std::string& p) {
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0) return Kind::None;
+    return S_ISLNK(st.st_mode) ? Kind::Link : S_ISDIR(st.st_mode) ? Kind::Folder : S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
+  };
+  if (root.empty()) return 0;
   for (CNodeOb* pSub : subs) {
     CString strS = Att(pSub, "folder_name");
-    if (!IsPlainName(strS)) continue;
+    if (!IsPlainName(strS) || kind(lin(strS, "")) == Kind::Link) continue;
     for (CNodeOb* pItem : Elements(pSub, kOthrsInfo)) {
       CString strF = Att(pItem, "folder_name");
       if (!IsPlainName(strF)) {
         nAll = 0;
         continue;
       }
-      CString strOld = strOthrs + "\\" + strF, strNew = strOthrs + "\\" + strS + "\\" + strF;
+      std::string strOld = lin(strF, ""), strNew = lin(strS, strF);
       // A folder of that number that is a sub-folder never held this item's
       // files: there is nothing to move.
-      if (!isSubFolder(strF) && PathKind(strOld) == Kind::Folder) {
-        if (PathKind(strNew) != Kind::None) {
-          strClashes += "\n" + strNew;
+      if (!isSubFolder(strF) && kind(strOld) == Kind::Folder) {
+        if (kind(strNew) != Kind::None) {
+          strClashes += "\n" + strOthrs + "\\" + strS + "\\" + strF;
           nAll = 0;
-        } else if (CopyFolderTree(strOld, strNew, TRUE) && AllArrived(strOld, strNew)) {
-          DeleteFolder(strOld);
+        } else if (CopyTreeLinux(strOld, strNew)) {
+          DeleteFolder(strOthrs + "\\" + strF);
         } else {
           nAll = 0;
         }
       }
       for (CNodeOb* pOrg : Elements(pItem, kOrgFile)) {
         CString strName = FileNamePart(ChildText(pOrg, "file_path"));
-        if (!IsPlainName(strName) || PathKind(strNew + "\\" + strName) != Kind::File) continue;
+        if (!IsPlainName(strName) || kind(strNew + "/" + win::ToUtf8(static_cast<LPCTSTR>(strName))) != Kind::File)
+          continue;
         CString strRel;
         strRel.Format("documents\\Dlv%05d\\OTHRS\\%s\\%s\\%s", m_nConNum, static_cast<LPCTSTR>(strS),
                       static_cast<LPCTSTR>(strF), static_cast<LPCTSTR>(strName));

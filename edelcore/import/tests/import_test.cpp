@@ -341,3 +341,36 @@ TEST_F(ImportTest, SpecFilesAreCountedThroughSubFoldersButNotThroughLinks) {
   std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("完成図面"), nullptr));
   EXPECT_EQ(0, ix.ImportDrawingfOthrs(binder.get(), Suite(dlv_ + "/NONE"), nullptr, 0));
 }
+
+TEST_F(ImportTest, ADeliveryValidAgainstThePublishedDtdIsRead) {
+  const char* src = std::getenv("SUITE_TEST_DATA");
+  ASSERT_NE(nullptr, src);
+  std::string dtd = std::string(src) + "/../../../photoexport/data/DTDFiles/LANDOR/MEET02.DTD";
+  ASSERT_TRUE(Exists(dtd));
+  fs::create_directories(dlv_ + "/MEET/ORG");
+  fs::copy_file(dtd, dlv_ + "/MEET/MEET02.DTD");
+  Put(dlv_ + "/MEET/MEET.XML",
+      "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<!DOCTYPE meetdata SYSTEM \"MEET02.DTD\">\r\n"
+      "<meetdata DTD_version=\"02\"><基礎情報><適用要領基準>土木200404-01</適用要領基準>"
+      "<打合せ簿フォルダ名>MEET</打合せ簿フォルダ名><打合せ簿オリジナルファイルフォルダ名>MEET/ORG"
+      "</打合せ簿オリジナルファイルフォルダ名></基礎情報>"
+      "<打合せ簿情報><シリアル番号>1</シリアル番号><打合せ簿種類>協議</打合せ簿種類><打合せ簿名称>協議一</打合せ簿名称>"
+      "<オリジナルファイル情報><オリジナルファイル名>M0001_01.PDF</オリジナルファイル名></オリジナルファイル情報>"
+      "<オリジナルファイル情報><オリジナルファイル名>A&amp;B.PDF</オリジナルファイル名></オリジナルファイル情報>"
+      "</打合せ簿情報><打合せ簿情報><シリアル番号>2</シリアル番号><打合せ簿種類>提出</打合せ簿種類>"
+      "<打合せ簿名称>提出二</打合せ簿名称></打合せ簿情報></meetdata>\r\n");
+  Put(dlv_ + "/MEET/ORG/M0001_01.PDF", "m1");
+  Put(dlv_ + "/MEET/ORG/A&B.PDF", "ab");
+  ASSERT_EQ(0, Sh("cd '" + dlv_ + "/MEET' && xmllint --valid --noout MEET.XML"));
+  CTestInXml in(6, "LANDOR", Suite(data_));
+  in.ChkStructure(Suite(dlv_));
+  in.CreateDir();
+  std::unique_ptr<CNodeOb> binder(in.GetMeetData("meet", "オリジナルファイル名", nullptr, 0));
+  ASSERT_TRUE(binder);
+  std::vector<CNodeOb*> recs = Kids(binder.get(), "打合せ簿情報");
+  ASSERT_EQ(2u, recs.size());
+  EXPECT_EQ("提出二", TextAt(recs[1], "打合せ簿名称"));
+  EXPECT_EQ("documents\\Dlv00006\\MEET\\00000\\A&B.PDF",
+            TextAt(Kids(recs[0], "オリジナルファイル情報")[1], "file_path"));
+  EXPECT_EQ("ab", Get(Con(6) + "/MEET/00000/A&B.PDF"));
+}
