@@ -35,9 +35,10 @@ class CFileConvert {
   static CString GetOthrsFName(CString strJpName);
   static CString GetHyoudaiFolderName(CString strFolder, int bCreate);
   void SetOthrsInfoOrgFileNo(CNodeOb* pBinder);
-  // Moves every item's folder below its sub-folder. An old folder is deleted
-  // only after each of its files reached the new place; a "file_path" is
-  // rewritten only for a file found there. A new folder that already exists
+  // Moves every item's folder below its sub-folder: renamed in one step, or
+  // across file systems copied and deleted only after each of its files
+  // reached the new place; a "file_path" is rewritten only for a file found
+  // there. A new folder that already exists
   // is a clash: nothing is copied or deleted there, and the clash is shown.
   // 1 when every item was moved, 0 when something stayed where it was.
   int MoveOrgFile(CNodeOb* pBinder);

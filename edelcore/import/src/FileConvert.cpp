@@ -17,6 +17,7 @@
 #include <win/codepage.h>
 #include <win/pathmap.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -327,7 +328,9 @@ int CFileConvert::MoveOrgFile(CNodeOb* pBinder) {
         if (kind(strNew) != Kind::None) {
           strClashes += "\n" + strOthrs + "\\" + strS + "\\" + strF;
           nAll = 0;
-        } else if (CopyTreeLinux(strOld, strNew)) {
+        } else if (rename(strOld.c_str(), strNew.c_str()) == 0) {
+          // Moved whole in one step on the same file system.
+        } else if (errno == EXDEV && CopyTreeLinux(strOld, strNew)) {
           DeleteFolder(strOthrs + "\\" + strF);
         } else {
           nAll = 0;

@@ -173,7 +173,8 @@ TEST_F(ImportTest, AMoveThatCannotCompleteLosesNothing) {
   Put(othrs + "/00007/00000/other.pdf", "already there");  // clash
   Put(othrs + "/00001/b.pdf", "b");
   Put(dlv_ + "/target.pdf", "t");
-  fs::create_symlink(dlv_ + "/target.pdf", othrs + "/00001/link.pdf");  // not copied: the folder must stay
+  fs::create_symlink(dlv_ + "/target.pdf", othrs + "/00001/link.pdf");
+  fs::create_directories(othrs + "/00008");
   auto tree = Tree(dlv_, "<その他資料><サブフォルダ情報 folder_name=\"00007\"><その他資料情報 folder_name=\"00000\">"
                          "<オリジナルファイル情報><file_path>documents\\Dlv00012\\OTHRS\\00000\\a.pdf</file_path>"
                          "</オリジナルファイル情報></その他資料情報></サブフォルダ情報>"
@@ -191,10 +192,14 @@ TEST_F(ImportTest, AMoveThatCannotCompleteLosesNothing) {
   EXPECT_EQ("documents\\Dlv00012\\OTHRS\\00000\\a.pdf", TextAt(pFirst->GetChild("オリジナルファイル情報"), "file_path"));
   ASSERT_EQ(1u, hook.Shown().size());
   EXPECT_NE(std::string::npos, hook.Shown()[0].text.find("00007"));
-  // The incomplete copy: the old folder stays, the copied file is found.
-  EXPECT_TRUE(Exists(othrs + "/00001/b.pdf"));
-  EXPECT_TRUE(Exists(othrs + "/00001/link.pdf"));
+  // The other folder moves whole, its link as a link, and its path follows.
+  EXPECT_FALSE(Exists(othrs + "/00001"));
+  EXPECT_EQ("b", Get(othrs + "/00008/00001/b.pdf"));
+  EXPECT_TRUE(fs::is_symlink(othrs + "/00008/00001/link.pdf"));
   EXPECT_EQ("t", Get(dlv_ + "/target.pdf"));
+  CNodeOb* pSecond = tree->GetChild(1)->GetChild("その他資料情報");
+  EXPECT_EQ("documents\\Dlv00012\\OTHRS\\00008\\00001\\b.pdf",
+            TextAt(pSecond->GetChild("オリジナルファイル情報"), "file_path"));
 }
 
 TEST_F(ImportTest, FolderNumbersAndFilePrefixes) {
