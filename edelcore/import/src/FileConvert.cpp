@@ -198,7 +198,7 @@ void CFileConvert::Convert3to4() {
                                {"完成図面", "図面情報"},         {"その他資料", "その他資料情報"}};
   for (const Typed& k : kinds) {
     std::vector<CNodeOb*> binders = Elements(pList, k.binder);
-    // The spec files may sit inside the drawings binder.
+    // The 特記仕様書 binder may sit inside the drawings binder.
     if (binders.empty())
       for (CNodeOb* pDraw : Elements(pList, "発注図面"))
         for (CNodeOb* p : Elements(pDraw, k.binder)) binders.push_back(p);

@@ -14,7 +14,7 @@
 #include "InXml.h"
 #include "NodeOb.h"
 
-// A standard module's importer of the older (flat) layout: drawings, spec
+// A standard module's importer of the older (flat) layout: drawings, 特記仕様書
 // files, meeting records, plans, completion drawings and other documents.
 class CTestInXml : public CInXml {
  public:

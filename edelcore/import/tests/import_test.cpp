@@ -99,7 +99,7 @@ TEST_F(ImportTest, WholeFolderImportBuildsTheBindersAndCopiesEveryFile) {
   EXPECT_EQ("2", AttOf(spares[1], "no"));
   EXPECT_EQ("p21-one", Get(Con(12) + "/DRAWINGS/D0PL001Z.P21"));
 
-  // Spec files: only six-character names holding "SPEC".
+  // 特記仕様書 files: only six-character names holding "SPEC".
   std::vector<CNodeOb*> specs = Kids(Binder(pTree, "spec"), "図面情報");
   ASSERT_EQ(1u, specs.size());
   EXPECT_EQ("documents\\Dlv00012\\SPEC\\SPEC01.PDF", TextAt(specs[0], "file_path"));
@@ -315,7 +315,7 @@ TEST_F(ImportTest, NewerOtherDocumentsFillSubFolders) {
   EXPECT_EQ(1, again.m_nCancel);
 }
 
-TEST_F(ImportTest, SpecFilesAreCountedThroughSubFoldersButNotThroughLinks) {
+TEST_F(ImportTest, TokkiShiyoshoFilesAreCountedThroughSubFoldersButNotThroughLinks) {
   std::string spec = dlv_ + "/DRAWINGS/SPEC";
   for (const char* name : {"SPEC01.PDF", "sub/SPEC02.PDF", "SPEC1.PDF", "ASPEC01.PDF", "elsewhere/SPEC03.PDF"})
     Put(spec + "/" + name, "x");

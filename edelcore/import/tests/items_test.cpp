@@ -86,7 +86,7 @@ TEST_F(ImportTest, ChosenMeetingRecordsTakeFreeFoldersAndTheirFiles) {
   EXPECT_EQ(0, in.ImportMeet(doc.get(), &items, Suite(dlv_ + "/src"), "", "meet", nullptr, 0));
 }
 
-TEST_F(ImportTest, ChosenSpecFilesReportEachFileAndStopAtAFailureOrTheLimit) {
+TEST_F(ImportTest, ChosenTokkiShiyoshoFilesReportEachFileAndStopAtAFailureOrTheLimit) {
   auto items = Tree(dlv_, "<list><f>SPEC01.PDF</f><f>SPEC02.PDF</f><f>MISSING.PDF</f><f>SPEC03.PDF</f></list>");
   Put(dlv_ + "/src/SPEC01.PDF", "1");
   Put(dlv_ + "/src/SPEC02.PDF", "2");
@@ -214,7 +214,7 @@ TEST_F(ImportTest, FolderTreesBecomeOrgFoldersSixLevelsDeep) {
   EXPECT_EQ("a", Get(Con(12) + "/MEET/00001/00000/a_01.txt"));
 }
 
-TEST_F(ImportTest, RepairsRenumberItemsAndStripSpecItems) {
+TEST_F(ImportTest, RepairsRenumberItemsAndStripTokkiShiyoshoItems) {
   auto tree = Tree(dlv_,
                    "<dlvdata><完成図書データ>"
                    "<打合せ簿 data_name=\"meet\"><打合せ簿情報 no=\"7\"><その他><予備/><予備/></その他>"
