@@ -126,10 +126,10 @@ int main(int argc, char** argv) {
   }
   std::printf("delivery: %d meeting records with one file each\n", records);
 
-  // Best of three rounds each, taken in turn, so that neither side pays alone
+  // Best of five rounds each, taken in turn, so that neither side pays alone
   // for the write-back of what the other wrote.
   double cp = 1e9, import = 1e9;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 5; ++round) {
     cp = std::min(cp, bench::Time({bench::Which("cp"), "-r", dlv, root + "/cpcopy" + std::to_string(round)}));
     CBenchInXml in(1 + round, Win(data));
     Clock::time_point t = Clock::now();
