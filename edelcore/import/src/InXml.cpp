@@ -1,0 +1,602 @@
+// The delivered XML importer: reading a whole delivery folder into binder
+// nodes, the small operations the standard modules share, and taking back
+// what an abandoned import left.
+#include "InXml.h"
+
+#include "DocUtil.h"
+#include "ImportPaths.h"
+
+#include <NodeOb.h>
+#include <ReadXml.h>
+#include <StrChk.h>
+#include <afxwin.h>
+#include <win/pathmap.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <win/codepage.h>
+
+#include <cerrno>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace dlvimport;
+
+namespace {
+
+const char kDeliveryData[] = "完成図書データ";
+const char kOrgFile[] = "オリジナルファイル情報";
+const char kDrawInfo[] = "図面情報";
+const char kDrawFileName[] = "図面ファイル名";
+
+CNodeOb* NewBinder(const char* pszJpName, const CString& strDataName) {
+  CNodeOb* pBinder = new CNodeOb(CString(pszJpName), nullptr);
+  pBinder->AddAtt(CString("data_name"), strDataName);
+  pBinder->AddAtt(CString("item_type"), CString("binder"));
+  return pBinder;
+}
+
+CString Upper(CString s) {
+  s.MakeUpper();
+  return s;
+}
+
+int Tell(DLVPROGRESSPROC pProc, long lParam, const CString& strTitle, const CString& strText, int nDone, int nTotal,
+         int nResult) {
+  return pProc ? pProc(lParam, strTitle, strText, nDone, nTotal, nResult) : 0;
+}
+
+// The drawing-name attributes: life cycle, serial, kind and revision.
+void AddDrawNameAtts(CNodeOb* pName, const CString& strName) {
+  pName->AddAtt(CString("ライフサイクル"), strName.Mid(0, 1));
+  pName->AddAtt(CString("整理番号"), strName.Mid(1, 1));
+  pName->AddAtt(CString("図面種類"), strName.Mid(2, 2));
+  pName->AddAtt(CString("改定履歴"), strName.Mid(7, 1));
+}
+
+}  // namespace
+
+CInXml::CInXml(int nConNum, CString strCriterion, CString strDataPath)
+    : m_pChkTree(nullptr),
+      m_pNewTree(nullptr),
+      m_nConNum(nConNum),
+      m_strCriterion(strCriterion),
+      m_strDataPath(strDataPath),
+      m_nCancel(0),
+      m_nOwnChkTree(1) {}
+
+CInXml::~CInXml() {
+  delete m_pNewTree;
+  if (m_nOwnChkTree) delete m_pChkTree;
+}
+
+bool CInXml::IsPlainEntryName(const CString& strName) { return IsPlainName(strName); }
+
+CString CInXml::ConstructionFolder() const {
+  CString s;
+  s.Format("%s\\documents\\Dlv%05d", static_cast<LPCTSTR>(m_strDataPath), m_nConNum);
+  return s;
+}
+
+std::string CInXml::ConLinux(const CString& strPath) const {
+  CString strCon = ConstructionFolder();
+  int n = strCon.GetLength();
+  if (m_nConNum <= 0 || m_strDataPath.IsEmpty() || strPath.GetLength() <= n + 1 ||
+      strncmp(strPath, strCon, static_cast<size_t>(n)) != 0 || (strPath[n] != '\\' && strPath[n] != '/'))
+    return std::string();
+  if (m_strConKey != strCon || m_conRoot.empty()) {
+    m_conRoot = win::ToLinuxPath(strCon);
+    m_strConKey = strCon;
+    if (m_conRoot.empty()) return std::string();
+  }
+  // The rest, split at separators (a trail byte may be 0x5C), each name
+  // converted on its own.
+  std::string out = m_conRoot;
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(static_cast<LPCTSTR>(strPath));
+  int len = strPath.GetLength(), start = n + 1;
+  for (int i = start; i <= len; ++i) {
+    if (i < len && ((b[i] >= 0x81 && b[i] <= 0x9F) || (b[i] >= 0xE0 && b[i] <= 0xFC)) && i + 1 < len) {
+      ++i;
+      continue;
+    }
+    if (i < len && b[i] != '\\' && b[i] != '/') continue;
+    std::string name(reinterpret_cast<const char*>(b) + start, static_cast<size_t>(i - start));
+    start = i + 1;
+    if (name.empty()) continue;
+    if (name == "." || name == ".." || name.find(':') != std::string::npos) return std::string();
+    out += "/" + win::ToUtf8(name);
+  }
+  return out.size() > m_conRoot.size() ? out : std::string();
+}
+
+bool CInXml::InsideConstruction(const CString& strPath) const {
+  std::string path = ConLinux(strPath);
+  if (path.empty()) return false;
+  // No step below the construction's folder may be a link.
+  for (size_t i = m_conRoot.size() + 1; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    struct stat st;
+    if (lstat(path.substr(0, i).c_str(), &st) != 0) break;
+    if (S_ISLNK(st.st_mode)) return false;
+  }
+  return true;
+}
+
+BOOL CInXml::MakeFolder(const CString& strPath) {
+  if (strPath.IsEmpty()) return FALSE;
+  std::string linux = ConLinux(strPath);
+  if (!linux.empty()) {
+    // Below the construction's folder: level by level in Linux names, each
+    // level made here remembered under its own name.
+    if (m_okDirs.count(linux)) return TRUE;
+    struct stat st;
+    std::string parent = linux.substr(0, linux.find_last_of('/'));
+    if (m_okDirs.count(parent) && mkdir(linux.c_str(), 0777) == 0) {
+      m_made.push_back(strPath);
+      m_okDirs.insert(linux);
+      return TRUE;
+    }
+    if (lstat(linux.c_str(), &st) == 0) return S_ISDIR(st.st_mode) && VerifiedDir(linux);
+    if (!InsideConstruction(strPath)) return FALSE;
+    std::vector<std::pair<std::string, CString>> missing;
+    std::string l = linux;
+    CString w = strPath;
+    while (l.size() > m_conRoot.size() && lstat(l.c_str(), &st) != 0) {
+      missing.emplace_back(l, w);
+      l.resize(l.find_last_of('/'));
+      int i = std::max(w.ReverseFind('\\'), w.ReverseFind('/'));
+      w = w.Left(i);
+    }
+    if (l.size() <= m_conRoot.size() && lstat(m_conRoot.c_str(), &st) != 0) {
+      if (!MakeFolderWin(ConstructionFolder())) return FALSE;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+      if (mkdir(it->first.c_str(), 0777) != 0) return FALSE;
+      m_made.push_back(it->second);
+      m_okDirs.insert(it->first);
+    }
+    return TRUE;
+  }
+  return MakeFolderWin(strPath);
+}
+
+BOOL CInXml::MakeFolderWin(const CString& strPath) {
+  // Each missing level is made by itself so that it can be recorded.
+  std::vector<CString> missing;
+  CString s = strPath;
+  while (!s.IsEmpty() && PathKind(s) == Kind::None) {
+    missing.push_back(s);
+    int i = std::max(s.ReverseFind('\\'), s.ReverseFind('/'));
+    if (i <= 0) break;
+    s = s.Left(i);
+  }
+  BOOL bOk = TRUE;
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (!CreateDirectory(*it, nullptr)) {
+      bOk = FALSE;
+      break;
+    }
+    m_made.push_back(*it);
+  }
+  return bOk && PathKind(strPath) == Kind::Folder;
+}
+
+bool CInXml::VerifiedDir(const std::string& dir) {
+  if (m_okDirs.count(dir)) return true;
+  if (dir.size() <= m_conRoot.size() || dir.compare(0, m_conRoot.size(), m_conRoot) != 0 || dir[m_conRoot.size()] != '/')
+    return false;
+  for (size_t i = m_conRoot.size() + 1; i <= dir.size(); ++i) {
+    if (i < dir.size() && dir[i] != '/') continue;
+    struct stat st;
+    if (lstat(dir.substr(0, i).c_str(), &st) != 0 || S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) return false;
+  }
+  m_okDirs.insert(dir);
+  return true;
+}
+
+std::string CInXml::SourceDir(const CString& strRoot, const CString& strFolder) {
+  if (!InsideFolder(strRoot, strFolder) || PathKind(strFolder) != Kind::Folder) return std::string();
+  return win::ToLinuxPath(strFolder);
+}
+
+BOOL CInXml::CopyDelivered(const CString& strRoot, const CString& strFolder, const std::string& dir,
+                           const CString& strName, const CString& strDest) {
+  if (!IsPlainEntryName(strName)) return FALSE;
+  if (!dir.empty()) {
+    bool bMissing = false;
+    if (CopyInLinux(dir + "/" + win::ToUtf8(static_cast<LPCTSTR>(strName)), strDest, &bMissing)) return TRUE;
+    if (!bMissing) return FALSE;
+  }
+  CString strSrc = strFolder + "\\" + strName;
+  return InsideFolder(strRoot, strSrc) && CopyIn(strSrc, strDest);
+}
+
+BOOL CInXml::CopyIn(const CString& strSrc, const CString& strDest) {
+  std::string src = win::ToLinuxPath(strSrc);
+  return !src.empty() && CopyInLinux(src, strDest, nullptr);
+}
+
+BOOL CInXml::CopyInLinux(const std::string& src, const CString& strDest, bool* pMissing) {
+  std::string dest = ConLinux(strDest);
+  if (dest.empty()) return FALSE;
+  std::string destDir = dest.substr(0, dest.find_last_of('/'));
+  if (!VerifiedDir(destDir) && !InsideConstruction(strDest)) return FALSE;
+  int in = open(src.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) {
+    if (pMissing) *pMissing = errno == ENOENT;
+    return FALSE;
+  }
+  // Only a plain file is read; a link in its place was refused by the open.
+  struct stat st;
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(in);
+    return FALSE;
+  }
+  // A new file only: an existing one (or a link in its place) is never
+  // written through. Created writable, the normal attributes.
+  int out = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (out < 0) {
+    close(in);
+    return FALSE;
+  }
+  bool ok = true;
+  for (;;) {
+    ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    if (n == 0) break;
+    if (n > 0) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+      ok = false;
+      break;
+    }
+    // Another file system or no support: plain reads and writes.
+    std::vector<char> buf(1 << 20);
+    for (;;) {
+      ssize_t r = read(in, buf.data(), buf.size());
+      if (r == 0) break;
+      if (r < 0 || write(out, buf.data(), static_cast<size_t>(r)) != r) {
+        ok = false;
+        break;
+      }
+    }
+    break;
+  }
+  close(in);
+  if (close(out) != 0) ok = false;
+  if (!ok) {
+    unlink(dest.c_str());
+    return FALSE;
+  }
+  m_copied.push_back(strDest);
+  return TRUE;
+}
+
+// ---- Virtual operations of the base ---------------------------------------
+
+CNodeOb* CInXml::_GetDataNode(CNodeOb* pTree, CString strDataName) { return GetDataNode(pTree, strDataName); }
+
+CNodeOb* CInXml::GetDataNode(CNodeOb* pTree, CString strDataName) {
+  if (!pTree) return nullptr;
+  CNodeOb* pList = pTree->GetChild(kDeliveryData);
+  for (CNodeOb* c : Elements(pList))
+    if (Att(c, "data_name") == strDataName) return c;
+  return nullptr;
+}
+
+CNodeOb* CInXml::ReadFileBinder(const char* pszBinder, const char* pszXml, CString strDataName,
+                                DLVPROGRESSPROC pProc, long lParam) {
+  CNodeOb* pBinder = NewBinder(pszBinder, strDataName);
+  CString strName = Upper(strDataName);
+  CString strSrcFolder = m_strInFolder + "\\" + strName;
+  CString strXml = strSrcFolder + "\\" + pszXml;
+  CReadXml reader;
+  int nRead = InsideFolder(m_strInFolder, strXml) && PathKind(strXml) == Kind::File ? reader.ReadFileSax(strXml, false)
+                                                                                      : 0;
+  if (Tell(pProc, lParam, pszBinder, CString(), 0, 0, nRead) < 0) {
+    m_nCancel = 1;
+    delete pBinder;
+    return nullptr;
+  }
+  if (!nRead || !reader.GetObTree()) return pBinder;
+  std::vector<CNodeOb*> items = Elements(reader.GetObTree(), kDrawInfo);
+  int n = static_cast<int>(items.size());
+  std::string dir = SourceDir(m_strInFolder, strSrcFolder);
+  for (int i = 0; i < n; ++i) {
+    CNodeOb* pItem = items[static_cast<size_t>(i)]->CreateClon();
+    SetAtt(pItem, "item_type", "file");
+    SetDrawFileAttribute(pItem);
+    pItem->DelChildren(CString("file_path"), 1);
+    CString strFile = ChildText(pItem, kDrawFileName);
+    CString strDest = ConstructionFolder() + "\\" + strName + "\\" + strFile;
+    BOOL bCopied = CopyDelivered(m_strInFolder, strSrcFolder, dir, strFile, strDest);
+    if (Tell(pProc, lParam, pszBinder, strFile, i + 1, n, bCopied) < 0) {
+      m_nCancel = 1;
+      delete pItem;
+      delete pBinder;
+      return nullptr;
+    }
+    if (!bCopied) {
+      delete pItem;
+      continue;
+    }
+    CString strRel;
+    strRel.Format("documents\\Dlv%05d\\%s\\%s", m_nConNum, static_cast<LPCTSTR>(strName),
+                  static_cast<LPCTSTR>(strFile));
+    AddText(pItem, "file_path", strRel);
+    pBinder->AddChild(pItem);
+  }
+  if (strcmp(pszXml, "DRAWINGF.XML") == 0) ImportDrawingfOthrs(pBinder, strSrcFolder, pProc, lParam);
+  return pBinder;
+}
+
+CNodeOb* CInXml::GetDrawingsData(CString strDataName, DLVPROGRESSPROC pProc, long lParam) {
+  return ReadFileBinder("発注図面", "DRAWINGS.XML", strDataName, pProc, lParam);
+}
+
+CNodeOb* CInXml::GetDrawingfData(CString strDataName, DLVPROGRESSPROC pProc, long lParam) {
+  return ReadFileBinder("完成図面", "DRAWINGF.XML", strDataName, pProc, lParam);
+}
+
+CNodeOb* CInXml::GetSpecData(CString, DLVPROGRESSPROC pProc, long lParam) {
+  const char* pszBinder = "特記仕様書";
+  CNodeOb* pBinder = NewBinder(pszBinder, "spec");
+  CString strFolder = m_strInFolder + "\\DRAWINGS\\SPEC";
+  int nTotal = static_cast<int>(CountSpecFiles(strFolder));
+  if (Tell(pProc, lParam, pszBinder, CString(), 0, 0, 0) < 0) {
+    m_nCancel = 1;
+    delete pBinder;
+    return nullptr;
+  }
+  if (!InsideFolder(m_strInFolder, strFolder)) return pBinder;
+  int nCount = 0;
+  for (const Entry& e : ListEntries(strFolder)) {
+    CString strStem = GetFileNameNoExt(e.name);
+    if (strStem.GetLength() != 6 || strStem.Find("SPEC") < 0) continue;
+    ++nCount;
+    CString strDest = ConstructionFolder() + "\\SPEC\\" + e.name;
+    BOOL bCopied = e.kind == Kind::File && IsPlainEntryName(e.name) && CopyIn(strFolder + "\\" + e.name, strDest);
+    if (Tell(pProc, lParam, pszBinder, e.name, nCount, nTotal, bCopied) < 0) {
+      m_nCancel = 1;
+      delete pBinder;
+      return nullptr;
+    }
+    if (!bCopied) continue;
+    CNodeOb* pItem = pBinder->AddChild(kDrawInfo);
+    CString strRel;
+    strRel.Format("documents\\Dlv%05d\\SPEC\\%s", m_nConNum, static_cast<LPCTSTR>(e.name));
+    AddText(pItem, "file_path", strRel);
+    pItem->AddAtt(CString("item_type"), CString("file"));
+  }
+  return pBinder;
+}
+
+CNodeOb* CInXml::ReadHyoudai(const char* pszBinder, const char* pszXml, const char* pszItem, CString strDataName,
+                             CString strTag, bool bPlanOrg, DLVPROGRESSPROC pProc, long lParam) {
+  CNodeOb* pBinder = NewBinder(pszBinder, strDataName);
+  CString strName = Upper(strDataName);
+  CString strXml = m_strInFolder + "\\" + strName + "\\" + pszXml;
+  CReadXml reader;
+  int nRead = InsideFolder(m_strInFolder, strXml) && PathKind(strXml) == Kind::File ? reader.ReadFileSax(strXml, false)
+                                                                                      : 0;
+  if (Tell(pProc, lParam, pszBinder, CString(), 0, 0, nRead) < 0) {
+    m_nCancel = 1;
+    delete pBinder;
+    return nullptr;
+  }
+  if (!nRead || !reader.GetObTree()) return pBinder;
+  CNodeOb* pRoot = reader.GetObTree();
+  int nTotal = GetFileAllCnt(pRoot), nCount = 0;
+  CString strOrg = m_strInFolder + (bPlanOrg ? CString("\\PLAN\\ORG") : "\\" + strName + "\\ORG");
+  std::vector<CNodeOb*> items = Elements(pRoot, pszItem);
+  std::string dir = SourceDir(m_strInFolder, strOrg);
+  for (size_t i = 0; i < items.size(); ++i) {
+    CNodeOb* pItem = items[i]->CreateClon();
+    CString strFolder = Num5(static_cast<int>(i));
+    SetAtt(pItem, "folder_name", strFolder);
+    SetAtt(pItem, "item_type", "hyoudai");
+    CString strDestFolder = ConstructionFolder() + "\\" + strName + "\\" + strFolder;
+    for (CNodeOb* pOrg : Elements(pItem, kOrgFile)) {
+      pOrg->DelChildren(CString("file_path"), 1);
+      CString strFile = ChildText(pOrg, strTag);
+      MakeFolder(strDestFolder);
+      BOOL bCopied = CopyDelivered(m_strInFolder, strOrg, dir, strFile, strDestFolder + "\\" + strFile);
+      ++nCount;
+      if (Tell(pProc, lParam, pszBinder, strFile, nCount, nTotal, bCopied) < 0) {
+        m_nCancel = 1;
+        delete pItem;
+        delete pBinder;
+        return nullptr;
+      }
+      if (bCopied) {
+        CString strRel;
+        strRel.Format("documents\\Dlv%05d\\%s\\%s\\%s", m_nConNum, static_cast<LPCTSTR>(strName),
+                      static_cast<LPCTSTR>(strFolder), static_cast<LPCTSTR>(strFile));
+        AddText(pOrg, "file_path", strRel);
+      }
+    }
+    pBinder->AddChild(pItem);
+  }
+  return pBinder;
+}
+
+CNodeOb* CInXml::GetMeetData(CString strDataName, CString strTag, DLVPROGRESSPROC pProc, long lParam) {
+  return ReadHyoudai("打合せ簿", "MEET.XML", "打合せ簿情報", strDataName, strTag, false, pProc, lParam);
+}
+
+CNodeOb* CInXml::GetPlanData(CString strDataName, CString strTag, DLVPROGRESSPROC pProc, long lParam) {
+  return ReadHyoudai("施工計画書", "PLAN.XML", "施工計画書情報", strDataName, strTag, true, pProc, lParam);
+}
+
+CNodeOb* CInXml::GetOthrsData(CString strDataName, CString strTag, DLVPROGRESSPROC pProc, long lParam) {
+  return ReadHyoudai("その他資料", "OTHRS.XML", "その他資料情報", strDataName, strTag, false, pProc, lParam);
+}
+
+int CInXml::GetOthrsData16(CNodeOb* pBinder, CNodeOb* pRoot, CString strFolder, CString, CString strTag,
+                           DLVPROGRESSPROC pProc, long lParam) {
+  if (!pBinder || !pRoot || strFolder.IsEmpty()) return 1;
+  int nTotal = GetFileAllCntOthrs16(pRoot), nCount = 0;
+  std::vector<CNodeOb*> subs = Elements(pRoot, "サブフォルダ情報");
+  for (size_t s = 0; s < subs.size(); ++s) {
+    CNodeOb* pSub = subs[s]->CreateClon();
+    SetAtt(pSub, "data_name", "sub_folder");
+    SetAtt(pSub, "item_type", "folder");
+    SetAtt(pSub, "folder_name", Num5(static_cast<int>(s)));
+    CString strSubName = ChildText(pSub, "その他サブフォルダ名");
+    CString strSubFolder = strFolder + "\\OTHRS\\" + strSubName;
+    std::string subDir = IsPlainEntryName(strSubName) ? SourceDir(strFolder, strSubFolder) : std::string();
+    CString strPrefix;
+    std::vector<CNodeOb*> items = Elements(pSub, "その他資料情報");
+    for (size_t j = 0; j < items.size(); ++j) {
+      CNodeOb* pItem = items[j];
+      SetAtt(pItem, "folder_name", Num5(static_cast<int>(j)));
+      SetAtt(pItem, "item_type", "hyoudai");
+      SetAttNum(pItem, "no", static_cast<int>(j) + 1);
+      std::vector<CNodeOb*> orgs = Elements(pItem, kOrgFile);
+      for (size_t m = 0; m < orgs.size(); ++m) {
+        CNodeOb* pOrg = orgs[m];
+        SetAttNum(pOrg, "no", static_cast<int>(m) + 1);
+        pOrg->DelChildren(CString("file_path"), 1);
+        CString strFile = ChildText(pOrg, strTag);
+        CString strDestFolder = ConstructionFolder() + "\\OTHRS\\" + Num5(static_cast<int>(s)) + "\\" +
+                                Num5(static_cast<int>(j));
+        MakeFolder(strDestFolder);
+        if (strPrefix.IsEmpty()) strPrefix = FirstChars(strFile, 3);
+        ++nCount;
+        BOOL bCopied = IsPlainEntryName(strSubName) &&
+                       CopyDelivered(strFolder, strSubFolder, subDir, strFile, strDestFolder + "\\" + strFile);
+        if (pProc && pProc(lParam, "その他資料", strFile, nCount, nTotal, bCopied) < 0) {
+          m_nCancel = 1;
+          delete pSub;
+          delete pBinder;
+          return 0;
+        }
+        if (bCopied) {
+          CString strRel;
+          strRel.Format("documents\\Dlv%05d\\OTHRS\\%05d\\%05d\\%s", m_nConNum, static_cast<int>(s),
+                        static_cast<int>(j), static_cast<LPCTSTR>(strFile));
+          AddText(pOrg, "file_path", strRel);
+        }
+      }
+    }
+    if (!strPrefix.IsEmpty()) SetAtt(pSub, "othrs_fname", strPrefix);
+    pBinder->AddChild(pSub);
+  }
+  return 1;
+}
+
+int CInXml::ImportDrawingfOthrs(CNodeOb* pBinder, CString strFolder, DLVPROGRESSPROC, long) {
+  if (m_strCriterion != "VOLTRA16" && m_strCriterion != "TERRAK" && m_strCriterion != "AGRIN" &&
+      m_strCriterion != "MEKAN16")
+    return 0;
+  CString strSrcFolder = strFolder + "\\OTHRS";
+  if (!pBinder || PathKind(strSrcFolder) != Kind::Folder) return 0;
+  CNodeOb* pOthrs = pBinder->GetChild("OTHRS");
+  if (!pOthrs) {
+    pOthrs = pBinder->AddChild("OTHRS");
+    pOthrs->AddAtt(CString("data_name"), CString("othrs_folder"));
+    pOthrs->AddAtt(CString("item_type"), CString("folder"));
+    pOthrs->AddAtt(CString("folder_name"), CString("OTHRS"));
+    AddText(pOthrs, "othrs_jpname", "オリジナルフォルダ");
+  }
+  for (const Entry& e : ListEntries(strSrcFolder)) {
+    if (e.kind != Kind::File || !IsPlainEntryName(e.name)) continue;
+    CString strDest = ConstructionFolder() + "\\DRAWINGF\\OTHRS\\" + e.name;
+    if (!InsideConstruction(strDest)) continue;
+    ChkOutFolder(strDest);
+    CStrChk::ChkSameFileName(strDest, 0);
+    if (!CopyIn(strSrcFolder + "\\" + e.name, strDest)) continue;
+    CNodeOb* pItem = pOthrs->AddChild(kDrawInfo);
+    CString strRel;
+    strRel.Format("documents\\Dlv%05d\\DRAWINGF\\OTHRS\\%s", m_nConNum, static_cast<LPCTSTR>(FileNamePart(strDest)));
+    AddText(pItem, "file_path", strRel);
+    pItem->AddAtt(CString("item_type"), CString("file"));
+    if (ChkeckDrawingFile(e.name)) {
+      CString strUpper = Upper(e.name);
+      CNodeOb* pName = AddText(pItem, kDrawFileName, strUpper);
+      AddDrawNameAtts(pName, strUpper);
+      AddText(pItem, "図面番号", strUpper.Mid(4, 3));
+    } else {
+      pItem->AddChild(kDrawFileName);
+      pItem->AddChild("図面番号");
+    }
+  }
+  return 1;
+}
+
+// ---- Small operations ------------------------------------------------------
+
+int CInXml::DeleteData() {
+  // Only what this importer made goes: its files, then its folders when they
+  // are empty, deepest first. What lay there before stays.
+  int nOk = 1;
+  for (auto it = m_copied.rbegin(); it != m_copied.rend(); ++it) {
+    if (PathKind(*it) == Kind::None) continue;
+    SetFileAttributes(*it, FILE_ATTRIBUTE_NORMAL);
+    if (!DeleteFile(*it)) nOk = 0;
+  }
+  m_copied.clear();
+  for (auto it = m_made.rbegin(); it != m_made.rend(); ++it) {
+    if (PathKind(*it) != Kind::Folder) continue;
+    if (!RemoveDirectory(*it)) nOk = 0;
+  }
+  m_made.clear();
+  return nOk;
+}
+
+void CInXml::SetDrawFileAttribute(CNodeOb* pItem) {
+  if (!pItem) return;
+  CNodeOb* pName = pItem->GetChild(kDrawFileName);
+  CString strName = ChildText(pItem, kDrawFileName);
+  if (!pName || !ChkeckDrawingFile(strName)) return;
+  AddDrawNameAtts(pName, strName);
+}
+
+void CInXml::SetConType(CNodeOb* pItem) {
+  if (!pItem) return;
+  CString strValue = Att(pItem, "対象工種-概要");
+  if (strValue.IsEmpty()) return;
+  pItem->DelAtt(CString("対象工種-概要"), 1);
+  AddText(pItem, "対象工種-概要", strValue);
+}
+
+unsigned long CInXml::CountSpecFiles(CString strFolder) {
+  unsigned long n = 0;
+  for (const Entry& e : ListEntries(strFolder)) {
+    if (e.kind == Kind::Folder) {
+      n += CountSpecFiles(strFolder + "\\" + e.name);
+    } else if (e.kind == Kind::File) {
+      CString strStem = GetFileNameNoExt(e.name);
+      if (strStem.GetLength() == 6 && strStem.Find("SPEC") >= 0) ++n;
+    }
+  }
+  return n;
+}
+
+int CInXml::GetFileAllCnt(CNodeOb* pRoot) {
+  int n = 0;
+  for (CNodeOb* c : Elements(pRoot)) n += static_cast<int>(Elements(c, kOrgFile).size());
+  return n;
+}
+
+int CInXml::GetFileAllCntOthrs16(CNodeOb* pRoot) {
+  int n = 0;
+  for (CNodeOb* s : Elements(pRoot, "サブフォルダ情報"))
+    for (CNodeOb* c : Elements(s, "その他資料情報")) n += static_cast<int>(Elements(c, kOrgFile).size());
+  return n;
+}
+
+int CInXml::GetOrgFileCnt(CNodeList* pItems) {
+  int n = 0;
+  if (!pItems) return 0;
+  for (int i = 0; i < pItems->GetSize(); ++i) n += static_cast<int>(Elements(pItems->GetObjectA(i), kOrgFile).size());
+  return n;
+}
+
+void CInXml::ChkOutFolder(CString strPath) {
+  if (strPath.IsEmpty()) return;
+  CString strFolder = GetFolderPart(strPath);
+  while (strFolder.GetLength() > 1 && (strFolder.Right(1) == "\\" || strFolder.Right(1) == "/"))
+    strFolder = strFolder.Left(strFolder.GetLength() - 1);
+  if (!strFolder.IsEmpty() && PathKind(strFolder) != Kind::Folder) MakeFolder(strFolder);
+}

@@ -1,0 +1,451 @@
+// The importer's second half: chosen items of another tree added to a
+// binder of the open document, folder trees taken in as ORG folders, and the
+// renumbering of a binder's items after an import.
+#include "InXml.h"
+
+#include "DocUtil.h"
+#include "ImportPaths.h"
+
+#include <NodeOb.h>
+#include <StrChk.h>
+#include <afxwin.h>
+
+using namespace dlvimport;
+
+namespace {
+
+const char kOrgFile[] = "オリジナルファイル情報";
+const char kDrawInfo[] = "図面情報";
+const char kSubFolder[] = "サブフォルダ情報";
+const char kSubName[] = "その他サブフォルダ名";
+const char kSubJpName[] = "その他サブフォルダ日本語名";
+const char kOthrsInfo[] = "その他資料情報";
+
+CString Upper(CString s) {
+  s.MakeUpper();
+  return s;
+}
+
+CString Rel(int nConNum, const CString& strTail) {
+  CString s;
+  s.Format("documents\\Dlv%05d\\%s", nConNum, static_cast<LPCTSTR>(strTail));
+  return s;
+}
+
+// The nodes at a path below the item (the path begins with the item's own
+// name), numbered 1, 2, ... in order.
+void NumberPath(CNodeOb* pItem, const char* pszPath) {
+  CNodeList list(0);
+  pItem->GetChildNodesByPath(CString(pszPath), &list);
+  for (int i = 0; i < list.GetSize(); ++i) SetAttNum(list.GetObjectA(i), "no", i + 1);
+}
+
+// The heading of a title item for the progress line.
+CString Heading(CNodeOb* pItem) {
+  for (const char* name : {"打合せ簿名称", "施工計画書名称", "資料名"})
+    if (pItem->GetChild(name)) return ChildText(pItem, name);
+  return CString();
+}
+
+}  // namespace
+
+// ---- Import of chosen items ---------------------------------------------------
+
+int CInXml::ImportHyoudai(CNodeOb* pBinder, CNodeList* pItems, CString strFolder, CString strTag,
+                          CString strDataName, int nLimit, bool bOthrs, DLVPROGRESSPROC pProc, long lParam) {
+  if (!pBinder || !pItems || strFolder.IsEmpty() || strTag.IsEmpty()) return 0;
+  CString strName = Upper(Att(pBinder, "data_name"));
+  if (!IsPlainEntryName(strName)) return 0;
+  int nCounter = -1;
+  int n = pItems->GetSize();
+  for (int k = 0; k < n; ++k) {
+    if (!CBaseDoc::ChkAddFileCnt(pBinder, nLimit, CString(), 1)) return 0;
+    CNodeOb* pClone = pItems->GetObjectA(k)->CreateClon();
+    SetAtt(pClone, "item_type", "hyoudai");
+    if (nCounter >= 0) ++nCounter;
+    pClone->DelAtt(CString("folder_name"), 1);
+    CBaseDoc::SetFolderName(pBinder, pClone, nCounter);
+    CString strItemFolder = Att(pClone, "folder_name");
+    CString strOrgFolder = "ORG";
+    if (bOthrs) {
+      strOrgFolder = Att(pClone, "orgfolder_name");
+      if (strOrgFolder.IsEmpty()) strOrgFolder = "ORG";
+    }
+    for (CNodeOb* pOrg : Elements(pClone, kOrgFile)) {
+      CString strFile = ChildText(pOrg, strTag);
+      if (strFile.IsEmpty()) {
+        pClone->DelChild(pOrg, 1);
+        continue;
+      }
+      // The other construction's path never comes along.
+      pOrg->DelChildren(CString("file_path"), 1);
+      if (!IsPlainEntryName(strFile) || !IsPlainEntryName(strOrgFolder)) continue;
+      CString strSrc = strFolder + "\\" + strOrgFolder + "\\" + strFile;
+      CString strDest = ConstructionFolder() + "\\" + strName + "\\" + strItemFolder + "\\" + strFile;
+      if (!InsideFolder(strFolder, strSrc) || !InsideConstruction(strDest)) continue;
+      CStrChk::ChkSameFileName(strDest, 0);
+      ChkOutFolder(strDest);
+      if (CopyIn(strSrc, strDest))
+        AddText(pOrg, "file_path", Rel(m_nConNum, strName + "\\" + strItemFolder + "\\" + FileNamePart(strDest)));
+    }
+    pBinder->AddChild(pClone);
+    if (pProc && lParam) pProc(lParam, strDataName, Heading(pClone) + "\n", k + 1, n, 1);
+  }
+  return 1;
+}
+
+int CInXml::ImportMeet(CNodeOb* pBinder, CNodeList* pItems, CString strFolder, CString strTag, CString strDataName,
+                       DLVPROGRESSPROC pProc, long lParam) {
+  return ImportHyoudai(pBinder, pItems, strFolder, strTag, strDataName, 9999, false, pProc, lParam);
+}
+
+int CInXml::ImportPlan(CNodeOb* pBinder, CNodeList* pItems, CString strFolder, CString strTag, CString strDataName,
+                       DLVPROGRESSPROC pProc, long lParam) {
+  return ImportHyoudai(pBinder, pItems, strFolder, strTag, strDataName, 359, false, pProc, lParam);
+}
+
+int CInXml::ImportOthrs(CNodeOb* pBinder, CNodeList* pItems, CString strFolder, CString strTag, CString strDataName,
+                        DLVPROGRESSPROC pProc, long lParam) {
+  return ImportHyoudai(pBinder, pItems, strFolder, strTag, strDataName, 359, true, pProc, lParam);
+}
+
+int CInXml::ImportSpec(CNodeOb* pBinder, CNodeList* pItems, CString strFolder, CString, CString strDataName,
+                       DLVPROGRESSPROC pProc, long lParam) {
+  if (!pBinder || !pItems || strFolder.IsEmpty()) return 0;
+  int n = pItems->GetSize();
+  for (int k = 0; k < n; ++k) {
+    if (!CBaseDoc::ChkAddFileCnt(pBinder, 359, CString(), 1)) return 0;
+    CString strFile;
+    pItems->GetObjectA(k)->GetChildText(&strFile);
+    CString strSrc = strFolder + "\\" + strFile;
+    CString strDest = ConstructionFolder() + "\\SPEC\\" + strFile;
+    BOOL bCopied = FALSE;
+    if (IsPlainEntryName(strFile) && InsideFolder(strFolder, strSrc) && InsideConstruction(strDest)) {
+      CStrChk::ChkSameFileName(strDest, 0);
+      ChkOutFolder(strDest);
+      bCopied = CopyIn(strSrc, strDest);
+    }
+    if (!bCopied) {
+      AfxMessageBox("error : CInXml::ImportSpec", MB_OK);
+      return 0;
+    }
+    CNodeOb* pItem = new CNodeOb(CString(kDrawInfo), nullptr);
+    pItem->AddAtt(CString("item_type"), CString("file"));
+    AddText(pItem, "file_path", Rel(m_nConNum, "SPEC\\" + FileNamePart(strDest)));
+    pBinder->AddChild(pItem);
+    if (pProc) {
+      CString strLine;
+      strLine.Format("%s 取り込み成功\n", static_cast<LPCTSTR>(strSrc));
+      pProc(lParam, strDataName, strLine, k + 1, n, 1);
+    }
+  }
+  return 1;
+}
+
+int CInXml::ImportDrawing(CNodeOb* pBinder, CNodeList* pItems, CString strFolder, CString, CString strDataName,
+                          DLVPROGRESSPROC pProc, long lParam) {
+  if (!pBinder || !pItems || strFolder.IsEmpty()) return 0;
+  CString strName = Upper(Att(pBinder, "data_name"));
+  if (!IsPlainEntryName(strName)) return 0;
+  int n = pItems->GetSize();
+  for (int k = 0; k < n; ++k) {
+    if (!CBaseDoc::ChkAddFileCnt(pBinder, 9999, kDrawInfo, 1)) return 0;
+    CNodeOb* pClone = pItems->GetObjectA(k)->CreateClon();
+    SetAtt(pClone, "item_type", "file");
+    SetConType(pClone);
+    SetDrawFileAttribute(pClone);
+    pClone->DelChildren(CString("file_path"), 1);
+    CString strFile = ChildText(pClone, "図面ファイル名");
+    CString strSrc = strFolder + "\\" + strFile;
+    CString strDest = ConstructionFolder() + "\\" + strName + "\\" + strFile;
+    BOOL bCopied = FALSE;
+    if (IsPlainEntryName(strFile) && InsideFolder(strFolder, strSrc) && InsideConstruction(strDest)) {
+      CStrChk::ChkSameFileName(strDest, 0);
+      ChkOutFolder(strDest);
+      bCopied = CopyIn(strSrc, strDest);
+    }
+    if (bCopied) {
+      AddText(pClone, "file_path", Rel(m_nConNum, strName + "\\" + FileNamePart(strDest)));
+      pBinder->AddChild(pClone);
+    } else {
+      delete pClone;
+    }
+    if (pProc) {
+      CString strLine;
+      strLine.Format("%s 取り込み成功\n", static_cast<LPCTSTR>(strSrc));
+      pProc(lParam, strDataName, strLine, k + 1, n, 1);
+    }
+  }
+  if (strDataName == "drawingf" || strDataName == "d_drawf") ImportDrawingfOthrs(pBinder, strFolder, pProc, lParam);
+  return 1;
+}
+
+int CInXml::ImportOthrs16(CNodeOb* pBinder, CNodeList* pItems, CString strFolder, CString, CString strDataName,
+                          DLVPROGRESSPROC pProc, long lParam) {
+  if (!pBinder || !pItems || strFolder.IsEmpty()) return 0;
+  const CString strTag = "オリジナルファイル名";
+  int nCounter = -1;
+  int n = pItems->GetSize();
+  for (int k = 0; k < n; ++k) {
+    CNodeOb* pItem = pItems->GetObjectA(k);
+    CString strJpName = GetSubFolderJpName(pItem);
+    if (strJpName.IsEmpty()) return 0;
+    CNodeOb* pSub = GetSubFolder(pBinder, strJpName);
+    if (pSub) {
+      if (!CBaseDoc::ChkAddFileCnt(pSub, 999, kOthrsInfo, 1)) return 0;
+    } else {
+      pSub = CreateSubFolder(pBinder, strJpName, pItem);
+      if (!pSub) return 0;
+    }
+    CString strSubFolder = Att(pSub, "folder_name");
+    CNodeOb* pClone = pItem->CreateClon();
+    SetAtt(pClone, "item_type", "hyoudai");
+    if (nCounter >= 0) ++nCounter;
+    pClone->DelAtt(CString("folder_name"), 1);
+    CBaseDoc::SetFolderName(pSub, pClone, nCounter);
+    CString strItemFolder = Att(pClone, "folder_name");
+    for (CNodeOb* pOrg : Elements(pClone, kOrgFile)) {
+      CString strSrcSub = Att(pOrg, "subfolder_name");
+      pOrg->DelAtt(CString("subfolder_name"), 1);
+      CString strFile = ChildText(pOrg, strTag);
+      if (strFile.IsEmpty()) {
+        pClone->DelChild(pOrg, 1);
+        continue;
+      }
+      pOrg->DelChildren(CString("file_path"), 1);
+      CString strSrc = strFolder + "\\" + strSrcSub + "\\" + strFile;
+      CString strDest = ConstructionFolder() + "\\OTHRS\\" + strSubFolder + "\\" + strItemFolder + "\\" + strFile;
+      BOOL bCopied = FALSE;
+      if (IsPlainEntryName(strSrcSub) && IsPlainEntryName(strFile) && InsideFolder(strFolder, strSrc) &&
+          InsideConstruction(strDest)) {
+        CStrChk::ChkSameFileName(strDest, 0);
+        ChkOutFolder(strDest);
+        bCopied = CopyIn(strSrc, strDest);
+      }
+      if (!bCopied) {
+        AfxMessageBox("error : CInXml::ImportOthrs16", MB_OK);
+        delete pClone;
+        return 0;
+      }
+      AddText(pOrg, "file_path",
+              Rel(m_nConNum, "OTHRS\\" + strSubFolder + "\\" + strItemFolder + "\\" + FileNamePart(strDest)));
+      if (pProc) {
+        CString strLine;
+        strLine.Format("%s 取り込み成功\n", static_cast<LPCTSTR>(strSrc));
+        pProc(lParam, strDataName, strLine, k + 1, n, 1);
+      }
+    }
+    pSub->AddChild(pClone);
+  }
+  return 1;
+}
+
+// ---- Sub-folders and ORG folders ------------------------------------------------
+
+CNodeOb* CInXml::CreateSubFolder(CNodeOb* pBinder, CString strJpName, CNodeOb* pItem) {
+  if (!pBinder || !pItem || strJpName.IsEmpty()) return nullptr;
+  CNodeOb* pSub = pBinder->AddChild(kSubFolder);
+  AddText(pSub, kSubName, ChildText(pItem->GetParentPtr(), kSubName));
+  AddText(pSub, kSubJpName, strJpName);
+  pSub->AddAtt(CString("data_name"), CString("sub_folder"));
+  pSub->AddAtt(CString("item_type"), CString("folder"));
+  int nNum = -1;
+  CBaseDoc::SetFolderName(pBinder, pSub, nNum);
+  CString strFolder = ConstructionFolder() + "\\OTHRS\\" + Att(pSub, "folder_name");
+  if (InsideConstruction(strFolder)) MakeFolder(strFolder);
+  CString strFirst;
+  pItem->GetChildByPathText("その他資料情報\\オリジナルファイル情報\\オリジナルファイル名", strFirst);
+  CString strPrefix = FirstChars(strFirst, 3);
+  if (!strPrefix.IsEmpty()) pSub->AddAtt(CString("othrs_fname"), strPrefix);
+  return pSub;
+}
+
+CNodeOb* CInXml::GetSubFolder(CNodeOb* pBinder, CString strJpName) {
+  if (!pBinder || strJpName.IsEmpty()) return nullptr;
+  for (CNodeOb* pSub : Elements(pBinder, kSubFolder))
+    if (ChildText(pSub, kSubJpName) == strJpName) return pSub;
+  return nullptr;
+}
+
+CString CInXml::GetSubFolderJpName(CNodeOb* pItem) {
+  if (!pItem) return CString();
+  return ChildText(pItem->GetParentPtr(), kSubJpName);
+}
+
+CNodeOb* CInXml::GetOrgNode(CNodeOb* pParent, CString strName) {
+  for (CNodeOb* pOrg : Elements(pParent, "ORG"))
+    if (ChildText(pOrg, "org_name") == strName) return pOrg;
+  return nullptr;
+}
+
+void CInXml::ImportOrg(CNodeOb* pParent, CString strFolder, int nDepth) {
+  if (!pParent || nDepth >= 6) return;
+  ++nDepth;
+  for (const Entry& e : ListEntries(strFolder)) {
+    // Linked folders are not followed.
+    if (e.kind != Kind::Folder || !IsPlainEntryName(e.name)) continue;
+    CNodeOb* pOrg = GetOrgNode(pParent, e.name);
+    if (!pOrg) {
+      pOrg = pParent->AddChild("ORG");
+      pOrg->AddAtt(CString("data_name"), CString("org_folder"));
+      pOrg->AddAtt(CString("item_type"), CString("folder"));
+      AddText(pOrg, "org_name", e.name);
+      int nNum = -1;
+      CBaseDoc::SetFolderName(pParent, pOrg, nNum);
+      AddText(pOrg, "org_jpname", e.name);
+    }
+    CString strSub = strFolder + "\\" + e.name;
+    ImportOrgFile(pOrg, strSub);
+    ImportOrg(pOrg, strSub, nDepth);
+  }
+}
+
+void CInXml::ImportOrgFile(CNodeOb* pOrg, CString strFolder) {
+  if (!pOrg) return;
+  CString strPath = GetNumFolderPath(pOrg);
+  for (const Entry& e : ListEntries(strFolder)) {
+    if (e.kind != Kind::File || !IsPlainEntryName(e.name)) continue;
+    CString strDest = ConstructionFolder() + "\\" + strPath + "\\" + e.name;
+    if (!InsideConstruction(strDest)) continue;
+    ChkOutFolder(strDest);
+    CStrChk::ChkSameFileName(strDest, 0);
+    if (!CopyIn(strFolder + "\\" + e.name, strDest)) continue;
+    CNodeOb* pItem = pOrg->AddChild(kDrawInfo);
+    AddText(pItem, "file_path", Rel(m_nConNum, strPath + "\\" + FileNamePart(strDest)));
+    pItem->AddAtt(CString("item_type"), CString("file"));
+  }
+}
+
+CString CInXml::GetNumFolderPath(CNodeOb* pNode) {
+  CString strPath;
+  while (pNode) {
+    CString strFolder = Att(pNode, "folder_name");
+    if (strFolder.IsEmpty()) break;
+    strPath = "\\" + strFolder + strPath;
+    pNode = pNode->GetParentPtr();
+  }
+  return Upper(Att(pNode, "data_name")) + strPath;
+}
+
+// ---- Renumbering ---------------------------------------------------------------------
+
+namespace {
+
+template <typename F>
+int RepairEach(CInXml* pIn, CNodeOb* pTree, const CString& strDataName, const CString& strEleName, F f) {
+  if (!pTree || strDataName.IsEmpty()) return 0;
+  CNodeOb* pBinder = pIn->_GetDataNode(pTree, strDataName);
+  if (!pBinder) return 0;
+  std::vector<CNodeOb*> items = Elements(pBinder, strEleName);
+  for (size_t i = 0; i < items.size(); ++i) f(items[i], static_cast<int>(i));
+  return 1;
+}
+
+}  // namespace
+
+int CInXml::RepairDrawings(CNodeOb* pTree, CString strDataName, CString strEleName) {
+  return RepairEach(this, pTree, strDataName, strEleName, [this](CNodeOb* p, int i) { RepairDrawingData(p, i); });
+}
+
+int CInXml::RepairSpec(CNodeOb* pTree, CString strDataName, CString strEleName) {
+  return RepairEach(this, pTree, strDataName, strEleName, [this](CNodeOb* p, int i) { RepairSpecData(p, i); });
+}
+
+int CInXml::RepairMeet(CNodeOb* pTree, CString strDataName, CString strEleName) {
+  return RepairEach(this, pTree, strDataName, strEleName, [this](CNodeOb* p, int i) { RepairMeetData(p, i); });
+}
+
+int CInXml::RepairPlan(CNodeOb* pTree, CString strDataName, CString strEleName) {
+  return RepairEach(this, pTree, strDataName, strEleName, [this](CNodeOb* p, int i) { RepairPlanData(p, i); });
+}
+
+int CInXml::RepairOthrs(CNodeOb* pTree, CString strDataName, CString strEleName) {
+  return RepairEach(this, pTree, strDataName, strEleName, [this](CNodeOb* p, int i) { RepairOthrsData(p, i); });
+}
+
+int CInXml::RepairDrawingf(CNodeOb* pTree, CString strDataName, CString strEleName) {
+  int n = RepairEach(this, pTree, strDataName, strEleName, [this](CNodeOb* p, int i) { RepairDrawingData(p, i); });
+  if (!n) return 0;
+  if (m_strCriterion == "VOLTRA16" || m_strCriterion == "TERRAK" || m_strCriterion == "AGRIN") {
+    CNodeOb* pOthrs = _GetDataNode(pTree, strDataName)->GetChild("OTHRS");
+    std::vector<CNodeOb*> items = Elements(pOthrs, kDrawInfo);
+    for (size_t i = 0; i < items.size(); ++i) RepairSpecData(items[i], static_cast<int>(i));
+  }
+  return 1;
+}
+
+int CInXml::RepairOthrs16(CNodeOb* pTree, CString strDataName, CString) {
+  if (!pTree || strDataName.IsEmpty()) return 0;
+  CNodeOb* pBinder = _GetDataNode(pTree, strDataName);
+  if (!pBinder) return 0;
+  for (CNodeOb* pSub : Elements(pBinder, kSubFolder)) {
+    std::vector<CNodeOb*> items = Elements(pSub, kOthrsInfo);
+    for (size_t i = 0; i < items.size(); ++i) {
+      RepairOthrsData16(items[i], static_cast<int>(i));
+      items[i]->DelChildren(CString("シリアル番号"), 1);
+    }
+    RepairOrgData(pSub);
+  }
+  return 1;
+}
+
+int CInXml::RepairDrawingData(CNodeOb* pItem, int nIndex) {
+  if (!pItem) return 0;
+  SetAttNum(pItem, "no", nIndex + 1);
+  NumberPath(pItem, "図面情報\\その他\\予備");
+  return 1;
+}
+
+int CInXml::RepairSpecData(CNodeOb* pItem, int nIndex) {
+  if (!pItem) return 0;
+  for (const char* name : {"図面名", "作成者名", "図面ファイル作成ソフトウェア名", "図面尺度", "場所情報", "基準点情報",
+                           "その他", "出力ファイル名の設定"})
+    pItem->DelChildren(CString(name), 1);
+  SetAttNum(pItem, "no", nIndex + 1);
+  return 1;
+}
+
+int CInXml::RepairMeetData(CNodeOb* pItem, int nIndex) {
+  if (!pItem) return 0;
+  SetAttNum(pItem, "no", nIndex + 1);
+  NumberPath(pItem, "打合せ簿情報\\その他\\予備");
+  NumberPath(pItem, "打合せ簿情報\\オリジナルファイル情報");
+  return 1;
+}
+
+int CInXml::RepairPlanData(CNodeOb* pItem, int nIndex) {
+  if (!pItem) return 0;
+  SetAttNum(pItem, "no", nIndex + 1);
+  NumberPath(pItem, "施工計画書情報\\その他\\予備");
+  NumberPath(pItem, "施工計画書情報\\オリジナルファイル情報");
+  return 1;
+}
+
+int CInXml::RepairOthrsData(CNodeOb* pItem, int nIndex) {
+  if (!pItem) return 0;
+  SetAttNum(pItem, "no", nIndex + 1);
+  NumberPath(pItem, "その他資料情報\\その他\\予備");
+  NumberPath(pItem, "その他資料情報\\オリジナルファイル情報");
+  return 1;
+}
+
+int CInXml::RepairOthrsData16(CNodeOb* pItem, int nIndex) {
+  if (!pItem) return 0;
+  SetAttNum(pItem, "no", nIndex + 1);
+  std::vector<CNodeOb*> orgs = Elements(pItem, kOrgFile);
+  for (size_t k = 0; k < orgs.size(); ++k) {
+    SetAttNum(orgs[k], "no", static_cast<int>(k) + 1);
+    std::vector<CNodeOb*> spares = Elements(orgs[k], "予備");
+    for (size_t m = 0; m < spares.size(); ++m) SetAttNum(spares[m], "no", static_cast<int>(m) + 1);
+  }
+  return 1;
+}
+
+int CInXml::RepairOrgData(CNodeOb* pNode) {
+  for (CNodeOb* pOrg : Elements(pNode, "ORG")) {
+    std::vector<CNodeOb*> items = Elements(pOrg, kDrawInfo);
+    for (size_t i = 0; i < items.size(); ++i) RepairSpecData(items[i], static_cast<int>(i));
+    RepairOrgData(pOrg);
+  }
+  return 1;
+}
