@@ -16,10 +16,13 @@
 
 class CNodeOb;
 
-// The list of the data to be dropped: paints a note while it is empty, shows
-// the data column in red, and sorts by the clicked column.
+// The list of the data to be dropped: shows a note while it is empty, the
+// data column in red, and sorts by the clicked column.
 class CDelDataListCtrl : public CListCtrl {
  public:
+  // Shows the note below the header while the list has no rows, and hides
+  // it otherwise; called after the rows change.
+  void UpdateNote();
   int m_nSortColumn = 0;
   int m_nSortDirection = 0;  // 0 ascending, 1 descending
   // The control being sorted, for the comparison callback.
@@ -28,7 +31,8 @@ class CDelDataListCtrl : public CListCtrl {
   void SortByColumn(int nColumn);
 
  protected:
-  afx_msg void OnPaint();
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
   DECLARE_MESSAGE_MAP()
@@ -36,6 +40,7 @@ class CDelDataListCtrl : public CListCtrl {
  private:
   static int CALLBACK Compare(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
   std::map<LPARAM, CString> m_sortTexts;
+  CStatic m_note;
   BOOL m_bSortNumber = FALSE;
 };
 

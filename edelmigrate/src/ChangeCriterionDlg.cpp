@@ -18,29 +18,56 @@ const UINT WM_CNG_LISTENDED = WM_APP + 22;
 CDelDataListCtrl* CDelDataListCtrl::s_pSorting = nullptr;
 
 BEGIN_MESSAGE_MAP(CDelDataListCtrl, CListCtrl)
-  ON_WM_PAINT()
+  ON_WM_SIZE()
+  ON_WM_CTLCOLOR()
   ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
   ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
 END_MESSAGE_MAP()
 
-void CDelDataListCtrl::OnPaint() {
-  Default();
-  if (GetItemCount() > 0) return;
-  CClientDC dc(this);
+// The note is a child window of the list, laid over the empty rows area in
+// the window's colours and the system font.
+void CDelDataListCtrl::UpdateNote() {
+  bool bEmpty = GetItemCount() == 0;
+  if (!m_note.GetSafeHwnd()) {
+    if (!bEmpty) return;
+    m_note.Create("削除されるデータがありません", WS_CHILD | SS_CENTER, CRect(0, 0, 0, 0), this, 0xFFFF);
+    m_note.SetFont(CFont::FromHandle((HFONT)::GetStockObject(SYSTEM_FONT)));
+  }
+  if (!bEmpty) {
+    m_note.ShowWindow(SW_HIDE);
+    return;
+  }
   CRect rc;
   GetClientRect(&rc);
+  // The header is one line of the list's font high, with its edges.
   int nHeader = 0;
-  if (CHeaderCtrl* pHeader = GetHeaderCtrl()) {
-    CRect rcHeader;
-    pHeader->GetWindowRect(&rcHeader);
-    nHeader = rcHeader.Height();
+  {
+    CClientDC dc(this);
+    CFont* pOld = dc.SelectObject(GetFont());
+    TEXTMETRIC tm = {};
+    dc.GetTextMetrics(&tm);
+    dc.SelectObject(pOld);
+    nHeader = tm.tmHeight + 4;
   }
   rc.top += nHeader + 20;
-  CFont* pOld = dc.SelectObject(CFont::FromHandle((HFONT)::GetStockObject(SYSTEM_FONT)));
-  dc.SetTextColor(::GetSysColor(COLOR_WINDOWTEXT));
-  dc.SetBkColor(::GetSysColor(COLOR_WINDOW));
-  dc.DrawText("削除されるデータがありません", &rc, DT_CENTER | DT_WORDBREAK | DT_NOCLIP);
-  dc.SelectObject(pOld);
+  if (rc.bottom < rc.top) rc.bottom = rc.top;
+  m_note.MoveWindow(&rc);
+  m_note.ShowWindow(SW_SHOW);
+  m_note.BringWindowToTop();
+}
+
+void CDelDataListCtrl::OnSize(UINT nType, int cx, int cy) {
+  CListCtrl::OnSize(nType, cx, cy);
+  if (m_note.GetSafeHwnd()) UpdateNote();
+}
+
+HBRUSH CDelDataListCtrl::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  if (pWnd && pWnd->GetSafeHwnd() == m_note.GetSafeHwnd()) {
+    pDC->SetTextColor(::GetSysColor(COLOR_WINDOWTEXT));
+    pDC->SetBkColor(::GetSysColor(COLOR_WINDOW));
+    return ::GetSysColorBrush(COLOR_WINDOW);
+  }
+  return CListCtrl::OnCtlColor(pDC, pWnd, nCtlColor);
 }
 
 void CDelDataListCtrl::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -149,6 +176,7 @@ BOOL CChangeCriterionDlg::OnInitDialog() {
   m_list.InsertColumn(0, "No", LVCFMT_LEFT, 40);
   m_list.InsertColumn(1, "削除される項目名", LVCFMT_LEFT, 300);
   m_list.InsertColumn(2, "削除されるデータ", LVCFMT_LEFT, 200);
+  m_list.UpdateNote();
 
   CRect rc;
   GetClientRect(&rc);
@@ -265,6 +293,7 @@ void CChangeCriterionDlg::StartList() {
   if (nSel < 0) return;
   if (m_listThread.joinable()) m_listThread.join();
   m_list.DeleteAllItems();
+  m_list.UpdateNote();
   m_nRows = 0;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -305,6 +334,7 @@ LRESULT CChangeCriterionDlg::OnRows(WPARAM, LPARAM) {
     m_list.SetItemText(n, 2, row.text);
     m_list.SetItemData(n, (DWORD_PTR)m_nRows);
   }
+  m_list.UpdateNote();
   return 0;
 }
 

@@ -217,6 +217,18 @@ int RedPixels(CListCtrl& list) {
   return n;
 }
 
+// Whether the list shows its note that nothing will be dropped, below its
+// header and over the rows area.
+bool NoteShown(CListCtrl& list) {
+  CRect client;
+  list.GetClientRect(&client);
+  for (const AfxShownControl& c : AfxTestHook::Controls(&list))
+    if (c.text == "削除されるデータがありません")
+      return c.visible && c.rect.top > 10 && c.rect.top < 60 && c.rect.bottom - c.rect.top > 20 &&
+             c.rect.right - c.rect.left == client.Width();
+  return false;
+}
+
 std::vector<std::string> Column(CListCtrl& list, int col) {
   std::vector<std::string> v;
   for (int i = 0; i < list.GetItemCount(); ++i) v.push_back((LPCTSTR)list.GetItemText(i, col));
@@ -250,6 +262,7 @@ TEST(ChangeCriterion, ListsTheDataTheTargetLacks) {
     EXPECT_EQ(0, binders->GetCurSel());
     // Eleven 管理区分 and one empty 作成者.
     EXPECT_EQ(12, list.GetItemCount());
+    EXPECT_FALSE(NoteShown(list));
     EXPECT_EQ("打合せ簿\\打合せ簿情報\\管理区分", Column(list, 1)[0]);
     EXPECT_EQ("1", Column(list, 2)[0]);
     EXPECT_EQ("", Column(list, 2)[11]);
@@ -295,6 +308,7 @@ TEST(ChangeCriterion, ListsTheDataTheTargetLacks) {
     d->SendMessage(WM_COMMAND, MAKEWPARAM(4003, LBN_SELCHANGE), (LPARAM)binders->m_hWnd);
     Pump([&] { return !self->IsBusy(); });
     EXPECT_EQ(0, list.GetItemCount());
+    EXPECT_TRUE(NoteShown(list));
     return AfxTestHook::Click(d, IDOK);
   });
   EXPECT_EQ(IDOK, dlg.DoModal());
@@ -302,25 +316,36 @@ TEST(ChangeCriterion, ListsTheDataTheTargetLacks) {
   EXPECT_EQ("適用基準の変換ダイアログ", hook.Shown()[0].caption);
 }
 
-TEST(ChangeCriterion, WithoutAModuleForTheTargetNothingIsDropped) {
+TEST(ChangeCriterion, StartChangePreviewsTheFileForTheTarget) {
   std::string dir = WorkDir(), path = dir + "/Dlv00004.dlv";
   WriteText(path, Tree("LANDOR", kMeetings));
-  CCngCriterion cng;
-  EXPECT_EQ(1, cng.Init(win::ToWindowsPath(path).c_str(), "", "MEKAN16", "a", "b"));
-  CCngCriterion copy(cng);
-  AfxTestHook hook;
-  int rows = -1;
-  hook.AnswerDialog(4000, [&](CDialog* d) {
-    auto* self = static_cast<CChangeCriterionDlg*>(d);
-    Pump([&] { return !self->IsBusy(); });
-    rows = (int)d->GetDlgItem(4002)->SendMessage(LVM_GETITEMCOUNT);
-    EXPECT_EQ("a → b", AfxTestHook::GetText(d, 4001));
-    return AfxTestHook::Click(d, IDCANCEL);
-  });
-  EXPECT_EQ(1, copy.StartChange());
-  EXPECT_EQ(0, rows);
-  EXPECT_TRUE(copy.GetSrcTree());
-  EXPECT_FALSE(cng.GetSrcTree());  // the copy read its own tree
+  // The modules are looked for beside the library, where none answers to
+  // the target's code: the binder is listed with nothing to drop.
+  struct {
+    const char* code;
+    int rows;
+  } cases[] = {{"MEKAN16", 0}};
+  for (auto& c : cases) {
+    CCngCriterion cng;
+    EXPECT_EQ(1, cng.Init(win::ToWindowsPath(path).c_str(), "", c.code, "a", "b"));
+    CCngCriterion copy(cng);
+    AfxTestHook hook;
+    int rows = -1, binders = -1;
+    hook.AnswerDialog(4000, [&](CDialog* d) {
+      auto* self = static_cast<CChangeCriterionDlg*>(d);
+      Pump([&] { return !self->IsBusy(); });
+      rows = (int)d->GetDlgItem(4002)->SendMessage(LVM_GETITEMCOUNT);
+      binders = (int)d->GetDlgItem(4003)->SendMessage(LB_GETCOUNT);
+      EXPECT_EQ("a → b", AfxTestHook::GetText(d, 4001));
+      return AfxTestHook::Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(1, copy.StartChange());
+    // The file was given to the preview: its binder is listed.
+    EXPECT_EQ(1, binders) << c.code;
+    EXPECT_EQ(c.rows, rows) << c.code;
+    EXPECT_TRUE(copy.GetSrcTree());
+    EXPECT_FALSE(cng.GetSrcTree());  // the copy read its own tree
+  }
 }
 
 }  // namespace
