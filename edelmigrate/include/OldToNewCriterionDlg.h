@@ -29,7 +29,7 @@ class COldToNewCriterionDlg : public CDialog {
   CString m_strTargetName;
   int m_bCancel = 0;
   int m_nResult = 0;
-  CNodeOb* m_pSrcTree = nullptr;
+  CNodeOb* m_pSrcTree = nullptr;  // handed to the conversion when it starts
   CNodeOb* m_pNewTree = nullptr;
 
   // The pause after every converted item, in milliseconds; the program keeps
@@ -50,7 +50,7 @@ class COldToNewCriterionDlg : public CDialog {
  private:
   void Prepare();
   void Refuse(const char* pszText);
-  void Worker(HWND hWnd);
+  void Worker(HWND hWnd, CNodeOb* pTree);
   bool WaitGo();
   void AskStop();
   void PumpUntilEnded();

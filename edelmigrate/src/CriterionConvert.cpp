@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "NodeOb.h"
 
@@ -17,15 +18,40 @@ const CRITERION_CONVERT kConverts[] = {
 
 const char kDataPath[] = "dlvdata\\完成図書データ";
 
-// A copy of src's first child called pszName, renamed to pszNewName, appended
-// to dst; an empty element of that name when src lacks the child.
+// src's first child called pszName, renamed to pszNewName, moved to the end
+// of dst; an empty element of that name when src lacks the child. The item's
+// old children are discarded after its conversion, so they are moved, not
+// copied.
 CNodeOb* Copy(CNodeOb* dst, CNodeOb* src, const char* pszName, const char* pszNewName = nullptr) {
   CString strName = pszNewName ? pszNewName : pszName;
   CNodeOb* pFrom = src ? src->GetChild(pszName) : nullptr;
   if (!pFrom) return dst->AddChild(strName);
-  CNodeOb* pCopy = pFrom->CreateClon();
-  pCopy->SetEleName(strName);
-  return dst->AddChild(pCopy);
+  src->DelChild(pFrom, 0);
+  pFrom->SetEleName(strName);
+  return dst->AddChild(pFrom);
+}
+
+// Moves every child of pItem into a new parentless element, which the
+// caller deletes, and leaves pItem without children.
+CNodeOb* TakeChildren(CNodeOb* pItem) {
+  CNodeOb* pOld = new CNodeOb(pItem->EleName(), nullptr);
+  std::vector<CNodeOb*> children;
+  for (int i = 0; i < pItem->GetChildCnt(); ++i) children.push_back(pItem->GetChild(i));
+  pItem->DelAllChild(0);
+  for (CNodeOb* p : children) pOld->AddChild(p);
+  return pOld;
+}
+
+// Moves src's children called pszName, in their order, to the end of dst.
+void MoveAll(CNodeOb* dst, CNodeOb* src, const char* pszName) {
+  if (!src) return;
+  std::vector<CNodeOb*> moved;
+  for (int i = 0; i < src->GetChildCnt(); ++i)
+    if (src->GetChild(i)->EleName() == pszName) moved.push_back(src->GetChild(i));
+  for (CNodeOb* p : moved) {
+    src->DelChild(p, 0);
+    dst->AddChild(p);
+  }
 }
 
 CNodeOb* NewElement(const char* pszName) { return new CNodeOb(CString(pszName), nullptr); }
@@ -173,8 +199,7 @@ int CCriterionConvert::ConvDrawings(const char* pszBinder, const char* pszDataNa
 }
 
 void CCriterionConvert::ConvDrawing(CNodeOb* d) {
-  CNodeOb* c = d->CreateClon();
-  d->DelAllChild(1);
+  CNodeOb* c = TakeChildren(d);
   Copy(d, c, "図面名");
   Copy(d, c, "図面ファイル名");
   Copy(d, c, "作成者名");
@@ -209,9 +234,7 @@ void CCriterionConvert::ConvDrawing(CNodeOb* d) {
   }
   Copy(pOther, pOldOther, "受注者説明文");
   Copy(pOther, pOldOther, "発注者説明文");
-  if (pOldOther)
-    for (int i = 0; i < pOldOther->GetChildCnt(); ++i)
-      if (pOldOther->GetChild(i)->EleName() == "予備") pOther->AddChild(pOldOther->GetChild(i)->CreateClon());
+  MoveAll(pOther, pOldOther, "予備");
   Copy(d, c, "file_path");
   delete c;
 }
@@ -246,20 +269,16 @@ int CCriterionConvert::ConvDocuments(const char* pszBinder, const char* pszDataN
   for (int i = 0; i < items.GetSize(); ++i) {
     if (!Go()) return 0;
     CNodeOb* d = items.GetObjectA(i);
-    CNodeOb* c = d->CreateClon();
-    d->DelAllChild(1);
+    CNodeOb* c = TakeChildren(d);
     for (const char* const* pp = ppszFields; *pp; ++pp) {
       if (**pp == '-')
         d->AddChild(CString(*pp + 1));
       else
         Copy(d, c, *pp);
     }
-    for (int k = 0; k < c->GetChildCnt(); ++k) {
-      CNodeOb* pFile = c->GetChild(k);
-      if (pFile->EleName() != "オリジナルファイル情報") continue;
-      CNodeOb* pCopy = d->AddChild(pFile->CreateClon());
-      pCopy->InsertChild(NewElement(pszJpName), 1);
-    }
+    int nFirst = d->GetChildCnt();
+    MoveAll(d, c, "オリジナルファイル情報");
+    for (int k = nFirst; k < d->GetChildCnt(); ++k) d->GetChild(k)->InsertChild(NewElement(pszJpName), 1);
     Copy(d, c, "その他");
     delete c;
     Advance();
@@ -281,15 +300,13 @@ int CCriterionConvert::ConvOthers() {
 }
 
 void CCriterionConvert::ConvOthersItem(CNodeOb* d) {
-  CNodeOb* c = d->CreateClon();
-  d->DelAllChild(1);
+  CNodeOb* c = TakeChildren(d);
   Copy(d, c, "資料名");
   Copy(d, c, "その他資料種類");
-  int k = 0;
-  for (int i = 0; i < c->GetChildCnt(); ++i) {
-    CNodeOb* pFile = c->GetChild(i);
-    if (pFile->EleName() != "オリジナルファイル情報") continue;
-    CNodeOb* pCopy = d->AddChild(pFile->CreateClon());
+  int nFirst = d->GetChildCnt();
+  MoveAll(d, c, "オリジナルファイル情報");
+  for (int i = nFirst, k = 0; i < d->GetChildCnt(); ++i) {
+    CNodeOb* pCopy = d->GetChild(i);
     pCopy->InsertChild(CString("シリアル番号"), Number(++k), 0);
     pCopy->InsertChild(NewElement("オリジナルファイル日本語名"), 2);
     for (int j = 0; j < pCopy->GetChildCnt(); ++j) {

@@ -106,14 +106,17 @@ void COldToNewCriterionDlg::OnOK() {
   m_nConverted = 0;
   m_bRunning = 1;
   m_bAlive = 1;
-  m_thread = std::thread(&COldToNewCriterionDlg::Worker, this, m_hWnd);
+  // The tree read from the file is not needed once it is converted: the
+  // worker converts it in place, and it becomes the converted tree.
+  CNodeOb* pTree = m_pSrcTree;
+  m_pSrcTree = nullptr;
+  m_thread = std::thread(&COldToNewCriterionDlg::Worker, this, m_hWnd, pTree);
   PumpUntilEnded();
   if (m_thread.joinable()) m_thread.join();
   SendMessage(WM_CLOSE);
 }
 
-void COldToNewCriterionDlg::Worker(HWND hWnd) {
-  CNodeOb* pTree = m_pSrcTree->CreateClon();
+void COldToNewCriterionDlg::Worker(HWND hWnd, CNodeOb* pTree) {
   CCriterionConvert conv(pTree, m_strSrcCode, m_strTargetCode);
   conv.m_nPauseMs = s_nItemPauseMs;
   conv.m_fnStatus = [this, hWnd](const CString& s) {
