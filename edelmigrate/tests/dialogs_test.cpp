@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
@@ -147,6 +148,22 @@ TEST(OldToNewCriterion, RefusesWhatItCannotConvert) {
     }
     EXPECT_EQ(before, ReadText(dir + c.file)) << c.file;
   }
+}
+
+TEST(OldToNewCriterion, AFailedWriteGivesNothing) {
+  // The file's folder disappears after the file was read: the converted
+  // tree cannot be written beside it.
+  std::string dir = WorkDir(), path = dir + "/Dlv00005.dlv";
+  WriteText(path, kLandor);
+  AfxTestHook hook;
+  hook.AnswerDialog(4002, [&](CDialog* dlg) {
+    std::remove(path.c_str());
+    rmdir(dir.c_str());
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  EXPECT_EQ(0, DLLOldToNewCriterionEx(win::ToWindowsPath(path).c_str(), "", "", ""));
+  struct stat st;
+  EXPECT_NE(0, stat(dir.c_str(), &st));
 }
 
 TEST(OldToNewCriterion, StopQuestionAndClose) {
@@ -314,6 +331,20 @@ TEST(ChangeCriterion, ListsTheDataTheTargetLacks) {
   EXPECT_EQ(IDOK, dlg.DoModal());
   ASSERT_EQ(1u, hook.Shown().size());
   EXPECT_EQ("適用基準の変換ダイアログ", hook.Shown()[0].caption);
+  // The layout below the header band, from the client size and the buttons.
+  const AfxShownControl* list = Control(hook.Shown()[0], 4002);
+  const AfxShownControl* binders = Control(hook.Shown()[0], 4003);
+  const AfxShownControl* ok = Control(hook.Shown()[0], IDOK);
+  const AfxShownControl* cancel = Control(hook.Shown()[0], IDCANCEL);
+  ASSERT_TRUE(list && binders && ok && cancel);
+  EXPECT_EQ(200, list->rect.left);
+  EXPECT_EQ(124, list->rect.top);
+  EXPECT_EQ(10, binders->rect.left);
+  EXPECT_EQ(190, binders->rect.right);
+  EXPECT_EQ(list->rect.bottom, binders->rect.bottom);
+  int bw = ok->rect.right - ok->rect.left;
+  EXPECT_EQ(ok->rect.top, cancel->rect.top);
+  EXPECT_EQ(bw + 10, cancel->rect.left - ok->rect.left);
 }
 
 TEST(ChangeCriterion, StartChangePreviewsTheFileForTheTarget) {
@@ -346,6 +377,16 @@ TEST(ChangeCriterion, StartChangePreviewsTheFileForTheTarget) {
     EXPECT_TRUE(copy.GetSrcTree());
     EXPECT_FALSE(cng.GetSrcTree());  // the copy read its own tree
   }
+  // The plain entry shows the same preview and returns 0.
+  AfxTestHook hook;
+  hook.AnswerDialog(4000, [&](CDialog* d) {
+    Pump([&] { return !static_cast<CChangeCriterionDlg*>(d)->IsBusy(); });
+    EXPECT_EQ("x → y", AfxTestHook::GetText(d, 4001));
+    EXPECT_EQ(1, (int)d->GetDlgItem(4003)->SendMessage(LB_GETCOUNT));
+    return AfxTestHook::Click(d, IDOK);
+  });
+  EXPECT_EQ(0, DLLChangeCriterion(win::ToWindowsPath(path).c_str(), "", "TERRAK", "x", "y"));
+  EXPECT_EQ(1u, hook.Shown().size());
 }
 
 }  // namespace
