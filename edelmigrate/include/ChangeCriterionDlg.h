@@ -63,6 +63,7 @@ class CChangeCriterionDlg : public edelcore::CSizingDlg {
 
   // True while the load or a list is still being made.
   bool IsBusy() const { return m_bLoading.load() || m_bListing.load(); }
+  bool IsLoading() const { return m_bLoading.load(); }
 
  protected:
   BOOL OnInitDialog() override;

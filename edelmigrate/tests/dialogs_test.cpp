@@ -48,12 +48,15 @@ std::string TrashedCopy(const std::string& name) {
 void Pump(const std::function<bool()>& until, int ms = 10000) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!until() && std::chrono::steady_clock::now() < end) {
+    // One message at a time, so that the pump stops right after the one
+    // that made the condition true.
     MSG msg;
-    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
       ::TranslateMessage(&msg);
       ::DispatchMessage(&msg);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
 
@@ -345,6 +348,37 @@ TEST(ChangeCriterion, ListsTheDataTheTargetLacks) {
   int bw = ok->rect.right - ok->rect.left;
   EXPECT_EQ(ok->rect.top, cancel->rect.top);
   EXPECT_EQ(bw + 10, cancel->rect.left - ok->rect.left);
+}
+
+TEST(ChangeCriterion, WhileAListIsMadeTheDialogStays) {
+  std::string dir = WorkDir(), path = dir + "/Dlv00006.dlv";
+  WriteText(path, Tree("LANDOR", kMeetings + kPlans));
+  CChangeCriterionDlg dlg;
+  dlg.m_strDataPath = win::ToWindowsPath(path).c_str();
+  dlg.m_strTargetCode = "TERRAK";
+  dlg.m_strModuleFolder = (win::ToWindowsPath(MODULE_DIR) + "\\").c_str();
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDOK, "処理中なので終了できません。");
+  int selected = -1, stillOpen = -1;
+  hook.AnswerDialog(4000, [&](CDialog* d) {
+    auto* self = static_cast<CChangeCriterionDlg*>(d);
+    // The load has started the first binder's list, whose end has not been
+    // taken in yet: the list is still being made.
+    Pump([&] { return !self->IsLoading(); });
+    CListBox* binders = static_cast<CListBox*>(d->GetDlgItem(4003));
+    binders->SetCurSel(1);
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(4003, LBN_SELCHANGE), (LPARAM)binders->m_hWnd);
+    selected = binders->GetCurSel();
+    stillOpen = AfxTestHook::Click(d, IDCANCEL);
+    Pump([&] { return !self->IsBusy(); });
+    return AfxTestHook::Click(d, IDCANCEL);
+  });
+  EXPECT_EQ(IDCANCEL, dlg.DoModal());
+  EXPECT_EQ(0, selected);
+  EXPECT_EQ(-1, stillOpen);
+  ASSERT_EQ(2u, hook.Shown().size());
+  EXPECT_EQ(AfxShownRecord::MessageBox, hook.Shown()[1].kind);
+  EXPECT_EQ("処理中なので終了できません。", hook.Shown()[1].text);
 }
 
 TEST(ChangeCriterion, StartChangePreviewsTheFileForTheTarget) {
