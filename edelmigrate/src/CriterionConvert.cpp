@@ -175,12 +175,10 @@ int CCriterionConvert::ConvManage() {
 }
 
 int CCriterionConvert::DeleteTechIndex() {
-  ++m_nStep;
   CNodeOb* pIndex = Binder("技術情報インデックス");
   if (!pIndex) return 0;
   pIndex->DeleteOwn();
   if (m_fnStatus) m_fnStatus("技術情報インデックスを削除中");
-  --m_nStep;  // Advance counts this step once more
   Advance();
   return 1;
 }

@@ -11,13 +11,18 @@ namespace {
 
 CString Text(const char* psz) { return psz ? CString(psz) : CString(); }
 
+// No exception leaves the library: a conversion that throws did not write.
 int RunOldToNew(const char* pszPath, const char* pszTargetCode, const char* pszSrcName, const char* pszTargetName) {
-  COldToNewCriterionDlg dlg(Text(pszPath));
-  dlg.m_strTargetCode = Text(pszTargetCode);
-  dlg.m_strSrcName = Text(pszSrcName);
-  dlg.m_strTargetName = Text(pszTargetName);
-  dlg.DoModal();
-  return dlg.m_nResult;
+  try {
+    COldToNewCriterionDlg dlg(Text(pszPath));
+    dlg.m_strTargetCode = Text(pszTargetCode);
+    dlg.m_strSrcName = Text(pszSrcName);
+    dlg.m_strTargetName = Text(pszTargetName);
+    dlg.DoModal();
+    return dlg.m_nResult;
+  } catch (...) {
+    return 0;
+  }
 }
 
 }  // namespace
@@ -26,13 +31,16 @@ extern "C" {
 
 int DLLChangeCriterion(const char* pszPath, const char* pszSecond, const char* pszTargetCode, const char* pszSrcName,
                        const char* pszTargetName) {
-  CChangeCriterionDlg dlg;
-  dlg.m_strDataPath = Text(pszPath);
-  dlg.m_strSecond = Text(pszSecond);
-  dlg.m_strTargetCode = Text(pszTargetCode);
-  dlg.m_strSrcName = Text(pszSrcName);
-  dlg.m_strTargetName = Text(pszTargetName);
-  dlg.DoModal();
+  try {
+    CChangeCriterionDlg dlg;
+    dlg.m_strDataPath = Text(pszPath);
+    dlg.m_strSecond = Text(pszSecond);
+    dlg.m_strTargetCode = Text(pszTargetCode);
+    dlg.m_strSrcName = Text(pszSrcName);
+    dlg.m_strTargetName = Text(pszTargetName);
+    dlg.DoModal();
+  } catch (...) {
+  }
   return 0;
 }
 
