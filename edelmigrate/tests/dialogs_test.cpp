@@ -219,11 +219,6 @@ TEST(OldToNewCriterion, StopQuestionAndClose) {
 
 // ---- change of standard ---------------------------------------------------------
 
-const char kCheck[] =
-    "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
-    "<xmlchk criterion=\"TERRAK\"><meet><打合せ簿情報 check=\"1\" repeat=\"-1\"><シリアル番号 check=\"1\" repeat=\"1\"/>"
-    "<打合せ簿名称 check=\"1\" repeat=\"1\"/></打合せ簿情報></meet>"
-    "<spec><特記仕様書情報 check=\"1\" repeat=\"-1\"><名称 check=\"1\" repeat=\"1\"/></特記仕様書情報></spec></xmlchk>\r\n";
 
 // Red pixels in the third column of the list, by row band.
 int RedPixels(CListCtrl& list) {
@@ -262,8 +257,7 @@ TEST(ChangeCriterion, ListsTheDataTheTargetLacks) {
   for (int i = 0; i < 11; ++i) meet += "<打合せ簿情報><シリアル番号>1</シリアル番号><管理区分>1</管理区分></打合せ簿情報>";
   meet += "<打合せ簿情報><作成者/></打合せ簿情報></打合せ簿>";
   WriteText(path, Tree("LANDOR", meet + kSpecs));
-  mkdir((std::string(MODULE_DIR) + "/MastSet").c_str(), 0755);
-  WriteText(std::string(MODULE_DIR) + "/MastSet/terrak_xmlchk.cfg", kCheck);
+  WriteCheckConfig(MODULE_DIR);
 
   CChangeCriterionDlg dlg;
   dlg.m_strDataPath = win::ToWindowsPath(path).c_str();

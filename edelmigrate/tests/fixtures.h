@@ -2,6 +2,10 @@
 #pragma once
 #include <afx.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -120,6 +124,26 @@ inline void WriteText(const std::string& path, const std::string& text) {
 inline std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The check configuration of TERRAK in the test modules' MastSet folder:
+// meetings keep their serial number and name, plans their serial number and
+// name, the specifications' items their name. Tests running side by side
+// write the same text, each through a file of its own renamed into place.
+inline const char kCheck[] =
+    "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
+    "<xmlchk criterion=\"TERRAK\"><meet><打合せ簿情報 check=\"1\" repeat=\"-1\"><シリアル番号 check=\"1\" repeat=\"1\"/>"
+    "<打合せ簿名称 check=\"1\" repeat=\"1\"/></打合せ簿情報></meet>"
+    "<plan><施工計画書情報 check=\"1\" repeat=\"-1\"><シリアル番号 check=\"1\" repeat=\"1\"/>"
+    "<施工計画書名称 check=\"1\" repeat=\"1\"/></施工計画書情報></plan>"
+    "<spec><特記仕様書情報 check=\"1\" repeat=\"-1\"><名称 check=\"1\" repeat=\"1\"/></特記仕様書情報></spec></xmlchk>\r\n";
+
+inline void WriteCheckConfig(const std::string& moduleDir) {
+  std::string folder = moduleDir + "/MastSet";
+  mkdir(folder.c_str(), 0755);
+  std::string temp = folder + "/terrak_xmlchk.cfg." + std::to_string(getpid());
+  WriteText(temp, kCheck);
+  std::rename(temp.c_str(), (folder + "/terrak_xmlchk.cfg").c_str());
 }
 
 // Reads XML text into a tree the caller owns.

@@ -20,12 +20,6 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-const char kCheck[] =
-    "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
-    "<xmlchk criterion=\"TERRAK\"><meet><打合せ簿情報 check=\"1\" repeat=\"-1\"><シリアル番号 check=\"1\" repeat=\"1\"/>"
-    "<打合せ簿名称 check=\"1\" repeat=\"1\"/></打合せ簿情報></meet>"
-    "<plan><施工計画書情報 check=\"1\" repeat=\"-1\"><シリアル番号 check=\"1\" repeat=\"1\"/>"
-    "<施工計画書名称 check=\"1\" repeat=\"1\"/></施工計画書情報></plan></xmlchk>\r\n";
 
 TEST(CriterionModules, OnlyModulesWithBothEntriesAreAsked) {
   std::string mark = TempDir() + "/planted-loaded";
@@ -43,8 +37,7 @@ TEST(CriterionModules, OnlyModulesWithBothEntriesAreAsked) {
 }
 
 TEST(CriterionModules, DroppedDataOfABinder) {
-  mkdir((std::string(MODULE_DIR) + "/MastSet").c_str(), 0755);
-  WriteText(std::string(MODULE_DIR) + "/MastSet/terrak_xmlchk.cfg", kCheck);
+  WriteCheckConfig(MODULE_DIR);
   std::unique_ptr<CNodeOb> check(ReadCheckTree(ModuleFolder(), "TERRAK"));
   ASSERT_TRUE(check);
   EXPECT_EQ(nullptr, ReadCheckTree(ModuleFolder(), "LANDOR"));  // its configuration is missing
