@@ -3,13 +3,13 @@
 // symbol table with its strings.
 #include "harness.h"
 
-#include <ElfExports.h>
+#include <win/elfexports.h>
 
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> image(data, data + size);
-  pe::ElfExportsFunction(image, "GetCriterion");
-  pe::ElfExportsFunction(image, "DLLInitInXmlData");
+  win::ElfExportsFunction(image, "GetCriterion");
+  win::ElfExportsFunction(image, "DLLInitInXmlData");
   return 0;
 }

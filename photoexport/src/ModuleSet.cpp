@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ElfExports.h"
+#include "win/elfexports.h"
 #include "IndexWriter.h"
 
 namespace {
@@ -48,7 +48,7 @@ void ListModules(CStringArray& paths)
     std::sort(names.begin(), names.end());
     for (const std::string& n : names) {
         std::string full = folder + "/" + n;
-        if (FileExportsFunction(full.c_str(), "GetCriterion")) paths.Add(win::ToWindowsPath(full).c_str());
+        if (win::FileExportsFunction(full.c_str(), "GetCriterion")) paths.Add(win::ToWindowsPath(full).c_str());
     }
 }
 

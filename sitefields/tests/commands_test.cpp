@@ -281,6 +281,33 @@ TEST_P(CommandTest, ConversionHandsTheDataTreeToTheConversionLibraryInItsOrder)
     EXPECT_EQ("0", Access());
 }
 
+// The real conversion library in place of its stand-in: the data tree is
+// converted to the new standard's code and the standard is recorded.
+TEST_P(CommandTest, ConversionThroughTheConversionLibrary)
+{
+    fs::path bin = sftest::ProgramFolder(), lib = bin / "libEdelMigrate.so", aside = bin / "libEdelMigrate.so.standin";
+    fs::path real = fs::read_symlink(bin / "libSiteFields.so").parent_path() / "libEdelMigrate.so";
+    if (!fs::exists(real)) GTEST_SKIP() << "the conversion library is not built";
+    fs::rename(lib, aside);
+    fs::create_symlink(real, lib);
+    std::string name = "Dlv" + std::string(5 - std::to_string(m_con).size(), '0') + std::to_string(m_con) + ".dlv";
+    fs::path tree = DocFile(name.c_str(),
+                            "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<dlvdata><manage_info><criterion>LANDOR</criterion>"
+                            "<dlv_version>0</dlv_version></manage_info><完成図書データ/></dlvdata>\r\n");
+    m_hook->AnswerMessageBox(IDYES, "旧基準の工事を新基準に変換します。");
+    m_hook->AnswerDialog(4002, [](CDialog* d) { return AfxTestHook::Click(d, IDOK); });
+    RunCommands({32782});
+    fs::remove(lib);
+    fs::rename(aside, lib);
+    EXPECT_TRUE(Shown("新基準へのデータの変換は正常に終了しました。")) << ShownText();
+    const KIJYUNINFO& to = CSiteFieldsNameDef::GetKijyunArray()[sftest::StandardOf(8)];
+    EXPECT_EQ(win::ToUtf8(std::string(to.strKey)), Tekiyo());
+    std::ifstream in(tree, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, text.find("<criterion>" + std::string(to.strCriterion) + "</criterion>")) << text;
+    EXPECT_NE(std::string::npos, text.find("<dlv_version>1</dlv_version>")) << text;
+}
+
 TEST_P(CommandTest, DeletionsAndBusinesses)
 {
     // Photos only: the construction stays.

@@ -1,4 +1,4 @@
-#include "ElfExports.h"
+#include "win/elfexports.h"
 
 #include <elf.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
-namespace pe {
+namespace win {
 namespace {
 
 // Largest library read for its symbols.
@@ -76,4 +76,4 @@ bool FileExportsFunction(const char* linuxPath, const char* name)
     return ok && ElfExportsFunction(image, name);
 }
 
-}  // namespace pe
+}  // namespace win

@@ -1,17 +1,17 @@
 // Reads the exported function names of a shared library from its dynamic
-// symbol table, without loading it: the loader of standard modules loads
-// only libraries that export its entry point. Every offset and size taken
+// symbol table, without loading it: the loaders of standard modules load
+// only libraries that export their entry points. Every offset and size taken
 // from the file is checked against the file.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace pe {
+namespace win {
 
 // True when the ELF file's dynamic symbol table defines a global or weak
 // function of that name; false for any other file, or a damaged one.
 bool ElfExportsFunction(const std::vector<uint8_t>& image, const char* name);
 bool FileExportsFunction(const char* linuxPath, const char* name);
 
-}  // namespace pe
+}  // namespace win
