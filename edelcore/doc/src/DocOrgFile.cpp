@@ -7,6 +7,9 @@
 #include <NodeOb.h>
 #include <PathFunc.h>
 #include <StrChk.h>
+#include <win/codepage.h>
+
+#include <string>
 
 #include <vector>
 
@@ -107,7 +110,8 @@ CNodeOb* AddEntry(CBaseDoc* pDoc, CNodeOb* pOwner, const CString& strSrc, CStrin
                   Kind kind, Shape shape, unsigned uKind) {
   if (!pOwner || strSrc.IsEmpty()) return nullptr;
   bool bFresh = false;
-  CString strFolder = items::OwnerFolder(pDoc, pOwner, bFresh);
+  std::string strReal;
+  CString strFolder = items::OwnerFolder(pDoc, pOwner, bFresh, &strReal);
   if (strFolder.IsEmpty()) return nullptr;
   strOut = pDoc->CreateDestPathName(strSrc, strFolder, strNewName);
   const CString& strItem = strNewName.IsEmpty() ? strSrc : strNewName;
@@ -116,7 +120,10 @@ CNodeOb* AddEntry(CBaseDoc* pDoc, CNodeOb* pOwner, const CString& strSrc, CStrin
     strOut.Empty();
     return nullptr;
   }
-  if (!items::CopyIn(strSrc, strOut)) return nullptr;
+  std::string strNewReal;
+  if (bFresh && items::PlainNameIn(strFolder, strOut))
+    strNewReal = strReal + "/" + win::ToUtf8(static_cast<LPCTSTR>(strOut.Mid(strFolder.GetLength() + 1)));
+  if (!items::CopyIn(strSrc, strOut, strNewReal)) return nullptr;
   if (nClash == 1) return nullptr;
   return BuildEntry(pDoc, pOwner, strOut, kind, shape, uKind);
 }

@@ -131,9 +131,14 @@ bool CreateEmptyFile(const CString& strPath) {
   return true;
 }
 
-bool CopyIn(const CString& strSrc, const CString& strDest) {
+bool CopyIn(const CString& strSrc, const CString& strDest, const std::string& strNewReal) {
   if (!CopyFile(strSrc, strDest, FALSE)) return false;
-  SetFileAttributes(strDest, FILE_ATTRIBUTE_NORMAL);
+  struct stat st;
+  if (strNewReal.empty() || lstat(strNewReal.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    SetFileAttributes(strDest, FILE_ATTRIBUTE_NORMAL);
+  } else if (!(st.st_mode & S_IWUSR)) {
+    chmod(strNewReal.c_str(), (st.st_mode & 07777) | S_IWUSR);  // as normal attributes give it
+  }
   return true;
 }
 
@@ -163,7 +168,7 @@ TitleFolderScope::TitleFolderScope(CNodeOb* pParent) : m_pSaved(t_pScope), m_pPa
 
 TitleFolderScope::~TitleFolderScope() { t_pScope = m_pSaved; }
 
-CString OwnerFolder(CBaseDoc* pDoc, CNodeOb* pOwner, bool& bFresh) {
+CString OwnerFolder(CBaseDoc* pDoc, CNodeOb* pOwner, bool& bFresh, std::string* pReal) {
   bFresh = false;
   if (!pOwner) return CString();
   TitleFolderScope* pScope = t_pScope;
@@ -176,6 +181,7 @@ CString OwnerFolder(CBaseDoc* pDoc, CNodeOb* pOwner, bool& bFresh) {
     std::string path = pScope->m_strReal + "/" + static_cast<LPCTSTR>(strName);
     if (mkdir(path.c_str(), 0777) == 0) {
       bFresh = true;
+      if (pReal) *pReal = path;
       return pScope->m_strFolder + "\\" + strName;
     }
     // One already there may be anything, a link among others: the long way.

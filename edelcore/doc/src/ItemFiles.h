@@ -39,8 +39,10 @@ int ResolveClash(CString& strPath);
 
 // Creates an empty file; false when it cannot be made.
 bool CreateEmptyFile(const CString& strPath);
-// Copies a file in, overwriting, and gives it normal attributes.
-bool CopyIn(const CString& strSrc, const CString& strDest);
+// Copies a file in, overwriting, and gives it normal attributes. strNewReal,
+// when given, is the real path of strDest in a folder made just now, where
+// the attributes are set without looking the path up again.
+bool CopyIn(const CString& strSrc, const CString& strDest, const std::string& strNewReal = std::string());
 
 // While one operation adds many titles under one parent, each title's
 // folder is made directly inside the parent's folder, which was found and
@@ -54,7 +56,7 @@ class TitleFolderScope {
   TitleFolderScope& operator=(const TitleFolderScope&) = delete;
 
  private:
-  friend CString OwnerFolder(CBaseDoc*, CNodeOb*, bool&);
+  friend CString OwnerFolder(CBaseDoc*, CNodeOb*, bool&, std::string*);
   TitleFolderScope* m_pSaved;
   CNodeOb* m_pParent;
   CString m_strFolder;     // the parent's folder, once known
@@ -65,7 +67,8 @@ class TitleFolderScope {
 // inside the construction (empty, after the message naming the item, when
 // it does not). bFresh tells that the folder was made empty just now, so
 // that a plain file name in it cannot lead anywhere else.
-CString OwnerFolder(CBaseDoc* pDoc, CNodeOb* pOwner, bool& bFresh);
+// pReal, when given, receives the real path of a folder made just now.
+CString OwnerFolder(CBaseDoc* pDoc, CNodeOb* pOwner, bool& bFresh, std::string* pReal = nullptr);
 // Whether strPath is strFolder's path followed by one plain name.
 bool PlainNameIn(const CString& strFolder, const CString& strPath);
 
