@@ -191,30 +191,42 @@ int main(int argc, char** argv) {
     block[i % block.size()] = static_cast<char>('a' + i % 26);
     std::ofstream(src + name, std::ios::binary) << "%PDF-1.4\n" << block;
   }
-  std::filesystem::create_directories(folder + "/cpdest");
   std::vector<std::string> cp = {"cp"};
   for (int i = 0; i < kFiles; ++i) {
     char name[64];
     std::snprintf(name, sizeof name, "/meet%04d.pdf", i + 1);
     cp.push_back(src + name);
   }
-  cp.push_back(folder + "/cpdest/");
-  double cpTime = TimeProgram(cp);
-  {
+  cp.push_back("");
+  CStringArray paths;
+  for (int i = 1; i < static_cast<int>(cp.size()) - 1; ++i) paths.Add(win::ToWindowsPath(cp[i]).c_str());
+  // Best of three of each, into empty folders: a loaded machine varies a
+  // lot from one run to the next.
+  const int kRounds = 3;
+  double cpTime = -1, add = -1;
+  int nAdded = 0;
+  for (int r = 0; r < kRounds; ++r) {
+    std::string dest = folder + "/cpdest" + std::to_string(r) + "/";
+    std::filesystem::create_directories(dest);
+    cp.back() = dest;
+    double t1 = TimeProgram(cp);
+    if (t1 >= 0 && (cpTime < 0 || t1 < cpTime)) cpTime = t1;
+    std::filesystem::remove_all(dest);
+    std::filesystem::remove_all(folder + "/documents/Dlv00001/MEET");
     CBenchDoc doc(strData, 1);
     if (!doc.OnOpenDocument(strFile)) return std::printf("open failed\n"), 1;
     CNodeOb* pMeet = doc.GetTreeData()->GetChildByPath("dlvdata\\完成図書データ\\打合せ簿");
     if (!pMeet) return std::printf("no meeting binder\n"), 1;
-    CStringArray paths;
-    for (int i = 1; i < static_cast<int>(cp.size()) - 1; ++i) paths.Add(win::ToWindowsPath(cp[i]).c_str());
     CNodeList added;
     Clock::time_point t = Clock::now();
     doc.AddMeet16Hyodai(pMeet, &paths, "協議", nullptr, 0, &added, 0);
-    double add = Seconds(t);
-    std::printf("meeting records added: %d of %d\n", static_cast<int>(added.GetCount()), kFiles);
+    double t2 = Seconds(t);
+    if (add < 0 || t2 < add) add = t2;
+    nAdded = static_cast<int>(added.GetCount());
     added.RemoveAll(0);  // the records belong to the tree
-    Ratio("adding 1,000 files as meeting records", add, cpTime, 2);
   }
+  std::printf("meeting records added: %d of %d (best of %d rounds)\n", nAdded, kFiles, kRounds);
+  Ratio("adding 1,000 files as meeting records", add, cpTime, 2);
 
 #ifdef DOCTREE_WITH_LGC
   // An archive of the previous program with 5,000 meeting records, read into

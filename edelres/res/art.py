@@ -170,20 +170,32 @@ def images(name, size, motifs):
 
 
 def frames(prefix, colour):
-    """Five frames of a wait animation: a ring of dots whose bright dot moves on."""
+    """Five frames of a wait animation, each the whole 230 x 46 frame the
+    animation draws: on the left a ring of dots whose bright dot moves on
+    around the kind's motif, on the right a bar that fills block by block."""
+    w, h = 230, 46
+    left, right, gap = h + 10, w - 12, 6
+    block = (right - left - 4 * gap) / 5
     for k in range(5):
         def pix(x, y, k=k):
-            u, v = (x + 0.5) / 48, (y + 0.5) / 48
-            for j in range(5):
-                a = -math.pi / 2 + j * 2 * math.pi / 5
-                if math.hypot(u - (0.5 + 0.33 * math.cos(a)), v - (0.5 + 0.33 * math.sin(a))) < 0.11:
-                    return colour if j == k else (200, 200, 200)
-            if prefix == "save" and 0.38 < u < 0.62 and 0.36 < v < 0.64:
-                return NAVY
-            if prefix == "read" and 0.4 < u < 0.6 and 0.34 < v < 0.66:
-                return PAPER if 0.42 < u < 0.58 and 0.36 < v < 0.64 else BLACK
+            if x in (0, w - 1) or y in (0, h - 1):
+                return GREY
+            if x < h:
+                u, v = (x + 0.5) / h, (y + 0.5) / h
+                for j in range(5):
+                    a = -math.pi / 2 + j * 2 * math.pi / 5
+                    if math.hypot(u - (0.5 + 0.33 * math.cos(a)), v - (0.5 + 0.33 * math.sin(a))) < 0.11:
+                        return colour if j == k else (200, 200, 200)
+                if prefix == "save" and 0.38 < u < 0.62 and 0.36 < v < 0.64:
+                    return NAVY
+                if prefix == "read" and 0.4 < u < 0.6 and 0.34 < v < 0.66:
+                    return PAPER if 0.42 < u < 0.58 and 0.36 < v < 0.64 else BLACK
+                return WHITE
+            j, off = divmod(x - left, block + gap)
+            if x >= left and j < 5 and off < block and 16 <= y < 30:
+                return colour if j <= k else (215, 215, 215)
             return WHITE
-        bmp24("%s%d.bmp" % (prefix, k + 1), 48, 48, pix)
+        bmp24("%s%d.bmp" % (prefix, k + 1), w, h, pix)
 
 
 def rgba(p):

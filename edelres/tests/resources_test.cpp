@@ -562,10 +562,12 @@ TEST(EdelRes, BitmapsHaveTheirSizes)
         {IDB_EDEL_FOLDER16, 2 * 16, 16, true}, {IDB_EDEL_FOLDER32, 2 * 32, 32, true},
         {IDB_EDEL_BITMAP_25073, 16, 16, false}, {IDB_EDEL_LISTTITLE, 4 * 16, 16, true},
         {IDB_EDEL_TOOLBARCOLOR, 10 * 34, 27, true},
-        {IDB_EDEL_READ1, 48, 48, false}, {IDB_EDEL_READ2, 48, 48, false}, {IDB_EDEL_READ3, 48, 48, false},
-        {IDB_EDEL_READ4, 48, 48, false}, {IDB_EDEL_READ5, 48, 48, false},
-        {IDB_EDEL_SAVE1, 48, 48, false}, {IDB_EDEL_SAVE2, 48, 48, false}, {IDB_EDEL_SAVE3, 48, 48, false},
-        {IDB_EDEL_SAVE4, 48, 48, false}, {IDB_EDEL_SAVE5, 48, 48, false},
+        // The wait animation draws every frame at 230 x 46: a smaller picture
+        // leaves the rest of the frame black.
+        {IDB_EDEL_READ1, 230, 46, false}, {IDB_EDEL_READ2, 230, 46, false}, {IDB_EDEL_READ3, 230, 46, false},
+        {IDB_EDEL_READ4, 230, 46, false}, {IDB_EDEL_READ5, 230, 46, false},
+        {IDB_EDEL_SAVE1, 230, 46, false}, {IDB_EDEL_SAVE2, 230, 46, false}, {IDB_EDEL_SAVE3, 230, 46, false},
+        {IDB_EDEL_SAVE4, 230, 46, false}, {IDB_EDEL_SAVE5, 230, 46, false},
     };
     for (const Image& i : images) {
         SCOPED_TRACE(i.id);

@@ -7,6 +7,7 @@
 #include <NodeOb.h>
 
 #include <cstdlib>
+#include <vector>
 
 using items::AddText;
 
@@ -96,21 +97,42 @@ void AddOtherNode(CBaseDoc* pDoc, Kind k, bool bDtd03, CNodeOb* pTitle) {
 
 int Limit(Kind k) { return k == kMeet ? 9999 : 359; }
 
-// The first folder number after nFrom that no child of the parent uses, so
-// that two titles never share one folder (deleting one would take the other's
-// files with it).
-int NextFreeFolder(CNodeOb* pParent, int nFrom) {
-  int n = nFrom + 1;
-  for (bool bUsed = true; bUsed && n <= 99999; ) {
-    bUsed = false;
-    for (int i = 0; i < pParent->GetChildCnt() && !bUsed; ++i) {
-      CString s = items::Att(pParent->GetChild(i), "folder_name");
-      bUsed = !s.IsEmpty() && atoi(s) == n;
-    }
-    if (bUsed) ++n;
+// The element children ChkAddFileCnt counts: all, or those of one name.
+int CountChildren(CNodeOb* pParent, const CString& strName) {
+  int n = 0;
+  for (int i = 0; i < pParent->GetChildCnt(); ++i) {
+    CNodeOb* c = pParent->GetChild(i);
+    if (c->GetNodeType() == CNodeOb::NODE_ELEMENT && (strName.IsEmpty() || c->EleName() == strName)) ++n;
   }
   return n;
 }
+
+// The folder numbers the children of a parent use, read once for a list:
+// each title takes the first number after the previous one that no child
+// uses, so that two titles never share one folder (deleting one would take
+// the other's files with it).
+class FolderNumbers {
+ public:
+  explicit FolderNumbers(CNodeOb* pParent) {
+    for (int i = 0; i < pParent->GetChildCnt(); ++i) {
+      CString s = items::Att(pParent->GetChild(i), "folder_name");
+      if (!s.IsEmpty()) Use(atoi(s));
+    }
+  }
+  void Use(int n) {
+    if (n < 0 || n > 99999) return;
+    if (static_cast<size_t>(n) >= m_used.size()) m_used.resize(static_cast<size_t>(n) + 1, false);
+    m_used[static_cast<size_t>(n)] = true;
+  }
+  int NextFree(int nFrom) const {
+    int n = nFrom + 1;
+    while (n <= 99999 && static_cast<size_t>(n) < m_used.size() && m_used[static_cast<size_t>(n)]) ++n;
+    return n;
+  }
+
+ private:
+  std::vector<bool> m_used;
+};
 
 }  // namespace
 
@@ -183,11 +205,17 @@ struct Titles {
     int n = static_cast<int>(pPaths->GetSize());
     int nFolder = -1;
     CNodeOb* pFirst = nullptr;
+    FolderNumbers numbers(pParent);
+    items::TitleFolderScope folders(pParent);
+    // The children counted once; each title adds one.
+    int nCount = CountChildren(pParent, strCounted);
     for (int i = 0; i < n; ++i) {
-      if (!CBaseDoc::ChkAddFileCnt(pParent, Limit(kind), strCounted, 1)) break;
-      if (i > 0) nFolder = NextFreeFolder(pParent, nFolder);
+      if (nCount >= Limit(kind) && !CBaseDoc::ChkAddFileCnt(pParent, Limit(kind), strCounted, 1)) break;
+      if (i > 0) nFolder = numbers.NextFree(nFolder);
       CNodeOb* pTitle = BuildFromPath(doc, kind, dtd03, pParent, pPaths->GetAt(i), strType, nFolder);
       if (!pTitle) continue;
+      ++nCount;
+      numbers.Use(nFolder);
       if (!pFirst) pFirst = pTitle;
       if (dtd03) pTitle->AddAtt(CString("item_type"), CString("hyoudai"));
       if (!makeEntry(pTitle, pPaths->GetAt(i))) {

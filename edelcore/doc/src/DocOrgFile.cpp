@@ -7,6 +7,9 @@
 #include <NodeOb.h>
 #include <PathFunc.h>
 #include <StrChk.h>
+#include <win/codepage.h>
+
+#include <string>
 
 #include <vector>
 
@@ -77,25 +80,23 @@ CNodeOb* BuildEntry(CBaseDoc* pDoc, CNodeOb* pOwner, const CString& strOut, Kind
   return pEntry;
 }
 
-// The owner's folder, checked to lie inside the construction.
-CString OwnerFolder(CBaseDoc* pDoc, CNodeOb* pOwner) {
-  CString strFolder = pDoc->GetFileDirectory(pOwner, 0);
-  if (strFolder.IsEmpty()) return strFolder;
-  if (!items::InsideConstruction(pDoc, strFolder + "\\x", pOwner->GetXmlNodePath())) return CString();
-  return strFolder;
+// Where the file goes: 0 (free), 1 (上書き: the file in the way is in the
+// trash) or -1 (outside the construction, or cancelled). A plain name in a
+// folder made empty just now is free and inside, without asking the disk.
+int PlaceFile(CBaseDoc* pDoc, const CString& strFolder, bool bFresh, CString& strPath, const CString& strItem) {
+  if (bFresh && items::PlainNameIn(strFolder, strPath)) return 0;
+  if (!items::InsideConstruction(pDoc, strPath, strItem)) return -1;
+  return items::ResolveClash(strPath);
 }
 
 CNodeOb* CreateEntry(CBaseDoc* pDoc, CNodeOb* pOwner, const CString& strFileName, CString& strOut, Kind kind,
                      Shape shape, unsigned uKind) {
   if (!pOwner || strFileName.IsEmpty()) return nullptr;
-  CString strFolder = OwnerFolder(pDoc, pOwner);
+  bool bFresh = false;
+  CString strFolder = items::OwnerFolder(pDoc, pOwner, bFresh);
   if (strFolder.IsEmpty()) return nullptr;
   strOut.Format("%s\\%s", static_cast<LPCTSTR>(strFolder), static_cast<LPCTSTR>(strFileName));
-  if (!items::InsideConstruction(pDoc, strOut, strFileName)) {
-    strOut.Empty();
-    return nullptr;
-  }
-  int nClash = items::ResolveClash(strOut);
+  int nClash = PlaceFile(pDoc, strFolder, bFresh, strOut, strFileName);
   if (nClash == -1) {
     strOut.Empty();
     return nullptr;
@@ -108,19 +109,21 @@ CNodeOb* CreateEntry(CBaseDoc* pDoc, CNodeOb* pOwner, const CString& strFileName
 CNodeOb* AddEntry(CBaseDoc* pDoc, CNodeOb* pOwner, const CString& strSrc, CString& strOut, const CString& strNewName,
                   Kind kind, Shape shape, unsigned uKind) {
   if (!pOwner || strSrc.IsEmpty()) return nullptr;
-  CString strFolder = OwnerFolder(pDoc, pOwner);
+  bool bFresh = false;
+  std::string strReal;
+  CString strFolder = items::OwnerFolder(pDoc, pOwner, bFresh, &strReal);
   if (strFolder.IsEmpty()) return nullptr;
   strOut = pDoc->CreateDestPathName(strSrc, strFolder, strNewName);
-  if (strOut.IsEmpty() || !items::InsideConstruction(pDoc, strOut, strNewName.IsEmpty() ? strSrc : strNewName)) {
-    strOut.Empty();
-    return nullptr;
-  }
-  int nClash = items::ResolveClash(strOut);
+  const CString& strItem = strNewName.IsEmpty() ? strSrc : strNewName;
+  int nClash = strOut.IsEmpty() ? -1 : PlaceFile(pDoc, strFolder, bFresh, strOut, strItem);
   if (nClash == -1) {
     strOut.Empty();
     return nullptr;
   }
-  if (!items::CopyIn(strSrc, strOut)) return nullptr;
+  std::string strNewReal;
+  if (bFresh && items::PlainNameIn(strFolder, strOut))
+    strNewReal = strReal + "/" + win::ToUtf8(static_cast<LPCTSTR>(strOut.Mid(strFolder.GetLength() + 1)));
+  if (!items::CopyIn(strSrc, strOut, strNewReal)) return nullptr;
   if (nClash == 1) return nullptr;
   return BuildEntry(pDoc, pOwner, strOut, kind, shape, uKind);
 }

@@ -7,6 +7,7 @@
 #include <shell/shell.h>
 #include <win/pathmap.h>
 
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -130,10 +131,80 @@ bool CreateEmptyFile(const CString& strPath) {
   return true;
 }
 
-bool CopyIn(const CString& strSrc, const CString& strDest) {
+bool CopyIn(const CString& strSrc, const CString& strDest, const std::string& strNewReal) {
   if (!CopyFile(strSrc, strDest, FALSE)) return false;
-  SetFileAttributes(strDest, FILE_ATTRIBUTE_NORMAL);
+  struct stat st;
+  if (strNewReal.empty() || lstat(strNewReal.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    SetFileAttributes(strDest, FILE_ATTRIBUTE_NORMAL);
+  } else if (!(st.st_mode & S_IWUSR)) {
+    chmod(strNewReal.c_str(), (st.st_mode & 07777) | S_IWUSR);  // as normal attributes give it
+  }
   return true;
+}
+
+namespace {
+
+thread_local TitleFolderScope* t_pScope = nullptr;
+
+bool AllDigits(const CString& s) {
+  if (s.IsEmpty()) return false;
+  for (int i = 0; i < s.GetLength(); ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+// The folder of the item's files the long way: the path from the tree, its
+// missing folders made, then checked to lie inside the construction.
+CString CheckedFolder(CBaseDoc* pDoc, CNodeOb* pOwner) {
+  CString strFolder = pDoc->GetFileDirectory(pOwner, 0);
+  if (strFolder.IsEmpty()) return strFolder;
+  if (!InsideConstruction(pDoc, strFolder + "\\x", pOwner->GetXmlNodePath())) return CString();
+  return strFolder;
+}
+
+}  // namespace
+
+TitleFolderScope::TitleFolderScope(CNodeOb* pParent) : m_pSaved(t_pScope), m_pParent(pParent) { t_pScope = this; }
+
+TitleFolderScope::~TitleFolderScope() { t_pScope = m_pSaved; }
+
+CString OwnerFolder(CBaseDoc* pDoc, CNodeOb* pOwner, bool& bFresh, std::string* pReal) {
+  bFresh = false;
+  if (!pOwner) return CString();
+  TitleFolderScope* pScope = t_pScope;
+  if (!pScope || !pScope->m_pParent || pOwner->GetParentPtr() != pScope->m_pParent) return CheckedFolder(pDoc, pOwner);
+  // The titles' own folders are numbers, which no other spelling matches:
+  // a new one is made right inside the parent's checked folder.
+  CString strName = Att(pOwner, "folder_name");
+  if (!AllDigits(strName)) return CheckedFolder(pDoc, pOwner);
+  if (!pScope->m_strReal.empty()) {
+    std::string path = pScope->m_strReal + "/" + static_cast<LPCTSTR>(strName);
+    if (mkdir(path.c_str(), 0777) == 0) {
+      bFresh = true;
+      if (pReal) *pReal = path;
+      return pScope->m_strFolder + "\\" + strName;
+    }
+    // One already there may be anything, a link among others: the long way.
+    return CheckedFolder(pDoc, pOwner);
+  }
+  CString strFolder = CheckedFolder(pDoc, pOwner);
+  int nCut = strFolder.ReverseFind('\\');
+  if (nCut > 0 && strFolder.Mid(nCut + 1) == strName) {
+    // The title's folder is inside the construction, so is its parent.
+    std::string real = ExistingReal(win::ToLinuxPath(strFolder));
+    size_t slash = real.find_last_of('/');
+    if (!real.empty() && slash != std::string::npos && slash > 0) {
+      pScope->m_strFolder = strFolder.Left(nCut);
+      pScope->m_strReal = real.substr(0, slash);
+    }
+  }
+  return strFolder;
+}
+
+bool PlainNameIn(const CString& strFolder, const CString& strPath) {
+  int n = strFolder.GetLength();
+  return strPath.GetLength() > n + 1 && strPath.Left(n) == strFolder && strPath[n] == '\\' &&
+         IsPlainName(strPath.Mid(n + 1));
 }
 
 CString ChildText(CNodeOb* pNode, const char* pszName) {

@@ -3,6 +3,8 @@
 #pragma once
 #include <afx.h>
 
+#include <string>
+
 class CBaseDoc;
 class CNodeOb;
 
@@ -37,8 +39,38 @@ int ResolveClash(CString& strPath);
 
 // Creates an empty file; false when it cannot be made.
 bool CreateEmptyFile(const CString& strPath);
-// Copies a file in, overwriting, and gives it normal attributes.
-bool CopyIn(const CString& strSrc, const CString& strDest);
+// Copies a file in, overwriting, and gives it normal attributes. strNewReal,
+// when given, is the real path of strDest in a folder made just now, where
+// the attributes are set without looking the path up again.
+bool CopyIn(const CString& strSrc, const CString& strDest, const std::string& strNewReal = std::string());
+
+// While one operation adds many titles under one parent, each title's
+// folder is made directly inside the parent's folder, which was found and
+// checked when the first title's folder was made, instead of walking and
+// checking the whole path again for every title.
+class TitleFolderScope {
+ public:
+  explicit TitleFolderScope(CNodeOb* pParent);
+  ~TitleFolderScope();
+  TitleFolderScope(const TitleFolderScope&) = delete;
+  TitleFolderScope& operator=(const TitleFolderScope&) = delete;
+
+ private:
+  friend CString OwnerFolder(CBaseDoc*, CNodeOb*, bool&, std::string*);
+  TitleFolderScope* m_pSaved;
+  CNodeOb* m_pParent;
+  CString m_strFolder;     // the parent's folder, once known
+  std::string m_strReal;   // its real path
+};
+
+// The folder of the item's files, made when missing and checked to lie
+// inside the construction (empty, after the message naming the item, when
+// it does not). bFresh tells that the folder was made empty just now, so
+// that a plain file name in it cannot lead anywhere else.
+// pReal, when given, receives the real path of a folder made just now.
+CString OwnerFolder(CBaseDoc* pDoc, CNodeOb* pOwner, bool& bFresh, std::string* pReal = nullptr);
+// Whether strPath is strFolder's path followed by one plain name.
+bool PlainNameIn(const CString& strFolder, const CString& strPath);
 
 // Text of a child element, empty when missing.
 CString ChildText(CNodeOb* pNode, const char* pszName);

@@ -788,4 +788,30 @@ TEST_F(Items, CraftedTreesTouchNothingOutside) {
   for (auto& shown : hook.Shown()) EXPECT_NE(std::string::npos, shown.text.find("工事のフォルダの外")) << shown.text;
 }
 
+// A list of titles makes each title's folder beside the first one's: in the
+// folder the binder's folder already has on disk whatever its case, and never
+// through a folder of that number that is already there as a link.
+TEST_F(Items, AListOfTitlesMakesEveryFolderInsideTheConstruction) {
+  mkdir((dir + "/outside").c_str(), 0755);
+  mkdir((con + "/meet").c_str(), 0755);  // the binder's folder, in other case
+  ASSERT_EQ(0, symlink((dir + "/outside").c_str(), (con + "/meet/00002").c_str()));
+  CNodeOb* meet = Binder("打合せ簿", "meet");
+  CStringArray list;
+  for (const char* name : {"a.doc", "b.doc", "c.doc", "d.doc"}) list.Add(In(name).c_str());
+  AfxTestHook hook;
+  CNodeList made(0);
+  doc->AddMeet16Hyodai(meet, &list, "", nullptr, 0, &made, 0);
+
+  EXPECT_EQ("x", Read(con + "/meet/00000/a.doc"));
+  EXPECT_EQ("x", Read(con + "/meet/00001/b.doc"));
+  struct stat st;
+  EXPECT_NE(0, lstat((con + "/MEET").c_str(), &st));  // no second spelling
+  EXPECT_FALSE(Exists(dir + "/outside/c.doc"));
+  EXPECT_FALSE(Exists(dir + "/outside/d.doc"));
+  EXPECT_EQ(2, made.GetSize());
+  made.RemoveAll(0);  // the titles belong to the tree
+  ASSERT_FALSE(hook.Shown().empty());
+  EXPECT_NE(std::string::npos, hook.Shown()[0].text.find("工事のフォルダの外")) << hook.Shown()[0].text;
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Windows-style paths <-> Linux paths: drive table, UNC hook, case-insensitive lookup.
 #include "internal.h"
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -497,6 +498,31 @@ void DrainLocked() {
   }
 }
 
+// Calls f with the name of every entry of a folder but "." and "..". Reads
+// into a buffer of its own thread rather than through a directory stream,
+// whose 32 KB buffer comes from the heap at every open: in a process that
+// holds a large tree in many small blocks, each such allocation makes the
+// heap consolidate, which costs more than reading a small folder.
+template <class F>
+bool ForEachName(const char* dirPath, F f) {
+  int fd = open(dirPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  alignas(8) static thread_local char buf[32768];
+  for (;;) {
+    ssize_t n = getdents64(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      return n == 0;
+    }
+    for (ssize_t off = 0; off < n;) {
+      auto* e = reinterpret_cast<struct dirent64*>(buf + off);
+      off += e->d_reclen;
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) f(e->d_name);
+    }
+  }
+}
+
 // The name of the folder entry that matches comp without regard to case.
 bool MatchInFolder(const std::string& folder, const std::string& comp, std::string& found) {
   const char* dirPath = folder.empty() ? "." : folder.c_str();
@@ -504,14 +530,7 @@ bool MatchInFolder(const std::string& folder, const std::string& comp, std::stri
   if (stat(dirPath, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   std::u16string want = Fold(comp);
   auto scan = [&](std::unordered_map<std::u16string, std::string>& names) {
-    DIR* d = opendir(dirPath);
-    if (!d) return false;
-    while (dirent* e = readdir(d)) {
-      if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-      names.emplace(Fold(e->d_name), e->d_name);
-    }
-    closedir(d);
-    return true;
+    return ForEachName(dirPath, [&](const char* name) { names.emplace(Fold(name), name); });
   };
   auto answer = [&](const std::unordered_map<std::u16string, std::string>& names) {
     auto n = names.find(want);
@@ -719,9 +738,10 @@ bool MapImpl(const char* winPath, std::string& out, bool resolveCase, bool* comp
   // the folder above it exists as written, every name before it matches as
   // written and only the last one is looked for in that folder's listing,
   // without a lookup per level.
-  bool plain = comps.size() > first;
-  for (size_t i = first; plain && i < comps.size(); ++i)
-    plain = !comps[i].empty() && comps[i] != "." && comps[i] != "..";
+  // Empty names (the root's separator after a drive, doubled separators)
+  // are skipped by the walk as well.
+  bool plain = comps.size() > first && !comps.back().empty();
+  for (size_t i = first; plain && i < comps.size(); ++i) plain = comps[i] != "." && comps[i] != "..";
   size_t slash = literal.rfind('/');
   if (plain && slash != std::string::npos && slash + 1 < literal.size()) {
     std::string parent = slash == 0 ? std::string("/") : literal.substr(0, slash);
