@@ -405,15 +405,10 @@ void CCardObject::RelinkPhotoTexts() {
 
 void CCardObject::LinkTextsToPhoto(CPictureObject* pPhoto) {
   if (!pPhoto) return;
-  for (CComDataObject* o : InListOrder<CComDataObject>(m_children)) {
-    if (o->GetType() != OBJ_TEXT) continue;
-    CCaptionObject* t = (CCaptionObject*)o;
-    if (!t->IsBound()) continue;
-    if (pPhoto->m_linkNo != -1 && t->m_linkNo == pPhoto->m_linkNo) {
-      t->m_photoKey = pPhoto->m_photoKey;
-      t->m_description.Empty();
-    }
-  }
+  // The texts paired with the photo take its key and show its values (the
+  // photo cursor stands on it while it is put on the card).
+  for (CComDataObject* o : InListOrder<CComDataObject>(m_children))
+    if (o->GetType() == OBJ_TEXT) ((CCaptionObject*)o)->SetPhotoKey(pPhoto->m_linkNo, pPhoto->m_photoKey);
 }
 
 BOOL CCardObject::WriteCardHeader(CFile* pFile, int count) const {

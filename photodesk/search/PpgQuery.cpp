@@ -2,6 +2,8 @@
 // detail grid, and the search itself.
 #include "PshQuery.h"
 
+#include <algorithm>
+
 #include <Construction.h>
 #include <QueryCab.h>
 #include <SiteFields.h>
@@ -147,7 +149,17 @@ void CPpgQuery::OnSize(UINT nType, int cx, int cy)
 {
     CPropertyPage::OnSize(nType, cx, cy);
     MoveWndTwips(GetDlgItem(IDC_PQ_EXECUTE), -1500, 120, -60, 480);
-    MoveWndTwips(m_grid.GetSafeHwnd() ? &m_grid : nullptr, 60, 1800, -60, -60);
+    // The grid starts below the detail search button, which it would hide
+    // where the dialog font is taller than the grid's fixed top allows.
+    int top = 1800;
+    if (CWnd* detail = GetDlgItem(IDC_PQ_DETAIL)) {
+        CRect r;
+        detail->GetWindowRect(&r);
+        ScreenToClient(&r);
+        int ty = g_nTwipsPerPixelY > 0 ? g_nTwipsPerPixelY : 15;
+        top = std::max(top, (r.bottom + 4) * ty);
+    }
+    MoveWndTwips(m_grid.GetSafeHwnd() ? &m_grid : nullptr, 60, top, -60, -60);
 }
 
 void CPpgQuery::OnSimple()

@@ -36,6 +36,9 @@
 #include "resource.h"
 #include "iconbits.h"
 
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+
 // ---- condition texts (no database) ----------------------------------------------------------
 
 TEST(ConditionTexts, EachOperatorWritesItsTextAndReadsItBack)
@@ -297,6 +300,37 @@ TEST_P(SearchTest, TheCommandIsEnabledAndOpensTheWindowOnce)
     // Closed by the user, opened again by the command.
     first->DestroyWindow();
     EXPECT_EQ(Sheet(), first);
+}
+
+// Both kinds of search can be chosen with a click where their buttons show:
+// the detail grid lies below them.
+TEST_P(SearchTest, BothKindsOfSearchAreChosenByAClick)
+{
+    CPshQuery* s = Sheet();
+    ASSERT_NE(s, nullptr);
+    s->ShowWindow(SW_SHOW);
+    AfxPumpPendingMessages();
+    CPpgQuery& p = s->m_pageQuery;
+    auto* page = static_cast<QWidget*>(AfxGetQWidget(p.GetSafeHwnd()));
+    ASSERT_NE(page, nullptr);
+    auto click = [&](UINT id) {
+        CRect r;
+        p.GetDlgItem(id)->GetWindowRect(&r);
+        p.ScreenToClient(&r);
+        // A click a little right of the button's left edge, on its mark.
+        QPoint at(r.left + 6, r.CenterPoint().y);
+        QWidget* under = page->childAt(at);
+        ASSERT_NE(under, nullptr);
+        QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(page, at));
+        AfxPumpPendingMessages();
+    };
+    ASSERT_NO_FATAL_FAILURE(click(IDC_PQ_DETAIL));
+    EXPECT_EQ(p.IsDlgButtonChecked(IDC_PQ_DETAIL), BST_CHECKED);
+    EXPECT_TRUE(p.m_grid.IsWindowEnabled());
+    ASSERT_NO_FATAL_FAILURE(click(IDC_PQ_SIMPLE));
+    EXPECT_EQ(p.IsDlgButtonChecked(IDC_PQ_SIMPLE), BST_CHECKED);
+    EXPECT_EQ(p.IsDlgButtonChecked(IDC_PQ_DETAIL), BST_UNCHECKED);
+    EXPECT_TRUE(p.GetDlgItem(IDC_PQ_FIELD)->IsWindowEnabled());
 }
 
 TEST_P(SearchTest, EveryTextOfTheConditionDialogReadsInTheLibrary)

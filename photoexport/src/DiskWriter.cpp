@@ -26,7 +26,7 @@ UINT DeliveryWorker(LPVOID param)
         else
             text += "\n\n提出データを電子媒体に格納する場合は、Disk1フォルダ内のファイル" + hint +
                     "を1枚目,Disk2フォルダ内のファイルを2枚目、というように各Diskフォルダの中身のみを格納してください。\n";
-        job->ShowMessage(text, MB_OK);
+        job->ShowMessage(text, MB_OK | MB_ICONINFORMATION);
     } else {
         job->MarkFailed();
         job->ShowMessageId(IDS_ABORTED, MB_OK);

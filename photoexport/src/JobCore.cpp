@@ -379,7 +379,9 @@ void CXmlFolderBase::DetachAndClose()
 int CXmlFolderBase::ShowMessage(const char* text, UINT flags)
 {
     HWND wnd = ProgressWindow();
-    if (wnd) return ::MessageBox(wnd, text, pe::kCaption, flags | MB_ICONWARNING);
+    // A warning unless the caller names its icon (the end of a delivery that
+    // went well is news, not a warning).
+    if (wnd) return ::MessageBox(wnd, text, pe::kCaption, (flags & MB_ICONMASK) ? flags : flags | MB_ICONWARNING);
     return AfxMessageBox(text, flags);
 }
 

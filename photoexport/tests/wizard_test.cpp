@@ -347,6 +347,14 @@ TEST_P(WizardFlow, PhotoDeliveryThroughThePagesKeepsItsNumbers)
     LetTheCopyRun();
     hook.AnswerMessageBox(IDOK, "正常に終了");
     EXPECT_EQ(1, XmlExp(con, 1, NULL)) << Shown();
+    // The end of a delivery that went well is told with the information icon.
+    int told = 0;
+    for (const auto& r : hook.Shown())
+        if (r.text.find("正常に終了") != std::string::npos) {
+            told++;
+            EXPECT_EQ(r.icon, (UINT)MB_ICONINFORMATION) << Utf8(r.text);
+        }
+    EXPECT_EQ(told, 1) << Shown();
     EXPECT_EQ((std::vector<std::string>{"出力先、出力条件の設定", "写真管理の写真箱選択", "提出用標準データ出力内容の確認"}),
               titles);
     EXPECT_EQ((std::vector<std::string>{"写真工事 (0)", "道路土工 (2)", "舗装工 (1)"}), texts);

@@ -23,6 +23,9 @@
 #include "albumdbtest.h"
 #include "imgdib.h"
 
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
 namespace {
 
 class CDropTestApp : public CWinApp {};
@@ -343,3 +346,50 @@ TEST_P(AlbumDropTest, CardForgetsOnlyPhotosTheDatabaseNoLongerHas) {
 INSTANTIATE_ON_BOTH_ENGINES(AlbumDropTest);
 
 }  // namespace
+
+// A photo put into a card's frame shows its values in the texts paired with
+// it at once, on the card as drawn; a text of the card not paired with it
+// keeps what it shows.
+TEST_P(AlbumDropTest, TextsPairedWithAPlacedPhotoShowItsValues) {
+  Layout(1, 1);
+  CCardObject* c = doc_->Pages().GetCard(0, 0);
+  ASSERT_NE(c, nullptr);
+  c->Children().RemoveAll(TRUE);
+  const CInchSize size = c->GetSize();
+  // The frame on the left half (under the drop point, the card's centre),
+  // its title on the right.
+  auto* frame = new CPictureObject(0);
+  frame->m_pos = CInchRect(0.1, 0.1, size.cx * 0.52, size.cy * 0.9);
+  frame->m_linkNo = c->GetFreeLinkNo();
+  frame->m_bounds = CInchRect(0, 0, size.cx, size.cy);
+  c->AddObject(frame);
+  auto text = [&](const char* shown, int link) {
+    auto* t = new CCaptionObject(c->GetCount(), 24);
+    t->m_itemName = "写真タイトル";
+    t->m_showValue = 1;
+    t->m_linkNo = link;
+    t->m_text = shown;
+    t->m_bounds = CInchRect(0, 0, size.cx, size.cy);
+    c->AddObject(t);
+    return t;
+  };
+  CCaptionObject* paired = text("写真タイトル", frame->m_linkNo);
+  paired->m_pos = CInchRect(size.cx * 0.6, 0.1, size.cx - 0.1, size.cy * 0.4);
+  CCaptionObject* other = text("前の値", frame->m_linkNo + 1);
+  other->m_photoKey = "guid-2";
+  other->m_pos = CInchRect(size.cx * 0.6, size.cy * 0.5, size.cx - 0.1, size.cy * 0.9);
+  view_->DestroyCardWnds();
+  view_->CreateCardWnds();
+  auto rightHalf = [&] {
+    auto* w = static_cast<QWidget*>(AfxGetQWidget(view_->GetCardWnd(0)->GetSafeHwnd()));
+    QImage all = w->grab().toImage();
+    return all.copy(all.width() * 58 / 100, 0, all.width() * 42 / 100, all.height());
+  };
+  QImage before = rightHalf();
+  Drop(0, {1});
+  AfxPumpPendingMessages();
+  EXPECT_EQ(Keys(0, 0), (KeyList{"guid-1"}));
+  EXPECT_STREQ(paired->m_text, "写真1");
+  EXPECT_STREQ(other->m_text, "前の値");
+  EXPECT_NE(rightHalf(), before) << "the card draws the title it had before";
+}

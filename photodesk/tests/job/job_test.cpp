@@ -71,12 +71,15 @@
 #include "print_res.h"
 #include "resource.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
@@ -165,6 +168,17 @@ void ClickAt(CWnd* w, CPoint client, bool twice = false) {
   QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, local);
   if (twice) QTest::mouseDClick(under, Qt::LeftButton, Qt::NoModifier, local);
   Pump();
+}
+
+// A click in the middle of a dialog's control, as a person clicks it.
+void ClickControl(CWnd* dlg, UINT id) {
+  ASSERT_NE(dlg, nullptr);
+  CWnd* control = dlg->GetDlgItem(id);
+  ASSERT_NE(control, nullptr) << "no control " << id;
+  ASSERT_TRUE(control->IsWindowVisible()) << "control " << id << " is hidden";
+  CRect r;
+  control->GetClientRect(&r);
+  ASSERT_NO_FATAL_FAILURE(ClickAt(control, r.CenterPoint()));
 }
 
 // The item of a tree control with that caption (its text up to a count).
@@ -830,22 +844,44 @@ void DailyJobTest::SearchFindsTheEditedPhotos() {
   ASSERT_NE(sheet, nullptr) << "no search window came up";
   CPpgQuery* page = dynamic_cast<CPpgQuery*>(sheet->GetActivePage());
   ASSERT_NE(page, nullptr) << "the search opens on another page";
-  // The lists, the key and the search button are set through the page's
-  // controls (keys sent to its lists do not reach them yet).
-  auto choose = [&](UINT id, const char* text) {
-    CComboBox* box = (CComboBox*)page->GetDlgItem(id);
+  // A new search page has neither kind of search chosen, and its lists are
+  // grey: 簡易検索 is clicked first.
+  ASSERT_NO_FATAL_FAILURE(ClickControl(page, IDC_PQ_SIMPLE));
+  EXPECT_EQ(page->IsDlgButtonChecked(IDC_PQ_SIMPLE), BST_CHECKED);
+  // A list is opened by a click on it and its entry clicked where it shows;
+  // the closed list then shows the entry.
+  auto choose = [&](UINT id, const char* utf8) {
+    auto* box = qobject_cast<QComboBox*>(WidgetOf(page->GetDlgItem(id)));
     ASSERT_NE(box, nullptr);
-    int i = box->FindStringExact(-1, text);
-    ASSERT_GE(i, 0) << text;
-    box->SetCurSel(i);
-    page->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)box->GetSafeHwnd());
+    ASSERT_TRUE(box->isEnabled()) << utf8 << ": the list is grey";
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+    Pump();
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(list && list->isVisible()) << utf8 << ": the list did not open";
+    // A release right after the opening click is not taken for a choice: a
+    // person's second click comes later.
+    for (QElapsedTimer t; !t.isValid() || t.elapsed() < QApplication::doubleClickInterval() + 50;) {
+      if (!t.isValid()) t.start();
+      Pump();
+      usleep(10000);
+    }
+    int row = box->findText(QString::fromUtf8(utf8));
+    ASSERT_GE(row, 0) << utf8 << ": not in the list";
+    QModelIndex entry = list->model()->index(row, box->modelColumn());
+    list->scrollTo(entry);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(entry).center());
+    Pump();
+    EXPECT_FALSE(list->isVisible()) << utf8 << ": the list stayed open";
+    EXPECT_EQ(box->currentText().toStdString(), utf8);
   };
-  ASSERT_NO_FATAL_FAILURE(choose(IDC_PQ_FIELD, "工種"));
-  ASSERT_NO_FATAL_FAILURE(choose(IDC_PQ_OPERATOR, "等しい"));
-  page->SetDlgItemText(IDC_PQ_KEY1, "道路土工");
+  ASSERT_NO_FATAL_FAILURE(choose(IDC_PQ_FIELD, u8"工種"));
+  ASSERT_NO_FATAL_FAILURE(choose(IDC_PQ_OPERATOR, u8"等しい"));
+  // The key is typed into its field (committed by the input method).
+  ASSERT_NO_FATAL_FAILURE(ClickControl(page, IDC_PQ_KEY1));
+  ASSERT_NO_FATAL_FAILURE(TypeToFocus(u8"道路土工"));
+  EXPECT_EQ(AfxTestHook::GetText(page, IDC_PQ_KEY1), std::string("道路土工"));
   m_hook->AnswerMessageBox(IDOK, "2件の写真が見つかりました。");
-  EXPECT_GE(AfxTestHook::Click(page, IDC_PQ_EXECUTE), -1);
-  Pump();
+  ASSERT_NO_FATAL_FAILURE(ClickControl(page, IDC_PQ_EXECUTE));
   EXPECT_TRUE(WasShown("2件の写真が見つかりました。")) << Shown();
   CDWordArray found;
   sheet->GetResultPics(found);
@@ -971,35 +1007,69 @@ void DailyJobTest::DeliveryPassesTheDtds() {
   fs::path out = m_home / "out" / "delivery";
   fs::create_directories(out);
   std::string outWin = win::ToWindowsPath(out.string());
-  m_hook->AnswerDialog(0, IDOK);  // the photo filter of the delivery
-  m_hook->AnswerMessageBox(IDNO, "写真日付の整合性チェック");
-  m_hook->AnswerMessageBox(IDNO, "未入力チェック処理を行いますか");
+  // The dialogs of the delivery, answered through their own controls.
   bool finished = false;
-  m_hook->AnswerPropertySheet([&](CWnd* w) {
-    auto* wizard = static_cast<CXmlExpWizard*>(w);
-    EXPECT_EQ(wizard->GetActivePage()->GetTemplateID(), (UINT)IDD_FLDSELECT);
-    if (wizard->GetActivePage()->GetTemplateID() != IDD_FLDSELECT) return IDCANCEL;
-    auto* first = static_cast<CFldSelectPage*>(wizard->GetActivePage());
-    EXPECT_TRUE(first->m_tree.SelectPath(outWin.c_str(), TRUE));
-    wizard->PressButton(CPropertySheet::PSBTN_NEXT);
-    wizard->PressButton(CPropertySheet::PSBTN_NEXT);
-    EXPECT_EQ(wizard->GetActivePage()->GetTemplateID(), (UINT)IDD_XMLPREVIEW) << Shown();
-    wizard->PressButton(CPropertySheet::PSBTN_FINISH);
-    finished = true;
-    return IDCANCEL;
-  });
-  m_hook->AnswerDialog(IDD_XMLCOPY, [](CDialog* d) {
-    auto* copy = static_cast<CXmlCopyDlg*>(d);
-    for (int i = 0; i < 30000 && !copy->IsEnded(); ++i) {
-      AfxPumpPendingMessages();
-      usleep(2000);
-    }
-    return IDCANCEL;
-  });
-  m_hook->AnswerMessageBox(IDOK, "正常に終了");
-  // File > 工事写真の出力(&P).
+  auto script = [&] {
+    m_hook->AnswerDialog(0, IDOK);  // the photo filter of the delivery
+    m_hook->AnswerMessageBox(IDNO, "写真日付の整合性チェック");
+    m_hook->AnswerMessageBox(IDNO, "未入力チェック処理を行いますか");
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+      auto* wizard = static_cast<CXmlExpWizard*>(w);
+      EXPECT_EQ(wizard->GetActivePage()->GetTemplateID(), (UINT)IDD_FLDSELECT);
+      if (wizard->GetActivePage()->GetTemplateID() != IDD_FLDSELECT) return IDCANCEL;
+      auto* first = static_cast<CFldSelectPage*>(wizard->GetActivePage());
+      EXPECT_TRUE(first->m_tree.SelectPath(outWin.c_str(), TRUE));
+      wizard->PressButton(CPropertySheet::PSBTN_NEXT);
+      wizard->PressButton(CPropertySheet::PSBTN_NEXT);
+      EXPECT_EQ(wizard->GetActivePage()->GetTemplateID(), (UINT)IDD_XMLPREVIEW) << Shown();
+      wizard->PressButton(CPropertySheet::PSBTN_FINISH);
+      finished = true;
+      return IDCANCEL;
+    });
+    m_hook->AnswerDialog(IDD_XMLCOPY, [](CDialog* d) {
+      auto* copy = static_cast<CXmlCopyDlg*>(d);
+      for (int i = 0; i < 30000 && !copy->IsEnded(); ++i) {
+        AfxPumpPendingMessages();
+        usleep(2000);
+      }
+      return IDCANCEL;
+    });
+    m_hook->AnswerMessageBox(IDOK, "正常に終了");
+  };
+  // 提出 on the main tool bar, and 工事写真の出力 clicked in its drop-down
+  // where it shows (the hook takes over once the menu is left).
   ASSERT_NO_FATAL_FAILURE(ClickBox(Tree(), "市道改良工事"));
-  ASSERT_NO_FATAL_FAILURE(Menu(Qt::Key_F, Qt::Key_P));
+  CToolBarWT& bar = Frame()->m_wndToolBar;
+  int button = bar.CommandToIndex(32792);
+  ASSERT_GE(button, 0);
+  CRect item;
+  bar.GetItemRect(button, &item);
+  std::string offered;
+  bool picked = false;
+  QTimer look;
+  look.setInterval(20);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    look.stop();
+    for (QAction* a : menu->actions()) {
+      offered += a->text().toStdString() + "\n";
+      if (!picked && a->text().startsWith(QString::fromUtf8(u8"工事写真の出力"))) {
+        picked = true;
+        m_hook = std::make_unique<AfxTestHook>();
+        script();
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
+        return;
+      }
+    }
+    menu->close();
+  });
+  m_hook.reset();
+  look.start();
+  ClickAt(&bar, item.CenterPoint());
+  look.stop();
+  if (!m_hook) m_hook = std::make_unique<AfxTestHook>();
+  ASSERT_TRUE(picked) << "the drop-down offered:\n" << offered;
   ASSERT_TRUE(finished) << Shown();
   EXPECT_TRUE(WasShown("正常に終了")) << Shown();
 
