@@ -81,11 +81,13 @@ BOOL CSplitterControl::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
   return CStatic::OnSetCursor(pWnd, nHitTest, message);
 }
 
-// Two lines one pixel either side of the drag position, drawn so that a
-// second drawing restores what was there.
+// Two lines one pixel either side of the drag position (x, y in the
+// coordinates of the device context), along the bar's length, drawn so that
+// a second drawing restores what was there.
 void CSplitterControl::DrawLine(CDC* pDC, int x, int y) {
   CRect rc;
   GetWindowRect(&rc);
+  if (CWnd* parent = GetParent()) parent->ScreenToClient(&rc);
   int oldRop = pDC->SetROP2(R2_NOTXORPEN);
   CPen pen(PS_SOLID, 1, m_clrColor);
   CPen* oldPen = pDC->SelectObject(&pen);
@@ -104,9 +106,15 @@ void CSplitterControl::DrawLine(CDC* pDC, int x, int y) {
   pDC->SetROP2(oldRop);
 }
 
+// The line goes over the parent window, the surface the user drags across
+// (there is no drawable screen to put it on).
 void CSplitterControl::DrawDragLine() {
-  CWindowDC dc(nullptr);
-  DrawLine(&dc, m_nX, m_nY);
+  CWnd* parent = GetParent();
+  if (!parent || !parent->GetSafeHwnd()) return;
+  CPoint pt(m_nX, m_nY);
+  parent->ScreenToClient(&pt);
+  CClientDC dc(parent);
+  DrawLine(&dc, pt.x, pt.y);
 }
 
 void CSplitterControl::OnLButtonDown(UINT nFlags, CPoint point) {
