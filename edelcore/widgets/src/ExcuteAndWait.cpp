@@ -50,6 +50,7 @@ CExcuteAndWait::CExcuteAndWait(const CString& application, const std::vector<CSt
   m_strApplication = application;
   m_arguments = arguments;
   m_pNotifyWnd = pNotifyWnd;
+  m_hNotifyWnd = pNotifyWnd ? pNotifyWnd->GetSafeHwnd() : nullptr;
   // Made here, on the windows' thread, where the runner is created.
   auto* helper = new CExcuteAndWaitHelper;
   if (helper->CreateHidden()) m_pHelper = helper;
@@ -68,14 +69,15 @@ UINT CExcuteAndWait::ThreadProc(LPVOID param) {
 }
 
 void CExcuteAndWait::OnWindowThread(void (*fn)(CExcuteAndWait*, LPARAM), LPARAM arg) {
-  if (!m_pHelper || !m_pNotifyWnd) return;
+  if (!m_pHelper || !m_hNotifyWnd) return;
   CExcuteAndWaitHelper::Call call = {fn, this, arg};
   ::SendMessage(m_pHelper->GetSafeHwnd(), CExcuteAndWaitHelper::WM_RUN_CALL, 0, (LPARAM)&call);
 }
 
 BOOL CExcuteAndWait::InitInstance() {
+  // By handle: a notify window closed meanwhile is left alone.
   auto enable = [](CExcuteAndWait* self, LPARAM on) {
-    if (self->m_pNotifyWnd->GetSafeHwnd()) self->m_pNotifyWnd->EnableWindow((BOOL)on);
+    if (::IsWindow(self->m_hNotifyWnd)) ::EnableWindow(self->m_hNotifyWnd, (BOOL)on);
   };
   OnWindowThread(enable, FALSE);
 
@@ -104,8 +106,8 @@ BOOL CExcuteAndWait::InitInstance() {
   if (!m_hProcess || !::GetExitCodeProcess(m_hProcess, &code)) code = 0;
   // The exit code is not passed on: the owner learns only that the
   // program ran.
-  if (m_pNotifyWnd && m_pNotifyWnd->GetSafeHwnd())
-    ::SendMessage(m_pNotifyWnd->GetSafeHwnd(), WM_EXCUTE_END, started ? 0 : (WPARAM)-1, 0);
+  // Sent through the windows' thread, which drops it when the window has gone.
+  if (m_hNotifyWnd) ::SendMessage(m_hNotifyWnd, WM_EXCUTE_END, started ? 0 : (WPARAM)-1, 0);
   return TRUE;
 }
 

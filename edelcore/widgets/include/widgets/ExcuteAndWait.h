@@ -24,6 +24,7 @@ class CExcuteAndWait : public CWinThread {
   CString m_strApplication;
   std::vector<CString> m_arguments;
   CWnd* m_pNotifyWnd = nullptr;
+  HWND m_hNotifyWnd = nullptr;
   HANDLE m_hProcess = nullptr;
 
  private:
