@@ -82,9 +82,14 @@ class CTestPage : public CDialog {
  public:
   CTestPage() : CDialog(1001) {}
   CString m_text;
+  NMHDR m_lastNotify = {};
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, 1002, m_text); }
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+    m_lastNotify = *reinterpret_cast<NMHDR*>(lParam);
+    return CDialog::OnNotify(wParam, lParam, pResult);
+  }
 };
 IMPLEMENT_DYNCREATE(CTestPage, CDialog)
 
@@ -233,6 +238,12 @@ TEST(SettingsDialog, WithANotifyWindowOkAndCancelAreReportedAndTheDialogStays) {
   EXPECT_EQ(owner.got[1].wParam, 2u);
   EXPECT_TRUE(::IsWindow(dlg->m_hWnd));
   EXPECT_FALSE(dlg->GetClickedOkFlg());
+
+  // Help goes to the shown page as a property page's help notification.
+  dlg->SendMessage(WM_COMMAND, ID_HELP, 0);
+  EXPECT_EQ(page->m_lastNotify.hwndFrom, dlg->m_hWnd);
+  EXPECT_EQ(page->m_lastNotify.idFrom, (UINT_PTR)CSettingsDialog::IDD);
+  EXPECT_EQ(page->m_lastNotify.code, (UINT)-205);
 
   // A window page is made through CreateWnd, inside the page frame.
   ClickItem(dlg->m_TreeCtrl, dlg->FindItem(CString("window page")));
