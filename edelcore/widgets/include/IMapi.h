@@ -36,6 +36,10 @@ public:
     // or cancelled by the user, 0 after a failure message.
     int Send(ULONG flags = 0);
 
+protected:
+    // The mail library's send entry, looked up at construction.
+    LPMAPISENDMAIL m_lpfnSendMail;
+
 private:
     int AddRecipient(const char* address, ULONG kind, int error);
     int AllocNewTo();
@@ -45,7 +49,6 @@ private:
     MapiRecipDesc m_originator;
     int m_error;
     CString m_text;
-    LPMAPISENDMAIL m_lpfnSendMail;
     HMODULE m_hOwnRef;
 
     static HMODULE m_hInstMail;

@@ -46,7 +46,7 @@ HMODULE CIMapi::m_hInstMail = NULL;
 int CIMapi::m_nUsers = 0;
 int CIMapi::m_bMailAvailable = -1;
 
-CIMapi::CIMapi() : m_error(IMAPI_SUCCESS), m_lpfnSendMail(NULL), m_hOwnRef(NULL)
+CIMapi::CIMapi() : m_lpfnSendMail(NULL), m_error(IMAPI_SUCCESS), m_hOwnRef(NULL)
 {
     memset(&m_message, 0, sizeof m_message);
     memset(&m_originator, 0, sizeof m_originator);
@@ -159,7 +159,9 @@ int CIMapi::Send(ULONG flags)
     }
     m_message.lpszNoteText = NULL;
     FreeLists();
-    if (result == SUCCESS_SUCCESS || result == MAPI_USER_ABORT || result == MAPI_E_LOGIN_FAILURE) return 1;
+    // Sent, or cancelled by the user in the mail program. A mail program
+    // that could not log on has not taken the mail: that is a failure.
+    if (result == SUCCESS_SUCCESS || result == MAPI_USER_ABORT) return 1;
     ShowMailMessage(kFailedMapiSend);
     return 0;
 }

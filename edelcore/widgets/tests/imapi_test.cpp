@@ -90,3 +90,42 @@ TEST_F(MailEnv, FailedSendShowsTheStandardMessage)
     EXPECT_EQ(hook.Shown()[0].text, "メールの送信に失敗しました。");
     EXPECT_FALSE(fs::exists(m_log));
 }
+
+namespace {
+// A mail object whose mail program answers with a given result.
+ULONG g_sendResult = 0;
+ULONG WINAPI AnswerSend(LHANDLE, ULONG_PTR, lpMapiMessage, FLAGS, ULONG) { return g_sendResult; }
+class AnsweringMail : public CIMapi {
+public:
+    explicit AnsweringMail(ULONG result)
+    {
+        g_sendResult = result;
+        m_lpfnSendMail = &AnswerSend;
+    }
+};
+}  // namespace
+
+TEST_F(MailEnv, OnlyASentOrCancelledMailCountsAsDone)
+{
+    struct Case {
+        ULONG result;
+        int sent;
+    };
+    const Case cases[] = {
+        {SUCCESS_SUCCESS, 1},
+        {MAPI_USER_ABORT, 1},        // the user closed the compose window
+        {MAPI_E_LOGIN_FAILURE, 0},   // the mail program never took the mail
+        {MAPI_E_FAILURE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        AfxTestHook hook;
+        hook.AnswerMessageBox(IDOK);
+        AnsweringMail mail(c.result);
+        EXPECT_EQ(mail.Send(), c.sent);
+        EXPECT_EQ(hook.Shown().size(), c.sent ? 0u : 1u);
+        if (!c.sent && !hook.Shown().empty()) {
+            EXPECT_EQ(hook.Shown()[0].text, "メールの送信に失敗しました。");
+        }
+    }
+}

@@ -2,6 +2,11 @@
 // sizes, path separators, the pointer list and the resizing dialogs.
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "widgets/PathDelim.h"
 #include "widgets/ResizingDialog.h"
@@ -214,4 +219,59 @@ TEST(SizingDlg, GripStaysInTheCorner) {
   dlg.DoModal();
   EXPECT_EQ(grip.BottomRight(), client.BottomRight());
   EXPECT_EQ(grip.Size(), CSize(13, 13));
+}
+
+// The photo side's and the document tools' resizable dialogs live in one
+// program (the document library links the photo database library): each
+// keeps its own grip.
+TEST(SizingDlg, PhotoAndDocumentGripsMeetInOneProgramEachWithItsOwnSize) {
+  struct Case {
+    bool document;
+    int grip;
+  };
+  for (const Case& c : {Case{false, 13}, Case{true, 16}, Case{false, 13}}) {
+    SCOPED_TRACE(c.document ? "document tools" : "photo side");
+    AfxTestHook hook;
+    CRect grip, client;
+    hook.AnswerDialog(1000, [&](CDialog* d) {
+      d->MoveWindow(0, 0, 420, 310);
+      d->GetClientRect(&client);
+      d->GetDlgItem(edelcore::CSizingDlg::kGripId)->GetWindowRect(&grip);
+      d->ScreenToClient(&grip);
+      return IDCANCEL;
+    });
+    if (c.document) {
+      edeldoc::CSizingDlg dlg(1000);
+      dlg.DoModal();
+    } else {
+      edelcore::CSizingDlg dlg(1000);
+      dlg.DoModal();
+    }
+    EXPECT_EQ(grip.BottomRight(), client.BottomRight());
+    EXPECT_EQ(grip.Size(), CSize(c.grip, c.grip));
+  }
+}
+
+// No library of the program folder defines a resizable dialog base outside
+// the shared one: a second class of that name would take the place of the
+// other's functions when both libraries are loaded.
+TEST(SizingDlg, NoLibraryDefinesAnotherSizingDialogBase) {
+  const char* bin = getenv("SUITE_BIN_DIR");
+  if (!bin || access("/usr/bin/nm", X_OK) != 0) GTEST_SKIP() << "no program folder or no nm";
+  std::string cmd = std::string("cd '") + bin +
+                    "' && for f in *.so; do nm -DC --defined-only \"$f\" 2>/dev/null | "
+                    "sed -n 's/^[0-9a-f]* [A-Za-z] //p' | grep -E '(^|[^:A-Za-z_])(CSizingDlg|CSizingCtrl)::' | "
+                    "grep -vE '(edelcore|edeldoc)::CSizing' | sed \"s|^|$f: |\"; done; ls *.so 2>/dev/null | wc -l";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  // The last line counts the libraries looked at.
+  size_t last = out.find_last_of('\n', out.size() >= 2 ? out.size() - 2 : 0);
+  std::string count = last == std::string::npos ? out : out.substr(last + 1);
+  std::string found = last == std::string::npos ? "" : out.substr(0, last + 1);
+  if (atoi(count.c_str()) == 0) GTEST_SKIP() << "no libraries built in " << bin;
+  EXPECT_EQ(found, "") << "other sizing dialog bases";
 }

@@ -45,14 +45,15 @@ class CSizingCtrl : public CScrollBar {
 
 class CSizingDlg : public CDialog {
  public:
-  enum { kGripId = 100, kGripSize = 13 };
+  enum { kGripId = 100, kGripSize = 13, kDocGripSize = 16 };
   CSizingDlg() {}
   CSizingDlg(UINT nIDTemplate, CWnd* pParent = nullptr) : CDialog(nIDTemplate, pParent) {}
   BOOL OnInitDialog() override;
   CSizingCtrl m_wndSizing;
 
  protected:
-  // The document tools' own dialogs use a grip of 16 pixels.
+  // The photo side's dialogs keep a 13-pixel grip; the document tools'
+  // (edeldoc::CSizingDlg) one of 16 pixels.
   int m_nGripSize = kGripSize;
   void DoDataExchange(CDataExchange*) override {}
   void PlaceGrip();
@@ -90,3 +91,20 @@ class CWndSnap {
 };
 
 }  // namespace edelcore
+
+// The document tools' resizable dialog base: the same dialog with a grip of
+// 16 pixels. A type of its own in a namespace of its own, so that a program
+// holding both the photo side's dialogs and the document tools' gets each
+// its own grip and no definition stands in for the other.
+namespace edeldoc {
+
+class CSizingDlg : public edelcore::CSizingDlg {
+ public:
+  CSizingDlg() { m_nGripSize = kDocGripSize; }
+  CSizingDlg(UINT nIDTemplate, CWnd* pParent = nullptr) : edelcore::CSizingDlg(nIDTemplate, pParent) {
+    m_nGripSize = kDocGripSize;
+  }
+  int GetGripSize() const { return m_nGripSize; }
+};
+
+}  // namespace edeldoc
