@@ -249,7 +249,9 @@ extern "C" int GetDeviceCode(CWnd* pParent, char* code)
     try {
         // The builder's template lives in the resource library.
         HINSTANCE previous = AfxGetResourceHandle();
-        if (HMODULE res = GetModuleHandle("EdelRes.dll")) AfxSetResourceHandle(res);
+        HMODULE res = GetModuleHandle("EdelRes.dll");
+        if (!res) res = LoadLibrary("EdelRes.dll");  // from the program folder; stays loaded
+        if (res) AfxSetResourceHandle(res);
         // The caller's buffer holds 15 bytes: the preset is read up to 14.
         CString preset(code, int(strnlen(code, 14)));
         CDeviceCodeMakeDlg dlg(preset, pParent);
