@@ -192,3 +192,23 @@ TEST_F(LayerNameDialogTest, FilesWithoutUsableNames)
 }
 
 }  // namespace
+
+#include <formwalk.h>
+#include <rc/resources.h>
+
+namespace {
+
+TEST(DrawingForms, TextsFitAndPaint)
+{
+    ASSERT_TRUE(AfxWinInit());
+    HMODULE res = LoadLibrary("EdelRes.dll");
+    ASSERT_NE(res, nullptr);
+    for (UINT id : {25121u, 25158u}) {
+        const rc::DialogTemplate* t = rc::FindDialog(res, MAKEINTRESOURCE(id));
+        ASSERT_NE(t, nullptr) << id;
+        std::vector<std::string> faults = formwalk::WalkTemplate(t, "dialog " + std::to_string(id));
+        EXPECT_TRUE(faults.empty()) << formwalk::Report(faults);
+    }
+}
+
+}  // namespace
