@@ -179,4 +179,19 @@ TEST_F(DeviceCodeDialogTest, ExportFoundByNameAndNullBuffer)
     EXPECT_STREQ(code, "GA01");
 }
 
+TEST_F(DeviceCodeDialogTest, AnotherProgramBuildsACodeByName)
+{
+    // The drawing library in the test's program folder, as the ledger
+    // library finds it.
+    std::filesystem::create_symlink(installed_ + "/libEdelDrawing.so", dir_.Path() + "/bin/libEdelDrawing.so");
+    std::string caller = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "edeldrawing_code_caller";
+    FILE* p = popen((caller + " GD0205TB02MG03").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[256] = "";
+    size_t n = fread(buf, 1, sizeof buf - 1, p);
+    buf[n] = 0;
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_STREQ(buf, "1 GD0205TB02MG03\n");
+}
+
 }  // namespace
