@@ -5,11 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "InpCanDlg.h"
+#include "edelres/ResouceDumy.h"
+#include "formwalk.h"
+#include "rc/resources.h"
 #include "LvcFormatMap.h"
 #include "SubFolderEditDlg.h"
 #include "fixture.h"
@@ -196,4 +203,43 @@ TEST(ColumnFormats, KeywordsAreExactAndCaseSensitive) {
   }
 }
 
+}  // namespace
+
+namespace {
+// Both forms open with every caption fitting its control and every control
+// painting where it stands.
+TEST(AttributeForms, CaptionsFitAndControlsPaint) {
+  CResouceDumy marker;
+  HINSTANCE module = rc::ModuleOf(*reinterpret_cast<void**>(&marker));
+  ASSERT_NE(module, nullptr);
+  rc::ModuleScope scope(module);
+  for (UINT id : {UINT(CInpCanDlg::IDD), UINT(CSubFolderEditDlg::IDD)}) {
+    const rc::DialogTemplate* t = rc::FindDialog(module, MAKEINTRESOURCE(id));
+    ASSERT_NE(t, nullptr) << id;
+    std::vector<std::string> faults = formwalk::WalkTemplate(t, "dialog " + std::to_string(id));
+    EXPECT_TRUE(faults.empty()) << formwalk::Report(faults);
+  }
+}
+}  // namespace
+
+namespace {
+TEST(SubFolderDialog, FilePartIsTypedInCapitalsAndThreeLong) {
+  Binder b;
+  AfxTestHook hook;
+  std::string shown;
+  hook.AnswerDialog(CSubFolderEditDlg::IDD, [&](CDialog* dlg) {
+    CWnd* edit = dlg->GetDlgItem(1341);
+    auto* q = static_cast<QWidget*>(AfxGetQWidget(edit->GetSafeHwnd()));
+    edit->SetWindowText("");
+    for (const char* c : {"x", "9", "z", "w"}) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromLatin1(c));
+      QCoreApplication::sendEvent(q, &press);
+    }
+    shown = AfxTestHook::GetText(dlg, 1341);
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  EXPECT_EQ(CSubFolderEditDlg(b.first).DoModal(), IDOK);
+  EXPECT_EQ(shown, "X9Z");
+  EXPECT_EQ(Att(b.first, "othrs_fname"), CString("X9Z"));
+}
 }  // namespace
