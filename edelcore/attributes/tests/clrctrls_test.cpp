@@ -403,4 +403,29 @@ TEST_F(ClrCtrls, FocusHelpAndDoubleClickReachTheMainWindow) {
   EXPECT_EQ(main.Count(WM_EDEL_OPENASSISTDLG), 2);
 }
 
+// Outside an input view typing in a combo box only tells the page, and the
+// text is written below a node on request, the element made when missing.
+TEST_F(ClrCtrls, ComboOutsideAnInputViewWritesOnlyOnRequest) {
+  CNodeOb* d = Def({{"data_path", "record\\group\\value"}});
+  El(d, "input_limit", {{"size", "0"}, {"type", "HAN_ALPHA"}});
+  CClrComboBox c;
+  Make(c, CBS_DROPDOWN);
+  c.SetForInputView(0);
+  QLineEdit* field = static_cast<QComboBox*>(W(&c))->lineEdit();
+  ASSERT_NE(field, nullptr);
+  for (const char* ch : {"a", "b"}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromLatin1(ch));
+    QCoreApplication::sendEvent(field, &press);
+  }
+  EXPECT_EQ(page.Count(CLRN_EDITCHANGE), 2);
+  EXPECT_EQ(page.Count(CLRN_SELCHANGE), 0);
+  EXPECT_EQ(data->GetChildCnt(), 0);
+  c.SetCtrlToData(data.get());
+  EXPECT_EQ(Text(data->GetChildByPath("record\\group\\value")), CString("ab"));
+  c.SetWindowText("cd");
+  c.SetCtrlToData(data.get());
+  EXPECT_EQ(Text(data->GetChildByPath("record\\group\\value")), CString("cd"));
+  EXPECT_EQ(data->GetChild("group")->GetChildCnt(), 1);
+}
+
 }  // namespace

@@ -243,3 +243,36 @@ TEST(SubFolderDialog, FilePartIsTypedInCapitalsAndThreeLong) {
   EXPECT_EQ(Att(b.first, "othrs_fname"), CString("X9Z"));
 }
 }  // namespace
+
+namespace {
+TEST(HistoryCandidateDialog, KeepsItsSizeAndPlaceAndAMinimumSize) {
+  Copies copies;
+  assist_data ad = copies.Assist();
+  AfxTestHook hook;
+  CRect chosen(60, 50, 560, 520), reopened;
+  RECT dragged = {0, 0, 0, 0};
+  hook.AnswerDialog(CInpCanDlg::IDD, [&](CDialog* dlg) {
+    dlg->MoveWindow(&chosen);
+    // A border dragged too far in stops at 400 pixels.
+    RECT r = {100, 100, 250, 180};
+    dlg->SendMessage(WM_SIZING, WMSZ_LEFT, (LPARAM)&r);
+    dragged = r;
+    return AfxTestHook::Click(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(CInpCanDlg(&ad).DoModal(), IDCANCEL);
+  EXPECT_EQ(dragged.right - dragged.left, 400);
+  EXPECT_EQ(dragged.right, 250) << "the dragged left edge moves";
+  EXPECT_EQ(dragged.bottom - dragged.top, 400);
+  hook.AnswerDialog(CInpCanDlg::IDD, [&](CDialog* dlg) {
+    dlg->GetWindowRect(&reopened);
+    // The lists follow the size: the history list fills the width.
+    CRect list, client;
+    dlg->GetDlgItem(12011)->GetWindowRect(&list);
+    dlg->GetClientRect(&client);
+    EXPECT_EQ(list.Width(), client.Width() - 40);
+    return AfxTestHook::Click(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(CInpCanDlg(&ad).DoModal(), IDCANCEL);
+  EXPECT_EQ(reopened, chosen);
+}
+}  // namespace
