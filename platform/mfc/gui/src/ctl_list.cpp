@@ -10,6 +10,7 @@
 #include <QtWidgets/QStyledItemDelegate>
 
 namespace afxq {
+void ApplyControlColours(CWnd::Impl* w, QWidget* q, UINT msg);
 namespace {
 
 struct Item {
@@ -327,6 +328,12 @@ class Combo : public QComboBox {
   }
 
  protected:
+  // The box paints with the colours its owner answers (its edit field too).
+  void paintEvent(QPaintEvent* e) override {
+    ApplyControlColours(m_w, this, isEnabled() ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC);
+    if (QLineEdit* field = lineEdit()) field->setPalette(palette());
+    QComboBox::paintEvent(e);
+  }
   void changeEvent(QEvent* e) override {
     QComboBox::changeEvent(e);
     if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) FitClosedHeight();

@@ -27,7 +27,46 @@
 #include <functional>
 
 namespace afxq {
+
+// An edit or a combo box asks its parent for its colours as it paints
+// (WM_CTLCOLOREDIT, or WM_CTLCOLORSTATIC while read-only or disabled, which
+// the parent may reflect to the control): a solid brush other than the
+// default answer becomes the background and the text colour set on the
+// question's DC the text's. The palette changes only when the answer does.
+void ApplyControlColours(CWnd::Impl* w, QWidget* q, UINT msg) {
+  if (!w || !ImplOf(w->Handle()) || !w->parent || !ImplOf(w->parent)) return;
+  QColor back, text;
+  {
+    PaintScope painting;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    const COLORREF defaultText = ::GetSysColor(COLOR_WINDOWTEXT);
+    ::SetTextColor(dc, defaultText);
+    HBRUSH br = (HBRUSH)::SendMessage(w->parent, msg, (WPARAM)dc, (LPARAM)w->Handle());
+    const COLORREF t = ::GetTextColor(dc);
+    ::DeleteDC(dc);
+    if (!ImplOf(w->Handle())) return;
+    LOGBRUSH lb{};
+    const HBRUSH plain = ::GetSysColorBrush(msg == WM_CTLCOLORSTATIC ? COLOR_3DFACE : COLOR_WINDOW);
+    if (br && br != plain && ::GetObject(br, sizeof lb, &lb) == (int)sizeof lb && lb.lbStyle == BS_SOLID)
+      back = QC(lb.lbColor);
+    if (t != defaultText && t != CLR_INVALID) text = QC(t);
+  }
+  QPalette pal = q->palette();
+  const QPalette base = QApplication::palette(q);
+  QColor wantBack = back.isValid() ? back : base.color(QPalette::Base);
+  QColor wantText = text.isValid() ? text : base.color(QPalette::Text);
+  if (pal.color(QPalette::Base) == wantBack && pal.color(QPalette::Text) == wantText &&
+      pal.color(QPalette::Button) == (back.isValid() ? back : base.color(QPalette::Button)))
+    return;
+  pal.setColor(QPalette::Base, wantBack);
+  pal.setColor(QPalette::Text, wantText);
+  pal.setColor(QPalette::Button, back.isValid() ? back : base.color(QPalette::Button));
+  pal.setColor(QPalette::ButtonText, text.isValid() ? text : base.color(QPalette::ButtonText));
+  q->setPalette(pal);
+}
+
 namespace {
+
 
 // ---- Button -----------------------------------------------------------------
 
@@ -907,6 +946,22 @@ class EditProc : public ControlProc {
   }
 };
 
+// A single-line edit that paints with the colours its owner answers.
+class ColorLineEdit : public QLineEdit {
+ public:
+  ColorLineEdit(CWnd::Impl* w, QWidget* parent) : QLineEdit(parent), m_w(w) {}
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    bool quiet = isReadOnly() || !isEnabled();
+    ApplyControlColours(m_w, this, quiet ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+    QLineEdit::paintEvent(e);
+  }
+
+ private:
+  CWnd::Impl* m_w;
+};
+
 QWidget* NewEdit(CWnd::Impl* w, QWidget* parent) {
   auto* proc = new EditProc;
   w->control.reset(proc);
@@ -925,7 +980,7 @@ QWidget* NewEdit(CWnd::Impl* w, QWidget* parent) {
     if (!(w->style & WS_BORDER) && !(w->exStyle & WS_EX_CLIENTEDGE)) m->setFrameStyle(QFrame::NoFrame);
     return m;
   }
-  auto* l = new QLineEdit(parent);
+  auto* l = new ColorLineEdit(w, parent);
   proc->line = l;
   l->setAlignment(al | Qt::AlignVCenter);
   if (!(w->style & WS_BORDER) && !(w->exStyle & WS_EX_CLIENTEDGE)) l->setFrame(false);
