@@ -3,6 +3,7 @@
 #include "BaseDoc.h"
 #include "MainFrameBase.h"
 #include "NodeOb.h"
+#include "OrgFolderEditDlg.h"
 
 IMPLEMENT_DYNCREATE(CLeftViewBase, CView)
 
@@ -137,3 +138,123 @@ int CLeftViewBase::CanCreatePrgFolder() { return 0; }
 int CLeftViewBase::CreateChkFolder() { return 0; }
 int CLeftViewBase::CreateHarboFolder() { return 0; }
 int CLeftViewBase::CreatePrgFolder() { return 0; }
+
+// ---- Branches, texts and counts ----
+
+CString CLeftViewBase::GetChildItemType(CNodeOb*) { return CString(); }
+
+void CLeftViewBase::GetSelectImageIndex(CNodeOb* pNode, int& nImage, int& nSelectedImage) {
+  nImage = nSelectedImage = 0;
+  if (!pNode) return;
+  CString strName;
+  pNode->GetAttValue(CString("data_name"), &strName);
+  if (strName == "drawings" || strName == "drawingf") nImage = 2;
+  else if (strName == "meet" || strName == "plan") nImage = 4;
+  else nImage = 6;
+  nSelectedImage = nImage + 1;
+}
+
+HTREEITEM CLeftViewBase::InsertBranch(CNodeOb* pNode, HTREEITEM hParent, int nDepth) {
+  if (!ShownInTree(pNode) || nDepth >= kMaxDepth) return nullptr;
+  int nImage, nSelected;
+  GetSelectImageIndex(pNode, nImage, nSelected);
+  HTREEITEM hItem = m_tree.InsertItem(TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE, pNode->EleName(),
+                                      nImage, nSelected, 0, 0, reinterpret_cast<LPARAM>(pNode),
+                                      hParent ? hParent : TVI_ROOT, TVI_LAST);
+  if (!hItem) return nullptr;
+  for (int i = 0; i < pNode->GetChildCnt(); ++i) InsertBranch(pNode->GetChild(i), hItem, nDepth + 1);
+  return hItem;
+}
+
+HTREEITEM CLeftViewBase::InsertItem(CNodeOb* pNode, HTREEITEM hParent) {
+  if (!m_tree.GetSafeHwnd()) return nullptr;
+  return InsertBranch(pNode, hParent, 0);
+}
+
+HTREEITEM CLeftViewBase::TreeExpand(HTREEITEM hItem, int nCode) {
+  if (!hItem || !m_tree.GetSafeHwnd()) return hItem;
+  m_tree.Expand(hItem, nCode);
+  for (HTREEITEM h = m_tree.GetChildItem(hItem); h; h = m_tree.GetNextSiblingItem(h)) TreeExpand(h, nCode);
+  return hItem;
+}
+
+void CLeftViewBase::DeleteChildItem(HTREEITEM hItem) {
+  if (!hItem || !m_tree.GetSafeHwnd()) return;
+  while (HTREEITEM h = m_tree.GetChildItem(hItem)) m_tree.DeleteItem(h);
+}
+
+void CLeftViewBase::UpdateTreeItemText(HTREEITEM hItem) {
+  if (!m_tree.GetSafeHwnd()) return;
+  for (HTREEITEM h = hItem ? hItem : m_tree.GetRootItem(); h; h = m_tree.GetNextSiblingItem(h)) {
+    if (HTREEITEM hChild = m_tree.GetChildItem(h)) UpdateTreeItemText(hChild);
+    auto* pNode = reinterpret_cast<CNodeOb*>(m_tree.GetItemData(h));
+    if (!ShownInTree(pNode)) continue;  // the construction's own item keeps its name
+    CString strText;
+    strText.Format("%s [%d]", (LPCTSTR)pNode->EleName(),
+                   pNode->GetChildCntAtt(CString("item_type"), GetChildItemType(pNode)));
+    m_tree.SetItemText(h, strText);
+  }
+}
+
+void CLeftViewBase::UpdateChildItem(HTREEITEM hItem) {
+  if (!m_tree.GetSafeHwnd()) return;
+  if (!hItem) hItem = m_tree.GetSelectedItem();
+  if (!hItem) return;
+  DeleteChildItem(hItem);
+  auto* pNode = reinterpret_cast<CNodeOb*>(m_tree.GetItemData(hItem));
+  if (pNode)
+    for (int i = 0; i < pNode->GetChildCnt(); ++i)
+      if (HTREEITEM h = InsertBranch(pNode->GetChild(i), hItem, 1)) UpdateTreeItemText(h);
+  TreeExpand(hItem, TVE_EXPAND);
+}
+
+int CLeftViewBase::RemoveNode(CNodeOb* pNode) {
+  CNodeOb* pParent = pNode ? pNode->GetParentPtr() : nullptr;
+  if (!pParent) return 0;
+  HTREEITEM hItem = SearchItem(pNode, nullptr);
+  HTREEITEM hParent = hItem && m_tree.GetSafeHwnd() ? m_tree.GetParentItem(hItem) : nullptr;
+  // The items go first: none may be left pointing at a freed node.
+  if (hItem) m_tree.DeleteItem(hItem);
+  pParent->DelChild(pNode, 1);
+  if (hParent) UpdateChildItem(hParent);
+  UpdateTreeItemText(nullptr);
+  return 1;
+}
+
+int CLeftViewBase::SelectItem(CNodeOb* pNode) {
+  HTREEITEM h = SearchItem(pNode, nullptr);
+  return h && m_tree.SelectItem(h) ? 1 : 0;
+}
+
+CString CLeftViewBase::GetSelectedItemType() {
+  CString strType;
+  if (CNodeOb* pNode = GetSelectedItemData()) pNode->GetAttValue(CString("item_type"), &strType);
+  return strType;
+}
+
+int CLeftViewBase::GetChildDataCnt() {
+  CNodeOb* pNode = GetSelectedItemData();
+  if (!pNode) return 0;
+  CString strName = GetSelectedItemDataName();
+  if (strName == "drawings" || strName == "drawingf" || strName == "spec")
+    return pNode->GetChildCntAtt(CString("item_type"), CString("file"));
+  if (strName == "meet" || strName == "plan" || strName == "othrs")
+    return pNode->GetChildCntAtt(CString("item_type"), CString("hyoudai"));
+  return 0;
+}
+
+int CLeftViewBase::CanFileAdd() {
+  CBaseDoc* pDoc = GetDocument();
+  if (!GetSelectedItemData() || !pDoc || pDoc->IsReadOnlyCon()) return 0;
+  CString strName = GetSelectedItemDataName();
+  return strName == "drawings" || strName == "spec" || strName == "drawingf";
+}
+
+int CLeftViewBase::FolderEdit() {
+  CNodeOb* pNode = GetSelectedItemData();
+  if (!pNode || GetSelectedItemDataName() != "org_folder") return 0;
+  COrgFolderEditDlg dlg(pNode, GetDocument(), this);
+  if (dlg.DoModal() != IDOK) return 0;
+  UpdateTreeItemText(m_tree.GetSelectedItem());
+  return 1;
+}
