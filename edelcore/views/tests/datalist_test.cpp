@@ -1,0 +1,399 @@
+// The record list of a binder inside a document frame, and the binder tree's
+// branch operations: rows by tab, the later columns filled by the timer,
+// order commands and their commit, copies, deletion with the names a data
+// tree may carry, and drops of the list's own and of foreign blocks.
+#include <unistd.h>
+
+#include <QImage>
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "DataListViewBase.h"
+#include "LeftViewBase.h"
+#include "MainFrameBase.h"
+#include "TestModule.h"
+#include "widgets/CoreUtil.h"
+
+namespace {
+
+class CListTestDoc : public CTestModuleDoc {
+ public:
+  using CTestModuleDoc::CTestModuleDoc;
+  void SetListData(CNodeOb* p) { m_pListData = p; }
+  void UpdateIndexData(CString strDataName, CNodeList* pItems) override {
+    ++commits;
+    order.clear();
+    for (int i = 0; i < pItems->GetSize(); ++i) {
+      CString no;
+      pItems->GetObjectA(i)->GetAttValue(CString("no"), &no);
+      order.push_back(std::string(no));
+    }
+  }
+  int commits = 0;
+  std::vector<std::string> order;  // the committed records by their "no"
+};
+
+// A list whose Delete goes to the base deletion of its kind.
+class CTestListView : public CDataListViewBase {
+ public:
+  int titles = 0;
+  int IsHyoudai() override { return titles; }
+  int DeleteSelectedItems() override { return deleteAll ? CDataListViewBase::DeleteSelectedItems(titles) : 0; }
+  int deleteAll = 1;
+  using CDataListViewBase::DeleteSelectedItems;
+  using CDataListViewBase::GetInsertIndex;
+  using CDataListViewBase::OnInitialUpdate;
+  using CDataListViewBase::OnUpdate;
+};
+
+// A data object offering the given blocks.
+struct CTestSource : COleDataObject::Source {
+  std::vector<std::pair<UINT, std::string>> data;
+  bool Has(UINT cf) const override {
+    for (auto& d : data)
+      if (d.first == cf) return true;
+    return false;
+  }
+  bool Get(UINT cf, std::string& bytes) const override {
+    for (auto& d : data)
+      if (d.first == cf) return bytes = d.second, true;
+    return false;
+  }
+  void Add(UINT cf, HGLOBAL h) {
+    const char* p = static_cast<const char*>(::GlobalLock(h));
+    data.emplace_back(cf, std::string(p, ::GlobalSize(h)));
+    ::GlobalUnlock(h);
+    ::GlobalFree(h);
+  }
+};
+
+CNodeOb* ListSetting() {
+  auto* lists = new CNodeOb(CString("list_data"), nullptr);
+  CNodeOb* l = lists->AddChild("list");
+  l->AddAtt("data_name", "drawings");
+  CNodeOb* tab = l->AddChild("tab");
+  tab->AddAtt("data_name", "kind");
+  tab->AddChild("t")->AddAtt("name", "全体");
+  tab->AddChild("t")->AddAtt("name", "図面");
+  CNodeOb* cols = l->AddChild("column");
+  auto col = [&](const char* no, const char* name, const char* path, const char* dataName) {
+    CNodeOb* c = cols->AddChild("c");
+    c->AddAtt("no", no);
+    c->AddAtt("name", name);
+    c->AddAtt("data_path", path);
+    c->AddAtt("data_name", dataName);
+    c->AddAtt("width", "80");
+  };
+  col("0", "No", "", "number");
+  col("1", "名称", "rec\\title", "title");
+  col("2", "種類", "rec\\kind", "kind");
+  col("3", "ファイル", "rec\\file_path", "file_path");
+  return lists;
+}
+
+class DataListTest : public DlvDocTest {
+ protected:
+  void SetUp() override {
+    DlvDocTest::SetUp();
+    frame_ = new CMainFrameBase;
+    ASSERT_TRUE(frame_->Create(nullptr, "工事完成図書", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 640, 480)));
+    AfxGetApp()->m_pMainWnd = frame_;
+    doc_ = new CListTestDoc(Dtd::k03, SuitePath(dir_), 12);
+    doc_->m_bAutoDelete = FALSE;
+    doc_->SetListData(ListSetting());
+    binder_ = new CNodeOb(CString("発注図面"), nullptr);
+    binder_->AddAtt("data_name", "drawings");
+    binder_->AddAtt("item_type", "binder");
+    view_ = new CTestListView;
+    view_->SetDataName("drawings");
+    doc_->AddView(view_);
+    ASSERT_TRUE(view_->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), frame_, AFX_IDW_PANE_FIRST,
+                              nullptr));
+    view_->OnInitialUpdate();
+    view_->OnUpdate(nullptr, HINT_DLV_START, nullptr);
+  }
+  void TearDown() override {
+    AfxGetApp()->m_pMainWnd = nullptr;
+    if (frame_) frame_->DestroyWindow();
+    delete doc_;
+    delete binder_;
+    DlvDocTest::TearDown();
+  }
+  // A record; kind "" leaves the category out, file "" the file.
+  CNodeOb* Record(const char* no, const char* title, const char* kind, const char* file = "",
+                  const char* type = "file", const char* folder = "") {
+    CNodeOb* r = binder_->AddChild("rec");
+    r->AddAtt("item_type", type);
+    r->AddAtt("no", no);
+    if (*folder) r->AddAtt("folder_name", folder);
+    r->AddChild("title", title);
+    if (*kind) r->AddChild("kind", kind);
+    if (*file) r->AddChild("file_path", file);
+    return r;
+  }
+  std::vector<std::string> Column(int c) {
+    std::vector<std::string> v;
+    CListCtrl* l = view_->GetListCtrl();
+    for (int i = 0; i < l->GetItemCount(); ++i) v.push_back(std::string(l->GetItemText(i, c)));
+    return v;
+  }
+  void Select(std::vector<int> rows) {
+    CListCtrl* l = view_->GetListCtrl();
+    for (int i = 0; i < l->GetItemCount(); ++i) l->SetItemState(i, 0, LVIS_SELECTED);
+    for (int r : rows) l->SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+  }
+  void Pump(int ms) {
+    DWORD end = ::GetTickCount() + ms;
+    MSG msg;
+    while (::GetTickCount() < end)
+      while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+      }
+  }
+  // A point inside row r of the list (upper or lower half), in view
+  // coordinates.
+  CPoint RowPoint(int r, bool lower) {
+    CRect rc;
+    view_->GetListCtrl()->GetItemRect(r, &rc, LVIR_BOUNDS);
+    CPoint pt(rc.left + 10, lower ? rc.bottom - 2 : rc.top + 2);
+    view_->GetListCtrl()->ClientToScreen(&pt);
+    view_->ScreenToClient(&pt);
+    return pt;
+  }
+  CMainFrameBase* frame_ = nullptr;
+  CListTestDoc* doc_ = nullptr;
+  CNodeOb* binder_ = nullptr;
+  CTestListView* view_ = nullptr;
+};
+
+TEST_F(DataListTest, TabsFilterRowsAndTheTimerFillsTheLaterColumns) {
+  Record("1", "配置図", "図面");
+  Record("2", "仕様書", "書類");
+  Record("3", "平面図", "図面");
+  Record("4", "メモ", "", "", "hyoudai");  // a title: not a row of a file list
+  view_->InitViewListData(binder_);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"", "", ""})) << "rows start with their first column";
+  Pump(300);
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"配置図", "仕様書", "平面図"}));
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"図面", "書類", "図面"}));
+  EXPECT_TRUE(view_->GetTabCtrl().IsWindowVisible()) << "two tabs show the tab control";
+
+  view_->GetTabCtrl().SetCurSel(1);
+  NMHDR hdr = {view_->GetTabCtrl().GetSafeHwnd(), IDC_DLV_TAB, (UINT)TCN_SELCHANGE};
+  view_->SendMessage(WM_NOTIFY, IDC_DLV_TAB, reinterpret_cast<LPARAM>(&hdr));
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "3"}));
+  EXPECT_EQ(view_->GetDefaultDataFromTab(), "図面");
+  EXPECT_FALSE(view_->UpdateFilelistSet()) << "order is committed from the whole list only";
+}
+
+// Moves of the one selected row; the order commands are enabled once the
+// numbers no longer run 1, 2, 3 and commit the rows' order.
+TEST_F(DataListTest, MovesReorderRowsAndTheCommitTakesTheRowOrder) {
+  for (const char* no : {"1", "2", "3", "4"}) Record(no, "t", "図面");
+  view_->InitViewListData(binder_);
+  struct Case {
+    int row;
+    void (CDataListViewBase::*move)();
+    std::vector<std::string> after;
+  } cases[] = {
+      {2, &CDataListViewBase::UpMoveTop, {"3", "1", "2", "4"}},
+      {2, &CDataListViewBase::UpMove, {"1", "3", "2", "4"}},
+      {1, &CDataListViewBase::DownMove, {"1", "3", "2", "4"}},
+      {2, &CDataListViewBase::DownMove, {"1", "2", "4", "3"}},
+      {0, &CDataListViewBase::DownMoveEnd, {"2", "3", "4", "1"}},
+      {0, &CDataListViewBase::UpMove, {"1", "2", "3", "4"}},      // the first row stays
+      {3, &CDataListViewBase::DownMoveEnd, {"1", "2", "3", "4"}},  // the last row stays
+  };
+  for (const Case& c : cases) {
+    view_->InitViewListData(binder_);
+    EXPECT_FALSE(view_->UpdateFilelistSet());
+    Select({c.row});
+    (view_->*c.move)();
+    EXPECT_EQ(Column(0), c.after) << c.row;
+  }
+  view_->InitViewListData(binder_);
+  Select({3});
+  view_->UpMoveTop();
+  ASSERT_TRUE(view_->UpdateFilelistSet());
+  EXPECT_FALSE(view_->UpdateHyoudailistSet()) << "a file list has no title order";
+  view_->SendMessage(WM_COMMAND, ID_DLV_FILE_ORDER);
+  EXPECT_EQ(doc_->commits, 1);
+  EXPECT_EQ(doc_->order, (std::vector<std::string>{"4", "1", "2", "3"}));
+  doc_->SetReadOnlyFlag(1);
+  EXPECT_FALSE(view_->UpdateFilelistSet());
+}
+
+TEST_F(DataListTest, CopiesTrimTrailingTabsAndQuoteEveryCsvCell) {
+  Record("1", "配置図", "");
+  Record("2", "仕\"様", "図面");
+  view_->InitViewListData(binder_);
+  Pump(200);
+  Select({0, 1});
+  // Column 1 is shown leftmost.
+  EXPECT_EQ(view_->CopyText(0), "名称\tNo\t種類\tファイル\r\n配置図\t1\r\n仕\"様\t2\t図面");
+  EXPECT_EQ(view_->CopyText(1),
+            "\"名称\",\"No\",\"種類\",\"ファイル\"\r\n\"配置図\",\"1\",\"\",\"\"\r\n\"仕\"\"様\",\"2\",\"図面\",\"\"\r\n");
+}
+
+// Deleting titles: their folder is named by the data tree, so each part
+// must be one plain name and no link on the way is followed; a Delete
+// that deleted nothing commits no order.
+TEST_F(DataListTest, TitleDeletionTakesOnlyPlainFolderNamesInsideTheDocumentFolder) {
+  namespace fs = std::filesystem;
+  std::string docs = dir_ + "/documents/Dlv00012/DRAWINGS";
+  fs::create_directories(docs + "/T1");
+  fs::create_directories(dir_ + "/outside/victim");
+  std::ofstream(dir_ + "/outside/victim/keep.txt") << "k";
+  fs::create_symlink(dir_ + "/outside/victim", docs + "/link");
+  view_->titles = 1;
+  struct Case {
+    const char* folder;
+    bool deleted;
+  } cases[] = {
+      {"T1", true},       {"..", false},     {"../../outside/victim", false}, {"a\\b", false},
+      {"C:x", false},     {"link", false},   {"", false},                      {"missing", true},
+  };
+  for (const Case& c : cases) {
+    while (binder_->GetChildCnt()) binder_->DelChild(binder_->GetChild(0), 1);
+    Record("1", "keep", "", "", "hyoudai", "T0");
+    Record("2", "t", "", "", "hyoudai", c.folder);
+    view_->InitViewListData(binder_);
+    Select({1});
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    EXPECT_EQ(view_->DeleteSelectedItems(1), c.deleted ? 1 : 0) << c.folder;
+    EXPECT_EQ(binder_->GetChildCnt(), c.deleted ? 1 : 2) << c.folder;
+    EXPECT_EQ(view_->GetListCtrl()->GetItemCount(), c.deleted ? 1 : 2) << c.folder;
+    if (!c.deleted) {
+      ASSERT_EQ(hook.Shown().size(), 1u) << c.folder;
+      EXPECT_EQ(hook.Shown()[0].text, "標題を削除することが出来ませんでした。");
+    }
+  }
+  EXPECT_FALSE(fs::exists(docs + "/T1"));
+  EXPECT_TRUE(fs::exists(dir_ + "/outside/victim/keep.txt"));
+  EXPECT_TRUE(fs::is_symlink(docs + "/link"));
+}
+
+TEST_F(DataListTest, FileDeletionKeepsRecordsLeadingOutsideAndDeleteCommitsOnlyAfterDeleting) {
+  namespace fs = std::filesystem;
+  std::string inside = dir_ + "/documents/Dlv00012/DRAWINGS/a.pdf";
+  fs::create_directories(fs::path(inside).parent_path());
+  std::ofstream(inside) << "a";
+  fs::create_directories(dir_ + "/../h35v_out");
+  std::string outside = fs::canonical(dir_ + "/..").string() + "/h35v_out/x.pdf";
+  std::ofstream(outside) << "x";
+  Record("2", "a", "", "documents\\Dlv00012\\DRAWINGS\\a.pdf");
+  Record("1", "x", "", "documents\\Dlv00012\\..\\..\\..\\h35v_out\\x.pdf");
+  view_->InitViewListData(binder_);
+  {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);  // the confirmation
+    hook.AnswerMessageBox(IDOK);  // the failure
+    Select({1});
+    view_->DeleteKey();
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_EQ(binder_->GetChildCnt(), 2);
+    EXPECT_EQ(doc_->commits, 0) << "nothing was deleted";
+    ASSERT_GE(hook.Shown().size(), 2u);
+    EXPECT_EQ(hook.Shown().back().text, "ファイルを削除することが出来ませんでした。");
+  }
+  {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    view_->deleteAll = 0;  // a module that leaves Delete alone
+    Select({0});
+    view_->DeleteKey();
+    EXPECT_EQ(doc_->commits, 0);
+    view_->deleteAll = 1;
+  }
+  {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    Select({0});
+    view_->DeleteKey();
+    EXPECT_FALSE(fs::exists(inside));
+    EXPECT_EQ(binder_->GetChildCnt(), 1);
+    EXPECT_EQ(doc_->commits, 1);
+    EXPECT_EQ(doc_->order, (std::vector<std::string>{"1"}));
+  }
+  fs::remove_all(fs::path(outside).parent_path());
+}
+
+// The list's own drag block moves its rows; a block of another window or
+// process, or with records that were never dragged, moves nothing.
+TEST_F(DataListTest, DropsMoveOwnRowsAndRefuseForeignBlocks) {
+  for (const char* no : {"1", "2", "3", "4"}) Record(no, "t", "図面");
+  view_->InitViewListData(binder_);
+  Select({0, 1});
+  COleDataSource source;
+  view_->BuildDragData(source);
+  std::string block;
+  for (auto& d : source.Data())
+    if (d.first == cfmtNxDlvHyodaiNode) block = d.second;
+  ASSERT_EQ(block.size(), 36u + 64u * 44u);
+  auto makeBlock = [&](std::function<void(CDragDropNode&)> change) {
+    HGLOBAL h = ::GlobalAlloc(GHND, block.size());
+    memcpy(::GlobalLock(h), block.data(), block.size());
+    ::GlobalUnlock(h);
+    CDragDropNode n;
+    n.Attach(h);
+    change(n);
+    n.Empty();
+    return h;
+  };
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "o", WS_POPUP, CRect(0, 0, 5, 5), nullptr, 0));
+  struct Case {
+    const char* what;
+    std::function<void(CDragDropNode&)> change;
+  } refused[] = {
+      {"another window", [&](CDragDropNode& n) { n.ViewPtr() = DragWindowId(&other); }},
+      {"another process", [&](CDragDropNode& n) { n.ProcessId() += 1; }},
+      {"ids never handed out", [&](CDragDropNode& n) { n[0].dwData += 100, n[1].dwData += 100; }},
+      {"count over capacity", [&](CDragDropNode& n) { n.m_pData[20] = 65; }},
+  };
+  CPoint below = RowPoint(3, true);
+  for (const Case& c : refused) {
+    HGLOBAL h = makeBlock(c.change);
+    view_->DropNode(h, DROPEFFECT_LINK, below);
+    ::GlobalFree(h);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "2", "3", "4"})) << c.what;
+  }
+  // Its own block, with the effect of a move: after row 3's lower half.
+  HGLOBAL h = makeBlock([](CDragDropNode&) {});
+  EXPECT_EQ(view_->DropNode(h, DROPEFFECT_LINK, RowPoint(2, true)), 1);
+  ::GlobalFree(h);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"3", "1", "2", "4"}));
+  other.DestroyWindow();
+
+  // What a drag over the list would do with each kind of data.
+  CTestSource own, foreign, files;
+  own.Add(cfmtNxDlvHyodaiNode, makeBlock([](CDragDropNode&) {}));
+  foreign.Add(cfmtNxDlvHyodaiNode, makeBlock([](CDragDropNode& n) { n.ProcessId() += 1; }));
+  CStringArray paths;
+  paths.Add(SuitePath(dir_));
+  files.Add(CF_HDROP, CreateDropFilesData(paths));
+  COleDataObject oOwn(&own), oForeign(&foreign), oFiles(&files);
+  EXPECT_EQ(view_->DragOver(&oOwn, 0, RowPoint(1, false)), DROPEFFECT_LINK);
+  EXPECT_EQ(view_->DragOver(&oForeign, 0, RowPoint(1, false)), DROPEFFECT_NONE);
+  EXPECT_EQ(view_->DragOver(&oFiles, 0, RowPoint(1, false)), DROPEFFECT_COPY);
+  doc_->SetReadOnlyFlag(1);
+  EXPECT_EQ(view_->DragOver(&oOwn, 0, RowPoint(1, false)), DROPEFFECT_NONE);
+}
+
+TEST_F(DataListTest, InsertIndexFollowsTheRowHalves) {
+  for (const char* no : {"1", "2", "3"}) Record(no, "t", "");
+  view_->InitViewListData(binder_);
+  EXPECT_EQ(view_->GetInsertIndex(RowPoint(1, false)), 1);
+  EXPECT_EQ(view_->GetInsertIndex(RowPoint(1, true)), 2);
+  EXPECT_EQ(view_->GetInsertIndex(RowPoint(2, true)), -1);
+  CPoint pt = RowPoint(2, true);
+  EXPECT_EQ(view_->GetInsertIndex(CPoint(pt.x, pt.y + 100)), -1);
+}
+
+}  // namespace
