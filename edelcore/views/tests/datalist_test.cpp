@@ -154,6 +154,21 @@ class DataListTest : public DlvDocTest {
         ::DispatchMessage(&msg);
       }
   }
+  // Dark pixels painted in the cell of row r, column c.
+  int InkInCell(int r, int c) {
+    CListCtrl* l = view_->GetListCtrl();
+    l->UpdateWindow();
+    QImage img = static_cast<QWidget*>(AfxGetQWidget(l->GetSafeHwnd()))->grab().toImage();
+    CRect rc;
+    l->GetItemRect(r, &rc, LVIR_BOUNDS);
+    int left = 0;
+    for (int i = 0; i < c; ++i) left += l->GetColumnWidth(i);
+    int n = 0;
+    for (int y = rc.top + 1; y < rc.bottom - 1 && y < img.height(); ++y)
+      for (int x = left + 4; x < left + l->GetColumnWidth(c) - 4 && x < img.width(); ++x)
+        if (qGray(img.pixel(x, y)) < 100) ++n;
+    return n;
+  }
   // A point inside row r of the list (upper or lower half), in view
   // coordinates.
   CPoint RowPoint(int r, bool lower) {
@@ -178,7 +193,9 @@ TEST_F(DataListTest, TabsFilterRowsAndTheTimerFillsTheLaterColumns) {
   view_->InitViewListData(binder_);
   EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(Column(1), (std::vector<std::string>{"", "", ""})) << "rows start with their first column";
+  EXPECT_EQ(InkInCell(0, 1), 0);
   Pump(300);
+  EXPECT_GT(InkInCell(0, 1), 0) << "the title is painted once the timer filled it";
   EXPECT_EQ(Column(1), (std::vector<std::string>{"配置図", "仕様書", "平面図"}));
   EXPECT_EQ(Column(2), (std::vector<std::string>{"図面", "書類", "図面"}));
   EXPECT_TRUE(view_->GetTabCtrl().IsWindowVisible()) << "two tabs show the tab control";
