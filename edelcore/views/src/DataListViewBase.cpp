@@ -647,6 +647,10 @@ BOOL CDataListViewBase::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
       case (UINT)NM_DLV_DELETEKEY:
         DeleteKey();
         return TRUE;
+      case (UINT)LVN_KEYDOWN:
+        // The plain list control tells its keys this way.
+        if (reinterpret_cast<NMLVKEYDOWN*>(hdr)->wVKey == VK_DELETE) DeleteKey();
+        return TRUE;
       default:
         break;
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <QtTest/QTest>
 #include <QWidget>
 
 #include <filesystem>
@@ -329,10 +330,13 @@ TEST_F(DataListTest, FileDeletionKeepsRecordsLeadingOutsideAndDeleteCommitsOnlyA
     view_->deleteAll = 1;
   }
   {
+    // The Delete key pressed on the list.
     AfxTestHook hook;
     hook.AnswerMessageBox(IDOK);
     Select({0});
-    view_->DeleteKey();
+    QTest::keyClick(static_cast<QWidget*>(AfxGetQWidget(view_->GetListCtrl()->GetSafeHwnd())), Qt::Key_Delete);
+    ASSERT_EQ(hook.Shown().size(), 1u);
+    EXPECT_EQ(hook.Shown()[0].text, "選択されたファイルを削除します。よろしいですか？");
     EXPECT_FALSE(fs::exists(inside));
     EXPECT_EQ(binder_->GetChildCnt(), 1);
     EXPECT_EQ(doc_->commits, 1);
@@ -401,6 +405,83 @@ TEST_F(DataListTest, DropsMoveOwnRowsAndRefuseForeignBlocks) {
   EXPECT_EQ(view_->DragOver(&oFiles, 0, RowPoint(1, false)), DROPEFFECT_COPY);
   doc_->SetReadOnlyFlag(1);
   EXPECT_EQ(view_->DragOver(&oOwn, 0, RowPoint(1, false)), DROPEFFECT_NONE);
+}
+
+// A list of another kind that records what is dropped on it.
+class CDropListView : public CTestListView {
+ public:
+  int DropFiles(CStringArray* pPaths, DWORD dwEffect, CPoint) override {
+    for (INT_PTR i = 0; i < pPaths->GetSize(); ++i) dropped.push_back(std::string((*pPaths)[i]));
+    effect = dwEffect;
+    return 1;
+  }
+  std::vector<std::string> dropped;
+  DWORD effect = 0;
+};
+
+TEST_F(DataListTest, DroppedFilesReachTheViewWithoutFoldersAndWhole) {
+  auto* view = new CDropListView;
+  view->SetDataName("drawings");
+  doc_->AddView(view);
+  ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), frame_, 1234, nullptr));
+  view->OnInitialUpdate();
+  view->OnUpdate(nullptr, HINT_DLV_START, nullptr);
+  std::string deep = dir_ + "/" + std::string(130, 'd') + "/" + std::string(130, 'e');
+  std::filesystem::create_directories(deep);
+  WriteBytes(dir_ + "/a.pdf", "a");
+  WriteBytes(deep + "/b.pdf", "b");
+  CStringArray paths;
+  paths.Add(SuitePath(dir_));
+  paths.Add(SuitePath(dir_ + "/a.pdf"));
+  paths.Add(SuitePath(deep + "/b.pdf"));
+  CTestSource files, outsideRows;
+  files.Add(CF_HDROP, CreateDropFilesData(paths));
+  COleDataObject data(&files);
+  CDataListDropTarget target;
+  EXPECT_TRUE(target.OnDrop(view, &data, DROPEFFECT_COPY, CPoint(300, 200)));
+  EXPECT_EQ(view->dropped, (std::vector<std::string>{std::string(paths[1]), std::string(paths[2])}));
+
+  // Unregistered files of a file page: the paths in entry order, the effect
+  // as reported.
+  CDragDropNoRegFile block(64);
+  block.Add(paths[1]);
+  EXPECT_EQ(block.Add(paths[2]), -1) << "too long for an entry";
+  block.Add(paths[1]);
+  view->dropped.clear();
+  CTestSource page;
+  page.Add(cfmtNxDlvNoRegistFile, static_cast<HGLOBAL>(block.Detach()));
+  COleDataObject pageData(&page);
+  EXPECT_TRUE(target.OnDrop(view, &pageData, DROPEFFECT_LINK, CPoint(300, 200)));
+  EXPECT_EQ(view->dropped, (std::vector<std::string>{std::string(paths[1]), std::string(paths[1])}));
+  EXPECT_EQ(view->effect, DROPEFFECT_LINK);
+
+  // Outside the list nothing is dropped.
+  view->dropped.clear();
+  EXPECT_FALSE(target.OnDrop(view, &data, DROPEFFECT_COPY, CPoint(900, 900)));
+  EXPECT_TRUE(view->dropped.empty());
+}
+
+TEST_F(DataListTest, MailAttachesTheSelectedFiles) {
+  std::string outbox = dir_ + "/outbox";
+  std::filesystem::create_directories(outbox);
+  setenv("NX_MAIL_PROGRAM", "", 1);
+  setenv("NX_MAIL_OUTBOX", outbox.c_str(), 1);
+  WriteBytes(dir_ + "/documents/Dlv00012/DRAWINGS/plan.pdf", "PDFDATA");
+  Record("1", "t", "", "documents\\Dlv00012\\DRAWINGS\\plan.pdf");
+  Record("2", "u", "");
+  view_->InitViewListData(binder_);
+  EXPECT_EQ(view_->SendMailData(), 0) << "nothing selected";
+  Select({0, 1});
+  AfxTestHook hook;
+  EXPECT_EQ(view_->SendMailData(), 1);
+  std::vector<std::string> mails;
+  for (auto& e : std::filesystem::directory_iterator(outbox))
+    if (e.path().extension() == ".eml") mails.push_back(ReadBytes(e.path().string()));
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_NE(mails[0].find("plan.pdf"), std::string::npos);
+  EXPECT_NE(mails[0].find("UERGREFUQQ"), std::string::npos) << "the file's bytes, base64";
+  unsetenv("NX_MAIL_PROGRAM");
+  unsetenv("NX_MAIL_OUTBOX");
 }
 
 TEST_F(DataListTest, InsertIndexFollowsTheRowHalves) {
