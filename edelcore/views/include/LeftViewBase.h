@@ -71,6 +71,8 @@ class CLeftViewBase : public CView {
   int SelectItem(CNodeOb* pNode);
   CString GetSelectedItemType();
   CTreeCtrl* GetTree() { return &m_tree; }
+  // While set, selection changes of the tree switch no views (rebuilds).
+  void SetSelChangePause(int n) { m_nSelChangePause = n; }
 
   void OnDraw(CDC* pDC) override;
   void OnInitialUpdate() override;
@@ -87,7 +89,12 @@ class CLeftViewBase : public CView {
   afx_msg void OnDestroy();
   afx_msg void OnSize(UINT nType, int cx, int cy);
 
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  // The selected binder goes to the frame, which shows its lists.
+  void OnSelchanged();
+
   CTreeCtrl m_tree;
+  int m_nSelChangePause = 0;
 
   DECLARE_MESSAGE_MAP()
 };

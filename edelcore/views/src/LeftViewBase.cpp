@@ -1,6 +1,9 @@
 #include "LeftViewBase.h"
 
+#include <commctrl.h>
+
 #include "BaseDoc.h"
+#include "DataListViewBase.h"
 #include "MainFrameBase.h"
 #include "NodeOb.h"
 #include "OrgFolderEditDlg.h"
@@ -67,6 +70,13 @@ void CLeftViewBase::OnUpdate(CView*, LPARAM lHint, CObject*) {
 
 int CLeftViewBase::CreateTree() {
   if (!m_tree.GetSafeHwnd()) return 0;
+  // The views switch once the tree stands, not for every item on the way.
+  struct Pause {
+    int& n;
+    int old;
+    explicit Pause(int& r) : n(r), old(r) { n = 1; }
+    ~Pause() { n = old; }
+  } pause(m_nSelChangePause);
   m_tree.DeleteAllItems();
   CBaseDoc* pDoc = GetDocument();
   CNodeOb* pRoot = pDoc ? pDoc->GetTreeData() : nullptr;
@@ -257,4 +267,36 @@ int CLeftViewBase::FolderEdit() {
   if (dlg.DoModal() != IDOK) return 0;
   UpdateTreeItemText(m_tree.GetSelectedItem());
   return 1;
+}
+
+// ---- Notifications of the tree ----
+
+BOOL CLeftViewBase::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+  if (hdr && hdr->idFrom == kTreeId) {
+    switch (hdr->code) {
+      case (UINT)TVN_SELCHANGED:
+        OnSelchanged();
+        return TRUE;
+      case (UINT)TVN_BEGINLABELEDIT:  // labels are never edited
+      case (UINT)NM_DBLCLK:           // a double-click neither expands nor collapses
+        if (pResult) *pResult = 1;
+        return TRUE;
+      default:
+        break;
+    }
+  }
+  return CView::OnNotify(wParam, lParam, pResult);
+}
+
+void CLeftViewBase::OnSelchanged() {
+  if (m_nSelChangePause) return;
+  CMainFrameBase* pFrame = CMainFrameBase::GetThreadMainFrame();
+  if (!pFrame) return;
+  CNodeOb* pNode = GetSelectedItemData();
+  CString strName = GetSelectedItemDataName();
+  if (strName.IsEmpty()) strName = "coninfo";
+  CWnd* pView = pFrame->SwitchView(strName, pNode);
+  if (auto* pList = DYNAMIC_DOWNCAST(CDataListViewBase, pView)) pList->SelectFirstItem();
+  if (m_tree.GetSafeHwnd()) m_tree.SetFocus();
 }

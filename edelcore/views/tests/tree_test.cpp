@@ -3,6 +3,8 @@
 // ask for, and the original-file folder dialog.
 #include <QImage>
 #include <QWidget>
+#include <QAbstractItemView>
+#include <QtTest/QTest>
 
 #include <functional>
 
@@ -24,11 +26,21 @@ const char kDrawings[] =
     "<r item_type=\"file\"/><r item_type=\"file\"/></f1>"
     "<r item_type=\"file\"/><r item_type=\"file\"/><r item_type=\"file\"/><r item_type=\"hyoudai\"/>";
 
+// A module frame that records which view the tree asks for.
+class CSwitchFrame : public CMainFrameBase {
+ public:
+  CWnd* SwitchView(CString strDataName, CNodeOb* pNode) override {
+    switched.emplace_back(std::string(strDataName), pNode);
+    return nullptr;
+  }
+  std::vector<std::pair<std::string, CNodeOb*>> switched;
+};
+
 class TreeTest : public DlvDocTest {
  protected:
   void SetUp() override {
     DlvDocTest::SetUp();
-    frame_ = new CMainFrameBase;
+    frame_ = new CSwitchFrame;
     ASSERT_TRUE(frame_->Create(nullptr, "工事完成図書", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 320, 480)));
     AfxGetApp()->m_pMainWnd = frame_;
     doc_ = new CTestModuleDoc(Dtd::k03, SuitePath(dir_), 12);
@@ -54,7 +66,7 @@ class TreeTest : public DlvDocTest {
     HTREEITEM h = view_->SearchItem(p, nullptr);
     return h ? std::string(view_->GetTreeCtrl().GetItemText(h)) : "(none)";
   }
-  CMainFrameBase* frame_ = nullptr;
+  CSwitchFrame* frame_ = nullptr;
   CTestModuleDoc* doc_ = nullptr;
   CFileCountView* view_ = nullptr;
   CNodeOb* drawings_ = nullptr;
@@ -143,6 +155,40 @@ TEST_F(TreeTest, OrgFolderDialogRenamesOnlyWithText) {
   }
   ASSERT_TRUE(view_->SelectItem(f1->GetChild("f2")));
   EXPECT_EQ(view_->FolderEdit(), 0) << "another folder kind";
+}
+
+// Clicking an item switches the frame to its binder's views; the item of
+// the construction, which has no kind, to "coninfo". A double-click keeps
+// the branch as it is.
+TEST_F(TreeTest, ClickingAnItemSwitchesTheFramesViews) {
+  CTreeCtrl& t = view_->GetTreeCtrl();
+  auto* view = static_cast<QAbstractItemView*>(AfxGetQWidget(t.GetSafeHwnd()));
+  QWidget* w = view->viewport();
+  auto click = [&](CNodeOb* p, bool twice) {
+    HTREEITEM h = p ? view_->SearchItem(p, nullptr) : t.GetRootItem();
+    CRect rc;
+    EXPECT_TRUE(t.GetItemRect(h, &rc, TRUE));
+    QPoint at = w->mapFrom(view, QPoint(rc.CenterPoint().x, rc.CenterPoint().y));
+    if (twice) QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, at);
+    else QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+    return h;
+  };
+  frame_->switched.clear();
+  click(drawings_, false);
+  ASSERT_FALSE(frame_->switched.empty());
+  EXPECT_EQ(frame_->switched.back(), std::make_pair(std::string("drawings"), drawings_));
+  click(nullptr, false);
+  EXPECT_EQ(frame_->switched.back().first, "coninfo");
+
+  HTREEITEM h = view_->SearchItem(drawings_, nullptr);
+  UINT before = t.GetItemState(h, TVIS_EXPANDED) & TVIS_EXPANDED;
+  click(drawings_, true);
+  EXPECT_EQ(t.GetItemState(h, TVIS_EXPANDED) & TVIS_EXPANDED, before);
+
+  // No switching while the tree is rebuilt.
+  frame_->switched.clear();
+  view_->CreateTree();
+  EXPECT_TRUE(frame_->switched.empty());
 }
 
 }  // namespace
