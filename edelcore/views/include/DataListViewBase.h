@@ -135,6 +135,9 @@ class CDataListViewBase : public CFormView {
   int HyodaiDel();
   int UpdateFilelistSet();
   void FileListSet();
+  // Open and properties: one selected row of a file binder.
+  int CanFileOpen();
+  int CanFileProp() { return CanFileOpen(); }
   int CanUpMove();
   int CanDownMove();
   int CanUpMoveTop() { return CanUpMove(); }

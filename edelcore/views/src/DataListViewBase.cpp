@@ -323,6 +323,11 @@ int CDataListViewBase::CanFileDel() {
   return 0;
 }
 
+int CDataListViewBase::CanFileOpen() {
+  bool files = m_strDataName == "drawings" || m_strDataName == "spec" || m_strDataName == "drawingf";
+  return files && GetSelectedItemCnt() == 1;
+}
+
 // ---- Records ----
 
 void CDataListViewBase::InitViewListData(CNodeOb* pNode) {

@@ -246,6 +246,34 @@ TEST_F(DataListTest, MovesReorderRowsAndTheCommitTakesTheRowOrder) {
   EXPECT_FALSE(view_->UpdateFilelistSet());
 }
 
+// Which list commands a selection enables, writable and read-only.
+TEST_F(DataListTest, CommandRulesFollowSelectionAndReadOnly) {
+  for (const char* no : {"1", "2", "3"}) Record(no, "t", "");
+  view_->InitViewListData(binder_);
+  struct Case {
+    std::vector<int> rows;
+    int readOnly;
+    int up, down, del, open;
+  } cases[] = {
+      {{}, 0, 0, 0, 0, 0},     {{0}, 0, 0, 1, 1, 1},    {{1}, 0, 1, 1, 1, 1},
+      {{2}, 0, 1, 0, 1, 1},    {{0, 1}, 0, 0, 0, 1, 0}, {{1}, 1, 1, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    doc_->SetReadOnlyFlag(c.readOnly);
+    Select(c.rows);
+    std::string at = std::to_string(c.rows.size()) + " rows, read-only " + std::to_string(c.readOnly);
+    EXPECT_EQ(view_->CanUpMove(), c.up) << at;
+    EXPECT_EQ(view_->CanDownMoveEnd(), c.down) << at;
+    EXPECT_EQ(view_->CanFileDel(), c.del) << at;
+    EXPECT_EQ(view_->CanFileOpen(), c.open) << at;
+  }
+  view_->SetDataName("meet");  // a title binder: no file commands
+  doc_->SetReadOnlyFlag(0);
+  Select({1});
+  EXPECT_EQ(view_->CanFileDel(), 0);
+  EXPECT_EQ(view_->CanFileOpen(), 0);
+}
+
 TEST_F(DataListTest, CopiesTrimTrailingTabsAndQuoteEveryCsvCell) {
   Record("1", "配置図", "");
   Record("2", "仕\"様", "図面");
