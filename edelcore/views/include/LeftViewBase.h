@@ -48,18 +48,53 @@ class CLeftViewBase : public CView {
   virtual int CreateHarboFolder();
   virtual int CreatePrgFolder();
 
+  // Item texts "name [count]" from the item (the first root item for null)
+  // through its later siblings and all their descendants.
+  virtual void UpdateTreeItemText(HTREEITEM hItem);
+  // Records of the selected binder: files of the drawing and spec-sheet
+  // binders, titles of the meeting, plan and other-document binders.
+  virtual int GetChildDataCnt();
+  virtual int CanFileAdd();
+  virtual int FolderEdit();
+
+  // Inserts a binder or folder node with its binder and folder descendants
+  // under the parent; null for any other node.
+  HTREEITEM InsertItem(CNodeOb* pNode, HTREEITEM hParent);
+  HTREEITEM TreeExpand(HTREEITEM hItem, int nCode);
+  // Rebuilds the item's children (the selected item's for null) from its
+  // node.
+  void UpdateChildItem(HTREEITEM hItem);
+  // Removes a binder or folder node from the data tree together with its
+  // items: the branch of its parent is rebuilt at once, so no item keeps
+  // the freed node. 0 when the node has no parent.
+  int RemoveNode(CNodeOb* pNode);
+  int SelectItem(CNodeOb* pNode);
+  CString GetSelectedItemType();
+  CTreeCtrl* GetTree() { return &m_tree; }
+  // While set, selection changes of the tree switch no views (rebuilds).
+  void SetSelChangePause(int n) { m_nSelChangePause = n; }
+
   void OnDraw(CDC* pDC) override;
   void OnInitialUpdate() override;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
 
  protected:
   void InsertChildItems(CNodeOb* pParent, HTREEITEM hParent, int nDepth);
+  virtual CString GetChildItemType(CNodeOb* pNode);
+  void GetSelectImageIndex(CNodeOb* pNode, int& nImage, int& nSelectedImage);
+  void DeleteChildItem(HTREEITEM hItem);
+  HTREEITEM InsertBranch(CNodeOb* pNode, HTREEITEM hParent, int nDepth);
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnDestroy();
   afx_msg void OnSize(UINT nType, int cx, int cy);
 
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  // The selected binder goes to the frame, which shows its lists.
+  void OnSelchanged();
+
   CTreeCtrl m_tree;
+  int m_nSelChangePause = 0;
 
   DECLARE_MESSAGE_MAP()
 };

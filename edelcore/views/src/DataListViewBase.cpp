@@ -1,0 +1,1045 @@
+#include "DataListViewBase.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <edelres/EdelResId.h>
+#include <sys/stat.h>
+
+#include "BaseDoc.h"
+#include "DocUtil.h"
+#include "IMapi.h"
+#include "LeftViewBase.h"
+#include "MainFrameBase.h"
+#include "NodeOb.h"
+#include "widgets/CoreUtil.h"
+#include "win/pathmap.h"
+
+namespace {
+const char kAllTab[] = "全体";
+
+CString Att(CNodeOb* pNode, const char* pszName) {
+  CString s;
+  if (pNode) pNode->GetAttValue(CString(pszName), &s);
+  return s;
+}
+
+CString Text(CNodeOb* pNode) {
+  CString s;
+  if (pNode) pNode->GetChildText(&s);
+  return s;
+}
+
+// One path component: no separator, no drive, not "." or "..".
+bool IsPlainName(const CString& s) {
+  if (s.IsEmpty() || s == "." || s == "..") return false;
+  return s.FindOneOf("\\/:") < 0;
+}
+
+// True when the path, or the folder it is in, is a symbolic link.
+bool IsLinkOnPath(const CString& strPath, int nLevels) {
+  std::string path = win::ToLinuxPath(strPath);
+  if (path.empty()) return true;
+  for (int i = 0; i < nLevels && !path.empty(); ++i) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return true;
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) break;
+    path.erase(slash);
+  }
+  return false;
+}
+
+int FormatOf(const CString& s) {
+  if (s.CompareNoCase("right") == 0 || s.CompareNoCase("LVCFMT_RIGHT") == 0) return LVCFMT_RIGHT;
+  if (s.CompareNoCase("center") == 0 || s.CompareNoCase("LVCFMT_CENTER") == 0) return LVCFMT_CENTER;
+  return LVCFMT_LEFT;
+}
+
+void CopyField(char (&dst)[256], const CString& src) {
+  size_t n = std::min<size_t>((size_t)src.GetLength(), sizeof(dst) - 1);
+  memcpy(dst, (LPCTSTR)src, n);
+  dst[n] = 0;
+}
+}  // namespace
+
+// ---- Columns and records ----
+
+int CColList::AddColData(const COLDATA& col) {
+  if (GetCount() >= kMaxCols) return 0;
+  m_cols.push_back(col);
+  return 1;
+}
+
+int CColList::GetColData(int nIndex, COLDATA& col) const {
+  if (nIndex < 0 || nIndex >= GetCount()) return 0;
+  col = m_cols[nIndex];
+  return 1;
+}
+
+int CColList::GetColData(CNodeOb* pNode, int& no, CString& name, CString& dataPath, int& format, int& width,
+                         CString& dataName) {
+  if (!pNode) return 0;
+  no = atoi(Att(pNode, "no"));
+  name = Att(pNode, "name");
+  dataPath = Att(pNode, "data_path");
+  format = FormatOf(Att(pNode, "format"));
+  width = atoi(Att(pNode, "width"));
+  dataName = Att(pNode, "data_name");
+  return 1;
+}
+
+void CItemDataList::RemoveAt(int nIndex, int bDel) {
+  if (nIndex < 0 || nIndex >= GetCount()) return;
+  if (bDel) delete m_items[nIndex];
+  m_items.erase(m_items.begin() + nIndex);
+}
+
+void CItemDataList::RemoveAll(int bDel) {
+  if (bDel)
+    for (CItemData* p : m_items) delete p;
+  m_items.clear();
+}
+
+int CItemDataList::Find(const CItemData* p) const {
+  for (int i = 0; i < GetCount(); ++i)
+    if (m_items[i] == p) return i;
+  return -1;
+}
+
+// ---- Drop target ----
+
+DROPEFFECT CDataListDropTarget::OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) {
+  auto* pView = DYNAMIC_DOWNCAST(CDataListViewBase, pWnd);
+  if (!pView) return DROPEFFECT_NONE;
+  pView->DeleteDragLine();
+  if (CListCtrl* pList = pView->GetListCtrl(); pList && pList->GetSafeHwnd()) {
+    CRect rcItem, rcClient;
+    pList->GetClientRect(&rcClient);
+    int h = pList->GetItemRect(0, &rcItem, LVIR_BOUNDS) ? rcItem.Height() : 0;
+    int pos = pList->GetScrollPos(SB_VERT);
+    if (h > 0 && point.y < 2 * h) pList->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEUP, pos), 0);
+    else if (h > 0 && point.y > rcClient.Height() - h) pList->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, pos), 0);
+  }
+  return pView->DragOver(pDataObject, dwKeyState, point);
+}
+
+BOOL CDataListDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) {
+  auto* pView = DYNAMIC_DOWNCAST(CDataListViewBase, pWnd);
+  CListCtrl* pList = pView ? pView->GetListCtrl() : nullptr;
+  if (!pView || !pList || !pList->GetSafeHwnd()) return COleDropTarget::OnDrop(pWnd, pDataObject, dropEffect, point);
+  CRect rc;
+  pList->GetClientRect(&rc);
+  pList->ClientToScreen(&rc);
+  pView->ScreenToClient(&rc);
+  pView->DeleteDragLine();
+  if (!rc.PtInRect(point)) return COleDropTarget::OnDrop(pWnd, pDataObject, dropEffect, point);
+  if (pDataObject->IsDataAvailable(cfmtNxDlvHyodaiNode)) {
+    HGLOBAL h = pDataObject->GetGlobalData(cfmtNxDlvHyodaiNode);
+    int n = pView->DropNode(h, dropEffect, point);
+    if (h) ::GlobalFree(h);
+    return n;
+  }
+  if (pDataObject->IsDataAvailable(cfmtNxDlvNoRegistFile)) {
+    HGLOBAL h = pDataObject->GetGlobalData(cfmtNxDlvNoRegistFile);
+    CDragDropNoRegFile files;
+    int n = 0;
+    if (files.Attach(h)) {
+      CStringArray paths;
+      for (int i = 0; i < files.GetSize(); ++i) paths.Add(files.GetPath(i));
+      CWnd* pSender = files.GetSenderWnd();
+      n = pView->DropFiles(&paths, dropEffect, point);
+      // A move from a file page of this process completes there.
+      if (n && dropEffect == DROPEFFECT_LINK && pSender && pSender != pView)
+        pSender->SendMessage(WM_COMMAND, MAKEWPARAM(ID_EDIT_CLEAR, 0), 0);
+    }
+    files.Empty();
+    if (h) ::GlobalFree(h);
+    return n;
+  }
+  if (pDataObject->IsDataAvailable(CF_HDROP)) {
+    HGLOBAL h = pDataObject->GetGlobalData(CF_HDROP);
+    CStringArray paths;
+    ReadDropFilePaths(h, paths);
+    if (h) ::GlobalFree(h);
+    return pView->DropFiles(&paths, dropEffect, point);
+  }
+  return COleDropTarget::OnDrop(pWnd, pDataObject, dropEffect, point);
+}
+
+void CDataListDropTarget::OnDragLeave(CWnd* pWnd) {
+  if (auto* pView = DYNAMIC_DOWNCAST(CDataListViewBase, pWnd)) pView->DeleteDragLine();
+  COleDropTarget::OnDragLeave(pWnd);
+}
+
+// ---- View ----
+
+IMPLEMENT_DYNCREATE(CDataListViewBase, CFormView)
+
+BEGIN_MESSAGE_MAP(CDataListViewBase, CFormView)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_WM_SIZE()
+  ON_WM_TIMER()
+  ON_COMMAND(ID_DLV_HYODAI_ORDER, OnHyodaiOrder)
+  ON_UPDATE_COMMAND_UI(ID_DLV_HYODAI_ORDER, OnUpdateHyodaiOrder)
+  ON_COMMAND(ID_DLV_FILE_ORDER, OnFileOrder)
+  ON_UPDATE_COMMAND_UI(ID_DLV_FILE_ORDER, OnUpdateFileOrder)
+  ON_COMMAND(ID_DLV_SELECT_ALL, OnSelectAll)
+END_MESSAGE_MAP()
+
+CDataListViewBase::CDataListViewBase() : CFormView(IDD_EDEL_DATALIST) {}
+
+CDataListViewBase::~CDataListViewBase() = default;
+
+CBaseDoc* CDataListViewBase::GetDocument() const { return DYNAMIC_DOWNCAST(CBaseDoc, m_pDocument); }
+
+int CDataListViewBase::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CFormView::OnCreate(lpCreateStruct) == -1) return -1;
+  m_tab.Create(WS_CHILD | TCS_TABS, CRect(0, 0, 10, 10), this, IDC_DLV_TAB);
+  m_list.Create(WS_CHILD | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 10, 10), this, IDC_DLV_LIST);
+  m_nTimer = SetTimer((UINT)reinterpret_cast<UINT_PTR>(GetSafeHwnd()), 50, nullptr);
+  if (!m_dropTarget.Register(this))
+    AfxMessageBox("ﾄﾞﾛｯﾌﾟﾀｰｹﾞｯﾄの登録に失敗しました。", MB_OK | MB_ICONERROR);
+  return 0;
+}
+
+void CDataListViewBase::OnDestroy() {
+  if (m_pList && m_pList->GetSafeHwnd()) {
+    CBaseDoc* pDoc = GetDocument();
+    CWinApp* pApp = AfxGetApp();
+    for (int i = 0; pDoc && pApp && i < m_colList.GetCount(); ++i) {
+      CString key;
+      key.Format("%s_%s_%s%d", (LPCTSTR)pDoc->Criterion(), (LPCTSTR)m_strDataName, "DataListColumn", i);
+      pApp->WriteProfileInt("Size", key, m_pList->GetColumnWidth(i));
+    }
+  }
+  if (m_nTimer) KillTimer(m_nTimer);
+  m_nTimer = 0;
+  m_dropTarget.Revoke();
+  DragWindowForget(this);
+  CFormView::OnDestroy();
+}
+
+void CDataListViewBase::Layout() {
+  if (!m_tab.GetSafeHwnd() || !m_list.GetSafeHwnd()) return;
+  CRect rc;
+  GetClientRect(&rc);
+  m_tab.MoveWindow(&rc);
+  if (m_tab.GetItemCount() >= 2) {
+    CRect rcList = rc;
+    m_tab.AdjustRect(FALSE, &rcList);
+    m_list.MoveWindow(&rcList);
+  } else {
+    m_list.MoveWindow(&rc);
+  }
+}
+
+void CDataListViewBase::OnSize(UINT nType, int cx, int cy) {
+  CFormView::OnSize(nType, cx, cy);
+  SetScrollSizes(MM_TEXT, CSize(cx, cy));
+  Layout();
+}
+
+void CDataListViewBase::OnInitialUpdate() {
+  CFormView::OnInitialUpdate();
+  m_pList = &m_list;
+  m_tab.ShowWindow(SW_HIDE);
+  m_list.ShowWindow(SW_HIDE);
+  CBaseDoc* pDoc = GetDocument();
+  m_pListSetting = nullptr;
+  if (CNodeOb* pLists = pDoc ? pDoc->GetListData() : nullptr)
+    for (int i = 0; i < pLists->GetChildCnt(); ++i)
+      if (Att(pLists->GetChild(i), "data_name") == m_strDataName) {
+        m_pListSetting = pLists->GetChild(i);
+        break;
+      }
+  m_tab.DeleteAllItems();
+  m_strCategoryKey.Empty();
+  if (CNodeOb* pTabs = m_pListSetting ? m_pListSetting->GetChild("tab") : nullptr) {
+    m_strCategoryKey = Att(pTabs, "data_name");
+    int n = 0;
+    for (int i = 0; i < pTabs->GetChildCnt(); ++i) {
+      CString name = Att(pTabs->GetChild(i), "name");
+      if (!name.IsEmpty()) m_tab.InsertItem(n++, name);
+    }
+    m_tab.SetItemSize(CSize(100, 22));
+    if (n) m_tab.SetCurSel(0);
+  }
+  m_list.ModifyStyle(0, LVS_REPORT | LVS_SHOWSELALWAYS);
+  m_list.SetExtendedStyle(0x231);
+  while (m_list.DeleteColumn(0)) {
+  }
+  m_colList.RemoveAll();
+  if (CNodeOb* pCols = m_pListSetting ? m_pListSetting->GetChild("column") : nullptr)
+    for (int i = 0; i < pCols->GetChildCnt(); ++i) {
+      COLDATA col = {};
+      CString name, path, dataName;
+      CColList::GetColData(pCols->GetChild(i), col.no, name, path, col.format, col.width, dataName);
+      CopyField(col.name, name);
+      CopyField(col.data_path, path);
+      CopyField(col.data_name, dataName);
+      if (!m_colList.AddColData(col)) break;  // at most 32 columns
+    }
+  CWinApp* pApp = AfxGetApp();
+  for (int i = 0; i < m_colList.GetCount(); ++i) {
+    COLDATA col;
+    m_colList.GetColData(i, col);
+    int width = col.width;
+    if (pDoc && pApp) {
+      CString key;
+      key.Format("%s_%s_%s%d", (LPCTSTR)pDoc->Criterion(), (LPCTSTR)m_strDataName, "DataListColumn", i);
+      width = pApp->GetProfileInt("Size", key, width) & 0xFFFF;
+    }
+    m_list.InsertColumn(i, col.name, col.format, width);
+  }
+  Layout();
+}
+
+void CDataListViewBase::OnUpdate(CView*, LPARAM lHint, CObject*) {
+  if (lHint == HINT_DLV_START) StartProcess();
+  else if (lHint == HINT_DLV_EMPTY) DeleteAllListItem();
+}
+
+void CDataListViewBase::StartProcess() {
+  if (m_tab.GetItemCount() > 1) m_tab.ShowWindow(SW_SHOW);
+  m_list.ShowWindow(SW_SHOW);
+  Layout();
+}
+
+int CDataListViewBase::DeleteSelectedItems() { return 0; }
+int CDataListViewBase::CanHyodaiDel() { return 0; }
+int CDataListViewBase::DropFiles(CStringArray*, DWORD, CPoint) { return 0; }
+int CDataListViewBase::IsHyoudai() { return 0; }
+
+int CDataListViewBase::CanFileDel() {
+  CBaseDoc* pDoc = GetDocument();
+  if (!pDoc || pDoc->IsReadOnlyCon()) return 0;
+  static const char* kinds[] = {"drawings", "spec", "drawingf", "othrs_folder", "org_folder"};
+  for (const char* k : kinds)
+    if (m_strDataName == k) return GetSelectedItemCnt() > 0;
+  return 0;
+}
+
+int CDataListViewBase::CanFileOpen() {
+  bool files = m_strDataName == "drawings" || m_strDataName == "spec" || m_strDataName == "drawingf";
+  return files && GetSelectedItemCnt() == 1;
+}
+
+// ---- Records ----
+
+void CDataListViewBase::InitViewListData(CNodeOb* pNode) {
+  m_pDataNode = pNode;
+  if (!pNode) return;
+  CreateDataList();
+  UpdataViewData();
+  if (m_tab.GetItemCount()) m_tab.HighlightItem(0, TRUE);
+}
+
+void CDataListViewBase::CreateDataList() {
+  if (m_pList && m_pList->GetSafeHwnd()) {
+    m_bUpdating = 1;
+    m_pList->DeleteAllItems();  // rows point at the records
+    m_bUpdating = 0;
+  }
+  m_itemList.RemoveAll(1);
+  AddTailDataList();
+}
+
+int CDataListViewBase::AddTailDataList() {
+  if (!m_pDataNode) return 0;
+  CString type = IsHyoudai() ? "hyoudai" : "file";
+  int nSeen = 0, nAdded = 0;
+  for (int i = 0; i < m_pDataNode->GetChildCnt(); ++i) {
+    CNodeOb* pChild = m_pDataNode->GetChild(i);
+    if (Att(pChild, "item_type") != type) continue;
+    if (nSeen++ < m_itemList.GetCount()) continue;
+    if (CItemData* p = CreateItemData(pChild)) {
+      m_itemList.Add(p);
+      ++nAdded;
+    }
+  }
+  return nAdded;
+}
+
+CItemData* CDataListViewBase::CreateItemData(CNodeOb* pNode) {
+  if (!pNode || !m_colList.GetCount()) return nullptr;
+  auto* p = new CItemData;
+  p->m_pNode = pNode;
+  UpdateItemData(p);
+  return p;
+}
+
+void CDataListViewBase::UpdateItemData(CItemData* pItem) {
+  if (!pItem || !pItem->m_pNode) return;
+  pItem->m_values.RemoveAll();
+  for (int i = 0; i < m_colList.GetCount(); ++i) {
+    COLDATA col;
+    m_colList.GetColData(i, col);
+    CNodeOb* pValue = col.data_path[0] ? pItem->m_pNode->GetChildByPath(col.data_path) : nullptr;
+    CString dataName = col.data_name;
+    if (pValue) {
+      CString text = Text(pValue);
+      if (dataName == "file_path" || dataName == "file_name") pItem->m_strPath = text;
+      CheckItem(col.data_name, text, pValue);
+      pItem->m_values.SetAt(dataName, text);
+    } else if (dataName == "number") {
+      pItem->m_values.SetAt(dataName, Att(pItem->m_pNode, "no"));
+    } else if (dataName == "file_name") {
+      pItem->m_strPath.Empty();
+    }
+  }
+  pItem->m_bFilled = 0;
+}
+
+void CDataListViewBase::CheckItem(const char* pszDataName, CString& strText, CNodeOb* pValueNode) {
+  CString dataName = pszDataName;
+  if (dataName.IsEmpty() || strText.IsEmpty() || !pValueNode) return;
+  CBaseDoc* pDoc = GetDocument();
+  CString full = (pDoc ? pDoc->GetDataPath() : CString()) + "\\" + strText;
+  if (dataName == "file_name") {
+    int n = strText.ReverseFind('\\');
+    strText = strText.Mid(n + 1);
+  } else if (dataName == "file_size") {
+    strText = GetFileSizeText(full);
+  } else if (dataName == "file_date") {
+    strText = GetFileTimeText(full);
+  } else if (dataName == "file_type") {
+    SHFILEINFO sfi = {};
+    strText = ::SHGetFileInfo(full, 0, &sfi, sizeof(sfi), SHGFI_TYPENAME) ? CString(sfi.szTypeName) : CString();
+  } else if (dataName == "file_cnt") {
+    CNodeOb* pParent = pValueNode->GetParentPtr();
+    int n = 0;
+    for (int i = 0; pParent && i < pParent->GetChildCnt(); ++i)
+      if (pParent->GetChild(i)->EleName() == pValueNode->EleName()) ++n;
+    strText.Format("%d", n);
+  }
+}
+
+BOOL CDataListViewBase::RowShown(CItemData* pItem) {
+  CString tab;
+  if (!GetSelectTabName(tab) || tab == kAllTab) return TRUE;
+  CString value;
+  pItem->m_values.Lookup(m_strCategoryKey, value);
+  return value == tab;
+}
+
+void CDataListViewBase::UpdataViewData() {
+  if (!m_pList || !m_pList->GetSafeHwnd()) return;
+  m_bUpdating = 1;
+  m_pList->DeleteAllItems();
+  AddTailViewData(m_itemList.GetCount());
+  m_bUpdating = 0;
+}
+
+void CDataListViewBase::AddTailViewData(int nCount) {
+  if (!m_pList || !m_pList->GetSafeHwnd()) return;
+  int old = m_bUpdating;
+  m_bUpdating = 1;
+  for (int i = std::max(0, m_itemList.GetCount() - nCount); i < m_itemList.GetCount(); ++i) {
+    CItemData* p = m_itemList.GetAt(i);
+    p->m_bFilled = 0;
+    if (RowShown(p)) InsertData(p);
+  }
+  if (m_pInputView && m_pInputView->GetSafeHwnd()) m_pInputView->SendMessage(WM_DLV_SHOWINPUT, 0, 0);
+  m_bUpdating = old;
+}
+
+int CDataListViewBase::InsertData(int nRow, CItemData* pItem) {
+  if (!m_pList || !pItem) return -1;
+  if (nRow < 0 || nRow > m_pList->GetItemCount()) nRow = m_pList->GetItemCount();
+  COLDATA col;
+  CString text;
+  if (m_colList.GetColData(0, col)) pItem->m_values.Lookup(col.data_name, text);
+  int old = m_bUpdating;
+  m_bUpdating = 1;
+  int n = m_pList->InsertItem(LVIF_TEXT | LVIF_PARAM, nRow, text, 0, 0, 0, reinterpret_cast<LPARAM>(pItem));
+  m_bUpdating = old;
+  return n;
+}
+
+int CDataListViewBase::FillRow(int nRow) {
+  auto* p = reinterpret_cast<CItemData*>(m_pList->GetItemData(nRow));
+  if (!p || p->m_bFilled) return 0;
+  int old = m_bUpdating;
+  m_bUpdating = 1;
+  for (int i = 1; i < m_colList.GetCount(); ++i) {
+    COLDATA col;
+    m_colList.GetColData(i, col);
+    CString text;
+    p->m_values.Lookup(col.data_name, text);
+    m_pList->SetItemText(nRow, i, text);
+  }
+  p->m_bFilled = 1;
+  m_bUpdating = old;
+  return 1;
+}
+
+int CDataListViewBase::FillPass() {
+  if (!m_pList || !m_pList->GetSafeHwnd() || m_bDeleting) return 0;
+  DWORD start = ::GetTickCount();
+  int n = m_pList->GetItemCount();
+  int top = m_pList->GetTopIndex(), page = m_pList->GetCountPerPage();
+  int filled = 0;
+  for (int i = std::max(0, top); i < n && i <= top + page; ++i) {
+    filled |= FillRow(i);
+    if (filled && ::GetTickCount() - start > 500) return 1;
+  }
+  if (filled) return 1;
+  start = ::GetTickCount();
+  for (int i = 0; i < n; ++i) {
+    filled |= FillRow(i);
+    if (filled && ::GetTickCount() - start > 500) return 1;
+  }
+  return filled;
+}
+
+void CDataListViewBase::OnTimer(UINT nIDEvent) {
+  if (m_nTimer && nIDEvent == (UINT)m_nTimer) FillPass();
+  else CFormView::OnTimer(nIDEvent);
+}
+
+void CDataListViewBase::UpdateItemText(int nRow) {
+  if (!m_pList) return;
+  auto* p = reinterpret_cast<CItemData*>(m_pList->GetItemData(nRow));
+  if (!p) return;
+  UpdateItemData(p);
+  for (int i = 0; i < m_colList.GetCount(); ++i) {
+    COLDATA col;
+    m_colList.GetColData(i, col);
+    CString text;
+    p->m_values.Lookup(col.data_name, text);
+    if (m_pList->GetItemText(nRow, i) != text) {
+      m_bUpdating = 1;
+      m_pList->SetItemText(nRow, i, text);
+      m_bUpdating = 0;
+    }
+  }
+  p->m_bFilled = 1;
+}
+
+void CDataListViewBase::UpdateItemText() {
+  for (int i = 0; m_pList && i < m_pList->GetItemCount(); ++i) UpdateItemText(i);
+}
+
+int CDataListViewBase::FindItemData(CItemData* pItem) {
+  for (int i = 0; m_pList && i < m_pList->GetItemCount(); ++i)
+    if (reinterpret_cast<CItemData*>(m_pList->GetItemData(i)) == pItem) return i;
+  return -1;
+}
+
+void CDataListViewBase::GetItemPathName(int nRow, CString& strPath) {
+  strPath.Empty();
+  auto* p = m_pList ? reinterpret_cast<CItemData*>(m_pList->GetItemData(nRow)) : nullptr;
+  CBaseDoc* pDoc = GetDocument();
+  if (p && pDoc && !p->m_strPath.IsEmpty()) strPath = pDoc->GetDataPath() + "\\" + p->m_strPath;
+}
+
+// ---- Selection and tabs ----
+
+int CDataListViewBase::GetSelectTabName(CString& strName) {
+  strName.Empty();
+  if (!m_tab.GetSafeHwnd()) return 0;
+  int n = m_tab.GetCurSel();
+  if (n < 0) return 0;
+  char buf[256] = {};
+  TCITEM item = {};
+  item.mask = TCIF_TEXT;
+  item.pszText = buf;
+  item.cchTextMax = sizeof(buf);
+  if (!m_tab.GetItem(n, &item)) return 0;
+  strName = buf;
+  return 1;
+}
+
+CString CDataListViewBase::GetDefaultDataFromTab() {
+  CString s;
+  GetSelectTabName(s);
+  return s == kAllTab ? CString() : s;
+}
+
+void CDataListViewBase::SelectTab(CString strName) {
+  for (int i = 0; i < m_tab.GetItemCount(); ++i) {
+    char buf[256] = {};
+    TCITEM item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = buf;
+    item.cchTextMax = sizeof(buf);
+    if (m_tab.GetItem(i, &item) && strName == buf) {
+      m_tab.SetCurSel(i);
+      return;
+    }
+  }
+}
+
+void CDataListViewBase::UnSelectAllItems() {
+  for (int i = 0; m_pList && i < m_pList->GetItemCount(); ++i) m_pList->SetItemState(i, 0, LVIS_SELECTED);
+}
+
+int CDataListViewBase::SelectItem(CNodeOb* pNode) {
+  if (!m_pList) return 0;
+  UnSelectAllItems();
+  for (int i = 0; i < m_pList->GetItemCount(); ++i) {
+    auto* p = reinterpret_cast<CItemData*>(m_pList->GetItemData(i));
+    if (p && p->m_pNode == pNode) {
+      m_pList->SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+      m_pList->EnsureVisible(i, FALSE);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int CDataListViewBase::SelectFirstItem() {
+  if (!m_pList || !m_pList->GetItemCount()) return 0;
+  auto* p = reinterpret_cast<CItemData*>(m_pList->GetItemData(0));
+  return p ? SelectItem(p->m_pNode) : 0;
+}
+
+void CDataListViewBase::SelectAll() {
+  for (int i = 0; m_pList && i < m_pList->GetItemCount(); ++i) m_pList->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+int CDataListViewBase::GetSelectedItemCnt() { return m_pList ? (int)m_pList->GetSelectedCount() : 0; }
+
+int CDataListViewBase::GetSelectedItem() { return m_pList ? m_pList->GetNextItem(-1, LVNI_SELECTED) : -1; }
+
+void CDataListViewBase::GetSelectedIndexAry(CDWordArray* pAry) {
+  pAry->RemoveAll();
+  for (int i = GetSelectedItem(); i >= 0; i = m_pList->GetNextItem(i, LVNI_SELECTED)) pAry->Add((DWORD)i);
+}
+
+int CDataListViewBase::GetSelectedFileAry(CStringArray* pPaths) {
+  if (!m_pList || !pPaths || !GetSelectedItemCnt()) return -1;
+  pPaths->RemoveAll();
+  CDWordArray rows;
+  GetSelectedIndexAry(&rows);
+  for (INT_PTR i = 0; i < rows.GetSize(); ++i) {
+    CString path;
+    GetItemPathName((int)rows[i], path);
+    if (!path.IsEmpty()) pPaths->Add(path);
+  }
+  return (int)pPaths->GetSize();
+}
+
+void CDataListViewBase::SendSelection() {
+  int nSel = GetSelectedItemCnt();
+  if (m_pInputView && m_pInputView->GetSafeHwnd()) {
+    m_pInputView->SendMessage(WM_DLV_SHOWINPUT, 0, nSel == 1);
+    m_pInputView->SendMessage(WM_DLV_FORGETITEM, 0, 0);
+    CItemData* p = nSel == 1 ? reinterpret_cast<CItemData*>(m_pList->GetItemData(GetSelectedItem())) : nullptr;
+    m_pInputView->SendMessage(WM_DLV_LOADITEM, reinterpret_cast<WPARAM>(p ? p->m_pNode : nullptr), 0);
+  }
+  if (nSel == 1) UpdateItemText(GetSelectedItem());
+}
+
+BOOL CDataListViewBase::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+  if (hdr && hdr->idFrom == IDC_DLV_LIST) {
+    switch (hdr->code) {
+      case LVN_ITEMCHANGED:
+        if (!m_bUpdating) SendSelection();
+        return TRUE;
+      case LVN_BEGINDRAG: {
+        COleDataSource source;
+        BuildDragData(source);
+        CNxDlvDropSrc dropSource;
+        source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_LINK, nullptr, &dropSource);
+        return TRUE;
+      }
+      case (UINT)NM_DLV_DELETEKEY:
+        DeleteKey();
+        return TRUE;
+      case (UINT)LVN_KEYDOWN:
+        // The plain list control tells its keys this way.
+        if (reinterpret_cast<NMLVKEYDOWN*>(hdr)->wVKey == VK_DELETE) DeleteKey();
+        return TRUE;
+      default:
+        break;
+    }
+  }
+  if (hdr && hdr->idFrom == IDC_DLV_TAB && hdr->code == (UINT)TCN_SELCHANGE) {
+    UnSelectAllItems();
+    UpdataViewData();
+    return TRUE;
+  }
+  return CFormView::OnNotify(wParam, lParam, pResult);
+}
+
+// ---- Order ----
+
+int CDataListViewBase::CanUpMove() {
+  return m_pList && GetSelectedItemCnt() == 1 && m_pList->GetItemCount() >= 2 && GetSelectedItem() > 0;
+}
+
+int CDataListViewBase::CanDownMove() {
+  return m_pList && GetSelectedItemCnt() == 1 && m_pList->GetItemCount() >= 2 &&
+         GetSelectedItem() < m_pList->GetItemCount() - 1;
+}
+
+void CDataListViewBase::MoveItem(int nRow, CItemDataList* pList) {
+  if (!m_pList || !pList) return;
+  auto* pAnchor = nRow >= 0 ? reinterpret_cast<CItemData*>(m_pList->GetItemData(nRow)) : nullptr;
+  m_bUpdating = 1;
+  for (int i = 0; i < pList->GetCount(); ++i) {
+    int r = FindItemData(pList->GetAt(i));
+    if (r >= 0) m_pList->DeleteItem(r);
+  }
+  int at = pAnchor ? FindItemData(pAnchor) : -1;
+  for (int i = 0; i < pList->GetCount(); ++i) {
+    CItemData* p = pList->GetAt(i);
+    p->m_bFilled = 0;
+    int r = InsertData(at < 0 ? -1 : at + i, p);
+    m_pList->SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+  }
+  m_bUpdating = 0;
+}
+
+void CDataListViewBase::UpMoveTop() {
+  if (!CanUpMove()) return;
+  CItemDataList one(0);
+  one.Add(reinterpret_cast<CItemData*>(m_pList->GetItemData(GetSelectedItem())));
+  MoveItem(0, &one);
+}
+
+void CDataListViewBase::UpMove() {
+  if (!CanUpMove()) return;
+  int r = GetSelectedItem();
+  CItemDataList one(0);
+  one.Add(reinterpret_cast<CItemData*>(m_pList->GetItemData(r)));
+  MoveItem(r - 1, &one);
+}
+
+void CDataListViewBase::DownMove() {
+  if (!CanDownMove()) return;
+  int r = GetSelectedItem();
+  CItemDataList one(0);
+  one.Add(reinterpret_cast<CItemData*>(m_pList->GetItemData(r)));
+  MoveItem(r + 2 < m_pList->GetItemCount() ? r + 2 : -1, &one);
+}
+
+void CDataListViewBase::DownMoveEnd() {
+  if (!CanDownMove()) return;
+  CItemDataList one(0);
+  one.Add(reinterpret_cast<CItemData*>(m_pList->GetItemData(GetSelectedItem())));
+  MoveItem(-1, &one);
+}
+
+int CDataListViewBase::GetColNum(CString strHeader) {
+  for (int i = 0; i < m_colList.GetCount(); ++i) {
+    COLDATA col;
+    m_colList.GetColData(i, col);
+    if (strHeader == col.name) return i;
+  }
+  return -1;
+}
+
+void CDataListViewBase::GetColName(int nCol, CString& strName) {
+  COLDATA col;
+  strName = m_colList.GetColData(nCol, col) ? CString(col.name) : CString();
+}
+
+int CDataListViewBase::ListExactNum() {
+  int nCol = GetColNum("No");
+  if (!m_pList || nCol < 0) return 1;
+  for (int i = 0; i < m_pList->GetItemCount(); ++i) {
+    auto* p = reinterpret_cast<CItemData*>(m_pList->GetItemData(i));
+    COLDATA col;
+    m_colList.GetColData(nCol, col);
+    CString text;
+    if (p) p->m_values.Lookup(col.data_name, text);
+    if (atoi(text) != i + 1) return 0;
+  }
+  return 1;
+}
+
+void CDataListViewBase::FilelistSet(CNodeList* pList) {
+  CBaseDoc* pDoc = GetDocument();
+  if (pDoc && pList) pDoc->UpdateIndexData(m_strDataName, pList);
+}
+
+static int CanCommit(CDataListViewBase* pView, int bTitles) {
+  CBaseDoc* pDoc = pView->GetDocument();
+  CListCtrl* pList = pView->GetListCtrl();
+  CString tab;
+  pView->GetSelectTabName(tab);
+  return pDoc && !pDoc->IsReadOnlyCon() && pList && (pView->IsHyoudai() != 0) == (bTitles != 0) &&
+         pList->GetItemCount() > 1 && !pView->ListExactNum() && (tab.IsEmpty() || tab == kAllTab);
+}
+
+int CDataListViewBase::UpdateFilelistSet() { return CanCommit(this, 0); }
+int CDataListViewBase::UpdateHyoudailistSet() { return CanCommit(this, 1); }
+
+static void CommitRows(CDataListViewBase* pView, CListCtrl* pList, std::function<void(CNodeList*)> set) {
+  CNodeList nodes(0);
+  for (int i = 0; pList && i < pList->GetItemCount(); ++i)
+    if (auto* p = reinterpret_cast<CItemData*>(pList->GetItemData(i))) nodes.AddTail(p->m_pNode);
+  set(&nodes);
+  (void)pView;
+}
+
+void CDataListViewBase::FileListSet() {
+  CommitRows(this, m_pList, [this](CNodeList* p) { FilelistSet(p); });
+}
+void CDataListViewBase::HyoudaiListSet() {
+  CommitRows(this, m_pList, [this](CNodeList* p) { FilelistSet(p); });
+}
+
+// ---- Deletion ----
+
+int CDataListViewBase::DeleteSelectedItems(int bTitles) {
+  CBaseDoc* pDoc = GetDocument();
+  if (!pDoc || !m_pList) return 0;
+  m_bDeleting = 1;
+  int nDeleted = 0;
+  CDWordArray rows;
+  GetSelectedIndexAry(&rows);
+  for (INT_PTR k = rows.GetSize() - 1; k >= 0; --k) {
+    int r = (int)rows[k];
+    auto* p = reinterpret_cast<CItemData*>(m_pList->GetItemData(r));
+    if (!p || !p->m_pNode) continue;
+    CNodeOb* pNode = p->m_pNode;
+    if (bTitles) {
+      // The title's folder is named by the data tree: each part must be one
+      // plain name, so the folder stays inside the construction's document
+      // folder, and no link on the way is followed.
+      CString kind = Att(pNode->GetParentPtr(), "data_name"), folder = Att(pNode, "folder_name");
+      CString docs;
+      docs.Format("%s\\documents\\Dlv%05d", (LPCTSTR)pDoc->GetDataPath(), pDoc->GetConNum());
+      kind.MakeUpper();
+      CString path = docs + "\\" + kind + "\\" + folder;
+      if (!IsPlainName(kind) || !IsPlainName(folder) || IsLinkOnPath(path, 3)) {
+        AfxMessageBox("標題を削除することが出来ませんでした。", MB_OK);
+        continue;
+      }
+      if (!pDoc->DelOrgFilePath(pNode)) {
+        AfxMessageBox("標題を削除することが出来ませんでした。", MB_OK);
+        continue;
+      }
+      if (IsFolder(path) && !DeleteFolder(path)) {
+        AfxMessageBox("標題を削除することが出来ませんでした。", MB_OK);
+        continue;
+      }
+    } else if (!pDoc->DelFilePath(pNode)) {
+      AfxMessageBox("ファイルを削除することが出来ませんでした。", MB_OK);
+      continue;
+    }
+    m_bUpdating = 1;
+    m_pList->DeleteItem(r);
+    m_bUpdating = 0;
+    m_itemList.RemoveAt(m_itemList.Find(p), 1);
+    pNode->DeleteOwn();
+    ++nDeleted;
+  }
+  // The records in row order.
+  CItemDataList rest(0);
+  for (int i = 0; i < m_pList->GetItemCount(); ++i) rest.Add(reinterpret_cast<CItemData*>(m_pList->GetItemData(i)));
+  for (int i = 0; i < m_itemList.GetCount(); ++i)
+    if (rest.Find(m_itemList.GetAt(i)) < 0) rest.Add(m_itemList.GetAt(i));  // rows of other tabs
+  m_itemList.RemoveAll(0);
+  for (int i = 0; i < rest.GetCount(); ++i) m_itemList.Add(rest.GetAt(i));
+  m_bDeleting = 0;
+  return nDeleted;
+}
+
+int CDataListViewBase::DelFileData() {
+  if (CanFileDel() != 1) return 0;
+  DeleteSelectedItems(0);
+  if (m_pTreeView) m_pTreeView->UpdateTreeItemText(nullptr);
+  return 1;
+}
+
+int CDataListViewBase::HyodaiDel() {
+  CBaseDoc* pDoc = GetDocument();
+  if (CanHyodaiDel() == 1 && pDoc && pDoc->ShowDelHyodaiDlg()) {
+    DeleteSelectedItems(1);
+    if (m_pTreeView) m_pTreeView->UpdateTreeItemText(nullptr);
+  }
+  return 0;
+}
+
+void CDataListViewBase::DeleteKey() {
+  CBaseDoc* pDoc = GetDocument();
+  if (!pDoc) return;
+  if (!(IsHyoudai() ? pDoc->ShowDelHyodaiDlg() : pDoc->ShowDelFileDlg())) return;
+  int n = DeleteSelectedItems();
+  if (m_pTreeView) m_pTreeView->UpdateTreeItemText(nullptr);
+  if (n > 0) {
+    if (IsHyoudai()) HyoudaiListSet();
+    else FileListSet();
+  }
+}
+
+// ---- Copies and mail ----
+
+CString CDataListViewBase::CopyText(int bCsv) {
+  CString out;
+  if (!m_pList) return out;
+  int nCols = m_colList.GetCount();
+  std::vector<int> order(nCols);
+  for (int i = 0; i < nCols; ++i) order[i] = i;
+  if (nCols >= 2) std::swap(order[0], order[1]);  // column 1 is shown leftmost
+  auto line = [&](std::function<CString(int)> cell) {
+    CString s;
+    for (int i = 0; i < nCols; ++i) {
+      CString c = cell(order[i]);
+      if (bCsv) QuoteCsvField(c);
+      if (i) s += bCsv ? "," : "\t";
+      s += c;
+    }
+    if (!bCsv) s.TrimRight("\t");
+    return s;
+  };
+  out = line([&](int c) { CString n; GetColName(c, n); return n; }) + "\r\n";
+  CDWordArray rows;
+  GetSelectedIndexAry(&rows);
+  for (INT_PTR k = 0; k < rows.GetSize(); ++k)
+    out += line([&](int c) { return m_pList->GetItemText((int)rows[k], c); }) + "\r\n";
+  if (!bCsv) out.TrimRight("\r\n");
+  return out;
+}
+
+int CDataListViewBase::DataListCopyExcel() { return SetClipboardText(CopyText(0)); }
+int CDataListViewBase::DataListCopyCsv() { return SetClipboardText(CopyText(1)); }
+
+int CDataListViewBase::SendMailData() {
+  CStringArray paths;
+  if (GetSelectedFileAry(&paths) <= 0) return 0;
+  CIMapi mail;
+  for (INT_PTR i = 0; i < paths.GetSize(); ++i)
+    if (!mail.Attach(paths[i])) return 0;
+  return mail.Send();
+}
+
+// ---- Drag and drop ----
+
+void CDataListViewBase::BuildDragData(COleDataSource& source) {
+  CStringArray paths;
+  GetSelectedFileAry(&paths);
+  if (paths.GetSize())
+    if (HGLOBAL h = CreateDropFilesData(paths)) source.CacheGlobalData(CF_HDROP, h);
+  CDragDropNode node(64);
+  node.SetSender(this);
+  m_dragIds.Reset();
+  CDWordArray rows;
+  GetSelectedIndexAry(&rows);
+  for (INT_PTR i = 0; i < rows.GetSize(); ++i)
+    if (void* p = reinterpret_cast<void*>(m_pList->GetItemData((int)rows[i]))) node.Add((long)m_dragIds.Add(p));
+  source.CacheGlobalData(cfmtNxDlvHyodaiNode, static_cast<HGLOBAL>(node.Detach()));
+}
+
+CRect CDataListViewBase::GetDragDrawLine(CPoint point) {
+  CRect none;
+  if (!m_pList || !m_pList->GetItemCount()) return none;
+  CPoint pt = point;
+  ClientToScreen(&pt);
+  m_pList->ScreenToClient(&pt);
+  int n = m_pList->HitTest(pt);
+  CRect rc;
+  if (n < 0) {
+    CRect last;
+    m_pList->GetItemRect(m_pList->GetItemCount() - 1, &last, LVIR_BOUNDS);
+    if (pt.y < last.bottom) return none;
+    n = m_pList->GetItemCount() - 1;
+  }
+  m_pList->GetItemRect(n, &rc, LVIR_BOUNDS);
+  CRect client;
+  m_pList->GetClientRect(&client);
+  int y = pt.y < rc.top + rc.Height() / 2 ? rc.top : rc.bottom;
+  CRect band(client.left, y - 1, client.right, y + 1);
+  m_pList->ClientToScreen(&band);
+  ScreenToClient(&band);
+  return band;
+}
+
+void CDataListViewBase::DeleteDragLine() {
+  if (m_rcDragLine.IsRectEmpty()) return;
+  InvalidateRect(&m_rcDragLine, TRUE);
+  UpdateWindow();
+  m_rcDragLine.SetRectEmpty();
+}
+
+DROPEFFECT CDataListViewBase::DragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) {
+  CRect band = GetDragDrawLine(point);
+  if (!band.IsRectEmpty()) {
+    CClientDC dc(this);
+    dc.FillSolidRect(&band, RGB(255, 0, 0));
+    if (band != m_rcDragLine) DeleteDragLine();
+    m_rcDragLine = band;
+  }
+  CBaseDoc* pDoc = GetDocument();
+  if (!pDoc || pDoc->IsReadOnlyCon() || !m_pList) return DROPEFFECT_NONE;
+  CRect rc;
+  m_pList->GetClientRect(&rc);
+  m_pList->ClientToScreen(&rc);
+  ScreenToClient(&rc);
+  if (!rc.PtInRect(point)) return DROPEFFECT_NONE;
+  if (pDataObject->IsDataAvailable(cfmtNxDlvNoRegistFile)) {
+    HGLOBAL h = pDataObject->GetGlobalData(cfmtNxDlvNoRegistFile);
+    CDragDropNoRegFile files;
+    DROPEFFECT e = DROPEFFECT_NONE;
+    if (files.Attach(h) && files.GetSize()) {
+      CString path = files.GetPath(0);
+      if (::GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES && !IsFolder(path))
+        e = (dwKeyState & MK_SHIFT) ? DROPEFFECT_LINK : DROPEFFECT_COPY;
+    }
+    files.Empty();
+    if (h) ::GlobalFree(h);
+    return e;
+  }
+  if (pDataObject->IsDataAvailable(cfmtNxDlvHyodaiNode)) {
+    HGLOBAL h = pDataObject->GetGlobalData(cfmtNxDlvHyodaiNode);
+    CDragDropNode node;
+    DROPEFFECT e = node.Attach(h) && node.IsFromWindow(this) ? DROPEFFECT_LINK : DROPEFFECT_NONE;
+    node.Empty();
+    if (h) ::GlobalFree(h);
+    return e;
+  }
+  if (pDataObject->IsDataAvailable(CF_HDROP)) return DROPEFFECT_COPY;
+  return DROPEFFECT_NONE;
+}
+
+int CDataListViewBase::GetInsertIndex(CPoint point) {
+  if (!m_pList) return -1;
+  CPoint pt = point;
+  ClientToScreen(&pt);
+  m_pList->ScreenToClient(&pt);
+  int n = m_pList->HitTest(pt);
+  if (n < 0) {
+    CRect first;
+    if (m_pList->GetItemCount() && m_pList->GetItemRect(0, &first, LVIR_BOUNDS) && pt.y < first.top) return 0;
+    return -1;
+  }
+  CRect rc;
+  m_pList->GetItemRect(n, &rc, LVIR_BOUNDS);
+  if (pt.y > rc.top + rc.Height() / 2 && pt.y < rc.bottom) ++n;
+  return n >= m_pList->GetItemCount() ? -1 : n;
+}
+
+int CDataListViewBase::DropNode(void* hPayload, DWORD dwEffect, CPoint point) {
+  CDragDropNode node;
+  if (!node.Attach(hPayload) || !node.IsFromWindow(this)) return 0;
+  if (dwEffect == DROPEFFECT_LINK) {
+    CItemDataList moved(0);
+    for (int i = 0; i < node.GetSize(); ++i) {
+      auto* p = static_cast<CItemData*>(m_dragIds.Find(node[i].dwData));
+      if (p && FindItemData(p) >= 0 && moved.Find(p) < 0) moved.Add(p);
+    }
+    int at = GetInsertIndex(point);
+    // The anchor must not be one of the moved rows.
+    while (at >= 0 && moved.Find(reinterpret_cast<CItemData*>(m_pList->GetItemData(at))) >= 0)
+      at = at + 1 < m_pList->GetItemCount() ? at + 1 : -1;
+    if (moved.GetCount()) MoveItem(at, &moved);
+  }
+  node.Empty();
+  return 1;
+}
+
+void CDataListViewBase::DeleteAllListItem() {
+  if (!m_pList || !m_pList->GetSafeHwnd()) return;
+  m_bUpdating = 1;
+  m_pList->DeleteAllItems();
+  m_bUpdating = 0;
+}

@@ -1,0 +1,525 @@
+// The record list of a binder inside a document frame, and the binder tree's
+// branch operations: rows by tab, the later columns filled by the timer,
+// order commands and their commit, copies, deletion with the names a data
+// tree may carry, and drops of the list's own and of foreign blocks.
+#include <unistd.h>
+
+#include <QImage>
+#include <QtTest/QTest>
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "DataListViewBase.h"
+#include "LeftViewBase.h"
+#include "MainFrameBase.h"
+#include "TestModule.h"
+#include "widgets/CoreUtil.h"
+
+namespace {
+
+class CListTestDoc : public CTestModuleDoc {
+ public:
+  using CTestModuleDoc::CTestModuleDoc;
+  void SetListData(CNodeOb* p) { m_pListData = p; }
+  void UpdateIndexData(CString strDataName, CNodeList* pItems) override {
+    ++commits;
+    order.clear();
+    for (int i = 0; i < pItems->GetSize(); ++i) {
+      CString no;
+      pItems->GetObjectA(i)->GetAttValue(CString("no"), &no);
+      order.push_back(std::string(no));
+    }
+  }
+  int commits = 0;
+  std::vector<std::string> order;  // the committed records by their "no"
+};
+
+// A list whose Delete goes to the base deletion of its kind.
+class CTestListView : public CDataListViewBase {
+ public:
+  int titles = 0;
+  int IsHyoudai() override { return titles; }
+  int DeleteSelectedItems() override { return deleteAll ? CDataListViewBase::DeleteSelectedItems(titles) : 0; }
+  int deleteAll = 1;
+  using CDataListViewBase::DeleteSelectedItems;
+  using CDataListViewBase::GetInsertIndex;
+  using CDataListViewBase::OnInitialUpdate;
+  using CDataListViewBase::OnUpdate;
+};
+
+// A data object offering the given blocks.
+struct CTestSource : COleDataObject::Source {
+  std::vector<std::pair<UINT, std::string>> data;
+  bool Has(UINT cf) const override {
+    for (auto& d : data)
+      if (d.first == cf) return true;
+    return false;
+  }
+  bool Get(UINT cf, std::string& bytes) const override {
+    for (auto& d : data)
+      if (d.first == cf) return bytes = d.second, true;
+    return false;
+  }
+  void Add(UINT cf, HGLOBAL h) {
+    const char* p = static_cast<const char*>(::GlobalLock(h));
+    data.emplace_back(cf, std::string(p, ::GlobalSize(h)));
+    ::GlobalUnlock(h);
+    ::GlobalFree(h);
+  }
+};
+
+CNodeOb* ListSetting() {
+  auto* lists = new CNodeOb(CString("list_data"), nullptr);
+  CNodeOb* l = lists->AddChild("list");
+  l->AddAtt("data_name", "drawings");
+  CNodeOb* tab = l->AddChild("tab");
+  tab->AddAtt("data_name", "kind");
+  tab->AddChild("t")->AddAtt("name", "全体");
+  tab->AddChild("t")->AddAtt("name", "図面");
+  CNodeOb* cols = l->AddChild("column");
+  auto col = [&](const char* no, const char* name, const char* path, const char* dataName) {
+    CNodeOb* c = cols->AddChild("c");
+    c->AddAtt("no", no);
+    c->AddAtt("name", name);
+    c->AddAtt("data_path", path);
+    c->AddAtt("data_name", dataName);
+    c->AddAtt("width", "80");
+  };
+  col("0", "No", "", "number");
+  col("1", "名称", "rec\\title", "title");
+  col("2", "種類", "rec\\kind", "kind");
+  col("3", "ファイル", "rec\\file_path", "file_path");
+  return lists;
+}
+
+class DataListTest : public DlvDocTest {
+ protected:
+  void SetUp() override {
+    DlvDocTest::SetUp();
+    frame_ = new CMainFrameBase;
+    ASSERT_TRUE(frame_->Create(nullptr, "工事完成図書", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 640, 480)));
+    AfxGetApp()->m_pMainWnd = frame_;
+    doc_ = new CListTestDoc(Dtd::k03, SuitePath(dir_), 12);
+    doc_->m_bAutoDelete = FALSE;
+    doc_->SetListData(ListSetting());
+    binder_ = new CNodeOb(CString("発注図面"), nullptr);
+    binder_->AddAtt("data_name", "drawings");
+    binder_->AddAtt("item_type", "binder");
+    view_ = new CTestListView;
+    view_->SetDataName("drawings");
+    doc_->AddView(view_);
+    ASSERT_TRUE(view_->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), frame_, AFX_IDW_PANE_FIRST,
+                              nullptr));
+    view_->OnInitialUpdate();
+    view_->OnUpdate(nullptr, HINT_DLV_START, nullptr);
+  }
+  void TearDown() override {
+    AfxGetApp()->m_pMainWnd = nullptr;
+    if (frame_) frame_->DestroyWindow();
+    delete doc_;
+    delete binder_;
+    DlvDocTest::TearDown();
+  }
+  // A record; kind "" leaves the category out, file "" the file.
+  CNodeOb* Record(const char* no, const char* title, const char* kind, const char* file = "",
+                  const char* type = "file", const char* folder = "") {
+    CNodeOb* r = binder_->AddChild("rec");
+    r->AddAtt("item_type", type);
+    r->AddAtt("no", no);
+    if (*folder) r->AddAtt("folder_name", folder);
+    r->AddChild("title", title);
+    if (*kind) r->AddChild("kind", kind);
+    if (*file) r->AddChild("file_path", file);
+    return r;
+  }
+  std::vector<std::string> Column(int c) {
+    std::vector<std::string> v;
+    CListCtrl* l = view_->GetListCtrl();
+    for (int i = 0; i < l->GetItemCount(); ++i) v.push_back(std::string(l->GetItemText(i, c)));
+    return v;
+  }
+  void Select(std::vector<int> rows) {
+    CListCtrl* l = view_->GetListCtrl();
+    for (int i = 0; i < l->GetItemCount(); ++i) l->SetItemState(i, 0, LVIS_SELECTED);
+    for (int r : rows) l->SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+  }
+  void Pump(int ms) {
+    DWORD end = ::GetTickCount() + ms;
+    MSG msg;
+    while (::GetTickCount() < end)
+      while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+      }
+  }
+  // Dark pixels painted in the cell of row r, column c.
+  int InkInCell(int r, int c) {
+    CListCtrl* l = view_->GetListCtrl();
+    l->UpdateWindow();
+    QImage img = static_cast<QWidget*>(AfxGetQWidget(l->GetSafeHwnd()))->grab().toImage();
+    CRect rc;
+    l->GetItemRect(r, &rc, LVIR_BOUNDS);
+    int left = 0;
+    for (int i = 0; i < c; ++i) left += l->GetColumnWidth(i);
+    int n = 0;
+    for (int y = rc.top + 1; y < rc.bottom - 1 && y < img.height(); ++y)
+      for (int x = left + 4; x < left + l->GetColumnWidth(c) - 4 && x < img.width(); ++x)
+        if (qGray(img.pixel(x, y)) < 100) ++n;
+    return n;
+  }
+  // A point inside row r of the list (upper or lower half), in view
+  // coordinates.
+  CPoint RowPoint(int r, bool lower) {
+    CRect rc;
+    view_->GetListCtrl()->GetItemRect(r, &rc, LVIR_BOUNDS);
+    CPoint pt(rc.left + 10, lower ? rc.bottom - 2 : rc.top + 2);
+    view_->GetListCtrl()->ClientToScreen(&pt);
+    view_->ScreenToClient(&pt);
+    return pt;
+  }
+  CMainFrameBase* frame_ = nullptr;
+  CListTestDoc* doc_ = nullptr;
+  CNodeOb* binder_ = nullptr;
+  CTestListView* view_ = nullptr;
+};
+
+TEST_F(DataListTest, TabsFilterRowsAndTheTimerFillsTheLaterColumns) {
+  Record("1", "配置図", "図面");
+  Record("2", "仕様書", "書類");
+  Record("3", "平面図", "図面");
+  Record("4", "メモ", "", "", "hyoudai");  // a title: not a row of a file list
+  view_->InitViewListData(binder_);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"", "", ""})) << "rows start with their first column";
+  EXPECT_EQ(InkInCell(0, 1), 0);
+  Pump(300);
+  EXPECT_GT(InkInCell(0, 1), 0) << "the title is painted once the timer filled it";
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"配置図", "仕様書", "平面図"}));
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"図面", "書類", "図面"}));
+  EXPECT_TRUE(view_->GetTabCtrl().IsWindowVisible()) << "two tabs show the tab control";
+
+  view_->GetTabCtrl().SetCurSel(1);
+  NMHDR hdr = {view_->GetTabCtrl().GetSafeHwnd(), IDC_DLV_TAB, (UINT)TCN_SELCHANGE};
+  view_->SendMessage(WM_NOTIFY, IDC_DLV_TAB, reinterpret_cast<LPARAM>(&hdr));
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "3"}));
+  EXPECT_EQ(view_->GetDefaultDataFromTab(), "図面");
+  EXPECT_FALSE(view_->UpdateFilelistSet()) << "order is committed from the whole list only";
+}
+
+// Moves of the one selected row; the order commands are enabled once the
+// numbers no longer run 1, 2, 3 and commit the rows' order.
+TEST_F(DataListTest, MovesReorderRowsAndTheCommitTakesTheRowOrder) {
+  for (const char* no : {"1", "2", "3", "4"}) Record(no, "t", "図面");
+  view_->InitViewListData(binder_);
+  struct Case {
+    int row;
+    void (CDataListViewBase::*move)();
+    std::vector<std::string> after;
+  } cases[] = {
+      {2, &CDataListViewBase::UpMoveTop, {"3", "1", "2", "4"}},
+      {2, &CDataListViewBase::UpMove, {"1", "3", "2", "4"}},
+      {1, &CDataListViewBase::DownMove, {"1", "3", "2", "4"}},
+      {2, &CDataListViewBase::DownMove, {"1", "2", "4", "3"}},
+      {0, &CDataListViewBase::DownMoveEnd, {"2", "3", "4", "1"}},
+      {0, &CDataListViewBase::UpMove, {"1", "2", "3", "4"}},      // the first row stays
+      {3, &CDataListViewBase::DownMoveEnd, {"1", "2", "3", "4"}},  // the last row stays
+  };
+  for (const Case& c : cases) {
+    view_->InitViewListData(binder_);
+    EXPECT_FALSE(view_->UpdateFilelistSet());
+    Select({c.row});
+    (view_->*c.move)();
+    EXPECT_EQ(Column(0), c.after) << c.row;
+  }
+  view_->InitViewListData(binder_);
+  Select({3});
+  view_->UpMoveTop();
+  ASSERT_TRUE(view_->UpdateFilelistSet());
+  EXPECT_FALSE(view_->UpdateHyoudailistSet()) << "a file list has no title order";
+  view_->SendMessage(WM_COMMAND, ID_DLV_FILE_ORDER);
+  EXPECT_EQ(doc_->commits, 1);
+  EXPECT_EQ(doc_->order, (std::vector<std::string>{"4", "1", "2", "3"}));
+  doc_->SetReadOnlyFlag(1);
+  EXPECT_FALSE(view_->UpdateFilelistSet());
+}
+
+// Which list commands a selection enables, writable and read-only.
+TEST_F(DataListTest, CommandRulesFollowSelectionAndReadOnly) {
+  for (const char* no : {"1", "2", "3"}) Record(no, "t", "");
+  view_->InitViewListData(binder_);
+  struct Case {
+    std::vector<int> rows;
+    int readOnly;
+    int up, down, del, open;
+  } cases[] = {
+      {{}, 0, 0, 0, 0, 0},     {{0}, 0, 0, 1, 1, 1},    {{1}, 0, 1, 1, 1, 1},
+      {{2}, 0, 1, 0, 1, 1},    {{0, 1}, 0, 0, 0, 1, 0}, {{1}, 1, 1, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    doc_->SetReadOnlyFlag(c.readOnly);
+    Select(c.rows);
+    std::string at = std::to_string(c.rows.size()) + " rows, read-only " + std::to_string(c.readOnly);
+    EXPECT_EQ(view_->CanUpMove(), c.up) << at;
+    EXPECT_EQ(view_->CanDownMoveEnd(), c.down) << at;
+    EXPECT_EQ(view_->CanFileDel(), c.del) << at;
+    EXPECT_EQ(view_->CanFileOpen(), c.open) << at;
+  }
+  view_->SetDataName("meet");  // a title binder: no file commands
+  doc_->SetReadOnlyFlag(0);
+  Select({1});
+  EXPECT_EQ(view_->CanFileDel(), 0);
+  EXPECT_EQ(view_->CanFileOpen(), 0);
+}
+
+TEST_F(DataListTest, CopiesTrimTrailingTabsAndQuoteEveryCsvCell) {
+  Record("1", "配置図", "");
+  Record("2", "仕\"様", "図面");
+  view_->InitViewListData(binder_);
+  Pump(200);
+  Select({0, 1});
+  // Column 1 is shown leftmost.
+  EXPECT_EQ(view_->CopyText(0), "名称\tNo\t種類\tファイル\r\n配置図\t1\r\n仕\"様\t2\t図面");
+  EXPECT_EQ(view_->CopyText(1),
+            "\"名称\",\"No\",\"種類\",\"ファイル\"\r\n\"配置図\",\"1\",\"\",\"\"\r\n\"仕\"\"様\",\"2\",\"図面\",\"\"\r\n");
+}
+
+// Deleting titles: their folder is named by the data tree, so each part
+// must be one plain name and no link on the way is followed; a Delete
+// that deleted nothing commits no order.
+TEST_F(DataListTest, TitleDeletionTakesOnlyPlainFolderNamesInsideTheDocumentFolder) {
+  namespace fs = std::filesystem;
+  std::string docs = dir_ + "/documents/Dlv00012/DRAWINGS";
+  fs::create_directories(docs + "/T1");
+  fs::create_directories(dir_ + "/outside/victim");
+  std::ofstream(dir_ + "/outside/victim/keep.txt") << "k";
+  fs::create_symlink(dir_ + "/outside/victim", docs + "/link");
+  view_->titles = 1;
+  struct Case {
+    const char* folder;
+    bool deleted;
+  } cases[] = {
+      {"T1", true},       {"..", false},     {"../../outside/victim", false}, {"a\\b", false},
+      {"C:x", false},     {"link", false},   {"", false},                      {"missing", true},
+  };
+  for (const Case& c : cases) {
+    while (binder_->GetChildCnt()) binder_->DelChild(binder_->GetChild(0), 1);
+    Record("1", "keep", "", "", "hyoudai", "T0");
+    Record("2", "t", "", "", "hyoudai", c.folder);
+    view_->InitViewListData(binder_);
+    Select({1});
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    EXPECT_EQ(view_->DeleteSelectedItems(1), c.deleted ? 1 : 0) << c.folder;
+    EXPECT_EQ(binder_->GetChildCnt(), c.deleted ? 1 : 2) << c.folder;
+    EXPECT_EQ(view_->GetListCtrl()->GetItemCount(), c.deleted ? 1 : 2) << c.folder;
+    if (!c.deleted) {
+      ASSERT_EQ(hook.Shown().size(), 1u) << c.folder;
+      EXPECT_EQ(hook.Shown()[0].text, "標題を削除することが出来ませんでした。");
+    }
+  }
+  EXPECT_FALSE(fs::exists(docs + "/T1"));
+  EXPECT_TRUE(fs::exists(dir_ + "/outside/victim/keep.txt"));
+  EXPECT_TRUE(fs::is_symlink(docs + "/link"));
+}
+
+TEST_F(DataListTest, FileDeletionKeepsRecordsLeadingOutsideAndDeleteCommitsOnlyAfterDeleting) {
+  namespace fs = std::filesystem;
+  std::string inside = dir_ + "/documents/Dlv00012/DRAWINGS/a.pdf";
+  fs::create_directories(fs::path(inside).parent_path());
+  std::ofstream(inside) << "a";
+  fs::create_directories(dir_ + "/../h35v_out");
+  std::string outside = fs::canonical(dir_ + "/..").string() + "/h35v_out/x.pdf";
+  std::ofstream(outside) << "x";
+  Record("2", "a", "", "documents\\Dlv00012\\DRAWINGS\\a.pdf");
+  Record("1", "x", "", "documents\\Dlv00012\\..\\..\\..\\h35v_out\\x.pdf");
+  view_->InitViewListData(binder_);
+  {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);  // the confirmation
+    hook.AnswerMessageBox(IDOK);  // the failure
+    Select({1});
+    view_->DeleteKey();
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_EQ(binder_->GetChildCnt(), 2);
+    EXPECT_EQ(doc_->commits, 0) << "nothing was deleted";
+    ASSERT_GE(hook.Shown().size(), 2u);
+    EXPECT_EQ(hook.Shown().back().text, "ファイルを削除することが出来ませんでした。");
+  }
+  {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    view_->deleteAll = 0;  // a module that leaves Delete alone
+    Select({0});
+    view_->DeleteKey();
+    EXPECT_EQ(doc_->commits, 0);
+    view_->deleteAll = 1;
+  }
+  {
+    // The Delete key pressed on the list.
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK);
+    Select({0});
+    QTest::keyClick(static_cast<QWidget*>(AfxGetQWidget(view_->GetListCtrl()->GetSafeHwnd())), Qt::Key_Delete);
+    ASSERT_EQ(hook.Shown().size(), 1u);
+    EXPECT_EQ(hook.Shown()[0].text, "選択されたファイルを削除します。よろしいですか？");
+    EXPECT_FALSE(fs::exists(inside));
+    EXPECT_EQ(binder_->GetChildCnt(), 1);
+    EXPECT_EQ(doc_->commits, 1);
+    EXPECT_EQ(doc_->order, (std::vector<std::string>{"1"}));
+  }
+  fs::remove_all(fs::path(outside).parent_path());
+}
+
+// The list's own drag block moves its rows; a block of another window or
+// process, or with records that were never dragged, moves nothing.
+TEST_F(DataListTest, DropsMoveOwnRowsAndRefuseForeignBlocks) {
+  for (const char* no : {"1", "2", "3", "4"}) Record(no, "t", "図面");
+  view_->InitViewListData(binder_);
+  Select({0, 1});
+  COleDataSource source;
+  view_->BuildDragData(source);
+  std::string block;
+  for (auto& d : source.Data())
+    if (d.first == cfmtNxDlvHyodaiNode) block = d.second;
+  ASSERT_EQ(block.size(), 36u + 64u * 44u);
+  auto makeBlock = [&](std::function<void(CDragDropNode&)> change) {
+    HGLOBAL h = ::GlobalAlloc(GHND, block.size());
+    memcpy(::GlobalLock(h), block.data(), block.size());
+    ::GlobalUnlock(h);
+    CDragDropNode n;
+    n.Attach(h);
+    change(n);
+    n.Empty();
+    return h;
+  };
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "o", WS_POPUP, CRect(0, 0, 5, 5), nullptr, 0));
+  struct Case {
+    const char* what;
+    std::function<void(CDragDropNode&)> change;
+  } refused[] = {
+      {"another window", [&](CDragDropNode& n) { n.ViewPtr() = DragWindowId(&other); }},
+      {"another process", [&](CDragDropNode& n) { n.ProcessId() += 1; }},
+      {"ids never handed out", [&](CDragDropNode& n) { n[0].dwData += 100, n[1].dwData += 100; }},
+      {"count over capacity", [&](CDragDropNode& n) { n.m_pData[20] = 65; }},
+  };
+  CPoint below = RowPoint(3, true);
+  for (const Case& c : refused) {
+    HGLOBAL h = makeBlock(c.change);
+    view_->DropNode(h, DROPEFFECT_LINK, below);
+    ::GlobalFree(h);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "2", "3", "4"})) << c.what;
+  }
+  // Its own block, with the effect of a move: after row 3's lower half.
+  HGLOBAL h = makeBlock([](CDragDropNode&) {});
+  EXPECT_EQ(view_->DropNode(h, DROPEFFECT_LINK, RowPoint(2, true)), 1);
+  ::GlobalFree(h);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"3", "1", "2", "4"}));
+  other.DestroyWindow();
+
+  // What a drag over the list would do with each kind of data.
+  CTestSource own, foreign, files;
+  own.Add(cfmtNxDlvHyodaiNode, makeBlock([](CDragDropNode&) {}));
+  foreign.Add(cfmtNxDlvHyodaiNode, makeBlock([](CDragDropNode& n) { n.ProcessId() += 1; }));
+  CStringArray paths;
+  paths.Add(SuitePath(dir_));
+  files.Add(CF_HDROP, CreateDropFilesData(paths));
+  COleDataObject oOwn(&own), oForeign(&foreign), oFiles(&files);
+  EXPECT_EQ(view_->DragOver(&oOwn, 0, RowPoint(1, false)), DROPEFFECT_LINK);
+  EXPECT_EQ(view_->DragOver(&oForeign, 0, RowPoint(1, false)), DROPEFFECT_NONE);
+  EXPECT_EQ(view_->DragOver(&oFiles, 0, RowPoint(1, false)), DROPEFFECT_COPY);
+  doc_->SetReadOnlyFlag(1);
+  EXPECT_EQ(view_->DragOver(&oOwn, 0, RowPoint(1, false)), DROPEFFECT_NONE);
+}
+
+// A list of another kind that records what is dropped on it.
+class CDropListView : public CTestListView {
+ public:
+  int DropFiles(CStringArray* pPaths, DWORD dwEffect, CPoint) override {
+    for (INT_PTR i = 0; i < pPaths->GetSize(); ++i) dropped.push_back(std::string((*pPaths)[i]));
+    effect = dwEffect;
+    return 1;
+  }
+  std::vector<std::string> dropped;
+  DWORD effect = 0;
+};
+
+TEST_F(DataListTest, DroppedFilesReachTheViewWithoutFoldersAndWhole) {
+  auto* view = new CDropListView;
+  view->SetDataName("drawings");
+  doc_->AddView(view);
+  ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), frame_, 1234, nullptr));
+  view->OnInitialUpdate();
+  view->OnUpdate(nullptr, HINT_DLV_START, nullptr);
+  std::string deep = dir_ + "/" + std::string(130, 'd') + "/" + std::string(130, 'e');
+  std::filesystem::create_directories(deep);
+  WriteBytes(dir_ + "/a.pdf", "a");
+  WriteBytes(deep + "/b.pdf", "b");
+  CStringArray paths;
+  paths.Add(SuitePath(dir_));
+  paths.Add(SuitePath(dir_ + "/a.pdf"));
+  paths.Add(SuitePath(deep + "/b.pdf"));
+  CTestSource files, outsideRows;
+  files.Add(CF_HDROP, CreateDropFilesData(paths));
+  COleDataObject data(&files);
+  CDataListDropTarget target;
+  EXPECT_TRUE(target.OnDrop(view, &data, DROPEFFECT_COPY, CPoint(300, 200)));
+  EXPECT_EQ(view->dropped, (std::vector<std::string>{std::string(paths[1]), std::string(paths[2])}));
+
+  // Unregistered files of a file page: the paths in entry order, the effect
+  // as reported.
+  CDragDropNoRegFile block(64);
+  block.Add(paths[1]);
+  EXPECT_EQ(block.Add(paths[2]), -1) << "too long for an entry";
+  block.Add(paths[1]);
+  view->dropped.clear();
+  CTestSource page;
+  page.Add(cfmtNxDlvNoRegistFile, static_cast<HGLOBAL>(block.Detach()));
+  COleDataObject pageData(&page);
+  EXPECT_TRUE(target.OnDrop(view, &pageData, DROPEFFECT_LINK, CPoint(300, 200)));
+  EXPECT_EQ(view->dropped, (std::vector<std::string>{std::string(paths[1]), std::string(paths[1])}));
+  EXPECT_EQ(view->effect, DROPEFFECT_LINK);
+
+  // Outside the list nothing is dropped.
+  view->dropped.clear();
+  EXPECT_FALSE(target.OnDrop(view, &data, DROPEFFECT_COPY, CPoint(900, 900)));
+  EXPECT_TRUE(view->dropped.empty());
+}
+
+TEST_F(DataListTest, MailAttachesTheSelectedFiles) {
+  std::string outbox = dir_ + "/outbox";
+  std::filesystem::create_directories(outbox);
+  setenv("NX_MAIL_PROGRAM", "", 1);
+  setenv("NX_MAIL_OUTBOX", outbox.c_str(), 1);
+  WriteBytes(dir_ + "/documents/Dlv00012/DRAWINGS/plan.pdf", "PDFDATA");
+  Record("1", "t", "", "documents\\Dlv00012\\DRAWINGS\\plan.pdf");
+  Record("2", "u", "");
+  view_->InitViewListData(binder_);
+  EXPECT_EQ(view_->SendMailData(), 0) << "nothing selected";
+  Select({0, 1});
+  AfxTestHook hook;
+  EXPECT_EQ(view_->SendMailData(), 1);
+  std::vector<std::string> mails;
+  for (auto& e : std::filesystem::directory_iterator(outbox))
+    if (e.path().extension() == ".eml") mails.push_back(ReadBytes(e.path().string()));
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_NE(mails[0].find("plan.pdf"), std::string::npos);
+  EXPECT_NE(mails[0].find("UERGREFUQQ"), std::string::npos) << "the file's bytes, base64";
+  unsetenv("NX_MAIL_PROGRAM");
+  unsetenv("NX_MAIL_OUTBOX");
+}
+
+TEST_F(DataListTest, InsertIndexFollowsTheRowHalves) {
+  for (const char* no : {"1", "2", "3"}) Record(no, "t", "");
+  view_->InitViewListData(binder_);
+  EXPECT_EQ(view_->GetInsertIndex(RowPoint(1, false)), 1);
+  EXPECT_EQ(view_->GetInsertIndex(RowPoint(1, true)), 2);
+  EXPECT_EQ(view_->GetInsertIndex(RowPoint(2, true)), -1);
+  CPoint pt = RowPoint(2, true);
+  EXPECT_EQ(view_->GetInsertIndex(CPoint(pt.x, pt.y + 100)), -1);
+}
+
+}  // namespace
