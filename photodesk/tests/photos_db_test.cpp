@@ -368,6 +368,41 @@ TEST_P(PhotoToolsTest, ClosingWithEditsAsksAndSubmissionFlagsFollowTheButtons)
     EXPECT_EQ(Value("SELECT 写真整理フラグ FROM PICTURE WHERE PIC_RECNO = 9001"), "0");
 }
 
+// The record navigator under the information page shows its buttons'
+// pictures: the previous and next box buttons their box and arrow, the
+// four step buttons their arrows (they were blank: the program carried
+// no pictures for them).
+TEST_P(PhotoToolsTest, TheSheetsNavigatorButtonsShowTheirPictures)
+{
+    CArray<long, long&> ids;
+    for (long id : {9001L, 9002L, 9003L}) ids.Add(id);
+    m_a->Init();
+    std::vector<std::pair<int, int>> painted;  // button id, pixels of its picture
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        CPpgPictImg* page = dynamic_cast<CPshPicProp*>(w)->InfoPage();
+        CWnd* nav = page ? page->GetDlgItem(1371) : nullptr;
+        EXPECT_NE(nav, nullptr);
+        if (!nav) return IDCANCEL;
+        AfxPumpPendingMessages();
+        for (int id = 1000; id <= 1005; id++) {
+            CWnd* b = nav->GetDlgItem(id);
+            QImage shot = b ? static_cast<QWidget*>(AfxGetQWidget(b->m_hWnd))->grab().toImage().convertToFormat(
+                                  QImage::Format_RGB32)
+                            : QImage();
+            // Inside its edges a button without a picture is one light
+            // colour; the pictures are drawn in dark blue, black or grey.
+            int ink = 0;
+            for (int y = 3; y < shot.height() - 3; y++)
+                for (int x = 3; x < shot.width() - 3; x++) ink += qGray(shot.pixel(x, y)) < 150;
+            painted.emplace_back(id, ink);
+        }
+        return IDCANCEL;
+    });
+    g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 1, 0, -1);
+    ASSERT_EQ(painted.size(), 6u);
+    for (auto& [id, ink] : painted) EXPECT_GT(ink, 4) << "button " << id << " shows no picture";
+}
+
 TEST_P(PhotoToolsTest, ASheetClosedByAnotherWindowKeepsItsEdits)
 {
     CArray<long, long&> ids;
