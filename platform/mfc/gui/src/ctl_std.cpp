@@ -102,7 +102,7 @@ constexpr int kGroupCaptionLeft = 8;
 
 class WinGroupBox : public QGroupBox {
  public:
-  explicit WinGroupBox(QWidget* parent) : QGroupBox(parent) {
+  WinGroupBox(CWnd::Impl* w, QWidget* parent) : QGroupBox(parent), m_w(w) {
     // The form walk reads where the caption starts.
     setProperty("afx-caption-left", kGroupCaptionLeft);
   }
@@ -124,10 +124,28 @@ class WinGroupBox : public QGroupBox {
     QString text = title();
     if (StripPrefix(text).isEmpty()) return;
     QRect caption(kGroupCaptionLeft, 0, fm.horizontalAdvance(StripPrefix(text)), fm.height());
-    p.fillRect(caption.adjusted(-2, 0, 2, 0), pal.color(QPalette::Window));
+    p.fillRect(caption.adjusted(-2, 0, 2, 0), CaptionBack());
     style()->drawItemText(&p, caption, int(Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic), pal, isEnabled(),
                           text, QPalette::WindowText);
   }
+
+ private:
+  // The caption's ground: the brush the owner answers for it
+  // (WM_CTLCOLORSTATIC, as the Windows group box asks), else the dialog face.
+  QColor CaptionBack() const {
+    COLORREF face = ::GetSysColor(COLOR_3DFACE);
+    CWnd::Impl* w = m_w;
+    if (!w || !ImplOf(w->Handle()) || !w->parent || !ImplOf(w->parent)) return QC(face);
+    PaintScope painting;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HBRUSH br = (HBRUSH)::SendMessage(w->parent, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)w->Handle());
+    ::DeleteDC(dc);
+    LOGBRUSH lb{};
+    if (br && ::GetObject(br, sizeof lb, &lb) == (int)sizeof lb && lb.lbStyle == BS_SOLID) return QC(lb.lbColor);
+    return QC(face);
+  }
+
+  CWnd::Impl* m_w;
 };
 
 bool GroupFits(QGroupBox* g, const QFont& f) {
@@ -354,7 +372,7 @@ QWidget* NewButton(CWnd::Impl* w, QWidget* parent) {
     return proc->drawn;
   }
   if (t == BS_GROUPBOX) {
-    proc->group = new WinGroupBox(parent);
+    proc->group = new WinGroupBox(w, parent);
     proc->group->setAttribute(Qt::WA_TransparentForMouseEvents);
     proc->group->setFocusPolicy(Qt::NoFocus);
     return proc->group;

@@ -139,6 +139,8 @@ TEST(FormRules, AGroupFrameLeavesTheControlsInsideItClear) {
   for (int y = g.top(); y < c.top() && lineRow < 0; ++y)
     if (shot.pixel(g.right() - 10, y) != face) lineRow = y;
   EXPECT_NEAR(lineRow, mid, 1);
+  // Just left of the caption the line gives way to the dialog face.
+  EXPECT_EQ(shot.pixel(g.left() + 7, mid), face);
   dlg.DestroyWindow();
 }
 
