@@ -319,8 +319,11 @@ void CExGridCtrl::DeleteRow(int nPos, short nCount) {
 
 void CExGridCtrl::SetFixedCols(int n) {
   if (n < 0 || n >= m_nCols) return ThrowError(kErrArg);
+  // A view that was not scrolled stays unscrolled: with fewer fixed columns
+  // the first scrollable one is shown first (else a grid that drops its
+  // row-header column would start scrolled past column 0).
+  if (m_nLeftCol == m_nFixedCols || m_nLeftCol < n) m_nLeftCol = n;
   m_nFixedCols = n;
-  if (m_nLeftCol < n) m_nLeftCol = n;
   noDataCheck();
   setDispTop(-1, -1);
   InvalidateControl(nullptr);
@@ -328,8 +331,8 @@ void CExGridCtrl::SetFixedCols(int n) {
 
 void CExGridCtrl::SetFixedRows(int n) {
   if (n < 0 || n >= m_nRows) return ThrowError(kErrArg);
+  if (m_nTopRow == m_nFixedRows || m_nTopRow < n) m_nTopRow = n;
   m_nFixedRows = n;
-  if (m_nTopRow < n) m_nTopRow = n;
   noDataCheck();
   setDispTop(-1, -1);
   InvalidateControl(nullptr);

@@ -626,6 +626,27 @@ TEST_F(GridTest, GeneralAlignmentPutsNumbersRight) {
   EXPECT_FALSE(HasInk(img, rightHalf, back));
 }
 
+// A grid that gives up its header column or row shows it first, as a grid
+// set up without one does; a view scrolled by the user stays where it is.
+TEST_F(GridTest, FewerFixedColumnsOrRowsShowTheFirstOneUnlessScrolled) {
+  Make(4, 3, 400, 120);
+  grid.SetTextMatrix(1, 0, "WWW");
+  grid.SetTextMatrix(0, 1, "WWW");
+  grid.SetFixedCols(0);
+  grid.SetFixedRows(0);
+  EXPECT_EQ(0, grid.GetLeftCol());
+  EXPECT_EQ(0, grid.GetTopRow());
+  QImage img = Grab();
+  COLORREF back = Px(img, 60, 17 + 14);
+  EXPECT_TRUE(HasInk(img, CRect(2, 17 + 2, 90, 17 + 15), back)) << "column 0 is not painted";
+  EXPECT_TRUE(HasInk(img, CRect(97 + 2, 2, 97 + 90, 15), back)) << "row 0 is not painted";
+
+  grid.SetFixedCols(1);
+  grid.SetLeftCol(2);
+  grid.SetFixedCols(0);
+  EXPECT_EQ(2, grid.GetLeftCol());
+}
+
 // ---- dialog templates ---------------------------------------------------------------
 
 TEST(GridDialog, ATemplatePlacesTheGridByClassName) {

@@ -471,6 +471,73 @@ TEST_F(AddDialogTest, APhotoClickedInTheListIsShownInThePreview)
     EXPECT_GT(after, 20u) << "the photo is not painted in the preview";
 }
 
+// The periods painted in a rectangle of a picture: marks of dark pixels
+// (8-connected) no larger than 3 x 3 whose middle lies in the lower half of
+// the band the rectangle's ink covers (quotes and the like sit above it).
+int Periods(const QImage& shot, const QRect& r)
+{
+    QRect in = r & shot.rect();
+    auto dark = [&](int x, int y) { return qGray(shot.pixel(x, y)) < 160; };
+    std::vector<char> seen((size_t)in.width() * in.height(), 0);
+    std::vector<QRect> marks;
+    int inkTop = in.bottom(), inkBottom = in.top();
+    for (int y = in.top(); y <= in.bottom(); y++)
+        for (int x = in.left(); x <= in.right(); x++) {
+            size_t i = (size_t)(y - in.top()) * in.width() + (x - in.left());
+            if (seen[i] || !dark(x, y)) continue;
+            QRect box(x, y, 1, 1);
+            std::vector<QPoint> stack{QPoint(x, y)};
+            seen[i] = 1;
+            while (!stack.empty()) {
+                QPoint p = stack.back();
+                stack.pop_back();
+                box |= QRect(p, QSize(1, 1));
+                for (int dy = -1; dy <= 1; dy++)
+                    for (int dx = -1; dx <= 1; dx++) {
+                        QPoint q(p.x() + dx, p.y() + dy);
+                        if (!in.contains(q) || !dark(q.x(), q.y())) continue;
+                        size_t j = (size_t)(q.y() - in.top()) * in.width() + (q.x() - in.left());
+                        if (!seen[j]) seen[j] = 1, stack.push_back(q);
+                    }
+            }
+            marks.push_back(box);
+            inkTop = std::min(inkTop, box.top());
+            inkBottom = std::max(inkBottom, box.bottom());
+        }
+    int mid = (inkTop + inkBottom) / 2, periods = 0;
+    for (const QRect& m : marks) periods += m.width() <= 3 && m.height() <= 3 && m.center().y() > mid;
+    return periods;
+}
+
+// Every period of a file name is painted, in the list and in the name box:
+// the dialog's 12-pixel font lost small marks such as the period when its
+// glyphs were drawn without smoothing ("IMG_0001JPG"; the period before a
+// letter set close to it, as "J" is, went first).
+TEST_F(AddDialogTest, FileNamesShowTheirPeriods)
+{
+    const char* name = "1.1.1.1.JPG";
+    Photo(std::string("DCIM/dots/") + name, 4);
+    MainOption.m_strAddPath = "E:\\DCIM\\dots";
+    int inList = -1, inBox = -1;
+    CDlgPicAdd dlg(NULL, NULL);
+    Run(dlg, [&](CDlgPicAdd* d) {
+        int i = Find(d, name);
+        EXPECT_GE(i, 0);
+        if (i < 0) return AfxTestHook::Click(d, IDCANCEL);
+        CRect item;
+        d->List().GetItemRect(i, &item, LVIR_LABEL);
+        QImage list = Shot(&d->List());
+        inList = Periods(list, QRect(item.left, item.top, item.Width(), item.Height()));
+        // Clicked, the name shows in the name box in quotes.
+        ClickAt(&d->List(), item.CenterPoint());
+        QImage box = Shot(d->GetDlgItem(IDC_ADD_NAME));
+        inBox = Periods(box, box.rect().adjusted(2, 2, -2, -2));
+        return AfxTestHook::Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(inList, 4) << "periods missing in the list";
+    EXPECT_EQ(inBox, 4) << "periods missing in the name box";
+}
+
 // With no folder remembered the dialog opens in the user's pictures folder
 // (home when there is none), not in the folder the program was started in.
 TEST_F(AddDialogTest, OpensInThePicturesFolderWhenNoFolderIsRemembered)

@@ -368,6 +368,55 @@ TEST_P(PhotoToolsTest, ClosingWithEditsAsksAndSubmissionFlagsFollowTheButtons)
     EXPECT_EQ(Value("SELECT 写真整理フラグ FROM PICTURE WHERE PIC_RECNO = 9001"), "0");
 }
 
+// The record navigator under the information page shows its buttons side by
+// side in one row, each with its picture: the previous and next box buttons
+// their box and arrow, the four step buttons their arrows. (The buttons were
+// blank, the program carrying no pictures for them, and the control was too
+// narrow for its row, so the box buttons covered the step buttons.)
+TEST_P(PhotoToolsTest, TheSheetsNavigatorShowsEachButtonWithItsPicture)
+{
+    CArray<long, long&> ids;
+    for (long id : {9001L, 9002L, 9003L}) ids.Add(id);
+    m_a->Init();
+    std::vector<std::pair<int, int>> painted;  // button id, dark pixels inside its edges
+    std::vector<CRect> rects;
+    m_hook->AnswerPropertySheet([&](CWnd* w) {
+        CPpgPictImg* page = dynamic_cast<CPshPicProp*>(w)->InfoPage();
+        CWnd* nav = page ? page->GetDlgItem(1371) : nullptr;
+        EXPECT_NE(nav, nullptr);
+        if (!nav) return IDCANCEL;
+        AfxPumpPendingMessages();
+        // The navigator as it is painted, its buttons over it.
+        QImage shot = static_cast<QWidget*>(AfxGetQWidget(nav->m_hWnd))->grab().toImage().convertToFormat(
+            QImage::Format_RGB32);
+        for (int id = 1000; id <= 1005; id++) {
+            CWnd* b = nav->GetDlgItem(id);
+            if (!b) continue;
+            CRect r;
+            b->GetWindowRect(&r);
+            nav->ScreenToClient(&r);
+            rects.push_back(r);
+            // Inside its edges a button without a picture is one light
+            // colour; the pictures are drawn in dark blue, black or grey.
+            int ink = 0;
+            for (int y = r.top + 3; y < r.bottom - 3; y++)
+                for (int x = r.left + 3; x < r.right - 3; x++)
+                    ink += shot.rect().contains(x, y) && qGray(shot.pixel(x, y)) < 150;
+            painted.emplace_back(id, ink);
+        }
+        return IDCANCEL;
+    });
+    g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 1, 0, -1);
+    ASSERT_EQ(painted.size(), 6u);
+    for (auto& [id, ink] : painted) EXPECT_GT(ink, 4) << "button " << id << " shows no picture";
+    for (size_t i = 0; i < rects.size(); i++)
+        for (size_t j = i + 1; j < rects.size(); j++) {
+            CRect both;
+            EXPECT_FALSE(both.IntersectRect(&rects[i], &rects[j])) << "buttons " << 1000 + i << " and " << 1000 + j
+                                                                    << " overlap";
+        }
+}
+
 TEST_P(PhotoToolsTest, ASheetClosedByAnotherWindowKeepsItsEdits)
 {
     CArray<long, long&> ids;

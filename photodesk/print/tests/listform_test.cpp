@@ -387,3 +387,82 @@ TEST(ListFormDialog, KeysReachTheGridAndOkFirstTakesAWidthBeingTyped)
     ASSERT_EQ(form.ItemCount(), 2);
     EXPECT_EQ(form.Item(0)->m_nWidth, CDlgListFormSet::WidthTwips(100.0));
 }
+
+// ---- The list form dialog as a person meets it -------------------------------------
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QWidget>
+
+namespace {
+
+QWidget* WidgetOf(CWnd* w) { return w && w->GetSafeHwnd() ? static_cast<QWidget*>(AfxGetQWidget(w->m_hWnd)) : nullptr; }
+
+QImage Shot(CWnd* w)
+{
+    QWidget* q = WidgetOf(w);
+    return q ? q->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+// Dark (text) pixels in a rectangle of a picture.
+int Ink(const QImage& shot, const QRect& r)
+{
+    int n = 0;
+    QRect in = r & shot.rect();
+    for (int y = in.top(); y <= in.bottom(); y++)
+        for (int x = in.left(); x <= in.right(); x++) n += qGray(shot.pixel(x, y)) < 100;
+    return n;
+}
+
+void DoubleClickAt(CWnd* w, QPoint at)
+{
+    QWidget* q = WidgetOf(w);
+    ASSERT_NE(q, nullptr);
+    QPointF p(at), g(q->mapToGlobal(at));
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                           QEvent::MouseButtonRelease}) {
+        QMouseEvent e(t, p, g, Qt::LeftButton, t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(q, &e);
+    }
+    AfxPumpPendingMessages();
+}
+
+}  // namespace
+
+// Both grids show their first column: the item list its names, the column
+// list its two headers; a double click on an item's row puts it into the
+// form, where it shows.
+TEST(ListFormDialog, BothGridsShowTheirItemsAndADoubleClickAddsOne)
+{
+    CExGridCtrl::RegisterWindowClass();
+    AfxTestHook hook;
+    CListFormData form;
+    int itemInk = -1, headerLeftInk = -1, headerRightInk = -1, addedInk = -1;
+    bool okAfter = false;
+    hook.AnswerDialog(IDD_LIST_FORM, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgListFormSet*>(d);
+        AfxPumpPendingMessages();
+        QImage items = Shot(&dlg->m_items);
+        // Row 0 is the header; the data rows follow, 16 pixels and a line each.
+        itemInk = Ink(items, QRect(0, 17, items.width(), 17 * 4));
+        QImage columns = Shot(&dlg->m_columns);
+        // Column 0 is 2160 twips (144 pixels) wide: "印刷項目" left of that line, "幅(mm)" right of it.
+        headerLeftInk = Ink(columns, QRect(0, 0, 140, 16));
+        headerRightInk = Ink(columns, QRect(148, 0, columns.width() - 148, 16));
+        DoubleClickAt(&dlg->m_items, QPoint(30, 17 + 8));
+        columns = Shot(&dlg->m_columns);
+        addedInk = Ink(columns, QRect(0, 17, 140, 16));
+        okAfter = dlg->GetDlgItem(IDOK)->IsWindowEnabled() != 0;
+        return IDCANCEL;
+    });
+    CDlgListFormSet dlg(&form, nullptr);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_GT(itemInk, 30) << "the item list shows no names";
+    EXPECT_GT(headerLeftInk, 10) << "the column list does not show 印刷項目";
+    EXPECT_GT(headerRightInk, 10) << "the column list does not show 幅(mm)";
+    EXPECT_GT(addedInk, 10) << "the double-clicked item does not show in the form";
+    EXPECT_TRUE(okAfter);
+    EXPECT_EQ(form.ItemCount(), 0);  // cancelled
+}

@@ -114,6 +114,15 @@ struct Walk {
     if (auto* g = qobject_cast<QGroupBox*>(w)) {
       QString text = Drawn(g->title());
       if (text.trimmed().isEmpty()) return;
+      int need = fm.horizontalAdvance(text);
+      QVariant left = g->property("afx-caption-left");
+      if (left.isValid()) {
+        // The class library's group box: the caption from that x on the frame's top line.
+        if (left.toInt() + need + 2 > g->width() || fm.height() > g->height())
+          Fault(h, text, "caption needs " + std::to_string(need) + " px from x=" + std::to_string(left.toInt()) +
+                             ", the box is " + Size(g->size()));
+        return;
+      }
       QStyleOptionGroupBox opt;
       opt.initFrom(g);
       opt.text = g->title();
@@ -121,7 +130,6 @@ struct Walk {
       opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
       opt.lineWidth = 1;
       QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
-      int need = fm.horizontalAdvance(text);
       if (label.left() < 0 || label.left() + need > g->width() || label.height() < fm.height())
         Fault(h, text, "caption needs " + std::to_string(need) + " px from x=" + std::to_string(label.left()) +
                            ", the box is " + Size(g->size()));
@@ -161,7 +169,72 @@ struct Walk {
     Fault(h, text, "paints nothing where it stands (" + Size(r.size()) + " px of one colour)");
   }
 
+  // Where a label, check box or radio button draws its text, in its
+  // parent's coordinates (these controls paint no background of their own).
+  static QRect TextRect(QWidget* w) {
+    QFontMetrics fm(w->font());
+    QRect box;
+    QString text;
+    int align = Qt::AlignLeft | Qt::AlignVCenter;
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+      if (!l->pixmap().isNull()) return QRect();
+      text = l->text();
+      box = l->contentsRect();
+      align = int(l->alignment());
+      if (l->wordWrap()) {
+        QRect need = fm.boundingRect(QRect(0, 0, box.width(), 100000), Qt::TextWordWrap | align, text);
+        return QRect(box.topLeft() + need.topLeft(), need.size()).translated(w->pos()) & w->geometry();
+      }
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      bool check = qobject_cast<QCheckBox*>(b) != nullptr;
+      if (!check && !qobject_cast<QRadioButton*>(b)) return QRect();
+      text = Drawn(b->text());
+      QStyleOptionButton opt;
+      opt.initFrom(b);
+      opt.text = b->text();
+      box = b->style()->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &opt, b);
+    } else {
+      return QRect();
+    }
+    if (text.trimmed().isEmpty()) return QRect();
+    int tw = std::min(box.width(), fm.horizontalAdvance(text));
+    int th = std::min(box.height(), fm.height());
+    int x = (align & Qt::AlignRight) ? box.right() + 1 - tw : (align & Qt::AlignHCenter) ? box.left() + (box.width() - tw) / 2
+                                                                                           : box.left();
+    int y = (align & Qt::AlignBottom) ? box.bottom() + 1 - th : (align & Qt::AlignTop) ? box.top()
+                                                                                        : box.top() + (box.height() - th) / 2;
+    return QRect(x, y, tw, th).translated(w->pos());
+  }
+
+  // A group box's frame lines that cross the text of a control beside it.
+  void CheckStruckThrough(const std::vector<std::pair<HWND, QWidget*>>& groups,
+                          const std::vector<std::pair<HWND, QWidget*>>& texts) {
+    for (auto& [gh, gw] : groups) {
+      QVariant left = gw->property("afx-caption-left");
+      if (!left.isValid()) continue;
+      QRect g = gw->geometry();
+      int top = g.top() + std::max(0, QFontMetrics(gw->font()).height() / 2 - 1);
+      // Lines one pixel wide (and their light twins one pixel further in).
+      const QRect lines[] = {QRect(g.left(), top, g.width() - 1, 2), QRect(g.left(), g.bottom() - 1, g.width() - 1, 2),
+                             QRect(g.left(), top, 2, g.bottom() - top), QRect(g.right() - 1, top, 2, g.bottom() - top)};
+      for (auto& [th, tw] : texts) {
+        QRect t = TextRect(tw);
+        if (t.isEmpty()) continue;
+        // A pixel of the text's top or bottom row may touch a line.
+        QRect core = t.adjusted(1, 1, -1, -1);
+        for (const QRect& line : lines)
+          if (core.intersects(line)) {
+            QString text = qobject_cast<QLabel*>(tw) ? qobject_cast<QLabel*>(tw)->text()
+                                                     : Drawn(qobject_cast<QAbstractButton*>(tw)->text());
+            Fault(th, text, "the frame of group box " + std::to_string(::GetDlgCtrlID(gh)) + " runs through its text");
+            break;
+          }
+      }
+    }
+  }
+
   void Controls(HWND parent) {
+    std::vector<std::pair<HWND, QWidget*>> groups, texts;
     for (HWND h = ::GetWindow(parent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
       if (!::IsWindowVisible(h)) continue;
       auto* w = static_cast<QWidget*>(AfxGetQWidget(h));
@@ -176,10 +249,12 @@ struct Walk {
       if (qobject_cast<QLabel*>(w) || qobject_cast<QGroupBox*>(w) || qobject_cast<QAbstractButton*>(w)) {
         CheckFit(h, w, style);
         if (!text.trimmed().isEmpty()) CheckPainted(h, w, text);
+        (qobject_cast<QGroupBox*>(w) ? groups : texts).emplace_back(h, w);
       }
       // Pages and other windows holding controls.
       if (::GetWindow(h, GW_CHILD) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLabel*>(w)) Controls(h);
     }
+    CheckStruckThrough(groups, texts);
   }
 
   void Look(HWND topHwnd) {

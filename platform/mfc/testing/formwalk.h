@@ -8,6 +8,8 @@
 //     caption whose text does not fit its control (with the wrapping the
 //     control's style gives);
 //   - a control with text that paints nothing where it stands in the window;
+//   - a label, check box or radio button whose text a group box's frame line
+//     runs through;
 //   - a painting warning of Qt while the form is opened and drawn.
 //
 // Painting warnings: InstallPaintWarningCheck() makes every Qt warning about

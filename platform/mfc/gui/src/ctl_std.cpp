@@ -132,18 +132,65 @@ bool ButtonFits(QAbstractButton* b, const QFont& f, bool wrap) {
   return need.width() <= cr.width() && need.height() <= cr.height();
 }
 
+// A group box drawn as the Windows control draws it: the etched frame's top
+// line runs through the middle of the caption's first line, and the caption
+// is set on the dialog face over it, a little in from the left. (Qt's styles
+// put the caption above the frame and the frame's top line lower down,
+// through the controls laid out inside the box for the Windows geometry.)
+constexpr int kGroupCaptionLeft = 8;
+
+class WinGroupBox : public QGroupBox {
+ public:
+  WinGroupBox(CWnd::Impl* w, QWidget* parent) : QGroupBox(parent), m_w(w) {
+    // The form walk reads where the caption starts.
+    setProperty("afx-caption-left", kGroupCaptionLeft);
+  }
+  // The y of the frame's top line for a font.
+  static int FrameTop(const QFontMetrics& fm) { return std::max(0, fm.height() / 2 - 1); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QFontMetrics fm(font());
+    const QPalette& pal = palette();
+    int top = FrameTop(fm);
+    QRect frame(0, top, width() - 2, height() - top - 2);
+    // Etched: a shadow line and a light line one pixel right and below.
+    p.setPen(QPen(pal.color(QPalette::Light), 1));
+    p.drawRect(frame.translated(1, 1));
+    p.setPen(QPen(pal.color(QPalette::Dark), 1));
+    p.drawRect(frame);
+    QString text = title();
+    if (StripPrefix(text).isEmpty()) return;
+    QRect caption(kGroupCaptionLeft, 0, fm.horizontalAdvance(StripPrefix(text)), fm.height());
+    p.fillRect(caption.adjusted(-2, 0, 2, 0), CaptionBack());
+    style()->drawItemText(&p, caption, int(Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic), pal, isEnabled(),
+                          text, QPalette::WindowText);
+  }
+
+ private:
+  // The caption's ground: the brush the owner answers for it
+  // (WM_CTLCOLORSTATIC, as the Windows group box asks), else the dialog face.
+  QColor CaptionBack() const {
+    COLORREF face = ::GetSysColor(COLOR_3DFACE);
+    CWnd::Impl* w = m_w;
+    if (!w || !ImplOf(w->Handle()) || !w->parent || !ImplOf(w->parent)) return QC(face);
+    PaintScope painting;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HBRUSH br = (HBRUSH)::SendMessage(w->parent, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)w->Handle());
+    ::DeleteDC(dc);
+    LOGBRUSH lb{};
+    if (br && ::GetObject(br, sizeof lb, &lb) == (int)sizeof lb && lb.lbStyle == BS_SOLID) return QC(lb.lbColor);
+    return QC(face);
+  }
+
+  CWnd::Impl* m_w;
+};
+
 bool GroupFits(QGroupBox* g, const QFont& f) {
   QString text = StripPrefix(g->title());
   if (text.trimmed().isEmpty()) return true;
-  QStyleOptionGroupBox opt;
-  opt.initFrom(g);
-  opt.fontMetrics = QFontMetrics(f);
-  opt.text = g->title();
-  opt.textAlignment = g->alignment();
-  opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-  opt.lineWidth = 1;
-  QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
-  return label.left() >= 0 && label.left() + QFontMetrics(f).horizontalAdvance(text) <= g->width();
+  return kGroupCaptionLeft + QFontMetrics(f).horizontalAdvance(text) + 2 <= g->width();
 }
 
 class ButtonProc : public ControlProc {
@@ -364,7 +411,7 @@ QWidget* NewButton(CWnd::Impl* w, QWidget* parent) {
     return proc->drawn;
   }
   if (t == BS_GROUPBOX) {
-    proc->group = new QGroupBox(parent);
+    proc->group = new WinGroupBox(w, parent);
     proc->group->setAttribute(Qt::WA_TransparentForMouseEvents);
     proc->group->setFocusPolicy(Qt::NoFocus);
     return proc->group;

@@ -112,6 +112,10 @@ QString MapFaceName(const char* face) {
 QFont FontFromLogFont(const LOGFONT& lf) {
   QFont f(MapFaceName(lf.lfFaceName));
   f.setStyleStrategy(QFont::NoAntialias);
+  // Unhinted: drawn without smoothing, the hinter of the IPA fonts that
+  // stand in for the Windows ones squeezes small marks to nothing at the
+  // dialog sizes (the period of "IMG_0001.JPG" at 12 pixels).
+  f.setHintingPreference(QFont::PreferNoHinting);
   // Heights beyond what any screen or page shows are held at that size.
   const int kLargest = 1 << 15;
   int h = std::max(-kLargest, std::min(kLargest, (int)lf.lfHeight));

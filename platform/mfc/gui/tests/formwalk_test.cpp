@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QtGlobal>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -83,6 +85,63 @@ TEST(FormWalk, ReportsTextCoveredByAnotherWindowAndPaintingWarnings) {
   faults = formwalk::WalkTemplate(&n, "noisy");
   ASSERT_FALSE(faults.empty());
   EXPECT_NE(faults[0].find("Paint device returned engine == 0"), std::string::npos) << formwalk::Report(faults);
+}
+
+// A group box's frame line through the text of a control beside it is
+// reported; a check box laid inside the box under its caption is not.
+TEST(FormWalk, ReportsTextAGroupFrameRunsThrough) {
+  const rc::DialogItem items[] = {
+      Item("Button", "情報の印刷", 601, BS_GROUPBOX, 10, 10, 140, 22),
+      Item("Button", "サムネイル表示項目を印刷する", 602, BS_AUTOCHECKBOX, 16, 19, 130, 10),
+      Item("Button", "用紙", 603, BS_GROUPBOX, 10, 50, 140, 30),
+      Item("Static", "上の線に掛かる", 604, SS_LEFT, 60, 50, 60, 8),
+      Item("Button", "下の線に掛かる", 605, BS_AUTORADIOBUTTON, 16, 74, 80, 10),
+  };
+  rc::DialogTemplate t = Form(kPopup, items, (int)std::size(items));
+  std::vector<std::string> faults = formwalk::WalkTemplate(&t, "frames");
+  EXPECT_FALSE(Names(faults, 602)) << formwalk::Report(faults);
+  for (UINT id : {604u, 605u}) EXPECT_TRUE(Names(faults, id)) << id << "\n" << formwalk::Report(faults);
+}
+
+// The frame's top line meets the caption at its middle, as the Windows
+// control draws it, so a check box laid inside the box just under the
+// caption shows its text clear of any line (Qt's own group box puts the
+// caption above the frame and its top line through that check box).
+TEST(FormRules, AGroupFrameLeavesTheControlsInsideItClear) {
+  const rc::DialogItem items[] = {
+      Item("Button", "情報の印刷", 611, BS_GROUPBOX, 10, 10, 140, 22),
+      Item("Button", "サムネイル表示項目を印刷する", 612, BS_AUTOCHECKBOX, 16, 19, 130, 10),
+  };
+  rc::DialogTemplate t = Form(kPopup, items, (int)std::size(items));
+  CDialog dlg;
+  ASSERT_TRUE(dlg.CreateIndirect(&t, nullptr));
+  dlg.ShowWindow(SW_SHOW);
+  auto* top = static_cast<QWidget*>(AfxGetQWidget(dlg.m_hWnd));
+  QImage shot = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  auto* group = static_cast<QWidget*>(AfxGetQWidget(dlg.GetDlgItem(611)->m_hWnd));
+  auto* check = static_cast<QAbstractButton*>(AfxGetQWidget(dlg.GetDlgItem(612)->m_hWnd));
+  QRect g(group->mapTo(top, QPoint(0, 0)), group->size()), c(check->mapTo(top, QPoint(0, 0)), check->size());
+  int textRight = c.left() + 24 + QFontMetrics(check->font()).horizontalAdvance(check->text());
+  ASSERT_LT(textRight + 8, g.right() - 4);
+  // A row of the check box's band with one colour other than the face from
+  // the end of its text to the box's right side is a frame line.
+  QRgb face = shot.pixel(2, 2);
+  for (int y = c.top() + 2; y <= c.bottom() - 2; ++y) {
+    QRgb first = shot.pixel(textRight + 4, y);
+    bool line = first != face;
+    for (int x = textRight + 4; line && x < g.right() - 4; ++x) line = shot.pixel(x, y) == first;
+    EXPECT_FALSE(line) << "a frame line at y=" << y - c.top() << " of the check box";
+  }
+  // The top line runs at the caption's middle: right of the caption, at the
+  // height of its middle, the frame is drawn; under the caption the text is.
+  int mid = g.top() + QFontMetrics(group->font()).height() / 2 - 1;
+  int lineRow = -1;
+  for (int y = g.top(); y < c.top() && lineRow < 0; ++y)
+    if (shot.pixel(g.right() - 10, y) != face) lineRow = y;
+  EXPECT_NEAR(lineRow, mid, 1);
+  // Just left of the caption the line gives way to the dialog face.
+  EXPECT_EQ(shot.pixel(g.left() + 7, mid), face);
+  dlg.DestroyWindow();
 }
 
 // A child form (a property page) opens inside a sheet and paints there.
