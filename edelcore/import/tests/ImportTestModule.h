@@ -87,6 +87,9 @@ std::string TextAt(CNodeOb* pNode, const char* pszPath);
 std::string AttOf(CNodeOb* pNode, const char* pszName);
 int Sh(const std::string& command);
 
+// A delivery with every binder of the flat layout, written to folder d.
+void MakeDelivery(const std::string& d);
+
 class ImportTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -23,7 +23,8 @@ std::string MeetXml(int records, int files) {
   return Xml(body + "</meetdata>");
 }
 
-// A delivery with every binder of the flat layout.
+}  // namespace
+
 void MakeDelivery(const std::string& d) {
   Put(d + "/DRAWINGS/DRAWINGS.XML",
       Xml("<drawingsdata><図面情報><図面名>平面図</図面名><図面ファイル名>D0PL001Z.P21</図面ファイル名></図面情報>"
@@ -53,6 +54,8 @@ void MakeDelivery(const std::string& d) {
           "</オリジナルファイル名></オリジナルファイル情報></その他資料情報></othrsdata>"));
   Put(d + "/OTHRS/ORG/O.JPG", "jpeg");
 }
+
+namespace {
 
 CNodeOb* Binder(CNodeOb* pTree, const char* data) { return CInXml::GetDataNode(pTree, data); }
 
