@@ -59,13 +59,6 @@ namespace {
 
 CNodeOb* Binder(CNodeOb* pTree, const char* data) { return CInXml::GetDataNode(pTree, data); }
 
-std::vector<CNodeOb*> Kids(CNodeOb* p, const char* name) {
-  std::vector<CNodeOb*> out;
-  for (int i = 0; p && i < p->GetChildCnt(); ++i)
-    if (p->GetChild(i)->EleName() == name) out.push_back(p->GetChild(i));
-  return out;
-}
-
 }  // namespace
 
 TEST_F(ImportTest, WholeFolderImportBuildsTheBindersAndCopiesEveryFile) {
