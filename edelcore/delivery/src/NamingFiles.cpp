@@ -119,6 +119,24 @@ int CNamingFiles::NamingPlanFile(int nSerial, CNodeList* pFiles, CString strName
   return 1;
 }
 
+namespace {
+
+// Each heading of the binder in order, its files sorted by their numbers:
+// the heading's serial number and its original-file nodes.
+template <class F>
+void ForEachHeading(CNodeOb* pBinder, const char* pszHeading, F name) {
+  for (int i = 0; i < pBinder->GetChildCnt(); ++i) {
+    CNodeOb* h = pBinder->GetChild(i);
+    if (h->EleName() != pszHeading) continue;
+    CNoSortNode().SortNode(h);
+    CNodeList files(0);
+    h->GetChildNodes(kOrgFileInfo, &files);
+    name(atoi(ChildText(h, "シリアル番号")), &files);
+  }
+}
+
+}  // namespace
+
 int CNamingFiles::NamingMeet(CNodeOb* pBinder, CString strNameNode) {
   if (!pBinder || strNameNode.IsEmpty()) return 0;
   const char* pszHeading = HeadingElement(pBinder);
@@ -128,14 +146,9 @@ int CNamingFiles::NamingMeet(CNodeOb* pBinder, CString strNameNode) {
     return 0;
   }
   if (!SetSerialNum(pBinder)) return 0;
-  for (int i = 0; i < pBinder->GetChildCnt(); ++i) {
-    CNodeOb* h = pBinder->GetChild(i);
-    if (h->EleName() != pszHeading) continue;
-    CNoSortNode().SortNode(h);
-    CNodeList files(0);
-    h->GetChildNodes(kOrgFileInfo, &files);
-    NamingMeetFile(atoi(ChildText(h, "シリアル番号")), &files, strNameNode);
-  }
+  ForEachHeading(pBinder, pszHeading, [&](int nSerial, CNodeList* pFiles) {
+    NamingMeetFile(nSerial, pFiles, strNameNode);
+  });
   return 1;
 }
 
@@ -149,14 +162,9 @@ int CNamingFiles::NamingPlan(CNodeOb* pBinder, CString strNameNode) {
     return 0;
   }
   if (!SetSerialNum(pBinder)) return 0;
-  for (int i = 0; i < pBinder->GetChildCnt(); ++i) {
-    CNodeOb* h = pBinder->GetChild(i);
-    if (h->EleName() != pszHeading) continue;
-    CNoSortNode().SortNode(h);
-    CNodeList files(0);
-    h->GetChildNodes(kOrgFileInfo, &files);
-    NamingPlanFile(atoi(ChildText(h, "シリアル番号")), &files, strNameNode);
-  }
+  ForEachHeading(pBinder, pszHeading, [&](int nSerial, CNodeList* pFiles) {
+    NamingPlanFile(nSerial, pFiles, strNameNode);
+  });
   return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "DocUtil.h"
 #include "ImportPaths.h"
+#include "OutXml.h"
 
 #include <NodeOb.h>
 #include <VerUtils.h>
@@ -61,22 +62,7 @@ bool CopyFileLinux(const std::string& from, const std::string& to) {
     close(in);
     return false;
   }
-  bool ok = true;
-  for (;;) {
-    ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-    if (n > 0) continue;
-    if (n == 0) break;
-    std::vector<char> buf(1 << 20);
-    for (;;) {
-      ssize_t r = read(in, buf.data(), buf.size());
-      if (r == 0) break;
-      if (r < 0 || write(out, buf.data(), static_cast<size_t>(r)) != r) {
-        ok = false;
-        break;
-      }
-    }
-    break;
-  }
+  bool ok = CopyFileData(in, out);
   close(in);
   if (close(out) != 0) ok = false;
   if (!ok) unlink(to.c_str());
@@ -241,15 +227,19 @@ void CFileConvert::ConvertOthrs16_5To6() {
   CString strOthrs;
   strOthrs.Format("%s\\documents\\Dlv%05d\\OTHRS", static_cast<LPCTSTR>(m_strDataPath), m_nConNum);
   // Only the flat items are regrouped; sub-folders already there stay, so a
-  // tree converted before comes through unchanged.
+  // tree converted before comes through unchanged. The names are the binder
+  // writer's: those of existing sub-folders (or of other children) that no
+  // flat item carries make no new sub-folder below.
   std::vector<CNodeOb*> items = Elements(pBinder, kOthrsInfo);
+  CStringArray jpNames;
+  COutXml::GetSubFolderAry(pBinder, jpNames);
   std::vector<CString> names;
-  for (CNodeOb* pItem : items) {
-    CString s = SubJpName(pItem);
-    bool bSeen = false;
-    for (const CString& n : names) bSeen = bSeen || n == s;
-    if (!bSeen) names.push_back(s);
-  }
+  for (INT_PTR i = 0; i < jpNames.GetSize(); ++i)
+    for (CNodeOb* pItem : items)
+      if (SubJpName(pItem) == jpNames[i]) {
+        names.push_back(jpNames[i]);
+        break;
+      }
   for (CNodeOb* pItem : items) pBinder->DelChild(pItem, 0);
   for (const CString& strName : names) {
     CNodeOb* pSub = nullptr;

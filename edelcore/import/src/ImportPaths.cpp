@@ -7,9 +7,12 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace dlvimport {
 
@@ -35,18 +38,6 @@ bool Under(const std::string& path, const std::string& root) {
 
 }  // namespace
 
-CString ChildText(CNodeOb* pNode, const char* pszName) {
-  CString s;
-  if (pNode) pNode->GetChildText(CString(pszName), &s);
-  return s;
-}
-
-CString Att(CNodeOb* pNode, const char* pszName) {
-  CString s;
-  if (pNode) pNode->GetAttValue(CString(pszName), &s);
-  return s;
-}
-
 void SetAtt(CNodeOb* pNode, const char* pszName, const CString& strValue) {
   pNode->DelAtt(CString(pszName), 1);
   pNode->AddAtt(CString(pszName), strValue);
@@ -56,12 +47,6 @@ void SetAttNum(CNodeOb* pNode, const char* pszName, int nValue) {
   CString s;
   s.Format("%d", nValue);
   SetAtt(pNode, pszName, s);
-}
-
-CNodeOb* AddText(CNodeOb* pParent, const char* pszName, const CString& strText) {
-  CNodeOb* pElement = pParent->AddChild(pszName);
-  if (pElement && !strText.IsEmpty()) pElement->AddChild(strText, static_cast<UINT>(CNodeOb::NODE_TEXT));
-  return pElement;
 }
 
 void SetChildText(CNodeOb* pParent, const char* pszName, const CString& strText) {
@@ -167,6 +152,22 @@ CString FileNamePart(const CString& strPath) {
     if (b[i] == '\\' || b[i] == '/') start = i + 1;
   }
   return strPath.Mid(start);
+}
+
+bool CopyFileData(int in, int out) {
+  for (;;) {
+    ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    if (n == 0) return true;
+    if (n > 0) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+    // Another file system or no support: plain reads and writes.
+    std::vector<char> buf(1 << 20);
+    for (;;) {
+      ssize_t r = read(in, buf.data(), buf.size());
+      if (r == 0) return true;
+      if (r < 0 || write(out, buf.data(), static_cast<size_t>(r)) != r) return false;
+    }
+  }
 }
 
 }  // namespace dlvimport

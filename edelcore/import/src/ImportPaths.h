@@ -8,17 +8,24 @@
 
 class CNodeOb;
 
+// The node helpers of the document's item code, shared here.
+namespace items {
+CString ChildText(CNodeOb* pNode, const char* pszName);
+CString Att(CNodeOb* pNode, const char* pszName);
+CNodeOb* AddText(CNodeOb* pParent, const char* pszName, const CString& strText);
+}  // namespace items
+
 namespace dlvimport {
 
-// Text of a child element; empty when missing.
-CString ChildText(CNodeOb* pNode, const char* pszName);
-// Value of an attribute; empty when missing.
-CString Att(CNodeOb* pNode, const char* pszName);
+// Text of a child element and value of an attribute, empty when missing;
+// an element appended with its text (no text node for an empty text).
+using items::AddText;
+using items::Att;
+using items::ChildText;
+
 // Replaces an attribute (removed, then added again).
 void SetAtt(CNodeOb* pNode, const char* pszName, const CString& strValue);
 void SetAttNum(CNodeOb* pNode, const char* pszName, int nValue);
-// Appends an element with its text (no text node for an empty text).
-CNodeOb* AddText(CNodeOb* pParent, const char* pszName, const CString& strText);
 // Replaces the text of a child element, adding the element when missing.
 void SetChildText(CNodeOb* pParent, const char* pszName, const CString& strText);
 // The element children, all or of one name, in order.
@@ -46,6 +53,10 @@ bool InsideFolder(const CString& strRoot, const CString& strPath);
 // Whether a name from outside data names one plain entry: no separator,
 // drive, control character, "." or "..".
 bool IsPlainName(const CString& strName);
+
+// Copies the whole content of one open file into another: in-kernel where
+// the file systems allow it, else by reads and writes. False on any error.
+bool CopyFileData(int in, int out);
 
 // The name and extension of a path.
 CString FileNamePart(const CString& strPath);

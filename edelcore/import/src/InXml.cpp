@@ -241,27 +241,7 @@ BOOL CInXml::CopyInLinux(const std::string& src, const CString& strDest, bool* p
     close(in);
     return FALSE;
   }
-  bool ok = true;
-  for (;;) {
-    ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-    if (n == 0) break;
-    if (n > 0) continue;
-    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
-      ok = false;
-      break;
-    }
-    // Another file system or no support: plain reads and writes.
-    std::vector<char> buf(1 << 20);
-    for (;;) {
-      ssize_t r = read(in, buf.data(), buf.size());
-      if (r == 0) break;
-      if (r < 0 || write(out, buf.data(), static_cast<size_t>(r)) != r) {
-        ok = false;
-        break;
-      }
-    }
-    break;
-  }
+  bool ok = CopyFileData(in, out);
   close(in);
   if (close(out) != 0) ok = false;
   if (!ok) {

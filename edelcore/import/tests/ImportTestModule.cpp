@@ -1,5 +1,6 @@
 #include "ImportTestModule.h"
 
+#include <ReadXml.h>
 #include <WriteXml.h>
 #include <win/pathmap.h>
 
@@ -156,6 +157,20 @@ std::string AttOf(CNodeOb* pNode, const char* pszName) {
   CString s;
   if (pNode) pNode->GetAttValue(CString(pszName), &s);
   return std::string(s);
+}
+
+std::vector<CNodeOb*> Kids(CNodeOb* p, const char* name) {
+  std::vector<CNodeOb*> out;
+  for (int i = 0; p && i < p->GetChildCnt(); ++i)
+    if (p->GetChild(i)->EleName() == name) out.push_back(p->GetChild(i));
+  return out;
+}
+
+std::unique_ptr<CNodeOb> Tree(const std::string& dir, const std::string& body) {
+  Put(dir + "/tree.xml", Xml(body));
+  CReadXml reader(0);
+  EXPECT_EQ(1, reader.ReadFileSax(Suite(dir + "/tree.xml"), false));
+  return std::unique_ptr<CNodeOb>(reader.GetObTree());
 }
 
 int Sh(const std::string& command) { return std::system(command.c_str()); }

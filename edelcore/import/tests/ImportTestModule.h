@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,14 @@ std::string Xml(const std::string& body);
 // child on); empty when missing.
 std::string TextAt(CNodeOb* pNode, const char* pszPath);
 std::string AttOf(CNodeOb* pNode, const char* pszName);
+// The element children of one name, in order.
+std::vector<CNodeOb*> Kids(CNodeOb* p, const char* name);
+// A tree read from text written to dir/tree.xml (a small fixture).
+std::unique_ptr<CNodeOb> Tree(const std::string& dir, const std::string& body);
 int Sh(const std::string& command);
+
+// A delivery with every binder of the flat layout, written to folder d.
+void MakeDelivery(const std::string& d);
 
 class ImportTest : public ::testing::Test {
  protected:

@@ -14,13 +14,6 @@ namespace {
 
 const char kModule[] = "edelcore_import_tests";  // its version block says 6, 5, 0, 1
 
-std::unique_ptr<CNodeOb> Tree(const std::string& dir, const std::string& body) {
-  Put(dir + "/tree.xml", Xml(body));
-  CReadXml reader(0);
-  EXPECT_EQ(1, reader.ReadFileSax(Suite(dir + "/tree.xml"), false));
-  return std::unique_ptr<CNodeOb>(reader.GetObTree());
-}
-
 std::string Versioned(const std::string& dlv, const std::string& dll, const std::string& binders) {
   std::string info = "<manage_info>";
   if (!dll.empty()) info += "<dll_version>" + dll + "</dll_version>";
@@ -31,13 +24,6 @@ std::string Versioned(const std::string& dlv, const std::string& dll, const std:
 const char kBinders[] =
     "<完成図書データ><発注図面><図面情報/></発注図面><打合せ簿><打合せ簿情報><オリジナルファイル情報/>"
     "</打合せ簿情報></打合せ簿><その他資料/></完成図書データ>";
-
-std::vector<CNodeOb*> Kids(CNodeOb* p, const char* name) {
-  std::vector<CNodeOb*> out;
-  for (int i = 0; p && i < p->GetChildCnt(); ++i)
-    if (p->GetChild(i)->EleName() == name) out.push_back(p->GetChild(i));
-  return out;
-}
 
 }  // namespace
 

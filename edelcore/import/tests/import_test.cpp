@@ -23,7 +23,8 @@ std::string MeetXml(int records, int files) {
   return Xml(body + "</meetdata>");
 }
 
-// A delivery with every binder of the flat layout.
+}  // namespace
+
 void MakeDelivery(const std::string& d) {
   Put(d + "/DRAWINGS/DRAWINGS.XML",
       Xml("<drawingsdata><図面情報><図面名>平面図</図面名><図面ファイル名>D0PL001Z.P21</図面ファイル名></図面情報>"
@@ -54,14 +55,9 @@ void MakeDelivery(const std::string& d) {
   Put(d + "/OTHRS/ORG/O.JPG", "jpeg");
 }
 
-CNodeOb* Binder(CNodeOb* pTree, const char* data) { return CInXml::GetDataNode(pTree, data); }
+namespace {
 
-std::vector<CNodeOb*> Kids(CNodeOb* p, const char* name) {
-  std::vector<CNodeOb*> out;
-  for (int i = 0; p && i < p->GetChildCnt(); ++i)
-    if (p->GetChild(i)->EleName() == name) out.push_back(p->GetChild(i));
-  return out;
-}
+CNodeOb* Binder(CNodeOb* pTree, const char* data) { return CInXml::GetDataNode(pTree, data); }
 
 }  // namespace
 

@@ -11,21 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A tree from text (the elements of a small fixture).
-std::unique_ptr<CNodeOb> Tree(const std::string& dir, const std::string& body) {
-  Put(dir + "/tree.xml", Xml(body));
-  CReadXml reader(0);
-  EXPECT_EQ(1, reader.ReadFileSax(Suite(dir + "/tree.xml"), false));
-  return std::unique_ptr<CNodeOb>(reader.GetObTree());
-}
-
-std::vector<CNodeOb*> Kids(CNodeOb* p, const char* name) {
-  std::vector<CNodeOb*> out;
-  for (int i = 0; p && i < p->GetChildCnt(); ++i)
-    if (p->GetChild(i)->EleName() == name) out.push_back(p->GetChild(i));
-  return out;
-}
-
 void ListOf(CNodeOb* p, const char* name, CNodeList& list) {
   for (CNodeOb* c : Kids(p, name)) list.AddTail(c);
 }
