@@ -43,9 +43,11 @@ void EnsureHandler() {
 }  // namespace
 
 bool IsPaintWarning(const std::string& m) {
-  static const char* const kinds[] = {"QPainter::",     "QPaintDevice",    "QPaintEngine", "PaintEngine",
-                                      "paintEngine",    "Paint device",    "QPixmap::",    "QWidget::repaint",
-                                      "QWidget::render", "QBackingStore", "Recursive repaint"};
+  // (A picture's reader, QPicturePaintEngine::checkFormat, warns about the
+  // data it is given, not about painting.)
+  static const char* const kinds[] = {"QPainter::",   "QPaintDevice",     "QPaintEngine",    "paintEngine",
+                                      "Paint device", "QPixmap::",        "QWidget::repaint", "QWidget::render",
+                                      "QBackingStore", "Recursive repaint"};
   for (const char* k : kinds)
     if (m.find(k) != std::string::npos) return true;
   return false;

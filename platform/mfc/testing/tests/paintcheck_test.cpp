@@ -104,6 +104,7 @@ TEST(PaintCheck, KnowsQtsPaintingWarnings) {
       {"QPaintEngine::setSystemClip: Should not be changed while engine is active", true},
       {"QFont::setPointSizeF: Point size <= 0 (0.000000), must be greater than 0", false},
       {"QObject::connect: No such signal", false},
+      {"QPicturePaintEngine::checkFormat: Incorrect header", false},
   };
   for (const Case& c : cases) EXPECT_EQ(paintcheck::IsPaintWarning(c.message), c.painting) << c.message;
 }
