@@ -104,6 +104,11 @@ function(suite_test)
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_target_properties(${A_NAME} PROPERTIES BUILD_RPATH "${SUITE_BIN_DIR}")
   target_link_libraries(${A_NAME} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${A_LIBS})
+  # In every test program of windows, a Qt warning about painting fails the
+  # test that was running.
+  if((A_QT OR A_LABEL STREQUAL "gui") AND NOT "mfc_paintcheck" IN_LIST A_LIBS)
+    target_link_libraries(${A_NAME} PRIVATE mfc_paintcheck)
+  endif()
   if(A_QT)
     suite_qt(${A_NAME} NO_PCH)
     suite_test_pch(suite_test_pch_qt)

@@ -1,9 +1,9 @@
 #include "PageThumbnail.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "AlbumObjects.h"
 #include "AlbumState.h"
@@ -102,21 +102,45 @@ struct CThumbJob {
 };
 
 namespace {
-// Loader threads alive in the process, let go ones included.
+// Loader threads of the process, let go ones included, until they are
+// joined. A loader's count of work done says nothing of its thread: after
+// the routine returns, the thread still frees its thread object and its
+// thread-local state (the layer's and the graphics library's), and a
+// program that ended meanwhile would free what that clean-up uses. So the
+// end waits for the threads themselves: their handles are signalled once a
+// thread has wholly ended.
 std::mutex g_loadersLock;
-std::condition_variable g_loadersDone;
-int g_loaders = 0;
+std::vector<CWinThread*> g_loaders;
 
-// The end of the program waits for loaders still finishing a photo, so that
-// none outlives what it draws with.
+// Frees the objects of loaders that have ended (with the lock held).
+void ReapEndedLoaders() {
+  auto ended = [](CWinThread* th) {
+    if (::WaitForSingleObject(th->m_hThread, 0) != WAIT_OBJECT_0) return false;
+    delete th;
+    return true;
+  };
+  g_loaders.erase(std::remove_if(g_loaders.begin(), g_loaders.end(), ended), g_loaders.end());
+}
+
+// A program that did not wait for its loaders before it ended waits here.
 struct LoadersAtExit {
   ~LoadersAtExit() { CPageThumbnail::WaitForAllLoaders(); }
 } g_loadersAtExit;
 }  // namespace
 
 void CPageThumbnail::WaitForAllLoaders() {
-  std::unique_lock<std::mutex> l(g_loadersLock);
-  g_loadersDone.wait(l, [] { return g_loaders == 0; });
+  for (;;) {
+    std::vector<CWinThread*> running;
+    {
+      std::lock_guard<std::mutex> l(g_loadersLock);
+      running.swap(g_loaders);
+    }
+    if (running.empty()) return;
+    for (CWinThread* th : running) {
+      ::WaitForSingleObject(th->m_hThread, INFINITE);
+      delete th;
+    }
+  }
 }
 
 // A card as the album shows it: its colour, then every object in stacking
@@ -286,17 +310,19 @@ void CPageThumbnail::Show(CDC* pDC) {
         job->thumbHeight = m_thumbHeight;
         m_job = job;
         m_running = 1;
-        {
-          std::lock_guard<std::mutex> l(g_loadersLock);
-          ++g_loaders;
-        }
+        // Started held, so that its object stays ours until joined.
         auto* param = new std::shared_ptr<CThumbJob>(job);
-        if (!AfxBeginThread(PageThumbnailProc, param)) {
+        CWinThread* th = AfxBeginThread(PageThumbnailProc, param, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+        if (!th) {
           delete param;
           m_job.reset();
           m_running = 0;
+        } else {
+          th->m_bAutoDelete = FALSE;
           std::lock_guard<std::mutex> l(g_loadersLock);
-          if (--g_loaders == 0) g_loadersDone.notify_all();
+          ReapEndedLoaders();
+          g_loaders.push_back(th);
+          th->ResumeThread();
         }
       }
     }
@@ -310,8 +336,6 @@ UINT CPageThumbnail::PageThumbnailProc(LPVOID pParam) {
     std::unique_ptr<std::shared_ptr<CThumbJob>> job((std::shared_ptr<CThumbJob>*)pParam);
     (*job)->Render();
   }
-  std::lock_guard<std::mutex> l(g_loadersLock);
-  if (--g_loaders == 0) g_loadersDone.notify_all();
   return 0;
 }
 

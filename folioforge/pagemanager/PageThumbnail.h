@@ -44,8 +44,8 @@ class CPageThumbnail {
   // Cancels a running loader and lets it go: it returns at once, and the
   // loader no longer reaches this entry.
   void Stop();
-  // Waits until every loader of the process, let go or not, has ended (the
-  // end of the program and tests).
+  // Waits until the thread of every loader of the process, let go or not,
+  // has ended, its own clean-up included (the end of the program and tests).
   static void WaitForAllLoaders();
   void ReleaseImages();
 

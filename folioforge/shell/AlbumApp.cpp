@@ -19,6 +19,7 @@
 #include "LanchChk.h"
 #include "MainFrm.h"
 #include "PageManagerLink.h"
+#include "PageThumbnail.h"
 #include "TemplateFile.h"
 #include "resource.h"
 #include "shell/shell.h"
@@ -200,6 +201,9 @@ int CAlbumApp::ExitInstance() {
   }
   if (GetPageManagerLink() == m_pageManager.get()) SetPageManagerLink(nullptr);
   m_pageManager.reset();
+  // Thumbnail loaders the page manager let go end before the program does:
+  // they draw with fonts and images that the program's end frees.
+  CPageThumbnail::WaitForAllLoaders();
   CQVView::s_pDropCheckMsg = nullptr;
   CQVView::s_pPhotoItemNames = nullptr;
   CQVView::s_pShowSelectLayout = nullptr;

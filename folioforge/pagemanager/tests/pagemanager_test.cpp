@@ -487,6 +487,31 @@ TEST_F(PageManager, StoppingDoesNotWaitForALoadersDrawing) {
   watchdog.join();
 }
 
+// Waiting for the loaders waits for their threads, not only for their work:
+// what a thread frees after its work (its thread object, its thread-local
+// state) is freed too, so that the program may end right after.
+TEST_F(PageManager, WaitingForLoadersWaitsForTheirThreadsToEnd) {
+  static std::atomic<int> started, ended;
+  struct SlowThreadEnd {
+    SlowThreadEnd() { ++started; }
+    ~SlowThreadEnd() {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ++ended;
+    }
+  };
+  started = ended = 0;
+  CPageThumbnail::DrawingHook() = [] {
+    thread_local SlowThreadEnd end;
+    (void)&end;
+  };
+  AddPages(doc_, 3);
+  Open(400, 600);
+  ASSERT_TRUE(WaitForLoaders());
+  CPageThumbnail::WaitForAllLoaders();
+  EXPECT_EQ(started, 3);
+  EXPECT_EQ(ended, started.load()) << "a loader's thread was still ending";
+}
+
 TEST_F(PageManager, LoadingShowsWhiteAndStartsNoLoader) {
   AddPages(doc_, 4);
   Open(400, 600);

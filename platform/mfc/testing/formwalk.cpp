@@ -24,6 +24,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "paintwarnings.h"
 #include "rc/resources.h"
 
 // The class library's own forms, by index (null past the last).
@@ -35,28 +36,6 @@ namespace formwalk {
 namespace {
 
 int g_walked = 0;
-
-// ---- painting warnings -------------------------------------------------------
-
-QtMessageHandler g_previous = nullptr;
-std::vector<std::string>* g_collect = nullptr;  // the walk's own collection, when walking
-bool g_failTests = false;
-
-void Handler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
-  std::string text = msg.toStdString();
-  if (type != QtDebugMsg && type != QtInfoMsg && IsPaintWarning(text)) {
-    if (g_collect) g_collect->push_back("Qt: " + text);
-    else if (g_failTests && ::testing::UnitTest::GetInstance()->current_test_info())
-      ADD_FAILURE() << "Qt painting warning: " << text;
-  }
-  if (g_previous) g_previous(type, ctx, msg);
-  else fprintf(stderr, "%s\n", text.c_str());
-}
-
-void EnsureHandler() {
-  static std::once_flag once;
-  std::call_once(once, [] { g_previous = qInstallMessageHandler(Handler); });
-}
 
 // ---- texts -------------------------------------------------------------------
 
@@ -290,9 +269,7 @@ class WalkPage : public CPropertyPage {
 std::vector<std::string> WalkTemplate(const rc::DialogTemplate* t, const std::string& name) {
   std::vector<std::string> faults;
   if (!t) return faults;
-  EnsureHandler();
-  std::vector<std::string>* saved = g_collect;
-  g_collect = &faults;
+  std::vector<std::string>* saved = paintcheck::CollectInto(&faults);
   Walk walk{name, &faults};
   if (t->style & WS_CHILD) {
     WalkPage page(t, t->caption);
@@ -315,7 +292,7 @@ std::vector<std::string> WalkTemplate(const rc::DialogTemplate* t, const std::st
     }
   }
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-  g_collect = saved;
+  paintcheck::CollectInto(saved);
   return faults;
 }
 
@@ -393,17 +370,8 @@ std::string Report(const std::vector<std::string>& faults) {
   return s;
 }
 
-bool IsPaintWarning(const std::string& m) {
-  static const char* const kinds[] = {"QPainter::", "QWidget::repaint", "paintEngine", "Paint device", "QPixmap::",
-                                      "QWidget::render", "QBackingStore", "Recursive repaint"};
-  for (const char* k : kinds)
-    if (m.find(k) != std::string::npos) return true;
-  return false;
-}
+bool IsPaintWarning(const std::string& m) { return paintcheck::IsPaintWarning(m); }
 
-void InstallPaintWarningCheck() {
-  EnsureHandler();
-  g_failTests = true;
-}
+void InstallPaintWarningCheck() { paintcheck::Install(); }
 
 }  // namespace formwalk

@@ -672,7 +672,10 @@ DWORD WaitImpl(DWORD n, const HANDLE* handles, bool all, DWORD ms) {
       break;
     }
     auto until = ms == INFINITE ? now + std::chrono::hours(1) : deadline;
-    if (poll) until = std::min(until, now + std::chrono::milliseconds(kPollMs));
+    // A thread's end is found by polling once its routine has returned.
+    bool pollNow = poll;
+    for (auto& o : objs) pollNow = pollNow || o->NeedsPolling();
+    if (pollNow) until = std::min(until, now + std::chrono::milliseconds(kPollMs));
     win::detail::WaitCondition().wait_until(lock, until);
   }
   for (auto& o : objs) o->EndWait();
@@ -722,17 +725,77 @@ struct ExitThreadSignal {
 };
 thread_local bool t_layerThread = false;
 
+// What a thread and its object share (under WaitMutex).
+struct ThreadRun {
+  bool suspended = false;
+  bool haveId = false;
+  DWORD tid = 0;
+  bool returned = false;  // the start routine has returned
+  DWORD exitCode = STILL_ACTIVE;
+};
+
+// A thread's handle is signalled once the thread has ended: after its start
+// routine has returned, the native thread is joined, so that its
+// thread-local clean-up (the C++ library's and that of every library the
+// thread used, Qt's among them) is over too, as a Windows thread handle is
+// signalled only after the thread's detach notifications. Whoever waited
+// for a thread may then free what the thread used, or end the program.
+// The thread keeps no reference to its object: the object goes with its
+// last handle, and a thread nobody joined is detached then.
 struct ThreadObj : KObject {
   ThreadObj() : KObject(Kind::Thread) {}
-  bool done = false;
-  bool suspended = false;
-  DWORD exitCode = STILL_ACTIVE;
-  DWORD tid = 0;
+  ~ThreadObj() override {
+    if (started && !joined) pthread_detach(native);
+  }
+  std::shared_ptr<ThreadRun> run = std::make_shared<ThreadRun>();
+  pthread_t native{};
+  bool started = false;
+  bool joined = false;
   int priority = 0;
+  // Under WaitMutex. A thread whose routine has returned ends in moments;
+  // waits poll for that end, since nothing can tell them after it.
+  bool Ended() {
+    if (!joined && run->returned && pthread_tryjoin_np(native, nullptr) == 0) joined = true;
+    return joined;
+  }
   bool Waitable() const override { return true; }
-  bool Signaled() override { return done; }
-  DWORD TryAcquire() override { return done ? WAIT_OBJECT_0 : WAIT_TIMEOUT; }
+  bool NeedsPolling() const override { return run->returned && !joined; }
+  bool Signaled() override { return Ended(); }
+  DWORD TryAcquire() override { return Ended() ? WAIT_OBJECT_0 : WAIT_TIMEOUT; }
 };
+
+struct ThreadStart {
+  LPTHREAD_START_ROUTINE start;
+  LPVOID param;
+  std::shared_ptr<ThreadRun> run;
+};
+
+void* ThreadMain(void* p) {
+  std::unique_ptr<ThreadStart> s(static_cast<ThreadStart*>(p));
+  std::shared_ptr<ThreadRun> run = s->run;
+  t_layerThread = true;
+  {
+    std::unique_lock<std::mutex> lock(win::detail::WaitMutex());
+    run->tid = ThreadId();
+    run->haveId = true;
+    win::detail::WaitCondition().notify_all();
+    while (run->suspended) win::detail::WaitCondition().wait(lock);
+  }
+  DWORD code = 0;
+  try {
+    code = s->start(s->param);
+  } catch (const ExitThreadSignal& e) {
+    code = e.code;
+  }
+  s.reset();
+  {
+    std::lock_guard<std::mutex> lock(win::detail::WaitMutex());
+    run->exitCode = code;
+    run->returned = true;
+  }
+  win::detail::NotifyWaiters();
+  return nullptr;
+}
 }  // namespace
 
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID param, DWORD flags,
@@ -742,50 +805,21 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
     return nullptr;
   }
   auto t = std::make_shared<ThreadObj>();
-  t->suspended = (flags & CREATE_SUSPENDED) != 0;
-  // The new thread reports its id through state both sides share.
-  struct Start {
-    std::mutex m;
-    std::condition_variable cv;
-    bool haveId = false;
-  };
-  auto start_state = std::make_shared<Start>();
-  try {
-    std::thread th([t, start, param, start_state] {
-      t_layerThread = true;
-      {
-        std::lock_guard<std::mutex> l(start_state->m);
-        t->tid = ThreadId();
-        start_state->haveId = true;
-        start_state->cv.notify_all();
-      }
-      {
-        std::unique_lock<std::mutex> lock(win::detail::WaitMutex());
-        while (t->suspended) win::detail::WaitCondition().wait(lock);
-      }
-      DWORD code = 0;
-      try {
-        code = start(param);
-      } catch (const ExitThreadSignal& e) {
-        code = e.code;
-      }
-      {
-        std::lock_guard<std::mutex> lock(win::detail::WaitMutex());
-        t->exitCode = code;
-        t->done = true;
-      }
-      win::detail::NotifyWaiters();
-    });
-    th.detach();
-  } catch (...) {
+  t->run->suspended = (flags & CREATE_SUSPENDED) != 0;
+  auto* s = new ThreadStart{start, param, t->run};
+  if (pthread_create(&t->native, nullptr, &ThreadMain, s) != 0) {
+    delete s;
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  t->started = true;
+  DWORD tid;
   {
-    std::unique_lock<std::mutex> l(start_state->m);
-    start_state->cv.wait(l, [&] { return start_state->haveId; });
+    std::unique_lock<std::mutex> lock(win::detail::WaitMutex());
+    win::detail::WaitCondition().wait(lock, [&] { return t->run->haveId; });
+    tid = t->run->tid;
   }
-  if (lpThreadId) *lpThreadId = t->tid;
+  if (lpThreadId) *lpThreadId = tid;
   return win::detail::NewHandle(t);
 }
 
@@ -795,8 +829,8 @@ DWORD ResumeThread(HANDLE h) {
   DWORD prev;
   {
     std::lock_guard<std::mutex> lock(win::detail::WaitMutex());
-    prev = t->suspended ? 1 : 0;
-    t->suspended = false;
+    prev = t->run->suspended ? 1 : 0;
+    t->run->suspended = false;
   }
   win::detail::NotifyWaiters();
   return prev;
@@ -806,7 +840,7 @@ BOOL GetExitCodeThread(HANDLE h, LPDWORD code) {
   auto t = win::detail::LookupAs<ThreadObj>(h, Kind::Thread);
   if (!t || !code) return FALSE;
   std::lock_guard<std::mutex> lock(win::detail::WaitMutex());
-  *code = t->done ? t->exitCode : STILL_ACTIVE;
+  *code = t->Ended() ? t->run->exitCode : STILL_ACTIVE;
   return TRUE;
 }
 

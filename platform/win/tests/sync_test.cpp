@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include "testutil.h"
 
 namespace {
@@ -166,6 +168,32 @@ TEST(WinThreads, ExitCodesAndSuspendedStart) {
   WaitForSingleObject(t, 5000);
   GetExitCodeThread(t, &code);
   EXPECT_EQ(code, 7u);
+  CloseHandle(t);
+}
+
+// A thread's handle is signalled once the thread has ended, its
+// thread-local clean-up included: whoever waited may then free what that
+// clean-up uses, or end the program.
+TEST(WinThreads, HandleIsSignalledAfterTheThreadsOwnCleanUp) {
+  static std::atomic<int> cleaned;
+  struct SlowCleanUp {
+    ~SlowCleanUp() {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      ++cleaned;
+    }
+  };
+  cleaned = 0;
+  HANDLE t = CreateThread(nullptr, 0, [](LPVOID) -> DWORD {
+    thread_local SlowCleanUp c;
+    (void)&c;
+    return 5;
+  }, nullptr, 0, nullptr);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(WaitForSingleObject(t, 10000), (DWORD)WAIT_OBJECT_0);
+  EXPECT_EQ(cleaned, 1) << "the handle was signalled before the thread had ended";
+  DWORD code = 0;
+  GetExitCodeThread(t, &code);
+  EXPECT_EQ(code, 5u);
   CloseHandle(t);
 }
 
