@@ -9,6 +9,7 @@
 
 #include "Dib.h"
 #include "StrExt.h"
+#include "rc/resources.h"
 
 // ---- CRgnButton ------------------------------------------------------------------------
 
@@ -43,8 +44,12 @@ void CRgnButton::OnLButtonDblClk(UINT nFlags, CPoint point) {
 }
 
 void CRgnButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
-  if (!m_normal.GetSafeHandle() && m_nNormalBitmap) m_normal.LoadBitmap(m_nNormalBitmap);
-  if (!m_disabled.GetSafeHandle() && m_nDisabledBitmap) m_disabled.LoadBitmap(m_nDisabledBitmap);
+  if (!m_normal.GetSafeHandle() || !m_disabled.GetSafeHandle()) {
+    // The pictures are this library's own.
+    rc::ModuleScope own(rc::ThisModule());
+    if (!m_normal.GetSafeHandle() && m_nNormalBitmap) m_normal.LoadBitmap(m_nNormalBitmap);
+    if (!m_disabled.GetSafeHandle() && m_nDisabledBitmap) m_disabled.LoadBitmap(m_nDisabledBitmap);
+  }
   CDC* dc = CDC::FromHandle(lpDIS->hDC);
   CRect rc = lpDIS->rcItem;
   bool disabled = (lpDIS->itemState & ODS_DISABLED) != 0;
