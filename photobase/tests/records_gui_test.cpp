@@ -149,7 +149,8 @@ TEST_P(RecordsGuiTest, PhotoSelectionMarksLeaveTheLegendsReadable)
             SCOPED_TRACE(row.first);
             const CRect legend = Rect(dlg, row.first);
             const std::vector<int> ink = InkColumns(dlg, row.first);
-            ASSERT_GE(ink.size(), 10u) << "the legend paints no text";
+            EXPECT_GE(ink.size(), 10u) << "the legend paints no text";
+            if (ink.empty()) continue;
             for (int id : row.second) {
                 const CRect mark = Rect(dlg, id);
                 EXPECT_GT(mark.Width(), 0) << id;
