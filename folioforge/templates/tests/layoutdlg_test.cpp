@@ -483,6 +483,10 @@ TEST(AutoLayout, DefaultsStoredChoicesAndModes) {
   hook.AnswerMessageBox(IDYES);  // the list is cleared
   hook.AnswerDialog(129, [](CDialog* d) {
     CAutoLayoutDlg* dlg = (CAutoLayoutDlg*)d;
+    // The preview shows the card: a white card with its grey photo.
+    const PageLines card = ReadPage(Painted(d, 1190));
+    EXPECT_GT(card.page.width(), 20);
+    EXPECT_GT(card.page.height(), 20);
     CListBox* items = (CListBox*)dlg->ItemPage().GetDlgItem(1178);
     EXPECT_EQ(items->GetCount(), 5);
     CString first;
