@@ -94,8 +94,24 @@ CRect ChildRect(CWnd* parent, UINT id) {
 
 // ---- preview --------------------------------------------------------------------------------
 
-void CAutoCardPreview::Draw(const AUTOCARDINFO& info, BOOL bMirror) {
-  if (!GetSafeHwnd()) return;
+BEGIN_MESSAGE_MAP(CAutoCardPreview, CStatic)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+void CAutoCardPreview::OnPaint() {
+  CPaintDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(client, ::GetSysColor(COLOR_BTNFACE));
+  CRect edge = client;
+  dc.DrawEdge(&edge, EDGE_SUNKEN, BF_RECT);
+  if (!m_source) return;
+  AUTOCARDINFO info;
+  BOOL mirror = FALSE;
+  if (m_source(info, mirror)) Draw(&dc, info, mirror);
+}
+
+void CAutoCardPreview::Draw(CDC* dc, const AUTOCARDINFO& info, BOOL bMirror) {
   std::unique_ptr<CCardObject> card(CTemplateFile::CreateAutoCard(info, m_columns, m_rows, bMirror ? 1 : 0));
   if (!card) return;
   CRect client;
@@ -107,13 +123,12 @@ void CAutoCardPreview::Draw(const AUTOCARDINFO& info, BOOL bMirror) {
     double dpi = W / cw;
     if (ch * dpi > H) dpi = H / ch;
     int w = (int)(cw * dpi), h = (int)(ch * dpi);
-    CClientDC dc(this);
     CDC mem;
     CBitmap bmp;
-    if (w > 0 && h > 0 && mem.CreateCompatibleDC(&dc) && bmp.CreateCompatibleBitmap(&dc, w, h)) {
+    if (w > 0 && h > 0 && mem.CreateCompatibleDC(dc) && bmp.CreateCompatibleBitmap(dc, w, h)) {
       CBitmap* old = mem.SelectObject(&bmp);
       DrawCardContents(card.get(), &mem, CRect(0, 0, w, h), dpi, TRUE);
-      dc.BitBlt(W / 2 - w / 2 + 1, H / 2 - h / 2 + 1, w, h, &mem, 0, 0, SRCCOPY);
+      dc->BitBlt(W / 2 - w / 2 + 1, H / 2 - h / 2 + 1, w, h, &mem, 0, 0, SRCCOPY);
       mem.SelectObject(old);
     }
   }
@@ -653,6 +668,12 @@ BOOL CAutoLayoutDlg::OnInitDialog() {
   m_preview.SubclassDlgItem(1190, this);
   m_preview.m_columns = m_columns;
   m_preview.m_rows = m_rows;
+  m_preview.m_source = [this](AUTOCARDINFO& info, BOOL& mirror) {
+    if (!m_previewReady) return false;
+    FillInfo(info);
+    mirror = m_position == 3 ? TRUE : FALSE;
+    return true;
+  };
   static const struct {
     int id, flags;
   } kLayout[] = {{1223, 12}, {1190, 12}, {1005, 6}, {1306, 2}, {1259, 2}, {IDOK, 3}, {IDCANCEL, 3}};
@@ -677,10 +698,8 @@ BOOL CAutoLayoutDlg::OnInitDialog() {
 
 void CAutoLayoutDlg::BuildPreview() {
   Collect();
-  AUTOCARDINFO info;
-  FillInfo(info);
   m_previewReady = TRUE;
-  m_preview.Draw(info, m_position == 3);
+  if (m_preview.GetSafeHwnd()) m_preview.Invalidate(FALSE);
 }
 
 BOOL CAutoLayoutDlg::PreTranslateMessage(MSG* pMsg) {
@@ -693,14 +712,7 @@ LRESULT CAutoLayoutDlg::OnPagesChanged(WPARAM, LPARAM) {
   return 0;
 }
 
-void CAutoLayoutDlg::OnPaint() {
-  CResizingDialog::OnPaint();
-  if (m_previewReady) {
-    AUTOCARDINFO info;
-    FillInfo(info);
-    m_preview.Draw(info, m_position == 3);
-  }
-}
+void CAutoLayoutDlg::OnPaint() { CResizingDialog::OnPaint(); }
 
 void CAutoLayoutDlg::OnSize(UINT nType, int cx, int cy) {
   CResizingDialog::OnSize(nType, cx, cy);

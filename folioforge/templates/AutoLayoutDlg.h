@@ -17,11 +17,19 @@
 
 enum { WM_AUTOLAYOUT_CHANGED = WM_APP + 6 };
 
-// Draws the card built from the choices into the static control.
+// Shows the card built from the choices. It paints itself: the source
+// fills the choices and whether the card is mirrored, and answers false
+// while there is no card to show.
 class CAutoCardPreview : public CStatic {
  public:
   int m_columns = 1, m_rows = 3;
-  void Draw(const AUTOCARDINFO& info, BOOL bMirror);
+  std::function<bool(AUTOCARDINFO& info, BOOL& mirror)> m_source;
+  // The card into a device context of the control's client size.
+  void Draw(CDC* dc, const AUTOCARDINFO& info, BOOL bMirror);
+
+ protected:
+  afx_msg void OnPaint();
+  DECLARE_MESSAGE_MAP()
 };
 
 class CDBItemPage : public CResizingPropertyPage {

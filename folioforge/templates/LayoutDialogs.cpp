@@ -12,24 +12,40 @@
 
 // ---- the template preview ----------------------------------------------------------------
 
+BEGIN_MESSAGE_MAP(CTemplatePreview, CStatic)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
 void CTemplatePreview::Clear() {
-  if (!GetSafeHwnd()) return;
-  CClientDC dc(this);
-  CRect r;
-  GetClientRect(&r);
-  r.DeflateRect(1, 1);
-  dc.FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
+  if (m_path.IsEmpty()) return;
+  m_path.Empty();
+  if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
 void CTemplatePreview::ShowTemplate(const char* path) {
+  if (m_path == path) return;
+  m_path = path;
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CTemplatePreview::OnPaint() {
+  CPaintDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
+  if (GetStyle() & SS_SUNKEN) {
+    CRect edge = client;
+    dc.DrawEdge(&edge, EDGE_SUNKEN, BF_RECT);
+  }
+  if (m_path.IsEmpty()) return;
   int columns = 0, rows = 0;
-  std::unique_ptr<CCardObject> card(m_file.ReadTemplateFile(path, &columns, &rows, 1));
+  std::unique_ptr<CCardObject> card(m_file.ReadTemplateFile(m_path, &columns, &rows, 1));
   if (!card) return;
-  DrawTemplateCard(card.get(), columns, rows);
+  DrawTemplateCard(&dc, card.get(), columns, rows);
   card->Children().RemoveAll(TRUE);
 }
 
-void CTemplatePreview::DrawTemplateCard(CCardObject* pCard, int columns, int rows) {
+void CTemplatePreview::DrawTemplateCard(CDC* dc, CCardObject* pCard, int columns, int rows) {
   if (!GetSafeHwnd() || !pCard || columns < 1 || rows < 1) return;
   CRect client;
   GetClientRect(&client);
@@ -42,13 +58,12 @@ void CTemplatePreview::DrawTemplateCard(CCardObject* pCard, int columns, int row
   if (ch * dpi > H) dpi = H / ch;
   int w = (int)(cw * dpi), h = (int)(ch * dpi);
   if (w < 1 || h < 1) return;
-  CClientDC dc(this);
   CDC mem;
   CBitmap bmp;
-  if (!mem.CreateCompatibleDC(&dc) || !bmp.CreateCompatibleBitmap(&dc, w, h)) return;
+  if (!mem.CreateCompatibleDC(dc) || !bmp.CreateCompatibleBitmap(dc, w, h)) return;
   CBitmap* old = mem.SelectObject(&bmp);
   DrawCardContents(pCard, &mem, CRect(0, 0, w, h), dpi, TRUE);
-  dc.BitBlt(W / 2 - w / 2 + 1, H / 2 - h / 2 + 1, w, h, &mem, 0, 0, SRCCOPY);
+  dc->BitBlt(W / 2 - w / 2 + 1, H / 2 - h / 2 + 1, w, h, &mem, 0, 0, SRCCOPY);
   mem.SelectObject(old);
 }
 
@@ -134,6 +149,7 @@ BOOL CLayoutReleaseDlg::OnInitDialog() {
   SetDlgItemText(1261, text);
   m_path.Format("%s\\%s", (LPCSTR)CTemplateFile::GetDefTempFolder(), a.arrangement == 2 ? "Odd.tpl" : "Even.tpl");
   m_preview.SubclassDlgItem(1190, this);
+  m_preview.ShowTemplate(m_path);
   CString caption;
   GetWindowText(caption);
   m_header.SetHeaderData(AfxGetApp() ? AfxGetApp()->LoadIcon(128) : nullptr, caption, "自動レイアウト設定を解除します。");
@@ -153,10 +169,7 @@ BOOL CLayoutReleaseDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CLayoutReleaseDlg::OnPaint() {
-  CResizingDialog::OnPaint();
-  m_preview.ShowTemplate(m_path);
-}
+void CLayoutReleaseDlg::OnPaint() { CResizingDialog::OnPaint(); }
 
 void CLayoutReleaseDlg::OnSize(UINT nType, int cx, int cy) {
   CResizingDialog::OnSize(nType, cx, cy);
@@ -178,16 +191,15 @@ void CLayoutReleaseDlg::OnDestroy() {
 
 // ---- layout pictures ---------------------------------------------------------------------
 
-LayoutPreviewPainter& GetLayoutPreviewPainter() {
-  static LayoutPreviewPainter painter;
-  return painter;
-}
-
 namespace {
 
-void PaintPreview(CWnd* pDlg, UINT id, const LayoutPreviewValues& v) {
-  CWnd* w = pDlg->GetDlgItem(id);
-  if (w && GetLayoutPreviewPainter()) GetLayoutPreviewPainter()(w, v);
+// The picture paints itself when asked; a dialog never draws over it.
+void ShowValues(CLayoutPreview& picture, const LayoutPreviewValues& v) {
+  picture.m_columns = v.columns;
+  picture.m_rows = v.rows;
+  picture.m_direction = v.direction;
+  picture.m_sunken = v.sunken;
+  if (picture.GetSafeHwnd()) picture.Invalidate(FALSE);
 }
 
 void SetupTips(CToolTipCtrl& tips, CWnd* pDlg, std::initializer_list<std::pair<UINT, const char*>> texts) {
@@ -204,7 +216,7 @@ void SetupTips(CToolTipCtrl& tips, CWnd* pDlg, std::initializer_list<std::pair<U
 // ---- the page split -------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CPageSplitDlg, CDialog)
-  ON_WM_PAINT()
+  ON_WM_DESTROY()
   ON_CBN_SELCHANGE(1256, OnDivisionChange)
   ON_CBN_SELCHANGE(1257, OnDivisionChange)
   ON_CBN_SELCHANGE(1258, OnDirectionChange)
@@ -232,10 +244,11 @@ BOOL CPageSplitDlg::OnInitDialog() {
   cols->SetCurSel(m_columns - 1);
   rows->SetCurSel(m_rows - 1);
   dir->SetCurSel(m_direction);
+  m_picture.SubclassDlgItem(1276, this);
   m_preview.columns = m_columns;
   m_preview.rows = m_rows;
   m_preview.direction = m_direction;
-  Invalidate(TRUE);
+  ShowPreview();
   UpdateCount();
   SetupTips(m_tips, this,
             {{1256, "横分割数を選択します"},
@@ -255,9 +268,11 @@ void CPageSplitDlg::UpdateCount() {
   SetDlgItemText(1278, text);
 }
 
-void CPageSplitDlg::OnPaint() {
-  CDialog::OnPaint();
-  PaintPreview(this, 1276, m_preview);
+void CPageSplitDlg::ShowPreview() { ShowValues(m_picture, m_preview); }
+
+void CPageSplitDlg::OnDestroy() {
+  if (m_picture.GetSafeHwnd()) m_picture.UnsubclassWindow();
+  CDialog::OnDestroy();
 }
 
 void CPageSplitDlg::OnDivisionChange() {
@@ -266,14 +281,14 @@ void CPageSplitDlg::OnDivisionChange() {
   m_preview.columns = m_columns;
   m_preview.rows = m_rows;
   m_preview.direction = m_direction;
-  Invalidate(TRUE);
+  ShowPreview();
   UpdateCount();
 }
 
 void CPageSplitDlg::OnDirectionChange() {
   m_direction = ((CComboBox*)GetDlgItem(1258))->GetCurSel();
   m_preview.direction = m_direction;
-  Invalidate(TRUE);
+  ShowPreview();
 }
 
 void CPageSplitDlg::OnOK() {
@@ -295,7 +310,6 @@ const struct {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLayoutSelectDlg, CDialog)
-  ON_WM_PAINT()
   ON_WM_DESTROY()
   ON_WM_LBUTTONDOWN()
   ON_COMMAND_RANGE(1279, 1281, OnRadio)
@@ -311,6 +325,7 @@ BOOL CLayoutSelectDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_useTemplates = AfxGetApp() ? AfxGetApp()->GetProfileInt("Env", "SL_UseTemplate", 0) != 0 : FALSE;
   for (int i = 0; i < 3; ++i) {
+    m_pictures[i].SubclassDlgItem(kChoices[i].preview, this);
     m_previews[i].columns = kChoices[i].columns;
     m_previews[i].rows = kChoices[i].rows;
     m_previews[i].direction = 1;
@@ -346,8 +361,10 @@ BOOL CLayoutSelectDlg::PreTranslateMessage(MSG* pMsg) {
 void CLayoutSelectDlg::Choose(int index) {
   m_columns = kChoices[index].columns;
   m_rows = kChoices[index].rows;
-  for (int i = 0; i < 3; ++i) m_previews[i].sunken = i == index;
-  Invalidate(FALSE);
+  for (int i = 0; i < 3; ++i) {
+    m_previews[i].sunken = i == index;
+    ShowValues(m_pictures[i], m_previews[i]);
+  }
 }
 
 void CLayoutSelectDlg::OnRadio(UINT nID) {
@@ -368,11 +385,6 @@ void CLayoutSelectDlg::OnLButtonDown(UINT nFlags, CPoint point) {
     }
   }
   CDialog::OnLButtonDown(nFlags, point);
-}
-
-void CLayoutSelectDlg::OnPaint() {
-  CDialog::OnPaint();
-  for (int i = 0; i < 3; ++i) PaintPreview(this, kChoices[i].preview, m_previews[i]);
 }
 
 void CLayoutSelectDlg::OnOK() {
@@ -401,6 +413,8 @@ void CLayoutSelectDlg::OnOK() {
 void CLayoutSelectDlg::OnDestroy() {
   UpdateData(TRUE);
   if (m_setShowSelectLayout) m_setShowSelectLayout(!m_dontShowAgain);
+  for (CLayoutPreview& picture : m_pictures)
+    if (picture.GetSafeHwnd()) picture.UnsubclassWindow();
   CDialog::OnDestroy();
 }
 

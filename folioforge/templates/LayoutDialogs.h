@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DialogHeader.h"
+#include "LayoutPreview.h"
 #include "LayoutSettings.h"
 #include "TemplateFile.h"
 #include "widgets/ResizingDialog.h"
@@ -21,13 +22,17 @@ class CPageListObject;
 // Draws a template file's card scaled into the control.
 class CTemplatePreview : public CStatic {
  public:
-  // Reads the file with its card and draws it; a refused file draws nothing.
+  // Shows the file's card from the next painting on; a refused file shows
+  // nothing.
   void ShowTemplate(const char* path);
-  void DrawTemplateCard(CCardObject* pCard, int columns, int rows);
+  void DrawTemplateCard(CDC* dc, CCardObject* pCard, int columns, int rows);
   void Clear();
 
  protected:
+  afx_msg void OnPaint();
+  DECLARE_MESSAGE_MAP()
   CTemplateFile m_file;
+  CString m_path;
 };
 
 // The divisions (columns x rows) of the selected pages; closes by itself
@@ -73,16 +78,14 @@ class CLayoutReleaseDlg : public CResizingDialog {
   CDialogHeader m_header;
 };
 
-// What a page layout picture shows; the program paints it with its layout
-// preview control through the painter (none: the placeholder stays).
+// What a page layout picture shows; the dialog's layout preview control
+// (subclassed over the picture's placeholder) paints it.
 struct LayoutPreviewValues {
   int columns = 1;
   int rows = 3;
   int direction = 1;  // 1 portrait
   BOOL sunken = FALSE;
 };
-using LayoutPreviewPainter = std::function<void(CWnd* pPlaceholder, const LayoutPreviewValues& values)>;
-LayoutPreviewPainter& GetLayoutPreviewPainter();
 
 // Any division of a page from 1 x 1 to 5 x 5 and the paper direction.
 class CPageSplitDlg : public CDialog {
@@ -98,13 +101,15 @@ class CPageSplitDlg : public CDialog {
   BOOL OnInitDialog() override;
   void OnOK() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
-  afx_msg void OnPaint();
   afx_msg void OnDivisionChange();
   afx_msg void OnDirectionChange();
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
   void UpdateCount();
+  void ShowPreview();
 
   LayoutPreviewValues m_preview;
+  CLayoutPreview m_picture;
   CDialogHeader m_header;
   CToolTipCtrl m_tips;
 };
@@ -127,7 +132,6 @@ class CLayoutSelectDlg : public CDialog {
   BOOL OnInitDialog() override;
   void OnOK() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
-  afx_msg void OnPaint();
   afx_msg void OnDestroy();
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnRadio(UINT nID);
@@ -135,6 +139,7 @@ class CLayoutSelectDlg : public CDialog {
   void Choose(int index);
 
   LayoutPreviewValues m_previews[3];
+  CLayoutPreview m_pictures[3];
   CDialogHeader m_header;
   CToolTipCtrl m_tips;
 };

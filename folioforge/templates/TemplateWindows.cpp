@@ -126,8 +126,10 @@ void CTemplateChooser::OnSelectionChanged() { ShowPreview(); }
 
 void CTemplateChooser::ShowPreview() {
   if (!m_preview.GetSafeHwnd()) return;
-  m_preview.Clear();
-  if (TemplateEntry* e = m_list.GetItemEntry(m_list.GetSelectedItem())) m_preview.ShowTemplate(e->path);
+  if (TemplateEntry* e = m_list.GetItemEntry(m_list.GetSelectedItem()))
+    m_preview.ShowTemplate(e->path);
+  else
+    m_preview.Clear();
 }
 
 void CTemplateChooser::OnPaint() {
@@ -366,6 +368,13 @@ BOOL CAutoTemplateDlg::OnInitDialog() {
   m_preview.SubclassDlgItem(1190, this);
   m_preview.m_columns = m_columns;
   m_preview.m_rows = m_rows;
+  m_preview.m_source = [this](AUTOCARDINFO& info, BOOL& mirror) {
+    if (!m_ready) return false;
+    FillInfo(info);
+    // The card of the pages with odd numbers (the first page's).
+    mirror = m_arrangement >= 2 ? TRUE : FALSE;
+    return true;
+  };
   CListBox* list = (CListBox*)GetDlgItem(1178);
   for (int i = 0; list && i < m_itemNames.GetSize(); ++i) list->AddString(m_itemNames[i]);
   for (int i = 0; list && i < m_items.GetSize(); ++i)
@@ -431,17 +440,10 @@ void CAutoTemplateDlg::FillInfo(AUTOCARDINFO& info) const {
 }
 
 void CAutoTemplateDlg::DrawPreview() {
-  if (!m_ready || !m_preview.GetSafeHwnd()) return;
-  AUTOCARDINFO info;
-  FillInfo(info);
-  // The card of the pages with odd numbers (the first page's).
-  m_preview.Draw(info, m_arrangement >= 2);
+  if (m_preview.GetSafeHwnd()) m_preview.Invalidate(FALSE);
 }
 
-void CAutoTemplateDlg::OnPaint() {
-  CDialog::OnPaint();
-  DrawPreview();
-}
+void CAutoTemplateDlg::OnPaint() { CDialog::OnPaint(); }
 
 void CAutoTemplateDlg::OnChangeRange(UINT) { OnChange(); }
 

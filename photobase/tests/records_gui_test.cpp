@@ -6,6 +6,9 @@
 #include "DlgSelExpPhoto.h"
 #include "XRegKey.h"
 
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
 namespace {
 
 class GuiEnv : public ::testing::Environment {
@@ -31,6 +34,23 @@ COLORREF Swatch(CWnd* dlg, int id)
     LOGBRUSH lb{};
     if (brush) CBrush::FromHandle(brush)->GetLogBrush(&lb);
     return lb.lbColor;
+}
+
+// The columns of a control's own painting (siblings left out) that hold
+// dark pixels: the letters of a text.
+std::vector<int> InkColumns(CWnd* dlg, int id)
+{
+    std::vector<int> cols;
+    auto* q = static_cast<QWidget*>(AfxGetQWidget(dlg->GetDlgItem(id)->GetSafeHwnd()));
+    if (!q) return cols;
+    QImage img = q->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < img.height(); ++y)
+            if (qGray(img.pixel(x, y)) < 128) {
+                cols.push_back(x);
+                break;
+            }
+    return cols;
 }
 
 }  // namespace
@@ -111,6 +131,41 @@ TEST_P(RecordsGuiTest, PhotoSelectionDialog)
     m_hook->AnswerDialog(IDD_SELEXPPHOTO, IDCANCEL);
     EXPECT_EQ(con->AskXmlExpFilter(0), IDCANCEL);
     EXPECT_EQ(CConstruction::GetXmlExpFilter(), "");
+    con->Exit();
+}
+
+// Each legend keeps blanks for its row's swatches or icon; at the fonts the
+// system ships, no mark may cover a letter of the legend.
+TEST_P(RecordsGuiTest, PhotoSelectionMarksLeaveTheLegendsReadable)
+{
+    CConstruction* con = NewConstruction("凡例工事");
+    ASSERT_NE(con, nullptr);
+    con->m_nEnterKbn = 8;  // all three rows
+    const std::pair<int, std::vector<int>> rows[] = {{1071, {1074, 1076}}, {1072, {1070}}, {1073, {1075}}};
+    bool checked = false;
+    m_hook->AnswerDialog(IDD_SELEXPPHOTO, [&](CDialog* dlg) {
+        checked = true;
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.first);
+            const CRect legend = Rect(dlg, row.first);
+            const std::vector<int> ink = InkColumns(dlg, row.first);
+            EXPECT_GE(ink.size(), 10u) << "the legend paints no text";
+            if (ink.empty()) continue;
+            for (int id : row.second) {
+                const CRect mark = Rect(dlg, id);
+                EXPECT_GT(mark.Width(), 0) << id;
+                EXPECT_GT(mark.left, legend.left + ink.front()) << id << " covers the opening bracket";
+                int covered = 0;
+                for (int x : ink)
+                    if (legend.left + x >= mark.left && legend.left + x < mark.right) covered++;
+                EXPECT_EQ(covered, 0) << id << " (" << mark.left << ".." << mark.right
+                                      << ") covers ink columns of the legend at " << legend.left;
+            }
+        }
+        return IDCANCEL;
+    });
+    EXPECT_EQ(con->AskXmlExpFilter(0), IDCANCEL);
+    EXPECT_TRUE(checked);
     con->Exit();
 }
 

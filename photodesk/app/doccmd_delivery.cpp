@@ -294,9 +294,10 @@ int DeliveryInputCheck(CQvDBMainDoc* doc)
 void Export(CConstruction* con, int kind, CArray<long, long&>& list)
 {
     int r = XmlExp(con, kind, &list);
-    // The library answers 1 for a written delivery; 0 (not written) and the
-    // negative results (cancelled, failed) both end here.
-    if (r <= 0) AfxMessageBox(kInterrupted, MB_OK | MB_ICONINFORMATION);
+    // The library answers 1 for a written delivery and 0 when it was not
+    // written: a failed or refused delivery has then been reported by the
+    // library's own progress dialog, so only a negative answer is told here.
+    if (r < 0) AfxMessageBox(kInterrupted, MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace

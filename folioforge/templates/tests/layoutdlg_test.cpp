@@ -20,6 +20,9 @@
 #include <memory>
 #include <vector>
 
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -91,6 +94,90 @@ TEST(LayoutRelease, NamesTheLayoutAndItsTemplate) {
   EXPECT_FALSE(theApp.GetProfileString("Env", "RelDefRect").IsEmpty());
   GetAlbumState() = saved;
   fs::remove_all(home);
+}
+
+// A control of a dialog as it paints itself.
+QImage Painted(CWnd* dlg, UINT id) {
+  CWnd* w = dlg->GetDlgItem(id);
+  auto* q = w ? static_cast<QWidget*>(AfxGetQWidget(w->GetSafeHwnd())) : nullptr;
+  return q ? q->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+// The white page of a layout picture and the lines drawn across it: the
+// dark runs met along the middle of the first column and of the first row
+// count the frame's two sides plus the lines between cards.
+struct PageLines {
+  QRect page;
+  int across = 0, down = 0;
+};
+PageLines ReadPage(const QImage& img) {
+  PageLines r;
+  // Inside the control's sunken edge, whose light side is white too.
+  for (int y = 2; y < img.height() - 2; ++y)
+    for (int x = 2; x < img.width() - 2; ++x)
+      if (qGray(img.pixel(x, y)) >= 250) r.page |= QRect(x, y, 1, 1);
+  if (r.page.isEmpty()) return r;
+  auto runs = [&](bool vertical) {
+    int n = 0;
+    bool dark = false;
+    const int from = (vertical ? r.page.top() : r.page.left()) - 2, to = (vertical ? r.page.bottom() : r.page.right()) + 2;
+    const int at = vertical ? r.page.left() + 3 : r.page.top() + 3;
+    for (int i = from; i <= to; ++i) {
+      const int x = vertical ? at : i, y = vertical ? i : at;
+      if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) continue;
+      const bool d = qGray(img.pixel(x, y)) < 100;
+      if (d && !dark) n++;
+      dark = d;
+    }
+    return n;
+  };
+  r.down = runs(true);
+  r.across = runs(false);
+  return r;
+}
+
+// Each recommended division is drawn in its picture, and the page split
+// draws the division chosen.
+TEST(LayoutPictures, ShowTheirDivisions) {
+  AfxTestHook hook;
+  struct Picture {
+    UINT id;
+    int columns, rows;
+  } pictures[] = {{1284, 1, 3}, {1285, 1, 1}, {1286, 4, 5}};
+  bool shown = false;
+  hook.AnswerDialog(368, [&](CDialog* d) {
+    shown = true;
+    for (const Picture& p : pictures) {
+      SCOPED_TRACE(p.id);
+      const QImage img = Painted(d, p.id);
+      const PageLines lines = ReadPage(img);
+      EXPECT_GT(lines.page.width() * lines.page.height(), img.width() * img.height() / 5) << "no page painted";
+      EXPECT_LT(lines.page.width(), lines.page.height()) << "portrait paper";
+      EXPECT_EQ(lines.down, p.rows + 1);
+      EXPECT_EQ(lines.across, p.columns + 1);
+    }
+    return IDCANCEL;
+  });
+  CLayoutSelectDlg select;
+  EXPECT_EQ(select.DoModal(), IDCANCEL);
+  EXPECT_TRUE(shown);
+
+  shown = false;
+  hook.AnswerDialog(348, [&](CDialog* d) {
+    shown = true;
+    ((CComboBox*)d->GetDlgItem(1256))->SetCurSel(1);
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(1256, CBN_SELCHANGE), (LPARAM)d->GetDlgItem(1256)->GetSafeHwnd());
+    ((CComboBox*)d->GetDlgItem(1258))->SetCurSel(0);
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(1258, CBN_SELCHANGE), (LPARAM)d->GetDlgItem(1258)->GetSafeHwnd());
+    const PageLines lines = ReadPage(Painted(d, 1276));
+    EXPECT_GT(lines.page.width(), lines.page.height()) << "landscape paper";
+    EXPECT_EQ(lines.across, 2 + 1);
+    EXPECT_EQ(lines.down, 3 + 1);
+    return IDCANCEL;
+  });
+  CPageSplitDlg split;
+  EXPECT_EQ(split.DoModal(), IDCANCEL);
+  EXPECT_TRUE(shown);
 }
 
 TEST(PageSplit, DivisionCountAndPaper) {
@@ -396,6 +483,10 @@ TEST(AutoLayout, DefaultsStoredChoicesAndModes) {
   hook.AnswerMessageBox(IDYES);  // the list is cleared
   hook.AnswerDialog(129, [](CDialog* d) {
     CAutoLayoutDlg* dlg = (CAutoLayoutDlg*)d;
+    // The preview shows the card: a white card with its grey photo.
+    const PageLines card = ReadPage(Painted(d, 1190));
+    EXPECT_GT(card.page.width(), 20);
+    EXPECT_GT(card.page.height(), 20);
     CListBox* items = (CListBox*)dlg->ItemPage().GetDlgItem(1178);
     EXPECT_EQ(items->GetCount(), 5);
     CString first;

@@ -6,6 +6,12 @@
 #include "Construction.h"
 #include "XRegKey.h"
 
+#include <algorithm>
+#include <climits>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 namespace {
 
 enum {
@@ -57,6 +63,64 @@ void MoveBy(CWnd* dlg, int id, int dy)
     dlg->ScreenToClient(&r);
     r.OffsetRect(0, dy);
     w->MoveWindow(&r);
+}
+
+// A legend leaves a run of blanks after its opening bracket for the
+// swatches or the icon of its row. The width of a blank depends on the
+// font (proportional fonts have narrow ones), so the marks are placed by
+// the legend's painted text: centred in the blanks, and swatches narrowed
+// when the blanks are shorter than the group, so no mark covers a letter.
+void FitIntoBlank(CWnd* dlg, int legendId, std::initializer_list<int> ids, bool narrow)
+{
+    CWnd* legend = dlg->GetDlgItem(legendId);
+    if (!legend) return;
+    CString text;
+    legend->GetWindowText(text);
+    const int open = text.Find('(');
+    if (open < 0) return;
+    int end = open + 1;
+    while (end < text.GetLength() && text[end] == ' ') ++end;
+    if (end == open + 1) return;
+    int from, to;
+    {
+        CClientDC dc(legend);
+        CFont* old = dc.SelectObject(legend->GetFont());
+        from = dc.GetTextExtent(text.Left(open + 1)).cx;
+        to = dc.GetTextExtent(text.Left(end)).cx;
+        dc.SelectObject(old);
+    }
+    CRect lr;
+    legend->GetWindowRect(&lr);
+    dlg->ScreenToClient(&lr);
+    const int margin = 2;
+    const int left = lr.left + from + margin, room = to - from - 2 * margin;
+    if (room <= 0) return;
+
+    std::vector<std::pair<CWnd*, CRect>> marks;
+    int first = INT_MAX, last = INT_MIN;
+    for (int id : ids) {
+        CWnd* w = dlg->GetDlgItem(id);
+        if (!w) continue;
+        CRect r;
+        w->GetWindowRect(&r);
+        dlg->ScreenToClient(&r);
+        marks.emplace_back(w, r);
+        first = std::min(first, (int)r.left);
+        last = std::max(last, (int)r.right);
+    }
+    if (marks.empty()) return;
+    const int span = last - first;
+    const bool shrink = narrow && span > room;
+    const int start = shrink ? left : left + (room - span) / 2;
+    for (auto& m : marks) {
+        CRect r = m.second;
+        int x = r.left - first, w = r.Width();
+        if (shrink) {
+            x = x * room / span;
+            w = std::max(1, w * room / span);
+        }
+        m.first->MoveWindow(start + x, r.top, w, r.Height());
+    }
 }
 
 }  // namespace
@@ -113,6 +177,9 @@ BOOL CDlgSelExpPhoto::OnInitDialog()
             MoveBy(this, id, step);
         for (int id : {IDC_EXP_ALBUM, IDC_EXP_ALBUM_LEGEND, IDC_EXP_ALBUM_COLOR}) MoveBy(this, id, -step);
     }
+    FitIntoBlank(this, IDC_EXP_DELIVERY_LEGEND, {IDC_EXP_DELIVERY_COLOR, IDC_EXP_DELIVERY_ALBUM_COLOR}, true);
+    FitIntoBlank(this, IDC_EXP_KEYPHOTO_LEGEND, {IDC_EXP_KEYPHOTO_ICON}, false);
+    FitIntoBlank(this, IDC_EXP_ALBUM_LEGEND, {IDC_EXP_ALBUM_COLOR}, true);
     if (m_nMode) {
         SetWindowText("チェック対象写真の選択");
         SetDlgItemText(IDC_EXP_NOTE, "チェック対象となる写真の種類を選択してOKボタンを押してください。");

@@ -501,6 +501,7 @@ class DailyJobTest : public testing::TestWithParam<dbms::Engine> {
   void SearchFindsTheEditedPhotos();
   void LedgerIsPrintedToPdf();
   void DeliveryPassesTheDtds();
+  void RefusedDeliveryIsReportedOnce();
 
   std::unique_ptr<AfxTestHook> m_hook;
   std::unique_ptr<dbms_testing::TestDatabase> m_server;
@@ -1122,6 +1123,48 @@ void DailyJobTest::DeliveryPassesTheDtds() {
   EXPECT_EQ(dates, expected);
 }
 
+// A second delivery into the same folder, refused at the question about the
+// old data: the delivery stops, the old data stays, and the person is told
+// once that it stopped.
+void DailyJobTest::RefusedDeliveryIsReportedOnce() {
+  fs::path out = m_home / "out" / "delivery";
+  ASSERT_TRUE(fs::is_regular_file(out / "PHOTO" / "PHOTO.XML"));
+  std::string outWin = win::ToWindowsPath(out.string());
+  m_hook->AnswerDialog(0, IDOK);
+  m_hook->AnswerMessageBox(IDNO, "写真日付の整合性チェック");
+  m_hook->AnswerMessageBox(IDNO, "未入力チェック処理を行いますか");
+  m_hook->AnswerPropertySheet([&](CWnd* w) {
+    auto* wizard = static_cast<CXmlExpWizard*>(w);
+    if (wizard->GetActivePage()->GetTemplateID() != IDD_FLDSELECT) return IDCANCEL;
+    auto* first = static_cast<CFldSelectPage*>(wizard->GetActivePage());
+    EXPECT_TRUE(first->m_tree.SelectPath(outWin.c_str(), TRUE));
+    wizard->PressButton(CPropertySheet::PSBTN_NEXT);
+    wizard->PressButton(CPropertySheet::PSBTN_NEXT);
+    wizard->PressButton(CPropertySheet::PSBTN_FINISH);
+    return IDCANCEL;
+  });
+  m_hook->AnswerMessageBox(IDCANCEL, "既存のデータを削除後");
+  m_hook->AnswerDialog(IDD_XMLCOPY, [](CDialog* d) {
+    auto* copy = static_cast<CXmlCopyDlg*>(d);
+    for (int i = 0; i < 30000 && !copy->IsEnded(); ++i) {
+      AfxPumpPendingMessages();
+      usleep(2000);
+    }
+    return IDCANCEL;
+  });
+  m_hook->AnswerMessageBox(IDOK, "処理は中断されました");
+  m_hook->AnswerMessageBox(IDOK, "処理は中断されました");
+  ASSERT_NO_FATAL_FAILURE(ClickBox(Tree(), "市道改良工事"));
+  ASSERT_NO_FATAL_FAILURE(Menu(Qt::Key_F, Qt::Key_P));
+  int stopped = 0;
+  for (const auto& r : m_hook->Shown())
+    if (Contains(r.text, "処理は中断されました")) stopped++;
+  EXPECT_EQ(stopped, 1) << Shown();
+  EXPECT_TRUE(fs::is_regular_file(out / "PHOTO" / "PHOTO.XML"));
+  // The second answer was never asked for.
+  m_hook->Clear();
+}
+
 }  // namespace
 
 TEST_P(DailyJobTest, FromTheFirstStartToTheDelivery) {
@@ -1142,6 +1185,7 @@ TEST_P(DailyJobTest, FromTheFirstStartToTheDelivery) {
       {"search", [this] { SearchFindsTheEditedPhotos(); }},
       {"ledger", [this] { LedgerIsPrintedToPdf(); }},
       {"delivery", [this] { DeliveryPassesTheDtds(); }},
+      {"refused delivery", [this] { RefusedDeliveryIsReportedOnce(); }},
   };
   for (const auto& s : steps) {
     ASSERT_NO_FATAL_FAILURE(step(s.first, s.second));
