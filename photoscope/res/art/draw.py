@@ -8,6 +8,8 @@ None for the strip's transparent colour.
 import struct
 
 OUT = ".."
+# The record navigator's buttons belong to the common library's control.
+NAV = "../../common/res"
 GREY = (192, 192, 192)       # transparent in 16-colour style strips
 MAGENTA = (255, 0, 255)      # transparent in true-colour strips
 WHITE = (255, 255, 255)
@@ -208,8 +210,8 @@ def arrow(kind, grey):
 
 
 for kind, normal, disabled in (("last", 367, 368), ("next", 369, 370), ("prev", 371, 372), ("first", 373, 374)):
-    bmp24(f"rm{normal}.bmp", 14, 14, arrow(kind, False), WHITE)
-    bmp24(f"rm{disabled}.bmp", 14, 14, arrow(kind, True), WHITE)
+    bmp24(f"{NAV}/rm{normal}.bmp", 14, 14, arrow(kind, False), WHITE)
+    bmp24(f"{NAV}/rm{disabled}.bmp", 14, 14, arrow(kind, True), WHITE)
 
 
 def boxbutton(label_dir, grey):
@@ -225,10 +227,10 @@ def boxbutton(label_dir, grey):
     return pix
 
 
-bmp24("rm375.bmp", 56, 20, boxbutton("next", False), WHITE)
-bmp24("rm377.bmp", 56, 20, boxbutton("next", True), WHITE)
-bmp24("rm376.bmp", 56, 20, boxbutton("prev", False), WHITE)
-bmp24("rm378.bmp", 56, 20, boxbutton("prev", True), WHITE)
+bmp24(f"{NAV}/rm375.bmp", 56, 20, boxbutton("next", False), WHITE)
+bmp24(f"{NAV}/rm377.bmp", 56, 20, boxbutton("next", True), WHITE)
+bmp24(f"{NAV}/rm376.bmp", 56, 20, boxbutton("prev", False), WHITE)
+bmp24(f"{NAV}/rm378.bmp", 56, 20, boxbutton("prev", True), WHITE)
 bmp24("dramask.bmp", 16, 16, lambda x, y: (0, 0, 0), WHITE)
 
 
