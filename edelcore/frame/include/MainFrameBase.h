@@ -5,6 +5,8 @@
 
 #include <afxwin.h>
 
+#include <atomic>
+
 class CBaseDoc;
 class CLeftViewBase;
 class CNodeOb;
@@ -30,6 +32,13 @@ class CMainFrameBase : public CFrameWnd {
   virtual int EnableDrawFileCheck();
   virtual long GetServerName(CString& strName);
   virtual CWnd* SwitchView(CString strDataName, CNodeOb* pNode);
+
+  // 1 while a file page, the forms dialog or a shell file operation changes
+  // a file list or tree; the list timers load nothing meanwhile. Set and
+  // read from more than one thread.
+  std::atomic<int> m_nBusy{0};
+  void SetBusy(int nBusy) { m_nBusy.store(nBusy); }
+  int IsBusy() const { return m_nBusy.load(); }
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
