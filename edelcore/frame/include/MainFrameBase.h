@@ -40,8 +40,14 @@ class CMainFrameBase : public CFrameWnd {
   void SetBusy(int nBusy) { m_nBusy.store(nBusy); }
   int IsBusy() const { return m_nBusy.load(); }
 
+ public:
+  // What the input controls tell the frame: an edit, a combo box or a date
+  // control changed its element of the data tree.
+  enum { WM_EDIT_MODIFIED = 0x481, WM_COMBO_MODIFIED = 0x482, WM_DATE_MODIFIED = 0x483 };
+
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg LRESULT OnDocModified(WPARAM wParam, LPARAM lParam);
   afx_msg void OnDestroy();
 
   CLeftViewBase* m_pLeftViewBase;

@@ -8,6 +8,9 @@ IMPLEMENT_DYNCREATE(CMainFrameBase, CFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrameBase, CFrameWnd)
   ON_WM_CREATE()
   ON_WM_DESTROY()
+  ON_MESSAGE(CMainFrameBase::WM_EDIT_MODIFIED, OnDocModified)
+  ON_MESSAGE(CMainFrameBase::WM_COMBO_MODIFIED, OnDocModified)
+  ON_MESSAGE(CMainFrameBase::WM_DATE_MODIFIED, OnDocModified)
 END_MESSAGE_MAP()
 
 namespace {
@@ -51,3 +54,11 @@ int CMainFrameBase::EnableDrawFileCheck() { return 1; }
 long CMainFrameBase::GetServerName(CString&) { return 0; }
 
 CWnd* CMainFrameBase::SwitchView(CString, CNodeOb*) { return nullptr; }
+
+// An input control wrote the user's text into the data tree.
+LRESULT CMainFrameBase::OnDocModified(WPARAM, LPARAM) {
+  CDocument* pDoc = GetActiveDocument();
+  if (!pDoc) pDoc = GetDoc();
+  if (pDoc) pDoc->SetModifiedFlag(TRUE);
+  return 0;
+}
