@@ -33,6 +33,11 @@ class CMainFrameBase : public CFrameWnd {
   virtual long GetServerName(CString& strName);
   virtual CWnd* SwitchView(CString strDataName, CNodeOb* pNode);
 
+  // Whether the frame's edges snap to the screen's: the photo program's
+  // option "WINDOWSNAP"; 1 when it is missing or unreadable.
+  static int GetWindowSnapFlg();
+  int m_nSnapFlg = 1;
+
   // 1 while a file page, the forms dialog or a shell file operation changes
   // a file list or tree; the list timers load nothing meanwhile. Set and
   // read from more than one thread.

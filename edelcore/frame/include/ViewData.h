@@ -1,9 +1,7 @@
-// Support classes of the document views: the data kind a view shows, and a
-// list control that says so when it is empty.
+// The data kind a document view shows.
 #pragma once
 
 #include <afxwin.h>
-#include <afxcmn.h>
 
 class CNodeOb;
 
@@ -24,15 +22,4 @@ class CViewData {
  protected:
   CString m_strDataName;
   CNodeOb* m_pDataNode;
-};
-
-// A list control that, while it holds no items, shows its text below the
-// header instead of a blank area.
-class CEmptyListCtrl : public CListCtrl {
- public:
-  CEmptyListCtrl() = default;
-
- protected:
-  afx_msg void OnPaint();
-  DECLARE_MESSAGE_MAP()
 };

@@ -1,5 +1,7 @@
 #include "MainFrameBase.h"
 
+#include <win/registry.h>
+
 #include "BaseDoc.h"
 #include "LeftViewBase.h"
 
@@ -32,6 +34,7 @@ CMainFrameBase* CMainFrameBase::GetThreadMainFrame() {
 int CMainFrameBase::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
   SetProp(kFrameProp, reinterpret_cast<HANDLE>(1));
+  m_nSnapFlg = GetWindowSnapFlg();
   return 0;
 }
 
@@ -39,6 +42,18 @@ void CMainFrameBase::OnDestroy() {
   RemoveProp(kFrameProp);
   m_pLeftViewBase = nullptr;
   CFrameWnd::OnDestroy();
+}
+
+int CMainFrameBase::GetWindowSnapFlg() {
+  HKEY hKey = nullptr;
+  if (::RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS", 0, KEY_READ, &hKey) !=
+      ERROR_SUCCESS)
+    return 1;
+  DWORD dwValue = 1, dwType = 0, dwSize = sizeof dwValue;
+  LONG lResult = ::RegQueryValueEx(hKey, "WINDOWSNAP", nullptr, &dwType, reinterpret_cast<LPBYTE>(&dwValue), &dwSize);
+  ::RegCloseKey(hKey);
+  if (lResult != ERROR_SUCCESS || dwType != REG_DWORD || dwSize != sizeof dwValue) return 1;
+  return dwValue != 0 ? 1 : 0;
 }
 
 CLeftViewBase* CMainFrameBase::GetLeftViewBase() { return m_pLeftViewBase; }

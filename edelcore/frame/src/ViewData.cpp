@@ -23,31 +23,3 @@ int CViewData::SetDataNode(CNodeOb* pRoot) {
   }
   return 0;
 }
-
-BEGIN_MESSAGE_MAP(CEmptyListCtrl, CListCtrl)
-  ON_WM_PAINT()
-END_MESSAGE_MAP()
-
-void CEmptyListCtrl::OnPaint() {
-  if (GetItemCount() > 0) {
-    Default();
-    return;
-  }
-  CPaintDC dc(this);
-  CRect rc;
-  GetClientRect(&rc);
-  if (CHeaderCtrl* pHeader = GetHeaderCtrl()) {
-    CRect rcHeader;
-    if (pHeader->GetSafeHwnd() && pHeader->IsWindowVisible()) {
-      pHeader->GetWindowRect(&rcHeader);
-      rc.top += rcHeader.Height();
-    }
-  }
-  rc.top += 20;
-  dc.FillSolidRect(&rc, ::GetSysColor(COLOR_WINDOW));
-  dc.SetTextColor(::GetSysColor(COLOR_WINDOWTEXT));
-  dc.SetBkMode(TRANSPARENT);
-  HGDIOBJ hOld = ::SelectObject(dc.GetSafeHdc(), ::GetStockObject(ANSI_VAR_FONT));
-  dc.DrawText("ABCDE", -1, &rc, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_NOCLIP);
-  ::SelectObject(dc.GetSafeHdc(), hOld);
-}
