@@ -33,6 +33,16 @@ class CMainFrameBase : public CFrameWnd {
   virtual long GetServerName(CString& strName);
   virtual CWnd* SwitchView(CString strDataName, CNodeOb* pNode);
 
+  // Places the frame: its standard rectangle (at most 1024 x 738, centred
+  // in the work area) when the document asks for it or nothing is stored,
+  // else the stored placement's normal rectangle. The show command: 3 when
+  // the stored placement was maximised, else 1.
+  int RestoreWindow();
+  // Stores the frame's placement in the profile ("Placement").
+  void SaveWindowSize();
+  // The standard rectangle on this screen.
+  static CRect DefaultWindowRect();
+
   // Whether the frame's edges snap to the screen's: the photo program's
   // option "WINDOWSNAP"; 1 when it is missing or unreadable.
   static int GetWindowSnapFlg();
@@ -54,6 +64,7 @@ class CMainFrameBase : public CFrameWnd {
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg LRESULT OnDocModified(WPARAM wParam, LPARAM lParam);
   afx_msg void OnDestroy();
+  afx_msg void OnClose();
 
   CLeftViewBase* m_pLeftViewBase;
 

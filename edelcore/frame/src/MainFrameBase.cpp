@@ -10,6 +10,7 @@ IMPLEMENT_DYNCREATE(CMainFrameBase, CFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrameBase, CFrameWnd)
   ON_WM_CREATE()
   ON_WM_DESTROY()
+  ON_WM_CLOSE()
   ON_MESSAGE(CMainFrameBase::WM_EDIT_MODIFIED, OnDocModified)
   ON_MESSAGE(CMainFrameBase::WM_COMBO_MODIFIED, OnDocModified)
   ON_MESSAGE(CMainFrameBase::WM_DATE_MODIFIED, OnDocModified)
@@ -54,6 +55,59 @@ int CMainFrameBase::GetWindowSnapFlg() {
   ::RegCloseKey(hKey);
   if (lResult != ERROR_SUCCESS || dwType != REG_DWORD || dwSize != sizeof dwValue) return 1;
   return dwValue != 0 ? 1 : 0;
+}
+
+CRect CMainFrameBase::DefaultWindowRect() {
+  int cx = ::GetSystemMetrics(SM_CXMAXIMIZED) - 2 * ::GetSystemMetrics(SM_CXFRAME);
+  int cy = ::GetSystemMetrics(SM_CYMAXIMIZED) - 2 * ::GetSystemMetrics(SM_CYFRAME);
+  int left = 0, top = 0;
+  if (cx > 1024) {
+    left = (cx - 1024) / 2;
+    cx = 1024;
+  }
+  if (cy > 738) {
+    top = (cy - 738) / 2;
+    cy = 738;
+  }
+  return CRect(left, top, left + cx, top + cy);
+}
+
+int CMainFrameBase::RestoreWindow() {
+  CBaseDoc* pDoc = GetDoc();
+  if (!(pDoc && pDoc->GetStartWinSizeFlg())) {
+    LPBYTE pData = nullptr;
+    UINT nBytes = 0;
+    CWinApp* pApp = AfxGetApp();
+    if (pApp && pApp->GetProfileBinary("Placement", "Placement", &pData, &nBytes)) {
+      WINDOWPLACEMENT wp = {};
+      bool bValid = nBytes == sizeof wp;
+      if (bValid) memcpy(&wp, pData, sizeof wp);
+      delete[] pData;
+      if (bValid) {
+        CRect rc(wp.rcNormalPosition);
+        // A stored rectangle without area would leave the frame unreachable.
+        if (rc.Width() > 0 && rc.Height() > 0) {
+          MoveWindow(rc, FALSE);
+          return wp.showCmd == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+        }
+      }
+    }
+  }
+  MoveWindow(DefaultWindowRect(), FALSE);
+  return SW_SHOWNORMAL;
+}
+
+void CMainFrameBase::SaveWindowSize() {
+  WINDOWPLACEMENT wp = {};
+  wp.length = sizeof wp;
+  if (!GetWindowPlacement(&wp)) return;
+  if (CWinApp* pApp = AfxGetApp())
+    pApp->WriteProfileBinary("Placement", "Placement", reinterpret_cast<LPBYTE>(&wp), sizeof wp);
+}
+
+void CMainFrameBase::OnClose() {
+  SaveWindowSize();
+  CFrameWnd::OnClose();
 }
 
 CLeftViewBase* CMainFrameBase::GetLeftViewBase() { return m_pLeftViewBase; }
