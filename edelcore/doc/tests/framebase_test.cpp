@@ -81,6 +81,17 @@ const std::vector<std::string> kAllBinders = {"発注図面", "打合せ簿", "�
 
 }  // namespace
 
+// Each kind of input control marks the frame's document modified.
+TEST_F(FrameDocTest, InputControlsMarkTheDocumentModified) {
+  Open(TreeText(Dtd::k03, "MEKAN16"));
+  for (UINT nMsg : {0x481u, 0x482u, 0x483u}) {
+    doc_->SetModifiedFlag(FALSE);
+    frame_->SendMessage(nMsg, 0, 0);
+    EXPECT_TRUE(doc_->IsModified()) << std::hex << nMsg;
+  }
+  view_->DestroyWindow();
+}
+
 // Both corrections let the frame's tree view rebuild and select the
 // construction before the views hear hint 1340; a correction that adds
 // nothing leaves the view alone.

@@ -4,6 +4,8 @@
 
 #include <afxwin.h>
 
+#include <atomic>
+
 // The animation's own small window, made when no target window is given.
 class CAnimeDlg : public CDialog {
   DECLARE_DYNAMIC(CAnimeDlg)
@@ -35,7 +37,8 @@ class CReadAnimeThread : public CWinThread {
   static UINT FrameBitmap(int nKind, int nIndex);
 
  protected:
-  int m_nRunFlg;
+  // Written by whoever stops the animation, read on every turn.
+  std::atomic<int> m_nRunFlg;
   CWnd* m_pWnd;
   int m_nKind;
   int m_nGivenWnd;

@@ -1,0 +1,139 @@
+// The main frame's window snapping switch.
+#include <afxwin.h>
+
+#include <gtest/gtest.h>
+
+#include <win/registry.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "MainFrameBase.h"
+
+namespace {
+const char kOptions[] = "Software\\Zelk Arden Inc.\\NxOstrel\\MAIN\\OPTIONS";
+
+void SetOptions(const std::function<void(HKEY)>& fill) {
+  ::RegDeleteKey(HKEY_CURRENT_USER, kOptions);
+  if (!fill) return;
+  HKEY hKey = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyEx(HKEY_CURRENT_USER, kOptions, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                            &hKey, nullptr));
+  fill(hKey);
+  ::RegCloseKey(hKey);
+}
+
+std::function<void(HKEY)> Dword(DWORD v) {
+  return [v](HKEY h) { ::RegSetValueEx(h, "WINDOWSNAP", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v); };
+}
+}  // namespace
+
+TEST(FrameSnap, OnUnlessThePhotoProgramTurnedItOff) {
+  struct Case {
+    const char* what;
+    std::function<void(HKEY)> fill;
+    int flag;
+  };
+  const Case cases[] = {
+      {"no key", nullptr, 1},
+      {"no value", [](HKEY) {}, 1},
+      {"off", Dword(0), 0},
+      {"on", Dword(1), 1},
+      {"other", Dword(7), 1},
+      {"text", [](HKEY h) { ::RegSetValueEx(h, "WINDOWSNAP", 0, REG_SZ, reinterpret_cast<const BYTE*>("0"), 2); }, 1},
+  };
+  for (const Case& c : cases) {
+    SetOptions(c.fill);
+    EXPECT_EQ(c.flag, CMainFrameBase::GetWindowSnapFlg()) << c.what;
+  }
+  // The frame reads it when it is created.
+  SetOptions(Dword(0));
+  auto* pFrame = new CMainFrameBase;
+  ASSERT_TRUE(pFrame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 200)));
+  EXPECT_EQ(0, pFrame->m_nSnapFlg);
+  pFrame->DestroyWindow();
+  SetOptions(nullptr);
+}
+
+namespace {
+std::string Text(const CRect& rc) {
+  return std::to_string(rc.left) + "," + std::to_string(rc.top) + "," + std::to_string(rc.right) + "," +
+         std::to_string(rc.bottom);
+}
+
+CMainFrameBase* NewFrame() {
+  auto* pFrame = new CMainFrameBase;
+  if (!pFrame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(5, 5, 105, 105))) return nullptr;
+  return pFrame;
+}
+
+void StorePlacement(UINT showCmd, CRect rc, UINT nBytes = sizeof(WINDOWPLACEMENT)) {
+  WINDOWPLACEMENT wp = {};
+  wp.length = sizeof wp;
+  wp.showCmd = showCmd;
+  wp.rcNormalPosition = rc;
+  AfxGetApp()->WriteProfileBinary("Placement", "Placement", reinterpret_cast<LPBYTE>(&wp), nBytes);
+}
+
+std::string WindowRect(CWnd* pWnd) {
+  CRect rc;
+  pWnd->GetWindowRect(&rc);
+  return Text(rc);
+}
+}  // namespace
+
+TEST(FramePlacement, StoredPlacementOrTheStandardRectangle) {
+  AfxGetApp()->InitInstance();  // the profile of the tests
+  const CRect stored(40, 30, 640, 470);
+  const CRect standard = CMainFrameBase::DefaultWindowRect();
+  EXPECT_LE(standard.Width(), 1024);
+  EXPECT_LE(standard.Height(), 738);
+  EXPECT_GE(standard.left, 0);
+  EXPECT_GE(standard.top, 0);
+  struct Case {
+    const char* what;
+    std::function<void()> store;
+    int show;
+    std::string rect;  // empty: the standard rectangle
+  };
+  const Case cases[] = {
+      {"nothing stored", [] { AfxGetApp()->WriteProfileBinary("Placement", "Placement", nullptr, 0); }, 1, ""},
+      {"maximised", [&] { StorePlacement(SW_SHOWMAXIMIZED, stored); }, 3, Text(stored)},
+      {"normal", [&] { StorePlacement(SW_SHOWNORMAL, stored); }, 1, Text(stored)},
+      {"minimised", [&] { StorePlacement(SW_SHOWMINIMIZED, stored); }, 1, Text(stored)},
+      {"short record", [&] { StorePlacement(SW_SHOWMAXIMIZED, stored, 20); }, 1, ""},
+      {"empty rectangle", [&] { StorePlacement(SW_SHOWNORMAL, CRect(10, 10, 10, 10)); }, 1, ""},
+  };
+  for (const Case& c : cases) {
+    c.store();
+    CMainFrameBase* pFrame = NewFrame();
+    ASSERT_NE(nullptr, pFrame);
+    EXPECT_EQ(c.show, pFrame->RestoreWindow()) << c.what;
+    if (!c.rect.empty()) {
+      EXPECT_EQ(c.rect, WindowRect(pFrame)) << c.what;
+    } else {
+      // The standard rectangle (the screen may clamp it): neither where the
+      // frame was made nor the stored rectangle.
+      CRect rc;
+      pFrame->GetWindowRect(&rc);
+      EXPECT_GE(rc.Width(), std::min(standard.Width(), 800)) << c.what;
+      EXPECT_NE(Text(stored), Text(rc)) << c.what;
+    }
+    pFrame->DestroyWindow();
+  }
+}
+
+TEST(FramePlacement, ClosingStoresWhereTheNextFrameOpens) {
+  AfxGetApp()->InitInstance();
+  CMainFrameBase* pFrame = NewFrame();
+  ASSERT_NE(nullptr, pFrame);
+  pFrame->MoveWindow(70, 60, 500, 400);
+  pFrame->ShowWindow(SW_SHOW);
+  pFrame->SendMessage(WM_CLOSE);  // closes and destroys the frame
+  CMainFrameBase* pNext = NewFrame();
+  ASSERT_NE(nullptr, pNext);
+  EXPECT_EQ(1, pNext->RestoreWindow());
+  EXPECT_EQ("70,60,570,460", WindowRect(pNext));
+  pNext->DestroyWindow();
+}
