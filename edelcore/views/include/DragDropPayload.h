@@ -16,6 +16,8 @@
 
 #include <map>
 
+#include "NxSingleDocTemplate.h"  // the registered formats (cfmtNxDlv...)
+
 #pragma pack(push, 1)
 struct DRAGDROP_HEADER {
   DWORD dwView;      // id of the window that started the drag
@@ -48,20 +50,6 @@ static_assert(sizeof(DRAG_NOREG_FILE) == 260, "file entry");
 
 // The longest path a file entry holds.
 #define DRAG_NOREG_PATH_MAX 255
-
-// A clipboard format registered by name when the library loads.
-class CClipfmt {
- public:
-  explicit CClipfmt(const char* pszName);
-  operator unsigned short() const { return m_cf; }
-
- private:
-  unsigned short m_cf;
-};
-
-extern CClipfmt cfmtNxDlvOrgFileNode;  // original-file records
-extern CClipfmt cfmtNxDlvHyodaiNode;   // title records
-extern CClipfmt cfmtNxDlvNoRegistFile; // file paths of the daily folder page
 
 // Ids of this process's drag windows: a window gets one on its first drag
 // and keeps it until it forgets it (on destruction).

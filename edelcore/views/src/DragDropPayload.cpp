@@ -8,12 +8,6 @@
 
 #include "DocUtil.h"
 
-CClipfmt::CClipfmt(const char* pszName) : m_cf((unsigned short)::RegisterClipboardFormat(pszName)) {}
-
-CClipfmt cfmtNxDlvOrgFileNode("HolloDlv DragDrop OrgFileNode");
-CClipfmt cfmtNxDlvHyodaiNode("HolloDlv DragDrop HyodaiNode");
-CClipfmt cfmtNxDlvNoRegistFile("HolloDlv DragDrop NoRegistFile");
-
 // ---- Window ids ----
 
 namespace {
