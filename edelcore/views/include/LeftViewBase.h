@@ -51,7 +51,7 @@ class CLeftViewBase : public CView {
   // Item texts "name [count]" from the item (the first root item for null)
   // through its later siblings and all their descendants.
   virtual void UpdateTreeItemText(HTREEITEM hItem);
-  // Records of the selected binder: files of the drawing and spec-sheet
+  // Records of the selected binder: files of the drawing and 特記仕様書
   // binders, titles of the meeting, plan and other-document binders.
   virtual int GetChildDataCnt();
   virtual int CanFileAdd();
