@@ -1,10 +1,8 @@
 #include "CriterionModules.h"
 
-#include <dirent.h>
 #include <mbstring.h>
 #include <rc/resources.h>
 
-#include <algorithm>
 #include <cstring>
 #include <cstdlib>
 #include <string>
@@ -34,20 +32,7 @@ CString MigrateLibraryFolder() {
 CString FindXmlChkFName(const CString& strFolder, const CString& strCode) {
   std::string folder = win::ToLinuxPath(strFolder);
   if (folder.empty() || strCode.IsEmpty()) return CString();
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return CString();
-  std::vector<std::string> names;
-  while (dirent* e = readdir(dir)) {
-    std::string n = e->d_name;
-    if (n.size() > 6 && n.compare(0, 3, "lib") == 0 && n.compare(n.size() - 3, 3, ".so") == 0) names.push_back(n);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  for (const std::string& n : names) {
-    std::string full = folder + (folder.back() == '/' ? "" : "/") + n;
-    if (!win::FileExportsFunction(full.c_str(), "GetCriterion") ||
-        !win::FileExportsFunction(full.c_str(), "GetXmlChkFName"))
-      continue;
+  for (const std::string& full : win::LibrariesExporting(folder, {"GetCriterion", "GetXmlChkFName"})) {
     HMODULE hModule = ::LoadLibrary(win::ToWindowsPath(full).c_str());
     if (!hModule) continue;
     CString strName;

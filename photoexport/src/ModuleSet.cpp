@@ -3,9 +3,7 @@
 #include <win/codepage.h>
 #include <win/pathmap.h>
 
-#include <dirent.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,20 +34,9 @@ void ListModules(CStringArray& paths)
     paths.RemoveAll();
     std::string folder = win::ProgramFolder();
     if (folder.empty()) return;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
-    std::vector<std::string> names;
-    while (dirent* e = readdir(dir)) {
-        std::string n = e->d_name;
-        // Only libraries of the program folder named as the suite names them.
-        if (n.size() > 6 && n.compare(0, 3, "lib") == 0 && n.compare(n.size() - 3, 3, ".so") == 0) names.push_back(n);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    for (const std::string& n : names) {
-        std::string full = folder + "/" + n;
-        if (win::FileExportsFunction(full.c_str(), "GetCriterion")) paths.Add(win::ToWindowsPath(full).c_str());
-    }
+    // Only libraries of the program folder named as the suite names them.
+    for (const std::string& full : win::LibrariesExporting(folder, {"GetCriterion"}))
+        paths.Add(win::ToWindowsPath(full).c_str());
 }
 
 }  // namespace pe

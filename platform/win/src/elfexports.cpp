@@ -1,10 +1,13 @@
 #include "win/elfexports.h"
 
+#include <dirent.h>
 #include <elf.h>
 
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace win {
 namespace {
@@ -74,6 +77,29 @@ bool FileExportsFunction(const char* linuxPath, const char* name)
     bool ok = image.empty() || fread(image.data(), 1, image.size(), f) == image.size();
     fclose(f);
     return ok && ElfExportsFunction(image, name);
+}
+
+std::vector<std::string> LibrariesExporting(const std::string& linuxFolder, std::initializer_list<const char*> names)
+{
+    std::vector<std::string> found;
+    if (linuxFolder.empty()) return found;
+    DIR* dir = opendir(linuxFolder.c_str());
+    if (!dir) return found;
+    std::vector<std::string> files;
+    while (dirent* e = readdir(dir)) {
+        std::string n = e->d_name;
+        if (n.size() > 6 && n.compare(0, 3, "lib") == 0 && n.compare(n.size() - 3, 3, ".so") == 0) files.push_back(n);
+    }
+    closedir(dir);
+    std::sort(files.begin(), files.end());
+    const std::string prefix = linuxFolder.back() == '/' ? linuxFolder : linuxFolder + "/";
+    for (const std::string& n : files) {
+        std::string full = prefix + n;
+        bool all = true;
+        for (const char* name : names) all = all && FileExportsFunction(full.c_str(), name);
+        if (all) found.push_back(full);
+    }
+    return found;
 }
 
 }  // namespace win

@@ -4,6 +4,7 @@
 // from the file is checked against the file.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -13,5 +14,9 @@ namespace win {
 // function of that name; false for any other file, or a damaged one.
 bool ElfExportsFunction(const std::vector<uint8_t>& image, const char* name);
 bool FileExportsFunction(const char* linuxPath, const char* name);
+
+// The libraries "lib*.so" directly in a folder whose symbol tables export
+// every one of the functions, as full paths in name order.
+std::vector<std::string> LibrariesExporting(const std::string& linuxFolder, std::initializer_list<const char*> names);
 
 }  // namespace win
