@@ -17,6 +17,9 @@
 #include "widgets/CoreUtil.h"
 #include "win/pathmap.h"
 
+using edeldoc::CDragDropNode;
+using edeldoc::CDragDropNoRegFile;
+
 namespace {
 const char kAllTab[] = "全体";
 

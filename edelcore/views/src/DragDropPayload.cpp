@@ -8,6 +8,10 @@
 
 #include "DocUtil.h"
 
+using edeldoc::CDragDropBlock;
+using edeldoc::CDragDropNode;
+using edeldoc::CDragDropNoRegFile;
+
 // ---- Window ids ----
 
 namespace {

@@ -18,6 +18,9 @@
 #include "TestModule.h"
 #include "widgets/CoreUtil.h"
 
+using edeldoc::CDragDropNode;
+using edeldoc::CDragDropNoRegFile;
+
 namespace {
 
 class CListTestDoc : public CTestModuleDoc {
