@@ -360,8 +360,11 @@ std::vector<std::string> CServerBackup::OtherSessions(const std::string& databas
     std::vector<std::string> out;
     Cdblink link;
     if (!Open(link, m_sa, Maintenance())) return out;
+    // Client sessions only: the server's own workers (autovacuum) also show
+    // the database while they run, and end by themselves.
     if (link.SelectSQL("SELECT usename, application_name FROM pg_stat_activity "
-                       "WHERE datname = ? AND pid <> pg_backend_pid() ORDER BY 1",
+                       "WHERE datname = ? AND pid <> pg_backend_pid() AND backend_type = 'client backend' "
+                       "ORDER BY 1",
                        {dbms::Param(database)}) != 0)
         return out;
     while (link.NextRec() == 0) {
