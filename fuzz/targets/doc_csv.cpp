@@ -1,8 +1,11 @@
 // CSV lines of the document core: the in-place tokenizer and the indexed
 // field reader. Every field must lie inside the line's buffer, the tokenizer
 // must end, and the indexed reader must give the same field as the tokenizer.
+// Then the same bytes as a file through the CSV file class: its fields are
+// copied into short buffers that must never be written past.
 #include "harness.h"
 
+#include <CsvFile.h>
 #include <DocUtil.h>
 
 #include <cstring>
@@ -34,5 +37,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::Fail("a field past the last one");
     begin = eol + 1;
   }
+
+  CCsvFile csv;
+  if (!csv.Open(fuzz::WriteInput(data, size, "input.csv").c_str(), CFile::modeRead | CFile::typeText)) return 0;
+  for (int lines = 0; lines < 100000 && csv.ReadCSV(); ++lines) {
+    int count = csv.GetSize();
+    if (count < 0 || count > static_cast<int>(size) + 1) fuzz::Fail("more fields than the file holds");
+    for (int i = -1; i <= count + 1; ++i) {
+      char out[8 + 1 + 4];
+      std::memset(out, 0x5A, sizeof out);
+      int n = csv.GetDataStr(out, 8, i);
+      if (n < 0 || n > 8) fuzz::Fail("a field copy longer than its buffer");
+      for (size_t k = 9; k < sizeof out; ++k)
+        if (out[k] != 0x5A) fuzz::Fail("a field copy wrote past its buffer");
+      CString field;
+      csv.GetDataStr(field, i);
+      csv.GetDataNum(i);
+    }
+  }
+  csv.Close();
   return 0;
 }
