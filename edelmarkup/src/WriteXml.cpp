@@ -18,7 +18,8 @@ class CImageFile : public CFile {
  public:
   CImageFile() { m_data.reserve(0x100000); }
   void Write(const void* lpBuf, UINT nCount) override {
-    if (m_data.size() + nCount > m_data.capacity()) m_data.reserve(m_data.capacity() + std::max<size_t>(nCount, 0x100000));
+    // Doubling keeps the copies of a growing image linear in its size.
+    if (m_data.size() + nCount > m_data.capacity()) m_data.reserve(std::max(m_data.capacity() * 2, m_data.size() + nCount));
     m_data.append(static_cast<const char*>(lpBuf), nCount);
   }
   std::string m_data;
