@@ -38,7 +38,9 @@ struct Ctl;
   std::vector<attrpages::Ctl> Ctls();                                      \
   void SetCtrlName();                                                      \
   void SetCtrlInfo();                                                      \
-  void SetExplainDataToCtrl();
+  void SetExplainDataToCtrl();                                             \
+  void StartSteps();                                                       \
+  int m_bTreesPassed = 0;
 
 // Pages that keep input history and candidates.
 #define EDEL_ATTR_PAGE_LISTS            \

@@ -116,6 +116,7 @@ void ShowGroup(CWnd* pPage, const std::vector<int>& ids, int bShow);
   void Class::SetCtrlInfo() { attrpages::PassCtrlData(Ctls(), TREES(m_pParentSheet).ctrl); }           \
   void Class::SetExplainDataToCtrl() { attrpages::PassExplainData(Ctls(), TREES(m_pParentSheet).explain); } \
   BOOL Class::OnSetActive() {                                                                          \
+    if (!m_bTreesPassed) StartSteps();                                                                 \
     attrpages::Highlight(this, m_pParentSheet, 1);                                                     \
     return CPropertyPage::OnSetActive();                                                               \
   }                                                                                                    \
@@ -124,26 +125,37 @@ void ShowGroup(CWnd* pPage, const std::vector<int>& ids, int bShow);
     return CPropertyPage::OnKillActive();                                                              \
   }
 
-#define EDEL_PAGE_INIT_PLAIN(Class)    \
+// The start sequence runs again on the first activation or binding when
+// the sheet had no control definitions yet when the page was made (a sheet
+// may make its pages before it picks its trees).
+#define EDEL_PAGE_INIT_PLAIN(Class, TREES)    \
   BOOL Class::OnInitDialog() {         \
     CPropertyPage::OnInitDialog();     \
     m_pParentSheet = GetParent();      \
+    StartSteps();                      \
+    return TRUE;                       \
+  }                                    \
+  void Class::StartSteps() {           \
     SetCtrlName();                     \
     SetCtrlInfo();                     \
     SetExplainDataToCtrl();            \
-    return TRUE;                       \
+    m_bTreesPassed = TREES(m_pParentSheet).ctrl != nullptr;  \
   }
 
-#define EDEL_PAGE_INIT_LISTS(Class)    \
+#define EDEL_PAGE_INIT_LISTS(Class, TREES)    \
   BOOL Class::OnInitDialog() {         \
     CPropertyPage::OnInitDialog();     \
     m_pParentSheet = GetParent();      \
+    StartSteps();                      \
+    return TRUE;                       \
+  }                                    \
+  void Class::StartSteps() {           \
     SetCtrlName();                     \
     SetCtrlInfo();                     \
     SetExplainDataToCtrl();            \
     SetHistoryDataToCtrl();            \
     SetCandidateDataToCtrl();          \
-    return TRUE;                       \
+    m_bTreesPassed = TREES(m_pParentSheet).ctrl != nullptr;  \
   }
 
 #define EDEL_PAGE_LISTS(Class, TREES)                                                                       \
@@ -162,6 +174,7 @@ void ShowGroup(CWnd* pPage, const std::vector<int>& ids, int bShow);
 
 #define EDEL_PAGE_BIND(Class)            \
   int Class::SetData(CNodeOb* pData) {   \
+    if (!m_bTreesPassed) StartSteps();   \
     attrpages::Bind(Ctls(), pData);      \
     return 0;                            \
   }
