@@ -46,12 +46,13 @@ class PlainView : public CView {
 class DocFrame {
  public:
   CMainFrameBase* frame = nullptr;
+  CView* view = nullptr;
   StdDoc doc;
   explicit DocFrame(const char* pszCode = "") {
     doc.code = pszCode;
     frame = new CMainFrameBase;
     frame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 700));
-    auto* view = new PlainView;
+    view = new PlainView;
     view->Create(nullptr, "view", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), frame, AFX_IDW_PANE_FIRST);
     doc.AddView(view);
     frame->SetActiveView(view);
