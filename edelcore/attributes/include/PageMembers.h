@@ -39,8 +39,7 @@ struct Ctl;
   void SetCtrlName();                                                      \
   void SetCtrlInfo();                                                      \
   void SetExplainDataToCtrl();                                             \
-  void StartSteps();                                                       \
-  int m_bTreesPassed = 0;
+  void StartSteps();
 
 // Pages that keep input history and candidates.
 #define EDEL_ATTR_PAGE_LISTS            \

@@ -24,7 +24,7 @@ CString LeadChars(const CString& s, int n) {
 // ---- Reference point with the geodetic system -------------------------------------
 
 EDEL_PAGE_BASICS(CDrawing16Page2, DrawingTrees)
-EDEL_PAGE_INIT_LISTS(CDrawing16Page2, DrawingTrees)
+EDEL_PAGE_INIT_LISTS(CDrawing16Page2)
 EDEL_PAGE_LISTS(CDrawing16Page2, DrawingTrees)
 EDEL_PAGE_READONLY(CDrawing16Page2)
 EDEL_PAGE_SELECT(CDrawing16Page2, 0, "draw_survey", "draw_longitudepoint", "draw_latitudepoint",
@@ -46,7 +46,6 @@ std::vector<Ctl> CDrawing16Page2::Ctls() {
 
 int CDrawing16Page2::SetData(CNodeOb* pData) {
   if (!pData) return 0;
-  if (!m_bTreesPassed) StartSteps();
   attrpages::Bind(Ctls(), pData);
   // The combo box shows the name of the stored system; a code no item
   // begins with leaves the shown name as it was.
@@ -72,7 +71,7 @@ void CDrawing16Page2::OnUpdateSurveyStr(NMHDR*, LRESULT* pResult) {
 // ---- Descriptions ------------------------------------------------------------------
 
 EDEL_PAGE_BASICS(CDrawing16Page3, DrawingTrees)
-EDEL_PAGE_INIT_PLAIN(CDrawing16Page3, DrawingTrees)
+EDEL_PAGE_INIT_PLAIN(CDrawing16Page3)
 EDEL_PAGE_BIND(CDrawing16Page3)
 EDEL_PAGE_READONLY(CDrawing16Page3)
 EDEL_PAGE_SELECT(CDrawing16Page3, 0, "draw_recivernote", "draw_ordernote")
@@ -87,7 +86,7 @@ std::vector<Ctl> CDrawing16Page3::Ctls() {
 
 #define EDEL_DRAW_SPARE_PAGE(Class)                                                       \
   EDEL_PAGE_BASICS(Class, DrawingTrees)                                                   \
-  EDEL_PAGE_INIT_PLAIN(Class, DrawingTrees)                                                             \
+  EDEL_PAGE_INIT_PLAIN(Class)                                                             \
   EDEL_PAGE_BIND(Class)                                                                   \
   EDEL_PAGE_READONLY(Class)                                                               \
   EDEL_PAGE_SELECT(Class, 1, "draw_reserve1", "draw_reserve2", "draw_reserve3")           \
@@ -106,7 +105,7 @@ EDEL_DRAW_SPARE_PAGE(CDrawingPage6)
 
 #define EDEL_DRAW_LIST_PAGE(Class, ...)                                                   \
   EDEL_PAGE_BASICS(Class, DrawingTrees)                                                   \
-  EDEL_PAGE_INIT_LISTS(Class, DrawingTrees)                                                             \
+  EDEL_PAGE_INIT_LISTS(Class)                                                             \
   EDEL_PAGE_LISTS(Class, DrawingTrees)                                                    \
   EDEL_PAGE_BIND(Class)                                                                   \
   EDEL_PAGE_READONLY(Class)                                                               \

@@ -39,7 +39,6 @@ void CDrawing16Page4::SetExplainDataToCtrl() {
   attrpages::PassExplainData(Ctls(), DrawingTrees(m_pParentSheet).explain);
 }
 BOOL CDrawing16Page4::OnSetActive() {
-  if (!m_bTreesPassed) StartSteps();
   attrpages::Highlight(this, m_pParentSheet, 1);
   return CPropertyPage::OnSetActive();
 }
@@ -47,7 +46,7 @@ BOOL CDrawing16Page4::OnKillActive() {
   attrpages::Highlight(this, m_pParentSheet, 0);
   return CPropertyPage::OnKillActive();
 }
-EDEL_PAGE_INIT_PLAIN(CDrawing16Page4, DrawingTrees)
+EDEL_PAGE_INIT_PLAIN(CDrawing16Page4)
 
 BEGIN_MESSAGE_MAP(CDrawing16Page4, CPropertyPage)
   ON_BN_CLICKED(25163, OnDrawLayerBtn1)
@@ -100,7 +99,6 @@ CNodeOb* CDrawing16Page4::GetLayerNode(CNodeOb* pData, CString strNo) {
 
 int CDrawing16Page4::SetData(CNodeOb* pData) {
   if (!pData) return 0;
-  if (!m_bTreesPassed) StartSteps();
   // A row whose layer is missing is cleared and bound to nothing, so that
   // nothing typed there lands in the previous drawing.
   static CNodeOb s_none(CString("-"), nullptr);

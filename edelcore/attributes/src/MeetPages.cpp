@@ -40,7 +40,7 @@ void CopyIssueToAccept(CClrDateTimeCtrl& issue, CClrDateTimeCtrl& accept) {
 // ---- The newer name page: name, kind, dates and the record links ---------------
 
 EDEL_PAGE_BASICS(CMeet16Page1, MeetTrees)
-EDEL_PAGE_INIT_LISTS(CMeet16Page1, MeetTrees)
+EDEL_PAGE_INIT_LISTS(CMeet16Page1)
 EDEL_PAGE_LISTS(CMeet16Page1, MeetTrees)
 EDEL_PAGE_SELECT(CMeet16Page1, 0, "meet_name", "meet_submit", "meet_writer", "meet_type", "meet_divide",
                  "meet_issuedate", "meet_completedate", "meet_acceptdate")
@@ -79,7 +79,6 @@ std::vector<Ctl> CMeet16Page1::Ctls() {
 
 int CMeet16Page1::SetData(CNodeOb* pData) {
   if (!pData) return 0;
-  if (!m_bTreesPassed) StartSteps();
   m_pData = pData;
   attrpages::Bind(Ctls(), pData);
   CString upNum, upName, lowNum, lowName;
@@ -165,7 +164,7 @@ void CMeet16Page1::DelMeetLinkInfo(CNodeOb* pRecord, int bUpper) {
 // ---- The older name page -------------------------------------------------------
 
 EDEL_PAGE_BASICS(CMeetPage1, MeetTrees)
-EDEL_PAGE_INIT_LISTS(CMeetPage1, MeetTrees)
+EDEL_PAGE_INIT_LISTS(CMeetPage1)
 EDEL_PAGE_LISTS(CMeetPage1, MeetTrees)
 EDEL_PAGE_BIND(CMeetPage1)
 EDEL_PAGE_READONLY(CMeetPage1)
@@ -212,7 +211,7 @@ void CMeetPage1::OnChangedDateTimeCtrl(NMHDR*, LRESULT* pResult) {
 
 #define EDEL_MEET_NOTE_PAGE(Class)                                                        \
   EDEL_PAGE_BASICS(Class, MeetTrees)                                                      \
-  EDEL_PAGE_INIT_PLAIN(Class, MeetTrees)                                                             \
+  EDEL_PAGE_INIT_PLAIN(Class)                                                             \
   EDEL_PAGE_BIND(Class)                                                                   \
   EDEL_PAGE_READONLY(Class)                                                               \
   EDEL_PAGE_SELECT(Class, 0, "meet_contnote", "meet_ordernote")                           \
@@ -224,7 +223,7 @@ void CMeetPage1::OnChangedDateTimeCtrl(NMHDR*, LRESULT* pResult) {
 
 #define EDEL_MEET_SPARE_PAGE(Class)                                                       \
   EDEL_PAGE_BASICS(Class, MeetTrees)                                                      \
-  EDEL_PAGE_INIT_PLAIN(Class, MeetTrees)                                                             \
+  EDEL_PAGE_INIT_PLAIN(Class)                                                             \
   EDEL_PAGE_BIND(Class)                                                                   \
   EDEL_PAGE_READONLY(Class)                                                               \
   EDEL_PAGE_SELECT(Class, 1, "meet_reserve1", "meet_reserve2", "meet_reserve3")           \

@@ -36,7 +36,7 @@ BOOL COthrs16Page1::OnKillActive() {
   attrpages::Highlight(this, m_pParentSheet, 0);
   return CPropertyPage::OnKillActive();
 }
-EDEL_PAGE_INIT_LISTS(COthrs16Page1, OthrsTrees)
+EDEL_PAGE_INIT_LISTS(COthrs16Page1)
 EDEL_PAGE_LISTS(COthrs16Page1, OthrsTrees)
 EDEL_PAGE_BIND(COthrs16Page1)
 EDEL_PAGE_READONLY(COthrs16Page1)
@@ -54,7 +54,7 @@ void COthrs16Page1::OnChangedCtrls(NMHDR*, LRESULT* pResult) {
 }
 
 EDEL_PAGE_BASICS(COthrsPage1, OthrsTrees)
-EDEL_PAGE_INIT_LISTS(COthrsPage1, OthrsTrees)
+EDEL_PAGE_INIT_LISTS(COthrsPage1)
 EDEL_PAGE_LISTS(COthrsPage1, OthrsTrees)
 EDEL_PAGE_BIND(COthrsPage1)
 EDEL_PAGE_READONLY(COthrsPage1)
@@ -81,7 +81,7 @@ void COthrsPage1::OnChangedCtrls(NMHDR*, LRESULT* pResult) {
 
 #define EDEL_OTHRS_NOTE_PAGE(Class)                                                       \
   EDEL_PAGE_BASICS(Class, OthrsTrees)                                                     \
-  EDEL_PAGE_INIT_PLAIN(Class, OthrsTrees)                                                             \
+  EDEL_PAGE_INIT_PLAIN(Class)                                                             \
   EDEL_PAGE_BIND(Class)                                                                   \
   EDEL_PAGE_READONLY(Class)                                                               \
   EDEL_PAGE_SELECT(Class, 0, "othrs_ordernote", "othrs_contnote")                         \
@@ -93,7 +93,7 @@ void COthrsPage1::OnChangedCtrls(NMHDR*, LRESULT* pResult) {
 
 #define EDEL_OTHRS_SPARE_PAGE(Class, TREES)                                               \
   EDEL_PAGE_BASICS(Class, TREES)                                                          \
-  EDEL_PAGE_INIT_PLAIN(Class, TREES)                                                             \
+  EDEL_PAGE_INIT_PLAIN(Class)                                                             \
   EDEL_PAGE_BIND(Class)                                                                   \
   EDEL_PAGE_READONLY(Class)                                                               \
   EDEL_PAGE_SELECT(Class, 1, "othrs_reserve1", "othrs_reserve2", "othrs_reserve3")        \

@@ -2,6 +2,7 @@
 
 #include <afxcmn.h>
 
+#include "AttrPageCycle.h"
 #include "BaseDoc.h"
 #include "MainFrameBase.h"
 #include "SheetBases.h"
@@ -67,14 +68,9 @@ Trees PlanTrees(CWnd* pSheet) {
   return t;
 }
 
-static CBaseDoc* ThreadDoc() {
-  CMainFrameBase* pFrame = CMainFrameBase::GetThreadMainFrame();
-  return pFrame ? pFrame->GetDoc() : nullptr;
-}
-
 Trees DocTrees(const char* pszDataKind) {
   Trees t;
-  if (CBaseDoc* pDoc = ThreadDoc()) {
+  if (CBaseDoc* pDoc = attrpage::Doc()) {
     CString kind(pszDataKind);
     t = {pDoc->GetCtrlData(kind), pDoc->GetExplainData(kind), pDoc->GetHistoryData(kind),
          pDoc->GetCandidateData(kind)};
@@ -82,7 +78,33 @@ Trees DocTrees(const char* pszDataKind) {
   return t;
 }
 
-int HasThreadDoc() { return ThreadDoc() != nullptr; }
+int HasThreadDoc() { return attrpage::Doc() != nullptr; }
+
+namespace {
+// The controls as the shared page steps take them; only those with all the
+// given steps.
+std::vector<attrpage::CtrlEntry> Entries(const Ctls& ctls, unsigned nNeed = 0, unsigned nLeaveOut = 0) {
+  std::vector<attrpage::CtrlEntry> v;
+  for (const Ctl& c : ctls) {
+    if ((c.steps & nNeed) != nNeed || (c.steps & nLeaveOut)) continue;
+    unsigned lists = ((c.steps & kExplain) ? attrpage::kExplain : 0u) |
+                     ((c.steps & kHistory) ? attrpage::kHistory : 0u) |
+                     ((c.steps & kCandidate) ? attrpage::kCandidate : 0u);
+    v.push_back({c.wnd, c.name, lists, (c.steps & kBind) != 0});
+  }
+  return v;
+}
+attrpage::Trees Shared(const Trees& t, int bLists) {
+  attrpage::Trees s;
+  s.pCtrl = t.ctrl;
+  s.pExplain = t.explain;
+  if (bLists) {
+    s.pHistory = t.history;
+    s.pCandidate = t.candidate;
+  }
+  return s;
+}
+}  // namespace
 
 void DoExchange(CDataExchange* pDX, const Ctls& ctls) {
   for (const Ctl& c : ctls) DDX_Control(pDX, c.id, *c.wnd);
@@ -113,68 +135,48 @@ void PassCandidateData(const Ctls& ctls, CNodeOb* pTree) {
     if (c.steps & kCandidate) c.SetCandidateData(pTree);
 }
 void TakeHistoryData(const Ctls& ctls, CNodeOb* pTree) {
-  if (!pTree) return;
-  for (const Ctl& c : ctls)
-    if ((c.steps & kHistory) && !(c.steps & kKeepLists)) c.GetHistoryData(pTree);
+  Trees t;
+  t.history = pTree;
+  auto v = Entries(ctls, kHistory, kKeepLists);
+  attrpage::SaveLists(v.data(), static_cast<int>(v.size()), Shared(t, 1));
 }
 void TakeCandidateData(const Ctls& ctls, CNodeOb* pTree) {
-  if (!pTree) return;
-  for (const Ctl& c : ctls)
-    if ((c.steps & kCandidate) && !(c.steps & kKeepLists)) c.GetCandidateData(pTree);
+  Trees t;
+  t.candidate = pTree;
+  auto v = Entries(ctls, kCandidate, kKeepLists);
+  attrpage::SaveLists(v.data(), static_cast<int>(v.size()), Shared(t, 1));
 }
 
 void Start(const Ctls& ctls, const Trees& trees, int bLists) {
-  SetCtrlNames(ctls);
-  PassCtrlData(ctls, trees.ctrl);
-  PassExplainData(ctls, trees.explain);
-  if (bLists) {
-    PassHistoryData(ctls, trees.history);
-    PassCandidateData(ctls, trees.candidate);
-  }
+  auto v = Entries(ctls);
+  attrpage::StartControls(v.data(), static_cast<int>(v.size()), Shared(trees, bLists));
 }
 
 void Bind(const Ctls& ctls, CNodeOb* pData) {
-  if (!pData) return;
-  for (const Ctl& c : ctls)
-    if (c.steps & kBind) c.SetDataToCtrl(pData);
+  auto v = Entries(ctls, kBind);
+  attrpage::BindControls(v.data(), static_cast<int>(v.size()), pData);
 }
 
 void ReadOnly(const Ctls& ctls, int bReadOnly) {
-  for (const Ctl& c : ctls)
-    if ((c.steps & kReadOnly) && ::IsWindow(c.wnd->GetSafeHwnd())) c.info->SetReadOnlyCtrl(bReadOnly);
+  auto v = Entries(ctls, kReadOnly);
+  attrpage::ReadOnlyControls(v.data(), static_cast<int>(v.size()), bReadOnly);
 }
 
-void FocusOnPage(CPropertyPage* pPage, CWnd* pSheet, CWnd* pCtrl) {
-  if (auto* pPs = pSheet ? DYNAMIC_DOWNCAST(CPropertySheet, pSheet) : nullptr) pPs->SetActivePage(pPage);
-  if (::IsWindow(pCtrl->GetSafeHwnd())) pCtrl->SetFocus();
-}
+void FocusOnPage(CPropertyPage* pPage, CWnd* pSheet, CWnd* pCtrl) { attrpage::ShowControl(pPage, pSheet, pCtrl); }
 
 int Select(CPropertyPage* pPage, CWnd* pSheet, const Ctls& ctls, const std::vector<const char*>& order,
            const CString& strPath, int nNo, int bCompareNo) {
-  for (const char* name : order) {
-    for (const Ctl& c : ctls) {
-      if (strcmp(c.name, name) != 0) continue;
-      if (c.info->GetDataPath() != strPath) continue;
-      if (bCompareNo && c.info->GetCtrlNum() != nNo) continue;
-      FocusOnPage(pPage, pSheet, c.wnd);
-      return 1;
-    }
-  }
-  return 0;
+  // The page's own order of trial, which is not the order of its members.
+  std::vector<attrpage::CtrlEntry> v;
+  for (const char* name : order)
+    for (const Ctl& c : ctls)
+      if (strcmp(c.name, name) == 0) v.push_back({c.wnd, c.name, 0u, true});
+  return attrpage::SelectByPath(pPage, pSheet, v.data(), static_cast<int>(v.size()), strPath, nNo, bCompareNo != 0);
 }
 
-void Highlight(CPropertyPage* pPage, CWnd* pSheet, int bOn) {
-  auto* pPs = pSheet ? DYNAMIC_DOWNCAST(CPropertySheet, pSheet) : nullptr;
-  if (!pPs) return;
-  int nIndex = pPs->GetPageIndex(pPage);
-  CTabCtrl* pTab = pPs->GetTabControl();
-  if (nIndex >= 0 && pTab && ::IsWindow(pTab->GetSafeHwnd()))
-    pTab->SendMessage(TCM_HIGHLIGHTITEM, static_cast<WPARAM>(nIndex), MAKELONG(bOn ? 1 : 0, 0));
-}
+void Highlight(CPropertyPage* pPage, CWnd* pSheet, int bOn) { attrpage::HighlightTab(pPage, pSheet, bOn); }
 
-void RefreshShownList() {
-  // The frame does not yet name the list it shows; nothing to refresh.
-}
+void RefreshShownList() { attrpage::RefreshShownList(); }
 
 void ShowGroup(CWnd* pPage, const std::vector<int>& ids, int bShow) {
   for (int id : ids)

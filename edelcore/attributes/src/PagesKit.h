@@ -116,7 +116,6 @@ void ShowGroup(CWnd* pPage, const std::vector<int>& ids, int bShow);
   void Class::SetCtrlInfo() { attrpages::PassCtrlData(Ctls(), TREES(m_pParentSheet).ctrl); }           \
   void Class::SetExplainDataToCtrl() { attrpages::PassExplainData(Ctls(), TREES(m_pParentSheet).explain); } \
   BOOL Class::OnSetActive() {                                                                          \
-    if (!m_bTreesPassed) StartSteps();                                                                 \
     attrpages::Highlight(this, m_pParentSheet, 1);                                                     \
     return CPropertyPage::OnSetActive();                                                               \
   }                                                                                                    \
@@ -125,10 +124,7 @@ void ShowGroup(CWnd* pPage, const std::vector<int>& ids, int bShow);
     return CPropertyPage::OnKillActive();                                                              \
   }
 
-// The start sequence runs again on the first activation or binding when
-// the sheet had no control definitions yet when the page was made (a sheet
-// may make its pages before it picks its trees).
-#define EDEL_PAGE_INIT_PLAIN(Class, TREES)    \
+#define EDEL_PAGE_INIT_PLAIN(Class)    \
   BOOL Class::OnInitDialog() {         \
     CPropertyPage::OnInitDialog();     \
     m_pParentSheet = GetParent();      \
@@ -139,10 +135,9 @@ void ShowGroup(CWnd* pPage, const std::vector<int>& ids, int bShow);
     SetCtrlName();                     \
     SetCtrlInfo();                     \
     SetExplainDataToCtrl();            \
-    m_bTreesPassed = TREES(m_pParentSheet).ctrl != nullptr;  \
   }
 
-#define EDEL_PAGE_INIT_LISTS(Class, TREES)    \
+#define EDEL_PAGE_INIT_LISTS(Class)    \
   BOOL Class::OnInitDialog() {         \
     CPropertyPage::OnInitDialog();     \
     m_pParentSheet = GetParent();      \
@@ -155,7 +150,6 @@ void ShowGroup(CWnd* pPage, const std::vector<int>& ids, int bShow);
     SetExplainDataToCtrl();            \
     SetHistoryDataToCtrl();            \
     SetCandidateDataToCtrl();          \
-    m_bTreesPassed = TREES(m_pParentSheet).ctrl != nullptr;  \
   }
 
 #define EDEL_PAGE_LISTS(Class, TREES)                                                                       \
@@ -174,7 +168,6 @@ void ShowGroup(CWnd* pPage, const std::vector<int>& ids, int bShow);
 
 #define EDEL_PAGE_BIND(Class)            \
   int Class::SetData(CNodeOb* pData) {   \
-    if (!m_bTreesPassed) StartSteps();   \
     attrpages::Bind(Ctls(), pData);      \
     return 0;                            \
   }

@@ -10,7 +10,7 @@ using attrpages::PlanTrees;
 
 #define EDEL_PLAN_NAME_PAGE(Class)                                                        \
   EDEL_PAGE_BASICS(Class, PlanTrees)                                                      \
-  EDEL_PAGE_INIT_LISTS(Class, PlanTrees)                                                             \
+  EDEL_PAGE_INIT_LISTS(Class)                                                             \
   EDEL_PAGE_LISTS(Class, PlanTrees)                                                       \
   EDEL_PAGE_BIND(Class)                                                                   \
   EDEL_PAGE_READONLY(Class)                                                               \
@@ -30,7 +30,7 @@ using attrpages::PlanTrees;
 
 #define EDEL_PLAN_SPARE_PAGE(Class)                                                       \
   EDEL_PAGE_BASICS(Class, PlanTrees)                                                      \
-  EDEL_PAGE_INIT_PLAIN(Class, PlanTrees)                                                             \
+  EDEL_PAGE_INIT_PLAIN(Class)                                                             \
   EDEL_PAGE_BIND(Class)                                                                   \
   EDEL_PAGE_READONLY(Class)                                                               \
   EDEL_PAGE_SELECT(Class, 1, "plan_reserve1", "plan_reserve2", "plan_reserve3")           \
