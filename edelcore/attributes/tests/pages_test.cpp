@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QWidget>
@@ -50,6 +51,16 @@ void Key(CWnd* w, int key, const QString& text = QString()) {
 }
 void Type(CWnd* w, const char* utf8) {
   for (QChar c : QString::fromUtf8(utf8)) Key(w, Qt::Key_unknown, QString(c));
+}
+void Click(CWnd* w) {
+  QWidget* q = W(w);
+  QPointF at = q->rect().center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, q->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(q, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, q->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(q, &release);
+  Pump();
 }
 CString WindowText(CWnd* w) {
   CString s;
@@ -425,6 +436,218 @@ TEST_F(Pages, EveryPageBindsItsControlsByNameAndWritesWhatIsTyped) {
     }
     Again();
     delete page;
+  }
+}
+
+// ---- Pages with nodes and buttons of their own -----------------------------------
+
+CString AttOf(CNodeOb* p, const char* name) {
+  CString s;
+  if (p) p->GetAttValue(CString(name), &s);
+  return s;
+}
+
+// A binder of three records: B is the upper record of A and of C.
+TEST_F(Pages, MeetingRecordLinksAreShownAndRemovedOnBothRecords) {
+  Def(kMeet, "meet_name", "打合せ簿\\打合せ簿名称");
+  Def(kMeet, "meet_issuedate", "打合せ簿\\発行日付");
+  Def(kMeet, "meet_acceptdate", "打合せ簿\\受理日付");
+  std::unique_ptr<CNodeOb> binder(El(nullptr, "打合せ簿群"));
+  auto record = [&](const char* no, const char* folder, const char* name) {
+    CNodeOb* r = El(binder.get(), "打合せ簿", {{"no", no}, {"folder_name", folder}});
+    El(r, "打合せ簿名称", {}, name);
+    El(r, "発行日付", {}, "2005-03-10");
+    El(r, "受理日付", {}, "2005-03-11");
+    return r;
+  };
+  CNodeOb* a = record("1", "M0001", "A会議");
+  CNodeOb* b = record("2", "M0002", "B会議");
+  CNodeOb* c = record("3", "M0003", "C会議");
+  El(a, "シリアル番号", {{"上位打合せ簿シリアル番号", "M0002"}});
+  El(b, "シリアル番号", {{"下位打合せ簿シリアル番号", "M0003"}});
+  El(c, "シリアル番号", {{"上位打合せ簿シリアル番号", "M0002"}});
+  CMeet16Page1 page;
+  Show(kMeet, {&page});
+  page.SetData(a);
+  EXPECT_EQ(WindowText(&page.m_edtName), CString("A会議"));
+  EXPECT_EQ(WindowText(&page.m_edtUpNum), CString("2"));
+  EXPECT_EQ(WindowText(&page.m_edtUpName), CString("B会議"));
+  EXPECT_EQ(WindowText(&page.m_edtLowNum), CString());
+  EXPECT_EQ(WindowText(&page.m_edtLowName), CString());
+  // Read-only: the buttons go, the link texts stay.
+  const int buttons[] = {25145, 25146, 25148, 25149};
+  page.ReadOnlyCon(1);
+  for (int id : buttons) EXPECT_FALSE(page.GetDlgItem(id)->IsWindowVisible()) << id;
+  EXPECT_EQ(WindowText(&page.m_edtUpName), CString("B会議"));
+  page.ReadOnlyCon(0);
+  for (int id : buttons) EXPECT_TRUE(page.GetDlgItem(id)->IsWindowVisible()) << id;
+  // Removing the upper link: A forgets B and B forgets its lower record,
+  // whichever it names; C keeps its own link to B.
+  Click(page.GetDlgItem(25148));
+  EXPECT_EQ(AttOf(a->GetChild("シリアル番号"), "上位打合せ簿シリアル番号"), CString());
+  EXPECT_EQ(b->GetChild("シリアル番号")->GetAttCnt(), 0);
+  EXPECT_EQ(AttOf(c->GetChild("シリアル番号"), "上位打合せ簿シリアル番号"), CString("M0002"));
+  EXPECT_EQ(WindowText(&page.m_edtUpNum), CString());
+  EXPECT_EQ(WindowText(&page.m_edtUpName), CString());
+  // A record without links shows none, not the previous record's.
+  page.SetData(c);
+  EXPECT_EQ(WindowText(&page.m_edtUpName), CString("B会議"));
+  CNodeOb* d = record("4", "M0004", "D会議");
+  page.SetData(d);
+  EXPECT_EQ(WindowText(&page.m_edtUpName), CString());
+  // A removal on a record without links changes nothing.
+  Click(page.GetDlgItem(25149));
+  EXPECT_EQ(AttOf(c->GetChild("シリアル番号"), "上位打合せ簿シリアル番号"), CString("M0002"));
+
+  // The issue date, stepped by the user, becomes the acceptance date too.
+  page.SetData(a);
+  QDateTimeEdit* f = W(&page.m_dtIssue)->findChild<QDateTimeEdit*>();
+  if (!f) f = qobject_cast<QDateTimeEdit*>(W(&page.m_dtIssue));
+  ASSERT_NE(f, nullptr);
+  f->setFocus();
+  Key(&page.m_dtIssue, Qt::Key_Up);
+  QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+  QCoreApplication::sendEvent(f, &up);
+  Pump();
+  CString issued = Text(a->GetChild("発行日付"));
+  EXPECT_NE(issued, CString("2005-03-10"));
+  EXPECT_EQ(Text(a->GetChild("受理日付")), issued);
+  SYSTEMTIME si{}, sa{};
+  ASSERT_EQ(page.m_dtIssue.GetTime(&si), (DWORD)GDT_VALID);
+  ASSERT_EQ(page.m_dtAccept.GetTime(&sa), (DWORD)GDT_VALID);
+  EXPECT_EQ(std::vector<int>({si.wYear, si.wMonth, si.wDay}), std::vector<int>({sa.wYear, sa.wMonth, sa.wDay}));
+}
+
+TEST_F(Pages, GeodeticSystemNameShowsTheStoredCodeAndWritesTheChosenOne) {
+  CNodeOb* names = El(Def(kDrawing, "draw_surveystr", "図面情報\\基準点情報\\測地系名"), "combo_data");
+  for (const char* t : {"02 世界測地系", "01 日本測地系"}) El(names, "item", {}, t);
+  Def(kDrawing, "draw_survey", "図面情報\\基準点情報\\測地系");
+  std::unique_ptr<CNodeOb> data(El(nullptr, "図面情報"));
+  CNodeOb* code = El(El(data.get(), "基準点情報"), "測地系", {}, "02");
+  CDrawing16Page2 page;
+  Show(kDrawing, {&page});
+  page.SetData(data.get());
+  CString shown;
+  ASSERT_NE(page.m_cmbSurveyStr.GetCurSel(), CB_ERR);
+  page.m_cmbSurveyStr.GetLBText(page.m_cmbSurveyStr.GetCurSel(), shown);
+  EXPECT_EQ(shown, CString("02 世界測地系"));
+  EXPECT_EQ(WindowText(&page.m_edtSurvey), CString("02"));
+  // The user picks the other system: its code goes into the code edit and node.
+  page.m_cmbSurveyStr.SetFocus();
+  Key(&page.m_cmbSurveyStr, Qt::Key_Up);
+  Pump();
+  EXPECT_EQ(WindowText(&page.m_edtSurvey), CString("01"));
+  EXPECT_EQ(Text(code), CString("01"));
+  // A stored code that no item begins with leaves the shown name as it was.
+  code->DelAllChild(1);
+  code->AddChild(CString("09"), static_cast<UINT>(CNodeOb::NODE_TEXT));
+  page.SetData(data.get());
+  page.m_cmbSurveyStr.GetLBText(page.m_cmbSurveyStr.GetCurSel(), shown);
+  EXPECT_EQ(shown, CString("01 日本測地系"));
+  EXPECT_EQ(WindowText(&page.m_edtSurvey), CString("09"));
+}
+
+// A drawing with its ten new layer nodes.
+CNodeOb* LayerDrawing(int rows) {
+  CNodeOb* data = El(nullptr, "図面情報");
+  CNodeOb* other = El(data, "その他");
+  for (int k = 1; k <= rows; ++k) {
+    std::string no = std::to_string(k), name = "L" + no, cont = "C" + no;
+    CNodeOb* layer = El(other, "新規レイヤ", {{"no", no.c_str()}});
+    El(layer, "新規レイヤ-略語", {}, name.c_str());
+    El(layer, "新規レイヤ-概要", {}, cont.c_str());
+  }
+  return data;
+}
+
+TEST_F(Pages, LayerRowsBindToTheLayerOfTheirNumber) {
+  for (int k = 1; k <= 10; ++k) {
+    std::string n = std::to_string(k);
+    Def(kDrawing, ("draw_layername" + n).c_str(), "新規レイヤ\\新規レイヤ-略語");
+    Def(kDrawing, ("draw_layer" + n).c_str(), "新規レイヤ\\新規レイヤ-概要");
+  }
+  std::unique_ptr<CNodeOb> data(LayerDrawing(10));
+  CDrawing16Page4 page;
+  CDrawing16Page3 other;
+  Show(kDrawing, {&other, &page});
+  sheet->SetActivePage(&other);
+  page.SetData(data.get());
+  auto layer = [&](CNodeOb* d, int k) {
+    CNodeList list(0);
+    d->GetChildNodesByPath(CString("図面情報\\その他\\新規レイヤ"), &list);
+    return list.GetObjectA(k - 1);
+  };
+  for (int k = 0; k < 10; ++k) {
+    EXPECT_EQ(WindowText(page.GetDlgItem(CDrawing16Page4::NameId(k))), CString(("L" + std::to_string(k + 1)).c_str()));
+    EXPECT_EQ(WindowText(page.GetDlgItem(CDrawing16Page4::ContentId(k))), CString(("C" + std::to_string(k + 1)).c_str()));
+  }
+  // The content is typed; the name is only deleted (or chosen in the dialog).
+  sheet->SetActivePage(&page);
+  CWnd* content3 = page.GetDlgItem(CDrawing16Page4::ContentId(2));
+  content3->SetFocus();
+  Key(content3, Qt::Key_End);
+  Type(content3, "x");
+  Click(page.GetDlgItem(CDrawing16Page4::DeleteId(2)));
+  EXPECT_EQ(Text(layer(data.get(), 3)->GetChild("新規レイヤ-略語")), CString());
+  EXPECT_EQ(Text(layer(data.get(), 3)->GetChild("新規レイヤ-概要")), CString("C3x"));
+  EXPECT_EQ(WindowText(page.GetDlgItem(CDrawing16Page4::NameId(2))), CString());
+  EXPECT_EQ(Text(layer(data.get(), 4)->GetChild("新規レイヤ-略語")), CString("L4"));
+  // Found by the layer path under the drawing and the row's number.
+  sheet->SetActivePage(&other);
+  EXPECT_EQ(page.SelectEditCtrl("図面情報\\その他\\新規レイヤ\\新規レイヤ-略語", 7), 1);
+  EXPECT_EQ(sheet->GetActivePage(), &page);
+  EXPECT_EQ(FocusId(), CDrawing16Page4::NameId(6));
+  EXPECT_EQ(page.SelectEditCtrl("図面情報\\その他\\新規レイヤ\\新規レイヤ-概要", 10), 1);
+  EXPECT_EQ(FocusId(), CDrawing16Page4::ContentId(9));
+  EXPECT_EQ(page.SelectEditCtrl("新規レイヤ\\新規レイヤ-略語", 7), 0);
+  EXPECT_EQ(page.SelectEditCtrl("図面情報\\その他\\新規レイヤ\\新規レイヤ-略語", 11), 0);
+  // Read-only: the twenty buttons go and the contents take no keys.
+  page.ReadOnlyCon(1);
+  for (int k = 0; k < 10; ++k) {
+    EXPECT_FALSE(page.GetDlgItem(CDrawing16Page4::SelectId(k))->IsWindowVisible()) << k;
+    EXPECT_FALSE(page.GetDlgItem(CDrawing16Page4::DeleteId(k))->IsWindowVisible()) << k;
+  }
+  content3->SetFocus();
+  Type(content3, "y");
+  EXPECT_EQ(Text(layer(data.get(), 3)->GetChild("新規レイヤ-概要")), CString("C3x"));
+  page.ReadOnlyCon(0);
+  for (int k = 0; k < 10; ++k) EXPECT_TRUE(page.GetDlgItem(CDrawing16Page4::DeleteId(k))->IsWindowVisible()) << k;
+  // A drawing without the tenth layer: the row is emptied and stores nothing,
+  // in neither drawing.
+  std::unique_ptr<CNodeOb> nine(LayerDrawing(9));
+  page.SetData(nine.get());
+  CWnd* content10 = page.GetDlgItem(CDrawing16Page4::ContentId(9));
+  EXPECT_EQ(WindowText(content10), CString());
+  content10->SetFocus();
+  Type(content10, "z");
+  EXPECT_EQ(Text(layer(data.get(), 10)->GetChild("新規レイヤ-概要")), CString("C10"));
+  EXPECT_EQ(WindowText(page.GetDlgItem(CDrawing16Page4::ContentId(8))), CString("C9"));
+}
+
+// The newer reserve page takes its definitions from the frame's document,
+// the older one from its sheet: in a sheet of no data kind only the newer
+// one binds; without a document neither.
+TEST_F(Pages, NewerOtherDocumentReservePageReadsTheFramesDocument) {
+  for (const char* n : {"othrs_reserve1", "othrs_reserve2", "othrs_reserve3"}) Def(kOthrs, n, "資料\\予備", n[13] - '0');
+  std::unique_ptr<CNodeOb> data(El(nullptr, "資料"));
+  for (const char* no : {"1", "2", "3"}) El(data.get(), "予備", {{"no", no}}, no);
+  for (bool withDoc : {true, false}) {
+    if (!withDoc) frame->SetActiveView(nullptr);
+    COthrs16Page3 newer;
+    COthrsPage3 older;
+    CPropertySheet plain;
+    plain.AddPage(&newer);
+    plain.AddPage(&older);
+    ASSERT_TRUE(plain.Create(view, WS_CHILD | WS_VISIBLE, 0));
+    plain.SetActivePage(1);
+    plain.SetActivePage(0);
+    newer.SetData(data.get());
+    older.SetData(data.get());
+    EXPECT_EQ(WindowText(&newer.m_edtReserve2), CString(withDoc ? "2" : "")) << withDoc;
+    EXPECT_EQ(WindowText(&newer.m_edtReserve3), CString(withDoc ? "3" : "")) << withDoc;
+    EXPECT_EQ(WindowText(&older.m_edtReserve2), CString()) << withDoc;
+    EXPECT_EQ(older.m_edtReserve2.GetBoundNode(), nullptr);
+    plain.DestroyWindow();
   }
 }
 
