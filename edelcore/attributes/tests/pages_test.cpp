@@ -4,6 +4,7 @@
 // data path, the read-only switch and the lists written back.
 #include <afxcmn.h>
 #include <afxdlgs.h>
+#include <afxtesthook.h>
 #include <afxwin.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 
 #include "BaseDoc.h"
 #include "DrawingPages.h"
+#include "LayerNameDlg.h"
 #include "MainFrameBase.h"
 #include "MeetPages.h"
 #include "OthrsPages.h"
@@ -592,6 +594,24 @@ TEST_F(Pages, LayerRowsBindToTheLayerOfTheirNumber) {
   EXPECT_EQ(Text(layer(data.get(), 3)->GetChild("新規レイヤ-概要")), CString("C3x"));
   EXPECT_EQ(WindowText(page.GetDlgItem(CDrawing16Page4::NameId(2))), CString());
   EXPECT_EQ(Text(layer(data.get(), 4)->GetChild("新規レイヤ-略語")), CString("L4"));
+  // "選択": the dialog opens on the row's name; OK takes the name it built,
+  // cancel leaves the row.
+  {
+    AfxTestHook hook;
+    CString preset;
+    hook.AnswerDialog(CLayerNameDlg::IDD, [&](CDialog* dlg) {
+      auto* layerDlg = static_cast<CLayerNameDlg*>(dlg);
+      preset = layerDlg->GetLayerName();
+      layerDlg->SetLayerName("C-BMK-NEW");
+      return IDOK;
+    });
+    hook.AnswerDialog(CLayerNameDlg::IDD, IDCANCEL);
+    Click(page.GetDlgItem(CDrawing16Page4::SelectId(4)));
+    EXPECT_EQ(preset, CString("L5"));
+    EXPECT_EQ(Text(layer(data.get(), 5)->GetChild("新規レイヤ-略語")), CString("C-BMK-NEW"));
+    Click(page.GetDlgItem(CDrawing16Page4::SelectId(5)));
+    EXPECT_EQ(Text(layer(data.get(), 6)->GetChild("新規レイヤ-略語")), CString("L6"));
+  }
   // Found by the layer path under the drawing and the row's number.
   sheet->SetActivePage(&other);
   EXPECT_EQ(page.SelectEditCtrl("図面情報\\その他\\新規レイヤ\\新規レイヤ-略語", 7), 1);
