@@ -1,5 +1,6 @@
 #include "MeetPages.h"
 
+#include "MeetLinkDlg.h"
 #include "NodeOb.h"
 #include "PagesKit.h"
 
@@ -128,6 +129,16 @@ void CMeet16Page1::OnChangedDateTimeCtrl(NMHDR*, LRESULT* pResult) {
 void CMeet16Page1::OnUpMeetbtn() { ChooseLink(1); }
 void CMeet16Page1::OnLowMeetbtn() { ChooseLink(0); }
 
+// The dialog writes the link into both records; the page shows the chosen one.
+void CMeet16Page1::ChooseLink(int bUpper) {
+  if (!m_pData) return;
+  CMeetSelectDlg dlg(m_pData, bUpper ? CMeetSelectDlg::kUpper : CMeetSelectDlg::kLower, nullptr);
+  if (dlg.DoModal() != IDOK) return;
+  CNodeOb* pChosen = dlg.GetSelectNode();
+  (bUpper ? m_edtUpNum : m_edtLowNum).SetWindowText(Att(pChosen, "no"));
+  (bUpper ? m_edtUpName : m_edtLowName).SetWindowText(ChildText(pChosen, "打合せ簿名称"));
+}
+
 void CMeet16Page1::OnUpMeetDelbtn() {
   CNodeOb* pSerial = m_pData ? m_pData->GetChild(kSerial) : nullptr;
   if (!pSerial) return;
@@ -239,5 +250,3 @@ EDEL_MEET_NOTE_PAGE(CMeet16Page2)
 EDEL_MEET_NOTE_PAGE(CMeetPage2)
 EDEL_MEET_SPARE_PAGE(CMeet16Page3)
 EDEL_MEET_SPARE_PAGE(CMeetPage3)
-
-void CMeet16Page1::ChooseLink(int) {}

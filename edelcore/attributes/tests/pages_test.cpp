@@ -24,6 +24,7 @@
 #include "DrawingPages.h"
 #include "LayerNameDlg.h"
 #include "MainFrameBase.h"
+#include "MeetLinkDlg.h"
 #include "MeetPages.h"
 #include "OthrsPages.h"
 #include "PlanPages.h"
@@ -491,6 +492,26 @@ TEST_F(Pages, MeetingRecordLinksAreShownAndRemovedOnBothRecords) {
   EXPECT_EQ(AttOf(c->GetChild("シリアル番号"), "上位打合せ簿シリアル番号"), CString("M0002"));
   EXPECT_EQ(WindowText(&page.m_edtUpNum), CString());
   EXPECT_EQ(WindowText(&page.m_edtUpName), CString());
+  // Linking B again through the selection dialog: both records hold the
+  // link and the page shows B; a cancelled dialog changes nothing.
+  {
+    AfxTestHook hook;
+    hook.AnswerDialog(CMeetSelectDlg::IDD, [](CDialog* dlg) {
+      CListCtrl& list = static_cast<CMeetSelectDlg*>(dlg)->m_lstMeet;
+      for (int i = 0; i < list.GetItemCount(); ++i)
+        if (list.GetItemText(i, 0) == CString("B会議")) list.SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+      return AfxTestHook::Click(dlg, IDOK);
+    });
+    hook.AnswerDialog(CMeetSelectDlg::IDD, IDCANCEL);
+    Click(page.GetDlgItem(25145));
+    EXPECT_EQ(AttOf(a->GetChild("シリアル番号"), "上位打合せ簿シリアル番号"), CString("M0002"));
+    EXPECT_EQ(AttOf(b->GetChild("シリアル番号"), "下位打合せ簿シリアル番号"), CString("M0001"));
+    EXPECT_EQ(WindowText(&page.m_edtUpNum), CString("2"));
+    EXPECT_EQ(WindowText(&page.m_edtUpName), CString("B会議"));
+    Click(page.GetDlgItem(25146));
+    EXPECT_EQ(WindowText(&page.m_edtLowNum), CString());
+    EXPECT_EQ(AttOf(a->GetChild("シリアル番号"), "下位打合せ簿シリアル番号"), CString());
+  }
   // A record without links shows none, not the previous record's.
   page.SetData(c);
   EXPECT_EQ(WindowText(&page.m_edtUpName), CString("B会議"));
