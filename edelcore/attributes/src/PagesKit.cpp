@@ -32,12 +32,6 @@ void Ctl::SetHistoryData(CNodeOb* p) const {
 void Ctl::SetCandidateData(CNodeOb* p) const {
   Visit(*this, [p](auto& w) { w.SetCandidateData(p); });
 }
-void Ctl::GetHistoryData(CNodeOb* p) const {
-  Visit(*this, [p](auto& w) { w.GetHistoryData(p); });
-}
-void Ctl::GetCandidateData(CNodeOb* p) const {
-  Visit(*this, [p](auto& w) { w.GetCandidateData(p); });
-}
 void Ctl::SetDataToCtrl(CNodeOb* p) const {
   Visit(*this, [p](auto& w) { w.SetDataToCtrl(p); });
 }
@@ -94,14 +88,12 @@ std::vector<attrpage::CtrlEntry> Entries(const Ctls& ctls, unsigned nNeed = 0, u
   }
   return v;
 }
-attrpage::Trees Shared(const Trees& t, int bLists) {
+attrpage::Trees Shared(const Trees& t) {
   attrpage::Trees s;
   s.pCtrl = t.ctrl;
   s.pExplain = t.explain;
-  if (bLists) {
-    s.pHistory = t.history;
-    s.pCandidate = t.candidate;
-  }
+  s.pHistory = t.history;
+  s.pCandidate = t.candidate;
   return s;
 }
 }  // namespace
@@ -138,18 +130,13 @@ void TakeHistoryData(const Ctls& ctls, CNodeOb* pTree) {
   Trees t;
   t.history = pTree;
   auto v = Entries(ctls, kHistory, kKeepLists);
-  attrpage::SaveLists(v.data(), static_cast<int>(v.size()), Shared(t, 1));
+  attrpage::SaveLists(v.data(), static_cast<int>(v.size()), Shared(t));
 }
 void TakeCandidateData(const Ctls& ctls, CNodeOb* pTree) {
   Trees t;
   t.candidate = pTree;
   auto v = Entries(ctls, kCandidate, kKeepLists);
-  attrpage::SaveLists(v.data(), static_cast<int>(v.size()), Shared(t, 1));
-}
-
-void Start(const Ctls& ctls, const Trees& trees, int bLists) {
-  auto v = Entries(ctls);
-  attrpage::StartControls(v.data(), static_cast<int>(v.size()), Shared(trees, bLists));
+  attrpage::SaveLists(v.data(), static_cast<int>(v.size()), Shared(t));
 }
 
 void Bind(const Ctls& ctls, CNodeOb* pData) {

@@ -1,7 +1,7 @@
-// What the attribute pages share: their coloured controls behind one face,
-// the four set-up trees of the parent sheet, and the steps every page runs
-// on them (names, definitions, explanations, lists, binding, selection by
-// data path, the read-only switch and the tab highlight).
+// The attribute pages' members over the shared page steps: each page lists
+// its coloured controls with the steps each takes part in (definitions,
+// explanations, lists, binding, the read-only switch), and the macros below
+// give the members that are the same on every page.
 #pragma once
 
 #include <afxdlgs.h>
@@ -49,8 +49,6 @@ struct Ctl {
   void SetExplainData(CNodeOb* pTree) const;
   void SetHistoryData(CNodeOb* pTree) const;
   void SetCandidateData(CNodeOb* pTree) const;
-  void GetHistoryData(CNodeOb* pTree) const;
-  void GetCandidateData(CNodeOb* pTree) const;
   void SetDataToCtrl(CNodeOb* pData) const;
 };
 using Ctls = std::vector<Ctl>;
@@ -80,9 +78,6 @@ void PassHistoryData(const Ctls& ctls, CNodeOb* pTree);
 void PassCandidateData(const Ctls& ctls, CNodeOb* pTree);
 void TakeHistoryData(const Ctls& ctls, CNodeOb* pTree);
 void TakeCandidateData(const Ctls& ctls, CNodeOb* pTree);
-// The whole start sequence: names, definitions, explanations, and the
-// history and candidates when bLists.
-void Start(const Ctls& ctls, const Trees& trees, int bLists);
 void Bind(const Ctls& ctls, CNodeOb* pData);
 void ReadOnly(const Ctls& ctls, int bReadOnly);
 
