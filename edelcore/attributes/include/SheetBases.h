@@ -33,6 +33,7 @@ class CDrawingSheetBase : public CPropertySheet {
   BOOL OnInitDialog() override;
 
  protected:
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 
@@ -64,6 +65,7 @@ class CMeetSheetBase : public CPropertySheet {
   BOOL OnInitDialog() override;
 
  protected:
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 
@@ -95,6 +97,7 @@ class COthrsSheetBase : public CPropertySheet {
   BOOL OnInitDialog() override;
 
  protected:
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 
@@ -126,6 +129,7 @@ class CPlanSheetBase : public CPropertySheet {
   BOOL OnInitDialog() override;
 
  protected:
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 

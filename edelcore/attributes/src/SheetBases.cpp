@@ -46,6 +46,7 @@ void SizeSheet(CPropertySheet* pSheet, int cx, int cy) {
 
 IMPLEMENT_DYNAMIC(CDrawingSheetBase, CPropertySheet)
 BEGIN_MESSAGE_MAP(CDrawingSheetBase, CPropertySheet)
+  ON_WM_CREATE()
   ON_WM_SIZE()
 END_MESSAGE_MAP()
 
@@ -66,6 +67,14 @@ BOOL CDrawingSheetBase::OnInitDialog() {
   return bResult;
 }
 
+// The pages are made before the sheet's initialisation; they find the
+// nodes picked as soon as the sheet's window exists.
+int CDrawingSheetBase::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CPropertySheet::OnCreate(lpcs) == -1) return -1;
+  PickNodes(GetBaseDoc(), m_strDataName, m_pCtrlData, m_pExplainData, m_pHistoryData, m_pCandidateData);
+  return 0;
+}
+
 void CDrawingSheetBase::OnSize(UINT nType, int cx, int cy) {
   CPropertySheet::OnSize(nType, cx, cy);
   SizeSheet(this, cx, cy);
@@ -75,6 +84,7 @@ void CDrawingSheetBase::OnSize(UINT nType, int cx, int cy) {
 
 IMPLEMENT_DYNAMIC(CMeetSheetBase, CPropertySheet)
 BEGIN_MESSAGE_MAP(CMeetSheetBase, CPropertySheet)
+  ON_WM_CREATE()
   ON_WM_SIZE()
 END_MESSAGE_MAP()
 
@@ -93,6 +103,14 @@ BOOL CMeetSheetBase::OnInitDialog() {
   return bResult;
 }
 
+// The pages are made before the sheet's initialisation; they find the
+// nodes picked as soon as the sheet's window exists.
+int CMeetSheetBase::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CPropertySheet::OnCreate(lpcs) == -1) return -1;
+  PickNodes(FrameDoc(), "meet", m_pCtrlData, m_pExplainData, m_pHistoryData, m_pCandidateData);
+  return 0;
+}
+
 void CMeetSheetBase::OnSize(UINT nType, int cx, int cy) {
   CPropertySheet::OnSize(nType, cx, cy);
   SizeSheet(this, cx, cy);
@@ -102,6 +120,7 @@ void CMeetSheetBase::OnSize(UINT nType, int cx, int cy) {
 
 IMPLEMENT_DYNAMIC(COthrsSheetBase, CPropertySheet)
 BEGIN_MESSAGE_MAP(COthrsSheetBase, CPropertySheet)
+  ON_WM_CREATE()
   ON_WM_SIZE()
 END_MESSAGE_MAP()
 
@@ -122,6 +141,14 @@ BOOL COthrsSheetBase::OnInitDialog() {
   return bResult;
 }
 
+// The pages are made before the sheet's initialisation; they find the
+// nodes picked as soon as the sheet's window exists.
+int COthrsSheetBase::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CPropertySheet::OnCreate(lpcs) == -1) return -1;
+  PickNodes(FrameDoc(), "othrs", m_pCtrlData, m_pExplainData, m_pHistoryData, m_pCandidateData);
+  return 0;
+}
+
 void COthrsSheetBase::OnSize(UINT nType, int cx, int cy) {
   CPropertySheet::OnSize(nType, cx, cy);
   SizeSheet(this, cx, cy);
@@ -131,6 +158,7 @@ void COthrsSheetBase::OnSize(UINT nType, int cx, int cy) {
 
 IMPLEMENT_DYNAMIC(CPlanSheetBase, CPropertySheet)
 BEGIN_MESSAGE_MAP(CPlanSheetBase, CPropertySheet)
+  ON_WM_CREATE()
   ON_WM_SIZE()
 END_MESSAGE_MAP()
 
@@ -149,6 +177,14 @@ BOOL CPlanSheetBase::OnInitDialog() {
   BOOL bResult = CPropertySheet::OnInitDialog();
   FitTabs(this);
   return bResult;
+}
+
+// The pages are made before the sheet's initialisation; they find the
+// nodes picked as soon as the sheet's window exists.
+int CPlanSheetBase::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CPropertySheet::OnCreate(lpcs) == -1) return -1;
+  PickNodes(FrameDoc(), "plan", m_pCtrlData, m_pExplainData, m_pHistoryData, m_pCandidateData);
+  return 0;
 }
 
 void CPlanSheetBase::OnSize(UINT nType, int cx, int cy) {
