@@ -1,0 +1,366 @@
+// The drawing kind and target work type dialogs on small files of our own,
+// driven through the test hook: what the lists offer, what OK returns, the
+// messages, typed keys and the stored column widths.
+#include <afxcmn.h>
+#include <afxwin.h>
+#include <afxtesthook.h>
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include <string>
+#include <vector>
+
+#include "DrawingKindDlg.h"
+#include "WorkTypeDlg.h"
+#include "docframe.h"
+
+using namespace attrtest;
+
+namespace {
+
+// The entries of a list box, or of a combo box (the ids 1248 and 25216).
+std::vector<std::string> Items(CDialog* dlg, UINT id) {
+  std::vector<std::string> out;
+  bool combo = id == 1248 || id == 25216;
+  int n = (int)dlg->SendDlgItemMessage(id, combo ? CB_GETCOUNT : LB_GETCOUNT);
+  for (int i = 0; i < n; ++i) {
+    char buf[256] = "";
+    dlg->SendDlgItemMessage(id, combo ? CB_GETLBTEXT : LB_GETTEXT, i, (LPARAM)buf);
+    out.push_back(buf);
+  }
+  return out;
+}
+
+// Chooses an entry as the user would: the selection, then the control's
+// notification to the dialog.
+void Choose(CDialog* dlg, UINT id, int index, bool combo) {
+  CWnd* w = dlg->GetDlgItem(id);
+  w->SendMessage(combo ? CB_SETCURSEL : LB_SETCURSEL, index);
+  dlg->SendMessage(WM_COMMAND, MAKEWPARAM(id, combo ? CBN_SELCHANGE : LBN_SELCHANGE), (LPARAM)w->GetSafeHwnd());
+}
+void DoubleClick(CDialog* dlg, UINT id, int index) {
+  Choose(dlg, id, index, false);
+  CWnd* w = dlg->GetDlgItem(id);
+  dlg->SendMessage(WM_COMMAND, MAKEWPARAM(id, LBN_DBLCLK), (LPARAM)w->GetSafeHwnd());
+}
+
+void TypeInto(CWnd* w, const char* ascii) {
+  auto* q = static_cast<QWidget*>(AfxGetQWidget(w->GetSafeHwnd()));
+  for (const char* p = ascii; *p; ++p) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(*p)));
+    QCoreApplication::sendEvent(q, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(QChar(*p)));
+    QCoreApplication::sendEvent(q, &release);
+  }
+}
+
+std::vector<std::string> Messages(const AfxTestHook& hook) {
+  std::vector<std::string> out;
+  for (const AfxShownRecord& r : hook.Shown())
+    if (r.kind == AfxShownRecord::MessageBox) out.push_back(r.text);
+  return out;
+}
+
+// Standard A holds design kind B with the names C (abbreviation PL) and E
+// (two abbreviations: not choosable); standard X has a design kind with an
+// empty text, since its line lacks the second field. The empty line ends
+// the file for the reader.
+const char kDrawCsv[] =
+    "土木設計基準,道路設計,平面図,PL\r\n"
+    "土木設計基準,道路設計,縦断図,PF1\r\n"
+    "土木設計基準,道路設計,縦断図,PF2\r\n"
+    "電気設計基準,,配線図,EW\r\n"
+    "\r\n"
+    "後の基準,何か,図,ZZ\r\n";
+
+class DrawKind : public ::testing::Test {
+ protected:
+  ProgramDir dir;
+  void SetUp() override {
+    dir.Write("DRAW.CSV", kDrawCsv);
+    dir.Write("MastSet/drawing_kind.cfg",
+              "[Setting]\r\nMEKAN16=電気設計基準\r\nVOLTRA16=ない基準\r\n"
+              "[Standards]\r\n電気設計基準=電気通信設備の設計基準(案)\r\n");
+    AfxGetApp()->WriteProfileBinary("Placement", "DrawTypeSelDlg_Placement", nullptr, 0);
+  }
+};
+
+TEST_F(DrawKind, TheListsFollowTheFileAndTheStandardsPreselection) {
+  struct Case {
+    const char* code;
+    int selected;
+    const char* fullName;
+  } cases[] = {{"MEKAN16", 1, "電気通信設備の設計基準(案)"}, {"VOLTRA16", 0, ""}, {"", 0, ""}};
+  for (const Case& c : cases) {
+    DocFrame frame(c.code);
+    AfxTestHook hook;
+    hook.AnswerDialog(CDrawTypeSelDlg::IDD, [&](CDialog* dlg) {
+      EXPECT_EQ(Items(dlg, 1248), (std::vector<std::string>{"土木設計基準", "電気設計基準"})) << c.code;
+      EXPECT_EQ(dlg->SendDlgItemMessage(1248, CB_GETCURSEL), c.selected) << c.code;
+      EXPECT_EQ(AfxTestHook::GetText(dlg, 25278), c.fullName) << c.code;
+      Choose(dlg, 1248, 0, true);
+      EXPECT_EQ(Items(dlg, 1182), std::vector<std::string>{"道路設計"});
+      Choose(dlg, 1182, 0, false);
+      EXPECT_EQ(Items(dlg, 1100), (std::vector<std::string>{"平面図", "縦断図"}));
+      Choose(dlg, 1248, 1, true);
+      EXPECT_EQ(Items(dlg, 1182), std::vector<std::string>{""});
+      EXPECT_TRUE(Items(dlg, 1100).empty());
+      Choose(dlg, 1182, 0, false);
+      EXPECT_EQ(Items(dlg, 1100), std::vector<std::string>{"配線図"});
+      // The name lost its abbreviation with the missing field.
+      Choose(dlg, 1100, 0, false);
+      EXPECT_EQ(AfxTestHook::GetText(dlg, 1183), "");
+      return AfxTestHook::Click(dlg, IDCANCEL);
+    });
+    CDrawTypeSelDlg kind;
+    EXPECT_EQ(kind.DoModal(), IDCANCEL);
+  }
+}
+
+TEST_F(DrawKind, ANameWithOneAbbreviationIsChosenOneWithTwoIsNot) {
+  DocFrame frame("MEKAN16");
+  AfxTestHook hook;
+  hook.AnswerDialog(CDrawTypeSelDlg::IDD, [&](CDialog* dlg) {
+    Choose(dlg, 1248, 0, true);
+    Choose(dlg, 1182, 0, false);
+    DoubleClick(dlg, 1100, 1);  // 縦断図: PF1 and PF2
+    EXPECT_EQ(AfxTestHook::GetText(dlg, 1183), "");
+    Choose(dlg, 1100, 0, false);
+    EXPECT_EQ(AfxTestHook::GetText(dlg, 1183), "PL");
+    Choose(dlg, 1100, 1, false);
+    EXPECT_EQ(AfxTestHook::GetText(dlg, 1183), "PL");
+    DoubleClick(dlg, 1100, 0);
+    return -1;  // the double click ended it
+  });
+  CDrawTypeSelDlg kind;
+  ASSERT_EQ(kind.DoModal(), IDOK);
+  EXPECT_EQ(kind.GetDrawValue(), CString("PL"));
+  // Its placement is kept for the next time.
+  LPBYTE data = nullptr;
+  UINT size = 0;
+  ASSERT_TRUE(AfxGetApp()->GetProfileBinary("Placement", "DrawTypeSelDlg_Placement", &data, &size));
+  delete[] data;
+  EXPECT_EQ(size, 44u);
+}
+
+TEST_F(DrawKind, WithoutTheFileTheDialogSaysSoAndIsCancelled) {
+  std::remove((dir.path + "/DRAW.CSV").c_str());
+  DocFrame frame("MEKAN16");
+  AfxTestHook hook;
+  CDrawTypeSelect16Dlg kind;
+  kind.SetDrawValue("AB");
+  kind.SetDrawCont("x");
+  EXPECT_EQ(kind.DoModal(), IDCANCEL);
+  EXPECT_EQ(Messages(hook), std::vector<std::string>{"図面種類の読み込みに失敗しました。"});
+}
+
+TEST_F(DrawKind, PresetsOpenTheOtherModeAndTheListStillChooses) {
+  DocFrame frame("TERRAK");
+  AfxTestHook hook;
+  hook.AnswerDialog(CDrawTypeSelect16Dlg::IDD, [&](CDialog* dlg) {
+    EXPECT_TRUE(dlg->IsDlgButtonChecked(25193));
+    EXPECT_FALSE(dlg->IsDlgButtonChecked(25192));
+    EXPECT_EQ(AfxTestHook::GetText(dlg, 25158), "XY");
+    EXPECT_EQ(AfxTestHook::GetText(dlg, 25159), "独自の図面");
+    EXPECT_FALSE(dlg->GetDlgItem(1248)->IsWindowEnabled());
+    EXPECT_TRUE(dlg->GetDlgItem(25158)->IsWindowEnabled());
+    AfxTestHook::Click(dlg, 25192);
+    EXPECT_TRUE(dlg->GetDlgItem(1100)->IsWindowEnabled());
+    EXPECT_FALSE(dlg->GetDlgItem(25159)->IsWindowEnabled());
+    Choose(dlg, 1248, 0, true);
+    Choose(dlg, 1182, 0, false);
+    DoubleClick(dlg, 1100, 0);
+    return -1;
+  });
+  CDrawTypeSelect16Dlg kind;
+  kind.SetDrawValue("XY");
+  kind.SetDrawCont("独自の図面");
+  ASSERT_EQ(kind.DoModal(), IDOK);
+  EXPECT_EQ(kind.GetDrawValue(), CString("PL"));
+  EXPECT_EQ(kind.GetDrawCont(), CString(""));
+}
+
+TEST_F(DrawKind, TheOtherModeTakesTwoUpperCaseLettersAndASummary) {
+  DocFrame frame("TERRAK");
+  AfxTestHook hook;
+  hook.AnswerDialog(CDrawTypeSelect16Dlg::IDD, [&](CDialog* dlg) {
+    // List mode without a chosen kind.
+    AfxTestHook::Click(dlg, IDOK);
+    AfxTestHook::Click(dlg, 25193);
+    CWnd* type = dlg->GetDlgItem(25158);
+    TypeInto(type, "pla");
+    EXPECT_EQ(AfxTestHook::GetText(dlg, 25158), "PL");
+    DWORD from = 0, to = 0;
+    type->SendMessage(EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
+    EXPECT_EQ(from, 2u);
+    EXPECT_EQ(to, 2u);
+    AfxTestHook::Click(dlg, IDOK);  // no summary
+    AfxTestHook::SetText(dlg, 25158, "");
+    AfxTestHook::SetText(dlg, 25159, "概要");
+    AfxTestHook::Click(dlg, IDOK);  // no abbreviation
+    AfxTestHook::SetText(dlg, 25158, "QQ");
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  CDrawTypeSelect16Dlg kind;
+  ASSERT_EQ(kind.DoModal(), IDOK);
+  EXPECT_EQ(Messages(hook), (std::vector<std::string>{"図面種類が選択されていません。", "図面種類(概要)が入力されていません。",
+                                                      "図面種類(略語)が入力されていません。"}));
+  EXPECT_EQ(kind.GetDrawValue(), CString("QQ"));
+  EXPECT_EQ(kind.GetDrawCont(), CString("概要"));
+}
+
+// ---- Target work type ---------------------------------------------------------------
+
+const char kConType[] =
+    "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<contype>"
+    "<対象工種一覧 criterion=\"土木工事\" internalname=\"TERRAK\">"
+    "<t No=\"1\" 対象工種=\"道路改良\" 入力数値=\"1\"/><t No=\"2\" 対象工種=\"舗装\" 入力数値=\"2\"/></対象工種一覧>"
+    "<対象工種一覧 criterion=\"農業土木\" internalname=\"AGRINTERRAK\">"
+    "<t No=\"1\" 対象工種=\"用水路\" 入力数値=\"11\"/><t No=\"2\" 対象工種=\"ほ場整備\" 入力数値=\"12\"/></対象工種一覧>"
+    "</contype>\n";
+
+class WorkType : public ::testing::Test {
+ protected:
+  ProgramDir dir;
+  void SetUp() override {
+    dir.Write("MastSet/contype.cfg", kConType);
+    AfxGetApp()->WriteProfileBinary("Placement", "ConTypeSelectDlg_Placement", nullptr, 0);
+    AfxGetApp()->WriteProfileBinary("Placement", "ConTypeSelectDlg_Column", nullptr, 0);
+  }
+  static std::vector<std::string> Row(CDialog* dlg, int row) {
+    auto* list = static_cast<CListCtrl*>(dlg->GetDlgItem(25174));
+    return {(const char*)list->GetItemText(row, 0), (const char*)list->GetItemText(row, 1),
+            (const char*)list->GetItemText(row, 2)};
+  }
+  static int Selected(CDialog* dlg) {
+    return static_cast<CListCtrl*>(dlg->GetDlgItem(25174))->GetNextItem(-1, LVNI_SELECTED);
+  }
+};
+
+TEST_F(WorkType, TheStandardsGroupIsShownAndADoubleClickTakesARow) {
+  DocFrame frame("TERRAK");
+  AfxTestHook hook;
+  hook.AnswerDialog(CConTypeSelectDlg::IDD, [&](CDialog* dlg) {
+    EXPECT_EQ(Items(dlg, 25216), (std::vector<std::string>{"土木工事", "農業土木"}));
+    EXPECT_EQ(dlg->SendDlgItemMessage(25216, CB_GETCURSEL), 0);
+    EXPECT_EQ(Row(dlg, 1), (std::vector<std::string>{"舗装", "2", "2"}));
+    EXPECT_EQ(Selected(dlg), -1);
+    Choose(dlg, 25216, 1, true);
+    EXPECT_EQ(Row(dlg, 0), (std::vector<std::string>{"用水路", "1", "11"}));
+    AfxTestHook::Click(dlg, IDOK);  // nothing selected
+    auto* list = static_cast<CListCtrl*>(dlg->GetDlgItem(25174));
+    list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    NMHDR nm = {list->GetSafeHwnd(), 25174, (UINT)NM_DBLCLK};
+    dlg->SendMessage(WM_NOTIFY, 25174, (LPARAM)&nm);
+    return -1;
+  });
+  CConTypeSelectDlg dlg;
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(Messages(hook), std::vector<std::string>{"対象工種が選択されていません。"});
+  EXPECT_EQ(dlg.GetConTypeNum(), CString("12"));
+  EXPECT_EQ(dlg.GetConTypeTarget(), CString("ほ場整備"));
+  EXPECT_EQ(dlg.m_bFromList, 1);
+}
+
+TEST_F(WorkType, TypedNumbersMustLieInTheStandardsRange) {
+  struct Case {
+    const char* code;
+    const char* num;
+    const char* refusal;  // null: accepted
+  } cases[] = {
+      {"agrinterrak", "599", "600～999の数値で入力してください。"},
+      {"AGRINTERRAK", "600", nullptr},
+      {"HARBOTERRAK", "600", "601～999の数値で入力してください。"},
+      {"MEKAN16", "100", nullptr},
+      {"MEKAN16", "1000", "100～999の数値で入力してください。"},
+  };
+  for (const Case& c : cases) {
+    DocFrame frame(c.code);
+    AfxTestHook hook;
+    hook.AnswerDialog(CConTypeSelectDlg::IDD, [&](CDialog* dlg) {
+      AfxTestHook::Click(dlg, 25176);
+      AfxTestHook::SetText(dlg, 25158, c.num);
+      AfxTestHook::Click(dlg, IDOK);  // no summary yet
+      AfxTestHook::SetText(dlg, 25159, "独自の工種");
+      int result = AfxTestHook::Click(dlg, IDOK);
+      if (result != -1) return result;
+      EXPECT_EQ(AfxTestHook::GetText(dlg, 25158), "") << c.code << c.num;
+      return AfxTestHook::Click(dlg, IDCANCEL);
+    });
+    CConTypeSelectDlg dlg;
+    int result = dlg.DoModal();
+    std::vector<std::string> want{"数値または概要が入力されていません。"};
+    if (c.refusal) want.push_back(c.refusal);
+    EXPECT_EQ(Messages(hook), want) << c.code << c.num;
+    EXPECT_EQ(result, c.refusal ? IDCANCEL : IDOK) << c.code << c.num;
+    if (!c.refusal) {
+      EXPECT_EQ(dlg.GetConTypeNum(), CString(c.num));
+      EXPECT_EQ(dlg.GetConTypeTarget(), CString("独自の工種"));
+      EXPECT_EQ(dlg.m_bFromList, 0);
+    }
+  }
+}
+
+TEST_F(WorkType, PresetsOpenTheirModeAndSelectTheirRow) {
+  struct Case {
+    const char* num;
+    const char* target;
+    bool other;
+    int group, row;
+  } cases[] = {
+      {"150", "独自", true, 0, -1},
+      {"12", "ほ場整備", false, 1, 1},  // another standard's group
+      {"77", "どこにもない", false, 0, -1},
+  };
+  for (const Case& c : cases) {
+    DocFrame frame("TERRAK");
+    AfxTestHook hook;
+    hook.AnswerDialog(CConTypeSelectDlg::IDD, [&](CDialog* dlg) {
+      EXPECT_EQ(dlg->IsDlgButtonChecked(25176) != 0, c.other) << c.num;
+      EXPECT_EQ(dlg->GetDlgItem(25158)->IsWindowEnabled() != 0, c.other) << c.num;
+      EXPECT_EQ(AfxTestHook::GetText(dlg, 25158), c.other ? c.num : "") << c.num;
+      EXPECT_EQ(AfxTestHook::GetText(dlg, 25159), c.other ? c.target : "") << c.num;
+      EXPECT_EQ(dlg->SendDlgItemMessage(25216, CB_GETCURSEL), c.group) << c.num;
+      EXPECT_EQ(Selected(dlg), c.row) << c.num;
+      return IDCANCEL;
+    });
+    CConTypeSelectDlg dlg;
+    dlg.SetConTypeNum(c.num);
+    dlg.SetConTypeTarget(c.target);
+    dlg.DoModal();
+  }
+}
+
+TEST_F(WorkType, WithoutTheFileOnlyTheOtherModeIsLeftAndNarrowColumnsAreNotRestored) {
+  std::remove((dir.path + "/MastSet/contype.cfg").c_str());
+  int widths[3] = {20, 55, 90};
+  AfxGetApp()->WriteProfileBinary("Placement", "ConTypeSelectDlg_Column", (LPBYTE)widths, sizeof widths);
+  DocFrame frame("TERRAK");
+  AfxTestHook hook;
+  hook.AnswerDialog(CConTypeSelectDlg::IDD, [&](CDialog* dlg) {
+    EXPECT_TRUE(Items(dlg, 25216).empty());
+    auto* list = static_cast<CListCtrl*>(dlg->GetDlgItem(25174));
+    EXPECT_EQ(list->GetItemCount(), 0);
+    EXPECT_EQ(list->GetColumnWidth(0), 250);
+    EXPECT_EQ(list->GetColumnWidth(1), 55);
+    EXPECT_EQ(list->GetColumnWidth(2), 90);
+    list->SetColumnWidth(0, 180);
+    return IDCANCEL;
+  });
+  CConTypeSelectDlg dlg;
+  dlg.DoModal();
+  LPBYTE data = nullptr;
+  UINT size = 0;
+  ASSERT_TRUE(AfxGetApp()->GetProfileBinary("Placement", "ConTypeSelectDlg_Column", &data, &size));
+  ASSERT_EQ(size, 12u);
+  std::memcpy(widths, data, sizeof widths);
+  delete[] data;
+  EXPECT_EQ(widths[0], 180);
+  EXPECT_EQ(widths[2], 90);
+}
+
+}  // namespace
