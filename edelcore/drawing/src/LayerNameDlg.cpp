@@ -3,6 +3,7 @@
 
 #include "LayerNameScan.h"
 
+#include "AttrPageCycle.h"
 #include "BaseDoc.h"
 #include "DataListViewBase.h"
 #include "MainFrameBase.h"
@@ -22,18 +23,6 @@ CString Upper(const CString& s)
     CString u = s;
     u.MakeUpper();
     return u;
-}
-
-// The data list view the main window shows: the visible one below it.
-CDataListViewBase* ShownDataListView(CWnd* parent)
-{
-    for (CWnd* child = parent ? parent->GetWindow(GW_CHILD) : nullptr; child; child = child->GetWindow(GW_HWNDNEXT)) {
-        if (!child->IsWindowVisible()) continue;
-        CWnd* own = CWnd::FromHandlePermanent(child->GetSafeHwnd());
-        if (own && own->IsKindOf(RUNTIME_CLASS(CDataListViewBase))) return static_cast<CDataListViewBase*>(own);
-        if (CDataListViewBase* below = ShownDataListView(child)) return below;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -59,7 +48,7 @@ CLayerNameDlg::~CLayerNameDlg() {}
 
 CString CLayerNameDlg::GetSelectedFile()
 {
-    CDataListViewBase* view = ShownDataListView(CMainFrameBase::GetThreadMainFrame());
+    CDataListViewBase* view = attrpage::ShownDataList();
     CStringArray paths;
     if (!view || view->GetSelectedFileAry(&paths) <= 0 || paths.GetSize() == 0) return CString();
     return paths[0];
