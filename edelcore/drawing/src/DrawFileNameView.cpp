@@ -337,6 +337,11 @@ BOOL CDrawFileSheet::OnInitDialog()
         m_nPageHeight = rc.Height();
     }
     if (CTabCtrl* tab = GetTabControl()) tab->SetItemSize(CSize(100, 22));
+    // Inside a view the sheet has no buttons of its own: every change is
+    // written at once.
+    if (GetStyle() & WS_CHILD)
+        for (int id : {IDOK, IDCANCEL, ID_APPLY_NOW, IDHELP})
+            if (CWnd* button = GetDlgItem(id)) button->ShowWindow(SW_HIDE);
     return result;
 }
 

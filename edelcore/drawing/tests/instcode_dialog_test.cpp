@@ -355,6 +355,22 @@ TEST_F(CodeListTest, RowsFollowTheirDefinitionAndKeepEnterToThemselves)
     EXPECT_TRUE(Codes(drawing_, "施設コード").empty());
 }
 
+TEST_F(CodeListTest, RowsWithoutADefinitionKeepWhatIsTyped)
+{
+    AfxTestHook hook;
+    hook.AnswerDialog(CDrawDevicecodeDlg::IDD, [&](CDialog* d) {
+        CWnd* row = d->GetDlgItem(CDrawDevicecodeDlg::IDC_FIRST_ROW);
+        row->SetFocus();
+        Type(row, "GD0205TB02MG03");
+        d->GetDlgItem(CDrawDevicecodeDlg::IDC_FIRST_ROW + 1)->SetFocus();
+        EXPECT_EQ(AfxTestHook::GetText(d, CDrawDevicecodeDlg::IDC_FIRST_ROW), "GD0205TB02MG03");
+        return AfxTestHook::Click(d, IDOK);
+    });
+    CDrawDevicecodeDlg dlg(drawing_, nullptr, nullptr, "draw_appcode");
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(Codes(drawing_, "機器コード"), V{"GD0205TB02MG03"});
+}
+
 TEST_F(CodeListTest, EscapeOnAButtonCancelsOnlyTheFacilityList)
 {
     AfxTestHook hook;
