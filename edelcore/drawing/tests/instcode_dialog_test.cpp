@@ -311,6 +311,32 @@ TEST_F(CodeListTest, RowsTakeCodesFromTheBuilderAndTheFacilityChoice)
     for (const AfxShownRecord& r : hook.Shown()) EXPECT_NE(r.kind, AfxShownRecord::MessageBox) << r.text;
 }
 
+TEST_F(CodeListTest, TheBuilderReturnsToTheListItWasOpenedFrom)
+{
+    // The builder has no parent: the list, not the main window, owns it, and
+    // is the active window again when it closes.
+    HWND builderOwner = nullptr, activeAfter = nullptr, list = nullptr;
+    BOOL frameEnabled = TRUE;
+    AfxTestHook hook;
+    hook.AnswerDialog(CDrawDevicecodeDlg::IDD, [&](CDialog* d) {
+        list = d->GetSafeHwnd();
+        AfxTestHook::Click(d, CDrawCodeListDlg::s_nInputBtn[0]);
+        activeAfter = ::GetActiveWindow();
+        frameEnabled = frame_->IsWindowEnabled();
+        return AfxTestHook::Click(d, IDCANCEL);
+    });
+    hook.AnswerDialog(CDeviceCodeMakeDlg::IDD, [&](CDialog* d) {
+        builderOwner = ::GetWindow(d->GetSafeHwnd(), GW_OWNER);
+        return IDCANCEL;
+    });
+    CDrawDevicecodeDlg dlg(drawing_, ctrl_, explain_, "draw_appcode");
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(builderOwner, list);
+    EXPECT_EQ(activeAfter, list);
+    EXPECT_FALSE(frameEnabled) << "the list is still modal over the main window";
+    EXPECT_TRUE(frame_->IsWindowEnabled());
+}
+
 TEST_F(CodeListTest, WithoutThePhotoLibraryTheChoiceDoesNothing)
 {
     AfxTestHook hook;
