@@ -1,6 +1,7 @@
 // The drawing file name view in a document window: shown, hidden and fed
 // as a data list does, typed into and chosen from, judged on what it paints
 // and on the file's node.
+#include "DataListViewBase.h"
 #include "DrawFileNameView.h"
 #include "frame_fixture.h"
 
@@ -14,9 +15,9 @@ namespace {
 
 using P = CDrawFilePage;
 
-class CTestFileView : public CDrawFileView {
+class CFileListView : public CDataListViewBase {
 public:
-    using CDrawFileView::CDrawFileView;
+    using CDataListViewBase::OnInitialUpdate;
 };
 
 class DrawFileViewTest : public FrameTest {
@@ -234,6 +235,48 @@ TEST_F(DrawFileViewTest, TheListShowsAndHidesTheSheet)
     EXPECT_EQ(PaintedPixels(view_), 0);
     // A null node changes nothing.
     view_->SendMessage(1126, 0, 0);
+    EXPECT_EQ(Get(P::IDC_FILENAME), "D0PL001Z.P21");
+}
+
+TEST_F(DrawFileViewTest, TheDataListFeedsTheViewItsSelectedFile)
+{
+    // A data list of drawing files whose input view is the drawing file view.
+    auto* lists = new CNodeOb(CString("list_data"), nullptr);
+    CNodeOb* l = lists->AddChild("list");
+    l->AddAtt("data_name", "othrs_folder");
+    CNodeOb* c = l->AddChild("column")->AddChild("c");
+    c->AddAtt("no", "0");
+    c->AddAtt("name", "ファイル");
+    c->AddAtt("data_path", "図面ファイル\\file_path");
+    c->AddAtt("data_name", "file_path");
+    c->AddAtt("width", "120");
+    doc_->SetListData(lists);
+    CNodeOb* binder = new CNodeOb(CString("図面フォルダ"), nullptr);
+    nodes_.push_back(binder);
+    for (const char* name : {"D0PL001Z.P21", "D0PL002Z.P21"}) {
+        CNodeOb* file = binder->AddChild("図面ファイル");
+        file->AddAtt("item_type", "file");
+        file->AddChild("file_path", name);
+        file->AddChild("図面ファイル名")->AddChild(name, UINT(CNodeOb::NODE_TEXT));
+        file->AddChild("図面番号", "1");
+    }
+    auto* list = new CFileListView;
+    list->SetDataName("othrs_folder");
+    list->SetInputView(view_);
+    doc_->AddView(list);
+    ASSERT_TRUE(list->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), frame_, 0xE903, nullptr));
+    list->OnInitialUpdate();
+    list->InitViewListData(binder);
+    CListCtrl* rows = list->GetListCtrl();
+    ASSERT_EQ(rows->GetItemCount(), 2);
+
+    rows->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_TRUE(view_->m_sheet.IsWindowVisible());
+    EXPECT_EQ(Get(P::IDC_FILENAME), "D0PL002Z.P21");
+    rows->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_FALSE(view_->m_sheet.IsWindowVisible()) << "two files selected";
+    rows->SetItemState(1, 0, LVIS_SELECTED);
+    EXPECT_TRUE(view_->m_sheet.IsWindowVisible());
     EXPECT_EQ(Get(P::IDC_FILENAME), "D0PL001Z.P21");
 }
 
