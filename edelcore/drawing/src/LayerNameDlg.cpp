@@ -69,7 +69,10 @@ BOOL CLayerNameDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
 
-    HINSTANCE res = AfxFindResourceHandle(MAKEINTRESOURCE(25122), RT_GROUP_ICON);
+    // The header's icon is the resource library's, whichever module is the
+    // current resource module.
+    HINSTANCE res = GetModuleHandle("EdelRes.dll");
+    if (!res) res = AfxFindResourceHandle(MAKEINTRESOURCE(25122), RT_GROUP_ICON);
     m_header.SetHeaderData(::LoadIcon(res, MAKEINTRESOURCE(25122)), "レイヤ名",
                            "レイヤ名を作成します。責任主体、図面オブジェクト、作図要素を選択してください。");
     m_header.Init(this);

@@ -87,12 +87,20 @@ TEST_F(ExtDialogsTest, AddEnablesTheVersionOnlyForANewExtension)
 TEST_F(ExtDialogsTest, AddWithoutAVersionIsACancel)
 {
     AfxTestHook hook;
+    int iconInk = 0;
     hook.AnswerDialog(CExtAddDlg::IDD, [&](CDialog* d) {
+        // The header band draws the resource library's icon in its corner.
+        CWnd* header = &static_cast<CExtAddDlg*>(d)->m_header;
+        header->UpdateWindow();
+        QImage img = W(header)->grab().toImage();
+        for (int y = 0; y < 48 && y < img.height(); ++y)
+            for (int x = 0; x < 48 && x < img.width(); ++x) iconInk += qGray(img.pixel(x, y)) < 80;
         AfxTestHook::SetText(d, CExtAddDlg::IDC_EXT, "ABC");
         return AfxTestHook::Click(d, IDOK);
     });
     CExtAddDlg dlg;
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_GT(iconInk, 20);
     EXPECT_EQ(hook.Shown().size(), 1u) << "no message";
     EXPECT_STREQ(dlg.Ext(), "");
 }

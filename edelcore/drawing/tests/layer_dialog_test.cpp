@@ -4,6 +4,8 @@
 #include "DataListViewBase.h"
 #include "frame_fixture.h"
 
+#include <QtGui/QImage>
+
 #include <string>
 #include <vector>
 
@@ -153,6 +155,30 @@ TEST_F(LayerNameDialogTest, PresetFillsTheInputs)
         ASSERT_FALSE(hook.Shown().empty());
         EXPECT_EQ(hook.Shown()[0].caption, "レイヤ名作成");
     }
+}
+
+// Dark pixels in the corner of the header band where its icon is drawn.
+int IconInk(CWnd* header)
+{
+    header->UpdateWindow();
+    QImage img = W(header)->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < 48 && y < img.height(); ++y)
+        for (int x = 0; x < 48 && x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 80) ++n;
+    return n;
+}
+
+TEST_F(LayerNameDialogTest, TheHeaderShowsItsIcon)
+{
+    AfxTestHook hook;
+    int ink = -1;
+    hook.AnswerDialog(CLayerNameDlg::IDD, [&](CDialog* d) {
+        ink = IconInk(&static_cast<CLayerNameDlg*>(d)->m_header);
+        return IDCANCEL;
+    });
+    dlg_.DoModal();
+    EXPECT_GT(ink, 20);
 }
 
 TEST_F(LayerNameDialogTest, NameFollowsTheInputs)
