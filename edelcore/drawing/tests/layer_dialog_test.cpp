@@ -287,7 +287,7 @@ TEST(DrawingForms, TextsFitAndPaint)
     ASSERT_TRUE(AfxWinInit());
     HMODULE res = LoadLibrary("EdelRes.dll");
     ASSERT_NE(res, nullptr);
-    for (UINT id : {25121u, 25158u, 25155u, 25156u, 25157u, 25040u, 25041u}) {
+    for (UINT id : {25121u, 25158u, 25155u, 25156u, 25157u, 25160u, 25040u, 25041u}) {
         const rc::DialogTemplate* t = rc::FindDialog(res, MAKEINTRESOURCE(id));
         ASSERT_NE(t, nullptr) << id;
         std::vector<std::string> faults = formwalk::WalkTemplate(t, "dialog " + std::to_string(id));
