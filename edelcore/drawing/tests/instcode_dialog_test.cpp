@@ -397,6 +397,36 @@ TEST_F(CodeListTest, RowsWithoutADefinitionKeepWhatIsTyped)
     EXPECT_EQ(Codes(drawing_, "機器コード"), V{"GD0205TB02MG03"});
 }
 
+TEST_F(CodeListTest, EachListReopensWhereItWasLeft)
+{
+    AfxTestHook hook;
+    CRect facility, machine;
+    hook.AnswerDialog(CDrawInstcodeDlg::IDD, [&](CDialog* d) {
+        d->MoveWindow(33, 44, 500, 420);
+        return IDCANCEL;
+    });
+    hook.AnswerDialog(CDrawDevicecodeDlg::IDD, [&](CDialog* d) {
+        d->MoveWindow(55, 66, 400, 420);
+        return IDCANCEL;
+    });
+    hook.AnswerDialog(CDrawInstcodeDlg::IDD, [&](CDialog* d) {
+        d->GetWindowRect(&facility);
+        return IDCANCEL;
+    });
+    hook.AnswerDialog(CDrawDevicecodeDlg::IDD, [&](CDialog* d) {
+        d->GetWindowRect(&machine);
+        return IDCANCEL;
+    });
+    for (int round = 0; round < 2; ++round) {
+        CDrawInstcodeDlg f(drawing_, ctrl_, explain_, "draw_instcode");
+        f.DoModal();
+        CDrawDevicecodeDlg m(drawing_, ctrl_, explain_, "draw_appcode");
+        m.DoModal();
+    }
+    EXPECT_EQ(facility, CRect(33, 44, 533, 464));
+    EXPECT_EQ(machine, CRect(55, 66, 455, 486));
+}
+
 TEST_F(CodeListTest, EscapeOnAButtonCancelsOnlyTheFacilityList)
 {
     AfxTestHook hook;
