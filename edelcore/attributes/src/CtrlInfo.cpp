@@ -139,13 +139,16 @@ void CCtrlInfo::GetCandidateData(CNodeOb* pCandidateData) { WriteBack(pCandidate
 
 int CCtrlInfo::CheckString(CString strText) const {
   if (strText.IsEmpty()) return 1;
+  // A control whose definition was never applied (it has no brush yet)
+  // takes any text.
+  if (!m_pBrush) return 1;
   if (m_nInputLimit > 0 && strText.GetLength() > m_nInputLimit) return 0;
   if (m_strInputType.IsEmpty()) return 0;
   return CStrChk::ChkString(strText, m_strInputType) ? 1 : 0;
 }
 
 int CCtrlInfo::CorrectString(CString& strText) const {
-  if (strText.IsEmpty()) return 0;
+  if (strText.IsEmpty() || !m_pBrush) return 0;
   int nResult = m_strCorrectType.IsEmpty() ? 0 : CStrChk::CorrectString(strText, m_strCorrectType);
   if (m_nInputLimit > 0 && CStrChk::CorrectStringLen(strText, static_cast<unsigned>(m_nInputLimit))) nResult = 0;
   return nResult;

@@ -87,9 +87,12 @@ TEST(ControlDefinition, MissingDefinitionChangesNothing) {
   EXPECT_EQ(r.m_pBrush, nullptr);
   EXPECT_EQ(r.GetCtrlNum(), -1);
   EXPECT_EQ(r.redraws, 0);
-  // Without a definition every non-empty text is invalid.
+  // Without a definition every text is valid and none is corrected.
   EXPECT_EQ(r.CheckString(""), 1);
-  EXPECT_EQ(r.CheckString("1"), 0);
+  EXPECT_EQ(r.CheckString("123"), 1);
+  CString text = "123";
+  r.CorrectString(text);
+  EXPECT_STREQ(text, "123");
 }
 
 TEST(ControlDefinition, ChecksLengthInBytesAndCharacterClasses) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <afxwin.h>
 
+#include "ClrCtrls.h"
 #include "DialogHeader.h"
 
 class CLayerNameDlg : public CDialog {
@@ -20,12 +21,9 @@ public:
     void SetLayerName(CString name) { m_strLayerName = name; }
     CString GetLayerName() const { return m_strLayerName; }
 
-    // The entries of the responsible subject and drawing object lists, as
-    // their control definitions give them.
-    void SetComboEntries(const CStringArray& responsible, const CStringArray& objects);
     // The file the "取得" button reads: the first file selected in the
-    // data list shown (empty when none is selected).
-    void SetSelectedFile(CString path) { m_strSelectedFile = path; }
+    // data list the main window shows (empty when none is selected).
+    static CString GetSelectedFile();
 
     void SetInputMode(BOOL manual);
     void ApplyInitialLayerName();
@@ -33,9 +31,9 @@ public:
     int ReadP21LayerNames(CString path);
 
     CStatic m_stcLayerName;
-    CComboBox m_cmbResponsible;
-    CComboBox m_cmbObject;
-    CEdit m_edtElement;
+    CClrComboBox m_cmbResponsible;
+    CClrComboBox m_cmbObject;
+    CClrEdit m_edtElement;
     CStatic m_stcLabel;
     CListBox m_lstFileLayers;
     CFont m_font;
@@ -52,14 +50,10 @@ protected:
     afx_msg void OnRead();
     afx_msg void OnFileSelChange();
     afx_msg void OnFileDblClk();
-    afx_msg void OnResponsibleChange();
-    afx_msg void OnObjectSelChange();
-    afx_msg void OnObjectEditChange();
-    afx_msg void OnElementChange();
-    afx_msg void OnInputUpdate();
+    afx_msg void OnResponsibleChange(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnObjectSelChange(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnObjectEditChange(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnElementChange(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnInputUpdate(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
-
-    CStringArray m_responsibleEntries;
-    CStringArray m_objectEntries;
-    CString m_strSelectedFile;
 };

@@ -252,8 +252,9 @@ extern "C" int GetDeviceCode(CWnd* pParent, char* code)
         HMODULE res = GetModuleHandle("EdelRes.dll");
         if (!res) res = LoadLibrary("EdelRes.dll");  // from the program folder; stays loaded
         if (res) AfxSetResourceHandle(res);
-        // The caller's buffer holds 15 bytes: the preset is read up to 14.
-        CString preset(code, int(strnlen(code, 14)));
+        // The caller's buffer holds 15 bytes: a preset without its terminator
+        // among them is longer than a code and opens the builder empty.
+        CString preset(code, int(strnlen(code, 15)));
         CDeviceCodeMakeDlg dlg(preset, pParent);
         INT_PTR result = dlg.DoModal();
         AfxSetResourceHandle(previous);

@@ -3,6 +3,11 @@
 
 #include "LayerNameScan.h"
 
+#include "AttrPageCycle.h"
+#include "BaseDoc.h"
+#include "DataListViewBase.h"
+#include "MainFrameBase.h"
+
 #include <TokenEx.h>
 
 #include <algorithm>
@@ -29,22 +34,24 @@ BEGIN_MESSAGE_MAP(CLayerNameDlg, CDialog)
     ON_BN_CLICKED(IDC_READ, OnRead)
     ON_LBN_SELCHANGE(IDC_FILE_LIST, OnFileSelChange)
     ON_LBN_DBLCLK(IDC_FILE_LIST, OnFileDblClk)
-    ON_CBN_SELCHANGE(IDC_RESPONSIBLE, OnResponsibleChange)
-    ON_CBN_SELCHANGE(IDC_OBJECT, OnObjectSelChange)
-    ON_CBN_EDITCHANGE(IDC_OBJECT, OnObjectEditChange)
-    ON_CBN_EDITUPDATE(IDC_OBJECT, OnInputUpdate)
-    ON_EN_CHANGE(IDC_ELEMENT, OnElementChange)
-    ON_EN_UPDATE(IDC_ELEMENT, OnInputUpdate)
+    ON_NOTIFY(CLRN_SELCHANGE, IDC_RESPONSIBLE, OnResponsibleChange)
+    ON_NOTIFY(CLRN_SELCHANGE, IDC_OBJECT, OnObjectSelChange)
+    ON_NOTIFY(CLRN_EDITCHANGE, IDC_OBJECT, OnObjectEditChange)
+    ON_NOTIFY(CLRN_EDITUPDATE, IDC_OBJECT, OnInputUpdate)
+    ON_NOTIFY(CLRN_CHANGE, IDC_ELEMENT, OnElementChange)
+    ON_NOTIFY(CLRN_UPDATE, IDC_ELEMENT, OnInputUpdate)
 END_MESSAGE_MAP()
 
 CLayerNameDlg::CLayerNameDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
 
 CLayerNameDlg::~CLayerNameDlg() {}
 
-void CLayerNameDlg::SetComboEntries(const CStringArray& responsible, const CStringArray& objects)
+CString CLayerNameDlg::GetSelectedFile()
 {
-    m_responsibleEntries.Copy(responsible);
-    m_objectEntries.Copy(objects);
+    CDataListViewBase* view = attrpage::ShownDataList();
+    CStringArray paths;
+    if (!view || view->GetSelectedFileAry(&paths) <= 0 || paths.GetSize() == 0) return CString();
+    return paths[0];
 }
 
 void CLayerNameDlg::DoDataExchange(CDataExchange* pDX)
@@ -62,15 +69,35 @@ BOOL CLayerNameDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
 
-    HINSTANCE res = AfxFindResourceHandle(MAKEINTRESOURCE(25122), RT_GROUP_ICON);
+    // The header's icon is the resource library's, whichever module is the
+    // current resource module.
+    HINSTANCE res = GetModuleHandle("EdelRes.dll");
+    if (!res) res = AfxFindResourceHandle(MAKEINTRESOURCE(25122), RT_GROUP_ICON);
     m_header.SetHeaderData(::LoadIcon(res, MAKEINTRESOURCE(25122)), "レイヤ名",
                            "レイヤ名を作成します。責任主体、図面オブジェクト、作図要素を選択してください。");
     m_header.Init(this);
     m_header.SetHeaderHeight(70);
     m_header.MoveCtrls(this);
 
-    for (INT_PTR i = 0; i < m_responsibleEntries.GetSize(); ++i) m_cmbResponsible.AddString(m_responsibleEntries[i]);
-    for (INT_PTR i = 0; i < m_objectEntries.GetSize(); ++i) m_cmbObject.AddString(m_objectEntries[i]);
+    // Typing into the drawing object's field reports an edit, not a choice.
+    m_cmbResponsible.SetForInputView(0);
+    m_cmbObject.SetForInputView(0);
+
+    // The inputs' definitions and lists: the data kind "etc" of the
+    // document's set-up trees.
+    CMainFrameBase* frame = CMainFrameBase::GetThreadMainFrame();
+    CBaseDoc* doc = frame ? frame->GetDoc() : nullptr;
+    CNodeOb* ctrl = doc ? doc->GetCtrlData(CString("etc")) : nullptr;
+    CNodeOb* explain = doc ? doc->GetExplainData(CString("etc")) : nullptr;
+    m_cmbResponsible.SetCtrlName("responsible");
+    m_cmbObject.SetCtrlName("draw_ob");
+    m_edtElement.SetCtrlName("draw_element");
+    m_cmbResponsible.SetCtrlInfo(ctrl);
+    m_cmbObject.SetCtrlInfo(ctrl);
+    m_edtElement.SetCtrlInfo(ctrl);
+    m_cmbResponsible.SetExplainData(explain);
+    m_cmbObject.SetExplainData(explain);
+    m_edtElement.SetExplainData(explain);
     m_edtElement.LimitText(4);
 
     if (CWinApp* app = AfxGetApp()) {
@@ -161,7 +188,7 @@ void CLayerNameDlg::OnFromFile() { SetInputMode(FALSE); }
 void CLayerNameDlg::OnRead()
 {
     CWaitCursor wait;
-    CString path = m_strSelectedFile;
+    CString path = GetSelectedFile();
     int dot = path.ReverseFind('.');
     int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
     CString ext = dot > slash ? path.Mid(dot) : CString();
@@ -193,10 +220,15 @@ void CLayerNameDlg::OnFileDblClk()
     EndDialog(IDOK);
 }
 
-void CLayerNameDlg::OnResponsibleChange() { BuildLayerName(); }
-
-void CLayerNameDlg::OnObjectSelChange()
+void CLayerNameDlg::OnResponsibleChange(NMHDR*, LRESULT* pResult)
 {
+    BuildLayerName();
+    *pResult = 0;
+}
+
+void CLayerNameDlg::OnObjectSelChange(NMHDR*, LRESULT* pResult)
+{
+    *pResult = 0;
     int sel = m_cmbObject.GetCurSel();
     CString text;
     if (sel != CB_ERR) m_cmbObject.GetLBText(sel, text);
@@ -204,8 +236,9 @@ void CLayerNameDlg::OnObjectSelChange()
     BuildLayerName();
 }
 
-void CLayerNameDlg::OnObjectEditChange()
+void CLayerNameDlg::OnObjectEditChange(NMHDR*, LRESULT* pResult)
 {
+    *pResult = 0;
     CString text;
     m_cmbObject.GetWindowText(text);
     CString upper = Upper(text);
@@ -217,8 +250,9 @@ void CLayerNameDlg::OnObjectEditChange()
     }
 }
 
-void CLayerNameDlg::OnElementChange()
+void CLayerNameDlg::OnElementChange(NMHDR*, LRESULT* pResult)
 {
+    *pResult = 0;
     CString text;
     m_edtElement.GetWindowText(text);
     CString upper = Upper(text);
@@ -229,7 +263,11 @@ void CLayerNameDlg::OnElementChange()
     }
 }
 
-void CLayerNameDlg::OnInputUpdate() { BuildLayerName(); }
+void CLayerNameDlg::OnInputUpdate(NMHDR*, LRESULT* pResult)
+{
+    BuildLayerName();
+    *pResult = 0;
+}
 
 void CLayerNameDlg::OnOK()
 {

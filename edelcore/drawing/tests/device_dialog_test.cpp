@@ -177,6 +177,16 @@ TEST_F(DeviceCodeDialogTest, ExportFoundByNameAndNullBuffer)
     char code[15] = "GA01";
     EXPECT_EQ(fn(nullptr, code), IDCANCEL);
     EXPECT_STREQ(code, "GA01");
+
+    // Nor does a longer text whose first 14 characters would make a code:
+    // its terminator lies past the 15 bytes a code needs.
+    hook.AnswerDialog(CDeviceCodeMakeDlg::IDD, [](CDialog* dlg) {
+        EXPECT_EQ(AfxTestHook::GetText(dlg, 25160), "");
+        return AfxTestHook::Click(dlg, IDCANCEL);
+    });
+    char longer[16] = "GD0205TB02MG03X";
+    EXPECT_EQ(fn(nullptr, longer), IDCANCEL);
+    EXPECT_STREQ(longer, "GD0205TB02MG03X");
 }
 
 TEST_F(DeviceCodeDialogTest, AnotherProgramBuildsACodeByName)
@@ -185,7 +195,7 @@ TEST_F(DeviceCodeDialogTest, AnotherProgramBuildsACodeByName)
     // library finds it.
     std::filesystem::create_symlink(installed_ + "/libEdelDrawing.so", dir_.Path() + "/bin/libEdelDrawing.so");
     std::string caller = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "edeldrawing_code_caller";
-    FILE* p = popen((caller + " GD0205TB02MG03").c_str(), "r");
+    FILE* p = popen((caller + " EdelDrawing.dll GetDeviceCode 25158 GD0205TB02MG03").c_str(), "r");
     ASSERT_NE(p, nullptr);
     char buf[256] = "";
     size_t n = fread(buf, 1, sizeof buf - 1, p);

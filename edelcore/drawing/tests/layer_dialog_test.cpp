@@ -1,34 +1,92 @@
-// The layer name dialog driven through its controls.
+// The layer name dialog driven through its controls, in a document window
+// whose data list shows the drawing files.
 #include "LayerNameDlg.h"
-#include "test_dir.h"
+#include "DataListViewBase.h"
+#include "frame_fixture.h"
 
-#include <afxtesthook.h>
-
-#include <gtest/gtest.h>
+#include <QtGui/QImage>
 
 #include <string>
 #include <vector>
 
+using namespace drawtest;
+
 namespace {
 
-class LayerNameDialogTest : public testing::Test {
+// A data list of drawing files: one row per record with a file.
+class CFileListView : public CDataListViewBase {
+public:
+    using CDataListViewBase::OnInitialUpdate;
+};
+
+CNodeOb* ListSetting()
+{
+    auto* lists = new CNodeOb(CString("list_data"), nullptr);
+    CNodeOb* l = lists->AddChild("list");
+    l->AddAtt("data_name", "drawings");
+    CNodeOb* c = l->AddChild("column")->AddChild("c");
+    c->AddAtt("no", "0");
+    c->AddAtt("name", "ファイル");
+    c->AddAtt("data_path", "rec\\file_path");
+    c->AddAtt("data_name", "file_path");
+    c->AddAtt("width", "120");
+    return lists;
+}
+
+class LayerNameDialogTest : public FrameTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(AfxWinInit());
-        // The dialog's template comes from the resource library, which the
-        // document programs have loaded.
-        ASSERT_NE(LoadLibrary("EdelRes.dll"), nullptr);
-        for (const char* r : {"C:受注者", "S:発注者"}) responsible_.Add(r);
-        for (const char* o : {"STR", "BMK", "TTL"}) objects_.Add(o);
-        dlg_.SetComboEntries(responsible_, objects_);
+        FrameTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The inputs' definitions of the data kind "etc": the two lists.
+        CNodeOb* etc = doc_->Kind(0, "etc");
+        auto list = [&](const char* name, std::initializer_list<const char*> entries) {
+            CNodeOb* def = etc->AddChild("ctrl");
+            def->AddAtt(CString("name"), CString(name));
+            CNodeOb* data = def->AddChild("combo_data");
+            for (const char* e : entries) data->AddChild("item", e);
+        };
+        list("responsible", {"C:受注者", "S:発注者"});
+        list("draw_ob", {"STR", "BMK", "TTL"});
+        dataDir_ = dir_.Path() + "/data";
+        std::filesystem::create_directories(dataDir_);
+        doc_->SetDataPath(dataDir_.c_str());
+    }
+    void TearDown() override
+    {
+        delete binder_;
+        FrameTest::TearDown();
+    }
+
+    // The data list, shown with a row per file and the given row selected.
+    void ShowFiles(std::vector<std::string> files, int selected)
+    {
+        doc_->SetListData(ListSetting());
+        binder_ = new CNodeOb(CString("発注図面"), nullptr);
+        binder_->AddAtt("data_name", "drawings");
+        for (size_t i = 0; i < files.size(); ++i) {
+            CNodeOb* r = binder_->AddChild("rec");
+            r->AddAtt("item_type", "file");
+            r->AddAtt("no", std::to_string(i + 1).c_str());
+            r->AddChild("file_path", files[i].c_str());
+        }
+        list_ = new CFileListView;
+        list_->SetDataName("drawings");
+        doc_->AddView(list_);
+        ASSERT_TRUE(list_->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), frame_, 0xE901, nullptr));
+        list_->OnInitialUpdate();
+        list_->InitViewListData(binder_);
+        if (selected >= 0) list_->GetListCtrl()->SetItemState(selected, LVIS_SELECTED, LVIS_SELECTED);
     }
 
     std::string Shown(CDialog* d) { return AfxTestHook::GetText(d, CLayerNameDlg::IDC_LAYER_NAME); }
+    void WriteFile(const char* name, const char* bytes) { dir_.Write(std::string("data/") + name, bytes); }
 
-    CStringArray responsible_, objects_;
+    std::string dataDir_;
+    CNodeOb* binder_ = nullptr;
+    CFileListView* list_ = nullptr;
     CLayerNameDlg dlg_;
-    TestDir dir_;
 };
 
 std::string Selected(CDialog* dlg, UINT id)
@@ -80,7 +138,6 @@ TEST_F(LayerNameDialogTest, PresetFillsTheInputs)
         SCOPED_TRACE(c.preset);
         AfxTestHook hook;
         CLayerNameDlg dlg;
-        dlg.SetComboEntries(responsible_, objects_);
         dlg.SetLayerName(c.preset);
         hook.AnswerDialog(CLayerNameDlg::IDD, [&](CDialog* d) {
             EXPECT_EQ(Shown(d), c.shown);
@@ -98,6 +155,30 @@ TEST_F(LayerNameDialogTest, PresetFillsTheInputs)
         ASSERT_FALSE(hook.Shown().empty());
         EXPECT_EQ(hook.Shown()[0].caption, "レイヤ名作成");
     }
+}
+
+// Dark pixels in the corner of the header band where its icon is drawn.
+int IconInk(CWnd* header)
+{
+    header->UpdateWindow();
+    QImage img = W(header)->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < 48 && y < img.height(); ++y)
+        for (int x = 0; x < 48 && x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 80) ++n;
+    return n;
+}
+
+TEST_F(LayerNameDialogTest, TheHeaderShowsItsIcon)
+{
+    AfxTestHook hook;
+    int ink = -1;
+    hook.AnswerDialog(CLayerNameDlg::IDD, [&](CDialog* d) {
+        ink = IconInk(&static_cast<CLayerNameDlg*>(d)->m_header);
+        return IDCANCEL;
+    });
+    dlg_.DoModal();
+    EXPECT_GT(ink, 20);
 }
 
 TEST_F(LayerNameDialogTest, NameFollowsTheInputs)
@@ -130,14 +211,14 @@ TEST_F(LayerNameDialogTest, NameFollowsTheInputs)
     EXPECT_STREQ(dlg_.GetLayerName(), "C-STRU");
 }
 
-TEST_F(LayerNameDialogTest, NamesFromADrawingFile)
+TEST_F(LayerNameDialogTest, NamesFromTheFileSelectedInTheDataList)
 {
-    std::string p21 = dir_.Write("plan.P21",
-                                 "DATA;\n#1=PRESENTATION_LAYER_ASSIGNMENT('C-STR','',());\n"
-                                 "#2=PRESENTATION_LAYER_ASSIGNMENT('X-ABC','',());\n"
-                                 "#3=PRESENTATION_LAYER_ASSIGNMENT('CSTR','',());\n"
-                                 "#4=PRESENTATION_LAYER_ASSIGNMENT('C-BGD-VERYLONGNAME','',());\n");
-    dlg_.SetSelectedFile(p21.c_str());
+    WriteFile("plan.P21", "DATA;\n#1=PRESENTATION_LAYER_ASSIGNMENT('C-STR','',());\n"
+                          "#2=PRESENTATION_LAYER_ASSIGNMENT('X-ABC','',());\n"
+                          "#3=PRESENTATION_LAYER_ASSIGNMENT('CSTR','',());\n"
+                          "#4=PRESENTATION_LAYER_ASSIGNMENT('C-BGD-VERYLONGNAME','',());\n");
+    WriteFile("other.p21", "#1=PRESENTATION_LAYER_ASSIGNMENT('S-TTL','',());\n");
+    ShowFiles({"other.p21", "plan.P21"}, 1);
     AfxTestHook hook;
     hook.AnswerDialog(CLayerNameDlg::IDD, [&](CDialog* d) {
         AfxTestHook::Click(d, CLayerNameDlg::IDC_FROM_FILE);
@@ -160,21 +241,24 @@ TEST_F(LayerNameDialogTest, NamesFromADrawingFile)
 
 TEST_F(LayerNameDialogTest, FilesWithoutUsableNames)
 {
+    WriteFile("plan.dxf", "PRESENTATION_LAYER_ASSIGNMENT('C-STR')");
+    WriteFile("none.p21", "PRESENTATION_LAYER_ASSIGNMENT('X-ABC')");
+    ShowFiles({"plan.dxf", "none.p21", "missing.p21"}, -1);
     const struct {
-        std::string file;
+        int row;  // -1: nothing selected
         const char* message;
     } cases[] = {
-        {dir_.Write("plan.dxf", "PRESENTATION_LAYER_ASSIGNMENT('C-STR')"), "SXF(P21)以外は取得できません。"},
-        {"", "SXF(P21)以外は取得できません。"},
-        {dir_.Write("none.p21", "PRESENTATION_LAYER_ASSIGNMENT('X-ABC')"), "使用可能なレイヤ名がありません。"},
-        {dir_.Path() + "/missing.p21", "使用可能なレイヤ名がありません。"},
+        {0, "SXF(P21)以外は取得できません。"},
+        {-1, "SXF(P21)以外は取得できません。"},
+        {1, "使用可能なレイヤ名がありません。"},
+        {2, "使用可能なレイヤ名がありません。"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.row);
+        CListCtrl* rows = list_->GetListCtrl();
+        for (int i = 0; i < rows->GetItemCount(); ++i) rows->SetItemState(i, i == c.row ? LVIS_SELECTED : 0, LVIS_SELECTED);
         AfxTestHook hook;
         CLayerNameDlg dlg;
-        dlg.SetComboEntries(responsible_, objects_);
-        dlg.SetSelectedFile(c.file.c_str());
         bool manualAfter = false;
         hook.AnswerDialog(CLayerNameDlg::IDD, [&](CDialog* d) {
             AfxTestHook::Click(d, CLayerNameDlg::IDC_FROM_FILE);
@@ -203,7 +287,7 @@ TEST(DrawingForms, TextsFitAndPaint)
     ASSERT_TRUE(AfxWinInit());
     HMODULE res = LoadLibrary("EdelRes.dll");
     ASSERT_NE(res, nullptr);
-    for (UINT id : {25121u, 25158u}) {
+    for (UINT id : {25121u, 25158u, 25155u, 25156u, 25157u, 25160u, 25040u, 25041u}) {
         const rc::DialogTemplate* t = rc::FindDialog(res, MAKEINTRESOURCE(id));
         ASSERT_NE(t, nullptr) << id;
         std::vector<std::string> faults = formwalk::WalkTemplate(t, "dialog " + std::to_string(id));

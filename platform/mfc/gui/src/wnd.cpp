@@ -1793,7 +1793,17 @@ CWnd* CWnd::ChildWindowFromPoint(POINT point) const { return FromHandle(::ChildW
 CWnd* PASCAL CWnd::WindowFromPoint(POINT point) { return FromHandle(::WindowFromPoint(point)); }
 CWnd* CWnd::GetTopWindow() const { return FromHandle(::GetTopWindow(m_hWnd)); }
 CWnd* CWnd::GetWindow(UINT nCmd) const { return FromHandle(::GetWindow(m_hWnd, nCmd)); }
-CWnd* CWnd::GetLastActivePopup() const { return const_cast<CWnd*>(this); }
+// The active window when it is a popup this window owns (directly or through
+// other popups), as a dialog opened from a dialog is; otherwise this window.
+CWnd* CWnd::GetLastActivePopup() const {
+  HWND active = ::GetActiveWindow();
+  for (HWND h = active; h; h = ::GetWindow(h, GW_OWNER)) {
+    if (h != m_hWnd) continue;
+    if (active != m_hWnd && ::IsWindowVisible(active) && ::IsWindowEnabled(active)) return FromHandle(active);
+    break;
+  }
+  return const_cast<CWnd*>(this);
+}
 BOOL CWnd::IsChild(const CWnd* pWnd) const { return ::IsChild(m_hWnd, pWnd->GetSafeHwnd()); }
 CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
 CWnd* CWnd::SetParent(CWnd* pWndNewParent) { return FromHandle(::SetParent(m_hWnd, pWndNewParent->GetSafeHwnd())); }
@@ -1831,8 +1841,10 @@ CFrameWnd* CWnd::GetTopLevelFrame() const {
 CWnd* PASCAL CWnd::GetSafeOwner(CWnd* pParent, HWND* pWndTop) {
   if (pWndTop) *pWndTop = nullptr;
   if (pParent) return pParent->GetTopLevelParent();
+  // Without a parent: the main window, or the dialog the user works in over
+  // it, so that a dialog opened from a modal dialog returns to that dialog.
   CWnd* main = AfxGetMainWnd();
-  return main && main->GetSafeHwnd() ? main : nullptr;
+  return main && main->GetSafeHwnd() ? main->GetLastActivePopup() : nullptr;
 }
 
 BOOL CWnd::SetProp(LPCTSTR lpString, HANDLE hData) { return ::SetProp(m_hWnd, lpString, hData); }
