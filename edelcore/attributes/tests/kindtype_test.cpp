@@ -147,6 +147,34 @@ TEST_F(DrawKind, ANameWithOneAbbreviationIsChosenOneWithTwoIsNot) {
   EXPECT_EQ(size, 44u);
 }
 
+TEST_F(DrawKind, SizingSplitsTheListsAtTheMiddle) {
+  DocFrame frame("MEKAN16");
+  AfxTestHook hook;
+  hook.AnswerDialog(CDrawTypeSelDlg::IDD, [&](CDialog* dlg) {
+    dlg->SetWindowPos(nullptr, 0, 0, 900, 600, SWP_NOMOVE | SWP_NOZORDER);
+    CRect client, left, right, label;
+    dlg->GetClientRect(&client);
+    auto rectOf = [dlg](UINT id) {
+      CRect r;
+      dlg->GetDlgItem(id)->GetWindowRect(&r);
+      dlg->ScreenToClient(&r);
+      return r;
+    };
+    left = rectOf(1182), right = rectOf(1100), label = rectOf(25188);
+    const int W = client.Width(), L = left.left;
+    EXPECT_EQ(left.right, W / 2 - L / 2);
+    EXPECT_EQ(right.left, W / 2 + L / 2);
+    EXPECT_EQ(label.left, right.left);
+    EXPECT_EQ(label.right, right.right);
+    // The lists take the height the dialog gained, the kind edit moves down.
+    EXPECT_GT(left.Height(), 200);
+    EXPECT_GT(rectOf(1183).top, left.bottom);
+    return IDCANCEL;
+  });
+  CDrawTypeSelDlg kind;
+  kind.DoModal();
+}
+
 TEST_F(DrawKind, WithoutTheFileTheDialogSaysSoAndIsCancelled) {
   std::remove((dir.path + "/DRAW.CSV").c_str());
   DocFrame frame("MEKAN16");
@@ -333,6 +361,34 @@ TEST_F(WorkType, PresetsOpenTheirModeAndSelectTheirRow) {
     dlg.SetConTypeTarget(c.target);
     dlg.DoModal();
   }
+}
+
+TEST_F(WorkType, ADocumentWithoutStandardListsNoGroupAndTheLayoutFollowsTheSize) {
+  DocFrame frame("");
+  AfxTestHook hook;
+  hook.AnswerDialog(CConTypeSelectDlg::IDD, [&](CDialog* dlg) {
+    EXPECT_TRUE(Items(dlg, 25216).empty());
+    dlg->SetWindowPos(nullptr, 0, 0, 600, 640, SWP_NOMOVE | SWP_NOZORDER);
+    CRect client, ok, list, cancel;
+    dlg->GetClientRect(&client);
+    auto rectOf = [dlg](UINT id) {
+      CRect r;
+      dlg->GetDlgItem(id)->GetWindowRect(&r);
+      dlg->ScreenToClient(&r);
+      return r;
+    };
+    ok = rectOf(IDOK), list = rectOf(25174), cancel = rectOf(IDCANCEL);
+    const int W = client.Width(), H = client.Height();
+    EXPECT_EQ(cancel.left, W - ok.Width() - 20);
+    EXPECT_EQ(ok.left, W - 2 * ok.Width() - 30);
+    EXPECT_EQ(ok.top, H - ok.Height() - 10);
+    EXPECT_EQ(list.left, 10);
+    EXPECT_EQ(list.Width(), W - 20);
+    EXPECT_EQ(rectOf(25176).top, H - 4 * ok.Height() - 20);
+    return IDCANCEL;
+  });
+  CConTypeSelectDlg dlg;
+  dlg.DoModal();
 }
 
 TEST_F(WorkType, WithoutTheFileOnlyTheOtherModeIsLeftAndNarrowColumnsAreNotRestored) {
