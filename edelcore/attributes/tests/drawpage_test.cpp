@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -284,9 +285,18 @@ TEST_F(DrawPage, SelectionByPathReadOnlyLayoutAndTabHighlight) {
   page.SetData(d.get());
   CTabCtrl* tabs = host.sheet.GetTabControl();
   auto lit = [&](int i) { return (tabs->GetItemState(i, TCIS_HIGHLIGHTED) & TCIS_HIGHLIGHTED) != 0; };
+  // The active page's tab is painted highlighted.
+  auto tabColour = [&](int i) {
+    CRect r;
+    tabs->GetItemRect(i, &r);
+    QImage shot = Q(tabs)->grab().toImage();
+    return shot.pixel(r.left + 3, r.top + r.Height() / 2);
+  };
   EXPECT_TRUE(lit(0));
+  const QRgb lighted = tabColour(0);
   host.sheet.SetActivePage(1);
   EXPECT_FALSE(lit(0));
+  EXPECT_NE(tabColour(1), lighted);  // selected as well, not highlighted
 
   EXPECT_EQ(page.SelectEditCtrl("図面情報\\無い", -1), 0);
   EXPECT_EQ(host.sheet.GetActiveIndex(), 1);
