@@ -29,7 +29,14 @@ class StdDoc : public CBaseDoc {
     El(m_pCtrlData, "ctrl_data", {{"data_name", "etc"}});
     El(m_pExplainData, "explain_data", {{"data_name", "etc"}});
   }
+  // The data lists' settings (owned).
+  void SetListData(CNodeOb* p) {
+    delete m_pListData;
+    m_pListData = p;
+  }
   ~StdDoc() override {
+    delete m_pListData;
+    m_pListData = nullptr;
     delete m_pCtrlData;
     delete m_pExplainData;
     m_pCtrlData = m_pExplainData = nullptr;

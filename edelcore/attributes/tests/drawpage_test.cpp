@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "DataListViewBase.h"
 #include "DrawingPage1.h"
 #include "SheetBases.h"
 #include "docframe.h"
@@ -321,6 +322,51 @@ TEST_F(DrawPage, SelectionByPathReadOnlyLayoutAndTabHighlight) {
   for (UINT id : {1129u, 1242u, 1131u, 1098u, 1149u, 1184u, 1186u, 14005u, 25152u}) EXPECT_TRUE(shown(id)) << id;
   EXPECT_FALSE(page.m_edtName.GetStyle() & ES_READONLY);
   EXPECT_TRUE(page.GetDlgItem(1098)->IsWindowEnabled());
+}
+
+// The data list of the drawings binder, as the frame shows it beside the
+// sheet.
+class CShownList : public CDataListViewBase {
+ public:
+  using CDataListViewBase::OnInitialUpdate;
+  using CDataListViewBase::OnUpdate;
+};
+
+TEST_F(DrawPage, ATypedNameShowsAtOnceInTheSelectedRowOfTheShownList) {
+  PageHost<CDrawingPage1> host("VOLTRA");
+  CNodeOb* lists = El(nullptr, "list_data");
+  CNodeOb* setting = El(lists, "list", {{"data_name", "drawings"}});
+  CNodeOb* cols = El(setting, "column");
+  El(cols, "c", {{"no", "0"}, {"name", "No"}, {"data_path", ""}, {"data_name", "number"}, {"width", "40"}});
+  El(cols, "c", {{"no", "1"}, {"name", "図面名"}, {"data_path", "図面情報\\図面名"}, {"data_name", "title"}, {"width", "120"}});
+  host.frame.doc.SetListData(lists);
+  std::unique_ptr<CNodeOb> binder(El(nullptr, "発注図面", {{"data_name", "drawings"}, {"item_type", "binder"}}));
+  CNodeOb* recs[2];
+  for (int i = 0; i < 2; ++i) {
+    recs[i] = binder->AddChild(Drawing("C:\\d\\a.p21"));
+    recs[i]->AddAtt("item_type", "file");
+    recs[i]->AddAtt("no", i ? "2" : "1");
+  }
+  auto* list = new CShownList;
+  list->SetDataName("drawings");
+  host.frame.doc.AddView(list);
+  ASSERT_TRUE(list->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 420, 600, 600), host.frame.frame,
+                           AFX_IDW_PANE_FIRST + 1, nullptr));
+  list->OnInitialUpdate();
+  list->OnUpdate(nullptr, HINT_DLV_START, nullptr);
+  list->InitViewListData(binder.get());
+  // The list's timer fills the later columns.
+  for (DWORD end = ::GetTickCount() + 300; ::GetTickCount() < end;) Pump();
+  CListCtrl* rows = list->GetListCtrl();
+  ASSERT_EQ(rows->GetItemCount(), 2);
+  EXPECT_EQ(std::string(rows->GetItemText(1, 1)), "平面図");
+  rows->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+
+  host.page.SetData(recs[1]);
+  Type(&host.page.m_edtName, "B");
+  EXPECT_EQ(ChildText(recs[1], "図面名"), "B平面図");
+  EXPECT_EQ(std::string(rows->GetItemText(1, 1)), "B平面図");
+  EXPECT_EQ(std::string(rows->GetItemText(0, 1)), "平面図");
 }
 
 }  // namespace
