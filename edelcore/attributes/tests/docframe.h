@@ -26,6 +26,7 @@ class StdDoc : public CBaseDoc {
     m_bAutoDelete = FALSE;
     m_pCtrlData = El(nullptr, "ctrl_list");
     m_pExplainData = El(nullptr, "explain_list");
+    m_pHistoryData = El(nullptr, "history_list");
     El(m_pCtrlData, "ctrl_data", {{"data_name", "etc"}});
     El(m_pExplainData, "explain_data", {{"data_name", "etc"}});
   }
@@ -39,7 +40,8 @@ class StdDoc : public CBaseDoc {
     m_pListData = nullptr;
     delete m_pCtrlData;
     delete m_pExplainData;
-    m_pCtrlData = m_pExplainData = nullptr;
+    delete m_pHistoryData;
+    m_pCtrlData = m_pExplainData = m_pHistoryData = nullptr;
   }
   CString Criterion() override { return code; }
 

@@ -13,7 +13,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "DataListViewBase.h"
@@ -101,7 +103,8 @@ class PageHost {
     const char* paths[][2] = {{"draw_name", "図面情報\\図面名"},       {"draw_num", "図面情報\\図面番号"},
                               {"draw_filename", "図面情報\\図面ファイル名"}, {"draw_soft", "図面情報\\ソフト"},
                               {"draw_scale", "図面情報\\縮尺"},         {"draw_drawer", "図面情報\\作成者"}};
-    for (auto& p : paths) El(kind, "ctrl", {{"name", p[0]}, {"data_path", p[1]}});
+    for (auto& p : paths)
+      El(El(kind, "ctrl", {{"name", p[0]}, {"data_path", p[1]}}), "history", {{"on", "enable"}, {"maxcnt", "10"}});
     CNodeOb* life = El(kind, "ctrl", {{"name", "draw_lifecycle"}});
     CNodeOb* items = El(life, "combo_data");
     for (const char* t : {"S:測量", "D:設計", "C:施工", "M:維持管理"}) El(items, "item", {}, t);
@@ -322,6 +325,41 @@ TEST_F(DrawPage, SelectionByPathReadOnlyLayoutAndTabHighlight) {
   for (UINT id : {1129u, 1242u, 1131u, 1098u, 1149u, 1184u, 1186u, 14005u, 25152u}) EXPECT_TRUE(shown(id)) << id;
   EXPECT_FALSE(page.m_edtName.GetStyle() & ES_READONLY);
   EXPECT_TRUE(page.GetDlgItem(1098)->IsWindowEnabled());
+}
+
+// History entries of the name and file name edits; the older family keeps
+// the file name's history as well.
+template <typename Page>
+std::vector<std::string> SavedHistories(const char* code) {
+  PageHost<Page> host(code);
+  CNodeOb* hist = El(host.frame.doc.GetHistoryData(), "history_data", {{"data_name", "drawings"}});
+  for (const char* name : {"draw_name", "draw_filename"}) El(hist, "history", {{"name", name}});
+  // The sheet picked its nodes when it was made: make it again.
+  host.sheet.DestroyWindow();
+  host.sheet.Create(host.frame.view, WS_CHILD | WS_VISIBLE, 0);
+  Pump();
+  std::unique_ptr<CNodeOb> d(Drawing("C:\\d\\a.p21"));
+  d->GetChild("図面ファイル名")->AddChild(CString("F.P21"), (UINT)CNodeOb::NODE_TEXT);
+  host.page.SetData(d.get());
+  for (CWnd* w : {(CWnd*)&host.page.m_edtName, (CWnd*)&host.page.m_edtFileName, (CWnd*)&host.page.m_edtDrawer}) {
+    w->SetFocus();
+    Pump();
+  }
+  host.page.SaveHistoryCandidate();
+  std::vector<std::string> out;
+  for (int i = 0; i < hist->GetChildCnt(); ++i) {
+    CNodeOb* h = hist->GetChild(i);
+    for (int j = 0; j < h->GetChildCnt(); ++j) out.push_back(Att(h, "name") + "=" + std::string(attrtest::Text(h->GetChild(j))));
+  }
+  return out;
+}
+
+TEST_F(DrawPage, HistoryIsSavedFromTheControlsThatKeepIt) {
+  auto older = SavedHistories<CDrawingPage1>("VOLTRA");
+  std::sort(older.begin(), older.end());
+  EXPECT_EQ(older, (std::vector<std::string>{"draw_filename=F.P21", "draw_name=平面図"}));
+  auto newer = SavedHistories<CDrawing16Page1>("TERRAK");
+  EXPECT_EQ(newer, (std::vector<std::string>{"draw_name=平面図"}));
 }
 
 // The data list of the drawings binder, as the frame shows it beside the
