@@ -134,11 +134,14 @@ TEST_F(DrawPage, TheFileNameIsBuiltFromTheParts) {
       {"C:\\d\\a.p21", "PL", "x", "S0PL000Z.P21"}, {"C:\\d\\a.p21", "PL", "", ""},
       {"C:\\d\\a.p21", "P", "7", ""},              {"C:\\d.x\\plain", "PL", "7", "S0PL007Z"},
   };
+  // The nodes outlive the page that is bound to them.
+  std::vector<std::unique_ptr<CNodeOb>> nodes;
   PageHost<CDrawing16Page1> host("TERRAK");
   for (const Case& c : cases) {
-    std::unique_ptr<CNodeOb> d(Drawing(c.path));
+    nodes.emplace_back(Drawing(c.path));
+    CNodeOb* d = nodes.back().get();
     CDrawing16Page1& page = host.page;
-    page.SetData(d.get());
+    page.SetData(d);
     EXPECT_EQ(Text(&page, 1149), "7");
     Choose(&page, 1129, "S:測量");
     Choose(&page, 1242, "0");
@@ -152,22 +155,23 @@ TEST_F(DrawPage, TheFileNameIsBuiltFromTheParts) {
     EXPECT_EQ(Text(&page, 1206), c.name) << c.path << c.type << c.num;
     // The name is stored in its node and the parts in its attributes.
     CNodeOb* file = d->GetChild("図面ファイル名");
-    EXPECT_EQ(ChildText(d.get(), "図面ファイル名"), c.name);
+    EXPECT_EQ(ChildText(d, "図面ファイル名"), c.name);
     EXPECT_EQ(Att(file, "ライフサイクル"), "S");
     EXPECT_EQ(Att(file, "整理番号"), "0");
     EXPECT_EQ(Att(file, "図面種類"), upper);
     EXPECT_EQ(Att(file, "改定履歴"), "Z");
-    EXPECT_EQ(ChildText(d.get(), "図面番号"), c.num);
+    EXPECT_EQ(ChildText(d, "図面番号"), c.num);
     page.SetData(nullptr);  // changes nothing
     EXPECT_EQ(Text(&page, 1206), c.name);
   }
 }
 
 TEST_F(DrawPage, BindingShowsTheStoredPartsWithoutRebuildingTheName) {
-  PageHost<CDrawingPage1> host("VOLTRA");
-  CDrawingPage1& page = host.page;
   std::unique_ptr<CNodeOb> d(
       Drawing("C:\\d\\a.p21", {{"ライフサイクル", "d"}, {"整理番号", "3"}, {"図面種類", "pl"}, {"改定履歴", "A"}}));
+  std::unique_ptr<CNodeOb> e(Drawing("C:\\d\\b.p21", {{"ライフサイクル", "X"}, {"図面種類", "PL"}}));
+  PageHost<CDrawingPage1> host("VOLTRA");
+  CDrawingPage1& page = host.page;
   d->GetChild("図面ファイル名")->AddChild(CString("STORED.P21"), (UINT)CNodeOb::NODE_TEXT);
   page.SetData(d.get());
   EXPECT_EQ(Text(&page, 1129), "D:設計");  // the prefix search ignores case
@@ -184,7 +188,6 @@ TEST_F(DrawPage, BindingShowsTheStoredPartsWithoutRebuildingTheName) {
 
   // A stored life cycle no item begins with: no selection, the stored name
   // stays until a part changes, and then no name can be built.
-  std::unique_ptr<CNodeOb> e(Drawing("C:\\d\\b.p21", {{"ライフサイクル", "X"}, {"図面種類", "PL"}}));
   e->GetChild("図面ファイル名")->AddChild(CString("KEPT.P21"), (UINT)CNodeOb::NODE_TEXT);
   page.SetData(e.get());
   EXPECT_EQ(host.page.m_cmbLifeCycle.GetCurSel(), CB_ERR);
@@ -209,8 +212,8 @@ TEST_F(DrawPage, TheDrawingKindButtonKeepsTheAddedKindOfCivilStandards) {
       {"MEKAN16", false, "PL", "", "", false},
   };
   for (const Case& c : cases) {
-    PageHost<CDrawing16Page1> host(c.code);
     std::unique_ptr<CNodeOb> d(Drawing("C:\\d\\a.p21"));
+    PageHost<CDrawing16Page1> host(c.code);
     CNodeOb* add = d->GetChild("追加図面種類");
     add->SetChildText("追加図面種類-略語", "OL");
     add->SetChildText("追加図面種類-概要", "前の図面");
@@ -248,9 +251,9 @@ TEST_F(DrawPage, TheDrawingKindButtonKeepsTheAddedKindOfCivilStandards) {
 
 TEST_F(DrawPage, ATypedWorkTypeOfACivilStandardAsksForTheDrawingKind) {
   for (int answer : {IDNO, IDYES}) {
+    std::unique_ptr<CNodeOb> d(Drawing("C:\\d\\a.p21"));
     PageHost<CDrawing16Page1> host("HARBOTERRAK");
     host.dir.Write("MastSet/contype.cfg", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<contype/>\n");
-    std::unique_ptr<CNodeOb> d(Drawing("C:\\d\\a.p21"));
     host.page.SetData(d.get());
     EXPECT_EQ(Text(&host.page, 25150), "1");
     EXPECT_EQ(Text(&host.page, 25151), "道路改良");
@@ -283,9 +286,9 @@ TEST_F(DrawPage, ATypedWorkTypeOfACivilStandardAsksForTheDrawingKind) {
 }
 
 TEST_F(DrawPage, SelectionByPathReadOnlyLayoutAndTabHighlight) {
+  std::unique_ptr<CNodeOb> d(Drawing("C:\\d\\a.p21"));
   PageHost<CDrawing16Page1> host("TERRAK");
   CDrawing16Page1& page = host.page;
-  std::unique_ptr<CNodeOb> d(Drawing("C:\\d\\a.p21"));
   page.SetData(d.get());
   CTabCtrl* tabs = host.sheet.GetTabControl();
   auto lit = [&](int i) { return (tabs->GetItemState(i, TCIS_HIGHLIGHTED) & TCIS_HIGHLIGHTED) != 0; };
@@ -331,6 +334,7 @@ TEST_F(DrawPage, SelectionByPathReadOnlyLayoutAndTabHighlight) {
 // the file name's history as well.
 template <typename Page>
 std::vector<std::string> SavedHistories(const char* code) {
+  std::unique_ptr<CNodeOb> d(Drawing("C:\\d\\a.p21"));
   PageHost<Page> host(code);
   CNodeOb* hist = El(host.frame.doc.GetHistoryData(), "history_data", {{"data_name", "drawings"}});
   for (const char* name : {"draw_name", "draw_filename"}) El(hist, "history", {{"name", name}});
@@ -338,7 +342,6 @@ std::vector<std::string> SavedHistories(const char* code) {
   host.sheet.DestroyWindow();
   host.sheet.Create(host.frame.view, WS_CHILD | WS_VISIBLE, 0);
   Pump();
-  std::unique_ptr<CNodeOb> d(Drawing("C:\\d\\a.p21"));
   d->GetChild("図面ファイル名")->AddChild(CString("F.P21"), (UINT)CNodeOb::NODE_TEXT);
   host.page.SetData(d.get());
   for (CWnd* w : {(CWnd*)&host.page.m_edtName, (CWnd*)&host.page.m_edtFileName, (CWnd*)&host.page.m_edtDrawer}) {
@@ -371,13 +374,6 @@ class CShownList : public CDataListViewBase {
 };
 
 TEST_F(DrawPage, ATypedNameShowsAtOnceInTheSelectedRowOfTheShownList) {
-  PageHost<CDrawingPage1> host("VOLTRA");
-  CNodeOb* lists = El(nullptr, "list_data");
-  CNodeOb* setting = El(lists, "list", {{"data_name", "drawings"}});
-  CNodeOb* cols = El(setting, "column");
-  El(cols, "c", {{"no", "0"}, {"name", "No"}, {"data_path", ""}, {"data_name", "number"}, {"width", "40"}});
-  El(cols, "c", {{"no", "1"}, {"name", "図面名"}, {"data_path", "図面情報\\図面名"}, {"data_name", "title"}, {"width", "120"}});
-  host.frame.doc.SetListData(lists);
   std::unique_ptr<CNodeOb> binder(El(nullptr, "発注図面", {{"data_name", "drawings"}, {"item_type", "binder"}}));
   CNodeOb* recs[2];
   for (int i = 0; i < 2; ++i) {
@@ -385,6 +381,13 @@ TEST_F(DrawPage, ATypedNameShowsAtOnceInTheSelectedRowOfTheShownList) {
     recs[i]->AddAtt("item_type", "file");
     recs[i]->AddAtt("no", i ? "2" : "1");
   }
+  PageHost<CDrawingPage1> host("VOLTRA");
+  CNodeOb* lists = El(nullptr, "list_data");
+  CNodeOb* setting = El(lists, "list", {{"data_name", "drawings"}});
+  CNodeOb* cols = El(setting, "column");
+  El(cols, "c", {{"no", "0"}, {"name", "No"}, {"data_path", ""}, {"data_name", "number"}, {"width", "40"}});
+  El(cols, "c", {{"no", "1"}, {"name", "図面名"}, {"data_path", "図面情報\\図面名"}, {"data_name", "title"}, {"width", "120"}});
+  host.frame.doc.SetListData(lists);
   auto* list = new CShownList;
   list->SetDataName("drawings");
   host.frame.doc.AddView(list);
@@ -405,6 +408,8 @@ TEST_F(DrawPage, ATypedNameShowsAtOnceInTheSelectedRowOfTheShownList) {
   EXPECT_EQ(ChildText(recs[1], "図面名"), "B平面図");
   EXPECT_EQ(std::string(rows->GetItemText(1, 1)), "B平面図");
   EXPECT_EQ(std::string(rows->GetItemText(0, 1)), "平面図");
+  // The list's rows point into the binder: the list goes first.
+  list->DestroyWindow();
 }
 
 }  // namespace
