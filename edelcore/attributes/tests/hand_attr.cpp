@@ -2,13 +2,21 @@
 // the civil works standard, over a drawing node, with small drawing kind and
 // work type lists of our own, for trying the page and its dialogs by hand:
 //
-//   edelattributes_hand [--readonly]
+//   edelattributes_hand [--readonly] [--options] [--link] [--coninfo]
+//
+// --options opens the default value page in the settings dialog, --link the
+// meeting record link dialog over a small binder, --coninfo the
+// construction information sheet.
 #include <afxwin.h>
 
 #include <cstring>
 #include <memory>
 
+#include "ConInfoSheet.h"
 #include "DrawingPage1.h"
+#include "MeetLinkDlg.h"
+#include "MeetOptionDlg.h"
+#include "widgets/SettingsDialog.h"
 #include "SheetBases.h"
 #include "docframe.h"
 
@@ -94,6 +102,36 @@ BOOL CHandApp::InitInstance() {
   if (m_lpCmdLine && std::strstr(m_lpCmdLine, "--readonly")) page->ReadOnlyCon(1);
   frame->ShowWindow(SW_SHOW);
   frame->UpdateWindow();
+  if (m_lpCmdLine && std::strstr(m_lpCmdLine, "--options")) {
+    CNodeOb* items = El(El(etc, "ctrl", {{"name", "maker"}}), "combo_data");
+    for (const char* t : {"受注者", "発注者"}) El(items, "item", {}, t);
+    doc->options["MeetMaker"] = "受注者";
+    doc->options["DrawsDrawer"] = "山田太郎";
+    CSettingsDialog dlg;
+    dlg.AddPage(RUNTIME_CLASS(CMeet16Op), "既定値の設定", CMeet16Op::IDD);
+    dlg.DoModal();
+  }
+  if (m_lpCmdLine && std::strstr(m_lpCmdLine, "--link")) {
+    CNodeOb* binder = El(nullptr, "打合せ簿");
+    const char* names[] = {"工程打合せ", "材料承認", "立会確認", "段階確認"};
+    CNodeOb* recs[4];
+    for (int i = 0; i < 4; ++i) {
+      CString no, folder;
+      no.Format("%d", i + 1);
+      folder.Format("MEET%04d", i + 1);
+      recs[i] = El(binder, "打合せ簿情報", {{"folder_name", folder}, {"no", no}});
+      El(recs[i], "打合せ簿名称", {}, names[i]);
+      El(recs[i], "シリアル番号");
+    }
+    recs[2]->GetChild("シリアル番号")->AddAtt("上位打合せ簿シリアル番号", "MEET0002");
+    CMeetSelectDlg dlg(recs[0], CMeetSelectDlg::kUpper);
+    dlg.DoModal();
+    delete binder;
+  }
+  if (m_lpCmdLine && std::strstr(m_lpCmdLine, "--coninfo")) {
+    CConInfoSheet info;
+    info.DoModal();
+  }
   return TRUE;
 }
 
