@@ -256,7 +256,10 @@ void CConTypeSelectDlg::ArrangeControls() {
   auto place = [this](int id, int x, int y, int w, int hh) { GetDlgItem(id)->MoveWindow(x, y, w, hh, FALSE); };
   place(IDC_LIST_RADIO, 10, h + 10, W - 20, bh);
   place(IDC_LABEL_GROUP, 10, h + bh + 15, 70, bh);
-  place(IDC_GROUP, 90, h + bh + 10, W - 100, 13);
+  // A drop-down list keeps its own field height (the 13 pixels are its list).
+  CRect rcGroup;
+  GetDlgItem(IDC_GROUP)->GetWindowRect(&rcGroup);
+  place(IDC_GROUP, 90, h + bh + 10, W - 100, rcGroup.Height() > 13 ? rcGroup.Height() : 13);
   place(IDC_LIST, 10, h + 2 * bh + 20, W - 20, H - 6 * bh - h - 50);
   place(IDC_OTHER_RADIO, 10, H - 4 * bh - 20, W - 20, bh);
   place(IDC_LABEL_NUM, 10, H - 3 * bh - 20, 50, bh);

@@ -26,15 +26,51 @@ class StdDoc : public CBaseDoc {
     m_bAutoDelete = FALSE;
     m_pCtrlData = El(nullptr, "ctrl_list");
     m_pExplainData = El(nullptr, "explain_list");
+    m_pHistoryData = El(nullptr, "history_list");
     El(m_pCtrlData, "ctrl_data", {{"data_name", "etc"}});
     El(m_pExplainData, "explain_data", {{"data_name", "etc"}});
   }
+  // The data lists' settings (owned).
+  void SetListData(CNodeOb* p) {
+    delete m_pListData;
+    m_pListData = p;
+  }
   ~StdDoc() override {
+    delete m_pListData;
+    m_pListData = nullptr;
     delete m_pCtrlData;
     delete m_pExplainData;
-    m_pCtrlData = m_pExplainData = nullptr;
+    delete m_pHistoryData;
+    m_pCtrlData = m_pExplainData = m_pHistoryData = nullptr;
   }
   CString Criterion() override { return code; }
+
+  // The default value options, by their getters' names without "Get".
+  CMapStringToString options;
+  int enable = 1;
+  CString Opt(const char* key) {
+    CString s;
+    options.Lookup(key, s);
+    return s;
+  }
+  int GetMeetOpEnable() override { return enable; }
+  void SetMeetOpEnable(int n) override { enable = n; }
+#define ATTRTEST_OPTION(name, setter)                   \
+  CString Get##name() override { return Opt(#name); }   \
+  void setter(CString s) override { options[#name] = s; }
+  ATTRTEST_OPTION(MeetMaker, SetMeetMaker)
+  ATTRTEST_OPTION(MeetSubmit, SetMeetSubmit)
+  ATTRTEST_OPTION(MeetType, SetMeetType)
+  ATTRTEST_OPTION(OthrsType, SetOthrsType)
+  ATTRTEST_OPTION(DrawsDrawer, SetDrawsDrawer)
+  ATTRTEST_OPTION(DrawsScale, SetDrawsScale)
+  ATTRTEST_OPTION(DrawfDrawer, SetDrawfDrawer)
+  ATTRTEST_OPTION(DrawfScale, SetDrawfScale)
+  ATTRTEST_OPTION(DrawsConKindNum, SetDrawsConKindNum)
+  ATTRTEST_OPTION(DrawsConKind, SetDrarsConKind)
+  ATTRTEST_OPTION(DrawfConKindNum, SetDrawfConKindNum)
+  ATTRTEST_OPTION(DrawfConKind, SetDrawfConKind)
+#undef ATTRTEST_OPTION
 };
 
 class PlainView : public CView {

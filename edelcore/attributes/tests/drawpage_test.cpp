@@ -8,13 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <string>
 
+#include "DataListViewBase.h"
 #include "DrawingPage1.h"
 #include "SheetBases.h"
 #include "docframe.h"
@@ -99,7 +103,8 @@ class PageHost {
     const char* paths[][2] = {{"draw_name", "図面情報\\図面名"},       {"draw_num", "図面情報\\図面番号"},
                               {"draw_filename", "図面情報\\図面ファイル名"}, {"draw_soft", "図面情報\\ソフト"},
                               {"draw_scale", "図面情報\\縮尺"},         {"draw_drawer", "図面情報\\作成者"}};
-    for (auto& p : paths) El(kind, "ctrl", {{"name", p[0]}, {"data_path", p[1]}});
+    for (auto& p : paths)
+      El(El(kind, "ctrl", {{"name", p[0]}, {"data_path", p[1]}}), "history", {{"on", "enable"}, {"maxcnt", "10"}});
     CNodeOb* life = El(kind, "ctrl", {{"name", "draw_lifecycle"}});
     CNodeOb* items = El(life, "combo_data");
     for (const char* t : {"S:測量", "D:設計", "C:施工", "M:維持管理"}) El(items, "item", {}, t);
@@ -129,11 +134,14 @@ TEST_F(DrawPage, TheFileNameIsBuiltFromTheParts) {
       {"C:\\d\\a.p21", "PL", "x", "S0PL000Z.P21"}, {"C:\\d\\a.p21", "PL", "", ""},
       {"C:\\d\\a.p21", "P", "7", ""},              {"C:\\d.x\\plain", "PL", "7", "S0PL007Z"},
   };
+  // The nodes outlive the page that is bound to them.
+  std::vector<std::unique_ptr<CNodeOb>> nodes;
   PageHost<CDrawing16Page1> host("TERRAK");
   for (const Case& c : cases) {
-    std::unique_ptr<CNodeOb> d(Drawing(c.path));
+    nodes.emplace_back(Drawing(c.path));
+    CNodeOb* d = nodes.back().get();
     CDrawing16Page1& page = host.page;
-    page.SetData(d.get());
+    page.SetData(d);
     EXPECT_EQ(Text(&page, 1149), "7");
     Choose(&page, 1129, "S:測量");
     Choose(&page, 1242, "0");
@@ -147,22 +155,23 @@ TEST_F(DrawPage, TheFileNameIsBuiltFromTheParts) {
     EXPECT_EQ(Text(&page, 1206), c.name) << c.path << c.type << c.num;
     // The name is stored in its node and the parts in its attributes.
     CNodeOb* file = d->GetChild("図面ファイル名");
-    EXPECT_EQ(ChildText(d.get(), "図面ファイル名"), c.name);
+    EXPECT_EQ(ChildText(d, "図面ファイル名"), c.name);
     EXPECT_EQ(Att(file, "ライフサイクル"), "S");
     EXPECT_EQ(Att(file, "整理番号"), "0");
     EXPECT_EQ(Att(file, "図面種類"), upper);
     EXPECT_EQ(Att(file, "改定履歴"), "Z");
-    EXPECT_EQ(ChildText(d.get(), "図面番号"), c.num);
+    EXPECT_EQ(ChildText(d, "図面番号"), c.num);
     page.SetData(nullptr);  // changes nothing
     EXPECT_EQ(Text(&page, 1206), c.name);
   }
 }
 
 TEST_F(DrawPage, BindingShowsTheStoredPartsWithoutRebuildingTheName) {
-  PageHost<CDrawingPage1> host("VOLTRA");
-  CDrawingPage1& page = host.page;
   std::unique_ptr<CNodeOb> d(
       Drawing("C:\\d\\a.p21", {{"ライフサイクル", "d"}, {"整理番号", "3"}, {"図面種類", "pl"}, {"改定履歴", "A"}}));
+  std::unique_ptr<CNodeOb> e(Drawing("C:\\d\\b.p21", {{"ライフサイクル", "X"}, {"図面種類", "PL"}}));
+  PageHost<CDrawingPage1> host("VOLTRA");
+  CDrawingPage1& page = host.page;
   d->GetChild("図面ファイル名")->AddChild(CString("STORED.P21"), (UINT)CNodeOb::NODE_TEXT);
   page.SetData(d.get());
   EXPECT_EQ(Text(&page, 1129), "D:設計");  // the prefix search ignores case
@@ -179,7 +188,6 @@ TEST_F(DrawPage, BindingShowsTheStoredPartsWithoutRebuildingTheName) {
 
   // A stored life cycle no item begins with: no selection, the stored name
   // stays until a part changes, and then no name can be built.
-  std::unique_ptr<CNodeOb> e(Drawing("C:\\d\\b.p21", {{"ライフサイクル", "X"}, {"図面種類", "PL"}}));
   e->GetChild("図面ファイル名")->AddChild(CString("KEPT.P21"), (UINT)CNodeOb::NODE_TEXT);
   page.SetData(e.get());
   EXPECT_EQ(host.page.m_cmbLifeCycle.GetCurSel(), CB_ERR);
@@ -204,8 +212,8 @@ TEST_F(DrawPage, TheDrawingKindButtonKeepsTheAddedKindOfCivilStandards) {
       {"MEKAN16", false, "PL", "", "", false},
   };
   for (const Case& c : cases) {
-    PageHost<CDrawing16Page1> host(c.code);
     std::unique_ptr<CNodeOb> d(Drawing("C:\\d\\a.p21"));
+    PageHost<CDrawing16Page1> host(c.code);
     CNodeOb* add = d->GetChild("追加図面種類");
     add->SetChildText("追加図面種類-略語", "OL");
     add->SetChildText("追加図面種類-概要", "前の図面");
@@ -243,9 +251,9 @@ TEST_F(DrawPage, TheDrawingKindButtonKeepsTheAddedKindOfCivilStandards) {
 
 TEST_F(DrawPage, ATypedWorkTypeOfACivilStandardAsksForTheDrawingKind) {
   for (int answer : {IDNO, IDYES}) {
+    std::unique_ptr<CNodeOb> d(Drawing("C:\\d\\a.p21"));
     PageHost<CDrawing16Page1> host("HARBOTERRAK");
     host.dir.Write("MastSet/contype.cfg", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<contype/>\n");
-    std::unique_ptr<CNodeOb> d(Drawing("C:\\d\\a.p21"));
     host.page.SetData(d.get());
     EXPECT_EQ(Text(&host.page, 25150), "1");
     EXPECT_EQ(Text(&host.page, 25151), "道路改良");
@@ -278,15 +286,24 @@ TEST_F(DrawPage, ATypedWorkTypeOfACivilStandardAsksForTheDrawingKind) {
 }
 
 TEST_F(DrawPage, SelectionByPathReadOnlyLayoutAndTabHighlight) {
+  std::unique_ptr<CNodeOb> d(Drawing("C:\\d\\a.p21"));
   PageHost<CDrawing16Page1> host("TERRAK");
   CDrawing16Page1& page = host.page;
-  std::unique_ptr<CNodeOb> d(Drawing("C:\\d\\a.p21"));
   page.SetData(d.get());
   CTabCtrl* tabs = host.sheet.GetTabControl();
   auto lit = [&](int i) { return (tabs->GetItemState(i, TCIS_HIGHLIGHTED) & TCIS_HIGHLIGHTED) != 0; };
+  // The active page's tab is painted highlighted.
+  auto tabColour = [&](int i) {
+    CRect r;
+    tabs->GetItemRect(i, &r);
+    QImage shot = Q(tabs)->grab().toImage();
+    return shot.pixel(r.left + 3, r.top + r.Height() / 2);
+  };
   EXPECT_TRUE(lit(0));
+  const QRgb lighted = tabColour(0);
   host.sheet.SetActivePage(1);
   EXPECT_FALSE(lit(0));
+  EXPECT_NE(tabColour(1), lighted);  // selected as well, not highlighted
 
   EXPECT_EQ(page.SelectEditCtrl("図面情報\\無い", -1), 0);
   EXPECT_EQ(host.sheet.GetActiveIndex(), 1);
@@ -311,6 +328,88 @@ TEST_F(DrawPage, SelectionByPathReadOnlyLayoutAndTabHighlight) {
   for (UINT id : {1129u, 1242u, 1131u, 1098u, 1149u, 1184u, 1186u, 14005u, 25152u}) EXPECT_TRUE(shown(id)) << id;
   EXPECT_FALSE(page.m_edtName.GetStyle() & ES_READONLY);
   EXPECT_TRUE(page.GetDlgItem(1098)->IsWindowEnabled());
+}
+
+// History entries of the name and file name edits; the older family keeps
+// the file name's history as well.
+template <typename Page>
+std::vector<std::string> SavedHistories(const char* code) {
+  std::unique_ptr<CNodeOb> d(Drawing("C:\\d\\a.p21"));
+  PageHost<Page> host(code);
+  CNodeOb* hist = El(host.frame.doc.GetHistoryData(), "history_data", {{"data_name", "drawings"}});
+  for (const char* name : {"draw_name", "draw_filename"}) El(hist, "history", {{"name", name}});
+  // The sheet picked its nodes when it was made: make it again.
+  host.sheet.DestroyWindow();
+  host.sheet.Create(host.frame.view, WS_CHILD | WS_VISIBLE, 0);
+  Pump();
+  d->GetChild("図面ファイル名")->AddChild(CString("F.P21"), (UINT)CNodeOb::NODE_TEXT);
+  host.page.SetData(d.get());
+  for (CWnd* w : {(CWnd*)&host.page.m_edtName, (CWnd*)&host.page.m_edtFileName, (CWnd*)&host.page.m_edtDrawer}) {
+    w->SetFocus();
+    Pump();
+  }
+  host.page.SaveHistoryCandidate();
+  std::vector<std::string> out;
+  for (int i = 0; i < hist->GetChildCnt(); ++i) {
+    CNodeOb* h = hist->GetChild(i);
+    for (int j = 0; j < h->GetChildCnt(); ++j) out.push_back(Att(h, "name") + "=" + std::string(attrtest::Text(h->GetChild(j))));
+  }
+  return out;
+}
+
+TEST_F(DrawPage, HistoryIsSavedFromTheControlsThatKeepIt) {
+  auto older = SavedHistories<CDrawingPage1>("VOLTRA");
+  std::sort(older.begin(), older.end());
+  EXPECT_EQ(older, (std::vector<std::string>{"draw_filename=F.P21", "draw_name=平面図"}));
+  auto newer = SavedHistories<CDrawing16Page1>("TERRAK");
+  EXPECT_EQ(newer, (std::vector<std::string>{"draw_name=平面図"}));
+}
+
+// The data list of the drawings binder, as the frame shows it beside the
+// sheet.
+class CShownList : public CDataListViewBase {
+ public:
+  using CDataListViewBase::OnInitialUpdate;
+  using CDataListViewBase::OnUpdate;
+};
+
+TEST_F(DrawPage, ATypedNameShowsAtOnceInTheSelectedRowOfTheShownList) {
+  std::unique_ptr<CNodeOb> binder(El(nullptr, "発注図面", {{"data_name", "drawings"}, {"item_type", "binder"}}));
+  CNodeOb* recs[2];
+  for (int i = 0; i < 2; ++i) {
+    recs[i] = binder->AddChild(Drawing("C:\\d\\a.p21"));
+    recs[i]->AddAtt("item_type", "file");
+    recs[i]->AddAtt("no", i ? "2" : "1");
+  }
+  PageHost<CDrawingPage1> host("VOLTRA");
+  CNodeOb* lists = El(nullptr, "list_data");
+  CNodeOb* setting = El(lists, "list", {{"data_name", "drawings"}});
+  CNodeOb* cols = El(setting, "column");
+  El(cols, "c", {{"no", "0"}, {"name", "No"}, {"data_path", ""}, {"data_name", "number"}, {"width", "40"}});
+  El(cols, "c", {{"no", "1"}, {"name", "図面名"}, {"data_path", "図面情報\\図面名"}, {"data_name", "title"}, {"width", "120"}});
+  host.frame.doc.SetListData(lists);
+  auto* list = new CShownList;
+  list->SetDataName("drawings");
+  host.frame.doc.AddView(list);
+  ASSERT_TRUE(list->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 420, 600, 600), host.frame.frame,
+                           AFX_IDW_PANE_FIRST + 1, nullptr));
+  list->OnInitialUpdate();
+  list->OnUpdate(nullptr, HINT_DLV_START, nullptr);
+  list->InitViewListData(binder.get());
+  // The list's timer fills the later columns.
+  for (DWORD end = ::GetTickCount() + 300; ::GetTickCount() < end;) Pump();
+  CListCtrl* rows = list->GetListCtrl();
+  ASSERT_EQ(rows->GetItemCount(), 2);
+  EXPECT_EQ(std::string(rows->GetItemText(1, 1)), "平面図");
+  rows->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+
+  host.page.SetData(recs[1]);
+  Type(&host.page.m_edtName, "B");
+  EXPECT_EQ(ChildText(recs[1], "図面名"), "B平面図");
+  EXPECT_EQ(std::string(rows->GetItemText(1, 1)), "B平面図");
+  EXPECT_EQ(std::string(rows->GetItemText(0, 1)), "平面図");
+  // The list's rows point into the binder: the list goes first.
+  list->DestroyWindow();
 }
 
 }  // namespace

@@ -147,6 +147,67 @@ TEST_F(DrawKind, ANameWithOneAbbreviationIsChosenOneWithTwoIsNot) {
   EXPECT_EQ(size, 44u);
 }
 
+TEST_F(DrawKind, SizingSplitsTheListsAtTheMiddle) {
+  DocFrame frame("MEKAN16");
+  AfxTestHook hook;
+  hook.AnswerDialog(CDrawTypeSelDlg::IDD, [&](CDialog* dlg) {
+    dlg->SetWindowPos(nullptr, 0, 0, 900, 600, SWP_NOMOVE | SWP_NOZORDER);
+    CRect client, left, right, label;
+    dlg->GetClientRect(&client);
+    auto rectOf = [dlg](UINT id) {
+      CRect r;
+      dlg->GetDlgItem(id)->GetWindowRect(&r);
+      dlg->ScreenToClient(&r);
+      return r;
+    };
+    left = rectOf(1182), right = rectOf(1100), label = rectOf(25188);
+    const int W = client.Width(), L = left.left;
+    EXPECT_EQ(left.right, W / 2 - L / 2);
+    EXPECT_EQ(right.left, W / 2 + L / 2);
+    EXPECT_EQ(label.left, right.left);
+    EXPECT_EQ(label.right, right.right);
+    // The lists take the height the dialog gained, the kind edit moves down.
+    EXPECT_GT(left.Height(), 200);
+    EXPECT_GT(rectOf(1183).top, left.bottom);
+    return IDCANCEL;
+  });
+  CDrawTypeSelDlg kind;
+  kind.DoModal();
+}
+
+TEST_F(DrawKind, OddFilesGiveWhatTheirLinesHold) {
+  struct Case {
+    const char* what;
+    const char* csv;
+    std::vector<std::string> standards, designs, names;
+    const char* kind;  // after choosing the first of each
+  } cases[] = {
+      {"empty file", "", {}, {}, {}, ""},
+      {"one field", "A\r\nA\r\n", {"A"}, {}, {}, ""},
+      {"quotes are text", "\"A\",B,C,D\r\n", {"\"A\""}, {"B"}, {"C"}, "D"},
+      {"deeper levels", "A,B,C,D,E,F\r\n", {"A"}, {"B"}, {"C"}, "D"},
+      {"no line end", "A,B,C,D", {"A"}, {"B"}, {"C"}, "D"},
+      {"trailing commas", "A,B,C,D,,\r\n", {"A"}, {"B"}, {"C"}, "D"},
+  };
+  for (const Case& c : cases) {
+    dir.Write("DRAW.CSV", c.csv);
+    DocFrame frame("MEKAN16");
+    AfxTestHook hook;
+    hook.AnswerDialog(CDrawTypeSelDlg::IDD, [&](CDialog* dlg) {
+      EXPECT_EQ(Items(dlg, 1248), c.standards) << c.what;
+      Choose(dlg, 1182, 0, false);
+      EXPECT_EQ(Items(dlg, 1182), c.designs) << c.what;
+      EXPECT_EQ(Items(dlg, 1100), c.names) << c.what;
+      Choose(dlg, 1100, 0, false);
+      return AfxTestHook::Click(dlg, IDOK);
+    });
+    CDrawTypeSelDlg kind;
+    EXPECT_EQ(kind.DoModal(), IDOK) << c.what;
+    EXPECT_EQ(kind.GetDrawValue(), CString(c.kind)) << c.what;
+    EXPECT_TRUE(Messages(hook).empty()) << c.what;
+  }
+}
+
 TEST_F(DrawKind, WithoutTheFileTheDialogSaysSoAndIsCancelled) {
   std::remove((dir.path + "/DRAW.CSV").c_str());
   DocFrame frame("MEKAN16");
@@ -333,6 +394,65 @@ TEST_F(WorkType, PresetsOpenTheirModeAndSelectTheirRow) {
     dlg.SetConTypeTarget(c.target);
     dlg.DoModal();
   }
+}
+
+TEST_F(WorkType, BrokenListsLeaveOnlyTheOtherMode) {
+  struct Case {
+    const char* what;
+    const char* cfg;
+    std::vector<std::string> groups;
+  } cases[] = {
+      {"not XML", "対象工種の一覧\n", {}},
+      {"empty", "", {}},
+      {"cut off", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<contype><対象工種一覧 criterion=\"土木\" internalname=\"TERRAK\"><t No=", {}},
+      {"other elements", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<contype><group criterion=\"土木\" internalname=\"TERRAK\"/></contype>", {}},
+      {"no internal name", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<contype><対象工種一覧 criterion=\"土木\"><t No=\"1\" 対象工種=\"道\" 入力数値=\"1\"/></対象工種一覧></contype>", {"土木"}},
+  };
+  for (const Case& c : cases) {
+    dir.Write("MastSet/contype.cfg", c.cfg);
+    DocFrame frame("TERRAK");
+    AfxTestHook hook;
+    hook.AnswerDialog(CConTypeSelectDlg::IDD, [&](CDialog* dlg) {
+      EXPECT_EQ(Items(dlg, 25216), c.groups) << c.what;
+      EXPECT_EQ(static_cast<CListCtrl*>(dlg->GetDlgItem(25174))->GetItemCount(), 0) << c.what;
+      AfxTestHook::Click(dlg, 25176);
+      AfxTestHook::SetText(dlg, 25158, "300");
+      AfxTestHook::SetText(dlg, 25159, "独自");
+      return AfxTestHook::Click(dlg, IDOK);
+    });
+    CConTypeSelectDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK) << c.what;
+    EXPECT_EQ(dlg.GetConTypeNum(), CString("300")) << c.what;
+    EXPECT_TRUE(Messages(hook).empty()) << c.what;
+  }
+}
+
+TEST_F(WorkType, ADocumentWithoutStandardListsNoGroupAndTheLayoutFollowsTheSize) {
+  DocFrame frame("");
+  AfxTestHook hook;
+  hook.AnswerDialog(CConTypeSelectDlg::IDD, [&](CDialog* dlg) {
+    EXPECT_TRUE(Items(dlg, 25216).empty());
+    dlg->SetWindowPos(nullptr, 0, 0, 600, 640, SWP_NOMOVE | SWP_NOZORDER);
+    CRect client, ok, list, cancel;
+    dlg->GetClientRect(&client);
+    auto rectOf = [dlg](UINT id) {
+      CRect r;
+      dlg->GetDlgItem(id)->GetWindowRect(&r);
+      dlg->ScreenToClient(&r);
+      return r;
+    };
+    ok = rectOf(IDOK), list = rectOf(25174), cancel = rectOf(IDCANCEL);
+    const int W = client.Width(), H = client.Height();
+    EXPECT_EQ(cancel.left, W - ok.Width() - 20);
+    EXPECT_EQ(ok.left, W - 2 * ok.Width() - 30);
+    EXPECT_EQ(ok.top, H - ok.Height() - 10);
+    EXPECT_EQ(list.left, 10);
+    EXPECT_EQ(list.Width(), W - 20);
+    EXPECT_EQ(rectOf(25176).top, H - 4 * ok.Height() - 20);
+    return IDCANCEL;
+  });
+  CConTypeSelectDlg dlg;
+  dlg.DoModal();
 }
 
 TEST_F(WorkType, WithoutTheFileOnlyTheOtherModeIsLeftAndNarrowColumnsAreNotRestored) {
