@@ -227,14 +227,24 @@ void CChangeViewWnd::ShowColumn() {
 void CChangeViewWnd::RememberSize() {
   for (CChangeViewWnd* pSub : m_pSubDivision)
     if (pSub) pSub->RememberSize();
+  // The ideal sizes: what the user dragged the bars to, whatever room the
+  // window has now.
   if (m_nOrientation == 1) {
     if (m_nHiddenCol != -1) return;
-    GetColumnInfo(0, m_nSize[0], m_nMinSize[0]);
-    GetColumnInfo(1, m_nSize[1], m_nMinSize[1]);
+    for (int nSide = 0; nSide < 2; ++nSide) {
+      m_nSize[nSide] = m_cols[nSide].nIdealSize;
+      m_nMinSize[nSide] = m_cols[nSide].nMinSize;
+    }
   } else {
     // With a row hidden only the row still in its place is read.
-    if (m_nHiddenRow != 0) GetRowInfo(0, m_nSize[0], m_nMinSize[0]);
-    if (m_nHiddenRow == -1) GetRowInfo(1, m_nSize[1], m_nMinSize[1]);
+    if (m_nHiddenRow != 0) {
+      m_nSize[0] = m_rows[0].nIdealSize;
+      m_nMinSize[0] = m_rows[0].nMinSize;
+    }
+    if (m_nHiddenRow == -1) {
+      m_nSize[1] = m_rows[1].nIdealSize;
+      m_nMinSize[1] = m_rows[1].nMinSize;
+    }
   }
 }
 

@@ -141,8 +141,15 @@ void CUtilityView::SelectTab(CString strTitle) {
 }
 
 CString CUtilityView::GetActiveTabText() {
-  CPropertyPage* pPage = m_sheet.GetActivePage();
-  return pPage ? pPage->GetCaption() : CString();
+  CTabCtrl* pTab = m_sheet.m_hWnd ? m_sheet.GetTabControl() : nullptr;
+  int nIndex = m_sheet.GetActiveIndex();
+  if (!pTab || nIndex < 0) return CString();
+  char szText[256] = {};
+  TCITEM item = {};
+  item.mask = TCIF_TEXT;
+  item.pszText = szText;
+  item.cchTextMax = 255;
+  return pTab->GetItem(nIndex, &item) ? CString(szText) : CString();
 }
 
 void CUtilityView::ShowFallOnList(CDrawFallOnList* p1, CDrawFallOnList* p2, CDrawFallOnList* p3, CDrawFallOnList* p4,
