@@ -25,6 +25,8 @@
 #include "NodeOb.h"
 #include "TestModule.h"
 #include "UtilityView.h"
+#include "shell/shell.h"
+#include "widgets/ExcuteAndWait.h"
 
 namespace {
 
@@ -486,4 +488,150 @@ TEST_F(SplitTest, SidesSwitchHideAndShow) {
   EXPECT_EQ(nullptr, p->GetViewPtr(0, 3));
   EXPECT_EQ(0, p->HideView(5, 5));
   EXPECT_EQ(0, p->ShowView(0, 0, nullptr));
+}
+
+// ---- Commands ----------------------------------------------------------------------------
+
+namespace {
+struct UpdateState {
+  BOOL enabled;
+  int check;
+};
+UpdateState Update(CFrameWnd* pFrame, UINT nID) {
+  CCmdUI ui;
+  ui.m_nID = nID;
+  ui.DoUpdate(pFrame, FALSE);
+  return {ui.m_bEnabled, ui.m_nCheck};
+}
+}  // namespace
+
+TEST_F(FrameLayoutTest, CommandsFollowTheActiveViewAndTheReadOnlyState) {
+  ASSERT_NE(nullptr, Open());
+  auto* pList = frame_->GetDataListView("plan");
+  auto* pInput = dynamic_cast<CTestInputView*>(frame_->GetInputView("plan"));
+  auto* pOrg = dynamic_cast<CTestOrgFileView*>(frame_->GetOrgFileView("plan"));
+  ASSERT_TRUE(pList && pInput && pOrg);
+  pOrg->canUp = 1;
+  pInput->canFileListSet = 1;
+  enum View { kList, kOrg02, kOrg16, kInput };
+  struct Case {
+    const char* what;
+    View view;
+    int readOnly;
+    UINT id;
+    BOOL enabled;
+  };
+  const Case cases[] = {
+      {"new from form, list", kList, 0, 32826, TRUE},
+      {"new from form, list, read-only", kList, 1, 32826, FALSE},
+      {"new from form, older original files", kOrg02, 0, 32826, TRUE},
+      {"new from form, newer original files", kOrg16, 0, 32826, FALSE},
+      {"new from form, input view", kInput, 0, 32826, FALSE},
+      {"new file, newer original files", kOrg16, 0, 32844, FALSE},
+      {"move to top, original files", kOrg16, 0, 32868, TRUE},
+      {"move down, original files", kOrg16, 0, 32870, FALSE},
+      {"move to top, empty list", kList, 0, 32868, FALSE},
+      {"file order, original files ask their input view", kOrg02, 0, 32805, TRUE},
+      {"file order, input view", kInput, 0, 32805, FALSE},
+      {"delete title, original files", kOrg02, 0, 32774, FALSE},
+      {"open file, input view answers 0", kInput, 0, 32783, FALSE},
+      {"add folder, read-only", kList, 1, 32903, FALSE},
+      {"import, read-only", kList, 1, 32895, FALSE},
+  };
+  for (const Case& c : cases) {
+    CView* pView = c.view == kList ? static_cast<CView*>(pList) : c.view == kInput ? static_cast<CView*>(pInput) : pOrg;
+    pOrg->family16 = c.view == kOrg16;
+    doc_->SetReadOnlyFlag(c.readOnly);
+    frame_->SetActiveView(pView);
+    EXPECT_EQ(c.enabled, Update(frame_, c.id).enabled) << c.what;
+  }
+  doc_->SetReadOnlyFlag(0);
+  // The move commands go to the original-file view directly, whatever its
+  // family; the file order goes to its input view.
+  frame_->SetActiveView(pOrg);
+  frame_->SendMessage(WM_COMMAND, 32868);
+  frame_->SendMessage(WM_COMMAND, 32871);
+  EXPECT_EQ((std::vector<std::string>{"UpMoveTop", "DownMoveEnd"}), pOrg->calls);
+  pInput->received.clear();
+  frame_->SendMessage(WM_COMMAND, 32805);
+  EXPECT_EQ(std::vector<UINT>{WM_FRAME_FILELISTSET}, pInput->received);
+
+  // The large tool bar switch: its check mark, and the captions go.
+  EXPECT_EQ(1, Update(frame_, 32875).check);
+  frame_->SendMessage(WM_COMMAND, 32875);
+  EXPECT_EQ(0, Update(frame_, 32875).check);
+  EXPECT_FALSE(frame_->GetToolBar().HasText());
+  frame_->SendMessage(WM_COMMAND, 32875);
+  EXPECT_TRUE(frame_->GetToolBar().HasText());
+}
+
+TEST_F(FrameLayoutTest, FilesOpenOnlyWhenTheyExistAndWouldNotRun) {
+  ASSERT_NE(nullptr, Open());
+  AfxTestHook hook;
+  std::vector<std::string> opened;
+  shell::SetOpenRecorder([&](const std::string&, const std::string& target) { opened.push_back(target); });
+  WriteBytes(dir_ + "/report.doc", "text");
+  WriteBytes(dir_ + "/tool.sh", "echo");
+  WriteBytes(dir_ + "/plain", "#!/bin/sh\necho\n");
+  WriteBytes(dir_ + "/prog.bin", "x");
+  Shell("chmod +x '" + dir_ + "/prog.bin'");
+  struct Case {
+    const char* name;
+    bool opens;
+    const char* message;  // start of the message shown, "" for none
+  };
+  const Case cases[] = {
+      {"report.doc", true, ""},
+      {"missing.doc", false, "『"},
+      {"missing", false, ""},  // a folder name: nothing shown
+      {"tool.sh", false, "『"},
+      {"plain", false, "『"},
+      {"prog.bin", false, "『"},
+  };
+  for (const Case& c : cases) {
+    opened.clear();
+    hook.Clear();
+    frame_->RunApli(SuitePath(dir_ + "/" + c.name));
+    EXPECT_EQ(c.opens, opened.size() == 1) << c.name;
+    if (*c.message) {
+      ASSERT_NE(nullptr, hook.Last()) << c.name;
+      EXPECT_EQ(0u, hook.Last()->text.find(c.message)) << c.name;
+    } else {
+      EXPECT_EQ(nullptr, hook.Last()) << c.name;
+    }
+  }
+  // The maker's pages: only web addresses from the settings are opened.
+  for (const char* pszUrl : {"file:///etc/passwd", "https://www.example.org/"}) {
+    opened.clear();
+    AfxGetApp()->WriteProfileString("Setting", "HomePage", pszUrl);
+    frame_->SendMessage(WM_COMMAND, 32795);
+    EXPECT_EQ(std::string(pszUrl).rfind("https", 0) == 0, opened.size() == 1) << pszUrl;
+  }
+  shell::SetOpenRecorder({});
+  // A missing program for a PDF asks for the reader, for other files not.
+  EXPECT_NE(-1, CMainFrameBase::ExecErrorText(31, "C:\\manual\\A.PDF").Find("アクロバットリーダー"));
+  EXPECT_EQ(-1, CMainFrameBase::ExecErrorText(31, "C:\\manual\\A.doc").Find("アクロバットリーダー"));
+  EXPECT_EQ(CString("不明なエラーが発生しました。"), CMainFrameBase::ExecErrorText(12, "a.doc"));
+}
+
+TEST_F(FrameLayoutTest, ProgressKeepsPostedWorkQueued) {
+  ASSERT_NE(nullptr, Open());
+  EXPECT_EQ(-1, CMainFrameBase::ProgressFunction(0, 10));
+  ASSERT_EQ(1, frame_->StartProgressDlg("ファイル追加中・・・"));
+  auto* pDlg = static_cast<CProgressBarDlg*>(frame_->GetProgressDlg());
+  ASSERT_NE(nullptr, pDlg);
+  EXPECT_FALSE(frame_->IsWindowEnabled());
+  CString strCaption;
+  pDlg->GetWindowText(strCaption);
+  EXPECT_EQ(CString("ファイル追加中・・・"), strCaption);
+  // A command posted meanwhile is not run by the progress callback.
+  frame_->PostMessage(WM_COMMAND, 32875);
+  EXPECT_EQ(-1, CMainFrameBase::ProgressFunction(reinterpret_cast<long>(frame_), 40));
+  EXPECT_EQ(40, pDlg->GetPos());
+  EXPECT_EQ(1, frame_->GetToolBarWithText());
+  frame_->EndProgressDlg();
+  EXPECT_EQ(nullptr, frame_->GetProgressDlg());
+  EXPECT_TRUE(frame_->IsWindowEnabled());
+  Pump();
+  EXPECT_EQ(0, frame_->GetToolBarWithText());
 }
