@@ -104,6 +104,13 @@ struct FRAME_NEWFILE_DATA {
   char szPathName[256];
 };
 
+// The frame's status bar: at idle time it also asks the frame for the texts
+// of its data panes.
+class CFrameStatusBar : public CStatusBar {
+ public:
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+};
+
 class CMainFrameBase : public CFrameWnd {
   DECLARE_DYNCREATE(CMainFrameBase)
 
@@ -118,8 +125,9 @@ class CMainFrameBase : public CFrameWnd {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  // Also updates the standard and data source panes of the status bar.
-  void OnIdleUpdateCmdUI() override;
+  // The texts of the standard and data source panes of the status bar,
+  // from their update handlers.
+  void UpdateStatusPanes();
 
   // ---- The operations a module frame replaces, in this order -----------------
   virtual int CanDataNew();
@@ -362,7 +370,7 @@ class CMainFrameBase : public CFrameWnd {
   edelcore::CWndSnap m_wndSnap;
   CMenu* m_pMenu = nullptr;  // the owner-drawn main menu
   int m_bToolBarWithText = 1;
-  CStatusBar m_wndStatusBar;
+  CFrameStatusBar m_wndStatusBar;
   CToolBarWT m_wndToolBar;
   CBitmap m_bmpLocal;
   CBitmap m_bmpServer;

@@ -333,8 +333,12 @@ void CMainFrameBase::OnSettingChange(UINT uFlags, LPCTSTR lpszSection) {
   ChangeToolBar(m_bToolBarWithText);
 }
 
-void CMainFrameBase::OnIdleUpdateCmdUI() {
-  CFrameWnd::OnIdleUpdateCmdUI();
+void CFrameStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
+  CStatusBar::OnUpdateCmdUI(pTarget, bDisableIfNoHndler);
+  if (auto* pFrame = DYNAMIC_DOWNCAST(CMainFrameBase, pTarget)) pFrame->UpdateStatusPanes();
+}
+
+void CMainFrameBase::UpdateStatusPanes() {
   if (!m_wndStatusBar.GetSafeHwnd()) return;
   // The two data panes take their texts from the update handlers.
   const UINT ids[] = {ID_PANE_STANDARD, ID_PANE_DATASOURCE};

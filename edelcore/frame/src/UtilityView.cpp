@@ -22,6 +22,26 @@ void CreatePages(CPropertySheet& sheet) {
   sheet.SetActivePage(nActive < 0 ? 0 : nActive);
 }
 
+// A sheet inside a view fills the rectangle: its tab control with a small
+// margin, the pages the tab's display area. A sheet in a pane has no OK or
+// Cancel button.
+void FitSheet(CPropertySheet& sheet, const CRect& rc) {
+  if (!sheet.m_hWnd) return;
+  sheet.MoveWindow(&rc);
+  for (UINT nID : {static_cast<UINT>(IDOK), static_cast<UINT>(IDCANCEL)})
+    if (CWnd* pButton = sheet.GetDlgItem(nID)) pButton->ShowWindow(SW_HIDE);
+  CTabCtrl* pTab = sheet.GetTabControl();
+  if (!pTab || !pTab->GetSafeHwnd()) return;
+  CRect rcTab(0, 0, rc.Width(), rc.Height());
+  rcTab.DeflateRect(2, 2);
+  if (rcTab.Width() <= 0 || rcTab.Height() <= 0) return;
+  pTab->MoveWindow(&rcTab);
+  CRect rcPage = rcTab;
+  pTab->AdjustRect(FALSE, &rcPage);
+  for (int i = 0; i < sheet.GetPageCount(); ++i)
+    if (CPropertyPage* pPage = sheet.GetPage(i); pPage && pPage->m_hWnd) pPage->MoveWindow(&rcPage);
+}
+
 void CreateChildSheet(CPropertySheet& sheet, CWnd* pParent, DWORD dwExtraStyle) {
   sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
   sheet.m_psh.dwFlags &= ~PSH_HASHELP;
@@ -111,7 +131,7 @@ void CUtilityView::ReSizeCtrl() {
   if (!m_sheet.m_hWnd) return;
   CRect rc;
   GetClientRect(&rc);
-  m_sheet.MoveWindow(&rc);
+  FitSheet(m_sheet, rc);
 }
 
 CPropertyPage* CUtilityView::GetFilePage() { return m_sheet.GetFilePage(); }
@@ -257,7 +277,7 @@ void CAssistView::ResizeSheet() {
   GetClientRect(&rc);
   int cx = std::max<int>(rc.Width(), m_sheet.m_sizeMin.cx);
   int cy = std::max<int>(rc.Height(), m_sheet.m_sizeMin.cy);
-  m_sheet.MoveWindow(-pt.x, -pt.y, cx, cy);
+  FitSheet(m_sheet, CRect(-pt.x, -pt.y, -pt.x + cx, -pt.y + cy));
 }
 
 CString CAssistView::ExplainText(CNodeOb* pExplain) {

@@ -360,7 +360,7 @@ TEST_F(FrameLayoutTest, StatusPanes) {
   frame_->StatusBarMessage("保存しました");
   frame_->EraseStatusMessage();
   EXPECT_EQ(CString("保存しました"), bar.GetPaneText(0));
-  frame_->OnIdleUpdateCmdUI();
+  AfxGetApp()->OnIdle(0);  // the idle-time update of the bars
   EXPECT_EQ(3, bar.CommandToIndex(61446));
   // The base frame names no server.
   EXPECT_EQ(CString("      "), bar.GetPaneText(4));
