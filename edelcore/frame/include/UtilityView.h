@@ -149,14 +149,19 @@ class CEmptyView : public CScrollView {
 };
 
 // A list control that shows a text where its rows would be while it has none.
+// The list paints its rows itself; the text is a note window over the
+// empty area that follows the rows and the size.
 class CEmptyListCtrl : public CListCtrl {
   DECLARE_DYNAMIC(CEmptyListCtrl)
 
  public:
   CEmptyListCtrl();
   ~CEmptyListCtrl() override;
+  void UpdateNote();
 
  protected:
-  afx_msg void OnPaint();
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  CStatic m_note;
   DECLARE_MESSAGE_MAP()
 };

@@ -350,36 +350,68 @@ BOOL CEmptyView::OnEraseBkgnd(CDC* pDC) {
 IMPLEMENT_DYNAMIC(CEmptyListCtrl, CListCtrl)
 
 BEGIN_MESSAGE_MAP(CEmptyListCtrl, CListCtrl)
-  ON_WM_PAINT()
+  ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 CEmptyListCtrl::CEmptyListCtrl() = default;
 CEmptyListCtrl::~CEmptyListCtrl() = default;
 
-void CEmptyListCtrl::OnPaint() {
-  if (GetItemCount() > 0) {
-    Default();
+LRESULT CEmptyListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT lResult = CListCtrl::WindowProc(message, wParam, lParam);
+  switch (message) {
+    case LVM_INSERTITEM:
+    case LVM_DELETEITEM:
+    case LVM_DELETEALLITEMS:
+    case LVM_INSERTCOLUMN:
+    case LVM_DELETECOLUMN:
+    case WM_SIZE:
+      UpdateNote();
+      break;
+    default:
+      break;
+  }
+  return lResult;
+}
+
+// The empty area: below the header's items, where the first row would be,
+// plus 20 pixels.
+void CEmptyListCtrl::UpdateNote() {
+  if (!m_hWnd) return;
+  bool bEmpty = GetItemCount() == 0;
+  if (!m_note.GetSafeHwnd()) {
+    if (!bEmpty) return;
+    m_note.Create("ABCDE", WS_CHILD | SS_CENTER | SS_NOPREFIX, CRect(0, 0, 0, 0), this, 0xFFFF);
+    m_note.SetFont(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(ANSI_VAR_FONT))));
+  }
+  if (!bEmpty) {
+    m_note.ShowWindow(SW_HIDE);
     return;
   }
-  Default();
-  CClientDC dc(this);
   CRect rc;
   GetClientRect(&rc);
-  // Below the header's items, where the first row would be.
-  if (CHeaderCtrl* pHeader = GetHeaderCtrl()) {
-    CRect rcHeader;
-    if (pHeader->GetSafeHwnd() && pHeader->IsWindowVisible() && pHeader->GetItemCount() > 0) {
-      pHeader->GetWindowRect(&rcHeader);
-      ScreenToClient(&rcHeader);
-      rc.top = rcHeader.bottom;
-    }
+  // The header of a report list is one line of the list's font high, with
+  // its edges.
+  CHeaderCtrl* pHeader = GetHeaderCtrl();
+  if ((GetStyle() & LVS_TYPEMASK) == LVS_REPORT && !(GetStyle() & LVS_NOCOLUMNHEADER) && pHeader &&
+      pHeader->GetItemCount() > 0) {
+    CClientDC dc(this);
+    CFont* pOld = dc.SelectObject(GetFont());
+    TEXTMETRIC tm = {};
+    dc.GetTextMetrics(&tm);
+    dc.SelectObject(pOld);
+    rc.top += tm.tmHeight + 4;
   }
   rc.top += 20;
-  if (rc.bottom < rc.top) return;
-  dc.FillSolidRect(&rc, ::GetSysColor(COLOR_WINDOW));
-  dc.SetTextColor(::GetSysColor(COLOR_WINDOWTEXT));
-  dc.SetBkColor(::GetSysColor(COLOR_WINDOW));
-  CFont* pOld = dc.SelectObject(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(ANSI_VAR_FONT))));
-  dc.DrawText("ABCDE", &rc, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_NOCLIP);
-  dc.SelectObject(pOld);
+  if (rc.bottom < rc.top) rc.bottom = rc.top;
+  m_note.MoveWindow(&rc);
+  m_note.ShowWindow(SW_SHOWNA);
+}
+
+HBRUSH CEmptyListCtrl::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  if (pWnd && pWnd->GetSafeHwnd() == m_note.GetSafeHwnd()) {
+    pDC->SetTextColor(::GetSysColor(COLOR_WINDOWTEXT));
+    pDC->SetBkColor(::GetSysColor(COLOR_WINDOW));
+    return ::GetSysColorBrush(COLOR_WINDOW);
+  }
+  return CListCtrl::OnCtlColor(pDC, pWnd, nCtlColor);
 }

@@ -130,6 +130,7 @@ class FrameLayoutTest : public DlvDocTest {
     DlvDocTest::SetUp();
     AfxGetApp()->InitInstance();
     AfxGetApp()->WriteProfileString("SplitterWnd", nullptr, nullptr);
+    AfxGetApp()->WriteProfileInt("Setting", "ToolBerWithText", 1);
     doc_ = new CTestModuleDoc(Dtd::k03, SuitePath(dir_), 1);
     doc_->m_bAutoDelete = FALSE;
   }
@@ -634,4 +635,44 @@ TEST_F(FrameLayoutTest, ProgressKeepsPostedWorkQueued) {
   EXPECT_TRUE(frame_->IsWindowEnabled());
   Pump();
   EXPECT_EQ(0, frame_->GetToolBarWithText());
+}
+
+// ---- The list of empty places -------------------------------------------------------------
+
+namespace {
+// Dark pixels in a band of rows of a widget as painted.
+int DarkPixels(CWnd* pWnd, int top, int bottom) {
+  QImage img = WidgetOf(pWnd)->grab().toImage();
+  int n = 0;
+  for (int y = std::max(0, top); y < std::min(img.height(), bottom); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 100) ++n;
+  return n;
+}
+}  // namespace
+
+TEST(EmptyListCtrl, ShowsItsTextBelowTheHeaderOnlyWhileEmpty) {
+  CFrameWnd* pHost = new CFrameWnd;
+  ASSERT_TRUE(pHost->Create(nullptr, "list", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 300, 200)));
+  CEmptyListCtrl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 280, 160), pHost, 100));
+  list.InsertColumn(0, "名称", LVCFMT_LEFT, 200);
+  Pump();
+  // The header as painted: the first rows with dark text (its caption).
+  int nHeaderBottom = 0;
+  for (int y = 0; y < 40; ++y) {
+    if (DarkPixels(&list, y, y + 1) > 0)
+      nHeaderBottom = y + 1;
+    else if (nHeaderBottom)
+      break;
+  }
+  ASSERT_GT(nHeaderBottom, 5);
+  // The text starts about 20 pixels below the header, nothing between.
+  EXPECT_EQ(0, DarkPixels(&list, nHeaderBottom + 4, nHeaderBottom + 16));
+  EXPECT_GT(DarkPixels(&list, nHeaderBottom + 16, nHeaderBottom + 50), 10);
+  list.InsertItem(0, "図面");
+  Pump();
+  EXPECT_EQ(0, DarkPixels(&list, nHeaderBottom + 24, nHeaderBottom + 50));
+  list.DestroyWindow();
+  pHost->DestroyWindow();
 }
