@@ -374,6 +374,8 @@ class CMainFrameBase : public CFrameWnd {
   CToolBarWT m_wndToolBar;
   CBitmap m_bmpLocal;
   CBitmap m_bmpServer;
+  // The data source pane's picture: a picture window over the pane.
+  CStatic m_wndSourceBitmap;
   // The utility row was shown by a check command and is hidden again when
   // the check finds nothing.
   int m_bShownByCheck = 0;

@@ -389,8 +389,16 @@ void CMainFrameBase::DrawDataSourcePane() {
   rc.DeflateRect(1, 1);
   BITMAP bm = {};
   pBitmap->GetBitmap(&bm);
-  CClientDC dc(&m_wndStatusBar);
-  DrawBitmap(&dc, pBitmap, CRect(rc.left, rc.top, rc.left + bm.bmWidth, rc.top + bm.bmHeight), 0);
+  CRect rcBitmap(rc.left, rc.top, rc.left + bm.bmWidth, rc.top + bm.bmHeight);
+  if (!m_wndSourceBitmap.GetSafeHwnd() &&
+      !m_wndSourceBitmap.Create("", WS_CHILD | WS_VISIBLE | SS_BITMAP, rcBitmap, &m_wndStatusBar, 0xFFFE))
+    return;
+  if (m_wndSourceBitmap.GetBitmap() != static_cast<HBITMAP>(pBitmap->GetSafeHandle()))
+    m_wndSourceBitmap.SetBitmap(static_cast<HBITMAP>(pBitmap->GetSafeHandle()));
+  CRect rcNow;
+  m_wndSourceBitmap.GetWindowRect(&rcNow);
+  m_wndStatusBar.ScreenToClient(&rcNow);
+  if (rcNow != rcBitmap) m_wndSourceBitmap.MoveWindow(&rcBitmap);
 }
 
 void CMainFrameBase::DrawBitmap(CDC* pDC, CBitmap* pBitmap, CRect rc, int bCentre) {

@@ -535,8 +535,8 @@ void CMainFrameBase::OpenHomePage(const char* pszEntry, const char* pszDefault) 
   if (strUrl.Left(7).CompareNoCase("http://") != 0 && strUrl.Left(8).CompareNoCase("https://") != 0) return;
   shell::Open(nullptr, nullptr, strUrl);
 }
-void CMainFrameBase::OnSkelmar() { OpenHomePage("HomePage", "https://www.example.com/"); }
-void CMainFrameBase::OnVantrel() { OpenHomePage("SisterHomePage", "https://www.example.com/"); }
+void CMainFrameBase::OnSkelmar() { OpenHomePage("HomePage", ""); }
+void CMainFrameBase::OnVantrel() { OpenHomePage("SisterHomePage", ""); }
 
 void CMainFrameBase::OnFilelistSet() { FilelistSet(); }
 void CMainFrameBase::OnUpdateFilelistSet(CCmdUI* pCmdUI) { pCmdUI->Enable(CanFilelistSet()); }

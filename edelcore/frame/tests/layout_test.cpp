@@ -676,3 +676,48 @@ TEST(EmptyListCtrl, ShowsItsTextBelowTheHeaderOnlyWhileEmpty) {
   list.DestroyWindow();
   pHost->DestroyWindow();
 }
+
+TEST_F(FrameLayoutTest, ChecksShowTheUtilityRowOnlyForWhatTheyFind) {
+  ASSERT_NE(nullptr, Open());
+  AfxTestHook hook;
+  CChangeViewWnd* pBase = frame_->GetBaseWnd();
+  ASSERT_TRUE(pBase->IsSideHidden(1));
+  // Nothing missing: the row the check showed is hidden again.
+  frame_->SendMessage(WM_COMMAND, 32780);
+  ASSERT_NE(nullptr, hook.Last());
+  EXPECT_EQ("未入力の項目はありませんでした。", hook.Last()->text);
+  EXPECT_TRUE(pBase->IsSideHidden(1));
+  hook.Clear();
+  frame_->SendMessage(WM_COMMAND, 32779);
+  ASSERT_NE(nullptr, hook.Last());
+  EXPECT_EQ("重複する図面ファイルは存在しませんでした。", hook.Last()->text);
+  EXPECT_TRUE(pBase->IsSideHidden(1));
+  // A row the user opened stays.
+  frame_->SendMessage(WM_COMMAND, 32845);
+  frame_->SendMessage(WM_COMMAND, 32780);
+  EXPECT_FALSE(pBase->IsSideHidden(1));
+}
+
+TEST_F(FrameLayoutTest, ChosenFilesBringBackTheirFolder) {
+  ASSERT_NE(nullptr, Open());
+  AfxTestHook hook;
+  WriteBytes(dir_ + "/in/a.doc", "a");
+  WriteBytes(dir_ + "/in/b.xls", "b");
+  AfxFileAnswer answer;
+  answer.paths = {static_cast<LPCTSTR>(SuitePath(dir_ + "/in/a.doc")), static_cast<LPCTSTR>(SuitePath(dir_ + "/in/b.xls"))};
+  hook.AnswerFileDialog(answer);
+  CString strFolder = SuitePath(dir_);
+  CStringArray paths;
+  paths.Add("old");
+  EXPECT_EQ(2, frame_->GetAddPathNameAry("ファイルの追加", strFolder, &paths));
+  ASSERT_EQ(2, paths.GetSize());
+  EXPECT_EQ(SuitePath(dir_ + "/in/a.doc"), paths[0]);
+  EXPECT_EQ(SuitePath(dir_ + "/in") + "\\", strFolder);
+  ASSERT_NE(nullptr, hook.Last());
+  EXPECT_EQ("ファイルの追加", hook.Last()->text);
+  EXPECT_EQ(SuitePath(dir_), CString(hook.Last()->initialPath.c_str()));
+  // Cancelled: no paths and no folder.
+  hook.AnswerFileDialog(AfxFileAnswer{FALSE, {}, 0});
+  EXPECT_EQ(0, frame_->GetAddPathNameAry("ファイルの追加", strFolder, &paths));
+  EXPECT_TRUE(strFolder.IsEmpty());
+}
