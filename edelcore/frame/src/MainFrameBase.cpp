@@ -43,6 +43,23 @@ const TOOLBAR_TEXT_INFO kToolBarText[] = {
 };
 
 CMainFrameBase::ASSISTDLGPROC g_pfnAssistDlg = nullptr;
+
+// The pictures of the data source pane are drawn on the pane's face: the
+// colour of their top left pixel is their transparent colour.
+void MapTransparent(CBitmap& bitmap) {
+  if (!bitmap.GetSafeHandle()) return;
+  BITMAP bm = {};
+  bitmap.GetBitmap(&bm);
+  CDC dc;
+  if (!dc.CreateCompatibleDC(nullptr)) return;
+  CBitmap* pOld = dc.SelectObject(&bitmap);
+  COLORREF crKey = dc.GetPixel(0, 0);
+  COLORREF crFace = ::GetSysColor(COLOR_BTNFACE);
+  for (int y = 0; y < bm.bmHeight; ++y)
+    for (int x = 0; x < bm.bmWidth; ++x)
+      if (dc.GetPixel(x, y) == crKey) dc.SetPixel(x, y, crFace);
+  dc.SelectObject(pOld);
+}
 }  // namespace
 
 CMainFrameBase::CMainFrameBase() : m_pLeftViewBase(nullptr), m_mapViewIndex(10) { m_mapViewIndex.InitHashTable(17); }
@@ -111,6 +128,8 @@ int CMainFrameBase::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
   m_bmpLocal.LoadBitmap(IDB_LOCALSOURCE);
   m_bmpServer.LoadBitmap(IDB_SERVERSOURCE);
+  MapTransparent(m_bmpLocal);
+  MapTransparent(m_bmpServer);
 
   if (m_pLeftWnd && m_pLeftWnd->GetSafeHwnd())
     if (auto* pLeft = DYNAMIC_DOWNCAST(CLeftViewBase, m_pLeftWnd->GetPane(0, 0))) m_pLeftViewBase = pLeft;
@@ -363,7 +382,17 @@ void CMainFrameBase::OnUpdateStandard(CCmdUI* pCmdUI) {
 void CMainFrameBase::OnUpdateDataSource(CCmdUI* pCmdUI) {
   CString strServer;
   GetServerName(strServer);
-  pCmdUI->SetText("      " + strServer);
+  // Six blanks keep the name clear of the pane's picture; where the bar's
+  // font has narrower blanks, as many more as the picture needs.
+  CString strBlanks = "      ";
+  BITMAP bm = {};
+  if (m_bmpLocal.GetSafeHandle() && m_wndStatusBar.GetSafeHwnd() && m_bmpLocal.GetBitmap(&bm)) {
+    CClientDC dc(&m_wndStatusBar);
+    CFont* pOld = dc.SelectObject(m_wndStatusBar.GetFont());
+    while (dc.GetTextExtent(strBlanks).cx < bm.bmWidth + 8 && strBlanks.GetLength() < 40) strBlanks += " ";
+    dc.SelectObject(pOld);
+  }
+  pCmdUI->SetText(strBlanks + strServer);
 }
 
 void CMainFrameBase::DrawDataSourcePane() {
@@ -552,9 +581,6 @@ void CMainFrameBase::OnDestroy() {
     delete m_pProgressDlg;
     m_pProgressDlg = nullptr;
   }
-  // The bitmaps are the resource library's shared ones.
-  m_bmpLocal.Detach();
-  m_bmpServer.Detach();
   RemoveProp(kFrameProp);
   m_pLeftViewBase = nullptr;
 }

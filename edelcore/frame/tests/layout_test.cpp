@@ -363,8 +363,10 @@ TEST_F(FrameLayoutTest, StatusPanes) {
   EXPECT_EQ(CString("保存しました"), bar.GetPaneText(0));
   AfxGetApp()->OnIdle(0);  // the idle-time update of the bars
   EXPECT_EQ(3, bar.CommandToIndex(61446));
-  // The base frame names no server.
-  EXPECT_EQ(CString("      "), bar.GetPaneText(4));
+  // The base frame names no server: blanks only, at least six.
+  CString strSource = bar.GetPaneText(4);
+  EXPECT_GE(strSource.GetLength(), 6);
+  EXPECT_EQ(CString(), strSource.Trim());
 }
 
 // ---- The split window on its own ------------------------------------------------------
