@@ -74,4 +74,8 @@ class CChangeViewWnd : public CSplitterWnd {
 
   // The pane window of a position, also of a row or column hidden now.
   CWnd* PaneAt(int nRow, int nCol);
+  CWnd* LinePane(bool bRows, int nLine, int nCross);
+  int LineId(bool bRows, int nLine, int nCross);
+  void HideLine(bool bRows, int nLine);
+  void ShowLine(bool bRows);
 };

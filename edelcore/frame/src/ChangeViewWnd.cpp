@@ -150,79 +150,64 @@ CView* FirstView(CWnd* pPane) {
 }
 }  // namespace
 
-void CChangeViewWnd::HideRow(int nRow) {
-  if (m_nHiddenRow != -1 || nRow < 0 || nRow >= m_nRows || m_nRows < 2) return;
+// Rows and columns hide and show alike: a line is a row (bRows) or a
+// column, a cross position the column or row within it.
+CWnd* CChangeViewWnd::LinePane(bool bRows, int nLine, int nCross) {
+  return bRows ? PaneAt(nLine, nCross) : PaneAt(nCross, nLine);
+}
+
+int CChangeViewWnd::LineId(bool bRows, int nLine, int nCross) {
+  return bRows ? IdFromRowCol(nLine, nCross) : IdFromRowCol(nCross, nLine);
+}
+
+void CChangeViewWnd::HideLine(bool bRows, int nLine) {
+  int& nHidden = bRows ? m_nHiddenRow : m_nHiddenCol;
+  int& nLines = bRows ? m_nRows : m_nCols;
+  int nCrossCount = bRows ? m_nCols : m_nRows;
+  if (nHidden != -1 || nLine < 0 || nLine >= nLines || nLines < 2) return;
   RememberSize();
-  m_nHiddenRow = nRow;
+  nHidden = nLine;
   CFrameWnd* pFrame = GetParentFrame();
-  for (int nCol = 0; nCol < m_nCols; ++nCol) {
-    CWnd* pHidden = PaneAt(nRow, nCol);
+  for (int nCross = 0; nCross < nCrossCount; ++nCross) {
+    CWnd* pHidden = LinePane(bRows, nLine, nCross);
+    // The frame's active view moves on to the pane of the next line.
     if (HoldsActiveView(pFrame, pHidden)) {
-      int nNext = nRow + 1 < m_nRows ? nRow + 1 : 0;
-      if (CView* pView = FirstView(PaneAt(nNext, nCol))) pFrame->SetActiveView(pView);
+      int nNext = nLine + 1 < nLines ? nLine + 1 : 0;
+      if (CView* pView = FirstView(LinePane(bRows, nNext, nCross))) pFrame->SetActiveView(pView);
     }
     if (pHidden) pHidden->ShowWindow(SW_HIDE);
-    for (int r = nRow + 1; r < m_nRows; ++r)
-      if (CWnd* pPane = PaneAt(r, nCol)) pPane->SetDlgCtrlID(IdFromRowCol(r - 1, nCol));
-    if (pHidden) pHidden->SetDlgCtrlID(IdFromRowCol(m_nRows - 1, nCol));
+    for (int n = nLine + 1; n < nLines; ++n)
+      if (CWnd* pPane = LinePane(bRows, n, nCross)) pPane->SetDlgCtrlID(LineId(bRows, n - 1, nCross));
+    if (pHidden) pHidden->SetDlgCtrlID(LineId(bRows, nLines - 1, nCross));
   }
-  --m_nRows;
+  --nLines;
   RecalcLayout();
 }
 
-void CChangeViewWnd::ShowRow() {
-  if (m_nHiddenRow == -1) return;
-  int nHidden = m_nHiddenRow;
-  m_nHiddenRow = -1;
-  ++m_nRows;
-  for (int nCol = 0; nCol < m_nCols; ++nCol) {
-    CWnd* pHidden = PaneAt(m_nRows - 1, nCol);
-    for (int r = m_nRows - 2; r >= nHidden; --r)
-      if (CWnd* pPane = PaneAt(r, nCol)) pPane->SetDlgCtrlID(IdFromRowCol(r + 1, nCol));
+void CChangeViewWnd::ShowLine(bool bRows) {
+  int& nHiddenRef = bRows ? m_nHiddenRow : m_nHiddenCol;
+  if (nHiddenRef == -1) return;
+  int nHidden = nHiddenRef;
+  nHiddenRef = -1;
+  int& nLines = bRows ? m_nRows : m_nCols;
+  int nCrossCount = bRows ? m_nCols : m_nRows;
+  ++nLines;
+  for (int nCross = 0; nCross < nCrossCount; ++nCross) {
+    CWnd* pHidden = LinePane(bRows, nLines - 1, nCross);
+    for (int n = nLines - 2; n >= nHidden; --n)
+      if (CWnd* pPane = LinePane(bRows, n, nCross)) pPane->SetDlgCtrlID(LineId(bRows, n + 1, nCross));
     if (pHidden) {
-      pHidden->SetDlgCtrlID(IdFromRowCol(nHidden, nCol));
+      pHidden->SetDlgCtrlID(LineId(bRows, nHidden, nCross));
       pHidden->ShowWindow(SW_SHOWNA);
     }
   }
   RecalcLayout();
 }
 
-void CChangeViewWnd::HideColumn(int nCol) {
-  if (m_nHiddenCol != -1 || nCol < 0 || nCol >= m_nCols || m_nCols < 2) return;
-  RememberSize();
-  m_nHiddenCol = nCol;
-  CFrameWnd* pFrame = GetParentFrame();
-  for (int nRow = 0; nRow < m_nRows; ++nRow) {
-    CWnd* pHidden = PaneAt(nRow, nCol);
-    if (HoldsActiveView(pFrame, pHidden)) {
-      int nNext = nCol + 1 < m_nCols ? nCol + 1 : 0;
-      if (CView* pView = FirstView(PaneAt(nRow, nNext))) pFrame->SetActiveView(pView);
-    }
-    if (pHidden) pHidden->ShowWindow(SW_HIDE);
-    for (int c = nCol + 1; c < m_nCols; ++c)
-      if (CWnd* pPane = PaneAt(nRow, c)) pPane->SetDlgCtrlID(IdFromRowCol(nRow, c - 1));
-    if (pHidden) pHidden->SetDlgCtrlID(IdFromRowCol(nRow, m_nCols - 1));
-  }
-  --m_nCols;
-  RecalcLayout();
-}
-
-void CChangeViewWnd::ShowColumn() {
-  if (m_nHiddenCol == -1) return;
-  int nHidden = m_nHiddenCol;
-  m_nHiddenCol = -1;
-  ++m_nCols;
-  for (int nRow = 0; nRow < m_nRows; ++nRow) {
-    CWnd* pHidden = PaneAt(nRow, m_nCols - 1);
-    for (int c = m_nCols - 2; c >= nHidden; --c)
-      if (CWnd* pPane = PaneAt(nRow, c)) pPane->SetDlgCtrlID(IdFromRowCol(nRow, c + 1));
-    if (pHidden) {
-      pHidden->SetDlgCtrlID(IdFromRowCol(nRow, nHidden));
-      pHidden->ShowWindow(SW_SHOWNA);
-    }
-  }
-  RecalcLayout();
-}
+void CChangeViewWnd::HideRow(int nRow) { HideLine(true, nRow); }
+void CChangeViewWnd::ShowRow() { ShowLine(true); }
+void CChangeViewWnd::HideColumn(int nCol) { HideLine(false, nCol); }
+void CChangeViewWnd::ShowColumn() { ShowLine(false); }
 
 void CChangeViewWnd::RememberSize() {
   for (CChangeViewWnd* pSub : m_pSubDivision)

@@ -42,6 +42,16 @@ void FitSheet(CPropertySheet& sheet, const CRect& rc) {
     if (CPropertyPage* pPage = sheet.GetPage(i); pPage && pPage->m_hWnd) pPage->MoveWindow(&rcPage);
 }
 
+// A tab's text, read up to 255 characters.
+CString TabText(CTabCtrl* pTab, int nIndex) {
+  char szText[256] = {};
+  TCITEM item = {};
+  item.mask = TCIF_TEXT;
+  item.pszText = szText;
+  item.cchTextMax = 255;
+  return pTab->GetItem(nIndex, &item) ? CString(szText) : CString();
+}
+
 void CreateChildSheet(CPropertySheet& sheet, CWnd* pParent, DWORD dwExtraStyle) {
   sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
   sheet.m_psh.dwFlags &= ~PSH_HASHELP;
@@ -150,26 +160,14 @@ void CUtilityView::SetFilePathPath(CString strPath) {
 void CUtilityView::SelectTab(CString strTitle) {
   CTabCtrl* pTab = m_sheet.m_hWnd ? m_sheet.GetTabControl() : nullptr;
   if (!pTab) return;
-  for (int i = 0; i < pTab->GetItemCount(); ++i) {
-    char szText[256] = {};
-    TCITEM item = {};
-    item.mask = TCIF_TEXT;
-    item.pszText = szText;
-    item.cchTextMax = 255;
-    if (pTab->GetItem(i, &item) && strTitle == szText) m_sheet.SetActivePage(i);
-  }
+  for (int i = 0; i < pTab->GetItemCount(); ++i)
+    if (TabText(pTab, i) == strTitle) m_sheet.SetActivePage(i);
 }
 
 CString CUtilityView::GetActiveTabText() {
   CTabCtrl* pTab = m_sheet.m_hWnd ? m_sheet.GetTabControl() : nullptr;
   int nIndex = m_sheet.GetActiveIndex();
-  if (!pTab || nIndex < 0) return CString();
-  char szText[256] = {};
-  TCITEM item = {};
-  item.mask = TCIF_TEXT;
-  item.pszText = szText;
-  item.cchTextMax = 255;
-  return pTab->GetItem(nIndex, &item) ? CString(szText) : CString();
+  return pTab && nIndex >= 0 ? TabText(pTab, nIndex) : CString();
 }
 
 void CUtilityView::ShowFallOnList(CDrawFallOnList* p1, CDrawFallOnList* p2, CDrawFallOnList* p3, CDrawFallOnList* p4,

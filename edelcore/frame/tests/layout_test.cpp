@@ -291,6 +291,11 @@ TEST_F(FrameLayoutTest, TheToolBarButtonShowsTheDailyFolderPane) {
   ASSERT_NE(nullptr, pUtility);
   EXPECT_TRUE(Shown(pUtility));
   EXPECT_EQ(CString("日常管理フォルダ"), pUtility->GetActiveTabText());
+  pUtility->SelectTab("入力チェック");
+  EXPECT_EQ(CString("入力チェック"), pUtility->GetActiveTabText());
+  pUtility->SelectTab("存在しないタブ");
+  EXPECT_EQ(CString("入力チェック"), pUtility->GetActiveTabText());
+  pUtility->SelectTab("日常管理フォルダ");
   // Under the tree and lists, which keep their 480 pixels.
   CRect rcUtility = RectIn(pUtility, frame_);
   EXPECT_GE(rcUtility.top, RectIn(frame_->GetLeftViewBase(), frame_).bottom);
