@@ -74,6 +74,7 @@ class CChangeViewWnd : public CSplitterWnd {
 
   // The pane window of a position, also of a row or column hidden now.
   CWnd* PaneAt(int nRow, int nCol);
+  void CurrentRowCol(int nSide, int* pRow, int* pCol);
   CWnd* LinePane(bool bRows, int nLine, int nCross);
   int LineId(bool bRows, int nLine, int nCross);
   void HideLine(bool bRows, int nLine);

@@ -48,18 +48,37 @@ CChangeViewWnd* CChangeViewWnd::AddSubDivision(int nSide, CRuntimeClass* pSide0,
   return pSub;
 }
 
+// Where a side's pane is now: a hidden side waits beyond the shown line,
+// the other side has moved up into the first place.
+void CChangeViewWnd::CurrentRowCol(int nSide, int* pRow, int* pCol) {
+  int nHidden = m_nOrientation == 1 ? m_nHiddenCol : m_nHiddenRow;
+  int nLine = nSide;
+  if (nHidden == nSide)
+    nLine = m_nOrientation == 1 ? m_nCols : m_nRows;
+  else if (nHidden >= 0 && nHidden < nSide)
+    nLine = nSide - 1;
+  *pRow = m_nOrientation == 1 ? 0 : nLine;
+  *pCol = m_nOrientation == 1 ? nLine : 0;
+}
+
 int CChangeViewWnd::AddView(int nSide, CRuntimeClass* pViewClass, CCreateContext* pContext) {
   if (nSide != 0 && nSide != 1) return -1;
   int nRow, nCol;
-  SideToRowCol(nSide, &nRow, &nCol);
+  CurrentRowCol(nSide, &nRow, &nCol);
   if (PaneAt(nRow, nCol)) HideView(nRow, nCol);
-  if (!CreateView(nRow, nCol, pViewClass, CSize(10, 10), pContext)) return -1;
+  // A view of a hidden side is made in its waiting place and stays hidden.
+  bool bHidden = IsSideHidden(nSide);
+  if (bHidden) ++(m_nOrientation == 1 ? m_nCols : m_nRows);
+  BOOL bMade = CreateView(nRow, nCol, pViewClass, CSize(10, 10), pContext);
+  if (bHidden) --(m_nOrientation == 1 ? m_nCols : m_nRows);
+  if (!bMade) return -1;
   CWnd* pView = PaneAt(nRow, nCol);
   if (!pView) return -1;
   m_views[nSide].push_back(pView);
   int nIndex = static_cast<int>(m_views[nSide].size()) - 1;
   m_nCurView[nSide] = nIndex;
   ShowView(nRow, nCol, pView);
+  RecalcLayout();
   RedrawWindow(nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE);
   return nIndex;
 }
@@ -83,10 +102,10 @@ void CChangeViewWnd::SwitchToView(int nSide, int nIndex) {
   }
   CWnd* pView = GetViewPtr(nSide, nIndex);
   if (!pView) return;
+  // With side 0 hidden the other side has moved into its place; a hidden
+  // side's view waits beyond the shown line.
   int nRow, nCol;
-  SideToRowCol(nSide, &nRow, &nCol);
-  // With side 0 hidden the other side has moved into its place.
-  if (IsSideHidden(0)) nRow = nCol = 0;
+  CurrentRowCol(nSide, &nRow, &nCol);
   HideView(nRow, nCol);
   ShowView(nRow, nCol, pView);
   m_nCurView[nSide] = nIndex;

@@ -213,6 +213,13 @@ TEST_F(FrameLayoutTest, ModuleLayoutStartsWithTreeListsAndInputRow) {
   EXPECT_EQ(nullptr, frame_->GetDataListView("othrs"));
   EXPECT_TRUE(frame_->GetInputView("othrs")->IsKindOf(RUNTIME_CLASS(CEmptyView)));
   EXPECT_EQ(3, frame_->GetViewNum("plan"));
+  // A kind added again is found under its newer views.
+  CCreateContext ctx;
+  ctx.m_pCurrentDoc = doc_;
+  frame_->AddDataView("plan", RUNTIME_CLASS(CTestListView), RUNTIME_CLASS(CTestInputView),
+                      RUNTIME_CLASS(CTestOrgFileView), &ctx);
+  EXPECT_EQ(4, frame_->GetViewNum("plan"));
+  EXPECT_NE(pList, frame_->GetDataListView("plan"));
 }
 
 TEST_F(FrameLayoutTest, SwitchingShowsTheKindsViewsAndHeightsAreKeptPerKind) {
@@ -727,4 +734,69 @@ TEST_F(FrameLayoutTest, ChosenFilesBringBackTheirFolder) {
   hook.AnswerFileDialog(AfxFileAnswer{FALSE, {}, 0});
   EXPECT_EQ(0, frame_->GetAddPathNameAry("ファイルの追加", strFolder, &paths));
   EXPECT_TRUE(strFolder.IsEmpty());
+}
+
+// ---- The daily management folder page as the utility pane holds it ---------------------
+
+namespace {
+class CTestFilePage : public CPropertyPage, public CFilePageLink {
+  DECLARE_DYNCREATE(CTestFilePage)
+ public:
+  CTestFilePage() : CPropertyPage(25042) {}
+  static std::vector<std::string> s_calls;
+  static int s_canDataNew;
+  CString GetOpenPath() override { return m_strPath; }
+  void SetOpenPath(CString strPath) override {
+    m_strPath = strPath;
+    s_calls.push_back("SetOpenPath " + std::string(strPath));
+  }
+  void CreateDailyFolder() override { s_calls.push_back("CreateDailyFolder"); }
+  int CanDataNew() override { return s_canDataNew; }
+  void OnDataNewFilePage() override { s_calls.push_back("OnDataNewFilePage"); }
+  void OnNewFileDataFilePage() override { s_calls.push_back("OnNewFileDataFilePage"); }
+  CString m_strPath;
+};
+IMPLEMENT_DYNCREATE(CTestFilePage, CPropertyPage)
+std::vector<std::string> CTestFilePage::s_calls;
+int CTestFilePage::s_canDataNew = 1;
+}  // namespace
+
+TEST_F(FrameLayoutTest, TheDailyFolderPageStartsWithTheDocumentAndTakesTheNewCommands) {
+  CUtilityView::SetFilePageClass(RUNTIME_CLASS(CTestFilePage));
+  CTestFilePage::s_calls.clear();
+  ASSERT_NE(nullptr, Open());
+  CUtilityView::SetFilePageClass(nullptr);
+  // Starting the document's work: the page makes its folder, then opens
+  // the folder the document keeps; the document learns its binder tree.
+  frame_->StartProcess();
+  ASSERT_EQ(2u, CTestFilePage::s_calls.size());
+  EXPECT_EQ("CreateDailyFolder", CTestFilePage::s_calls[0]);
+  EXPECT_EQ("SetOpenPath " + std::string(doc_->GetFilePagePathOption()), CTestFilePage::s_calls[1]);
+  EXPECT_EQ(frame_->GetLeftViewBase(), doc_->GetLeftViewPtr());
+
+  frame_->SendMessage(WM_COMMAND, 32845);  // the utility row
+  CUtilityView* pUtility = frame_->GetUtilityView();
+  ASSERT_NE(nullptr, pUtility);
+  frame_->SetActiveView(pUtility);
+  struct Case {
+    int canDataNew;
+    bool rowShown;
+    BOOL enabled;
+  };
+  for (const Case& c : {Case{1, true, TRUE}, Case{0, true, FALSE}, Case{1, false, FALSE}}) {
+    CTestFilePage::s_canDataNew = c.canDataNew;
+    if (frame_->GetBaseWnd()->IsSideHidden(1) == c.rowShown) frame_->GetBaseWnd()->ToggleSide(1);
+    frame_->SetActiveView(pUtility);
+    EXPECT_EQ(c.enabled, Update(frame_, 32826).enabled) << c.canDataNew << c.rowShown;
+    EXPECT_EQ(c.enabled, Update(frame_, 32844).enabled) << c.canDataNew << c.rowShown;
+  }
+  CTestFilePage::s_canDataNew = 1;
+  frame_->GetBaseWnd()->ToggleSide(1);
+  frame_->SetActiveView(pUtility);
+  CTestFilePage::s_calls.clear();
+  frame_->SendMessage(WM_COMMAND, 32826);
+  frame_->SendMessage(WM_COMMAND, 32844);
+  EXPECT_EQ((std::vector<std::string>{"OnDataNewFilePage", "OnNewFileDataFilePage"}), CTestFilePage::s_calls);
+  pUtility->SetFilePathPath("C:\\daily\\現場");
+  EXPECT_EQ(CString("C:\\daily\\現場"), pUtility->GetFilePagePath());
 }
