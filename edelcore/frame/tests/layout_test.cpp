@@ -578,6 +578,13 @@ TEST_F(FrameLayoutTest, CommandsFollowTheActiveViewAndTheReadOnlyState) {
   EXPECT_FALSE(frame_->GetToolBar().HasText());
   frame_->SendMessage(WM_COMMAND, 32875);
   EXPECT_TRUE(frame_->GetToolBar().HasText());
+
+  // The main menu a module installs, with the images of the icon strip.
+  HMENU hMenu = frame_->NewMenu(25074, 25004);
+  ASSERT_NE(nullptr, hMenu);
+  EXPECT_EQ(5, ::GetMenuItemCount(hMenu));
+  ::DestroyMenu(hMenu);
+  EXPECT_EQ(nullptr, frame_->NewMenu(25074, 1));
 }
 
 TEST_F(FrameLayoutTest, FilesOpenOnlyWhenTheyExistAndWouldNotRun) {
