@@ -159,7 +159,7 @@ void CDataExportDlg::OnBrowse() {
   CString strStart;
   m_editFolder.GetWindowText(strStart);
   std::string chosen;
-  if (shell::BrowseForFolder(nullptr, "データの出力先を選択してください。", strStart, 0x41, nullptr, chosen))
+  if (shell::BrowseForFolder(nullptr, "データの出力先を選択してください。", strStart, 0x41, [](const char*) { return true; }, chosen))
     m_editFolder.SetWindowText(chosen.c_str());
 }
 

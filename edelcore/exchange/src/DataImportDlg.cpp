@@ -338,7 +338,7 @@ void CDataImportDlg::BrowseSpecFolder() {
   CWinApp* pApp = AfxGetApp();
   CString strStart = pApp ? pApp->GetProfileString("Setting", "ImportPath", "") : CString();
   std::string chosen;
-  if (!shell::BrowseForFolder(GetSafeHwnd(), "SPECフォルダを選択してください。", strStart, 0x41, nullptr, chosen)) {
+  if (!shell::BrowseForFolder(GetSafeHwnd(), "SPECフォルダを選択してください。", strStart, 0x41, [](const char*) { return true; }, chosen)) {
     EnableCtrl(IDC_EDEL_EXPORT_BROWSE, TRUE);
     EnableCtrl(IDCANCEL, TRUE);
     return;

@@ -201,7 +201,10 @@ void COutputCsvDlg::OnOK() {
   CNodeOb* pDef = reinterpret_cast<CNodeOb*>(m_comboData.GetItemData(nSel));
   CString strFile = AttOf(pDef, "file_name");
   m_strDataName = AttOf(pDef, "data_name");
-  CFileDialog dlg(FALSE, "CSV", strFile, 0x1A04, "CSV(ｶﾝﾏ区切り)(*.CSV)|*.CSV||", this);
+  // A new file is the usual answer here: the save dialog asks for an
+  // existing folder and before overwriting, not for an existing file.
+  CFileDialog dlg(FALSE, "CSV", strFile, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT,
+                  "CSV(ｶﾝﾏ区切り)(*.CSV)|*.CSV||", this);
   dlg.m_ofn.lpstrTitle = "CSVﾌｧｲﾙの出力先";
   dlg.SetControlText(IDOK, "出力");
   if (dlg.DoModal() != IDOK) return;
