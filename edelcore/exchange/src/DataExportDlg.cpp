@@ -5,11 +5,11 @@
 
 #include <cstdarg>
 #include <edelres/EdelResId.h>
-#include <shell/shell.h>
 #include <win/pathmap.h>
 
 #include "BaseDoc.h"
 #include "DocUtil.h"
+#include "FileDialogs.h"
 #include "ExchangeUi.h"
 #include "ItemRef.h"
 #include "LeftViewBase.h"
@@ -158,9 +158,8 @@ void CDataExportDlg::OnDestroy() {
 void CDataExportDlg::OnBrowse() {
   CString strStart;
   m_editFolder.GetWindowText(strStart);
-  std::string chosen;
-  if (shell::BrowseForFolder(nullptr, "データの出力先を選択してください。", strStart, 0x41, [](const char*) { return true; }, chosen))
-    m_editFolder.SetWindowText(chosen.c_str());
+  CFolderDialog dlg("データの出力先を選択してください。", strStart, nullptr, 0x41);
+  if (dlg.DoModal() == IDOK) m_editFolder.SetWindowText(dlg.GetFolderPath());
 }
 
 void CDataExportDlg::OnCancel() {

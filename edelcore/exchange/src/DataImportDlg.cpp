@@ -7,12 +7,12 @@
 #include <cstdarg>
 #include <afxdlgs.h>
 #include <edelres/EdelResId.h>
-#include <shell/shell.h>
 #include <win/codepage.h>
 #include <win/pathmap.h>
 
 #include "BaseDoc.h"
 #include "ExchangeUi.h"
+#include "FileDialogs.h"
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
 #include "NodeOb.h"
@@ -234,7 +234,7 @@ void CDataImportDlg::OnBrowse() {
   }
   CString strFilter;
   strFilter.Format("XMLﾌｧｲﾙ(*.XML)|%s||", (LPCTSTR)m_strTitleDetail);
-  CFileDialog dlg(TRUE, "CSV", m_strTitleDetail, 0x1A04, strFilter, nullptr);
+  CCustomFileDlg dlg(TRUE, "CSV", m_strTitleDetail, 0x1A04, strFilter, nullptr);
   dlg.m_ofn.lpstrTitle = "取り込むデータ";
   if (dlg.DoModal() != IDOK) return;
   m_strSourcePath = dlg.GetPathName();
@@ -337,13 +337,13 @@ void CDataImportDlg::ShowLoaded() {
 void CDataImportDlg::BrowseSpecFolder() {
   CWinApp* pApp = AfxGetApp();
   CString strStart = pApp ? pApp->GetProfileString("Setting", "ImportPath", "") : CString();
-  std::string chosen;
-  if (!shell::BrowseForFolder(GetSafeHwnd(), "SPECフォルダを選択してください。", strStart, 0x41, [](const char*) { return true; }, chosen)) {
+  CFolderDialog browse("SPECフォルダを選択してください。", strStart, this, 0x41);
+  if (browse.DoModal() != IDOK) {
     EnableCtrl(IDC_EDEL_EXPORT_BROWSE, TRUE);
     EnableCtrl(IDCANCEL, TRUE);
     return;
   }
-  CString strFolder(chosen.c_str());
+  CString strFolder(browse.GetFolderPath());
   if (pApp) pApp->WriteProfileString("Setting", "ImportPath", strFolder);
   EnableCtrl(IDC_EDEL_EXPORT_BROWSE, FALSE);
   EnableCtrl(IDOK, FALSE);

@@ -3,6 +3,8 @@
 #include <afxdlgs.h>
 #include <edelres/EdelResId.h>
 
+#include "FileDialogs.h"
+
 #include <vector>
 
 #include "BaseDoc.h"
@@ -203,10 +205,10 @@ void COutputCsvDlg::OnOK() {
   m_strDataName = AttOf(pDef, "data_name");
   // A new file is the usual answer here: the save dialog asks for an
   // existing folder and before overwriting, not for an existing file.
-  CFileDialog dlg(FALSE, "CSV", strFile, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT,
+  CCustomFileDlg dlg(FALSE, "CSV", strFile, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT,
                   "CSV(ｶﾝﾏ区切り)(*.CSV)|*.CSV||", this);
   dlg.m_ofn.lpstrTitle = "CSVﾌｧｲﾙの出力先";
-  dlg.SetControlText(IDOK, "出力");
+  dlg.m_strOkText = "出力";
   if (dlg.DoModal() != IDOK) return;
   m_strPathName = dlg.GetPathName();
   EndDialog(IDOK);
