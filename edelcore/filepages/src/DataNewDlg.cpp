@@ -315,7 +315,7 @@ BOOL CDataNewDlg::PreTranslateMessage(MSG* pMsg) {
 
 void CDataNewDlg::OnOK() {
   if (m_list.GetSelectedCount() != 1) {
-    AfxMessageBox("ファイルは１個だけ選択してください。", MB_OK);
+    MessageBox("ファイルは１個だけ選択してください。", nullptr, MB_OK);
     return;
   }
   CString strName;
@@ -323,11 +323,11 @@ void CDataNewDlg::OnOK() {
   POSITION pos = m_list.GetFirstSelectedItemPosition();
   CString strTemplate = m_explorer.GetPathName() + "\\" + m_list.GetItemText(m_list.GetNextSelectedItem(pos), 0);
   if (strName.IsEmpty()) {
-    AfxMessageBox("出力するファイル名が入力されていません。", MB_OK);
+    MessageBox("出力するファイル名が入力されていません。", nullptr, MB_OK);
     return;
   }
   if (HasInvalidNameChar(strName)) {
-    AfxMessageBox("ファイル名には次の文字は使えません。\n\t\\/：，；*?\\\"<>|", MB_OK | MB_ICONERROR);
+    MessageBox("ファイル名には次の文字は使えません。\n\t\\/：，；*?\\\"<>|", nullptr, MB_OK | MB_ICONERROR);
     return;
   }
   m_strFileName = strName;

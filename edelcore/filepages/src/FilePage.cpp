@@ -467,7 +467,10 @@ void CFilePage::CreateFolderTree(int bAsk) {
   m_pProgressDlg = new CProgressBarDlg(this);
   CString strTitle;
   strTitle.Format("%sのフォルダツリーを作成しています...", (LPCTSTR)strName);
-  m_pProgressDlg->Start(strTitle);
+  if (m_pProgressDlg->Create(CProgressBarDlg::IDD, this)) {
+    m_pProgressDlg->ShowWindow(SW_SHOW);
+    m_pProgressDlg->Start(strTitle);
+  }
   int nCount = 0;
   CopyFolder(strSrc, strRoot, CountFolderFiles(strSrc), nCount, ProgressFunc, reinterpret_cast<long>(this));
   if (m_pProgressDlg->GetSafeHwnd()) m_pProgressDlg->DestroyWindow();
@@ -498,6 +501,6 @@ int CFilePage::CopyFolder(CString strSrc, CString strDest, int nTotal, int& nCou
 
 int CFilePage::ProgressFunc(long lUser, int nPercent) {
   auto* pPage = reinterpret_cast<CFilePage*>(lUser);
-  if (pPage && pPage->m_pProgressDlg) pPage->m_pProgressDlg->StepTo(nPercent);
+  if (pPage && pPage->m_pProgressDlg && pPage->m_pProgressDlg->GetSafeHwnd()) pPage->m_pProgressDlg->StepTo(nPercent);
   return -1;
 }
