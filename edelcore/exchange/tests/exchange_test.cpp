@@ -26,6 +26,7 @@
 #include "ItemRef.h"
 #include "MainFrameBase.h"
 #include "NodeOb.h"
+#include "OutXml.h"
 #include "OutputCsvDlg.h"
 #include "ReadXml.h"
 
@@ -109,6 +110,44 @@ class CExchangeDoc : public CBaseDoc {
   CString exportFolder, importFolder;
   std::vector<CNodeOb*> exported;
   std::vector<CString> imported;
+};
+
+// The delivery writer of a binder whose files are the chosen drawings'
+// "file_path" files, delivered under their "図面ファイル名".
+class CDrawingsOut : public COutXml {
+ public:
+  CString GetDataFolder() override { return CString(); }
+  CString GetXmlChkFileName() override { return CString(); }
+  CStringArray* GetOthrsTypeNames() override { return &m_none; }
+  CStringArray* GetOthrsFilePrefixes() override { return &m_none; }
+  CStringArray* GetOthrsFolderNames() override { return &m_none; }
+  int CreateKindXml(CFile*) override { return 0; }
+  int CreateKindDtd(CFile*, CString) override { return 0; }
+  int GetKindPathAry(CStringArray* p) override {
+    p->Copy(paths);
+    return static_cast<int>(p->GetSize());
+  }
+  int GetKindNameAry(CStringArray* p) override {
+    p->Copy(names);
+    return static_cast<int>(p->GetSize());
+  }
+  CStringArray paths, names, m_none;
+};
+
+// A module document whose export runs the core's driver over that writer.
+class CDriverDoc : public CExchangeDoc {
+ public:
+  int DataExport(CString strDataName, CString strFolder, CDWordArray& items, DLVPROGRESSPROC pProc,
+                 long lUser) override {
+    busyDuringRun = frame && frame->IsBusy();
+    CDrawingsOut out;
+    for (INT_PTR i = 0; i < items.GetSize(); ++i) {
+      CNodeOb* p = ItemRefToNode(items[i]);
+      out.paths.Add(Text(p, "file_path"));
+      out.names.Add(Text(p, "図面ファイル名"));
+    }
+    return DataExportCom(strDataName, strFolder, &out, pProc, lUser);
+  }
 };
 
 class CHintRecorder : public CView {
@@ -307,6 +346,57 @@ TEST_F(ExchangeTest, OutputRunChecksTheFolderBeforeExporting) {
       if (c.answer) EXPECT_TRUE(fs::exists(dest + "/DRAWINGS/old.txt"));
     }
     EXPECT_FALSE(fs::exists(dir_ + "/x"));
+  }
+}
+
+// Through the core's driver: the chosen drawings' files land in the output
+// folder under their delivered names, the driver's lines reach the log, and
+// a second run over the existing folder asks first and starts afresh.
+TEST_F(ExchangeTest, OutputRunsTheDriverAndRunsAgainOverItsFolder) {
+  CDriverDoc doc;
+  doc.m_bAutoDelete = FALSE;
+  doc.frame = frame_;
+  doc.SetLists(ParseTree(dir_, kListDef), nullptr);
+  fs::create_directories(dir_ + "/src");
+  std::ofstream(dir_ + "/src/a.pdf") << "drawing a";
+  std::ofstream(dir_ + "/src/b.pdf") << "drawing b";
+  std::unique_ptr<CNodeOb> binder(ParseTree(
+      dir_, "<図面 data_name=\"drawings\">"
+            "<i><図面名>平面図</図面名><図面ファイル名>D0PL001Z.PDF</図面ファイル名><file_path>" +
+                std::string(win::ToWindowsPath(dir_ + "/src/a.pdf")) +
+                "</file_path></i>"
+                "<i><図面名>断面図</図面名><図面ファイル名>D0PL002Z.PDF</図面ファイル名><file_path>" +
+                std::string(win::ToWindowsPath(dir_ + "/src/b.pdf")) + "</file_path></i></図面>"));
+  ASSERT_NE(nullptr, binder);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    if (run == 1) std::ofstream(dir_ + "/out/DRAWINGS/stale.txt") << "old";
+    CDataExportDlg dlg(nullptr);
+    dlg.m_strDataName = "drawings";
+    dlg.m_strEleName = "図面";
+    dlg.m_pSelNode = binder.get();
+    dlg.m_pDoc = &doc;
+    AfxTestHook hook;
+    if (run == 1) hook.AnswerMessageBox(IDOK, "指定した出力先にはデータがあります。");
+    std::string log;
+    hook.AnswerDialog(IDD_EDEL_DATAEXPORT, [&](CDialog* d) {
+      AfxTestHook::SetText(d, IDC_EDEL_EXPORT_FOLDER, Win(dir_ + "/out"));
+      AfxTestHook::Click(d, IDOK);
+      Settle(dlg);
+      log = Log(d, IDC_EDEL_EXPORT_MESSAGE);
+      return IDCANCEL;
+    });
+    dlg.DoModal();
+    EXPECT_EQ(0u, hook.PendingAnswers());
+    EXPECT_TRUE(doc.busyDuringRun);
+    std::ifstream a(dir_ + "/out/DRAWINGS/D0PL001Z.PDF");
+    std::string text((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+    EXPECT_EQ("drawing a", text);
+    EXPECT_TRUE(fs::exists(dir_ + "/out/DRAWINGS/D0PL002Z.PDF"));
+    EXPECT_FALSE(fs::exists(dir_ + "/out/DRAWINGS/stale.txt"));
+    EXPECT_NE(std::string::npos, log.find("D0PL002Z.PDF の出力...OK\r\n"));
+    EXPECT_NE(std::string::npos, log.find("2 個のﾌｧｲﾙを出力しました。\r\n"));
+    EXPECT_NE(std::string::npos, log.find("ﾃﾞｰﾀの出力が完了しました。\r\n"));
   }
 }
 
