@@ -248,6 +248,36 @@ TEST_F(FilePageTest, StandardTreeIsCopiedWithoutOverwriting) {
   page->DestroyWindow();
 }
 
+// The root's popup offers the standard tree only while the folder has no
+// sub-folder; chosen, it makes the tree.
+TEST_F(FilePageTest, RootPopupOffersTheStandardTreeOnlyWhenEmpty) {
+  std::string bin = dir_ + "/bin";
+  fs::create_directories(bin + u8"/DailyFolder/標準/写真");
+  setenv("SUITE_BIN_DIR", bin.c_str(), 1);
+  CFilePage* page = OpenPage();
+  ASSERT_NE(nullptr, page);
+  page->m_tree.SelectItem(page->m_explorer.GetRootItem());
+  {
+    AfxTestHook hook;
+    hook.AnswerPopupMenu(ID_EDEL_FOLDER_TREE_CREATE);
+    hook.AnswerMessageBox(IDYES, "のフォルダツリーを作成しますか？");
+    Notify(page, &page->m_tree, NM_RCLICK);
+    for (int i = 0; i < 5; ++i) AfxPumpPendingMessages();
+    ASSERT_FALSE(hook.Shown().empty());
+    EXPECT_NE(std::string::npos, hook.Shown()[0].text.find("フォルダツリーの作成(&C)"));
+    EXPECT_EQ(0u, hook.PendingAnswers());
+  }
+  EXPECT_TRUE(fs::is_directory(daily_ + u8"/写真"));
+  {
+    AfxTestHook hook;
+    hook.AnswerPopupMenu(0);
+    Notify(page, &page->m_tree, NM_RCLICK);
+    ASSERT_FALSE(hook.Shown().empty());
+    EXPECT_EQ(std::string::npos, hook.Shown()[0].text.find("フォルダツリーの作成(&C)"));
+  }
+  page->DestroyWindow();
+}
+
 TEST_F(FilePageTest, NewDocumentFromAFormIsAWritableCopy) {
   std::string forms = dir_ + "/data/doc_templates";
   Put(forms + u8"/様式1.xls", "form");
