@@ -524,6 +524,43 @@ TEST_F(ExchangeTest, ImportListsOnlyFilesInsideTheDelivery) {
   delete view;
 }
 
+// Declining to read a delivery with missing files leaves nothing listed and
+// the source empty; an unreadable file is logged.
+TEST_F(ExchangeTest, ImportStopsWhenTheUserDeclines) {
+  std::string dlv = dir_ + "/dlv";
+  fs::create_directories(dlv);
+  std::ofstream(dlv + "/DRAWINGS.XML") << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><図面>"
+                                          "<i><図面名>gone</図面名><ファイル名>GONE.P21</ファイル名></i></図面>";
+  std::ofstream(dlv + "/BROKEN.XML") << "<図面><i>";
+  std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("図面"), nullptr));
+  binder->AddAtt(CString("data_name"), CString("drawings"));
+  CDataImportDlg dlg(binder.get());
+  dlg.m_pDoc = &doc_;
+  AfxTestHook hook;
+  AfxFileAnswer missing, broken;
+  missing.paths.push_back(win::ToWindowsPath(dlv + "/DRAWINGS.XML"));
+  broken.paths.push_back(win::ToWindowsPath(dlv + "/BROKEN.XML"));
+  hook.AnswerFileDialog(missing);
+  hook.AnswerFileDialog(broken);
+  hook.AnswerMessageBox(IDCANCEL, "存在しないファイルがあります。");
+  hook.AnswerDialog(IDD_EDEL_DATAIMPORT, [&](CDialog* d) {
+    AfxTestHook::Click(d, IDC_EDEL_EXPORT_BROWSE);
+    Settle(dlg);
+    EXPECT_EQ(0, dlg.m_ctrlList.GetItemCount());
+    EXPECT_EQ("", Log(d, IDC_EDEL_IMPORT_SOURCE));
+    EXPECT_FALSE(d->GetDlgItem(IDOK)->IsWindowEnabled());
+    EXPECT_TRUE(d->GetDlgItem(IDC_EDEL_EXPORT_BROWSE)->IsWindowEnabled());
+    AfxTestHook::Click(d, IDC_EDEL_EXPORT_BROWSE);
+    Settle(dlg);
+    EXPECT_NE(std::string::npos, Log(d, IDC_EDEL_IMPORT_MESSAGE).find("XMLファイルの読み込みに失敗しました...\r\n"));
+    EXPECT_FALSE(d->GetDlgItem(IDOK)->IsWindowEnabled());
+    return IDCANCEL;
+  });
+  dlg.DoModal();
+  EXPECT_EQ(0u, hook.PendingAnswers());
+  EXPECT_TRUE(doc_.imported.empty());
+}
+
 // A SPEC folder lists its SPEC files: plain files whose name without its
 // extension is longer than "SPEC" and begins with it in upper case. The
 // folder's own name qualifies in either case.
