@@ -567,11 +567,19 @@ QWidget* NewStatic(CWnd::Impl* w, QWidget* parent) {
   auto* proc = new StaticProc;
   w->control.reset(proc);
   UINT t = w->style & SS_TYPEMASK;
-  if (t == SS_OWNERDRAW) return proc->drawn = new OwnerDrawWidget(w, ODT_STATIC, parent);
+  // A static without SS_NOTIFY is transparent to the mouse: a click goes to
+  // the window beneath it (a page under a frame, the dialog itself).
+  const bool transparent = !(w->style & SS_NOTIFY);
+  if (t == SS_OWNERDRAW) {
+    proc->drawn = new OwnerDrawWidget(w, ODT_STATIC, parent);
+    proc->drawn->setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
+    return proc->drawn;
+  }
   // Pictures and frames keep their own look; texts (and empty texts that
   // stand as swatches) take the colours their parent answers.
   QLabel* l = (t <= SS_RIGHT || t == SS_SIMPLE || t == SS_LEFTNOWORDWRAP) ? new ColorLabel(w, parent) : new QLabel(parent);
   proc->label = l;
+  l->setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
   l->setTextFormat(Qt::PlainText);
   switch (t) {
     case SS_CENTER: l->setAlignment(Qt::AlignHCenter | Qt::AlignTop); l->setWordWrap(true); break;

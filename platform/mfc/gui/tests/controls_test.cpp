@@ -208,6 +208,29 @@ TEST_F(Controls, DisabledCaptionsAreDrawnInGreyText) {
   }
 }
 
+// A click on a plain static reaches the window beneath it, as a page under
+// a dialog's frame: only a static with SS_NOTIFY takes the click itself.
+TEST_F(Controls, ClicksPassThroughStaticsWithoutNotify) {
+  CButton under, under2;
+  CStatic frame, notify;
+  ASSERT_TRUE(under.Create("下", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(20, 20, 120, 50), &host, 721));
+  ASSERT_TRUE(under2.Create("下2", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(20, 120, 120, 150), &host, 722));
+  ASSERT_TRUE(frame.Create("", WS_CHILD | WS_VISIBLE | SS_ETCHEDFRAME, CRect(10, 10, 200, 100), &host, 723));
+  ASSERT_TRUE(notify.Create("", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY, CRect(10, 110, 200, 160), &host, 724));
+  for (CWnd* w : {(CWnd*)&frame, (CWnd*)&notify}) W(w)->raise();
+  // Where a person clicks, the window found there takes the click.
+  auto clickAt = [&](CPoint pt) {
+    QWidget* target = W(&host)->childAt(pt.x, pt.y);
+    ASSERT_NE(target, nullptr);
+    Click(target, target->mapFrom(W(&host), QPoint(pt.x, pt.y)));
+  };
+  clickAt(CPoint(70, 35));
+  clickAt(CPoint(70, 135));
+  EXPECT_EQ(host.Codes(721), (std::vector<UINT>{BN_CLICKED}));
+  EXPECT_TRUE(host.Codes(722).empty());
+  EXPECT_EQ(host.Codes(724), (std::vector<UINT>{STN_CLICKED}));
+}
+
 TEST_F(Controls, ButtonClickNotifiesParentWithIdAndHandle) {
   CButton b;
   ASSERT_TRUE(b.Create("押す", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 90, 35), &host, 101));
