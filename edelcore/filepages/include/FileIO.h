@@ -29,6 +29,9 @@ class CFolderEntryList : public CObList {
   void RemoveAll(int del);
 };
 
+// In the document namespace: the picture library has its own file class of
+// this name.
+namespace edeldoc {
 class CFileIO {
  public:
   CFileIO();
@@ -55,6 +58,7 @@ class CFileIO {
   // The find data of the path the read-only question examined last.
   WIN32_FIND_DATA m_data;
 };
+}  // namespace edeldoc
 
 // A modal message box with buttons named by the caller (template 14039). The
 // captions end with a string of the one byte 0xFF. DoModal returns the id of

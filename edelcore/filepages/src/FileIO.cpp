@@ -14,6 +14,8 @@
 #include <tchar.h>
 #include <unistd.h>
 
+using edeldoc::CFileIO;
+
 namespace {
 
 const int kIconStatic = 14002;

@@ -16,6 +16,8 @@
 #include "NxSingleDocTemplate.h"
 #include "widgets/ExcuteAndWait.h"
 
+using edeldoc::CFileIO;
+
 const char kInvalidNameChars[] = "\\/:,;*?\"<>|";
 
 namespace {

@@ -9,6 +9,8 @@
 #include "MainFrameBase.h"
 #include "widgets/PathDelim.h"
 
+using edeldoc::CFileIO;
+
 namespace {
 
 bool SamePathText(const CString& a, const CString& b) {

@@ -19,6 +19,8 @@
 #include "FileIO.h"
 #include "ShellFileOps.h"
 
+using edeldoc::CFileIO;
+
 namespace fs = std::filesystem;
 
 namespace {
