@@ -62,7 +62,7 @@ pid_t Start(const std::vector<std::string>& args) {
   return pid;
 }
 
-int Run(const std::vector<std::string>& args) {
+int RunHelper(const std::vector<std::string>& args) {
   pid_t pid = Start(args);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -114,15 +114,17 @@ TEST(ConstructionLock, TableOfStartingStates) {
     LockResult r = docdesk::TakeLock(Win(dir + "/Dlv00012.dlv").c_str(), kMe, &held, &text);
     EXPECT_EQ(static_cast<int>(r), static_cast<int>(c.expected));
     EXPECT_EQ(held != nullptr, r == LockResult::Created || r == LockResult::Adopted);
-    if (r == LockResult::OtherOwner) EXPECT_STREQ((LPCTSTR)text, c.holder);
+    if (r == LockResult::OtherOwner) {
+      EXPECT_STREQ((LPCTSTR)text, c.holder);
+    }
     if (c.textAfter) EXPECT_EQ(ReadText(lock), c.textAfter);
     if (held) {
       // Held: another program reads it but cannot change or remove it.
-      EXPECT_EQ(Run({"read", Win(lock)}), 0);
-      EXPECT_EQ(Run({"write", Win(lock)}), kSharingViolation);
-      EXPECT_EQ(Run({"delete", Win(lock)}), kSharingViolation);
+      EXPECT_EQ(RunHelper({"read", Win(lock)}), 0);
+      EXPECT_EQ(RunHelper({"write", Win(lock)}), kSharingViolation);
+      EXPECT_EQ(RunHelper({"delete", Win(lock)}), kSharingViolation);
       delete held;
-      EXPECT_EQ(Run({"delete", Win(lock)}), 0);
+      EXPECT_EQ(RunHelper({"delete", Win(lock)}), 0);
     }
     if (holder) Stop(holder);
     // Nothing but the lock is left behind in the folder.
@@ -178,7 +180,7 @@ TEST(ConstructionLock, ApplicationTakesAndReleases) {
   EXPECT_EQ(app.ReadLockOwner(app.m_strDlvFilePath, owner), 0);
   EXPECT_EQ(app.CreateLockFile(app.m_strDlvFilePath), 1);
   EXPECT_EQ(ReadText(lock), kMe);
-  EXPECT_EQ(Run({"delete", Win(lock)}), kSharingViolation);
+  EXPECT_EQ(RunHelper({"delete", Win(lock)}), kSharingViolation);
   EXPECT_EQ(app.ReleaseLockFile(app.m_strDlvFilePath), 1);
   EXPECT_EQ(access(lock.c_str(), F_OK), -1);
   EXPECT_EQ(app.CreateLockFile(""), 0);
