@@ -3,6 +3,8 @@
 
 #include <NodeOb.h>
 #include <SmallDlgs.h>
+#include <win/codepage.h>
+#include <win/pathmap.h>
 
 namespace {
 
@@ -150,6 +152,9 @@ void CLinkRepairDlg::OnChange() {
   CNoLinkFileCngDlg dlg(this);
   if (dlg.DoModal() != IDOK) return;
   CString chosen = dlg.GetPathName();
+  // The chooser may answer in the host's own path form; the data keeps the
+  // suite's form, so that one file is always written the same way.
+  if (!chosen.IsEmpty() && chosen[0] == '/') chosen = win::ToWindowsPath(win::ToUtf8((LPCTSTR)chosen)).c_str();
   // Two items of one binder may not point to one file.
   CNodeOb* pParent = pEntry->node ? pEntry->node->GetParentPtr() : nullptr;
   if (pParent) {

@@ -36,7 +36,8 @@ CVersionInfoDlg::CVersionInfoDlg(CWnd* pParent)
     m_nPicWidth = bm.bmWidth;
     m_nPicHeight = bm.bmHeight;
     m_ImageList.Create(m_nPicWidth, m_nPicHeight, ILC_COLOR32 | ILC_MASK, 1, 0);
-    m_ImageList.Add(&bmp, RGB(255, 255, 255));
+    // The resource library keys its pictures' background with magenta.
+    m_ImageList.Add(&bmp, RGB(255, 0, 255));
   }
 }
 

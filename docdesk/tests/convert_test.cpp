@@ -332,9 +332,12 @@ TEST_P(LinkRepair, ChangeRefuseDuplicateDeleteAndFinish) {
     EXPECT_GT(redAfterOne, 0);
     EXPECT_LT(redAfterOne, redAtStart);
 
-    // The second row to the same file: refused.
+    // The second row to the same file, as the chooser may name it in the
+    // host's form: refused.
     Select(dlg, 1);
-    hook.AnswerFileDialog(pick);
+    AfxFileAnswer same;
+    same.paths = {s.src + "/m1.doc"};
+    hook.AnswerFileDialog(same);
     hook.AnswerMessageBox(IDOK, "同じﾌｧｲﾙが既に存在します。");
     AfxTestHook::Click(dlg, 25140);
     EXPECT_EQ((LPCTSTR)list->GetItemText(1, 1), s.refs.meeting[1]);
