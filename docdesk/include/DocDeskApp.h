@@ -77,7 +77,17 @@ class CDocDeskApp : public CWinApp {
   void ReadCommandLine();
   void ReadCommandLine(const char* line);
 
-  // ---- Lock file and running signals -------------------------------------------
+  // ---- Running signals ----------------------------------------------------------
+  // 1 when no other instance runs; otherwise the running one on this
+  // desktop is brought to the front (or the other account is named) and 0.
+  int CheckSingleInstance();
+  // 1 when the database utility does not run; otherwise its message and 0.
+  int CheckUtility();
+  // "DOCDESK_RUNNING", held from the moment a construction's folders exist.
+  void HoldRunningSignal();
+  void ReleaseRunningSignal();
+
+  // ---- Lock file ---------------------------------------------------------------------
   // Creates and holds the lock of the data tree file; 0 for an empty path.
   int CreateLockFile(CString strDlvPath);
   // 1 when the lock exists (owner text = its first line, empty when it

@@ -62,7 +62,8 @@ BOOL CLinkRepairDlg::OnInitDialog() {
   GetWindowRect(&rc);
   m_MinSize = rc.Size();
 
-  HICON hIcon = AfxGetApp()->LoadIcon(kIconId);
+  HINSTANCE hRes = AfxFindResourceHandle(MAKEINTRESOURCE(kIconId), RT_GROUP_ICON);
+  HICON hIcon = ::LoadIcon(hRes, MAKEINTRESOURCE(kIconId));
   SetIcon(hIcon, FALSE);
   m_Header.SetHeaderData(hIcon, "ﾘﾝｸ切れﾌｧｲﾙの修復", "ﾘﾝｸ切れﾌｧｲﾙを検出しました。ﾘﾝｸ先を変更してください。");
   m_Header.SetHeaderHeight(40);

@@ -36,6 +36,18 @@ int main(int argc, char** argv) {
     Touch(argv[5], std::to_string(static_cast<int>(r)));
     for (;;) pause();
   }
+  if (mode == "signal" && argc == 4) {  // signal <name> <ready>: holds the name as the program does
+    CLanchChk chk;
+    chk.SetAppName(argv[2]);
+    if (chk.IsAppAlreadyRunning(1)) return 3;
+    Touch(argv[3]);
+    for (;;) pause();
+  }
+  if (mode == "probe") {  // probe <name>: 1 when a program holds the name
+    CLanchChk chk;
+    chk.SetAppName(argv[2]);
+    return chk.IsAppAlreadyRunning(1);
+  }
   if (mode == "write") {  // write <file>: 0 or the error
     HANDLE h = ::CreateFile(argv[2], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
