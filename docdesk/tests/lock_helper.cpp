@@ -13,8 +13,11 @@ namespace {
 
 bool Exists(const char* path) { return access(path, F_OK) == 0; }
 
+// The file appears with its text whole: the test reads it once it exists.
 void Touch(const char* path, const std::string& text = std::string()) {
-  std::ofstream(path) << text;
+  std::string temp = std::string(path) + ".part";
+  std::ofstream(temp) << text;
+  rename(temp.c_str(), path);
 }
 
 }  // namespace
