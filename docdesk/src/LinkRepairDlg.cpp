@@ -62,8 +62,10 @@ BOOL CLinkRepairDlg::OnInitDialog() {
   GetWindowRect(&rc);
   m_MinSize = rc.Size();
 
-  HINSTANCE hRes = AfxFindResourceHandle(MAKEINTRESOURCE(kIconId), RT_GROUP_ICON);
-  HICON hIcon = ::LoadIcon(hRes, MAKEINTRESOURCE(kIconId));
+  // The icon is the document tools' resource library's.
+  HMODULE hRes = ::GetModuleHandle("EdelRes.dll");
+  HICON hIcon = hRes ? ::LoadIcon(hRes, MAKEINTRESOURCE(kIconId)) : nullptr;
+  if (!hIcon) hIcon = AfxGetApp()->LoadIcon(kIconId);
   SetIcon(hIcon, FALSE);
   m_Header.SetHeaderData(hIcon, "ﾘﾝｸ切れﾌｧｲﾙの修復", "ﾘﾝｸ切れﾌｧｲﾙを検出しました。ﾘﾝｸ先を変更してください。");
   m_Header.SetHeaderHeight(40);
