@@ -255,6 +255,9 @@ TEST_P(ConvertArchive, GivingUpTheRepairLeavesNoFolder) {
   // is listed as broken.
   s.refs.plan = "..\\outside.doc";
   WriteText(s.data + "/outside.doc", "x");
+  // A broken path longer than a Windows path is listed whole.
+  const std::string longPath = Win(s.src) + "\\" + std::string(300, 'a') + ".doc";
+  s.refs.meeting = {longPath, Win(s.src + "/m2.doc")};
   WriteText(s.data + "/Lgc00012.lgc", Archive(s.refs));
   AfxTestHook hook;
   std::vector<std::string> rows;
@@ -265,7 +268,7 @@ TEST_P(ConvertArchive, GivingUpTheRepairLeavesNoFolder) {
     return AfxTestHook::Click(dlg, IDCANCEL);
   });
   EXPECT_EQ(theApp.ConvertLgcFile(12), 0);
-  EXPECT_EQ(rows, (std::vector<std::string>{"施工計画書|..\\outside.doc"}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"打合せ簿|" + longPath, "施工計画書|..\\outside.doc"}));
   EXPECT_EQ(hook.Shown().size(), 1u);  // no message after giving up
   EXPECT_FALSE(Exists(s.con()));
   EXPECT_TRUE(Exists(s.data + "/Lgc00012.lgc"));

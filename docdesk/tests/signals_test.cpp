@@ -44,8 +44,9 @@ int Probe(const char* name) {
 struct Holder {
   pid_t pid = 0;
   explicit Holder(const char* name) {
-    char tmpl[] = "/tmp/docdesk_sig_XXXXXX";
-    std::string ready = std::string(mkdtemp(tmpl)) + "/ready";
+    const char* tmp = getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/docdesk_sig_XXXXXX";
+    std::string ready = std::string(mkdtemp(&tmpl[0])) + "/ready";
     pid = Start({"signal", name, ready});
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (access(ready.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < end)
