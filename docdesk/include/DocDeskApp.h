@@ -1,0 +1,145 @@
+// The document management program's application object: the construction
+// it serves, the standard modules beside it, the construction's lock file
+// and the running signals other programs of the suite look for.
+#pragma once
+
+#include <afxwin.h>
+#include <afxcmn.h>
+
+#include <LanchChk.h>
+
+#include <memory>
+#include <vector>
+
+class DLLwrapper;
+class CNodeOb;
+class CFile;
+
+namespace docdesk {
+
+// What the command line asks for. Switches start with "-" or "/", the
+// letter in either case: "c:<number>", "k:<code>", "d..." (no login prompt).
+struct CommandLine {
+  bool hasConNumber = false;   // a "c:" switch whose number parsed
+  long conNumber = 0;
+  bool hasCriterion = false;   // a "k:" switch
+  CString criterion;
+  bool noLogin = false;        // a "d" switch
+};
+CommandLine ParseCommandLine(const char* line);
+
+// The lock file beside a data tree file: its last three characters become
+// "lck".
+CString LockPathOf(const CString& dlvPath);
+
+// How taking a construction's lock ended.
+enum class LockResult {
+  Created,     // a new lock with our owner text, held
+  Adopted,     // a lock nobody held, ours or empty, now held by us
+  OtherOwner,  // a lock of another owner, or one another program holds
+  Unreadable,  // a lock that cannot be read: open the construction read-only
+  Failed,      // no lock could be created (the folder cannot be written)
+};
+
+// Takes the lock of a data tree file for the owner text. The lock comes
+// into being in one step together with its text and is then held open:
+// others may read it, nobody may write or delete it. *held receives the
+// open file (the caller owns it) on Created and Adopted; holder receives
+// the existing lock's text on OtherOwner.
+LockResult TakeLock(const CString& dlvPath, const CString& owner, CFile** held, CString* holder);
+
+// One data item of an older archive whose file no longer exists.
+struct NoLinkEntry {
+  CString binder;   // the binder's element name, as shown
+  CString path;     // the path the data refers to
+  CNodeOb* node;    // the node whose "file_path" child holds the path
+};
+using NoLinkList = std::vector<std::unique_ptr<NoLinkEntry>>;
+
+}  // namespace docdesk
+
+class CDocDeskApp : public CWinApp {
+ public:
+  CDocDeskApp();
+  ~CDocDeskApp() override;
+
+  // ---- Host interface the standard modules read ------------------------------
+  CString GetDataPath() const { return m_strDataPath; }
+  CString GetSettingPath() const { return m_strSettingPath; }
+  CString GetDlvFilePath() const { return m_strDlvFilePath; }
+  long GetConNumber() const { return m_lConNumber; }
+  CImageList* GetSysImageList() { return &m_SysImageList; }
+  int IsLockedByOther() const { return m_bLockedByOther; }
+  CString GetEnterName() const { return m_strEnterName; }
+
+  // ---- Start-up pieces ------------------------------------------------------
+  // Reads m_lpCmdLine into the members.
+  void ReadCommandLine();
+  void ReadCommandLine(const char* line);
+
+  // ---- Running signals ----------------------------------------------------------
+  // 1 when no other instance runs; otherwise the running one on this
+  // desktop is brought to the front (or the other account is named) and 0.
+  int CheckSingleInstance();
+  // 1 when the database utility does not run; otherwise its message and 0.
+  int CheckUtility();
+  // "DOCDESK_RUNNING", held from the moment a construction's folders exist.
+  void HoldRunningSignal();
+  void ReleaseRunningSignal();
+
+  // ---- Lock file ---------------------------------------------------------------------
+  // Creates and holds the lock of the data tree file; 0 for an empty path.
+  int CreateLockFile(CString strDlvPath);
+  // 1 when the lock exists (owner text = its first line, empty when it
+  // cannot be read), 0 when it does not.
+  int ReadLockOwner(CString strDlvPath, CString& strOwner);
+  // 1 when a lock file was found and deleted (the held file closed first).
+  int ReleaseLockFile(CString strDlvPath);
+  CString GetLockFileName() const;
+  // Takes the lock of the current construction at start-up. FALSE when
+  // another owner holds it (the message was shown; the caller restarts
+  // into the construction list).
+  BOOL TakeConstructionLock();
+  // 6124: tells the asking window (wParam) the construction number by a
+  // sent 6024.
+  LRESULT OnQueryConNumber(WPARAM wParam, LPARAM lParam);
+  // This user's owner text ("[computer]user"), from the photo database.
+  virtual CString OwnerText();
+
+  // ---- Older archive conversion ---------------------------------------------
+  int ConvertLgcFile(long lConNumber);
+  int MoveOrgFiles(CNodeOb* pTree, CString strConFolder);
+  int FindNoLinkFiles(CString strBinder, CNodeOb* pBinder, docdesk::NoLinkList& list);
+  int FindNoLinkOrgFiles(CString strBinder, CNodeOb* pBinder, docdesk::NoLinkList& list);
+  int CopyBinderFiles(CString strFolder, CString strConFolder, CNodeOb* pBinder);
+  int CopyDataFolderFiles(CString strFolder, CString strConFolder, CNodeOb* pBinder);
+  int CopyOrgFile(CNodeOb* pPath, CString strFolder);
+  // The archive's path as a file of this machine: relative paths are taken
+  // from the data folder; empty when the path leaves it.
+  CString SourcePathOf(const CString& strText) const;
+
+  // ---- Commands ---------------------------------------------------------------
+  afx_msg void OnAppAbout();
+
+  // ---- Members, in their order ----------------------------------------------------
+  CLanchChk m_LanchChk;          // "DOCDESK"
+  CLanchChk m_UtilChk;           // "NXUTL"
+  CLanchChk m_RunningChk;        // "DOCDESK_RUNNING"
+  DLLwrapper* m_pDLLwrapper;     // module table, owned
+  int m_nDLLCount;
+  int m_nSelDLL;
+  CString m_strCriterion;
+  CString m_strDlvFilePath;
+  CString m_strDLLPath;
+  CString m_strSettingPath;
+  long m_lConNumber;
+  CImageList m_SysImageList;
+  int m_bLockedByOther;
+  CString m_strDataPath;
+  CString m_strEnterName;
+  int m_bKeepPhotoWindows;
+  int m_bAskLogin;
+  CFile* m_pLockFile;            // owned
+
+  DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,252 @@
+// Conversion of an older archive into a construction's data tree file: the
+// files the archive refers to are copied into the construction folder, the
+// references are rewritten to the copies, and broken references are shown
+// for repair first.
+#include <DocUtil.h>
+#include <NodeOb.h>
+#include <StrChk.h>
+#include <WriteXml.h>
+
+#include <BaseDoc.h>
+
+#include "DocDeskApp.h"
+#include "LinkRepairDlg.h"
+
+namespace {
+
+const char kDataPath[] = "dlvdata\\完成図書データ\\";
+
+bool FileExists(const CString& path) {
+  if (path.IsEmpty()) return false;
+  DWORD attrs = ::GetFileAttributes(path);
+  return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const CString& path) {
+  DWORD attrs = ::GetFileAttributes(path);
+  return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+CString WithoutTrailingSlash(CString path) {
+  while (!path.IsEmpty() && (path.Right(1) == "\\" || path.Right(1) == "/")) path = path.Left(path.GetLength() - 1);
+  return path;
+}
+
+bool IsAbsolute(const CString& path) {
+  if (path.GetLength() >= 2 && path[1] == ':') return true;
+  return !path.IsEmpty() && (path[0] == '\\' || path[0] == '/');
+}
+
+// A name taken from the archive that must stay one folder level.
+bool IsPlainName(const CString& name) {
+  return !name.IsEmpty() && name != "." && name != ".." && name.FindOneOf("\\/:") < 0;
+}
+
+// The last component of a path ("file name and extension").
+CString FileNameOf(const CString& path) {
+  const char* s = path;
+  int last = -1;
+  for (int i = 0; s[i]; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+      if (s[i + 1]) ++i;  // the trail byte of a double-byte character is never a separator
+      continue;
+    }
+    if (c == '\\' || c == '/' || c == ':') last = i;
+  }
+  return path.Mid(last + 1);
+}
+
+// The binders the conversion handles, in the order their links are shown.
+struct BinderInfo {
+  const char* name;
+  const char* fallback;  // a second name of the same binder
+  const char* folder;
+  bool orgFiles;         // items carry "オリジナルファイル情報" children
+};
+const BinderInfo kBinders[] = {
+    {"発注図面", nullptr, "DRAWINGS", false}, {"特記仕様書", "特別仕様書", "SPEC", false},
+    {"打合せ簿", nullptr, "MEET", true},      {"施工計画書", nullptr, "PLAN", true},
+    {"完成図面", nullptr, "DRAWINGF", false}, {"その他資料", nullptr, "OTHRS", true},
+};
+
+}  // namespace
+
+CString CDocDeskApp::SourcePathOf(const CString& strText) const {
+  if (strText.IsEmpty()) return CString();
+  if (IsAbsolute(strText)) return strText;
+  // Relative references are the data folder's; none may climb out of it.
+  CString rest = strText;
+  rest.Replace('/', '\\');
+  int start = 0;
+  while (start <= rest.GetLength()) {
+    int end = rest.Find('\\', start);
+    if (end < 0) end = rest.GetLength();
+    if (rest.Mid(start, end - start) == "..") return CString();
+    start = end + 1;
+  }
+  return m_strDataPath + "\\" + strText;
+}
+
+int CDocDeskApp::ConvertLgcFile(long lConNumber) {
+  CString lgcPath;
+  lgcPath.Format("%s\\Lgc%05ld.lgc", (LPCTSTR)m_strDataPath, lConNumber);
+  if (!FileExists(lgcPath)) return 0;
+  CNodeOb* pTree = LoadLgcFile(lgcPath);
+  if (!pTree) return 0;
+
+  CString conFolder, dlvPath;
+  conFolder.Format("%s\\documents\\Dlv%05ld", (LPCTSTR)m_strDataPath, lConNumber);
+  dlvPath.Format("%s\\Dlv%05ld.dlv", (LPCTSTR)conFolder, lConNumber);
+  // A folder that was there before is not ours to remove on failure.
+  bool created = !FolderExists(conFolder);
+  if (created) CreateFolder(conFolder);
+
+  int result = 0;
+  if (MoveOrgFiles(pTree, conFolder) == 1) {
+    // The writer goes through a temporary file renamed into place.
+    CWriteXml writer(pTree, CString());
+    if (writer.WriteFile(dlvPath, 0)) {
+      m_strDlvFilePath = dlvPath;
+      result = 1;
+    }
+  }
+  if (!result && created) DeleteFolder(conFolder);
+  delete pTree;
+  return result;
+}
+
+int CDocDeskApp::MoveOrgFiles(CNodeOb* pTree, CString strConFolder) {
+  if (!pTree || strConFolder.IsEmpty()) return 0;
+  const int n = static_cast<int>(sizeof kBinders / sizeof kBinders[0]);
+  CNodeOb* binders[n] = {};
+  CString names[n];
+  for (int i = 0; i < n; ++i) {
+    names[i] = kBinders[i].name;
+    binders[i] = pTree->GetChildByPath(CString(kDataPath) + kBinders[i].name);
+    if (!binders[i] && kBinders[i].fallback) {
+      names[i] = kBinders[i].fallback;
+      binders[i] = pTree->GetChildByPath(CString(kDataPath) + kBinders[i].fallback);
+    }
+  }
+
+  docdesk::NoLinkList broken;
+  for (int i = 0; i < n; ++i) {
+    if (kBinders[i].orgFiles)
+      FindNoLinkOrgFiles(names[i], binders[i], broken);
+    else
+      FindNoLinkFiles(names[i], binders[i], broken);
+  }
+  if (!broken.empty()) {
+    CLinkRepairDlg dlg(&broken, nullptr);
+    if (dlg.DoModal() == IDCANCEL) return 0;
+  }
+
+  for (int i = 0; i < n; ++i) {
+    int ok = kBinders[i].orgFiles ? CopyDataFolderFiles(kBinders[i].folder, strConFolder, binders[i])
+                                  : CopyBinderFiles(kBinders[i].folder, strConFolder, binders[i]);
+    if (!ok) {
+      AfxMessageBox("ﾌｧｲﾙの移動に失敗しました。", MB_OK);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int CDocDeskApp::FindNoLinkFiles(CString strBinder, CNodeOb* pBinder, docdesk::NoLinkList& list) {
+  if (!pBinder) return 0;
+  for (int i = 0; i < pBinder->GetChildCnt(); ++i) {
+    CNodeOb* pItem = pBinder->GetChild(i);
+    if (!pItem || pItem->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
+    CString text;
+    if (!pItem->GetChild("file_path")) continue;
+    pItem->GetChildText("file_path", &text);
+    if (!FileExists(SourcePathOf(text)))
+      list.push_back(std::unique_ptr<docdesk::NoLinkEntry>(new docdesk::NoLinkEntry{strBinder, text, pItem}));
+  }
+  return 1;
+}
+
+int CDocDeskApp::FindNoLinkOrgFiles(CString strBinder, CNodeOb* pBinder, docdesk::NoLinkList& list) {
+  if (!pBinder) return 0;
+  for (int i = 0; i < pBinder->GetChildCnt(); ++i) {
+    CNodeOb* pItem = pBinder->GetChild(i);
+    if (!pItem || pItem->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
+    for (int j = 0; j < pItem->GetChildCnt(); ++j) {
+      CNodeOb* pOrg = pItem->GetChild(j);
+      if (!pOrg || pOrg->GetNodeType() != CNodeOb::NODE_ELEMENT || pOrg->EleName() != "オリジナルファイル情報" || !pOrg->GetChild("file_path")) continue;
+      CString text;
+      pOrg->GetChildText("file_path", &text);
+      if (!FileExists(SourcePathOf(text)))
+        list.push_back(std::unique_ptr<docdesk::NoLinkEntry>(new docdesk::NoLinkEntry{strBinder, text, pOrg}));
+    }
+  }
+  return 1;
+}
+
+int CDocDeskApp::CopyBinderFiles(CString strFolder, CString strConFolder, CNodeOb* pBinder) {
+  if (!pBinder || strFolder.IsEmpty() || strConFolder.IsEmpty()) return 0;
+  CString target;
+  target.Format("%s\\%s", (LPCTSTR)WithoutTrailingSlash(strConFolder), (LPCTSTR)strFolder);
+  CreateFolder(target);
+  for (int i = 0; i < pBinder->GetChildCnt(); ++i) {
+    CNodeOb* pItem = pBinder->GetChild(i);
+    if (!pItem || pItem->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
+    if (!CopyOrgFile(pItem->GetChild("file_path"), target)) {
+      DeleteFolder(target);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int CDocDeskApp::CopyDataFolderFiles(CString strFolder, CString strConFolder, CNodeOb* pBinder) {
+  if (!pBinder || strFolder.IsEmpty() || strConFolder.IsEmpty()) return 0;
+  for (int i = 0; i < pBinder->GetChildCnt(); ++i) {
+    CNodeOb* pItem = pBinder->GetChild(i);
+    if (!pItem || pItem->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
+    CString sub;
+    pItem->GetAttValue("folder_name", &sub);
+    CString target;
+    if (sub.IsEmpty()) {
+      target.Format("%s\\%s", (LPCTSTR)WithoutTrailingSlash(strConFolder), (LPCTSTR)strFolder);
+    } else {
+      if (!IsPlainName(sub)) return 0;
+      target.Format("%s\\%s\\%s", (LPCTSTR)WithoutTrailingSlash(strConFolder), (LPCTSTR)strFolder, (LPCTSTR)sub);
+    }
+    if (!FolderExists(target)) CreateFolder(target);
+    for (int j = 0; j < pItem->GetChildCnt(); ++j) {
+      CNodeOb* pOrg = pItem->GetChild(j);
+      if (!pOrg || pOrg->GetNodeType() != CNodeOb::NODE_ELEMENT || pOrg->EleName() != "オリジナルファイル情報") continue;
+      if (!CopyOrgFile(pOrg->GetChild("file_path"), target)) {
+        DeleteFolder(target);
+        return 0;
+      }
+    }
+  }
+  return 1;
+}
+
+int CDocDeskApp::CopyOrgFile(CNodeOb* pPath, CString strFolder) {
+  if (!pPath || strFolder.IsEmpty()) return 0;
+  CString text;
+  pPath->GetChildText(&text);
+  CString source = SourcePathOf(text);
+  CString name = FileNameOf(source);
+  if (source.IsEmpty() || !IsPlainName(name)) return 0;
+  CString dest;
+  dest.Format("%s\\%s", (LPCTSTR)WithoutTrailingSlash(strFolder), (LPCTSTR)name);
+  if (FileExists(dest) && CStrChk::ChkSameFileName(dest, 0) != 0) return 0;
+  // Copies never overwrite.
+  if (!::CopyFile(source, dest, TRUE)) return 0;
+  ::SetFileAttributes(dest, FILE_ATTRIBUTE_NORMAL);
+  // The data tree refers to files relative to the data folder.
+  CString prefix = m_strDataPath + "\\";
+  CString stored = dest;
+  if (!m_strDataPath.IsEmpty() && dest.GetLength() > prefix.GetLength() &&
+      dest.Left(prefix.GetLength()).CompareNoCase(prefix) == 0)
+    stored = dest.Mid(prefix.GetLength());
+  pPath->DelAllChild(1);
+  pPath->AddChild(stored, static_cast<UINT>(CNodeOb::NODE_TEXT));
+  return 1;
+}

@@ -1,0 +1,52 @@
+// The named signals the program holds while it runs: "DOCDESK" (one
+// instance per desktop), "NXUTL" (only tested: the database utility runs)
+// and "DOCDESK_RUNNING" (a construction is open or being opened).
+#include "DocDeskApp.h"
+
+namespace {
+
+BOOL CALLBACK FindDocDeskFrame(HWND hWnd, LPARAM lParam) {
+  if (::GetProp(hWnd, "DocDesk")) {
+    *reinterpret_cast<HWND*>(lParam) = hWnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+int CDocDeskApp::CheckSingleInstance() {
+  if (!m_LanchChk.IsAppAlreadyRunning(1)) return 1;
+  if (!m_LanchChk.IsXP() || m_LanchChk.IsLocal()) {
+    // The running instance on this desktop comes to the front instead.
+    HWND found = nullptr;
+    ::EnumWindows(FindDocDeskFrame, reinterpret_cast<LPARAM>(&found));
+    if (CWnd* pFrame = found ? CWnd::FromHandle(found) : nullptr) {
+      if (pFrame->IsIconic()) pFrame->ShowWindow(SW_RESTORE);
+      CWnd* pPopup = pFrame->GetLastActivePopup();
+      (pPopup ? pPopup : pFrame)->SetForegroundWindow();
+    }
+    m_bKeepPhotoWindows = 1;
+  } else {
+    AfxMessageBox("他のアカウントで図書管理ツールが稼動中のため、起動できません。", MB_OK);
+  }
+  return 0;
+}
+
+int CDocDeskApp::CheckUtility() {
+  int ok = 1;
+  if (m_UtilChk.IsAppAlreadyRunning(1)) {
+    if (!m_UtilChk.IsXP() || m_UtilChk.IsLocal())
+      AfxMessageBox(61450, MB_OK | MB_ICONERROR);
+    else
+      AfxMessageBox("他のアカウントでユーティリティが稼動中のため、起動できません。", MB_OK);
+    ok = 0;
+  }
+  // Only a test: the utility may start while we run.
+  m_UtilChk.LetAnotherInstanceRun();
+  return ok;
+}
+
+void CDocDeskApp::HoldRunningSignal() { m_RunningChk.IsAppAlreadyRunning(1); }
+
+void CDocDeskApp::ReleaseRunningSignal() { m_RunningChk.LetAnotherInstanceRun(); }

@@ -1,0 +1,189 @@
+// The construction lock against other processes: a helper program plays
+// the other workstation or the program that still holds a lock.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <win/pathmap.h>
+
+#include "DocDeskApp.h"
+
+namespace {
+
+using docdesk::LockResult;
+
+const int kSharingViolation = 32;
+
+std::string NewDir() {
+  const char* tmp = getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/docdesk_lock_XXXXXX";
+  return std::string(mkdtemp(&tmpl[0]));
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+bool WaitForFile(const std::string& path, int ms = 10000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (access(path.c_str(), F_OK) != 0) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+pid_t Start(const std::vector<std::string>& args) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    std::string helper = LOCK_HELPER;
+    argv.push_back(&helper[0]);
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    execv(helper.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int RunHelper(const std::vector<std::string>& args) {
+  pid_t pid = Start(args);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void Stop(pid_t pid) {
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+std::string Win(const std::string& linux) { return win::ToWindowsPath(linux); }
+
+const char kMe[] = "[WS01]yamada";
+
+// Every starting state of a lock and what taking it gives.
+TEST(ConstructionLock, TableOfStartingStates) {
+  enum Setup { None, Text, HeldText, Folder };
+  struct Case {
+    const char* name;
+    Setup setup;
+    const char* text;
+    LockResult expected;
+    const char* holder;     // text handed back on OtherOwner
+    const char* textAfter;  // the lock's text afterwards (null: not a file)
+  };
+  const Case cases[] = {
+      {"no lock", None, "", LockResult::Created, "", kMe},
+      {"own stale lock", Text, kMe, LockResult::Adopted, "", kMe},
+      {"empty stale lock", Text, "", LockResult::Adopted, "", kMe},
+      {"other's stale lock", Text, "[WS02]suzuki", LockResult::OtherOwner, "[WS02]suzuki", "[WS02]suzuki"},
+      {"owner differing in case", Text, "[ws01]YAMADA", LockResult::OtherOwner, "[ws01]YAMADA", "[ws01]YAMADA"},
+      {"own text, held by another program", HeldText, kMe, LockResult::OtherOwner, kMe, kMe},
+      {"empty, held by another program", HeldText, "", LockResult::OtherOwner, "", ""},
+      {"unreadable lock", Folder, "", LockResult::Unreadable, "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dir = NewDir(), lock = dir + "/Dlv00012.lck";
+    pid_t holder = 0;
+    if (c.setup == Text || c.setup == HeldText) WriteText(lock, c.text);
+    if (c.setup == Folder) mkdir(lock.c_str(), 0700);
+    if (c.setup == HeldText) {
+      holder = Start({"hold", Win(lock), dir + "/ready"});
+      ASSERT_TRUE(WaitForFile(dir + "/ready"));
+    }
+    CFile* held = nullptr;
+    CString text;
+    LockResult r = docdesk::TakeLock(Win(dir + "/Dlv00012.dlv").c_str(), kMe, &held, &text);
+    EXPECT_EQ(static_cast<int>(r), static_cast<int>(c.expected));
+    EXPECT_EQ(held != nullptr, r == LockResult::Created || r == LockResult::Adopted);
+    if (r == LockResult::OtherOwner) {
+      EXPECT_STREQ((LPCTSTR)text, c.holder);
+    }
+    if (c.textAfter) EXPECT_EQ(ReadText(lock), c.textAfter);
+    if (held) {
+      // Held: another program reads it but cannot change or remove it.
+      EXPECT_EQ(RunHelper({"read", Win(lock)}), 0);
+      EXPECT_EQ(RunHelper({"write", Win(lock)}), kSharingViolation);
+      EXPECT_EQ(RunHelper({"delete", Win(lock)}), kSharingViolation);
+      delete held;
+      EXPECT_EQ(RunHelper({"delete", Win(lock)}), 0);
+    }
+    if (holder) Stop(holder);
+    // Nothing but the lock is left behind in the folder.
+    if (c.setup == None) EXPECT_EQ(access((dir + "/Dlv00012.lck").c_str(), F_OK), -1);
+  }
+}
+
+// Two workstations open one unlocked construction at the same moment:
+// exactly one gets the lock, and its text is whole.
+TEST(ConstructionLock, TwoWorkstationsAtOnceExactlyOneEdits) {
+  for (int round = 0; round < 20; ++round) {
+    std::string dir = NewDir(), dlv = Win(dir + "/Dlv00001.dlv"), go = dir + "/go";
+    pid_t a = Start({"take", dlv, "[WSA]a", go, dir + "/ra"});
+    pid_t b = Start({"take", dlv, "[WSB]b", go, dir + "/rb"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WriteText(go, "");
+    ASSERT_TRUE(WaitForFile(dir + "/ra"));
+    ASSERT_TRUE(WaitForFile(dir + "/rb"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::string ra = ReadText(dir + "/ra"), rb = ReadText(dir + "/rb");
+    const std::string created = std::to_string(static_cast<int>(LockResult::Created));
+    const std::string other = std::to_string(static_cast<int>(LockResult::OtherOwner));
+    EXPECT_TRUE((ra == created && rb == other) || (ra == other && rb == created)) << ra << " " << rb;
+    std::string text = ReadText(dir + "/Dlv00001.lck");
+    EXPECT_EQ(text, ra == created ? "[WSA]a" : "[WSB]b");
+    Stop(a);
+    Stop(b);
+  }
+}
+
+// The application's side: the refusal names the holder, the release
+// deletes only the lock this instance holds.
+class LockApp : public CDocDeskApp {
+ public:
+  CString OwnerText() override { return m_owner; }
+  CString m_owner = kMe;
+};
+
+TEST(ConstructionLock, ApplicationTakesAndReleases) {
+  LockApp app;
+  std::string dir = NewDir();
+  app.m_strDlvFilePath = Win(dir + "/Dlv00003.dlv").c_str();
+  std::string lock = dir + "/Dlv00003.lck";
+  WriteText(lock, "[WS02]suzuki");
+  CString owner;
+  EXPECT_EQ(app.ReadLockOwner(app.m_strDlvFilePath, owner), 1);
+  EXPECT_STREQ((LPCTSTR)owner, "[WS02]suzuki");
+  // Another's lock is not ours to release.
+  EXPECT_EQ(app.ReleaseLockFile(app.m_strDlvFilePath), 0);
+  EXPECT_EQ(ReadText(lock), "[WS02]suzuki");
+
+  unlink(lock.c_str());
+  EXPECT_EQ(app.ReadLockOwner(app.m_strDlvFilePath, owner), 0);
+  EXPECT_EQ(app.CreateLockFile(app.m_strDlvFilePath), 1);
+  EXPECT_EQ(ReadText(lock), kMe);
+  EXPECT_EQ(RunHelper({"delete", Win(lock)}), kSharingViolation);
+  EXPECT_EQ(app.ReleaseLockFile(app.m_strDlvFilePath), 1);
+  EXPECT_EQ(access(lock.c_str(), F_OK), -1);
+  EXPECT_EQ(app.CreateLockFile(""), 0);
+}
+
+}  // namespace

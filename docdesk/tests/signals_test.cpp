@@ -1,0 +1,111 @@
+// The named signals against a second process: a second start raises the
+// running instance's frame, a running database utility refuses the start,
+// and "DOCDESK_RUNNING" is seen by others exactly while it is held.
+#include <afxtesthook.h>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DocDeskApp.h"
+
+extern CDocDeskApp theApp;
+
+namespace {
+
+pid_t Start(std::vector<std::string> args) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::string helper = LOCK_HELPER;
+    std::vector<char*> argv = {&helper[0]};
+    for (auto& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    execv(helper.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int Probe(const char* name) {
+  pid_t pid = Start({"probe", name});
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Another program holding a name until stopped.
+struct Holder {
+  pid_t pid = 0;
+  explicit Holder(const char* name) {
+    const char* tmp = getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/docdesk_sig_XXXXXX";
+    std::string ready = std::string(mkdtemp(&tmpl[0])) + "/ready";
+    pid = Start({"signal", name, ready});
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (access(ready.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ~Holder() {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
+TEST(RunningSignals, SecondStartRaisesTheRunningFrame) {
+  CWnd frame;
+  ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), "工事 - 図書管理ツール", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                             CRect(0, 0, 300, 200), nullptr, 0));
+  frame.SetProp("DocDesk", reinterpret_cast<HANDLE>(1));
+  frame.ShowWindow(SW_MINIMIZE);
+  ASSERT_TRUE(frame.IsIconic());
+  {
+    Holder running("DOCDESK");
+    ASSERT_EQ(Probe("DOCDESK"), 1);
+    AfxTestHook hook;
+    theApp.m_bKeepPhotoWindows = 0;
+    EXPECT_EQ(theApp.CheckSingleInstance(), 0);
+    EXPECT_TRUE(hook.Shown().empty());
+    EXPECT_EQ(theApp.m_bKeepPhotoWindows, 1);
+    EXPECT_FALSE(frame.IsIconic());
+  }
+  // Alone: the check passes and holds the name for us.
+  EXPECT_EQ(theApp.CheckSingleInstance(), 1);
+  EXPECT_EQ(Probe("DOCDESK"), 1);
+  theApp.m_LanchChk.LetAnotherInstanceRun();
+  EXPECT_EQ(Probe("DOCDESK"), 0);
+  frame.DestroyWindow();
+  theApp.m_bKeepPhotoWindows = 0;
+}
+
+TEST(RunningSignals, RunningUtilityRefusesTheStart) {
+  {
+    Holder utility("NXUTL");
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK, "データベースユーティリティが起動しているために");
+    EXPECT_EQ(theApp.CheckUtility(), 0);
+    EXPECT_EQ(hook.PendingAnswers(), 0u);
+    ASSERT_EQ(hook.Shown().size(), 1u);
+    EXPECT_EQ(hook.Shown()[0].icon, (UINT)MB_ICONERROR);
+  }
+  // Without the utility the check passes and keeps nothing: the utility
+  // may start while we run.
+  EXPECT_EQ(theApp.CheckUtility(), 1);
+  EXPECT_EQ(Probe("NXUTL"), 0);
+}
+
+TEST(RunningSignals, RunningSignalSeenWhileHeld) {
+  EXPECT_EQ(Probe("DOCDESK_RUNNING"), 0);
+  theApp.HoldRunningSignal();
+  EXPECT_EQ(Probe("DOCDESK_RUNNING"), 1);
+  theApp.ReleaseRunningSignal();
+  EXPECT_EQ(Probe("DOCDESK_RUNNING"), 0);
+}
+
+}  // namespace
