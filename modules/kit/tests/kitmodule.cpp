@@ -106,7 +106,7 @@ const modkit::BinderDef kBinders[] = {
 };
 
 int g_anchor;
-modkit::ModuleJobs g_jobs;
+[[maybe_unused]] modkit::ModuleJobs g_jobs;
 
 CRuntimeClass* DocClass() { return RUNTIME_CLASS(CKitDoc); }
 CRuntimeClass* FrameClass() { return RUNTIME_CLASS(CMainFrameBase); }
