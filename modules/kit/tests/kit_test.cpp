@@ -118,7 +118,9 @@ class Kit : public ::testing::Test {
         "<file_path>" +
         std::string(rel) +
         "</file_path><オリジナルファイル名>PLA01_01.DOC</オリジナルファイル名></オリジナルファイル情報>"
-        "</施工計画書情報></施工計画書></完成図書データ></dlvdata>\r\n";
+        "</施工計画書情報></施工計画書><その他資料 data_name=\"othrs\" item_type=\"binder\"><サブフォルダ情報>"
+        "<その他サブフォルダ名>SUB01</その他サブフォルダ名><その他サブフォルダ日本語名>写真帳</その他サブフォルダ日本語名>"
+        "</サブフォルダ情報></その他資料></完成図書データ></dlvdata>\r\n";
     char name[32];
     snprintf(name, sizeof name, "/Dlv%05d.dlv", n);
     WriteBytes(ConFolder(n) + name, tree);
@@ -286,8 +288,18 @@ TEST_F(Kit, OutputJobWritesAValidBinderAndTheInputJobReadsItBack) {
   EXPECT_EQ(CString("ORG\\PLA01_01.DOC"), names[0]);
   EXPECT_EQ(9u, bytes[0]);
   EXPECT_EQ(1, flag());
+  // The other documents' sub-folders; a missing array counts -1 and the
+  // other is still filled (the delivery library asks for the Japanese names
+  // only).
   CStringArray sub, subJp;
-  EXPECT_EQ(0, subs(&sub, &subJp));  // no other-document folders
+  EXPECT_EQ(1, subs(&sub, &subJp));
+  ASSERT_EQ(1, sub.GetSize());
+  ASSERT_EQ(1, subJp.GetSize());
+  EXPECT_EQ(CString("SUB01"), sub[0]);
+  EXPECT_EQ(CString("写真帳"), subJp[0]);
+  subJp.RemoveAll();
+  EXPECT_EQ(-1, subs(nullptr, &subJp));
+  EXPECT_EQ(1, subJp.GetSize());
 
   // The delivery as the delivery library lays it out.
   std::string out = m_dir + "/out";
@@ -310,6 +322,7 @@ TEST_F(Kit, OutputJobWritesAValidBinderAndTheInputJobReadsItBack) {
   EXPECT_EQ(0, a.m_w.DLLGetNameAry(&names, "plan"));
   EXPECT_EQ(1, names.GetSize());
   EXPECT_EQ(0, flag());
+  EXPECT_EQ(0, subs(&sub, &subJp));
   CFile none;
   EXPECT_EQ(0, a.m_w.DLLCreateXML(&none, "plan"));
   exit();  // twice is harmless
