@@ -205,6 +205,8 @@ TEST_F(Kit, TemplateAndOwnResources) {
   EXPECT_EQ(win::ToWindowsPath(ModulePath("KitModA")), std::string((LPCTSTR)pTemplate->GetFileName()));
   EXPECT_EQ(a.m_w.m_hModule, pTemplate->GetModuleInstance());
   delete pTemplate;
+  // The module's resources join the host's chain: found from the host too.
+  EXPECT_EQ(a.m_w.m_hModule, AfxFindResourceHandle(MAKEINTRESOURCE(9000), "SETTING_FILE"));
 
   Module b("KitModB");
   auto settingA = a.Entry<PFN_Setting>("KitSettingFile");
