@@ -18,7 +18,9 @@ typedef int (*PFN_DLLGetPathAry)(CStringArray* paths, const char* kind);
 typedef int (*PFN_DLLGetSizeAry)(CDWordArray* sizes, const char* kind);
 typedef int (*PFN_DLLCreateXML)(CFile* file, const char* kind);
 typedef int (*PFN_DLLCreateDTD)(CFile* file, const char* kind);
-typedef int (*PFN_DLLSubFolderName)(int number, CStringArray* names);
+// The other documents' sub-folders: their names and their Japanese names
+// (a null array is left alone).
+typedef int (*PFN_DLLSubFolderName)(CStringArray* names, CStringArray* jpNames);
 typedef int (*PFN_DLLGetUnInpChkFlg)();
 typedef int (*PFN_DLLInitInXmlData)(long construction);
 typedef void (*PFN_DLLExitInXmlData)();

@@ -183,10 +183,11 @@ int CXmlOutModuleSet::GetUnInpChkFlg()
     return cur && cur->DLLGetUnInpChkFlg ? cur->DLLGetUnInpChkFlg() : 0;
 }
 
-int CXmlOutModuleSet::GetSubFolderName(int number, CStringArray* names)
+int CXmlOutModuleSet::GetSubFolderName(int, CStringArray* names)
 {
+    // The index needs the Japanese names; the module's first array stays out.
     CXmlOutModule* cur = Current();
-    return cur && cur->DLLSubFolderName ? cur->DLLSubFolderName(number, names) : -1;
+    return cur && cur->DLLSubFolderName ? cur->DLLSubFolderName(NULL, names) : -1;
 }
 
 int CXmlOutModuleSet::WriteIndexXml(CFile* file, int media, int total, const int* folderOn,

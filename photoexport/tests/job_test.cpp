@@ -16,6 +16,8 @@
 #include "Construction.h"
 #include "FSExifToolKit.h"
 #include "PeStrings.h"
+#include "RegLayout.h"
+#include "ModuleSet.h"
 #include "XmlExpJob.h"
 #include "fixture.h"
 
@@ -446,6 +448,41 @@ TEST(ModuleLoader, FindsModulesByTheirExportsAndCodes)
     CXmlInModuleSet in(1, "C:\\", "LANDOR");
     EXPECT_EQ(-1, in.Select());
     in.Exit();
+}
+
+// A standard module built from the module kit answers the delivery's calls
+// with its real output job: the file list of a kind asked in capitals and the
+// Japanese names of the other documents' sub-folders.
+TEST(ModuleLoader, KitModuleAnswersTheDeliveryCalls)
+{
+    ProgramFolder program;
+    program.Put("libKitModA.so", PET_KIT_MODULE);
+    WriteText(program.path + "/MastSet/kita_xmlchk.cfg", "<?xml version=\"1.0\"?>\r\n<xmlchk/>\r\n");
+    std::string data = program.path + "/data";
+    CString none = "", role = "Picture", key = "Pic", folder = (win::ToWindowsPath(data) + "\\").c_str();
+    RegSetCurDsn(none);
+    RegSetKeys(role, key);
+    RegSetDir(key, folder);
+    WriteText(data + "/documents/Dlv00003/PLAN/00000/x.doc", "plan");
+    WriteText(data + "/documents/Dlv00003/Dlv00003.dlv",
+              "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<dlvdata><manage_info><check_flg>0</check_flg>"
+              "</manage_info><完成図書データ><施工計画書 data_name=\"plan\" item_type=\"binder\"><施工計画書情報>"
+              "<オリジナルファイル情報><file_path>documents\\Dlv00003\\PLAN\\00000\\x.doc</file_path>"
+              "<オリジナルファイル名>PLA01_01.DOC</オリジナルファイル名></オリジナルファイル情報></施工計画書情報>"
+              "</施工計画書><その他資料 data_name=\"othrs\" item_type=\"binder\"><サブフォルダ情報>"
+              "<その他サブフォルダ名>SUB01</その他サブフォルダ名><その他サブフォルダ日本語名>写真帳</その他サブフォルダ日本語名>"
+              "</サブフォルダ情報></その他資料></完成図書データ></dlvdata>\r\n");
+    CXmlOutModuleSet set(3, "KITA");
+    ASSERT_EQ(1, set.Select());
+    CStringArray names, subs;
+    EXPECT_EQ(1, set.GetNameAry(&names, "PLAN"));
+    ASSERT_EQ(1, names.GetSize());
+    EXPECT_EQ(CString("ORG\\PLA01_01.DOC"), names[0]);
+    set.GetSubFolderName(0, &subs);
+    ASSERT_EQ(1, subs.GetSize());
+    EXPECT_EQ(CString("写真帳"), subs[0]);
+    set.Exit();
+    EXPECT_EQ(0, set.GetNameAry(&names, "PLAN"));
 }
 
 // Building-repair photos: a folder per box below the construction's folder,

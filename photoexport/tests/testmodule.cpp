@@ -166,11 +166,17 @@ __attribute__((visibility("default"))) int DLLGetSizeAry(CDWordArray* sizes, con
     return 1;
 }
 
-__attribute__((visibility("default"))) int DLLSubFolderName(int, CStringArray* names)
+__attribute__((visibility("default"))) int DLLSubFolderName(CStringArray* names, CStringArray* jpNames)
 {
-    if (!g_open || !names) return 0;
-    for (auto& s : Read("othrs").subs) names->Add(s.c_str());
-    return 1;
+    if (!g_open) return 0;
+    if (names) names->RemoveAll();
+    if (jpNames) jpNames->RemoveAll();
+    for (auto& s : Read("othrs").subs) {
+        if (names) names->Add(s.c_str());
+        if (jpNames) jpNames->Add(s.c_str());
+    }
+    int n = (int)Read("othrs").subs.size();
+    return names && jpNames ? n : -1;
 }
 
 __attribute__((visibility("default"))) int DLLCreateDTD(CFile* file, const char* kind)

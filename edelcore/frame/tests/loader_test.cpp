@@ -115,7 +115,7 @@ TEST_F(Loader, ACopyKeepsTheModuleLoadedAfterTheOriginalGoes) {
   EXPECT_EQ(CString("TESTMOD"), copy.GetCriterion());
   copy.FreeDLL();
   ASSERT_NE(nullptr, ::GetModuleHandle(path.c_str()));
-  EXPECT_EQ(3, assigned.DLLRestoreWindow());
+  EXPECT_EQ(SW_SHOW, assigned.DLLRestoreWindow());  // no frame on this thread
   assigned.FreeDLL();
   EXPECT_EQ(nullptr, ::GetModuleHandle(path.c_str()));
 }

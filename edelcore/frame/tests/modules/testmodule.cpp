@@ -1,39 +1,38 @@
-// A standard module of the tests: its document template, its standard code
-// and (the full variant) every other entry the loader looks up.
+// A standard module of the tests built from the module kit: its document
+// template, its standard code and (the full variant) every other entry of
+// a standard module.
 #include <afxwin.h>
 #include <afxcoll.h>
 
-#include <win/module.h>
-
+#include "ModuleKit.h"
 #include "NxSingleDocTemplate.h"
 
-#define EXPORT extern "C" __attribute__((visibility("default")))
+namespace {
 
 class CTestModDoc : public CDocument {
   DECLARE_DYNCREATE(CTestModDoc)
 };
 IMPLEMENT_DYNCREATE(CTestModDoc, CDocument)
 
-static int g_anchor;  // an address inside this module
+int g_anchor;  // an address inside this module
+[[maybe_unused]] modkit::ModuleJobs g_jobs;
 
-EXPORT CNxSingleDocTemplate* DLLDocTemplate() {
-  HINSTANCE hSelf = win::ModuleFromAddress(&g_anchor);
-  return new CNxSingleDocTemplate(hSelf, 25004, RUNTIME_CLASS(CTestModDoc), RUNTIME_CLASS(CFrameWnd), nullptr,
-                                  "TESTMOD");
-}
-EXPORT CString GetCriterion() { return "TESTMOD"; }
+CRuntimeClass* DocClass() { return RUNTIME_CLASS(CTestModDoc); }
+CRuntimeClass* FrameClass() { return RUNTIME_CLASS(CFrameWnd); }
+
+const modkit::BinderDef kBinders[] = {{"打合せ簿", "meet", nullptr}};
+
+// No writer and no importer: the jobs of this module never open.
+const modkit::ModuleDesc g_desc = {
+    "TESTMOD", "testmod", "FrameModFull.dll", "5", DocClass, FrameClass, nullptr, kBinders, 1,
+    nullptr,   nullptr,   nullptr,            &g_anchor,
+};
+
+}  // namespace
 
 #ifdef MODULE_FULL
-class CNodeOb;
-class CFile;
-EXPORT int DLLRestoreWindow() { return 3; }
-EXPORT void DLLSetBC_MENU() {}
-EXPORT void DLLStartProcess() {}
-EXPORT void DLLCloseFrame() {}
-EXPORT CNodeOb* DLLGetEmptyDlvTree() { return nullptr; }
-EXPORT int DLLGetNameAry(CStringArray* names, const char*) { return names ? 1 : 0; }
-EXPORT int DLLGetPathAry(CStringArray* paths, const char*) { return paths ? 1 : 0; }
-EXPORT int DLLGetSizeAry(CDWordArray* sizes, const char*) { return sizes ? 1 : 0; }
-EXPORT int DLLCreateXML(CFile*, const char*) { return 1; }
-EXPORT int DLLCreateDTD(CFile*, const char*) { return 1; }
+MODULE_STANDARD_ENTRIES(g_desc, g_jobs)
+#else
+MODULE_ENTRY(DLLDocTemplate, g_desc, g_jobs)
+MODULE_ENTRY(GetCriterion, g_desc, g_jobs)
 #endif

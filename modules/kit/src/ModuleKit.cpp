@@ -1,0 +1,243 @@
+// The entries every standard module exports, over the module's description.
+#include "ModuleKit.h"
+
+#include <afxwin.h>
+
+#include <rc/resources.h>
+#include <win/module.h>
+#include <win/pathmap.h>
+
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+#include "BaseDoc.h"  // LoadFile
+#include "EdelVerUtils.h"
+#include "InXml.h"
+#include "KeyPath.h"
+#include "MainFrameBase.h"
+#include "NodeOb.h"
+#include "NxSingleDocTemplate.h"
+
+namespace modkit {
+
+namespace {
+
+const UINT kTemplateId = 25004;  // menu, accelerators and document string
+const UINT kMenuImages = 25074;  // the image strip of the owner-drawn menu
+
+HINSTANCE ModuleInstance(const ModuleDesc& d) { return win::ModuleFromAddress(d.anchor); }
+
+// The main window of the calling thread: the frame of the construction that
+// thread serves, or null on a thread without one.
+CWnd* CallerMainWnd() {
+  CWinThread* pThread = AfxGetThread();
+  CWnd* pWnd = pThread ? pThread->m_pMainWnd : nullptr;
+  return pWnd && pWnd->GetSafeHwnd() ? pWnd : nullptr;
+}
+
+CMainFrameBase* CallerFrame() { return dynamic_cast<CMainFrameBase*>(CallerMainWnd()); }
+
+// The shared data folder without its trailing delimiter.
+CString DataFolder() {
+  char buf[MAX_PATH * 2] = {0};
+  if (!GetDBPath(buf, sizeof buf)) return CString();
+  CString s(buf);
+  while (!s.IsEmpty() && (s.Right(1) == "\\" || s.Right(1) == "/")) s.Delete(s.GetLength() - 1);
+  return s;
+}
+
+bool IsFile(const CString& strPath) {
+  DWORD dw = GetFileAttributes(strPath);
+  return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Removes a folder with everything in it; true when it is gone. Links
+// inside are removed, never followed.
+bool RemoveFolder(const CString& strPath) {
+  std::string linux;
+  if (!win::ToLinuxPath(strPath, linux) || linux.empty()) return false;
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(linux, ec))) return true;
+  std::filesystem::remove_all(linux, ec);
+  return !ec && !std::filesystem::exists(std::filesystem::symlink_status(linux, ec));
+}
+
+}  // namespace
+
+// ---- Document template and codes ---------------------------------------------------
+
+CNxSingleDocTemplate* DocTemplate(const ModuleDesc& d) {
+  // While the template is made the module's own resources come first.
+  HINSTANCE hSelf = ModuleInstance(d);
+  HINSTANCE hOld = AfxGetResourceHandle();
+  if (hSelf) AfxSetResourceHandle(hSelf);
+  CNxSingleDocTemplate* pTemplate = nullptr;
+  try {
+    pTemplate = new CNxSingleDocTemplate(hSelf, kTemplateId, d.docClass ? d.docClass() : nullptr,
+                                         d.frameClass ? d.frameClass() : nullptr,
+                                         d.viewClass ? d.viewClass() : nullptr, d.criterion);
+  } catch (const std::bad_alloc&) {
+    pTemplate = nullptr;
+  }
+  AfxSetResourceHandle(hOld);
+  return pTemplate;
+}
+
+CString Criterion(const ModuleDesc& d) { return d.criterion; }
+
+CString XmlChkFName(const ModuleDesc& d) { return CString(d.filePrefix) + "_xmlchk.cfg"; }
+
+// ---- Window entries: the frame of the calling thread --------------------------------
+
+void CloseFrame() {
+  if (CWnd* pWnd = CallerMainWnd()) pWnd->SendMessage(WM_CLOSE);
+}
+
+int RestoreWindow() {
+  CMainFrameBase* pFrame = CallerFrame();
+  return pFrame ? pFrame->RestoreWindow() : SW_SHOW;
+}
+
+void SetBCMenu() {
+  CMainFrameBase* pFrame = CallerFrame();
+  if (!pFrame) return;
+  HMENU hOld = ::GetMenu(pFrame->GetSafeHwnd());
+  HMENU hNew = pFrame->NewMenu(kMenuImages, kTemplateId);
+  if (!hNew) return;
+  ::SetMenu(pFrame->GetSafeHwnd(), hNew);
+  if (hOld && hOld != hNew) ::DestroyMenu(hOld);
+}
+
+void StartProcess() {
+  if (CMainFrameBase* pFrame = CallerFrame()) pFrame->StartProcess();
+}
+
+// ---- Empty data tree --------------------------------------------------------------------
+
+CString ModuleVersion(const ModuleDesc& d) {
+  char buf[128] = {0};
+  verutils::GetResourceVersionInfo(d.moduleFile, buf, "FileVersion");
+  return buf;
+}
+
+CNodeOb* EmptyDlvTree(const ModuleDesc& d) {
+  CNodeOb* pRoot = new CNodeOb(CString("dlvdata"), nullptr);
+  CNodeOb* pManage = pRoot->AddChild("manage_info");
+  pManage->AddChild("check_flg", "0");
+  pManage->AddChild(CString("criterion"), CString(d.criterion));
+  pManage->AddChild(CString("dll_version"), ModuleVersion(d));
+  pManage->AddChild(CString("dlv_version"), CString(d.dlvVersion));
+  CNodeOb* pList = pRoot->AddChild("完成図書データ");
+  for (int i = 0; i < d.binderCount; ++i) {
+    const BinderDef& b = d.binders[i];
+    CNodeOb* pParent = pList;
+    if (b.parent) {
+      pParent = nullptr;
+      for (int k = 0; k < pList->GetChildCnt() && !pParent; ++k)
+        if (pList->GetChild(k)->EleName() == b.parent) pParent = pList->GetChild(k);
+      if (!pParent) continue;  // a nested binder without its first-level binder
+    }
+    CNodeOb* pBinder = pParent->AddChild(b.element);
+    pBinder->AddAtt(CString("data_name"), CString(b.dataName));
+    pBinder->AddAtt(CString("item_type"), CString("binder"));
+  }
+  return pRoot;
+}
+
+// ---- Output job ---------------------------------------------------------------------------
+
+void ExitOutXmlData(ModuleJobs& j) {
+  delete j.pWriter;
+  j.pWriter = nullptr;
+  delete j.pOutTree;
+  j.pOutTree = nullptr;
+  delete j.pOutChkTree;
+  j.pOutChkTree = nullptr;
+}
+
+int InitOutXmlData(const ModuleDesc& d, ModuleJobs& j, long lConNum) {
+  // A job left open is closed, not leaked.
+  ExitOutXmlData(j);
+  if (lConNum <= 0 || !d.newWriter || !d.loadCheckTree) return 0;
+  CString strFolder = DataFolder();
+  if (strFolder.IsEmpty()) return 0;
+  CString strDlv;
+  strDlv.Format("%s\\documents\\Dlv%05ld\\Dlv%05ld.dlv", static_cast<LPCTSTR>(strFolder), lConNum, lConNum);
+  j.pOutChkTree = d.loadCheckTree(strFolder);
+  if (j.pOutChkTree && IsFile(strDlv)) j.pOutTree = LoadFile(strDlv);
+  if (!j.pOutTree) return 0;
+  j.pWriter = d.newWriter(j.pOutTree, strFolder, lConNum, j.pOutChkTree);
+  if (!j.pWriter) {
+    delete j.pOutTree;
+    j.pOutTree = nullptr;
+    return 0;
+  }
+  return 1;
+}
+
+int GetNameAry(ModuleJobs& j, CStringArray* p, const char* kind) {
+  return j.pWriter && p ? j.pWriter->GetNameAry(p, kind) : 0;
+}
+int GetPathAry(ModuleJobs& j, CStringArray* p, const char* kind) {
+  return j.pWriter && p ? j.pWriter->GetPathAry(p, kind) : 0;
+}
+int GetSizeAry(ModuleJobs& j, CDWordArray* p, const char* kind) {
+  return j.pWriter && p ? j.pWriter->GetSizeAry(p, kind) : 0;
+}
+int CreateXML(ModuleJobs& j, CFile* f, const char* kind) {
+  return j.pWriter && f ? j.pWriter->CreateXml(f, kind) : 0;
+}
+int CreateDTD(ModuleJobs& j, CFile* f, const char* kind) {
+  return j.pWriter && f ? j.pWriter->CreateDtd(f, kind) : 0;
+}
+int GetUnInpChkFlg(ModuleJobs& j) { return j.pWriter ? j.pWriter->GetUnInpChkFlg() : 0; }
+int SubFolderName(ModuleJobs& j, CStringArray* pNames, CStringArray* pJpNames) {
+  return j.pWriter ? j.pWriter->GetSubFolderName(pNames, pJpNames) : 0;
+}
+
+// ---- Input job ----------------------------------------------------------------------------
+
+void ExitInXmlData(ModuleJobs& j) {
+  delete j.pImporter;
+  j.pImporter = nullptr;
+}
+
+int InitInXmlData(const ModuleDesc& d, ModuleJobs& j, long lConNum) {
+  ExitInXmlData(j);
+  if (lConNum < 1 || !d.newImporter) return 0;
+  CString strFolder = DataFolder();
+  if (strFolder.IsEmpty()) return 0;
+  CString strCon;
+  strCon.Format("%s\\documents\\Dlv%05ld", static_cast<LPCTSTR>(strFolder), lConNum);
+  // The construction's old documents go first, whatever the import does.
+  if (!RemoveFolder(strCon)) return 0;
+  j.pImporter = d.newImporter(lConNum, strFolder);
+  return j.pImporter ? j.pImporter->Init() : 0;
+}
+
+int ChkStructure(ModuleJobs& j, CString strFolder) {
+  return j.pImporter ? j.pImporter->ChkStructure(strFolder) : 0;
+}
+int CreateDir(ModuleJobs& j) { return j.pImporter ? j.pImporter->CreateDir() : 0; }
+int ImportStart(ModuleJobs& j, CString strFolder, ImportProgress pProc, long lUser) {
+  return j.pImporter ? j.pImporter->ImportStart(strFolder, pProc, lUser) : 0;
+}
+int DeleteData(ModuleJobs& j) { return j.pImporter ? j.pImporter->DeleteData() : 0; }
+
+// ---- The module's own resources ----------------------------------------------------------
+
+bool SettingFile(const ModuleDesc& d, UINT id, CString& strText) {
+  strText.Empty();
+  HINSTANCE hSelf = ModuleInstance(d);
+  HRSRC hRes = hSelf ? ::FindResource(hSelf, MAKEINTRESOURCE(id), "SETTING_FILE") : nullptr;
+  if (!hRes) return false;
+  HGLOBAL hData = ::LoadResource(hSelf, hRes);
+  DWORD n = ::SizeofResource(hSelf, hRes);
+  const char* p = hData ? static_cast<const char*>(::LockResource(hData)) : nullptr;
+  if (!p) return false;
+  strText = CString(p, static_cast<int>(n));
+  return true;
+}
+
+}  // namespace modkit
