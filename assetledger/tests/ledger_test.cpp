@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -19,6 +20,7 @@
 #include "AssetLedgerApi.h"
 #include "DLData.h"
 #include "DLOut.h"
+#include "ledgerfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -41,53 +43,28 @@ void WriteLedger(const fs::path& p, const std::string& body) {
   WriteBytes(p, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n" + body);
 }
 
-// A program folder of its own: the settings fixture, the string checker
-// and, when asked, the photo database stand-in.
+// Each test in a program folder of its own.
 class LedgerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    realBin_ = getenv("SUITE_BIN_DIR");
-    dir_ = fs::temp_directory_path() / ("ledger-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "work");
-    fs::copy(fs::path(getenv("SUITE_TEST_DATA")) / "data" / "MastSet", dir_ / "MastSet", fs::copy_options::recursive);
-    fs::create_symlink(realBin_ / "libEdelVerify.so", dir_ / "libEdelVerify.so");
-    setenv("SUITE_BIN_DIR", dir_.c_str(), 1);
-    FreeChkStringData();
+    folder_.reset(new LedgerFolder);
+    dir_ = folder_->dir_;
   }
-  void TearDown() override {
-    FreeChkStringData();
-    setenv("SUITE_BIN_DIR", realBin_.c_str(), 1);
-    fs::remove_all(dir_);
+  void TearDown() override { folder_.reset(); }
+  std::string Path(const std::string& name) { return folder_->Path(name); }
+  fs::path File(const std::string& name) { return folder_->File(name); }
+  static CDLItem* Find(CDLItem* pGroup, const std::string& name, int nth = 0) {
+    return LedgerFolder::Find(pGroup, name, nth);
   }
-  std::string Path(const std::string& name) { return win::ToWindowsPath((dir_ / "work" / name).string()); }
-  fs::path File(const std::string& name) { return dir_ / "work" / name; }
+  static int Xmllint(const fs::path& file) { return LedgerFolder::Xmllint(file); }
 
-  static CDLItem* Find(CDLItem* pGroup, const std::string& utf8Name, int nth = 0) {
-    if (!pGroup) return nullptr;
-    CDLItemArray* pChildren = pGroup->GetChildren();
-    if (!pChildren) return nullptr;
-    std::string name = std::string(utf8Name);
-    for (INT_PTR i = 0; i < pChildren->GetSize(); ++i) {
-      CDLItem* p = (*pChildren)[i];
-      if (std::string(p->m_strName) == name && nth-- == 0) return p;
-      if (CDLItem* q = p->GetChildren() ? Find(p, utf8Name, nth) : nullptr) return q;
-    }
-    return nullptr;
-  }
-
-  // xmllint's verdict on a written ledger against the fixture DTDs.
-  static int Xmllint(const fs::path& file) {
-    std::string cmd = "xmllint --valid --noout --path '" +
-                      (fs::path(getenv("SUITE_TEST_DATA")) / "data" / "DTD").string() + "' '" + file.string() +
-                      "' 2>/dev/null";
-    return system(cmd.c_str());
-  }
-
-  fs::path realBin_;
+  std::unique_ptr<LedgerFolder> folder_;
   fs::path dir_;
 };
+
+}  // namespace
+
+namespace {
 
 const char kFacilityMain[] =
     "<施設台帳 DTD_version=\"01\"><基礎情報><工事名称>ポンプ場更新</工事名称><工期終了日>2025-03-31</工期終了日>"
@@ -319,7 +296,7 @@ TEST_F(LedgerTest, ReadingRelatedLedgers) {
 }
 
 TEST_F(LedgerTest, ConstructionValuesComeFromThePhotoDatabase) {
-  fs::create_symlink(fs::path(FAKE_PHOTOBASE_DIR) / "libphotobase.so", dir_ / "libphotobase.so");
+  folder_->Link("libphotobase.so", FAKE_PHOTOBASE_DIR);
   WriteLedger(File("c.xml"), "<施設台帳 DTD_version=\"01\"><基礎情報><工事名称>x</工事名称></基礎情報></施設台帳>");
   CDLIData data(0);
   data.m_nQuiet = 1;
