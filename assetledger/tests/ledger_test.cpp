@@ -16,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <atomic>
+#include <thread>
 
 #include "AssetLedgerApi.h"
 #include "DLData.h"
@@ -408,6 +410,32 @@ TEST_F(LedgerTest, KindDetectionAndValidation) {
   EXPECT_EQ(-1, DLEdit(0, Path("none.xml").c_str(), 3, 0));
   // The MAFF settings are not there: the ledger cannot be told.
   EXPECT_EQ(0, GetDLInformation(Path("main.xml").c_str(), nullptr, 1));
+}
+
+// A delivery's worker thread validates while the user's thread does too:
+// no result of one call leaks into another.
+TEST_F(LedgerTest, CallsFromSeveralThreadsKeepTheirOwnResults) {
+  WriteLedger(File("main.xml"), kFacilityMain);
+  WriteLedger(File("empty.xml"), "<施設台帳 DTD_version=\"01\"><基礎情報><工事名称/><工種番号/></基礎情報></施設台帳>");
+  WriteLedger(File("gen.xml"), "<機器個別情報_発電機><機器台帳 DTD_version=\"01\"><機器名称>発電機</機器名称>"
+                               "<機器個別種類番号>5</機器個別種類番号></機器台帳>"
+                               "<発電機情報><定格出力>120</定格出力></発電機情報></機器個別情報_発電機>");
+  std::atomic<int> faults{0};
+  auto run = [&](const char* file, int valid, const char* dtd) {
+    for (int i = 0; i < 15; ++i) {
+      DL_INFO info{};
+      char szMessage[DL_MESSAGE_SIZE] = "";
+      if (GetDLInformation(Path(file).c_str(), &info, 0) != 1 || std::string(info.szDtdName) != dtd) ++faults;
+      if (ValidateDLXML(Path(file).c_str(), szMessage, 0) != valid) ++faults;
+      if (valid != (szMessage[0] == '\0')) ++faults;
+    }
+  };
+  std::thread a(run, "main.xml", 1, "DLI01.DTD");
+  std::thread b(run, "empty.xml", 0, "DLI01.DTD");
+  run("gen.xml", 1, "A005_01.DTD");
+  a.join();
+  b.join();
+  EXPECT_EQ(0, faults.load());
 }
 
 TEST(LedgerText, BoundedCopyCutsOnCharacterBoundaries) {
