@@ -114,10 +114,10 @@ class CDLIData : public CDLData {
   const char* SettingPrefix() const override { return "li"; }
 };
 
-// The string checker, bound on first use from the program folder. -1 when it
-// cannot be bound (a warning names the library when it does not load).
-// Callable from any thread.
-int CallChkStringData(CString& strText, int nCode, int nLimit, int bCorrect, BOOL bWarn = TRUE);
+// The string checker, bound on first use from the program folder: 1 passed
+// (or corrected), 0 failed, -1 when it cannot be bound (with bWarn, a box
+// names the library). Callable from any thread.
+int CallChkStringData(CString& strText, int nCode, int nLimit, int bCorrect, BOOL bWarn = FALSE);
 void FreeChkStringData();
 // A string of the library's version block ("ProductName", "FileVersion"), from
 // the library itself or a file in its folder; 0 when there is none.

@@ -161,8 +161,8 @@ int ValidateDLXML(const char* pszPath, char* pszMessage, int nCriterion) {
   }
   pData->m_nQuiet = 1;
   pData->m_strFirstMessage.Empty();
+  // Quiet through the checks as well: validation reports in its buffer only.
   int nRead = pData->ReadLedgerFile(pszPath);
-  pData->m_nQuiet = 0;
   if (nRead != 0) {
     if (pszMessage) {
       CString strMessage = pData->m_strFirstMessage;

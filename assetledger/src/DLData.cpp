@@ -419,7 +419,11 @@ int CDLData::CheckItem(CDLItem* pItem) {
   if (pItem->m_strValue.IsEmpty()) return pItem->m_nRank == 1 ? DLCHK_EMPTY : DLCHK_OK;
   CString strValue = pItem->m_strValue;
   int nResult = CallChkStringData(strValue, nCode, nLimit, 0);
-  if (nResult < 0) return DLCHK_NOCHECKER;
+  if (nResult < 0) {
+    // Without the checker nothing passes; the warning is recorded in quiet mode.
+    ShowMessage("EdelVerify.dll内にChkStringData関数が見つかりません。", MB_OK | MB_ICONEXCLAMATION);
+    return DLCHK_NOCHECKER;
+  }
   if (nResult) return DLCHK_OK;
   return pItem->m_strValue.GetLength() > nLimit ? DLCHK_LENGTH : DLCHK_CHAR;
 }

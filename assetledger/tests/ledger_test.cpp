@@ -219,12 +219,16 @@ TEST_F(LedgerTest, MissingCheckerFailsTheChecks) {
   item.m_nLength = 2;
   item.m_nRank = 1;
   item.m_strValue = "12";
+  AfxTestHook hook;
   EXPECT_EQ(DLCHK_NOCHECKER, data.CheckItem(&item));
+  ASSERT_EQ(1u, hook.Shown().size());
+  EXPECT_EQ("EdelVerify.dll内にChkStringData関数が見つかりません。", hook.Shown()[0].text);
 
   WriteLedger(File("a.xml"), kFacilityMain);
   char szMessage[DL_MESSAGE_SIZE] = "";
   EXPECT_EQ(0, ValidateDLXML(Path("a.xml").c_str(), szMessage, 0));
   EXPECT_EQ("EdelVerify.dll" + std::string("内にChkStringData関数が見つかりません。"), std::string(szMessage));
+  EXPECT_EQ(1u, hook.Shown().size()) << "validation shows no box";
 }
 
 TEST_F(LedgerTest, QuietModeKeepsTheFirstMessage) {
