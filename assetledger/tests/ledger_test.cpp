@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "AssetLedgerApi.h"
+#include "AssetLedgerApp.h"
 #include "DLData.h"
 #include "DLOut.h"
 #include "ledgerfolder.h"
@@ -333,7 +334,7 @@ TEST_F(LedgerTest, WrittenLedgersAreValidAndLeaveOutEmptyOptionalItems) {
   std::string text = ReadBytes(File("out.xml"));
   EXPECT_NE(std::string::npos, text.find("<!DOCTYPE 施設台帳 SYSTEM \"DLI01.DTD\">")) << text;
   EXPECT_EQ(std::string::npos, text.find("請負者名")) << "an empty optional item is left out";
-  EXPECT_EQ(std::string::npos, text.find("9.9")) << "the version item carries the library's version";
+  EXPECT_NE(std::string::npos, text.find("<バージョン>1.0.0.1</バージョン>")) << "the library's version, not the file's";
   EXPECT_EQ(0, Xmllint(File("out.xml"))) << text;
 
   // In place, on a related ledger; a second import gives the same file.
@@ -440,6 +441,13 @@ TEST_F(LedgerTest, CallsFromSeveralThreadsKeepTheirOwnResults) {
   a.join();
   b.join();
   EXPECT_EQ(0, faults.load());
+}
+
+TEST(LedgerApp, TheRegistryKeyIsSetOnce) {
+  AssetLedgerApp().SetRegistryKeyOnce("First Key");
+  AssetLedgerApp().SetRegistryKeyOnce("Other");
+  EXPECT_TRUE(AssetLedgerApp().IsRegistryKeySet());
+  EXPECT_EQ("First Key", std::string(AssetLedgerApp().GetRegistryKey()));
 }
 
 TEST(LedgerText, BoundedCopyCutsOnCharacterBoundaries) {
