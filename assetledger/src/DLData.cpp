@@ -9,30 +9,11 @@
 
 #include "NodeOb.h"
 #include "ReadXml.h"
+#include "DLNodes.h"
+
+using namespace dlnodes;
 
 namespace {
-
-// Child elements of an element in document order (text nodes skipped).
-void ChildElements(CNodeOb* pElement, std::vector<CNodeOb*>& out) {
-  out.clear();
-  if (!pElement || !pElement->ChildList()) return;
-  for (CNodeOb* p : pElement->ChildList()->Items())
-    if (p->GetNodeType() == CNodeOb::NODE_ELEMENT) out.push_back(p);
-}
-
-// The element's own text (empty when it has none).
-CString ElementText(CNodeOb* pElement) {
-  if (pElement && pElement->ChildList())
-    for (CNodeOb* p : pElement->ChildList()->Items())
-      if (p->GetNodeType() == CNodeOb::NODE_TEXT) return p->EleName();
-  return CString();
-}
-
-CString Attribute(CNodeOb* pElement, const char* pszName) {
-  CString strValue;
-  if (pElement) pElement->GetAttValue(CString(pszName), &strValue);
-  return strValue;
-}
 
 // Leading decimal digits; anything else counts as 0.
 int DecimalValue(const CString& strText) {

@@ -4,31 +4,14 @@
 #include "DLData.h"
 #include "NodeOb.h"
 #include "ReadXml.h"
+#include "DLNodes.h"
 
 #include <sys/stat.h>
 #include <win/pathmap.h>
 
+using namespace dlnodes;
+
 namespace {
-void ChildElements(CNodeOb* pElement, std::vector<CNodeOb*>& out) {
-  out.clear();
-  if (!pElement || !pElement->ChildList()) return;
-  for (CNodeOb* p : pElement->ChildList()->Items())
-    if (p->GetNodeType() == CNodeOb::NODE_ELEMENT) out.push_back(p);
-}
-
-CString ElementText(CNodeOb* pElement) {
-  if (pElement && pElement->ChildList())
-    for (CNodeOb* p : pElement->ChildList()->Items())
-      if (p->GetNodeType() == CNodeOb::NODE_TEXT) return p->EleName();
-  return CString();
-}
-
-CString Attribute(CNodeOb* pElement, const CString& strName) {
-  CString strValue;
-  if (pElement) pElement->GetAttValue(strName, &strValue);
-  return strValue;
-}
-
 bool FileExists(const char* pszPath) {
   std::string linux = win::ToLinuxPath(pszPath);
   struct stat st;
