@@ -417,6 +417,21 @@ TEST_F(LedgerTest, KindDetectionAndValidation) {
   EXPECT_EQ(0, GetDLInformation(Path("main.xml").c_str(), nullptr, 1));
 }
 
+// A related file that cannot be read: the ledger is not checked and not
+// imported, and the output stays as it was.
+TEST_F(LedgerTest, UnreadableSettingsStopValidationAndImport) {
+  WriteLedger(File("pump.xml"), kFacilityPump);
+  WriteBytes(File("out.xml"), "old");
+  fs::remove(dir_ / "MastSet" / "MLIT_DL" / "DLI" / "li_001.xml");
+  char szMessage[DL_MESSAGE_SIZE] = "";
+  EXPECT_EQ(0, ValidateDLXML(Path("pump.xml").c_str(), szMessage, 0));
+  std::string expected = "設定ファイル\n" + win::ToWindowsPath((dir_ / "MastSet" / "MLIT_DL" / "DLI").string()) +
+                         "\\li_001.xml\n読み込みに失敗しました。";
+  EXPECT_EQ(expected, std::string(szMessage));
+  EXPECT_EQ(0, ImportDLXML(Path("pump.xml").c_str(), Path("out.xml").c_str(), 0));
+  EXPECT_EQ("old", ReadBytes(File("out.xml")));
+}
+
 // A delivery's worker thread validates while the user's thread does too:
 // no result of one call leaks into another.
 TEST_F(LedgerTest, CallsFromSeveralThreadsKeepTheirOwnResults) {
