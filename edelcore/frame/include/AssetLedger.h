@@ -4,12 +4,8 @@
 
 #include <afxwin.h>
 
-struct DL_INFO;  // the ledger library's information record, passed through
-
-typedef int (*PFN_GetDLInformation)(const char* path, DL_INFO* info, int standard);
-typedef int (*PFN_DLEdit)(long owner, const char* path, int kind, int standard);
-typedef int (*PFN_ImportDLXML)(const char* path, const char* second, int standard);
-typedef int (*PFN_ValidateDLXML)(const char* path, char* message, int standard);
+// DL_INFO and the entry points' signatures, as the ledger library declares them.
+#include "../../../assetledger/include/AssetLedgerApi.h"
 
 // Loads the ledger library from the program folder when it is constructed
 // and forwards each call with the ledger standard set. Copies hold a

@@ -1,0 +1,447 @@
+#include "DLData.h"
+
+#include <afxwin.h>
+#include <rc/resources.h>
+#include <win/module.h>
+#include <win/pathmap.h>
+
+#include <mutex>
+
+#include "NodeOb.h"
+#include "ReadXml.h"
+
+namespace {
+
+// Child elements of an element in document order (text nodes skipped).
+void ChildElements(CNodeOb* pElement, std::vector<CNodeOb*>& out) {
+  out.clear();
+  if (!pElement || !pElement->ChildList()) return;
+  for (CNodeOb* p : pElement->ChildList()->Items())
+    if (p->GetNodeType() == CNodeOb::NODE_ELEMENT) out.push_back(p);
+}
+
+// The element's own text (empty when it has none).
+CString ElementText(CNodeOb* pElement) {
+  if (pElement && pElement->ChildList())
+    for (CNodeOb* p : pElement->ChildList()->Items())
+      if (p->GetNodeType() == CNodeOb::NODE_TEXT) return p->EleName();
+  return CString();
+}
+
+CString Attribute(CNodeOb* pElement, const char* pszName) {
+  CString strValue;
+  if (pElement) pElement->GetAttValue(CString(pszName), &strValue);
+  return strValue;
+}
+
+// Leading decimal digits; anything else counts as 0.
+int DecimalValue(const CString& strText) {
+  const char* p = strText;
+  bool negative = false;
+  if (*p == '-') {
+    negative = true;
+    ++p;
+  }
+  long long n = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    n = n * 10 + (*p - '0');
+    if (n > 1000000000) break;
+  }
+  return static_cast<int>(negative ? -n : n);
+}
+
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Free helpers
+
+void CopyTextBounded(char* pszBuffer, int nSize, const char* pszText) {
+  if (!pszBuffer || nSize <= 0) return;
+  if (!pszText) pszText = "";
+  int n = 0;
+  while (pszText[n]) {
+    int step = (IsLeadByte(static_cast<unsigned char>(pszText[n])) && pszText[n + 1]) ? 2 : 1;
+    if (n + step > nSize - 1) break;
+    n += step;
+  }
+  memcpy(pszBuffer, pszText, n);
+  pszBuffer[n] = '\0';
+}
+
+CString LedgerString(UINT nId) {
+  const char* psz = rc::FindString(rc::ThisModule(), nId);
+  return psz ? CString(psz) : CString();
+}
+
+int GetVersionString(const char* pszFile, char* pszBuffer, int nSize, const char* pszKey) {
+  char szPath[MAX_PATH] = {0};
+  if (!::GetModuleFileName(rc::ThisModule(), szPath, MAX_PATH)) return 0;
+  CString strPath = szPath;
+  if (pszFile && *pszFile) {
+    int nSlash = std::max(strPath.ReverseFind('\\'), strPath.ReverseFind('/'));
+    strPath = strPath.Left(nSlash + 1) + pszFile;
+  }
+  DWORD dwHandle = 0;
+  DWORD dwSize = ::GetFileVersionInfoSize(strPath, &dwHandle);
+  if (!dwSize) return 0;
+  std::vector<char> block(dwSize);
+  if (!::GetFileVersionInfo(strPath, 0, dwSize, block.data())) return 0;
+  WORD* pTranslation = nullptr;
+  UINT nLen = 0;
+  if (!::VerQueryValue(block.data(), "\\VarFileInfo\\Translation", reinterpret_cast<LPVOID*>(&pTranslation), &nLen) ||
+      nLen < 4)
+    return 0;
+  CString strQuery;
+  strQuery.Format("\\StringFileInfo\\%04X%04X\\%s", pTranslation[0], pTranslation[1], pszKey);
+  char* pszValue = nullptr;
+  if (!::VerQueryValue(block.data(), strQuery, reinterpret_cast<LPVOID*>(&pszValue), &nLen) || !pszValue) return 0;
+  CopyTextBounded(pszBuffer, nSize, pszValue);
+  return 1;
+}
+
+namespace {
+// The string checker's binding is shared by every ledger of the process: a
+// delivery's worker thread may check while an editor is open.
+std::mutex g_chkMutex;
+HMODULE g_hChk = nullptr;
+typedef int (*PFN_ChkStringData)(CString* pText, int nType, int nMax, int bCorrect);
+PFN_ChkStringData g_pfnChk = nullptr;
+
+CString ProgramFolderPath(const char* pszFile) {
+  std::string folder = win::ProgramFolder();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return CString(win::ToWindowsPath(folder + pszFile).c_str());
+}
+}  // namespace
+
+int CallChkStringData(CString& strText, int nCode, int nLimit, int bCorrect, BOOL bWarn) {
+  std::lock_guard<std::mutex> lock(g_chkMutex);
+  if (!g_pfnChk) {
+    if (!g_hChk) g_hChk = ::LoadLibrary(ProgramFolderPath("libEdelVerify.so"));
+    if (!g_hChk) {
+      if (bWarn) AfxMessageBox("EdelVerify.dll内にChkStringData関数が見つかりません。", MB_OK | MB_ICONEXCLAMATION);
+      return -1;
+    }
+    g_pfnChk = reinterpret_cast<PFN_ChkStringData>(::GetProcAddress(g_hChk, "ChkStringData"));
+    if (!g_pfnChk) return -1;
+  }
+  return g_pfnChk(&strText, nCode, nLimit, bCorrect) ? 1 : 0;
+}
+
+void FreeChkStringData() {
+  std::lock_guard<std::mutex> lock(g_chkMutex);
+  if (g_hChk) ::FreeLibrary(g_hChk);
+  g_hChk = nullptr;
+  g_pfnChk = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// CDLData: construction and settings
+
+CDLData::CDLData(int nCriterion) : m_nCriterion(nCriterion) { m_relatedInfo.SetSize(0, 10); }
+
+CDLData::~CDLData() {
+  DeleteItemTree(m_pManage);
+  DeleteItemTree(m_pRelated);
+  if (m_hPhotobase) ::FreeLibrary(m_hPhotobase);
+  m_relatedInfo.RemoveAll();
+}
+
+CDLAData::CDLAData(int nCriterion) : CDLData(nCriterion) { m_nMaxRelatedNo = 67; }
+
+CDLIData::CDLIData(int nCriterion) : CDLData(nCriterion) { m_nMaxRelatedNo = 26; }
+
+BOOL CDLData::MakeSettingPath(char* pszBuffer, const char* pszRelative) const {
+  if (!pszBuffer) return FALSE;
+  std::string folder = win::ProgramFolder();
+  if (folder.empty()) return FALSE;
+  CString strPath = win::ToWindowsPath(folder).c_str();
+  if (strPath.Right(1) != "\\") strPath += "\\";
+  strPath += (m_nCriterion == 1) ? "MastSet\\MAFF_DL\\" : "MastSet\\MLIT_DL\\";
+  strPath += pszRelative;
+  if (strPath.GetLength() >= MAX_PATH) return FALSE;
+  strcpy(pszBuffer, strPath);
+  return TRUE;
+}
+
+BOOL CDLData::ReadSettingFile(const char* pszRelative, CReadXml& reader, CString* pstrPath) {
+  char szPath[MAX_PATH];
+  if (!MakeSettingPath(szPath, pszRelative)) return FALSE;
+  if (pstrPath) *pstrPath = szPath;
+  if (reader.ReadFileSax(szPath, !m_nQuiet) && reader.GetObTree()) return TRUE;
+  CString strMessage;
+  strMessage.Format("設定ファイル\n%s\n読み込みに失敗しました。", szPath);
+  ShowMessage(strMessage, MB_OK | MB_ICONEXCLAMATION);
+  return FALSE;
+}
+
+BOOL CDLData::LoadManageSetting() {
+  CString strRelative;
+  strRelative.Format("%s\\%s_manage.xml", SettingFolder(), SettingPrefix());
+  char szPath[MAX_PATH];
+  if (!MakeSettingPath(szPath, strRelative)) return FALSE;
+  CReadXml reader;
+  if (!ReadSettingFile(strRelative, reader)) return FALSE;
+  DeleteItemTree(m_pManage);
+  m_pManage = new CDLGroupItem;
+  m_pManage->m_strName = GetTitle();
+  return LoadItemList(reader.GetObTree(), m_pManage);
+}
+
+void CDLData::DropRelatedTree() {
+  DeleteItemTree(m_pRelated);
+  m_pRelated = nullptr;
+}
+
+BOOL CDLData::LoadRelatedSetting() {
+  if (m_nRelatedNo < m_nMinRelatedNo || m_nRelatedNo > m_nMaxRelatedNo) return TRUE;
+  CString strRelative;
+  strRelative.Format("%s\\%s_%03d.xml", SettingFolder(), SettingPrefix(), m_nRelatedNo);
+  char szPath[MAX_PATH];
+  if (!MakeSettingPath(szPath, strRelative)) return FALSE;
+  CReadXml reader;
+  if (!ReadSettingFile(strRelative, reader)) return FALSE;
+  // The items of another number never stay: a file without this number's
+  // entry leaves no related tree.
+  DropRelatedTree();
+  std::vector<CNodeOb*> children;
+  ChildElements(reader.GetObTree(), children);
+  for (CNodeOb* p : children) {
+    if (p->EleName() != "relatedinfo" || DecimalValue(Attribute(p, "id")) != m_nRelatedNo) continue;
+    m_pRelated = new CDLGroupItem;
+    m_pRelated->m_strName = GetTitle();
+    LoadItemList(p, m_pRelated);
+    break;
+  }
+  return TRUE;
+}
+
+BOOL CDLData::LoadItemList(CNodeOb* pElement, CDLItem* pGroup) {
+  CNodeList items(0);
+  if (pElement) pElement->GetChildNodes("item", &items);
+  if (items.GetCount() > 0) return ParseItems(&items, pGroup);
+  ShowMessage("項目が見つかりません。", MB_OK | MB_ICONEXCLAMATION);
+  return FALSE;
+}
+
+BOOL CDLData::ParseItems(CNodeList* pItems, CDLItem* pGroup) {
+  for (int i = 0; i < pItems->GetCount(); ++i) {
+    CNodeOb* pElement = pItems->GetObjectA(i);
+    CNodeList children(0);
+    pElement->GetChildNodes("item", &children);
+    CString strRepeat = Attribute(pElement, "repeat");
+    int nRepeat = strRepeat.IsEmpty() ? 1 : DecimalValue(strRepeat);
+    CDLItem* pItem;
+    if (children.GetCount() == 0) {
+      pItem = new CDLValueItem;
+      pItem->m_strExplanation = ElementText(pElement->GetChild("explanation"));
+      if (IsEquipment()) pItem->m_strScale = ElementText(pElement->GetChild("scale"));
+      if (CNodeOb* pFormat = pElement->GetChild("format")) {
+        pItem->m_strType = Attribute(pFormat, "type");
+        pItem->m_nLength = DecimalValue(Attribute(pFormat, "length"));
+        pItem->m_nRank = DecimalValue(Attribute(pFormat, "rank"));
+        pItem->m_nDisplay = Attribute(pFormat, "display").CompareNoCase("yes") == 0 ? 1 : 0;
+        pItem->m_strMethod = Attribute(pFormat, "method");
+      }
+    } else {
+      pItem = new CDLGroupItem;
+      CString strRank = Attribute(pElement, "rank");
+      pItem->m_nRank = strRank.IsEmpty() ? 2 : DecimalValue(strRank);
+    }
+    pItem->m_strName = Attribute(pElement, "name");
+    pItem->m_strAlias = Attribute(pElement, "alias");
+    pItem->m_strPreAttr = Attribute(pElement, "preattr");
+    pItem->m_strPreVal = Attribute(pElement, "preval");
+    pItem->m_nAddition = GetAdditionType(Attribute(pElement, "addition"));
+    if (pItem->IsGroup()) ParseItems(&children, pItem);
+    pItem->m_nRepeat = nRepeat;
+    pGroup->AddChild(pItem);
+    for (int n = 1; n < nRepeat; ++n) pGroup->AddChild(pItem->Clone());
+  }
+  return TRUE;
+}
+
+int CDLData::LoadRelatedInfo(CDLRelatedInfoList* pList) {
+  if (!pList) pList = &m_relatedInfo;
+  CString strManage, strNames;
+  strManage.Format("%s\\%s_manage.xml", SettingFolder(), SettingPrefix());
+  strNames.Format("%s\\%s_indname.xml", SettingFolder(), SettingPrefix());
+  CReadXml manage;
+  if (!ReadSettingFile(strManage, manage)) return 0;
+  CNodeOb* pFirst = manage.GetObTree()->GetChild("item");
+  DL_RELATEDINFO main;
+  main.nId = 0;
+  main.strName = Attribute(pFirst, "name");
+  main.strPreAttr = Attribute(pFirst, "preattr");
+  main.strPreVal = Attribute(pFirst, "preval");
+  pList->RemoveAll();
+  pList->Add(main);
+  CReadXml names;
+  if (!ReadSettingFile(strNames, names)) return 0;
+  CNodeList related(0);
+  names.GetObTree()->GetChildNodes("relatedinfo", &related);
+  if (related.GetCount() == 0) return 0;
+  int nMax = 1;
+  for (int i = 0; i < related.GetCount(); ++i) {
+    CNodeOb* p = related.GetObjectA(i);
+    DL_RELATEDINFO info;
+    info.nId = DecimalValue(Attribute(p, "id"));
+    info.strName = Attribute(p, "name");
+    info.strPreAttr = Attribute(p, "preattr");
+    info.strPreVal = Attribute(p, "preval");
+    pList->Add(info);
+    nMax = std::max(nMax, info.nId);
+  }
+  m_nMaxRelatedNo = nMax;
+  return related.GetCount();
+}
+
+CString CDLData::GetDtdName(int nNumber) const {
+  if (nNumber < 0) nNumber = m_nRelatedNo;
+  CString strName;
+  if (nNumber < m_nMinRelatedNo || nNumber > m_nMaxRelatedNo)
+    strName = IsEquipment() ? "DLA01.DTD" : "DLI01.DTD";
+  else
+    strName.Format(IsEquipment() ? "A0%02d_01.DTD" : "I0%02d_01.DTD", nNumber);
+  return strName;
+}
+
+CString CDLData::GetRelatedName(int nId, BOOL bNameOnly) const {
+  if (!bNameOnly && nId == 0) return "なし";
+  const DL_RELATEDINFO* p = FindRelatedInfo(nId);
+  if (!p) return "なし";
+  if (bNameOnly) return p->strName;
+  CString strText;
+  strText.Format("%d - %s", nId, static_cast<const char*>(p->strName));
+  return strText;
+}
+
+const DL_RELATEDINFO* CDLData::FindRelatedInfo(int nId) const {
+  for (INT_PTR i = 0; i < m_relatedInfo.GetSize(); ++i)
+    if (m_relatedInfo[i].nId == nId) return &m_relatedInfo[i];
+  return nullptr;
+}
+
+int CDLData::GetAdditionType(const CString& strKeyword) {
+  static const char* const kKeywords[] = {"constdate", "supplier", "localname", "breauname", "softtag1",
+                                          "softtag2",  "softtag3", "softtag4",  "softtag5"};
+  for (int i = 0; i < 9; ++i)
+    if (strKeyword == kKeywords[i]) return i + 1;
+  return 0;
+}
+
+void CDLData::SetRelatedNo(int nNumber) {
+  if (nNumber > 0) {
+    m_nRelatedNo = nNumber;
+    if (LoadRelatedSetting()) return;
+  }
+  m_nRelatedNo = 0;
+  DropRelatedTree();
+}
+
+// ---------------------------------------------------------------------------
+// Messages, filled-in values and checks
+
+int CDLData::ShowMessage(const char* pszText, UINT nType, UINT nHelp) {
+  if (!m_nQuiet) return AfxMessageBox(pszText, nType, nHelp);
+  if (m_strFirstMessage.IsEmpty()) m_strFirstMessage = pszText;
+  return 1;
+}
+
+namespace {
+void SetSoftTags(CDLItem* pItem) {
+  if (CDLItemArray* pChildren = pItem->GetChildren()) {
+    for (INT_PTR i = 0; i < pChildren->GetSize(); ++i) SetSoftTags((*pChildren)[i]);
+    return;
+  }
+  char szBuffer[128] = {0};
+  switch (pItem->m_nAddition) {
+    case 5:
+    case 6:
+      pItem->m_strValue = GetVersionString(nullptr, szBuffer, sizeof szBuffer,
+                                           pItem->m_nAddition == 5 ? "ProductName" : "FileVersion")
+                              ? szBuffer
+                              : "";
+      break;
+    case 7:
+    case 8:
+    case 9:
+      pItem->m_strValue = LedgerString(1001 + pItem->m_nAddition - 7);
+      break;
+    default:
+      break;
+  }
+}
+}  // namespace
+
+void CDLData::SetSoftTagValues() {
+  if (m_pManage) SetSoftTags(m_pManage);
+}
+
+void CDLData::LoadConstInfo() {
+  if (!m_nConstInfo) return;
+  if (!m_hPhotobase) {
+    m_hPhotobase = ::LoadLibrary(ProgramFolderPath("libphotobase.so"));
+    if (m_hPhotobase) {
+      m_pfnGetConstInfo = reinterpret_cast<PFN_GetConstInfo>(::GetProcAddress(m_hPhotobase, "GetConstInfo"));
+      if (!m_pfnGetConstInfo) {
+        ::FreeLibrary(m_hPhotobase);
+        m_hPhotobase = nullptr;
+      }
+    }
+  }
+  if (m_pManage) SetConstInfoValues(m_pManage);
+}
+
+void CDLData::SetConstInfoValues(CDLItem* pItem) {
+  if (CDLItemArray* pChildren = pItem->GetChildren()) {
+    for (INT_PTR i = 0; i < pChildren->GetSize(); ++i) SetConstInfoValues((*pChildren)[i]);
+    return;
+  }
+  static const char* const kFields[] = {"工期終了日", "請負者名", "発注者-中分類", "発注者-小分類"};
+  if (pItem->m_nAddition < 1 || pItem->m_nAddition > 4) return;
+  pItem->m_strValue.Empty();
+  if (!m_pfnGetConstInfo || m_nConstNo <= 0) return;
+  // Both buffers one byte longer than the size the function is given, so a
+  // value that fills them is seen and refused rather than taken cut.
+  char szValue[65] = {0};
+  char szSecond[65] = {0};
+  if (m_pfnGetConstInfo(m_nConstNo, kFields[pItem->m_nAddition - 1], szValue, szSecond) && strnlen(szValue, 65) < 64)
+    pItem->m_strValue = szValue;
+}
+
+int CDLData::CheckItem(CDLItem* pItem) {
+  if (pItem->m_strType.IsEmpty()) return DLCHK_OK;
+  int nCode = GetCharTypeCode(pItem->m_strType);
+  int nLimit = GetCharByteLimit(nCode, pItem->m_nLength);
+  if (pItem->m_strValue.IsEmpty()) return pItem->m_nRank == 1 ? DLCHK_EMPTY : DLCHK_OK;
+  CString strValue = pItem->m_strValue;
+  int nResult = CallChkStringData(strValue, nCode, nLimit, 0);
+  if (nResult < 0) return DLCHK_NOCHECKER;
+  if (nResult) return DLCHK_OK;
+  return pItem->m_strValue.GetLength() > nLimit ? DLCHK_LENGTH : DLCHK_CHAR;
+}
+
+BOOL CDLData::CheckItems(CDLItem* pItem, char* pszMessage) {
+  if (!pItem) return TRUE;
+  if (CDLItemArray* pChildren = pItem->GetChildren()) {
+    for (INT_PTR i = 0; i < pChildren->GetSize(); ++i)
+      if (!CheckItems((*pChildren)[i], pszMessage)) return FALSE;
+    return TRUE;
+  }
+  int nResult = CheckItem(pItem);
+  if (nResult == DLCHK_OK) return TRUE;
+  if (pszMessage) {
+    static const char* const kMessages[] = {"", "「%s」が入力されていません。", "「%s」に使用できない文字が含まれています。",
+                                            "「%s」の文字数が制限値を超えています。"};
+    CString strMessage;
+    if (nResult == DLCHK_NOCHECKER)
+      strMessage = "EdelVerify.dll内にChkStringData関数が見つかりません。";
+    else
+      strMessage.Format(kMessages[nResult], static_cast<const char*>(pItem->m_strName));
+    CopyTextBounded(pszMessage, kDLCheckMessageSize, strMessage);
+  }
+  return FALSE;
+}
