@@ -24,6 +24,10 @@
 
 
 
+#ifndef MCM_GETMINREQRECT
+#define MCM_GETMINREQRECT 0x1009
+#endif
+
 namespace afxq {
 namespace {
 
@@ -529,6 +533,13 @@ class MonthCalProc : public ControlProc {
         return MAKELONG(old, 0);
       }
       case MCM_GETFIRSTDAYOFWEEK: return ((int)cal->firstDayOfWeek() + 6) % 7;
+      case MCM_GETMINREQRECT: {
+        auto* r = (RECT*)lp;
+        if (!r) return FALSE;
+        QSize s = cal->minimumSizeHint();
+        *r = {0, 0, s.width(), s.height()};
+        return TRUE;
+      }
       default: break;
     }
     handled = false;
@@ -1287,13 +1298,7 @@ void AFXAPI DDX_Slider(CDataExchange* pDX, int nIDC, int& value) {
 BOOL CMonthCalCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   return CWnd::Create(MONTHCAL_CLASS, nullptr, dwStyle, rect, pParentWnd, nID);
 }
-BOOL CMonthCalCtrl::GetMinReqRect(RECT* pRect) const {
-  auto* p = ProcOf<MonthCalProc>(m_hWnd);
-  if (!p || !pRect) return FALSE;
-  QSize s = p->cal->minimumSizeHint();
-  *pRect = {0, 0, s.width(), s.height()};
-  return TRUE;
-}
+BOOL CMonthCalCtrl::GetMinReqRect(RECT* pRect) const { return (BOOL)SEND(MCM_GETMINREQRECT, 0, pRect); }
 BOOL CMonthCalCtrl::GetCurSel(LPSYSTEMTIME pDateTime) const { return (BOOL)SEND(MCM_GETCURSEL, 0, pDateTime); }
 BOOL CMonthCalCtrl::SetCurSel(const LPSYSTEMTIME pDateTime) { return (BOOL)SEND(MCM_SETCURSEL, 0, pDateTime); }
 BOOL CMonthCalCtrl::GetCurSel(CTime& refDateTime) const {

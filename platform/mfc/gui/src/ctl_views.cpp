@@ -23,6 +23,9 @@
 #ifndef LVM_SETITEMCOUNT
 #define LVM_SETITEMCOUNT (LVM_FIRST + 47)
 #endif
+#ifndef ODT_LISTVIEW
+#define ODT_LISTVIEW 102
+#endif
 
 namespace afxq {
 namespace {
@@ -661,6 +664,54 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
     ListViewProc* proc;
     CWnd::Impl* w;
     DrawDelegate(ListViewProc* p, CWnd::Impl* wi, QObject* parent) : QStyledItemDelegate(parent), proc(p), w(wi) {}
+    // An owner-drawn report list (LVS_OWNERDRAWFIXED) has its owner paint
+    // each whole row on WM_DRAWITEM: rcItem spans every column from the
+    // row's left end. The row is drawn once, at its first column, and the
+    // later columns take their slice of that picture.
+    mutable QImage rowImage;
+    mutable int rowOfImage = -1;
+    mutable int rowHeight = -1;
+    bool OwnerDrawn() const {
+      return (w->style & LVS_OWNERDRAWFIXED) && (w->style & LVS_TYPEMASK) == LVS_REPORT;
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+      if (!OwnerDrawn()) return QStyledItemDelegate::paint(p, opt, idx);
+      int row = idx.row();
+      if (!ImplOf(w->Handle()) || row < 0 || row >= (int)proc->items.size()) return;
+      QHeaderView* hv = proc->tree->header();
+      if (idx.column() == 0 || rowOfImage != row || rowImage.height() != opt.rect.height()) {
+        int total = 0;
+        for (const LvColumn& c : proc->cols) total += c.cx;
+        total = std::max(total, opt.rect.width());
+        const LvItem& it = proc->items[row];
+        UINT state = (it.state & LVIS_SELECTED) ? ODS_SELECTED : 0;
+        if ((it.state & LVIS_FOCUSED) && proc->tree->hasFocus()) state |= ODS_FOCUS;
+        rowOfImage = -1;
+        QImage img = OwnerDraw(w, ODT_LISTVIEW, (UINT)row, ODA_DRAWENTIRE, state, it.data,
+                               QSize(total, opt.rect.height()));
+        if (!ImplOf(w->Handle())) return;
+        rowImage = img;
+        rowOfImage = row;
+      }
+      int x = hv->sectionPosition(idx.column());
+      p->drawImage(opt.rect.topLeft(), rowImage, QRect(x, 0, opt.rect.width(), opt.rect.height()));
+    }
+    QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+      QSize s = QStyledItemDelegate::sizeHint(opt, idx);
+      if (!OwnerDrawn()) return s;
+      // The owner gives the row height once (WM_MEASUREITEM), as a fixed
+      // owner-drawn list asks when it first lays out its rows.
+      if (rowHeight < 0 && ImplOf(w->Handle())) {
+        MEASUREITEMSTRUCT mis = {};
+        mis.CtlType = ODT_LISTVIEW;
+        mis.CtlID = w->id;
+        mis.itemHeight = (UINT)s.height();
+        if (w->parent) ::SendMessage(w->parent, WM_MEASUREITEM, (WPARAM)w->id, (LPARAM)&mis);
+        rowHeight = (int)mis.itemHeight;
+      }
+      if (rowHeight > 0) s.setHeight(rowHeight);
+      return s;
+    }
     void initStyleOption(QStyleOptionViewItem* opt, const QModelIndex& idx) const override {
       QStyledItemDelegate::initStyleOption(opt, idx);
       if (!ImplOf(w->Handle())) return;

@@ -2446,6 +2446,35 @@ BOOL DrawFrameControl(HDC hdc, LPRECT r, UINT type, UINT state) {
     DrawEdge(hdc, &b, (state & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
     return TRUE;
   }
+  if (type == DFC_SCROLL) {
+    // A scroll-bar arrow button: a raised (or pushed) face with a solid
+    // triangle pointing the button's way.
+    RECT b = *r;
+    DrawEdge(hdc, &b, (state & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
+    int w = b.right - b.left, h = b.bottom - b.top;
+    int side = std::max(2, std::min(w, h) / 2);
+    if (side % 2) --side;
+    int cx = b.left + w / 2 + ((state & DFCS_PUSHED) ? 1 : 0);
+    int cy = b.top + h / 2 + ((state & DFCS_PUSHED) ? 1 : 0);
+    int half = side / 2;
+    POINT tri[3];
+    switch (state & 0x1F) {
+      case DFCS_SCROLLUP: tri[0] = {cx - half, cy + half / 2}; tri[1] = {cx + half, cy + half / 2}; tri[2] = {cx, cy - half / 2 - 1}; break;
+      case DFCS_SCROLLLEFT: tri[0] = {cx + half / 2, cy - half}; tri[1] = {cx + half / 2, cy + half}; tri[2] = {cx - half / 2 - 1, cy}; break;
+      case DFCS_SCROLLRIGHT: tri[0] = {cx - half / 2, cy - half}; tri[1] = {cx - half / 2, cy + half}; tri[2] = {cx + half / 2 + 1, cy}; break;
+      default: tri[0] = {cx - half, cy - half / 2}; tri[1] = {cx + half, cy - half / 2}; tri[2] = {cx, cy + half / 2 + 1}; break;
+    }
+    COLORREF c = GetSysColor((state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
+    HBRUSH br = CreateSolidBrush(c);
+    HPEN pen = CreatePen(PS_SOLID, 1, c);
+    HGDIOBJ ob = SelectObject(hdc, br), op = SelectObject(hdc, pen);
+    Polygon(hdc, tri, 3);
+    SelectObject(hdc, ob);
+    SelectObject(hdc, op);
+    DeleteObject(br);
+    DeleteObject(pen);
+    return TRUE;
+  }
   RECT b = *r;
   return DrawEdge(hdc, &b, EDGE_RAISED, BF_RECT | BF_MIDDLE);
 }

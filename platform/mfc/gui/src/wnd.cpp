@@ -155,7 +155,18 @@ LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   t_currentMsg.wParam = wParam;
   t_currentMsg.lParam = lParam;
   w->lastMsg = t_currentMsg;
+  // Whether the default processing ran is asked of the outermost message a
+  // window is handling (an input event goes on to the widget only when it
+  // did): messages a handler sends to its own window (a list's LVM_ calls
+  // while it handles a click) keep their default processing to themselves.
+  static thread_local std::vector<HWND> t_sending;
+  const bool nested = std::find(t_sending.begin(), t_sending.end(), hWnd) != t_sending.end();
+  const bool defBefore = w->defCalled;
+  t_sending.push_back(hWnd);
   LRESULT r = AfxWndAccess::WndProc(w->wnd, Msg, wParam, lParam);
+  t_sending.pop_back();
+  if (nested)
+    if (CWnd::Impl* still = ImplOf(hWnd)) still->defCalled = defBefore;
   t_currentMsg = saved;
   return r;
 }

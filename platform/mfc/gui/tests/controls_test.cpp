@@ -638,6 +638,38 @@ TEST_F(Controls, ListViewClickSelectsWithChangingChangedThenClick) {
 
 int CALLBACK ByDataDescending(LPARAM a, LPARAM b, LPARAM) { return (int)(b - a); }
 
+namespace {
+// A list that takes the mouse press itself: it asks itself for its rows (a
+// message to its own window) and never lets the press reach the control.
+class PressEater : public CListCtrl {
+ public:
+  int presses = 0;
+  afx_msg void OnLButtonDown(UINT, CPoint) {
+    ++presses;
+    (void)GetItemCount();
+  }
+  afx_msg void OnLButtonUp(UINT, CPoint) {}
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(PressEater, CListCtrl)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+}  // namespace
+
+TEST_F(Controls, PressTakenByHandlerThatMessagesItsOwnWindowDoesNotSelect) {
+  PressEater lv;
+  ASSERT_TRUE(lv.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(10, 10, 400, 300), &host, 905));
+  lv.InsertColumn(0, "名前", LVCFMT_LEFT, 120);
+  for (int i = 0; i < 3; ++i) lv.InsertItem(i, "row");
+  CRect r;
+  ASSERT_TRUE(lv.GetItemRect(1, &r, LVIR_BOUNDS));
+  auto* view = static_cast<QAbstractItemView*>(W(&lv));
+  Click(view->viewport(), view->viewport()->mapFrom(view, QPoint(r.left + 5, r.CenterPoint().y)));
+  EXPECT_EQ(lv.presses, 1);
+  EXPECT_EQ(lv.GetSelectedCount(), 0u);
+}
+
 TEST_F(Controls, ListViewSortCheckboxesAndDelete) {
   CListCtrl lv;
   ASSERT_TRUE(lv.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(10, 10, 400, 300), &host, 910));
