@@ -1,8 +1,12 @@
 #include "InpCanDlg.h"
 
+#include "MainFrameBase.h"
 #include "NodeOb.h"
 
 namespace {
+// The main window shows this dialog for message 0x470 of the input controls.
+const int kAssistDlgRegistered = (CMainFrameBase::SetAssistDlgProc(&CInpCanDlg::RunForEdit), 0);
+
 enum : UINT {
   IDC_HISTORY_LABEL = 1001,
   IDC_CANDIDATE_LABEL = 1002,

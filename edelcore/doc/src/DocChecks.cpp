@@ -2,7 +2,11 @@
 // drawing file names, tags the standard does not allow, the original-file
 // element names of the generations, missing files and unfitting texts. Every
 // finding is reported line by line through the progress callback.
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
+#include <win/pathmap.h>
 
 #include <set>
 #include <vector>
@@ -57,9 +61,38 @@ void TrimFolder(CString& strFolder) {
     strFolder = strFolder.Left(strFolder.GetLength() - 1);
 }
 
-bool FileExists(const CString& strPath) {
-  DWORD dw = GetFileAttributes(strPath);
-  return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
+// Whether a delivered file's path names a plain file inside the delivery
+// folder: below it by name, with no "." or ".." step and no link on the way
+// or at its end. Names from delivered XML ("..\x", "/etc/x", "D:\x", a link)
+// that leave the folder count as missing.
+bool FileInsideFolder(const CString& strFolder, const CString& strPath) {
+  std::string root = win::ToLinuxPath(strFolder), path = win::ToLinuxPath(strPath);
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  if (root.empty() || path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 ||
+      path[root.size()] != '/')
+    return false;
+  // The part below the folder, step by step, as written in the path.
+  CString strRel = strPath.Mid(strFolder.GetLength());
+  strRel.Replace('/', '\\');
+  if (strRel.Find(':') >= 0) return false;
+  for (int i = 0; i >= 0;) {
+    int j = strRel.Find('\\', i);
+    CString strStep = j < 0 ? strRel.Mid(i) : strRel.Mid(i, j - i);
+    if (strStep == "." || strStep == "..") return false;
+    i = j < 0 ? -1 : j + 1;
+  }
+  size_t k = root.size();
+  while (k < path.size()) {
+    size_t next = path.find('/', k + 1);
+    if (next == std::string::npos) next = path.size();
+    std::string step = path.substr(k + 1, next - k - 1);
+    if (step == "." || step == "..") return false;
+    struct stat st;
+    if (lstat(path.substr(0, next).c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return false;
+    if (next == path.size()) return S_ISREG(st.st_mode);
+    k = next;
+  }
+  return false;
 }
 
 int RenameOrgElements(const CString& strDataName, CNodeOb* pData, DLVPROGRESSPROC pProc, long lUser, bool bSoft) {
@@ -153,7 +186,7 @@ int CBaseDoc::ChkFilePlace(CString strDataName, CString strFolder, CNodeOb* pDat
   int nMissing = 0;
   for (int i = 0; i < files.GetSize(); ++i) {
     CString strPath = GetFilePathName(strFolder, strDataName, files.GetObjectA(i));
-    bool bFound = FileExists(strPath);
+    bool bFound = FileInsideFolder(strFolder, strPath);
     if (!bFound) ++nMissing;
     if (bReport) {
       CString strMsg;
@@ -181,7 +214,7 @@ void CBaseDoc::DelNotFindFile(CString strDataName, CString strFolder, CNodeOb* p
   for (int i = 0; i < files.GetSize(); ++i) {
     CNodeOb* pFile = files.GetObjectA(i);
     CString strPath = GetFilePathName(strFolder, strDataName, pFile);
-    if (FileExists(strPath)) continue;
+    if (FileInsideFolder(strFolder, strPath)) continue;
     Missing m{strPath, {}};
     CNodeOb* p = pFile->GetParentPtr();
     for (; p && p != pData; p = p->GetParentPtr()) m.chain.push_back(p);

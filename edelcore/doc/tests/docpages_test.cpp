@@ -345,7 +345,7 @@ TEST_F(DlvDocTest, DataExportDialogTakesTheChosenBinderAndBindsItsControls) {
         {IDC_EDEL_EXPORT_FOLDER, "Edit", "", ES_READONLY | ES_AUTOHSCROLL},
         {IDC_EDEL_EXPORT_BROWSE, "Button", "参照", 0},
         {IDC_EDEL_EXPORT_FRAME, "Button", "", BS_GROUPBOX},
-        {IDC_EDEL_EXPORT_TITLE, "Static", "Static", 0},
+        {IDC_EDEL_EXPORT_TITLE, "Static", "打合せ簿 (  ) の出力", 0},  // the binder without a list definition
         {IDC_EDEL_EXPORT_LIST, "SysListView32", nullptr, LVS_REPORT | LVS_NOSORTHEADER},
         {IDC_EDEL_EXPORT_MESSAGE, "Edit", "", ES_MULTILINE | ES_READONLY | WS_VSCROLL},
         {IDC_EDEL_EXPORT_PROGRESS, "msctls_progress32", nullptr, 0},

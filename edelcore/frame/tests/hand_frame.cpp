@@ -2,11 +2,12 @@
 // with the resource library's menu, accelerators, tool bar and strings, over
 // a small construction, for trying them by hand:
 //
-//   edelcore_frame_hand [--dialog <id>]... [--anime] [--maketree]
+//   edelcore_frame_hand [--dialog <id>]... [--anime] [--maketree] [--utility]
 //
 // --dialog opens a template of the library as a dialog over the window (one
-// after another), --anime shows the waiting animation in its own window and
-// --maketree the tree-building dialog with a line of text.
+// after another), --anime shows the waiting animation in its own window,
+// --maketree the tree-building dialog with a line of text and --utility
+// starts with the utility pane shown.
 #include <afxwin.h>
 #include <afxext.h>
 
@@ -19,7 +20,10 @@
 
 #include "BaseDoc.h"
 #include "LeftViewBase.h"
+#include "ChangeViewWnd.h"
+#include "DataListViewBase.h"
 #include "MainFrameBase.h"
+#include "UtilityView.h"
 #include "ReadAnimeThread.h"
 #include "edelres/EdelResId.h"
 #include "win/pathmap.h"
@@ -55,40 +59,55 @@ class CHandDoc : public CBaseDoc {
   char* m_data[kBinders + 1];
 };
 
-const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_KANA, ID_INDICATOR_CAPS, ID_INDICATOR_NUM};
-
+// A module's frame: the binder tree and the assist pane on the left, per
+// binder a list over an input view (and a hidden original-file row), the
+// utility pane under everything when asked for.
 class CHandFrame : public CMainFrameBase {
  public:
-  CToolBar m_wndToolBar;
-  CStatusBar m_wndStatusBar;
+  static int s_bUtility;
+  CWnd* SwitchView(CString strDataName, CNodeOb*) override {
+    int nNum = GetViewNum(strDataName);
+    m_pRightWnd->SwitchToView(0, nNum);
+    m_pBottomWnd->SwitchToView(0, nNum);
+    m_pBottomWnd->SwitchToView(1, nNum);
+    SetViewHeight(strDataName);
+    return GetDataListViewFromNum(nNum);
+  }
+  long GetServerName(CString& strName) override {
+    strName = "(ローカル)";
+    return 1;
+  }
 
  protected:
-  afx_msg int OnCreate(LPCREATESTRUCT lpcs) {
-    if (CMainFrameBase::OnCreate(lpcs) == -1) return -1;
-    if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY) ||
-        !m_wndToolBar.LoadToolBar(IDR_EDEL_MAINFRAME))
-      return -1;
-    if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kIndicators, 4)) return -1;
-    m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
-    EnableDocking(CBRS_ALIGN_ANY);
-    DockControlBar(&m_wndToolBar);
-    return 0;
+  BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) override {
+    if (!CreateSplitterWnd(RUNTIME_CLASS(CLeftViewBase), pContext)) return FALSE;
+    m_pRightWnd->AddView(0, RUNTIME_CLASS(CEmptyView), pContext);
+    m_pBottomWnd->AddView(0, RUNTIME_CLASS(CEmptyView), pContext);
+    m_pBottomWnd->AddView(1, RUNTIME_CLASS(CEmptyView), pContext);
+    for (int i = 0; i < kBinders; ++i)
+      AddDataView(kData[i], RUNTIME_CLASS(CDataListViewBase), RUNTIME_CLASS(CEmptyView), RUNTIME_CLASS(CEmptyView),
+                  pContext);
+    m_pBaseWnd->SetInitialStatus();
+    m_pMainWnd->ToggleSide(1);
+    m_pBottomWnd->ToggleSide(1);
+    if (!s_bUtility) m_pBaseWnd->ToggleSide(1);
+    return TRUE;
   }
-  // Every command of the menu is enabled, so that the menu reads as it will
-  // in a module; choosing one shows its prompt in the status bar.
+  // Every command without a rule of the frame is enabled, so that the menu
+  // reads as it will in a module; choosing one shows its prompt.
   afx_msg void OnAny(UINT nID) {
     CString s;
     s.LoadString(nID);
-    m_wndStatusBar.SetPaneText(0, s);
+    StatusBarMessage(s);
   }
   afx_msg void OnUpdateAny(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
   DECLARE_MESSAGE_MAP()
 };
+int CHandFrame::s_bUtility = 0;
 
 BEGIN_MESSAGE_MAP(CHandFrame, CMainFrameBase)
-  ON_WM_CREATE()
-  ON_COMMAND_RANGE(32768, 33000, OnAny)
-  ON_UPDATE_COMMAND_UI_RANGE(32768, 33000, OnUpdateAny)
+  ON_COMMAND_RANGE(32768, 32772, OnAny)
+  ON_UPDATE_COMMAND_UI_RANGE(32768, 32772, OnUpdateAny)
 END_MESSAGE_MAP()
 
 // The data tree of a small construction: the five binders, two folders and
@@ -128,35 +147,34 @@ CHandApp theApp;
 
 BOOL CHandApp::InitInstance() {
   std::vector<UINT> dialogs;
-  bool bAnime = false, bMakeTree = false;
+  bool bAnime = false, bMakeTree = false, bUtility = false;
   std::istringstream args(m_lpCmdLine ? m_lpCmdLine : "");
   for (std::string a; args >> a;) {
     if (a == "--dialog" && args >> a) dialogs.push_back(static_cast<UINT>(std::atoi(a.c_str())));
     else if (a == "--anime") bAnime = true;
     else if (a == "--maketree") bMakeTree = true;
+    else if (a == "--utility") bUtility = true;
   }
   std::string folder = "/tmp/edelcore_frame_hand";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder + "/documents/Dlv00001");
   WriteTree(folder + "/Dlv00001.dlv");
 
-  auto* pFrame = new CHandFrame;
-  if (!pFrame->LoadFrame(IDR_EDEL_MAINFRAME, WS_OVERLAPPEDWINDOW)) return FALSE;
-  m_pMainWnd = pFrame;
   m_pDoc = new CHandDoc(win::ToWindowsPath(folder).c_str(), 1);
   m_pDoc->m_bAutoDelete = FALSE;
   if (!m_pDoc->OnOpenDocument(win::ToWindowsPath(folder + "/Dlv00001.dlv").c_str())) return FALSE;
-  auto* pView = new CLeftViewBase;
-  m_pDoc->AddView(pView);
+  CHandFrame::s_bUtility = bUtility;
+  auto* pFrame = new CHandFrame;
   CCreateContext ctx;
   ctx.m_pCurrentDoc = m_pDoc;
-  if (!pView->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), pFrame, AFX_IDW_PANE_FIRST, &ctx))
-    return FALSE;
-  pFrame->SetActiveView(pView);
-  pView->OnInitialUpdate();
-  pFrame->RecalcLayout();
-  pFrame->MoveWindow(0, 0, 800, 600);
+  if (!pFrame->LoadFrame(IDR_EDEL_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &ctx)) return FALSE;
+  m_pMainWnd = pFrame;
+  pFrame->InitialUpdateFrame(m_pDoc, TRUE);
+  pFrame->SetActiveView(pFrame->GetLeftViewBase());
+  pFrame->MoveWindow(0, 0, 1024, 738);
   pFrame->ShowWindow(SW_SHOW);
+  pFrame->StartProcess();
+  pFrame->RecalcLayout();
   pFrame->UpdateWindow();
 
   for (UINT id : dialogs) {

@@ -118,6 +118,7 @@ bool SpecialFolder(int csidl, bool create, std::string& path) {
   switch (csidl & 0xFF) {
     case CSIDL_PERSONAL: dir = UserDir("DOCUMENTS", "Documents"); break;
     case CSIDL_DESKTOPDIRECTORY: dir = UserDir("DESKTOP", "Desktop"); break;
+    case CSIDL_TEMPLATES: dir = UserDir("TEMPLATES", "Templates"); break;
     case CSIDL_MYPICTURES: dir = UserDir("PICTURES", "Pictures"); break;
     case CSIDL_PROFILE: dir = Home(); break;
     case CSIDL_APPDATA:

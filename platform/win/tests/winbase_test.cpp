@@ -1,3 +1,5 @@
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 #include "testutil.h"
@@ -92,6 +94,29 @@ TEST(WinKernel, FolderChangeNotification) {
   EXPECT_TRUE(FindCloseChangeNotification(h));
   EXPECT_EQ(FindFirstChangeNotification("C:\\no\\such\\dir", FALSE, FILE_NOTIFY_CHANGE_FILE_NAME), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+}
+
+// A watch on a folder and all its sub-folders signals for a change deep
+// inside, made by another process, at once: the test never waits.
+TEST(WinKernel, SubtreeChangeNotificationFromAnotherProcess) {
+  std::string dir = testutil::NewDir("watchtree");
+  std::string deep = dir + "/a/b";
+  ASSERT_EQ(system(("mkdir -p " + deep).c_str()), 0);
+  HANDLE flat = FindFirstChangeNotification(win::ToWindowsPath(dir).c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+  HANDLE tree = FindFirstChangeNotification(win::ToWindowsPath(dir).c_str(), TRUE, FILE_NOTIFY_CHANGE_FILE_NAME);
+  ASSERT_NE(tree, INVALID_HANDLE_VALUE);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl("/usr/bin/touch", "touch", (deep + "/made.txt").c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WaitForSingleObject(tree, 0), (DWORD)WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(flat, 0), (DWORD)WAIT_TIMEOUT);
+  FindCloseChangeNotification(flat);
+  FindCloseChangeNotification(tree);
 }
 
 }  // namespace

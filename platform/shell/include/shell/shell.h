@@ -50,6 +50,12 @@ bool MoveToTrash(const char* path);
 
 namespace shell {
 
+// Observer of shell file operations (SHFileOperation): told after each item
+// with the number done, the number of items and the item's path. Installed
+// by tests; an empty function removes it.
+typedef std::function<void(int done, int total, const std::string& item)> FileOpProgress;
+void SetFileOperationProgress(FileOpProgress observer);
+
 // Opens a document or an address with the desktop's program for it
 // (xdg-open, started by full path with the target as its one argument).
 // verb is the Windows verb (null or "open"). False when nothing could be

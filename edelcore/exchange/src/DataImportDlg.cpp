@@ -1,0 +1,463 @@
+#include "DataImportDlg.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <afxdlgs.h>
+#include <edelres/EdelResId.h>
+#include <win/codepage.h>
+#include <win/pathmap.h>
+
+#include "BaseDoc.h"
+#include "ExchangeUi.h"
+#include "FileDialogs.h"
+#include "LeftViewBase.h"
+#include "MainFrameBase.h"
+#include "NodeOb.h"
+#include "ReadXml.h"
+
+namespace {
+
+const char kPlacementEntry[] = "DataImportDlg_Placement";
+const char kChooseData[] = "取り込むデータにチェックをいれ取り込みボタンをクリックしてください。";
+
+const exchange::LayoutIds kLayout = {IDC_EDEL_IMPORT_LABEL,   IDC_EDEL_IMPORT_SOURCE, IDC_EDEL_EXPORT_BROWSE,
+                                     IDC_EDEL_EXPORT_FRAME,   IDC_EDEL_EXPORT_TITLE,  IDC_EDEL_IMPORT_LIST,
+                                     IDC_EDEL_IMPORT_MESSAGE, IDC_EDEL_IMPORT_PROGRESS, 80, 100};
+
+CString AttOf(CNodeOb* p, const char* pszName) {
+  CString s;
+  if (p) p->GetAttValue(CString(pszName), &s);
+  return s;
+}
+
+// Drive and directory of a path, without the trailing separator.
+CString FolderOf(const CString& strPath) {
+  char szDrive[_MAX_DRIVE] = "", szDir[_MAX_DIR] = "";
+  _splitpath(strPath, szDrive, szDir, nullptr, nullptr);
+  CString s = CString(szDrive) + szDir;
+  if (s.GetLength() > 1 && (s[s.GetLength() - 1] == '\\' || s[s.GetLength() - 1] == '/'))
+    s = s.Left(s.GetLength() - 1);
+  return s;
+}
+
+// The SPEC files of a folder, in listing order: regular files only (no
+// links, no folders) whose name without extension is longer than four
+// characters and begins with "SPEC".
+std::vector<CString> SpecFiles(const CString& strFolder) {
+  std::vector<CString> names;
+  std::string dir = win::ToLinuxPath(strFolder);
+  DIR* d = dir.empty() ? nullptr : opendir(dir.c_str());
+  if (!d) return names;
+  std::vector<std::string> entries;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    struct stat st;
+    if (lstat((dir + "/" + n).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    entries.push_back(n);
+  }
+  closedir(d);
+  std::sort(entries.begin(), entries.end());
+  for (const std::string& n : entries) {
+    CString strName(win::FromUtf8(n.c_str()).c_str());
+    char szTitle[_MAX_FNAME] = "";
+    _splitpath(strName, nullptr, nullptr, szTitle, nullptr);
+    CString strTitle(szTitle);
+    if (strTitle.GetLength() > 4 && strTitle.Left(4) == "SPEC") names.push_back(strName);
+  }
+  return names;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDataImportDlg, edelcore::CSizingDlg)
+  ON_BN_CLICKED(IDC_EDEL_EXPORT_BROWSE, OnBrowse)
+  ON_WM_SIZE()
+  ON_WM_SIZING()
+  ON_WM_DESTROY()
+  ON_MESSAGE(exchange::WM_EXCHANGE_UI, OnPostedUi)
+  ON_MESSAGE(WM_EDEL_IMPORT_FINISHED, OnImportFinished)
+END_MESSAGE_MAP()
+
+CDataImportDlg::CDataImportDlg(CNodeOb* pBinder, CWnd* pParent)
+    : CSizingDlg(IDD_EDEL_DATAIMPORT, pParent),
+      m_strDataName(AttOf(pBinder, "data_name")),
+      m_strEleName(pBinder ? pBinder->GetEleName(0) : CString()),
+      m_pDoc(exchange::CurrentDoc()),
+      m_pFrame(exchange::CurrentFrame()),
+      m_pBinder(pBinder) {}
+
+CDataImportDlg::~CDataImportDlg() {
+  if (m_pWorker) {
+    m_pWorker->WaitForExit();
+    delete m_pWorker;
+  }
+  delete m_pLoadTree;
+  if (m_fontTitle.GetSafeHandle()) m_fontTitle.DeleteObject();
+}
+
+void CDataImportDlg::DoDataExchange(CDataExchange* pDX) {
+  CSizingDlg::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_EDEL_IMPORT_SOURCE, m_editSource);
+  DDX_Control(pDX, IDC_EDEL_IMPORT_MESSAGE, m_editMessage);
+  DDX_Control(pDX, IDC_EDEL_IMPORT_PROGRESS, m_ctrlProgress);
+  DDX_Control(pDX, IDC_EDEL_IMPORT_LIST, m_ctrlList);
+  DDX_Control(pDX, IDC_EDEL_EXPORT_TITLE, m_staticTitle);
+}
+
+BOOL CDataImportDlg::OnInitDialog() {
+  CSizingDlg::OnInitDialog();
+  HINSTANCE hRes = AfxFindResourceHandle(MAKEINTRESOURCE(IDI_EDEL_ICON_25129), RT_GROUP_ICON);
+  m_header.SetHeaderData(::LoadIcon(hRes, MAKEINTRESOURCE(IDI_EDEL_ICON_25129)), "データの取り込み",
+                         m_strDataName == "spec" ? "参照ボタンをクリックしてSPECフォルダを指定してください。"
+                                                 : "参照ボタンをクリックして取り込むデータを指定してください。");
+  m_header.Init(this);
+  m_header.SetHeaderHeight(60);
+  m_header.MoveHeader(this);
+
+  exchange::MakeTitleFont(m_fontTitle);
+  m_staticTitle.SetFont(&m_fontTitle, TRUE);
+  m_ctrlList.ModifyStyle(0, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
+  m_ctrlList.SetExtendedStyle(m_ctrlList.GetExtendedStyle() | 0x235);
+  exchange::SetupColumns(m_ctrlList, m_pDoc, m_strDataName, m_strTitleDetail);
+
+  CString strTitle;
+  strTitle.Format("%s ( %s ) の取り込み", (LPCTSTR)m_strEleName, (LPCTSTR)m_strTitleDetail);
+  m_staticTitle.SetWindowText(strTitle);
+
+  exchange::ApplyPlacement(this, kPlacementEntry);
+  Layout();
+  EnableCtrl(IDOK, FALSE);
+  return TRUE;
+}
+
+void CDataImportDlg::Layout() {
+  if (m_header.GetSafeHwnd()) m_header.MoveHeader(this);
+  exchange::LayoutControls(this, kLayout);
+}
+
+void CDataImportDlg::OnSize(UINT nType, int cx, int cy) {
+  CSizingDlg::OnSize(nType, cx, cy);
+  Layout();
+}
+
+void CDataImportDlg::OnSizing(UINT nSide, LPRECT pRect) {
+  CSizingDlg::OnSizing(nSide, pRect);
+  exchange::KeepMinimumSize(nSide, pRect, 500, 370);
+}
+
+void CDataImportDlg::OnDestroy() {
+  // The rows point into the loaded tree: they go first.
+  if (m_ctrlList.GetSafeHwnd()) m_ctrlList.DeleteAllItems();
+  delete m_pLoadTree;
+  m_pLoadTree = nullptr;
+  exchange::SavePlacement(this, kPlacementEntry);
+  CSizingDlg::OnDestroy();
+}
+
+void CDataImportDlg::OnCancel() {
+  if (m_pWorker) return;  // a worker uses the dialog and its tree
+  CSizingDlg::OnCancel();
+}
+
+void CDataImportDlg::EnableCtrl(UINT nID, BOOL bEnable) {
+  if (CWnd* p = GetDlgItem(nID)) p->EnableWindow(bEnable);
+}
+
+void CDataImportDlg::AppendLog(LPCTSTR lpszFormat, ...) {
+  CString s;
+  va_list args;
+  va_start(args, lpszFormat);
+  s.FormatV(lpszFormat, args);
+  va_end(args);
+  if (AfxIsGuiThread())
+    exchange::AppendLog(m_editMessage, s);
+  else
+    exchange::PostUi(this, [this, s] { exchange::AppendLog(m_editMessage, s); });
+}
+
+void CDataImportDlg::StepProgressTo(int n) {
+  if (AfxIsGuiThread())
+    exchange::StepProgressTo(m_ctrlProgress, n);
+  else
+    exchange::PostUi(this, [this, n] { exchange::StepProgressTo(m_ctrlProgress, n); });
+}
+
+LRESULT CDataImportDlg::OnPostedUi(WPARAM, LPARAM lParam) { return exchange::RunPostedUi(lParam); }
+
+void CDataImportDlg::StartWorker(AFX_THREADPROC pfn) {
+  // The document's tree is changed or read by the worker: the frame's
+  // timers, lists and input pages keep off it until the worker has ended.
+  if (m_pFrame) m_pFrame->SetBusy(1);
+  m_pWorker = AfxBeginThread(pfn, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  if (!m_pWorker) {
+    if (m_pFrame) m_pFrame->SetBusy(0);
+    return;
+  }
+  m_pWorker->m_bAutoDelete = FALSE;
+  m_pWorker->ResumeThread();
+}
+
+void CDataImportDlg::JoinWorker() {
+  if (!m_pWorker) return;
+  // Messages keep flowing while the thread winds down (it may still be
+  // waiting for an answer shown on this thread).
+  while (m_pWorker->WaitForExit(0) == STILL_ACTIVE) {
+    MSG msg;
+    if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    } else {
+      AfxPumpPendingMessages();
+    }
+  }
+  delete m_pWorker;
+  m_pWorker = nullptr;
+  if (m_pFrame) m_pFrame->SetBusy(0);
+}
+
+void CDataImportDlg::ClearSource() {
+  if (AfxIsGuiThread())
+    m_editSource.SetWindowText("");
+  else
+    exchange::PostUi(this, [this] { m_editSource.SetWindowText(""); });
+}
+
+void CDataImportDlg::OnBrowse() {
+  if (m_pWorker) return;
+  if (m_strDataName == "spec") {
+    BrowseSpecFolder();
+    return;
+  }
+  CString strFilter;
+  strFilter.Format("XMLﾌｧｲﾙ(*.XML)|%s||", (LPCTSTR)m_strTitleDetail);
+  CCustomFileDlg dlg(TRUE, "CSV", m_strTitleDetail, 0x1A04, strFilter, nullptr);
+  dlg.m_ofn.lpstrTitle = "取り込むデータ";
+  if (dlg.DoModal() != IDOK) return;
+  m_strSourcePath = dlg.GetPathName();
+  m_editSource.SetWindowText(m_strSourcePath);
+
+  // Prepared here, on the GUI thread; the worker reads and checks.
+  EnableCtrl(IDC_EDEL_EXPORT_BROWSE, FALSE);
+  EnableCtrl(IDCANCEL, FALSE);
+  EnableCtrl(IDOK, FALSE);
+  m_ctrlList.DeleteAllItems();
+  m_editMessage.SetWindowText("");
+  m_ctrlProgress.SetRange(0, 100);
+  m_ctrlProgress.SetPos(0);
+  m_ctrlProgress.SetStep(1);
+  delete m_pLoadTree;
+  m_pLoadTree = nullptr;
+  StartWorker(LoadAndCheck);
+  if (!m_pWorker) {
+    EnableCtrl(IDC_EDEL_EXPORT_BROWSE, TRUE);
+    EnableCtrl(IDCANCEL, TRUE);
+  }
+}
+
+UINT CDataImportDlg::LoadAndCheck(LPVOID pParam) {
+  auto* pDlg = static_cast<CDataImportDlg*>(pParam);
+  BOOL bShow = FALSE;
+  CReadXml reader(0);  // the dialog takes the tree over
+  if (reader.ReadFileSax(pDlg->m_strSourcePath, false) == 1 && reader.GetObTree()) {
+    pDlg->m_pLoadTree = reader.GetObTree();
+    reader.m_pObTree = nullptr;
+    bShow = pDlg->CheckLoaded();
+  } else {
+    delete reader.GetObTree();
+    reader.m_pObTree = nullptr;
+    pDlg->AppendLog("XMLファイルの読み込みに失敗しました...\n");
+  }
+  exchange::PostUi(pDlg, [pDlg, bShow] {
+    pDlg->JoinWorker();
+    if (bShow) pDlg->ShowLoaded();
+    pDlg->EnableCtrl(IDC_EDEL_EXPORT_BROWSE, TRUE);
+    pDlg->EnableCtrl(IDCANCEL, TRUE);
+  });
+  return 0;
+}
+
+BOOL CDataImportDlg::CheckLoaded() {
+  CBaseDoc* pDoc = m_pDoc;
+  if (!pDoc) return TRUE;
+  long lUser = reinterpret_cast<long>(this);
+  AppendLog("データ構造の確認...\n");
+  int r = pDoc->ChkDataStructure(m_strDataName, m_pLoadTree, nullptr, lUser, 25, 20);
+  if (r == -1) AfxMessageBox("データ構造の確認に失敗しました。", MB_OK);
+  if (r > 0) {
+    if (AfxMessageBox("不正なデータ構造です。強制的に読み込みますか？\n（※一部、または全てのデータが読み込まれない場合があります。）",
+                      MB_OKCANCEL) != IDOK) {
+      ClearSource();
+      return FALSE;
+    }
+    AppendLog("不要なノードの削除...\n");
+    pDoc->DelUnNecData(m_strDataName, m_pLoadTree, ImportProgressCallback, lUser);
+  }
+  AppendLog("データ内容の確認...\n");
+  r = pDoc->ChkDataContents(m_strDataName, m_pLoadTree, nullptr, lUser);
+  if (r < 0) AfxMessageBox("データ内容の確認に失敗しました", MB_OK);
+  if (r > 0) {
+    if (AfxMessageBox("不正な内容のデータが存在します。不正なデータを削除して読み込みます。よろしいですか？\n",
+                      MB_OKCANCEL) != IDOK) {
+      ClearSource();
+      return FALSE;
+    }
+    AppendLog("不正なデータの削除...\n");
+    pDoc->DelUnNecText(m_strDataName, m_pLoadTree, ImportProgressCallback, lUser);
+  }
+  CString strFolder = FolderOf(m_strSourcePath);
+  AppendLog("ファイルの確認...\n");
+  r = pDoc->ChkFilePlace(m_strDataName, strFolder, m_pLoadTree, nullptr, lUser, 65, 20);
+  if (r > 0) {
+    if (AfxMessageBox("存在しないファイルがあります。強制的に読み込みますか？\n（※強制的に読み込んだ場合、存在しないファイルのデータは削除されます）",
+                      MB_OKCANCEL) != IDOK) {
+      ClearSource();
+      return FALSE;
+    }
+    AppendLog("存在しないファイルおよびデータの削除...\n");
+    pDoc->DelNotFindFile(m_strDataName, strFolder, m_pLoadTree, ImportProgressCallback, lUser);
+  }
+  return TRUE;
+}
+
+void CDataImportDlg::ShowLoaded() {
+  AppendLog("取り込み可能なデータの表示...\n");
+  if (exchange::FillRows(m_ctrlList, m_pLoadTree, FALSE) == 0) {
+    AfxMessageBox("取り込めるデータがありません。", MB_OK);
+    return;
+  }
+  EnableCtrl(IDOK, TRUE);
+  m_header.SetDescText(kChooseData);
+  if (m_header.GetSafeHwnd()) m_header.Invalidate();
+}
+
+void CDataImportDlg::BrowseSpecFolder() {
+  CWinApp* pApp = AfxGetApp();
+  CString strStart = pApp ? pApp->GetProfileString("Setting", "ImportPath", "") : CString();
+  CFolderDialog browse("SPECフォルダを選択してください。", strStart, this, 0x41);
+  if (browse.DoModal() != IDOK) {
+    EnableCtrl(IDC_EDEL_EXPORT_BROWSE, TRUE);
+    EnableCtrl(IDCANCEL, TRUE);
+    return;
+  }
+  CString strFolder(browse.GetFolderPath());
+  if (pApp) pApp->WriteProfileString("Setting", "ImportPath", strFolder);
+  EnableCtrl(IDC_EDEL_EXPORT_BROWSE, FALSE);
+  EnableCtrl(IDOK, FALSE);
+  EnableCtrl(IDCANCEL, FALSE);
+  m_ctrlList.DeleteAllItems();
+  delete m_pLoadTree;
+  m_pLoadTree = nullptr;
+  if (strFolder.GetLength() > 1 && strFolder[strFolder.GetLength() - 1] == '\\')
+    strFolder = strFolder.Left(strFolder.GetLength() - 1);
+  CString strTail = strFolder.Right(4);
+  strTail.MakeUpper();
+  if (strTail == "SPEC") {
+    std::vector<CString> names = SpecFiles(strFolder);
+    if (names.empty()) {
+      AfxMessageBox("取り込めるファイルがありません。", MB_OK);
+    } else {
+      m_pLoadTree = new CNodeOb(CString("特記仕様書"), nullptr);
+      for (const CString& name : names) {
+        int nRow = m_ctrlList.InsertItem(m_ctrlList.GetItemCount(), name);
+        CNodeOb* pFile = m_pLoadTree->AddChild(CString("file_name"), name);
+        m_ctrlList.SetItemData(nRow, reinterpret_cast<DWORD_PTR>(pFile));
+        m_ctrlList.SetCheck(nRow, TRUE);
+      }
+      m_editSource.SetWindowText(strFolder);
+      EnableCtrl(IDOK, TRUE);
+      m_header.SetDescText(kChooseData);
+      if (m_header.GetSafeHwnd()) m_header.Invalidate();
+    }
+  }
+  EnableCtrl(IDC_EDEL_EXPORT_BROWSE, TRUE);
+  EnableCtrl(IDCANCEL, TRUE);
+}
+
+void CDataImportDlg::OnOK() {
+  if (m_pWorker) return;
+  const UINT four[] = {IDC_EDEL_EXPORT_BROWSE, IDC_EDEL_IMPORT_LIST, IDOK, IDCANCEL};
+  for (UINT id : four) EnableCtrl(id, FALSE);
+  m_editMessage.SetWindowText("");
+  m_ctrlProgress.SetRange(0, 100);
+  m_ctrlProgress.SetPos(0);
+  m_ctrlProgress.SetStep(1);
+  if (m_ctrlList.GetItemCount() == 0) {
+    AfxMessageBox("取り込むデータがありません。データ取り込みダイアログを閉じます。", MB_OK);
+    EndDialog(IDOK);
+    return;
+  }
+  m_runItems.clear();
+  for (int i = 0; i < m_ctrlList.GetItemCount(); ++i) {
+    auto* p = reinterpret_cast<CNodeOb*>(m_ctrlList.GetItemData(i));
+    if (m_ctrlList.GetCheck(i) && p) m_runItems.push_back(p);
+  }
+  if (m_runItems.empty()) {
+    AfxMessageBox("取り込むデータが選択されていません。", MB_OK);
+    for (UINT id : four) EnableCtrl(id, TRUE);
+    return;
+  }
+  CString strSource;
+  m_editSource.GetWindowText(strSource);
+  m_strRunFolder = m_strDataName == "spec" ? strSource : FolderOf(strSource);
+  if (m_strRunFolder.GetLength() > 1 && m_strRunFolder[m_strRunFolder.GetLength() - 1] == '\\')
+    m_strRunFolder = m_strRunFolder.Left(m_strRunFolder.GetLength() - 1);
+  StartWorker(RunImport);
+  if (!m_pWorker)
+    for (UINT id : four) EnableCtrl(id, TRUE);
+}
+
+UINT CDataImportDlg::RunImport(LPVOID pParam) {
+  auto* pDlg = static_cast<CDataImportDlg*>(pParam);
+  pDlg->AppendLog("データの取り込み...\n");
+  CNodeList items(0);  // the rows' nodes stay in the loaded tree
+  for (CNodeOb* p : pDlg->m_runItems) items.AddTail(p);
+  pDlg->m_nFileCount = 0;
+  int nResult = pDlg->m_pDoc ? pDlg->m_pDoc->DataImport(pDlg->m_strDataName, pDlg->m_strRunFolder, &items,
+                                                       ImportProgressCallback, reinterpret_cast<long>(pDlg))
+                             : 0;
+  // Only a positive result is a finished import; the base's -1 (nothing
+  // done) is reported like a failure.
+  if (nResult <= 0) AfxMessageBox("error : CDataImportDlg::DataImport", MB_OK);
+  pDlg->AppendLog("%d 個のﾌｧｲﾙを取込みました。\n", pDlg->m_nFileCount.load());
+  pDlg->AppendLog(nResult > 0 ? "データの取り込みが完了しました。\n" : "処理を中断しました。\n");
+  pDlg->StepProgressTo(100);
+  exchange::PostUi(pDlg, [pDlg] {
+    for (UINT id : {static_cast<UINT>(IDC_EDEL_EXPORT_BROWSE), static_cast<UINT>(IDOK), static_cast<UINT>(IDCANCEL),
+                    static_cast<UINT>(IDC_EDEL_IMPORT_LIST)})
+      pDlg->EnableCtrl(id, TRUE);
+  });
+  ::PostMessage(pDlg->GetSafeHwnd(), WM_EDEL_IMPORT_FINISHED, 0, 0);
+  return 0;
+}
+
+LRESULT CDataImportDlg::OnImportFinished(WPARAM, LPARAM) {
+  if (!m_pWorker) return 0;
+  JoinWorker();
+  if (!m_pDoc) return 0;
+  CLeftViewBase* pTree = nullptr;
+  for (POSITION pos = m_pDoc->GetFirstViewPosition(); pos && !pTree;)
+    pTree = dynamic_cast<CLeftViewBase*>(m_pDoc->GetNextView(pos));
+  m_pDoc->UpdateAllViews(nullptr, 1229, pTree ? pTree->GetSelectedItemData() : nullptr);
+  if (pTree) pTree->UpdateTreeItemText(nullptr);
+  return 0;
+}
+
+int CDataImportDlg::ImportProgressCallback(long lUser, CString, CString strText, int nPos, int nTotal, int nFlag) {
+  auto* pDlg = reinterpret_cast<CDataImportDlg*>(lUser);
+  if (!pDlg) return -1;
+  if (nFlag) ++pDlg->m_nFileCount;
+  auto step = [pDlg, strText, nPos, nTotal] {
+    int nTarget = exchange::ProgressTarget(pDlg->m_ctrlProgress.GetPos(), nPos, nTotal);
+    exchange::AppendLog(pDlg->m_editMessage, strText);
+    exchange::StepProgressTo(pDlg->m_ctrlProgress, nTarget);
+  };
+  if (AfxIsGuiThread())
+    step();
+  else
+    exchange::PostUi(pDlg, step);
+  return -1;
+}

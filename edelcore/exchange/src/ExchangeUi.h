@@ -1,0 +1,71 @@
+// What the data output and data import dialogs share: the item list's
+// columns and rows from the list definition, the log pane, the progress bar,
+// the layout of their controls, the stored placement, and the posting of
+// control updates from their worker threads.
+#pragma once
+
+#include <afxcmn.h>
+#include <afxwin.h>
+
+#include <functional>
+
+class CBaseDoc;
+class CNodeOb;
+class CMainFrameBase;
+
+namespace exchange {
+
+// Posted to an exchange dialog by its worker threads: lParam is a heap
+// std::function<void()> that the dialog runs on the GUI thread and frees.
+// The import's finish message 0x48F is the one before it.
+enum { WM_EXCHANGE_UI = WM_USER + 144 };
+
+// Posts fn to the dialog's window; runs it at once on the GUI thread when
+// no window is there to take it.
+void PostUi(CWnd* pDlg, std::function<void()> fn);
+// The handler's body: runs and frees the posted function.
+LRESULT RunPostedUi(LPARAM lParam);
+
+// The main frame of the current thread (the construction's window), or null.
+CMainFrameBase* CurrentFrame();
+CBaseDoc* CurrentDoc();
+
+// Columns of the item list from the document's list definition: the
+// "data_import" child's element named after the data name gives the binder
+// file name ("filen_name") and one column per child. FALSE, with no column,
+// when the definition is missing.
+BOOL SetupColumns(CListCtrl& list, CBaseDoc* pDoc, const CString& strDataName, CString& strBinderFile);
+
+// Rows of the item list from the children of pNode, checked. bExport: a
+// column titled "ファイル名" shows the file name part of the child
+// "file_path". Returns the number of rows.
+int FillRows(CListCtrl& list, CNodeOb* pNode, BOOL bExport);
+
+// Appends text to the log pane ("\n" becomes "\r\n") and scrolls to its end.
+void AppendLog(CEdit& log, const CString& strText);
+// Advances the bar in single steps up to n; n = 0 resets it to 0.
+void StepProgressTo(CProgressCtrl& bar, int n);
+// Where a progress call puts the bar: position * 100 / total when position
+// is within total, else position itself; never below the bar's position.
+int ProgressTarget(int nCurrent, int nPosition, int nTotal);
+
+// The ten controls' places (the layout both dialogs share); the label's
+// width and the edit's left edge differ between them.
+struct LayoutIds {
+  UINT label, edit, browse, group, title, list, log, bar;
+  int labelWidth, editLeft;
+};
+void LayoutControls(CWnd* pDlg, const LayoutIds& ids);
+
+// The placement entry "Placement"/<name>: applied to the window's normal
+// rectangle without repaint, and written on destroy.
+void ApplyPlacement(CWnd* pDlg, const char* pszEntry);
+void SavePlacement(CWnd* pDlg, const char* pszEntry);
+
+// Keeps a sizing rectangle at least w by h, on the side being dragged.
+void KeepMinimumSize(UINT nSide, LPRECT pRect, int w, int h);
+
+// The 20-pixel bold title font of the title line.
+void MakeTitleFont(CFont& font);
+
+}  // namespace exchange

@@ -1,0 +1,684 @@
+// The data output, data import and CSV output dialogs, driven offscreen
+// through the test hook with a document whose exchange operations record
+// what they were given.
+#include <afxdlgs.h>
+#include <afxtesthook.h>
+#include <afxwin.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <edelres/EdelResId.h>
+#include <win/pathmap.h>
+
+#include "BaseDoc.h"
+#include "DataExportDlg.h"
+#include "DataImportDlg.h"
+#include "ExchangeUi.h"
+#include "ItemRef.h"
+#include "MainFrameBase.h"
+#include "NodeOb.h"
+#include "OutXml.h"
+#include "OutputCsvDlg.h"
+#include "ReadXml.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CExchangeTestApp : public CWinApp {
+ public:
+  CExchangeTestApp() : CWinApp("ExchangeTest") {}
+};
+CExchangeTestApp theApp;
+
+CNodeOb* ParseTree(const std::string& dir, const std::string& xml) {
+  std::string path = dir + "/tree.xml";
+  std::ofstream(path, std::ios::binary) << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>" << xml;
+  CReadXml reader(0);
+  if (reader.ReadFileSax(win::ToWindowsPath(path).c_str(), false) != 1) return nullptr;
+  return reader.GetObTree();
+}
+
+CString Text(CNodeOb* p, const char* name) {
+  CString s;
+  if (p) p->GetChildText(CString(name), &s);
+  return s;
+}
+
+// A module's document: the list and CSV definitions of the test, exchange
+// operations that record their arguments, and file checks that resolve a
+// delivered item's "ファイル名" in the delivery folder.
+class CExchangeDoc : public CBaseDoc {
+ public:
+  void SetLists(CNodeOb* pList, CNodeOb* pCsv) {
+    InitListData();
+    m_pListData = pList;
+    InitOutputCSVData();
+    m_pOutputCSVData = pCsv;
+  }
+  int DataExport(CString strDataName, CString strFolder, CDWordArray& items, DLVPROGRESSPROC pProc,
+                 long lUser) override {
+    busyDuringRun = frame && frame->IsBusy();
+    exportFolder = strFolder;
+    exported.clear();
+    for (INT_PTR i = 0; i < items.GetSize(); ++i) {
+      CNodeOb* p = ItemRefToNode(items[i]);
+      exported.push_back(p);
+      if (pProc) pProc(lUser, strDataName, Text(p, "図面名") + " ...OK\n", static_cast<int>(i + 1),
+                       static_cast<int>(items.GetSize()), 1);
+    }
+    return exportResult;
+  }
+  int GetDataFileNodeList(CString, CNodeOb* pData, CNodeList* pList) override {
+    if (!pData) return -1;
+    for (int i = 0; i < pData->GetChildCnt(); ++i)
+      if (CNodeOb* f = pData->GetChild(i)->GetChild("ファイル名")) pList->AddTail(f);
+    return pList->GetSize();
+  }
+  CString GetFilePathName(CString strFolder, CString, CNodeOb* pFile) override {
+    CString s;
+    pFile->GetChildText(&s);
+    return strFolder + "\\" + s;
+  }
+  int DataImport(CString strDataName, CString strFolder, CNodeList* pItems, DLVPROGRESSPROC pProc,
+                 long lUser) override {
+    busyDuringRun = frame && frame->IsBusy();
+    importFolder = strFolder;
+    imported.clear();
+    for (int i = 0; i < pItems->GetSize(); ++i) {
+      imported.push_back(Text(pItems->GetObjectA(i), "図面名"));
+      if (pProc) {
+        pProc(lUser, strDataName, "copied\n", i + 1, pItems->GetSize(), 1);
+        pProc(lUser, strDataName, "note\n", i + 1, pItems->GetSize(), 0);
+      }
+    }
+    return importResult;
+  }
+
+  CMainFrameBase* frame = nullptr;
+  bool busyDuringRun = false;
+  int exportResult = 1, importResult = 1;
+  CString exportFolder, importFolder;
+  std::vector<CNodeOb*> exported;
+  std::vector<CString> imported;
+};
+
+// The delivery writer of a binder whose files are the chosen drawings'
+// "file_path" files, delivered under their "図面ファイル名".
+class CDrawingsOut : public COutXml {
+ public:
+  CString GetDataFolder() override { return CString(); }
+  CString GetXmlChkFileName() override { return CString(); }
+  CStringArray* GetOthrsTypeNames() override { return &m_none; }
+  CStringArray* GetOthrsFilePrefixes() override { return &m_none; }
+  CStringArray* GetOthrsFolderNames() override { return &m_none; }
+  int CreateKindXml(CFile*) override { return 0; }
+  int CreateKindDtd(CFile*, CString) override { return 0; }
+  int GetKindPathAry(CStringArray* p) override {
+    p->Copy(paths);
+    return static_cast<int>(p->GetSize());
+  }
+  int GetKindNameAry(CStringArray* p) override {
+    p->Copy(names);
+    return static_cast<int>(p->GetSize());
+  }
+  CStringArray paths, names, m_none;
+};
+
+// A module document whose export runs the core's driver over that writer.
+class CDriverDoc : public CExchangeDoc {
+ public:
+  int DataExport(CString strDataName, CString strFolder, CDWordArray& items, DLVPROGRESSPROC pProc,
+                 long lUser) override {
+    busyDuringRun = frame && frame->IsBusy();
+    CDrawingsOut out;
+    for (INT_PTR i = 0; i < items.GetSize(); ++i) {
+      CNodeOb* p = ItemRefToNode(items[i]);
+      out.paths.Add(Text(p, "file_path"));
+      out.names.Add(Text(p, "図面ファイル名"));
+    }
+    return DataExportCom(strDataName, strFolder, &out, pProc, lUser);
+  }
+};
+
+class CHintRecorder : public CView {
+ public:
+  void OnDraw(CDC*) override {}
+  void OnUpdate(CView*, LPARAM lHint, CObject*) override { hints.push_back(static_cast<int>(lHint)); }
+  std::vector<int> hints;
+};
+
+const char kListDef[] =
+    "<list><def data_name=\"data_import\">"
+    "<drawings filen_name=\"DRAWINGS.XML\">"
+    "<c name=\"図面名\" format=\"LVCFMT_LEFT\" width=\"120\"/>"
+    "<c name=\"ファイル名\" format=\"LVCFMT_CENTER\" width=\"80\"/>"
+    "</drawings>"
+    "<othrs filen_name=\"OTHRS.XML\"><c name=\"資料名\" width=\"100\"/><c name=\"サブフォルダ\" width=\"100\"/></othrs>"
+    "</def></list>";
+
+const char kCsvDef[] =
+    "<csv><outcsv_type>"
+    "<a item_name=\"発注図面\" file_name=\"DRAW.CSV\" data_name=\"drawings\">"
+    "<i name=\"図面名\"/><i/><i name=\"縮尺\"/><i name=\"図面番号\"/></a>"
+    "<b file_name=\"X.CSV\"/>"
+    "<c item_name=\"打合せ簿\" file_name=\"MEET.CSV\" data_name=\"meet\"><i name=\"名称\"/></c>"
+    "</outcsv_type></csv>";
+
+class ExchangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(AfxWinInit());
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    std::string tmpl = std::string(run && *run ? run : "/tmp") + "/exchange.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    frame_ = new CMainFrameBase;
+    ASSERT_TRUE(frame_->Create(nullptr, "工事", WS_OVERLAPPEDWINDOW, CRect(0, 0, 320, 240)));
+    AfxGetApp()->m_pMainWnd = frame_;
+    doc_.m_bAutoDelete = FALSE;
+    doc_.frame = frame_;
+    doc_.SetLists(ParseTree(dir_, kListDef), ParseTree(dir_, kCsvDef));
+    tree_ = ParseTree(dir_,
+                      "<図面 data_name=\"drawings\">"
+                      "<i><図面名>平面図</図面名><図面ファイル名>D0PL001Z.P21</図面ファイル名>"
+                      "<file_path>C:\\data\\sub\\A.PDF</file_path></i>"
+                      "<i><図面名></図面名><file_path>C:\\x\\hidden.pdf</file_path></i>"
+                      "<i><図面名>断面図</図面名><file_path>C:\\data\\B.PDF</file_path></i>"
+                      "</図面>");
+    ASSERT_NE(tree_, nullptr);
+  }
+  void TearDown() override {
+    AfxGetApp()->m_pMainWnd = nullptr;
+    frame_->DestroyWindow();
+    delete tree_;
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  CString Win(const std::string& p) const { return win::ToWindowsPath(p).c_str(); }
+  static std::string Log(CWnd* d, UINT id) { return AfxTestHook::GetText(d, id); }
+  // Pumps until the dialog's worker has ended and its posted updates ran.
+  template <class Dlg>
+  static void Settle(Dlg& dlg) {
+    for (int i = 0; i < 20000 && dlg.IsRunning(); ++i) {
+      AfxPumpPendingMessages();
+      usleep(500);
+    }
+    for (int i = 0; i < 20; ++i) AfxPumpPendingMessages();
+  }
+  // An export dialog on the drawings binder of the fixture.
+  void PrepareExport(CDataExportDlg& dlg) {
+    dlg.m_strDataName = "drawings";
+    dlg.m_strEleName = "図面";
+    dlg.m_pSelNode = tree_;
+    dlg.m_pDoc = &doc_;
+  }
+
+  std::string dir_;
+  CMainFrameBase* frame_ = nullptr;
+  CExchangeDoc doc_;
+  CNodeOb* tree_ = nullptr;
+};
+
+// Rows come from the list definition: an item without a first column gets
+// no row, a "ファイル名" column shows the file name part of file_path, and
+// the title line names the binder's XML file.
+TEST_F(ExchangeTest, OutputListsTheItemsOfTheBinder) {
+  CDataExportDlg dlg(nullptr);
+  PrepareExport(dlg);
+  AfxTestHook hook;
+  hook.AnswerDialog(IDD_EDEL_DATAEXPORT, [&](CDialog* d) {
+    CListCtrl& list = dlg.m_ctrlList;
+    EXPECT_EQ(2, list.GetItemCount());
+    EXPECT_EQ(CString("平面図"), list.GetItemText(0, 0));
+    EXPECT_EQ(CString("A.PDF"), list.GetItemText(0, 1));
+    EXPECT_EQ(CString("断面図"), list.GetItemText(1, 0));
+    EXPECT_EQ(tree_->GetChild(2), reinterpret_cast<CNodeOb*>(list.GetItemData(1)));
+    EXPECT_TRUE(list.GetCheck(0) && list.GetCheck(1));
+    EXPECT_EQ("図面 ( DRAWINGS.XML ) の出力", Log(d, IDC_EDEL_EXPORT_TITLE));
+    return IDCANCEL;
+  });
+  EXPECT_EQ(IDCANCEL, dlg.DoModal());
+}
+
+// The other documents' shape: one row per document of a sub-folder, with
+// the sub-folder's name beside it; a document without a name is left out.
+TEST_F(ExchangeTest, OutputListsOtherDocumentsBySubFolder) {
+  std::unique_ptr<CNodeOb> othrs(ParseTree(
+      dir_, "<その他 data_name=\"othrs\"><サブフォルダ情報><その他サブフォルダ日本語名>写真</その他サブフォルダ日本語名>"
+            "<その他資料情報><資料名>工程表</資料名></その他資料情報><その他資料情報><資料名></資料名></その他資料情報>"
+            "</サブフォルダ情報></その他>"));
+  CDataExportDlg dlg(nullptr);
+  dlg.m_strDataName = "othrs";
+  dlg.m_pSelNode = othrs.get();
+  dlg.m_pDoc = &doc_;
+  AfxTestHook hook;
+  hook.AnswerDialog(IDD_EDEL_DATAEXPORT, [&](CDialog*) {
+    EXPECT_EQ(1, dlg.m_ctrlList.GetItemCount());
+    EXPECT_EQ(CString("工程表"), dlg.m_ctrlList.GetItemText(0, 0));
+    EXPECT_EQ(CString("写真"), dlg.m_ctrlList.GetItemText(0, 1));
+    return IDCANCEL;
+  });
+  dlg.DoModal();
+}
+
+// The bar moves only forward: a call below the bar leaves it, a zero total
+// keeps it, and a position beyond its total is taken as it is.
+TEST(ExchangeProgress, BarNeverMovesBack) {
+  const struct {
+    int current, pos, total, want;
+  } cases[] = {{50, 7, 20, 50}, {50, 15, 20, 75}, {50, 0, 0, 50}, {10, 3, 0, 10}, {10, 120, 100, 120}, {0, 1, 3, 33}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.current << " " << c.pos << "/" << c.total);
+    EXPECT_EQ(c.want, exchange::ProgressTarget(c.current, c.pos, c.total));
+  }
+}
+
+// One run per case: where the destination points, what the user answers,
+// and what must be on disk and in the log afterwards.
+TEST_F(ExchangeTest, OutputRunChecksTheFolderBeforeExporting) {
+  struct Case {
+    const char* name;
+    std::string dest;      // "" for none
+    std::string dataName;  // the binder's data name
+    int answer;            // to the "existing data" question (0: no question)
+    bool exported;
+    const char* message;   // a message box expected, or null
+  };
+  std::string dest = dir_ + "/out";
+  tree_->GetChild(2)->AddChild("図面ファイル名", "D0PL002Z.P21");
+  const Case cases[] = {
+      {"empty destination", "", "drawings", 0, false, "出力先が設定されていません。"},
+      {"new folder", dest, "drawings", 0, true, nullptr},
+      {"existing folder kept on cancel", dest, "drawings", IDCANCEL, false, nullptr},
+      {"existing folder replaced", dest, "drawings", IDOK, true, nullptr},
+      {"data name leaving the folder", dest, "..\\..\\x", 0, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.answer) {
+      fs::create_directories(dest + "/DRAWINGS");
+      std::ofstream(dest + "/DRAWINGS/old.txt") << "old";
+    }
+    doc_.exported.clear();
+    CDataExportDlg dlg(nullptr);
+    PrepareExport(dlg);
+    AfxTestHook hook;
+    if (c.answer) hook.AnswerMessageBox(c.answer, "指定した出力先にはデータがあります。");
+    if (c.message) hook.AnswerMessageBox(IDOK, c.message);
+    std::string log;
+    int bar = -1;
+    hook.AnswerDialog(IDD_EDEL_DATAEXPORT, [&](CDialog* d) {
+      dlg.m_strDataName = c.dataName.c_str();
+      AfxTestHook::SetText(d, IDC_EDEL_EXPORT_FOLDER, c.dest.empty() ? "" : Win(c.dest) + "\\");
+      AfxTestHook::Click(d, IDOK);
+      Settle(dlg);
+      log = Log(d, IDC_EDEL_EXPORT_MESSAGE);
+      bar = dlg.m_ctrlProgress.GetPos();
+      EXPECT_TRUE(d->GetDlgItem(IDOK)->IsWindowEnabled());
+      return IDCANCEL;
+    });
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_EQ(0u, hook.PendingAnswers());
+    EXPECT_EQ(0, frame_->IsBusy());
+    if (c.exported) {
+      EXPECT_EQ(2u, doc_.exported.size());
+      EXPECT_EQ(Win(dest) + "\\DRAWINGS", doc_.exportFolder);
+      EXPECT_TRUE(doc_.busyDuringRun);
+      EXPECT_TRUE(fs::is_directory(dest + "/DRAWINGS"));
+      EXPECT_FALSE(fs::exists(dest + "/DRAWINGS/old.txt"));
+      EXPECT_NE(std::string::npos, log.find("断面図 ...OK\r\n"));
+      EXPECT_NE(std::string::npos, log.find("ﾃﾞｰﾀの出力が完了しました。\r\n"));
+      EXPECT_EQ(100, bar);  // the last item's call
+    } else {
+      EXPECT_TRUE(doc_.exported.empty());
+      EXPECT_NE(std::string::npos, log.find("処理を中断しました。\r\n"));
+      EXPECT_EQ(100, bar);
+      if (c.answer) EXPECT_TRUE(fs::exists(dest + "/DRAWINGS/old.txt"));
+    }
+    EXPECT_FALSE(fs::exists(dir_ + "/x"));
+  }
+}
+
+// Through the core's driver: the chosen drawings' files land in the output
+// folder under their delivered names, the driver's lines reach the log, and
+// a second run over the existing folder asks first and starts afresh.
+TEST_F(ExchangeTest, OutputRunsTheDriverAndRunsAgainOverItsFolder) {
+  CDriverDoc doc;
+  doc.m_bAutoDelete = FALSE;
+  doc.frame = frame_;
+  doc.SetLists(ParseTree(dir_, kListDef), nullptr);
+  fs::create_directories(dir_ + "/src");
+  std::ofstream(dir_ + "/src/a.pdf") << "drawing a";
+  std::ofstream(dir_ + "/src/b.pdf") << "drawing b";
+  std::unique_ptr<CNodeOb> binder(ParseTree(
+      dir_, "<図面 data_name=\"drawings\">"
+            "<i><図面名>平面図</図面名><図面ファイル名>D0PL001Z.PDF</図面ファイル名><file_path>" +
+                std::string(win::ToWindowsPath(dir_ + "/src/a.pdf")) +
+                "</file_path></i>"
+                "<i><図面名>断面図</図面名><図面ファイル名>D0PL002Z.PDF</図面ファイル名><file_path>" +
+                std::string(win::ToWindowsPath(dir_ + "/src/b.pdf")) + "</file_path></i></図面>"));
+  ASSERT_NE(nullptr, binder);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    if (run == 1) std::ofstream(dir_ + "/out/DRAWINGS/stale.txt") << "old";
+    CDataExportDlg dlg(nullptr);
+    dlg.m_strDataName = "drawings";
+    dlg.m_strEleName = "図面";
+    dlg.m_pSelNode = binder.get();
+    dlg.m_pDoc = &doc;
+    AfxTestHook hook;
+    if (run == 1) hook.AnswerMessageBox(IDOK, "指定した出力先にはデータがあります。");
+    std::string log;
+    hook.AnswerDialog(IDD_EDEL_DATAEXPORT, [&](CDialog* d) {
+      AfxTestHook::SetText(d, IDC_EDEL_EXPORT_FOLDER, Win(dir_ + "/out"));
+      AfxTestHook::Click(d, IDOK);
+      Settle(dlg);
+      log = Log(d, IDC_EDEL_EXPORT_MESSAGE);
+      return IDCANCEL;
+    });
+    dlg.DoModal();
+    EXPECT_EQ(0u, hook.PendingAnswers());
+    EXPECT_TRUE(doc.busyDuringRun);
+    std::ifstream a(dir_ + "/out/DRAWINGS/D0PL001Z.PDF");
+    std::string text((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+    EXPECT_EQ("drawing a", text);
+    EXPECT_TRUE(fs::exists(dir_ + "/out/DRAWINGS/D0PL002Z.PDF"));
+    EXPECT_FALSE(fs::exists(dir_ + "/out/DRAWINGS/stale.txt"));
+    EXPECT_NE(std::string::npos, log.find("D0PL002Z.PDF の出力...OK\r\n"));
+    EXPECT_NE(std::string::npos, log.find("2 個のﾌｧｲﾙを出力しました。\r\n"));
+    EXPECT_NE(std::string::npos, log.find("ﾃﾞｰﾀの出力が完了しました。\r\n"));
+  }
+}
+
+// A link in the output folder's place is removed as a link: the folder it
+// points to keeps its files.
+TEST_F(ExchangeTest, OutputReplacesALinkWithoutFollowingIt) {
+  fs::create_directories(dir_ + "/elsewhere");
+  std::ofstream(dir_ + "/elsewhere/keep.txt") << "keep";
+  fs::create_directories(dir_ + "/out");
+  ASSERT_EQ(0, symlink((dir_ + "/elsewhere").c_str(), (dir_ + "/out/DRAWINGS").c_str()));
+  CDataExportDlg dlg(nullptr);
+  PrepareExport(dlg);
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDOK, "指定した出力先にはデータがあります。");
+  hook.AnswerDialog(IDD_EDEL_DATAEXPORT, [&](CDialog* d) {
+    AfxTestHook::SetText(d, IDC_EDEL_EXPORT_FOLDER, Win(dir_ + "/out"));
+    AfxTestHook::Click(d, IDOK);
+    Settle(dlg);
+    return IDCANCEL;
+  });
+  dlg.DoModal();
+  EXPECT_TRUE(fs::exists(dir_ + "/elsewhere/keep.txt"));
+  EXPECT_FALSE(fs::is_symlink(dir_ + "/out/DRAWINGS"));
+  EXPECT_TRUE(fs::is_directory(dir_ + "/out/DRAWINGS"));
+}
+
+// Drawings without a file name: the question gives their count; OK takes
+// them off the list and only the named drawing is exported.
+TEST_F(ExchangeTest, OutputDropsDrawingsWithoutFileName) {
+  CDataExportDlg dlg(nullptr);
+  PrepareExport(dlg);
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDOK, "図面ファイル名が設定されていないデータが 1 個ありました。");
+  hook.AnswerDialog(IDD_EDEL_DATAEXPORT, [&](CDialog* d) {
+    AfxTestHook::SetText(d, IDC_EDEL_EXPORT_FOLDER, Win(dir_));
+    AfxTestHook::Click(d, IDOK);
+    Settle(dlg);
+    EXPECT_EQ(1, dlg.m_ctrlList.GetItemCount());
+    return IDCANCEL;
+  });
+  dlg.DoModal();
+  EXPECT_EQ(0u, hook.PendingAnswers());
+  ASSERT_EQ(1u, doc_.exported.size());
+  EXPECT_EQ(tree_->GetChild(0), doc_.exported[0]);
+}
+
+// Nothing checked: the dialog says so and closes.
+TEST_F(ExchangeTest, OutputWithoutCheckedRowsCloses) {
+  CDataExportDlg dlg(nullptr);
+  PrepareExport(dlg);
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDOK, "出力するデータがありません。データ出力ダイアログを閉じます。");
+  hook.AnswerDialog(IDD_EDEL_DATAEXPORT, [&](CDialog* d) {
+    for (int i = 0; i < dlg.m_ctrlList.GetItemCount(); ++i) dlg.m_ctrlList.SetCheck(i, FALSE);
+    return AfxTestHook::Click(d, IDOK);
+  });
+  EXPECT_EQ(IDOK, dlg.DoModal());
+  EXPECT_EQ(0u, hook.PendingAnswers());
+}
+
+// A delivery whose XML names files outside its folder: an absolute path, a
+// drive, ".." and a link out count as missing; after the question only the
+// plain item is listed, and the import counts only flagged calls. Only a
+// positive result is reported as done, and the views hear 1229 either way.
+TEST_F(ExchangeTest, ImportListsOnlyFilesInsideTheDelivery) {
+  std::string dlv = dir_ + "/dlv/DRAWINGS";
+  fs::create_directories(dlv);
+  std::ofstream(dlv + "/A.P21") << "a";
+  std::ofstream(dir_ + "/secret.txt") << "s";
+  ASSERT_EQ(0, symlink((dir_ + "/secret.txt").c_str(), (dlv + "/LINK.P21").c_str()));
+  std::ofstream(dlv + "/DRAWINGS.XML")
+      << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><図面>"
+         "<i><図面名>ok</図面名><ファイル名>A.P21</ファイル名></i>"
+         "<i><図面名>up</図面名><ファイル名>..\\..\\secret.txt</ファイル名></i>"
+         "<i><図面名>abs</図面名><ファイル名>"
+      << dir_ << "/secret.txt</ファイル名></i>"
+      << "<i><図面名>drive</図面名><ファイル名>C:\\etc\\hostname</ファイル名></i>"
+         "<i><図面名>link</図面名><ファイル名>LINK.P21</ファイル名></i>"
+         "</図面>";
+  CHintRecorder* view = new CHintRecorder;
+  doc_.AddView(view);
+  std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("図面"), nullptr));
+  binder->AddAtt(CString("data_name"), CString("drawings"));
+  const struct {
+    int result;
+    const char* last;
+  } runs[] = {{1, "データの取り込みが完了しました。\r\n"}, {-1, "処理を中断しました。\r\n"}, {0, "処理を中断しました。\r\n"}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.result);
+    doc_.importResult = run.result;
+    view->hints.clear();
+    CDataImportDlg dlg(binder.get());
+    dlg.m_pDoc = &doc_;
+    AfxTestHook hook;
+    AfxFileAnswer file;
+    file.paths.push_back(win::ToWindowsPath(dlv + "/DRAWINGS.XML"));
+    hook.AnswerFileDialog(file);
+    hook.AnswerMessageBox(IDOK, "存在しないファイルがあります。");
+    if (run.result <= 0) hook.AnswerMessageBox(IDOK, "error : CDataImportDlg::DataImport");
+    std::string log;
+    hook.AnswerDialog(IDD_EDEL_DATAIMPORT, [&](CDialog* d) {
+      EXPECT_FALSE(d->GetDlgItem(IDOK)->IsWindowEnabled());
+      AfxTestHook::Click(d, IDC_EDEL_EXPORT_BROWSE);
+      Settle(dlg);
+      EXPECT_EQ(1, dlg.m_ctrlList.GetItemCount());
+      EXPECT_EQ(CString("ok"), dlg.m_ctrlList.GetItemText(0, 0));
+      EXPECT_TRUE(d->GetDlgItem(IDOK)->IsWindowEnabled());
+      AfxTestHook::Click(d, IDOK);
+      Settle(dlg);
+      log = Log(d, IDC_EDEL_IMPORT_MESSAGE);
+      return IDCANCEL;
+    });
+    dlg.DoModal();
+    EXPECT_EQ(0u, hook.PendingAnswers());
+    ASSERT_EQ(1u, doc_.imported.size());
+    EXPECT_EQ(CString("ok"), doc_.imported[0]);
+    EXPECT_EQ(win::ToWindowsPath(dlv).c_str(), doc_.importFolder);
+    EXPECT_TRUE(doc_.busyDuringRun);
+    EXPECT_EQ(0, frame_->IsBusy());
+    EXPECT_NE(std::string::npos, log.find("1 個のﾌｧｲﾙを取込みました。\r\n"));
+    EXPECT_EQ(run.last, log.substr(log.size() - strlen(run.last)));
+    EXPECT_EQ(std::vector<int>{1229}, view->hints);
+  }
+  doc_.RemoveView(view);
+  delete view;
+}
+
+// Declining to read a delivery with missing files leaves nothing listed and
+// the source empty; an unreadable file is logged.
+TEST_F(ExchangeTest, ImportStopsWhenTheUserDeclines) {
+  std::string dlv = dir_ + "/dlv";
+  fs::create_directories(dlv);
+  std::ofstream(dlv + "/DRAWINGS.XML") << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><図面>"
+                                          "<i><図面名>gone</図面名><ファイル名>GONE.P21</ファイル名></i></図面>";
+  std::ofstream(dlv + "/BROKEN.XML") << "<図面><i>";
+  std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("図面"), nullptr));
+  binder->AddAtt(CString("data_name"), CString("drawings"));
+  CDataImportDlg dlg(binder.get());
+  dlg.m_pDoc = &doc_;
+  AfxTestHook hook;
+  AfxFileAnswer missing, broken;
+  missing.paths.push_back(win::ToWindowsPath(dlv + "/DRAWINGS.XML"));
+  broken.paths.push_back(win::ToWindowsPath(dlv + "/BROKEN.XML"));
+  hook.AnswerFileDialog(missing);
+  hook.AnswerFileDialog(broken);
+  hook.AnswerMessageBox(IDCANCEL, "存在しないファイルがあります。");
+  hook.AnswerDialog(IDD_EDEL_DATAIMPORT, [&](CDialog* d) {
+    AfxTestHook::Click(d, IDC_EDEL_EXPORT_BROWSE);
+    Settle(dlg);
+    EXPECT_EQ(0, dlg.m_ctrlList.GetItemCount());
+    EXPECT_EQ("", Log(d, IDC_EDEL_IMPORT_SOURCE));
+    EXPECT_FALSE(d->GetDlgItem(IDOK)->IsWindowEnabled());
+    EXPECT_TRUE(d->GetDlgItem(IDC_EDEL_EXPORT_BROWSE)->IsWindowEnabled());
+    AfxTestHook::Click(d, IDC_EDEL_EXPORT_BROWSE);
+    Settle(dlg);
+    EXPECT_NE(std::string::npos, Log(d, IDC_EDEL_IMPORT_MESSAGE).find("XMLファイルの読み込みに失敗しました...\r\n"));
+    EXPECT_FALSE(d->GetDlgItem(IDOK)->IsWindowEnabled());
+    return IDCANCEL;
+  });
+  dlg.DoModal();
+  EXPECT_EQ(0u, hook.PendingAnswers());
+  EXPECT_TRUE(doc_.imported.empty());
+}
+
+// A SPEC folder lists its SPEC files: plain files whose name without its
+// extension is longer than "SPEC" and begins with it in upper case. The
+// folder's own name qualifies in either case.
+TEST_F(ExchangeTest, ImportListsTheFilesOfASpecFolder) {
+  std::string spec = dir_ + "/drawings/spec";
+  fs::create_directories(spec + "/SPEC03");
+  for (const char* name : {"SPEC01.PDF", "SPEC.PDF", "spec02.pdf", "SPEC04.DOC"}) std::ofstream(spec + "/" + name) << "x";
+  ASSERT_EQ(0, symlink((spec + "/SPEC01.PDF").c_str(), (spec + "/SPEC05.PDF").c_str()));
+  std::unique_ptr<CNodeOb> binder(new CNodeOb(CString("特記仕様書"), nullptr));
+  binder->AddAtt(CString("data_name"), CString("spec"));
+  CDataImportDlg dlg(binder.get());
+  dlg.m_pDoc = &doc_;
+  AfxTestHook hook;
+  hook.AnswerFolderDialog(TRUE, win::ToWindowsPath(spec).c_str());
+  hook.AnswerFolderDialog(TRUE, win::ToWindowsPath(dir_).c_str());
+  hook.AnswerDialog(IDD_EDEL_DATAIMPORT, [&](CDialog* d) {
+    AfxTestHook::Click(d, IDC_EDEL_EXPORT_BROWSE);
+    std::vector<std::string> rows;
+    for (int i = 0; i < dlg.m_ctrlList.GetItemCount(); ++i) rows.push_back((LPCTSTR)dlg.m_ctrlList.GetItemText(i, 0));
+    EXPECT_EQ((std::vector<std::string>{"SPEC01.PDF", "SPEC04.DOC"}), rows);
+    EXPECT_EQ(Win(spec), CString(Log(d, IDC_EDEL_IMPORT_SOURCE).c_str()));
+    AfxTestHook::Click(d, IDOK);
+    Settle(dlg);
+    // Another folder, not a SPEC folder: the old rows go, nothing is said.
+    AfxTestHook::Click(d, IDC_EDEL_EXPORT_BROWSE);
+    EXPECT_EQ(0, dlg.m_ctrlList.GetItemCount());
+    return IDCANCEL;
+  });
+  dlg.DoModal();
+  EXPECT_EQ(0u, hook.PendingAnswers());
+  ASSERT_EQ(2u, doc_.imported.size());
+  EXPECT_EQ(Win(spec), doc_.importFolder);
+  // The folder chosen last is where the next choice starts.
+  EXPECT_EQ(CString(win::ToWindowsPath(dir_).c_str()), AfxGetApp()->GetProfileString("Setting", "ImportPath", ""));
+}
+
+// The CSV dialog: kinds and items from the definition (entries without a
+// name left out), an item added twice is listed twice, 挿入 puts the chosen
+// items before the selected output item, a cancelled save keeps the dialog,
+// and OK returns the nodes in order with the file and the data name.
+TEST_F(ExchangeTest, CsvDialogReturnsTheChosenItems) {
+  COutputCsvDlg dlg(&doc_);
+  AfxTestHook hook;
+  AfxFileAnswer cancel;
+  cancel.bOK = FALSE;
+  hook.AnswerFileDialog(cancel);
+  AfxFileAnswer save;
+  save.paths.push_back(win::ToWindowsPath(dir_ + "/DRAW.CSV"));  // a new file
+  hook.AnswerFileDialog(save);
+  std::vector<std::string> order;
+  hook.AnswerDialog(IDD_EDEL_CSVOUTPUT, [&](CDialog* d) {
+    EXPECT_EQ(2, dlg.m_comboData.GetCount());
+    EXPECT_FALSE(d->GetDlgItem(IDC_EDEL_CSV_ADD)->IsWindowEnabled());
+    dlg.m_comboData.SetCurSel(0);
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EDEL_CSV_DATAKIND, CBN_SELCHANGE), (LPARAM)dlg.m_comboData.m_hWnd);
+    EXPECT_EQ(3, dlg.m_listItems.GetCount());  // 図面名, 縮尺, 図面番号
+    auto choose = [&](std::vector<int> rows) {
+      for (int i = 0; i < dlg.m_listItems.GetCount(); ++i) dlg.m_listItems.SetSel(i, FALSE);
+      for (int r : rows) dlg.m_listItems.SetSel(r, TRUE);
+      d->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EDEL_CSV_ITEMS, LBN_SELCHANGE), (LPARAM)dlg.m_listItems.m_hWnd);
+    };
+    choose({0});
+    AfxTestHook::Click(d, IDC_EDEL_CSV_ADD);
+    choose({2});
+    AfxTestHook::Click(d, IDC_EDEL_CSV_ADD);
+    choose({0});
+    AfxTestHook::Click(d, IDC_EDEL_CSV_ADD);  // 図面名 a second time
+    // Select the second output item and insert two before it.
+    for (int i = 0; i < dlg.m_listOut.GetCount(); ++i) dlg.m_listOut.SetSel(i, i == 1);
+    dlg.m_listOut.SetCaretIndex(1);
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EDEL_CSV_OUTITEMS, LBN_SELCHANGE), (LPARAM)dlg.m_listOut.m_hWnd);
+    EXPECT_TRUE(d->GetDlgItem(IDC_EDEL_CSV_INSERT)->IsWindowEnabled());
+    choose({1, 2});
+    AfxTestHook::Click(d, IDC_EDEL_CSV_INSERT);
+    for (int i = 0; i < dlg.m_listOut.GetCount(); ++i) {
+      CString s;
+      dlg.m_listOut.GetText(i, s);
+      order.push_back((LPCTSTR)s);
+    }
+    EXPECT_EQ(-1, AfxTestHook::Click(d, IDOK));  // the save dialog was cancelled
+    return AfxTestHook::Click(d, IDOK);
+  });
+  ASSERT_EQ(IDOK, dlg.DoModal());
+  EXPECT_EQ((std::vector<std::string>{"図面名", "縮尺", "図面番号", "図面番号", "図面名"}), order);
+  ASSERT_EQ(5, dlg.GetNodeList()->GetSize());
+  EXPECT_EQ(dlg.GetNodeList()->GetObjectA(0), dlg.GetNodeList()->GetObjectA(4));
+  CString name;
+  dlg.GetNodeList()->GetObjectA(1)->GetAttValue(CString("name"), &name);
+  EXPECT_EQ(CString("縮尺"), name);
+  EXPECT_EQ(CString("drawings"), dlg.GetDataName());
+  EXPECT_EQ(CString(win::ToWindowsPath(dir_ + "/DRAW.CSV").c_str()), dlg.GetPathName());
+  const AfxShownRecord* saved = hook.Last();
+  ASSERT_NE(nullptr, saved);
+  EXPECT_EQ(AfxShownRecord::FileDialog, saved->kind);
+  EXPECT_EQ("CSVﾌｧｲﾙの出力先", saved->text);
+  EXPECT_EQ(0u, saved->type & OFN_FILEMUSTEXIST);
+}
+
+// 出力 without data or without items warns and keeps the dialog open.
+TEST_F(ExchangeTest, CsvDialogWarnsWithoutDataOrItems) {
+  COutputCsvDlg dlg(&doc_);
+  AfxTestHook hook;
+  hook.AnswerMessageBox(IDOK, "出力するﾃﾞｰﾀが選択されていません。");
+  hook.AnswerMessageBox(IDOK, "出力項目が選択されていません。");
+  hook.AnswerDialog(IDD_EDEL_CSVOUTPUT, [&](CDialog* d) {
+    EXPECT_EQ(-1, AfxTestHook::Click(d, IDOK));
+    dlg.m_comboData.SetCurSel(1);
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EDEL_CSV_DATAKIND, CBN_SELCHANGE), (LPARAM)dlg.m_comboData.m_hWnd);
+    EXPECT_EQ(-1, AfxTestHook::Click(d, IDOK));
+    return IDCANCEL;
+  });
+  EXPECT_EQ(IDCANCEL, dlg.DoModal());
+  EXPECT_EQ(0u, hook.PendingAnswers());
+  for (const AfxShownRecord& r : hook.Shown())
+    if (r.kind == AfxShownRecord::MessageBox) {
+      EXPECT_EQ("CSVﾌｧｲﾙ出力", r.caption);
+      EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), r.icon);
+    }
+}
+
+}  // namespace
