@@ -2,6 +2,11 @@
 // list filled from a document node and completed by the timer, the fields of
 // the selected file, moves and the order check, drops through the input
 // view, copies, mail and the jump to a field.
+#include <QAbstractItemView>
+#include <QImage>
+#include <QtTest/QTest>
+#include <QWidget>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -459,6 +464,77 @@ TEST_F(OrgFileTest, CopiesMailAndJumpToAField) {
 
   page->ReadOnlyCon(1);
   EXPECT_TRUE(page->GetDlgItem(25017)->GetStyle() & ES_READONLY);
+}
+
+// By mouse: a click on a row paints its values in the fields, the splitter
+// widens the list at the fields' expense, and a double click on a file that
+// would run as a program is refused.
+TEST_F(OrgFileTest, MouseSelectsRowsDragsTheSplitterAndOpensOnlyDocuments) {
+  File("1", "ORG\\plan.doc");
+  File("2", "ORG\\setup.exe");
+  WriteBytes(dir_ + "/ORG/setup.exe", "MZ");
+  COrgFilePageCommon* page = Open(true, 0);
+  ASSERT_NE(page, nullptr);
+  page->SetData(node_);
+  Fill(page);
+  auto pump = [] {
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+  };
+  CListCtrl* list = page->GetListCtrl();
+  auto* lv = static_cast<QAbstractItemView*>(AfxGetQWidget(list->GetSafeHwnd()));
+  auto rowAt = [&](int r) {
+    CRect rc;
+    list->GetItemRect(r, &rc, LVIR_BOUNDS);
+    return lv->viewport()->mapFrom(lv, QPoint(rc.left + 40, rc.CenterPoint().y));
+  };
+  // Dark pixels inside field 25017 as the page paints it.
+  auto inkInField = [&] {
+    page->UpdateWindow();
+    QImage img = static_cast<QWidget*>(AfxGetQWidget(page->GetSafeHwnd()))->grab().toImage();
+    CRect rc;
+    page->GetDlgItem(25017)->GetWindowRect(&rc);
+    page->ScreenToClient(&rc);
+    int n = 0;
+    for (int y = rc.top + 2; y < rc.bottom - 2 && y < img.height(); ++y)
+      for (int x = rc.left + 2; x < rc.right - 2 && x < img.width(); ++x)
+        if (qGray(img.pixel(x, y)) < 100) ++n;
+    return n;
+  };
+  EXPECT_EQ(inkInField(), 0);
+  QTest::mouseClick(lv->viewport(), Qt::LeftButton, Qt::NoModifier, rowAt(0));
+  pump();
+  EXPECT_EQ(page->GetCurFileNode(), node_->GetChild(0));
+  EXPECT_GT(inkInField(), 0) << "v1 shows in the field";
+
+  CRect listBefore, fieldBefore;
+  list->GetWindowRect(&listBefore);
+  page->GetDlgItem(25017)->GetWindowRect(&fieldBefore);
+  auto* bar = static_cast<QWidget*>(AfxGetQWidget(page->m_wndSplitter.GetSafeHwnd()));
+  QPoint start(bar->width() / 2, bar->height() / 2);
+  QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, start);
+  pump();
+  QTest::mouseMove(bar, start + QPoint(20, 0));
+  pump();
+  QTest::mouseMove(bar, start + QPoint(40, 0));
+  pump();
+  QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, start + QPoint(40, 0));
+  pump();
+  CRect listAfter, fieldAfter;
+  list->GetWindowRect(&listAfter);
+  page->GetDlgItem(25017)->GetWindowRect(&fieldAfter);
+  EXPECT_EQ(listAfter.Width(), listBefore.Width() + 40);
+  EXPECT_EQ(fieldAfter.left, fieldBefore.left + 40);
+  EXPECT_EQ(fieldAfter.right, fieldBefore.right);
+
+  AfxTestHook hook;
+  QTest::mouseDClick(lv->viewport(), Qt::LeftButton, Qt::NoModifier, rowAt(1));
+  pump();
+  ASSERT_EQ(hook.Shown().size(), 1u);
+  EXPECT_NE(std::string(hook.Shown()[0].text).find("setup.exe"), std::string::npos);
 }
 
 }  // namespace
