@@ -320,6 +320,12 @@ TEST_F(OrgFileTest, MovesReorderAndTheOrderCheckFollows) {
   page->FilelistSet(&order);
   ASSERT_EQ(order.GetCount(), 4);
   EXPECT_EQ(order.GetObjectA(0), node_->GetChild(2));
+
+  // The frame's "to the top" command reaches the active original-file view.
+  Select(page, {3});
+  frame_->SendMessage(WM_COMMAND, MAKEWPARAM(32868, 0), 0);
+  Fill(page);
+  EXPECT_EQ(Col(page, 0), (std::vector<std::string>{"2", "3", "4", "1"}));
   doc_->SetReadOnlyFlag(1);
   EXPECT_EQ(page->UpdateFilelistSet(), 0) << "read-only";
 }
