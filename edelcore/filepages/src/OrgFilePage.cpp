@@ -955,7 +955,15 @@ void COrgFileSheetCommon::OnSize(UINT nType, int cx, int cy) {
   CTabCtrl* pTab = GetTabControl();
   if (!pTab || !::IsWindow(pTab->GetSafeHwnd())) return;
   pTab->MoveWindow(0, 0, cx, cy, TRUE);
-  if (CPropertyPage* pPage = GetActivePage()) SetActivePage(pPage);
+  if (CPropertyPage* pPage = GetActivePage()) {
+    SetActivePage(pPage);
+    // The page fills the tab's display area.
+    if (pPage->GetSafeHwnd()) {
+      CRect rc(0, 0, cx, cy);
+      pTab->AdjustRect(FALSE, &rc);
+      pPage->MoveWindow(&rc);
+    }
+  }
 }
 
 COrgFileView16Base* COrgFileSheet16Base::GetOrgFileView() { return DYNAMIC_DOWNCAST(COrgFileView16Base, GetParent()); }
