@@ -510,6 +510,14 @@ TEST_F(OrgFileTest, MouseSelectsRowsDragsTheSplitterAndOpensOnlyDocuments) {
         if (qGray(img.pixel(x, y)) < 100) ++n;
     return n;
   };
+  // The page fills the view, and its fields reach to the page's right side.
+  view_->MoveWindow(0, 0, 900, 300);
+  CRect rcPage, rcField;
+  page->GetWindowRect(&rcPage);
+  page->GetDlgItem(25017)->GetWindowRect(&rcField);
+  EXPECT_GE(rcPage.Width(), 880);
+  EXPECT_EQ(rcField.right, rcPage.right - 8);
+
   EXPECT_EQ(inkInField(), 0);
   QTest::mouseClick(lv->viewport(), Qt::LeftButton, Qt::NoModifier, rowAt(0));
   pump();
