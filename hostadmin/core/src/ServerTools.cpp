@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@ ToolResult RunTool(const std::string& program, const std::vector<std::string>& a
     }
     int errPipe[2];
     if (pipe(errPipe) != 0) return result;
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) {
         close(errPipe[0]);
@@ -33,6 +35,10 @@ ToolResult RunTool(const std::string& program, const std::vector<std::string>& a
         return result;
     }
     if (pid == 0) {
+        // The tool ends with the program that ran it: a killed backup leaves
+        // no dump running on into the files and sessions of the next one.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
         dup2(errPipe[1], 2);
         close(errPipe[0]);
         close(errPipe[1]);

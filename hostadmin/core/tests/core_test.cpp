@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -337,6 +338,43 @@ TEST(StartChecks, DocumentLocks)
     EXPECT_EQ(user, "broken]");
     EXPECT_EQ(CheckDocumentLocks("", isClient, user), 0);
     fs::remove_all(data);
+}
+
+// A tool does not outlive the program that runs it: a process killed while
+// it waits for a long tool takes the tool with it.
+TEST(ServerTools, AToolEndsWithTheProgramThatRunsIt)
+{
+    const std::string mark = testing::TempDir() + "/tool_pid_" + std::to_string(getpid());
+    pid_t runner = fork();
+    if (runner == 0) {
+        RunTool("/bin/sh", {"-c", "echo $$ > " + mark + "; exec sleep 30"});
+        _exit(0);
+    }
+    pid_t tool = 0;
+    for (int i = 0; i < 500 && tool == 0; ++i) {
+        std::ifstream in(mark);
+        if (!(in >> tool)) tool = 0;
+        if (tool == 0) usleep(10000);
+    }
+    ASSERT_GT(tool, 0) << "the tool never started";
+    kill(runner, SIGKILL);
+    waitpid(runner, nullptr, 0);
+    // Gone, or a zombie waiting for whoever adopted it.
+    auto ended = [tool] {
+        if (kill(tool, 0) != 0) return true;
+        std::ifstream stat("/proc/" + std::to_string(tool) + "/stat");
+        std::string pid, name, state;
+        stat >> pid >> name >> state;
+        return state == "Z";
+    };
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = ended();
+        if (!gone) usleep(10000);
+    }
+    if (!gone) kill(tool, SIGKILL);
+    std::filesystem::remove(mark);
+    EXPECT_TRUE(gone) << "the tool ran on after its program was killed";
 }
 
 TEST(ServerTools, StaleWorkFoldersOfDeadProcessesGo)
