@@ -112,6 +112,47 @@ bool LabelFits(QLabel* l, const QFont& f) {
 
 QString StripPrefix(const QString& s);
 
+// Where a button's style sets its caption, for a font.
+QRect ButtonContents(QAbstractButton* b, const QFont& f) {
+  QStyleOptionButton opt;
+  opt.initFrom(b);
+  opt.rect = b->rect();
+  opt.fontMetrics = QFontMetrics(f);
+  opt.text = b->text();
+  opt.icon = b->icon();
+  opt.iconSize = b->iconSize();
+  QStyle::SubElement se = qobject_cast<QCheckBox*>(b)      ? QStyle::SE_CheckBoxContents
+                          : qobject_cast<QRadioButton*>(b) ? QStyle::SE_RadioButtonContents
+                                                           : QStyle::SE_PushButtonContents;
+  return b->style()->subElementRect(se, &opt, b);
+}
+
+// Qt's buttons set their caption on one line. A BS_MULTILINE caption is
+// broken into lines at the width of the control's text area, as Windows
+// breaks it: between words, else between any two characters (Japanese has
+// no spaces).
+QString WrappedCaption(QAbstractButton* b, const QFont& f, const QString& text) {
+  int width = ButtonContents(b, f).width();
+  if (width <= 0) return text;
+  QStringList lines;
+  for (const QString& para : text.split('\n')) {
+    QTextLayout layout(para, f);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    bool any = false;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      lines << para.mid(line.textStart(), line.textLength()).trimmed();
+      any = true;
+    }
+    layout.endLayout();
+    if (!any) lines << QString();
+  }
+  return lines.join('\n');
+}
+
 bool ButtonFits(QAbstractButton* b, const QFont& f, bool wrap) {
   QString text = StripPrefix(b->text());
   if (text.trimmed().isEmpty()) return true;
@@ -227,8 +268,13 @@ class ButtonProc : public ControlProc {
   // Auto radio buttons: the others of the group (WS_GROUP bounds it) lose the check.
   void Refit(CWnd::Impl* w) override {
     if (group) FitCaption(group, w, [this](const QFont& f) { return GroupFits(group, f); });
-    else if (btn && btn->icon().isNull())
+    else if (btn && btn->icon().isNull()) {
+      if ((w->style & BS_MULTILINE) && !(w->style & (BS_ICON | BS_BITMAP))) {
+        QString wrapped = WrappedCaption(btn, FontFromHandle(w->font), Q(w->text.c_str()));
+        if (btn->text() != wrapped) btn->setText(wrapped);
+      }
       FitCaption(btn, w, [this, w](const QFont& f) { return ButtonFits(btn, f, (w->style & BS_MULTILINE) != 0); });
+    }
   }
 
   void UncheckGroup(CWnd::Impl* w) {

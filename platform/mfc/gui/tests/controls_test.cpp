@@ -9,6 +9,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
 #include <QtGui/QInputMethodEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -282,6 +283,41 @@ TEST_F(Controls, CheckBoxStatesByStyle) {
       EXPECT_EQ(b.GetCheck(), c.afterClicks[k]) << "style " << c.style << " click " << k;
     }
     EXPECT_EQ(host.Codes(id).size(), 3u);
+    b.DestroyWindow();
+    ++id;
+  }
+}
+
+// Bands of rows holding dark (text) pixels, right of the box, in an image.
+static int InkedBands(const QImage& img, int fromX) {
+  int bands = 0;
+  bool in = false;
+  for (int y = 0; y < img.height(); ++y) {
+    bool ink = false;
+    for (int x = fromX; x < img.width() && !ink; ++x) ink = qGray(img.pixel(x, y)) < 100;
+    if (ink && !in) ++bands;
+    in = ink;
+  }
+  return bands;
+}
+
+// A multi-line check box breaks a caption without line breaks at its width,
+// between any two Japanese characters, and keeps its text as set.
+TEST_F(Controls, MultiLineCheckBoxWrapsItsCaption) {
+  const char* caption = "指定サイズを超える写真は提出時に縮小する（JPEG画像のみ）";
+  struct Case {
+    DWORD style;
+    int lines;
+  } cases[] = {{BS_AUTOCHECKBOX | BS_MULTILINE, 2}, {BS_AUTOCHECKBOX, 1}};
+  int id = 330;
+  for (const Case& c : cases) {
+    CButton b;
+    ASSERT_TRUE(b.Create(caption, WS_CHILD | WS_VISIBLE | c.style, CRect(10, 10, 10 + 195, 10 + 30), &host, id));
+    QImage img = W(&b)->grab().toImage();
+    EXPECT_EQ(InkedBands(img, 20), c.lines) << "style " << c.style;
+    CString text;
+    b.GetWindowText(text);
+    EXPECT_STREQ((LPCTSTR)text, caption);
     b.DestroyWindow();
     ++id;
   }
