@@ -153,6 +153,16 @@ QString WrappedCaption(QAbstractButton* b, const QFont& f, const QString& text) 
   return lines.join('\n');
 }
 
+// Whether a caption fits its button on the lines its own line breaks give.
+bool LinesFit(QAbstractButton* b, const QFont& f) {
+  QRect cr = ButtonContents(b, f);
+  QFontMetrics fm(f);
+  const QStringList lines = StripPrefix(b->text()).split('\n');
+  for (const QString& line : lines)
+    if (fm.horizontalAdvance(line) > cr.width()) return false;
+  return fm.lineSpacing() * ((int)lines.size() - 1) + fm.height() <= cr.height();
+}
+
 bool ButtonFits(QAbstractButton* b, const QFont& f, bool wrap) {
   QString text = StripPrefix(b->text());
   if (text.trimmed().isEmpty()) return true;
@@ -270,10 +280,19 @@ class ButtonProc : public ControlProc {
     if (group) FitCaption(group, w, [this](const QFont& f) { return GroupFits(group, f); });
     else if (btn && btn->icon().isNull()) {
       if ((w->style & BS_MULTILINE) && !(w->style & (BS_ICON | BS_BITMAP))) {
-        QString wrapped = WrappedCaption(btn, FontFromHandle(w->font), Q(w->text.c_str()));
-        if (btn->text() != wrapped) btn->setText(wrapped);
+        // The caption's own lines, set a little narrower if need be; when
+        // they still do not fit, broken at the width as well.
+        const QString own = Q(w->text.c_str());
+        auto fits = [this](const QFont& f) { return LinesFit(btn, f); };
+        if (btn->text() != own) btn->setText(own);
+        FitCaption(btn, w, fits);
+        if (!fits(btn->font())) {
+          btn->setText(WrappedCaption(btn, FontFromHandle(w->font), own));
+          FitCaption(btn, w, fits);
+        }
+      } else {
+        FitCaption(btn, w, [this](const QFont& f) { return ButtonFits(btn, f, false); });
       }
-      FitCaption(btn, w, [this, w](const QFont& f) { return ButtonFits(btn, f, (w->style & BS_MULTILINE) != 0); });
     }
   }
 

@@ -321,6 +321,21 @@ TEST_F(Controls, MultiLineCheckBoxWrapsItsCaption) {
     b.DestroyWindow();
     ++id;
   }
+  // A caption with its own line break whose first line is a little too wide
+  // is set a little narrower, not broken into a third line that the control
+  // cannot show.
+  const char* twoLines = "写真及び参考図がJPEG形式、TIFF(G4)形式\n以外の時、JPEG形式にコンバートする";
+  CButton probe;
+  ASSERT_TRUE(probe.Create("写真及び参考図がJPEG形式、TIFF(G4)形式", WS_CHILD | BS_AUTOCHECKBOX, CRect(0, 0, 10, 10),
+                           &host, id++));
+  int first = W(&probe)->fontMetrics().horizontalAdvance(QString::fromUtf8(u8"写真及び参考図がJPEG形式、TIFF(G4)形式"));
+  probe.DestroyWindow();
+  CButton b;
+  int width = 20 + first * 95 / 100;
+  ASSERT_TRUE(b.Create(twoLines, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | BS_MULTILINE, CRect(10, 10, 10 + width, 10 + 30),
+                       &host, id));
+  EXPECT_EQ(InkedBands(W(&b)->grab().toImage(), 20), 2);
+  b.DestroyWindow();
 }
 
 // An owner-drawn button paints in DrawItem (reached through WM_DRAWITEM).
