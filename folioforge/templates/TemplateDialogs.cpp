@@ -332,8 +332,44 @@ void CTemplateListDialog::OnRename() {
 
 // ---- save a card ----------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CTemplateCardSaveDlg, CTemplateListDialog)
+BEGIN_MESSAGE_MAP(CCardPreview, CStatic)
   ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+void CCardPreview::ShowCard(const CPageListObject* pages, int page, int card, int columns, int rows) {
+  m_pages = pages;
+  m_page = page;
+  m_card = card;
+  m_columns = columns;
+  m_rows = rows;
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CCardPreview::OnPaint() {
+  CPaintDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
+  if (GetStyle() & SS_SUNKEN) {
+    CRect edge = client;
+    dc.DrawEdge(&edge, EDGE_SUNKEN, BF_RECT);
+  }
+  CCardObject* card = m_pages ? m_pages->GetCard(m_page, m_card) : nullptr;
+  CRect r = client;
+  r.DeflateRect(2, 2);
+  if (!card || m_columns < 1 || m_rows < 1 || r.Width() < 1 || r.Height() < 1) return;
+  const AlbumState& st = GetAlbumState();
+  double cw = st.paperWidthCm / 2.54 / m_columns, ch = st.paperHeightCm / 2.54 / m_rows;
+  double dpi = r.Width() / cw;
+  if (ch * dpi > r.Height()) dpi = r.Height() / ch;
+  int cwPx = (int)(cw * dpi), chPx = (int)(ch * dpi);
+  CRect target(r.left + (r.Width() - cwPx) / 2, r.top + (r.Height() - chPx) / 2, 0, 0);
+  target.right = target.left + cwPx;
+  target.bottom = target.top + chPx;
+  DrawCardContents(card, &dc, target, dpi, TRUE);
+}
+
+BEGIN_MESSAGE_MAP(CTemplateCardSaveDlg, CTemplateListDialog)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -348,6 +384,8 @@ CString CTemplateCardSaveDlg::Folder() const {
 BOOL CTemplateCardSaveDlg::OnInitDialog() {
   CResizingDialog::OnInitDialog();
   m_pages.GetPageLayout(m_page, &m_columns, &m_rows);
+  m_preview.SubclassDlgItem(1190, this);
+  m_preview.ShowCard(&m_pages, m_page, m_card, m_columns, m_rows);
   SetupList(m_columns, m_rows);
   SetDlgItemText(1298, CTemplateFile::ProposeTemplateName(Folder()));
   CString caption, text;
@@ -379,32 +417,6 @@ void CTemplateCardSaveDlg::OnSelectionChanged() {
   TemplateEntry* e = m_list.GetItemEntry(m_list.GetSelectedItem());
   // A chosen template is overwritten; without one a new name is proposed.
   SetDlgItemText(1298, e ? e->title : CTemplateFile::ProposeTemplateName(Folder()));
-}
-
-void CTemplateCardSaveDlg::DrawCardImage() {
-  CWnd* w = GetDlgItem(1190);
-  CCardObject* card = m_pages.GetCard(m_page, m_card);
-  if (!w || !card) return;
-  CRect r;
-  w->GetClientRect(&r);
-  r.DeflateRect(2, 2);
-  if (r.Width() < 1 || r.Height() < 1) return;
-  const AlbumState& st = GetAlbumState();
-  double cw = st.paperWidthCm / 2.54 / m_columns, ch = st.paperHeightCm / 2.54 / m_rows;
-  double dpi = r.Width() / cw;
-  if (ch * dpi > r.Height()) dpi = r.Height() / ch;
-  CClientDC dc(w);
-  dc.FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
-  int cwPx = (int)(cw * dpi), chPx = (int)(ch * dpi);
-  CRect target(r.left + (r.Width() - cwPx) / 2, r.top + (r.Height() - chPx) / 2, 0, 0);
-  target.right = target.left + cwPx;
-  target.bottom = target.top + chPx;
-  DrawCardContents(card, &dc, target, dpi, TRUE);
-}
-
-void CTemplateCardSaveDlg::OnPaint() {
-  CResizingDialog::OnPaint();
-  DrawCardImage();
 }
 
 void CTemplateCardSaveDlg::OnDestroy() {

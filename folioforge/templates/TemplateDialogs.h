@@ -104,6 +104,19 @@ class CTemplateListDialog : public CResizingDialog {
   CToolTipCtrl m_tips;
 };
 
+// A page's card drawn scaled and centred into a picture control, from the
+// control's own painting.
+class CCardPreview : public CStatic {
+ public:
+  void ShowCard(const CPageListObject* pages, int page, int card, int columns, int rows);
+
+ protected:
+  afx_msg void OnPaint();
+  DECLARE_MESSAGE_MAP()
+  const CPageListObject* m_pages = nullptr;
+  int m_page = 0, m_card = -1, m_columns = 1, m_rows = 1;
+};
+
 // Saves the selected card of a page as a template.
 class CTemplateCardSaveDlg : public CTemplateListDialog {
  public:
@@ -113,14 +126,13 @@ class CTemplateCardSaveDlg : public CTemplateListDialog {
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override;
-  afx_msg void OnPaint();
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  protected:
   void OnSelectionChanged() override;
-  void DrawCardImage();
   CString Folder() const;
+  CCardPreview m_preview;
 
   const CPageListObject& m_pages;
   int m_page, m_card;

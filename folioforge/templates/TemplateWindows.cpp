@@ -12,28 +12,6 @@ namespace {
 
 const char* const kEnv = "Env";
 
-// The card of a page drawn scaled and centred into a control.
-void DrawPageCard(CWnd* w, const CPageListObject& pages, int page, int card, int columns, int rows) {
-  CCardObject* c = pages.GetCard(page, card);
-  if (!w || !w->GetSafeHwnd()) return;
-  CRect r;
-  w->GetClientRect(&r);
-  r.DeflateRect(2, 2);
-  if (r.Width() < 1 || r.Height() < 1) return;
-  CClientDC dc(w);
-  dc.FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
-  if (!c || columns < 1 || rows < 1) return;
-  const AlbumState& st = GetAlbumState();
-  double cw = st.paperWidthCm / 2.54 / columns, ch = st.paperHeightCm / 2.54 / rows;
-  double dpi = r.Width() / cw;
-  if (ch * dpi > r.Height()) dpi = r.Height() / ch;
-  int wPx = (int)(cw * dpi), hPx = (int)(ch * dpi);
-  CRect target(r.left + (r.Width() - wPx) / 2, r.top + (r.Height() - hPx) / 2, 0, 0);
-  target.right = target.left + wPx;
-  target.bottom = target.top + hPx;
-  DrawCardContents(c, &dc, target, dpi, TRUE);
-}
-
 // The checks of a name typed for a new template that need no folder: a
 // message and FALSE for an empty name, a character a file name cannot
 // hold, or a name longer than 256 bytes.
@@ -271,10 +249,6 @@ void CTemplateManageDlg::OnDestroy() {
 
 // ---- the name of a saved card ------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CTemplateSaveDlg, CDialog)
-  ON_WM_PAINT()
-END_MESSAGE_MAP()
-
 CTemplateSaveDlg::CTemplateSaveDlg(CWnd* pParent, const CPageListObject& pages, int page, int card)
     : CDialog(IDD, pParent), m_pages(pages), m_page(page), m_card(card) {}
 
@@ -285,6 +259,8 @@ BOOL CTemplateSaveDlg::OnInitDialog() {
   text.Format("ページ分割数 %d x %d のカードをテンプレートとして保存します。\n保存するテンプレートの名前を入力してください。",
               m_columns, m_rows);
   SetDlgItemText(1261, text);
+  m_preview.SubclassDlgItem(1190, this);
+  m_preview.ShowCard(&m_pages, m_page, m_card, m_columns, m_rows);
   CString proposal = m_proposal;
   if (proposal.IsEmpty()) {
     CTemplateFile file;
@@ -294,11 +270,6 @@ BOOL CTemplateSaveDlg::OnInitDialog() {
   SetDlgItemText(1298, proposal);
   FocusEdit(this, 1298);
   return FALSE;
-}
-
-void CTemplateSaveDlg::OnPaint() {
-  CDialog::OnPaint();
-  DrawPageCard(GetDlgItem(1190), m_pages, m_page, m_card, m_columns, m_rows);
 }
 
 void CTemplateSaveDlg::OnOK() {

@@ -131,14 +131,13 @@ class CTemplateSaveDlg : public CDialog {
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override;
-  afx_msg void OnPaint();
-  DECLARE_MESSAGE_MAP()
 
  protected:
   const CPageListObject& m_pages;
   int m_page, m_card;
   int m_columns = 1, m_rows = 1;
   CString m_name;
+  CCardPreview m_preview;
 };
 
 // Where a photo goes in a template's photo frame: 0 upper left, 1 centre.

@@ -559,6 +559,19 @@ void CPpgPictImg::RecalcLayout()
     CRect nav(0, 0, 0, 0);
     if (m_recMove.GetSafeHwnd()) m_recMove.GetWindowRect(&nav);
     int N = nav.Width() * tpx;
+    // The zoom and the picture's size share the navigator's row while the
+    // size's text fits left of the navigator; otherwise they take a row of
+    // their own above it and the picture ends that much higher.
+    const int infoLeft = m_bPicOnly ? 1400 : S + 1372;
+    int row = 0;
+    if (CWnd* info = GetDlgItem(1019)) {
+        CClientDC dc(info);
+        CFont* old = dc.SelectObject(info->GetFont());
+        int need = dc.GetTextExtent("◆解像度:00000x00000◆サイズ:000000KB").cx * tpx;
+        dc.SelectObject(old);
+        if (width - N - 200 - infoLeft < need) row = 360;
+    }
+    const int infoRight = row ? -72 : -N - 200;
     int show = m_bPicOnly ? SW_HIDE : SW_SHOW;
     m_dragBar.ShowWindow(show);
     m_grid.ShowWindow(show);
@@ -570,9 +583,9 @@ void CPpgPictImg::RecalcLayout()
         m_dragBar.SetLimits(CRect(4440 / tpx, 0, rc.right - 6200 / tpx, rc.bottom));
         MoveWndTwips(&m_grid, 60, 444, S, -2364);
         MoveWndTwips(&m_desc, 60, -2244, S, -84);
-        MoveWndTwips(&m_viewer, S + 72, 144, -72, -618);
-        MoveWndTwips(GetDlgItem(1206), S + 72, -420, S + 1272, -184);
-        MoveWndTwips(GetDlgItem(1019), S + 1372, -420, -N - 200, -184);
+        MoveWndTwips(&m_viewer, S + 72, 144, -72, -618 - row);
+        MoveWndTwips(GetDlgItem(1206), S + 72, -420 - row, S + 1272, -184 - row);
+        MoveWndTwips(GetDlgItem(1019), infoLeft, -420 - row, infoRight, -184 - row);
         CRect grc;
         m_grid.GetClientRect(&grc);
         m_grid.SetColWidth(0, 240);
@@ -580,9 +593,9 @@ void CPpgPictImg::RecalcLayout()
         long w = (grc.Width() - 3) * tpx - 2160;
         if (w > 0) m_grid.SetColWidth(2, w);
     } else {
-        MoveWndTwips(&m_viewer, 60, 144, -72, -618);
-        MoveWndTwips(GetDlgItem(1206), 60, -420, 1260, -184);
-        MoveWndTwips(GetDlgItem(1019), 1400, -420, -N - 200, -184);
+        MoveWndTwips(&m_viewer, 60, 144, -72, -618 - row);
+        MoveWndTwips(GetDlgItem(1206), 60, -420 - row, 1260, -184 - row);
+        MoveWndTwips(GetDlgItem(1019), infoLeft, -420 - row, infoRight, -184 - row);
     }
 }
 

@@ -404,6 +404,20 @@ TEST_P(PhotoToolsTest, TheSheetsNavigatorShowsEachButtonWithItsPicture)
                     ink += shot.rect().contains(x, y) && qGray(shot.pixel(x, y)) < 150;
             painted.emplace_back(id, ink);
         }
+        // The picture's size is read whole beside or above the navigator.
+        CWnd* info = page->GetDlgItem(1019);
+        CString text;
+        info->GetWindowText(text);
+        EXPECT_NE(text.Find("◆解像度:"), -1) << text;
+        CClientDC dc(info);
+        CFont* old = dc.SelectObject(info->GetFont());
+        CRect ir, nr;
+        info->GetWindowRect(&ir);
+        nav->GetWindowRect(&nr);
+        EXPECT_LE(dc.GetTextExtent(text).cx, ir.Width()) << text;
+        dc.SelectObject(old);
+        CRect both;
+        EXPECT_FALSE(both.IntersectRect(&ir, &nr)) << "the size text runs under the navigator";
         return IDCANCEL;
     });
     g_toolDialogs.ShowPicProp(&m_frame, m_doc, m_a, ids, 1, 0, -1);

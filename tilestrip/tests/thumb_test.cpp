@@ -375,6 +375,7 @@ TEST_F(ThumbTest, LabelEditing) {
   Make(4);
   thumb.SetLabelCount(2);
   thumb.SetImageSize(128, 128, 32);
+  parent.notes.clear();  // taller cards bring the scroll bar, and with it THN_RESIZE
   thumb.EditLabelEx(0, 1);
   ASSERT_TRUE(thumb.IsEditing());
   thumb.GetLabelEdit().SetWindowText("sub");

@@ -17,6 +17,8 @@
 #include "TemplateFile.h"
 #include "TemplateNames.h"
 #include "AlbumObjects.h"
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -713,3 +715,42 @@ TEST(NewAlbum, StepsBackAndForth) {
 }
 
 }  // namespace
+
+// The header band is made by the code above the template's controls: the
+// first control sits just below the band, with no blank band between.
+TEST(HeaderBand, TheControlsStartRightBelowIt) {
+  AlbumState saved = GetAlbumState();
+  GetAlbumState() = AlbumState();
+  GetAlbumState().UpdatePaperSize();
+  struct Case {
+    UINT idd;
+    std::function<INT_PTR()> open;
+  } cases[] = {
+      {129, [] { return CAutoLayoutDlg(nullptr, 1, 3).DoModal(); }},
+      {348, [] { return CPageSplitDlg().DoModal(); }},
+      {349, [] { return CLayoutReleaseDlg().DoModal(); }},
+      {368, [] { return CLayoutSelectDlg().DoModal(); }},
+      {373, [] { return CTemplateLayoutDlg(nullptr, 1, 3).DoModal(); }},
+  };
+  for (const Case& c : cases) {
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDNO);
+    int bandBottom = -1, firstTop = 100000;
+    hook.AnswerDialog(c.idd, [&](CDialog* d) {
+      for (CWnd* child = d->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        if (!(child->GetStyle() & WS_VISIBLE)) continue;
+        CRect r;
+        child->GetWindowRect(&r);
+        d->ScreenToClient(&r);
+        if (r.top <= 0) bandBottom = std::max(bandBottom, (int)r.bottom);  // the band
+        else firstTop = std::min(firstTop, (int)r.top);
+      }
+      return IDCANCEL;
+    });
+    c.open();
+    ASSERT_GT(bandBottom, 0) << c.idd;
+    EXPECT_GE(firstTop, bandBottom) << c.idd;
+    EXPECT_LE(firstTop, bandBottom + 20) << "dialog " << c.idd << ": a blank band under the header";
+  }
+  GetAlbumState() = saved;
+}

@@ -4,6 +4,9 @@
 #include <afxtesthook.h>
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
 #include <unistd.h>
 
 #include <cstdint>
@@ -309,6 +312,17 @@ TEST_F(TemplateWindows, SavePromptProposesAndChecksTheName) {
   hook.AnswerDialog(118, [&](CDialog* d) {
     proposal = AfxTestHook::GetText(d, 1298);
     info = AfxTestHook::GetText(d, 1261);
+    // The card to be saved shows in the picture control, as white paper.
+    {
+      auto* q = static_cast<QWidget*>(AfxGetQWidget(d->GetDlgItem(1190)->GetSafeHwnd()));
+      const QImage img = q->grab().toImage();
+      QRect paper;
+      for (int y = 3; y < img.height() - 3; ++y)
+        for (int x = 3; x < img.width() - 3; ++x)
+          if (qGray(img.pixel(x, y)) >= 250) paper |= QRect(x, y, 1, 1);
+      EXPECT_GT(paper.width(), 40);
+      EXPECT_GT(paper.height(), 40);
+    }
     for (const Case& c : refused) {
       hook.AnswerMessageBox(IDOK);
       AfxTestHook::SetText(d, 1298, c.name.c_str());

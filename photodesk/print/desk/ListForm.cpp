@@ -193,6 +193,41 @@ void CListFormData::DrawItemText(CDC* pDC, const CRect& cell, const CString& tex
     }
 }
 
+namespace {
+
+// A column heading wider than its column is set in a narrower cut of the
+// table's font, so that the whole name is read instead of its first half.
+void DrawHeading(CDC* pDC, CFont& font, const CString& text, const CRect& r)
+{
+    const UINT format = DT_LEFT | DT_TOP | DT_NOPREFIX;
+    int need = pDC->GetTextExtent(text).cx;
+    LOGFONT lf;
+    TEXTMETRIC tm;
+    if (need <= r.Width() || r.Width() <= 0 || !font.GetLogFont(&lf) || !pDC->GetTextMetrics(&tm) ||
+        tm.tmAveCharWidth <= 0) {
+        pDC->DrawText(text, CRect(r), format);
+        return;
+    }
+    LONG width = MulDiv(tm.tmAveCharWidth, r.Width(), need);
+    for (int attempt = 0; attempt < 4 && width > 0; attempt++) {
+        lf.lfWidth = width;
+        CFont narrow;
+        if (!narrow.CreateFontIndirect(&lf)) break;
+        CFont* old = pDC->SelectObject(&narrow);
+        int got = pDC->GetTextExtent(text).cx;
+        if (got <= r.Width() || attempt == 3) {
+            pDC->DrawText(text, CRect(r), format);
+            pDC->SelectObject(old);
+            return;
+        }
+        pDC->SelectObject(old);
+        width = std::max<LONG>(1, MulDiv(width, r.Width(), got) - (attempt > 0 ? 1 : 0));
+    }
+    pDC->DrawText(text, CRect(r), format);
+}
+
+}  // namespace
+
 void CListFormData::PrintPage(CDC* pDC, CPrintInfo* pInfo)
 {
     int horizontal = (int)m_aStart.GetSize();
@@ -221,8 +256,7 @@ void CListFormData::PrintPage(CDC* pDC, CPrintInfo* pInfo)
     int x = 480;
     for (int i = firstItem; i < endItem; i++) {
         CListFormItem* item = Item(i);
-        pDC->DrawText(item->m_strName, ToDevice(CRect(x + 30, 750, x + item->m_nWidth - 90, 915)),
-                      DT_LEFT | DT_TOP | DT_NOPREFIX);
+        DrawHeading(pDC, m_font, item->m_strName, ToDevice(CRect(x + 30, 750, x + item->m_nWidth - 90, 915)));
         x += item->m_nWidth;
     }
     // The photos of this page.

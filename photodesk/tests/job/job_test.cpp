@@ -237,7 +237,7 @@ std::string TabText(CTabCtrl* tabs, int index) {
 // points.
 struct Word {
   std::string text;
-  double height, top;
+  double height, top, width;
 };
 std::vector<Word> Words(const std::string& pdf) {
   std::vector<Word> words;
@@ -248,7 +248,7 @@ std::vector<Word> Words(const std::string& pdf) {
   while (it.hasNext()) {
     auto m = it.next();
     words.push_back({m.captured(5).toStdString(), m.captured(4).toDouble() - m.captured(2).toDouble(),
-                     m.captured(2).toDouble()});
+                     m.captured(2).toDouble(), m.captured(3).toDouble() - m.captured(1).toDouble()});
   }
   return words;
 }
@@ -959,7 +959,7 @@ void DailyJobTest::LedgerIsPrintedToPdf() {
   std::string list = (m_home / "out" / "list.pdf").string(), listPages;
   m_hook->AnswerDialog(IDD_LIST_FORM, [](CDialog* d) {
     auto* dlg = static_cast<CDlgListFormSet*>(d);
-    for (const char* item : {"写真サムネイル", "写真タイトル", "工種"}) {
+    for (const char* item : {"写真サムネイル", "写真タイトル", "工種", "写真ファイル日本語名"}) {
       int row = -1;
       for (int r = 1; r < dlg->m_items.GetRows() && row < 0; r++)
         if (dlg->m_items.GetTextMatrix(r, 0) == item) row = r;
@@ -992,9 +992,16 @@ void DailyJobTest::LedgerIsPrintedToPdf() {
   ASSERT_EQ(PdfPages(list), 3) << Shown();
   EXPECT_EQ(listPages, "3");
   text = PdfText(list);
-  for (const char* part : {u8"写真タイトル", u8"工種", u8"床掘状況", u8"埋戻し完了", u8"道路土工"})
+  for (const char* part : {u8"写真タイトル", u8"工種", u8"写真ファイル日本語名", u8"床掘状況", u8"埋戻し完了", u8"道路土工"})
     EXPECT_TRUE(Contains(text, part)) << part << "\n" << text;
   ASSERT_NO_FATAL_FAILURE(readable(list));
+  bool heading = false;
+  for (const Word& w : Words(list))
+    if (w.text == u8"写真ファイル日本語名") {
+      heading = true;
+      EXPECT_LE(w.width, 25 / 25.4 * 72) << "the heading runs out of its column";
+    }
+  EXPECT_TRUE(heading);
   // The thumbnails are pictures on the page.
   std::string images = Shell("pdfimages -list " + Quote(list) + " 2>/dev/null | tail -n +3 | wc -l");
   if (!Shell("command -v pdfimages").empty()) {

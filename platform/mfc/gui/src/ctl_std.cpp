@@ -112,6 +112,57 @@ bool LabelFits(QLabel* l, const QFont& f) {
 
 QString StripPrefix(const QString& s);
 
+// Where a button's style sets its caption, for a font.
+QRect ButtonContents(QAbstractButton* b, const QFont& f) {
+  QStyleOptionButton opt;
+  opt.initFrom(b);
+  opt.rect = b->rect();
+  opt.fontMetrics = QFontMetrics(f);
+  opt.text = b->text();
+  opt.icon = b->icon();
+  opt.iconSize = b->iconSize();
+  QStyle::SubElement se = qobject_cast<QCheckBox*>(b)      ? QStyle::SE_CheckBoxContents
+                          : qobject_cast<QRadioButton*>(b) ? QStyle::SE_RadioButtonContents
+                                                           : QStyle::SE_PushButtonContents;
+  return b->style()->subElementRect(se, &opt, b);
+}
+
+// Qt's buttons set their caption on one line. A BS_MULTILINE caption is
+// broken into lines at the width of the control's text area, as Windows
+// breaks it: between words, else between any two characters (Japanese has
+// no spaces).
+QString WrappedCaption(QAbstractButton* b, const QFont& f, const QString& text) {
+  int width = ButtonContents(b, f).width();
+  if (width <= 0) return text;
+  QStringList lines;
+  for (const QString& para : text.split('\n')) {
+    QTextLayout layout(para, f);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    bool any = false;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      lines << para.mid(line.textStart(), line.textLength()).trimmed();
+      any = true;
+    }
+    layout.endLayout();
+    if (!any) lines << QString();
+  }
+  return lines.join('\n');
+}
+
+// Whether a caption fits its button on the lines its own line breaks give.
+bool LinesFit(QAbstractButton* b, const QFont& f) {
+  QRect cr = ButtonContents(b, f);
+  QFontMetrics fm(f);
+  const QStringList lines = StripPrefix(b->text()).split('\n');
+  for (const QString& line : lines)
+    if (fm.horizontalAdvance(line) > cr.width()) return false;
+  return fm.lineSpacing() * ((int)lines.size() - 1) + fm.height() <= cr.height();
+}
+
 bool ButtonFits(QAbstractButton* b, const QFont& f, bool wrap) {
   QString text = StripPrefix(b->text());
   if (text.trimmed().isEmpty()) return true;
@@ -227,8 +278,22 @@ class ButtonProc : public ControlProc {
   // Auto radio buttons: the others of the group (WS_GROUP bounds it) lose the check.
   void Refit(CWnd::Impl* w) override {
     if (group) FitCaption(group, w, [this](const QFont& f) { return GroupFits(group, f); });
-    else if (btn && btn->icon().isNull())
-      FitCaption(btn, w, [this, w](const QFont& f) { return ButtonFits(btn, f, (w->style & BS_MULTILINE) != 0); });
+    else if (btn && btn->icon().isNull()) {
+      if ((w->style & BS_MULTILINE) && !(w->style & (BS_ICON | BS_BITMAP))) {
+        // The caption's own lines, set a little narrower if need be; when
+        // they still do not fit, broken at the width as well.
+        const QString own = Q(w->text.c_str());
+        auto fits = [this](const QFont& f) { return LinesFit(btn, f); };
+        if (btn->text() != own) btn->setText(own);
+        FitCaption(btn, w, fits);
+        if (!fits(btn->font())) {
+          btn->setText(WrappedCaption(btn, FontFromHandle(w->font), own));
+          FitCaption(btn, w, fits);
+        }
+      } else {
+        FitCaption(btn, w, [this](const QFont& f) { return ButtonFits(btn, f, false); });
+      }
+    }
   }
 
   void UncheckGroup(CWnd::Impl* w) {

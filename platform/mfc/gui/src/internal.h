@@ -88,7 +88,10 @@ struct CWnd::Impl {
   HMENU menu = nullptr;
   HCURSOR cursor = nullptr;
   HBRUSH background = nullptr;
-  SCROLLINFO scroll[2] = {};
+  SCROLLINFO scroll[2] = {};       // the window's own bars (SB_HORZ, SB_VERT); nTrackPos while dragging
+  QPointer<QWidget> bars[2];        // their widgets, made when a bar is first shown
+  QPointer<QWidget> barCorner;      // the square between the two
+  int barSizing = 0;                // WM_SIZE sends caused by bars showing or hiding, nested
   std::map<UINT_PTR, QObject*> timers;
   QImage surface;                   // backing image of windows that paint themselves
   bool destroyed = false;
@@ -198,6 +201,16 @@ extern HWND g_capture;  // SetCapture's window
 void MarkInvalid(CWnd::Impl* w);
 void MarkValid(CWnd::Impl* w);
 void PaintNow(CWnd::Impl* w);
+// Whether the window paints itself (the generic widget, not a Qt control).
+bool PaintsItself(CWnd::Impl* w);
+// The scroll bars of a window that paints itself (winfuncs.cpp). They sit
+// at the right and bottom edges, inside the widget and outside the client
+// area. SyncScrollBars shows, hides and sets them from the style bits and
+// the scroll state, and sends WM_SIZE when the client area changed;
+// LayoutScrollBars only places them for the widget's size.
+void SyncScrollBars(CWnd::Impl* w, bool notify = true);
+void LayoutScrollBars(CWnd::Impl* w);
+QSize ClientSizeOf(CWnd::Impl* w);
 // Paint events of the framework's widgets in progress (they call into the
 // windows' code): while one runs nothing may paint synchronously or pump
 // Qt's events, which would nest painting.

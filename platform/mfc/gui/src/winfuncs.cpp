@@ -20,6 +20,7 @@
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
 
 #include <unistd.h>
 
@@ -202,9 +203,10 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
     ScreenRect(lpRect);
     return TRUE;
   }
-  QWidget* qw = WidgetOf(hWnd);
-  if (!qw || !lpRect) return FALSE;
-  ::SetRect(lpRect, 0, 0, qw->width(), qw->height());
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w || !w->widget || !lpRect) return FALSE;
+  QSize s = ClientSizeOf(w);
+  ::SetRect(lpRect, 0, 0, s.width(), s.height());
   return TRUE;
 }
 BOOL ClientToScreen(HWND hWnd, LPPOINT p) {
@@ -451,6 +453,7 @@ LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR v) {
         if (changed & WS_DISABLED) w->widget->setEnabled(!(ns & WS_DISABLED));
       }
       if (w->control) w->control->OnStyleChanged(w);
+      if (changed & (WS_HSCROLL | WS_VSCROLL)) SyncScrollBars(w);
       break;
     }
     case GWL_EXSTYLE: w->exStyle = (DWORD)v; break;
@@ -636,8 +639,169 @@ BOOL FlashWindow(HWND hWnd, BOOL) {
   return TRUE;
 }
 
-// Scroll bars of a window: kept as values (windows here scroll their own
-// content; the suite reads and writes the positions).
+// The scroll bars of a window that paints itself. Like the frame's bars
+// on Windows they lie inside the window and outside its client area, and
+// they do not move the content: a click or a drag sends WM_HSCROLL or
+// WM_VSCROLL, the window scrolls and sets the new position.
+namespace {
+
+bool Scrollable(const SCROLLINFO& s) { return s.nMax > s.nMin && (int)s.nPage <= s.nMax - s.nMin; }
+
+class WindowScrollBar : public QScrollBar {
+ public:
+  WindowScrollBar(CWnd::Impl* w, int bar, QWidget* parent)
+      : QScrollBar(bar == SB_VERT ? Qt::Vertical : Qt::Horizontal, parent), m_h(w->Handle()), m_bar(bar) {
+    setFocusPolicy(Qt::NoFocus);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setAutoFillBackground(true);
+    connect(this, &QAbstractSlider::actionTriggered, this, [this](int a) { OnAction(a); });
+  }
+  // Shows the window's scroll state (not while the thumb is being dragged:
+  // it follows the mouse until released).
+  void Apply() {
+    CWnd::Impl* w = ImplOf(m_h);
+    if (!w || isSliderDown()) return;
+    const SCROLLINFO& s = w->scroll[m_bar];
+    m_guard = true;
+    int maxPos = std::max(s.nMin, s.nMax - std::max((int)s.nPage - 1, 0));
+    setRange(s.nMin, maxPos);
+    setPageStep(std::max((int)s.nPage, 1));
+    setSingleStep(1);
+    setValue(s.nPos);
+    setEnabled(Scrollable(s));
+    m_guard = false;
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    QScrollBar::mousePressEvent(e);
+    if (isSliderDown()) {
+      m_tracking = true;
+      if (CWnd::Impl* w = ImplOf(m_h)) w->scroll[m_bar].nTrackPos = sliderPosition();
+    }
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    bool tracked = m_tracking;
+    int pos = sliderPosition();
+    QScrollBar::mouseReleaseEvent(e);
+    m_tracking = false;
+    if (tracked && ImplOf(m_h)) Send(SB_THUMBPOSITION, pos);
+    if (ImplOf(m_h)) Send(SB_ENDSCROLL, 0);
+    if (ImplOf(m_h)) Apply();
+  }
+  // The wheel belongs to the window (WM_MOUSEWHEEL), as on Windows.
+  void wheelEvent(QWheelEvent* e) override { e->ignore(); }
+  void contextMenuEvent(QContextMenuEvent* e) override { e->accept(); }
+
+ private:
+  void Send(UINT code, int pos) {
+    ::SendMessage(m_h, m_bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, (WORD)pos), 0);
+  }
+  void OnAction(int action) {
+    if (m_guard || !ImplOf(m_h)) return;
+    UINT code;
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+      case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+      case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+      case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+      case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+      case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+      case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+      default: return;
+    }
+    if (code == SB_THUMBTRACK) {
+      m_tracking = true;
+      int pos = sliderPosition();
+      ImplOf(m_h)->scroll[m_bar].nTrackPos = pos;
+      Send(SB_THUMBTRACK, pos);
+      return;
+    }
+    Send(code, 0);
+    // The bar shows what the window made of it, not Qt's own step.
+    if (CWnd::Impl* w = ImplOf(m_h)) {
+      m_guard = true;
+      setSliderPosition(w->scroll[m_bar].nPos);
+      m_guard = false;
+    }
+  }
+  HWND m_h;
+  int m_bar;
+  bool m_guard = false;
+  bool m_tracking = false;
+};
+
+WindowScrollBar* BarOf(CWnd::Impl* w, int bar) { return static_cast<WindowScrollBar*>(w->bars[bar].data()); }
+bool BarShown(CWnd::Impl* w, int bar) { return w->bars[bar] && !w->bars[bar]->isHidden(); }
+
+}  // namespace
+
+namespace afxq {
+
+QSize ClientSizeOf(CWnd::Impl* w) {
+  QSize s = w->widget ? w->widget->size() : QSize();
+  if (BarShown(w, SB_VERT)) s.rwidth() -= GetSystemMetrics(SM_CXVSCROLL);
+  if (BarShown(w, SB_HORZ)) s.rheight() -= GetSystemMetrics(SM_CYHSCROLL);
+  return s.expandedTo(QSize(0, 0));
+}
+
+void LayoutScrollBars(CWnd::Impl* w) {
+  if (!w->widget || (!w->bars[0] && !w->bars[1])) return;
+  QSize all = w->widget->size();
+  QSize client = ClientSizeOf(w);
+  if (BarShown(w, SB_VERT)) {
+    w->bars[SB_VERT]->setGeometry(client.width(), 0, all.width() - client.width(), client.height());
+    w->bars[SB_VERT]->raise();
+  }
+  if (BarShown(w, SB_HORZ)) {
+    w->bars[SB_HORZ]->setGeometry(0, client.height(), client.width(), all.height() - client.height());
+    w->bars[SB_HORZ]->raise();
+  }
+  bool corner = BarShown(w, SB_VERT) && BarShown(w, SB_HORZ);
+  if (corner && !w->barCorner) {
+    w->barCorner = new QWidget(w->widget);
+    w->barCorner->setAutoFillBackground(true);
+    QPalette pal = w->barCorner->palette();
+    pal.setColor(QPalette::Window, QC(GetSysColor(COLOR_3DFACE)));
+    w->barCorner->setPalette(pal);
+  }
+  if (w->barCorner) {
+    w->barCorner->setVisible(corner);
+    if (corner) {
+      w->barCorner->setGeometry(client.width(), client.height(), all.width() - client.width(),
+                                all.height() - client.height());
+      w->barCorner->raise();
+    }
+  }
+}
+
+void SyncScrollBars(CWnd::Impl* w, bool notify) {
+  if (!PaintsItself(w)) return;
+  QSize before = ClientSizeOf(w);
+  for (int bar = SB_HORZ; bar <= SB_VERT; ++bar) {
+    bool show = (w->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
+    if (show && !w->bars[bar]) w->bars[bar] = new WindowScrollBar(w, bar, w->widget);
+    if (!w->bars[bar]) continue;
+    // setHidden rather than show(): a bar of a window not yet shown must not
+    // make Qt show the window.
+    w->bars[bar]->setHidden(!show);
+    BarOf(w, bar)->Apply();
+  }
+  LayoutScrollBars(w);
+  QSize after = ClientSizeOf(w);
+  // The client area changed: the window lays itself out again, as after a
+  // frame change on Windows. A window whose layout keeps toggling its bars
+  // gets a bounded number of rounds.
+  if (notify && after != before && w->barSizing < 3) {
+    ++w->barSizing;
+    HWND h = w->Handle();
+    ::SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(after.width(), after.height()));
+    if (CWnd::Impl* still = ImplOf(h)) --still->barSizing;
+  }
+}
+
+}  // namespace afxq
+
 static SCROLLINFO* ScrollOf(HWND hWnd, int nBar) {
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w) return nullptr;
@@ -653,7 +817,17 @@ int SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL) {
   if (lpsi->fMask & SIF_POS) s->nPos = lpsi->nPos;
   int maxPos = s->nMax - std::max((int)s->nPage - 1, 0);
   s->nPos = std::max(s->nMin, std::min(s->nPos, std::max(maxPos, s->nMin)));
-  return s->nPos;
+  CWnd::Impl* w = ImplOf(hwnd);
+  // A new range or page shows the bar when there is something to scroll and
+  // hides it when there is not (SIF_DISABLENOSCROLL keeps it, disabled).
+  if (lpsi->fMask & (SIF_RANGE | SIF_PAGE)) {
+    DWORD bit = nBar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
+    if (Scrollable(*s) || (lpsi->fMask & SIF_DISABLENOSCROLL)) w->style |= bit;
+    else w->style &= ~bit;
+  }
+  int pos = s->nPos;
+  SyncScrollBars(w);
+  return pos;
 }
 BOOL GetScrollInfo(HWND hwnd, int nBar, LPSCROLLINFO lpsi) {
   if (nBar == SB_CTL) return (BOOL)::SendMessage(hwnd, SBM_GETSCROLLINFO, 0, (LPARAM)lpsi);
@@ -662,7 +836,13 @@ BOOL GetScrollInfo(HWND hwnd, int nBar, LPSCROLLINFO lpsi) {
   if (lpsi->fMask & SIF_RANGE) { lpsi->nMin = s->nMin; lpsi->nMax = s->nMax; }
   if (lpsi->fMask & SIF_PAGE) lpsi->nPage = s->nPage;
   if (lpsi->fMask & SIF_POS) lpsi->nPos = s->nPos;
-  if (lpsi->fMask & SIF_TRACKPOS) lpsi->nTrackPos = s->nPos;
+  if (lpsi->fMask & SIF_TRACKPOS) {
+    // While the thumb is dragged: where it is; otherwise the position.
+    CWnd::Impl* w = ImplOf(hwnd);
+    QWidget* b = w->bars[nBar == SB_VERT ? SB_VERT : SB_HORZ];
+    bool dragging = b && static_cast<QScrollBar*>(b)->isSliderDown();
+    lpsi->nTrackPos = dragging ? s->nTrackPos : s->nPos;
+  }
   return TRUE;
 }
 int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw) {
@@ -695,8 +875,16 @@ BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow) {
   DWORD bits = wBar == SB_HORZ ? WS_HSCROLL : wBar == SB_VERT ? WS_VSCROLL : (WS_HSCROLL | WS_VSCROLL);
   if (bShow) w->style |= bits;
   else w->style &= ~bits;
+  SyncScrollBars(w);
   return TRUE;
 }
-BOOL EnableScrollBar(HWND, UINT, UINT) { return TRUE; }
+BOOL EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows) {
+  CWnd::Impl* w = ImplOf(hWnd);
+  if (!w) return FALSE;
+  for (int bar = SB_HORZ; bar <= SB_VERT; ++bar)
+    if (w->bars[bar] && (wSBflags == (UINT)bar || wSBflags == SB_BOTH))
+      w->bars[bar]->setEnabled(wArrows != ESB_DISABLE_BOTH && Scrollable(w->scroll[bar]));
+  return TRUE;
+}
 
 // CFrameWnd lives in frame_core.cpp with documents and views.

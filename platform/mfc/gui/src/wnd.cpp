@@ -599,7 +599,8 @@ class EventBridge : public QObject {
         return false;
       case QEvent::Resize: {
         if (obj != w->widget.data()) return false;
-        QSize s = w->widget->size();
+        LayoutScrollBars(w);
+        QSize s = ClientSizeOf(w);
         if (w->control) w->control->Refit(w);
         Translate(WM_SIZE, SIZE_RESTORED, MAKELPARAM(s.width(), s.height()));
         return false;
@@ -659,6 +660,8 @@ class GenericWidget : public QWidget {
 };
 
 static GenericWidget* Generic(CWnd::Impl* w) { return dynamic_cast<GenericWidget*>(w->widget.data()); }
+
+bool PaintsItself(CWnd::Impl* w) { return w && Generic(w) != nullptr; }
 
 int& PaintDepth() {
   static int depth = 0;
@@ -790,6 +793,8 @@ BOOL CreateWindowFor(CWnd* pWnd, DWORD exStyle, LPCTSTR className, LPCTSTR windo
   cs.lpszClass = className;
   cs.dwExStyle = exStyle;
   HWND h = w->Handle();
+  // Bars named by the style are there from the start, as the frame is.
+  if (style & (WS_HSCROLL | WS_VSCROLL)) SyncScrollBars(w, false);
   if (::SendMessage(h, WM_CREATE, 0, (LPARAM)&cs) == -1) {
     if (ImplOf(h)) pWnd->DestroyWindow();
     return FALSE;

@@ -9,6 +9,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
 #include <QtGui/QInputMethodEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -308,6 +309,56 @@ TEST_F(Controls, CheckBoxStatesByStyle) {
     b.DestroyWindow();
     ++id;
   }
+}
+
+// Bands of rows holding dark (text) pixels, right of the box, in an image.
+static int InkedBands(const QImage& img, int fromX) {
+  int bands = 0;
+  bool in = false;
+  for (int y = 0; y < img.height(); ++y) {
+    bool ink = false;
+    for (int x = fromX; x < img.width() && !ink; ++x) ink = qGray(img.pixel(x, y)) < 100;
+    if (ink && !in) ++bands;
+    in = ink;
+  }
+  return bands;
+}
+
+// A multi-line check box breaks a caption without line breaks at its width,
+// between any two Japanese characters, and keeps its text as set.
+TEST_F(Controls, MultiLineCheckBoxWrapsItsCaption) {
+  const char* caption = "指定サイズを超える写真は提出時に縮小する（JPEG画像のみ）";
+  struct Case {
+    DWORD style;
+    int lines;
+  } cases[] = {{BS_AUTOCHECKBOX | BS_MULTILINE, 2}, {BS_AUTOCHECKBOX, 1}};
+  int id = 330;
+  for (const Case& c : cases) {
+    CButton b;
+    ASSERT_TRUE(b.Create(caption, WS_CHILD | WS_VISIBLE | c.style, CRect(10, 10, 10 + 195, 10 + 30), &host, id));
+    QImage img = W(&b)->grab().toImage();
+    EXPECT_EQ(InkedBands(img, 20), c.lines) << "style " << c.style;
+    CString text;
+    b.GetWindowText(text);
+    EXPECT_STREQ((LPCTSTR)text, caption);
+    b.DestroyWindow();
+    ++id;
+  }
+  // A caption with its own line break whose first line is a little too wide
+  // is set a little narrower, not broken into a third line that the control
+  // cannot show.
+  const char* twoLines = "写真及び参考図がJPEG形式、TIFF(G4)形式\n以外の時、JPEG形式にコンバートする";
+  CButton probe;
+  ASSERT_TRUE(probe.Create("写真及び参考図がJPEG形式、TIFF(G4)形式", WS_CHILD | BS_AUTOCHECKBOX, CRect(0, 0, 10, 10),
+                           &host, id++));
+  int first = W(&probe)->fontMetrics().horizontalAdvance(QString::fromUtf8(u8"写真及び参考図がJPEG形式、TIFF(G4)形式"));
+  probe.DestroyWindow();
+  CButton b;
+  int width = 20 + first * 95 / 100;
+  ASSERT_TRUE(b.Create(twoLines, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | BS_MULTILINE, CRect(10, 10, 10 + width, 10 + 30),
+                       &host, id));
+  EXPECT_EQ(InkedBands(W(&b)->grab().toImage(), 20), 2);
+  b.DestroyWindow();
 }
 
 // An owner-drawn button paints in DrawItem (reached through WM_DRAWITEM).

@@ -7,6 +7,9 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
+#include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QWidget>
 
 #include <cstdlib>
@@ -197,4 +200,157 @@ TEST(MenuMessages, InitMenuComesBeforeInitMenuPopupAndActivateAppIsMapped) {
   wnd.SendMessage(WM_ACTIVATEAPP, FALSE, 0);
   EXPECT_EQ(wnd.seen, (std::vector<std::string>{"init", "popup", "app:off"}));
   wnd.DestroyWindow();
+}
+
+// ---- A window's own scroll bars ---------------------------------------------------------
+
+namespace {
+
+// A list of 100 lines of which 10 fit: scrolls as its bar tells it, as a
+// window on Windows does, and paints white.
+class ScrollingList : public CWnd {
+ public:
+  std::vector<std::pair<UINT, UINT>> got;  // (code, position) of each WM_VSCROLL
+  int sizes = 0;
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar*) {
+    got.push_back({code, pos});
+    int p = GetScrollPos(SB_VERT);
+    switch (code) {
+      case SB_LINEDOWN: ++p; break;
+      case SB_LINEUP: --p; break;
+      case SB_PAGEDOWN: p += 10; break;
+      case SB_PAGEUP: p -= 10; break;
+      case SB_THUMBTRACK: case SB_THUMBPOSITION: p = (int)pos; break;
+      default: return;
+    }
+    SetScrollPos(SB_VERT, p);
+  }
+  afx_msg void OnPaint() {
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    dc.FillSolidRect(rc, RGB(255, 255, 255));
+  }
+  afx_msg void OnSize(UINT, int, int) { ++sizes; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ScrollingList, CWnd)
+  ON_WM_VSCROLL()
+  ON_WM_PAINT()
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+// Mouse input delivered as a person's would be: to the widget under the
+// point of the window, in that widget's coordinates.
+void Mouse(QWidget* top, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+  QWidget* target = top->childAt(at);
+  if (!target) target = top;
+  QPoint local = target->mapFrom(top, at);
+  QMouseEvent e(type, QPointF(local), QPointF(target->mapToGlobal(local)), Qt::LeftButton, held, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &e);
+}
+void ClickAt(QWidget* top, QPoint at) {
+  Mouse(top, QEvent::MouseButtonPress, at, Qt::LeftButton);
+  Mouse(top, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+// How many pixels of column x are not white.
+int Marked(const QImage& img, int x) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    if ((img.pixel(x, y) & 0xffffff) != 0xffffff) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(WindowScrollBars, ShowWhereTheStateSaysAndNarrowTheClientArea) {
+  ScrollingList list;
+  ASSERT_TRUE(list.CreateEx(0, nullptr, "list", WS_POPUP | WS_VISIBLE, 0, 0, 200, 300, nullptr, nullptr));
+  auto* top = static_cast<QWidget*>(AfxGetQWidget(list.m_hWnd));
+  CRect rc;
+  list.GetClientRect(&rc);
+  EXPECT_EQ(rc.Width(), 200);
+  EXPECT_EQ(Marked(top->grab().toImage(), 192), 0) << "no bar yet";
+
+  int sizesBefore = list.sizes;
+  SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+  list.SetScrollInfo(SB_VERT, &si);
+  EXPECT_TRUE(list.GetStyle() & WS_VSCROLL);
+  list.GetClientRect(&rc);
+  int bar = GetSystemMetrics(SM_CXVSCROLL);
+  EXPECT_EQ(rc.Width(), 200 - bar);
+  EXPECT_EQ(rc.Height(), 300);
+  EXPECT_GT(list.sizes, sizesBefore) << "the window hears that its client area shrank";
+  QImage shot = top->grab().toImage();
+  EXPECT_GT(Marked(shot, 200 - bar / 2), 250) << "the bar is painted down the right edge";
+  EXPECT_EQ(Marked(shot, 200 - bar - 4), 0);
+
+  // Nothing left to scroll: the bar goes and the client area is whole again
+  // (unless the window asks to keep it, disabled).
+  SCROLLINFO all = {sizeof all, SIF_RANGE | SIF_PAGE, 0, 9, 10, 0, 0};
+  list.SetScrollInfo(SB_VERT, &all);
+  list.GetClientRect(&rc);
+  EXPECT_EQ(rc.Width(), 200);
+  EXPECT_EQ(Marked(top->grab().toImage(), 200 - bar / 2), 0);
+  all.fMask |= SIF_DISABLENOSCROLL;
+  list.SetScrollInfo(SB_VERT, &all);
+  list.GetClientRect(&rc);
+  EXPECT_EQ(rc.Width(), 200 - bar);
+
+  list.ShowScrollBar(SB_VERT, FALSE);
+  list.GetClientRect(&rc);
+  EXPECT_EQ(rc.Width(), 200);
+  EXPECT_FALSE(list.GetStyle() & WS_VSCROLL);
+  list.DestroyWindow();
+}
+
+TEST(WindowScrollBars, ClicksAndDragsSendTheScrollCodes) {
+  ScrollingList list;
+  ASSERT_TRUE(list.CreateEx(0, nullptr, "list", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 0, 200, 300, nullptr,
+                            nullptr));
+  SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+  list.SetScrollInfo(SB_VERT, &si);
+  auto* top = static_cast<QWidget*>(AfxGetQWidget(list.m_hWnd));
+  int x = 200 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+
+  // The arrows step a line, the track a page; each click ends with SB_ENDSCROLL.
+  ClickAt(top, QPoint(x, 296));
+  EXPECT_EQ(list.got, (std::vector<std::pair<UINT, UINT>>{{SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}}));
+  EXPECT_EQ(list.GetScrollPos(SB_VERT), 1);
+  list.got.clear();
+  ClickAt(top, QPoint(x, 200));
+  EXPECT_EQ(list.got, (std::vector<std::pair<UINT, UINT>>{{SB_PAGEDOWN, 0}, {SB_ENDSCROLL, 0}}));
+  EXPECT_EQ(list.GetScrollPos(SB_VERT), 11);
+  list.got.clear();
+  ClickAt(top, QPoint(x, 4));
+  EXPECT_EQ(list.got, (std::vector<std::pair<UINT, UINT>>{{SB_LINEUP, 0}, {SB_ENDSCROLL, 0}}));
+  EXPECT_EQ(list.GetScrollPos(SB_VERT), 10);
+
+  // Dragging the thumb: SB_THUMBTRACK with the positions on the way (the
+  // track position is readable meanwhile), then SB_THUMBPOSITION where it
+  // was let go.
+  list.got.clear();
+  // Position 10 of 0..90 puts the thumb's top a tenth of the way down the
+  // track between the arrows.
+  int track = 300 - 2 * GetSystemMetrics(SM_CYVSCROLL);
+  int thumbY = GetSystemMetrics(SM_CYVSCROLL) + track / 10 + 4;
+  Mouse(top, QEvent::MouseButtonPress, QPoint(x, thumbY), Qt::LeftButton);
+  Mouse(top, QEvent::MouseMove, QPoint(x, thumbY + 60), Qt::LeftButton);
+  ASSERT_FALSE(list.got.empty()) << "dragging the thumb reports the way";
+  EXPECT_EQ(list.got.back().first, (UINT)SB_THUMBTRACK);
+  UINT tracked = list.got.back().second;
+  EXPECT_GT(tracked, 10u);
+  SCROLLINFO tp = {sizeof tp, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+  list.GetScrollInfo(SB_VERT, &tp);
+  EXPECT_EQ((UINT)tp.nTrackPos, tracked);
+  Mouse(top, QEvent::MouseMove, QPoint(x, thumbY + 120), Qt::LeftButton);
+  Mouse(top, QEvent::MouseButtonRelease, QPoint(x, thumbY + 120), Qt::NoButton);
+  ASSERT_GE(list.got.size(), 3u);
+  EXPECT_EQ(list.got[list.got.size() - 2].first, (UINT)SB_THUMBPOSITION);
+  EXPECT_EQ(list.got.back().first, (UINT)SB_ENDSCROLL);
+  UINT dropped = list.got[list.got.size() - 2].second;
+  EXPECT_GT(dropped, tracked);
+  EXPECT_EQ(list.GetScrollPos(SB_VERT), (int)dropped);
+  list.DestroyWindow();
 }
