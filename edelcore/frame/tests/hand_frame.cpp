@@ -158,6 +158,8 @@ BOOL CHandApp::InitInstance() {
   pFrame->MoveWindow(0, 0, 800, 600);
   pFrame->ShowWindow(SW_SHOW);
   pFrame->UpdateWindow();
+  // The document's start hint: the tree is built behind its dialog.
+  m_pDoc->UpdateAllViews(nullptr, 1330);
 
   for (UINT id : dialogs) {
     CDialog dlg(id, pFrame);

@@ -15,8 +15,6 @@ class COrgFolderEditDlg : public CDialog {
   void OnOK() override;
 
   CEdit m_edit;
-  CStatic m_label;
-  CButton m_ok, m_cancel;
 
  private:
   CNodeOb* m_pNode;

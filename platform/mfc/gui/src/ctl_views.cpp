@@ -1168,7 +1168,10 @@ class TreeViewProc : public ControlProc {
         dragArmed = false;
         Click(NM_CLICK, lp);
         break;
-      case WM_LBUTTONDBLCLK: Click(NM_DBLCLK, lp); break;
+      case WM_LBUTTONDBLCLK:
+        // A non-zero answer keeps the item as it is (no expand or collapse).
+        if (tree) tree->setExpandsOnDoubleClick(NotifyParent(self, NM_DBLCLK, nullptr) == 0);
+        break;
       case WM_RBUTTONUP: Click(NM_RCLICK, lp); break;
       case WM_KEYDOWN: {
         NMTVKEYDOWN kd = {};
