@@ -1,12 +1,14 @@
 // The binder tree's branches: item texts with their record counts, a
 // branch rebuilt when folder nodes go, the counts and rules the commands
 // ask for, and the original-file folder dialog.
+#include <QCursor>
 #include <QImage>
 #include <QWidget>
 #include <QAbstractItemView>
 #include <QtTest/QTest>
 
 #include <functional>
+#include <memory>
 
 #include "DataListViewBase.h"
 #include "LeftViewBase.h"
@@ -339,6 +341,108 @@ TEST_F(TreeTest, SubFolderEditGoesToTheInstalledDialog) {
   EXPECT_EQ(view_->FolderEdit(), 1);
   EXPECT_EQ(seen, f2);
   edelview::Link().subFolderEdit = saved;
+}
+
+// A construction's user-interface thread: its own frame, document and tree.
+class CConThread : public CWinThread {
+ public:
+  BOOL InitInstance() override {
+    frame = new CSwitchFrame;
+    if (!frame->Create(nullptr, "工事", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 320, 480))) return FALSE;
+    m_pMainWnd = frame;
+    view = new CFileCountView;
+    doc->AddView(view);
+    if (!view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 440), frame, AFX_IDW_PANE_FIRST, nullptr))
+      return FALSE;
+    view->OnInitialUpdate();
+    view->CreateTree();
+    return TRUE;
+  }
+  int ExitInstance() override {
+    if (frame) frame->DestroyWindow();
+    return CWinThread::ExitInstance();
+  }
+  CTestModuleDoc* doc = nullptr;
+  CSwitchFrame* frame = nullptr;
+  CFileCountView* view = nullptr;
+};
+
+// Two constructions open in one process: each tree switches its own
+// frame's views, whatever the application's main window is.
+TEST_F(TreeTest, EachConstructionsTreeSwitchesItsOwnFrame) {
+  std::vector<std::unique_ptr<CTestModuleDoc>> docs;
+  std::vector<CConThread*> cons;
+  for (int no : {21, 22}) {
+    WriteBytes(dir_ + "/Dlv000" + std::to_string(no) + ".dlv", TreeText(Dtd::k03, "MEKAN16", kDrawings));
+    docs.emplace_back(new CTestModuleDoc(Dtd::k03, SuitePath(dir_), no));
+    docs.back()->m_bAutoDelete = FALSE;
+    ASSERT_TRUE(docs.back()->OnOpenDocument(SuitePath(dir_ + "/Dlv000" + std::to_string(no) + ".dlv")));
+    auto* th = new CConThread;
+    th->m_bAutoDelete = FALSE;
+    th->doc = docs.back().get();
+    ASSERT_TRUE(th->CreateThread());
+    cons.push_back(th);
+  }
+  frame_->switched.clear();
+  for (CConThread* th : cons) {
+    ASSERT_EQ(th->frame->switched.size(), 1u) << "the first binder, once the tree stood";
+    CTreeCtrl& t = th->view->GetTreeCtrl();
+    CNodeOb* binders = th->doc->GetTreeData()->GetChildByPath("dlvdata\\完成図書データ");
+    for (int i = 0; i < binders->GetChildCnt(); ++i) {
+      th->view->SelectItem(binders->GetChild(i));
+      ASSERT_FALSE(th->frame->switched.empty());
+      EXPECT_EQ(th->frame->switched.back().second, binders->GetChild(i));
+    }
+    // A click served for this tree's window.
+    auto* qt = static_cast<QAbstractItemView*>(AfxGetQWidget(t.GetSafeHwnd()));
+    CNodeOb* drawings = binders->GetChild("発注図面");
+    CRect rc;
+    ASSERT_TRUE(t.GetItemRect(th->view->SearchItem(drawings, nullptr), &rc, TRUE));
+    QTest::mouseClick(qt->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      qt->viewport()->mapFrom(qt, QPoint(rc.CenterPoint().x, rc.CenterPoint().y)));
+    EXPECT_EQ(th->frame->switched.back(), std::make_pair(std::string("drawings"), drawings));
+  }
+  EXPECT_TRUE(frame_->switched.empty()) << "the application's main window saw another construction's switch";
+  for (CConThread* th : cons) {
+    th->ExitInstance();
+    delete th;
+  }
+}
+
+// A right click selects the item under it and offers the tree's menu to
+// the main window; Tab goes on to the list the frame shows.
+class CShownList : public CDataListViewBase {
+ public:
+  using CDataListViewBase::OnInitialUpdate;
+  using CDataListViewBase::OnUpdate;
+};
+
+TEST_F(TreeTest, RightClickMenuAndTabKey) {
+  auto* list = new CShownList;
+  list->SetDataName("drawings");
+  doc_->AddView(list);
+  ASSERT_TRUE(list->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 300, 300, 440), frame_, 7, nullptr));
+  list->OnInitialUpdate();
+  list->OnUpdate(nullptr, 1330, nullptr);
+
+  CTreeCtrl& t = view_->GetTreeCtrl();
+  auto* qt = static_cast<QAbstractItemView*>(AfxGetQWidget(t.GetSafeHwnd()));
+  CNodeOb* f1 = drawings_->GetChild("f1");
+  CRect rc;
+  ASSERT_TRUE(t.GetItemRect(view_->SearchItem(f1, nullptr), &rc, TRUE));
+  AfxTestHook hook;
+  hook.AnswerPopupMenu(0);
+  QPoint at = qt->viewport()->mapFrom(qt, QPoint(rc.CenterPoint().x, rc.CenterPoint().y));
+  QCursor::setPos(qt->viewport()->mapToGlobal(at));  // the pointer goes there, as a person's would
+  QTest::mouseClick(qt->viewport(), Qt::RightButton, Qt::NoModifier, at);
+  EXPECT_EQ(view_->GetSelectedItemData(), f1);
+  ASSERT_FALSE(hook.Shown().empty());
+  EXPECT_EQ(hook.Shown().back().kind, AfxShownRecord::PopupMenu);
+
+  t.SetFocus();
+  QTest::keyClick(qt, Qt::Key_Tab);
+  EXPECT_EQ(::GetFocus(), list->GetListCtrl()->GetSafeHwnd());
+  list->DestroyWindow();
 }
 
 }  // namespace
