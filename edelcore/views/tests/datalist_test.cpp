@@ -664,4 +664,32 @@ TEST_F(DataListTest, SelectingByNodeArrayTellsTheInputView) {
   input->DestroyWindow();  // a view deletes itself
 }
 
+// With the colouring on, a record numbered 1 is painted on yellow, one
+// whose file is missing on red; the data folder is that of the frame's
+// document.
+TEST_F(DataListTest, ColouringMarksTheFirstRecordAndMissingFiles) {
+  WriteBytes(dir_ + "/documents/a.pdf", "A");
+  WriteBytes(dir_ + "/documents/c.pdf", "C");
+  Record("2", "詳細図", "", "documents\\c.pdf");  // the current row: sampled only for not being marked
+  Record("1", "配置図", "", "documents\\a.pdf");
+  Record("3", "平面図", "", "documents\\gone.pdf");
+  frame_->SetActiveView(view_);
+  view_->InitViewListData(binder_);
+  static_cast<CSortListCtrl*>(view_->GetListCtrl())->SetPaintNo1Item(TRUE);
+  CListCtrl* l = view_->GetListCtrl();
+  l->Invalidate();
+  Pump(50);
+  QImage img = static_cast<QWidget*>(AfxGetQWidget(l->GetSafeHwnd()))->grab().toImage();
+  auto colourOf = [&](int r) {
+    CRect rc;
+    l->GetItemRect(r, &rc, LVIR_BOUNDS);
+    QRgb c = img.pixel(l->GetColumnWidth(0) + l->GetColumnWidth(1) + 20, rc.CenterPoint().y);
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+  };
+  EXPECT_EQ(colourOf(1), RGB(240, 240, 170));
+  EXPECT_EQ(colourOf(2), RGB(255, 0, 0));
+  EXPECT_NE(colourOf(0), RGB(240, 240, 170));
+  EXPECT_NE(colourOf(0), RGB(255, 0, 0));
+}
+
 }  // namespace

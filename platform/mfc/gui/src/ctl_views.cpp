@@ -682,6 +682,14 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
       if (back != CLR_DEFAULT) opt->backgroundBrush = QBrush(QC(back));
       if (text != CLR_DEFAULT) opt->palette.setColor(QPalette::Text, QC(text));
     }
+    // The cell's background is laid first: the grid lines' style sheet
+    // draws the item's border but not the brush a handler chose.
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& idx) const override {
+      QStyleOptionViewItem opt = option;
+      initStyleOption(&opt, idx);
+      if (opt.backgroundBrush.style() != Qt::NoBrush) p->fillRect(opt.rect, opt.backgroundBrush);
+      QStyledItemDelegate::paint(p, option, idx);
+    }
   };
   t->setItemDelegate(new DrawDelegate(proc, w, t));
   // A drag of a column edge ends with the mouse button's release.
