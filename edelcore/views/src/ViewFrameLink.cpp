@@ -35,6 +35,12 @@ CDataListViewBase* FindList(CFrameWnd* pFrame, const std::function<bool(CDataLis
 
 const char kReading[] = "読み込み中";
 
+void Missing(const CString& path) {
+  CString msg;
+  msg.Format("『%s』は\n存在しません。", (LPCTSTR)path);
+  AfxMessageBox(msg, MB_OK);
+}
+
 FrameLink MakeDefault() {
   FrameLink l;
   l.saveViewHeight = [](CFrameWnd*, const CString&) {};
@@ -60,7 +66,18 @@ FrameLink MakeDefault() {
     bar->GetWindowText(s);
     if (s.Left((int)strlen(kReading)) == kReading) f->SetMessageText("");
   };
+  // A plain frame opens an existing file with its program; a missing one
+  // with an extension is named. A file that would run as a program is not
+  // opened.
   l.runApli = [](CFrameWnd* f, const CString& path) {
+    if (path.IsEmpty()) return 0;
+    std::string p = win::ToLinuxPath(path);
+    struct stat st;
+    if (p.empty() || stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      int slash = path.ReverseFind('\\');
+      if (path.Find('.', slash + 1) >= 0) Missing(path);
+      return 0;
+    }
     if (RunsAsProgram(path)) {
       CString msg;
       msg.Format("プログラムとして実行されるファイルは開けません。\n%s", (LPCTSTR)path);
@@ -69,7 +86,14 @@ FrameLink MakeDefault() {
     }
     return shell::Open(f ? f->GetSafeHwnd() : nullptr, "open", path) ? 1 : 0;
   };
-  l.showFileProp = [](CFrameWnd*, const CString&) { return 0; };
+  // The properties dialog is the frame's; a plain frame names a missing file.
+  l.showFileProp = [](CFrameWnd*, const CString& path) {
+    if (path.IsEmpty()) return 0;
+    std::string p = win::ToLinuxPath(path);
+    struct stat st;
+    if (p.empty() || stat(p.c_str(), &st) != 0) Missing(path);
+    return 0;
+  };
   l.subFolderEdit = [](CNodeOb*, CWnd*) { return 0; };
   return l;
 }

@@ -576,8 +576,9 @@ TEST_F(DataListTest, OpenAndPropertiesTakeTheRowsFullPath) {
   EXPECT_EQ(rec.props.size(), 1u);
 }
 
-// Opening a file that would run as a program is refused with its name;
-// a document goes to the desktop's opener as one argument.
+// Opening a file that would run as a program is refused with its name, a
+// missing one is named; a document goes to the desktop's opener as one
+// argument.
 TEST_F(DataListTest, PlainOpenRefusesFilesThatWouldRun) {
   struct Case {
     const char* name;
@@ -588,11 +589,14 @@ TEST_F(DataListTest, PlainOpenRefusesFilesThatWouldRun) {
       {"plan.pdf", "%PDF", false, true},   {"run.pdf", "%PDF", true, false},
       {"setup.exe", "MZ", false, false},   {"app.desktop", "[Desktop Entry]", false, false},
       {"note.txt", "#!/bin/sh\n", false, false}, {"go.BAT", "echo", false, false},
+      {"gone.pdf", nullptr, false, false},
   };
   for (const Case& c : cases) {
     std::string path = dir_ + "/" + c.name;
-    WriteBytes(path, c.bytes);
-    chmod(path.c_str(), c.exec ? 0755 : 0644);
+    if (c.bytes) {
+      WriteBytes(path, c.bytes);
+      chmod(path.c_str(), c.exec ? 0755 : 0644);
+    }
     std::vector<std::string> opened;
     shell::SetOpenRecorder([&](const std::string&, const std::string& t) { opened.push_back(t); });
     AfxTestHook hook;
@@ -640,13 +644,14 @@ class CProbeInputView : public CView {
 };
 
 // Selecting by a node array picks its first record on the tab "全体" and
-// sends the input view the array; an array without a record selects nothing.
+// sends the input view the array; an array without a record selects
+// nothing. Tab goes on to the input view.
 TEST_F(DataListTest, SelectingByNodeArrayTellsTheInputView) {
   Record("1", "配置図", "図面");
   CNodeOb* second = Record("2", "仕様書", "書類");
   view_->InitViewListData(binder_);
   auto* input = new CProbeInputView;
-  ASSERT_TRUE(input->Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), frame_, 5, nullptr));
+  ASSERT_TRUE(input->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 400, 100, 440), frame_, 5, nullptr));
   view_->SetInputView(input);
   view_->GetTabCtrl().SetCurSel(1);  // "図面": the second record is not shown
   CNodeOb* nodes[] = {binder_, second, nullptr};
@@ -660,6 +665,16 @@ TEST_F(DataListTest, SelectingByNodeArrayTellsTheInputView) {
   CNodeOb* none[] = {binder_, nullptr};
   EXPECT_EQ(view_->SelectItem(none, 1), 0);
   EXPECT_EQ(input->got.size(), 1u);
+
+  // Tab in the list goes on to the input view's first control.
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 80, 20), input, 9));
+  frame_->SetActiveWindow();
+  view_->GetListCtrl()->SetFocus();
+  ASSERT_EQ(::GetFocus(), view_->GetListCtrl()->GetSafeHwnd());
+  QTest::keyClick(static_cast<QWidget*>(AfxGetQWidget(view_->GetListCtrl()->GetSafeHwnd())), Qt::Key_Tab);
+  EXPECT_EQ(::GetFocus(), edit.GetSafeHwnd());
+  edit.DestroyWindow();
   view_->SetInputView(nullptr);
   input->DestroyWindow();  // a view deletes itself
 }
