@@ -388,3 +388,38 @@ TEST(Threads, EachConstructionsWindowsFindTheirOwnThreadAndFrame) {
   b->ExitInstance();
   b->Delete();
 }
+
+namespace {
+// A dialog that a worker ends with a sent message while the dialog's modal
+// loop runs; after five seconds it gives up by itself.
+class WorkerClosedDlg : public CDialog {
+ public:
+  enum { WM_WORKER_DONE = WM_USER + 310 };
+  WorkerClosedDlg() : CDialog(IDD_BARE, nullptr) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    SetTimer(1, 5000, nullptr);
+    AfxBeginThread(
+        [](LPVOID p) -> UINT {
+          ::Sleep(50);  // the modal loop is running by now
+          ::SendMessage(static_cast<HWND>(p), WM_WORKER_DONE, 0, 0);
+          return 0;
+        },
+        m_hWnd);
+    return TRUE;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_WORKER_DONE) EndDialog(IDOK);
+    if (message == WM_TIMER) EndDialog(IDCANCEL);
+    return CDialog::WindowProc(message, wParam, lParam);
+  }
+};
+}  // namespace
+
+// A worker's sent message reaches its window while the GUI thread sits in
+// a dialog's modal loop.
+TEST(Threads, WorkersSentMessagesAreServedInModalLoops) {
+  ASSERT_TRUE(AfxWinInit());
+  WorkerClosedDlg dlg;
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+}
