@@ -32,6 +32,10 @@ struct FrameLink {
   std::function<int(CFrameWnd*, const CString& path)> showFileProp;
   // The sub-folder information dialog on a folder node (1 when confirmed).
   std::function<int(CNodeOb* folder, CWnd* parent)> subFolderEdit;
+  // A coloured input control over a dialog's edit box, bound to the named
+  // control's definition and explanation (either may be null); the caller
+  // deletes it. Null: the box stays a plain edit.
+  std::function<CWnd*(CWnd* dialog, UINT id, const char* ctrlName, CNodeOb* ctrlDef, CNodeOb* explain)> colouredEdit;
 };
 
 // The process's link, with the plain answers until something else is set.

@@ -95,6 +95,7 @@ FrameLink MakeDefault() {
     return 0;
   };
   l.subFolderEdit = [](CNodeOb*, CWnd*) { return 0; };
+  l.colouredEdit = [](CWnd*, UINT, const char*, CNodeOb*, CNodeOb*) -> CWnd* { return nullptr; };
   return l;
 }
 

@@ -16,6 +16,9 @@
 #include "ReadAnimeThread.h"
 #include "TestModule.h"
 #include "ViewFrameLink.h"
+#ifdef HAVE_EDELATTRIBUTES
+#include "ClrCtrls.h"
+#endif
 
 namespace {
 
@@ -172,8 +175,8 @@ TEST_F(TreeTest, OrgFolderDialogRenamesOnlyWithText) {
     ASSERT_EQ(hook.Shown().size(), 1u);
     EXPECT_EQ(hook.Shown()[0].caption, "オリジナルフォルダ");
   }
-  ASSERT_TRUE(view_->SelectItem(f1->GetChild("f2")));
-  EXPECT_EQ(view_->FolderEdit(), 0) << "another folder kind";
+  ASSERT_TRUE(view_->SelectItem(f1->GetChild("f3")));
+  EXPECT_EQ(view_->FolderEdit(), 0) << "a folder of no kind";
 }
 
 // Clicking an item switches the frame to its binder's views; a folder
@@ -331,7 +334,32 @@ TEST_F(TreeTest, AdditionsDispatchOnTheBindersKind) {
   EXPECT_TRUE(hook.Shown().empty());
 }
 
-// The sub-folder kind goes to the attribute library's dialog.
+#ifdef HAVE_EDELATTRIBUTES
+// With the attribute library loaded, the sub-folder kind opens its dialog
+// and the original-file folder's box is its coloured edit.
+TEST_F(TreeTest, AttributeLibraryGivesTheFolderDialogsTheirControls) {
+  CNodeOb* f1 = drawings_->GetChild("f1");
+  ASSERT_TRUE(view_->SelectItem(f1->GetChild("f2")));
+  {
+    AfxTestHook hook;
+    hook.AnswerDialog(25137, IDCANCEL);
+    EXPECT_EQ(view_->FolderEdit(), 0);
+    ASSERT_EQ(hook.Shown().size(), 1u);
+    EXPECT_EQ(hook.Shown()[0].dialogId, 25137u);
+  }
+  ASSERT_TRUE(view_->SelectItem(f1));
+  AfxTestHook hook;
+  bool coloured = false;
+  hook.AnswerDialog(25139, [&](CDialog* dlg) {
+    coloured = DYNAMIC_DOWNCAST(CClrEdit, CWnd::FromHandlePermanent(dlg->GetDlgItem(25218)->GetSafeHwnd())) != nullptr;
+    return IDCANCEL;
+  });
+  view_->FolderEdit();
+  EXPECT_TRUE(coloured);
+}
+#endif
+
+// The sub-folder kind goes to the dialog the link names.
 TEST_F(TreeTest, SubFolderEditGoesToTheInstalledDialog) {
   auto saved = edelview::Link().subFolderEdit;
   CNodeOb* seen = nullptr;
