@@ -138,7 +138,14 @@ UINT RegisterWindowMessage(LPCSTR lpString) {
 
 namespace {
 thread_local MSG t_currentMsg;
+thread_local HWND t_serving = nullptr;
 }
+
+namespace afxq {
+HWND ServingWindow() { return t_serving; }
+ServingScope::ServingScope(HWND h) : saved(t_serving) { t_serving = h; }
+ServingScope::~ServingScope() { t_serving = saved; }
+}  // namespace afxq
 
 LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (afxipc::IsProxy(hWnd)) return afxipc::Send(hWnd, Msg, wParam, lParam);
@@ -155,6 +162,7 @@ LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   t_currentMsg.wParam = wParam;
   t_currentMsg.lParam = lParam;
   w->lastMsg = t_currentMsg;
+  ServingScope serving(hWnd);
   LRESULT r = AfxWndAccess::WndProc(w->wnd, Msg, wParam, lParam);
   t_currentMsg = saved;
   return r;
@@ -384,6 +392,7 @@ class EventBridge : public QObject {
   bool PreTranslate(UINT msg, WPARAM wp, LPARAM lp, QObject* obj = nullptr, QEvent* e = nullptr) {
     if (m_dispatchOnly) return false;
     MSG m = Message(msg, wp, lp);
+    ServingScope serving(m.hwnd);
     // The event stands for this message while the chain looks at it.
     PreTranslating current;
     current.msg = m;
@@ -717,6 +726,7 @@ BOOL CreateWindowFor(CWnd* pWnd, DWORD exStyle, LPCTSTR className, LPCTSTR windo
   w->id = (style & WS_CHILD) ? id : 0;
   w->parent = (style & WS_CHILD) ? parent : nullptr;
   w->owner = (style & WS_CHILD) ? nullptr : parent;
+  w->uiThread = UiThreadForNewWindow(parent);
   w->text = windowName ? windowName : "";
   auto ci = Classes().find(Upper(cls.c_str()));
   if (ci != Classes().end()) {
