@@ -571,8 +571,7 @@ void CMainFrameBase::OnClose() {
 
 void CMainFrameBase::OnDestroy() {
   // The list height of the selected binder, while the views still exist.
-  if (m_pLeftViewBase && m_pLeftViewBase->GetSafeHwnd())
-    SaveViewHeight(m_pLeftViewBase->GetSelectedItemDataName());
+  if (m_pLeftViewBase && m_pLeftViewBase->GetSafeHwnd()) m_pLeftViewBase->SaveSelectedItemViewHeight();
   CFrameWnd::OnDestroy();
   if (CBaseDoc* pDoc = GetDoc())
     if (m_pBaseWnd) m_pBaseWnd->SetDefSizeFlg(pDoc->GetStartWinSizeFlg());

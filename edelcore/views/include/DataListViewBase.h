@@ -120,10 +120,20 @@ class CDataListViewBase : public CFormView {
   virtual int CanHyodaiDel();
   virtual int CanFileDel();
   virtual int DropFiles(CStringArray* pPaths, DWORD dwEffect, CPoint point);
+  // DropFiles names here each dropped file it made a record of; a move
+  // from the daily management folder deletes only these from the folder.
+  void AddDropRecorded(const CString& strPath) { m_dropRecorded.Add(strPath); }
   virtual int IsHyoudai();
   virtual DROPEFFECT DragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point);
 
+ private:
+  CStringArray m_dropRecorded;
+  friend class CDataListDropTarget;
+
+ public:
   void InitViewListData(CNodeOb* pNode);
+  // Re-reads the selected row's record and its texts.
+  void UpdateSelectedItemText();
   CListCtrl* GetListCtrl() { return m_pList; }
   CTabCtrl& GetTabCtrl() { return m_tab; }
   int GetSelectTabName(CString& strName);

@@ -10,6 +10,7 @@
 
 #include "BaseDoc.h"
 #include "DocUtil.h"
+#include "FilePage.h"
 #include "IMapi.h"
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
@@ -154,10 +155,14 @@ BOOL CDataListDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEF
       CStringArray paths;
       for (int i = 0; i < files.GetSize(); ++i) paths.Add(files.GetPath(i));
       CWnd* pSender = files.GetSenderWnd();
+      pView->m_dropRecorded.RemoveAll();
       n = pView->DropFiles(&paths, dropEffect, point);
-      // A move from a file page of this process completes there.
-      if (n && dropEffect == DROPEFFECT_LINK && pSender && pSender != pView)
-        pSender->SendMessage(WM_COMMAND, MAKEWPARAM(ID_EDIT_CLEAR, 0), 0);
+      // A move from the daily management folder of this process: the files
+      // that got a record leave the folder, the others stay.
+      auto* pPage = DYNAMIC_DOWNCAST(CFilePage, pSender);
+      if (n && dropEffect == DROPEFFECT_LINK && pPage && pPage->GetSafeHwnd() && pView->m_dropRecorded.GetSize() > 0)
+        pPage->DeleteSelectedItems(pView->m_dropRecorded);
+      pView->m_dropRecorded.RemoveAll();
     }
     files.Empty();
     if (h) ::GlobalFree(h);
@@ -582,6 +587,11 @@ void CDataListViewBase::UpdateItemText(int nRow) {
     }
   }
   p->m_bFilled = 1;
+}
+
+void CDataListViewBase::UpdateSelectedItemText() {
+  int nRow = m_pList && m_pList->GetSafeHwnd() ? m_pList->GetNextItem(-1, LVNI_SELECTED) : -1;
+  if (nRow >= 0) UpdateItemText(nRow);
 }
 
 void CDataListViewBase::UpdateItemText() {

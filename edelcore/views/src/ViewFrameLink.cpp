@@ -1,6 +1,5 @@
 #include "ViewFrameLink.h"
 
-#include <shell/shell.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -8,91 +7,58 @@
 #include <string>
 
 #include "DataListViewBase.h"
+#include "MainFrameBase.h"
+#include "UtilityView.h"
 #include "win/pathmap.h"
 
 namespace edelview {
 namespace {
 
-// Every data list view below a window, in window order.
-void ForEachList(CWnd* pWnd, const std::function<bool(CDataListViewBase*)>& fn, bool& stop) {
-  for (CWnd* p = pWnd ? pWnd->GetWindow(GW_CHILD) : nullptr; p && !stop; p = p->GetWindow(GW_HWNDNEXT)) {
-    if (auto* pList = DYNAMIC_DOWNCAST(CDataListViewBase, p)) {
-      if (fn(pList)) {
-        stop = true;
-        return;
-      }
-    }
-    ForEachList(p, fn, stop);
-  }
-}
+CMainFrameBase* Frame(CFrameWnd* pFrame) { return DYNAMIC_DOWNCAST(CMainFrameBase, pFrame); }
 
-CDataListViewBase* FindList(CFrameWnd* pFrame, const std::function<bool(CDataListViewBase*)>& pred) {
-  CDataListViewBase* found = nullptr;
-  bool stop = false;
-  ForEachList(pFrame, [&](CDataListViewBase* p) { return pred(p) ? (found = p, true) : false; }, stop);
-  return found;
-}
-
-const char kReading[] = "読み込み中";
-
-void Missing(const CString& path) {
-  CString msg;
-  msg.Format("『%s』は\n存在しません。", (LPCTSTR)path);
-  AfxMessageBox(msg, MB_OK);
-}
-
+// The document frame's own operations.
 FrameLink MakeDefault() {
   FrameLink l;
-  l.saveViewHeight = [](CFrameWnd*, const CString&) {};
-  l.dataListView = [](CFrameWnd* f, const CString& name) {
-    return FindList(f, [&](CDataListViewBase* p) { return p->GetDataName() == name; });
+  l.saveViewHeight = [](CFrameWnd* f, const CString& name) {
+    if (CMainFrameBase* m = Frame(f)) m->SaveViewHeight(name);
+  };
+  l.dataListView = [](CFrameWnd* f, const CString& name) -> CDataListViewBase* {
+    CMainFrameBase* m = Frame(f);
+    return m ? m->GetDataListView(name) : nullptr;
   };
   l.showDataListView = [](CFrameWnd* f) -> CView* {
-    return FindList(f, [](CDataListViewBase* p) { return p->IsWindowVisible() != FALSE; });
+    CMainFrameBase* m = Frame(f);
+    return m ? m->GetShowDataListView() : nullptr;
   };
   l.showInputView = [](CFrameWnd* f) -> CView* {
-    auto* p = DYNAMIC_DOWNCAST(CDataListViewBase, Link().showDataListView(f));
-    return p ? p->m_pInputView : nullptr;
+    CMainFrameBase* m = Frame(f);
+    return m ? m->GetShowInputView() : nullptr;
   };
-  l.assistText = [](CFrameWnd*, const CString&) {};
-  l.clearExplain = [](CFrameWnd*) {};
+  l.assistText = [](CFrameWnd* f, const CString& text) {
+    CMainFrameBase* m = Frame(f);
+    if (CAssistView* pAssist = m ? m->GetAssistView() : nullptr) pAssist->SetText(text);
+  };
+  l.clearExplain = [](CFrameWnd* f) {
+    CMainFrameBase* m = Frame(f);
+    if (CAssistView* pAssist = m ? m->GetAssistView() : nullptr) pAssist->ClearExplain();
+  };
   l.statusText = [](CFrameWnd* f, const CString& s) {
-    if (f && f->GetSafeHwnd()) f->SetMessageText(s);
+    if (CMainFrameBase* m = Frame(f)) m->StatusBarMessage(s);
   };
   l.eraseStatus = [](CFrameWnd* f) {
-    CWnd* bar = f && f->GetSafeHwnd() ? f->GetMessageBar() : nullptr;
-    if (!bar) return;
-    CString s;
-    bar->GetWindowText(s);
-    if (s.Left((int)strlen(kReading)) == kReading) f->SetMessageText("");
+    if (CMainFrameBase* m = Frame(f)) m->EraseStatusMessage();
   };
-  // A plain frame opens an existing file with its program; a missing one
-  // with an extension is named. A file that would run as a program is not
-  // opened.
   l.runApli = [](CFrameWnd* f, const CString& path) {
-    if (path.IsEmpty()) return 0;
-    std::string p = win::ToLinuxPath(path);
-    struct stat st;
-    if (p.empty() || stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-      int slash = path.ReverseFind('\\');
-      if (path.Find('.', slash + 1) >= 0) Missing(path);
-      return 0;
-    }
-    if (RunsAsProgram(path)) {
-      CString msg;
-      msg.Format("プログラムとして実行されるファイルは開けません。\n%s", (LPCTSTR)path);
-      AfxMessageBox(msg, MB_OK | MB_ICONEXCLAMATION);
-      return 0;
-    }
-    return shell::Open(f ? f->GetSafeHwnd() : nullptr, "open", path) ? 1 : 0;
+    CMainFrameBase* m = Frame(f);
+    if (!m || path.IsEmpty()) return 0;
+    m->RunApli(path);
+    return 1;
   };
-  // The properties dialog is the frame's; a plain frame names a missing file.
-  l.showFileProp = [](CFrameWnd*, const CString& path) {
-    if (path.IsEmpty()) return 0;
-    std::string p = win::ToLinuxPath(path);
-    struct stat st;
-    if (p.empty() || stat(p.c_str(), &st) != 0) Missing(path);
-    return 0;
+  l.showFileProp = [](CFrameWnd* f, const CString& path) {
+    CMainFrameBase* m = Frame(f);
+    if (!m || path.IsEmpty()) return 0;
+    m->ShowFileProp(path);
+    return 1;
   };
   l.subFolderEdit = [](CNodeOb*, CWnd*) { return 0; };
   l.colouredEdit = [](CWnd*, UINT, const char*, CNodeOb*, CNodeOb*) -> CWnd* { return nullptr; };
@@ -112,7 +78,7 @@ bool RunsAsProgram(const CString& path) {
   if (!p.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)))
     return true;
   static const char* const kExt[] = {".exe", ".com", ".bat", ".cmd", ".scr", ".pif", ".msi", ".vbs", ".vbe", ".js",
-                                     ".jse", ".wsf", ".wsh", ".ps1", ".lnk", ".desktop", ".sh", ".py", ".pl", ".jar",
+                                     ".jse", ".wsf", ".wsh", ".ps1", ".lnk", ".desktop", ".sh", ".py", ".pl", ".rb", ".jar",
                                      ".appimage", ".run", ".bin"};
   CString lower = path;
   lower.MakeLower();

@@ -666,7 +666,10 @@ TEST_F(DataListTest, SelectingByNodeArrayTellsTheInputView) {
   EXPECT_EQ(view_->SelectItem(none, 1), 0);
   EXPECT_EQ(input->got.size(), 1u);
 
-  // Tab in the list goes on to the input view's first control.
+  // Tab in the list goes on to the first control of the input view the
+  // frame shows (this frame has no split layout: it answers with the probe).
+  edelview::FrameLink saved = edelview::Link();
+  edelview::Link().showInputView = [input](CFrameWnd*) -> CView* { return input; };
   CEdit edit;
   ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 80, 20), input, 9));
   frame_->SetActiveWindow();
@@ -674,6 +677,7 @@ TEST_F(DataListTest, SelectingByNodeArrayTellsTheInputView) {
   ASSERT_EQ(::GetFocus(), view_->GetListCtrl()->GetSafeHwnd());
   QTest::keyClick(static_cast<QWidget*>(AfxGetQWidget(view_->GetListCtrl()->GetSafeHwnd())), Qt::Key_Tab);
   EXPECT_EQ(::GetFocus(), edit.GetSafeHwnd());
+  edelview::Link() = saved;
   edit.DestroyWindow();
   view_->SetInputView(nullptr);
   input->DestroyWindow();  // a view deletes itself

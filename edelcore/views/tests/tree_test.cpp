@@ -467,9 +467,13 @@ TEST_F(TreeTest, RightClickMenuAndTabKey) {
   ASSERT_FALSE(hook.Shown().empty());
   EXPECT_EQ(hook.Shown().back().kind, AfxShownRecord::PopupMenu);
 
+  // This frame has no split layout: it answers with the list it holds.
+  edelview::FrameLink saved = edelview::Link();
+  edelview::Link().showDataListView = [list](CFrameWnd*) -> CView* { return list; };
   t.SetFocus();
   QTest::keyClick(qt, Qt::Key_Tab);
   EXPECT_EQ(::GetFocus(), list->GetListCtrl()->GetSafeHwnd());
+  edelview::Link() = saved;
   list->DestroyWindow();
 }
 
