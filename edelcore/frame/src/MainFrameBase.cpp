@@ -213,6 +213,8 @@ CView* CMainFrameBase::GetOrgFileView(CString strDataName) {
 }
 
 CDataListViewBase* CMainFrameBase::GetShowDataListView() {
+  // A frame without the split layout shows its active view.
+  if (!m_pRightWnd) return DYNAMIC_DOWNCAST(CDataListViewBase, GetActiveView());
   return m_pLeftViewBase ? GetDataListView(m_pLeftViewBase->GetSelectedItemDataName()) : nullptr;
 }
 CView* CMainFrameBase::GetShowInputView() {
