@@ -25,24 +25,6 @@ void OnCtrl(CWnd* pWnd, F f) {
   else if (auto* p = DYNAMIC_DOWNCAST(CClrComboBox, pWnd)) f(p);
   else if (auto* p = DYNAMIC_DOWNCAST(CClrDateTimeCtrl, pWnd)) f(p);
 }
-
-// The row refresh of the data list (a protected step of the view).
-struct ListAccess : CDataListViewBase {
-  static void RefreshRow(CDataListViewBase* pView, int nRow) {
-    void (CDataListViewBase::*pUpdate)(int) = &ListAccess::UpdateItemText;
-    (pView->*pUpdate)(nRow);
-  }
-};
-
-// The visible data list among a window's descendants.
-CDataListViewBase* FindShownList(CWnd* pWnd) {
-  for (CWnd* pChild = pWnd->GetWindow(GW_CHILD); pChild; pChild = pChild->GetWindow(GW_HWNDNEXT)) {
-    if (!pChild->IsWindowVisible()) continue;
-    if (auto* pList = DYNAMIC_DOWNCAST(CDataListViewBase, pChild)) return pList;
-    if (CDataListViewBase* pFound = FindShownList(pChild)) return pFound;
-  }
-  return nullptr;
-}
 }  // namespace
 
 Trees SheetTrees(CWnd* pSheet) {
@@ -161,15 +143,11 @@ bool IsCivilStandard(const CString& strCode) {
 
 CDataListViewBase* ShownDataList() {
   CMainFrameBase* pFrame = Frame();
-  return pFrame && ::IsWindow(pFrame->GetSafeHwnd()) ? FindShownList(pFrame) : nullptr;
+  return pFrame && ::IsWindow(pFrame->GetSafeHwnd()) ? pFrame->GetShowDataListView() : nullptr;
 }
 
 void RefreshShownList() {
-  CDataListViewBase* pView = ShownDataList();
-  CListCtrl* pList = pView ? pView->GetListCtrl() : nullptr;
-  if (!pList || !::IsWindow(pList->GetSafeHwnd())) return;
-  int nRow = pList->GetNextItem(-1, LVNI_SELECTED);
-  if (nRow >= 0) ListAccess::RefreshRow(pView, nRow);
+  if (CDataListViewBase* pView = ShownDataList()) pView->UpdateSelectedItemText();
 }
 
 void ShowCtrls(CWnd* pPage, std::initializer_list<int> ids, bool bShow) {

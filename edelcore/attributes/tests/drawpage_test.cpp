@@ -396,6 +396,7 @@ TEST_F(DrawPage, ATypedNameShowsAtOnceInTheSelectedRowOfTheShownList) {
   list->OnInitialUpdate();
   list->OnUpdate(nullptr, HINT_DLV_START, nullptr);
   list->InitViewListData(binder.get());
+  host.frame.frame->SetActiveView(list);
   // The list's timer fills the later columns.
   for (DWORD end = ::GetTickCount() + 300; ::GetTickCount() < end;) Pump();
   CListCtrl* rows = list->GetListCtrl();

@@ -305,6 +305,9 @@ TEST_F(DlvDocTest, DataExportDialogTakesTheChosenBinderAndBindsItsControls) {
   doc.AddView(view);
   ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 440), frame, AFX_IDW_PANE_FIRST, nullptr));
   view->OnInitialUpdate();
+  CLeftViewBase::SetInsertPause(0);
+  view->CreateTree();  // as the document's start hint does
+  CLeftViewBase::SetInsertPause(50);
   CNodeOb* meet = doc.GetDataNode(doc.GetTreeData(), "meet");
   ASSERT_TRUE(view->GetTreeCtrl().SelectItem(view->SearchItem(meet, nullptr)));
 

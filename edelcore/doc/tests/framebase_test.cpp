@@ -48,12 +48,6 @@ class FrameDocTest : public DlvDocTest {
     doc_->m_bAutoDelete = FALSE;
     doc_->m_strConName = "港湾改修工事";
   }
-  void TearDown() override {
-    AfxGetApp()->m_pMainWnd = nullptr;
-    if (frame_) frame_->DestroyWindow();  // the view goes with it
-    delete doc_;
-    DlvDocTest::TearDown();
-  }
   // Opens the tree text, then puts the tree view into the frame.
   void Open(const std::string& text) {
     WriteBytes(dir_ + "/Dlv00012.dlv", text);
@@ -63,13 +57,26 @@ class FrameDocTest : public DlvDocTest {
     ASSERT_TRUE(view_->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 440), frame_, AFX_IDW_PANE_FIRST,
                               nullptr));
     view_->OnInitialUpdate();
+    CLeftViewBase::SetInsertPause(0);
+    view_->CreateTree();  // as the document's start hint does
     view_->calls.clear();
   }
+  void TearDown() override {
+    CLeftViewBase::SetInsertPause(50);
+    AfxGetApp()->m_pMainWnd = nullptr;
+    if (frame_) frame_->DestroyWindow();  // the view goes with it
+    delete doc_;
+    DlvDocTest::TearDown();
+  }
+  // The binders' names, as the tree's top items show them (without their
+  // record counts).
   std::vector<std::string> ChildTexts() {
     std::vector<std::string> v;
     CTreeCtrl& t = view_->GetTreeCtrl();
-    for (HTREEITEM h = t.GetChildItem(t.GetRootItem()); h; h = t.GetNextSiblingItem(h))
-      v.push_back(static_cast<LPCTSTR>(t.GetItemText(h)));
+    for (HTREEITEM h = t.GetRootItem(); h; h = t.GetNextSiblingItem(h)) {
+      std::string s = static_cast<LPCTSTR>(t.GetItemText(h));
+      v.push_back(s.substr(0, s.rfind(" [")));
+    }
     return v;
   }
   CMainFrameBase* frame_ = nullptr;
@@ -92,9 +99,9 @@ TEST_F(FrameDocTest, InputControlsMarkTheDocumentModified) {
   view_->DestroyWindow();
 }
 
-// Both corrections let the frame's tree view rebuild and select the
-// construction before the views hear hint 1340; a correction that adds
-// nothing leaves the view alone.
+// Both corrections let the frame's tree view rebuild and select its first
+// binder before the views hear hint 1340; a correction that adds nothing
+// leaves the view alone.
 TEST_F(FrameDocTest, BinderCorrectionsRebuildTheFramesTreeViewBeforeTheHint) {
   const struct {
     const char* what;
@@ -108,12 +115,12 @@ TEST_F(FrameDocTest, BinderCorrectionsRebuildTheFramesTreeViewBeforeTheHint) {
     EXPECT_EQ(std::vector<std::string>({"発注図面", "打合せ簿", "施工計画書"}), ChildTexts());
     AfxTestHook hook;
     k.run(doc_);
-    EXPECT_EQ(std::vector<std::string>({"CreateTree", "SelectRootItem", "hint 1340"}), view_->calls);
+    // The rebuilt tree selects its first item, and the document again.
+    EXPECT_EQ(std::vector<std::string>({"CreateTree", "SelectRootItem", "SelectRootItem", "hint 1340"}), view_->calls);
     EXPECT_EQ(kAllBinders, ChildTexts());
     CTreeCtrl& t = view_->GetTreeCtrl();
     EXPECT_EQ(t.GetRootItem(), t.GetSelectedItem());
-    EXPECT_EQ(std::string("港湾改修工事"), static_cast<LPCTSTR>(t.GetItemText(t.GetRootItem())));
-    EXPECT_EQ(doc_->GetTreeData(), view_->GetSelectedItemData());
+    EXPECT_EQ(doc_->GetTreeData()->GetChildByPath("dlvdata\\完成図書データ\\発注図面"), view_->GetSelectedItemData());
     view_->DestroyWindow();
   }
   Open(TreeText(Dtd::k03, "MEKAN16"));
@@ -139,8 +146,7 @@ TEST_F(FrameDocTest, FrameAndTreeViewAnswerForTheDocument) {
   EXPECT_EQ(CString(), view_->GetShowSelectedItem());
 
   CTreeCtrl& t = view_->GetTreeCtrl();
-  EXPECT_EQ(nullptr, view_->GetSelectedItemData());
-  EXPECT_EQ(CString(), view_->GetSelectedItemDataName());
+  EXPECT_EQ(CString("drawings"), view_->GetSelectedItemDataName()) << "the first binder, once the tree stood";
   CNodeOb* meet = doc_->GetTreeData()->GetChildByPath("dlvdata\\完成図書データ\\打合せ簿");
   HTREEITEM item = view_->SearchItem(meet, nullptr);
   ASSERT_NE(nullptr, item);
@@ -162,20 +168,22 @@ TEST_F(FrameDocTest, TreeViewPaintsTheBindersAddedByTheCorrection) {
   Open(TreeWithout("打合せ簿"));
   QWidget* w = static_cast<QWidget*>(AfxGetQWidget(view_->GetTreeCtrl().m_hWnd));
   ASSERT_NE(nullptr, w);
-  // The lowest row holding text-dark pixels right of the lines and buttons.
+  // The lowest row painted right of the lines and buttons: dark text, or
+  // the selected item's highlight.
   auto lowestInk = [&]() {
     QImage img = w->grab().toImage();
     int lowest = -1;
-    for (int y = 0; y < img.height(); ++y)
-      for (int x = 40; x < img.width(); ++x)
-        if (qGray(img.pixel(x, y)) < 100) {
+    // (inside the control's border)
+    for (int y = 2; y < img.height() - 2; ++y)
+      for (int x = 40; x < img.width() - 2; ++x)
+        if (qGray(img.pixel(x, y)) < 200) {
           lowest = y;
           break;
         }
     return lowest;
   };
   int before = lowestInk();
-  ASSERT_GT(before, 0) << "the construction and its first binder are painted";
+  ASSERT_GT(before, 0) << "the first binder is painted";
   doc_->CorrectBinder();
   int after = lowestInk();
   CRect first;

@@ -77,6 +77,7 @@ protected:
         ASSERT_TRUE(list_->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), frame_, 0xE901, nullptr));
         list_->OnInitialUpdate();
         list_->InitViewListData(binder_);
+        frame_->SetActiveView(list_);
         if (selected >= 0) list_->GetListCtrl()->SetItemState(selected, LVIS_SELECTED, LVIS_SELECTED);
     }
 

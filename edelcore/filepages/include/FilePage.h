@@ -13,6 +13,7 @@
 
 #include "BaseDoc.h"  // FILEPROGRESSPROC
 #include "FolderExplorer.h"
+#include "MainFrameBase.h"  // CFilePageLink
 
 enum {
   IDC_EDEL_DAILY_TREE = 14000,
@@ -20,7 +21,7 @@ enum {
   IDC_EDEL_DAILY_SPLITTER = 25005,
 };
 
-class CFilePage : public CPropertyPage {
+class CFilePage : public CPropertyPage, public CFilePageLink {
   DECLARE_DYNCREATE(CFilePage)
 
  public:
@@ -32,18 +33,18 @@ class CFilePage : public CPropertyPage {
   void ChkFolder();
   // When opening the page made the folder, asks the module's frame to open
   // its option settings (command 32788, sent).
-  void CreateDailyFolder();
-  void SetOpenPath(CString strPath);
+  void CreateDailyFolder() override;
+  void SetOpenPath(CString strPath) override;
   void ExpandPath(CString strPath) { SetOpenPath(strPath); }
-  CString GetOpenPath() const { return m_explorer.GetPathName(); }
-  int CanDataNew();
+  CString GetOpenPath() override { return m_explorer.GetPathName(); }
+  int CanDataNew() override;
   // Deletes for good the selected files that a binder took over: only the
   // selected rows whose paths are in registered go; the others stay.
   int DeleteSelectedItems(const CStringArray& registered);
   void StartAllWatch();
   void EndAllWatch();
-  afx_msg void OnDataNewFilePage();
-  afx_msg void OnNewFileDataFilePage();
+  afx_msg void OnDataNewFilePage() override;
+  afx_msg void OnNewFileDataFilePage() override;
   int HitList() { return m_explorer.HitList(); }
   // The standard folder tree of the program folder's "DailyFolder", copied
   // into the daily management folder (after the question when bAsk).

@@ -20,6 +20,7 @@
 #include "NewFileDataDlg.h"
 #include "PathFunc.h"
 #include "TokenEx.h"
+#include "UtilityView.h"
 
 namespace {
 
@@ -66,6 +67,9 @@ std::vector<Entry> Entries(const CString& strFolder) {
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CFilePage, CPropertyPage)
+
+// The utility pane of every document frame holds this page.
+static const bool g_bFilePageRegistered = (CUtilityView::SetFilePageClass(RUNTIME_CLASS(CFilePage)), true);
 
 BEGIN_MESSAGE_MAP(CFilePage, CPropertyPage)
   ON_WM_DESTROY()

@@ -14,6 +14,7 @@
 #include "DragDropPayload.h"
 #include "MainFrameBase.h"
 #include "NxSingleDocTemplate.h"
+#include "ViewFrameLink.h"
 #include "widgets/ExcuteAndWait.h"
 
 using edeldoc::CFileIO;
@@ -173,16 +174,50 @@ void CFolderExplorer::SetBusy(int nBusy) {
   if (CMainFrameBase* f = CMainFrameBase::GetThreadMainFrame()) f->SetBusy(nBusy);
 }
 
-void CFolderExplorer::StatusBarMessage(const CString& strText) {
-  CWnd* main = AfxGetMainWnd();
-  if (auto* frame = dynamic_cast<CFrameWnd*>(main)) frame->SetMessageText(strText);
+// The document frame the host belongs to: the one it sits in, else the one
+// whose messages the thread serves (a dialog opened from it).
+static CMainFrameBase* HostFrame(CWnd* pHost) {
+  if (pHost && pHost->GetSafeHwnd())
+    if (auto* pFrame = DYNAMIC_DOWNCAST(CMainFrameBase, pHost->GetParentFrame())) return pFrame;
+  return CMainFrameBase::GetThreadMainFrame();
 }
 
-void CFolderExplorer::EraseStatusMessage() { StatusBarMessage(""); }
+void CFolderExplorer::StatusBarMessage(const CString& strText) {
+  if (CMainFrameBase* pFrame = HostFrame(m_pHost)) {
+    pFrame->StatusBarMessage(strText);
+    return;
+  }
+  if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) frame->SetMessageText(strText);
+}
 
-void CFolderExplorer::RunApli(const CString& strPath) { shell::Open(m_pHost ? m_pHost->GetSafeHwnd() : nullptr, "open", strPath); }
+void CFolderExplorer::EraseStatusMessage() {
+  if (CMainFrameBase* pFrame = HostFrame(m_pHost)) {
+    pFrame->StatusBarMessage(nullptr);
+    return;
+  }
+  StatusBarMessage("");
+}
+
+void CFolderExplorer::RunApli(const CString& strPath) {
+  if (CMainFrameBase* pFrame = HostFrame(m_pHost)) {
+    pFrame->RunApli(strPath);
+    return;
+  }
+  if (strPath.IsEmpty()) return;
+  if (edelview::RunsAsProgram(strPath)) {
+    CString strMsg;
+    strMsg.Format("『%s』はプログラムとして実行されるファイルなので開きません。", static_cast<LPCTSTR>(strPath));
+    AfxMessageBox(strMsg, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  shell::Open(m_pHost ? m_pHost->GetSafeHwnd() : nullptr, "open", strPath);
+}
 
 BOOL CFolderExplorer::GetAddPathNameAry(CStringArray& paths, const CString& strCaption) {
+  if (CMainFrameBase* pFrame = HostFrame(m_pHost); pFrame && pFrame->GetDoc()) {
+    CString strFolder = GetPathName();
+    return pFrame->GetAddPathNameAry(strCaption, strFolder, &paths) > 0 && paths.GetSize() > 0;
+  }
   CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST,
                   "すべてのファイル (*.*)|*.*||", m_pHost);
   dlg.m_ofn.lpstrTitle = strCaption;

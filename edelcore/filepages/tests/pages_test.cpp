@@ -18,9 +18,12 @@
 #include <win/pathmap.h>
 
 #include "BaseDoc.h"
+#include "DataListViewBase.h"
 #include "DataNewDlg.h"
+#include "DragDropPayload.h"
 #include "FilePage.h"
 #include "MainFrameBase.h"
+#include "widgets/CoreUtil.h"
 
 namespace fs = std::filesystem;
 
@@ -319,6 +322,79 @@ TEST_F(FilePageTest, MoveDropDeletesOnlyTakenOverFiles) {
   EXPECT_FALSE(fs::exists(daily_ + "/taken.pdf"));
   EXPECT_TRUE(fs::exists(daily_ + "/refused.pdf"));
   page->DestroyWindow();
+}
+
+// A binder list that makes a record of the first dropped file only.
+class CTakingList : public CDataListViewBase {
+ public:
+  using CDataListViewBase::OnInitialUpdate;
+  using CDataListViewBase::OnUpdate;
+  int DropFiles(CStringArray* pPaths, DWORD dwEffect, CPoint) override {
+    effect = dwEffect;
+    if (pPaths->IsEmpty()) return 0;
+    AddDropRecorded((*pPaths)[0]);
+    return 1;
+  }
+  DWORD effect = 0;
+};
+
+// The page's drag data offered to a drop.
+struct CPageSource : COleDataObject::Source {
+  std::vector<std::pair<UINT, std::string>> data;
+  bool Has(UINT cf) const override {
+    for (auto& d : data)
+      if (d.first == cf) return true;
+    return false;
+  }
+  bool Get(UINT cf, std::string& bytes) const override {
+    for (auto& d : data)
+      if (d.first == cf) return bytes = d.second, true;
+    return false;
+  }
+  void Add(UINT cf, HGLOBAL h) {
+    const char* p = static_cast<const char*>(::GlobalLock(h));
+    data.emplace_back(cf, std::string(p, ::GlobalSize(h)));
+    ::GlobalUnlock(h);
+    ::GlobalFree(h);
+  }
+};
+
+// Moving files from the page onto a binder list: the files the list made a
+// record of leave the folder, the refused one stays; a copy leaves both.
+TEST_F(FilePageTest, MoveDropOntoABinderListDeletesWhatGotARecord) {
+  auto* list = new CTakingList;
+  list->SetDataName("drawings");
+  doc_.AddView(list);
+  ASSERT_TRUE(list->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), frame_, 1234, nullptr));
+  list->OnInitialUpdate();
+  list->OnUpdate(nullptr, HINT_DLV_START, nullptr);
+  for (DWORD effect : {DWORD(DROPEFFECT_COPY), DWORD(DROPEFFECT_LINK)}) {
+    SCOPED_TRACE(effect);
+    Put(daily_ + "/taken.pdf", "t");
+    Put(daily_ + "/refused.pdf", "r");
+    CFilePage* page = OpenPage();
+    ASSERT_NE(nullptr, page);
+    page->m_explorer.ShowFile(nullptr, 1, 0);
+    CListCtrl& rows = page->m_list;
+    Select(rows, {Row(rows, "taken.pdf"), Row(rows, "refused.pdf")});
+    CStringArray paths;
+    paths.Add(Win(daily_ + "/taken.pdf"));
+    paths.Add(Win(daily_ + "/refused.pdf"));
+    edeldoc::CDragDropNoRegFile block(64);
+    block.SetSender(page);
+    block.AddPaths(paths, nullptr);
+    CPageSource source;
+    source.Add(CF_HDROP, CreateDropFilesData(paths));
+    source.Add(cfmtNxDlvNoRegistFile, static_cast<HGLOBAL>(block.Detach()));
+    COleDataObject data(&source);
+    CDataListDropTarget target;
+    EXPECT_TRUE(target.OnDrop(list, &data, effect, CPoint(200, 150)));
+    EXPECT_EQ(effect, list->effect);
+    EXPECT_EQ(effect != DROPEFFECT_LINK, fs::exists(daily_ + "/taken.pdf"));
+    EXPECT_TRUE(fs::exists(daily_ + "/refused.pdf"));
+    page->DestroyWindow();
+  }
+  list->DestroyWindow();
 }
 
 }  // namespace

@@ -226,10 +226,6 @@ class CMainFrameBase : public CFrameWnd {
   void SelectTreeItem(NOINPCHK_DATA* pData);
   // The text ExecViewer shows for a failed open's result.
   static CString ExecErrorText(INT_PTR nResult, const CString& strPath);
-  // Whether a path is one that must not be opened with its program: it
-  // would run as a program (executable bit, desktop entry, script or a
-  // Windows program extension).
-  static int IsRunnableFile(const CString& strPath);
 
   // ---- History and candidate dialog ------------------------------------------------
   // The library of the attribute pages provides the dialog of message 0x470.

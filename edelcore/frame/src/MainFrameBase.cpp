@@ -213,6 +213,8 @@ CView* CMainFrameBase::GetOrgFileView(CString strDataName) {
 }
 
 CDataListViewBase* CMainFrameBase::GetShowDataListView() {
+  // A frame without the split layout shows its active view.
+  if (!m_pRightWnd) return DYNAMIC_DOWNCAST(CDataListViewBase, GetActiveView());
   return m_pLeftViewBase ? GetDataListView(m_pLeftViewBase->GetSelectedItemDataName()) : nullptr;
 }
 CView* CMainFrameBase::GetShowInputView() {
@@ -571,8 +573,7 @@ void CMainFrameBase::OnClose() {
 
 void CMainFrameBase::OnDestroy() {
   // The list height of the selected binder, while the views still exist.
-  if (m_pLeftViewBase && m_pLeftViewBase->GetSafeHwnd())
-    SaveViewHeight(m_pLeftViewBase->GetSelectedItemDataName());
+  if (m_pLeftViewBase && m_pLeftViewBase->GetSafeHwnd()) m_pLeftViewBase->SaveSelectedItemViewHeight();
   CFrameWnd::OnDestroy();
   if (CBaseDoc* pDoc = GetDoc())
     if (m_pBaseWnd) m_pBaseWnd->SetDefSizeFlg(pDoc->GetStartWinSizeFlg());

@@ -9,16 +9,21 @@
 #include "BaseDoc.h"
 #include "ChangeViewWnd.h"
 #include "DataExportDlg.h"
+#include "DataImportDlg.h"
+#include "DataNewDlg.h"
 #include "DataListViewBase.h"
 #include "DlvFilePropDlg.h"
 #include "DrawFallOnChk.h"
+#include "FileDialogs.h"
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
+#include "NewFileDataDlg.h"
 #include "NoInpChk.h"
 #include "NodeOb.h"
 #include "PathFunc.h"
 #include "ShellErrors.h"
 #include "UtilityView.h"
+#include "ViewFrameLink.h"
 #include "shell/shell.h"
 #include "win/pathmap.h"
 
@@ -149,28 +154,6 @@ int CMainFrameBase::AskView(CWnd* pView, UINT nMsg) {
   return nAnswer;
 }
 
-int CMainFrameBase::IsRunnableFile(const CString& strPath) {
-  CString strExt = Extension(strPath);
-  strExt.MakeLower();
-  static const char* const kProgramExts[] = {".exe", ".com", ".bat", ".cmd", ".pif", ".scr", ".vbs", ".vbe", ".js",
-                                             ".jse", ".wsf", ".wsh", ".msi", ".lnk", ".desktop", ".sh", ".py",
-                                             ".pl", ".rb", ".jar", ".appimage"};
-  for (const char* pszExt : kProgramExts)
-    if (strExt == pszExt) return 1;
-  std::string path = win::ToLinuxPath(strPath);
-  struct stat st = {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return 0;
-  if (S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) return 1;
-  // A script names its interpreter in its first line.
-  if (FILE* fp = std::fopen(path.c_str(), "rb")) {
-    char head[2] = {};
-    size_t n = std::fread(head, 1, 2, fp);
-    std::fclose(fp);
-    if (n == 2 && head[0] == '#' && head[1] == '!') return 1;
-  }
-  return 0;
-}
-
 // ---- Overridable operations ----------------------------------------------------------
 
 int CMainFrameBase::CanDataNew() {
@@ -212,7 +195,7 @@ CWnd* CMainFrameBase::SwitchView(CString, CNodeOb*) { return nullptr; }
 void CMainFrameBase::RunApli(CString strPath) {
   if (strPath.IsEmpty()) return;
   if (ExistsFile(strPath)) {
-    if (IsRunnableFile(strPath)) {
+    if (edelview::RunsAsProgram(strPath)) {
       RefuseRunnable(this, strPath);
       return;
     }
@@ -246,7 +229,18 @@ void CMainFrameBase::AddFileNew(CString strFileName, int nRun) {
   if (!strCreated.IsEmpty() && nRun) RunApli(strCreated);
 }
 
-void CMainFrameBase::AddNewFile() {}
+// The new-file dialog: a file of the chosen type, from its template when the
+// type has one, joins the shown binder.
+void CMainFrameBase::AddNewFile() {
+  CNewFileDataDlg dlg(this);
+  if (dlg.DoModal() != IDOK) return;
+  CWinApp* pApp = AfxGetApp();
+  int nRun = !pApp || pApp->GetProfileInt("Setting", "NewFileDataDlg_RunApli", 1);
+  if (dlg.PathName().IsEmpty())
+    AddFileNew(dlg.FileName(), nRun);
+  else
+    AddFileFromTemplate(dlg.FileName(), dlg.PathName(), nRun);
+}
 
 void CMainFrameBase::AddFileFromTemplate(CString strFileName, CString strTemplatePath, int nRun) {
   if (strFileName.IsEmpty() || strTemplatePath.IsEmpty() || !m_pLeftViewBase) {
@@ -267,9 +261,17 @@ void CMainFrameBase::AddFileFromTemplate(CString strFileName, CString strTemplat
   if (!strCreated.IsEmpty() && nRun) RunApli(strCreated);
 }
 
-// The binder tree makes a data list's new record; the tree view of the
-// modules answers through its own operations.
-CString CMainFrameBase::CreateTreeFile(CString, CString) { return CString(); }
+// The binder tree makes a data list's new record: an empty file, or a copy
+// of a template. Answers the new file's path, empty when none was made.
+CString CMainFrameBase::CreateTreeFile(CString strFileName, CString strTemplatePath) {
+  CString strCreated;
+  if (!m_pLeftViewBase || strFileName.IsEmpty()) return strCreated;
+  if (strTemplatePath.IsEmpty())
+    m_pLeftViewBase->CreateDataNew(strFileName, strCreated);
+  else
+    m_pLeftViewBase->AddDataNew(strFileName, strTemplatePath, strCreated);
+  return strCreated;
+}
 
 // ---- Files and help ----------------------------------------------------------------------
 
@@ -282,7 +284,10 @@ void CMainFrameBase::ShowFileProp(CString strPath) {
   ShowFileProperties(strPath);
 }
 
-void CMainFrameBase::ShowFileProperties(CString) {}
+void CMainFrameBase::ShowFileProperties(CString strPath) {
+  CFilePropertyDlg dlg(this, strPath);
+  dlg.DoModal();
+}
 
 CString CMainFrameBase::ExecErrorText(INT_PTR nResult, const CString& strPath) {
   CString strExt = Extension(strPath);
@@ -294,7 +299,7 @@ void CMainFrameBase::ExecViewer(CString strPath) {
   INT_PTR nResult = 33;
   if (!ExistsFile(strPath)) {
     nResult = 2;
-  } else if (IsRunnableFile(strPath)) {
+  } else if (edelview::RunsAsProgram(strPath)) {
     RefuseRunnable(this, strPath);
     return;
   } else if (!shell::Open(m_hWnd, "open", strPath)) {
@@ -408,8 +413,12 @@ void CMainFrameBase::OnUpdateAddFile(CCmdUI* pCmdUI) {
   pCmdUI->Enable(bEnable);
 }
 
-// The binder tree adds files to a file list; the modules' tree views do it.
-void CMainFrameBase::AddTreeFiles(CStringArray*) {}
+// The binder tree adds the files to the shown file list, with the frame's
+// progress bar.
+void CMainFrameBase::AddTreeFiles(CStringArray* pPaths) {
+  if (!m_pLeftViewBase || !pPaths || pPaths->IsEmpty()) return;
+  m_pLeftViewBase->FileAdd(pPaths, &CMainFrameBase::ProgressFunction, reinterpret_cast<long>(this));
+}
 
 void CMainFrameBase::OnDelFile() { DelFile(); }
 void CMainFrameBase::OnUpdateDelFile(CCmdUI* pCmdUI) {
@@ -505,6 +514,10 @@ void CMainFrameBase::OnDlvfileProp() {
 void CMainFrameBase::OnOpenFile() {
   CView* pView = GetActiveView();
   if (!GetDoc() || !pView) return;
+  if (CDataListViewBase* pList = AsList(pView)) {
+    pList->OpenFileData();
+    return;
+  }
   pView->SendMessage(WM_FRAME_FILEOPEN);
 }
 void CMainFrameBase::OnUpdateOpenFile(CCmdUI* pCmdUI) {
@@ -518,6 +531,10 @@ void CMainFrameBase::OnUpdateOpenFile(CCmdUI* pCmdUI) {
 void CMainFrameBase::OnProFile() {
   CView* pView = GetActiveView();
   if (!GetDoc() || !pView) return;
+  if (CDataListViewBase* pList = AsList(pView)) {
+    pList->ProFileData();
+    return;
+  }
   pView->SendMessage(WM_FRAME_FILEPROP);
 }
 void CMainFrameBase::OnUpdateProFile(CCmdUI* pCmdUI) {
@@ -559,9 +576,17 @@ void CMainFrameBase::OnDataNew() {
 }
 void CMainFrameBase::OnUpdateDataNew(CCmdUI* pCmdUI) { pCmdUI->Enable(CanDataNew() || UtilityPaneDataNew()); }
 
-// The forms dialog of the document tools makes the new document; the
-// modules' frames show it.
-void CMainFrameBase::DataNewFromForms() {}
+// The forms dialog: a copy of the chosen form joins the shown binder.
+void CMainFrameBase::DataNewFromForms() {
+  CBaseDoc* pDoc = GetDoc();
+  if (!pDoc) return;
+  CString strForms;
+  strForms.Format("%s\\doc_templates", static_cast<LPCTSTR>(pDoc->GetDataPath()));
+  CDataNewDlg dlg(strForms, this);
+  if (dlg.DoModal() != IDOK) return;
+  CWinApp* pApp = AfxGetApp();
+  AddFileFromTemplate(dlg.FileName(), dlg.PathName(), !pApp || pApp->GetProfileInt("Setting", "DataNew_RunApli", 1));
+}
 
 void CMainFrameBase::OnNewFileData() {
   if (auto* pView = DYNAMIC_DOWNCAST(CUtilityView, GetActiveView())) {
@@ -656,8 +681,12 @@ void CMainFrameBase::OnDataImport() {
   }
   DataImport();
 }
-// The import dialog of the document tools runs on the selected binder.
-void CMainFrameBase::DataImport() {}
+// The import dialog runs on the selected binder.
+void CMainFrameBase::DataImport() {
+  if (!m_pLeftViewBase) return;
+  CDataImportDlg dlg(m_pLeftViewBase->GetSelectedItemData(), this);
+  dlg.DoModal();
+}
 void CMainFrameBase::OnUpdateDataImport(CCmdUI* pCmdUI) {
   BOOL bEnable = GetDoc() && !IsReadOnly() && m_pLeftViewBase;
   if (bEnable) {

@@ -176,6 +176,8 @@ BOOL CHandApp::InitInstance() {
   pFrame->StartProcess();
   pFrame->RecalcLayout();
   pFrame->UpdateWindow();
+  // The document's start hint: the tree is built behind its dialog.
+  m_pDoc->UpdateAllViews(nullptr, 1330);
 
   for (UINT id : dialogs) {
     CDialog dlg(id, pFrame);

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,11 +22,14 @@
 #include "ChangeViewWnd.h"
 #include "ClrCtrls.h"
 #include "DataListViewBase.h"
+#include "FilePage.h"
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
 #include "NodeOb.h"
 #include "TestModule.h"
 #include "UtilityView.h"
+#include "ViewFrameLink.h"
+#include "edelres/EdelResId.h"
 #include "shell/shell.h"
 #include "widgets/ExcuteAndWait.h"
 
@@ -98,16 +103,27 @@ IMPLEMENT_DYNCREATE(CTestListView, CDataListViewBase)
 
 const char* const kKinds[] = {"drawings", "meet", "plan"};
 
+// A binder tree that names the selected binder in the assist pane.
+class CTestTreeView : public CLeftViewBase {
+  DECLARE_DYNCREATE(CTestTreeView)
+ public:
+  CString GetShowSelectedItem() override { return "選択中: " + GetSelectedItemDataName(); }
+};
+IMPLEMENT_DYNCREATE(CTestTreeView, CLeftViewBase)
+
 // A module's frame: the split layout with the empty views first, one data
 // kind per binder, then the start state.
 class CLayoutFrame : public CMainFrameBase {
   DECLARE_DYNCREATE(CLayoutFrame)
  public:
   static int s_bUtilityShown;
+  void FromForms() { DataNewFromForms(); }
+  void Import() { DataImport(); }
+  CString NewRecord(const char* pszName) { return CreateTreeFile(pszName, ""); }
 
  protected:
   BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) override {
-    if (!CreateSplitterWnd(RUNTIME_CLASS(CLeftViewBase), pContext)) return FALSE;
+    if (!CreateSplitterWnd(RUNTIME_CLASS(CTestTreeView), pContext)) return FALSE;
     m_pRightWnd->AddView(0, RUNTIME_CLASS(CEmptyView), pContext);
     m_pBottomWnd->AddView(0, RUNTIME_CLASS(CEmptyView), pContext);
     m_pBottomWnd->AddView(1, RUNTIME_CLASS(CEmptyView), pContext);
@@ -769,10 +785,11 @@ int CTestFilePage::s_canDataNew = 1;
 }  // namespace
 
 TEST_F(FrameLayoutTest, TheDailyFolderPageStartsWithTheDocumentAndTakesTheNewCommands) {
+  CRuntimeClass* pPageClass = CUtilityView::GetFilePageClass();
   CUtilityView::SetFilePageClass(RUNTIME_CLASS(CTestFilePage));
   CTestFilePage::s_calls.clear();
   ASSERT_NE(nullptr, Open());
-  CUtilityView::SetFilePageClass(nullptr);
+  CUtilityView::SetFilePageClass(pPageClass);
   // Starting the document's work: the page makes its folder, then opens
   // the folder the document keeps; the document learns its binder tree.
   frame_->StartProcess();
@@ -806,4 +823,79 @@ TEST_F(FrameLayoutTest, TheDailyFolderPageStartsWithTheDocumentAndTakesTheNewCom
   EXPECT_EQ((std::vector<std::string>{"OnDataNewFilePage", "OnNewFileDataFilePage"}), CTestFilePage::s_calls);
   pUtility->SetFilePathPath("C:\\daily\\現場");
   EXPECT_EQ(CString("C:\\daily\\現場"), pUtility->GetFilePagePath());
+}
+
+// ---- The tree, the lists and the panes joined through the frame ------------------------
+
+// A click on a binder names it in the assist pane and makes its views the
+// shown ones; leaving it stores its list height; the frame's operations
+// make records through the tree and open the dialogs of the document tools.
+TEST_F(FrameLayoutTest, TheTreeListsAndDialogsWorkThroughTheFrame) {
+  WriteBytes(dir_ + "/Dlv00001.dlv", TreeText(Dtd::k03, "MEKAN16"));
+  ASSERT_TRUE(doc_->OnOpenDocument(SuitePath(dir_ + "/Dlv00001.dlv")));
+  ASSERT_NE(nullptr, Open());
+  CLeftViewBase* pTree = frame_->GetLeftViewBase();
+  CLeftViewBase::SetInsertPause(0);
+  ASSERT_EQ(1, pTree->CreateTree());
+  CLeftViewBase::SetInsertPause(50);
+  CNodeOb* binders = doc_->GetTreeData()->GetChildByPath("dlvdata\\完成図書データ");
+  ASSERT_NE(nullptr, binders);
+  CTreeCtrl& t = pTree->GetTreeCtrl();
+  auto* qt = static_cast<QAbstractItemView*>(AfxGetQWidget(t.GetSafeHwnd()));
+  auto click = [&](const char* pszName) {
+    CRect rc;
+    ASSERT_TRUE(t.GetItemRect(pTree->SearchItem(binders->GetChild(pszName), nullptr), &rc, TRUE)) << pszName;
+    QTest::mouseClick(qt->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      qt->viewport()->mapFrom(qt, QPoint(rc.CenterPoint().x, rc.CenterPoint().y)));
+    Pump();
+  };
+  frame_->GetRightWnd()->SetRowInfo(0, 230, 10);
+  frame_->GetRightWnd()->RecalcLayout();
+  click("打合せ簿");
+  EXPECT_EQ(CString("選択中: meet"), frame_->GetAssistView()->GetText());
+  EXPECT_EQ(frame_->GetDataListView("meet"), edelview::Link().showDataListView(frame_));
+  EXPECT_EQ(frame_->GetInputView("meet"), edelview::Link().showInputView(frame_));
+  EXPECT_EQ(frame_->GetDataListView("plan"), edelview::Link().dataListView(frame_, "plan"));
+  click("発注図面");
+  EXPECT_EQ(CString("選択中: drawings"), frame_->GetAssistView()->GetText());
+  EXPECT_EQ(230, AfxGetApp()->GetProfileInt("Size", "DataListHeight_meet", 0));
+
+  // A new record of the selected binder, made by the tree.
+  CString strCreated = frame_->NewRecord("配置図.dwg");
+  EXPECT_FALSE(strCreated.IsEmpty());
+
+  // The dialogs behind the frame's operations.
+  WriteBytes(dir_ + "/note.txt", "n");
+  struct Case {
+    const char* what;
+    UINT nIDD;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"properties", 25103, [&] { frame_->ShowFileProp(SuitePath(dir_ + "/note.txt")); }},
+      {"new file", 25065, [&] { frame_->AddNewFile(); }},
+      {"forms", IDD_EDEL_FORMS, [&] { frame_->FromForms(); }},
+      {"import", IDD_EDEL_DATAIMPORT, [&] { frame_->Import(); }},
+  };
+  for (const Case& c : cases) {
+    AfxTestHook hook;
+    hook.AnswerDialog(c.nIDD, IDCANCEL);
+    c.run();
+    EXPECT_EQ(0u, hook.PendingAnswers()) << c.what;
+  }
+
+  // The utility pane holds the daily management folder page.
+  frame_->SendMessage(WM_COMMAND, 32845);
+  Pump();
+  CUtilityView* pUtility = frame_->GetUtilityView();
+  ASSERT_NE(nullptr, pUtility);
+  auto* pPage = dynamic_cast<CFilePage*>(pUtility->GetFilePageLink());
+  ASSERT_NE(nullptr, pPage);
+  EXPECT_TRUE(Shown(&pPage->m_list));
+
+  // Closing stores the selected binder's height.
+  frame_->GetRightWnd()->SetRowInfo(0, 210, 10);
+  frame_->GetRightWnd()->RecalcLayout();
+  Close();
+  EXPECT_EQ(210, AfxGetApp()->GetProfileInt("Size", "DataListHeight_drawings", 0));
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DragDropPayload.h"
+#include "widgets/SortListCtrl.h"
 
 class CBaseDoc;
 class CLeftViewBase;
@@ -29,6 +30,7 @@ class CNodeList;
 #define ID_DLV_HYODAI_ORDER 32880
 #define ID_DLV_FILE_ORDER 32881
 #define ID_DLV_SELECT_ALL 32900
+#define ID_DLV_FILE_PROP 32797
 // Notifications of the list for its Delete and Enter keys.
 #define NM_DLV_DELETEKEY 1524
 #define NM_DLV_ENTERKEY 1525
@@ -118,16 +120,32 @@ class CDataListViewBase : public CFormView {
   virtual int CanHyodaiDel();
   virtual int CanFileDel();
   virtual int DropFiles(CStringArray* pPaths, DWORD dwEffect, CPoint point);
+  // DropFiles names here each dropped file it made a record of; a move
+  // from the daily management folder deletes only these from the folder.
+  void AddDropRecorded(const CString& strPath) { m_dropRecorded.Add(strPath); }
   virtual int IsHyoudai();
   virtual DROPEFFECT DragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point);
 
+ private:
+  CStringArray m_dropRecorded;
+  friend class CDataListDropTarget;
+
+ public:
   void InitViewListData(CNodeOb* pNode);
+  // Re-reads the selected row's record and its texts.
+  void UpdateSelectedItemText();
   CListCtrl* GetListCtrl() { return m_pList; }
   CTabCtrl& GetTabCtrl() { return m_tab; }
   int GetSelectTabName(CString& strName);
   CString GetDefaultDataFromTab();
   int SelectItem(CNodeOb* pNode);
+  // Selects the first title or file node of a null-terminated array on the
+  // tab "全体" and tells the input view (1141) where to go.
+  int SelectItem(CNodeOb** ppNodes, int nData);
   int SelectFirstItem();
+  // With one row selected: opens its file, or shows its properties.
+  void OpenFileData();
+  void ProFileData();
   void SelectAll();
   int GetSelectedItemCnt();
   int GetSelectedFileAry(CStringArray* pPaths);
@@ -212,11 +230,16 @@ class CDataListViewBase : public CFormView {
   void OnUpdateFileOrder(CCmdUI* pCmdUI) { pCmdUI->Enable(UpdateFilelistSet()); }
   void OnSelectAll() { SelectAll(); }
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  void OnFileProp() { ProFileData(); }
+  void OnUpdateFileProp(CCmdUI* pCmdUI) { pCmdUI->Enable(GetSelectedItemCnt() == 1); }
+  void OnContextMenu();
   void Layout();
 
  public:
   CTabCtrl m_tab;
-  CListCtrl m_list;
+  CSortListCtrl m_list;
   int m_bUpdating = 0;
   CDataListDropTarget m_dropTarget;
   CNodeOb* m_pListSetting = nullptr;
@@ -228,8 +251,6 @@ class CDataListViewBase : public CFormView {
   CString m_strCategoryKey;
   CLeftViewBase* m_pTreeView = nullptr;
   CView* m_pInputView = nullptr;
-  // Set while rows are deleted: the timer leaves the rows alone.
-  int m_bDeleting = 0;
   CDragItemIds m_dragIds;
   CString m_strDataName;
   CNodeOb* m_pDataNode = nullptr;

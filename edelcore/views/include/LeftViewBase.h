@@ -8,6 +8,7 @@
 
 class CBaseDoc;
 class CNodeOb;
+class CMakeTreeDlg;
 
 class CLeftViewBase : public CView {
   DECLARE_DYNCREATE(CLeftViewBase)
@@ -19,9 +20,14 @@ class CLeftViewBase : public CView {
   CTreeCtrl& GetTreeCtrl() { return m_tree; }
   CBaseDoc* GetDocument() const;
 
-  // Rebuilds the items from the document's data tree; 0 when there is no
-  // tree control or no data tree.
+  // Rebuilds the items from the document's data tree: a worker inserts them
+  // (pausing between items) while the tree-building dialog keeps the window
+  // modal; returns once the worker has ended. 0 without a tree control.
   virtual int CreateTree();
+  // The pause before each inserted item, in milliseconds (50; timing runs
+  // set 0).
+  static void SetInsertPause(int nMs);
+  static int GetInsertPause();
   virtual void SelectRootItem();
   // The node of the item with the caret (null without a tree control or a
   // selection) and its "data_name" attribute.
@@ -56,6 +62,15 @@ class CLeftViewBase : public CView {
   virtual int GetChildDataCnt();
   virtual int CanFileAdd();
   virtual int FolderEdit();
+  virtual int CanHyodaiAdd();
+  // New records and added files, by the selected binder's kind; the
+  // default category is the shown tab of that binder's list.
+  virtual int FileAdd(CStringArray* pPaths, int (*pProgress)(long, int), long lProgressData);
+  virtual int HyodaiAdd(CStringArray* pPaths, int (*pProgress)(long, int), long lProgressData);
+  virtual int AddDataNew(CString strName, CString strTemplate, CString& strCreated);
+  virtual int CreateDataNew(CString strName, CString& strCreated);
+  void SaveSelectedItemViewHeight();
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
   // Inserts a binder or folder node with its binder and folder descendants
   // under the parent; null for any other node.
@@ -79,8 +94,11 @@ class CLeftViewBase : public CView {
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
 
  protected:
-  void InsertChildItems(CNodeOb* pParent, HTREEITEM hParent, int nDepth);
+  // Builds the tree and checks the binders (document hint 1330).
+  virtual void StartProcess();
   virtual CString GetChildItemType(CNodeOb* pNode);
+  // Selects the item under a screen point; 0 when none is there.
+  int SetTarget(CPoint ptScreen);
   void GetSelectImageIndex(CNodeOb* pNode, int& nImage, int& nSelectedImage);
   void DeleteChildItem(HTREEITEM hItem);
   HTREEITEM InsertBranch(CNodeOb* pNode, HTREEITEM hParent, int nDepth);
@@ -92,9 +110,19 @@ class CLeftViewBase : public CView {
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   // The selected binder goes to the frame, which shows its lists.
   void OnSelchanged();
+  void OnSelchanging(NMHDR* pNMHDR);
+  void OnClick();
+  void OnRClick();
+  afx_msg LRESULT OnBuildStep(WPARAM wParam, LPARAM lParam);
+  HTREEITEM InsertOne(CNodeOb* pNode, HTREEITEM hParent, int bWaitText);
+  HTREEITEM InsertPaced(CNodeOb* pNode, HTREEITEM hParent, int nDepth, HWND hView);
+  static UINT BuildProc(LPVOID pParam);
 
   CTreeCtrl m_tree;
   int m_nSelChangePause = 0;
+  CImageList m_imageList;
+  // The tree-building dialog while a worker fills the tree.
+  CMakeTreeDlg* m_pBuildDlg = nullptr;
 
   DECLARE_MESSAGE_MAP()
 };

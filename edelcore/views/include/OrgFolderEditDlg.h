@@ -3,6 +3,8 @@
 
 #include <afxwin.h>
 
+#include <memory>
+
 class CBaseDoc;
 class CNodeOb;
 
@@ -15,8 +17,8 @@ class COrgFolderEditDlg : public CDialog {
   void OnOK() override;
 
   CEdit m_edit;
-  CStatic m_label;
-  CButton m_ok, m_cancel;
+  // The coloured input over the box, when the attribute library offers one.
+  std::unique_ptr<CWnd> m_pClrEdit;
 
  private:
   CNodeOb* m_pNode;

@@ -10,10 +10,12 @@
 
 #include "BaseDoc.h"
 #include "DocUtil.h"
+#include "FilePage.h"
 #include "IMapi.h"
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
 #include "NodeOb.h"
+#include "ViewFrameLink.h"
 #include "widgets/CoreUtil.h"
 #include "win/pathmap.h"
 
@@ -153,10 +155,14 @@ BOOL CDataListDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEF
       CStringArray paths;
       for (int i = 0; i < files.GetSize(); ++i) paths.Add(files.GetPath(i));
       CWnd* pSender = files.GetSenderWnd();
+      pView->m_dropRecorded.RemoveAll();
       n = pView->DropFiles(&paths, dropEffect, point);
-      // A move from a file page of this process completes there.
-      if (n && dropEffect == DROPEFFECT_LINK && pSender && pSender != pView)
-        pSender->SendMessage(WM_COMMAND, MAKEWPARAM(ID_EDIT_CLEAR, 0), 0);
+      // A move from the daily management folder of this process: the files
+      // that got a record leave the folder, the others stay.
+      auto* pPage = DYNAMIC_DOWNCAST(CFilePage, pSender);
+      if (n && dropEffect == DROPEFFECT_LINK && pPage && pPage->GetSafeHwnd() && pView->m_dropRecorded.GetSize() > 0)
+        pPage->DeleteSelectedItems(pView->m_dropRecorded);
+      pView->m_dropRecorded.RemoveAll();
     }
     files.Empty();
     if (h) ::GlobalFree(h);
@@ -191,9 +197,38 @@ BEGIN_MESSAGE_MAP(CDataListViewBase, CFormView)
   ON_COMMAND(ID_DLV_FILE_ORDER, OnFileOrder)
   ON_UPDATE_COMMAND_UI(ID_DLV_FILE_ORDER, OnUpdateFileOrder)
   ON_COMMAND(ID_DLV_SELECT_ALL, OnSelectAll)
+  ON_COMMAND(ID_DLV_FILE_PROP, OnFileProp)
+  ON_UPDATE_COMMAND_UI(ID_DLV_FILE_PROP, OnUpdateFileProp)
 END_MESSAGE_MAP()
 
-CDataListViewBase::CDataListViewBase() : CFormView(IDD_EDEL_DATALIST) {}
+namespace {
+// The frame of a view's window when it is a document frame.
+CMainFrameBase* FrameOf(CWnd* pWnd) {
+  if (auto* p = DYNAMIC_DOWNCAST(CMainFrameBase, pWnd ? pWnd->GetParentFrame() : nullptr)) return p;
+  return CMainFrameBase::GetThreadMainFrame();
+}
+
+// What the list's colouring needs of a row: the record's number, the data
+// folder of the document of the frame being served, the record's path.
+BOOL ResolveRow(DWORD_PTR itemData, CString& no, CString& dataPath, CString& filePath) {
+  auto* p = reinterpret_cast<CItemData*>(itemData);
+  if (!p || !p->m_pNode) return FALSE;
+  no = Att(p->m_pNode, "no");
+  CMainFrameBase* pFrame = CMainFrameBase::GetThreadMainFrame();
+  CBaseDoc* pDoc = pFrame ? pFrame->GetDoc() : nullptr;
+  dataPath = pDoc ? pDoc->GetDataPath() : CString();
+  filePath = p->m_strPath;
+  return TRUE;
+}
+}  // namespace
+
+CDataListViewBase::CDataListViewBase() : CFormView(IDD_EDEL_DATALIST) { CSortListCtrl::SetRowResolver(&ResolveRow); }
+
+void CDataListViewBase::DoDataExchange(CDataExchange* pDX) {
+  CFormView::DoDataExchange(pDX);
+  if (!m_tab.GetSafeHwnd()) DDX_Control(pDX, IDC_DLV_TAB, m_tab);
+  if (!m_list.GetSafeHwnd()) DDX_Control(pDX, IDC_DLV_LIST, m_list);
+}
 
 CDataListViewBase::~CDataListViewBase() = default;
 
@@ -201,8 +236,9 @@ CBaseDoc* CDataListViewBase::GetDocument() const { return DYNAMIC_DOWNCAST(CBase
 
 int CDataListViewBase::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CFormView::OnCreate(lpCreateStruct) == -1) return -1;
-  m_tab.Create(WS_CHILD | TCS_TABS, CRect(0, 0, 10, 10), this, IDC_DLV_TAB);
-  m_list.Create(WS_CHILD | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 10, 10), this, IDC_DLV_LIST);
+  // The form's tab control and list.
+  m_tab.SubclassDlgItem(IDC_DLV_TAB, this);
+  m_list.SubclassDlgItem(IDC_DLV_LIST, this);
   m_nTimer = SetTimer((UINT)reinterpret_cast<UINT_PTR>(GetSafeHwnd()), 50, nullptr);
   if (!m_dropTarget.Register(this))
     AfxMessageBox("ﾄﾞﾛｯﾌﾟﾀｰｹﾞｯﾄの登録に失敗しました。", MB_OK | MB_ICONERROR);
@@ -270,6 +306,12 @@ void CDataListViewBase::OnInitialUpdate() {
     }
     m_tab.SetItemSize(CSize(100, 22));
     if (n) m_tab.SetCurSel(0);
+  }
+  // Row images: the document's title icons, or the system's small file
+  // icons.
+  if (pDoc) {
+    CImageList* pImages = IsHyoudai() ? pDoc->GetHyoudaiImageList() : pDoc->GetSysImageList();
+    if (pImages && pImages->GetSafeHandle()) m_list.SetImageList(pImages, LVSIL_SMALL);
   }
   m_list.ModifyStyle(0, LVS_REPORT | LVS_SHOWSELALWAYS);
   m_list.SetExtendedStyle(0x231);
@@ -468,6 +510,23 @@ int CDataListViewBase::FillRow(int nRow) {
   if (!p || p->m_bFilled) return 0;
   int old = m_bUpdating;
   m_bUpdating = 1;
+  if (CMainFrameBase* pFrame = FrameOf(this)) {
+    CString msg;
+    msg.Format("読み込み中(%d/%d)... '%s'", nRow + 1, m_pList->GetItemCount(), (LPCTSTR)m_pList->GetItemText(nRow, 0));
+    edelview::Link().statusText(pFrame, msg);
+  }
+  // The row's image: the file's small system icon; titles take image 0.
+  int nImage = 0;
+  if (!IsHyoudai()) {
+    CString strFull;
+    GetItemPathName(nRow, strFull);
+    SHFILEINFO sfi = {};
+    if (!strFull.IsEmpty() &&
+        SHGetFileInfo(strFull, 0, &sfi, sizeof(sfi),
+                      SHGFI_SYSICONINDEX | SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON))
+      nImage = sfi.iIcon;
+  }
+  m_pList->SetItem(nRow, 0, LVIF_IMAGE, nullptr, nImage, 0, 0, 0);
   for (int i = 1; i < m_colList.GetCount(); ++i) {
     COLDATA col;
     m_colList.GetColData(i, col);
@@ -481,7 +540,13 @@ int CDataListViewBase::FillRow(int nRow) {
 }
 
 int CDataListViewBase::FillPass() {
-  if (!m_pList || !m_pList->GetSafeHwnd() || m_bDeleting) return 0;
+  if (!m_pList || !m_pList->GetSafeHwnd()) return 0;
+  // Nothing is loaded while a page or a deletion changes the lists.
+  CMainFrameBase* pFrame = FrameOf(this);
+  if (pFrame && pFrame->IsBusy()) {
+    edelview::Link().eraseStatus(pFrame);
+    return 0;
+  }
   DWORD start = ::GetTickCount();
   int n = m_pList->GetItemCount();
   int top = m_pList->GetTopIndex(), page = m_pList->GetCountPerPage();
@@ -496,6 +561,7 @@ int CDataListViewBase::FillPass() {
     filled |= FillRow(i);
     if (filled && ::GetTickCount() - start > 500) return 1;
   }
+  if (!filled && pFrame) edelview::Link().eraseStatus(pFrame);
   return filled;
 }
 
@@ -521,6 +587,11 @@ void CDataListViewBase::UpdateItemText(int nRow) {
     }
   }
   p->m_bFilled = 1;
+}
+
+void CDataListViewBase::UpdateSelectedItemText() {
+  int nRow = m_pList && m_pList->GetSafeHwnd() ? m_pList->GetNextItem(-1, LVNI_SELECTED) : -1;
+  if (nRow >= 0) UpdateItemText(nRow);
 }
 
 void CDataListViewBase::UpdateItemText() {
@@ -595,6 +666,60 @@ int CDataListViewBase::SelectItem(CNodeOb* pNode) {
   return 0;
 }
 
+int CDataListViewBase::SelectItem(CNodeOb** ppNodes, int nData) {
+  if (!m_pList || !ppNodes) return 0;
+  SelectTab(kAllTab);
+  UpdataViewData();
+  CNodeOb* pNode = nullptr;
+  for (CNodeOb** pp = ppNodes; *pp; ++pp) {
+    CString strType = Att(*pp, "item_type");
+    if (strType == "hyoudai" || strType == "file") {
+      pNode = *pp;
+      break;
+    }
+  }
+  if (!pNode || !SelectItem(pNode)) return 0;
+  if (m_pInputView && m_pInputView->GetSafeHwnd())
+    m_pInputView->SendMessage(WM_DLV_GOTOITEM, reinterpret_cast<WPARAM>(ppNodes), (LPARAM)nData);
+  return 1;
+}
+
+// Open and properties go through the frame with the row's full path.
+void CDataListViewBase::OpenFileData() {
+  if (GetSelectedItemCnt() != 1) return;
+  CString strPath;
+  GetItemPathName(GetSelectedItem(), strPath);
+  if (CMainFrameBase* pFrame = FrameOf(this)) edelview::Link().runApli(pFrame, strPath);
+}
+
+void CDataListViewBase::ProFileData() {
+  if (GetSelectedItemCnt() != 1) return;
+  CString strPath;
+  GetItemPathName(GetSelectedItem(), strPath);
+  if (CMainFrameBase* pFrame = FrameOf(this)) edelview::Link().showFileProp(pFrame, strPath);
+}
+
+void CDataListViewBase::OnContextMenu() {
+  CPoint pt;
+  ::GetCursorPos(&pt);
+  CMenu menu;
+  if (!menu.LoadMenu(IDR_EDEL_LISTMENU)) return;
+  CMenu* pPopup = menu.GetSubMenu(IsHyoudai() ? 1 : 0);
+  CWnd* pOwner = AfxGetMainWnd();
+  if (pPopup && pOwner) pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, pOwner);
+}
+
+// Tab goes on to the input view below the list.
+BOOL CDataListViewBase::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB) {
+    if (CMainFrameBase* pFrame = FrameOf(this))
+      if (CView* pInput = edelview::Link().showInputView(pFrame))
+        if (CWnd* pFirst = pInput->GetWindow(GW_CHILD)) pFirst->SetFocus();
+    return TRUE;
+  }
+  return CFormView::PreTranslateMessage(pMsg);
+}
+
 int CDataListViewBase::SelectFirstItem() {
   if (!m_pList || !m_pList->GetItemCount()) return 0;
   auto* p = reinterpret_cast<CItemData*>(m_pList->GetItemData(0));
@@ -636,6 +761,9 @@ void CDataListViewBase::SendSelection() {
     m_pInputView->SendMessage(WM_DLV_LOADITEM, reinterpret_cast<WPARAM>(p ? p->m_pNode : nullptr), 0);
   }
   if (nSel == 1) UpdateItemText(GetSelectedItem());
+  if (m_pList->GetSafeHwnd()) m_pList->SetFocus();
+  if (nSel == 0)
+    if (CMainFrameBase* pFrame = FrameOf(this)) edelview::Link().clearExplain(pFrame);
 }
 
 BOOL CDataListViewBase::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
@@ -655,9 +783,17 @@ BOOL CDataListViewBase::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
       case (UINT)NM_DLV_DELETEKEY:
         DeleteKey();
         return TRUE;
-      case (UINT)LVN_KEYDOWN:
-        // The plain list control tells its keys this way.
-        if (reinterpret_cast<NMLVKEYDOWN*>(hdr)->wVKey == VK_DELETE) DeleteKey();
+      case (UINT)NM_DLV_ENTERKEY:
+        if (GetSelectedItemCnt() == 1) OpenFileData();
+        return TRUE;
+      case (UINT)NM_DBLCLK:
+        if (GetSelectedItemCnt() == 1) OpenFileData();
+        return TRUE;
+      case (UINT)NM_CLICK:
+        if (pResult) *pResult = 0;
+        return TRUE;
+      case (UINT)NM_RCLICK:
+        OnContextMenu();
         return TRUE;
       default:
         break;
@@ -795,7 +931,8 @@ void CDataListViewBase::HyoudaiListSet() {
 int CDataListViewBase::DeleteSelectedItems(int bTitles) {
   CBaseDoc* pDoc = GetDocument();
   if (!pDoc || !m_pList) return 0;
-  m_bDeleting = 1;
+  CMainFrameBase* pFrame = FrameOf(this);
+  if (pFrame) pFrame->SetBusy(1);
   int nDeleted = 0;
   CDWordArray rows;
   GetSelectedIndexAry(&rows);
@@ -843,7 +980,7 @@ int CDataListViewBase::DeleteSelectedItems(int bTitles) {
     if (rest.Find(m_itemList.GetAt(i)) < 0) rest.Add(m_itemList.GetAt(i));  // rows of other tabs
   m_itemList.RemoveAll(0);
   for (int i = 0; i < rest.GetCount(); ++i) m_itemList.Add(rest.GetAt(i));
-  m_bDeleting = 0;
+  if (pFrame) pFrame->SetBusy(0);
   return nDeleted;
 }
 

@@ -7,13 +7,38 @@
 #include "MainFrameBase.h"
 #include "NodeOb.h"
 #include "OrgFolderEditDlg.h"
+#include "ReadAnimeThread.h"
+#include "ViewFrameLink.h"
+
+#include <edelres/EdelResId.h>
+
+#include <atomic>
+#include <memory>
 
 IMPLEMENT_DYNCREATE(CLeftViewBase, CView)
+
+namespace {
+// A step of the worker that builds the tree, carried out on the window's
+// thread (wParam: the step, lParam: its BuildStep).
+const UINT WM_TREE_BUILDSTEP = WM_USER + 0x2F0;
+enum { kStepWaitDialog, kStepBegin, kStepInsert, kStepExpand, kStepFinish };
+struct BuildStep {
+  CNodeOb* pNode = nullptr;
+  HTREEITEM hParent = nullptr;
+};
+struct BuildState {
+  HWND hView = nullptr;
+  CNodeOb* pBinders = nullptr;
+  std::atomic<bool> done{false};
+};
+std::atomic<int> g_insertPause{50};
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CLeftViewBase, CView)
   ON_WM_CREATE()
   ON_WM_DESTROY()
   ON_WM_SIZE()
+  ON_MESSAGE(WM_TREE_BUILDSTEP, OnBuildStep)
 END_MESSAGE_MAP()
 
 namespace {
@@ -38,7 +63,8 @@ CBaseDoc* CLeftViewBase::GetDocument() const { return DYNAMIC_DOWNCAST(CBaseDoc,
 
 int CLeftViewBase::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CView::OnCreate(lpCreateStruct) == -1) return -1;
-  if (!m_tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+  if (!m_tree.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                         TVS_EDITLABELS | TVS_SHOWSELALWAYS,
                      CRect(0, 0, lpCreateStruct->cx, lpCreateStruct->cy), this, kTreeId))
     return -1;
   if (CMainFrameBase* pFrame = DYNAMIC_DOWNCAST(CMainFrameBase, GetParentFrame())) pFrame->SetLeftViewBase(this);
@@ -60,47 +86,139 @@ void CLeftViewBase::OnDraw(CDC*) {}
 
 void CLeftViewBase::OnInitialUpdate() {
   CView::OnInitialUpdate();
-  CreateTree();
+  if (!m_imageList.GetSafeHandle()) {
+    // Ten 32 x 32 images, magenta transparent.
+    if (m_imageList.Create(32, 32, ILC_MASK | ILC_COLOR32, 5, 10)) {
+      CBitmap bmp;
+      if (bmp.LoadBitmap(IDB_EDEL_BINDERTREE)) m_imageList.Add(&bmp, RGB(255, 0, 255));
+    }
+  }
+  if (m_tree.GetSafeHwnd() && m_imageList.GetSafeHandle()) m_tree.SetImageList(&m_imageList, TVSIL_NORMAL);
+  if (CBaseDoc* pDoc = GetDocument()) pDoc->ReadOnlyCon(pDoc->IsReadOnlyCon());
 }
 
 void CLeftViewBase::OnUpdate(CView*, LPARAM lHint, CObject*) {
   // The items keep the document's nodes: they go before the nodes do.
   if (lHint == HINT_DELETE_CONTENTS && m_tree.GetSafeHwnd()) m_tree.DeleteAllItems();
+  if (lHint == 1330) StartProcess();
 }
+
+void CLeftViewBase::StartProcess() {
+  CreateTree();
+  CBaseDoc* pDoc = GetDocument();
+  if (!pDoc) return;
+  if (!pDoc->ChkLastBinder()) AfxMessageBox("Error : void CLeftViewBase::StartProcess()", MB_OK);
+  if (!pDoc->ChkBinder()) {
+    if (AfxMessageBox("読込もうとしたデータが破損しているため一部のデータが失われました。\n"
+                      "データ修復をする必要があります。修復を実行しますか？\n"
+                      "※ ただし失われたデータは復旧することが出来ません。\n"
+                      "※ 原因としてネットワークの環境によってデータの転送に時間がかかり破損した可能性があります。\n"
+                      "この場合、定期的にデータのバックアップを行うようにして下さい。",
+                      MB_YESNO | MB_ICONERROR) == IDYES)
+      pDoc->CorrectBinder();
+  }
+}
+
+void CLeftViewBase::SetInsertPause(int nMs) { g_insertPause = nMs < 0 ? 0 : nMs; }
+int CLeftViewBase::GetInsertPause() { return g_insertPause; }
 
 int CLeftViewBase::CreateTree() {
   if (!m_tree.GetSafeHwnd()) return 0;
-  // The views switch once the tree stands, not for every item on the way.
-  struct Pause {
-    int& n;
-    int old;
-    explicit Pause(int& r) : n(r), old(r) { n = 1; }
-    ~Pause() { n = old; }
-  } pause(m_nSelChangePause);
-  m_tree.DeleteAllItems();
   CBaseDoc* pDoc = GetDocument();
   CNodeOb* pRoot = pDoc ? pDoc->GetTreeData() : nullptr;
-  if (!pRoot) return 0;
-  CString strName;
-  if (!pDoc->GetConName(strName)) {
-    if (CNodeOb* pConName = pRoot->GetChildByPath("dlvdata\\manage_info\\con_name")) pConName->GetChildText(&strName);
+  auto state = std::make_shared<BuildState>();
+  state->hView = m_hWnd;
+  state->pBinders = pRoot ? pRoot->GetChildByPath("dlvdata\\完成図書データ") : nullptr;
+  CMakeTreeDlg dlg(this);
+  m_pBuildDlg = &dlg;
+  auto* pParam = new std::shared_ptr<BuildState>(state);
+  if (!AfxBeginThread(&CLeftViewBase::BuildProc, pParam)) {
+    delete pParam;
+    m_pBuildDlg = nullptr;
+    return 0;
   }
-  HTREEITEM hRoot = m_tree.InsertItem(TVIF_TEXT | TVIF_PARAM, strName, 0, 0, 0, 0, reinterpret_cast<LPARAM>(pRoot),
-                                      TVI_ROOT, TVI_LAST);
-  if (!hRoot) return 0;
-  InsertChildItems(pRoot->GetChildByPath("dlvdata\\完成図書データ"), hRoot, 0);
-  m_tree.Expand(hRoot, TVE_EXPAND);
+  // The worker closes the dialog once the tree stands.
+  dlg.DoModal();
+  m_pBuildDlg = nullptr;
+  // Its last steps may still be on their way: they are served here.
+  while (!state->done.load()) {
+    AfxPumpPendingMessages();
+    ::Sleep(1);
+  }
   return 1;
 }
 
-void CLeftViewBase::InsertChildItems(CNodeOb* pParent, HTREEITEM hParent, int nDepth) {
-  if (!pParent || nDepth >= kMaxDepth) return;
-  for (int i = 0; i < pParent->GetChildCnt(); ++i) {
-    CNodeOb* pChild = pParent->GetChild(i);
-    if (!ShownInTree(pChild)) continue;
-    HTREEITEM hItem = m_tree.InsertItem(TVIF_TEXT | TVIF_PARAM, pChild->EleName(), 0, 0, 0, 0,
-                                        reinterpret_cast<LPARAM>(pChild), hParent, TVI_LAST);
-    if (hItem) InsertChildItems(pChild, hItem, nDepth + 1);
+namespace {
+// The worker's insertion: a pause, then the item made by a step on the
+// view's thread, then the node's binders and folders the same way.
+HTREEITEM WorkerInsert(CNodeOb* pNode, HTREEITEM hParent, int nDepth, HWND hView) {
+  if (!ShownInTree(pNode) || nDepth >= kMaxDepth) return nullptr;
+  if (int ms = g_insertPause.load()) ::Sleep(ms);
+  BuildStep step;
+  step.pNode = pNode;
+  step.hParent = hParent;
+  auto hItem =
+      reinterpret_cast<HTREEITEM>(::SendMessage(hView, WM_TREE_BUILDSTEP, kStepInsert, reinterpret_cast<LPARAM>(&step)));
+  if (!hItem) return nullptr;
+  for (int i = 0; i < pNode->GetChildCnt(); ++i) WorkerInsert(pNode->GetChild(i), hItem, nDepth + 1, hView);
+  return hItem;
+}
+}  // namespace
+
+// The worker: reads the data tree, and reaches the tree control and the
+// dialog only through steps sent to the view.
+UINT CLeftViewBase::BuildProc(LPVOID pParam) {
+  std::shared_ptr<BuildState> state = *static_cast<std::shared_ptr<BuildState>*>(pParam);
+  delete static_cast<std::shared_ptr<BuildState>*>(pParam);
+  HWND hView = state->hView;
+  // Until the dialog has a window (it then goes out of sight) or has gone.
+  while (::SendMessage(hView, WM_TREE_BUILDSTEP, kStepWaitDialog, 0) == 0) ::Sleep(5);
+  ::SendMessage(hView, WM_TREE_BUILDSTEP, kStepBegin, 0);
+  if (CNodeOb* pBinders = state->pBinders) {
+    for (int i = 0; i < pBinders->GetChildCnt(); ++i) {
+      CNodeOb* pChild = pBinders->GetChild(i);
+      HTREEITEM h = WorkerInsert(pChild, nullptr, 0, hView);
+      if (h) {
+        BuildStep step;
+        step.hParent = h;
+        ::SendMessage(hView, WM_TREE_BUILDSTEP, kStepExpand, reinterpret_cast<LPARAM>(&step));
+      }
+    }
+  }
+  ::SendMessage(hView, WM_TREE_BUILDSTEP, kStepFinish, 0);
+  state->done = true;
+  return 0;
+}
+
+LRESULT CLeftViewBase::OnBuildStep(WPARAM wParam, LPARAM lParam) {
+  auto* step = reinterpret_cast<BuildStep*>(lParam);
+  switch (wParam) {
+    case kStepWaitDialog:
+      if (!m_pBuildDlg || !m_pBuildDlg->GetSafeHwnd()) return m_pBuildDlg ? 0 : 1;
+      // It blocks input to the window without being seen.
+      m_pBuildDlg->MoveWindow(0, 0, 0, 0);
+      return 1;
+    case kStepBegin:
+      m_nSelChangePause = 1;
+      m_tree.DeleteAllItems();
+      return 1;
+    case kStepInsert:
+      return reinterpret_cast<LRESULT>(step ? InsertOne(step->pNode, step->hParent, 1) : nullptr);
+    case kStepExpand:
+      if (step) TreeExpand(step->hParent, TVE_EXPAND);
+      return 1;
+    case kStepFinish:
+      m_nSelChangePause = 0;
+      UpdateTreeItemText(nullptr);
+      SelectRootItem();
+      if (m_pBuildDlg && m_pBuildDlg->GetSafeHwnd()) {
+        m_pBuildDlg->AllowClose();
+        m_pBuildDlg->SendMessage(WM_CLOSE);
+      }
+      m_pBuildDlg = nullptr;
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -164,13 +282,35 @@ void CLeftViewBase::GetSelectImageIndex(CNodeOb* pNode, int& nImage, int& nSelec
   nSelectedImage = nImage + 1;
 }
 
-HTREEITEM CLeftViewBase::InsertBranch(CNodeOb* pNode, HTREEITEM hParent, int nDepth) {
-  if (!ShownInTree(pNode) || nDepth >= kMaxDepth) return nullptr;
+HTREEITEM CLeftViewBase::InsertOne(CNodeOb* pNode, HTREEITEM hParent, int bWaitText) {
+  if (!m_tree.GetSafeHwnd()) return nullptr;
   int nImage, nSelected;
   GetSelectImageIndex(pNode, nImage, nSelected);
   HTREEITEM hItem = m_tree.InsertItem(TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE, pNode->EleName(),
                                       nImage, nSelected, 0, 0, reinterpret_cast<LPARAM>(pNode),
                                       hParent ? hParent : TVI_ROOT, TVI_LAST);
+  if (hItem && bWaitText && m_pBuildDlg && m_pBuildDlg->GetSafeHwnd()) {
+    CString strText;
+    strText.Format("%s 作成中・・・", (LPCTSTR)pNode->EleName());
+    m_pBuildDlg->SetText(strText);
+  }
+  return hItem;
+}
+
+// Inserts a node and its binder and folder descendants, pausing before each
+// item as the tree's building does.
+HTREEITEM CLeftViewBase::InsertPaced(CNodeOb* pNode, HTREEITEM hParent, int nDepth, HWND) {
+  if (!ShownInTree(pNode) || nDepth >= kMaxDepth) return nullptr;
+  if (int ms = g_insertPause.load()) ::Sleep(ms);
+  HTREEITEM hItem = InsertOne(pNode, hParent, 1);
+  if (!hItem) return nullptr;
+  for (int i = 0; i < pNode->GetChildCnt(); ++i) InsertPaced(pNode->GetChild(i), hItem, nDepth + 1, nullptr);
+  return hItem;
+}
+
+HTREEITEM CLeftViewBase::InsertBranch(CNodeOb* pNode, HTREEITEM hParent, int nDepth) {
+  if (!ShownInTree(pNode) || nDepth >= kMaxDepth) return nullptr;
+  HTREEITEM hItem = InsertOne(pNode, hParent, 0);
   if (!hItem) return nullptr;
   for (int i = 0; i < pNode->GetChildCnt(); ++i) InsertBranch(pNode->GetChild(i), hItem, nDepth + 1);
   return hItem;
@@ -178,7 +318,7 @@ HTREEITEM CLeftViewBase::InsertBranch(CNodeOb* pNode, HTREEITEM hParent, int nDe
 
 HTREEITEM CLeftViewBase::InsertItem(CNodeOb* pNode, HTREEITEM hParent) {
   if (!m_tree.GetSafeHwnd()) return nullptr;
-  return InsertBranch(pNode, hParent, 0);
+  return InsertPaced(pNode, hParent, 0, nullptr);
 }
 
 HTREEITEM CLeftViewBase::TreeExpand(HTREEITEM hItem, int nCode) {
@@ -260,13 +400,126 @@ int CLeftViewBase::CanFileAdd() {
   return strName == "drawings" || strName == "spec" || strName == "drawingf";
 }
 
+int CLeftViewBase::CanHyodaiAdd() { return 0; }
+int CLeftViewBase::HyodaiAdd(CStringArray*, int (*)(long, int), long) { return 0; }
+
+namespace {
+// The frame of this window when it is a document frame.
+CMainFrameBase* FrameOf(CWnd* pWnd) {
+  if (auto* p = DYNAMIC_DOWNCAST(CMainFrameBase, pWnd ? pWnd->GetParentFrame() : nullptr)) return p;
+  return CMainFrameBase::GetThreadMainFrame();
+}
+}  // namespace
+
+// The three additions dispatch on the selected binder's kind; a kind
+// without a branch gets the message and the texts are refreshed all the
+// same.
+int CLeftViewBase::FileAdd(CStringArray* pPaths, int (*pProgress)(long, int), long lProgressData) {
+  CNodeOb* pNode = GetSelectedItemData();
+  CBaseDoc* pDoc = GetDocument();
+  CMainFrameBase* pFrame = FrameOf(this);
+  if (!pNode || !pDoc || !pFrame || !pPaths) return 0;
+  CString strName = GetSelectedItemDataName();
+  CDataListViewBase* pList = edelview::Link().dataListView(pFrame, strName);
+  CString strCat = pList ? pList->GetDefaultDataFromTab() : CString();
+  if (strName == "drawings") pDoc->AddDrawings(pNode, pPaths, strCat, pProgress, lProgressData, nullptr, 1);
+  else if (strName == "drawingf") pDoc->AddDrawingf(pNode, pPaths, strCat, pProgress, lProgressData, nullptr, 1);
+  else if (strName == "spec") pDoc->AddSpecFiles(pNode, pPaths, strCat, pProgress, lProgressData, nullptr, 1);
+  else if (strName == "othrs_folder")
+    pDoc->AddOthrsDrawFiles(pNode, pPaths, strCat, pProgress, lProgressData, nullptr, 1);
+  else AfxMessageBox("CLeftViewBase::FileAdd\nﾌｧｲﾙ追加ｴﾗｰ\n\n[virtual function]", MB_OK);
+  UpdateTreeItemText(nullptr);
+  return 1;
+}
+
+int CLeftViewBase::AddDataNew(CString strName, CString strTemplate, CString& strCreated) {
+  CNodeOb* pNode = GetSelectedItemData();
+  CBaseDoc* pDoc = GetDocument();
+  CMainFrameBase* pFrame = FrameOf(this);
+  if (!pNode || !pDoc || !pFrame) return 0;
+  CString strKind = GetSelectedItemDataName();
+  CDataListViewBase* pList = edelview::Link().dataListView(pFrame, strKind);
+  CString strCat = pList ? pList->GetDefaultDataFromTab() : CString();
+  if (strKind == "drawings") pDoc->TempDrawings(pNode, strName, strTemplate, strCreated, strCat, 1);
+  else if (strKind == "drawingf") pDoc->TempDrawingf(pNode, strName, strTemplate, strCreated, strCat, 1);
+  else if (strKind == "spec" || strKind == "othrs_folder")
+    pDoc->TempSpecFiles(pNode, strName, strTemplate, strCreated, strCat, 1);
+  else if (strKind == "meet") pDoc->TempMeetHyodai(pNode, strName, strTemplate, strCreated, strCat, 1, 3);
+  else if (strKind == "plan") pDoc->TempPlanHyodai(pNode, strName, strTemplate, strCreated, strCat, 1, 3);
+  else if (strKind == "othrs") pDoc->TempOthrsHyodai(pNode, strName, strTemplate, strCreated, strCat, 1, 3);
+  else AfxMessageBox("CLeftViewBase::AddDataNew\nﾌｧｲﾙ追加ｴﾗｰ\n[virtual function]", MB_OK);
+  UpdateTreeItemText(nullptr);
+  return 1;
+}
+
+int CLeftViewBase::CreateDataNew(CString strName, CString& strCreated) {
+  CNodeOb* pNode = GetSelectedItemData();
+  CBaseDoc* pDoc = GetDocument();
+  CMainFrameBase* pFrame = FrameOf(this);
+  if (!pNode || !pDoc || !pFrame) return 0;
+  CString strKind = GetSelectedItemDataName();
+  CDataListViewBase* pList = edelview::Link().dataListView(pFrame, strKind);
+  CString strCat = pList ? pList->GetDefaultDataFromTab() : CString();
+  if (strKind == "drawings") pDoc->CreateDrawings(pNode, strName, strCreated, strCat, 1);
+  else if (strKind == "drawingf") pDoc->CreateDrawingf(pNode, strName, strCreated, strCat, 1);
+  else if (strKind == "spec" || strKind == "othrs_folder") pDoc->CreateSpecFiles(pNode, strName, strCreated, strCat, 1);
+  else if (strKind == "meet") pDoc->CreateMeetHyodai(pNode, strName, strCreated, strCat, 1, 3);
+  else if (strKind == "plan") pDoc->CreatePlanHyodai(pNode, strName, strCreated, strCat, 1, 3);
+  else if (strKind == "othrs") pDoc->CreateOthrsHyodai(pNode, strName, strCreated, strCat, 1, 3);
+  else AfxMessageBox("CLeftViewBase::CreateDataNew\nﾌｧｲﾙ追加ｴﾗｰ\n[virtual function]", MB_OK);
+  UpdateTreeItemText(nullptr);
+  return 1;
+}
+
 int CLeftViewBase::FolderEdit() {
   CNodeOb* pNode = GetSelectedItemData();
-  if (!pNode || GetSelectedItemDataName() != "org_folder") return 0;
-  COrgFolderEditDlg dlg(pNode, GetDocument(), this);
-  if (dlg.DoModal() != IDOK) return 0;
+  if (!pNode) return 0;
+  CString strName = GetSelectedItemDataName();
+  int nResult = 0;
+  if (strName == "sub_folder") {
+    nResult = edelview::Link().subFolderEdit(pNode, this) ? IDOK : IDCANCEL;
+  } else if (strName == "org_folder") {
+    COrgFolderEditDlg dlg(pNode, GetDocument(), this);
+    nResult = (int)dlg.DoModal();
+  } else {
+    return 0;
+  }
+  if (nResult != IDOK) return 0;
   UpdateTreeItemText(m_tree.GetSelectedItem());
   return 1;
+}
+
+void CLeftViewBase::SaveSelectedItemViewHeight() {
+  CString strName = GetSelectedItemDataName();
+  CMainFrameBase* pFrame = FrameOf(this);
+  if (pFrame && !strName.IsEmpty()) edelview::Link().saveViewHeight(pFrame, strName);
+}
+
+int CLeftViewBase::SetTarget(CPoint ptScreen) {
+  if (!m_tree.GetSafeHwnd()) return 0;
+  CPoint pt = ptScreen;
+  m_tree.ScreenToClient(&pt);
+  UINT uFlags = 0;
+  HTREEITEM h = m_tree.HitTest(pt, &uFlags);
+  if (!h) return 0;
+  m_tree.SelectItem(h);
+  return 1;
+}
+
+// Tab goes on to the list the frame shows.
+BOOL CLeftViewBase::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB) {
+    if (CMainFrameBase* pFrame = FrameOf(this)) {
+      if (CView* pList = edelview::Link().showDataListView(pFrame)) {
+        if (auto* p = DYNAMIC_DOWNCAST(CDataListViewBase, pList); p && p->GetListCtrl() && p->GetListCtrl()->GetSafeHwnd())
+          p->GetListCtrl()->SetFocus();
+        else
+          pList->SetFocus();
+      }
+    }
+    return TRUE;
+  }
+  return CView::PreTranslateMessage(pMsg);
 }
 
 // ---- Notifications of the tree ----
@@ -277,6 +530,21 @@ BOOL CLeftViewBase::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     switch (hdr->code) {
       case (UINT)TVN_SELCHANGED:
         OnSelchanged();
+        return TRUE;
+      case (UINT)TVN_SELCHANGING:
+        OnSelchanging(hdr);
+        if (pResult) *pResult = 0;
+        return TRUE;
+      case (UINT)NM_CLICK:
+        OnClick();
+        if (pResult) *pResult = 0;
+        return TRUE;
+      case (UINT)NM_RCLICK:
+        OnRClick();
+        if (pResult) *pResult = 1;
+        return TRUE;
+      case (UINT)NM_RDBLCLK:
+        if (pResult) *pResult = 0;
         return TRUE;
       case (UINT)TVN_BEGINLABELEDIT:  // labels are never edited
       case (UINT)NM_DBLCLK:           // a double-click neither expands nor collapses
@@ -289,6 +557,31 @@ BOOL CLeftViewBase::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   return CView::OnNotify(wParam, lParam, pResult);
 }
 
+// The binder being left keeps its list height.
+void CLeftViewBase::OnSelchanging(NMHDR* pNMHDR) {
+  auto* pnm = reinterpret_cast<NMTREEVIEW*>(pNMHDR);
+  auto* pNode = pnm && pnm->itemOld.hItem ? reinterpret_cast<CNodeOb*>(m_tree.GetItemData(pnm->itemOld.hItem)) : nullptr;
+  CString strName;
+  if (pNode) pNode->GetAttValue(CString("data_name"), &strName);
+  CMainFrameBase* pFrame = FrameOf(this);
+  if (pFrame && !strName.IsEmpty()) edelview::Link().saveViewHeight(pFrame, strName);
+}
+
+void CLeftViewBase::OnClick() {
+  if (CMainFrameBase* pFrame = FrameOf(this)) edelview::Link().assistText(pFrame, GetShowSelectedItem());
+}
+
+void CLeftViewBase::OnRClick() {
+  CPoint pt;
+  ::GetCursorPos(&pt);
+  SetTarget(pt);
+  CMenu menu;
+  if (!menu.LoadMenu(IDR_EDEL_BINDERTREEMENU)) return;
+  CMenu* pPopup = menu.GetSubMenu(0);
+  CWnd* pOwner = AfxGetMainWnd();
+  if (pPopup && pOwner) pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, pOwner);
+}
+
 void CLeftViewBase::OnSelchanged() {
   if (m_nSelChangePause) return;
   CMainFrameBase* pFrame = CMainFrameBase::GetThreadMainFrame();
@@ -299,4 +592,5 @@ void CLeftViewBase::OnSelchanged() {
   CWnd* pView = pFrame->SwitchView(strName, pNode);
   if (auto* pList = DYNAMIC_DOWNCAST(CDataListViewBase, pView)) pList->SelectFirstItem();
   if (m_tree.GetSafeHwnd()) m_tree.SetFocus();
+  edelview::Link().assistText(pFrame, GetShowSelectedItem());
 }

@@ -16,7 +16,11 @@
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
 #include "TestModule.h"
+#include "ViewFrameLink.h"
 #include "widgets/CoreUtil.h"
+#include <QAbstractItemView>
+#include <shell/shell.h>
+#include <sys/stat.h>
 
 using edeldoc::CDragDropNode;
 using edeldoc::CDragDropNoRegFile;
@@ -523,6 +527,188 @@ TEST_F(DataListTest, InsertIndexFollowsTheRowHalves) {
   EXPECT_EQ(view_->GetInsertIndex(RowPoint(2, true)), -1);
   CPoint pt = RowPoint(2, true);
   EXPECT_EQ(view_->GetInsertIndex(CPoint(pt.x, pt.y + 100)), -1);
+}
+
+// The frame's answers a test watches, put back afterwards.
+struct LinkRecorder {
+  edelview::FrameLink saved = edelview::Link();
+  std::vector<std::string> opened, props, status;
+  int erased = 0;
+  LinkRecorder() {
+    auto& l = edelview::Link();
+    l.runApli = [this](CFrameWnd*, const CString& p) { return opened.push_back(std::string(p)), 1; };
+    l.showFileProp = [this](CFrameWnd*, const CString& p) { return props.push_back(std::string(p)), 1; };
+    l.statusText = [this](CFrameWnd*, const CString& s) { status.push_back(std::string(s)); };
+    l.eraseStatus = [this](CFrameWnd*) { ++erased; };
+  }
+  ~LinkRecorder() { edelview::Link() = saved; }
+};
+
+// A double-click or Enter on one row opens its file through the frame, the
+// properties command shows them; with two rows Enter does nothing.
+TEST_F(DataListTest, OpenAndPropertiesTakeTheRowsFullPath) {
+  Record("1", "配置図", "", "documents\\a.pdf");
+  Record("2", "平面図", "", "documents\\b.pdf");
+  view_->InitViewListData(binder_);
+  LinkRecorder rec;
+  CListCtrl* l = view_->GetListCtrl();
+  auto* lv = static_cast<QAbstractItemView*>(AfxGetQWidget(l->GetSafeHwnd()));
+  CRect rc;
+  l->GetItemRect(1, &rc, LVIR_BOUNDS);
+  QPoint at = lv->viewport()->mapFrom(lv, QPoint(rc.left + 30, rc.CenterPoint().y));
+  QTest::mouseClick(lv->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseDClick(lv->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  std::string b = std::string(doc_->GetDataPath()) + "\\documents\\b.pdf";
+  ASSERT_EQ(rec.opened, std::vector<std::string>{b});
+
+  Select({0});
+  l->SetFocus();
+  QTest::keyClick(lv, Qt::Key_Return);
+  EXPECT_EQ(rec.opened.size(), 2u);
+  EXPECT_EQ(rec.opened.back(), std::string(doc_->GetDataPath()) + "\\documents\\a.pdf");
+  view_->SendMessage(WM_COMMAND, ID_DLV_FILE_PROP);
+  EXPECT_EQ(rec.props, std::vector<std::string>{rec.opened.back()});
+
+  Select({0, 1});
+  QTest::keyClick(lv, Qt::Key_Return);
+  view_->SendMessage(WM_COMMAND, ID_DLV_FILE_PROP);
+  EXPECT_EQ(rec.opened.size(), 2u);
+  EXPECT_EQ(rec.props.size(), 1u);
+}
+
+// Opening a file that would run as a program is refused with its name, a
+// missing one is named; a document goes to the desktop's opener as one
+// argument.
+TEST_F(DataListTest, PlainOpenRefusesFilesThatWouldRun) {
+  struct Case {
+    const char* name;
+    const char* bytes;
+    bool exec;
+    bool opens;
+  } cases[] = {
+      {"plan.pdf", "%PDF", false, true},   {"run.pdf", "%PDF", true, false},
+      {"setup.exe", "MZ", false, false},   {"app.desktop", "[Desktop Entry]", false, false},
+      {"note.txt", "#!/bin/sh\n", false, false}, {"go.BAT", "echo", false, false},
+      {"gone.pdf", nullptr, false, false},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir_ + "/" + c.name;
+    if (c.bytes) {
+      WriteBytes(path, c.bytes);
+      chmod(path.c_str(), c.exec ? 0755 : 0644);
+    }
+    std::vector<std::string> opened;
+    shell::SetOpenRecorder([&](const std::string&, const std::string& t) { opened.push_back(t); });
+    AfxTestHook hook;
+    CString winPath = SuitePath(path);
+    edelview::Link().runApli(frame_, winPath);
+    shell::SetOpenRecorder(nullptr);
+    EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.name;
+    if (c.opens) {
+      EXPECT_TRUE(hook.Shown().empty()) << c.name;
+    } else {
+      ASSERT_EQ(hook.Shown().size(), 1u) << c.name;
+      EXPECT_NE(hook.Shown()[0].text.find(c.name), std::string::npos) << hook.Shown()[0].text;
+    }
+  }
+}
+
+// While the frame is busy the timer fills nothing; then each filled row
+// names itself in the status bar, and the message goes once all are done.
+TEST_F(DataListTest, BusyFrameHoldsTheFillAndTheStatusFollowsIt) {
+  Record("1", "配置図", "");
+  Record("2", "平面図", "");
+  view_->InitViewListData(binder_);
+  LinkRecorder rec;
+  frame_->SetBusy(1);
+  EXPECT_EQ(view_->FillPass(), 0);
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(rec.erased, 1);
+  frame_->SetBusy(0);
+  EXPECT_EQ(view_->FillPass(), 1);
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"配置図", "平面図"}));
+  EXPECT_EQ(rec.status, (std::vector<std::string>{"読み込み中(1/2)... '1'", "読み込み中(2/2)... '2'"}));
+  EXPECT_EQ(view_->FillPass(), 0);
+  EXPECT_EQ(rec.erased, 2);
+}
+
+// An input view that records what the list tells it.
+class CProbeInputView : public CView {
+ public:
+  void OnDraw(CDC*) override {}
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_DLV_GOTOITEM) got.emplace_back(w, l);
+    return CView::WindowProc(m, w, l);
+  }
+  std::vector<std::pair<WPARAM, LPARAM>> got;
+};
+
+// Selecting by a node array picks its first record on the tab "全体" and
+// sends the input view the array; an array without a record selects
+// nothing. Tab goes on to the input view.
+TEST_F(DataListTest, SelectingByNodeArrayTellsTheInputView) {
+  Record("1", "配置図", "図面");
+  CNodeOb* second = Record("2", "仕様書", "書類");
+  view_->InitViewListData(binder_);
+  auto* input = new CProbeInputView;
+  ASSERT_TRUE(input->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 400, 100, 440), frame_, 5, nullptr));
+  view_->SetInputView(input);
+  view_->GetTabCtrl().SetCurSel(1);  // "図面": the second record is not shown
+  CNodeOb* nodes[] = {binder_, second, nullptr};
+  EXPECT_EQ(view_->SelectItem(nodes, 7), 1);
+  EXPECT_EQ(view_->GetDefaultDataFromTab(), "");
+  ASSERT_EQ(view_->GetSelectedItemCnt(), 1);
+  EXPECT_EQ(Column(0)[view_->GetListCtrl()->GetNextItem(-1, LVNI_SELECTED)], "2");
+  ASSERT_EQ(input->got.size(), 1u);
+  EXPECT_EQ(input->got[0], std::make_pair(reinterpret_cast<WPARAM>(nodes), (LPARAM)7));
+
+  CNodeOb* none[] = {binder_, nullptr};
+  EXPECT_EQ(view_->SelectItem(none, 1), 0);
+  EXPECT_EQ(input->got.size(), 1u);
+
+  // Tab in the list goes on to the first control of the input view the
+  // frame shows (this frame has no split layout: it answers with the probe).
+  edelview::FrameLink saved = edelview::Link();
+  edelview::Link().showInputView = [input](CFrameWnd*) -> CView* { return input; };
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 80, 20), input, 9));
+  frame_->SetActiveWindow();
+  view_->GetListCtrl()->SetFocus();
+  ASSERT_EQ(::GetFocus(), view_->GetListCtrl()->GetSafeHwnd());
+  QTest::keyClick(static_cast<QWidget*>(AfxGetQWidget(view_->GetListCtrl()->GetSafeHwnd())), Qt::Key_Tab);
+  EXPECT_EQ(::GetFocus(), edit.GetSafeHwnd());
+  edelview::Link() = saved;
+  edit.DestroyWindow();
+  view_->SetInputView(nullptr);
+  input->DestroyWindow();  // a view deletes itself
+}
+
+// With the colouring on, a record numbered 1 is painted on yellow, one
+// whose file is missing on red; the data folder is that of the frame's
+// document.
+TEST_F(DataListTest, ColouringMarksTheFirstRecordAndMissingFiles) {
+  WriteBytes(dir_ + "/documents/a.pdf", "A");
+  WriteBytes(dir_ + "/documents/c.pdf", "C");
+  Record("2", "詳細図", "", "documents\\c.pdf");  // the current row: sampled only for not being marked
+  Record("1", "配置図", "", "documents\\a.pdf");
+  Record("3", "平面図", "", "documents\\gone.pdf");
+  frame_->SetActiveView(view_);
+  view_->InitViewListData(binder_);
+  static_cast<CSortListCtrl*>(view_->GetListCtrl())->SetPaintNo1Item(TRUE);
+  CListCtrl* l = view_->GetListCtrl();
+  l->Invalidate();
+  Pump(50);
+  QImage img = static_cast<QWidget*>(AfxGetQWidget(l->GetSafeHwnd()))->grab().toImage();
+  auto colourOf = [&](int r) {
+    CRect rc;
+    l->GetItemRect(r, &rc, LVIR_BOUNDS);
+    QRgb c = img.pixel(l->GetColumnWidth(0) + l->GetColumnWidth(1) + 20, rc.CenterPoint().y);
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+  };
+  EXPECT_EQ(colourOf(1), RGB(240, 240, 170));
+  EXPECT_EQ(colourOf(2), RGB(255, 0, 0));
+  EXPECT_NE(colourOf(0), RGB(240, 240, 170));
+  EXPECT_NE(colourOf(0), RGB(255, 0, 0));
 }
 
 }  // namespace

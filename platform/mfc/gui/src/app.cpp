@@ -78,6 +78,9 @@ void WaitCursor(int nCode) {
 
 struct CWinThread::ThreadData {
   std::atomic<bool> started{false};
+  // A worker's main window: that of the thread that started it (a worker
+  // started for one construction's window finds that construction's frame).
+  CWnd* creatorMainWnd = nullptr;
 };
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
@@ -95,7 +98,15 @@ CWinThread::CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam) : CWinThread
 static std::vector<CWinThread*> g_uiThreads;
 
 CWinThread::~CWinThread() {
-  g_uiThreads.erase(std::remove(g_uiThreads.begin(), g_uiThreads.end(), this), g_uiThreads.end());
+  // Worker objects may end on their own thread; they were never listed.
+  if (!m_pfnThreadProc) {
+    g_uiThreads.erase(std::remove(g_uiThreads.begin(), g_uiThreads.end(), this), g_uiThreads.end());
+    // Windows that outlive the object forget it (a later object may come
+    // to the same address).
+    if (QCoreApplication::instance() && IsGuiThread())
+      for (CWnd::Impl* w : AllWindows())
+        if (w->uiThread == this) w->uiThread = nullptr;
+  }
   if (m_hThread) ::CloseHandle(m_hThread);
   delete m_pThreadData;
 }
@@ -124,7 +135,13 @@ BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize, void*) {
     CWinThread* saved = t_thread;
     t_thread = this;
     g_uiThreads.push_back(this);
-    BOOL ok = InitInstance();
+    BOOL ok;
+    {
+      // Its windows are made here: they belong to this object, whichever
+      // window's message started it.
+      ServingScope scope(nullptr);
+      ok = InitInstance();
+    }
     t_thread = saved;
     if (std::find(g_uiThreads.begin(), g_uiThreads.end(), this) == g_uiThreads.end())
       return TRUE;  // ended (and deleted) itself inside InitInstance
@@ -136,6 +153,7 @@ BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize, void*) {
     }
     return TRUE;
   }
+  if (CWinThread* creator = AfxGetThread()) m_pThreadData->creatorMainWnd = creator->GetMainWnd();
   DWORD id = 0;
   m_hThread = ::CreateThread(nullptr, nStackSize, &ThreadEntry, this, dwCreateFlags & CREATE_SUSPENDED, &id);
   m_nThreadID = id;
@@ -153,6 +171,7 @@ BOOL CWinThread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 CWnd* CWinThread::GetMainWnd() {
   if (m_pActiveWnd) return m_pActiveWnd;
   if (m_pMainWnd) return m_pMainWnd;
+  if (m_pfnThreadProc && m_pThreadData->creatorMainWnd) return m_pThreadData->creatorMainWnd;
   return g_app && g_app != this ? g_app->m_pMainWnd : nullptr;
 }
 
@@ -255,7 +274,10 @@ void AFXAPI AfxEndThread(UINT nExitCode, BOOL bDelete) {
   // A user-interface thread object shares the GUI thread: it ends itself
   // (ExitInstance, then its deletion), never the application's loop. Outside
   // its InitInstance the caller is the latest such object still alive.
-  if ((!th || th == g_app) && IsGuiThread() && !g_uiThreads.empty()) th = g_uiThreads.back();
+  if ((!th || th == g_app) && IsGuiThread() && !g_uiThreads.empty()) {
+    th = UiThreadOfWindow(ServingWindow());
+    if (!th) th = g_uiThreads.back();
+  }
   if (th && !th->m_pfnThreadProc && th != g_app) {
     g_uiThreads.erase(std::remove(g_uiThreads.begin(), g_uiThreads.end(), th), g_uiThreads.end());
     th->ExitInstance();
@@ -266,9 +288,39 @@ void AFXAPI AfxEndThread(UINT nExitCode, BOOL bDelete) {
   ::PostQuitMessage((int)nExitCode);
 }
 
+namespace afxq {
+CWinThread* UiThreadOfWindow(HWND h) {
+  // The window's own object, else the nearest parent's or owner's; an
+  // object that has ended no longer answers.
+  for (int depth = 0; h && depth < 256; ++depth) {
+    CWnd::Impl* w = ImplOf(h);
+    if (!w) break;
+    if (w->uiThread && std::find(g_uiThreads.begin(), g_uiThreads.end(), w->uiThread) != g_uiThreads.end())
+      return w->uiThread;
+    h = w->parent ? w->parent : w->owner;
+  }
+  return nullptr;
+}
+
+CWinThread* UiThreadForNewWindow(HWND parent) {
+  if (!IsGuiThread()) return nullptr;
+  if (CWinThread* th = UiThreadOfWindow(parent)) return th;
+  CWinThread* th = AfxGetThread();
+  return th && th != g_app && !th->m_pfnThreadProc ? th : nullptr;
+}
+}  // namespace afxq
+
+// On the GUI thread the answer is the user-interface thread object whose
+// window is being served (every construction's window has its own), else the
+// object whose InitInstance runs, else the application.
 CWinThread* AFXAPI AfxGetThread() {
+  if (!IsGuiThread()) return t_thread;
+  if (HWND h = ServingWindow()) {
+    if (CWinThread* th = UiThreadOfWindow(h)) return th;
+    if (ImplOf(h)) return g_app;
+  }
   if (t_thread) return t_thread;
-  return IsGuiThread() ? g_app : nullptr;
+  return g_app;
 }
 
 BOOL AFXAPI AfxIsGuiThread() { return IsGuiThread() ? TRUE : FALSE; }

@@ -733,6 +733,14 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
       if (back != CLR_DEFAULT) opt->backgroundBrush = QBrush(QC(back));
       if (text != CLR_DEFAULT) opt->palette.setColor(QPalette::Text, QC(text));
     }
+    // The cell's background is laid first: the grid lines' style sheet
+    // draws the item's border but not the brush a handler chose.
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& idx) const override {
+      QStyleOptionViewItem opt = option;
+      initStyleOption(&opt, idx);
+      if (opt.backgroundBrush.style() != Qt::NoBrush) p->fillRect(opt.rect, opt.backgroundBrush);
+      QStyledItemDelegate::paint(p, option, idx);
+    }
   };
   t->setItemDelegate(new DrawDelegate(proc, w, t));
   // A drag of a column edge ends with the mouse button's release.
@@ -1219,7 +1227,10 @@ class TreeViewProc : public ControlProc {
         dragArmed = false;
         Click(NM_CLICK, lp);
         break;
-      case WM_LBUTTONDBLCLK: Click(NM_DBLCLK, lp); break;
+      case WM_LBUTTONDBLCLK:
+        // A non-zero answer keeps the item as it is (no expand or collapse).
+        if (tree) tree->setExpandsOnDoubleClick(NotifyParent(self, NM_DBLCLK, nullptr) == 0);
+        break;
       case WM_RBUTTONUP: Click(NM_RCLICK, lp); break;
       case WM_KEYDOWN: {
         NMTVKEYDOWN kd = {};

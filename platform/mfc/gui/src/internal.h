@@ -106,6 +106,7 @@ struct CWnd::Impl {
   int modalResult = 0;
   bool modalEnded = false;
   void* modalLoop = nullptr;        // QEventLoop* of a running modal loop
+  CWinThread* uiThread = nullptr;   // user-interface thread object the window belongs to
   HWND Handle() { return reinterpret_cast<HWND>(this); }
 };
 
@@ -264,6 +265,21 @@ void UseSystemDisabledText();
 // height (0 without a menu), which a frame keeps free of its bars.
 int SyncMenuBar(HWND hWnd);
 void UseOffscreenWithoutDisplay();  // before a QApplication is made
+
+// The window whose message this thread is serving (null outside any), and
+// a scope that serves another (null: none, as in a thread's InitInstance).
+HWND ServingWindow();
+struct ServingScope {
+  explicit ServingScope(HWND h);
+  ~ServingScope();
+  ServingScope(const ServingScope&) = delete;
+  ServingScope& operator=(const ServingScope&) = delete;
+  HWND saved;
+};
+// The user-interface thread object a window belongs to (through its parents
+// and owners), or null; the one a window made now under parent belongs to.
+CWinThread* UiThreadOfWindow(HWND h);
+CWinThread* UiThreadForNewWindow(HWND parent);
 
 }  // namespace afxq
 

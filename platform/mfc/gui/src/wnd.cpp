@@ -138,7 +138,14 @@ UINT RegisterWindowMessage(LPCSTR lpString) {
 
 namespace {
 thread_local MSG t_currentMsg;
+thread_local HWND t_serving = nullptr;
 }
+
+namespace afxq {
+HWND ServingWindow() { return t_serving; }
+ServingScope::ServingScope(HWND h) : saved(t_serving) { t_serving = h; }
+ServingScope::~ServingScope() { t_serving = saved; }
+}  // namespace afxq
 
 LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (afxipc::IsProxy(hWnd)) return afxipc::Send(hWnd, Msg, wParam, lParam);
@@ -163,6 +170,7 @@ LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   const bool nested = std::find(t_sending.begin(), t_sending.end(), hWnd) != t_sending.end();
   const bool defBefore = w->defCalled;
   t_sending.push_back(hWnd);
+  ServingScope serving(hWnd);
   LRESULT r = AfxWndAccess::WndProc(w->wnd, Msg, wParam, lParam);
   t_sending.pop_back();
   if (nested)
@@ -395,6 +403,7 @@ class EventBridge : public QObject {
   bool PreTranslate(UINT msg, WPARAM wp, LPARAM lp, QObject* obj = nullptr, QEvent* e = nullptr) {
     if (m_dispatchOnly) return false;
     MSG m = Message(msg, wp, lp);
+    ServingScope serving(m.hwnd);
     // The event stands for this message while the chain looks at it.
     PreTranslating current;
     current.msg = m;
@@ -731,6 +740,7 @@ BOOL CreateWindowFor(CWnd* pWnd, DWORD exStyle, LPCTSTR className, LPCTSTR windo
   w->id = (style & WS_CHILD) ? id : 0;
   w->parent = (style & WS_CHILD) ? parent : nullptr;
   w->owner = (style & WS_CHILD) ? nullptr : parent;
+  w->uiThread = UiThreadForNewWindow(parent);
   w->text = windowName ? windowName : "";
   auto ci = Classes().find(Upper(cls.c_str()));
   if (ci != Classes().end()) {

@@ -262,3 +262,164 @@ TEST(Profile, BarStateRoundTripsVisibilityAndDockingEdge) {
     restored.DestroyWindow();
   }
 }
+
+namespace {
+// A construction's window: a user-interface thread object whose frame has a
+// child that records, for each message it serves, which thread and main
+// window the framework answers.
+struct Seen {
+  CWinThread* thread = nullptr;
+  CWnd* main = nullptr;
+};
+Seen g_probe, g_dialog, g_worker;
+std::atomic<bool> g_workerDone{false};
+
+class ProbeDlg : public CDialog {
+ public:
+  ProbeDlg() : CDialog(IDD_BARE, nullptr) {}
+  BOOL OnInitDialog() override {
+    g_dialog = {AfxGetThread(), AfxGetMainWnd()};
+    EndDialog(IDOK);
+    return TRUE;
+  }
+};
+
+class ProbeWnd : public CWnd {
+ public:
+  enum { WM_PROBE = WM_USER + 300, WM_PROBE_DIALOG, WM_PROBE_WORKER };
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_PROBE) g_probe = {AfxGetThread(), AfxGetMainWnd()};
+    if (message == WM_PROBE_DIALOG) ProbeDlg().DoModal();
+    if (message == WM_PROBE_WORKER) {
+      g_workerDone = false;
+      AfxBeginThread(
+          [](LPVOID) -> UINT {
+            g_worker = {nullptr, AfxGetMainWnd()};
+            g_workerDone = true;
+            return 0;
+          },
+          nullptr);
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+class FrameThread : public CWinThread {
+  DECLARE_DYNCREATE(FrameThread)
+ public:
+  BOOL InitInstance() override {
+    auto* frame = new CFrameWnd;
+    if (!frame->Create(nullptr, "工事", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200))) return FALSE;
+    m_pMainWnd = frame;
+    probe.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), frame, 1);
+    return TRUE;
+  }
+  int ExitInstance() override {
+    if (m_pMainWnd) m_pMainWnd->DestroyWindow();
+    m_pMainWnd = nullptr;
+    return CWinThread::ExitInstance();
+  }
+  ProbeWnd probe;
+};
+IMPLEMENT_DYNCREATE(FrameThread, CWinThread)
+}  // namespace
+
+// Two constructions open in one process: every message a window of one of
+// them serves, its dialogs' messages and the workers it starts answer that
+// construction's thread object and frame; code outside any window answers
+// the application.
+TEST(Threads, EachConstructionsWindowsFindTheirOwnThreadAndFrame) {
+  ASSERT_TRUE(AfxWinInit());
+  auto* a = static_cast<FrameThread*>(AfxBeginThread(RUNTIME_CLASS(FrameThread)));
+  auto* b = static_cast<FrameThread*>(AfxBeginThread(RUNTIME_CLASS(FrameThread)));
+  ASSERT_TRUE(a && b);
+  for (FrameThread* th : {a, b, a}) {
+    g_probe = {};
+    th->probe.SendMessage(ProbeWnd::WM_PROBE);
+    EXPECT_EQ(g_probe.thread, th);
+    EXPECT_EQ(g_probe.main, th->m_pMainWnd);
+
+    g_dialog = {};
+    th->probe.SendMessage(ProbeWnd::WM_PROBE_DIALOG);
+    EXPECT_EQ(g_dialog.thread, th) << "a dialog without a parent belongs to the window that opened it";
+    EXPECT_EQ(g_dialog.main, th->m_pMainWnd);
+
+    g_worker = {};
+    th->probe.SendMessage(ProbeWnd::WM_PROBE_WORKER);
+    for (int i = 0; i < 500 && !g_workerDone; ++i) ::Sleep(2);
+    ASSERT_TRUE(g_workerDone);
+    EXPECT_EQ(g_worker.main, th->m_pMainWnd) << "a worker takes the main window of the thread that started it";
+  }
+  // Posted messages are served for their window as well.
+  g_probe = {};
+  b->probe.PostMessage(ProbeWnd::WM_PROBE);
+  for (int i = 0; i < 200 && !g_probe.thread; ++i) AfxPumpPendingMessages();
+  EXPECT_EQ(g_probe.thread, b);
+  EXPECT_EQ(AfxGetThread(), AfxGetApp());
+
+  // A window left after its thread object ended answers the application.
+  CWnd* frameA = a->m_pMainWnd;
+  a->m_pMainWnd = nullptr;
+  ProbeWnd* probeA = new ProbeWnd;
+  probeA->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frameA, 2);
+  a->probe.DestroyWindow();
+  g_probe = {};
+  {
+    // End a from inside one of b's messages: only a ends.
+    struct EndA : CWnd {
+      CWinThread* target;
+      LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+        if (m == WM_USER + 301) {
+          target->ExitInstance();
+          target->Delete();
+        }
+        return CWnd::WindowProc(m, w, l);
+      }
+    } ender;
+    ender.target = a;
+    ender.Create(nullptr, "", WS_CHILD, CRect(0, 0, 1, 1), b->m_pMainWnd, 3);
+    ender.SendMessage(WM_USER + 301);
+    ender.DestroyWindow();
+  }
+  probeA->SendMessage(ProbeWnd::WM_PROBE);
+  EXPECT_EQ(g_probe.thread, AfxGetApp());
+  frameA->DestroyWindow();
+  delete probeA;
+  b->ExitInstance();
+  b->Delete();
+}
+
+namespace {
+// A dialog that a worker ends with a sent message while the dialog's modal
+// loop runs; after five seconds it gives up by itself.
+class WorkerClosedDlg : public CDialog {
+ public:
+  enum { WM_WORKER_DONE = WM_USER + 310 };
+  WorkerClosedDlg() : CDialog(IDD_BARE, nullptr) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    SetTimer(1, 5000, nullptr);
+    AfxBeginThread(
+        [](LPVOID p) -> UINT {
+          ::Sleep(50);  // the modal loop is running by now
+          ::SendMessage(static_cast<HWND>(p), WM_WORKER_DONE, 0, 0);
+          return 0;
+        },
+        m_hWnd);
+    return TRUE;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_WORKER_DONE) EndDialog(IDOK);
+    if (message == WM_TIMER) EndDialog(IDCANCEL);
+    return CDialog::WindowProc(message, wParam, lParam);
+  }
+};
+}  // namespace
+
+// A worker's sent message reaches its window while the GUI thread sits in
+// a dialog's modal loop.
+TEST(Threads, WorkersSentMessagesAreServedInModalLoops) {
+  ASSERT_TRUE(AfxWinInit());
+  WorkerClosedDlg dlg;
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+}
