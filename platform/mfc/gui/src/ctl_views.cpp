@@ -675,7 +675,7 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
       return (w->style & LVS_OWNERDRAWFIXED) && (w->style & LVS_TYPEMASK) == LVS_REPORT;
     }
     void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
-      if (!OwnerDrawn()) return QStyledItemDelegate::paint(p, opt, idx);
+      if (!OwnerDrawn()) return PaintCell(p, opt, idx);
       int row = idx.row();
       if (!ImplOf(w->Handle()) || row < 0 || row >= (int)proc->items.size()) return;
       QHeaderView* hv = proc->tree->header();
@@ -695,6 +695,14 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
       }
       int x = hv->sectionPosition(idx.column());
       p->drawImage(opt.rect.topLeft(), rowImage, QRect(x, 0, opt.rect.width(), opt.rect.height()));
+    }
+    // The cell's background is laid first: the grid lines' style sheet
+    // draws the item's border but not the brush a handler chose.
+    void PaintCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& idx) const {
+      QStyleOptionViewItem opt = option;
+      initStyleOption(&opt, idx);
+      if (opt.backgroundBrush.style() != Qt::NoBrush) p->fillRect(opt.rect, opt.backgroundBrush);
+      QStyledItemDelegate::paint(p, option, idx);
     }
     QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
       QSize s = QStyledItemDelegate::sizeHint(opt, idx);
@@ -732,14 +740,6 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
       if (!proc->CustomDraw(idx.row(), idx.column(), text, back)) return;
       if (back != CLR_DEFAULT) opt->backgroundBrush = QBrush(QC(back));
       if (text != CLR_DEFAULT) opt->palette.setColor(QPalette::Text, QC(text));
-    }
-    // The cell's background is laid first: the grid lines' style sheet
-    // draws the item's border but not the brush a handler chose.
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& idx) const override {
-      QStyleOptionViewItem opt = option;
-      initStyleOption(&opt, idx);
-      if (opt.backgroundBrush.style() != Qt::NoBrush) p->fillRect(opt.rect, opt.backgroundBrush);
-      QStyledItemDelegate::paint(p, option, idx);
     }
   };
   t->setItemDelegate(new DrawDelegate(proc, w, t));
