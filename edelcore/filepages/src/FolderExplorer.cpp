@@ -166,6 +166,11 @@ void CFolderExplorer::OnDestroy() {
     m_dropTarget.Revoke();
     m_bDropRegistered = 0;
   }
+  // The rows' and items' records go with them, through the deletion
+  // notifications.
+  if (m_pList && m_pList->GetSafeHwnd()) m_pList->DeleteAllItems();
+  if (m_pTree && m_pTree->GetSafeHwnd()) m_pTree->DeleteAllItems();
+  m_hRoot = m_hContextItem = nullptr;
 }
 
 void CFolderExplorer::SetBusy(int nBusy) {
@@ -1155,7 +1160,6 @@ DROPEFFECT CFolderExplorer::DoDragDrop(CStringArray& paths) {
     COleDataSource source;
     if (m_kind == kPage) {
       edeldoc::CDragDropNoRegFile noreg(64);
-      noreg.ViewPtr() = (DWORD)(uintptr_t)m_pHost;
       noreg.dwFlags() = 0;
       noreg.SetSender(m_pHost);
       CStringArray leftOut;

@@ -336,6 +336,22 @@ TEST_F(Explorer, DroppingOnAFolderMovesAndRowsReorderWithoutTouchingFiles) {
   EXPECT_FALSE(fs::exists(root / "sub/deep/a.doc"));
   Tick();
   EXPECT_EQ(Rows(), (std::vector<std::string>{"b.txt", "big.dat"}));
+  // A drag started with the right button asks: copy, or nothing at all.
+  ex.m_bRightDrag = 1;
+  DropSource big({Ws(root / "sub/a.doc")});
+  COleDataObject bigData(&big);
+  CRect rcOne;
+  tree.GetItemRect(ex.SearchTreeItem(W(root / u8"新規フォルダ1")), &rcOne, FALSE);
+  hook.AnswerPopupMenu(32825);
+  EXPECT_EQ(ex.DragEnter(&bigData, 0, rcOne.CenterPoint()), DROPEFFECT_MOVE);
+  ex.Drop(&bigData, DROPEFFECT_MOVE, rcOne.CenterPoint());
+  EXPECT_FALSE(fs::exists(root / u8"新規フォルダ1/a.doc"));
+  hook.AnswerPopupMenu(32824);
+  ex.DragEnter(&bigData, 0, rcOne.CenterPoint());
+  ex.Drop(&bigData, DROPEFFECT_MOVE, rcOne.CenterPoint());
+  EXPECT_TRUE(fs::exists(root / u8"新規フォルダ1/a.doc"));
+  EXPECT_TRUE(fs::exists(root / "sub/a.doc"));
+  ex.m_bRightDrag = 0;
   Write(root / "c.txt", "c");
   Write(root / "d.txt", "d");
   ex.ShowFile(nullptr, 1, 1);
