@@ -4,6 +4,9 @@
 #include <afxcmn.h>
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
+
 #include <string>
 #include <vector>
 
@@ -159,6 +162,30 @@ TEST_F(StyledList, FontsMergeFromColumnRowAndCell) {
   list.ResolveCell(0, 1, FALSE, t, b, &font);
   font->GetLogFont(&lf);
   EXPECT_EQ(lf.lfItalic, 0);
+}
+
+// What the list paints: a row's background, and a cell of another row
+// whose column has its own text colour.
+TEST_F(StyledList, ThePaintedListShowsTheColours) {
+  list.SetItemText(1, 1, "ＷＷＷＷＷＷ");
+  list.SetRowStyle(1, LS_BKCOLOR);
+  list.SetRowBgColor(1, RGB(255, 0, 0));
+  list.SetColStyle(2, LS_TEXTCOLOR);
+  list.SetColTxtColor(2, RGB(0, 0, 255));
+  list.SetItemText(0, 2, "ＷＷＷＷＷＷ");
+  parent.ShowWindow(SW_SHOW);
+  auto* w = static_cast<QWidget*>(AfxGetQWidget(list.GetSafeHwnd()));
+  ASSERT_NE(w, nullptr);
+  QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int red = 0, blue = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      QRgb px = shot.pixel(x, y);
+      if (px == qRgb(255, 0, 0)) ++red;
+      if (qBlue(px) > 150 && qRed(px) < 80 && qGreen(px) < 80) ++blue;
+    }
+  EXPECT_GT(red, 300);  // the whole row, not a stray pixel
+  EXPECT_GT(blue, 10);
 }
 
 }  // namespace
