@@ -5,6 +5,8 @@
 
 namespace {
 
+const UINT kItemSelected = 0x0001;  // CDIS_SELECTED of a custom-draw item state
+
 // The caller's sort while one runs (one sort at a time).
 thread_local PFNLVCOMPARE t_compare = nullptr;
 thread_local DWORD_PTR t_compareData = 0;
@@ -489,7 +491,10 @@ void CListCtrlStyled::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult) {
     case CDDS_ITEMPREPAINT: {
       EnsureBaseFont();
       int row = (int)cd->nmcd.dwItemSpec;
-      m_bSelectedPainting = (GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+      m_bSelectedPainting = (cd->nmcd.uItemState & kItemSelected) || (GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED);
+      // The row is painted as unselected, in its selected records' colours,
+      // so the list draws no highlight of its own over them.
+      cd->nmcd.uItemState &= ~kItemSelected;
       COLORREF text, back;
       ResolveCell(row, 0, m_bSelectedPainting, text, back, &m_pItemFont);
       cd->clrText = text;
@@ -500,6 +505,7 @@ void CListCtrlStyled::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult) {
       break;
     }
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+      cd->nmcd.uItemState &= ~kItemSelected;
       COLORREF text, back;
       ResolveCell((int)cd->nmcd.dwItemSpec, cd->iSubItem, m_bSelectedPainting, text, back, &m_pSubItemFont);
       cd->clrText = text;

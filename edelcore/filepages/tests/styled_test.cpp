@@ -186,6 +186,16 @@ TEST_F(StyledList, ThePaintedListShowsTheColours) {
     }
   EXPECT_GT(red, 300);  // the whole row, not a stray pixel
   EXPECT_GT(blue, 10);
+  // A selected row shows its selected background in place of the highlight.
+  list.SetRowSelectedStyle(2, LS_BKCOLOR);
+  list.SetRowSelectedBgColor(2, RGB(0, 255, 0));
+  list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+  shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int green = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (shot.pixel(x, y) == qRgb(0, 255, 0)) ++green;
+  EXPECT_GT(green, 300);
 }
 
 }  // namespace
