@@ -364,4 +364,35 @@ TEST_F(Explorer, DroppingOnAFolderMovesAndRowsReorderWithoutTouchingFiles) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"b.txt", "big.dat", "c.txt", "d.txt"}));
 }
 
+TEST_F(Explorer, OwnRowsDragIntoASubFolderAndTheRootStaysPut) {
+  CRect rc;
+  tree.GetItemRect(ex.SearchTreeItem(W(root / u8"新規フォルダ1")), &rc, FALSE);
+  Select({"b.txt"});
+  AfxTestHook hook;
+  hook.AnswerDragDrop(host.GetSafeHwnd(), rc.CenterPoint());
+  ex.OnDragList(0);
+  ASSERT_EQ(hook.Shown().size(), 1u);
+  EXPECT_EQ(hook.Shown()[0].type, (UINT)DROPEFFECT_MOVE);
+  EXPECT_EQ(hook.Shown()[0].result, (int)DROPEFFECT_NONE);  // the page moved it; the source removes nothing
+  EXPECT_TRUE(fs::exists(root / u8"新規フォルダ1/b.txt"));
+  EXPECT_FALSE(fs::exists(root / "b.txt"));
+  // Onto the folder it came from: refused.
+  Tick();
+  Select({"a.doc"});
+  tree.GetItemRect(ex.GetRootItem(), &rc, FALSE);
+  hook.AnswerDragDrop(host.GetSafeHwnd(), rc.CenterPoint());
+  ex.OnDragList(0);
+  EXPECT_EQ(hook.Shown().back().type, (UINT)DROPEFFECT_NONE);
+  EXPECT_TRUE(fs::exists(root / "a.doc"));
+  // The root item is never dragged.
+  NMTREEVIEW nm = {};
+  nm.hdr.hwndFrom = tree.GetSafeHwnd();
+  nm.hdr.code = TVN_BEGINDRAG;
+  nm.itemNew.hItem = ex.GetRootItem();
+  LRESULT r = 0;
+  size_t before = hook.Shown().size();
+  ex.OnNotify(&nm.hdr, &r);
+  EXPECT_EQ(hook.Shown().size(), before);
+}
+
 }  // namespace
