@@ -395,4 +395,31 @@ TEST_F(Explorer, OwnRowsDragIntoASubFolderAndTheRootStaysPut) {
   EXPECT_EQ(hook.Shown().size(), before);
 }
 
+// What differs between the page and the forms dialog.
+TEST_F(Explorer, TheDialogHostSpeaksHalfWidthAndLabelsItsRootAsForms) {
+  CFolderExplorer dlg;
+  host.explorer = &dlg;
+  dlg.Attach(&host, &tree, &list, CFolderExplorer::kDialog);
+  dlg.SetRootPath(W(root));
+  dlg.InitTreeImages();
+  dlg.InitFolder();
+  dlg.ShowFile(nullptr, 1, 1);
+  EXPECT_EQ(std::string((LPCSTR)tree.GetItemText(dlg.GetRootItem())), "帳票様式");
+  EXPECT_EQ(tree.GetSelectedItem(), dlg.GetRootItem());
+  EXPECT_EQ(dlg.GetNewFolderName(W(root)), W(root / u8"新規ﾌｫﾙﾀﾞ1"));
+  EXPECT_EQ(ex.GetNewFolderName(W(root)), W(root / u8"新規フォルダ2"));
+  AfxTestHook hook;
+  NMLVDISPINFO info = {};
+  info.hdr.hwndFrom = list.GetSafeHwnd();
+  info.hdr.code = LVN_ENDLABELEDIT;
+  info.item.iItem = 0;
+  info.item.pszText = const_cast<char*>(" ");
+  LRESULT r = 0;
+  dlg.OnNotify(&info.hdr, &r);
+  ASSERT_EQ(hook.Shown().size(), 1u);
+  EXPECT_EQ(hook.Shown()[0].text, "ﾌｧｲﾙ名が入力されていません。");
+  dlg.OnDestroy();
+  host.explorer = &ex;
+}
+
 }  // namespace
