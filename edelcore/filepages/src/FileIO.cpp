@@ -215,7 +215,7 @@ BOOL CButtonMessageDlg::OnInitDialog() {
     pText->MoveWindow(&rc);
   }
   if (m_nIconId) {
-    HINSTANCE res = AfxFindResourceHandle(MAKEINTRESOURCE(m_nIconId), RT_GROUP_ICON);
+    HINSTANCE res = AfxFindResourceHandle(MAKEINTRESOURCE(m_nIconId), RT_ICON);
     if (HICON icon = ::LoadIcon(res, MAKEINTRESOURCE(m_nIconId))) m_wndIcon.SetIcon(icon);
   }
   // Buttons as large as their captions.

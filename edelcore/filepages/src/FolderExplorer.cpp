@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <tchar.h>
 #include <vector>
 
@@ -168,6 +169,11 @@ void CFolderExplorer::OnDestroy() {
     m_dropTarget.Revoke();
     m_bDropRegistered = 0;
   }
+  // The rows' and items' records go with them, through the deletion
+  // notifications.
+  if (m_pList && m_pList->GetSafeHwnd()) m_pList->DeleteAllItems();
+  if (m_pTree && m_pTree->GetSafeHwnd()) m_pTree->DeleteAllItems();
+  m_hRoot = m_hContextItem = nullptr;
 }
 
 void CFolderExplorer::SetBusy(int nBusy) {
@@ -665,31 +671,39 @@ void CFolderExplorer::OnTimer(UINT_PTR nIDEvent) {
   if (m_hTreeWatch && WaitForSingleObject(m_hTreeWatch, 0) == WAIT_OBJECT_0) Redraw(m_hRoot);
 }
 
+namespace {
+// The rows' texts by their data while a sort runs: the list moves its rows
+// around meanwhile, so they are not looked up in it.
+std::map<LPARAM, std::vector<CString>> g_sortTexts;
+}  // namespace
+
 void CFolderExplorer::SortListView() {
+  g_sortTexts.clear();
+  int columns = m_pList->GetHeaderCtrl() ? m_pList->GetHeaderCtrl()->GetItemCount() : 4;
+  for (int i = 0, n = m_pList->GetItemCount(); i < n; ++i) {
+    std::vector<CString>& texts = g_sortTexts[(LPARAM)m_pList->GetItemData(i)];
+    for (int c = 0; c < std::max(columns, 4); ++c) texts.push_back(m_pList->GetItemText(i, c));
+  }
   s_pSorting = this;
   m_pList->SortItems(&CFolderExplorer::LvCompareFunc, ((LPARAM)m_nSortColumn << 16) | (m_bSortDescending & 0xFFFF));
   s_pSorting = nullptr;
+  g_sortTexts.clear();
 }
 
 int CALLBACK CFolderExplorer::LvCompareFunc(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort) {
-  CFolderExplorer* self = s_pSorting;
-  if (!self) return 0;
+  if (!s_pSorting) return 0;
   int column = (int)(lParamSort >> 16);
   int sign = (lParamSort & 0xFFFF) ? -1 : 1;
-  LVFINDINFO find;
-  memset(&find, 0, sizeof find);
-  find.flags = LVFI_PARAM;
-  find.lParam = lParam1;
-  int row1 = self->m_pList->FindItem(&find);
-  find.lParam = lParam2;
-  int row2 = self->m_pList->FindItem(&find);
   if (column == 1) {
     auto* a = reinterpret_cast<CFileListItem*>(lParam1);
     auto* b = reinterpret_cast<CFileListItem*>(lParam2);
     ULONGLONG sa = a ? SizeOf(a->m_data) : 0, sb = b ? SizeOf(b->m_data) : 0;
     if (sa != sb) return (sa < sb ? -1 : 1) * sign;
   }
-  return CompareNames(self->m_pList->GetItemText(row1, column), self->m_pList->GetItemText(row2, column)) * sign;
+  auto ta = g_sortTexts.find(lParam1), tb = g_sortTexts.find(lParam2);
+  if (ta == g_sortTexts.end() || tb == g_sortTexts.end() || column >= (int)ta->second.size()) return 0;
+  int c = CompareNames(ta->second[column], tb->second[column]);
+  return (c < 0 ? -1 : c > 0 ? 1 : 0) * sign;
 }
 
 void CFolderExplorer::OnColumnClick(NMLISTVIEW* pNM) {
@@ -1183,7 +1197,6 @@ DROPEFFECT CFolderExplorer::DoDragDrop(CStringArray& paths) {
     COleDataSource source;
     if (m_kind == kPage) {
       edeldoc::CDragDropNoRegFile noreg(64);
-      noreg.ViewPtr() = (DWORD)(uintptr_t)m_pHost;
       noreg.dwFlags() = 0;
       noreg.SetSender(m_pHost);
       CStringArray leftOut;

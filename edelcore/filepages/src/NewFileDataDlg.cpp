@@ -101,7 +101,7 @@ void CNewFileDataDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CNewFileDataDlg::OnInitDialog() {
   edeldoc::CSizingDlg::OnInitDialog();
-  HINSTANCE res = AfxFindResourceHandle(MAKEINTRESOURCE(25049), RT_GROUP_ICON);
+  HINSTANCE res = AfxFindResourceHandle(MAKEINTRESOURCE(25049), RT_ICON);
   m_header.SetHeaderData(::LoadIcon(res, MAKEINTRESOURCE(25049)), "ファイル新規作成",
                          "リストから新規に作成したいファイル形式を選んで、ファイル名を入力し作成ボタンをクリックしてください。");
   m_header.Init(this);

@@ -274,11 +274,13 @@ TEST_F(FilePagesIO, MessageBoxButtonsAreNamedAndTheDefaultStaysInRange) {
   const CString captions[] = {"保存", "破棄", "戻る", CString('\xFF')};
   AfxTestHook hook;
   std::vector<AfxShownControl> shown;
+  HICON icon = nullptr;
   hook.AnswerDialog(14039, [&](CDialog* dlg) {
     shown = AfxTestHook::Controls(dlg);
+    icon = static_cast<CStatic*>(dlg->GetDlgItem(14002))->GetIcon();
     return AfxTestHook::Click(dlg, 702);
   });
-  CButtonMessageDlg dlg(nullptr, "確認", "保存しますか？\n二行目", 0, captions, 5, 700);
+  CButtonMessageDlg dlg(nullptr, "確認", "保存しますか？\n二行目", 25022, captions, 5, 700);
   EXPECT_EQ(dlg.DoModal(), 702);
   int buttons = 0, right = 0;
   for (auto& c : shown) {
@@ -289,6 +291,7 @@ TEST_F(FilePagesIO, MessageBoxButtonsAreNamedAndTheDefaultStaysInRange) {
     right = c.rect.right;
   }
   EXPECT_EQ(buttons, 3);
+  EXPECT_NE(icon, nullptr);
   EXPECT_EQ(hook.Shown()[0].caption, "確認");
 }
 

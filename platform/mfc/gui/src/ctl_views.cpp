@@ -118,27 +118,35 @@ class ListViewProc : public ControlProc {
   // Custom draw at paint time, as the owner asks for it: the colours a
   // handler sets at the sub-item stage are the cell's text and background.
   // False when the owner leaves the cell to the control.
-  bool CustomDraw(int i, int c, COLORREF& text, COLORREF& back) {
+  // A selected row's owner may take the selected state away for the
+  // painting (uItemState without CDIS_SELECTED, 0x1): the cell is then
+  // painted as unselected, in the owner's colours (unselect).
+  bool CustomDraw(int i, int c, COLORREF& text, COLORREF& back, bool selected = false, bool* unselect = nullptr) {
     if (i < 0 || i >= (int)items.size()) return false;
     PaintScope painting;
     NMLVCUSTOMDRAW cd = {};
     cd.nmcd.dwDrawStage = CDDS_PREPAINT;
     HWND h = self->Handle();
     if (!(NotifyParent(self, NM_CUSTOMDRAW, &cd.nmcd.hdr) & CDRF_NOTIFYITEMDRAW) || !ImplOf(h)) return false;
+    const UINT kSelected = 0x0001;  // CDIS_SELECTED
     cd = {};
     cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
     cd.nmcd.dwItemSpec = (DWORD_PTR)i;
     cd.nmcd.lItemlParam = items[i].data;
+    cd.nmcd.uItemState = selected ? kSelected : 0;
     if (!(NotifyParent(self, NM_CUSTOMDRAW, &cd.nmcd.hdr) & CDRF_NOTIFYSUBITEMDRAW) || !ImplOf(h)) return false;
+    bool cleared = selected && !(cd.nmcd.uItemState & kSelected);
     cd = {};
     cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
     cd.nmcd.dwItemSpec = (DWORD_PTR)i;
     cd.nmcd.lItemlParam = items[i].data;
+    cd.nmcd.uItemState = selected && !cleared ? kSelected : 0;
     cd.iSubItem = c;
     cd.clrText = cd.clrTextBk = CLR_DEFAULT;
     NotifyParent(self, NM_CUSTOMDRAW, &cd.nmcd.hdr);
     text = cd.clrText;
     back = cd.clrTextBk;
+    if (unselect) *unselect = cleared || (selected && !(cd.nmcd.uItemState & kSelected));
     return true;
   }
   // The user let go of a column edge: the control tells itself, as its
@@ -737,7 +745,10 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
         }
       }
       COLORREF text = CLR_DEFAULT, back = CLR_DEFAULT;
-      if (!proc->CustomDraw(idx.row(), idx.column(), text, back)) return;
+      bool unselect = false;
+      if (!proc->CustomDraw(idx.row(), idx.column(), text, back, (opt->state & QStyle::State_Selected) != 0, &unselect))
+        return;
+      if (unselect) opt->state &= ~QStyle::State_Selected;
       if (back != CLR_DEFAULT) opt->backgroundBrush = QBrush(QC(back));
       if (text != CLR_DEFAULT) opt->palette.setColor(QPalette::Text, QC(text));
     }
