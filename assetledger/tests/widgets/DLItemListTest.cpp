@@ -7,6 +7,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 #include <string>
@@ -55,6 +56,9 @@ struct Page {
   bool Make() {
     if (!host.CreateEx(0, nullptr, "機器台帳", WS_POPUP | WS_VISIBLE, 0, 0, 640, 360, nullptr, nullptr)) return false;
     if (!list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 620, 340), &host, 1001)) return false;
+    // Keys and focus go to the active window: the cell editor ends when it
+    // loses the focus.
+    QApplication::setActiveWindow(W(&host));
     data.m_nQuiet = 1;
     data.m_relatedInfo.Add(DL_RELATEDINFO{0, "機器台帳", "", ""});
     data.m_relatedInfo.Add(DL_RELATEDINFO{3, "ポンプ設備", "", ""});

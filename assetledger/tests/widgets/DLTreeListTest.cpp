@@ -11,6 +11,7 @@
 #include <QtCore/QAbstractItemModel>
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QTableView>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 #include <string>
@@ -107,6 +108,7 @@ class TreeList : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 520, 320, nullptr, nullptr));
+    QApplication::setActiveWindow(W(&host));
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 500, 300), &host, 1001));
     EXPECT_EQ(list.GetStyle() & 0x44D, 0x44Du);
     // Five 16 x 16 images in one strip.
