@@ -20,6 +20,7 @@
 #include "PathFunc.h"
 #include "TestModule.h"
 #include "widgets/CoreUtil.h"
+#include "TestDataSource.h"
 
 using edeldoc::CDragDropNode;
 using edeldoc::CDragDropNoRegFile;
@@ -98,25 +99,6 @@ class CTestInput : public CWnd {
   }
 };
 
-struct CTestSource : COleDataObject::Source {
-  std::vector<std::pair<UINT, std::string>> data;
-  bool Has(UINT cf) const override {
-    for (auto& d : data)
-      if (d.first == cf) return true;
-    return false;
-  }
-  bool Get(UINT cf, std::string& bytes) const override {
-    for (auto& d : data)
-      if (d.first == cf) return bytes = d.second, true;
-    return false;
-  }
-  void Add(UINT cf, HGLOBAL h) {
-    const char* p = static_cast<const char*>(::GlobalLock(h));
-    data.emplace_back(cf, std::string(p, ::GlobalSize(h)));
-    ::GlobalUnlock(h);
-    ::GlobalFree(h);
-  }
-};
 
 // The control definitions of the fields: each reads a child of the file node.
 CNodeOb* CtrlData(const char* kind) {

@@ -24,6 +24,7 @@
 #include "FilePage.h"
 #include "MainFrameBase.h"
 #include "widgets/CoreUtil.h"
+#include "TestDataSource.h"
 
 namespace fs = std::filesystem;
 
@@ -338,26 +339,6 @@ class CTakingList : public CDataListViewBase {
   DWORD effect = 0;
 };
 
-// The page's drag data offered to a drop.
-struct CPageSource : COleDataObject::Source {
-  std::vector<std::pair<UINT, std::string>> data;
-  bool Has(UINT cf) const override {
-    for (auto& d : data)
-      if (d.first == cf) return true;
-    return false;
-  }
-  bool Get(UINT cf, std::string& bytes) const override {
-    for (auto& d : data)
-      if (d.first == cf) return bytes = d.second, true;
-    return false;
-  }
-  void Add(UINT cf, HGLOBAL h) {
-    const char* p = static_cast<const char*>(::GlobalLock(h));
-    data.emplace_back(cf, std::string(p, ::GlobalSize(h)));
-    ::GlobalUnlock(h);
-    ::GlobalFree(h);
-  }
-};
 
 // Moving files from the page onto a binder list: the files the list made a
 // record of leave the folder, the refused one stays; a copy leaves both.
@@ -383,7 +364,7 @@ TEST_F(FilePageTest, MoveDropOntoABinderListDeletesWhatGotARecord) {
     edeldoc::CDragDropNoRegFile block(64);
     block.SetSender(page);
     block.AddPaths(paths, nullptr);
-    CPageSource source;
+    CTestSource source;
     source.Add(CF_HDROP, CreateDropFilesData(paths));
     source.Add(cfmtNxDlvNoRegistFile, static_cast<HGLOBAL>(block.Detach()));
     COleDataObject data(&source);

@@ -21,6 +21,7 @@
 #include <QAbstractItemView>
 #include <shell/shell.h>
 #include <sys/stat.h>
+#include "TestDataSource.h"
 
 using edeldoc::CDragDropNode;
 using edeldoc::CDragDropNoRegFile;
@@ -57,26 +58,6 @@ class CTestListView : public CDataListViewBase {
   using CDataListViewBase::OnUpdate;
 };
 
-// A data object offering the given blocks.
-struct CTestSource : COleDataObject::Source {
-  std::vector<std::pair<UINT, std::string>> data;
-  bool Has(UINT cf) const override {
-    for (auto& d : data)
-      if (d.first == cf) return true;
-    return false;
-  }
-  bool Get(UINT cf, std::string& bytes) const override {
-    for (auto& d : data)
-      if (d.first == cf) return bytes = d.second, true;
-    return false;
-  }
-  void Add(UINT cf, HGLOBAL h) {
-    const char* p = static_cast<const char*>(::GlobalLock(h));
-    data.emplace_back(cf, std::string(p, ::GlobalSize(h)));
-    ::GlobalUnlock(h);
-    ::GlobalFree(h);
-  }
-};
 
 CNodeOb* ListSetting() {
   auto* lists = new CNodeOb(CString("list_data"), nullptr);
