@@ -182,6 +182,7 @@ BOOL CDLItemListCtrl::IsRowFaulty(CDLTreeNode* pNode) {
   CDLValueItem* pItem = pNode->GetRow()->m_pItem;
   if (!pItem) return FALSE;
   if (pItem->m_strValue.IsEmpty()) return pItem->m_nRank == 1;
+  if (pItem->m_strType.IsEmpty()) return FALSE;  // no class: any text
   CString str = pItem->m_strValue;
   const int code = GetCharTypeCode(pItem->m_strType);
   return CallChkStringData(str, code, GetCharByteLimit(code, pItem->m_nLength), 0, FALSE) == 0;
@@ -190,6 +191,7 @@ BOOL CDLItemListCtrl::IsRowFaulty(CDLTreeNode* pNode) {
 BOOL CDLItemListCtrl::IsTextFaulty(int nRow, const CString& strText) {
   CDLValueItem* pItem = GetRowItem(nRow);
   if (!pItem) return FALSE;
+  if (pItem->m_strType.IsEmpty()) return FALSE;  // no class: any text
   CString str = strText;
   const int code = GetCharTypeCode(pItem->m_strType);
   return CallChkStringData(str, code, GetCharByteLimit(code, pItem->m_nLength), 0, FALSE) != 1;
@@ -317,8 +319,12 @@ void CDLItemListCtrl::OnEndEdit(NMHDR* pNMHDR, LRESULT* pResult) {
   CString corrected;
   if (pItem && pItem->m_strMethod != "individual_no" && pInfo->item.pszText) {
     corrected = pInfo->item.pszText;
-    const int code = GetCharTypeCode(pItem->m_strType);
-    CallChkStringData(corrected, code, GetCharByteLimit(code, pItem->m_nLength), 1, FALSE);
+    // A value without a character class is taken as typed, as reading takes
+    // it: the checker would cut it to nothing.
+    if (!pItem->m_strType.IsEmpty()) {
+      const int code = GetCharTypeCode(pItem->m_strType);
+      CallChkStringData(corrected, code, GetCharByteLimit(code, pItem->m_nLength), 1, FALSE);
+    }
     if (corrected != pItem->m_strValue) m_nModified = 1;
     pItem->m_strValue = corrected;
     pInfo->item.pszText = const_cast<LPTSTR>((LPCTSTR)corrected);
