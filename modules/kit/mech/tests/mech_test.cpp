@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -595,6 +596,88 @@ TEST_P(Mech, DrawingsTakeTheirPartsAndNumbersFromStandardNames) {
   EXPECT_STREQ("plan", Text(added.GetObjectA(2), "図面名"));
   EXPECT_TRUE(fs::exists(Con() + "/D_DRAWF/plan.dwg"));
   EXPECT_NE(nullptr, added.GetObjectA(2)->GetChildByPath("図面情報\\その他\\成果品保存場所"));
+}
+
+// A drawing sheet whose title block holds labels and their values.
+std::string TitleBlockDrawing() {
+  struct Text {
+    const char* text;
+    double x, y, width;
+  } texts[] = {{"図面名", 10, 100, 20}, {"配置図", 30, 98, 0}, {"会社名", 10, 80, 20}, {"山田機械", 30, 78, 0}};
+  std::string data, items;
+  int id = 100;
+  for (const Text& t : texts) {
+    char buf[512];
+    snprintf(buf, sizeof buf,
+             "#%d=CARTESIAN_POINT('',(%.3f,%.3f));\n#%d=AXIS2_PLACEMENT_2D('',#%d,$);\n"
+             "#%d=PLANAR_EXTENT('',%.3f,5.000);\n#%d=TEXT_LITERAL_WITH_EXTENT('','%s',#%d,'baseline left',.RIGHT.,$,#%d);\n",
+             id, t.x, t.y, id + 1, id, id + 2, t.width, id + 3, t.text, id + 1, id + 2);
+    data += buf;
+    items += (items.empty() ? "#" : ",#") + std::to_string(id + 3);
+    id += 4;
+  }
+  return "ISO-10303-21;\nHEADER;\nFILE_NAME('d','',(''),(''),'','','');\nENDSEC;\nDATA;\n" + data +
+         "#1=DRAWING_SHEET_REVISION('A1',(" + items + "),$,'1');\n#2=PRESENTATION_LAYER_ASSIGNMENT('C-TTL','',(" +
+         items + "));\nENDSEC;\nEND-ISO-10303-21;\n";
+}
+
+TEST_P(Mech, SxfDrawingsTakeNameAndDrawerFromTheTitleBlock) {
+  std::string src = m_dir + "/src/title.P21";
+  WriteBytes(src, TitleBlockDrawing());
+  for (int nDefaults : {0, 1}) {
+    auto doc = DocWith(kAllBinders);
+    doc->SetMeetOpEnable(nDefaults);
+    doc->SetDrawsDrawer("既定の作成者");
+    CStringArray files;
+    files.Add(Win(src));
+    CNodeList added(0);
+    doc->AddDrawingFiles(doc->GetDataNode(doc->GetTreeData(), "drawings"), &files, CString(), nullptr, 0, &added, 1, 1);
+    ASSERT_EQ(1, added.GetCount());
+    EXPECT_STREQ("配置図", Text(added.GetObjectA(0), "図面情報\\図面名"));
+    EXPECT_STREQ(nDefaults ? "既定の作成者" : "山田機械", Text(added.GetObjectA(0), "図面情報\\作成者名"));
+    fs::remove_all(Con());
+  }
+}
+
+TEST_P(Mech, AddsStopAtTheLimitOfTheirParent) {
+  std::string src = m_dir + "/src/A.doc";
+  WriteBytes(src, "template");
+  CString strSrc = Win(src);
+  CStringArray files;
+  files.Add(strSrc);
+  struct Case {
+    const char* kind;
+    int limit;
+    std::function<void(CMechDoc*, CNodeOb*)> add;
+  } cases[] = {
+      {"drawings", 359, [&](CMechDoc* d, CNodeOb* p) { d->AddDrawingFiles(p, &files, CString(), nullptr, 0, nullptr, 1, 1); }},
+      {"spec", 359, [&](CMechDoc* d, CNodeOb* p) { CString o; d->TempSpecFile(p, "B", strSrc, o, CString(), 1); }},
+      {"d_drawf", 9999, [&](CMechDoc* d, CNodeOb* p) { CString o; d->TempDrawingFile(p, "B", strSrc, o, CString(), 1, 0); }},
+      {"d_drawf", 9999, [&](CMechDoc* d, CNodeOb* p) { CString o; d->CreateDrawingFile(p, "B.p21", o, CString(), 1, 0); }},
+      {"b_spc", 999, [&](CMechDoc* d, CNodeOb* p) {
+         d->AddHyodaiItems(p, &files, "実施仕様書情報", CString(), nullptr, 0, nullptr, 1, 0);
+       }},
+      {"b_spc", 999, [&](CMechDoc* d, CNodeOb* p) {
+         CString o;
+         d->CreateHyodaiItem(p, "B.doc", "実施仕様書情報", o, CString(), 1, 0);
+       }},
+      {"b_spc", 999, [&](CMechDoc* d, CNodeOb* p) {
+         CString o;
+         d->TempHyodaiItem(p, "B", "実施仕様書情報", strSrc, o, CString(), 1, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    auto doc = DocWith(kAllBinders);
+    CNodeOb* pParent = doc->GetDataNode(doc->GetTreeData(), c.kind);
+    for (int i = pParent->GetChildCnt(); i < c.limit - 1; ++i) pParent->AddChild("x");
+    c.add(doc.get(), pParent);  // the last free place
+    EXPECT_EQ(c.limit, pParent->GetChildCnt()) << c.kind << " " << c.limit;
+    c.add(doc.get(), pParent);
+    EXPECT_EQ(c.limit, pParent->GetChildCnt()) << c.kind << " " << c.limit;
+    EXPECT_EQ(1, Shown((std::to_string(c.limit) + "個以上は追加できません。").c_str())) << c.kind;
+    m_hook.reset(new AfxTestHook);
+    fs::remove_all(Con());
+  }
 }
 
 TEST_P(Mech, OriginalFilesStopAtNineAndAnOverwriteGoesToTheTrash) {
