@@ -46,6 +46,8 @@ const ModuleCase kModules[] = {
     {mech::kAgrinMekan17, "AgrinMekan17", "AGRINMEKAN17", "agrinmekan17"},
 };
 
+void PrintTo(const ModuleCase& m, std::ostream* os) { *os << m.word; }
+
 std::string CaseName(const ::testing::TestParamInfo<ModuleCase>& info) { return info.param.word; }
 
 std::string ReadBytes(const std::string& path) {
@@ -66,9 +68,14 @@ CString Att(CNodeOb* p, const char* name) {
   return s;
 }
 
+// The text at a path below the node; the path may start with the node's
+// own name.
 CString Text(CNodeOb* p, const char* path) {
   CString s;
-  CNodeOb* c = p ? p->GetChildByPath(path) : nullptr;
+  if (!p) return s;
+  CString strPath = path;
+  if (strPath.Find(p->EleName() + "\\") != 0) strPath = p->EleName() + "\\" + strPath;
+  CNodeOb* c = p->GetChildByPath(strPath);
   if (c) c->GetChildText(&s);
   return s;
 }
