@@ -323,7 +323,7 @@ TEST_F(Kit, OutputJobWritesAValidBinderAndTheInputJobReadsItBack) {
   exit();
   EXPECT_EQ(0, a.m_w.DLLGetNameAry(&names, "plan"));
   EXPECT_EQ(1, names.GetSize());
-  EXPECT_EQ(0, flag());
+  EXPECT_EQ(-1, flag());  // nothing was checked, which the delivery library takes as a failed check
   EXPECT_EQ(0, subs(&sub, &subJp));
   CFile none;
   EXPECT_EQ(0, a.m_w.DLLCreateXML(&none, "plan"));

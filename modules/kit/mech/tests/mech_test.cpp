@@ -409,6 +409,16 @@ TEST_P(Mech, DataNodesFilePlacesAndExportNames) {
     EXPECT_STREQ(k, Att(doc->GetDataNode(pTree, k), "data_name")) << k;
   EXPECT_EQ(nullptr, doc->GetDataNode(pTree, "facility"));
 
+  // All items count, each binder's direct items only.
+  EXPECT_EQ(0, doc->GetHyoudaiAllCnt());
+  CNodeOb* pDraw = doc->GetDataNode(pTree, "drawings");
+  pDraw->AddChild("図面情報");
+  pDraw->AddChild("図面フォルダ")->AddChild("図面情報");
+  doc->GetDataNode(pTree, "spec")->AddChild("図面情報");
+  doc->GetDataNode(pTree, "b_device")->AddChild("機器図情報");
+  doc->GetDataNode(pTree, "d_ldr")->AddChild("台帳情報");
+  EXPECT_EQ(3, doc->GetHyoudaiAllCnt());
+
   std::unique_ptr<CNodeOb> file(new CNodeOb(CString("オリジナルファイル名"), nullptr));
   file->AddChild(CString("A.DOC"), static_cast<UINT>(CNodeOb::NODE_TEXT));
   EXPECT_STREQ("C:\\d\\ORG\\A.DOC", doc->GetFilePathName("C:\\d\\", "meet", file.get()));
