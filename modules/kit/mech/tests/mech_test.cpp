@@ -250,6 +250,20 @@ TEST_P(Mech, EmptyTreeNestsTheBindersAndCarriesTheModuleValues) {
   EXPECT_EQ(-1, pFlag());
 }
 
+TEST_P(Mech, TheTemplateMakesTheModulesOwnDocumentWhichNamesItselfInItsMessages) {
+  typedef CDocTemplate* (*PFN_Template)();
+  auto pTemplateEntry = reinterpret_cast<PFN_Template>(::GetProcAddress(m_lib, "DLLDocTemplate"));
+  ASSERT_NE(nullptr, pTemplateEntry);
+  std::unique_ptr<CDocTemplate> tmpl(pTemplateEntry());
+  ASSERT_TRUE(tmpl && tmpl->m_pDocClass);
+  std::string docClass = std::string("C") + GetParam().word + "Doc";
+  EXPECT_EQ(docClass, tmpl->m_pDocClass->m_lpszClassName);
+  std::unique_ptr<CDocument> doc(dynamic_cast<CDocument*>(tmpl->m_pDocClass->CreateObject()));
+  ASSERT_NE(nullptr, doc);
+  EXPECT_TRUE(doc->OnNewDocument());  // no data tree file from a host: a new construction
+  EXPECT_EQ(1, Shown((docClass + "::OnNewDocument()\n新規工事作成").c_str()));
+}
+
 TEST_P(Mech, FirstStartWritesTheListsFromTheModuleAndDestructionWritesAllThree) {
   {
     auto doc = NewDoc();
@@ -490,6 +504,28 @@ TEST_P(Mech, OutputJobWritesItsConversionBackOnlyWhileItCanTakeTheLock) {
     if (bHeld) {
       EXPECT_EQ("[PC01]someone\r\n", ReadBytes(lock));
     }
+  }
+}
+
+TEST_P(Mech, ImportedDataGetsTheNewOriginalFileNamesAndReportsEachChange) {
+  auto doc = DocWith(kAllBinders);
+  struct Case {
+    const char* kind;
+    const char* prefix;
+  } cases[] = {{"meet", "打合せ簿"}, {"plan", "施工計画書"}};
+  for (const Case& c : cases) {
+    std::string old = std::string(c.prefix) + "オリジナルファイル名";
+    std::unique_ptr<CNodeOb> binder(ParseXml(std::string(kXmlHead) + "<b><item><オリジナルファイル情報><" + old +
+                                             ">a.doc</" + old + "></オリジナルファイル情報></item></b>\r\n"));
+    static std::string s_log;
+    s_log.clear();
+    auto log = [](long, CString, CString strText, int, int, int) {
+      s_log += static_cast<LPCTSTR>(strText);
+      return 0;
+    };
+    doc->ChkDataStructure(c.kind, binder.get(), log, 0, 0, 0);
+    EXPECT_STREQ("a.doc", Text(binder.get(), "item\\オリジナルファイル情報\\オリジナルファイル名")) << c.kind;
+    EXPECT_NE(std::string::npos, s_log.find("a.docの<" + old + ">を<オリジナルファイル名>に変更しました。")) << s_log;
   }
 }
 
