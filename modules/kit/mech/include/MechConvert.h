@@ -47,7 +47,7 @@ class CNoInpChkMech : public CNoInpChk {
 };
 
 // Delivery names of the original files: the framework's names of meetings,
-// plans, other documents and specifications, and this standard's names of
+// plans, other documents and 特記仕様書 files, and this standard's names of
 // the book, draw and ledger binders.
 class CNamingFilesMech : public CNamingFiles {
  public:

@@ -1,5 +1,5 @@
 // Items and files of the mechanical-works document: drawings, special
-// specifications, titles and their original files.
+// 特記仕様書 files, titles and their original files.
 #include <afxwin.h>
 
 #include <PathFunc.h>
@@ -332,7 +332,7 @@ void CMechDoc::UpdateIndexOrgFile(CNodeList* pRecords) {
 }
 
 // ---------------------------------------------------------------------------
-// Drawings and special specifications
+// Drawings and 特記仕様書 files
 
 void CMechDoc::AddDrawingFiles(CNodeOb* pParent, CStringArray* pSources, CString, FILEPROGRESSPROC pProc,
                                long lUser, CNodeList* pNew, int nHint, int nDrawings) {
@@ -371,7 +371,7 @@ void CMechDoc::AddDrawingFiles(CNodeOb* pParent, CStringArray* pSources, CString
 
 namespace {
 
-// One drawing or specification file made from a template (strTemplate not
+// One drawing or 特記仕様書 file made from a template (strTemplate not
 // empty) or new; the created path receives the file. Returns 0 free, 1
 // overwritten, -1 nothing made.
 int MakeOneFile(CMechDoc* pDoc, CNodeOb* pParent, const CString& strFileName, const CString& strTemplate,
