@@ -1,5 +1,5 @@
-// Items and files of the mechanical-works document: drawings, special
-// 特記仕様書 files, titles and their original files.
+// Items and files of the mechanical-works document: drawings, 特記仕様書
+// files, titles and their original files.
 #include <afxwin.h>
 
 #include <PathFunc.h>

@@ -770,6 +770,39 @@ TEST_P(Mech, OriginalFilesStopAtNineAndAnOverwriteGoesToTheTrash) {
   EXPECT_TRUE(found) << "the overwritten file is not in " << trash;
 }
 
+TEST_P(Mech, ConfirmedOrdersRenumberAndResortItemsAndRecords) {
+  auto doc = DocWith(kAllBinders);
+  CNodeOb* pBinder = doc->GetDataNode(doc->GetTreeData(), "b_exam");
+  CNodeOb* pItem = pBinder->AddChild("施工管理記録書情報");
+  CNodeOb* pRec[3];
+  for (int i = 0; i < 3; ++i) {
+    pRec[i] = pItem->AddChild("オリジナルファイル情報");
+    pRec[i]->AddChild("オリジナルファイル名", std::to_string(i).c_str());
+  }
+  pItem->AddChild("その他");
+  CNodeList order(0);
+  for (int i : {2, 0, 1}) order.AddTail(pRec[i]);
+  doc->UpdateIndexOrgFile(&order);
+  EXPECT_STREQ("1", Att(pRec[2], "no"));
+  EXPECT_STREQ("3", Att(pRec[1], "no"));
+  CNodeList sorted(0);
+  ASSERT_EQ(3, pItem->GetChildNodes("オリジナルファイル情報", &sorted));
+  EXPECT_EQ(pRec[2], sorted.GetObjectA(0));
+  EXPECT_EQ(pRec[0], sorted.GetObjectA(1));
+  EXPECT_EQ(pRec[1], sorted.GetObjectA(2));
+
+  CNodeOb* pSecond = pBinder->AddChild("施工管理記録書情報");
+  CNodeList items(0);
+  items.AddTail(pSecond);
+  items.AddTail(pItem);
+  doc->UpdateIndexData("b_exam", &items);
+  EXPECT_STREQ("1", Att(pSecond, "no"));
+  EXPECT_STREQ("2", Att(pItem, "no"));
+  CNodeList titles(0);
+  ASSERT_EQ(2, pBinder->GetChildNodes("施工管理記録書情報", &titles));
+  EXPECT_EQ(pSecond, titles.GetObjectA(0));
+}
+
 TEST_P(Mech, LedgerFilesAreCreatedAndAddedByTheirKind) {
   auto doc = DocWith(kAllBinders);
   CNodeOb* pBinder = doc->GetDataNode(doc->GetTreeData(), "d_ldr");
