@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -481,6 +485,47 @@ TEST_F(WorkType, WithoutTheFileOnlyTheOtherModeIsLeftAndNarrowColumnsAreNotResto
   delete[] data;
   EXPECT_EQ(widths[0], 180);
   EXPECT_EQ(widths[2], 90);
+}
+
+// The list shows "No" first: its numbers are painted in the narrow left
+// column, and a double click there takes the row.
+TEST_F(WorkType, TheNumberColumnIsShownFirstAndADoubleClickThereTakesTheRow) {
+  DocFrame frame("TERRAK");
+  AfxTestHook hook;
+  hook.AnswerDialog(CConTypeSelectDlg::IDD, [&](CDialog* dlg) {
+    auto* list = static_cast<CListCtrl*>(dlg->GetDlgItem(25174));
+    int order[3] = {};
+    EXPECT_TRUE(list->GetColumnOrderArray(order, 3));
+    EXPECT_EQ(std::vector<int>(order, order + 3), (std::vector<int>{1, 0, 2}));
+    auto* view = static_cast<QAbstractItemView*>(AfxGetQWidget(list->GetSafeHwnd()));
+    QImage shot = view->grab().toImage();
+    CRect row;
+    list->GetItemRect(0, &row, LVIR_BOUNDS);
+    int left = 1000, right = -1;
+    for (int y = row.top; y < row.bottom; ++y)
+      for (int x = row.left; x < row.left + 30; ++x)
+        if (qGray(shot.pixel(x, y)) < 96) {
+          left = std::min(left, x - row.left);
+          right = std::max(right, x - row.left);
+        }
+    EXPECT_GT(right, left) << "the number is painted at the left";
+    EXPECT_GT(left, 5);
+    EXPECT_LT(right, 25) << "and nothing else there";
+    list->GetItemRect(1, &row, LVIR_BOUNDS);
+    QWidget* vp = view->viewport();
+    QPointF at(vp->mapFrom(view, QPoint(row.left + 10, row.CenterPoint().y)));
+    const QPointF global(vp->mapToGlobal(at.toPoint()));
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                           QEvent::MouseButtonRelease}) {
+      QMouseEvent e(t, at, global, Qt::LeftButton, t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                    Qt::NoModifier);
+      QCoreApplication::sendEvent(vp, &e);
+    }
+    return -1;
+  });
+  CConTypeSelectDlg dlg;
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.GetConTypeTarget(), CString("舗装"));
 }
 
 }  // namespace

@@ -211,6 +211,9 @@ TEST(MeetLink, TheUpperRecordIsChosenAndBothRecordsAreLinked) {
     EXPECT_EQ(list->GetItemCount(), 2);  // not A itself, not its lower record C
     EXPECT_EQ(Row(list, 0), (std::vector<std::string>{"B", "2", "4", ""}));
     EXPECT_EQ(Row(list, 1), (std::vector<std::string>{"D", "4", "", ""}));
+    int order[4] = {};
+    EXPECT_TRUE(list->GetColumnOrderArray(order, 4));
+    EXPECT_EQ(std::vector<int>(order, order + 4), (std::vector<int>{1, 0, 2, 3})) << "\"No\" shown first";
     AfxTestHook::Click(d, IDOK);  // nothing selected: stays open
     list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
     return AfxTestHook::Click(d, IDOK);

@@ -99,6 +99,10 @@ class CListCtrlStyled : public CListCtrl {
   CPtrArray m_columns;  // iLS_item* per column, null until set
   CFont* m_pItemFont = nullptr;
   CFont* m_pSubItemFont = nullptr;
+  // What the painting context held before the item's and the sub-item's
+  // fonts were selected into it.
+  HGDIOBJ m_hOldItemFont = nullptr;
+  HGDIOBJ m_hOldSubItemFont = nullptr;
   CFont* m_pBaseFont = nullptr;
   LOGFONT m_lfBase;
   COLORREF m_clrHighlight;
@@ -115,7 +119,7 @@ class CListCtrlStyled : public CListCtrl {
   CFont* FontOf(iLS_item* p);
   void RedrawRow(int nItem, BOOL bRedraw);
   void RedrawAll(BOOL bRedraw);
-  void EnsureBaseFont();
+  void EnsureBaseFont(HDC hdc = nullptr);
 
   afx_msg void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnDestroy();

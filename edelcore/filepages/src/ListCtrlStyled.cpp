@@ -2,6 +2,7 @@
 #include "ListCtrlStyled.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -308,11 +309,23 @@ BOOL CListCtrlStyled::DeleteColumn(int nCol) {
 }
 
 BOOL CListCtrlStyled::SetColumnOrderArray(int nCount, LPINT piArray) {
-  // The window layer's list keeps its columns in insertion order, so the
-  // records stay with their columns and the order is refused.
-  (void)nCount;
-  (void)piArray;
-  return FALSE;
+  // The column records are reordered as the columns are: the record at
+  // each place becomes that of the column the order puts there. An order
+  // that is no arrangement of the columns changes nothing.
+  if (!piArray || nCount != m_columns.GetSize()) return FALSE;
+  CPtrArray reordered;
+  reordered.SetSize(nCount);
+  std::vector<bool> seen(nCount, false);
+  for (int i = 0; i < nCount; ++i) {
+    int c = piArray[i];
+    if (c < 0 || c >= nCount || seen[c]) return FALSE;
+    seen[c] = true;
+    reordered[i] = m_columns[c];
+  }
+  if (!CListCtrl::SetColumnOrderArray(nCount, piArray)) return FALSE;
+  m_columns.Copy(reordered);
+  RedrawAll(TRUE);
+  return TRUE;
 }
 
 // ---- Styles ----
@@ -395,9 +408,12 @@ COL_OP(SetColSelectedFont, true, SetFont(p, v), CFont*)
 
 // ---- Painting ----
 
-void CListCtrlStyled::EnsureBaseFont() {
+void CListCtrlStyled::EnsureBaseFont(HDC hdc) {
   if (m_pBaseFont) return;
-  LOGFONT lf = LogFontOf(GetSafeHwnd() ? GetFont() : nullptr);
+  // The font the list paints with: the one in its painting context, else
+  // the window's.
+  CFont* current = hdc ? CFont::FromHandle((HFONT)::GetCurrentObject(hdc, OBJ_FONT)) : nullptr;
+  LOGFONT lf = LogFontOf(current && current->GetSafeHandle() ? current : GetSafeHwnd() ? GetFont() : nullptr);
   if (!lf.lfHeight) lf.lfHeight = -12;
   m_lfBase = lf;
   m_pBaseFont = new CFont;
@@ -489,7 +505,7 @@ void CListCtrlStyled::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult) {
       *pResult = CDRF_NOTIFYITEMDRAW;
       break;
     case CDDS_ITEMPREPAINT: {
-      EnsureBaseFont();
+      EnsureBaseFont(cd->nmcd.hdc);
       int row = (int)cd->nmcd.dwItemSpec;
       m_bSelectedPainting = (cd->nmcd.uItemState & kItemSelected) || (GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED);
       // The row is painted as unselected, in its selected records' colours,
@@ -501,7 +517,10 @@ void CListCtrlStyled::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult) {
       cd->clrTextBk = back;
       *pResult = CDRF_NOTIFYSUBITEMDRAW;
       if (m_bSelectedPainting || m_pItemFont) *pResult |= CDRF_NOTIFYPOSTPAINT;
-      if (m_pItemFont) *pResult |= CDRF_NEWFONT;
+      if (m_pItemFont) {
+        *pResult |= CDRF_NEWFONT;
+        if (cd->nmcd.hdc) m_hOldItemFont = ::SelectObject(cd->nmcd.hdc, m_pItemFont->GetSafeHandle());
+      }
       break;
     }
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
@@ -510,9 +529,19 @@ void CListCtrlStyled::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult) {
       ResolveCell((int)cd->nmcd.dwItemSpec, cd->iSubItem, m_bSelectedPainting, text, back, &m_pSubItemFont);
       cd->clrText = text;
       cd->clrTextBk = back;
-      *pResult = (m_pSubItemFont || m_pItemFont) ? (CDRF_NEWFONT | CDRF_NOTIFYPOSTPAINT) : 0;
+      CFont* font = m_pSubItemFont ? m_pSubItemFont : m_pItemFont;
+      *pResult = font ? (CDRF_NEWFONT | CDRF_NOTIFYPOSTPAINT) : 0;
+      if (font && cd->nmcd.hdc) m_hOldSubItemFont = ::SelectObject(cd->nmcd.hdc, font->GetSafeHandle());
       break;
     }
+    case CDDS_ITEMPOSTPAINT | CDDS_SUBITEM:
+      if (m_hOldSubItemFont && cd->nmcd.hdc) ::SelectObject(cd->nmcd.hdc, m_hOldSubItemFont);
+      m_hOldSubItemFont = nullptr;
+      break;
+    case CDDS_ITEMPOSTPAINT:
+      if (m_hOldItemFont && cd->nmcd.hdc) ::SelectObject(cd->nmcd.hdc, m_hOldItemFont);
+      m_hOldItemFont = nullptr;
+      break;
     default:
       break;
   }

@@ -4,8 +4,14 @@
 #include <afxcmn.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <QImage>
+#include <QMouseEvent>
+#include <QTreeView>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -196,6 +202,90 @@ TEST_F(StyledList, ThePaintedListShowsTheColours) {
     for (int x = 0; x < shot.width(); ++x)
       if (shot.pixel(x, y) == qRgb(0, 255, 0)) ++green;
   EXPECT_GT(green, 300);
+}
+
+// The right end of the dark pixels of a cell and how many there are.
+struct Ink {
+  int right = -1;
+  int count = 0;
+};
+Ink InkOf(const QImage& img, const CRect& r) {
+  Ink ink;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right - 1; ++x)
+      if (qGray(img.pixel(x, y)) < 96) {
+        ++ink.count;
+        ink.right = std::max(ink.right, x);
+      }
+  return ink;
+}
+
+void ClickAt(QWidget* target, QPoint at) {
+  for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(t, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton,
+                  t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &e);
+  }
+}
+
+// Fonts are painted: a bold row is darker than a plain one with the same
+// text, and a row clicked into selection takes its selected font.
+TEST_F(StyledList, RowFontsArePaintedAndTheSelectedRowTakesItsSelectedFont) {
+  for (int i = 0; i < 3; ++i) list.SetItemText(i, 0, "WMWMWM");
+  list.SetRowStyle(1, LS_BOLD);
+  list.SetRowSelectedStyle(2, LS_BOLD | LS_TEXTCOLOR | LS_BKCOLOR);
+  list.SetRowSelectedTxtColor(2, RGB(0, 0, 0));
+  list.SetRowSelectedBgColor(2, RGB(255, 255, 255));
+  parent.ShowWindow(SW_SHOW);
+  auto* view = static_cast<QTreeView*>(AfxGetQWidget(list.GetSafeHwnd()));
+  ASSERT_NE(view, nullptr);
+  auto ink = [&](int row) {
+    QImage shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    CRect r;
+    list.GetSubItemRect(row, 0, LVIR_BOUNDS, r);
+    return InkOf(shot, r);
+  };
+  const Ink plain = ink(0), bold = ink(1);
+  ASSERT_GT(plain.count, 0);
+  // Heavier strokes, and no narrower.
+  EXPECT_GE(bold.right, plain.right);
+  EXPECT_GT(bold.count, plain.count * 11 / 10) << plain.count;
+  EXPECT_EQ(ink(2).count, plain.count);
+  CRect r;
+  list.GetItemRect(2, &r, LVIR_BOUNDS);
+  ClickAt(view->viewport(), view->viewport()->mapFrom(view, QPoint(r.left + 150, r.CenterPoint().y)));
+  ASSERT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 2);
+  EXPECT_EQ(ink(2).count, bold.count);
+}
+
+// A column order takes effect: the cells of the column put first are
+// painted and hit at the left; the column records are reordered with
+// the columns, the cells' own records stay with their cells.
+TEST_F(StyledList, ColumnOrderTakesEffectAndReordersTheColumnRecords) {
+  list.SetItemStyle(0, 2, LS_BKCOLOR);
+  list.SetItemBgColor(0, 2, RGB(255, 0, 0));
+  list.SetColStyle(2, LS_BKCOLOR);
+  list.SetColBgColor(2, RGB(0, 255, 0));
+  int wrong[] = {2, 2, 0};
+  EXPECT_FALSE(list.SetColumnOrderArray(3, wrong));
+  int order[] = {2, 0, 1};
+  ASSERT_TRUE(list.SetColumnOrderArray(3, order));
+  int back[3] = {};
+  ASSERT_TRUE(list.GetColumnOrderArray(back, 3));
+  EXPECT_EQ(std::vector<int>(back, back + 3), std::vector<int>(order, order + 3));
+  parent.ShowWindow(SW_SHOW);
+  auto* view = static_cast<QTreeView*>(AfxGetQWidget(list.GetSafeHwnd()));
+  QImage shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  CRect r0, r1;
+  list.GetItemRect(0, &r0, LVIR_BOUNDS);
+  list.GetItemRect(1, &r1, LVIR_BOUNDS);
+  EXPECT_EQ(shot.pixel(r0.left + 90, r0.top + 1), qRgb(255, 0, 0)) << "cell (0, 2) at the left";
+  EXPECT_EQ(shot.pixel(r1.left + 190, r1.top + 1), qRgb(0, 255, 0)) << "column 2's record now styles column 0";
+  EXPECT_NE(shot.pixel(r1.left + 90, r1.top + 1), qRgb(0, 255, 0));
+  LVHITTESTINFO ht = {};
+  ht.pt = CPoint(r1.left + 20, r1.CenterPoint().y);
+  EXPECT_EQ(list.SubItemHitTest(&ht), 1);
+  EXPECT_EQ(ht.iSubItem, 2);
 }
 
 }  // namespace

@@ -340,6 +340,14 @@ void CDataListViewBase::OnInitialUpdate() {
     }
     m_list.InsertColumn(i, col.name, col.format, width);
   }
+  // Column 1 is shown leftmost, column 0 (the row text and image) second.
+  int order[32];
+  const int nCols = m_colList.GetCount();
+  for (int i = 0; i < nCols && i < 32; ++i) order[i] = i;
+  if (nCols >= 2) {
+    std::swap(order[0], order[1]);
+    m_list.SetColumnOrderArray(nCols, order);
+  }
   Layout();
 }
 
@@ -1017,10 +1025,12 @@ void CDataListViewBase::DeleteKey() {
 CString CDataListViewBase::CopyText(int bCsv) {
   CString out;
   if (!m_pList) return out;
+  // Columns as the header shows them.
   int nCols = m_colList.GetCount();
   std::vector<int> order(nCols);
   for (int i = 0; i < nCols; ++i) order[i] = i;
-  if (nCols >= 2) std::swap(order[0], order[1]);  // column 1 is shown leftmost
+  if (nCols > 0 && (m_pList->GetColumnCount() != nCols || !m_pList->GetColumnOrderArray(order.data(), nCols)))
+    for (int i = 0; i < nCols; ++i) order[i] = i;
   auto line = [&](std::function<CString(int)> cell) {
     CString s;
     for (int i = 0; i < nCols; ++i) {

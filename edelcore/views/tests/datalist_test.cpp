@@ -19,6 +19,8 @@
 #include "ViewFrameLink.h"
 #include "widgets/CoreUtil.h"
 #include <QAbstractItemView>
+#include <QHeaderView>
+#include <QTreeView>
 #include <shell/shell.h>
 #include <sys/stat.h>
 #include "TestDataSource.h"
@@ -149,12 +151,10 @@ class DataListTest : public DlvDocTest {
     l->UpdateWindow();
     QImage img = static_cast<QWidget*>(AfxGetQWidget(l->GetSafeHwnd()))->grab().toImage();
     CRect rc;
-    l->GetItemRect(r, &rc, LVIR_BOUNDS);
-    int left = 0;
-    for (int i = 0; i < c; ++i) left += l->GetColumnWidth(i);
+    l->GetSubItemRect(r, c, LVIR_BOUNDS, rc);
     int n = 0;
     for (int y = rc.top + 1; y < rc.bottom - 1 && y < img.height(); ++y)
-      for (int x = left + 4; x < left + l->GetColumnWidth(c) - 4 && x < img.width(); ++x)
+      for (int x = rc.left + 4; x < rc.right - 4 && x < img.width(); ++x)
         if (qGray(img.pixel(x, y)) < 100) ++n;
     return n;
   }
@@ -195,6 +195,38 @@ TEST_F(DataListTest, TabsFilterRowsAndTheTimerFillsTheLaterColumns) {
   EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "3"}));
   EXPECT_EQ(view_->GetDefaultDataFromTab(), "図面");
   EXPECT_FALSE(view_->UpdateFilelistSet()) << "order is committed from the whole list only";
+}
+
+// Column 1 is shown leftmost and column 0 second: before the timer fills
+// the later columns the left cell is blank and the number stands second; a
+// click on the left title sorts by column 1.
+TEST_F(DataListTest, TheSecondColumnIsShownFirstAndItsTitleSortsByIt) {
+  Record("1", "C", "");
+  Record("2", "A", "");
+  Record("3", "B", "");
+  view_->InitViewListData(binder_);
+  CListCtrl* l = view_->GetListCtrl();
+  int order[4] = {};
+  ASSERT_TRUE(l->GetColumnOrderArray(order, 4));
+  EXPECT_EQ(std::vector<int>(order, order + 4), (std::vector<int>{1, 0, 2, 3}));
+  auto* view = static_cast<QAbstractItemView*>(AfxGetQWidget(l->GetSafeHwnd()));
+  QImage shot = view->grab().toImage();
+  CRect row;
+  l->GetItemRect(0, &row, LVIR_BOUNDS);
+  auto ink = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = row.top + 1; y < row.bottom - 1; ++y)
+      for (int x = x0; x < x1; ++x) n += qGray(shot.pixel(x, y)) < 100;
+    return n;
+  };
+  EXPECT_EQ(ink(row.left + 4, row.left + 76), 0) << "column 1, not yet filled, at the left";
+  EXPECT_GT(ink(row.left + 84, row.left + 156), 0) << "the number second";
+  Pump(300);
+  ASSERT_EQ(Column(1), (std::vector<std::string>{"C", "A", "B"}));
+  auto* header = static_cast<QTreeView*>(view)->header();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(10, header->height() / 2));
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"2", "3", "1"}));
 }
 
 // Moves of the one selected row; the order commands are enabled once the

@@ -61,6 +61,14 @@ class CHeaderCtrl : public CWnd {
   CImageList* GetImageList() const {
     return CImageList::FromHandle((HIMAGELIST)::SendMessage(m_hWnd, HDM_GETIMAGELIST, 0, 0));
   }
+  // Display order: positions left to right hold item indexes.
+  int OrderToIndex(int nOrder) const { return (int)::SendMessage(m_hWnd, HDM_ORDERTOINDEX, (WPARAM)nOrder, 0); }
+  BOOL GetOrderArray(LPINT piArray, int iCount) const {
+    return (BOOL)::SendMessage(m_hWnd, HDM_GETORDERARRAY, (WPARAM)iCount, (LPARAM)piArray);
+  }
+  BOOL SetOrderArray(int iCount, LPINT piArray) {
+    return (BOOL)::SendMessage(m_hWnd, HDM_SETORDERARRAY, (WPARAM)iCount, (LPARAM)piArray);
+  }
 };
 
 class CListCtrl : public CWnd {
@@ -98,6 +106,8 @@ class CListCtrl : public CWnd {
   int GetColumnWidth(int nCol) const;
   BOOL SetColumnWidth(int nCol, int cx);
   int GetColumnCount() const;
+  BOOL SetColumnOrderArray(int iCount, LPINT piArray);
+  BOOL GetColumnOrderArray(LPINT piArray, int iCount = -1);
   BOOL GetViewRect(LPRECT lpRect) const;
   int GetTopIndex() const;
   int GetCountPerPage() const;

@@ -67,6 +67,11 @@ class ListViewProc : public ControlProc {
   bool guard = false;
   HWND labelEdit = nullptr;
   int tracking = -1;  // column whose edge the user drags
+  // Display order: the column shown at each position, left to right.
+  // Indexes stay those of insertion; the header shows this order and the
+  // rows, hit tests and cell rectangles follow the header.
+  std::vector<int> order;
+  bool ordering = false;
 
   void ShowRow(int i) {
     QTreeWidgetItem* q = tree->topLevelItem(i);
@@ -115,39 +120,86 @@ class ListViewProc : public ControlProc {
     if (image) *image = di.item.iImage;
     return (mask & LVIF_TEXT) && di.item.pszText && di.item.pszText != LPSTR_TEXTCALLBACK ? di.item.pszText : "";
   }
-  // Custom draw at paint time, as the owner asks for it: the colours a
-  // handler sets at the sub-item stage are the cell's text and background.
-  // False when the owner leaves the cell to the control.
-  // A selected row's owner may take the selected state away for the
-  // painting (uItemState without CDIS_SELECTED, 0x1): the cell is then
-  // painted as unselected, in the owner's colours (unselect).
-  bool CustomDraw(int i, int c, COLORREF& text, COLORREF& back, bool selected = false, bool* unselect = nullptr) {
+  // Custom draw at paint time, as the owner asks for it, one cell at a
+  // time: the stages of a row (item, then the cell's sub-item, then their
+  // post-paint stages when asked for) run for each cell painted. The owner
+  // paints through a device context holding the list's font; a stage that
+  // answers CDRF_NEWFONT has the cell's text drawn in the font it left
+  // selected there. Colours set at the item stage hold for every cell, the
+  // sub-item stage starting from them. A selected row's owner may take the
+  // selected state away for the painting (uItemState without
+  // CDIS_SELECTED): the cell is then painted as unselected, in the owner's
+  // colours (unselect). False when the owner leaves the cell to the control.
+  struct CellLook {
+    COLORREF text = CLR_DEFAULT;
+    COLORREF back = CLR_DEFAULT;
+    bool hasFont = false;
+    QFont font;
+    bool unselect = false;
+  };
+  HDC drawDC = nullptr;
+  bool CustomDraw(int i, int c, bool selected, bool focused, CellLook& look) {
     if (i < 0 || i >= (int)items.size()) return false;
     PaintScope painting;
+    HWND h = self->Handle();
+    if (!drawDC) drawDC = ::CreateCompatibleDC(nullptr);
+    HDC dc = drawDC;
+    HGDIOBJ listFont = self->font ? (HGDIOBJ)self->font : ::GetStockObject(DEFAULT_GUI_FONT);
+    ::SelectObject(dc, listFont);
+    QRect cell = CellRect(i, c);
+    RECT rc = {cell.left(), cell.top(), cell.right() + 1, cell.bottom() + 1};
     NMLVCUSTOMDRAW cd = {};
     cd.nmcd.dwDrawStage = CDDS_PREPAINT;
-    HWND h = self->Handle();
+    cd.nmcd.hdc = dc;
     if (!(NotifyParent(self, NM_CUSTOMDRAW, &cd.nmcd.hdr) & CDRF_NOTIFYITEMDRAW) || !ImplOf(h)) return false;
-    const UINT kSelected = 0x0001;  // CDIS_SELECTED
-    cd = {};
-    cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
-    cd.nmcd.dwItemSpec = (DWORD_PTR)i;
-    cd.nmcd.lItemlParam = items[i].data;
-    cd.nmcd.uItemState = selected ? kSelected : 0;
-    if (!(NotifyParent(self, NM_CUSTOMDRAW, &cd.nmcd.hdr) & CDRF_NOTIFYSUBITEMDRAW) || !ImplOf(h)) return false;
-    bool cleared = selected && !(cd.nmcd.uItemState & kSelected);
-    cd = {};
-    cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
-    cd.nmcd.dwItemSpec = (DWORD_PTR)i;
-    cd.nmcd.lItemlParam = items[i].data;
-    cd.nmcd.uItemState = selected && !cleared ? kSelected : 0;
-    cd.iSubItem = c;
-    cd.clrText = cd.clrTextBk = CLR_DEFAULT;
-    NotifyParent(self, NM_CUSTOMDRAW, &cd.nmcd.hdr);
-    text = cd.clrText;
-    back = cd.clrTextBk;
-    if (unselect) *unselect = cleared || (selected && !(cd.nmcd.uItemState & kSelected));
+    const UINT state = (selected ? CDIS_SELECTED : 0) | (focused && (items[i].state & LVIS_FOCUSED) ? CDIS_FOCUS : 0);
+    auto stage = [&](DWORD what, UINT itemState, COLORREF text, COLORREF back) {
+      cd = {};
+      cd.nmcd.dwDrawStage = what;
+      cd.nmcd.hdc = dc;
+      cd.nmcd.rc = rc;
+      cd.nmcd.dwItemSpec = (DWORD_PTR)i;
+      cd.nmcd.lItemlParam = items[i].data;
+      cd.nmcd.uItemState = itemState;
+      cd.clrText = text;
+      cd.clrTextBk = back;
+      cd.iSubItem = (what & CDDS_SUBITEM) ? c : 0;
+      return NotifyParent(self, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+    };
+    auto takeFont = [&]() {
+      look.hasFont = true;
+      look.font = FontFromHandle((HFONT)::GetCurrentObject(dc, OBJ_FONT));
+    };
+    LRESULT item = stage(CDDS_ITEMPREPAINT, state, CLR_DEFAULT, CLR_DEFAULT);
+    if (!ImplOf(h)) return false;
+    const UINT itemState = cd.nmcd.uItemState;
+    look.text = cd.clrText;
+    look.back = cd.clrTextBk;
+    if (item & CDRF_NEWFONT) takeFont();
+    bool cleared = selected && !(itemState & CDIS_SELECTED);
+    if (item & CDRF_NOTIFYSUBITEMDRAW) {
+      LRESULT sub = stage(CDDS_ITEMPREPAINT | CDDS_SUBITEM, itemState, look.text, look.back);
+      if (!ImplOf(h)) return false;
+      look.text = cd.clrText;
+      look.back = cd.clrTextBk;
+      if (selected && !(cd.nmcd.uItemState & CDIS_SELECTED)) cleared = true;
+      if (sub & CDRF_NEWFONT) takeFont();
+      if (sub & CDRF_NOTIFYPOSTPAINT) stage(CDDS_ITEMPOSTPAINT | CDDS_SUBITEM, itemState, look.text, look.back);
+      if (!ImplOf(h)) return false;
+    }
+    if (item & CDRF_NOTIFYPOSTPAINT) stage(CDDS_ITEMPOSTPAINT, itemState, look.text, look.back);
+    if (!ImplOf(h)) return false;
+    ::SelectObject(dc, listFont);
+    look.unselect = cleared;
     return true;
+  }
+  // A cell's rectangle in the list's client coordinates, where its column
+  // stands in display order.
+  QRect CellRect(int i, int c) const {
+    QRect r = RowRect(i);
+    if (r.isNull() || c < 0 || c >= std::max(1, (int)cols.size())) return QRect();
+    int x = tree->columnViewportPosition(c) + tree->viewport()->x();
+    return QRect(x, r.top(), tree->columnWidth(c), r.height());
   }
   // The user let go of a column edge: the control tells itself, as its
   // header tells a list view; a handler may set the width it keeps.
@@ -174,6 +226,7 @@ class ListViewProc : public ControlProc {
   ~ListViewProc() override {
     // The header object answers through this window; it owns no window.
     if (header) header->m_hWnd = nullptr;
+    if (drawDC) ::DeleteDC(drawDC);
   }
   // The image a header item shows right of its text; null none.
   QPixmap RightHeaderImage(int c) const {
@@ -199,7 +252,61 @@ class ListViewProc : public ControlProc {
     }
     tree->header()->viewport()->update();
     guard = false;
+    ApplyOrder();
     for (size_t i = 0; i < items.size(); ++i) ShowRow((int)i);
+  }
+  void ApplyOrder() {
+    QHeaderView* hv = tree->header();
+    ordering = true;
+    for (int v = 0; v < (int)order.size() && v < hv->count(); ++v) {
+      int from = hv->visualIndex(order[v]);
+      if (from >= 0 && from != v) hv->moveSection(from, v);
+    }
+    ordering = false;
+  }
+  bool SetOrder(int n, const int* want) {
+    if (!want || n != (int)cols.size()) return false;
+    std::vector<int> next(want, want + n);
+    std::vector<int> sorted = next;
+    std::sort(sorted.begin(), sorted.end());
+    for (int k = 0; k < n; ++k)
+      if (sorted[k] != k) return false;
+    order = next;
+    ApplyOrder();
+    return true;
+  }
+  int PositionOf(int c) const {
+    auto it = std::find(order.begin(), order.end(), c);
+    return it == order.end() ? -1 : (int)(it - order.begin());
+  }
+  void MoveColumn(int c, int to) {
+    int from = PositionOf(c);
+    if (from < 0) return;
+    to = std::max(0, std::min(to, (int)order.size() - 1));
+    order.erase(order.begin() + from);
+    order.insert(order.begin() + to, c);
+    ApplyOrder();
+  }
+  // The user dragged a column title to another place (the header lets
+  // titles move with LVS_EX_HEADERDRAGDROP): the list hears of it as of a
+  // header's finished drag, and an answer of TRUE puts the column back.
+  void UserMovedColumn(int c, int to) {
+    std::vector<int> before = order;
+    QHeaderView* hv = tree->header();
+    for (int v = 0; v < (int)order.size() && v < hv->count(); ++v) order[v] = hv->logicalIndex(v);
+    HDITEM hi = {};
+    hi.mask = HDI_ORDER;
+    hi.iOrder = to;
+    NMHEADER nm = {};
+    nm.hdr.hwndFrom = self->Handle();
+    nm.hdr.code = HDN_ENDDRAG;
+    nm.iItem = c;
+    nm.pitem = &hi;
+    HWND h = self->Handle();
+    if (::SendMessage(h, WM_NOTIFY, 0, (LPARAM)&nm) && ImplOf(h)) {
+      order = before;
+      ApplyOrder();
+    }
   }
 
   LRESULT Notify(UINT code, int item, int sub, UINT newState, UINT oldState, UINT changed) {
@@ -399,8 +506,7 @@ class ListViewProc : public ControlProc {
     di.item.lParam = items[i].data;
     HWND h = self->Handle();
     if (NotifyParent(self, LVN_BEGINLABELEDIT, &di.hdr) || !ImplOf(h)) return;
-    QRect r = RowRect(i);
-    if (!cols.empty()) r.setWidth(cols[0].cx);
+    QRect r = cols.empty() ? RowRect(i) : CellRect(i, 0);
     labelEdit = CreateLabelEdit(h, r, text, [this, h, i](bool ok, const std::string& s) {
       if (!ImplOf(h)) return;
       HWND e = labelEdit;
@@ -451,6 +557,7 @@ class ListViewProc : public ControlProc {
         DWORD mask = wp ? (DWORD)wp : ~0u;
         ex = (ex & ~mask) | ((DWORD)lp & mask);
         tree->setAllColumnsShowFocus(true);
+        tree->header()->setSectionsMovable((ex & LVS_EX_HEADERDRAGDROP) != 0);
         tree->setStyleSheet((ex & LVS_EX_GRIDLINES) ? "QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }" : "");
         if ((ex & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES))
           for (auto& it : items)
@@ -482,6 +589,10 @@ class ListViewProc : public ControlProc {
         if (p->mask & LVCF_WIDTH) c.cx = p->cx;
         int pos = std::max(0, std::min((int)wp, (int)cols.size()));
         cols.insert(cols.begin() + pos, c);
+        for (int& o : order)
+          if (o >= pos) ++o;
+        int at = (p->mask & LVCF_ORDER) && p->iOrder >= 0 ? p->iOrder : pos;
+        order.insert(order.begin() + std::min(at, (int)order.size()), pos);
         if (cols.size() > 1)
           for (auto& it : items)
             if ((int)it.text.size() > pos) it.text.insert(it.text.begin() + pos, std::string());
@@ -492,6 +603,9 @@ class ListViewProc : public ControlProc {
         int c = (int)wp;
         if (c < 0 || c >= (int)cols.size()) return FALSE;
         cols.erase(cols.begin() + c);
+        order.erase(order.begin() + PositionOf(c));
+        for (int& o : order)
+          if (o > c) --o;
         for (auto& it : items)
           if ((int)it.text.size() > c && it.text.size() > 1) it.text.erase(it.text.begin() + c);
         ShowColumns();
@@ -515,7 +629,7 @@ class ListViewProc : public ControlProc {
         if (r.isNull() || !lp) return FALSE;
         UINT code = ((RECT*)lp)->left;
         if (code == LVIR_ICON) r.setWidth(std::min(r.width(), 20));
-        else if (code == LVIR_LABEL && !cols.empty()) r.setWidth(tree->columnWidth(0));
+        else if (code == LVIR_LABEL && !cols.empty()) r = CellRect((int)wp, 0);
         *(RECT*)lp = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
         return TRUE;
       }
@@ -529,7 +643,16 @@ class ListViewProc : public ControlProc {
         return (LRESULT)old;
       }
       case LVM_GETIMAGELIST: return ((int)wp >= 0 && (int)wp <= 2) ? (LRESULT)il[wp] : 0;
+      case LVM_SETCOLUMNORDERARRAY:
+      case HDM_SETORDERARRAY: return SetOrder((int)wp, (const int*)lp);
+      case LVM_GETCOLUMNORDERARRAY:
+      case HDM_GETORDERARRAY: {
+        if (!lp || (int)wp < (int)order.size()) return FALSE;
+        std::copy(order.begin(), order.end(), (int*)lp);
+        return TRUE;
+      }
       // The header's messages, answered for it by the list.
+      case HDM_ORDERTOINDEX: return (int)wp >= 0 && (int)wp < (int)order.size() ? order[wp] : (LRESULT)wp;
       case HDM_GETITEMCOUNT: return (LRESULT)cols.size();
       case HDM_SETIMAGELIST: {
         HIMAGELIST old = headerImages;
@@ -547,6 +670,7 @@ class ListViewProc : public ControlProc {
           lstrcpyn(p->pszText, cols[c].text.c_str(), p->cchTextMax);
         if (p->mask & HDI_FORMAT) p->fmt = (cols[c].headerFmt & ~3) | (cols[c].fmt & 3) | HDF_STRING;
         if (p->mask & HDI_IMAGE) p->iImage = cols[c].image;
+        if (p->mask & HDI_ORDER) p->iOrder = PositionOf(c);
         return TRUE;
       }
       case HDM_SETITEM: {
@@ -560,6 +684,10 @@ class ListViewProc : public ControlProc {
           cols[c].fmt = p->fmt & 3;
         }
         if (p->mask & HDI_IMAGE) cols[c].image = p->iImage;
+        if (p->mask & HDI_ORDER) {
+          order.erase(order.begin() + PositionOf(c));
+          order.insert(order.begin() + std::max(0, std::min(p->iOrder, (int)order.size())), c);
+        }
         ShowColumns();
         return TRUE;
       }
@@ -627,6 +755,8 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
   t->setItemsExpandable(false);
   t->setAllColumnsShowFocus(true);
   t->header()->setSectionsMovable(false);
+  // Any column may be dragged to the front, column 0 too.
+  t->header()->setFirstSectionMovable(true);
   t->header()->setStretchLastSection(false);
   t->header()->setSectionsClickable(!(w->style & LVS_NOSORTHEADER));
   t->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -641,6 +771,9 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
   });
   QObject::connect(t, &QTreeWidget::itemChanged, t, [w, proc]() {
     if (ImplOf(w->Handle())) proc->FromWidget();
+  });
+  QObject::connect(t->header(), &QHeaderView::sectionMoved, t, [w, proc](int c, int, int to) {
+    if (!proc->ordering && ImplOf(w->Handle())) proc->UserMovedColumn(c, to);
   });
   QObject::connect(t->header(), &QHeaderView::sectionClicked, t, [w, proc](int c) {
     if (ImplOf(w->Handle())) proc->Notify(LVN_COLUMNCLICK, -1, c, 0, 0, 0);
@@ -706,11 +839,16 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
     }
     // The cell's background is laid first: the grid lines' style sheet
     // draws the item's border but not the brush a handler chose.
+    // A selected cell painted as unselected covers the row's highlight the
+    // view laid under it.
     void PaintCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& idx) const {
       QStyleOptionViewItem opt = option;
       initStyleOption(&opt, idx);
       if (opt.backgroundBrush.style() != Qt::NoBrush) p->fillRect(opt.rect, opt.backgroundBrush);
-      QStyledItemDelegate::paint(p, option, idx);
+      else if ((option.state & QStyle::State_Selected) && !(opt.state & QStyle::State_Selected))
+        p->fillRect(opt.rect, opt.palette.brush(QPalette::Base));
+      QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+      style->drawControl(QStyle::CE_ItemViewItem, &opt, p, option.widget);
     }
     QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
       QSize s = QStyledItemDelegate::sizeHint(opt, idx);
@@ -744,13 +882,33 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
           }
         }
       }
-      COLORREF text = CLR_DEFAULT, back = CLR_DEFAULT;
-      bool unselect = false;
-      if (!proc->CustomDraw(idx.row(), idx.column(), text, back, (opt->state & QStyle::State_Selected) != 0, &unselect))
-        return;
-      if (unselect) opt->state &= ~QStyle::State_Selected;
-      if (back != CLR_DEFAULT) opt->backgroundBrush = QBrush(QC(back));
-      if (text != CLR_DEFAULT) opt->palette.setColor(QPalette::Text, QC(text));
+      const bool focused = proc->tree->hasFocus();
+      bool selected = (opt->state & QStyle::State_Selected) != 0;
+      ListViewProc::CellLook look;
+      if (proc->CustomDraw(idx.row(), idx.column(), selected, focused, look)) {
+        if (look.unselect) selected = false;
+        if (look.back != CLR_DEFAULT) opt->backgroundBrush = QBrush(QC(look.back));
+        if (look.text != CLR_DEFAULT) opt->palette.setColor(QPalette::Text, QC(look.text));
+        if (look.hasFont) {
+          opt->font = look.font;
+          opt->fontMetrics = QFontMetrics(look.font);
+        }
+      }
+      if (!ImplOf(w->Handle())) return;
+      // Selected rows in the system's colours: the highlight while the list
+      // has the focus; without it the button face with the window text when
+      // the list shows its selection always, else no selection at all (the
+      // row keeps its own colours).
+      if (selected && !focused && !(w->style & LVS_SHOWSELALWAYS)) selected = false;
+      if (!selected) opt->state &= ~QStyle::State_Selected;
+      if (selected) {
+        const QColor back = QC(GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+        const QColor text = QC(GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+          opt->palette.setColor(g, QPalette::Highlight, back);
+          opt->palette.setColor(g, QPalette::HighlightedText, text);
+        }
+      }
     }
   };
   t->setItemDelegate(new DrawDelegate(proc, w, t));
@@ -1429,6 +1587,7 @@ BOOL CListCtrl::GetColumn(int nCol, LVCOLUMN* pColumn) const {
   if ((pColumn->mask & LVCF_TEXT) && pColumn->pszText && pColumn->cchTextMax > 0)
     lstrcpyn(pColumn->pszText, c.text.c_str(), pColumn->cchTextMax);
   if (pColumn->mask & LVCF_SUBITEM) pColumn->iSubItem = nCol;
+  if (pColumn->mask & LVCF_ORDER) pColumn->iOrder = p->PositionOf(nCol);
   return TRUE;
 }
 BOOL CListCtrl::SetColumn(int nCol, const LVCOLUMN* pColumn) {
@@ -1439,10 +1598,18 @@ BOOL CListCtrl::SetColumn(int nCol, const LVCOLUMN* pColumn) {
   if (pColumn->mask & LVCF_WIDTH) c.cx = pColumn->cx;
   if ((pColumn->mask & LVCF_TEXT) && pColumn->pszText) c.text = pColumn->pszText;
   p->ShowColumns();
+  if (pColumn->mask & LVCF_ORDER) p->MoveColumn(nCol, pColumn->iOrder);
   return TRUE;
 }
 int CListCtrl::GetColumnWidth(int nCol) const { return (int)LVSEND(LVM_GETCOLUMNWIDTH, nCol, 0); }
 BOOL CListCtrl::SetColumnWidth(int nCol, int cx) { return (BOOL)LVSEND(LVM_SETCOLUMNWIDTH, nCol, MAKELPARAM(cx, 0)); }
+BOOL CListCtrl::SetColumnOrderArray(int iCount, LPINT piArray) {
+  return (BOOL)LVSEND(LVM_SETCOLUMNORDERARRAY, iCount, piArray);
+}
+BOOL CListCtrl::GetColumnOrderArray(LPINT piArray, int iCount) {
+  if (iCount == -1) iCount = GetColumnCount();
+  return (BOOL)LVSEND(LVM_GETCOLUMNORDERARRAY, iCount, piArray);
+}
 int CListCtrl::GetColumnCount() const {
   auto* p = LV();
   return p ? (int)p->cols.size() : 0;

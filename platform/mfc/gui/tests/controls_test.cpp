@@ -53,6 +53,10 @@ class Host : public CWnd {
   std::string editedLabel;
   // Answers an owner-data list's requests for its cells.
   std::function<void(NMLVDISPINFO*)> dispInfo;
+  // Answers custom draw when set.
+  std::function<LRESULT(NMLVCUSTOMDRAW*)> customDraw;
+  // The column of the last LVN_COLUMNCLICK / NM_CLICK.
+  int clickedColumn = -1;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
     notes.push_back({LOWORD(wParam), HIWORD(wParam), (HWND)lParam, -1, 0});
     return TRUE;
@@ -62,9 +66,11 @@ class Host : public CWnd {
     // Paint notifications come whenever the control paints; the tests
     // follow what the user and the program change.
     if (hdr->code == (UINT)NM_CUSTOMDRAW) {
-      *pResult = CDRF_DODEFAULT;
+      *pResult = customDraw ? customDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(lParam)) : CDRF_DODEFAULT;
       return TRUE;
     }
+    if (hdr->code == (UINT)LVN_COLUMNCLICK || hdr->code == (UINT)NM_CLICK)
+      clickedColumn = reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem;
     Note n{(UINT)hdr->idFrom, hdr->code, hdr->hwndFrom, -1, 0};
     if (hdr->code == (UINT)LVN_GETDISPINFO && dispInfo) {
       auto* di = reinterpret_cast<NMLVDISPINFO*>(lParam);
@@ -842,6 +848,297 @@ TEST_F(Controls, ListViewHeaderShowsItsImageRightOfTheText) {
   ASSERT_TRUE(header->SetItem(0, &item));
   EXPECT_EQ(redColumns(), -1);
   EXPECT_EQ(lv.GetColumnWidth(0), 200);
+}
+
+namespace {
+// A list that hears of finished title drags and may refuse them.
+class DragOrderList : public CListCtrl {
+ public:
+  std::vector<std::pair<int, int>> drags;  // (column, new place)
+  BOOL refuse = FALSE;
+  afx_msg void OnEndDrag(NMHDR* pNMHDR, LRESULT* pResult) {
+    auto* nm = reinterpret_cast<NMHEADER*>(pNMHDR);
+    drags.push_back({nm->iItem, nm->pitem ? nm->pitem->iOrder : -1});
+    *pResult = refuse;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(DragOrderList, CListCtrl)
+  ON_NOTIFY(HDN_ENDDRAG, 0, OnEndDrag)
+END_MESSAGE_MAP()
+
+std::vector<int> OrderOf(CListCtrl& lv) {
+  std::vector<int> order(lv.GetColumnCount());
+  if (!lv.GetColumnOrderArray(order.data(), (int)order.size())) return {};
+  return order;
+}
+
+// Presses on a header title and lets go at another place.
+void DragTitle(QHeaderView* hv, int fromX, int toX) {
+  QWidget* vp = hv->viewport();
+  const int y = vp->height() / 2;
+  auto send = [&](QEvent::Type t, int x, Qt::MouseButtons held) {
+    QPointF p(x, y);
+    QMouseEvent e(t, p, vp->mapToGlobal(p), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(vp, &e);
+  };
+  send(QEvent::MouseButtonPress, fromX, Qt::LeftButton);
+  for (int step = 1; step <= 8; ++step) send(QEvent::MouseMove, fromX + (toX - fromX) * step / 8, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, toX, Qt::NoButton);
+}
+}  // namespace
+
+// Columns keep their indexes while they are shown in another order: the
+// header's titles, the rows' cells, clicks on either and the label editor
+// stand where the order puts them.
+TEST_F(Controls, ListViewColumnOrderPlacesTitlesCellsAndClicks) {
+  DragOrderList lv;
+  ASSERT_TRUE(lv.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(10, 10, 400, 300), &host, 913));
+  lv.InsertColumn(0, "name", LVCFMT_LEFT, 100);
+  lv.InsertColumn(1, "size", LVCFMT_LEFT, 60);
+  lv.InsertColumn(2, "No", LVCFMT_LEFT, 40);
+  for (int i = 0; i < 3; ++i) {
+    lv.InsertItem(i, "row");
+    lv.SetItemText(i, 1, "10");
+    lv.SetItemText(i, 2, "1");
+  }
+  EXPECT_EQ(OrderOf(lv), (std::vector<int>{0, 1, 2}));
+  // Arrangements of the columns only.
+  int twice[] = {0, 0, 1}, outside[] = {0, 1, 3};
+  EXPECT_FALSE(lv.SetColumnOrderArray(3, twice));
+  EXPECT_FALSE(lv.SetColumnOrderArray(3, outside));
+  EXPECT_FALSE(lv.SetColumnOrderArray(2, twice));
+  int small[2];
+  EXPECT_FALSE(lv.GetColumnOrderArray(small, 2));
+  int order[] = {2, 0, 1};
+  ASSERT_TRUE(lv.SetColumnOrderArray(3, order));
+  EXPECT_EQ(OrderOf(lv), (std::vector<int>{2, 0, 1}));
+  CHeaderCtrl* header = lv.GetHeaderCtrl();
+  EXPECT_EQ(header->OrderToIndex(0), 2);
+  EXPECT_EQ(header->OrderToIndex(2), 1);
+  HDITEM hi = {};
+  hi.mask = HDI_ORDER;
+  ASSERT_TRUE(header->GetItem(0, &hi));
+  EXPECT_EQ(hi.iOrder, 1);
+  LVCOLUMN col = {};
+  col.mask = LVCF_ORDER;
+  ASSERT_TRUE(lv.GetColumn(2, &col));
+  EXPECT_EQ(col.iOrder, 0);
+
+  // Painted in display order: "No" (40) at the left, then "name", then "size".
+  host.customDraw = [](NMLVCUSTOMDRAW* cd) -> LRESULT {
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) return CDRF_NOTIFYSUBITEMDRAW;
+    static const COLORREF by[] = {RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 0, 0)};
+    cd->clrTextBk = by[cd->iSubItem];
+    return CDRF_DODEFAULT;
+  };
+  auto* tree = static_cast<QTreeWidget*>(W(&lv));
+  CRect row;
+  ASSERT_TRUE(lv.GetItemRect(1, &row, LVIR_BOUNDS));
+  QImage shot = tree->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const int y = row.top + 2;
+  EXPECT_EQ(shot.pixel(row.left + 30, y), qRgb(255, 0, 0));
+  EXPECT_EQ(shot.pixel(row.left + 120, y), qRgb(0, 255, 0));
+  EXPECT_EQ(shot.pixel(row.left + 170, y), qRgb(0, 0, 255));
+  host.customDraw = nullptr;
+  CRect cell;
+  ASSERT_TRUE(lv.GetSubItemRect(1, 0, LVIR_BOUNDS, cell));
+  EXPECT_EQ(cell.left - row.left, 40);
+  ASSERT_TRUE(lv.GetSubItemRect(1, 2, LVIR_BOUNDS, cell));
+  EXPECT_EQ(cell.left, row.left);
+
+  // Clicks: a title and a cell at the left answer column 2, a cell at
+  // x 120 column 0.
+  QHeaderView* hv = tree->header();
+  Click(hv->viewport(), QPoint(20, hv->height() / 2));
+  EXPECT_EQ(host.clickedColumn, 2);
+  QWidget* vp = tree->viewport();
+  Click(vp, vp->mapFrom(tree, QPoint(row.left + 20, row.CenterPoint().y)));
+  EXPECT_EQ(host.clickedColumn, 2);
+  Click(vp, vp->mapFrom(tree, QPoint(row.left + 120, row.CenterPoint().y)));
+  EXPECT_EQ(host.clickedColumn, 0);
+  LVHITTESTINFO ht = {};
+  ht.pt = CPoint(row.left + 150, row.CenterPoint().y);
+  EXPECT_EQ(lv.SubItemHitTest(&ht), 1);
+  EXPECT_EQ(ht.iSubItem, 1);
+  // The label editor sits over column 0 where it is shown.
+  CEdit* edit = lv.EditLabel(1);
+  ASSERT_NE(edit, nullptr);
+  CRect er;
+  edit->GetWindowRect(&er);
+  lv.ScreenToClient(&er);
+  EXPECT_NEAR(er.left, row.left + 40, 2);
+  Key(W(edit), Qt::Key_Escape);
+  QCoreApplication::processEvents();
+
+  // Inserting and deleting columns keeps the others' places.
+  lv.InsertColumn(0, "first", LVCFMT_LEFT, 30);
+  EXPECT_EQ(OrderOf(lv), (std::vector<int>{0, 3, 1, 2}));
+  ASSERT_TRUE(lv.DeleteColumn(0));
+  EXPECT_EQ(OrderOf(lv), (std::vector<int>{2, 0, 1}));
+
+  // Titles move by dragging only with LVS_EX_HEADERDRAGDROP; the list hears
+  // of a finished drag and may put the column back.
+  DragTitle(hv, 20, 190);
+  EXPECT_EQ(OrderOf(lv), (std::vector<int>{2, 0, 1}));
+  EXPECT_TRUE(lv.drags.empty());
+  lv.SetExtendedStyle(lv.GetExtendedStyle() | LVS_EX_HEADERDRAGDROP);
+  DragTitle(hv, 20, 190);
+  EXPECT_EQ(OrderOf(lv), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(lv.drags, (std::vector<std::pair<int, int>>{{2, 2}}));
+  lv.refuse = TRUE;
+  DragTitle(hv, 20, 190);
+  EXPECT_EQ(OrderOf(lv), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(lv.drags.size(), 2u);
+  EXPECT_EQ(lv.GetItemText(1, 2), "1");
+}
+
+namespace {
+// The columns [x0, x1) of a picture's band of rows [y0, y1) that hold a
+// pixel darker than the threshold, and how many such pixels there are.
+struct Ink {
+  int right = -1;
+  int count = 0;
+};
+Ink InkOf(const QImage& img, int x0, int x1, int y0, int y1) {
+  Ink ink;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (qGray(img.pixel(x, y)) < 96) {
+        ++ink.count;
+        ink.right = std::max(ink.right, x);
+      }
+  return ink;
+}
+}  // namespace
+
+// Custom draw: a font the owner selects into the painting context with
+// CDRF_NEWFONT draws the item's or the sub-item's text; colours set for
+// the item hold for its cells unless the sub-item stage changes them.
+TEST_F(Controls, ListViewCustomDrawFontsAndColours) {
+  CListCtrl lv;
+  ASSERT_TRUE(lv.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(10, 10, 400, 300), &host, 914));
+  lv.InsertColumn(0, "a", LVCFMT_LEFT, 150);
+  lv.InsertColumn(1, "b", LVCFMT_LEFT, 150);
+  for (int i = 0; i < 4; ++i) {
+    lv.InsertItem(i, "WMWMWM");
+    lv.SetItemText(i, 1, "WMWMWM");
+  }
+  LOGFONT lf = {};
+  lf.lfHeight = -14;
+  lf.lfWeight = FW_NORMAL;
+  CFont normal, bold;
+  ASSERT_TRUE(normal.CreateFontIndirect(&lf));
+  lf.lfWeight = FW_BOLD;
+  ASSERT_TRUE(bold.CreateFontIndirect(&lf));
+  bool sawDC = true;
+  // Row 0: normal at the item stage. Row 1: bold at the item stage.
+  // Row 2: normal, with bold for its second cell only. Row 3: item colours.
+  host.customDraw = [&](NMLVCUSTOMDRAW* cd) -> LRESULT {
+    const int row = (int)cd->nmcd.dwItemSpec;
+    switch (cd->nmcd.dwDrawStage) {
+      case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+      case CDDS_ITEMPREPAINT:
+        if (!cd->nmcd.hdc) sawDC = false;
+        if (row == 3) {
+          cd->clrText = RGB(0, 0, 160);
+          cd->clrTextBk = RGB(255, 255, 0);
+          return CDRF_DODEFAULT;
+        }
+        ::SelectObject(cd->nmcd.hdc, (row == 1 ? bold : normal).GetSafeHandle());
+        return CDRF_NEWFONT | (row == 2 ? CDRF_NOTIFYSUBITEMDRAW : 0);
+      case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+        if (cd->iSubItem != 1) return CDRF_DODEFAULT;
+        ::SelectObject(cd->nmcd.hdc, bold.GetSafeHandle());
+        return CDRF_NEWFONT;
+      default: return CDRF_DODEFAULT;
+    }
+  };
+  auto* tree = static_cast<QTreeWidget*>(W(&lv));
+  tree->viewport()->update();
+  QImage shot = tree->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  host.customDraw = nullptr;
+  EXPECT_TRUE(sawDC);
+  auto ink = [&](int row, int column) {
+    CRect r;
+    lv.GetSubItemRect(row, column, LVIR_BOUNDS, r);
+    return InkOf(shot, r.left, r.right - 1, r.top, r.bottom);
+  };
+  const Ink plain = ink(0, 0), heavy = ink(1, 0);
+  ASSERT_GT(plain.count, 0);
+  EXPECT_GT(heavy.right, plain.right) << "bold text runs wider";
+  EXPECT_GT(heavy.count, plain.count * 11 / 10) << "and darker";
+  EXPECT_EQ(ink(1, 1).right - 150, heavy.right) << "the item's font holds for its cells";
+  EXPECT_EQ(ink(2, 0).right, plain.right);
+  EXPECT_EQ(ink(2, 1).right - 150, heavy.right) << "a sub-item's own font";
+  CRect r3;
+  lv.GetItemRect(3, &r3, LVIR_BOUNDS);
+  EXPECT_EQ(shot.pixel(r3.left + 140, r3.top + 1), qRgb(255, 255, 0));
+  EXPECT_EQ(shot.pixel(r3.left + 290, r3.top + 1), qRgb(255, 255, 0)) << "item colours hold for every cell";
+}
+
+// Selected rows: the highlight while the list has the focus; without it
+// the button face with dark text when the list shows its selection always,
+// else the row as if unselected, in the colours its owner gives it.
+TEST_F(Controls, ListViewSelectionColoursFollowTheFocus) {
+  struct Case {
+    DWORD style;
+    bool ownColours;
+    QRgb back;
+    bool darkText;
+  } cases[] = {
+      {LVS_SHOWSELALWAYS, false, qRgb(192, 192, 192), true},
+      {LVS_SHOWSELALWAYS, true, qRgb(192, 192, 192), true},
+      {0, false, qRgb(255, 255, 255), true},
+      {0, true, qRgb(240, 240, 170), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << c.style << " own colours " << c.ownColours);
+    CListCtrl lv;
+    ASSERT_TRUE(lv.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | c.style, CRect(10, 10, 400, 300), &host, 916));
+    lv.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+    lv.InsertColumn(0, "a", LVCFMT_LEFT, 150);
+    for (int i = 0; i < 2; ++i) lv.InsertItem(i, "WMWMWM");
+    lv.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    if (c.ownColours)
+      host.customDraw = [](NMLVCUSTOMDRAW* cd) -> LRESULT {
+        if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+        if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+          cd->clrText = RGB(0, 0, 0);
+          cd->clrTextBk = RGB(240, 240, 170);
+        }
+        return CDRF_DODEFAULT;
+      };
+    auto* tree = static_cast<QTreeWidget*>(W(&lv));
+    auto look = [&]() {
+      QImage shot = tree->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      CRect r;
+      lv.GetItemRect(1, &r, LVIR_BOUNDS);
+      QRgb back = shot.pixel(r.left + 140, r.top + 1);
+      // The text's colour: the pixel farthest from the background.
+      QRgb text = back;
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.left + 100; ++x) {
+          QRgb px = shot.pixel(x, y);
+          if (std::abs(qGray(px) - qGray(back)) > std::abs(qGray(text) - qGray(back))) text = px;
+        }
+      return std::make_pair(back, text);
+    };
+    ASSERT_FALSE(tree->hasFocus());
+    auto unfocused = look();
+    EXPECT_EQ(unfocused.first, c.back);
+    EXPECT_LT(qGray(unfocused.second), 64) << "dark text";
+    host.SetActiveWindow();
+    lv.SetFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(tree->hasFocus());
+    auto focused = look();
+    EXPECT_EQ(focused.first, qRgb(0, 0, 128)) << "the highlight over the owner's colours";
+    EXPECT_GT(qGray(focused.second), 192) << "light text on the highlight";
+    host.customDraw = nullptr;
+    lv.DestroyWindow();
+  }
 }
 
 namespace {
