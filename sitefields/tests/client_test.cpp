@@ -5,6 +5,10 @@
 
 #include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 class ClientTest : public SiteDbTest {
@@ -71,6 +75,61 @@ TEST_P(ClientTest, OrderCodeByName)
     EXPECT_TRUE(Has(fits, "code 10110001"));
     auto small = Client({"ordercode", "4"});
     EXPECT_TRUE(Has(small, "result -1"));
+}
+
+TEST_P(ClientTest, FacilityCodeButtonReachesTheCoreLibraryBuilderByName)
+{
+    if (GetParam() == dbms::Engine::PostgreSQL)
+        GTEST_SKIP() << "the editing program has no stored server login; the binding is the same on both engines";
+    namespace fs = std::filesystem;
+    // The program folder of the second program: the test's folder with the
+    // real core library in place of its stand-in, and a copy of the
+    // construction library whose definition folder shows the mechanical
+    // works' facility identifier as "施設コード" (the editor reads the
+    // definitions beside the library it runs from).
+    fs::path from = sftest::ProgramFolder();
+    fs::path real = fs::read_symlink(from / "libEdelRes.so").parent_path();
+    ASSERT_TRUE(fs::exists(real / "libEdelCore.so")) << "the core library is not built in " << real;
+    fs::path bin = from.parent_path() / ("facility_bin_" + std::to_string(m_con));
+    fs::remove_all(bin);
+    fs::create_directories(bin / "MastSet");
+    for (auto& e : fs::directory_iterator(from)) {
+        std::string name = e.path().filename().string();
+        if (name == "MastSet" || name == "libEdelCore.so" || name == "libSiteFields.so") continue;
+        fs::create_symlink(e.path(), bin / name);
+    }
+    fs::create_symlink(real / "libEdelCore.so", bin / "libEdelCore.so");
+    fs::copy_file(real / "libSiteFields.so", bin / "libSiteFields.so");
+    for (auto& e : fs::directory_iterator(real / "MastSet")) {
+        if (e.path().filename() == "mekan16.xml") continue;
+        fs::create_symlink(e.path(), bin / "MastSet" / e.path().filename());
+    }
+    std::ifstream in(real / "MastSet" / "mekan16.xml", std::ios::binary);
+    std::string def((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string plain = u8"<値1>施設識別コード</値1><値2></値2>";
+    size_t at = def.find(plain);
+    ASSERT_NE(at, std::string::npos) << "mekan16.xml lists no facility identifier";
+    def.replace(at, plain.size(), u8"<値1>施設識別コード</値1><値2>施設コード</値2>");
+    std::ofstream(bin / "MastSet" / "mekan16.xml", std::ios::binary) << def;
+
+    long con = NewConstruction(m_ent, "ゲート設備工事", 10);
+    std::string saved = getenv("SUITE_BIN_DIR");
+    setenv("SUITE_BIN_DIR", bin.c_str(), 1);
+    std::vector<std::string> lines;
+    {
+        dbms_testing::Peer caller(EDIT_CALLER, {std::to_string(con), "AB12CD34"});
+        for (std::string l; !(l = caller.Line(30)).empty();) lines.push_back(l);
+        EXPECT_EQ(0, caller.Wait());
+    }
+    setenv("SUITE_BIN_DIR", saved.c_str(), 1);
+    fs::remove_all(bin);
+    std::string all;
+    for (auto& l : lines) all += l + "\n";
+    EXPECT_TRUE(Has(lines, "cell AB12CD3410123P045")) << all;
+    EXPECT_TRUE(Has(lines, "result " + std::to_string(con))) << all;
+    EXPECT_TRUE(Has(lines, u8"shown 施設コード作成")) << all;
+    EXPECT_EQ(std::vector<std::string>{"AB12CD3410123P045"},
+              Sql(u8"SELECT \"施設識別コード\" FROM INSTITUTION WHERE CON_RECNO = " + std::to_string(con)));
 }
 
 TEST_P(ClientTest, WithoutADatabaseSetUpNothingIsOpened)

@@ -15,6 +15,7 @@
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,45 @@ TEST_F(DrawKind, TheOtherModeTakesTwoUpperCaseLettersAndASummary) {
                                                       "図面種類(略語)が入力されていません。"}));
   EXPECT_EQ(kind.GetDrawValue(), CString("QQ"));
   EXPECT_EQ(kind.GetDrawCont(), CString("概要"));
+}
+
+// The files the build installs in the program folder: the civil works
+// standard preselects its drafting standard, whose road drawings give their
+// abbreviations.
+TEST(DrawKindInstalled, TheInstalledTablesOfferTheRoadDrawings) {
+  const char* bin = getenv("SUITE_BIN_DIR");
+  if (!bin || !std::filesystem::exists(std::filesystem::path(bin) / "DRAW.CSV") ||
+      !std::filesystem::exists(std::filesystem::path(bin) / "MastSet" / "drawing_kind.cfg"))
+    GTEST_SKIP() << "DRAW.CSV or MastSet/drawing_kind.cfg is not installed in " << (bin ? bin : "(no SUITE_BIN_DIR)");
+  AfxGetApp()->WriteProfileBinary("Placement", "DrawTypeSelDlg_Placement", nullptr, 0);
+  DocFrame frame("LANDOR");
+  AfxTestHook hook;
+  hook.AnswerDialog(CDrawTypeSelDlg::IDD, [&](CDialog* dlg) {
+    std::vector<std::string> standards = Items(dlg, 1248);
+    int sel = (int)dlg->SendDlgItemMessage(1248, CB_GETCURSEL);
+    EXPECT_TRUE(sel >= 0 && sel < (int)standards.size() && standards[sel] == "土木201703-01");
+    EXPECT_EQ(AfxTestHook::GetText(dlg, 25278), "CAD製図基準・同解説(平成29年3月)");
+    std::vector<std::string> designs = Items(dlg, 1182);
+    auto road = std::find(designs.begin(), designs.end(), std::string("道路詳細設計"));
+    EXPECT_NE(road, designs.end());
+    if (road == designs.end()) return AfxTestHook::Click(dlg, IDCANCEL);
+    Choose(dlg, 1182, int(road - designs.begin()), false);
+    std::vector<std::string> names = Items(dlg, 1100);
+    const std::pair<const char*, const char*> kinds[] = {
+        {"位置図", "LC"}, {"平面図", "PL"}, {"縦断図", "PF"}, {"横断図", "CS"}};
+    for (const auto& k : kinds) {
+      auto it = std::find(names.begin(), names.end(), std::string(k.first));
+      EXPECT_NE(it, names.end()) << k.first;
+      if (it == names.end()) continue;
+      Choose(dlg, 1100, int(it - names.begin()), false);
+      EXPECT_EQ(AfxTestHook::GetText(dlg, 1183), k.second) << k.first;
+    }
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  CDrawTypeSelDlg kind;
+  ASSERT_EQ(kind.DoModal(), IDOK);
+  EXPECT_TRUE(Messages(hook).empty());
+  EXPECT_EQ(kind.GetDrawValue(), CString("CS"));
 }
 
 // ---- Target work type ---------------------------------------------------------------

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,36 @@ TEST_F(DeviceCodeMstTest, WorksKindAndMajorClassOfACode)
     mst.Exit();
     CString kind, major;
     EXPECT_EQ(mst.GetSetubishuruiSetubidai("GA", kind, major), 0);
+}
+
+// The master the build installs: every table the builder reads is there
+// with the columns its queries name, and every listed works kind has its
+// class table.
+TEST_F(DeviceCodeMstTest, TheInstalledMasterHoldsEveryTableTheBuilderReads)
+{
+    if (installed_.empty() || !std::filesystem::exists(installed_ + "/MastSet/DeviceCodeMst.db"))
+        GTEST_SKIP() << "MastSet/DeviceCodeMst.db is not installed in " << installed_;
+    setenv("SUITE_BIN_DIR", installed_.c_str(), 1);
+    AfxTestHook hook;
+    CDeviceCodeMst mst;
+    mst.Init();
+    EXPECT_TRUE(hook.Shown().empty());
+    CStringArray kinds, names, symbols;
+    ASSERT_EQ(mst.GetSetubiList(kinds), 1);
+    for (INT_PTR i = 0; i < kinds.GetSize(); ++i)
+        EXPECT_EQ(mst.GetShisetuDai(kinds[i], names, symbols), 1) << (LPCTSTR)kinds[i];
+    const struct {
+        const char* what;
+        std::function<int()> query;
+    } reads[] = {
+        {"minor classes", [&] { return mst.GetSetubiShouList("ポンプ設備", names, symbols); }},
+        {"water gate minor classes", [&] { return mst.GetSetubiShouList("水門設備", names, symbols); }},
+        {"water gate machines", [&] { return mst.GetDeviceName("水門設備", "GT-水門", names, symbols); }},
+        {"water gate details", [&] { return mst.GetSyousai("水門設備", "GT-水門", "扉体", names, symbols); }},
+        {"shared machines", [&] { return mst.GetDeviceName("水門設備", "PW-電源設備", names, symbols); }},
+        {"shared details", [&] { return mst.GetSyousai("水門設備", "PW-電源設備", "発電機", names, symbols); }},
+    };
+    for (const auto& r : reads) EXPECT_EQ(r.query(), 1) << r.what;
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST_F(DeviceCodeDialogTest, CodeIsBuiltFromTheCascadingLists)
 TEST_F(DeviceCodeDialogTest, ExportFoundByNameAndNullBuffer)
 {
     AfxTestHook hook;
-    HMODULE module = GetModuleHandle("EdelDrawing.dll");
+    HMODULE module = GetModuleHandle("EdelCore.dll");
     ASSERT_NE(module, nullptr);
     auto fn = reinterpret_cast<int (*)(CWnd*, char*)>(GetProcAddress(module, "GetDeviceCode"));
     ASSERT_NE(fn, nullptr);
@@ -191,11 +191,11 @@ TEST_F(DeviceCodeDialogTest, ExportFoundByNameAndNullBuffer)
 
 TEST_F(DeviceCodeDialogTest, AnotherProgramBuildsACodeByName)
 {
-    // The drawing library in the test's program folder, as the ledger
-    // library finds it.
-    std::filesystem::create_symlink(installed_ + "/libEdelDrawing.so", dir_.Path() + "/bin/libEdelDrawing.so");
+    // The core library in the test's program folder, where the ledger
+    // library looks the builder up.
+    std::filesystem::create_symlink(installed_ + "/libEdelCore.so", dir_.Path() + "/bin/libEdelCore.so");
     std::string caller = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "edeldrawing_code_caller";
-    FILE* p = popen((caller + " EdelDrawing.dll GetDeviceCode 25158 GD0205TB02MG03").c_str(), "r");
+    FILE* p = popen((caller + " EdelCore.dll GetDeviceCode 25158 GD0205TB02MG03").c_str(), "r");
     ASSERT_NE(p, nullptr);
     char buf[256] = "";
     size_t n = fread(buf, 1, sizeof buf - 1, p);
