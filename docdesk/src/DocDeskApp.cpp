@@ -11,10 +11,6 @@
 
 #include "VersionInfoDlg.h"
 
-BEGIN_MESSAGE_MAP(CDocDeskApp, CWinApp)
-  ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
-END_MESSAGE_MAP()
-
 namespace docdesk {
 
 namespace {

@@ -43,6 +43,9 @@ const TOOLBAR_TEXT_INFO kToolBarText[] = {
 };
 
 CMainFrameBase::ASSISTDLGPROC g_pfnAssistDlg = nullptr;
+CMainFrameBase::HOSTQUERYPROC g_pfnHostQuery = nullptr;
+// Another program asks the document program which construction it has open.
+const UINT WM_QUERY_CONNUMBER = 6124;
 
 // The pictures of the data source pane are drawn on the pane's face: the
 // colour of their top left pixel is their transparent colour.
@@ -82,6 +85,7 @@ CMainFrameBase* CMainFrameBase::GetThreadMainFrame() {
 }
 
 void CMainFrameBase::SetAssistDlgProc(ASSISTDLGPROC pfn) { g_pfnAssistDlg = pfn; }
+void CMainFrameBase::SetHostQueryProc(HOSTQUERYPROC pfn) { g_pfnHostQuery = pfn; }
 
 BOOL CMainFrameBase::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
@@ -89,6 +93,7 @@ BOOL CMainFrameBase::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERI
 BOOL CMainFrameBase::OnCommand(WPARAM wParam, LPARAM lParam) { return CFrameWnd::OnCommand(wParam, lParam); }
 BOOL CMainFrameBase::PreTranslateMessage(MSG* pMsg) { return CFrameWnd::PreTranslateMessage(pMsg); }
 LRESULT CMainFrameBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_QUERY_CONNUMBER && g_pfnHostQuery) return g_pfnHostQuery(message, wParam, lParam);
   return CFrameWnd::WindowProc(message, wParam, lParam);
 }
 
