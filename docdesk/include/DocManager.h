@@ -63,7 +63,6 @@ class CDocTempThread : public CWinThread {
 
   BOOL InitInstance() override;
   int ExitInstance() override;
-  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
   // The construction thread the calling code runs for, or null.
   static CDocTempThread* GetCurrent();

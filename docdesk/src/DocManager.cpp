@@ -224,10 +224,6 @@ int CDocTempThread::ExitInstance() {
   return CWinThread::ExitInstance();
 }
 
-BOOL CDocTempThread::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-  return CWinThread::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
-}
-
 void CDocTempThread::OnWindowList(UINT nID) {
   CNxDocManager* pManager = ProgramManager();
   if (!pManager) return;

@@ -167,6 +167,9 @@ void CDocDeskApp::AttachSystemImageList() {
 }
 
 void CDocDeskApp::EnumStandardModules() {
+  delete[] m_pDLLwrapper;
+  m_pDLLwrapper = nullptr;
+  m_nDLLCount = 0;
   // Only libraries of the program folder, and only those whose symbol
   // table shows the template, are loaded at all.
   std::string folder = win::ProgramFolder();

@@ -275,6 +275,22 @@ TEST_P(StartUp, PhotoWindowsAreMinimisedQueriedAndRestored) {
       << ReadText(photo) << ReadText(album);
 }
 
+// A second start of the program finds the first by its frame, brings it
+// forward and ends at once, leaving the photo windows as they are.
+TEST_P(StartUp, ASecondStartRaisesTheFirst) {
+  std::string photo = HelperWindow("写真管理", "HolloDatabase", "-");
+  AfxTestHook hook;
+  ASSERT_TRUE(Run("-c:12 -k:TERRAK"));
+  ASSERT_TRUE(PumpUntil([&] { return LogHas(photo, "minimise"); }));
+  pid_t second = ddtest::StartProgram({DOCDESK_PROGRAM});
+  int status = -1;
+  ASSERT_TRUE(PumpUntil([&] { return waitpid(second, &status, WNOHANG) == second; }, 20000));
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  AfxPumpPendingMessages();
+  EXPECT_EQ(Threads(), 1) << "the first instance runs on";
+  EXPECT_FALSE(LogHas(photo, "activate")) << ReadText(photo);
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(StartUp);
 
 }  // namespace
