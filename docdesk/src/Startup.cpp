@@ -8,13 +8,14 @@
 #include <DLLwrapper.h>
 #include <DocUtil.h>
 #include <KeyPath.h>
-#include <MainFrameBase.h>
+#include <FrameHostQuery.h>
 #include <NodeOb.h>
 #include <SiteFieldsDlgs.h>
 #include <WriteXml.h>
 #include <shellapi.h>
 #include <unistd.h>
 #include <win/argvproc.h>
+#include <win/atom.h>
 #include <win/elfexports.h>
 #include <win/pathmap.h>
 
@@ -128,7 +129,7 @@ BOOL CDocDeskApp::InitInstance() {
   }
   if (!SetResourceHandle()) return FALSE;
   m_pDocManager = new CNxDocManager;
-  CMainFrameBase::SetHostQueryProc(HostQuery);
+  SetFrameHostQueryProc(HostQuery);
   if (!SelectModule()) return FALSE;
   return OpenFirstDocument();
 }

@@ -231,10 +231,6 @@ class CMainFrameBase : public CFrameWnd {
   // The library of the attribute pages provides the dialog of message 0x470.
   typedef INT_PTR (*ASSISTDLGPROC)(assist_data*, CWnd*);
   static void SetAssistDlgProc(ASSISTDLGPROC pfn);
-  // The host program's answer to a query another program sends the frame
-  // (6124, which construction is open): the frame hands it on unchanged.
-  typedef LRESULT (*HOSTQUERYPROC)(UINT message, WPARAM wParam, LPARAM lParam);
-  static void SetHostQueryProc(HOSTQUERYPROC pfn);
 
   // Whether the frame's edges snap to the screen's: the photo program's
   // option "WINDOWSNAP"; 1 when it is missing or unreadable.

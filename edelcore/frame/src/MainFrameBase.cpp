@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "BCMenu.h"
+#include "FrameHostQuery.h"
 #include "BaseDoc.h"
 #include "ChangeViewWnd.h"
 #include "ClrCtrls.h"
@@ -43,7 +44,7 @@ const TOOLBAR_TEXT_INFO kToolBarText[] = {
 };
 
 CMainFrameBase::ASSISTDLGPROC g_pfnAssistDlg = nullptr;
-CMainFrameBase::HOSTQUERYPROC g_pfnHostQuery = nullptr;
+FRAMEHOSTQUERYPROC g_pfnHostQuery = nullptr;
 // Another program asks the document program which construction it has open.
 const UINT WM_QUERY_CONNUMBER = 6124;
 
@@ -85,7 +86,7 @@ CMainFrameBase* CMainFrameBase::GetThreadMainFrame() {
 }
 
 void CMainFrameBase::SetAssistDlgProc(ASSISTDLGPROC pfn) { g_pfnAssistDlg = pfn; }
-void CMainFrameBase::SetHostQueryProc(HOSTQUERYPROC pfn) { g_pfnHostQuery = pfn; }
+void SetFrameHostQueryProc(FRAMEHOSTQUERYPROC pfn) { g_pfnHostQuery = pfn; }
 
 BOOL CMainFrameBase::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);

@@ -2,6 +2,7 @@
 // change notifications.
 #include "internal.h"
 #include "win/savefile.h"
+#include "win/atom.h"
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
