@@ -178,6 +178,7 @@ class CDocDeskApp : public CWinApp {
   int m_bKeepPhotoWindows;
   int m_bAskLogin;
   CFile* m_pLockFile;            // owned
+  int m_bDBInit;                 // the photo database connection was opened by us
 
   DECLARE_MESSAGE_MAP()
 };

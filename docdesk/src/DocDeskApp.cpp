@@ -87,7 +87,8 @@ CDocDeskApp::CDocDeskApp()
       m_bLockedByOther(0),
       m_bKeepPhotoWindows(0),
       m_bAskLogin(1),
-      m_pLockFile(nullptr) {
+      m_pLockFile(nullptr),
+      m_bDBInit(0) {
   m_LanchChk.SetAppName("DOCDESK");
   m_UtilChk.SetAppName("NXUTL");
   m_RunningChk.SetAppName("DOCDESK_RUNNING");
@@ -101,6 +102,9 @@ CDocDeskApp::~CDocDeskApp() {
   m_pLockFile = nullptr;
   delete[] m_pDLLwrapper;
   m_pDLLwrapper = nullptr;
+  // The system's list is the shell's, never ours to destroy.
+  if (m_SysImageList.GetSafeHandle()) m_SysImageList.Detach();
+  if (m_bDBInit) ::DB3Exit();
   m_LanchChk.LetAnotherInstanceRun();
 }
 

@@ -24,7 +24,9 @@ class CFrameWatch : public CWnd {
   void PostNcDestroy() override { delete this; }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_DESTROY && m_pThread) {
+      // The frame deletes itself once destroyed: the thread forgets it.
       m_pThread->m_pWatch = nullptr;
+      m_pThread->m_pMainWnd = nullptr;
       if (CWinApp* pApp = AfxGetApp())
         pApp->PostThreadMessage(WM_DOCTHREAD_QUIT, reinterpret_cast<WPARAM>(m_pThread), 0);
       m_pThread = nullptr;

@@ -99,6 +99,11 @@ int CDocDeskApp::IsLockedByOther() const {
 }
 
 BOOL CDocDeskApp::InitInstance() {
+  // The photo database library's connection, released at process end.
+  if (!m_bDBInit) {
+    ::DB3Init();
+    m_bDBInit = 1;
+  }
   ReadCommandLine();
   Enable3dControls();
   SetRegistryKey(kRegistryKey);

@@ -86,8 +86,8 @@ class StartUp : public ApiTest {
       for (int i = Threads() - 1; i >= 0; --i)
         if (CWnd* pFrame = FrameOf(i)) pFrame->PostMessage(WM_CLOSE);
       PumpUntil([] { return Threads() == 0; }, 3000);
-      theApp.ExitInstance();
     }
+    if (theApp.m_pDocManager || theApp.m_pDLLwrapper || theApp.m_SysImageList.GetSafeHandle()) theApp.ExitInstance();
     if (!theApp.m_bLockedByOther && !theApp.m_strDlvFilePath.IsEmpty()) theApp.ReleaseLockFile(theApp.m_strDlvFilePath);
     theApp.m_LanchChk.LetAnotherInstanceRun();
     theApp.ReleaseRunningSignal();
@@ -98,6 +98,8 @@ class StartUp : public ApiTest {
     else
       setenv("SUITE_BIN_DIR", m_oldBin.c_str(), 1);
     unsetenv("DOCDESK_RESTART_LOG");
+    // The connection the start opened goes with the test's database.
+    theApp.m_bDBInit = 0;
     ApiTest::TearDown();
   }
 
@@ -197,9 +199,21 @@ TEST_P(StartUp, OpensTheConstructionAndEndsWithItsLastWindow) {
   EXPECT_FALSE(Exists(Con(12) + ".lck"));
 }
 
-// A construction whose standard has no module is refused after its lock
-// was taken; the lock stays until the process ends.
+// A construction whose standard has no module: without its data tree file
+// no file is made; with one, it is refused after its lock was taken, and
+// the lock stays until the process ends.
 TEST_P(StartUp, AConstructionWithoutItsModuleIsRefused) {
+  {
+    AfxTestHook hook;
+    EXPECT_FALSE(Run("-c:13 -k:VOLTRA16"));
+    ASSERT_NE(hook.Last(), nullptr);
+    EXPECT_EQ(hook.Last()->text, "基準に適合したDLLの読み込みに失敗しました。");
+    EXPECT_FALSE(Exists(Con(13) + ".dlv"));
+    EXPECT_FALSE(Exists(Con(13) + ".lck"));
+    theApp.ExitInstance();
+    theApp.m_LanchChk.LetAnotherInstanceRun();
+  }
+  ddtest::WriteText(Con(13) + ".dlv", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<dlvdata/>\r\n");
   AfxTestHook hook;
   EXPECT_FALSE(Run("-c:13 -k:VOLTRA16"));
   ASSERT_NE(hook.Last(), nullptr);
