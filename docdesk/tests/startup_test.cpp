@@ -8,6 +8,7 @@
 #include <NodeOb.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -213,6 +214,7 @@ TEST_P(StartUp, AConstructionWithoutItsModuleIsRefused) {
     theApp.ExitInstance();
     theApp.m_LanchChk.LetAnotherInstanceRun();
   }
+  std::filesystem::create_directories(std::filesystem::path(Con(13)).parent_path());
   ddtest::WriteText(Con(13) + ".dlv", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<dlvdata/>\r\n");
   AfxTestHook hook;
   EXPECT_FALSE(Run("-c:13 -k:VOLTRA16"));
@@ -269,13 +271,17 @@ TEST_P(StartUp, OpenRestartsIntoTheConstructionList) {
 // runs and restored when it ends; the photo window's query is answered by
 // 6024 with the construction number before the query returns.
 TEST_P(StartUp, PhotoWindowsAreMinimisedQueriedAndRestored) {
-  std::string photo = HelperWindow("写真管理", "HolloDatabase", "- 図書管理ツール");
+  // (The test module's document has no title of its own: the frame shows the
+  // program's name only.)
+  std::string photo = HelperWindow("写真管理", "HolloDatabase", "図書管理ツール");
   std::string album = HelperWindow("アルバム", "DorozOdadu", "-");
   AfxTestHook hook;
   ASSERT_TRUE(Run("-c:12 -k:TERRAK"));
   ASSERT_TRUE(PumpUntil([&] { return LogHas(photo, "minimise") && LogHas(album, "minimise"); }));
+  CString title;
+  FrameOf(0)->GetWindowText(title);
   ASSERT_TRUE(PumpUntil([&] { return ReadText(photo).find("asked") != std::string::npos; }))
-      << ReadText(photo);
+      << ReadText(photo) << (LPCTSTR)title;
   std::string text = ReadText(photo);
   size_t answer = text.find("msg 6024 0 12\n"), asked = text.find("asked 1\n");
   EXPECT_NE(answer, std::string::npos) << text;
