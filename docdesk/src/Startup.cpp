@@ -100,9 +100,15 @@ int CDocDeskApp::IsLockedByOther() const {
 
 BOOL CDocDeskApp::InitInstance() {
   // The photo database library's connection, released at process end.
+  // A connection that cannot be made ends nothing here: the checks below
+  // refuse the start with their own messages.
   if (!m_bDBInit) {
-    ::DB3Init();
-    m_bDBInit = 1;
+    try {
+      ::DB3Init();
+      m_bDBInit = 1;
+    } catch (CException* e) {
+      e->Delete();
+    }
   }
   ReadCommandLine();
   Enable3dControls();
