@@ -55,11 +55,9 @@ std::string Archive(const std::vector<std::string>& paths) {
   b.New("CMeetBook");
   b.Item("打合せ簿");
   b.Array(0);
-  lgcfix::Other(b, "meet");
   b.New("CWorkPlan");
   b.Item("施工計画書");
   b.Array(0);
-  lgcfix::Other(b, "plan");
   b.New("CCompleteDraw");
   b.Item("完成図面");
   b.Array(0);
