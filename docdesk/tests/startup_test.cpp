@@ -179,6 +179,16 @@ TEST_P(StartUp, OpensTheConstructionAndEndsWithItsLastWindow) {
   EXPECT_TRUE(Manager()->GetThreadAt(1)->m_bReadOnly);
   CWnd* pSecond = FrameOf(1);
   ASSERT_TRUE(pSecond && pSecond != pFirst);
+  // 0x402 without an atom is New; an atom that names nothing opens nothing.
+  theApp.PostThreadMessage(WM_DOCTHREAD_OPENATOM, 0xC3FF, 0);
+  theApp.PostThreadMessage(WM_DOCTHREAD_OPENATOM, 0, 0);
+  ASSERT_TRUE(PumpUntil([] { return Threads() == 3; }));
+  AfxPumpPendingMessages();
+  EXPECT_EQ(Threads(), 3);
+  EXPECT_EQ(Manager()->GetThreadAt(2)->m_nNewNumber, 3);
+  EXPECT_TRUE(Manager()->GetThreadAt(2)->m_bReadOnly);
+  FrameOf(2)->PostMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([] { return Threads() == 2; }));
 
   // Exit from the second window closes that window only.
   pSecond->SendMessage(WM_COMMAND, ID_APP_EXIT);
