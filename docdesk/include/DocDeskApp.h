@@ -69,13 +69,45 @@ class CDocDeskApp : public CWinApp {
   CString GetDlvFilePath() const { return m_strDlvFilePath; }
   long GetConNumber() const { return m_lConNumber; }
   CImageList* GetSysImageList() { return &m_SysImageList; }
-  int IsLockedByOther() const { return m_bLockedByOther; }
+  // 1 when the construction's lock is another user's, and in a further
+  // window on the construction this program already shows (only the
+  // first window's document saves).
+  int IsLockedByOther() const;
   CString GetEnterName() const { return m_strEnterName; }
+
+  // ---- Start-up and end ---------------------------------------------------------
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
   // ---- Start-up pieces ------------------------------------------------------
   // Reads m_lpCmdLine into the members.
   void ReadCommandLine();
   void ReadCommandLine(const char* line);
+
+  void AttachSystemImageList();
+  // The standard modules of the program folder: the libraries that export
+  // the document template and the window entries the program calls.
+  void EnumStandardModules();
+  // Index of the module whose GetCriterion equals the code, or -1.
+  int FindModuleIndex(const CString& strCriterion) const;
+  // The construction from the command line, or from the construction list.
+  BOOL ChooseConstruction();
+  BOOL SelectConstruction();
+  BOOL InitDataPath();
+  // Minimises (or restores) the photo management and album windows.
+  void MinimizePhotoWindows();
+  void RestorePhotoWindows();
+  // Makes sure the construction's data tree file exists: converts an
+  // older archive, or writes the module's empty tree marked as new.
+  BOOL PrepareDlvFile(CString strCriterion);
+  BOOL CreateNewDlvFile(CString strCriterion);
+  BOOL SetResourceHandle();
+  BOOL SelectModule();
+  BOOL OpenFirstDocument();
+  // Starts the program again on the construction list ("-D"), after
+  // closing the only window and letting go of the construction.
+  void RestartProgram();
 
   // ---- Running signals ----------------------------------------------------------
   // 1 when no other instance runs; otherwise the running one on this
@@ -118,8 +150,14 @@ class CDocDeskApp : public CWinApp {
   // from the data folder; empty when the path leaves it.
   CString SourcePathOf(const CString& strText) const;
 
-  // ---- Commands ---------------------------------------------------------------
+  // ---- Commands and thread messages ---------------------------------------------
   afx_msg void OnAppAbout();
+  afx_msg void OnSelectConstruction();
+  afx_msg void OnAppExit();
+  afx_msg void OnThreadEnded(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnThreadQuit(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnOpenAtomFile(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnThreadsChanged(WPARAM wParam, LPARAM lParam);
 
   // ---- Members, in their order ----------------------------------------------------
   CLanchChk m_LanchChk;          // "DOCDESK"
@@ -140,6 +178,7 @@ class CDocDeskApp : public CWinApp {
   int m_bKeepPhotoWindows;
   int m_bAskLogin;
   CFile* m_pLockFile;            // owned
+  int m_bDBInit;                 // the photo database connection was opened by us
 
   DECLARE_MESSAGE_MAP()
 };

@@ -11,10 +11,6 @@
 
 #include "VersionInfoDlg.h"
 
-BEGIN_MESSAGE_MAP(CDocDeskApp, CWinApp)
-  ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
-END_MESSAGE_MAP()
-
 namespace docdesk {
 
 namespace {
@@ -91,7 +87,8 @@ CDocDeskApp::CDocDeskApp()
       m_bLockedByOther(0),
       m_bKeepPhotoWindows(0),
       m_bAskLogin(1),
-      m_pLockFile(nullptr) {
+      m_pLockFile(nullptr),
+      m_bDBInit(0) {
   m_LanchChk.SetAppName("DOCDESK");
   m_UtilChk.SetAppName("NXUTL");
   m_RunningChk.SetAppName("DOCDESK_RUNNING");
@@ -105,6 +102,9 @@ CDocDeskApp::~CDocDeskApp() {
   m_pLockFile = nullptr;
   delete[] m_pDLLwrapper;
   m_pDLLwrapper = nullptr;
+  // The system's list is the shell's, never ours to destroy.
+  if (m_SysImageList.GetSafeHandle()) m_SysImageList.Detach();
+  if (m_bDBInit) ::DB3Exit();
   m_LanchChk.LetAnotherInstanceRun();
 }
 

@@ -11,6 +11,7 @@
 #include "DocDeskApp.h"
 
 #include <ApiFuncs.h>
+#include <afxdesk.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -265,6 +266,8 @@ BOOL CDocDeskApp::TakeConstructionLock() {
 
 LRESULT CDocDeskApp::OnQueryConNumber(WPARAM wParam, LPARAM) {
   HWND asker = reinterpret_cast<HWND>(wParam);
+  // A window of another program comes as that program's own handle.
+  if (DWORD pid = AfxGetMessageSenderProcessId()) asker = AfxFindWindowOfProcess(pid, static_cast<ULONG_PTR>(wParam));
   if (asker) ::SendMessage(asker, 6024, 0, static_cast<LPARAM>(m_lConNumber));
   return 1;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DocDeskApp.h"
+#include "testutil.h"
 #include "apitest.h"
 #include "lgc_bytes.h"
 #include "lgc_fixture.h"
@@ -27,24 +28,11 @@ CDocDeskApp theApp;
 
 namespace {
 
-std::string NewDir() {
-  const char* tmp = getenv("TMPDIR");
-  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/docdesk_conv_XXXXXX";
-  return std::string(mkdtemp(&tmpl[0]));
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-std::string Win(const std::string& linux) { return win::ToWindowsPath(linux); }
+std::string NewDir() { return ddtest::NewDir("docdesk_conv"); }
+using ddtest::Exists;
+using ddtest::ReadText;
+using ddtest::Win;
+using ddtest::WriteText;
 
 // The file references of an archive with all six binders.
 struct Refs {

@@ -1,7 +1,14 @@
-// A second program for the lock tests: it holds a file, takes a lock at a
-// signal, or tries to write or delete a file, as another workstation would.
+// A second program for the program's tests: it holds a file, takes a lock
+// at a signal, or tries to write or delete a file, as another workstation
+// would; or it plays the photo management or album window of this
+// workstation.
 #include <afx.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "ipc/ipc.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,6 +25,28 @@ void Touch(const char* path, const std::string& text = std::string()) {
   std::string temp = std::string(path) + ".part";
   std::ofstream(temp) << text;
   rename(temp.c_str(), path);
+}
+
+// The window a "window" helper publishes, and its log (one line per event,
+// appended whole).
+ipc::WindowInfo g_window;
+std::mutex g_logMutex;
+std::string g_log;
+
+void LogLine(const std::string& line) {
+  std::lock_guard<std::mutex> lock(g_logMutex);
+  std::ofstream(g_log, std::ios::app) << line << std::endl;
+}
+
+// The document program's frame, found as the photo database library finds
+// it: a visible window whose title holds the program's name.
+bool FindDocFrame(const std::string& titlePart, ipc::WindowInfo* out) {
+  for (const ipc::WindowInfo& w : ipc::Windows())
+    if (w.visible && w.title.find(titlePart) != std::string::npos) {
+      *out = w;
+      return true;
+    }
+  return false;
 }
 
 }  // namespace
@@ -62,6 +91,44 @@ int main(int argc, char** argv) {
     if (h == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
     ::CloseHandle(h);
     return 0;
+  }
+  if (mode == "window" && argc == 6) {
+    // window <title> <property> <log> <ask>: publishes a window with the
+    // property, logs "minimise", "activate" and every message; when <ask>
+    // is a title part (not "-"), sends 6124 to that document frame once it
+    // shows, as the photo window does, and logs the answer.
+    g_log = argv[4];
+    g_window.id = 1;
+    g_window.title = argv[2];
+    g_window.className = "Afx:helper";
+    g_window.visible = true;
+    g_window.handle = 0x5150;
+    g_window.props[argv[3]] = 1;
+    ipc::Listen([](const ipc::Message& m) -> int64_t {
+      if (m.kind == ipc::Kind::Activate) {
+        g_window.iconic = false;
+        ipc::Publish(g_window);
+        LogLine("activate");
+      } else if (m.msg == 0x7FFF0002u) {
+        g_window.iconic = true;
+        ipc::Publish(g_window);
+        LogLine("minimise");
+      } else {
+        LogLine("msg " + std::to_string(m.msg) + " " + std::to_string(m.wParam) + " " + std::to_string(m.lParam));
+      }
+      return 0;
+    });
+    if (!ipc::Publish(g_window)) return 3;
+    LogLine("ready");
+    std::string ask = argv[5];
+    if (ask != "-") {
+      ipc::WindowInfo frame;
+      while (!FindDocFrame(ask, &frame)) usleep(2000);
+      int64_t r = 0;
+      bool sent = ipc::Send(frame.pid, frame.id, 6124, g_window.handle, 0, 10000, &r);
+      LogLine("asked " + std::to_string(sent ? r : -1));
+    }
+    for (;;) pause();
   }
   if (mode == "delete") {  // delete <file>: 0 or the error
     return ::DeleteFile(argv[2]) ? 0 : static_cast<int>(::GetLastError());

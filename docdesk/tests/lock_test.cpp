@@ -16,6 +16,7 @@
 #include <win/pathmap.h>
 
 #include "DocDeskApp.h"
+#include "testutil.h"
 
 namespace {
 
@@ -23,58 +24,14 @@ using docdesk::LockResult;
 
 const int kSharingViolation = 32;
 
-std::string NewDir() {
-  const char* tmp = getenv("TMPDIR");
-  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/docdesk_lock_XXXXXX";
-  return std::string(mkdtemp(&tmpl[0]));
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-bool WaitForFile(const std::string& path, int ms = 10000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (access(path.c_str(), F_OK) != 0) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-pid_t Start(const std::vector<std::string>& args) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    std::string helper = LOCK_HELPER;
-    argv.push_back(&helper[0]);
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    execv(helper.c_str(), argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int RunHelper(const std::vector<std::string>& args) {
-  pid_t pid = Start(args);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void Stop(pid_t pid) {
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-}
-
-std::string Win(const std::string& linux) { return win::ToWindowsPath(linux); }
+using ddtest::NewDir;
+using ddtest::ReadText;
+using ddtest::RunHelper;
+using ddtest::Start;
+using ddtest::Stop;
+using ddtest::WaitForFile;
+using ddtest::Win;
+using ddtest::WriteText;
 
 const char kMe[] = "[WS01]yamada";
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "BCMenu.h"
+#include "FrameHostQuery.h"
 #include "BaseDoc.h"
 #include "ChangeViewWnd.h"
 #include "ClrCtrls.h"
@@ -43,6 +44,9 @@ const TOOLBAR_TEXT_INFO kToolBarText[] = {
 };
 
 CMainFrameBase::ASSISTDLGPROC g_pfnAssistDlg = nullptr;
+FRAMEHOSTQUERYPROC g_pfnHostQuery = nullptr;
+// Another program asks the document program which construction it has open.
+const UINT WM_QUERY_CONNUMBER = 6124;
 
 // The pictures of the data source pane are drawn on the pane's face: the
 // colour of their top left pixel is their transparent colour.
@@ -82,6 +86,7 @@ CMainFrameBase* CMainFrameBase::GetThreadMainFrame() {
 }
 
 void CMainFrameBase::SetAssistDlgProc(ASSISTDLGPROC pfn) { g_pfnAssistDlg = pfn; }
+void SetFrameHostQueryProc(FRAMEHOSTQUERYPROC pfn) { g_pfnHostQuery = pfn; }
 
 BOOL CMainFrameBase::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
@@ -89,6 +94,7 @@ BOOL CMainFrameBase::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERI
 BOOL CMainFrameBase::OnCommand(WPARAM wParam, LPARAM lParam) { return CFrameWnd::OnCommand(wParam, lParam); }
 BOOL CMainFrameBase::PreTranslateMessage(MSG* pMsg) { return CFrameWnd::PreTranslateMessage(pMsg); }
 LRESULT CMainFrameBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_QUERY_CONNUMBER && g_pfnHostQuery) return g_pfnHostQuery(message, wParam, lParam);
   return CFrameWnd::WindowProc(message, wParam, lParam);
 }
 

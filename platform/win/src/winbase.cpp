@@ -2,6 +2,7 @@
 // change notifications.
 #include "internal.h"
 #include "win/savefile.h"
+#include "win/atom.h"
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +16,10 @@
 #include <fstream>
 #include <sstream>
 #include <vector>
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
 
 int MulDiv(int a, int b, int c) {
   if (c == 0) return -1;
@@ -435,4 +440,75 @@ BOOL FindCloseChangeNotification(HANDLE h) {
   auto o = win::detail::LookupAs<ChangeObj>(h, win::detail::Kind::Change);
   if (!o) return FALSE;
   return CloseHandle(h);
+}
+
+// ---- Global atoms
+
+namespace {
+struct AtomEntry {
+  std::string name;
+  int refs = 0;
+};
+std::mutex g_atomMutex;
+std::map<ATOM, AtomEntry> g_atoms;
+
+std::string AtomKey(const std::string& s) {
+  std::string k = s;
+  for (auto& c : k) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return k;
+}
+
+ATOM FindAtomLocked(const std::string& key) {
+  for (const auto& a : g_atoms)
+    if (AtomKey(a.second.name) == key) return a.first;
+  return 0;
+}
+}  // namespace
+
+ATOM GlobalAddAtom(LPCSTR lpString) {
+  if (!lpString || !*lpString || strlen(lpString) > 255) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::lock_guard<std::mutex> lock(g_atomMutex);
+  ATOM found = FindAtomLocked(AtomKey(lpString));
+  if (found) {
+    ++g_atoms[found].refs;
+    return found;
+  }
+  for (unsigned v = 0xC000; v <= 0xFFFF; ++v) {
+    ATOM a = static_cast<ATOM>(v);
+    if (g_atoms.count(a)) continue;
+    g_atoms[a] = AtomEntry{lpString, 1};
+    return a;
+  }
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return 0;
+}
+
+ATOM GlobalFindAtom(LPCSTR lpString) {
+  if (!lpString) return 0;
+  std::lock_guard<std::mutex> lock(g_atomMutex);
+  return FindAtomLocked(AtomKey(lpString));
+}
+
+UINT GlobalGetAtomName(ATOM nAtom, LPSTR lpBuffer, int nSize) {
+  std::lock_guard<std::mutex> lock(g_atomMutex);
+  auto it = g_atoms.find(nAtom);
+  if (it == g_atoms.end() || !lpBuffer || nSize <= 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  size_t n = std::min(it->second.name.size(), static_cast<size_t>(nSize - 1));
+  memcpy(lpBuffer, it->second.name.data(), n);
+  lpBuffer[n] = 0;
+  return static_cast<UINT>(n);
+}
+
+ATOM GlobalDeleteAtom(ATOM nAtom) {
+  std::lock_guard<std::mutex> lock(g_atomMutex);
+  auto it = g_atoms.find(nAtom);
+  if (it == g_atoms.end()) return nAtom;
+  if (--it->second.refs <= 0) g_atoms.erase(it);
+  return 0;
 }

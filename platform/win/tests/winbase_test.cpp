@@ -2,6 +2,7 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include <windows.h>
+#include "win/atom.h"
 #include "testutil.h"
 
 namespace {
@@ -120,3 +121,24 @@ TEST(WinKernel, SubtreeChangeNotificationFromAnotherProcess) {
 }
 
 }  // namespace
+
+// Atoms: one per name whatever its case, counted per add, gone after the
+// last delete; an unknown atom gives no name.
+TEST(GlobalAtoms, NamesAreSharedCountedAndDeleted) {
+  ATOM a = GlobalAddAtom("C:\\data\\Dlv00012.dlv");
+  ASSERT_GE(a, 0xC000);
+  EXPECT_EQ(GlobalAddAtom("c:\\DATA\\dlv00012.DLV"), a);
+  EXPECT_EQ(GlobalFindAtom("C:\\DATA\\DLV00012.DLV"), a);
+  char name[64] = {0};
+  EXPECT_EQ(GlobalGetAtomName(a, name, sizeof name), 20u);
+  EXPECT_STREQ(name, "C:\\data\\Dlv00012.dlv");
+  char small[5] = {0};
+  EXPECT_EQ(GlobalGetAtomName(a, small, sizeof small), 4u);
+  EXPECT_STREQ(small, "C:\\d");
+  EXPECT_EQ(GlobalDeleteAtom(a), 0);
+  EXPECT_EQ(GlobalFindAtom("C:\\data\\Dlv00012.dlv"), a) << "one reference left";
+  EXPECT_EQ(GlobalDeleteAtom(a), 0);
+  EXPECT_EQ(GlobalFindAtom("C:\\data\\Dlv00012.dlv"), 0);
+  EXPECT_EQ(GlobalGetAtomName(a, name, sizeof name), 0u);
+  EXPECT_EQ(GlobalAddAtom(""), 0);
+}

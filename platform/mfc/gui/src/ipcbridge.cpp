@@ -33,6 +33,8 @@ constexpr UINT kCopyData = WM_COPYDATA;
 // Enabling or disabling a window of another process travels as this
 // message, outside every range the programs use for their own.
 constexpr UINT kRemoteEnable = 0x7FFF0001;
+// Showing another process's window minimised travels the same way.
+constexpr UINT kRemoteShow = 0x7FFF0002;
 
 // The process whose message the GUI thread is handling now (0: none).
 uint32_t g_currentSender = 0;
@@ -172,6 +174,12 @@ int64_t Deliver(const ipc::Message& m) {
   if (m.msg == kRemoteEnable) {
     RunQueued([id = m.window, on = m.wParam != 0] {
       if (HWND w = LocalWindow(id)) ::EnableWindow(w, on ? TRUE : FALSE);
+    });
+    return 0;
+  }
+  if (m.msg == kRemoteShow) {
+    RunQueued([id = m.window, show = (int)m.wParam] {
+      if (HWND w = LocalWindow(id)) ::ShowWindow(w, show);
     });
     return 0;
   }
@@ -382,6 +390,8 @@ BOOL IsEnabled(HWND h) {
 }
 
 BOOL Enable(HWND h, BOOL on) { return Exchange(h, kRemoteEnable, on ? 1 : 0, 0, false, 0, nullptr); }
+
+BOOL Minimize(HWND h) { return Exchange(h, kRemoteShow, SW_SHOWMINNOACTIVE, 0, false, 0, nullptr); }
 
 HWND FromRemoteHandle(DWORD pid, ULONG_PTR value) {
   if (!pid || !value || pid == (DWORD)getpid()) return nullptr;

@@ -38,6 +38,8 @@ BOOL IsIconic(HWND h);
 BOOL IsEnabled(HWND h);
 // Enables or disables the window in its own process (queued there).
 BOOL Enable(HWND h, BOOL on);
+// Shows the window minimised in its own process (queued there).
+BOOL Minimize(HWND h);
 // The proxy of the window that process `pid` knows by the handle `value`
 // (as it passes its own handles in message parameters); null when that
 // process lists no such window. Never resolves to a window of this process.

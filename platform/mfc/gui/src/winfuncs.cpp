@@ -97,8 +97,13 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
   return wasDisabled;
 }
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
-  // Another process's window can only be brought back and to the front.
-  if (afxipc::IsProxy(hWnd)) return nCmdShow != SW_HIDE && afxipc::Activate(hWnd);
+  // Another process's window can be minimised, or brought back and to the
+  // front.
+  if (afxipc::IsProxy(hWnd)) {
+    if (nCmdShow == SW_MINIMIZE || nCmdShow == SW_SHOWMINIMIZED || nCmdShow == SW_SHOWMINNOACTIVE)
+      return afxipc::Minimize(hWnd);
+    return nCmdShow != SW_HIDE && afxipc::Activate(hWnd);
+  }
   CWnd::Impl* w = ImplOf(hWnd);
   if (!w || !w->widget) return FALSE;
   BOOL was = !w->widget->isHidden();

@@ -1,0 +1,127 @@
+// An older archive that refers to 5,000 files of about 200 KB, converted
+// into a new construction (every file copied into the construction folder
+// and the data tree written), against "cp" of the same files into another
+// folder of the same disk; the ratio is printed.
+//
+//   docdesk_bench [files]
+#include <afxwin.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "DocDeskApp.h"
+#include "lgc_fixture.h"
+#include "win/pathmap.h"
+
+CDocDeskApp theApp;
+
+namespace {
+
+const int kFiles = 5000;
+const size_t kFileSize = 200 * 1024;
+
+void Drawing(LgcBytes& b, int n, const std::string& path) {
+  std::string tag = std::to_string(n);
+  b.New("CDrawFileInfo");
+  b.Item("図面情報");
+  for (const auto& name : lgcfix::DrawNames()) b.Element(name, name == "図面名" ? "図面" + tag : tag);
+  b.Element("file_path", path);
+  b.Empty("CDrawPlaceInfo", 19);
+  b.Empty("CBasePointInfo", 6);
+  b.Empty("CDrawOther", 7);
+  b.Empty("COutDrawFile", 5);
+}
+
+// The archive: every file a drawing of the order drawings binder.
+std::string Archive(const std::vector<std::string>& paths) {
+  LgcBytes b;
+  b.New("CDataManage");
+  b.New("CConstData");
+  b.Array(5);
+  b.New("COrderDraw");
+  b.Item("発注図面");
+  b.Array(static_cast<uint32_t>(paths.size() + 1));
+  b.New("CSpecialMethod");
+  b.Item("特記仕様書");
+  b.Array(0);
+  for (size_t i = 0; i < paths.size(); ++i) Drawing(b, static_cast<int>(i + 1), paths[i]);
+  b.New("CMeetBook");
+  b.Item("打合せ簿");
+  b.Array(0);
+  b.New("CWorkPlan");
+  b.Item("施工計画書");
+  b.Array(0);
+  b.New("CCompleteDraw");
+  b.Item("完成図面");
+  b.Array(0);
+  b.New("COtherPaper");
+  b.Item("その他資料");
+  b.Array(0);
+  b.Str("ベンチ工事");
+  return b.bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  int files = argc > 1 ? std::max(1, atoi(argv[1])) : kFiles;
+  std::string root = bench::MakeScratchRoot("docdesk");
+  if (root.empty()) return 1;
+  AfxWinInit(argc, argv);
+
+  std::string data = root + "/data", src = data + "/src";
+  fs::create_directories(src);
+  fs::create_directories(data + "/documents");
+  std::string block(kFileSize, '\0');
+  std::vector<std::string> refs;
+  for (int i = 0; i < files; ++i) {
+    for (size_t k = 0; k < block.size(); k += 4096) block[k] = static_cast<char>(i + k);
+    char name[32];
+    snprintf(name, sizeof name, "/D%05d.P21", i + 1);
+    std::ofstream(src + name, std::ios::binary) << block;
+    refs.push_back(std::string("src\\") + (name + 1));
+  }
+  std::ofstream(data + "/Lgc00012.lgc", std::ios::binary) << Archive(refs);
+  // The files go to disk before either side is timed.
+  sync();
+
+  theApp.m_strDataPath = win::ToWindowsPath(data).c_str();
+  double t0 = bench::Now();
+  int ok = theApp.ConvertLgcFile(12);
+  double convert = bench::Now() - t0;
+  sync();
+  if (!ok) {
+    fprintf(stderr, "the conversion failed\n");
+    fs::remove_all(root);
+    return 1;
+  }
+
+  std::string copyTo = root + "/copy";
+  fs::create_directories(copyTo);
+  std::vector<std::string> args = {"/bin/cp"};
+  for (int i = 0; i < files; ++i) {
+    char name[32];
+    snprintf(name, sizeof name, "/D%05d.P21", i + 1);
+    args.push_back(src + name);
+  }
+  args.push_back(copyTo);
+  t0 = bench::Now();
+  int rc = bench::Wait(bench::Start(args));
+  double cp = bench::Now() - t0;
+  sync();
+  if (rc != 0) fprintf(stderr, "cp failed (%d)\n", rc);
+
+  printf("conversion of %d files of %zu KB: %.3f s\n", files, kFileSize / 1024, convert);
+  printf("cp of the same files:            %.3f s\n", cp);
+  printf("ratio: %.2f (goal <= 1.5)\n", cp > 0 ? convert / cp : 0.0);
+  fs::remove_all(root);
+  return 0;
+}

@@ -1,0 +1,326 @@
+// The program's start on a construction, run in this process: the test
+// database's constructions, the kit modules of DESK_MODULE_DIR as the
+// program folder, and helper processes playing the photo management and
+// album windows.
+#include <afxtesthook.h>
+
+#include <BaseDoc.h>
+#include <NodeOb.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DocDeskApp.h"
+#include "DocManager.h"
+#include "apitest.h"
+#include "testutil.h"
+
+extern CDocDeskApp theApp;
+
+namespace {
+
+using ddtest::Exists;
+using ddtest::ReadText;
+using ddtest::RunHelper;
+using ddtest::Start;
+using ddtest::Stop;
+using ddtest::Win;
+
+const int kSharingViolation = 32;
+
+// Runs the GUI thread's messages until the condition holds; false when it
+// did not within the time.
+bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    AfxPumpPendingMessages();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// Takes a pending quit message; true when there was one.
+bool TakeQuit() {
+  MSG msg;
+  return ::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+}
+
+CNxDocManager* Manager() { return dynamic_cast<CNxDocManager*>(theApp.m_pDocManager); }
+
+int Threads() { return Manager() ? Manager()->GetThreadCount() : 0; }
+
+CWnd* FrameOf(int n) {
+  CDocTempThread* pThread = Manager() ? Manager()->GetThreadAt(n) : nullptr;
+  return pThread ? pThread->m_pMainWnd : nullptr;
+}
+
+bool LogHas(const std::string& path, const std::string& line) {
+  return ("\n" + ReadText(path)).find("\n" + line + "\n") != std::string::npos;
+}
+
+// Construction 12 has the standard TERRAK (two kit modules export it),
+// construction 13 one without a module.
+class StartUp : public ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Exec("INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (1, '事業')");
+    AddConstruction(12, "工事", "国土交通省(一般土木H16)", 120, 121);
+    AddConstruction(13, "電気", "国土交通省(電気通信設備H16)", 130, 131);
+    const char* bin = getenv("SUITE_BIN_DIR");
+    m_oldBin = bin ? bin : "";
+    setenv("SUITE_BIN_DIR", DESK_MODULE_DIR, 1);
+    m_dir = ddtest::NewDir("docdesk_start");
+    m_restartLog = m_dir + "/restart.log";
+    setenv("DOCDESK_RESTART_LOG", m_restartLog.c_str(), 1);
+  }
+
+  void TearDown() override {
+    for (pid_t p : m_helpers) Stop(p);
+    // Whatever the test left open is closed as the program would.
+    if (theApp.m_pDocManager) {
+      for (int i = Threads() - 1; i >= 0; --i)
+        if (CWnd* pFrame = FrameOf(i)) pFrame->PostMessage(WM_CLOSE);
+      PumpUntil([] { return Threads() == 0; }, 3000);
+    }
+    if (theApp.m_pDocManager || theApp.m_pDLLwrapper || theApp.m_SysImageList.GetSafeHandle()) theApp.ExitInstance();
+    if (!theApp.m_bLockedByOther && !theApp.m_strDlvFilePath.IsEmpty()) theApp.ReleaseLockFile(theApp.m_strDlvFilePath);
+    theApp.m_LanchChk.LetAnotherInstanceRun();
+    theApp.ReleaseRunningSignal();
+    AfxPumpPendingMessages();
+    TakeQuit();
+    if (m_oldBin.empty())
+      unsetenv("SUITE_BIN_DIR");
+    else
+      setenv("SUITE_BIN_DIR", m_oldBin.c_str(), 1);
+    unsetenv("DOCDESK_RESTART_LOG");
+    // The connection the start opened goes with the test's database.
+    theApp.m_bDBInit = 0;
+    ApiTest::TearDown();
+  }
+
+  // InitInstance with a fresh application state and this command line.
+  BOOL Run(const char* cmdLine) {
+    theApp.m_lConNumber = 0;
+    theApp.m_strCriterion.Empty();
+    theApp.m_strDlvFilePath.Empty();
+    theApp.m_strDLLPath.Empty();
+    theApp.m_strEnterName.Empty();
+    theApp.m_nSelDLL = -1;
+    theApp.m_bLockedByOther = 0;
+    theApp.m_bKeepPhotoWindows = 0;
+    theApp.m_bAskLogin = 1;
+    m_cmd = cmdLine;
+    theApp.m_lpCmdLine = &m_cmd[0];
+    return theApp.InitInstance();
+  }
+
+  std::string Con(long n) const {
+    char buf[64];
+    snprintf(buf, sizeof buf, "/data/documents/Dlv%05ld/Dlv%05ld", n, n);
+    return m_home.string() + buf;
+  }
+
+  // A helper window: title, property and log; ask names the document
+  // frame's title part to send the query to, or "-".
+  std::string HelperWindow(const char* title, const char* prop, const char* ask) {
+    std::string log = m_dir + "/" + prop + ".log";
+    m_helpers.push_back(Start({"window", title, prop, log, ask}));
+    EXPECT_TRUE(ddtest::WaitForFile(log));
+    return log;
+  }
+
+  std::string m_oldBin, m_dir, m_restartLog, m_cmd;
+  std::vector<pid_t> m_helpers;
+};
+
+// The construction opens with the first module of its standard (the
+// database's, not the command line's), in a window of its own thread; the
+// data tree file is new, the lock and the running signal are held; New
+// opens a second, read-only window; closing the last window ends the
+// program once, and the end writes the number and lets go of the signal.
+TEST_P(StartUp, OpensTheConstructionAndEndsWithItsLastWindow) {
+  AfxTestHook hook;
+  ASSERT_TRUE(Run("-c:12 -k:KITA"));
+  // The module without an empty tree is named and not kept.
+  ASSERT_EQ(hook.Shown().size(), 1u);
+  EXPECT_NE(hook.Shown()[0].text.find("libDeskModV.so"), std::string::npos) << hook.Shown()[0].text;
+  EXPECT_EQ(theApp.m_nDLLCount, 2);
+  EXPECT_STREQ((LPCTSTR)theApp.m_strCriterion, "TERRAK");
+  EXPECT_EQ(std::string((LPCTSTR)theApp.m_strDLLPath), Win(std::string(DESK_MODULE_DIR) + "/libDeskModT.so"));
+
+  std::string dlv = ReadText(Con(12) + ".dlv");
+  EXPECT_NE(dlv.find("new_file=\"true\""), std::string::npos) << dlv;
+  EXPECT_NE(dlv.find("<criterion>TERRAK</criterion>"), std::string::npos) << dlv;
+  EXPECT_EQ(ReadText(Con(12) + ".lck"), std::string((LPCTSTR)theApp.OwnerText()));
+  EXPECT_EQ(RunHelper({"delete", Win(Con(12) + ".lck")}), kSharingViolation);
+  EXPECT_EQ(RunHelper({"probe", "DOCDESK_RUNNING"}), 1);
+  EXPECT_TRUE(Exists(m_home.string() + "/data/dlvsetting"));
+
+  ASSERT_EQ(Threads(), 1);
+  CWnd* pFirst = FrameOf(0);
+  ASSERT_TRUE(pFirst && pFirst->GetSafeHwnd());
+  EXPECT_TRUE(pFirst->IsWindowVisible());
+  EXPECT_NE(::GetProp(pFirst->GetSafeHwnd(), "DocDesk"), nullptr);
+  EXPECT_NE(::GetMenu(pFirst->GetSafeHwnd()), nullptr);
+  EXPECT_EQ(theApp.m_pMainWnd, nullptr) << "the main thread keeps no window";
+
+  // New from the window: a second thread, numbered on, read-only.
+  pFirst->SendMessage(WM_COMMAND, ID_FILE_NEW);
+  ASSERT_EQ(Threads(), 2);
+  EXPECT_EQ(Manager()->GetThreadAt(0)->m_nNewNumber, 1);
+  EXPECT_EQ(Manager()->GetThreadAt(1)->m_nNewNumber, 2);
+  EXPECT_FALSE(Manager()->GetThreadAt(0)->m_bReadOnly);
+  EXPECT_TRUE(Manager()->GetThreadAt(1)->m_bReadOnly);
+  CWnd* pSecond = FrameOf(1);
+  ASSERT_TRUE(pSecond && pSecond != pFirst);
+  // 0x402 without an atom is New; an atom that names nothing opens nothing.
+  theApp.PostThreadMessage(WM_DOCTHREAD_OPENATOM, 0xC3FF, 0);
+  theApp.PostThreadMessage(WM_DOCTHREAD_OPENATOM, 0, 0);
+  ASSERT_TRUE(PumpUntil([] { return Threads() == 3; }));
+  AfxPumpPendingMessages();
+  EXPECT_EQ(Threads(), 3);
+  EXPECT_EQ(Manager()->GetThreadAt(2)->m_nNewNumber, 3);
+  EXPECT_TRUE(Manager()->GetThreadAt(2)->m_bReadOnly);
+  FrameOf(2)->PostMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([] { return Threads() == 2; }));
+
+  // Exit from the second window closes that window only.
+  pSecond->SendMessage(WM_COMMAND, ID_APP_EXIT);
+  ASSERT_TRUE(PumpUntil([] { return Threads() == 1; }));
+  EXPECT_EQ(FrameOf(0), pFirst);
+  EXPECT_FALSE(TakeQuit());
+
+  pFirst->PostMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
+  AfxPumpPendingMessages();
+  EXPECT_TRUE(TakeQuit());
+  EXPECT_FALSE(TakeQuit()) << "the program ends once";
+
+  theApp.ExitInstance();
+  EXPECT_EQ(theApp.GetProfileInt("Setting", "LastConNumber", 0), 12u);
+  EXPECT_EQ(RunHelper({"probe", "DOCDESK_RUNNING"}), 0);
+  // The lock goes with the process.
+  EXPECT_EQ(theApp.ReleaseLockFile(theApp.m_strDlvFilePath), 1);
+  EXPECT_FALSE(Exists(Con(12) + ".lck"));
+}
+
+// A construction whose standard has no module: without its data tree file
+// no file is made; with one, it is refused after its lock was taken, and
+// the lock stays until the process ends.
+TEST_P(StartUp, AConstructionWithoutItsModuleIsRefused) {
+  {
+    AfxTestHook hook;
+    EXPECT_FALSE(Run("-c:13 -k:VOLTRA16"));
+    ASSERT_NE(hook.Last(), nullptr);
+    EXPECT_EQ(hook.Last()->text, "基準に適合したDLLの読み込みに失敗しました。");
+    EXPECT_FALSE(Exists(Con(13) + ".dlv"));
+    EXPECT_FALSE(Exists(Con(13) + ".lck"));
+    theApp.ExitInstance();
+    theApp.m_LanchChk.LetAnotherInstanceRun();
+  }
+  std::filesystem::create_directories(std::filesystem::path(Con(13)).parent_path());
+  ddtest::WriteText(Con(13) + ".dlv", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<dlvdata/>\r\n");
+  AfxTestHook hook;
+  EXPECT_FALSE(Run("-c:13 -k:VOLTRA16"));
+  ASSERT_NE(hook.Last(), nullptr);
+  EXPECT_EQ(hook.Last()->text, "選択された工事の基準に対応するDLLが見つかりません。");
+  EXPECT_TRUE(Exists(Con(13) + ".lck"));
+  EXPECT_EQ(Threads(), 0);
+  theApp.ExitInstance();
+  EXPECT_EQ(theApp.ReleaseLockFile(theApp.m_strDlvFilePath), 1);
+  EXPECT_FALSE(Exists(Con(13) + ".lck"));
+}
+
+// Without a construction that opens, the construction list is shown; its
+// cancel ends the start without touching any construction.
+TEST_P(StartUp, WithoutAUsableConstructionTheListIsShown) {
+  for (const char* line : {"-k:TERRAK", "-c:99 -k:TERRAK", "-c:1x2 -k:TERRAK", "-c:12"}) {
+    SCOPED_TRACE(line);
+    AfxTestHook hook;
+    EXPECT_FALSE(Run(line));
+    bool listed = false;
+    for (const auto& r : hook.Shown()) listed = listed || r.kind == AfxShownRecord::Dialog;
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(theApp.m_lConNumber, 0);
+    EXPECT_FALSE(Exists(Con(12) + ".dlv"));
+    theApp.ExitInstance();
+    theApp.m_LanchChk.LetAnotherInstanceRun();
+  }
+}
+
+// Open restarts the program on the construction list: the window closes,
+// the single-instance name and the lock are let go before the program of
+// the program folder starts with "-D"; the photo windows stay as they are.
+TEST_P(StartUp, OpenRestartsIntoTheConstructionList) {
+  std::string photo = HelperWindow("写真管理", "HolloDatabase", "-");
+  AfxTestHook hook;
+  ASSERT_TRUE(Run("-c:12 -k:TERRAK"));
+  ASSERT_TRUE(PumpUntil([&] { return LogHas(photo, "minimise"); }));
+  CWnd* pFrame = FrameOf(0);
+  ASSERT_NE(pFrame, nullptr);
+  pFrame->SendMessage(WM_COMMAND, ID_FILE_OPEN);
+  EXPECT_FALSE(Exists(Con(12) + ".lck"));
+  EXPECT_EQ(RunHelper({"probe", "DOCDESK"}), 0);
+  ASSERT_TRUE(ddtest::WaitForFile(m_restartLog));
+  EXPECT_TRUE(PumpUntil([&] { return ReadText(m_restartLog) == "-D\n"; }, 3000)) << ReadText(m_restartLog);
+  ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
+  AfxPumpPendingMessages();
+  EXPECT_TRUE(TakeQuit());
+  theApp.ExitInstance();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(LogHas(photo, "activate"));
+}
+
+// The photo management and album windows are minimised while the program
+// runs and restored when it ends; the photo window's query is answered by
+// 6024 with the construction number before the query returns.
+TEST_P(StartUp, PhotoWindowsAreMinimisedQueriedAndRestored) {
+  // (The test module's document has no title of its own: the frame shows the
+  // program's name only.)
+  std::string photo = HelperWindow("写真管理", "HolloDatabase", "図書管理ツール");
+  std::string album = HelperWindow("アルバム", "DorozOdadu", "-");
+  AfxTestHook hook;
+  ASSERT_TRUE(Run("-c:12 -k:TERRAK"));
+  ASSERT_TRUE(PumpUntil([&] { return LogHas(photo, "minimise") && LogHas(album, "minimise"); }));
+  CString title;
+  FrameOf(0)->GetWindowText(title);
+  ASSERT_TRUE(PumpUntil([&] { return ReadText(photo).find("asked") != std::string::npos; }))
+      << ReadText(photo) << (LPCTSTR)title;
+  std::string text = ReadText(photo);
+  size_t answer = text.find("msg 6024 0 12\n"), asked = text.find("asked 1\n");
+  EXPECT_NE(answer, std::string::npos) << text;
+  EXPECT_NE(asked, std::string::npos) << text;
+  EXPECT_LT(answer, asked) << "sent before the query returned";
+
+  FrameOf(0)->PostMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
+  theApp.ExitInstance();
+  EXPECT_TRUE(PumpUntil([&] { return LogHas(photo, "activate") && LogHas(album, "activate"); }, 3000))
+      << ReadText(photo) << ReadText(album);
+}
+
+// A second start of the program finds the first by its frame, brings it
+// forward and ends at once, leaving the photo windows as they are.
+TEST_P(StartUp, ASecondStartRaisesTheFirst) {
+  std::string photo = HelperWindow("写真管理", "HolloDatabase", "-");
+  AfxTestHook hook;
+  ASSERT_TRUE(Run("-c:12 -k:TERRAK"));
+  ASSERT_TRUE(PumpUntil([&] { return LogHas(photo, "minimise"); }));
+  pid_t second = ddtest::StartProgram({DOCDESK_PROGRAM});
+  int status = -1;
+  ASSERT_TRUE(PumpUntil([&] { return waitpid(second, &status, WNOHANG) == second; }, 20000));
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  AfxPumpPendingMessages();
+  EXPECT_EQ(Threads(), 1) << "the first instance runs on";
+  EXPECT_FALSE(LogHas(photo, "activate")) << ReadText(photo);
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(StartUp);
+
+}  // namespace
