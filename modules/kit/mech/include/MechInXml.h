@@ -67,3 +67,15 @@ class CInXmlTreeMech : public CInXml {
   const mech::MechModule& m_module;
   CStringArray m_leftOut;
 };
+
+namespace mech {
+
+// The reader of one module of the family, with the constructor the module
+// kit's input job uses (modkit::NewImporter).
+template <ModuleIndex I>
+class CInXmlOf : public CInXmlTreeMech {
+ public:
+  CInXmlOf(int nConNum, CString strDataPath) : CInXmlTreeMech(Module(I), nConNum, strDataPath) {}
+};
+
+}  // namespace mech

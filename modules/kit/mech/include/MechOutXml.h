@@ -117,3 +117,16 @@ class COutXmlExportMech : public COutXmlMech {
   CString m_strKind;
   CNodeOb* m_pDataNode;  // not owned
 };
+
+namespace mech {
+
+// The writer of one module of the family, with the constructor the module
+// kit's output job uses (modkit::NewWriter, modkit::LoadCheckTree).
+template <ModuleIndex I>
+class COutXmlOf : public COutXmlMech {
+ public:
+  COutXmlOf(CNodeOb* pTree, CString strDataFolder, int nConNum, CNodeOb* pChkTree)
+      : COutXmlMech(Module(I), pTree, strDataFolder, nConNum, pChkTree) {}
+};
+
+}  // namespace mech

@@ -6,6 +6,7 @@
 
 #include <PathFunc.h>
 #include <VerUtils.h>
+#include <win/codepage.h>
 #include <win/pathmap.h>
 
 #include <memory>

@@ -4,7 +4,6 @@
 #include <afxwin.h>
 
 #include <AssetLedger.h>
-#include <AssetLedgerApi.h>
 #include <KeyPath.h>
 #include <PathFunc.h>
 

@@ -41,15 +41,8 @@ namespace {
 
 const mech::MechModule& Mekan() { return mech::Module(mech::kMekan16); }
 
-// The module's writer and reader as a plug-in declares them.
-class CTestOut : public COutXmlMech {
- public:
-  CTestOut(CNodeOb* t, CString f, int n, CNodeOb* c) : COutXmlMech(Mekan(), t, f, n, c) {}
-};
-class CTestIn : public CInXmlTreeMech {
- public:
-  CTestIn(int n, CString f) : CInXmlTreeMech(Mekan(), n, f) {}
-};
+using CTestOut = mech::COutXmlOf<mech::kMekan16>;
+using CTestIn = mech::CInXmlOf<mech::kMekan16>;
 
 const modkit::BinderDef kBinders[] = {
     {"発注図面", "drawings", nullptr},           {"特記仕様書", "spec", "発注図面"},
