@@ -196,8 +196,8 @@ int CreateXML(ModuleJobs& j, CFile* f, const char* kind) {
 int CreateDTD(ModuleJobs& j, CFile* f, const char* kind) {
   return j.pWriter && f ? j.pWriter->CreateDtd(f, kind) : 0;
 }
-// Without an output job nothing was checked: -1, which the delivery library
-// takes for a failed check (0 would read as "all required items entered").
+// Without an output job nothing was checked: -1, which the delivery
+// library takes as a failed check, never 0 ("nothing missing").
 int GetUnInpChkFlg(ModuleJobs& j) { return j.pWriter ? j.pWriter->GetUnInpChkFlg() : -1; }
 int SubFolderName(ModuleJobs& j, CStringArray* pNames, CStringArray* pJpNames) {
   return j.pWriter ? j.pWriter->GetSubFolderName(pNames, pJpNames) : 0;

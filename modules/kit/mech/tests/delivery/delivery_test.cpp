@@ -86,7 +86,7 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string Linux(const CString& s) { return win::ToLinuxPath(std::string(static_cast<LPCTSTR>(s))); }
+std::string Linux(const CString& s) { return win::ToLinuxPath(static_cast<LPCTSTR>(s)); }
 CString Win(const std::string& s) { return win::ToWindowsPath(s).c_str(); }
 
 CNodeOb* Add(CNodeOb* p, const char* name, const char* text = nullptr) {
@@ -618,7 +618,9 @@ TEST_F(MechDelivery, PartialImportStopsCleanly) {
       std::vector<std::string> now;
       for (auto& e : fs::recursive_directory_iterator(Con(5))) now.push_back(e.path().string());
       // What the first item copied before the stop is taken back.
-      if (std::string(c.kind) == "b_spc") EXPECT_EQ(files.size(), now.size()) << c.label;
+      if (std::string(c.kind) == "b_spc") {
+        EXPECT_EQ(files.size(), now.size()) << c.label;
+      }
     }
   }
 }

@@ -1,0 +1,339 @@
+// The mechanical-works document: set-up trees, options, open and close.
+#include "MechDoc.h"
+
+#include <afxwin.h>
+
+#include <ApiCursors.h>
+#include <win/module.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <typeinfo>
+
+#include "AssetLedger.h"
+#include "DocDeskApp.h"
+#include "MechConvert.h"
+#include "MechOption.h"
+#include "NodeOb.h"
+#include "WriteXml.h"
+
+IMPLEMENT_DYNAMIC(CMechDoc, CBaseDoc)
+
+namespace mech {
+
+namespace {
+
+const MechHostValues* g_testHost = nullptr;
+
+std::mutex g_openMutex;
+std::map<const MechModule*, int> g_open;
+
+// The anchor by which the module that carries this code finds itself.
+const int g_anchor = 0;
+
+}  // namespace
+
+void SetHostValuesForTest(const MechHostValues* pValues) { g_testHost = pValues; }
+
+bool ReadHostValues(MechHostValues& v) {
+  if (g_testHost) {
+    v = *g_testHost;
+    return true;
+  }
+  // The document program's application object, told by its type's name so
+  // that a module never needs the program's own symbols.
+  CWinApp* pApp = AfxGetApp();
+  if (!pApp || std::strcmp(typeid(*pApp).name(), "11CDocDeskApp") != 0) return false;
+  CDocDeskApp* pHost = static_cast<CDocDeskApp*>(pApp);
+  v.dataPath = pHost->GetDataPath();
+  v.settingPath = pHost->GetSettingPath();
+  v.dlvFilePath = pHost->GetDlvFilePath();
+  v.enterName = pHost->GetEnterName();
+  v.conNumber = pHost->GetConNumber();
+  v.sysImages = pHost->GetSysImageList();
+  v.lockedByOther = pHost->IsLockedByOther();
+  return true;
+}
+
+int LedgerKind(const MechModule& module, const CString& strPath) {
+  CAssetLedger ledger;
+  ledger.SetDLCriterion(module.ledgerCriterion);
+  DL_INFO info;
+  std::memset(&info, 0, sizeof info);
+  if (ledger.GetDLInformation(strPath, &info) < 0) return -1;
+  return info.nKind;
+}
+
+int LedgerCreate(const MechModule& module, long lConNum, const CString& strPath, int nKind) {
+  CAssetLedger ledger;
+  ledger.SetDLCriterion(module.ledgerCriterion);
+  return ledger.DLEdit(lConNum, strPath, nKind);
+}
+
+int OpenDocuments(const MechModule& module) {
+  std::lock_guard<std::mutex> lock(g_openMutex);
+  auto it = g_open.find(&module);
+  return it == g_open.end() ? 0 : it->second;
+}
+
+HINSTANCE ResourceModule(const MechModule& module) {
+  HINSTANCE h = ::GetModuleHandle(module.moduleFile);
+  return h ? h : win::ModuleFromAddress(&g_anchor);
+}
+
+}  // namespace mech
+
+namespace {
+
+const char kNoSetupMessage[] = "図書設定ファイルが存在しません。アプリケーションの再インストールを行ってください。";
+
+bool IsFile(const CString& strPath) {
+  DWORD dw = GetFileAttributes(strPath);
+  return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+CString RootCriterion(CNodeOb* pRoot) {
+  CString s;
+  if (pRoot) pRoot->GetAttValue(CString("criterion"), &s);
+  return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+CMechDoc::CMechDoc(const mech::MechModule& module) : m_module(module) {
+  {
+    std::lock_guard<std::mutex> lock(mech::g_openMutex);
+    ++mech::g_open[&m_module];
+  }
+  MechHostValues host;
+  mech::ReadHostValues(host);
+  m_strSettingPath = host.settingPath;
+  LoadListData();
+  LoadCtrlData();
+  LoadExplainData();
+  LoadHistoryData();
+  LoadCandidateData();
+  LoadOutputCSVData();
+  LoadXmlChkData();
+  Option().LoadOption(GetSettingFilePath(mech::OptionFile(m_module)));
+  m_strDataPath = host.dataPath;
+  LoadComOption();
+  InitMeetTypeList();
+}
+
+CMechDoc::~CMechDoc() {
+  SaveHistoryFile();
+  SaveCandidateFile();
+  if (!m_strSettingPath.IsEmpty()) Option().SaveOption(GetSettingFilePath(mech::OptionFile(m_module)));
+  std::lock_guard<std::mutex> lock(mech::g_openMutex);
+  --mech::g_open[&m_module];
+}
+
+CMechOption& CMechDoc::Option() const { return mech::Options(m_module); }
+
+void CMechDoc::SetHostValues(const MechHostValues& v) {
+  m_strDataPath = v.dataPath;
+  m_strSettingPath = v.settingPath;
+  m_strEnterName = v.enterName;
+  m_nConNum = static_cast<int>(v.conNumber);
+  m_pSysImageList = v.sysImages;
+  m_nReadOnly = v.lockedByOther ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Delivery classes: the module's own document supplies them.
+
+COutXml* CMechDoc::NewWriter(CNodeOb*, CString, int, CNodeOb*) { return nullptr; }
+COutXml* CMechDoc::NewExportWriter(CString, CNodeOb*, CNodeOb*) { return nullptr; }
+CInXml* CMechDoc::NewReader(int, CString, CNodeOb*) { return nullptr; }
+int CMechDoc::RepairItems(CInXml*, CNodeOb*, CString, CString) { return 0; }
+int CMechDoc::ImportPartData(CInXml*, CString, CString, CNodeOb*, CNodeList*, DLVPROGRESSPROC, long) { return 0; }
+
+// ---------------------------------------------------------------------------
+// Identity
+
+CString CMechDoc::Criterion() { return m_module.criterion; }
+
+int CMechDoc::GetConName(CString& strName) {
+  strName.Empty();
+  if (OpenCon(m_nConNum)) {
+    char buf[512] = {0};
+    GetValueConName(buf, sizeof buf);
+    strName = buf;
+    CloseCon();
+  }
+  return strName.IsEmpty() ? 0 : 1;
+}
+
+BOOL CMechDoc::IsModified() { return CDocument::IsModified(); }
+void CMechDoc::SetModifiedFlag(BOOL bModified) { CDocument::SetModifiedFlag(bModified); }
+
+// ---------------------------------------------------------------------------
+// Set-up trees
+
+CString CMechDoc::GetSettingFilePath(CString strFileName) {
+  CString s;
+  s.Format("%s\\%s", static_cast<LPCTSTR>(m_strSettingPath), static_cast<LPCTSTR>(strFileName));
+  return s;
+}
+
+void CMechDoc::LoadCfg(CNodeOb*& pTree, void (CBaseDoc::*init)(), const CString& strFile) {
+  (this->*init)();
+  CNodeOb* pRoot = LoadXmlFile(GetConfigPathName(strFile));
+  if (!pRoot) {
+    AfxMessageBox(kNoSetupMessage, MB_OK);
+    return;
+  }
+  if (RootCriterion(pRoot) == m_module.criterion)
+    pTree = pRoot;
+  else
+    delete pRoot;
+}
+
+void CMechDoc::LoadListData() { LoadCfg(m_pListData, &CBaseDoc::InitListData, mech::ListFile(m_module)); }
+void CMechDoc::LoadCtrlData() { LoadCfg(m_pCtrlData, &CBaseDoc::InitCtrlData, mech::CtrlFile(m_module)); }
+void CMechDoc::LoadExplainData() { LoadCfg(m_pExplainData, &CBaseDoc::InitExplainData, mech::ExplainFile(m_module)); }
+void CMechDoc::LoadOutputCSVData() {
+  LoadCfg(m_pOutputCSVData, &CBaseDoc::InitOutputCSVData, mech::OutputCsvFile(m_module));
+}
+void CMechDoc::LoadXmlChkData() { LoadCfg(m_pXmlChkData, &CBaseDoc::InitXmlChkData, mech::XmlChkFile(m_module)); }
+
+void CMechDoc::LoadList(CNodeOb*& pTree, void (CBaseDoc::*init)(), const CString& strFile, UINT nResource) {
+  (this->*init)();
+  if (m_strSettingPath.IsEmpty()) return;
+  CString strPath = GetSettingFilePath(strFile);
+  if (!IsFile(strPath) && GetFileAttributes(strPath) == INVALID_FILE_ATTRIBUTES) WriteSettingFile(strPath, nResource);
+  CNodeOb* pRoot = LoadXmlFile(strPath);
+  if (!pRoot) return;
+  if (RootCriterion(pRoot) == m_module.criterion)
+    pTree = pRoot;
+  else
+    delete pRoot;
+}
+
+void CMechDoc::LoadHistoryData() {
+  LoadList(m_pHistoryData, &CBaseDoc::InitHistoryData, mech::HistoryFile(m_module), mech::kHistoryResource);
+}
+void CMechDoc::LoadCandidateData() {
+  LoadList(m_pCandidateData, &CBaseDoc::InitCandidateData, mech::CandidateFile(m_module), mech::kCandidateResource);
+}
+
+// Writes the module's default list file; 1 written, 0 no module, -1 no
+// such resource (nothing is written then).
+int CMechDoc::WriteSettingFile(CString strPath, UINT nId) {
+  HINSTANCE hSelf = mech::ResourceModule(m_module);
+  if (!hSelf) return 0;
+  HRSRC hRes = ::FindResource(hSelf, MAKEINTRESOURCE(nId), "SETTING_FILE");
+  HGLOBAL hData = hRes ? ::LoadResource(hSelf, hRes) : nullptr;
+  const void* p = hData ? ::LockResource(hData) : nullptr;
+  DWORD n = hRes ? ::SizeofResource(hSelf, hRes) : 0;
+  if (!p || n == 0) return -1;
+  return CWriteXml::WriteFileImage(strPath, p, n) == CFileException::none ? 1 : 0;
+}
+
+int CMechDoc::SaveTree(CNodeOb* pTree, const CString& strFile) {
+  if (!pTree || m_strSettingPath.IsEmpty()) return 0;
+  CWriteXml writer(pTree, CString());
+  return writer.WriteFile(GetSettingFilePath(strFile), 0);
+}
+
+int CMechDoc::SaveHistoryFile() { return SaveTree(m_pHistoryData, mech::HistoryFile(m_module)); }
+int CMechDoc::SaveCandidateFile() { return SaveTree(m_pCandidateData, mech::CandidateFile(m_module)); }
+
+// ---------------------------------------------------------------------------
+// Options through the document
+
+int CMechDoc::GetMeetOpEnable() { return Option().m_bEnableMeet ? 1 : 0; }
+CString CMechDoc::GetMeetMaker() { return Option().m_strMeetMaker; }
+CString CMechDoc::GetMeetSubmit() { return Option().m_strMeetSubmit; }
+CString CMechDoc::GetMeetType() { return Option().m_strMeetType; }
+CString CMechDoc::GetOthrsType() { return Option().m_strOthrsType; }
+CString CMechDoc::GetDrawsDrawer() { return Option().m_strDrawsDrawer; }
+CString CMechDoc::GetDrawsScale() { return Option().m_strDrawsScale; }
+CString CMechDoc::GetDrawfDrawer() { return Option().m_strDrawfDrawer; }
+CString CMechDoc::GetDrawfScale() { return Option().m_strDrawfScale; }
+void CMechDoc::SetMeetOpEnable(int n) { Option().m_bEnableMeet = n ? TRUE : FALSE; }
+void CMechDoc::SetMeetMaker(CString s) { Option().m_strMeetMaker = s; }
+void CMechDoc::SetMeetSubmit(CString s) { Option().m_strMeetSubmit = s; }
+void CMechDoc::SetMeetType(CString s) { Option().m_strMeetType = s; }
+void CMechDoc::SetOthrsType(CString s) { Option().m_strOthrsType = s; }
+void CMechDoc::SetDrawsDrawer(CString s) { Option().m_strDrawsDrawer = s; }
+void CMechDoc::SetDrawsScale(CString s) { Option().m_strDrawsScale = s; }
+void CMechDoc::SetDrawfDrawer(CString s) { Option().m_strDrawfDrawer = s; }
+void CMechDoc::SetDrawfScale(CString s) { Option().m_strDrawfScale = s; }
+
+// ---------------------------------------------------------------------------
+// New, open and close
+
+namespace {
+struct ConvertWork {
+  CMechDoc* pDoc;
+  int nResult;
+};
+UINT ConvertWorker(LPVOID p) {
+  ConvertWork* w = static_cast<ConvertWork*>(p);
+  w->nResult = w->pDoc->ConvertProc();
+  return 0;
+}
+
+// Runs the conversion in a worker thread while this thread keeps its
+// messages moving.
+void RunConversion(CMechDoc* pDoc) {
+  ConvertWork work{pDoc, 0};
+  CWinThread* pThread = AfxBeginThread(ConvertWorker, &work, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  if (!pThread) {
+    pDoc->ConvertProc();
+    return;
+  }
+  pThread->m_bAutoDelete = FALSE;
+  pThread->ResumeThread();
+  while (::WaitForSingleObject(pThread->m_hThread, 20) == WAIT_TIMEOUT) AfxPumpPendingMessages();
+  delete pThread;
+}
+}  // namespace
+
+BOOL CMechDoc::OnNewDocument() {
+  MechHostValues host;
+  mech::ReadHostValues(host);
+  if (!host.dlvFilePath.IsEmpty()) return OnOpenDocument(host.dlvFilePath);
+  if (!CBaseDoc::OnNewDocument()) return FALSE;
+  AfxMessageBox(CString(m_module.docClass) + "::OnNewDocument()\n新規工事作成", MB_OK);
+  return TRUE;
+}
+
+BOOL CMechDoc::OnOpenDocument(LPCTSTR lpszPathName) {
+  MechHostValues host;
+  if (mech::ReadHostValues(host)) {
+    m_pSysImageList = host.sysImages;
+    m_nReadOnly = host.lockedByOther ? 1 : 0;
+    m_nConNum = static_cast<int>(host.conNumber);
+    m_strEnterName = host.enterName;
+  }
+  if (!m_strDataPath.IsEmpty() && !ExistDocTemplate(m_strDataPath)) CopyDocTemplate(m_strDataPath, nullptr, 0);
+  if (!CBaseDoc::OnOpenDocument(lpszPathName)) return FALSE;
+  RunConversion(this);
+  if (m_pTreeData) {
+    m_pTreeData->DelAtt(CString("new_file"), 1);
+  }
+  return TRUE;
+}
+
+
+int CMechDoc::ConvertProc() {
+  if (!m_pTreeData) return 0;
+  // A construction another user holds is converted in memory only: its file
+  // belongs to the lock's holder.
+  CString strOut = IsReadOnlyCon() ? CString() : GetOpenPathName();
+  CFileConvertMech conv(m_module, m_pTreeData, m_strDataPath, m_nConNum, strOut);
+  return conv.Convert();
+}
+
+void CMechDoc::OnCloseDocument() {
+  OnFileSave();
+  UpdateAllViews(nullptr, 1326);
+  CBaseDoc::OnCloseDocument();
+}
