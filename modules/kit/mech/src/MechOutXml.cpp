@@ -8,6 +8,7 @@
 #include <PathFunc.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "DocUtil.h"
@@ -222,8 +223,9 @@ int COutXmlMech::CreateDtd(CFile* pFile, CString strKind) {
 
 void COutXmlMech::LedgerLists(CNodeOb* pBinder, CStringArray* pPaths, CStringArray* pNames, CDWordArray* pSizes) {
   if (!pBinder) return;
-  CAssetLedger ledger;
-  ledger.SetDLCriterion(m_module.ledgerCriterion);
+  // The ledger library is loaded for the first ledger file only: a binder
+  // without files asks it nothing.
+  std::unique_ptr<CAssetLedger> pLedger;
   CString strFolder = GetDataFolder();
   CString strDtds = DtdFolder();
   bool bFacility = false, bEquipment = false;
@@ -237,7 +239,11 @@ void COutXmlMech::LedgerLists(CNodeOb* pBinder, CStringArray* pPaths, CStringArr
       // Without the ledger library every answer is -1: the file goes alone.
       DL_INFO info;
       std::memset(&info, 0, sizeof info);
-      int nKind = ledger.GetDLInformation(strPath, &info) < 0 ? 0 : info.nKind;
+      if (!pLedger) {
+        pLedger.reset(new CAssetLedger);
+        pLedger->SetDLCriterion(m_module.ledgerCriterion);
+      }
+      int nKind = pLedger->GetDLInformation(strPath, &info) < 0 ? 0 : info.nKind;
       info.szDtdName[sizeof info.szDtdName - 1] = 0;
       CString strDtd = nKind > 0 ? CString(info.szDtdName) : CString();
       Add(pPaths, pNames, pSizes, strPath, ChildText(pFile, kOrgName));

@@ -391,12 +391,18 @@ TEST_F(MechDelivery, DeliveryIsValidAndReadsBackIntoAnEmptyConstruction) {
   };
   walk(pList);
   EXPECT_EQ(static_cast<int>(files.size()), nStored);
-  Normalise(pPrepared.get());
+  // The specifications have no XML: they come back as their files alone
+  // (counted above).
   CNodeOb* pCopy = pList->CreateClon();
-  Normalise(pCopy);
+  for (CNodeOb* p : {pPrepared.get(), pCopy}) {
+    CNodeOb* pSpec = mech::FindKindNode(p->GetParentPtr() ? p->GetParentPtr() : p, "spec");
+    if (!pSpec) pSpec = p->GetChild("発注図面") ? p->GetChild("発注図面")->GetChild("特記仕様書") : nullptr;
+    if (pSpec) pSpec->GetParentPtr()->DelChild(pSpec, 1);
+    Normalise(p);
+  }
   EXPECT_EQ(TreeText(pPrepared.get()), TreeText(pCopy));
   delete pCopy;
-  EXPECT_TRUE(hook.Shown().empty());
+  for (const auto& shown : hook.Shown()) ADD_FAILURE() << shown.text;
 }
 
 // The output job converts the tree; it writes the converted tree back only
