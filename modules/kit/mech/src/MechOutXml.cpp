@@ -184,7 +184,7 @@ int COutXmlMech::WriteKindXml(CFile* pFile, CNodeOb* pBinder, const CString& str
   CNodeOb* pClone = pBinder->CreateClon();
   if (!pClone) return -1;
   if (pRow->drawing) {
-    // The specifications and the binder's folder of original drawings are
+    // 特記仕様書 and the binder's folder of original drawings are
     // delivered as files only.
     if (CNodeOb* pSpec = pClone->GetChild("特記仕様書")) pClone->DelChild(pSpec, 1);
   }

@@ -348,7 +348,7 @@ TEST_F(MechDelivery, DeliveryIsValidAndReadsBackIntoAnEmptyConstruction) {
     std::string cmd = "xmllint --noout --valid --nonet '" + dlv + "/" + x.second + "' 2>&1";
     EXPECT_EQ(0, system(cmd.c_str())) << x.first;
   }
-  // The drawings XML holds neither the specifications nor the folder of
+  // The drawings XML holds neither 特記仕様書 nor the folder of
   // original drawings, and no attribute but DTD_version.
   std::string drawings = ReadBytes(dlv + "/DRAWINGS/DRAWINGS.XML");
   EXPECT_EQ(std::string::npos, drawings.find("file_path"));
@@ -391,7 +391,7 @@ TEST_F(MechDelivery, DeliveryIsValidAndReadsBackIntoAnEmptyConstruction) {
   };
   walk(pList);
   EXPECT_EQ(static_cast<int>(files.size()), nStored);
-  // The specifications have no XML: they come back as their files alone
+  // 特記仕様書 has no XML: its files come back alone
   // (counted above).
   CNodeOb* pCopy = pList->CreateClon();
   for (CNodeOb* p : {pPrepared.get(), pCopy}) {
