@@ -6,6 +6,7 @@
 #include <afxwin.h>
 #include <afxcmn.h>
 
+#include <ConLock.h>
 #include <LanchChk.h>
 
 #include <memory>
@@ -28,25 +29,9 @@ struct CommandLine {
 };
 CommandLine ParseCommandLine(const char* line);
 
-// The lock file beside a data tree file: its last three characters become
-// "lck".
-CString LockPathOf(const CString& dlvPath);
-
-// How taking a construction's lock ended.
-enum class LockResult {
-  Created,     // a new lock with our owner text, held
-  Adopted,     // a lock nobody held, ours or empty, now held by us
-  OtherOwner,  // a lock of another owner, or one another program holds
-  Unreadable,  // a lock that cannot be read: open the construction read-only
-  Failed,      // no lock could be created (the folder cannot be written)
-};
-
-// Takes the lock of a data tree file for the owner text. The lock comes
-// into being in one step together with its text and is then held open:
-// others may read it, nobody may write or delete it. *held receives the
-// open file (the caller owns it) on Created and Adopted; holder receives
-// the existing lock's text on OtherOwner.
-LockResult TakeLock(const CString& dlvPath, const CString& owner, CFile** held, CString* holder);
+using conlock::LockPathOf;
+using conlock::LockResult;
+using conlock::TakeLock;
 
 // One data item of an older archive whose file no longer exists.
 struct NoLinkEntry {

@@ -15,6 +15,8 @@ declaration per line, every element declared once, in depth-first order
 """
 import os
 
+import mkmech
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 DTD_OUT = os.path.join(HERE, "DTDFiles")
@@ -510,6 +512,8 @@ def code_dtds(code):
         for name in set(table[1:]) | {d for _, x, d in rows[1:] if d}:
             if name in index_names or name in photo_names:
                 continue
+            if code in mkmech.CODES and name in mkmech.DTDS:
+                continue  # written by mkmech.py from the mechanical item layouts
             kind = folder_kind_of(name)
             root, tree = folder_tree(FOLDER_KINDS[kind])
             out[name] = dtd_text(root, version_of(name), tree)
@@ -526,6 +530,7 @@ def main():
     for code in CODES:
         for name, text in code_dtds(code).items():
             write(os.path.join(DTD_OUT, code, name + ".DTD"), text)
+    mkmech.main()
     write(os.path.join(RES_OUT, "PHOTO.DTD"), old_photo_dtd())
     write(os.path.join(RES_OUT, "PHOT_JH1.DTD"), photojh_dtd(), "utf-16-le", b"\xff\xfe")
     for template in TEMPLATES:

@@ -130,6 +130,14 @@ class CInXml {
   BOOL CopyIn(const CString& strSrc, const CString& strDest);
   // Remembers a file the module wrote for this import (the data tree file).
   void RememberFile(const CString& strPath) { m_copied.push_back(strPath); }
+  // The Linux path of a delivered folder read from, when it is a real folder
+  // inside the root with no link on the way; empty otherwise.
+  static std::string SourceDir(const CString& strRoot, const CString& strFolder);
+  // Copies the named delivered file of that folder in: by the name as it
+  // is, else (another case on disk) through the file layer's lookup. The
+  // name must be a plain name.
+  BOOL CopyDelivered(const CString& strRoot, const CString& strFolder, const std::string& dir, const CString& strName,
+                     const CString& strDest);
 
  private:
   CNodeOb* ReadHyoudai(const char* pszBinder, const char* pszXml, const char* pszItem, CString strDataName,
@@ -150,13 +158,6 @@ class CInXml {
   // Copies the open source (a Linux path, not followed when a link) to the
   // target; *pMissing tells that the source was not found under that name.
   BOOL CopyInLinux(const std::string& src, const CString& strDest, bool* pMissing);
-  // The Linux path of a delivered folder read from, when it is a real folder
-  // inside the root with no link on the way; empty otherwise.
-  static std::string SourceDir(const CString& strRoot, const CString& strFolder);
-  // Copies the named delivered file of that folder in: by the name as it
-  // is, else (another case on disk) through the file layer's lookup.
-  BOOL CopyDelivered(const CString& strRoot, const CString& strFolder, const std::string& dir, const CString& strName,
-                     const CString& strDest);
 
   mutable CString m_strConKey;    // the construction folder m_conRoot maps
   mutable std::string m_conRoot;  // its Linux path

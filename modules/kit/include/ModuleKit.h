@@ -107,12 +107,51 @@ struct ModuleDesc {
 };
 
 // The module-global jobs: one output and one input job at a time.
+//
+// An input job never touches the construction's documents until its import
+// has succeeded: the importer works in a folder of its own beside them
+// (strInStage, the importer's data folder), and only a successful import is
+// swapped in. The job holds the construction's lock from its start to its
+// end and refuses to start while another program holds it.
 struct ModuleJobs {
   CNodeOb* pOutTree = nullptr;
   CNodeOb* pOutChkTree = nullptr;
   OutJobWriter* pWriter = nullptr;
   CInXml* pImporter = nullptr;
+  CFile* pInLock = nullptr;  // the construction's lock, held by the input job
+  CString strInDlv;          // the construction's data tree file
+  CString strInStage;        // the folder the importer builds the new documents in
 };
+
+// The construction's lock for a short job on its data tree file: taken
+// (created or adopted) when no running program holds it. Released, and its
+// file removed, when the object goes.
+class JobLock {
+ public:
+  explicit JobLock(const CString& strDlvPath);
+  ~JobLock();
+  JobLock(const JobLock&) = delete;
+  JobLock& operator=(const JobLock&) = delete;
+  bool Held() const { return m_pHeld != nullptr; }
+  // The holder's text (its first line) when another program holds it.
+  const CString& Holder() const { return m_strHolder; }
+  bool HeldByOther() const { return m_bOther; }
+  // Gives the held lock away (the caller deletes it and its file).
+  CFile* Release() {
+    CFile* p = m_pHeld;
+    m_pHeld = nullptr;
+    return p;
+  }
+
+ private:
+  CString m_strLock;
+  CFile* m_pHeld = nullptr;
+  CString m_strHolder;
+  bool m_bOther = false;
+};
+
+// The owner text the suite writes into a construction's lock.
+CString LockOwnerText();
 
 // ---- What the entries do (the module's sources call them through the macros)
 CNxSingleDocTemplate* DocTemplate(const ModuleDesc& d);

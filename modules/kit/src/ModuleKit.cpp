@@ -7,11 +7,16 @@
 #include <win/module.h>
 #include <win/pathmap.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <system_error>
 
+#include "ApiFuncs.h"
 #include "BaseDoc.h"  // LoadFile
+#include "ConLock.h"
 #include "EdelVerUtils.h"
 #include "InXml.h"
 #include "KeyPath.h"
@@ -198,11 +203,101 @@ int SubFolderName(ModuleJobs& j, CStringArray* pNames, CStringArray* pJpNames) {
   return j.pWriter ? j.pWriter->GetSubFolderName(pNames, pJpNames) : 0;
 }
 
+// ---- Construction lock ----------------------------------------------------------------------
+
+CString LockOwnerText() {
+  char buf[512] = {0};
+  if (!::GetLgcUserName(buf, sizeof buf)) buf[0] = 0;
+  return CString(buf);
+}
+
+JobLock::JobLock(const CString& strDlvPath) : m_strLock(conlock::LockPathOf(strDlvPath)) {
+  CString holder;
+  switch (conlock::TakeLock(strDlvPath, LockOwnerText(), &m_pHeld, &holder)) {
+    case conlock::LockResult::Created:
+    case conlock::LockResult::Adopted:
+      break;
+    case conlock::LockResult::OtherOwner:
+    case conlock::LockResult::Unreadable: {
+      m_bOther = true;
+      int end = holder.FindOneOf("\r\n");
+      m_strHolder = end >= 0 ? holder.Left(end) : holder;
+      break;
+    }
+    case conlock::LockResult::Failed:
+      break;
+  }
+}
+
+JobLock::~JobLock() {
+  if (!m_pHeld) return;
+  delete m_pHeld;
+  ::DeleteFile(m_strLock);
+}
+
 // ---- Input job ----------------------------------------------------------------------------
+
+namespace {
+
+CString ConFolderOf(const CString& strData, long lConNum) {
+  CString s;
+  s.Format("%s\\documents\\Dlv%05ld", static_cast<LPCTSTR>(strData), lConNum);
+  return s;
+}
+
+bool MakeFolders(const CString& strPath) {
+  std::string linux;
+  if (!win::ToLinuxPath(strPath, linux) || linux.empty()) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(linux, ec);
+  return std::filesystem::is_directory(linux, ec);
+}
+
+// Puts the imported construction folder in the place of the old one. The
+// held lock goes with it (a second name for the same file first), so that
+// the construction is never without its lock. False, and the old folder
+// back in place, when a step fails.
+bool SwapIn(ModuleJobs& j, long lConNum) {
+  CString strData = j.strInStage.Left(j.strInStage.ReverseFind('\\'));
+  strData = strData.Left(strData.ReverseFind('\\'));  // below "documents"
+  CString strCon = ConFolderOf(strData, lConNum);
+  CString strNew = ConFolderOf(j.strInStage, lConNum);
+  CString strLockName;
+  strLockName.Format("Dlv%05ld.lck", lConNum);
+  std::string con, fresh, stage;
+  if (!win::ToLinuxPath(strCon, con) || !win::ToLinuxPath(strNew, fresh) || !win::ToLinuxPath(j.strInStage, stage))
+    return false;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(std::filesystem::symlink_status(fresh, ec))) return false;
+  const std::string lock = "/" + std::string(static_cast<LPCTSTR>(strLockName));
+  if (::link((con + lock).c_str(), (fresh + lock).c_str()) != 0) return false;
+  const std::string old = stage + "/old";
+  if (::rename(con.c_str(), old.c_str()) != 0) {
+    ::unlink((fresh + lock).c_str());
+    return false;
+  }
+  if (::rename(fresh.c_str(), con.c_str()) != 0) {
+    ::rename(old.c_str(), con.c_str());
+    ::unlink((fresh + lock).c_str());
+    return false;
+  }
+  std::filesystem::remove_all(old, ec);
+  return true;
+}
+
+}  // namespace
 
 void ExitInXmlData(ModuleJobs& j) {
   delete j.pImporter;
   j.pImporter = nullptr;
+  if (!j.strInStage.IsEmpty()) RemoveFolder(j.strInStage);
+  j.strInStage.Empty();
+  if (j.pInLock) {
+    delete j.pInLock;
+    j.pInLock = nullptr;
+    ::DeleteFile(conlock::LockPathOf(j.strInDlv));
+  }
+  j.strInDlv.Empty();
 }
 
 int InitInXmlData(const ModuleDesc& d, ModuleJobs& j, long lConNum) {
@@ -210,11 +305,31 @@ int InitInXmlData(const ModuleDesc& d, ModuleJobs& j, long lConNum) {
   if (lConNum < 1 || !d.newImporter) return 0;
   CString strFolder = DataFolder();
   if (strFolder.IsEmpty()) return 0;
-  CString strCon;
-  strCon.Format("%s\\documents\\Dlv%05ld", static_cast<LPCTSTR>(strFolder), lConNum);
-  // The construction's old documents go first, whatever the import does.
-  if (!RemoveFolder(strCon)) return 0;
-  j.pImporter = d.newImporter(lConNum, strFolder);
+  CString strCon = ConFolderOf(strFolder, lConNum);
+  // The lock lies in the construction's folder: an empty construction gets
+  // its folder first.
+  if (!MakeFolders(strCon)) return 0;
+  CString strDlv;
+  strDlv.Format("%s\\Dlv%05ld.dlv", static_cast<LPCTSTR>(strCon), lConNum);
+  JobLock lock(strDlv);
+  if (!lock.Held()) {
+    CString msg;
+    if (lock.HeldByOther())
+      msg.Format("選択された工事は 『 %s 』さんが使用中のため取り込めません。", static_cast<LPCTSTR>(lock.Holder()));
+    else
+      msg = "工事のロックファイルを作成できません。取り込めません。";
+    AfxMessageBox(msg, MB_OK);
+    return 0;
+  }
+  j.strInDlv = strDlv;
+  j.pInLock = lock.Release();
+  // A folder left by a job that never ended is ours now that we hold the lock.
+  j.strInStage.Format("%s\\documents\\Dlv%05ld.import", static_cast<LPCTSTR>(strFolder), lConNum);
+  if (!RemoveFolder(j.strInStage) || !MakeFolders(j.strInStage)) {
+    ExitInXmlData(j);
+    return 0;
+  }
+  j.pImporter = d.newImporter(lConNum, j.strInStage);
   return j.pImporter ? j.pImporter->Init() : 0;
 }
 
@@ -223,9 +338,24 @@ int ChkStructure(ModuleJobs& j, CString strFolder) {
 }
 int CreateDir(ModuleJobs& j) { return j.pImporter ? j.pImporter->CreateDir() : 0; }
 int ImportStart(ModuleJobs& j, CString strFolder, ImportProgress pProc, long lUser) {
-  return j.pImporter ? j.pImporter->ImportStart(strFolder, pProc, lUser) : 0;
+  if (!j.pImporter) return 0;
+  int r = j.pImporter->ImportStart(strFolder, pProc, lUser);
+  if (r != 1) return r;
+  if (!SwapIn(j, j.pImporter->m_nConNum)) {
+    AfxMessageBox("取り込んだデータを工事のフォルダへ移せませんでした。元のデータはそのままです。", MB_OK);
+    return 0;
+  }
+  return 1;
 }
-int DeleteData(ModuleJobs& j) { return j.pImporter ? j.pImporter->DeleteData() : 0; }
+// Takes back only what the import made: the new folder. The construction's
+// documents are never touched here.
+int DeleteData(ModuleJobs& j) {
+  if (!j.pImporter) return 0;
+  int r = j.pImporter->DeleteData();
+  CString strNew = ConFolderOf(j.strInStage, j.pImporter->m_nConNum);
+  RemoveFolder(strNew);
+  return r;
+}
 
 // ---- The module's own resources ----------------------------------------------------------
 

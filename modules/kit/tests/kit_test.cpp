@@ -329,7 +329,8 @@ TEST_F(Kit, OutputJobWritesAValidBinderAndTheInputJobReadsItBack) {
   EXPECT_EQ(0, a.m_w.DLLCreateXML(&none, "plan"));
   exit();  // twice is harmless
 
-  // The input job: the old documents of the construction go first.
+  // The input job: the old documents of the construction stay until an
+  // import has succeeded; the job holds the construction's lock.
   auto inInit = a.Entry<PFN_Init>("DLLInitInXmlData");
   auto inExit = a.Entry<PFN_Exit>("DLLExitInXmlData");
   auto check = a.Entry<PFN_Check>("DLLChkStructure");
@@ -340,12 +341,15 @@ TEST_F(Kit, OutputJobWritesAValidBinderAndTheInputJobReadsItBack) {
   EXPECT_TRUE(fs::exists(ConFolder(7)));
   EXPECT_EQ(0, check(win::ToWindowsPath(out).c_str()));  // no input job open
   ASSERT_EQ(1, inInit(7));
-  EXPECT_FALSE(fs::exists(ConFolder(7)));
+  EXPECT_EQ("plan file", ReadBytes(ConFolder(7) + "/PLAN/00000/x.doc"));
+  EXPECT_TRUE(fs::exists(ConFolder(7) + "/Dlv00007.lck"));
   EXPECT_EQ(0, check(win::ToWindowsPath(m_dir + "/nothing").c_str()));
   EXPECT_EQ(1, check(win::ToWindowsPath(out).c_str()));
   EXPECT_EQ(1, mkdir());
   EXPECT_EQ(1, import(win::ToWindowsPath(out).c_str(), nullptr, 0));
   inExit();
+  EXPECT_FALSE(fs::exists(ConFolder(7) + "/Dlv00007.lck"));
+  EXPECT_FALSE(fs::exists(ConFolder(7) + "/PLAN/00000/x.doc"));
   std::string tree = ReadBytes(ConFolder(7) + "/Dlv00007.dlv");
   EXPECT_NE(std::string::npos, tree.find("<施工計画書名称>基礎工の計画</施工計画書名称>")) << tree;
   EXPECT_NE(std::string::npos, tree.find("<criterion>KITA</criterion>")) << tree;
