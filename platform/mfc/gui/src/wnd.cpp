@@ -3,6 +3,7 @@
 #include "internal.h"
 #include "ipcbridge.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
@@ -1239,6 +1240,19 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
   }
 }
 
+void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
+  if (!pTarget) return;
+  for (HWND c : ChildrenOf(m_hWnd)) {
+    const UINT id = (UINT)::GetDlgCtrlID(c);
+    CWnd* pChild = ImplOf(c) ? CWnd::FromHandle(c) : nullptr;
+    if (!pChild || id == 0 || id == 0xFFFF) continue;
+    CCmdUI state;
+    state.m_nID = id;
+    state.m_pOther = pChild;
+    state.DoUpdate(pTarget, bDisableIfNoHndler);
+  }
+}
+
 const MSG* CWnd::GetCurrentMessage() { return &t_currentMsg; }
 
 LRESULT CWnd::Default() {
@@ -1586,9 +1600,23 @@ int RunModal(CWnd::Impl* w) {
   QEventLoop loop;
   w->modalLoop = &loop;
   ModalLoops().push_back(&loop);
+  // Idle time of the innermost modal loop: its window gets WM_KICKIDLE
+  // each time the queue has run empty, unless it says DS_NOIDLEMSG.
+  QMetaObject::Connection idle;
+  if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
+    idle = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [h, &loop]() {
+      static thread_local bool busy = false;
+      if (busy || ModalLoops().empty() || ModalLoops().back() != &loop || !ImplOf(h)) return;
+      if (::GetWindowLong(h, GWL_STYLE) & DS_NOIDLEMSG) return;
+      busy = true;
+      ::SendMessage(h, WM_KICKIDLE, 0 /* MSGF_DIALOGBOX */, 0);
+      busy = false;
+    });
+  }
   // As on Windows, a quit already posted ends the modal loop at once (and
   // stays pending for the program's own loop).
   if (!w->modalEnded && !QuitPending()) loop.exec(QEventLoop::DialogExec);
+  QObject::disconnect(idle);
   ModalLoops().erase(std::remove(ModalLoops().begin(), ModalLoops().end(), &loop), ModalLoops().end());
   CWnd::Impl* still = ImplOf(h);
   if (!still) return w->modalResult;
