@@ -224,8 +224,17 @@ void CDLEditDlg::OnRelatedPage() { ShowPage(TRUE); }
 
 void CDLEditDlg::OnUpdateRelatedPage(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pData && m_pData->m_nRelatedNo > 0); }
 
+// Idle time of the modal loop: every control whose id has an update
+// handler in the dialog's map is brought in step (enabled, checked).
 LRESULT CDLEditDlg::OnKickIdle(WPARAM, LPARAM) {
-  UpdateDialogControls(this, FALSE);
+  for (CWnd* pChild = GetWindow(GW_CHILD); pChild; pChild = pChild->GetWindow(GW_HWNDNEXT)) {
+    const UINT nId = static_cast<UINT>(pChild->GetDlgCtrlID());
+    if (nId == 0 || nId == 0xFFFF) continue;
+    CCmdUI state;
+    state.m_nID = nId;
+    state.m_pOther = pChild;
+    state.DoUpdate(this, FALSE);
+  }
   return 0;
 }
 

@@ -899,10 +899,6 @@ class CWnd : public CCmdTarget {
   BOOL SendNotifyMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE,
                                 BOOL bOnlyPerm = FALSE);
-  // Idle update of a dialog's controls: for each child control, the
-  // ON_UPDATE_COMMAND_UI handler of its id in pTarget's map runs with the
-  // control as the updated object (enable, check, text).
-  void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
 
   void SetWindowText(LPCTSTR lpszString);
   int GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const;

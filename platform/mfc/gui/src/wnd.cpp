@@ -1240,19 +1240,6 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
   }
 }
 
-void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
-  if (!pTarget) return;
-  for (HWND c : ChildrenOf(m_hWnd)) {
-    const UINT id = (UINT)::GetDlgCtrlID(c);
-    CWnd* pChild = ImplOf(c) ? CWnd::FromHandle(c) : nullptr;
-    if (!pChild || id == 0 || id == 0xFFFF) continue;
-    CCmdUI state;
-    state.m_nID = id;
-    state.m_pOther = pChild;
-    state.DoUpdate(pTarget, bDisableIfNoHndler);
-  }
-}
-
 const MSG* CWnd::GetCurrentMessage() { return &t_currentMsg; }
 
 LRESULT CWnd::Default() {
