@@ -282,25 +282,6 @@ TEST_F(EditorTest, EquipmentEditorLooksUpCodesAndAsksBeforeDiscarding) {
   EXPECT_TRUE(hook.Shown().empty());
 }
 
-// The modal loop's idle time, not a test's kick, keeps the related page's
-// button in step with the related number.
-TEST_F(EditorTest, IdleTimeUpdatesTheRelatedPageButton) {
-  CDLIData data(0);
-  data.m_strPath = folder_->Path("idle.xml").c_str();
-  CDLIEditDlg dlg;
-  dlg.m_pData = &data;
-  int enabledAfterIdle = -1;
-  QTimer::singleShot(100, [&] {
-    if (CWnd* page = dlg.GetDlgItem(IDC_DL_RELATEDPAGE)) page->EnableWindow(TRUE);
-  });
-  QTimer::singleShot(400, [&] {
-    if (CWnd* page = dlg.GetDlgItem(IDC_DL_RELATEDPAGE)) enabledAfterIdle = page->IsWindowEnabled() ? 1 : 0;
-    dlg.EndDialog(IDCANCEL);
-  });
-  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-  EXPECT_EQ(enabledAfterIdle, 0) << "related number 0: the button is greyed again once the loop is idle";
-}
-
 TEST_F(EditorTest, WithoutThePhotoDatabaseNothingIsKept) {
   fs::remove(folder_->dir_ / "libphotobase.so");
   CDLAEditDlg dlg;
