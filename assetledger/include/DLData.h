@@ -122,6 +122,9 @@ void FreeChkStringData();
 // A string of the library's version block ("ProductName", "FileVersion"), from
 // the library itself or a file in its folder; 0 when there is none.
 int GetVersionString(const char* pszFile, char* pszBuffer, int nSize, const char* pszKey);
+// The full path of a library in the program folder: libraries are loaded
+// from there only.
+CString ProgramFolderPath(const char* pszFile);
 // A string of the library's own string table (empty when missing).
 CString LedgerString(UINT nId);
 // Copies a text into a buffer of nSize bytes, cut on a character boundary.

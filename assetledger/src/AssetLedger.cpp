@@ -12,6 +12,7 @@
 
 #include "AssetLedgerApp.h"
 #include "DLData.h"
+#include "DLEditDlg.h"
 #include "DLOut.h"
 #include "NodeOb.h"
 #include "ReadXml.h"
@@ -75,9 +76,13 @@ int RunEditor(int nKind, long lConstNo, const char* pszPath, int nCriterion) {
   if (!bValid) pData->m_nConstInfo = 1;
   pData->m_nConstNo = static_cast<int>(lConstNo);
   pData->m_strPath = pszPath ? pszPath : "";
-  // The editor dialogs are not part of this library yet: nothing is shown
-  // and nothing saved.
-  return 0;
+  std::unique_ptr<CDLEditDlg> pDlg;
+  if (nKind == DL_KIND_FACILITY) pDlg.reset(new CDLIEditDlg);
+  else pDlg.reset(new CDLAEditDlg);
+  pDlg->m_pData = pData.get();
+  // The dialog reads the ledger as it opens and writes it on a save; it ends
+  // with OK only after one.
+  return pDlg->DoModal() == IDOK ? 1 : 0;
 }
 }  // namespace
 

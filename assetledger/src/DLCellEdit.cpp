@@ -23,6 +23,16 @@ void SendEndOfEdit(CWnd* pEditor, CWnd* pList, UINT mask, int nRow, int nCol, LP
   if (CWnd* pParent = pList->GetParent())
     pParent->SendMessage(WM_NOTIFY, (WPARAM)pList->GetDlgCtrlID(), (LPARAM)&info);
 }
+
+// Escape cancels an in-place edit and Enter ends it; either hands the focus
+// back to the list, and losing the focus ends the editor. TRUE when the key
+// was one of the two.
+BOOL EndsEdit(CWnd* pEditor, UINT nChar, BOOL& bCancelled) {
+  if (nChar != VK_ESCAPE && nChar != VK_RETURN) return FALSE;
+  if (nChar == VK_ESCAPE) bCancelled = TRUE;
+  if (CWnd* pList = pEditor->GetParent()) pList->SetFocus();
+  return TRUE;
+}
 }  // namespace
 
 // ---- text edit -------------------------------------------------------------------
@@ -92,15 +102,7 @@ void CDLCellEdit::Widen() {
 }
 
 void CDLCellEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  if (nChar == VK_ESCAPE) {
-    m_bCancelled = TRUE;
-    if (CWnd* pList = GetParent()) pList->SetFocus();
-    return;
-  }
-  if (nChar == VK_RETURN) {
-    if (CWnd* pList = GetParent()) pList->SetFocus();
-    return;
-  }
+  if (EndsEdit(this, nChar, m_bCancelled)) return;
   CEdit::OnChar(nChar, nRepCnt, nFlags);
   Widen();
   Recheck();
@@ -173,15 +175,7 @@ BOOL CDLCellCombo::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CDLCellCombo::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  if (nChar == VK_ESCAPE) {
-    m_bCancelled = TRUE;
-    if (CWnd* pList = GetParent()) pList->SetFocus();
-    return;
-  }
-  if (nChar == VK_RETURN) {
-    if (CWnd* pList = GetParent()) pList->SetFocus();
-    return;
-  }
+  if (EndsEdit(this, nChar, m_bCancelled)) return;
   CComboBox::OnChar(nChar, nRepCnt, nFlags);
 }
 

@@ -89,13 +89,13 @@ std::mutex g_chkMutex;
 HMODULE g_hChk = nullptr;
 typedef int (*PFN_ChkStringData)(CString* pText, int nType, int nMax, int bCorrect);
 PFN_ChkStringData g_pfnChk = nullptr;
+}  // namespace
 
 CString ProgramFolderPath(const char* pszFile) {
   std::string folder = win::ProgramFolder();
   if (folder.empty() || folder.back() != '/') folder += '/';
   return CString(win::ToWindowsPath(folder + pszFile).c_str());
 }
-}  // namespace
 
 int CallChkStringData(CString& strText, int nCode, int nLimit, int bCorrect, BOOL bWarn) {
   std::lock_guard<std::mutex> lock(g_chkMutex);

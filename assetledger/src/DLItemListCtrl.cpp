@@ -38,12 +38,6 @@ const char* RankMark(int nRank) {
   }
 }
 
-CString ProgramFile(const char* pszFile) {
-  std::string folder = win::ProgramFolder();
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return CString(win::ToWindowsPath(folder + pszFile).c_str());
-}
-
 void Warn(CWnd* pWnd, const CString& strText) { pWnd->MessageBox(strText, nullptr, MB_OK | MB_ICONEXCLAMATION); }
 }  // namespace
 
@@ -282,15 +276,8 @@ int CDLItemListCtrl::GetChoiceWidth(CComboBox* pCombo, CStringList* pChoices) {
 }
 
 void CDLItemListCtrl::OpenChoice(int nRow, int nCol, CStringList* pChoices) {
-  if (!pChoices || !EnsureVisible(nRow, TRUE)) return;
-  CRect rc, rcClient;
-  CellRect(nRow, nCol, rc);
-  GetClientRect(rcClient);
-  if (rc.left < 0 || rc.left > rcClient.right) {
-    Scroll(CSize(rc.left, 0));
-    rc.OffsetRect(-rc.left, 0);
-  }
-  rc.right = std::min<int>(rc.left + GetColumnWidth(nCol), rcClient.right);
+  CRect rc;
+  if (!pChoices || !EditorRect(nRow, nCol, rc)) return;
   rc.bottom = rc.top + 11 * rc.Height();
   auto* pCombo = new CDLRelatedCombo(nRow, nCol, *pChoices);
   if (!pCombo->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DISABLENOSCROLL | CBS_DROPDOWNLIST, rc, this,
@@ -384,7 +371,7 @@ int CDLItemListCtrl::LookupValue(CDLValueItem* pItem) {
   const CString method = pItem->m_strMethod;
   if (method == "institution_code" || method == "institution_name") {
     const char* file = "photobase.dll";
-    HMODULE h = ::LoadLibrary(ProgramFile("libphotobase.so"));
+    HMODULE h = ::LoadLibrary(ProgramFolderPath("libphotobase.so"));
     if (!h) {
       CString msg;
       msg.Format("%sが見つかりません。", file);
@@ -420,7 +407,7 @@ int CDLItemListCtrl::LookupValue(CDLValueItem* pItem) {
   }
   if (method == "apparatus_code") {
     const char* file = "EdelCore.dll";
-    HMODULE h = ::LoadLibrary(ProgramFile("libEdelCore.so"));
+    HMODULE h = ::LoadLibrary(ProgramFolderPath("libEdelCore.so"));
     if (!h) {
       CString msg;
       msg.Format("%sが見つかりません。", file);

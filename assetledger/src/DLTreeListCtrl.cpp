@@ -766,9 +766,9 @@ void CDLTreeListCtrl::CellRect(int nRow, int nCol, CRect& rc) {
   rc.right = left + GetColumnWidth(nCol);
 }
 
-CEdit* CDLTreeListCtrl::EditCell(int nRow, int nCol) {
-  if (!EnsureVisible(nRow, TRUE)) return nullptr;
-  CRect rc, rcClient;
+BOOL CDLTreeListCtrl::EditorRect(int nRow, int nCol, CRect& rc) {
+  if (!EnsureVisible(nRow, TRUE)) return FALSE;
+  CRect rcClient;
   CellRect(nRow, nCol, rc);
   GetClientRect(rcClient);
   if (rc.left < 0 || rc.left > rcClient.right) {
@@ -776,6 +776,12 @@ CEdit* CDLTreeListCtrl::EditCell(int nRow, int nCol) {
     rc.OffsetRect(-rc.left, 0);
   }
   rc.right = std::min<int>(rc.left + GetColumnWidth(nCol), rcClient.right);
+  return TRUE;
+}
+
+CEdit* CDLTreeListCtrl::EditCell(int nRow, int nCol) {
+  CRect rc;
+  if (!EditorRect(nRow, nCol, rc)) return nullptr;
   LVCOLUMN col = {};
   col.mask = LVCF_FMT;
   GetColumn(nCol, &col);

@@ -136,6 +136,10 @@ class CDLTreeListCtrl : public CListCtrl {
   BOOL InExpandBox(CDLTreeNode* pNode, int nRow, CPoint point);
   void ScrollColumnIntoView(int nCol);
   void CellRect(int nRow, int nCol, CRect& rc);
+  // Where an editor goes over a cell: the row and, when it lies off to a
+  // side, the column scrolled into view; the width cut at the client area.
+  // FALSE when the row cannot be shown.
+  BOOL EditorRect(int nRow, int nCol, CRect& rc);
   void InsertRowOf(CDLTreeNode* pNode, int nAt, int nIndent);
   void RedrawRow(int nRow);
 

@@ -3,6 +3,7 @@
 #include "internal.h"
 #include "ipcbridge.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
@@ -1586,9 +1587,23 @@ int RunModal(CWnd::Impl* w) {
   QEventLoop loop;
   w->modalLoop = &loop;
   ModalLoops().push_back(&loop);
+  // Idle time of the innermost modal loop: its window gets WM_KICKIDLE
+  // each time the queue has run empty, unless it says DS_NOIDLEMSG.
+  QMetaObject::Connection idle;
+  if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
+    idle = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [h, &loop]() {
+      static thread_local bool busy = false;
+      if (busy || ModalLoops().empty() || ModalLoops().back() != &loop || !ImplOf(h)) return;
+      if (::GetWindowLong(h, GWL_STYLE) & DS_NOIDLEMSG) return;
+      busy = true;
+      ::SendMessage(h, WM_KICKIDLE, 0 /* MSGF_DIALOGBOX */, 0);
+      busy = false;
+    });
+  }
   // As on Windows, a quit already posted ends the modal loop at once (and
   // stays pending for the program's own loop).
   if (!w->modalEnded && !QuitPending()) loop.exec(QEventLoop::DialogExec);
+  QObject::disconnect(idle);
   ModalLoops().erase(std::remove(ModalLoops().begin(), ModalLoops().end(), &loop), ModalLoops().end());
   CWnd::Impl* still = ImplOf(h);
   if (!still) return w->modalResult;
