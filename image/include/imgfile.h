@@ -116,16 +116,19 @@ int GetPhotoFileInfoWith(const char* path, CStringArray* names, CStringArray* va
 void AppendKBytes(CString& text, DWORD bytes);
 
 // Folder listing.
-class CFileInfo {
+// One entry of a listing: its name (with extension, without a folder part)
+// and attributes. A symbolic link carries FILE_ATTRIBUTE_REPARSE_POINT and is
+// never a folder, so no walk through a tree follows it.
+class CFileInfo : public CObject {
 public:
   CFileInfo() : m_attributes(0) {}
-  CFileInfo(const CFileInfo& o) : m_name(o.m_name), m_attributes(o.m_attributes) {}
+  CFileInfo(const CFileInfo& o) : CObject(), m_name(o.m_name), m_attributes(o.m_attributes) {}
   CFileInfo& operator=(const CFileInfo& o) {
     m_name = o.m_name;
     m_attributes = o.m_attributes;
     return *this;
   }
-  ~CFileInfo() {}
+  ~CFileInfo() override {}
   CString GetFileName() const { return m_name; }
   DWORD GetAttributes() const { return m_attributes; }
   CString m_name;
@@ -138,9 +141,38 @@ public:
   void RemoveAll();
 };
 
+class CWnd;
+
+// Folder listings and one entry's find data, and the rename of the document
+// tools' file pages with its question before a read-only entry is touched.
+// Rename and ConfirmReadOnly ask through the document tools' dialogs and are
+// built with their file pages (EdelCore); a program that only lists folders
+// links this library alone.
 class CFileIO {
 public:
+  CFileIO();
+  virtual ~CFileIO();
   CFileIO& operator=(const CFileIO&) { return *this; }
+
+  // 0 renamed; 1 the user declined the read-only question; 3 failed. With
+  // report 1 the question and the error box are shown; otherwise neither,
+  // and a read-only entry is renamed without asking. A read-only entry stays
+  // read-only under its new name. An existing entry at the new path is
+  // never replaced.
+  int Rename(CWnd* pOwner, CString strOld, CString strNew, int nReport);
+  // 0 go on (the read-only attribute is cleared where it was set); 1
+  // declined (No, Esc or the close box); 3 the path was not found.
+  int ConfirmReadOnly(CWnd* pOwner, CString strPath, CString strMessage, CString strCaption, int nReport);
+
+  // Appends the folder's entries as CFileInfo objects (flags: bit 0
+  // folders, bit 1 everything that is not a folder; hidden entries
+  // included; "." and ".." never) and returns the list's count afterwards.
   static int MakeFileList(CObList& list, const char* folder, int flags);
+  // The entry's find data; 1 when the path exists, else 0. The name is
+  // looked up as it stands ("*" and "?" are characters of it); a trailing
+  // separator is ignored. Sizes are 64-bit (nFileSizeHigh, nFileSizeLow).
   static int GetFileInfo(const char* path, WIN32_FIND_DATA* data);
+
+  // The find data of the path the read-only question examined last.
+  WIN32_FIND_DATA m_data;
 };

@@ -6,6 +6,8 @@
 #include <win/codepage.h>
 #include <win/pathmap.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -141,9 +143,12 @@ int GetPhotoFileInfoWith(const char* path, CStringArray* names, CStringArray* va
 
 void CInfoList::RemoveAll() {
   POSITION pos = GetHeadPosition();
-  while (pos) delete reinterpret_cast<CFileInfo*>(GetNext(pos));
+  while (pos) delete GetNext(pos);
   CObList::RemoveAll();
 }
+
+CFileIO::CFileIO() { std::memset(&m_data, 0, sizeof m_data); }
+CFileIO::~CFileIO() {}
 
 int CFileIO::MakeFileList(CObList& list, const char* folder, int flags) {
   CString dir(folder);
@@ -153,17 +158,24 @@ int CFileIO::MakeFileList(CObList& list, const char* folder, int flags) {
     if (s[n - 1] == '\\' && !_ismbstrail(s, s + n - 1)) dir = dir.Left(n - 1);
   }
   dir += "\\";
+  std::string native;
+  if (!win::ToLinuxPath(dir.Left(dir.GetLength() - 1), native)) return (int)list.GetCount();
   WIN32_FIND_DATA fd;
   HANDLE f = FindFirstFileA(dir + "*", &fd);
   if (f == INVALID_HANDLE_VALUE) return (int)list.GetCount();
   do {
     if (!std::strcmp(fd.cFileName, ".") || !std::strcmp(fd.cFileName, "..")) continue;
-    bool isDir = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    DWORD attributes = fd.dwFileAttributes;
+    // A link is listed as what it is and never as a folder.
+    struct stat st;
+    if (lstat((native + "/" + win::ToUtf8(fd.cFileName)).c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+      attributes = (attributes & ~FILE_ATTRIBUTE_DIRECTORY) | FILE_ATTRIBUTE_REPARSE_POINT;
+    bool isDir = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (isDir ? !(flags & 1) : !(flags & 2)) continue;
     CFileInfo* info = new CFileInfo;
     info->m_name = fd.cFileName;
-    info->m_attributes = fd.dwFileAttributes;
-    list.AddTail(reinterpret_cast<CObject*>(info));
+    info->m_attributes = attributes;
+    list.AddTail(info);
   } while (FindNextFileA(f, &fd));
   FindClose(f);
   return (int)list.GetCount();

@@ -9,7 +9,7 @@
 #include <imgfile.h>
 
 #include "ChangeNotice.h"
-#include "DragDropNode.h"
+#include "PhotoDragBlock.h"
 #include "ExtView.h"
 #include "LeftView.h"
 #include "MainOption.h"
@@ -122,7 +122,7 @@ void CQvDBMainDoc::StartPhotoCopy(int nTarget, int nSource, int nCount, const DW
   pTask->Begin();
 }
 
-static int StartFromBlock(CPicMoveTask* pTask, CQvDBMainDoc* pDoc, int nTarget, CDragDropNode& block, LPCTSTR key,
+static int StartFromBlock(CPicMoveTask* pTask, CQvDBMainDoc* pDoc, int nTarget, CPhotoDragBlock& block, LPCTSTR key,
                           int nSourceCab) {
   block.GetPics(pTask->m_aryPics);
   pTask->m_pDoc = pDoc;
@@ -133,15 +133,15 @@ static int StartFromBlock(CPicMoveTask* pTask, CQvDBMainDoc* pDoc, int nTarget, 
   return pTask->Begin();
 }
 
-int CQvDBMainDoc::StartPhotoPaste(int nTarget, CDragDropNode& block) {
+int CQvDBMainDoc::StartPhotoPaste(int nTarget, CPhotoDragBlock& block) {
   return StartFromBlock(new CPicPasteTask, this, nTarget, block, nullptr, 0);
 }
 
-int CQvDBMainDoc::StartPhotoPasteSet(int nTarget, CDragDropNode& block, LPCTSTR lpszKey) {
+int CQvDBMainDoc::StartPhotoPasteSet(int nTarget, CPhotoDragBlock& block, LPCTSTR lpszKey) {
   return StartFromBlock(new CPicPasteTask, this, nTarget, block, lpszKey, 0);
 }
 
-int CQvDBMainDoc::StartKindChange(int nCab, CDragDropNode& block, LPCTSTR lpszKey) {
+int CQvDBMainDoc::StartKindChange(int nCab, CPhotoDragBlock& block, LPCTSTR lpszKey) {
   CPicCategoryTask* pTask = new CPicCategoryTask;
   block.GetPics(pTask->m_aryPics);
   pTask->m_pDoc = this;

@@ -11,7 +11,7 @@
 #include "BoxTreeDialogs.h"
 #include "CabTreeText.h"
 #include "DocCommands.h"
-#include "DragDropNode.h"
+#include "PhotoDragBlock.h"
 #include "LeftView.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
@@ -589,7 +589,7 @@ void CExtView::OnPaste() {
   HANDLE block = ClipboardPhotoBlock(this, &refused);
   if (refused) return;
   if (HANDLE h = block) {
-    CDragDropNode node;
+    CPhotoDragBlock node;
     if (node.Attach((HGLOBAL)h)) {
       node.m_bOwner = 0;
       CConstruction* unsorted = CDBSystem::GetNoFillingCab();

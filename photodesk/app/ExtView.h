@@ -13,7 +13,7 @@
 class CQvDBMainDoc;
 class CCabinet;
 class CConstruction;
-class CDragDropNode;
+class CPhotoDragBlock;
 
 class CExtView : public CView, public CDropHandler {
   DECLARE_DYNCREATE(CExtView)
@@ -52,8 +52,8 @@ class CExtView : public CView, public CDropHandler {
   HTREEITEM FindOpenableItem(HTREEITEM hItem);
 
   // ---- drag and drop ------------------------------------------------------------------------
-  DROPEFFECT GetCabDropEffect(const CDragDropNode& node, HTREEITEM hTarget, DWORD dwKeyState);
-  DROPEFFECT GetPicDropEffect(const CDragDropNode& node, HTREEITEM hTarget, DWORD dwKeyState);
+  DROPEFFECT GetCabDropEffect(const CPhotoDragBlock& node, HTREEITEM hTarget, DWORD dwKeyState);
+  DROPEFFECT GetPicDropEffect(const CPhotoDragBlock& node, HTREEITEM hTarget, DWORD dwKeyState);
   // Moves a box above the target or into it as its last child; the moved
   // box's new item, null when nothing moved.
   HTREEITEM MoveCabAbove(int nTarget, int nSource, BOOL* pRenamed);

@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "DragDropNode.h"
+#include "PhotoDragBlock.h"
 #include "MainFrm.h"
 #include "MainOption.h"
 #include "QvDBMainApp.h"
@@ -22,7 +22,7 @@ namespace {
 const DWORD kAltKey = 0x20;
 
 // A payload of the drag, checked against its size.
-bool ReadNode(COleDataObject* data, UINT cf, CDragDropNode& node, HGLOBAL& block) {
+bool ReadNode(COleDataObject* data, UINT cf, CPhotoDragBlock& node, HGLOBAL& block) {
   block = nullptr;
   if (!data || !cf || !data->IsDataAvailable((CLIPFORMAT)cf)) return false;
   // Numbers of another database name other photos and boxes here.
@@ -99,7 +99,7 @@ void CExtView::BeginCabDrag() {
   if (!cab || !cab->ItemCon()) return;
   {
     CWaitCursor wait;
-    CDragDropNode node;
+    CPhotoDragBlock node;
     node.Alloc(64);
     node.Header()->lCon = (LONG)cab->ItemCon()->ID();
     node.Header()->lCab = box;
@@ -117,7 +117,7 @@ void CExtView::BeginCabDrag() {
 
 // ---- effects ----------------------------------------------------------------------------------------------
 
-DROPEFFECT CExtView::GetCabDropEffect(const CDragDropNode& node, HTREEITEM hTarget, DWORD dwKeyState) {
+DROPEFFECT CExtView::GetCabDropEffect(const CPhotoDragBlock& node, HTREEITEM hTarget, DWORD dwKeyState) {
   CQvDBMainDoc* pDoc = GetDocument();
   if (!hTarget || !m_tree.GetParentItem(hTarget) || !pDoc || !pDoc->m_pCon || !node.Header()) return DROPEFFECT_NONE;
   int source = (int)node.Header()->lCab, target = (int)m_tree.GetItemData(hTarget);
@@ -136,7 +136,7 @@ DROPEFFECT CExtView::GetCabDropEffect(const CDragDropNode& node, HTREEITEM hTarg
   return DROPEFFECT_NONE;
 }
 
-DROPEFFECT CExtView::GetPicDropEffect(const CDragDropNode& node, HTREEITEM hTarget, DWORD dwKeyState) {
+DROPEFFECT CExtView::GetPicDropEffect(const CPhotoDragBlock& node, HTREEITEM hTarget, DWORD dwKeyState) {
   CQvDBMainDoc* pDoc = GetDocument();
   if (!hTarget || !pDoc || !pDoc->m_pCon || !node.Header()) return DROPEFFECT_NONE;
   CCabinet* current = pDoc->FindCab(pDoc->m_nCurCab);
@@ -190,7 +190,7 @@ DROPEFFECT CExtView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CPoint 
   m_tree.SelectDropTarget(h);
   if (h && h == m_hHover && m_dwLastEffect != DROPEFFECT_SCROLL) return m_dwLastEffect;
   m_hHover = h;
-  CDragDropNode node;
+  CPhotoDragBlock node;
   HGLOBAL block = nullptr;
   DROPEFFECT effect = DROPEFFECT_NONE;
   if (ReadNode(pData, g_cfDragCabinet, node, block)) {
@@ -218,7 +218,7 @@ BOOL CExtView::OnDrop(COleDataObject* pData, DROPEFFECT, CPoint point) {
   m_hHover = nullptr;
   m_dwLastEffect = DROPEFFECT_NONE;
   if (!pDoc) return FALSE;
-  CDragDropNode node;
+  CPhotoDragBlock node;
   HGLOBAL block = nullptr;
   BOOL result = FALSE;
   if (ReadNode(pData, g_cfDragCabinet, node, block)) {

@@ -24,7 +24,7 @@ class CExtView;
 class CQvDBMainView;
 class CChangeNotice;
 class CPshQuery;
-class CDragDropNode;
+class CPhotoDragBlock;
 
 // One tab of the photo view: the key of a photo set and the tab's caption.
 struct TABITEM {
@@ -120,9 +120,9 @@ class CQvDBMainDoc : public CDocument {
   // ---- Photo moves and tasks -----------------------------------------------------
   void MovePhotos(int nTarget, int nSource, int nCount, const DWORD* pEntries, int nIndex);
   void StartPhotoCopy(int nTarget, int nSource, int nCount, const DWORD* pEntries, int nIndex);
-  int StartPhotoPaste(int nTarget, CDragDropNode& block);
-  int StartPhotoPasteSet(int nTarget, CDragDropNode& block, LPCTSTR lpszKey);
-  int StartKindChange(int nCab, CDragDropNode& block, LPCTSTR lpszKey);
+  int StartPhotoPaste(int nTarget, CPhotoDragBlock& block);
+  int StartPhotoPasteSet(int nTarget, CPhotoDragBlock& block, LPCTSTR lpszKey);
+  int StartKindChange(int nCab, CPhotoDragBlock& block, LPCTSTR lpszKey);
 
   // ---- Operations of the command files (declared here, defined there) ----------
   void EditBusinessMaster();

@@ -4,7 +4,7 @@
 #include "BoxTreeDialogs.h"
 #include "DocCommands.h"
 #include "DocSql.h"
-#include "DragDropNode.h"
+#include "PhotoDragBlock.h"
 #include "ExtView.h"
 #include "MainFrm.h"
 #include "MainOption.h"
@@ -44,7 +44,7 @@ void ShowInsertMark(CTreeCtrl& tree, HTREEITEM& mark, HTREEITEM item) {
 }
 
 // A payload of the clipboard or a drag, checked against its size.
-bool ReadNode(COleDataObject* data, UINT cf, CDragDropNode& node, HGLOBAL& block) {
+bool ReadNode(COleDataObject* data, UINT cf, CPhotoDragBlock& node, HGLOBAL& block) {
   block = nullptr;
   if (!data || !cf || !data->IsDataAvailable((CLIPFORMAT)cf)) return false;
   // Numbers of another database name other photos and boxes here.
@@ -693,7 +693,7 @@ void CLeftView::BeginCabDrag() {
   HGLOBAL cabBlock = nullptr, picBlock = nullptr;
   {
     CWaitCursor wait;
-    CDragDropNode node;
+    CPhotoDragBlock node;
     node.Alloc(64);
     node.Header()->lCon = (LONG)doc->m_pCon->ID();
     node.Header()->lCab = box;
@@ -725,7 +725,7 @@ HTREEITEM CLeftView::TargetAt(CPoint point) {
   return m_tree.HitTest(c, &flags);
 }
 
-DROPEFFECT CLeftView::GetCabDropEffect(const CDragDropNode& node, HTREEITEM hTarget, DWORD dwKeyState) {
+DROPEFFECT CLeftView::GetCabDropEffect(const CPhotoDragBlock& node, HTREEITEM hTarget, DWORD dwKeyState) {
   CQvDBMainDoc* doc = GetDocument();
   if (!hTarget || !m_tree.GetParentItem(hTarget) || !doc || !doc->m_pCon || !node.Header()) return DROPEFFECT_NONE;
   int source = (int)node.Header()->lCab, target = CabOf(hTarget);
@@ -741,7 +741,7 @@ DROPEFFECT CLeftView::GetCabDropEffect(const CDragDropNode& node, HTREEITEM hTar
   return DROPEFFECT_NONE;
 }
 
-DROPEFFECT CLeftView::GetPicDropEffect(const CDragDropNode& node, HTREEITEM hTarget, DWORD dwKeyState) {
+DROPEFFECT CLeftView::GetPicDropEffect(const CPhotoDragBlock& node, HTREEITEM hTarget, DWORD dwKeyState) {
   CQvDBMainDoc* doc = GetDocument();
   if (!hTarget || !doc || !doc->m_pCon || !node.Header()) return DROPEFFECT_NONE;
   CQvDBMainView* view = doc->GetMainView();
@@ -805,7 +805,7 @@ DROPEFFECT CLeftView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CPoint
   m_tree.SelectDropTarget(h);
   if (h && h == m_hHover && m_dwLastEffect != DROPEFFECT_SCROLL) return m_dwLastEffect;
   m_hHover = h;
-  CDragDropNode node;
+  CPhotoDragBlock node;
   HGLOBAL block = nullptr;
   DROPEFFECT effect = DROPEFFECT_NONE;
   if (ReadNode(pData, g_cfDragCabinet, node, block)) {
@@ -832,7 +832,7 @@ BOOL CLeftView::OnDrop(COleDataObject* pData, DROPEFFECT, CPoint point) {
   DROPEFFECT effect = m_dwLastEffect;
   m_tree.SelectDropTarget(nullptr);
   m_hHover = nullptr;
-  CDragDropNode node;
+  CPhotoDragBlock node;
   HGLOBAL block = nullptr;
   BOOL result = FALSE;
   if (ReadNode(pData, g_cfDragCabinet, node, block)) {
@@ -849,7 +849,7 @@ BOOL CLeftView::OnDrop(COleDataObject* pData, DROPEFFECT, CPoint point) {
   return result;
 }
 
-BOOL CLeftView::DropCabinet(const CDragDropNode& node, HTREEITEM hTarget, DROPEFFECT effect) {
+BOOL CLeftView::DropCabinet(const CPhotoDragBlock& node, HTREEITEM hTarget, DROPEFFECT effect) {
   CQvDBMainDoc* doc = GetDocument();
   if (!hTarget || !doc || !doc->m_pCon || node.Header()->lCon != (LONG)doc->m_pCon->ID()) return FALSE;
   int source = (int)node.Header()->lCab, target = CabOf(hTarget);
@@ -995,7 +995,7 @@ void CLeftView::OnMoveChild() {
   }
 }
 
-BOOL CLeftView::DropPictures(const CDragDropNode& node, HTREEITEM hTarget, DROPEFFECT effect) {
+BOOL CLeftView::DropPictures(const CPhotoDragBlock& node, HTREEITEM hTarget, DROPEFFECT effect) {
   CQvDBMainDoc* doc = GetDocument();
   if (!hTarget || !doc || !doc->m_pCon) return FALSE;
   CCabinet* current = doc->FindCab(doc->m_nCurCab);
@@ -1075,7 +1075,7 @@ void CLeftView::OnPaste() {
 
 void CLeftView::PastePictures(HGLOBAL hBlock) {
   CQvDBMainDoc* doc = GetDocument();
-  CDragDropNode node;
+  CPhotoDragBlock node;
   if (!doc || !doc->m_pCon || !node.Attach(hBlock)) return;
   node.m_bOwner = 0;
   CConstruction* unsorted = CDBSystem::GetNoFillingCab();

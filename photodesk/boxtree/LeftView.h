@@ -13,7 +13,7 @@
 
 class CQvDBMainDoc;
 class CCabinet;
-class CDragDropNode;
+class CPhotoDragBlock;
 
 // Item images of the tree.
 enum {
@@ -87,10 +87,10 @@ class CLeftView : public CView, public CDropHandler {
   void ApplyTreeMode();
 
   // ---- drag and drop, clipboard ------------------------------------------------------
-  DROPEFFECT GetCabDropEffect(const CDragDropNode& node, HTREEITEM hTarget, DWORD dwKeyState);
-  DROPEFFECT GetPicDropEffect(const CDragDropNode& node, HTREEITEM hTarget, DWORD dwKeyState);
-  BOOL DropCabinet(const CDragDropNode& node, HTREEITEM hTarget, DROPEFFECT effect);
-  BOOL DropPictures(const CDragDropNode& node, HTREEITEM hTarget, DROPEFFECT effect);
+  DROPEFFECT GetCabDropEffect(const CPhotoDragBlock& node, HTREEITEM hTarget, DWORD dwKeyState);
+  DROPEFFECT GetPicDropEffect(const CPhotoDragBlock& node, HTREEITEM hTarget, DWORD dwKeyState);
+  BOOL DropCabinet(const CPhotoDragBlock& node, HTREEITEM hTarget, DROPEFFECT effect);
+  BOOL DropPictures(const CPhotoDragBlock& node, HTREEITEM hTarget, DROPEFFECT effect);
   DROPEFFECT DropFiles(COleDataObject* pData, HTREEITEM hTarget);
   // Moves a box above the target (among the target's siblings) or into it
   // as its last child; the moved box's new item, null when nothing moved.

@@ -13,7 +13,7 @@
 #include <QueryCab.h>
 #include <SiteFields.h>
 
-#include "DragDropNode.h"
+#include "PhotoDragBlock.h"
 #include "MainOption.h"
 #include "QvDBMainApp.h"
 #include "QvDBMainDoc.h"
@@ -445,7 +445,7 @@ DROPEFFECT CPpgListView::BeginDrag()
 {
     CConstruction* con = m_pSheet ? m_pSheet->GetConstruction() : nullptr;
     if (!con) return DROPEFFECT_NONE;
-    CDragDropNode node;
+    CPhotoDragBlock node;
     {
         CWaitCursor wait;
         node.Alloc(DDN_GROW);

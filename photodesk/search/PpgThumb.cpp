@@ -7,7 +7,7 @@
 #include <Picture.h>
 #include <QueryCab.h>
 
-#include "DragDropNode.h"
+#include "PhotoDragBlock.h"
 #include "MainOption.h"
 #include "QvDBMainApp.h"
 
@@ -115,7 +115,7 @@ DROPEFFECT CPpgThumb::BeginDrag()
 {
     CConstruction* con = m_pSheet ? m_pSheet->GetConstruction() : nullptr;
     if (!con) return DROPEFFECT_NONE;
-    CDragDropNode node;
+    CPhotoDragBlock node;
     {
         CWaitCursor wait;
         node.Alloc(DDN_GROW);

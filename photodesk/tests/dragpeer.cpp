@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "DragDropNode.h"
+#include "PhotoDragBlock.h"
 #include "QvDBMainApp.h"
 
 CQvDBMainApp theApp;
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
 {
     // con box pic... [-o origin] [-f file...]
     if (argc < 3 || !AfxWinInit()) return 2;
-    CDragDropNode node;
+    CPhotoDragBlock node;
     node.Alloc(DDN_GROW);
     std::vector<std::string> files;
     CString origin;

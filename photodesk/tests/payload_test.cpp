@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "ChangeNotice.h"
-#include "DragDropNode.h"
+#include "PhotoDragBlock.h"
 
 namespace {
 
-TEST(DragDropNode, GrowsBySixtyFourEntriesKeepingTheFirst) {
-  CDragDropNode node;
+TEST(PhotoDragBlock, GrowsBySixtyFourEntriesKeepingTheFirst) {
+  CPhotoDragBlock node;
   node.Alloc(64);
   for (DWORD i = 1; i <= 65; i++) node.Add(1000 + i);
   EXPECT_EQ(node.Header()->dwCapacity, 128u);
@@ -25,25 +25,25 @@ TEST(DragDropNode, GrowsBySixtyFourEntriesKeepingTheFirst) {
   for (int b = 4; b < 44; b++) EXPECT_EQ(e[b], 0) << b;
 }
 
-TEST(DragDropNode, BoxPayloadIsTheHeaderOfAnEmptyBlock) {
-  CDragDropNode node;
+TEST(PhotoDragBlock, BoxPayloadIsTheHeaderOfAnEmptyBlock) {
+  CPhotoDragBlock node;
   node.Alloc(64);
   node.Header()->lCab = 7;
   EXPECT_EQ(node.Header()->dwSize, 2848u);
   EXPECT_EQ(node.GetCount(), 0);
 }
 
-TEST(DragDropNode, DetachedAndAttachedBlocksAreNotFreedByTheNode) {
+TEST(PhotoDragBlock, DetachedAndAttachedBlocksAreNotFreedByTheNode) {
   HGLOBAL h;
   {
-    CDragDropNode node;
+    CPhotoDragBlock node;
     node.Alloc(64);
     node.Add(5);
     h = node.Detach();
   }
   // Still a live block: another node can view it.
   {
-    CDragDropNode view;
+    CPhotoDragBlock view;
     ASSERT_TRUE(view.Attach(h));
     EXPECT_EQ(view.GetPic(0), 5u);
     EXPECT_EQ(view.m_bOwner, 0);
@@ -53,7 +53,7 @@ TEST(DragDropNode, DetachedAndAttachedBlocksAreNotFreedByTheNode) {
 }
 
 // Blocks from another program are checked against the memory they came in.
-TEST(DragDropNode, CraftedBlocksAreRefused) {
+TEST(PhotoDragBlock, CraftedBlocksAreRefused) {
   struct Case {
     const char* what;
     DWORD size, capacity, count;
@@ -73,7 +73,7 @@ TEST(DragDropNode, CraftedBlocksAreRefused) {
       p->dwCount = c.count;
     }
     ::GlobalUnlock(h);
-    CDragDropNode node;
+    CPhotoDragBlock node;
     EXPECT_FALSE(node.Attach(h)) << c.what;
     EXPECT_EQ(node.GetCount(), 0) << c.what;
     ::GlobalFree(h);

@@ -21,7 +21,7 @@
 #include <SiteFields.h>
 
 #include "CabTreeRepeat.h"
-#include "DragDropNode.h"
+#include "PhotoDragBlock.h"
 #include "CabTreeText.h"
 #include "DlgAddCabTree.h"
 #include "DlgBatchUpdate.h"
@@ -246,7 +246,7 @@ TEST_P(PhotoToolsTest, ADraggedBoxShowsTheInsertMarkAboveTheBoxUnderTheCursor)
         }
     } payload;
     {
-        CDragDropNode node;
+        CPhotoDragBlock node;
         node.Alloc(64);
         node.Header()->lCon = (LONG)m_con;
         node.Header()->lCab = (LONG)m_b->ID();

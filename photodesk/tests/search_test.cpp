@@ -21,7 +21,7 @@
 #include <SiteFields.h>
 
 #include "DocCommands.h"
-#include "DragDropNode.h"
+#include "PhotoDragBlock.h"
 #include "LeftView.h"
 #include "MainOption.h"
 #include "PshQuery.h"
@@ -679,7 +679,7 @@ public:
         BOOL OnDrop(CWnd*, COleDataObject* d, DROPEFFECT, CPoint) override
         {
             HGLOBAL block = d->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
-            CDragDropNode node;
+            CPhotoDragBlock node;
             if (!block || !node.Attach(block)) return FALSE;
             node.GetPics(owner->pics);
             owner->con = node.Header()->lCon;

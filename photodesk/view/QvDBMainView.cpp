@@ -4,7 +4,7 @@
 #include "CellClipboard.h"
 #include "ChangeNotice.h"
 #include "PicPropSheet.h"
-#include "DragDropNode.h"
+#include "PhotoDragBlock.h"
 #include "ExtView.h"
 #include "FieldGrid.h"
 #include "LeftView.h"
@@ -1095,7 +1095,7 @@ HGLOBAL CQvDBMainView::GetCabPicData(int nCab) {
   CQvDBMainDoc* doc = GetDocument();
   CCabinet* cab = doc ? doc->FindCab(nCab) : nullptr;
   if (!cab) return nullptr;
-  CDragDropNode node;
+  CPhotoDragBlock node;
   node.Alloc(std::max(1, cab->CountPicAll()));
   node.Header()->lCon = cab->ItemCon() ? (LONG)cab->ItemCon()->ID() : 0;
   node.Header()->lCab = nCab;
@@ -1109,7 +1109,7 @@ HGLOBAL CQvDBMainView::BuildPictureBlock() {
   CDWordArray ids;
   GetSelectedPictureIds(ids);
   if (!m_pCab || ids.GetSize() == 0) return nullptr;
-  CDragDropNode node;
+  CPhotoDragBlock node;
   node.Alloc((int)ids.GetSize());
   node.Header()->lCon = GetCurrentCabConstruction();
   node.Header()->lCab = m_nCurCab;
@@ -1192,7 +1192,7 @@ void CQvDBMainView::PasteFromClipboard() {
   HANDLE block = ClipboardPhotoBlock(this, &refused);
   if (refused) return;
   if (HANDLE h = block) {
-    CDragDropNode node;
+    CPhotoDragBlock node;
     if (node.Attach((HGLOBAL)h)) {
       node.m_bOwner = 0;
       CConstruction* unsorted = CDBSystem::GetNoFillingCab();
@@ -1482,7 +1482,7 @@ DROPEFFECT CQvDBMainView::OnDragEnter(COleDataObject* pData, DWORD dwKeyState, C
   return OnDragOver(pData, dwKeyState, point);
 }
 
-DROPEFFECT CQvDBMainView::GetDropEffect(CDragDropNode& node, DWORD dwKeyState) {
+DROPEFFECT CQvDBMainView::GetDropEffect(CPhotoDragBlock& node, DWORD dwKeyState) {
   CQvDBMainDoc* doc = GetDocument();
   if (!doc || !m_pCab || !node.Header()) return DROPEFFECT_NONE;
   const int source = (int)node.Header()->lCab;
@@ -1518,7 +1518,7 @@ int CQvDBMainView::TabAt(CPoint point) {
   return -1;
 }
 
-BOOL CQvDBMainView::IsBlockHeldByOthers(CDragDropNode& node) {
+BOOL CQvDBMainView::IsBlockHeldByOthers(CPhotoDragBlock& node) {
   // Only photos of the box shown have records to ask; the drop on a tab
   // acts on those alone.
   if (!m_pCab || node.Header()->lCab != m_nCurCab) return TRUE;
@@ -1528,7 +1528,7 @@ BOOL CQvDBMainView::IsBlockHeldByOthers(CDragDropNode& node) {
   return FALSE;
 }
 
-int CQvDBMainView::DropPicturesOnTab(CDragDropNode& node, int nTab, DROPEFFECT effect) {
+int CQvDBMainView::DropPicturesOnTab(CPhotoDragBlock& node, int nTab, DROPEFFECT effect) {
   CQvDBMainDoc* doc = GetDocument();
   // Photos of the box shown take the class of the tab and stay in the box.
   if (!doc || !m_pCab || nTab <= 0 || nTab >= doc->m_aryTabs.GetSize() || effect != DROPEFFECT_LINK ||
@@ -1558,7 +1558,7 @@ DROPEFFECT CQvDBMainView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CP
   if (tab > 0 && photos) {
     // Over a class tab: the photos would take its class.
     HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
-    CDragDropNode node;
+    CPhotoDragBlock node;
     DROPEFFECT effect = DROPEFFECT_NONE;
     if (block && node.Attach(block) && (unsortedHere || !CDBSystem::IsLock(1)) && !IsBlockHeldByOthers(node))
       effect = DROPEFFECT_LINK;
@@ -1570,7 +1570,7 @@ DROPEFFECT CQvDBMainView::OnDragOver(COleDataObject* pData, DWORD dwKeyState, CP
   // Numbers of another database name other photos here: only its files count.
   if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture) && !IsForeignDragOrigin(pData)) {
     HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
-    CDragDropNode node;
+    CPhotoDragBlock node;
     DROPEFFECT effect = DROPEFFECT_NONE;
     if (block && node.Attach(block)) effect = GetDropEffect(node, dwKeyState);
     node.Empty();
@@ -1611,7 +1611,7 @@ BOOL CQvDBMainView::OnDrop(COleDataObject* pData, DROPEFFECT, CPoint point) {
   const int tab = TabAt(point);
   if (pData->IsDataAvailable((CLIPFORMAT)g_cfDragPicture) && !IsForeignDragOrigin(pData)) {
     HGLOBAL block = pData->GetGlobalData((CLIPFORMAT)g_cfDragPicture);
-    CDragDropNode node;
+    CPhotoDragBlock node;
     BOOL ok = FALSE;
     if (block && node.Attach(block) && tab >= 0) {
       ok = tab > 0 && DropPicturesOnTab(node, tab, effect) > 0;

@@ -23,7 +23,7 @@ class CQvDBMainDoc;
 class CBCabinet;
 class CCabinet;
 class CPicture;
-class CDragDropNode;
+class CPhotoDragBlock;
 class CBPrintData;
 class SITEFIELDSINFO;
 
@@ -188,15 +188,15 @@ class CQvDBMainView : public CView, public CDropHandler {
   // The effect a photo block may have here with these keys: LINK (a move),
   // COPY, or none (another client in its box, another construction, photos
   // of sub-boxes, missing rights).
-  DROPEFFECT GetDropEffect(CDragDropNode& node, DWORD dwKeyState);
+  DROPEFFECT GetDropEffect(CPhotoDragBlock& node, DWORD dwKeyState);
   // The class tab under a point of the view (-1 none).
   int TabAt(CPoint point);
   // Photos dropped on class tab nTab take its class (a move of photos of
   // the box shown only); the photos treated, 0 when refused.
-  int DropPicturesOnTab(CDragDropNode& node, int nTab, DROPEFFECT effect);
+  int DropPicturesOnTab(CPhotoDragBlock& node, int nTab, DROPEFFECT effect);
   // Whether the block is not of the box shown or another client edits one
   // of its photos.
-  BOOL IsBlockHeldByOthers(CDragDropNode& node);
+  BOOL IsBlockHeldByOthers(CPhotoDragBlock& node);
   DROPEFFECT OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
   DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
   void OnDragLeave() override;

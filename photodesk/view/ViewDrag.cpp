@@ -2,7 +2,7 @@
 // dragged over it.
 #include "QvDBMainView.h"
 
-#include "DragDropNode.h"
+#include "PhotoDragBlock.h"
 #include "QvDBMainDoc.h"
 
 #include <Cabinet.h>
@@ -37,7 +37,7 @@ HGLOBAL CQvDBMainView::BuildGridPictureBlock() {
   CQvDBMainDoc* doc = GetDocument();
   CByteArray rows;
   if (!m_pCab || !doc || GetGridSelectedRows(rows) <= 0) return nullptr;
-  CDragDropNode node;
+  CPhotoDragBlock node;
   node.Alloc(DDN_GROW);
   node.Header()->lCon = doc->m_pCon ? (LONG)doc->m_pCon->ID() : 0;
   node.Header()->lCab = m_nCurCab;

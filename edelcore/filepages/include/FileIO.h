@@ -1,64 +1,27 @@
-// Files and folders of the file pages: a rename that asks before it touches
-// a read-only entry, the entries of a folder listing, and a small modal
-// message box whose buttons the caller names.
+// Files and folders of the file pages: the list of a folder listing's
+// entries, and a small modal message box whose buttons the caller names.
 #pragma once
 #include <afxcoll.h>
 #include <afxwin.h>
 
-// One entry of a folder listing.
-class CFolderEntry : public CObject {
- public:
-  CFolderEntry() : attributes(0) {}
-  ~CFolderEntry() override {}
-  CString name;      // name and extension, without a folder part
-  DWORD attributes;  // file attributes; links carry FILE_ATTRIBUTE_REPARSE_POINT and are never folders
-};
+// The listings, find data and rename of the file pages are CFileIO's
+// (picture library); its entries are CFileInfo objects.
+#include <imgfile.h>
 
-// A list of folder entries. The destructor does not delete them: users call
-// RemoveAll(1) before the list goes.
+// A list of folder entries (CFileInfo). The destructor does not delete them:
+// users call RemoveAll(1) before the list goes.
 class CFolderEntryList : public CObList {
  public:
   CFolderEntryList() : CObList(10) {}
-  void AddTail(CFolderEntry* p) {
+  void AddTail(CFileInfo* p) {
     if (p) CObList::AddTail(p);
   }
-  CFolderEntry* GetObjectA(int index) const;
+  CFileInfo* GetObjectA(int index) const;
   int GetSize() const { return (int)GetCount(); }
   void RemoveAt(POSITION pos, int del);
   void RemoveAt(int index, int del);
   void RemoveAll(int del);
 };
-
-// In the document namespace: the picture library has its own file class of
-// this name.
-namespace edeldoc {
-class CFileIO {
- public:
-  CFileIO();
-  virtual ~CFileIO();
-
-  // 0 renamed; 1 the user declined the read-only question; 3 failed. With
-  // report 1 the question and the error box are shown; otherwise neither,
-  // and a read-only entry is renamed without asking. A read-only entry stays
-  // read-only under its new name. An existing entry at the new path is
-  // never replaced.
-  int Rename(CWnd* pOwner, CString strOld, CString strNew, int nReport);
-  // 0 go on (the read-only attribute is cleared where it was set); 1
-  // declined (No, Esc or the close box); 3 the path was not found.
-  int ConfirmReadOnly(CWnd* pOwner, CString strPath, CString strMessage, CString strCaption, int nReport);
-
-  // The entry's find data; 1 when the path exists, else 0. A trailing "\"
-  // is ignored. Sizes are 64-bit (nFileSizeHigh, nFileSizeLow).
-  static int GetFileInfo(CString strPath, WIN32_FIND_DATA* pData);
-  // Appends the folder's entries (mode 1 folders, 2 everything that is not a
-  // folder, 3 both; hidden entries included; "." and ".." never) and
-  // returns the list's count afterwards.
-  static int MakeFileList(CFolderEntryList& list, CString strFolder, int nMode);
-
-  // The find data of the path the read-only question examined last.
-  WIN32_FIND_DATA m_data;
-};
-}  // namespace edeldoc
 
 // A modal message box with buttons named by the caller (template 14039). The
 // captions end with a string of the one byte 0xFF. DoModal returns the id of

@@ -118,7 +118,7 @@ class CFolderExplorer {
   CString GetSelectedFileName();
   int MakeSelectFileList(CStringArray& paths);
   void SelectAll(int bSelect);
-  int RenameFile(edeldoc::CFileIO& io, int nRow, CString strOld, CString strNew);
+  int RenameFile(CFileIO& io, int nRow, CString strOld, CString strNew);
   void CopyClipbordToSelectFile(int nMode);
   int GetSelectCount();
   int GetFileCount();

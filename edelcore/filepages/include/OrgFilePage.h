@@ -50,6 +50,10 @@ class COrgFilePageCommon : public CPropertyPage {
   DROPEFFECT DragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point);
   int DropNode(void* hPayload, DROPEFFECT dropEffect, CPoint point);
   int DropFiles(CStringArray* pPaths, DROPEFFECT dropEffect, CPoint point);
+  // The dropped paths the last DropFiles made records of, whose files now
+  // lie in the data folder; a move from the daily management folder
+  // deletes only these there.
+  const CStringArray& GetDropRecorded() const { return m_dropRecorded; }
   void DeleteDragLine();
   int SelectEditCtrl(CString strDataPath, CNodeOb* pNode);
   int GetHistoryCandidate();
@@ -109,6 +113,7 @@ class COrgFilePageCommon : public CPropertyPage {
   CRect m_rcDragLine;
   int m_nDataType = -1;
   CString m_strDataName;
+  CStringArray m_dropRecorded;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -137,6 +142,8 @@ class COrgFilePageCommon : public CPropertyPage {
   CMainFrameBase* GetFrame();
   int IsReadOnly();
   int InsertFile(int nItem, CItemData* pData);
+  // Notes the dropped path whose file the record of strRecordFile took.
+  void NoteDropRecorded(const CStringArray& paths, const CString& strRecordFile);
   int FindItemData(const CItemData* p);
   int SelectedCount() { return (int)m_listCtrl.GetSelectedCount(); }
   int SingleSelected();

@@ -1,5 +1,5 @@
-// Rename with its read-only question, folder listings and the message box
-// with named buttons.
+// The file pages' rename with its read-only question, the list of folder
+// entries and the message box with named buttons.
 #include "FileIO.h"
 
 #include <win/codepage.h>
@@ -13,8 +13,6 @@
 #include <sys/stat.h>
 #include <tchar.h>
 #include <unistd.h>
-
-using edeldoc::CFileIO;
 
 namespace {
 
@@ -50,10 +48,10 @@ bool RenameNoReplace(const CString& strOld, const CString& strNew) {
 
 // ---- CFolderEntryList ----
 
-CFolderEntry* CFolderEntryList::GetObjectA(int index) const {
+CFileInfo* CFolderEntryList::GetObjectA(int index) const {
   if (index < 0 || index >= GetCount()) return nullptr;
   POSITION pos = FindIndex(index);
-  return pos ? static_cast<CFolderEntry*>(GetAt(pos)) : nullptr;
+  return pos ? static_cast<CFileInfo*>(GetAt(pos)) : nullptr;
 }
 
 void CFolderEntryList::RemoveAt(POSITION pos, int del) {
@@ -72,50 +70,7 @@ void CFolderEntryList::RemoveAll(int del) {
   for (INT_PTR n = GetCount(); n > 0; --n) RemoveAt(GetHeadPosition(), del);
 }
 
-// ---- CFileIO ----
-
-CFileIO::CFileIO() { memset(&m_data, 0, sizeof m_data); }
-CFileIO::~CFileIO() {}
-
-int CFileIO::GetFileInfo(CString strPath, WIN32_FIND_DATA* pData) {
-  if (strPath.IsEmpty() || !pData) return 0;
-  if (strPath[strPath.GetLength() - 1] == '\\') strPath = strPath.Left(strPath.GetLength() - 1);
-  if (strPath.IsEmpty() || strPath.FindOneOf("*?") >= 0) return 0;
-  HANDLE h = FindFirstFile(strPath, pData);
-  if (h == INVALID_HANDLE_VALUE) return 0;
-  FindClose(h);
-  return 1;
-}
-
-int CFileIO::MakeFileList(CFolderEntryList& list, CString strFolder, int nMode) {
-  if (!strFolder.IsEmpty() && strFolder[strFolder.GetLength() - 1] == '\\')
-    strFolder = strFolder.Left(strFolder.GetLength() - 1);
-  std::string linuxFolder;
-  if (strFolder.IsEmpty() || !win::ToLinuxPath(strFolder, linuxFolder)) return list.GetSize();
-  WIN32_FIND_DATA fd;
-  HANDLE h = FindFirstFile(strFolder + "\\*.*", &fd);
-  if (h == INVALID_HANDLE_VALUE) return list.GetSize();
-  do {
-    CString name = fd.cFileName;
-    if (name.IsEmpty() || name == "." || name == "..") continue;
-    DWORD attributes = fd.dwFileAttributes;
-    // A link is listed as what it is and never as a folder, so no walk
-    // through the trees follows it.
-    struct stat st;
-    std::string entry = linuxFolder + "/" + win::ToUtf8((LPCSTR)name);
-    if (lstat(entry.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-      attributes = (attributes & ~FILE_ATTRIBUTE_DIRECTORY) | FILE_ATTRIBUTE_REPARSE_POINT;
-    bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if ((nMode & 1) == 0 && folder) continue;
-    if ((nMode & 2) == 0 && !folder) continue;
-    auto* e = new CFolderEntry;
-    e->name = name;
-    e->attributes = attributes;
-    list.AddTail(e);
-  } while (FindNextFile(h, &fd));
-  FindClose(h);
-  return list.GetSize();
-}
+// ---- CFileIO: rename (the listings are built with the picture library) ----
 
 int CFileIO::ConfirmReadOnly(CWnd* pOwner, CString strPath, CString strMessage, CString strCaption, int nReport) {
   if (!GetFileInfo(strPath, &m_data)) return 3;

@@ -18,7 +18,6 @@
 #include "ViewFrameLink.h"
 #include "widgets/ExcuteAndWait.h"
 
-using edeldoc::CFileIO;
 
 const char kInvalidNameChars[] = "\\/:,;*?\"<>|";
 
@@ -517,25 +516,25 @@ void CFolderExplorer::MakeFileList(CString strFolder) {
   if (entries.GetSize() == 0) {
     m_pList->DeleteAllItems();
   } else {
-    std::vector<CFolderEntry*> sorted;
+    std::vector<CFileInfo*> sorted;
     for (int i = 0; i < entries.GetSize(); ++i) sorted.push_back(entries.GetObjectA(i));
-    std::sort(sorted.begin(), sorted.end(), [](CFolderEntry* a, CFolderEntry* b) { return CompareNames(a->name, b->name) < 0; });
+    std::sort(sorted.begin(), sorted.end(), [](CFileInfo* a, CFileInfo* b) { return CompareNames(a->m_name, b->m_name) < 0; });
     ResetCheckFlag(1);
     int count = 0;
     CFileList** snapshot = CreateCopyList(&count);
-    for (CFolderEntry* e : sorted) {
-      int found = CheckNewFile(snapshot, e->name, count);
+    for (CFileInfo* e : sorted) {
+      int found = CheckNewFile(snapshot, e->m_name, count);
       if (found < 0) {
-        InsertItem(strFolder, e->name);
+        InsertItem(strFolder, e->m_name);
         continue;
       }
       int row = snapshot[found]->index;
       CFileListItem* item = RowData(row);
       if (!item) continue;
       WIN32_FIND_DATA fd;
-      if (!CFileIO::GetFileInfo(strFolder + "\\" + e->name, &fd)) continue;
+      if (!CFileIO::GetFileInfo(strFolder + "\\" + e->m_name, &fd)) continue;
       if (item->m_dwState[1] == 1 && CompareFileTime(&fd.ftLastWriteTime, &item->m_data.ftLastWriteTime) != 0) {
-        CString path = strFolder + "\\" + e->name;
+        CString path = strFolder + "\\" + e->m_name;
         SetFileInfoItem(row, path, nullptr);
         UpdateIconImage(row, path);
         m_pList->Update(row);
@@ -1196,7 +1195,7 @@ DROPEFFECT CFolderExplorer::DoDragDrop(CStringArray& paths) {
   if (files) {
     COleDataSource source;
     if (m_kind == kPage) {
-      edeldoc::CDragDropNoRegFile noreg(64);
+      CDragDropNoRegFile noreg(64);
       noreg.dwFlags() = 0;
       noreg.SetSender(m_pHost);
       CStringArray leftOut;

@@ -1,6 +1,7 @@
 #include "OrgFileDropTarget.h"
 
 #include "DragDropPayload.h"
+#include "FilePage.h"
 #include "OrgFilePage.h"
 
 COrgFilePageCommon* COrgFileDropTarget::Page(CWnd* pWnd) { return DYNAMIC_DOWNCAST(COrgFilePageCommon, pWnd); }
@@ -45,16 +46,19 @@ BOOL COrgFileDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFF
   }
   if (pDataObject->IsDataAvailable(cfmtNxDlvNoRegistFile)) {
     HGLOBAL h = pDataObject->GetGlobalData(cfmtNxDlvNoRegistFile);
-    edeldoc::CDragDropNoRegFile files;
+    CDragDropNoRegFile files;
     int n = 0;
     if (files.Attach(h)) {
       CStringArray paths;
       for (int i = 0; i < files.GetSize(); ++i) paths.Add(files.GetPath(i));
       CWnd* pSender = files.GetSenderWnd();
       n = pPage->DropFiles(&paths, dropEffect, point);
-      // A move from a file page of this process completes there.
-      if (n && dropEffect == DROPEFFECT_LINK && pSender && pSender != pPage)
-        pSender->SendMessage(WM_COMMAND, MAKEWPARAM(ID_EDIT_CLEAR, 0), 0);
+      // A move from the daily management folder of this process: the files
+      // that got a record leave the folder, the others stay.
+      auto* pFilePage = DYNAMIC_DOWNCAST(CFilePage, pSender);
+      if (n && dropEffect == DROPEFFECT_LINK && pFilePage && pFilePage->GetSafeHwnd() &&
+          pPage->GetDropRecorded().GetSize() > 0)
+        pFilePage->DeleteSelectedItems(pPage->GetDropRecorded());
     }
     files.Empty();
     if (h) ::GlobalFree(h);

@@ -11,6 +11,7 @@
 #include "IMapi.h"
 #include "NodeOb.h"
 #include "PathFunc.h"
+#include "ShellFileOps.h"
 #include "XRegKey.h"
 
 namespace {
@@ -617,7 +618,7 @@ DROPEFFECT COrgFilePageCommon::DragOver(COleDataObject* pDataObject, DWORD dwKey
   if (!rc.PtInRect(point)) return DROPEFFECT_NONE;
   if (pDataObject->IsDataAvailable(cfmtNxDlvNoRegistFile)) {
     HGLOBAL h = pDataObject->GetGlobalData(cfmtNxDlvNoRegistFile);
-    edeldoc::CDragDropNoRegFile files;
+    CDragDropNoRegFile files;
     DROPEFFECT e = DROPEFFECT_NONE;
     if (files.Attach(h) && files.GetSize()) {
       CString path = files.GetPath(0);
@@ -631,7 +632,7 @@ DROPEFFECT COrgFilePageCommon::DragOver(COleDataObject* pDataObject, DWORD dwKey
   if (pDataObject->IsDataAvailable(cfmtNxDlvOrgFileNode)) {
     // Rows reorder only within the page that dragged them.
     HGLOBAL h = pDataObject->GetGlobalData(cfmtNxDlvOrgFileNode);
-    edeldoc::CDragDropNode node;
+    CDragDropNode node;
     DROPEFFECT e = node.Attach(h) && node.IsFromWindow(this) ? DROPEFFECT_LINK : DROPEFFECT_NONE;
     node.Empty();
     if (h) ::GlobalFree(h);
@@ -642,7 +643,7 @@ DROPEFFECT COrgFilePageCommon::DragOver(COleDataObject* pDataObject, DWORD dwKey
 }
 
 int COrgFilePageCommon::DropNode(void* hPayload, DROPEFFECT dropEffect, CPoint point) {
-  edeldoc::CDragDropNode node;
+  CDragDropNode node;
   if (!node.Attach(hPayload) || !node.IsFromWindow(this)) return 0;
   if (dropEffect == DROPEFFECT_LINK) {
     CItemDataList moved(0);
@@ -657,6 +658,7 @@ int COrgFilePageCommon::DropNode(void* hPayload, DROPEFFECT dropEffect, CPoint p
 }
 
 int COrgFilePageCommon::DropFiles(CStringArray* pPaths, DROPEFFECT dropEffect, CPoint point) {
+  m_dropRecorded.RemoveAll();
   if (!pPaths || (dropEffect != DROPEFFECT_COPY && dropEffect != DROPEFFECT_LINK)) return 1;
   auto* pView = DYNAMIC_DOWNCAST(COrgFileViewCommon, GetParent() ? GetParent()->GetParent() : nullptr);
   CWnd* pInput = pView ? pView->GetInputWnd() : nullptr;
@@ -675,6 +677,7 @@ int COrgFilePageCommon::DropFiles(CStringArray* pPaths, DROPEFFECT dropEffect, C
     auto* p = new CItemData;
     p->m_strPath = FilePathOf(pNode);
     p->m_pNode = pNode;
+    NoteDropRecorded(*pPaths, FullPath(p));
     if (InsertFile(at, p) >= 0) ++at;
     else delete p;
   }
@@ -683,9 +686,22 @@ int COrgFilePageCommon::DropFiles(CStringArray* pPaths, DROPEFFECT dropEffect, C
   return 1;
 }
 
+void COrgFilePageCommon::NoteDropRecorded(const CStringArray& paths, const CString& strRecordFile) {
+  // The record keeps the dropped file's name; its file must be there, and
+  // must not be the dropped file itself.
+  DWORD attr = strRecordFile.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributes(strRecordFile);
+  if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY)) return;
+  CString strName = splitename(strRecordFile);
+  for (INT_PTR i = 0; i < paths.GetSize(); ++i) {
+    if (splitename(paths[i]) != strName || PathsDiffer(paths[i], strRecordFile) == 0) continue;
+    AddUniquePath(m_dropRecorded, paths[i]);
+    return;
+  }
+}
+
 void COrgFilePageCommon::BuildDragData(COleDataSource& source) {
   CStringArray paths;
-  edeldoc::CDragDropNode node(64);
+  CDragDropNode node(64);
   node.SetSender(this);
   m_dragIds.Reset();
   for (int i = m_listCtrl.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_listCtrl.GetNextItem(i, LVNI_SELECTED)) {

@@ -9,7 +9,6 @@
 #include "MainFrameBase.h"
 #include "widgets/PathDelim.h"
 
-using edeldoc::CFileIO;
 
 namespace {
 
@@ -143,15 +142,15 @@ void CPathObject::FillFolderTree(CString strSkip, CTreeCtrl* pTree, HTREEITEM hN
   int image = 0, selected = 0;
   pTree->GetItemImage(hNode, image, selected);
   for (int i = 0; i < entries.GetSize(); ++i) {
-    CFolderEntry* e = entries.GetObjectA(i);
+    CFileInfo* e = entries.GetObjectA(i);
     CString full;
-    full.Format("%s\\%s", (LPCSTR)m_strPath, (LPCSTR)e->name);
+    full.Format("%s\\%s", (LPCSTR)m_strPath, (LPCSTR)e->m_name);
     if (PathsDiffer(strSkip, full) == 0) continue;
     CPathObject* child = FindChildItem(pTree, hNode, full);
     if (!child) {
-      child = new CPathObject(e->attributes);
+      child = new CPathObject(e->m_attributes);
       child->SetPath(full);
-      HTREEITEM h = pTree->InsertItem(TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE, e->name, image, selected, 0,
+      HTREEITEM h = pTree->InsertItem(TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE, e->m_name, image, selected, 0,
                                       0, (LPARAM)child, hNode, TVI_LAST);
       if (!h) {
         delete child;

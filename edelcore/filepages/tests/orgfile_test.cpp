@@ -9,12 +9,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <edelres/EdelResId.h>
 
 #include "DragDropPayload.h"
+#include "FilePage.h"
 #include "MainFrameBase.h"
 #include "OrgFilePage.h"
 #include "PathFunc.h"
@@ -22,8 +24,6 @@
 #include "widgets/CoreUtil.h"
 #include "TestDataSource.h"
 
-using edeldoc::CDragDropNode;
-using edeldoc::CDragDropNoRegFile;
 
 namespace {
 
@@ -73,10 +73,12 @@ class CTestView : public ViewBase {
 };
 
 // The module's input view: adds dropped files to the document node as the
-// document would, at most `limit` of them.
+// document would, at most `limit` of them, copying those that exist into the
+// data folder's "ORG".
 class CTestInput : public CWnd {
  public:
   CNodeOb* doc = nullptr;
+  CString dataFolder;
   int limit = 100;
   std::vector<std::string> asked;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -92,6 +94,8 @@ class CTestInput : public CWnd {
       no.Format("%d", doc->GetChildCnt());
       f->AddAtt("no", no);
       f->AddChild(CString("file_path"), CString("ORG\\") + splitename((*paths)[i]));
+      ::CreateDirectory(dataFolder + "\\ORG", nullptr);
+      ::CopyFile((*paths)[i], dataFolder + "\\ORG\\" + splitename((*paths)[i]), TRUE);
       nodes->AddTail(f);
     }
     *req->ppPaths = nodes;
@@ -128,6 +132,7 @@ class OrgFileTest : public DlvDocTest {
     doc_->m_bAutoDelete = FALSE;
     node_ = new CNodeOb(CString("meet"), nullptr);
     input_.doc = node_;
+    input_.dataFolder = SuitePath(dir_);
     ASSERT_TRUE(input_.Create(nullptr, "", WS_CHILD, CRect(0, 0, 1, 1), frame_, 4321, nullptr));
   }
   void TearDown() override {
@@ -406,6 +411,49 @@ TEST_F(OrgFileTest, DropsAddThroughTheInputViewAndReorderOwnRows) {
   EXPECT_EQ(page->DragOver(&oFiles, 0, in), DROPEFFECT_NONE);
   EXPECT_EQ(page->UpdateFileAddOrg(), 0);
   other.DestroyWindow();
+}
+
+// Files moved from the daily management folder onto the page: the one the
+// document made a record of leaves the folder, the refused one stays; a
+// copy leaves both.
+TEST_F(OrgFileTest, MoveDropFromTheDailyFolderDeletesWhatGotARecord) {
+  COrgFilePageCommon* page = Open(true, 0);
+  ASSERT_NE(page, nullptr);
+  const std::string daily = dir_ + u8"/documents/Dlv00012/日常管理フォルダ";
+  for (DWORD effect : {DWORD(DROPEFFECT_COPY), DWORD(DROPEFFECT_LINK)}) {
+    SCOPED_TRACE(effect);
+    node_->DelAllChild(1);
+    File("1", "ORG\\f1.txt");
+    page->SetData(node_);
+    input_.limit = 2;  // the document takes the first dropped file only
+    std::filesystem::remove_all(dir_ + "/ORG");
+    WriteBytes(daily + "/taken.pdf", "t");
+    WriteBytes(daily + "/refused.pdf", "r");
+    auto filePage = std::make_unique<CFilePage>();
+    ASSERT_TRUE(filePage->Create(IDD_EDEL_DAILYFOLDER, frame_));
+    filePage->m_explorer.ShowFile(nullptr, 1, 0);
+    CListCtrl& rows = filePage->m_list;
+    for (int i = 0; i < rows.GetItemCount(); ++i) rows.SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(rows.GetItemCount(), 2);
+
+    CStringArray paths;
+    paths.Add(SuitePath(daily + "/taken.pdf"));
+    paths.Add(SuitePath(daily + "/refused.pdf"));
+    CDragDropNoRegFile block(64);
+    block.SetSender(filePage.get());
+    block.AddPaths(paths, nullptr);
+    CTestSource source;
+    source.Add(CF_HDROP, CreateDropFilesData(paths));
+    source.Add(cfmtNxDlvNoRegistFile, static_cast<HGLOBAL>(block.Detach()));
+    COleDataObject data(&source);
+    COrgFileDropTarget target;
+    EXPECT_TRUE(target.OnDrop(page, &data, effect, RowPoint(page, 0, true)));
+    EXPECT_EQ(Col(page, 1), (std::vector<std::string>{"f1.txt", "taken.pdf"}));
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/ORG/taken.pdf"));
+    EXPECT_EQ(effect != DROPEFFECT_LINK, std::filesystem::exists(daily + "/taken.pdf"));
+    EXPECT_TRUE(std::filesystem::exists(daily + "/refused.pdf"));
+    filePage->DestroyWindow();
+  }
 }
 
 // Copies follow the order shown, quote as CSV or not at all; mail attaches

@@ -361,7 +361,7 @@ TEST_F(FilePageTest, MoveDropOntoABinderListDeletesWhatGotARecord) {
     CStringArray paths;
     paths.Add(Win(daily_ + "/taken.pdf"));
     paths.Add(Win(daily_ + "/refused.pdf"));
-    edeldoc::CDragDropNoRegFile block(64);
+    CDragDropNoRegFile block(64);
     block.SetSender(page);
     block.AddPaths(paths, nullptr);
     CTestSource source;

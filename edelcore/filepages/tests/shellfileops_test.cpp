@@ -19,7 +19,6 @@
 #include "FileIO.h"
 #include "ShellFileOps.h"
 
-using edeldoc::CFileIO;
 
 namespace fs = std::filesystem;
 
@@ -212,7 +211,7 @@ TEST_F(FilePagesIO, ListingsTakeHiddenEntriesAndNeverCallALinkAFolder) {
     CFolderEntryList list;
     CFileIO::MakeFileList(list, W(root) + "\\", mode);
     std::set<std::string> out;
-    for (int i = 0; i < list.GetSize(); ++i) out.insert((LPCSTR)list.GetObjectA(i)->name);
+    for (int i = 0; i < list.GetSize(); ++i) out.insert((LPCSTR)list.GetObjectA(i)->m_name);
     list.RemoveAll(1);
     return out;
   };
@@ -221,7 +220,7 @@ TEST_F(FilePagesIO, ListingsTakeHiddenEntriesAndNeverCallALinkAFolder) {
   EXPECT_EQ(names(3).size(), 5u);
   // A missing folder leaves the list as it was.
   CFolderEntryList list;
-  list.AddTail(new CFolderEntry);
+  list.AddTail(new CFileInfo);
   list.AddTail(nullptr);
   EXPECT_EQ(CFileIO::MakeFileList(list, W(root / "none"), 3), 1);
   list.RemoveAll(1);

@@ -899,3 +899,95 @@ TEST_F(FrameLayoutTest, TheTreeListsAndDialogsWorkThroughTheFrame) {
   Close();
   EXPECT_EQ(210, AfxGetApp()->GetProfileInt("Size", "DataListHeight_drawings", 0));
 }
+
+// ---- Open and properties on a binder's list ------------------------------------------------
+
+namespace {
+// A document whose binder lists have their definitions, read as a module
+// reads its set-up: the drawings list with a tab for every record.
+class CListDefDoc : public CTestModuleDoc {
+ public:
+  using CTestModuleDoc::CTestModuleDoc;
+  bool ReadListDefinitions(const std::string& path) {
+    WriteBytes(path,
+               "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<list_data><list data_name=\"drawings\">"
+               "<tab data_name=\"kind\"><t name=\"全体\"/></tab><column>"
+               "<c no=\"0\" name=\"No\" data_path=\"\" data_name=\"number\" width=\"80\"/>"
+               "<c no=\"1\" name=\"title\" data_path=\"rec\\title\" data_name=\"title\" width=\"80\"/>"
+               "<c no=\"2\" name=\"file\" data_path=\"rec\\file_path\" data_name=\"file_path\" width=\"80\"/>"
+               "</column></list></list_data>\r\n");
+    InitListData();
+    m_pListData = LoadXmlFile(SuitePath(path));
+    return m_pListData != nullptr;
+  }
+};
+}  // namespace
+
+// Through the frame: a double click or Enter on one row of a binder's list
+// opens that row's file with the desktop's opener, the properties command
+// shows that file's properties; with two rows neither command is offered.
+TEST_F(FrameLayoutTest, ListRowsOpenTheirFilesAndShowTheirProperties) {
+  delete doc_;
+  auto* doc = new CListDefDoc(Dtd::k03, SuitePath(dir_), 1);
+  doc_ = doc;
+  doc_->m_bAutoDelete = FALSE;
+  WriteBytes(dir_ + "/Dlv00001.dlv",
+             TreeText(Dtd::k03, "MEKAN16",
+                      "<rec item_type=\"file\" no=\"1\"><title>site</title><file_path>DRAW\\a.pdf</file_path></rec>"
+                      "<rec item_type=\"file\" no=\"2\"><title>plan</title><file_path>DRAW\\b.pdf</file_path></rec>"));
+  WriteBytes(dir_ + "/DRAW/a.pdf", "%PDF-a");
+  WriteBytes(dir_ + "/DRAW/b.pdf", "%PDF-b");
+  ASSERT_TRUE(doc_->OnOpenDocument(SuitePath(dir_ + "/Dlv00001.dlv")));
+  ASSERT_TRUE(doc->ReadListDefinitions(dir_ + "/list.xml"));
+  ASSERT_NE(nullptr, Open());
+  CNodeOb* pBinder = doc_->GetTreeData()->GetChildByPath("dlvdata\\完成図書データ\\発注図面");
+  ASSERT_NE(nullptr, pBinder);
+  CDataListViewBase* pList = frame_->GetDataListView("drawings");
+  ASSERT_NE(nullptr, pList);
+  // The start of the construction's work shows the lists; then what the
+  // module's SwitchView does for the binder.
+  frame_->StartProcess();
+  pList->InitViewListData(pBinder);
+  Pump();
+  while (pList->FillPass()) {
+  }
+  CListCtrl* l = pList->GetListCtrl();
+  ASSERT_EQ(2, l->GetItemCount());
+  ASSERT_EQ(CString("plan"), l->GetItemText(1, 1));
+  frame_->SetActiveView(pList);
+
+  std::vector<std::string> opened;
+  shell::SetOpenRecorder([&](const std::string&, const std::string& target) { opened.push_back(target); });
+  auto* lv = static_cast<QAbstractItemView*>(AfxGetQWidget(l->GetSafeHwnd()));
+  auto select = [&](int row) {
+    for (int i = 0; i < l->GetItemCount(); ++i) l->SetItemState(i, i == row ? LVIS_SELECTED : 0, LVIS_SELECTED);
+  };
+  // A double click on row 1, as the list reports it to its view.
+  select(1);
+  NMHDR dbl = {l->GetSafeHwnd(), IDC_DLV_LIST, static_cast<UINT>(NM_DBLCLK)};
+  pList->SendMessage(WM_NOTIFY, IDC_DLV_LIST, reinterpret_cast<LPARAM>(&dbl));
+  const std::string a(SuitePath(dir_ + "/DRAW/a.pdf")), b(SuitePath(dir_ + "/DRAW/b.pdf"));
+  EXPECT_EQ((std::vector<std::string>{b}), opened);
+
+  select(0);
+  l->SetFocus();
+  QTest::keyClick(lv, Qt::Key_Return);
+  EXPECT_EQ((std::vector<std::string>{b, a}), opened);
+  shell::SetOpenRecorder({});
+
+  EXPECT_TRUE(Update(frame_, 32784).enabled);
+  {
+    AfxTestHook hook;
+    std::string shownName;
+    hook.AnswerDialog(25103, [&](CDialog* d) {
+      shownName = AfxTestHook::GetText(d, 1103);
+      return IDCANCEL;
+    });
+    frame_->SendMessage(WM_COMMAND, 32784);
+    EXPECT_EQ(0u, hook.PendingAnswers());
+    EXPECT_EQ("a.pdf", shownName);
+  }
+  for (int i = 0; i < l->GetItemCount(); ++i) l->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+  EXPECT_FALSE(Update(frame_, 32783).enabled);
+  EXPECT_FALSE(Update(frame_, 32784).enabled);
+}

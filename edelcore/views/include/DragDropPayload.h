@@ -69,11 +69,6 @@ class CDragItemIds {
   DWORD m_nNext = 0;
 };
 
-// The document tools' own block classes. The photo program's photo block
-// (32-byte header, no window field) is a different format with the same
-// class name, so these live in the document tools' namespace.
-namespace edeldoc {
-
 // The handle, lock and size logic both block kinds share.
 class CDragDropBlock {
  public:
@@ -152,8 +147,6 @@ class CDragDropNoRegFile : public CDragDropBlock {
   // The path of entry i, read only inside the entry.
   CString GetPath(int i);
 };
-
-}  // namespace edeldoc
 
 // Tells the user which files were left out of a drag because their paths
 // are too long.

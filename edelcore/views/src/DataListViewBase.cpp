@@ -19,9 +19,6 @@
 #include "widgets/CoreUtil.h"
 #include "win/pathmap.h"
 
-using edeldoc::CDragDropNode;
-using edeldoc::CDragDropNoRegFile;
-
 namespace {
 const char kAllTab[] = "全体";
 

@@ -8,10 +8,6 @@
 
 #include "DocUtil.h"
 
-using edeldoc::CDragDropBlock;
-using edeldoc::CDragDropNode;
-using edeldoc::CDragDropNoRegFile;
-
 // ---- Window ids ----
 
 namespace {

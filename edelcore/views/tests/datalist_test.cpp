@@ -25,8 +25,6 @@
 #include <sys/stat.h>
 #include "TestDataSource.h"
 
-using edeldoc::CDragDropNode;
-using edeldoc::CDragDropNoRegFile;
 
 namespace {
 

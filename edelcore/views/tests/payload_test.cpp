@@ -15,9 +15,6 @@
 #include "widgets/CoreUtil.h"
 #include "win/pathmap.h"
 
-using edeldoc::CDragDropNode;
-using edeldoc::CDragDropNoRegFile;
-
 namespace {
 
 class CPayloadTestApp : public CWinApp {

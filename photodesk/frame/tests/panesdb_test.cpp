@@ -28,7 +28,7 @@
 
 #include "CellClipboard.h"
 #include "DocCommands.h"
-#include "DragDropNode.h"
+#include "PhotoDragBlock.h"
 #include "ExtView.h"
 #include "LeftView.h"
 #include "resource.h"
@@ -105,7 +105,7 @@ class PanesTest : public RecordsTest {
 };
 
 // A drag block of one photo of a box, as the view and the tree build it.
-void MakePhotoNode(CDragDropNode& node, long id, long con, long cab) {
+void MakePhotoNode(CPhotoDragBlock& node, long id, long con, long cab) {
   node.Alloc(DDN_GROW);
   node.Add(id);
   node.Header()->lCon = (LONG)con;
@@ -115,7 +115,7 @@ void MakePhotoNode(CDragDropNode& node, long id, long con, long cab) {
 // The same block offered by a drag source.
 struct PhotoBlockSource : COleDataObject::Source {
   PhotoBlockSource(long id, long con, long cab) {
-    CDragDropNode node;
+    CPhotoDragBlock node;
     MakePhotoNode(node, id, con, cab);
     HGLOBAL h = node.Detach();
     bytes.assign((const char*)::GlobalLock(h), ::GlobalSize(h));
@@ -168,7 +168,7 @@ TEST_P(PanesTest, DropEffectOfAPhotoBlockFollowsKeysConstructionAndOtherClients)
   m_view->SetViewMode(PV_LARGE);
   m_view->LoadCabinet(m_box, 0);
   auto effect = [&](int source, long con, DWORD keys) {
-    CDragDropNode node;
+    CPhotoDragBlock node;
     MakePhotoNode(node, 9001, con, source);
     return m_view->GetDropEffect(node, keys);
   };
@@ -824,7 +824,7 @@ TEST_P(BoxMenuTest, APhotoBlockOfAnotherDatabaseIsNotPasted) {
   exifjpeg::Save(DataFile("p9001.jpg").string(), exifjpeg::Encode(40, 30, 2));
   Exec(("UPDATE PICTURE SET PIC_SAVEPATH = '" + Stored("p9001.jpg") + "' WHERE PIC_RECNO = 9001").c_str());
   auto put = [&](const char* origin) {
-    CDragDropNode node;
+    CPhotoDragBlock node;
     MakePhotoNode(node, 9001, m_con, m_box);
     HGLOBAL o = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::strlen(origin) + 1);
     std::memcpy(::GlobalLock(o), origin, std::strlen(origin));
@@ -902,7 +902,7 @@ TEST_P(BoxMenuTest, PastingPhotosLoadsTheBoxAgain) {
   ASSERT_EQ(m_b1, m_doc->m_nCurCab);
   m_view->LoadCabinet(m_b1, 0);
   ASSERT_EQ(0, m_view->m_thumbs.GetCount());
-  CDragDropNode node;
+  CPhotoDragBlock node;
   MakePhotoNode(node, 9001, m_con, m_box);
   ASSERT_TRUE(m_view->OpenClipboard());
   ::EmptyClipboard();
@@ -1287,7 +1287,7 @@ TEST_P(PhotoCommandTest, PhotosDroppedOnAClassTabTakeItsClassOnlyFromTheBoxShown
   const int k = (int)m_doc->m_aryTabs.Add(cls);
   m_view->LoadCabinet(m_box, 0);
   auto drop = [&](int source, int tab, DROPEFFECT effect) {
-    CDragDropNode node;
+    CPhotoDragBlock node;
     MakePhotoNode(node, 9002, m_con, source);
     int n = m_view->DropPicturesOnTab(node, tab, effect);
     for (int turn = 0; QvApp()->GetTaskCount() > 0 && turn < 100; turn++) QvApp()->OnTaskTimer();
@@ -2833,7 +2833,7 @@ TEST_P(ListEditTest, OnlyWholeRowsSelectedMakeAGridPhotoBlock) {
       continue;
     }
     ASSERT_NE(nullptr, block) << c.what;
-    CDragDropNode node;
+    CPhotoDragBlock node;
     ASSERT_TRUE(node.Attach(block));
     EXPECT_EQ(m_con, node.Header()->lCon);
     EXPECT_EQ(m_box, node.Header()->lCab);

@@ -47,12 +47,12 @@ BOOL IsForeignClipboardOrigin();
 // tells the user through owner and sets *refused.
 HANDLE ClipboardPhotoBlock(CWnd* owner, bool* refused);
 
-class CDragDropNode {
+class CPhotoDragBlock {
  public:
-  CDragDropNode();
-  ~CDragDropNode();
-  CDragDropNode(const CDragDropNode&) = delete;
-  CDragDropNode& operator=(const CDragDropNode&) = delete;
+  CPhotoDragBlock();
+  ~CPhotoDragBlock();
+  CPhotoDragBlock(const CPhotoDragBlock&) = delete;
+  CPhotoDragBlock& operator=(const CPhotoDragBlock&) = delete;
 
   void Alloc(int n);
   void Realloc(int n);

@@ -1,5 +1,5 @@
 // The drag-and-drop and clipboard block of photos and photo boxes.
-#include "DragDropNode.h"
+#include "PhotoDragBlock.h"
 
 #include <afxdb.h>
 #include <afxole.h>
@@ -121,12 +121,12 @@ void OfferDragOrigin(COleDataSource& source, const CString& origin) {
   if (HGLOBAL h = OriginBlock(origin)) source.CacheGlobalData((CLIPFORMAT)g_cfDragOrigin, h);
 }
 
-CDragDropNode::CDragDropNode() : m_bOwner(0), m_hMem(nullptr), m_pData(nullptr) {}
-CDragDropNode::~CDragDropNode() { Empty(); }
+CPhotoDragBlock::CPhotoDragBlock() : m_bOwner(0), m_hMem(nullptr), m_pData(nullptr) {}
+CPhotoDragBlock::~CPhotoDragBlock() { Empty(); }
 
 static SIZE_T BlockSize(int n) { return (SIZE_T)n * DDN_ENTRY_SIZE + DDN_HEADER_SIZE; }
 
-void CDragDropNode::Alloc(int n) {
+void CPhotoDragBlock::Alloc(int n) {
   Empty();
   HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, BlockSize(n));
   if (!h) AfxThrowMemoryException();
@@ -138,7 +138,7 @@ void CDragDropNode::Alloc(int n) {
   m_bOwner = 1;
 }
 
-void CDragDropNode::Realloc(int n) {
+void CPhotoDragBlock::Realloc(int n) {
   if (n < 0) n = (m_pData ? (int)Header()->dwCapacity : 0) + DDN_GROW;
   HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, BlockSize(n));
   if (!h) AfxThrowMemoryException();
@@ -156,7 +156,7 @@ void CDragDropNode::Realloc(int n) {
   m_bOwner = 1;
 }
 
-void CDragDropNode::Add(DWORD dwPic) {
+void CPhotoDragBlock::Add(DWORD dwPic) {
   if (!m_pData) Alloc(DDN_GROW);
   if (Header()->dwCount == Header()->dwCapacity) Realloc(-1);
   BYTE* e = m_pData + DDN_HEADER_SIZE + (SIZE_T)Header()->dwCount * DDN_ENTRY_SIZE;
@@ -165,7 +165,7 @@ void CDragDropNode::Add(DWORD dwPic) {
   Header()->dwCount++;
 }
 
-BOOL CDragDropNode::IsValidBlock(const void* p, SIZE_T nLength) {
+BOOL CPhotoDragBlock::IsValidBlock(const void* p, SIZE_T nLength) {
   if (!p || nLength < DDN_HEADER_SIZE) return FALSE;
   const DDN_HEADER* h = (const DDN_HEADER*)p;
   // The count may not exceed the capacity, and both the stated size and the
@@ -176,7 +176,7 @@ BOOL CDragDropNode::IsValidBlock(const void* p, SIZE_T nLength) {
   return TRUE;
 }
 
-BOOL CDragDropNode::Attach(HGLOBAL hMem) {
+BOOL CPhotoDragBlock::Attach(HGLOBAL hMem) {
   Empty();
   if (!hMem) return FALSE;
   BYTE* p = (BYTE*)::GlobalLock(hMem);
@@ -190,7 +190,7 @@ BOOL CDragDropNode::Attach(HGLOBAL hMem) {
   return TRUE;
 }
 
-HGLOBAL CDragDropNode::Detach() {
+HGLOBAL CPhotoDragBlock::Detach() {
   if (m_pData) ::GlobalUnlock(m_hMem);
   HGLOBAL h = m_hMem;
   m_hMem = nullptr;
@@ -199,7 +199,7 @@ HGLOBAL CDragDropNode::Detach() {
   return h;
 }
 
-void CDragDropNode::Empty() {
+void CPhotoDragBlock::Empty() {
   if (m_pData) ::GlobalUnlock(m_hMem);
   if (m_hMem && m_bOwner) ::GlobalFree(m_hMem);
   m_pData = nullptr;
@@ -207,13 +207,13 @@ void CDragDropNode::Empty() {
   m_bOwner = 0;
 }
 
-DWORD CDragDropNode::GetPic(int i) const {
+DWORD CPhotoDragBlock::GetPic(int i) const {
   DWORD v = 0;
   if (m_pData && i >= 0 && i < GetCount()) memcpy(&v, m_pData + DDN_HEADER_SIZE + (SIZE_T)i * DDN_ENTRY_SIZE, 4);
   return v;
 }
 
-void CDragDropNode::GetPics(CDWordArray& pics) const {
+void CPhotoDragBlock::GetPics(CDWordArray& pics) const {
   pics.RemoveAll();
   for (int i = 0; i < GetCount(); i++) pics.Add(GetPic(i));
 }

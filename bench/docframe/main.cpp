@@ -1,0 +1,385 @@
+// The document window at 1280 x 1024 on a construction made here: 12
+// binders, 300 folders and 20,000 records, 10,000 of them file records of one
+// drawing binder, each with a small file. Times the binder tree's building
+// with its texts (without the per-item pause, and with the pause the program
+// keeps), and selecting the large binder until its first page shows every
+// column and until the timer has filled every row. In the same run Qt's tree
+// widget is filled with the same items, its table widget with the same rows,
+// and find(1) lists the same files with their sizes and times. Prints each
+// time and the ratios (goal: at most 2 x).
+//
+//   docframe_bench [work folder]
+#include <afxwin.h>
+#include <afxext.h>
+
+#include <QApplication>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BaseDoc.h"
+#include "BenchSupport.h"
+#include "ChangeViewWnd.h"
+#include "DataListViewBase.h"
+#include "LeftViewBase.h"
+#include "MainFrameBase.h"
+#include "NodeOb.h"
+#include "UtilityView.h"
+#include "win/codepage.h"
+#include "win/pathmap.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int kBinders = 12;
+const char* const kJp[kBinders] = {"発注図面", "打合せ簿", "施工計画書", "完成図面", "その他資料", "工事写真",
+                                   "段階確認",   "材料確認", "品質管理",   "出来形管理", "安全管理",   "工程表"};
+const char* const kData[kBinders] = {"drawings", "meet",    "plan",    "drawingf", "othrs",  "photo",
+                                     "stage",    "material", "quality", "form",     "safety", "schedule"};
+// The large drawing binder; not the first, which the finished tree selects.
+const int kLarge = 3;
+const int kFolders = 300;
+const int kRecords = 20000;
+const int kFiles = 10000;
+const char* const kKinds[] = {"平面図", "縦断図", "横断図", "構造図"};
+
+class CBenchApp : public CWinApp {
+ public:
+  CBenchApp() : CWinApp("DocFrameBench") {}
+};
+CBenchApp theApp;
+
+// A module's document: its binders and the large binder's list definition.
+class CBenchDoc : public CBaseDoc {
+ public:
+  CBenchDoc(const CString& strDataPath, int nConNum) {
+    m_strDataPath = strDataPath;
+    m_nConNum = nConNum;
+    for (int i = 0; i < kBinders; ++i) {
+      m_jp[i] = const_cast<char*>(kJp[i]);
+      m_data[i] = const_cast<char*>(kData[i]);
+    }
+    m_jp[kBinders] = m_data[kBinders] = nullptr;
+  }
+  CString Criterion() override { return "MEKAN16"; }
+  char** GetDataName() override { return m_data; }
+  char** GetDataNameJp() override { return m_jp; }
+  int GetDataCnt() override { return kBinders; }
+  int RepairBinder(CNodeOb*) override { return 1; }
+
+  // The large binder's list as a module's set-up defines it: a tab for
+  // each kind of drawing, the record's fields and its file's.
+  bool ReadListDefinitions(const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<list_data><list data_name=\"" << kData[kLarge]
+        << "\"><tab data_name=\"kind\"><t name=\"全体\"/>";
+    for (const char* k : kKinds) out << "<t name=\"" << k << "\"/>";
+    out << "</tab><column>";
+    const char* const defs[][3] = {{"No", "", "number"},
+                                   {"名称", "rec\\title", "title"},
+                                   {"図面番号", "rec\\drawing_no", "drawing_no"},
+                                   {"種別", "rec\\kind", "kind"},
+                                   {"ファイル名", "rec\\file_path", "file_name"},
+                                   {"サイズ", "rec\\file_path", "file_size"},
+                                   {"更新日時", "rec\\file_path", "file_date"},
+                                   {"ファイルの種類", "rec\\file_path", "file_type"}};
+    int no = 0;
+    for (const auto& d : defs)
+      out << "<c no=\"" << no++ << "\" name=\"" << d[0] << "\" data_path=\"" << d[1] << "\" data_name=\"" << d[2]
+          << "\" width=\"120\"/>";
+    out << "</column></list></list_data>\r\n";
+    out.close();
+    InitListData();
+    m_pListData = LoadXmlFile(win::ToWindowsPath(path).c_str());
+    return m_pListData != nullptr;
+  }
+
+ private:
+  char* m_jp[kBinders + 1];
+  char* m_data[kBinders + 1];
+};
+
+class CBenchTree : public CLeftViewBase {
+  DECLARE_DYNCREATE(CBenchTree)
+};
+IMPLEMENT_DYNCREATE(CBenchTree, CLeftViewBase)
+
+class CBenchList : public CDataListViewBase {
+  DECLARE_DYNCREATE(CBenchList)
+};
+IMPLEMENT_DYNCREATE(CBenchList, CDataListViewBase)
+
+// A module's frame: the split windows, one list per binder.
+class CBenchFrame : public CMainFrameBase {
+  DECLARE_DYNCREATE(CBenchFrame)
+ public:
+  // A binder's views come to the front and its list reads the binder.
+  CWnd* SwitchView(CString strDataName, CNodeOb* pNode) override {
+    int nNum = GetViewNum(strDataName);
+    m_pRightWnd->SwitchToView(0, nNum);
+    m_pBottomWnd->SwitchToView(0, nNum);
+    m_pBottomWnd->SwitchToView(1, nNum);
+    SetViewHeight(strDataName);
+    CDataListViewBase* pList = GetDataListViewFromNum(nNum);
+    if (pList) pList->InitViewListData(pNode);
+    return pList;
+  }
+
+ protected:
+  BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) override {
+    if (!CreateSplitterWnd(RUNTIME_CLASS(CBenchTree), pContext)) return FALSE;
+    m_pRightWnd->AddView(0, RUNTIME_CLASS(CEmptyView), pContext);
+    m_pBottomWnd->AddView(0, RUNTIME_CLASS(CEmptyView), pContext);
+    m_pBottomWnd->AddView(1, RUNTIME_CLASS(CEmptyView), pContext);
+    for (const char* pszKind : kData)
+      AddDataView(pszKind, RUNTIME_CLASS(CBenchList), RUNTIME_CLASS(CEmptyView), RUNTIME_CLASS(CEmptyView), pContext);
+    m_pBaseWnd->SetInitialStatus();
+    m_pMainWnd->ToggleSide(1);
+    m_pBottomWnd->ToggleSide(1);
+    m_pBaseWnd->ToggleSide(1);
+    return TRUE;
+  }
+};
+IMPLEMENT_DYNCREATE(CBenchFrame, CMainFrameBase)
+
+// The data tree and the drawing files. The large binder holds the file
+// records; the other records and the folders are spread over the others.
+void Generate(const std::string& folder) {
+  fs::create_directories(folder + "/DRAW");
+  std::string bytes(600, 'x');
+  char line[768];
+  for (int i = 0; i < kFiles; ++i) {
+    std::snprintf(line, sizeof line, "%s/DRAW/D%05d.pdf", folder.c_str(), i + 1);
+    std::ofstream(line, std::ios::binary) << "%PDF-1.4\n" << bytes;
+  }
+  std::ofstream out(folder + "/Dlv00001.dlv", std::ios::binary);
+  out << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<dlvdata>\r\n<manage_info>\r\n"
+      << "<criterion>MEKAN16</criterion>\r\n<check_flg>1</check_flg>\r\n"
+      << "<dll_version>6, 5, 0, 0</dll_version>\r\n<dlv_version>3</dlv_version>\r\n</manage_info>\r\n"
+      << "<完成図書データ>\r\n";
+  const int others = kBinders - 1, titles = kRecords - kFiles;
+  int folderNo = 0, titleNo = 0;
+  for (int b = 0; b < kBinders; ++b) {
+    out << "<" << kJp[b] << " data_name=\"" << kData[b] << "\" item_type=\"binder\" DTD_version=\"03\">\r\n";
+    if (b == kLarge) {
+      for (int i = 0; i < kFiles; ++i) {
+        std::snprintf(line, sizeof line,
+                      "<rec item_type=\"file\" no=\"%d\"><title>道路改良工事 図面 %d</title>"
+                      "<drawing_no>D-%05d</drawing_no><kind>%s</kind>"
+                      "<file_path>DRAW\\D%05d.pdf</file_path></rec>\r\n",
+                      i + 1, i + 1, i + 1, kKinds[i % 4], i + 1);
+        out << line;
+      }
+    } else {
+      int slot = b < kLarge ? b : b - 1;
+      int nFolders = kFolders * (slot + 1) / others - kFolders * slot / others;
+      int nTitles = titles * (slot + 1) / others - titles * slot / others;
+      // The binder's titles: a share at its top, the rest in its folders.
+      int perGroup = nTitles / (nFolders + 1);
+      auto titlesOut = [&](int n) {
+        for (int i = 0; i < n; ++i, ++titleNo) {
+          std::snprintf(line, sizeof line,
+                        "<rec item_type=\"hyoudai\" no=\"%d\"><title>工事書類 No.%d</title>"
+                        "<date>2026-12-%02d</date></rec>\r\n",
+                        i + 1, titleNo + 1, titleNo % 28 + 1);
+          out << line;
+        }
+      };
+      titlesOut(nTitles - perGroup * nFolders);
+      for (int f = 0; f < nFolders; ++f, ++folderNo) {
+        std::snprintf(line, sizeof line, "<資料%03d item_type=\"folder\" folder_name=\"F%03d\">\r\n", folderNo + 1,
+                      folderNo + 1);
+        out << line;
+        titlesOut(perGroup);
+        std::snprintf(line, sizeof line, "</資料%03d>\r\n", folderNo + 1);
+        out << line;
+      }
+    }
+    out << "</" << kJp[b] << ">\r\n";
+  }
+  out << "</完成図書データ>\r\n</dlvdata>\r\n";
+}
+
+// Serves the window messages and Qt's events until done() says so; the
+// seconds it took.
+template <class Done>
+double PumpUntil(Done done, double limit = 600) {
+  double start = bench::Now();
+  MSG msg;
+  while (!done()) {
+    bool any = false;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+      any = true;
+    }
+    QApplication::processEvents();
+    if (!any) ::Sleep(1);
+    if (bench::Now() - start > limit) return -1;
+  }
+  return bench::Now() - start;
+}
+
+bool RowFilled(CListCtrl* l, int row) {
+  auto* p = reinterpret_cast<CItemData*>(l->GetItemData(row));
+  return p && p->m_bFilled;
+}
+
+QString Q(const CString& s) { return QString::fromStdString(win::ToUtf8(std::string(s))); }
+
+// The tree's items as parent index and text, in order.
+void CollectTree(CTreeCtrl& t, HTREEITEM h, int parent, std::vector<std::pair<int, QString>>& out) {
+  for (; h; h = t.GetNextSiblingItem(h)) {
+    out.emplace_back(parent, Q(t.GetItemText(h)));
+    CollectTree(t, t.GetChildItem(h), static_cast<int>(out.size()) - 1, out);
+  }
+}
+
+// Builds and opens the frame on the document; null on failure.
+CBenchFrame* OpenFrame(CBenchDoc* pDoc) {
+  CCreateContext ctx;
+  ctx.m_pCurrentDoc = pDoc;
+  auto* pFrame = new CBenchFrame;
+  if (!pFrame->LoadFrame(25004, WS_OVERLAPPEDWINDOW, nullptr, &ctx)) return nullptr;
+  theApp.m_pMainWnd = pFrame;
+  pFrame->MoveWindow(0, 0, 1280, 1024);
+  pFrame->InitialUpdateFrame(pDoc, TRUE);
+  pFrame->ShowWindow(SW_SHOW);
+  pFrame->RecalcLayout();
+  pFrame->GetRightWnd()->SetRowInfo(0, 600, 10);
+  pFrame->GetRightWnd()->RecalcLayout();
+  PumpUntil([] { return true; });
+  return pFrame;
+}
+
+double TreeBuild(CLeftViewBase* pTree, int pauseMs) {
+  CLeftViewBase::SetInsertPause(pauseMs);
+  double t = bench::Now();
+  int ok = pTree->CreateTree();
+  t = bench::Now() - t;
+  return ok ? t : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::string root = argc > 1 ? std::string(argv[1]) : bench::MakeScratchRoot("docframe");
+  if (root.empty()) return std::printf("no work folder\n"), 1;
+  fs::create_directories(root);
+  std::string folder = root + "/data";
+  fs::remove_all(folder);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (!AfxWinInit()) return 1;
+  theApp.InitInstance();
+
+  Generate(folder);
+  std::printf("data tree: %d binders, %d folders, %d records (%d files of one binder)\n", kBinders, kFolders, kRecords,
+              kFiles);
+  auto* pDoc = new CBenchDoc(win::ToWindowsPath(folder).c_str(), 1);
+  pDoc->m_bAutoDelete = FALSE;
+  if (!pDoc->OnOpenDocument(win::ToWindowsPath(folder + "/Dlv00001.dlv").c_str())) return std::printf("open failed\n"), 1;
+  if (!pDoc->ReadListDefinitions(folder + "/list.xml")) return std::printf("no list definitions\n"), 1;
+  CBenchFrame* pFrame = OpenFrame(pDoc);
+  if (!pFrame) return std::printf("no frame\n"), 1;
+  CLeftViewBase* pTree = pFrame->GetLeftViewBase();
+  if (!pTree) return std::printf("no tree\n"), 1;
+
+  // The start of the construction's work: the tree as the program builds it,
+  // with its pause between items; then the tree again without the pause for
+  // the comparison.
+  const int kPause = CLeftViewBase::GetInsertPause();
+  double paced = bench::Now();
+  pFrame->StartProcess();
+  paced = bench::Now() - paced;
+  double tree = TreeBuild(pTree, 0);
+  CLeftViewBase::SetInsertPause(kPause);
+  CTreeCtrl& t = pTree->GetTreeCtrl();
+  std::vector<std::pair<int, QString>> items;
+  CollectTree(t, t.GetRootItem(), -1, items);
+  std::printf("tree items: %zu\n", items.size());
+
+  // Selecting the large binder: the first page with every column, then
+  // every row.
+  CNodeOb* pLarge = pDoc->GetTreeData()->GetChildByPath(CString("dlvdata\\完成図書データ\\") + kJp[kLarge]);
+  HTREEITEM hLarge = pLarge ? pTree->SearchItem(pLarge, nullptr) : nullptr;
+  if (!hLarge) return std::printf("large binder not in the tree\n"), 1;
+  CDataListViewBase* pList = pFrame->GetDataListView(kData[kLarge]);
+  CListCtrl* l = pList ? pList->GetListCtrl() : nullptr;
+  if (!l) return std::printf("no list\n"), 1;
+  double start = bench::Now();
+  t.SelectItem(hLarge);
+  double firstPage = PumpUntil([&] {
+    int n = l->GetItemCount();
+    if (n < kFiles) return false;
+    int top = l->GetTopIndex(), page = l->GetCountPerPage();
+    for (int i = top; i < n && i < top + page; ++i)
+      if (!RowFilled(l, i)) return false;
+    return true;
+  });
+  if (firstPage >= 0) firstPage = bench::Now() - start;
+  double full = PumpUntil([&] { return RowFilled(l, l->GetItemCount() - 1); });
+  if (full >= 0) full = bench::Now() - start;
+  int rows = l->GetItemCount(), cols = l->GetHeaderCtrl() ? l->GetHeaderCtrl()->GetItemCount() : 0;
+  std::printf("list: %d rows, %d columns, %d rows on the first page\n", rows, cols, l->GetCountPerPage());
+  std::vector<QString> cells;
+  cells.reserve(static_cast<size_t>(rows) * cols);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) cells.push_back(Q(l->GetItemText(r, c)));
+
+  // Qt's widgets with the same items and rows, at the same size.
+  double qtTree, qtTable;
+  {
+    QTreeWidget w;
+    w.resize(1280, 1024);
+    w.show();
+    QApplication::processEvents();
+    double s = bench::Now();
+    std::vector<QTreeWidgetItem*> made;
+    made.reserve(items.size());
+    for (const auto& it : items) {
+      auto* item = it.first < 0 ? new QTreeWidgetItem(&w) : new QTreeWidgetItem(made[it.first]);
+      item->setText(0, it.second);
+      made.push_back(item);
+    }
+    for (int i = 0; i < w.topLevelItemCount(); ++i) w.topLevelItem(i)->setExpanded(true);
+    QApplication::processEvents();
+    qtTree = bench::Now() - s;
+  }
+  {
+    QTableWidget w;
+    w.resize(1280, 1024);
+    w.show();
+    QApplication::processEvents();
+    double s = bench::Now();
+    w.setColumnCount(cols);
+    w.setRowCount(rows);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) w.setItem(r, c, new QTableWidgetItem(cells[static_cast<size_t>(r) * cols + c]));
+    QApplication::processEvents();
+    qtTable = bench::Now() - s;
+  }
+  std::string find = bench::Which("find");
+  double found = find.empty() ? -1 : bench::Time({find, folder + "/DRAW", "-printf", "%s %T+ %p\n"});
+
+  std::printf("start (binder tree with the program's %d ms pause per item)   %8.3f s\n", kPause, paced);
+  bench::Ratio("binder tree (CreateTree, no pause)", tree, "QTreeWidget", qtTree, 2);
+  std::printf("first page of the large binder, every column   %8.1f ms\n", firstPage * 1000);
+  bench::Ratio("large binder, every row filled", full, "table+find", qtTable + found, 2);
+  std::printf("  (QTableWidget %.3f s, find -printf %.3f s)\n", qtTable, found);
+
+  pDoc->SetModifiedFlag(FALSE);
+  pFrame->SendMessage(WM_CLOSE);
+  theApp.m_pMainWnd = nullptr;
+  delete pDoc;
+  if (argc <= 1) fs::remove_all(root);
+  else fs::remove_all(folder);
+  return 0;
+}
