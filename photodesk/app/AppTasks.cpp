@@ -2,6 +2,7 @@
 #include <Construction.h>
 #include <Dib.h>
 #include <XRegKey.h>
+#include <afxtreemark.h>
 
 #include <cstring>
 
@@ -92,11 +93,10 @@ UINT CQvDBMainApp::TrackContextMenu(int nPopup, int x, int y, CWnd* pWnd, BOOL b
 }
 
 // ---- Window utilities -----------------------------------------------------------
-COLORREF GetTreeBkColor(CTreeCtrl& tree) {
-  COLORREF c = tree.SetBkColor(0);
-  tree.SetBkColor(c);
-  return c;
-}
+// Read, not set and set back: the idle handler asks for it each time it
+// runs, and a tree given a colour repaints itself, which would start the
+// idle handler again.
+COLORREF GetTreeBkColor(CTreeCtrl& tree) { return TreeGetBkColor(tree); }
 
 void MoveWndTwips(CWnd* pWnd, int left, int top, int right, int bottom) {
   if (!pWnd || !pWnd->GetSafeHwnd()) return;

@@ -115,14 +115,15 @@ BOOL CDlgCabProp::OnInitDialog()
     return FALSE;
 }
 
-// The value column takes what the three others leave of the grid's width.
+// The value column takes what the three others and the grid lines leave of
+// the grid's width, less a pixel, so that nothing is left to scroll sideways.
 void CDlgCabProp::FitValueColumn()
 {
     if (!m_grid.GetSafeHwnd()) return;
     CRect rc;
     m_grid.GetClientRect(&rc);
     int tpx = g_nTwipsPerPixelX > 0 ? g_nTwipsPerPixelX : 15;
-    m_grid.SetColWidth(3, std::max(480L, (long)(rc.Width() - 4) * tpx - 3240));
+    m_grid.SetColWidth(3, std::max(480L, (long)(rc.Width() - 5) * tpx - 3240));
 }
 
 void CDlgCabProp::OnSize(UINT nType, int cx, int cy)

@@ -68,6 +68,9 @@ void SetupFieldGrid(CExGridCtrl& grid, CSiteFieldsNameDef& fields, int kind, CCo
     int count = 0;
     for (int i = 0; i < fields.GetSize(); i++)
         if (taken(fields[i])) count++;
+    // Only the upright bar: set before the shape, so that the sideways one
+    // is never given a range by the first layouts.
+    grid.SetScrollBars(2);
     grid.SetRows(count + 1);
     grid.SetCols(3);
     grid.SetFixedRows(1);
@@ -96,7 +99,6 @@ void SetupFieldGrid(CExGridCtrl& grid, CSiteFieldsNameDef& fields, int kind, CCo
         grid.SetCellBackColor(row, 2, back);
         row++;
     }
-    grid.SetScrollBars(2);
     if (count > 0) grid.MoveCurrent(1, 2);
     grid.SetColWidth(0, 240);
     grid.SetColWidth(1, 1920);

@@ -590,7 +590,9 @@ void CPpgPictImg::RecalcLayout()
         m_grid.GetClientRect(&grc);
         m_grid.SetColWidth(0, 240);
         m_grid.SetColWidth(1, 1920);
-        long w = (grc.Width() - 3) * tpx - 2160;
+        // The value column and the three grid lines stay a pixel short of
+        // the width, which leaves nothing to scroll sideways.
+        long w = (grc.Width() - 4) * tpx - 2160;
         if (w > 0) m_grid.SetColWidth(2, w);
     } else {
         MoveWndTwips(&m_viewer, 60, 144, -72, -618 - row);

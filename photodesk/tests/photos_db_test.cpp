@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -127,6 +128,17 @@ protected:
 
 }  // namespace
 
+// Whether a grid shows a sideways scroll bar: one that fills its width
+// exactly leaves a pixel to scroll, and the bar shows.
+static bool ShowsSidewaysBar(CWnd* w)
+{
+    auto* q = w && w->GetSafeHwnd() ? static_cast<QWidget*>(AfxGetQWidget(w->GetSafeHwnd())) : nullptr;
+    if (!q) return false;
+    for (QScrollBar* bar : q->findChildren<QScrollBar*>())
+        if (bar->orientation() == Qt::Horizontal && bar->isVisibleTo(q)) return true;
+    return false;
+}
+
 TEST_P(PhotoToolsTest, InformationSheetEditsPhotosAndHoldsTheShownPhotosLock)
 {
     Client& other = Connect();
@@ -147,6 +159,7 @@ TEST_P(PhotoToolsTest, InformationSheetEditsPhotosAndHoldsTheShownPhotosLock)
         EXPECT_EQ(page->ShownIndex(), 0);
         EXPECT_FALSE(OtherCanLock(other, 9001)) << "the shown photo is held";
         CExGridCtrl& grid = page->Grid();
+        EXPECT_FALSE(ShowsSidewaysBar(&grid)) << "the fields fit the grid's width";
         titleRow = fieldgrid::FindFieldRow(grid, "写真タイトル");
         EXPECT_GT(titleRow, 0);
         if (titleRow <= 0) return IDCANCEL;
@@ -1036,6 +1049,7 @@ TEST_P(PhotoToolsTest, BoxInformationLaysItsControlsOutBelowTheBand)
             EXPECT_EQ(b.Width(), client.Width()) << grow;
             // The value column takes the added width.
             EXPECT_EQ(g.GetColWidth(3) - valueWidth, (long)grow * (g_nTwipsPerPixelX > 0 ? g_nTwipsPerPixelX : 15)) << grow;
+            EXPECT_FALSE(ShowsSidewaysBar(&g)) << "the columns fit the grid's width " << grow;
             EXPECT_GE(name.top, b.bottom) << grow;
             EXPECT_GE(grid.top, name.bottom) << grow;
             EXPECT_LE(grid.bottom, next.top) << grow;

@@ -717,7 +717,8 @@ TEST(NewAlbum, StepsBackAndForth) {
 }  // namespace
 
 // The header band is made by the code above the template's controls: the
-// first control sits just below the band, with no blank band between.
+// first control sits just below the band, with no blank band between, and
+// the band shows the dialog's picture.
 TEST(HeaderBand, TheControlsStartRightBelowIt) {
   AlbumState saved = GetAlbumState();
   GetAlbumState() = AlbumState();
@@ -731,19 +732,33 @@ TEST(HeaderBand, TheControlsStartRightBelowIt) {
       {349, [] { return CLayoutReleaseDlg().DoModal(); }},
       {368, [] { return CLayoutSelectDlg().DoModal(); }},
       {373, [] { return CTemplateLayoutDlg(nullptr, 1, 3).DoModal(); }},
+      {375, [] {
+         CPageListObject pages;
+         pages.AppendPage(1, 3);
+         return CTemplateCardSaveDlg(nullptr, pages, 0, 0).DoModal();
+       }},
   };
   for (const Case& c : cases) {
     AfxTestHook hook;
     hook.AnswerMessageBox(IDNO);
-    int bandBottom = -1, firstTop = 100000;
+    int bandBottom = -1, firstTop = 100000, iconInk = -1;
     hook.AnswerDialog(c.idd, [&](CDialog* d) {
       for (CWnd* child = d->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
         if (!(child->GetStyle() & WS_VISIBLE)) continue;
         CRect r;
         child->GetWindowRect(&r);
         d->ScreenToClient(&r);
-        if (r.top <= 0) bandBottom = std::max(bandBottom, (int)r.bottom);  // the band
-        else firstTop = std::min(firstTop, (int)r.top);
+        if (r.top <= 0) {  // the band
+          bandBottom = std::max(bandBottom, (int)r.bottom);
+          // Its picture sits in the band's top left corner, left of the title.
+          auto* q = static_cast<QWidget*>(AfxGetQWidget(child->GetSafeHwnd()));
+          QImage band = q ? q->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+          iconInk = 0;
+          for (int y = 5; y < 37 && y < band.height(); ++y)
+            for (int x = 5; x < 37 && x < band.width(); ++x) iconInk += qGray(band.pixel(x, y)) < 80;
+        } else {
+          firstTop = std::min(firstTop, (int)r.top);
+        }
       }
       return IDCANCEL;
     });
@@ -751,6 +766,7 @@ TEST(HeaderBand, TheControlsStartRightBelowIt) {
     ASSERT_GT(bandBottom, 0) << c.idd;
     EXPECT_GE(firstTop, bandBottom) << c.idd;
     EXPECT_LE(firstTop, bandBottom + 20) << "dialog " << c.idd << ": a blank band under the header";
+    EXPECT_GT(iconInk, 40) << "dialog " << c.idd << ": the header band shows no picture";
   }
   GetAlbumState() = saved;
 }

@@ -155,6 +155,32 @@ TEST_P(PanesTest, TreeShowsTheBoxesAndTheTrash) {
   EXPECT_EQ(m_box, m_doc->m_nCurCab);
 }
 
+// The idle handler reads the trees' colour each time it runs (an editable
+// tree has the window colour): reading it must leave the tree as it is, as a
+// tree given a colour repaints, and the repaint starts the idle handler again.
+TEST_P(PanesTest, ReadingATreesColourLeavesItAsItIs) {
+  m_tree->BuildTree();
+  CTreeCtrl& t = m_tree->GetTreeCtrl();
+  auto* q = static_cast<QWidget*>(AfxGetQWidget(t.GetSafeHwnd()));
+  ASSERT_NE(q, nullptr);
+  struct Count : QObject {
+    int changes = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::PaletteChange) changes++;
+      return false;
+    }
+  } count;
+  q->installEventFilter(&count);
+  for (QWidget* w : q->findChildren<QWidget*>()) w->installEventFilter(&count);
+  // A read-only tree's colour.
+  t.SetBkColor(::GetSysColor(COLOR_BTNFACE));
+  const int afterSet = count.changes;
+  EXPECT_GT(afterSet, 0) << "giving the colour is seen";
+  for (int i = 0; i < 3; i++) EXPECT_EQ(GetTreeBkColor(t), ::GetSysColor(COLOR_BTNFACE));
+  AfxPumpPendingMessages();
+  EXPECT_EQ(count.changes, afterSet) << "reading the colour changed the tree";
+}
+
 // The program's drag and split-bar cursors, and the user combo form that
 // is made from its run-time class.
 // The effect of a photo block over the view: a move without keys and with

@@ -107,9 +107,13 @@ BOOL CDlgListFormSet::OnInitDialog()
 
 void CDlgListFormSet::FitColumns()
 {
+    // Each column takes a grid line of one pixel after it; the columns and
+    // their lines stay narrower than the client area, so that the grid has
+    // nothing to scroll sideways (columns that fill it exactly leave one
+    // pixel to scroll, and the bar shows).
     CRect rc;
     m_columns.GetClientRect(&rc);
-    long widthTwips = MulDiv(std::max(0, (int)rc.Width() - 2), 1440, 96);
+    long widthTwips = MulDiv(std::max(0, (int)rc.Width() - 3), 1440, 96);
     m_columns.SetColWidth(0, 2160);
     m_columns.SetColWidth(1, std::max(360L, widthTwips - 2160));
     m_items.GetClientRect(&rc);
@@ -153,6 +157,7 @@ void CDlgListFormSet::RemoveColumn(int row)
 {
     if (row < 1 || row >= m_columns.GetRows() - 1) return;
     m_columns.DeleteRow(row, 1);
+    FitColumns();
     UpdateOkButton();
 }
 

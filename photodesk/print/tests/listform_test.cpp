@@ -393,6 +393,7 @@ TEST(ListFormDialog, KeysReachTheGridAndOkFirstTakesAWidthBeingTyped)
 #include <QtCore/QCoreApplication>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
 
 namespace {
@@ -465,4 +466,35 @@ TEST(ListFormDialog, BothGridsShowTheirItemsAndADoubleClickAddsOne)
     EXPECT_GT(addedInk, 10) << "the double-clicked item does not show in the form";
     EXPECT_TRUE(okAfter);
     EXPECT_EQ(form.ItemCount(), 0);  // cancelled
+}
+
+// The grids size their columns to their width: neither shows a sideways
+// scroll bar, when the dialog opens nor once the form holds more items than
+// its grid shows (its upright bar then takes part of the width).
+TEST(ListFormDialog, NeitherGridScrollsSideways)
+{
+    CExGridCtrl::RegisterWindowClass();
+    AfxTestHook hook;
+    CListFormData form;
+    std::vector<std::string> shown;
+    hook.AnswerDialog(IDD_LIST_FORM, [&](CDialog* d) {
+        auto* dlg = static_cast<CDlgListFormSet*>(d);
+        AfxPumpPendingMessages();
+        auto sideways = [&](const char* when) {
+            for (CWnd* grid : {(CWnd*)&dlg->m_items, (CWnd*)&dlg->m_columns}) {
+                QWidget* q = WidgetOf(grid);
+                if (!q) continue;
+                for (QScrollBar* bar : q->findChildren<QScrollBar*>())
+                    if (bar->orientation() == Qt::Horizontal && bar->isVisibleTo(q))
+                        shown.push_back(std::string(grid == &dlg->m_items ? "item list" : "column list") + " " + when);
+            }
+        };
+        sideways("on opening");
+        for (int i = 0; i < 12; i++) DoubleClickAt(&dlg->m_items, QPoint(30, 17 + 8));
+        sideways("with 12 items");
+        return IDCANCEL;
+    });
+    CDlgListFormSet dlg(&form, nullptr);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(shown.empty()) << "a sideways scroll bar shows: " << (shown.empty() ? "" : shown.front());
 }

@@ -1,7 +1,8 @@
 // The tree view's insert mark: a line drawn above or below an item, showing
-// where a dragged item would be put. The message and the CTreeCtrl call of
-// the class library, kept apart from afxcmn.h so that code using them does
-// not rebuild everything that includes the common controls.
+// where a dragged item would be put, and the reading of its background
+// colour. The messages and the CTreeCtrl calls of the class library, kept
+// apart from afxcmn.h so that code using them does not rebuild everything
+// that includes the common controls.
 #pragma once
 
 #include <afxcmn.h>
@@ -14,6 +15,9 @@
 #endif
 #ifndef TVM_GETINSERTMARKCOLOR
 #define TVM_GETINSERTMARKCOLOR (TVM_FIRST + 38)
+#endif
+#ifndef TVM_GETBKCOLOR
+#define TVM_GETBKCOLOR (TVM_FIRST + 31)
 #endif
 
 // CTreeCtrl::SetInsertMark: the mark before (fAfter FALSE) or after the
@@ -30,4 +34,9 @@ inline COLORREF TreeSetInsertMarkColor(CTreeCtrl& tree, COLORREF color)
 inline COLORREF TreeGetInsertMarkColor(CTreeCtrl& tree)
 {
     return (COLORREF)::SendMessage(tree.GetSafeHwnd(), TVM_GETINSERTMARKCOLOR, 0, 0);
+}
+// CTreeCtrl::GetBkColor: the background colour, read without changing it.
+inline COLORREF TreeGetBkColor(CTreeCtrl& tree)
+{
+    return (COLORREF)::SendMessage(tree.GetSafeHwnd(), TVM_GETBKCOLOR, 0, 0);
 }

@@ -1366,6 +1366,8 @@ class TreeViewProc : public ControlProc {
         return (LRESULT)old;
       }
       case TVM_GETINSERTMARKCOLOR: return (LRESULT)markColor;
+      // Read without touching the palette, which would repaint the tree.
+      case TVM_GETBKCOLOR: return (LRESULT)CR(tree->palette().color(QPalette::Base));
       case TVM_SELECTITEM:
         if (wp == TVGN_CARET) return Select(N((HTREEITEM)lp), TVC_UNKNOWN);
         if (wp == TVGN_FIRSTVISIBLE) {

@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Draws the pictures shown in the header bands of the album's layout and
+template dialogs, and the album program's own icon.
+
+Run from this folder: python3 icon_art.py  (writes the layout pictures next
+to it and the program icon into ../../shell/res). Each picture is built from
+a few layers drawn in order; the first layer that paints a pixel wins.
+"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "cmake"))
+from pixelart import ico  # noqa: E402
+
+CLEAR = (0, 0, 0, 0)
+BLACK = (0, 0, 0, 255)
+WHITE = (255, 255, 255, 255)
+GREY = (150, 150, 150, 255)
+SKY = (150, 200, 255, 255)
+HILL = (40, 140, 60, 255)
+AMBER = (220, 160, 40, 255)
+BROWN = (150, 100, 40, 255)
+BLUE = (40, 90, 170, 255)
+RED = (200, 40, 40, 255)
+GREEN = (30, 150, 60, 255)
+EDGE = 1 / 32
+
+
+def layers(*parts):
+    def pix(u, v):
+        for p in parts:
+            c = p(u, v)
+            if c:
+                return c
+        return CLEAR
+    return pix
+
+
+def photo(left, top, size):
+    """A framed photo (sky, a hill and a sun)."""
+    def pix(u, v):
+        a, b = (u - left) / size, (v - top) / size
+        if not (0 <= a <= 1 and 0 <= b <= 0.8):
+            return None
+        if a < 0.08 or a > 0.92 or b < 0.08 or b > 0.72:
+            return BLACK
+        if (a - 0.3) ** 2 + (b - 0.28) ** 2 < 0.01:
+            return AMBER
+        if b > 0.42 and b - 0.42 > abs(a - 0.62) * 0.5:
+            return HILL
+        return SKY
+    return pix
+
+
+def page(left, top, right, bottom, columns, rows, fill=WHITE, cell=None):
+    """A sheet of paper ruled into columns x rows cards; cell(c, r) may
+    colour a card."""
+    def pix(u, v):
+        if not (left <= u <= right and top <= v <= bottom):
+            return None
+        if u < left + EDGE or u > right - EDGE or v < top + EDGE or v > bottom - EDGE:
+            return BLACK
+        inner_w, inner_h = (right - left) / columns, (bottom - top) / rows
+        c, r = int((u - left) / inner_w), int((v - top) / inner_h)
+        cx, cy = u - left - c * inner_w, v - top - r * inner_h
+        if cx < EDGE * 1.5 or cy < EDGE * 1.5:
+            return GREY
+        if cell:
+            colour = cell(min(c, columns - 1), min(r, rows - 1))
+            if colour:
+                return colour
+        return fill
+    return pix
+
+
+def rect(left, top, right, bottom, colour):
+    def pix(u, v):
+        return colour if left <= u <= right and top <= v <= bottom else None
+    return pix
+
+
+def text_lines(left, top, right, bottom, colour=GREY):
+    def pix(u, v):
+        if left <= u <= right and top <= v <= bottom and int((v - top) * 32) % 3 == 0:
+            return colour
+        return None
+    return pix
+
+
+def bolt(colour=AMBER):
+    """A lightning bolt in the lower right quarter: done automatically."""
+    def pix(u, v):
+        a, b = (u - 0.55) / 0.45, (v - 0.45) / 0.55
+        if not (0 <= a <= 1 and 0 <= b <= 1):
+            return None
+        outline = [(0.55, 0.0), (0.05, 0.55), (0.45, 0.55), (0.25, 1.0), (0.95, 0.4), (0.55, 0.4), (0.8, 0.0)]
+        inside = False
+        j = len(outline) - 1
+        for i in range(len(outline)):
+            xi, yi = outline[i]
+            xj, yj = outline[j]
+            if (yi > b) != (yj > b) and a < (xj - xi) * (b - yi) / (yj - yi) + xi:
+                inside = not inside
+            j = i
+        return colour if inside else None
+    return pix
+
+
+def pointer(colour=RED):
+    """A hand-free pointer in the lower right: the layout is chosen."""
+    def pix(u, v):
+        a, b = (u - 0.6) / 0.4, (v - 0.5) / 0.5
+        if not (0 <= a <= 1 and 0 <= b <= 1):
+            return None
+        if b <= 0.75 and a <= b and a >= 0 and b - a < 0.75:
+            return BLACK if (a < 0.08 or b - a > 0.65 or b > 0.68) else colour
+        if 0.3 < a < 0.55 and 0.5 < b and abs((b - 0.5) - (a - 0.3) * 1.6) < 0.12:
+            return BLACK
+        return None
+    return pix
+
+
+def book(left, top, right, bottom):
+    """An album seen from the front: a cover with a spine."""
+    def pix(u, v):
+        if not (left <= u <= right and top <= v <= bottom):
+            return None
+        if u < left + EDGE or u > right - EDGE or v < top + EDGE or v > bottom - EDGE:
+            return BLACK
+        if u < left + 0.14 * (right - left):
+            return BROWN if int(v * 32) % 5 else AMBER
+        return (60, 110, 60, 255)
+    return pix
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    os.chdir(here)
+    icons = {
+        # layout choice for a new album or pages: a ruled page and a pointer
+        "layoutselect.ico": layers(pointer(), page(0.05, 0.02, 0.72, 0.98, 2, 3, cell=lambda c, r:
+                                                    SKY if (c + r) % 2 == 0 else None)),
+        # registered templates: a card with a photo and text, on a stack
+        "templates.ico": layers(photo(0.16, 0.14, 0.52), text_lines(0.2, 0.62, 0.72, 0.86),
+                                page(0.1, 0.06, 0.82, 0.94, 1, 1), page(0.18, 0.0, 0.9, 0.86, 1, 1, fill=GREY)),
+        # automatic layout: a ruled page and a lightning bolt
+        "autolayout.ico": layers(bolt(), page(0.05, 0.02, 0.72, 0.98, 1, 3, cell=lambda c, r:
+                                             SKY if r == 0 else None)),
+    }
+    for name, pix in icons.items():
+        ico(name, pix)
+    # The program's icon: an album with a photo on its cover.
+    ico(os.path.join("..", "..", "shell", "res", "folioforge.ico"),
+        layers(photo(0.3, 0.22, 0.56), book(0.12, 0.04, 0.92, 0.96)))
+
+
+if __name__ == "__main__":
+    main()
