@@ -1,5 +1,7 @@
 // The mechanical-works document: set-up trees, options, open and close.
 #include "MechDoc.h"
+#include "MechInXml.h"
+#include "MechOutXml.h"
 
 #include <afxwin.h>
 
@@ -147,11 +149,29 @@ void CMechDoc::SetHostValues(const MechHostValues& v) {
 // ---------------------------------------------------------------------------
 // Delivery classes: the module's own document supplies them.
 
-COutXml* CMechDoc::NewWriter(CNodeOb*, CString, int, CNodeOb*) { return nullptr; }
-COutXml* CMechDoc::NewExportWriter(CString, CNodeOb*, CNodeOb*) { return nullptr; }
-CInXml* CMechDoc::NewReader(int, CString, CNodeOb*) { return nullptr; }
-int CMechDoc::RepairItems(CInXml*, CNodeOb*, CString, CString) { return 0; }
-int CMechDoc::ImportPartData(CInXml*, CString, CString, CNodeOb*, CNodeList*, DLVPROGRESSPROC, long) { return 0; }
+COutXml* CMechDoc::NewWriter(CNodeOb* pTree, CString strDataFolder, int nConNum, CNodeOb* pChkTree) {
+  return new COutXmlMech(m_module, pTree, strDataFolder, nConNum, pChkTree);
+}
+
+COutXml* CMechDoc::NewExportWriter(CString strDataName, CNodeOb* pTree, CNodeOb* pChkTree) {
+  auto* pWriter = new COutXmlExportMech(m_module, strDataName, pTree, pChkTree);
+  pWriter->PrepareData();
+  return pWriter;
+}
+
+CInXml* CMechDoc::NewReader(int nConNum, CString strDataFolder, CNodeOb* pChkTree) {
+  return new CInXmlTreeMech(m_module, nConNum, strDataFolder, pChkTree);
+}
+
+int CMechDoc::RepairItems(CInXml* pReader, CNodeOb* pTree, CString strDataName, CString strItemEle) {
+  auto* pMech = dynamic_cast<CInXmlTreeMech*>(pReader);
+  return pMech ? pMech->RepairBookItems(pTree, strDataName, strItemEle) : 0;
+}
+
+int CMechDoc::ImportPartData(CInXml* pReader, CString strDataName, CString strPath, CNodeOb* pTree,
+                             CNodeList* pItems, DLVPROGRESSPROC pProc, long lParam) {
+  return pReader ? pReader->ImportPartData(strDataName, strPath, pTree, pItems, pProc, lParam) : 0;
+}
 
 // ---------------------------------------------------------------------------
 // Identity
