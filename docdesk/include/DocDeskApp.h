@@ -56,8 +56,9 @@ class CDocDeskApp : public CWinApp {
   CImageList* GetSysImageList() { return &m_SysImageList; }
   // 1 when the construction's lock is another user's, and in a further
   // window on the construction this program already shows (only the
-  // first window's document saves).
-  int IsLockedByOther() const;
+  // first window's document saves). Virtual: modules reach it through the
+  // application object without linking the program.
+  virtual int IsLockedByOther() const;
   CString GetEnterName() const { return m_strEnterName; }
 
   // ---- Start-up and end ---------------------------------------------------------
