@@ -1,6 +1,7 @@
 // Version conversion, unentered-item check and original-file naming of the
 // mechanical-works standard.
 #include "MechConvert.h"
+#include "MechNodes.h"
 
 #include <afxwin.h>
 
@@ -21,22 +22,12 @@
 
 namespace {
 
+using mech::Att;
+using mech::ChildText;
+using mech::IsElement;
+
 const char kOrgFile[] = "オリジナルファイル情報";
 const char kOrgName[] = "オリジナルファイル名";
-
-CString Att(CNodeOb* p, const char* name) {
-  CString s;
-  if (p) p->GetAttValue(CString(name), &s);
-  return s;
-}
-
-CString ChildText(CNodeOb* p, const char* name) {
-  CString s;
-  if (p) p->GetChildText(CString(name), &s);
-  return s;
-}
-
-bool IsElement(CNodeOb* p) { return p && p->GetNodeType() == CNodeOb::NODE_ELEMENT; }
 
 // The extension of a stored file, from the last dot of its name, upper case.
 CString UpperExtension(const CString& strPath) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "DataImportDlg.h"
+#include "MechNodes.h"
 #include "DataTreeChk.h"
 #include "ExactTree.h"
 #include "InXml.h"
@@ -20,22 +21,12 @@
 
 namespace {
 
+using mech::Att;
+using mech::ChildText;
+using mech::IsElement;
+
 const char kBinderList[] = "dlvdata\\完成図書データ";
 const char kOrgFile[] = "オリジナルファイル情報";
-
-CString Att(CNodeOb* p, const char* name) {
-  CString s;
-  if (p) p->GetAttValue(CString(name), &s);
-  return s;
-}
-
-CString ChildText(CNodeOb* p, const char* name) {
-  CString s;
-  if (p) p->GetChildText(CString(name), &s);
-  return s;
-}
-
-bool IsElement(CNodeOb* p) { return p && p->GetNodeType() == CNodeOb::NODE_ELEMENT; }
 
 CNodeOb* ElementAt(CNodeOb* p, int nIndex) {
   int n = 0;

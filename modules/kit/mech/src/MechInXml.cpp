@@ -1,5 +1,6 @@
 // The mechanical-works delivered-XML reader.
 #include "MechInXml.h"
+#include "MechNodes.h"
 
 #include <afxwin.h>
 #include <sys/stat.h>
@@ -23,23 +24,14 @@
 
 namespace {
 
+using mech::Att;
+using mech::ChildText;
+
 const char kBinderList[] = "完成図書データ";
 const char kOrgFile[] = "オリジナルファイル情報";
 const char kOrgName[] = "オリジナルファイル名";
 const char kDrawInfo[] = "図面情報";
 const char kDrawName[] = "図面ファイル名";
-
-CString Att(CNodeOb* pNode, const char* pszName) {
-  CString s;
-  if (pNode) pNode->GetAttValue(CString(pszName), &s);
-  return s;
-}
-
-CString ChildText(CNodeOb* pNode, const char* pszName) {
-  CString s;
-  if (pNode) pNode->GetChildText(CString(pszName), &s);
-  return s;
-}
 
 void SetAtt(CNodeOb* pNode, const char* pszName, const CString& strValue) {
   pNode->DelAtt(CString(pszName), 1);

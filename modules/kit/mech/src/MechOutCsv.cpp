@@ -1,19 +1,16 @@
 // The mechanical-works CSV list.
 #include "MechOutCsv.h"
+#include "MechNodes.h"
 
 #include "MechOutXml.h"
 #include "NodeOb.h"
 
 namespace {
 
+using mech::Att;
+
 const char kOrgFile[] = "オリジナルファイル情報";
 const char kOrgName[] = "オリジナルファイル名";
-
-CString Att(CNodeOb* pNode, const char* pszName) {
-  CString s;
-  if (pNode) pNode->GetAttValue(CString(pszName), &s);
-  return s;
-}
 
 // Submit-name prefixes of the book and draw binders; the ledger binder has
 // none here (its files keep their delivery names).

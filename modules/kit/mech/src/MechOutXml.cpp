@@ -1,5 +1,6 @@
 // The mechanical-works delivery writer and its export form.
 #include "MechOutXml.h"
+#include "MechNodes.h"
 
 #include <afxwin.h>
 
@@ -19,22 +20,13 @@
 
 namespace {
 
+using mech::Att;
+using mech::ChildText;
+
 const char kBinderList[] = "完成図書データ";
 const char kOrgFile[] = "オリジナルファイル情報";
 const char kOrgName[] = "オリジナルファイル名";
 const char kDrawName[] = "図面ファイル名";
-
-CString Att(CNodeOb* pNode, const char* pszName) {
-  CString s;
-  if (pNode) pNode->GetAttValue(CString(pszName), &s);
-  return s;
-}
-
-CString ChildText(CNodeOb* pNode, const char* pszName) {
-  CString s;
-  if (pNode) pNode->GetChildText(CString(pszName), &s);
-  return s;
-}
 
 CString NoTrailingDelimiter(CString s) {
   while (!s.IsEmpty() && (s.Right(1) == "\\" || s.Right(1) == "/")) s.Delete(s.GetLength() - 1);
