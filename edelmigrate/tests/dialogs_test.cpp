@@ -383,7 +383,7 @@ TEST(ChangeCriterion, StartChangePreviewsTheFileForTheTarget) {
   struct {
     const char* code;
     int rows;
-  } cases[] = {{"MEKAN16", 0}};
+  } cases[] = {{"NOMODULE", 0}};
   for (auto& c : cases) {
     CCngCriterion cng;
     EXPECT_EQ(1, cng.Init(win::ToWindowsPath(path).c_str(), "", c.code, "a", "b"));

@@ -434,7 +434,14 @@ TEST(ModuleLoader, FindsModulesByTheirExportsAndCodes)
     std::vector<std::string> names;
     for (int i = 0; i < paths.GetSize(); ++i) names.push_back(fs::path(win::ToLinuxPath((LPCTSTR)paths[i])).filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ((std::vector<std::string>{"libNxTestModule.so", "libNxTestModule1.so", "libNxTestModule2.so"}), names);
+    // The program folder holds the suite's own modules too: the test's are
+    // among them, the two files that are no modules are not.
+    std::vector<std::string> ours;
+    for (const std::string& n : names)
+        if (n.rfind("libNxTestModule", 0) == 0) ours.push_back(n);
+    EXPECT_EQ((std::vector<std::string>{"libNxTestModule.so", "libNxTestModule1.so", "libNxTestModule2.so"}), ours);
+    EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), "libjunk.so"));
+    EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), "NotALib.so"));
     // Two modules report LANDOR; the one of "LANDOR_OTHER" is the other.
     CXmlOutModuleSet other(1, "LANDOR_OTHER");
     EXPECT_GT(other.Select(), 0);
