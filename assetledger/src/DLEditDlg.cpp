@@ -173,6 +173,12 @@ void CDLEditDlg::FitList() {
   list.MoveWindow(rc);
 }
 
+BOOL CDLEditDlg::ShowManageItems(BOOL bJump) { return ShowTree(m_pData ? m_pData->m_pManage : nullptr, TRUE, bJump); }
+
+BOOL CDLEditDlg::ShowRelatedItems(BOOL bJump) {
+  return ShowTree(m_pData ? m_pData->m_pRelated : nullptr, FALSE, bJump);
+}
+
 BOOL CDLEditDlg::ShowTree(CDLItem* pTree, BOOL bMessages, BOOL bJump) {
   CDLItemListCtrl& list = List();
   list.BuildRoot();
@@ -360,12 +366,6 @@ void CDLEditDlg::LoadSaveColumnWidths(BOOL bLoad) {
 
 CDLIEditDlg::CDLIEditDlg(CWnd* pParent) : CDLEditDlg(IDD_DL_FACILITY, pParent) {}
 
-BOOL CDLIEditDlg::ShowManageItems(BOOL bJump) { return ShowTree(m_pData ? m_pData->m_pManage : nullptr, TRUE, bJump); }
-
-BOOL CDLIEditDlg::ShowRelatedItems(BOOL bJump) {
-  return ShowTree(m_pData ? m_pData->m_pRelated : nullptr, FALSE, bJump);
-}
-
 const char* CDLIEditDlg::PageTip(UINT nId) const {
   switch (nId) {
     case IDC_DL_MANAGEPAGE: return "施設台帳情報の編集画面に切り替え";
@@ -378,12 +378,6 @@ const char* CDLIEditDlg::PageTip(UINT nId) const {
 // ---- the equipment editor ------------------------------------------------------------------
 
 CDLAEditDlg::CDLAEditDlg(CWnd* pParent) : CDLEditDlg(IDD_DL_EQUIPMENT, pParent) {}
-
-BOOL CDLAEditDlg::ShowManageItems(BOOL bJump) { return ShowTree(m_pData ? m_pData->m_pManage : nullptr, TRUE, bJump); }
-
-BOOL CDLAEditDlg::ShowRelatedItems(BOOL bJump) {
-  return ShowTree(m_pData ? m_pData->m_pRelated : nullptr, FALSE, bJump);
-}
 
 const char* CDLAEditDlg::PageTip(UINT nId) const {
   switch (nId) {

@@ -36,8 +36,9 @@ class CDLEditDlg : public CResizingDialog {
 
   // Fill the list with the related tree (page 1017) or the manage tree
   // (page 1016); with bJump, the first faulty row is selected.
-  virtual BOOL ShowRelatedItems(BOOL bJump) = 0;
-  virtual BOOL ShowManageItems(BOOL bJump) = 0;
+  // The ledger's related and management items in the list.
+  virtual BOOL ShowRelatedItems(BOOL bJump);
+  virtual BOOL ShowManageItems(BOOL bJump);
 
   void SelectFirstError(CDLItemListCtrl* pList);
   // Whether the window rectangle and column widths are kept in the profile.
@@ -88,8 +89,6 @@ class CDLEditDlg : public CResizingDialog {
 class CDLIEditDlg : public CDLEditDlg {
  public:
   explicit CDLIEditDlg(CWnd* pParent = nullptr);
-  BOOL ShowRelatedItems(BOOL bJump) override;
-  BOOL ShowManageItems(BOOL bJump) override;
   CDLItemListCtrl& List() override { return m_list; }
 
  protected:
@@ -104,8 +103,6 @@ class CDLIEditDlg : public CDLEditDlg {
 class CDLAEditDlg : public CDLEditDlg {
  public:
   explicit CDLAEditDlg(CWnd* pParent = nullptr);
-  BOOL ShowRelatedItems(BOOL bJump) override;
-  BOOL ShowManageItems(BOOL bJump) override;
   CDLItemListCtrl& List() override { return m_list; }
 
  protected:
