@@ -7,6 +7,7 @@
 #include <BaseDoc.h>
 #include <NodeOb.h>
 #include <gtest/gtest.h>
+#include <win/atom.h>
 
 #include <filesystem>
 #include <functional>
@@ -189,6 +190,28 @@ TEST_P(StartUp, OpensTheConstructionAndEndsWithItsLastWindow) {
   EXPECT_TRUE(Manager()->GetThreadAt(2)->m_bReadOnly);
   FrameOf(2)->PostMessage(WM_CLOSE);
   ASSERT_TRUE(PumpUntil([] { return Threads() == 2; }));
+  // An atom naming the data tree file opens it in a window of its own; the
+  // atom is gone afterwards.
+  std::string tree = Win(Con(12) + ".dlv");
+  ATOM atom = ::GlobalAddAtom(tree.c_str());
+  ASSERT_NE(atom, 0);
+  theApp.PostThreadMessage(WM_DOCTHREAD_OPENATOM, atom, 0);
+  ASSERT_TRUE(PumpUntil([] { return Threads() == 3; }));
+  EXPECT_EQ(std::string((LPCTSTR)Manager()->GetThreadAt(2)->m_strFileName), tree);
+  EXPECT_EQ(::GlobalFindAtom(tree.c_str()), 0);
+  FrameOf(2)->PostMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([] { return Threads() == 2; }));
+
+  // The window list: from the second window, the first (minimised) comes
+  // back and forward; a number past the list does nothing.
+  pFirst->ShowWindow(SW_MINIMIZE);
+  ASSERT_TRUE(pFirst->IsIconic());
+  pSecond->SetForegroundWindow();
+  pSecond->SendMessage(WM_COMMAND, ID_WINDOW_LIST_FIRST + 7);
+  EXPECT_TRUE(pFirst->IsIconic());
+  pSecond->SendMessage(WM_COMMAND, ID_WINDOW_LIST_FIRST);
+  EXPECT_FALSE(pFirst->IsIconic());
+  EXPECT_EQ(::GetForegroundWindow(), pFirst->GetSafeHwnd());
 
   // Exit from the second window closes that window only.
   pSecond->SendMessage(WM_COMMAND, ID_APP_EXIT);

@@ -220,7 +220,10 @@ BOOL CDlgOpenCon::OnInitDialog()
         int width = m_colWidth[c];
         if (width < 0 || width > client.Width()) {
             width = kDefaults[c];
-            if (c == 0) width = client.Width() - 420 > 0 ? client.Width() - 420 : 120;
+            // The first column takes what the others leave, less a vertical
+            // bar's width: a long list must not need a sideways bar too.
+            int rest = client.Width() - 420 - GetSystemMetrics(SM_CXVSCROLL);
+            if (c == 0) width = rest > 0 ? rest : 120;
         }
         m_listCon.InsertColumn(c, kTitles[c], LVCFMT_LEFT, width);
     }

@@ -2,6 +2,8 @@
 // single list on the desktop, the summary pane and choosing.
 #include "dlgenv.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <fstream>
 
 #include "DBSystem.h"
@@ -167,6 +169,24 @@ TEST_P(OpenConTest, SortingByColumn)
             // Row data follows its row.
             for (int i = 0; i < d->m_listCon.GetItemCount(); ++i)
                 EXPECT_NE(0, CDlgOpenCon::RowCon(d->m_listCon.GetItemData(i)));
+            return AfxTestHook::Click(d, IDCANCEL);
+        },
+        ent, con);
+}
+
+TEST_P(OpenConTest, ALongListNeedsNoSidewaysBar)
+{
+    long a = Business("本社");
+    for (int i = 0; i < 40; ++i) NewConstruction(a, ("工事" + std::to_string(i)).c_str(), 0);
+    long ent = 0, con = 0;
+    Run(
+        [&](CDlgOpenCon* d) {
+            auto* view = qobject_cast<QAbstractScrollArea*>(static_cast<QWidget*>(AfxGetQWidget(d->m_listCon.m_hWnd)));
+            EXPECT_NE(nullptr, view);
+            if (!view) return AfxTestHook::Click(d, IDCANCEL);
+            AfxPumpPendingMessages();
+            EXPECT_TRUE(view->verticalScrollBar()->isVisible()) << "the list should be longer than its window";
+            EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
             return AfxTestHook::Click(d, IDCANCEL);
         },
         ent, con);

@@ -9,35 +9,17 @@
 #include <afxwin.h>
 #include <afxcmn.h>
 #include <afxcoll.h>
+#include <afxctl.h>
 #include <cstring>
 #include <vector>
 
 class CGridCtrl;
 struct tagNM_GRIDVIEW;
 
-// Picture types of a card picture.
-#ifndef PICTYPE_BITMAP
-#define PICTYPE_UNINITIALIZED (-1)
-#define PICTYPE_NONE 0
-#define PICTYPE_BITMAP 1
-#define PICTYPE_METAFILE 2
-#define PICTYPE_ICON 3
-#endif
-
-// A picture handed to the control: reference counted, with its type, its
-// handle (a bitmap or an icon) and its size in HIMETRIC units (0.01 mm).
-struct IPictureDisp {
-  virtual ~IPictureDisp() {}
-  virtual long AddRef() = 0;
-  virtual long Release() = 0;
-  virtual short GetType() = 0;
-  virtual HANDLE GetHandle() = 0;
-  virtual long GetWidth() = 0;
-  virtual long GetHeight() = 0;
-};
-
-// A picture over a bitmap or an icon. The picture owns the handle and deletes
-// it when the last reference goes. Starts with one reference.
+// Pictures handed to the control are the class library's OLE picture objects
+// (reference counted, with their type, handle and size in HIMETRIC units).
+// These make one over a bitmap or an icon. The picture owns the handle and
+// deletes it when the last reference goes. Starts with one reference.
 IPictureDisp* CreateThumbPicture(HBITMAP hBitmap);
 IPictureDisp* CreateThumbIconPicture(HICON hIcon);
 

@@ -48,55 +48,44 @@ int CompareText(const CString& a, const CString& b, bool noCase) {
   return 0;
 }
 
-class CThumbPicture : public IPictureDisp {
- public:
-  CThumbPicture(short type, HANDLE h) : m_ref(1), m_type(type), m_h(h) {
-    int w = 0, hh = 0;
-    if (type == PICTYPE_BITMAP) {
-      BITMAP bm = {};
-      if (::GetObject((HGDIOBJ)h, sizeof bm, &bm)) w = bm.bmWidth, hh = bm.bmHeight;
-    } else if (type == PICTYPE_ICON) {
-      ICONINFO ii = {};
-      if (::GetIconInfo((HICON)h, &ii)) {
-        BITMAP bm = {};
-        HBITMAP src = ii.hbmColor ? ii.hbmColor : ii.hbmMask;
-        if (src && ::GetObject(src, sizeof bm, &bm)) w = bm.bmWidth, hh = ii.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
-        if (ii.hbmColor) ::DeleteObject(ii.hbmColor);
-        if (ii.hbmMask) ::DeleteObject(ii.hbmMask);
-      }
-    }
-    // Pixels at 96 dots per inch to HIMETRIC (0.01 mm).
-    m_w = (long)((w * 2540L + 48) / 96);
-    m_h2 = (long)((hh * 2540L + 48) / 96);
-  }
-  long AddRef() override { return ++m_ref; }
-  long Release() override {
-    long r = --m_ref;
-    if (r == 0) delete this;
-    return r;
-  }
-  short GetType() override { return m_type; }
-  HANDLE GetHandle() override { return m_h; }
-  long GetWidth() override { return m_w; }
-  long GetHeight() override { return m_h2; }
-  ~CThumbPicture() override {
-    if (m_type == PICTYPE_BITMAP && m_h) ::DeleteObject((HGDIOBJ)m_h);
-    if (m_type == PICTYPE_ICON && m_h) ::DestroyIcon((HICON)m_h);
-  }
+short PicType(IPictureDisp* p) {
+  SHORT t = PICTYPE_NONE;
+  p->get_Type(&t);
+  return t;
+}
+HANDLE PicHandle(IPictureDisp* p) {
+  OLE_HANDLE h = 0;
+  p->get_Handle(&h);
+  return (HANDLE)h;
+}
+long PicWidth(IPictureDisp* p) {
+  OLE_XSIZE_HIMETRIC w = 0;
+  p->get_Width(&w);
+  return w;
+}
+long PicHeight(IPictureDisp* p) {
+  OLE_YSIZE_HIMETRIC h = 0;
+  p->get_Height(&h);
+  return h;
+}
 
- private:
-  long m_ref;
-  short m_type;
-  HANDLE m_h;
-  long m_w, m_h2;
-};
+IPictureDisp* NewPicture(UINT type, HANDLE h) {
+  PICTDESC pd = {};
+  pd.cbSizeofstruct = sizeof pd;
+  pd.picType = type;
+  if (type == PICTYPE_BITMAP) pd.bmp.hbitmap = (HBITMAP)h;
+  else pd.icon.hicon = (HICON)h;
+  IPictureDisp* pic = nullptr;
+  if (FAILED(OleCreatePictureIndirect(&pd, IID_IPictureDisp, TRUE, (LPVOID*)&pic))) return nullptr;
+  return pic;
+}
 
 int HimetricToPixels(long v) { return (int)((v * 96L + 1270) / 2540); }
 
 void RenderPicture(CDC* pDC, IPictureDisp* pic, const CRect& rc, int stretchMode, CDC* shared = nullptr) {
   if (!pic || rc.IsRectEmpty()) return;
-  if (pic->GetType() == PICTYPE_BITMAP) {
-    HBITMAP h = (HBITMAP)pic->GetHandle();
+  if (PicType(pic) == PICTYPE_BITMAP) {
+    HBITMAP h = (HBITMAP)PicHandle(pic);
     BITMAP bm = {};
     if (!h || !::GetObject(h, sizeof bm, &bm)) return;
     CDC own;
@@ -112,15 +101,15 @@ void RenderPicture(CDC* pDC, IPictureDisp* pic, const CRect& rc, int stretchMode
     else
       pDC->StretchBlt(rc.left, rc.top, rc.Width(), rc.Height(), &mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
     ::SelectObject(mem.GetSafeHdc(), old);
-  } else if (pic->GetType() == PICTYPE_ICON) {
-    ::DrawIconEx(pDC->GetSafeHdc(), rc.left, rc.top, (HICON)pic->GetHandle(), rc.Width(), rc.Height(), 0, nullptr,
+  } else if (PicType(pic) == PICTYPE_ICON) {
+    ::DrawIconEx(pDC->GetSafeHdc(), rc.left, rc.top, (HICON)PicHandle(pic), rc.Width(), rc.Height(), 0, nullptr,
                  DI_NORMAL);
   }
 }
 
 void DrawPictureOwnSize(CDC* pDC, IPictureDisp* pic, int x, int y) {
   if (!pic) return;
-  int w = HimetricToPixels(pic->GetWidth()), h = HimetricToPixels(pic->GetHeight());
+  int w = HimetricToPixels(PicWidth(pic)), h = HimetricToPixels(PicHeight(pic));
   RenderPicture(pDC, pic, CRect(x, y, x + w, y + h), COLORONCOLOR);
 }
 
@@ -216,8 +205,8 @@ HBITMAP HatchBitmap(int style, COLORREF fore, COLORREF back) {
 }
 }  // namespace
 
-IPictureDisp* CreateThumbPicture(HBITMAP hBitmap) { return new CThumbPicture(PICTYPE_BITMAP, hBitmap); }
-IPictureDisp* CreateThumbIconPicture(HICON hIcon) { return new CThumbPicture(PICTYPE_ICON, hIcon); }
+IPictureDisp* CreateThumbPicture(HBITMAP hBitmap) { return NewPicture(PICTYPE_BITMAP, hBitmap); }
+IPictureDisp* CreateThumbIconPicture(HICON hIcon) { return NewPicture(PICTYPE_ICON, hIcon); }
 
 CThumbItem::CThumbItem()
     : m_pPicture(nullptr), m_crColor(0xFFFFFFFF), m_lData(0), m_nFlags(0), m_nButtonFlags(0), m_pGrid(nullptr),
@@ -958,7 +947,7 @@ void CThumbnail::unhold(CThumbItem* item) {
 BOOL CThumbnail::GetImageRect(CRect& rc, int index, const CRect& slot) {
   IPictureDisp* pic = m_items[index]->m_pPicture;
   if (!pic) return FALSE;
-  long long W = pic->GetWidth(), H = pic->GetHeight(), w = m_nImageWidth, h = m_nImageHeight;
+  long long W = PicWidth(pic), H = PicHeight(pic), w = m_nImageWidth, h = m_nImageHeight;
   if (W <= 0 || H <= 0) return FALSE;
   long long width, height;
   if (H * w < h * W) {
@@ -1151,7 +1140,7 @@ bool CThumbnail::hasButton(int index) const {
   CThumbItem* item = m_items[index];
   if (item->m_strButton.IsEmpty()) return false;
   IPictureDisp* p = item->m_pPicture;
-  return !p || (p->GetWidth() == 0 && p->GetHeight() == 0);
+  return !p || (PicWidth(p) == 0 && PicHeight(p) == 0);
 }
 
 BOOL CThumbnail::GetButtonRect(CRect& rc, int index) {

@@ -77,14 +77,23 @@ class FakePicture : public IPictureDisp {
     ::DeleteDC(mem);
     ::ReleaseDC(nullptr, screen);
   }
-  ~FakePicture() override { ::DeleteObject(m_bmp); }
-  long AddRef() override { return ++m_ref; }
-  long Release() override { return --m_ref; }  // owned by the test
-  short GetType() override { return PICTYPE_BITMAP; }
-  HANDLE GetHandle() override { return m_bmp; }
-  long GetWidth() override { return m_w * 2540L / 96; }
-  long GetHeight() override { return m_h * 2540L / 96; }
-  long m_ref = 1;
+  ~FakePicture() { ::DeleteObject(m_bmp); }
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return ++m_ref; }
+  ULONG Release() override { return --m_ref; }  // owned by the test
+  HRESULT get_Handle(OLE_HANDLE* p) override { return *p = (OLE_HANDLE)m_bmp, S_OK; }
+  HRESULT get_hPal(OLE_HANDLE* p) override { return *p = 0, S_OK; }
+  HRESULT get_Type(SHORT* p) override { return *p = PICTYPE_BITMAP, S_OK; }
+  HRESULT get_Width(OLE_XSIZE_HIMETRIC* p) override { return *p = m_w * 2540L / 96, S_OK; }
+  HRESULT get_Height(OLE_YSIZE_HIMETRIC* p) override { return *p = m_h * 2540L / 96, S_OK; }
+  HRESULT Render(HDC, LONG, LONG, LONG, LONG, OLE_XPOS_HIMETRIC, OLE_YPOS_HIMETRIC, OLE_XSIZE_HIMETRIC,
+                 OLE_YSIZE_HIMETRIC, LPCRECT) override {
+    return E_NOTIMPL;
+  }
+  HRESULT set_hPal(OLE_HANDLE) override { return S_OK; }
+  HRESULT get_KeepOriginalFormat(BOOL* p) override { return *p = FALSE, S_OK; }
+  HRESULT put_KeepOriginalFormat(BOOL) override { return S_OK; }
+  ULONG m_ref = 1;
 
  private:
   int m_w, m_h;
@@ -267,7 +276,7 @@ TEST_F(ThumbTest, PicturesAreAskedForWhileTheirCardsAreOnThePage) {
   std::vector<int> asked = parent.Indexes(THN_REQUESTIMAGE);
   EXPECT_TRUE(std::find(asked.begin(), asked.end(), 0) != asked.end());
   thumb.RemoveAll();  // the cards give their references back
-  EXPECT_EQ(1, pic.m_ref);
+  EXPECT_EQ(1u, pic.m_ref);
 }
 
 // ---- selection ---------------------------------------------------------------------

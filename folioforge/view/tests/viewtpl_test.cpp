@@ -140,6 +140,31 @@ class ViewTemplates : public ::testing::Test {
 // Enabled by state: the windows and the photo position need a document
 // that is not for reference; the save a current card with objects; the
 // automatic template a current card that is not locked.
+// The header bands of the album's dialogs show a picture each: the album
+// file dialog (open, append, save, delete), cover page, outputs, merge, text
+// settings, information paste, patterns and print settings.
+TEST_F(ViewTemplates, EveryDialogHeaderHasAPicture) {
+  for (int id : {305, 306, 307, 308, 309, 310, 311, 312, 313, 314, 315, 316, 317, 318, 327, 337, 346}) {
+    HICON icon = AfxGetApp()->LoadIcon((UINT)id);
+    EXPECT_NE(icon, nullptr) << id;
+    if (!icon) continue;
+    CBitmap bmp;
+    CDC* screen = CDC::FromHandle(::GetDC(nullptr));
+    CDC mem;
+    mem.CreateCompatibleDC(screen);
+    bmp.CreateCompatibleBitmap(screen, 32, 32);
+    CBitmap* old = mem.SelectObject(&bmp);
+    mem.FillSolidRect(0, 0, 32, 32, RGB(255, 255, 255));
+    ::DrawIconEx(mem.GetSafeHdc(), 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL);
+    int ink = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) ink += mem.GetPixel(x, y) != RGB(255, 255, 255);
+    mem.SelectObject(old);
+    ::ReleaseDC(nullptr, screen->GetSafeHdc());
+    EXPECT_GT(ink, 100) << id << ": the picture paints almost nothing";
+  }
+}
+
 TEST_F(ViewTemplates, EnableRules) {
   enum State { EMPTY_CARD, CARD_WITH_OBJECTS, NO_CARD, LOCKED, REFERENCE };
   const UINT ids[] = {IDV_TEMPLATE_WINDOW, IDV_TEMPLATE_MANAGER, IDV_TEMPLATE_SAVE_AS, IDV_TEMPLATE_POSITION,
