@@ -196,7 +196,7 @@ class CDataListViewBase : public CFormView {
   CItemData* CreateItemData(CNodeOb* pNode);
   void UpdateItemData(CItemData* pItem);
   bool ColumnDeferred(int nCol) const;
-  void ReadFileColumns(CItemData* pItem);
+  void ReadFileColumns(CItemData* pItem, const char* pszTypeName = nullptr);
   void CheckItem(const char* pszDataName, CString& strText, CNodeOb* pValueNode);
   void UpdataViewData();
   void AddTailViewData(int nCount);

@@ -466,14 +466,20 @@ CItemData* CDataListViewBase::CreateItemData(CNodeOb* pNode) {
   return p;
 }
 
-void CDataListViewBase::ReadFileColumns(CItemData* pItem) {
+// pszTypeName: the shell's type name of the record's file when the row's
+// image asked for it already.
+void CDataListViewBase::ReadFileColumns(CItemData* pItem, const char* pszTypeName) {
   if (!pItem || !pItem->m_pNode || !pItem->m_bFileColumnsLeft) return;
   pItem->m_bFileColumnsLeft = 0;
   for (int i = 0; i < m_colList.GetCount(); ++i) {
     COLDATA col;
     m_colList.GetColData(i, col);
-    if (ColumnDeferred(i))
-      ReadColumn(pItem, col, [&](CString& text, CNodeOb* pValue) { CheckItem(col.data_name, text, pValue); });
+    if (!ColumnDeferred(i)) continue;
+    ReadColumn(pItem, col, [&](CString& text, CNodeOb* pValue) {
+      // The type is the shell's answer by name, which the image asked for.
+      if (pszTypeName && strcmp(col.data_name, "file_type") == 0 && !text.IsEmpty()) text = pszTypeName;
+      else CheckItem(col.data_name, text, pValue);
+    });
   }
 }
 
@@ -567,17 +573,22 @@ int CDataListViewBase::FillRow(int nRow) {
   }
   // The row's image: the file's small system icon; titles take image 0.
   int nImage = 0;
+  CString strType;
+  bool bType = false;
   if (!IsHyoudai()) {
     CString strFull;
     GetItemPathName(nRow, strFull);
     SHFILEINFO sfi = {};
     if (!strFull.IsEmpty() &&
         SHGetFileInfo(strFull, 0, &sfi, sizeof(sfi),
-                      SHGFI_SYSICONINDEX | SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON))
+                      SHGFI_SYSICONINDEX | SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON)) {
       nImage = sfi.iIcon;
+      strType = sfi.szTypeName;
+      bType = true;
+    }
   }
   m_pList->SetItem(nRow, 0, LVIF_IMAGE, nullptr, nImage, 0, 0, 0);
-  ReadFileColumns(p);
+  ReadFileColumns(p, bType ? static_cast<const char*>(strType) : nullptr);
   for (int i = 1; i < m_colList.GetCount(); ++i) {
     COLDATA col;
     m_colList.GetColData(i, col);

@@ -78,6 +78,14 @@ class ListViewProc : public ControlProc {
     if (!q) return;
     guard = true;
     const LvItem& it = items[i];
+    ShowCells(q, it);
+    q->setSelected(it.state & LVIS_SELECTED);
+    if (it.state & LVIS_FOCUSED) tree->setCurrentItem(q, 0, QItemSelectionModel::NoUpdate);
+    guard = false;
+  }
+  // The row's texts, icon and check box; a row not yet in the widget takes
+  // them without a change signal each.
+  void ShowCells(QTreeWidgetItem* q, const LvItem& it) {
     int nc = std::max(1, (int)cols.size());
     // An owner-data list asks its owner for texts and icons as rows are
     // painted (DispInfo); its rows hold none.
@@ -97,9 +105,6 @@ class ListViewProc : public ControlProc {
       q->setFlags(f);
       q->setData(0, Qt::CheckStateRole, QVariant());
     }
-    q->setSelected(it.state & LVIS_SELECTED);
-    if (it.state & LVIS_FOCUSED) tree->setCurrentItem(q, 0, QItemSelectionModel::NoUpdate);
-    guard = false;
   }
   bool OwnerData() const { return (self->style & LVS_OWNERDATA) != 0; }
   HIMAGELIST ImageList() const { return il[(self->style & LVS_TYPEMASK) == LVS_ICON ? LVSIL_NORMAL : LVSIL_SMALL]; }
@@ -397,9 +402,12 @@ class ListViewProc : public ControlProc {
     }
     items.insert(items.begin() + pos, it);
     guard = true;
-    tree->insertTopLevelItem(pos, new QTreeWidgetItem);
+    auto* q = new QTreeWidgetItem;
+    ShowCells(q, items[pos]);
+    tree->insertTopLevelItem(pos, q);
+    if (it.state & LVIS_SELECTED) q->setSelected(true);
+    if (it.state & LVIS_FOCUSED) tree->setCurrentItem(q, 0, QItemSelectionModel::NoUpdate);
     guard = false;
-    ShowRow(pos);
     Notify(LVN_INSERTITEM, pos, 0, 0, 0, 0);
     return pos;
   }
@@ -431,7 +439,18 @@ class ListViewProc : public ControlProc {
     auto& t = items[i].text;
     if ((int)t.size() <= sub) t.resize(sub + 1);
     t[sub] = s && s != LPSTR_TEXTCALLBACK ? s : "";
-    ShowRow(i);
+    // Only the cell changed: showing the whole row again for each of its
+    // cells made filling a wide list's rows cost the square of its columns.
+    QTreeWidgetItem* q = OwnerData() ? nullptr : tree->topLevelItem(i);
+    if (!q) {
+      ShowRow(i);
+      return TRUE;
+    }
+    if (sub < std::max(1, (int)cols.size())) {
+      guard = true;
+      q->setText(sub, Q(t[sub].c_str()));
+      guard = false;
+    }
     return TRUE;
   }
   std::string Text(int i, int sub) {
