@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "AssetLedgerApp.h"
+#include "DLCallScope.h"
 #include "DLData.h"
 #include "DLEditDlg.h"
 #include "DLOut.h"
@@ -52,7 +53,7 @@ int ReadDLInformation(const char* pszPath, int nCriterion, int* pnKind, CString*
   equipment.LoadRelatedInfo(&equipmentList);
   if (!pszPath || !FileExists(pszPath)) return 0;
   CReadXml reader;
-  if (!reader.ReadFileSax(pszPath) || !reader.GetObTree()) return 0;
+  if (!CDLCallScope::Read(reader, pszPath, true)) return 0;
   CString strRoot = reader.GetObTree()->EleName();
   for (INT_PTR i = 0; i < facilityList.GetSize(); ++i)
     if (facilityList[i].strName == strRoot) {
@@ -106,6 +107,7 @@ CString CAssetLedgerApp::GetRegistryKey() const {
 }
 
 int GetDLInformation(const char* pszPath, DL_INFO* pInfo, int nCriterion) {
+  CDLCallScope scope;
   int nKind = DL_KIND_NONE;
   CString strDtd;
   int nResult = ReadDLInformation(pszPath, nCriterion, &nKind, &strDtd);
@@ -140,6 +142,7 @@ int DLAEdit(long lConstNo, const char* pszPath, int nCriterion) {
 }
 
 int ImportDLXML(const char* pszPath, const char* pszOutput, int nCriterion) {
+  CDLCallScope scope;
   DL_INFO info{};
   GetDLInformation(pszPath, &info, nCriterion);
   std::unique_ptr<CDLData> pData = NewData(info.nKind, nCriterion);
@@ -157,6 +160,7 @@ int ImportDLXML(const char* pszPath, const char* pszOutput, int nCriterion) {
 }
 
 int ValidateDLXML(const char* pszPath, char* pszMessage, int nCriterion) {
+  CDLCallScope scope;
   DL_INFO info{};
   GetDLInformation(pszPath, &info, nCriterion);
   std::unique_ptr<CDLData> pData = NewData(info.nKind, nCriterion);

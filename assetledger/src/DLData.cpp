@@ -5,8 +5,12 @@
 #include <win/module.h>
 #include <win/pathmap.h>
 
+#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
 
+#include "DLCallScope.h"
 #include "NodeOb.h"
 #include "ReadXml.h"
 #include "DLNodes.h"
@@ -119,6 +123,40 @@ void FreeChkStringData() {
 }
 
 // ---------------------------------------------------------------------------
+// Files read within one call
+
+namespace {
+struct CallFiles {
+  int nDepth = 0;
+  std::map<std::string, std::unique_ptr<CReadXml>> files;
+};
+thread_local CallFiles t_call;
+}  // namespace
+
+CDLCallScope::CDLCallScope() { ++t_call.nDepth; }
+
+CDLCallScope::~CDLCallScope() {
+  if (--t_call.nDepth == 0) t_call.files.clear();
+}
+
+BOOL CDLCallScope::Read(CReadXml& reader, const char* pszPath, bool bReport) {
+  if (!pszPath) return FALSE;
+  if (t_call.nDepth == 0) return reader.ReadFileSax(pszPath, bReport) && reader.GetObTree();
+  auto found = t_call.files.find(pszPath);
+  if (found == t_call.files.end()) {
+    auto owned = std::make_unique<CReadXml>();
+    if (!owned->ReadFileSax(pszPath, bReport) || !owned->GetObTree()) {
+      reader = *owned;  // its error
+      return FALSE;
+    }
+    found = t_call.files.emplace(pszPath, std::move(owned)).first;
+  }
+  // The reader borrows the tree; the scope frees it.
+  reader = *found->second;
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
 // CDLData: construction and settings
 
 CDLData::CDLData(int nCriterion) : m_nCriterion(nCriterion) { m_relatedInfo.SetSize(0, 10); }
@@ -151,7 +189,7 @@ BOOL CDLData::ReadSettingFile(const char* pszRelative, CReadXml& reader, CString
   char szPath[MAX_PATH];
   if (!MakeSettingPath(szPath, pszRelative)) return FALSE;
   if (pstrPath) *pstrPath = szPath;
-  if (reader.ReadFileSax(szPath, !m_nQuiet) && reader.GetObTree()) return TRUE;
+  if (CDLCallScope::Read(reader, szPath, !m_nQuiet)) return TRUE;
   CString strMessage;
   strMessage.Format("設定ファイル\n%s\n読み込みに失敗しました。", szPath);
   ShowMessage(strMessage, MB_OK | MB_ICONEXCLAMATION);

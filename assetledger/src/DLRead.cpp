@@ -1,6 +1,7 @@
 // Reading a ledger file into the item trees.
 #include <afxwin.h>
 
+#include "DLCallScope.h"
 #include "DLData.h"
 #include "NodeOb.h"
 #include "ReadXml.h"
@@ -36,7 +37,7 @@ int CDLData::ReadLedgerFile(const char* pszPath) {
     return 2;
   }
   CReadXml reader;
-  if (!reader.ReadFileSax(strPath, !m_nQuiet)) {
+  if (!CDLCallScope::Read(reader, strPath, !m_nQuiet)) {
     CString strMessage;
     strMessage.Format(Text("機器台帳ファイル\n%s\nの読み込みに失敗しました。", "施設台帳ファイル\n%s\nの読み込みに失敗しました。"),
                       static_cast<const char*>(strPath));

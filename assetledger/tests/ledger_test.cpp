@@ -432,6 +432,31 @@ TEST_F(LedgerTest, UnreadableSettingsStopValidationAndImport) {
   EXPECT_EQ("old", ReadBytes(File("out.xml")));
 }
 
+// Every call reads the settings as they are when it runs: a work type
+// removed from the names list, or its related file, between two calls is
+// missed by the next one, and back in place it is found again.
+TEST_F(LedgerTest, EachCallReadsTheSettingsAgain) {
+  WriteLedger(File("pump.xml"), kFacilityPump);
+  const fs::path dli = dir_ / "MastSet" / "MLIT_DL" / "DLI";
+  const std::string names = ReadBytes(dli / "li_indname.xml"), related = ReadBytes(dli / "li_001.xml");
+  auto detect = [&]() {
+    DL_INFO info{};
+    return GetDLInformation(Path("pump.xml").c_str(), &info, 0) == 1 ? std::string(info.szDtdName) : std::string();
+  };
+  auto valid = [&]() { return ValidateDLXML(Path("pump.xml").c_str(), nullptr, 0); };
+  AfxTestHook hook;  // answers the settings messages
+  EXPECT_EQ("I001_01.DTD", detect());
+  EXPECT_EQ(1, valid());
+  fs::remove(dli / "li_indname.xml");
+  EXPECT_EQ("", detect());
+  WriteBytes(dli / "li_indname.xml", names);
+  EXPECT_EQ("I001_01.DTD", detect());
+  fs::remove(dli / "li_001.xml");
+  EXPECT_EQ(0, valid());
+  WriteBytes(dli / "li_001.xml", related);
+  EXPECT_EQ(1, valid());
+}
+
 // A delivery's worker thread validates while the user's thread does too:
 // no result of one call leaks into another.
 TEST_F(LedgerTest, CallsFromSeveralThreadsKeepTheirOwnResults) {

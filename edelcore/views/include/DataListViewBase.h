@@ -53,6 +53,7 @@ struct COLDATA {
 class CItemData {
  public:
   int m_bFilled = 0;
+  int m_bFileColumnsLeft = 0;  // the file's size, time and type wait for the row's fill
   CString m_strPath;  // relative to the document's data folder
   CMapStringToString m_values{10};
   CNodeOb* m_pNode = nullptr;
@@ -194,6 +195,8 @@ class CDataListViewBase : public CFormView {
   int AddTailDataList();
   CItemData* CreateItemData(CNodeOb* pNode);
   void UpdateItemData(CItemData* pItem);
+  bool ColumnDeferred(int nCol) const;
+  void ReadFileColumns(CItemData* pItem, const char* pszTypeName = nullptr);
   void CheckItem(const char* pszDataName, CString& strText, CNodeOb* pValueNode);
   void UpdataViewData();
   void AddTailViewData(int nCount);

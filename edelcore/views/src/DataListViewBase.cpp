@@ -414,12 +414,73 @@ int CDataListViewBase::AddTailDataList() {
   return nAdded;
 }
 
+namespace {
+// The columns whose texts ask the file system (size, time, type): a
+// binder of thousands of files would read them all before its first page
+// showed. A new record leaves them to the row's fill, unless the row text,
+// the tabs or the order check read them.
+bool FileColumn(const COLDATA& col) {
+  return strcmp(col.data_name, "file_size") == 0 || strcmp(col.data_name, "file_date") == 0 ||
+         strcmp(col.data_name, "file_type") == 0;
+}
+
+// A record's value of a column; false when it has none.
+bool ReadColumn(CItemData* pItem, const COLDATA& col, const std::function<void(CString&, CNodeOb*)>& convert) {
+  CNodeOb* pValue = col.data_path[0] ? pItem->m_pNode->GetChildByPath(col.data_path) : nullptr;
+  CString dataName = col.data_name;
+  if (pValue) {
+    CString text = Text(pValue);
+    if (dataName == "file_path" || dataName == "file_name") pItem->m_strPath = text;
+    convert(text, pValue);
+    pItem->m_values.SetAt(dataName, text);
+    return true;
+  }
+  if (dataName == "number") {
+    pItem->m_values.SetAt(dataName, Att(pItem->m_pNode, "no"));
+    return true;
+  }
+  if (dataName == "file_name") pItem->m_strPath.Empty();
+  return false;
+}
+}  // namespace
+
+bool CDataListViewBase::ColumnDeferred(int nCol) const {
+  COLDATA col;
+  if (nCol <= 0 || !m_colList.GetColData(nCol, col) || !FileColumn(col)) return false;
+  return m_strCategoryKey != col.data_name && strcmp(col.name, "No") != 0;
+}
+
 CItemData* CDataListViewBase::CreateItemData(CNodeOb* pNode) {
   if (!pNode || !m_colList.GetCount()) return nullptr;
   auto* p = new CItemData;
   p->m_pNode = pNode;
-  UpdateItemData(p);
+  for (int i = 0; i < m_colList.GetCount(); ++i) {
+    COLDATA col;
+    m_colList.GetColData(i, col);
+    if (ColumnDeferred(i)) {
+      p->m_bFileColumnsLeft = 1;
+      continue;
+    }
+    ReadColumn(p, col, [&](CString& text, CNodeOb* pValue) { CheckItem(col.data_name, text, pValue); });
+  }
   return p;
+}
+
+// pszTypeName: the shell's type name of the record's file when the row's
+// image asked for it already.
+void CDataListViewBase::ReadFileColumns(CItemData* pItem, const char* pszTypeName) {
+  if (!pItem || !pItem->m_pNode || !pItem->m_bFileColumnsLeft) return;
+  pItem->m_bFileColumnsLeft = 0;
+  for (int i = 0; i < m_colList.GetCount(); ++i) {
+    COLDATA col;
+    m_colList.GetColData(i, col);
+    if (!ColumnDeferred(i)) continue;
+    ReadColumn(pItem, col, [&](CString& text, CNodeOb* pValue) {
+      // The type is the shell's answer by name, which the image asked for.
+      if (pszTypeName && strcmp(col.data_name, "file_type") == 0 && !text.IsEmpty()) text = pszTypeName;
+      else CheckItem(col.data_name, text, pValue);
+    });
+  }
 }
 
 void CDataListViewBase::UpdateItemData(CItemData* pItem) {
@@ -428,19 +489,9 @@ void CDataListViewBase::UpdateItemData(CItemData* pItem) {
   for (int i = 0; i < m_colList.GetCount(); ++i) {
     COLDATA col;
     m_colList.GetColData(i, col);
-    CNodeOb* pValue = col.data_path[0] ? pItem->m_pNode->GetChildByPath(col.data_path) : nullptr;
-    CString dataName = col.data_name;
-    if (pValue) {
-      CString text = Text(pValue);
-      if (dataName == "file_path" || dataName == "file_name") pItem->m_strPath = text;
-      CheckItem(col.data_name, text, pValue);
-      pItem->m_values.SetAt(dataName, text);
-    } else if (dataName == "number") {
-      pItem->m_values.SetAt(dataName, Att(pItem->m_pNode, "no"));
-    } else if (dataName == "file_name") {
-      pItem->m_strPath.Empty();
-    }
+    ReadColumn(pItem, col, [&](CString& text, CNodeOb* pValue) { CheckItem(col.data_name, text, pValue); });
   }
+  pItem->m_bFileColumnsLeft = 0;
   pItem->m_bFilled = 0;
 }
 
@@ -522,16 +573,22 @@ int CDataListViewBase::FillRow(int nRow) {
   }
   // The row's image: the file's small system icon; titles take image 0.
   int nImage = 0;
+  CString strType;
+  bool bType = false;
   if (!IsHyoudai()) {
     CString strFull;
     GetItemPathName(nRow, strFull);
     SHFILEINFO sfi = {};
     if (!strFull.IsEmpty() &&
         SHGetFileInfo(strFull, 0, &sfi, sizeof(sfi),
-                      SHGFI_SYSICONINDEX | SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON))
+                      SHGFI_SYSICONINDEX | SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON)) {
       nImage = sfi.iIcon;
+      strType = sfi.szTypeName;
+      bType = true;
+    }
   }
   m_pList->SetItem(nRow, 0, LVIF_IMAGE, nullptr, nImage, 0, 0, 0);
+  ReadFileColumns(p, bType ? static_cast<const char*>(strType) : nullptr);
   for (int i = 1; i < m_colList.GetCount(); ++i) {
     COLDATA col;
     m_colList.GetColData(i, col);

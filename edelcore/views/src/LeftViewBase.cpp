@@ -13,18 +13,29 @@
 #include <edelres/EdelResId.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CLeftViewBase, CView)
 
 namespace {
 // A step of the worker that builds the tree, carried out on the window's
-// thread (wParam: the step, lParam: its BuildStep).
+// thread (wParam: the step, lParam: the InsertBatch of kStepInsert).
 const UINT WM_TREE_BUILDSTEP = WM_USER + 0x2F0;
-enum { kStepWaitDialog, kStepBegin, kStepInsert, kStepExpand, kStepFinish };
-struct BuildStep {
-  CNodeOb* pNode = nullptr;
-  HTREEITEM hParent = nullptr;
+enum { kStepWaitDialog, kStepBegin, kStepInsert, kStepFinish };
+// Items the worker has read and the window's thread inserts in one step.
+// Every item the worker queues has a slot in handles, filled when it is
+// inserted; an item's parent is the slot of an earlier item, or -1 for the
+// tree's root. An entry without a node expands its parent's branch.
+struct InsertBatch {
+  struct Item {
+    CNodeOb* pNode;
+    int nParent;
+  };
+  std::vector<Item> items;
+  std::vector<HTREEITEM> handles;
+  size_t nFirst = 0;  // the slot of items[0]
 };
 struct BuildState {
   HWND hView = nullptr;
@@ -149,20 +160,51 @@ int CLeftViewBase::CreateTree() {
 }
 
 namespace {
-// The worker's insertion: a pause, then the item made by a step on the
-// view's thread, then the node's binders and folders the same way.
-HTREEITEM WorkerInsert(CNodeOb* pNode, HTREEITEM hParent, int nDepth, HWND hView) {
-  if (!ShownInTree(pNode) || nDepth >= kMaxDepth) return nullptr;
-  if (int ms = g_insertPause.load()) ::Sleep(ms);
-  BuildStep step;
-  step.pNode = pNode;
-  step.hParent = hParent;
-  auto hItem =
-      reinterpret_cast<HTREEITEM>(::SendMessage(hView, WM_TREE_BUILDSTEP, kStepInsert, reinterpret_cast<LPARAM>(&step)));
-  if (!hItem) return nullptr;
-  for (int i = 0; i < pNode->GetChildCnt(); ++i) WorkerInsert(pNode->GetChild(i), hItem, nDepth + 1, hView);
-  return hItem;
-}
+// The worker's insertion: a pause, then the item, then the node's binders
+// and folders the same way. With the pause every item goes to the view's
+// thread as soon as it is read, and the dialog names each; without it the
+// items go in batches of what the worker read in kBatchMs, a step each.
+class TreeFeeder {
+ public:
+  explicit TreeFeeder(HWND hView) : m_hView(hView), m_last(Clock::now()) {}
+
+  // The item's slot, or -1 when the node is not shown or its parent failed.
+  int Insert(CNodeOb* pNode, int nParent, int nDepth) {
+    if (!ShownInTree(pNode) || nDepth >= kMaxDepth) return -1;
+    int nPause = g_insertPause.load();
+    if (nPause) ::Sleep(nPause);
+    int nSlot = static_cast<int>(m_batch.handles.size());
+    m_batch.items.push_back({pNode, nParent});
+    m_batch.handles.push_back(nullptr);
+    if (nPause || Clock::now() - m_last >= std::chrono::milliseconds(kBatchMs)) Flush();
+    // An item the view could not insert takes its branch with it.
+    if (static_cast<size_t>(nSlot) < m_batch.nFirst && !m_batch.handles[nSlot]) return -1;
+    for (int i = 0; i < pNode->GetChildCnt(); ++i) Insert(pNode->GetChild(i), nSlot, nDepth + 1);
+    return nSlot;
+  }
+
+  // The slot's item and all below it are expanded once inserted.
+  void Expand(int nSlot) {
+    if (nSlot < 0) return;
+    m_batch.items.push_back({nullptr, nSlot});
+    m_batch.handles.push_back(nullptr);
+  }
+
+  void Flush() {
+    if (!m_batch.items.empty())
+      ::SendMessage(m_hView, WM_TREE_BUILDSTEP, kStepInsert, reinterpret_cast<LPARAM>(&m_batch));
+    m_batch.nFirst += m_batch.items.size();
+    m_batch.items.clear();
+    m_last = Clock::now();
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static const int kBatchMs = 30;
+  HWND m_hView;
+  InsertBatch m_batch;
+  Clock::time_point m_last;
+};
 }  // namespace
 
 // The worker: reads the data tree, and reaches the tree control and the
@@ -175,15 +217,9 @@ UINT CLeftViewBase::BuildProc(LPVOID pParam) {
   while (::SendMessage(hView, WM_TREE_BUILDSTEP, kStepWaitDialog, 0) == 0) ::Sleep(5);
   ::SendMessage(hView, WM_TREE_BUILDSTEP, kStepBegin, 0);
   if (CNodeOb* pBinders = state->pBinders) {
-    for (int i = 0; i < pBinders->GetChildCnt(); ++i) {
-      CNodeOb* pChild = pBinders->GetChild(i);
-      HTREEITEM h = WorkerInsert(pChild, nullptr, 0, hView);
-      if (h) {
-        BuildStep step;
-        step.hParent = h;
-        ::SendMessage(hView, WM_TREE_BUILDSTEP, kStepExpand, reinterpret_cast<LPARAM>(&step));
-      }
-    }
+    TreeFeeder feeder(hView);
+    for (int i = 0; i < pBinders->GetChildCnt(); ++i) feeder.Expand(feeder.Insert(pBinders->GetChild(i), -1, 0));
+    feeder.Flush();
   }
   ::SendMessage(hView, WM_TREE_BUILDSTEP, kStepFinish, 0);
   state->done = true;
@@ -191,7 +227,6 @@ UINT CLeftViewBase::BuildProc(LPVOID pParam) {
 }
 
 LRESULT CLeftViewBase::OnBuildStep(WPARAM wParam, LPARAM lParam) {
-  auto* step = reinterpret_cast<BuildStep*>(lParam);
   switch (wParam) {
     case kStepWaitDialog:
       if (!m_pBuildDlg || !m_pBuildDlg->GetSafeHwnd()) return m_pBuildDlg ? 0 : 1;
@@ -202,11 +237,22 @@ LRESULT CLeftViewBase::OnBuildStep(WPARAM wParam, LPARAM lParam) {
       m_nSelChangePause = 1;
       m_tree.DeleteAllItems();
       return 1;
-    case kStepInsert:
-      return reinterpret_cast<LRESULT>(step ? InsertOne(step->pNode, step->hParent, 1) : nullptr);
-    case kStepExpand:
-      if (step) TreeExpand(step->hParent, TVE_EXPAND);
+    case kStepInsert: {
+      auto* batch = reinterpret_cast<InsertBatch*>(lParam);
+      if (!batch) return 0;
+      for (size_t i = 0; i < batch->items.size(); ++i) {
+        const InsertBatch::Item& item = batch->items[i];
+        HTREEITEM hParent = item.nParent >= 0 ? batch->handles[item.nParent] : nullptr;
+        if (!item.pNode) {
+          if (hParent) TreeExpand(hParent, TVE_EXPAND);
+          continue;
+        }
+        if (item.nParent >= 0 && !hParent) continue;  // its parent was not inserted
+        // The dialog names the last item of the step.
+        batch->handles[batch->nFirst + i] = InsertOne(item.pNode, hParent, i + 1 == batch->items.size());
+      }
       return 1;
+    }
     case kStepFinish:
       m_nSelChangePause = 0;
       UpdateTreeItemText(nullptr);

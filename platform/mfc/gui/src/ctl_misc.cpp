@@ -1026,13 +1026,18 @@ class StatusProc : public ControlProc {
       int right = isSimple ? box->width() : (parts[i] < 0 ? box->width() : std::min(parts[i], box->width()));
       int left = isSimple ? 0 : x;
       l->setGeometry(left, 2, std::max(0, right - left - 2), box->height() - 2);
-      l->setText(Q(isSimple ? simpleText.c_str() : texts[i].c_str()));
-      l->setFrameStyle((!isSimple && (types[i] & SBT_NOBORDERS)) ? QFrame::NoFrame
-                       : (!isSimple && (types[i] & SBT_POPOUT)) ? QFrame::Panel | QFrame::Raised
-                                                                : QFrame::Panel | QFrame::Sunken);
+      ShowLabel(i);
       l->show();
       x = right;
     }
+  }
+  // A pane's (or the simple mode's) text and border.
+  void ShowLabel(size_t i) {
+    bool isSimple = i == parts.size();
+    labels[i]->setText(Q(isSimple ? simpleText.c_str() : texts[i].c_str()));
+    labels[i]->setFrameStyle((!isSimple && (types[i] & SBT_NOBORDERS)) ? QFrame::NoFrame
+                             : (!isSimple && (types[i] & SBT_POPOUT)) ? QFrame::Panel | QFrame::Raised
+                                                                      : QFrame::Panel | QFrame::Sunken);
   }
   LRESULT Proc(CWnd::Impl* w, UINT msg, WPARAM wp, LPARAM lp, bool& handled) override {
     handled = true;
@@ -1046,7 +1051,10 @@ class StatusProc : public ControlProc {
           texts[part] = s;
           types[part] = (UINT)(wp & 0xFF00);
         }
-        Layout();
+        // Only the pane's label changes: a progress text set for each of
+        // thousands of rows laid every pane out again.
+        if (labels.size() >= parts.size() + 1) ShowLabel(part == 255 ? parts.size() : (size_t)part);
+        else Layout();
         return TRUE;
       }
       case SB_GETTEXT:

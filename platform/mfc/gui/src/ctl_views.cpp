@@ -78,6 +78,14 @@ class ListViewProc : public ControlProc {
     if (!q) return;
     guard = true;
     const LvItem& it = items[i];
+    ShowCells(q, it);
+    q->setSelected(it.state & LVIS_SELECTED);
+    if (it.state & LVIS_FOCUSED) tree->setCurrentItem(q, 0, QItemSelectionModel::NoUpdate);
+    guard = false;
+  }
+  // The row's texts, icon and check box; a row not yet in the widget takes
+  // them without a change signal each.
+  void ShowCells(QTreeWidgetItem* q, const LvItem& it) {
     int nc = std::max(1, (int)cols.size());
     // An owner-data list asks its owner for texts and icons as rows are
     // painted (DispInfo); its rows hold none.
@@ -97,9 +105,6 @@ class ListViewProc : public ControlProc {
       q->setFlags(f);
       q->setData(0, Qt::CheckStateRole, QVariant());
     }
-    q->setSelected(it.state & LVIS_SELECTED);
-    if (it.state & LVIS_FOCUSED) tree->setCurrentItem(q, 0, QItemSelectionModel::NoUpdate);
-    guard = false;
   }
   bool OwnerData() const { return (self->style & LVS_OWNERDATA) != 0; }
   HIMAGELIST ImageList() const { return il[(self->style & LVS_TYPEMASK) == LVS_ICON ? LVSIL_NORMAL : LVSIL_SMALL]; }
@@ -397,9 +402,12 @@ class ListViewProc : public ControlProc {
     }
     items.insert(items.begin() + pos, it);
     guard = true;
-    tree->insertTopLevelItem(pos, new QTreeWidgetItem);
+    auto* q = new QTreeWidgetItem;
+    ShowCells(q, items[pos]);
+    tree->insertTopLevelItem(pos, q);
+    if (it.state & LVIS_SELECTED) q->setSelected(true);
+    if (it.state & LVIS_FOCUSED) tree->setCurrentItem(q, 0, QItemSelectionModel::NoUpdate);
     guard = false;
-    ShowRow(pos);
     Notify(LVN_INSERTITEM, pos, 0, 0, 0, 0);
     return pos;
   }
@@ -431,7 +439,18 @@ class ListViewProc : public ControlProc {
     auto& t = items[i].text;
     if ((int)t.size() <= sub) t.resize(sub + 1);
     t[sub] = s && s != LPSTR_TEXTCALLBACK ? s : "";
-    ShowRow(i);
+    // Only the cell changed: showing the whole row again for each of its
+    // cells made filling a wide list's rows cost the square of its columns.
+    QTreeWidgetItem* q = OwnerData() ? nullptr : tree->topLevelItem(i);
+    if (!q) {
+      ShowRow(i);
+      return TRUE;
+    }
+    if (sub < std::max(1, (int)cols.size())) {
+      guard = true;
+      q->setText(sub, Q(t[sub].c_str()));
+      guard = false;
+    }
     return TRUE;
   }
   std::string Text(int i, int sub) {
@@ -981,9 +1000,32 @@ class TreeViewProc : public ControlProc {
   bool markAfter = false;
   COLORREF markColor = RGB(0, 0, 0);
   InsertMarkLine* markLine = nullptr;
+  // The column is fitted to its widest shown label once per burst of
+  // changes, not on each one: Qt's fit to contents measures every shown
+  // item again for each changed item, which made building a tree of a few
+  // hundred items take seconds. Whatever reads the geometry fits first.
+  mutable bool fitPending = false;
+
+  void Refit() {
+    if (fitPending) return;
+    fitPending = true;
+    HWND window = self->Handle();
+    QTreeWidget* t = tree;
+    QTimer::singleShot(0, t, [window, t]() {
+      CWnd::Impl* w = ImplOf(window);
+      auto* p = w ? dynamic_cast<TreeViewProc*>(w->control.get()) : nullptr;
+      if (p && p->tree == t) p->FitNow();
+    });
+  }
+  void FitNow() const {
+    if (!fitPending) return;
+    fitPending = false;
+    tree->resizeColumnToContents(0);
+  }
 
   void PlaceMark() {
     if (mark && !live.count(mark)) mark = nullptr;
+    if (mark) FitNow();
     QRect r = mark && mark->q ? tree->visualItemRect(mark->q) : QRect();
     if (r.isEmpty()) {
       if (markLine) markLine->hide();
@@ -1152,7 +1194,8 @@ class TreeViewProc : public ControlProc {
       if (!p || p->tree != t) return;
       TvNode* n = p->N(h);
       if (!n || !n->q || !p->Visible(n)) return;
-      t->header()->resizeSections(QHeaderView::ResizeToContents);
+      p->fitPending = false;
+      t->resizeColumnToContents(0);
       QMetaObject::invokeMethod(t, "updateGeometries");
       QRect r = t->visualItemRect(n->q);
       if (r.isEmpty()) return;
@@ -1233,6 +1276,7 @@ class TreeViewProc : public ControlProc {
       case TVGN_PREVIOUS: return H(Sibling(n, -1));
       case TVGN_PARENT: return n && n->parent != &root ? H(n->parent) : nullptr;
       case TVGN_FIRSTVISIBLE: {
+        FitNow();
         QTreeWidgetItem* q = tree->itemAt(2, 2);
         auto f = byQ.find(q);
         return f != byQ.end() ? H(f->second) : (root.kids.empty() ? nullptr : H(root.kids[0]));
@@ -1276,9 +1320,11 @@ class TreeViewProc : public ControlProc {
   }
   QRect ItemRect(TvNode* n) const {
     if (!n || !n->q) return QRect();
+    FitNow();
     return tree->visualItemRect(n->q).translated(tree->viewport()->pos());
   }
   TvNode* At(QPoint p, UINT* flags) const {
+    FitNow();
     QPoint vp = tree->viewport()->mapFrom(tree, p);
     QTreeWidgetItem* q = tree->itemAt(vp);
     auto f = byQ.find(q);
@@ -1419,6 +1465,19 @@ class TreeViewProc : public ControlProc {
   }
 };
 
+// Runs a function before the viewport it watches paints.
+class TreeFitFilter : public QObject {
+ public:
+  TreeFitFilter(QObject* parent, std::function<void()> fn) : QObject(parent), m_fn(std::move(fn)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) m_fn();
+    return false;
+  }
+
+ private:
+  std::function<void()> m_fn;
+};
+
 QWidget* NewTreeView(CWnd::Impl* w, QWidget* parent) {
   auto* proc = new TreeViewProc;
   proc->self = w;
@@ -1431,7 +1490,10 @@ QWidget* NewTreeView(CWnd::Impl* w, QWidget* parent) {
   // item and the tree scrolls sideways when that is wider than the window
   // (a column held to the window's width cut deep folders' names short).
   t->header()->setStretchLastSection(false);
-  t->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  t->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+  // Rows are all of one height, as in the native tree; Qt then measures
+  // no row to lay them out.
+  t->setUniformRowHeights(true);
   t->setTextElideMode(Qt::ElideNone);
   t->setRootIsDecorated((w->style & TVS_LINESATROOT) != 0);
   t->setItemsExpandable(true);
@@ -1458,6 +1520,21 @@ QWidget* NewTreeView(CWnd::Impl* w, QWidget* parent) {
   QObject::connect(t->horizontalScrollBar(), &QScrollBar::valueChanged, t, [w, proc]() {
     if (ImplOf(w->Handle())) proc->PlaceMark();
   });
+  QAbstractItemModel* model = t->model();
+  auto refit = [w, proc]() {
+    if (ImplOf(w->Handle())) proc->Refit();
+  };
+  QObject::connect(model, &QAbstractItemModel::dataChanged, t, refit);
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, t, refit);
+  QObject::connect(model, &QAbstractItemModel::rowsRemoved, t, refit);
+  QObject::connect(model, &QAbstractItemModel::layoutChanged, t, refit);
+  QObject::connect(model, &QAbstractItemModel::modelReset, t, refit);
+  QObject::connect(t, &QTreeWidget::itemExpanded, t, refit);
+  QObject::connect(t, &QTreeWidget::itemCollapsed, t, refit);
+  // A paint before the fit's turn shows the fitted column all the same.
+  t->viewport()->installEventFilter(new TreeFitFilter(t, [w, proc]() {
+    if (ImplOf(w->Handle())) proc->FitNow();
+  }));
   QObject::connect(t, &QTreeWidget::itemChanged, t, [w, proc](QTreeWidgetItem* q) {
     if (proc->guard || !ImplOf(w->Handle())) return;
     auto f = proc->byQ.find(q);
@@ -2025,6 +2102,7 @@ BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem) {
   TvNode* n = p ? p->N(hItem) : nullptr;
   if (!n) return FALSE;
   for (TvNode* a = n->parent; a && a != &p->root; a = a->parent) p->SetExpanded(a, true);
+  p->FitNow();
   p->tree->scrollToItem(n->q);
   p->ScrollLabelIntoView(n);
   return TRUE;

@@ -1,0 +1,23 @@
+// What one call of the library has read. Kind detection and validation read
+// the same settings files and the same ledger more than once within a call;
+// while a scope is open on the thread each file is parsed once and its tree
+// lent to every later reader. Nothing outlives the outermost scope, so every
+// call still reads the files afresh.
+#pragma once
+
+#include <afx.h>
+
+class CReadXml;
+
+class CDLCallScope {
+ public:
+  CDLCallScope();
+  ~CDLCallScope();
+  CDLCallScope(const CDLCallScope&) = delete;
+  CDLCallScope& operator=(const CDLCallScope&) = delete;
+
+  // Reads the file into the reader (which must not read another file
+  // afterwards: the tree may be lent); TRUE when it gave a tree. A file that
+  // failed is read again by the next reader, with its messages.
+  static BOOL Read(CReadXml& reader, const char* pszPath, bool bReport);
+};
