@@ -276,7 +276,9 @@ def drawing_ctrls():
 
 
 def record_ctrls(kind, item):
-    r = item + "\\オリジナルファイル情報\\"
+    # The original-file page binds its fields to the record itself, so their
+    # paths start at the record.
+    r = "オリジナルファイル情報\\"
     return [
         Ctrl(f"{kind}_softversion", r + "オリジナルファイル作成ソフトバージョン情報", history=True,
              explain="オリジナルファイルを作成したソフトウェアの名称とバージョンを記入する。"),
@@ -331,9 +333,9 @@ def ctrl_cfg(code):
             lines.append(f'      <candidate on="{on}" maxcnt="20"/>')
             lines.append(f'      <explain on="{"enable" if c.explain else "disable"}"/>')
             if c.items:
-                lines.append("      <list>")
+                lines.append("      <combo_data>")
                 lines += [f"        <item>{esc(i)}</item>" for i in c.items]
-                lines.append("      </list>")
+                lines.append("      </combo_data>")
             lines.append("    </control>")
         lines.append("  </data>")
     lines.append("</ctrl_info>")
