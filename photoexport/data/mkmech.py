@@ -209,6 +209,10 @@ def xmlchk(code):
 # candidates, explanation.
 
 ZEN = "ZENTOHAN_NUM|ZENTOHAN_ALP|HANTOZEN_KATA|ZENTOHAN_KIGOU"
+# The characters an input takes: every full-width class and the half-width
+# ones the delivery allows (no half-width katakana; the correction turns it
+# full-width).
+CHARS = "ZEN_KANJI|ZEN_HIRA|ZEN_KATA|ZEN_ALPHA|ZEN_NUMBER|ZEN_KIGOU|HAN_NUMBER|HAN_ALPHA|HAN_KIGOU|HAN_HYPHEN"
 
 
 class Ctrl:
@@ -324,7 +328,7 @@ def ctrl_cfg(code):
         for c in kind_ctrls(kind):
             no = f' data_no="{c.no}"' if c.no else ""
             lines.append(f'    <control name="{c.name}" data_path="{esc(c.path)}"{no}>')
-            lines.append(f'      <input_limit type="STRING" size="{c.size}"/>')
+            lines.append(f'      <input_limit type="{CHARS}" size="{c.size}"/>')
             lines.append(f'      <input_correct type="{ZEN}" on="enable" auto_size="disable"/>')
             lines.append('      <text_color on="enable" default="RGB(0,0,0)" error="RGB(255,0,0)"/>')
             lines.append('      <background_color on="enable" default="RGB(255,255,255)" error="RGB(255,255,128)"/>')
