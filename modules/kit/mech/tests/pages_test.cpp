@@ -28,6 +28,7 @@
 #include <edelres/ResouceDumy.h>
 
 #include "DragDropPayload.h"
+#include "InstCodeListDlg.h"
 #include "MainFrameBase.h"
 #include "MechDesignPages.h"
 #include "MechDoc.h"
@@ -286,6 +287,23 @@ TEST_P(Pages, DrawingPagesShowTheDrawingAndComposeTheFileNameAsTyped) {
     EXPECT_STREQ(c.stored, Text(node.get(), "図面情報\\図面番号"));
   }
 
+  // The device code list dialog writes the drawing; Cancel changes nothing.
+  hook->AnswerDialog(CDrawDevicecodeDlg::IDD, [](CDialog* d) {
+    d->SetDlgItemText(CDrawDevicecodeDlg::IDC_FIRST_ROW, "K-9");
+    return AfxTestHook::Click(d, IDCANCEL);
+  });
+  p.page1.m_btnAppCode.SendMessage(BM_CLICK);
+  Pump();
+  EXPECT_STREQ("K-1", Text(node.get(), "図面情報\\機器コード"));
+  hook->AnswerDialog(CDrawDevicecodeDlg::IDD, [](CDialog* d) {
+    d->SetDlgItemText(CDrawDevicecodeDlg::IDC_FIRST_ROW, "K-9");
+    return AfxTestHook::Click(d, IDOK);
+  });
+  p.page1.m_btnAppCode.SendMessage(BM_CLICK);
+  Pump();
+  EXPECT_STREQ("K-9", Text(node.get(), "図面情報\\機器コード"));
+  EXPECT_STREQ("K-9", WindowText(&p.page1.m_edtAppCode));
+
   // The geodetic system by name writes its two-character code.
   int other = p.page2.m_cmbSurveyStr.FindString(-1, "00");
   ASSERT_NE(CB_ERR, other);
@@ -502,6 +520,25 @@ TEST_P(Pages, OriginalFilePaneShowsTheBindersFieldsAndTakesDroppedFiles) {
     if (c.codes >= 1) {
       TypeOver(&page->m_edInstCode, "S1");
       EXPECT_STREQ("S1", Text(records.GetObjectA(1), "オリジナルファイル情報\\施設コード"));
+      // The code list dialog writes the record; the field shows its first code.
+      hook->AnswerDialog(CDrawInstcodeDlg::IDD, [](CDialog* d) {
+        d->SetDlgItemText(CDrawInstcodeDlg::IDC_FIRST_ROW, "S-7");
+        return AfxTestHook::Click(d, IDOK);
+      });
+      page->m_btnInstCode.SendMessage(BM_CLICK);
+      Pump();
+      EXPECT_STREQ("S-7", WindowText(&page->m_edInstCode));
+      EXPECT_STREQ("S-7", Text(records.GetObjectA(1), "オリジナルファイル情報\\施設コード"));
+    }
+    if (c.codes >= 2) {
+      hook->AnswerDialog(CDrawDevicecodeDlg::IDD, [](CDialog* d) {
+        d->SetDlgItemText(CDrawDevicecodeDlg::IDC_FIRST_ROW, "K-7");
+        return AfxTestHook::Click(d, IDOK);
+      });
+      page->m_btnDeviceCode.SendMessage(BM_CLICK);
+      Pump();
+      EXPECT_STREQ("K-7", WindowText(&page->m_edDeviceCode));
+      EXPECT_STREQ("K-7", Text(records.GetObjectA(1), "オリジナルファイル情報\\機器コード"));
     }
 
     // Moving the second row to the top offers the order confirmation.
