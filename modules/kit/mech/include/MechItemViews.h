@@ -45,11 +45,13 @@ class CMechInputView : public CScrollView {
   CBaseDoc* GetBaseDoc() const;
   // Whether the view handles the file messages (all but the drawing view).
   virtual int HasOrgFiles() const { return 1; }
+  // Makes the sheet window at the first call (hidden until an item is
+  // selected).
+  void OnInitialUpdate() override;
 
  protected:
   explicit CMechInputView(CMechItemSheet* pSheet);
 
-  void OnInitialUpdate() override;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
   void OnDraw(CDC* pDC) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -206,6 +206,15 @@ void CMechInputView::GotoElement(CNodeOb** ppChain) {
   CString strPath;
   int nSpare = 0;
   CNodeOb* pRecord = CreateDataPath(ppChain, strPath, nSpare);
+  // The reserve fields of these layouts lie under その他, one level deeper
+  // than the path builder looks: the target's own number tells them apart.
+  if (nSpare == 0) {
+    CNodeOb* pLast = nullptr;
+    for (int i = 0; ppChain[i]; ++i) pLast = ppChain[i];
+    CString strNo;
+    if (pLast && pLast->EleName() == "予備" && pLast->GetAttValue(CString("no"), &strNo) && !strNo.IsEmpty())
+      nSpare = atoi(strNo);
+  }
   COrgFilePageCommon* pPage = GetOrgFilePage();
   if (pRecord && pPage) {
     pPage->SelectEditCtrl(strPath, pRecord);

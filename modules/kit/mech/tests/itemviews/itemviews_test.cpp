@@ -302,7 +302,7 @@ class ItemViews : public ::testing::TestWithParam<ModuleCase> {
       v->SendMessage(WM_FRAME_SETORGFILEVIEW, reinterpret_cast<WPARAM>(static_cast<CWnd*>(org)));
       if (ppOrg) *ppOrg = org;
     }
-    v->SendMessage(WM_INITIALUPDATE);
+    v->OnInitialUpdate();
     return v;
   }
 
@@ -580,7 +580,7 @@ TEST_P(ItemViews, OptionPagesStoreTheirSettingsOnlyWhenClosedWithOk) {
 
   // Cancel: nothing changes, and the option file is not written again.
   m_hook->AnswerDialog(CSettingsDialog::IDD, [&](CDialog* dlg) {
-    EditEveryPage(dlg, folder);
+    EditEveryPage(dlg, std::string(Win(folder)));
     return AfxTestHook::Click(dlg, IDCANCEL);
   });
   EXPECT_EQ(IDCANCEL, mech::RunOptionDialog(m_frame, Module()));
@@ -594,7 +594,7 @@ TEST_P(ItemViews, OptionPagesStoreTheirSettingsOnlyWhenClosedWithOk) {
 
   // OK: both files hold the edits, byte for byte.
   m_hook->AnswerDialog(CSettingsDialog::IDD, [&](CDialog* dlg) {
-    EditEveryPage(dlg, folder);
+    EditEveryPage(dlg, std::string(Win(folder)));
     return AfxTestHook::Click(dlg, IDOK);
   });
   EXPECT_EQ(IDOK, mech::RunOptionDialog(m_frame, Module()));
