@@ -276,7 +276,9 @@ def drawing_ctrls():
 
 
 def record_ctrls(kind, item):
-    r = item + "\\オリジナルファイル情報\\"
+    # The original-file page binds its fields to the record itself, so their
+    # paths start at the record.
+    r = "オリジナルファイル情報\\"
     return [
         Ctrl(f"{kind}_softversion", r + "オリジナルファイル作成ソフトバージョン情報", history=True,
              explain="オリジナルファイルを作成したソフトウェアの名称とバージョンを記入する。"),
