@@ -564,6 +564,52 @@ TEST_P(Pages, OriginalFilePaneShowsTheBindersFieldsAndTakesDroppedFiles) {
   }
 }
 
+TEST_P(Pages, FilesDroppedBeyondTheTitlesLimitAreRefusedWithTheDocumentsMessage) {
+  doc->SetTreeData(ParseXml(std::string("<dlvdata><manage_info><criterion>") + GetParam().code +
+                            "</criterion></manage_info><完成図書データ><完成図書 data_name=\"k_book\" "
+                            "item_type=\"binder\"><B施工管理記録書 data_name=\"b_exam\" item_type=\"binder\"/>"
+                            "</完成図書></完成図書データ></dlvdata>"));
+  CNodeOb* title = doc->CreateHyodaiNode(doc->GetDataNode(doc->GetTreeData(), "b_exam"), "施工管理記録書情報", "t");
+  ASSERT_NE(nullptr, title);
+  auto* input = new CInputStub;
+  input->doc = doc.get();
+  input->title = title;
+  input->device = 1;
+  ASSERT_TRUE(input->Create(nullptr, "", WS_CHILD, CRect(0, 0, 1, 1), frame, 4000, nullptr));
+  m_windows.push_back(input);
+  auto* v = new COrgView;
+  v->SetDataName("b_exam");
+  doc->AddView(v);
+  ASSERT_TRUE(v->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 880, 300), frame, 4100, nullptr));
+  m_windows.push_back(v);
+  v->SendMessage(WM_FRAME_SETINPUTVIEW, reinterpret_cast<WPARAM>(input), 0);
+  v->OnInitialUpdate();
+  v->ShowView(1);
+  CMechOrgFilePage* page = v->GetMechPage();
+  ASSERT_TRUE(page && page->GetSafeHwnd());
+  input->page = page;
+  page->SetData(title);
+  CStringArray paths;
+  for (int i = 1; i <= 10; ++i) {
+    std::string f = m_dir + "/src/f" + std::to_string(i) + ".txt";
+    WriteBytes(f, "x");
+    paths.Add(Win(f));
+  }
+  CTestSource source;
+  source.Add(CF_HDROP, CreateDropFilesData(paths));
+  COleDataObject data(&source);
+  CMechOrgFileDropTarget target;
+  CRect rcList;
+  page->GetListCtrl()->GetWindowRect(&rcList);
+  page->ScreenToClient(&rcList);
+  EXPECT_TRUE(target.OnDrop(page, &data, DROPEFFECT_COPY, rcList.CenterPoint()));
+  EXPECT_EQ(9, page->GetListCtrl()->GetItemCount());
+  CNodeList records(0);
+  title->GetChildNodes(CString("オリジナルファイル情報"), &records);
+  EXPECT_EQ(9, records.GetCount());
+  EXPECT_EQ(1, Shown("9個以上は追加できません。"));
+}
+
 TEST_P(Pages, ReadOnlyDocumentRefusesDropsAndLocksTheFields) {
   m_host.lockedByOther = 1;
   doc->SetHostValues(m_host);
