@@ -164,7 +164,7 @@ int CMechTreeView::AddOthrsFolder() {
   if (!CanAddOthrsFolder() || !pDoc || !pNode) return 1;
   CNodeOb* pFolder = pDoc->OthrsFolderAdd(pNode);
   if (!pFolder) return 1;
-  pDoc->SetModifiedFlag(TRUE);
+  pDoc->DocModified(1);
   UpdateChildItem(nullptr);
   if (HTREEITEM h = SearchItem(pFolder, GetTreeCtrl().GetSelectedItem())) GetTreeCtrl().SelectItem(h);
   return 1;
@@ -179,7 +179,7 @@ int CMechTreeView::FolderDel() {
   CTreeCtrl& tree = GetTreeCtrl();
   if (HTREEITEM hParent = tree.GetParentItem(tree.GetSelectedItem())) tree.SelectItem(hParent);
   if (pDoc->FolderDel(pNode)) {
-    pDoc->SetModifiedFlag(TRUE);
+    pDoc->DocModified(1);
     UpdateChildItem(nullptr);
   }
   return 1;

@@ -1,7 +1,7 @@
 // The document program opening a mechanical-works construction, run in
 // this process on the test database: its window is the module's frame, the
 // tree shows the binders, a click on a binder fills its list, and a title
-// added through the frame reaches the data tree file on save.
+// added through the frame reaches the data tree file when the window closes.
 #include <afxtesthook.h>
 
 #include <BaseDoc.h>
@@ -26,7 +26,7 @@
 #include "MainFrameBase.h"
 #include "apitest.h"
 
-extern CDocDeskApp theApp;
+CDocDeskApp theApp;
 
 namespace fs = std::filesystem;
 
@@ -158,7 +158,7 @@ TEST_P(MechDesk, OpensTheConstructionInTheModulesWindowWithTreeAndLists) {
   EXPECT_FALSE(pFrame->GetRightWnd()->IsSideHidden(1));
 
   // A title added through the tool bar's command is saved with the tree.
-  std::string src = (m_home / "src" / "協議.pdf").string();
+  std::string src = (m_home / "src" / "confer.pdf").string();
   fs::create_directories(fs::path(src).parent_path());
   std::ofstream(src) << "pdf";
   hook.AnswerFileDialog(AfxFileAnswer{TRUE, {src}});
@@ -167,13 +167,12 @@ TEST_P(MechDesk, OpensTheConstructionInTheModulesWindowWithTreeAndLists) {
   EXPECT_EQ(1, pMeet->GetChildCntAtt(CString("item_type"), CString("hyoudai")));
   EXPECT_EQ(1, pList->GetListCtrl()->GetItemCount());
   EXPECT_EQ("打合せ簿 [1]", S(t.GetItemText(pTree->SearchItem(pMeet, nullptr))));
-  pFrame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
-  AfxPumpPendingMessages();
-  std::string dlv = ReadText(win::ToLinuxPath(std::string(static_cast<LPCTSTR>(theApp.m_strDlvFilePath))));
-  EXPECT_NE(std::string::npos, dlv.find("打合せ簿情報")) << "the title was not saved";
 
+  // Closing the window saves the tree with the title.
+  std::string path = win::ToLinuxPath(static_cast<LPCTSTR>(theApp.m_strDlvFilePath));
   pFrame->PostMessage(WM_CLOSE);
   ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
+  EXPECT_NE(std::string::npos, ReadText(path).find("打合せ簿情報")) << "the title was not saved";
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(MechDesk);

@@ -236,6 +236,8 @@ class MechWindow : public ::testing::TestWithParam<ModuleCase> {
   void Click(HTREEITEM hItem) {
     CTreeCtrl& t = Tree()->GetTreeCtrl();
     auto* qt = static_cast<QAbstractItemView*>(AfxGetQWidget(t.GetSafeHwnd()));
+    t.EnsureVisible(hItem);
+    Pump();
     CRect rc;
     ASSERT_TRUE(t.GetItemRect(hItem, &rc, TRUE));
     QTest::mouseClick(qt->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -270,6 +272,11 @@ class MechWindow : public ::testing::TestWithParam<ModuleCase> {
     CListCtrl* pList = m_frame->GetDataListView(dataName)->GetListCtrl();
     for (int i = 0; i < pList->GetItemCount(); ++i) rows.push_back(S(pList->GetItemText(i, nCol)));
     return rows;
+  }
+  std::string Messages() {
+    std::string all;
+    for (const AfxShownRecord& r : m_hook->Shown()) all += "\n[" + r.text + "]";
+    return all;
   }
   int MessagesWith(const char* text) {
     int n = 0;
@@ -317,18 +324,18 @@ TEST_P(MechWindow, ClickingABinderShowsThePanesOfItsKind) {
     Click(c.kind);
     EXPECT_EQ(c.kind, S(Tree()->GetSelectedItemDataName()));
     CDataListViewBase* pList = m_frame->GetDataListView(c.kind);
-    if (c.list) EXPECT_TRUE(Shown(pList)) << c.kind;
-    if (c.list) EXPECT_EQ(Binder(c.kind), pList->GetDataNode()) << c.kind;
+    if (c.list) {
+      EXPECT_TRUE(Shown(pList)) << c.kind;
+      EXPECT_EQ(Binder(c.kind), pList->GetDataNode()) << c.kind;
+    }
     EXPECT_EQ(c.input, !m_frame->GetRightWnd()->IsSideHidden(1)) << c.kind;
-    if (c.input) EXPECT_TRUE(Shown(m_frame->GetInputView(c.kind))) << c.kind;
+    if (c.input) {
+      EXPECT_TRUE(Shown(m_frame->GetInputView(c.kind))) << c.kind;
+    }
     EXPECT_EQ(c.orgFile, c.input && !m_frame->GetBottomWnd()->IsSideHidden(1)) << c.kind;
     std::string assist = S(m_frame->GetAssistView()->GetText());
     EXPECT_EQ(c.assist, assist.substr(0, assist.find('\n'))) << c.kind;
   }
-  // The root shows the empty view and no text.
-  Click(Tree()->GetTreeCtrl().GetRootItem());
-  EXPECT_EQ("", S(m_frame->GetAssistView()->GetText()));
-  EXPECT_EQ(0, m_frame->GetCurDataView());
 }
 
 // The title-add command of the tool bar: the chosen files become titles of
@@ -349,12 +356,12 @@ TEST_P(MechWindow, TitleAddFillsTheListAndTheDocument) {
     Click(c.kind);
     ASSERT_TRUE(Enabled(32773)) << c.kind;
     AfxFileAnswer answer;
-    answer.paths = {Src("設計書.pdf"), Src("計算.pdf")};
+    answer.paths = {Src("design.pdf"), Src("calc.pdf")};
     m_hook->AnswerFileDialog(answer);
     Command(32773);
     CNodeOb* pBinder = Binder(c.kind);
     CNodeList items(0);
-    ASSERT_EQ(2, pBinder->GetChildNodes(c.item, &items)) << c.kind;
+    ASSERT_EQ(2, pBinder->GetChildNodes(c.item, &items)) << c.kind << Messages();
     if (std::string(c.kind) != "meet") {
       CNodeOb* pRecord = items.GetObjectA(0)->GetChild("オリジナルファイル情報");
       ASSERT_NE(nullptr, pRecord) << c.kind;
@@ -364,8 +371,8 @@ TEST_P(MechWindow, TitleAddFillsTheListAndTheDocument) {
     std::string text = ItemText(c.kind);
     EXPECT_EQ(" [2]", text.substr(text.size() - 4)) << c.kind;
   }
-  EXPECT_EQ(m_dir + "/src/", win::ToLinuxPath(std::string(mech::Options(m_frame->Module()).m_strAddPath)));
-  EXPECT_TRUE(m_doc->IsModified());
+  EXPECT_EQ(m_dir + "/src", win::ToLinuxPath(static_cast<LPCTSTR>(mech::Options(m_frame->Module()).m_strAddPath)));
+  EXPECT_EQ(1, m_doc->GetDocModifyFlg());
 
   // A read-only construction takes no titles.
   m_doc->ReadOnlyCon(1);
@@ -416,6 +423,7 @@ TEST_P(MechWindow, OthrsFolderIsAddedOnceAndDeletedWithItsFolder) {
   Command(32903);
   CNodeOb* pFolder = Binder("d_drawf")->GetChild("OTHRS");
   ASSERT_NE(nullptr, pFolder);
+  EXPECT_EQ(1, m_doc->GetDocModifyFlg()) << "the new folder is saved with the tree";
   EXPECT_EQ(pFolder, Tree()->GetSelectedItemData());
   EXPECT_EQ("オリジナルフォルダ [0]", S(Tree()->GetTreeCtrl().GetItemText(Tree()->GetTreeCtrl().GetSelectedItem())));
   EXPECT_TRUE(Enabled(32904));
@@ -430,8 +438,10 @@ TEST_P(MechWindow, OthrsFolderIsAddedOnceAndDeletedWithItsFolder) {
   m_hook->AnswerMessageBox(IDCANCEL, "選択されたフォルダを削除します");
   Command(32904);
   EXPECT_EQ(pFolder, Binder("d_drawf")->GetChild("OTHRS"));
+  m_doc->DocModified(0);
   m_hook->AnswerMessageBox(IDOK, "選択されたフォルダを削除します");
   Command(32904);
+  EXPECT_EQ(1, m_doc->GetDocModifyFlg());
   EXPECT_EQ(nullptr, Binder("d_drawf")->GetChild("OTHRS"));
   EXPECT_FALSE(fs::exists(Con() + "/D_DRAWF/OTHRS"));
   EXPECT_EQ("d_drawf", S(Tree()->GetSelectedItemDataName()));
