@@ -30,6 +30,9 @@ class CMechItemSheet {
   // The size the view scrolls by: the first page's window, recorded when
   // the sheet's window was initialised.
   virtual CSize SheetSize() const = 0;
+  // The binder kind, before the window is made, for sheets whose pages
+  // bind the definitions of their kind.
+  virtual void SetKind(const CString& strDataName) { (void)strDataName; }
 };
 
 // Drawing entries of the ordered drawings and of the D construction
@@ -49,6 +52,7 @@ class CDrawingSheet : public CDrawingSheetBase, public CMechItemSheet {
   int SaveHistoryCandidate() override;
   void ReadOnlyCon(int bReadOnly) override;
   CSize SheetSize() const override { return m_size; }
+  void SetKind(const CString& strDataName) override { SetDataName(strDataName); }
 
   BOOL OnInitDialog() override;
 
@@ -134,16 +138,6 @@ class CPlanSheet : public CPlanSheetBase, public CMechItemSheet {
 };
 
 namespace mech {
-// The design-document sheet of a binder of titles, made by the family's
-// design pages; null until they are part of the build.
+// The design-document sheet of a binder of titles.
 CMechItemSheet* NewDesignSheet();
-// The drawing pages of the drawing sheet, in tab order; the sheet owns
-// them. Empty until the family's drawing pages are part of the build.
-struct DrawingPageOps {
-  CPropertyPage* page;
-  int (*setData)(CPropertyPage*, CNodeOb*);
-  int (*selectEditCtrl)(CPropertyPage*, CString, int);
-  void (*readOnlyCon)(CPropertyPage*, int);
-  void (*saveHistoryCandidate)(CPropertyPage*);  // null: the page keeps no history
-};
 }  // namespace mech

@@ -180,6 +180,7 @@ namespace mech {
 struct ItemViewClasses {
   CRuntimeClass* input;
   bool orgFileView;
+  CRuntimeClass* orgFile;  // the family's original-file view, when it has one
 };
 ItemViewClasses ItemViews(const CString& strDataName);
 }  // namespace mech

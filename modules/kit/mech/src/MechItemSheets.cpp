@@ -2,9 +2,8 @@
 // requests on to them.
 #include "MechItemSheets.h"
 
-#include <memory>
-#include <vector>
-
+#include "MechDesignPages.h"
+#include "MechDrawPages.h"
 #include "NodeOb.h"
 
 namespace {
@@ -22,15 +21,8 @@ CSize FirstPageSize(CPropertySheet* pSheet) {
 
 // ---- Drawings ---------------------------------------------------------------------
 
-namespace mech {
-std::vector<DrawingPageOps> NewDrawingPages();
-}
-
 struct CDrawingSheet::Pages {
-  std::vector<mech::DrawingPageOps> ops;
-  ~Pages() {
-    for (auto it = ops.rbegin(); it != ops.rend(); ++it) delete it->page;
-  }
+  mech::DrawPages pages;
 };
 
 IMPLEMENT_DYNAMIC(CDrawingSheet, CDrawingSheetBase)
@@ -40,12 +32,12 @@ END_MESSAGE_MAP()
 
 CDrawingSheet::CDrawingSheet(CWnd* pParentWnd, UINT iSelectPage)
     : CDrawingSheetBase(pParentWnd, iSelectPage), m_pPages(new Pages) {
-  m_pPages->ops = mech::NewDrawingPages();
-  for (const mech::DrawingPageOps& op : m_pPages->ops) AddPage(op.page);
+  m_pPages->pages.AddTo(*this);
 }
 
 CDrawingSheet::~CDrawingSheet() {
   if (GetSafeHwnd()) DestroyWindow();
+  while (GetPageCount() > 0) RemovePage(GetPageCount() - 1);
   delete m_pPages;
 }
 
@@ -59,24 +51,20 @@ void CDrawingSheet::OnSize(UINT nType, int cx, int cy) { CDrawingSheetBase::OnSi
 
 int CDrawingSheet::SetData(CNodeOb* pData) {
   if (!pData) return 0;
-  for (const mech::DrawingPageOps& op : m_pPages->ops) op.setData(op.page, pData);
+  m_pPages->pages.SetData(pData);
   return 0;
 }
 
 void CDrawingSheet::SelectEditCtrl(CString strDataPath, int nDataNo) {
-  for (const mech::DrawingPageOps& op : m_pPages->ops)
-    if (op.selectEditCtrl(op.page, strDataPath, nDataNo)) return;
+  m_pPages->pages.SelectEditCtrl(strDataPath, nDataNo);
 }
 
 int CDrawingSheet::SaveHistoryCandidate() {
-  for (const mech::DrawingPageOps& op : m_pPages->ops)
-    if (op.saveHistoryCandidate) op.saveHistoryCandidate(op.page);
+  m_pPages->pages.SaveHistoryCandidate();
   return 1;
 }
 
-void CDrawingSheet::ReadOnlyCon(int bReadOnly) {
-  for (const mech::DrawingPageOps& op : m_pPages->ops) op.readOnlyCon(op.page, bReadOnly);
-}
+void CDrawingSheet::ReadOnlyCon(int bReadOnly) { m_pPages->pages.ReadOnlyCon(bReadOnly); }
 
 // ---- Meeting records, other documents, plans -------------------------------------------
 
@@ -213,15 +201,28 @@ void CPlanSheet::ReadOnlyCon(int bReadOnly) {
   m_page2.ReadOnlyCon(bReadOnly);
 }
 
-// ---- The family's own pages -----------------------------------------------------------------
-// The drawing information pages and the design-document sheet come from
-// the family's page sources; until they are part of the build the drawing
-// sheet has no pages and the design views no sheet.
+// ---- Design documents ---------------------------------------------------------------------
+
+namespace {
+
+// The design-document sheet as the design view asks it.
+class CDesignItemSheet : public CMechDesignSheet, public CMechItemSheet {
+ public:
+  CPropertySheet* SheetWnd() override { return this; }
+  int SetData(CNodeOb* pData) override { return pData ? CMechDesignSheet::SetData(pData) : 0; }
+  void SelectEditCtrl(CString strDataPath, int nDataNo) override {
+    CMechDesignSheet::SelectEditCtrl(strDataPath, nDataNo);
+  }
+  int SaveHistoryCandidate() override { return CMechDesignSheet::SaveHistoryCandidate(); }
+  void ReadOnlyCon(int bReadOnly) override { CMechDesignSheet::ReadOnlyCon(bReadOnly); }
+  CSize SheetSize() const override { return CSize(SheetWidth(), SheetHeight()); }
+  void SetKind(const CString& strDataName) override { SetDataName(strDataName); }
+};
+
+}  // namespace
 
 namespace mech {
 
-std::vector<DrawingPageOps> NewDrawingPages() { return {}; }
-
-CMechItemSheet* NewDesignSheet() { return nullptr; }
+CMechItemSheet* NewDesignSheet() { return new CDesignItemSheet; }
 
 }  // namespace mech

@@ -11,6 +11,7 @@
 #include "MainFrameBase.h"
 #include "MechDoc.h"
 #include "MechModule.h"
+#include "MechOrgFilePages.h"
 #include "NodeOb.h"
 #include "OrgFilePage.h"
 
@@ -64,16 +65,18 @@ COrgFilePageCommon* CMechInputView::GetOrgFilePage() const {
 
 bool CMechInputView::PrepareSheet() {
   if (m_pListView) m_strDataName = m_pListView->GetDataName();
-  return !(m_pSheet && m_pSheet->SheetWnd()->GetSafeHwnd());
+  if (!m_pSheet || m_pSheet->SheetWnd()->GetSafeHwnd()) return false;
+  m_pSheet->SetKind(m_strDataName);
+  return true;
 }
 
 void CMechInputView::OnInitialUpdate() {
   CScrollView::OnInitialUpdate();
-  if (!PrepareSheet()) return;
   if (!m_pSheet) {
     SetScrollSizes(MM_TEXT, CSize(0, 0));
     return;
   }
+  if (!PrepareSheet()) return;
   CPropertySheet* pSheet = m_pSheet->SheetWnd();
   pSheet->m_psh.dwFlags |= PSH_NOAPPLYNOW;
   pSheet->m_psh.dwFlags &= ~PSH_HASHELP;
@@ -249,7 +252,12 @@ void CMechInputView::DeleteFiles() {
   // From the bottom row up: a refused record keeps its row, the others go.
   for (int i = nodes.GetCount() - 1; i >= 0; --i) {
     CNodeOb* pRecord = nodes.GetObjectA(i);
-    if (pDoc->DelOrgFile(pRecord)) pPage->DelItem(pRecord);
+    if (!pDoc->DelOrgFile(pRecord)) continue;
+    // The family's page also lets go of the fields bound to the record.
+    if (auto* pMechPage = DYNAMIC_DOWNCAST(CMechOrgFilePage, pPage))
+      pMechPage->DelItem(pRecord);
+    else
+      pPage->DelItem(pRecord);
   }
   RefreshListText();
 }
@@ -295,7 +303,7 @@ bool CDrawingView::PrepareSheet() {
   if (m_pSheet->SheetWnd()->GetSafeHwnd()) return false;
   if (m_pListView) m_strDataName = m_pListView->GetDataName();
   // Before the window exists: the sheet picks the definitions of its kind.
-  static_cast<CDrawingSheet*>(m_pSheet)->SetDataName(m_strDataName);
+  m_pSheet->SetKind(m_strDataName);
   return true;
 }
 
@@ -387,8 +395,8 @@ CMechDoc* CMechDesignView::MechDoc() const {
   return pDoc ? DYNAMIC_DOWNCAST(CMechDoc, pDoc) : nullptr;
 }
 
-// The kind is taken even when the sheet exists, so that the pages, which
-// read it through their sheet's parent, always find it.
+// The kind is taken before the sheet window is made: the pages name their
+// controls after it.
 bool CMechDesignView::PrepareSheet() { return CMechInputView::PrepareSheet(); }
 
 void CMechDesignView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
@@ -418,14 +426,15 @@ void CMechDesignView::DocUpdateIndex(CNodeList* pRecords) {
 namespace mech {
 
 ItemViewClasses ItemViews(const CString& strDataName) {
-  if (strDataName == "drawings" || strDataName == "d_drawf") return {RUNTIME_CLASS(CDrawingView), false};
-  if (strDataName == "meet") return {RUNTIME_CLASS(CMeetView), true};
-  if (strDataName == "plan") return {RUNTIME_CLASS(CPlanView), true};
-  if (strDataName == "othrs") return {RUNTIME_CLASS(COthrsView), true};
+  CRuntimeClass* pOrg = OrgFileViewClass(strDataName);
+  if (strDataName == "drawings" || strDataName == "d_drawf") return {RUNTIME_CLASS(CDrawingView), false, nullptr};
+  if (strDataName == "meet") return {RUNTIME_CLASS(CMeetView), true, pOrg};
+  if (strDataName == "plan") return {RUNTIME_CLASS(CPlanView), true, pOrg};
+  if (strDataName == "othrs") return {RUNTIME_CLASS(COthrsView), true, pOrg};
   for (const char* k : {"b_spc", "d_spc", "b_check", "d_check", "b_device", "d_device", "b_exam", "d_exam",
                         "b_manual", "d_manual", "b_inst", "d_ldr"})
-    if (strDataName == k) return {RUNTIME_CLASS(CMechDesignView), true};
-  return {nullptr, false};
+    if (strDataName == k) return {RUNTIME_CLASS(CMechDesignView), true, pOrg};
+  return {nullptr, false, nullptr};
 }
 
 }  // namespace mech

@@ -24,6 +24,7 @@
 #include "DocManager.h"
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
+#include "UtilityView.h"
 #include "apitest.h"
 
 CDocDeskApp theApp;
@@ -156,6 +157,13 @@ TEST_P(MechDesk, OpensTheConstructionInTheModulesWindowWithTreeAndLists) {
   EXPECT_EQ(pMeet, pList->GetDataNode());
   EXPECT_TRUE(pList->IsWindowVisible());
   EXPECT_FALSE(pFrame->GetRightWnd()->IsSideHidden(1));
+  // Its input view and original-file view are the family's.
+  ASSERT_NE(nullptr, pFrame->GetShowInputView());
+  EXPECT_STREQ("CMeetView", pFrame->GetShowInputView()->GetRuntimeClass()->m_lpszClassName);
+  EXPECT_TRUE(pFrame->GetShowInputView()->IsWindowVisible());
+  ASSERT_NE(nullptr, pFrame->GetShowOrgFileView());
+  EXPECT_TRUE(pFrame->GetShowOrgFileView()->IsWindowVisible());
+  EXPECT_FALSE(pFrame->GetShowOrgFileView()->IsKindOf(RUNTIME_CLASS(CEmptyView)));
 
   // A title added through the tool bar's command is saved with the tree.
   std::string src = (m_home / "src" / "confer.pdf").string();

@@ -36,6 +36,7 @@
 #include "MechModule.h"
 #include "MechOption.h"
 #include "MechOptionPages.h"
+#include "MechOrgFilePages.h"
 #include "NodeOb.h"
 #include "Option.h"
 #include "OrgFilePage.h"
@@ -134,8 +135,9 @@ std::string Binders() {
   s += "<発注図面 data_name=\"drawings\" item_type=\"binder\">";
   for (int i = 1; i <= 2; ++i)
     s += "<図面情報 item_type=\"file\" no=\"" + std::to_string(i) + "\"><図面名>DRAW" + std::to_string(i) +
-         "</図面名><図面ファイル名>D0ZZ00" + std::to_string(i) + "Z.P21</図面ファイル名><その他><予備 no=\"1\">DR1</予備>"
-         "<予備 no=\"2\">DR2</予備><予備 no=\"3\">DR3</予備></その他></図面情報>";
+         "</図面名><図面ファイル名>D0ZZ00" + std::to_string(i) + "Z.P21</図面ファイル名><その他><予備 no=\"1\">DR1" +
+         std::to_string(i) + "</予備><予備 no=\"2\">DR2" + std::to_string(i) + "</予備><予備 no=\"3\">DR3" +
+         std::to_string(i) + "</予備></その他></図面情報>";
   s += "<特記仕様書 data_name=\"spec\" item_type=\"binder\"/></発注図面>";
   auto titles = [&](const char* binder, const char* kind, const char* item, const std::string& heads,
                     const char* tag) {
@@ -190,31 +192,6 @@ class CTestApp : public CWinApp {
   CTestApp() : CWinApp("MechItemViewsTest") {}
 };
 CTestApp theApp;
-
-// The original-file page of a binder, as the family's page makes it.
-class CTestOrgPage : public COrgFilePage16Base {
- public:
-  CString kind;
-  void SetDataType() override {
-    m_nDataType = 0;
-    m_strDataName = kind;
-  }
-};
-class CTestOrgSheet : public COrgFileSheet16Base {
- public:
-  CTestOrgSheet(CWnd* pParent, const CString& k) : COrgFileSheet16Base(pParent), kind(k) {}
-  COrgFilePageCommon* GetFilePage() override {
-    auto* p = new CTestOrgPage;
-    p->kind = kind;
-    return p;
-  }
-  CString kind;
-};
-class CTestOrgView : public COrgFileView16Base {
- public:
-  explicit CTestOrgView(const CString& kind) { m_pSheet = new CTestOrgSheet(this, kind); }
-  using COrgFileView16Base::OnInitialUpdate;
-};
 
 class ItemViews : public ::testing::TestWithParam<ModuleCase> {
  protected:
@@ -292,13 +269,15 @@ class ItemViews : public ::testing::TestWithParam<ModuleCase> {
     m_lists.back()->SetDataName(kind);
     v->SendMessage(WM_FRAME_SETLISTVIEW, reinterpret_cast<WPARAM>(m_lists.back().get()));
     if (classes.orgFileView) {
-      auto* org = new CTestOrgView(kind);
+      if (!classes.orgFile) return nullptr;
+      auto* org = static_cast<CMechOrgFileView*>(classes.orgFile->CreateObject());
+      org->SetDataName(kind);
       m_doc->AddView(org);
       if (!org->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 330, 800, 650), m_frame, AFX_IDW_PANE_FIRST + 1,
                        nullptr))
         return nullptr;
       org->SendMessage(WM_FRAME_SETINPUTVIEW, reinterpret_cast<WPARAM>(v));
-      org->OnInitialUpdate();
+      static_cast<CView*>(org)->OnInitialUpdate();
       v->SendMessage(WM_FRAME_SETORGFILEVIEW, reinterpret_cast<WPARAM>(static_cast<CWnd*>(org)));
       if (ppOrg) *ppOrg = org;
     }
@@ -359,6 +338,8 @@ const ViewCase kViewCases[] = {
     {"meet", {{0, 1070, "MEET1", "MEET2"}, {0, 1071, "M-1", "M-2"}, {1, 1074, "MC1", "MC2"}, {2, 1226, "MR21", "MR22"}}},
     {"plan", {{0, 1090, "PLAN1", "PLAN2"}, {0, 1092, "PO1", "PO2"}, {1, 1032, "PR21", "PR22"}}},
     {"othrs", {{0, 1100, "OTHRS1", "OTHRS2"}, {0, 1101, "SHELF1", "SHELF2"}}},
+    {"drawings", {{0, 1145, "DRAW1", "DRAW2"}, {5, 1032, "DR21", "DR22"}}},
+    {"b_exam", {{0, 1090, "EXAM1", "EXAM2"}, {0, 1091, "EC1", "EC2"}, {1, 1032, "ER21", "ER22"}}},
 };
 
 TEST_P(ItemViews, TheSheetShowsTheOneSelectedItemAndHidesForAnyOtherSelection) {
@@ -409,27 +390,40 @@ TEST_P(ItemViews, TypedKeysReachTheItemUntilTheConstructionTurnsReadOnly) {
   EXPECT_FALSE(name->GetStyle() & ES_READONLY);
 }
 
-// A jump of the unentered-item check to the second reserve field of a
-// title selects that field, not the first.
+// A jump of the unentered-item check to a reserve field selects that
+// field, not the first of the three.
 TEST_P(ItemViews, AJumpFocusesTheControlOfTheTargetElement) {
-  CMechInputView* v = Open("meet");
-  ASSERT_NE(nullptr, v);
-  CNodeOb* pItem = Item("meet", 0);
-  Select(v, pItem);
-  CNodeOb* pOther = pItem->GetChildByPath("打合せ簿情報\\その他");
-  ASSERT_NE(nullptr, pOther);
-  CNodeOb* pSpare = nullptr;
-  for (int i = 0; i < pOther->GetChildCnt(); ++i) {
-    CString no;
-    if (pOther->GetChild(i)->GetAttValue(CString("no"), &no) && no == "2") pSpare = pOther->GetChild(i);
+  struct Case {
+    const char* kind;
+    const char* other;  // the path of その他 below the item
+    const char* no;
+    int page;
+    UINT id;
+  } cases[] = {
+      {"meet", "打合せ簿情報\\その他", "2", 2, 1226},
+      {"drawings", "図面情報\\その他", "3", 5, 1103},
+      {"b_exam", "施工管理記録書情報\\その他", "3", 1, 1103},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    CMechInputView* v = Open(c.kind);
+    ASSERT_NE(nullptr, v);
+    CNodeOb* pItem = Item(c.kind, 0);
+    Select(v, pItem);
+    CNodeOb* pOther = pItem->GetChildByPath(c.other);
+    ASSERT_NE(nullptr, pOther);
+    CNodeOb* pSpare = nullptr;
+    for (int i = 0; i < pOther->GetChildCnt(); ++i) {
+      CString no;
+      if (pOther->GetChild(i)->GetAttValue(CString("no"), &no) && no == c.no) pSpare = pOther->GetChild(i);
+    }
+    ASSERT_NE(nullptr, pSpare);
+    CNodeOb* chain[] = {pItem->GetParentPtr(), pItem, pOther, pSpare, nullptr};
+    v->SendMessage(WM_DLV_GOTOITEM, reinterpret_cast<WPARAM>(chain));
+    Pump();
+    EXPECT_EQ(c.page, v->GetItemSheet()->SheetWnd()->GetActiveIndex());
+    EXPECT_EQ(Control(v, c.page, c.id), CWnd::GetFocus());
   }
-  ASSERT_NE(nullptr, pSpare);
-  CNodeOb* chain[] = {pItem->GetParentPtr(), pItem, pOther, pSpare, nullptr};
-  v->SendMessage(WM_DLV_GOTOITEM, reinterpret_cast<WPARAM>(chain));
-  Pump();
-  CPropertySheet* sheet = v->GetItemSheet()->SheetWnd();
-  EXPECT_EQ(2, sheet->GetActiveIndex());
-  EXPECT_EQ(Control(v, 2, 1226), CWnd::GetFocus());
 }
 
 // ---- File commands ---------------------------------------------------------------------------
