@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QWidget>
@@ -123,6 +125,20 @@ void ClickAt(CWnd* w, QPointF at) {
 }
 
 void Click(CWnd* w) { ClickAt(w, QRectF(W(w)->rect()).center()); }
+
+// The share of the control's inner pixels painted in one colour.
+double ShareOf(CWnd* w, COLORREF c) {
+  QImage shot = W(w)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb want = QColor(GetRValue(c), GetGValue(c), GetBValue(c)).rgb();
+  int n = 0, all = 0;
+  for (int y = 4; y < shot.height() - 4; ++y)
+    for (int x = 4; x < shot.width() - 4; ++x, ++all) n += shot.pixel(x, y) == want;
+  return all ? double(n) / all : 0;
+}
+
+// The background the control definitions give a field whose text fails
+// its check.
+const COLORREF kErrorBack = RGB(255, 255, 128);
 
 // ---- The construction ------------------------------------------------------------------------
 
@@ -356,6 +372,11 @@ TEST_P(ItemViews, TheSheetShowsTheOneSelectedItemAndHidesForAnyOtherSelection) {
     Select(v, Item(c.kind, 0));
     EXPECT_TRUE(sheet->IsWindowVisible());
     for (const Shows& s : c.shows) EXPECT_STREQ(s.first, WindowText(Control(v, s.page, s.id))) << s.id;
+    // Plain text passes the definitions' checks: no field shows the error colour.
+    for (const Shows& s : c.shows) {
+      if (s.page != sheet->GetActiveIndex()) continue;
+      EXPECT_LT(ShareOf(Control(v, s.page, s.id), kErrorBack), 0.05) << s.id;
+    }
     Select(v, Item(c.kind, 1));
     for (const Shows& s : c.shows) EXPECT_STREQ(s.second, WindowText(Control(v, s.page, s.id))) << s.id;
     EXPECT_EQ(Item(c.kind, 1), v->GetCurrentNode());
