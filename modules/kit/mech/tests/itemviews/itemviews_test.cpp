@@ -401,7 +401,6 @@ TEST_P(ItemViews, TypedKeysReachTheItemUntilTheConstructionTurnsReadOnly) {
   Key(name, Qt::Key_End);
   Type(name, "x");
   EXPECT_STREQ("MEET1x", Text(pItem, "打合せ簿情報\\打合せ簿名称"));
-
   m_doc->ReadOnlyCon(1);
   EXPECT_TRUE(name->GetStyle() & ES_READONLY);
   name->SetFocus();
@@ -409,6 +408,14 @@ TEST_P(ItemViews, TypedKeysReachTheItemUntilTheConstructionTurnsReadOnly) {
   EXPECT_STREQ("MEET1x", Text(pItem, "打合せ簿情報\\打合せ簿名称"));
   m_doc->ReadOnlyCon(0);
   EXPECT_FALSE(name->GetStyle() & ES_READONLY);
+
+  // The sheet sits in the pane without buttons: Enter and Esc leave it there.
+  CPropertySheet* sheet = v->GetItemSheet()->SheetWnd();
+  EXPECT_FALSE(sheet->GetDlgItem(IDOK) && sheet->GetDlgItem(IDOK)->IsWindowVisible());
+  Key(name, Qt::Key_Return);
+  Key(name, Qt::Key_Escape);
+  Pump();
+  ASSERT_TRUE(sheet->GetSafeHwnd() && sheet->IsWindowVisible());
 }
 
 // A jump of the unentered-item check to a reserve field selects that
