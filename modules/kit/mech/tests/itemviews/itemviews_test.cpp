@@ -86,6 +86,19 @@ CString Text(CNodeOb* p, const char* path) {
   return s;
 }
 
+// Whether a text of the subtree is the given one.
+bool Holds(CNodeOb* p, const char* text) {
+  if (!p) return false;
+  if (p->GetNodeType() != CNodeOb::NODE_ELEMENT) {
+    CString s;
+    p->GetParentPtr()->GetChildText(&s);
+    return s == text;
+  }
+  for (int i = 0; i < p->GetChildCnt(); ++i)
+    if (Holds(p->GetChild(i), text)) return true;
+  return false;
+}
+
 CNodeOb* ParseXml(const std::string& text) {
   std::string path = (fs::temp_directory_path() / ("itemviews_" + std::to_string(getpid()) + ".xml")).string();
   WriteBytes(path, text);
