@@ -209,10 +209,8 @@ def xmlchk(code):
 # candidates, explanation.
 
 ZEN = "ZENTOHAN_NUM|ZENTOHAN_ALP|HANTOZEN_KATA|ZENTOHAN_KIGOU"
-# The characters an input takes: every full-width class and the half-width
-# ones the delivery allows (no half-width katakana; the correction turns it
-# full-width).
-CHARS = "ZEN_KANJI|ZEN_HIRA|ZEN_KATA|ZEN_ALPHA|ZEN_NUMBER|ZEN_KIGOU|HAN_NUMBER|HAN_ALPHA|HAN_KIGOU|HAN_HYPHEN"
+# The characters a text field takes: the string checker's class keywords.
+TEXT = "ZEN_KANJI|ZEN_HIRA|ZEN_KATA|ZEN_ALPHA|ZEN_NUMBER|ZEN_KIGOU|HAN_KATA|HAN_ALPHA|HAN_NUMBER|HAN_KIGOU|HAN_HYPHEN"
 
 
 class Ctrl:
@@ -353,7 +351,7 @@ def ctrl_cfg(code):
         for c in ctrls_of(kind):
             no = f' data_no="{c.no}"' if c.no else ""
             lines.append(f'    <control name="{c.name}" data_path="{esc(c.path)}"{no}>')
-            lines.append(f'      <input_limit type="{CHARS}" size="{c.size}"/>')
+            lines.append(f'      <input_limit type="{TEXT}" size="{c.size}"/>')
             lines.append(f'      <input_correct type="{ZEN}" on="enable" auto_size="disable"/>')
             lines.append('      <text_color on="enable" default="RGB(0,0,0)" error="RGB(255,0,0)"/>')
             lines.append('      <background_color on="enable" default="RGB(255,255,255)" error="RGB(255,255,128)"/>')

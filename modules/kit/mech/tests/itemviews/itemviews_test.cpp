@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QWidget>
@@ -84,6 +86,19 @@ CString Text(CNodeOb* p, const char* path) {
   return s;
 }
 
+// Whether a text of the subtree is the given one.
+bool Holds(CNodeOb* p, const char* text) {
+  if (!p) return false;
+  if (p->GetNodeType() != CNodeOb::NODE_ELEMENT) {
+    CString s;
+    p->GetParentPtr()->GetChildText(&s);
+    return s == text;
+  }
+  for (int i = 0; i < p->GetChildCnt(); ++i)
+    if (Holds(p->GetChild(i), text)) return true;
+  return false;
+}
+
 CNodeOb* ParseXml(const std::string& text) {
   std::string path = (fs::temp_directory_path() / ("itemviews_" + std::to_string(getpid()) + ".xml")).string();
   WriteBytes(path, text);
@@ -123,6 +138,20 @@ void ClickAt(CWnd* w, QPointF at) {
 }
 
 void Click(CWnd* w) { ClickAt(w, QRectF(W(w)->rect()).center()); }
+
+// The share of the control's inner pixels painted in one colour.
+double ShareOf(CWnd* w, COLORREF c) {
+  QImage shot = W(w)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb want = QColor(GetRValue(c), GetGValue(c), GetBValue(c)).rgb();
+  int n = 0, all = 0;
+  for (int y = 4; y < shot.height() - 4; ++y)
+    for (int x = 4; x < shot.width() - 4; ++x, ++all) n += shot.pixel(x, y) == want;
+  return all ? double(n) / all : 0;
+}
+
+// The background the control definitions give a field whose text fails
+// its check.
+const COLORREF kErrorBack = RGB(255, 255, 128);
 
 // ---- The construction ------------------------------------------------------------------------
 
@@ -356,6 +385,11 @@ TEST_P(ItemViews, TheSheetShowsTheOneSelectedItemAndHidesForAnyOtherSelection) {
     Select(v, Item(c.kind, 0));
     EXPECT_TRUE(sheet->IsWindowVisible());
     for (const Shows& s : c.shows) EXPECT_STREQ(s.first, WindowText(Control(v, s.page, s.id))) << s.id;
+    // Plain text passes the definitions' checks: no field shows the error colour.
+    for (const Shows& s : c.shows) {
+      if (s.page != sheet->GetActiveIndex()) continue;
+      EXPECT_LT(ShareOf(Control(v, s.page, s.id), kErrorBack), 0.05) << s.id;
+    }
     Select(v, Item(c.kind, 1));
     for (const Shows& s : c.shows) EXPECT_STREQ(s.second, WindowText(Control(v, s.page, s.id))) << s.id;
     EXPECT_EQ(Item(c.kind, 1), v->GetCurrentNode());
@@ -380,7 +414,6 @@ TEST_P(ItemViews, TypedKeysReachTheItemUntilTheConstructionTurnsReadOnly) {
   Key(name, Qt::Key_End);
   Type(name, "x");
   EXPECT_STREQ("MEET1x", Text(pItem, "打合せ簿情報\\打合せ簿名称"));
-
   m_doc->ReadOnlyCon(1);
   EXPECT_TRUE(name->GetStyle() & ES_READONLY);
   name->SetFocus();
@@ -388,6 +421,14 @@ TEST_P(ItemViews, TypedKeysReachTheItemUntilTheConstructionTurnsReadOnly) {
   EXPECT_STREQ("MEET1x", Text(pItem, "打合せ簿情報\\打合せ簿名称"));
   m_doc->ReadOnlyCon(0);
   EXPECT_FALSE(name->GetStyle() & ES_READONLY);
+
+  // The sheet sits in the pane without buttons: Enter and Esc leave it there.
+  CPropertySheet* sheet = v->GetItemSheet()->SheetWnd();
+  EXPECT_FALSE(sheet->GetDlgItem(IDOK) && sheet->GetDlgItem(IDOK)->IsWindowVisible());
+  Key(name, Qt::Key_Return);
+  Key(name, Qt::Key_Escape);
+  Pump();
+  ASSERT_TRUE(sheet->GetSafeHwnd() && sheet->IsWindowVisible());
 }
 
 // A jump of the unentered-item check to a reserve field selects that
