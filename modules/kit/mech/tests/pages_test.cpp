@@ -517,6 +517,12 @@ TEST_P(Pages, OriginalFilePaneShowsTheBindersFieldsAndTakesDroppedFiles) {
     EXPECT_EQ(c.codes >= 2, Visible(page->m_edDeviceCode));
     TypeOver(&page->m_edContent, "表");
     EXPECT_STREQ("表", Text(records.GetObjectA(1), "オリジナルファイル情報\\オリジナルファイル内容"));
+    // The pane's sheet has no buttons: Enter and Esc in a field leave it open.
+    Key(&page->m_edContent, Qt::Key_Return);
+    Key(&page->m_edContent, Qt::Key_Escape);
+    Pump();
+    ASSERT_TRUE(page->GetSafeHwnd() && page->GetParent()->IsWindowVisible());
+    EXPECT_FALSE(page->GetParent()->GetDlgItem(IDOK) && page->GetParent()->GetDlgItem(IDOK)->IsWindowVisible());
     if (c.codes >= 1) {
       TypeOver(&page->m_edInstCode, "S1");
       EXPECT_STREQ("S1", Text(records.GetObjectA(1), "オリジナルファイル情報\\施設コード"));
