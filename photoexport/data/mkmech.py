@@ -209,6 +209,8 @@ def xmlchk(code):
 # candidates, explanation.
 
 ZEN = "ZENTOHAN_NUM|ZENTOHAN_ALP|HANTOZEN_KATA|ZENTOHAN_KIGOU"
+# The characters a text field takes: the string checker's class keywords.
+TEXT = "ZEN_KANJI|ZEN_HIRA|ZEN_KATA|ZEN_ALPHA|ZEN_NUMBER|ZEN_KIGOU|HAN_KATA|HAN_ALPHA|HAN_NUMBER|HAN_KIGOU|HAN_HYPHEN"
 
 
 class Ctrl:
@@ -276,7 +278,9 @@ def drawing_ctrls():
 
 
 def record_ctrls(kind, item):
-    r = item + "\\オリジナルファイル情報\\"
+    # The original-file page binds its fields to the record itself, so their
+    # paths start at the record.
+    r = "オリジナルファイル情報\\"
     return [
         Ctrl(f"{kind}_softversion", r + "オリジナルファイル作成ソフトバージョン情報", history=True,
              explain="オリジナルファイルを作成したソフトウェアの名称とバージョンを記入する。"),
@@ -315,14 +319,39 @@ def esc(s):
     return s.replace("&", "&amp;").replace("<", "&lt;").replace('"', "&quot;")
 
 
+# The default values of the options dialog (no element of the data tree).
+MEET_TYPES = ["指示", "承諾", "協議", "提出", "提示", "報告", "通知"]
+OTHRS_TYPES = ["工事履行報告書", "段階確認書", "その他"]
+PARTIES = ["発注者", "受注者"]
+
+
+def etc_ctrls():
+    return [
+        Ctrl("maker", "", size=31, items=PARTIES, explain="新しい打合せ簿の作成者を選択する。"),
+        Ctrl("submit", "", size=31, items=PARTIES, explain="新しい打合せ簿の提出先を選択する。"),
+        Ctrl("meet_type", "", size=31, items=MEET_TYPES, explain="新しい打合せ簿の種類を選択する。"),
+        Ctrl("othrs_type", "", size=31, items=OTHRS_TYPES, explain="新しいその他資料の種類を選択する。"),
+        Ctrl("draw_drawer", "", explain="新しい図面の作成者名を記入する。"),
+        Ctrl("draw_scale", "", size=31, explain="新しい図面の図面尺度を記入する。"),
+    ]
+
+
+def kinds_with_etc():
+    return [k for k, _, _, _ in KINDS] + ["etc"]
+
+
+def ctrls_of(kind):
+    return etc_ctrls() if kind == "etc" else kind_ctrls(kind)
+
+
 def ctrl_cfg(code):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<ctrl_info criterion="{code}">']
-    for kind, _, _, _ in KINDS:
+    for kind in kinds_with_etc():
         lines.append(f'  <data data_name="{kind}">')
-        for c in kind_ctrls(kind):
+        for c in ctrls_of(kind):
             no = f' data_no="{c.no}"' if c.no else ""
             lines.append(f'    <control name="{c.name}" data_path="{esc(c.path)}"{no}>')
-            lines.append(f'      <input_limit type="STRING" size="{c.size}"/>')
+            lines.append(f'      <input_limit type="{TEXT}" size="{c.size}"/>')
             lines.append(f'      <input_correct type="{ZEN}" on="enable" auto_size="disable"/>')
             lines.append('      <text_color on="enable" default="RGB(0,0,0)" error="RGB(255,0,0)"/>')
             lines.append('      <background_color on="enable" default="RGB(255,255,255)" error="RGB(255,255,128)"/>')
@@ -331,9 +360,9 @@ def ctrl_cfg(code):
             lines.append(f'      <candidate on="{on}" maxcnt="20"/>')
             lines.append(f'      <explain on="{"enable" if c.explain else "disable"}"/>')
             if c.items:
-                lines.append("      <list>")
+                lines.append("      <combo_data>")
                 lines += [f"        <item>{esc(i)}</item>" for i in c.items]
-                lines.append("      </list>")
+                lines.append("      </combo_data>")
             lines.append("    </control>")
         lines.append("  </data>")
     lines.append("</ctrl_info>")
@@ -342,9 +371,9 @@ def ctrl_cfg(code):
 
 def explain_cfg(code):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<explain_info criterion="{code}">']
-    for kind, _, _, _ in KINDS:
+    for kind in kinds_with_etc():
         lines.append(f'  <data data_name="{kind}">')
-        for c in kind_ctrls(kind):
+        for c in ctrls_of(kind):
             text = c.explain or "必要に応じて記入する。"
             lines.append(f'    <control name="{c.name}">{esc(text)}</control>')
         lines.append("  </data>")

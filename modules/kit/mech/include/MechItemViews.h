@@ -1,0 +1,186 @@
+// The input views of the mechanical-works family: the pane under a binder's
+// data list that shows and edits the one item selected there, hosting the
+// item's property sheet, and passes the frame's file commands (add, delete,
+// new file, new file from a template, confirm the file order) on to the
+// document and the original-file page below it.
+#pragma once
+
+#include <afxwin.h>
+#include <afxext.h>
+
+#include "BaseDoc.h"
+#include "MechItemSheets.h"
+
+class CBaseDoc;
+class CDataListViewBase;
+class CMechDoc;
+class CNodeList;
+class CNodeOb;
+class COrgFilePageCommon;
+class COrgFileViewCommon;
+
+// Update hints the input views answer besides the framework's.
+enum : UINT {
+  HINT_DESIGN_ORGFILE_RELOAD = 1341,  // hint object: the title whose original files changed
+  HINT_SAVE_HISTORY = 1326,           // the document saved and is closing
+};
+
+// What the five views share: the sheet window at the top of a scroll view,
+// shown while exactly one item is selected; the current node; the list view
+// above and the original-file view below.
+class CMechInputView : public CScrollView {
+  DECLARE_DYNAMIC(CMechInputView)
+
+ public:
+  ~CMechInputView() override;
+
+  // The data kind of the binder the view serves ("b_spc", "drawings", ...),
+  // taken from the list view at the first initial update.
+  CString GetDataName() const { return m_strDataName; }
+  CNodeOb* GetCurrentNode() const { return m_pNode; }
+  CDataListViewBase* GetListView() const { return m_pListView; }
+  COrgFileViewCommon* GetOrgFileView() const { return m_pOrgFileView; }
+  CMechItemSheet* GetItemSheet() const { return m_pSheet; }
+  COrgFilePageCommon* GetOrgFilePage() const;
+  CBaseDoc* GetBaseDoc() const;
+  // Whether the view handles the file messages (all but the drawing view).
+  virtual int HasOrgFiles() const { return 1; }
+  // Makes the sheet window at the first call (hidden until an item is
+  // selected).
+  void OnInitialUpdate() override;
+
+ protected:
+  explicit CMechInputView(CMechItemSheet* pSheet);
+
+  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+  void OnDraw(CDC* pDC) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  DECLARE_MESSAGE_MAP()
+
+ protected:
+  // Steps before the sheet window is made; false: the sheet exists already.
+  virtual bool PrepareSheet();
+  void ShowSheet(int bShow);
+  void ShowNode(CNodeOb* pNode);
+  virtual void GotoElement(CNodeOb** ppChain);
+  void AddFiles(WPARAM wParam, LPARAM lParam);
+  void DeleteFiles();
+  void NewFile(WPARAM wParam, bool bTemplate);
+  void ConfirmOrder();
+  void RefreshListText();
+
+  // The document's file operations of the binder kind.
+  virtual void DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew, int nHint) = 0;
+  virtual void DocNewFile(const CString& strName, CString& strCreated) = 0;
+  virtual void DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) = 0;
+  virtual void DocUpdateIndex(CNodeList* pRecords) = 0;
+  // The document's refresh hint of this kind's original files; 0: none.
+  virtual UINT ReloadHint() const = 0;
+  // Whether the read-only hints reach the sheet.
+  virtual int FollowsReadOnly() const { return 1; }
+
+  CMechItemSheet* m_pSheet;  // owned
+  CBrush m_brush;
+  COLORREF m_clrBrush;
+  CNodeOb* m_pNode = nullptr;
+  CDataListViewBase* m_pListView = nullptr;
+  COrgFileViewCommon* m_pOrgFileView = nullptr;
+  CString m_strDataName;
+};
+
+class CDrawingView : public CMechInputView {
+  DECLARE_DYNCREATE(CDrawingView)
+
+ public:
+  CDrawingView();
+  int HasOrgFiles() const override { return 0; }
+  // Called for the frame's start of processing; nothing to do.
+  virtual void StartProcess() {}
+
+ protected:
+  bool PrepareSheet() override;
+  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void GotoElement(CNodeOb** ppChain) override;
+  void DocAddFiles(CStringArray*, FILEPROGRESSPROC, long, CNodeList*, int) override {}
+  void DocNewFile(const CString&, CString&) override {}
+  void DocTempFile(const CString&, const CString&, CString&) override {}
+  void DocUpdateIndex(CNodeList*) override {}
+  UINT ReloadHint() const override { return 0; }
+};
+
+class CMeetView : public CMechInputView {
+  DECLARE_DYNCREATE(CMeetView)
+
+ public:
+  CMeetView();
+
+ protected:
+  void DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew, int nHint) override;
+  void DocNewFile(const CString& strName, CString& strCreated) override;
+  void DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) override;
+  void DocUpdateIndex(CNodeList* pRecords) override;
+  UINT ReloadHint() const override { return 1226; }
+};
+
+class CPlanView : public CMechInputView {
+  DECLARE_DYNCREATE(CPlanView)
+
+ public:
+  CPlanView();
+
+ protected:
+  void DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew, int nHint) override;
+  void DocNewFile(const CString& strName, CString& strCreated) override;
+  void DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) override;
+  void DocUpdateIndex(CNodeList* pRecords) override;
+  UINT ReloadHint() const override { return 1227; }
+};
+
+class COthrsView : public CMechInputView {
+  DECLARE_DYNCREATE(COthrsView)
+
+ public:
+  COthrsView();
+
+ protected:
+  void DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew, int nHint) override;
+  void DocNewFile(const CString& strName, CString& strCreated) override;
+  void DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) override;
+  void DocUpdateIndex(CNodeList* pRecords) override;
+  UINT ReloadHint() const override { return 1228; }
+};
+
+// The design and completion document binders (B and D binders of titles).
+class CMechDesignView : public CMechInputView {
+  DECLARE_DYNCREATE(CMechDesignView)
+
+ public:
+  CMechDesignView();
+  // 1 for the binders whose original-file records carry 機器コード.
+  int DeviceFlag() const;
+
+ protected:
+  bool PrepareSheet() override;
+  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+  CMechDoc* MechDoc() const;
+  void DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew, int nHint) override;
+  void DocNewFile(const CString& strName, CString& strCreated) override;
+  void DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) override;
+  void DocUpdateIndex(CNodeList* pRecords) override;
+  UINT ReloadHint() const override { return 0; }
+};
+
+namespace mech {
+// The views the frame makes for a binder kind: the input view class, and
+// whether an original-file view goes under it. A null class: the kind has
+// no input view of its own (the frame shows an empty view, or for
+// othrs_folder the framework's drawing-file view).
+struct ItemViewClasses {
+  CRuntimeClass* input;
+  bool orgFileView;
+  CRuntimeClass* orgFile;  // the family's original-file view, when it has one
+};
+ItemViewClasses ItemViews(const CString& strDataName);
+}  // namespace mech

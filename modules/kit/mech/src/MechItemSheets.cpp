@@ -1,0 +1,228 @@
+// The item sheets: each adds its pages in tab order and passes the view's
+// requests on to them.
+#include "MechItemSheets.h"
+
+#include "MechDesignPages.h"
+#include "MechDrawPages.h"
+#include "NodeOb.h"
+
+namespace {
+
+// The first page's window is the size the view scrolls by.
+CSize FirstPageSize(CPropertySheet* pSheet) {
+  CPropertyPage* pPage = pSheet->GetPageCount() > 0 ? pSheet->GetPage(0) : nullptr;
+  if (!pPage || !pPage->GetSafeHwnd()) return CSize(0, 0);
+  CRect rc;
+  pPage->GetWindowRect(&rc);
+  return rc.Size();
+}
+
+}  // namespace
+
+// ---- Drawings ---------------------------------------------------------------------
+
+struct CDrawingSheet::Pages {
+  mech::DrawPages pages;
+};
+
+IMPLEMENT_DYNAMIC(CDrawingSheet, CDrawingSheetBase)
+BEGIN_MESSAGE_MAP(CDrawingSheet, CDrawingSheetBase)
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+CDrawingSheet::CDrawingSheet(CWnd* pParentWnd, UINT iSelectPage)
+    : CDrawingSheetBase(pParentWnd, iSelectPage), m_pPages(new Pages) {
+  m_pPages->pages.AddTo(*this);
+}
+
+CDrawingSheet::~CDrawingSheet() {
+  if (GetSafeHwnd()) DestroyWindow();
+  while (GetPageCount() > 0) RemovePage(GetPageCount() - 1);
+  delete m_pPages;
+}
+
+BOOL CDrawingSheet::OnInitDialog() {
+  BOOL b = CDrawingSheetBase::OnInitDialog();
+  m_size = FirstPageSize(this);
+  return b;
+}
+
+void CDrawingSheet::OnSize(UINT nType, int cx, int cy) { CDrawingSheetBase::OnSize(nType, cx, cy); }
+
+int CDrawingSheet::SetData(CNodeOb* pData) {
+  if (!pData) return 0;
+  m_pPages->pages.SetData(pData);
+  return 0;
+}
+
+void CDrawingSheet::SelectEditCtrl(CString strDataPath, int nDataNo) {
+  m_pPages->pages.SelectEditCtrl(strDataPath, nDataNo);
+}
+
+int CDrawingSheet::SaveHistoryCandidate() {
+  m_pPages->pages.SaveHistoryCandidate();
+  return 1;
+}
+
+void CDrawingSheet::ReadOnlyCon(int bReadOnly) { m_pPages->pages.ReadOnlyCon(bReadOnly); }
+
+// ---- Meeting records, other documents, plans -------------------------------------------
+
+IMPLEMENT_DYNAMIC(CMeetSheet, CMeetSheetBase)
+
+CMeetSheet::CMeetSheet(CWnd* pParentWnd, UINT iSelectPage) : CMeetSheetBase(pParentWnd, iSelectPage) {
+  AddPage(&m_page1);
+  AddPage(&m_page2);
+  AddPage(&m_page3);
+}
+
+CMeetSheet::~CMeetSheet() {
+  if (GetSafeHwnd()) DestroyWindow();
+  RemovePage(&m_page3);
+  RemovePage(&m_page2);
+  RemovePage(&m_page1);
+}
+
+BOOL CMeetSheet::OnInitDialog() {
+  BOOL b = CMeetSheetBase::OnInitDialog();
+  m_size = FirstPageSize(this);
+  return b;
+}
+
+int CMeetSheet::SetData(CNodeOb* pData) {
+  if (!pData) return 0;
+  m_page1.SetData(pData);
+  m_page2.SetData(pData);
+  m_page3.SetData(pData);
+  return 0;
+}
+
+void CMeetSheet::SelectEditCtrl(CString strDataPath, int nDataNo) {
+  if (m_page1.SelectEditCtrl(strDataPath, nDataNo)) return;
+  if (m_page2.SelectEditCtrl(strDataPath, nDataNo)) return;
+  m_page3.SelectEditCtrl(strDataPath, nDataNo);
+}
+
+int CMeetSheet::SaveHistoryCandidate() {
+  m_page1.SaveHistoryCandidate();
+  return 1;
+}
+
+void CMeetSheet::ReadOnlyCon(int bReadOnly) {
+  m_page1.ReadOnlyCon(bReadOnly);
+  m_page2.ReadOnlyCon(bReadOnly);
+  m_page3.ReadOnlyCon(bReadOnly);
+}
+
+IMPLEMENT_DYNAMIC(COthrsSheet, COthrsSheetBase)
+
+COthrsSheet::COthrsSheet(CWnd* pParentWnd, UINT iSelectPage) : COthrsSheetBase(pParentWnd, iSelectPage) {
+  AddPage(&m_page1);
+  AddPage(&m_page2);
+  AddPage(&m_page3);
+}
+
+COthrsSheet::~COthrsSheet() {
+  if (GetSafeHwnd()) DestroyWindow();
+  RemovePage(&m_page3);
+  RemovePage(&m_page2);
+  RemovePage(&m_page1);
+}
+
+BOOL COthrsSheet::OnInitDialog() {
+  BOOL b = COthrsSheetBase::OnInitDialog();
+  m_size = FirstPageSize(this);
+  return b;
+}
+
+int COthrsSheet::SetData(CNodeOb* pData) {
+  if (!pData) return 0;
+  m_page1.SetData(pData);
+  m_page2.SetData(pData);
+  m_page3.SetData(pData);
+  return 0;
+}
+
+void COthrsSheet::SelectEditCtrl(CString strDataPath, int nDataNo) {
+  if (m_page1.SelectEditCtrl(strDataPath, nDataNo)) return;
+  if (m_page2.SelectEditCtrl(strDataPath, nDataNo)) return;
+  m_page3.SelectEditCtrl(strDataPath, nDataNo);
+}
+
+int COthrsSheet::SaveHistoryCandidate() {
+  m_page1.SaveHistoryCandidate();
+  return 1;
+}
+
+void COthrsSheet::ReadOnlyCon(int bReadOnly) {
+  m_page1.ReadOnlyCon(bReadOnly);
+  m_page2.ReadOnlyCon(bReadOnly);
+  m_page3.ReadOnlyCon(bReadOnly);
+}
+
+IMPLEMENT_DYNAMIC(CPlanSheet, CPlanSheetBase)
+
+CPlanSheet::CPlanSheet(CWnd* pParentWnd, UINT iSelectPage) : CPlanSheetBase(pParentWnd, iSelectPage) {
+  AddPage(&m_page1);
+  AddPage(&m_page2);
+}
+
+CPlanSheet::~CPlanSheet() {
+  if (GetSafeHwnd()) DestroyWindow();
+  RemovePage(&m_page2);
+  RemovePage(&m_page1);
+}
+
+BOOL CPlanSheet::OnInitDialog() {
+  BOOL b = CPlanSheetBase::OnInitDialog();
+  m_size = FirstPageSize(this);
+  return b;
+}
+
+int CPlanSheet::SetData(CNodeOb* pData) {
+  if (!pData) return 0;
+  m_page1.SetData(pData);
+  m_page2.SetData(pData);
+  return 0;
+}
+
+void CPlanSheet::SelectEditCtrl(CString strDataPath, int nDataNo) {
+  if (m_page1.SelectEditCtrl(strDataPath, nDataNo)) return;
+  m_page2.SelectEditCtrl(strDataPath, nDataNo);
+}
+
+int CPlanSheet::SaveHistoryCandidate() {
+  m_page1.SaveHistoryCandidate();
+  return 1;
+}
+
+void CPlanSheet::ReadOnlyCon(int bReadOnly) {
+  m_page1.ReadOnlyCon(bReadOnly);
+  m_page2.ReadOnlyCon(bReadOnly);
+}
+
+// ---- Design documents ---------------------------------------------------------------------
+
+namespace {
+
+// The design-document sheet as the design view asks it.
+class CDesignItemSheet : public CMechDesignSheet, public CMechItemSheet {
+ public:
+  CPropertySheet* SheetWnd() override { return this; }
+  int SetData(CNodeOb* pData) override { return pData ? CMechDesignSheet::SetData(pData) : 0; }
+  void SelectEditCtrl(CString strDataPath, int nDataNo) override {
+    CMechDesignSheet::SelectEditCtrl(strDataPath, nDataNo);
+  }
+  int SaveHistoryCandidate() override { return CMechDesignSheet::SaveHistoryCandidate(); }
+  void ReadOnlyCon(int bReadOnly) override { CMechDesignSheet::ReadOnlyCon(bReadOnly); }
+  CSize SheetSize() const override { return CSize(SheetWidth(), SheetHeight()); }
+  void SetKind(const CString& strDataName) override { SetDataName(strDataName); }
+};
+
+}  // namespace
+
+namespace mech {
+
+CMechItemSheet* NewDesignSheet() { return new CDesignItemSheet; }
+
+}  // namespace mech
