@@ -404,31 +404,56 @@ TEST_P(ItemViews, TheSheetShowsTheOneSelectedItemAndHidesForAnyOtherSelection) {
 }
 
 TEST_P(ItemViews, TypedKeysReachTheItemUntilTheConstructionTurnsReadOnly) {
-  CMechInputView* v = Open("meet");
-  ASSERT_NE(nullptr, v);
-  CNodeOb* pItem = Item("meet", 0);
-  Select(v, pItem);
-  CWnd* name = Control(v, 0, 1070);
-  ASSERT_NE(nullptr, name);
-  name->SetFocus();
-  Key(name, Qt::Key_End);
-  Type(name, "x");
-  EXPECT_STREQ("MEET1x", Text(pItem, "打合せ簿情報\\打合せ簿名称"));
-  m_doc->ReadOnlyCon(1);
-  EXPECT_TRUE(name->GetStyle() & ES_READONLY);
-  name->SetFocus();
-  Type(name, "y");
-  EXPECT_STREQ("MEET1x", Text(pItem, "打合せ簿情報\\打合せ簿名称"));
-  m_doc->ReadOnlyCon(0);
-  EXPECT_FALSE(name->GetStyle() & ES_READONLY);
+  struct Case {
+    const char* kind;
+    UINT name;   // the name field on the first page
+    UINT other;  // another field of the first page
+    const char* path;
+    const char* value;
+  } cases[] = {
+      {"b_exam", 1090, 1091, "施工管理記録書情報\\資料名", "EXAM1"},
+      {"meet", 1070, 1071, "打合せ簿情報\\打合せ簿名称", "MEET1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    CMechInputView* v = Open(c.kind);
+    ASSERT_NE(nullptr, v);
+    CNodeOb* pItem = Item(c.kind, 0);
+    Select(v, pItem);
+    CWnd* name = Control(v, 0, c.name);
+    ASSERT_NE(nullptr, name);
+    m_frame->SetActiveWindow();
+    name->SetFocus();
+    Pump();
+    Key(name, Qt::Key_End);
+    Type(name, "x");
+    const std::string typed = std::string(c.value) + "x";
+    EXPECT_EQ(typed, std::string(Text(pItem, c.path)));
 
-  // The sheet sits in the pane without buttons: Enter and Esc leave it there.
-  CPropertySheet* sheet = v->GetItemSheet()->SheetWnd();
-  EXPECT_FALSE(sheet->GetDlgItem(IDOK) && sheet->GetDlgItem(IDOK)->IsWindowVisible());
-  Key(name, Qt::Key_Return);
-  Key(name, Qt::Key_Escape);
-  Pump();
-  ASSERT_TRUE(sheet->GetSafeHwnd() && sheet->IsWindowVisible());
+    // Leaving the field records the value; the closing document's hint
+    // brings the record into the document's history list.
+    Control(v, 0, c.other)->SetFocus();
+    Pump();
+    EXPECT_FALSE(Holds(m_doc->GetHistoryData(CString(c.kind)), typed.c_str()));
+    m_doc->UpdateAllViews(nullptr, HINT_SAVE_HISTORY);
+    EXPECT_TRUE(Holds(m_doc->GetHistoryData(CString(c.kind)), typed.c_str()));
+
+    m_doc->ReadOnlyCon(1);
+    EXPECT_TRUE(name->GetStyle() & ES_READONLY);
+    name->SetFocus();
+    Type(name, "y");
+    EXPECT_EQ(typed, std::string(Text(pItem, c.path)));
+    m_doc->ReadOnlyCon(0);
+    EXPECT_FALSE(name->GetStyle() & ES_READONLY);
+
+    // The sheet sits in the pane without buttons: Enter and Esc leave it there.
+    CPropertySheet* sheet = v->GetItemSheet()->SheetWnd();
+    EXPECT_FALSE(sheet->GetDlgItem(IDOK) && sheet->GetDlgItem(IDOK)->IsWindowVisible());
+    Key(name, Qt::Key_Return);
+    Key(name, Qt::Key_Escape);
+    Pump();
+    ASSERT_TRUE(sheet->GetSafeHwnd() && sheet->IsWindowVisible());
+  }
 }
 
 // A jump of the unentered-item check to a reserve field selects that
