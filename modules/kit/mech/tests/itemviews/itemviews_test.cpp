@@ -559,6 +559,28 @@ TEST_P(ItemViews, FileCommandsReachTheDocumentAndTheOriginalFilePage) {
   }
 }
 
+// A created file whose path the request buffer cannot hold whole is
+// named in a message and not handed back cut short; the file stays.
+TEST_P(ItemViews, ANewFilesPathTooLongForTheRequestIsNotCut) {
+  std::string deep = m_dir + "/" + std::string(200, 'd') + "/data";
+  fs::create_directories(deep + "/documents/Dlv00001");
+  MechHostValues host = m_host;
+  host.dataPath = Win(deep);
+  m_doc->SetHostValues(host);
+  CMechInputView* v = Open("b_spc");
+  ASSERT_NE(nullptr, v);
+  Select(v, Item("b_spc", 0));
+  char request[520] = {};
+  std::strcpy(request, "new.doc");
+  v->SendMessage(WM_FRAME_NEWEMPTYFILE, reinterpret_cast<WPARAM>(request));
+  EXPECT_EQ(0, request[256]);
+  EXPECT_EQ(1, Shown("長すぎる"));
+  bool made = false;
+  for (auto& e : fs::recursive_directory_iterator(deep))
+    if (e.path().filename() == "new.doc") made = true;
+  EXPECT_TRUE(made);
+}
+
 TEST_P(ItemViews, TheDrawingViewLeavesFilesAlone) {
   CMechInputView* v = Open("drawings");
   ASSERT_NE(nullptr, v);
