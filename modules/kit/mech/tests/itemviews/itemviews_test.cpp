@@ -560,8 +560,9 @@ TEST_P(ItemViews, FileCommandsReachTheDocumentAndTheOriginalFilePage) {
 }
 
 // A created file whose path the request buffer cannot hold whole is
-// named in a message and not handed back cut short; the file stays.
-TEST_P(ItemViews, ANewFilesPathTooLongForTheRequestIsNotCut) {
+// named in a message and not handed back cut short; the file stays. A
+// name that lost its end is refused.
+TEST_P(ItemViews, NamesAndPathsTooLongForTheRequestAreNotCut) {
   std::string deep = m_dir + "/" + std::string(200, 'd') + "/data";
   fs::create_directories(deep + "/documents/Dlv00001");
   MechHostValues host = m_host;
@@ -579,6 +580,17 @@ TEST_P(ItemViews, ANewFilesPathTooLongForTheRequestIsNotCut) {
   for (auto& e : fs::recursive_directory_iterator(deep))
     if (e.path().filename() == "new.doc") made = true;
   EXPECT_TRUE(made);
+
+  // A name without its end in the request is refused, nothing is made.
+  std::memset(request, 'n', 256);
+  std::strcpy(request + 256, "x");
+  CNodeList before(0);
+  int records = Item("b_spc", 0)->GetChildNodes("オリジナルファイル情報", &before);
+  v->SendMessage(WM_FRAME_NEWEMPTYFILE, reinterpret_cast<WPARAM>(request));
+  EXPECT_EQ(0, request[256]);
+  EXPECT_EQ(1, Shown("ファイル名が長すぎる"));
+  CNodeList after(0);
+  EXPECT_EQ(records, Item("b_spc", 0)->GetChildNodes("オリジナルファイル情報", &after));
 }
 
 TEST_P(ItemViews, TheDrawingViewLeavesFilesAlone) {
