@@ -11,6 +11,7 @@
 #include "DrawFileNameView.h"
 #include "LeftViewBase.h"
 #include "MechDoc.h"
+#include "MechItemViews.h"
 #include "MechOption.h"
 #include "MechOutCsv.h"
 #include "MechTreeView.h"
@@ -260,6 +261,21 @@ int CMechFrame::CanNewFileData() {
 }
 
 int CMechFrame::ChooseLedgerKind() {
+  auto* pInput = DYNAMIC_DOWNCAST(CMechDesignView, GetShowInputView());
+  if (!pInput) return 0;
+  // The shown title's first original file tells the kind, unless the list
+  // has the focus; a ledger library that cannot answer leaves it to the user.
+  CNodeOb* pTitle = pInput->GetCurrentNode();
+  CNodeOb* pRecord = pTitle ? pTitle->GetChild("オリジナルファイル情報") : nullptr;
+  CBaseDoc* pDoc = GetDoc();
+  if (pRecord && pDoc && !AsList(GetActiveView())) {
+    CString strFile;
+    pRecord->GetChildText(CString("file_path"), &strFile);
+    CString strPath;
+    strPath.Format("%s\\%s", static_cast<LPCTSTR>(pDoc->GetDataPath()), static_cast<LPCTSTR>(strFile));
+    int nKind = mech::LedgerKind(m_module, strPath);
+    if (nKind >= 0) return nKind;
+  }
   CLdrSelectDlg dlg(this);
   switch (dlg.DoModal()) {
     case IDOK:
