@@ -226,17 +226,22 @@ LRESULT CMechFrame::OnSelectNoInp(WPARAM wParam, LPARAM) {
   auto* pData = reinterpret_cast<NOINPCHK_DATA*>(wParam);
   if (!pData) return 0;
   SelectTreeItem(pData);
-  CDataListViewBase* pList = GetShowDataListView();
-  if (!pList) return 0;
-  // The row: the record (title or file) among the finding's nodes.
+  // The row: the record (title or file) among the finding's nodes. The
+  // framework selects only folders on the way; the record's own binder or
+  // folder is selected here when it is not the one shown.
+  CNodeOb* pRow = nullptr;
   for (CNodeOb* pNode : pData->pNode) {
     if (!pNode) break;
     CString strType = Att(pNode, "item_type");
     if (strType == "hyoudai" || strType == "file") {
-      pList->SelectItem(pNode);
+      pRow = pNode;
       break;
     }
   }
+  CLeftViewBase* pTree = GetLeftViewBase();
+  if (!pRow || !pTree) return 0;
+  if (pTree->GetSelectedItemData() != pRow->GetParentPtr()) pTree->SelectItem(pRow->GetParentPtr());
+  if (CDataListViewBase* pList = GetShowDataListView()) pList->SelectItem(pRow);
   return 0;
 }
 

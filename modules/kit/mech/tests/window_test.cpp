@@ -34,6 +34,7 @@
 #include "MechModule.h"
 #include "MechOption.h"
 #include "MechTreeView.h"
+#include "NoInpChk.h"
 #include "NodeOb.h"
 #include "TestDataSource.h"
 #include "UtilityView.h"
@@ -542,8 +543,8 @@ TEST_P(MechWindow, NewFileRequestToTheInputView) {
   EXPECT_EQ(1, MessagesWith("存在しません"));
 }
 
-// The drawing-name check's double-click selects the binder, the row and
-// tells the input view.
+// The check pages' lines select the binder and the row: the drawing-name
+// check also tells the input view.
 TEST_P(MechWindow, CheckPageSelectionReachesTreeListAndInputView) {
   ASSERT_NE(nullptr, Open());
   Click("drawings");
@@ -562,6 +563,19 @@ TEST_P(MechWindow, CheckPageSelectionReachesTreeListAndInputView) {
   ASSERT_EQ(1u, pList->GetSelectedCount());
   EXPECT_EQ(1, pList->GetNextItem(-1, LVNI_SELECTED));
   EXPECT_EQ(1, CTestInputView::s_gotoItem);
+
+  // The input check's line: a value inside the first drawing, the binder
+  // named as its data kind.
+  Click("meet");
+  NOINPCHK_DATA line = {};
+  line.pNode[0] = drawings.GetObjectA(0)->GetChild(0);
+  line.pNode[1] = drawings.GetObjectA(0);
+  line.pDataNode = pBinder;
+  m_frame->SendMessage(CMechFrame::WM_SELECT_NOINPUT, reinterpret_cast<WPARAM>(&line));
+  Pump();
+  EXPECT_EQ("drawings", S(Tree()->GetSelectedItemDataName()));
+  ASSERT_EQ(1u, pList->GetSelectedCount());
+  EXPECT_EQ(0, pList->GetNextItem(-1, LVNI_SELECTED));
 }
 
 // The utility pane opens in the next window as the last window left it.
