@@ -1,13 +1,31 @@
 // The core's binder tree and its folder dialogs reach the attribute
 // library's sub-folder dialog and coloured edit through the views' link,
-// which this library fills when it is loaded.
+// which this library fills when it is loaded and gives back when it is
+// unloaded (a module that links it may go before the core does).
 #include "ClrCtrls.h"
 #include "SubFolderEditDlg.h"
 #include "ViewFrameLink.h"
 
 namespace {
 
-const bool kInstalled = [] {
+class Installer {
+ public:
+  Installer();
+  // The core's plain answers again: the answers below are code of this
+  // library, which is about to leave the process.
+  ~Installer() {
+    edelview::FrameLink& link = edelview::Link();
+    link.subFolderEdit = m_plainSubFolderEdit;
+    link.colouredEdit = m_plainColouredEdit;
+  }
+
+ private:
+  decltype(edelview::FrameLink::subFolderEdit) m_plainSubFolderEdit;
+  decltype(edelview::FrameLink::colouredEdit) m_plainColouredEdit;
+};
+
+Installer::Installer()
+    : m_plainSubFolderEdit(edelview::Link().subFolderEdit), m_plainColouredEdit(edelview::Link().colouredEdit) {
   edelview::FrameLink& link = edelview::Link();
   link.subFolderEdit = [](CNodeOb* pFolder, CWnd* pParent) {
     CSubFolderEditDlg dlg(pFolder, pParent);
@@ -24,7 +42,8 @@ const bool kInstalled = [] {
     }
     return pEdit;
   };
-  return true;
-}();
+}
+
+const Installer g_installer;
 
 }  // namespace
