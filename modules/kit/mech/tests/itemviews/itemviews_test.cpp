@@ -492,6 +492,8 @@ TEST_P(ItemViews, AJumpFocusesTheControlOfTheTargetElement) {
   }
 }
 
+void SelectRow(CListCtrl* list, int row);
+
 // ---- File commands ---------------------------------------------------------------------------
 
 struct FileCase {
@@ -546,6 +548,23 @@ TEST_P(ItemViews, FileCommandsReachTheDocumentAndTheOriginalFilePage) {
     std::string created = win::ToLinuxPath(request + 256);
     EXPECT_EQ("FORM", ReadBytes(created)) << request + 256;
     EXPECT_EQ(3, pItem->GetChildNodes("オリジナルファイル情報", &records));
+
+    // Confirm the order shown: the first file moved down gets number 2.
+    Select(v, pItem);
+    ASSERT_EQ(3, page->GetListCtrl()->GetItemCount());
+    for (int i = 0; i < 5; ++i) page->RefreshStep();  // the numbers come with the refresh timer
+    int answer = 0;
+    v->SendMessage(WM_FRAME_CANFILELISTSET, reinterpret_cast<WPARAM>(&answer));
+    EXPECT_EQ(0, answer) << "the numbers are in order already";
+    CNodeOb* pFirst = added->GetObjectA(0);
+    SelectRow(page->GetListCtrl(), 0);
+    page->DownMove();
+    v->SendMessage(WM_FRAME_CANFILELISTSET, reinterpret_cast<WPARAM>(&answer));
+    EXPECT_EQ(1, answer);
+    v->SendMessage(WM_FRAME_FILELISTSET);
+    CString no;
+    pFirst->GetAttValue(CString("no"), &no);
+    EXPECT_STREQ("2", no);
 
     // Delete the selected rows: their records go, the rest stay.
     Select(v, pItem);
