@@ -11,6 +11,7 @@
 #include "DrawFileNameView.h"
 #include "LeftViewBase.h"
 #include "MechDoc.h"
+#include "MechItemViews.h"
 #include "MechOption.h"
 #include "MechOutCsv.h"
 #include "MechTreeView.h"
@@ -225,17 +226,22 @@ LRESULT CMechFrame::OnSelectNoInp(WPARAM wParam, LPARAM) {
   auto* pData = reinterpret_cast<NOINPCHK_DATA*>(wParam);
   if (!pData) return 0;
   SelectTreeItem(pData);
-  CDataListViewBase* pList = GetShowDataListView();
-  if (!pList) return 0;
-  // The row: the record (title or file) among the finding's nodes.
+  // The row: the record (title or file) among the finding's nodes. The
+  // framework selects only folders on the way; the record's own binder or
+  // folder is selected here when it is not the one shown.
+  CNodeOb* pRow = nullptr;
   for (CNodeOb* pNode : pData->pNode) {
     if (!pNode) break;
     CString strType = Att(pNode, "item_type");
     if (strType == "hyoudai" || strType == "file") {
-      pList->SelectItem(pNode);
+      pRow = pNode;
       break;
     }
   }
+  CLeftViewBase* pTree = GetLeftViewBase();
+  if (!pRow || !pTree) return 0;
+  if (pTree->GetSelectedItemData() != pRow->GetParentPtr()) pTree->SelectItem(pRow->GetParentPtr());
+  if (CDataListViewBase* pList = GetShowDataListView()) pList->SelectItem(pRow);
   return 0;
 }
 
@@ -260,6 +266,21 @@ int CMechFrame::CanNewFileData() {
 }
 
 int CMechFrame::ChooseLedgerKind() {
+  auto* pInput = DYNAMIC_DOWNCAST(CMechDesignView, GetShowInputView());
+  if (!pInput) return 0;
+  // The shown title's first original file tells the kind, unless the list
+  // has the focus; a ledger library that cannot answer leaves it to the user.
+  CNodeOb* pTitle = pInput->GetCurrentNode();
+  CNodeOb* pRecord = pTitle ? pTitle->GetChild("オリジナルファイル情報") : nullptr;
+  CBaseDoc* pDoc = GetDoc();
+  if (pRecord && pDoc && !AsList(GetActiveView())) {
+    CString strFile;
+    pRecord->GetChildText(CString("file_path"), &strFile);
+    CString strPath;
+    strPath.Format("%s\\%s", static_cast<LPCTSTR>(pDoc->GetDataPath()), static_cast<LPCTSTR>(strFile));
+    int nKind = mech::LedgerKind(m_module, strPath);
+    if (nKind >= 0) return nKind;
+  }
   CLdrSelectDlg dlg(this);
   switch (dlg.DoModal()) {
     case IDOK:

@@ -272,7 +272,13 @@ void CMechInputView::DeleteFiles() {
 void CMechInputView::NewFile(WPARAM wParam, bool bTemplate) {
   char* pBuffer = reinterpret_cast<char*>(wParam);
   if (!GetBaseDoc() || !pBuffer) return;
-  CString strName(pBuffer, static_cast<int>(strnlen(pBuffer, kNameBytes)));
+  // A name that fills its whole field has lost its end on the way.
+  if (strnlen(pBuffer, kNameBytes) == static_cast<size_t>(kNameBytes)) {
+    AfxMessageBox("ファイル名が長すぎるため、ファイルを作成できません。", MB_OK | MB_ICONEXCLAMATION);
+    pBuffer[kNameBytes] = '\0';
+    return;
+  }
+  CString strName(pBuffer);
   CString strTemplate;
   if (bTemplate) strTemplate = CString(pBuffer + kNameBytes, static_cast<int>(strnlen(pBuffer + kNameBytes, kPathBytes)));
   CString strCreated;

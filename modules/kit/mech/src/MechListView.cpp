@@ -28,7 +28,9 @@ CMechDoc* CMechListView::GetMechDoc() const { return DYNAMIC_DOWNCAST(CMechDoc, 
 
 void CMechListView::OnInitialUpdate() {
   CDataListViewBase::OnInitialUpdate();
-  if (auto* pFrame = DYNAMIC_DOWNCAST(CMechFrame, CMainFrameBase::GetThreadMainFrame())) {
+  auto* pFrame = DYNAMIC_DOWNCAST(CMechFrame, GetParentFrame());
+  if (!pFrame) pFrame = DYNAMIC_DOWNCAST(CMechFrame, CMainFrameBase::GetThreadMainFrame());
+  if (pFrame) {
     SetTreeView(pFrame->GetLeftViewBase());
     SetInputView(pFrame->GetInputView(m_strDataName));
   }

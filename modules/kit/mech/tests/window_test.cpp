@@ -29,13 +29,16 @@
 #include "DragDropPayload.h"
 #include "MechDoc.h"
 #include "MechFrame.h"
+#include "MechItemViews.h"
 #include "MechListView.h"
 #include "MechModule.h"
 #include "MechOption.h"
 #include "MechTreeView.h"
+#include "NoInpChk.h"
 #include "NodeOb.h"
 #include "TestDataSource.h"
 #include "UtilityView.h"
+#include "shell/shell.h"
 #include "widgets/CoreUtil.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +100,7 @@ std::string ProgramDir() {
       std::string lib = std::string("/lib") + m.word + ".so";
       fs::create_symlink(MECH_BIN_DIR + lib, d + lib);
     }
+    fs::create_symlink(MECH_TEST_LEDGER, d + "/libAssetLedger.so");
     setenv("SUITE_BIN_DIR", d.c_str(), 1);
     std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("mechwin_prog_" + std::to_string(getpid()))); });
     return d;
@@ -148,7 +152,11 @@ IMPLEMENT_DYNCREATE(CTestList, CMechListView)
 
 CRuntimeClass* TreeClass() { return RUNTIME_CLASS(CTestTree); }
 CRuntimeClass* ListClass() { return RUNTIME_CLASS(CTestList); }
-CRuntimeClass* InputClass(const char*) { return RUNTIME_CLASS(CTestInputView); }
+// The ledger binder has the family's own item view (the frame asks it for
+// the shown title); every other kind the test's.
+CRuntimeClass* InputClass(const char* pszKind) {
+  return std::string(pszKind) == "d_ldr" ? mech::ItemViews(pszKind).input : RUNTIME_CLASS(CTestInputView);
+}
 const mech::ViewClasses kViews = {TreeClass, ListClass, InputClass, nullptr, nullptr};
 
 class CTestFrame : public CMechFrame {
@@ -180,9 +188,11 @@ class MechWindow : public ::testing::TestWithParam<ModuleCase> {
     CTestInputView::s_requests.clear();
     CTestInputView::s_gotoItem = 0;
     m_hook.reset(new AfxTestHook);
+    shell::SetOpenRecorder([this](const std::string&, const std::string& target) { m_opened.push_back(target); });
   }
   void TearDown() override {
     Close();
+    shell::SetOpenRecorder(nullptr);
     m_hook.reset();
     mech::SetHostValuesForTest(nullptr);
     fs::remove_all(m_dir);
@@ -290,6 +300,7 @@ class MechWindow : public ::testing::TestWithParam<ModuleCase> {
   std::unique_ptr<AfxTestHook> m_hook;
   std::unique_ptr<CMechDoc> m_doc;
   CMechFrame* m_frame = nullptr;
+  std::vector<std::string> m_opened;  // files handed to their programs
 };
 
 INSTANTIATE_TEST_SUITE_P(Family, MechWindow, ::testing::ValuesIn(kModules), CaseName);
@@ -532,8 +543,8 @@ TEST_P(MechWindow, NewFileRequestToTheInputView) {
   EXPECT_EQ(1, MessagesWith("存在しません"));
 }
 
-// The drawing-name check's double-click selects the binder, the row and
-// tells the input view.
+// The check pages' lines select the binder and the row: the drawing-name
+// check also tells the input view.
 TEST_P(MechWindow, CheckPageSelectionReachesTreeListAndInputView) {
   ASSERT_NE(nullptr, Open());
   Click("drawings");
@@ -552,6 +563,19 @@ TEST_P(MechWindow, CheckPageSelectionReachesTreeListAndInputView) {
   ASSERT_EQ(1u, pList->GetSelectedCount());
   EXPECT_EQ(1, pList->GetNextItem(-1, LVNI_SELECTED));
   EXPECT_EQ(1, CTestInputView::s_gotoItem);
+
+  // The input check's line: a value inside the first drawing, the binder
+  // named as its data kind.
+  Click("meet");
+  NOINPCHK_DATA line = {};
+  line.pNode[0] = drawings.GetObjectA(0)->GetChild(0);
+  line.pNode[1] = drawings.GetObjectA(0);
+  line.pDataNode = pBinder;
+  m_frame->SendMessage(CMechFrame::WM_SELECT_NOINPUT, reinterpret_cast<WPARAM>(&line));
+  Pump();
+  EXPECT_EQ("drawings", S(Tree()->GetSelectedItemDataName()));
+  ASSERT_EQ(1u, pList->GetSelectedCount());
+  EXPECT_EQ(0, pList->GetNextItem(-1, LVNI_SELECTED));
 }
 
 // The utility pane opens in the next window as the last window left it.
@@ -585,4 +609,47 @@ TEST_P(MechWindow, TheModulesTemplateNamesItsOwnFrame) {
   EXPECT_STREQ("CMechFrame", tmpl->m_pFrameClass->m_pBaseClass->m_lpszClassName);
   tmpl.reset();
   ::FreeLibrary(hLib);
+}
+
+// A new file in the ledger binder: the kind chosen in the ledger dialog
+// names it, and a ledger file opens in the ledger editor (which rewrites
+// it here) while a file of another binder does not.
+TEST_P(MechWindow, LedgerBinderMakesAndOpensLedgerFiles) {
+  ASSERT_NE(nullptr, Open());
+  AfxGetApp()->WriteProfileInt("Setting", "NewFileDataDlg_RunApli", 0);
+  Click("d_ldr");
+  m_frame->SetActiveView(m_frame->GetDataListView("d_ldr"));
+  EXPECT_TRUE(Enabled(32844)) << "new files are made in the ledger binder";
+  EXPECT_FALSE(Enabled(32826)) << "but not from the forms";
+  const std::pair<int, const char*> kinds[] = {{IDOK, "施設台帳.XML"}, {IDCANCEL, "機器台帳.XML"}};
+  for (const auto& k : kinds) {
+    m_hook->AnswerDialog(25162, k.first);
+    m_frame->AddNewFile();
+  }
+  CNodeList titles(0);
+  ASSERT_EQ(2, Binder("d_ldr")->GetChildNodes("台帳情報", &titles));
+  for (int i = 0; i < 2; ++i) {
+    CString strName;
+    titles.GetObjectA(i)->GetChildByPath("台帳情報\\オリジナルファイル情報\\オリジナルファイル名")->GetChildText(&strName);
+    EXPECT_EQ(kinds[i].second, S(strName));
+  }
+  m_hook->AnswerDialog(25162, 0);  // cancelled: nothing
+  m_frame->AddNewFile();
+  EXPECT_EQ(2, Binder("d_ldr")->GetChildCntAtt(CString("item_type"), CString("hyoudai")));
+
+  std::string ledger = Src("ledger.xml", "EQUIPMENT\nby hand\n");
+  m_frame->RunApli(Win(ledger));
+  std::ifstream in(ledger);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ("EQUIPMENT\n", text) << "the ledger editor had the file";
+  EXPECT_TRUE(m_opened.empty());
+  // In another binder the same file opens with its program.
+  std::string other = Src("other.xml", "EQUIPMENT\nby hand\n");
+  Click("d_spc");
+  m_frame->RunApli(Win(other));
+  std::ifstream in2(other);
+  EXPECT_EQ("EQUIPMENT\nby hand\n",
+            std::string((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>()));
+  ASSERT_EQ(1u, m_opened.size());
+  EXPECT_EQ(S(Win(other)), m_opened[0]);
 }

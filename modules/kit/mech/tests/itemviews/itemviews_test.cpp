@@ -404,31 +404,56 @@ TEST_P(ItemViews, TheSheetShowsTheOneSelectedItemAndHidesForAnyOtherSelection) {
 }
 
 TEST_P(ItemViews, TypedKeysReachTheItemUntilTheConstructionTurnsReadOnly) {
-  CMechInputView* v = Open("meet");
-  ASSERT_NE(nullptr, v);
-  CNodeOb* pItem = Item("meet", 0);
-  Select(v, pItem);
-  CWnd* name = Control(v, 0, 1070);
-  ASSERT_NE(nullptr, name);
-  name->SetFocus();
-  Key(name, Qt::Key_End);
-  Type(name, "x");
-  EXPECT_STREQ("MEET1x", Text(pItem, "打合せ簿情報\\打合せ簿名称"));
-  m_doc->ReadOnlyCon(1);
-  EXPECT_TRUE(name->GetStyle() & ES_READONLY);
-  name->SetFocus();
-  Type(name, "y");
-  EXPECT_STREQ("MEET1x", Text(pItem, "打合せ簿情報\\打合せ簿名称"));
-  m_doc->ReadOnlyCon(0);
-  EXPECT_FALSE(name->GetStyle() & ES_READONLY);
+  struct Case {
+    const char* kind;
+    UINT name;   // the name field on the first page
+    UINT other;  // another field of the first page
+    const char* path;
+    const char* value;
+  } cases[] = {
+      {"b_exam", 1090, 1091, "施工管理記録書情報\\資料名", "EXAM1"},
+      {"meet", 1070, 1071, "打合せ簿情報\\打合せ簿名称", "MEET1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    CMechInputView* v = Open(c.kind);
+    ASSERT_NE(nullptr, v);
+    CNodeOb* pItem = Item(c.kind, 0);
+    Select(v, pItem);
+    CWnd* name = Control(v, 0, c.name);
+    ASSERT_NE(nullptr, name);
+    m_frame->SetActiveWindow();
+    name->SetFocus();
+    Pump();
+    Key(name, Qt::Key_End);
+    Type(name, "x");
+    const std::string typed = std::string(c.value) + "x";
+    EXPECT_EQ(typed, std::string(Text(pItem, c.path)));
 
-  // The sheet sits in the pane without buttons: Enter and Esc leave it there.
-  CPropertySheet* sheet = v->GetItemSheet()->SheetWnd();
-  EXPECT_FALSE(sheet->GetDlgItem(IDOK) && sheet->GetDlgItem(IDOK)->IsWindowVisible());
-  Key(name, Qt::Key_Return);
-  Key(name, Qt::Key_Escape);
-  Pump();
-  ASSERT_TRUE(sheet->GetSafeHwnd() && sheet->IsWindowVisible());
+    // Leaving the field records the value; the closing document's hint
+    // brings the record into the document's history list.
+    Control(v, 0, c.other)->SetFocus();
+    Pump();
+    EXPECT_FALSE(Holds(m_doc->GetHistoryData(CString(c.kind)), typed.c_str()));
+    m_doc->UpdateAllViews(nullptr, HINT_SAVE_HISTORY);
+    EXPECT_TRUE(Holds(m_doc->GetHistoryData(CString(c.kind)), typed.c_str()));
+
+    m_doc->ReadOnlyCon(1);
+    EXPECT_TRUE(name->GetStyle() & ES_READONLY);
+    name->SetFocus();
+    Type(name, "y");
+    EXPECT_EQ(typed, std::string(Text(pItem, c.path)));
+    m_doc->ReadOnlyCon(0);
+    EXPECT_FALSE(name->GetStyle() & ES_READONLY);
+
+    // The sheet sits in the pane without buttons: Enter and Esc leave it there.
+    CPropertySheet* sheet = v->GetItemSheet()->SheetWnd();
+    EXPECT_FALSE(sheet->GetDlgItem(IDOK) && sheet->GetDlgItem(IDOK)->IsWindowVisible());
+    Key(name, Qt::Key_Return);
+    Key(name, Qt::Key_Escape);
+    Pump();
+    ASSERT_TRUE(sheet->GetSafeHwnd() && sheet->IsWindowVisible());
+  }
 }
 
 // A jump of the unentered-item check to a reserve field selects that
@@ -466,6 +491,8 @@ TEST_P(ItemViews, AJumpFocusesTheControlOfTheTargetElement) {
     EXPECT_EQ(Control(v, c.page, c.id), CWnd::GetFocus());
   }
 }
+
+void SelectRow(CListCtrl* list, int row);
 
 // ---- File commands ---------------------------------------------------------------------------
 
@@ -522,6 +549,23 @@ TEST_P(ItemViews, FileCommandsReachTheDocumentAndTheOriginalFilePage) {
     EXPECT_EQ("FORM", ReadBytes(created)) << request + 256;
     EXPECT_EQ(3, pItem->GetChildNodes("オリジナルファイル情報", &records));
 
+    // Confirm the order shown: the first file moved down gets number 2.
+    Select(v, pItem);
+    ASSERT_EQ(3, page->GetListCtrl()->GetItemCount());
+    for (int i = 0; i < 5; ++i) page->RefreshStep();  // the numbers come with the refresh timer
+    int answer = 0;
+    v->SendMessage(WM_FRAME_CANFILELISTSET, reinterpret_cast<WPARAM>(&answer));
+    EXPECT_EQ(0, answer) << "the numbers are in order already";
+    CNodeOb* pFirst = added->GetObjectA(0);
+    SelectRow(page->GetListCtrl(), 0);
+    page->DownMove();
+    v->SendMessage(WM_FRAME_CANFILELISTSET, reinterpret_cast<WPARAM>(&answer));
+    EXPECT_EQ(1, answer);
+    v->SendMessage(WM_FRAME_FILELISTSET);
+    CString no;
+    pFirst->GetAttValue(CString("no"), &no);
+    EXPECT_STREQ("2", no);
+
     // Delete the selected rows: their records go, the rest stay.
     Select(v, pItem);
     ASSERT_EQ(3, page->GetListCtrl()->GetItemCount());
@@ -532,6 +576,40 @@ TEST_P(ItemViews, FileCommandsReachTheDocumentAndTheOriginalFilePage) {
     EXPECT_EQ(1, page->GetListCtrl()->GetItemCount());
     m_frame->SetActiveView(nullptr);
   }
+}
+
+// A created file whose path the request buffer cannot hold whole is
+// named in a message and not handed back cut short; the file stays. A
+// name that lost its end is refused.
+TEST_P(ItemViews, NamesAndPathsTooLongForTheRequestAreNotCut) {
+  std::string deep = m_dir + "/" + std::string(200, 'd') + "/data";
+  fs::create_directories(deep + "/documents/Dlv00001");
+  MechHostValues host = m_host;
+  host.dataPath = Win(deep);
+  m_doc->SetHostValues(host);
+  CMechInputView* v = Open("b_spc");
+  ASSERT_NE(nullptr, v);
+  Select(v, Item("b_spc", 0));
+  char request[520] = {};
+  std::strcpy(request, "new.doc");
+  v->SendMessage(WM_FRAME_NEWEMPTYFILE, reinterpret_cast<WPARAM>(request));
+  EXPECT_EQ(0, request[256]);
+  EXPECT_EQ(1, Shown("長すぎる"));
+  bool made = false;
+  for (auto& e : fs::recursive_directory_iterator(deep))
+    if (e.path().filename() == "new.doc") made = true;
+  EXPECT_TRUE(made);
+
+  // A name without its end in the request is refused, nothing is made.
+  std::memset(request, 'n', 256);
+  std::strcpy(request + 256, "x");
+  CNodeList before(0);
+  int records = Item("b_spc", 0)->GetChildNodes("オリジナルファイル情報", &before);
+  v->SendMessage(WM_FRAME_NEWEMPTYFILE, reinterpret_cast<WPARAM>(request));
+  EXPECT_EQ(0, request[256]);
+  EXPECT_EQ(1, Shown("ファイル名が長すぎる"));
+  CNodeList after(0);
+  EXPECT_EQ(records, Item("b_spc", 0)->GetChildNodes("オリジナルファイル情報", &after));
 }
 
 TEST_P(ItemViews, TheDrawingViewLeavesFilesAlone) {
