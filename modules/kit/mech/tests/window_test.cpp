@@ -653,3 +653,43 @@ TEST_P(MechWindow, LedgerBinderMakesAndOpensLedgerFiles) {
   ASSERT_EQ(1u, m_opened.size());
   EXPECT_EQ(S(Win(other)), m_opened[0]);
 }
+
+// The CSV command writes the binder chosen in its dialog with the module's
+// CSV writer.
+TEST_P(MechWindow, CsvCommandWritesTheChosenBinder) {
+  ASSERT_NE(nullptr, Open());
+  Click("b_device");
+  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("design.pdf"), Src("calc.pdf")}});
+  Command(32773);
+  ASSERT_EQ(2, Binder("b_device")->GetChildCntAtt(CString("item_type"), CString("hyoudai")));
+  std::string csv = m_dir + "/out/device.csv";
+  fs::create_directories(m_dir + "/out");
+  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {csv}});
+  bool bChosen = false;
+  m_hook->AnswerDialog(14031, [&](CDialog* pDlg) {
+    auto* pCombo = static_cast<CComboBox*>(pDlg->GetDlgItem(1214));
+    for (int i = 0; pCombo && i < pCombo->GetCount(); ++i) {
+      CString strKind;
+      if (auto* pDef = reinterpret_cast<CNodeOb*>(pCombo->GetItemData(i))) pDef->GetAttValue(CString("data_name"), &strKind);
+      if (strKind != "b_device") continue;
+      pCombo->SetCurSel(i);
+      pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(1214, CBN_SELCHANGE), reinterpret_cast<LPARAM>(pCombo->GetSafeHwnd()));
+      bChosen = true;
+    }
+    auto* pOut = static_cast<CListBox*>(pDlg->GetDlgItem(1220));
+    if (pOut && pOut->GetCount() == 0) {
+      auto* pItems = static_cast<CListBox*>(pDlg->GetDlgItem(1100));
+      pItems->SetSel(0);
+      pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(1100, LBN_SELCHANGE), reinterpret_cast<LPARAM>(pItems->GetSafeHwnd()));
+      AfxTestHook::Click(pDlg, 1218);
+    }
+    return AfxTestHook::Click(pDlg, IDOK);
+  });
+  Command(32787);
+  ASSERT_TRUE(bChosen) << "the dialog offers B機器図";
+  std::ifstream in(csv, std::ios::binary);
+  ASSERT_TRUE(in.good()) << "no CSV written";
+  int nLines = 0;
+  for (std::string line; std::getline(in, line);) ++nLines;
+  EXPECT_EQ(3, nLines) << "a header and one line per title";
+}
