@@ -209,6 +209,8 @@ def xmlchk(code):
 # candidates, explanation.
 
 ZEN = "ZENTOHAN_NUM|ZENTOHAN_ALP|HANTOZEN_KATA|ZENTOHAN_KIGOU"
+# The characters a text field takes: the string checker's class keywords.
+TEXT = "ZEN_KANJI|ZEN_HIRA|ZEN_KATA|ZEN_ALPHA|ZEN_NUMBER|ZEN_KIGOU|HAN_KATA|HAN_ALPHA|HAN_NUMBER|HAN_KIGOU|HAN_HYPHEN"
 
 
 class Ctrl:
@@ -349,7 +351,7 @@ def ctrl_cfg(code):
         for c in ctrls_of(kind):
             no = f' data_no="{c.no}"' if c.no else ""
             lines.append(f'    <control name="{c.name}" data_path="{esc(c.path)}"{no}>')
-            lines.append(f'      <input_limit type="STRING" size="{c.size}"/>')
+            lines.append(f'      <input_limit type="{TEXT}" size="{c.size}"/>')
             lines.append(f'      <input_correct type="{ZEN}" on="enable" auto_size="disable"/>')
             lines.append('      <text_color on="enable" default="RGB(0,0,0)" error="RGB(255,0,0)"/>')
             lines.append('      <background_color on="enable" default="RGB(255,255,255)" error="RGB(255,255,128)"/>')
@@ -404,6 +406,10 @@ def list_cfg(code):
         lines.append(f'  <data data_name="{kind}">')
         lines.append("    <column>")
         for i, (name, path, data_name, width) in enumerate(columns(kind)):
+            # The list keeps a row's values by data_name: each element column
+            # goes by its own element's name.
+            if not data_name and path:
+                data_name = path.split("\\")[-1]
             lines.append(f'      <c no="{i}" name="{name}" data_path="{esc(path)}" format="LVCFMT_LEFT" width="{width}"'
                          f' data_name="{data_name}"/>')
         lines.append("    </column>")

@@ -81,6 +81,13 @@ void CMechInputView::OnInitialUpdate() {
   pSheet->m_psh.dwFlags |= PSH_NOAPPLYNOW;
   pSheet->m_psh.dwFlags &= ~PSH_HASHELP;
   if (!pSheet->Create(this, WS_CHILD | WS_VISIBLE, 0)) return;
+  // The sheet lives inside the pane: it has no buttons of its own, and
+  // Enter or Esc in a field must not end it.
+  for (UINT id : {UINT(IDOK), UINT(IDCANCEL), UINT(ID_APPLY_NOW), UINT(IDHELP)})
+    if (CWnd* pButton = pSheet->GetDlgItem(id)) {
+      pButton->ShowWindow(SW_HIDE);
+      pButton->EnableWindow(FALSE);
+    }
   pSheet->ModifyStyle(0, WS_TABSTOP);
   pSheet->ModifyStyleEx(0, WS_EX_CONTROLPARENT);
   pSheet->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
@@ -265,7 +272,13 @@ void CMechInputView::DeleteFiles() {
 void CMechInputView::NewFile(WPARAM wParam, bool bTemplate) {
   char* pBuffer = reinterpret_cast<char*>(wParam);
   if (!GetBaseDoc() || !pBuffer) return;
-  CString strName(pBuffer, static_cast<int>(strnlen(pBuffer, kNameBytes)));
+  // A name that fills its whole field has lost its end on the way.
+  if (strnlen(pBuffer, kNameBytes) == static_cast<size_t>(kNameBytes)) {
+    AfxMessageBox("ファイル名が長すぎるため、ファイルを作成できません。", MB_OK | MB_ICONEXCLAMATION);
+    pBuffer[kNameBytes] = '\0';
+    return;
+  }
+  CString strName(pBuffer);
   CString strTemplate;
   if (bTemplate) strTemplate = CString(pBuffer + kNameBytes, static_cast<int>(strnlen(pBuffer + kNameBytes, kPathBytes)));
   CString strCreated;

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QWidget>
@@ -84,6 +86,19 @@ CString Text(CNodeOb* p, const char* path) {
   return s;
 }
 
+// Whether a text of the subtree is the given one.
+bool Holds(CNodeOb* p, const char* text) {
+  if (!p) return false;
+  if (p->GetNodeType() != CNodeOb::NODE_ELEMENT) {
+    CString s;
+    p->GetParentPtr()->GetChildText(&s);
+    return s == text;
+  }
+  for (int i = 0; i < p->GetChildCnt(); ++i)
+    if (Holds(p->GetChild(i), text)) return true;
+  return false;
+}
+
 CNodeOb* ParseXml(const std::string& text) {
   std::string path = (fs::temp_directory_path() / ("itemviews_" + std::to_string(getpid()) + ".xml")).string();
   WriteBytes(path, text);
@@ -123,6 +138,20 @@ void ClickAt(CWnd* w, QPointF at) {
 }
 
 void Click(CWnd* w) { ClickAt(w, QRectF(W(w)->rect()).center()); }
+
+// The share of the control's inner pixels painted in one colour.
+double ShareOf(CWnd* w, COLORREF c) {
+  QImage shot = W(w)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb want = QColor(GetRValue(c), GetGValue(c), GetBValue(c)).rgb();
+  int n = 0, all = 0;
+  for (int y = 4; y < shot.height() - 4; ++y)
+    for (int x = 4; x < shot.width() - 4; ++x, ++all) n += shot.pixel(x, y) == want;
+  return all ? double(n) / all : 0;
+}
+
+// The background the control definitions give a field whose text fails
+// its check.
+const COLORREF kErrorBack = RGB(255, 255, 128);
 
 // ---- The construction ------------------------------------------------------------------------
 
@@ -356,6 +385,11 @@ TEST_P(ItemViews, TheSheetShowsTheOneSelectedItemAndHidesForAnyOtherSelection) {
     Select(v, Item(c.kind, 0));
     EXPECT_TRUE(sheet->IsWindowVisible());
     for (const Shows& s : c.shows) EXPECT_STREQ(s.first, WindowText(Control(v, s.page, s.id))) << s.id;
+    // Plain text passes the definitions' checks: no field shows the error colour.
+    for (const Shows& s : c.shows) {
+      if (s.page != sheet->GetActiveIndex()) continue;
+      EXPECT_LT(ShareOf(Control(v, s.page, s.id), kErrorBack), 0.05) << s.id;
+    }
     Select(v, Item(c.kind, 1));
     for (const Shows& s : c.shows) EXPECT_STREQ(s.second, WindowText(Control(v, s.page, s.id))) << s.id;
     EXPECT_EQ(Item(c.kind, 1), v->GetCurrentNode());
@@ -370,24 +404,56 @@ TEST_P(ItemViews, TheSheetShowsTheOneSelectedItemAndHidesForAnyOtherSelection) {
 }
 
 TEST_P(ItemViews, TypedKeysReachTheItemUntilTheConstructionTurnsReadOnly) {
-  CMechInputView* v = Open("meet");
-  ASSERT_NE(nullptr, v);
-  CNodeOb* pItem = Item("meet", 0);
-  Select(v, pItem);
-  CWnd* name = Control(v, 0, 1070);
-  ASSERT_NE(nullptr, name);
-  name->SetFocus();
-  Key(name, Qt::Key_End);
-  Type(name, "x");
-  EXPECT_STREQ("MEET1x", Text(pItem, "打合せ簿情報\\打合せ簿名称"));
+  struct Case {
+    const char* kind;
+    UINT name;   // the name field on the first page
+    UINT other;  // another field of the first page
+    const char* path;
+    const char* value;
+  } cases[] = {
+      {"b_exam", 1090, 1091, "施工管理記録書情報\\資料名", "EXAM1"},
+      {"meet", 1070, 1071, "打合せ簿情報\\打合せ簿名称", "MEET1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    CMechInputView* v = Open(c.kind);
+    ASSERT_NE(nullptr, v);
+    CNodeOb* pItem = Item(c.kind, 0);
+    Select(v, pItem);
+    CWnd* name = Control(v, 0, c.name);
+    ASSERT_NE(nullptr, name);
+    m_frame->SetActiveWindow();
+    name->SetFocus();
+    Pump();
+    Key(name, Qt::Key_End);
+    Type(name, "x");
+    const std::string typed = std::string(c.value) + "x";
+    EXPECT_EQ(typed, std::string(Text(pItem, c.path)));
 
-  m_doc->ReadOnlyCon(1);
-  EXPECT_TRUE(name->GetStyle() & ES_READONLY);
-  name->SetFocus();
-  Type(name, "y");
-  EXPECT_STREQ("MEET1x", Text(pItem, "打合せ簿情報\\打合せ簿名称"));
-  m_doc->ReadOnlyCon(0);
-  EXPECT_FALSE(name->GetStyle() & ES_READONLY);
+    // Leaving the field records the value; the closing document's hint
+    // brings the record into the document's history list.
+    Control(v, 0, c.other)->SetFocus();
+    Pump();
+    EXPECT_FALSE(Holds(m_doc->GetHistoryData(CString(c.kind)), typed.c_str()));
+    m_doc->UpdateAllViews(nullptr, HINT_SAVE_HISTORY);
+    EXPECT_TRUE(Holds(m_doc->GetHistoryData(CString(c.kind)), typed.c_str()));
+
+    m_doc->ReadOnlyCon(1);
+    EXPECT_TRUE(name->GetStyle() & ES_READONLY);
+    name->SetFocus();
+    Type(name, "y");
+    EXPECT_EQ(typed, std::string(Text(pItem, c.path)));
+    m_doc->ReadOnlyCon(0);
+    EXPECT_FALSE(name->GetStyle() & ES_READONLY);
+
+    // The sheet sits in the pane without buttons: Enter and Esc leave it there.
+    CPropertySheet* sheet = v->GetItemSheet()->SheetWnd();
+    EXPECT_FALSE(sheet->GetDlgItem(IDOK) && sheet->GetDlgItem(IDOK)->IsWindowVisible());
+    Key(name, Qt::Key_Return);
+    Key(name, Qt::Key_Escape);
+    Pump();
+    ASSERT_TRUE(sheet->GetSafeHwnd() && sheet->IsWindowVisible());
+  }
 }
 
 // A jump of the unentered-item check to a reserve field selects that
@@ -491,6 +557,40 @@ TEST_P(ItemViews, FileCommandsReachTheDocumentAndTheOriginalFilePage) {
     EXPECT_EQ(1, page->GetListCtrl()->GetItemCount());
     m_frame->SetActiveView(nullptr);
   }
+}
+
+// A created file whose path the request buffer cannot hold whole is
+// named in a message and not handed back cut short; the file stays. A
+// name that lost its end is refused.
+TEST_P(ItemViews, NamesAndPathsTooLongForTheRequestAreNotCut) {
+  std::string deep = m_dir + "/" + std::string(200, 'd') + "/data";
+  fs::create_directories(deep + "/documents/Dlv00001");
+  MechHostValues host = m_host;
+  host.dataPath = Win(deep);
+  m_doc->SetHostValues(host);
+  CMechInputView* v = Open("b_spc");
+  ASSERT_NE(nullptr, v);
+  Select(v, Item("b_spc", 0));
+  char request[520] = {};
+  std::strcpy(request, "new.doc");
+  v->SendMessage(WM_FRAME_NEWEMPTYFILE, reinterpret_cast<WPARAM>(request));
+  EXPECT_EQ(0, request[256]);
+  EXPECT_EQ(1, Shown("長すぎる"));
+  bool made = false;
+  for (auto& e : fs::recursive_directory_iterator(deep))
+    if (e.path().filename() == "new.doc") made = true;
+  EXPECT_TRUE(made);
+
+  // A name without its end in the request is refused, nothing is made.
+  std::memset(request, 'n', 256);
+  std::strcpy(request + 256, "x");
+  CNodeList before(0);
+  int records = Item("b_spc", 0)->GetChildNodes("オリジナルファイル情報", &before);
+  v->SendMessage(WM_FRAME_NEWEMPTYFILE, reinterpret_cast<WPARAM>(request));
+  EXPECT_EQ(0, request[256]);
+  EXPECT_EQ(1, Shown("ファイル名が長すぎる"));
+  CNodeList after(0);
+  EXPECT_EQ(records, Item("b_spc", 0)->GetChildNodes("オリジナルファイル情報", &after));
 }
 
 TEST_P(ItemViews, TheDrawingViewLeavesFilesAlone) {
