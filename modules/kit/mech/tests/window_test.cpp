@@ -366,6 +366,7 @@ TEST_P(MechWindow, TitleAddFillsTheListAndTheDocument) {
   for (const Case& c : cases) {
     Click(c.kind);
     ASSERT_TRUE(Enabled(32773)) << c.kind;
+    EXPECT_FALSE(Enabled(32893)) << c.kind << ": nothing to export yet";
     AfxFileAnswer answer;
     answer.paths = {Src("design.pdf"), Src("calc.pdf")};
     m_hook->AnswerFileDialog(answer);
@@ -381,6 +382,7 @@ TEST_P(MechWindow, TitleAddFillsTheListAndTheDocument) {
     EXPECT_EQ(2, m_frame->GetDataListView(c.kind)->GetListCtrl()->GetItemCount()) << c.kind;
     std::string text = ItemText(c.kind);
     EXPECT_EQ(" [2]", text.substr(text.size() - 4)) << c.kind;
+    EXPECT_TRUE(Enabled(32893)) << c.kind;
   }
   EXPECT_EQ(m_dir + "/src", win::ToLinuxPath(static_cast<LPCTSTR>(mech::Options(m_frame->Module()).m_strAddPath)));
   EXPECT_EQ(1, m_doc->GetDocModifyFlg());
