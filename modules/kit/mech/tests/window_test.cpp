@@ -695,3 +695,26 @@ TEST_P(MechWindow, CsvCommandWritesTheChosenBinder) {
   for (std::string line; std::getline(in, line);) ++nLines;
   EXPECT_EQ(3, nLines) << "a header and one line per title";
 }
+
+// Outside the list the shown ledger title's first file tells the kind of a
+// new file: no dialog is asked.
+TEST_P(MechWindow, LedgerKindComesFromTheShownTitle) {
+  ASSERT_NE(nullptr, Open());
+  AfxGetApp()->WriteProfileInt("Setting", "NewFileDataDlg_RunApli", 0);
+  Click("d_ldr");
+  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("eq.xml", "EQUIPMENT\n")}});
+  Command(32773);
+  CNodeList titles(0);
+  ASSERT_EQ(1, Binder("d_ldr")->GetChildNodes("台帳情報", &titles));
+  CDataListViewBase* pList = m_frame->GetDataListView("d_ldr");
+  pList->SelectItem(titles.GetObjectA(0));
+  Pump();
+  m_frame->SetActiveView(Tree());
+  m_hook->AnswerDialog(25162, 0);  // a dialog, if asked, makes nothing
+  m_frame->AddNewFile();
+  CNodeList records(0);
+  ASSERT_EQ(2, titles.GetObjectA(0)->GetChildNodes("オリジナルファイル情報", &records));
+  CString strName;
+  records.GetObjectA(1)->GetChildText(CString("オリジナルファイル名"), &strName);
+  EXPECT_EQ("機器台帳.XML", S(strName));
+}
