@@ -81,7 +81,8 @@ class CMechFrame : public CMainFrameBase {
   CWnd* SwitchView(CString strDataName, CNodeOb* pNode) override;
 
   // The ledger kind of a new file in the ledger binder: 1 facility, 2
-  // equipment, 0 none chosen.
+  // equipment, 0 none. The shown title's first original file tells it
+  // (unless the list has the focus), else the user chooses.
   int ChooseLedgerKind();
 
  protected:

@@ -366,6 +366,7 @@ TEST_P(MechWindow, TitleAddFillsTheListAndTheDocument) {
   for (const Case& c : cases) {
     Click(c.kind);
     ASSERT_TRUE(Enabled(32773)) << c.kind;
+    EXPECT_FALSE(Enabled(32893)) << c.kind << ": nothing to export yet";
     AfxFileAnswer answer;
     answer.paths = {Src("design.pdf"), Src("calc.pdf")};
     m_hook->AnswerFileDialog(answer);
@@ -381,6 +382,7 @@ TEST_P(MechWindow, TitleAddFillsTheListAndTheDocument) {
     EXPECT_EQ(2, m_frame->GetDataListView(c.kind)->GetListCtrl()->GetItemCount()) << c.kind;
     std::string text = ItemText(c.kind);
     EXPECT_EQ(" [2]", text.substr(text.size() - 4)) << c.kind;
+    EXPECT_TRUE(Enabled(32893)) << c.kind;
   }
   EXPECT_EQ(m_dir + "/src", win::ToLinuxPath(static_cast<LPCTSTR>(mech::Options(m_frame->Module()).m_strAddPath)));
   EXPECT_EQ(1, m_doc->GetDocModifyFlg());
@@ -652,4 +654,67 @@ TEST_P(MechWindow, LedgerBinderMakesAndOpensLedgerFiles) {
             std::string((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>()));
   ASSERT_EQ(1u, m_opened.size());
   EXPECT_EQ(S(Win(other)), m_opened[0]);
+}
+
+// The CSV command writes the binder chosen in its dialog with the module's
+// CSV writer.
+TEST_P(MechWindow, CsvCommandWritesTheChosenBinder) {
+  ASSERT_NE(nullptr, Open());
+  Click("b_device");
+  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("design.pdf"), Src("calc.pdf")}});
+  Command(32773);
+  ASSERT_EQ(2, Binder("b_device")->GetChildCntAtt(CString("item_type"), CString("hyoudai")));
+  std::string csv = m_dir + "/out/device.csv";
+  fs::create_directories(m_dir + "/out");
+  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {csv}});
+  bool bChosen = false;
+  m_hook->AnswerDialog(14031, [&](CDialog* pDlg) {
+    auto* pCombo = static_cast<CComboBox*>(pDlg->GetDlgItem(1214));
+    for (int i = 0; pCombo && i < pCombo->GetCount(); ++i) {
+      CString strKind;
+      if (auto* pDef = reinterpret_cast<CNodeOb*>(pCombo->GetItemData(i))) pDef->GetAttValue(CString("data_name"), &strKind);
+      if (strKind != "b_device") continue;
+      pCombo->SetCurSel(i);
+      pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(1214, CBN_SELCHANGE), reinterpret_cast<LPARAM>(pCombo->GetSafeHwnd()));
+      bChosen = true;
+    }
+    auto* pOut = static_cast<CListBox*>(pDlg->GetDlgItem(1220));
+    if (pOut && pOut->GetCount() == 0) {
+      auto* pItems = static_cast<CListBox*>(pDlg->GetDlgItem(1100));
+      pItems->SetSel(0);
+      pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(1100, LBN_SELCHANGE), reinterpret_cast<LPARAM>(pItems->GetSafeHwnd()));
+      AfxTestHook::Click(pDlg, 1218);
+    }
+    return AfxTestHook::Click(pDlg, IDOK);
+  });
+  Command(32787);
+  ASSERT_TRUE(bChosen) << "the dialog offers B機器図";
+  std::ifstream in(csv, std::ios::binary);
+  ASSERT_TRUE(in.good()) << "no CSV written";
+  int nLines = 0;
+  for (std::string line; std::getline(in, line);) ++nLines;
+  EXPECT_EQ(3, nLines) << "a header and one line per title";
+}
+
+// Outside the list the shown ledger title's first file tells the kind of a
+// new file: no dialog is asked.
+TEST_P(MechWindow, LedgerKindComesFromTheShownTitle) {
+  ASSERT_NE(nullptr, Open());
+  AfxGetApp()->WriteProfileInt("Setting", "NewFileDataDlg_RunApli", 0);
+  Click("d_ldr");
+  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("eq.xml", "EQUIPMENT\n")}});
+  Command(32773);
+  CNodeList titles(0);
+  ASSERT_EQ(1, Binder("d_ldr")->GetChildNodes("台帳情報", &titles));
+  CDataListViewBase* pList = m_frame->GetDataListView("d_ldr");
+  pList->SelectItem(titles.GetObjectA(0));
+  Pump();
+  m_frame->SetActiveView(Tree());
+  m_hook->AnswerDialog(25162, 0);  // a dialog, if asked, makes nothing
+  m_frame->AddNewFile();
+  CNodeList records(0);
+  ASSERT_EQ(2, titles.GetObjectA(0)->GetChildNodes("オリジナルファイル情報", &records));
+  CString strName;
+  records.GetObjectA(1)->GetChildText(CString("オリジナルファイル名"), &strName);
+  EXPECT_EQ("機器台帳.XML", S(strName));
 }
