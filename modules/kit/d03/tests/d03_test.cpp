@@ -743,6 +743,34 @@ TEST_P(D03, WorkTypesComeFromContypeOrTheAddedWorkTypesByTheModulesRanges) {
   EXPECT_EQ(1, Shown("図書設定ファイルが存在しません"));
 }
 
+TEST_P(D03, ImportedRecordsGetTheStandardsOwnElementNamesAndEachChangeIsReported) {
+  auto doc = DocWith(Binders(GetParam()));
+  struct Case {
+    const char* kind;
+    const char* prefix;
+  } cases[] = {{"meet", "打合せ簿"}, {"plan", "施工計画書"}};
+  for (const Case& c : cases) {
+    std::unique_ptr<CNodeOb> binder(ParseXml(
+        std::string(kXmlHead) + "<b><item><オリジナルファイル情報><オリジナルファイル名>a.doc</オリジナルファイル名>"
+                                "<オリジナルファイル作成ソフトバージョン情報>W1</オリジナルファイル作成ソフトバージョン情報>"
+                                "</オリジナルファイル情報></item></b>\r\n"));
+    static std::string s_log;
+    s_log.clear();
+    auto log = [](long, CString, CString strText, int, int, int) {
+      s_log += static_cast<LPCTSTR>(strText);
+      return 0;
+    };
+    doc->ChkDataStructure(c.kind, binder.get(), log, 0, 0, 0);
+    std::string name = std::string(c.prefix) + "オリジナルファイル名";
+    std::string version = std::string(c.prefix) + "オリジナルファイル作成ソフトバージョン情報";
+    EXPECT_STREQ("a.doc", Text(binder.get(), ("item\\オリジナルファイル情報\\" + name).c_str())) << c.kind;
+    EXPECT_STREQ("W1", Text(binder.get(), ("item\\オリジナルファイル情報\\" + version).c_str())) << c.kind;
+    EXPECT_NE(std::string::npos, s_log.find("a.docの<オリジナルファイル名>を<" + name + ">に変更しました。")) << s_log;
+    EXPECT_NE(std::string::npos, s_log.find("W1の<オリジナルファイル作成ソフトバージョン情報>を<" + version + ">に変更しました。"))
+        << s_log;
+  }
+}
+
 TEST_P(D03, DeletingAMeetingRecordRemovesTheLinksToIt) {
   auto doc = DocWith(
       "<打合せ簿 data_name=\"meet\" item_type=\"binder\">"
