@@ -888,6 +888,16 @@ TEST_P(D03Facility, FacilityFilesAreNamedBySerialAndNumberInNumberOrder) {
   EXPECT_EQ(0u, first.find("1:FCL01_01.HTML,FCL01_02, 2: 3:FCL03_01.XLS,FCL03_02.PDF, 4: ")) << first;
   EXPECT_NE(std::string::npos, first.find(" 100:FCLA0_01.DOC, ")) << first;
 
+  // A serial that two characters cannot hold gives no name rather than a
+  // name given twice.
+  CNodeOb* pFirst = pTree->GetChildByPath("dlvdata\\完成図書データ\\設備図書\\設備図書情報");
+  CNodeList records(0);
+  records.AddTail(pFirst->GetChild("オリジナルファイル情報"));
+  CNamingFilesD03 beyond(Module(), nullptr, m_host.dataPath);
+  EXPECT_EQ(0, beyond.NamingFacilityFile(360, &records));
+  EXPECT_STREQ("FCL01_01.HTML", Text(records.GetObjectA(0), "設備図書オリジナルファイル名"));
+  EXPECT_EQ(1u, m_hook->Shown().size());
+
   // Other documents take their numbers from the records' own numbers.
   std::unique_ptr<CNodeOb> files(ParseXml(std::string(kXmlHead) + "<i>" + record("3", "a.pdf") + record("1", "b") + "</i>\r\n"));
   CNodeList list(0);
