@@ -1,5 +1,6 @@
 // The entries every standard module exports, over the module's description.
 #include "ModuleKit.h"
+#include "ModuleHost.h"
 
 #include <afxwin.h>
 
@@ -42,15 +43,6 @@ CWnd* CallerMainWnd() {
 }
 
 CMainFrameBase* CallerFrame() { return dynamic_cast<CMainFrameBase*>(CallerMainWnd()); }
-
-// The shared data folder without its trailing delimiter.
-CString DataFolder() {
-  char buf[MAX_PATH * 2] = {0};
-  if (!GetDBPath(buf, sizeof buf)) return CString();
-  CString s(buf);
-  while (!s.IsEmpty() && (s.Right(1) == "\\" || s.Right(1) == "/")) s.Delete(s.GetLength() - 1);
-  return s;
-}
 
 bool IsFile(const CString& strPath) {
   DWORD dw = GetFileAttributes(strPath);

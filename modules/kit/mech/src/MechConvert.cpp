@@ -16,6 +16,7 @@
 
 #include "AssetLedger.h"
 #include "MechDoc.h"
+#include "ModuleHost.h"
 #include "MechOption.h"
 #include "NoSortNode.h"
 #include "NodeOb.h"
@@ -36,14 +37,6 @@ CString UpperExtension(const CString& strPath) {
   int nDot = strName.ReverseFind('.');
   CString s = nDot < 0 ? CString() : strName.Mid(nDot);
   s.MakeUpper();
-  return s;
-}
-
-CString DataFolderOfDb() {
-  char buf[MAX_PATH * 2] = {0};
-  if (!GetDBPath(buf, sizeof buf)) return CString();
-  CString s(buf);
-  while (!s.IsEmpty() && (s.Right(1) == "\\" || s.Right(1) == "/")) s.Delete(s.GetLength() - 1);
   return s;
 }
 
@@ -115,7 +108,7 @@ void CNoInpChkMech::CheckBinder(CNodeOb* pBinder, CNodeOb* pDefRoot, CNoInpList*
 // Original-file naming
 
 CNamingFilesMech::CNamingFilesMech(const mech::MechModule& module, CNodeOb* pTree, CString strDataPath)
-    : CNamingFiles(pTree), m_strDataPath(strDataPath.IsEmpty() ? DataFolderOfDb() : strDataPath), m_module(module) {
+    : CNamingFiles(pTree), m_strDataPath(strDataPath.IsEmpty() ? modkit::DataFolder() : strDataPath), m_module(module) {
   // While a document of the module is open, its unsaved option edits are
   // the current values: the file would undo them.
   if (mech::OpenDocuments(m_module) == 0) mech::Options(m_module).LoadOption(OptionPath());
