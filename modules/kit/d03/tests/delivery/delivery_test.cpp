@@ -719,6 +719,71 @@ TEST_F(D03Delivery, FacilityFileThatFailsIsNamedAndTheBinderKeepsTheRest) {
   }
 }
 
+// The document's import of chosen facility documents: appended and
+// renumbered, or, when a file cannot be copied, the binder and the
+// construction's folder stay as they were.
+TEST_F(D03Delivery, PartialFacilityImportAddsAllOrNothing) {
+  const std::string src = m_dir + "/src";
+  WriteBytes(src + "/ORG/NEW1.PDF", "new one");
+  WriteBytes(src + "/ORG/NEW2.PDF", "new two");
+  std::unique_ptr<CNodeOb> other(new CNodeOb(CString("facilitydata"), nullptr));
+  auto item = [&](const char* title, std::vector<const char*> names) {
+    CNodeOb* f = Add(other.get(), "設備図書情報");
+    Add(f, "設備図書名称", title);
+    for (const char* n : names) Add(Add(f, "オリジナルファイル情報"), "設備図書オリジナルファイル名", n);
+    return f;
+  };
+  CNodeOb* good = item("新一", {"NEW1.PDF", "NEW2.PDF"});
+  CNodeOb* bad = item("新二", {"NEW1.PDF", "GONE.PDF"});
+  struct Case {
+    const char* label;
+    d03::ModuleIndex index;
+    std::vector<CNodeOb*> items;
+    int result;
+  } cases[] = {
+      {"every file there", d03::kAgrinVoltra17, {good}, 1},
+      {"a file missing", d03::kVoltra16, {good, bad}, 0},
+      {"a module without facility documents", d03::kTerrak, {good}, 0},
+  };
+  for (const Case& c : cases) {
+    const d03::D03Module& m = d03::Module(c.index);
+    SCOPED_TRACE(c.label);
+    std::unique_ptr<CNodeOb> chk(Check(m));
+    ASSERT_TRUE(chk);
+    fs::remove_all(m_dir + "/data/documents");
+    const Code* code = nullptr;
+    for (const Code& k : kCodes) code = k.index == c.index ? &k : code;
+    std::unique_ptr<CNodeOb> pTree(Construction(*code, 5, chk.get()));
+    CNodeOb* binder = Binder(pTree.get(), "facility");
+    const std::string before = binder ? TreeText(binder) : std::string();
+    std::vector<std::string> files;
+    for (auto& e : fs::recursive_directory_iterator(Con(5))) files.push_back(e.path().string());
+    CNodeList items(0);
+    for (CNodeOb* p : c.items) items.AddTail(p);
+    AfxTestHook hook;
+    hook.AnswerMessageBox(IDOK, "error : CInXmlApart::ImportMeet");
+    CInXmlTreeD03 reader(m, 5, Win(m_dir + "/data"), chk.get());
+    EXPECT_EQ(c.result, reader.ImportPartData("facility", Win(src), pTree.get(), &items, nullptr, 0));
+    items.RemoveAll(0);
+    if (c.result == 1) {
+      std::vector<CNodeOb*> now = Kids(binder, "設備図書情報");
+      ASSERT_EQ(3u, now.size());
+      EXPECT_EQ(CString("3"), AttOf(now[2], "no"));
+      std::vector<CNodeOb*> recs = Kids(now[2], "オリジナルファイル情報");
+      ASSERT_EQ(2u, recs.size());
+      EXPECT_EQ(CString("2"), AttOf(recs[1], "no"));
+      EXPECT_EQ("new two", ReadBytes(Linux(Win(m_dir + "/data") + "\\" + TextOf(recs[1], "file_path"))));
+      continue;
+    }
+    if (binder) {
+      EXPECT_EQ(before, TreeText(binder));
+    }
+    std::vector<std::string> now;
+    for (auto& e : fs::recursive_directory_iterator(Con(5))) now.push_back(e.path().string());
+    EXPECT_EQ(files.size(), now.size());
+  }
+}
+
 // A DTD missing from the program folder is named, and nothing is written.
 TEST_F(D03Delivery, MissingDtdIsNamed) {
   d03::D03Module absent = d03::Module(d03::kTerrak);
