@@ -188,8 +188,12 @@ void CD03Doc::ConvertCandidateData(CNodeOb* pRoot) {
     if (Att(pData, "data_name") != "othrs") continue;
     CNodeOb* pCand = pData->AddChild("candidate");
     pCand->AddAtt(CString("name"), CString("othrs_subjpname"));
-    pCand->AddChild("text", "工事履行報告書")->AddAtt(CString("no"), CString("1"));
-    pCand->AddChild("text", "段階確認書")->AddAtt(CString("no"), CString("2"));
+    const char* const kTexts[] = {"工事履行報告書", "段階確認書"};
+    for (int i = 0; i < 2; ++i) {
+      CNodeOb* pText = pCand->AddChild("text");
+      pText->AddAtt(CString("no"), CString(i == 0 ? "1" : "2"));
+      pText->AddChild(CString(kTexts[i]), static_cast<UINT>(CNodeOb::NODE_TEXT));
+    }
     break;
   }
   d03::SetAtt(pRoot, "cfg_version", "1");

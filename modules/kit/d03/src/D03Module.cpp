@@ -35,16 +35,16 @@ const int kAllBinders = static_cast<int>(sizeof kBinders / sizeof kBinders[0]);
 
 char* g_data7[] = {const_cast<char*>("drawings"), const_cast<char*>("spec"),  const_cast<char*>("meet"),
                    const_cast<char*>("plan"),     const_cast<char*>("drawingf"), const_cast<char*>("othrs"),
-                   const_cast<char*>("facility"), const_cast<char*>("")};
+                   const_cast<char*>("facility"), const_cast<char*>(""), nullptr};
 char* g_jp7[] = {const_cast<char*>("発注図面"), const_cast<char*>("特記仕様書"), const_cast<char*>("打合せ簿"),
                  const_cast<char*>("施工計画書"), const_cast<char*>("完成図面"), const_cast<char*>("その他資料"),
-                 const_cast<char*>("設備図書"), const_cast<char*>("")};
+                 const_cast<char*>("設備図書"), const_cast<char*>(""), nullptr};
 char* g_data6[] = {const_cast<char*>("drawings"), const_cast<char*>("spec"),     const_cast<char*>("meet"),
                    const_cast<char*>("plan"),     const_cast<char*>("drawingf"), const_cast<char*>("othrs"),
-                   const_cast<char*>("")};
+                   const_cast<char*>(""), nullptr};
 char* g_jp6[] = {const_cast<char*>("発注図面"), const_cast<char*>("特記仕様書"), const_cast<char*>("打合せ簿"),
                  const_cast<char*>("施工計画書"), const_cast<char*>("完成図面"), const_cast<char*>("その他資料"),
-                 const_cast<char*>("")};
+                 const_cast<char*>(""), nullptr};
 
 }  // namespace
 

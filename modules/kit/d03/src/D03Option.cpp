@@ -39,55 +39,55 @@ struct KeyRow {
   CStringArray CD03Option::*list;
 };
 
-#define FLAG(k, m) {k, kFlag, &CD03Option::m, nullptr, nullptr}
-#define TEXT(k, m) {k, kText, nullptr, &CD03Option::m, nullptr}
-#define LIST(k, m) {k, kList, nullptr, nullptr, &CD03Option::m}
+#define OPT_FLAG(k, m) {k, kFlag, &CD03Option::m, nullptr, nullptr}
+#define OPT_TEXT(k, m) {k, kText, nullptr, &CD03Option::m, nullptr}
+#define OPT_LIST(k, m) {k, kList, nullptr, nullptr, &CD03Option::m}
 
 const KeyRow kRows[] = {
-    FLAG("enable_path", m_bEnablePath),
-    TEXT("add_path", m_strAddPath),
-    TEXT("drawings_path", m_strDrawingsPath),
-    TEXT("spec_path", m_strSpecPath),
-    TEXT("meet_path", m_strMeetPath),
-    TEXT("instruct_path", m_strInstructPath),
-    TEXT("assent_path", m_strAssentPath),
-    TEXT("confer_path", m_strConferPath),
-    TEXT("submit_path", m_strSubmitPath),
-    TEXT("bring_path", m_strBringPath),
-    TEXT("report_path", m_strReportPath),
-    TEXT("notice_path", m_strNoticePath),
-    TEXT("plan_path", m_strPlanPath),
-    TEXT("drawingf_path", m_strDrawingfPath),
-    TEXT("othrs_path", m_strOthrsPath),
-    TEXT("constreport_path", m_strConstReportPath),
-    TEXT("confirm_path", m_strConfirmPath),
-    TEXT("facility_path", m_strFacilityPath),
-    FLAG("enable_meet", m_bEnableMeet),
-    TEXT("meet_maker", m_strMeetMaker),
-    TEXT("meet_submig", m_strMeetSubmit),
-    TEXT("meet_type", m_strMeetType),
-    TEXT("othrs_type", m_strOthrsType),
-    TEXT("draws_drawer", m_strDrawsDrawer),
-    TEXT("draws_scale", m_strDrawsScale),
-    TEXT("drawf_drawer", m_strDrawfDrawer),
-    TEXT("drawf_scale", m_strDrawfScale),
-    TEXT("filepage_path", m_strFilePagePath),
-    FLAG("fileadd_preview", m_bFileAddPreview),
-    FLAG("show_wnd", m_bShowWnd),
-    LIST("othrsfile_type", m_aryOthrsFileType),
-    LIST("othrsfile_name", m_aryOthrsFileName),
-    LIST("othrsfolder_name", m_aryOthrsFolderName),
-    TEXT("draws_conkindnum", m_strDrawsConKindNum),
-    TEXT("draws_conkind", m_strDrawsConKind),
-    TEXT("drawf_conkindnum", m_strDrawfConKindNum),
-    TEXT("drawf_conkind", m_strDrawfConKind),
+    OPT_FLAG("enable_path", m_bEnablePath),
+    OPT_TEXT("add_path", m_strAddPath),
+    OPT_TEXT("drawings_path", m_strDrawingsPath),
+    OPT_TEXT("spec_path", m_strSpecPath),
+    OPT_TEXT("meet_path", m_strMeetPath),
+    OPT_TEXT("instruct_path", m_strInstructPath),
+    OPT_TEXT("assent_path", m_strAssentPath),
+    OPT_TEXT("confer_path", m_strConferPath),
+    OPT_TEXT("submit_path", m_strSubmitPath),
+    OPT_TEXT("bring_path", m_strBringPath),
+    OPT_TEXT("report_path", m_strReportPath),
+    OPT_TEXT("notice_path", m_strNoticePath),
+    OPT_TEXT("plan_path", m_strPlanPath),
+    OPT_TEXT("drawingf_path", m_strDrawingfPath),
+    OPT_TEXT("othrs_path", m_strOthrsPath),
+    OPT_TEXT("constreport_path", m_strConstReportPath),
+    OPT_TEXT("confirm_path", m_strConfirmPath),
+    OPT_TEXT("facility_path", m_strFacilityPath),
+    OPT_FLAG("enable_meet", m_bEnableMeet),
+    OPT_TEXT("meet_maker", m_strMeetMaker),
+    OPT_TEXT("meet_submig", m_strMeetSubmit),
+    OPT_TEXT("meet_type", m_strMeetType),
+    OPT_TEXT("othrs_type", m_strOthrsType),
+    OPT_TEXT("draws_drawer", m_strDrawsDrawer),
+    OPT_TEXT("draws_scale", m_strDrawsScale),
+    OPT_TEXT("drawf_drawer", m_strDrawfDrawer),
+    OPT_TEXT("drawf_scale", m_strDrawfScale),
+    OPT_TEXT("filepage_path", m_strFilePagePath),
+    OPT_FLAG("fileadd_preview", m_bFileAddPreview),
+    OPT_FLAG("show_wnd", m_bShowWnd),
+    OPT_LIST("othrsfile_type", m_aryOthrsFileType),
+    OPT_LIST("othrsfile_name", m_aryOthrsFileName),
+    OPT_LIST("othrsfolder_name", m_aryOthrsFolderName),
+    OPT_TEXT("draws_conkindnum", m_strDrawsConKindNum),
+    OPT_TEXT("draws_conkind", m_strDrawsConKind),
+    OPT_TEXT("drawf_conkindnum", m_strDrawfConKindNum),
+    OPT_TEXT("drawf_conkind", m_strDrawfConKind),
 };
 const int kRowCount = static_cast<int>(sizeof kRows / sizeof kRows[0]);
 const int kFacilityRow = 17;
 
-#undef FLAG
-#undef TEXT
-#undef LIST
+#undef OPT_FLAG
+#undef OPT_TEXT
+#undef OPT_LIST
 
 }  // namespace
 

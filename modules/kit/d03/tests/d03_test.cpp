@@ -11,6 +11,7 @@
 
 #include <win/pathmap.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -49,11 +50,11 @@ struct ModuleCase {
 
 const ModuleCase kModules[] = {
     {d03::kAgrinVoltra17, "AgrinVoltra17", "AGRINVOLTRA17", "agrinvoltra17", true, 1,
-     "工事履行報告書/00000/PRG 段階確認書/00001/CHK ", "1 5 10 ", "150 600 601 999 "},
+     "工事履行報告書/00000/PRG 段階確認書/00001/CHK ", "1 5 10 ", "150 599 600 601 999 "},
     {d03::kVoltra16, "Voltra16", "VOLTRA16", "voltra16", true, 1, "工事履行報告書/00000/PRG 段階確認書/00001/CHK ",
-     "1 5 10 11 25 ", "150 600 601 999 "},
+     "1 5 10 11 25 ", "150 599 600 601 999 "},
     {d03::kTerrak, "Terrak", "TERRAK", "terrak", false, 2, "工事履行報告書/00000/PRG 段階確認書/00001/CHK ",
-     "1 5 10 11 25 26 35 ", "150 600 601 999 "},
+     "1 5 10 11 25 26 35 ", "150 599 600 601 999 "},
     {d03::kAgrinTerrak, "AgrinTerrak", "AGRINTERRAK", "agrinterrak17", false, 2,
      "工事履行報告書/00000/PRG 段階確認書/00001/CHK ", "501 505 510 511 ", "600 601 999 "},
     {d03::kHarboTerrak, "HarboTerrak", "HARBOTERRAK", "harboterrak", false, 2,
@@ -352,7 +353,7 @@ TEST_P(D03, OptionFileRoundTripKeepsEveryKeyInOrder) {
   int nKeys = 0;
   for (const char* key : kKeys) {
     bool bFacility = std::string(key) == "facility_path";
-    size_t next = text.find(std::string("<") + key + ">", at);
+    size_t next = std::min(text.find(std::string("<") + key + ">", at), text.find(std::string("<") + key + "/>", at));
     if (bFacility && !GetParam().facility) {
       EXPECT_EQ(std::string::npos, text.find("facility_path"));
       continue;
@@ -543,8 +544,12 @@ TEST_P(D03, OthersFilesMoveOnlyUnderTheConstructionsLock) {
     m_hook.reset(new AfxTestHook);
     std::unique_ptr<CNodeOb> pTree(ParseXml(tree));
     EXPECT_EQ(c.result, d03::ConvertForOutput(Module(), pTree.get(), m_host.dataPath, 1)) << c.label;
-    if (c.result == 1) EXPECT_STREQ("6", Text(pTree.get(), "dlvdata\\manage_info\\dlv_version")) << c.label;
-    if (c.places) EXPECT_EQ(c.places, OthrsPlaces(pTree.get())) << c.label;
+    if (c.result == 1) {
+      EXPECT_STREQ("6", Text(pTree.get(), "dlvdata\\manage_info\\dlv_version")) << c.label;
+    }
+    if (c.places) {
+      EXPECT_EQ(c.places, OthrsPlaces(pTree.get())) << c.label;
+    }
     EXPECT_EQ(c.written, ReadBytes(path) != tree) << c.label;
     std::unique_ptr<CNodeOb> written(ParseXml(ReadBytes(path)));
     EXPECT_STREQ(c.written ? "6" : "2", Text(written.get(), "dlvdata\\manage_info\\dlv_version")) << c.label;
@@ -888,7 +893,7 @@ TEST_P(D03Facility, FacilityItemsAndTheirFilesStopAtTheirLimits) {
   EXPECT_STREQ("設備1", Text(pItem, "設備図書名称"));
   EXPECT_STREQ("0", Text(pItem, "シリアル番号"));
   EXPECT_STREQ("設備１.pdf", Text(pItem, "オリジナルファイル情報\\設備図書オリジナルファイル名"));
-  EXPECT_STREQ("設備１", Text(pItem, "オリジナルファイル情報\\オリジナルファイル内容"));
+  EXPECT_STREQ("設備1", Text(pItem, "オリジナルファイル情報\\オリジナルファイル内容"));
   EXPECT_TRUE(fs::is_regular_file(DataFile(m_dir, Text(pItem, "オリジナルファイル情報\\file_path"))));
   CNodeOb* pOther = pItem->GetChild("その他");
   ASSERT_NE(nullptr, pOther);
