@@ -416,6 +416,11 @@ TEST_F(D03Delivery, DeliveryIsValidAndReadsBackIntoAnEmptyConstruction) {
     } else {
       EXPECT_EQ(0, names.GetSize());
     }
+    // The other documents' sub-folders as the delivery names them.
+    CStringArray subs, jpSubs;
+    EXPECT_EQ(1, modkit::SubFolderName(out, &subs, &jpSubs));
+    EXPECT_EQ(CString("ORG001"), subs.GetSize() ? subs[0] : CString());
+    EXPECT_EQ(CString("工事履行報告書"), jpSubs.GetSize() ? jpSubs[0] : CString());
     CFile none;
     EXPECT_EQ(-1, modkit::CreateXML(out, &none, "spec"));
     EXPECT_EQ(0, modkit::CreateDTD(out, &none, "spec"));
