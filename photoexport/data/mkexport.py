@@ -15,6 +15,7 @@ declaration per line, every element declared once, in depth-first order
 """
 import os
 
+import mkd03
 import mkmech
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -514,10 +515,19 @@ def code_dtds(code):
                 continue
             if code in mkmech.CODES and name in mkmech.DTDS:
                 continue  # written by mkmech.py from the mechanical item layouts
+            if code in mkd03.CODES and name in mkd03.dtds(mkd03.CODES[code][1]):
+                continue  # written by mkd03.py from the item layouts of the 2004 generation
             kind = folder_kind_of(name)
             root, tree = folder_tree(FOLDER_KINDS[kind])
             out[name] = dtd_text(root, version_of(name), tree)
+    # The document modules of the electrical code of 2005 read deliveries
+    # indexed as those of 2004 are.
+    for name, template, standard in EXTRA_INDEX.get(code, []):
+        out[name] = dtd_text("constdata", version_of(name), index_tree(template, writer_of(standard)))
     return out
+
+
+EXTRA_INDEX = {"AGRINVOLTRA17": [("IND_EC03", "voltra16", 9)]}
 
 
 def write(path, text, encoding="cp932", bom=b""):
@@ -531,6 +541,7 @@ def main():
         for name, text in code_dtds(code).items():
             write(os.path.join(DTD_OUT, code, name + ".DTD"), text)
     mkmech.main()
+    mkd03.main()
     write(os.path.join(RES_OUT, "PHOTO.DTD"), old_photo_dtd())
     write(os.path.join(RES_OUT, "PHOT_JH1.DTD"), photojh_dtd(), "utf-16-le", b"\xff\xfe")
     for template in TEMPLATES:

@@ -88,7 +88,14 @@ int CNamingFiles::SetSerialNum(CNodeOb* pBinder) {
     s.Format("%d", ++n);
     h->DelAtt("no", 1);
     h->AddAtt("no", s);
-    ReplaceChild(h, "シリアル番号", s);
+    // The links between meeting records ride on the element as its
+    // attributes: only its text is renumbered.
+    if (CNodeOb* pSerial = h->GetChild("シリアル番号")) {
+      pSerial->DelAllChild(1);
+      pSerial->AddChild(s, static_cast<UINT>(CNodeOb::NODE_TEXT));
+    } else {
+      ReplaceChild(h, "シリアル番号", s);
+    }
   }
   return 1;
 }

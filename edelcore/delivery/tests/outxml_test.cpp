@@ -60,6 +60,44 @@ const char kOthrs03[] =
     "<オリジナルファイル情報><file_path>O\\c.pdf</file_path><オリジナルファイル名>OTH01_01.PDF</オリジナルファイル名></オリジナルファイル情報>"
     "</その他資料情報></サブフォルダ情報></その他資料>";
 
+// The binders of the 2004 generation as its modules fit them to their
+// element lists: no folder block, the serial links on シリアル番号, each
+// kind's own original-file names, other documents in named sub-folders.
+std::string Drawings03(const char* element, const std::string& extra = "") {
+  return std::string("<") + element + " data_name=\"x\" item_type=\"binder\">"
+         "<図面情報 no=\"1\"><図面名>平面図</図面名><図面ファイル名>D0PL001Z.P21</図面ファイル名>"
+         "<対象工種-数値>3</対象工種-数値><対象工種-概要>橋梁</対象工種-概要>"
+         "<file_path>D\\a.p21</file_path></図面情報>" +
+         extra + "</" + element + ">";
+}
+
+const char kMeet03Fitted[] =
+    "<打合せ簿 data_name=\"meet\" item_type=\"binder\">"
+    "<打合せ簿情報 no=\"1\" folder_name=\"M001\"><シリアル番号 下位打合せ簿シリアル番号=\"M002\">1</シリアル番号>"
+    "<打合せ簿種類>協議</打合せ簿種類><打合せ簿名称>一件目</打合せ簿名称>"
+    "<オリジナルファイル情報><file_path>M001\\a.pdf</file_path>"
+    "<打合せ簿オリジナルファイル名>M0001_01.PDF</打合せ簿オリジナルファイル名></オリジナルファイル情報></打合せ簿情報>"
+    "<打合せ簿情報 no=\"2\" folder_name=\"M002\"><シリアル番号 上位打合せ簿シリアル番号=\"M001\">2</シリアル番号>"
+    "<打合せ簿種類>提出</打合せ簿種類><打合せ簿名称>二件目</打合せ簿名称>"
+    "<オリジナルファイル情報><file_path>M002\\b.pdf</file_path>"
+    "<打合せ簿オリジナルファイル名>M0002_01.PDF</打合せ簿オリジナルファイル名></オリジナルファイル情報></打合せ簿情報>"
+    "</打合せ簿>";
+
+const char kPlan03Fitted[] =
+    "<施工計画書 data_name=\"plan\" item_type=\"binder\">"
+    "<施工計画書情報 no=\"1\"><シリアル番号>1</シリアル番号><施工計画書名称>計画</施工計画書名称>"
+    "<オリジナルファイル情報><file_path>P\\x.doc</file_path><施工計画書オリジナルファイル名>PLA01_01.DOC"
+    "</施工計画書オリジナルファイル名></オリジナルファイル情報></施工計画書情報></施工計画書>";
+
+const char kOthrs03Fitted[] =
+    "<その他資料 data_name=\"othrs\" item_type=\"binder\">"
+    "<サブフォルダ情報 othrs_fname=\"REP\"><その他サブフォルダ名>ORG001</その他サブフォルダ名>"
+    "<その他サブフォルダ日本語名>報告書</その他サブフォルダ日本語名>"
+    "<その他資料情報><資料名>報告</資料名>"
+    "<オリジナルファイル情報><file_path>O\\a.pdf</file_path><オリジナルファイル名>REP01_01.PDF</オリジナルファイル名></オリジナルファイル情報>"
+    "<オリジナルファイル情報><file_path>O\\b.pdf</file_path><オリジナルファイル名>REP01_02.PDF</オリジナルファイル名></オリジナルファイル情報>"
+    "</その他資料情報><ORG><org_name>ORG001</org_name></ORG></サブフォルダ情報></その他資料>";
+
 size_t Count(const std::string& s, const std::string& what) {
   size_t n = 0;
   for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
@@ -168,21 +206,22 @@ std::string Validate(const std::vector<ValidityCase>& cases) {
 // writers whose own additions the published DTDs hold.
 TEST_F(OutXmlTest, WrittenFilesAreValidAgainstThePublishedDtds) {
   std::string notJudged = Validate({
-      {"drawings 03", Drawings("発注図面"), "TERRAK", "DRAW03.DTD", nullptr, false,
+      {"drawings 03", Drawings03("発注図面"), "TERRAK", "DRAW03.DTD", nullptr, true,
        [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingsXml_16(f, b, 1); }},
-      {"drawingf E03", Drawings("完成図面", "<OTHRS><図面情報/></OTHRS>"), "VOLTRA16", "DRAW_E03.DTD", nullptr, false,
-       [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingfXml_16(f, b, 0); }},
-      {"meet 03", kMeet02, "TERRAK", "MEET03.DTD", nullptr, true,
+      {"drawingf E03", Drawings03("完成図面", "<OTHRS><図面情報/></OTHRS>"), "VOLTRA16", "DRAW_E03.DTD", nullptr,
+       true, [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingfXml_16(f, b, 0); }},
+      {"meet 03", kMeet03Fitted, "TERRAK", "MEET03.DTD", nullptr, true,
        [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutMeetXml_16(f, b); }},
-      {"plan 03", kPlan03, "TERRAK", "PLAN03.DTD", nullptr, true,
+      {"othrs 03", kOthrs03Fitted, "TERRAK", "OTHRS03.DTD", nullptr, true,
+       [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutOthrsXml_16(f, b); }},
+      {"plan 03", kPlan03Fitted, "TERRAK", "PLAN03.DTD", nullptr, true,
        [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutPlanXml_16(f, b); }},
   });
   EXPECT_EQ("", notJudged);
 }
 
-// The software block of the older family, the common information of the
-// newer drawings and the sub-folders of the newer other documents: judged
-// once the published DTDs declare them.
+// The software block of the older family: judged once the published DTDs
+// declare it.
 TEST_F(OutXmlTest, WrittenFilesWithBlocksTheDtdsMustDeclareAreValidToo) {
   std::string notJudged = Validate({
       {"drawings 02", Drawings("発注図面"), "VOLTRA", "DRAW02.DTD", "ソフトウェア情報", true,
@@ -197,10 +236,6 @@ TEST_F(OutXmlTest, WrittenFilesWithBlocksTheDtdsMustDeclareAreValidToo) {
        true, [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingfXml(f, b, 0); }},
       {"othrs 02", kOthrs03, "VOLTRA", "OTHRS02.DTD", "ソフトウェア情報", true,
        [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutOthrsXml(f, b, 0); }},
-      {"drawings 03 with common information", Drawings("発注図面"), "TERRAK", "DRAW03.DTD", "共通情報", true,
-       [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingsXml_16(f, b, 1); }},
-      {"othrs 03", kOthrs03, "TERRAK", "OTHRS03.DTD", "サブフォルダ情報", true,
-       [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutOthrsXml_16(f, b); }},
   });
   if (!notJudged.empty()) GTEST_SKIP() << "the published DTDs do not declare what these writers add:" << notJudged;
 }

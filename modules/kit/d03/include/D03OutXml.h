@@ -1,0 +1,104 @@
+// The delivery writer of the 2004-2005 family: the binder XML of each data
+// kind through the document core's writers of this generation (the module
+// gives the drawings their common information and writes FACILITY.XML
+// itself), the DTD copies and the lists of the delivered files, over a
+// construction's data tree prepared once per output job; and its export
+// form, which writes one binder's chosen items for the document's export.
+#pragma once
+
+#include <afx.h>
+#include <afxcoll.h>
+
+#include "D03Module.h"
+#include "OutXml.h"
+
+class CNodeOb;
+
+class COutXmlD03 : public COutXml {
+ public:
+  // The output tree and the check tree stay the caller's.
+  COutXmlD03(const d03::D03Module& module, CNodeOb* pTree, CString strDataFolder, int nConNum, CNodeOb* pChkTree);
+  ~COutXmlD03() override;
+
+  // 共通情報 of a drawings binder's clone: the module's applied standard,
+  // every distinct target work number, then one 追加工種 for each number in
+  // the module's range of added works; the drawings follow it.
+  int SetDrawComInfo(CNodeOb* pBinder, int nCivil) override;
+  CString GetDataFolder() override;
+  CString GetXmlChkFileName() override;
+  // The other-document kinds of the module's options, their file prefixes
+  // and folder codes.
+  CStringArray* GetOthrsTypeNames() override;
+  CStringArray* GetOthrsFilePrefixes() override;
+  CStringArray* GetOthrsFolderNames() override;
+  int CreateKindXml(CFile*) override { return -1; }
+  int CreateKindDtd(CFile* pFile, CString strKind) override { return CreateDtd(pFile, strKind); }
+  int GetKindPathAry(CStringArray*) override { return 0; }
+  int GetKindNameAry(CStringArray*) override { return 0; }
+
+  // Names the delivered files, fits the tree to the check tree and numbers
+  // the other documents' sub-folders (the output job has converted the tree
+  // before). 0 without a tree or check tree.
+  int PrepareOutData();
+
+  // The delivered files of one kind; the three lists are parallel.
+  int GetPathAry(CStringArray* pPaths, CString strKind);
+  int GetNameAry(CStringArray* pNames, CString strKind);
+  int GetSizeAry(CDWordArray* pSizes, CString strKind);
+  // The binder XML of one kind into an open file: its length, -1 when the
+  // kind has none or its binder is missing.
+  int CreateXml(CFile* pFile, CString strKind);
+  // Copies the kind's DTD from the program's DTD folder: its length; 0 when
+  // the kind has none, and 0 with the missing file named when it is not
+  // installed.
+  int CreateDtd(CFile* pFile, CString strKind);
+  // FACILITY.XML of the tree's facility binder, or of the given binder: its
+  // length, -1 without a binder.
+  int CreateFacilityXml(CFile* pFile);
+  int CreateFacilityXml(CFile* pFile, CNodeOb* pBinder);
+
+  const d03::D03Module& Module() const { return m_module; }
+
+ protected:
+  // The lists of one binder; the requested one of the three arrays given.
+  int FileLists(CNodeOb* pBinder, const CString& strKind, CStringArray* pPaths, CStringArray* pNames,
+                CDWordArray* pSizes);
+  int WriteKindXml(CFile* pFile, CNodeOb* pBinder, const CString& strKind);
+  // Whether the module's drawings are written against the civil works DTD.
+  int Civil() const;
+
+  const d03::D03Module& m_module;
+  CStringArray m_othrsKinds, m_othrsPrefixes, m_othrsFolders;
+};
+
+// The writer of the document's data export: one binder (the copy of the
+// chosen items), its files named and fitted to the check tree.
+class COutXmlExportD03 : public COutXmlD03 {
+ public:
+  COutXmlExportD03(const d03::D03Module& module, CString strKind, CNodeOb* pDataNode, CNodeOb* pChkTree);
+  ~COutXmlExportD03() override;
+
+  int CreateKindXml(CFile* pFile) override;
+  int GetKindPathAry(CStringArray* pPaths) override;
+  int GetKindNameAry(CStringArray* pNames) override;
+
+  // Names the binder's files and fits it; 0 without a binder or check tree.
+  int PrepareData();
+
+ private:
+  CString m_strKind;
+  CNodeOb* m_pDataNode;  // not owned
+};
+
+namespace d03 {
+
+// The writer of one module of the family, with the constructor the module
+// kit's output job uses (modkit::NewWriter, modkit::LoadCheckTree).
+template <ModuleIndex I>
+class COutXmlOf : public COutXmlD03 {
+ public:
+  COutXmlOf(CNodeOb* pTree, CString strDataFolder, int nConNum, CNodeOb* pChkTree)
+      : COutXmlD03(d03::Module(I), pTree, strDataFolder, nConNum, pChkTree) {}
+};
+
+}  // namespace d03
