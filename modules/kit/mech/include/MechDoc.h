@@ -10,27 +10,17 @@
 
 #include "BaseDoc.h"
 #include "MechModule.h"
+#include "ModuleHost.h"
 
 class CInXml;
 class CMechOption;
 
 // What the document takes over from the program that opens it.
-struct MechHostValues {
-  CString dataPath;      // data folder, without trailing backslash
-  CString settingPath;   // setting folder
-  CString dlvFilePath;   // the data tree file of the open construction
-  CString enterName;     // the construction's owner name
-  long conNumber = 0;
-  CImageList* sysImages = nullptr;
-  int lockedByOther = 0;
-};
+using MechHostValues = modkit::HostValues;
 
 namespace mech {
-// Reads the values of the hosting program; false when the process has no
-// document program's application object (values then stay empty).
-bool ReadHostValues(MechHostValues& values);
-// Tests stand in for the document program.
-void SetHostValuesForTest(const MechHostValues* pValues);
+using modkit::ReadHostValues;
+using modkit::SetHostValuesForTest;
 
 // The ledger kind of a file under the module's ledger settings: 0 none,
 // 1 facility ledger, 2 equipment ledger; -1 when the ledger library cannot

@@ -26,8 +26,6 @@ namespace mech {
 
 namespace {
 
-const MechHostValues* g_testHost = nullptr;
-
 std::mutex g_openMutex;
 std::map<const MechModule*, int> g_open;
 
@@ -35,28 +33,6 @@ std::map<const MechModule*, int> g_open;
 const int g_anchor = 0;
 
 }  // namespace
-
-void SetHostValuesForTest(const MechHostValues* pValues) { g_testHost = pValues; }
-
-bool ReadHostValues(MechHostValues& v) {
-  if (g_testHost) {
-    v = *g_testHost;
-    return true;
-  }
-  // The document program's application object, told by its type's name so
-  // that a module never needs the program's own symbols.
-  CWinApp* pApp = AfxGetApp();
-  if (!pApp || std::strcmp(typeid(*pApp).name(), "11CDocDeskApp") != 0) return false;
-  CDocDeskApp* pHost = static_cast<CDocDeskApp*>(pApp);
-  v.dataPath = pHost->GetDataPath();
-  v.settingPath = pHost->GetSettingPath();
-  v.dlvFilePath = pHost->GetDlvFilePath();
-  v.enterName = pHost->GetEnterName();
-  v.conNumber = pHost->GetConNumber();
-  v.sysImages = pHost->GetSysImageList();
-  v.lockedByOther = pHost->IsLockedByOther();
-  return true;
-}
 
 int LedgerKind(const MechModule& module, const CString& strPath) {
   CAssetLedger ledger;
