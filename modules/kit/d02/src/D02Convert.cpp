@@ -3,6 +3,8 @@
 
 #include <afxwin.h>
 
+#include <KeyPath.h>
+
 #include "D02Option.h"
 #include "ModuleKit.h"
 #include "NodeOb.h"

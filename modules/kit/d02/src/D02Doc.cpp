@@ -3,6 +3,7 @@
 
 #include <afxwin.h>
 
+#include <ApiCursors.h>
 #include <win/module.h>
 
 #include <functional>

@@ -7,6 +7,7 @@
 #include <PathFunc.h>
 #include <VerUtils.h>
 #include <win/codepage.h>
+#include <win/pathmap.h>
 
 #include <memory>
 
@@ -27,8 +28,9 @@ bool IsFile(const CString& strPath) {
 }
 
 CString ChildText(CNodeOb* pNode, const char* pszName) {
-  CNodeOb* c = pNode ? pNode->GetChild(pszName) : nullptr;
-  return c ? c->GetText() : CString();
+  CString s;
+  if (pNode) pNode->GetChildText(CString(pszName), &s);
+  return s;
 }
 
 // A plain file (never a link) of a checked folder.
@@ -37,6 +39,13 @@ bool IsPlainFileIn(const std::string& dir, const CString& strName) {
   struct stat st;
   std::string path = dir + "/" + win::ToUtf8(static_cast<LPCTSTR>(strName));
   return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The delivery folder itself (the folder the user chose), when it is one.
+std::string RootDir(const CString& strFolder) {
+  std::string dir = win::ToLinuxPath(static_cast<LPCTSTR>(strFolder));
+  struct stat st;
+  return !dir.empty() && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? dir : std::string();
 }
 
 // Removes the original-file records that hold no stored file (their copy
@@ -91,7 +100,7 @@ int CInXmlTreeD02::Init() {
 int CInXmlTreeD02::ChkStructure(CString strFolder) {
   while (strFolder.Right(1) == "\\") strFolder.Delete(strFolder.GetLength() - 1);
   m_strInFolder = strFolder;
-  std::string dir = SourceDir(strFolder, strFolder);
+  std::string dir = RootDir(strFolder);
   bool ok = IsPlainFileIn(dir, "INDEX_C.XML") && IsPlainFileIn(dir, m_module.indexDtd);
   if (m_module.techIndexFile) ok = ok && IsPlainFileIn(dir, m_module.techIndexFile);
   return ok ? 1 : 0;
@@ -126,7 +135,7 @@ CNodeOb* CInXmlTreeD02::GetTechInfoData(DLVPROGRESSPROC pProc, long lParam) {
   pBinder->AddAtt(CString("data_name"), CString(d02::kTechKind));
   pBinder->AddAtt(CString("item_type"), CString("binder"));
   CString strName = m_module.techIndexFile;
-  std::string dir = SourceDir(m_strInFolder, m_strInFolder);
+  std::string dir = RootDir(m_strInFolder);
   CReadXml reader;
   int nRead = IsPlainFileIn(dir, strName) ? reader.ReadFileSax(m_strInFolder + "\\" + strName, false) : 0;
   if (pProc && pProc(lParam, CString(d02::kTechBinder), CString(), 0, 0, nRead) < 0) {

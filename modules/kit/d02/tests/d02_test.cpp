@@ -54,6 +54,8 @@ const ModuleCase kModules[] = {
     {d02::kAquor, "Aquor", "AQUOR", "AQUOR_K.XML"},
 };
 
+void PrintTo(const ModuleCase& m, std::ostream* os) { *os << m.word; }
+
 std::string CaseName(const ::testing::TestParamInfo<ModuleCase>& info) { return info.param.word; }
 
 std::string ReadBytes(const std::string& path) {
@@ -259,11 +261,10 @@ class D02 : public ::testing::TestWithParam<ModuleCase> {
     CFileConvertD02(Module(), pTree, CString(), con, CString()).ConvertAndWrite();
     auto bind = [&](const char* k) { return d02::FindKindNode(pTree, k); };
     CNodeOb* pInfo = bind("techinfo")->GetChild("インデックス情報");
-    for (const char* e : {"作成年度", "件名", "キーワード", "保存期間1", "市町村1"}) {
-      CNodeOb* c = pInfo->GetChild(e);
-      c->DelAllChild(1);
-      c->InsertChild(CString(), CString(e == std::string("保存期間1") ? "3" : "値"), 0);
-    }
+    for (const auto& v : {std::make_pair("作成年度", "2003"), std::make_pair("件名", "堰ゲート補修工事"),
+                          std::make_pair("キーワード", "堰 ゲート"), std::make_pair("保存期間1", "3"),
+                          std::make_pair("市町村1", "行田市")})
+      pInfo->SetChildText(v.first, v.second);
     Drawing(bind("drawings"), con, "DRAWINGS", "配置図", "C0PL001Z.P21");
     Drawing(bind("drawings"), con, "DRAWINGS", "平面図", "C0PL002Z.P21");
     CNodeOb* s = Add(bind("spec"), "図面情報");
@@ -276,7 +277,7 @@ class D02 : public ::testing::TestWithParam<ModuleCase> {
     Org(m, con, "MEET", "00000", "打合せ簿オリジナルファイル名", "kyogi.doc", "meet doc");
     CNodeOb* p = Title(bind("plan"), "施工計画書情報", "00000", "施工計画書名称", "全体計画");
     Org(p, con, "PLAN", "00000", "施工計画書オリジナルファイル名", "plan.doc", "plan doc");
-    Drawing(bind("drawingf"), con, "DRAWINGF", "完成平面図", "C0PL001Z.P21");
+    Drawing(bind("drawingf"), con, "DRAWINGF", "完成平面図", "C1PL001Z.P21");
     CNodeOb* o = Title(bind("othrs"), "その他資料情報", "00000", "資料名", "段階確認");
     Add(o, "その他資料種類", "段階確認書");
     Org(o, con, "OTHRS", "00000", "その他資料オリジナルファイル名", "check.pdf", "check pdf");
@@ -478,7 +479,9 @@ TEST_P(D02, ConversionBringsTreesToVersion6) {
     EXPECT_EQ(CString("6"), TextOf(pTree->GetChild("manage_info"), "dlv_version")) << c.label;
     CNodeOb* pTech = pList->GetChild("技術情報インデックス");
     if (!c.index.empty()) EXPECT_EQ(c.index, ChildNames(pTech->GetChild("インデックス情報"))) << c.label;
-    if (c.rewritten) EXPECT_EQ(CString("binder"), AttOf(pTech, "item_type")) << c.label;
+    // Trees from before layout 5 get the index binder's kind.
+    if (c.tree.find("<dlv_version>6") == std::string::npos)
+      EXPECT_EQ(CString("binder"), AttOf(pTech, "item_type")) << c.label;
   }
 
   // A new construction: the index keeps its elements less the four
@@ -497,10 +500,11 @@ TEST_P(D02, ConversionBringsTreesToVersion6) {
   // A converted tree that cannot be written back is reported, and the file
   // stays as it was.
   std::unique_ptr<CNodeOb> pOld(d02::EmptyTree(Desc()));
-  CFileConvertD02 failing(Module(), pOld.get(), Win(m_dir), 1, Win(m_dir + "/missing/tree.dlv"));
+  fs::create_directories(m_dir + "/taken/tree.dlv");
+  CFileConvertD02 failing(Module(), pOld.get(), Win(m_dir), 1, Win(m_dir + "/taken/tree.dlv"));
   EXPECT_EQ(0, failing.ConvertAndWrite());
   EXPECT_TRUE(failing.WriteFailed());
-  EXPECT_FALSE(fs::exists(m_dir + "/missing"));
+  EXPECT_TRUE(fs::is_directory(m_dir + "/taken/tree.dlv"));
 }
 
 // ---- Options ---------------------------------------------------------------------------------
@@ -812,9 +816,7 @@ TEST_P(D02, CraftedDeliveriesKeepTheOldDocuments) {
     std::unique_ptr<CNodeOb> root(Load(bad + "/MEET/MEET.XML"));
     ASSERT_TRUE(root) << c.label;
     CNodeOb* rec = Kids(Kids(root.get(), "打合せ簿情報")[0], "オリジナルファイル情報")[1];
-    CNodeOb* name = rec->GetChild("打合せ簿オリジナルファイル名");
-    name->DelAllChild(1);
-    name->InsertChild(CString(), CString(c.name), 0);
+    rec->SetChildText("打合せ簿オリジナルファイル名", c.name);
     ASSERT_TRUE(CWriteXml(root.get(), CString()).WriteFile(Win(bad + "/MEET/MEET.XML"), 0));
 
     std::vector<std::string> calls;
