@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <win/pathmap.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -738,6 +740,45 @@ TEST_P(D02, DeliveryIsValidAndReadsBack) {
   for (const auto& shown : hook.Shown()) ADD_FAILURE() << shown.text;
 }
 
+// The output job converts a new construction's tree; the converted tree goes
+// back to the file only while the job can take the construction's lock.
+TEST_P(D02, ConvertedTreeIsWrittenBackOnlyUnderTheLock) {
+  const std::string file = Con(5) + "/Dlv00005.dlv";
+  for (bool otherHolds : {false, true}) {
+    std::unique_ptr<CNodeOb> pNew(d02::EmptyTree(Desc()));
+    fs::create_directories(Con(5));
+    ASSERT_TRUE(CWriteXml(pNew.get(), CString()).WriteFile(Win(file), 0));
+    pid_t holder = 0;
+    if (otherHolds) {
+      const std::string ready = m_dir + "/ready";
+      fs::remove(ready);
+      holder = fork();
+      if (holder == 0) {
+        std::string win = static_cast<LPCTSTR>(Win(file));
+        execl(LOCK_HELPER, LOCK_HELPER, "take", win.c_str(), "[WS02]suzuki", "/", ready.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(99);
+      }
+      for (int i = 0; i < 500 && !fs::exists(ready); ++i) usleep(10000);
+      ASSERT_TRUE(fs::exists(ready));
+    }
+    modkit::ModuleJobs out;
+    ASSERT_EQ(1, modkit::InitOutXmlData(Desc(), out, 5)) << otherHolds;
+    EXPECT_EQ(CString("6"), TextOf(out.pOutTree->GetChild("manage_info"), "dlv_version")) << otherHolds;
+    modkit::ExitOutXmlData(out);
+    std::string onDisk = ReadBytes(file);
+    if (otherHolds) {
+      EXPECT_NE(std::string::npos, onDisk.find("<dlv_version>2</dlv_version>"));
+      kill(holder, SIGKILL);
+      waitpid(holder, nullptr, 0);
+      fs::remove(Con(5) + "/Dlv00005.lck");
+    } else {
+      EXPECT_NE(std::string::npos, onDisk.find("<dlv_version>6</dlv_version>"));
+      EXPECT_FALSE(fs::exists(Con(5) + "/Dlv00005.lck"));
+    }
+  }
+}
+
 // The retention elements of a delivered index come in under their
 // numbered names; names already numbered, or a kind alone, stay.
 TEST_P(D02, DeliveredIndexTakesTheNumberedRetentionNames) {
@@ -794,6 +835,23 @@ TEST_P(D02, CraftedDeliveriesKeepTheOldDocuments) {
     ASSERT_EQ(1, modkit::CreateDir(in));
     EXPECT_EQ(-1, modkit::ImportStart(in, Win(dlv), StopAtTechIndex, 0));
     EXPECT_EQ(0, in.pImporter->m_pNewTree->GetChild("完成図書データ")->GetChildCnt());
+    modkit::DeleteData(in);
+    modkit::ExitInXmlData(in);
+  }
+  EXPECT_EQ(oldTree, ReadBytes(Con(6) + "/Dlv00006.dlv"));
+  // The new data tree file cannot be written: reported, and the old
+  // documents stay.
+  {
+    AfxTestHook hook;
+    modkit::ModuleJobs in;
+    ASSERT_EQ(1, modkit::InitInXmlData(Desc(), in, 6));
+    ASSERT_EQ(1, modkit::ChkStructure(in, Win(dlv)));
+    ASSERT_EQ(1, modkit::CreateDir(in));
+    fs::create_directories(m_dir + "/data/documents/Dlv00006.import/documents/Dlv00006/Dlv00006.dlv");
+    EXPECT_EQ(0, modkit::ImportStart(in, Win(dlv), nullptr, 0));
+    bool reported = false;
+    for (const auto& shown : hook.Shown()) reported |= shown.text.find("取り込んだデータファイル") != std::string::npos;
+    EXPECT_TRUE(reported);
     modkit::DeleteData(in);
     modkit::ExitInXmlData(in);
   }
