@@ -1,13 +1,13 @@
-// What a module's document takes over from the document program that opens
-// it: its folders, the open construction and its lock state.
+// What a standard module's document takes over from the document program
+// that hosts it, and the shared data folder.
 #pragma once
 
 #include <afxwin.h>
-
-class CImageList;
+#include <afxcmn.h>
 
 namespace modkit {
 
+// The values of the hosting program's construction.
 struct HostValues {
   CString dataPath;      // data folder, without trailing backslash
   CString settingPath;   // setting folder
@@ -23,5 +23,9 @@ struct HostValues {
 bool ReadHostValues(HostValues& values);
 // Tests stand in for the document program.
 void SetHostValuesForTest(const HostValues* pValues);
+
+// The photo database's data folder without its trailing delimiter; empty
+// when it is not known.
+CString DataFolder();
 
 }  // namespace modkit

@@ -1,10 +1,12 @@
-// The values a module's document takes over from the document program.
+// The hosting program's values, read through its application object.
 #include "ModuleHost.h"
 
 #include <cstring>
 #include <typeinfo>
 
+#include "ApiFuncs.h"
 #include "DocDeskApp.h"
+#include "KeyPath.h"
 
 namespace modkit {
 
@@ -32,6 +34,14 @@ bool ReadHostValues(HostValues& v) {
   v.sysImages = pHost->GetSysImageList();
   v.lockedByOther = pHost->IsLockedByOther();
   return true;
+}
+
+CString DataFolder() {
+  char buf[MAX_PATH * 2] = {0};
+  if (!GetDBPath(buf, sizeof buf)) return CString();
+  CString s(buf);
+  while (!s.IsEmpty() && (s.Right(1) == "\\" || s.Right(1) == "/")) s.Delete(s.GetLength() - 1);
+  return s;
 }
 
 }  // namespace modkit

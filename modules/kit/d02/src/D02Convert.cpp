@@ -3,9 +3,9 @@
 
 #include <afxwin.h>
 
-#include <KeyPath.h>
 
 #include "D02Option.h"
+#include "ModuleHost.h"
 #include "ModuleKit.h"
 #include "NodeOb.h"
 #include "WriteXml.h"
@@ -22,13 +22,6 @@ void SetAtt(CNodeOb* pNode, const char* pszName, const char* pszValue) {
   pNode->AddAtt(CString(pszName), CString(pszValue));
 }
 
-CString DataFolderOfDb() {
-  char buf[MAX_PATH * 2] = {0};
-  if (!GetDBPath(buf, sizeof buf)) return CString();
-  CString s(buf);
-  while (!s.IsEmpty() && (s.Right(1) == "\\" || s.Right(1) == "/")) s.Delete(s.GetLength() - 1);
-  return s;
-}
 
 }  // namespace
 
@@ -143,7 +136,7 @@ int CFileConvertD02::ConvertAndWrite() {
 // ---- Naming ---------------------------------------------------------------------------------
 
 CNamingFilesD02::CNamingFilesD02(const d02::D02Module& module, CNodeOb* pTree, CString strDataPath)
-    : CNamingFiles(pTree), m_module(module), m_strDataPath(strDataPath.IsEmpty() ? DataFolderOfDb() : strDataPath) {
+    : CNamingFiles(pTree), m_module(module), m_strDataPath(strDataPath.IsEmpty() ? modkit::DataFolder() : strDataPath) {
   if (!m_strDataPath.IsEmpty() && d02::OpenDocuments(m_module) == 0) d02::Options(m_module).LoadOption(OptionPath());
 }
 

@@ -11,10 +11,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <typeinfo>
 
 #include "AssetLedger.h"
-#include "DocDeskApp.h"
 #include "MechConvert.h"
 #include "MechOption.h"
 #include "NodeOb.h"

@@ -1,0 +1,362 @@
+// The family's document: set-up trees, options, open and close.
+#include "D03Doc.h"
+#include "D03Nodes.h"
+
+#include <afxwin.h>
+
+#include <ApiCursors.h>
+#include <win/module.h>
+
+#include <map>
+#include <mutex>
+
+#include "D03Convert.h"
+#include "D03Option.h"
+#include "NodeOb.h"
+#include "WriteXml.h"
+
+IMPLEMENT_DYNAMIC(CD03Doc, CBaseDoc)
+
+namespace d03 {
+
+namespace {
+
+std::mutex g_openMutex;
+std::map<const D03Module*, int> g_open;
+
+// The anchor by which the module that carries this code finds itself.
+const int g_anchor = 0;
+
+HINSTANCE ResourceModule(const D03Module& module) {
+  HINSTANCE h = ::GetModuleHandle(module.moduleFile);
+  return h ? h : win::ModuleFromAddress(&g_anchor);
+}
+
+}  // namespace
+
+int OpenDocuments(const D03Module& module) {
+  std::lock_guard<std::mutex> lock(g_openMutex);
+  auto it = g_open.find(&module);
+  return it == g_open.end() ? 0 : it->second;
+}
+
+}  // namespace d03
+
+namespace {
+
+using d03::Att;
+using d03::Elements;
+
+const char kNoSetupMessage[] = "図書設定ファイルが存在しません。アプリケーションの再インストールを行ってください。";
+
+bool IsFile(const CString& strPath) {
+  DWORD dw = GetFileAttributes(strPath);
+  return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+CString RootCriterion(CNodeOb* pRoot) { return Att(pRoot, "criterion"); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+CD03Doc::CD03Doc(const d03::D03Module& module) : m_module(module) {
+  {
+    std::lock_guard<std::mutex> lock(d03::g_openMutex);
+    ++d03::g_open[&m_module];
+  }
+  modkit::HostValues host;
+  modkit::ReadHostValues(host);
+  m_strSettingPath = host.settingPath;
+  LoadListData();
+  LoadCtrlData();
+  LoadExplainData();
+  LoadHistoryData();
+  LoadCandidateData();
+  LoadOutputCSVData();
+  LoadXmlChkData();
+  Option().LoadOption(GetSettingFilePath(d03::OptionFile(m_module)));
+  m_strDataPath = host.dataPath;
+  LoadComOption();
+  InitMeetTypeList();
+}
+
+CD03Doc::~CD03Doc() {
+  SaveHistoryFile();
+  SaveCandidateFile();
+  if (!m_strSettingPath.IsEmpty()) Option().SaveOption(GetSettingFilePath(d03::OptionFile(m_module)));
+  std::lock_guard<std::mutex> lock(d03::g_openMutex);
+  --d03::g_open[&m_module];
+}
+
+CD03Option& CD03Doc::Option() const { return d03::Options(m_module); }
+
+void CD03Doc::SetHostValues(const modkit::HostValues& v) {
+  m_strDataPath = v.dataPath;
+  m_strSettingPath = v.settingPath;
+  m_strEnterName = v.enterName;
+  m_nConNum = static_cast<int>(v.conNumber);
+  m_pSysImageList = v.sysImages;
+  m_nReadOnly = v.lockedByOther ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Identity
+
+CString CD03Doc::Criterion() { return m_module.criterion; }
+
+int CD03Doc::GetConName(CString& strName) {
+  strName.Empty();
+  if (OpenCon(m_nConNum)) {
+    char buf[512] = {0};
+    GetValueConName(buf, sizeof buf);
+    strName = buf;
+    CloseCon();
+  }
+  return strName.IsEmpty() ? 0 : 1;
+}
+
+BOOL CD03Doc::IsModified() { return CDocument::IsModified(); }
+void CD03Doc::SetModifiedFlag(BOOL bModified) { CDocument::SetModifiedFlag(bModified); }
+
+// ---------------------------------------------------------------------------
+// Set-up trees
+
+CString CD03Doc::GetSettingFilePath(CString strFileName) {
+  CString s;
+  s.Format("%s\\%s", static_cast<LPCTSTR>(m_strSettingPath), static_cast<LPCTSTR>(strFileName));
+  return s;
+}
+
+void CD03Doc::LoadCfg(CNodeOb*& pTree, void (CBaseDoc::*init)(), const CString& strFile, bool bTestFirst) {
+  (this->*init)();
+  CString strPath = GetConfigPathName(strFile);
+  if (bTestFirst && !IsFile(strPath)) AfxMessageBox(kNoSetupMessage, MB_OK);
+  CNodeOb* pRoot = LoadXmlFile(strPath);
+  if (!pRoot) {
+    AfxMessageBox(kNoSetupMessage, MB_OK);
+    return;
+  }
+  if (RootCriterion(pRoot) == m_module.criterion)
+    pTree = pRoot;
+  else
+    delete pRoot;
+}
+
+void CD03Doc::LoadListData() { LoadCfg(m_pListData, &CBaseDoc::InitListData, d03::ListFile(m_module), false); }
+void CD03Doc::LoadCtrlData() { LoadCfg(m_pCtrlData, &CBaseDoc::InitCtrlData, d03::CtrlFile(m_module), false); }
+void CD03Doc::LoadExplainData() {
+  LoadCfg(m_pExplainData, &CBaseDoc::InitExplainData, d03::ExplainFile(m_module), m_module.explainTestedFirst);
+}
+void CD03Doc::LoadOutputCSVData() {
+  LoadCfg(m_pOutputCSVData, &CBaseDoc::InitOutputCSVData, d03::OutputCsvFile(m_module), false);
+}
+void CD03Doc::LoadXmlChkData() {
+  LoadCfg(m_pXmlChkData, &CBaseDoc::InitXmlChkData, d03::XmlChkFile(m_module), false);
+}
+
+void CD03Doc::LoadList(CNodeOb*& pTree, void (CBaseDoc::*init)(), const CString& strFile, UINT nResource,
+                       void (*upgrade)(CNodeOb*)) {
+  (this->*init)();
+  if (m_strSettingPath.IsEmpty()) return;
+  CString strPath = GetSettingFilePath(strFile);
+  if (GetFileAttributes(strPath) == INVALID_FILE_ATTRIBUTES) WriteSettingFile(strPath, nResource);
+  CNodeOb* pRoot = LoadXmlFile(strPath);
+  if (!pRoot) return;
+  if (RootCriterion(pRoot) != m_module.criterion) {
+    delete pRoot;
+    return;
+  }
+  pTree = pRoot;
+  if (GetCfgVersion(pTree) == 0) upgrade(pTree);
+}
+
+void CD03Doc::ConvertHistoryData(CNodeOb* pRoot) {
+  if (!pRoot) return;
+  for (CNodeOb* pData : Elements(pRoot, "history_data")) {
+    if (Att(pData, "data_name") != "othrs") continue;
+    pData->AddChild("history")->AddAtt(CString("name"), CString("othrs_subjpname"));
+    break;
+  }
+  d03::SetAtt(pRoot, "cfg_version", "1");
+}
+
+void CD03Doc::ConvertCandidateData(CNodeOb* pRoot) {
+  if (!pRoot) return;
+  for (CNodeOb* pData : Elements(pRoot, "candidate_data")) {
+    if (Att(pData, "data_name") != "othrs") continue;
+    CNodeOb* pCand = pData->AddChild("candidate");
+    pCand->AddAtt(CString("name"), CString("othrs_subjpname"));
+    const char* const kTexts[] = {"工事履行報告書", "段階確認書"};
+    for (int i = 0; i < 2; ++i) {
+      CNodeOb* pText = pCand->AddChild("text");
+      pText->AddAtt(CString("no"), CString(i == 0 ? "1" : "2"));
+      pText->AddChild(CString(kTexts[i]), static_cast<UINT>(CNodeOb::NODE_TEXT));
+    }
+    break;
+  }
+  d03::SetAtt(pRoot, "cfg_version", "1");
+}
+
+void CD03Doc::LoadHistoryData() {
+  LoadList(m_pHistoryData, &CBaseDoc::InitHistoryData, d03::HistoryFile(m_module), m_module.historyResource,
+           &CD03Doc::ConvertHistoryData);
+}
+void CD03Doc::LoadCandidateData() {
+  LoadList(m_pCandidateData, &CBaseDoc::InitCandidateData, d03::CandidateFile(m_module),
+           m_module.candidateResource, &CD03Doc::ConvertCandidateData);
+}
+
+// Writes the module's default list file; 1 written, 0 no module or a failed
+// write, -1 no such resource (nothing is written then).
+int CD03Doc::WriteSettingFile(CString strPath, UINT nId) {
+  HINSTANCE hSelf = d03::ResourceModule(m_module);
+  if (!hSelf) return 0;
+  HRSRC hRes = ::FindResource(hSelf, MAKEINTRESOURCE(nId), "SETTING_FILE");
+  HGLOBAL hData = hRes ? ::LoadResource(hSelf, hRes) : nullptr;
+  const void* p = hData ? ::LockResource(hData) : nullptr;
+  DWORD n = hRes ? ::SizeofResource(hSelf, hRes) : 0;
+  if (!p || n == 0) return -1;
+  return CWriteXml::WriteFileImage(strPath, p, n) == CFileException::none ? 1 : 0;
+}
+
+int CD03Doc::SaveTree(CNodeOb* pTree, const CString& strFile) {
+  if (!pTree || m_strSettingPath.IsEmpty()) return 0;
+  CWriteXml writer(pTree, CString());
+  return writer.WriteFile(GetSettingFilePath(strFile), 0);
+}
+
+int CD03Doc::SaveHistoryFile() { return SaveTree(m_pHistoryData, d03::HistoryFile(m_module)); }
+int CD03Doc::SaveCandidateFile() { return SaveTree(m_pCandidateData, d03::CandidateFile(m_module)); }
+
+// ---------------------------------------------------------------------------
+// Options through the document
+
+CString CD03Doc::GetFilePagePathOption() { return Option().m_strFilePagePath; }
+int CD03Doc::GetFileAddPreViewOption() { return Option().m_bFileAddPreview ? 1 : 0; }
+void CD03Doc::SetFileAddPreViewOption(int n) { Option().m_bFileAddPreview = n ? TRUE : FALSE; }
+int CD03Doc::GetMeetOpEnable() { return Option().m_bEnableMeet ? 1 : 0; }
+CString CD03Doc::GetMeetMaker() { return Option().m_strMeetMaker; }
+CString CD03Doc::GetMeetSubmit() { return Option().m_strMeetSubmit; }
+CString CD03Doc::GetMeetType() { return Option().m_strMeetType; }
+CString CD03Doc::GetOthrsType() { return Option().m_strOthrsType; }
+CString CD03Doc::GetDrawsDrawer() { return Option().m_strDrawsDrawer; }
+CString CD03Doc::GetDrawsScale() { return Option().m_strDrawsScale; }
+CString CD03Doc::GetDrawfDrawer() { return Option().m_strDrawfDrawer; }
+CString CD03Doc::GetDrawfScale() { return Option().m_strDrawfScale; }
+void CD03Doc::SetMeetOpEnable(int n) { Option().m_bEnableMeet = n ? TRUE : FALSE; }
+void CD03Doc::SetMeetMaker(CString s) { Option().m_strMeetMaker = s; }
+void CD03Doc::SetMeetSubmit(CString s) { Option().m_strMeetSubmit = s; }
+void CD03Doc::SetMeetType(CString s) { Option().m_strMeetType = s; }
+void CD03Doc::SetOthrsType(CString s) { Option().m_strOthrsType = s; }
+void CD03Doc::SetDrawsDrawer(CString s) { Option().m_strDrawsDrawer = s; }
+void CD03Doc::SetDrawsScale(CString s) { Option().m_strDrawsScale = s; }
+void CD03Doc::SetDrawfDrawer(CString s) { Option().m_strDrawfDrawer = s; }
+void CD03Doc::SetDrawfScale(CString s) { Option().m_strDrawfScale = s; }
+int CD03Doc::GetEnablePath() { return Option().m_bEnablePath ? 1 : 0; }
+void CD03Doc::SetAddPath(CString s) { Option().m_strAddPath = s; }
+void CD03Doc::SetDrawsConKindNum(CString s) { Option().m_strDrawsConKindNum = s; }
+void CD03Doc::SetDrarsConKind(CString s) { Option().m_strDrawsConKind = s; }
+void CD03Doc::SetDrawfConKindNum(CString s) { Option().m_strDrawfConKindNum = s; }
+void CD03Doc::SetDrawfConKind(CString s) { Option().m_strDrawfConKind = s; }
+CString CD03Doc::GetDrawsConKindNum() { return Option().m_strDrawsConKindNum; }
+CString CD03Doc::GetDrawsConKind() { return Option().m_strDrawsConKind; }
+CString CD03Doc::GetDrawfConKindNum() { return Option().m_strDrawfConKindNum; }
+CString CD03Doc::GetDrawfConKind() { return Option().m_strDrawfConKind; }
+CStringArray* CD03Doc::GetOthrsTypeAry() { return &Option().m_aryOthrsFileType; }
+
+// ---------------------------------------------------------------------------
+// New, open and close
+
+namespace {
+struct ConvertWork {
+  CD03Doc* pDoc;
+  int nResult;
+};
+UINT ConvertWorker(LPVOID p) {
+  ConvertWork* w = static_cast<ConvertWork*>(p);
+  w->nResult = w->pDoc->ConvertProc();
+  return 0;
+}
+
+// Runs the conversion in a worker thread while this thread keeps its
+// messages moving.
+void RunConversion(CD03Doc* pDoc) {
+  ConvertWork work{pDoc, 0};
+  CWinThread* pThread = AfxBeginThread(ConvertWorker, &work, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  if (!pThread) {
+    pDoc->ConvertProc();
+    return;
+  }
+  pThread->m_bAutoDelete = FALSE;
+  pThread->ResumeThread();
+  while (::WaitForSingleObject(pThread->m_hThread, 20) == WAIT_TIMEOUT) AfxPumpPendingMessages();
+  delete pThread;
+}
+}  // namespace
+
+BOOL CD03Doc::OnNewDocument() {
+  modkit::HostValues host;
+  modkit::ReadHostValues(host);
+  if (!host.dlvFilePath.IsEmpty()) return OnOpenDocument(host.dlvFilePath);
+  if (!CBaseDoc::OnNewDocument()) return FALSE;
+  AfxMessageBox(d03::ClassName(m_module, "C", "Doc") + "::OnNewDocument()\n新規工事作成", MB_OK);
+  return TRUE;
+}
+
+BOOL CD03Doc::OnOpenDocument(LPCTSTR lpszPathName) {
+  modkit::HostValues host;
+  if (modkit::ReadHostValues(host)) {
+    m_pSysImageList = host.sysImages;
+    m_nReadOnly = host.lockedByOther ? 1 : 0;
+    m_nConNum = static_cast<int>(host.conNumber);
+    m_strEnterName = host.enterName;
+  }
+  if (!m_strDataPath.IsEmpty() && !ExistDocTemplate(m_strDataPath)) CopyDocTemplate(m_strDataPath, nullptr, 0);
+  if (!CBaseDoc::OnOpenDocument(lpszPathName)) return FALSE;
+  RunConversion(this);
+  if (m_pTreeData) {
+    CString strNew;
+    bool bNew = m_pTreeData->GetAttValue(CString("new_file"), &strNew) != 0;
+    m_pTreeData->DelAtt(CString("new_file"), 1);
+    if (bNew) AddNewConstructionFolders();
+  }
+  return TRUE;
+}
+
+void CD03Doc::AddNewConstructionFolders() {
+  if (!m_pTreeData) return;
+  if (!m_module.harborSubFolders) {
+    AddDefaultSubFolder();
+    return;
+  }
+  CNodeOb* pBinder = m_pTreeData->GetChildByPath("dlvdata\\完成図書データ\\その他資料");
+  if (!pBinder) return;
+  static const char* const kFolders[][3] = {
+      {"業務確認書", "00000", "CHK"}, {"検査書", "00001", "CHK"}, {"履行報告書", "00002", "PRG"}};
+  for (const auto& f : kFolders) {
+    if (FindSubJpFolder(pBinder, f[0], nullptr)) continue;
+    CNodeOb* pSub = pBinder->AddChild("サブフォルダ情報");
+    pSub->AddAtt(CString("data_name"), CString("sub_folder"));
+    pSub->AddAtt(CString("item_type"), CString("folder"));
+    pSub->AddAtt(CString("folder_name"), CString(f[1]));
+    pSub->AddAtt(CString("othrs_fname"), CString(f[2]));
+    pSub->AddChild("その他サブフォルダ日本語名", f[0]);
+  }
+}
+
+int CD03Doc::ConvertProc() {
+  if (!m_pTreeData) return 0;
+  // A construction another program holds is converted in memory only, and
+  // without the step that moves its files: its files belong to the holder.
+  bool bHeld = !IsReadOnlyCon();
+  CFileConvertD03 conv(m_module, m_pTreeData, m_strDataPath, m_nConNum, bHeld);
+  return conv.Run(bHeld ? GetOpenPathName() : CString());
+}
+
+void CD03Doc::OnCloseDocument() {
+  OnFileSave();
+  UpdateAllViews(nullptr, 1326);
+  CBaseDoc::OnCloseDocument();
+}
