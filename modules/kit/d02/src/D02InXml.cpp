@@ -248,6 +248,17 @@ int CInXmlTreeD02::ImportPartData(CString strKind, CString strFolder, CNodeOb* p
     for (int i = 0; i < pBefore->GetChildCnt(); ++i) pNode->AddChild(pBefore->GetChild(i)->CreateClon());
     return 0;
   }
+  // Records of the new items whose file did not come (a refused name, a
+  // missing file) are named, then left out.
+  for (int i = pBefore->GetChildCnt(); i < pNode->GetChildCnt(); ++i) {
+    CNodeOb* pItem = pNode->GetChild(i);
+    for (int j = 0; j < pItem->GetChildCnt(); ++j) {
+      CNodeOb* pOrg = pItem->GetChild(j);
+      if (pOrg->EleName() != kOrgFile || !ChildText(pOrg, "file_path").IsEmpty()) continue;
+      CString strFile = ChildText(pOrg, k->nameEle);
+      Relay(self, CString(k->element), strFile, 0, 0, 0);
+    }
+  }
   DropUnstoredRecords(pNode);
   CExactTree(m_pChkTree).Eliminate(strKind, pNode);
   CExactTree(m_pChkTree).FillUp(strKind, pNode);

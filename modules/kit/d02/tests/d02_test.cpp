@@ -805,6 +805,42 @@ TEST_P(D02, DeliveredIndexTakesTheNumberedRetentionNames) {
   }
 }
 
+// Chosen items of another delivery come into the open document's binder
+// with their files and new numbers; a record whose name leads out of the
+// delivery is left out and named.
+TEST_P(D02, PartialImportAddsChosenItemsAndNamesWhatItLeavesOut) {
+  std::unique_ptr<CNodeOb> pTree(Construction(5));
+  const std::string src = m_dir + "/other/MEET";
+  WriteBytes(src + "/ORG/NEW.PDF", "new pdf");
+  WriteBytes(m_dir + "/other/secret.pdf", "outside");
+  std::unique_ptr<CNodeOb> root(Parse(
+      "<meetdata><打合せ簿情報><シリアル番号>1</シリアル番号><打合せ簿種類>協議</打合せ簿種類>"
+      "<打合せ簿名称>追加協議</打合せ簿名称>"
+      "<オリジナルファイル情報><打合せ簿オリジナルファイル名>NEW.PDF</打合せ簿オリジナルファイル名></オリジナルファイル情報>"
+      "<オリジナルファイル情報><打合せ簿オリジナルファイル名>..\\secret.pdf</打合せ簿オリジナルファイル名></オリジナルファイル情報>"
+      "</打合せ簿情報></meetdata>"));
+  ASSERT_TRUE(root);
+  CNodeList items(0);
+  items.AddTail(Kids(root.get(), "打合せ簿情報")[0]);
+  std::vector<std::string> calls;
+  g_calls = &calls;
+  CInXmlTreeD02 reader(Module(), 5, Win(m_dir + "/data"), m_chk.get());
+  EXPECT_EQ(1, reader.ImportPartData("meet", Win(src), pTree.get(), &items, Record, 1));
+  g_calls = nullptr;
+  ASSERT_EQ(1, reader.LeftOut().GetSize());
+  EXPECT_EQ(CString("打合せ簿\\..\\secret.pdf"), reader.LeftOut()[0]);
+  bool named = false;
+  for (const std::string& c : calls) named |= c == "打合せ簿|..\\secret.pdf|0";
+  EXPECT_TRUE(named);
+  std::vector<CNodeOb*> meets = Kids(d02::FindKindNode(pTree.get(), "meet"), "打合せ簿情報");
+  ASSERT_EQ(2u, meets.size());
+  EXPECT_EQ(CString("2"), AttOf(meets[1], "no"));
+  std::vector<CNodeOb*> recs = Kids(meets[1], "オリジナルファイル情報");
+  ASSERT_EQ(1u, recs.size());
+  EXPECT_EQ("new pdf", ReadBytes(Linux(Win(m_dir + "/data") + "\\" + TextOf(recs[0], "file_path"))));
+  EXPECT_EQ(0, reader.ImportPartData("techinfo", Win(src), pTree.get(), &items, nullptr, 0));
+}
+
 // Crafted deliveries: a folder without the index DTD or the module's index
 // file is refused; names leading out of the delivery are left out and
 // named; a cancel writes nothing. The old documents stay in every case.
