@@ -7,6 +7,17 @@
 
 namespace d02 {
 
+// A binder of a module and what a delivery makes of it.
+struct Kind {
+  const char* dataName;  // data_name of the binder
+  const char* element;   // binder element under 完成図書データ
+  const char* item;      // item element
+  const char* xml;       // binder XML of a delivery, null when delivered as files only
+  const char* dtd;       // its DTD, null when none
+  const char* nameEle;   // element that holds a file's delivery name
+  const char* folder;    // folder of the construction's documents
+};
+
 // What differs between the modules of the family.
 struct D02Module {
   const char* criterion;     // standard code ("AQUOR")
@@ -22,6 +33,10 @@ struct D02Module {
   const char* indexDtd;        // the index DTD an import requires beside INDEX_C.XML
   const char* techIndexFile;   // the module's own index file of a delivery, or null
   const char* othrsPrefixes;   // default other-document prefixes, "|"-separated
+  const Kind* kinds;           // the binders after the technical information index, in tree order
+  int kindCount;
+  char** dataNames;            // the document's name tables, each ending with an empty entry
+  char** dataNamesJp;
 };
 
 enum ModuleIndex { kAquor = 0, kModuleCount = 1 };
@@ -42,24 +57,10 @@ constexpr const char* kImportDlvVersion = "5";
 
 // ---- Binders and what a delivery makes of them ---------------------------------
 
-struct Kind {
-  const char* dataName;  // data_name of the binder
-  const char* element;   // binder element under 完成図書データ
-  const char* item;      // item element
-  const char* xml;       // binder XML of a delivery, null when delivered as files only
-  const char* dtd;       // its DTD, null when none
-  const char* nameEle;   // element that holds a file's delivery name
-  const char* folder;    // folder of the construction's documents
-};
-
-// The six binders of every module of the family, in tree order (the
-// technical information index is not among them).
-const Kind* Kinds(int* pCount);
-const Kind* FindKind(const CString& strDataName);
-
-// The name tables of the document, each ending with an empty entry.
-char** DataNames();
-char** DataNamesJp();
+// The module's binders in tree order (the technical information index is
+// not among them).
+const Kind* Kinds(const D02Module& m, int* pCount);
+const Kind* FindKind(const D02Module& m, const CString& strDataName);
 
 // The technical information index.
 extern const char kTechKind[];      // "techinfo"

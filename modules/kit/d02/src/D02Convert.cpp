@@ -167,9 +167,9 @@ int CNamingFilesD02::NamingSpec() {
 }
 
 int CNamingFilesD02::NamingAll() {
-  const d02::Kind* meet = d02::FindKind("meet");
-  const d02::Kind* plan = d02::FindKind("plan");
-  const d02::Kind* othrs = d02::FindKind("othrs");
+  const d02::Kind* meet = d02::FindKind(m_module, "meet");
+  const d02::Kind* plan = d02::FindKind(m_module, "plan");
+  const d02::Kind* othrs = d02::FindKind(m_module, "othrs");
   NamingMeet(CString(meet->nameEle));
   NamingPlan(CString(plan->nameEle));
   NamingOthrs(CString(othrs->nameEle));
@@ -178,7 +178,7 @@ int CNamingFilesD02::NamingAll() {
 }
 
 int CNamingFilesD02::NamingData(CString strKind, CNodeOb* pBinder) {
-  const d02::Kind* k = d02::FindKind(strKind);
+  const d02::Kind* k = d02::FindKind(m_module, strKind);
   if (!k || !pBinder) return 1;
   if (strKind == "meet")
     NamingMeet(pBinder, k->nameEle);

@@ -294,7 +294,7 @@ void CD02Doc::OnCloseDocument() {
 
 int CD02Doc::GetDataFileNodeList(CString strDataName, CNodeOb* pData, CNodeList* pList) {
   if (strDataName.IsEmpty() || !pData || !pList) return -1;
-  const d02::Kind* k = d02::FindKind(strDataName);
+  const d02::Kind* k = d02::FindKind(m_module, strDataName);
   if (!k || strDataName == "spec") return pList->GetCount();
   COutXmlD02 lister(m_module, nullptr, m_strDataPath, m_nConNum, nullptr);
   if (strDataName == "drawings" || strDataName == "drawingf")
@@ -325,7 +325,7 @@ CString CD02Doc::GetFilePathName(CString strFolder, CString strDataName, CNodeOb
 int CD02Doc::RepairBinder(CNodeOb* pBinder) {
   if (!pBinder) return 0;
   CString strKind = Att(pBinder, "data_name");
-  const d02::Kind* k = d02::FindKind(strKind);
+  const d02::Kind* k = d02::FindKind(m_module, strKind);
   if (m_pXmlChkData) CExactTree(m_pXmlChkData).FillUp(strKind, pBinder);
   if (!k) return 1;
   CInXmlTreeD02 repair(m_module, m_nConNum, m_strDataPath, m_pXmlChkData);
@@ -356,14 +356,14 @@ int WriteBinderFile(const CString& strFolder, const CString& strName, const std:
 }  // namespace
 
 int CD02Doc::ExportXml(CString strDataName, CString strFolder, COutXml* pOut, CString& strFileName) {
-  if (const d02::Kind* k = d02::FindKind(strDataName))
+  if (const d02::Kind* k = d02::FindKind(m_module, strDataName))
     if (k->xml) strFileName = k->xml;
   if (!pOut) return 0;
   return WriteBinderFile(strFolder, strFileName, [&](CFile* f) { return pOut->CreateKindXml(f); });
 }
 
 int CD02Doc::ExportDtd(CString strDataName, CString strFolder, COutXml* pOut, CString& strFileName) {
-  if (const d02::Kind* k = d02::FindKind(strDataName))
+  if (const d02::Kind* k = d02::FindKind(m_module, strDataName))
     if (k->dtd) strFileName = k->dtd;
   if (!pOut) return 0;
   return WriteBinderFile(strFolder, strFileName, [&](CFile* f) { return pOut->CreateKindDtd(f, strDataName); });
@@ -378,15 +378,15 @@ int CD02Doc::GetHyoudaiAllCnt() {
   return n;
 }
 
-char** CD02Doc::GetDataName() { return d02::DataNames(); }
-char** CD02Doc::GetDataNameJp() { return d02::DataNamesJp(); }
+char** CD02Doc::GetDataName() { return m_module.dataNames; }
+char** CD02Doc::GetDataNameJp() { return m_module.dataNamesJp; }
 int CD02Doc::GetDataCnt() { return 7; }
 
 // Position 0 holds the technical information index, which the check skips.
 int CD02Doc::ChkBinder() {
   CNodeOb* pList = m_pTreeData ? m_pTreeData->GetChildByPath(kBinderList) : nullptr;
   if (!pList) return 0;
-  char** jp = d02::DataNamesJp();
+  char** jp = m_module.dataNamesJp;
   for (int i = 0; jp[i][0]; ++i) {
     CNodeOb* p = i + 1 < pList->GetChildCnt() ? pList->GetChild(i + 1) : nullptr;
     if ((p ? p->EleName() : CString()) != jp[i]) return 0;
@@ -399,8 +399,8 @@ int CD02Doc::ChkBinder() {
 void CD02Doc::CorrectBinder() {
   CNodeOb* pList = m_pTreeData ? m_pTreeData->GetChildByPath(kBinderList) : nullptr;
   if (!pList) return;
-  char** jp = d02::DataNamesJp();
-  char** data = d02::DataNames();
+  char** jp = m_module.dataNamesJp;
+  char** data = m_module.dataNames;
   for (int i = 0; jp[i][0]; ++i)
     if (pList->GetChildCnt() <= i + 1) pList->InsertChild(NewBinder(jp[i], data[i]), i + 1);
   if (CLeftViewBase* pLeft = GetLeftViewPtr()) {

@@ -112,7 +112,7 @@ int CInXmlTreeD02::CreateDir() {
   CString strCon = ConstructionFolder();
   MakeFolder(strCon);
   int n = 0;
-  const d02::Kind* kinds = d02::Kinds(&n);
+  const d02::Kind* kinds = d02::Kinds(m_module, &n);
   for (int i = 0; i < n; ++i) MakeFolder(strCon + "\\" + kinds[i].folder);
   MakeFolder(strCon + "\\日常管理フォルダ");
   return 1;
@@ -164,7 +164,7 @@ CNodeOb* CInXmlTreeD02::GetDeliveryData(DLVPROGRESSPROC pProc, long lParam) {
     pList->AddChild(pTech);
   }
   int n = 0;
-  const d02::Kind* kinds = d02::Kinds(&n);
+  const d02::Kind* kinds = d02::Kinds(m_module, &n);
   for (int i = 0; i < n; ++i) {
     const d02::Kind& k = kinds[i];
     CString strKind = k.dataName;
@@ -220,7 +220,7 @@ int CInXmlTreeD02::ImportStart(CString, DLVPROGRESSPROC pProc, long lParam) {
 
 int CInXmlTreeD02::ImportPartData(CString strKind, CString strFolder, CNodeOb* pTree, CNodeList* pItems,
                                   DLVPROGRESSPROC pProc, long lParam) {
-  const d02::Kind* k = d02::FindKind(strKind);
+  const d02::Kind* k = d02::FindKind(m_module, strKind);
   if (!k || strFolder.IsEmpty() || !pTree) return 0;
   CNodeOb* pNode = _GetDataNode(pTree, strKind);
   if (!pNode) return 0;

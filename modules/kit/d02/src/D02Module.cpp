@@ -5,12 +5,8 @@ namespace d02 {
 
 namespace {
 
-const D02Module kModules[kModuleCount] = {
-    {"AQUOR", "aquor", "Aquor.dll", "CAquorDoc", "CMainFrameAquor", "CAquorView", "CInXmlTreeAquor", 13005, 13006, 5,
-     "INDE_C02.DTD", "AQUOR_K.XML", "OTH|PRG|CHK"},
-};
-
-const Kind kKinds[] = {
+// The binders of the DTD 02 layout.
+const Kind kKinds02[] = {
     {"drawings", "発注図面", "図面情報", "DRAWINGS.XML", "DRAW02.DTD", "図面ファイル名", "DRAWINGS"},
     {"spec", "特記仕様書", "図面情報", nullptr, nullptr, "図面ファイル名", "SPEC"},
     {"meet", "打合せ簿", "打合せ簿情報", "MEET.XML", "MEET02.DTD", "打合せ簿オリジナルファイル名", "MEET"},
@@ -25,6 +21,11 @@ char* g_data[] = {const_cast<char*>("drawings"), const_cast<char*>("spec"),     
 char* g_dataJp[] = {const_cast<char*>("発注図面"), const_cast<char*>("特記仕様書"), const_cast<char*>("打合せ簿"),
                     const_cast<char*>("施工計画書"), const_cast<char*>("完成図面"), const_cast<char*>("その他資料"),
                     const_cast<char*>("")};
+
+const D02Module kModules[kModuleCount] = {
+    {"AQUOR", "aquor", "Aquor.dll", "CAquorDoc", "CMainFrameAquor", "CAquorView", "CInXmlTreeAquor", 13005, 13006, 5,
+     "INDE_C02.DTD", "AQUOR_K.XML", "OTH|PRG|CHK", kKinds02, 6, g_data, g_dataJp},
+};
 
 const char* const kTech[] = {
     "作成年度", "担当部署名", "作成者名", "資料区分コード1", "資料区分名称1", "資料区分コード2", "資料区分名称2",
@@ -52,19 +53,16 @@ const D02Module* FindModule(const CString& strCriterion) {
 
 CString SetupFileName(const D02Module& m, const char* suffix) { return CString(m.prefix) + "_" + suffix; }
 
-const Kind* Kinds(int* pCount) {
-  if (pCount) *pCount = static_cast<int>(sizeof kKinds / sizeof kKinds[0]);
-  return kKinds;
+const Kind* Kinds(const D02Module& m, int* pCount) {
+  if (pCount) *pCount = m.kindCount;
+  return m.kinds;
 }
 
-const Kind* FindKind(const CString& strDataName) {
-  for (const Kind& k : kKinds)
-    if (strDataName == k.dataName) return &k;
+const Kind* FindKind(const D02Module& m, const CString& strDataName) {
+  for (int i = 0; i < m.kindCount; ++i)
+    if (strDataName == m.kinds[i].dataName) return &m.kinds[i];
   return nullptr;
 }
-
-char** DataNames() { return g_data; }
-char** DataNamesJp() { return g_dataJp; }
 
 const char* const* TechElements(int* pCount) {
   if (pCount) *pCount = static_cast<int>(sizeof kTech / sizeof kTech[0]);

@@ -129,12 +129,12 @@ int COutXmlD02::WriteKindXml(CFile* pFile, CNodeOb* pBinder, const CString& strK
 }
 
 int COutXmlD02::CreateXml(CFile* pFile, CString strKind) {
-  if (strKind != d02::kTechKind && (!d02::FindKind(strKind) || !d02::FindKind(strKind)->xml)) return -1;
+  if (strKind != d02::kTechKind && (!d02::FindKind(m_module, strKind) || !d02::FindKind(m_module, strKind)->xml)) return -1;
   return WriteKindXml(pFile, d02::FindKindNode(m_pTreeData, strKind), strKind);
 }
 
 int COutXmlD02::CreateDtd(CFile* pFile, CString strKind) {
-  const d02::Kind* pKind = d02::FindKind(strKind);
+  const d02::Kind* pKind = d02::FindKind(m_module, strKind);
   if (!pFile || !pKind || !pKind->dtd) return 0;
   CString strPath = NoTrailingDelimiter(GetHomeDir()) + "\\DtdFiles\\" + m_module.criterion + "\\" + pKind->dtd;
   if (!IsFile(strPath)) return 0;
@@ -154,7 +154,7 @@ int COutXmlD02::FileLists(CNodeOb* pBinder, const CString& strKind, CStringArray
   if (pPaths) pPaths->RemoveAll();
   if (pNames) pNames->RemoveAll();
   if (pSizes) pSizes->RemoveAll();
-  const d02::Kind* pKind = d02::FindKind(strKind);
+  const d02::Kind* pKind = d02::FindKind(m_module, strKind);
   if (!pKind || !pBinder) return 0;
   CString strName = pNames ? pKind->nameEle : "";
   if (strKind == "drawings" || strKind == "spec" || strKind == "drawingf")

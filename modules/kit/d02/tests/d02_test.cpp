@@ -163,7 +163,7 @@ struct Family {
   modkit::ModuleDesc desc;
   explicit Family(d02::ModuleIndex index) : desc() {
     int n = 0;
-    const d02::Kind* kinds = d02::Kinds(&n);
+    const d02::Kind* kinds = d02::Kinds(d02::Module(index), &n);
     for (int i = 0; i < n; ++i) defs[i] = {kinds[i].element, kinds[i].dataName, nullptr};
     static const int anchor = 0;
     const d02::D02Module& m = d02::Module(index);
@@ -321,7 +321,7 @@ class D02 : public ::testing::TestWithParam<ModuleCase> {
       }
     };
     int n = 0;
-    const d02::Kind* kinds = d02::Kinds(&n);
+    const d02::Kind* kinds = d02::Kinds(Module(), &n);
     for (int i = 0; i < n; ++i) {
       const d02::Kind& k = kinds[i];
       std::string folder = out + "/" + k.folder;
@@ -683,7 +683,7 @@ TEST_P(D02, DeliveryIsValidAndReadsBack) {
   modkit::ExitOutXmlData(out);
 
   int n = 0;
-  const d02::Kind* kinds = d02::Kinds(&n);
+  const d02::Kind* kinds = d02::Kinds(Module(), &n);
   for (int i = 0; i < n; ++i) {
     if (!kinds[i].xml) continue;
     std::string cmd =
