@@ -16,6 +16,7 @@ declaration per line, every element declared once, in depth-first order
 import os
 
 import mkd03
+import mkd02
 import mkmech
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -517,6 +518,8 @@ def code_dtds(code):
                 continue  # written by mkmech.py from the mechanical item layouts
             if code in mkd03.CODES and name in mkd03.dtds(mkd03.CODES[code][1]):
                 continue  # written by mkd03.py from the item layouts of the 2004 generation
+            if code in mkd02.MODULES and name in mkd02.DTD_FILES:
+                continue  # written by mkd02.py from the checker's item layouts
             kind = folder_kind_of(name)
             root, tree = folder_tree(FOLDER_KINDS[kind])
             out[name] = dtd_text(root, version_of(name), tree)
@@ -542,6 +545,7 @@ def main():
             write(os.path.join(DTD_OUT, code, name + ".DTD"), text)
     mkmech.main()
     mkd03.main()
+    mkd02.main()
     write(os.path.join(RES_OUT, "PHOTO.DTD"), old_photo_dtd())
     write(os.path.join(RES_OUT, "PHOT_JH1.DTD"), photojh_dtd(), "utf-16-le", b"\xff\xfe")
     for template in TEMPLATES:

@@ -1,0 +1,63 @@
+// The delivered-XML reader of the DTD 02 family: a whole delivery folder into
+// a new data tree (the input job), or chosen items of one kind into the open
+// document's tree (the partial import).
+//
+// File names read from a delivery must be plain names of files in the folder
+// they are read from; an entry whose name is refused or whose file cannot be
+// copied is left out and named (LeftOut, and the progress callback with the
+// flag 0). Nothing outside the delivery and the importer's construction
+// folder is read or written.
+#pragma once
+
+#include <afx.h>
+
+#include "D02Module.h"
+#include "InXml.h"
+
+class CNodeOb;
+class CNodeList;
+
+class CInXmlTreeD02 : public CInXml {
+ public:
+  // Input job: the check tree is loaded by Init and owned.
+  CInXmlTreeD02(const d02::D02Module& module, int nConNum, CString strDataPath);
+  // Partial import of the document: its check tree, lent.
+  CInXmlTreeD02(const d02::D02Module& module, int nConNum, CString strDataPath, CNodeOb* pChkTree);
+
+  CNodeOb* GetManageInfo() override;
+  CNodeOb* GetDeliveryData(DLVPROGRESSPROC pProc, long lParam) override;
+  int Init() override;
+  int ChkStructure(CString strFolder) override;
+  int CreateDir() override;
+  // 1 done, -1 cancelled (nothing written), 0 without a checked delivery
+  // folder or when the data tree file could not be written (reported).
+  int ImportStart(CString strFolder, DLVPROGRESSPROC pProc, long lParam) override;
+  // 1 when the kind's items were imported; 0 for an unknown kind and when
+  // the import stopped early, which leaves the binder as it was.
+  int ImportPartData(CString strDataName, CString strFolder, CNodeOb* pTree, CNodeList* pItems,
+                     DLVPROGRESSPROC pProc, long lParam) override;
+
+  // The technical information index binder read from the delivery's index
+  // file; null when the callback cancelled.
+  CNodeOb* GetTechInfoData(DLVPROGRESSPROC pProc, long lParam);
+
+  // The entries that the last import left out, one line each ("binder\name").
+  const CStringArray& LeftOut() const { return m_leftOut; }
+
+  // Passes a callback on and notes what it is told was left out.
+  static int Relay(long lParam, CString strTitle, CString strText, int nDone, int nTotal, int nFlag);
+
+ private:
+  const d02::D02Module& m_module;
+  CStringArray m_leftOut;
+  DLVPROGRESSPROC m_pUserProc = nullptr;
+  long m_lUser = 0;
+};
+
+namespace d02 {
+template <ModuleIndex I>
+class CInXmlOf : public CInXmlTreeD02 {
+ public:
+  CInXmlOf(int nConNum, CString strDataPath) : CInXmlTreeD02(Module(I), nConNum, strDataPath) {}
+};
+}  // namespace d02

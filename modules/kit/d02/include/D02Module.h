@@ -1,0 +1,72 @@
+// The DTD 02 family of document modules: one set of classes serves every
+// module of the family; what differs between them is one row of the table
+// below.
+#pragma once
+
+#include <afx.h>
+
+namespace d02 {
+
+// A binder of a module and what a delivery makes of it.
+struct Kind {
+  const char* dataName;  // data_name of the binder
+  const char* element;   // binder element under 完成図書データ
+  const char* item;      // item element
+  const char* xml;       // binder XML of a delivery, null when delivered as files only
+  const char* dtd;       // its DTD, null when none
+  const char* nameEle;   // element that holds a file's delivery name
+  const char* folder;    // folder of the construction's documents
+};
+
+// What differs between the modules of the family.
+struct D02Module {
+  const char* criterion;     // standard code ("AQUOR")
+  const char* prefix;        // lower-case prefix of every set-up file ("aquor")
+  const char* moduleFile;    // the module file whose version block stamps "dll_version"
+  const char* docClass;      // class names, as the module's messages show them
+  const char* frameClass;
+  const char* viewClass;
+  const char* inXmlClass;
+  unsigned historyResource;    // SETTING_FILE resources of the default lists
+  unsigned candidateResource;
+  int layoutNumber;            // element layout number of the title and file operations
+  const char* indexDtd;        // the index DTD an import requires beside INDEX_C.XML
+  const char* techIndexFile;   // the module's own index file of a delivery, or null
+  const char* othrsPrefixes;   // default other-document prefixes, "|"-separated
+  const Kind* kinds;           // the binders after the technical information index, in tree order
+  int kindCount;
+  char** dataNames;            // the document's name tables, each ending with an empty entry
+  char** dataNamesJp;
+};
+
+enum ModuleIndex { kAquor = 0, kModuleCount = 1 };
+
+const D02Module& Module(ModuleIndex index);
+// The row of a standard code; null when no module of the family has it.
+const D02Module* FindModule(const CString& strCriterion);
+
+CString SetupFileName(const D02Module& m, const char* suffix);  // "<prefix>_<suffix>"
+inline CString XmlChkFile(const D02Module& m) { return SetupFileName(m, "xmlchk.cfg"); }
+inline CString OptionFile(const D02Module& m) { return SetupFileName(m, "option.xml"); }
+inline CString HistoryFile(const D02Module& m) { return SetupFileName(m, "history.xml"); }
+inline CString CandidateFile(const D02Module& m) { return SetupFileName(m, "candidate.xml"); }
+
+// The layout version of new trees and the one an import writes.
+constexpr const char* kNewDlvVersion = "2";
+constexpr const char* kImportDlvVersion = "5";
+
+// ---- Binders and what a delivery makes of them ---------------------------------
+
+// The module's binders in tree order (the technical information index is
+// not among them).
+const Kind* Kinds(const D02Module& m, int* pCount);
+const Kind* FindKind(const D02Module& m, const CString& strDataName);
+
+// The technical information index.
+extern const char kTechKind[];      // "techinfo"
+extern const char kTechBinder[];    // 技術情報インデックス
+extern const char kTechItem[];      // インデックス情報
+// The 42 elements of a new index, in order.
+const char* const* TechElements(int* pCount);
+
+}  // namespace d02

@@ -1,0 +1,72 @@
+// The family's table and its binders.
+#include "D02Module.h"
+
+namespace d02 {
+
+namespace {
+
+// The binders of the DTD 02 layout.
+const Kind kKinds02[] = {
+    {"drawings", "発注図面", "図面情報", "DRAWINGS.XML", "DRAW02.DTD", "図面ファイル名", "DRAWINGS"},
+    {"spec", "特記仕様書", "図面情報", nullptr, nullptr, "図面ファイル名", "SPEC"},
+    {"meet", "打合せ簿", "打合せ簿情報", "MEET.XML", "MEET02.DTD", "打合せ簿オリジナルファイル名", "MEET"},
+    {"plan", "施工計画書", "施工計画書情報", "PLAN.XML", "PLAN02.DTD", "施工計画書オリジナルファイル名", "PLAN"},
+    {"drawingf", "完成図面", "図面情報", "DRAWINGF.XML", "DRAW02.DTD", "図面ファイル名", "DRAWINGF"},
+    {"othrs", "その他資料", "その他資料情報", "OTHRS.XML", "OTHRS02.DTD", "その他資料オリジナルファイル名", "OTHRS"},
+};
+
+char* g_data[] = {const_cast<char*>("drawings"), const_cast<char*>("spec"),     const_cast<char*>("meet"),
+                  const_cast<char*>("plan"),     const_cast<char*>("drawingf"), const_cast<char*>("othrs"),
+                  const_cast<char*>("")};
+char* g_dataJp[] = {const_cast<char*>("発注図面"), const_cast<char*>("特記仕様書"), const_cast<char*>("打合せ簿"),
+                    const_cast<char*>("施工計画書"), const_cast<char*>("完成図面"), const_cast<char*>("その他資料"),
+                    const_cast<char*>("")};
+
+const D02Module kModules[kModuleCount] = {
+    {"AQUOR", "aquor", "Aquor.dll", "CAquorDoc", "CMainFrameAquor", "CAquorView", "CInXmlTreeAquor", 13005, 13006, 5,
+     "INDE_C02.DTD", "AQUOR_K.XML", "OTH|PRG|CHK", kKinds02, 6, g_data, g_dataJp},
+};
+
+const char* const kTech[] = {
+    "作成年度", "担当部署名", "作成者名", "資料区分コード1", "資料区分名称1", "資料区分コード2", "資料区分名称2",
+    "大分類", "中分類コード", "中分類", "小分類コード", "小分類", "標準法人文書ファイル名", "件名",
+    "施設大分類コード", "施設大分類名称", "施設中分類コード1", "施設中分類名称1", "施設中分類コード2",
+    "施設中分類名称2", "施設中分類コード3", "施設中分類名称3", "施設小分類コード1", "施設小分類名称1",
+    "施設小分類コード2", "施設小分類名称2", "施設小分類コード3", "施設小分類名称3", "キーワード", "目次", "概要",
+    "保存大区分コード", "保存大区分名称", "保存中区分コード", "保存中区分名称", "保存期間1", "保存期間2", "工期",
+    "請負金額", "市町村1", "市町村2", "市町村3",
+};
+
+}  // namespace
+
+const char kTechKind[] = "techinfo";
+const char kTechBinder[] = "技術情報インデックス";
+const char kTechItem[] = "インデックス情報";
+
+const D02Module& Module(ModuleIndex index) { return kModules[index >= 0 && index < kModuleCount ? index : 0]; }
+
+const D02Module* FindModule(const CString& strCriterion) {
+  for (const D02Module& m : kModules)
+    if (strCriterion == m.criterion) return &m;
+  return nullptr;
+}
+
+CString SetupFileName(const D02Module& m, const char* suffix) { return CString(m.prefix) + "_" + suffix; }
+
+const Kind* Kinds(const D02Module& m, int* pCount) {
+  if (pCount) *pCount = m.kindCount;
+  return m.kinds;
+}
+
+const Kind* FindKind(const D02Module& m, const CString& strDataName) {
+  for (int i = 0; i < m.kindCount; ++i)
+    if (strDataName == m.kinds[i].dataName) return &m.kinds[i];
+  return nullptr;
+}
+
+const char* const* TechElements(int* pCount) {
+  if (pCount) *pCount = static_cast<int>(sizeof kTech / sizeof kTech[0]);
+  return kTech;
+}
+
+}  // namespace d02

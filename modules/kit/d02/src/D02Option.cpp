@@ -1,0 +1,166 @@
+// The option object of a DTD 02 module and its file.
+#include "D02Option.h"
+
+#include <afxwin.h>
+#include <shlobj.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "NodeOb.h"
+#include "WriteXml.h"
+
+namespace {
+
+CString DesktopFolder() {
+  char buf[MAX_PATH * 2] = {0};
+  if (!SHGetSpecialFolderPath(nullptr, buf, CSIDL_DESKTOPDIRECTORY, FALSE)) return CString();
+  CString s(buf);
+  while (!s.IsEmpty() && (s.Right(1) == "\\" || s.Right(1) == "/")) s.Delete(s.GetLength() - 1);
+  return s;
+}
+
+std::string FileBytes(const CString& strPath) {
+  CFile f;
+  if (!f.Open(strPath, CFile::modeRead | CFile::shareDenyNone)) return std::string();
+  std::string s(static_cast<size_t>(f.GetLength()), '\0');
+  if (!s.empty()) f.Read(&s[0], static_cast<UINT>(s.size()));
+  f.Close();
+  return s;
+}
+
+}  // namespace
+
+const char* const CD02Option::kFolderKeys[] = {"drawings", "spec",   "meet",   "instruct", "assent",
+                                               "confer",   "submit", "bring",  "report",   "notice",
+                                               "plan",     "drawingf", "othrs", "constreport", "confirm"};
+const int CD02Option::kFolderKeyCount = static_cast<int>(sizeof kFolderKeys / sizeof kFolderKeys[0]);
+
+CD02Option::CD02Option(const d02::D02Module& module) : m_module(module) { SetDefaults(); }
+
+CD02Option::~CD02Option() {}
+
+CString* CD02Option::FolderOf(const CString& strKey) {
+  CString* const members[] = {&m_strDrawingsPath, &m_strSpecPath,   &m_strMeetPath,   &m_strInstructPath,
+                              &m_strAssentPath,   &m_strConferPath, &m_strSubmitPath, &m_strBringPath,
+                              &m_strReportPath,   &m_strNoticePath, &m_strPlanPath,   &m_strDrawingfPath,
+                              &m_strOthrsPath,    &m_strConstReportPath, &m_strConfirmPath};
+  for (int i = 0; i < kFolderKeyCount; ++i)
+    if (strKey == kFolderKeys[i]) return members[i];
+  return nullptr;
+}
+
+void CD02Option::SetDefaults() {
+  m_bEnablePath = FALSE;
+  m_strAddPath = DesktopFolder();
+  for (int i = 0; i < kFolderKeyCount; ++i) FolderOf(kFolderKeys[i])->Empty();
+  m_bEnableMeet = TRUE;
+  for (CString* p : {&m_strMeetMaker, &m_strMeetSubmit, &m_strMeetType, &m_strOthrsType, &m_strDrawsDrawer,
+                     &m_strDrawsScale, &m_strDrawfDrawer, &m_strDrawfScale, &m_strFilePagePath})
+    p->Empty();
+  m_bFileAddPreview = FALSE;
+  m_bShowWnd = TRUE;
+  m_aryOthrsFileType.RemoveAll();
+  m_aryOthrsFileName.RemoveAll();
+  for (const char* s : {"その他", "工事履行報告書", "段階確認書"}) m_aryOthrsFileType.Add(s);
+  CString strPrefixes = m_module.othrsPrefixes;
+  int pos = 0;
+  for (CString s = strPrefixes.Tokenize("|", pos); pos >= 0; s = strPrefixes.Tokenize("|", pos))
+    m_aryOthrsFileName.Add(s);
+}
+
+void CD02Option::Fill() {
+  SaveOptionData_BOOL("enable_path", m_bEnablePath);
+  SaveOptionData_CString("add_path", m_strAddPath);
+  for (int i = 0; i < kFolderKeyCount; ++i)
+    SaveOptionData_CString(CString(kFolderKeys[i]) + "_path", *FolderOf(kFolderKeys[i]));
+  SaveOptionData_BOOL("enable_meet", m_bEnableMeet);
+  SaveOptionData_CString("meet_maker", m_strMeetMaker);
+  SaveOptionData_CString("meet_submig", m_strMeetSubmit);
+  SaveOptionData_CString("meet_type", m_strMeetType);
+  SaveOptionData_CString("othrs_type", m_strOthrsType);
+  SaveOptionData_CString("draws_drawer", m_strDrawsDrawer);
+  SaveOptionData_CString("draws_scale", m_strDrawsScale);
+  SaveOptionData_CString("drawf_drawer", m_strDrawfDrawer);
+  SaveOptionData_CString("drawf_scale", m_strDrawfScale);
+  SaveOptionData_CString("filepage_path", m_strFilePagePath);
+  SaveOptionData_BOOL("fileadd_preview", m_bFileAddPreview);
+  SaveOptionData_BOOL("show_wnd", m_bShowWnd);
+  SaveOptionData_CStringArray("othrsfile_type", m_aryOthrsFileType);
+  SaveOptionData_CStringArray("othrsfile_name", m_aryOthrsFileName);
+}
+
+int CD02Option::LoadOption(CString strPath) {
+  if (!LoadXmlOption(strPath, m_module.criterion)) return 0;
+  LoadOptionData_BOOL("enable_path", m_bEnablePath);
+  LoadOptionData_CString("add_path", m_strAddPath);
+  for (int i = 0; i < kFolderKeyCount; ++i)
+    LoadOptionData_CString(CString(kFolderKeys[i]) + "_path", *FolderOf(kFolderKeys[i]));
+  LoadOptionData_BOOL("enable_meet", m_bEnableMeet);
+  LoadOptionData_CString("meet_maker", m_strMeetMaker);
+  LoadOptionData_CString("meet_submig", m_strMeetSubmit);
+  LoadOptionData_CString("meet_type", m_strMeetType);
+  LoadOptionData_CString("othrs_type", m_strOthrsType);
+  LoadOptionData_CString("draws_drawer", m_strDrawsDrawer);
+  LoadOptionData_CString("draws_scale", m_strDrawsScale);
+  LoadOptionData_CString("drawf_drawer", m_strDrawfDrawer);
+  LoadOptionData_CString("drawf_scale", m_strDrawfScale);
+  LoadOptionData_CString("filepage_path", m_strFilePagePath);
+  LoadOptionData_BOOL("fileadd_preview", m_bFileAddPreview);
+  LoadOptionData_BOOL("show_wnd", m_bShowWnd);
+  LoadOptionData_CStringArray("othrsfile_type", m_aryOthrsFileType);
+  LoadOptionData_CStringArray("othrsfile_name", m_aryOthrsFileName);
+  InitOptionNode();
+  return 1;
+}
+
+CString CD02Option::OptionText() {
+  if (!CreateOptionNode(m_module.criterion)) return CString();
+  Fill();
+  CMemFile f;
+  CWriteXml::WriteFile(&f, m_pOption, CString(), 0);
+  InitOptionNode();
+  ULONGLONG n = f.GetLength();
+  BYTE* p = f.Detach();
+  CString s(reinterpret_cast<const char*>(p), static_cast<int>(n));
+  free(p);
+  return s;
+}
+
+int CD02Option::SaveOption(CString strPath) {
+  if (strPath.IsEmpty()) return 0;
+  CString strText = OptionText();
+  if (strText.IsEmpty()) return 0;
+  std::string now(static_cast<LPCTSTR>(strText), static_cast<size_t>(strText.GetLength()));
+  if (FileBytes(strPath) == now) return 1;  // unchanged: the file stays as it is
+  return CWriteXml::WriteFileImage(strPath, now.data(), now.size()) == CFileException::none ? 1 : 0;
+}
+
+namespace d02 {
+
+namespace {
+std::mutex g_openMutex;
+std::map<const D02Module*, int> g_open;
+}  // namespace
+
+CD02Option& Options(const D02Module& module) {
+  static std::unique_ptr<CD02Option> s_options[kModuleCount];
+  int i = static_cast<int>(&module - &Module(static_cast<ModuleIndex>(0)));
+  if (i < 0 || i >= kModuleCount) i = 0;
+  if (!s_options[i]) s_options[i].reset(new CD02Option(module));
+  return *s_options[i];
+}
+
+int OpenDocuments(const D02Module& module) {
+  std::lock_guard<std::mutex> lock(g_openMutex);
+  auto it = g_open.find(&module);
+  return it == g_open.end() ? 0 : it->second;
+}
+
+void CountDocument(const D02Module& module, int nDelta) {
+  std::lock_guard<std::mutex> lock(g_openMutex);
+  g_open[&module] += nDelta;
+}
+
+}  // namespace d02

@@ -1,0 +1,210 @@
+// The DTD 02 family's delivery writer and its export form.
+#include "D02OutXml.h"
+
+#include <afxwin.h>
+
+#include <KeyPath.h>
+#include <PathFunc.h>
+
+#include <vector>
+
+#include "D02Convert.h"
+#include "DocUtil.h"
+#include "ExactTree.h"
+#include "ModuleKit.h"
+#include "NodeOb.h"
+#include "WriteXml.h"
+
+namespace {
+
+const char kBinderList[] = "完成図書データ";
+
+CString NoTrailingDelimiter(CString s) {
+  while (!s.IsEmpty() && (s.Right(1) == "\\" || s.Right(1) == "/")) s.Delete(s.GetLength() - 1);
+  return s;
+}
+
+bool IsFile(const CString& strPath) {
+  DWORD dw = GetFileAttributes(strPath);
+  return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+CString Att(CNodeOb* pNode, const char* pszName) {
+  CString s;
+  if (pNode) pNode->GetAttValue(CString(pszName), &s);
+  return s;
+}
+
+}  // namespace
+
+namespace d02 {
+
+CNodeOb* FindKindNode(CNodeOb* pTree, const CString& strKind) {
+  CNodeOb* pList = pTree ? pTree->GetChild(kBinderList) : nullptr;
+  if (!pList || strKind.IsEmpty()) return nullptr;
+  for (int i = 0; i < pList->GetChildCnt(); ++i)
+    if (Att(pList->GetChild(i), "data_name") == strKind) return pList->GetChild(i);
+  return nullptr;
+}
+
+int WriteTechIndex(CFile* pFile, CNodeOb* pTechBinder) {
+  if (!pFile || !pTechBinder) return -1;
+  CNodeOb* pClone = pTechBinder->CreateClon();
+  if (!pClone) return -1;
+  CNodeOb* pInfo = pClone->GetChild(kTechItem);
+  // Detached, not freed: the kept index goes back after the new basic block.
+  if (pInfo) pClone->DelChild(pInfo, 0);
+  pClone->DelAllChild(1);
+  SYSTEMTIME st = LocalNow();
+  CString strDate, strTime;
+  strDate.Format("%04d.%02d.%02d", st.wYear, st.wMonth, st.wDay);
+  strTime.Format("%02d:%02d:%02d", st.wHour, st.wMinute, st.wSecond);
+  CNodeOb* pBase = pClone->AddChild("基礎情報");
+  pBase->AddChild(CString("ファイル種別"), CString(kTechBinder));
+  pBase->AddChild(CString("バージョン"), CString("2.1"));
+  pBase->AddChild(CString("作成日付"), strDate);
+  pBase->AddChild(CString("作成時間"), strTime);
+  if (pInfo) pClone->AddChild(pInfo);
+  DeleteAllAtt(pClone);
+  DeleteFilePath(pClone);
+  pClone->SetEleName("indexdata");
+  CWriteXml::WriteFile(pFile, pClone, CString(), 0);
+  delete pClone;
+  return static_cast<int>(pFile->GetLength());
+}
+
+}  // namespace d02
+
+// ---- Writer ---------------------------------------------------------------------------------
+
+COutXmlD02::COutXmlD02(const d02::D02Module& module, CNodeOb* pTree, CString strDataFolder, int nConNum,
+                       CNodeOb* pChkTree)
+    : m_module(module) {
+  m_pTreeData = pTree;
+  m_pXmlChkTree = pChkTree;
+  m_strDataFolder = strDataFolder;
+  m_nConNum = nConNum;
+  m_strDlvPath.Format("%s\\documents\\Dlv%05d\\Dlv%05d.dlv", static_cast<LPCTSTR>(strDataFolder), nConNum, nConNum);
+}
+
+COutXmlD02::~COutXmlD02() = default;
+
+CString COutXmlD02::GetDataFolder() {
+  char buf[MAX_PATH * 2] = {0};
+  if (!GetDBPath(buf, sizeof buf)) return CString();
+  return NoTrailingDelimiter(CString(buf));
+}
+
+CString COutXmlD02::GetXmlChkFileName() { return d02::XmlChkFile(m_module); }
+
+int COutXmlD02::PrepareOutData() {
+  m_bWroteBack = m_bWriteFailed = false;
+  if (!m_pTreeData || !m_pXmlChkTree || m_strDlvPath.IsEmpty()) return 0;
+  {
+    // The converted tree goes back to the file only while nobody else has the
+    // construction open; otherwise this job works on its converted copy.
+    modkit::JobLock lock(m_strDlvPath);
+    CFileConvertD02 conv(m_module, m_pTreeData, m_strDataFolder, m_nConNum, lock.Held() ? m_strDlvPath : CString());
+    conv.ConvertAndWrite();
+    m_bWroteBack = lock.Held() && conv.Converted() && !conv.WriteFailed();
+    m_bWriteFailed = conv.WriteFailed();
+  }
+  if (m_bWriteFailed)
+    AfxMessageBox("変換したデータファイルを保存できませんでした。工事のデータは元のままです。", MB_OK);
+  CNamingFilesD02(m_module, m_pTreeData, m_strDataFolder).NamingAll();
+  CExactTree fit(m_pTreeData, m_pXmlChkTree);
+  fit.Exact();
+  return fit.Eliminate();
+}
+
+int COutXmlD02::WriteKindXml(CFile* pFile, CNodeOb* pBinder, const CString& strKind) {
+  if (!pFile || !pBinder) return -1;
+  if (strKind == d02::kTechKind) return d02::WriteTechIndex(pFile, pBinder);
+  if (strKind == "drawings") return OutDrawingsXml(pFile, pBinder, 0);
+  if (strKind == "meet") return OutMeetXml(pFile, pBinder, 0);
+  if (strKind == "plan") return OutPlanXml(pFile, pBinder, 0);
+  if (strKind == "drawingf") return OutDrawingfXml(pFile, pBinder, 0);
+  if (strKind == "othrs") return OutOthrsXml(pFile, pBinder, 0);
+  return -1;
+}
+
+int COutXmlD02::CreateXml(CFile* pFile, CString strKind) {
+  if (strKind != d02::kTechKind && (!d02::FindKind(m_module, strKind) || !d02::FindKind(m_module, strKind)->xml)) return -1;
+  return WriteKindXml(pFile, d02::FindKindNode(m_pTreeData, strKind), strKind);
+}
+
+int COutXmlD02::CreateDtd(CFile* pFile, CString strKind) {
+  const d02::Kind* pKind = d02::FindKind(m_module, strKind);
+  if (!pFile || !pKind || !pKind->dtd) return 0;
+  CString strPath = NoTrailingDelimiter(GetHomeDir()) + "\\DtdFiles\\" + m_module.criterion + "\\" + pKind->dtd;
+  if (!IsFile(strPath)) return 0;
+  CFile in;
+  if (!in.Open(strPath, CFile::modeRead | CFile::shareDenyNone)) return 0;
+  ULONGLONG n = in.GetLength();
+  std::vector<char> bytes(static_cast<size_t>(n));
+  UINT got = n ? in.Read(bytes.data(), static_cast<UINT>(n)) : 0;
+  in.Close();
+  if (got != n) return 0;
+  if (n) pFile->Write(bytes.data(), static_cast<UINT>(n));
+  return static_cast<int>(n);
+}
+
+int COutXmlD02::FileLists(CNodeOb* pBinder, const CString& strKind, CStringArray* pPaths, CStringArray* pNames,
+                          CDWordArray* pSizes) {
+  if (pPaths) pPaths->RemoveAll();
+  if (pNames) pNames->RemoveAll();
+  if (pSizes) pSizes->RemoveAll();
+  const d02::Kind* pKind = d02::FindKind(m_module, strKind);
+  if (!pKind || !pBinder) return 0;
+  CString strName = pNames ? pKind->nameEle : "";
+  if (strKind == "drawings" || strKind == "spec" || strKind == "drawingf")
+    return GetDrawingFileDataAry(pBinder, pPaths, pNames, pSizes, strName, pNames && strKind == "spec" ? 1 : 0,
+                                 nullptr);
+  return GetHyoudaiFileDataAry(pBinder, pPaths, pNames, pSizes, strName, nullptr, pNames ? 1 : 0);
+}
+
+int COutXmlD02::GetPathAry(CStringArray* pPaths, CString strKind) {
+  if (!pPaths || strKind.IsEmpty()) return 0;
+  return FileLists(d02::FindKindNode(m_pTreeData, strKind), strKind, pPaths, nullptr, nullptr);
+}
+int COutXmlD02::GetNameAry(CStringArray* pNames, CString strKind) {
+  if (!pNames || strKind.IsEmpty()) return 0;
+  return FileLists(d02::FindKindNode(m_pTreeData, strKind), strKind, nullptr, pNames, nullptr);
+}
+int COutXmlD02::GetSizeAry(CDWordArray* pSizes, CString strKind) {
+  if (!pSizes || strKind.IsEmpty()) return 0;
+  return FileLists(d02::FindKindNode(m_pTreeData, strKind), strKind, nullptr, nullptr, pSizes);
+}
+
+// ---- Export ---------------------------------------------------------------------------------
+
+COutXmlExportD02::COutXmlExportD02(const d02::D02Module& module, CString strKind, CNodeOb* pDataNode,
+                                   CNodeOb* pChkTree)
+    : COutXmlD02(module, nullptr, CString(), -1, pChkTree), m_strKind(strKind), m_pDataNode(pDataNode) {}
+
+COutXmlExportD02::~COutXmlExportD02() = default;
+
+int COutXmlExportD02::PrepareData() {
+  if (!m_pDataNode || !m_pXmlChkTree) return 0;
+  CNamingFilesD02(m_module, nullptr).NamingData(m_strKind, m_pDataNode);
+  CExactTree fit(m_pXmlChkTree);
+  fit.Exact(m_strKind, m_pDataNode);
+  return fit.Eliminate(m_strKind, m_pDataNode);
+}
+
+int COutXmlExportD02::CreateKindXml(CFile* pFile) {
+  if (!m_pDataNode) return -1;
+  CString strKind = Att(m_pDataNode, "data_name");
+  if (strKind == d02::kTechKind || strKind == "spec") return -1;
+  return WriteKindXml(pFile, m_pDataNode, strKind);
+}
+
+int COutXmlExportD02::GetKindPathAry(CStringArray* pPaths) {
+  if (!pPaths || m_strKind.IsEmpty()) return 0;
+  return FileLists(m_pDataNode, m_strKind, pPaths, nullptr, nullptr);
+}
+
+int COutXmlExportD02::GetKindNameAry(CStringArray* pNames) {
+  if (!pNames || m_strKind.IsEmpty()) return 0;
+  return FileLists(m_pDataNode, m_strKind, nullptr, pNames, nullptr);
+}

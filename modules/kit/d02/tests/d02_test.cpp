@@ -1,0 +1,942 @@
+// The DTD 02 family through its table of modules: the plug-in's entries and
+// resources, the empty tree and its conversion, the options file, the
+// document's binders and code tables, the delivery names, a delivery with
+// its index file checked against the installed DTDs and read back, and
+// crafted deliveries.
+#include <afxwin.h>
+#include <afxcoll.h>
+#include <afxtesthook.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <win/pathmap.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "D02Convert.h"
+#include "D02Doc.h"
+#include "D02InXml.h"
+#include "D02Module.h"
+#include "D02Option.h"
+#include "D02OutXml.h"
+#include "DocUtil.h"
+#include "ExactTree.h"
+#include "ModuleKit.h"
+#include "NodeOb.h"
+#include "ReadXml.h"
+#include "RegLayout.h"
+#include "WriteXml.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One row per module of the family.
+struct ModuleCase {
+  d02::ModuleIndex index;
+  const char* word;  // the word in the module's names
+  const char* code;
+  const char* golden;  // the module's index file as a fixed clock writes it
+};
+
+const ModuleCase kModules[] = {
+    {d02::kAquor, "Aquor", "AQUOR", "AQUOR_K.XML"},
+};
+
+void PrintTo(const ModuleCase& m, std::ostream* os) { *os << m.word; }
+
+std::string CaseName(const ::testing::TestParamInfo<ModuleCase>& info) { return info.param.word; }
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Linux(const CString& s) { return win::ToLinuxPath(static_cast<LPCTSTR>(s)); }
+CString Win(const std::string& s) { return win::ToWindowsPath(s).c_str(); }
+
+CNodeOb* Add(CNodeOb* p, const char* name, const char* text = nullptr) {
+  if (text && *text) return p->InsertChild(CString(name), CString(text), p->GetChildCnt());
+  return p->AddChild(name);
+}
+
+CString AttOf(CNodeOb* p, const char* name) {
+  CString s;
+  if (p) p->GetAttValue(CString(name), &s);
+  return s;
+}
+
+CString TextOf(CNodeOb* p, const char* name) {
+  CString s;
+  if (p) p->GetChildText(CString(name), &s);
+  return s;
+}
+
+std::vector<std::string> ChildNames(CNodeOb* p) {
+  std::vector<std::string> out;
+  for (int i = 0; p && i < p->GetChildCnt(); ++i)
+    if (p->GetChild(i)->GetNodeType() == CNodeOb::NODE_ELEMENT)
+      out.push_back(static_cast<LPCTSTR>(p->GetChild(i)->EleName()));
+  return out;
+}
+
+std::vector<CNodeOb*> Kids(CNodeOb* p, const char* name) {
+  std::vector<CNodeOb*> out;
+  for (int i = 0; p && i < p->GetChildCnt(); ++i)
+    if (p->GetChild(i)->EleName() == name) out.push_back(p->GetChild(i));
+  return out;
+}
+
+std::string TreeText(CNodeOb* pTree) {
+  CMemFile f;
+  CWriteXml::WriteTree(&f, pTree, 0, 0, 0);
+  ULONGLONG n = f.GetLength();
+  BYTE* p = f.Detach();
+  std::string s(reinterpret_cast<char*>(p), static_cast<size_t>(n));
+  free(p);
+  return s;
+}
+
+CNodeOb* Load(const std::string& path) {
+  CReadXml reader(0);
+  if (!reader.ReadFileSax(Win(path), false)) return nullptr;
+  return reader.GetObTree();
+}
+
+CNodeOb* Parse(const std::string& text) {
+  std::string path = (fs::temp_directory_path() / ("d02parse_" + std::to_string(getpid()) + ".xml")).string();
+  WriteBytes(path, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n" + text);
+  CNodeOb* p = Load(path);
+  fs::remove(path);
+  return p;
+}
+
+// What a delivery and an import must agree on: elements and texts, without
+// attributes, stored paths and elements left empty.
+void StripEmpty(CNodeOb* p) {
+  for (int i = p->GetChildCnt() - 1; i >= 0; --i) {
+    CNodeOb* c = p->GetChild(i);
+    if (c->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
+    StripEmpty(c);
+    CString text;
+    c->GetChildText(&text);
+    bool hasElement = false;
+    for (int k = 0; k < c->GetChildCnt(); ++k) hasElement |= c->GetChild(k)->GetNodeType() == CNodeOb::NODE_ELEMENT;
+    if (!hasElement && text.IsEmpty()) p->DelChild(c, 1);
+  }
+}
+void Normalise(CNodeOb* p) {
+  DeleteAllAtt(p);
+  DeleteFilePath(p);
+  StripEmpty(p);
+}
+
+std::vector<std::string>* g_calls = nullptr;
+int Record(long, CString title, CString text, int, int, int flag) {
+  if (g_calls) g_calls->push_back(std::string(title) + "|" + std::string(text) + "|" + std::to_string(flag));
+  return 0;
+}
+int StopAtTechIndex(long, CString title, CString, int, int, int) { return title == "技術情報インデックス" ? -1 : 0; }
+
+// The module's description as its plug-in states it, over the test's own
+// copy of the family's classes (its clock and option object are the test's).
+struct Family {
+  modkit::BinderDef defs[8];
+  modkit::ModuleDesc desc;
+  explicit Family(d02::ModuleIndex index) : desc() {
+    int n = 0;
+    const d02::Kind* kinds = d02::Kinds(d02::Module(index), &n);
+    for (int i = 0; i < n; ++i) defs[i] = {kinds[i].element, kinds[i].dataName, nullptr};
+    static const int anchor = 0;
+    const d02::D02Module& m = d02::Module(index);
+    desc = {m.criterion, m.prefix, m.moduleFile, d02::kNewDlvVersion, nullptr, nullptr, nullptr, defs, n,
+            modkit::NewWriter<d02::COutXmlOf<d02::kAquor>>, modkit::LoadCheckTree<d02::COutXmlOf<d02::kAquor>>,
+            modkit::NewImporter<d02::CInXmlOf<d02::kAquor>>, &anchor};
+  }
+};
+
+SYSTEMTIME FixedClock() {
+  SYSTEMTIME st = {};
+  st.wYear = 2003;
+  st.wMonth = 4;
+  st.wDay = 1;
+  st.wHour = 9;
+  st.wMinute = 5;
+  st.wSecond = 7;
+  return st;
+}
+
+class D02 : public ::testing::TestWithParam<ModuleCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(AfxWinInit());
+    m_dir = (fs::temp_directory_path() / ("d02kit_" + std::to_string(getpid()))).string();
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir + "/data/documents");
+    fs::create_directories(m_dir + "/data/dlvsetting");
+    fs::create_directories(m_dir + "/data/doc_templates");
+    CString none = "", role = "Picture", key = "Pic", folder = Win(m_dir + "/data") + "\\";
+    RegSetCurDsn(none);
+    RegSetKeys(role, key);
+    RegSetDir(key, folder);
+    m_host.dataPath = Win(m_dir + "/data");
+    m_host.settingPath = Win(m_dir + "/data/dlvsetting");
+    m_host.conNumber = 1;
+    modkit::SetHostValuesForTest(&m_host);
+    Options().SetDefaults();
+    m_clock = FixedClock();
+    d02::SetClockForTest(&m_clock);
+    m_family.reset(new Family(GetParam().index));
+    m_chk.reset(Load(std::string(getenv("SUITE_BIN_DIR")) + "/MastSet/" +
+                     static_cast<LPCTSTR>(d02::XmlChkFile(Module()))));
+    ASSERT_TRUE(m_chk) << "the installed check configuration";
+  }
+  void TearDown() override {
+    d02::SetClockForTest(nullptr);
+    modkit::SetHostValuesForTest(nullptr);
+    fs::remove_all(m_dir);
+  }
+
+  const d02::D02Module& Module() { return d02::Module(GetParam().index); }
+  CD02Option& Options() { return d02::Options(Module()); }
+  const modkit::ModuleDesc& Desc() { return m_family->desc; }
+  std::string Setting(const char* suffix) {
+    return m_dir + "/data/dlvsetting/" + static_cast<LPCTSTR>(d02::SetupFileName(Module(), suffix));
+  }
+
+  std::string Con(int n) {
+    char b[32];
+    snprintf(b, sizeof b, "/data/documents/Dlv%05d", n);
+    return m_dir + b;
+  }
+  std::string Rel(int n, const std::string& rest) {
+    char b[32];
+    snprintf(b, sizeof b, "documents\\Dlv%05d\\", n);
+    return b + rest;
+  }
+
+  void Org(CNodeOb* pItem, int con, const std::string& kind, const char* folder, const char* nameEle,
+           const char* name, const std::string& bytes) {
+    CNodeOb* o = Add(pItem, "オリジナルファイル情報");
+    Add(o, nameEle, name);
+    Add(o, "file_path", Rel(con, kind + "\\" + folder + "\\" + name).c_str());
+    WriteBytes(Con(con) + "/" + kind + "/" + folder + "/" + name, bytes);
+  }
+  CNodeOb* Title(CNodeOb* pBinder, const char* item, const char* folder, const char* nameEle, const char* name) {
+    CNodeOb* t = Add(pBinder, item);
+    t->AddAtt(CString("item_type"), CString("hyoudai"));
+    t->AddAtt(CString("folder_name"), CString(folder));
+    Add(t, nameEle, name);
+    return t;
+  }
+  CNodeOb* Drawing(CNodeOb* pBinder, int con, const std::string& kind, const char* title, const char* file) {
+    CNodeOb* d = Add(pBinder, "図面情報");
+    d->AddAtt(CString("item_type"), CString("file"));
+    Add(d, "図面名", title);
+    Add(d, "図面ファイル名", file);
+    Add(d, "file_path", Rel(con, kind + "\\" + file).c_str());
+    WriteBytes(Con(con) + "/" + kind + "/" + file, std::string("drawing ") + file);
+    return d;
+  }
+
+  // A converted construction with items of every kind and a filled index.
+  CNodeOb* Construction(int con) {
+    CNodeOb* pTree = d02::EmptyTree(Desc());
+    CFileConvertD02(Module(), pTree, CString(), con, CString()).ConvertAndWrite();
+    auto bind = [&](const char* k) { return d02::FindKindNode(pTree, k); };
+    CNodeOb* pInfo = bind("techinfo")->GetChild("インデックス情報");
+    for (const auto& v : {std::make_pair("作成年度", "2003"), std::make_pair("件名", "堰ゲート補修工事"),
+                          std::make_pair("キーワード", "堰 ゲート"), std::make_pair("保存期間1", "3"),
+                          std::make_pair("市町村1", "行田市")})
+      pInfo->SetChildText(v.first, v.second);
+    Drawing(bind("drawings"), con, "DRAWINGS", "配置図", "C0PL001Z.P21");
+    Drawing(bind("drawings"), con, "DRAWINGS", "平面図", "C0PL002Z.P21");
+    CNodeOb* s = Add(bind("spec"), "図面情報");
+    s->AddAtt(CString("item_type"), CString("file"));
+    Add(s, "file_path", Rel(con, "SPEC\\tokki.pdf").c_str());
+    WriteBytes(Con(con) + "/SPEC/tokki.pdf", "special spec");
+    CNodeOb* m = Title(bind("meet"), "打合せ簿情報", "00000", "打合せ簿名称", "堰据付協議");
+    Add(m, "打合せ簿種類", "協議");
+    Org(m, con, "MEET", "00000", "打合せ簿オリジナルファイル名", "kyogi.pdf", "meet pdf");
+    Org(m, con, "MEET", "00000", "打合せ簿オリジナルファイル名", "kyogi.doc", "meet doc");
+    CNodeOb* p = Title(bind("plan"), "施工計画書情報", "00000", "施工計画書名称", "全体計画");
+    Org(p, con, "PLAN", "00000", "施工計画書オリジナルファイル名", "plan.doc", "plan doc");
+    Drawing(bind("drawingf"), con, "DRAWINGF", "完成平面図", "C1PL001Z.P21");
+    CNodeOb* o = Title(bind("othrs"), "その他資料情報", "00000", "資料名", "段階確認");
+    Add(o, "その他資料種類", "段階確認書");
+    Org(o, con, "OTHRS", "00000", "その他資料オリジナルファイル名", "check.pdf", "check pdf");
+    CExactTree(pTree, m_chk.get()).FillUp();
+    return pTree;
+  }
+
+  void Plant(int con) {
+    std::unique_ptr<CNodeOb> pTree(Construction(con));
+    char b[32];
+    snprintf(b, sizeof b, "/Dlv%05d.dlv", con);
+    ASSERT_TRUE(CWriteXml(pTree.get(), CString()).WriteFile(Win(Con(con) + b), 0));
+  }
+
+  // Writes a delivery of the construction as the delivery library does:
+  // each kind's XML and DTD, its files under their delivery names, the
+  // index pair and the module's own index file. Returns the delivered names
+  // with the bytes of their sources.
+  std::map<std::string, std::string> Deliver(modkit::ModuleJobs& j, const std::string& out) {
+    std::map<std::string, std::string> files;
+    WriteBytes(out + "/INDEX_C.XML", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><constdata/>");
+    WriteBytes(out + "/" + Module().indexDtd, "<!ELEMENT constdata ANY>");
+    auto lists = [&](const char* kind, const std::string& folder) {
+      CStringArray names, paths;
+      CDWordArray sizes;
+      modkit::GetNameAry(j, &names, kind);
+      modkit::GetPathAry(j, &paths, kind);
+      modkit::GetSizeAry(j, &sizes, kind);
+      EXPECT_EQ(names.GetSize(), paths.GetSize()) << kind;
+      EXPECT_EQ(names.GetSize(), sizes.GetSize()) << kind;
+      for (INT_PTR i = 0; i < names.GetSize() && i < paths.GetSize(); ++i) {
+        std::string name(static_cast<LPCTSTR>(names[i]));
+        for (char& c : name)
+          if (c == '\\') c = '/';
+        std::string bytes = ReadBytes(Linux(paths[i]));
+        EXPECT_EQ(bytes.size(), static_cast<size_t>(sizes[i])) << kind << " " << name;
+        WriteBytes(folder + "/" + name, bytes);
+        files[fs::path(name).filename().string()] = bytes;
+      }
+    };
+    int n = 0;
+    const d02::Kind* kinds = d02::Kinds(Module(), &n);
+    for (int i = 0; i < n; ++i) {
+      const d02::Kind& k = kinds[i];
+      std::string folder = out + "/" + k.folder;
+      if (!k.xml) continue;
+      fs::create_directories(folder);
+      CFile f;
+      EXPECT_TRUE(f.Open(Win(folder + "/" + k.xml), CFile::modeCreate | CFile::modeWrite));
+      EXPECT_LT(0, modkit::CreateXML(j, &f, k.dataName)) << k.dataName;
+      f.Close();
+      CFile d;
+      EXPECT_TRUE(d.Open(Win(folder + "/" + k.dtd), CFile::modeCreate | CFile::modeWrite));
+      EXPECT_LT(0, modkit::CreateDTD(j, &d, k.dataName)) << k.dataName;
+      d.Close();
+      lists(k.dataName, folder);
+    }
+    lists("spec", out + "/DRAWINGS");
+    CFile t;
+    EXPECT_TRUE(t.Open(Win(out + "/" + Module().techIndexFile), CFile::modeCreate | CFile::modeWrite));
+    EXPECT_LT(0, modkit::CreateXML(j, &t, d02::kTechKind));
+    t.Close();
+    return files;
+  }
+
+  std::string m_dir;
+  modkit::HostValues m_host;
+  SYSTEMTIME m_clock;
+  std::unique_ptr<Family> m_family;
+  std::unique_ptr<CNodeOb> m_chk;
+};
+
+INSTANTIATE_TEST_SUITE_P(Family, D02, ::testing::ValuesIn(kModules), CaseName);
+
+// ---- The plug-in ------------------------------------------------------------------------
+
+TEST_P(D02, PluginExportsTheEntriesAndBuildsTheEmptyTree) {
+  HMODULE lib = ::LoadLibrary((std::string(GetParam().word) + ".dll").c_str());
+  ASSERT_NE(nullptr, lib) << "module " << GetParam().word << " not found in the program folder";
+  for (const char* e : {"DLLDocTemplate", "GetCriterion", "GetXmlChkFName", "DLLCloseFrame", "DLLRestoreWindow",
+                        "DLLSetBC_MENU", "DLLStartProcess", "DLLGetEmptyDlvTree", "DLLInitOutXmlData",
+                        "DLLExitOutXmlData", "DLLGetNameAry", "DLLGetPathAry", "DLLGetSizeAry", "DLLCreateXML",
+                        "DLLCreateDTD", "DLLGetUnInpChkFlg", "DLLInitInXmlData", "DLLExitInXmlData",
+                        "DLLChkStructure", "DLLCreateDir", "DLLImportStart", "DLLDeleteData"})
+    EXPECT_NE(nullptr, ::GetProcAddress(lib, e)) << e;
+  EXPECT_EQ(nullptr, ::GetProcAddress(lib, "DLLSubFolderName"));
+  typedef CString (*PFN_Name)();
+  typedef CNodeOb* (*PFN_Empty)();
+  EXPECT_EQ(CString(GetParam().code), reinterpret_cast<PFN_Name>(::GetProcAddress(lib, "GetCriterion"))());
+  EXPECT_EQ(d02::XmlChkFile(Module()), reinterpret_cast<PFN_Name>(::GetProcAddress(lib, "GetXmlChkFName"))());
+
+  std::unique_ptr<CNodeOb> pTree(reinterpret_cast<PFN_Empty>(::GetProcAddress(lib, "DLLGetEmptyDlvTree"))());
+  ASSERT_TRUE(pTree);
+  EXPECT_EQ(CString("2"), TextOf(pTree->GetChild("manage_info"), "dlv_version"));
+  EXPECT_EQ(CString("7, 0, 1, 3"), TextOf(pTree->GetChild("manage_info"), "dll_version"));
+  CNodeOb* pList = pTree->GetChild("完成図書データ");
+  EXPECT_EQ((std::vector<std::string>{"技術情報インデックス", "発注図面", "特記仕様書", "打合せ簿", "施工計画書", "完成図面",
+                                      "その他資料"}),
+            ChildNames(pList));
+  CNodeOb* pInfo = pList->GetChild(0)->GetChild("インデックス情報");
+  EXPECT_EQ(42u, ChildNames(pInfo).size());
+  EXPECT_EQ(CString("techinfo"), AttOf(pList->GetChild(0), "data_name"));
+  // The module's own copy of the family reads the real clock.
+  std::time_t now = std::time(nullptr);
+  std::tm local;
+  localtime_r(&now, &local);
+  char day[16];
+  std::strftime(day, sizeof day, "%Y.%m.%d", &local);
+  EXPECT_EQ(CString(day) + "-" + day, TextOf(pInfo, "工期"));
+  pTree.reset();
+
+  // The default lists the document writes when the setting folder has none.
+  for (unsigned id : {Module().historyResource, Module().candidateResource}) {
+    HRSRC h = ::FindResource(lib, MAKEINTRESOURCE(id), "SETTING_FILE");
+    ASSERT_NE(nullptr, h) << id;
+    std::string text(static_cast<const char*>(::LockResource(::LoadResource(lib, h))), ::SizeofResource(lib, h));
+    EXPECT_NE(std::string::npos, text.find(std::string("criterion=\"") + GetParam().code + "\"")) << id;
+  }
+  ::FreeLibrary(lib);
+}
+
+// The construction term is the local calendar date: in a zone a day ahead of
+// UTC it reads the next day.
+TEST_P(D02, ConstructionTermIsTheLocalDate) {
+  d02::SetClockForTest(nullptr);
+  const char* old = getenv("TZ");
+  std::string saved = old ? old : "";
+  setenv("TZ", "AHEAD-23", 1);
+  tzset();
+  std::time_t now = std::time(nullptr);
+  std::tm local, utc;
+  localtime_r(&now, &local);
+  gmtime_r(&now, &utc);
+  char day[16];
+  std::strftime(day, sizeof day, "%Y.%m.%d", &local);
+  CString term = d02::TodayTerm();
+  std::unique_ptr<CNodeOb> pTech(d02::CreateTechInfoNode());
+  CString inNode = TextOf(pTech->GetChild("インデックス情報"), "工期");
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+  EXPECT_EQ(CString(day) + "-" + day, term);
+  EXPECT_EQ(term, inNode);
+  if (local.tm_mday == utc.tm_mday) GTEST_SKIP() << "the two dates agree in the first hour of the UTC day";
+}
+
+// ---- Conversion ---------------------------------------------------------------------------
+
+TEST_P(D02, ConversionBringsTreesToVersion6) {
+  const std::string index5 =
+      "<作成年度/><保存大区分コード>1</保存大区分コード><保存大区分名称/><保存中区分コード/><保存中区分名称/>"
+      "<保存期間1>2</保存期間1><保存期間2>10年</保存期間2><工期/>";
+  struct Case {
+    const char* label;
+    std::string tree;
+    std::vector<std::string> binders;  // children of 完成図書データ after the conversion
+    std::vector<std::string> index;    // children of インデックス情報
+    bool rewritten;
+  } cases[] = {
+      {"version 0, both retention elements",
+       "<manage_info><dlv_version>0</dlv_version></manage_info><完成図書データ><技術情報インデックス>"
+       "<インデックス情報><保存種別>1</保存種別><保存期間>5年</保存期間></インデックス情報></技術情報インデックス>"
+       "</完成図書データ>",
+       {"技術情報インデックス"}, {"保存期間1", "保存期間2"}, true},
+      {"version 0, retention kind only",
+       "<manage_info><dlv_version>0</dlv_version></manage_info><完成図書データ><技術情報インデックス>"
+       "<インデックス情報><保存種別>1</保存種別></インデックス情報></技術情報インデックス></完成図書データ>",
+       {"技術情報インデックス"}, {"保存種別"}, true},
+      {"version 4 without an index binder",
+       "<manage_info><dlv_version>4</dlv_version></manage_info><完成図書データ><発注図面 data_name=\"drawings\"/>"
+       "</完成図書データ>",
+       {"技術情報インデックス", "発注図面"}, {}, true},
+      {"version 6 of module 6.5.0.4",
+       "<manage_info><dll_version>6, 5, 0, 4</dll_version><dlv_version>6</dlv_version></manage_info>"
+       "<完成図書データ><技術情報インデックス><インデックス情報>" + index5 +
+           "</インデックス情報></技術情報インデックス></完成図書データ>",
+       {"技術情報インデックス"}, {"作成年度", "保存期間1", "保存期間2", "工期"}, true},
+      {"version 6 of another module",
+       "<manage_info><dll_version>7, 0, 1, 3</dll_version><dlv_version>6</dlv_version></manage_info>"
+       "<完成図書データ><技術情報インデックス><インデックス情報>" + index5 +
+           "</インデックス情報></技術情報インデックス></完成図書データ>",
+       {"技術情報インデックス"},
+       {"作成年度", "保存大区分コード", "保存大区分名称", "保存中区分コード", "保存中区分名称", "保存期間1", "保存期間2",
+        "工期"},
+       false},
+  };
+  const std::string file = m_dir + "/tree.dlv";
+  for (const Case& c : cases) {
+    WriteBytes(file, "old");
+    std::unique_ptr<CNodeOb> pTree(Parse("<dlvdata>" + c.tree + "</dlvdata>"));
+    ASSERT_TRUE(pTree) << c.label;
+    CFileConvertD02 conv(Module(), pTree.get(), Win(m_dir), 1, Win(file));
+    EXPECT_EQ(1, conv.ConvertAndWrite()) << c.label;
+    EXPECT_EQ(c.rewritten, ReadBytes(file) != "old") << c.label;
+    CNodeOb* pList = pTree->GetChild("完成図書データ");
+    EXPECT_EQ(c.binders, ChildNames(pList)) << c.label;
+    EXPECT_EQ(CString("6"), TextOf(pTree->GetChild("manage_info"), "dlv_version")) << c.label;
+    CNodeOb* pTech = pList->GetChild("技術情報インデックス");
+    if (!c.index.empty()) EXPECT_EQ(c.index, ChildNames(pTech->GetChild("インデックス情報"))) << c.label;
+    // Trees from before layout 5 get the index binder's kind.
+    if (c.tree.find("<dlv_version>6") == std::string::npos)
+      EXPECT_EQ(CString("binder"), AttOf(pTech, "item_type")) << c.label;
+  }
+
+  // A new construction: the index keeps its elements less the four
+  // retention categories, and every binder is a binder.
+  std::unique_ptr<CNodeOb> pNew(d02::EmptyTree(Desc()));
+  EXPECT_EQ(1, CFileConvertD02(Module(), pNew.get(), Win(m_dir), 1, CString()).ConvertAndWrite());
+  CNodeOb* pList = pNew->GetChild("完成図書データ");
+  for (int i = 0; i < pList->GetChildCnt(); ++i)
+    EXPECT_EQ(CString("binder"), AttOf(pList->GetChild(i), "item_type")) << i;
+  CNodeOb* pInfo = pList->GetChild(0)->GetChild("インデックス情報");
+  EXPECT_EQ(CString("data"), AttOf(pInfo, "item_type"));
+  EXPECT_EQ(38u, ChildNames(pInfo).size());
+  EXPECT_EQ(CString("2003.04.01-2003.04.01"), TextOf(pInfo, "工期"));
+  EXPECT_TRUE(Kids(pInfo, "保存大区分コード").empty());
+
+  // A converted tree that cannot be written back is reported, and the file
+  // stays as it was.
+  std::unique_ptr<CNodeOb> pOld(d02::EmptyTree(Desc()));
+  fs::create_directories(m_dir + "/taken/tree.dlv");
+  CFileConvertD02 failing(Module(), pOld.get(), Win(m_dir), 1, Win(m_dir + "/taken/tree.dlv"));
+  EXPECT_EQ(0, failing.ConvertAndWrite());
+  EXPECT_TRUE(failing.WriteFailed());
+  EXPECT_TRUE(fs::is_directory(m_dir + "/taken/tree.dlv"));
+}
+
+// ---- Options ---------------------------------------------------------------------------------
+
+TEST_P(D02, OptionsRoundTripAndAreWrittenOnlyWhenChanged) {
+  const std::string file = Setting("option.xml");
+  CD02Option& o = Options();
+  o.m_bEnablePath = TRUE;
+  *o.FolderOf("confirm") = "C:\\確認";
+  o.m_strMeetMaker = "水資源";
+  o.m_aryOthrsFileType.Add("写真");
+  o.m_aryOthrsFileName.Add("PHO");
+  ASSERT_EQ(1, o.SaveOption(Win(file)));
+  const std::string saved = ReadBytes(file);
+  struct stat before;
+  ASSERT_EQ(0, stat(file.c_str(), &before));
+
+  o.SetDefaults();
+  ASSERT_EQ(1, o.LoadOption(Win(file)));
+  EXPECT_TRUE(o.m_bEnablePath);
+  EXPECT_EQ(CString("C:\\確認"), *o.FolderOf("confirm"));
+  ASSERT_EQ(4, o.m_aryOthrsFileName.GetSize());
+  EXPECT_EQ(CString("PHO"), o.m_aryOthrsFileName[3]);
+  // Unchanged values leave the file alone; a change replaces it whole.
+  ASSERT_EQ(1, o.SaveOption(Win(file)));
+  struct stat after;
+  ASSERT_EQ(0, stat(file.c_str(), &after));
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(saved, ReadBytes(file));
+  o.m_strMeetMaker = "機構";
+  ASSERT_EQ(1, o.SaveOption(Win(file)));
+  EXPECT_NE(saved, ReadBytes(file));
+
+  // A file of another standard leaves the values as they are.
+  std::string foreign = saved;
+  foreign.replace(foreign.find(GetParam().code), std::string(GetParam().code).size(), "OTHER");
+  WriteBytes(m_dir + "/foreign.xml", foreign);
+  o.SetDefaults();
+  EXPECT_EQ(0, o.LoadOption(Win(m_dir + "/foreign.xml")));
+  EXPECT_FALSE(o.m_bEnablePath);
+
+  // The naming reads the file only while no document of the module is open.
+  o.SetDefaults();
+  d02::CountDocument(Module(), 1);
+  { CNamingFilesD02 naming(Module(), nullptr, Win(m_dir + "/data")); }
+  EXPECT_FALSE(o.m_bEnablePath);
+  d02::CountDocument(Module(), -1);
+  WriteBytes(Setting("option.xml"), saved);
+  { CNamingFilesD02 naming(Module(), nullptr, Win(m_dir + "/data")); }
+  EXPECT_TRUE(o.m_bEnablePath);
+}
+
+// ---- Document ------------------------------------------------------------------------------
+
+TEST_P(D02, DocumentChecksAndRepairsItsBinders) {
+  AfxTestHook hook;
+  std::unique_ptr<CD02Doc> doc(new CD02Doc(Module()));
+  for (const auto& shown : hook.Shown()) ADD_FAILURE() << shown.text;  // every set-up file is installed
+  doc->SetHostValues(m_host);
+  EXPECT_EQ(7, doc->GetDataCnt());
+  const std::string tech = "<技術情報インデックス data_name=\"techinfo\"/>";
+  const std::string six =
+      "<発注図面/><特記仕様書/><打合せ簿/><施工計画書/><完成図面/>";
+  struct Case {
+    const char* label;
+    std::string binders;
+    int check;
+    std::vector<std::string> corrected;
+    const char* lastData;  // data_name of the binder at the last place afterwards
+  } cases[] = {
+      {"complete", tech + six + "<その他資料/>", 1, {}, ""},
+      {"without その他資料", tech + six, 0,
+       {"技術情報インデックス", "発注図面", "特記仕様書", "打合せ簿", "施工計画書", "完成図面", "その他資料"}, "othrs"},
+      {"reordered", tech + "<特記仕様書/><発注図面/><打合せ簿/><施工計画書/><完成図面/><その他資料/>", 0,
+       {"技術情報インデックス", "特記仕様書", "発注図面", "打合せ簿", "施工計画書", "完成図面", "その他資料"}, ""},
+  };
+  for (const Case& c : cases) {
+    doc->SetTreeData(Parse("<dlvdata><完成図書データ>" + c.binders + "</完成図書データ></dlvdata>"));
+    EXPECT_EQ(c.check, doc->ChkBinder()) << c.label;
+    if (c.check) continue;
+    doc->CorrectBinder();
+    CNodeOb* pList = doc->GetTreeData()->GetChild("完成図書データ");
+    EXPECT_EQ(c.corrected, ChildNames(pList)) << c.label;
+    EXPECT_EQ(CString(c.lastData), AttOf(pList->GetChild(6), "data_name")) << c.label;
+  }
+  doc->SetTreeData(d02::EmptyTree(Desc()));
+  EXPECT_EQ(1, doc->GetHyoudaiAllCnt());
+
+  // Where a delivered file lies in an export folder.
+  std::unique_ptr<CNodeOb> pFile(Parse("<f foldername=\"CHK\">CHK01_01.PDF</f>"));
+  EXPECT_EQ(CString("C:\\out\\CHK\\CHK01_01.PDF"), doc->GetFilePathName("C:\\out\\", "othrs", pFile.get()));
+  EXPECT_EQ(CString(), AttOf(pFile.get(), "foldername"));
+  EXPECT_EQ(CString("C:\\out\\ORG\\CHK01_01.PDF"), doc->GetFilePathName("C:\\out\\", "meet", pFile.get()));
+  EXPECT_EQ(CString("C:\\out\\CHK01_01.PDF"), doc->GetFilePathName("C:\\out", "spec", pFile.get()));
+
+  // The code tables of the technical information pages, as installed.
+  doc->LoadCodeTables();
+  const CStringArray& keep = doc->Codes(CD02Doc::kRetention);
+  ASSERT_LE(4, keep.GetSize());
+  EXPECT_EQ(CString("10年,10年"), keep[3]);  // 保存期間1 stores this index: the order never changes
+  EXPECT_LT(1000, doc->Codes(CD02Doc::kMunicipalities).GetSize());
+  for (int t = 0; t < CD02Doc::kCodeTableCount; ++t)
+    EXPECT_LT(1, doc->Codes(static_cast<CD02Doc::CodeTable>(t)).GetSize()) << CD02Doc::CodeTableFile(
+        static_cast<CD02Doc::CodeTable>(t));
+}
+
+// ---- Names ----------------------------------------------------------------------------------
+
+TEST_P(D02, DeliveryNamesFollowTheTable) {
+  std::unique_ptr<CNodeOb> pTree(Construction(1));
+  auto bind = [&](const char* k) { return d02::FindKindNode(pTree.get(), k); };
+  // Two more meetings numbered before the one of the construction, a second
+  // stage check and a progress report.
+  CNodeOb* pMeet = bind("meet");
+  Kids(pMeet, "打合せ簿情報")[0]->AddAtt(CString("no"), CString("3"));
+  for (const char* no : {"1", "2"}) Title(pMeet, "打合せ簿情報", "0000X", "打合せ簿名称", "前")->AddAtt(CString("no"), CString(no));
+  Kids(bind("othrs"), "その他資料情報")[0]->AddAtt(CString("no"), CString("1"));
+  CNodeOb* o = Title(bind("othrs"), "その他資料情報", "00001", "資料名", "二回目");
+  o->AddAtt(CString("no"), CString("2"));
+  Add(o, "その他資料種類", "段階確認書");
+  Org(o, 1, "OTHRS", "00001", "その他資料オリジナルファイル名", "again.jpg", "jpg");
+  CNodeOb* x = Title(bind("othrs"), "その他資料情報", "00002", "資料名", "報告");
+  x->AddAtt(CString("no"), CString("3"));
+  Add(x, "その他資料種類", "工事履行報告書");
+  Org(x, 1, "OTHRS", "00002", "その他資料オリジナルファイル名", "r.xls", "xls");
+  { CNamingFilesD02(Module(), pTree.get(), Win(m_dir + "/data")).NamingAll(); }
+
+  auto names = [&](const char* kind, const char* item, const char* ele) {
+    std::vector<std::string> out;
+    for (CNodeOb* i : Kids(bind(kind), item))
+      for (CNodeOb* r : Kids(i, "オリジナルファイル情報")) out.push_back(static_cast<LPCTSTR>(TextOf(r, ele)));
+    return out;
+  };
+  EXPECT_EQ((std::vector<std::string>{"M0003_01.PDF", "M0003_02.DOC"}),
+            names("meet", "打合せ簿情報", "打合せ簿オリジナルファイル名"));
+  EXPECT_EQ((std::vector<std::string>{"PLA01_01.DOC"}), names("plan", "施工計画書情報", "施工計画書オリジナルファイル名"));
+  EXPECT_EQ((std::vector<std::string>{"CHK01_01.PDF", "CHK02_01.JPG", "PRG01_01.XLS"}),
+            names("othrs", "その他資料情報", "その他資料オリジナルファイル名"));
+  EXPECT_EQ(CString("SPEC01.PDF"), TextOf(Kids(bind("spec"), "図面情報")[0], "図面ファイル名"));
+  // Drawings keep the names they were given.
+  CNodeOb* pBefore = bind("drawings")->CreateClon();
+  EXPECT_EQ(1, CNamingFilesD02(Module(), nullptr, Win(m_dir + "/data")).NamingData("drawings", bind("drawings")));
+  EXPECT_EQ(TreeText(pBefore), TreeText(bind("drawings")));
+  delete pBefore;
+}
+
+// ---- Delivery and import --------------------------------------------------------------------
+
+// Every XML of a delivery is valid against the DTD beside it, the index file
+// equals its fixture, and the delivery reads back into an empty construction
+// as the same tree with byte-equal files.
+TEST_P(D02, DeliveryIsValidAndReadsBack) {
+  Plant(5);
+  AfxTestHook hook;
+  modkit::ModuleJobs out;
+  ASSERT_EQ(1, modkit::InitOutXmlData(Desc(), out, 5));
+  std::unique_ptr<CNodeOb> pPrepared(out.pOutTree->GetChild("完成図書データ")->CreateClon());
+  const std::string dlv = m_dir + "/delivery";
+  std::map<std::string, std::string> files = Deliver(out, dlv);
+
+  CStringArray names, paths;
+  modkit::GetNameAry(out, &names, "spec");
+  modkit::GetPathAry(out, &paths, "spec");
+  ASSERT_EQ(1, names.GetSize());
+  EXPECT_EQ(CString("SPEC\\SPEC01.PDF"), names[0]);
+  EXPECT_EQ("special spec", ReadBytes(Linux(paths[0])));
+  modkit::GetNameAry(out, &names, "othrs");
+  ASSERT_EQ(1, names.GetSize());
+  EXPECT_EQ(CString("ORG\\CHK01_01.PDF"), names[0]);
+  CFile none;
+  EXPECT_EQ(-1, modkit::CreateXML(out, &none, "spec"));
+  EXPECT_EQ(0, modkit::CreateDTD(out, &none, "spec"));
+  EXPECT_EQ(0, modkit::CreateDTD(out, &none, d02::kTechKind));
+  modkit::ExitOutXmlData(out);
+
+  int n = 0;
+  const d02::Kind* kinds = d02::Kinds(Module(), &n);
+  for (int i = 0; i < n; ++i) {
+    if (!kinds[i].xml) continue;
+    std::string cmd =
+        "xmllint --noout --valid --nonet '" + dlv + "/" + kinds[i].folder + "/" + kinds[i].xml + "' 2>&1";
+    EXPECT_EQ(0, system(cmd.c_str())) << kinds[i].dataName;
+  }
+  const std::string index = ReadBytes(dlv + "/" + Module().techIndexFile);
+  EXPECT_EQ(ReadBytes(std::string(D02_TEST_DATA "/") + GetParam().golden), index);
+  EXPECT_EQ(0, system(("xmllint --noout --nonet '" + dlv + "/" + Module().techIndexFile + "'").c_str()));
+
+  // Into an empty construction.
+  modkit::ModuleJobs in;
+  ASSERT_EQ(1, modkit::InitInXmlData(Desc(), in, 6));
+  ASSERT_EQ(1, modkit::ChkStructure(in, Win(dlv)));
+  ASSERT_EQ(1, modkit::CreateDir(in));
+  ASSERT_EQ(1, modkit::ImportStart(in, Win(dlv), nullptr, 0));
+  auto* pReader = dynamic_cast<CInXmlTreeD02*>(in.pImporter);
+  ASSERT_TRUE(pReader);
+  EXPECT_EQ(0, pReader->LeftOut().GetSize());
+  modkit::ExitInXmlData(in);
+  EXPECT_FALSE(fs::exists(m_dir + "/data/documents/Dlv00006.import"));
+
+  std::unique_ptr<CNodeOb> pRead(Load(Con(6) + "/Dlv00006.dlv"));
+  ASSERT_TRUE(pRead);
+  CNodeOb* pList = pRead->GetChild("完成図書データ");
+  ASSERT_TRUE(pList);
+  int nStored = 0;
+  std::function<void(CNodeOb*)> walk = [&](CNodeOb* p) {
+    for (int i = 0; i < p->GetChildCnt(); ++i) {
+      CNodeOb* c = p->GetChild(i);
+      if (c->EleName() == "file_path") {
+        CString rel;
+        c->GetChildText(&rel);
+        std::string path = Linux(Win(m_dir + "/data") + "\\" + rel);
+        std::string name = fs::path(path).filename().string();
+        ASSERT_TRUE(files.count(name)) << name;
+        EXPECT_EQ(files[name], ReadBytes(path)) << name;
+        ++nStored;
+      } else {
+        walk(c);
+      }
+    }
+  };
+  walk(pList);
+  EXPECT_EQ(static_cast<int>(files.size()), nStored);
+  CNodeOb* pCopy = pList->CreateClon();
+  // 特記仕様書 has no XML: its files come back alone (counted above).
+  for (CNodeOb* p : {pPrepared.get(), pCopy}) {
+    if (CNodeOb* pSpec = p->GetChild("特記仕様書")) p->DelChild(pSpec, 1);
+    Normalise(p);
+  }
+  EXPECT_EQ(TreeText(pPrepared.get()), TreeText(pCopy));
+  delete pCopy;
+  for (const auto& shown : hook.Shown()) ADD_FAILURE() << shown.text;
+}
+
+// The output job converts a new construction's tree; the converted tree goes
+// back to the file only while the job can take the construction's lock.
+TEST_P(D02, ConvertedTreeIsWrittenBackOnlyUnderTheLock) {
+  const std::string file = Con(5) + "/Dlv00005.dlv";
+  for (bool otherHolds : {false, true}) {
+    std::unique_ptr<CNodeOb> pNew(d02::EmptyTree(Desc()));
+    fs::create_directories(Con(5));
+    ASSERT_TRUE(CWriteXml(pNew.get(), CString()).WriteFile(Win(file), 0));
+    pid_t holder = 0;
+    if (otherHolds) {
+      const std::string ready = m_dir + "/ready";
+      fs::remove(ready);
+      holder = fork();
+      if (holder == 0) {
+        std::string win = static_cast<LPCTSTR>(Win(file));
+        execl(LOCK_HELPER, LOCK_HELPER, "take", win.c_str(), "[WS02]suzuki", "/", ready.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(99);
+      }
+      for (int i = 0; i < 500 && !fs::exists(ready); ++i) usleep(10000);
+      ASSERT_TRUE(fs::exists(ready));
+    }
+    modkit::ModuleJobs out;
+    ASSERT_EQ(1, modkit::InitOutXmlData(Desc(), out, 5)) << otherHolds;
+    EXPECT_EQ(CString("6"), TextOf(out.pOutTree->GetChild("manage_info"), "dlv_version")) << otherHolds;
+    modkit::ExitOutXmlData(out);
+    std::string onDisk = ReadBytes(file);
+    if (otherHolds) {
+      EXPECT_NE(std::string::npos, onDisk.find("<dlv_version>2</dlv_version>"));
+      kill(holder, SIGKILL);
+      waitpid(holder, nullptr, 0);
+      fs::remove(Con(5) + "/Dlv00005.lck");
+    } else {
+      EXPECT_NE(std::string::npos, onDisk.find("<dlv_version>6</dlv_version>"));
+      EXPECT_FALSE(fs::exists(Con(5) + "/Dlv00005.lck"));
+    }
+  }
+}
+
+// The retention elements of a delivered index come in under their
+// numbered names; names already numbered, or a kind alone, stay.
+TEST_P(D02, DeliveredIndexTakesTheNumberedRetentionNames) {
+  struct Case {
+    const char* label;
+    const char* index;
+    std::vector<std::string> read;
+  } cases[] = {
+      {"old names", "<保存種別>1</保存種別><保存期間>5年</保存期間>", {"保存期間1", "保存期間2"}},
+      {"numbered names", "<保存期間1>1</保存期間1><保存期間2>5年</保存期間2>", {"保存期間1", "保存期間2"}},
+      {"kind alone", "<保存種別>1</保存種別>", {"保存種別"}},
+  };
+  for (const Case& c : cases) {
+    const std::string dlv = m_dir + "/index";
+    WriteBytes(dlv + "/" + Module().techIndexFile,
+               std::string("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<indexdata><基礎情報/><インデックス情報>") +
+                   c.index + "</インデックス情報></indexdata>\r\n");
+    CInXmlTreeD02 reader(Module(), 6, Win(m_dir + "/data"), m_chk.get());
+    reader.ChkStructure(Win(dlv));
+    std::unique_ptr<CNodeOb> pTech(reader.GetTechInfoData(nullptr, 0));
+    ASSERT_TRUE(pTech) << c.label;
+    EXPECT_EQ(c.read, ChildNames(pTech->GetChild("インデックス情報"))) << c.label;
+    EXPECT_TRUE(Kids(pTech.get(), "基礎情報").empty()) << c.label;
+  }
+}
+
+// Chosen items of another delivery come into the open document's binder
+// with their files and new numbers; a record whose name leads out of the
+// delivery is left out and named.
+TEST_P(D02, PartialImportAddsChosenItemsAndNamesWhatItLeavesOut) {
+  std::unique_ptr<CNodeOb> pTree(Construction(5));
+  const std::string src = m_dir + "/other/MEET";
+  WriteBytes(src + "/ORG/NEW.PDF", "new pdf");
+  WriteBytes(m_dir + "/other/secret.pdf", "outside");
+  std::unique_ptr<CNodeOb> root(Parse(
+      "<meetdata><打合せ簿情報><シリアル番号>1</シリアル番号><打合せ簿種類>協議</打合せ簿種類>"
+      "<打合せ簿名称>追加協議</打合せ簿名称>"
+      "<オリジナルファイル情報><打合せ簿オリジナルファイル名>NEW.PDF</打合せ簿オリジナルファイル名></オリジナルファイル情報>"
+      "<オリジナルファイル情報><打合せ簿オリジナルファイル名>..\\secret.pdf</打合せ簿オリジナルファイル名></オリジナルファイル情報>"
+      "</打合せ簿情報></meetdata>"));
+  ASSERT_TRUE(root);
+  CNodeList items(0);
+  items.AddTail(Kids(root.get(), "打合せ簿情報")[0]);
+  std::vector<std::string> calls;
+  g_calls = &calls;
+  CInXmlTreeD02 reader(Module(), 5, Win(m_dir + "/data"), m_chk.get());
+  EXPECT_EQ(1, reader.ImportPartData("meet", Win(src), pTree.get(), &items, Record, 1));
+  g_calls = nullptr;
+  ASSERT_EQ(1, reader.LeftOut().GetSize());
+  EXPECT_EQ(CString("打合せ簿\\..\\secret.pdf"), reader.LeftOut()[0]);
+  bool named = false;
+  for (const std::string& c : calls) named |= c == "打合せ簿|..\\secret.pdf|0";
+  EXPECT_TRUE(named);
+  std::vector<CNodeOb*> meets = Kids(d02::FindKindNode(pTree.get(), "meet"), "打合せ簿情報");
+  ASSERT_EQ(2u, meets.size());
+  EXPECT_EQ(CString("2"), AttOf(meets[1], "no"));
+  std::vector<CNodeOb*> recs = Kids(meets[1], "オリジナルファイル情報");
+  ASSERT_EQ(1u, recs.size());
+  EXPECT_EQ("new pdf", ReadBytes(Linux(Win(m_dir + "/data") + "\\" + TextOf(recs[0], "file_path"))));
+  EXPECT_EQ(0, reader.ImportPartData("techinfo", Win(src), pTree.get(), &items, nullptr, 0));
+}
+
+// Crafted deliveries: a folder without the index DTD or the module's index
+// file is refused; names leading out of the delivery are left out and
+// named; a cancel writes nothing. The old documents stay in every case.
+TEST_P(D02, CraftedDeliveriesKeepTheOldDocuments) {
+  Plant(5);
+  modkit::ModuleJobs out;
+  ASSERT_EQ(1, modkit::InitOutXmlData(Desc(), out, 5));
+  const std::string dlv = m_dir + "/delivery";
+  Deliver(out, dlv);
+  modkit::ExitOutXmlData(out);
+  Plant(6);
+  const std::string oldTree = ReadBytes(Con(6) + "/Dlv00006.dlv");
+
+  for (std::string missing : {std::string(Module().indexDtd), std::string(Module().techIndexFile)}) {
+    const std::string cut = m_dir + "/cut";
+    fs::remove_all(cut);
+    fs::copy(dlv, cut, fs::copy_options::recursive);
+    fs::remove(cut + "/" + missing);
+    modkit::ModuleJobs in;
+    ASSERT_EQ(1, modkit::InitInXmlData(Desc(), in, 6));
+    EXPECT_EQ(0, modkit::ChkStructure(in, Win(cut))) << missing;
+    modkit::ExitInXmlData(in);
+  }
+  {
+    modkit::ModuleJobs in;
+    ASSERT_EQ(1, modkit::InitInXmlData(Desc(), in, 6));
+    ASSERT_EQ(1, modkit::ChkStructure(in, Win(dlv)));
+    ASSERT_EQ(1, modkit::CreateDir(in));
+    EXPECT_EQ(-1, modkit::ImportStart(in, Win(dlv), StopAtTechIndex, 0));
+    EXPECT_EQ(0, in.pImporter->m_pNewTree->GetChild("完成図書データ")->GetChildCnt());
+    modkit::DeleteData(in);
+    modkit::ExitInXmlData(in);
+  }
+  EXPECT_EQ(oldTree, ReadBytes(Con(6) + "/Dlv00006.dlv"));
+  // The new data tree file cannot be written: reported, and the old
+  // documents stay.
+  {
+    AfxTestHook hook;
+    modkit::ModuleJobs in;
+    ASSERT_EQ(1, modkit::InitInXmlData(Desc(), in, 6));
+    ASSERT_EQ(1, modkit::ChkStructure(in, Win(dlv)));
+    ASSERT_EQ(1, modkit::CreateDir(in));
+    fs::create_directories(m_dir + "/data/documents/Dlv00006.import/documents/Dlv00006/Dlv00006.dlv");
+    EXPECT_EQ(0, modkit::ImportStart(in, Win(dlv), nullptr, 0));
+    bool reported = false;
+    for (const auto& shown : hook.Shown()) reported |= shown.text.find("取り込んだデータファイル") != std::string::npos;
+    EXPECT_TRUE(reported);
+    modkit::DeleteData(in);
+    modkit::ExitInXmlData(in);
+  }
+  EXPECT_EQ(oldTree, ReadBytes(Con(6) + "/Dlv00006.dlv"));
+
+  struct Case {
+    const char* label;
+    const char* name;
+  } cases[] = {
+      {"parent step", "..\\secret.pdf"}, {"parent step, slash", "../secret.pdf"}, {"absolute", "C:\\secret.pdf"},
+      {"root", "\\secret.pdf"},          {"sub-folder", "SUB\\secret.pdf"},
+  };
+  for (const Case& c : cases) {
+    const std::string bad = m_dir + "/crafted";
+    fs::remove_all(bad);
+    fs::copy(dlv, bad, fs::copy_options::recursive);
+    WriteBytes(m_dir + "/secret.pdf", "outside");
+    WriteBytes(bad + "/secret.pdf", "outside the folder");
+    WriteBytes(bad + "/MEET/SUB/secret.pdf", "below");
+    std::unique_ptr<CNodeOb> root(Load(bad + "/MEET/MEET.XML"));
+    ASSERT_TRUE(root) << c.label;
+    CNodeOb* rec = Kids(Kids(root.get(), "打合せ簿情報")[0], "オリジナルファイル情報")[1];
+    rec->SetChildText("打合せ簿オリジナルファイル名", c.name);
+    ASSERT_TRUE(CWriteXml(root.get(), CString()).WriteFile(Win(bad + "/MEET/MEET.XML"), 0));
+
+    std::vector<std::string> calls;
+    g_calls = &calls;
+    modkit::ModuleJobs in;
+    ASSERT_EQ(1, modkit::InitInXmlData(Desc(), in, 7)) << c.label;
+    ASSERT_EQ(1, modkit::ChkStructure(in, Win(bad))) << c.label;
+    ASSERT_EQ(1, modkit::CreateDir(in)) << c.label;
+    ASSERT_EQ(1, modkit::ImportStart(in, Win(bad), Record, 0)) << c.label;
+    auto* pReader = dynamic_cast<CInXmlTreeD02*>(in.pImporter);
+    ASSERT_TRUE(pReader);
+    ASSERT_EQ(1, pReader->LeftOut().GetSize()) << c.label;
+    EXPECT_EQ(CString("打合せ簿\\") + c.name, pReader->LeftOut()[0]) << c.label;
+    modkit::ExitInXmlData(in);
+    g_calls = nullptr;
+    bool named = false;
+    for (const std::string& s : calls) named |= s == std::string("打合せ簿|") + c.name + "|0";
+    EXPECT_TRUE(named) << c.label;
+    std::unique_ptr<CNodeOb> pRead(Load(Con(7) + "/Dlv00007.dlv"));
+    ASSERT_TRUE(pRead) << c.label;
+    CNodeOb* meet = Kids(d02::FindKindNode(pRead.get(), "meet"), "打合せ簿情報")[0];
+    EXPECT_EQ(1u, Kids(meet, "オリジナルファイル情報").size()) << c.label;
+    for (auto& e : fs::recursive_directory_iterator(Con(7)))
+      EXPECT_NE("secret.pdf", e.path().filename().string()) << c.label;
+    fs::remove_all(Con(7));
+  }
+}
+
+}  // namespace
