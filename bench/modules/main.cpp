@@ -253,6 +253,20 @@ int main(int argc, char** argv) {
     fs::remove_all(ref);
     sync();
 
+    // What one short job of the module costs: the library's module set
+    // finds the module, which opens the construction's data for output.
+    {
+      CXmlOutModuleSet modules(1, "MEKAN16");
+      modules.SetStandard(10);
+      double s0 = Now();
+      modules.Scan();
+      double scanned = Now();
+      modules.Select();
+      double selected = Now();
+      modules.Exit();
+      printf("(c) one output job: module list %.2f s, list and open %.2f s, close %.2f s\n", scanned - s0,
+             selected - scanned, Now() - selected);
+    }
     fs::create_directories(out);
     CArray<long, long&> ids;
     t0 = Now();
