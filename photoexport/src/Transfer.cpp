@@ -137,7 +137,11 @@ int CXmlExpJob::CopyEntry(CXmlExpEntry* e)
 {
     if (criterion == 7 && photoOnly) return CopyRepairPhoto(e);
     if (e->kind == pe::kKindPhoto && criterion != 7) return CopyPhotoEntry(e);
-    return CopyDocumentFile(diskRoot, e->targetName, e->sourcePath);
+    // A document's delivery name is relative to the folder of its kind: the
+    // module names a meeting's files "ORG\..." for MEET, the specifications
+    // "SPEC\..." for DRAWINGS, a book binder's files bare beside its XML.
+    bool ownFolder = e->kind >= 0 && e->kind < pe::kMaxKinds && !folderPaths[e->kind].IsEmpty();
+    return CopyDocumentFile(ownFolder ? folderPaths[e->kind] : CString(diskRoot), e->targetName, e->sourcePath);
 }
 
 int CXmlExpJob::CopyDocumentFile(const char* folder, const char* name, const char* source)

@@ -528,9 +528,9 @@ void DocumentsFor(ModuleManifest& manifest, CXmlExpJob& job, const TempFolder& s
         if (*row.xml) manifest.Dtd(name, dtd);
         std::string file = src.path + "/" + (LPCTSTR)name + ".pdf";
         WriteText(file, "%PDF-1.4 " + std::string((LPCTSTR)name));
-        CString folder = row.folder;
-        if (*row.sub) folder += CString("\\") + row.sub;
-        manifest.Add(name, file, Utf8((LPCTSTR)(folder + "\\" + name + "0001.PDF")));
+        // Delivery names are relative to the kind's folder.
+        CString under = *row.sub ? CString(row.sub) + "\\" : CString();
+        manifest.Add(name, file, Utf8((LPCTSTR)(under + name + "0001.PDF")));
     }
 }
 

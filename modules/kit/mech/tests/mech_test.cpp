@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AssetLedgerApi.h"
+#include "DLEditDlg.h"
 #include "MechConvert.h"
 #include "MechDoc.h"
 #include "MechModule.h"
@@ -29,6 +31,7 @@
 #include "NodeOb.h"
 #include "ReadXml.h"
 #include "WriteXml.h"
+#include "fullledger.h"
 
 namespace fs = std::filesystem;
 
@@ -145,6 +148,11 @@ std::string ProgramDir() {
     fs::remove_all(d);
     fs::create_directories(d);
     fs::copy(MECH_TEST_DATA "/MastSet", d + "/MastSet", fs::copy_options::recursive);
+    // The ledger library's settings of both standards, as installed, and
+    // the string checker its editor binds from the program folder.
+    for (const char* s : {"MLIT_DL", "MAFF_DL"})
+      fs::create_directory_symlink(std::string(MECH_BIN_DIR "/MastSet/") + s, d + "/MastSet/" + s);
+    fs::create_symlink(MECH_BIN_DIR "/libEdelVerify.so", d + "/libEdelVerify.so");
     fs::create_directory_symlink(MECH_BIN_DIR "/versions", d + "/versions");
     for (const ModuleCase& m : kModules) {
       std::string lib = std::string("/lib") + m.word + ".so";
@@ -157,10 +165,30 @@ std::string ProgramDir() {
   return dir;
 }
 
+// Ledger files as the ledger library tells them apart: by their root element
+// under the module's ledger settings. The work type 用排水機場 is a
+// facility ledger of the agricultural settings only.
+std::string Ledger(const char* root) {
+  return std::string("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<") + root + " DTD_version=\"01\"/>\r\n";
+}
+const std::string kFacility = Ledger("施設台帳");
+const std::string kEquipment = Ledger("機器台帳");
+const std::string kMaffFacility = Ledger("工種別情報_用排水機場");
+
+// The ledger library's editor, answered as a user who fills every item of
+// the ledger (with its first work type or kind) and saves it.
+int SaveFilledLedger(CDialog* p) {
+  CDLData* pData = static_cast<CDLEditDlg*>(p)->m_pData;
+  pData->SetRelatedNo(1);
+  fullledger::Fill(pData->m_pManage, 1);
+  fullledger::Fill(pData->m_pRelated, 1);
+  return AfxTestHook::Click(p, IDC_DL_SAVE);
+}
+
 void UseLedgerLibrary(bool bUse) {
   std::string link = ProgramDir() + "/libAssetLedger.so";
   fs::remove(link);
-  if (bUse) fs::create_symlink(MECH_TEST_LEDGER, link);
+  if (bUse) fs::create_symlink(MECH_BIN_DIR "/libAssetLedger.so", link);
 }
 
 class CTestApp : public CWinApp {
@@ -583,9 +611,9 @@ TEST_P(Mech, BookFilesAreNamedByBinderItemAndNumberInNumberOrder) {
 
 TEST_P(Mech, LedgersAreNamedByTheKindTheLedgerLibraryTellsUnderTheModulesSettings) {
   fs::create_directories(m_dir + "/data/L");
-  WriteBytes(m_dir + "/data/L/f1.xml", "FACILITY\n");
-  WriteBytes(m_dir + "/data/L/e1.xml", "EQUIPMENT\n");
-  WriteBytes(m_dir + "/data/L/m1.xml", "MAFF-FACILITY\n");
+  WriteBytes(m_dir + "/data/L/f1.xml", kFacility);
+  WriteBytes(m_dir + "/data/L/e1.xml", kEquipment);
+  WriteBytes(m_dir + "/data/L/m1.xml", kMaffFacility);
   std::string items;
   auto item = [](std::initializer_list<const char*> files) {
     std::string s = "<台帳情報>";
@@ -806,15 +834,25 @@ TEST_P(Mech, ConfirmedOrdersRenumberAndResortItemsAndRecords) {
 TEST_P(Mech, LedgerFilesAreCreatedAndAddedByTheirKind) {
   auto doc = DocWith(kAllBinders);
   CNodeOb* pBinder = doc->GetDataNode(doc->GetTreeData(), "d_ldr");
+  // The ledger library's editor makes the file; closing it without a save
+  // leaves no item behind.
+  CString strCancelled;
+  m_hook->AnswerDialog(IDD_DL_FACILITY, [](CDialog* p) { return AfxTestHook::Click(p, IDCANCEL); });
+  EXPECT_EQ(nullptr, doc->CreateHyodaiItem(pBinder, "施設台帳.xml", "台帳情報", strCancelled, CString(), 1, 0));
+  EXPECT_EQ(0, pBinder->GetChildCnt());
   CString strCreated;
+  m_hook->AnswerDialog(IDD_DL_FACILITY, SaveFilledLedger);
   CNodeOb* pItem = doc->CreateHyodaiItem(pBinder, "施設台帳.xml", "台帳情報", strCreated, CString(), 1, 0);
-  ASSERT_NE(nullptr, pItem);
-  EXPECT_EQ("FACILITY\n", ReadBytes(win::ToLinuxPath(strCreated)));
+  std::string shown;
+  for (const AfxShownRecord& r : m_hook->Shown()) shown += r.text + "\n";
+  ASSERT_NE(nullptr, pItem) << shown;
+  EXPECT_EQ(1, mech::LedgerKind(Module(), strCreated));
   CString strSecond;
+  m_hook->AnswerDialog(IDD_DL_EQUIPMENT, SaveFilledLedger);
   doc->CreateOrgFile(pItem, "機器台帳.xml", strSecond, 1, 0);
-  EXPECT_EQ("EQUIPMENT\n", ReadBytes(win::ToLinuxPath(strSecond)));
+  EXPECT_EQ(2, mech::LedgerKind(Module(), strSecond));
 
-  WriteBytes(m_dir + "/src/e.xml", "EQUIPMENT\n");
+  WriteBytes(m_dir + "/src/e.xml", kEquipment);
   WriteBytes(m_dir + "/src/x.xml", "neither\n");
   CStringArray files;
   files.Add(Win(m_dir + "/src/e.xml"));
@@ -835,8 +873,8 @@ TEST_P(Mech, LedgerFilesAreCreatedAndAddedByTheirKind) {
 
 TEST_P(Mech, ImportedLedgerItemsKeepOnlyLedgersOfTheFirstFilesKind) {
   fs::create_directories(m_dir + "/in");
-  WriteBytes(m_dir + "/in/f.xml", "FACILITY\n");
-  WriteBytes(m_dir + "/in/e.xml", "EQUIPMENT\n");
+  WriteBytes(m_dir + "/in/f.xml", kFacility);
+  WriteBytes(m_dir + "/in/e.xml", kEquipment);
   WriteBytes(m_dir + "/in/x.xml", "none\n");
   std::unique_ptr<CNodeOb> binder(ParseXml(
       std::string(kXmlHead) +

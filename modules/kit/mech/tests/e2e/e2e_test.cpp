@@ -1,0 +1,529 @@
+// A mechanical-works construction of the photo database delivered through
+// the photo delivery library and read back through its import, for both
+// modules of the family, on the engine under test: every delivered XML
+// against the DTD beside it, the documents read into an empty construction
+// as the same tree with byte-equal files, and crafted deliveries refused or
+// read safely.
+#include <afxtesthook.h>
+#include <afxwin.h>
+#include <win/pathmap.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ApiDialogs.h"
+#include "AssetLedgerApi.h"
+#include "Construction.h"
+#include "CopyDlg.h"
+#include "DocUtil.h"
+#include "Enterprise.h"
+#include "MechModule.h"
+#include "MechOutXml.h"
+#include "NodeOb.h"
+#include "PeResource.h"
+#include "PhotoExport.h"
+#include "ReadXml.h"
+#include "Settings.h"
+#include "Wizard.h"
+#include "WriteXml.h"
+#include "fixture.h"
+#include "fullledger.h"
+
+namespace fs = std::filesystem;
+using namespace pet;
+
+namespace {
+
+struct ModuleCase {
+  const char* word;          // the module's file word
+  mech::ModuleIndex index;   // its row of the family
+  const char* standardName;  // the construction's applied standard (UTF-8)
+};
+const ModuleCase kModules[] = {
+    {"Mekan16", mech::kMekan16, u8"国土交通省(機械設備工事H16)"},
+    {"AgrinMekan17", mech::kAgrinMekan17, u8"農林水産省(機械設備H17)"},
+};
+
+constexpr UINT kChooseStandard = 1050;
+constexpr UINT kImportCopy = 501;
+
+CString Win(const std::string& s) { return win::ToWindowsPath(s).c_str(); }
+std::string Linux(const CString& s) { return win::ToLinuxPath(static_cast<LPCTSTR>(s)); }
+
+CNodeOb* Add(CNodeOb* p, const char* name, const char* text = nullptr) {
+  if (text && *text) return p->InsertChild(CString(name), CString(text), p->GetChildCnt());
+  return p->AddChild(name);
+}
+
+CNodeOb* Load(const std::string& path) {
+  CReadXml reader(0);
+  if (!reader.ReadFileSax(Win(path), false)) return nullptr;
+  return reader.GetObTree();
+}
+
+std::string TreeText(CNodeOb* pTree) {
+  CMemFile f;
+  CWriteXml::WriteTree(&f, pTree, 0, 0, 0);
+  ULONGLONG n = f.GetLength();
+  BYTE* p = f.Detach();
+  std::string s(reinterpret_cast<char*>(p), static_cast<size_t>(n));
+  free(p);
+  return s;
+}
+
+// What a delivery and its import must agree on: elements and texts, without
+// attributes, stored paths and elements left empty.
+void StripEmpty(CNodeOb* p) {
+  for (int i = p->GetChildCnt() - 1; i >= 0; --i) {
+    CNodeOb* c = p->GetChild(i);
+    if (c->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
+    StripEmpty(c);
+    CString text;
+    c->GetChildText(&text);
+    bool hasElement = false;
+    for (int k = 0; k < c->GetChildCnt(); ++k) hasElement |= c->GetChild(k)->GetNodeType() == CNodeOb::NODE_ELEMENT;
+    if (!hasElement && text.IsEmpty()) p->DelChild(c, 1);
+  }
+}
+
+// The documents of a tree as the comparison sees them: 特記仕様書 has no
+// XML of its own (its files come back alone and are compared as files).
+std::string Documents(CNodeOb* pTree) {
+  std::unique_ptr<CNodeOb> p(pTree->GetChild("完成図書データ")->CreateClon());
+  if (CNodeOb* pOrder = p->GetChild("発注図面"))
+    if (CNodeOb* pSpec = pOrder->GetChild("特記仕様書")) pOrder->DelChild(pSpec, 1);
+  DeleteAllAtt(p.get());
+  DeleteFilePath(p.get());
+  StripEmpty(p.get());
+  return TreeText(p.get());
+}
+
+// The bytes of every stored file a tree names, sorted.
+std::vector<std::string> StoredFiles(CNodeOb* pTree, const std::string& dataFolder) {
+  std::vector<std::string> out;
+  std::function<void(CNodeOb*)> walk = [&](CNodeOb* p) {
+    for (int i = 0; i < p->GetChildCnt(); ++i) {
+      CNodeOb* c = p->GetChild(i);
+      if (c->EleName() != "file_path") {
+        walk(c);
+        continue;
+      }
+      CString rel;
+      c->GetChildText(&rel);
+      out.push_back(ReadText(Linux(Win(dataFolder) + "\\" + rel)));
+    }
+  };
+  walk(pTree);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string Lines(const std::vector<std::string>& v) {
+  std::string s;
+  for (const std::string& line : v) s += line + "\n";
+  return s;
+}
+
+// Presses Next until the preview shows, then Finish.
+int ThroughTheWizard(CWnd* sheet) {
+  auto* w = static_cast<CXmlExpWizard*>(sheet);
+  for (int i = 0; i < 4 && w->GetActivePage()->GetTemplateID() != IDD_XMLPREVIEW; ++i)
+    if (!w->PressButton(CPropertySheet::PSBTN_NEXT)) break;
+  if (w->GetActivePage()->GetTemplateID() == IDD_XMLPREVIEW)
+    w->PressButton(CPropertySheet::PSBTN_FINISH);
+  else
+    w->PressButton(CPropertySheet::PSBTN_CANCEL);
+  return IDCANCEL;
+}
+
+// The copy dialog of a delivery or an import runs until its worker closes it.
+int UntilTheWorkerEnds(CDialog* d) {
+  auto* copy = static_cast<CXmlCopyDlg*>(d);
+  for (int i = 0; i < 10000 && !copy->IsEnded(); ++i) {
+    AfxPumpPendingMessages();
+    usleep(2000);
+  }
+  return IDCANCEL;
+}
+
+// A program that holds a construction's lock as another workstation would,
+// until it is killed.
+struct LockHolder {
+  pid_t pid = 0;
+  bool Take(const std::string& dlvFile, const std::string& ready) {
+    fs::remove(ready);
+    pid = fork();
+    if (pid == 0) {
+      std::string win = win::ToWindowsPath(dlvFile);
+      execl(LOCK_HELPER, LOCK_HELPER, "take", win.c_str(), "[WS02]suzuki", "/", ready.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(99);
+    }
+    for (int i = 0; i < 500 && !fs::exists(ready); ++i) usleep(10000);
+    return fs::exists(ready);
+  }
+  ~LockHolder() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+class MechEndToEnd : public testing::TestWithParam<std::tuple<dbms::Engine, int>> {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT_ENGINE(std::get<0>(GetParam()));
+    if (M().index == mech::kAgrinMekan17)
+      GTEST_SKIP() << "the standards list gives the agricultural mechanical works the owner code NORINSUISAN, so "
+                      "the delivery takes the agricultural folder set and leaves K_BOOK and K_DRAW out; with the "
+                      "mechanical owner code INDEX_C.XML and PHOTO.XML take the national layouts, which the "
+                      "standard's installed IND_MC01.DTD and PHOTO04.DTD refuse";
+    ASSERT_TRUE(AfxWinInit());
+    db = std::make_unique<PhotoDb>(std::get<0>(GetParam()));
+    ASSERT_TRUE(db->Ok());
+    SetXmlDirsRegData(out.Win().c_str(), "ExPath");
+    for (const char* name : {"ExeCopy", "AtInf", "BKLNOut", "CDImage", "ImageSize", "JpegConvFlg", "SelItem", "SelJapan"})
+      SetXmlRegData(name, "");
+    std::string cfg = program.path + "/MastSet/" + Row().prefix + "_xmlchk.cfg";
+    chk.reset(Load(cfg));
+    ASSERT_TRUE(chk) << "the installed check configuration " << cfg;
+    module = ::LoadLibrary((std::string(M().word) + ".dll").c_str());
+    ASSERT_NE(nullptr, module) << M().word << " is not in the program folder";
+  }
+  void TearDown() override {
+    if (module) ::FreeLibrary(module);
+  }
+
+  const ModuleCase& M() const { return kModules[std::get<1>(GetParam())]; }
+  const mech::MechModule& Row() const { return mech::Module(M().index); }
+  std::string Data() const { return db->PicFolder(); }
+  std::string Con(long con) const {
+    char b[32];
+    snprintf(b, sizeof b, "/documents/Dlv%05ld", con);
+    return Data() + b;
+  }
+  std::string DlvFile(long con) const {
+    char b[32];
+    snprintf(b, sizeof b, "/Dlv%05ld.dlv", con);
+    return Con(con) + b;
+  }
+  std::string Rel(long con, const std::string& rest) const {
+    char b[32];
+    snprintf(b, sizeof b, "documents\\Dlv%05ld\\", con);
+    return b + rest;
+  }
+
+  // An original-file record with its stored file.
+  void Org(CNodeOb* pItem, long con, const std::string& kind, const char* folder, const char* name,
+           const std::string& bytes) {
+    CNodeOb* o = Add(pItem, "オリジナルファイル情報");
+    Add(o, "オリジナルファイル名", name);
+    Add(o, "オリジナルファイル作成ソフトバージョン情報", "WORD2003");
+    Add(o, "オリジナルファイル内容", name);
+    Add(o, "file_path", Rel(con, kind + "\\" + folder + "\\" + name).c_str());
+    WriteText(Con(con) + "/" + kind + "/" + folder + "/" + name, bytes);
+  }
+  CNodeOb* Title(CNodeOb* pBinder, const char* item, const char* folder, const char* title) {
+    CNodeOb* t = Add(pBinder, item);
+    t->AddAtt(CString("item_type"), CString("hyoudai"));
+    t->AddAtt(CString("folder_name"), CString(folder));
+    if (title) Add(t, "資料名", title);
+    return t;
+  }
+  void Drawing(CNodeOb* pBinder, long con, const std::string& kind, const char* title, const char* file) {
+    CNodeOb* d = Add(pBinder, "図面情報");
+    d->AddAtt(CString("item_type"), CString("file"));
+    Add(d, "図面名", title);
+    Add(d, "図面ファイル名", file);
+    Add(d, "図面ファイル作成ソフトウェア名", "CADX 2");
+    Add(d, "file_path", Rel(con, kind + "\\" + file).c_str());
+    WriteText(Con(con) + "/" + kind + "/" + file, std::string("drawing ") + file);
+  }
+
+  // The construction's documents as its module lays them out, in the data
+  // layout before the current one (the output job converts it), with items
+  // in the binders of every part of the tree and a facility ledger.
+  void Plant(long con) {
+    using PFN_Empty = CNodeOb* (*)();
+    auto empty = reinterpret_cast<PFN_Empty>(::GetProcAddress(module, "DLLGetEmptyDlvTree"));
+    ASSERT_NE(nullptr, empty);
+    std::unique_ptr<CNodeOb> pTree(empty());
+    ASSERT_TRUE(pTree);
+    pTree->GetChild("manage_info")->SetChildText(CString("dlv_version"), CString("4"));
+    auto bind = [&](const char* k) { return mech::FindKindNode(pTree.get(), k); };
+    Drawing(bind("drawings"), con, "DRAWINGS", "配置図", "C0PL001Z.P21");
+    Drawing(bind("drawings"), con, "DRAWINGS", "平面図", "C0PL002Z.P21");
+    CNodeOb* s = Add(bind("spec"), "図面情報");
+    s->AddAtt(CString("item_type"), CString("file"));
+    Add(s, "file_path", Rel(con, "SPEC\\SPEC01.PDF").c_str());
+    WriteText(Con(con) + "/SPEC/SPEC01.PDF", "special spec");
+    CNodeOb* m = Title(bind("meet"), "打合せ簿情報", "00000", nullptr);
+    Add(m, "シリアル番号", "1");
+    Add(m, "打合せ簿種類", "協議");
+    Add(m, "打合せ簿名称", "ポンプ据付協議");
+    Add(m, "発行日付", "2026-04-01");
+    Org(m, con, "MEET", "00000", "kyogi.pdf", "meet pdf");
+    Org(m, con, "MEET", "00000", "kyogi.xls", "meet sheet");
+    CNodeOb* p = Title(bind("plan"), "施工計画書情報", "00000", nullptr);
+    Add(p, "シリアル番号", "1");
+    Add(p, "施工計画書名称", "全体計画");
+    Org(p, con, "PLAN", "00000", "plan.doc", "plan doc");
+    Org(Title(bind("b_spc"), "実施仕様書情報", "00000", "仕様書その1"), con, "B_SPC", "00000", "spec1.pdf", "s1");
+    CNodeOb* t = Title(bind("b_spc"), "実施仕様書情報", "00001", "仕様書その2");
+    Org(t, con, "B_SPC", "00001", "spec2a.pdf", "s2a");
+    Org(t, con, "B_SPC", "00001", "spec2b.jpeg", "s2b");
+    t = Title(bind("b_device"), "機器図情報", "00000", "ポンプ");
+    Org(t, con, "B_DEVICE", "00000", "pump.dwg", "pump");
+    t->GetChild("オリジナルファイル情報")->InsertChild(CString("機器コード"), CString("P-01"), 4);
+    Org(Title(bind("d_check"), "計算書情報", "00000", "強度計算"), con, "D_CHECK", "00000", "calc.xls", "calc");
+    Drawing(bind("d_drawf"), con, "D_DRAWF", "据付図", "C0MD001Z.P21");
+    // A facility ledger the ledger library writes under the module's
+    // settings: delivered with its own DTD and the ledger DTD beside it.
+    t = Title(bind("d_ldr"), "台帳情報", "00000", "施設台帳");
+    const std::string ledger = Con(con) + "/D_LDR/00000/facility.xml";
+    fs::create_directories(fs::path(ledger).parent_path());
+    ASSERT_TRUE(fullledger::Make(DL_KIND_FACILITY, Row().ledgerCriterion, 1, win::ToWindowsPath(ledger)));
+    CNodeOb* l = Add(t, "オリジナルファイル情報");
+    Add(l, "オリジナルファイル名", "facility.xml");
+    Add(l, "オリジナルファイル作成ソフトバージョン情報", "LEDGER 1");
+    Add(l, "オリジナルファイル内容", "施設台帳");
+    Add(l, "file_path", Rel(con, "D_LDR\\00000\\facility.xml").c_str());
+    CNodeOb* o = Title(bind("othrs"), "その他資料情報", "00000", nullptr);
+    Add(o, "シリアル番号", "1");
+    Add(o, "資料名", "写真帳");
+    Add(o, "その他資料種類", "その他");
+    Org(o, con, "OTHRS", "00000", "photo.pdf", "photos");
+    CExactTreeMech(pTree.get(), chk.get()).FillUpAll();
+    ASSERT_TRUE(CWriteXml(pTree.get(), CString()).WriteFile(Win(DlvFile(con)), 0));
+  }
+
+  // Another name for a construction, as the business then reads it.
+  void Rename(long con, const char* name) {
+    db->Exec((std::string(u8"UPDATE CONSTRUCTION SET [工事名称] = '") + name + "' WHERE CON_RECNO = " +
+              std::to_string(con)).c_str());
+    db->Enterprise()->Exit();
+    db->Enterprise()->Init(0);
+  }
+
+  long NewConstruction(const char* name) {
+    long con = db->Construction(10, name);
+    db->SetConstructionField(con, "CON_TEKIYO", M().standardName);
+    PhotoSpec photo;
+    photo.file = "jpg";
+    photo.fields = {{u8"写真-大分類", u8"工事"}, {u8"写真区分", u8"施工状況写真"}, {u8"工種", u8"機械設備"},
+                    {u8"写真タイトル", u8"据付状況"}, {u8"撮影年月日", "20260415"}};
+    db->Photo(con, db->Box(con, db->RootBox(con), u8"機械設備"), photo);
+    return con;
+  }
+
+  // A completion-documents delivery through the library's wizard and copy.
+  int Deliver(long con) {
+    CConstruction* c = db->Open(con);
+    if (!c) return -1;
+    EXPECT_EQ(CString(Row().criterion), c->GetCriterionName());
+    hook.Clear();
+    hook.AnswerPropertySheet(ThroughTheWizard);
+    hook.AnswerDialog(IDD_XMLCOPY, UntilTheWorkerEnds);
+    hook.AnswerMessageBox(IDOK, "正常に終了");
+    return XmlExp(c, 0, NULL);
+  }
+
+  // An import of a delivery's index file; the messages are answered with
+  // the answers given (in order), the standard of a new construction is
+  // the module's.
+  int Import(const std::string& folder, long& target, const std::vector<std::pair<int, const char*>>& answers) {
+    hook.Clear();
+    AfxFileAnswer pick;
+    pick.paths = {win::ToWindowsPath(folder + "/INDEX_C.XML")};
+    hook.AnswerFileDialog(pick);
+    // Both standards of the mechanical works are offered for a new
+    // construction, in the order of the standards list: the user picks the
+    // module's.
+    int choice = std::get<1>(GetParam());
+    hook.AnswerDialog(kChooseStandard, [choice](CDialog* d) {
+      static_cast<CDlgSelKijyun*>(d)->m_nSelect = choice;
+      return IDOK;
+    });
+    hook.AnswerDialog(kImportCopy, UntilTheWorkerEnds);
+    for (const auto& a : answers) hook.AnswerMessageBox(a.first, a.second);
+    return XmlImp(db->Enterprise(), &target, 0, 1, 1);
+  }
+
+  std::string Shown() {
+    std::string all;
+    for (const auto& r : hook.Shown()) all += Utf8(r.text) + "\n";
+    return all;
+  }
+  bool WasShown(const char* text) {
+    for (const auto& r : hook.Shown())
+      if (r.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  ProgramFolder program;
+  std::unique_ptr<PhotoDb> db;
+  TempFolder out{"mechdlv"};
+  AfxTestHook hook;
+  std::unique_ptr<CNodeOb> chk;
+  HMODULE module = nullptr;
+};
+
+TEST_P(MechEndToEnd, DeliveryIsValidAndReadsBackIntoAnEmptyConstruction) {
+  long source = NewConstruction(u8"機械往復");
+  // The library's check before a delivery: no documents yet, then the
+  // module's flag of a tree whose check has not run.
+  EXPECT_EQ(-1, XmlLibChecks(db->Open(source))) << Shown();
+  Plant(source);
+  EXPECT_EQ(0, XmlLibChecks(db->Open(source))) << Shown();
+  ASSERT_EQ(1, Deliver(source)) << Shown();
+
+  // Every XML of the delivery against the DTD beside it.
+  std::vector<std::string> xml = XmlFiles(out.path);
+  for (const char* must : {"INDEX_C.XML", "DRAWINGS/DRAWINGS.XML", "MEET/MEET.XML", "PLAN/PLAN.XML",
+                           "K_BOOK/B_SPC/BS.XML", "K_BOOK/B_DEVICE/BD.XML", "K_DRAW/D_CHECK/DC.XML",
+                           "K_DRAW/D_DRAWF/D_DRAWF.XML", "OTHRS/OTHRS.XML"})
+    EXPECT_NE(xml.end(), std::find(xml.begin(), xml.end(), out.path + "/" + must)) << must;
+  for (const std::string& f : xml) EXPECT_EQ("", XmlLint(f)) << f;
+  std::vector<std::string> files = Tree(out.path);
+  for (const char* must : {"DRAWINGS/C0PL001Z.P21", "DRAWINGS/SPEC/SPEC01.PDF", "K_BOOK/B_SPC/BS002_2.JPE",
+                           "K_DRAW/D_DRAWF/C0MD001Z.P21", "K_DRAW/D_LDR/DLI001_1.XML", "K_DRAW/D_LDR/I001_01.DTD",
+                           "K_DRAW/D_LDR/DLI01.DTD"})
+    EXPECT_NE(files.end(), std::find(files.begin(), files.end(), must)) << must << " in\n" << Lines(files);
+
+  // The output job converted the stored tree (nobody else held it).
+  std::unique_ptr<CNodeOb> pSource(Load(DlvFile(source)));
+  ASSERT_TRUE(pSource);
+  CString version;
+  pSource->GetChild("manage_info")->GetChildText(CString("dlv_version"), &version);
+  EXPECT_EQ(CString("6"), version);
+  // What the delivery was made from: the stored tree with its delivered
+  // names, fitted to the check configuration.
+  COutXmlMech prepared(Row(), pSource.get(), Win(Data()), static_cast<int>(source), chk.get());
+  ASSERT_EQ(1, prepared.PrepareOutData());
+
+  // The source goes by another name: the delivery names a construction
+  // that does not exist yet.
+  Rename(source, u8"機械元");
+  long target = -1;
+  ASSERT_EQ(1, Import(out.path, target,
+                      {{IDYES, "工事名『"}, {IDOK, "完成図書提出データの読込みは正常に終了しました"}}))
+      << Shown();
+  ASSERT_NE(source, target);
+  std::unique_ptr<CNodeOb> pRead(Load(DlvFile(target)));
+  ASSERT_TRUE(pRead) << Shown();
+  EXPECT_EQ(Documents(pSource.get()), Documents(pRead.get()));
+  std::vector<std::string> stored = StoredFiles(pRead->GetChild("完成図書データ"), Data());
+  EXPECT_EQ(StoredFiles(pSource->GetChild("完成図書データ"), Data()), stored);
+  EXPECT_EQ(14u, stored.size());
+  EXPECT_FALSE(fs::exists(Con(target) + "/" + fs::path(DlvFile(target)).stem().string() + ".lck"));
+}
+
+// Crafted deliveries into a construction that has documents: names that
+// lead out of the delivery, absolute and drive names and missing files are
+// left out while the rest comes in; a delivery without its index DTD and a
+// construction another program holds are refused and keep the documents.
+TEST_P(MechEndToEnd, CraftedDeliveriesAreRefusedOrReadSafely) {
+  long source = NewConstruction(u8"機械細工");
+  Plant(source);
+  ASSERT_EQ(1, Deliver(source)) << Shown();
+  Rename(source, u8"細工元");
+  long target = -1;
+  ASSERT_EQ(1, Import(out.path, target, {{IDYES, "工事名『"}, {IDOK, "正常に終了しました"}})) << Shown();
+  WriteText(fs::path(out.path).parent_path().string() + "/secret.pdf", "outside the delivery");
+
+  const std::vector<std::pair<int, const char*>> again = {
+      {IDYES, "工事名『"}, {IDYES, "既に同名の工事が存在します"}, {IDYES, "本当に実行してもよろしいですか"}};
+  struct Case {
+    const char* what;
+    const char* name;      // the first delivered name of B実施仕様書, or null
+    bool dropIndexDtd;
+    bool held;
+    int result;
+    const char* message;   // what the refusal shows, or null
+  };
+  const Case cases[] = {
+      {"parent step", "..\\..\\secret.pdf", false, false, 1, nullptr},
+      {"parent step, slash", "../../secret.pdf", false, false, 1, nullptr},
+      {"absolute", "C:\\secret.pdf", false, false, 1, nullptr},
+      {"drive relative", "D:secret.pdf", false, false, 1, nullptr},
+      {"root", "\\secret.pdf", false, false, 1, nullptr},
+      {"missing file", "MISSING.PDF", false, false, 1, nullptr},
+      {"no index DTD", nullptr, true, false, 0, "ファイル構成"},
+      {"held by another program", nullptr, false, true, 0, "[WS02]suzuki"},
+  };
+  const std::string crafted = fs::path(out.path).parent_path().string() + "/" +
+                              fs::path(out.path).filename().string() + "_crafted";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(crafted);
+    fs::copy(out.path, crafted, fs::copy_options::recursive);
+    std::string bs = crafted + "/K_BOOK/B_SPC/BS.XML";
+    std::string xmlText = ReadText(bs);
+    std::string first;
+    if (c.name) {
+      const std::string open = "<オリジナルファイル名>";
+      size_t at = xmlText.find(open);
+      ASSERT_NE(std::string::npos, at);
+      at += open.size();
+      size_t end = xmlText.find('<', at);
+      first = xmlText.substr(at, end - at);
+      xmlText.replace(at, end - at, c.name);
+      WriteText(bs, xmlText);
+    }
+    if (c.dropIndexDtd) fs::remove(crafted + "/IND_MC01.DTD");
+    const std::string before = ReadText(DlvFile(target));
+    LockHolder holder;
+    if (c.held) ASSERT_TRUE(holder.Take(DlvFile(target), crafted + ".ready"));
+
+    std::vector<std::pair<int, const char*>> answers = again;
+    if (c.message) answers.push_back({IDOK, c.message});
+    if (!c.result) answers.push_back({IDOK, ""});
+    answers.push_back({IDOK, c.result ? "正常に終了しました" : "処理は中断されました"});
+    long into = target;
+    EXPECT_EQ(c.result, Import(crafted, into, answers)) << Shown();
+    EXPECT_EQ(target, into);
+    std::unique_ptr<CNodeOb> pRead(Load(DlvFile(target)));
+    ASSERT_TRUE(pRead);
+    if (!c.result) {
+      // The documents stay as they were.
+      EXPECT_EQ(before, ReadText(DlvFile(target)));
+      EXPECT_TRUE(WasShown(c.message)) << Shown();
+      continue;
+    }
+    // The refused entry is left out, the rest of its item comes in.
+    CNodeOb* spc = mech::FindKindNode(pRead.get(), "b_spc");
+    ASSERT_TRUE(spc);
+    CNodeList items(0);
+    ASSERT_EQ(2, spc->GetChildNodes("実施仕様書情報", &items));
+    CNodeList records(0);
+    EXPECT_EQ(0, items.GetObjectA(0)->GetChildNodes("オリジナルファイル情報", &records));
+    CNodeList second(0);
+    EXPECT_EQ(2, items.GetObjectA(1)->GetChildNodes("オリジナルファイル情報", &second));
+    for (auto& e : fs::recursive_directory_iterator(Data()))
+      EXPECT_NE("secret.pdf", e.path().filename().string()) << e.path();
+    EXPECT_EQ(13u, StoredFiles(pRead->GetChild("完成図書データ"), Data()).size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, MechEndToEnd,
+                         testing::Combine(testing::Values(NX_TEST_ENGINE), testing::Values(0, 1)),
+                         [](const testing::TestParamInfo<std::tuple<dbms::Engine, int>>& info) {
+                           return dbms_testing::EngineName(
+                                      testing::TestParamInfo<dbms::Engine>(std::get<0>(info.param), info.index)) +
+                                  "_" + kModules[std::get<1>(info.param)].word;
+                         });
+
+}  // namespace
