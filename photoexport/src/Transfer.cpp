@@ -138,7 +138,7 @@ int CXmlExpJob::CopyEntry(CXmlExpEntry* e)
     if (criterion == 7 && photoOnly) return CopyRepairPhoto(e);
     if (e->kind == pe::kKindPhoto && criterion != 7) return CopyPhotoEntry(e);
     // A document's delivery name is relative to the folder of its kind: the
-    // module names a meeting's files "ORG\..." for MEET, the specifications
+    // module names a meeting's files "ORG\..." for MEET, the 特記仕様書
     // "SPEC\..." for DRAWINGS, a book binder's files bare beside its XML.
     bool ownFolder = e->kind >= 0 && e->kind < pe::kMaxKinds && !folderPaths[e->kind].IsEmpty();
     return CopyDocumentFile(ownFolder ? folderPaths[e->kind] : CString(diskRoot), e->targetName, e->sourcePath);

@@ -58,7 +58,7 @@ class CFileConvertD02 : public CFileConvert {
 };
 
 // Delivery names of the originals of meetings, plans and other documents
-// and of the special specifications' files.
+// and of the 特記仕様書 files.
 class CNamingFilesD02 : public CNamingFiles {
  public:
   // Reads the module's option file (only while no document of the module is

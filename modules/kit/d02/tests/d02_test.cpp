@@ -272,7 +272,7 @@ class D02 : public ::testing::TestWithParam<ModuleCase> {
     CNodeOb* s = Add(bind("spec"), "図面情報");
     s->AddAtt(CString("item_type"), CString("file"));
     Add(s, "file_path", Rel(con, "SPEC\\tokki.pdf").c_str());
-    WriteBytes(Con(con) + "/SPEC/tokki.pdf", "special spec");
+    WriteBytes(Con(con) + "/SPEC/tokki.pdf", "tokki shiyousho");
     CNodeOb* m = Title(bind("meet"), "打合せ簿情報", "00000", "打合せ簿名称", "堰据付協議");
     Add(m, "打合せ簿種類", "協議");
     Org(m, con, "MEET", "00000", "打合せ簿オリジナルファイル名", "kyogi.pdf", "meet pdf");
@@ -672,7 +672,7 @@ TEST_P(D02, DeliveryIsValidAndReadsBack) {
   modkit::GetPathAry(out, &paths, "spec");
   ASSERT_EQ(1, names.GetSize());
   EXPECT_EQ(CString("SPEC\\SPEC01.PDF"), names[0]);
-  EXPECT_EQ("special spec", ReadBytes(Linux(paths[0])));
+  EXPECT_EQ("tokki shiyousho", ReadBytes(Linux(paths[0])));
   modkit::GetNameAry(out, &names, "othrs");
   ASSERT_EQ(1, names.GetSize());
   EXPECT_EQ(CString("ORG\\CHK01_01.PDF"), names[0]);

@@ -283,7 +283,7 @@ class D03Delivery : public ::testing::Test {
     CNodeOb* s = Add(Binder(pTree, "spec"), "図面情報");
     s->AddAtt(CString("item_type"), CString("file"));
     Add(s, "file_path", Rel(con, "SPEC\\SPEC01.PDF").c_str());
-    WriteBytes(Con(con) + "/SPEC/SPEC01.PDF", "special spec");
+    WriteBytes(Con(con) + "/SPEC/SPEC01.PDF", "tokki shiyousho");
 
     CNodeOb* meet = Binder(pTree, "meet");
     for (int i = 0; i < 2; ++i) {

@@ -269,7 +269,7 @@ class MechEndToEnd : public testing::TestWithParam<std::tuple<dbms::Engine, int>
     CNodeOb* s = Add(bind("spec"), "図面情報");
     s->AddAtt(CString("item_type"), CString("file"));
     Add(s, "file_path", Rel(con, "SPEC\\SPEC01.PDF").c_str());
-    WriteText(Con(con) + "/SPEC/SPEC01.PDF", "special spec");
+    WriteText(Con(con) + "/SPEC/SPEC01.PDF", "tokki shiyousho");
     CNodeOb* m = Title(bind("meet"), "打合せ簿情報", "00000", nullptr);
     Add(m, "シリアル番号", "1");
     Add(m, "打合せ簿種類", "協議");
