@@ -5,6 +5,8 @@
 #include <afxwin.h>
 #include <afxcmn.h>
 
+#include <functional>
+
 namespace modkit {
 
 // The values of the hosting program's construction.
@@ -27,5 +29,10 @@ void SetHostValuesForTest(const HostValues* pValues);
 // The photo database's data folder without its trailing delimiter; empty
 // when it is not known.
 CString DataFolder();
+
+// Runs work in a worker thread while this thread keeps its messages moving
+// (a document's data conversion at open); runs it here when no thread can be
+// started.
+void RunWhilePumping(const std::function<void()>& work);
 
 }  // namespace modkit

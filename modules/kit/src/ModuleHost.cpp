@@ -45,3 +45,27 @@ CString DataFolder() {
 }
 
 }  // namespace modkit
+
+namespace modkit {
+
+namespace {
+UINT RunWork(LPVOID p) {
+  (*static_cast<const std::function<void()>*>(p))();
+  return 0;
+}
+}  // namespace
+
+void RunWhilePumping(const std::function<void()>& work) {
+  CWinThread* pThread =
+      AfxBeginThread(RunWork, const_cast<std::function<void()>*>(&work), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  if (!pThread) {
+    work();
+    return;
+  }
+  pThread->m_bAutoDelete = FALSE;
+  pThread->ResumeThread();
+  while (::WaitForSingleObject(pThread->m_hThread, 20) == WAIT_TIMEOUT) AfxPumpPendingMessages();
+  delete pThread;
+}
+
+}  // namespace modkit

@@ -1,5 +1,6 @@
 // The DTD 02 family's document.
 #include "D02Doc.h"
+#include "ModuleHost.h"
 
 #include <afxwin.h>
 
@@ -52,26 +53,6 @@ CNodeOb* NewBinder(const char* element, const char* dataName) {
   p->AddAtt(CString("data_name"), CString(dataName));
   p->AddAtt(CString("item_type"), CString("binder"));
   return p;
-}
-
-struct ConvertWork {
-  CD02Doc* pDoc;
-};
-UINT ConvertWorker(LPVOID p) {
-  static_cast<ConvertWork*>(p)->pDoc->ConvertProc();
-  return 0;
-}
-
-// Runs the conversion in a worker thread while this thread keeps its
-// messages moving; without a thread the tree stays unconverted.
-void RunConversion(CD02Doc* pDoc) {
-  ConvertWork work{pDoc};
-  CWinThread* pThread = AfxBeginThread(ConvertWorker, &work, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
-  if (!pThread) return;
-  pThread->m_bAutoDelete = FALSE;
-  pThread->ResumeThread();
-  while (::WaitForSingleObject(pThread->m_hThread, 20) == WAIT_TIMEOUT) AfxPumpPendingMessages();
-  delete pThread;
 }
 
 }  // namespace
@@ -265,7 +246,7 @@ BOOL CD02Doc::OnOpenDocument(LPCTSTR lpszPathName) {
   }
   if (!m_strDataPath.IsEmpty() && !ExistDocTemplate(m_strDataPath)) CopyDocTemplate(m_strDataPath, nullptr, 0);
   if (!CBaseDoc::OnOpenDocument(lpszPathName)) return FALSE;
-  RunConversion(this);
+  modkit::RunWhilePumping([this] { ConvertProc(); });
   if (m_pTreeData) m_pTreeData->DelAtt(CString("new_file"), 1);
   LoadCodeTables();
   return TRUE;

@@ -1,5 +1,6 @@
 // The family's document: set-up trees, options, open and close.
 #include "D03Doc.h"
+#include "ModuleHost.h"
 #include "D03Nodes.h"
 
 #include <afxwin.h>
@@ -269,32 +270,6 @@ CStringArray* CD03Doc::GetOthrsTypeAry() { return &Option().m_aryOthrsFileType; 
 // ---------------------------------------------------------------------------
 // New, open and close
 
-namespace {
-struct ConvertWork {
-  CD03Doc* pDoc;
-  int nResult;
-};
-UINT ConvertWorker(LPVOID p) {
-  ConvertWork* w = static_cast<ConvertWork*>(p);
-  w->nResult = w->pDoc->ConvertProc();
-  return 0;
-}
-
-// Runs the conversion in a worker thread while this thread keeps its
-// messages moving.
-void RunConversion(CD03Doc* pDoc) {
-  ConvertWork work{pDoc, 0};
-  CWinThread* pThread = AfxBeginThread(ConvertWorker, &work, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
-  if (!pThread) {
-    pDoc->ConvertProc();
-    return;
-  }
-  pThread->m_bAutoDelete = FALSE;
-  pThread->ResumeThread();
-  while (::WaitForSingleObject(pThread->m_hThread, 20) == WAIT_TIMEOUT) AfxPumpPendingMessages();
-  delete pThread;
-}
-}  // namespace
 
 BOOL CD03Doc::OnNewDocument() {
   modkit::HostValues host;
@@ -315,7 +290,7 @@ BOOL CD03Doc::OnOpenDocument(LPCTSTR lpszPathName) {
   }
   if (!m_strDataPath.IsEmpty() && !ExistDocTemplate(m_strDataPath)) CopyDocTemplate(m_strDataPath, nullptr, 0);
   if (!CBaseDoc::OnOpenDocument(lpszPathName)) return FALSE;
-  RunConversion(this);
+  modkit::RunWhilePumping([this] { ConvertProc(); });
   if (m_pTreeData) {
     CString strNew;
     bool bNew = m_pTreeData->GetAttValue(CString("new_file"), &strNew) != 0;

@@ -1,5 +1,6 @@
 // The mechanical-works document: set-up trees, options, open and close.
 #include "MechDoc.h"
+#include "ModuleHost.h"
 #include "MechInXml.h"
 #include "MechOutXml.h"
 
@@ -263,32 +264,6 @@ void CMechDoc::SetDrawfScale(CString s) { Option().m_strDrawfScale = s; }
 // ---------------------------------------------------------------------------
 // New, open and close
 
-namespace {
-struct ConvertWork {
-  CMechDoc* pDoc;
-  int nResult;
-};
-UINT ConvertWorker(LPVOID p) {
-  ConvertWork* w = static_cast<ConvertWork*>(p);
-  w->nResult = w->pDoc->ConvertProc();
-  return 0;
-}
-
-// Runs the conversion in a worker thread while this thread keeps its
-// messages moving.
-void RunConversion(CMechDoc* pDoc) {
-  ConvertWork work{pDoc, 0};
-  CWinThread* pThread = AfxBeginThread(ConvertWorker, &work, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
-  if (!pThread) {
-    pDoc->ConvertProc();
-    return;
-  }
-  pThread->m_bAutoDelete = FALSE;
-  pThread->ResumeThread();
-  while (::WaitForSingleObject(pThread->m_hThread, 20) == WAIT_TIMEOUT) AfxPumpPendingMessages();
-  delete pThread;
-}
-}  // namespace
 
 BOOL CMechDoc::OnNewDocument() {
   MechHostValues host;
@@ -309,7 +284,7 @@ BOOL CMechDoc::OnOpenDocument(LPCTSTR lpszPathName) {
   }
   if (!m_strDataPath.IsEmpty() && !ExistDocTemplate(m_strDataPath)) CopyDocTemplate(m_strDataPath, nullptr, 0);
   if (!CBaseDoc::OnOpenDocument(lpszPathName)) return FALSE;
-  RunConversion(this);
+  modkit::RunWhilePumping([this] { ConvertProc(); });
   if (m_pTreeData) {
     m_pTreeData->DelAtt(CString("new_file"), 1);
   }
