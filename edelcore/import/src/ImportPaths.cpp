@@ -93,8 +93,8 @@ Kind PathKind(const CString& strPath) {
   return S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
 }
 
-std::vector<Entry> ListEntries(const CString& strFolder) {
-  std::vector<Entry> out;
+std::vector<FolderEntry> ListEntries(const CString& strFolder) {
+  std::vector<FolderEntry> out;
   if (PathKind(strFolder) != Kind::Folder) return out;
   WIN32_FIND_DATA fd;
   HANDLE h = FindFirstFile(strFolder + "\\*", &fd);
@@ -105,7 +105,7 @@ std::vector<Entry> ListEntries(const CString& strFolder) {
     out.push_back({name, PathKind(strFolder + "\\" + name)});
   } while (FindNextFile(h, &fd));
   FindClose(h);
-  std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return strcmp(a.name, b.name) < 0; });
+  std::sort(out.begin(), out.end(), [](const FolderEntry& a, const FolderEntry& b) { return strcmp(a.name, b.name) < 0; });
   return out;
 }
 

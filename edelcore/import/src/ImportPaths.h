@@ -40,11 +40,11 @@ enum class Kind { None, File, Folder, Link, Other };
 Kind PathKind(const CString& strPath);
 
 // The entries of a folder, sorted by name, "." and ".." left out by name.
-struct Entry {
+struct FolderEntry {
   CString name;
   Kind kind;
 };
-std::vector<Entry> ListEntries(const CString& strFolder);
+std::vector<FolderEntry> ListEntries(const CString& strFolder);
 
 // Whether the path lies inside the root folder: below it by name, with no
 // ".." step and no link on the way below the root (nor at the end).

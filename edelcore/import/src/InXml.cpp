@@ -330,7 +330,7 @@ CNodeOb* CInXml::GetSpecData(CString, DLVPROGRESSPROC pProc, long lParam) {
   }
   if (!InsideFolder(m_strInFolder, strFolder)) return pBinder;
   int nCount = 0;
-  for (const Entry& e : ListEntries(strFolder)) {
+  for (const FolderEntry& e : ListEntries(strFolder)) {
     CString strStem = GetFileNameNoExt(e.name);
     if (strStem.GetLength() != 6 || strStem.Find("SPEC") < 0) continue;
     ++nCount;
@@ -479,7 +479,7 @@ int CInXml::ImportDrawingfOthrs(CNodeOb* pBinder, CString strFolder, DLVPROGRESS
     pOthrs->AddAtt(CString("folder_name"), CString("OTHRS"));
     AddText(pOthrs, "othrs_jpname", "オリジナルフォルダ");
   }
-  for (const Entry& e : ListEntries(strSrcFolder)) {
+  for (const FolderEntry& e : ListEntries(strSrcFolder)) {
     if (e.kind != Kind::File || !IsPlainEntryName(e.name)) continue;
     CString strDest = ConstructionFolder() + "\\DRAWINGF\\OTHRS\\" + e.name;
     if (!InsideConstruction(strDest)) continue;
@@ -542,7 +542,7 @@ void CInXml::SetConType(CNodeOb* pItem) {
 
 unsigned long CInXml::CountSpecFiles(CString strFolder) {
   unsigned long n = 0;
-  for (const Entry& e : ListEntries(strFolder)) {
+  for (const FolderEntry& e : ListEntries(strFolder)) {
     if (e.kind == Kind::Folder) {
       n += CountSpecFiles(strFolder + "\\" + e.name);
     } else if (e.kind == Kind::File) {

@@ -281,7 +281,7 @@ CNodeOb* CInXml::GetOrgNode(CNodeOb* pParent, CString strName) {
 void CInXml::ImportOrg(CNodeOb* pParent, CString strFolder, int nDepth) {
   if (!pParent || nDepth >= 6) return;
   ++nDepth;
-  for (const Entry& e : ListEntries(strFolder)) {
+  for (const FolderEntry& e : ListEntries(strFolder)) {
     // Linked folders are not followed.
     if (e.kind != Kind::Folder || !IsPlainEntryName(e.name)) continue;
     CNodeOb* pOrg = GetOrgNode(pParent, e.name);
@@ -303,7 +303,7 @@ void CInXml::ImportOrg(CNodeOb* pParent, CString strFolder, int nDepth) {
 void CInXml::ImportOrgFile(CNodeOb* pOrg, CString strFolder) {
   if (!pOrg) return;
   CString strPath = GetNumFolderPath(pOrg);
-  for (const Entry& e : ListEntries(strFolder)) {
+  for (const FolderEntry& e : ListEntries(strFolder)) {
     if (e.kind != Kind::File || !IsPlainEntryName(e.name)) continue;
     CString strDest = ConstructionFolder() + "\\" + strPath + "\\" + e.name;
     if (!InsideConstruction(strDest)) continue;
