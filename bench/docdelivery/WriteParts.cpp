@@ -44,7 +44,7 @@ std::string Linux(const CString& s);
 
 // The module's document as the data export needs it: the XML written by
 // the writer, the DTD copied from the standard's set.
-class CBenchDoc : public CBaseDoc {
+class CExportBenchDoc : public CBaseDoc {
  public:
   int ExportXml(CString, CString strFolder, COutXml* pOut, CString& strFileName) override {
     strFileName = "MEET.XML";
@@ -146,7 +146,7 @@ bool RunDataExport(const Setup& s, const std::string& treeFile) {
   if (!pTree) return std::printf("tree not read\n"), false;
   CNamingFiles(pTree).NamingMeet(CString("オリジナルファイル名"));
   CBenchOutXml w(pTree, Suite(s.dataFolder));
-  CBenchDoc doc;
+  CExportBenchDoc doc;
   std::string cp = bench::Which("cp");
   // Best of three, ours and the reference taking turns on a busy machine.
   double ours = -1, ref = -1, xmlPart = 0;

@@ -57,9 +57,9 @@ class CBenchApp : public CWinApp {
 CBenchApp theApp;
 
 // A module's document: its binders and the large binder's list definition.
-class CBenchDoc : public CBaseDoc {
+class CFrameBenchDoc : public CBaseDoc {
  public:
-  CBenchDoc(const CString& strDataPath, int nConNum) {
+  CFrameBenchDoc(const CString& strDataPath, int nConNum) {
     m_strDataPath = strDataPath;
     m_nConNum = nConNum;
     for (int i = 0; i < kBinders; ++i) {
@@ -243,7 +243,7 @@ void CollectTree(CTreeCtrl& t, HTREEITEM h, int parent, std::vector<std::pair<in
 }
 
 // Builds and opens the frame on the document; null on failure.
-CBenchFrame* OpenFrame(CBenchDoc* pDoc) {
+CBenchFrame* OpenFrame(CFrameBenchDoc* pDoc) {
   CCreateContext ctx;
   ctx.m_pCurrentDoc = pDoc;
   auto* pFrame = new CBenchFrame;
@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
   Generate(folder);
   std::printf("data tree: %d binders, %d folders, %d records (%d files of one binder)\n", kBinders, kFolders, kRecords,
               kFiles);
-  auto* pDoc = new CBenchDoc(win::ToWindowsPath(folder).c_str(), 1);
+  auto* pDoc = new CFrameBenchDoc(win::ToWindowsPath(folder).c_str(), 1);
   pDoc->m_bAutoDelete = FALSE;
   if (!pDoc->OnOpenDocument(win::ToWindowsPath(folder + "/Dlv00001.dlv").c_str())) return std::printf("open failed\n"), 1;
   if (!pDoc->ReadListDefinitions(folder + "/list.xml")) return std::printf("no list definitions\n"), 1;

@@ -39,9 +39,9 @@ const char* const kData[] = {"drawings", "meet", "plan", "drawingf", "othrs"};
 const int kBinders = 5;
 
 // The document of a newer standard's module.
-class CBenchDoc : public CBaseDoc {
+class CTreeBenchDoc : public CBaseDoc {
  public:
-  CBenchDoc(const CString& strDataPath, int nConNum) {
+  CTreeBenchDoc(const CString& strDataPath, int nConNum) {
     m_strDataPath = strDataPath;
     m_pCtrlData = LoadXmlFile(strDataPath + "\\ctrl.xml");
     m_nConNum = nConNum;
@@ -162,13 +162,13 @@ int main(int argc, char** argv) {
   // The day's first open makes the day's backup; the next one finds it.
   double firstOpen, open, save;
   {
-    CBenchDoc doc(strData, 1);
+    CTreeBenchDoc doc(strData, 1);
     Clock::time_point t = Clock::now();
     if (!doc.OnOpenDocument(strFile)) return std::printf("open failed\n"), 1;
     firstOpen = Seconds(t);
   }
   {
-    CBenchDoc doc(strData, 1);
+    CTreeBenchDoc doc(strData, 1);
     Clock::time_point t = Clock::now();
     if (!doc.OnOpenDocument(strFile)) return std::printf("open failed\n"), 1;
     open = Seconds(t);
@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     if (t1 >= 0 && (cpTime < 0 || t1 < cpTime)) cpTime = t1;
     std::filesystem::remove_all(dest);
     std::filesystem::remove_all(folder + "/documents/Dlv00001/MEET");
-    CBenchDoc doc(strData, 1);
+    CTreeBenchDoc doc(strData, 1);
     if (!doc.OnOpenDocument(strFile)) return std::printf("open failed\n"), 1;
     CNodeOb* pMeet = doc.GetTreeData()->GetChildByPath("dlvdata\\完成図書データ\\打合せ簿");
     if (!pMeet) return std::printf("no meeting binder\n"), 1;
