@@ -160,9 +160,8 @@ namespace {
 // A delivery opens one short output job per kind and per file it writes, and
 // each would load and prepare the whole data tree again. The prepared tree of
 // the last job is kept while everything its preparation read is unchanged:
-// the data tree file, the check configuration, the option file and every file
-// the prepared tree names (the ledger files among them: their kind decides
-// their delivery names).
+// the data tree file, the check configuration, the option file and the
+// ledger files (their kind decides their delivery names).
 struct FileStamp {
   CString path;
   bool exists = false;
@@ -190,7 +189,7 @@ bool Unchanged(const FileStamp& s) {
          now.written.dwHighDateTime == s.written.dwHighDateTime;
 }
 
-void AddNamedFiles(const CNodeOb* pNode, const CString& strFolder, std::vector<FileStamp>& out) {
+void AddFilePaths(const CNodeOb* pNode, const CString& strFolder, std::vector<FileStamp>& out) {
   for (int i = 0; i < pNode->GetChildCnt(); ++i) {
     const CNodeOb* pChild = pNode->GetChild(i);
     if (pChild->EleName() == "file_path") {
@@ -198,7 +197,21 @@ void AddNamedFiles(const CNodeOb* pNode, const CString& strFolder, std::vector<F
       if (pChild->GetChildText(&strText) && !strText.IsEmpty()) out.push_back(StampOf(strFolder + "\\" + strText));
       continue;
     }
-    AddNamedFiles(pChild, strFolder, out);
+    AddFilePaths(pChild, strFolder, out);
+  }
+}
+
+// The files of the ledger binders: the ledger library reads them while the
+// delivery names are given. The other stored files are only listed, at the
+// time they are asked for.
+void AddLedgerFiles(const CNodeOb* pNode, const CString& strFolder, std::vector<FileStamp>& out) {
+  for (int i = 0; i < pNode->GetChildCnt(); ++i) {
+    const CNodeOb* pChild = pNode->GetChild(i);
+    CString strKind;
+    if (pChild->GetAttValue(CString("data_name"), &strKind) && strKind == "d_ldr")
+      AddFilePaths(pChild, strFolder, out);
+    else
+      AddLedgerFiles(pChild, strFolder, out);
   }
 }
 
@@ -303,7 +316,7 @@ int InitOutXmlData(const ModuleDesc& d, ModuleJobs& j, long lConNum) {
     g_kept.strFolder = strFolder;
     g_kept.lConNum = lConNum;
     g_kept.stamps = {StampOf(strDlv), StampOf(CheckFileOf(d)), StampOf(OptionFileOf(d, strFolder))};
-    AddNamedFiles(j.pOutTree, strFolder, g_kept.stamps);
+    AddLedgerFiles(j.pOutTree, strFolder, g_kept.stamps);
     g_kept.pTree = j.pOutTree;
     g_kept.pChkTree = j.pOutChkTree;
     g_kept.pWriter = j.pWriter;

@@ -384,12 +384,21 @@ TEST_F(Kit, OutputJobsKeepThePreparedTreeUntilItsInputsChange) {
   auto touch = [](const std::string& path) {
     fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
   };
+  // A ledger binder beside the plans: the module reads its files while it
+  // names them.
+  std::string dlv = ConFolder(5) + "/Dlv00005.dlv";
+  std::string tree = ReadBytes(dlv);
+  std::string ledger = ConFolder(5) + "/D_LDR/00000/l.xml";
+  WriteBytes(ledger, "<ledger/>");
+  tree.insert(tree.find("</完成図書データ>"),
+              "<施工図 data_name=\"k_draw\" item_type=\"binder\"><D台帳 data_name=\"d_ldr\" item_type=\"binder\">"
+              "<台帳情報><オリジナルファイル情報><file_path>documents\\Dlv00005\\D_LDR\\00000\\l.xml</file_path>"
+              "</オリジナルファイル情報></台帳情報></D台帳></施工図>");
+  WriteBytes(dlv, tree);
   EXPECT_EQ("ORG\\PLA01_01.DOC", job());
   EXPECT_EQ("ORG\\PLA01_01.DOC", job());
   EXPECT_EQ(1, preparations());
 
-  std::string dlv = ConFolder(5) + "/Dlv00005.dlv";
-  std::string tree = ReadBytes(dlv);
   size_t at = tree.find("PLA01_01.DOC");
   ASSERT_NE(std::string::npos, at);
   tree.replace(at, 12, "PLA01_02.DOC");  // the same size: only the time tells
@@ -404,10 +413,14 @@ TEST_F(Kit, OutputJobsKeepThePreparedTreeUntilItsInputsChange) {
   } inputs[] = {
       {"option file created", [&] { WriteBytes(m_dir + "/data/dlvsetting/kita_option.xml", "<option_data/>"); }},
       {"option file changed", [&] { touch(m_dir + "/data/dlvsetting/kita_option.xml"); }},
-      {"named file changed", [&] { WriteBytes(ConFolder(5) + "/PLAN/00000/x.doc", "a longer plan file"); }},
-      {"named file removed", [&] { fs::remove(ConFolder(5) + "/PLAN/00000/x.doc"); }},
+      {"ledger file changed", [&] { WriteBytes(ledger, "<ledger kind=\"1\"/>"); }},
+      {"ledger file removed", [&] { fs::remove(ledger); }},
   };
   int expected = 2;
+  // Stored files outside the ledgers are only listed: they prepare nothing.
+  WriteBytes(ConFolder(5) + "/PLAN/00000/x.doc", "a longer plan file");
+  job();
+  EXPECT_EQ(expected, preparations());
   for (auto& input : inputs) {
     input.change();
     job();
