@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "ApiDialogs.h"
 #include "BenchSupport.h"
 #include "DBSchema.h"
 #include "DBSystem.h"
@@ -50,6 +51,7 @@ using bench::Run;
 
 const size_t kFileSize = 100 * 1024;
 const int kAddedTitles = 900;
+const UINT kChooseStandard = 1050;  // the choice of the standard of a new construction
 
 // The binders that hold the titles, with their item elements and folders.
 struct Binder {
@@ -307,6 +309,12 @@ int main(int argc, char** argv) {
     CEnterprise ent(1, &db);
     ent.Init(0);
     pe::ImportTarget() = -1;
+    // Both standards of the mechanical works share the owner code, so a new
+    // construction asks which one it takes: the benchmark's is the first.
+    hook.AnswerDialog(kChooseStandard, [](CDialog* d) {
+      static_cast<CDlgSelKijyun*>(d)->m_nSelect = 0;
+      return IDOK;
+    });
     std::string index = win::ToWindowsPath((out / "INDEX_C.XML").string());
     t0 = Now();
     auto* job = new CXmlImpJob;

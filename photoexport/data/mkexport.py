@@ -453,7 +453,7 @@ CODES = {
     "HARBOTERRAK": [(1, "terrak.xml")],
     "AGRIN": [(2, "agrin.xml")],
     "AGRINTERRAK": [(2, "terrak.xml")],
-    "AGRINMEKAN17": [(2, "mekan16.xml")],
+    "AGRINMEKAN17": [(10, "mekan16.xml")],
     "AGRINVOLTRA17": [(11, "agrinvoltra.xml")],
     "AQUOR": [(3, "aquor.xml")],
     "VOLTRA": [(6, "voltra.xml")],

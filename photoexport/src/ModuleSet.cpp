@@ -129,7 +129,10 @@ int CXmlOutModuleSet::Select()
     if (m_nConstruction < 1 || m_strCriterion.IsEmpty()) return 0;
     CXmlOutModule* cur = Current();
     if (cur && cur->DLLExitOutXmlData) cur->DLLExitOutXmlData();
-    int found = Scan();
+    // The program folder is listed once per set: a delivery opens one short
+    // job per kind and per file, each through this call.
+    int found = m_pEntries ? 1 : Scan();
+    m_nSelected = -1;
     for (int i = 0; i < m_nCount; ++i) {
         if (m_pEntries[i].GetCriterion && m_pEntries[i].GetCriterion() == m_strCriterion) {
             m_nSelected = i;

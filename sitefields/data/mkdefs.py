@@ -214,7 +214,7 @@ STANDARDS = [
     (["農林水産省"], "農業農村整備", "agrin.xml", "AGRIN", "農林水産省", "NORINSUISAN", "農林水産省"),
     (["農林水産省"], "農業農村整備(平成16年)", "terrak.xml", "AGRINTERRAK", "農林水産省(一般土木H16)", "NORINSUISAN",
      "農林水産省"),
-    (["農林水産省"], "機械設備(平成17年)", "mekan16.xml", "AGRINMEKAN17", "農林水産省(機械設備H17)", "NORINSUISAN",
+    (["農林水産省"], "機械設備(平成17年)", "mekan16.xml", "AGRINMEKAN17", "農林水産省(機械設備H17)", "MEKAN16",
      "農林水産省"),
     (["農林水産省"], "電気通信設備(平成17年)", "agrinvoltra.xml", "AGRINVOLTRA17", "農林水産省(電気通信設備H16)",
      "NORINVOLTRA", "農林水産省"),

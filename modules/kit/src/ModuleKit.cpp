@@ -12,8 +12,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <system_error>
+#include <vector>
 
 #include "ApiFuncs.h"
 #include "BaseDoc.h"  // LoadFile
@@ -24,6 +26,7 @@
 #include "MainFrameBase.h"
 #include "NodeOb.h"
 #include "NxSingleDocTemplate.h"
+#include "PathFunc.h"
 
 namespace modkit {
 
@@ -142,9 +145,112 @@ CNodeOb* EmptyDlvTree(const ModuleDesc& d) {
   return pRoot;
 }
 
-// ---- Output job ---------------------------------------------------------------------------
+// ---- Output job ----------------------------------------------------------------------------
 
-void ExitOutXmlData(ModuleJobs& j) {
+namespace {
+
+// A delivery opens one short output job per kind and per file it writes, and
+// each would load and prepare the whole data tree again. The prepared tree of
+// the last job is kept while everything its preparation read is unchanged:
+// the data tree file, the check configuration, the option file and the
+// ledger files (their kind decides their delivery names).
+struct FileStamp {
+  CString path;
+  bool exists = false;
+  DWORD sizeHigh = 0, sizeLow = 0;
+  FILETIME written = {0, 0};
+};
+
+FileStamp StampOf(const CString& strPath) {
+  FileStamp s;
+  s.path = strPath;
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (GetFileAttributesEx(strPath, GetFileExInfoStandard, &a)) {
+    s.exists = true;
+    s.sizeHigh = a.nFileSizeHigh;
+    s.sizeLow = a.nFileSizeLow;
+    s.written = a.ftLastWriteTime;
+  }
+  return s;
+}
+
+bool Unchanged(const FileStamp& s) {
+  FileStamp now = StampOf(s.path);
+  return now.exists == s.exists && now.sizeHigh == s.sizeHigh && now.sizeLow == s.sizeLow &&
+         now.written.dwLowDateTime == s.written.dwLowDateTime &&
+         now.written.dwHighDateTime == s.written.dwHighDateTime;
+}
+
+void AddFilePaths(const CNodeOb* pNode, const CString& strFolder, std::vector<FileStamp>& out) {
+  for (int i = 0; i < pNode->GetChildCnt(); ++i) {
+    const CNodeOb* pChild = pNode->GetChild(i);
+    if (pChild->EleName() == "file_path") {
+      CString strText;
+      if (pChild->GetChildText(&strText) && !strText.IsEmpty()) out.push_back(StampOf(strFolder + "\\" + strText));
+      continue;
+    }
+    AddFilePaths(pChild, strFolder, out);
+  }
+}
+
+// The files of the ledger binders: the ledger library reads them while the
+// delivery names are given. The other stored files are only listed, at the
+// time they are asked for.
+void AddLedgerFiles(const CNodeOb* pNode, const CString& strFolder, std::vector<FileStamp>& out) {
+  for (int i = 0; i < pNode->GetChildCnt(); ++i) {
+    const CNodeOb* pChild = pNode->GetChild(i);
+    CString strKind;
+    if (pChild->GetAttValue(CString("data_name"), &strKind) && strKind == "d_ldr")
+      AddFilePaths(pChild, strFolder, out);
+    else
+      AddLedgerFiles(pChild, strFolder, out);
+  }
+}
+
+struct KeptOutJob {
+  const ModuleDesc* pDesc = nullptr;
+  const ModuleJobs* pJobs = nullptr;
+  CString strFolder;
+  long lConNum = 0;
+  std::vector<FileStamp> stamps;
+  CNodeOb* pTree = nullptr;
+  CNodeOb* pChkTree = nullptr;
+  OutJobWriter* pWriter = nullptr;
+
+  ~KeptOutJob() { Free(); }
+  void Free() {
+    delete pWriter;
+    pWriter = nullptr;
+    delete pTree;
+    pTree = nullptr;
+    delete pChkTree;
+    pChkTree = nullptr;
+    stamps.clear();
+    pDesc = nullptr;
+    pJobs = nullptr;
+  }
+  bool Fits(const ModuleDesc& d, const ModuleJobs& j, const CString& folder, long con) const {
+    if (!pWriter || pDesc != &d || pJobs != &j || lConNum != con || strFolder != folder) return false;
+    for (const FileStamp& s : stamps)
+      if (!Unchanged(s)) return false;
+    return true;
+  }
+};
+
+std::mutex g_keptMutex;
+KeptOutJob g_kept;
+
+CString OptionFileOf(const ModuleDesc& d, const CString& strFolder) {
+  return strFolder + "\\dlvsetting\\" + d.filePrefix + "_option.xml";
+}
+
+CString CheckFileOf(const ModuleDesc& d) {
+  CString strHome = GetHomeDir();
+  while (!strHome.IsEmpty() && (strHome.Right(1) == "\\" || strHome.Right(1) == "/")) strHome.Delete(strHome.GetLength() - 1);
+  return strHome + "\\MastSet\\" + d.filePrefix + "_xmlchk.cfg";
+}
+
+void FreeJob(ModuleJobs& j) {
   delete j.pWriter;
   j.pWriter = nullptr;
   delete j.pOutTree;
@@ -153,22 +259,59 @@ void ExitOutXmlData(ModuleJobs& j) {
   j.pOutChkTree = nullptr;
 }
 
+}  // namespace
+
+void ExitOutXmlData(ModuleJobs& j) {
+  std::lock_guard<std::mutex> lock(g_keptMutex);
+  if (g_kept.pJobs == &j && g_kept.pWriter && j.pWriter == g_kept.pWriter) {
+    // The kept job owns the prepared tree; the job only lent it.
+    j.pWriter = nullptr;
+    j.pOutTree = nullptr;
+    j.pOutChkTree = nullptr;
+    return;
+  }
+  FreeJob(j);
+}
+
 int InitOutXmlData(const ModuleDesc& d, ModuleJobs& j, long lConNum) {
   // A job left open is closed, not leaked.
   ExitOutXmlData(j);
   if (lConNum <= 0 || !d.newWriter || !d.loadCheckTree) return 0;
   CString strFolder = DataFolder();
   if (strFolder.IsEmpty()) return 0;
+  std::lock_guard<std::mutex> lock(g_keptMutex);
+  if (g_kept.Fits(d, j, strFolder, lConNum)) {
+    j.pOutTree = g_kept.pTree;
+    j.pOutChkTree = g_kept.pChkTree;
+    j.pWriter = g_kept.pWriter;
+    return 1;
+  }
+  if (g_kept.pJobs == &j) g_kept.Free();
   CString strDlv;
   strDlv.Format("%s\\documents\\Dlv%05ld\\Dlv%05ld.dlv", static_cast<LPCTSTR>(strFolder), lConNum, lConNum);
   j.pOutChkTree = d.loadCheckTree(strFolder);
   if (j.pOutChkTree && IsFile(strDlv)) j.pOutTree = LoadFile(strDlv);
-  if (!j.pOutTree) return 0;
+  if (!j.pOutTree) {
+    FreeJob(j);
+    return 0;
+  }
   j.pWriter = d.newWriter(j.pOutTree, strFolder, lConNum, j.pOutChkTree);
   if (!j.pWriter) {
-    delete j.pOutTree;
-    j.pOutTree = nullptr;
+    FreeJob(j);
     return 0;
+  }
+  // Stamped after the preparation: it may have written the converted tree
+  // and the option file back.
+  if (!g_kept.pWriter && d.filePrefix && *d.filePrefix) {
+    g_kept.pDesc = &d;
+    g_kept.pJobs = &j;
+    g_kept.strFolder = strFolder;
+    g_kept.lConNum = lConNum;
+    g_kept.stamps = {StampOf(strDlv), StampOf(CheckFileOf(d)), StampOf(OptionFileOf(d, strFolder))};
+    AddLedgerFiles(j.pOutTree, strFolder, g_kept.stamps);
+    g_kept.pTree = j.pOutTree;
+    g_kept.pChkTree = j.pOutChkTree;
+    g_kept.pWriter = j.pWriter;
   }
   return 1;
 }

@@ -11,7 +11,9 @@
 #include <win/module.h>
 #include <win/pathmap.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -355,6 +357,82 @@ TEST_F(Kit, OutputJobWritesAValidBinderAndTheInputJobReadsItBack) {
   EXPECT_NE(std::string::npos, tree.find("<criterion>KITA</criterion>")) << tree;
   EXPECT_EQ("plan file", ReadBytes(ConFolder(7) + "/PLAN/00000/PLA01_01.DOC"));
   EXPECT_EQ(0, import(win::ToWindowsPath(out).c_str(), nullptr, 0));  // closed again
+}
+
+// A delivery opens a short output job per kind and per file. The prepared
+// tree of one job serves the next while the data tree file, the check
+// configuration, the option file and the files the tree names are unchanged
+// (size and time); a change to any of them prepares the tree again.
+TEST_F(Kit, OutputJobsKeepThePreparedTreeUntilItsInputsChange) {
+  PlantConstruction(5);
+  Module a("KitModA");
+  auto init = a.Entry<PFN_Init>("DLLInitOutXmlData");
+  auto exit = a.Entry<PFN_Exit>("DLLExitOutXmlData");
+  ASSERT_TRUE(init && exit);
+  std::string log = m_dir + "/data/prepared.log";
+  auto preparations = [&] {
+    std::string s = ReadBytes(log);
+    return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+  };
+  auto job = [&] {
+    CStringArray names;
+    EXPECT_EQ(1, init(5));
+    a.m_w.DLLGetNameAry(&names, "plan");
+    exit();
+    return names.GetSize() == 1 ? std::string(static_cast<LPCTSTR>(names[0])) : std::string();
+  };
+  auto touch = [](const std::string& path) {
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
+  };
+  // A ledger binder beside the plans: the module reads its files while it
+  // names them.
+  std::string dlv = ConFolder(5) + "/Dlv00005.dlv";
+  std::string tree = ReadBytes(dlv);
+  std::string ledger = ConFolder(5) + "/D_LDR/00000/l.xml";
+  WriteBytes(ledger, "<ledger/>");
+  tree.insert(tree.find("</完成図書データ>"),
+              "<施工図 data_name=\"k_draw\" item_type=\"binder\"><D台帳 data_name=\"d_ldr\" item_type=\"binder\">"
+              "<台帳情報><オリジナルファイル情報><file_path>documents\\Dlv00005\\D_LDR\\00000\\l.xml</file_path>"
+              "</オリジナルファイル情報></台帳情報></D台帳></施工図>");
+  WriteBytes(dlv, tree);
+  EXPECT_EQ("ORG\\PLA01_01.DOC", job());
+  EXPECT_EQ("ORG\\PLA01_01.DOC", job());
+  EXPECT_EQ(1, preparations());
+
+  size_t at = tree.find("PLA01_01.DOC");
+  ASSERT_NE(std::string::npos, at);
+  tree.replace(at, 12, "PLA01_02.DOC");  // the same size: only the time tells
+  WriteBytes(dlv, tree);
+  touch(dlv);
+  EXPECT_EQ("ORG\\PLA01_02.DOC", job());
+  EXPECT_EQ(2, preparations());
+
+  struct {
+    const char* what;
+    std::function<void()> change;
+  } inputs[] = {
+      {"option file created", [&] { WriteBytes(m_dir + "/data/dlvsetting/kita_option.xml", "<option_data/>"); }},
+      {"option file changed", [&] { touch(m_dir + "/data/dlvsetting/kita_option.xml"); }},
+      {"ledger file changed", [&] { WriteBytes(ledger, "<ledger kind=\"1\"/>"); }},
+      {"ledger file removed", [&] { fs::remove(ledger); }},
+  };
+  int expected = 2;
+  // Stored files outside the ledgers are only listed: they prepare nothing.
+  WriteBytes(ConFolder(5) + "/PLAN/00000/x.doc", "a longer plan file");
+  job();
+  EXPECT_EQ(expected, preparations());
+  for (auto& input : inputs) {
+    input.change();
+    job();
+    EXPECT_EQ(++expected, preparations()) << input.what;
+    job();
+    EXPECT_EQ(expected, preparations()) << input.what << ", then unchanged";
+  }
+  // Another construction is prepared afresh.
+  PlantConstruction(6);
+  EXPECT_EQ(1, init(6));
+  exit();
+  EXPECT_EQ(expected + 1, preparations());
 }
 
 // Each module keeps its own jobs, even with several loaded at once.

@@ -9,6 +9,8 @@
 #include <afxwin.h>
 #include <afxcoll.h>
 
+#include <win/pathmap.h>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -36,7 +38,11 @@ class CKitOutXml : public COutXml {
     m_nConNum = nConNum;
     m_pXmlChkTree = pChkTree;
   }
-  int PrepareOutData() { return m_pTreeData && m_pXmlChkTree ? 1 : 0; }
+  // Each preparation leaves a line in the data folder's "prepared.log".
+  int PrepareOutData() {
+    std::ofstream(win::ToLinuxPath(static_cast<LPCTSTR>(m_strDataFolder + "\\prepared.log")), std::ios::app) << "x\n";
+    return m_pTreeData && m_pXmlChkTree ? 1 : 0;
+  }
 
   CString GetDataFolder() override { return m_strDataFolder; }
   CString GetXmlChkFileName() override { return CString(KIT_PREFIX) + "_xmlchk.cfg"; }

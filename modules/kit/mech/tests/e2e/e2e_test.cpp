@@ -186,11 +186,6 @@ class MechEndToEnd : public testing::TestWithParam<std::tuple<dbms::Engine, int>
  protected:
   void SetUp() override {
     SKIP_WITHOUT_ENGINE(std::get<0>(GetParam()));
-    if (M().index == mech::kAgrinMekan17)
-      GTEST_SKIP() << "the standards list gives the agricultural mechanical works the owner code NORINSUISAN, so "
-                      "the delivery takes the agricultural folder set and leaves K_BOOK and K_DRAW out; with the "
-                      "mechanical owner code INDEX_C.XML and PHOTO.XML take the national layouts, which the "
-                      "standard's installed IND_MC01.DTD and PHOTO04.DTD refuse";
     ASSERT_TRUE(AfxWinInit());
     db = std::make_unique<PhotoDb>(std::get<0>(GetParam()));
     ASSERT_TRUE(db->Ok());
