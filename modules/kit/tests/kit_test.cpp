@@ -114,12 +114,11 @@ class Kit : public ::testing::Test {
     std::string tree =
         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<dlvdata><manage_info><check_flg>1</check_flg>"
         "<criterion>KITA</criterion></manage_info><完成図書データ>"
-        "<施工計画書 data_name=\"plan\" item_type=\"binder\"><基礎情報><適用要領基準>土木200406-01</適用要領基準>"
-        "<施工計画書フォルダ名>PLAN</施工計画書フォルダ名></基礎情報><施工計画書情報 no=\"1\">"
+        "<施工計画書 data_name=\"plan\" item_type=\"binder\"><施工計画書情報 no=\"1\">"
         "<シリアル番号>1</シリアル番号><施工計画書名称>基礎工の計画</施工計画書名称><オリジナルファイル情報>"
         "<file_path>" +
         std::string(rel) +
-        "</file_path><オリジナルファイル名>PLA01_01.DOC</オリジナルファイル名></オリジナルファイル情報>"
+        "</file_path><施工計画書オリジナルファイル名>PLA01_01.DOC</施工計画書オリジナルファイル名></オリジナルファイル情報>"
         "</施工計画書情報></施工計画書><その他資料 data_name=\"othrs\" item_type=\"binder\"><サブフォルダ情報>"
         "<その他サブフォルダ名>SUB01</その他サブフォルダ名><その他サブフォルダ日本語名>写真帳</その他サブフォルダ日本語名>"
         "</サブフォルダ情報></その他資料></完成図書データ></dlvdata>\r\n";

@@ -70,7 +70,7 @@ class CKitOutXml : public COutXml {
  private:
   int Lists(const CString& k, CStringArray* pPaths, CStringArray* pNames, CDWordArray* pSizes) {
     CNodeOb* pBinder = k == "plan" ? GetDataNode(k) : nullptr;
-    return pBinder ? GetHyoudaiFileDataAry(pBinder, pPaths, pNames, pSizes, "オリジナルファイル名", nullptr, 1) : 0;
+    return pBinder ? GetHyoudaiFileDataAry(pBinder, pPaths, pNames, pSizes, "施工計画書オリジナルファイル名", nullptr, 1) : 0;
   }
 };
 
@@ -89,7 +89,7 @@ class CKitInXml : public CInXml {
   }
   int CreateDir() override { return MakeFolder(ConstructionFolder()) ? 1 : 0; }
   int ImportStart(CString, DLVPROGRESSPROC pProc, long lParam) override {
-    CNodeOb* pPlan = GetPlanData("plan", "オリジナルファイル名", pProc, lParam);
+    CNodeOb* pPlan = GetPlanData("plan", "施工計画書オリジナルファイル名", pProc, lParam);
     if (!pPlan) return 0;
     CNodeOb* pTree = modkit::EmptyDlvTree(g_desc);
     CNodeOb* pTarget = pTree->GetChildByPath("dlvdata\\完成図書データ\\施工計画書");
