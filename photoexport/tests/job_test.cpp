@@ -475,7 +475,7 @@ TEST(ModuleLoader, KitModuleAnswersTheDeliveryCalls)
               "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<dlvdata><manage_info><check_flg>0</check_flg>"
               "</manage_info><完成図書データ><施工計画書 data_name=\"plan\" item_type=\"binder\"><施工計画書情報>"
               "<オリジナルファイル情報><file_path>documents\\Dlv00003\\PLAN\\00000\\x.doc</file_path>"
-              "<オリジナルファイル名>PLA01_01.DOC</オリジナルファイル名></オリジナルファイル情報></施工計画書情報>"
+              "<施工計画書オリジナルファイル名>PLA01_01.DOC</施工計画書オリジナルファイル名></オリジナルファイル情報></施工計画書情報>"
               "</施工計画書><その他資料 data_name=\"othrs\" item_type=\"binder\"><サブフォルダ情報>"
               "<その他サブフォルダ名>SUB01</その他サブフォルダ名><その他サブフォルダ日本語名>写真帳</その他サブフォルダ日本語名>"
               "</サブフォルダ情報></その他資料></完成図書データ></dlvdata>\r\n");
