@@ -88,6 +88,19 @@ def text_lines(left, top, right, bottom, colour=GREY):
     return pix
 
 
+def inside(points, a, b):
+    """Whether (a, b) lies inside the polygon through points (even-odd rule)."""
+    hit = False
+    j = len(points) - 1
+    for i in range(len(points)):
+        xi, yi = points[i]
+        xj, yj = points[j]
+        if (yi > b) != (yj > b) and a < (xj - xi) * (b - yi) / (yj - yi) + xi:
+            hit = not hit
+        j = i
+    return hit
+
+
 def bolt(colour=AMBER):
     """A lightning bolt in the lower right quarter: done automatically."""
     def pix(u, v):
@@ -95,15 +108,7 @@ def bolt(colour=AMBER):
         if not (0 <= a <= 1 and 0 <= b <= 1):
             return None
         outline = [(0.55, 0.0), (0.05, 0.55), (0.45, 0.55), (0.25, 1.0), (0.95, 0.4), (0.55, 0.4), (0.8, 0.0)]
-        inside = False
-        j = len(outline) - 1
-        for i in range(len(outline)):
-            xi, yi = outline[i]
-            xj, yj = outline[j]
-            if (yi > b) != (yj > b) and a < (xj - xi) * (b - yi) / (yj - yi) + xi:
-                inside = not inside
-            j = i
-        return colour if inside else None
+        return colour if inside(outline, a, b) else None
     return pix
 
 
@@ -136,22 +141,11 @@ def book(left, top, right, bottom):
 
 def polygon(points, colour, outline=BLACK):
     """A filled polygon (points in 0..1) with a one-pixel outline."""
-    def inside(a, b):
-        hit = False
-        j = len(points) - 1
-        for i in range(len(points)):
-            xi, yi = points[i]
-            xj, yj = points[j]
-            if (yi > b) != (yj > b) and a < (xj - xi) * (b - yi) / (yj - yi) + xi:
-                hit = not hit
-            j = i
-        return hit
-
     def pix(u, v):
-        if not inside(u, v):
+        if not inside(points, u, v):
             return None
         d = EDGE * 0.9
-        if not (inside(u - d, v) and inside(u + d, v) and inside(u, v - d) and inside(u, v + d)):
+        if not all(inside(points, u + du, v + dv) for du, dv in ((-d, 0), (d, 0), (0, -d), (0, d))):
             return outline
         return colour
     return pix
