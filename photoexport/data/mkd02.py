@@ -326,10 +326,10 @@ def columns(kind):
     if kind == "techinfo":
         return [("件名", item + "\\件名", "", 200), ("作成年度", item + "\\作成年度", "", 80)]
     if kind == "spec":
-        return [("ファイル名", "", "file_name", 200)]
+        return [("ファイル名", "図面情報\\file_path", "file_name", 200)]
     if kind in ("drawings", "drawingf"):
         return [("図面名", item + "\\図面名", "", 160), ("図面ファイル名", item + "\\図面ファイル名", "", 120),
-                ("図面番号", item + "\\図面番号", "", 60), ("ファイル名", "", "file_name", 120)]
+                ("図面番号", item + "\\図面番号", "", 60), ("ファイル名", "図面情報\\file_path", "file_name", 120)]
     name = {"meet": "打合せ簿名称", "plan": "施工計画書名称"}.get(kind, "資料名")
     cols = [("No", "", "number", 40), (name, item + "\\" + name, "", 200)]
     if kind == "meet":

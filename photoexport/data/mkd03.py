@@ -355,12 +355,12 @@ def explain_cfg(code, electrical):
 
 def columns(kind):
     if kind == "spec":
-        return [("ファイル名", "", "file_name", 200)]
+        return [("ファイル名", "図面情報\\file_path", "file_name", 200)]
     if kind in ("drawings", "drawingf"):
         d = "図面情報"
         return [("図面名", d + "\\図面名", "", 160), ("図面ファイル名", d + "\\図面ファイル名", "", 120),
                 ("図面番号", d + "\\図面番号", "", 60), ("対象工種", d + "\\対象工種-数値", "", 60),
-                ("ファイル名", "", "file_name", 120)]
+                ("ファイル名", "図面情報\\file_path", "file_name", 120)]
     item, name = {"meet": ("打合せ簿情報", "打合せ簿名称"), "plan": ("施工計画書情報", "施工計画書名称"),
                   "othrs": ("その他資料情報", "資料名"), "facility": ("設備図書情報", "設備図書名称")}[kind]
     cols = [("No", "", "number", 40), (name, item + "\\" + name, "", 200)]

@@ -389,8 +389,8 @@ def columns(kind):
     item = item_of(kind)["name"]
     if kind in ("drawings", "d_drawf", "spec"):
         cols = [("図面名", item + "\\図面名", "", 160), ("図面ファイル名", item + "\\図面ファイル名", "", 120),
-                ("図面番号", item + "\\図面番号", "", 60), ("ファイル名", "", "file_name", 120)]
-        return cols if kind != "spec" else [("ファイル名", "", "file_name", 200)]
+                ("図面番号", item + "\\図面番号", "", 60), ("ファイル名", "図面情報\\file_path", "file_name", 120)]
+        return cols if kind != "spec" else [("ファイル名", "図面情報\\file_path", "file_name", 200)]
     name = {"meet": "打合せ簿名称", "plan": "施工計画書名称"}.get(kind, "資料名")
     cols = [("No", "", "number", 40), (name, item + "\\" + name, "", 200)]
     if kind == "meet":

@@ -496,6 +496,23 @@ TEST_P(MechWindow, DroppedFilesBecomeTitlesOfTheList) {
   EXPECT_EQ(DROPEFFECT_COPY, pView->DragOver(&data, 0, at));
 }
 
+// The file-name column of the drawing lists shows the record's file, and
+// a special-specification record's list its file alone.
+TEST_P(MechWindow, FileNameColumnShowsTheRecordsFile) {
+  const std::string binders =
+      "<発注図面 data_name=\"drawings\" item_type=\"binder\"><図面情報 item_type=\"file\"><図面名>平面図</図面名>"
+      "<図面ファイル名>P0PL001Z.P21</図面ファイル名><図面番号>001</図面番号>"
+      "<file_path>DRAWINGS\\P0PL001Z.P21</file_path></図面情報>"
+      "<特記仕様書 data_name=\"spec\" item_type=\"binder\"><図面情報 item_type=\"file\">"
+      "<file_path>DRAWINGS\\SPEC\\仕様書.pdf</file_path></図面情報></特記仕様書></発注図面>";
+  ASSERT_NE(nullptr, Open(binders));
+  Click("drawings");
+  EXPECT_EQ(std::vector<std::string>{"P0PL001Z.P21"}, Rows("drawings", 3));
+  EXPECT_EQ(std::vector<std::string>{"平面図"}, Rows("drawings", 0));
+  Click("spec");
+  EXPECT_EQ(std::vector<std::string>{"仕様書.pdf"}, Rows("spec", 0));
+}
+
 // The add-file dialog's folder: the general one while the per-binder option
 // is off, else the binder's own (none for a binder of binders).
 TEST_P(MechWindow, AddFileFolderFollowsTheBinderWhenAsked) {
