@@ -918,15 +918,16 @@ QWidget* NewListView(CWnd::Impl* w, QWidget* parent) {
       // has the focus; without it the button face with the window text when
       // the list shows its selection always, else no selection at all (the
       // row keeps its own colours).
+      // The cell is painted as an unselected one in those colours: a style
+      // sheet on the items (grid lines) would otherwise paint the style's
+      // own selection under the highlight text.
       if (selected && !focused && !(w->style & LVS_SHOWSELALWAYS)) selected = false;
-      if (!selected) opt->state &= ~QStyle::State_Selected;
+      opt->state &= ~QStyle::State_Selected;
       if (selected) {
         const QColor back = QC(GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
         const QColor text = QC(GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-          opt->palette.setColor(g, QPalette::Highlight, back);
-          opt->palette.setColor(g, QPalette::HighlightedText, text);
-        }
+        opt->backgroundBrush = QBrush(back);
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) opt->palette.setColor(g, QPalette::Text, text);
       }
     }
   };

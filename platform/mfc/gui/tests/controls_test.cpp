@@ -1087,17 +1087,21 @@ TEST_F(Controls, ListViewSelectionColoursFollowTheFocus) {
     bool ownColours;
     QRgb back;
     bool darkText;
+    DWORD ex;
   } cases[] = {
-      {LVS_SHOWSELALWAYS, false, qRgb(192, 192, 192), true},
-      {LVS_SHOWSELALWAYS, true, qRgb(192, 192, 192), true},
-      {0, false, qRgb(255, 255, 255), true},
-      {0, true, qRgb(240, 240, 170), true},
+      {LVS_SHOWSELALWAYS, false, qRgb(192, 192, 192), true, 0},
+      {LVS_SHOWSELALWAYS, true, qRgb(192, 192, 192), true, 0},
+      {0, false, qRgb(255, 255, 255), true, 0},
+      {0, true, qRgb(240, 240, 170), true, 0},
+      // Grid lines style the items through a style sheet.
+      {LVS_SHOWSELALWAYS, true, qRgb(192, 192, 192), true, LVS_EX_GRIDLINES},
+      {0, true, qRgb(240, 240, 170), true, LVS_EX_GRIDLINES},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "style " << c.style << " own colours " << c.ownColours);
+    SCOPED_TRACE(testing::Message() << "style " << c.style << " own colours " << c.ownColours << " ex " << c.ex);
     CListCtrl lv;
     ASSERT_TRUE(lv.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | c.style, CRect(10, 10, 400, 300), &host, 916));
-    lv.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+    lv.SetExtendedStyle(LVS_EX_FULLROWSELECT | c.ex);
     lv.InsertColumn(0, "a", LVCFMT_LEFT, 150);
     for (int i = 0; i < 2; ++i) lv.InsertItem(i, "WMWMWM");
     lv.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
