@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <widgets/SheetInPane.h>
 
 namespace {
 
@@ -339,9 +340,7 @@ BOOL CDrawFileSheet::OnInitDialog()
     if (CTabCtrl* tab = GetTabControl()) tab->SetItemSize(CSize(100, 22));
     // Inside a view the sheet has no buttons of its own: every change is
     // written at once.
-    if (GetStyle() & WS_CHILD)
-        for (int id : {IDOK, IDCANCEL, ID_APPLY_NOW, IDHELP})
-            if (CWnd* button = GetDlgItem(id)) button->ShowWindow(SW_HIDE);
+    if (GetStyle() & WS_CHILD) HideSheetButtons(*this);
     return result;
 }
 

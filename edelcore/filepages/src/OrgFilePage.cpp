@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <edelres/EdelResId.h>
+#include <widgets/SheetInPane.h>
 
 #include "BaseDoc.h"
 #include "DocUtil.h"
@@ -1010,6 +1011,7 @@ void COrgFileViewCommon::OnInitialUpdate() {
   m_pSheet->m_psh.dwFlags &= ~PSH_HASHELP;
   m_pSheet->m_psh.dwFlags |= PSH_NOAPPLYNOW;
   if (!m_pSheet->Create(this, WS_CHILD | WS_VISIBLE, 0)) return;
+  HideSheetButtons(*m_pSheet);
   m_pSheet->ModifyStyle(0, WS_TABSTOP);
   m_pSheet->ModifyStyleEx(0, WS_EX_CONTROLPARENT);
   m_pSheet->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);

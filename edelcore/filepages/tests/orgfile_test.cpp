@@ -232,6 +232,11 @@ TEST_F(OrgFileTest, FillShowsNamesThenNumbersAndFieldsFollowTheSelection) {
     node_->AddChild("other")->AddChild("file_path", "x.txt");
     COrgFilePageCommon* page = Open(c.newer, c.kind);
     ASSERT_NE(page, nullptr);
+    // The sheet inside the pane shows no buttons of its own.
+    for (UINT id : {UINT(IDOK), UINT(IDCANCEL)}) {
+      CWnd* pButton = page->GetParent()->GetDlgItem(id);
+      EXPECT_TRUE(pButton && !pButton->IsWindowVisible()) << "button " << id;
+    }
     EXPECT_EQ(page->SetData(node_), 0);
     EXPECT_EQ(Col(page, 1), (std::vector<std::string>{"b.doc", "a.xls"}));
     EXPECT_EQ(Col(page, 0), (std::vector<std::string>{"", ""}));

@@ -1,6 +1,7 @@
 #include "UtilityView.h"
 
 #include <algorithm>
+#include <widgets/SheetInPane.h>
 
 #include "BaseDoc.h"
 #include "ClrCtrls.h"
@@ -28,8 +29,7 @@ void CreatePages(CPropertySheet& sheet) {
 void FitSheet(CPropertySheet& sheet, const CRect& rc) {
   if (!sheet.m_hWnd) return;
   sheet.MoveWindow(&rc);
-  for (UINT nID : {static_cast<UINT>(IDOK), static_cast<UINT>(IDCANCEL)})
-    if (CWnd* pButton = sheet.GetDlgItem(nID)) pButton->ShowWindow(SW_HIDE);
+  HideSheetButtons(sheet);
   CTabCtrl* pTab = sheet.GetTabControl();
   if (!pTab || !pTab->GetSafeHwnd()) return;
   CRect rcTab(0, 0, rc.Width(), rc.Height());

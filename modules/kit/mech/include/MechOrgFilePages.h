@@ -99,7 +99,6 @@ class CMechOrgFileView : public COrgFileView16Base {
 
  protected:
   CMechOrgFileView();
-  void OnInitialUpdate() override;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   DECLARE_MESSAGE_MAP()

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <widgets/SheetInPane.h>
 
 #include "BaseDoc.h"
 #include "DataListViewBase.h"
@@ -83,11 +84,7 @@ void CMechInputView::OnInitialUpdate() {
   if (!pSheet->Create(this, WS_CHILD | WS_VISIBLE, 0)) return;
   // The sheet lives inside the pane: it has no buttons of its own, and
   // Enter or Esc in a field must not end it.
-  for (UINT id : {UINT(IDOK), UINT(IDCANCEL), UINT(ID_APPLY_NOW), UINT(IDHELP)})
-    if (CWnd* pButton = pSheet->GetDlgItem(id)) {
-      pButton->ShowWindow(SW_HIDE);
-      pButton->EnableWindow(FALSE);
-    }
+  HideSheetButtons(*pSheet);
   pSheet->ModifyStyle(0, WS_TABSTOP);
   pSheet->ModifyStyleEx(0, WS_EX_CONTROLPARENT);
   pSheet->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);

@@ -359,18 +359,6 @@ CMechOrgFilePage* CMechOrgFileView::GetMechPage() {
   return m_pSheet ? DYNAMIC_DOWNCAST(CMechOrgFilePage, m_pSheet->GetOrgFilePage()) : nullptr;
 }
 
-void CMechOrgFileView::OnInitialUpdate() {
-  COrgFileView16Base::OnInitialUpdate();
-  // The sheet lives inside the pane: it has no buttons of its own, and
-  // Enter or Esc in a field must not end it.
-  if (m_pSheet && m_pSheet->GetSafeHwnd())
-    for (UINT id : {UINT(IDOK), UINT(IDCANCEL), UINT(ID_APPLY_NOW), UINT(IDHELP)})
-      if (CWnd* pButton = m_pSheet->GetDlgItem(id)) {
-        pButton->ShowWindow(SW_HIDE);
-        pButton->EnableWindow(FALSE);
-      }
-}
-
 void CMechOrgFileView::OnUpdate(CView*, LPARAM lHint, CObject*) {
   CMechOrgFilePage* p = GetMechPage();
   if (!p || !p->GetSafeHwnd()) return;
