@@ -101,8 +101,11 @@ void CPrefsStatic::OnPaint() {
   dc.SetTextColor(m_clrText);
   CString caption;
   GetWindowText(caption);
+  // Moved 5 pixels in from the top left, keeping the same margin on the
+  // right, so that broken lines end inside the band.
   CRect text = rc;
   text.OffsetRect(5, 5);
+  text.right = rc.right - 5;
   dc.DrawText(caption, &text, DT_LEFT | DT_SINGLELINE);
 
   m_fontInfo.DeleteObject();

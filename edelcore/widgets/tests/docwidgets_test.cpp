@@ -219,6 +219,37 @@ TEST(SettingsDialog, SelectingAPageSwapsPagesAndCaptionsAndOkSavesThem) {
   EXPECT_EQ(dlg.GetPageCount(), 0);
 }
 
+// A page's explanation of several paragraphs breaks inside the band and
+// shows whole: ink reaches down to its fifth line and none runs into the
+// band's right margin.
+TEST(SettingsDialog, ALongExplanationShowsWholeInsideTheBand) {
+  CSettingsDialog dlg;
+  dlg.AddPage(RUNTIME_CLASS(CTestPage), "Versions", 1001, (CWnd*)nullptr,
+              "ファイルの追加時に自動入力を行います。\n"
+              "ファイルの拡張子毎に設定できますので、必要に応じて編集を行ってください。拡張子毎の設定は一覧で確かめられます。\n"
+              "出力ボタンで登録されている拡張子を出力します。\n"
+              "取り込みボタンで取り込むこともできます。");
+  AfxTestHook hook;
+  hook.AnswerDialog(CSettingsDialog::IDD, [&](CDialog* d) {
+    auto* s = static_cast<CSettingsDialog*>(d);
+    Pump();
+    QImage band = Q(&s->m_CaptionBarCtrl)->grab().toImage();
+    auto ink = [&](int x, int y) { return GetRValue(Px(band, x, y)) < 128; };
+    int lastInk = -1;
+    bool marginInk = false;
+    for (int y = 0; y < band.height(); ++y)
+      for (int x = 0; x < band.width(); ++x)
+        if (ink(x, y)) {
+          lastInk = y;
+          if (x >= band.width() - 3) marginInk = true;
+        }
+    EXPECT_GT(lastInk, 25 + 4 * 13) << "band height " << band.height();
+    EXPECT_FALSE(marginInk);
+    return AfxTestHook::Click(d, IDCANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
 TEST(SettingsDialog, WithANotifyWindowOkAndCancelAreReportedAndTheDialogStays) {
   Recorder owner;
   ASSERT_TRUE(owner.Make());
