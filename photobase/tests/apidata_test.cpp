@@ -282,12 +282,14 @@ TEST_P(ApiDataTest, TheLocalDataSourceIsRepointedAndItsFileMeasured)
     ASSERT_EQ(statvfs(file.c_str(), &fs), 0);
     EXPECT_EQ(GetSizeODBC(""), (int)fs.f_bsize);
     EXPECT_EQ(GetSizeODBC("NoSuchSource"), 0);
-    // The empty name is the local database: the current data source.
+    // The empty name is the local database: the current data source, which
+    // exists while its data source does.
     CString none = "";
     RegSetCurDsn(none);
     EXPECT_EQ(IsDBLocal(), 1);
-    EXPECT_EQ(IsDBExist(), 0);
+    EXPECT_EQ(IsDBExist(), 1);
     dbms::RemoveDataSource("");
+    EXPECT_EQ(IsDBExist(), 0);
 }
 
 TEST_P(ApiDataTest, KeysAndNamesFitTheCallersBuffers)

@@ -65,10 +65,14 @@ int CShareDB::IsCurDBLocal()
     return dsn == Base() ? 1 : 0;
 }
 
+// The empty name is this computer's own database: it exists once its data
+// source has been made.
 int CShareDB::IsCurDBExist()
 {
     CString dsn;
-    return RegGetCurDsn(dsn) == ERROR_SUCCESS && !dsn.IsEmpty() ? 1 : 0;
+    if (RegGetCurDsn(dsn) != ERROR_SUCCESS) return 0;
+    if (!dsn.IsEmpty()) return 1;
+    return dbms::DataSourceAttribute("", "Driver").empty() ? 0 : 1;
 }
 
 // A local database is a SQLite file; its data source names the file.
