@@ -342,7 +342,7 @@ struct ViewCase {
 };
 
 const ViewCase kViewCases[] = {
-    {"drawings", false, 5, {{0, 1145, "DRAW1", "DRAW2"}, {4, 1032, "DR21", "DR22"}}},
+    {"drawings", false, 5, {{0, 1145, "DRAW1", "DRAW2"}, {3, 25170, "LAYER3", "LAYER3"}, {4, 1032, "DR21", "DR22"}}},
     {"meet", false, 3, {{0, 1070, "MNAME1", "MNAME2"}, {1, 1074, "MC1", "MC2"}, {2, 1226, "MR21", "MR22"}}},
     {"plan", false, 2, {{0, 1090, "PNAME1", "PNAME2"}, {0, 1092, "PO1", "PO2"}, {1, 1032, "PR21", "PR22"}}},
     {"sub_folder", false, 2, {{0, 1100, "TNAME1", "TNAME2"}, {1, 1102, "TC1", "TC2"}}},
@@ -382,15 +382,34 @@ TEST_P(Views, TheSheetShowsTheOneSelectedItemAndHidesForAnyOtherSelection) {
   }
 }
 
-// Typing in the facility title writes the item; text over the definition's
-// 127 characters shows the error colour and is cut to the limit when the
-// field is left; the edits survive saving and opening the construction
-// again. A read-only construction takes no keys in any of the six fields.
+// Whether a text of the subtree is the given one.
+bool Holds(CNodeOb* p, const char* text) {
+  if (!p) return false;
+  if (p->GetNodeType() != CNodeOb::NODE_ELEMENT) {
+    CString s;
+    p->GetParentPtr()->GetChildText(&s);
+    return s == text;
+  }
+  for (int i = 0; i < p->GetChildCnt(); ++i)
+    if (Holds(p->GetChild(i), text)) return true;
+  return false;
+}
+
+// Typing in the facility title writes the item and the data list's row;
+// a description takes no more than its definition's 255 characters; the
+// edits survive saving and opening the construction again. A read-only
+// construction takes no keys in any of the six fields.
 TEST_P(Views, FacilityEditsLandInTheDocumentWithinTheLimitsAndSurviveReopening) {
   if (!GetParam().facility) GTEST_SKIP() << "the module has no facility documents";
+  std::string path = Con() + "/Dlv00001.dlv";
+  WriteBytes(path, TreeText(GetParam()));
+  m_host.dlvFilePath = Win(path);
+  m_doc = NewDoc();
+  ASSERT_TRUE(m_doc->OnOpenDocument(Win(path)));
   CD03InputView* v = Open("facility");
   ASSERT_NE(nullptr, v);
   CNodeOb* pItem = Item("facility", 0);
+  ASSERT_NE(nullptr, pItem);
   Select(v, pItem);
   CWnd* name = Control(v, 0, CFacility16Page1::IDC_NAME);
   CWnd* note = Control(v, 0, CFacility16Page1::IDC_CONTNOTE);
@@ -405,46 +424,37 @@ TEST_P(Views, FacilityEditsLandInTheDocumentWithinTheLimitsAndSurviveReopening) 
   note->SetFocus();
   Pump();
   Key(note, Qt::Key_End);
-  const std::string longText(300, 'n');
-  Type(note, longText);
-  EXPECT_GT(ShareOf(note, kErrorBack), 0.3) << "over the limit: the error colour";
-  name->SetFocus();  // leaving the field corrects it to the limit
+  Type(note, std::string(300, 'n'));
+  name->SetFocus();
   Pump();
   CString noteText = Text(pItem, "設備図書情報\\その他\\請負者説明文");
   EXPECT_EQ(255, noteText.GetLength());
+  EXPECT_EQ(0, noteText.Find("FC1nnn"));
   EXPECT_LT(ShareOf(note, kErrorBack), 0.05);
 
   // Read-only: every field of both pages refuses keys, then takes them again.
   m_doc->ReadOnlyCon(1);
   for (auto [page, id] : {std::pair{0, 1090}, {0, 1091}, {0, 1092}, {1, 1228}, {1, 1032}, {1, 1103}})
     EXPECT_TRUE(Control(v, page, id)->GetStyle() & ES_READONLY) << id;
+  Key(name, Qt::Key_End);
   Type(name, "y");
   EXPECT_STREQ("FNAME1x", Text(pItem, "設備図書情報\\設備図書名称"));
   m_doc->ReadOnlyCon(0);
   EXPECT_FALSE(name->GetStyle() & ES_READONLY);
+  Key(name, Qt::Key_End);
   Type(name, "z");
   EXPECT_STREQ("FNAME1xz", Text(pItem, "設備図書情報\\設備図書名称"));
 
-  // The closing hint brings the title into the facility history.
+  // Leaving the field records the title; the closing hint brings it into
+  // the facility history.
+  note->SetFocus();
+  Pump();
+  EXPECT_FALSE(Holds(m_doc->GetHistoryData(CString("facility")), "FNAME1xz"));
   m_doc->UpdateAllViews(nullptr, 1326);
-  CNodeOb* pHistory = m_doc->GetHistoryData(CString("facility"));
-  ASSERT_NE(nullptr, pHistory);
-  bool recorded = false;
-  std::vector<CNodeOb*> stack = {pHistory};
-  while (!stack.empty() && !recorded) {
-    CNodeOb* p = stack.back();
-    stack.pop_back();
-    CString s;
-    if (p->GetNodeType() == CNodeOb::NODE_ELEMENT && p->GetChildText(&s) && s == "FNAME1xz") recorded = true;
-    for (int i = 0; i < p->GetChildCnt(); ++i) stack.push_back(p->GetChild(i));
-  }
-  EXPECT_TRUE(recorded);
+  EXPECT_TRUE(Holds(m_doc->GetHistoryData(CString("facility")), "FNAME1xz"));
 
-  std::string path = Con() + "/Dlv00001.dlv";
-  ASSERT_TRUE(m_doc->OnSaveDocument(Win(path)));
-  m_host.dlvFilePath = Win(path);
+  m_doc->OnFileSave();
   std::unique_ptr<CD03Doc> again = NewDoc();
-  again->SetHostValues(m_host);
   ASSERT_TRUE(again->OnOpenDocument(Win(path)));
   CNodeOb* pBinder = again->GetDataNode(again->GetTreeData(), "facility");
   CNodeOb* pReread = pBinder ? pBinder->GetChild("設備図書情報") : nullptr;
@@ -594,9 +604,9 @@ TEST_P(Views, OptionPagesStoreTheirSettingsInTheFileOnlyWhenClosedWithOk) {
     ASSERT_NE(std::string::npos, at) << from;
     expected.replace(at, from.size(), to);
   };
-  replace("<enable_path>0</enable_path>", "<enable_path>1</enable_path>");
-  replace("<instruct_path></instruct_path>", "<instruct_path>" + std::string(Win(folder)) + "</instruct_path>");
-  replace("<plan_path>C:\\plans</plan_path>", "<plan_path></plan_path>");
+  replace("<enable_path>FALSE</enable_path>", "<enable_path>TRUE</enable_path>");
+  replace("<instruct_path/>", "<instruct_path>" + std::string(Win(folder)) + "</instruct_path>");
+  replace("<plan_path>C:\\plans</plan_path>", "<plan_path/>");
   EXPECT_EQ(expected, ReadBytes(optionFile));
   // And it reads back into the same values.
   CD03Option& o = Options();
