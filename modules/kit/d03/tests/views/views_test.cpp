@@ -40,8 +40,12 @@
 #include "MainFrameBase.h"
 #include "ModuleHost.h"
 #include "NodeOb.h"
+#include "MeetOptionDlg.h"
 #include "Option.h"
 #include "ReadXml.h"
+#include "edelres/ResouceDumy.h"
+#include "formwalk.h"
+#include "rc/resources.h"
 #include "widgets/SettingsDialog.h"
 
 namespace fs = std::filesystem;
@@ -614,6 +618,24 @@ TEST_P(Views, OptionPagesStoreTheirSettingsInTheFileOnlyWhenClosedWithOk) {
   ASSERT_EQ(1, o.LoadOption(Win(optionFile)));
   EXPECT_STREQ(Win(folder), o.m_strInstructPath);
   EXPECT_TRUE(o.m_bEnablePath);
+}
+
+// ---- Templates -------------------------------------------------------------------------------
+
+// The facility pages and the option pages of the family on their
+// templates: every caption fits, every control paints.
+TEST(D03Forms, CaptionsFitAndControlsPaint) {
+  CResouceDumy marker;
+  HINSTANCE module = rc::ModuleOf(*reinterpret_cast<void**>(&marker));
+  ASSERT_NE(module, nullptr);
+  rc::ModuleScope scope(module);
+  for (UINT id : {UINT(CFacility16Page1::IDD), UINT(CFacility16Page2::IDD), UINT(CFilePlcOp::IDD),
+                  UINT(CFileVerOp::IDD), UINT(CMeet16Op::IDD), UINT(CSettingOp::IDD)}) {
+    const rc::DialogTemplate* t = rc::FindDialog(module, MAKEINTRESOURCE(id));
+    ASSERT_NE(t, nullptr) << id;
+    std::vector<std::string> faults = formwalk::WalkTemplate(t, "dialog " + std::to_string(id));
+    EXPECT_TRUE(faults.empty()) << formwalk::Report(faults);
+  }
 }
 
 }  // namespace
