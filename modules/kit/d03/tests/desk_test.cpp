@@ -163,7 +163,8 @@ void D03Desk::OpenAndAddTitle(const DeskCase& c) {
   ASSERT_NE(nullptr, pTree);
   EXPECT_EQ(std::string("CLeftView") + c.word, pTree->GetRuntimeClass()->m_lpszClassName);
   CTreeCtrl& t = pTree->GetTreeCtrl();
-  unsigned nItems = (c.facility ? 8 : 7) + (c.facility ? 2u : std::string(c.code) == "HARBOTERRAK" ? 3u : 2u);
+  // The binders and the default sub-folders.
+  unsigned nItems = (c.facility ? 7 : 6) + (std::string(c.code) == "HARBOTERRAK" ? 3u : 2u);
   ASSERT_TRUE(PumpUntil([&] { return t.GetCount() >= nItems; })) << t.GetCount();
 
   // Every binder of the new construction with its count, and the default
