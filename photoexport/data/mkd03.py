@@ -373,10 +373,13 @@ def columns(kind):
 
 def list_cfg(code, electrical):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<list criterion="{code}">']
-    for kind, _, _, _ in kinds(electrical):
+    # The folders have lists of their own: a sub-folder of the other
+    # documents lists its titles, the OTHRS and original folders their files.
+    folders = [("sub_folder", "othrs"), ("othrs_folder", "spec"), ("org_folder", "spec")]
+    for kind, like in [(k, k) for k, _, _, _ in kinds(electrical)] + folders:
         lines.append(f'  <data data_name="{kind}">')
         lines.append("    <column>")
-        for i, (name, path, data_name, width) in enumerate(columns(kind)):
+        for i, (name, path, data_name, width) in enumerate(columns(like)):
             lines.append(f'      <c no="{i}" name="{name}" data_path="{esc(path)}" format="LVCFMT_LEFT" width="{width}"'
                          f' data_name="{data_name}"/>')
         lines.append("    </column>")
