@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,10 +36,12 @@
 #include "D03Module.h"
 #include "D03Option.h"
 #include "D03OptionPages.h"
+#include "D03OrgFilePages.h"
 #include "DataListViewBase.h"
 #include "KitOptionPages.h"
 #include "MainFrameBase.h"
 #include "ModuleHost.h"
+#include "OrgFilePage.h"
 #include "NodeOb.h"
 #include "MeetOptionDlg.h"
 #include "Option.h"
@@ -507,6 +510,106 @@ TEST_P(Views, AJumpFocusesTheControlOfTheTargetElement) {
     EXPECT_EQ(Control(v, c.page, c.id), CWnd::GetFocus());
     m_frame->SetActiveView(nullptr);
   }
+}
+
+// ---- File commands -----------------------------------------------------------------------------
+
+// The original-file pane of the family under an input view, as a module
+// makes it.
+class CTestOrgFileSheet : public CD03OrgFileSheet {
+ public:
+  CTestOrgFileSheet(CWnd* pParent, const d03::D03Module& module) : CD03OrgFileSheet(pParent), m_module(module) {}
+  COrgFilePageCommon* GetFilePage() override { return new CD03OrgFilePage(m_module); }
+
+ private:
+  const d03::D03Module& m_module;
+};
+
+class CTestOrgFileView : public CD03OrgFileView {
+ public:
+  explicit CTestOrgFileView(const d03::D03Module& module) { m_pSheet = new CTestOrgFileSheet(this, module); }
+};
+
+// The frame's file commands on a facility title reach the document's
+// facility operations and the original-file page: add, new from a
+// template, confirm the order shown, delete the selected rows.
+TEST_P(Views, FacilityFileCommandsReachTheDocumentAndTheOriginalFilePage) {
+  if (!GetParam().facility) GTEST_SKIP() << "the module has no facility documents";
+  std::string src = m_dir + "/src";
+  WriteBytes(src + "/a.doc", "A");
+  WriteBytes(src + "/b.xls", "B");
+  WriteBytes(src + "/form.doc", "FORM");
+  CD03InputView* v = Open("facility");
+  ASSERT_NE(nullptr, v);
+  auto* org = new CTestOrgFileView(Module());
+  m_doc->AddView(org);
+  ASSERT_TRUE(org->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 330, 800, 650), m_frame,
+                          AFX_IDW_PANE_FIRST + 1, nullptr));
+  org->SendMessage(WM_FRAME_SETINPUTVIEW, reinterpret_cast<WPARAM>(v));
+  static_cast<CView*>(org)->OnInitialUpdate();
+  v->SendMessage(WM_FRAME_SETORGFILEVIEW, reinterpret_cast<WPARAM>(static_cast<CWnd*>(org)));
+  CNodeOb* pItem = Item("facility", 0);
+  Select(v, pItem);
+  COrgFilePageCommon* page = v->GetOrgFilePage();
+  ASSERT_NE(nullptr, page);
+  auto records = [&] {
+    CNodeList list(0);
+    return pItem->GetChildNodes("オリジナルファイル情報", &list);
+  };
+
+  // Add: the sender's paths give way to the list of the new records.
+  CStringArray paths;
+  paths.Add(Win(src + "/a.doc"));
+  paths.Add(Win(src + "/b.xls"));
+  void* cell = &paths;
+  FRAME_ADDFILES_DATA add = {&cell, nullptr, m_frame};
+  v->SendMessage(WM_FRAME_ADDFILES, reinterpret_cast<WPARAM>(&add), 1);
+  ASSERT_NE(static_cast<void*>(&paths), cell);
+  std::unique_ptr<CNodeList> added(static_cast<CNodeList*>(cell));
+  EXPECT_EQ(2, records());
+  EXPECT_EQ(2, page->GetListCtrl()->GetItemCount()) << "the page lists the title's files again";
+
+  // New file from a template: the buffer hands back the created file; a
+  // template that cannot be copied leaves the field empty.
+  char request[520] = {};
+  std::strcpy(request, "new.doc");
+  std::strcpy(request + 256, Win(src + "/form.doc"));
+  v->SendMessage(WM_FRAME_NEWFROMTEMPLATE, reinterpret_cast<WPARAM>(request));
+  EXPECT_EQ("FORM", ReadBytes(win::ToLinuxPath(request + 256))) << request + 256;
+  EXPECT_EQ(3, records());
+  std::memset(request, 0, sizeof request);
+  std::strcpy(request, "other.doc");
+  std::strcpy(request + 256, Win(src + "/missing.doc"));
+  v->SendMessage(WM_FRAME_NEWFROMTEMPLATE, reinterpret_cast<WPARAM>(request));
+  EXPECT_STREQ("", request + 256);
+
+  // Confirm the order shown: the first file moved down gets number 2.
+  int before = records();
+  Select(v, pItem);
+  ASSERT_EQ(before, page->GetListCtrl()->GetItemCount());
+  for (int i = 0; i < 5; ++i) page->RefreshStep();
+  CNodeList list(0);
+  pItem->GetChildNodes("オリジナルファイル情報", &list);
+  CNodeOb* pFirst = list.GetObjectA(0);
+  for (int i = 0; i < page->GetListCtrl()->GetItemCount(); ++i) page->GetListCtrl()->SetItemState(i, 0, LVIS_SELECTED);
+  page->GetListCtrl()->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+  page->DownMove();
+  int answer = 0;
+  v->SendMessage(WM_FRAME_CANFILELISTSET, reinterpret_cast<WPARAM>(&answer));
+  EXPECT_EQ(1, answer);
+  v->SendMessage(WM_FRAME_FILELISTSET);
+  CString no;
+  pFirst->GetAttValue(CString("no"), &no);
+  EXPECT_STREQ("2", no);
+
+  // Delete the selected rows: their records go, the rest stay.
+  Select(v, pItem);
+  ASSERT_EQ(before, page->GetListCtrl()->GetItemCount());
+  for (int r : {0, 2}) page->GetListCtrl()->SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+  v->SendMessage(WM_FRAME_DELORGFILE);
+  EXPECT_EQ(before - 2, records());
+  EXPECT_EQ(before - 2, page->GetListCtrl()->GetItemCount());
+  m_frame->SetActiveView(nullptr);
 }
 
 // ---- Options ---------------------------------------------------------------------------------
