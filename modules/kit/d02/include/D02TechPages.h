@@ -15,6 +15,7 @@
 
 #include "AttrPageCycle.h"
 #include "ClrCtrls.h"
+#include "ViewData.h"
 
 class CD02Doc;
 class CNodeOb;
@@ -210,14 +211,15 @@ class CTechInfoSheet : public CPropertySheet {
   int m_nHeight = 0;
 };
 
-class CTechInfoView : public CScrollView {
+// The view is the technical information binder's data view: its view-data
+// record carries the data name "techinfo".
+class CTechInfoView : public CScrollView, public CViewData {
   DECLARE_DYNCREATE(CTechInfoView)
 
  public:
   CTechInfoView();
   ~CTechInfoView() override;
 
-  CString GetDataName() const { return "techinfo"; }
   CTechInfoSheet& Sheet() { return m_sheet; }
   // A required-item check record's node chain (null-terminated): the
   // element names from the second node on, joined with "\", select the

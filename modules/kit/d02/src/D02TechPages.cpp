@@ -710,7 +710,7 @@ BEGIN_MESSAGE_MAP(CTechInfoView, CScrollView)
   ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-CTechInfoView::CTechInfoView() : m_brush(::GetSysColor(COLOR_BTNFACE)) {}
+CTechInfoView::CTechInfoView() : m_brush(::GetSysColor(COLOR_BTNFACE)) { SetDataName(d02::kTechKind); }
 CTechInfoView::~CTechInfoView() = default;
 
 void CTechInfoView::OnInitialUpdate() {
