@@ -438,7 +438,8 @@ class D02Csv : public D02Env {};
 TEST_F(D02Csv, ListsGiveTheDeliveryNamesAndLeaveTheDocumentAlone) {
   const std::string con = "documents\\Dlv00001\\";
   // Files under the data folder for the sizes.
-  for (const char* f : {"SPEC/tokki.pdf", "SPEC/b.docx", "MEET/00000/a.pdf", "MEET/00000/a.jpeg",
+  for (const char* f : {"DRAWINGS/C0PL001Z.P21", "DRAWINGS/OTHRS/genba.jpg", "SPEC/tokki.pdf", "SPEC/b.docx",
+                        "MEET/00000/a.pdf", "MEET/00000/a.jpeg",
                         "MEET/00001/b.docx", "OTHRS/00000/check.pdf", "OTHRS/00001/memo.txt",
                         "OTHRS/00002/x.xlsx", "OTHRS/00002/y.pdf"})
     WriteBytes(m_dir + "/data/documents/Dlv00001/" + f, std::string(1500, 'x'));
@@ -455,7 +456,10 @@ TEST_F(D02Csv, ListsGiveTheDeliveryNamesAndLeaveTheDocumentAlone) {
   const char* mo = "打合せ簿オリジナルファイル名";
   const char* oo = "その他資料オリジナルファイル名";
   std::string binders =
-      "<発注図面 data_name=\"drawings\"/>"
+      "<発注図面 data_name=\"drawings\"><図面情報><図面名>配置図</図面名><図面ファイル名>C0PL001Z.P21</図面ファイル名>"
+      "<file_path>" + rel("DRAWINGS/C0PL001Z.P21") + "</file_path></図面情報>"
+      "<OTHRS data_name=\"othrs_folder\"><図面情報><図面名>現場写真</図面名><図面ファイル名/><file_path>" +
+      rel("DRAWINGS/OTHRS/genba.jpg") + "</file_path></図面情報></OTHRS></発注図面>"
       "<特記仕様書 data_name=\"spec\"><図面情報><図面ファイル名/><file_path>" + rel("SPEC/tokki.pdf") +
       "</file_path></図面情報><図面情報><図面ファイル名/><file_path>" + rel("SPEC/b.docx") +
       "</file_path></図面情報></特記仕様書>"
@@ -487,6 +491,7 @@ TEST_F(D02Csv, ListsGiveTheDeliveryNamesAndLeaveTheDocumentAlone) {
       {"techinfo", "作成年度=インデックス情報\\作成年度;件名=インデックス情報\\件名;保存期間1=インデックス情報\\保存期間1",
        "TECHINFO.CSV"},
       {"spec", "ﾌｧｲﾙ名=;ﾌｧｲﾙｻｲｽﾞ=;提出ﾌｧｲﾙ名=", "SPEC.CSV"},
+      {"drawings", "図面名=図面情報\\図面名;ﾌｧｲﾙ名=;提出ﾌｧｲﾙ名=", "DRAWINGS.CSV"},
       {"meet", "打合せ簿名称=打合せ簿情報\\打合せ簿名称;ﾌｧｲﾙ名=;ﾌｧｲﾙｻｲｽﾞ=;提出ﾌｧｲﾙ名=", "MEET.CSV"},
       {"othrs", "資料名=その他資料情報\\資料名;その他資料種類=その他資料情報\\その他資料種類;提出ﾌｧｲﾙ名=", "OTHRS.CSV"},
   };
