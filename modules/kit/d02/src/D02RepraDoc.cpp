@@ -7,11 +7,10 @@
 #include <ApiCursors.h>
 #include <win/module.h>
 
-#include <functional>
-
 #include "D02RepraIO.h"
 #include "ExactTree.h"
 #include "ItemFiles.h"
+#include "KitDoc.h"
 #include "LeftViewBase.h"
 #include "NoSortNode.h"
 #include "NodeOb.h"
@@ -229,27 +228,14 @@ int CRepraDoc::RepairBinder(CNodeOb* pBinder) {
   return 1;
 }
 
-namespace {
-int WriteBinderFile(const CString& strFolder, const CString& strName, const std::function<int(CFile*)>& write) {
-  if (strName.IsEmpty()) return 0;
-  CFile f;
-  if (!f.Open(strFolder + "\\" + strName, CFile::modeCreate | CFile::modeWrite)) return 0;
-  int n = write(&f);
-  f.Close();
-  return n > 0 ? 1 : 0;
-}
-}  // namespace
-
 int CRepraDoc::ExportXml(CString strDataName, CString strFolder, COutXml* pOut, CString& strFileName) {
   if (const repra::RepraKind* k = repra::FindKind(strDataName)) strFileName = k->xml;
-  if (!pOut) return 0;
-  return WriteBinderFile(strFolder, strFileName, [&](CFile* f) { return pOut->CreateKindXml(f); });
+  return modkit::ExportKindXml(pOut, strFolder, strFileName);
 }
 
 int CRepraDoc::ExportDtd(CString strDataName, CString strFolder, COutXml* pOut, CString& strFileName) {
   if (const repra::RepraKind* k = repra::FindKind(strDataName)) strFileName = k->dtd;
-  if (!pOut) return 0;
-  return WriteBinderFile(strFolder, strFileName, [&](CFile* f) { return pOut->CreateKindDtd(f, strDataName); });
+  return modkit::ExportKindDtd(pOut, strFolder, strFileName, strDataName);
 }
 
 int CRepraDoc::GetHyoudaiAllCnt() {

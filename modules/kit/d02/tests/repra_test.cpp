@@ -442,6 +442,67 @@ TEST_F(Repra, ConvertedTreeIsWrittenBackOnlyUnderTheLock) {
   EXPECT_EQ(CString("6"), TextOf(pNew->GetChild("manage_info"), "dlv_version"));
 }
 
+// ---- The document's tables --------------------------------------------------------------
+
+TEST_F(Repra, DocumentTablesPathsAndCounts) {
+  auto doc = NewDoc();
+  EXPECT_EQ(11, doc->GetDataCnt());
+  EXPECT_STREQ("", doc->GetDataName()[10]);
+  EXPECT_STREQ("", doc->GetDataNameJp()[10]);
+  EXPECT_STREQ("drawingf", doc->GetDataName()[7]);
+  EXPECT_STREQ("完成図", doc->GetDataNameJp()[7]);
+
+  struct PathCase {
+    const char* folder;
+    const char* element;
+    const char* expected;
+  } paths[] = {
+      {"C:\\dlv\\PLAN", "資料ファイル名", "C:\\dlv\\PLAN\\PLAN001.PDF"},
+      {"C:\\dlv\\PLAN\\", "資料ファイル名", "C:\\dlv\\PLAN\\PLAN001.PDF"},
+      {"C:\\dlv\\DRAWINGF", "図面ファイル名", "C:\\dlv\\DRAWINGF\\PLAN001.PDF"},
+      {"C:\\dlv\\PLAN", "資料オリジナルファイル名", "C:\\dlv\\PLAN\\ORG\\PLAN001.PDF"},
+      {"C:\\dlv\\DRAWINGF\\", "図面オリジナルファイル名", "C:\\dlv\\DRAWINGF\\ORG\\PLAN001.PDF"},
+  };
+  for (const PathCase& c : paths) {
+    CNodeOb node(CString(c.element), nullptr);
+    node.AddChild(CString("PLAN001.PDF"), static_cast<UINT>(CNodeOb::NODE_TEXT));
+    EXPECT_EQ(CString(c.expected), doc->GetFilePathName(c.folder, "plan", &node)) << c.folder << " " << c.element;
+  }
+
+  CString name;
+  EXPECT_EQ(0, doc->ExportXml("drawingf", Win(m_dir), nullptr, name));
+  EXPECT_EQ(CString("DRAWINGF.XML"), name);
+  EXPECT_EQ(0, doc->ExportDtd("salvage", Win(m_dir), nullptr, name));
+  EXPECT_EQ(CString("SLVG_B01.DTD"), name);
+
+  // Items and the name nodes of their files; the binder numbered on repair.
+  CNodeOb* pPlan = Binder(*doc, "plan");
+  for (int i = 0; i < 2; ++i) {
+    CNodeOb* p = pPlan->AddChild("資料情報");
+    p->AddChild(CString("資料ファイル名"), CString("PLAN00") + char('1' + i) + ".PDF");
+    p->AddChild("その他")->AddChild("予備");
+    p->AddChild("資料オリジナルファイル情報")->AddChild(CString("資料オリジナルファイル名"), CString("PL.DOC"));
+  }
+  Binder(*doc, "drawingf")->AddChild("図面情報");
+  EXPECT_EQ(3, doc->GetHyoudaiAllCnt());
+  CNodeList list(0);
+  EXPECT_EQ(4, doc->GetDataFileNodeList("plan", pPlan, &list));
+  EXPECT_EQ(CString("資料オリジナルファイル名"), list.GetObjectA(1)->EleName());
+  EXPECT_EQ(4, doc->GetDataFileNodeList("drawings", pPlan, &list));
+  EXPECT_EQ(-1, doc->GetDataFileNodeList("plan", nullptr, &list));
+  EXPECT_EQ(1, doc->RepairBinder(pPlan));
+  std::vector<CNodeOb*> items = Kids(pPlan, "資料情報");
+  EXPECT_EQ(CString("2"), AttOf(items[1], "no"));
+  EXPECT_EQ(CString("1"), AttOf(Kids(items[1], "資料オリジナルファイル情報")[0], "no"));
+  EXPECT_EQ(CString("1"), AttOf(Kids(items[1]->GetChild("その他"), "予備")[0], "no"));
+
+  CNodeOb* pList = doc->GetTreeData()->GetChild("完成図書データ");
+  pList->DelChild(pList->GetChild("工程表"), 1);
+  EXPECT_EQ(3, doc->GetHyoudaiAllCnt());
+  doc->GetTreeData()->DelChild(pList, 1);
+  EXPECT_EQ(0, doc->GetHyoudaiAllCnt());
+}
+
 // ---- Items and original files ----------------------------------------------------------
 
 TEST_F(Repra, ItemsTakeTheirDefaultsNumbersAndFolders) {
