@@ -579,6 +579,33 @@ TEST_F(Repra, ItemsTakeTheirDefaultsNumbersAndFolders) {
   EXPECT_EQ(0, Shown("error :"));
 }
 
+// A drawing whose file is an SXF file (".p21" or ".P21") is named after the
+// drawing name of its title block; other files keep their file name.
+TEST_F(Repra, DrawingNamesComeFromSxfTitleBlocks) {
+  const std::string sxf =
+      "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('SCADEC level2 feature_mode'),'2;1');\n"
+      "FILE_NAME('d.p21','2026-01-05T10:00:00',('a'),('b'),'p','s','');\n"
+      "FILE_SCHEMA(('ASSOCIATIVE_DRAUGHTING'));\nENDSEC;\nDATA;\n"
+      "#1=CARTESIAN_POINT('',(10.0,100.0));\n#2=DIRECTION('',(1.,0.));\n#3=AXIS2_PLACEMENT_2D('',#1,#2);\n"
+      "#4=PLANAR_EXTENT('',20.,5.);\n"
+      "#5=TEXT_LITERAL_WITH_EXTENT('','\\X2\\56F39762540D\\X0\\',#3,'baseline left',.RIGHT.,#9,#4);\n"
+      "#6=CARTESIAN_POINT('',(30,98.5E0));\n#7=AXIS2_PLACEMENT_2D('',#6,$);\n"
+      "#8=TEXT_LITERAL('','\\X2\\5E73976256F3\\X0\\',#7,'baseline left',.RIGHT.,#9);\n"
+      "#9=DRAUGHTING_PRE_DEFINED_TEXT_FONT('standard');\n#10=ANNOTATION_TEXT_OCCURRENCE('',(#11),#8);\n"
+      "#11=PRESENTATION_STYLE_ASSIGNMENT(());\n#13=(GEOMETRIC_REPRESENTATION_CONTEXT(2) REPRESENTATION_CONTEXT('',''));\n"
+      "#20=DRAWING_SHEET_REVISION('A1',(#5,#10),#13,'1');\nENDSEC;\nEND-ISO-10303-21;\n";
+  auto doc = NewDoc();
+  struct Case {
+    const char* file;
+    const char* name;
+  } cases[] = {{"A.P21", "平面図"}, {"B.p21", "平面図"}, {"C.P21x", "C"}, {"D.SFC", "D"}};
+  for (const Case& c : cases) {
+    std::vector<CNodeOb*> items = AddItems(*doc, "drawingf", {Source(c.file, sxf)});
+    ASSERT_EQ(1u, items.size()) << c.file;
+    EXPECT_EQ(CString(c.name), TextOf(items[0], "図面名称")) << c.file;
+  }
+}
+
 TEST_F(Repra, LimitsRefuseWithTheMessage) {
   auto doc = NewDoc();
   CNodeOb* pPlan = Binder(*doc, "plan");
