@@ -17,6 +17,7 @@ import os
 
 import mkd03
 import mkd02
+import mkrepra
 import mkmech
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -520,6 +521,8 @@ def code_dtds(code):
                 continue  # written by mkd03.py from the item layouts of the 2004 generation
             if code in mkd02.MODULES and name in mkd02.DTD_FILES:
                 continue  # written by mkd02.py from the checker's item layouts
+            if code == mkrepra.CODE and name in mkrepra.DTD_NAMES:
+                continue  # written by mkrepra.py from the module's item layouts
             kind = folder_kind_of(name)
             root, tree = folder_tree(FOLDER_KINDS[kind])
             out[name] = dtd_text(root, version_of(name), tree)
@@ -546,6 +549,7 @@ def main():
     mkmech.main()
     mkd03.main()
     mkd02.main()
+    mkrepra.main()
     write(os.path.join(RES_OUT, "PHOTO.DTD"), old_photo_dtd())
     write(os.path.join(RES_OUT, "PHOT_JH1.DTD"), photojh_dtd(), "utf-16-le", b"\xff\xfe")
     for template in TEMPLATES:

@@ -39,7 +39,7 @@ struct D02Module {
   char** dataNamesJp;
 };
 
-enum ModuleIndex { kAquor = 0, kModuleCount = 1 };
+enum ModuleIndex { kAquor = 0, kRepra = 5, kModuleCount = 6 };
 
 const D02Module& Module(ModuleIndex index);
 // The row of a standard code; null when no module of the family has it.

@@ -22,9 +22,37 @@ char* g_dataJp[] = {const_cast<char*>("発注図面"), const_cast<char*>("特記
                     const_cast<char*>("施工計画書"), const_cast<char*>("完成図面"), const_cast<char*>("その他資料"),
                     const_cast<char*>("")};
 
+// The ten flat binders of the building repair works layout.
+const Kind kKindsB01[] = {
+    {"plan", "施工計画書", "資料情報", "PLAN.XML", "PLAN_B01.DTD", "資料ファイル名", "PLAN"},
+    {"schedule", "工程表", "資料情報", "SCHEDULE.XML", "SCHD_B01.DTD", "資料ファイル名", "SCHEDULE"},
+    {"meet", "打合せ簿", "資料情報", "MEET.XML", "MEET_B01.DTD", "資料ファイル名", "MEET"},
+    {"material", "機材関係資料", "資料情報", "MATERIAL.XML", "MTRL_B01.DTD", "資料ファイル名", "MATERIAL"},
+    {"process", "施工関係資料", "資料情報", "PROCESS.XML", "PROC_B01.DTD", "資料ファイル名", "PROCESS"},
+    {"inspect", "検査関係資料", "資料情報", "INSPECT.XML", "INSP_B01.DTD", "資料ファイル名", "INSPECT"},
+    {"salvage", "発生材関係資料", "資料情報", "SALVAGE.XML", "SLVG_B01.DTD", "資料ファイル名", "SALVAGE"},
+    {"drawingf", "完成図", "図面情報", "DRAWINGF.XML", "DRAW_B01.DTD", "図面ファイル名", "DRAWINGF"},
+    {"maint", "保全に関する資料", "資料情報", "MAINT.XML", "MNT_B01.DTD", "資料ファイル名", "MAINT"},
+    {"othrs", "その他資料", "資料情報", "OTHRS.XML", "OTHR_B01.DTD", "資料ファイル名", "OTHRS"},
+};
+
+char* g_dataB01[] = {const_cast<char*>("plan"),    const_cast<char*>("schedule"), const_cast<char*>("meet"),
+                     const_cast<char*>("material"), const_cast<char*>("process"), const_cast<char*>("inspect"),
+                     const_cast<char*>("salvage"), const_cast<char*>("drawingf"), const_cast<char*>("maint"),
+                     const_cast<char*>("othrs"),   const_cast<char*>("")};
+char* g_dataJpB01[] = {const_cast<char*>("施工計画書"),     const_cast<char*>("工程表"),
+                       const_cast<char*>("打合せ簿"),       const_cast<char*>("機材関係資料"),
+                       const_cast<char*>("施工関係資料"),   const_cast<char*>("検査関係資料"),
+                       const_cast<char*>("発生材関係資料"), const_cast<char*>("完成図"),
+                       const_cast<char*>("保全に関する資料"), const_cast<char*>("その他資料"),
+                       const_cast<char*>("")};
+
 const D02Module kModules[kModuleCount] = {
     {"AQUOR", "aquor", "Aquor.dll", "CAquorDoc", "CMainFrameAquor", "CAquorView", "CInXmlTreeAquor", 13005, 13006, 5,
      "INDE_C02.DTD", "AQUOR_K.XML", "OTH|PRG|CHK", kKinds02, 6, g_data, g_dataJp},
+    {}, {}, {}, {},
+    {"REPRA", "repra", "Repra.dll", "CRepraDoc", "CMainFrameRepra", "CRepraView", "CInXmlTreeRepra", 19004, 19001, 0,
+     "IDXC_B01.DTD", nullptr, "", kKindsB01, 10, g_dataB01, g_dataJpB01},
 };
 
 const char* const kTech[] = {
@@ -47,7 +75,7 @@ const D02Module& Module(ModuleIndex index) { return kModules[index >= 0 && index
 
 const D02Module* FindModule(const CString& strCriterion) {
   for (const D02Module& m : kModules)
-    if (strCriterion == m.criterion) return &m;
+    if (m.criterion && strCriterion == m.criterion) return &m;
   return nullptr;
 }
 
