@@ -3,6 +3,11 @@
 
 namespace d02 {
 
+// Voltra's binders and name tables (D02Voltra.cpp).
+extern const Kind kVoltraKinds[];
+extern char* g_voltraData[];
+extern char* g_voltraDataJp[];
+
 namespace {
 
 // The binders of the DTD 02 layout.
@@ -25,6 +30,11 @@ char* g_dataJp[] = {const_cast<char*>("発注図面"), const_cast<char*>("特記
 const D02Module kModules[kModuleCount] = {
     {"AQUOR", "aquor", "Aquor.dll", "CAquorDoc", "CMainFrameAquor", "CAquorView", "CInXmlTreeAquor", 13005, 13006, 5,
      "INDE_C02.DTD", "AQUOR_K.XML", "OTH|PRG|CHK", kKinds02, 6, g_data, g_dataJp},
+    {},
+    {},
+    {},
+    {"VOLTRA", "voltra", "Voltra.dll", "CVoltraDoc", "CMainFrameVoltra", "CVoltraView", "CInXmlTreeVoltra", 18014, 18015,
+     1, "INDE_C01.DTD", nullptr, "OTH|PRG|CHK", kVoltraKinds, 7, g_voltraData, g_voltraDataJp},
 };
 
 const char* const kTech[] = {
@@ -47,7 +57,7 @@ const D02Module& Module(ModuleIndex index) { return kModules[index >= 0 && index
 
 const D02Module* FindModule(const CString& strCriterion) {
   for (const D02Module& m : kModules)
-    if (strCriterion == m.criterion) return &m;
+    if (m.criterion && strCriterion == m.criterion) return &m;
   return nullptr;
 }
 
