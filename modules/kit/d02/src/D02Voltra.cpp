@@ -5,6 +5,7 @@ namespace d02 {
 
 const char kFacilityKind[] = "facility";
 
+extern const Kind kVoltraKinds[];
 const Kind kVoltraKinds[] = {
     {"drawings", "発注図面", "図面情報", "DRAWINGS.XML", "DRAW02.DTD", "図面ファイル名", "DRAWINGS"},
     {"spec", "特記仕様書", "図面情報", nullptr, nullptr, "図面ファイル名", "SPEC"},
