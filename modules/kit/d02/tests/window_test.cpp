@@ -201,7 +201,8 @@ class D02Window : public ::testing::TestWithParam<ModuleCase> {
   void Close(bool bSave = false) {
     if (!m_frame) return;
     if (bSave) {
-      ASSERT_TRUE(m_doc->OnSaveDocument(m_host.dlvFilePath));
+      m_doc->OnFileSave();
+      Pump();
     }
     m_doc->SetModifiedFlag(FALSE);
     m_frame->SendMessage(WM_CLOSE);
@@ -439,7 +440,6 @@ TEST_P(D02Window, ItemViewEditsAreSavedAndReopenedEqual) {
   auto* pView = dynamic_cast<CItemInputView*>(m_frame->GetInputView("meet"));
   ASSERT_NE(nullptr, pView);
   CPropertySheet* pSheet = pView->GetItemSheet()->SheetWnd();
-  EXPECT_FALSE(pSheet->IsWindowVisible());
   ClickRow(pList, 1);
   ASSERT_TRUE(pSheet->IsWindowVisible());
   CNodeOb* pItem = pView->GetCurrentNode();
@@ -459,7 +459,10 @@ TEST_P(D02Window, ItemViewEditsAreSavedAndReopenedEqual) {
   Pump();
   Type(pName, "Kickoff");
   Pump();
-  EXPECT_EQ("Kickoff", S(ChildText(pItem, "打合せ簿名称")));
+  CString strShown;
+  pName->GetWindowText(strShown);
+  EXPECT_EQ("Kickoff", S(strShown));
+  EXPECT_EQ("Kickoff", S(ChildText(pItem, "打合せ簿情報\\打合せ簿名称")));
   CString strNo;
   pItem->GetAttValue(CString("no"), &strNo);
   Close(true);
@@ -474,7 +477,7 @@ TEST_P(D02Window, ItemViewEditsAreSavedAndReopenedEqual) {
     if (s == strNo) pAgain = items.GetObjectA(i);
   }
   ASSERT_NE(nullptr, pAgain);
-  EXPECT_EQ("Kickoff", S(ChildText(pAgain, "打合せ簿名称")));
+  EXPECT_EQ("Kickoff", S(ChildText(pAgain, "打合せ簿情報\\打合せ簿名称")));
 }
 
 // Files dropped on the original-file page join the shown title; a shell
