@@ -1,11 +1,12 @@
-// The CSV list of one binder of a DTD 02 module with facility documents:
-// the framework's CSV writer, with the facility documents' original files
-// under the names their delivery gives them. The names are worked out on a
-// copy of the binder; the document's tree is not touched.
+// The CSV list of one binder of a DTD 02 construction: the framework's CSV
+// writer over the family's binders, with the names the delivery gives the
+// files. The names are computed on a copy of the binder, so writing the
+// list changes nothing in the document.
 #pragma once
 
 #include <afx.h>
 
+#include "D02Module.h"
 #include "OutCsv.h"
 
 class CNodeOb;
@@ -13,12 +14,22 @@ class CNodeList;
 
 class COutCsvD02 : public COutCsv {
  public:
+  explicit COutCsvD02(const d02::D02Module& module) : m_module(module) {}
+
   int OutPutData(CString strFile, CNodeOb* pBinder, CNodeList* pItems) override;
-  CString GetOrgFileXmlPath(CNodeOb* pBinder) override;
+  // The delivery names of the binder's files (originals, specifications).
   int CreateOrgFileName(CNodeOb* pBinder) override;
+  CString GetLineDataName(CNodeOb* pBinder) override;
+  CNodeOb* GetDataNode(CNodeOb* pTree, CString strKind) override;
+  // The facility documents' files beside the meetings', plans' and other
+  // documents'.
+  CString GetOrgFileXmlPath(CNodeOb* pBinder) override;
   int GetMaxOrgFileCnt(CNodeOb* pBinder) override;
 
-  // "FCL", the item's and the file's two-character numbers and the whole
-  // extension in upper case, as the delivery writes them.
-  int CreateSubmitFileNameFacility(CNodeOb* pBinder);
+ private:
+  // Drawings, specifications and completed drawings: one file per line,
+  // the binder's own items first, then those of its OTHRS folder.
+  int OutPutFiles(CString strFile, CNodeOb* pBinder, CNodeList* pItems);
+
+  const d02::D02Module& m_module;
 };

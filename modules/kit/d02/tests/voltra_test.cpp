@@ -564,7 +564,7 @@ TEST_F(Voltra, CsvListsTheDeliveredNames) {
   CNodeList columns(0);
   for (CNodeOb* c : Kids(pKind, "i")) columns.AddTail(c);
   const std::string out = m_dir + "/FACILITY.CSV";
-  COutCsvD02 csv;
+  COutCsvD02 csv(M());
   EXPECT_EQ(1, csv.OutPut(doc.get(), Win(out), "facility", &columns));
   columns.RemoveAll(0);
   EXPECT_EQ(ReadBytes(D02_TEST_DATA "/voltra_facility.csv"), ReadBytes(out));
