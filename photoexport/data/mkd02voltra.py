@@ -96,7 +96,7 @@ def facility_dtd():
 @contextlib.contextmanager
 def voltra_layout(ctrls=None):
     """The family's writers over VOLTRA's binders and controls."""
-    saved = mkd02.KINDS, mkd02.CTRLS, mkd02.item_of, mkd02.columns
+    saved = mkd02.KINDS, mkd02.CTRLS, mkd02.item_of, mkd02.columns, dict(mkd02.RECORD_NAME)
     family_item_of, family_columns = mkd02.item_of, mkd02.columns
 
     def item_of(kind):
@@ -108,10 +108,13 @@ def voltra_layout(ctrls=None):
         return family_columns(kind)
 
     mkd02.KINDS, mkd02.CTRLS, mkd02.item_of, mkd02.columns = KINDS, ctrls or CTRLS, item_of, columns
+    mkd02.RECORD_NAME["facility"] = "設備図書名称"
     try:
         yield
     finally:
-        mkd02.KINDS, mkd02.CTRLS, mkd02.item_of, mkd02.columns = saved
+        mkd02.KINDS, mkd02.CTRLS, mkd02.item_of, mkd02.columns = saved[:4]
+        mkd02.RECORD_NAME.clear()
+        mkd02.RECORD_NAME.update(saved[4])
 
 
 def main():
