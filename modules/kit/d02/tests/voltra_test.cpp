@@ -387,6 +387,8 @@ TEST_F(Voltra, PluginBuildsSevenBindersAndNewConstructionsConvertToVersion6) {
   EXPECT_EQ(8, doc->GetDataCnt());
   EXPECT_EQ(CString("facility"), CString(doc->GetDataName()[6]));
   EXPECT_EQ(0, doc->GetHyoudaiAllCnt());
+  doc->SetTreeData(d02::EmptyTree(m_desc));
+  EXPECT_EQ(1, doc->ChkBinder());  // seven binders, no index in front
   doc->SetTreeData(Construction(1));
   EXPECT_EQ(7, doc->GetHyoudaiAllCnt());  // two drawings, a meeting, a plan, a document, two facility items
   d02::Options(M()).m_strFacilityPath = "C:\\fcl";
