@@ -7,7 +7,6 @@
 #include <ApiCursors.h>
 #include <win/module.h>
 
-#include <functional>
 
 #include "D02Convert.h"
 #include "D02InXml.h"
@@ -17,6 +16,7 @@
 #include "LeftViewBase.h"
 #include "NoSortNode.h"
 #include "NodeOb.h"
+#include "KitDoc.h"
 #include "OutXml.h"
 #include "WriteXml.h"
 
@@ -327,29 +327,16 @@ int CD02Doc::RepairBinder(CNodeOb* pBinder) {
   return 1;
 }
 
-namespace {
-int WriteBinderFile(const CString& strFolder, const CString& strName, const std::function<int(CFile*)>& write) {
-  if (strName.IsEmpty()) return 0;
-  CFile f;
-  if (!f.Open(strFolder + "\\" + strName, CFile::modeCreate | CFile::modeWrite)) return 0;
-  int n = write(&f);
-  f.Close();
-  return n > 0 ? 1 : 0;
-}
-}  // namespace
-
 int CD02Doc::ExportXml(CString strDataName, CString strFolder, COutXml* pOut, CString& strFileName) {
   if (const d02::Kind* k = d02::FindKind(m_module, strDataName))
     if (k->xml) strFileName = k->xml;
-  if (!pOut) return 0;
-  return WriteBinderFile(strFolder, strFileName, [&](CFile* f) { return pOut->CreateKindXml(f); });
+  return modkit::ExportKindXml(pOut, strFolder, strFileName);
 }
 
 int CD02Doc::ExportDtd(CString strDataName, CString strFolder, COutXml* pOut, CString& strFileName) {
   if (const d02::Kind* k = d02::FindKind(m_module, strDataName))
     if (k->dtd) strFileName = k->dtd;
-  if (!pOut) return 0;
-  return WriteBinderFile(strFolder, strFileName, [&](CFile* f) { return pOut->CreateKindDtd(f, strDataName); });
+  return modkit::ExportKindDtd(pOut, strFolder, strFileName, strDataName);
 }
 
 int CD02Doc::GetHyoudaiAllCnt() {
