@@ -35,7 +35,7 @@ struct D02Module {
   const char* othrsPrefixes;   // default other-document prefixes, "|"-separated
   const Kind* kinds;           // the binders after the technical information index, in tree order
   int kindCount;
-  char** dataNames;            // the document's name tables, each ending with an empty entry
+  char** dataNames;            // the document's name tables, each ending with an empty or a null entry
   char** dataNamesJp;
 };
 

@@ -357,7 +357,7 @@ int CD02Doc::ChkBinder() {
   CNodeOb* pList = m_pTreeData ? m_pTreeData->GetChildByPath(kBinderList) : nullptr;
   if (!pList) return 0;
   char** jp = m_module.dataNamesJp;
-  for (int i = 0; jp[i][0]; ++i) {
+  for (int i = 0; jp[i] && jp[i][0]; ++i) {
     CNodeOb* p = i + 1 < pList->GetChildCnt() ? pList->GetChild(i + 1) : nullptr;
     if ((p ? p->EleName() : CString()) != jp[i]) return 0;
   }
@@ -371,7 +371,7 @@ void CD02Doc::CorrectBinder() {
   if (!pList) return;
   char** jp = m_module.dataNamesJp;
   char** data = m_module.dataNames;
-  for (int i = 0; jp[i][0]; ++i)
+  for (int i = 0; jp[i] && jp[i][0]; ++i)
     if (pList->GetChildCnt() <= i + 1) pList->InsertChild(NewBinder(jp[i], data[i]), i + 1);
   if (CLeftViewBase* pLeft = GetLeftViewPtr()) {
     pLeft->CreateTree();

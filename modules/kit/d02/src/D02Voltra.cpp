@@ -1,4 +1,6 @@
-// Voltra's binders: the family's six, then the facility documents.
+// Voltra's binders: the family's six, then the facility documents. The name
+// tables end with a null entry, as the framework's binder check and
+// correction read them.
 #include "D02Module.h"
 
 namespace d02 {
@@ -18,9 +20,9 @@ const Kind kVoltraKinds[] = {
 
 char* g_voltraData[] = {const_cast<char*>("drawings"), const_cast<char*>("spec"),     const_cast<char*>("meet"),
                         const_cast<char*>("plan"),     const_cast<char*>("drawingf"), const_cast<char*>("othrs"),
-                        const_cast<char*>("facility"), const_cast<char*>("")};
+                        const_cast<char*>("facility"), nullptr};
 char* g_voltraDataJp[] = {const_cast<char*>("発注図面"), const_cast<char*>("特記仕様書"), const_cast<char*>("打合せ簿"),
                           const_cast<char*>("施工計画書"), const_cast<char*>("完成図面"), const_cast<char*>("その他資料"),
-                          const_cast<char*>("設備図書"), const_cast<char*>("")};
+                          const_cast<char*>("設備図書"), nullptr};
 
 }  // namespace d02

@@ -389,6 +389,12 @@ TEST_F(Voltra, PluginBuildsSevenBindersAndNewConstructionsConvertToVersion6) {
   EXPECT_EQ(0, doc->GetHyoudaiAllCnt());
   doc->SetTreeData(d02::EmptyTree(m_desc));
   EXPECT_EQ(1, doc->ChkBinder());  // seven binders, no index in front
+  CNodeOb* pList = doc->GetTreeData()->GetChild("完成図書データ");
+  pList->DelChild(pList->GetChild("設備図書"), 1);
+  EXPECT_EQ(0, doc->ChkBinder());
+  doc->CorrectBinder();
+  EXPECT_EQ(binders, ChildNames(pList));
+  EXPECT_EQ(CString("facility"), AttOf(pList->GetChild(6), "data_name"));
   doc->SetTreeData(Construction(1));
   EXPECT_EQ(7, doc->GetHyoudaiAllCnt());  // two drawings, a meeting, a plan, a document, two facility items
   d02::Options(M()).m_strFacilityPath = "C:\\fcl";
