@@ -135,7 +135,8 @@ CString CD02Frame::GetFileAddDlgOpenPath() {
   CString strTab;
   pList->GetSelectTabName(strTab);
   const char* pszKey = nullptr;
-  if (strKind == "drawings" || strKind == "spec" || strKind == "plan" || strKind == "drawingf") {
+  if (strKind == "drawings" || strKind == "spec" || strKind == "plan" || strKind == "drawingf" ||
+      strKind == d02::kFacilityKind) {
     pszKey = strKind;
   } else if (strKind == "meet") {
     static const char* const kTabs[][2] = {{"指示", "instruct"}, {"承諾", "assent"}, {"協議", "confer"},
