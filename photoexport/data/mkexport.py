@@ -18,6 +18,7 @@ import os
 import mkd03
 import mkd02
 import mkrepra
+import mkd02voltra
 import mkmech
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -550,6 +551,7 @@ def main():
     mkd03.main()
     mkd02.main()
     mkrepra.main()
+    mkd02voltra.main()
     write(os.path.join(RES_OUT, "PHOTO.DTD"), old_photo_dtd())
     write(os.path.join(RES_OUT, "PHOT_JH1.DTD"), photojh_dtd(), "utf-16-le", b"\xff\xfe")
     for template in TEMPLATES:

@@ -31,13 +31,15 @@ CNodeOb* EmptyTree(const modkit::ModuleDesc& desc);
 
 // Steps 0 to 1 (the retention elements' new names), 4 to 5 (the technical
 // information index binder) and 5 to 6 (the retention category elements
-// gone) are the family's; 1 to 4 are the framework's.
+// gone) are the family's for a module with the index; 1 to 4 are the
+// framework's, 3 to 4 typing the facility binder too where there is one.
 class CFileConvertD02 : public CFileConvert {
  public:
   // strOutPath empty: the converted tree stays in memory.
   CFileConvertD02(const d02::D02Module& module, CNodeOb* pRoot, CString strDataPath, int nConNum,
                   CString strOutPath);
   void Convert0to1() override;
+  void Convert3to4() override;
   void Convert4to5() override;
   void Convert5to6() override;
 

@@ -42,6 +42,17 @@ class CInXmlTreeD02 : public CInXml {
   // file; null when the callback cancelled.
   CNodeOb* GetTechInfoData(DLVPROGRESSPROC pProc, long lParam);
 
+  // The facility binder of a delivery (FACILITY\FACILITY.XML and its ORG
+  // folder); null when the callback cancelled. A missing or unreadable file
+  // gives an empty binder.
+  CNodeOb* GetFacilityData(CString strKind, CString strTag, DLVPROGRESSPROC pProc, long lParam);
+  // Adds copies of delivered facility items with their files. A file that
+  // does not come is named and its record left out; the items before a
+  // refusal at the limit stay. 1 done, 0 stopped at the limit, -1 cancelled.
+  int ImportFacility(CNodeOb* pBinder, CNodeList* pItems, CString strFolder, CString strTag, CString strKind,
+                     DLVPROGRESSPROC pProc, long lParam);
+  int RepairFacility(CNodeOb* pTree, CString strKind, CString strItem);
+
   // The entries that the last import left out, one line each ("binder\name").
   const CStringArray& LeftOut() const { return m_leftOut; }
 

@@ -35,11 +35,12 @@ struct D02Module {
   const char* othrsPrefixes;   // default other-document prefixes, "|"-separated
   const Kind* kinds;           // the binders after the technical information index, in tree order
   int kindCount;
-  char** dataNames;            // the document's name tables, each ending with an empty entry
+  char** dataNames;            // the document's name tables, each ending with an empty or a null entry
   char** dataNamesJp;
 };
 
-enum ModuleIndex { kAquor = 0, kRepra = 5, kModuleCount = 6 };
+// Rows of modules not built into this tree stay empty (no criterion).
+enum ModuleIndex { kAquor = 0, kVoltra = 4, kRepra = 5, kModuleCount = 6 };
 
 const D02Module& Module(ModuleIndex index);
 // The row of a standard code; null when no module of the family has it.
@@ -66,6 +67,9 @@ const Kind* FindKind(const D02Module& m, const CString& strDataName);
 extern const char kTechKind[];      // "techinfo"
 extern const char kTechBinder[];    // 技術情報インデックス
 extern const char kTechItem[];      // インデックス情報
+
+// The facility documents' binder (Voltra).
+extern const char kFacilityKind[];  // "facility"
 // The 42 elements of a new index, in order.
 const char* const* TechElements(int* pCount);
 

@@ -35,6 +35,8 @@ class CD02Option : public COption {
   CString m_strDrawingsPath, m_strSpecPath, m_strMeetPath, m_strInstructPath, m_strAssentPath, m_strConferPath,
       m_strSubmitPath, m_strBringPath, m_strReportPath, m_strNoticePath, m_strPlanPath, m_strDrawingfPath,
       m_strOthrsPath, m_strConstReportPath, m_strConfirmPath;
+  // facility_path, after confirm_path, of a module with facility documents.
+  CString m_strFacilityPath;
   BOOL m_bEnableMeet;
   CString m_strMeetMaker, m_strMeetSubmit, m_strMeetType, m_strOthrsType, m_strDrawsDrawer, m_strDrawsScale,
       m_strDrawfDrawer, m_strDrawfScale;

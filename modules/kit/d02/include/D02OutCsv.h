@@ -21,6 +21,10 @@ class COutCsvD02 : public COutCsv {
   int CreateOrgFileName(CNodeOb* pBinder) override;
   CString GetLineDataName(CNodeOb* pBinder) override;
   CNodeOb* GetDataNode(CNodeOb* pTree, CString strKind) override;
+  // The facility documents' files beside the meetings', plans' and other
+  // documents'.
+  CString GetOrgFileXmlPath(CNodeOb* pBinder) override;
+  int GetMaxOrgFileCnt(CNodeOb* pBinder) override;
 
  private:
   // Drawings, specifications and completed drawings: one file per line,

@@ -20,6 +20,9 @@ CNodeOb* FindKindNode(CNodeOb* pTree, const CString& strKind);
 // Writes the technical information index of a tree's index binder; the
 // file's length, -1 without binder or file.
 int WriteTechIndex(CFile* pFile, CNodeOb* pTechBinder);
+// Writes FACILITY.XML of a facility binder naming the given DTD; the file's
+// length, -1 without binder or file.
+int WriteFacilityXml(CFile* pFile, CNodeOb* pBinder, const char* pszDtd);
 }  // namespace d02
 
 class COutXmlD02 : public COutXml {

@@ -5,6 +5,7 @@
 
 
 #include "D02Option.h"
+#include "FacilityDocs.h"
 #include "ModuleHost.h"
 #include "ModuleKit.h"
 #include "NodeOb.h"
@@ -84,6 +85,7 @@ CNodeOb* CFileConvertD02::IndexInfo() {
 }
 
 void CFileConvertD02::Convert0to1() {
+  if (!m_module.techIndexFile) return CFileConvert::Convert0to1();
   if (CNodeOb* pInfo = IndexInfo()) {
     CNodeOb* pKind = pInfo->GetChild("保存種別");
     CNodeOb* pTerm = pInfo->GetChild("保存期間");
@@ -95,7 +97,26 @@ void CFileConvertD02::Convert0to1() {
   SetDllDlvVersion(m_strModuleFile, "1");
 }
 
+void CFileConvertD02::Convert3to4() {
+  CFileConvert::Convert3to4();
+  CNodeOb* pList = m_pTree ? m_pTree->GetChildByPath(kBinderList) : nullptr;
+  if (!pList || !d02::FindKind(m_module, d02::kFacilityKind)) return;
+  for (int i = 0; i < pList->GetChildCnt(); ++i) {
+    CNodeOb* pBinder = pList->GetChild(i);
+    if (pBinder->EleName() != facility::kBinder) continue;
+    SetAtt(pBinder, "item_type", "binder");
+    for (int j = 0; j < pBinder->GetChildCnt(); ++j) {
+      CNodeOb* pItem = pBinder->GetChild(j);
+      if (pItem->EleName() != facility::kItem) continue;
+      SetAtt(pItem, "item_type", "hyoudai");
+      for (int k = 0; k < pItem->GetChildCnt(); ++k)
+        if (pItem->GetChild(k)->EleName() == facility::kOrgFile) SetAtt(pItem->GetChild(k), "item_type", "orgfile");
+    }
+  }
+}
+
 void CFileConvertD02::Convert4to5() {
+  if (!m_module.techIndexFile) return CFileConvert::Convert4to5();
   if (CNodeOb* pTech = m_pTree ? m_pTree->GetChildByPath(kTechPath) : nullptr) {
     SetAtt(pTech, "item_type", "binder");
   } else if (CNodeOb* pList = m_pTree ? m_pTree->GetChildByPath(kBinderList) : nullptr) {
@@ -110,6 +131,7 @@ void CFileConvertD02::Convert4to5() {
 }
 
 void CFileConvertD02::Convert5to6() {
+  if (!m_module.techIndexFile) return CFileConvert::Convert5to6();
   if (CNodeOb* pInfo = IndexInfo()) {
     for (const char* name : {"保存大区分コード", "保存大区分名称", "保存中区分コード", "保存中区分名称"})
       if (CNodeOb* p = pInfo->GetChild(name)) pInfo->DelChild(p, 1);
@@ -174,6 +196,8 @@ int CNamingFilesD02::NamingAll() {
   NamingPlan(CString(plan->nameEle));
   NamingOthrs(CString(othrs->nameEle));
   NamingSpec();
+  if (d02::FindKind(m_module, d02::kFacilityKind) && m_pTree)
+    facility::NameBinder(m_pTree->GetChildByPath("dlvdata\\完成図書データ\\設備図書"));
   return 1;
 }
 
@@ -188,5 +212,7 @@ int CNamingFilesD02::NamingData(CString strKind, CNodeOb* pBinder) {
     NamingOthrs(pBinder, k->nameEle);
   else if (strKind == "spec")
     CNamingFiles::NamingSpec(pBinder);
+  else if (strKind == d02::kFacilityKind)
+    facility::NameBinder(pBinder);
   return 1;
 }

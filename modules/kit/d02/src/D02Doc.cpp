@@ -248,7 +248,7 @@ BOOL CD02Doc::OnOpenDocument(LPCTSTR lpszPathName) {
   if (!CBaseDoc::OnOpenDocument(lpszPathName)) return FALSE;
   modkit::RunWhilePumping([this] { ConvertProc(); });
   if (m_pTreeData) m_pTreeData->DelAtt(CString("new_file"), 1);
-  LoadCodeTables();
+  if (m_module.techIndexFile) LoadCodeTables();
   return TRUE;
 }
 
@@ -320,6 +320,8 @@ int CD02Doc::RepairBinder(CNodeOb* pBinder) {
     repair.RepairPlan(m_pTreeData, strKind, k->item);
   else if (strKind == "drawingf")
     repair.RepairDrawingf(m_pTreeData, strKind, k->item);
+  else if (strKind == d02::kFacilityKind)
+    repair.RepairFacility(m_pTreeData, strKind, k->item);
   else
     repair.RepairOthrs(m_pTreeData, strKind, k->item);
   return 1;
@@ -348,14 +350,14 @@ int CD02Doc::GetHyoudaiAllCnt() {
 
 char** CD02Doc::GetDataName() { return m_module.dataNames; }
 char** CD02Doc::GetDataNameJp() { return m_module.dataNamesJp; }
-int CD02Doc::GetDataCnt() { return 7; }
+int CD02Doc::GetDataCnt() { return m_module.kindCount + 1; }
 
 // Position 0 holds the technical information index, which the check skips.
 int CD02Doc::ChkBinder() {
   CNodeOb* pList = m_pTreeData ? m_pTreeData->GetChildByPath(kBinderList) : nullptr;
   if (!pList) return 0;
   char** jp = m_module.dataNamesJp;
-  for (int i = 0; jp[i][0]; ++i) {
+  for (int i = 0; jp[i] && jp[i][0]; ++i) {
     CNodeOb* p = i + 1 < pList->GetChildCnt() ? pList->GetChild(i + 1) : nullptr;
     if ((p ? p->EleName() : CString()) != jp[i]) return 0;
   }
@@ -369,7 +371,7 @@ void CD02Doc::CorrectBinder() {
   if (!pList) return;
   char** jp = m_module.dataNamesJp;
   char** data = m_module.dataNames;
-  for (int i = 0; jp[i][0]; ++i)
+  for (int i = 0; jp[i] && jp[i][0]; ++i)
     if (pList->GetChildCnt() <= i + 1) pList->InsertChild(NewBinder(jp[i], data[i]), i + 1);
   if (CLeftViewBase* pLeft = GetLeftViewPtr()) {
     pLeft->CreateTree();

@@ -179,6 +179,8 @@ CNodeOb* CInXmlTreeD02::GetDeliveryData(DLVPROGRESSPROC pProc, long lParam) {
       p = GetPlanData(strKind, k.nameEle, pProc, lParam);
     else if (strKind == "drawingf")
       p = GetDrawingfData(strKind, pProc, lParam);
+    else if (strKind == d02::kFacilityKind)
+      p = GetFacilityData(strKind, k.nameEle, pProc, lParam);
     else
       p = GetOthrsData(strKind, k.nameEle, pProc, lParam);
     if (!p) return pList;
@@ -208,6 +210,7 @@ int CInXmlTreeD02::ImportStart(CString, DLVPROGRESSPROC pProc, long lParam) {
   RepairPlan(t, "plan", "施工計画書情報");
   RepairDrawingf(t, "drawingf", "図面情報");
   RepairOthrs(t, "othrs", "その他資料情報");
+  if (const d02::Kind* f = d02::FindKind(m_module, d02::kFacilityKind)) RepairFacility(t, f->dataName, f->item);
   CString strDlv;
   strDlv.Format("%s\\Dlv%05d.dlv", static_cast<LPCTSTR>(ConstructionFolder()), m_nConNum);
   if (!CWriteXml(m_pNewTree, CString()).WriteFile(strDlv, 0)) {
@@ -240,6 +243,8 @@ int CInXmlTreeD02::ImportPartData(CString strKind, CString strFolder, CNodeOb* p
     r = ImportMeet(pNode, pItems, strFolder, k->nameEle, strKind, relay, self);
   else if (strKind == "plan")
     r = ImportPlan(pNode, pItems, strFolder, k->nameEle, strKind, relay, self);
+  else if (strKind == d02::kFacilityKind)
+    r = ImportFacility(pNode, pItems, strFolder, k->nameEle, strKind, relay, self);
   else
     r = ImportOthrs(pNode, pItems, strFolder, k->nameEle, strKind, relay, self);
   if (r != 1) {
@@ -272,6 +277,8 @@ int CInXmlTreeD02::ImportPartData(CString strKind, CString strFolder, CNodeOb* p
     RepairPlan(pTree, strKind, k->item);
   else if (strKind == "drawingf")
     RepairDrawingf(pTree, strKind, k->item);
+  else if (strKind == d02::kFacilityKind)
+    RepairFacility(pTree, strKind, k->item);
   else
     RepairOthrs(pTree, strKind, k->item);
   return 1;

@@ -3,6 +3,11 @@
 
 namespace d02 {
 
+// Voltra's binders and name tables (D02Voltra.cpp).
+extern const Kind kVoltraKinds[];
+extern char* g_voltraData[];
+extern char* g_voltraDataJp[];
+
 namespace {
 
 // The binders of the DTD 02 layout.
@@ -50,7 +55,11 @@ char* g_dataJpB01[] = {const_cast<char*>("施工計画書"),     const_cast<char
 const D02Module kModules[kModuleCount] = {
     {"AQUOR", "aquor", "Aquor.dll", "CAquorDoc", "CMainFrameAquor", "CAquorView", "CInXmlTreeAquor", 13005, 13006, 5,
      "INDE_C02.DTD", "AQUOR_K.XML", "OTH|PRG|CHK", kKinds02, 6, g_data, g_dataJp},
-    {}, {}, {}, {},
+    {},
+    {},
+    {},
+    {"VOLTRA", "voltra", "Voltra.dll", "CVoltraDoc", "CMainFrameVoltra", "CVoltraView", "CInXmlTreeVoltra", 18014, 18015,
+     1, "INDE_C01.DTD", nullptr, "OTH|PRG|CHK", kVoltraKinds, 7, g_voltraData, g_voltraDataJp},
     {"REPRA", "repra", "Repra.dll", "CRepraDoc", "CMainFrameRepra", "CRepraView", "CInXmlTreeRepra", 19004, 19001, 0,
      "IDXC_B01.DTD", nullptr, "", kKindsB01, 10, g_dataB01, g_dataJpB01},
 };

@@ -48,6 +48,7 @@ CString* CD02Option::FolderOf(const CString& strKey) {
                               &m_strOthrsPath,    &m_strConstReportPath, &m_strConfirmPath};
   for (int i = 0; i < kFolderKeyCount; ++i)
     if (strKey == kFolderKeys[i]) return members[i];
+  if (strKey == "facility" && d02::FindKind(m_module, "facility")) return &m_strFacilityPath;
   return nullptr;
 }
 
@@ -55,6 +56,7 @@ void CD02Option::SetDefaults() {
   m_bEnablePath = FALSE;
   m_strAddPath = DesktopFolder();
   for (int i = 0; i < kFolderKeyCount; ++i) FolderOf(kFolderKeys[i])->Empty();
+  m_strFacilityPath.Empty();
   m_bEnableMeet = TRUE;
   for (CString* p : {&m_strMeetMaker, &m_strMeetSubmit, &m_strMeetType, &m_strOthrsType, &m_strDrawsDrawer,
                      &m_strDrawsScale, &m_strDrawfDrawer, &m_strDrawfScale, &m_strFilePagePath})
@@ -75,6 +77,7 @@ void CD02Option::Fill() {
   SaveOptionData_CString("add_path", m_strAddPath);
   for (int i = 0; i < kFolderKeyCount; ++i)
     SaveOptionData_CString(CString(kFolderKeys[i]) + "_path", *FolderOf(kFolderKeys[i]));
+  if (d02::FindKind(m_module, "facility")) SaveOptionData_CString("facility_path", m_strFacilityPath);
   SaveOptionData_BOOL("enable_meet", m_bEnableMeet);
   SaveOptionData_CString("meet_maker", m_strMeetMaker);
   SaveOptionData_CString("meet_submig", m_strMeetSubmit);
@@ -97,6 +100,7 @@ int CD02Option::LoadOption(CString strPath) {
   LoadOptionData_CString("add_path", m_strAddPath);
   for (int i = 0; i < kFolderKeyCount; ++i)
     LoadOptionData_CString(CString(kFolderKeys[i]) + "_path", *FolderOf(kFolderKeys[i]));
+  if (d02::FindKind(m_module, "facility")) LoadOptionData_CString("facility_path", m_strFacilityPath);
   LoadOptionData_BOOL("enable_meet", m_bEnableMeet);
   LoadOptionData_CString("meet_maker", m_strMeetMaker);
   LoadOptionData_CString("meet_submig", m_strMeetSubmit);

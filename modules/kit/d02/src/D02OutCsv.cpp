@@ -54,6 +54,22 @@ CString COutCsvD02::GetLineDataName(CNodeOb* pBinder) {
   return COutCsv::GetLineDataName(pBinder);
 }
 
+CString COutCsvD02::GetOrgFileXmlPath(CNodeOb* pBinder) {
+  if (Att(pBinder, "data_name") == d02::kFacilityKind) return "設備図書オリジナルファイル名";
+  return COutCsv::GetOrgFileXmlPath(pBinder);
+}
+
+int COutCsvD02::GetMaxOrgFileCnt(CNodeOb* pBinder) {
+  if (!pBinder || Att(pBinder, "data_name") != d02::kFacilityKind) return COutCsv::GetMaxOrgFileCnt(pBinder);
+  int nMax = 0;
+  for (int i = 0; i < pBinder->GetChildCnt(); ++i) {
+    CNodeList files(0);
+    int n = pBinder->GetChild(i)->GetChildNodes("オリジナルファイル情報", &files);
+    if (n > nMax) nMax = n;
+  }
+  return nMax;
+}
+
 int COutCsvD02::CreateOrgFileName(CNodeOb* pBinder) {
   if (!pBinder) return 0;
   CNamingFilesD02 naming(m_module, nullptr, m_pDoc ? m_pDoc->GetDataPath() : CString());

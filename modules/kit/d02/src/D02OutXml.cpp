@@ -125,6 +125,7 @@ int COutXmlD02::WriteKindXml(CFile* pFile, CNodeOb* pBinder, const CString& strK
   if (strKind == "plan") return OutPlanXml(pFile, pBinder, 0);
   if (strKind == "drawingf") return OutDrawingfXml(pFile, pBinder, 0);
   if (strKind == "othrs") return OutOthrsXml(pFile, pBinder, 0);
+  if (strKind == d02::kFacilityKind) return d02::WriteFacilityXml(pFile, pBinder, d02::FindKind(m_module, strKind)->dtd);
   return -1;
 }
 

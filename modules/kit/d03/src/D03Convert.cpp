@@ -1,6 +1,7 @@
 // Version conversion, unentered-item check and original-file naming of the
 // 2004-2005 family.
 #include "D03Convert.h"
+#include "FacilityDocs.h"
 #include "D03Nodes.h"
 
 #include <afxwin.h>
@@ -331,41 +332,11 @@ int CNamingFilesD03::NamingFacility(CNodeOb* pBinder) {
 }
 
 int CNamingFilesD03::SetFacilitySerialNum(CNodeOb* pBinder) {
-  if (!pBinder) return 0;
-  CString strKind = Att(pBinder, "data_name");
-  if (strKind != "meet" && strKind != "plan" && strKind != "othrs" && strKind != "facility") return 0;
-  CNoSortNode().SortNode(pBinder);
-  int n = 0;
-  for (CNodeOb* pItem : Elements(pBinder)) {
-    CString s;
-    s.Format("%d", ++n);
-    SetAtt(pItem, "no", s);
-    pItem->DelChildren(CString("シリアル番号"), 1);
-    pItem->AddChild(CString("シリアル番号"), s);
-  }
-  return 1;
+  return facility::NumberItems(pBinder);
 }
 
 int CNamingFilesD03::NamingFacilityFile(int nSerial, CNodeList* pRecords) {
-  if (!pRecords) return 0;
-  char szSerial[4] = {0};
-  // Two characters number at most 359 items and files: beyond that no name
-  // is given, rather than one given twice.
-  if (!CreateFileNum(szSerial, nSerial) || pRecords->GetCount() > NAMING_MAX_FILE_NUM) {
-    ReportTooManyFiles(pRecords->GetCount() ? pRecords->GetObjectA(0)->GetParentPtr() : nullptr);
-    return 0;
-  }
-  for (int i = 0; i < pRecords->GetCount(); ++i) {
-    CNodeOb* pOrg = pRecords->GetObjectA(i);
-    char szNum[4] = {0};
-    CreateFileNum(szNum, i + 1);
-    CString strName;
-    strName.Format("FCL%s_%s%s", szSerial, szNum,
-                   static_cast<LPCTSTR>(d03::UpperExtension(ChildText(pOrg, "file_path"))));
-    pOrg->DelChildren(CString("設備図書オリジナルファイル名"), 1);
-    pOrg->AddChild(CString("設備図書オリジナルファイル名"), strName);
-  }
-  return 1;
+  return facility::NameRecords(nSerial, pRecords);
 }
 
 int CNamingFilesD03::NamingOthrsFile(int nNumber, CString strPrefix, CNodeList* pFiles, CString strNameNode) {

@@ -1,5 +1,6 @@
 // The 2004-2005 family's delivered-XML reader.
 #include "D03InXml.h"
+#include "FacilityDocs.h"
 #include "D03Nodes.h"
 
 #include <afxwin.h>
@@ -463,22 +464,7 @@ int CInXmlTreeD03::ImportFacility(CNodeOb* pBinder, CNodeList* pItems, CString s
 int CInXmlTreeD03::RepairFacility(CNodeOb* pTree, CString strDataName, CString strEleName) {
   CNodeOb* pBinder = _GetDataNode(pTree, strDataName);
   if (!pBinder) return 0;
-  std::vector<CNodeOb*> items = Elements(pBinder, strEleName);
-  CString s;
-  for (size_t i = 0; i < items.size(); ++i) {
-    s.Format("%d", static_cast<int>(i) + 1);
-    SetAtt(items[i], "no", s);
-    int k = 0;
-    for (CNodeOb* pSpare : Elements(items[i]->GetChild("その他"), "予備")) {
-      s.Format("%d", ++k);
-      SetAtt(pSpare, "no", s);
-    }
-    k = 0;
-    for (CNodeOb* pOrg : Elements(items[i], kOrgFile)) {
-      s.Format("%d", ++k);
-      SetAtt(pOrg, "no", s);
-    }
-  }
+  facility::RepairItems(pBinder, strEleName);
   RepairOrgData(pBinder);
   return 1;
 }

@@ -1,0 +1,41 @@
+// The binder tree of a DTD 02 construction: which binders hold files and
+// which hold titles, the item texts with their counts, the text of the
+// assist pane, the OTHRS folder of the completion drawings, and the titles
+// added from the frame's command.
+#pragma once
+
+#include <afxwin.h>
+
+#include "LeftViewBase.h"
+
+class CD02Doc;
+
+namespace d02 {
+// "file" for the drawing and specification binders, "hyoudai" for the
+// title binders, empty for any other.
+CString ChildItemType(const CString& strDataName);
+}  // namespace d02
+
+class CD02TreeView : public CLeftViewBase {
+  DECLARE_DYNAMIC(CD02TreeView)
+
+ public:
+  CD02TreeView();
+  ~CD02TreeView() override;
+
+  CD02Doc* GetD02Doc() const;
+
+  void OnDraw(CDC* pDC) override;
+  CString GetShowSelectedItem() override;
+  void UpdateTreeItemText(HTREEITEM hItem) override;
+  int CanHyodaiAdd() override;
+  int HyodaiAdd(CStringArray* pPaths, int (*pProgress)(long, int), long lProgressData) override;
+  int CanAddOthrsFolder() override;
+  int AddOthrsFolder() override;
+  int CanFolderDel() override;
+  int FolderDel() override;
+
+ protected:
+  CString GetChildItemType(CNodeOb* pNode) override;
+  void UpdateItemTexts(HTREEITEM hFirst);
+};

@@ -1,0 +1,228 @@
+#include "D02Frame.h"
+
+#include "ApiDataSource.h"
+#include "ChangeViewWnd.h"
+#include "D02Doc.h"
+#include "D02ItemViews.h"
+#include "D02Option.h"
+#include "DataListViewBase.h"
+#include "LeftViewBase.h"
+#include "NoInpChk.h"
+#include "NodeOb.h"
+#include "OutCsv.h"
+#include "OutputCsvDlg.h"
+#include "UtilityView.h"
+#include "ViewData.h"
+
+IMPLEMENT_DYNAMIC(CD02Frame, CMainFrameBase)
+
+BEGIN_MESSAGE_MAP(CD02Frame, CMainFrameBase)
+  ON_WM_CLOSE()
+  ON_COMMAND(32773, OnHyodaiAdd)
+  ON_UPDATE_COMMAND_UI(32773, OnUpdateHyodaiAdd)
+  ON_COMMAND(32786, OnShowUtility)
+  ON_UPDATE_COMMAND_UI(32786, OnUpdateShowUtility)
+  ON_COMMAND(32787, OnOutputCsv)
+  ON_COMMAND(32788, OnOption)
+  ON_MESSAGE(CD02Frame::WM_SELECT_ITEM, OnSelectItem)
+  ON_MESSAGE(CD02Frame::WM_SELECT_NOINPUT, OnSelectNoInp)
+END_MESSAGE_MAP()
+
+namespace {
+
+// The data kinds after the technical information index, in the order of
+// their views.
+const char* const kKinds[] = {"drawings", "spec", "meet", "plan", "drawingf", "othrs"};
+
+bool HasInputView(const CString& s) { return s != "spec"; }
+bool HasOrgFileView(const CString& s) { return s == "meet" || s == "plan" || s == "othrs"; }
+
+}  // namespace
+
+namespace d02 {
+const char* const* FrameKinds(int* pCount) {
+  if (pCount) *pCount = static_cast<int>(sizeof kKinds / sizeof kKinds[0]);
+  return kKinds;
+}
+}  // namespace d02
+
+CD02Frame::CD02Frame(const d02::D02Module& module, const d02::ViewClasses& views)
+    : m_module(module), m_views(views) {}
+
+CD02Frame::~CD02Frame() = default;
+
+CD02Option& CD02Frame::Option() const { return d02::Options(m_module); }
+
+CD02Doc* CD02Frame::GetD02Doc() { return DYNAMIC_DOWNCAST(CD02Doc, GetDoc()); }
+
+// ---- Panes -------------------------------------------------------------------------------
+
+BOOL CD02Frame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
+  CRuntimeClass* pTree = m_views.tree ? m_views.tree() : nullptr;
+  CRuntimeClass* pList = m_views.list ? m_views.list() : nullptr;
+  if (!pTree || !pList || !CreateSplitterWnd(pTree, pContext)) return FALSE;
+  CRuntimeClass* pEmpty = RUNTIME_CLASS(CEmptyView);
+  m_pRightWnd->AddView(0, pEmpty, pContext);
+  m_pBottomWnd->AddView(0, pEmpty, pContext);
+  m_pBottomWnd->AddView(1, pEmpty, pContext);
+  // The technical information index: its view alone in the right pane.
+  CRuntimeClass* pTech = m_views.techInfo ? m_views.techInfo() : nullptr;
+  m_pRightWnd->AddView(0, pTech ? pTech : pEmpty, pContext);
+  m_pBottomWnd->AddView(0, pEmpty, pContext);
+  m_pBottomWnd->AddView(1, pEmpty, pContext);
+  if (auto* pData = dynamic_cast<CViewData*>(m_pRightWnd->GetViewPtr(0, 1))) pData->SetDataName(d02::kTechKind);
+  m_mapViewIndex.SetAt(d02::kTechKind, 1);
+  CRuntimeClass* pOrgFile = m_views.orgFile ? m_views.orgFile() : nullptr;
+  for (const char* pszKind : kKinds) {
+    CRuntimeClass* pInput = HasInputView(pszKind) ? d02::ItemViewClass(pszKind) : nullptr;
+    CRuntimeClass* pOrg = HasOrgFileView(pszKind) ? pOrgFile : nullptr;
+    AddDataView(pszKind, pList, pInput ? pInput : pEmpty, pOrg ? pOrg : pEmpty, pContext);
+  }
+  m_pBaseWnd->SetInitialStatus();
+  m_pMainWnd->ToggleSide(1);
+  m_pBottomWnd->ToggleSide(1);
+  if (!Option().m_bShowWnd) m_pBaseWnd->ToggleSide(1);
+  return TRUE;
+}
+
+void CD02Frame::OnClose() {
+  CD02Option& option = Option();
+  if (CUtilityView* pUtility = GetUtilityView()) option.m_strFilePagePath = pUtility->GetFilePagePath();
+  if (m_pBaseWnd && m_pBaseWnd->GetSafeHwnd()) option.m_bShowWnd = m_pBaseWnd->IsSideHidden(1) ? FALSE : TRUE;
+  CMainFrameBase::OnClose();
+}
+
+CWnd* CD02Frame::SwitchView(CString strDataName, CNodeOb* pNode) {
+  m_nCurDataView = GetViewNum(strDataName);
+  if (!m_pRightWnd || !m_pBottomWnd) return nullptr;
+  auto* pRight = DYNAMIC_DOWNCAST(CView, m_pRightWnd->GetViewPtr(0, m_nCurDataView));
+  if (auto* pList = DYNAMIC_DOWNCAST(CDataListViewBase, pRight)) pList->InitViewListData(pNode);
+  if (strDataName == "spec" || strDataName == d02::kTechKind || m_nCurDataView == 0) {
+    if (!m_pRightWnd->IsSideHidden(1)) m_pRightWnd->ToggleSide(1);
+    m_pRightWnd->SwitchToView(0, m_nCurDataView);
+    return pRight;
+  }
+  if (m_pRightWnd->IsSideHidden(1)) m_pRightWnd->ToggleSide(1);
+  m_pRightWnd->SwitchToView(0, m_nCurDataView);
+  m_pBottomWnd->SwitchToView(0, m_nCurDataView);
+  if (strDataName == "drawings" || strDataName == "drawingf") {
+    if (!m_pBottomWnd->IsSideHidden(1)) m_pBottomWnd->ToggleSide(1);
+  } else {
+    if (m_pBottomWnd->IsSideHidden(1)) m_pBottomWnd->ToggleSide(1);
+    m_pBottomWnd->SwitchToView(1, m_nCurDataView);
+  }
+  SetViewHeight(strDataName);
+  return pRight;
+}
+
+CView* CD02Frame::GetCurrentView() {
+  if (!m_pRightWnd || m_nCurDataView <= 0) return nullptr;
+  auto* pView = DYNAMIC_DOWNCAST(CView, m_pRightWnd->GetViewPtr(0, m_nCurDataView));
+  if (DYNAMIC_DOWNCAST(CDataListViewBase, pView)) return pView;
+  if (m_nCurDataView == GetViewNum(d02::kTechKind) && pView && !DYNAMIC_DOWNCAST(CEmptyView, pView)) return pView;
+  return nullptr;
+}
+
+// ---- Add-file folders and the title-add command ------------------------------------------
+
+CString CD02Frame::GetFileAddDlgOpenPath() {
+  CD02Option& option = Option();
+  if (!option.m_bEnablePath) return option.m_strAddPath;
+  CLeftViewBase* pTree = GetLeftViewBase();
+  CDataListViewBase* pList = GetShowDataListView();
+  if (!pTree || !pTree->GetSelectedItemData() || !pList) return CString();
+  CString strKind = pTree->GetSelectedItemDataName();
+  CString strTab;
+  pList->GetSelectTabName(strTab);
+  const char* pszKey = nullptr;
+  if (strKind == "drawings" || strKind == "spec" || strKind == "plan" || strKind == "drawingf" ||
+      strKind == d02::kFacilityKind) {
+    pszKey = strKind;
+  } else if (strKind == "meet") {
+    static const char* const kTabs[][2] = {{"指示", "instruct"}, {"承諾", "assent"}, {"協議", "confer"},
+                                           {"提出", "submit"},   {"提示", "bring"},  {"報告", "report"},
+                                           {"通知", "notice"}};
+    pszKey = "meet";
+    for (const auto& t : kTabs)
+      if (strTab == t[0]) pszKey = t[1];
+  } else if (strKind == "othrs") {
+    pszKey = strTab == "工事履行報告書" ? "constreport" : strTab == "段階確認書" ? "confirm" : "othrs";
+  }
+  CString* pFolder = pszKey ? option.FolderOf(pszKey) : nullptr;
+  return pFolder ? *pFolder : CString();
+}
+
+void CD02Frame::OnHyodaiAdd() {
+  CLeftViewBase* pTree = GetLeftViewBase();
+  if (!pTree || pTree->CanHyodaiAdd() != 1) return;
+  CString strFolder = GetFileAddDlgOpenPath();
+  CStringArray paths;
+  if (GetAddPathNameAry("標題の追加", strFolder, &paths) < 1) return;
+  if (!Option().m_bEnablePath) Option().m_strAddPath = strFolder;
+  StartProgressDlg("標題追加中・・・");
+  pTree->HyodaiAdd(&paths, &CMainFrameBase::ProgressFunction, reinterpret_cast<long>(this));
+  EndProgressDlg();
+}
+
+void CD02Frame::OnUpdateHyodaiAdd(CCmdUI* pCmdUI) {
+  CLeftViewBase* pTree = GetLeftViewBase();
+  pCmdUI->Enable(pTree && pTree->CanHyodaiAdd() == 1);
+}
+
+// ---- Utility pane, CSV and options ---------------------------------------------------------
+
+void CD02Frame::OnShowUtility() {
+  if (m_pBaseWnd && m_pBaseWnd->GetSafeHwnd()) m_pBaseWnd->ToggleSide(1);
+}
+
+void CD02Frame::OnUpdateShowUtility(CCmdUI* pCmdUI) {
+  pCmdUI->SetCheck(m_pBaseWnd && m_pBaseWnd->GetSafeHwnd() && !m_pBaseWnd->IsSideHidden(1));
+}
+
+void CD02Frame::OnOutputCsv() {
+  CD02Doc* pDoc = GetD02Doc();
+  if (!pDoc) return;
+  COutputCsvDlg dlg(pDoc, this);
+  if (dlg.DoModal() != IDOK) return;
+  COutCsv csv;
+  csv.OutPut(pDoc, dlg.GetPathName(), dlg.GetDataName(), dlg.GetNodeList());
+}
+
+void CD02Frame::OnOption() {
+  if (m_views.options) m_views.options(this, GetD02Doc());
+}
+
+// ---- Selections of the check pages ------------------------------------------------------
+
+LRESULT CD02Frame::OnSelectItem(WPARAM wParam, LPARAM) {
+  auto* pNode = reinterpret_cast<CNodeOb*>(wParam);
+  CLeftViewBase* pTree = GetLeftViewBase();
+  if (!pNode || !pTree) return 0;
+  pTree->SelectItem(pNode->GetParentPtr());
+  if (auto* pList = DYNAMIC_DOWNCAST(CDataListViewBase, GetCurrentView())) pList->SelectItem(pNode);
+  if (CView* pInput = GetShowInputView()) pInput->SendMessage(WM_INPUT_GOTOITEM);
+  return 0;
+}
+
+LRESULT CD02Frame::OnSelectNoInp(WPARAM wParam, LPARAM) {
+  auto* pData = reinterpret_cast<NOINPCHK_DATA*>(wParam);
+  if (!pData) return 0;
+  SelectTreeItem(pData);
+  CView* pView = GetCurrentView();
+  if (auto* pList = DYNAMIC_DOWNCAST(CDataListViewBase, pView)) {
+    // The item: the last node of the chain below the binder.
+    int nCount = 0;
+    while (nCount < 9 && pData->pNode[nCount]) ++nCount;
+    if (nCount > 0) pList->SelectItem(pData->pNode, nCount);
+  } else if (pView) {
+    // The technical information view finds the control of the chain.
+    pView->SendMessage(WM_SELECT_NOINPUT, wParam);
+  }
+  return 0;
+}
+
+void CD02Frame::GetCurDsn(char* pszDsn) {
+  if (pszDsn) ::GetCurDSN(pszDsn, 256);
+}
+
+long CD02Frame::GetServerName(CString& strName) { return ::GetServerName(strName); }

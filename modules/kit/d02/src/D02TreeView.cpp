@@ -1,0 +1,152 @@
+#include "D02TreeView.h"
+
+#include "BaseDoc.h"
+#include "D02Doc.h"
+#include "D02Module.h"
+#include "DataListViewBase.h"
+#include "MainFrameBase.h"
+#include "NodeOb.h"
+
+IMPLEMENT_DYNAMIC(CD02TreeView, CLeftViewBase)
+
+namespace {
+
+CString Att(CNodeOb* p, const char* name) {
+  CString s;
+  if (p) p->GetAttValue(CString(name), &s);
+  return s;
+}
+
+bool IsTitleKind(const CString& s) { return s == "meet" || s == "plan" || s == "othrs"; }
+
+// The delivery name of each binder, shown in the assist pane.
+const char* const kAssist[][2] = {{"drawings", "DRAWINGS"}, {"spec", "SPEC"},         {"meet", "MEET"},
+                                  {"plan", "PLAN"},         {"drawingf", "DRAWINGF"}, {"othrs", "OTHRS"}};
+
+CMainFrameBase* FrameOf(CWnd* pWnd) {
+  if (auto* p = DYNAMIC_DOWNCAST(CMainFrameBase, pWnd ? pWnd->GetParentFrame() : nullptr)) return p;
+  return CMainFrameBase::GetThreadMainFrame();
+}
+
+}  // namespace
+
+namespace d02 {
+CString ChildItemType(const CString& s) {
+  if (s == "drawings" || s == "spec" || s == "drawingf") return "file";
+  if (IsTitleKind(s)) return "hyoudai";
+  return CString();
+}
+}  // namespace d02
+
+CD02TreeView::CD02TreeView() = default;
+CD02TreeView::~CD02TreeView() = default;
+
+CD02Doc* CD02TreeView::GetD02Doc() const { return DYNAMIC_DOWNCAST(CD02Doc, m_pDocument); }
+
+void CD02TreeView::OnDraw(CDC*) {}
+
+CString CD02TreeView::GetChildItemType(CNodeOb* pNode) {
+  return pNode ? d02::ChildItemType(Att(pNode, "data_name")) : CString();
+}
+
+CString CD02TreeView::GetShowSelectedItem() {
+  if (!GetSelectedItemData()) return "INDEX_C\n工事情報は入力できません";
+  CString strName = GetSelectedItemDataName();
+  for (const auto& a : kAssist)
+    if (strName == a[0]) return a[1];
+  // The technical information index: the module's index file of a delivery.
+  CD02Doc* pDoc = GetD02Doc();
+  if (strName == d02::kTechKind && pDoc && pDoc->Module().techIndexFile) {
+    CString strFile = pDoc->Module().techIndexFile;
+    int nDot = strFile.ReverseFind('.');
+    return nDot > 0 ? strFile.Left(nDot) : strFile;
+  }
+  return CString();
+}
+
+// Each binder reads "<name> [<items>]"; the technical information index
+// keeps its plain name. The OTHRS folder shows its Japanese name and the
+// number of its files; the folder is not counted among the drawings.
+void CD02TreeView::UpdateTreeItemText(HTREEITEM) {
+  CTreeCtrl& tree = GetTreeCtrl();
+  if (tree.GetSafeHwnd()) UpdateItemTexts(tree.GetRootItem());
+}
+
+void CD02TreeView::UpdateItemTexts(HTREEITEM hFirst) {
+  CTreeCtrl& tree = GetTreeCtrl();
+  for (HTREEITEM h = hFirst; h; h = tree.GetNextSiblingItem(h)) {
+    if (HTREEITEM hChild = tree.GetChildItem(h)) UpdateItemTexts(hChild);
+    auto* pNode = reinterpret_cast<CNodeOb*>(tree.GetItemData(h));
+    if (!pNode || pNode->EleName() == d02::kTechBinder) continue;
+    CString strType = Att(pNode, "item_type");
+    CString strName = pNode->EleName();
+    CString strChild = GetChildItemType(pNode);
+    if (Att(pNode, "data_name") == "othrs_folder") {
+      pNode->GetChildText(CString("othrs_jpname"), &strName);
+      strChild = "file";
+    } else if (strType != "binder") {
+      continue;
+    }
+    CString strText;
+    strText.Format("%s [%d]", static_cast<LPCTSTR>(strName),
+                   strChild.IsEmpty() ? pNode->GetChildCnt() : pNode->GetChildCntAtt(CString("item_type"), strChild));
+    tree.SetItemText(h, strText);
+  }
+}
+
+int CD02TreeView::CanHyodaiAdd() {
+  CBaseDoc* pDoc = GetDocument();
+  if (!GetSelectedItemData() || !pDoc || pDoc->IsReadOnlyCon()) return 0;
+  return IsTitleKind(GetSelectedItemDataName()) ? 1 : 0;
+}
+
+int CD02TreeView::HyodaiAdd(CStringArray* pPaths, int (*pProgress)(long, int), long lProgressData) {
+  CNodeOb* pNode = GetSelectedItemData();
+  CD02Doc* pDoc = GetD02Doc();
+  CMainFrameBase* pFrame = FrameOf(this);
+  if (CanHyodaiAdd() != 1 || !pNode || !pDoc || !pPaths || !pFrame) return 0;
+  CString strName = GetSelectedItemDataName();
+  CDataListViewBase* pList = pFrame->GetDataListView(strName);
+  CString strDefault = pList ? pList->GetDefaultDataFromTab() : CString();
+  unsigned nLayout = static_cast<unsigned>(pDoc->Module().layoutNumber);
+  if (strName == "meet")
+    pDoc->AddMeetHyodai(pNode, pPaths, strDefault, pProgress, lProgressData, nullptr, 1, nLayout);
+  else if (strName == "plan")
+    pDoc->AddPlanHyodai(pNode, pPaths, strDefault, pProgress, lProgressData, nullptr, 1, nLayout);
+  else if (strName == "othrs")
+    pDoc->AddOthrsHyodai(pNode, pPaths, strDefault, pProgress, lProgressData, nullptr, 1, nLayout);
+  UpdateTreeItemText(GetTreeCtrl().GetSelectedItem());
+  return 1;
+}
+
+int CD02TreeView::CanAddOthrsFolder() {
+  CNodeOb* pNode = GetSelectedItemData();
+  return pNode && GetSelectedItemDataName() == "drawingf" && !pNode->GetChild("OTHRS") ? 1 : 0;
+}
+
+int CD02TreeView::AddOthrsFolder() {
+  CBaseDoc* pDoc = GetDocument();
+  CNodeOb* pNode = GetSelectedItemData();
+  if (!CanAddOthrsFolder() || !pDoc || !pNode) return 1;
+  CNodeOb* pFolder = pDoc->OthrsFolderAdd(pNode);
+  if (!pFolder) return 1;
+  pDoc->DocModified(1);
+  UpdateChildItem(nullptr);
+  if (HTREEITEM h = SearchItem(pFolder, GetTreeCtrl().GetSelectedItem())) GetTreeCtrl().SelectItem(h);
+  return 1;
+}
+
+int CD02TreeView::CanFolderDel() { return GetSelectedItemDataName().Find("folder") >= 0 ? 1 : 0; }
+
+int CD02TreeView::FolderDel() {
+  CBaseDoc* pDoc = GetDocument();
+  CNodeOb* pNode = GetSelectedItemData();
+  if (!CanFolderDel() || !pDoc || !pNode) return 1;
+  CTreeCtrl& tree = GetTreeCtrl();
+  if (HTREEITEM hParent = tree.GetParentItem(tree.GetSelectedItem())) tree.SelectItem(hParent);
+  if (pDoc->FolderDel(pNode)) {
+    pDoc->DocModified(1);
+    UpdateChildItem(nullptr);
+  }
+  return 1;
+}

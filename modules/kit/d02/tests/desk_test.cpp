@@ -1,0 +1,186 @@
+// The document program opening a water agency construction, run in this
+// process on the test database: its window is the module's frame, the tree
+// shows the binders, a click on a binder fills its list, and a title added
+// through the frame reaches the data tree file when the window closes.
+#include <afxtesthook.h>
+
+#include <BaseDoc.h>
+#include <NodeOb.h>
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QTest>
+
+#include <chrono>
+#include <fstream>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "ChangeViewWnd.h"
+#include "DataListViewBase.h"
+#include "DocDeskApp.h"
+#include "DocManager.h"
+#include "LeftViewBase.h"
+#include "MainFrameBase.h"
+#include "UtilityView.h"
+#include "apitest.h"
+
+CDocDeskApp theApp;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    AfxPumpPendingMessages();
+    QApplication::processEvents();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+CNxDocManager* Manager() { return dynamic_cast<CNxDocManager*>(theApp.m_pDocManager); }
+int Threads() { return Manager() ? Manager()->GetThreadCount() : 0; }
+CWnd* FrameOf(int n) {
+  CDocTempThread* pThread = Manager() ? Manager()->GetThreadAt(n) : nullptr;
+  return pThread ? pThread->m_pMainWnd : nullptr;
+}
+
+std::string S(const CString& s) { return std::string(static_cast<LPCTSTR>(s)); }
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Construction 31 is of the water agency standard; the program folder
+// holds the module and the set-up files.
+class AquorDesk : public ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Exec("INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (1, '事業')");
+    AddConstruction(31, "ダム", "水資源機構", 310, 311);
+    const char* bin = getenv("SUITE_BIN_DIR");
+    m_oldBin = bin ? bin : "";
+    m_prog = (m_home / "prog").string();
+    fs::create_directories(m_prog);
+    for (const char* name : {"libSiteFields.so", "MastSet", "versions", "libAquor.so"})
+      fs::create_symlink(std::string(D02_BIN_DIR) + "/" + name, m_prog + "/" + name);
+    setenv("SUITE_BIN_DIR", m_prog.c_str(), 1);
+  }
+
+  void TearDown() override {
+    if (theApp.m_pDocManager) {
+      for (int i = Threads() - 1; i >= 0; --i)
+        if (CWnd* pFrame = FrameOf(i)) pFrame->PostMessage(WM_CLOSE);
+      PumpUntil([] { return Threads() == 0; }, 3000);
+    }
+    if (theApp.m_pDocManager || theApp.m_pDLLwrapper || theApp.m_SysImageList.GetSafeHandle()) theApp.ExitInstance();
+    if (!theApp.m_bLockedByOther && !theApp.m_strDlvFilePath.IsEmpty()) theApp.ReleaseLockFile(theApp.m_strDlvFilePath);
+    theApp.m_LanchChk.LetAnotherInstanceRun();
+    theApp.ReleaseRunningSignal();
+    AfxPumpPendingMessages();
+    MSG msg;
+    ::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    if (m_oldBin.empty())
+      unsetenv("SUITE_BIN_DIR");
+    else
+      setenv("SUITE_BIN_DIR", m_oldBin.c_str(), 1);
+    theApp.m_bDBInit = 0;
+    ApiTest::TearDown();
+  }
+
+  BOOL Run(const char* cmdLine) {
+    theApp.m_lConNumber = 0;
+    theApp.m_strCriterion.Empty();
+    theApp.m_strDlvFilePath.Empty();
+    theApp.m_strDLLPath.Empty();
+    theApp.m_strEnterName.Empty();
+    theApp.m_nSelDLL = -1;
+    theApp.m_bLockedByOther = 0;
+    theApp.m_bKeepPhotoWindows = 0;
+    theApp.m_bAskLogin = 1;
+    m_cmd = cmdLine;
+    theApp.m_lpCmdLine = &m_cmd[0];
+    return theApp.InitInstance();
+  }
+
+  std::string m_oldBin, m_prog, m_cmd;
+};
+
+}  // namespace
+
+TEST_P(AquorDesk, OpensTheConstructionInTheModulesWindowWithTreeAndLists) {
+  AfxTestHook hook;
+  ASSERT_TRUE(Run("-c:31 -k:AQUOR"));
+  EXPECT_STREQ("AQUOR", static_cast<LPCTSTR>(theApp.m_strCriterion));
+  ASSERT_EQ(1, Threads());
+  auto* pFrame = DYNAMIC_DOWNCAST(CMainFrameBase, FrameOf(0));
+  ASSERT_NE(nullptr, pFrame);
+  EXPECT_STREQ("CMainFrameAquor", pFrame->GetRuntimeClass()->m_lpszClassName);
+  EXPECT_TRUE(pFrame->IsWindowVisible());
+  CLeftViewBase* pTree = pFrame->GetLeftViewBase();
+  ASSERT_NE(nullptr, pTree);
+  EXPECT_STREQ("CLeftViewAquor", pTree->GetRuntimeClass()->m_lpszClassName);
+  CTreeCtrl& t = pTree->GetTreeCtrl();
+  ASSERT_TRUE(PumpUntil([&] { return t.GetCount() >= 7; })) << t.GetCount();
+
+  // Every binder of the new construction, each with its count; the index
+  // binder by its name alone.
+  CBaseDoc* pDoc = pFrame->GetDoc();
+  ASSERT_NE(nullptr, pDoc);
+  CNodeOb* pBinders = pDoc->GetTreeData()->GetChildByPath("dlvdata\\完成図書データ");
+  ASSERT_NE(nullptr, pBinders);
+  for (const char* name : {"発注図面", "特記仕様書", "打合せ簿", "施工計画書", "完成図面", "その他資料"}) {
+    HTREEITEM h = pTree->SearchItem(pBinders->GetChild(name), nullptr);
+    ASSERT_NE(nullptr, h) << name;
+    EXPECT_EQ(std::string(name) + " [0]", S(t.GetItemText(h)));
+  }
+  HTREEITEM hTech = pTree->SearchItem(pBinders->GetChild("技術情報インデックス"), nullptr);
+  ASSERT_NE(nullptr, hTech);
+  EXPECT_EQ("技術情報インデックス", S(t.GetItemText(hTech)));
+
+  // A click on 打合せ簿 shows its list, item view and original-file view.
+  CNodeOb* pMeet = pBinders->GetChild("打合せ簿");
+  CRect rc;
+  ASSERT_TRUE(t.GetItemRect(pTree->SearchItem(pMeet, nullptr), &rc, TRUE));
+  auto* qt = static_cast<QAbstractItemView*>(AfxGetQWidget(t.GetSafeHwnd()));
+  QTest::mouseClick(qt->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    qt->viewport()->mapFrom(qt, QPoint(rc.CenterPoint().x, rc.CenterPoint().y)));
+  ASSERT_TRUE(PumpUntil([&] { return pTree->GetSelectedItemData() == pMeet; }));
+  CDataListViewBase* pList = pFrame->GetShowDataListView();
+  ASSERT_NE(nullptr, pList);
+  EXPECT_STREQ("CDataListViewAquor", pList->GetRuntimeClass()->m_lpszClassName);
+  EXPECT_EQ(pMeet, pList->GetDataNode());
+  ASSERT_NE(nullptr, pFrame->GetShowInputView());
+  EXPECT_STREQ("CD02MeetView", pFrame->GetShowInputView()->GetRuntimeClass()->m_lpszClassName);
+  ASSERT_NE(nullptr, pFrame->GetShowOrgFileView());
+  EXPECT_STREQ("COrgFileViewAquor", pFrame->GetShowOrgFileView()->GetRuntimeClass()->m_lpszClassName);
+  EXPECT_TRUE(pFrame->GetShowOrgFileView()->IsWindowVisible());
+
+  // A title added through the tool bar's command is saved with the tree.
+  std::string src = (m_home / "src" / "confer.pdf").string();
+  fs::create_directories(fs::path(src).parent_path());
+  std::ofstream(src) << "pdf";
+  hook.AnswerFileDialog(AfxFileAnswer{TRUE, {src}});
+  pFrame->SendMessage(WM_COMMAND, 32773);
+  AfxPumpPendingMessages();
+  EXPECT_EQ(1, pMeet->GetChildCntAtt(CString("item_type"), CString("hyoudai")));
+  EXPECT_EQ(1, pList->GetListCtrl()->GetItemCount());
+  EXPECT_EQ("打合せ簿 [1]", S(t.GetItemText(pTree->SearchItem(pMeet, nullptr))));
+
+  std::string path = win::ToLinuxPath(static_cast<LPCTSTR>(theApp.m_strDlvFilePath));
+  pFrame->PostMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
+  EXPECT_NE(std::string::npos, ReadText(path).find("打合せ簿オリジナルファイル名")) << "the title was not saved";
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(AquorDesk);

@@ -1,0 +1,531 @@
+// The document window of the DTD 02 family, driven as a user drives it:
+// clicks on the binder tree switch the panes, the frame's command and drops
+// add titles and files, the item views edit the selected item and the
+// original-file page takes dropped files; the document follows and keeps
+// what was typed through a save.
+#include <afxwin.h>
+#include <afxext.h>
+#include <afxole.h>
+#include <afxtesthook.h>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <win/pathmap.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include "ChangeViewWnd.h"
+#include "D02Doc.h"
+#include "D02Frame.h"
+#include "D02ItemViews.h"
+#include "D02ListView.h"
+#include "D02Module.h"
+#include "D02Option.h"
+#include "D02OrgFilePages.h"
+#include "D02TreeView.h"
+#include "DragDropPayload.h"
+#include "ModuleHost.h"
+#include "NodeOb.h"
+#include "TestDataSource.h"
+#include "UtilityView.h"
+#include "widgets/CoreUtil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One row per module of the family: the item element names its documents
+// write for the module's element layout number.
+struct ModuleCase {
+  d02::ModuleIndex index;
+  const char* word;
+  const char* code;
+  const char* techAssist;  // first line of the assist pane for the index binder, "" without one
+};
+const ModuleCase kModules[] = {{d02::kAquor, "Aquor", "AQUOR", "AQUOR_K"}};
+void PrintTo(const ModuleCase& m, std::ostream* os) { *os << m.word; }
+std::string CaseName(const ::testing::TestParamInfo<ModuleCase>& info) { return info.param.word; }
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+CString Win(const std::string& linux) { return win::ToWindowsPath(linux).c_str(); }
+std::string S(const CString& s) { return std::string(static_cast<LPCTSTR>(s)); }
+
+void Pump() {
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  AfxPumpPendingMessages();
+}
+
+QWidget* W(CWnd* w) { return static_cast<QWidget*>(AfxGetQWidget(w->GetSafeHwnd())); }
+void Key(CWnd* w, int key, const QString& text = QString()) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(W(w), &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(W(w), &release);
+}
+void Type(CWnd* w, const char* ascii) {
+  for (const char* c = ascii; *c; ++c) Key(w, Qt::Key_unknown, QString(QChar(*c)));
+}
+
+bool Shown(CWnd* pWnd) { return pWnd && pWnd->GetSafeHwnd() && pWnd->IsWindowVisible(); }
+
+CString ChildText(CNodeOb* p, const char* path) {
+  CNodeOb* c = p ? p->GetChildByPath(path) : nullptr;
+  CString s;
+  if (c) c->GetChildText(&s);
+  return s;
+}
+
+const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
+
+const char kBinders[] =
+    "<技術情報インデックス data_name=\"techinfo\" item_type=\"binder\"><インデックス情報/></技術情報インデックス>"
+    "<発注図面 data_name=\"drawings\" item_type=\"binder\"/><特記仕様書 data_name=\"spec\" item_type=\"binder\"/>"
+    "<打合せ簿 data_name=\"meet\" item_type=\"binder\"/><施工計画書 data_name=\"plan\" item_type=\"binder\"/>"
+    "<完成図面 data_name=\"drawingf\" item_type=\"binder\"/><その他資料 data_name=\"othrs\" item_type=\"binder\"/>";
+
+class CTestApp : public CWinApp {
+ public:
+  CTestApp() : CWinApp("D02WindowTest") {}
+};
+CTestApp theApp;
+
+// The module's classes as its plug-in makes them.
+class CTestTree : public CD02TreeView {
+  DECLARE_DYNCREATE(CTestTree)
+};
+IMPLEMENT_DYNCREATE(CTestTree, CD02TreeView)
+class CTestList : public CD02ListView {
+  DECLARE_DYNCREATE(CTestList)
+};
+IMPLEMENT_DYNCREATE(CTestList, CD02ListView)
+class CTestOrgFile : public CD02OrgFileView {
+  DECLARE_DYNCREATE(CTestOrgFile)
+};
+IMPLEMENT_DYNCREATE(CTestOrgFile, CD02OrgFileView)
+
+CRuntimeClass* TreeClass() { return RUNTIME_CLASS(CTestTree); }
+CRuntimeClass* ListClass() { return RUNTIME_CLASS(CTestList); }
+CRuntimeClass* OrgFileClass() { return RUNTIME_CLASS(CTestOrgFile); }
+const d02::ViewClasses kViews = {TreeClass, ListClass, OrgFileClass, nullptr, nullptr};
+
+class CTestFrame : public CD02Frame {
+  DECLARE_DYNCREATE(CTestFrame)
+ public:
+  static d02::ModuleIndex s_index;
+  CTestFrame() : CD02Frame(d02::Module(s_index), kViews) {}
+};
+IMPLEMENT_DYNCREATE(CTestFrame, CD02Frame)
+d02::ModuleIndex CTestFrame::s_index = d02::kAquor;
+
+class D02Window : public ::testing::TestWithParam<ModuleCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(AfxWinInit());
+    AfxGetApp()->InitInstance();
+    m_dir = (fs::temp_directory_path() / ("d02win_" + std::to_string(getpid()))).string();
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir + "/data/dlvsetting");
+    fs::create_directories(m_dir + "/src");
+    m_host.dataPath = Win(m_dir + "/data");
+    m_host.settingPath = Win(m_dir + "/data/dlvsetting");
+    m_host.conNumber = 1;
+    m_host.dlvFilePath = Win(Con() + "/Dlv00001.dlv");
+    modkit::SetHostValuesForTest(&m_host);
+    d02::Options(Module()).SetDefaults();
+    d02::Options(Module()).m_bShowWnd = FALSE;
+    CLeftViewBase::SetInsertPause(0);
+    m_hook.reset(new AfxTestHook);
+  }
+  void TearDown() override {
+    Close();
+    m_hook.reset();
+    modkit::SetHostValuesForTest(nullptr);
+    fs::remove_all(m_dir);
+  }
+
+  const d02::D02Module& Module() { return d02::Module(GetParam().index); }
+  std::string Con() { return m_dir + "/data/documents/Dlv00001"; }
+  std::string Src(const char* name, const char* bytes = "x") {
+    std::string p = m_dir + "/src/" + name;
+    WriteBytes(p, bytes);
+    return p;
+  }
+
+  // Opens the construction in a window as the document program does.
+  CD02Frame* Open(bool bWriteTree = true) {
+    if (bWriteTree) {
+      std::string text = std::string(kXmlHead) + "<dlvdata><manage_info><check_flg>0</check_flg><criterion>" +
+                         GetParam().code + "</criterion><dll_version>1, 0, 0, 0</dll_version><dlv_version>6" +
+                         "</dlv_version></manage_info><完成図書データ>" + kBinders + "</完成図書データ></dlvdata>\r\n";
+      WriteBytes(Con() + "/Dlv00001.dlv", text);
+    }
+    m_doc.reset(new CD02Doc(Module()));
+    m_doc->m_bAutoDelete = FALSE;
+    m_doc->SetHostValues(m_host);
+    if (!m_doc->OnOpenDocument(m_host.dlvFilePath)) return nullptr;
+    CTestFrame::s_index = GetParam().index;
+    CCreateContext ctx;
+    ctx.m_pCurrentDoc = m_doc.get();
+    m_frame = new CTestFrame;
+    if (!m_frame->LoadFrame(25004, WS_OVERLAPPEDWINDOW, nullptr, &ctx)) return m_frame = nullptr;
+    AfxGetApp()->m_pMainWnd = m_frame;
+    m_frame->MoveWindow(CRect(0, 0, 1100, 760));
+    m_frame->InitialUpdateFrame(m_doc.get(), TRUE);
+    m_frame->ShowWindow(SW_SHOW);
+    m_frame->StartProcess();
+    m_frame->SetActiveView(m_frame->GetLeftViewBase());
+    Pump();
+    return m_frame;
+  }
+  void Close(bool bSave = false) {
+    if (!m_frame) return;
+    if (bSave) {
+      m_doc->OnFileSave();
+      Pump();
+    }
+    m_doc->SetModifiedFlag(FALSE);
+    m_frame->SendMessage(WM_CLOSE);
+    AfxGetApp()->m_pMainWnd = nullptr;
+    m_frame = nullptr;
+    Pump();
+  }
+
+  CD02TreeView* Tree() { return dynamic_cast<CD02TreeView*>(m_frame->GetLeftViewBase()); }
+  CNodeOb* Binder(const char* dataName) { return m_doc->GetDataNode(m_doc->GetTreeData(), dataName); }
+  HTREEITEM Item(const char* dataName) { return Tree()->SearchItem(Binder(dataName), nullptr); }
+
+  // A left click on the item's text.
+  void Click(HTREEITEM hItem) {
+    CTreeCtrl& t = Tree()->GetTreeCtrl();
+    auto* qt = static_cast<QAbstractItemView*>(AfxGetQWidget(t.GetSafeHwnd()));
+    t.EnsureVisible(hItem);
+    Pump();
+    CRect rc;
+    ASSERT_TRUE(t.GetItemRect(hItem, &rc, TRUE));
+    QTest::mouseClick(qt->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      qt->viewport()->mapFrom(qt, QPoint(rc.CenterPoint().x, rc.CenterPoint().y)));
+    Pump();
+  }
+  void Click(const char* dataName) {
+    HTREEITEM h = Item(dataName);
+    ASSERT_NE(nullptr, h) << dataName;
+    Click(h);
+  }
+  // A left click on a row of the list (the previous selection goes).
+  void ClickRow(CDataListViewBase* pView, int nRow) {
+    CListCtrl* pList = pView->GetListCtrl();
+    CRect rc;
+    pList->GetItemRect(nRow, &rc, LVIR_BOUNDS);
+    auto* qt = static_cast<QAbstractItemView*>(AfxGetQWidget(pList->GetSafeHwnd()));
+    QTest::mouseClick(qt->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      qt->viewport()->mapFrom(qt, QPoint(rc.left + 10, rc.CenterPoint().y)));
+    Pump();
+  }
+  std::string ItemText(const char* dataName) { return S(Tree()->GetTreeCtrl().GetItemText(Item(dataName))); }
+  void Command(UINT nID) {
+    m_frame->SendMessage(WM_COMMAND, nID);
+    Pump();
+  }
+  bool Enabled(UINT nID) {
+    struct Probe : CCmdUI {
+      bool on = false;
+      void Enable(BOOL b) override { on = b != FALSE; }
+      void SetCheck(int) override {}
+      void SetText(LPCTSTR) override {}
+    } probe;
+    probe.m_nID = nID;
+    probe.m_nIndexMax = 1;
+    probe.DoUpdate(m_frame, FALSE);
+    return probe.on;
+  }
+  std::string Messages() {
+    std::string all;
+    for (const AfxShownRecord& r : m_hook->Shown()) all += "\n[" + r.text + "]";
+    return all;
+  }
+  // Drops the files on the window with the effect, as the shell does.
+  void DropFiles(COleDropTarget& target, CWnd* pWnd, const std::vector<std::string>& files, DROPEFFECT effect,
+                 CPoint at) {
+    CStringArray paths;
+    for (const std::string& f : files) paths.Add(Win(f));
+    CTestSource source;
+    source.Add(CF_HDROP, CreateDropFilesData(paths));
+    COleDataObject data(&source);
+    target.OnDrop(pWnd, &data, effect, at);
+    Pump();
+  }
+  CPoint ListCentre(CDataListViewBase* pView) {
+    CRect rc;
+    pView->GetListCtrl()->GetWindowRect(&rc);
+    pView->ScreenToClient(&rc);
+    return rc.CenterPoint();
+  }
+
+  std::string m_dir;
+  modkit::HostValues m_host;
+  std::unique_ptr<AfxTestHook> m_hook;
+  std::unique_ptr<CD02Doc> m_doc;
+  CD02Frame* m_frame = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Family, D02Window, ::testing::ValuesIn(kModules), CaseName);
+
+}  // namespace
+
+// The tree shows every binder with its count and the index binder by its
+// plain name; a click on a binder shows the panes of its kind and names its
+// delivery folder in the assist pane.
+TEST_P(D02Window, ClickingABinderShowsThePanesOfItsKind) {
+  ASSERT_NE(nullptr, Open()) << Messages();
+  EXPECT_EQ("技術情報インデックス", ItemText("techinfo"));
+  EXPECT_EQ("発注図面 [0]", ItemText("drawings"));
+  EXPECT_EQ("打合せ簿 [0]", ItemText("meet"));
+  EXPECT_EQ("その他資料 [0]", ItemText("othrs"));
+
+  struct Case {
+    const char* kind;
+    const char* inputClass;  // null: the bottom pane is hidden
+    bool orgFile;
+    const char* assist;
+  };
+  const Case cases[] = {
+      {"meet", "CD02MeetView", true, "MEET"},          {"drawings", "CD02DrawingView", false, "DRAWINGS"},
+      {"spec", nullptr, false, "SPEC"},                {"plan", "CD02PlanView", true, "PLAN"},
+      {"drawingf", "CD02DrawingView", false, "DRAWINGF"}, {"othrs", "CD02OthrsView", true, "OTHRS"},
+      {"techinfo", nullptr, false, GetParam().techAssist},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Click(c.kind);
+    EXPECT_EQ(c.kind, S(Tree()->GetSelectedItemDataName()));
+    if (std::string(c.kind) != "techinfo") {
+      CDataListViewBase* pList = m_frame->GetDataListView(c.kind);
+      EXPECT_TRUE(Shown(pList));
+      EXPECT_EQ(Binder(c.kind), pList->GetDataNode());
+      EXPECT_EQ(pList, m_frame->GetCurrentView());
+    }
+    EXPECT_EQ(c.inputClass != nullptr, !m_frame->GetRightWnd()->IsSideHidden(1));
+    if (c.inputClass) {
+      CView* pInput = m_frame->GetInputView(c.kind);
+      EXPECT_TRUE(Shown(pInput));
+      EXPECT_STREQ(c.inputClass, pInput->GetRuntimeClass()->m_lpszClassName);
+      EXPECT_EQ(c.orgFile, !m_frame->GetBottomWnd()->IsSideHidden(1));
+    }
+    std::string assist = S(m_frame->GetAssistView()->GetText());
+    EXPECT_EQ(c.assist, assist.substr(0, assist.find('\n')));
+  }
+  // The construction's own item carries no binder.
+  HTREEITEM hRoot = Tree()->GetTreeCtrl().GetRootItem();
+  if (!Tree()->GetTreeCtrl().GetItemData(hRoot)) {
+    Click(hRoot);
+    EXPECT_EQ("INDEX_C\n工事情報は入力できません", S(m_frame->GetAssistView()->GetText()));
+  }
+}
+
+// The title-add command: the chosen files become titles of the selected
+// binder with the family's element names, the count follows and the folder
+// chosen becomes the next one; files binders and a read-only construction
+// take no titles.
+TEST_P(D02Window, TitleAddCommandFillsTheListAndTheDocument) {
+  ASSERT_NE(nullptr, Open());
+  Click("drawings");
+  EXPECT_FALSE(Enabled(32773)) << "a binder of files takes no titles";
+  struct Case {
+    const char* kind;
+    const char* item;
+    const char* fileName;  // the original-file element of the family's layout
+  };
+  const Case cases[] = {{"meet", "打合せ簿情報", "打合せ簿オリジナルファイル名"},
+                        {"plan", "施工計画書情報", "施工計画書オリジナルファイル名"},
+                        {"othrs", "その他資料情報", "その他資料オリジナルファイル名"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Click(c.kind);
+    ASSERT_TRUE(Enabled(32773));
+    AfxFileAnswer answer;
+    answer.paths = {Src("a.pdf"), Src("b.pdf")};
+    m_hook->AnswerFileDialog(answer);
+    Command(32773);
+    CNodeList items(0);
+    ASSERT_EQ(2, Binder(c.kind)->GetChildNodes(c.item, &items)) << Messages();
+    CNodeOb* pRecord = items.GetObjectA(0)->GetChild("オリジナルファイル情報");
+    ASSERT_NE(nullptr, pRecord);
+    EXPECT_NE(nullptr, pRecord->GetChild(c.fileName));
+    EXPECT_EQ(2, m_frame->GetDataListView(c.kind)->GetListCtrl()->GetItemCount());
+    std::string text = ItemText(c.kind);
+    EXPECT_EQ(" [2]", text.substr(text.size() - 4));
+  }
+  EXPECT_EQ(m_dir + "/src", win::ToLinuxPath(static_cast<LPCTSTR>(d02::Options(Module()).m_strAddPath)));
+
+  m_doc->ReadOnlyCon(1);
+  EXPECT_FALSE(Enabled(32773));
+  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("c.pdf")}});
+  Command(32773);
+  EXPECT_EQ(2, Binder("othrs")->GetChildCntAtt(CString("item_type"), CString("hyoudai")));
+}
+
+// Files dropped on a list: a copy adds titles or files at the drop point,
+// a move adds nothing.
+TEST_P(D02Window, DroppedFilesJoinTheListOnCopyOnly) {
+  ASSERT_NE(nullptr, Open());
+  struct Case {
+    const char* kind;
+    const char* type;
+    const char* text;
+  };
+  const Case cases[] = {{"othrs", "hyoudai", "その他資料 [2]"}, {"drawings", "file", "発注図面 [2]"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Click(c.kind);
+    CDataListViewBase* pView = m_frame->GetDataListView(c.kind);
+    CDataListDropTarget target;
+    std::vector<std::string> files = {Src("一.pdf"), Src("二.pdf")};
+    DropFiles(target, pView, files, DROPEFFECT_MOVE, ListCentre(pView));
+    EXPECT_EQ(0, Binder(c.kind)->GetChildCnt());
+    DropFiles(target, pView, files, DROPEFFECT_COPY, ListCentre(pView));
+    EXPECT_EQ(2, Binder(c.kind)->GetChildCntAtt(CString("item_type"), CString(c.type))) << Messages();
+    EXPECT_EQ(2, pView->GetListCtrl()->GetItemCount());
+    EXPECT_EQ(c.text, ItemText(c.kind));
+  }
+}
+
+// The add-file dialog's folder: the general one while the per-binder option
+// is off, else the binder's own.
+TEST_P(D02Window, AddFileFolderFollowsTheBinderWhenAsked) {
+  CD02Option& o = d02::Options(Module());
+  o.m_strAddPath = "C:\\general";
+  o.m_strMeetPath = "C:\\meet";
+  o.m_strDrawingfPath = "C:\\drawingf";
+  ASSERT_NE(nullptr, Open());
+  Click("meet");
+  EXPECT_EQ("C:\\general", S(m_frame->GetFileAddDlgOpenPath()));
+  o.m_bEnablePath = TRUE;
+  EXPECT_EQ("C:\\meet", S(m_frame->GetFileAddDlgOpenPath()));
+  Click("drawingf");
+  EXPECT_EQ("C:\\drawingf", S(m_frame->GetFileAddDlgOpenPath()));
+  Click("techinfo");
+  EXPECT_EQ("", S(m_frame->GetFileAddDlgOpenPath()));
+}
+
+// The meeting record's sheet shows the one selected title; typed keys land
+// in the document, and a save and a new window show them again.
+TEST_P(D02Window, ItemViewEditsAreSavedAndReopenedEqual) {
+  ASSERT_NE(nullptr, Open());
+  Click("meet");
+  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("m1.pdf"), Src("m2.pdf")}});
+  Command(32773);
+  CDataListViewBase* pList = m_frame->GetDataListView("meet");
+  ASSERT_EQ(2, pList->GetListCtrl()->GetItemCount());
+  auto* pView = dynamic_cast<CItemInputView*>(m_frame->GetInputView("meet"));
+  ASSERT_NE(nullptr, pView);
+  CPropertySheet* pSheet = pView->GetItemSheet()->SheetWnd();
+  ClickRow(pList, 1);
+  ASSERT_TRUE(pSheet->IsWindowVisible());
+  CNodeOb* pItem = pView->GetCurrentNode();
+  ASSERT_NE(nullptr, pItem);
+  // The original-file page beside it lists the title's file.
+  auto* pOrg = dynamic_cast<CD02OrgFileView*>(m_frame->GetOrgFileView("meet"));
+  ASSERT_NE(nullptr, pOrg);
+  ASSERT_NE(nullptr, pOrg->GetD02Page());
+  EXPECT_EQ(0, pOrg->GetD02Page()->GetDataType());
+  EXPECT_EQ(1, pOrg->GetD02Page()->GetListCtrl()->GetItemCount());
+
+  CWnd* pName = pSheet->GetPage(0)->GetDlgItem(1070);
+  ASSERT_NE(nullptr, pName);
+  pName->SetWindowText("");
+  m_frame->SetActiveWindow();
+  pName->SetFocus();
+  Pump();
+  Type(pName, "Kickoff");
+  Pump();
+  CString strShown;
+  pName->GetWindowText(strShown);
+  EXPECT_EQ("Kickoff", S(strShown));
+  EXPECT_EQ("Kickoff", S(ChildText(pItem, "打合せ簿情報\\打合せ簿名称")));
+  CString strNo;
+  pItem->GetAttValue(CString("no"), &strNo);
+  Close(true);
+
+  ASSERT_NE(nullptr, Open(false));
+  CNodeList items(0);
+  ASSERT_EQ(2, Binder("meet")->GetChildNodes("打合せ簿情報", &items));
+  CNodeOb* pAgain = nullptr;
+  for (int i = 0; i < items.GetCount(); ++i) {
+    CString s;
+    items.GetObjectA(i)->GetAttValue(CString("no"), &s);
+    if (s == strNo) pAgain = items.GetObjectA(i);
+  }
+  ASSERT_NE(nullptr, pAgain);
+  EXPECT_EQ("Kickoff", S(ChildText(pAgain, "打合せ簿情報\\打合せ簿名称")));
+}
+
+// Files dropped on the original-file page join the shown title; a shell
+// path longer than 256 characters is left out.
+TEST_P(D02Window, OriginalFilePageTakesDroppedFilesWithinTheLimit) {
+  ASSERT_NE(nullptr, Open());
+  Click("plan");
+  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("plan.pdf")}});
+  Command(32773);
+  CDataListViewBase* pList = m_frame->GetDataListView("plan");
+  ClickRow(pList, 0);
+  auto* pOrg = dynamic_cast<CD02OrgFileView*>(m_frame->GetOrgFileView("plan"));
+  ASSERT_NE(nullptr, pOrg);
+  CD02OrgFilePage* pPage = pOrg->GetD02Page();
+  ASSERT_NE(nullptr, pPage);
+  ASSERT_EQ(1, pPage->GetListCtrl()->GetItemCount());
+  std::string longName(260 - (m_dir.size() + 5), 'L');
+  std::string tooLong = Src((longName + ".pdf").c_str());
+  ASSERT_GT(Win(tooLong).GetLength(), 256);
+  CD02OrgFileDropTarget target;
+  CRect rc;
+  pPage->GetListCtrl()->GetWindowRect(&rc);
+  pPage->ScreenToClient(&rc);
+  DropFiles(target, pPage, {Src("extra.xls"), tooLong}, DROPEFFECT_COPY, rc.CenterPoint());
+  CNodeOb* pItem = Binder("plan")->GetChild("施工計画書情報");
+  ASSERT_NE(nullptr, pItem);
+  CNodeList records(0);
+  EXPECT_EQ(2, pItem->GetChildNodes("オリジナルファイル情報", &records)) << Messages();
+  EXPECT_EQ(2, pPage->GetListCtrl()->GetItemCount());
+}
+
+// The new-file request of the frame: the item view makes the file under the
+// shown title and hands its path back in the second half of the buffer.
+TEST_P(D02Window, NewFileRequestAnswersWithTheCreatedPath) {
+  ASSERT_NE(nullptr, Open());
+  Click("othrs");
+  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("o.pdf")}});
+  Command(32773);
+  ClickRow(m_frame->GetDataListView("othrs"), 0);
+  CView* pView = m_frame->GetInputView("othrs");
+  char buffer[512] = {};
+  std::strcpy(buffer, "memo.txt");
+  pView->SendMessage(WM_FRAME_NEWEMPTYFILE, reinterpret_cast<WPARAM>(buffer));
+  std::string created = win::ToLinuxPath(buffer + 256);
+  ASSERT_FALSE(created.empty()) << Messages();
+  EXPECT_TRUE(fs::exists(created));
+  CNodeOb* pItem = Binder("othrs")->GetChild("その他資料情報");
+  CNodeList records(0);
+  ASSERT_EQ(2, pItem->GetChildNodes("オリジナルファイル情報", &records));
+  EXPECT_NE(nullptr, records.GetObjectA(1)->GetChild("その他資料オリジナルファイル名"));
+}

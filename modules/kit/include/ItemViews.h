@@ -1,0 +1,92 @@
+// The item views' shell: the pane under a binder's data list that shows and
+// edits the one item selected there, hosting the item's property sheet, and
+// passes the frame's file commands (add, delete, new file, new file from a
+// template, confirm the file order) on to the document and the
+// original-file page below it.
+#pragma once
+
+#include <afxwin.h>
+#include <afxext.h>
+
+#include "BaseDoc.h"
+#include "ItemSheets.h"
+
+class CBaseDoc;
+class CDataListViewBase;
+class CNodeList;
+class CNodeOb;
+class COrgFilePageCommon;
+class COrgFileViewCommon;
+
+// Update hints the item views answer besides the framework's.
+enum : UINT {
+  HINT_SAVE_HISTORY = 1326,  // the document saved and is closing
+};
+
+// The shell of an item view: the sheet window at the top of a scroll view,
+// shown while exactly one item is selected; the current node; the list view
+// above and the original-file view below. A family derives one view per
+// kind of item and supplies the document operations of that kind.
+class CItemInputView : public CScrollView {
+  DECLARE_DYNAMIC(CItemInputView)
+
+ public:
+  ~CItemInputView() override;
+
+  // The data kind of the binder the view serves ("meet", "drawings", ...),
+  // taken from the list view at the first initial update.
+  CString GetDataName() const { return m_strDataName; }
+  CNodeOb* GetCurrentNode() const { return m_pNode; }
+  CDataListViewBase* GetListView() const { return m_pListView; }
+  COrgFileViewCommon* GetOrgFileView() const { return m_pOrgFileView; }
+  CItemSheet* GetItemSheet() const { return m_pSheet; }
+  COrgFilePageCommon* GetOrgFilePage() const;
+  CBaseDoc* GetBaseDoc() const;
+  // Whether the view handles the file messages (all but the drawing view).
+  virtual int HasOrgFiles() const { return 1; }
+  // Makes the sheet window at the first call (hidden until an item is
+  // selected).
+  void OnInitialUpdate() override;
+
+ protected:
+  explicit CItemInputView(CItemSheet* pSheet);
+
+  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+  void OnDraw(CDC* pDC) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  DECLARE_MESSAGE_MAP()
+
+ protected:
+  // Steps before the sheet window is made; false: the sheet exists already.
+  virtual bool PrepareSheet();
+  void ShowSheet(int bShow);
+  void ShowNode(CNodeOb* pNode);
+  virtual void GotoElement(CNodeOb** ppChain);
+  void AddFiles(WPARAM wParam, LPARAM lParam);
+  void DeleteFiles();
+  void NewFile(WPARAM wParam, bool bTemplate);
+  void ConfirmOrder();
+  void RefreshListText();
+  // Takes the row of a deleted record off the page.
+  virtual void ForgetRecordRow(COrgFilePageCommon* pPage, CNodeOb* pRecord);
+
+  // The document's file operations of the binder kind.
+  virtual void DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew, int nHint) = 0;
+  virtual void DocNewFile(const CString& strName, CString& strCreated) = 0;
+  virtual void DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) = 0;
+  virtual void DocUpdateIndex(CNodeList* pRecords) = 0;
+  // The document's refresh hint of this kind's original files; 0: none.
+  virtual UINT ReloadHint() const = 0;
+  // Whether the read-only hints reach the sheet.
+  virtual int FollowsReadOnly() const { return 1; }
+
+  CItemSheet* m_pSheet;  // owned
+  CBrush m_brush;
+  COLORREF m_clrBrush;
+  CNodeOb* m_pNode = nullptr;
+  CDataListViewBase* m_pListView = nullptr;
+  COrgFileViewCommon* m_pOrgFileView = nullptr;
+  CString m_strDataName;
+};
+

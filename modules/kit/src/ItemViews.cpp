@@ -1,0 +1,297 @@
+// The item views' shell: the item sheet at the top of a scroll view, and
+// the messages of the data list, the frame and the original-file page.
+#include "ItemViews.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <widgets/SheetInPane.h>
+
+#include "BaseDoc.h"
+#include "DataListViewBase.h"
+#include "DocUtil.h"
+#include "MainFrameBase.h"
+#include "NodeOb.h"
+#include "OrgFilePage.h"
+
+namespace {
+
+// Messages of the list view and the module frame the views answer besides
+// the framework frame's.
+enum : UINT {
+  WM_ITEM_SHOWINPUT = WM_DLV_SHOWINPUT,  // 1124
+  WM_ITEM_LOADITEM = WM_DLV_LOADITEM,    // 1126
+  WM_ITEM_FORGET = WM_DLV_FORGETITEM,    // 1127
+  WM_ITEM_GOTO = WM_DLV_GOTOITEM,        // 1141
+};
+
+// The part of the request buffer of 1147 and 1148 that the framework frame
+// and the module frame share: the name, then the template path in / the
+// created path out.
+constexpr int kNameBytes = 256;
+constexpr int kPathBytes = 256;
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CItemInputView, CScrollView)
+BEGIN_MESSAGE_MAP(CItemInputView, CScrollView)
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+CItemInputView::CItemInputView(CItemSheet* pSheet) : m_pSheet(pSheet) {
+  m_clrBrush = ::GetSysColor(COLOR_BTNFACE);
+  m_brush.CreateSolidBrush(m_clrBrush);
+}
+
+CItemInputView::~CItemInputView() {
+  delete m_pSheet;
+  m_brush.DeleteObject();
+}
+
+CBaseDoc* CItemInputView::GetBaseDoc() const {
+  CDocument* pDoc = m_pDocument;
+  return pDoc ? DYNAMIC_DOWNCAST(CBaseDoc, pDoc) : nullptr;
+}
+
+COrgFilePageCommon* CItemInputView::GetOrgFilePage() const {
+  if (!m_pOrgFileView) return nullptr;
+  COrgFilePageCommon* pPage = m_pOrgFileView->GetFilePage();
+  return pPage && pPage->GetSafeHwnd() ? pPage : nullptr;
+}
+
+bool CItemInputView::PrepareSheet() {
+  if (m_pListView) m_strDataName = m_pListView->GetDataName();
+  if (!m_pSheet || m_pSheet->SheetWnd()->GetSafeHwnd()) return false;
+  m_pSheet->SetKind(m_strDataName);
+  return true;
+}
+
+void CItemInputView::OnInitialUpdate() {
+  CScrollView::OnInitialUpdate();
+  if (!m_pSheet) {
+    SetScrollSizes(MM_TEXT, CSize(0, 0));
+    return;
+  }
+  if (!PrepareSheet()) return;
+  CPropertySheet* pSheet = m_pSheet->SheetWnd();
+  pSheet->m_psh.dwFlags |= PSH_NOAPPLYNOW;
+  pSheet->m_psh.dwFlags &= ~PSH_HASHELP;
+  if (!pSheet->Create(this, WS_CHILD | WS_VISIBLE, 0)) return;
+  // The sheet lives inside the pane: it has no buttons of its own, and
+  // Enter or Esc in a field must not end it.
+  HideSheetButtons(*pSheet);
+  pSheet->ModifyStyle(0, WS_TABSTOP);
+  pSheet->ModifyStyleEx(0, WS_EX_CONTROLPARENT);
+  pSheet->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  pSheet->BringWindowToTop();
+  // Every page once, so that all controls exist and are initialised.
+  int nActive = pSheet->GetActiveIndex();
+  for (int i = 0; i < pSheet->GetPageCount(); ++i) pSheet->SetActivePage(i);
+  if (nActive >= 0) pSheet->SetActivePage(nActive);
+  SetScrollSizes(MM_TEXT, m_pSheet->SheetSize());
+  ShowSheet(0);
+}
+
+void CItemInputView::ShowSheet(int bShow) {
+  if (!m_pSheet || !m_pSheet->SheetWnd()->GetSafeHwnd()) return;
+  CPropertySheet* pSheet = m_pSheet->SheetWnd();
+  EnableWindow(bShow);
+  pSheet->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+  pSheet->EnableWindow(bShow);
+  SetScrollSizes(MM_TEXT, bShow ? m_pSheet->SheetSize() : CSize(0, 0));
+  if (bShow) {
+    // The sheet fills the pane as far as it is larger than the sheet.
+    CRect rc;
+    GetClientRect(&rc);
+    OnSize(SIZE_RESTORED, rc.Width(), rc.Height());
+  }
+  if (m_pOrgFileView && m_pOrgFileView->GetSafeHwnd()) m_pOrgFileView->ShowView(bShow);
+}
+
+void CItemInputView::ShowNode(CNodeOb* pNode) {
+  m_pNode = pNode;
+  if (m_pSheet && m_pSheet->SheetWnd()->GetSafeHwnd()) m_pSheet->SetData(pNode);
+  if (COrgFilePageCommon* pPage = GetOrgFilePage()) {
+    pPage->SetData(pNode);
+    pPage->SelectItemIndex(0);
+  }
+}
+
+void CItemInputView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
+  (void)pSender;
+  (void)pHint;
+  bool bSheet = m_pSheet && m_pSheet->SheetWnd()->GetSafeHwnd();
+  if (ReloadHint() && lHint == static_cast<LPARAM>(ReloadHint())) {
+    if (m_pNode) ShowNode(m_pNode);
+  } else if (lHint == HINT_READONLY_ON || lHint == HINT_READONLY_OFF) {
+    if (bSheet && FollowsReadOnly()) m_pSheet->ReadOnlyCon(lHint == HINT_READONLY_ON ? 1 : 0);
+  } else if (lHint == HINT_SAVE_HISTORY) {
+    if (m_pNode && m_pSheet) m_pSheet->SaveHistoryCandidate();
+  }
+}
+
+void CItemInputView::OnDraw(CDC* pDC) {
+  COLORREF clr = ::GetSysColor(COLOR_BTNFACE);
+  if (clr != m_clrBrush) {
+    m_brush.DeleteObject();
+    m_brush.CreateSolidBrush(clr);
+    m_clrBrush = clr;
+  }
+  CRect rc;
+  GetClientRect(&rc);
+  pDC->FillRect(&rc, &m_brush);
+}
+
+void CItemInputView::OnSize(UINT nType, int cx, int cy) {
+  CScrollView::OnSize(nType, cx, cy);
+  if (!m_pSheet || !m_pSheet->SheetWnd()->GetSafeHwnd()) return;
+  CSize size = m_pSheet->SheetSize();
+  CPoint pos = GetScrollPosition();
+  m_pSheet->SheetWnd()->MoveWindow(-pos.x, -pos.y, size.cx > cx ? size.cx : cx, size.cy > cy ? size.cy : cy, TRUE);
+}
+
+LRESULT CItemInputView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ITEM_SHOWINPUT:
+      ShowSheet(lParam != 0);
+      return 0;
+    case WM_ITEM_LOADITEM:
+      if (wParam) ShowNode(reinterpret_cast<CNodeOb*>(wParam));
+      return 0;
+    case WM_ITEM_FORGET:
+      m_pNode = nullptr;  // the pages keep what they show
+      return 0;
+    case WM_FRAME_SETLISTVIEW:
+      if (wParam) m_pListView = DYNAMIC_DOWNCAST(CDataListViewBase, reinterpret_cast<CWnd*>(wParam));
+      return 0;
+    case WM_ITEM_GOTO:
+      if (wParam) GotoElement(reinterpret_cast<CNodeOb**>(wParam));
+      return 0;
+    default:
+      break;
+  }
+  if (HasOrgFiles()) {
+    switch (message) {
+      case WM_FRAME_SETORGFILEVIEW:
+        if (wParam) m_pOrgFileView = DYNAMIC_DOWNCAST(COrgFileViewCommon, reinterpret_cast<CWnd*>(wParam));
+        return 0;
+      case WM_FRAME_ADDFILES:
+        AddFiles(wParam, lParam);
+        return 0;
+      case WM_FRAME_DELORGFILE:
+        DeleteFiles();
+        return 0;
+      case WM_FRAME_NEWFROMTEMPLATE:
+        NewFile(wParam, true);
+        return 0;
+      case WM_FRAME_NEWEMPTYFILE:
+        NewFile(wParam, false);
+        return 0;
+      case WM_FRAME_FILELISTSET:
+        ConfirmOrder();
+        return 0;
+      case WM_FRAME_CANFILELISTSET:
+        if (COrgFilePageCommon* pPage = GetOrgFilePage())
+          if (wParam) *reinterpret_cast<int*>(wParam) = pPage->UpdateFilelistSet();
+        return 0;
+      default:
+        break;
+    }
+  }
+  return CScrollView::WindowProc(message, wParam, lParam);
+}
+
+// The control of the target element: the path from the item down, and the
+// number of a reserve field directly below the item; a target inside an
+// original-file record is selected on the original-file page.
+void CItemInputView::GotoElement(CNodeOb** ppChain) {
+  CString strPath;
+  int nSpare = 0;
+  CNodeOb* pRecord = CreateDataPath(ppChain, strPath, nSpare);
+  // The reserve fields of these layouts lie under その他, one level deeper
+  // than the path builder looks: the target's own number tells them apart.
+  if (nSpare == 0) {
+    CNodeOb* pLast = nullptr;
+    for (int i = 0; ppChain[i]; ++i) pLast = ppChain[i];
+    CString strNo;
+    if (pLast && pLast->EleName() == "予備" && pLast->GetAttValue(CString("no"), &strNo) && !strNo.IsEmpty())
+      nSpare = atoi(strNo);
+  }
+  COrgFilePageCommon* pPage = GetOrgFilePage();
+  if (pRecord && pPage) {
+    pPage->SelectEditCtrl(strPath, pRecord);
+    return;
+  }
+  if (m_pSheet && m_pSheet->SheetWnd()->GetSafeHwnd()) m_pSheet->SelectEditCtrl(strPath, nSpare);
+}
+
+void CItemInputView::RefreshListText() {
+  if (m_pListView && m_pListView->GetSafeHwnd()) m_pListView->UpdateSelectedItemText();
+}
+
+void CItemInputView::AddFiles(WPARAM wParam, LPARAM lParam) {
+  auto* pRequest = reinterpret_cast<FRAME_ADDFILES_DATA*>(wParam);
+  if (!pRequest || !pRequest->ppPaths) return;
+  auto* pPaths = static_cast<CStringArray*>(*pRequest->ppPaths);
+  // The sender takes the list of the new records in place of its paths.
+  auto* pNew = new CNodeList(0);
+  *pRequest->ppPaths = pNew;
+  COrgFilePageCommon* pPage = GetOrgFilePage();
+  if (!pPaths || !pPage || !GetBaseDoc() || !m_pNode || !pPage->UpdateFileAddOrg()) return;
+  DocAddFiles(pPaths, pRequest->pfnProgress, reinterpret_cast<long>(pRequest->pFrame), pNew, static_cast<int>(lParam));
+  RefreshListText();
+}
+
+void CItemInputView::DeleteFiles() {
+  COrgFilePageCommon* pPage = GetOrgFilePage();
+  CBaseDoc* pDoc = GetBaseDoc();
+  if (!pPage || !pDoc || !m_pNode || !pPage->UpdateFileDelOrg()) return;
+  CNodeList nodes(0);
+  pPage->GetSelectedItemNodes(&nodes);
+  // From the bottom row up: a refused record keeps its row, the others go.
+  for (int i = nodes.GetCount() - 1; i >= 0; --i) {
+    CNodeOb* pRecord = nodes.GetObjectA(i);
+    if (!pDoc->DelOrgFile(pRecord)) continue;
+    ForgetRecordRow(pPage, pRecord);
+  }
+  RefreshListText();
+}
+
+void CItemInputView::NewFile(WPARAM wParam, bool bTemplate) {
+  char* pBuffer = reinterpret_cast<char*>(wParam);
+  if (!GetBaseDoc() || !pBuffer) return;
+  // A name that fills its whole field has lost its end on the way.
+  if (strnlen(pBuffer, kNameBytes) == static_cast<size_t>(kNameBytes)) {
+    AfxMessageBox("ファイル名が長すぎるため、ファイルを作成できません。", MB_OK | MB_ICONEXCLAMATION);
+    pBuffer[kNameBytes] = '\0';
+    return;
+  }
+  CString strName(pBuffer);
+  CString strTemplate;
+  if (bTemplate) strTemplate = CString(pBuffer + kNameBytes, static_cast<int>(strnlen(pBuffer + kNameBytes, kPathBytes)));
+  CString strCreated;
+  if (!strName.IsEmpty() && m_pNode) {
+    if (bTemplate)
+      DocTempFile(strName, strTemplate, strCreated);
+    else
+      DocNewFile(strName, strCreated);
+  }
+  // The frame opens the created file; a path the buffer cannot hold whole
+  // is not handed back cut short.
+  if (strCreated.GetLength() >= kPathBytes) {
+    AfxMessageBox("作成したファイルのパスが長すぎるため、ファイルを開けません。\n" + strCreated, MB_OK | MB_ICONEXCLAMATION);
+    strCreated.Empty();
+  }
+  std::memcpy(pBuffer + kNameBytes, static_cast<LPCTSTR>(strCreated), strCreated.GetLength() + 1);
+}
+
+void CItemInputView::ConfirmOrder() {
+  COrgFilePageCommon* pPage = GetOrgFilePage();
+  if (!pPage || !GetBaseDoc()) return;
+  CNodeList records(0);
+  pPage->FilelistSet(&records);
+  DocUpdateIndex(&records);
+  RefreshListText();
+}
+
+void CItemInputView::ForgetRecordRow(COrgFilePageCommon* pPage, CNodeOb* pRecord) { pPage->DelItem(pRecord); }
