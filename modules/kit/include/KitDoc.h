@@ -63,6 +63,15 @@ CNodeOb* LoadListTree(const CString& strPath, const CString& strCriterion, const
 int SaveListTree(CNodeOb* pTree, const CString& strPath);
 extern const char kNoSetupMessage[];
 
+// ---- Open documents
+
+// Counts a document of the module (its row of the family's table) opened
+// (+1) or closed (-1) in this process.
+void CountOpenDocument(const void* pModule, int nDelta);
+// The module's documents open in this process: its option file is read
+// anew only while there are none, so that unsaved option edits stay.
+int OpenDocuments(const void* pModule);
+
 // ---- Option files
 
 // The user's desktop, the options' default folder for added files.

@@ -3,6 +3,8 @@
 #include <shlobj.h>
 #include <win/module.h>
 
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "NodeOb.h"
@@ -14,6 +16,9 @@ namespace {
 
 // The anchor by which the module that carries this code finds itself.
 const int g_anchor = 0;
+
+std::mutex g_openMutex;
+std::map<const void*, int> g_open;
 
 std::string FileBytes(const CString& strPath) {
   CFile f;
@@ -109,6 +114,17 @@ int SaveListTree(CNodeOb* pTree, const CString& strPath) {
   if (!pTree) return 0;
   CWriteXml writer(pTree, CString());
   return writer.WriteFile(strPath, 0);
+}
+
+void CountOpenDocument(const void* pModule, int nDelta) {
+  std::lock_guard<std::mutex> lock(g_openMutex);
+  g_open[pModule] += nDelta;
+}
+
+int OpenDocuments(const void* pModule) {
+  std::lock_guard<std::mutex> lock(g_openMutex);
+  auto it = g_open.find(pModule);
+  return it == g_open.end() ? 0 : it->second;
 }
 
 CString DesktopFolder() {

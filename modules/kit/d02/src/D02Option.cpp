@@ -3,9 +3,7 @@
 
 #include <afxwin.h>
 
-#include <map>
 #include <memory>
-#include <mutex>
 
 #include "KitDoc.h"
 #include "NodeOb.h"
@@ -109,11 +107,6 @@ int CD02Option::SaveOption(CString strPath) {
 
 namespace d02 {
 
-namespace {
-std::mutex g_openMutex;
-std::map<const D02Module*, int> g_open;
-}  // namespace
-
 CD02Option& Options(const D02Module& module) {
   static std::unique_ptr<CD02Option> s_options[kModuleCount];
   int i = static_cast<int>(&module - &Module(static_cast<ModuleIndex>(0)));
@@ -122,15 +115,7 @@ CD02Option& Options(const D02Module& module) {
   return *s_options[i];
 }
 
-int OpenDocuments(const D02Module& module) {
-  std::lock_guard<std::mutex> lock(g_openMutex);
-  auto it = g_open.find(&module);
-  return it == g_open.end() ? 0 : it->second;
-}
-
-void CountDocument(const D02Module& module, int nDelta) {
-  std::lock_guard<std::mutex> lock(g_openMutex);
-  g_open[&module] += nDelta;
-}
+int OpenDocuments(const D02Module& module) { return modkit::OpenDocuments(&module); }
+void CountDocument(const D02Module& module, int nDelta) { modkit::CountOpenDocument(&module, nDelta); }
 
 }  // namespace d02

@@ -7,9 +7,6 @@
 
 #include <ApiCursors.h>
 
-#include <map>
-#include <mutex>
-
 #include "D03Convert.h"
 #include "D03Option.h"
 #include "KitDoc.h"
@@ -20,18 +17,7 @@ IMPLEMENT_DYNAMIC(CD03Doc, CBaseDoc)
 
 namespace d03 {
 
-namespace {
-
-std::mutex g_openMutex;
-std::map<const D03Module*, int> g_open;
-
-}  // namespace
-
-int OpenDocuments(const D03Module& module) {
-  std::lock_guard<std::mutex> lock(g_openMutex);
-  auto it = g_open.find(&module);
-  return it == g_open.end() ? 0 : it->second;
-}
+int OpenDocuments(const D03Module& module) { return modkit::OpenDocuments(&module); }
 
 }  // namespace d03
 
@@ -46,10 +32,7 @@ using d03::Elements;
 // Construction and destruction
 
 CD03Doc::CD03Doc(const d03::D03Module& module) : m_module(module) {
-  {
-    std::lock_guard<std::mutex> lock(d03::g_openMutex);
-    ++d03::g_open[&m_module];
-  }
+  modkit::CountOpenDocument(&m_module, 1);
   modkit::HostValues host;
   modkit::ReadHostValues(host);
   m_strSettingPath = host.settingPath;
@@ -70,8 +53,7 @@ CD03Doc::~CD03Doc() {
   SaveHistoryFile();
   SaveCandidateFile();
   if (!m_strSettingPath.IsEmpty()) Option().SaveOption(GetSettingFilePath(d03::OptionFile(m_module)));
-  std::lock_guard<std::mutex> lock(d03::g_openMutex);
-  --d03::g_open[&m_module];
+  modkit::CountOpenDocument(&m_module, -1);
 }
 
 CD03Option& CD03Doc::Option() const { return d03::Options(m_module); }

@@ -9,8 +9,6 @@
 #include <ApiCursors.h>
 
 #include <cstring>
-#include <map>
-#include <mutex>
 
 #include "AssetLedger.h"
 #include "KitDoc.h"
@@ -22,13 +20,6 @@
 IMPLEMENT_DYNAMIC(CMechDoc, CBaseDoc)
 
 namespace mech {
-
-namespace {
-
-std::mutex g_openMutex;
-std::map<const MechModule*, int> g_open;
-
-}  // namespace
 
 int LedgerKind(const MechModule& module, const CString& strPath) {
   CAssetLedger ledger;
@@ -45,11 +36,7 @@ int LedgerCreate(const MechModule& module, long lConNum, const CString& strPath,
   return ledger.DLEdit(lConNum, strPath, nKind);
 }
 
-int OpenDocuments(const MechModule& module) {
-  std::lock_guard<std::mutex> lock(g_openMutex);
-  auto it = g_open.find(&module);
-  return it == g_open.end() ? 0 : it->second;
-}
+int OpenDocuments(const MechModule& module) { return modkit::OpenDocuments(&module); }
 
 }  // namespace mech
 
@@ -57,10 +44,7 @@ int OpenDocuments(const MechModule& module) {
 // Construction and destruction
 
 CMechDoc::CMechDoc(const mech::MechModule& module) : m_module(module) {
-  {
-    std::lock_guard<std::mutex> lock(mech::g_openMutex);
-    ++mech::g_open[&m_module];
-  }
+  modkit::CountOpenDocument(&m_module, 1);
   MechHostValues host;
   mech::ReadHostValues(host);
   m_strSettingPath = host.settingPath;
@@ -81,8 +65,7 @@ CMechDoc::~CMechDoc() {
   SaveHistoryFile();
   SaveCandidateFile();
   if (!m_strSettingPath.IsEmpty()) Option().SaveOption(GetSettingFilePath(mech::OptionFile(m_module)));
-  std::lock_guard<std::mutex> lock(mech::g_openMutex);
-  --mech::g_open[&m_module];
+  modkit::CountOpenDocument(&m_module, -1);
 }
 
 CMechOption& CMechDoc::Option() const { return mech::Options(m_module); }
