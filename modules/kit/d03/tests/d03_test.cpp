@@ -37,11 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using kittest::ReadBytes;
-using kittest::WriteBytes;
-using kittest::Win;
-using kittest::AttOf;
-using kittest::TextAt;
+using namespace kittest;
 
 struct ModuleCase {
   d03::ModuleIndex index;

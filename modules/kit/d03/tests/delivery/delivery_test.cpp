@@ -39,16 +39,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using kittest::ReadBytes;
-using kittest::WriteBytes;
-using kittest::Linux;
-using kittest::Win;
-using kittest::Add;
-using kittest::AttOf;
-using kittest::TextOf;
-using kittest::Kids;
-using kittest::TreeText;
-using kittest::Load;
+using namespace kittest;
 
 // ---- The five modules, as their plug-ins describe them to the kit -------------------------------
 

@@ -40,16 +40,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using kittest::ReadBytes;
-using kittest::WriteBytes;
-using kittest::Linux;
-using kittest::Win;
-using kittest::Add;
-using kittest::AttOf;
-using kittest::TextOf;
-using kittest::Kids;
-using kittest::TreeText;
-using kittest::Load;
+using namespace kittest;
 
 const mech::MechModule& Mekan() { return mech::Module(mech::kMekan16); }
 
