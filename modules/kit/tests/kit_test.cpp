@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "DLLwrapper.h"
+#include "KitTestSupport.h"
 #include "MainFrameBase.h"
 #include "NodeOb.h"
 #include "NxSingleDocTemplate.h"
@@ -47,25 +48,9 @@ typedef int (*PFN_Setting)(UINT, CString*);
 
 std::string ModulePath(const char* name) { return std::string(KIT_MODULE_DIR) + "/lib" + name + ".so"; }
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string TreeText(CNodeOb* pTree) {
-  CMemFile f;
-  CWriteXml::WriteTree(&f, pTree, 0, 0, 0);
-  ULONGLONG n = f.GetLength();
-  BYTE* p = f.Detach();
-  std::string s(reinterpret_cast<char*>(p), static_cast<size_t>(n));
-  free(p);
-  return s;
-}
+using kittest::ReadBytes;
+using kittest::TreeText;
+using kittest::WriteBytes;
 
 // A loaded module and its entries by name.
 class Module {
