@@ -38,11 +38,13 @@
 #include "D02OrgFilePages.h"
 #include "D02TreeView.h"
 #include "DragDropPayload.h"
+#include "KitOptionPages.h"
 #include "ModuleHost.h"
 #include "NodeOb.h"
 #include "TestDataSource.h"
 #include "UtilityView.h"
 #include "widgets/CoreUtil.h"
+#include "widgets/SettingsDialog.h"
 
 namespace fs = std::filesystem;
 
@@ -528,4 +530,55 @@ TEST_P(D02Window, NewFileRequestAnswersWithTheCreatedPath) {
   CNodeList records(0);
   ASSERT_EQ(2, pItem->GetChildNodes("オリジナルファイル情報", &records));
   EXPECT_NE(nullptr, records.GetObjectA(1)->GetChild("その他資料オリジナルファイル名"));
+}
+
+// The options command: the family's four pages in their order, the
+// add-file folders of the family's binders; the folder switch reaches the
+// module's options on OK only.
+TEST_P(D02Window, OptionCommandShowsTheFamilysPagesAndStoresOnOk) {
+  ASSERT_NE(nullptr, Open());
+  Click("meet");
+  std::vector<std::string> captions, rows;
+  auto look = [&](CDialog* dlg, bool bCheck) {
+    auto* sd = static_cast<CSettingsDialog*>(dlg);
+    captions.clear();
+    rows.clear();
+    CWnd* place = nullptr;
+    for (int i = 0; i < sd->GetPageCount(); ++i) {
+      captions.push_back(std::string(sd->GetPage(i)->csCaption));
+      if (sd->GetPage(i)->csCaption == "ファイルの場所設定") {
+        sd->ShowPage(sd->GetPage(i), SW_SHOW);
+        place = sd->GetPage(i)->pWnd;
+      }
+    }
+    auto* list = place ? static_cast<CListBox*>(place->GetDlgItem(CFilePlcOp::IDC_LIST)) : nullptr;
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+      CString s;
+      list->GetText(i, s);
+      rows.push_back(S(s));
+    }
+    if (place && bCheck) {
+      static_cast<CButton*>(place->GetDlgItem(CFilePlcOp::IDC_ENABLE))->SetCheck(BST_CHECKED);
+      AfxTestHook::Click(place, CFilePlcOp::IDC_ENABLE);
+      static_cast<CButton*>(place->GetDlgItem(CFilePlcOp::IDC_ENABLE))->SetCheck(BST_CHECKED);
+    }
+  };
+  m_hook->AnswerDialog(CSettingsDialog::IDD, [&](CDialog* dlg) {
+    look(dlg, true);
+    return AfxTestHook::Click(dlg, IDCANCEL);
+  });
+  Command(32788);
+  std::vector<std::string> expected = {"作成ソフトバージョンの設定", "既定値の設定", "ファイルの場所設定", "設定"};
+  EXPECT_EQ(expected, captions);
+  ASSERT_EQ(15u, rows.size());
+  EXPECT_EQ("打合せ簿 - 協議", rows[5]);
+  EXPECT_EQ("その他資料 - 段階確認書", rows.back());
+  EXPECT_FALSE(d02::Options(Module()).m_bEnablePath);
+
+  m_hook->AnswerDialog(CSettingsDialog::IDD, [&](CDialog* dlg) {
+    look(dlg, true);
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  Command(32788);
+  EXPECT_TRUE(d02::Options(Module()).m_bEnablePath);
 }
