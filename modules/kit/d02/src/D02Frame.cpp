@@ -212,20 +212,28 @@ LRESULT CD02Frame::OnSelectItem(WPARAM wParam, LPARAM) {
 
 LRESULT CD02Frame::OnSelectNoInp(WPARAM wParam, LPARAM) {
   auto* pData = reinterpret_cast<NOINPCHK_DATA*>(wParam);
-  if (!pData) return 0;
+  CLeftViewBase* pTree = GetLeftViewBase();
+  if (!pData || !pTree) return 0;
+  // The finding's chain from its binder down, as the views take it.
+  CNodeOb* chain[11] = {pData->pDataNode};
+  int nCount = 0;
+  while (nCount < 9 && pData->pNode[nCount]) ++nCount;
+  for (int i = 0; i < nCount; ++i) chain[1 + i] = pData->pNode[nCount - 1 - i];
+  // The framework selects the folders on the way; the finding's own binder
+  // is selected here when it is not the one shown.
   SelectTreeItem(pData);
+  CNodeOb* pItem = nullptr;
+  for (int i = 1; i <= nCount && !pItem; ++i) {
+    CString strType;
+    chain[i]->GetAttValue(CString("item_type"), &strType);
+    if (strType == "hyoudai" || strType == "file") pItem = chain[i];
+  }
+  CNodeOb* pBinder = pItem ? pItem->GetParentPtr() : pData->pDataNode;
+  if (pBinder && pTree->GetSelectedItemData() != pBinder) pTree->SelectItem(pBinder);
   CView* pView = GetCurrentView();
   if (auto* pList = DYNAMIC_DOWNCAST(CDataListViewBase, pView)) {
-    // The item: the last node of the chain below the binder.
-    int nCount = 0;
-    while (nCount < 9 && pData->pNode[nCount]) ++nCount;
-    if (nCount > 0) pList->SelectItem(pData->pNode, nCount);
+    if (pItem) pList->SelectItem(chain, 0);
   } else if (auto* pTech = DYNAMIC_DOWNCAST(CTechInfoView, pView)) {
-    // The technical information view takes the chain from the binder down.
-    CNodeOb* chain[11] = {pData->pDataNode};
-    int nCount = 0;
-    while (nCount < 9 && pData->pNode[nCount]) ++nCount;
-    for (int i = 0; i < nCount; ++i) chain[1 + i] = pData->pNode[nCount - 1 - i];
     pTech->SelectCheckResult(chain);
   }
   return 0;

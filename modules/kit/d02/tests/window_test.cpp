@@ -40,6 +40,7 @@
 #include "DragDropPayload.h"
 #include "KitOptionPages.h"
 #include "ModuleHost.h"
+#include "NoInpChk.h"
 #include "NodeOb.h"
 #include "TestDataSource.h"
 #include "UtilityView.h"
@@ -581,4 +582,59 @@ TEST_P(D02Window, OptionCommandShowsTheFamilysPagesAndStoresOnOk) {
   });
   Command(32788);
   EXPECT_TRUE(d02::Options(Module()).m_bEnablePath);
+}
+
+// The check pages' selections: an item (1137) and a finding of the
+// required-item check (1139) select the binder in the tree and the item in
+// its list; a finding in the technical information index reaches the
+// control of its element.
+TEST_P(D02Window, CheckSelectionsReachTreeListAndIndexView) {
+  ASSERT_NE(nullptr, Open());
+  Click("othrs");
+  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("o1.pdf"), Src("o2.pdf")}});
+  Command(32773);
+  CNodeList items(0);
+  ASSERT_EQ(2, Binder("othrs")->GetChildNodes("その他資料情報", &items));
+  CListCtrl* pList = m_frame->GetDataListView("othrs")->GetListCtrl();
+  struct Case {
+    UINT message;
+    int row;
+  };
+  for (const Case& c : {Case{CD02Frame::WM_SELECT_ITEM, 1}, Case{CD02Frame::WM_SELECT_NOINPUT, 0}}) {
+    SCOPED_TRACE(c.message);
+    Click("meet");
+    CNodeOb* pItem = items.GetObjectA(c.row);
+    NOINPCHK_DATA line = {};
+    line.pNode[0] = pItem->GetChild(0);
+    line.pNode[1] = pItem;
+    line.pDataNode = Binder("othrs");
+    WPARAM w = c.message == CD02Frame::WM_SELECT_ITEM ? reinterpret_cast<WPARAM>(pItem)
+                                                      : reinterpret_cast<WPARAM>(&line);
+    m_frame->SendMessage(c.message, w);
+    Pump();
+    EXPECT_EQ("othrs", S(Tree()->GetSelectedItemDataName()));
+    ASSERT_EQ(1u, pList->GetSelectedCount());
+    EXPECT_EQ(c.row, pList->GetNextItem(-1, LVNI_SELECTED));
+  }
+
+  CNodeOb* pTech = Binder("techinfo");
+  CNodeOb* pInfo = pTech->GetChild("インデックス情報");
+  ASSERT_NE(nullptr, pInfo);
+  CNodeOb* pSubject = pInfo->GetChild("件名");
+  if (!pSubject) pSubject = pInfo->AddChild("件名");
+  Click("meet");
+  NOINPCHK_DATA line = {};
+  line.pNode[0] = pSubject;
+  line.pNode[1] = pInfo;
+  line.pDataNode = pTech;
+  m_frame->SetActiveWindow();
+  m_frame->SendMessage(CD02Frame::WM_SELECT_NOINPUT, reinterpret_cast<WPARAM>(&line));
+  Pump();
+  EXPECT_EQ("techinfo", S(Tree()->GetSelectedItemDataName()));
+  CView* pView = m_frame->GetCurrentView();
+  ASSERT_NE(nullptr, pView);
+  EXPECT_STREQ("CTechInfoView", pView->GetRuntimeClass()->m_lpszClassName);
+  CWnd* pFocus = CWnd::GetFocus();
+  ASSERT_NE(nullptr, pFocus);
+  EXPECT_TRUE(pView->IsChild(pFocus)) << "the subject's control has the focus";
 }
