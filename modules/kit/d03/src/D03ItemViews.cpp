@@ -219,6 +219,13 @@ void CD03InputView::GotoElement(CNodeOb** ppChain) {
   CString strPath;
   int nNo = 0;
   CNodeOb* pRecord = DataPath(ppChain, strPath, nNo);
+  // The reserve fields lie under その他, one level deeper than the path
+  // builder looks: the target's own number tells them apart.
+  if (nNo == 0) {
+    CNodeOb* pLast = nullptr;
+    for (int i = 0; ppChain[i]; ++i) pLast = ppChain[i];
+    if (pLast && pLast->EleName() == "予備") nNo = NumberOf(pLast);
+  }
   COrgFilePageCommon* pPage = GetOrgFilePage();
   if (pRecord && pPage) {
     pPage->SelectEditCtrl(strPath, pRecord);

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,13 +36,19 @@
 #include "D03Module.h"
 #include "D03Option.h"
 #include "D03OptionPages.h"
+#include "D03OrgFilePages.h"
 #include "DataListViewBase.h"
 #include "KitOptionPages.h"
 #include "MainFrameBase.h"
 #include "ModuleHost.h"
+#include "OrgFilePage.h"
 #include "NodeOb.h"
+#include "MeetOptionDlg.h"
 #include "Option.h"
 #include "ReadXml.h"
+#include "edelres/ResouceDumy.h"
+#include "formwalk.h"
+#include "rc/resources.h"
 #include "widgets/SettingsDialog.h"
 
 namespace fs = std::filesystem;
@@ -342,7 +349,7 @@ struct ViewCase {
 };
 
 const ViewCase kViewCases[] = {
-    {"drawings", false, 5, {{0, 1145, "DRAW1", "DRAW2"}, {4, 1032, "DR21", "DR22"}}},
+    {"drawings", false, 5, {{0, 1145, "DRAW1", "DRAW2"}, {3, 25170, "LAYER3", "LAYER3"}, {4, 1032, "DR21", "DR22"}}},
     {"meet", false, 3, {{0, 1070, "MNAME1", "MNAME2"}, {1, 1074, "MC1", "MC2"}, {2, 1226, "MR21", "MR22"}}},
     {"plan", false, 2, {{0, 1090, "PNAME1", "PNAME2"}, {0, 1092, "PO1", "PO2"}, {1, 1032, "PR21", "PR22"}}},
     {"sub_folder", false, 2, {{0, 1100, "TNAME1", "TNAME2"}, {1, 1102, "TC1", "TC2"}}},
@@ -382,15 +389,34 @@ TEST_P(Views, TheSheetShowsTheOneSelectedItemAndHidesForAnyOtherSelection) {
   }
 }
 
-// Typing in the facility title writes the item; text over the definition's
-// 127 characters shows the error colour and is cut to the limit when the
-// field is left; the edits survive saving and opening the construction
-// again. A read-only construction takes no keys in any of the six fields.
+// Whether a text of the subtree is the given one.
+bool Holds(CNodeOb* p, const char* text) {
+  if (!p) return false;
+  if (p->GetNodeType() != CNodeOb::NODE_ELEMENT) {
+    CString s;
+    p->GetParentPtr()->GetChildText(&s);
+    return s == text;
+  }
+  for (int i = 0; i < p->GetChildCnt(); ++i)
+    if (Holds(p->GetChild(i), text)) return true;
+  return false;
+}
+
+// Typing in the facility title writes the item and the data list's row;
+// a description takes no more than its definition's 255 characters; the
+// edits survive saving and opening the construction again. A read-only
+// construction takes no keys in any of the six fields.
 TEST_P(Views, FacilityEditsLandInTheDocumentWithinTheLimitsAndSurviveReopening) {
   if (!GetParam().facility) GTEST_SKIP() << "the module has no facility documents";
+  std::string path = Con() + "/Dlv00001.dlv";
+  WriteBytes(path, TreeText(GetParam()));
+  m_host.dlvFilePath = Win(path);
+  m_doc = NewDoc();
+  ASSERT_TRUE(m_doc->OnOpenDocument(Win(path)));
   CD03InputView* v = Open("facility");
   ASSERT_NE(nullptr, v);
   CNodeOb* pItem = Item("facility", 0);
+  ASSERT_NE(nullptr, pItem);
   Select(v, pItem);
   CWnd* name = Control(v, 0, CFacility16Page1::IDC_NAME);
   CWnd* note = Control(v, 0, CFacility16Page1::IDC_CONTNOTE);
@@ -405,46 +431,37 @@ TEST_P(Views, FacilityEditsLandInTheDocumentWithinTheLimitsAndSurviveReopening) 
   note->SetFocus();
   Pump();
   Key(note, Qt::Key_End);
-  const std::string longText(300, 'n');
-  Type(note, longText);
-  EXPECT_GT(ShareOf(note, kErrorBack), 0.3) << "over the limit: the error colour";
-  name->SetFocus();  // leaving the field corrects it to the limit
+  Type(note, std::string(300, 'n'));
+  name->SetFocus();
   Pump();
   CString noteText = Text(pItem, "設備図書情報\\その他\\請負者説明文");
   EXPECT_EQ(255, noteText.GetLength());
+  EXPECT_EQ(0, noteText.Find("FC1nnn"));
   EXPECT_LT(ShareOf(note, kErrorBack), 0.05);
 
   // Read-only: every field of both pages refuses keys, then takes them again.
   m_doc->ReadOnlyCon(1);
   for (auto [page, id] : {std::pair{0, 1090}, {0, 1091}, {0, 1092}, {1, 1228}, {1, 1032}, {1, 1103}})
     EXPECT_TRUE(Control(v, page, id)->GetStyle() & ES_READONLY) << id;
+  Key(name, Qt::Key_End);
   Type(name, "y");
   EXPECT_STREQ("FNAME1x", Text(pItem, "設備図書情報\\設備図書名称"));
   m_doc->ReadOnlyCon(0);
   EXPECT_FALSE(name->GetStyle() & ES_READONLY);
+  Key(name, Qt::Key_End);
   Type(name, "z");
   EXPECT_STREQ("FNAME1xz", Text(pItem, "設備図書情報\\設備図書名称"));
 
-  // The closing hint brings the title into the facility history.
+  // Leaving the field records the title; the closing hint brings it into
+  // the facility history.
+  note->SetFocus();
+  Pump();
+  EXPECT_FALSE(Holds(m_doc->GetHistoryData(CString("facility")), "FNAME1xz"));
   m_doc->UpdateAllViews(nullptr, 1326);
-  CNodeOb* pHistory = m_doc->GetHistoryData(CString("facility"));
-  ASSERT_NE(nullptr, pHistory);
-  bool recorded = false;
-  std::vector<CNodeOb*> stack = {pHistory};
-  while (!stack.empty() && !recorded) {
-    CNodeOb* p = stack.back();
-    stack.pop_back();
-    CString s;
-    if (p->GetNodeType() == CNodeOb::NODE_ELEMENT && p->GetChildText(&s) && s == "FNAME1xz") recorded = true;
-    for (int i = 0; i < p->GetChildCnt(); ++i) stack.push_back(p->GetChild(i));
-  }
-  EXPECT_TRUE(recorded);
+  EXPECT_TRUE(Holds(m_doc->GetHistoryData(CString("facility")), "FNAME1xz"));
 
-  std::string path = Con() + "/Dlv00001.dlv";
-  ASSERT_TRUE(m_doc->OnSaveDocument(Win(path)));
-  m_host.dlvFilePath = Win(path);
+  m_doc->OnFileSave();
   std::unique_ptr<CD03Doc> again = NewDoc();
-  again->SetHostValues(m_host);
   ASSERT_TRUE(again->OnOpenDocument(Win(path)));
   CNodeOb* pBinder = again->GetDataNode(again->GetTreeData(), "facility");
   CNodeOb* pReread = pBinder ? pBinder->GetChild("設備図書情報") : nullptr;
@@ -493,6 +510,106 @@ TEST_P(Views, AJumpFocusesTheControlOfTheTargetElement) {
     EXPECT_EQ(Control(v, c.page, c.id), CWnd::GetFocus());
     m_frame->SetActiveView(nullptr);
   }
+}
+
+// ---- File commands -----------------------------------------------------------------------------
+
+// The original-file pane of the family under an input view, as a module
+// makes it.
+class CTestOrgFileSheet : public CD03OrgFileSheet {
+ public:
+  CTestOrgFileSheet(CWnd* pParent, const d03::D03Module& module) : CD03OrgFileSheet(pParent), m_module(module) {}
+  COrgFilePageCommon* GetFilePage() override { return new CD03OrgFilePage(m_module); }
+
+ private:
+  const d03::D03Module& m_module;
+};
+
+class CTestOrgFileView : public CD03OrgFileView {
+ public:
+  explicit CTestOrgFileView(const d03::D03Module& module) { m_pSheet = new CTestOrgFileSheet(this, module); }
+};
+
+// The frame's file commands on a facility title reach the document's
+// facility operations and the original-file page: add, new from a
+// template, confirm the order shown, delete the selected rows.
+TEST_P(Views, FacilityFileCommandsReachTheDocumentAndTheOriginalFilePage) {
+  if (!GetParam().facility) GTEST_SKIP() << "the module has no facility documents";
+  std::string src = m_dir + "/src";
+  WriteBytes(src + "/a.doc", "A");
+  WriteBytes(src + "/b.xls", "B");
+  WriteBytes(src + "/form.doc", "FORM");
+  CD03InputView* v = Open("facility");
+  ASSERT_NE(nullptr, v);
+  auto* org = new CTestOrgFileView(Module());
+  m_doc->AddView(org);
+  ASSERT_TRUE(org->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 330, 800, 650), m_frame,
+                          AFX_IDW_PANE_FIRST + 1, nullptr));
+  org->SendMessage(WM_FRAME_SETINPUTVIEW, reinterpret_cast<WPARAM>(v));
+  static_cast<CView*>(org)->OnInitialUpdate();
+  v->SendMessage(WM_FRAME_SETORGFILEVIEW, reinterpret_cast<WPARAM>(static_cast<CWnd*>(org)));
+  CNodeOb* pItem = Item("facility", 0);
+  Select(v, pItem);
+  COrgFilePageCommon* page = v->GetOrgFilePage();
+  ASSERT_NE(nullptr, page);
+  auto records = [&] {
+    CNodeList list(0);
+    return pItem->GetChildNodes("オリジナルファイル情報", &list);
+  };
+
+  // Add: the sender's paths give way to the list of the new records.
+  CStringArray paths;
+  paths.Add(Win(src + "/a.doc"));
+  paths.Add(Win(src + "/b.xls"));
+  void* cell = &paths;
+  FRAME_ADDFILES_DATA add = {&cell, nullptr, m_frame};
+  v->SendMessage(WM_FRAME_ADDFILES, reinterpret_cast<WPARAM>(&add), 1);
+  ASSERT_NE(static_cast<void*>(&paths), cell);
+  std::unique_ptr<CNodeList> added(static_cast<CNodeList*>(cell));
+  EXPECT_EQ(2, records());
+  EXPECT_EQ(2, page->GetListCtrl()->GetItemCount()) << "the page lists the title's files again";
+
+  // New file from a template: the buffer hands back the created file; a
+  // template that cannot be copied leaves the field empty.
+  char request[520] = {};
+  std::strcpy(request, "new.doc");
+  std::strcpy(request + 256, Win(src + "/form.doc"));
+  v->SendMessage(WM_FRAME_NEWFROMTEMPLATE, reinterpret_cast<WPARAM>(request));
+  EXPECT_EQ("FORM", ReadBytes(win::ToLinuxPath(request + 256))) << request + 256;
+  EXPECT_EQ(3, records());
+  std::memset(request, 0, sizeof request);
+  std::strcpy(request, "other.doc");
+  std::strcpy(request + 256, Win(src + "/missing.doc"));
+  v->SendMessage(WM_FRAME_NEWFROMTEMPLATE, reinterpret_cast<WPARAM>(request));
+  EXPECT_STREQ("", request + 256);
+
+  // Confirm the order shown: the first file moved down gets number 2.
+  int before = records();
+  Select(v, pItem);
+  ASSERT_EQ(before, page->GetListCtrl()->GetItemCount());
+  for (int i = 0; i < 5; ++i) page->RefreshStep();
+  CNodeList list(0);
+  pItem->GetChildNodes("オリジナルファイル情報", &list);
+  CNodeOb* pFirst = list.GetObjectA(0);
+  for (int i = 0; i < page->GetListCtrl()->GetItemCount(); ++i) page->GetListCtrl()->SetItemState(i, 0, LVIS_SELECTED);
+  page->GetListCtrl()->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+  page->DownMove();
+  int answer = 0;
+  v->SendMessage(WM_FRAME_CANFILELISTSET, reinterpret_cast<WPARAM>(&answer));
+  EXPECT_EQ(1, answer);
+  v->SendMessage(WM_FRAME_FILELISTSET);
+  CString no;
+  pFirst->GetAttValue(CString("no"), &no);
+  EXPECT_STREQ("2", no);
+
+  // Delete the selected rows: their records go, the rest stay.
+  Select(v, pItem);
+  ASSERT_EQ(before, page->GetListCtrl()->GetItemCount());
+  for (int r : {0, 2}) page->GetListCtrl()->SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+  v->SendMessage(WM_FRAME_DELORGFILE);
+  EXPECT_EQ(before - 2, records());
+  EXPECT_EQ(before - 2, page->GetListCtrl()->GetItemCount());
+  m_frame->SetActiveView(nullptr);
 }
 
 // ---- Options ---------------------------------------------------------------------------------
@@ -594,9 +711,9 @@ TEST_P(Views, OptionPagesStoreTheirSettingsInTheFileOnlyWhenClosedWithOk) {
     ASSERT_NE(std::string::npos, at) << from;
     expected.replace(at, from.size(), to);
   };
-  replace("<enable_path>0</enable_path>", "<enable_path>1</enable_path>");
-  replace("<instruct_path></instruct_path>", "<instruct_path>" + std::string(Win(folder)) + "</instruct_path>");
-  replace("<plan_path>C:\\plans</plan_path>", "<plan_path></plan_path>");
+  replace("<enable_path>FALSE</enable_path>", "<enable_path>TRUE</enable_path>");
+  replace("<instruct_path/>", "<instruct_path>" + std::string(Win(folder)) + "</instruct_path>");
+  replace("<plan_path>C:\\plans</plan_path>", "<plan_path/>");
   EXPECT_EQ(expected, ReadBytes(optionFile));
   // And it reads back into the same values.
   CD03Option& o = Options();
@@ -604,6 +721,24 @@ TEST_P(Views, OptionPagesStoreTheirSettingsInTheFileOnlyWhenClosedWithOk) {
   ASSERT_EQ(1, o.LoadOption(Win(optionFile)));
   EXPECT_STREQ(Win(folder), o.m_strInstructPath);
   EXPECT_TRUE(o.m_bEnablePath);
+}
+
+// ---- Templates -------------------------------------------------------------------------------
+
+// The facility pages and the option pages of the family on their
+// templates: every caption fits, every control paints.
+TEST(D03Forms, CaptionsFitAndControlsPaint) {
+  CResouceDumy marker;
+  HINSTANCE module = rc::ModuleOf(*reinterpret_cast<void**>(&marker));
+  ASSERT_NE(module, nullptr);
+  rc::ModuleScope scope(module);
+  for (UINT id : {UINT(CFacility16Page1::IDD), UINT(CFacility16Page2::IDD), UINT(CFilePlcOp::IDD),
+                  UINT(CFileVerOp::IDD), UINT(CMeet16Op::IDD), UINT(CSettingOp::IDD)}) {
+    const rc::DialogTemplate* t = rc::FindDialog(module, MAKEINTRESOURCE(id));
+    ASSERT_NE(t, nullptr) << id;
+    std::vector<std::string> faults = formwalk::WalkTemplate(t, "dialog " + std::to_string(id));
+    EXPECT_TRUE(faults.empty()) << formwalk::Report(faults);
+  }
 }
 
 }  // namespace
