@@ -638,3 +638,23 @@ TEST_P(D02Window, CheckSelectionsReachTreeListAndIndexView) {
   ASSERT_NE(nullptr, pFocus);
   EXPECT_TRUE(pView->IsChild(pFocus)) << "the subject's control has the focus";
 }
+
+// The OTHRS folder of the completion drawings: added once from the folder
+// command and shown by its Japanese name; the binder counts its drawings,
+// not the folder.
+TEST_P(D02Window, OthrsFolderIsAddedOnceAndNotCountedAsADrawing) {
+  ASSERT_NE(nullptr, Open());
+  Click("meet");
+  EXPECT_FALSE(Enabled(32903));
+  Click("drawingf");
+  ASSERT_TRUE(Enabled(32903));
+  Command(32903);
+  CNodeOb* pFolder = Binder("drawingf")->GetChild("OTHRS");
+  ASSERT_NE(nullptr, pFolder);
+  HTREEITEM hFolder = Tree()->SearchItem(pFolder, nullptr);
+  ASSERT_NE(nullptr, hFolder);
+  EXPECT_EQ("オリジナルフォルダ [0]", S(Tree()->GetTreeCtrl().GetItemText(hFolder)));
+  EXPECT_EQ("完成図面 [0]", ItemText("drawingf"));
+  Click("drawingf");
+  EXPECT_FALSE(Enabled(32903)) << "one OTHRS folder only";
+}
