@@ -21,11 +21,17 @@ struct ViewClasses {
   CRuntimeClass* (*tree)();
   CRuntimeClass* (*list)();
   CRuntimeClass* (*orgFile)();
-  // The view of the technical information index; null: the empty view.
+  // The view of the technical information index; null: the family's own
+  // (the empty view for a module without the index).
   CRuntimeClass* (*techInfo)();
-  // Runs the module's option dialog over the frame; null: no dialog.
+  // Runs the module's option dialog over the frame; null: the family's.
   void (*options)(CWnd* pParent, CD02Doc* pDoc);
 };
+
+// The options dialog "オプション設定" of the module: the creating software of
+// each extension, the default values, the add-file folders and the start-up
+// window. IDOK or IDCANCEL.
+int RunOptionDialog(CWnd* pParent, const D02Module& module);
 
 // The data kinds of the frame's views, in the order the frame adds them
 // (after the technical information index at index 1).

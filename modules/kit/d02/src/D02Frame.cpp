@@ -5,11 +5,14 @@
 #include "D02Doc.h"
 #include "D02ItemViews.h"
 #include "D02Option.h"
+#include "D02OutCsv.h"
+#include "D02TechPages.h"
+#include "KitOptionPages.h"
+#include "MeetOptionDlg.h"
 #include "DataListViewBase.h"
 #include "LeftViewBase.h"
 #include "NoInpChk.h"
 #include "NodeOb.h"
-#include "OutCsv.h"
 #include "OutputCsvDlg.h"
 #include "UtilityView.h"
 #include "ViewData.h"
@@ -67,6 +70,7 @@ BOOL CD02Frame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   m_pBottomWnd->AddView(1, pEmpty, pContext);
   // The technical information index: its view alone in the right pane.
   CRuntimeClass* pTech = m_views.techInfo ? m_views.techInfo() : nullptr;
+  if (!pTech && m_module.techIndexFile) pTech = RUNTIME_CLASS(CTechInfoView);
   m_pRightWnd->AddView(0, pTech ? pTech : pEmpty, pContext);
   m_pBottomWnd->AddView(0, pEmpty, pContext);
   m_pBottomWnd->AddView(1, pEmpty, pContext);
@@ -184,12 +188,15 @@ void CD02Frame::OnOutputCsv() {
   if (!pDoc) return;
   COutputCsvDlg dlg(pDoc, this);
   if (dlg.DoModal() != IDOK) return;
-  COutCsv csv;
+  COutCsvD02 csv(m_module);
   csv.OutPut(pDoc, dlg.GetPathName(), dlg.GetDataName(), dlg.GetNodeList());
 }
 
 void CD02Frame::OnOption() {
-  if (m_views.options) m_views.options(this, GetD02Doc());
+  if (m_views.options)
+    m_views.options(this, GetD02Doc());
+  else
+    d02::RunOptionDialog(this, m_module);
 }
 
 // ---- Selections of the check pages ------------------------------------------------------
@@ -206,17 +213,29 @@ LRESULT CD02Frame::OnSelectItem(WPARAM wParam, LPARAM) {
 
 LRESULT CD02Frame::OnSelectNoInp(WPARAM wParam, LPARAM) {
   auto* pData = reinterpret_cast<NOINPCHK_DATA*>(wParam);
-  if (!pData) return 0;
+  CLeftViewBase* pTree = GetLeftViewBase();
+  if (!pData || !pTree) return 0;
+  // The finding's chain from its binder down, as the views take it.
+  CNodeOb* chain[11] = {pData->pDataNode};
+  int nCount = 0;
+  while (nCount < 9 && pData->pNode[nCount]) ++nCount;
+  for (int i = 0; i < nCount; ++i) chain[1 + i] = pData->pNode[nCount - 1 - i];
+  // The framework selects the folders on the way; the finding's own binder
+  // is selected here when it is not the one shown.
   SelectTreeItem(pData);
+  CNodeOb* pItem = nullptr;
+  for (int i = 1; i <= nCount && !pItem; ++i) {
+    CString strType;
+    chain[i]->GetAttValue(CString("item_type"), &strType);
+    if (strType == "hyoudai" || strType == "file") pItem = chain[i];
+  }
+  CNodeOb* pBinder = pItem ? pItem->GetParentPtr() : pData->pDataNode;
+  if (pBinder && pTree->GetSelectedItemData() != pBinder) pTree->SelectItem(pBinder);
   CView* pView = GetCurrentView();
   if (auto* pList = DYNAMIC_DOWNCAST(CDataListViewBase, pView)) {
-    // The item: the last node of the chain below the binder.
-    int nCount = 0;
-    while (nCount < 9 && pData->pNode[nCount]) ++nCount;
-    if (nCount > 0) pList->SelectItem(pData->pNode, nCount);
-  } else if (pView) {
-    // The technical information view finds the control of the chain.
-    pView->SendMessage(WM_SELECT_NOINPUT, wParam);
+    if (pItem) pList->SelectItem(chain, 0);
+  } else if (auto* pTech = DYNAMIC_DOWNCAST(CTechInfoView, pView)) {
+    pTech->SelectCheckResult(chain);
   }
   return 0;
 }
@@ -226,3 +245,36 @@ void CD02Frame::GetCurDsn(char* pszDsn) {
 }
 
 long CD02Frame::GetServerName(CString& strName) { return ::GetServerName(strName); }
+
+// ---- The options dialog ---------------------------------------------------------------------
+
+namespace d02 {
+
+std::vector<CFilePlcOp::Place> OptionPlaces(CD02Option& o) {
+  return {
+      {"発注図面", &o.m_strDrawingsPath},
+      {"発注図面 - 特記仕様書", &o.m_strSpecPath},
+      {"打合せ簿", &o.m_strMeetPath},
+      {"打合せ簿 - 指示", &o.m_strInstructPath},
+      {"打合せ簿 - 承諾", &o.m_strAssentPath},
+      {"打合せ簿 - 協議", &o.m_strConferPath},
+      {"打合せ簿 - 提出", &o.m_strSubmitPath},
+      {"打合せ簿 - 提示", &o.m_strBringPath},
+      {"打合せ簿 - 報告", &o.m_strReportPath},
+      {"打合せ簿 - 通知", &o.m_strNoticePath},
+      {"施工計画書", &o.m_strPlanPath},
+      {"完成図面", &o.m_strDrawingfPath},
+      {"その他資料", &o.m_strOthrsPath},
+      {"その他資料 - 工事履行報告書", &o.m_strConstReportPath},
+      {"その他資料 - 段階確認書", &o.m_strConfirmPath},
+  };
+}
+
+int RunOptionDialog(CWnd* pParent, const D02Module& module) {
+  CD02Option& o = Options(module);
+  CFilePlcOp::SetPlaces(OptionPlaces(o), &o.m_bEnablePath);
+  const kit::OptionPage defaults = {RUNTIME_CLASS(CMeetOp), "既定値の設定", CMeetOp::IDD, kit::kDefaultsInfo};
+  return kit::RunOptionDialog(pParent, {kit::FileVerPage(), defaults, kit::PlacePage(), kit::SettingPage()});
+}
+
+}  // namespace d02

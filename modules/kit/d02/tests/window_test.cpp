@@ -38,11 +38,14 @@
 #include "D02OrgFilePages.h"
 #include "D02TreeView.h"
 #include "DragDropPayload.h"
+#include "KitOptionPages.h"
 #include "ModuleHost.h"
+#include "NoInpChk.h"
 #include "NodeOb.h"
 #include "TestDataSource.h"
 #include "UtilityView.h"
 #include "widgets/CoreUtil.h"
+#include "widgets/SettingsDialog.h"
 
 namespace fs = std::filesystem;
 
@@ -528,4 +531,130 @@ TEST_P(D02Window, NewFileRequestAnswersWithTheCreatedPath) {
   CNodeList records(0);
   ASSERT_EQ(2, pItem->GetChildNodes("オリジナルファイル情報", &records));
   EXPECT_NE(nullptr, records.GetObjectA(1)->GetChild("その他資料オリジナルファイル名"));
+}
+
+// The options command: the family's four pages in their order, the
+// add-file folders of the family's binders; the folder switch reaches the
+// module's options on OK only.
+TEST_P(D02Window, OptionCommandShowsTheFamilysPagesAndStoresOnOk) {
+  ASSERT_NE(nullptr, Open());
+  Click("meet");
+  std::vector<std::string> captions, rows;
+  auto look = [&](CDialog* dlg, bool bCheck) {
+    auto* sd = static_cast<CSettingsDialog*>(dlg);
+    captions.clear();
+    rows.clear();
+    CWnd* place = nullptr;
+    for (int i = 0; i < sd->GetPageCount(); ++i) {
+      captions.push_back(std::string(sd->GetPage(i)->csCaption));
+      if (sd->GetPage(i)->csCaption == "ファイルの場所設定") {
+        sd->ShowPage(sd->GetPage(i), SW_SHOW);
+        place = sd->GetPage(i)->pWnd;
+      }
+    }
+    auto* list = place ? static_cast<CListBox*>(place->GetDlgItem(CFilePlcOp::IDC_LIST)) : nullptr;
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+      CString s;
+      list->GetText(i, s);
+      rows.push_back(S(s));
+    }
+    if (place && bCheck) {
+      static_cast<CButton*>(place->GetDlgItem(CFilePlcOp::IDC_ENABLE))->SetCheck(BST_CHECKED);
+      AfxTestHook::Click(place, CFilePlcOp::IDC_ENABLE);
+      static_cast<CButton*>(place->GetDlgItem(CFilePlcOp::IDC_ENABLE))->SetCheck(BST_CHECKED);
+    }
+  };
+  m_hook->AnswerDialog(CSettingsDialog::IDD, [&](CDialog* dlg) {
+    look(dlg, true);
+    return AfxTestHook::Click(dlg, IDCANCEL);
+  });
+  Command(32788);
+  std::vector<std::string> expected = {"作成ソフトバージョンの設定", "既定値の設定", "ファイルの場所設定", "設定"};
+  EXPECT_EQ(expected, captions);
+  ASSERT_EQ(15u, rows.size());
+  EXPECT_EQ("打合せ簿 - 協議", rows[5]);
+  EXPECT_EQ("その他資料 - 段階確認書", rows.back());
+  EXPECT_FALSE(d02::Options(Module()).m_bEnablePath);
+
+  m_hook->AnswerDialog(CSettingsDialog::IDD, [&](CDialog* dlg) {
+    look(dlg, true);
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  Command(32788);
+  EXPECT_TRUE(d02::Options(Module()).m_bEnablePath);
+}
+
+// The check pages' selections: an item (1137) and a finding of the
+// required-item check (1139) select the binder in the tree and the item in
+// its list; a finding in the technical information index reaches the
+// control of its element.
+TEST_P(D02Window, CheckSelectionsReachTreeListAndIndexView) {
+  ASSERT_NE(nullptr, Open());
+  Click("othrs");
+  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("o1.pdf"), Src("o2.pdf")}});
+  Command(32773);
+  CNodeList items(0);
+  ASSERT_EQ(2, Binder("othrs")->GetChildNodes("その他資料情報", &items));
+  CListCtrl* pList = m_frame->GetDataListView("othrs")->GetListCtrl();
+  struct Case {
+    UINT message;
+    int row;
+  };
+  for (const Case& c : {Case{CD02Frame::WM_SELECT_ITEM, 1}, Case{CD02Frame::WM_SELECT_NOINPUT, 0}}) {
+    SCOPED_TRACE(c.message);
+    Click("meet");
+    CNodeOb* pItem = items.GetObjectA(c.row);
+    NOINPCHK_DATA line = {};
+    line.pNode[0] = pItem->GetChild(0);
+    line.pNode[1] = pItem;
+    line.pDataNode = Binder("othrs");
+    WPARAM w = c.message == CD02Frame::WM_SELECT_ITEM ? reinterpret_cast<WPARAM>(pItem)
+                                                      : reinterpret_cast<WPARAM>(&line);
+    m_frame->SendMessage(c.message, w);
+    Pump();
+    EXPECT_EQ("othrs", S(Tree()->GetSelectedItemDataName()));
+    ASSERT_EQ(1u, pList->GetSelectedCount());
+    EXPECT_EQ(c.row, pList->GetNextItem(-1, LVNI_SELECTED));
+  }
+
+  CNodeOb* pTech = Binder("techinfo");
+  CNodeOb* pInfo = pTech->GetChild("インデックス情報");
+  ASSERT_NE(nullptr, pInfo);
+  CNodeOb* pSubject = pInfo->GetChild("件名");
+  if (!pSubject) pSubject = pInfo->AddChild("件名");
+  Click("meet");
+  NOINPCHK_DATA line = {};
+  line.pNode[0] = pSubject;
+  line.pNode[1] = pInfo;
+  line.pDataNode = pTech;
+  m_frame->SetActiveWindow();
+  m_frame->SendMessage(CD02Frame::WM_SELECT_NOINPUT, reinterpret_cast<WPARAM>(&line));
+  Pump();
+  EXPECT_EQ("techinfo", S(Tree()->GetSelectedItemDataName()));
+  CView* pView = m_frame->GetCurrentView();
+  ASSERT_NE(nullptr, pView);
+  EXPECT_STREQ("CTechInfoView", pView->GetRuntimeClass()->m_lpszClassName);
+  CWnd* pFocus = CWnd::GetFocus();
+  ASSERT_NE(nullptr, pFocus);
+  EXPECT_TRUE(pView->IsChild(pFocus)) << "the subject's control has the focus";
+}
+
+// The OTHRS folder of the completion drawings: added once from the folder
+// command and shown by its Japanese name; the binder counts its drawings,
+// not the folder.
+TEST_P(D02Window, OthrsFolderIsAddedOnceAndNotCountedAsADrawing) {
+  ASSERT_NE(nullptr, Open());
+  Click("meet");
+  EXPECT_FALSE(Enabled(32903));
+  Click("drawingf");
+  ASSERT_TRUE(Enabled(32903));
+  Command(32903);
+  CNodeOb* pFolder = Binder("drawingf")->GetChild("OTHRS");
+  ASSERT_NE(nullptr, pFolder);
+  HTREEITEM hFolder = Tree()->SearchItem(pFolder, nullptr);
+  ASSERT_NE(nullptr, hFolder);
+  EXPECT_EQ("オリジナルフォルダ [0]", S(Tree()->GetTreeCtrl().GetItemText(hFolder)));
+  EXPECT_EQ("完成図面 [0]", ItemText("drawingf"));
+  Click("drawingf");
+  EXPECT_FALSE(Enabled(32903)) << "one OTHRS folder only";
 }
