@@ -117,7 +117,11 @@ CNodeOb* AddOrgFile(CBaseDoc* pDoc, CNodeOb* pItem, const CString& strSource, CS
     strPath.Empty();
     return nullptr;
   }
-  if (!items::CopyIn(strSource, strPath)) return nullptr;
+  // A file that was not copied is no file to open.
+  if (!items::CopyIn(strSource, strPath)) {
+    strPath.Empty();
+    return nullptr;
+  }
   if (nClash == 1) return nullptr;
   return AddRecord(pDoc, pItem, strPath, layout);
 }
