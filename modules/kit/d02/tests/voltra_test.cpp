@@ -425,6 +425,9 @@ TEST_F(Voltra, FacilityItemsAndTheirOriginalFiles) {
   CStringArray drop;
   for (const char* f : {"a.pdf", "missing.pdf", "c.pdf"}) drop.Add(Win(src + "/" + f));
   doc->AddFacilityHyodai(pBinder, &drop, CString(), nullptr, 0, nullptr, 1);
+  CString none = "unset";
+  EXPECT_EQ(nullptr, doc->TempFacilityHyodai(pBinder, "gone.pdf", Win(src + "/gone.xls"), none, CString(), 1));
+  EXPECT_TRUE(none.IsEmpty()) << "a template that was not copied gives no path to open";
 
   // The file that could not be copied takes its item with it and stops
   // the drop; the items made before stay.
