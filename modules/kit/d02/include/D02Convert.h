@@ -38,6 +38,7 @@ class CFileConvertD02 : public CFileConvert {
   CFileConvertD02(const d02::D02Module& module, CNodeOb* pRoot, CString strDataPath, int nConNum,
                   CString strOutPath);
   void Convert0to1() override;
+  void Convert3to4() override;
   void Convert4to5() override;
   void Convert5to6() override;
 

@@ -41,6 +41,9 @@ class CInXmlTreeD02 : public CInXml {
   // file; null when the callback cancelled.
   CNodeOb* GetTechInfoData(DLVPROGRESSPROC pProc, long lParam);
 
+  // Renumbers the special specifications binder of a tree the module's way.
+  int RepairSpecBinder(CNodeOb* pTree);
+
   // The entries that the last import left out, one line each ("binder\name").
   const CStringArray& LeftOut() const { return m_leftOut; }
 

@@ -35,6 +35,8 @@ class CD02Option : public COption {
   CString m_strDrawingsPath, m_strSpecPath, m_strMeetPath, m_strInstructPath, m_strAssentPath, m_strConferPath,
       m_strSubmitPath, m_strBringPath, m_strReportPath, m_strNoticePath, m_strPlanPath, m_strDrawingfPath,
       m_strOthrsPath, m_strConstReportPath, m_strConfirmPath;
+  // Folder keys of a module whose other documents have kinds of their own.
+  CString m_strWorkPath, m_strInspectPath, m_strCheckPath;
   BOOL m_bEnableMeet;
   CString m_strMeetMaker, m_strMeetSubmit, m_strMeetType, m_strOthrsType, m_strDrawsDrawer, m_strDrawsScale,
       m_strDrawfDrawer, m_strDrawfScale;
@@ -44,9 +46,15 @@ class CD02Option : public COption {
   CStringArray m_aryOthrsFileType;
   CStringArray m_aryOthrsFileName;
 
-  // The folder keys (without "_path") in file order.
+  // The family's folder keys (without "_path") in file order.
   static const char* const kFolderKeys[];
   static const int kFolderKeyCount;
+  // The module's folder keys in file order.
+  int FolderKeyCount() const;
+  const char* FolderKey(int i) const;
+  // Whether the other-document kinds are built in (never read from or
+  // written to the option file).
+  bool FixedOthrsKinds() const { return m_module.own && m_module.own->othrsKinds; }
 
  private:
   void Fill();
