@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <win/pathmap.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -1082,6 +1083,33 @@ TEST_P(D02, CraftedDeliveriesKeepTheOldDocuments) {
       EXPECT_NE("secret.pdf", e.path().filename().string()) << c.label;
     fs::remove_all(Con(7));
   }
+
+  // The special specifications listing: a link and a folder under a
+  // specification's name are left out and named, the plain file comes in.
+  const std::string specs = m_dir + "/specs";
+  fs::remove_all(specs);
+  fs::copy(dlv, specs, fs::copy_options::recursive);
+  fs::create_symlink(m_dir + "/secret.pdf", specs + "/DRAWINGS/SPEC/SPEC02.PDF");
+  fs::create_directories(specs + "/DRAWINGS/SPEC/SPEC03.PDF");
+  modkit::ModuleJobs in;
+  ASSERT_EQ(1, modkit::InitInXmlData(Desc(), in, 7));
+  ASSERT_EQ(1, modkit::ChkStructure(in, Win(specs)));
+  ASSERT_EQ(1, modkit::CreateDir(in));
+  ASSERT_EQ(1, modkit::ImportStart(in, Win(specs), nullptr, 0));
+  auto* pReader = dynamic_cast<CInXmlTreeD02*>(in.pImporter);
+  ASSERT_TRUE(pReader);
+  std::vector<std::string> left;
+  for (INT_PTR i = 0; i < pReader->LeftOut().GetSize(); ++i) left.push_back(static_cast<LPCTSTR>(pReader->LeftOut()[i]));
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ((std::vector<std::string>{std::string(GetParam().spec) + "\\SPEC02.PDF",
+                                      std::string(GetParam().spec) + "\\SPEC03.PDF"}),
+            left);
+  modkit::ExitInXmlData(in);
+  std::unique_ptr<CNodeOb> pRead(Load(Con(7) + "/Dlv00007.dlv"));
+  ASSERT_TRUE(pRead);
+  EXPECT_EQ(1u, Kids(d02::FindKindNode(pRead.get(), "spec"), "図面情報").size());
+  for (auto& e : fs::recursive_directory_iterator(Con(7)))
+    EXPECT_NE("SPEC02.PDF", e.path().filename().string());
 }
 
 }  // namespace
