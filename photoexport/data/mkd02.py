@@ -214,18 +214,23 @@ def dtd_files(code):
 # Check configuration
 
 
+# The element that names a record in the required-item check's findings.
+RECORD_NAME = {"techinfo": "件名", "drawings": "図面名", "spec": "図面ファイル名", "meet": "打合せ簿名称",
+               "plan": "施工計画書名称", "drawingf": "図面名", "othrs": "資料名"}
+
+
 def xmlchk(code):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<xmlchk criterion="{code}">']
     for kind, *_ in kinds_of(code):
         item = item_of(kind, code)
         lines.append(f'  <{kind} chk_node="{item["name"]}">')
         if item["children"]:
-            lines.append(f'    <{item["name"]}>')
+            lines.append(f'    <{item["name"]} dataname="{RECORD_NAME[kind]}">')
             for c in item["children"]:
                 lines += chk_element(c, 6)
             lines.append(f'    </{item["name"]}>')
         else:
-            lines.append(f'    <{item["name"]}/>')
+            lines.append(f'    <{item["name"]} dataname="{RECORD_NAME[kind]}"/>')
         lines.append(f"  </{kind}>")
     lines.append("  <index_c/>")
     lines.append("</xmlchk>")
