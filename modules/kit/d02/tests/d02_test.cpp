@@ -60,17 +60,18 @@ struct ModuleCase {
   bool specRepairKeepsName;   // the spec repair keeps 図面ファイル名
   const char* secondCheck;    // an other-document kind that counts on under CHK
   bool fixedOthrs;            // other-document kinds built in, not in the option file
+  bool othrsFolder;           // the completion drawings may hold an OTHRS folder
 };
 
 const ModuleCase kModules[] = {
     {d02::kAquor, "Aquor", "AQUOR", "AQUOR_K.XML", "特記仕様書", "02", "MEET02.DTD", "binder", "成果品保存場所", 7,
-     true, "段階確認書", false},
+     true, "段階確認書", false, false},
     {d02::kAgrin, "Agrin", "AGRIN", nullptr, "特別仕様書", "02_200304", "MEET02N.DTD", "binder", "成果物保存場所", 6,
-     false, "段階確認書", false},
+     false, "段階確認書", false, true},
     {d02::kLandor, "Landor", "LANDOR", nullptr, "特記仕様書", "02", "MEET02.DTD", "binder", "成果品保存場所", 7, true,
-     "段階確認書", false},
+     "段階確認書", false, false},
     {d02::kHarbo, "Harbo", "HARBO", nullptr, "特記仕様書", "02", "MEET02.DTD", "tree", "成果品保存場所", 7, true,
-     "業務確認書", true},
+     "業務確認書", true, false},
 };
 
 void PrintTo(const ModuleCase& m, std::ostream* os) { *os << m.word; }
@@ -322,6 +323,18 @@ class D02 : public ::testing::TestWithParam<ModuleCase> {
     CNodeOb* p = Title(bind("plan"), "施工計画書情報", "00000", "施工計画書名称", "全体計画");
     Org(p, con, "PLAN", "00000", "施工計画書オリジナルファイル名", "plan.doc", "plan doc");
     Drawing(bind("drawingf"), con, "DRAWINGF", "完成平面図", "C1PL001Z.P21");
+    if (GetParam().othrsFolder) {
+      // A further drawing file in the completion drawings' OTHRS folder.
+      CNodeOb* f = Add(bind("drawingf"), "OTHRS");
+      f->AddAtt(CString("data_name"), CString("othrs_folder"));
+      f->AddAtt(CString("item_type"), CString("folder"));
+      f->AddAtt(CString("folder_name"), CString("OTHRS"));
+      Add(f, "othrs_jpname", "オリジナルフォルダ");
+      CNodeOb* d = Add(f, "図面情報");
+      d->AddAtt(CString("item_type"), CString("file"));
+      Add(d, "file_path", Rel(con, "DRAWINGF\\OTHRS\\detail.dwg").c_str());
+      WriteBytes(Con(con) + "/DRAWINGF/OTHRS/detail.dwg", "cad original");
+    }
     CNodeOb* o = Title(bind("othrs"), "その他資料情報", "00000", "資料名", "段階確認");
     Add(o, "その他資料種類", "段階確認書");
     Org(o, con, "OTHRS", "00000", "その他資料オリジナルファイル名", "check.pdf", "check pdf");
@@ -802,6 +815,9 @@ TEST_P(D02, DeliveryIsValidAndReadsBack) {
   modkit::GetNameAry(out, &names, "othrs");
   ASSERT_EQ(1, names.GetSize());
   EXPECT_EQ(CString("ORG\\CHK01_01.PDF"), names[0]);
+  modkit::GetNameAry(out, &names, "drawingf");
+  ASSERT_EQ(GetParam().othrsFolder ? 2 : 1, names.GetSize());
+  if (GetParam().othrsFolder) EXPECT_EQ(CString("OTHRS\\detail.dwg"), names[1]);
   CFile none;
   EXPECT_EQ(-1, modkit::CreateXML(out, &none, "spec"));
   EXPECT_EQ(0, modkit::CreateDTD(out, &none, "spec"));
@@ -870,6 +886,7 @@ TEST_P(D02, DeliveryIsValidAndReadsBack) {
   walk(pList);
   EXPECT_EQ(static_cast<int>(files.size()), nStored);
   EXPECT_EQ(1u, Kids(pList->GetChild(GetParam().spec), "図面情報").size());
+  EXPECT_EQ(GetParam().othrsFolder ? 1u : 0u, Kids(d02::FindKindNode(pRead.get(), "drawingf"), "OTHRS").size());
   CNodeOb* pCopy = pList->CreateClon();
   // The special specifications have no XML: their files come back alone
   // (counted above).
