@@ -457,6 +457,11 @@ TEST_P(D02, PluginExportsTheEntriesAndBuildsTheEmptyTree) {
     ASSERT_NE(nullptr, h) << id;
     std::string text(static_cast<const char*>(::LockResource(::LoadResource(lib, h))), ::SizeofResource(lib, h));
     EXPECT_NE(std::string::npos, text.find(std::string("criterion=\"") + GetParam().code + "\"")) << id;
+    // Only the general civil works module offers the completion drawings'
+    // file name among its candidates.
+    bool fileNameCandidate = std::string(GetParam().code) == "LANDOR" && id == Module().candidateResource;
+    EXPECT_EQ(fileNameCandidate, text.find("draw_filename") != std::string::npos) << id;
+    EXPECT_EQ(std::string(GetParam().code) == "AQUOR", text.find("techinfo") != std::string::npos) << id;
   }
   ::FreeLibrary(lib);
 }

@@ -1,0 +1,159 @@
+// The document program opening a new construction of each DTD 02 module,
+// run in this process on the test database: the window is the module's,
+// the opened tree is converted to the current layout with the module's
+// binders, and closing the window writes the converted tree.
+#include <afxtesthook.h>
+
+#include <BaseDoc.h>
+#include <NodeOb.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "DocDeskApp.h"
+#include "DocManager.h"
+#include "MainFrameBase.h"
+#include "apitest.h"
+
+CDocDeskApp theApp;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    AfxPumpPendingMessages();
+    QApplication::processEvents();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+CNxDocManager* Manager() { return dynamic_cast<CNxDocManager*>(theApp.m_pDocManager); }
+int Threads() { return Manager() ? Manager()->GetThreadCount() : 0; }
+CWnd* FrameOf(int n) {
+  CDocTempThread* pThread = Manager() ? Manager()->GetThreadAt(n) : nullptr;
+  return pThread ? pThread->m_pMainWnd : nullptr;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+CString Text(CNodeOb* p, const char* path) {
+  CString s;
+  if (CNodeOb* c = p ? p->GetChildByPath(path) : nullptr) c->GetChildText(&s);
+  return s;
+}
+
+struct DeskCase {
+  const char* code;
+  const char* standard;  // the construction's applied standard
+  const char* docClass;
+  const char* firstBinder;
+  const char* specBinder;
+};
+
+class D02Desk : public ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Exec("INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (1, '事業')");
+    const char* bin = getenv("SUITE_BIN_DIR");
+    m_oldBin = bin ? bin : "";
+    m_prog = (m_home / "prog").string();
+    fs::create_directories(m_prog);
+    for (const char* name : {"libSiteFields.so", "MastSet", "versions", "libAquor.so", "libAgrin.so", "libLandor.so",
+                             "libHarbo.so"})
+      fs::create_symlink(std::string(D02_BIN_DIR) + "/" + name, m_prog + "/" + name);
+    setenv("SUITE_BIN_DIR", m_prog.c_str(), 1);
+  }
+
+  void TearDown() override {
+    if (theApp.m_pDocManager) {
+      for (int i = Threads() - 1; i >= 0; --i)
+        if (CWnd* pFrame = FrameOf(i)) pFrame->PostMessage(WM_CLOSE);
+      PumpUntil([] { return Threads() == 0; }, 3000);
+    }
+    if (theApp.m_pDocManager || theApp.m_pDLLwrapper || theApp.m_SysImageList.GetSafeHandle()) theApp.ExitInstance();
+    if (!theApp.m_bLockedByOther && !theApp.m_strDlvFilePath.IsEmpty()) theApp.ReleaseLockFile(theApp.m_strDlvFilePath);
+    theApp.m_LanchChk.LetAnotherInstanceRun();
+    theApp.ReleaseRunningSignal();
+    AfxPumpPendingMessages();
+    MSG msg;
+    ::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    if (m_oldBin.empty())
+      unsetenv("SUITE_BIN_DIR");
+    else
+      setenv("SUITE_BIN_DIR", m_oldBin.c_str(), 1);
+    theApp.m_bDBInit = 0;
+    ApiTest::TearDown();
+  }
+
+  // Opens construction 21 of the case's standard, then closes it: the tree
+  // in the window and the file written on closing are of the current layout.
+  void OpenAndClose(const DeskCase& c) {
+    AddConstruction(21, "堰", c.standard, 210, 211);
+    AfxTestHook hook;
+    theApp.m_lConNumber = 0;
+    theApp.m_strCriterion.Empty();
+    theApp.m_strDlvFilePath.Empty();
+    theApp.m_strDLLPath.Empty();
+    theApp.m_strEnterName.Empty();
+    theApp.m_nSelDLL = -1;
+    theApp.m_bLockedByOther = 0;
+    theApp.m_bKeepPhotoWindows = 0;
+    theApp.m_bAskLogin = 1;
+    m_cmd = std::string("-c:21 -k:") + c.code;
+    theApp.m_lpCmdLine = &m_cmd[0];
+    ASSERT_TRUE(theApp.InitInstance());
+    EXPECT_STREQ(c.code, static_cast<LPCTSTR>(theApp.m_strCriterion));
+    ASSERT_EQ(1, Threads());
+    auto* pFrame = DYNAMIC_DOWNCAST(CMainFrameBase, FrameOf(0));
+    ASSERT_NE(nullptr, pFrame);
+    CBaseDoc* pDoc = pFrame->GetDoc();
+    ASSERT_NE(nullptr, pDoc);
+    EXPECT_STREQ(c.docClass, pDoc->GetRuntimeClass()->m_lpszClassName);
+    CNodeOb* pTree = pDoc->GetTreeData();
+    ASSERT_NE(nullptr, pTree);
+    EXPECT_EQ(CString("6"), Text(pTree, "dlvdata\\manage_info\\dlv_version"));
+    CNodeOb* pBinders = pTree->GetChildByPath("dlvdata\\完成図書データ");
+    ASSERT_NE(nullptr, pBinders);
+    EXPECT_EQ(CString(c.firstBinder), pBinders->GetChild(0)->EleName());
+    ASSERT_NE(nullptr, pBinders->GetChild(c.specBinder));
+    for (int i = 0; i < pBinders->GetChildCnt(); ++i) {
+      CString type;
+      pBinders->GetChild(i)->GetAttValue(CString("item_type"), &type);
+      EXPECT_EQ(CString("binder"), type) << i;
+    }
+    std::string path = win::ToLinuxPath(static_cast<LPCTSTR>(theApp.m_strDlvFilePath));
+    pFrame->PostMessage(WM_CLOSE);
+    ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
+    std::string saved = ReadText(path);
+    EXPECT_NE(std::string::npos, saved.find("<dlv_version>6</dlv_version>")) << saved.substr(0, 400);
+    EXPECT_EQ(std::string::npos, saved.find("item_type=\"tree\""));
+  }
+
+  std::string m_oldBin, m_prog, m_cmd;
+};
+
+}  // namespace
+
+TEST_P(D02Desk, Aquor) { OpenAndClose({"AQUOR", "水資源機構", "CAquorDoc", "技術情報インデックス", "特記仕様書"}); }
+TEST_P(D02Desk, Agrin) { OpenAndClose({"AGRIN", "農林水産省", "CAgrinDoc", "発注図面", "特別仕様書"}); }
+TEST_P(D02Desk, Landor) { OpenAndClose({"LANDOR", "国土交通省(一般土木)", "CLandorDoc", "発注図面", "特記仕様書"}); }
+TEST_P(D02Desk, Harbo) { OpenAndClose({"HARBO", "国土交通省港湾局", "CHarboDoc", "発注図面", "特記仕様書"}); }
+
+INSTANTIATE_ON_BOTH_ENGINES(D02Desk);
