@@ -155,18 +155,8 @@ int main(int argc, char** argv)
         }
     }
     printf("photo size: %zu bytes\n", (size_t)fs::file_size(data / "picfld0000" / photos[0]));
-    CString dsn = "BenchExport", role = "Picture", key = "Pic", folder = win::ToWindowsPath(data.string()).c_str();
-    folder += "\\";
-    RegSetCurDsn(dsn);
-    RegSetKeys(role, key);
-    RegSetDir(key, folder);
-
     CDatabase db;
-    if (!db.OpenEx(dbms::SQLiteConnect((root / "bench.db").string()).c_str(), CDatabase::noOdbcDialog)) return 1;
-    CDBSchema schema;
-    if (schema.CreateTables(&db) != 1) return 1;
-    CDBSystem::m_pdb = &db;
-    CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 0xF;
+    if (!bench::OpenPhotoDatabase(db, "BenchExport", data.string(), (root / "bench.db").string())) return 1;
     CDBSystem::m_CreateThumb = 1;
     FillDatabase(db, photos, drawings);
 

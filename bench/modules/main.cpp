@@ -154,17 +154,8 @@ int main(int argc, char** argv) {
   AfxTestHook hook;
   bool ok = true;
 
-  CString dsn = "BenchModules", role = "Picture", key = "Pic", folder = win::ToWindowsPath(data.string()).c_str();
-  folder += "\\";
-  RegSetCurDsn(dsn);
-  RegSetKeys(role, key);
-  RegSetDir(key, folder);
   CDatabase db;
-  if (!db.OpenEx(dbms::SQLiteConnect((root / "bench.db").string()).c_str(), CDatabase::noOdbcDialog)) return 1;
-  CDBSchema schema;
-  if (schema.CreateTables(&db) != 1) return 1;
-  CDBSystem::m_pdb = &db;
-  CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 0xF;
+  if (!bench::OpenPhotoDatabase(db, "BenchModules", data.string(), (root / "bench.db").string())) return 1;
   Exec(db, "INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (1, '事業')");
   Exec(db,
        "INSERT INTO CONSTRUCTION (CON_RECNO, ENT_RECNO, CAB_RECNO, CON_ACCESS, CON_TEKIYO, [工事名称], [発注年度], "
@@ -249,11 +240,7 @@ int main(int argc, char** argv) {
     CConstruction* con = ent.FindByID(1);
     if (!con) return 1;
     con->Init(1, 1);
-    double t0 = Now();
-    Run({"/bin/cp", "-r", (data / "documents").string(), ref.string()});
-    cpDocs = Now() - t0;
-    fs::remove_all(ref);
-    sync();
+    cpDocs = bench::TimeCopy((data / "documents").string(), ref.string());
 
     // What one short job of the module costs: the library's module set
     // finds the module, which opens the construction's data for output.
@@ -271,7 +258,7 @@ int main(int argc, char** argv) {
     }
     fs::create_directories(out);
     CArray<long, long&> ids;
-    t0 = Now();
+    double t0 = Now();
     CXmlExpJob job(0);
     job.construction = con;
     job.criterion = static_cast<unsigned>(con->GetEnterKbn());
@@ -299,11 +286,7 @@ int main(int argc, char** argv) {
 
   // (d) Its import into a new construction beside cp -r of the delivery.
   {
-    double t0 = Now();
-    Run({"/bin/cp", "-r", out.string(), ref.string()});
-    double cpDelivery = Now() - t0;
-    fs::remove_all(ref);
-    sync();
+    double cpDelivery = bench::TimeCopy(out.string(), ref.string());
     Exec(db, "UPDATE CONSTRUCTION SET [工事名称] = '元の工事' WHERE CON_RECNO = 1");
     for (int i = 0; i < 8; ++i) hook.AnswerMessageBox(IDYES);
     CEnterprise ent(1, &db);
@@ -316,7 +299,7 @@ int main(int argc, char** argv) {
       return IDOK;
     });
     std::string index = win::ToWindowsPath((out / "INDEX_C.XML").string());
-    t0 = Now();
+    double t0 = Now();
     auto* job = new CXmlImpJob;
     job->SetUp(1, index.c_str());
     job->business = &ent;

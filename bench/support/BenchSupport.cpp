@@ -1,8 +1,11 @@
 #include "Cabinet.h"
 #include "Construction.h"
+#include "DBSchema.h"
 #include "DBSystem.h"
+#include "RegLayout.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
+#include "win/pathmap.h"
 
 #include "BenchSupport.h"
 
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 extern char** environ;
 
@@ -171,6 +175,32 @@ TempDatabase::~TempDatabase()
         dbms::Dialect::Get(engine).DropDatabase(admin.Handle(), name);
     } catch (...) {
     }
+}
+
+bool OpenPhotoDatabase(CDatabase& db, const char* dsn, const std::string& dataFolder, const std::string& dbFile)
+{
+    CString strDsn = dsn, role = "Picture", key = "Pic", folder = win::ToWindowsPath(dataFolder).c_str();
+    folder += "\\";
+    RegSetCurDsn(strDsn);
+    RegSetKeys(role, key);
+    RegSetDir(key, folder);
+    if (!db.OpenEx(dbms::SQLiteConnect(dbFile).c_str(), CDatabase::noOdbcDialog)) return false;
+    CDBSchema schema;
+    if (schema.CreateTables(&db) != 1) return false;
+    CDBSystem::m_pdb = &db;
+    CDBSystem::m_con_perm = CDBSystem::m_cab_perm = CDBSystem::m_pic_perm = 0xF;
+    return true;
+}
+
+double TimeCopy(const std::string& from, const std::string& to)
+{
+    double t0 = Now();
+    int rc = Run({"/bin/cp", "-r", from, to});
+    double took = Now() - t0;
+    std::error_code ec;
+    std::filesystem::remove_all(to, ec);
+    sync();
+    return rc == 0 ? took : -1;
 }
 
 bool ConnectAsPhotoProgram(CDatabase& db, const std::string& connect, bool createThumbnails)

@@ -89,6 +89,16 @@ struct TempDatabase {
     TempDatabase& operator=(const TempDatabase&) = delete;
 };
 
+// The photo program's settings and a new SQLite database for a benchmark:
+// the data source `dsn` with its photo folder, the file made with the
+// tables and opened as the photo program's database with every right.
+// False when the database cannot be made.
+bool OpenPhotoDatabase(CDatabase& db, const char* dsn, const std::string& dataFolder, const std::string& dbFile);
+
+// cp -r of a folder to `to`, timed; the copy is removed again and the dirty
+// pages written out. The seconds, -1 when cp failed.
+double TimeCopy(const std::string& from, const std::string& to);
+
 // Opens the database as the photo program does, with every right and the
 // program's default options for adding photos (thumbnails as asked).
 bool ConnectAsPhotoProgram(CDatabase& db, const std::string& connect, bool createThumbnails);

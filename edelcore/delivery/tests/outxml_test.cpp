@@ -38,13 +38,18 @@ const char kPlan03[] =
     "<オリジナルファイル情報><file_path>P\\x.doc</file_path><オリジナルファイル名>PLA01_01.DOC</オリジナルファイル名>"
     "</オリジナルファイル情報></施工計画書情報></施工計画書>";
 
-// Drawings as a module fits them to the element list: name and file name.
-std::string Drawings(const char* element, const std::string& extra = "") {
-  return std::string("<") + element + " data_name=\"x\" item_type=\"binder\">"
-         "<基礎情報><適用要領基準>土木200406-01</適用要領基準><図面フォルダ名>DRAWING</図面フォルダ名></基礎情報>"
-         "<図面情報 no=\"1\"><図面名>平面図</図面名><図面ファイル名>D0PL001Z.P21</図面ファイル名>"
-         "<file_path>D\\a.p21</file_path></図面情報>" +
-         extra + "</" + element + ">";
+// Drawings as a module fits them to its element list: the 2001 generation
+// with its folder block, name and file name; the 2004 generation without the
+// folder block and with the work type of each drawing. `extra` closes the
+// binder.
+enum class Generation { k2001, k2004 };
+std::string Drawings(const char* element, const std::string& extra = "", Generation g = Generation::k2001) {
+  const bool b2004 = g == Generation::k2004;
+  return std::string("<") + element + " data_name=\"x\" item_type=\"binder\">" +
+         (b2004 ? "" : "<基礎情報><適用要領基準>土木200406-01</適用要領基準><図面フォルダ名>DRAWING</図面フォルダ名></基礎情報>") +
+         "<図面情報 no=\"1\"><図面名>平面図</図面名><図面ファイル名>D0PL001Z.P21</図面ファイル名>" +
+         (b2004 ? "<対象工種-数値>3</対象工種-数値><対象工種-概要>橋梁</対象工種-概要>" : "") +
+         "<file_path>D\\a.p21</file_path></図面情報>" + extra + "</" + element + ">";
 }
 
 const char kOthrs03[] =
@@ -63,13 +68,6 @@ const char kOthrs03[] =
 // The binders of the 2004 generation as its modules fit them to their
 // element lists: no folder block, the serial links on シリアル番号, each
 // kind's own original-file names, other documents in named sub-folders.
-std::string Drawings03(const char* element, const std::string& extra = "") {
-  return std::string("<") + element + " data_name=\"x\" item_type=\"binder\">"
-         "<図面情報 no=\"1\"><図面名>平面図</図面名><図面ファイル名>D0PL001Z.P21</図面ファイル名>"
-         "<対象工種-数値>3</対象工種-数値><対象工種-概要>橋梁</対象工種-概要>"
-         "<file_path>D\\a.p21</file_path></図面情報>" +
-         extra + "</" + element + ">";
-}
 
 const char kMeet03Fitted[] =
     "<打合せ簿 data_name=\"meet\" item_type=\"binder\">"
@@ -206,9 +204,9 @@ std::string Validate(const std::vector<ValidityCase>& cases) {
 // writers whose own additions the published DTDs hold.
 TEST_F(OutXmlTest, WrittenFilesAreValidAgainstThePublishedDtds) {
   std::string notJudged = Validate({
-      {"drawings 03", Drawings03("発注図面"), "TERRAK", "DRAW03.DTD", nullptr, true,
+      {"drawings 03", Drawings("発注図面", "", Generation::k2004), "TERRAK", "DRAW03.DTD", nullptr, true,
        [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingsXml_16(f, b, 1); }},
-      {"drawingf E03", Drawings03("完成図面", "<OTHRS><図面情報/></OTHRS>"), "VOLTRA16", "DRAW_E03.DTD", nullptr,
+      {"drawingf E03", Drawings("完成図面", "<OTHRS><図面情報/></OTHRS>", Generation::k2004), "VOLTRA16", "DRAW_E03.DTD", nullptr,
        true, [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingfXml_16(f, b, 0); }},
       {"meet 03", kMeet03Fitted, "TERRAK", "MEET03.DTD", nullptr, true,
        [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutMeetXml_16(f, b); }},

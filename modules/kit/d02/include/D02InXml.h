@@ -13,6 +13,7 @@
 
 #include "D02Module.h"
 #include "InXml.h"
+#include "KitFamily.h"
 
 class CNodeOb;
 class CNodeList;
@@ -58,9 +59,7 @@ class CInXmlTreeD02 : public CInXml {
 };
 
 namespace d02 {
+// The reader of one module of the family (modkit::NewImporter).
 template <ModuleIndex I>
-class CInXmlOf : public CInXmlTreeD02 {
- public:
-  CInXmlOf(int nConNum, CString strDataPath) : CInXmlTreeD02(Module(I), nConNum, strDataPath) {}
-};
+using CInXmlOf = modkit::FamilyReader<CInXmlTreeD02, &Module, I>;
 }  // namespace d02

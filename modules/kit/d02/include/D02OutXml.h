@@ -10,6 +10,7 @@
 
 #include "D02Module.h"
 #include "OutXml.h"
+#include "KitFamily.h"
 
 class CNodeOb;
 
@@ -86,12 +87,7 @@ class COutXmlExportD02 : public COutXmlD02 {
 };
 
 namespace d02 {
-// The writer of one module of the family, with the constructor the module
-// kit's output job uses (modkit::NewWriter, modkit::LoadCheckTree).
+// The writer of one module of the family (modkit::NewWriter, modkit::LoadCheckTree).
 template <ModuleIndex I>
-class COutXmlOf : public COutXmlD02 {
- public:
-  COutXmlOf(CNodeOb* pTree, CString strDataFolder, int nConNum, CNodeOb* pChkTree)
-      : COutXmlD02(Module(I), pTree, strDataFolder, nConNum, pChkTree) {}
-};
+using COutXmlOf = modkit::FamilyWriter<COutXmlD02, &Module, I>;
 }  // namespace d02

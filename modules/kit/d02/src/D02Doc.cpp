@@ -5,15 +5,14 @@
 #include <afxwin.h>
 
 #include <ApiCursors.h>
-#include <win/module.h>
 
-#include <functional>
 
 #include "D02Convert.h"
 #include "D02InXml.h"
 #include "D02Option.h"
 #include "D02OutXml.h"
 #include "ExactTree.h"
+#include "KitDoc.h"
 #include "LeftViewBase.h"
 #include "NoSortNode.h"
 #include "NodeOb.h"
@@ -24,28 +23,12 @@ IMPLEMENT_DYNAMIC(CD02Doc, CBaseDoc)
 
 namespace {
 
-const char kNoSetupMessage[] = "図書設定ファイルが存在しません。アプリケーションの再インストールを行ってください。";
 const char kBinderList[] = "dlvdata\\完成図書データ";
-
-// The anchor by which the module that carries this code finds itself.
-const int g_anchor = 0;
-
-bool IsFile(const CString& strPath) {
-  DWORD dw = GetFileAttributes(strPath);
-  return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 CString Att(CNodeOb* pNode, const char* pszName) {
   CString s;
   if (pNode) pNode->GetAttValue(CString(pszName), &s);
   return s;
-}
-
-CString RootCriterion(CNodeOb* pRoot) { return Att(pRoot, "criterion"); }
-
-HINSTANCE ResourceModule(const d02::D02Module& module) {
-  HINSTANCE h = ::GetModuleHandle(module.moduleFile);
-  return h ? h : win::ModuleFromAddress(&g_anchor);
 }
 
 CNodeOb* NewBinder(const char* element, const char* dataName) {
@@ -144,54 +127,31 @@ void CD02Doc::SetModifiedFlag(BOOL bModified) { CDocument::SetModifiedFlag(bModi
 // Set-up trees
 
 CString CD02Doc::GetSettingFilePath(CString strFileName) {
-  CString s;
-  s.Format("%s\\%s", static_cast<LPCTSTR>(m_strSettingPath), static_cast<LPCTSTR>(strFileName));
-  return s;
+  return modkit::SettingFilePath(m_strSettingPath, strFileName);
 }
 
 void CD02Doc::LoadCfg(CNodeOb*& pTree, void (CBaseDoc::*init)(), const CString& strFile) {
   (this->*init)();
-  CNodeOb* pRoot = LoadXmlFile(GetConfigPathName(strFile));
-  if (!pRoot) {
-    AfxMessageBox(kNoSetupMessage, MB_OK);
-    return;
-  }
-  if (RootCriterion(pRoot) == m_module.criterion)
-    pTree = pRoot;
-  else
-    delete pRoot;
+  if (CNodeOb* pRoot = modkit::LoadSetupTree(GetConfigPathName(strFile), m_module.criterion)) pTree = pRoot;
 }
 
 void CD02Doc::LoadList(CNodeOb*& pTree, void (CBaseDoc::*init)(), const CString& strFile, UINT nResource) {
   (this->*init)();
   if (m_strSettingPath.IsEmpty()) return;
   CString strPath = GetSettingFilePath(strFile);
-  if (GetFileAttributes(strPath) == INVALID_FILE_ATTRIBUTES) WriteSettingFile(strPath, nResource);
-  CNodeOb* pRoot = LoadXmlFile(strPath);
-  if (!pRoot) return;
-  if (RootCriterion(pRoot) == m_module.criterion)
-    pTree = pRoot;
-  else
-    delete pRoot;
+  auto writeDefault = [&] { WriteSettingFile(strPath, nResource); };
+  if (CNodeOb* pRoot = modkit::LoadListTree(strPath, m_module.criterion, writeDefault)) pTree = pRoot;
 }
 
 // Writes the module's default list file; 1 written, 0 no module, -1 no
 // such resource (nothing is written then).
 int CD02Doc::WriteSettingFile(CString strPath, UINT nId) {
-  HINSTANCE hSelf = ResourceModule(m_module);
-  if (!hSelf) return 0;
-  HRSRC hRes = ::FindResource(hSelf, MAKEINTRESOURCE(nId), "SETTING_FILE");
-  HGLOBAL hData = hRes ? ::LoadResource(hSelf, hRes) : nullptr;
-  const void* p = hData ? ::LockResource(hData) : nullptr;
-  DWORD n = hRes ? ::SizeofResource(hSelf, hRes) : 0;
-  if (!p || n == 0) return -1;
-  return CWriteXml::WriteFileImage(strPath, p, n) == CFileException::none ? 1 : 0;
+  return modkit::WriteSettingResource(m_module.moduleFile, strPath, nId);
 }
 
 int CD02Doc::SaveTree(CNodeOb* pTree, const CString& strFile) {
-  if (!pTree || m_strSettingPath.IsEmpty()) return 0;
-  CWriteXml writer(pTree, CString());
-  return writer.WriteFile(GetSettingFilePath(strFile), 0);
+  if (m_strSettingPath.IsEmpty()) return 0;
+  return modkit::SaveListTree(pTree, GetSettingFilePath(strFile));
 }
 
 int CD02Doc::SaveHistoryFile() { return SaveTree(m_pHistoryData, d02::HistoryFile(m_module)); }
@@ -349,29 +309,16 @@ int CD02Doc::RepairBinder(CNodeOb* pBinder) {
   return 1;
 }
 
-namespace {
-int WriteBinderFile(const CString& strFolder, const CString& strName, const std::function<int(CFile*)>& write) {
-  if (strName.IsEmpty()) return 0;
-  CFile f;
-  if (!f.Open(strFolder + "\\" + strName, CFile::modeCreate | CFile::modeWrite)) return 0;
-  int n = write(&f);
-  f.Close();
-  return n > 0 ? 1 : 0;
-}
-}  // namespace
-
 int CD02Doc::ExportXml(CString strDataName, CString strFolder, COutXml* pOut, CString& strFileName) {
   if (const d02::Kind* k = d02::FindKind(m_module, strDataName))
     if (k->xml) strFileName = k->xml;
-  if (!pOut) return 0;
-  return WriteBinderFile(strFolder, strFileName, [&](CFile* f) { return pOut->CreateKindXml(f); });
+  return modkit::ExportKindXml(pOut, strFolder, strFileName);
 }
 
 int CD02Doc::ExportDtd(CString strDataName, CString strFolder, COutXml* pOut, CString& strFileName) {
   if (const d02::Kind* k = d02::FindKind(m_module, strDataName))
     if (k->dtd) strFileName = k->dtd;
-  if (!pOut) return 0;
-  return WriteBinderFile(strFolder, strFileName, [&](CFile* f) { return pOut->CreateKindDtd(f, strDataName); });
+  return modkit::ExportKindDtd(pOut, strFolder, strFileName, strDataName);
 }
 
 // The water agency module counts its index binder as one more; the other

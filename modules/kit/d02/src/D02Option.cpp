@@ -2,35 +2,14 @@
 #include "D02Option.h"
 
 #include <afxwin.h>
-#include <shlobj.h>
 
 #include <map>
 #include <memory>
 #include <mutex>
 
+#include "KitDoc.h"
 #include "NodeOb.h"
 #include "WriteXml.h"
-
-namespace {
-
-CString DesktopFolder() {
-  char buf[MAX_PATH * 2] = {0};
-  if (!SHGetSpecialFolderPath(nullptr, buf, CSIDL_DESKTOPDIRECTORY, FALSE)) return CString();
-  CString s(buf);
-  while (!s.IsEmpty() && (s.Right(1) == "\\" || s.Right(1) == "/")) s.Delete(s.GetLength() - 1);
-  return s;
-}
-
-std::string FileBytes(const CString& strPath) {
-  CFile f;
-  if (!f.Open(strPath, CFile::modeRead | CFile::shareDenyNone)) return std::string();
-  std::string s(static_cast<size_t>(f.GetLength()), '\0');
-  if (!s.empty()) f.Read(&s[0], static_cast<UINT>(s.size()));
-  f.Close();
-  return s;
-}
-
-}  // namespace
 
 const char* const CD02Option::kFolderKeys[] = {"drawings", "spec",   "meet",   "instruct", "assent",
                                                "confer",   "submit", "bring",  "report",   "notice",
@@ -69,7 +48,7 @@ const char* CD02Option::FolderKey(int i) const {
 
 void CD02Option::SetDefaults() {
   m_bEnablePath = FALSE;
-  m_strAddPath = DesktopFolder();
+  m_strAddPath = modkit::DesktopFolder();
   for (int i = 0; i < kFolderKeyCount; ++i) FolderOf(kFolderKeys[i])->Empty();
   for (CString* p : {&m_strWorkPath, &m_strInspectPath, &m_strCheckPath}) p->Empty();
   m_bEnableMeet = TRUE;
@@ -145,23 +124,14 @@ int CD02Option::LoadOption(CString strPath) {
 CString CD02Option::OptionText() {
   if (!CreateOptionNode(m_module.criterion)) return CString();
   Fill();
-  CMemFile f;
-  CWriteXml::WriteFile(&f, m_pOption, CString(), 0);
+  CString s = modkit::OptionFileText(m_pOption);
   InitOptionNode();
-  ULONGLONG n = f.GetLength();
-  BYTE* p = f.Detach();
-  CString s(reinterpret_cast<const char*>(p), static_cast<int>(n));
-  free(p);
   return s;
 }
 
 int CD02Option::SaveOption(CString strPath) {
   if (strPath.IsEmpty()) return 0;
-  CString strText = OptionText();
-  if (strText.IsEmpty()) return 0;
-  std::string now(static_cast<LPCTSTR>(strText), static_cast<size_t>(strText.GetLength()));
-  if (FileBytes(strPath) == now) return 1;  // unchanged: the file stays as it is
-  return CWriteXml::WriteFileImage(strPath, now.data(), now.size()) == CFileException::none ? 1 : 0;
+  return modkit::SaveOptionFile(strPath, OptionText());
 }
 
 namespace d02 {

@@ -14,6 +14,7 @@
 
 #include "D03Module.h"
 #include "InXml.h"
+#include "KitFamily.h"
 
 class CNodeOb;
 class CNodeList;
@@ -84,12 +85,8 @@ class CInXmlTreeD03 : public CInXml {
 
 namespace d03 {
 
-// The reader of one module of the family, with the constructor the module
-// kit's input job uses (modkit::NewImporter).
+// The reader of one module of the family (modkit::NewImporter).
 template <ModuleIndex I>
-class CInXmlOf : public CInXmlTreeD03 {
- public:
-  CInXmlOf(int nConNum, CString strDataPath) : CInXmlTreeD03(d03::Module(I), nConNum, strDataPath) {}
-};
+using CInXmlOf = modkit::FamilyReader<CInXmlTreeD03, &Module, I>;
 
 }  // namespace d03

@@ -11,6 +11,7 @@
 
 #include "D03Module.h"
 #include "OutXml.h"
+#include "KitFamily.h"
 
 class CNodeOb;
 
@@ -92,13 +93,8 @@ class COutXmlExportD03 : public COutXmlD03 {
 
 namespace d03 {
 
-// The writer of one module of the family, with the constructor the module
-// kit's output job uses (modkit::NewWriter, modkit::LoadCheckTree).
+// The writer of one module of the family (modkit::NewWriter, modkit::LoadCheckTree).
 template <ModuleIndex I>
-class COutXmlOf : public COutXmlD03 {
- public:
-  COutXmlOf(CNodeOb* pTree, CString strDataFolder, int nConNum, CNodeOb* pChkTree)
-      : COutXmlD03(d03::Module(I), pTree, strDataFolder, nConNum, pChkTree) {}
-};
+using COutXmlOf = modkit::FamilyWriter<COutXmlD03, &Module, I>;
 
 }  // namespace d03

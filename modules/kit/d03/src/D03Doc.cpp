@@ -6,13 +6,13 @@
 #include <afxwin.h>
 
 #include <ApiCursors.h>
-#include <win/module.h>
 
 #include <map>
 #include <mutex>
 
 #include "D03Convert.h"
 #include "D03Option.h"
+#include "KitDoc.h"
 #include "NodeOb.h"
 #include "WriteXml.h"
 
@@ -24,14 +24,6 @@ namespace {
 
 std::mutex g_openMutex;
 std::map<const D03Module*, int> g_open;
-
-// The anchor by which the module that carries this code finds itself.
-const int g_anchor = 0;
-
-HINSTANCE ResourceModule(const D03Module& module) {
-  HINSTANCE h = ::GetModuleHandle(module.moduleFile);
-  return h ? h : win::ModuleFromAddress(&g_anchor);
-}
 
 }  // namespace
 
@@ -47,15 +39,6 @@ namespace {
 
 using d03::Att;
 using d03::Elements;
-
-const char kNoSetupMessage[] = "図書設定ファイルが存在しません。アプリケーションの再インストールを行ってください。";
-
-bool IsFile(const CString& strPath) {
-  DWORD dw = GetFileAttributes(strPath);
-  return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-CString RootCriterion(CNodeOb* pRoot) { return Att(pRoot, "criterion"); }
 
 }  // namespace
 
@@ -125,24 +108,14 @@ void CD03Doc::SetModifiedFlag(BOOL bModified) { CDocument::SetModifiedFlag(bModi
 // Set-up trees
 
 CString CD03Doc::GetSettingFilePath(CString strFileName) {
-  CString s;
-  s.Format("%s\\%s", static_cast<LPCTSTR>(m_strSettingPath), static_cast<LPCTSTR>(strFileName));
-  return s;
+  return modkit::SettingFilePath(m_strSettingPath, strFileName);
 }
 
 void CD03Doc::LoadCfg(CNodeOb*& pTree, void (CBaseDoc::*init)(), const CString& strFile, bool bTestFirst) {
   (this->*init)();
   CString strPath = GetConfigPathName(strFile);
-  if (bTestFirst && !IsFile(strPath)) AfxMessageBox(kNoSetupMessage, MB_OK);
-  CNodeOb* pRoot = LoadXmlFile(strPath);
-  if (!pRoot) {
-    AfxMessageBox(kNoSetupMessage, MB_OK);
-    return;
-  }
-  if (RootCriterion(pRoot) == m_module.criterion)
-    pTree = pRoot;
-  else
-    delete pRoot;
+  if (bTestFirst && !modkit::IsFile(strPath)) AfxMessageBox(modkit::kNoSetupMessage, MB_OK);
+  if (CNodeOb* pRoot = modkit::LoadSetupTree(strPath, m_module.criterion)) pTree = pRoot;
 }
 
 void CD03Doc::LoadListData() { LoadCfg(m_pListData, &CBaseDoc::InitListData, d03::ListFile(m_module), false); }
@@ -162,13 +135,9 @@ void CD03Doc::LoadList(CNodeOb*& pTree, void (CBaseDoc::*init)(), const CString&
   (this->*init)();
   if (m_strSettingPath.IsEmpty()) return;
   CString strPath = GetSettingFilePath(strFile);
-  if (GetFileAttributes(strPath) == INVALID_FILE_ATTRIBUTES) WriteSettingFile(strPath, nResource);
-  CNodeOb* pRoot = LoadXmlFile(strPath);
+  auto writeDefault = [&] { WriteSettingFile(strPath, nResource); };
+  CNodeOb* pRoot = modkit::LoadListTree(strPath, m_module.criterion, writeDefault);
   if (!pRoot) return;
-  if (RootCriterion(pRoot) != m_module.criterion) {
-    delete pRoot;
-    return;
-  }
   pTree = pRoot;
   if (GetCfgVersion(pTree) == 0) upgrade(pTree);
 }
@@ -212,20 +181,12 @@ void CD03Doc::LoadCandidateData() {
 // Writes the module's default list file; 1 written, 0 no module or a failed
 // write, -1 no such resource (nothing is written then).
 int CD03Doc::WriteSettingFile(CString strPath, UINT nId) {
-  HINSTANCE hSelf = d03::ResourceModule(m_module);
-  if (!hSelf) return 0;
-  HRSRC hRes = ::FindResource(hSelf, MAKEINTRESOURCE(nId), "SETTING_FILE");
-  HGLOBAL hData = hRes ? ::LoadResource(hSelf, hRes) : nullptr;
-  const void* p = hData ? ::LockResource(hData) : nullptr;
-  DWORD n = hRes ? ::SizeofResource(hSelf, hRes) : 0;
-  if (!p || n == 0) return -1;
-  return CWriteXml::WriteFileImage(strPath, p, n) == CFileException::none ? 1 : 0;
+  return modkit::WriteSettingResource(m_module.moduleFile, strPath, nId);
 }
 
 int CD03Doc::SaveTree(CNodeOb* pTree, const CString& strFile) {
-  if (!pTree || m_strSettingPath.IsEmpty()) return 0;
-  CWriteXml writer(pTree, CString());
-  return writer.WriteFile(GetSettingFilePath(strFile), 0);
+  if (m_strSettingPath.IsEmpty()) return 0;
+  return modkit::SaveListTree(pTree, GetSettingFilePath(strFile));
 }
 
 int CD03Doc::SaveHistoryFile() { return SaveTree(m_pHistoryData, d03::HistoryFile(m_module)); }

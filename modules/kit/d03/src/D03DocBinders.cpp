@@ -4,7 +4,6 @@
 #include <afxwin.h>
 
 #include <cstdlib>
-#include <functional>
 
 #include "D03Convert.h"
 #include "D03Doc.h"
@@ -16,6 +15,7 @@
 #include "NoSortNode.h"
 #include "NodeOb.h"
 #include "OutXml.h"
+#include "KitDoc.h"
 #include "ApiKijyun.h"
 
 namespace {
@@ -24,36 +24,10 @@ using d03::Att;
 using d03::ChildText;
 using d03::Elements;
 using d03::IsElement;
+using modkit::Report;
 
 const char kBinderList[] = "dlvdata\\完成図書データ";
 const char kOrgFile[] = "オリジナルファイル情報";
-
-// A writer that only collects file lists, while the family has none of its own.
-class CListWriter : public COutXml {
- public:
-  CString GetDataFolder() override { return CString(); }
-  CString GetXmlChkFileName() override { return CString(); }
-  CStringArray* GetOthrsTypeNames() override { return nullptr; }
-  CStringArray* GetOthrsFilePrefixes() override { return nullptr; }
-  CStringArray* GetOthrsFolderNames() override { return nullptr; }
-  int CreateKindXml(CFile*) override { return 0; }
-  int CreateKindDtd(CFile*, CString) override { return 0; }
-  int GetKindPathAry(CStringArray*) override { return 0; }
-  int GetKindNameAry(CStringArray*) override { return 0; }
-};
-
-void Report(DLVPROGRESSPROC pProc, long lUser, const CString& strData, const CString& strText) {
-  if (pProc) pProc(lUser, strData, strText, 0, 0, 1);
-}
-
-int WriteBinderFile(const CString& strFolder, const CString& strName, const std::function<int(CFile*)>& write) {
-  if (strName.IsEmpty()) return 0;
-  CFile f;
-  if (!f.Open(strFolder + "\\" + strName, CFile::modeCreate | CFile::modeWrite)) return 0;
-  int n = write(&f);
-  f.Close();
-  return n > 0 ? 1 : 0;
-}
 
 // Renames the named child of every original-file record of the binder's
 // items, reporting each change.
@@ -105,7 +79,7 @@ int CD03Doc::GetHyoudaiAllCnt() {
 int CD03Doc::GetDataFileNodeList(CString strDataName, CNodeOb* pData, CNodeList* pList) {
   if (strDataName.IsEmpty() || !pData || !pList) return -1;
   COutXml* pOwn = NewWriter(nullptr, m_strDataPath, m_nConNum, nullptr);
-  CListWriter fallback;
+  modkit::CListWriter fallback;
   COutXml* pWriter = pOwn ? pOwn : &fallback;
   const d03::BinderRow* pRow = d03::FindBinder(m_module, strDataName);
   if (strDataName == "drawings" || strDataName == "drawingf")
@@ -172,15 +146,13 @@ int CD03Doc::RepairBinder(CNodeOb* pBinder) {
 int CD03Doc::ExportXml(CString strDataName, CString strFolder, COutXml* pOut, CString& strFileName) {
   CString strXml = d03::XmlOf(m_module, strDataName);
   if (!strXml.IsEmpty()) strFileName = strXml;
-  if (!pOut) return 0;
-  return WriteBinderFile(strFolder, strFileName, [&](CFile* f) { return pOut->CreateKindXml(f); });
+  return modkit::ExportKindXml(pOut, strFolder, strFileName);
 }
 
 int CD03Doc::ExportDtd(CString strDataName, CString strFolder, COutXml* pOut, CString& strFileName) {
   CString strDtd = d03::DtdOf(m_module, strDataName);
   if (!strDtd.IsEmpty()) strFileName = strDtd;
-  if (!pOut) return 0;
-  return WriteBinderFile(strFolder, strFileName, [&](CFile* f) { return pOut->CreateKindDtd(f, strDataName); });
+  return modkit::ExportKindDtd(pOut, strFolder, strFileName, strDataName);
 }
 
 int CD03Doc::DataExport(CString strDataName, CString strFolder, CDWordArray& items, DLVPROGRESSPROC pProc,

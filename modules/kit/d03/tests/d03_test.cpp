@@ -27,6 +27,7 @@
 #include "D03Doc.h"
 #include "D03Module.h"
 #include "D03Option.h"
+#include "KitTestSupport.h"
 #include "ModuleHost.h"
 #include "NoInpChk.h"
 #include "NodeOb.h"
@@ -35,6 +36,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using kittest::ReadBytes;
+using kittest::WriteBytes;
+using kittest::Win;
+using kittest::AttOf;
+using kittest::TextAt;
 
 struct ModuleCase {
   d03::ModuleIndex index;
@@ -64,35 +71,6 @@ const ModuleCase kModules[] = {
 
 void PrintTo(const ModuleCase& m, std::ostream* os) { *os << m.word; }
 std::string CaseName(const ::testing::TestParamInfo<ModuleCase>& info) { return info.param.word; }
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-CString Win(const std::string& linux) { return win::ToWindowsPath(linux).c_str(); }
-
-CString Att(CNodeOb* p, const char* name) {
-  CString s;
-  if (p) p->GetAttValue(CString(name), &s);
-  return s;
-}
-
-// The text at a path below the node; the path may start with the node's name.
-CString Text(CNodeOb* p, const char* path) {
-  CString s;
-  if (!p) return s;
-  CString strPath = path;
-  if (strPath.Find(p->EleName() + "\\") != 0) strPath = p->EleName() + "\\" + strPath;
-  CNodeOb* c = p->GetChildByPath(strPath);
-  if (c) c->GetChildText(&s);
-  return s;
-}
 
 CNodeOb* ParseXml(const std::string& text) {
   std::string path = (fs::temp_directory_path() / ("d03parse_" + std::to_string(getpid()) + ".xml")).string();
@@ -135,8 +113,8 @@ std::string BinderShape(CNodeOb* pRoot) {
   CNodeOb* pList = pRoot ? pRoot->GetChildByPath("dlvdata\\完成図書データ") : nullptr;
   for (int i = 0; pList && i < pList->GetChildCnt(); ++i) {
     CNodeOb* b = pList->GetChild(i);
-    s += std::string(b->EleName()) + "[" + std::string(Att(b, "data_name")) + "," +
-         std::string(Att(b, "item_type")) + "," + std::to_string(b->GetChildCnt()) + "] ";
+    s += std::string(b->EleName()) + "[" + std::string(AttOf(b, "data_name")) + "," +
+         std::string(AttOf(b, "item_type")) + "," + std::to_string(b->GetChildCnt()) + "] ";
   }
   return s;
 }
@@ -240,9 +218,9 @@ TEST_P(D03, EmptyTreeHasTheFlatBindersAndTheModuleValues) {
   if (GetParam().facility) expected += "設備図書[facility,binder,0] ";
   EXPECT_EQ(expected, BinderShape(a.get()));
   EXPECT_EQ(BinderShape(a.get()), BinderShape(b.get()));
-  EXPECT_STREQ("2", Text(a.get(), "dlvdata\\manage_info\\dlv_version"));
-  EXPECT_STREQ(GetParam().code, Text(a.get(), "dlvdata\\manage_info\\criterion"));
-  EXPECT_STREQ("7, 0, 1, 3", Text(a.get(), "dlvdata\\manage_info\\dll_version"));
+  EXPECT_STREQ("2", TextAt(a.get(), "dlvdata\\manage_info\\dlv_version"));
+  EXPECT_STREQ(GetParam().code, TextAt(a.get(), "dlvdata\\manage_info\\criterion"));
+  EXPECT_STREQ("7, 0, 1, 3", TextAt(a.get(), "dlvdata\\manage_info\\dll_version"));
 
   // Without an output job nothing was checked and no sub-folder is known.
   EXPECT_EQ(-1, pFlag());
@@ -298,21 +276,21 @@ TEST_P(D03, OldListsGainTheSubFolderNameEntry) {
   std::unique_ptr<CNodeOb> history(ParseXml(ReadBytes(Setting("history.xml"))));
   std::unique_ptr<CNodeOb> candidate(ParseXml(ReadBytes(Setting("candidate.xml"))));
   ASSERT_TRUE(history && candidate);
-  EXPECT_STREQ("1", Att(history.get(), "cfg_version"));
-  EXPECT_STREQ("othrs_subjpname", Att(history->GetChildByPath("history_list\\history_data\\history"), "name"));
-  EXPECT_STREQ("1", Att(candidate.get(), "cfg_version"));
+  EXPECT_STREQ("1", AttOf(history.get(), "cfg_version"));
+  EXPECT_STREQ("othrs_subjpname", AttOf(history->GetChildByPath("history_list\\history_data\\history"), "name"));
+  EXPECT_STREQ("1", AttOf(candidate.get(), "cfg_version"));
   CNodeOb* pOthrs = candidate->GetChild(1);
   ASSERT_TRUE(pOthrs);
   CNodeOb* pCand = pOthrs->GetChild("candidate");
   ASSERT_TRUE(pCand);
-  EXPECT_STREQ("othrs_subjpname", Att(pCand, "name"));
+  EXPECT_STREQ("othrs_subjpname", AttOf(pCand, "name"));
   ASSERT_EQ(2, pCand->GetChildCnt());
   CString a, b;
   pCand->GetChild(0)->GetChildText(&a);
   pCand->GetChild(1)->GetChildText(&b);
   EXPECT_STREQ("工事履行報告書", a);
   EXPECT_STREQ("段階確認書", b);
-  EXPECT_STREQ("2", Att(pCand->GetChild(1), "no"));
+  EXPECT_STREQ("2", AttOf(pCand->GetChild(1), "no"));
   EXPECT_EQ(0, candidate->GetChild(0)->GetChildCnt());  // only the other documents gain it
 }
 
@@ -388,8 +366,8 @@ std::string SubFolders(CNodeOb* pRoot) {
   CNodeOb* pOthrs = pRoot ? pRoot->GetChildByPath("dlvdata\\完成図書データ\\その他資料") : nullptr;
   for (int i = 0; pOthrs && i < pOthrs->GetChildCnt(); ++i) {
     CNodeOb* p = pOthrs->GetChild(i);
-    s += std::string(Text(p, "その他サブフォルダ日本語名")) + "/" + std::string(Att(p, "folder_name")) + "/" +
-         std::string(Att(p, "othrs_fname")) + " ";
+    s += std::string(TextAt(p, "その他サブフォルダ日本語名")) + "/" + std::string(AttOf(p, "folder_name")) + "/" +
+         std::string(AttOf(p, "othrs_fname")) + " ";
   }
   return s;
 }
@@ -413,10 +391,10 @@ TEST_P(D03, ANewConstructionIsConvertedAndGetsItsDefaultSubFolders) {
     auto doc = NewDoc();
     ASSERT_TRUE(doc->OnOpenDocument(Win(path))) << c.label;
     EXPECT_EQ(c.expected, SubFolders(doc->GetTreeData())) << c.label;
-    EXPECT_STREQ("", Att(doc->GetTreeData(), "new_file"));
+    EXPECT_STREQ("", AttOf(doc->GetTreeData(), "new_file"));
     // Written back at layout 6 before the sub-folders were added.
     std::unique_ptr<CNodeOb> written(ParseXml(ReadBytes(path)));
-    EXPECT_STREQ("6", Text(written.get(), "dlvdata\\manage_info\\dlv_version")) << c.label;
+    EXPECT_STREQ("6", TextAt(written.get(), "dlvdata\\manage_info\\dlv_version")) << c.label;
     EXPECT_EQ(BinderShape(doc->GetTreeData()).substr(0, 40), BinderShape(written.get()).substr(0, 40));
   }
   if (GetParam().index == d03::kHarboTerrak) {
@@ -460,11 +438,11 @@ std::string OthrsPlaces(CNodeOb* pRoot) {
   CNodeOb* pOthrs = pRoot ? pRoot->GetChildByPath("dlvdata\\完成図書データ\\その他資料") : nullptr;
   for (int i = 0; pOthrs && i < pOthrs->GetChildCnt(); ++i) {
     CNodeOb* pSub = pOthrs->GetChild(i);
-    s += std::string(pSub->EleName()) + ":" + std::string(Text(pSub, "その他サブフォルダ日本語名")) + "(";
+    s += std::string(pSub->EleName()) + ":" + std::string(TextAt(pSub, "その他サブフォルダ日本語名")) + "(";
     for (int k = 0; k < pSub->GetChildCnt(); ++k) {
       CNodeOb* pItem = pSub->GetChild(k);
       if (pItem->EleName() != "その他資料情報") continue;
-      s += std::string(Text(pItem, "オリジナルファイル情報\\file_path")) + ";";
+      s += std::string(TextAt(pItem, "オリジナルファイル情報\\file_path")) + ";";
     }
     s += ") ";
   }
@@ -489,20 +467,20 @@ TEST_P(D03, OpeningALayoutTwoConstructionConvertsItAndMovesTheFiles) {
   auto doc = NewDoc();
   ASSERT_TRUE(doc->OnOpenDocument(Win(path)));
   CNodeOb* pTree = doc->GetTreeData();
-  EXPECT_STREQ("6", Text(pTree, "dlvdata\\manage_info\\dlv_version"));
-  EXPECT_STREQ("7, 0, 1, 3", Text(pTree, "dlvdata\\manage_info\\dll_version"));
+  EXPECT_STREQ("6", TextAt(pTree, "dlvdata\\manage_info\\dlv_version"));
+  EXPECT_STREQ("7, 0, 1, 3", TextAt(pTree, "dlvdata\\manage_info\\dll_version"));
   EXPECT_EQ(kMovedPlaces, OthrsPlaces(pTree));
   EXPECT_EQ("A", ReadBytes(Con() + "/OTHRS/00002/00000/a.pdf"));
   EXPECT_EQ("B", ReadBytes(Con() + "/OTHRS/00003/00001/b.doc"));
   EXPECT_FALSE(fs::exists(Con() + "/OTHRS/00000"));
   std::unique_ptr<CNodeOb> written(ParseXml(ReadBytes(path)));
   EXPECT_EQ(kMovedPlaces, OthrsPlaces(written.get()));
-  EXPECT_STREQ("binder", Att(pTree->GetChildByPath("dlvdata\\完成図書データ\\発注図面"), "item_type"));
+  EXPECT_STREQ("binder", AttOf(pTree->GetChildByPath("dlvdata\\完成図書データ\\発注図面"), "item_type"));
   if (GetParam().facility) {
     CNodeOb* pItem = pTree->GetChildByPath("dlvdata\\完成図書データ\\設備図書\\設備図書情報");
-    EXPECT_STREQ("binder", Att(pItem ? pItem->GetParentPtr() : nullptr, "item_type"));
-    EXPECT_STREQ("hyoudai", Att(pItem, "item_type"));
-    EXPECT_STREQ("orgfile", Att(pItem ? pItem->GetChild("オリジナルファイル情報") : nullptr, "item_type"));
+    EXPECT_STREQ("binder", AttOf(pItem ? pItem->GetParentPtr() : nullptr, "item_type"));
+    EXPECT_STREQ("hyoudai", AttOf(pItem, "item_type"));
+    EXPECT_STREQ("orgfile", AttOf(pItem ? pItem->GetChild("オリジナルファイル情報") : nullptr, "item_type"));
   }
 }
 
@@ -545,14 +523,14 @@ TEST_P(D03, OthersFilesMoveOnlyUnderTheConstructionsLock) {
     std::unique_ptr<CNodeOb> pTree(ParseXml(tree));
     EXPECT_EQ(c.result, d03::ConvertForOutput(Module(), pTree.get(), m_host.dataPath, 1)) << c.label;
     if (c.result == 1) {
-      EXPECT_STREQ("6", Text(pTree.get(), "dlvdata\\manage_info\\dlv_version")) << c.label;
+      EXPECT_STREQ("6", TextAt(pTree.get(), "dlvdata\\manage_info\\dlv_version")) << c.label;
     }
     if (c.places) {
       EXPECT_EQ(c.places, OthrsPlaces(pTree.get())) << c.label;
     }
     EXPECT_EQ(c.written, ReadBytes(path) != tree) << c.label;
     std::unique_ptr<CNodeOb> written(ParseXml(ReadBytes(path)));
-    EXPECT_STREQ(c.written ? "6" : "2", Text(written.get(), "dlvdata\\manage_info\\dlv_version")) << c.label;
+    EXPECT_STREQ(c.written ? "6" : "2", TextAt(written.get(), "dlvdata\\manage_info\\dlv_version")) << c.label;
     // Without the lock no file moved.
     EXPECT_EQ(!c.held, !fs::exists(Con() + "/OTHRS/00000/a.pdf")) << c.label;
     EXPECT_EQ(c.result == 0 ? 1 : 0, Shown("[WS02]suzuki")) << c.label;
@@ -573,7 +551,7 @@ TEST_P(D03, OthersFilesMoveOnlyUnderTheConstructionsLock) {
   m_host.lockedByOther = 1;
   auto doc = NewDoc();
   ASSERT_TRUE(doc->OnOpenDocument(Win(path)));
-  EXPECT_STREQ("5", Text(doc->GetTreeData(), "dlvdata\\manage_info\\dlv_version"));
+  EXPECT_STREQ("5", TextAt(doc->GetTreeData(), "dlvdata\\manage_info\\dlv_version"));
   EXPECT_EQ(kFlatPlaces, OthrsPlaces(doc->GetTreeData()));
   EXPECT_EQ(LayoutTwo(GetParam()), ReadBytes(path));
   EXPECT_EQ("A", ReadBytes(Con() + "/OTHRS/00000/a.pdf"));
@@ -605,7 +583,7 @@ TEST_P(D03, OldKindElementsAreRenamedAndTheTerrakStepsNeedManageInfo) {
     CNodeOb* pItem = pTree->GetChildByPath("dlvdata\\完成図書データ\\その他資料\\その他資料情報");
     bool bConverted = bManage || !Module().convertNeedsManageInfo;
     EXPECT_EQ(bConverted, pItem->GetChild("その他サブフォルダ日本語名") != nullptr) << bManage;
-    EXPECT_STREQ(bConverted ? "tree" : "x", Att(pTree->GetChildByPath("dlvdata\\完成図書データ\\発注図面"), "item_type"));
+    EXPECT_STREQ(bConverted ? "tree" : "x", AttOf(pTree->GetChildByPath("dlvdata\\完成図書データ\\発注図面"), "item_type"));
   }
 }
 
@@ -715,7 +693,7 @@ TEST_P(D03, WorkTypesComeFromContypeOrTheAddedWorkTypesByTheModulesRanges) {
     ASSERT_EQ(1, doc->SetConType(pDraw, "試験基準"));
     CNodeList summaries(0);
     pDraw->GetChildNodes("対象工種-概要", &summaries);
-    CString strAdded = Att(pDraw, "対象工種-概要");
+    CString strAdded = AttOf(pDraw, "対象工種-概要");
     if (summaries.GetCount()) {
       standard += std::to_string(n) + " ";
       CString first;
@@ -763,8 +741,8 @@ TEST_P(D03, ImportedRecordsGetTheStandardsOwnElementNamesAndEachChangeIsReported
     doc->ChkDataStructure(c.kind, binder.get(), log, 0, 0, 0);
     std::string name = std::string(c.prefix) + "オリジナルファイル名";
     std::string version = std::string(c.prefix) + "オリジナルファイル作成ソフトバージョン情報";
-    EXPECT_STREQ("a.doc", Text(binder.get(), ("item\\オリジナルファイル情報\\" + name).c_str())) << c.kind;
-    EXPECT_STREQ("W1", Text(binder.get(), ("item\\オリジナルファイル情報\\" + version).c_str())) << c.kind;
+    EXPECT_STREQ("a.doc", TextAt(binder.get(), ("item\\オリジナルファイル情報\\" + name).c_str())) << c.kind;
+    EXPECT_STREQ("W1", TextAt(binder.get(), ("item\\オリジナルファイル情報\\" + version).c_str())) << c.kind;
     EXPECT_NE(std::string::npos, s_log.find("a.docの<オリジナルファイル名>を<" + name + ">に変更しました。")) << s_log;
     EXPECT_NE(std::string::npos, s_log.find("W1の<オリジナルファイル作成ソフトバージョン情報>を<" + version + ">に変更しました。"))
         << s_log;
@@ -786,9 +764,9 @@ TEST_P(D03, DeletingAMeetingRecordRemovesTheLinksToIt) {
   ASSERT_EQ(2, pBinder->GetChildCnt());
   CNodeOb* a = pBinder->GetChild(0)->GetChild("シリアル番号");
   CNodeOb* c = pBinder->GetChild(1)->GetChild("シリアル番号");
-  EXPECT_STREQ("", Att(a, "下位打合せ簿シリアル番号"));
-  EXPECT_STREQ("", Att(c, "上位打合せ簿シリアル番号"));
-  EXPECT_STREQ("00000", Att(c, "下位打合せ簿シリアル番号"));  // a link to another record stays
+  EXPECT_STREQ("", AttOf(a, "下位打合せ簿シリアル番号"));
+  EXPECT_STREQ("", AttOf(c, "上位打合せ簿シリアル番号"));
+  EXPECT_STREQ("00000", AttOf(c, "下位打合せ簿シリアル番号"));  // a link to another record stays
 }
 
 TEST_P(D03, TablesCountsAndDeliveredPlaces) {
@@ -854,10 +832,10 @@ std::string FacilityNames(CNodeOb* pBinder) {
   std::string s;
   for (int i = 0; pBinder && i < pBinder->GetChildCnt(); ++i) {
     CNodeOb* pItem = pBinder->GetChild(i);
-    s += std::string(Text(pItem, "シリアル番号")) + ":";
+    s += std::string(TextAt(pItem, "シリアル番号")) + ":";
     for (int k = 0; k < pItem->GetChildCnt(); ++k)
       if (pItem->GetChild(k)->EleName() == "オリジナルファイル情報")
-        s += std::string(Text(pItem->GetChild(k), "設備図書オリジナルファイル名")) + ",";
+        s += std::string(TextAt(pItem->GetChild(k), "設備図書オリジナルファイル名")) + ",";
     s += " ";
   }
   return s;
@@ -895,7 +873,7 @@ TEST_P(D03Facility, FacilityFilesAreNamedBySerialAndNumberInNumberOrder) {
   records.AddTail(pFirst->GetChild("オリジナルファイル情報"));
   CNamingFilesD03 beyond(Module(), nullptr, m_host.dataPath);
   EXPECT_EQ(0, beyond.NamingFacilityFile(360, &records));
-  EXPECT_STREQ("FCL01_01.HTML", Text(records.GetObjectA(0), "設備図書オリジナルファイル名"));
+  EXPECT_STREQ("FCL01_01.HTML", TextAt(records.GetObjectA(0), "設備図書オリジナルファイル名"));
   EXPECT_EQ(1u, m_hook->Shown().size());
 
   // Other documents take their numbers from the records' own numbers.
@@ -904,8 +882,8 @@ TEST_P(D03Facility, FacilityFilesAreNamedBySerialAndNumberInNumberOrder) {
   for (int i = 0; i < files->GetChildCnt(); ++i) list.AddTail(files->GetChild(i));
   CNamingFilesD03 naming(Module(), nullptr, m_host.dataPath);
   EXPECT_EQ(1, naming.NamingOthrsFile(2, "PRG", &list, "設備図書オリジナルファイル名"));
-  EXPECT_STREQ("PRG02_03.PDF", Text(files->GetChild(0), "設備図書オリジナルファイル名"));
-  EXPECT_STREQ("PRG02_01", Text(files->GetChild(1), "設備図書オリジナルファイル名"));
+  EXPECT_STREQ("PRG02_03.PDF", TextAt(files->GetChild(0), "設備図書オリジナルファイル名"));
+  EXPECT_STREQ("PRG02_01", TextAt(files->GetChild(1), "設備図書オリジナルファイル名"));
 }
 
 TEST_P(D03Facility, FacilityItemsAndTheirFilesStopAtTheirLimits) {
@@ -926,13 +904,13 @@ TEST_P(D03Facility, FacilityItemsAndTheirFilesStopAtTheirLimits) {
   doc->CreateFacilityItem(pBinder, "設備１.pdf", created, "", 1);
   ASSERT_EQ(1, pBinder->GetChildCnt());
   CNodeOb* pItem = pBinder->GetChild(0);
-  EXPECT_STREQ("hyoudai", Att(pItem, "item_type"));
-  EXPECT_STREQ("00000", Att(pItem, "folder_name"));
-  EXPECT_STREQ("設備1", Text(pItem, "設備図書名称"));
-  EXPECT_STREQ("0", Text(pItem, "シリアル番号"));
-  EXPECT_STREQ("設備１.pdf", Text(pItem, "オリジナルファイル情報\\設備図書オリジナルファイル名"));
-  EXPECT_STREQ("設備1", Text(pItem, "オリジナルファイル情報\\オリジナルファイル内容"));
-  EXPECT_TRUE(fs::is_regular_file(DataFile(m_dir, Text(pItem, "オリジナルファイル情報\\file_path"))));
+  EXPECT_STREQ("hyoudai", AttOf(pItem, "item_type"));
+  EXPECT_STREQ("00000", AttOf(pItem, "folder_name"));
+  EXPECT_STREQ("設備1", TextAt(pItem, "設備図書名称"));
+  EXPECT_STREQ("0", TextAt(pItem, "シリアル番号"));
+  EXPECT_STREQ("設備１.pdf", TextAt(pItem, "オリジナルファイル情報\\設備図書オリジナルファイル名"));
+  EXPECT_STREQ("設備1", TextAt(pItem, "オリジナルファイル情報\\オリジナルファイル内容"));
+  EXPECT_TRUE(fs::is_regular_file(DataFile(m_dir, TextAt(pItem, "オリジナルファイル情報\\file_path"))));
   CNodeOb* pOther = pItem->GetChild("その他");
   ASSERT_NE(nullptr, pOther);
   EXPECT_EQ(5, pOther->GetChildCnt());
@@ -956,7 +934,7 @@ TEST_P(D03Facility, FacilityItemsAndTheirFilesStopAtTheirLimits) {
   CNodeList records(0);
   pItem->GetChildNodes("オリジナルファイル情報", &records);
   EXPECT_EQ(359, records.GetCount());
-  EXPECT_STREQ("359", Att(records.GetObjectA(358), "no"));
+  EXPECT_STREQ("359", AttOf(records.GetObjectA(358), "no"));
 }
 
 TEST_P(D03Facility, AFailedCopyWhileAddingTitlesStopsAndNamesTheFile) {
@@ -973,7 +951,7 @@ TEST_P(D03Facility, AFailedCopyWhileAddingTitlesStopsAndNamesTheFile) {
   EXPECT_EQ(nullptr, pBinder->GetChild(1)->GetChild("オリジナルファイル情報"));
   EXPECT_EQ(1, Shown("ｵﾘｼﾞﾅﾙﾌｧｲﾙの取り込みに失敗しました。"));
   EXPECT_EQ(1, Shown("missing.pdf"));
-  EXPECT_EQ("1", ReadBytes(DataFile(m_dir, Text(pRecord, "file_path"))));
+  EXPECT_EQ("1", ReadBytes(DataFile(m_dir, TextAt(pRecord, "file_path"))));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "InXml.h"
 #include "MechModule.h"
+#include "KitFamily.h"
 
 class CNodeOb;
 class CNodeList;
@@ -70,12 +71,8 @@ class CInXmlTreeMech : public CInXml {
 
 namespace mech {
 
-// The reader of one module of the family, with the constructor the module
-// kit's input job uses (modkit::NewImporter).
+// The reader of one module of the family (modkit::NewImporter).
 template <ModuleIndex I>
-class CInXmlOf : public CInXmlTreeMech {
- public:
-  CInXmlOf(int nConNum, CString strDataPath) : CInXmlTreeMech(Module(I), nConNum, strDataPath) {}
-};
+using CInXmlOf = modkit::FamilyReader<CInXmlTreeMech, &Module, I>;
 
 }  // namespace mech

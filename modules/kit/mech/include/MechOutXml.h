@@ -10,6 +10,7 @@
 #include "ExactTree.h"
 #include "MechModule.h"
 #include "OutXml.h"
+#include "KitFamily.h"
 
 class CNodeOb;
 
@@ -120,13 +121,8 @@ class COutXmlExportMech : public COutXmlMech {
 
 namespace mech {
 
-// The writer of one module of the family, with the constructor the module
-// kit's output job uses (modkit::NewWriter, modkit::LoadCheckTree).
+// The writer of one module of the family (modkit::NewWriter, modkit::LoadCheckTree).
 template <ModuleIndex I>
-class COutXmlOf : public COutXmlMech {
- public:
-  COutXmlOf(CNodeOb* pTree, CString strDataFolder, int nConNum, CNodeOb* pChkTree)
-      : COutXmlMech(Module(I), pTree, strDataFolder, nConNum, pChkTree) {}
-};
+using COutXmlOf = modkit::FamilyWriter<COutXmlMech, &Module, I>;
 
 }  // namespace mech

@@ -7,13 +7,13 @@
 #include <afxwin.h>
 
 #include <ApiCursors.h>
-#include <win/module.h>
 
 #include <cstring>
 #include <map>
 #include <mutex>
 
 #include "AssetLedger.h"
+#include "KitDoc.h"
 #include "MechConvert.h"
 #include "MechOption.h"
 #include "NodeOb.h"
@@ -27,9 +27,6 @@ namespace {
 
 std::mutex g_openMutex;
 std::map<const MechModule*, int> g_open;
-
-// The anchor by which the module that carries this code finds itself.
-const int g_anchor = 0;
 
 }  // namespace
 
@@ -54,29 +51,7 @@ int OpenDocuments(const MechModule& module) {
   return it == g_open.end() ? 0 : it->second;
 }
 
-HINSTANCE ResourceModule(const MechModule& module) {
-  HINSTANCE h = ::GetModuleHandle(module.moduleFile);
-  return h ? h : win::ModuleFromAddress(&g_anchor);
-}
-
 }  // namespace mech
-
-namespace {
-
-const char kNoSetupMessage[] = "図書設定ファイルが存在しません。アプリケーションの再インストールを行ってください。";
-
-bool IsFile(const CString& strPath) {
-  DWORD dw = GetFileAttributes(strPath);
-  return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-CString RootCriterion(CNodeOb* pRoot) {
-  CString s;
-  if (pRoot) pRoot->GetAttValue(CString("criterion"), &s);
-  return s;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Construction and destruction
@@ -171,22 +146,12 @@ void CMechDoc::SetModifiedFlag(BOOL bModified) { CDocument::SetModifiedFlag(bMod
 // Set-up trees
 
 CString CMechDoc::GetSettingFilePath(CString strFileName) {
-  CString s;
-  s.Format("%s\\%s", static_cast<LPCTSTR>(m_strSettingPath), static_cast<LPCTSTR>(strFileName));
-  return s;
+  return modkit::SettingFilePath(m_strSettingPath, strFileName);
 }
 
 void CMechDoc::LoadCfg(CNodeOb*& pTree, void (CBaseDoc::*init)(), const CString& strFile) {
   (this->*init)();
-  CNodeOb* pRoot = LoadXmlFile(GetConfigPathName(strFile));
-  if (!pRoot) {
-    AfxMessageBox(kNoSetupMessage, MB_OK);
-    return;
-  }
-  if (RootCriterion(pRoot) == m_module.criterion)
-    pTree = pRoot;
-  else
-    delete pRoot;
+  if (CNodeOb* pRoot = modkit::LoadSetupTree(GetConfigPathName(strFile), m_module.criterion)) pTree = pRoot;
 }
 
 void CMechDoc::LoadListData() { LoadCfg(m_pListData, &CBaseDoc::InitListData, mech::ListFile(m_module)); }
@@ -201,13 +166,8 @@ void CMechDoc::LoadList(CNodeOb*& pTree, void (CBaseDoc::*init)(), const CString
   (this->*init)();
   if (m_strSettingPath.IsEmpty()) return;
   CString strPath = GetSettingFilePath(strFile);
-  if (!IsFile(strPath) && GetFileAttributes(strPath) == INVALID_FILE_ATTRIBUTES) WriteSettingFile(strPath, nResource);
-  CNodeOb* pRoot = LoadXmlFile(strPath);
-  if (!pRoot) return;
-  if (RootCriterion(pRoot) == m_module.criterion)
-    pTree = pRoot;
-  else
-    delete pRoot;
+  auto writeDefault = [&] { WriteSettingFile(strPath, nResource); };
+  if (CNodeOb* pRoot = modkit::LoadListTree(strPath, m_module.criterion, writeDefault)) pTree = pRoot;
 }
 
 void CMechDoc::LoadHistoryData() {
@@ -220,20 +180,12 @@ void CMechDoc::LoadCandidateData() {
 // Writes the module's default list file; 1 written, 0 no module, -1 no
 // such resource (nothing is written then).
 int CMechDoc::WriteSettingFile(CString strPath, UINT nId) {
-  HINSTANCE hSelf = mech::ResourceModule(m_module);
-  if (!hSelf) return 0;
-  HRSRC hRes = ::FindResource(hSelf, MAKEINTRESOURCE(nId), "SETTING_FILE");
-  HGLOBAL hData = hRes ? ::LoadResource(hSelf, hRes) : nullptr;
-  const void* p = hData ? ::LockResource(hData) : nullptr;
-  DWORD n = hRes ? ::SizeofResource(hSelf, hRes) : 0;
-  if (!p || n == 0) return -1;
-  return CWriteXml::WriteFileImage(strPath, p, n) == CFileException::none ? 1 : 0;
+  return modkit::WriteSettingResource(m_module.moduleFile, strPath, nId);
 }
 
 int CMechDoc::SaveTree(CNodeOb* pTree, const CString& strFile) {
-  if (!pTree || m_strSettingPath.IsEmpty()) return 0;
-  CWriteXml writer(pTree, CString());
-  return writer.WriteFile(GetSettingFilePath(strFile), 0);
+  if (m_strSettingPath.IsEmpty()) return 0;
+  return modkit::SaveListTree(pTree, GetSettingFilePath(strFile));
 }
 
 int CMechDoc::SaveHistoryFile() { return SaveTree(m_pHistoryData, mech::HistoryFile(m_module)); }

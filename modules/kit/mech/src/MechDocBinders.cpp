@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 
 #include "DataImportDlg.h"
 #include "MechNodes.h"
@@ -18,12 +17,14 @@
 #include "NoSortNode.h"
 #include "NodeOb.h"
 #include "OutXml.h"
+#include "KitDoc.h"
 
 namespace {
 
 using mech::Att;
 using mech::ChildText;
 using mech::IsElement;
+using modkit::Report;
 
 const char kBinderList[] = "dlvdata\\完成図書データ";
 const char kOrgFile[] = "オリジナルファイル情報";
@@ -59,24 +60,6 @@ void FillTable(CNodeOb* pParent, char** elements, char** dataNames) {
     if (!ElementAt(pParent, i)) pParent->AddChild(NewBinder(elements[i], dataNames[i]));
 }
 
-// A writer that only collects file lists, for a module that supplies none.
-class CListWriter : public COutXml {
- public:
-  CString GetDataFolder() override { return CString(); }
-  CString GetXmlChkFileName() override { return CString(); }
-  CStringArray* GetOthrsTypeNames() override { return nullptr; }
-  CStringArray* GetOthrsFilePrefixes() override { return nullptr; }
-  CStringArray* GetOthrsFolderNames() override { return nullptr; }
-  int CreateKindXml(CFile*) override { return 0; }
-  int CreateKindDtd(CFile*, CString) override { return 0; }
-  int GetKindPathAry(CStringArray*) override { return 0; }
-  int GetKindNameAry(CStringArray*) override { return 0; }
-};
-
-void Report(DLVPROGRESSPROC pProc, long lUser, const CString& strData, const CString& strText) {
-  if (pProc) pProc(lUser, strData, strText, 0, 0, 1);
-}
-
 // The folder of the ledger files beside the imported ledger XML.
 CString FolderOf(const CString& strPath) {
   int n = std::max(strPath.ReverseFind('\\'), strPath.ReverseFind('/'));
@@ -91,7 +74,7 @@ CString FolderOf(const CString& strPath) {
 int CMechDoc::GetDataFileNodeList(CString strDataName, CNodeOb* pData, CNodeList* pList) {
   if (strDataName.IsEmpty() || !pData || !pList) return -1;
   COutXml* pOwn = NewWriter(nullptr, m_strDataPath, m_nConNum, nullptr);
-  CListWriter fallback;
+  modkit::CListWriter fallback;
   COutXml* pWriter = pOwn ? pOwn : &fallback;
   if (strDataName == "drawings" || strDataName == "d_drawf") {
     pWriter->GetDrawingFileDataAry(pData, nullptr, nullptr, nullptr, "図面ファイル名", 0, pList);
@@ -248,31 +231,16 @@ int CMechDoc::GetHyoudaiAllCnt() {
 // ---------------------------------------------------------------------------
 // Export
 
-namespace {
-
-int WriteBinderFile(const CString& strFolder, const CString& strName, const std::function<int(CFile*)>& write) {
-  if (strName.IsEmpty()) return 0;
-  CFile f;
-  if (!f.Open(strFolder + "\\" + strName, CFile::modeCreate | CFile::modeWrite)) return 0;
-  int n = write(&f);
-  f.Close();
-  return n > 0 ? 1 : 0;
-}
-
-}  // namespace
-
 int CMechDoc::ExportXml(CString strDataName, CString strFolder, COutXml* pOut, CString& strFileName) {
   if (const mech::BinderRow* pRow = mech::FindBinder(strDataName))
     if (pRow->xml) strFileName = pRow->xml;
-  if (!pOut) return 0;
-  return WriteBinderFile(strFolder, strFileName, [&](CFile* f) { return pOut->CreateKindXml(f); });
+  return modkit::ExportKindXml(pOut, strFolder, strFileName);
 }
 
 int CMechDoc::ExportDtd(CString strDataName, CString strFolder, COutXml* pOut, CString& strFileName) {
   if (const mech::BinderRow* pRow = mech::FindBinder(strDataName))
     if (pRow->dtd) strFileName = pRow->dtd;
-  if (!pOut) return 0;
-  return WriteBinderFile(strFolder, strFileName, [&](CFile* f) { return pOut->CreateKindDtd(f, strDataName); });
+  return modkit::ExportKindDtd(pOut, strFolder, strFileName, strDataName);
 }
 
 int CMechDoc::DataExport(CString strDataName, CString strFolder, CDWordArray& items, DLVPROGRESSPROC pProc,

@@ -2,33 +2,12 @@
 #include "MechOption.h"
 
 #include <afxwin.h>
-#include <shlobj.h>
 
 #include <memory>
 
+#include "KitDoc.h"
 #include "NodeOb.h"
 #include "WriteXml.h"
-
-namespace {
-
-CString DesktopFolder() {
-  char buf[MAX_PATH * 2] = {0};
-  if (!SHGetSpecialFolderPath(nullptr, buf, CSIDL_DESKTOPDIRECTORY, FALSE)) return CString();
-  CString s(buf);
-  while (!s.IsEmpty() && (s.Right(1) == "\\" || s.Right(1) == "/")) s.Delete(s.GetLength() - 1);
-  return s;
-}
-
-std::string FileBytes(const CString& strPath) {
-  CFile f;
-  if (!f.Open(strPath, CFile::modeRead | CFile::shareDenyNone)) return std::string();
-  std::string s(static_cast<size_t>(f.GetLength()), '\0');
-  if (!s.empty()) f.Read(&s[0], static_cast<UINT>(s.size()));
-  f.Close();
-  return s;
-}
-
-}  // namespace
 
 const char* const CMechOption::kKeys[] = {
     "enable_path",      "add_path",        "drawings_path",    "spec_path",       "meet_path",
@@ -49,7 +28,7 @@ CMechOption::~CMechOption() {}
 
 void CMechOption::SetDefaults() {
   m_bEnablePath = FALSE;
-  m_strAddPath = DesktopFolder();
+  m_strAddPath = modkit::DesktopFolder();
   for (int i = 2; i < 30; ++i) *FolderOf(CString(kKeys[i]).Left(CString(kKeys[i]).GetLength() - 5)) = CString();
   m_bEnableMeet = TRUE;
   m_strMeetMaker.Empty();
@@ -165,23 +144,14 @@ int CMechOption::LoadOption(CString strPath) {
 CString CMechOption::OptionText() {
   if (!CreateOptionNode(m_module.criterion)) return CString();
   Fill();
-  CMemFile f;
-  CWriteXml::WriteFile(&f, m_pOption, CString(), 0);
+  CString s = modkit::OptionFileText(m_pOption);
   InitOptionNode();
-  ULONGLONG n = f.GetLength();
-  BYTE* p = f.Detach();
-  CString s(reinterpret_cast<const char*>(p), static_cast<int>(n));
-  free(p);
   return s;
 }
 
 int CMechOption::SaveOption(CString strPath) {
   if (strPath.IsEmpty()) return 0;
-  CString strText = OptionText();
-  if (strText.IsEmpty()) return 0;
-  std::string now(static_cast<LPCTSTR>(strText), static_cast<size_t>(strText.GetLength()));
-  if (FileBytes(strPath) == now) return 1;  // unchanged: the file stays as it is
-  return CWriteXml::WriteFileImage(strPath, now.data(), now.size()) == CFileException::none ? 1 : 0;
+  return modkit::SaveOptionFile(strPath, OptionText());
 }
 
 namespace mech {

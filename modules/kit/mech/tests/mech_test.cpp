@@ -23,6 +23,7 @@
 
 #include "AssetLedgerApi.h"
 #include "DLEditDlg.h"
+#include "KitTestSupport.h"
 #include "MechConvert.h"
 #include "MechDoc.h"
 #include "MechModule.h"
@@ -36,6 +37,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using kittest::ReadBytes;
+using kittest::WriteBytes;
+using kittest::Win;
+using kittest::AttOf;
+using kittest::TextAt;
 
 struct ModuleCase {
   mech::ModuleIndex index;
@@ -53,42 +60,12 @@ void PrintTo(const ModuleCase& m, std::ostream* os) { *os << m.word; }
 
 std::string CaseName(const ::testing::TestParamInfo<ModuleCase>& info) { return info.param.word; }
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-CString Win(const std::string& linux) { return win::ToWindowsPath(linux).c_str(); }
-
-CString Att(CNodeOb* p, const char* name) {
-  CString s;
-  if (p) p->GetAttValue(CString(name), &s);
-  return s;
-}
-
-// The text at a path below the node; the path may start with the node's
-// own name.
-CString Text(CNodeOb* p, const char* path) {
-  CString s;
-  if (!p) return s;
-  CString strPath = path;
-  if (strPath.Find(p->EleName() + "\\") != 0) strPath = p->EleName() + "\\" + strPath;
-  CNodeOb* c = p->GetChildByPath(strPath);
-  if (c) c->GetChildText(&s);
-  return s;
-}
-
 // A compact picture of a tree: element[data_name](children) and text.
 std::string Shape(CNodeOb* p) {
   if (!p) return "-";
   if (p->GetNodeType() != CNodeOb::NODE_ELEMENT) return "";
   std::string s = static_cast<LPCTSTR>(p->EleName());
-  CString strData = Att(p, "data_name");
+  CString strData = AttOf(p, "data_name");
   if (!strData.IsEmpty()) s += "[" + std::string(strData) + "]";
   CString strText;
   if (p->GetChildCnt() == 1 && p->GetChild(0)->GetNodeType() != CNodeOb::NODE_ELEMENT) {
@@ -269,7 +246,7 @@ TEST_P(Mech, EmptyTreeNestsTheBindersAndCarriesTheModuleValues) {
   EXPECT_EQ(Shape(expected.get()), Shape(a.get()));
   EXPECT_EQ(Shape(a.get()), Shape(b.get()));
   CNodeOb* pSpec = a->GetChildByPath("dlvdata\\完成図書データ\\発注図面\\特記仕様書");
-  EXPECT_STREQ("binder", Att(pSpec, "item_type"));
+  EXPECT_STREQ("binder", AttOf(pSpec, "item_type"));
 
   // Without an output job nothing was checked, which is not "nothing missing".
   typedef int (*PFN_Flag)();
@@ -325,7 +302,7 @@ TEST_P(Mech, ListsOfAnyVersionAreKeptAndSetUpFilesOfAnotherStandardAreDropped) {
     EXPECT_EQ(nullptr, doc->GetCtrlData());
     EXPECT_EQ(nullptr, doc->GetListData());
     ASSERT_NE(nullptr, doc->GetHistoryData());
-    EXPECT_STREQ("1", Att(doc->GetHistoryData(), "cfg_version"));
+    EXPECT_STREQ("1", AttOf(doc->GetHistoryData(), "cfg_version"));
   }
   WriteBytes(ctrl, savedCtrl);
   WriteBytes(list, savedList);
@@ -448,7 +425,7 @@ TEST_P(Mech, DataNodesFilePlacesAndExportNames) {
   auto doc = DocWith(kAllBinders);
   CNodeOb* pTree = doc->GetTreeData();
   for (const char* k : {"spec", "k_book", "d_exam", "othrs", "drawings"})
-    EXPECT_STREQ(k, Att(doc->GetDataNode(pTree, k), "data_name")) << k;
+    EXPECT_STREQ(k, AttOf(doc->GetDataNode(pTree, k), "data_name")) << k;
   EXPECT_EQ(nullptr, doc->GetDataNode(pTree, "facility"));
 
   // All items count, each binder's direct items only.
@@ -510,8 +487,8 @@ TEST_P(Mech, ConversionStepsStampLayoutSixAndWriteBackOnlyWhenAStepRan) {
     std::unique_ptr<CNodeOb> tree(ParseXml(text));
     CFileConvertMech conv(Module(), tree.get(), m_host.dataPath, 1, c.readOnly ? CString() : Win(path));
     EXPECT_EQ(1, conv.Convert());
-    EXPECT_STREQ(c.dlvAfter, Text(tree.get(), "dlvdata\\manage_info\\dlv_version")) << c.dlv << " " << c.dll;
-    EXPECT_STREQ(c.dllAfter, Text(tree.get(), "dlvdata\\manage_info\\dll_version")) << c.dlv << " " << c.dll;
+    EXPECT_STREQ(c.dlvAfter, TextAt(tree.get(), "dlvdata\\manage_info\\dlv_version")) << c.dlv << " " << c.dll;
+    EXPECT_STREQ(c.dllAfter, TextAt(tree.get(), "dlvdata\\manage_info\\dll_version")) << c.dlv << " " << c.dll;
     EXPECT_EQ(c.written, ReadBytes(path) != text) << c.dlv << " " << c.dll;
   }
 }
@@ -526,7 +503,7 @@ TEST_P(Mech, OutputJobWritesItsConversionBackOnlyWhileItCanTakeTheLock) {
     if (bHeld) WriteBytes(lock, "[PC01]someone\r\n");
     std::unique_ptr<CNodeOb> tree(ParseXml(text));
     EXPECT_EQ(1, mech::ConvertForOutput(Module(), tree.get(), m_host.dataPath, 1));
-    EXPECT_STREQ("6", Text(tree.get(), "dlvdata\\manage_info\\dlv_version"));
+    EXPECT_STREQ("6", TextAt(tree.get(), "dlvdata\\manage_info\\dlv_version"));
     EXPECT_EQ(bHeld, ReadBytes(path) == text) << (bHeld ? "held" : "free");
     EXPECT_EQ(bHeld, fs::exists(lock));
     if (bHeld) {
@@ -552,7 +529,7 @@ TEST_P(Mech, ImportedDataGetsTheNewOriginalFileNamesAndReportsEachChange) {
       return 0;
     };
     doc->ChkDataStructure(c.kind, binder.get(), log, 0, 0, 0);
-    EXPECT_STREQ("a.doc", Text(binder.get(), "item\\オリジナルファイル情報\\オリジナルファイル名")) << c.kind;
+    EXPECT_STREQ("a.doc", TextAt(binder.get(), "item\\オリジナルファイル情報\\オリジナルファイル名")) << c.kind;
     EXPECT_NE(std::string::npos, s_log.find("a.docの<" + old + ">を<オリジナルファイル名>に変更しました。")) << s_log;
   }
 }
@@ -570,8 +547,8 @@ TEST_P(Mech, OpeningANewConstructionConvertsItsFileAndDropsTheNewFileMark) {
   EXPECT_NE(std::string::npos, after.find("new_file"));
   // The mark leaves the tree that the close saves.
   EXPECT_STREQ("dlvdata", doc->GetTreeData()->EleName());
-  EXPECT_STREQ("", Att(doc->GetTreeData(), "new_file"));
-  EXPECT_STREQ("6", Text(doc->GetTreeData(), "manage_info\\dlv_version"));
+  EXPECT_STREQ("", AttOf(doc->GetTreeData(), "new_file"));
+  EXPECT_STREQ("6", TextAt(doc->GetTreeData(), "manage_info\\dlv_version"));
 }
 
 // ---- Original-file naming -----------------------------------------------------------------
@@ -591,7 +568,7 @@ std::string Names(CNodeOb* pBinder) {
     for (int k = 0; k < pItem->GetChildCnt(); ++k) {
       CNodeOb* pEntry = pItem->GetChild(k);
       if (pEntry->EleName() != "オリジナルファイル情報") continue;
-      s += std::string(Text(pEntry, "オリジナルファイル名")) + " ";
+      s += std::string(TextAt(pEntry, "オリジナルファイル名")) + " ";
     }
     s += "| ";
   }
@@ -664,17 +641,17 @@ TEST_P(Mech, DrawingsTakeTheirPartsAndNumbersFromStandardNames) {
   CString t;
   pRule->GetChildText(&t);
   EXPECT_STREQ("D0PL001Z.P21", t);
-  EXPECT_EQ("D 0 PL 001 Z", std::string(Att(pRule, "ライフサイクル") + " " + Att(pRule, "整理番号") + " " +
-                                         Att(pRule, "図面種類") + " " + Att(pRule, "図面番号") + " " +
-                                         Att(pRule, "改定履歴")));
-  EXPECT_STREQ("1", Text(added.GetObjectA(0), "図面番号"));
+  EXPECT_EQ("D 0 PL 001 Z", std::string(AttOf(pRule, "ライフサイクル") + " " + AttOf(pRule, "整理番号") + " " +
+                                         AttOf(pRule, "図面種類") + " " + AttOf(pRule, "図面番号") + " " +
+                                         AttOf(pRule, "改定履歴")));
+  EXPECT_STREQ("1", TextAt(added.GetObjectA(0), "図面番号"));
   CNodeOb* pLower = added.GetObjectA(1)->GetChild("図面ファイル名");
   EXPECT_EQ(0, pLower->GetChildCnt());
-  EXPECT_STREQ("C", Att(pLower, "ライフサイクル"));
-  EXPECT_STREQ("0", Att(pLower, "改定履歴"));
-  EXPECT_STREQ("14", Text(added.GetObjectA(1), "図面番号"));
-  EXPECT_STREQ("15", Text(added.GetObjectA(2), "図面番号"));
-  EXPECT_STREQ("plan", Text(added.GetObjectA(2), "図面名"));
+  EXPECT_STREQ("C", AttOf(pLower, "ライフサイクル"));
+  EXPECT_STREQ("0", AttOf(pLower, "改定履歴"));
+  EXPECT_STREQ("14", TextAt(added.GetObjectA(1), "図面番号"));
+  EXPECT_STREQ("15", TextAt(added.GetObjectA(2), "図面番号"));
+  EXPECT_STREQ("plan", TextAt(added.GetObjectA(2), "図面名"));
   EXPECT_TRUE(fs::exists(Con() + "/D_DRAWF/plan.dwg"));
   EXPECT_NE(nullptr, added.GetObjectA(2)->GetChildByPath("図面情報\\その他\\成果品保存場所"));
 }
@@ -714,8 +691,8 @@ TEST_P(Mech, SxfDrawingsTakeNameAndDrawerFromTheTitleBlock) {
     CNodeList added(0);
     doc->AddDrawingFiles(doc->GetDataNode(doc->GetTreeData(), "drawings"), &files, CString(), nullptr, 0, &added, 1, 1);
     ASSERT_EQ(1, added.GetCount());
-    EXPECT_STREQ("配置図", Text(added.GetObjectA(0), "図面情報\\図面名"));
-    EXPECT_STREQ(nDefaults ? "既定の作成者" : "山田機械", Text(added.GetObjectA(0), "図面情報\\作成者名"));
+    EXPECT_STREQ("配置図", TextAt(added.GetObjectA(0), "図面情報\\図面名"));
+    EXPECT_STREQ(nDefaults ? "既定の作成者" : "山田機械", TextAt(added.GetObjectA(0), "図面情報\\作成者名"));
     fs::remove_all(Con());
   }
 }
@@ -777,7 +754,7 @@ TEST_P(Mech, OriginalFilesStopAtNineAndAnOverwriteGoesToTheTrash) {
   doc->AddHyodaiItems(pBinder, &first, "機器図情報", CString(), nullptr, 0, &titles, 1, 1);
   ASSERT_EQ(1, titles.GetCount());
   CNodeOb* pItem = titles.GetObjectA(0);
-  EXPECT_STREQ("00000", Att(pItem, "folder_name"));
+  EXPECT_STREQ("00000", AttOf(pItem, "folder_name"));
   EXPECT_NE(nullptr, pItem->GetChildByPath("機器図情報\\オリジナルファイル情報\\機器コード"));
   files.RemoveAt(0);
   doc->AddOrgFiles(pItem, &files, nullptr, 0, nullptr, 1, 1);
@@ -811,8 +788,8 @@ TEST_P(Mech, ConfirmedOrdersRenumberAndResortItemsAndRecords) {
   CNodeList order(0);
   for (int i : {2, 0, 1}) order.AddTail(pRec[i]);
   doc->UpdateIndexOrgFile(&order);
-  EXPECT_STREQ("1", Att(pRec[2], "no"));
-  EXPECT_STREQ("3", Att(pRec[1], "no"));
+  EXPECT_STREQ("1", AttOf(pRec[2], "no"));
+  EXPECT_STREQ("3", AttOf(pRec[1], "no"));
   CNodeList sorted(0);
   ASSERT_EQ(3, pItem->GetChildNodes("オリジナルファイル情報", &sorted));
   EXPECT_EQ(pRec[2], sorted.GetObjectA(0));
@@ -824,8 +801,8 @@ TEST_P(Mech, ConfirmedOrdersRenumberAndResortItemsAndRecords) {
   items.AddTail(pSecond);
   items.AddTail(pItem);
   doc->UpdateIndexData("b_exam", &items);
-  EXPECT_STREQ("1", Att(pSecond, "no"));
-  EXPECT_STREQ("2", Att(pItem, "no"));
+  EXPECT_STREQ("1", AttOf(pSecond, "no"));
+  EXPECT_STREQ("2", AttOf(pItem, "no"));
   CNodeList titles(0);
   ASSERT_EQ(2, pBinder->GetChildNodes("施工管理記録書情報", &titles));
   EXPECT_EQ(pSecond, titles.GetObjectA(0));
@@ -888,7 +865,7 @@ TEST_P(Mech, ImportedLedgerItemsKeepOnlyLedgersOfTheFirstFilesKind) {
   CNodeList left(0);
   binder->GetChild(0)->GetChildNodes("オリジナルファイル情報", &left);
   ASSERT_EQ(1, left.GetCount());
-  EXPECT_STREQ("f.xml", Text(left.GetObjectA(0), "オリジナルファイル名"));
+  EXPECT_STREQ("f.xml", TextAt(left.GetObjectA(0), "オリジナルファイル名"));
 }
 
 // ---- Unentered items ------------------------------------------------------------------------

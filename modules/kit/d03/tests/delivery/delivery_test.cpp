@@ -28,6 +28,7 @@
 #include "D03OutXml.h"
 #include "DocUtil.h"
 #include "ExactTree.h"
+#include "KitTestSupport.h"
 #include "ModuleKit.h"
 #include "NodeOb.h"
 #include "ReadXml.h"
@@ -37,6 +38,17 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using kittest::ReadBytes;
+using kittest::WriteBytes;
+using kittest::Linux;
+using kittest::Win;
+using kittest::Add;
+using kittest::AttOf;
+using kittest::TextOf;
+using kittest::Kids;
+using kittest::TreeText;
+using kittest::Load;
 
 // ---- The five modules, as their plug-ins describe them to the kit -------------------------------
 
@@ -91,43 +103,6 @@ const Code kCodes[] = {
 
 // ---- Small helpers -------------------------------------------------------------------------
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string Linux(const CString& s) { return win::ToLinuxPath(static_cast<LPCTSTR>(s)); }
-CString Win(const std::string& s) { return win::ToWindowsPath(s).c_str(); }
-
-CNodeOb* Add(CNodeOb* p, const char* name, const char* text = nullptr) {
-  if (text && *text) return p->InsertChild(CString(name), CString(text), p->GetChildCnt());
-  return p->AddChild(name);
-}
-
-CString AttOf(CNodeOb* p, const char* name) {
-  CString s;
-  if (p) p->GetAttValue(CString(name), &s);
-  return s;
-}
-
-CString TextOf(CNodeOb* p, const char* name) {
-  CString s;
-  if (p) p->GetChildText(CString(name), &s);
-  return s;
-}
-
-std::vector<CNodeOb*> Kids(CNodeOb* p, const char* name) {
-  std::vector<CNodeOb*> out;
-  for (int i = 0; p && i < p->GetChildCnt(); ++i)
-    if (p->GetChild(i)->EleName() == name) out.push_back(p->GetChild(i));
-  return out;
-}
-
 std::vector<std::string> Texts(CNodeOb* p, const char* name) {
   std::vector<std::string> out;
   for (CNodeOb* c : Kids(p, name)) {
@@ -143,22 +118,6 @@ CNodeOb* Binder(CNodeOb* pTree, const char* kind) {
   for (int i = 0; pList && i < pList->GetChildCnt(); ++i)
     if (AttOf(pList->GetChild(i), "data_name") == kind) return pList->GetChild(i);
   return nullptr;
-}
-
-std::string TreeText(CNodeOb* pTree) {
-  CMemFile f;
-  CWriteXml::WriteTree(&f, pTree, 0, 0, 0);
-  ULONGLONG n = f.GetLength();
-  BYTE* p = f.Detach();
-  std::string s(reinterpret_cast<char*>(p), static_cast<size_t>(n));
-  free(p);
-  return s;
-}
-
-CNodeOb* Load(const std::string& path) {
-  CReadXml reader(0);
-  if (!reader.ReadFileSax(Win(path), false)) return nullptr;
-  return reader.GetObTree();
 }
 
 // What a delivery and an import must agree on: the elements and their

@@ -25,6 +25,7 @@
 
 #include "DocUtil.h"
 #include "ExactTree.h"
+#include "KitTestSupport.h"
 #include "MechInXml.h"
 #include "MechModule.h"
 #include "MechOutCsv.h"
@@ -38,6 +39,17 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using kittest::ReadBytes;
+using kittest::WriteBytes;
+using kittest::Linux;
+using kittest::Win;
+using kittest::Add;
+using kittest::AttOf;
+using kittest::TextOf;
+using kittest::Kids;
+using kittest::TreeText;
+using kittest::Load;
 
 const mech::MechModule& Mekan() { return mech::Module(mech::kMekan16); }
 
@@ -75,59 +87,6 @@ const std::pair<const char*, const char*> kXmlOf[] = {
     {"d_exam", "K_DRAW/D_EXAM/DE.XML"},    {"d_manual", "K_DRAW/D_MANUAL/DM.XML"},
     {"othrs", "OTHRS/OTHRS.XML"},
 };
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string Linux(const CString& s) { return win::ToLinuxPath(static_cast<LPCTSTR>(s)); }
-CString Win(const std::string& s) { return win::ToWindowsPath(s).c_str(); }
-
-CNodeOb* Add(CNodeOb* p, const char* name, const char* text = nullptr) {
-  if (text && *text) return p->InsertChild(CString(name), CString(text), p->GetChildCnt());
-  return p->AddChild(name);
-}
-
-CString AttOf(CNodeOb* p, const char* name) {
-  CString s;
-  if (p) p->GetAttValue(CString(name), &s);
-  return s;
-}
-
-CString TextOf(CNodeOb* p, const char* name) {
-  CString s;
-  if (p) p->GetChildText(CString(name), &s);
-  return s;
-}
-
-std::vector<CNodeOb*> Kids(CNodeOb* p, const char* name) {
-  std::vector<CNodeOb*> out;
-  for (int i = 0; p && i < p->GetChildCnt(); ++i)
-    if (p->GetChild(i)->EleName() == name) out.push_back(p->GetChild(i));
-  return out;
-}
-
-std::string TreeText(CNodeOb* pTree) {
-  CMemFile f;
-  CWriteXml::WriteTree(&f, pTree, 0, 0, 0);
-  ULONGLONG n = f.GetLength();
-  BYTE* p = f.Detach();
-  std::string s(reinterpret_cast<char*>(p), static_cast<size_t>(n));
-  free(p);
-  return s;
-}
-
-CNodeOb* Load(const std::string& path) {
-  CReadXml reader(0);
-  if (!reader.ReadFileSax(Win(path), false)) return nullptr;
-  return reader.GetObTree();
-}
 
 // What a delivery and an import must agree on: the elements and their
 // texts, without attributes, stored paths and elements left empty.

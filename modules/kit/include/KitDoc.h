@@ -1,0 +1,77 @@
+// Helpers the document and option classes of every module family share:
+// the writer that only collects file lists, the progress report of a binder
+// operation, the export of one binder's XML or DTD, the set-up trees and the
+// option file.
+#pragma once
+
+#include <afxwin.h>
+
+#include <functional>
+
+#include "BaseDoc.h"
+#include "OutXml.h"
+
+class CNodeOb;
+
+namespace modkit {
+
+// A writer that only collects file lists, for a family or module that
+// supplies none of its own: it writes no kind and knows no folder.
+class CListWriter : public COutXml {
+ public:
+  CString GetDataFolder() override { return CString(); }
+  CString GetXmlChkFileName() override { return CString(); }
+  CStringArray* GetOthrsTypeNames() override { return nullptr; }
+  CStringArray* GetOthrsFilePrefixes() override { return nullptr; }
+  CStringArray* GetOthrsFolderNames() override { return nullptr; }
+  int CreateKindXml(CFile*) override { return 0; }
+  int CreateKindDtd(CFile*, CString) override { return 0; }
+  int GetKindPathAry(CStringArray*) override { return 0; }
+  int GetKindNameAry(CStringArray*) override { return 0; }
+};
+
+// One line of a binder operation's report, under the binder's data name.
+void Report(DLVPROGRESSPROC pProc, long lUser, const CString& strData, const CString& strText);
+
+// Writes strFolder\strName through `write`: 1 when it wrote something, 0
+// when the name is empty, the file cannot be made or nothing was written.
+int WriteBinderFile(const CString& strFolder, const CString& strName, const std::function<int(CFile*)>& write);
+
+// The binder's XML and DTD as the writer makes them, into strFolder under
+// the name the family's table gives (0 without a writer).
+int ExportKindXml(COutXml* pOut, const CString& strFolder, const CString& strFileName);
+int ExportKindDtd(COutXml* pOut, const CString& strFolder, const CString& strFileName, const CString& strDataName);
+
+// ---- Set-up trees
+
+bool IsFile(const CString& strPath);
+// strFolder\strName.
+CString SettingFilePath(const CString& strFolder, const CString& strName);
+// The module that carries this code: found by its file name, else by an
+// address inside it.
+HINSTANCE ResourceModule(const char* pszModuleFile);
+// Writes the module's SETTING_FILE resource nId to strPath: 1 written, 0 no
+// module or a failed write, -1 no such resource (nothing is written then).
+int WriteSettingResource(const char* pszModuleFile, const CString& strPath, UINT nId);
+// A set-up tree of the program folder: its root when it names the
+// criterion, else null; an unreadable file is told with the set-up message.
+CNodeOb* LoadSetupTree(const CString& strPath, const CString& strCriterion);
+// The history or candidate list at strPath, first made by writeDefault when
+// no file is there: its root when it names the criterion, else null.
+CNodeOb* LoadListTree(const CString& strPath, const CString& strCriterion, const std::function<void()>& writeDefault);
+// Writes a history or candidate list (0 without one).
+int SaveListTree(CNodeOb* pTree, const CString& strPath);
+extern const char kNoSetupMessage[];
+
+// ---- Option files
+
+// The user's desktop, the options' default folder for added files.
+CString DesktopFolder();
+// The option tree as the option file holds it.
+CString OptionFileText(CNodeOb* pOption);
+// Writes the option file only when its text changed, through a new file
+// renamed over the old: 1 written or unchanged, 0 nothing to write or a
+// failed write.
+int SaveOptionFile(const CString& strPath, const CString& strText);
+
+}  // namespace modkit

@@ -1,0 +1,139 @@
+#include "KitDoc.h"
+
+#include <shlobj.h>
+#include <win/module.h>
+
+#include <string>
+
+#include "NodeOb.h"
+#include "WriteXml.h"
+
+namespace modkit {
+
+namespace {
+
+// The anchor by which the module that carries this code finds itself.
+const int g_anchor = 0;
+
+std::string FileBytes(const CString& strPath) {
+  CFile f;
+  if (!f.Open(strPath, CFile::modeRead | CFile::shareDenyNone)) return std::string();
+  std::string s(static_cast<size_t>(f.GetLength()), '\0');
+  if (!s.empty()) f.Read(&s[0], static_cast<UINT>(s.size()));
+  f.Close();
+  return s;
+}
+
+CString RootCriterion(CNodeOb* pRoot) {
+  CString s;
+  if (pRoot) pRoot->GetAttValue(CString("criterion"), &s);
+  return s;
+}
+
+// The tree when its root names the criterion; deleted otherwise.
+CNodeOb* OwnTree(CNodeOb* pRoot, const CString& strCriterion) {
+  if (pRoot && RootCriterion(pRoot) == strCriterion) return pRoot;
+  delete pRoot;
+  return nullptr;
+}
+
+}  // namespace
+
+const char kNoSetupMessage[] = "図書設定ファイルが存在しません。アプリケーションの再インストールを行ってください。";
+
+void Report(DLVPROGRESSPROC pProc, long lUser, const CString& strData, const CString& strText) {
+  if (pProc) pProc(lUser, strData, strText, 0, 0, 1);
+}
+
+int WriteBinderFile(const CString& strFolder, const CString& strName, const std::function<int(CFile*)>& write) {
+  if (strName.IsEmpty()) return 0;
+  CFile f;
+  if (!f.Open(strFolder + "\\" + strName, CFile::modeCreate | CFile::modeWrite)) return 0;
+  int n = write(&f);
+  f.Close();
+  return n > 0 ? 1 : 0;
+}
+
+int ExportKindXml(COutXml* pOut, const CString& strFolder, const CString& strFileName) {
+  if (!pOut) return 0;
+  return WriteBinderFile(strFolder, strFileName, [&](CFile* f) { return pOut->CreateKindXml(f); });
+}
+
+int ExportKindDtd(COutXml* pOut, const CString& strFolder, const CString& strFileName, const CString& strDataName) {
+  if (!pOut) return 0;
+  return WriteBinderFile(strFolder, strFileName, [&](CFile* f) { return pOut->CreateKindDtd(f, strDataName); });
+}
+
+bool IsFile(const CString& strPath) {
+  DWORD dw = GetFileAttributes(strPath);
+  return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+CString SettingFilePath(const CString& strFolder, const CString& strName) {
+  CString s;
+  s.Format("%s\\%s", static_cast<LPCTSTR>(strFolder), static_cast<LPCTSTR>(strName));
+  return s;
+}
+
+HINSTANCE ResourceModule(const char* pszModuleFile) {
+  HINSTANCE h = ::GetModuleHandle(pszModuleFile);
+  return h ? h : win::ModuleFromAddress(&g_anchor);
+}
+
+int WriteSettingResource(const char* pszModuleFile, const CString& strPath, UINT nId) {
+  HINSTANCE hSelf = ResourceModule(pszModuleFile);
+  if (!hSelf) return 0;
+  HRSRC hRes = ::FindResource(hSelf, MAKEINTRESOURCE(nId), "SETTING_FILE");
+  HGLOBAL hData = hRes ? ::LoadResource(hSelf, hRes) : nullptr;
+  const void* p = hData ? ::LockResource(hData) : nullptr;
+  DWORD n = hRes ? ::SizeofResource(hSelf, hRes) : 0;
+  if (!p || n == 0) return -1;
+  return CWriteXml::WriteFileImage(strPath, p, n) == CFileException::none ? 1 : 0;
+}
+
+CNodeOb* LoadSetupTree(const CString& strPath, const CString& strCriterion) {
+  CNodeOb* pRoot = LoadXmlFile(strPath);
+  if (!pRoot) {
+    AfxMessageBox(kNoSetupMessage, MB_OK);
+    return nullptr;
+  }
+  return OwnTree(pRoot, strCriterion);
+}
+
+CNodeOb* LoadListTree(const CString& strPath, const CString& strCriterion, const std::function<void()>& writeDefault) {
+  if (GetFileAttributes(strPath) == INVALID_FILE_ATTRIBUTES) writeDefault();
+  return OwnTree(LoadXmlFile(strPath), strCriterion);
+}
+
+int SaveListTree(CNodeOb* pTree, const CString& strPath) {
+  if (!pTree) return 0;
+  CWriteXml writer(pTree, CString());
+  return writer.WriteFile(strPath, 0);
+}
+
+CString DesktopFolder() {
+  char buf[MAX_PATH * 2] = {0};
+  if (!SHGetSpecialFolderPath(nullptr, buf, CSIDL_DESKTOPDIRECTORY, FALSE)) return CString();
+  CString s(buf);
+  while (!s.IsEmpty() && (s.Right(1) == "\\" || s.Right(1) == "/")) s.Delete(s.GetLength() - 1);
+  return s;
+}
+
+CString OptionFileText(CNodeOb* pOption) {
+  CMemFile f;
+  CWriteXml::WriteFile(&f, pOption, CString(), 0);
+  ULONGLONG n = f.GetLength();
+  BYTE* p = f.Detach();
+  CString s(reinterpret_cast<const char*>(p), static_cast<int>(n));
+  free(p);
+  return s;
+}
+
+int SaveOptionFile(const CString& strPath, const CString& strText) {
+  if (strPath.IsEmpty() || strText.IsEmpty()) return 0;
+  std::string now(static_cast<LPCTSTR>(strText), static_cast<size_t>(strText.GetLength()));
+  if (FileBytes(strPath) == now) return 1;  // unchanged: the file stays as it is
+  return CWriteXml::WriteFileImage(strPath, now.data(), now.size()) == CFileException::none ? 1 : 0;
+}
+
+}  // namespace modkit

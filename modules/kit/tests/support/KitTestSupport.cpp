@@ -1,0 +1,79 @@
+#include "KitTestSupport.h"
+
+#include <afxwin.h>
+#include <win/pathmap.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "NodeOb.h"
+#include "ReadXml.h"
+#include "WriteXml.h"
+
+namespace kittest {
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Linux(const CString& s) { return win::ToLinuxPath(static_cast<LPCTSTR>(s)); }
+CString Win(const std::string& s) { return win::ToWindowsPath(s).c_str(); }
+
+CNodeOb* Add(CNodeOb* p, const char* name, const char* text) {
+  if (text && *text) return p->InsertChild(CString(name), CString(text), p->GetChildCnt());
+  return p->AddChild(name);
+}
+
+CString AttOf(CNodeOb* p, const char* name) {
+  CString s;
+  if (p) p->GetAttValue(CString(name), &s);
+  return s;
+}
+
+CString TextOf(CNodeOb* p, const char* name) {
+  CString s;
+  if (p) p->GetChildText(CString(name), &s);
+  return s;
+}
+
+CString TextAt(CNodeOb* p, const char* path) {
+  CString s;
+  if (!p) return s;
+  CString strPath = path;
+  if (strPath.Find(p->EleName() + "\\") != 0) strPath = p->EleName() + "\\" + strPath;
+  CNodeOb* c = p->GetChildByPath(strPath);
+  if (c) c->GetChildText(&s);
+  return s;
+}
+
+std::vector<CNodeOb*> Kids(CNodeOb* p, const char* name) {
+  std::vector<CNodeOb*> out;
+  for (int i = 0; p && i < p->GetChildCnt(); ++i)
+    if (p->GetChild(i)->EleName() == name) out.push_back(p->GetChild(i));
+  return out;
+}
+
+std::string TreeText(CNodeOb* pTree) {
+  CMemFile f;
+  CWriteXml::WriteTree(&f, pTree, 0, 0, 0);
+  ULONGLONG n = f.GetLength();
+  BYTE* p = f.Detach();
+  std::string s(reinterpret_cast<char*>(p), static_cast<size_t>(n));
+  free(p);
+  return s;
+}
+
+CNodeOb* Load(const std::string& path) {
+  CReadXml reader(0);
+  if (!reader.ReadFileSax(Win(path), false)) return nullptr;
+  return reader.GetObTree();
+}
+
+}  // namespace kittest

@@ -1,0 +1,37 @@
+// Small helpers the module families' tests share: files as bytes, the two
+// path forms, and building and reading data trees.
+#pragma once
+
+#include <afx.h>
+
+#include <string>
+#include <vector>
+
+class CNodeOb;
+
+namespace kittest {
+
+std::string ReadBytes(const std::string& path);
+// Writes the file, making its folders first.
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+std::string Linux(const CString& s);
+CString Win(const std::string& s);
+
+// A new last child of p, holding text when there is some.
+CNodeOb* Add(CNodeOb* p, const char* name, const char* text = nullptr);
+CString AttOf(CNodeOb* p, const char* name);
+// The text of p's child `name`.
+CString TextOf(CNodeOb* p, const char* name);
+// The text at a path below the node; the path may start with the node's
+// own name.
+CString TextAt(CNodeOb* p, const char* path);
+// p's children named `name`, in order.
+std::vector<CNodeOb*> Kids(CNodeOb* p, const char* name);
+
+// The tree as the data tree file holds it.
+std::string TreeText(CNodeOb* pTree);
+// The XML file at a Linux path as a tree, or null.
+CNodeOb* Load(const std::string& path);
+
+}  // namespace kittest
