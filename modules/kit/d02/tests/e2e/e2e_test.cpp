@@ -35,6 +35,7 @@
 #include "Settings.h"
 #include "Wizard.h"
 #include "WriteXml.h"
+#include "KitTestSupport.h"
 #include "fixture.h"
 
 namespace fs = std::filesystem;
@@ -59,29 +60,11 @@ const ModuleCase kModules[] = {
 constexpr UINT kChooseStandard = 1050;
 constexpr UINT kImportCopy = 501;
 
-CString Win(const std::string& s) { return win::ToWindowsPath(s).c_str(); }
-std::string Linux(const CString& s) { return win::ToLinuxPath(static_cast<LPCTSTR>(s)); }
-
-CNodeOb* Add(CNodeOb* p, const char* name, const char* text = nullptr) {
-  if (text && *text) return p->InsertChild(CString(name), CString(text), p->GetChildCnt());
-  return p->AddChild(name);
-}
-
-CNodeOb* Load(const std::string& path) {
-  CReadXml reader(0);
-  if (!reader.ReadFileSax(Win(path), false)) return nullptr;
-  return reader.GetObTree();
-}
-
-std::string TreeText(CNodeOb* pTree) {
-  CMemFile f;
-  CWriteXml::WriteTree(&f, pTree, 0, 0, 0);
-  ULONGLONG n = f.GetLength();
-  BYTE* p = f.Detach();
-  std::string s(reinterpret_cast<char*>(p), static_cast<size_t>(n));
-  free(p);
-  return s;
-}
+using kittest::Add;
+using kittest::Linux;
+using kittest::Load;
+using kittest::TreeText;
+using kittest::Win;
 
 void StripEmpty(CNodeOb* p) {
   for (int i = p->GetChildCnt() - 1; i >= 0; --i) {
