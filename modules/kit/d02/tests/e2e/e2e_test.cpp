@@ -54,7 +54,7 @@ const ModuleCase kModules[] = {
     {"Aquor", d02::kAquor, 3, 0, "02"},
     {"Agrin", d02::kAgrin, 2, 0, "02_200304"},
     {"Landor", d02::kLandor, 0, 0, "02"},
-    {"Harbo", d02::kHarbo, 1, 0, "02"},
+    {"Harbo", d02::kHarbo, 1, 1, "02"},
 };
 
 constexpr UINT kChooseStandard = 1050;
@@ -149,6 +149,10 @@ class D02EndToEnd : public testing::TestWithParam<std::tuple<dbms::Engine, int>>
     std::string cfg = program.path + "/MastSet/" + Row().prefix + "_xmlchk.cfg";
     chk.reset(Load(cfg));
     ASSERT_TRUE(chk) << "the installed check configuration " << cfg;
+    // The program folder leaves the general civil works module to the photo
+    // library's test module: the module under test is put in.
+    const std::string lib = std::string("lib") + M().word + ".so";
+    program.Put(lib, program.oldBin + "/" + lib);
     module = ::LoadLibrary((std::string(M().word) + ".dll").c_str());
     ASSERT_NE(nullptr, module) << M().word << " is not in the program folder";
   }
@@ -324,6 +328,9 @@ TEST_P(D02EndToEnd, DeliveryIsValidAndReadsBackIntoAnotherConstruction) {
                       {{IDYES, "工事名『"}, {IDOK, "完成図書提出データの読込みは正常に終了しました"}}))
       << Shown();
   ASSERT_NE(source, target);
+  // The new construction is of the module's standard, read by the module.
+  ASSERT_NE(nullptr, db->Open(target));
+  EXPECT_EQ(CString(Row().criterion), db->Open(target)->GetCriterionName());
   std::unique_ptr<CNodeOb> pRead(Load(DlvFile(target)));
   ASSERT_TRUE(pRead) << Shown();
   EXPECT_EQ(Documents(pSource.get(), Spec()), Documents(pRead.get(), Spec()));
