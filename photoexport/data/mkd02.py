@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Standards data of the DTD 02 document modules (AQUOR; the other codes of
-the family add a row to MODULES).
+"""Standards data of the DTD 02 document modules (AQUOR, AGRIN, LANDOR,
+HARBO; a further code of the family adds a row to MODULES and, where it
+differs, to the tables of per-code differences below).
 
 The item layouts are read from the element tables of the delivery checker
 (edelmarkup/src/ElementTables.cpp: drawingdata, meetdata, plandata,
 othrsdata and indexdata), so that the checker, the DTDs and the set-up files
 cannot drift apart. From them this script writes:
-  - the binder DTDs DTDFiles/<code>/{DRAW02,MEET02,PLAN02,OTHRS02}.DTD;
+  - the binder DTDs DTDFiles/<code>/{DRAW02,MEET02,PLAN02,OTHRS02}.DTD, for
+    AGRIN the 02N set {DRAW02N,MEET02N,PLAN02N,OTHRS02N}.DTD (DTD_version
+    "02_200304");
   - the check configuration <prefix>_xmlchk.cfg (each kind's elements in DTD
     order with their occurrence);
   - the control definitions <prefix>_ctrl.cfg and <prefix>_explain.cfg;
@@ -32,9 +35,18 @@ TABLES = os.path.join(ROOT, "edelmarkup", "src", "ElementTables.cpp")
 SEKOU = os.path.join(ROOT, "sitefields", "data", "hollomst", "Sekou.csv")
 
 # code -> file prefix
-MODULES = {"AQUOR": "aquor"}
+MODULES = {"AQUOR": "aquor", "AGRIN": "agrin", "LANDOR": "landor", "HARBO": "harbo"}
 # code -> module folder (its default history and candidate lists)
-MODULE_DIRS = {"AQUOR": os.path.join(ROOT, "modules", "Aquor")}
+MODULE_DIRS = {code: os.path.join(ROOT, "modules", code.capitalize()) for code in MODULES}
+
+# Per-code differences. Only AQUOR has the technical information index.
+TECH_CODES = {"AQUOR"}
+# The special specifications binder of the agricultural code.
+SPEC_BINDER = {"AGRIN": "特別仕様書"}
+# The storage-place element under その他 of a drawing item.
+KEEP_PLACE = {"AGRIN": "成果物保存場所"}
+# The folder XMLs of the agricultural code are the 02N variant.
+VARIANT = {"AGRIN": ("N", "02_200304")}
 
 OCC = {0: "", 1: "+", 2: "*", 3: "?"}
 
@@ -114,6 +126,29 @@ RETENTION_RENAME = {"保存種別": "保存期間1", "保存期間": "保存期�
 RETENTION_GONE = {"保存大区分コード", "保存大区分名称", "保存中区分コード", "保存中区分名称"}
 
 
+def kinds_of(code):
+    out = []
+    for k in KINDS:
+        if k[0] == "techinfo" and code not in TECH_CODES:
+            continue
+        if k[0] == "spec" and code in SPEC_BINDER:
+            k = (k[0], SPEC_BINDER[code]) + k[2:]
+        out.append(k)
+    return out
+
+
+def keep_place(e, code):
+    """The drawing item with the code's storage-place element name."""
+    if code not in KEEP_PLACE:
+        return e
+    e = dict(e)
+    if e["children"]:
+        e["children"] = [keep_place(c, code) for c in e["children"]]
+    if e["name"] == "成果品保存場所":
+        e["name"] = KEEP_PLACE[code]
+    return e
+
+
 def index_item():
     item = item_of_root("indexdata", "インデックス情報")
     kids = []
@@ -126,21 +161,23 @@ def index_item():
     return E("インデックス情報", "", kids)
 
 
-def item_of(kind):
+def item_of(kind, code="AQUOR"):
     row = [k for k in KINDS if k[0] == kind][0]
     if kind == "techinfo":
         return index_item()
     if kind == "spec":
         return E("図面情報", "*", [])
-    return no_fill_records(item_of_root(row[2], row[3]))
+    return keep_place(no_fill_records(item_of_root(row[2], row[3])), code)
 
 
 # ---------------------------------------------------------------------------
 # DTDs
 
 
-def dtd_text(var):
+def dtd_text(var, code="AQUOR"):
     root, _, children = root_children(var)
+    children = [keep_place(c, code) for c in children]
+    version = VARIANT.get(code, ("", "02"))[1]
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>']
     seen = {}
 
@@ -158,13 +195,20 @@ def dtd_text(var):
             walk(c)
 
     lines.append(f"<!ELEMENT {root} ({', '.join(c['name'] + c['occ'] for c in children)})>")
-    lines.append(f'<!ATTLIST {root} DTD_version CDATA #FIXED "02">')
+    lines.append(f'<!ATTLIST {root} DTD_version CDATA #FIXED "{version}">')
     for c in children:
         walk(c)
     return "\r\n".join(lines) + "\r\n"
 
 
-DTD_FILES = {"DRAW02": "drawingdata", "MEET02": "meetdata", "PLAN02": "plandata", "OTHRS02": "othrsdata"}
+DTD_FILES = {"DRAW02": "drawingdata", "MEET02": "meetdata", "PLAN02": "plandata", "OTHRS02": "othrsdata",
+             "DRAW02N": "drawingdata", "MEET02N": "meetdata", "PLAN02N": "plandata", "OTHRS02N": "othrsdata"}
+
+
+def dtd_files(code):
+    """The folder DTDs of a code: name -> checker root."""
+    suffix = VARIANT.get(code, ("", ""))[0]
+    return {name: var for name, var in DTD_FILES.items() if name.endswith("02" + suffix)}
 
 # ---------------------------------------------------------------------------
 # Check configuration
@@ -177,8 +221,8 @@ RECORD_NAME = {"techinfo": "件名", "drawings": "図面名", "spec": "図面フ
 
 def xmlchk(code):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<xmlchk criterion="{code}">']
-    for kind, *_ in KINDS:
-        item = item_of(kind)
+    for kind, *_ in kinds_of(code):
+        item = item_of(kind, code)
         lines.append(f'  <{kind} chk_node="{item["name"]}">')
         if item["children"]:
             lines.append(f'    <{item["name"]} dataname="{RECORD_NAME[kind]}">')
@@ -278,8 +322,23 @@ CTRLS = {"techinfo": [(n, "インデックス情報\\" + e, c, x) for n, e, c, x
          "meet": MEET, "plan": PLAN, "drawingf": DRAW, "othrs": OTHRS}
 
 
-def element_at(kind, path):
-    e = item_of(kind)
+def ctrls(kind, code, lists=None):
+    """The controls of a kind for a code; the storage place of a drawing
+    under the code's element name. The drawing file name of the completion
+    drawings is a candidate of LANDOR's list after the drawing number."""
+    out = []
+    for name, path, cls, explain in CTRLS[kind]:
+        if code in KEEP_PLACE and path.endswith("成果品保存場所"):
+            path = path.replace("成果品保存場所", KEEP_PLACE[code])
+            explain = explain.replace("成果品", "成果物")
+        out.append((name, path, cls, explain))
+        if lists == "candidate" and code == "LANDOR" and kind == "drawingf" and name == "draw_num":
+            out.append(("draw_filename", "", "edit", ""))
+    return out
+
+
+def element_at(kind, path, code="AQUOR"):
+    e = item_of(kind, code)
     for step in path.split("\\")[1:]:
         e = [c for c in e["children"] if c["name"] == step][0]
     return e
@@ -287,11 +346,11 @@ def element_at(kind, path):
 
 def ctrl_cfg(code):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<ctrl_info criterion="{code}">']
-    for kind, *_ in KINDS:
+    for kind, *_ in kinds_of(code):
         lines.append(f'  <data data_name="{kind}">')
         reserve = 0
-        for name, path, cls, explain in CTRLS[kind]:
-            e = element_at(kind, path)
+        for name, path, cls, explain in ctrls(kind, code):
+            e = element_at(kind, path, code)
             required = "1" if e["occ"] in ("", "+") else "0"
             no = ""
             if path.endswith("予備"):
@@ -313,9 +372,9 @@ def ctrl_cfg(code):
 
 def explain_cfg(code):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<explain_info criterion="{code}">']
-    for kind, *_ in KINDS:
+    for kind, *_ in kinds_of(code):
         lines.append(f'  <data data_name="{kind}">')
-        for name, _, _, explain in CTRLS[kind]:
+        for name, _, _, explain in ctrls(kind, code):
             lines.append(f'    <control name="{name}">{esc(explain or "必要に応じて記入する。")}</control>')
         lines.append("  </data>")
     lines.append("</explain_info>")
@@ -327,7 +386,7 @@ def explain_cfg(code):
 
 
 def columns(kind):
-    item = item_of(kind)["name"]
+    item = item_of(kind)["name"]  # the item element, the same for every code
     if kind == "techinfo":
         return [("件名", item + "\\件名", "", 200), ("作成年度", item + "\\作成年度", "", 80)]
     if kind == "spec":
@@ -346,7 +405,7 @@ def columns(kind):
 
 def list_cfg(code):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<list criterion="{code}">']
-    for kind, *_ in KINDS:
+    for kind, *_ in kinds_of(code):
         lines.append(f'  <data data_name="{kind}">')
         lines.append("    <column>")
         for i, (name, path, data_name, width) in enumerate(columns(kind)):
@@ -355,7 +414,7 @@ def list_cfg(code):
         lines.append("    </column>")
         lines.append("  </data>")
     lines.append('  <def data_name="data_import">')
-    for kind, _, _, _, xml, _ in KINDS:
+    for kind, _, _, _, xml, _ in kinds_of(code):
         if not xml:
             continue
         lines.append(f'    <{kind} filen_name="{xml}">')
@@ -370,8 +429,8 @@ def list_cfg(code):
 
 def csv_cfg(code):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<csv criterion="{code}">', "  <outcsv_type>"]
-    for kind, binder, _, _, _, file_name in KINDS:
-        item = item_of(kind)
+    for kind, binder, _, _, _, file_name in kinds_of(code):
+        item = item_of(kind, code)
         lines.append(f'    <{kind} item_name="{binder}" file_name="{file_name}" data_name="{kind}">')
         leaves = []
 
@@ -461,9 +520,9 @@ def code_tables():
 
 def setting_list(code, root, entry):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<{root}_list criterion="{code}" cfg_version="2">']
-    for kind, *_ in KINDS:
+    for kind, *_ in kinds_of(code):
         lines.append(f'\t<{root}_data data_name="{kind}">')
-        for name, _, cls, _ in CTRLS[kind]:
+        for name, _, cls, _ in ctrls(kind, code, root):
             if cls in ("edit", "combo"):
                 lines.append(f'\t\t<{entry} name="{name}"/>')
         lines.append(f"\t</{root}_data>")
@@ -473,8 +532,8 @@ def setting_list(code, root, entry):
 
 def main():
     for code, prefix in MODULES.items():
-        for name, var in DTD_FILES.items():
-            write(os.path.join(DTD_OUT, code, name + ".DTD"), dtd_text(var))
+        for name, var in dtd_files(code).items():
+            write(os.path.join(DTD_OUT, code, name + ".DTD"), dtd_text(var, code))
         write(os.path.join(MASTSET, f"{prefix}_xmlchk.cfg"), xmlchk(code))
         write(os.path.join(MASTSET, f"{prefix}_ctrl.cfg"), ctrl_cfg(code))
         write(os.path.join(MASTSET, f"{prefix}_explain.cfg"), explain_cfg(code))
@@ -482,7 +541,7 @@ def main():
         write(os.path.join(MASTSET, f"{prefix}_outputcsv.cfg"), csv_cfg(code))
         write(os.path.join(MODULE_DIRS[code], "history.xml"), setting_list(code, "history", "history"))
         write(os.path.join(MODULE_DIRS[code], "candidate.xml"), setting_list(code, "candidate", "candidate"))
-    for name, lines in code_tables().items():
+    for name, lines in code_tables().items():  # AQUOR's technical information pages
         write(os.path.join(MASTSET, name), "\r\n".join(lines) + "\r\n")
 
 

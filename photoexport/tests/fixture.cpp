@@ -204,7 +204,11 @@ ProgramFolder::ProgramFolder()
     for (auto& e : fs::directory_iterator(path)) fs::remove_all(e.path());
     const char* bin = getenv("SUITE_BIN_DIR");
     oldBin = bin ? bin : "";
-    for (auto& e : fs::directory_iterator(oldBin)) fs::create_symlink(e.path(), fs::path(path) / e.path().filename());
+    // The test module stands in for the general civil works module (it
+    // reports the same code); a test that needs the real one puts it back.
+    for (auto& e : fs::directory_iterator(oldBin))
+        if (e.path().filename() != "libLandor.so")
+            fs::create_symlink(e.path(), fs::path(path) / e.path().filename());
     fs::create_symlink(PET_MODULE_PATH, fs::path(path) / "libNxTestModule.so");
     setenv("SUITE_BIN_DIR", path.c_str(), 1);
     oldCwd = fs::current_path().string();

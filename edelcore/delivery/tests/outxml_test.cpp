@@ -218,17 +218,29 @@ TEST_F(OutXmlTest, WrittenFilesAreValidAgainstThePublishedDtds) {
   EXPECT_EQ("", notJudged);
 }
 
+// Binders of the older family's layout as its modules fit them: no basic
+// block, the items' own original-file name elements.
+const std::string kDrawings02 =
+    "<発注図面 data_name=\"drawings\"><図面情報><図面名>配置図</図面名><図面ファイル名>C0PL001Z.P21</図面ファイル名>"
+    "<作成者名>受注者</作成者名><図面ファイル作成ソフトウェア名>CAD 1</図面ファイル作成ソフトウェア名>"
+    "<図面尺度>1:500</図面尺度><図面番号>001</図面番号></図面情報></発注図面>";
+const std::string kPlan02 =
+    "<施工計画書 data_name=\"plan\"><施工計画書情報><シリアル番号>1</シリアル番号><施工計画書名称>全体計画</施工計画書名称>"
+    "<オリジナルファイル情報><施工計画書オリジナルファイル名>PLA01_01.DOC</施工計画書オリジナルファイル名>"
+    "<施工計画書オリジナルファイル作成ソフトバージョン情報>WORD</施工計画書オリジナルファイル作成ソフトバージョン情報>"
+    "<オリジナルファイル内容>計画書</オリジナルファイル内容></オリジナルファイル情報></施工計画書情報></施工計画書>";
+
 // The software block of the older family: judged once the published DTDs
 // declare it.
 TEST_F(OutXmlTest, WrittenFilesWithBlocksTheDtdsMustDeclareAreValidToo) {
   std::string notJudged = Validate({
       {"drawings 02", Drawings("発注図面"), "VOLTRA", "DRAW02.DTD", "ソフトウェア情報", true,
        [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingsXml(f, b, 0); }},
-      {"drawings 02N", Drawings("発注図面"), "AGRIN", "DRAW02N.DTD", "ソフトウェア情報", true,
+      {"drawings 02N", kDrawings02, "AGRIN", "DRAW02N.DTD", "ソフトウェア情報", true,
        [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingsXml(f, b, 1); }},
       {"meet 02", kMeet02, "VOLTRA", "MEET02.DTD", "ソフトウェア情報", true,
        [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutMeetXml(f, b, 0); }},
-      {"plan 02N", kPlan03, "AGRIN", "PLAN02N.DTD", "ソフトウェア情報", true,
+      {"plan 02N", kPlan02, "AGRIN", "PLAN02N.DTD", "ソフトウェア情報", true,
        [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutPlanXml(f, b, 1); }},
       {"drawingf 02", Drawings("完成図面", "<OTHRS><図面情報/></OTHRS>"), "VOLTRA", "DRAW02.DTD", "ソフトウェア情報",
        true, [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingfXml(f, b, 0); }},

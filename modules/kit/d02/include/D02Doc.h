@@ -80,6 +80,11 @@ class CD02Doc : public CBaseDoc {
   int GetEnablePath() override;
   void SetAddPath(CString s) override;
 
+  // ---- What differs by module --------------------------------------------------------
+  CString DrawKeepPlace() override;
+  void InitMeetTypeList() override;
+  int ChkOldOthrsData(CNodeOb* pBinder) override;
+
   // ---- Binders -------------------------------------------------------------------------------
   int GetDataFileNodeList(CString strDataName, CNodeOb* pData, CNodeList* pList) override;
   CString GetFilePathName(CString strFolder, CString strDataName, CNodeOb* pFile) override;

@@ -5,6 +5,8 @@
 
 #include <afx.h>
 
+class CNodeOb;
+
 namespace d02 {
 
 // A binder of a module and what a delivery makes of it.
@@ -16,6 +18,20 @@ struct Kind {
   const char* dtd;       // its DTD, null when none
   const char* nameEle;   // element that holds a file's delivery name
   const char* folder;    // folder of the construction's documents
+};
+
+// What a module does its own way. A null or zero member keeps the
+// family's way.
+struct Own {
+  const char* drawKeepPlace;          // storage-place element under その他 of a new drawing item
+  const char* const* meetTypes;       // the meeting-record types, ending with null
+  int variant02N;                     // 1: folder XMLs of the 02N layout (DTD_version "02_200304")
+  const char* binderItemType;         // item_type of the binders of a new tree
+  int newFileLayout;                  // layout number of a new empty original file
+  const char* const* othrsKinds;      // built-in other-document kinds, ending with null, never
+  const char* const* othrsPrefixes;   //   read from or written to the option file; their prefixes
+  const char* const* folderKeys;      // add-file folder keys (without "_path") in file order, ending with null
+  int specRepairDropsNames;           // the spec repair also removes the file name and number
 };
 
 // What differs between the modules of the family.
@@ -37,10 +53,10 @@ struct D02Module {
   int kindCount;
   char** dataNames;            // the document's name tables, each ending with an empty or a null entry
   char** dataNamesJp;
+  const Own* own;              // null: nothing of its own
 };
 
-// Rows of modules not built into this tree stay empty (no criterion).
-enum ModuleIndex { kAquor = 0, kVoltra = 4, kRepra = 5, kModuleCount = 6 };
+enum ModuleIndex { kAquor = 0, kAgrin = 1, kLandor = 2, kHarbo = 3, kVoltra = 4, kRepra = 5, kModuleCount = 6 };
 
 const D02Module& Module(ModuleIndex index);
 // The row of a standard code; null when no module of the family has it.
@@ -55,6 +71,27 @@ inline CString CandidateFile(const D02Module& m) { return SetupFileName(m, "cand
 // The layout version of new trees and the one an import writes.
 constexpr const char* kNewDlvVersion = "2";
 constexpr const char* kImportDlvVersion = "5";
+
+// ---- What a module does its own way --------------------------------------------
+
+// The storage-place element of new drawing items; null: the framework's.
+const char* DrawKeepPlace(const D02Module& m);
+// 1 when the folder XMLs are the 02N variant.
+int XmlVariant(const D02Module& m);
+// The DTD_version a binder of old other documents carries.
+const char* OthrsDtdVersion(const D02Module& m);
+// The layout number of a new empty original file.
+int NewFileLayout(const D02Module& m);
+// The element of the special specifications binder (特記仕様書, or the
+// module's own name).
+const char* SpecBinder(const D02Module& m);
+// Whether the module has the technical information index.
+inline bool HasTechIndex(const D02Module& m) { return m.techIndexFile != nullptr; }
+
+// The special specifications repair of a module whose repair also drops
+// the file name and number: every item of the binder loses its delivery
+// and drawing elements and is numbered from 1. 1 done, 0 without binder.
+int RepairSpecDroppingNames(CNodeOb* pTree, const D02Module& m, const CString& strItem);
 
 // ---- Binders and what a delivery makes of them ---------------------------------
 

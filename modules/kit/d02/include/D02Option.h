@@ -37,6 +37,8 @@ class CD02Option : public COption {
       m_strOthrsPath, m_strConstReportPath, m_strConfirmPath;
   // facility_path, after confirm_path, of a module with facility documents.
   CString m_strFacilityPath;
+  // Folder keys of a module whose other documents have kinds of their own.
+  CString m_strWorkPath, m_strInspectPath, m_strCheckPath;
   BOOL m_bEnableMeet;
   CString m_strMeetMaker, m_strMeetSubmit, m_strMeetType, m_strOthrsType, m_strDrawsDrawer, m_strDrawsScale,
       m_strDrawfDrawer, m_strDrawfScale;
@@ -46,9 +48,15 @@ class CD02Option : public COption {
   CStringArray m_aryOthrsFileType;
   CStringArray m_aryOthrsFileName;
 
-  // The folder keys (without "_path") in file order.
+  // The family's folder keys (without "_path") in file order.
   static const char* const kFolderKeys[];
   static const int kFolderKeyCount;
+  // The module's folder keys in file order.
+  int FolderKeyCount() const;
+  const char* FolderKey(int i) const;
+  // Whether the other-document kinds are built in (never read from or
+  // written to the option file).
+  bool FixedOthrsKinds() const { return m_module.own && m_module.own->othrsKinds; }
 
  private:
   void Fill();

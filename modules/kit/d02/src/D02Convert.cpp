@@ -62,6 +62,9 @@ CNodeOb* EmptyTree(const modkit::ModuleDesc& desc) {
   CNodeOb* pRoot = modkit::EmptyDlvTree(desc);
   const D02Module* pModule = FindModule(desc.criterion);
   CNodeOb* pList = pRoot ? pRoot->GetChildByPath(kBinderList) : nullptr;
+  if (pList && pModule && pModule->own && pModule->own->binderItemType) {
+    for (int i = 0; i < pList->GetChildCnt(); ++i) SetAtt(pList->GetChild(i), "item_type", pModule->own->binderItemType);
+  }
   if (pList && pModule && pModule->techIndexFile) {
     CNodeOb* pTech = CreateTechInfoNode();
     pTech->AddAtt(CString("data_name"), CString(kTechKind));
@@ -85,7 +88,10 @@ CNodeOb* CFileConvertD02::IndexInfo() {
 }
 
 void CFileConvertD02::Convert0to1() {
-  if (!m_module.techIndexFile) return CFileConvert::Convert0to1();
+  if (!d02::HasTechIndex(m_module)) {
+    CFileConvert::Convert0to1();  // the framework's step: nothing of the index to convert
+    return;
+  }
   if (CNodeOb* pInfo = IndexInfo()) {
     CNodeOb* pKind = pInfo->GetChild("保存種別");
     CNodeOb* pTerm = pInfo->GetChild("保存期間");
@@ -97,13 +103,24 @@ void CFileConvertD02::Convert0to1() {
   SetDllDlvVersion(m_strModuleFile, "1");
 }
 
+// The framework's step types the binders by their usual names; a module
+// whose special specifications binder has its own name types it alike, and
+// the facility binder, its items and their records get their types.
 void CFileConvertD02::Convert3to4() {
   CFileConvert::Convert3to4();
   CNodeOb* pList = m_pTree ? m_pTree->GetChildByPath(kBinderList) : nullptr;
-  if (!pList || !d02::FindKind(m_module, d02::kFacilityKind)) return;
+  if (!pList) return;
+  CString strSpec = d02::SpecBinder(m_module);
+  bool bFacility = d02::FindKind(m_module, d02::kFacilityKind) != nullptr;
   for (int i = 0; i < pList->GetChildCnt(); ++i) {
     CNodeOb* pBinder = pList->GetChild(i);
-    if (pBinder->EleName() != facility::kBinder) continue;
+    if (strSpec != "特記仕様書" && pBinder->EleName() == strSpec) {
+      SetAtt(pBinder, "item_type", "binder");
+      for (int j = 0; j < pBinder->GetChildCnt(); ++j)
+        if (pBinder->GetChild(j)->EleName() == "図面情報") SetAtt(pBinder->GetChild(j), "item_type", "file");
+      continue;
+    }
+    if (!bFacility || pBinder->EleName() != facility::kBinder) continue;
     SetAtt(pBinder, "item_type", "binder");
     for (int j = 0; j < pBinder->GetChildCnt(); ++j) {
       CNodeOb* pItem = pBinder->GetChild(j);
@@ -116,7 +133,10 @@ void CFileConvertD02::Convert3to4() {
 }
 
 void CFileConvertD02::Convert4to5() {
-  if (!m_module.techIndexFile) return CFileConvert::Convert4to5();
+  if (!d02::HasTechIndex(m_module)) {
+    CFileConvert::Convert4to5();  // the framework's step: nothing of the index to convert
+    return;
+  }
   if (CNodeOb* pTech = m_pTree ? m_pTree->GetChildByPath(kTechPath) : nullptr) {
     SetAtt(pTech, "item_type", "binder");
   } else if (CNodeOb* pList = m_pTree ? m_pTree->GetChildByPath(kBinderList) : nullptr) {
@@ -131,7 +151,10 @@ void CFileConvertD02::Convert4to5() {
 }
 
 void CFileConvertD02::Convert5to6() {
-  if (!m_module.techIndexFile) return CFileConvert::Convert5to6();
+  if (!d02::HasTechIndex(m_module)) {
+    CFileConvert::Convert5to6();  // the framework's step: nothing of the index to convert
+    return;
+  }
   if (CNodeOb* pInfo = IndexInfo()) {
     for (const char* name : {"保存大区分コード", "保存大区分名称", "保存中区分コード", "保存中区分名称"})
       if (CNodeOb* p = pInfo->GetChild(name)) pInfo->DelChild(p, 1);
@@ -185,7 +208,7 @@ void CNamingFilesD02::GetOthrsOrgFileSetting(CStringArray& kinds, CStringArray& 
 
 int CNamingFilesD02::NamingSpec() {
   if (!m_pTree) return 1;
-  return CNamingFiles::NamingSpec(m_pTree->GetChildByPath("dlvdata\\完成図書データ\\特記仕様書"));
+  return CNamingFiles::NamingSpec(m_pTree->GetChildByPath(CString("dlvdata\\完成図書データ\\") + d02::SpecBinder(m_module)));
 }
 
 int CNamingFilesD02::NamingAll() {

@@ -185,6 +185,30 @@ int CD02Doc::GetEnablePath() { return Option().m_bEnablePath ? 1 : 0; }
 void CD02Doc::SetAddPath(CString s) { Option().m_strAddPath = s; }
 
 // ---------------------------------------------------------------------------
+// What differs by module
+
+CString CD02Doc::DrawKeepPlace() {
+  const char* p = d02::DrawKeepPlace(m_module);
+  return p ? CString(p) : CBaseDoc::DrawKeepPlace();
+}
+
+void CD02Doc::InitMeetTypeList() {
+  if (!m_module.own || !m_module.own->meetTypes) {
+    CBaseDoc::InitMeetTypeList();
+    return;
+  }
+  m_MeetTypeList.RemoveAll();
+  for (int i = 0; m_module.own->meetTypes[i]; ++i) m_MeetTypeList.AddTail(m_module.own->meetTypes[i]);
+}
+
+int CD02Doc::ChkOldOthrsData(CNodeOb* pBinder) {
+  return pBinder && Att(pBinder, "DTD_version") == d02::OthrsDtdVersion(m_module) &&
+                 pBinder->GetChild("その他資料情報")
+             ? 1
+             : 0;
+}
+
+// ---------------------------------------------------------------------------
 // New, open and close
 
 BOOL CD02Doc::OnNewDocument() {
@@ -273,7 +297,7 @@ int CD02Doc::RepairBinder(CNodeOb* pBinder) {
   if (strKind == "drawings")
     repair.RepairDrawings(m_pTreeData, strKind, k->item);
   else if (strKind == "spec")
-    repair.RepairSpec(m_pTreeData, strKind, k->item);
+    repair.RepairSpecBinder(m_pTreeData);
   else if (strKind == "meet")
     repair.RepairMeet(m_pTreeData, strKind, k->item);
   else if (strKind == "plan")
@@ -299,10 +323,14 @@ int CD02Doc::ExportDtd(CString strDataName, CString strFolder, COutXml* pOut, CS
   return modkit::ExportKindDtd(pOut, strFolder, strFileName, strDataName);
 }
 
+// The water agency module counts its index binder as one more; the other
+// modules count items only, so their checks stay off while the binders are
+// empty.
 int CD02Doc::GetHyoudaiAllCnt() {
+  int nBase = d02::HasTechIndex(m_module) ? 1 : 0;
   CNodeOb* pList = m_pTreeData ? m_pTreeData->GetChildByPath(kBinderList) : nullptr;
-  if (!pList) return 1;
-  int n = 1;
+  if (!pList) return nBase;
+  int n = nBase;
   for (const char* name : {"発注図面", "打合せ簿", "施工計画書", "完成図面", "その他資料"})
     if (CNodeOb* p = pList->GetChild(name)) n += p->GetChildCnt();
   return n;
@@ -312,13 +340,15 @@ char** CD02Doc::GetDataName() { return m_module.dataNames; }
 char** CD02Doc::GetDataNameJp() { return m_module.dataNamesJp; }
 int CD02Doc::GetDataCnt() { return m_module.kindCount + 1; }
 
-// Position 0 holds the technical information index, which the check skips.
+// With the technical information index, position 0 holds it and the check
+// skips it; the other modules' binders start at position 0.
 int CD02Doc::ChkBinder() {
   CNodeOb* pList = m_pTreeData ? m_pTreeData->GetChildByPath(kBinderList) : nullptr;
   if (!pList) return 0;
+  const int nFirst = d02::HasTechIndex(m_module) ? 1 : 0;
   char** jp = m_module.dataNamesJp;
   for (int i = 0; jp[i] && jp[i][0]; ++i) {
-    CNodeOb* p = i + 1 < pList->GetChildCnt() ? pList->GetChild(i + 1) : nullptr;
+    CNodeOb* p = i + nFirst < pList->GetChildCnt() ? pList->GetChild(i + nFirst) : nullptr;
     if ((p ? p->EleName() : CString()) != jp[i]) return 0;
   }
   return 1;
@@ -329,10 +359,11 @@ int CD02Doc::ChkBinder() {
 void CD02Doc::CorrectBinder() {
   CNodeOb* pList = m_pTreeData ? m_pTreeData->GetChildByPath(kBinderList) : nullptr;
   if (!pList) return;
+  const int nFirst = d02::HasTechIndex(m_module) ? 1 : 0;
   char** jp = m_module.dataNamesJp;
   char** data = m_module.dataNames;
   for (int i = 0; jp[i] && jp[i][0]; ++i)
-    if (pList->GetChildCnt() <= i + 1) pList->InsertChild(NewBinder(jp[i], data[i]), i + 1);
+    if (pList->GetChildCnt() <= i + nFirst) pList->InsertChild(NewBinder(jp[i], data[i]), i + nFirst);
   if (CLeftViewBase* pLeft = GetLeftViewPtr()) {
     pLeft->CreateTree();
     pLeft->SelectRootItem();

@@ -76,6 +76,9 @@ CInXmlTreeD02::CInXmlTreeD02(const d02::D02Module& module, int nConNum, CString 
 
 int CInXmlTreeD02::Relay(long lParam, CString strTitle, CString strText, int nDone, int nTotal, int nFlag) {
   auto* self = reinterpret_cast<CInXmlTreeD02*>(lParam);
+  // The framework's reader names the special specifications by their usual
+  // binder; a module with its own binder name is told by that name.
+  if (strTitle == "特記仕様書") strTitle = d02::SpecBinder(self->m_module);
   if (nFlag == 0 && !strText.IsEmpty()) self->m_leftOut.Add(strTitle + "\\" + strText);
   return self->m_pUserProc ? self->m_pUserProc(self->m_lUser, strTitle, strText, nDone, nTotal, nFlag) : 0;
 }
@@ -172,7 +175,7 @@ CNodeOb* CInXmlTreeD02::GetDeliveryData(DLVPROGRESSPROC pProc, long lParam) {
     if (strKind == "drawings")
       p = GetDrawingsData(strKind, pProc, lParam);
     else if (strKind == "spec")
-      p = GetSpecData(strKind, pProc, lParam);
+      p = GetSpecData(strKind, pProc, lParam);  // the framework's binder, renamed below
     else if (strKind == "meet")
       p = GetMeetData(strKind, k.nameEle, pProc, lParam);
     else if (strKind == "plan")
@@ -184,9 +187,16 @@ CNodeOb* CInXmlTreeD02::GetDeliveryData(DLVPROGRESSPROC pProc, long lParam) {
     else
       p = GetOthrsData(strKind, k.nameEle, pProc, lParam);
     if (!p) return pList;
+    if (p->EleName() != k.element) p->SetEleName(k.element);
     pList->AddChild(p);
   }
   return pList;
+}
+
+int CInXmlTreeD02::RepairSpecBinder(CNodeOb* pTree) {
+  if (m_module.own && m_module.own->specRepairDropsNames)
+    return d02::RepairSpecDroppingNames(pTree, m_module, "図面情報");
+  return RepairSpec(pTree, "spec", "図面情報");
 }
 
 int CInXmlTreeD02::ImportStart(CString, DLVPROGRESSPROC pProc, long lParam) {
@@ -205,7 +215,7 @@ int CInXmlTreeD02::ImportStart(CString, DLVPROGRESSPROC pProc, long lParam) {
   fit.FillUp();
   CNodeOb* t = m_pNewTree;
   RepairDrawings(t, "drawings", "図面情報");
-  RepairSpec(t, "spec", "図面情報");
+  RepairSpecBinder(t);
   RepairMeet(t, "meet", "打合せ簿情報");
   RepairPlan(t, "plan", "施工計画書情報");
   RepairDrawingf(t, "drawingf", "図面情報");
@@ -270,7 +280,7 @@ int CInXmlTreeD02::ImportPartData(CString strKind, CString strFolder, CNodeOb* p
   if (strKind == "drawings")
     RepairDrawings(pTree, strKind, k->item);
   else if (strKind == "spec")
-    RepairSpec(pTree, strKind, k->item);
+    RepairSpecBinder(pTree);
   else if (strKind == "meet")
     RepairMeet(pTree, strKind, k->item);
   else if (strKind == "plan")

@@ -7,6 +7,9 @@ namespace d02 {
 extern const Kind kVoltraKinds[];
 extern char* g_voltraData[];
 extern char* g_voltraDataJp[];
+// The modules' own ways (D02Agrin.cpp, D02Harbo.cpp).
+extern const Own kAgrinOwn;
+extern const Own kHarboOwn;
 
 namespace {
 
@@ -18,6 +21,17 @@ const Kind kKinds02[] = {
     {"plan", "施工計画書", "施工計画書情報", "PLAN.XML", "PLAN02.DTD", "施工計画書オリジナルファイル名", "PLAN"},
     {"drawingf", "完成図面", "図面情報", "DRAWINGF.XML", "DRAW02.DTD", "図面ファイル名", "DRAWINGF"},
     {"othrs", "その他資料", "その他資料情報", "OTHRS.XML", "OTHRS02.DTD", "その他資料オリジナルファイル名", "OTHRS"},
+};
+
+// The agricultural layout: the special specifications binder under its own
+// name, the folder XMLs and DTDs of the 02N set.
+const Kind kKinds02N[] = {
+    {"drawings", "発注図面", "図面情報", "DRAWINGS.XML", "DRAW02N.DTD", "図面ファイル名", "DRAWINGS"},
+    {"spec", "特別仕様書", "図面情報", nullptr, nullptr, "図面ファイル名", "SPEC"},
+    {"meet", "打合せ簿", "打合せ簿情報", "MEET.XML", "MEET02N.DTD", "打合せ簿オリジナルファイル名", "MEET"},
+    {"plan", "施工計画書", "施工計画書情報", "PLAN.XML", "PLAN02N.DTD", "施工計画書オリジナルファイル名", "PLAN"},
+    {"drawingf", "完成図面", "図面情報", "DRAWINGF.XML", "DRAW02N.DTD", "図面ファイル名", "DRAWINGF"},
+    {"othrs", "その他資料", "その他資料情報", "OTHRS.XML", "OTHRS02N.DTD", "その他資料オリジナルファイル名", "OTHRS"},
 };
 
 char* g_data[] = {const_cast<char*>("drawings"), const_cast<char*>("spec"),     const_cast<char*>("meet"),
@@ -52,16 +66,23 @@ char* g_dataJpB01[] = {const_cast<char*>("施工計画書"),     const_cast<char
                        const_cast<char*>("保全に関する資料"), const_cast<char*>("その他資料"),
                        const_cast<char*>("")};
 
+char* g_dataJpAgrin[] = {const_cast<char*>("発注図面"), const_cast<char*>("特別仕様書"),
+                         const_cast<char*>("打合せ簿"), const_cast<char*>("施工計画書"),
+                         const_cast<char*>("完成図面"), const_cast<char*>("その他資料"), const_cast<char*>("")};
+
 const D02Module kModules[kModuleCount] = {
     {"AQUOR", "aquor", "Aquor.dll", "CAquorDoc", "CMainFrameAquor", "CAquorView", "CInXmlTreeAquor", 13005, 13006, 5,
-     "INDE_C02.DTD", "AQUOR_K.XML", "OTH|PRG|CHK", kKinds02, 6, g_data, g_dataJp},
-    {},
-    {},
-    {},
+     "INDE_C02.DTD", "AQUOR_K.XML", "OTH|PRG|CHK", kKinds02, 6, g_data, g_dataJp, nullptr},
+    {"AGRIN", "agrin", "Agrin.dll", "CAgrinDoc", "CMainFrameAgrin", "CAgrinView", "CInXmlTreeAgrin", 26003, 26000, 6,
+     "INDEC02N.DTD", nullptr, "OTH|PRG|CHK", kKinds02N, 6, g_data, g_dataJpAgrin, &kAgrinOwn},
+    {"LANDOR", "landor", "Landor.dll", "CLandorDoc", "CMainFrameLandor", "CLandorView", "CInXmlTreeLandor", 12052,
+     12054, 3, "INDE_C02.DTD", nullptr, "OTH|PRG|CHK", kKinds02, 6, g_data, g_dataJp, nullptr},
+    {"HARBO", "harbo", "Harbo.dll", "CHarboDoc", "CMainFrameHarbo", "CHarboView", "CInXmlTreeHarbo", 28018, 28015, 4,
+     "INDE_C02.DTD", nullptr, "OTH|PRG|CHK", kKinds02, 6, g_data, g_dataJp, &kHarboOwn},
     {"VOLTRA", "voltra", "Voltra.dll", "CVoltraDoc", "CMainFrameVoltra", "CVoltraView", "CInXmlTreeVoltra", 18014, 18015,
-     1, "INDE_C01.DTD", nullptr, "OTH|PRG|CHK", kVoltraKinds, 7, g_voltraData, g_voltraDataJp},
+     1, "INDE_C01.DTD", nullptr, "OTH|PRG|CHK", kVoltraKinds, 7, g_voltraData, g_voltraDataJp, nullptr},
     {"REPRA", "repra", "Repra.dll", "CRepraDoc", "CMainFrameRepra", "CRepraView", "CInXmlTreeRepra", 19004, 19001, 0,
-     "IDXC_B01.DTD", nullptr, "", kKindsB01, 10, g_dataB01, g_dataJpB01},
+     "IDXC_B01.DTD", nullptr, "", kKindsB01, 10, g_dataB01, g_dataJpB01, nullptr},
 };
 
 const char* const kTech[] = {
@@ -99,6 +120,17 @@ const Kind* FindKind(const D02Module& m, const CString& strDataName) {
   for (int i = 0; i < m.kindCount; ++i)
     if (strDataName == m.kinds[i].dataName) return &m.kinds[i];
   return nullptr;
+}
+
+const char* DrawKeepPlace(const D02Module& m) { return m.own ? m.own->drawKeepPlace : nullptr; }
+int XmlVariant(const D02Module& m) { return m.own && m.own->variant02N ? 1 : 0; }
+const char* OthrsDtdVersion(const D02Module& m) { return XmlVariant(m) ? "02_200304" : "02"; }
+int NewFileLayout(const D02Module& m) {
+  return m.own && m.own->newFileLayout ? m.own->newFileLayout : m.layoutNumber;
+}
+const char* SpecBinder(const D02Module& m) {
+  const Kind* k = FindKind(m, "spec");
+  return k ? k->element : "特記仕様書";
 }
 
 const char* const* TechElements(int* pCount) {

@@ -26,7 +26,23 @@ CString* CD02Option::FolderOf(const CString& strKey) {
   for (int i = 0; i < kFolderKeyCount; ++i)
     if (strKey == kFolderKeys[i]) return members[i];
   if (strKey == "facility" && d02::FindKind(m_module, "facility")) return &m_strFacilityPath;
+  if (strKey == "work") return &m_strWorkPath;
+  if (strKey == "inspect") return &m_strInspectPath;
+  if (strKey == "check") return &m_strCheckPath;
   return nullptr;
+}
+
+int CD02Option::FolderKeyCount() const {
+  const char* const* keys = m_module.own ? m_module.own->folderKeys : nullptr;
+  if (!keys) return kFolderKeyCount;
+  int n = 0;
+  while (keys[n]) ++n;
+  return n;
+}
+
+const char* CD02Option::FolderKey(int i) const {
+  const char* const* keys = m_module.own ? m_module.own->folderKeys : nullptr;
+  return keys ? keys[i] : kFolderKeys[i];
 }
 
 void CD02Option::SetDefaults() {
@@ -34,6 +50,7 @@ void CD02Option::SetDefaults() {
   m_strAddPath = modkit::DesktopFolder();
   for (int i = 0; i < kFolderKeyCount; ++i) FolderOf(kFolderKeys[i])->Empty();
   m_strFacilityPath.Empty();
+  for (CString* p : {&m_strWorkPath, &m_strInspectPath, &m_strCheckPath}) p->Empty();
   m_bEnableMeet = TRUE;
   for (CString* p : {&m_strMeetMaker, &m_strMeetSubmit, &m_strMeetType, &m_strOthrsType, &m_strDrawsDrawer,
                      &m_strDrawsScale, &m_strDrawfDrawer, &m_strDrawfScale, &m_strFilePagePath})
@@ -42,6 +59,13 @@ void CD02Option::SetDefaults() {
   m_bShowWnd = TRUE;
   m_aryOthrsFileType.RemoveAll();
   m_aryOthrsFileName.RemoveAll();
+  if (FixedOthrsKinds()) {
+    for (int i = 0; m_module.own->othrsKinds[i]; ++i) {
+      m_aryOthrsFileType.Add(m_module.own->othrsKinds[i]);
+      m_aryOthrsFileName.Add(m_module.own->othrsPrefixes[i]);
+    }
+    return;
+  }
   for (const char* s : {"その他", "工事履行報告書", "段階確認書"}) m_aryOthrsFileType.Add(s);
   CString strPrefixes = m_module.othrsPrefixes;
   int pos = 0;
@@ -52,8 +76,8 @@ void CD02Option::SetDefaults() {
 void CD02Option::Fill() {
   SaveOptionData_BOOL("enable_path", m_bEnablePath);
   SaveOptionData_CString("add_path", m_strAddPath);
-  for (int i = 0; i < kFolderKeyCount; ++i)
-    SaveOptionData_CString(CString(kFolderKeys[i]) + "_path", *FolderOf(kFolderKeys[i]));
+  for (int i = 0; i < FolderKeyCount(); ++i)
+    SaveOptionData_CString(CString(FolderKey(i)) + "_path", *FolderOf(FolderKey(i)));
   if (d02::FindKind(m_module, "facility")) SaveOptionData_CString("facility_path", m_strFacilityPath);
   SaveOptionData_BOOL("enable_meet", m_bEnableMeet);
   SaveOptionData_CString("meet_maker", m_strMeetMaker);
@@ -67,6 +91,7 @@ void CD02Option::Fill() {
   SaveOptionData_CString("filepage_path", m_strFilePagePath);
   SaveOptionData_BOOL("fileadd_preview", m_bFileAddPreview);
   SaveOptionData_BOOL("show_wnd", m_bShowWnd);
+  if (FixedOthrsKinds()) return;
   SaveOptionData_CStringArray("othrsfile_type", m_aryOthrsFileType);
   SaveOptionData_CStringArray("othrsfile_name", m_aryOthrsFileName);
 }
@@ -75,8 +100,8 @@ int CD02Option::LoadOption(CString strPath) {
   if (!LoadXmlOption(strPath, m_module.criterion)) return 0;
   LoadOptionData_BOOL("enable_path", m_bEnablePath);
   LoadOptionData_CString("add_path", m_strAddPath);
-  for (int i = 0; i < kFolderKeyCount; ++i)
-    LoadOptionData_CString(CString(kFolderKeys[i]) + "_path", *FolderOf(kFolderKeys[i]));
+  for (int i = 0; i < FolderKeyCount(); ++i)
+    LoadOptionData_CString(CString(FolderKey(i)) + "_path", *FolderOf(FolderKey(i)));
   if (d02::FindKind(m_module, "facility")) LoadOptionData_CString("facility_path", m_strFacilityPath);
   LoadOptionData_BOOL("enable_meet", m_bEnableMeet);
   LoadOptionData_CString("meet_maker", m_strMeetMaker);
@@ -90,8 +115,10 @@ int CD02Option::LoadOption(CString strPath) {
   LoadOptionData_CString("filepage_path", m_strFilePagePath);
   LoadOptionData_BOOL("fileadd_preview", m_bFileAddPreview);
   LoadOptionData_BOOL("show_wnd", m_bShowWnd);
-  LoadOptionData_CStringArray("othrsfile_type", m_aryOthrsFileType);
-  LoadOptionData_CStringArray("othrsfile_name", m_aryOthrsFileName);
+  if (!FixedOthrsKinds()) {
+    LoadOptionData_CStringArray("othrsfile_type", m_aryOthrsFileType);
+    LoadOptionData_CStringArray("othrsfile_name", m_aryOthrsFileName);
+  }
   InitOptionNode();
   return 1;
 }

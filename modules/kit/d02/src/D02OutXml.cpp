@@ -119,18 +119,21 @@ int COutXmlD02::PrepareOutData() {
 
 int COutXmlD02::WriteKindXml(CFile* pFile, CNodeOb* pBinder, const CString& strKind) {
   if (!pFile || !pBinder) return -1;
-  if (strKind == d02::kTechKind) return d02::WriteTechIndex(pFile, pBinder);
-  if (strKind == "drawings") return OutDrawingsXml(pFile, pBinder, 0);
-  if (strKind == "meet") return OutMeetXml(pFile, pBinder, 0);
-  if (strKind == "plan") return OutPlanXml(pFile, pBinder, 0);
-  if (strKind == "drawingf") return OutDrawingfXml(pFile, pBinder, 0);
-  if (strKind == "othrs") return OutOthrsXml(pFile, pBinder, 0);
+  if (strKind == d02::kTechKind) return d02::HasTechIndex(m_module) ? d02::WriteTechIndex(pFile, pBinder) : -1;
+  const int n = d02::XmlVariant(m_module);
+  if (strKind == "drawings") return OutDrawingsXml(pFile, pBinder, n);
+  if (strKind == "meet") return OutMeetXml(pFile, pBinder, n);
+  if (strKind == "plan") return OutPlanXml(pFile, pBinder, n);
+  if (strKind == "drawingf") return OutDrawingfXml(pFile, pBinder, n);
+  if (strKind == "othrs") return OutOthrsXml(pFile, pBinder, n);
   if (strKind == d02::kFacilityKind) return d02::WriteFacilityXml(pFile, pBinder, d02::FindKind(m_module, strKind)->dtd);
   return -1;
 }
 
 int COutXmlD02::CreateXml(CFile* pFile, CString strKind) {
-  if (strKind != d02::kTechKind && (!d02::FindKind(m_module, strKind) || !d02::FindKind(m_module, strKind)->xml)) return -1;
+  if (strKind == d02::kTechKind ? !d02::HasTechIndex(m_module)
+                                : !d02::FindKind(m_module, strKind) || !d02::FindKind(m_module, strKind)->xml)
+    return -1;
   return WriteKindXml(pFile, d02::FindKindNode(m_pTreeData, strKind), strKind);
 }
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <win/pathmap.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -52,11 +53,28 @@ struct ModuleCase {
   d02::ModuleIndex index;
   const char* word;  // the word in the module's names
   const char* code;
-  const char* golden;  // the module's index file as a fixed clock writes it
+  const char* golden;      // the module's index file as a fixed clock writes it; null without one
+  const char* spec;        // the special specifications binder
+  const char* dtdVersion;  // DTD_version of the folder XMLs
+  const char* meetDtd;     // the DTD the meeting XML names
+  const char* newBinderType;  // item_type of a new tree's binders before the first opening
+  const char* keepPlace;      // storage place of a new drawing item
+  int meetTypes;              // entries of the meeting-record type list
+  bool specRepairKeepsName;   // the spec repair keeps 図面ファイル名
+  const char* secondCheck;    // an other-document kind that counts on under CHK
+  bool fixedOthrs;            // other-document kinds built in, not in the option file
+  bool othrsFolder;           // the completion drawings may hold an OTHRS folder
 };
 
 const ModuleCase kModules[] = {
-    {d02::kAquor, "Aquor", "AQUOR", "AQUOR_K.XML"},
+    {d02::kAquor, "Aquor", "AQUOR", "AQUOR_K.XML", "特記仕様書", "02", "MEET02.DTD", "binder", "成果品保存場所", 7,
+     true, "段階確認書", false, false},
+    {d02::kAgrin, "Agrin", "AGRIN", nullptr, "特別仕様書", "02_200304", "MEET02N.DTD", "binder", "成果物保存場所", 6,
+     false, "段階確認書", false, true},
+    {d02::kLandor, "Landor", "LANDOR", nullptr, "特記仕様書", "02", "MEET02.DTD", "binder", "成果品保存場所", 7, true,
+     "段階確認書", false, false},
+    {d02::kHarbo, "Harbo", "HARBO", nullptr, "特記仕様書", "02", "MEET02.DTD", "tree", "成果品保存場所", 7, true,
+     "業務確認書", true, false},
 };
 
 void PrintTo(const ModuleCase& m, std::ostream* os) { *os << m.word; }
@@ -104,10 +122,19 @@ int Record(long, CString title, CString text, int, int, int flag) {
   if (g_calls) g_calls->push_back(std::string(title) + "|" + std::string(text) + "|" + std::to_string(flag));
   return 0;
 }
-int StopAtTechIndex(long, CString title, CString, int, int, int) { return title == "技術情報インデックス" ? -1 : 0; }
+// Cancels at the first binder of a delivery.
+const char* g_stopAt = "";
+int StopAtFirstBinder(long, CString title, CString, int, int, int) { return title == g_stopAt ? -1 : 0; }
 
 // The module's description as its plug-in states it, over the test's own
 // copy of the family's classes (its clock and option object are the test's).
+template <d02::ModuleIndex I>
+void BindJobs(modkit::ModuleDesc& d) {
+  d.newWriter = modkit::NewWriter<d02::COutXmlOf<I>>;
+  d.loadCheckTree = modkit::LoadCheckTree<d02::COutXmlOf<I>>;
+  d.newImporter = modkit::NewImporter<d02::CInXmlOf<I>>;
+}
+
 struct Family {
   modkit::BinderDef defs[8];
   modkit::ModuleDesc desc;
@@ -118,8 +145,14 @@ struct Family {
     static const int anchor = 0;
     const d02::D02Module& m = d02::Module(index);
     desc = {m.criterion, m.prefix, m.moduleFile, d02::kNewDlvVersion, nullptr, nullptr, nullptr, defs, n,
-            modkit::NewWriter<d02::COutXmlOf<d02::kAquor>>, modkit::LoadCheckTree<d02::COutXmlOf<d02::kAquor>>,
-            modkit::NewImporter<d02::CInXmlOf<d02::kAquor>>, &anchor};
+            nullptr, nullptr, nullptr, &anchor};
+    switch (index) {
+      case d02::kAquor: BindJobs<d02::kAquor>(desc); break;
+      case d02::kAgrin: BindJobs<d02::kAgrin>(desc); break;
+      case d02::kLandor: BindJobs<d02::kLandor>(desc); break;
+      case d02::kHarbo: BindJobs<d02::kHarbo>(desc); break;
+      default: break;
+    }
   }
 };
 
@@ -166,6 +199,14 @@ class D02 : public ::testing::TestWithParam<ModuleCase> {
   }
 
   const d02::D02Module& Module() { return d02::Module(GetParam().index); }
+  bool Tech() { return d02::HasTechIndex(Module()); }
+  // The binders of a new tree in order.
+  std::vector<std::string> Binders() {
+    std::vector<std::string> out;
+    if (Tech()) out.push_back("技術情報インデックス");
+    for (char** p = Module().dataNamesJp; (*p)[0]; ++p) out.push_back(*p);
+    return out;
+  }
   CD02Option& Options() { return d02::Options(Module()); }
   const modkit::ModuleDesc& Desc() { return m_family->desc; }
   std::string Setting(const char* suffix) {
@@ -212,11 +253,13 @@ class D02 : public ::testing::TestWithParam<ModuleCase> {
     CNodeOb* pTree = d02::EmptyTree(Desc());
     CFileConvertD02(Module(), pTree, CString(), con, CString()).ConvertAndWrite();
     auto bind = [&](const char* k) { return d02::FindKindNode(pTree, k); };
-    CNodeOb* pInfo = bind("techinfo")->GetChild("インデックス情報");
-    for (const auto& v : {std::make_pair("作成年度", "2003"), std::make_pair("件名", "堰ゲート補修工事"),
-                          std::make_pair("キーワード", "堰 ゲート"), std::make_pair("保存期間1", "3"),
-                          std::make_pair("市町村1", "行田市")})
-      pInfo->SetChildText(v.first, v.second);
+    if (Tech()) {
+      CNodeOb* pInfo = bind("techinfo")->GetChild("インデックス情報");
+      for (const auto& v : {std::make_pair("作成年度", "2003"), std::make_pair("件名", "堰ゲート補修工事"),
+                            std::make_pair("キーワード", "堰 ゲート"), std::make_pair("保存期間1", "3"),
+                            std::make_pair("市町村1", "行田市")})
+        pInfo->SetChildText(v.first, v.second);
+    }
     Drawing(bind("drawings"), con, "DRAWINGS", "配置図", "C0PL001Z.P21");
     Drawing(bind("drawings"), con, "DRAWINGS", "平面図", "C0PL002Z.P21");
     CNodeOb* s = Add(bind("spec"), "図面情報");
@@ -230,6 +273,18 @@ class D02 : public ::testing::TestWithParam<ModuleCase> {
     CNodeOb* p = Title(bind("plan"), "施工計画書情報", "00000", "施工計画書名称", "全体計画");
     Org(p, con, "PLAN", "00000", "施工計画書オリジナルファイル名", "plan.doc", "plan doc");
     Drawing(bind("drawingf"), con, "DRAWINGF", "完成平面図", "C1PL001Z.P21");
+    if (GetParam().othrsFolder) {
+      // A further drawing file in the completion drawings' OTHRS folder.
+      CNodeOb* f = Add(bind("drawingf"), "OTHRS");
+      f->AddAtt(CString("data_name"), CString("othrs_folder"));
+      f->AddAtt(CString("item_type"), CString("folder"));
+      f->AddAtt(CString("folder_name"), CString("OTHRS"));
+      Add(f, "othrs_jpname", "オリジナルフォルダ");
+      CNodeOb* d = Add(f, "図面情報");
+      d->AddAtt(CString("item_type"), CString("file"));
+      Add(d, "file_path", Rel(con, "DRAWINGF\\OTHRS\\detail.dwg").c_str());
+      WriteBytes(Con(con) + "/DRAWINGF/OTHRS/detail.dwg", "cad original");
+    }
     CNodeOb* o = Title(bind("othrs"), "その他資料情報", "00000", "資料名", "段階確認");
     Add(o, "その他資料種類", "段階確認書");
     Org(o, con, "OTHRS", "00000", "その他資料オリジナルファイル名", "check.pdf", "check pdf");
@@ -288,10 +343,12 @@ class D02 : public ::testing::TestWithParam<ModuleCase> {
       lists(k.dataName, folder);
     }
     lists("spec", out + "/DRAWINGS");
-    CFile t;
-    EXPECT_TRUE(t.Open(Win(out + "/" + Module().techIndexFile), CFile::modeCreate | CFile::modeWrite));
-    EXPECT_LT(0, modkit::CreateXML(j, &t, d02::kTechKind));
-    t.Close();
+    if (Tech()) {
+      CFile t;
+      EXPECT_TRUE(t.Open(Win(out + "/" + Module().techIndexFile), CFile::modeCreate | CFile::modeWrite));
+      EXPECT_LT(0, modkit::CreateXML(j, &t, d02::kTechKind));
+      t.Close();
+    }
     return files;
   }
 
@@ -326,19 +383,22 @@ TEST_P(D02, PluginExportsTheEntriesAndBuildsTheEmptyTree) {
   EXPECT_EQ(CString("2"), TextOf(pTree->GetChild("manage_info"), "dlv_version"));
   EXPECT_EQ(CString("7, 0, 1, 3"), TextOf(pTree->GetChild("manage_info"), "dll_version"));
   CNodeOb* pList = pTree->GetChild("完成図書データ");
-  EXPECT_EQ((std::vector<std::string>{"技術情報インデックス", "発注図面", "特記仕様書", "打合せ簿", "施工計画書", "完成図面",
-                                      "その他資料"}),
-            ChildNames(pList));
-  CNodeOb* pInfo = pList->GetChild(0)->GetChild("インデックス情報");
-  EXPECT_EQ(42u, ChildNames(pInfo).size());
-  EXPECT_EQ(CString("techinfo"), AttOf(pList->GetChild(0), "data_name"));
-  // The module's own copy of the family reads the real clock.
-  std::time_t now = std::time(nullptr);
-  std::tm local;
-  localtime_r(&now, &local);
-  char day[16];
-  std::strftime(day, sizeof day, "%Y.%m.%d", &local);
-  EXPECT_EQ(CString(day) + "-" + day, TextOf(pInfo, "工期"));
+  EXPECT_EQ(Binders(), ChildNames(pList));
+  EXPECT_EQ(GetParam().spec, Binders()[Tech() ? 2 : 1]);
+  for (int i = Tech() ? 1 : 0; i < pList->GetChildCnt(); ++i)
+    EXPECT_EQ(CString(GetParam().newBinderType), AttOf(pList->GetChild(i), "item_type")) << i;
+  if (Tech()) {
+    CNodeOb* pInfo = pList->GetChild(0)->GetChild("インデックス情報");
+    EXPECT_EQ(42u, ChildNames(pInfo).size());
+    EXPECT_EQ(CString("techinfo"), AttOf(pList->GetChild(0), "data_name"));
+    // The module's own copy of the family reads the real clock.
+    std::time_t now = std::time(nullptr);
+    std::tm local;
+    localtime_r(&now, &local);
+    char day[16];
+    std::strftime(day, sizeof day, "%Y.%m.%d", &local);
+    EXPECT_EQ(CString(day) + "-" + day, TextOf(pInfo, "工期"));
+  }
   pTree.reset();
 
   // The default lists the document writes when the setting folder has none.
@@ -347,6 +407,11 @@ TEST_P(D02, PluginExportsTheEntriesAndBuildsTheEmptyTree) {
     ASSERT_NE(nullptr, h) << id;
     std::string text(static_cast<const char*>(::LockResource(::LoadResource(lib, h))), ::SizeofResource(lib, h));
     EXPECT_NE(std::string::npos, text.find(std::string("criterion=\"") + GetParam().code + "\"")) << id;
+    // Only the general civil works module offers the completion drawings'
+    // file name among its candidates.
+    bool fileNameCandidate = std::string(GetParam().code) == "LANDOR" && id == Module().candidateResource;
+    EXPECT_EQ(fileNameCandidate, text.find("draw_filename") != std::string::npos) << id;
+    EXPECT_EQ(std::string(GetParam().code) == "AQUOR", text.find("techinfo") != std::string::npos) << id;
   }
   ::FreeLibrary(lib);
 }
@@ -354,6 +419,7 @@ TEST_P(D02, PluginExportsTheEntriesAndBuildsTheEmptyTree) {
 // The construction term is the local calendar date: in a zone a day ahead of
 // UTC it reads the next day.
 TEST_P(D02, ConstructionTermIsTheLocalDate) {
+  if (!Tech()) GTEST_SKIP() << "the module has no technical information index";
   d02::SetClockForTest(nullptr);
   const char* old = getenv("TZ");
   std::string saved = old ? old : "";
@@ -420,6 +486,7 @@ TEST_P(D02, ConversionBringsTreesToVersion6) {
   };
   const std::string file = m_dir + "/tree.dlv";
   for (const Case& c : cases) {
+    if (!Tech()) break;  // the steps of the index binder
     WriteBytes(file, "old");
     std::unique_ptr<CNodeOb> pTree(Parse("<dlvdata>" + c.tree + "</dlvdata>"));
     ASSERT_TRUE(pTree) << c.label;
@@ -436,18 +503,46 @@ TEST_P(D02, ConversionBringsTreesToVersion6) {
       EXPECT_EQ(CString("binder"), AttOf(pTech, "item_type")) << c.label;
   }
 
-  // A new construction: the index keeps its elements less the four
-  // retention categories, and every binder is a binder.
+  // A tree of layout 3: the binders, the special specifications under the
+  // module's own name among them, and their items get their kinds; only a
+  // module with the index gets its binder.
+  {
+    const std::string spec = GetParam().spec;
+    std::unique_ptr<CNodeOb> pTree(Parse(
+        "<dlvdata><manage_info><dlv_version>3</dlv_version></manage_info><完成図書データ><発注図面><図面情報/></発注図面><" +
+        spec + "><図面情報/></" + spec + "><打合せ簿><打合せ簿情報><オリジナルファイル情報/></打合せ簿情報></打合せ簿>"
+        "</完成図書データ></dlvdata>"));
+    ASSERT_TRUE(pTree);
+    EXPECT_EQ(1, CFileConvertD02(Module(), pTree.get(), Win(m_dir), 1, CString()).ConvertAndWrite());
+    CNodeOb* pList = pTree->GetChild("完成図書データ");
+    std::vector<std::string> expected = {"発注図面", spec, "打合せ簿"};
+    if (Tech()) expected.insert(expected.begin(), "技術情報インデックス");
+    EXPECT_EQ(expected, ChildNames(pList));
+    CNodeOb* pSpec = pList->GetChild(spec.c_str());
+    EXPECT_EQ(CString("binder"), AttOf(pSpec, "item_type"));
+    EXPECT_EQ(CString("file"), AttOf(pSpec->GetChild("図面情報"), "item_type"));
+    CNodeOb* pMeet = pList->GetChild("打合せ簿")->GetChild("打合せ簿情報");
+    EXPECT_EQ(CString("hyoudai"), AttOf(pMeet, "item_type"));
+    EXPECT_EQ(CString("orgfile"), AttOf(pMeet->GetChild("オリジナルファイル情報"), "item_type"));
+    EXPECT_EQ(CString("6"), TextOf(pTree->GetChild("manage_info"), "dlv_version"));
+  }
+
+  // A new construction: every binder is a binder, and the index keeps its
+  // elements less the four retention categories.
   std::unique_ptr<CNodeOb> pNew(d02::EmptyTree(Desc()));
   EXPECT_EQ(1, CFileConvertD02(Module(), pNew.get(), Win(m_dir), 1, CString()).ConvertAndWrite());
+  EXPECT_EQ(CString("6"), TextOf(pNew->GetChild("manage_info"), "dlv_version"));
   CNodeOb* pList = pNew->GetChild("完成図書データ");
+  EXPECT_EQ(Binders(), ChildNames(pList));
   for (int i = 0; i < pList->GetChildCnt(); ++i)
     EXPECT_EQ(CString("binder"), AttOf(pList->GetChild(i), "item_type")) << i;
-  CNodeOb* pInfo = pList->GetChild(0)->GetChild("インデックス情報");
-  EXPECT_EQ(CString("data"), AttOf(pInfo, "item_type"));
-  EXPECT_EQ(38u, ChildNames(pInfo).size());
-  EXPECT_EQ(CString("2003.04.01-2003.04.01"), TextOf(pInfo, "工期"));
-  EXPECT_TRUE(Kids(pInfo, "保存大区分コード").empty());
+  if (Tech()) {
+    CNodeOb* pInfo = pList->GetChild(0)->GetChild("インデックス情報");
+    EXPECT_EQ(CString("data"), AttOf(pInfo, "item_type"));
+    EXPECT_EQ(38u, ChildNames(pInfo).size());
+    EXPECT_EQ(CString("2003.04.01-2003.04.01"), TextOf(pInfo, "工期"));
+    EXPECT_TRUE(Kids(pInfo, "保存大区分コード").empty());
+  }
 
   // A converted tree that cannot be written back is reported, and the file
   // stays as it was.
@@ -465,7 +560,8 @@ TEST_P(D02, OptionsRoundTripAndAreWrittenOnlyWhenChanged) {
   const std::string file = Setting("option.xml");
   CD02Option& o = Options();
   o.m_bEnablePath = TRUE;
-  *o.FolderOf("confirm") = "C:\\確認";
+  const char* key = o.FolderKey(o.FolderKeyCount() - 1);  // the last folder key of the module
+  *o.FolderOf(key) = "C:\\確認";
   o.m_strMeetMaker = "水資源";
   o.m_aryOthrsFileType.Add("写真");
   o.m_aryOthrsFileName.Add("PHO");
@@ -473,13 +569,24 @@ TEST_P(D02, OptionsRoundTripAndAreWrittenOnlyWhenChanged) {
   const std::string saved = ReadBytes(file);
   struct stat before;
   ASSERT_EQ(0, stat(file.c_str(), &before));
+  EXPECT_EQ(GetParam().fixedOthrs, saved.find("othrsfile_type") == std::string::npos);
+  EXPECT_EQ(GetParam().fixedOthrs, saved.find("confirm_path") == std::string::npos);
+  for (const char* k : {"work_path", "inspect_path", "check_path"})
+    EXPECT_EQ(GetParam().fixedOthrs, saved.find(k) != std::string::npos) << k;
 
   o.SetDefaults();
   ASSERT_EQ(1, o.LoadOption(Win(file)));
   EXPECT_TRUE(o.m_bEnablePath);
-  EXPECT_EQ(CString("C:\\確認"), *o.FolderOf("confirm"));
-  ASSERT_EQ(4, o.m_aryOthrsFileName.GetSize());
-  EXPECT_EQ(CString("PHO"), o.m_aryOthrsFileName[3]);
+  EXPECT_EQ(CString("C:\\確認"), *o.FolderOf(key));
+  if (GetParam().fixedOthrs) {
+    // The built-in kinds stay whatever the file says.
+    ASSERT_EQ(5, o.m_aryOthrsFileName.GetSize());
+    EXPECT_EQ(CString("業務確認書"), o.m_aryOthrsFileType[2]);
+    EXPECT_EQ(CString("CHK"), o.m_aryOthrsFileName[4]);
+  } else {
+    ASSERT_EQ(4, o.m_aryOthrsFileName.GetSize());
+    EXPECT_EQ(CString("PHO"), o.m_aryOthrsFileName[3]);
+  }
   // Unchanged values leave the file alone; a change replaces it whole.
   ASSERT_EQ(1, o.SaveOption(Win(file)));
   struct stat after;
@@ -517,33 +624,69 @@ TEST_P(D02, DocumentChecksAndRepairsItsBinders) {
   for (const auto& shown : hook.Shown()) ADD_FAILURE() << shown.text;  // every set-up file is installed
   doc->SetHostValues(m_host);
   EXPECT_EQ(7, doc->GetDataCnt());
-  const std::string tech = "<技術情報インデックス data_name=\"techinfo\"/>";
-  const std::string six =
-      "<発注図面/><特記仕様書/><打合せ簿/><施工計画書/><完成図面/>";
+  // The binders of a tree: complete, without the last, the first two swapped.
+  const std::vector<std::string> all = Binders();
+  auto text = [&](std::vector<std::string> names) {
+    std::string t;
+    for (const std::string& n : names) t += "<" + n + (n == "技術情報インデックス" ? " data_name=\"techinfo\"/>" : "/>");
+    return t;
+  };
+  std::vector<std::string> shortOne(all.begin(), all.end() - 1), swapped = all;
+  std::swap(swapped[Tech() ? 1 : 0], swapped[Tech() ? 2 : 1]);
   struct Case {
     const char* label;
-    std::string binders;
+    std::vector<std::string> binders;
     int check;
     std::vector<std::string> corrected;
     const char* lastData;  // data_name of the binder at the last place afterwards
   } cases[] = {
-      {"complete", tech + six + "<その他資料/>", 1, {}, ""},
-      {"without その他資料", tech + six, 0,
-       {"技術情報インデックス", "発注図面", "特記仕様書", "打合せ簿", "施工計画書", "完成図面", "その他資料"}, "othrs"},
-      {"reordered", tech + "<特記仕様書/><発注図面/><打合せ簿/><施工計画書/><完成図面/><その他資料/>", 0,
-       {"技術情報インデックス", "特記仕様書", "発注図面", "打合せ簿", "施工計画書", "完成図面", "その他資料"}, ""},
+      {"complete", all, 1, {}, ""},
+      {"without その他資料", shortOne, 0, all, "othrs"},
+      {"reordered", swapped, 0, swapped, ""},
   };
   for (const Case& c : cases) {
-    doc->SetTreeData(Parse("<dlvdata><完成図書データ>" + c.binders + "</完成図書データ></dlvdata>"));
+    doc->SetTreeData(Parse("<dlvdata><完成図書データ>" + text(c.binders) + "</完成図書データ></dlvdata>"));
     EXPECT_EQ(c.check, doc->ChkBinder()) << c.label;
     if (c.check) continue;
     doc->CorrectBinder();
     CNodeOb* pList = doc->GetTreeData()->GetChild("完成図書データ");
     EXPECT_EQ(c.corrected, ChildNames(pList)) << c.label;
-    EXPECT_EQ(CString(c.lastData), AttOf(pList->GetChild(6), "data_name")) << c.label;
+    EXPECT_EQ(CString(c.lastData), AttOf(pList->GetChild(pList->GetChildCnt() - 1), "data_name")) << c.label;
   }
+  // Empty binders: only the water agency module counts its index.
   doc->SetTreeData(d02::EmptyTree(Desc()));
-  EXPECT_EQ(1, doc->GetHyoudaiAllCnt());
+  EXPECT_EQ(Tech() ? 1 : 0, doc->GetHyoudaiAllCnt());
+  Add(d02::FindKindNode(doc->GetTreeData(), "meet"), "打合せ簿情報");
+  EXPECT_EQ(Tech() ? 2 : 1, doc->GetHyoudaiAllCnt());
+
+  // What differs by module: the storage place of new drawings, the meeting
+  // types, which other documents are of the old layout, and the spec repair.
+  struct Probe : CD02Doc {
+    using CD02Doc::m_MeetTypeList;
+  };
+  EXPECT_EQ(CString(GetParam().keepPlace), doc->DrawKeepPlace());
+  const CStringList& types = doc.get()->*(&Probe::m_MeetTypeList);
+  EXPECT_EQ(GetParam().meetTypes, static_cast<int>(types.GetCount()));
+  EXPECT_EQ(GetParam().meetTypes == 7, types.Find("提示") != nullptr);
+  for (const char* version : {"02", "02_200304"}) {
+    std::unique_ptr<CNodeOb> pOthrs(
+        Parse(std::string("<その他資料 DTD_version=\"") + version + "\"><その他資料情報/></その他資料>"));
+    EXPECT_EQ(std::string(version) == GetParam().dtdVersion ? 1 : 0, doc->ChkOldOthrsData(pOthrs.get())) << version;
+  }
+  CNodeOb* pSpec = d02::FindKindNode(doc->GetTreeData(), "spec");
+  for (int i = 0; i < 2; ++i) {
+    CNodeOb* d = Add(pSpec, "図面情報");
+    Add(d, "図面名", "特記");
+    Add(d, "図面ファイル名", "SPEC01.PDF");
+    Add(d, "file_path", "documents\\Dlv00001\\SPEC\\a.pdf");
+  }
+  EXPECT_EQ(1, doc->RepairBinder(pSpec));
+  std::vector<CNodeOb*> specs = Kids(pSpec, "図面情報");
+  ASSERT_EQ(2u, specs.size());
+  EXPECT_EQ(CString("2"), AttOf(specs[1], "no"));
+  EXPECT_TRUE(Kids(specs[1], "図面名").empty());
+  EXPECT_EQ(GetParam().specRepairKeepsName, !Kids(specs[1], "図面ファイル名").empty());
+  EXPECT_EQ(1u, Kids(specs[1], "file_path").size());
 
   // Where a delivered file lies in an export folder.
   std::unique_ptr<CNodeOb> pFile(Parse("<f foldername=\"CHK\">CHK01_01.PDF</f>"));
@@ -553,6 +696,7 @@ TEST_P(D02, DocumentChecksAndRepairsItsBinders) {
   EXPECT_EQ(CString("C:\\out\\CHK01_01.PDF"), doc->GetFilePathName("C:\\out", "spec", pFile.get()));
 
   // The code tables of the technical information pages, as installed.
+  if (!Tech()) return;
   doc->LoadCodeTables();
   const CStringArray& keep = doc->Codes(CD02Doc::kRetention);
   ASSERT_LE(4, keep.GetSize());
@@ -576,7 +720,7 @@ TEST_P(D02, DeliveryNamesFollowTheTable) {
   Kids(bind("othrs"), "その他資料情報")[0]->AddAtt(CString("no"), CString("1"));
   CNodeOb* o = Title(bind("othrs"), "その他資料情報", "00001", "資料名", "二回目");
   o->AddAtt(CString("no"), CString("2"));
-  Add(o, "その他資料種類", "段階確認書");
+  Add(o, "その他資料種類", GetParam().secondCheck);
   Org(o, 1, "OTHRS", "00001", "その他資料オリジナルファイル名", "again.jpg", "jpg");
   CNodeOb* x = Title(bind("othrs"), "その他資料情報", "00002", "資料名", "報告");
   x->AddAtt(CString("no"), CString("3"));
@@ -626,6 +770,9 @@ TEST_P(D02, DeliveryIsValidAndReadsBack) {
   modkit::GetNameAry(out, &names, "othrs");
   ASSERT_EQ(1, names.GetSize());
   EXPECT_EQ(CString("ORG\\CHK01_01.PDF"), names[0]);
+  modkit::GetNameAry(out, &names, "drawingf");
+  ASSERT_EQ(GetParam().othrsFolder ? 2 : 1, names.GetSize());
+  if (GetParam().othrsFolder) EXPECT_EQ(CString("OTHRS\\detail.dwg"), names[1]);
   CFile none;
   EXPECT_EQ(-1, modkit::CreateXML(out, &none, "spec"));
   EXPECT_EQ(0, modkit::CreateDTD(out, &none, "spec"));
@@ -640,19 +787,33 @@ TEST_P(D02, DeliveryIsValidAndReadsBack) {
         "xmllint --noout --valid --nonet '" + dlv + "/" + kinds[i].folder + "/" + kinds[i].xml + "' 2>&1";
     EXPECT_EQ(0, system(cmd.c_str())) << kinds[i].dataName;
   }
-  const std::string index = ReadBytes(dlv + "/" + Module().techIndexFile);
-  EXPECT_EQ(ReadBytes(std::string(D02_TEST_DATA "/") + GetParam().golden), index);
-  EXPECT_EQ(0, system(("xmllint --noout --nonet '" + dlv + "/" + Module().techIndexFile + "'").c_str()));
+  // The folder XMLs are of the module's layout and name its DTD.
+  const std::string meet = ReadBytes(dlv + "/MEET/MEET.XML");
+  EXPECT_NE(std::string::npos, meet.find(std::string("DTD_version=\"") + GetParam().dtdVersion + "\"")) << meet;
+  EXPECT_NE(std::string::npos, meet.find(std::string("\"") + GetParam().meetDtd + "\""));
+  if (Tech()) {
+    const std::string index = ReadBytes(dlv + "/" + Module().techIndexFile);
+    EXPECT_EQ(ReadBytes(std::string(D02_TEST_DATA "/") + GetParam().golden), index);
+    EXPECT_EQ(0, system(("xmllint --noout --nonet '" + dlv + "/" + Module().techIndexFile + "'").c_str()));
+  }
+  // Only six-character names with SPEC are special specifications.
+  WriteBytes(dlv + "/DRAWINGS/SPEC/SPECIAL.PDF", "not a specification");
 
   // Into an empty construction.
+  std::vector<std::string> calls;
+  g_calls = &calls;
   modkit::ModuleJobs in;
   ASSERT_EQ(1, modkit::InitInXmlData(Desc(), in, 6));
   ASSERT_EQ(1, modkit::ChkStructure(in, Win(dlv)));
   ASSERT_EQ(1, modkit::CreateDir(in));
-  ASSERT_EQ(1, modkit::ImportStart(in, Win(dlv), nullptr, 0));
+  ASSERT_EQ(1, modkit::ImportStart(in, Win(dlv), Record, 0));
+  g_calls = nullptr;
   auto* pReader = dynamic_cast<CInXmlTreeD02*>(in.pImporter);
   ASSERT_TRUE(pReader);
   EXPECT_EQ(0, pReader->LeftOut().GetSize());
+  bool specTold = false;
+  for (const std::string& c : calls) specTold |= c == std::string(GetParam().spec) + "|SPEC01.PDF|1";
+  EXPECT_TRUE(specTold);
   modkit::ExitInXmlData(in);
   EXPECT_FALSE(fs::exists(m_dir + "/data/documents/Dlv00006.import"));
 
@@ -679,10 +840,13 @@ TEST_P(D02, DeliveryIsValidAndReadsBack) {
   };
   walk(pList);
   EXPECT_EQ(static_cast<int>(files.size()), nStored);
+  EXPECT_EQ(1u, Kids(pList->GetChild(GetParam().spec), "図面情報").size());
+  EXPECT_EQ(GetParam().othrsFolder ? 1u : 0u, Kids(d02::FindKindNode(pRead.get(), "drawingf"), "OTHRS").size());
   CNodeOb* pCopy = pList->CreateClon();
-  // 特記仕様書 has no XML: its files come back alone (counted above).
+  // The special specifications have no XML: their files come back alone
+  // (counted above).
   for (CNodeOb* p : {pPrepared.get(), pCopy}) {
-    if (CNodeOb* pSpec = p->GetChild("特記仕様書")) p->DelChild(pSpec, 1);
+    if (CNodeOb* pSpec = p->GetChild(GetParam().spec)) p->DelChild(pSpec, 1);
     Normalise(p);
   }
   EXPECT_EQ(TreeText(pPrepared.get()), TreeText(pCopy));
@@ -732,6 +896,7 @@ TEST_P(D02, ConvertedTreeIsWrittenBackOnlyUnderTheLock) {
 // The retention elements of a delivered index come in under their
 // numbered names; names already numbered, or a kind alone, stay.
 TEST_P(D02, DeliveredIndexTakesTheNumberedRetentionNames) {
+  if (!Tech()) GTEST_SKIP() << "the module has no technical information index";
   struct Case {
     const char* label;
     const char* index;
@@ -804,7 +969,9 @@ TEST_P(D02, CraftedDeliveriesKeepTheOldDocuments) {
   Plant(6);
   const std::string oldTree = ReadBytes(Con(6) + "/Dlv00006.dlv");
 
-  for (std::string missing : {std::string(Module().indexDtd), std::string(Module().techIndexFile)}) {
+  std::vector<std::string> required = {Module().indexDtd};
+  if (Tech()) required.push_back(Module().techIndexFile);
+  for (const std::string& missing : required) {
     const std::string cut = m_dir + "/cut";
     fs::remove_all(cut);
     fs::copy(dlv, cut, fs::copy_options::recursive);
@@ -819,7 +986,8 @@ TEST_P(D02, CraftedDeliveriesKeepTheOldDocuments) {
     ASSERT_EQ(1, modkit::InitInXmlData(Desc(), in, 6));
     ASSERT_EQ(1, modkit::ChkStructure(in, Win(dlv)));
     ASSERT_EQ(1, modkit::CreateDir(in));
-    EXPECT_EQ(-1, modkit::ImportStart(in, Win(dlv), StopAtTechIndex, 0));
+    g_stopAt = Tech() ? "技術情報インデックス" : "発注図面";
+    EXPECT_EQ(-1, modkit::ImportStart(in, Win(dlv), StopAtFirstBinder, 0));
     EXPECT_EQ(0, in.pImporter->m_pNewTree->GetChild("完成図書データ")->GetChildCnt());
     modkit::DeleteData(in);
     modkit::ExitInXmlData(in);
@@ -887,6 +1055,33 @@ TEST_P(D02, CraftedDeliveriesKeepTheOldDocuments) {
       EXPECT_NE("secret.pdf", e.path().filename().string()) << c.label;
     fs::remove_all(Con(7));
   }
+
+  // The special specifications listing: a link and a folder under a
+  // specification's name are left out and named, the plain file comes in.
+  const std::string specs = m_dir + "/specs";
+  fs::remove_all(specs);
+  fs::copy(dlv, specs, fs::copy_options::recursive);
+  fs::create_symlink(m_dir + "/secret.pdf", specs + "/DRAWINGS/SPEC/SPEC02.PDF");
+  fs::create_directories(specs + "/DRAWINGS/SPEC/SPEC03.PDF");
+  modkit::ModuleJobs in;
+  ASSERT_EQ(1, modkit::InitInXmlData(Desc(), in, 7));
+  ASSERT_EQ(1, modkit::ChkStructure(in, Win(specs)));
+  ASSERT_EQ(1, modkit::CreateDir(in));
+  ASSERT_EQ(1, modkit::ImportStart(in, Win(specs), nullptr, 0));
+  auto* pReader = dynamic_cast<CInXmlTreeD02*>(in.pImporter);
+  ASSERT_TRUE(pReader);
+  std::vector<std::string> left;
+  for (INT_PTR i = 0; i < pReader->LeftOut().GetSize(); ++i) left.push_back(static_cast<LPCTSTR>(pReader->LeftOut()[i]));
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ((std::vector<std::string>{std::string(GetParam().spec) + "\\SPEC02.PDF",
+                                      std::string(GetParam().spec) + "\\SPEC03.PDF"}),
+            left);
+  modkit::ExitInXmlData(in);
+  std::unique_ptr<CNodeOb> pRead(Load(Con(7) + "/Dlv00007.dlv"));
+  ASSERT_TRUE(pRead);
+  EXPECT_EQ(1u, Kids(d02::FindKindNode(pRead.get(), "spec"), "図面情報").size());
+  for (auto& e : fs::recursive_directory_iterator(Con(7)))
+    EXPECT_NE("SPEC02.PDF", e.path().filename().string());
 }
 
 }  // namespace

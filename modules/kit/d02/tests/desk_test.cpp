@@ -1,7 +1,9 @@
-// The document program opening a water agency construction, run in this
-// process on the test database: its window is the module's frame, the tree
-// shows the binders, a click on a binder fills its list, and a title added
-// through the frame reaches the data tree file when the window closes.
+// The document program opening constructions of the family, run in this
+// process on the test database: a new construction of each module opens at
+// the current layout and is saved so; the water agency module's window is
+// its frame, the tree shows the binders, a click on a binder fills its list,
+// and a title added through the frame reaches the data tree file when the
+// window closes.
 #include <afxtesthook.h>
 
 #include <BaseDoc.h>
@@ -13,8 +15,8 @@
 #include <QTest>
 
 #include <chrono>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -59,20 +61,32 @@ std::string ReadText(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Construction 31 is of the water agency standard; the program folder
-// holds the module and the set-up files.
-class AquorDesk : public ApiTest {
+CString Text(CNodeOb* p, const char* path) {
+  CString s;
+  if (CNodeOb* c = p ? p->GetChildByPath(path) : nullptr) c->GetChildText(&s);
+  return s;
+}
+
+struct DeskCase {
+  const char* code;
+  const char* standard;  // the construction's applied standard
+  const char* docClass;
+  const char* firstBinder;
+  const char* specBinder;
+};
+
+class D02Desk : public ApiTest {
  protected:
   void SetUp() override {
     ApiTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     Exec("INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (1, '事業')");
-    AddConstruction(31, "ダム", "水資源機構", 310, 311);
     const char* bin = getenv("SUITE_BIN_DIR");
     m_oldBin = bin ? bin : "";
     m_prog = (m_home / "prog").string();
     fs::create_directories(m_prog);
-    for (const char* name : {"libSiteFields.so", "MastSet", "versions", "libAquor.so"})
+    for (const char* name : {"libSiteFields.so", "MastSet", "versions", "libAquor.so", "libAgrin.so", "libLandor.so",
+                             "libHarbo.so"})
       fs::create_symlink(std::string(D02_BIN_DIR) + "/" + name, m_prog + "/" + name);
     setenv("SUITE_BIN_DIR", m_prog.c_str(), 1);
   }
@@ -98,7 +112,8 @@ class AquorDesk : public ApiTest {
     ApiTest::TearDown();
   }
 
-  BOOL Run(const char* cmdLine) {
+  // Starts the program on the command line.
+  bool Run(const std::string& cmdLine) {
     theApp.m_lConNumber = 0;
     theApp.m_strCriterion.Empty();
     theApp.m_strDlvFilePath.Empty();
@@ -113,12 +128,52 @@ class AquorDesk : public ApiTest {
     return theApp.InitInstance();
   }
 
+  // Opens construction 21 of the case's standard, then closes it: the tree
+  // in the window and the file written on closing are of the current layout.
+  void OpenAndClose(const DeskCase& c) {
+    AddConstruction(21, "堰", c.standard, 210, 211);
+    AfxTestHook hook;
+    ASSERT_TRUE(Run(std::string("-c:21 -k:") + c.code));
+    EXPECT_STREQ(c.code, static_cast<LPCTSTR>(theApp.m_strCriterion));
+    ASSERT_EQ(1, Threads());
+    auto* pFrame = DYNAMIC_DOWNCAST(CMainFrameBase, FrameOf(0));
+    ASSERT_NE(nullptr, pFrame);
+    CBaseDoc* pDoc = pFrame->GetDoc();
+    ASSERT_NE(nullptr, pDoc);
+    EXPECT_STREQ(c.docClass, pDoc->GetRuntimeClass()->m_lpszClassName);
+    CNodeOb* pTree = pDoc->GetTreeData();
+    ASSERT_NE(nullptr, pTree);
+    EXPECT_EQ(CString("6"), Text(pTree, "dlvdata\\manage_info\\dlv_version"));
+    CNodeOb* pBinders = pTree->GetChildByPath("dlvdata\\完成図書データ");
+    ASSERT_NE(nullptr, pBinders);
+    EXPECT_EQ(CString(c.firstBinder), pBinders->GetChild(0)->EleName());
+    ASSERT_NE(nullptr, pBinders->GetChild(c.specBinder));
+    for (int i = 0; i < pBinders->GetChildCnt(); ++i) {
+      CString type;
+      pBinders->GetChild(i)->GetAttValue(CString("item_type"), &type);
+      EXPECT_EQ(CString("binder"), type) << i;
+    }
+    std::string path = win::ToLinuxPath(static_cast<LPCTSTR>(theApp.m_strDlvFilePath));
+    pFrame->PostMessage(WM_CLOSE);
+    ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
+    std::string saved = ReadText(path);
+    EXPECT_NE(std::string::npos, saved.find("<dlv_version>6</dlv_version>")) << saved.substr(0, 400);
+    EXPECT_EQ(std::string::npos, saved.find("item_type=\"tree\""));
+  }
+
   std::string m_oldBin, m_prog, m_cmd;
 };
 
 }  // namespace
 
-TEST_P(AquorDesk, OpensTheConstructionInTheModulesWindowWithTreeAndLists) {
+TEST_P(D02Desk, Aquor) { OpenAndClose({"AQUOR", "水資源機構", "CAquorDoc", "技術情報インデックス", "特記仕様書"}); }
+TEST_P(D02Desk, Agrin) { OpenAndClose({"AGRIN", "農林水産省", "CAgrinDoc", "発注図面", "特別仕様書"}); }
+TEST_P(D02Desk, Landor) { OpenAndClose({"LANDOR", "国土交通省(一般土木)", "CLandorDoc", "発注図面", "特記仕様書"}); }
+TEST_P(D02Desk, Harbo) { OpenAndClose({"HARBO", "国土交通省港湾局", "CHarboDoc", "発注図面", "特記仕様書"}); }
+
+// Construction 31 is of the water agency standard.
+TEST_P(D02Desk, AquorOpensInTheModulesWindowWithTreeAndLists) {
+  AddConstruction(31, "ダム", "水資源機構", 310, 311);
   AfxTestHook hook;
   ASSERT_TRUE(Run("-c:31 -k:AQUOR"));
   EXPECT_STREQ("AQUOR", static_cast<LPCTSTR>(theApp.m_strCriterion));
@@ -183,4 +238,4 @@ TEST_P(AquorDesk, OpensTheConstructionInTheModulesWindowWithTreeAndLists) {
   EXPECT_NE(std::string::npos, ReadText(path).find("打合せ簿オリジナルファイル名")) << "the title was not saved";
 }
 
-INSTANTIATE_ON_BOTH_ENGINES(AquorDesk);
+INSTANTIATE_ON_BOTH_ENGINES(D02Desk);

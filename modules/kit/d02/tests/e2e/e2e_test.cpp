@@ -1,0 +1,422 @@
+// A construction of each DTD 02 module delivered through the photo delivery
+// library and read back through its import, on the engine under test: every
+// delivered XML against the DTD beside it, the documents read into another
+// construction as the same tree with byte-equal files, and crafted
+// deliveries refused or read safely with the old documents kept.
+#include <afxtesthook.h>
+#include <afxwin.h>
+#include <win/pathmap.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ApiDialogs.h"
+#include "Construction.h"
+#include "CopyDlg.h"
+#include "D02Module.h"
+#include "D02OutXml.h"
+#include "DocUtil.h"
+#include "Enterprise.h"
+#include "ExactTree.h"
+#include "NodeOb.h"
+#include "PeResource.h"
+#include "PhotoExport.h"
+#include "ReadXml.h"
+#include "Settings.h"
+#include "Wizard.h"
+#include "WriteXml.h"
+#include "KitTestSupport.h"
+#include "fixture.h"
+
+namespace fs = std::filesystem;
+using namespace pet;
+
+namespace {
+
+struct ModuleCase {
+  const char* word;         // the module's file word
+  d02::ModuleIndex index;   // its row of the family
+  int standard;             // the construction's applied standard (fixture number)
+  int choice;               // its place in the standard choice of an import, when one is offered
+  const char* folderXmls;   // the folder XMLs' DTD_version
+};
+const ModuleCase kModules[] = {
+    {"Aquor", d02::kAquor, 3, 0, "02"},
+    {"Agrin", d02::kAgrin, 2, 0, "02_200304"},
+    {"Landor", d02::kLandor, 0, 0, "02"},
+    {"Harbo", d02::kHarbo, 1, 1, "02"},
+};
+
+constexpr UINT kChooseStandard = 1050;
+constexpr UINT kImportCopy = 501;
+
+using kittest::Add;
+using kittest::Linux;
+using kittest::Load;
+using kittest::TreeText;
+using kittest::Win;
+
+void StripEmpty(CNodeOb* p) {
+  for (int i = p->GetChildCnt() - 1; i >= 0; --i) {
+    CNodeOb* c = p->GetChild(i);
+    if (c->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
+    StripEmpty(c);
+    CString text;
+    c->GetChildText(&text);
+    bool hasElement = false;
+    for (int k = 0; k < c->GetChildCnt(); ++k) hasElement |= c->GetChild(k)->GetNodeType() == CNodeOb::NODE_ELEMENT;
+    if (!hasElement && text.IsEmpty()) p->DelChild(c, 1);
+  }
+}
+
+// The documents of a tree as the comparison sees them: the special
+// specifications have no XML of their own (their files come back alone and
+// are compared as files).
+std::string Documents(CNodeOb* pTree, const char* spec) {
+  std::unique_ptr<CNodeOb> p(pTree->GetChild("完成図書データ")->CreateClon());
+  if (CNodeOb* pSpec = p->GetChild(spec)) p->DelChild(pSpec, 1);
+  DeleteAllAtt(p.get());
+  DeleteFilePath(p.get());
+  StripEmpty(p.get());
+  return TreeText(p.get());
+}
+
+std::vector<std::string> StoredFiles(CNodeOb* pTree, const std::string& dataFolder) {
+  std::vector<std::string> out;
+  std::function<void(CNodeOb*)> walk = [&](CNodeOb* p) {
+    for (int i = 0; i < p->GetChildCnt(); ++i) {
+      CNodeOb* c = p->GetChild(i);
+      if (c->EleName() != "file_path") {
+        walk(c);
+        continue;
+      }
+      CString rel;
+      c->GetChildText(&rel);
+      out.push_back(ReadText(Linux(Win(dataFolder) + "\\" + rel)));
+    }
+  };
+  walk(pTree);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string Lines(const std::vector<std::string>& v) {
+  std::string s;
+  for (const std::string& line : v) s += line + "\n";
+  return s;
+}
+
+int ThroughTheWizard(CWnd* sheet) {
+  auto* w = static_cast<CXmlExpWizard*>(sheet);
+  for (int i = 0; i < 4 && w->GetActivePage()->GetTemplateID() != IDD_XMLPREVIEW; ++i)
+    if (!w->PressButton(CPropertySheet::PSBTN_NEXT)) break;
+  if (w->GetActivePage()->GetTemplateID() == IDD_XMLPREVIEW)
+    w->PressButton(CPropertySheet::PSBTN_FINISH);
+  else
+    w->PressButton(CPropertySheet::PSBTN_CANCEL);
+  return IDCANCEL;
+}
+
+int UntilTheWorkerEnds(CDialog* d) {
+  auto* copy = static_cast<CXmlCopyDlg*>(d);
+  for (int i = 0; i < 10000 && !copy->IsEnded(); ++i) {
+    AfxPumpPendingMessages();
+    usleep(2000);
+  }
+  return IDCANCEL;
+}
+
+class D02EndToEnd : public testing::TestWithParam<std::tuple<dbms::Engine, int>> {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT_ENGINE(std::get<0>(GetParam()));
+    ASSERT_TRUE(AfxWinInit());
+    db = std::make_unique<PhotoDb>(std::get<0>(GetParam()));
+    ASSERT_TRUE(db->Ok());
+    SetXmlDirsRegData(out.Win().c_str(), "ExPath");
+    for (const char* name : {"ExeCopy", "AtInf", "BKLNOut", "CDImage", "ImageSize", "JpegConvFlg", "SelItem", "SelJapan"})
+      SetXmlRegData(name, "");
+    std::string cfg = program.path + "/MastSet/" + Row().prefix + "_xmlchk.cfg";
+    chk.reset(Load(cfg));
+    ASSERT_TRUE(chk) << "the installed check configuration " << cfg;
+    // The program folder leaves the general civil works module to the photo
+    // library's test module: the module under test is put in.
+    const std::string lib = std::string("lib") + M().word + ".so";
+    program.Put(lib, program.oldBin + "/" + lib);
+    module = ::LoadLibrary((std::string(M().word) + ".dll").c_str());
+    ASSERT_NE(nullptr, module) << M().word << " is not in the program folder";
+  }
+  void TearDown() override {
+    if (module) ::FreeLibrary(module);
+  }
+
+  const ModuleCase& M() const { return kModules[std::get<1>(GetParam())]; }
+  const d02::D02Module& Row() const { return d02::Module(M().index); }
+  const char* Spec() const { return d02::SpecBinder(Row()); }
+  std::string Data() const { return db->PicFolder(); }
+  std::string Con(long con) const {
+    char b[32];
+    snprintf(b, sizeof b, "/documents/Dlv%05ld", con);
+    return Data() + b;
+  }
+  std::string DlvFile(long con) const {
+    char b[32];
+    snprintf(b, sizeof b, "/Dlv%05ld.dlv", con);
+    return Con(con) + b;
+  }
+  std::string Rel(long con, const std::string& rest) const {
+    char b[32];
+    snprintf(b, sizeof b, "documents\\Dlv%05ld\\", con);
+    return b + rest;
+  }
+
+  void Org(CNodeOb* pItem, long con, const std::string& kind, const char* nameEle, const char* name,
+           const std::string& bytes) {
+    CNodeOb* o = Add(pItem, "オリジナルファイル情報");
+    Add(o, nameEle, name);
+    Add(o, "file_path", Rel(con, kind + "\\00000\\" + name).c_str());
+    WriteText(Con(con) + "/" + kind + "/00000/" + name, bytes);
+  }
+  CNodeOb* Title(CNodeOb* pBinder, const char* item, const char* nameEle, const char* title) {
+    CNodeOb* t = Add(pBinder, item);
+    t->AddAtt(CString("folder_name"), CString("00000"));
+    Add(t, nameEle, title);
+    return t;
+  }
+  void Drawing(CNodeOb* pBinder, long con, const std::string& kind, const char* title, const char* file) {
+    CNodeOb* d = Add(pBinder, "図面情報");
+    Add(d, "図面名", title);
+    Add(d, "図面ファイル名", file);
+    Add(d, "file_path", Rel(con, kind + "\\" + file).c_str());
+    WriteText(Con(con) + "/" + kind + "/" + file, std::string("drawing ") + file);
+  }
+
+  // A new construction's documents as the module lays them out (the output
+  // job converts the tree), with items in every binder.
+  void Plant(long con) {
+    using PFN_Empty = CNodeOb* (*)();
+    auto empty = reinterpret_cast<PFN_Empty>(::GetProcAddress(module, "DLLGetEmptyDlvTree"));
+    ASSERT_NE(nullptr, empty);
+    std::unique_ptr<CNodeOb> pTree(empty());
+    ASSERT_TRUE(pTree);
+    auto bind = [&](const char* k) { return d02::FindKindNode(pTree.get(), k); };
+    Drawing(bind("drawings"), con, "DRAWINGS", "配置図", "C0PL001Z.P21");
+    Drawing(bind("drawings"), con, "DRAWINGS", "平面図", "C0PL002Z.P21");
+    CNodeOb* s = Add(bind("spec"), "図面情報");
+    Add(s, "file_path", Rel(con, "SPEC\\tokki.pdf").c_str());
+    WriteText(Con(con) + "/SPEC/tokki.pdf", "tokki shiyousho");
+    CNodeOb* m = Title(bind("meet"), "打合せ簿情報", "打合せ簿名称", "据付協議");
+    Add(m, "打合せ簿種類", "協議");
+    Org(m, con, "MEET", "打合せ簿オリジナルファイル名", "kyogi.pdf", "meet pdf");
+    Org(m, con, "MEET", "打合せ簿オリジナルファイル名", "kyogi.xls", "meet sheet");
+    CNodeOb* p = Title(bind("plan"), "施工計画書情報", "施工計画書名称", "全体計画");
+    Org(p, con, "PLAN", "施工計画書オリジナルファイル名", "plan.doc", "plan doc");
+    Drawing(bind("drawingf"), con, "DRAWINGF", "完成平面図", "C1PL001Z.P21");
+    CNodeOb* o = Title(bind("othrs"), "その他資料情報", "資料名", "段階確認");
+    Add(o, "その他資料種類", "段階確認書");
+    Org(o, con, "OTHRS", "その他資料オリジナルファイル名", "check.pdf", "check pdf");
+    CExactTree(pTree.get(), chk.get()).FillUp();
+    ASSERT_TRUE(CWriteXml(pTree.get(), CString()).WriteFile(Win(DlvFile(con)), 0));
+  }
+
+  void Rename(long con, const char* name) {
+    db->Exec((std::string(u8"UPDATE CONSTRUCTION SET [工事名称] = '") + name + "' WHERE CON_RECNO = " +
+              std::to_string(con)).c_str());
+    db->Enterprise()->Exit();
+    db->Enterprise()->Init(0);
+  }
+
+  long NewConstruction(const char* name) {
+    long con = db->Construction(M().standard, name);
+    PhotoSpec photo;
+    photo.file = "jpg";
+    photo.fields = {{u8"写真-大分類", u8"工事"}, {u8"写真区分", u8"施工状況写真"}, {u8"工種", u8"堰"},
+                    {u8"写真タイトル", u8"据付状況"}, {u8"撮影年月日", "20260415"}};
+    db->Photo(con, db->Box(con, db->RootBox(con), u8"堰"), photo);
+    return con;
+  }
+
+  int Deliver(long con) {
+    CConstruction* c = db->Open(con);
+    if (!c) return -1;
+    EXPECT_EQ(CString(Row().criterion), c->GetCriterionName());
+    hook.Clear();
+    hook.AnswerPropertySheet(ThroughTheWizard);
+    hook.AnswerDialog(IDD_XMLCOPY, UntilTheWorkerEnds);
+    hook.AnswerMessageBox(IDOK, "正常に終了");
+    return XmlExp(c, 0, NULL);
+  }
+
+  // An import of a delivery's index file; a new construction takes the
+  // module's standard where the user is asked to choose.
+  int Import(const std::string& folder, long& target, const std::vector<std::pair<int, const char*>>& answers) {
+    hook.Clear();
+    AfxFileAnswer pick;
+    pick.paths = {win::ToWindowsPath(folder + "/INDEX_C.XML")};
+    hook.AnswerFileDialog(pick);
+    int choice = M().choice;
+    hook.AnswerDialog(kChooseStandard, [choice](CDialog* d) {
+      static_cast<CDlgSelKijyun*>(d)->m_nSelect = choice;
+      return IDOK;
+    });
+    hook.AnswerDialog(kImportCopy, UntilTheWorkerEnds);
+    for (const auto& a : answers) hook.AnswerMessageBox(a.first, a.second);
+    return XmlImp(db->Enterprise(), &target, 0, 1, 1);
+  }
+
+  std::string Shown() {
+    std::string all;
+    for (const auto& r : hook.Shown()) all += Utf8(r.text) + "\n";
+    return all;
+  }
+  bool WasShown(const char* text) {
+    for (const auto& r : hook.Shown())
+      if (r.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  ProgramFolder program;
+  std::unique_ptr<PhotoDb> db;
+  TempFolder out{"d02dlv"};
+  AfxTestHook hook;
+  std::unique_ptr<CNodeOb> chk;
+  HMODULE module = nullptr;
+};
+
+TEST_P(D02EndToEnd, DeliveryIsValidAndReadsBackIntoAnotherConstruction) {
+  long source = NewConstruction(u8"往復工事");
+  Plant(source);
+  ASSERT_EQ(1, Deliver(source)) << Shown();
+
+  std::vector<std::string> xml = XmlFiles(out.path);
+  for (const char* must : {"INDEX_C.XML", "DRAWINGS/DRAWINGS.XML", "MEET/MEET.XML", "PLAN/PLAN.XML",
+                           "DRAWINGF/DRAWINGF.XML", "OTHRS/OTHRS.XML"})
+    EXPECT_NE(xml.end(), std::find(xml.begin(), xml.end(), out.path + "/" + must)) << must;
+  // Every XML against the DTD beside it; the water agency's index names none.
+  for (const std::string& f : xml)
+    if (!Row().techIndexFile || fs::path(f).filename() != Row().techIndexFile) EXPECT_EQ("", XmlLint(f)) << f;
+  EXPECT_NE(std::string::npos,
+            ReadText(out.path + "/MEET/MEET.XML").find(std::string("DTD_version=\"") + M().folderXmls + "\""));
+  std::vector<std::string> files = Tree(out.path);
+  for (const char* must : {"DRAWINGS/C0PL001Z.P21", "DRAWINGS/SPEC/SPEC01.PDF", "MEET/ORG/M0001_01.PDF",
+                           "MEET/ORG/M0001_02.XLS", "PLAN/ORG/PLA01_01.DOC", "OTHRS/ORG/CHK01_01.PDF",
+                           "DRAWINGF/C1PL001Z.P21"})
+    EXPECT_NE(files.end(), std::find(files.begin(), files.end(), must)) << must << " in\n" << Lines(files);
+
+  // The output job converted the stored tree (nobody else held it).
+  std::unique_ptr<CNodeOb> pSource(Load(DlvFile(source)));
+  ASSERT_TRUE(pSource);
+  CString version;
+  pSource->GetChild("manage_info")->GetChildText(CString("dlv_version"), &version);
+  EXPECT_EQ(CString("6"), version);
+  COutXmlD02 prepared(Row(), pSource.get(), Win(Data()), static_cast<int>(source), chk.get());
+  ASSERT_EQ(1, prepared.PrepareOutData());
+
+  Rename(source, u8"元工事");
+  long target = -1;
+  ASSERT_EQ(1, Import(out.path, target,
+                      {{IDYES, "工事名『"}, {IDOK, "完成図書提出データの読込みは正常に終了しました"}}))
+      << Shown();
+  ASSERT_NE(source, target);
+  // The new construction is of the module's standard, read by the module.
+  ASSERT_NE(nullptr, db->Open(target));
+  EXPECT_EQ(CString(Row().criterion), db->Open(target)->GetCriterionName());
+  std::unique_ptr<CNodeOb> pRead(Load(DlvFile(target)));
+  ASSERT_TRUE(pRead) << Shown();
+  EXPECT_EQ(Documents(pSource.get(), Spec()), Documents(pRead.get(), Spec()));
+  std::vector<std::string> stored = StoredFiles(pRead->GetChild("完成図書データ"), Data());
+  EXPECT_EQ(StoredFiles(pSource->GetChild("完成図書データ"), Data()), stored);
+  EXPECT_EQ(8u, stored.size());
+}
+
+// Crafted deliveries into a construction that has documents: names that
+// lead out of the delivery are left out while the rest comes in; a delivery
+// without its index DTD is refused and keeps the documents.
+TEST_P(D02EndToEnd, CraftedDeliveriesAreRefusedOrReadSafely) {
+  long source = NewConstruction(u8"細工工事");
+  Plant(source);
+  ASSERT_EQ(1, Deliver(source)) << Shown();
+  Rename(source, u8"細工元");
+  long target = -1;
+  ASSERT_EQ(1, Import(out.path, target, {{IDYES, "工事名『"}, {IDOK, "正常に終了しました"}})) << Shown();
+  WriteText(fs::path(out.path).parent_path().string() + "/secret.pdf", "outside the delivery");
+
+  const std::vector<std::pair<int, const char*>> again = {
+      {IDYES, "工事名『"}, {IDYES, "既に同名の工事が存在します"}, {IDYES, "本当に実行してもよろしいですか"}};
+  struct Case {
+    const char* what;
+    const char* name;  // the first delivered original-file name of the meeting, or null
+    bool dropIndexDtd;
+    int result;
+    const char* message;  // what the refusal shows, or null
+  };
+  const Case cases[] = {
+      {"parent step", "..\\..\\secret.pdf", false, 1, nullptr},
+      {"absolute", "C:\\secret.pdf", false, 1, nullptr},
+      {"root", "\\secret.pdf", false, 1, nullptr},
+      {"no index DTD", nullptr, true, 0, "ファイル構成"},
+  };
+  const std::string crafted = out.path + "_crafted";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(crafted);
+    fs::copy(out.path, crafted, fs::copy_options::recursive);
+    if (c.name) {
+      std::string meet = crafted + "/MEET/MEET.XML";
+      std::string xmlText = ReadText(meet);
+      const std::string open = "<打合せ簿オリジナルファイル名>";
+      size_t at = xmlText.find(open);
+      ASSERT_NE(std::string::npos, at);
+      at += open.size();
+      size_t end = xmlText.find('<', at);
+      xmlText.replace(at, end - at, c.name);
+      WriteText(meet, xmlText);
+    }
+    if (c.dropIndexDtd) fs::remove(crafted + "/" + Row().indexDtd);
+    const std::string before = ReadText(DlvFile(target));
+
+    std::vector<std::pair<int, const char*>> answers = again;
+    if (c.message) answers.push_back({IDOK, c.message});
+    if (!c.result) answers.push_back({IDOK, ""});
+    answers.push_back({IDOK, c.result ? "正常に終了しました" : "処理は中断されました"});
+    long into = target;
+    EXPECT_EQ(c.result, Import(crafted, into, answers)) << Shown();
+    EXPECT_EQ(target, into);
+    std::unique_ptr<CNodeOb> pRead(Load(DlvFile(target)));
+    ASSERT_TRUE(pRead);
+    if (!c.result) {
+      EXPECT_EQ(before, ReadText(DlvFile(target)));
+      EXPECT_TRUE(WasShown(c.message)) << Shown();
+      continue;
+    }
+    CNodeOb* meet = d02::FindKindNode(pRead.get(), "meet");
+    ASSERT_TRUE(meet);
+    CNodeList items(0);
+    ASSERT_EQ(1, meet->GetChildNodes("打合せ簿情報", &items));
+    CNodeList records(0);
+    EXPECT_EQ(1, items.GetObjectA(0)->GetChildNodes("オリジナルファイル情報", &records));
+    for (auto& e : fs::recursive_directory_iterator(Data()))
+      EXPECT_NE("secret.pdf", e.path().filename().string()) << e.path();
+    EXPECT_EQ(7u, StoredFiles(pRead->GetChild("完成図書データ"), Data()).size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, D02EndToEnd,
+                         testing::Combine(testing::Values(NX_TEST_ENGINE), testing::Values(0, 1, 2, 3)),
+                         [](const testing::TestParamInfo<std::tuple<dbms::Engine, int>>& info) {
+                           return dbms_testing::EngineName(
+                                      testing::TestParamInfo<dbms::Engine>(std::get<0>(info.param), info.index)) +
+                                  "_" + kModules[std::get<1>(info.param)].word;
+                         });
+
+}  // namespace
