@@ -99,8 +99,8 @@ def voltra_layout(ctrls=None):
     saved = mkd02.KINDS, mkd02.CTRLS, mkd02.item_of, mkd02.columns, dict(mkd02.RECORD_NAME)
     family_item_of, family_columns = mkd02.item_of, mkd02.columns
 
-    def item_of(kind):
-        return facility_item() if kind == "facility" else family_item_of(kind)
+    def item_of(kind, code=CODE):
+        return facility_item() if kind == "facility" else family_item_of(kind, code)
 
     def columns(kind):
         if kind == "facility":
@@ -119,8 +119,8 @@ def voltra_layout(ctrls=None):
 
 def main():
     out = os.path.join(mkd02.DTD_OUT, CODE)
-    for name, var in mkd02.DTD_FILES.items():
-        write(os.path.join(out, name + ".DTD"), mkd02.dtd_text(var))
+    for name, var in mkd02.dtd_files(CODE).items():
+        write(os.path.join(out, name + ".DTD"), mkd02.dtd_text(var, CODE))
     write(os.path.join(out, "FCL01.DTD"), facility_dtd())
     with voltra_layout():
         write(os.path.join(mkd02.MASTSET, f"{PREFIX}_xmlchk.cfg"), mkd02.xmlchk(CODE))
