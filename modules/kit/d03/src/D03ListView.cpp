@@ -58,7 +58,15 @@ bool CD03ListView::TitleList() {
   return pDoc && m_strDataName != "othrs" && d03::IsTitleKind(pDoc->Module(), m_strDataName);
 }
 
-int CD03ListView::DeleteSelectedItems() { return CDataListViewBase::DeleteSelectedItems(TitleList() ? 1 : 0); }
+int CD03ListView::DeleteSelectedItems() {
+  // The panes below let go of the shown record first: the original-file
+  // page must keep no row of a title that is deleted with its records.
+  if (m_pInputView && m_pInputView->GetSafeHwnd()) {
+    m_pInputView->SendMessage(WM_DLV_SHOWINPUT, 0, 0);
+    m_pInputView->SendMessage(WM_DLV_FORGETITEM, 0, 0);
+  }
+  return CDataListViewBase::DeleteSelectedItems(TitleList() ? 1 : 0);
+}
 
 int CD03ListView::CanHyodaiDel() {
   CBaseDoc* pDoc = GetDocument();

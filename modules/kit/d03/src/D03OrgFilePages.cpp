@@ -4,6 +4,7 @@
 
 #include "BaseDoc.h"
 #include "D03Doc.h"
+#include "D03ItemViews.h"
 #include "NodeOb.h"
 
 IMPLEMENT_DYNAMIC(CD03OrgFilePage, COrgFilePage16Base)
@@ -14,25 +15,15 @@ namespace {
 
 const char kRecord[] = "オリジナルファイル情報";
 
-// Whether the class or one of its bases has the name.
-bool DerivesFrom(CRuntimeClass* pClass, const char* pszName) {
-  for (CRuntimeClass* p = pClass; p; p = p->m_pBaseClass)
-    if (p->m_lpszClassName && std::strcmp(p->m_lpszClassName, pszName) == 0) return true;
-  return false;
-}
-
 }  // namespace
 
 namespace d03 {
 
-// TODO(h56b): test the family's item view classes by RUNTIME_CLASS once
-// they are merged; until then their names tell them.
 const char* InputViewKind(CWnd* pInput) {
   if (!pInput) return nullptr;
-  CRuntimeClass* pClass = pInput->GetRuntimeClass();
-  if (DerivesFrom(pClass, "CMeetView")) return "meet";
-  if (DerivesFrom(pClass, "CPlanView")) return "plan";
-  if (DerivesFrom(pClass, "COthrsView")) return "othrs";
+  if (pInput->IsKindOf(RUNTIME_CLASS(CD03MeetView))) return "meet";
+  if (pInput->IsKindOf(RUNTIME_CLASS(CD03PlanView))) return "plan";
+  if (pInput->IsKindOf(RUNTIME_CLASS(CD03OthrsView))) return "othrs";
   return nullptr;
 }
 

@@ -28,6 +28,7 @@
 #include "DocManager.h"
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
+#include "OrgFilePage.h"
 #include "UtilityView.h"
 #include "apitest.h"
 
@@ -202,6 +203,13 @@ void D03Desk::OpenAndAddTitle(const DeskCase& c) {
   ASSERT_NE(nullptr, pFrame->GetShowOrgFileView());
   EXPECT_EQ(std::string("COrgFileView") + c.word, pFrame->GetShowOrgFileView()->GetRuntimeClass()->m_lpszClassName);
   EXPECT_TRUE(pFrame->GetShowOrgFileView()->IsWindowVisible());
+  ASSERT_NE(nullptr, pFrame->GetShowInputView());
+  EXPECT_STREQ("CD03MeetView", pFrame->GetShowInputView()->GetRuntimeClass()->m_lpszClassName);
+  auto* pOrgView = DYNAMIC_DOWNCAST(COrgFileView16Base, pFrame->GetShowOrgFileView());
+  ASSERT_NE(nullptr, pOrgView);
+  ASSERT_NE(nullptr, pOrgView->GetFilePage());
+  EXPECT_EQ(std::string("COrgFilePage") + c.word, pOrgView->GetFilePage()->GetRuntimeClass()->m_lpszClassName);
+  EXPECT_EQ("meet", S(pOrgView->GetFilePage()->GetDataName()));
 
   // A title added through the tool bar's command is saved with the tree.
   std::string src = (m_home / "src" / "confer.pdf").string();

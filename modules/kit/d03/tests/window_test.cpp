@@ -27,6 +27,7 @@
 #include "ChangeViewWnd.h"
 #include "D03Doc.h"
 #include "D03Frame.h"
+#include "D03ItemViews.h"
 #include "D03ListView.h"
 #include "D03Module.h"
 #include "D03Option.h"
@@ -137,18 +138,32 @@ class CTestList : public CD03ListView {
   DECLARE_DYNCREATE(CTestList)
 };
 IMPLEMENT_DYNCREATE(CTestList, CD03ListView)
-// An input view for every kind that has one.
-class CTestInputView : public CEmptyView {
-  DECLARE_DYNCREATE(CTestInputView)
+d03::ModuleIndex g_index = d03::kAgrinVoltra17;
+class CTestOrgPage : public CD03OrgFilePage {
+  DECLARE_DYNCREATE(CTestOrgPage)
+ public:
+  CTestOrgPage() : CD03OrgFilePage(d03::Module(g_index)) {}
 };
-IMPLEMENT_DYNCREATE(CTestInputView, CEmptyView)
+IMPLEMENT_DYNCREATE(CTestOrgPage, CD03OrgFilePage)
+class CTestOrgSheet : public CD03OrgFileSheet {
+ public:
+  explicit CTestOrgSheet(CWnd* pParent) : CD03OrgFileSheet(pParent) {}
+  COrgFilePageCommon* GetFilePage() override { return new CTestOrgPage; }
+};
+class CTestOrgView : public CD03OrgFileView {
+  DECLARE_DYNCREATE(CTestOrgView)
+ protected:
+  CTestOrgView() { m_pSheet = new CTestOrgSheet(this); }
+};
+IMPLEMENT_DYNCREATE(CTestOrgView, CD03OrgFileView)
 
 CRuntimeClass* TreeClass() { return RUNTIME_CLASS(CTestTree); }
 CRuntimeClass* ListClass() { return RUNTIME_CLASS(CTestList); }
-CRuntimeClass* InputClass(const char*) { return RUNTIME_CLASS(CTestInputView); }
+CRuntimeClass* InputClass(const char* pszKind) { return d03::ItemViews(pszKind).input; }
+CRuntimeClass* OrgFileClass() { return RUNTIME_CLASS(CTestOrgView); }
 int g_options = 0;
 void Options(CWnd*, CD03Doc*) { ++g_options; }
-const d03::ViewClasses kViews = {TreeClass, ListClass, InputClass, nullptr, Options};
+const d03::ViewClasses kViews = {TreeClass, ListClass, InputClass, OrgFileClass, Options};
 
 class CTestFrame : public CD03Frame {
   DECLARE_DYNCREATE(CTestFrame)
@@ -204,6 +219,7 @@ class D03Window : public ::testing::TestWithParam<ModuleCase> {
     m_doc->SetHostValues(m_host);
     if (!m_doc->OnOpenDocument(m_host.dlvFilePath)) return nullptr;
     CTestFrame::s_index = GetParam().index;
+    g_index = GetParam().index;
     CCreateContext ctx;
     ctx.m_pCurrentDoc = m_doc.get();
     m_frame = new CTestFrame;
@@ -524,16 +540,24 @@ TEST_P(D03Window, DroppedFilesJoinTheListByItsKind) {
     Drop("facility", {Src("設備.pdf")});
     EXPECT_EQ(1, Binder("facility")->GetChildCntAtt(CString("item_type"), CString("hyoudai"))) << Messages();
   }
-  // Titles of a sub-folder are deleted as titles.
+  // Titles of a sub-folder are deleted as titles; the original-file page
+  // that showed the deleted title's files lets go of their rows.
   Click(pSub);
   auto* pList = dynamic_cast<CD03ListView*>(m_frame->GetDataListView("sub_folder"));
   ASSERT_NE(nullptr, pList);
   EXPECT_EQ(1, pList->IsHyoudai());
   pList->GetListCtrl()->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+  Pump();
+  auto* pOrgView = dynamic_cast<CD03OrgFileView*>(m_frame->GetShowOrgFileView());
+  ASSERT_NE(nullptr, pOrgView);
+  EXPECT_EQ(1, pOrgView->GetFilePage()->GetListCtrl()->GetItemCount());
   EXPECT_TRUE(pList->CanHyodaiDel());
-  m_hook->AnswerMessageBox(IDOK, "選択された標題を削除します");
   pList->DeleteSelectedItems();
+  Pump();
   EXPECT_EQ(1, pSub->GetChildCntAtt(CString("item_type"), CString("hyoudai"))) << Messages();
+  // (A row left pointing at a deleted record brings the window down when
+  // it closes.)
+  Close();
 }
 
 // The add-file dialog's folder: the general one while the per-binder option
@@ -598,4 +622,103 @@ TEST_P(D03Window, NewFilesAndOptionsCommands) {
   g_options = 0;
   Command(32788);
   EXPECT_EQ(1, g_options);
+}
+
+// The original-file page under a title: its kind and fields follow the
+// view above it, and a drop onto it adds original files to the shown title
+// until the title holds 359 of them.
+TEST_P(D03Window, OrgFilePageFollowsItsTitleAndRefusesDropsPastTheLimit) {
+  ASSERT_NE(nullptr, Open());
+  struct Case {
+    CNodeOb* owner;
+    const char* item;
+    const char* kind;
+    int type;
+    bool spares;
+  };
+  std::vector<Case> cases = {{Binder("meet"), "打合せ簿情報", "meet", 0, false},
+                             {SubFolder("工事履行報告書"), "その他資料情報", "othrs", 2, true}};
+  if (GetParam().facility) cases.push_back({Binder("facility"), "設備図書情報", "facility", 3, false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Click(c.owner);
+    m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("title.pdf")}});
+    Command(32773);
+    CNodeOb* pTitle = c.owner->GetChild(c.item);
+    ASSERT_NE(nullptr, pTitle) << Messages();
+    std::string listKind = S(Att(c.owner, "data_name"));
+    CDataListViewBase* pList = m_frame->GetDataListView(listKind.c_str());
+    pList->SelectItem(pTitle);
+    Pump();
+    auto* pView = dynamic_cast<CD03OrgFileView*>(m_frame->GetShowOrgFileView());
+    ASSERT_NE(nullptr, pView);
+    auto* pPage = dynamic_cast<CD03OrgFilePage*>(pView->GetFilePage());
+    ASSERT_NE(nullptr, pPage);
+    EXPECT_EQ(c.kind, S(pPage->GetDataName()));
+    EXPECT_EQ(c.type, pPage->GetDataType());
+    // The fields' control names are found in the kind's control definitions.
+    EXPECT_NE(std::string::npos, S(pPage->m_edVersion.GetDataPath()).find("オリジナルファイル情報"));
+    EXPECT_EQ(c.spares, pPage->m_edSpare[0].IsWindowVisible() != FALSE);
+
+    // Fill the title up to one below the limit: one more goes in, the next
+    // is refused with the limit's message.
+    auto records = [&] {
+      CNodeList all(0);
+      int n = pTitle->GetChildNodes("オリジナルファイル情報", &all);
+      all.RemoveAll(0);
+      return n;
+    };
+    for (int i = records(); i < 358; ++i) pTitle->AddChild("オリジナルファイル情報");
+    ASSERT_EQ(358, records());
+    CStringArray paths;
+    paths.Add(Win(Src("org1.dat")));
+    CRect rc;
+    pPage->GetListCtrl()->GetWindowRect(&rc);
+    pPage->ScreenToClient(&rc);
+    pPage->DropFiles(&paths, DROPEFFECT_COPY, rc.CenterPoint());
+    Pump();
+    EXPECT_EQ(359, records()) << Messages();
+    size_t nShown = m_hook->Shown().size();
+    paths.SetAt(0, Win(Src("org2.dat")));
+    pPage->DropFiles(&paths, DROPEFFECT_COPY, rc.CenterPoint());
+    Pump();
+    EXPECT_EQ(359, records());
+    EXPECT_GT(m_hook->Shown().size(), nShown) << "the refusal is told";
+    EXPECT_FALSE(fs::exists(Con() + "/" + S(Att(c.owner, "data_name")) + "/org2.dat"));
+  }
+}
+
+// The selection hints of the document reach only the page of their kind.
+TEST_P(D03Window, SelectionHintsReachOnlyThePageOfTheirKind) {
+  ASSERT_NE(nullptr, Open());
+  Click("meet");
+  m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("title.pdf")}});
+  Command(32773);
+  CNodeOb* pTitle = Binder("meet")->GetChild("打合せ簿情報");
+  ASSERT_NE(nullptr, pTitle);
+  m_frame->GetDataListView("meet")->SelectItem(pTitle);
+  Pump();
+  auto* pView = dynamic_cast<CD03OrgFileView*>(m_frame->GetShowOrgFileView());
+  ASSERT_NE(nullptr, pView);
+  CStringArray paths;
+  paths.Add(Win(Src("a.dat")));
+  paths.Add(Win(Src("b.dat")));
+  m_doc->AddMeet16OrgFiles(pTitle, &paths, nullptr, 0, nullptr, 1);
+  Pump();
+  CListCtrl* pList = pView->GetFilePage()->GetListCtrl();
+  ASSERT_EQ(3, pList->GetItemCount()) << Messages();  // the title's own file first
+  CNodeList records(0);
+  pTitle->GetChildNodes("オリジナルファイル情報", &records);
+  CNodeOb* pSecond = records.GetObjectA(1);
+  records.RemoveAll(0);
+  pList->SetItemState(-1, 0, LVIS_SELECTED);
+  for (UINT hint : {2227u, 1337u}) {
+    m_doc->UpdateAllViews(nullptr, hint, reinterpret_cast<CObject*>(pSecond));
+    Pump();
+    EXPECT_EQ(0u, pList->GetSelectedCount()) << hint;
+  }
+  m_doc->UpdateAllViews(nullptr, 1336, reinterpret_cast<CObject*>(pSecond));
+  Pump();
+  EXPECT_EQ(1u, pList->GetSelectedCount());
+  EXPECT_EQ(1, pList->GetNextItem(-1, LVNI_SELECTED));
 }
