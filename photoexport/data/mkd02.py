@@ -356,7 +356,7 @@ def ctrl_cfg(code):
             if path.endswith("予備"):
                 no = f' data_no="{name[-1]}"'
             lines.append(f'    <control name="{name}" data_path="{esc(path)}"{no} class="{cls}" required="{required}">')
-            lines.append(f'      <input_limit type="STRING" size="{e.get("size", 0)}"/>')
+            lines.append(f'      <input_limit type="{mkmech.TEXT}" size="{e.get("size", 0)}"/>')
             lines.append(f'      <input_correct type="{mkmech.ZEN}" on="enable" auto_size="disable"/>')
             lines.append('      <text_color on="enable" default="RGB(0,0,0)" error="RGB(255,0,0)"/>')
             lines.append('      <background_color on="enable" default="RGB(255,255,255)" error="RGB(255,255,128)"/>')

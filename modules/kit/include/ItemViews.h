@@ -63,6 +63,9 @@ class CItemInputView : public CScrollView {
   void ShowSheet(int bShow);
   void ShowNode(CNodeOb* pNode);
   virtual void GotoElement(CNodeOb** ppChain);
+  // The path builder of the kind's data layout: the control path of the
+  // target and its reserve number; the original-file record it lies in.
+  virtual CNodeOb* DataPath(CNodeOb** ppChain, CString& strPath, int& nSpare);
   void AddFiles(WPARAM wParam, LPARAM lParam);
   void DeleteFiles();
   void NewFile(WPARAM wParam, bool bTemplate);

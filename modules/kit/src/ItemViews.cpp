@@ -207,7 +207,7 @@ LRESULT CItemInputView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CItemInputView::GotoElement(CNodeOb** ppChain) {
   CString strPath;
   int nSpare = 0;
-  CNodeOb* pRecord = CreateDataPath(ppChain, strPath, nSpare);
+  CNodeOb* pRecord = DataPath(ppChain, strPath, nSpare);
   // The reserve fields of these layouts lie under その他, one level deeper
   // than the path builder looks: the target's own number tells them apart.
   if (nSpare == 0) {
@@ -223,6 +223,10 @@ void CItemInputView::GotoElement(CNodeOb** ppChain) {
     return;
   }
   if (m_pSheet && m_pSheet->SheetWnd()->GetSafeHwnd()) m_pSheet->SelectEditCtrl(strPath, nSpare);
+}
+
+CNodeOb* CItemInputView::DataPath(CNodeOb** ppChain, CString& strPath, int& nSpare) {
+  return CreateDataPath(ppChain, strPath, nSpare);
 }
 
 void CItemInputView::RefreshListText() {

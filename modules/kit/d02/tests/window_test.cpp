@@ -12,6 +12,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
@@ -91,6 +94,20 @@ void Type(CWnd* w, const char* ascii) {
 }
 
 bool Shown(CWnd* pWnd) { return pWnd && pWnd->GetSafeHwnd() && pWnd->IsWindowVisible(); }
+
+// The share of the control's inner pixels painted in one colour.
+double ShareOf(CWnd* w, COLORREF c) {
+  QImage shot = W(w)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb want = QColor(GetRValue(c), GetGValue(c), GetBValue(c)).rgb();
+  int n = 0, all = 0;
+  for (int y = 4; y < shot.height() - 4; ++y)
+    for (int x = 4; x < shot.width() - 4; ++x, ++all) n += shot.pixel(x, y) == want;
+  return all ? double(n) / all : 0;
+}
+
+// The background the control definitions give a field whose text fails
+// its check.
+const COLORREF kErrorBack = RGB(255, 255, 128);
 
 CString ChildText(CNodeOb* p, const char* path) {
   CNodeOb* c = p ? p->GetChildByPath(path) : nullptr;
@@ -465,6 +482,7 @@ TEST_P(D02Window, ItemViewEditsAreSavedAndReopenedEqual) {
   CString strShown;
   pName->GetWindowText(strShown);
   EXPECT_EQ("Kickoff", S(strShown));
+  EXPECT_LT(ShareOf(pName, kErrorBack), 0.05) << "text the definitions allow keeps the normal colours";
   EXPECT_EQ("Kickoff", S(ChildText(pItem, "打合せ簿情報\\打合せ簿名称")));
   CString strNo;
   pItem->GetAttValue(CString("no"), &strNo);

@@ -10,6 +10,7 @@
 
 #include "DrawingPage1.h"
 #include "DrawingPages.h"
+#include "ItemSheets.h"
 #include "MeetPages.h"
 #include "OthrsPages.h"
 #include "PlanPages.h"
@@ -17,26 +18,9 @@
 
 class CNodeOb;
 
-// What an item view asks of its sheet.
-class CD03ItemSheet {
- public:
-  virtual ~CD03ItemSheet() = default;
-  virtual CPropertySheet* SheetWnd() = 0;
-  // Every page shows the node (null: nothing). 0.
-  virtual int SetData(CNodeOb* pData) = 0;
-  // The first page that has a control bound to the path (and number, where
-  // the page compares it) makes itself active and focuses the control.
-  virtual void SelectEditCtrl(CString strDataPath, int nDataNo) = 0;
-  // Records the input history and candidates of the page controls. 1.
-  virtual int SaveHistoryCandidate() = 0;
-  virtual void ReadOnlyCon(int bReadOnly) = 0;
-  // The size the view scrolls by: the first page's window, recorded when
-  // the sheet's window was initialised.
-  virtual CSize SheetSize() const = 0;
-  // The binder kind, before the window is made (drawing sheets bind the
-  // definitions of their kind).
-  virtual void SetKind(const CString& strDataName) { (void)strDataName; }
-};
+// What an item view asks of its sheet: the interface every family's
+// sheets answer.
+using CD03ItemSheet = CItemSheet;
 
 // Drawing entries of the ordered and the completion drawings: name and file
 // name, reference point, descriptions, new layers, reserve fields.

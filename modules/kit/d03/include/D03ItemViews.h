@@ -10,77 +10,22 @@
 
 #include "BaseDoc.h"
 #include "D03ItemSheets.h"
+#include "ItemViews.h"
 
 class CD03Doc;
-class CDataListViewBase;
 class CNodeList;
 class CNodeOb;
-class COrgFilePageCommon;
-class COrgFileViewCommon;
 
-// What the views share: the sheet window at the top of a scroll view, shown
-// while exactly one item is selected; the current node; the list view above
-// and the original-file view below.
-class CD03InputView : public CScrollView {
+// The family's input views on the shared shell: the family's document and
+// sheets.
+class CD03InputView : public CItemInputView {
   DECLARE_DYNAMIC(CD03InputView)
 
  public:
-  ~CD03InputView() override;
-
-  // The data kind of the binder the view serves, taken from the list view
-  // at the first initial update.
-  CString GetDataName() const { return m_strDataName; }
-  CNodeOb* GetCurrentNode() const { return m_pNode; }
-  CDataListViewBase* GetListView() const { return m_pListView; }
-  COrgFileViewCommon* GetOrgFileView() const { return m_pOrgFileView; }
-  CD03ItemSheet* GetItemSheet() const { return m_pSheet; }
-  COrgFilePageCommon* GetOrgFilePage() const;
-  CBaseDoc* GetBaseDoc() const;
   CD03Doc* GetD03Doc() const;
-  // Whether the view handles the file messages (all but the drawing view).
-  virtual int HasOrgFiles() const { return 1; }
-  // Makes the sheet window at the first call (hidden until an item is
-  // selected).
-  void OnInitialUpdate() override;
 
  protected:
-  explicit CD03InputView(CD03ItemSheet* pSheet);
-
-  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
-  void OnDraw(CDC* pDC) override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  afx_msg void OnSize(UINT nType, int cx, int cy);
-  DECLARE_MESSAGE_MAP()
-
- protected:
-  void ShowSheet(int bShow);
-  void ShowNode(CNodeOb* pNode);
-  // The control of a data element (message 1141); the chain is a null-
-  // terminated array of nodes from the binder down.
-  virtual void GotoElement(CNodeOb** ppChain);
-  // The framework's path builder of the kind's data layout.
-  virtual CNodeOb* DataPath(CNodeOb** ppChain, CString& strPath, int& nNo);
-  void AddFiles(WPARAM wParam, LPARAM lParam);
-  void DeleteFiles();
-  void NewFile(WPARAM wParam, bool bTemplate);
-  void ConfirmOrder();
-  void RefreshListText();
-
-  // The document's file operations of the binder kind.
-  virtual void DocAddFiles(CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew, int nHint) = 0;
-  virtual void DocNewFile(const CString& strName, CString& strCreated) = 0;
-  virtual void DocTempFile(const CString& strName, const CString& strTemplate, CString& strCreated) = 0;
-  virtual void DocUpdateIndex(CNodeList* pRecords) = 0;
-  // The document's refresh hint of this kind's original files; 0: none.
-  virtual UINT ReloadHint() const = 0;
-
-  CD03ItemSheet* m_pSheet;  // owned
-  CBrush m_brush;
-  COLORREF m_clrBrush;
-  CNodeOb* m_pNode = nullptr;
-  CDataListViewBase* m_pListView = nullptr;
-  COrgFileViewCommon* m_pOrgFileView = nullptr;
-  CString m_strDataName;
+  explicit CD03InputView(CD03ItemSheet* pSheet) : CItemInputView(pSheet) {}
 };
 
 class CD03DrawingView : public CD03InputView {

@@ -6,15 +6,6 @@
 
 namespace {
 
-// The first page's window is the size the view scrolls by.
-CSize FirstPageSize(CPropertySheet* pSheet) {
-  CPropertyPage* pPage = pSheet->GetPageCount() > 0 ? pSheet->GetPage(0) : nullptr;
-  if (!pPage || !pPage->GetSafeHwnd()) return CSize(0, 0);
-  CRect rc;
-  pPage->GetWindowRect(&rc);
-  return rc.Size();
-}
-
 // The sheet's pages in tab order; the first that finds the control wins.
 template <typename... P>
 void SelectFirst(const CString& strPath, int nNo, P&... pages) {
