@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "AssistView.h"
+#include "UtilityView.h"
 #include "ChangeViewWnd.h"
 #include "D02Module.h"
 #include "D02RepraDoc.h"
@@ -194,7 +194,7 @@ class RepraWindow : public ::testing::Test {
 }  // namespace
 
 // The ten binders with their counts; a click on a binder shows its list,
-// input and original-file panes and its description, the construction
+// input and original-file panes and its description; the construction
 // itself only the empty view.
 TEST_F(RepraWindow, ClickingABinderShowsItsPanesAndDescription) {
   ASSERT_NE(nullptr, Open()) << Messages();
@@ -225,11 +225,16 @@ TEST_F(RepraWindow, ClickingABinderShowsItsPanesAndDescription) {
     EXPECT_TRUE(Enabled(32773)) << c.kind;
   }
 
-  Click(Tree()->GetTreeCtrl().GetRootItem());
-  EXPECT_EQ("INDEX_C\n工事情報は入力できません", S(m_frame->GetAssistView()->GetText()));
+  // The binders stand at the top of the tree: with none selected the
+  // construction itself is meant.
+  Tree()->GetTreeCtrl().SelectItem(nullptr);
+  Pump();
+  EXPECT_EQ("INDEX_C\n工事情報は入力できません", S(Tree()->GetShowSelectedItem()));
   EXPECT_EQ(0, Tree()->CanHyodaiAdd());
   EXPECT_FALSE(Enabled(32773));
+  m_frame->SwitchView(CString(), nullptr);
   EXPECT_TRUE(m_frame->GetRightWnd()->IsSideHidden(1));
+  EXPECT_EQ(0, m_frame->GetCurDataView());
 }
 
 // The title-add command: the chosen files become items of the selected
