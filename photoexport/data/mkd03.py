@@ -19,7 +19,7 @@ change and commit what it writes.
 import os
 
 import mkmech
-from mkmech import opt, chk_element, Ctrl, esc, write, ZEN, SURVEY, LIFECYCLE, SORTNUM, HISTORY
+from mkmech import opt, chk_element, Ctrl, esc, write, TEXT, ZEN, SURVEY, LIFECYCLE, SORTNUM, HISTORY
 
 
 def E(name, occ="", children=None, fill=True, repeat=None, data_only=False, attrs=None):
@@ -247,10 +247,12 @@ def drawing_ctrls():
         Ctrl("draw_recivernote", o + "受注者説明文", size=255),
         Ctrl("draw_ordernote", o + "発注者説明文", size=255),
     ]
+    # The layer page binds each row to its own 新規レイヤ entry (the row's
+    # number picks the entry): the paths start at that entry.
     for i in range(1, 11):
-        c.append(Ctrl(f"draw_layername{i}", o + "新規レイヤ\\新規レイヤ-略語", size=31, no=i,
+        c.append(Ctrl(f"draw_layername{i}", "新規レイヤ\\新規レイヤ-略語", size=31,
                       explain="新規に作成したレイヤの名称を記入する。"))
-        c.append(Ctrl(f"draw_layer{i}", o + "新規レイヤ\\新規レイヤ-概要", size=127, no=i,
+        c.append(Ctrl(f"draw_layer{i}", "新規レイヤ\\新規レイヤ-概要", size=127,
                       explain="新規に作成したレイヤの概要を記入する。"))
     c += [Ctrl(f"draw_reserve{i}", o + "予備", size=255, no=i) for i in (1, 2, 3)]
     return c
@@ -320,7 +322,7 @@ def ctrl_cfg(code, electrical):
         for c in kind_ctrls(kind):
             no = f' data_no="{c.no}"' if c.no else ""
             lines.append(f'    <control name="{c.name}" data_path="{esc(c.path)}"{no}>')
-            lines.append(f'      <input_limit type="STRING" size="{c.size}"/>')
+            lines.append(f'      <input_limit type="{TEXT}" size="{c.size}"/>')
             lines.append(f'      <input_correct type="{ZEN}" on="enable" auto_size="disable"/>')
             lines.append('      <text_color on="enable" default="RGB(0,0,0)" error="RGB(255,0,0)"/>')
             lines.append('      <background_color on="enable" default="RGB(255,255,255)" error="RGB(255,255,128)"/>')
@@ -371,10 +373,13 @@ def columns(kind):
 
 def list_cfg(code, electrical):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<list criterion="{code}">']
-    for kind, _, _, _ in kinds(electrical):
+    # The folders have lists of their own: a sub-folder of the other
+    # documents lists its titles, the OTHRS and original folders their files.
+    folders = [("sub_folder", "othrs"), ("othrs_folder", "spec"), ("org_folder", "spec")]
+    for kind, like in [(k, k) for k, _, _, _ in kinds(electrical)] + folders:
         lines.append(f'  <data data_name="{kind}">')
         lines.append("    <column>")
-        for i, (name, path, data_name, width) in enumerate(columns(kind)):
+        for i, (name, path, data_name, width) in enumerate(columns(like)):
             lines.append(f'      <c no="{i}" name="{name}" data_path="{esc(path)}" format="LVCFMT_LEFT" width="{width}"'
                          f' data_name="{data_name}"/>')
         lines.append("    </column>")

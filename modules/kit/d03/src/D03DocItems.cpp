@@ -92,7 +92,11 @@ CNodeOb* CD03Doc::AddFacilityOrgFile(CNodeOb* pItem, CString strSource, CString&
     strPath.Empty();
     return nullptr;
   }
-  if (!items::CopyIn(strSource, strPath)) return nullptr;
+  // A file that was not copied is no file to open.
+  if (!items::CopyIn(strSource, strPath)) {
+    strPath.Empty();
+    return nullptr;
+  }
   if (nClash == 1) return nullptr;
   return AddFacilityRecord(pItem, strPath);
 }

@@ -1,0 +1,601 @@
+// The document window of the five modules of the 2004-2005 family, driven as
+// a user drives it: clicks on the binder tree switch the panes, the frame's
+// commands add titles and the folders of the other documents, drops fill
+// the lists, and the document follows.
+#include <afxwin.h>
+#include <afxext.h>
+#include <afxole.h>
+#include <afxtesthook.h>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <win/pathmap.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include "ChangeViewWnd.h"
+#include "D03Doc.h"
+#include "D03Frame.h"
+#include "D03ListView.h"
+#include "D03Module.h"
+#include "D03Option.h"
+#include "D03OrgFilePages.h"
+#include "D03TreeView.h"
+#include "DragDropPayload.h"
+#include "ModuleHost.h"
+#include "NodeOb.h"
+#include "TestDataSource.h"
+#include "UtilityView.h"
+#include "ViewFrameLink.h"
+#include "widgets/CoreUtil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ModuleCase {
+  d03::ModuleIndex index;
+  const char* word;
+  const char* code;
+  bool facility;
+};
+const ModuleCase kModules[] = {{d03::kAgrinVoltra17, "AgrinVoltra17", "AGRINVOLTRA17", true},
+                               {d03::kVoltra16, "Voltra16", "VOLTRA16", true},
+                               {d03::kTerrak, "Terrak", "TERRAK", false},
+                               {d03::kAgrinTerrak, "AgrinTerrak", "AGRINTERRAK", false},
+                               {d03::kHarboTerrak, "HarboTerrak", "HARBOTERRAK", false}};
+void PrintTo(const ModuleCase& m, std::ostream* os) { *os << m.word; }
+std::string CaseName(const ::testing::TestParamInfo<ModuleCase>& info) { return info.param.word; }
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+CString Win(const std::string& linux) { return win::ToWindowsPath(linux).c_str(); }
+std::string S(const CString& s) { return std::string(static_cast<LPCTSTR>(s)); }
+CString Att(CNodeOb* p, const char* name) {
+  CString s;
+  if (p) p->GetAttValue(CString(name), &s);
+  return s;
+}
+CString Text(CNodeOb* p, const char* child) {
+  CString s;
+  if (p) p->GetChildText(CString(child), &s);
+  return s;
+}
+
+void Pump() {
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  AfxPumpPendingMessages();
+}
+
+bool Shown(CWnd* pWnd) { return pWnd && pWnd->GetSafeHwnd() && pWnd->IsWindowVisible(); }
+
+const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
+
+// The binders of the family with one sub-folder of the other documents
+// that holds an original folder; the facility binder is added for the
+// modules that have it.
+const char kBinders[] =
+    "<発注図面 data_name=\"drawings\" item_type=\"binder\"/><特記仕様書 data_name=\"spec\" item_type=\"binder\"/>"
+    "<打合せ簿 data_name=\"meet\" item_type=\"binder\"/><施工計画書 data_name=\"plan\" item_type=\"binder\"/>"
+    "<完成図面 data_name=\"drawingf\" item_type=\"binder\"/>"
+    "<その他資料 data_name=\"othrs\" item_type=\"binder\">"
+    "<サブフォルダ情報 data_name=\"sub_folder\" item_type=\"folder\" folder_name=\"00000\" othrs_fname=\"PRG\">"
+    "<その他サブフォルダ名>ORG001</その他サブフォルダ名><その他サブフォルダ日本語名>工事履行報告書</その他サブフォルダ日本語名>"
+    "<ORG data_name=\"org_folder\" item_type=\"folder\" folder_name=\"ORG\"><org_jpname>オリジナルフォルダ</org_jpname></ORG>"
+    "</サブフォルダ情報></その他資料>";
+const char kFacilityBinder[] = "<設備図書 data_name=\"facility\" item_type=\"binder\"/>";
+
+// The program folder: the standards' installed set-up files.
+std::string ProgramDir() {
+  static std::string dir = [] {
+    std::string d = (fs::temp_directory_path() / ("d03win_prog_" + std::to_string(getpid()))).string();
+    fs::remove_all(d);
+    fs::create_directories(d + "/MastSet");
+    for (const auto& e : fs::directory_iterator(D03_SETUP_DIR)) {
+      std::string name = e.path().filename().string();
+      if (name.find("voltra") != std::string::npos || name.find("terrak") != std::string::npos ||
+          name == "contype.cfg")
+        fs::copy(e.path(), d + "/MastSet/" + name);
+    }
+    fs::create_directory_symlink(D03_BIN_DIR "/versions", d + "/versions");
+    for (const ModuleCase& m : kModules) {
+      std::string lib = std::string("/lib") + m.word + ".so";
+      fs::create_symlink(D03_BIN_DIR + lib, d + lib);
+    }
+    setenv("SUITE_BIN_DIR", d.c_str(), 1);
+    std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("d03win_prog_" + std::to_string(getpid()))); });
+    return d;
+  }();
+  return dir;
+}
+
+class CTestApp : public CWinApp {
+ public:
+  CTestApp() : CWinApp("D03WindowTest") {}
+};
+CTestApp theApp;
+
+// The module's classes as a plug-in makes them.
+class CTestTree : public CD03TreeView {
+  DECLARE_DYNCREATE(CTestTree)
+};
+IMPLEMENT_DYNCREATE(CTestTree, CD03TreeView)
+class CTestList : public CD03ListView {
+  DECLARE_DYNCREATE(CTestList)
+};
+IMPLEMENT_DYNCREATE(CTestList, CD03ListView)
+// An input view for every kind that has one.
+class CTestInputView : public CEmptyView {
+  DECLARE_DYNCREATE(CTestInputView)
+};
+IMPLEMENT_DYNCREATE(CTestInputView, CEmptyView)
+
+CRuntimeClass* TreeClass() { return RUNTIME_CLASS(CTestTree); }
+CRuntimeClass* ListClass() { return RUNTIME_CLASS(CTestList); }
+CRuntimeClass* InputClass(const char*) { return RUNTIME_CLASS(CTestInputView); }
+int g_options = 0;
+void Options(CWnd*, CD03Doc*) { ++g_options; }
+const d03::ViewClasses kViews = {TreeClass, ListClass, InputClass, nullptr, Options};
+
+class CTestFrame : public CD03Frame {
+  DECLARE_DYNCREATE(CTestFrame)
+ public:
+  static d03::ModuleIndex s_index;
+  CTestFrame() : CD03Frame(d03::Module(s_index), kViews) {}
+};
+IMPLEMENT_DYNCREATE(CTestFrame, CD03Frame)
+d03::ModuleIndex CTestFrame::s_index = d03::kAgrinVoltra17;
+
+class D03Window : public ::testing::TestWithParam<ModuleCase> {
+ protected:
+  void SetUp() override {
+    ProgramDir();
+    ASSERT_TRUE(AfxWinInit());
+    AfxGetApp()->InitInstance();
+    m_dir = (fs::temp_directory_path() / ("d03win_" + std::to_string(getpid()))).string();
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir + "/data/dlvsetting");
+    fs::create_directories(m_dir + "/src");
+    m_host.dataPath = Win(m_dir + "/data");
+    m_host.settingPath = Win(m_dir + "/data/dlvsetting");
+    m_host.conNumber = 1;
+    m_host.dlvFilePath = Win(Con() + "/Dlv00001.dlv");
+    modkit::SetHostValuesForTest(&m_host);
+    d03::Options(d03::Module(GetParam().index)).SetDefaults();
+    CLeftViewBase::SetInsertPause(0);
+    m_hook.reset(new AfxTestHook);
+  }
+  void TearDown() override {
+    Close();
+    m_hook.reset();
+    modkit::SetHostValuesForTest(nullptr);
+    fs::remove_all(m_dir);
+  }
+
+  std::string Con() { return m_dir + "/data/documents/Dlv00001"; }
+  std::string Src(const char* name, const char* bytes = "x") {
+    std::string p = m_dir + "/src/" + name;
+    WriteBytes(p, bytes);
+    return p;
+  }
+
+  // Opens the construction in a window as the document program does.
+  CD03Frame* Open() {
+    std::string binders = std::string(kBinders) + (GetParam().facility ? kFacilityBinder : "");
+    std::string text = std::string(kXmlHead) + "<dlvdata><manage_info><check_flg>0</check_flg><criterion>" +
+                       GetParam().code + "</criterion><dll_version>7, 0, 1, 3</dll_version><dlv_version>6" +
+                       "</dlv_version></manage_info><完成図書データ>" + binders + "</完成図書データ></dlvdata>\r\n";
+    WriteBytes(Con() + "/Dlv00001.dlv", text);
+    m_doc.reset(new CD03Doc(d03::Module(GetParam().index)));
+    m_doc->m_bAutoDelete = FALSE;
+    m_doc->SetHostValues(m_host);
+    if (!m_doc->OnOpenDocument(m_host.dlvFilePath)) return nullptr;
+    CTestFrame::s_index = GetParam().index;
+    CCreateContext ctx;
+    ctx.m_pCurrentDoc = m_doc.get();
+    m_frame = new CTestFrame;
+    if (!m_frame->LoadFrame(25004, WS_OVERLAPPEDWINDOW, nullptr, &ctx)) return m_frame = nullptr;
+    AfxGetApp()->m_pMainWnd = m_frame;
+    m_frame->MoveWindow(CRect(0, 0, 1100, 760));
+    m_frame->InitialUpdateFrame(m_doc.get(), TRUE);
+    m_frame->ShowWindow(SW_SHOW);
+    m_frame->StartProcess();
+    m_frame->SetActiveView(m_frame->GetLeftViewBase());
+    Pump();
+    return m_frame;
+  }
+  void Close() {
+    if (!m_frame) return;
+    m_doc->SetModifiedFlag(FALSE);
+    m_frame->SendMessage(WM_CLOSE);
+    AfxGetApp()->m_pMainWnd = nullptr;
+    m_frame = nullptr;
+    Pump();
+  }
+
+  CD03TreeView* Tree() { return dynamic_cast<CD03TreeView*>(m_frame->GetLeftViewBase()); }
+  CNodeOb* Binder(const char* dataName) { return m_doc->GetDataNode(m_doc->GetTreeData(), dataName); }
+  CNodeOb* Othrs() { return Binder("othrs"); }
+  CNodeOb* SubFolder(const char* jpName) { return m_doc->FindSubJpFolder(Othrs(), jpName, nullptr); }
+  HTREEITEM Item(CNodeOb* pNode) { return Tree()->SearchItem(pNode, nullptr); }
+  HTREEITEM Item(const char* dataName) { return Item(Binder(dataName)); }
+
+  // A left click on the item's text.
+  void Click(HTREEITEM hItem) {
+    ASSERT_NE(nullptr, hItem);
+    CTreeCtrl& t = Tree()->GetTreeCtrl();
+    auto* qt = static_cast<QAbstractItemView*>(AfxGetQWidget(t.GetSafeHwnd()));
+    t.EnsureVisible(hItem);
+    Pump();
+    CRect rc;
+    ASSERT_TRUE(t.GetItemRect(hItem, &rc, TRUE));
+    QTest::mouseClick(qt->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      qt->viewport()->mapFrom(qt, QPoint(rc.CenterPoint().x, rc.CenterPoint().y)));
+    Pump();
+  }
+  void Click(const char* dataName) { Click(Item(dataName)); }
+  void Click(CNodeOb* pNode) { Click(Item(pNode)); }
+  std::string ItemText(HTREEITEM h) { return S(Tree()->GetTreeCtrl().GetItemText(h)); }
+  std::string ItemText(const char* dataName) { return ItemText(Item(dataName)); }
+  std::string Assist() {
+    std::string s = S(m_frame->GetAssistView()->GetText());
+    return s.substr(0, s.find('\n'));
+  }
+  void Command(UINT nID) {
+    m_frame->SendMessage(WM_COMMAND, nID);
+    Pump();
+  }
+  // Whether the frame enables a command now.
+  bool Enabled(UINT nID) {
+    struct Probe : CCmdUI {
+      bool on = false;
+      void Enable(BOOL b) override { on = b != FALSE; }
+      void SetCheck(int) override {}
+      void SetText(LPCTSTR) override {}
+    } probe;
+    probe.m_nID = nID;
+    probe.m_nIndexMax = 1;
+    probe.DoUpdate(m_frame, FALSE);
+    return probe.on;
+  }
+  std::string Messages() {
+    std::string all;
+    for (const AfxShownRecord& r : m_hook->Shown()) all += "\n[" + r.text + "]";
+    return all;
+  }
+  int MessagesWith(const std::string& text) {
+    int n = 0;
+    for (const AfxShownRecord& r : m_hook->Shown())
+      if (r.text.find(text) != std::string::npos) ++n;
+    return n;
+  }
+  // The sub-folders of その他資料 as "name/word" in order.
+  std::string SubFolders() {
+    std::string s;
+    CNodeList subs(0);
+    Othrs()->GetChildNodes("サブフォルダ情報", &subs);
+    for (int i = 0; i < subs.GetCount(); ++i)
+      s += S(Text(subs.GetObjectA(i), "その他サブフォルダ日本語名")) + "/" + S(Att(subs.GetObjectA(i), "othrs_fname")) + " ";
+    subs.RemoveAll(0);
+    return s;
+  }
+  // Drops the files on the list of the kind shown now.
+  void Drop(const char* dataName, const std::vector<std::string>& files, DROPEFFECT effect = DROPEFFECT_COPY) {
+    CDataListViewBase* pView = m_frame->GetDataListView(dataName);
+    ASSERT_NE(nullptr, pView) << dataName;
+    CStringArray paths;
+    for (const std::string& f : files) paths.Add(Win(f));
+    CTestSource source;
+    source.Add(CF_HDROP, CreateDropFilesData(paths));
+    COleDataObject data(&source);
+    CRect rc;
+    pView->GetListCtrl()->GetWindowRect(&rc);
+    pView->ScreenToClient(&rc);
+    CDataListDropTarget target;
+    EXPECT_TRUE(target.OnDrop(pView, &data, effect, rc.CenterPoint()));
+    Pump();
+  }
+
+  std::string m_dir;
+  modkit::HostValues m_host;
+  std::unique_ptr<AfxTestHook> m_hook;
+  std::unique_ptr<CD03Doc> m_doc;
+  CD03Frame* m_frame = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Family, D03Window, ::testing::ValuesIn(kModules), CaseName);
+
+}  // namespace
+
+// The tree shows every binder and folder with its count; a click shows the
+// panes of its kind and names its delivery folder in the assist pane.
+TEST_P(D03Window, ClickingABinderShowsThePanesOfItsKind) {
+  ASSERT_NE(nullptr, Open());
+  EXPECT_EQ("発注図面 [0]", ItemText("drawings"));
+  EXPECT_EQ("完成図面 [0]", ItemText("drawingf"));
+  EXPECT_EQ("その他資料 [0]", ItemText("othrs"));
+  EXPECT_EQ("工事履行報告書 [0]", ItemText(Item(SubFolder("工事履行報告書"))));
+  CNodeOb* pOrg = SubFolder("工事履行報告書")->GetChild("ORG");
+  EXPECT_EQ("オリジナルフォルダ [0]", ItemText(Item(pOrg)));
+  EXPECT_EQ(GetParam().facility, Item("facility") != nullptr);
+  EXPECT_EQ(GetParam().facility, m_frame->GetDataListView("facility") != nullptr);
+
+  // Nothing selected (the construction): no data to enter.
+  Tree()->GetTreeCtrl().SelectItem(nullptr);
+  EXPECT_EQ("INDEX_C\n工事情報は入力できません", S(Tree()->GetShowSelectedItem()));
+
+  struct Case {
+    const char* kind;
+    bool list, input, orgFile;
+    const char* assist;
+  };
+  std::vector<Case> cases = {
+      {"drawings", true, true, false, "DRAWINGS"}, {"spec", true, false, false, "SPEC"},
+      {"meet", true, true, true, "MEET"},          {"plan", true, true, true, "PLAN"},
+      {"drawingf", true, true, false, "DRAWINGF"}, {"othrs", false, false, false, "OTHRS"},
+  };
+  if (GetParam().facility) cases.push_back({"facility", true, true, true, "FACILITY"});
+  for (const Case& c : cases) {
+    Click(c.kind);
+    EXPECT_EQ(c.kind, S(Tree()->GetSelectedItemDataName()));
+    if (c.list) {
+      CDataListViewBase* pList = m_frame->GetDataListView(c.kind);
+      ASSERT_NE(nullptr, pList) << c.kind;
+      EXPECT_TRUE(Shown(pList)) << c.kind;
+      EXPECT_EQ(Binder(c.kind), pList->GetDataNode()) << c.kind;
+    }
+    EXPECT_EQ(c.input, !m_frame->GetRightWnd()->IsSideHidden(1)) << c.kind;
+    if (c.input) {
+      EXPECT_TRUE(Shown(m_frame->GetInputView(c.kind))) << c.kind;
+    }
+    EXPECT_EQ(c.orgFile, c.input && !m_frame->GetBottomWnd()->IsSideHidden(1)) << c.kind;
+    EXPECT_EQ(c.assist, Assist()) << c.kind;
+  }
+  // A sub-folder names its delivery folder word; an original folder has
+  // its list but no input view.
+  Click(SubFolder("工事履行報告書"));
+  EXPECT_EQ("PRG", Assist());
+  EXPECT_TRUE(Shown(m_frame->GetDataListView("sub_folder")));
+  EXPECT_FALSE(m_frame->GetBottomWnd()->IsSideHidden(1));
+  Click(pOrg);
+  EXPECT_EQ("org_folder", S(Tree()->GetSelectedItemDataName()));
+  EXPECT_TRUE(m_frame->GetRightWnd()->IsSideHidden(1));
+}
+
+// Titles go into the title binders and the sub-folders, never into
+// その他資料 itself; その他資料 counts only titles directly under it.
+TEST_P(D03Window, TitleAddFillsTheSelectedBinderOrSubFolder) {
+  ASSERT_NE(nullptr, Open());
+  Click("othrs");
+  EXPECT_FALSE(Enabled(32773));
+  Click("drawings");
+  EXPECT_FALSE(Enabled(32773));
+
+  std::vector<std::pair<CNodeOb*, const char*>> cases = {{Binder("meet"), "打合せ簿情報"},
+                                                         {SubFolder("工事履行報告書"), "その他資料情報"}};
+  if (GetParam().facility) cases.push_back({Binder("facility"), "設備図書情報"});
+  for (const auto& c : cases) {
+    Click(c.first);
+    ASSERT_TRUE(Enabled(32773)) << c.second;
+    m_hook->AnswerFileDialog(AfxFileAnswer{TRUE, {Src("a.pdf"), Src("b.pdf")}});
+    Command(32773);
+    CNodeList items(0);
+    EXPECT_EQ(2, c.first->GetChildNodes(c.second, &items)) << c.second << Messages();
+    items.RemoveAll(0);
+    std::string text = ItemText(Item(c.first));
+    EXPECT_EQ(" [2]", text.substr(text.size() - 4)) << c.second;
+    std::string kind = S(Att(c.first, "data_name"));
+    EXPECT_EQ(2, m_frame->GetDataListView(kind.c_str())->GetListCtrl()->GetItemCount()) << c.second;
+  }
+  EXPECT_EQ("その他資料 [0]", ItemText("othrs"));
+  Click("othrs");
+  EXPECT_EQ(2, Tree()->GetChildDataCnt()) << "every title of the sub-folders";
+
+  // A kind without titles: the module's own class names the error.
+  Click("drawings");
+  CStringArray paths;
+  paths.Add(Win(Src("c.pdf")));
+  Tree()->HyodaiAdd(&paths, nullptr, 0);
+  EXPECT_EQ(1, MessagesWith(std::string("CLeftView") + GetParam().word + "::HyodaiAdd\n標題追加ｴﾗｰ")) << Messages();
+  EXPECT_EQ(0, Binder("drawings")->GetChildCnt());
+
+  // A read-only construction takes none.
+  Click("meet");
+  m_doc->ReadOnlyCon(1);
+  EXPECT_FALSE(Enabled(32773));
+}
+
+// The folder commands on その他資料: the report and check folders once
+// each, a plain folder named at once, and the port folders replacing all
+// sub-folders after the question.
+TEST_P(D03Window, SubFolderCommandsMakeTheirFolders) {
+  ASSERT_NE(nullptr, Open());
+  Click("meet");
+  for (UINT id : {32903u, 32911u, 32912u, 32913u}) EXPECT_FALSE(Enabled(id)) << id;
+  Click("othrs");
+  EXPECT_FALSE(Enabled(32911)) << "工事履行報告書 exists";
+  ASSERT_TRUE(Enabled(32912));
+  Command(32912);
+  CNodeOb* pChk = SubFolder("段階確認書");
+  ASSERT_NE(nullptr, pChk);
+  EXPECT_EQ("CHK", S(Att(pChk, "othrs_fname")));
+  EXPECT_EQ(pChk, Tree()->GetSelectedItemData());
+  EXPECT_EQ("CHK", Assist());
+  EXPECT_EQ(1, m_doc->GetDocModifyFlg());
+  Click("othrs");
+  EXPECT_FALSE(Enabled(32912));
+
+  // A plain folder goes straight into its name dialog.
+  auto saved = edelview::Link().subFolderEdit;
+  CNodeOb* pEdited = nullptr;
+  edelview::Link().subFolderEdit = [&](CNodeOb* p, CWnd*) { return pEdited = p, 0; };
+  ASSERT_TRUE(Enabled(32903));
+  Command(32903);
+  edelview::Link().subFolderEdit = saved;
+  CNodeOb* pPlain = SubFolder("サブフォルダ");
+  ASSERT_NE(nullptr, pPlain);
+  EXPECT_EQ(pPlain, pEdited);
+  EXPECT_EQ(pPlain, Tree()->GetSelectedItemData());
+  EXPECT_EQ("OTH", Assist());
+  EXPECT_TRUE(Enabled(32904));
+  EXPECT_TRUE(Enabled(32906));
+
+  // The port folders: cancelled, nothing changes; agreed, three folders in
+  // place of all.
+  Click("othrs");
+  std::string before = SubFolders();
+  m_hook->AnswerMessageBox(IDCANCEL, "今あるサブフォルダを全て削除します");
+  Command(32913);
+  EXPECT_EQ(before, SubFolders());
+  m_hook->AnswerMessageBox(IDOK, "今あるサブフォルダを全て削除します");
+  Command(32913);
+  EXPECT_EQ("業務確認書/CHK 検査書/CHK 履行報告書/PRG ", SubFolders()) << Messages();
+  EXPECT_EQ(SubFolder("履行報告書"), Tree()->GetSelectedItemData());
+  EXPECT_FALSE(fs::exists(Con() + "/OTHRS/00000")) << "the old folders go with their disk folders";
+  Click("othrs");
+  EXPECT_TRUE(Enabled(32911));
+  EXPECT_TRUE(Enabled(32912));
+
+  // Read-only: no folder command.
+  m_doc->ReadOnlyCon(1);
+  for (UINT id : {32903u, 32911u, 32912u, 32913u}) EXPECT_FALSE(Enabled(id)) << id;
+}
+
+// The OTHRS folder of the completion drawings is added once; files go into
+// it and into original folders, which no command adds.
+TEST_P(D03Window, FilesGoIntoTheOthrsAndOriginalFolders) {
+  ASSERT_NE(nullptr, Open());
+  Click("drawingf");
+  ASSERT_TRUE(Enabled(32903));
+  Command(32903);
+  CNodeOb* pOthrs = Binder("drawingf")->GetChild("OTHRS");
+  ASSERT_NE(nullptr, pOthrs);
+  Click("drawingf");
+  EXPECT_FALSE(Enabled(32903)) << "one OTHRS folder only";
+
+  CNodeOb* pOrg = SubFolder("工事履行報告書")->GetChild("ORG");
+  Click(pOrg);
+  EXPECT_FALSE(Enabled(32903)) << "no original folder is added";
+  EXPECT_TRUE(Tree()->CanFileAdd());
+  CStringArray paths;
+  paths.Add(Win(Src("org.dat")));
+  Tree()->FileAdd(&paths, nullptr, 0);
+  EXPECT_EQ(1, pOrg->GetChildCntAtt(CString("item_type"), CString("file"))) << Messages();
+  Click(pOthrs);
+  EXPECT_TRUE(Tree()->CanFileAdd());
+  EXPECT_FALSE(Tree()->CanHyodaiAdd());
+}
+
+// Files dropped from the shell: a copy adds titles or files by the list's
+// kind at the drop point, a move adds nothing.
+TEST_P(D03Window, DroppedFilesJoinTheListByItsKind) {
+  ASSERT_NE(nullptr, Open());
+  CNodeOb* pSub = SubFolder("工事履行報告書");
+  Click(pSub);
+  Drop("sub_folder", {Src("一.pdf"), Src("二.pdf")}, DROPEFFECT_MOVE);
+  EXPECT_EQ(0, pSub->GetChildCntAtt(CString("item_type"), CString("hyoudai")));
+  Drop("sub_folder", {Src("一.pdf"), Src("二.pdf")});
+  EXPECT_EQ(2, pSub->GetChildCntAtt(CString("item_type"), CString("hyoudai"))) << Messages();
+  EXPECT_EQ(2, m_frame->GetDataListView("sub_folder")->GetListCtrl()->GetItemCount());
+  EXPECT_EQ("工事履行報告書 [2]", ItemText(Item(pSub)));
+
+  // An original folder takes them as plain files.
+  CNodeOb* pOrg = pSub->GetChild("ORG");
+  Click(pOrg);
+  Drop("org_folder", {Src("三.dat")});
+  EXPECT_EQ(1, pOrg->GetChildCntAtt(CString("item_type"), CString("file"))) << Messages();
+  EXPECT_EQ("オリジナルフォルダ [1]", ItemText(Item(pOrg)));
+
+  if (GetParam().facility) {
+    Click("facility");
+    Drop("facility", {Src("設備.pdf")});
+    EXPECT_EQ(1, Binder("facility")->GetChildCntAtt(CString("item_type"), CString("hyoudai"))) << Messages();
+  }
+  // Titles of a sub-folder are deleted as titles.
+  Click(pSub);
+  auto* pList = dynamic_cast<CD03ListView*>(m_frame->GetDataListView("sub_folder"));
+  ASSERT_NE(nullptr, pList);
+  EXPECT_EQ(1, pList->IsHyoudai());
+  pList->GetListCtrl()->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+  EXPECT_TRUE(pList->CanHyodaiDel());
+  m_hook->AnswerMessageBox(IDOK, "選択された標題を削除します");
+  pList->DeleteSelectedItems();
+  EXPECT_EQ(1, pSub->GetChildCntAtt(CString("item_type"), CString("hyoudai"))) << Messages();
+}
+
+// The add-file dialog's folder: the general one while the per-binder option
+// is off, else by the selected binder, the meeting tab and the sub-folder's
+// name; an original folder opens where other sub-folders do.
+TEST_P(D03Window, AddFileFolderFollowsTheBinderWhenAsked) {
+  ASSERT_NE(nullptr, Open());
+  CD03Option& o = d03::Options(m_frame->Module());
+  o.m_strAddPath = "C:\\general";
+  o.m_strDrawingfPath = "C:\\drawingf";
+  o.m_strMeetPath = "C:\\meet";
+  o.m_strOthrsPath = "C:\\othrs";
+  o.m_strConstReportPath = "C:\\report";
+  o.m_strConfirmPath = "C:\\confirm";
+  o.m_strFacilityPath = "C:\\facility";
+  Click("othrs");
+  Command(32912);
+  struct Case {
+    CNodeOb* node;
+    const char* folder;
+  };
+  std::vector<Case> cases = {{Binder("drawingf"), "C:\\drawingf"},
+                             {Binder("meet"), "C:\\meet"},
+                             {Binder("othrs"), ""},
+                             {SubFolder("工事履行報告書"), "C:\\report"},
+                             {SubFolder("段階確認書"), "C:\\confirm"},
+                             {SubFolder("工事履行報告書")->GetChild("ORG"), "C:\\othrs"}};
+  if (GetParam().facility) cases.push_back({Binder("facility"), "C:\\facility"});
+  for (const Case& c : cases) {
+    Click(c.node);
+    o.m_bEnablePath = FALSE;
+    EXPECT_EQ("C:\\general", S(m_frame->GetFileAddDlgOpenPath())) << c.folder;
+    o.m_bEnablePath = TRUE;
+    EXPECT_EQ(c.folder, S(m_frame->GetFileAddDlgOpenPath())) << c.folder;
+  }
+}
+
+// New files: every binder takes them while a list is active on a writable
+// document; the options command goes to the module.
+TEST_P(D03Window, NewFilesAndOptionsCommands) {
+  ASSERT_NE(nullptr, Open());
+  Click("drawings");
+  EXPECT_FALSE(m_frame->CanDataNew()) << "the tree is active";
+  for (const char* kind : {"drawings", "othrs_folder", "meet"}) {
+    CNodeOb* pNode = std::string(kind) == "othrs_folder" ? nullptr : Binder(kind);
+    if (!pNode) {
+      Click("drawingf");
+      Command(32903);
+      pNode = Binder("drawingf")->GetChild("OTHRS");
+    }
+    Click(pNode);
+    m_frame->SetActiveView(m_frame->GetDataListView(kind));
+    EXPECT_TRUE(m_frame->CanDataNew()) << kind;
+    EXPECT_TRUE(m_frame->CanNewFileData()) << kind;
+  }
+  CString strCreated;
+  Click("meet");
+  Tree()->CreateDataNew("新規.txt", strCreated);
+  EXPECT_EQ(1, Binder("meet")->GetChildCntAtt(CString("item_type"), CString("hyoudai"))) << Messages();
+  m_doc->ReadOnlyCon(1);
+  EXPECT_FALSE(m_frame->CanDataNew());
+  g_options = 0;
+  Command(32788);
+  EXPECT_EQ(1, g_options);
+}
