@@ -5,7 +5,10 @@
 
 #include <afxwin.h>
 
+#include <vector>
+
 #include "DataListViewBase.h"
+#include "KitOptionPages.h"
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
 
@@ -27,6 +30,10 @@ const PaneClasses& GetPaneClasses();
 
 // The text the assist pane shows for a binder ("" for the construction).
 CString BinderDescription(const CString& strDataName, bool bRoot);
+// The options dialog "オプション設定": the creating software page, the
+// default-values pages given, the file-place page and the start-up page.
+// IDOK or IDCANCEL.
+int RunOptionDialog(CWnd* pParent, const std::vector<kit::OptionPage>& defaults);
 // Longest path a drop takes.
 enum { kMaxDropPath = 256 };
 }  // namespace repra

@@ -176,7 +176,10 @@ void CMainFrameRepra::OnOutputCsv() {
 }
 
 void CMainFrameRepra::OnOption() {
-  if (g_panes.options) g_panes.options(this);
+  if (g_panes.options)
+    g_panes.options(this);
+  else
+    repra::RunOptionDialog(this, {});
 }
 
 // ---- Selections of the check pages ----------------------------------------------------------

@@ -31,6 +31,7 @@
 #include "ModuleKit.h"
 #include "NodeOb.h"
 #include "RegLayout.h"
+#include "widgets/SettingsDialog.h"
 #include "TestDataSource.h"
 
 namespace fs = std::filesystem;
@@ -321,4 +322,68 @@ TEST_F(RepraWindow, AddFileFolderFollowsTheBinderWhenAsked) {
     EXPECT_EQ(c.second, S(m_frame->GetFileAddDlgOpenPath())) << c.first;
   }
   EXPECT_EQ(0, m_frame->EnableDrawFileCheck());
+}
+
+// The options command: the file-place page lists the ten binders; folders
+// chosen there and the per-binder switch reach the options only through
+// OK, and the option file written afterwards reads back the same.
+TEST_F(RepraWindow, OptionDialogStoresFileLocationsOnlyOnOk) {
+  ASSERT_NE(nullptr, Open());
+  std::string folder = m_dir + "/drawf";
+  fs::create_directories(folder);
+  std::vector<std::string> lines;
+  auto edit = [&](CDialog* dlg) {
+    auto* sd = static_cast<CSettingsDialog*>(dlg);
+    CWnd* place = nullptr;
+    for (int i = 0; i < sd->GetPageCount(); ++i)
+      if (sd->GetPage(i)->csCaption == "ファイルの場所設定") {
+        sd->ShowPage(sd->GetPage(i), SW_SHOW);
+        place = sd->GetPage(i)->pWnd;
+      }
+    if (!place) return;
+    auto* list = static_cast<CListBox*>(place->GetDlgItem(CFilePlcOp::IDC_LIST));
+    lines.clear();
+    for (int i = 0; i < list->GetCount(); ++i) {
+      CString s;
+      list->GetText(i, s);
+      lines.push_back(S(s));
+    }
+    auto* check = static_cast<CButton*>(place->GetDlgItem(CFilePlcOp::IDC_ENABLE));
+    check->SetCheck(BST_CHECKED);
+    place->SendMessage(WM_COMMAND, MAKEWPARAM(CFilePlcOp::IDC_ENABLE, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(check->GetSafeHwnd()));
+    list->SetCurSel(7);
+    place->SendMessage(WM_COMMAND, MAKEWPARAM(CFilePlcOp::IDC_LIST, LBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(list->GetSafeHwnd()));
+    AfxTestHook::Current()->AnswerFolderDialog(TRUE, Win(folder));
+    AfxTestHook::Click(place, CFilePlcOp::IDC_BROWSE);
+  };
+  COptionRepra& option = repra::Options();
+  m_hook->AnswerDialog(CSettingsDialog::IDD, [&](CDialog* dlg) {
+    edit(dlg);
+    return AfxTestHook::Click(dlg, IDCANCEL);
+  });
+  Command(32788);
+  const std::vector<std::string> binders = {"施工計画書",     "工程表", "打合せ簿",         "機材関係資料", "施工関係資料",
+                                            "検査関係資料", "発生材関係資料", "完成図", "保全に関する資料", "その他資料"};
+  EXPECT_EQ(binders, lines) << Messages();
+  EXPECT_FALSE(option.m_bEnablePath);
+  EXPECT_TRUE(option.m_strDrawfPath.IsEmpty());
+
+  m_hook->AnswerDialog(CSettingsDialog::IDD, [&](CDialog* dlg) {
+    edit(dlg);
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  Command(32788);
+  EXPECT_TRUE(option.m_bEnablePath);
+  EXPECT_EQ(folder, win::ToLinuxPath(static_cast<LPCTSTR>(option.m_strDrawfPath)));
+  EXPECT_TRUE(option.m_strPlanPath.IsEmpty());
+
+  std::string file = m_dir + "/data/dlvsetting/repra_option.xml";
+  ASSERT_EQ(1, option.SaveOption(Win(file)));
+  COptionRepra back;
+  ASSERT_EQ(1, back.LoadOption(Win(file)));
+  EXPECT_TRUE(back.m_bEnablePath);
+  EXPECT_EQ(S(option.m_strDrawfPath), S(back.m_strDrawfPath));
+  EXPECT_EQ(S(option.OptionText()), S(back.OptionText()));
 }
