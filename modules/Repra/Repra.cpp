@@ -4,6 +4,7 @@
 
 #include "D02Module.h"
 #include "D02RepraDoc.h"
+#include "D02RepraFrame.h"
 #include "D02RepraIO.h"
 #include "MainFrameBase.h"
 #include "ModuleKit.h"
@@ -37,7 +38,7 @@ int g_anchor;
 modkit::ModuleJobs g_jobs;
 
 CRuntimeClass* DocClass() { return RUNTIME_CLASS(CRepraDoc); }
-CRuntimeClass* FrameClass() { return RUNTIME_CLASS(CMainFrameBase); }
+CRuntimeClass* FrameClass() { return RUNTIME_CLASS(CMainFrameRepra); }
 CRuntimeClass* ViewClass() { return RUNTIME_CLASS(CRepraView); }
 
 const modkit::ModuleDesc g_desc = {

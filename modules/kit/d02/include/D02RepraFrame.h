@@ -1,0 +1,133 @@
+// The building repair works module's windows: the main frame with the
+// panes of the ten binders, the binder tree and the list of a binder's
+// items.
+#pragma once
+
+#include <afxwin.h>
+
+#include <vector>
+
+#include "DataListViewBase.h"
+#include "KitOptionPages.h"
+#include "LeftViewBase.h"
+#include "MainFrameBase.h"
+
+class CRepraDoc;
+class CNodeOb;
+class COptionRepra;
+
+namespace repra {
+// The input view and the original-file view of a data kind; a lookup that
+// is not set, or answers null, leaves the pane to the empty view.
+struct PaneClasses {
+  CRuntimeClass* (*input)(const char* dataName);
+  CRuntimeClass* (*orgFile)(const char* dataName);
+  // Runs the options dialog over the frame.
+  void (*options)(CWnd* pParent);
+};
+void SetPaneClasses(const PaneClasses& panes);
+const PaneClasses& GetPaneClasses();
+
+// The text the assist pane shows for a binder ("" for the construction).
+CString BinderDescription(const CString& strDataName, bool bRoot);
+// The options dialog "オプション設定": the creating software page, the
+// default-values pages given, the file-place page and the start-up page.
+// IDOK or IDCANCEL.
+int RunOptionDialog(CWnd* pParent, const std::vector<kit::OptionPage>& defaults);
+// Longest path a drop takes.
+enum { kMaxDropPath = 256 };
+}  // namespace repra
+
+class CMainFrameRepra : public CMainFrameBase {
+  DECLARE_DYNCREATE(CMainFrameRepra)
+
+ public:
+  enum : UINT {
+    WM_SELECT_DATA = WM_USER + 113,     // wParam: a data item
+    WM_SELECT_NOINPUT = WM_USER + 115,  // wParam: a NOINPCHK_DATA of the input check
+    WM_ORG_CONFIRM = 1149,              // to the input view: confirm the original files' order
+    WM_ORG_CANCONFIRM = 1150,           // to the input view: int* answer
+  };
+
+  CMainFrameRepra();
+  ~CMainFrameRepra() override;
+
+  CRepraDoc* GetRepraDoc();
+  int GetCurDataView() const { return m_nCurDataView; }
+
+  int CanDataNew() override;
+  int CanNewFileData() override;
+  int CanFilelistSet() override;
+  int EnableDrawFileCheck() override { return 0; }
+  CString GetFileAddDlgOpenPath() override;
+  void FilelistSet() override;
+  void GetCurDsn(char* pszDsn) override;
+  long GetServerName(CString& strName) override;
+  CWnd* SwitchView(CString strDataName, CNodeOb* pNode) override;
+
+ protected:
+  BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+  // The input view paired with the active original-file view, or null.
+  CView* PairedInputView();
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnClose();
+  afx_msg void OnHyodaiAdd();
+  afx_msg void OnUpdateHyodaiAdd(CCmdUI* pCmdUI);
+  afx_msg void OnShowUtility();
+  afx_msg void OnUpdateShowUtility(CCmdUI* pCmdUI);
+  afx_msg void OnOutputCsv();
+  afx_msg void OnOption();
+  afx_msg LRESULT OnSelectData(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSelectNoInp(WPARAM wParam, LPARAM lParam);
+
+  int m_nCurDataView = 0;
+  DECLARE_MESSAGE_MAP()
+};
+
+class CLeftViewRepra : public CLeftViewBase {
+  DECLARE_DYNCREATE(CLeftViewRepra)
+
+ public:
+  CLeftViewRepra();
+  ~CLeftViewRepra() override;
+
+  CRepraDoc* GetRepraDoc() const;
+  void OnDraw(CDC*) override {}
+  CString GetShowSelectedItem() override;
+  int GetChildDataCnt() override;
+  int AddDataNew(CString strName, CString strTemplate, CString& strCreated) override;
+  int CanHyodaiAdd() override;
+  int CreateDataNew(CString strName, CString& strCreated) override;
+  int HyodaiAdd(CStringArray* pPaths, int (*pProgress)(long, int), long lProgressData) override;
+
+ protected:
+  CString GetChildItemType(CNodeOb* pNode) override;
+  CString DefaultData(const CString& strDataName);
+};
+
+class CDataListViewRepra : public CDataListViewBase {
+  DECLARE_DYNCREATE(CDataListViewRepra)
+
+ public:
+  enum { HINT_REBUILD = 1229, HINT_ADDED = 1230, HINT_SELECT = 1331 };
+
+  CDataListViewRepra();
+  ~CDataListViewRepra() override;
+
+  CRepraDoc* GetRepraDoc() const;
+  void OnInitialUpdate() override;
+  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+  int DeleteSelectedItems() override;
+  int CanHyodaiDel() override;
+  int DropFiles(CStringArray* pPaths, DWORD dwEffect, CPoint point) override;
+  int IsHyoudai() override { return 1; }
+
+ protected:
+  afx_msg void OnCopyCsv();
+  afx_msg void OnCopyExcel();
+  afx_msg void OnOpenFile();
+  afx_msg void OnSendMail();
+  afx_msg void OnUpdateSelected(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateOpenFile(CCmdUI* pCmdUI);
+  DECLARE_MESSAGE_MAP()
+};
