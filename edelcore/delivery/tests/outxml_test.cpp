@@ -220,10 +220,26 @@ TEST_F(OutXmlTest, WrittenFilesAreValidAgainstThePublishedDtds) {
 
 // Binders of the older family's layout as its modules fit them: no basic
 // block, the items' own original-file name elements.
-const std::string kDrawings02 =
-    "<発注図面 data_name=\"drawings\"><図面情報><図面名>配置図</図面名><図面ファイル名>C0PL001Z.P21</図面ファイル名>"
-    "<作成者名>受注者</作成者名><図面ファイル作成ソフトウェア名>CAD 1</図面ファイル作成ソフトウェア名>"
-    "<図面尺度>1:500</図面尺度><図面番号>001</図面番号></図面情報></発注図面>";
+std::string Drawings02(const char* element, const std::string& extra = "") {
+  return std::string("<") + element + " data_name=\"drawings\"><図面情報><図面名>配置図</図面名>" +
+         "<図面ファイル名>C0PL001Z.P21</図面ファイル名><作成者名>受注者</作成者名>" +
+         "<図面ファイル作成ソフトウェア名>CAD 1</図面ファイル作成ソフトウェア名><図面尺度>1:500</図面尺度>" +
+         "<図面番号>001</図面番号></図面情報>" + extra + "</" + element + ">";
+}
+const std::string kDrawings02 = Drawings02("発注図面");
+const char kMeet02Fitted[] =
+    "<打合せ簿 data_name=\"meet\"><打合せ簿情報><シリアル番号>1</シリアル番号><打合せ簿種類>協議</打合せ簿種類>"
+    "<打合せ簿名称>工程</打合せ簿名称><作成者>受注者</作成者><提出先>発注者</提出先><発行日付>2004-01-05</発行日付>"
+    "<受理日付>2004-01-06</受理日付><オリジナルファイル情報><打合せ簿オリジナルファイル名>MEET01_01.PDF"
+    "</打合せ簿オリジナルファイル名><打合せ簿オリジナルファイル作成ソフトバージョン情報>PDF"
+    "</打合せ簿オリジナルファイル作成ソフトバージョン情報><オリジナルファイル内容>協議</オリジナルファイル内容>"
+    "</オリジナルファイル情報></打合せ簿情報></打合せ簿>";
+const char kOthrs02Fitted[] =
+    "<その他資料 data_name=\"othrs\"><その他資料情報><シリアル番号>1</シリアル番号><資料名>報告</資料名>"
+    "<その他資料種類>その他</その他資料種類><オリジナルファイル情報><その他資料オリジナルファイル名>OTH01_01.PDF"
+    "</その他資料オリジナルファイル名><その他資料オリジナルファイル作成ソフトバージョン情報>PDF"
+    "</その他資料オリジナルファイル作成ソフトバージョン情報><オリジナルファイル内容>報告</オリジナルファイル内容>"
+    "</オリジナルファイル情報></その他資料情報></その他資料>";
 const std::string kPlan02 =
     "<施工計画書 data_name=\"plan\"><施工計画書情報><シリアル番号>1</シリアル番号><施工計画書名称>全体計画</施工計画書名称>"
     "<オリジナルファイル情報><施工計画書オリジナルファイル名>PLA01_01.DOC</施工計画書オリジナルファイル名>"
@@ -234,17 +250,17 @@ const std::string kPlan02 =
 // declare it.
 TEST_F(OutXmlTest, WrittenFilesWithBlocksTheDtdsMustDeclareAreValidToo) {
   std::string notJudged = Validate({
-      {"drawings 02", Drawings("発注図面"), "VOLTRA", "DRAW02.DTD", "ソフトウェア情報", true,
+      {"drawings 02", kDrawings02, "VOLTRA", "DRAW02.DTD", "ソフトウェア情報", true,
        [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingsXml(f, b, 0); }},
       {"drawings 02N", kDrawings02, "AGRIN", "DRAW02N.DTD", "ソフトウェア情報", true,
        [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingsXml(f, b, 1); }},
-      {"meet 02", kMeet02, "VOLTRA", "MEET02.DTD", "ソフトウェア情報", true,
+      {"meet 02", kMeet02Fitted, "VOLTRA", "MEET02.DTD", "ソフトウェア情報", true,
        [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutMeetXml(f, b, 0); }},
       {"plan 02N", kPlan02, "AGRIN", "PLAN02N.DTD", "ソフトウェア情報", true,
        [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutPlanXml(f, b, 1); }},
-      {"drawingf 02", Drawings("完成図面", "<OTHRS><図面情報/></OTHRS>"), "VOLTRA", "DRAW02.DTD", "ソフトウェア情報",
+      {"drawingf 02", Drawings02("完成図面", "<OTHRS><図面情報/></OTHRS>"), "VOLTRA", "DRAW02.DTD", "ソフトウェア情報",
        true, [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutDrawingfXml(f, b, 0); }},
-      {"othrs 02", kOthrs03, "VOLTRA", "OTHRS02.DTD", "ソフトウェア情報", true,
+      {"othrs 02", kOthrs02Fitted, "VOLTRA", "OTHRS02.DTD", "ソフトウェア情報", true,
        [](CTestOutXml& w, CFile* f, CNodeOb* b) { return w.OutOthrsXml(f, b, 0); }},
   });
   if (!notJudged.empty()) GTEST_SKIP() << "the published DTDs do not declare what these writers add:" << notJudged;
