@@ -41,7 +41,7 @@ MODULE_DIRS = {code: os.path.join(ROOT, "modules", code.capitalize()) for code i
 
 # Per-code differences. Only AQUOR has the technical information index.
 TECH_CODES = {"AQUOR"}
-# The special specifications binder of the agricultural code.
+# The 特記仕様書 binder of the agricultural code.
 SPEC_BINDER = {"AGRIN": "特別仕様書"}
 # The storage-place element under その他 of a drawing item.
 KEEP_PLACE = {"AGRIN": "成果物保存場所"}

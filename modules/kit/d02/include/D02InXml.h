@@ -52,7 +52,7 @@ class CInXmlTreeD02 : public CInXml {
   int ImportFacility(CNodeOb* pBinder, CNodeList* pItems, CString strFolder, CString strTag, CString strKind,
                      DLVPROGRESSPROC pProc, long lParam);
   int RepairFacility(CNodeOb* pTree, CString strKind, CString strItem);
-  // Renumbers the special specifications binder of a tree the module's way.
+  // Renumbers the 特記仕様書 binder of a tree the module's way.
   int RepairSpecBinder(CNodeOb* pTree);
 
   // The entries that the last import left out, one line each ("binder\name").

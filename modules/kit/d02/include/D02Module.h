@@ -82,13 +82,13 @@ int XmlVariant(const D02Module& m);
 const char* OthrsDtdVersion(const D02Module& m);
 // The layout number of a new empty original file.
 int NewFileLayout(const D02Module& m);
-// The element of the special specifications binder (特記仕様書, or the
+// The element of the 特記仕様書 binder (特記仕様書, or the
 // module's own name).
 const char* SpecBinder(const D02Module& m);
 // Whether the module has the technical information index.
 inline bool HasTechIndex(const D02Module& m) { return m.techIndexFile != nullptr; }
 
-// The special specifications repair of a module whose repair also drops
+// The 特記仕様書 repair of a module whose repair also drops
 // the file name and number: every item of the binder loses its delivery
 // and drawing elements and is numbered from 1. 1 done, 0 without binder.
 int RepairSpecDroppingNames(CNodeOb* pTree, const D02Module& m, const CString& strItem);

@@ -17,7 +17,7 @@ class COutCsvD02 : public COutCsv {
   explicit COutCsvD02(const d02::D02Module& module) : m_module(module) {}
 
   int OutPutData(CString strFile, CNodeOb* pBinder, CNodeList* pItems) override;
-  // The delivery names of the binder's files (originals, specifications).
+  // The delivery names of the binder's files (originals, 特記仕様書).
   int CreateOrgFileName(CNodeOb* pBinder) override;
   CString GetLineDataName(CNodeOb* pBinder) override;
   CNodeOb* GetDataNode(CNodeOb* pTree, CString strKind) override;
@@ -27,7 +27,7 @@ class COutCsvD02 : public COutCsv {
   int GetMaxOrgFileCnt(CNodeOb* pBinder) override;
 
  private:
-  // Drawings, specifications and completed drawings: one file per line,
+  // Drawings, 特記仕様書 and completed drawings: one file per line,
   // the binder's own items first, then those of its OTHRS folder.
   int OutPutFiles(CString strFile, CNodeOb* pBinder, CNodeList* pItems);
 

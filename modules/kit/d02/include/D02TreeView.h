@@ -11,7 +11,7 @@
 class CD02Doc;
 
 namespace d02 {
-// "file" for the drawing and specification binders, "hyoudai" for the
+// "file" for the drawing and 特記仕様書 binders, "hyoudai" for the
 // title binders, empty for any other.
 CString ChildItemType(const CString& strDataName);
 }  // namespace d02

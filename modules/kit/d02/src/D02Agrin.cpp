@@ -1,6 +1,6 @@
 // The agricultural module's own ways: 特別仕様書 in place of 特記仕様書,
 // the 02N folder XMLs, the storage-place name of its drawings, its meeting
-// types, and the repair of its special specifications.
+// types, and the repair of its 特記仕様書.
 #include "D02Module.h"
 
 #include "NodeOb.h"

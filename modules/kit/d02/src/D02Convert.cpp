@@ -104,7 +104,7 @@ void CFileConvertD02::Convert0to1() {
 }
 
 // The framework's step types the binders by their usual names; a module
-// whose special specifications binder has its own name types it alike, and
+// whose 特記仕様書 binder has its own name types it alike, and
 // the facility binder, its items and their records get their types.
 void CFileConvertD02::Convert3to4() {
   CFileConvert::Convert3to4();

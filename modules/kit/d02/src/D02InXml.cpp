@@ -76,7 +76,7 @@ CInXmlTreeD02::CInXmlTreeD02(const d02::D02Module& module, int nConNum, CString 
 
 int CInXmlTreeD02::Relay(long lParam, CString strTitle, CString strText, int nDone, int nTotal, int nFlag) {
   auto* self = reinterpret_cast<CInXmlTreeD02*>(lParam);
-  // The framework's reader names the special specifications by their usual
+  // The framework's reader names the 特記仕様書 by their usual
   // binder; a module with its own binder name is told by that name.
   if (strTitle == "特記仕様書") strTitle = d02::SpecBinder(self->m_module);
   if (nFlag == 0 && !strText.IsEmpty()) self->m_leftOut.Add(strTitle + "\\" + strText);

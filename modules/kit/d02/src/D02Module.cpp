@@ -23,7 +23,7 @@ const Kind kKinds02[] = {
     {"othrs", "その他資料", "その他資料情報", "OTHRS.XML", "OTHRS02.DTD", "その他資料オリジナルファイル名", "OTHRS"},
 };
 
-// The agricultural layout: the special specifications binder under its own
+// The agricultural layout: the 特記仕様書 binder under its own
 // name, the folder XMLs and DTDs of the 02N set.
 const Kind kKinds02N[] = {
     {"drawings", "発注図面", "図面情報", "DRAWINGS.XML", "DRAW02N.DTD", "図面ファイル名", "DRAWINGS"},

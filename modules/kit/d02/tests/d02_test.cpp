@@ -54,7 +54,7 @@ struct ModuleCase {
   const char* word;  // the word in the module's names
   const char* code;
   const char* golden;      // the module's index file as a fixed clock writes it; null without one
-  const char* spec;        // the special specifications binder
+  const char* spec;        // the 特記仕様書 binder
   const char* dtdVersion;  // DTD_version of the folder XMLs
   const char* meetDtd;     // the DTD the meeting XML names
   const char* newBinderType;  // item_type of a new tree's binders before the first opening
@@ -503,7 +503,7 @@ TEST_P(D02, ConversionBringsTreesToVersion6) {
       EXPECT_EQ(CString("binder"), AttOf(pTech, "item_type")) << c.label;
   }
 
-  // A tree of layout 3: the binders, the special specifications under the
+  // A tree of layout 3: the binders, the 特記仕様書 under the
   // module's own name among them, and their items get their kinds; only a
   // module with the index gets its binder.
   {
@@ -796,8 +796,8 @@ TEST_P(D02, DeliveryIsValidAndReadsBack) {
     EXPECT_EQ(ReadBytes(std::string(D02_TEST_DATA "/") + GetParam().golden), index);
     EXPECT_EQ(0, system(("xmllint --noout --nonet '" + dlv + "/" + Module().techIndexFile + "'").c_str()));
   }
-  // Only six-character names with SPEC are special specifications.
-  WriteBytes(dlv + "/DRAWINGS/SPEC/SPECIAL.PDF", "not a specification");
+  // Only six-character names with SPEC are 特記仕様書 files.
+  WriteBytes(dlv + "/DRAWINGS/SPEC/SPECIAL.PDF", "not a SPEC file");
 
   // Into an empty construction.
   std::vector<std::string> calls;
@@ -843,7 +843,7 @@ TEST_P(D02, DeliveryIsValidAndReadsBack) {
   EXPECT_EQ(1u, Kids(pList->GetChild(GetParam().spec), "図面情報").size());
   EXPECT_EQ(GetParam().othrsFolder ? 1u : 0u, Kids(d02::FindKindNode(pRead.get(), "drawingf"), "OTHRS").size());
   CNodeOb* pCopy = pList->CreateClon();
-  // The special specifications have no XML: their files come back alone
+  // The 特記仕様書 files have no XML: their files come back alone
   // (counted above).
   for (CNodeOb* p : {pPrepared.get(), pCopy}) {
     if (CNodeOb* pSpec = p->GetChild(GetParam().spec)) p->DelChild(pSpec, 1);
@@ -1056,8 +1056,8 @@ TEST_P(D02, CraftedDeliveriesKeepTheOldDocuments) {
     fs::remove_all(Con(7));
   }
 
-  // The special specifications listing: a link and a folder under a
-  // specification's name are left out and named, the plain file comes in.
+  // The 特記仕様書 listing: a link and a folder under a
+  // 特記仕様書 file's name are left out and named, the plain file comes in.
   const std::string specs = m_dir + "/specs";
   fs::remove_all(specs);
   fs::copy(dlv, specs, fs::copy_options::recursive);

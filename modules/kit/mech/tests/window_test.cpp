@@ -497,7 +497,7 @@ TEST_P(MechWindow, DroppedFilesBecomeTitlesOfTheList) {
 }
 
 // The file-name column of the drawing lists shows the record's file, and
-// a special-specification record's list its file alone.
+// a 特記仕様書 record's list its file alone.
 TEST_P(MechWindow, FileNameColumnShowsTheRecordsFile) {
   const std::string binders =
       "<発注図面 data_name=\"drawings\" item_type=\"binder\"><図面情報 item_type=\"file\"><図面名>平面図</図面名>"

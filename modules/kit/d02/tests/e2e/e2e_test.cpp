@@ -79,8 +79,8 @@ void StripEmpty(CNodeOb* p) {
   }
 }
 
-// The documents of a tree as the comparison sees them: the special
-// specifications have no XML of their own (their files come back alone and
+// The documents of a tree as the comparison sees them: the 特記仕様書
+// files have no XML of their own (their files come back alone and
 // are compared as files).
 std::string Documents(CNodeOb* pTree, const char* spec) {
   std::unique_ptr<CNodeOb> p(pTree->GetChild("完成図書データ")->CreateClon());

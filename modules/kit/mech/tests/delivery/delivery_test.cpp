@@ -173,7 +173,7 @@ class MechDelivery : public ::testing::Test {
     CNodeOb* s = Add(bind("spec"), "図面情報");
     s->AddAtt(CString("item_type"), CString("file"));
     Add(s, "file_path", Rel(con, "SPEC\\SPEC01.PDF").c_str());
-    WriteBytes(Con(con) + "/SPEC/SPEC01.PDF", "special spec");
+    WriteBytes(Con(con) + "/SPEC/SPEC01.PDF", "SPEC file");
     CNodeOb* m = Add(bind("meet"), "打合せ簿情報");
     m->AddAtt(CString("item_type"), CString("hyoudai"));
     m->AddAtt(CString("folder_name"), CString("00000"));
