@@ -9,6 +9,7 @@
 
 #include "DataListViewBase.h"
 #include "KitOptionPages.h"
+#include "ListViews.h"
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
 
@@ -105,29 +106,16 @@ class CLeftViewRepra : public CLeftViewBase {
   CString DefaultData(const CString& strDataName);
 };
 
-class CDataListViewRepra : public CDataListViewBase {
+class CDataListViewRepra : public CKitListView {
   DECLARE_DYNCREATE(CDataListViewRepra)
 
  public:
-  enum { HINT_REBUILD = 1229, HINT_ADDED = 1230, HINT_SELECT = 1331 };
-
   CDataListViewRepra();
   ~CDataListViewRepra() override;
 
   CRepraDoc* GetRepraDoc() const;
-  void OnInitialUpdate() override;
-  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
   int DeleteSelectedItems() override;
   int CanHyodaiDel() override;
   int DropFiles(CStringArray* pPaths, DWORD dwEffect, CPoint point) override;
   int IsHyoudai() override { return 1; }
-
- protected:
-  afx_msg void OnCopyCsv();
-  afx_msg void OnCopyExcel();
-  afx_msg void OnOpenFile();
-  afx_msg void OnSendMail();
-  afx_msg void OnUpdateSelected(CCmdUI* pCmdUI);
-  afx_msg void OnUpdateOpenFile(CCmdUI* pCmdUI);
-  DECLARE_MESSAGE_MAP()
 };

@@ -5,25 +5,19 @@
 
 #include <afxwin.h>
 
-#include "DataListViewBase.h"
+#include "ListViews.h"
 
 class CMechDoc;
 
-class CMechListView : public CDataListViewBase {
+class CMechListView : public CKitListView {
   DECLARE_DYNAMIC(CMechListView)
 
  public:
-  // Hints of the document for a binder: rebuild, rows added at the end,
-  // select a record.
-  enum { HINT_REBUILD = 1229, HINT_ADDED = 1230, HINT_SELECT = 1331 };
-
   CMechListView();
   ~CMechListView() override;
 
   CMechDoc* GetMechDoc() const;
 
-  void OnInitialUpdate() override;
-  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
   int DeleteSelectedItems() override;
   int CanHyodaiDel() override;
   int CanFileDel() override;
@@ -32,12 +26,5 @@ class CMechListView : public CDataListViewBase {
   DROPEFFECT DragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
 
  protected:
-  afx_msg void OnCopyCsv();
-  afx_msg void OnCopyExcel();
-  afx_msg void OnOpenFile();
-  afx_msg void OnSendMail();
-  afx_msg void OnUpdateSelected(CCmdUI* pCmdUI);
-  afx_msg void OnUpdateOpenFile(CCmdUI* pCmdUI);
-
-  DECLARE_MESSAGE_MAP()
+  CRuntimeClass* FrameClass() const override;
 };
