@@ -1,14 +1,14 @@
-// The main window of a DTD 02 construction: the framework's document frame
-// with the technical information index and the six binder kinds, the
-// add-file folders, the title-add, CSV and option commands, and the answers
-// to the selection messages of the check pages. Each module of the family
+// The main window of a DTD 02 construction: the kit's frame with the
+// technical information index and the six binder kinds, the add-file
+// folders, its CSV and option dialog, and its answers to the selection
+// messages of the check pages. Each module of the family
 // derives its own frame class from it, named with the module's word.
 #pragma once
 
 #include <afxwin.h>
 
 #include "D02Module.h"
-#include "MainFrameBase.h"
+#include "KitFrame.h"
 
 class CD02Doc;
 class CD02Option;
@@ -39,7 +39,7 @@ const char* const* FrameKinds(int* pCount);
 
 }  // namespace d02
 
-class CD02Frame : public CMainFrameBase {
+class CD02Frame : public CKitFrame {
   DECLARE_DYNAMIC(CD02Frame)
 
  public:
@@ -47,41 +47,34 @@ class CD02Frame : public CMainFrameBase {
   ~CD02Frame() override;
 
   enum : UINT {
-    WM_SELECT_ITEM = 1137,     // wParam: an item node to select in the tree and the list
-    WM_SELECT_NOINPUT = 1139,  // wParam: a NOINPCHK_DATA of the required-item check
-    WM_INPUT_GOTOITEM = 1152,  // to the input view: show the list's selected item
+    WM_SELECT_ITEM = WM_SELECT_DRAWING,  // wParam: an item node to select in the tree and the list
   };
 
   const d02::D02Module& Module() const { return m_module; }
   CD02Option& Option() const;
-  // The number of the view set shown now (0: the empty views).
-  int GetCurDataView() const { return m_nCurDataView; }
   // The view at the current index of the right pane when it is the data
   // list or the technical information view; null otherwise.
   CView* GetCurrentView();
 
   CString GetFileAddDlgOpenPath() override;
-  void GetCurDsn(char* pszDsn) override;
-  long GetServerName(CString& strName) override;
   CWnd* SwitchView(CString strDataName, CNodeOb* pNode) override;
 
  protected:
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   CD02Doc* GetD02Doc();
 
-  afx_msg void OnClose();
-  afx_msg void OnHyodaiAdd();
-  afx_msg void OnUpdateHyodaiAdd(CCmdUI* pCmdUI);
-  afx_msg void OnShowUtility();
-  afx_msg void OnUpdateShowUtility(CCmdUI* pCmdUI);
-  afx_msg void OnOutputCsv();
-  afx_msg void OnOption();
-  afx_msg LRESULT OnSelectItem(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnSelectNoInp(WPARAM wParam, LPARAM lParam);
+  bool TitleAddAllowed(CLeftViewBase* pTree) override;
+  bool FoldersPerKind() override;
+  CString& LastAddFolder() override;
+  CBaseDoc* CsvDoc() override;
+  void WriteCsv(CBaseDoc* pDoc, COutputCsvDlg& dlg) override;
+  void RunOptions() override;
+  void StoreFrameState() override;
+  // The item selection and the required-item check's findings go to the
+  // current list, or to the technical information view.
+  LRESULT OnSelectData(WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnSelectNoInp(WPARAM wParam, LPARAM lParam) override;
 
   const d02::D02Module& m_module;
   const d02::ViewClasses& m_views;
-  int m_nCurDataView = 0;
-
-  DECLARE_MESSAGE_MAP()
 };

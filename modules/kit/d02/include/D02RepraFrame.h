@@ -11,7 +11,7 @@
 #include "KitOptionPages.h"
 #include "ListViews.h"
 #include "LeftViewBase.h"
-#include "MainFrameBase.h"
+#include "KitFrame.h"
 
 class CRepraDoc;
 class CNodeOb;
@@ -39,22 +39,20 @@ int RunOptionDialog(CWnd* pParent, const std::vector<kit::OptionPage>& defaults)
 enum { kMaxDropPath = 256 };
 }  // namespace repra
 
-class CMainFrameRepra : public CMainFrameBase {
+class CMainFrameRepra : public CKitFrame {
   DECLARE_DYNCREATE(CMainFrameRepra)
 
  public:
   enum : UINT {
-    WM_SELECT_DATA = WM_USER + 113,     // wParam: a data item
-    WM_SELECT_NOINPUT = WM_USER + 115,  // wParam: a NOINPCHK_DATA of the input check
-    WM_ORG_CONFIRM = 1149,              // to the input view: confirm the original files' order
-    WM_ORG_CANCONFIRM = 1150,           // to the input view: int* answer
+    WM_SELECT_DATA = WM_SELECT_DRAWING,  // wParam: a data item
+    WM_ORG_CONFIRM = 1149,               // to the input view: confirm the original files' order
+    WM_ORG_CANCONFIRM = 1150,            // to the input view: int* answer
   };
 
   CMainFrameRepra();
   ~CMainFrameRepra() override;
 
   CRepraDoc* GetRepraDoc();
-  int GetCurDataView() const { return m_nCurDataView; }
 
   int CanDataNew() override;
   int CanNewFileData() override;
@@ -62,26 +60,24 @@ class CMainFrameRepra : public CMainFrameBase {
   int EnableDrawFileCheck() override { return 0; }
   CString GetFileAddDlgOpenPath() override;
   void FilelistSet() override;
-  void GetCurDsn(char* pszDsn) override;
-  long GetServerName(CString& strName) override;
   CWnd* SwitchView(CString strDataName, CNodeOb* pNode) override;
 
  protected:
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   // The input view paired with the active original-file view, or null.
   CView* PairedInputView();
+  bool TitleAddAllowed(CLeftViewBase* pTree) override;
+  bool FoldersPerKind() override;
+  CString& LastAddFolder() override;
+  CBaseDoc* CsvDoc() override;
+  void WriteCsv(CBaseDoc* pDoc, COutputCsvDlg& dlg) override;
+  void RunOptions() override;
+  void StoreFrameState() override;
+  // The selections go to the current binder's list, titles only.
+  LRESULT OnSelectData(WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnSelectNoInp(WPARAM wParam, LPARAM lParam) override;
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
-  afx_msg void OnClose();
-  afx_msg void OnHyodaiAdd();
-  afx_msg void OnUpdateHyodaiAdd(CCmdUI* pCmdUI);
-  afx_msg void OnShowUtility();
-  afx_msg void OnUpdateShowUtility(CCmdUI* pCmdUI);
-  afx_msg void OnOutputCsv();
-  afx_msg void OnOption();
-  afx_msg LRESULT OnSelectData(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnSelectNoInp(WPARAM wParam, LPARAM lParam);
 
-  int m_nCurDataView = 0;
   DECLARE_MESSAGE_MAP()
 };
 

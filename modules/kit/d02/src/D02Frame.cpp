@@ -17,19 +17,7 @@
 #include "UtilityView.h"
 #include "ViewData.h"
 
-IMPLEMENT_DYNAMIC(CD02Frame, CMainFrameBase)
-
-BEGIN_MESSAGE_MAP(CD02Frame, CMainFrameBase)
-  ON_WM_CLOSE()
-  ON_COMMAND(32773, OnHyodaiAdd)
-  ON_UPDATE_COMMAND_UI(32773, OnUpdateHyodaiAdd)
-  ON_COMMAND(32786, OnShowUtility)
-  ON_UPDATE_COMMAND_UI(32786, OnUpdateShowUtility)
-  ON_COMMAND(32787, OnOutputCsv)
-  ON_COMMAND(32788, OnOption)
-  ON_MESSAGE(CD02Frame::WM_SELECT_ITEM, OnSelectItem)
-  ON_MESSAGE(CD02Frame::WM_SELECT_NOINPUT, OnSelectNoInp)
-END_MESSAGE_MAP()
+IMPLEMENT_DYNAMIC(CD02Frame, CKitFrame)
 
 namespace {
 
@@ -63,11 +51,8 @@ CD02Doc* CD02Frame::GetD02Doc() { return DYNAMIC_DOWNCAST(CD02Doc, GetDoc()); }
 BOOL CD02Frame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   CRuntimeClass* pTree = m_views.tree ? m_views.tree() : nullptr;
   CRuntimeClass* pList = m_views.list ? m_views.list() : nullptr;
-  if (!pTree || !pList || !CreateSplitterWnd(pTree, pContext)) return FALSE;
+  if (!pList || !CreatePanes(pTree, pContext)) return FALSE;
   CRuntimeClass* pEmpty = RUNTIME_CLASS(CEmptyView);
-  m_pRightWnd->AddView(0, pEmpty, pContext);
-  m_pBottomWnd->AddView(0, pEmpty, pContext);
-  m_pBottomWnd->AddView(1, pEmpty, pContext);
   // The technical information index: its view alone in the right pane.
   CRuntimeClass* pTech = m_views.techInfo ? m_views.techInfo() : nullptr;
   if (!pTech && m_module.techIndexFile) pTech = RUNTIME_CLASS(CTechInfoView);
@@ -82,18 +67,15 @@ BOOL CD02Frame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
     CRuntimeClass* pOrg = HasOrgFileView(pszKind) ? pOrgFile : nullptr;
     AddDataView(pszKind, pList, pInput ? pInput : pEmpty, pOrg ? pOrg : pEmpty, pContext);
   }
-  m_pBaseWnd->SetInitialStatus();
-  m_pMainWnd->ToggleSide(1);
-  m_pBottomWnd->ToggleSide(1);
-  if (!Option().m_bShowWnd) m_pBaseWnd->ToggleSide(1);
+  FinishPanes(Option().m_bShowWnd != 0);
   return TRUE;
 }
 
-void CD02Frame::OnClose() {
+void CD02Frame::StoreFrameState() {
   CD02Option& option = Option();
   if (CUtilityView* pUtility = GetUtilityView()) option.m_strFilePagePath = pUtility->GetFilePagePath();
-  if (m_pBaseWnd && m_pBaseWnd->GetSafeHwnd()) option.m_bShowWnd = m_pBaseWnd->IsSideHidden(1) ? FALSE : TRUE;
-  CMainFrameBase::OnClose();
+  int nShown = UtilityPaneState();
+  if (nShown >= 0) option.m_bShowWnd = nShown ? TRUE : FALSE;
 }
 
 CWnd* CD02Frame::SwitchView(CString strDataName, CNodeOb* pNode) {
@@ -101,21 +83,8 @@ CWnd* CD02Frame::SwitchView(CString strDataName, CNodeOb* pNode) {
   if (!m_pRightWnd || !m_pBottomWnd) return nullptr;
   auto* pRight = DYNAMIC_DOWNCAST(CView, m_pRightWnd->GetViewPtr(0, m_nCurDataView));
   if (auto* pList = DYNAMIC_DOWNCAST(CDataListViewBase, pRight)) pList->InitViewListData(pNode);
-  if (strDataName == "spec" || strDataName == d02::kTechKind || m_nCurDataView == 0) {
-    if (!m_pRightWnd->IsSideHidden(1)) m_pRightWnd->ToggleSide(1);
-    m_pRightWnd->SwitchToView(0, m_nCurDataView);
-    return pRight;
-  }
-  if (m_pRightWnd->IsSideHidden(1)) m_pRightWnd->ToggleSide(1);
-  m_pRightWnd->SwitchToView(0, m_nCurDataView);
-  m_pBottomWnd->SwitchToView(0, m_nCurDataView);
-  if (strDataName == "drawings" || strDataName == "drawingf") {
-    if (!m_pBottomWnd->IsSideHidden(1)) m_pBottomWnd->ToggleSide(1);
-  } else {
-    if (m_pBottomWnd->IsSideHidden(1)) m_pBottomWnd->ToggleSide(1);
-    m_pBottomWnd->SwitchToView(1, m_nCurDataView);
-  }
-  SetViewHeight(strDataName);
+  bool bFull = strDataName != "spec" && strDataName != d02::kTechKind && m_nCurDataView != 0;
+  ShowViewSet(strDataName, bFull, strDataName != "drawings" && strDataName != "drawingf", m_nCurDataView);
   return pRight;
 }
 
@@ -156,43 +125,20 @@ CString CD02Frame::GetFileAddDlgOpenPath() {
   return pFolder ? *pFolder : CString();
 }
 
-void CD02Frame::OnHyodaiAdd() {
-  CLeftViewBase* pTree = GetLeftViewBase();
-  if (!pTree || pTree->CanHyodaiAdd() != 1) return;
-  CString strFolder = GetFileAddDlgOpenPath();
-  CStringArray paths;
-  if (GetAddPathNameAry("標題の追加", strFolder, &paths) < 1) return;
-  if (!Option().m_bEnablePath) Option().m_strAddPath = strFolder;
-  StartProgressDlg("標題追加中・・・");
-  pTree->HyodaiAdd(&paths, &CMainFrameBase::ProgressFunction, reinterpret_cast<long>(this));
-  EndProgressDlg();
-}
+bool CD02Frame::TitleAddAllowed(CLeftViewBase* pTree) { return pTree->CanHyodaiAdd() == 1; }
+bool CD02Frame::FoldersPerKind() { return Option().m_bEnablePath; }
+CString& CD02Frame::LastAddFolder() { return Option().m_strAddPath; }
 
-void CD02Frame::OnUpdateHyodaiAdd(CCmdUI* pCmdUI) {
-  CLeftViewBase* pTree = GetLeftViewBase();
-  pCmdUI->Enable(pTree && pTree->CanHyodaiAdd() == 1);
-}
+// ---- CSV and options ---------------------------------------------------------------------
 
-// ---- Utility pane, CSV and options ---------------------------------------------------------
+CBaseDoc* CD02Frame::CsvDoc() { return GetD02Doc(); }
 
-void CD02Frame::OnShowUtility() {
-  if (m_pBaseWnd && m_pBaseWnd->GetSafeHwnd()) m_pBaseWnd->ToggleSide(1);
-}
-
-void CD02Frame::OnUpdateShowUtility(CCmdUI* pCmdUI) {
-  pCmdUI->SetCheck(m_pBaseWnd && m_pBaseWnd->GetSafeHwnd() && !m_pBaseWnd->IsSideHidden(1));
-}
-
-void CD02Frame::OnOutputCsv() {
-  CD02Doc* pDoc = GetD02Doc();
-  if (!pDoc) return;
-  COutputCsvDlg dlg(pDoc, this);
-  if (dlg.DoModal() != IDOK) return;
+void CD02Frame::WriteCsv(CBaseDoc* pDoc, COutputCsvDlg& dlg) {
   COutCsvD02 csv(m_module);
-  csv.OutPut(pDoc, dlg.GetPathName(), dlg.GetDataName(), dlg.GetNodeList());
+  csv.OutPut(static_cast<CD02Doc*>(pDoc), dlg.GetPathName(), dlg.GetDataName(), dlg.GetNodeList());
 }
 
-void CD02Frame::OnOption() {
+void CD02Frame::RunOptions() {
   if (m_views.options)
     m_views.options(this, GetD02Doc());
   else
@@ -201,7 +147,7 @@ void CD02Frame::OnOption() {
 
 // ---- Selections of the check pages ------------------------------------------------------
 
-LRESULT CD02Frame::OnSelectItem(WPARAM wParam, LPARAM) {
+LRESULT CD02Frame::OnSelectData(WPARAM wParam, LPARAM) {
   auto* pNode = reinterpret_cast<CNodeOb*>(wParam);
   CLeftViewBase* pTree = GetLeftViewBase();
   if (!pNode || !pTree) return 0;
@@ -239,12 +185,6 @@ LRESULT CD02Frame::OnSelectNoInp(WPARAM wParam, LPARAM) {
   }
   return 0;
 }
-
-void CD02Frame::GetCurDsn(char* pszDsn) {
-  if (pszDsn) ::GetCurDSN(pszDsn, 256);
-}
-
-long CD02Frame::GetServerName(CString& strName) { return ::GetServerName(strName); }
 
 // ---- The options dialog ---------------------------------------------------------------------
 

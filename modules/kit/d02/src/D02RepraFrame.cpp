@@ -9,19 +9,10 @@
 #include "OutputCsvDlg.h"
 #include "UtilityView.h"
 
-IMPLEMENT_DYNCREATE(CMainFrameRepra, CMainFrameBase)
+IMPLEMENT_DYNCREATE(CMainFrameRepra, CKitFrame)
 
-BEGIN_MESSAGE_MAP(CMainFrameRepra, CMainFrameBase)
+BEGIN_MESSAGE_MAP(CMainFrameRepra, CKitFrame)
   ON_WM_CREATE()
-  ON_WM_CLOSE()
-  ON_COMMAND(32773, OnHyodaiAdd)
-  ON_UPDATE_COMMAND_UI(32773, OnUpdateHyodaiAdd)
-  ON_COMMAND(32786, OnShowUtility)
-  ON_UPDATE_COMMAND_UI(32786, OnUpdateShowUtility)
-  ON_COMMAND(32787, OnOutputCsv)
-  ON_COMMAND(32788, OnOption)
-  ON_MESSAGE(CMainFrameRepra::WM_SELECT_DATA, OnSelectData)
-  ON_MESSAGE(CMainFrameRepra::WM_SELECT_NOINPUT, OnSelectNoInp)
 END_MESSAGE_MAP()
 
 namespace {
@@ -47,11 +38,8 @@ CMainFrameRepra::~CMainFrameRepra() = default;
 CRepraDoc* CMainFrameRepra::GetRepraDoc() { return DYNAMIC_DOWNCAST(CRepraDoc, GetDoc()); }
 
 BOOL CMainFrameRepra::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
-  if (!CreateSplitterWnd(RUNTIME_CLASS(CLeftViewRepra), pContext)) return FALSE;
+  if (!CreatePanes(RUNTIME_CLASS(CLeftViewRepra), pContext)) return FALSE;
   CRuntimeClass* pEmpty = RUNTIME_CLASS(CEmptyView);
-  m_pRightWnd->AddView(0, pEmpty, pContext);
-  m_pBottomWnd->AddView(0, pEmpty, pContext);
-  m_pBottomWnd->AddView(1, pEmpty, pContext);
   auto pane = [&](CRuntimeClass* (*lookup)(const char*), const char* pszKind) {
     CRuntimeClass* p = lookup ? lookup(pszKind) : nullptr;
     return p ? p : pEmpty;
@@ -61,22 +49,19 @@ BOOL CMainFrameRepra::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   for (int i = 0; i < n; ++i)
     AddDataView(kinds[i].dataName, RUNTIME_CLASS(CDataListViewRepra), pane(g_panes.input, kinds[i].dataName),
                 pane(g_panes.orgFile, kinds[i].dataName), pContext);
-  m_pBaseWnd->SetInitialStatus();
-  m_pMainWnd->ToggleSide(1);
-  m_pBottomWnd->ToggleSide(1);
-  if (!repra::Options().m_bShowWnd) m_pBaseWnd->ToggleSide(1);
+  FinishPanes(repra::Options().m_bShowWnd != 0);
   return TRUE;
 }
 
 int CMainFrameRepra::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-  return CMainFrameBase::OnCreate(lpCreateStruct) == -1 ? -1 : 0;
+  return CKitFrame::OnCreate(lpCreateStruct) == -1 ? -1 : 0;
 }
 
-void CMainFrameRepra::OnClose() {
+void CMainFrameRepra::StoreFrameState() {
   COptionRepra& option = repra::Options();
   if (CUtilityView* pUtility = GetUtilityView()) option.m_strFilePagePath = pUtility->GetFilePagePath();
-  if (m_pBaseWnd && m_pBaseWnd->GetSafeHwnd()) option.m_bShowWnd = m_pBaseWnd->IsSideHidden(1) ? 0 : 1;
-  CMainFrameBase::OnClose();
+  int nShown = UtilityPaneState();
+  if (nShown >= 0) option.m_bShowWnd = nShown;
 }
 
 CWnd* CMainFrameRepra::SwitchView(CString strDataName, CNodeOb* pNode) {
@@ -85,27 +70,15 @@ CWnd* CMainFrameRepra::SwitchView(CString strDataName, CNodeOb* pNode) {
   CWnd* pView = m_pRightWnd->GetViewPtr(0, m_nCurDataView);
   auto* pList = DYNAMIC_DOWNCAST(CDataListViewBase, pView);
   if (pList) pList->InitViewListData(pNode);
-  if (m_nCurDataView > 0) {
-    if (m_pRightWnd->IsSideHidden(1)) m_pRightWnd->ToggleSide(1);
-    m_pRightWnd->SwitchToView(0, m_nCurDataView);
-    m_pBottomWnd->SwitchToView(0, m_nCurDataView);
-    if (m_pBottomWnd->IsSideHidden(1)) m_pBottomWnd->ToggleSide(1);
-    m_pBottomWnd->SwitchToView(1, m_nCurDataView);
-    SetViewHeight(strDataName);
-  } else {
-    if (!m_pRightWnd->IsSideHidden(1)) m_pRightWnd->ToggleSide(1);
-    m_pRightWnd->SwitchToView(0, 0);
-  }
+  ShowViewSet(strDataName, m_nCurDataView > 0, true, 0);
   return pView;
 }
 
 // ---- New files and the original files' order ---------------------------------------------
 
 int CMainFrameRepra::CanDataNew() {
-  CView* pView = GetActiveView();
-  CBaseDoc* pDoc = GetDoc();
-  if (!pView || !pDoc || pDoc->IsReadOnlyCon()) return 0;
-  return DYNAMIC_DOWNCAST(CDataListViewBase, pView) || GetActiveOrgFileView() ? 1 : 0;
+  CView* pView = WritableActiveView();
+  return pView && (DYNAMIC_DOWNCAST(CDataListViewBase, pView) || GetActiveOrgFileView()) ? 1 : 0;
 }
 
 int CMainFrameRepra::CanNewFileData() { return CanDataNew(); }
@@ -139,43 +112,20 @@ CString CMainFrameRepra::GetFileAddDlgOpenPath() {
   return pFolder ? *pFolder : CString();
 }
 
-void CMainFrameRepra::OnHyodaiAdd() {
-  CLeftViewBase* pTree = GetLeftViewBase();
-  if (!pTree || pTree->CanHyodaiAdd() != 1) return;
-  CString strFolder = GetFileAddDlgOpenPath();
-  CStringArray paths;
-  if (GetAddPathNameAry("標題の追加", strFolder, &paths) < 1) return;
-  if (!repra::Options().m_bEnablePath) repra::Options().m_strAddPath = strFolder;
-  StartProgressDlg("標題追加中・・・");
-  pTree->HyodaiAdd(&paths, &CMainFrameBase::ProgressFunction, reinterpret_cast<long>(this));
-  EndProgressDlg();
-}
+bool CMainFrameRepra::TitleAddAllowed(CLeftViewBase* pTree) { return pTree->CanHyodaiAdd() == 1; }
+bool CMainFrameRepra::FoldersPerKind() { return repra::Options().m_bEnablePath; }
+CString& CMainFrameRepra::LastAddFolder() { return repra::Options().m_strAddPath; }
 
-void CMainFrameRepra::OnUpdateHyodaiAdd(CCmdUI* pCmdUI) {
-  CLeftViewBase* pTree = GetLeftViewBase();
-  pCmdUI->Enable(pTree && pTree->CanHyodaiAdd() == 1);
-}
+// ---- CSV and options -----------------------------------------------------------------------------
 
-// ---- Utility pane, CSV and options -------------------------------------------------------------
+CBaseDoc* CMainFrameRepra::CsvDoc() { return DYNAMIC_DOWNCAST(CRepraDoc, GetActiveDocument()); }
 
-void CMainFrameRepra::OnShowUtility() {
-  if (m_pBaseWnd && m_pBaseWnd->GetSafeHwnd()) m_pBaseWnd->ToggleSide(1);
-}
-
-void CMainFrameRepra::OnUpdateShowUtility(CCmdUI* pCmdUI) {
-  pCmdUI->SetCheck(m_pBaseWnd && m_pBaseWnd->GetSafeHwnd() && !m_pBaseWnd->IsSideHidden(1));
-}
-
-void CMainFrameRepra::OnOutputCsv() {
-  CRepraDoc* pDoc = DYNAMIC_DOWNCAST(CRepraDoc, GetActiveDocument());
-  if (!pDoc) return;
-  COutputCsvDlg dlg(pDoc, this);
-  if (dlg.DoModal() != IDOK) return;
+void CMainFrameRepra::WriteCsv(CBaseDoc* pDoc, COutputCsvDlg& dlg) {
   COutCsvRepra csv;
-  csv.OutPut(pDoc, dlg.GetPathName(), dlg.GetDataName(), dlg.GetNodeList());
+  csv.OutPut(static_cast<CRepraDoc*>(pDoc), dlg.GetPathName(), dlg.GetDataName(), dlg.GetNodeList());
 }
 
-void CMainFrameRepra::OnOption() {
+void CMainFrameRepra::RunOptions() {
   if (g_panes.options)
     g_panes.options(this);
   else
@@ -205,9 +155,3 @@ LRESULT CMainFrameRepra::OnSelectNoInp(WPARAM wParam, LPARAM) {
   }
   return 0;
 }
-
-void CMainFrameRepra::GetCurDsn(char* pszDsn) {
-  if (pszDsn) ::GetCurDSN(pszDsn, 256);
-}
-
-long CMainFrameRepra::GetServerName(CString& strName) { return ::GetServerName(strName); }

@@ -1,7 +1,6 @@
-// The main window of a construction of the 2004-2005 family: the
-// framework's document frame with this family's panes per data kind, the
-// add-file folders, the title-add, CSV and option commands and the answers
-// to the check pages' selection messages. Each module of the family
+// The main window of a construction of the 2004-2005 family: the kit's
+// frame with this family's panes per data kind, the add-file folders and
+// its CSV and option dialog. Each module of the family
 // derives its own frame class from it, named with the module's word, and
 // hands it the module's view classes.
 #pragma once
@@ -9,7 +8,7 @@
 #include <afxwin.h>
 
 #include "D03Module.h"
-#include "MainFrameBase.h"
+#include "KitFrame.h"
 
 class CD03Doc;
 class CD03Option;
@@ -37,23 +36,15 @@ int FrameKinds(const D03Module& module, const char** pNames, int nMax);
 
 }  // namespace d03
 
-class CD03Frame : public CMainFrameBase {
+class CD03Frame : public CKitFrame {
   DECLARE_DYNAMIC(CD03Frame)
 
  public:
   CD03Frame(const d03::D03Module& module, const d03::ViewClasses& views);
   ~CD03Frame() override;
 
-  enum : UINT {
-    WM_SELECT_DRAWING = WM_USER + 113,  // wParam: a drawing node of the file name check
-    WM_SELECT_NOINPUT = WM_USER + 115,  // wParam: a NOINPCHK_DATA of the input check
-    WM_INPUT_GOTOITEM = 1152,           // to the input view: show the list's selected record
-  };
-
   const d03::D03Module& Module() const { return m_module; }
   CD03Option& Option() const;
-  // The number of the data view set shown now (0: the empty views).
-  int GetCurDataView() const { return m_nCurDataView; }
 
   // The utility pane's state the next window of the module opens with.
   static int UtilityPaneShown();
@@ -63,27 +54,19 @@ class CD03Frame : public CMainFrameBase {
   int CanDataNew() override;
   int CanNewFileData() override;
   CString GetFileAddDlgOpenPath() override;
-  void GetCurDsn(char* pszDsn) override;
-  long GetServerName(CString& strName) override;
   CWnd* SwitchView(CString strDataName, CNodeOb* pNode) override;
 
  protected:
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   CD03Doc* GetD03Doc();
 
-  afx_msg void OnClose();
-  afx_msg void OnHyodaiAdd();
-  afx_msg void OnUpdateHyodaiAdd(CCmdUI* pCmdUI);
-  afx_msg void OnShowUtility();
-  afx_msg void OnUpdateShowUtility(CCmdUI* pCmdUI);
-  afx_msg void OnOutputCsv();
-  afx_msg void OnOption();
-  afx_msg LRESULT OnSelectData(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnSelectNoInp(WPARAM wParam, LPARAM lParam);
+  bool FoldersPerKind() override;
+  CString& LastAddFolder() override;
+  CBaseDoc* CsvDoc() override;
+  void WriteCsv(CBaseDoc* pDoc, COutputCsvDlg& dlg) override;
+  void RunOptions() override;
+  void StoreFrameState() override;
 
   const d03::D03Module& m_module;
   const d03::ViewClasses& m_views;
-  int m_nCurDataView = 0;
-
-  DECLARE_MESSAGE_MAP()
 };

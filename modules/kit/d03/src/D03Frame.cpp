@@ -16,19 +16,7 @@
 #include "OutputCsvDlg.h"
 #include "UtilityView.h"
 
-IMPLEMENT_DYNAMIC(CD03Frame, CMainFrameBase)
-
-BEGIN_MESSAGE_MAP(CD03Frame, CMainFrameBase)
-  ON_WM_CLOSE()
-  ON_COMMAND(32773, OnHyodaiAdd)
-  ON_UPDATE_COMMAND_UI(32773, OnUpdateHyodaiAdd)
-  ON_COMMAND(32786, OnShowUtility)
-  ON_UPDATE_COMMAND_UI(32786, OnUpdateShowUtility)
-  ON_COMMAND(32787, OnOutputCsv)
-  ON_COMMAND(32788, OnOption)
-  ON_MESSAGE(CD03Frame::WM_SELECT_DRAWING, OnSelectData)
-  ON_MESSAGE(CD03Frame::WM_SELECT_NOINPUT, OnSelectNoInp)
-END_MESSAGE_MAP()
+IMPLEMENT_DYNAMIC(CD03Frame, CKitFrame)
 
 namespace {
 
@@ -49,12 +37,6 @@ const KindRow kKinds[] = {
     {"plan", kLookup, kLookup},      {"drawingf", kLookup, kEmpty},    {"facility", kLookup, kLookup},
     {"sub_folder", kLookup, kLookup}, {"othrs_folder", kDrawFile, kEmpty}, {"org_folder", kEmpty, kEmpty},
 };
-
-CString Att(CNodeOb* p, const char* name) {
-  CString s;
-  if (p) p->GetAttValue(CString(name), &s);
-  return s;
-}
 
 CString JpName(CNodeOb* pSub) {
   CString s;
@@ -118,11 +100,8 @@ CD03Doc* CD03Frame::GetD03Doc() { return DYNAMIC_DOWNCAST(CD03Doc, GetDoc()); }
 BOOL CD03Frame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   CRuntimeClass* pTree = m_views.tree ? m_views.tree() : nullptr;
   CRuntimeClass* pList = m_views.list ? m_views.list() : nullptr;
-  if (!pTree || !pList || !CreateSplitterWnd(pTree, pContext)) return FALSE;
+  if (!pList || !CreatePanes(pTree, pContext)) return FALSE;
   CRuntimeClass* pEmpty = RUNTIME_CLASS(CEmptyView);
-  m_pRightWnd->AddView(0, pEmpty, pContext);
-  m_pBottomWnd->AddView(0, pEmpty, pContext);
-  m_pBottomWnd->AddView(1, pEmpty, pContext);
   for (const KindRow& k : kKinds) {
     if (!m_module.facility && std::string(k.dataName) == "facility") continue;
     CRuntimeClass* pInput = nullptr;
@@ -131,16 +110,13 @@ BOOL CD03Frame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
     CRuntimeClass* pOrg = k.orgFile == kLookup && m_views.orgFile ? m_views.orgFile() : nullptr;
     AddDataView(k.dataName, pList, pInput ? pInput : pEmpty, pOrg ? pOrg : pEmpty, pContext);
   }
-  m_pBaseWnd->SetInitialStatus();
-  m_pMainWnd->ToggleSide(1);
-  m_pBottomWnd->ToggleSide(1);
-  if (!g_bUtilityShown) m_pBaseWnd->ToggleSide(1);
+  FinishPanes(g_bUtilityShown != 0);
   return TRUE;
 }
 
-void CD03Frame::OnClose() {
-  if (m_pBaseWnd && m_pBaseWnd->GetSafeHwnd()) g_bUtilityShown = m_pBaseWnd->IsSideHidden(1) ? 0 : 1;
-  CMainFrameBase::OnClose();
+void CD03Frame::StoreFrameState() {
+  int nShown = UtilityPaneState();
+  if (nShown >= 0) g_bUtilityShown = nShown;
 }
 
 // The selected kind's list with its input view above and, for the title
@@ -152,22 +128,11 @@ CWnd* CD03Frame::SwitchView(CString strDataName, CNodeOb* pNode) {
   if (!m_pRightWnd || !m_pBottomWnd) return nullptr;
   CDataListViewBase* pList = m_nCurDataView > 0 ? GetDataListViewFromNum(m_nCurDataView) : nullptr;
   if (pList) pList->InitViewListData(pNode);
-  if (strDataName != "spec" && strDataName != "org_folder" && m_nCurDataView > 0) {
-    if (m_pRightWnd->IsSideHidden(1)) m_pRightWnd->ToggleSide(1);
-    m_pRightWnd->SwitchToView(0, m_nCurDataView);
-    m_pBottomWnd->SwitchToView(0, m_nCurDataView);
-    if (strDataName != "drawings" && strDataName != "drawingf" && strDataName != "othrs_folder") {
-      if (m_pBottomWnd->IsSideHidden(1)) m_pBottomWnd->ToggleSide(1);
-      m_pBottomWnd->SwitchToView(1, m_nCurDataView);
-    } else if (!m_pBottomWnd->IsSideHidden(1)) {
-      m_pBottomWnd->ToggleSide(1);
-    }
-    SetViewHeight(strDataName);
-    return pList;
-  }
-  if (!m_pRightWnd->IsSideHidden(1)) m_pRightWnd->ToggleSide(1);
-  m_pRightWnd->SwitchToView(0, m_nCurDataView);
-  return m_pRightWnd->GetViewPtr(0, m_nCurDataView);
+  bool bFull = strDataName != "spec" && strDataName != "org_folder" && m_nCurDataView > 0;
+  ShowViewSet(strDataName, bFull,
+              strDataName != "drawings" && strDataName != "drawingf" && strDataName != "othrs_folder",
+              m_nCurDataView);
+  return bFull ? pList : m_pRightWnd->GetViewPtr(0, m_nCurDataView);
 }
 
 // ---- Add-file folders and the title-add command ------------------------------------------
@@ -211,78 +176,20 @@ CString CD03Frame::GetFileAddDlgOpenPath() {
   return pFolder ? *pFolder : CString();
 }
 
-void CD03Frame::OnHyodaiAdd() {
-  CLeftViewBase* pTree = GetLeftViewBase();
-  if (!pTree || !pTree->CanHyodaiAdd()) return;
-  CString strFolder = GetFileAddDlgOpenPath();
-  CStringArray paths;
-  if (GetAddPathNameAry("標題の追加", strFolder, &paths) < 1) return;
-  if (!Option().m_bEnablePath) Option().m_strAddPath = strFolder;
-  StartProgressDlg("標題追加中・・・");
-  pTree->HyodaiAdd(&paths, &CMainFrameBase::ProgressFunction, reinterpret_cast<long>(this));
-  EndProgressDlg();
-}
+bool CD03Frame::FoldersPerKind() { return Option().m_bEnablePath; }
+CString& CD03Frame::LastAddFolder() { return Option().m_strAddPath; }
 
-void CD03Frame::OnUpdateHyodaiAdd(CCmdUI* pCmdUI) {
-  CLeftViewBase* pTree = GetLeftViewBase();
-  pCmdUI->Enable(pTree && pTree->CanHyodaiAdd());
-}
+// ---- CSV and options ---------------------------------------------------------------------
 
-// ---- Utility pane, CSV and options ---------------------------------------------------------
+CBaseDoc* CD03Frame::CsvDoc() { return DYNAMIC_DOWNCAST(CD03Doc, GetActiveDocument()); }
 
-void CD03Frame::OnShowUtility() {
-  if (m_pBaseWnd && m_pBaseWnd->GetSafeHwnd()) m_pBaseWnd->ToggleSide(1);
-}
-
-void CD03Frame::OnUpdateShowUtility(CCmdUI* pCmdUI) {
-  pCmdUI->SetCheck(m_pBaseWnd && m_pBaseWnd->GetSafeHwnd() && !m_pBaseWnd->IsSideHidden(1));
-}
-
-void CD03Frame::OnOutputCsv() {
-  CD03Doc* pDoc = DYNAMIC_DOWNCAST(CD03Doc, GetActiveDocument());
-  if (!pDoc) return;
-  COutputCsvDlg dlg(pDoc, this);
-  if (dlg.DoModal() != IDOK) return;
+void CD03Frame::WriteCsv(CBaseDoc* pDoc, COutputCsvDlg& dlg) {
   COutCsvD03 csv(m_module);
-  csv.OutPut(pDoc, dlg.GetPathName(), dlg.GetDataName(), dlg.GetNodeList());
+  csv.OutPut(static_cast<CD03Doc*>(pDoc), dlg.GetPathName(), dlg.GetDataName(), dlg.GetNodeList());
 }
 
-void CD03Frame::OnOption() {
+void CD03Frame::RunOptions() {
   if (m_views.options) m_views.options(this, GetD03Doc());
-}
-
-// ---- Selections of the check pages ------------------------------------------------------
-
-LRESULT CD03Frame::OnSelectData(WPARAM wParam, LPARAM) {
-  auto* pNode = reinterpret_cast<CNodeOb*>(wParam);
-  CLeftViewBase* pTree = GetLeftViewBase();
-  if (!pNode || !pTree) return 0;
-  pTree->SelectItem(pNode->GetParentPtr());
-  if (CDataListViewBase* pList = GetShowDataListView()) pList->SelectItem(pNode);
-  if (CView* pInput = GetShowInputView()) pInput->SendMessage(WM_INPUT_GOTOITEM);
-  return 0;
-}
-
-LRESULT CD03Frame::OnSelectNoInp(WPARAM wParam, LPARAM) {
-  auto* pData = reinterpret_cast<NOINPCHK_DATA*>(wParam);
-  if (!pData) return 0;
-  SelectTreeItem(pData);
-  // The row: the record (title or file) among the finding's nodes; its own
-  // binder or folder is selected when it is not the one shown.
-  CNodeOb* pRow = nullptr;
-  for (CNodeOb* pNode : pData->pNode) {
-    if (!pNode) break;
-    CString strType = Att(pNode, "item_type");
-    if (strType == "hyoudai" || strType == "file") {
-      pRow = pNode;
-      break;
-    }
-  }
-  CLeftViewBase* pTree = GetLeftViewBase();
-  if (!pRow || !pTree) return 0;
-  if (pTree->GetSelectedItemData() != pRow->GetParentPtr()) pTree->SelectItem(pRow->GetParentPtr());
-  if (CDataListViewBase* pList = GetShowDataListView()) pList->SelectItem(pRow);
-  return 0;
 }
 
 // ---- New files ---------------------------------------------------------------------------------
@@ -290,16 +197,8 @@ LRESULT CD03Frame::OnSelectNoInp(WPARAM wParam, LPARAM) {
 // Every binder of the family takes new files while a list or an
 // original-file view of this generation is active on a writable document.
 int CD03Frame::CanDataNew() {
-  CView* pView = GetActiveView();
-  CBaseDoc* pDoc = GetDoc();
-  if (!pView || !pDoc || pDoc->IsReadOnlyCon()) return 0;
-  return DYNAMIC_DOWNCAST(CDataListViewBase, pView) || DYNAMIC_DOWNCAST(COrgFileView16Base, pView) ? 1 : 0;
+  CView* pView = WritableActiveView();
+  return pView && (DYNAMIC_DOWNCAST(CDataListViewBase, pView) || DYNAMIC_DOWNCAST(COrgFileView16Base, pView)) ? 1 : 0;
 }
 
 int CD03Frame::CanNewFileData() { return CanDataNew(); }
-
-void CD03Frame::GetCurDsn(char* pszDsn) {
-  if (pszDsn) ::GetCurDSN(pszDsn, 256);
-}
-
-long CD03Frame::GetServerName(CString& strName) { return ::GetServerName(strName); }

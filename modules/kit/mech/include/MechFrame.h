@@ -1,14 +1,13 @@
-// The main window of a mechanical-works construction: the framework's
-// document frame with this family's panes per data kind, the add-file
-// folders, the title-add, CSV and option commands, the ledger binder's new
-// files, and the answers to the check pages' selection messages. Each
+// The main window of a mechanical-works construction: the kit's frame with
+// this family's panes per data kind, the add-file folders, its CSV and
+// option dialog, and the ledger binder's new files. Each
 // module of the family derives its own frame class from it, named with the
 // module's word, and hands it the module's view classes.
 #pragma once
 
 #include <afxwin.h>
 
-#include "MainFrameBase.h"
+#include "KitFrame.h"
 #include "MechModule.h"
 
 class CMechDoc;
@@ -47,23 +46,15 @@ const char* const* FrameKinds(int* pCount);
 
 }  // namespace mech
 
-class CMechFrame : public CMainFrameBase {
+class CMechFrame : public CKitFrame {
   DECLARE_DYNAMIC(CMechFrame)
 
  public:
   CMechFrame(const mech::MechModule& module, const mech::ViewClasses& views);
   ~CMechFrame() override;
 
-  enum : UINT {
-    WM_SELECT_DRAWING = WM_USER + 113,  // wParam: a drawing node of the file name check
-    WM_SELECT_NOINPUT = WM_USER + 115,  // wParam: a NOINPCHK_DATA of the input check
-    WM_INPUT_GOTOITEM = 1152,           // to the input view: show the list's selected record
-  };
-
   const mech::MechModule& Module() const { return m_module; }
   CMechOption& Option() const;
-  // The number of the data view set shown now (0: the empty views).
-  int GetCurDataView() const { return m_nCurDataView; }
 
   // The utility pane's state the next window of the process opens with.
   static int UtilityPaneShown();
@@ -75,8 +66,6 @@ class CMechFrame : public CMainFrameBase {
   void AddFileNew(CString strFileName, int nRun) override;
   void AddNewFile() override;
   CString GetFileAddDlgOpenPath() override;
-  void GetCurDsn(char* pszDsn) override;
-  long GetServerName(CString& strName) override;
   void RunApli(CString strPath) override;
   CWnd* SwitchView(CString strDataName, CNodeOb* pNode) override;
 
@@ -89,20 +78,17 @@ class CMechFrame : public CMainFrameBase {
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   CMechDoc* GetMechDoc();
 
+  bool FoldersPerKind() override;
+  CString& LastAddFolder() override;
+  CBaseDoc* CsvDoc() override;
+  void WriteCsv(CBaseDoc* pDoc, COutputCsvDlg& dlg) override;
+  void RunOptions() override;
+  void StoreFrameState() override;
+
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
-  afx_msg void OnClose();
-  afx_msg void OnHyodaiAdd();
-  afx_msg void OnUpdateHyodaiAdd(CCmdUI* pCmdUI);
-  afx_msg void OnShowUtility();
-  afx_msg void OnUpdateShowUtility(CCmdUI* pCmdUI);
-  afx_msg void OnOutputCsv();
-  afx_msg void OnOption();
-  afx_msg LRESULT OnSelectData(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnSelectNoInp(WPARAM wParam, LPARAM lParam);
 
   const mech::MechModule& m_module;
   const mech::ViewClasses& m_views;
-  int m_nCurDataView = 0;
 
   DECLARE_MESSAGE_MAP()
 };

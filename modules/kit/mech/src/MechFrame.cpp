@@ -21,19 +21,10 @@
 #include "UtilityView.h"
 #include "win/pathmap.h"
 
-IMPLEMENT_DYNAMIC(CMechFrame, CMainFrameBase)
+IMPLEMENT_DYNAMIC(CMechFrame, CKitFrame)
 
-BEGIN_MESSAGE_MAP(CMechFrame, CMainFrameBase)
+BEGIN_MESSAGE_MAP(CMechFrame, CKitFrame)
   ON_WM_CREATE()
-  ON_WM_CLOSE()
-  ON_COMMAND(32773, OnHyodaiAdd)
-  ON_UPDATE_COMMAND_UI(32773, OnUpdateHyodaiAdd)
-  ON_COMMAND(32786, OnShowUtility)
-  ON_UPDATE_COMMAND_UI(32786, OnUpdateShowUtility)
-  ON_COMMAND(32787, OnOutputCsv)
-  ON_COMMAND(32788, OnOption)
-  ON_MESSAGE(CMechFrame::WM_SELECT_DRAWING, OnSelectData)
-  ON_MESSAGE(CMechFrame::WM_SELECT_NOINPUT, OnSelectNoInp)
 END_MESSAGE_MAP()
 
 namespace {
@@ -72,12 +63,6 @@ bool ExistsFile(const CString& strPath) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-CString Att(CNodeOb* p, const char* name) {
-  CString s;
-  if (p) p->GetAttValue(CString(name), &s);
-  return s;
-}
-
 }  // namespace
 
 namespace mech {
@@ -104,11 +89,8 @@ CMechDoc* CMechFrame::GetMechDoc() { return DYNAMIC_DOWNCAST(CMechDoc, GetDoc())
 BOOL CMechFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   CRuntimeClass* pTree = m_views.tree ? m_views.tree() : nullptr;
   CRuntimeClass* pList = m_views.list ? m_views.list() : nullptr;
-  if (!pTree || !pList || !CreateSplitterWnd(pTree, pContext)) return FALSE;
+  if (!pList || !CreatePanes(pTree, pContext)) return FALSE;
   CRuntimeClass* pEmpty = RUNTIME_CLASS(CEmptyView);
-  m_pRightWnd->AddView(0, pEmpty, pContext);
-  m_pBottomWnd->AddView(0, pEmpty, pContext);
-  m_pBottomWnd->AddView(1, pEmpty, pContext);
   auto paneClass = [&](Pane pane, CRuntimeClass* (*lookup)(const char*), const char* pszKind) {
     CRuntimeClass* p = nullptr;
     if (pane == kLookup && lookup) p = lookup(pszKind);
@@ -118,20 +100,17 @@ BOOL CMechFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   for (const KindRow& k : kKinds)
     AddDataView(k.dataName, pList, paneClass(k.input, m_views.input, k.dataName),
                 paneClass(k.orgFile, m_views.orgFile, k.dataName), pContext);
-  m_pBaseWnd->SetInitialStatus();
-  m_pMainWnd->ToggleSide(1);
-  m_pBottomWnd->ToggleSide(1);
-  if (!g_bUtilityShown) m_pBaseWnd->ToggleSide(1);
+  FinishPanes(g_bUtilityShown != 0);
   return TRUE;
 }
 
 int CMechFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-  return CMainFrameBase::OnCreate(lpCreateStruct) == -1 ? -1 : 0;
+  return CKitFrame::OnCreate(lpCreateStruct) == -1 ? -1 : 0;
 }
 
-void CMechFrame::OnClose() {
-  if (m_pBaseWnd && m_pBaseWnd->GetSafeHwnd()) g_bUtilityShown = m_pBaseWnd->IsSideHidden(1) ? 0 : 1;
-  CMainFrameBase::OnClose();
+void CMechFrame::StoreFrameState() {
+  int nShown = UtilityPaneState();
+  if (nShown >= 0) g_bUtilityShown = nShown;
 }
 
 CWnd* CMechFrame::SwitchView(CString strDataName, CNodeOb* pNode) {
@@ -139,22 +118,11 @@ CWnd* CMechFrame::SwitchView(CString strDataName, CNodeOb* pNode) {
   if (!m_pRightWnd || !m_pBottomWnd) return nullptr;
   CDataListViewBase* pList = m_nCurDataView > 0 ? GetDataListViewFromNum(m_nCurDataView) : nullptr;
   if (pList) pList->InitViewListData(pNode);
-  if (strDataName != "spec" && strDataName != "org_folder" && m_nCurDataView > 0) {
-    if (m_pRightWnd->IsSideHidden(1)) m_pRightWnd->ToggleSide(1);
-    m_pRightWnd->SwitchToView(0, m_nCurDataView);
-    m_pBottomWnd->SwitchToView(0, m_nCurDataView);
-    if (strDataName != "drawings" && strDataName != "d_drawf" && strDataName != "othrs_folder") {
-      if (m_pBottomWnd->IsSideHidden(1)) m_pBottomWnd->ToggleSide(1);
-      m_pBottomWnd->SwitchToView(1, m_nCurDataView);
-    } else if (!m_pBottomWnd->IsSideHidden(1)) {
-      m_pBottomWnd->ToggleSide(1);
-    }
-    SetViewHeight(strDataName);
-    return pList;
-  }
-  if (!m_pRightWnd->IsSideHidden(1)) m_pRightWnd->ToggleSide(1);
-  m_pRightWnd->SwitchToView(0, m_nCurDataView);
-  return m_pRightWnd->GetViewPtr(0, m_nCurDataView);
+  bool bFull = strDataName != "spec" && strDataName != "org_folder" && m_nCurDataView > 0;
+  ShowViewSet(strDataName, bFull,
+              strDataName != "drawings" && strDataName != "d_drawf" && strDataName != "othrs_folder",
+              m_nCurDataView);
+  return bFull ? pList : m_pRightWnd->GetViewPtr(0, m_nCurDataView);
 }
 
 // ---- Add-file folders and the title-add command ------------------------------------------
@@ -170,96 +138,35 @@ CString CMechFrame::GetFileAddDlgOpenPath() {
   return pFolder ? *pFolder : CString();
 }
 
-void CMechFrame::OnHyodaiAdd() {
-  CLeftViewBase* pTree = GetLeftViewBase();
-  if (!pTree || !pTree->CanHyodaiAdd()) return;
-  CString strFolder = GetFileAddDlgOpenPath();
-  CStringArray paths;
-  if (GetAddPathNameAry("標題の追加", strFolder, &paths) < 1) return;
-  if (!Option().m_bEnablePath) Option().m_strAddPath = strFolder;
-  StartProgressDlg("標題追加中・・・");
-  pTree->HyodaiAdd(&paths, &CMainFrameBase::ProgressFunction, reinterpret_cast<long>(this));
-  EndProgressDlg();
-}
+bool CMechFrame::FoldersPerKind() { return Option().m_bEnablePath; }
+CString& CMechFrame::LastAddFolder() { return Option().m_strAddPath; }
 
-void CMechFrame::OnUpdateHyodaiAdd(CCmdUI* pCmdUI) {
-  CLeftViewBase* pTree = GetLeftViewBase();
-  pCmdUI->Enable(pTree && pTree->CanHyodaiAdd());
-}
+// ---- CSV and options ---------------------------------------------------------------------
 
-// ---- Utility pane, CSV and options ---------------------------------------------------------
+CBaseDoc* CMechFrame::CsvDoc() { return DYNAMIC_DOWNCAST(CMechDoc, GetActiveDocument()); }
 
-void CMechFrame::OnShowUtility() {
-  if (m_pBaseWnd && m_pBaseWnd->GetSafeHwnd()) m_pBaseWnd->ToggleSide(1);
-}
-
-void CMechFrame::OnUpdateShowUtility(CCmdUI* pCmdUI) {
-  pCmdUI->SetCheck(m_pBaseWnd && m_pBaseWnd->GetSafeHwnd() && !m_pBaseWnd->IsSideHidden(1));
-}
-
-void CMechFrame::OnOutputCsv() {
-  CMechDoc* pDoc = DYNAMIC_DOWNCAST(CMechDoc, GetActiveDocument());
-  if (!pDoc) return;
-  COutputCsvDlg dlg(pDoc, this);
-  if (dlg.DoModal() != IDOK) return;
+void CMechFrame::WriteCsv(CBaseDoc* pDoc, COutputCsvDlg& dlg) {
   COutCsvMech csv;
-  csv.OutPut(pDoc, dlg.GetPathName(), dlg.GetDataName(), dlg.GetNodeList());
+  csv.OutPut(static_cast<CMechDoc*>(pDoc), dlg.GetPathName(), dlg.GetDataName(), dlg.GetNodeList());
 }
 
-void CMechFrame::OnOption() {
+void CMechFrame::RunOptions() {
   if (m_views.options) m_views.options(this, GetMechDoc());
-}
-
-// ---- Selections of the check pages ------------------------------------------------------
-
-LRESULT CMechFrame::OnSelectData(WPARAM wParam, LPARAM) {
-  auto* pNode = reinterpret_cast<CNodeOb*>(wParam);
-  CLeftViewBase* pTree = GetLeftViewBase();
-  if (!pNode || !pTree) return 0;
-  pTree->SelectItem(pNode->GetParentPtr());
-  if (CDataListViewBase* pList = GetShowDataListView()) pList->SelectItem(pNode);
-  if (CView* pInput = GetShowInputView()) pInput->SendMessage(WM_INPUT_GOTOITEM);
-  return 0;
-}
-
-LRESULT CMechFrame::OnSelectNoInp(WPARAM wParam, LPARAM) {
-  auto* pData = reinterpret_cast<NOINPCHK_DATA*>(wParam);
-  if (!pData) return 0;
-  SelectTreeItem(pData);
-  // The row: the record (title or file) among the finding's nodes. The
-  // framework selects only folders on the way; the record's own binder or
-  // folder is selected here when it is not the one shown.
-  CNodeOb* pRow = nullptr;
-  for (CNodeOb* pNode : pData->pNode) {
-    if (!pNode) break;
-    CString strType = Att(pNode, "item_type");
-    if (strType == "hyoudai" || strType == "file") {
-      pRow = pNode;
-      break;
-    }
-  }
-  CLeftViewBase* pTree = GetLeftViewBase();
-  if (!pRow || !pTree) return 0;
-  if (pTree->GetSelectedItemData() != pRow->GetParentPtr()) pTree->SelectItem(pRow->GetParentPtr());
-  if (CDataListViewBase* pList = GetShowDataListView()) pList->SelectItem(pRow);
-  return 0;
 }
 
 // ---- New files ---------------------------------------------------------------------------------
 
 int CMechFrame::CanDataNew() {
-  CView* pView = GetActiveView();
-  CBaseDoc* pDoc = GetDoc();
-  if (!pView || !pDoc || pDoc->IsReadOnlyCon()) return 0;
+  CView* pView = WritableActiveView();
+  if (!pView) return 0;
   CString strName = GetLeftViewBase() ? GetLeftViewBase()->GetSelectedItemDataName() : CString();
   if (strName == "d_ldr" || strName == "othrs_folder") return 0;
   return AsList(pView) || dynamic_cast<COrgFileViewLink*>(pView) ? 1 : 0;
 }
 
 int CMechFrame::CanNewFileData() {
-  CView* pView = GetActiveView();
-  CBaseDoc* pDoc = GetDoc();
-  if (!pView || !pDoc || pDoc->IsReadOnlyCon()) return 0;
+  CView* pView = WritableActiveView();
+  if (!pView) return 0;
   CString strName = GetLeftViewBase() ? GetLeftViewBase()->GetSelectedItemDataName() : CString();
   if (strName == "othrs_folder") return 0;
   return AsList(pView) || dynamic_cast<COrgFileViewLink*>(pView) ? 1 : 0;
@@ -295,7 +202,7 @@ int CMechFrame::ChooseLedgerKind() {
 void CMechFrame::AddNewFile() {
   CLeftViewBase* pTree = GetLeftViewBase();
   if (!pTree || pTree->GetSelectedItemDataName() != "d_ldr") {
-    CMainFrameBase::AddNewFile();
+    CKitFrame::AddNewFile();
     return;
   }
   int nKind = ChooseLedgerKind();
@@ -345,11 +252,5 @@ void CMechFrame::RunApli(CString strPath) {
   }
   // Every other file (and a ledger the ledger library cannot tell) opens
   // with its program, as the framework opens files.
-  CMainFrameBase::RunApli(strPath);
+  CKitFrame::RunApli(strPath);
 }
-
-void CMechFrame::GetCurDsn(char* pszDsn) {
-  if (pszDsn) ::GetCurDSN(pszDsn, 256);
-}
-
-long CMechFrame::GetServerName(CString& strName) { return ::GetServerName(strName); }
