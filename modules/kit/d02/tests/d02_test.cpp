@@ -81,14 +81,6 @@ void PrintTo(const ModuleCase& m, std::ostream* os) { *os << m.word; }
 
 std::string CaseName(const ::testing::TestParamInfo<ModuleCase>& info) { return info.param.word; }
 
-std::vector<std::string> ChildNames(CNodeOb* p) {
-  std::vector<std::string> out;
-  for (int i = 0; p && i < p->GetChildCnt(); ++i)
-    if (p->GetChild(i)->GetNodeType() == CNodeOb::NODE_ELEMENT)
-      out.push_back(static_cast<LPCTSTR>(p->GetChild(i)->EleName()));
-  return out;
-}
-
 CNodeOb* Parse(const std::string& text) {
   std::string path = (fs::temp_directory_path() / ("d02parse_" + std::to_string(getpid()) + ".xml")).string();
   WriteBytes(path, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n" + text);
@@ -97,20 +89,6 @@ CNodeOb* Parse(const std::string& text) {
   return p;
 }
 
-// What a delivery and an import must agree on: elements and texts, without
-// attributes, stored paths and elements left empty.
-void StripEmpty(CNodeOb* p) {
-  for (int i = p->GetChildCnt() - 1; i >= 0; --i) {
-    CNodeOb* c = p->GetChild(i);
-    if (c->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
-    StripEmpty(c);
-    CString text;
-    c->GetChildText(&text);
-    bool hasElement = false;
-    for (int k = 0; k < c->GetChildCnt(); ++k) hasElement |= c->GetChild(k)->GetNodeType() == CNodeOb::NODE_ELEMENT;
-    if (!hasElement && text.IsEmpty()) p->DelChild(c, 1);
-  }
-}
 void Normalise(CNodeOb* p) {
   DeleteAllAtt(p);
   DeleteFilePath(p);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "KitTestSupport.h"
 #include "D02Convert.h"
 #include "D02Doc.h"
 #include "D02Module.h"
@@ -40,23 +41,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-CString Win(const std::string& s) { return win::ToWindowsPath(s).c_str(); }
-
-CNodeOb* Load(const std::string& path) {
-  CReadXml reader(0);
-  if (!reader.ReadFileSax(Win(path), false)) return nullptr;
-  return reader.GetObTree();
-}
+using kittest::Load;
+using kittest::ReadBytes;
+using kittest::TreeText;
+using kittest::Win;
+using kittest::WriteBytes;
 
 CNodeOb* Parse(const std::string& text) {
   std::string path = (fs::temp_directory_path() / ("d02pages_" + std::to_string(getpid()) + ".xml")).string();
@@ -64,16 +53,6 @@ CNodeOb* Parse(const std::string& text) {
   CNodeOb* p = Load(path);
   fs::remove(path);
   return p;
-}
-
-std::string TreeText(CNodeOb* pTree) {
-  CMemFile f;
-  CWriteXml::WriteTree(&f, pTree, 0, 0, 0);
-  ULONGLONG n = f.GetLength();
-  BYTE* p = f.Detach();
-  std::string s(reinterpret_cast<char*>(p), static_cast<size_t>(n));
-  free(p);
-  return s;
 }
 
 std::string Text(CNodeOb* p, const char* name) {

@@ -29,27 +29,23 @@
 #include "D02RepraIO.h"
 #include "DocUtil.h"
 #include "ModuleKit.h"
+#include "KitTestSupport.h"
+#include "KitWindowTest.h"
 #include "NodeOb.h"
 #include "RegLayout.h"
 #include "widgets/SettingsDialog.h"
 #include "TestDataSource.h"
 
 namespace fs = std::filesystem;
+using kittest::Pump;
+using kittest::Shown;
+using kittest::Win;
+using kittest::WriteBytes;
 
 namespace {
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-CString Win(const std::string& s) { return win::ToWindowsPath(s).c_str(); }
 std::string S(const CString& s) { return std::string(static_cast<LPCTSTR>(s)); }
 
-void Pump() {
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  AfxPumpPendingMessages();
-}
-bool Shown(CWnd* pWnd) { return pWnd && pWnd->GetSafeHwnd() && pWnd->IsWindowVisible(); }
 
 class CTestApp : public CWinApp {
  public:
@@ -147,15 +143,7 @@ class RepraWindow : public ::testing::Test {
   }
   HTREEITEM Item(const char* kind) { return Tree()->SearchItem(Binder(kind), nullptr); }
   void Click(HTREEITEM hItem) {
-    CTreeCtrl& t = Tree()->GetTreeCtrl();
-    auto* qt = static_cast<QAbstractItemView*>(AfxGetQWidget(t.GetSafeHwnd()));
-    t.EnsureVisible(hItem);
-    Pump();
-    CRect rc;
-    ASSERT_TRUE(t.GetItemRect(hItem, &rc, TRUE));
-    QTest::mouseClick(qt->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      qt->viewport()->mapFrom(qt, QPoint(rc.CenterPoint().x, rc.CenterPoint().y)));
-    Pump();
+    kittest::ClickItem(Tree()->GetTreeCtrl(), hItem);
   }
   void Click(const char* kind) {
     HTREEITEM h = Item(kind);
@@ -163,27 +151,9 @@ class RepraWindow : public ::testing::Test {
     Click(h);
   }
   std::string ItemText(const char* kind) { return S(Tree()->GetTreeCtrl().GetItemText(Item(kind))); }
-  void Command(UINT nID) {
-    m_frame->SendMessage(WM_COMMAND, nID);
-    Pump();
-  }
-  bool Enabled(UINT nID) {
-    struct Probe : CCmdUI {
-      bool on = false;
-      void Enable(BOOL b) override { on = b != FALSE; }
-      void SetCheck(int) override {}
-      void SetText(LPCTSTR) override {}
-    } probe;
-    probe.m_nID = nID;
-    probe.m_nIndexMax = 1;
-    probe.DoUpdate(m_frame, FALSE);
-    return probe.on;
-  }
-  std::string Messages() {
-    std::string all;
-    for (const AfxShownRecord& r : m_hook->Shown()) all += "\n[" + r.text + "]";
-    return all;
-  }
+  void Command(UINT nID) { kittest::SendCommand(m_frame, nID); }
+  bool Enabled(UINT nID) { return kittest::Enabled(m_frame, nID); }
+  std::string Messages() { return kittest::Messages(*m_hook); }
 
   std::string m_dir;
   modkit::HostValues m_host;

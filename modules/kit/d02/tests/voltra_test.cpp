@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "KitTestSupport.h"
 #include "D02Convert.h"
 #include "D02FacilityDoc.h"
 #include "D02InXml.h"
@@ -43,85 +44,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using kittest::Add;
+using kittest::AttOf;
+using kittest::ChildNames;
+using kittest::Kids;
+using kittest::Linux;
+using kittest::Load;
+using kittest::ReadBytes;
+using kittest::StripEmpty;
+using kittest::TextOf;
+using kittest::TreeText;
+using kittest::Win;
+using kittest::WriteBytes;
+
 const char kOrg[] = "オリジナルファイル情報";
 const char kItem[] = "設備図書情報";
 const char kName[] = "設備図書オリジナルファイル名";
 
 const d02::D02Module& M() { return d02::Module(d02::kVoltra); }
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string Linux(const CString& s) { return win::ToLinuxPath(static_cast<LPCTSTR>(s)); }
-CString Win(const std::string& s) { return win::ToWindowsPath(s).c_str(); }
-
-CNodeOb* Add(CNodeOb* p, const char* name, const char* text = nullptr) {
-  if (text && *text) return p->InsertChild(CString(name), CString(text), p->GetChildCnt());
-  return p->AddChild(name);
-}
-
-CString AttOf(CNodeOb* p, const char* name) {
-  CString s;
-  if (p) p->GetAttValue(CString(name), &s);
-  return s;
-}
-
-CString TextOf(CNodeOb* p, const char* name) {
-  CString s;
-  if (p) p->GetChildText(CString(name), &s);
-  return s;
-}
-
-std::vector<std::string> ChildNames(CNodeOb* p) {
-  std::vector<std::string> out;
-  for (int i = 0; p && i < p->GetChildCnt(); ++i)
-    if (p->GetChild(i)->GetNodeType() == CNodeOb::NODE_ELEMENT)
-      out.push_back(static_cast<LPCTSTR>(p->GetChild(i)->EleName()));
-  return out;
-}
-
-std::vector<CNodeOb*> Kids(CNodeOb* p, const char* name) {
-  std::vector<CNodeOb*> out;
-  for (int i = 0; p && i < p->GetChildCnt(); ++i)
-    if (p->GetChild(i)->EleName() == name) out.push_back(p->GetChild(i));
-  return out;
-}
-
-std::string TreeText(CNodeOb* pTree) {
-  CMemFile f;
-  CWriteXml::WriteTree(&f, pTree, 0, 0, 0);
-  ULONGLONG n = f.GetLength();
-  BYTE* p = f.Detach();
-  std::string s(reinterpret_cast<char*>(p), static_cast<size_t>(n));
-  free(p);
-  return s;
-}
-
-CNodeOb* Load(const std::string& path) {
-  CReadXml reader(0);
-  if (!reader.ReadFileSax(Win(path), false)) return nullptr;
-  return reader.GetObTree();
-}
-
-void StripEmpty(CNodeOb* p) {
-  for (int i = p->GetChildCnt() - 1; i >= 0; --i) {
-    CNodeOb* c = p->GetChild(i);
-    if (c->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
-    StripEmpty(c);
-    CString text;
-    c->GetChildText(&text);
-    bool hasElement = false;
-    for (int k = 0; k < c->GetChildCnt(); ++k) hasElement |= c->GetChild(k)->GetNodeType() == CNodeOb::NODE_ELEMENT;
-    if (!hasElement && text.IsEmpty()) p->DelChild(c, 1);
-  }
-}
 
 std::vector<std::string>* g_calls = nullptr;
 int Record(long, CString title, CString text, int, int, int flag) {

@@ -44,6 +44,8 @@
 #include "KitOptionPages.h"
 #include "ModuleHost.h"
 #include "NoInpChk.h"
+#include "KitTestSupport.h"
+#include "KitWindowTest.h"
 #include "NodeOb.h"
 #include "TestDataSource.h"
 #include "UtilityView.h"
@@ -51,6 +53,11 @@
 #include "widgets/SettingsDialog.h"
 
 namespace fs = std::filesystem;
+using kittest::Pump;
+using kittest::ReadBytes;
+using kittest::Shown;
+using kittest::Win;
+using kittest::WriteBytes;
 
 namespace {
 
@@ -66,21 +73,8 @@ const ModuleCase kModules[] = {{d02::kAquor, "Aquor", "AQUOR", "AQUOR_K"}};
 void PrintTo(const ModuleCase& m, std::ostream* os) { *os << m.word; }
 std::string CaseName(const ::testing::TestParamInfo<ModuleCase>& info) { return info.param.word; }
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-CString Win(const std::string& linux) { return win::ToWindowsPath(linux).c_str(); }
 std::string S(const CString& s) { return std::string(static_cast<LPCTSTR>(s)); }
 
-void Pump() {
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  AfxPumpPendingMessages();
-}
 
 QWidget* W(CWnd* w) { return static_cast<QWidget*>(AfxGetQWidget(w->GetSafeHwnd())); }
 void Key(CWnd* w, int key, const QString& text = QString()) {
@@ -93,7 +87,6 @@ void Type(CWnd* w, const char* ascii) {
   for (const char* c = ascii; *c; ++c) Key(w, Qt::Key_unknown, QString(QChar(*c)));
 }
 
-bool Shown(CWnd* pWnd) { return pWnd && pWnd->GetSafeHwnd() && pWnd->IsWindowVisible(); }
 
 // The share of the control's inner pixels painted in one colour.
 double ShareOf(CWnd* w, COLORREF c) {
@@ -237,15 +230,7 @@ class D02Window : public ::testing::TestWithParam<ModuleCase> {
 
   // A left click on the item's text.
   void Click(HTREEITEM hItem) {
-    CTreeCtrl& t = Tree()->GetTreeCtrl();
-    auto* qt = static_cast<QAbstractItemView*>(AfxGetQWidget(t.GetSafeHwnd()));
-    t.EnsureVisible(hItem);
-    Pump();
-    CRect rc;
-    ASSERT_TRUE(t.GetItemRect(hItem, &rc, TRUE));
-    QTest::mouseClick(qt->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      qt->viewport()->mapFrom(qt, QPoint(rc.CenterPoint().x, rc.CenterPoint().y)));
-    Pump();
+    kittest::ClickItem(Tree()->GetTreeCtrl(), hItem);
   }
   void Click(const char* dataName) {
     HTREEITEM h = Item(dataName);
@@ -263,27 +248,9 @@ class D02Window : public ::testing::TestWithParam<ModuleCase> {
     Pump();
   }
   std::string ItemText(const char* dataName) { return S(Tree()->GetTreeCtrl().GetItemText(Item(dataName))); }
-  void Command(UINT nID) {
-    m_frame->SendMessage(WM_COMMAND, nID);
-    Pump();
-  }
-  bool Enabled(UINT nID) {
-    struct Probe : CCmdUI {
-      bool on = false;
-      void Enable(BOOL b) override { on = b != FALSE; }
-      void SetCheck(int) override {}
-      void SetText(LPCTSTR) override {}
-    } probe;
-    probe.m_nID = nID;
-    probe.m_nIndexMax = 1;
-    probe.DoUpdate(m_frame, FALSE);
-    return probe.on;
-  }
-  std::string Messages() {
-    std::string all;
-    for (const AfxShownRecord& r : m_hook->Shown()) all += "\n[" + r.text + "]";
-    return all;
-  }
+  void Command(UINT nID) { kittest::SendCommand(m_frame, nID); }
+  bool Enabled(UINT nID) { return kittest::Enabled(m_frame, nID); }
+  std::string Messages() { return kittest::Messages(*m_hook); }
   // Drops the files on the window with the effect, as the shell does.
   void DropFiles(COleDropTarget& target, CWnd* pWnd, const std::vector<std::string>& files, DROPEFFECT effect,
                  CPoint at) {

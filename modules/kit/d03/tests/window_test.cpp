@@ -35,6 +35,8 @@
 #include "D03TreeView.h"
 #include "DragDropPayload.h"
 #include "ModuleHost.h"
+#include "KitTestSupport.h"
+#include "KitWindowTest.h"
 #include "NodeOb.h"
 #include "TestDataSource.h"
 #include "UtilityView.h"
@@ -42,6 +44,10 @@
 #include "widgets/CoreUtil.h"
 
 namespace fs = std::filesystem;
+using kittest::Pump;
+using kittest::Shown;
+using kittest::Win;
+using kittest::WriteBytes;
 
 namespace {
 
@@ -59,11 +65,6 @@ const ModuleCase kModules[] = {{d03::kAgrinVoltra17, "AgrinVoltra17", "AGRINVOLT
 void PrintTo(const ModuleCase& m, std::ostream* os) { *os << m.word; }
 std::string CaseName(const ::testing::TestParamInfo<ModuleCase>& info) { return info.param.word; }
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-CString Win(const std::string& linux) { return win::ToWindowsPath(linux).c_str(); }
 std::string S(const CString& s) { return std::string(static_cast<LPCTSTR>(s)); }
 CString Att(CNodeOb* p, const char* name) {
   CString s;
@@ -76,12 +77,7 @@ CString Text(CNodeOb* p, const char* child) {
   return s;
 }
 
-void Pump() {
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  AfxPumpPendingMessages();
-}
 
-bool Shown(CWnd* pWnd) { return pWnd && pWnd->GetSafeHwnd() && pWnd->IsWindowVisible(); }
 
 const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
 
@@ -252,15 +248,7 @@ class D03Window : public ::testing::TestWithParam<ModuleCase> {
   // A left click on the item's text.
   void Click(HTREEITEM hItem) {
     ASSERT_NE(nullptr, hItem);
-    CTreeCtrl& t = Tree()->GetTreeCtrl();
-    auto* qt = static_cast<QAbstractItemView*>(AfxGetQWidget(t.GetSafeHwnd()));
-    t.EnsureVisible(hItem);
-    Pump();
-    CRect rc;
-    ASSERT_TRUE(t.GetItemRect(hItem, &rc, TRUE));
-    QTest::mouseClick(qt->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      qt->viewport()->mapFrom(qt, QPoint(rc.CenterPoint().x, rc.CenterPoint().y)));
-    Pump();
+    kittest::ClickItem(Tree()->GetTreeCtrl(), hItem);
   }
   void Click(const char* dataName) { Click(Item(dataName)); }
   void Click(CNodeOb* pNode) { Click(Item(pNode)); }
@@ -270,34 +258,11 @@ class D03Window : public ::testing::TestWithParam<ModuleCase> {
     std::string s = S(m_frame->GetAssistView()->GetText());
     return s.substr(0, s.find('\n'));
   }
-  void Command(UINT nID) {
-    m_frame->SendMessage(WM_COMMAND, nID);
-    Pump();
-  }
+  void Command(UINT nID) { kittest::SendCommand(m_frame, nID); }
   // Whether the frame enables a command now.
-  bool Enabled(UINT nID) {
-    struct Probe : CCmdUI {
-      bool on = false;
-      void Enable(BOOL b) override { on = b != FALSE; }
-      void SetCheck(int) override {}
-      void SetText(LPCTSTR) override {}
-    } probe;
-    probe.m_nID = nID;
-    probe.m_nIndexMax = 1;
-    probe.DoUpdate(m_frame, FALSE);
-    return probe.on;
-  }
-  std::string Messages() {
-    std::string all;
-    for (const AfxShownRecord& r : m_hook->Shown()) all += "\n[" + r.text + "]";
-    return all;
-  }
-  int MessagesWith(const std::string& text) {
-    int n = 0;
-    for (const AfxShownRecord& r : m_hook->Shown())
-      if (r.text.find(text) != std::string::npos) ++n;
-    return n;
-  }
+  bool Enabled(UINT nID) { return kittest::Enabled(m_frame, nID); }
+  std::string Messages() { return kittest::Messages(*m_hook); }
+  int MessagesWith(const std::string& text) { return kittest::MessagesWith(*m_hook, text); }
   // The sub-folders of その他資料 as "name/word" in order.
   std::string SubFolders() {
     std::string s;

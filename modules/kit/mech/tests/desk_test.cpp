@@ -8,111 +8,41 @@
 #include <NodeOb.h>
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
-#include <QApplication>
-#include <QTest>
-
-#include <chrono>
 #include <filesystem>
-#include <functional>
+#include <fstream>
 #include <string>
-#include <thread>
 
 #include "ChangeViewWnd.h"
 #include "DataListViewBase.h"
-#include "DocDeskApp.h"
-#include "DocManager.h"
+#include "KitDeskTest.h"
+#include "KitTestSupport.h"
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
 #include "UtilityView.h"
-#include "apitest.h"
 
 CDocDeskApp theApp;
 
 namespace fs = std::filesystem;
+using kittest::FrameOf;
+using kittest::PumpUntil;
+using kittest::Threads;
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  for (;;) {
-    AfxPumpPendingMessages();
-    QApplication::processEvents();
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-}
-
-CNxDocManager* Manager() { return dynamic_cast<CNxDocManager*>(theApp.m_pDocManager); }
-int Threads() { return Manager() ? Manager()->GetThreadCount() : 0; }
-CWnd* FrameOf(int n) {
-  CDocTempThread* pThread = Manager() ? Manager()->GetThreadAt(n) : nullptr;
-  return pThread ? pThread->m_pMainWnd : nullptr;
-}
-
 std::string S(const CString& s) { return std::string(static_cast<LPCTSTR>(s)); }
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Construction 21 is of the mechanical works standard; the program folder
 // holds the two modules of the family and the set-up files.
-class MechDesk : public ApiTest {
+class MechDesk : public kittest::DeskTest {
  protected:
+  MechDesk()
+      : DeskTest(MECH_BIN_DIR, {"libSiteFields.so", "MastSet", "versions", "libMekan16.so", "libAgrinMekan17.so"}) {}
+
   void SetUp() override {
-    ApiTest::SetUp();
+    DeskTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    Exec("INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (1, '事業')");
     AddConstruction(21, "機械", "国土交通省(機械設備工事H16)", 210, 211);
-    const char* bin = getenv("SUITE_BIN_DIR");
-    m_oldBin = bin ? bin : "";
-    m_prog = (m_home / "prog").string();
-    fs::create_directories(m_prog);
-    for (const char* name : {"libSiteFields.so", "MastSet", "versions", "libMekan16.so", "libAgrinMekan17.so"})
-      fs::create_symlink(std::string(MECH_BIN_DIR) + "/" + name, m_prog + "/" + name);
-    setenv("SUITE_BIN_DIR", m_prog.c_str(), 1);
   }
-
-  void TearDown() override {
-    if (theApp.m_pDocManager) {
-      for (int i = Threads() - 1; i >= 0; --i)
-        if (CWnd* pFrame = FrameOf(i)) pFrame->PostMessage(WM_CLOSE);
-      PumpUntil([] { return Threads() == 0; }, 3000);
-    }
-    if (theApp.m_pDocManager || theApp.m_pDLLwrapper || theApp.m_SysImageList.GetSafeHandle()) theApp.ExitInstance();
-    if (!theApp.m_bLockedByOther && !theApp.m_strDlvFilePath.IsEmpty()) theApp.ReleaseLockFile(theApp.m_strDlvFilePath);
-    theApp.m_LanchChk.LetAnotherInstanceRun();
-    theApp.ReleaseRunningSignal();
-    AfxPumpPendingMessages();
-    MSG msg;
-    ::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-    if (m_oldBin.empty())
-      unsetenv("SUITE_BIN_DIR");
-    else
-      setenv("SUITE_BIN_DIR", m_oldBin.c_str(), 1);
-    theApp.m_bDBInit = 0;
-    ApiTest::TearDown();
-  }
-
-  BOOL Run(const char* cmdLine) {
-    theApp.m_lConNumber = 0;
-    theApp.m_strCriterion.Empty();
-    theApp.m_strDlvFilePath.Empty();
-    theApp.m_strDLLPath.Empty();
-    theApp.m_strEnterName.Empty();
-    theApp.m_nSelDLL = -1;
-    theApp.m_bLockedByOther = 0;
-    theApp.m_bKeepPhotoWindows = 0;
-    theApp.m_bAskLogin = 1;
-    m_cmd = cmdLine;
-    theApp.m_lpCmdLine = &m_cmd[0];
-    return theApp.InitInstance();
-  }
-
-  std::string m_oldBin, m_prog, m_cmd;
 };
 
 }  // namespace
@@ -145,11 +75,7 @@ TEST_P(MechDesk, OpensTheConstructionInTheModulesWindowWithTreeAndLists) {
 
   // A click on 打合せ簿 shows its list of the module's class.
   CNodeOb* pMeet = pBinders->GetChild("打合せ簿");
-  CRect rc;
-  ASSERT_TRUE(t.GetItemRect(pTree->SearchItem(pMeet, nullptr), &rc, TRUE));
-  auto* qt = static_cast<QAbstractItemView*>(AfxGetQWidget(t.GetSafeHwnd()));
-  QTest::mouseClick(qt->viewport(), Qt::LeftButton, Qt::NoModifier,
-                    qt->viewport()->mapFrom(qt, QPoint(rc.CenterPoint().x, rc.CenterPoint().y)));
+  kittest::ClickItem(t, pTree->SearchItem(pMeet, nullptr));
   ASSERT_TRUE(PumpUntil([&] { return pTree->GetSelectedItemData() == pMeet; }));
   CDataListViewBase* pList = pFrame->GetShowDataListView();
   ASSERT_NE(nullptr, pList);
@@ -180,7 +106,7 @@ TEST_P(MechDesk, OpensTheConstructionInTheModulesWindowWithTreeAndLists) {
   std::string path = win::ToLinuxPath(static_cast<LPCTSTR>(theApp.m_strDlvFilePath));
   pFrame->PostMessage(WM_CLOSE);
   ASSERT_TRUE(PumpUntil([] { return Threads() == 0; }));
-  EXPECT_NE(std::string::npos, ReadText(path).find("打合せ簿情報")) << "the title was not saved";
+  EXPECT_NE(std::string::npos, kittest::ReadBytes(path).find("打合せ簿情報")) << "the title was not saved";
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(MechDesk);

@@ -35,6 +35,8 @@
 #include "MechOption.h"
 #include "MechTreeView.h"
 #include "NoInpChk.h"
+#include "KitTestSupport.h"
+#include "KitWindowTest.h"
 #include "NodeOb.h"
 #include "TestDataSource.h"
 #include "UtilityView.h"
@@ -42,6 +44,10 @@
 #include "widgets/CoreUtil.h"
 
 namespace fs = std::filesystem;
+using kittest::Pump;
+using kittest::Shown;
+using kittest::Win;
+using kittest::WriteBytes;
 
 namespace {
 
@@ -55,19 +61,9 @@ const ModuleCase kModules[] = {{mech::kMekan16, "Mekan16", "MEKAN16"},
 void PrintTo(const ModuleCase& m, std::ostream* os) { *os << m.word; }
 std::string CaseName(const ::testing::TestParamInfo<ModuleCase>& info) { return info.param.word; }
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-CString Win(const std::string& linux) { return win::ToWindowsPath(linux).c_str(); }
 std::string S(const CString& s) { return std::string(static_cast<LPCTSTR>(s)); }
 
-void Pump() {
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  AfxPumpPendingMessages();
-}
 
-bool Shown(CWnd* pWnd) { return pWnd && pWnd->GetSafeHwnd() && pWnd->IsWindowVisible(); }
 
 const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
 
@@ -244,15 +240,7 @@ class MechWindow : public ::testing::TestWithParam<ModuleCase> {
 
   // A left click on the item's text.
   void Click(HTREEITEM hItem) {
-    CTreeCtrl& t = Tree()->GetTreeCtrl();
-    auto* qt = static_cast<QAbstractItemView*>(AfxGetQWidget(t.GetSafeHwnd()));
-    t.EnsureVisible(hItem);
-    Pump();
-    CRect rc;
-    ASSERT_TRUE(t.GetItemRect(hItem, &rc, TRUE));
-    QTest::mouseClick(qt->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      qt->viewport()->mapFrom(qt, QPoint(rc.CenterPoint().x, rc.CenterPoint().y)));
-    Pump();
+    kittest::ClickItem(Tree()->GetTreeCtrl(), hItem);
   }
   void Click(const char* dataName) {
     HTREEITEM h = Item(dataName);
@@ -260,40 +248,17 @@ class MechWindow : public ::testing::TestWithParam<ModuleCase> {
     Click(h);
   }
   std::string ItemText(const char* dataName) { return S(Tree()->GetTreeCtrl().GetItemText(Item(dataName))); }
-  void Command(UINT nID) {
-    m_frame->SendMessage(WM_COMMAND, nID);
-    Pump();
-  }
+  void Command(UINT nID) { kittest::SendCommand(m_frame, nID); }
   // Whether the frame enables a command now.
-  bool Enabled(UINT nID) {
-    struct Probe : CCmdUI {
-      bool on = false;
-      void Enable(BOOL b) override { on = b != FALSE; }
-      void SetCheck(int) override {}
-      void SetText(LPCTSTR) override {}
-    } probe;
-    probe.m_nID = nID;
-    probe.m_nIndexMax = 1;
-    probe.DoUpdate(m_frame, FALSE);
-    return probe.on;
-  }
+  bool Enabled(UINT nID) { return kittest::Enabled(m_frame, nID); }
   std::vector<std::string> Rows(const char* dataName, int nCol = 1) {
     std::vector<std::string> rows;
     CListCtrl* pList = m_frame->GetDataListView(dataName)->GetListCtrl();
     for (int i = 0; i < pList->GetItemCount(); ++i) rows.push_back(S(pList->GetItemText(i, nCol)));
     return rows;
   }
-  std::string Messages() {
-    std::string all;
-    for (const AfxShownRecord& r : m_hook->Shown()) all += "\n[" + r.text + "]";
-    return all;
-  }
-  int MessagesWith(const char* text) {
-    int n = 0;
-    for (const AfxShownRecord& r : m_hook->Shown())
-      if (r.text.find(text) != std::string::npos) ++n;
-    return n;
-  }
+  std::string Messages() { return kittest::Messages(*m_hook); }
+  int MessagesWith(const std::string& text) { return kittest::MessagesWith(*m_hook, text); }
 
   std::string m_dir;
   MechHostValues m_host;

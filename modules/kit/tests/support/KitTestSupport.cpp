@@ -60,6 +60,26 @@ std::vector<CNodeOb*> Kids(CNodeOb* p, const char* name) {
   return out;
 }
 
+std::vector<std::string> ChildNames(CNodeOb* p) {
+  std::vector<std::string> out;
+  for (int i = 0; p && i < p->GetChildCnt(); ++i)
+    if (p->GetChild(i)->GetNodeType() == CNodeOb::NODE_ELEMENT)
+      out.push_back(static_cast<LPCTSTR>(p->GetChild(i)->EleName()));
+  return out;
+}
+
+void StripEmpty(CNodeOb* p) {
+  for (int i = p->GetChildCnt() - 1; i >= 0; --i) {
+    CNodeOb* c = p->GetChild(i);
+    if (c->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
+    StripEmpty(c);
+    CString text;
+    c->GetChildText(&text);
+    bool hasElement = false;
+    for (int k = 0; k < c->GetChildCnt(); ++k) hasElement |= c->GetChild(k)->GetNodeType() == CNodeOb::NODE_ELEMENT;
+    if (!hasElement && text.IsEmpty()) p->DelChild(c, 1);
+  }
+}
 std::string TreeText(CNodeOb* pTree) {
   CMemFile f;
   CWriteXml::WriteTree(&f, pTree, 0, 0, 0);

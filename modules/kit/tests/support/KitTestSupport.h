@@ -28,6 +28,11 @@ CString TextOf(CNodeOb* p, const char* name);
 CString TextAt(CNodeOb* p, const char* path);
 // p's children named `name`, in order.
 std::vector<CNodeOb*> Kids(CNodeOb* p, const char* name);
+// The names of p's child elements, in order.
+std::vector<std::string> ChildNames(CNodeOb* p);
+// Removes below p every element with neither text nor child elements, so
+// that two trees compare by what they hold.
+void StripEmpty(CNodeOb* p);
 
 // The tree as the data tree file holds it.
 std::string TreeText(CNodeOb* pTree);
