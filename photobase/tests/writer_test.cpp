@@ -597,7 +597,9 @@ TEST_P(WriterTest, KilledRunsLeaveTheOldOrTheNewDataSet)
             ASSERT_TRUE(indexed());
         }
         int mixed = 0, seen[2] = {0, 0}, midRun = 0;
-        for (int i = 0; i < 30; ++i) {
+        // At least 30 kills, more on a busy machine until they have fallen
+        // into both sets' runs and into the writing.
+        for (int i = 0; i < 30 || (i < 120 && !(seen[0] && seen[1] && midRun)); ++i) {
             pid_t pid = fork();
             if (pid == 0) {
                 // The child saves in a loop through a connection of its own.
