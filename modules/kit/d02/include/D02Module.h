@@ -31,7 +31,7 @@ struct Own {
   const char* const* othrsKinds;      // built-in other-document kinds, ending with null, never
   const char* const* othrsPrefixes;   //   read from or written to the option file; their prefixes
   const char* const* folderKeys;      // add-file folder keys (without "_path") in file order, ending with null
-  int specRepairDropsNames;           // the spec repair also removes the file name and number
+  int binderRepairDropsNames;           // the 特記仕様書 repair also removes the file name and number
 };
 
 // What differs between the modules of the family.

@@ -21,7 +21,7 @@ const Own kAgrinOwn = {
     nullptr,           // othrsKinds
     nullptr,           // othrsPrefixes
     nullptr,           // folderKeys
-    1,                 // specRepairDropsNames
+    1,                 // binderRepairDropsNames
 };
 
 int RepairSpecDroppingNames(CNodeOb* pTree, const D02Module& m, const CString& strItem) {

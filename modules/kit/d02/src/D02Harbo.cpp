@@ -25,7 +25,7 @@ const Own kHarboOwn = {
     kOthrsKinds,     // othrsKinds
     kOthrsPrefixes,  // othrsPrefixes
     kFolderKeys,     // folderKeys
-    0,               // specRepairDropsNames
+    0,               // binderRepairDropsNames
 };
 
 }  // namespace d02

@@ -194,7 +194,7 @@ CNodeOb* CInXmlTreeD02::GetDeliveryData(DLVPROGRESSPROC pProc, long lParam) {
 }
 
 int CInXmlTreeD02::RepairSpecBinder(CNodeOb* pTree) {
-  if (m_module.own && m_module.own->specRepairDropsNames)
+  if (m_module.own && m_module.own->binderRepairDropsNames)
     return d02::RepairSpecDroppingNames(pTree, m_module, "図面情報");
   return RepairSpec(pTree, "spec", "図面情報");
 }

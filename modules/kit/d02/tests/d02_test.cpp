@@ -60,7 +60,7 @@ struct ModuleCase {
   const char* newBinderType;  // item_type of a new tree's binders before the first opening
   const char* keepPlace;      // storage place of a new drawing item
   int meetTypes;              // entries of the meeting-record type list
-  bool specRepairKeepsName;   // the spec repair keeps 図面ファイル名
+  bool binderRepairKeepsName;   // the 特記仕様書 repair keeps 図面ファイル名
   const char* secondCheck;    // an other-document kind that counts on under CHK
   bool fixedOthrs;            // other-document kinds built in, not in the option file
   bool othrsFolder;           // the completion drawings may hold an OTHRS folder
@@ -638,7 +638,7 @@ TEST_P(D02, DocumentChecksAndRepairsItsBinders) {
   EXPECT_EQ(Tech() ? 2 : 1, doc->GetHyoudaiAllCnt());
 
   // What differs by module: the storage place of new drawings, the meeting
-  // types, which other documents are of the old layout, and the spec repair.
+  // types, which other documents are of the old layout, and the 特記仕様書 repair.
   struct Probe : CD02Doc {
     using CD02Doc::m_MeetTypeList;
   };
@@ -663,7 +663,7 @@ TEST_P(D02, DocumentChecksAndRepairsItsBinders) {
   ASSERT_EQ(2u, specs.size());
   EXPECT_EQ(CString("2"), AttOf(specs[1], "no"));
   EXPECT_TRUE(Kids(specs[1], "図面名").empty());
-  EXPECT_EQ(GetParam().specRepairKeepsName, !Kids(specs[1], "図面ファイル名").empty());
+  EXPECT_EQ(GetParam().binderRepairKeepsName, !Kids(specs[1], "図面ファイル名").empty());
   EXPECT_EQ(1u, Kids(specs[1], "file_path").size());
 
   // Where a delivered file lies in an export folder.
