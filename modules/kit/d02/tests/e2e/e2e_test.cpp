@@ -35,6 +35,7 @@
 #include "Settings.h"
 #include "Wizard.h"
 #include "WriteXml.h"
+#include "KitEndToEnd.h"
 #include "KitTestSupport.h"
 #include "fixture.h"
 
@@ -57,27 +58,14 @@ const ModuleCase kModules[] = {
     {"Harbo", d02::kHarbo, 1, 1, "02"},
 };
 
-constexpr UINT kChooseStandard = 1050;
-constexpr UINT kImportCopy = 501;
-
 using kittest::Add;
+using kittest::Lines;
+using kittest::StoredFiles;
+using kittest::StripEmpty;
 using kittest::Linux;
 using kittest::Load;
 using kittest::TreeText;
 using kittest::Win;
-
-void StripEmpty(CNodeOb* p) {
-  for (int i = p->GetChildCnt() - 1; i >= 0; --i) {
-    CNodeOb* c = p->GetChild(i);
-    if (c->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
-    StripEmpty(c);
-    CString text;
-    c->GetChildText(&text);
-    bool hasElement = false;
-    for (int k = 0; k < c->GetChildCnt(); ++k) hasElement |= c->GetChild(k)->GetNodeType() == CNodeOb::NODE_ELEMENT;
-    if (!hasElement && text.IsEmpty()) p->DelChild(c, 1);
-  }
-}
 
 // The documents of a tree as the comparison sees them: the 特記仕様書
 // files have no XML of their own (their files come back alone and
@@ -91,95 +79,21 @@ std::string Documents(CNodeOb* pTree, const char* spec) {
   return TreeText(p.get());
 }
 
-std::vector<std::string> StoredFiles(CNodeOb* pTree, const std::string& dataFolder) {
-  std::vector<std::string> out;
-  std::function<void(CNodeOb*)> walk = [&](CNodeOb* p) {
-    for (int i = 0; i < p->GetChildCnt(); ++i) {
-      CNodeOb* c = p->GetChild(i);
-      if (c->EleName() != "file_path") {
-        walk(c);
-        continue;
-      }
-      CString rel;
-      c->GetChildText(&rel);
-      out.push_back(ReadText(Linux(Win(dataFolder) + "\\" + rel)));
-    }
-  };
-  walk(pTree);
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-std::string Lines(const std::vector<std::string>& v) {
-  std::string s;
-  for (const std::string& line : v) s += line + "\n";
-  return s;
-}
-
-int ThroughTheWizard(CWnd* sheet) {
-  auto* w = static_cast<CXmlExpWizard*>(sheet);
-  for (int i = 0; i < 4 && w->GetActivePage()->GetTemplateID() != IDD_XMLPREVIEW; ++i)
-    if (!w->PressButton(CPropertySheet::PSBTN_NEXT)) break;
-  if (w->GetActivePage()->GetTemplateID() == IDD_XMLPREVIEW)
-    w->PressButton(CPropertySheet::PSBTN_FINISH);
-  else
-    w->PressButton(CPropertySheet::PSBTN_CANCEL);
-  return IDCANCEL;
-}
-
-int UntilTheWorkerEnds(CDialog* d) {
-  auto* copy = static_cast<CXmlCopyDlg*>(d);
-  for (int i = 0; i < 10000 && !copy->IsEnded(); ++i) {
-    AfxPumpPendingMessages();
-    usleep(2000);
-  }
-  return IDCANCEL;
-}
-
-class D02EndToEnd : public testing::TestWithParam<std::tuple<dbms::Engine, int>> {
+class D02EndToEnd : public kittest::EndToEnd {
  protected:
+  D02EndToEnd() : EndToEnd("d02dlv") {}
   void SetUp() override {
     SKIP_WITHOUT_ENGINE(std::get<0>(GetParam()));
-    ASSERT_TRUE(AfxWinInit());
-    db = std::make_unique<PhotoDb>(std::get<0>(GetParam()));
-    ASSERT_TRUE(db->Ok());
-    SetXmlDirsRegData(out.Win().c_str(), "ExPath");
-    for (const char* name : {"ExeCopy", "AtInf", "BKLNOut", "CDImage", "ImageSize", "JpegConvFlg", "SelItem", "SelJapan"})
-      SetXmlRegData(name, "");
-    std::string cfg = program.path + "/MastSet/" + Row().prefix + "_xmlchk.cfg";
-    chk.reset(Load(cfg));
-    ASSERT_TRUE(chk) << "the installed check configuration " << cfg;
     // The program folder leaves the general civil works module to the photo
     // library's test module: the module under test is put in.
     const std::string lib = std::string("lib") + M().word + ".so";
     program.Put(lib, program.oldBin + "/" + lib);
-    module = ::LoadLibrary((std::string(M().word) + ".dll").c_str());
-    ASSERT_NE(nullptr, module) << M().word << " is not in the program folder";
-  }
-  void TearDown() override {
-    if (module) ::FreeLibrary(module);
+    ASSERT_NO_FATAL_FAILURE(Open(Row().prefix, M().word));
   }
 
   const ModuleCase& M() const { return kModules[std::get<1>(GetParam())]; }
   const d02::D02Module& Row() const { return d02::Module(M().index); }
   const char* Spec() const { return d02::SpecBinder(Row()); }
-  std::string Data() const { return db->PicFolder(); }
-  std::string Con(long con) const {
-    char b[32];
-    snprintf(b, sizeof b, "/documents/Dlv%05ld", con);
-    return Data() + b;
-  }
-  std::string DlvFile(long con) const {
-    char b[32];
-    snprintf(b, sizeof b, "/Dlv%05ld.dlv", con);
-    return Con(con) + b;
-  }
-  std::string Rel(long con, const std::string& rest) const {
-    char b[32];
-    snprintf(b, sizeof b, "documents\\Dlv%05ld\\", con);
-    return b + rest;
-  }
-
   void Org(CNodeOb* pItem, long con, const std::string& kind, const char* nameEle, const char* name,
            const std::string& bytes) {
     CNodeOb* o = Add(pItem, "オリジナルファイル情報");
@@ -229,13 +143,6 @@ class D02EndToEnd : public testing::TestWithParam<std::tuple<dbms::Engine, int>>
     ASSERT_TRUE(CWriteXml(pTree.get(), CString()).WriteFile(Win(DlvFile(con)), 0));
   }
 
-  void Rename(long con, const char* name) {
-    db->Exec((std::string(u8"UPDATE CONSTRUCTION SET [工事名称] = '") + name + "' WHERE CON_RECNO = " +
-              std::to_string(con)).c_str());
-    db->Enterprise()->Exit();
-    db->Enterprise()->Init(0);
-  }
-
   long NewConstruction(const char* name) {
     long con = db->Construction(M().standard, name);
     PhotoSpec photo;
@@ -246,51 +153,12 @@ class D02EndToEnd : public testing::TestWithParam<std::tuple<dbms::Engine, int>>
     return con;
   }
 
-  int Deliver(long con) {
-    CConstruction* c = db->Open(con);
-    if (!c) return -1;
-    EXPECT_EQ(CString(Row().criterion), c->GetCriterionName());
-    hook.Clear();
-    hook.AnswerPropertySheet(ThroughTheWizard);
-    hook.AnswerDialog(IDD_XMLCOPY, UntilTheWorkerEnds);
-    hook.AnswerMessageBox(IDOK, "正常に終了");
-    return XmlExp(c, 0, NULL);
-  }
-
-  // An import of a delivery's index file; a new construction takes the
-  // module's standard where the user is asked to choose.
+  int Deliver(long con) { return EndToEnd::Deliver(con, Row().criterion); }
+  // A new construction takes the module's standard where the user is asked
+  // to choose.
   int Import(const std::string& folder, long& target, const std::vector<std::pair<int, const char*>>& answers) {
-    hook.Clear();
-    AfxFileAnswer pick;
-    pick.paths = {win::ToWindowsPath(folder + "/INDEX_C.XML")};
-    hook.AnswerFileDialog(pick);
-    int choice = M().choice;
-    hook.AnswerDialog(kChooseStandard, [choice](CDialog* d) {
-      static_cast<CDlgSelKijyun*>(d)->m_nSelect = choice;
-      return IDOK;
-    });
-    hook.AnswerDialog(kImportCopy, UntilTheWorkerEnds);
-    for (const auto& a : answers) hook.AnswerMessageBox(a.first, a.second);
-    return XmlImp(db->Enterprise(), &target, 0, 1, 1);
+    return EndToEnd::Import(folder, target, answers, M().choice);
   }
-
-  std::string Shown() {
-    std::string all;
-    for (const auto& r : hook.Shown()) all += Utf8(r.text) + "\n";
-    return all;
-  }
-  bool WasShown(const char* text) {
-    for (const auto& r : hook.Shown())
-      if (r.text.find(text) != std::string::npos) return true;
-    return false;
-  }
-
-  ProgramFolder program;
-  std::unique_ptr<PhotoDb> db;
-  TempFolder out{"d02dlv"};
-  AfxTestHook hook;
-  std::unique_ptr<CNodeOb> chk;
-  HMODULE module = nullptr;
 };
 
 TEST_P(D02EndToEnd, DeliveryIsValidAndReadsBackIntoAnotherConstruction) {

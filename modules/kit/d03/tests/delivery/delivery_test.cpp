@@ -114,21 +114,19 @@ CNodeOb* Binder(CNodeOb* pTree, const char* kind) {
 // What a delivery and an import must agree on: the elements and their
 // texts, without attributes, stored paths, elements left empty and the
 // numbers the delivery gives the other documents' files.
-void StripEmpty(CNodeOb* p) {
+void DropSerials(CNodeOb* p) {
   for (int i = p->GetChildCnt() - 1; i >= 0; --i) {
     CNodeOb* c = p->GetChild(i);
     if (c->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
-    if (p->EleName() == "オリジナルファイル情報" && c->EleName() == "シリアル番号") {
+    if (p->EleName() == "オリジナルファイル情報" && c->EleName() == "シリアル番号")
       p->DelChild(c, 1);
-      continue;
-    }
-    StripEmpty(c);
-    CString text;
-    c->GetChildText(&text);
-    bool hasElement = false;
-    for (int k = 0; k < c->GetChildCnt(); ++k) hasElement |= c->GetChild(k)->GetNodeType() == CNodeOb::NODE_ELEMENT;
-    if (!hasElement && text.IsEmpty()) p->DelChild(c, 1);
+    else
+      DropSerials(c);
   }
+}
+void StripEmpty(CNodeOb* p) {
+  DropSerials(p);
+  kittest::StripEmpty(p);
 }
 void Normalise(CNodeOb* p) {
   DeleteAllAtt(p);

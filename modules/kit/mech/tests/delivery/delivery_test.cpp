@@ -81,18 +81,6 @@ const std::pair<const char*, const char*> kXmlOf[] = {
 
 // What a delivery and an import must agree on: the elements and their
 // texts, without attributes, stored paths and elements left empty.
-void StripEmpty(CNodeOb* p) {
-  for (int i = p->GetChildCnt() - 1; i >= 0; --i) {
-    CNodeOb* c = p->GetChild(i);
-    if (c->GetNodeType() != CNodeOb::NODE_ELEMENT) continue;
-    StripEmpty(c);
-    CString text;
-    c->GetChildText(&text);
-    bool hasElement = false;
-    for (int k = 0; k < c->GetChildCnt(); ++k) hasElement |= c->GetChild(k)->GetNodeType() == CNodeOb::NODE_ELEMENT;
-    if (!hasElement && text.IsEmpty()) p->DelChild(c, 1);
-  }
-}
 void Normalise(CNodeOb* p) {
   DeleteAllAtt(p);
   DeleteFilePath(p);

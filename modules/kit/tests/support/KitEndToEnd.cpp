@@ -1,0 +1,154 @@
+#include "KitEndToEnd.h"
+
+#include <win/pathmap.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "ApiDialogs.h"
+#include "Construction.h"
+#include "CopyDlg.h"
+#include "Enterprise.h"
+#include "KitTestSupport.h"
+#include "PeResource.h"
+#include "PhotoExport.h"
+#include "Settings.h"
+#include "Wizard.h"
+
+namespace kittest {
+
+namespace {
+constexpr UINT kChooseStandard = 1050;
+constexpr UINT kImportCopy = 501;
+}  // namespace
+
+std::vector<std::string> StoredFiles(CNodeOb* pTree, const std::string& dataFolder) {
+  std::vector<std::string> out;
+  std::function<void(CNodeOb*)> walk = [&](CNodeOb* p) {
+    for (int i = 0; i < p->GetChildCnt(); ++i) {
+      CNodeOb* c = p->GetChild(i);
+      if (c->EleName() != "file_path") {
+        walk(c);
+        continue;
+      }
+      CString rel;
+      c->GetChildText(&rel);
+      out.push_back(pet::ReadText(Linux(Win(dataFolder) + "\\" + rel)));
+    }
+  };
+  walk(pTree);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string Lines(const std::vector<std::string>& v) {
+  std::string s;
+  for (const std::string& line : v) s += line + "\n";
+  return s;
+}
+
+int ThroughTheWizard(CWnd* sheet) {
+  auto* w = static_cast<CXmlExpWizard*>(sheet);
+  for (int i = 0; i < 4 && w->GetActivePage()->GetTemplateID() != IDD_XMLPREVIEW; ++i)
+    if (!w->PressButton(CPropertySheet::PSBTN_NEXT)) break;
+  if (w->GetActivePage()->GetTemplateID() == IDD_XMLPREVIEW)
+    w->PressButton(CPropertySheet::PSBTN_FINISH);
+  else
+    w->PressButton(CPropertySheet::PSBTN_CANCEL);
+  return IDCANCEL;
+}
+
+int UntilTheWorkerEnds(CDialog* d) {
+  auto* copy = static_cast<CXmlCopyDlg*>(d);
+  for (int i = 0; i < 10000 && !copy->IsEnded(); ++i) {
+    AfxPumpPendingMessages();
+    usleep(2000);
+  }
+  return IDCANCEL;
+}
+
+void EndToEnd::Open(const char* prefix, const char* moduleWord) {
+  ASSERT_TRUE(AfxWinInit());
+  db = std::make_unique<pet::PhotoDb>(std::get<0>(GetParam()));
+  ASSERT_TRUE(db->Ok());
+  SetXmlDirsRegData(out.Win().c_str(), "ExPath");
+  for (const char* name : {"ExeCopy", "AtInf", "BKLNOut", "CDImage", "ImageSize", "JpegConvFlg", "SelItem", "SelJapan"})
+    SetXmlRegData(name, "");
+  std::string cfg = program.path + "/MastSet/" + prefix + "_xmlchk.cfg";
+  chk.reset(Load(cfg));
+  ASSERT_TRUE(chk) << "the installed check configuration " << cfg;
+  module = ::LoadLibrary((std::string(moduleWord) + ".dll").c_str());
+  ASSERT_NE(nullptr, module) << moduleWord << " is not in the program folder";
+}
+
+void EndToEnd::TearDown() {
+  if (module) ::FreeLibrary(module);
+}
+
+std::string EndToEnd::Con(long con) const {
+  char b[32];
+  snprintf(b, sizeof b, "/documents/Dlv%05ld", con);
+  return Data() + b;
+}
+
+std::string EndToEnd::DlvFile(long con) const {
+  char b[32];
+  snprintf(b, sizeof b, "/Dlv%05ld.dlv", con);
+  return Con(con) + b;
+}
+
+std::string EndToEnd::Rel(long con, const std::string& rest) const {
+  char b[32];
+  snprintf(b, sizeof b, "documents\\Dlv%05ld\\", con);
+  return b + rest;
+}
+
+void EndToEnd::Rename(long con, const char* name) {
+  db->Exec((std::string(u8"UPDATE CONSTRUCTION SET [工事名称] = '") + name + "' WHERE CON_RECNO = " +
+            std::to_string(con)).c_str());
+  db->Enterprise()->Exit();
+  db->Enterprise()->Init(0);
+}
+
+int EndToEnd::Deliver(long con, const char* criterion) {
+  CConstruction* c = db->Open(con);
+  if (!c) return -1;
+  EXPECT_EQ(CString(criterion), c->GetCriterionName());
+  hook.Clear();
+  hook.AnswerPropertySheet(ThroughTheWizard);
+  hook.AnswerDialog(IDD_XMLCOPY, UntilTheWorkerEnds);
+  hook.AnswerMessageBox(IDOK, "正常に終了");
+  return XmlExp(c, 0, NULL);
+}
+
+int EndToEnd::Import(const std::string& folder, long& target,
+                     const std::vector<std::pair<int, const char*>>& answers, int choice) {
+  hook.Clear();
+  AfxFileAnswer pick;
+  pick.paths = {win::ToWindowsPath(folder + "/INDEX_C.XML")};
+  hook.AnswerFileDialog(pick);
+  hook.AnswerDialog(kChooseStandard, [choice](CDialog* d) {
+    static_cast<CDlgSelKijyun*>(d)->m_nSelect = choice;
+    return IDOK;
+  });
+  hook.AnswerDialog(kImportCopy, UntilTheWorkerEnds);
+  for (const auto& a : answers) hook.AnswerMessageBox(a.first, a.second);
+  return XmlImp(db->Enterprise(), &target, 0, 1, 1);
+}
+
+std::string EndToEnd::Shown() {
+  std::string all;
+  for (const auto& r : hook.Shown()) all += pet::Utf8(r.text) + "\n";
+  return all;
+}
+
+bool EndToEnd::WasShown(const char* text) {
+  for (const auto& r : hook.Shown())
+    if (r.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace kittest

@@ -1,0 +1,68 @@
+// What the module families' end-to-end tests share: a photo database on the
+// engine under test, a module from the program folder, a delivery through
+// the photo delivery library's wizard and copy, and its import.
+#pragma once
+
+#include <afxtesthook.h>
+#include <afxwin.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "NodeOb.h"
+#include "fixture.h"
+
+namespace kittest {
+
+// The bytes of every stored file a tree names, sorted.
+std::vector<std::string> StoredFiles(CNodeOb* pTree, const std::string& dataFolder);
+std::string Lines(const std::vector<std::string>& v);
+// Presses Next until the preview shows, then Finish.
+int ThroughTheWizard(CWnd* sheet);
+// The copy dialog of a delivery or an import runs until its worker closes it.
+int UntilTheWorkerEnds(CDialog* d);
+
+class EndToEnd : public testing::TestWithParam<std::tuple<dbms::Engine, int>> {
+ protected:
+  explicit EndToEnd(const char* scratch) : out{scratch} {}
+
+  // Opens the database of the engine under test, points the delivery at the
+  // scratch folder, reads the installed check configuration of the module's
+  // set-up prefix and loads the module from the program folder. SetUp skips
+  // first when the engine is missing.
+  void Open(const char* prefix, const char* moduleWord);
+  void TearDown() override;
+
+  std::string Data() const { return db->PicFolder(); }
+  std::string Con(long con) const;
+  std::string DlvFile(long con) const;
+  std::string Rel(long con, const std::string& rest) const;
+
+  // Another name for a construction, as the business then reads it.
+  void Rename(long con, const char* name);
+  // A completion-documents delivery through the library's wizard and copy,
+  // of a construction whose standard reads `criterion`.
+  int Deliver(long con, const char* criterion);
+  // An import of a delivery's index file; the messages are answered with the
+  // answers given (in order), and where the user is asked for the standard
+  // of a new construction the choice given is taken.
+  int Import(const std::string& folder, long& target, const std::vector<std::pair<int, const char*>>& answers,
+             int choice);
+
+  std::string Shown();
+  bool WasShown(const char* text);
+
+  pet::ProgramFolder program;
+  std::unique_ptr<pet::PhotoDb> db;
+  pet::TempFolder out;
+  AfxTestHook hook;
+  std::unique_ptr<CNodeOb> chk;
+  HMODULE module = nullptr;
+};
+
+}  // namespace kittest
