@@ -35,6 +35,7 @@
 #include "D02OutXml.h"
 #include "DocUtil.h"
 #include "ExactTree.h"
+#include "KitDeliveryTest.h"
 #include "KitTestSupport.h"
 #include "ModuleKit.h"
 #include "NodeOb.h"
@@ -285,24 +286,7 @@ class D02 : public ::testing::TestWithParam<ModuleCase> {
     std::map<std::string, std::string> files;
     WriteBytes(out + "/INDEX_C.XML", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><constdata/>");
     WriteBytes(out + "/" + Module().indexDtd, "<!ELEMENT constdata ANY>");
-    auto lists = [&](const char* kind, const std::string& folder) {
-      CStringArray names, paths;
-      CDWordArray sizes;
-      modkit::GetNameAry(j, &names, kind);
-      modkit::GetPathAry(j, &paths, kind);
-      modkit::GetSizeAry(j, &sizes, kind);
-      EXPECT_EQ(names.GetSize(), paths.GetSize()) << kind;
-      EXPECT_EQ(names.GetSize(), sizes.GetSize()) << kind;
-      for (INT_PTR i = 0; i < names.GetSize() && i < paths.GetSize(); ++i) {
-        std::string name(static_cast<LPCTSTR>(names[i]));
-        for (char& c : name)
-          if (c == '\\') c = '/';
-        std::string bytes = ReadBytes(Linux(paths[i]));
-        EXPECT_EQ(bytes.size(), static_cast<size_t>(sizes[i])) << kind << " " << name;
-        WriteBytes(folder + "/" + name, bytes);
-        files[fs::path(name).filename().string()] = bytes;
-      }
-    };
+    auto lists = [&](const char* kind, const std::string& folder) { CopyKindFiles(j, kind, folder, files); };
     int n = 0;
     const d02::Kind* kinds = d02::Kinds(Module(), &n);
     for (int i = 0; i < n; ++i) {
@@ -310,14 +294,7 @@ class D02 : public ::testing::TestWithParam<ModuleCase> {
       std::string folder = out + "/" + k.folder;
       if (!k.xml) continue;
       fs::create_directories(folder);
-      CFile f;
-      EXPECT_TRUE(f.Open(Win(folder + "/" + k.xml), CFile::modeCreate | CFile::modeWrite));
-      EXPECT_LT(0, modkit::CreateXML(j, &f, k.dataName)) << k.dataName;
-      f.Close();
-      CFile d;
-      EXPECT_TRUE(d.Open(Win(folder + "/" + k.dtd), CFile::modeCreate | CFile::modeWrite));
-      EXPECT_LT(0, modkit::CreateDTD(j, &d, k.dataName)) << k.dataName;
-      d.Close();
+      WriteKindXmlAndDtd(j, k.dataName, folder + "/" + k.xml, folder + "/" + k.dtd);
       lists(k.dataName, folder);
     }
     lists("spec", out + "/DRAWINGS");
@@ -799,25 +776,7 @@ TEST_P(D02, DeliveryIsValidAndReadsBack) {
   ASSERT_TRUE(pRead);
   CNodeOb* pList = pRead->GetChild("完成図書データ");
   ASSERT_TRUE(pList);
-  int nStored = 0;
-  std::function<void(CNodeOb*)> walk = [&](CNodeOb* p) {
-    for (int i = 0; i < p->GetChildCnt(); ++i) {
-      CNodeOb* c = p->GetChild(i);
-      if (c->EleName() == "file_path") {
-        CString rel;
-        c->GetChildText(&rel);
-        std::string path = Linux(Win(m_dir + "/data") + "\\" + rel);
-        std::string name = fs::path(path).filename().string();
-        ASSERT_TRUE(files.count(name)) << name;
-        EXPECT_EQ(files[name], ReadBytes(path)) << name;
-        ++nStored;
-      } else {
-        walk(c);
-      }
-    }
-  };
-  walk(pList);
-  EXPECT_EQ(static_cast<int>(files.size()), nStored);
+  ExpectStoredAsDelivered(pList, m_dir + "/data", files);
   EXPECT_EQ(1u, Kids(pList->GetChild(GetParam().spec), "図面情報").size());
   EXPECT_EQ(GetParam().othrsFolder ? 1u : 0u, Kids(d02::FindKindNode(pRead.get(), "drawingf"), "OTHRS").size());
   CNodeOb* pCopy = pList->CreateClon();

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "KitDeliveryTest.h"
 #include "KitTestSupport.h"
 #include "D02Module.h"
 #include "D02RepraDoc.h"
@@ -41,6 +42,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using kittest::AttOf;
+using kittest::CopyKindFiles;
+using kittest::WriteKindXmlAndDtd;
 using kittest::ChildNames;
 using kittest::Kids;
 using kittest::Linux;
@@ -189,31 +192,8 @@ class Repra : public ::testing::Test {
     for (int i = 0; i < n; ++i) {
       const repra::RepraKind& k = kinds[i];
       std::string folder = out + "/" + k.folder;
-      fs::create_directories(folder);
-      CFile f;
-      EXPECT_TRUE(f.Open(Win(folder + "/" + k.xml), CFile::modeCreate | CFile::modeWrite));
-      EXPECT_LT(0, modkit::CreateXML(j, &f, k.dataName)) << k.dataName;
-      f.Close();
-      CFile d;
-      EXPECT_TRUE(d.Open(Win(folder + "/" + k.dtd), CFile::modeCreate | CFile::modeWrite));
-      EXPECT_LT(0, modkit::CreateDTD(j, &d, k.dataName)) << k.dataName;
-      d.Close();
-      CStringArray names, paths;
-      CDWordArray sizes;
-      modkit::GetNameAry(j, &names, k.dataName);
-      modkit::GetPathAry(j, &paths, k.dataName);
-      modkit::GetSizeAry(j, &sizes, k.dataName);
-      EXPECT_EQ(names.GetSize(), paths.GetSize()) << k.dataName;
-      EXPECT_EQ(names.GetSize(), sizes.GetSize()) << k.dataName;
-      for (INT_PTR m = 0; m < names.GetSize() && m < paths.GetSize(); ++m) {
-        std::string name(static_cast<LPCTSTR>(names[m]));
-        for (char& c : name)
-          if (c == '\\') c = '/';
-        std::string bytes = ReadBytes(Linux(paths[m]));
-        EXPECT_EQ(bytes.size(), static_cast<size_t>(sizes[m])) << name;
-        WriteBytes(folder + "/" + name, bytes);
-        files[std::string(k.folder) + "/" + name] = bytes;
-      }
+      WriteKindXmlAndDtd(j, k.dataName, folder + "/" + k.xml, folder + "/" + k.dtd);
+      CopyKindFiles(j, k.dataName, folder, files, k.folder);
     }
     return files;
   }

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "KitDeliveryTest.h"
 #include "KitTestSupport.h"
 #include "D02Convert.h"
 #include "D02FacilityDoc.h"
@@ -45,6 +46,9 @@ namespace fs = std::filesystem;
 namespace {
 
 using kittest::Add;
+using kittest::CopyKindFiles;
+using kittest::ExpectStoredAsDelivered;
+using kittest::WriteKindXmlAndDtd;
 using kittest::AttOf;
 using kittest::ChildNames;
 using kittest::Kids;
@@ -204,33 +208,8 @@ class Voltra : public ::testing::Test {
     for (int i = 0; i < n; ++i) {
       const d02::Kind& k = kinds[i];
       std::string folder = out + "/" + (k.xml ? k.folder : "DRAWINGS");
-      if (k.xml) {
-        fs::create_directories(folder);
-        CFile f;
-        EXPECT_TRUE(f.Open(Win(folder + "/" + k.xml), CFile::modeCreate | CFile::modeWrite));
-        EXPECT_LT(0, modkit::CreateXML(j, &f, k.dataName)) << k.dataName;
-        f.Close();
-        CFile d;
-        EXPECT_TRUE(d.Open(Win(folder + "/" + k.dtd), CFile::modeCreate | CFile::modeWrite));
-        EXPECT_LT(0, modkit::CreateDTD(j, &d, k.dataName)) << k.dataName;
-        d.Close();
-      }
-      CStringArray names, paths;
-      CDWordArray sizes;
-      modkit::GetNameAry(j, &names, k.dataName);
-      modkit::GetPathAry(j, &paths, k.dataName);
-      modkit::GetSizeAry(j, &sizes, k.dataName);
-      EXPECT_EQ(names.GetSize(), paths.GetSize()) << k.dataName;
-      EXPECT_EQ(names.GetSize(), sizes.GetSize()) << k.dataName;
-      for (INT_PTR f = 0; f < names.GetSize() && f < paths.GetSize(); ++f) {
-        std::string name(static_cast<LPCTSTR>(names[f]));
-        for (char& c : name)
-          if (c == '\\') c = '/';
-        std::string bytes = ReadBytes(Linux(paths[f]));
-        EXPECT_EQ(bytes.size(), static_cast<size_t>(sizes[f])) << name;
-        WriteBytes(folder + "/" + name, bytes);
-        files[fs::path(name).filename().string()] = bytes;
-      }
+      if (k.xml) WriteKindXmlAndDtd(j, k.dataName, folder + "/" + k.xml, folder + "/" + k.dtd);
+      CopyKindFiles(j, k.dataName, folder, files);
     }
     return files;
   }
@@ -565,25 +544,7 @@ TEST_F(Voltra, DeliveryIsValidAndReadsBack) {
   std::unique_ptr<CNodeOb> pRead(Load(Con(6) + "/Dlv00006.dlv"));
   ASSERT_TRUE(pRead);
   CNodeOb* pList = pRead->GetChild("完成図書データ");
-  int nStored = 0;
-  std::function<void(CNodeOb*)> walk = [&](CNodeOb* p) {
-    for (int i = 0; i < p->GetChildCnt(); ++i) {
-      CNodeOb* c = p->GetChild(i);
-      if (c->EleName() == "file_path") {
-        CString rel;
-        c->GetChildText(&rel);
-        std::string path = Linux(Win(m_dir + "/data") + "\\" + rel);
-        std::string name = fs::path(path).filename().string();
-        ASSERT_TRUE(files.count(name)) << name;
-        EXPECT_EQ(files[name], ReadBytes(path)) << name;
-        ++nStored;
-      } else {
-        walk(c);
-      }
-    }
-  };
-  walk(pList);
-  EXPECT_EQ(static_cast<int>(files.size()), nStored);
+  ExpectStoredAsDelivered(pList, m_dir + "/data", files);
   std::unique_ptr<CNodeOb> pCopy(pList->CreateClon());
   for (CNodeOb* p : {pPrepared.get(), pCopy.get()}) {
     if (CNodeOb* pSpec = p->GetChild("特記仕様書")) p->DelChild(pSpec, 1);

@@ -28,6 +28,7 @@
 #include "D03OutXml.h"
 #include "DocUtil.h"
 #include "ExactTree.h"
+#include "KitDeliveryTest.h"
 #include "KitTestSupport.h"
 #include "ModuleKit.h"
 #include "NodeOb.h"
@@ -290,24 +291,7 @@ class D03Delivery : public ::testing::Test {
     std::map<std::string, std::string> files;
     WriteBytes(out + "/" + m.indexXml, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><constdata/>");
     WriteBytes(out + "/" + m.indexDtd, "<!ELEMENT constdata ANY>");
-    auto lists = [&](const char* kind, const std::string& folder) {
-      CStringArray names, paths;
-      CDWordArray sizes;
-      modkit::GetNameAry(j, &names, kind);
-      modkit::GetPathAry(j, &paths, kind);
-      modkit::GetSizeAry(j, &sizes, kind);
-      EXPECT_EQ(names.GetSize(), paths.GetSize()) << kind;
-      EXPECT_EQ(names.GetSize(), sizes.GetSize()) << kind;
-      for (INT_PTR i = 0; i < names.GetSize() && i < paths.GetSize(); ++i) {
-        std::string name(static_cast<LPCTSTR>(names[i]));
-        for (char& c : name)
-          if (c == '\\') c = '/';
-        std::string bytes = ReadBytes(Linux(paths[i]));
-        EXPECT_EQ(bytes.size(), static_cast<size_t>(sizes[i])) << kind << " " << name;
-        WriteBytes(folder + "/" + name, bytes);
-        files[fs::path(name).filename().string()] = bytes;
-      }
-    };
+    auto lists = [&](const char* kind, const std::string& folder) { CopyKindFiles(j, kind, folder, files); };
     int n = 0;
     const d03::BinderRow* rows = d03::Binders(m, &n);
     for (int i = 0; i < n; ++i) {
@@ -315,16 +299,8 @@ class D03Delivery : public ::testing::Test {
       if (!r.xml) continue;
       std::string folder = out + "/" + r.folder;
       std::string xml = folder + "/" + r.xml;
-      fs::create_directories(folder);
-      CFile f;
-      EXPECT_TRUE(f.Open(Win(xml), CFile::modeCreate | CFile::modeWrite));
-      EXPECT_LT(0, modkit::CreateXML(j, &f, r.dataName)) << r.dataName;
-      f.Close();
       CString strDtd = d03::DtdOf(m, r.dataName);
-      CFile d;
-      EXPECT_TRUE(d.Open(Win(folder + "/" + static_cast<LPCTSTR>(strDtd)), CFile::modeCreate | CFile::modeWrite));
-      EXPECT_LT(0, modkit::CreateDTD(j, &d, r.dataName)) << r.dataName;
-      d.Close();
+      WriteKindXmlAndDtd(j, r.dataName, xml, folder + "/" + static_cast<LPCTSTR>(strDtd));
       lists(r.dataName, folder);
       if (xmls) xmls->push_back(xml);
     }
@@ -399,25 +375,7 @@ TEST_F(D03Delivery, DeliveryIsValidAndReadsBackIntoAnEmptyConstruction) {
     ASSERT_TRUE(pRead);
     EXPECT_EQ(CString("6"), TextOf(pRead->GetChild("manage_info"), "dlv_version"));
     EXPECT_EQ(CString(m.criterion), TextOf(pRead->GetChild("manage_info"), "criterion"));
-    int nStored = 0;
-    std::function<void(CNodeOb*)> walk = [&](CNodeOb* p) {
-      for (int i = 0; i < p->GetChildCnt(); ++i) {
-        CNodeOb* e = p->GetChild(i);
-        if (e->EleName() == "file_path") {
-          CString rel;
-          e->GetChildText(&rel);
-          std::string path = Linux(Win(m_dir + "/data") + "\\" + rel);
-          std::string name = fs::path(path).filename().string();
-          ASSERT_TRUE(files.count(name)) << name;
-          EXPECT_EQ(files[name], ReadBytes(path)) << name;
-          ++nStored;
-        } else {
-          walk(e);
-        }
-      }
-    };
-    walk(pRead->GetChild("完成図書データ"));
-    EXPECT_EQ(static_cast<int>(files.size()), nStored);
+    ExpectStoredAsDelivered(pRead->GetChild("完成図書データ"), m_dir + "/data", files);
     // The serial links name folders again.
     std::vector<CNodeOb*> meets = Kids(Binder(pRead.get(), "meet"), "打合せ簿情報");
     ASSERT_EQ(2u, meets.size());

@@ -25,6 +25,7 @@
 
 #include "DocUtil.h"
 #include "ExactTree.h"
+#include "KitDeliveryTest.h"
 #include "KitTestSupport.h"
 #include "MechInXml.h"
 #include "MechModule.h"
@@ -211,37 +212,13 @@ class MechDelivery : public ::testing::Test {
     std::map<std::string, std::string> files;
     WriteBytes(out + "/INDEX_C.XML", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><constdata/>");
     WriteBytes(out + "/IND_MC01.DTD", "<!ELEMENT constdata ANY>");
-    auto lists = [&](const char* kind, const std::string& folder) {
-      CStringArray names, paths;
-      CDWordArray sizes;
-      modkit::GetNameAry(j, &names, kind);
-      modkit::GetPathAry(j, &paths, kind);
-      modkit::GetSizeAry(j, &sizes, kind);
-      EXPECT_EQ(names.GetSize(), paths.GetSize()) << kind;
-      EXPECT_EQ(names.GetSize(), sizes.GetSize()) << kind;
-      for (INT_PTR i = 0; i < names.GetSize() && i < paths.GetSize(); ++i) {
-        std::string name(static_cast<LPCTSTR>(names[i]));
-        for (char& c : name)
-          if (c == '\\') c = '/';
-        std::string bytes = ReadBytes(Linux(paths[i]));
-        EXPECT_EQ(bytes.size(), static_cast<size_t>(sizes[i])) << kind << " " << name;
-        WriteBytes(folder + "/" + name, bytes);
-        files[fs::path(name).filename().string()] = bytes;
-      }
-    };
+    auto lists = [&](const char* kind, const std::string& folder) { CopyKindFiles(j, kind, folder, files); };
     for (const auto& x : kXmlOf) {
       std::string xml = out + "/" + x.second;
       std::string folder = fs::path(xml).parent_path().string();
       fs::create_directories(folder);
       const mech::KindOut* row = mech::FindKindOut(x.first);
-      CFile f;
-      EXPECT_TRUE(f.Open(Win(xml), CFile::modeCreate | CFile::modeWrite));
-      EXPECT_LT(0, modkit::CreateXML(j, &f, x.first)) << x.first;
-      f.Close();
-      CFile d;
-      EXPECT_TRUE(d.Open(Win(folder + "/" + row->dtd), CFile::modeCreate | CFile::modeWrite));
-      EXPECT_LT(0, modkit::CreateDTD(j, &d, x.first)) << x.first;
-      d.Close();
+      WriteKindXmlAndDtd(j, x.first, xml, folder + "/" + row->dtd);
       lists(x.first, folder);
     }
     lists("spec", out + "/DRAWINGS");
@@ -310,25 +287,7 @@ TEST_F(MechDelivery, DeliveryIsValidAndReadsBackIntoAnEmptyConstruction) {
   CNodeOb* pList = pRead->GetChild("完成図書データ");
   ASSERT_TRUE(pList);
   // Every stored file is the delivered one, byte for byte.
-  int nStored = 0;
-  std::function<void(CNodeOb*)> walk = [&](CNodeOb* p) {
-    for (int i = 0; i < p->GetChildCnt(); ++i) {
-      CNodeOb* c = p->GetChild(i);
-      if (c->EleName() == "file_path") {
-        CString rel;
-        c->GetChildText(&rel);
-        std::string path = Linux(Win(m_dir + "/data") + "\\" + rel);
-        std::string name = fs::path(path).filename().string();
-        ASSERT_TRUE(files.count(name)) << name;
-        EXPECT_EQ(files[name], ReadBytes(path)) << name;
-        ++nStored;
-      } else {
-        walk(c);
-      }
-    }
-  };
-  walk(pList);
-  EXPECT_EQ(static_cast<int>(files.size()), nStored);
+  ExpectStoredAsDelivered(pList, m_dir + "/data", files);
   // 特記仕様書 has no XML: its files come back alone
   // (counted above).
   CNodeOb* pCopy = pList->CreateClon();
