@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 
 #include "KitTestSupport.h"
 #include "NodeOb.h"
@@ -48,27 +47,15 @@ void CopyKindFiles(modkit::ModuleJobs& j, const char* kind, const std::string& f
 void ExpectStoredAsDelivered(CNodeOb* pTree, const std::string& dataFolder,
                              const std::map<std::string, std::string>& files) {
   size_t nStored = 0;
-  std::function<void(CNodeOb*)> walk = [&](CNodeOb* p) {
-    for (int i = 0; i < p->GetChildCnt(); ++i) {
-      CNodeOb* c = p->GetChild(i);
-      if (c->EleName() != "file_path") {
-        walk(c);
-        continue;
-      }
-      CString rel;
-      c->GetChildText(&rel);
-      std::string path = Linux(Win(dataFolder) + "\\" + rel);
-      std::string name = fs::path(path).filename().string();
-      ++nStored;
-      auto it = files.find(name);
-      if (it == files.end()) {
-        ADD_FAILURE() << name << " was stored but not delivered";
-        continue;
-      }
+  ForEachStoredFile(pTree, dataFolder, [&](const std::string& path) {
+    std::string name = fs::path(path).filename().string();
+    ++nStored;
+    auto it = files.find(name);
+    if (it == files.end())
+      ADD_FAILURE() << name << " was stored but not delivered";
+    else
       EXPECT_EQ(it->second, ReadBytes(path)) << name;
-    }
-  };
-  walk(pTree);
+  });
   EXPECT_EQ(files.size(), nStored);
 }
 

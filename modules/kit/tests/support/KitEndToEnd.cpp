@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 #include "ApiDialogs.h"
 #include "Construction.h"
@@ -27,19 +26,7 @@ constexpr UINT kImportCopy = 501;
 
 std::vector<std::string> StoredFiles(CNodeOb* pTree, const std::string& dataFolder) {
   std::vector<std::string> out;
-  std::function<void(CNodeOb*)> walk = [&](CNodeOb* p) {
-    for (int i = 0; i < p->GetChildCnt(); ++i) {
-      CNodeOb* c = p->GetChild(i);
-      if (c->EleName() != "file_path") {
-        walk(c);
-        continue;
-      }
-      CString rel;
-      c->GetChildText(&rel);
-      out.push_back(pet::ReadText(Linux(Win(dataFolder) + "\\" + rel)));
-    }
-  };
-  walk(pTree);
+  ForEachStoredFile(pTree, dataFolder, [&](const std::string& path) { out.push_back(pet::ReadText(path)); });
   std::sort(out.begin(), out.end());
   return out;
 }

@@ -80,6 +80,19 @@ void StripEmpty(CNodeOb* p) {
     if (!hasElement && text.IsEmpty()) p->DelChild(c, 1);
   }
 }
+void ForEachStoredFile(CNodeOb* pTree, const std::string& dataFolder, const std::function<void(const std::string&)>& fn) {
+  for (int i = 0; i < pTree->GetChildCnt(); ++i) {
+    CNodeOb* c = pTree->GetChild(i);
+    if (c->EleName() != "file_path") {
+      ForEachStoredFile(c, dataFolder, fn);
+      continue;
+    }
+    CString rel;
+    c->GetChildText(&rel);
+    fn(Linux(Win(dataFolder) + "\\" + rel));
+  }
+}
+
 std::string TreeText(CNodeOb* pTree) {
   CMemFile f;
   CWriteXml::WriteTree(&f, pTree, 0, 0, 0);

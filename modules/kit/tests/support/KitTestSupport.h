@@ -4,6 +4,7 @@
 
 #include <afx.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ std::vector<std::string> ChildNames(CNodeOb* p);
 // Removes below p every element with neither text nor child elements, so
 // that two trees compare by what they hold.
 void StripEmpty(CNodeOb* p);
+
+// Calls fn with the Linux path of every stored file below the tree
+// (file_path, relative to the data folder), in tree order.
+void ForEachStoredFile(CNodeOb* pTree, const std::string& dataFolder, const std::function<void(const std::string&)>& fn);
 
 // The tree as the data tree file holds it.
 std::string TreeText(CNodeOb* pTree);
