@@ -517,7 +517,7 @@ void CFolderExplorer::MakeFileList(CString strFolder) {
     m_pList->DeleteAllItems();
   } else {
     std::vector<CFileInfo*> sorted;
-    for (int i = 0; i < entries.GetSize(); ++i) sorted.push_back(entries.GetObjectA(i));
+    for (POSITION pos = entries.GetHeadPosition(); pos;) sorted.push_back(static_cast<CFileInfo*>(entries.GetNext(pos)));
     std::sort(sorted.begin(), sorted.end(), [](CFileInfo* a, CFileInfo* b) { return CompareNames(a->m_name, b->m_name) < 0; });
     ResetCheckFlag(1);
     int count = 0;

@@ -141,8 +141,8 @@ void CPathObject::FillFolderTree(CString strSkip, CTreeCtrl* pTree, HTREEITEM hN
   if (CFileIO::MakeFileList(entries, m_strPath, 1) == 0) return;
   int image = 0, selected = 0;
   pTree->GetItemImage(hNode, image, selected);
-  for (int i = 0; i < entries.GetSize(); ++i) {
-    CFileInfo* e = entries.GetObjectA(i);
+  for (POSITION pos = entries.GetHeadPosition(); pos;) {
+    CFileInfo* e = static_cast<CFileInfo*>(entries.GetNext(pos));
     CString full;
     full.Format("%s\\%s", (LPCSTR)m_strPath, (LPCSTR)e->m_name);
     if (PathsDiffer(strSkip, full) == 0) continue;
