@@ -890,36 +890,48 @@ TEST_P(D02ModuleWindow, OptionDialogHasTheModulesPagesAndRows) {
   EXPECT_TRUE(d02::Options(Module()).m_bEnablePath);
 }
 
-// The add-file dialog's folder for the other documents follows the tab:
-// the module's tabs with folders of their own, othrs_path for the others.
-TEST_P(D02ModuleWindow, OtherDocumentTabsChooseTheirFolders) {
+// The add-file dialog's folder follows the selected tab: every meeting
+// type has its folder (提示 too, in a module whose type list leaves it
+// out), the other documents the module's tabs with folders of their own,
+// othrs_path for the others.
+TEST_P(D02ModuleWindow, TabsChooseTheAddFileFolder) {
   CD02Option& o = d02::Options(Module());
   o.m_bEnablePath = TRUE;
-  for (const char* key : {"othrs", "constreport", "confirm", "work", "inspect", "check"})
+  for (const char* key : {"meet", "confer", "bring", "othrs", "constreport", "confirm", "work", "inspect", "check"})
     *o.FolderOf(key) = CString("C:\\") + key;
   ASSERT_NE(nullptr, Open());
-  // The list settings give the other documents a tab per kind.
-  CNodeOb* pLists = m_doc->GetListData();
-  ASSERT_NE(nullptr, pLists);
-  CNodeOb* pSetting = nullptr;
-  for (int i = 0; i < pLists->GetChildCnt() && !pSetting; ++i) {
-    CString s;
-    pLists->GetChild(i)->GetAttValue(CString("data_name"), &s);
-    if (s == "othrs") pSetting = pLists->GetChild(i);
-  }
-  ASSERT_NE(nullptr, pSetting);
-  CNodeOb* pTabs = pSetting->AddChild(CString("tab"));
-  pTabs->AddAtt(CString("data_name"), CString("その他資料情報\\その他資料種類"));
-  for (const auto& t : GetParam().othrsTabs) pTabs->AddChild(CString("t"))->AddAtt(CString("name"), CString(t.first.c_str()));
-  auto* pList = dynamic_cast<CD02ListView*>(m_frame->GetDataListView("othrs"));
-  ASSERT_NE(nullptr, pList);
-  pList->OnInitialUpdate();
-  Click("othrs");
-  for (const auto& t : GetParam().othrsTabs) {
-    SCOPED_TRACE(t.first);
-    ClickTab(pList, t.first);
-    ASSERT_EQ(t.first, SelectedTab(pList));
-    EXPECT_EQ("C:\\" + t.second, S(m_frame->GetFileAddDlgOpenPath()));
+  std::vector<std::pair<std::string, std::string>> meetTabs = {{"協議", "confer"}, {"提示", "bring"}, {"その他", "meet"}};
+  struct Case {
+    const char* kind;
+    const char* category;  // the item element the tabs sort by
+    const std::vector<std::pair<std::string, std::string>>& tabs;
+  };
+  for (const Case& c : {Case{"meet", "打合せ簿情報\\打合せ簿種類", meetTabs},
+                        Case{"othrs", "その他資料情報\\その他資料種類", GetParam().othrsTabs}}) {
+    SCOPED_TRACE(c.kind);
+    // The list settings give the binder a tab per kind.
+    CNodeOb* pLists = m_doc->GetListData();
+    ASSERT_NE(nullptr, pLists);
+    CNodeOb* pSetting = nullptr;
+    for (int i = 0; i < pLists->GetChildCnt() && !pSetting; ++i) {
+      CString s;
+      pLists->GetChild(i)->GetAttValue(CString("data_name"), &s);
+      if (s == c.kind) pSetting = pLists->GetChild(i);
+    }
+    ASSERT_NE(nullptr, pSetting);
+    CNodeOb* pTabs = pSetting->AddChild(CString("tab"));
+    pTabs->AddAtt(CString("data_name"), CString(c.category));
+    for (const auto& t : c.tabs) pTabs->AddChild(CString("t"))->AddAtt(CString("name"), CString(t.first.c_str()));
+    auto* pList = dynamic_cast<CD02ListView*>(m_frame->GetDataListView(c.kind));
+    ASSERT_NE(nullptr, pList);
+    pList->OnInitialUpdate();
+    Click(c.kind);
+    for (const auto& t : c.tabs) {
+      SCOPED_TRACE(t.first);
+      ClickTab(pList, t.first);
+      ASSERT_EQ(t.first, SelectedTab(pList));
+      EXPECT_EQ("C:\\" + t.second, S(m_frame->GetFileAddDlgOpenPath()));
+    }
   }
 }
 
