@@ -977,4 +977,30 @@ TEST_P(D02ModuleWindow, OthrsFolderOnlyWhereTheModuleHasIt) {
   EXPECT_EQ("完成図面 [0]", ItemText("drawingf"));
   Click("drawingf");
   EXPECT_FALSE(Enabled(32903)) << "one OTHRS folder only";
+  EXPECT_FALSE(Enabled(32904)) << "the binder is no folder";
+
+  // Deleting the folder, after the question, lets a new one be made.
+  Click(hFolder);
+  ASSERT_TRUE(Enabled(32904));
+  m_hook->AnswerMessageBox(IDOK);
+  Command(32904);
+  EXPECT_EQ(nullptr, Binder("drawingf")->GetChild("OTHRS")) << Messages();
+  EXPECT_EQ("drawingf", S(Tree()->GetSelectedItemDataName()));
+  EXPECT_TRUE(Enabled(32903));
+}
+
+// The required-item and drawing-file checks wait for the first item of the
+// binders; the index binder of a module that has one counts as an item.
+TEST_P(D02ModuleWindow, ChecksWaitForTheFirstItem) {
+  ASSERT_NE(nullptr, Open());
+  Click("meet");
+  const bool bIndex = *GetParam().techAssist != 0;
+  EXPECT_EQ(bIndex, Enabled(32780));
+  EXPECT_EQ(bIndex, Enabled(32779));
+  CDataListViewBase* pList = m_frame->GetDataListView("meet");
+  CDataListDropTarget target;
+  DropFiles(target, pList, {Src("m.pdf")}, DROPEFFECT_COPY, ListCentre(pList));
+  ASSERT_EQ(1, Binder("meet")->GetChildCnt()) << Messages();
+  EXPECT_TRUE(Enabled(32780));
+  EXPECT_TRUE(Enabled(32779));
 }
