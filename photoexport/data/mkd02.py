@@ -413,6 +413,16 @@ def list_cfg(code):
                          f' data_name="{data_name}"/>')
         lines.append("    </column>")
         lines.append("  </data>")
+    # The OTHRS folder of the agricultural completion drawings lists its
+    # drawing files as the completion drawings do.
+    if code == "AGRIN":
+        lines.append('  <data data_name="othrs_folder">')
+        lines.append("    <column>")
+        for i, (name, path, data_name, width) in enumerate(columns("drawingf")):
+            lines.append(f'      <c no="{i}" name="{name}" data_path="{esc(path)}" format="LVCFMT_LEFT" width="{width}"'
+                         f' data_name="{data_name}"/>')
+        lines.append("    </column>")
+        lines.append("  </data>")
     lines.append('  <def data_name="data_import">')
     for kind, _, _, _, xml, _ in kinds_of(code):
         if not xml:

@@ -6,6 +6,7 @@
 
 #include <afxwin.h>
 
+#include "D02Module.h"
 #include "ItemViews.h"
 
 class CD02Doc;
@@ -16,6 +17,8 @@ namespace d02 {
 unsigned NewFileLayout(int nLayoutNumber);
 // The item view class of a data kind; null for a kind without one.
 CRuntimeClass* ItemViewClass(const CString& strDataName);
+// The same for a module whose drawings have a view of their own.
+CRuntimeClass* ItemViewClass(const D02Module& module, const CString& strDataName);
 }  // namespace d02
 
 class CD02ItemView : public CItemInputView {
@@ -39,6 +42,7 @@ class CD02DrawingView : public CD02ItemView {
   virtual void StartProcess() {}
 
  protected:
+  explicit CD02DrawingView(CItemSheet* pSheet) : CD02ItemView(pSheet) {}
   bool PrepareSheet() override;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -48,6 +52,15 @@ class CD02DrawingView : public CD02ItemView {
   void DocTempFile(const CString&, const CString&, CString&) override {}
   void DocUpdateIndex(CNodeList*) override {}
   UINT ReloadHint() const override { return 0; }
+};
+
+// The drawing view of a module whose drawings keep their storage place as
+// 成果物保存場所.
+class CD02OwnPlaceDrawingView : public CD02DrawingView {
+  DECLARE_DYNCREATE(CD02OwnPlaceDrawingView)
+
+ public:
+  CD02OwnPlaceDrawingView();
 };
 
 class CD02MeetView : public CD02ItemView {

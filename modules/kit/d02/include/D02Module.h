@@ -32,6 +32,13 @@ struct Own {
   const char* const* othrsPrefixes;   //   read from or written to the option file; their prefixes
   const char* const* folderKeys;      // add-file folder keys (without "_path") in file order, ending with null
   int binderRepairDropsNames;           // the 特記仕様書 repair also removes the file name and number
+  int othrsFolder;                      // 1: the completion drawings may hold the OTHRS folder ("othrs_folder")
+  const char* const (*placeRows)[2];    // rows {label, folder key} of the file-place option page, ending
+                                        //   with a null label; null: the family's rows
+  int placesLast;                       // 1: the file-place page is the last page of the option dialog
+  const char* const (*othrsTabs)[2];    // {tab name, folder key} of the other-document tabs with folders
+                                        //   of their own, ending with a null tab; null: the family's
+  CRuntimeClass* (*drawingView)();      // item view of the drawing kinds; null: the family's
 };
 
 // What differs between the modules of the family.
@@ -87,6 +94,9 @@ int NewFileLayout(const D02Module& m);
 const char* SpecBinder(const D02Module& m);
 // Whether the module has the technical information index.
 inline bool HasTechIndex(const D02Module& m) { return m.techIndexFile != nullptr; }
+// Whether the completion drawings may hold the OTHRS folder of original
+// drawing files (data kind "othrs_folder").
+inline bool HasOthrsFolder(const D02Module& m) { return m.own && m.own->othrsFolder; }
 
 // The 特記仕様書 repair of a module whose repair also drops
 // the file name and number: every item of the binder loses its delivery

@@ -29,6 +29,9 @@ class CD02TreeView : public CLeftViewBase {
   CString GetShowSelectedItem() override;
   void UpdateTreeItemText(HTREEITEM hItem) override;
   int CanHyodaiAdd() override;
+  // Files are added to the drawing and 特記仕様書 binders and to the OTHRS
+  // folder.
+  int CanFileAdd() override;
   int HyodaiAdd(CStringArray* pPaths, int (*pProgress)(long, int), long lProgressData) override;
   int CanAddOthrsFolder() override;
   int AddOthrsFolder() override;

@@ -10,6 +10,7 @@
 #include "KitOptionPages.h"
 #include "MeetOptionDlg.h"
 #include "DataListViewBase.h"
+#include "DrawFileNameView.h"
 #include "LeftViewBase.h"
 #include "NoInpChk.h"
 #include "NodeOb.h"
@@ -27,6 +28,19 @@ const char* const kKinds[] = {"drawings", "spec", "meet", "plan", "drawingf", "o
 
 bool HasInputView(const CString& s) { return s != "spec"; }
 bool HasOrgFileView(const CString& s) { return s == "meet" || s == "plan" || s == "othrs"; }
+// Kinds whose rows are drawing files: no original-file view beside their
+// input view.
+bool IsDrawingKind(const CString& s) { return s == "drawings" || s == "drawingf" || s == "othrs_folder"; }
+
+// The folder key of an other-document tab: the module's tabs with folders
+// of their own, or the family's; any other tab takes othrs_path.
+const char* OthrsTabFolderKey(const d02::D02Module& m, const CString& strTab) {
+  static const char* const kFamily[][2] = {{"工事履行報告書", "constreport"}, {"段階確認書", "confirm"}, {nullptr, nullptr}};
+  const char* const(*tabs)[2] = m.own && m.own->othrsTabs ? m.own->othrsTabs : kFamily;
+  for (int i = 0; tabs[i][0]; ++i)
+    if (strTab == tabs[i][0]) return tabs[i][1];
+  return "othrs";
+}
 
 }  // namespace
 
@@ -63,10 +77,13 @@ BOOL CD02Frame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   m_mapViewIndex.SetAt(d02::kTechKind, 1);
   CRuntimeClass* pOrgFile = m_views.orgFile ? m_views.orgFile() : nullptr;
   for (const char* pszKind : kKinds) {
-    CRuntimeClass* pInput = HasInputView(pszKind) ? d02::ItemViewClass(pszKind) : nullptr;
+    CRuntimeClass* pInput = HasInputView(pszKind) ? d02::ItemViewClass(m_module, pszKind) : nullptr;
     CRuntimeClass* pOrg = HasOrgFileView(pszKind) ? pOrgFile : nullptr;
     AddDataView(pszKind, pList, pInput ? pInput : pEmpty, pOrg ? pOrg : pEmpty, pContext);
   }
+  // The OTHRS folder of the completion drawings: its files in the list, the
+  // drawing file view below, no original-file view.
+  if (d02::HasOthrsFolder(m_module)) AddDataView("othrs_folder", pList, RUNTIME_CLASS(CDrawFileView), pEmpty, pContext);
   FinishPanes(Option().m_bShowWnd != 0);
   return TRUE;
 }
@@ -84,7 +101,7 @@ CWnd* CD02Frame::SwitchView(CString strDataName, CNodeOb* pNode) {
   auto* pRight = DYNAMIC_DOWNCAST(CView, m_pRightWnd->GetViewPtr(0, m_nCurDataView));
   if (auto* pList = DYNAMIC_DOWNCAST(CDataListViewBase, pRight)) pList->InitViewListData(pNode);
   bool bFull = strDataName != "spec" && strDataName != d02::kTechKind && m_nCurDataView != 0;
-  ShowViewSet(strDataName, bFull, strDataName != "drawings" && strDataName != "drawingf", m_nCurDataView);
+  ShowViewSet(strDataName, bFull, !IsDrawingKind(strDataName), m_nCurDataView);
   return pRight;
 }
 
@@ -119,7 +136,9 @@ CString CD02Frame::GetFileAddDlgOpenPath() {
     for (const auto& t : kTabs)
       if (strTab == t[0]) pszKey = t[1];
   } else if (strKind == "othrs") {
-    pszKey = strTab == "工事履行報告書" ? "constreport" : strTab == "段階確認書" ? "confirm" : "othrs";
+    pszKey = OthrsTabFolderKey(m_module, strTab);
+  } else if (strKind == "othrs_folder") {
+    pszKey = "drawingf";
   }
   CString* pFolder = pszKey ? option.FolderOf(pszKey) : nullptr;
   return pFolder ? *pFolder : CString();
@@ -191,6 +210,13 @@ LRESULT CD02Frame::OnSelectNoInp(WPARAM wParam, LPARAM) {
 namespace d02 {
 
 std::vector<CFilePlcOp::Place> OptionPlaces(CD02Option& o) {
+  // A module with rows of its own.
+  if (const char* const(*rows)[2] = o.Module().own ? o.Module().own->placeRows : nullptr) {
+    std::vector<CFilePlcOp::Place> places;
+    for (int i = 0; rows[i][0]; ++i)
+      if (CString* pFolder = o.FolderOf(rows[i][1])) places.push_back({rows[i][0], pFolder});
+    return places;
+  }
   return {
       {"発注図面", &o.m_strDrawingsPath},
       {"発注図面 - 特記仕様書", &o.m_strSpecPath},
@@ -214,6 +240,8 @@ int RunOptionDialog(CWnd* pParent, const D02Module& module) {
   CD02Option& o = Options(module);
   CFilePlcOp::SetPlaces(OptionPlaces(o), &o.m_bEnablePath);
   const kit::OptionPage defaults = {RUNTIME_CLASS(CMeetOp), "既定値の設定", CMeetOp::IDD, kit::kDefaultsInfo};
+  if (module.own && module.own->placesLast)
+    return kit::RunOptionDialog(pParent, {kit::FileVerPage(), defaults, kit::SettingPage(), kit::PlacePage()});
   return kit::RunOptionDialog(pParent, {kit::FileVerPage(), defaults, kit::PlacePage(), kit::SettingPage()});
 }
 

@@ -22,6 +22,11 @@ unsigned NewFileLayout(int nLayoutNumber) {
   }
 }
 
+CRuntimeClass* ItemViewClass(const D02Module& m, const CString& s) {
+  if ((s == "drawings" || s == "drawingf") && m.own && m.own->drawingView) return m.own->drawingView();
+  return ItemViewClass(s);
+}
+
 CRuntimeClass* ItemViewClass(const CString& s) {
   if (s == "drawings" || s == "drawingf") return RUNTIME_CLASS(CD02DrawingView);
   if (s == "meet") return RUNTIME_CLASS(CD02MeetView);
@@ -90,6 +95,9 @@ void CD02DrawingView::GotoElement(CNodeOb** ppChain) {
   int nNo = strNo.IsEmpty() ? 0 : atoi(strNo);
   if (m_pSheet->SheetWnd()->GetSafeHwnd()) m_pSheet->SelectEditCtrl(strPath, nNo);
 }
+
+IMPLEMENT_DYNCREATE(CD02OwnPlaceDrawingView, CD02DrawingView)
+CD02OwnPlaceDrawingView::CD02OwnPlaceDrawingView() : CD02DrawingView(new CD02OwnPlaceDrawingSheet) {}
 
 // ---- Meeting records, plans, other documents ---------------------------------------------
 

@@ -16,7 +16,8 @@ CD02ListView::~CD02ListView() = default;
 CD02Doc* CD02ListView::GetD02Doc() const { return DYNAMIC_DOWNCAST(CD02Doc, m_pDocument); }
 
 int CD02ListView::IsHyoudai() {
-  return m_strDataName == "drawings" || m_strDataName == "spec" || m_strDataName == "drawingf" ? 0 : 1;
+  const CString& k = m_strDataName;
+  return k == "drawings" || k == "spec" || k == "drawingf" || k == "othrs_folder" ? 0 : 1;
 }
 
 int CD02ListView::DeleteSelectedItems() {
@@ -52,6 +53,8 @@ int CD02ListView::DropFiles(CStringArray* pPaths, DWORD dwEffect, CPoint point) 
     pDoc->AddDrawingf(m_pDataNode, pPaths, strDefault, nullptr, 0, &added, 0);
   else if (k == "spec")
     pDoc->AddSpecFiles(m_pDataNode, pPaths, strDefault, nullptr, 0, &added, 0);
+  else if (k == "othrs_folder")
+    pDoc->AddOthrsDrawFiles(m_pDataNode, pPaths, strDefault, nullptr, 0, &added, 0);
   PlaceDropped(*pPaths, pPaths->GetSize(), nAt, added);
   return 1;
 }

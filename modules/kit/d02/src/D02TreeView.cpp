@@ -20,8 +20,11 @@ CString Att(CNodeOb* p, const char* name) {
 bool IsTitleKind(const CString& s) { return s == "meet" || s == "plan" || s == "othrs"; }
 
 // The delivery name of each binder, shown in the assist pane.
-const char* const kAssist[][2] = {{"drawings", "DRAWINGS"}, {"spec", "SPEC"},         {"meet", "MEET"},
-                                  {"plan", "PLAN"},         {"drawingf", "DRAWINGF"}, {"othrs", "OTHRS"}};
+const char* const kAssist[][2] = {
+    {"drawings", "DRAWINGS"}, {"spec", "SPEC"},   {"meet", "MEET"},
+    {"plan", "PLAN"},         {"drawingf", "DRAWINGF"}, {"othrs", "OTHRS"},
+    {"othrs_folder", "OTHRS\n地方整備局または北海道開発局などの場合で、完成図面オリジナルファイルの電子納品が受発注者協議において"
+                     "必要であると判断された場合に限る"}};
 
 CMainFrameBase* FrameOf(CWnd* pWnd) {
   if (auto* p = DYNAMIC_DOWNCAST(CMainFrameBase, pWnd ? pWnd->GetParentFrame() : nullptr)) return p;
@@ -32,7 +35,7 @@ CMainFrameBase* FrameOf(CWnd* pWnd) {
 
 namespace d02 {
 CString ChildItemType(const CString& s) {
-  if (s == "drawings" || s == "spec" || s == "drawingf") return "file";
+  if (s == "drawings" || s == "spec" || s == "drawingf" || s == "othrs_folder" || s == "org_folder") return "file";
   if (IsTitleKind(s)) return "hyoudai";
   return CString();
 }
@@ -100,6 +103,13 @@ int CD02TreeView::CanHyodaiAdd() {
   return IsTitleKind(GetSelectedItemDataName()) ? 1 : 0;
 }
 
+int CD02TreeView::CanFileAdd() {
+  CBaseDoc* pDoc = GetDocument();
+  if (!GetSelectedItemData() || !pDoc || pDoc->IsReadOnlyCon()) return 0;
+  CString s = GetSelectedItemDataName();
+  return s == "drawings" || s == "spec" || s == "drawingf" || s == "othrs_folder" ? 1 : 0;
+}
+
 int CD02TreeView::HyodaiAdd(CStringArray* pPaths, int (*pProgress)(long, int), long lProgressData) {
   CNodeOb* pNode = GetSelectedItemData();
   CD02Doc* pDoc = GetD02Doc();
@@ -119,8 +129,12 @@ int CD02TreeView::HyodaiAdd(CStringArray* pPaths, int (*pProgress)(long, int), l
   return 1;
 }
 
+// Only a module whose completion drawings may hold the OTHRS folder makes
+// one, once per binder.
 int CD02TreeView::CanAddOthrsFolder() {
+  CD02Doc* pDoc = GetD02Doc();
   CNodeOb* pNode = GetSelectedItemData();
+  if (!pDoc || !d02::HasOthrsFolder(pDoc->Module())) return 0;
   return pNode && GetSelectedItemDataName() == "drawingf" && !pNode->GetChild("OTHRS") ? 1 : 0;
 }
 

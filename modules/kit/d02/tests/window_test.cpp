@@ -34,6 +34,7 @@
 #include "ChangeViewWnd.h"
 #include "D02Doc.h"
 #include "D02Frame.h"
+#include "D02ItemSheets.h"
 #include "D02ItemViews.h"
 #include "D02ListView.h"
 #include "D02Module.h"
@@ -41,6 +42,8 @@
 #include "D02OrgFilePages.h"
 #include "D02TreeView.h"
 #include "DragDropPayload.h"
+#include "FilePage.h"
+#include "edelres/EdelResId.h"
 #include "KitOptionPages.h"
 #include "ModuleHost.h"
 #include "NoInpChk.h"
@@ -61,15 +64,56 @@ using kittest::WriteBytes;
 
 namespace {
 
-// One row per module of the family: the item element names its documents
-// write for the module's element layout number.
+// One row per module of the family and what its window does its own way.
 struct ModuleCase {
   d02::ModuleIndex index;
   const char* word;
   const char* code;
-  const char* techAssist;  // first line of the assist pane for the index binder, "" without one
+  const char* techAssist;   // first line of the assist pane for the index binder, "" without one
+  const char* specBinder;   // the 特記仕様書 binder's element
+  bool othrsFolder;         // the completion drawings take the OTHRS folder
+  const char* drawingView;  // class of the drawings' item view
+  const char* keepLabel;    // label of the storage place on the fifth drawing page
+  bool descriptionLists;    // the fifth page's descriptions keep input history
+  std::vector<std::string> pages;  // captions of the option dialog
+  std::vector<std::string> places; // rows of the file-place page
+  std::vector<std::pair<std::string, std::string>> othrsTabs;  // other-document tab, folder key
 };
 const ModuleCase kModules[] = {{d02::kAquor, "Aquor", "AQUOR", "AQUOR_K"}};
+
+const std::vector<std::string> kPagesPlacesThird = {"作成ソフトバージョンの設定", "既定値の設定", "ファイルの場所設定",
+                                                    "設定"};
+const std::vector<std::string> kFamilyPlaces = {
+    "発注図面",        "発注図面 - 特記仕様書", "打合せ簿",        "打合せ簿 - 指示", "打合せ簿 - 承諾",
+    "打合せ簿 - 協議", "打合せ簿 - 提出",       "打合せ簿 - 提示", "打合せ簿 - 報告", "打合せ簿 - 通知",
+    "施工計画書",      "完成図面",              "その他資料",      "その他資料 - 工事履行報告書",
+    "その他資料 - 段階確認書"};
+const std::vector<std::pair<std::string, std::string>> kFamilyTabs = {
+    {"その他", "othrs"}, {"工事履行報告書", "constreport"}, {"段階確認書", "confirm"}};
+
+const ModuleCase kFamily[] = {
+    {d02::kAquor, "Aquor", "AQUOR", "AQUOR_K", "特記仕様書", false, "CD02DrawingView", "成果品保存場所", false,
+     kPagesPlacesThird, kFamilyPlaces, kFamilyTabs},
+    {d02::kAgrin, "Agrin", "AGRIN", "", "特別仕様書", true, "CD02OwnPlaceDrawingView", "成果物保存場所", true,
+     kPagesPlacesThird,
+     {"発注図面", "発注図面 - 特別仕様書", "打合せ簿", "打合せ簿 - 指示", "打合せ簿 - 承諾", "打合せ簿 - 協議",
+      "打合せ簿 - 提出", "打合せ簿 - 報告", "打合せ簿 - 通知", "施工計画書", "完成図面", "その他資料",
+      "その他資料 - 工事履行報告書"},
+     {{"その他", "othrs"}, {"工事履行報告書", "constreport"}, {"段階確認書", "othrs"}}},
+    {d02::kLandor, "Landor", "LANDOR", "", "特記仕様書", false, "CD02DrawingView", "成果品保存場所", false,
+     kPagesPlacesThird, kFamilyPlaces, kFamilyTabs},
+    {d02::kHarbo, "Harbo", "HARBO", "", "特記仕様書", false, "CD02DrawingView", "成果品保存場所", false,
+     {"作成ソフトバージョンの設定", "既定値の設定", "設定", "ファイルの場所設定"},
+     {"発注図面", "発注図面 - 特記仕様書", "打合せ簿", "打合せ簿 - 指示", "打合せ簿 - 承諾", "打合せ簿 - 協議",
+      "打合せ簿 - 提出", "打合せ簿 - 提示", "打合せ簿 - 報告", "打合せ簿 - 通知", "施工計画書", "完成図面",
+      "その他資料", "その他資料 - 工事履行報告書", "その他資料 - 業務確認書", "その他資料 - 検査書",
+      "その他資料 - 段階確認書"},
+     {{"その他", "othrs"},
+      {"工事履行報告書", "constreport"},
+      {"業務確認書", "work"},
+      {"検査書", "inspect"},
+      {"段階確認書", "check"}}},
+};
 void PrintTo(const ModuleCase& m, std::ostream* os) { *os << m.word; }
 std::string CaseName(const ::testing::TestParamInfo<ModuleCase>& info) { return info.param.word; }
 
@@ -111,11 +155,27 @@ CString ChildText(CNodeOb* p, const char* path) {
 
 const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
 
-const char kBinders[] =
-    "<技術情報インデックス data_name=\"techinfo\" item_type=\"binder\"><インデックス情報/></技術情報インデックス>"
-    "<発注図面 data_name=\"drawings\" item_type=\"binder\"/><特記仕様書 data_name=\"spec\" item_type=\"binder\"/>"
-    "<打合せ簿 data_name=\"meet\" item_type=\"binder\"/><施工計画書 data_name=\"plan\" item_type=\"binder\"/>"
-    "<完成図面 data_name=\"drawingf\" item_type=\"binder\"/><その他資料 data_name=\"othrs\" item_type=\"binder\"/>";
+// The module's empty binders: the index binder first when it has one.
+std::string Binders(const d02::D02Module& m) {
+  std::string s;
+  if (d02::HasTechIndex(m))
+    s += "<技術情報インデックス data_name=\"techinfo\" item_type=\"binder\"><インデックス情報/></技術情報インデックス>";
+  int n = 0;
+  const d02::Kind* kinds = d02::Kinds(m, &n);
+  for (int i = 0; i < n; ++i)
+    s += std::string("<") + kinds[i].element + " data_name=\"" + kinds[i].dataName + "\" item_type=\"binder\"/>";
+  return s;
+}
+
+// Whether a node or one below it holds the text.
+bool HoldsText(CNodeOb* p, const char* text) {
+  if (!p) return false;
+  CString s;
+  if (p->GetChildText(&s) && s == text) return true;
+  for (int i = 0; i < p->GetChildCnt(); ++i)
+    if (HoldsText(p->GetChild(i), text)) return true;
+  return false;
+}
 
 class CTestApp : public CWinApp {
  public:
@@ -165,6 +225,10 @@ class D02Window : public ::testing::TestWithParam<ModuleCase> {
     m_host.conNumber = 1;
     m_host.dlvFilePath = Win(Con() + "/Dlv00001.dlv");
     modkit::SetHostValuesForTest(&m_host);
+    // The module's installed history list.
+    std::string history = std::string(D02_MODULES_DIR) + "/" + GetParam().word + "/history.xml";
+    if (fs::exists(history))
+      fs::copy_file(history, m_dir + "/data/dlvsetting/" + S(d02::HistoryFile(Module())));
     d02::Options(Module()).SetDefaults();
     d02::Options(Module()).m_bShowWnd = FALSE;
     CLeftViewBase::SetInsertPause(0);
@@ -190,7 +254,8 @@ class D02Window : public ::testing::TestWithParam<ModuleCase> {
     if (bWriteTree) {
       std::string text = std::string(kXmlHead) + "<dlvdata><manage_info><check_flg>0</check_flg><criterion>" +
                          GetParam().code + "</criterion><dll_version>1, 0, 0, 0</dll_version><dlv_version>6" +
-                         "</dlv_version></manage_info><完成図書データ>" + kBinders + "</完成図書データ></dlvdata>\r\n";
+                         "</dlv_version></manage_info><完成図書データ>" + Binders(Module()) +
+                         "</完成図書データ></dlvdata>\r\n";
       WriteBytes(Con() + "/Dlv00001.dlv", text);
     }
     m_doc.reset(new CD02Doc(Module()));
@@ -277,6 +342,35 @@ class D02Window : public ::testing::TestWithParam<ModuleCase> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Family, D02Window, ::testing::ValuesIn(kModules), CaseName);
+
+// The same window for every module of the family, where they differ.
+class D02ModuleWindow : public D02Window {
+ protected:
+  // A left click on a tab of the list's tab row.
+  void ClickTab(CDataListViewBase* pList, const std::string& name) {
+    CTabCtrl& tab = pList->GetTabCtrl();
+    for (int i = 0; i < tab.GetItemCount(); ++i) {
+      char buf[256] = {};
+      TCITEM item = {};
+      item.mask = TCIF_TEXT;
+      item.pszText = buf;
+      item.cchTextMax = sizeof(buf);
+      if (!tab.GetItem(i, &item) || name != buf) continue;
+      CRect rc;
+      tab.GetItemRect(i, &rc);
+      QTest::mouseClick(W(&tab), Qt::LeftButton, Qt::NoModifier, QPoint(rc.CenterPoint().x, rc.CenterPoint().y));
+      Pump();
+      return;
+    }
+    ADD_FAILURE() << "no tab " << name;
+  }
+  std::string SelectedTab(CDataListViewBase* pList) {
+    CString s;
+    pList->GetSelectTabName(s);
+    return S(s);
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Family, D02ModuleWindow, ::testing::ValuesIn(kFamily), CaseName);
 
 }  // namespace
 
@@ -624,22 +718,289 @@ TEST_P(D02Window, CheckSelectionsReachTreeListAndIndexView) {
   EXPECT_TRUE(pView->IsChild(pFocus)) << "the subject's control has the focus";
 }
 
-// The OTHRS folder of the completion drawings: added once from the folder
-// command and shown by its Japanese name; the binder counts its drawings,
-// not the folder.
-TEST_P(D02Window, OthrsFolderIsAddedOnceAndNotCountedAsADrawing) {
+// Files dragged from the daily management folder page: without Shift (Ctrl
+// or not) the list copies them and the folder keeps them; with Shift they
+// move, and leave the folder only when every one of them got a record.
+TEST_P(D02Window, DailyFolderDragsCopyOrMoveIntoTheList) {
   ASSERT_NE(nullptr, Open());
-  Click("meet");
-  EXPECT_FALSE(Enabled(32903));
+  Click("drawings");
+  CDataListViewBase* pView = m_frame->GetDataListView("drawings");
+  ASSERT_NE(nullptr, pView);
+  // The daily management folder page of the construction, as the utility
+  // pane shows it.
+  CFilePage page;
+  ASSERT_TRUE(page.Create(IDD_EDEL_DAILYFOLDER, m_frame));
+  CFilePage* pPage = &page;
+  const std::string daily = Con() + u8"/日常管理フォルダ";
+  ASSERT_TRUE(fs::is_directory(daily)) << "the page makes the construction's folder";
+  struct Case {
+    DWORD keys;
+    DROPEFFECT effect;
+    bool missingSecond;  // the second file is gone before the drop: it gets no record
+    int records;         // records the drop adds
+    bool firstLeaves;    // the first file leaves the folder
+  };
+  const Case cases[] = {
+      {0, DROPEFFECT_COPY, false, 2, false},
+      {MK_CONTROL, DROPEFFECT_COPY, false, 2, false},
+      {MK_SHIFT, DROPEFFECT_LINK, false, 2, true},
+      {MK_SHIFT | MK_CONTROL, DROPEFFECT_LINK, true, 1, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ++n;
+    std::string first = daily + "/d" + std::to_string(n) + "a.pdf";
+    std::string second = daily + "/d" + std::to_string(n) + "b.pdf";
+    WriteBytes(first, "a");
+    WriteBytes(second, "b");
+    pPage->m_explorer.ShowFile(nullptr, 1, 0);
+    CListCtrl& rows = pPage->m_list;
+    for (int i = 0; i < rows.GetItemCount(); ++i) {
+      std::string name = S(rows.GetItemText(i, 0));
+      bool mine = fs::path(first).filename() == name || fs::path(second).filename() == name;
+      rows.SetItemState(i, mine ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    }
+    ASSERT_EQ(2u, rows.GetSelectedCount());
+    CStringArray paths;
+    paths.Add(Win(first));
+    paths.Add(Win(second));
+    CDragDropNoRegFile block(64);
+    block.SetSender(pPage);
+    block.AddPaths(paths, nullptr);
+    CTestSource source;
+    source.Add(CF_HDROP, CreateDropFilesData(paths));
+    source.Add(cfmtNxDlvNoRegistFile, static_cast<HGLOBAL>(block.Detach()));
+    COleDataObject data(&source);
+    CDataListDropTarget target;
+    CPoint at = ListCentre(pView);
+    DROPEFFECT effect = target.OnDragOver(pView, &data, c.keys, at);
+    EXPECT_EQ(c.effect, effect);
+    if (c.missingSecond) fs::remove(second);
+    int before = Binder("drawings")->GetChildCnt();
+    EXPECT_TRUE(target.OnDrop(pView, &data, effect, at));
+    Pump();
+    EXPECT_EQ(before + c.records, Binder("drawings")->GetChildCnt()) << Messages();
+    EXPECT_EQ(before + c.records, pView->GetListCtrl()->GetItemCount());
+    EXPECT_EQ(!c.firstLeaves, fs::exists(first));
+    if (!c.missingSecond) {
+      EXPECT_EQ(!c.firstLeaves, fs::exists(second));
+    }
+  }
+  page.DestroyWindow();
+}
+
+// The binders of each module in the tree, its own drawing view, and the
+// fifth drawing page: the storage place's label, the descriptions' input
+// history where the module keeps it, and the typed text through a save.
+TEST_P(D02ModuleWindow, DrawingPagesFollowTheModule) {
+  ASSERT_NE(nullptr, Open()) << Messages();
+  const ModuleCase& m = GetParam();
+  EXPECT_EQ(std::string(m.specBinder) + " [0]", ItemText("spec"));
+  EXPECT_EQ("発注図面 [0]", ItemText("drawings"));
+  EXPECT_EQ(*m.techAssist != 0, Binder("techinfo") != nullptr);
+  Click("spec");
+  EXPECT_TRUE(m_frame->GetRightWnd()->IsSideHidden(1)) << "the 特記仕様書 list alone";
+  Click("drawings");
+  CView* pInput = m_frame->GetInputView("drawings");
+  ASSERT_NE(nullptr, pInput);
+  EXPECT_STREQ(m.drawingView, pInput->GetRuntimeClass()->m_lpszClassName);
+  EXPECT_TRUE(m_frame->GetBottomWnd()->IsSideHidden(1)) << "no original-file view beside a drawing";
+
+  CDataListViewBase* pList = m_frame->GetDataListView("drawings");
+  CDataListDropTarget target;
+  DropFiles(target, pList, {Src("plan.pdf")}, DROPEFFECT_COPY, ListCentre(pList));
+  ASSERT_EQ(1, pList->GetListCtrl()->GetItemCount()) << Messages();
+  ClickRow(pList, 0);
+  auto* pView = dynamic_cast<CItemInputView*>(pInput);
+  ASSERT_NE(nullptr, pView);
+  CPropertySheet* pSheet = pView->GetItemSheet()->SheetWnd();
+  ASSERT_TRUE(pSheet->IsWindowVisible());
+  CTabCtrl* pTabs = pSheet->GetTabControl();
+  ASSERT_NE(nullptr, pTabs);
+  CRect rc;
+  pTabs->GetItemRect(4, &rc);
+  QTest::mouseClick(W(pTabs), Qt::LeftButton, Qt::NoModifier, QPoint(rc.CenterPoint().x, rc.CenterPoint().y));
+  Pump();
+  ASSERT_EQ(4, pSheet->GetActiveIndex());
+  CPropertyPage* pPage = pSheet->GetActivePage();
+  CString strLabel;
+  pPage->GetDlgItemText(25138, strLabel);
+  EXPECT_EQ(m.keepLabel, S(strLabel));
+
+  CWnd* pNote = pPage->GetDlgItem(1125);
+  ASSERT_NE(nullptr, pNote);
+  m_frame->SetActiveWindow();
+  pNote->SetFocus();
+  Pump();
+  Type(pNote, "Kickoff");
+  pPage->GetDlgItem(1126)->SetFocus();
+  Pump();
+  CNodeOb* pItem = pView->GetCurrentNode();
+  ASSERT_NE(nullptr, pItem);
+  EXPECT_TRUE(HoldsText(pItem, "Kickoff")) << "the typed description reaches the item";
+  m_doc->UpdateAllViews(nullptr, 1326);
+  CNodeOb* pHistory = m_doc->GetHistoryData("drawings");
+  ASSERT_NE(nullptr, pHistory) << "the module's history list";
+  CNodeOb* pNoteHistory = nullptr;
+  for (int i = 0; i < pHistory->GetChildCnt() && !pNoteHistory; ++i) {
+    CString name;
+    pHistory->GetChild(i)->GetAttValue(CString("name"), &name);
+    if (name == "draw_recivernote") pNoteHistory = pHistory->GetChild(i);
+  }
+  ASSERT_NE(nullptr, pNoteHistory);
+  EXPECT_EQ(m.descriptionLists, HoldsText(pNoteHistory, "Kickoff"));
+
+  Close(true);
+  ASSERT_NE(nullptr, Open(false));
+  EXPECT_TRUE(HoldsText(Binder("drawings"), "Kickoff"));
+}
+
+// The options command: the module's pages in its order and the rows of its
+// add-file folders; the folder switch reaches the options on OK.
+TEST_P(D02ModuleWindow, OptionDialogHasTheModulesPagesAndRows) {
+  ASSERT_NE(nullptr, Open());
+  std::vector<std::string> captions, rows;
+  m_hook->AnswerDialog(CSettingsDialog::IDD, [&](CDialog* dlg) {
+    auto* sd = static_cast<CSettingsDialog*>(dlg);
+    CWnd* place = nullptr;
+    for (int i = 0; i < sd->GetPageCount(); ++i) {
+      captions.push_back(std::string(sd->GetPage(i)->csCaption));
+      if (sd->GetPage(i)->csCaption == "ファイルの場所設定") {
+        sd->ShowPage(sd->GetPage(i), SW_SHOW);
+        place = sd->GetPage(i)->pWnd;
+      }
+    }
+    auto* list = place ? static_cast<CListBox*>(place->GetDlgItem(CFilePlcOp::IDC_LIST)) : nullptr;
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+      CString s;
+      list->GetText(i, s);
+      rows.push_back(S(s));
+    }
+    if (place) {
+      static_cast<CButton*>(place->GetDlgItem(CFilePlcOp::IDC_ENABLE))->SetCheck(BST_CHECKED);
+      AfxTestHook::Click(place, CFilePlcOp::IDC_ENABLE);
+      static_cast<CButton*>(place->GetDlgItem(CFilePlcOp::IDC_ENABLE))->SetCheck(BST_CHECKED);
+    }
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  Command(32788);
+  EXPECT_EQ(GetParam().pages, captions);
+  EXPECT_EQ(GetParam().places, rows);
+  EXPECT_TRUE(d02::Options(Module()).m_bEnablePath);
+}
+
+// The add-file dialog's folder follows the selected tab: every meeting
+// type has its folder (提示 too, in a module whose type list leaves it
+// out), the other documents the module's tabs with folders of their own,
+// othrs_path for the others.
+TEST_P(D02ModuleWindow, TabsChooseTheAddFileFolder) {
+  CD02Option& o = d02::Options(Module());
+  o.m_bEnablePath = TRUE;
+  for (const char* key : {"meet", "confer", "bring", "othrs", "constreport", "confirm", "work", "inspect", "check"})
+    *o.FolderOf(key) = CString("C:\\") + key;
+  ASSERT_NE(nullptr, Open());
+  std::vector<std::pair<std::string, std::string>> meetTabs = {{"協議", "confer"}, {"提示", "bring"}, {"その他", "meet"}};
+  struct Case {
+    const char* kind;
+    const char* category;  // the item element the tabs sort by
+    const std::vector<std::pair<std::string, std::string>>& tabs;
+  };
+  for (const Case& c : {Case{"meet", "打合せ簿情報\\打合せ簿種類", meetTabs},
+                        Case{"othrs", "その他資料情報\\その他資料種類", GetParam().othrsTabs}}) {
+    SCOPED_TRACE(c.kind);
+    // The list settings give the binder a tab per kind.
+    CNodeOb* pLists = m_doc->GetListData();
+    ASSERT_NE(nullptr, pLists);
+    CNodeOb* pSetting = nullptr;
+    for (int i = 0; i < pLists->GetChildCnt() && !pSetting; ++i) {
+      CString s;
+      pLists->GetChild(i)->GetAttValue(CString("data_name"), &s);
+      if (s == c.kind) pSetting = pLists->GetChild(i);
+    }
+    ASSERT_NE(nullptr, pSetting);
+    CNodeOb* pTabs = pSetting->AddChild(CString("tab"));
+    pTabs->AddAtt(CString("data_name"), CString(c.category));
+    for (const auto& t : c.tabs) pTabs->AddChild(CString("t"))->AddAtt(CString("name"), CString(t.first.c_str()));
+    auto* pList = dynamic_cast<CD02ListView*>(m_frame->GetDataListView(c.kind));
+    ASSERT_NE(nullptr, pList);
+    pList->OnInitialUpdate();
+    Click(c.kind);
+    for (const auto& t : c.tabs) {
+      SCOPED_TRACE(t.first);
+      ClickTab(pList, t.first);
+      ASSERT_EQ(t.first, SelectedTab(pList));
+      EXPECT_EQ("C:\\" + t.second, S(m_frame->GetFileAddDlgOpenPath()));
+    }
+  }
+}
+
+// The OTHRS folder of the completion drawings, where the module has it:
+// added once from the folder command and shown by its Japanese name; it
+// lists its drawing files with the drawing file view below, takes dropped
+// files, and the binder counts its drawings, not the folder.
+TEST_P(D02ModuleWindow, OthrsFolderOnlyWhereTheModuleHasIt) {
+  d02::Options(Module()).m_bEnablePath = TRUE;
+  d02::Options(Module()).m_strDrawingfPath = "C:\\drawingf";
+  ASSERT_NE(nullptr, Open());
   Click("drawingf");
-  ASSERT_TRUE(Enabled(32903));
+  ASSERT_EQ(GetParam().othrsFolder, Enabled(32903));
   Command(32903);
   CNodeOb* pFolder = Binder("drawingf")->GetChild("OTHRS");
+  if (!GetParam().othrsFolder) {
+    EXPECT_EQ(nullptr, pFolder);
+    return;
+  }
   ASSERT_NE(nullptr, pFolder);
   HTREEITEM hFolder = Tree()->SearchItem(pFolder, nullptr);
   ASSERT_NE(nullptr, hFolder);
   EXPECT_EQ("オリジナルフォルダ [0]", S(Tree()->GetTreeCtrl().GetItemText(hFolder)));
+  Click(hFolder);
+  EXPECT_EQ("othrs_folder", S(Tree()->GetSelectedItemDataName()));
+  CDataListViewBase* pList = m_frame->GetDataListView("othrs_folder");
+  ASSERT_NE(nullptr, pList);
+  EXPECT_TRUE(Shown(pList));
+  CView* pInput = m_frame->GetInputView("othrs_folder");
+  ASSERT_NE(nullptr, pInput);
+  EXPECT_STREQ("CDrawFileView", pInput->GetRuntimeClass()->m_lpszClassName);
+  EXPECT_FALSE(m_frame->GetRightWnd()->IsSideHidden(1));
+  EXPECT_TRUE(m_frame->GetBottomWnd()->IsSideHidden(1)) << "no original-file view";
+  std::string assist = S(m_frame->GetAssistView()->GetText());
+  EXPECT_EQ("OTHRS\n", assist.substr(0, 6));
+  EXPECT_EQ("C:\\drawingf", S(m_frame->GetFileAddDlgOpenPath()));
+
+  CDataListDropTarget target;
+  DropFiles(target, pList, {Src("o1.dwg"), Src("o2.dwg")}, DROPEFFECT_COPY, ListCentre(pList));
+  EXPECT_EQ(2, pFolder->GetChildCntAtt(CString("item_type"), CString("file"))) << Messages();
+  EXPECT_EQ(2, pList->GetListCtrl()->GetItemCount());
+  EXPECT_EQ("オリジナルフォルダ [2]", S(Tree()->GetTreeCtrl().GetItemText(hFolder)));
   EXPECT_EQ("完成図面 [0]", ItemText("drawingf"));
   Click("drawingf");
   EXPECT_FALSE(Enabled(32903)) << "one OTHRS folder only";
+  EXPECT_FALSE(Enabled(32904)) << "the binder is no folder";
+
+  // Deleting the folder, after the question, lets a new one be made.
+  Click(hFolder);
+  ASSERT_TRUE(Enabled(32904));
+  m_hook->AnswerMessageBox(IDOK);
+  Command(32904);
+  EXPECT_EQ(nullptr, Binder("drawingf")->GetChild("OTHRS")) << Messages();
+  EXPECT_EQ("drawingf", S(Tree()->GetSelectedItemDataName()));
+  EXPECT_TRUE(Enabled(32903));
+}
+
+// The required-item and drawing-file checks wait for the first item of the
+// binders; the index binder of a module that has one counts as an item.
+TEST_P(D02ModuleWindow, ChecksWaitForTheFirstItem) {
+  ASSERT_NE(nullptr, Open());
+  Click("meet");
+  const bool bIndex = *GetParam().techAssist != 0;
+  EXPECT_EQ(bIndex, Enabled(32780));
+  EXPECT_EQ(bIndex, Enabled(32779));
+  CDataListViewBase* pList = m_frame->GetDataListView("meet");
+  CDataListDropTarget target;
+  DropFiles(target, pList, {Src("m.pdf")}, DROPEFFECT_COPY, ListCentre(pList));
+  ASSERT_EQ(1, Binder("meet")->GetChildCnt()) << Messages();
+  EXPECT_TRUE(Enabled(32780));
+  EXPECT_TRUE(Enabled(32779));
 }
