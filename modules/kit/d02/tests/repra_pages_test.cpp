@@ -41,6 +41,7 @@
 #include "NodeOb.h"
 #include "RegLayout.h"
 #include "TestDataSource.h"
+#include "widgets/SettingsDialog.h"
 
 namespace fs = std::filesystem;
 using kittest::Pump;
@@ -307,6 +308,18 @@ TEST_F(RepraPages, FloorDialogChangesTheDrawingOnlyOnOk) {
   }
   // The floors keep their place among the drawing's elements.
   EXPECT_EQ(m_item->GetChild("階数"), m_item->GetChild(2)) << S(m_item->GetChild(2)->EleName());
+
+  // The kind dialog likewise: Cancel keeps the kinds, OK with no kind
+  // chosen leaves none.
+  repra::ReplaceChildren(m_item, "工事種別", {CString("K1"), CString("K2")});
+  for (UINT button : {UINT(IDCANCEL), UINT(IDOK)}) {
+    m_hook->AnswerDialog(CDrawfKindDlg::IDD, [&](CDialog* dlg) {
+      for (int i = 0; i < 5; ++i) dlg->SendDlgItemMessage(CDrawfKindDlg::IDC_FIRST + i, CB_SETCURSEL, WPARAM(-1));
+      return AfxTestHook::Click(dlg, button);
+    });
+    AfxTestHook::Click(&page, CDrawfRepraPage1::IDC_KIND_BTN);
+    EXPECT_EQ(button == IDOK ? 0u : 2u, repra::ChildTexts(m_item, "工事種別").size()) << button;
+  }
 }
 
 // The original-file list of a drawing: its files with the software name
@@ -350,7 +363,12 @@ TEST_F(RepraPages, OriginalFilesListMoveAndRenumber) {
   ClickRow(pList, 0);
   EXPECT_EQ(0, ask(WM_FRAME_CANUPMOVE));
   pOrgView->SendMessage(WM_FRAME_DOWNMOVE);
-  for (int i = 0; i < 20 && pList->GetItemText(0, 0).IsEmpty(); ++i) {
+  auto allNumbered = [](CListCtrl* p) {
+    for (const std::string& s : Column(p, 0))
+      if (s.empty()) return false;
+    return true;
+  };
+  for (int i = 0; i < 40 && !allNumbered(pList); ++i) {
     ::Sleep(60);
     Pump();
   }
@@ -443,4 +461,55 @@ TEST_F(RepraPages, DroppedFilesAddAndMoveOnlyWhatWasTaken) {
   EXPECT_FALSE(fs::exists(daily + "/taken.dwg"));
   EXPECT_TRUE(fs::exists(daily + "/one.dwg"));
   filePage->DestroyWindow();
+}
+
+// The drawings' default values in the options dialog, under the page named
+// as its parent: they reach the options only through OK; unchecking the
+// switch disables the fields but keeps their texts; a stored kind the list
+// does not hold is kept.
+TEST_F(RepraPages, DrawingDefaultsAreStoredOnlyOnOk) {
+  ASSERT_NE(nullptr, Open());
+  COptionRepra& o = repra::Options();
+  for (UINT button : {UINT(IDCANCEL), UINT(IDOK)}) {
+    SCOPED_TRACE(button);
+    o.m_bEnableDefDrawf = TRUE;
+    o.m_strDrawfType = "Z-type";
+    o.m_strDrawfFloor = "2F";
+    o.m_strDrawfScale = "1/50";
+    std::string parent, shownFloor;
+    bool enabledBefore = false, enabledAfter = true;
+    int typeSel = 0;
+    m_hook->AnswerDialog(CSettingsDialog::IDD, [&](CDialog* dlg) {
+      auto* sd = static_cast<CSettingsDialog*>(dlg);
+      CWnd* page = nullptr;
+      for (int i = 0; i < sd->GetPageCount(); ++i)
+        if (sd->GetPage(i)->csCaption == "既定値の設定 - 完成図") {
+          sd->ShowPage(sd->GetPage(i), SW_SHOW);
+          page = sd->GetPage(i)->pWnd;
+        }
+      if (!page) return AfxTestHook::Click(dlg, IDCANCEL);
+      HTREEITEM h = sd->FindItem(page);
+      if (h && sd->m_TreeCtrl.GetParentItem(h)) parent = S(sd->m_TreeCtrl.GetItemText(sd->m_TreeCtrl.GetParentItem(h)));
+      shownFloor = AfxTestHook::GetText(page, CDrawfDefOp::IDC_FLOOR);
+      typeSel = static_cast<int>(page->SendDlgItemMessage(CDrawfDefOp::IDC_TYPE, CB_GETCURSEL));
+      enabledBefore = page->GetDlgItem(CDrawfDefOp::IDC_FLOOR)->IsWindowEnabled();
+      static_cast<CButton*>(page->GetDlgItem(CDrawfDefOp::IDC_ENABLE))->SetCheck(BST_UNCHECKED);
+      AfxTestHook::Click(page, CDrawfDefOp::IDC_ENABLE);
+      if (static_cast<CButton*>(page->GetDlgItem(CDrawfDefOp::IDC_ENABLE))->GetCheck() == BST_CHECKED)
+        AfxTestHook::Click(page, CDrawfDefOp::IDC_ENABLE);
+      enabledAfter = page->GetDlgItem(CDrawfDefOp::IDC_FLOOR)->IsWindowEnabled();
+      AfxTestHook::SetText(page, CDrawfDefOp::IDC_FLOOR, "3F");
+      return AfxTestHook::Click(dlg, button);
+    });
+    kit::RunOptionDialog(m_frame, {kit::SettingPage(), repra::DrawfDefPage("設定")});
+    EXPECT_EQ("設定", parent);
+    EXPECT_EQ("2F", shownFloor);
+    EXPECT_EQ(CB_ERR, typeSel);
+    EXPECT_TRUE(enabledBefore);
+    EXPECT_FALSE(enabledAfter);
+    EXPECT_EQ(button == IDOK ? FALSE : TRUE, o.m_bEnableDefDrawf);
+    EXPECT_EQ(button == IDOK ? "3F" : "2F", S(o.m_strDrawfFloor));
+    EXPECT_EQ("Z-type", S(o.m_strDrawfType));
+    EXPECT_EQ("1/50", S(o.m_strDrawfScale));
+  }
 }
