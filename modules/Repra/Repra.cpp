@@ -4,8 +4,10 @@
 
 #include "D02Module.h"
 #include "D02RepraDoc.h"
+#include "D02RepraDrawf.h"
 #include "D02RepraFrame.h"
 #include "D02RepraIO.h"
+#include "D02RepraOrgFilePages.h"
 #include "MainFrameBase.h"
 #include "ModuleKit.h"
 
@@ -36,6 +38,11 @@ const EmptyTreeBinders g_binders;
 
 int g_anchor;
 modkit::ModuleJobs g_jobs;
+
+// The panes of the ten kinds and the options dialog's default-values pages.
+CRuntimeClass* InputPane(const char* pszDataName) { return repra::DrawfViewClass(pszDataName); }
+void RunOptions(CWnd* pParent) { repra::RunOptionDialog(pParent, {repra::DrawfDefPage("既定値の設定")}); }
+const bool g_panes = (repra::SetPaneClasses({InputPane, repra::OrgFileViewClass, RunOptions}), true);
 
 CRuntimeClass* DocClass() { return RUNTIME_CLASS(CRepraDoc); }
 CRuntimeClass* FrameClass() { return RUNTIME_CLASS(CMainFrameRepra); }

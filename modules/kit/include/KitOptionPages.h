@@ -118,12 +118,14 @@ class CSettingOp : public CPropertyPage {
 namespace kit {
 
 // One page of an options dialog: its class, caption, template and
-// description.
+// description, and the caption of the page it stands under in the dialog's
+// tree (null: at the top).
 struct OptionPage {
   CRuntimeClass* cls;
   const char* caption;
   UINT id;
   const char* info;
+  const char* parent = nullptr;
 };
 
 // The three shared pages as the dialogs list them.

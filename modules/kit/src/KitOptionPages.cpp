@@ -3,6 +3,7 @@
 #include "KitOptionPages.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ExtDlgs.h"
 #include "FileDialogs.h"
@@ -423,7 +424,13 @@ int RunOptionDialog(CWnd* pParent, const std::vector<OptionPage>& pages) {
   CSettingsDialog dlg(pParent);
   dlg.m_pNotifyWnd = nullptr;  // modal: the dialog ends itself on OK and Cancel
   dlg.SetTitle("オプション設定");
-  for (const OptionPage& p : pages) dlg.AddPage(p.cls, p.caption, p.id, nullptr, p.info);
+  std::vector<std::pair<CString, CWnd*>> added;
+  for (const OptionPage& p : pages) {
+    CWnd* pUnder = nullptr;
+    for (const auto& a : added)
+      if (p.parent && a.first == p.parent) pUnder = a.second;
+    added.emplace_back(p.caption, dlg.AddPage(p.cls, p.caption, p.id, pUnder, p.info));
+  }
   int nResult = static_cast<int>(dlg.DoModal());
   CFilePlcOp::SetPlaces({}, nullptr);
   return nResult;
