@@ -339,7 +339,11 @@ def ctrls(kind, code, lists=None):
 
 def element_at(kind, path, code="AQUOR"):
     e = item_of(kind, code)
-    for step in path.split("\\")[1:]:
+    steps = path.split("\\")
+    if steps[0] != e["name"]:
+        # A path that starts at a record of the item (the original-file page's).
+        e = [c for c in e["children"] if c["name"] == steps[0]][0]
+    for step in steps[1:]:
         e = [c for c in e["children"] if c["name"] == step][0]
     return e
 

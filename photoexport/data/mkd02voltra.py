@@ -55,7 +55,8 @@ def facility_item():
 
 I = "設備図書情報\\"
 O = I + "その他\\"
-R = I + "オリジナルファイル情報\\"
+# The original-file page binds its fields to the record: paths start there.
+R = "オリジナルファイル情報\\"
 FACILITY = [
     ("facility_name", I + "設備図書名称", "edit", "設備図書の名称を記入する。"),
     ("facility_contnote", O + "請負者説明文", "edit", "請負者の説明文を記入する。"),

@@ -259,7 +259,9 @@ def drawing_ctrls():
 
 
 def record_ctrls(kind, item, prefix):
-    r = item + "\\オリジナルファイル情報\\"
+    # The original-file page binds its fields to the record itself, so their
+    # paths start at the record.
+    r = "オリジナルファイル情報\\"
     return [
         Ctrl(f"{kind}_jpfilename", r + prefix + "オリジナルファイル日本語名", history=True,
              explain="オリジナルファイルの日本語名を記入する。"),

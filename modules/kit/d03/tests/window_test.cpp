@@ -624,6 +624,20 @@ TEST_P(D03Window, OrgFilePageFollowsItsTitleAndRefusesDropsPastTheLimit) {
     // The fields' control names are found in the kind's control definitions.
     EXPECT_NE(std::string::npos, S(pPage->m_edVersion.GetDataPath()).find("オリジナルファイル情報"));
     EXPECT_EQ(c.spares, pPage->m_edSpare[0].IsWindowVisible() != FALSE);
+    // The fields show the selected file record's values.
+    CNodeOb* pRecord = pTitle->GetChild("オリジナルファイル情報");
+    ASSERT_NE(nullptr, pRecord);
+    if (!pRecord->SetChildText(CString("オリジナルファイル内容"), CString("配筋図")))
+      pRecord->InsertChild(CString("オリジナルファイル内容"), CString("配筋図"), pRecord->GetChildCnt());
+    CListCtrl* pFiles = pPage->GetListCtrl();
+    for (int i = 0; i < 50 && pFiles->GetItemCount() == 0; ++i) Pump();
+    ASSERT_LT(0, pFiles->GetItemCount());
+    pFiles->SetItemState(0, 0, LVIS_SELECTED);
+    pFiles->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    Pump();
+    CString shown;
+    pPage->m_edContent.GetWindowText(shown);
+    EXPECT_EQ(CString("配筋図"), shown);
 
     // Fill the title up to one below the limit: one more goes in, the next
     // is refused with the limit's message.
