@@ -9,6 +9,7 @@
 //   docdesk_bench [files]
 #include <afxwin.h>
 #include <afxdb.h>
+#include <afxtesthook.h>
 
 #include <QApplication>
 
@@ -89,7 +90,9 @@ double StartWithModules(const std::string& root, int& modules) {
   if (!bench::OpenPhotoDatabase(db, "BenchDesk", work + "/data", file)) return -1;
   bench::AddConstruction(db, 1, "機械設備工事", "国土交通省(機械設備工事H16)");
   if (!bench::AddSqliteDataSource("BenchDesk", file)) return -1;
+  if (!bench::MakeDailyFolder(work + "/data", 1)) return -1;
   sync();
+  AfxTestHook hook;
   double shown = -1;
   {
     bench::Desk desk(theApp);
@@ -105,6 +108,8 @@ double StartWithModules(const std::string& root, int& modules) {
     }
     modules = theApp.m_nDLLCount;
   }
+  if (shown < 0)
+    for (const auto& r : hook.Shown()) printf("  shown: %s %s\n", r.dialogName.c_str(), r.text.c_str());
   CDBSystem::m_pdb = nullptr;
   db.Close();
   return shown;

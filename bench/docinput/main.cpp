@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   CDatabase db;
   if (!bench::OpenPhotoDatabase(db, "BenchDocInput", data, file)) return 1;
   bench::AddConstruction(db, 1, "一般土木工事", "国土交通省(一般土木H16)");
-  if (!bench::AddSqliteDataSource("BenchDocInput", file)) return 1;
+  if (!bench::AddSqliteDataSource("BenchDocInput", file) || !bench::MakeDailyFolder(data, 1)) return 1;
 
   CStringArray paths;
   for (int i = 0; i < drawings; ++i) {

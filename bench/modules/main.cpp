@@ -171,7 +171,8 @@ bool OpenSaveClose(const fs::path& root, const fs::path& data) {
   const fs::path work = root / "desk";
   fs::create_directories(work);
   bench::UsePrivateSession(work.string());
-  if (!bench::AddSqliteDataSource("BenchModules", (root / "bench.db").string())) {
+  if (!bench::AddSqliteDataSource("BenchModules", (root / "bench.db").string()) ||
+      !bench::MakeDailyFolder(data.string(), 1)) {
     fprintf(stderr, "(a) the data source cannot be added\n");
     return false;
   }

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,11 +17,15 @@
 #include "MainFrameBase.h"
 #include "dbms/dialect.h"
 #include "dbms/odbc.h"
+#include "win/pathmap.h"
 
 namespace bench {
 
 void UsePrivateSession(const std::string& folder) {
+  // The runtime folder is the user's alone, or the window messaging refuses
+  // it.
   std::filesystem::create_directories(folder + "/run");
+  chmod((folder + "/run").c_str(), 0700);
   setenv("XDG_RUNTIME_DIR", (folder + "/run").c_str(), 1);
   setenv("NX_GLOBAL_OBJECT_DIR", folder.c_str(), 1);
   setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
@@ -47,6 +53,14 @@ void AddConstruction(CDatabase& db, long no, const char* name, const char* stand
              "VALUES (%ld, %ld, -1, 1, 'ごみ箱')",
              no * 10 + 1, no);
   exec(sql);
+}
+
+bool MakeDailyFolder(const std::string& dataFolder, long no) {
+  CString strFolder;
+  strFolder.Format("%s\\documents\\Dlv%05ld\\日常管理フォルダ", win::ToWindowsPath(dataFolder).c_str(), no);
+  std::error_code ec;
+  std::filesystem::create_directories(win::ToLinuxPath((LPCTSTR)strFolder), ec);
+  return !ec;
 }
 
 double PumpUntil(const std::function<bool()>& done, double limit) {

@@ -26,6 +26,10 @@ bool AddSqliteDataSource(const std::string& dsn, const std::string& file);
 // with its root and trash boxes.
 void AddConstruction(CDatabase& db, long no, const char* name, const char* standard);
 
+// The construction's daily-work folder, as its first opening leaves it (that
+// opening asks for the options).
+bool MakeDailyFolder(const std::string& dataFolder, long no);
+
 // Serves the window messages and Qt's events until done() holds; the
 // seconds it took, -1 when limit seconds passed first.
 double PumpUntil(const std::function<bool()>& done, double limit = 600);
