@@ -143,24 +143,29 @@ int main(int argc, char** argv) {
     printf("list of %d drawings; drawing sheet of %d pages\n", l->GetItemCount(), pSheet->GetPageCount());
 
     // Down through the rows: the list's selection rebinds the pages at
-    // once, and the page in view is painted again.
+    // once, and the page in view is painted again by the loop.
     std::vector<std::vector<QString>> texts(static_cast<size_t>(rows));
-    double ours = 0;
+    double ours = 0, painting = 0;
     int reached = 0;
     for (int i = 0; i < rows; ++i) {
       double t0 = bench::Now();
       Key(l, Qt::Key_Down);
+      double t1 = bench::Now();
+      // The program's loop serves what the step posted and paints what the
+      // new texts changed.
       AfxPumpPendingMessages();
-      CPropertyPage* pPage = pSheet->GetActivePage();
-      if (pPage) pPage->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-      ours += bench::Now() - t0;
+      QApplication::processEvents();
+      double t2 = bench::Now();
+      ours += t2 - t0;
+      painting += t2 - t1;
       if (l->GetNextItem(-1, LVNI_SELECTED) != i + 1) break;
       ++reached;
       for (int p = 0; p < pSheet->GetPageCount(); ++p)
         if (CPropertyPage* pg = pSheet->GetPage(p); pg && pg->GetSafeHwnd()) EditTexts(pg, texts[i]);
     }
     size_t fields = texts.empty() ? 0 : texts[0].size();
-    printf("%d of %d rows reached; %zu edit fields per drawing\n", reached, rows, fields);
+    printf("%d of %d rows reached; %zu edit fields per drawing; key and rebinding %.3f s, painting %.3f s\n", reached,
+           rows, fields, ours - painting, painting);
 
     // The same texts into as many plain line edits, painted each row.
     double theirs = 0;
