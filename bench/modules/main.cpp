@@ -163,7 +163,8 @@ void Report(const char* what, double took, const char* reference, double ref, do
 
 // (a) The document program started on the construction in this process,
 // until its binder tree stands and the list it shows first has its first
-// page filled and painted; then the window closed, which saves the tree. Beside it the
+// page filled and painted; then the window closed, which saves the tree.
+// The second of two sessions is timed. Beside it the
 // data tree file read by xmllint, packed by zip and written again in
 // Shift_JIS by xmllint.
 bool OpenSaveClose(const fs::path& root, const fs::path& data) {
@@ -193,42 +194,50 @@ bool OpenSaveClose(const fs::path& root, const fs::path& data) {
   }
   sync();
 
-  auto before = fs::last_write_time(dlv);
-  double t0 = Now();
-  auto* app = new CDocDeskApp;
-  AfxWinInit();
+  // The first session leaves the program's settings (window and column
+  // sizes) behind; the second is timed.
   bool ok = false;
-  double painted = -1, closed = -1;
-  {
-    bench::Desk desk(*app);
-    if (desk.Start("-c:1 -k:MEKAN16")) {
-      CMainFrameBase* pFrame = desk.Frame();
-      int items = -1;
-      painted = bench::PumpUntil([&] {
-        CLeftViewBase* pTree = pFrame ? pFrame->GetLeftViewBase() : nullptr;
-        CBaseDoc* pDoc = pFrame ? pFrame->GetDoc() : nullptr;
-        if (!pTree || !pDoc || !pDoc->GetTreeData()) return false;
-        if (items < 0) items = TreeItems(pDoc->GetTreeData()->GetChildByPath("dlvdata\\完成図書データ"));
-        if (static_cast<int>(pTree->GetTreeCtrl().GetCount()) < items) return false;
-        CDataListViewBase* pList = pFrame->GetShowDataListView();
-        return pList && pList->GetDataNode() == pTree->GetSelectedItemData() && bench::FirstPageFilled(pList);
-      });
-      // What the loop left to paint is painted before the clock is read.
-      if (painted >= 0) {
-        QApplication::processEvents();
-        painted = Now() - t0;
-        // Closing the window saves the document first.
-        ok = desk.CloseAll();
-        closed = Now() - t0;
+  double took = -1;
+  for (int session = 0; session < 2; ++session) {
+    auto before = fs::last_write_time(dlv);
+    double t0 = Now();
+    auto* app = new CDocDeskApp;
+    AfxWinInit();
+    ok = false;
+    double painted = -1, closed = -1;
+    {
+      bench::Desk desk(*app);
+      if (desk.Start("-c:1 -k:MEKAN16")) {
+        CMainFrameBase* pFrame = desk.Frame();
+        int items = -1;
+        painted = bench::PumpUntil([&] {
+          CLeftViewBase* pTree = pFrame ? pFrame->GetLeftViewBase() : nullptr;
+          CBaseDoc* pDoc = pFrame ? pFrame->GetDoc() : nullptr;
+          if (!pTree || !pDoc || !pDoc->GetTreeData()) return false;
+          if (items < 0) items = TreeItems(pDoc->GetTreeData()->GetChildByPath("dlvdata\\完成図書データ"));
+          if (static_cast<int>(pTree->GetTreeCtrl().GetCount()) < items) return false;
+          CDataListViewBase* pList = pFrame->GetShowDataListView();
+          return pList && pList->GetDataNode() == pTree->GetSelectedItemData() && bench::FirstPageFilled(pList);
+        });
+        // What the loop left to paint is painted before the clock is read.
+        if (painted >= 0) {
+          QApplication::processEvents();
+          painted = Now() - t0;
+          // Closing the window saves the document first.
+          ok = desk.CloseAll();
+          closed = Now() - t0;
+        }
       }
     }
+    delete app;
+    took = Now() - t0;
+    sync();
+    ok = ok && fs::last_write_time(dlv) != before;
+    printf("(a) %s session: tree and first list painted %.2f s, saved and closed %.2f s, program ended %.2f s%s\n",
+           session ? "second" : "first", painted, closed - painted, took - closed,
+           ok ? "" : "  (the construction did not open, save and close)");
+    if (!ok) return false;
   }
-  delete app;
-  double took = Now() - t0;
-  sync();
-  ok = ok && fs::last_write_time(dlv) != before;
-  printf("(a) tree and first list painted %.2f s, saved and closed %.2f s, program ended %.2f s%s\n", painted,
-         closed - painted, took - closed, ok ? "" : "  (the construction did not open, save and close)");
   Report("(a) document program: open, save and close", took, "xmllint, zip, xmllint --encode", ref, 2.0);
   return ok;
 }
