@@ -1,10 +1,17 @@
 // An older archive that refers to 5,000 files of about 200 KB, converted
 // into a new construction (every file copied into the construction folder
 // and the data tree written), against "cp" of the same files into another
-// folder of the same disk; the ratio is printed.
+// folder of the same disk; the ratio is printed. Then the program's start
+// with the standard modules the program folder holds after the build, on a
+// new construction of the mechanical works, until its window shows: printed
+// without a goal.
 //
 //   docdesk_bench [files]
 #include <afxwin.h>
+#include <afxdb.h>
+#include <afxtesthook.h>
+
+#include <QApplication>
 
 #include <unistd.h>
 
@@ -16,7 +23,10 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "DBSystem.h"
+#include "DeskBench.h"
 #include "DocDeskApp.h"
+#include "MainFrameBase.h"
 #include "lgc_fixture.h"
 #include "win/pathmap.h"
 
@@ -66,6 +76,43 @@ std::string Archive(const std::vector<std::string>& paths) {
   b.Array(0);
   b.Str("ベンチ工事");
   return b.bytes;
+}
+
+// The start of the program on a new construction until its window shows;
+// the seconds, -1 when it did not show. `modules`: the standard modules it
+// kept.
+double StartWithModules(const std::string& root, int& modules) {
+  namespace fs = std::filesystem;
+  const std::string work = root + "/start", file = work + "/desk.db";
+  fs::create_directories(work + "/data");
+  bench::UsePrivateSession(work);
+  CDatabase db;
+  if (!bench::OpenPhotoDatabase(db, "BenchDesk", work + "/data", file)) return -1;
+  bench::AddConstruction(db, 1, "機械設備工事", "国土交通省(機械設備工事H16)");
+  if (!bench::AddSqliteDataSource("BenchDesk", file)) return -1;
+  if (!bench::MakeDailyFolder(work + "/data", 1)) return -1;
+  sync();
+  AfxTestHook hook;
+  double shown = -1;
+  {
+    bench::Desk desk(theApp);
+    double t0 = bench::Now();
+    if (desk.Start("-c:1 -k:MEKAN16")) {
+      shown = bench::PumpUntil([&] {
+        CMainFrameBase* pFrame = desk.Frame();
+        return pFrame && pFrame->IsWindowVisible();
+      });
+      // What the loop left to paint is painted before the clock is read.
+      QApplication::processEvents();
+      if (shown >= 0) shown = bench::Now() - t0;
+    }
+    modules = theApp.m_nDLLCount;
+  }
+  if (shown < 0)
+    for (const auto& r : hook.Shown()) printf("  shown: %s %s\n", r.dialogName.c_str(), r.text.c_str());
+  CDBSystem::m_pdb = nullptr;
+  db.Close();
+  return shown;
 }
 
 }  // namespace
@@ -122,6 +169,13 @@ int main(int argc, char** argv) {
   printf("conversion of %d files of %zu KB: %.3f s\n", files, kFileSize / 1024, convert);
   printf("cp of the same files:            %.3f s\n", cp);
   printf("ratio: %.2f (goal <= 1.5)\n", cp > 0 ? convert / cp : 0.0);
+
+  int modules = 0;
+  double start = StartWithModules(root, modules);
+  if (start < 0)
+    printf("start with the program folder's modules: the window did not show\n");
+  else
+    printf("start with %d standard modules until the window shows: %.3f s\n", modules, start);
   fs::remove_all(root);
   return 0;
 }

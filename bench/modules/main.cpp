@@ -2,6 +2,10 @@
 // (SQLite) with its completion documents: 2,000 titles holding 10,000
 // original files of about 100 KB, spread over the eleven book and drawing
 // binders. Each step is timed beside its reference in the same run:
+//   (a) the document program opening the construction offscreen until its
+//       binder tree and first list are painted, saving and closing it,
+//       against xmllint --noout, zip and xmllint --encode Shift_JIS of the
+//       data tree file;
 //   (b) 900 files added as titles of the other documents by one add-titles
 //       command of the document, against cp of the same files;
 //   (c) a completion-documents delivery through the photo delivery library
@@ -13,6 +17,8 @@
 //   modules_bench [titles] [files per title]
 #include <afxtesthook.h>
 #include <afxwin.h>
+
+#include <QApplication>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,9 +32,15 @@
 
 #include "ApiDialogs.h"
 #include "BenchSupport.h"
+#include "BaseDoc.h"
 #include "DBSchema.h"
 #include "DBSystem.h"
+#include "DataListViewBase.h"
+#include "DeskBench.h"
+#include "DocDeskApp.h"
 #include "ImpJob.h"
+#include "LeftViewBase.h"
+#include "MainFrameBase.h"
 #include "MechDoc.h"
 #include "MechModule.h"
 #include "MechOutXml.h"
@@ -130,12 +142,105 @@ size_t FileCount(const fs::path& dir) {
   return n;
 }
 
+// The binders and folders the binder tree shows.
+int TreeItems(CNodeOb* p) {
+  int n = 0;
+  for (int i = 0; p && i < p->GetChildCnt(); ++i) {
+    CNodeOb* c = p->GetChild(i);
+    CString type;
+    if (c->GetNodeType() != CNodeOb::NODE_ELEMENT || !c->GetAttValue(CString("item_type"), &type)) continue;
+    if (type == "binder" || type == "folder") n += 1 + TreeItems(c);
+  }
+  return n;
+}
+
 void Report(const char* what, double took, const char* reference, double ref, double goal) {
   double ratio = ref > 0 ? took / ref : 0;
   printf("%s: %.2f s; %s: %.2f s; ratio %.2f (goal <= %.1f)%s\n", what, took, reference, ref, ratio, goal,
          ratio <= goal ? "" : "  MISSED");
 }
 
+
+// (a) The document program started on the construction in this process,
+// until its binder tree stands and the list it shows first has its first
+// page filled and painted; then the window closed, which saves the tree.
+// The second of two sessions is timed. Beside it the
+// data tree file read by xmllint, packed by zip and written again in
+// Shift_JIS by xmllint.
+bool OpenSaveClose(const fs::path& root, const fs::path& data) {
+  const fs::path dlv = data / "documents" / "Dlv00001" / "Dlv00001.dlv";
+  const fs::path work = root / "desk";
+  fs::create_directories(work);
+  bench::UsePrivateSession(work.string());
+  if (!bench::AddSqliteDataSource("BenchModules", (root / "bench.db").string()) ||
+      !bench::MakeDailyFolder(data.string(), 1)) {
+    fprintf(stderr, "(a) the data source cannot be added\n");
+    return false;
+  }
+  std::string xmllint = bench::Which("xmllint"), zip = bench::Which("zip");
+  if (xmllint.empty() || zip.empty()) {
+    fprintf(stderr, "(a) xmllint or zip is missing\n");
+    return false;
+  }
+  sync();
+  double ref = 0;
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {xmllint, "--noout", dlv.string()},
+           {zip, "-q", "-j", (work / "tree.zip").string(), dlv.string()},
+           {xmllint, "--encode", "Shift_JIS", "--output", (work / "tree.xml").string(), dlv.string()}}) {
+    double t = bench::Time(args);
+    if (t < 0) return false;
+    ref += t;
+  }
+  sync();
+
+  // The first session leaves the program's settings (window and column
+  // sizes) behind; the second is timed.
+  bool ok = false;
+  double took = -1;
+  for (int session = 0; session < 2; ++session) {
+    auto before = fs::last_write_time(dlv);
+    double t0 = Now();
+    auto* app = new CDocDeskApp;
+    AfxWinInit();
+    ok = false;
+    double painted = -1, closed = -1;
+    {
+      bench::Desk desk(*app);
+      if (desk.Start("-c:1 -k:MEKAN16")) {
+        CMainFrameBase* pFrame = desk.Frame();
+        int items = -1;
+        painted = bench::PumpUntil([&] {
+          CLeftViewBase* pTree = pFrame ? pFrame->GetLeftViewBase() : nullptr;
+          CBaseDoc* pDoc = pFrame ? pFrame->GetDoc() : nullptr;
+          if (!pTree || !pDoc || !pDoc->GetTreeData()) return false;
+          if (items < 0) items = TreeItems(pDoc->GetTreeData()->GetChildByPath("dlvdata\\完成図書データ"));
+          if (static_cast<int>(pTree->GetTreeCtrl().GetCount()) < items) return false;
+          CDataListViewBase* pList = pFrame->GetShowDataListView();
+          return pList && pList->GetDataNode() == pTree->GetSelectedItemData() && bench::FirstPageFilled(pList);
+        });
+        // What the loop left to paint is painted before the clock is read.
+        if (painted >= 0) {
+          QApplication::processEvents();
+          painted = Now() - t0;
+          // Closing the window saves the document first.
+          ok = desk.CloseAll();
+          closed = Now() - t0;
+        }
+      }
+    }
+    delete app;
+    took = Now() - t0;
+    sync();
+    ok = ok && fs::last_write_time(dlv) != before;
+    printf("(a) %s session: tree and first list painted %.2f s, saved and closed %.2f s, program ended %.2f s%s\n",
+           session ? "second" : "first", painted, closed - painted, took - closed,
+           ok ? "" : "  (the construction did not open, save and close)");
+    if (!ok) return false;
+  }
+  Report("(a) document program: open, save and close", took, "xmllint, zip, xmllint --encode", ref, 2.0);
+  return ok;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +287,8 @@ int main(int argc, char** argv) {
   int files = MakeDocuments(module, pChk.get(), data, titles, perTitle);
   if (files == 0) return 1;
   sync();
+
+  ok = OpenSaveClose(root, data) && ok;
 
   // (b) One add-titles command of the document: 900 files, each a new title
   // of the other documents with its original file, beside cp of the same

@@ -249,7 +249,10 @@ void CDataListViewBase::OnDestroy() {
     for (int i = 0; pDoc && pApp && i < m_colList.GetCount(); ++i) {
       CString key;
       key.Format("%s_%s_%s%d", (LPCTSTR)pDoc->Criterion(), (LPCTSTR)m_strDataName, "DataListColumn", i);
-      pApp->WriteProfileInt("Size", key, m_pList->GetColumnWidth(i));
+      // Each write is a transaction of the settings store: only a width
+      // the user changed is written.
+      int width = m_pList->GetColumnWidth(i);
+      if (static_cast<int>(pApp->GetProfileInt("Size", key, -1)) != width) pApp->WriteProfileInt("Size", key, width);
     }
   }
   if (m_nTimer) KillTimer(m_nTimer);

@@ -96,6 +96,9 @@ class DataListTest : public DlvDocTest {
     binder_ = new CNodeOb(CString("発注図面"), nullptr);
     binder_->AddAtt("data_name", "drawings");
     binder_->AddAtt("item_type", "binder");
+    MakeView();
+  }
+  void MakeView() {
     view_ = new CTestListView;
     view_->SetDataName("drawings");
     doc_->AddView(view_);
@@ -198,6 +201,21 @@ TEST_F(DataListTest, TabsFilterRowsAndTheTimerFillsTheLaterColumns) {
 // Column 1 is shown leftmost and column 0 second: before the timer fills
 // the later columns the left cell is blank and the number stands second; a
 // click on the left title sorts by column 1.
+// The widths the user gave the columns come back with the binder's next
+// list, also when only some of them changed.
+TEST_F(DataListTest, ColumnWidthsComeBackWithTheNextList) {
+  CListCtrl* l = view_->GetListCtrl();
+  const int kept = l->GetColumnWidth(1), old = l->GetColumnWidth(2);
+  for (int width : {old + 37, old + 11}) {
+    view_->GetListCtrl()->SetColumnWidth(2, width);
+    view_->DestroyWindow();
+    MakeView();
+    EXPECT_EQ(width, view_->GetListCtrl()->GetColumnWidth(2));
+    EXPECT_EQ(kept, view_->GetListCtrl()->GetColumnWidth(1));
+  }
+  view_->GetListCtrl()->SetColumnWidth(2, old);
+}
+
 TEST_F(DataListTest, TheSecondColumnIsShownFirstAndItsTitleSortsByIt) {
   Record("1", "C", "");
   Record("2", "A", "");
