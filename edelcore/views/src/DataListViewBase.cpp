@@ -471,14 +471,31 @@ CItemData* CDataListViewBase::CreateItemData(CNodeOb* pNode) {
 void CDataListViewBase::ReadFileColumns(CItemData* pItem, const char* pszTypeName) {
   if (!pItem || !pItem->m_pNode || !pItem->m_bFileColumnsLeft) return;
   pItem->m_bFileColumnsLeft = 0;
+  // The size and the time of a file come from one look-up.
+  CString strLooked, strSize, strTime;
+  bool bLooked = false;
   for (int i = 0; i < m_colList.GetCount(); ++i) {
     COLDATA col;
     m_colList.GetColData(i, col);
     if (!ColumnDeferred(i)) continue;
     ReadColumn(pItem, col, [&](CString& text, CNodeOb* pValue) {
-      // The type is the shell's answer by name, which the image asked for.
-      if (pszTypeName && strcmp(col.data_name, "file_type") == 0 && !text.IsEmpty()) text = pszTypeName;
-      else CheckItem(col.data_name, text, pValue);
+      bool bSize = strcmp(col.data_name, "file_size") == 0;
+      if (text.IsEmpty()) return;
+      if (pszTypeName && strcmp(col.data_name, "file_type") == 0) {
+        // The type is the shell's answer by name, which the image asked for.
+        text = pszTypeName;
+      } else if (bSize || strcmp(col.data_name, "file_date") == 0) {
+        CBaseDoc* pDoc = GetDocument();
+        CString full = (pDoc ? pDoc->GetDataPath() : CString()) + "\\" + text;
+        if (!bLooked || full != strLooked) {
+          GetFileSizeTimeText(full, &strSize, &strTime);
+          strLooked = full;
+          bLooked = true;
+        }
+        text = bSize ? strSize : strTime;
+      } else {
+        CheckItem(col.data_name, text, pValue);
+      }
     });
   }
 }
