@@ -515,18 +515,20 @@ void CDataListViewBase::UpdateItemData(CItemData* pItem) {
 void CDataListViewBase::CheckItem(const char* pszDataName, CString& strText, CNodeOb* pValueNode) {
   CString dataName = pszDataName;
   if (dataName.IsEmpty() || strText.IsEmpty() || !pValueNode) return;
-  CBaseDoc* pDoc = GetDocument();
-  CString full = (pDoc ? pDoc->GetDataPath() : CString()) + "\\" + strText;
+  auto full = [&] {
+    CBaseDoc* pDoc = GetDocument();
+    return (pDoc ? pDoc->GetDataPath() : CString()) + "\\" + strText;
+  };
   if (dataName == "file_name") {
     int n = strText.ReverseFind('\\');
     strText = strText.Mid(n + 1);
   } else if (dataName == "file_size") {
-    strText = GetFileSizeText(full);
+    strText = GetFileSizeText(full());
   } else if (dataName == "file_date") {
-    strText = GetFileTimeText(full);
+    strText = GetFileTimeText(full());
   } else if (dataName == "file_type") {
     SHFILEINFO sfi = {};
-    strText = ::SHGetFileInfo(full, 0, &sfi, sizeof(sfi), SHGFI_TYPENAME) ? CString(sfi.szTypeName) : CString();
+    strText = ::SHGetFileInfo(full(), 0, &sfi, sizeof(sfi), SHGFI_TYPENAME) ? CString(sfi.szTypeName) : CString();
   } else if (dataName == "file_cnt") {
     CNodeOb* pParent = pValueNode->GetParentPtr();
     int n = 0;

@@ -92,11 +92,14 @@ class ListViewProc : public ControlProc {
     int nc = std::max(1, (int)cols.size());
     // An owner-data list asks its owner for texts and icons as rows are
     // painted (DispInfo); its rows hold none.
-    if (!OwnerData())
+    if (!OwnerData()) {
+      // The last cell first: the item then sizes its cells once.
+      if (fresh && nc > 1) q->setText(nc - 1, QString());
       for (int c = 0; c < nc; ++c) {
         bool has = c < (int)it.text.size() && !it.text[c].empty();
         if (has || !fresh) q->setText(c, has ? Q(it.text[c].c_str()) : QString());
       }
+    }
     for (int c = 0; c < (int)cols.size(); ++c) {
       if (fresh && cols[c].fmt != LVCFMT_RIGHT && cols[c].fmt != LVCFMT_CENTER) continue;
       q->setTextAlignment(c, cols[c].fmt == LVCFMT_RIGHT ? Qt::AlignRight | Qt::AlignVCenter
