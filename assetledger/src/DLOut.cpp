@@ -74,7 +74,8 @@ BOOL CDLOutXml::Output() {
     CFileException error;
     if (file.Open(save.TempPath(), CFile::modeWrite | CFile::modeCreate | CFile::shareExclusive, &error)) {
       bWritten = CWriteXml::WriteFile(&file, m_pRoot, m_writer.m_strDtdFileName, 0);
-      file.Flush();
+      // No sync here: the commit syncs the file (a failure leaves the
+      // ledger as it was) before it takes the ledger's name.
       file.Close();
     }
   } catch (CException* e) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "TokenEx.h"
 
@@ -270,12 +271,24 @@ int CNodeOb::GetChildNodes(const char* pszName, CNodeList* pList) const {
 
 CNodeOb* CNodeOb::GetChildByPath(const char* pszPath) {
   if (!pszPath || !*pszPath) return nullptr;
-  CStringArray parts;
-  CTokenEx().Split(pszPath, "\\", parts);
-  if (parts.GetSize() == 0 || parts[0] != m_strName) return nullptr;
-  CNodeOb* pNode = this;
-  for (INT_PTR i = 1; i < parts.GetSize() && pNode; ++i) pNode = pNode->GetChild(static_cast<LPCTSTR>(parts[i]));
-  return pNode;
+  // The names between separators, walked in place: the lists read a path
+  // for every cell. A separator is a whole character, never the second
+  // byte of a double-byte one; an empty name matches nothing.
+  CNodeOb* pNode = nullptr;
+  std::string name;
+  for (const char* p = pszPath;;) {
+    const char* q = p;
+    while (*q && *q != '\\') q += IsDBCSLeadByte(static_cast<BYTE>(*q)) && q[1] ? 2 : 1;
+    name.assign(p, static_cast<size_t>(q - p));
+    if (!pNode) {
+      if (m_strName != name.c_str()) return nullptr;
+      pNode = this;
+    } else if (!(pNode = pNode->GetChild(name.c_str()))) {
+      return nullptr;
+    }
+    if (!*q) return pNode;
+    p = q + 1;
+  }
 }
 
 CNodeOb* CNodeOb::GetChildByPathText(const char* pszPath, CString& strText) {

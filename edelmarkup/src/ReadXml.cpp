@@ -91,7 +91,9 @@ CXmlSax::CXmlSax() = default;
 CXmlSax::~CXmlSax() = default;
 
 int CXmlSax::LoadFile(const char* pszPath, bool bReport) {
-  if (pszPath && ExistPath(pszPath, 0) && m_driver.Parse(pszPath)) return 1;
+  // The parser itself refuses a path that names no file; looking first
+  // would only search the folder twice.
+  if (pszPath && m_driver.Parse(pszPath)) return 1;
   if (!bReport) return 0;
   CString strMsg;
   strMsg.Format("XMLファイルの読込みに失敗しました。XMLファイルの内容を確認してください。\n(%s)", pszPath ? pszPath : "");

@@ -78,6 +78,13 @@ TEST(NodeTree, Paths) {
       EXPECT_EQ(nullptr, p) << c.path;
     }
   }
+  // Names whose double-byte characters end in the separator's byte
+  // (表, ソ, 能) are single names; an empty name between separators matches
+  // nothing.
+  CNodeOb* kanji = root->AddChild("表ソ")->AddChild("能");
+  EXPECT_EQ(kanji, root->GetChildByPath("root\\表ソ\\能"));
+  EXPECT_EQ(nullptr, root->GetChildByPath("root\\表ソ\\\\能"));
+  EXPECT_EQ(nullptr, root->GetChildByPath("root\\表"));
   // The node path ends in a backslash, so it does not resolve.
   CNodeOb* b = root->GetChildByPath("root\\a\\b");
   EXPECT_EQ(CString("root\\a\\b\\"), b->GetXmlNodePath());

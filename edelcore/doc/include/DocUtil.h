@@ -56,6 +56,8 @@ CString GetFileTypeName(const char* pszPath);
 CString GetFileSizeText(const char* pszPath);
 // Last-write time, local, "YYYY/MM/DD hh:mm:ss"; empty when missing.
 CString GetFileTimeText(const char* pszPath);
+// Both texts above from one look-up of the file; either pointer may be null.
+void GetFileSizeTimeText(const char* pszPath, CString* pSize, CString* pTime);
 // Size of the file; sizes beyond the DWORD range give 0xFFFFFFFF. 0 when the
 // file cannot be read.
 BOOL GetFileByteSize(const char* pszPath, DWORD& dwSize);

@@ -81,11 +81,28 @@ BOOL RemoveEntry(const CString& strPath) {
   return DeleteFile(strPath);
 }
 
+CString SizeText(long long n) {
+  CString s;
+  s.Format("%lld KB", (n + 1023) / 1024);
+  return s;
+}
+
+CString TimeText(time_t mt) {
+  struct tm t;
+  localtime_r(&mt, &t);
+  CString s;
+  s.Format("%04d/%02d/%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  return s;
+}
+
+bool StatOf(const char* pszPath, struct stat& st) {
+  std::string linux;
+  return pszPath && win::ToLinuxPath(pszPath, linux) && stat(linux.c_str(), &st) == 0;
+}
+
 bool GetSize64(const char* pszPath, LONGLONG& n) {
   struct stat st;
-  std::string linux;
-  if (!pszPath || !win::ToLinuxPath(pszPath, linux) || stat(linux.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-    return false;
+  if (!StatOf(pszPath, st) || S_ISDIR(st.st_mode)) return false;
   n = static_cast<LONGLONG>(st.st_size);
   return true;
 }
@@ -114,21 +131,19 @@ CString GetFileTypeName(const char* pszPath) {
 CString GetFileSizeText(const char* pszPath) {
   LONGLONG n;
   if (!GetSize64(pszPath, n)) return CString();
-  CString s;
-  s.Format("%lld KB", static_cast<long long>((n + 1023) / 1024));
-  return s;
+  return SizeText(n);
 }
 
 CString GetFileTimeText(const char* pszPath) {
   struct stat st;
-  std::string linux;
-  if (!pszPath || !win::ToLinuxPath(pszPath, linux) || stat(linux.c_str(), &st) != 0) return CString();
-  struct tm t;
-  time_t mt = st.st_mtime;
-  localtime_r(&mt, &t);
-  CString s;
-  s.Format("%04d/%02d/%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-  return s;
+  return StatOf(pszPath, st) ? TimeText(st.st_mtime) : CString();
+}
+
+void GetFileSizeTimeText(const char* pszPath, CString* pSize, CString* pTime) {
+  struct stat st;
+  bool found = StatOf(pszPath, st);
+  if (pSize) *pSize = found && !S_ISDIR(st.st_mode) ? SizeText(st.st_size) : CString();
+  if (pTime) *pTime = found ? TimeText(st.st_mtime) : CString();
 }
 
 BOOL GetFileByteSize(const char* pszPath, DWORD& dwSize) {

@@ -81,7 +81,17 @@ TEST_F(Files, SizesTimesAndKinds) {
   ASSERT_EQ(0, utime(P("f").c_str(), &u));
   EXPECT_STREQ("2024/03/05 07:08:09", GetFileTimeText(P("f").c_str()));
 
+  // Both texts from one look-up say what the two calls say: a folder has a
+  // time and no size, a missing file neither.
   mkdir(P("d").c_str(), 0755);
+  for (const char* name : {"f", "d", "missing"}) {
+    CString size = "x", time = "x";
+    GetFileSizeTimeText(P(name).c_str(), &size, &time);
+    EXPECT_STREQ(GetFileSizeText(P(name).c_str()), size) << name;
+    EXPECT_STREQ(GetFileTimeText(P(name).c_str()), time) << name;
+  }
+  EXPECT_STREQ("", GetFileSizeText(P("d").c_str()));
+  EXPECT_STRNE("", GetFileTimeText(P("d").c_str()));
   EXPECT_TRUE(IsFolder(P("d").c_str()));
   EXPECT_TRUE(IsFolder((P("d") + "\\").c_str()));
   EXPECT_FALSE(IsFolder(P("f").c_str()));

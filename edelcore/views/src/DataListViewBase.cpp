@@ -474,14 +474,31 @@ CItemData* CDataListViewBase::CreateItemData(CNodeOb* pNode) {
 void CDataListViewBase::ReadFileColumns(CItemData* pItem, const char* pszTypeName) {
   if (!pItem || !pItem->m_pNode || !pItem->m_bFileColumnsLeft) return;
   pItem->m_bFileColumnsLeft = 0;
+  // The size and the time of a file come from one look-up.
+  CString strLooked, strSize, strTime;
+  bool bLooked = false;
   for (int i = 0; i < m_colList.GetCount(); ++i) {
     COLDATA col;
     m_colList.GetColData(i, col);
     if (!ColumnDeferred(i)) continue;
     ReadColumn(pItem, col, [&](CString& text, CNodeOb* pValue) {
-      // The type is the shell's answer by name, which the image asked for.
-      if (pszTypeName && strcmp(col.data_name, "file_type") == 0 && !text.IsEmpty()) text = pszTypeName;
-      else CheckItem(col.data_name, text, pValue);
+      bool bSize = strcmp(col.data_name, "file_size") == 0;
+      if (text.IsEmpty()) return;
+      if (pszTypeName && strcmp(col.data_name, "file_type") == 0) {
+        // The type is the shell's answer by name, which the image asked for.
+        text = pszTypeName;
+      } else if (bSize || strcmp(col.data_name, "file_date") == 0) {
+        CBaseDoc* pDoc = GetDocument();
+        CString full = (pDoc ? pDoc->GetDataPath() : CString()) + "\\" + text;
+        if (!bLooked || full != strLooked) {
+          GetFileSizeTimeText(full, &strSize, &strTime);
+          strLooked = full;
+          bLooked = true;
+        }
+        text = bSize ? strSize : strTime;
+      } else {
+        CheckItem(col.data_name, text, pValue);
+      }
     });
   }
 }
@@ -501,18 +518,20 @@ void CDataListViewBase::UpdateItemData(CItemData* pItem) {
 void CDataListViewBase::CheckItem(const char* pszDataName, CString& strText, CNodeOb* pValueNode) {
   CString dataName = pszDataName;
   if (dataName.IsEmpty() || strText.IsEmpty() || !pValueNode) return;
-  CBaseDoc* pDoc = GetDocument();
-  CString full = (pDoc ? pDoc->GetDataPath() : CString()) + "\\" + strText;
+  auto full = [&] {
+    CBaseDoc* pDoc = GetDocument();
+    return (pDoc ? pDoc->GetDataPath() : CString()) + "\\" + strText;
+  };
   if (dataName == "file_name") {
     int n = strText.ReverseFind('\\');
     strText = strText.Mid(n + 1);
   } else if (dataName == "file_size") {
-    strText = GetFileSizeText(full);
+    strText = GetFileSizeText(full());
   } else if (dataName == "file_date") {
-    strText = GetFileTimeText(full);
+    strText = GetFileTimeText(full());
   } else if (dataName == "file_type") {
     SHFILEINFO sfi = {};
-    strText = ::SHGetFileInfo(full, 0, &sfi, sizeof(sfi), SHGFI_TYPENAME) ? CString(sfi.szTypeName) : CString();
+    strText = ::SHGetFileInfo(full(), 0, &sfi, sizeof(sfi), SHGFI_TYPENAME) ? CString(sfi.szTypeName) : CString();
   } else if (dataName == "file_cnt") {
     CNodeOb* pParent = pValueNode->GetParentPtr();
     int n = 0;

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "DataListViewBase.h"
+#include "DocUtil.h"
 #include "LeftViewBase.h"
 #include "MainFrameBase.h"
 #include "TestModule.h"
@@ -23,6 +24,7 @@
 #include <QTreeView>
 #include <shell/shell.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include "TestDataSource.h"
 
 
@@ -59,7 +61,8 @@ class CTestListView : public CDataListViewBase {
 };
 
 
-CNodeOb* ListSetting() {
+// fileColumns: the file's size, time and type in columns 4 to 6.
+CNodeOb* ListSetting(bool fileColumns = false) {
   auto* lists = new CNodeOb(CString("list_data"), nullptr);
   CNodeOb* l = lists->AddChild("list");
   l->AddAtt("data_name", "drawings");
@@ -80,6 +83,11 @@ CNodeOb* ListSetting() {
   col("1", "名称", "rec\\title", "title");
   col("2", "種類", "rec\\kind", "kind");
   col("3", "ファイル", "rec\\file_path", "file_path");
+  if (fileColumns) {
+    col("4", "サイズ", "rec\\file_path", "file_size");
+    col("5", "更新日時", "rec\\file_path", "file_date");
+    col("6", "種類", "rec\\file_path", "file_type");
+  }
   return lists;
 }
 
@@ -196,6 +204,39 @@ TEST_F(DataListTest, TabsFilterRowsAndTheTimerFillsTheLaterColumns) {
   EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "3"}));
   EXPECT_EQ(view_->GetDefaultDataFromTab(), "図面");
   EXPECT_FALSE(view_->UpdateFilelistSet()) << "order is committed from the whole list only";
+}
+
+// The size, time and type columns are read from each row's own file when
+// the timer fills the row; a missing file leaves size and time empty.
+TEST_F(DataListTest, FileColumnsShowEachRowsOwnFile) {
+  doc_->InitListData();
+  doc_->SetListData(ListSetting(true));
+  view_->OnInitialUpdate();
+  std::filesystem::create_directories(dir_ + "/DRAW");
+  std::ofstream(dir_ + "/DRAW/a.pdf") << std::string(100, 'a');
+  std::ofstream(dir_ + "/DRAW/b.txt") << std::string(3000, 'b');
+  struct timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(0, utimes((dir_ + "/DRAW/a.pdf").c_str(), old));
+  Record("1", "a", "", "DRAW\\a.pdf");
+  Record("2", "b", "", "DRAW\\b.txt");
+  Record("3", "c", "", "DRAW\\gone.pdf");
+  view_->InitViewListData(binder_);
+  EXPECT_EQ(Column(4), (std::vector<std::string>{"", "", ""})) << "filled by the timer";
+  Pump(300);
+  std::vector<std::string> sizes, times, types;
+  for (const char* f : {"a.pdf", "b.txt", "gone.pdf"}) {
+    std::string path = std::string(SuitePath(dir_)) + "\\DRAW\\" + f;
+    sizes.push_back(std::string(GetFileSizeText(path.c_str())));
+    times.push_back(std::string(GetFileTimeText(path.c_str())));
+    types.push_back(std::string(GetFileTypeName(path.c_str())));
+  }
+  EXPECT_EQ(sizes, (std::vector<std::string>{"1 KB", "3 KB", ""}));
+  EXPECT_NE(times[0], times[1]);
+  EXPECT_EQ(times[2], "");
+  EXPECT_EQ(Column(4), sizes);
+  EXPECT_EQ(Column(5), times);
+  EXPECT_EQ(Column(6), types);
+  EXPECT_NE(types[0], types[1]);
 }
 
 // Column 1 is shown leftmost and column 0 second: before the timer fills

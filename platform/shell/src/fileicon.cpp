@@ -93,7 +93,12 @@ DWORD_PTR SHGetFileInfo(LPCSTR pszPath, DWORD dwFileAttributes, SHFILEINFOA* psf
   if (!pszPath || !psfi || cbFileInfo < sizeof(SHFILEINFOA)) return 0;
   std::memset(psfi, 0, sizeof(SHFILEINFOA));
   static QMimeDatabase db;
-  QString name = QString::fromStdString(win::ToUtf8(pszPath));
+  // The type follows the name alone: the folders before it take no part
+  // (and would only lengthen every pattern's comparison).
+  const char* pszName = pszPath;
+  for (const char* p = pszPath; *p; p += IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1] ? 2 : 1)
+    if ((*p == '\\' || *p == '/') && p[1]) pszName = p + 1;
+  QString name = QString::fromStdString(win::ToUtf8(pszName));
   // A folder named by its attributes is a folder whatever its name says.
   bool folder = (uFlags & SHGFI_USEFILEATTRIBUTES) && (dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
   QMimeType type = folder ? db.mimeTypeForName(QStringLiteral("inode/directory"))

@@ -854,13 +854,18 @@ void SetUncResolver(UncResolver r) {
 std::string ProgramFolder() {
   const char* env = getenv("SUITE_BIN_DIR");
   if (env && *env) return env;
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  buf[n] = '\0';
-  std::string s(buf);
-  size_t slash = s.rfind('/');
-  return slash == 0 ? "/" : s.substr(0, slash);
+  // The program's file stays the same for the life of the process (a
+  // forked child runs the same one): it is looked up once.
+  static const std::string folder = [] {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return std::string(".");
+    buf[n] = '\0';
+    std::string s(buf);
+    size_t slash = s.rfind('/');
+    return slash == 0 ? std::string("/") : s.substr(0, slash);
+  }();
+  return folder;
 }
 
 namespace detail {

@@ -84,18 +84,29 @@ class ListViewProc : public ControlProc {
     guard = false;
   }
   // The row's texts, icon and check box; a row not yet in the widget takes
-  // them without a change signal each.
-  void ShowCells(QTreeWidgetItem* q, const LvItem& it) {
+  // them without a change signal each. A new item (fresh) holds nothing
+  // yet: empty texts, left alignment (the view's default), no icon and no
+  // check box are left unset, which spares a wide list's rows most of
+  // their allocations when they are inserted with their first text only.
+  void ShowCells(QTreeWidgetItem* q, const LvItem& it, bool fresh = false) {
     int nc = std::max(1, (int)cols.size());
     // An owner-data list asks its owner for texts and icons as rows are
     // painted (DispInfo); its rows hold none.
-    if (!OwnerData())
-      for (int c = 0; c < nc; ++c) q->setText(c, c < (int)it.text.size() ? Q(it.text[c].c_str()) : QString());
-    for (int c = 0; c < (int)cols.size(); ++c)
+    if (!OwnerData()) {
+      // The last cell first: the item then sizes its cells once.
+      if (fresh && nc > 1) q->setText(nc - 1, QString());
+      for (int c = 0; c < nc; ++c) {
+        bool has = c < (int)it.text.size() && !it.text[c].empty();
+        if (has || !fresh) q->setText(c, has ? Q(it.text[c].c_str()) : QString());
+      }
+    }
+    for (int c = 0; c < (int)cols.size(); ++c) {
+      if (fresh && cols[c].fmt != LVCFMT_RIGHT && cols[c].fmt != LVCFMT_CENTER) continue;
       q->setTextAlignment(c, cols[c].fmt == LVCFMT_RIGHT ? Qt::AlignRight | Qt::AlignVCenter
                              : cols[c].fmt == LVCFMT_CENTER ? Qt::AlignHCenter | Qt::AlignVCenter
                                                             : Qt::AlignLeft | Qt::AlignVCenter);
-    if (!OwnerData()) q->setIcon(0, IconOf(ImageList(), it.image));
+    }
+    if (!OwnerData()) ShowIcon(q, it, fresh);
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (ex & LVS_EX_CHECKBOXES) {
       f |= Qt::ItemIsUserCheckable;
@@ -103,8 +114,12 @@ class ListViewProc : public ControlProc {
       q->setCheckState(0, ((it.state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked);
     } else {
       q->setFlags(f);
-      q->setData(0, Qt::CheckStateRole, QVariant());
+      if (!fresh) q->setData(0, Qt::CheckStateRole, QVariant());
     }
+  }
+  void ShowIcon(QTreeWidgetItem* q, const LvItem& it, bool fresh = false) {
+    QIcon icon = IconOf(ImageList(), it.image);
+    if (!fresh || !icon.isNull()) q->setIcon(0, icon);
   }
   bool OwnerData() const { return (self->style & LVS_OWNERDATA) != 0; }
   HIMAGELIST ImageList() const { return il[(self->style & LVS_TYPEMASK) == LVS_ICON ? LVSIL_NORMAL : LVSIL_SMALL]; }
@@ -403,7 +418,7 @@ class ListViewProc : public ControlProc {
     items.insert(items.begin() + pos, it);
     guard = true;
     auto* q = new QTreeWidgetItem;
-    ShowCells(q, items[pos]);
+    ShowCells(q, items[pos], true);
     tree->insertTopLevelItem(pos, q);
     if (it.state & LVIS_SELECTED) q->setSelected(true);
     if (it.state & LVIS_FOCUSED) tree->setCurrentItem(q, 0, QItemSelectionModel::NoUpdate);
@@ -478,6 +493,17 @@ class ListViewProc : public ControlProc {
     if (p->mask & LVIF_PARAM) it.data = p->lParam;
     if (p->mask & LVIF_IMAGE) it.image = p->iImage;
     if (p->mask & LVIF_INDENT) it.indent = p->iIndent;
+    if (!(p->mask & ~(LVIF_IMAGE | LVIF_PARAM))) {
+      // Only the image (and the item data) changed: the row's other cells
+      // stay as they are.
+      QTreeWidgetItem* q = OwnerData() ? nullptr : tree->topLevelItem(p->iItem);
+      if (q && (p->mask & LVIF_IMAGE)) {
+        guard = true;
+        ShowIcon(q, it);
+        guard = false;
+      }
+      return TRUE;
+    }
     ShowRow(p->iItem);
     if (p->mask & LVIF_STATE) return SetState(p->iItem, p->state, p->stateMask);
     return TRUE;
