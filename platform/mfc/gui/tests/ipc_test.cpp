@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -235,3 +238,64 @@ TEST(IpcProxy, MessagesFromAnotherProcessReachWindowProcOnTheGuiThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// Moves a shown frame window about, as a user would, and ends.
+void MoveAFrameAbout() {
+  ASSERT_TRUE(AfxWinInit());
+  CFrameWnd* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "frame"));
+  frame->ShowWindow(SW_SHOW);
+  for (int i = 0; i < 30; ++i) {
+    frame->MoveWindow(10 + i, 10 + i, 300 + i, 200 + i);
+    QCoreApplication::processEvents();
+  }
+  frame->DestroyWindow();
+}
+
+}  // namespace
+
+// Without a private runtime folder (others may enter it) no window can be
+// listened for; the program's windows still show and move, and it ends.
+TEST(IpcBridge, WindowsWorkWithoutAPrivateRuntimeFolder) {
+  if (std::getenv("IPC_BRIDGE_CHILD")) {
+    MoveAFrameAbout();
+    return;
+  }
+  char tmpl[] = "/tmp/ipcbridgeXXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(tmpl));
+  std::string open = std::string(tmpl) + "/run";
+  ASSERT_EQ(0, mkdir(open.c_str(), 0755));
+  ASSERT_EQ(0, chmod(open.c_str(), 0755));
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  self[n] = 0;
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0) env.push_back(*e);
+  env.push_back("XDG_RUNTIME_DIR=" + open);
+  env.push_back("IPC_BRIDGE_CHILD=1");
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string filter = "--gtest_filter=IpcBridge.WindowsWorkWithoutAPrivateRuntimeFolder";
+  char* argv[] = {self, filter.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(0, posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()));
+  int status = -1;
+  pid_t done = 0;
+  for (int i = 0; i < 600 && done == 0; ++i) {
+    done = waitpid(pid, &status, WNOHANG);
+    if (done == 0) usleep(50000);
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  rmdir(open.c_str());
+  rmdir(tmpl);
+  ASSERT_NE(0, done) << "the program hung with its windows";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
