@@ -9,13 +9,15 @@
 //       against xmllint --noout, zip and xmllint --encode Shift_JIS of the
 //       data tree;
 //   (b) 900 files added as meeting-record titles (Repra: as items of its
-//       first binder) by one add-titles command, against cp of them;
+//       first binder, which is made empty) by one add-titles command,
+//       against cp of them;
 //   (c), (d) the delivery and its import, as for Mekan16.
 #include <afxtesthook.h>
 #include <afxwin.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -71,8 +73,13 @@ struct TitleBinder {
   const char* org;      // original-file element of an item
   const char* orgName;  // name element of an original file, or null
   const char* folder;   // the construction's folder of the binder
-  int limit;            // the most titles the binder's delivery can name
+  int limit;            // the most titles the construction is made with
 };
+
+// The most titles a binder's delivery can name (Z9), and the most items a
+// Repra binder holds.
+constexpr int kNamedTitles = 359;
+constexpr int kRepraItems = 999;
 
 std::vector<TitleBinder> TitleBinders(const Row& row) {
   std::vector<TitleBinder> out;
@@ -82,19 +89,22 @@ std::vector<TitleBinder> TitleBinders(const Row& row) {
     for (int i = 0; i < n; ++i)
       if (std::strcmp(rows[i].item, "図面情報") != 0)
         out.push_back({rows[i].element, rows[i].dataName, rows[i].item, "オリジナルファイル情報", rows[i].orgName,
-                       rows[i].folder, std::strcmp(rows[i].dataName, "facility") == 0 ? 300 : 9999});
+                       rows[i].folder, std::strcmp(rows[i].dataName, "meet") == 0 ? 9999 : kNamedTitles});
   } else if (row.family == Family::kD02) {
     const d02::Kind* kinds = d02::Kinds(d02::Module(static_cast<d02::ModuleIndex>(row.index)), &n);
     for (int i = 0; i < n; ++i)
       if (std::strcmp(kinds[i].item, "図面情報") != 0)
         out.push_back({kinds[i].element, kinds[i].dataName, kinds[i].item, "オリジナルファイル情報", kinds[i].nameEle,
-                       kinds[i].folder, std::strcmp(kinds[i].dataName, "facility") == 0 ? 300 : 9999});
+                       kinds[i].folder, std::strcmp(kinds[i].dataName, "facility") == 0 ? kNamedTitles : 9999});
   } else {
     const repra::RepraKind* kinds = repra::Kinds(&n);
     for (int i = 0; i < n; ++i)
       if (!kinds[i].drawing)
         out.push_back({kinds[i].element, kinds[i].dataName, repra::ItemElement(false), repra::OrgElement(false),
-                       repra::OrgNameElement(false), kinds[i].folder, 999});
+                       repra::OrgNameElement(false), kinds[i].folder, kRepraItems});
+    // The binder the add-titles command fills starts empty: it holds no
+    // more than 999 items.
+    if (!out.empty()) out.front().limit = 0;
   }
   return out;
 }
@@ -284,6 +294,7 @@ bool RunFamilyRows(const std::string& rows, int titles, int perTitle, const fs::
     printf("== %s\n", row.word);
     bool done = RunRow(row, titles, perTitle, root / row.key);
     if (!done) printf("%s: FAILED\n", row.word);
+    if (!getenv("MODULES_BENCH_KEEP")) fs::remove_all(root / row.key);
     ok = ok && done;
   }
   return ok;

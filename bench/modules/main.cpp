@@ -219,6 +219,7 @@ int main(int argc, char** argv) {
   if (rows.empty() || ("," + rows + ",").find(",mekan16,") != std::string::npos) {
     printf("== Mekan16\n");
     ok = RunMekan16(root / "mekan16", titles, perTitle) && ok;
+    if (!getenv("MODULES_BENCH_KEEP")) fs::remove_all(root / "mekan16");
   }
   ok = modbench::RunFamilyRows(rows, titles, perTitle, root) && ok;
   // MODULES_BENCH_KEEP keeps the constructions and deliveries to look at.
