@@ -122,13 +122,17 @@ void CFileConvertD03::Convert5to6() {
 
 int CFileConvertD03::Run(const CString& strOutPath) {
   if (!m_pTree) return 0;
-  // The tree as it was: a write that fails takes the construction back to it.
-  std::unique_ptr<CNodeOb> pBefore(strOutPath.IsEmpty() ? nullptr : m_pTree->CreateClon());
+  // The tree as it was, when a step will run: a write that fails takes the
+  // construction back to it.
+  int nDll = GetDllVersion();
+  bool bSteps = GetDlvVersion() != 6 || nDll == 6504 || nDll == 6505;
+  std::unique_ptr<CNodeOb> pBefore(strOutPath.IsEmpty() || !bSteps ? nullptr : m_pTree->CreateClon());
   Convert();
   if (!m_bRan || strOutPath.IsEmpty()) return 1;
   // The writer goes through a temporary file and shows why a write failed.
   CWriteXml writer(m_pTree, CString());
   if (writer.WriteFile(strOutPath, 0)) return 1;
+  if (!pBefore) return -1;
   // The tree on disk still has the other documents flat: their files go
   // back where it names them, and the tree in memory goes back with them.
   PutRegroupedFilesBack(pBefore.get());
