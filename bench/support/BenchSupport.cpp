@@ -192,6 +192,20 @@ bool OpenPhotoDatabase(CDatabase& db, const char* dsn, const std::string& dataFo
     return true;
 }
 
+double TimeTreeTools(const std::string& tree, const std::string& scratch)
+{
+    std::string xmllint = Which("xmllint"), zip = Which("zip");
+    if (xmllint.empty() || zip.empty()) return -1;
+    std::string zipped = scratch + "/tree.zip", encoded = scratch + "/tree.sjis";
+    double check = Time({xmllint, "--noout", tree});
+    double pack = Time({zip, "-q", "-j", zipped, tree});
+    double encode = TimeInto({xmllint, "--encode", "Shift_JIS", tree}, {}, encoded);
+    std::error_code ec;
+    std::filesystem::remove(zipped, ec);
+    std::filesystem::remove(encoded, ec);
+    return check < 0 || pack < 0 || encode < 0 ? -1 : check + pack + encode;
+}
+
 double TimeCopy(const std::string& from, const std::string& to)
 {
     double t0 = Now();

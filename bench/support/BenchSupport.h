@@ -99,6 +99,12 @@ bool OpenPhotoDatabase(CDatabase& db, const char* dsn, const std::string& dataFo
 // pages written out. The seconds, -1 when cp failed.
 double TimeCopy(const std::string& from, const std::string& to);
 
+// What reading and writing a data tree costs outside programs: xmllint
+// --noout of the file, zip of it and xmllint --encode Shift_JIS of it into
+// the scratch folder, timed together. The seconds, -1 when one failed or is
+// missing.
+double TimeTreeTools(const std::string& tree, const std::string& scratch);
+
 // Opens the database as the photo program does, with every right and the
 // program's default options for adding photos (thumbnails as asked).
 bool ConnectAsPhotoProgram(CDatabase& db, const std::string& connect, bool createThumbnails);

@@ -11,8 +11,8 @@
 class CD02Doc;
 
 namespace d02 {
-// "file" for the drawing and 特記仕様書 binders, "hyoudai" for the
-// title binders, empty for any other.
+// "file" for the drawing and 特記仕様書 binders and for the folders
+// of drawing files, "hyoudai" for the title binders, empty for any other.
 CString ChildItemType(const CString& strDataName);
 }  // namespace d02
 

@@ -67,29 +67,30 @@ CString CD02TreeView::GetShowSelectedItem() {
   return CString();
 }
 
-// Each binder reads "<name> [<items>]"; the technical information index
-// keeps its plain name. The OTHRS folder shows its Japanese name and the
-// number of its files; the folder is not counted among the drawings.
+// Each binder and folder reads "<name> [<items>]", children first; the
+// technical information index keeps its plain name. A folder shows the text
+// of its name element (the OTHRS folder its Japanese name) and counts its
+// files; the folder itself is not counted among the binder's drawings.
 void CD02TreeView::UpdateTreeItemText(HTREEITEM) {
   CTreeCtrl& tree = GetTreeCtrl();
   if (tree.GetSafeHwnd()) UpdateItemTexts(tree.GetRootItem());
 }
 
 void CD02TreeView::UpdateItemTexts(HTREEITEM hFirst) {
+  static const char* const kFolderNames[][2] = {
+      {"sub_folder", "その他サブフォルダ日本語名"}, {"org_folder", "org_jpname"}, {"othrs_folder", "othrs_jpname"}};
   CTreeCtrl& tree = GetTreeCtrl();
   for (HTREEITEM h = hFirst; h; h = tree.GetNextSiblingItem(h)) {
     if (HTREEITEM hChild = tree.GetChildItem(h)) UpdateItemTexts(hChild);
     auto* pNode = reinterpret_cast<CNodeOb*>(tree.GetItemData(h));
     if (!pNode || pNode->EleName() == d02::kTechBinder) continue;
     CString strType = Att(pNode, "item_type");
+    if (strType != "binder" && strType != "folder") continue;
     CString strName = pNode->EleName();
+    CString strKind = Att(pNode, "data_name");
+    for (const auto& f : kFolderNames)
+      if (strKind == f[0]) pNode->GetChildText(CString(f[1]), &strName);
     CString strChild = GetChildItemType(pNode);
-    if (Att(pNode, "data_name") == "othrs_folder") {
-      pNode->GetChildText(CString("othrs_jpname"), &strName);
-      strChild = "file";
-    } else if (strType != "binder") {
-      continue;
-    }
     CString strText;
     strText.Format("%s [%d]", static_cast<LPCTSTR>(strName),
                    strChild.IsEmpty() ? pNode->GetChildCnt() : pNode->GetChildCntAtt(CString("item_type"), strChild));

@@ -1004,3 +1004,26 @@ TEST_P(D02ModuleWindow, ChecksWaitForTheFirstItem) {
   EXPECT_TRUE(Enabled(32780));
   EXPECT_TRUE(Enabled(32779));
 }
+
+// Folders read by their name element and count their files, children
+// before parents: the OTHRS folder by its Japanese name, an original-file
+// folder by org_jpname.
+TEST_P(D02Window, FolderItemsShowTheirNamesAndFileCounts) {
+  ASSERT_NE(nullptr, Open());
+  CNodeOb* pDrawingf = Binder("drawingf");
+  CNodeOb* pOthrs = m_doc->OthrsFolderAdd(pDrawingf);
+  ASSERT_NE(nullptr, pOthrs);
+  pOthrs->AddChild("図面情報")->AddAtt("item_type", "file");
+  CNodeOb* pOrg = pDrawingf->AddChild("ORG");
+  pOrg->AddAtt("data_name", "org_folder");
+  pOrg->AddAtt("item_type", "folder");
+  pOrg->AddChild("org_jpname", "原図フォルダ");
+  for (int i = 0; i < 2; ++i) pOrg->AddChild("図面情報")->AddAtt("item_type", "file");
+  pOrg->AddChild("メモ");
+  Tree()->UpdateChildItem(Item("drawingf"));
+  Tree()->UpdateTreeItemText(nullptr);
+  CTreeCtrl& tree = Tree()->GetTreeCtrl();
+  EXPECT_EQ("オリジナルフォルダ [1]", S(tree.GetItemText(Tree()->SearchItem(pOthrs, nullptr))));
+  EXPECT_EQ("原図フォルダ [2]", S(tree.GetItemText(Tree()->SearchItem(pOrg, nullptr))));
+  EXPECT_EQ("完成図面 [0]", ItemText("drawingf"));
+}

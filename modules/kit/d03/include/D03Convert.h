@@ -34,13 +34,18 @@ class CFileConvertD03 : public CFileConvert {
 
   // Converts; when a step ran and strOutPath is not empty, writes the tree
   // there. 1 done (or nothing to do), 0 without a tree, -1 when the write
-  // failed (the user was told, naming the file).
+  // failed (the user was told, naming the file): the files the regrouping
+  // moved are then put back and the tree is as it was before the call, so
+  // that the tree on disk still names every file where it lies.
   int Run(const CString& strOutPath);
   bool Ran() const { return m_bRan; }
   bool Blocked() const { return m_bBlocked; }
 
  private:
   void Mark() { m_bRan = true; }
+  // Moves the folders the regrouping moved into sub-folders back to their
+  // flat places of pBefore and removes the sub-folders made for them.
+  void PutRegroupedFilesBack(CNodeOb* pBefore);
   const d03::D03Module& m_module;
   bool m_bMayMoveFiles;
   bool m_bRan = false;

@@ -6,8 +6,17 @@
 
 #include <afxwin.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+#include <win/codepage.h>
+#include <win/pathmap.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <set>
+#include <string>
 
 #include "D03Doc.h"
 #include "D03Option.h"
@@ -113,11 +122,67 @@ void CFileConvertD03::Convert5to6() {
 
 int CFileConvertD03::Run(const CString& strOutPath) {
   if (!m_pTree) return 0;
+  // The tree as it was, when a step will run: a write that fails takes the
+  // construction back to it.
+  int nDll = GetDllVersion();
+  bool bSteps = GetDlvVersion() != 6 || nDll == 6504 || nDll == 6505;
+  std::unique_ptr<CNodeOb> pBefore(strOutPath.IsEmpty() || !bSteps ? nullptr : m_pTree->CreateClon());
   Convert();
   if (!m_bRan || strOutPath.IsEmpty()) return 1;
   // The writer goes through a temporary file and shows why a write failed.
   CWriteXml writer(m_pTree, CString());
-  return writer.WriteFile(strOutPath, 0) ? 1 : -1;
+  if (writer.WriteFile(strOutPath, 0)) return 1;
+  if (!pBefore) return -1;
+  // The tree on disk still has the other documents flat: their files go
+  // back where it names them, and the tree in memory goes back with them.
+  PutRegroupedFilesBack(pBefore.get());
+  m_pTree->DelAllChild(1);
+  for (int i = 0; i < pBefore->GetChildCnt(); ++i) m_pTree->AddChild(pBefore->GetChild(i)->CreateClon());
+  return -1;
+}
+
+void CFileConvertD03::PutRegroupedFilesBack(CNodeOb* pBefore) {
+  CNodeOb* pOld = OthrsBinder(pBefore);
+  CNodeOb* pNew = OthrsBinder(m_pTree);
+  if (!pOld || !pNew) return;
+  CString strOthrs;
+  strOthrs.Format("%s\\documents\\Dlv%05d\\OTHRS", static_cast<LPCTSTR>(m_strDataPath), m_nConNum);
+  std::string root = win::ToLinuxPath(strOthrs);
+  if (root.empty()) return;
+  auto plain = [](const CString& s) {
+    return !s.IsEmpty() && s != "." && s != ".." && s.FindOneOf("\\/:") < 0;
+  };
+  auto lin = [&](const CString& s) { return root + "/" + win::ToUtf8(static_cast<LPCTSTR>(s)); };
+  auto isFolder = [](const std::string& p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  };
+  auto names = [](CNodeOb* pBinder, const char* element) {
+    std::set<std::string> set;
+    for (CNodeOb* p : Elements(pBinder, element)) set.insert(static_cast<LPCTSTR>(Att(p, "folder_name")));
+    return set;
+  };
+  std::set<std::string> flat = names(pOld, "その他資料情報");
+  std::set<std::string> subsBefore = names(pOld, "サブフォルダ情報");
+  CString strStuck;
+  for (CNodeOb* pSub : Elements(pNew, "サブフォルダ情報")) {
+    CString strS = Att(pSub, "folder_name");
+    if (!plain(strS)) continue;
+    for (CNodeOb* pItem : Elements(pSub, "その他資料情報")) {
+      CString strF = Att(pItem, "folder_name");
+      std::string strMoved = lin(strS) + "/" + win::ToUtf8(static_cast<LPCTSTR>(strF));
+      // Only a folder of a flat item that this run moved in: a clash left
+      // the flat folder in its place, and a sub-folder's own item stays.
+      if (!plain(strF) || !flat.count(static_cast<LPCTSTR>(strF)) || isFolder(lin(strF)) || !isFolder(strMoved))
+        continue;
+      if (rename(strMoved.c_str(), lin(strF).c_str()) != 0)
+        strStuck += "\n" + strOthrs + "\\" + strS + "\\" + strF;
+    }
+    // A sub-folder this run made goes again once it is empty.
+    if (!subsBefore.count(static_cast<LPCTSTR>(strS))) rmdir(lin(strS).c_str());
+  }
+  if (!strStuck.IsEmpty())
+    AfxMessageBox("次のフォルダを元の場所に戻せませんでした。" + strStuck, MB_OK | MB_ICONEXCLAMATION);
 }
 
 namespace d03 {

@@ -270,7 +270,11 @@ int CD03Doc::ConvertProc() {
   // without the step that moves its files: its files belong to the holder.
   bool bHeld = !IsReadOnlyCon();
   CFileConvertD03 conv(m_module, m_pTreeData, m_strDataPath, m_nConNum, bHeld);
-  return conv.Run(bHeld ? GetOpenPathName() : CString());
+  int nResult = conv.Run(bHeld ? GetOpenPathName() : CString());
+  // The tree could not be written back: the files stayed where the file on
+  // disk names them, and the tree is shown as a held construction's is.
+  if (nResult < 0) CFileConvertD03(m_module, m_pTreeData, m_strDataPath, m_nConNum, false).Run(CString());
+  return nResult;
 }
 
 void CD03Doc::OnCloseDocument() {

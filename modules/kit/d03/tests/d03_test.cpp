@@ -565,6 +565,46 @@ TEST_P(D03, AConvertedTreeThatCannotBeWrittenIsReported) {
   EXPECT_TRUE(fs::is_directory(target + "/inside"));
 }
 
+// The regrouping has moved the files when the tree cannot be written: the
+// files go back to the places the tree on disk names, the sub-folders made
+// for them go, and the tree in memory is the one on disk.
+TEST_P(D03, ATreeWriteThatFailsAfterTheRegroupingPutsTheFilesBack) {
+  std::string path = Con() + "/Dlv00001.dlv";
+  PlantLayoutTwo(Con(), LayoutTwo(GetParam()));
+  fs::remove(path);
+  fs::create_directories(path + "/inside");  // a folder where the tree should go
+  m_hook.reset(new AfxTestHook);
+  std::unique_ptr<CNodeOb> pTree(ParseXml(LayoutTwo(GetParam())));
+  EXPECT_EQ(0, d03::ConvertForOutput(Module(), pTree.get(), m_host.dataPath, 1));
+  EXPECT_EQ(1, Shown("Dlv00001.dlv"));
+  EXPECT_STREQ("2", TextAt(pTree.get(), "dlvdata\\manage_info\\dlv_version"));
+  EXPECT_EQ(kFlatPlaces, OthrsPlaces(pTree.get()));
+  EXPECT_EQ("A", ReadBytes(Con() + "/OTHRS/00000/a.pdf"));
+  EXPECT_EQ("B", ReadBytes(Con() + "/OTHRS/00001/b.doc"));
+  EXPECT_FALSE(fs::exists(Con() + "/OTHRS/00002"));
+  EXPECT_FALSE(fs::exists(Con() + "/OTHRS/00003"));
+  // Every file the tree names is where it says.
+  int named = 0;
+  CNodeOb* pOthrs = pTree->GetChildByPath("dlvdata\\完成図書データ\\その他資料");
+  for (int i = 0; pOthrs && i < pOthrs->GetChildCnt(); ++i) {
+    CNodeOb* pOrg = pOthrs->GetChild(i)->GetChild("オリジナルファイル情報");
+    CString strRel;
+    if (!pOrg || !pOrg->GetChildText(CString("file_path"), &strRel)) continue;
+    std::string rel = static_cast<LPCTSTR>(strRel);
+    ASSERT_EQ(0u, rel.find("documents\\Dlv00001\\")) << rel;
+    rel = rel.substr(std::string("documents\\Dlv00001\\").size());
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    EXPECT_TRUE(fs::is_regular_file(Con() + "/" + rel)) << rel;
+    ++named;
+  }
+  EXPECT_EQ(2, named);
+  // Written afterwards, the tree converts and the files move as usual.
+  fs::remove_all(path);
+  EXPECT_EQ(1, d03::ConvertForOutput(Module(), pTree.get(), m_host.dataPath, 1));
+  EXPECT_EQ(kMovedPlaces, OthrsPlaces(pTree.get()));
+  EXPECT_EQ("A", ReadBytes(Con() + "/OTHRS/00002/00000/a.pdf"));
+}
+
 TEST_P(D03, OldKindElementsAreRenamedAndTheTerrakStepsNeedManageInfo) {
   std::string binders = Binders(GetParam(), "x");
   binders.replace(binders.find("<その他資料"), std::string("<その他資料 data_name=\"othrs\" item_type=\"x\"/>").size(),

@@ -1,0 +1,181 @@
+// The delivery, the import and what they need, shared by every construction
+// of modules_bench.
+#include <afxtesthook.h>
+#include <afxwin.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ApiDialogs.h"
+#include "BenchSupport.h"
+#include "FolderTables.h"
+#include "ImpJob.h"
+#include "ModulesBench.h"
+#include "Records.h"
+#include "XmlExpJob.h"
+#include "dbms/odbc.h"
+#include "win/pathmap.h"
+
+namespace modbench {
+
+using bench::Now;
+
+void Exec(CDatabase& db, const std::string& sql) {
+  dbms::Stmt st(db.m_hdbc);
+  st.Exec((LPCTSTR)db.TranslateSQL(sql.c_str()));
+}
+
+void WriteFile(const std::string& path, std::string& block, int seed) {
+  for (size_t k = 0; k < block.size(); k += 4096) block[k] = static_cast<char>(seed + k / 4096);
+  std::ofstream(path, std::ios::binary) << block;
+}
+
+size_t FileCount(const fs::path& dir) {
+  size_t n = 0;
+  for (auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) ++n;
+  return n;
+}
+
+void Report(const char* what, double took, const char* reference, double ref, double goal) {
+  double ratio = ref > 0 ? took / ref : 0;
+  printf("%s: %.2f s; %s: %.2f s; ratio %.2f (goal <= %.1f)%s\n", what, took, reference, ref, ratio, goal,
+         ratio <= goal ? "" : "  MISSED");
+}
+
+bool MakePhotoDatabase(CDatabase& db, const char* dsn, const fs::path& data, const fs::path& file,
+                       const char* standard, const char* name) {
+  if (!bench::OpenPhotoDatabase(db, dsn, data.string(), file.string())) return false;
+  Exec(db, "INSERT INTO ENTERPRISE (ENT_RECNO, ENT_NAME) VALUES (1, '事業')");
+  Exec(db, std::string("INSERT INTO CONSTRUCTION (CON_RECNO, ENT_RECNO, CAB_RECNO, CON_ACCESS, CON_TEKIYO, [工事名称], "
+                       "[発注年度], [工事番号], [住所1], [工期開始日], [工期終了日], [発注者-大分類], [発注者コード], "
+                       "[請負者名]) VALUES (1, 1, 1, 0, '") +
+               standard + "', '" + name +
+               "', '2026', '20260001', '東京都千代田区', '20260401', '20270331', '国土交通省', '12345678', "
+               "'建設株式会社')");
+  Exec(db, std::string("INSERT INTO CABINET (CAB_RECNO, CAB_PARENT, CAB_SORT, CON_RECNO, CAB_NAME) VALUES (1, 0, 1, 1, '") +
+               name + "')");
+  Exec(db, "INSERT INTO CABINET (CAB_RECNO, CAB_PARENT, CAB_SORT, CON_RECNO, CAB_NAME) VALUES (2, -1, 1, 1, 'ごみ箱')");
+  return true;
+}
+
+double MakeAddedFiles(const fs::path& src, const fs::path& copy, int count, CStringArray& paths) {
+  fs::create_directories(src);
+  fs::create_directories(copy);
+  std::string block(kFileSize, 'd');
+  std::vector<std::string> cp = {"/bin/cp"};
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    snprintf(name, sizeof name, "DOC%03d.pdf", i + 1);
+    WriteFile((src / name).string(), block, i);
+    paths.Add(win::ToWindowsPath((src / name).string()).c_str());
+    cp.push_back((src / name).string());
+  }
+  cp.push_back(copy.string());
+  sync();
+  double t0 = Now();
+  bench::Run(cp);
+  double took = Now() - t0;
+  sync();
+  return took;
+}
+
+bool Deliver(CDatabase& db, const fs::path& data, const fs::path& out, const fs::path& ref, int files) {
+  CEnterprise ent(1, &db);
+  ent.Init(0);
+  CConstruction* con = ent.FindByID(1);
+  if (!con) return false;
+  con->Init(1, 1);
+  double cpDocs = bench::TimeCopy((data / "documents").string(), ref.string());
+  fs::create_directories(out);
+  CArray<long, long&> ids;
+  double t0 = Now();
+  CXmlExpJob job(0);
+  job.construction = con;
+  job.criterion = static_cast<unsigned>(con->GetEnterKbn());
+  job.photoIds = &ids;
+  job.LoadDefinitions();
+  std::string outWin = win::ToWindowsPath(out.string());
+  strcpy(job.diskRoot, outWin.c_str());
+  strcpy(job.outputRoot, outWin.c_str());
+  int flags[22];
+  for (int& f : flags) f = 1;
+  // No photos: the photo folder, where the standard's set has one.
+  for (int k = 0; k < pe::KindCount(static_cast<int>(job.criterion)); ++k) {
+    const char* folder = pe::Row(static_cast<int>(job.criterion), k).folder;
+    if (folder && std::strcmp(folder, "PHOTO") == 0) flags[k] = 0;
+  }
+  job.SetFolderOn(flags);
+  bool planned = job.CheckDrive() && job.GetCapacity() && job.PlanDisks() == 1;
+  double planTime = Now() - t0;
+  bool wrote = planned && job.WriteDisks();
+  double took = Now() - t0;
+  sync();
+  size_t delivered = fs::exists(out) ? FileCount(out) : 0;
+  printf("(c) planning %.2f s, writing %.2f s, %zu files delivered\n", planTime, took - planTime, delivered);
+  Report("(c) completion-documents delivery", took, "cp -r of the documents folder", cpDocs, 1.5);
+  con->Exit();
+  ent.Exit();
+  return wrote && delivered >= static_cast<size_t>(files);
+}
+
+bool Import(CDatabase& db, AfxTestHook& hook, const fs::path& data, const fs::path& out, const fs::path& ref,
+            int files, const char* standardText) {
+  double cpDelivery = bench::TimeCopy(out.string(), ref.string());
+  Exec(db, "UPDATE CONSTRUCTION SET [工事名称] = '元の工事' WHERE CON_RECNO = 1");
+  for (int i = 0; i < 8; ++i) hook.AnswerMessageBox(IDYES);
+  CEnterprise ent(1, &db);
+  ent.Init(0);
+  pe::ImportTarget() = -1;
+  // Standards that share the owner code make a new construction ask which
+  // one it takes.
+  std::string wanted = standardText ? standardText : "";
+  hook.AnswerDialog(1050, [wanted](CDialog* d) {
+    auto* dlg = static_cast<CDlgSelKijyun*>(d);
+    dlg->m_nSelect = 0;
+    auto* list = static_cast<CListBox*>(d->GetDlgItem(IDC_SELKIJYUN_LIST));
+    bool found = wanted.empty();
+    for (int i = 0; list && !found && i < list->GetCount(); ++i) {
+      CString text;
+      list->GetText(i, text);
+      if (std::string(static_cast<LPCTSTR>(text)).find(wanted) != std::string::npos) {
+        dlg->m_nSelect = i;
+        found = true;
+      }
+    }
+    if (!found) {
+      printf("(d) no standard of the choice holds \"%s\":\n", wanted.c_str());
+      for (int i = 0; list && i < list->GetCount(); ++i) {
+        CString text;
+        list->GetText(i, text);
+        printf("  %s\n", static_cast<LPCTSTR>(text));
+      }
+    }
+    return IDOK;
+  });
+  std::string index = win::ToWindowsPath((out / "INDEX_C.XML").string());
+  double t0 = Now();
+  auto* job = new CXmlImpJob;
+  job->SetUp(1, index.c_str());
+  job->business = &ent;
+  job->running = 1;
+  int read = job->Prepare() && job->Main();
+  delete job;
+  double took = Now() - t0;
+  sync();
+  long target = pe::ImportTarget();
+  char folderName[32];
+  snprintf(folderName, sizeof folderName, "Dlv%05ld", target);
+  fs::path imported = data / "documents" / folderName;
+  size_t n = target > 1 && fs::exists(imported) ? FileCount(imported) : 0;
+  printf("(d) %zu files in the new construction %ld\n", n, target);
+  Report("(d) import of the delivery", took, "cp -r of the delivery", cpDelivery, 1.5);
+  ent.Exit();
+  return read && n > static_cast<size_t>(files);
+}
+
+}  // namespace modbench
