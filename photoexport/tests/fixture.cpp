@@ -240,7 +240,6 @@ void ProgramFolder::Remove(const std::string& name)
 ModuleManifest::ModuleManifest()
 {
     setenv("NXTEST_MODULE_DIR", dir.path.c_str(), 1);
-    unsetenv("NXTEST_MODULE_NODATA");
     unsetenv("NXTEST_MODULE_CHECK");
 }
 
@@ -335,6 +334,13 @@ long PhotoDb::Construction(int standard, const char* name)
                                           "VALUES (?, -1, 1, ?, ?)"),
                {root + 1, con, Cp932(u8"ごみ箱")});
     m_ent->Exit();
+    // Its document data: the empty data tree the document program starts
+    // a construction with (a module's output job needs one).
+    char tree[64];
+    snprintf(tree, sizeof tree, "/documents/Dlv%05ld/Dlv%05ld.dlv", con, con);
+    WriteText(m_data.path + tree,
+              "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<dlvdata><manage_info><check_flg>0</check_flg>"
+              "</manage_info></dlvdata>\r\n");
     return con;
 }
 
