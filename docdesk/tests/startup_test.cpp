@@ -3,6 +3,7 @@
 // program folder, and helper processes playing the photo management and
 // album windows.
 #include <afxtesthook.h>
+#include <commdlg.h>
 
 #include <BaseDoc.h>
 #include <NodeOb.h>
@@ -62,6 +63,22 @@ CWnd* FrameOf(int n) {
 bool LogHas(const std::string& path, const std::string& line) {
   return ("\n" + ReadText(path)).find("\n" + line + "\n") != std::string::npos;
 }
+
+// A child window of a construction's frame that asks the program for a file
+// name when told to, as a command of that construction would.
+class CPromptProbe : public CWnd {
+ public:
+  static const UINT kAsk = WM_APP + 0x77;
+  CString m_strName;
+  BOOL m_bOK = FALSE;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != kAsk) return CWnd::WindowProc(message, wParam, lParam);
+    m_bOK = AfxGetApp()->DoPromptFileName(m_strName, AFX_IDS_OPENFILE, OFN_HIDEREADONLY, TRUE, nullptr);
+    return 0;
+  }
+};
 
 // Construction 12 has the standard TERRAK (two kit modules export it),
 // construction 13 one without a module.
@@ -342,6 +359,42 @@ TEST_P(StartUp, ASecondStartRaisesTheFirst) {
   AfxPumpPendingMessages();
   EXPECT_EQ(Threads(), 1) << "the first instance runs on";
   EXPECT_FALSE(LogHas(photo, "activate")) << ReadText(photo);
+}
+
+// The file dialog a construction asks for is its own manager's, which
+// holds its module's template: the dialog offers that module's files. The
+// program's manager, asked outside every construction, has no template.
+TEST_P(StartUp, FileDialogOfAConstructionOffersItsModulesFiles) {
+  AfxTestHook hook;
+  ASSERT_TRUE(Run("-c:12 -k:TERRAK"));
+  ASSERT_EQ(Threads(), 1);
+  CDocManager* pOwn = Manager()->GetThreadAt(0)->m_pThreadDocManager;
+  ASSERT_NE(pOwn, nullptr);
+  POSITION pos = pOwn->GetFirstDocTemplatePosition();
+  ASSERT_NE(pos, nullptr);
+  // The test modules carry no document string: the filter a module's gives.
+  pOwn->GetNextDocTemplate(pos)->m_strDocStrings = "\n\n\nDelivery data (*.dlv)\n.dlv\n\n";
+  CPromptProbe probe;
+  ASSERT_TRUE(probe.Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), FrameOf(0), 0));
+  std::string chosen = Win(Con(12) + ".dlv");
+  AfxFileAnswer pick;
+  pick.paths = {chosen};
+  hook.Clear();
+  hook.AnswerFileDialog(pick);
+  probe.SendMessage(CPromptProbe::kAsk);
+  EXPECT_TRUE(probe.m_bOK);
+  EXPECT_EQ(std::string((LPCTSTR)probe.m_strName), chosen);
+  ASSERT_NE(hook.Last(), nullptr);
+  ASSERT_EQ(hook.Last()->kind, AfxShownRecord::FileDialog);
+  EXPECT_EQ(hook.Last()->text, "開く");
+  EXPECT_NE(hook.Last()->filter.find("Delivery data (*.dlv)|*.dlv|"), std::string::npos) << hook.Last()->filter;
+
+  hook.AnswerFileDialog(pick);
+  CString name;
+  EXPECT_TRUE(theApp.DoPromptFileName(name, AFX_IDS_OPENFILE, OFN_HIDEREADONLY, TRUE, nullptr));
+  ASSERT_EQ(hook.Last()->kind, AfxShownRecord::FileDialog);
+  EXPECT_EQ(hook.Last()->filter.find("*.dlv"), std::string::npos) << hook.Last()->filter;
+  probe.DestroyWindow();
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(StartUp);

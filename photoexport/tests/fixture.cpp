@@ -237,14 +237,24 @@ void ProgramFolder::Remove(const std::string& name)
 
 // ---- module manifest --------------------------------------------------------------------
 
+namespace {
+int g_manifests = 0;
+}
+
+bool ModuleManifest::InUse() { return g_manifests > 0; }
+
 ModuleManifest::ModuleManifest()
 {
+    ++g_manifests;
     setenv("NXTEST_MODULE_DIR", dir.path.c_str(), 1);
-    unsetenv("NXTEST_MODULE_NODATA");
     unsetenv("NXTEST_MODULE_CHECK");
 }
 
-ModuleManifest::~ModuleManifest() { unsetenv("NXTEST_MODULE_DIR"); }
+ModuleManifest::~ModuleManifest()
+{
+    --g_manifests;
+    unsetenv("NXTEST_MODULE_DIR");
+}
 
 void ModuleManifest::SetCode(const char* code) { setenv("NXTEST_MODULE_CODE", code, 1); }
 
@@ -335,6 +345,16 @@ long PhotoDb::Construction(int standard, const char* name)
                                           "VALUES (?, -1, 1, ?, ?)"),
                {root + 1, con, Cp932(u8"ごみ箱")});
     m_ent->Exit();
+    if (ModuleManifest::InUse()) {
+        // Its document data for the test module: the empty data tree the
+        // document program starts a construction with (a module's output
+        // job needs one). Tests of the real modules plant their own.
+        char tree[64];
+        snprintf(tree, sizeof tree, "/documents/Dlv%05ld/Dlv%05ld.dlv", con, con);
+        WriteText(m_data.path + tree,
+                  "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<dlvdata><manage_info><check_flg>0</check_flg>"
+                  "</manage_info></dlvdata>\r\n");
+    }
     return con;
 }
 

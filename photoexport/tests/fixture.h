@@ -79,6 +79,9 @@ public:
     void Add(const char* kind, const std::string& source, const std::string& deliveryName);
     void Dtd(const char* kind, const char* dtd);
     void Sub(const char* name);
+    // While a manifest lives, each new construction of a PhotoDb gets its
+    // empty data tree, which the test module's output job reads.
+    static bool InUse();
     TempFolder dir{"nxmod"};
 };
 

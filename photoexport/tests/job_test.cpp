@@ -429,6 +429,15 @@ TEST(ModuleLoader, FindsModulesByTheirExportsAndCodes)
     program.Put("libNxTestModule2.so", PET_MODULE_DIR "/libNxTestModule2.so");
     WriteText(program.path + "/libjunk.so", std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(200, '\xff'));
     WriteText(program.path + "/NotALib.so", "x");
+    // Construction 1 has its data tree, which the modules' output jobs need.
+    std::string data = program.path + "/data";
+    CString none = "", role = "Picture", key = "Pic", folder = (win::ToWindowsPath(data) + "\\").c_str();
+    RegSetCurDsn(none);
+    RegSetKeys(role, key);
+    RegSetDir(key, folder);
+    WriteText(data + "/documents/Dlv00001/Dlv00001.dlv",
+              "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<dlvdata><manage_info><check_flg>0</check_flg>"
+              "</manage_info></dlvdata>\r\n");
     CStringArray paths;
     pe::ListModules(paths);
     std::vector<std::string> names;
@@ -446,9 +455,9 @@ TEST(ModuleLoader, FindsModulesByTheirExportsAndCodes)
     CXmlOutModuleSet other(1, "LANDOR_OTHER");
     EXPECT_GT(other.Select(), 0);
     other.Exit();
-    CXmlOutModuleSet none(1, "landor");  // codes are compared as they are
-    EXPECT_LT(none.Select(), 0);
-    none.Exit();
+    CXmlOutModuleSet lower(1, "landor");  // codes are compared as they are
+    EXPECT_LT(lower.Select(), 0);
+    lower.Exit();
     // With only the module that has no input side left, an import of LANDOR
     // finds no module.
     program.Remove("libNxTestModule.so");

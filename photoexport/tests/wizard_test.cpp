@@ -493,7 +493,9 @@ TEST_P(WizardFlow, ChecksBeforeADelivery)
     // a standard no module serves -2 with its message.
     setenv("NXTEST_MODULE_CHECK", "7", 1);
     EXPECT_EQ(7, XmlLibChecks(con));
-    setenv("NXTEST_MODULE_NODATA", "1", 1);
+    char tree[64];
+    snprintf(tree, sizeof tree, "/documents/Dlv%05ld/Dlv%05ld.dlv", id, id);
+    ASSERT_TRUE(fs::remove(db->PicFolder() + tree));
     EXPECT_EQ(-1, XmlLibChecks(con));
     manifest.SetCode("NOSUCH");
     hook.AnswerMessageBox(IDOK, "ＤＬＬ初期化に失敗しました");
