@@ -389,7 +389,8 @@ TEST_F(VoltraWindow, OriginalFilePageListsAddsAndDeletesTheTitlesFiles) {
 }
 
 // The frame's title command on the facility binder: each chosen file
-// becomes a title with its file, the list and the count follow; a new file
+// becomes a title with its file, the list and the count follow; a drop on
+// the list and the tree's new-file request add titles too; a new file
 // requested for the shown title comes back through the request buffer; a
 // read-only construction takes no titles.
 TEST_F(VoltraWindow, TitleCommandAndFileRequestsAddFacilityTitlesAndFiles) {
@@ -405,6 +406,27 @@ TEST_F(VoltraWindow, TitleCommandAndFileRequestsAddFacilityTitlesAndFiles) {
   EXPECT_NE(nullptr, pNew->GetChild(kRecord) ? pNew->GetChild(kRecord)->GetChild(kFileEle) : nullptr);
   EXPECT_EQ(3, List()->GetListCtrl()->GetItemCount());
   EXPECT_EQ("設備図書 [3]", BinderText());
+
+  // A file dropped on the list and the tree's new-title request add a
+  // title each.
+  CDataListDropTarget listTarget;
+  CStringArray dropped;
+  dropped.Add(Win(Src("cable.pdf")));
+  CTestSource source;
+  source.Add(CF_HDROP, CreateDropFilesData(dropped));
+  COleDataObject data(&source);
+  CRect rc;
+  List()->GetListCtrl()->GetWindowRect(&rc);
+  List()->ScreenToClient(&rc);
+  listTarget.OnDrop(List(), &data, DROPEFFECT_COPY, rc.CenterPoint());
+  Pump();
+  CString strCreated;
+  EXPECT_EQ(1, Tree()->CreateDataNew("schedule.xls", strCreated));
+  EXPECT_TRUE(fs::exists(win::ToLinuxPath(static_cast<LPCTSTR>(strCreated)))) << S(strCreated);
+  ASSERT_EQ(5, Binder()->GetChildNodes(kItem, &items)) << Messages();
+  EXPECT_EQ("cable", S(ChildText(items.GetObjectA(3), "設備図書情報\\設備図書名称")));
+  EXPECT_EQ("schedule", S(ChildText(items.GetObjectA(4), "設備図書情報\\設備図書名称")));
+  EXPECT_EQ("設備図書 [5]", BinderText());
 
   ClickRow(2);
   ASSERT_EQ(items.GetObjectA(2), View()->GetCurrentNode());
