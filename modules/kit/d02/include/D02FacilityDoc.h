@@ -7,8 +7,9 @@
 #include <afxcoll.h>
 
 #include "D02Doc.h"
+#include "FacilityDocHost.h"
 
-class CD02FacilityDoc : public CD02Doc {
+class CD02FacilityDoc : public CD02Doc, public CFacilityDocHost {
   DECLARE_DYNAMIC(CD02FacilityDoc)
 
  public:
@@ -30,7 +31,9 @@ class CD02FacilityDoc : public CD02Doc {
   // part (the source's when empty) and the source's extension.
   CNodeOb* AddFacilityOrgFileNode(CNodeOb* pItem, CString strSource, CString& strPath, CString strDestName);
   void CreateFacilityOrgFile(CNodeOb* pItem, CString strFileName, CString& strPath, int nUpdate);
-  void TempFacilityOrgFile(CNodeOb* pItem, CString strFileName, CString strTemplate, int nUpdate);
+  // pCreated: the copy made, empty when none.
+  void TempFacilityOrgFile(CNodeOb* pItem, CString strFileName, CString strTemplate, int nUpdate,
+                           CString* pCreated = nullptr);
   void AddFacilityOrgFiles(CNodeOb* pItem, CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser,
                            CNodeList* pNew, int nUpdate);
   // Deletes the records' files (inside the construction's folder only) and
@@ -49,6 +52,16 @@ class CD02FacilityDoc : public CD02Doc {
   void AddFacilityHyodai(CNodeOb* pBinder, CStringArray* pPaths, CString strDefault, FILEPROGRESSPROC pProc,
                          long lUser, CNodeList* pNew, int nUpdate);
   void ChkFacilityName(CString& strName);
+
+  // What the kit's facility view asks: the family's pages and the
+  // operations above (D02FacilityPages.cpp).
+  void NewFacilityPages(CFacilityNamePage*& pName, CFacilityReservePage*& pReserve) override;
+  void FacilityAddOrgFiles(CNodeOb* pItem, CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew,
+                           int nHint) override;
+  void FacilityNewOrgFile(CNodeOb* pItem, const CString& strName, CString& strCreated) override;
+  void FacilityTempOrgFile(CNodeOb* pItem, const CString& strName, const CString& strTemplate,
+                           CString& strCreated) override;
+  void FacilityUpdateIndex(CNodeList* pRecords) override;
 
   enum { HINT_FACILITY_ORGFILES = 2225, HINT_NEW_FACILITY_ORGFILE = 2227 };
 

@@ -1,6 +1,7 @@
 // The original-file page, sheet and view of the DTD 02 family: the list of
-// the original files of the selected meeting record, plan or other
-// document, with the version and content fields of the one selected file.
+// the original files of the selected meeting record, plan, other document
+// or facility document, with the version and content fields of the one
+// selected file.
 #pragma once
 
 #include <afxdlgs.h>
@@ -24,7 +25,8 @@ class CD02OrgFilePage : public COrgFilePageBase {
   ~CD02OrgFilePage() override;
 
   // The kind by the input view that owns the page's view: meetings 0,
-  // plans 1, other documents 2; nothing without such a view.
+  // plans 1, other documents 2, facility documents 3 (any other view);
+  // nothing without such a view.
   void SetDataType() override;
   CNodeOb* GetCtrlData() override;
   CNodeOb* GetExplainData() override;

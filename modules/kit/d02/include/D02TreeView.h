@@ -9,6 +9,7 @@
 #include "LeftViewBase.h"
 
 class CD02Doc;
+class CD02FacilityDoc;
 
 namespace d02 {
 // "file" for the drawing and 特記仕様書 binders and for the folders
@@ -33,12 +34,20 @@ class CD02TreeView : public CLeftViewBase {
   // folder.
   int CanFileAdd() override;
   int HyodaiAdd(CStringArray* pPaths, int (*pProgress)(long, int), long lProgressData) override;
+  // The facility documents' binder takes its items here; the other kinds
+  // are the framework's.
+  int GetChildDataCnt() override;
+  int AddDataNew(CString strName, CString strTemplate, CString& strCreated) override;
+  int CreateDataNew(CString strName, CString& strCreated) override;
   int CanAddOthrsFolder() override;
   int AddOthrsFolder() override;
   int CanFolderDel() override;
   int FolderDel() override;
 
  protected:
+  // The document's facility operations when the kind is the facility
+  // documents' and the document has them; null otherwise.
+  CD02FacilityDoc* FacilityDoc(const CString& strKind) const;
   CString GetChildItemType(CNodeOb* pNode) override;
   void UpdateItemTexts(HTREEITEM hFirst);
 };

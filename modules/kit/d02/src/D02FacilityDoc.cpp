@@ -66,11 +66,13 @@ void CD02FacilityDoc::CreateFacilityOrgFile(CNodeOb* pItem, CString strFileName,
   UpdateAllViews(nullptr, HINT_NEW_FACILITY_ORGFILE, pEntry);
 }
 
-void CD02FacilityDoc::TempFacilityOrgFile(CNodeOb* pItem, CString strFileName, CString strTemplate, int nUpdate) {
+void CD02FacilityDoc::TempFacilityOrgFile(CNodeOb* pItem, CString strFileName, CString strTemplate, int nUpdate,
+                                          CString* pCreated) {
   DocModified(1);
+  if (pCreated) pCreated->Empty();
   if (!pItem || !ChkAddFileCnt(pItem, facility::kLimit, facility::kOrgFile, 1)) return;
   CString strPath;
-  AddFacilityOrgFileNode(pItem, strTemplate, strPath, strFileName);
+  if (AddFacilityOrgFileNode(pItem, strTemplate, strPath, strFileName) && pCreated) *pCreated = strPath;
   UpdateAttNo(facility::kOrgFile, pItem);
   if (nUpdate) UpdateAllViews(nullptr, HINT_FACILITY_ORGFILES, pItem);
 }

@@ -1,5 +1,9 @@
 #include "D02Frame.h"
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "ApiDataSource.h"
 #include "ChangeViewWnd.h"
 #include "D02Doc.h"
@@ -27,7 +31,23 @@ namespace {
 const char* const kKinds[] = {"drawings", "spec", "meet", "plan", "drawingf", "othrs"};
 
 bool HasInputView(const CString& s) { return s != "spec"; }
-bool HasOrgFileView(const CString& s) { return s == "meet" || s == "plan" || s == "othrs"; }
+bool HasOrgFileView(const CString& s) {
+  return s == "meet" || s == "plan" || s == "othrs" || s == d02::kFacilityKind;
+}
+
+// The kinds whose views the frame adds: the family's, then those of the
+// module's binders the family does not have (the facility documents).
+std::vector<const char*> ViewKinds(const d02::D02Module& m) {
+  std::vector<const char*> kinds(std::begin(kKinds), std::end(kKinds));
+  int n = 0;
+  const d02::Kind* own = d02::Kinds(m, &n);
+  for (int i = 0; i < n; ++i)
+    if (std::find_if(kinds.begin(), kinds.end(), [&](const char* k) { return CString(k) == own[i].dataName; }) ==
+        kinds.end())
+      kinds.push_back(own[i].dataName);
+  return kinds;
+}
+
 // Kinds whose rows are drawing files: no original-file view beside their
 // input view.
 bool IsDrawingKind(const CString& s) { return s == "drawings" || s == "drawingf" || s == "othrs_folder"; }
@@ -76,7 +96,7 @@ BOOL CD02Frame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   if (auto* pData = dynamic_cast<CViewData*>(m_pRightWnd->GetViewPtr(0, 1))) pData->SetDataName(d02::kTechKind);
   m_mapViewIndex.SetAt(d02::kTechKind, 1);
   CRuntimeClass* pOrgFile = m_views.orgFile ? m_views.orgFile() : nullptr;
-  for (const char* pszKind : kKinds) {
+  for (const char* pszKind : ViewKinds(m_module)) {
     CRuntimeClass* pInput = HasInputView(pszKind) ? d02::ItemViewClass(m_module, pszKind) : nullptr;
     CRuntimeClass* pOrg = HasOrgFileView(pszKind) ? pOrgFile : nullptr;
     AddDataView(pszKind, pList, pInput ? pInput : pEmpty, pOrg ? pOrg : pEmpty, pContext);

@@ -4,6 +4,8 @@
 
 #include "D02Doc.h"
 #include "D02ItemSheets.h"
+#include "D02Module.h"
+#include "FacilityViews.h"
 #include "DataListViewBase.h"
 #include "MainFrameBase.h"
 #include "NodeOb.h"
@@ -32,6 +34,7 @@ CRuntimeClass* ItemViewClass(const CString& s) {
   if (s == "meet") return RUNTIME_CLASS(CD02MeetView);
   if (s == "plan") return RUNTIME_CLASS(CD02PlanView);
   if (s == "othrs") return RUNTIME_CLASS(CD02OthrsView);
+  if (s == kFacilityKind) return RUNTIME_CLASS(CFacilityView);
   return nullptr;
 }
 

@@ -2,12 +2,16 @@
 
 #include "BaseDoc.h"
 #include "D02Doc.h"
+#include "D02FacilityDoc.h"
+#include "D02Module.h"
 #include "NodeOb.h"
 
 IMPLEMENT_DYNAMIC(CD02ListView, CKitListView)
 
 namespace {
-bool IsTitleKind(const CString& s) { return s == "meet" || s == "plan" || s == "othrs"; }
+bool IsTitleKind(const CString& s) {
+  return s == "meet" || s == "plan" || s == "othrs" || s == d02::kFacilityKind;
+}
 }  // namespace
 
 CD02ListView::CD02ListView() = default;
@@ -55,6 +59,8 @@ int CD02ListView::DropFiles(CStringArray* pPaths, DWORD dwEffect, CPoint point) 
     pDoc->AddSpecFiles(m_pDataNode, pPaths, strDefault, nullptr, 0, &added, 0);
   else if (k == "othrs_folder")
     pDoc->AddOthrsDrawFiles(m_pDataNode, pPaths, strDefault, nullptr, 0, &added, 0);
+  else if (auto* pFacility = k == d02::kFacilityKind ? DYNAMIC_DOWNCAST(CD02FacilityDoc, pDoc) : nullptr)
+    pFacility->AddFacilityHyodai(m_pDataNode, pPaths, strDefault, nullptr, 0, &added, 0);
   PlaceDropped(*pPaths, pPaths->GetSize(), nAt, added);
   return 1;
 }

@@ -2,6 +2,7 @@
 
 #include "BaseDoc.h"
 #include "D02Doc.h"
+#include "D02FacilityDoc.h"
 #include "D02ItemViews.h"
 #include "DragDropPayload.h"
 #include "MainFrameBase.h"
@@ -12,9 +13,12 @@ namespace {
 enum : LPARAM {
   kHintReadOnlyOn = 1231, kHintReadOnlyOff = 1324, kHintSaveHistory = 1326,
   kHintSelectMeet = 1336, kHintSelectPlan = 1337, kHintSelectOthrs = 1338,
+  kHintNewFacilityFile = CD02FacilityDoc::HINT_NEW_FACILITY_ORGFILE,
 };
 
-const char* const kKindNames[] = {"meet", "plan", "othrs"};
+// The page's kinds by their type number; the facility documents are 3.
+const char* const kKindNames[] = {"meet", "plan", "othrs", "facility"};
+constexpr int kFacilityType = 3;
 
 // Files of the shell, without the formats of the suite's own drags.
 bool OnlyShellFiles(COleDataObject* pDataObject) {
@@ -53,11 +57,13 @@ void CD02OrgFilePage::SetDataType() {
   auto* pView = DYNAMIC_DOWNCAST(COrgFileViewCommon, GetParent() ? GetParent()->GetParent() : nullptr);
   CWnd* pInput = pView ? pView->GetInputWnd() : nullptr;
   if (!pInput) return;
-  int nType = 2;
+  int nType = kFacilityType;
   if (DYNAMIC_DOWNCAST(CD02MeetView, pInput))
     nType = 0;
   else if (DYNAMIC_DOWNCAST(CD02PlanView, pInput))
     nType = 1;
+  else if (DYNAMIC_DOWNCAST(CD02OthrsView, pInput))
+    nType = 2;
   m_nDataType = nType;
   m_strDataName = kKindNames[nType];
   m_edVersion.SetCtrlName(m_strDataName + "_softversion");
@@ -83,7 +89,8 @@ CNodeOb* CD02OrgFilePage::GetCandidateData() {
 
 void CD02OrgFilePage::DeleteSelectedItems() {
   CBaseDoc* pDoc = GetDoc();
-  if (!pDoc || m_nDataType < 0 || m_nDataType > 2) {
+  CD02FacilityDoc* pFacility = DYNAMIC_DOWNCAST(CD02FacilityDoc, pDoc);
+  if (!pDoc || m_nDataType < 0 || m_nDataType > kFacilityType || (m_nDataType == kFacilityType && !pFacility)) {
     CD02Doc* pD02 = DYNAMIC_DOWNCAST(CD02Doc, pDoc);
     CString strWord = pD02 ? CString(pD02->Module().frameClass).Mid(10) : CString();
     AfxMessageBox("エラー : void COrgFilePage" + strWord + "::DeleteSelectedItems()", MB_OK);
@@ -105,10 +112,15 @@ void CD02OrgFilePage::DeleteSelectedItems() {
       FilelistSet(&rest);
       pDoc->UpdateIndexPlanOrgFile(&rest);
       break;
-    default:
+    case 2:
       pDoc->DelOthrsOrgFile(pOwner, &removed);
       FilelistSet(&rest);
       pDoc->UpdateIndexOthrsOrgFile(&rest);
+      break;
+    default:
+      pFacility->DelFacilityOrgFile(pOwner, &removed);
+      FilelistSet(&rest);
+      pFacility->UpdateIndexFacilityOrgFile(&rest);
       break;
   }
 }
@@ -150,6 +162,9 @@ void CD02OrgFileView::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
     case kHintSelectOthrs:
       if (pHint && p->GetDataType() == static_cast<int>(lHint - kHintSelectMeet))
         p->SelectItem(reinterpret_cast<CNodeOb*>(pHint));
+      break;
+    case kHintNewFacilityFile:
+      if (pHint && p->GetDataType() == kFacilityType) p->SelectItem(reinterpret_cast<CNodeOb*>(pHint));
       break;
     default: break;
   }

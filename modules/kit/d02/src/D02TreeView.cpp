@@ -2,6 +2,7 @@
 
 #include "BaseDoc.h"
 #include "D02Doc.h"
+#include "D02FacilityDoc.h"
 #include "D02Module.h"
 #include "DataListViewBase.h"
 #include "MainFrameBase.h"
@@ -17,7 +18,9 @@ CString Att(CNodeOb* p, const char* name) {
   return s;
 }
 
-bool IsTitleKind(const CString& s) { return s == "meet" || s == "plan" || s == "othrs"; }
+bool IsTitleKind(const CString& s) {
+  return s == "meet" || s == "plan" || s == "othrs" || s == d02::kFacilityKind;
+}
 
 // The delivery name of each binder, shown in the assist pane.
 const char* const kAssist[][2] = {
@@ -46,6 +49,41 @@ CD02TreeView::~CD02TreeView() = default;
 
 CD02Doc* CD02TreeView::GetD02Doc() const { return DYNAMIC_DOWNCAST(CD02Doc, m_pDocument); }
 
+// ---- Facility documents ------------------------------------------------------------------
+
+CD02FacilityDoc* CD02TreeView::FacilityDoc(const CString& strKind) const {
+  return strKind == d02::kFacilityKind ? DYNAMIC_DOWNCAST(CD02FacilityDoc, m_pDocument) : nullptr;
+}
+
+int CD02TreeView::GetChildDataCnt() {
+  CNodeOb* pNode = GetSelectedItemData();
+  if (pNode && GetSelectedItemDataName() == d02::kFacilityKind)
+    return pNode->GetChildCntAtt(CString("item_type"), CString("hyoudai"));
+  return CLeftViewBase::GetChildDataCnt();
+}
+
+// A new facility title from a template file or with a new empty file; the
+// item texts follow from the selected binder on.
+int CD02TreeView::AddDataNew(CString strName, CString strTemplate, CString& strCreated) {
+  CD02FacilityDoc* pDoc = FacilityDoc(GetSelectedItemDataName());
+  CNodeOb* pNode = GetSelectedItemData();
+  if (!pDoc) return CLeftViewBase::AddDataNew(strName, strTemplate, strCreated);
+  if (!pNode) return 0;
+  pDoc->TempFacilityHyodai(pNode, strName, strTemplate, strCreated, CString(), 1);
+  UpdateTreeItemText(GetTreeCtrl().GetSelectedItem());
+  return 1;
+}
+
+int CD02TreeView::CreateDataNew(CString strName, CString& strCreated) {
+  CD02FacilityDoc* pDoc = FacilityDoc(GetSelectedItemDataName());
+  CNodeOb* pNode = GetSelectedItemData();
+  if (!pDoc) return CLeftViewBase::CreateDataNew(strName, strCreated);
+  if (!pNode) return 0;
+  pDoc->CreateFacilityHyodai(pNode, strName, strCreated, CString(), 1);
+  UpdateTreeItemText(GetTreeCtrl().GetSelectedItem());
+  return 1;
+}
+
 void CD02TreeView::OnDraw(CDC*) {}
 
 CString CD02TreeView::GetChildItemType(CNodeOb* pNode) {
@@ -57,8 +95,10 @@ CString CD02TreeView::GetShowSelectedItem() {
   CString strName = GetSelectedItemDataName();
   for (const auto& a : kAssist)
     if (strName == a[0]) return a[1];
-  // The technical information index: the module's index file of a delivery.
   CD02Doc* pDoc = GetD02Doc();
+  // A binder of the module's own: its delivery folder.
+  if (const d02::Kind* pKind = pDoc ? d02::FindKind(pDoc->Module(), strName) : nullptr) return pKind->folder;
+  // The technical information index: the module's index file of a delivery.
   if (strName == d02::kTechKind && pDoc && pDoc->Module().techIndexFile) {
     CString strFile = pDoc->Module().techIndexFile;
     int nDot = strFile.ReverseFind('.');
@@ -126,6 +166,8 @@ int CD02TreeView::HyodaiAdd(CStringArray* pPaths, int (*pProgress)(long, int), l
     pDoc->AddPlanHyodai(pNode, pPaths, strDefault, pProgress, lProgressData, nullptr, 1, nLayout);
   else if (strName == "othrs")
     pDoc->AddOthrsHyodai(pNode, pPaths, strDefault, pProgress, lProgressData, nullptr, 1, nLayout);
+  else if (auto* pFacility = FacilityDoc(strName))
+    pFacility->AddFacilityHyodai(pNode, pPaths, strDefault, pProgress, lProgressData, nullptr, 1);
   UpdateTreeItemText(GetTreeCtrl().GetSelectedItem());
   return 1;
 }

@@ -10,6 +10,7 @@
 
 #include "BaseDoc.h"
 #include "D03Module.h"
+#include "FacilityDocHost.h"
 #include "ModuleHost.h"
 
 class CInXml;
@@ -20,7 +21,7 @@ namespace d03 {
 int OpenDocuments(const D03Module& module);
 }  // namespace d03
 
-class CD03Doc : public CBaseDoc {
+class CD03Doc : public CBaseDoc, public CFacilityDocHost {
   DECLARE_DYNAMIC(CD03Doc)
 
  public:
@@ -152,6 +153,15 @@ class CD03Doc : public CBaseDoc {
   CNodeOb* AddFacilityOrgFile(CNodeOb* pItem, CString strSource, CString& strPath, CString strDestName);
   CNodeOb* AddOtherNode(CNodeOb* pItem);
   void ChkFacilityName(CString& strTitle);
+  // What the kit's facility view asks: the family's pages and the
+  // operations above (D03FacilityPages.cpp).
+  void NewFacilityPages(CFacilityNamePage*& pName, CFacilityReservePage*& pReserve) override;
+  void FacilityAddOrgFiles(CNodeOb* pItem, CStringArray* pPaths, FILEPROGRESSPROC pProc, long lUser, CNodeList* pNew,
+                           int nHint) override;
+  void FacilityNewOrgFile(CNodeOb* pItem, const CString& strName, CString& strCreated) override;
+  void FacilityTempOrgFile(CNodeOb* pItem, const CString& strName, const CString& strTemplate,
+                           CString& strCreated) override;
+  void FacilityUpdateIndex(CNodeList* pRecords) override;
 
   // Test access to what the host fills.
   void SetHostValues(const modkit::HostValues& v);

@@ -96,7 +96,7 @@ BOOL CHandApp::InitInstance() {
   if (bOptions) kind = "meet";  // the dialog works on the active document
   d03::ItemViewClasses classes = d03::ItemViews(kind);
   if (!classes.input) return FALSE;
-  auto* view = static_cast<CD03InputView*>(classes.input->CreateObject());
+  auto* view = static_cast<CItemInputView*>(classes.input->CreateObject());
   doc->AddView(view);
   view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 980, 400), frame, AFX_IDW_PANE_FIRST, nullptr);
   frame->SetActiveView(view);

@@ -289,10 +289,10 @@ class Views : public ::testing::TestWithParam<ModuleCase> {
 
   // The frame's input view of a binder kind, made the way the frame makes
   // it, under its list view (the kind's name).
-  CD03InputView* Open(const char* kind) {
+  CItemInputView* Open(const char* kind) {
     d03::ItemViewClasses classes = d03::ItemViews(kind);
     if (!classes.input) return nullptr;
-    auto* v = static_cast<CD03InputView*>(classes.input->CreateObject());
+    auto* v = static_cast<CItemInputView*>(classes.input->CreateObject());
     m_doc->AddView(v);
     if (!v->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 330), m_frame, AFX_IDW_PANE_FIRST, nullptr))
       return nullptr;
@@ -311,7 +311,7 @@ class Views : public ::testing::TestWithParam<ModuleCase> {
     v->SendMessage(WM_DLV_LOADITEM, reinterpret_cast<WPARAM>(pItem));
   }
 
-  static CWnd* Control(CD03InputView* v, int page, UINT id) {
+  static CWnd* Control(CItemInputView* v, int page, UINT id) {
     CPropertySheet* s = v->GetItemSheet() ? v->GetItemSheet()->SheetWnd() : nullptr;
     CPropertyPage* p = s && page < s->GetPageCount() ? s->GetPage(page) : nullptr;
     return p && p->GetSafeHwnd() ? p->GetDlgItem(id) : nullptr;
@@ -365,7 +365,7 @@ TEST_P(Views, TheSheetShowsTheOneSelectedItemAndHidesForAnyOtherSelection) {
   for (const ViewCase& c : kViewCases) {
     if (c.facility && !GetParam().facility) continue;
     SCOPED_TRACE(c.kind);
-    CD03InputView* v = Open(c.kind);
+    CItemInputView* v = Open(c.kind);
     ASSERT_NE(nullptr, v);
     ASSERT_NE(nullptr, v->GetItemSheet());
     CPropertySheet* sheet = v->GetItemSheet()->SheetWnd();
@@ -413,7 +413,7 @@ TEST_P(Views, FacilityEditsLandInTheDocumentWithinTheLimitsAndSurviveReopening) 
   m_host.dlvFilePath = Win(path);
   m_doc = NewDoc();
   ASSERT_TRUE(m_doc->OnOpenDocument(Win(path)));
-  CD03InputView* v = Open("facility");
+  CItemInputView* v = Open("facility");
   ASSERT_NE(nullptr, v);
   CNodeOb* pItem = Item("facility", 0);
   ASSERT_NE(nullptr, pItem);
@@ -487,7 +487,7 @@ TEST_P(Views, AJumpFocusesTheControlOfTheTargetElement) {
   if (GetParam().facility) cases.push_back({"facility", {"その他", "予備"}, {"", "2"}, 1, 1032});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.path.back());
-    CD03InputView* v = Open(c.kind);
+    CItemInputView* v = Open(c.kind);
     ASSERT_NE(nullptr, v);
     CNodeOb* pItem = Item(c.kind, 0);
     Select(v, pItem);
@@ -539,7 +539,7 @@ TEST_P(Views, FacilityFileCommandsReachTheDocumentAndTheOriginalFilePage) {
   WriteBytes(src + "/a.doc", "A");
   WriteBytes(src + "/b.xls", "B");
   WriteBytes(src + "/form.doc", "FORM");
-  CD03InputView* v = Open("facility");
+  CItemInputView* v = Open("facility");
   ASSERT_NE(nullptr, v);
   auto* org = new CTestOrgFileView(Module());
   m_doc->AddView(org);
