@@ -518,6 +518,14 @@ TEST_F(RepraPanes, SelectingADocumentShowsItsRecordOnThePages) {
   EXPECT_EQ("Checked on site", Text(&pSheet->m_page2.m_edtReceiveNote));
   EXPECT_EQ("", Text(&pSheet->m_page3.m_edtReserve1));
   EXPECT_EQ("Second spare", Text(&pSheet->m_page3.m_edtReserve2));
+
+  // A data path brings its page forward; the reserve fields are not searched.
+  pSheet->SelectEditCtrl("資料情報\\その他\\受注者説明文", 0);
+  EXPECT_EQ(1, pSheet->GetActiveIndex());
+  pSheet->SelectEditCtrl("資料情報\\その他\\予備", 2);
+  EXPECT_EQ(1, pSheet->GetActiveIndex());
+  pSheet->SelectEditCtrl("資料情報\\資料副題", 0);
+  EXPECT_EQ(0, pSheet->GetActiveIndex());
 }
 
 // What is typed into page 1 goes into the record as the field is left, and
