@@ -526,6 +526,16 @@ TEST_F(RepraPanes, SelectingADocumentShowsItsRecordOnThePages) {
   EXPECT_EQ(1, pSheet->GetActiveIndex());
   pSheet->SelectEditCtrl("資料情報\\資料副題", 0);
   EXPECT_EQ(0, pSheet->GetActiveIndex());
+
+  // The construction's read-only state reaches every page and goes again.
+  for (int bReadOnly : {1, 0}) {
+    m_doc->ReadOnlyCon(bReadOnly);
+    Pump();
+    EXPECT_EQ(bReadOnly != 0, (page.m_edtName.GetStyle() & ES_READONLY) != 0);
+    EXPECT_EQ(bReadOnly == 0, page.m_cmbSmallGroup.IsWindowEnabled() != FALSE);
+    EXPECT_EQ(bReadOnly != 0, (pSheet->m_page2.m_edtReceiveNote.GetStyle() & ES_READONLY) != 0);
+    EXPECT_EQ(bReadOnly != 0, (pSheet->m_page3.m_edtReserve3.GetStyle() & ES_READONLY) != 0);
+  }
 }
 
 // What is typed into page 1 goes into the record as the field is left, and
