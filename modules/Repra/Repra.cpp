@@ -2,12 +2,15 @@
 // documents.
 #include <afxwin.h>
 
+#include <vector>
+
 #include "D02Module.h"
 #include "D02RepraDoc.h"
 #include "D02RepraDrawf.h"
 #include "D02RepraFrame.h"
 #include "D02RepraIO.h"
 #include "D02RepraOrgFilePages.h"
+#include "D02RepraViews.h"
 #include "MainFrameBase.h"
 #include "ModuleKit.h"
 
@@ -39,11 +42,6 @@ const EmptyTreeBinders g_binders;
 int g_anchor;
 modkit::ModuleJobs g_jobs;
 
-// The panes of the ten kinds and the options dialog's default-values pages.
-CRuntimeClass* InputPane(const char* pszDataName) { return repra::DrawfViewClass(pszDataName); }
-void RunOptions(CWnd* pParent) { repra::RunOptionDialog(pParent, {repra::DrawfDefPage("既定値の設定")}); }
-const bool g_panes = (repra::SetPaneClasses({InputPane, repra::OrgFileViewClass, RunOptions}), true);
-
 CRuntimeClass* DocClass() { return RUNTIME_CLASS(CRepraDoc); }
 CRuntimeClass* FrameClass() { return RUNTIME_CLASS(CMainFrameRepra); }
 CRuntimeClass* ViewClass() { return RUNTIME_CLASS(CRepraView); }
@@ -63,6 +61,19 @@ const modkit::ModuleDesc g_desc = {
     modkit::NewImporter<CInXmlTreeRepra>,
     &g_anchor,
 };
+
+// The panes of the ten kinds: the completed drawings' own input view, the
+// common one for the other nine, one original-file view for all; and the
+// options dialog's default-values pages, the drawings' under the common one.
+CRuntimeClass* InputPane(const char* pszKind) {
+  if (CRuntimeClass* p = repra::DrawfViewClass(pszKind)) return p;
+  return repra::CommonViewClass(pszKind);
+}
+void RunOptions(CWnd* pParent) {
+  std::vector<kit::OptionPage> defaults = {repra::CommonDefaultsPage(), repra::DrawfDefPage("既定値の設定")};
+  repra::RunOptionDialog(pParent, defaults);
+}
+const bool g_panesSet = (repra::SetPaneClasses({InputPane, repra::OrgFileViewClass, RunOptions}), true);
 
 }  // namespace
 
