@@ -2,10 +2,13 @@
 // documents.
 #include <afxwin.h>
 
+#include <vector>
+
 #include "D02Module.h"
 #include "D02RepraDoc.h"
 #include "D02RepraFrame.h"
 #include "D02RepraIO.h"
+#include "D02RepraViews.h"
 #include "MainFrameBase.h"
 #include "ModuleKit.h"
 
@@ -56,6 +59,18 @@ const modkit::ModuleDesc g_desc = {
     modkit::NewImporter<CInXmlTreeRepra>,
     &g_anchor,
 };
+
+// The panes of the data kinds and the options dialog's default-values pages.
+CRuntimeClass* InputPane(const char* pszKind) {
+  if (CRuntimeClass* p = repra::CommonViewClass(pszKind)) return p;
+  return nullptr;
+}
+CRuntimeClass* OrgFilePane(const char*) { return nullptr; }
+void RunOptions(CWnd* pParent) {
+  std::vector<kit::OptionPage> defaults = {repra::CommonDefaultsPage()};
+  repra::RunOptionDialog(pParent, defaults);
+}
+const bool g_panesSet = (repra::SetPaneClasses({InputPane, OrgFilePane, RunOptions}), true);
 
 }  // namespace
 

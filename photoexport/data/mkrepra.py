@@ -135,19 +135,57 @@ def controls(kind):
                 ("drawingf_explain", d + "その他\\受注者説明文", "edit", "受注者としての説明を記入する。")] + [
                 (f"drawingf_reserve{n}", d + "その他\\予備", "edit", "") for n in (1, 2, 3)]
     d = "資料情報\\"
-    big = "combo" if kind == "othrs" else "static"
-    return [(f"{kind}_biggroup", d + "資料大分類", big, "資料の大分類。"),
-            (f"{kind}_smallgroup", d + "資料小分類", "combo", "資料の小分類を選択または記入する。"),
+    return [(f"{kind}_biggroup", d + "資料大分類", "combo", "資料の大分類を選択する。", BIG_GROUPS[kind]),
+            (f"{kind}_smallgroup", d + "資料小分類", "combo", "資料の小分類を選択または記入する。",
+             SMALL_GROUPS.get(kind, [])),
             (f"{kind}_name", d + "資料名称", "edit", "資料の名称を記入する。"),
-            (f"{kind}_date", d + "資料作成日", "date", "資料の作成日を選択する。"),
+            (f"{kind}_makedate", d + "資料作成日", "date", "資料の作成日を選択する。"),
             (f"{kind}_secondname", d + "資料副題", "edit", "資料の副題を記入する。"),
             (f"{kind}_file", d + "資料ファイル名", "static", ""),
             (f"{kind}_softname", d + "資料ファイル作成ソフトウェア名", "edit",
              "資料ファイルを作成したソフトウェアの名称とバージョンを記入する。"),
             (f"{kind}_orgsoftname", d + "資料オリジナルファイル情報\\資料オリジナルファイル作成ソフトウェア名", "edit",
              "オリジナルファイルを作成したソフトウェアの名称とバージョンを記入する。"),
-            (f"{kind}_explain", d + "その他\\受注者説明文", "edit", "受注者としての説明を記入する。")] + [
+            (f"{kind}_receivenote", d + "その他\\受注者説明文", "edit", "受注者としての説明を記入する。")] + [
             (f"{kind}_reserve{n}", d + "その他\\予備", "edit", "") for n in (1, 2, 3)]
+
+
+# The large class of a document: the binder's own name, or for the other
+# documents one of the classes of the owner's item table.
+OTHRS_BIG = ["契約関係書類", "施工図", "完成写真", "工事実績情報", "工事の一時中止", "工期変更", "文化財その他埋蔵物",
+             "その他の資料"]
+BIG_GROUPS = dict({k: [b] for k, b, *_ in KINDS}, othrs=OTHRS_BIG)
+# The small classes offered for each document binder (the other documents'
+# depend on the large class and are filled by the page itself). Authored
+# from the documents a repair works contractor hands over; the first entry
+# is the default of new documents.
+SMALL_GROUPS = {
+    "plan": ["総合施工計画書", "工種別施工計画書"],
+    "schedule": ["実施工程表", "月間工程表", "週間工程表"],
+    "meet": ["工事打合せ記録", "指示書", "承諾書", "協議書", "報告書"],
+    "material": ["試験計画書(機材検査に伴うもの)", "試験成績書(機材検査に伴うもの)", "機材の品質を証明する資料"],
+    "process": ["試験計画書(施工検査に伴うもの)", "試験成績書(施工検査に伴うもの)", "施工記録"],
+    "inspect": ["社内最終検査記録", "中間検査記録", "完成検査記録"],
+    "salvage": ["発生材調書", "発生材処理報告書"],
+    "maint": ["主要材料機器一覧表", "保守に関する説明書", "機器取扱い説明書", "官公署届出書類"],
+}
+
+
+# The default values of new documents on the options dialog: the small
+# class of each binder and the large class of the other documents.
+def etc_controls():
+    out = []
+    for kind, binder, *_ in KINDS:
+        if kind in SMALL_GROUPS:
+            out.append((f"{kind}_small", "", "combo", f"{binder}の新しい資料が受け取る小分類を選択する。",
+                        SMALL_GROUPS[kind]))
+    out.append(("othrs_big", "", "combo", "その他資料の新しい資料が受け取る大分類を選択する。", OTHRS_BIG))
+    out.append(("othrs_small", "", "combo", "その他資料の新しい資料が受け取る小分類を選択する。", []))
+    return out
+
+
+def controls_of(kind):
+    return etc_controls() if kind == "etc" else controls(kind)
 
 
 def element_at(kind, path):
@@ -159,10 +197,10 @@ def element_at(kind, path):
 
 def ctrl_cfg():
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<ctrl_info criterion="{CODE}">']
-    for kind, *_ in KINDS:
+    for kind in [k for k, *_ in KINDS] + ["etc"]:
         lines.append(f'  <data data_name="{kind}">')
-        for name, path, cls, _ in controls(kind):
-            e = element_at(kind, path)
+        for name, path, cls, _, *items in controls_of(kind):
+            e = element_at(kind, path) if path else {"occ": "?", "name": "資料小分類"}
             required = "1" if e["occ"] in ("", "+") else "0"
             no = f' data_no="{name[-1]}"' if path.endswith("予備") else ""
             lines.append(f'    <control name="{name}" data_path="{esc(path)}"{no} class="{cls}" required="{required}">')
@@ -174,6 +212,10 @@ def ctrl_cfg():
             lines.append(f'      <history on="{on}" maxcnt="10"/>')
             lines.append(f'      <candidate on="{on}" maxcnt="20"/>')
             lines.append(f'      <explain on="{"enable" if cls != "static" else "disable"}"/>')
+            if items and items[0]:
+                lines.append("      <combo_data>")
+                lines += [f"        <item>{esc(i)}</item>" for i in items[0]]
+                lines.append("      </combo_data>")
             lines.append("    </control>")
         lines.append("  </data>")
     lines.append("</ctrl_info>")
@@ -182,9 +224,9 @@ def ctrl_cfg():
 
 def explain_cfg():
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<explain_info criterion="{CODE}">']
-    for kind, *_ in KINDS:
+    for kind in [k for k, *_ in KINDS] + ["etc"]:
         lines.append(f'  <data data_name="{kind}">')
-        for name, _, _, explain in controls(kind):
+        for name, _, _, explain, *_ in controls_of(kind):
             lines.append(f'    <control name="{name}">{esc(explain or "必要に応じて記入する。")}</control>')
         lines.append("  </data>")
     lines.append("</explain_info>")

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <unistd.h>
@@ -17,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "D02RepraDoc.h"
 #include "D02RepraFrame.h"
 #include "D02RepraIO.h"
+#include "D02RepraViews.h"
 #include "DocUtil.h"
 #include "ModuleKit.h"
 #include "KitTestSupport.h"
@@ -356,4 +359,311 @@ TEST_F(RepraWindow, OptionDialogStoresFileLocationsOnlyOnOk) {
   EXPECT_TRUE(back.m_bEnablePath);
   EXPECT_EQ(S(option.m_strDrawfPath), S(back.m_strDrawfPath));
   EXPECT_EQ(S(option.OptionText()), S(back.OptionText()));
+}
+
+// ---- The input pane of the document binders and the default-values page ----------------
+
+namespace {
+
+QWidget* Widget(CWnd* pWnd) { return static_cast<QWidget*>(AfxGetQWidget(pWnd->GetSafeHwnd())); }
+void Key(QWidget* q, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QCoreApplication::sendEvent(q, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+  QCoreApplication::sendEvent(q, &release);
+}
+// Clicks into the field, replaces its text by typing and leaves it with a
+// click into the next field.
+void TypeInto(CWnd* pField, const char* pszAscii, CWnd* pNext) {
+  QTest::mouseClick(Widget(pField), Qt::LeftButton);
+  Key(Widget(pField), Qt::Key_End);
+  Key(Widget(pField), Qt::Key_Home, Qt::ShiftModifier);
+  for (QChar c : QString::fromLatin1(pszAscii)) Key(Widget(pField), Qt::Key_unknown, Qt::NoModifier, QString(c));
+  QTest::mouseClick(Widget(pNext), Qt::LeftButton);
+  Pump();
+}
+// Picks an entry of a drop-down list from the keyboard.
+void Choose(CComboBox& box, const char* pszText) {
+  int n = box.FindStringExact(-1, pszText);
+  ASSERT_NE(CB_ERR, n) << pszText;
+  Key(Widget(&box), Qt::Key_Home);
+  for (int i = 0; i < n; ++i) Key(Widget(&box), Qt::Key_Down);
+  Pump();
+}
+std::string Text(CWnd* pWnd) {
+  CString s;
+  pWnd->GetWindowText(s);
+  return S(s);
+}
+std::string Selected(CComboBox& box) {
+  CString s;
+  if (box.GetCurSel() != CB_ERR) box.GetLBText(box.GetCurSel(), s);
+  return S(s);
+}
+std::vector<std::string> Entries(CComboBox& box) {
+  std::vector<std::string> out;
+  for (int i = 0; i < box.GetCount(); ++i) {
+    CString s;
+    box.GetLBText(i, s);
+    out.push_back(S(s));
+  }
+  return out;
+}
+// A field of a document record by its path below the record.
+CNodeOb* Field(CNodeOb* pRecord, const char* pszPath) {
+  return pRecord->GetChildByPath(CString("資料情報\\") + pszPath);
+}
+std::string NodeText(CNodeOb* pRecord, const char* pszPath) {
+  CString s;
+  if (CNodeOb* p = Field(pRecord, pszPath)) p->GetChildText(&s);
+  return S(s);
+}
+void SetNodeText(CNodeOb* pNode, const char* pszText) {
+  pNode->DelAllChild(1);
+  pNode->AddChild(CString(pszText), static_cast<UINT>(CNodeOb::NODE_TEXT));
+}
+
+}  // namespace
+
+class RepraPanes : public RepraWindow {
+ protected:
+  void SetUp() override {
+    RepraWindow::SetUp();
+    repra::SetPaneClasses({repra::CommonViewClass, nullptr,
+                           [](CWnd* pParent) { repra::RunOptionDialog(pParent, {repra::CommonDefaultsPage()}); }});
+  }
+  void TearDown() override {
+    RepraWindow::TearDown();
+    repra::SetPaneClasses({nullptr, nullptr, nullptr});
+  }
+
+  // The binder's records after adding files through the title-add command.
+  std::vector<CNodeOb*> AddRecords(const char* kind, int nCount) {
+    Click(kind);
+    AfxFileAnswer answer;
+    for (int i = 0; i < nCount; ++i) answer.paths.push_back(Src("doc" + std::to_string(i) + ".pdf"));
+    m_hook->AnswerFileDialog(answer);
+    Command(32773);
+    CNodeList items(0);
+    Binder(kind)->GetChildNodes("資料情報", &items);
+    std::vector<CNodeOb*> out;
+    for (int i = 0; i < items.GetCount(); ++i) out.push_back(items.GetObjectA(i));
+    return out;
+  }
+  void ClickRow(const char* kind, int nRow) {
+    CListCtrl* pList = m_frame->GetDataListView(kind)->GetListCtrl();
+    CRect rc;
+    pList->GetItemRect(nRow, &rc, LVIR_BOUNDS);
+    auto* qt = static_cast<QAbstractItemView*>(AfxGetQWidget(pList->GetSafeHwnd()));
+    QTest::mouseClick(qt->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      qt->viewport()->mapFrom(qt, QPoint(rc.left + 10, rc.CenterPoint().y)));
+    Pump();
+  }
+  CCommonView* View(const char* kind) { return dynamic_cast<CCommonView*>(m_frame->GetInputView(kind)); }
+};
+
+// Selecting a document shows its record on the three pages: the classes,
+// texts and date of page 1, the explanation and the reserve fields.
+TEST_F(RepraPanes, SelectingADocumentShowsItsRecordOnThePages) {
+  repra::Options().m_bEnableDefData = TRUE;
+  repra::Options().m_strPlanSmall = "総合施工計画書";
+  ASSERT_NE(nullptr, Open());
+  std::vector<CNodeOb*> records = AddRecords("plan", 2);
+  ASSERT_EQ(2u, records.size()) << Messages();
+  CNodeOb* pRecord = records[1];
+  SetNodeText(Field(pRecord, "資料名称"), "Outline plan");
+  SetNodeText(Field(pRecord, "資料副題"), "Phase 2");
+  SetNodeText(Field(pRecord, "資料ファイル作成ソフトウェア名"), "Writer 7");
+  SetNodeText(Field(pRecord, "資料作成日"), "2024-05-17");
+  SetNodeText(Field(pRecord, "その他\\受注者説明文"), "Checked on site");
+  CNodeList spares(0);
+  pRecord->GetChildNodesByPath(CString("資料情報\\その他\\予備"), &spares);
+  ASSERT_EQ(3, spares.GetCount());
+  SetNodeText(spares.GetObjectA(1), "Second spare");
+
+  ClickRow("plan", 0);
+  ClickRow("plan", 1);
+  CCommonView* pView = View("plan");
+  ASSERT_NE(nullptr, pView) << "the binder's input view is not the document view";
+  EXPECT_EQ(pRecord, pView->GetCurrentNode());
+  CCommonSheet* pSheet = pView->GetSheet();
+  ASSERT_TRUE(Shown(pSheet));
+
+  const char* captions[] = {"資料情報", "受注者説明文", "予備"};
+  CTabCtrl* pTab = pSheet->GetTabControl();
+  ASSERT_EQ(3, pTab->GetItemCount());
+  for (int i = 0; i < 3; ++i) {
+    char buf[64] = {};
+    TCITEM item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = buf;
+    item.cchTextMax = sizeof buf;
+    pTab->GetItem(i, &item);
+    EXPECT_STREQ(captions[i], buf);
+  }
+
+  CRepraPage1& page = pSheet->m_page1;
+  EXPECT_EQ("施工計画書", Selected(page.m_cmbBigGroup));
+  EXPECT_EQ("総合施工計画書", Selected(page.m_cmbSmallGroup));
+  EXPECT_TRUE(Shown(&page.m_cmbSmallGroup));
+  EXPECT_FALSE(Shown(&page.m_edtSmallGroup));
+  EXPECT_EQ("Outline plan", Text(&page.m_edtName));
+  EXPECT_EQ("Phase 2", Text(&page.m_edtSecondName));
+  EXPECT_EQ("Writer 7", Text(&page.m_edtSoftName));
+  SYSTEMTIME st{};
+  ASSERT_EQ(static_cast<DWORD>(GDT_VALID), page.m_dtcMakeDate.GetTime(&st));
+  EXPECT_EQ(2024, st.wYear);
+  EXPECT_EQ(5, st.wMonth);
+  EXPECT_EQ(17, st.wDay);
+  EXPECT_EQ("Checked on site", Text(&pSheet->m_page2.m_edtReceiveNote));
+  EXPECT_EQ("", Text(&pSheet->m_page3.m_edtReserve1));
+  EXPECT_EQ("Second spare", Text(&pSheet->m_page3.m_edtReserve2));
+
+  // A data path brings its page forward; the reserve fields are not searched.
+  pSheet->SelectEditCtrl("資料情報\\その他\\受注者説明文", 0);
+  EXPECT_EQ(1, pSheet->GetActiveIndex());
+  pSheet->SelectEditCtrl("資料情報\\その他\\予備", 2);
+  EXPECT_EQ(1, pSheet->GetActiveIndex());
+  pSheet->SelectEditCtrl("資料情報\\資料副題", 0);
+  EXPECT_EQ(0, pSheet->GetActiveIndex());
+}
+
+// What is typed into page 1 goes into the record as the field is left, and
+// the saved construction reads it back.
+TEST_F(RepraPanes, TypedValuesAreSavedWithTheConstruction) {
+  ASSERT_NE(nullptr, Open());
+  std::vector<CNodeOb*> records = AddRecords("meet", 1);
+  ASSERT_EQ(1u, records.size()) << Messages();
+  ClickRow("meet", 0);
+  CCommonView* pView = View("meet");
+  ASSERT_NE(nullptr, pView);
+  CRepraPage1& page = pView->GetSheet()->m_page1;
+  TypeInto(&page.m_edtName, "Site meeting 3", &page.m_edtSecondName);
+  TypeInto(&page.m_edtSecondName, "Week 12", &page.m_edtSoftName);
+  EXPECT_EQ("Site meeting 3", NodeText(records[0], "資料名称"));
+  EXPECT_EQ("Week 12", NodeText(records[0], "資料副題"));
+
+  m_doc->OnFileSave();
+  Pump();
+  Close();
+  CRepraDoc reopened;
+  reopened.m_bAutoDelete = FALSE;
+  reopened.SetHostValues(m_host);
+  ASSERT_TRUE(reopened.OnOpenDocument(m_host.dlvFilePath));
+  CNodeList items(0);
+  reopened.GetTreeData()
+      ->GetChildByPath(CString("dlvdata\\完成図書データ\\") + repra::FindKind("meet")->element)
+      ->GetChildNodes("資料情報", &items);
+  ASSERT_EQ(1, items.GetCount());
+  EXPECT_EQ("Site meeting 3", NodeText(items.GetObjectA(0), "資料名称"));
+  EXPECT_EQ("Week 12", NodeText(items.GetObjectA(0), "資料副題"));
+}
+
+// On the other documents the small classes follow the large class; その他の
+// 資料 takes a typed small class, which the record keeps and shows again.
+TEST_F(RepraPanes, OtherDocumentsSmallClassesFollowTheLargeClass) {
+  ASSERT_NE(nullptr, Open());
+  std::vector<CNodeOb*> records = AddRecords("othrs", 2);
+  ASSERT_EQ(2u, records.size()) << Messages();
+  ClickRow("othrs", 0);
+  CCommonView* pView = View("othrs");
+  ASSERT_NE(nullptr, pView);
+  CRepraPage1& page = pView->GetSheet()->m_page1;
+  struct Case {
+    const char* big;
+    std::vector<std::string> small;  // empty: the typed small class
+  };
+  const Case cases[] = {
+      {"工期変更", {"変更工程表", "変更理由書", "工期算出根拠"}},
+      {"その他の資料", {}},
+      {"完成写真", {"完成写真"}},
+  };
+  for (const Case& c : cases) {
+    Choose(page.m_cmbBigGroup, c.big);
+    EXPECT_EQ(c.big, NodeText(records[0], "資料大分類"));
+    bool bFree = c.small.empty();
+    EXPECT_EQ(bFree, Shown(&page.m_edtSmallGroup)) << c.big;
+    EXPECT_EQ(!bFree, Shown(&page.m_cmbSmallGroup)) << c.big;
+    if (!bFree) EXPECT_EQ(c.small, Entries(page.m_cmbSmallGroup)) << c.big;
+    else EXPECT_EQ("", Text(&page.m_edtSmallGroup));
+  }
+
+  Choose(page.m_cmbBigGroup, "その他の資料");
+  TypeInto(&page.m_edtSmallGroup, "Survey memo", &page.m_edtName);
+  EXPECT_EQ("Survey memo", NodeText(records[0], "資料小分類"));
+  ClickRow("othrs", 1);
+  ClickRow("othrs", 0);
+  EXPECT_TRUE(Shown(&page.m_edtSmallGroup));
+  EXPECT_EQ("Survey memo", Text(&page.m_edtSmallGroup));
+  EXPECT_EQ("Survey memo", NodeText(records[0], "資料小分類"));
+}
+
+// The default-values page: the lists come from the control definitions, the
+// other documents' small classes follow the chosen large class, Cancel
+// stores nothing, and a stored value the list lacks is shown and kept.
+TEST_F(RepraPanes, DefaultValuesPageStoresOnOkAndKeepsUnlistedValues) {
+  COptionRepra& option = repra::Options();
+  option.m_bEnableDefData = TRUE;
+  option.m_strPlanSmall = "工種別施工計画書";
+  option.m_strMeetSmall = "Weekly notes";  // not one of the list's entries
+  option.m_strOthrsBigGroup = "工期変更";
+  option.m_strOthrsSmall = "変更理由書";
+  ASSERT_NE(nullptr, Open());
+  std::vector<std::string> planEntries, othrsSmall, othrsSmallAfter;
+  std::string meetShown, othrsSmallShown, othrsSmallAfterShown;
+  auto edit = [&](CDialog* dlg) {
+    auto* sd = static_cast<CSettingsDialog*>(dlg);
+    CWnd* pPage = nullptr;
+    for (int i = 0; i < sd->GetPageCount(); ++i)
+      if (sd->GetPage(i)->csCaption == "既定値の設定") {
+        sd->ShowPage(sd->GetPage(i), SW_SHOW);
+        pPage = sd->GetPage(i)->pWnd;
+      }
+    if (!pPage) return;
+    auto list = [&](int id) -> CComboBox& { return *static_cast<CComboBox*>(pPage->GetDlgItem(id)); };
+    planEntries = Entries(list(CRepraDefOp::IDC_PLAN));
+    meetShown = Selected(list(CRepraDefOp::IDC_PLAN + 2));
+    othrsSmall = Entries(list(CRepraDefOp::IDC_OTHRS_SMALL));
+    othrsSmallShown = Selected(list(CRepraDefOp::IDC_OTHRS_SMALL));
+    Choose(list(CRepraDefOp::IDC_OTHRS_BIG), "工事実績情報");
+    othrsSmallAfter = Entries(list(CRepraDefOp::IDC_OTHRS_SMALL));
+    othrsSmallAfterShown = Selected(list(CRepraDefOp::IDC_OTHRS_SMALL));
+    Choose(list(CRepraDefOp::IDC_PLAN), "総合施工計画書");
+  };
+  m_hook->AnswerDialog(CSettingsDialog::IDD, [&](CDialog* dlg) {
+    edit(dlg);
+    return AfxTestHook::Click(dlg, IDCANCEL);
+  });
+  Command(32788);
+  EXPECT_EQ((std::vector<std::string>{"総合施工計画書", "工種別施工計画書"}), planEntries) << Messages();
+  EXPECT_EQ("Weekly notes", meetShown);
+  EXPECT_EQ((std::vector<std::string>{"変更工程表", "変更理由書", "工期算出根拠"}), othrsSmall);
+  EXPECT_EQ("変更理由書", othrsSmallShown);
+  EXPECT_EQ((std::vector<std::string>{"工事実績情報登録内容", "工事実績情報受領書の写し"}), othrsSmallAfter);
+  EXPECT_EQ("", othrsSmallAfterShown);
+  EXPECT_EQ("工種別施工計画書", S(option.m_strPlanSmall));
+  EXPECT_EQ("工期変更", S(option.m_strOthrsBigGroup));
+  EXPECT_EQ("変更理由書", S(option.m_strOthrsSmall));
+
+  m_hook->AnswerDialog(CSettingsDialog::IDD, [&](CDialog* dlg) {
+    edit(dlg);
+    return AfxTestHook::Click(dlg, IDOK);
+  });
+  Command(32788);
+  EXPECT_EQ("総合施工計画書", S(option.m_strPlanSmall));
+  EXPECT_EQ("Weekly notes", S(option.m_strMeetSmall));
+  EXPECT_EQ("工事実績情報", S(option.m_strOthrsBigGroup));
+  EXPECT_EQ("", S(option.m_strOthrsSmall));
+  EXPECT_TRUE(option.m_bEnableDefData);
+
+  std::string file = m_dir + "/data/dlvsetting/repra_option.xml";
+  ASSERT_EQ(1, option.SaveOption(Win(file)));
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(std::string::npos, bytes.find("Weekly notes")) << bytes;
+  COptionRepra back;
+  ASSERT_EQ(1, back.LoadOption(Win(file)));
+  EXPECT_EQ("Weekly notes", S(back.m_strMeetSmall));
+  EXPECT_EQ("総合施工計画書", S(back.m_strPlanSmall));
+  EXPECT_EQ("", S(back.m_strOthrsSmall));
 }
