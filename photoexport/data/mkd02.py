@@ -403,14 +403,30 @@ def columns(kind):
     return cols
 
 
+def column_lines(cols):
+    """The <c> entries of one list, from its columns in the order they read
+    on screen. The list shows column 1 leftmost and column 0 (the row text
+    with the row's image) second, so the first two change places here. A
+    row keeps its values by data_name: each element column goes by its own
+    element's name."""
+    cols = list(cols)
+    if len(cols) >= 2:
+        cols[0], cols[1] = cols[1], cols[0]
+    lines = []
+    for i, (name, path, data_name, width) in enumerate(cols):
+        if not data_name and path:
+            data_name = path.split("\\")[-1]
+        lines.append(f'      <c no="{i}" name="{name}" data_path="{esc(path)}" format="LVCFMT_LEFT" width="{width}"'
+                     f' data_name="{data_name}"/>')
+    return lines
+
+
 def list_cfg(code):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<list criterion="{code}">']
     for kind, *_ in kinds_of(code):
         lines.append(f'  <data data_name="{kind}">')
         lines.append("    <column>")
-        for i, (name, path, data_name, width) in enumerate(columns(kind)):
-            lines.append(f'      <c no="{i}" name="{name}" data_path="{esc(path)}" format="LVCFMT_LEFT" width="{width}"'
-                         f' data_name="{data_name}"/>')
+        lines += column_lines(columns(kind))
         lines.append("    </column>")
         lines.append("  </data>")
     # The OTHRS folder of the agricultural completion drawings lists its
@@ -418,9 +434,7 @@ def list_cfg(code):
     if code == "AGRIN":
         lines.append('  <data data_name="othrs_folder">')
         lines.append("    <column>")
-        for i, (name, path, data_name, width) in enumerate(columns("drawingf")):
-            lines.append(f'      <c no="{i}" name="{name}" data_path="{esc(path)}" format="LVCFMT_LEFT" width="{width}"'
-                         f' data_name="{data_name}"/>')
+        lines += column_lines(columns("drawingf"))
         lines.append("    </column>")
         lines.append("  </data>")
     lines.append('  <def data_name="data_import">')

@@ -16,6 +16,7 @@ Run after a change (mkexport.py runs it) and commit what it writes.
 """
 import os
 
+import mkd02
 import mkmech
 from mkmech import E, esc, chk_element, write
 
@@ -237,10 +238,10 @@ def columns(kind):
     if kind == "drawingf":
         d = "図面情報\\"
         return [("No", "", "number", 40), ("図面名称", d + "図面名称", "", 200), ("図面番号", d + "図面番号", "", 60),
-                ("図面種類", d + "図面種類", "", 100), ("ファイル名", "", "file_name", 120)]
+                ("図面種類", d + "図面種類", "", 100), ("ファイル名", d + "file_path", "file_name", 120)]
     d = "資料情報\\"
     return [("No", "", "number", 40), ("資料名称", d + "資料名称", "", 200), ("資料小分類", d + "資料小分類", "", 140),
-            ("資料作成日", d + "資料作成日", "", 90), ("ファイル名", "", "file_name", 120)]
+            ("資料作成日", d + "資料作成日", "", 90), ("ファイル名", d + "file_path", "file_name", 120)]
 
 
 def list_cfg():
@@ -248,9 +249,7 @@ def list_cfg():
     for kind, *_ in KINDS:
         lines.append(f'  <data data_name="{kind}">')
         lines.append("    <column>")
-        for i, (name, path, data_name, width) in enumerate(columns(kind)):
-            lines.append(f'      <c no="{i}" name="{name}" data_path="{esc(path)}" format="LVCFMT_LEFT" width="{width}"'
-                         f' data_name="{data_name}"/>')
+        lines += mkd02.column_lines(columns(kind))
         lines.append("    </column>")
         lines.append("  </data>")
     lines.append('  <def data_name="data_import">')
