@@ -227,8 +227,9 @@ def explain_cfg():
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<explain_info criterion="{CODE}">']
     for kind in [k for k, *_ in KINDS] + ["etc"]:
         lines.append(f'  <data data_name="{kind}">')
-        for name, _, _, explain, *_ in controls_of(kind):
-            lines.append(f'    <control name="{name}">{esc(explain or "必要に応じて記入する。")}</control>')
+        for name, path, cls, explain, *_ in controls_of(kind):
+            e = element_at(kind, path) if path else {"occ": "?", "name": "資料小分類"}
+            lines += mkd02.explain_lines(name, e["name"], e["occ"] in ("", "+"), SIZES[e["name"]], cls, explain)
         lines.append("  </data>")
     lines.append("</explain_info>")
     return "\r\n".join(lines) + "\r\n"
