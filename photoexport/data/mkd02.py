@@ -374,12 +374,34 @@ def ctrl_cfg(code):
     return "\r\n".join(lines) + "\r\n"
 
 
+SHOW_TYPE = {"edit": "全角・半角文字", "code": "半角英数字", "date": "CCYY-MM-DD", "list": "一覧から選択",
+             "combo": "一覧から選択または記入"}
+
+
+def explain_lines(name, item, required, size, cls, explain):
+    """One control's entry of the explanation set: the assist pane reads
+    the item's name, its rank, size and form, an example (none here) and
+    the remark."""
+    size = int(size or 0)
+    show_size = f"全角{size // 2}文字(半角{size}文字)" if size and cls not in ("date", "list") else ""
+    return [f'    <control name="{name}">',
+            f"      <item_name>{esc(item)}</item_name>",
+            f'      <rank>{"必須" if required else "任意"}</rank>',
+            f"      <show_type>{SHOW_TYPE.get(cls, '')}</show_type>",
+            f"      <show_size>{show_size}</show_size>",
+            "      <note1></note1>",
+            f"      <note2>{esc(explain or '必要に応じて記入する。')}</note2>",
+            f"      <ctrl_type>{cls}</ctrl_type>",
+            "    </control>"]
+
+
 def explain_cfg(code):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<explain_info criterion="{code}">']
     for kind, *_ in kinds_of(code):
         lines.append(f'  <data data_name="{kind}">')
-        for name, _, _, explain in ctrls(kind, code):
-            lines.append(f'    <control name="{name}">{esc(explain or "必要に応じて記入する。")}</control>')
+        for name, path, cls, explain in ctrls(kind, code):
+            e = element_at(kind, path, code)
+            lines += explain_lines(name, e["name"], e["occ"] in ("", "+"), e.get("size", 0), cls, explain)
         lines.append("  </data>")
     lines.append("</explain_info>")
     return "\r\n".join(lines) + "\r\n"
@@ -407,14 +429,30 @@ def columns(kind):
     return cols
 
 
+def column_lines(cols):
+    """The <c> entries of one list, from its columns in the order they read
+    on screen. The list shows column 1 leftmost and column 0 (the row text
+    with the row's image) second, so the first two change places here. A
+    row keeps its values by data_name: each element column goes by its own
+    element's name."""
+    cols = list(cols)
+    if len(cols) >= 2:
+        cols[0], cols[1] = cols[1], cols[0]
+    lines = []
+    for i, (name, path, data_name, width) in enumerate(cols):
+        if not data_name and path:
+            data_name = path.split("\\")[-1]
+        lines.append(f'      <c no="{i}" name="{name}" data_path="{esc(path)}" format="LVCFMT_LEFT" width="{width}"'
+                     f' data_name="{data_name}"/>')
+    return lines
+
+
 def list_cfg(code):
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<list criterion="{code}">']
     for kind, *_ in kinds_of(code):
         lines.append(f'  <data data_name="{kind}">')
         lines.append("    <column>")
-        for i, (name, path, data_name, width) in enumerate(columns(kind)):
-            lines.append(f'      <c no="{i}" name="{name}" data_path="{esc(path)}" format="LVCFMT_LEFT" width="{width}"'
-                         f' data_name="{data_name}"/>')
+        lines += column_lines(columns(kind))
         lines.append("    </column>")
         lines.append("  </data>")
     # The OTHRS folder of the agricultural completion drawings lists its
@@ -422,9 +460,7 @@ def list_cfg(code):
     if code == "AGRIN":
         lines.append('  <data data_name="othrs_folder">')
         lines.append("    <column>")
-        for i, (name, path, data_name, width) in enumerate(columns("drawingf")):
-            lines.append(f'      <c no="{i}" name="{name}" data_path="{esc(path)}" format="LVCFMT_LEFT" width="{width}"'
-                         f' data_name="{data_name}"/>')
+        lines += column_lines(columns("drawingf"))
         lines.append("    </column>")
         lines.append("  </data>")
     lines.append('  <def data_name="data_import">')

@@ -16,6 +16,7 @@ Run after a change (mkexport.py runs it) and commit what it writes.
 """
 import os
 
+import mkd02
 import mkmech
 from mkmech import E, esc, chk_element, write
 
@@ -226,8 +227,9 @@ def explain_cfg():
     lines = ['<?xml version="1.0" encoding="Shift_JIS"?>', f'<explain_info criterion="{CODE}">']
     for kind in [k for k, *_ in KINDS] + ["etc"]:
         lines.append(f'  <data data_name="{kind}">')
-        for name, _, _, explain, *_ in controls_of(kind):
-            lines.append(f'    <control name="{name}">{esc(explain or "必要に応じて記入する。")}</control>')
+        for name, path, cls, explain, *_ in controls_of(kind):
+            e = element_at(kind, path) if path else {"occ": "?", "name": "資料小分類"}
+            lines += mkd02.explain_lines(name, e["name"], e["occ"] in ("", "+"), SIZES[e["name"]], cls, explain)
         lines.append("  </data>")
     lines.append("</explain_info>")
     return "\r\n".join(lines) + "\r\n"
@@ -237,10 +239,10 @@ def columns(kind):
     if kind == "drawingf":
         d = "図面情報\\"
         return [("No", "", "number", 40), ("図面名称", d + "図面名称", "", 200), ("図面番号", d + "図面番号", "", 60),
-                ("図面種類", d + "図面種類", "", 100), ("ファイル名", "", "file_name", 120)]
+                ("図面種類", d + "図面種類", "", 100), ("ファイル名", d + "file_path", "file_name", 120)]
     d = "資料情報\\"
     return [("No", "", "number", 40), ("資料名称", d + "資料名称", "", 200), ("資料小分類", d + "資料小分類", "", 140),
-            ("資料作成日", d + "資料作成日", "", 90), ("ファイル名", "", "file_name", 120)]
+            ("資料作成日", d + "資料作成日", "", 90), ("ファイル名", d + "file_path", "file_name", 120)]
 
 
 def list_cfg():
@@ -248,9 +250,7 @@ def list_cfg():
     for kind, *_ in KINDS:
         lines.append(f'  <data data_name="{kind}">')
         lines.append("    <column>")
-        for i, (name, path, data_name, width) in enumerate(columns(kind)):
-            lines.append(f'      <c no="{i}" name="{name}" data_path="{esc(path)}" format="LVCFMT_LEFT" width="{width}"'
-                         f' data_name="{data_name}"/>')
+        lines += mkd02.column_lines(columns(kind))
         lines.append("    </column>")
         lines.append("  </data>")
     lines.append('  <def data_name="data_import">')

@@ -677,3 +677,61 @@ TEST_F(RepraPanes, DefaultValuesPageStoresOnOkAndKeepsUnlistedValues) {
   EXPECT_EQ("総合施工計画書", S(back.m_strPlanSmall));
   EXPECT_EQ("", S(back.m_strOthrsSmall));
 }
+
+namespace {
+// The texts of a list as they read on screen, left to right: the header
+// for nRow -1, else the row's cells.
+std::vector<std::string> OnScreen(CListCtrl* pList, int nRow) {
+  const int nCols = pList->GetHeaderCtrl()->GetItemCount();
+  std::vector<int> order(nCols);
+  pList->GetColumnOrderArray(order.data(), nCols);
+  std::vector<std::string> texts;
+  for (int nCol : order) {
+    if (nRow >= 0) {
+      texts.push_back(S(pList->GetItemText(nRow, nCol)));
+      continue;
+    }
+    char buf[128] = {};
+    LVCOLUMN col = {};
+    col.mask = LVCF_TEXT;
+    col.pszText = buf;
+    col.cchTextMax = sizeof buf;
+    pList->GetColumn(nCol, &col);
+    texts.push_back(buf);
+  }
+  return texts;
+}
+}  // namespace
+
+// Each cell of the list shows its own record's value under its own heading,
+// for two records whose fields all differ. A field of the clicked record
+// explains itself in the assist pane.
+TEST_F(RepraPanes, ListCellsShowEachRecordsValues) {
+  ASSERT_NE(nullptr, Open());
+  std::vector<CNodeOb*> records = AddRecords("process", 2);
+  ASSERT_EQ(2u, records.size()) << Messages();
+  const char* values[2][3] = {{"Pour plan", "躯体", "2024-05-11"}, {"Finish plan", "仕上", "2024-05-12"}};
+  for (int i = 0; i < 2; ++i) {
+    SetNodeText(Field(records[i], "資料名称"), values[i][0]);
+    SetNodeText(Field(records[i], "資料小分類"), values[i][1]);
+    SetNodeText(Field(records[i], "資料作成日"), values[i][2]);
+  }
+  Click("plan");
+  Click("process");
+  CDataListViewBase* pView = m_frame->GetDataListView("process");
+  CListCtrl* pList = pView->GetListCtrl();
+  ASSERT_EQ(2, pList->GetItemCount());
+  EXPECT_EQ((std::vector<std::string>{"No", "資料名称", "資料小分類", "資料作成日", "ファイル名"}), OnScreen(pList, -1));
+  EXPECT_EQ((std::vector<std::string>{"1", "Pour plan", "躯体", "2024-05-11", "doc0.pdf"}), OnScreen(pList, 0));
+  EXPECT_EQ((std::vector<std::string>{"2", "Finish plan", "仕上", "2024-05-12", "doc1.pdf"}), OnScreen(pList, 1));
+  ClickRow("process", 1);
+  ASSERT_NE(nullptr, View("process"));
+  CWnd* pName = &View("process")->GetSheet()->m_page1.m_edtName;
+  m_frame->SetActiveWindow();
+  pName->SetFocus();
+  Pump();
+  std::string assist = S(m_frame->GetAssistView()->GetText());
+  EXPECT_NE(std::string::npos, assist.find("項目名 : 資料名称")) << assist;
+  EXPECT_NE(std::string::npos, assist.find("重要度 : 必須")) << assist;
+  EXPECT_NE(std::string::npos, assist.find("備考 : 資料の名称を記入する。")) << assist;
+}

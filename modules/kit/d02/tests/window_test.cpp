@@ -1027,3 +1027,92 @@ TEST_P(D02Window, FolderItemsShowTheirNamesAndFileCounts) {
   EXPECT_EQ("原図フォルダ [2]", S(tree.GetItemText(Tree()->SearchItem(pOrg, nullptr))));
   EXPECT_EQ("完成図面 [0]", ItemText("drawingf"));
 }
+
+namespace {
+// The texts of a list as they read on screen, left to right: the header
+// for nRow -1, else the row's cells.
+std::vector<std::string> OnScreen(CListCtrl* pList, int nRow) {
+  const int nCols = pList->GetHeaderCtrl()->GetItemCount();
+  std::vector<int> order(nCols);
+  pList->GetColumnOrderArray(order.data(), nCols);
+  std::vector<std::string> texts;
+  for (int nCol : order) {
+    if (nRow >= 0) {
+      texts.push_back(S(pList->GetItemText(nRow, nCol)));
+      continue;
+    }
+    char buf[128] = {};
+    LVCOLUMN col = {};
+    col.mask = LVCF_TEXT;
+    col.pszText = buf;
+    col.cchTextMax = sizeof buf;
+    pList->GetColumn(nCol, &col);
+    texts.push_back(buf);
+  }
+  return texts;
+}
+}  // namespace
+
+// Each cell of a list shows its own record's value under its own heading:
+// two records whose fields all differ, in a binder of files and a binder of
+// titles. A field of the clicked record explains itself in the assist pane.
+TEST_P(D02ModuleWindow, ListCellsShowEachRecordsValues) {
+  std::string binders;
+  if (d02::HasTechIndex(Module()))
+    binders += "<技術情報インデックス data_name=\"techinfo\" item_type=\"binder\"><インデックス情報/></技術情報インデックス>";
+  int n = 0;
+  const d02::Kind* kinds = d02::Kinds(Module(), &n);
+  for (int i = 0; i < n; ++i) {
+    const std::string kind = kinds[i].dataName;
+    std::string items;
+    if (kind == "drawings")
+      for (const char* v : {"1", "2"})
+        items += std::string("<図面情報 item_type=\"file\"><図面名>平面図") + v + "</図面名><図面ファイル名>D000" + v +
+                 "Z.P21</図面ファイル名><図面番号>00" + v + "</図面番号><file_path>documents\\Dlv00001\\DRAWINGS\\plan" +
+                 v + ".pdf</file_path></図面情報>";
+    if (kind == "meet")
+      for (const char* v : {"1", "2"})
+        items += std::string("<打合せ簿情報 item_type=\"hyoudai\" no=\"") + v + "\"><打合せ簿種類>協議</打合せ簿種類>" +
+                 "<打合せ簿名称>協議簿" + v + "</打合せ簿名称><発行日付>2024-05-1" + v + "</発行日付></打合せ簿情報>";
+    binders += "<" + std::string(kinds[i].element) + " data_name=\"" + kind + "\" item_type=\"binder\">" + items +
+               "</" + kinds[i].element + ">";
+  }
+  WriteBytes(Con() + "/Dlv00001.dlv", std::string(kXmlHead) + "<dlvdata><manage_info><check_flg>0</check_flg><criterion>" +
+                                          GetParam().code + "</criterion><dll_version>1, 0, 0, 0</dll_version>" +
+                                          "<dlv_version>6</dlv_version></manage_info><完成図書データ>" + binders +
+                                          "</完成図書データ></dlvdata>\r\n");
+  ASSERT_NE(nullptr, Open(false)) << Messages();
+
+  struct Case {
+    const char* kind;
+    std::vector<std::string> header, first, second;
+  };
+  const Case cases[] = {
+      {"drawings", {"図面名", "図面ファイル名", "図面番号", "ファイル名"}, {"平面図1", "D0001Z.P21", "001", "plan1.pdf"},
+       {"平面図2", "D0002Z.P21", "002", "plan2.pdf"}},
+      {"meet", {"No", "打合せ簿名称", "打合せ簿種類", "発行日付"}, {"1", "協議簿1", "協議", "2024-05-11"},
+       {"2", "協議簿2", "協議", "2024-05-12"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Click(c.kind);
+    CListCtrl* pList = m_frame->GetDataListView(c.kind)->GetListCtrl();
+    ASSERT_EQ(2, pList->GetItemCount());
+    EXPECT_EQ(c.header, OnScreen(pList, -1));
+    EXPECT_EQ(c.first, OnScreen(pList, 0));
+    EXPECT_EQ(c.second, OnScreen(pList, 1));
+  }
+
+  ClickRow(m_frame->GetDataListView("meet"), 1);
+  auto* pInput = dynamic_cast<CItemInputView*>(m_frame->GetInputView("meet"));
+  ASSERT_NE(nullptr, pInput);
+  CWnd* pName = pInput->GetItemSheet()->SheetWnd()->GetPage(0)->GetDlgItem(1070);
+  ASSERT_NE(nullptr, pName);
+  m_frame->SetActiveWindow();
+  pName->SetFocus();
+  Pump();
+  std::string assist = S(m_frame->GetAssistView()->GetText());
+  EXPECT_NE(std::string::npos, assist.find("項目名 : 打合せ簿名称")) << assist;
+  EXPECT_NE(std::string::npos, assist.find("重要度 : 必須")) << assist;
+  EXPECT_NE(std::string::npos, assist.find("備考 : 打合せ簿の名称を記入する。")) << assist;
+}
