@@ -382,6 +382,10 @@ def list_cfg(code, electrical):
         lines.append(f'  <data data_name="{kind}">')
         lines.append("    <column>")
         for i, (name, path, data_name, width) in enumerate(columns(like)):
+            # A row keeps its values by data_name: each element column goes
+            # by its own element's name.
+            if not data_name and path:
+                data_name = path.split("\\")[-1]
             lines.append(f'      <c no="{i}" name="{name}" data_path="{esc(path)}" format="LVCFMT_LEFT" width="{width}"'
                          f' data_name="{data_name}"/>')
         lines.append("    </column>")

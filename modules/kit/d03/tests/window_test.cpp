@@ -356,6 +356,39 @@ TEST_P(D03Window, ClickingABinderShowsThePanesOfItsKind) {
   EXPECT_TRUE(m_frame->GetRightWnd()->IsSideHidden(1));
 }
 
+// Each row of a list shows its own record's values, column by column.
+TEST_P(D03Window, ListRowsShowTheirOwnRecordsValues) {
+  ASSERT_NE(nullptr, Open());
+  CNodeOb* pDrawings = Binder("drawings");
+  for (const char* v : {"1", "2"}) {
+    CNodeOb* d = pDrawings->AddChild("図面情報");
+    d->AddAtt("item_type", "file");
+    d->AddChild("図面名", (std::string("平面図") + v).c_str());
+    d->AddChild("図面ファイル名", (std::string("D000") + v + "Z.P21").c_str());
+    d->AddChild("図面番号", (std::string("00") + v).c_str());
+  }
+  Click("meet");
+  Click("drawings");
+  CListCtrl* pList = m_frame->GetDataListView("drawings")->GetListCtrl();
+  for (int i = 0; i < 50 && pList->GetItemCount() < 2; ++i) Pump();
+  ASSERT_EQ(2, pList->GetItemCount());
+  // The timer fills the rows' other cells.
+  for (int i = 0; i < 400 && (pList->GetItemText(0, 1).IsEmpty() || pList->GetItemText(1, 1).IsEmpty()); ++i) {
+    Pump();
+    usleep(10000);
+  }
+  for (int row = 0; row < 2; ++row) {
+    std::string cells;
+    for (int col = 0; col < pList->GetHeaderCtrl()->GetItemCount(); ++col) cells += S(pList->GetItemText(row, col)) + "|";
+    SCOPED_TRACE(cells);
+    std::string own = cells.find("平面図1|") != std::string::npos ? "1" : "2", other = own == "1" ? "2" : "1";
+    EXPECT_NE(std::string::npos, cells.find("平面図" + own + "|"));
+    EXPECT_NE(std::string::npos, cells.find("D000" + own + "Z.P21|"));
+    EXPECT_NE(std::string::npos, cells.find("00" + own + "|"));
+    EXPECT_EQ(std::string::npos, cells.find("00" + other + "|"));
+  }
+}
+
 // Titles go into the title binders and the sub-folders, never into
 // その他資料 itself; その他資料 counts only titles directly under it.
 TEST_P(D03Window, TitleAddFillsTheSelectedBinderOrSubFolder) {
