@@ -40,7 +40,9 @@
 #include "TestDataSource.h"
 
 namespace fs = std::filesystem;
+using kittest::ListTextsOnScreen;
 using kittest::Pump;
+using kittest::WaitForFilledRows;
 using kittest::Shown;
 using kittest::Win;
 using kittest::WriteBytes;
@@ -678,31 +680,6 @@ TEST_F(RepraPanes, DefaultValuesPageStoresOnOkAndKeepsUnlistedValues) {
   EXPECT_EQ("", S(back.m_strOthrsSmall));
 }
 
-namespace {
-// The texts of a list as they read on screen, left to right: the header
-// for nRow -1, else the row's cells.
-std::vector<std::string> OnScreen(CListCtrl* pList, int nRow) {
-  const int nCols = pList->GetHeaderCtrl()->GetItemCount();
-  std::vector<int> order(nCols);
-  pList->GetColumnOrderArray(order.data(), nCols);
-  std::vector<std::string> texts;
-  for (int nCol : order) {
-    if (nRow >= 0) {
-      texts.push_back(S(pList->GetItemText(nRow, nCol)));
-      continue;
-    }
-    char buf[128] = {};
-    LVCOLUMN col = {};
-    col.mask = LVCF_TEXT;
-    col.pszText = buf;
-    col.cchTextMax = sizeof buf;
-    pList->GetColumn(nCol, &col);
-    texts.push_back(buf);
-  }
-  return texts;
-}
-}  // namespace
-
 // Each cell of the list shows its own record's value under its own heading,
 // for two records whose fields all differ. A field of the clicked record
 // explains itself in the assist pane.
@@ -721,9 +698,10 @@ TEST_F(RepraPanes, ListCellsShowEachRecordsValues) {
   CDataListViewBase* pView = m_frame->GetDataListView("process");
   CListCtrl* pList = pView->GetListCtrl();
   ASSERT_EQ(2, pList->GetItemCount());
-  EXPECT_EQ((std::vector<std::string>{"No", "資料名称", "資料小分類", "資料作成日", "ファイル名"}), OnScreen(pList, -1));
-  EXPECT_EQ((std::vector<std::string>{"1", "Pour plan", "躯体", "2024-05-11", "doc0.pdf"}), OnScreen(pList, 0));
-  EXPECT_EQ((std::vector<std::string>{"2", "Finish plan", "仕上", "2024-05-12", "doc1.pdf"}), OnScreen(pList, 1));
+  WaitForFilledRows(pList);
+  EXPECT_EQ((std::vector<std::string>{"No", "資料名称", "資料小分類", "資料作成日", "ファイル名"}), ListTextsOnScreen(pList, -1));
+  EXPECT_EQ((std::vector<std::string>{"1", "Pour plan", "躯体", "2024-05-11", "doc0.pdf"}), ListTextsOnScreen(pList, 0));
+  EXPECT_EQ((std::vector<std::string>{"2", "Finish plan", "仕上", "2024-05-12", "doc1.pdf"}), ListTextsOnScreen(pList, 1));
   ClickRow("process", 1);
   ASSERT_NE(nullptr, View("process"));
   CWnd* pName = &View("process")->GetSheet()->m_page1.m_edtName;

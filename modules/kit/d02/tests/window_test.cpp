@@ -56,7 +56,9 @@
 #include "widgets/SettingsDialog.h"
 
 namespace fs = std::filesystem;
+using kittest::ListTextsOnScreen;
 using kittest::Pump;
+using kittest::WaitForFilledRows;
 using kittest::ReadBytes;
 using kittest::Shown;
 using kittest::Win;
@@ -1028,31 +1030,6 @@ TEST_P(D02Window, FolderItemsShowTheirNamesAndFileCounts) {
   EXPECT_EQ("完成図面 [0]", ItemText("drawingf"));
 }
 
-namespace {
-// The texts of a list as they read on screen, left to right: the header
-// for nRow -1, else the row's cells.
-std::vector<std::string> OnScreen(CListCtrl* pList, int nRow) {
-  const int nCols = pList->GetHeaderCtrl()->GetItemCount();
-  std::vector<int> order(nCols);
-  pList->GetColumnOrderArray(order.data(), nCols);
-  std::vector<std::string> texts;
-  for (int nCol : order) {
-    if (nRow >= 0) {
-      texts.push_back(S(pList->GetItemText(nRow, nCol)));
-      continue;
-    }
-    char buf[128] = {};
-    LVCOLUMN col = {};
-    col.mask = LVCF_TEXT;
-    col.pszText = buf;
-    col.cchTextMax = sizeof buf;
-    pList->GetColumn(nCol, &col);
-    texts.push_back(buf);
-  }
-  return texts;
-}
-}  // namespace
-
 // Each cell of a list shows its own record's value under its own heading:
 // two records whose fields all differ, in a binder of files and a binder of
 // titles. A field of the clicked record explains itself in the assist pane.
@@ -1098,9 +1075,10 @@ TEST_P(D02ModuleWindow, ListCellsShowEachRecordsValues) {
     Click(c.kind);
     CListCtrl* pList = m_frame->GetDataListView(c.kind)->GetListCtrl();
     ASSERT_EQ(2, pList->GetItemCount());
-    EXPECT_EQ(c.header, OnScreen(pList, -1));
-    EXPECT_EQ(c.first, OnScreen(pList, 0));
-    EXPECT_EQ(c.second, OnScreen(pList, 1));
+    WaitForFilledRows(pList);
+    EXPECT_EQ(c.header, ListTextsOnScreen(pList, -1));
+    EXPECT_EQ(c.first, ListTextsOnScreen(pList, 0));
+    EXPECT_EQ(c.second, ListTextsOnScreen(pList, 1));
   }
 
   ClickRow(m_frame->GetDataListView("meet"), 1);

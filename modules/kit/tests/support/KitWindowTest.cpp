@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace kittest {
 
 void Pump() {
@@ -55,6 +57,40 @@ int MessagesWith(const AfxTestHook& hook, const std::string& text) {
   for (const AfxShownRecord& r : hook.Shown())
     if (r.text.find(text) != std::string::npos) ++n;
   return n;
+}
+
+std::vector<std::string> ListTextsOnScreen(CListCtrl* pList, int nRow) {
+  const int nCols = pList->GetHeaderCtrl()->GetItemCount();
+  std::vector<int> order(nCols);
+  pList->GetColumnOrderArray(order.data(), nCols);
+  std::vector<std::string> texts;
+  for (int nCol : order) {
+    if (nRow >= 0) {
+      texts.push_back(std::string(static_cast<LPCTSTR>(pList->GetItemText(nRow, nCol))));
+      continue;
+    }
+    char buf[128] = {};
+    LVCOLUMN col = {};
+    col.mask = LVCF_TEXT;
+    col.pszText = buf;
+    col.cchTextMax = sizeof buf;
+    pList->GetColumn(nCol, &col);
+    texts.push_back(buf);
+  }
+  return texts;
+}
+
+void WaitForFilledRows(CListCtrl* pList) {
+  auto filled = [&] {
+    for (int row = 0; row < pList->GetItemCount(); ++row)
+      for (const std::string& cell : ListTextsOnScreen(pList, row))
+        if (cell.empty()) return false;
+    return true;
+  };
+  for (int i = 0; i < 400 && !filled(); ++i) {
+    Pump();
+    usleep(10000);
+  }
 }
 
 }  // namespace kittest

@@ -8,6 +8,7 @@
 #include <afxtesthook.h>
 
 #include <string>
+#include <vector>
 
 namespace kittest {
 
@@ -22,6 +23,13 @@ void ClickItem(CTreeCtrl& t, HTREEITEM h);
 void SendCommand(CWnd* pFrame, UINT nID);
 // Whether the frame enables a command now.
 bool Enabled(CCmdTarget* pFrame, UINT nID);
+
+// The texts of a list as they read on screen, left to right (its column
+// order): the header for nRow -1, else the row's cells.
+std::vector<std::string> ListTextsOnScreen(CListCtrl* pList, int nRow);
+// The list's timer fills the rows' cells after the first: waits until
+// every cell of every row shows something, a few seconds at most.
+void WaitForFilledRows(CListCtrl* pList);
 
 // The messages shown so far, one a line in brackets.
 std::string Messages(const AfxTestHook& hook);
