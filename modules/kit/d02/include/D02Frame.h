@@ -33,10 +33,6 @@ struct ViewClasses {
 // window. IDOK or IDCANCEL.
 int RunOptionDialog(CWnd* pParent, const D02Module& module);
 
-// The data kinds of the frame's views, in the order the frame adds them
-// (after the technical information index at index 1).
-const char* const* FrameKinds(int* pCount);
-
 }  // namespace d02
 
 class CD02Frame : public CKitFrame {

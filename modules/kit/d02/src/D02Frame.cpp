@@ -64,13 +64,6 @@ const char* OthrsTabFolderKey(const d02::D02Module& m, const CString& strTab) {
 
 }  // namespace
 
-namespace d02 {
-const char* const* FrameKinds(int* pCount) {
-  if (pCount) *pCount = static_cast<int>(sizeof kKinds / sizeof kKinds[0]);
-  return kKinds;
-}
-}  // namespace d02
-
 CD02Frame::CD02Frame(const d02::D02Module& module, const d02::ViewClasses& views)
     : m_module(module), m_views(views) {}
 
