@@ -184,8 +184,11 @@ struct CachedStmt {
   bool busy;
 };
 std::map<std::pair<sqlite3*, const char*>, CachedStmt>& StmtCache() {
-  static std::map<std::pair<sqlite3*, const char*>, CachedStmt> cache;
-  return cache;
+  // Never destroyed: settings are still written by static objects' destructors
+  // at exit, after a static map would be gone (a program hung there in its
+  // lookup).
+  static auto* cache = new std::map<std::pair<sqlite3*, const char*>, CachedStmt>;
+  return *cache;
 }
 void ForgetStatements(sqlite3* db) {
   auto& cache = StmtCache();
