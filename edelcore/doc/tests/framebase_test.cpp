@@ -92,9 +92,10 @@ const std::vector<std::string> kAllBinders = {"発注図面", "打合せ簿", "�
 TEST_F(FrameDocTest, InputControlsMarkTheDocumentModified) {
   Open(TreeText(Dtd::k03, "MEKAN16"));
   for (UINT nMsg : {0x481u, 0x482u, 0x483u}) {
-    doc_->SetModifiedFlag(FALSE);
+    doc_->DocModified(0);
     frame_->SendMessage(nMsg, 0, 0);
-    EXPECT_TRUE(doc_->IsModified()) << std::hex << nMsg;
+    EXPECT_EQ(1, doc_->GetDocModifyFlg()) << std::hex << nMsg;
+    EXPECT_FALSE(doc_->IsModified()) << "closing saves anyway; the close must not ask";
   }
   view_->DestroyWindow();
 }

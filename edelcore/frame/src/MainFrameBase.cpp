@@ -543,12 +543,13 @@ void CMainFrameBase::OnWindowPosChanging(WINDOWPOS* lpwndpos) {
   m_wndSnap.SnapMoveToMonitor(this, lpwndpos);
 }
 
-// An input control wrote the user's text into the data tree.
+// An input control wrote the user's text into the data tree. The document
+// keeps its own flag: closing the window always saves the tree, so the class
+// library's flag stays clear and the close never asks whether to save.
 LRESULT CMainFrameBase::OnDocModified(WPARAM, LPARAM) {
   CDocument* pDoc = GetActiveDocument();
   if (!pDoc) pDoc = GetDoc();
   if (auto* pBase = DYNAMIC_DOWNCAST(CBaseDoc, pDoc)) pBase->DocModified(1);
-  if (pDoc) pDoc->SetModifiedFlag(TRUE);
   return 0;
 }
 

@@ -113,6 +113,5 @@ class CD02Doc : public CBaseDoc {
 
   const d02::D02Module& m_module;
   CString m_strSettingPath;
-  CString m_strEnterName;
   CStringArray m_codes[kCodeTableCount];
 };

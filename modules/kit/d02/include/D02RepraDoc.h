@@ -212,5 +212,4 @@ class CRepraDoc : public CBaseDoc {
   CString KindFolder(const CString& strKind);
 
   CString m_strSettingPath;
-  CString m_strEnterName;
 };

@@ -257,7 +257,7 @@ TEST_F(RepraPages, DrawingPageShowsTheRecordAndTakesEdits) {
   CString strName;
   m_item->GetChildText(CString("図面名称"), &strName);
   EXPECT_EQ("B-202", S(strName));
-  EXPECT_TRUE(m_doc->IsModified());
+  EXPECT_EQ(1, m_doc->GetDocModifyFlg());
   // The sheet finds the field of a data path on pages 1 and 2 only.
   pSheet->SetActivePage(2);
   pSheet->SelectEditCtrl(pSheet->m_page1.m_edtScale.GetDataPath(), 0);

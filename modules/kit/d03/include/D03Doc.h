@@ -175,5 +175,4 @@ class CD03Doc : public CBaseDoc, public CFacilityDocHost {
 
   const d03::D03Module& m_module;
   CString m_strSettingPath;
-  CString m_strEnterName;
 };

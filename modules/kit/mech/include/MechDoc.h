@@ -176,6 +176,5 @@ class CMechDoc : public CBaseDoc {
 
   const mech::MechModule& m_module;
   CString m_strSettingPath;
-  CString m_strEnterName;
   CString m_strImportFile;
 };

@@ -73,7 +73,7 @@ CMechOption& CMechDoc::Option() const { return mech::Options(m_module); }
 void CMechDoc::SetHostValues(const MechHostValues& v) {
   m_strDataPath = v.dataPath;
   m_strSettingPath = v.settingPath;
-  m_strEnterName = v.enterName;
+  m_strShowCriterion = v.enterName;
   m_nConNum = static_cast<int>(v.conNumber);
   m_pSysImageList = v.sysImages;
   m_nReadOnly = v.lockedByOther ? 1 : 0;
@@ -215,7 +215,7 @@ BOOL CMechDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     m_pSysImageList = host.sysImages;
     m_nReadOnly = host.lockedByOther ? 1 : 0;
     m_nConNum = static_cast<int>(host.conNumber);
-    m_strEnterName = host.enterName;
+    m_strShowCriterion = host.enterName;
   }
   if (!m_strDataPath.IsEmpty() && !ExistDocTemplate(m_strDataPath)) CopyDocTemplate(m_strDataPath, nullptr, 0);
   if (!CBaseDoc::OnOpenDocument(lpszPathName)) return FALSE;

@@ -206,11 +206,33 @@ BOOL CWinThread::PumpMessage() {
   return TRUE;
 }
 
+namespace {
+
+BOOL CALLBACK CollectFrame(HWND hWnd, LPARAM lParam) {
+  auto* frames = reinterpret_cast<std::vector<HWND>*>(lParam);
+  if (dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hWnd))) frames->push_back(hWnd);
+  return TRUE;
+}
+
+}  // namespace
+
 BOOL CWinThread::OnIdle(LONG lCount) {
   if (lCount <= 0) {
-    // Command UI of the main window's bars and children.
-    if (CWnd* main = GetMainWnd()) {
-      if (main->GetSafeHwnd() && main->IsWindowVisible()) main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    // Command UI of the main window and of every other frame of the
+    // program: title, menus, bars and children. A program that keeps a frame
+    // per open document (each with its own thread object on this one GUI
+    // thread) has no main window of its own.
+    std::vector<HWND> frames;
+    CWnd* main = GetMainWnd();
+    if (main && main->GetSafeHwnd()) frames.push_back(main->GetSafeHwnd());
+    ::EnumWindows(CollectFrame, reinterpret_cast<LPARAM>(&frames));
+    for (size_t i = 0; i < frames.size(); ++i) {
+      HWND hFrame = frames[i];
+      if (i > 0 && main && hFrame == main->GetSafeHwnd()) continue;
+      CWnd* frame = CWnd::FromHandlePermanent(hFrame);
+      if (!frame || !::IsWindow(hFrame) || !frame->IsWindowVisible()) continue;
+      ::SendMessage(hFrame, WM_IDLEUPDATECMDUI, TRUE, 0);
+      if (::IsWindow(hFrame)) frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
     }
     return TRUE;
   }

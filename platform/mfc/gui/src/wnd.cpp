@@ -513,6 +513,15 @@ class EventBridge : public QObject {
         LPARAM lp = PointParam(obj, me->position());
         if (Hold(obj, e, msg, keys, lp)) return true;
         if (PreTranslate(msg, keys, lp)) return true;
+        // A press first asks the window (and through its default handling
+        // each parent) whether it activates: a view becomes its frame's
+        // active view this way.
+        if (msg != WM_LBUTTONUP && msg != WM_RBUTTONUP && msg != WM_MBUTTONUP) {
+          HWND hWnd = w->Handle();
+          HWND hTop = ::GetAncestor(hWnd, GA_ROOT);
+          ::SendMessage(hWnd, WM_MOUSEACTIVATE, (WPARAM)hTop, MAKELPARAM(HTCLIENT, base));
+          if (!ImplOf(hWnd)) return true;
+        }
         bool handled = Translate(msg, keys, lp);
         if (msg == WM_RBUTTONUP && ImplOf(w->Handle())) {
           QPoint g = me->globalPosition().toPoint();
@@ -1483,6 +1492,17 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!w) return r;
   }
   switch (message) {
+    case WM_MOUSEACTIVATE: {
+      // The parent answers first; a window whose parents leave it gets
+      // activated.
+      if ((::GetWindowLong(w->Handle(), GWL_STYLE) & WS_CHILD)) {
+        if (HWND hParent = ::GetParent(w->Handle())) {
+          LRESULT r = ::SendMessage(hParent, WM_MOUSEACTIVATE, wParam, lParam);
+          if (r) return r;
+        }
+      }
+      return 1;  // MA_ACTIVATE
+    }
     case WM_SETTEXT: {
       w->text = lParam ? reinterpret_cast<LPCTSTR>(lParam) : "";
       if (w->widget && !(w->style & WS_CHILD)) w->widget->setWindowTitle(Q(w->text.c_str()));

@@ -12,6 +12,8 @@
 #include <QtCore/QUrl>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
@@ -1047,3 +1049,49 @@ TEST_F(DocView, ClipboardRegisteredFormatKeepsBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A left press and release in the middle of a window, as the mouse gives them.
+void ClickMiddle(CWnd* w) {
+  auto* qw = static_cast<QWidget*>(AfxGetQWidget(w->GetSafeHwnd()));
+  ASSERT_NE(qw, nullptr);
+  QPointF at(qw->width() / 2.0, qw->height() / 2.0);
+  QPointF global = qw->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(qw, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(qw, &release);
+}
+
+}  // namespace
+
+// A click in a view makes it its frame's active view, and the idle pass
+// brings every frame's title up to date with its active document, not only
+// the main window's bars.
+TEST_F(DocView, AClickActivatesAViewAndIdleTitlesEveryFrame) {
+  auto* second = new CTestView;
+  CCreateContext ctx;
+  ctx.m_pCurrentDoc = doc_;
+  ASSERT_TRUE(second->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 80), frame_, AFX_IDW_PANE_FIRST + 1,
+                             &ctx));
+  ClickMiddle(second);
+  EXPECT_EQ(frame_->GetActiveView(), second);
+  ClickMiddle(view_);
+  EXPECT_EQ(frame_->GetActiveView(), view_);
+  second->DestroyWindow();
+
+  CDocTemplate* tmpl = doc_->GetDocTemplate();
+  CFrameWnd* other = tmpl->CreateNewFrame(doc_, nullptr);
+  ASSERT_NE(other, nullptr);
+  tmpl->InitialUpdateFrame(other, doc_, TRUE);
+  other->SetWindowText("古い題");
+  frame_->SetWindowText("古い題");
+  theApp.OnIdle(0);
+  CString title;
+  other->GetWindowText(title);
+  EXPECT_EQ(title, doc_->GetTitle() + " - 写真ビューア") << "a frame other than the main window";
+  frame_->GetWindowText(title);
+  EXPECT_EQ(title, doc_->GetTitle() + " - 写真ビューア") << "the main window";
+  other->DestroyWindow();
+}
