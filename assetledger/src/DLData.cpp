@@ -101,6 +101,11 @@ CString ProgramFolderPath(const char* pszFile) {
   return CString(win::ToWindowsPath(folder + pszFile).c_str());
 }
 
+std::vector<std::string> LedgerDtdFolders(int nCriterion) {
+  const std::string dtds = win::ProgramFolder() + (nCriterion == 1 ? "/DTDFiles/AGRINMEKAN17/" : "/DTDFiles/MEKAN16/");
+  return {dtds + "DLI", dtds + "DLA"};
+}
+
 int CallChkStringData(CString& strText, int nCode, int nLimit, int bCorrect, BOOL bWarn) {
   std::lock_guard<std::mutex> lock(g_chkMutex);
   if (!g_pfnChk) {

@@ -1,5 +1,7 @@
 #include "source.h"
 
+#include "xml/dtdsearch.h"
+
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
@@ -424,9 +426,33 @@ bool RelativeDtdName(const std::u16string& id, std::string& rel, std::string& fi
   return !rel.empty();
 }
 
+// The sub-folders of a folder, in name order.
+std::vector<std::string> SubFolders(const std::string& folder) {
+  std::vector<std::string> subs;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return subs;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (e->d_type == DT_DIR ||
+        ((e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) && stat((folder + "/" + name).c_str(), &st) == 0 &&
+         S_ISDIR(st.st_mode)))
+      subs.push_back(folder + "/" + name);
+  }
+  closedir(d);
+  std::sort(subs.begin(), subs.end());
+  return subs;
+}
+
+// The folders of the innermost DtdSearchScope of this thread.
+thread_local const std::vector<std::string>* t_searchFolders = nullptr;
+
 // The DTD named by the DOCTYPE: in the document's folder, else by its file
-// name in the program's DTD set, directly or in one of its sub-folders (one
-// per delivery standard, taken in name order).
+// name in the folders the thread's search scope names, else in the
+// program's DTD set: directly, in one of its sub-folders (one per delivery
+// standard) or one level below those (a standard's DTDs of one kind of
+// document, such as its ledgers), each level in name order.
 std::string FindDtd(const std::string& folder, const std::u16string& id) {
   std::string rel, file;
   if (!RelativeDtdName(id, rel, file)) return std::string();
@@ -435,23 +461,25 @@ std::string FindDtd(const std::string& folder, const std::u16string& id) {
     std::string path = FindBelow(folder, rel);
     if (IsRegularFile(path, &st)) return path;
   }
+  if (t_searchFolders)
+    for (const std::string& preferred : *t_searchFolders) {
+      std::string path = FindBelow(preferred, file);
+      if (IsRegularFile(path, &st)) return path;
+    }
   std::string set = FindBelow(ProgramFolder(), "DTDFiles");
   if (set.empty()) return std::string();
-  std::string path = FindBelow(set, file);
-  if (IsRegularFile(path, &st)) return path;
-  std::vector<std::string> subs;
-  if (DIR* d = opendir(set.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string name = e->d_name;
-      if (name == "." || name == "..") continue;
-      if (stat((set + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) subs.push_back(name);
+  std::vector<std::string> level = {set};
+  for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+    std::vector<std::string> below;
+    for (const std::string& dir : level) {
+      std::string path = FindBelow(dir, file);
+      if (IsRegularFile(path, &st)) return path;
+      if (depth < 2) {
+        std::vector<std::string> subs = SubFolders(dir);
+        below.insert(below.end(), subs.begin(), subs.end());
+      }
     }
-    closedir(d);
-  }
-  std::sort(subs.begin(), subs.end());
-  for (const std::string& sub : subs) {
-    path = FindBelow(set + "/" + sub, file);
-    if (IsRegularFile(path, &st)) return path;
+    level.swap(below);
   }
   return std::string();
 }
@@ -679,4 +707,12 @@ long RunParse(DocumentSource& doc, const std::string& folder, GuardedHandler& ha
 }
 
 }  // namespace detail
+
+DtdSearchScope::DtdSearchScope(std::vector<std::string> folders)
+    : folders_(std::move(folders)), outer_(detail::t_searchFolders) {
+  detail::t_searchFolders = &folders_;
+}
+
+DtdSearchScope::~DtdSearchScope() { detail::t_searchFolders = outer_; }
+
 }  // namespace pfxml
