@@ -60,7 +60,31 @@ CString LedgerString(UINT nId) {
   return psz ? CString(psz) : CString();
 }
 
+namespace {
+int ReadVersionString(const char* pszFile, char* pszBuffer, int nSize, const char* pszKey);
+// The strings of the library's own version block, read once: the block of
+// the loaded library does not change while it is loaded.
+std::mutex g_ownVersionMutex;
+std::map<std::string, std::string> g_ownVersion;
+}  // namespace
+
 int GetVersionString(const char* pszFile, char* pszBuffer, int nSize, const char* pszKey) {
+  if ((!pszFile || !*pszFile) && pszKey) {
+    std::lock_guard<std::mutex> lock(g_ownVersionMutex);
+    auto known = g_ownVersion.find(pszKey);
+    if (known == g_ownVersion.end()) {
+      char szValue[256] = {0};
+      if (!ReadVersionString(nullptr, szValue, sizeof szValue, pszKey)) return 0;
+      known = g_ownVersion.emplace(pszKey, szValue).first;
+    }
+    CopyTextBounded(pszBuffer, nSize, known->second.c_str());
+    return 1;
+  }
+  return ReadVersionString(pszFile, pszBuffer, nSize, pszKey);
+}
+
+namespace {
+int ReadVersionString(const char* pszFile, char* pszBuffer, int nSize, const char* pszKey) {
   char szPath[MAX_PATH] = {0};
   if (!::GetModuleFileName(rc::ThisModule(), szPath, MAX_PATH)) return 0;
   CString strPath = szPath;
@@ -85,6 +109,7 @@ int GetVersionString(const char* pszFile, char* pszBuffer, int nSize, const char
   CopyTextBounded(pszBuffer, nSize, pszValue);
   return 1;
 }
+}  // namespace
 
 namespace {
 // The string checker's binding is shared by every ledger of the process: a

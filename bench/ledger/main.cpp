@@ -11,8 +11,10 @@
 #include <afxwin.h>
 #include <win/pathmap.h>
 #include <win/savefile.h>
+#include <xml/dtdsearch.h>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +39,14 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// Processor time used so far by this process, or by its finished children:
+// on a loaded machine it varies less than the time on the clock.
+double CpuSeconds(int who) {
+  rusage u;
+  getrusage(who, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 // Runs a program directly (no shell); its exit status.
 int Run(const std::vector<std::string>& args) {
@@ -129,6 +139,7 @@ int main(int argc, char** argv) {
 
   // Detection and validation, each call timed apart.
   Mark("calls");
+  const double cpuFrom = CpuSeconds(RUSAGE_SELF);
   double detection = 0, validation = 0;
   int valid = 0;
   for (const Ledger& l : ledgers) {
@@ -142,6 +153,7 @@ int main(int argc, char** argv) {
     validation += Seconds(t);
   }
   const double library = detection + validation;
+  const double libraryCpu = CpuSeconds(RUSAGE_SELF) - cpuFrom;
   Mark("calls");
 
   // The same steps the two calls take, measured apart: the settings files
@@ -154,6 +166,7 @@ int main(int argc, char** argv) {
   t = Clock::now();
   for (const Ledger& l : ledgers)
     for (int call = 0; call < 2; ++call) {
+      pfxml::DtdSearchScope dtds(LedgerDtdFolders(l.criterion));
       CReadXml reader;
       reader.ReadFileSax(l.path.c_str(), false);
     }
@@ -163,6 +176,7 @@ int main(int argc, char** argv) {
   // One xmllint run per standard: both standards name their DTDs alike, so
   // each run gets its own standard's folders.
   Mark("xmllint");
+  const double childFrom = CpuSeconds(RUSAGE_CHILDREN);
   t = Clock::now();
   int lintFailures = 0;
   for (int criterion : {0, DL_CRITERION_MAFF}) {
@@ -178,16 +192,19 @@ int main(int argc, char** argv) {
     if (files && Run(args) != 0) ++lintFailures;
   }
   const double lint = Seconds(t);
+  const double lintCpu = CpuSeconds(RUSAGE_CHILDREN) - childFrom;
   Mark("xmllint");
 
-  printf("detection + validation: %.3f s (%d of %d valid)\n", library, valid, count);
+  printf("detection + validation: %.3f s, processor %.3f s (%d of %d valid)\n", library, libraryCpu, valid, count);
   printf("  GetDLInformation:     %.3f s\n", detection);
   printf("  ValidateDLXML:        %.3f s\n", validation);
-  printf("  measured apart, for both calls: settings read into item trees %.3f s, ledger parsed %.3f s,\n"
-         "  leaving %.3f s to detection, reading the items and the checks\n",
-         settings, parse, library - settings - parse);
-  printf("xmllint --valid:        %.3f s%s\n", lint, lintFailures ? " (reported invalid files)" : "");
-  printf("ratio: %.2f x (goal <= 3 x)\n", lint > 0 ? library / lint : 0.0);
+  printf("  the same steps measured apart, for both calls: settings read into item trees %.3f s,\n"
+         "  ledger parsed %.3f s\n",
+         settings, parse);
+  printf("xmllint --valid:        %.3f s, processor %.3f s%s\n", lint, lintCpu,
+         lintFailures ? " (reported invalid files)" : "");
+  printf("ratio: %.2f x, of processor time %.2f x (goal <= 3 x)\n", lint > 0 ? library / lint : 0.0,
+         lintCpu > 0 ? libraryCpu / lintCpu : 0.0);
 
   // The import, in place; then its write alone: the same bytes saved through
   // a temporary file and the commit's syncs.

@@ -10,15 +10,18 @@
 #include <xercesc/util/SecurityManager.hpp>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 #if PFXML_HAVE_WIN_PATHS
@@ -158,10 +161,15 @@ DocumentSource::~DocumentSource() {
 
 long DocumentSource::OpenFile(const char* suitePath) {
   std::string path = LocalPathFromSuitePath(suitePath);
+  if (path.empty()) return kErrFileNotFound;
+  // Opened first, then asked what it is: one look-up of the name.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return kErrFileNotFound;
   struct stat st;
-  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kErrFileNotFound;
-  file_ = std::fopen(path.c_str(), "rb");
-  if (!file_) return kErrFileNotFound;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(file_ = fdopen(fd, "rb"))) {
+    close(fd);
+    return kErrFileNotFound;
+  }
   size_t slash = path.rfind('/');
   folder_ = (slash == std::string::npos) ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
   return kOk;
@@ -652,18 +660,95 @@ InputSource* GuardedHandler::resolveEntity(const XMLCh* const, const XMLCh* cons
   return new DtdInputSource(systemId, *holder, *this, sjis);
 }
 
+namespace {
+
+// Memory for a parser that is kept: the large blocks of each parse (the
+// buffers of the document's and the DTD's readers) are kept for the next
+// one, rather than given back at the end of each parse and asked for anew,
+// which makes the heap shrink and grow again every time.
+class KeepingMemory : public MemoryManager {
+ public:
+  ~KeepingMemory() override {
+    for (Block& b : kept_) ::operator delete(b.start);
+  }
+  MemoryManager* getExceptionMemoryManager() override { return XMLPlatformUtils::fgMemoryManager; }
+  void* allocate(XMLSize_t size) override {
+    if (size >= kLarge)
+      for (size_t i = 0; i < kept_.size(); ++i)
+        if (kept_[i].size == size) {
+          void* start = kept_[i].start;
+          kept_.erase(kept_.begin() + static_cast<long>(i));
+          return static_cast<char*>(start) + kHeader;
+        }
+    void* start = ::operator new(size + kHeader, std::nothrow);
+    if (!start) throw OutOfMemoryException();
+    *static_cast<XMLSize_t*>(start) = size;
+    return static_cast<char*>(start) + kHeader;
+  }
+  void deallocate(void* p) override {
+    if (!p) return;
+    void* start = static_cast<char*>(p) - kHeader;
+    XMLSize_t size = *static_cast<XMLSize_t*>(start);
+    if (size >= kLarge && kept_.size() < kMaxKept) {
+      kept_.push_back({start, size});
+      return;
+    }
+    ::operator delete(start);
+  }
+
+ private:
+  struct Block {
+    void* start;
+    XMLSize_t size;
+  };
+  static constexpr size_t kHeader = alignof(std::max_align_t);
+  static constexpr XMLSize_t kLarge = 4096;
+  static constexpr size_t kMaxKept = 16;
+  std::vector<Block> kept_;
+};
+
+SAX2XMLReader* NewReader(bool validate, MemoryManager* memory) {
+  SAX2XMLReader* reader = XMLReaderFactory::createXMLReader(memory);
+  reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
+  // Validation only when the document declares a DTD, as a validating load does.
+  reader->setFeature(XMLUni::fgSAX2CoreValidation, validate);
+  reader->setFeature(XMLUni::fgXercesDynamic, true);
+  reader->setFeature(XMLUni::fgXercesLoadExternalDTD, true);
+  reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+  return reader;
+}
+
+// One parser per thread and kind (validating or not), kept between parses:
+// building and tearing down the parser's scanner, tables and buffers costs
+// as much as reading a small document. A parse that failed drops its
+// parser; a parse started from inside another's handlers gets one of its
+// own.
+struct KeptReader {
+  KeepingMemory memory;  // outlives the parser
+  std::unique_ptr<SAX2XMLReader> reader;
+  bool busy = false;
+};
+thread_local KeptReader t_kept[2];
+
+}  // namespace
+
 long RunParse(DocumentSource& doc, const std::string& folder, GuardedHandler& handler, bool validate,
               ParseError* error) {
   InitXerces();
   ParseError result;
+  KeptReader& kept = t_kept[validate ? 1 : 0];
+  const bool useKept = !kept.busy;
+  std::unique_ptr<SAX2XMLReader> own;
   try {
-    std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
-    reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
-    // Validation only when the document declares a DTD, as a validating load does.
-    reader->setFeature(XMLUni::fgSAX2CoreValidation, validate);
-    reader->setFeature(XMLUni::fgXercesDynamic, true);
-    reader->setFeature(XMLUni::fgXercesLoadExternalDTD, true);
-    reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+    SAX2XMLReader* reader;
+    if (useKept) {
+      if (!kept.reader) kept.reader.reset(NewReader(validate, &kept.memory));
+      kept.busy = true;
+      reader = kept.reader.get();
+    } else {
+      own.reset(NewReader(validate, XMLPlatformUtils::fgMemoryManager));
+      reader = own.get();
+    }
     SecurityManager security;
     security.setEntityExpansionLimit(kMaxEntityExpansions);
     reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
@@ -675,6 +760,13 @@ long RunParse(DocumentSource& doc, const std::string& folder, GuardedHandler& ha
     reader->setErrorHandler(&handler);
     auto input = doc.MakeInputSource(handler);
     reader->parse(*input);
+    // Nothing of this parse stays with a parser that is kept.
+    reader->setProperty(XMLUni::fgXercesSecurityManager, nullptr);
+    reader->setContentHandler(nullptr);
+    reader->setLexicalHandler(nullptr);
+    reader->setDeclarationHandler(nullptr);
+    reader->setEntityResolver(nullptr);
+    reader->setErrorHandler(nullptr);
   } catch (const ParseStop& stop) {
     result = stop.error;
   } catch (const SAXParseException& e) {
@@ -695,6 +787,10 @@ long RunParse(DocumentSource& doc, const std::string& folder, GuardedHandler& ha
   } catch (...) {
     result.code = kErrParse;
     result.message = "the document could not be read";
+  }
+  if (useKept) {
+    kept.busy = false;
+    if (result.code != kOk) kept.reader.reset();
   }
   if (doc.DecodingError(error) != kOk) return kErrEncoding;
   if (result.code != kOk && !handler.MissingDtd().empty() && result.resource.empty()) {
