@@ -202,11 +202,27 @@ CDLAData::CDLAData(int nCriterion) : CDLData(nCriterion) { m_nMaxRelatedNo = 67;
 
 CDLIData::CDLIData(int nCriterion) : CDLData(nCriterion) { m_nMaxRelatedNo = 26; }
 
+namespace {
+// The program folder as a Windows path: every settings file a call reads is
+// named from it, so the last one made is kept for as long as the program
+// folder stays the same.
+std::string WindowsProgramFolder(const std::string& folder) {
+  static std::mutex mutex;
+  static std::string linuxFolder, windowsFolder;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (folder != linuxFolder || windowsFolder.empty()) {
+    windowsFolder = win::ToWindowsPath(folder);
+    linuxFolder = folder;
+  }
+  return windowsFolder;
+}
+}  // namespace
+
 BOOL CDLData::MakeSettingPath(char* pszBuffer, const char* pszRelative) const {
   if (!pszBuffer) return FALSE;
   std::string folder = win::ProgramFolder();
   if (folder.empty()) return FALSE;
-  CString strPath = win::ToWindowsPath(folder).c_str();
+  CString strPath = WindowsProgramFolder(folder).c_str();
   if (strPath.Right(1) != "\\") strPath += "\\";
   strPath += (m_nCriterion == 1) ? "MastSet\\MAFF_DL\\" : "MastSet\\MLIT_DL\\";
   strPath += pszRelative;

@@ -160,10 +160,13 @@ int main(int argc, char** argv) {
   // each call reads into item trees, and the ledger each call parses.
   Mark("steps");
   Clock::time_point t = Clock::now();
+  double cpu = CpuSeconds(RUSAGE_SELF);
   for (const Ledger& l : ledgers)
     for (int call = 0; call < 2; ++call) ReadSettings(l);
   const double settings = Seconds(t);
+  const double settingsCpu = CpuSeconds(RUSAGE_SELF) - cpu;
   t = Clock::now();
+  cpu = CpuSeconds(RUSAGE_SELF);
   for (const Ledger& l : ledgers)
     for (int call = 0; call < 2; ++call) {
       pfxml::DtdSearchScope dtds(LedgerDtdFolders(l.criterion));
@@ -171,6 +174,7 @@ int main(int argc, char** argv) {
       reader.ReadFileSax(l.path.c_str(), false);
     }
   const double parse = Seconds(t);
+  const double parseCpu = CpuSeconds(RUSAGE_SELF) - cpu;
   Mark("steps");
 
   // One xmllint run per standard: both standards name their DTDs alike, so
@@ -198,9 +202,9 @@ int main(int argc, char** argv) {
   printf("detection + validation: %.3f s, processor %.3f s (%d of %d valid)\n", library, libraryCpu, valid, count);
   printf("  GetDLInformation:     %.3f s\n", detection);
   printf("  ValidateDLXML:        %.3f s\n", validation);
-  printf("  the same steps measured apart, for both calls: settings read into item trees %.3f s,\n"
-         "  ledger parsed %.3f s\n",
-         settings, parse);
+  printf("  the same steps measured apart, for both calls:\n");
+  printf("    settings read into item trees %.3f s, processor %.3f s\n", settings, settingsCpu);
+  printf("    ledger parsed (with its DTD)  %.3f s, processor %.3f s\n", parse, parseCpu);
   printf("xmllint --valid:        %.3f s, processor %.3f s%s\n", lint, lintCpu,
          lintFailures ? " (reported invalid files)" : "");
   printf("ratio: %.2f x, of processor time %.2f x (goal <= 3 x)\n", lint > 0 ? library / lint : 0.0,

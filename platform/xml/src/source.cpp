@@ -170,6 +170,9 @@ long DocumentSource::OpenFile(const char* suitePath) {
     close(fd);
     return kErrFileNotFound;
   }
+  // The parser asks for large pieces: a buffer of the stream's own would
+  // only be one more copy.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
   size_t slash = path.rfind('/');
   folder_ = (slash == std::string::npos) ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
   return kOk;
