@@ -6,6 +6,9 @@
 #include <afx.h>
 #include <afxtempl.h>
 
+#include <string>
+#include <vector>
+
 #include "DLItem.h"
 
 class CNodeOb;
@@ -125,6 +128,10 @@ int GetVersionString(const char* pszFile, char* pszBuffer, int nSize, const char
 // The full path of a library in the program folder: libraries are loaded
 // from there only.
 CString ProgramFolderPath(const char* pszFile);
+// The folders of a standard's ledger DTDs in the program folder (facility
+// ledgers, then equipment ledgers), where a ledger's DTD is looked for when
+// the ledger's own folder does not hold it.
+std::vector<std::string> LedgerDtdFolders(int nCriterion);
 // A string of the library's own string table (empty when missing).
 CString LedgerString(UINT nId);
 // Copies a text into a buffer of nSize bytes, cut on a character boundary.

@@ -6,6 +6,7 @@
 
 #include <afxwin.h>
 #include <win/pathmap.h>
+#include <xml/dtdsearch.h>
 
 #include <memory>
 #include <sys/stat.h>
@@ -53,6 +54,9 @@ int ReadDLInformation(const char* pszPath, int nCriterion, int* pnKind, CString*
   equipment.LoadRelatedInfo(&equipmentList);
   if (!pszPath || !FileExists(pszPath)) return 0;
   CReadXml reader;
+  // The ledger's DTD supplies its fixed version attribute: it is looked for
+  // among this standard's ledger DTDs, not another's of the same name.
+  pfxml::DtdSearchScope dtds(LedgerDtdFolders(nCriterion));
   if (!CDLCallScope::Read(reader, pszPath, true)) return 0;
   CString strRoot = reader.GetObTree()->EleName();
   for (INT_PTR i = 0; i < facilityList.GetSize(); ++i)

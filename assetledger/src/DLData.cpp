@@ -60,7 +60,31 @@ CString LedgerString(UINT nId) {
   return psz ? CString(psz) : CString();
 }
 
+namespace {
+int ReadVersionString(const char* pszFile, char* pszBuffer, int nSize, const char* pszKey);
+// The strings of the library's own version block, read once: the block of
+// the loaded library does not change while it is loaded.
+std::mutex g_ownVersionMutex;
+std::map<std::string, std::string> g_ownVersion;
+}  // namespace
+
 int GetVersionString(const char* pszFile, char* pszBuffer, int nSize, const char* pszKey) {
+  if ((!pszFile || !*pszFile) && pszKey) {
+    std::lock_guard<std::mutex> lock(g_ownVersionMutex);
+    auto known = g_ownVersion.find(pszKey);
+    if (known == g_ownVersion.end()) {
+      char szValue[256] = {0};
+      if (!ReadVersionString(nullptr, szValue, sizeof szValue, pszKey)) return 0;
+      known = g_ownVersion.emplace(pszKey, szValue).first;
+    }
+    CopyTextBounded(pszBuffer, nSize, known->second.c_str());
+    return 1;
+  }
+  return ReadVersionString(pszFile, pszBuffer, nSize, pszKey);
+}
+
+namespace {
+int ReadVersionString(const char* pszFile, char* pszBuffer, int nSize, const char* pszKey) {
   char szPath[MAX_PATH] = {0};
   if (!::GetModuleFileName(rc::ThisModule(), szPath, MAX_PATH)) return 0;
   CString strPath = szPath;
@@ -85,6 +109,7 @@ int GetVersionString(const char* pszFile, char* pszBuffer, int nSize, const char
   CopyTextBounded(pszBuffer, nSize, pszValue);
   return 1;
 }
+}  // namespace
 
 namespace {
 // The string checker's binding is shared by every ledger of the process: a
@@ -99,6 +124,11 @@ CString ProgramFolderPath(const char* pszFile) {
   std::string folder = win::ProgramFolder();
   if (folder.empty() || folder.back() != '/') folder += '/';
   return CString(win::ToWindowsPath(folder + pszFile).c_str());
+}
+
+std::vector<std::string> LedgerDtdFolders(int nCriterion) {
+  const std::string dtds = win::ProgramFolder() + (nCriterion == 1 ? "/DTDFiles/AGRINMEKAN17/" : "/DTDFiles/MEKAN16/");
+  return {dtds + "DLI", dtds + "DLA"};
 }
 
 int CallChkStringData(CString& strText, int nCode, int nLimit, int bCorrect, BOOL bWarn) {
@@ -172,11 +202,27 @@ CDLAData::CDLAData(int nCriterion) : CDLData(nCriterion) { m_nMaxRelatedNo = 67;
 
 CDLIData::CDLIData(int nCriterion) : CDLData(nCriterion) { m_nMaxRelatedNo = 26; }
 
+namespace {
+// The program folder as a Windows path: every settings file a call reads is
+// named from it, so the last one made is kept for as long as the program
+// folder stays the same.
+std::string WindowsProgramFolder(const std::string& folder) {
+  static std::mutex mutex;
+  static std::string linuxFolder, windowsFolder;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (folder != linuxFolder || windowsFolder.empty()) {
+    windowsFolder = win::ToWindowsPath(folder);
+    linuxFolder = folder;
+  }
+  return windowsFolder;
+}
+}  // namespace
+
 BOOL CDLData::MakeSettingPath(char* pszBuffer, const char* pszRelative) const {
   if (!pszBuffer) return FALSE;
   std::string folder = win::ProgramFolder();
   if (folder.empty()) return FALSE;
-  CString strPath = win::ToWindowsPath(folder).c_str();
+  CString strPath = WindowsProgramFolder(folder).c_str();
   if (strPath.Right(1) != "\\") strPath += "\\";
   strPath += (m_nCriterion == 1) ? "MastSet\\MAFF_DL\\" : "MastSet\\MLIT_DL\\";
   strPath += pszRelative;

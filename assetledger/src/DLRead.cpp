@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 #include <win/pathmap.h>
+#include <xml/dtdsearch.h>
 
 using namespace dlnodes;
 
@@ -37,6 +38,7 @@ int CDLData::ReadLedgerFile(const char* pszPath) {
     return 2;
   }
   CReadXml reader;
+  pfxml::DtdSearchScope dtds(LedgerDtdFolders(m_nCriterion));
   if (!CDLCallScope::Read(reader, strPath, !m_nQuiet)) {
     CString strMessage;
     strMessage.Format(Text("機器台帳ファイル\n%s\nの読み込みに失敗しました。", "施設台帳ファイル\n%s\nの読み込みに失敗しました。"),

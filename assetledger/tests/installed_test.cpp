@@ -10,11 +10,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "fullledger.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+}  // namespace
 
 TEST(InstalledLedgerData, EveryKindIsRecognisedAndValid) {
   const fs::path bin = getenv("SUITE_BIN_DIR");
@@ -43,6 +59,19 @@ TEST(InstalledLedgerData, EveryKindIsRecognisedAndValid) {
         EXPECT_EQ(ValidateDLXML(path.c_str(), message, criterion), 1) << message;
         const std::string cmd = "xmllint --valid --noout --path '" + dtds.string() + "' '" + file.string() + "'";
         EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
+
+        // The version attributes left to the DTD, whose #FIXED default gives
+        // them: still valid, and read as such although the ledger's folder
+        // holds no DTD (the installed one of this standard is found).
+        std::string text = ReadAll(file);
+        const std::string version = " DTD_version=\"01\"";
+        for (size_t at; (at = text.find(version)) != std::string::npos;) text.erase(at, version.size());
+        const fs::path bare = work / ("bare" + file.filename().string());
+        WriteAll(bare, text);
+        const std::string bareCmd = "xmllint --valid --noout --path '" + dtds.string() + "' '" + bare.string() + "'";
+        EXPECT_EQ(system(bareCmd.c_str()), 0) << bareCmd;
+        char bareMessage[DL_MESSAGE_SIZE] = {0};
+        EXPECT_EQ(ValidateDLXML(win::ToWindowsPath(bare.string()).c_str(), bareMessage, criterion), 1) << bareMessage;
       }
     }
   }

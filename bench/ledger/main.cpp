@@ -2,15 +2,19 @@
 // individual kind of both standards, every item filled). Times kind
 // detection plus validation of each (the settings are read again on every
 // call) against xmllint validating the same files, and prints the ratio
-// (goal: at most 3). Also prints, without a goal, the import of all files
-// and the opening of the editor on the largest ledger.
+// (goal: at most 3), with what the steps of the two calls cost measured
+// apart. Also prints, without a goal, the import of all files (and what its
+// safe write costs) and the opening of the editor on the largest ledger.
 //
 //   ledger_bench [ledgers] [work folder]
 #include <afxtesthook.h>
 #include <afxwin.h>
 #include <win/pathmap.h>
+#include <win/savefile.h>
+#include <xml/dtdsearch.h>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,9 +22,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "DLCallScope.h"
+#include "ReadXml.h"
 #include "fullledger.h"
 
 extern char** environ;
@@ -31,6 +39,14 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// Processor time used so far by this process, or by its finished children:
+// on a loaded machine it varies less than the time on the clock.
+double CpuSeconds(int who) {
+  rusage u;
+  getrusage(who, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 // Runs a program directly (no shell); its exit status.
 int Run(const std::vector<std::string>& args) {
@@ -49,6 +65,44 @@ struct Ledger {
   fs::path file;
   std::string path;  // as the library takes it
 };
+
+// With LEDGER_BENCH_MARKS set, the start and end of each phase on the
+// monotonic clock, to cut a profile taken with "perf record -k
+// CLOCK_MONOTONIC" to one phase ("perf report --time a,b").
+void Mark(const char* phase) {
+  if (!getenv("LEDGER_BENCH_MARKS")) return;
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  fprintf(stderr, "mark %s %ld.%06ld\n", phase, (long)now.tv_sec, now.tv_nsec / 1000);
+}
+
+// The settings one call reads for a ledger: both kinds' lists of known
+// roots, then the ledger kind's main items and its related items.
+void ReadSettings(const Ledger& l) {
+  CDLCallScope scope;
+  CDLIData facility(l.criterion);
+  CDLAData equipment(l.criterion);
+  facility.m_nQuiet = equipment.m_nQuiet = 1;
+  facility.LoadRelatedInfo(nullptr);
+  equipment.LoadRelatedInfo(nullptr);
+  CDLData& data = l.kind == DL_KIND_FACILITY ? static_cast<CDLData&>(facility) : equipment;
+  data.LoadManageSetting();
+  data.m_nRelatedNo = l.id;
+  data.LoadRelatedSetting();
+}
+
+// Writes the ledger's bytes again the way the library saves a ledger.
+int SaveAgain(const Ledger& l) {
+  std::ifstream in(l.file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  win::SaveFile save(l.path.c_str());
+  if (!save.Begin()) return 0;
+  FILE* f = fopen(save.TempLinuxPath().c_str(), "wb");
+  if (!f) return 0;
+  const bool written = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (fclose(f) != 0 || !written) return 0;
+  return save.Commit() ? 1 : 0;
+}
 
 }  // namespace
 
@@ -83,18 +137,50 @@ int main(int argc, char** argv) {
   }
   printf("%d ledgers of %zu kinds in %s\n", count, kinds.size(), work.c_str());
 
-  Clock::time_point t = Clock::now();
+  // Detection and validation, each call timed apart.
+  Mark("calls");
+  const double cpuFrom = CpuSeconds(RUSAGE_SELF);
+  double detection = 0, validation = 0;
   int valid = 0;
   for (const Ledger& l : ledgers) {
     DL_INFO info{};
     char message[DL_MESSAGE_SIZE] = {0};
-    if (GetDLInformation(l.path.c_str(), &info, l.criterion) == 1 && ValidateDLXML(l.path.c_str(), message, l.criterion) == 1)
-      ++valid;
+    Clock::time_point t = Clock::now();
+    const int known = GetDLInformation(l.path.c_str(), &info, l.criterion);
+    detection += Seconds(t);
+    t = Clock::now();
+    if (known == 1 && ValidateDLXML(l.path.c_str(), message, l.criterion) == 1) ++valid;
+    validation += Seconds(t);
   }
-  const double library = Seconds(t);
+  const double library = detection + validation;
+  const double libraryCpu = CpuSeconds(RUSAGE_SELF) - cpuFrom;
+  Mark("calls");
+
+  // The same steps the two calls take, measured apart: the settings files
+  // each call reads into item trees, and the ledger each call parses.
+  Mark("steps");
+  Clock::time_point t = Clock::now();
+  double cpu = CpuSeconds(RUSAGE_SELF);
+  for (const Ledger& l : ledgers)
+    for (int call = 0; call < 2; ++call) ReadSettings(l);
+  const double settings = Seconds(t);
+  const double settingsCpu = CpuSeconds(RUSAGE_SELF) - cpu;
+  t = Clock::now();
+  cpu = CpuSeconds(RUSAGE_SELF);
+  for (const Ledger& l : ledgers)
+    for (int call = 0; call < 2; ++call) {
+      pfxml::DtdSearchScope dtds(LedgerDtdFolders(l.criterion));
+      CReadXml reader;
+      reader.ReadFileSax(l.path.c_str(), false);
+    }
+  const double parse = Seconds(t);
+  const double parseCpu = CpuSeconds(RUSAGE_SELF) - cpu;
+  Mark("steps");
 
   // One xmllint run per standard: both standards name their DTDs alike, so
   // each run gets its own standard's folders.
+  Mark("xmllint");
+  const double childFrom = CpuSeconds(RUSAGE_CHILDREN);
   t = Clock::now();
   int lintFailures = 0;
   for (int criterion : {0, DL_CRITERION_MAFF}) {
@@ -110,15 +196,34 @@ int main(int argc, char** argv) {
     if (files && Run(args) != 0) ++lintFailures;
   }
   const double lint = Seconds(t);
+  const double lintCpu = CpuSeconds(RUSAGE_CHILDREN) - childFrom;
+  Mark("xmllint");
 
-  printf("detection + validation: %.3f s (%d of %d valid)\n", library, valid, count);
-  printf("xmllint --valid:        %.3f s%s\n", lint, lintFailures ? " (reported invalid files)" : "");
-  printf("ratio: %.2f x (goal <= 3 x)\n", lint > 0 ? library / lint : 0.0);
+  printf("detection + validation: %.3f s, processor %.3f s (%d of %d valid)\n", library, libraryCpu, valid, count);
+  printf("  GetDLInformation:     %.3f s\n", detection);
+  printf("  ValidateDLXML:        %.3f s\n", validation);
+  printf("  the same steps measured apart, for both calls:\n");
+  printf("    settings read into item trees %.3f s, processor %.3f s\n", settings, settingsCpu);
+  printf("    ledger parsed (with its DTD)  %.3f s, processor %.3f s\n", parse, parseCpu);
+  printf("xmllint --valid:        %.3f s, processor %.3f s%s\n", lint, lintCpu,
+         lintFailures ? " (reported invalid files)" : "");
+  printf("ratio: %.2f x, of processor time %.2f x (goal <= 3 x)\n", lint > 0 ? library / lint : 0.0,
+         lintCpu > 0 ? libraryCpu / lintCpu : 0.0);
 
+  // The import, in place; then its write alone: the same bytes saved through
+  // a temporary file and the commit's syncs.
+  Mark("import");
   t = Clock::now();
   int imported = 0;
   for (const Ledger& l : ledgers) imported += ImportDLXML(l.path.c_str(), l.path.c_str(), l.criterion);
-  printf("import of all: %.3f s (%d of %d written)\n", Seconds(t), imported, count);
+  const double import = Seconds(t);
+  Mark("import");
+  t = Clock::now();
+  int saved = 0;
+  for (const Ledger& l : ledgers) saved += SaveAgain(l);
+  const double save = Seconds(t);
+  printf("import of all: %.3f s (%d of %d written)\n", import, imported, count);
+  printf("  measured apart: the write (temporary file, commit syncs, rename) %.3f s (%d of %d)\n", save, saved, count);
 
   // The editor on the largest ledger, closed as soon as it is shown.
   const Ledger* largest = &ledgers.front();

@@ -418,7 +418,18 @@ struct FolderListing {
   ino_t ino = 0;
   int wd = -1;
   std::unordered_map<std::u16string, std::string> names;  // folded -> as stored (first in folder order)
+  // Names that matched another one without regard to case when they were
+  // added: while there are none, a name that goes away is simply dropped
+  // from the listing (a folder that a save renames into is not read again
+  // after every save).
+  size_t shared = 0;
 };
+
+// Adds a name to a listing.
+void AddName(FolderListing& listing, const std::string& name) {
+  auto added = listing.names.emplace(Fold(name), name);
+  if (!added.second && added.first->second != name) ++listing.shared;
+}
 
 std::mutex g_listMutex;
 int g_inotify = -2;                                    // -2 not opened yet, -1 unavailable
@@ -488,11 +499,13 @@ void DrainLocked() {
       if (l == g_listings.end() || !e->len) continue;
       std::string name = e->name;
       if (e->mask & (IN_CREATE | IN_MOVED_TO)) {
-        l->second.names.emplace(Fold(name), name);
+        AddName(l->second, name);
       } else if (e->mask & (IN_DELETE | IN_MOVED_FROM)) {
         auto k = l->second.names.find(Fold(name));
+        if (k == l->second.names.end() || k->second != name) continue;
         // Another spelling of the same name may remain: read the folder again.
-        if (k != l->second.names.end() && k->second == name) DropListingLocked(folder);
+        if (l->second.shared) DropListingLocked(folder);
+        else l->second.names.erase(k);
       }
     }
   }
@@ -568,7 +581,7 @@ bool MatchInFolder(const std::string& folder, const std::string& comp, std::stri
   FolderListing listing;
   listing.dev = st.st_dev;
   listing.ino = st.st_ino;
-  if (!scan(listing.names)) {
+  if (!ForEachName(dirPath, [&](const char* name) { AddName(listing, name); })) {
     if (wd >= 0 && !g_watched.count(wd)) inotify_rm_watch(g_inotify, wd);
     return false;
   }

@@ -189,6 +189,23 @@ TEST_F(WinDrives, CaseInsensitiveLookupFollowsFolderChanges) {
   EXPECT_TRUE(win::ResolvePath("P:\\Site\\写真表\\MOVED08.jpg", linux));
   EXPECT_EQ(linux, dir + "/Moved08.JPG");
   EXPECT_FALSE(win::ResolvePath("P:\\Site\\写真表\\MADE08.jpg", linux));
+  // Two spellings of one name: while either is left, it is found.
+  WriteText(dir + "/Twin.jpg", "a");
+  WriteText(dir + "/TWIN.JPG", "b");
+  ASSERT_TRUE(win::ResolvePath("P:\\Site\\写真表\\twin.jpg", linux));
+  ASSERT_EQ(unlink(linux.c_str()), 0);
+  EXPECT_TRUE(win::ResolvePath("P:\\Site\\写真表\\twin.jpg", linux));
+  ASSERT_EQ(unlink(linux.c_str()), 0);
+  EXPECT_FALSE(win::ResolvePath("P:\\Site\\写真表\\twin.jpg", linux));
+  // A save's temporary file renamed over a file: the name stays, the
+  // temporary's goes.
+  WriteText(dir + "/Saved.xml", "old");
+  WriteText(dir + "/.Saved.xml~tmp", "new");
+  EXPECT_TRUE(win::ResolvePath("P:\\Site\\写真表\\.SAVED.XML~TMP", linux));
+  ASSERT_EQ(rename((dir + "/.Saved.xml~tmp").c_str(), (dir + "/Saved.xml").c_str()), 0);
+  EXPECT_TRUE(win::ResolvePath("P:\\Site\\写真表\\SAVED.XML", linux));
+  EXPECT_EQ(linux, dir + "/Saved.xml");
+  EXPECT_FALSE(win::ResolvePath("P:\\Site\\写真表\\.SAVED.XML~TMP", linux));
 }
 
 TEST_F(WinDrives, VolumeInformationAndFreeSpace) {

@@ -1,5 +1,7 @@
 #include "source.h"
 
+#include "xml/dtdsearch.h"
+
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
@@ -8,15 +10,18 @@
 #include <xercesc/util/SecurityManager.hpp>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 #if PFXML_HAVE_WIN_PATHS
@@ -156,10 +161,18 @@ DocumentSource::~DocumentSource() {
 
 long DocumentSource::OpenFile(const char* suitePath) {
   std::string path = LocalPathFromSuitePath(suitePath);
+  if (path.empty()) return kErrFileNotFound;
+  // Opened first, then asked what it is: one look-up of the name.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return kErrFileNotFound;
   struct stat st;
-  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kErrFileNotFound;
-  file_ = std::fopen(path.c_str(), "rb");
-  if (!file_) return kErrFileNotFound;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(file_ = fdopen(fd, "rb"))) {
+    close(fd);
+    return kErrFileNotFound;
+  }
+  // The parser asks for large pieces: a buffer of the stream's own would
+  // only be one more copy.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
   size_t slash = path.rfind('/');
   folder_ = (slash == std::string::npos) ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
   return kOk;
@@ -424,9 +437,33 @@ bool RelativeDtdName(const std::u16string& id, std::string& rel, std::string& fi
   return !rel.empty();
 }
 
+// The sub-folders of a folder, in name order.
+std::vector<std::string> SubFolders(const std::string& folder) {
+  std::vector<std::string> subs;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return subs;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (e->d_type == DT_DIR ||
+        ((e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) && stat((folder + "/" + name).c_str(), &st) == 0 &&
+         S_ISDIR(st.st_mode)))
+      subs.push_back(folder + "/" + name);
+  }
+  closedir(d);
+  std::sort(subs.begin(), subs.end());
+  return subs;
+}
+
+// The folders of the innermost DtdSearchScope of this thread.
+thread_local const std::vector<std::string>* t_searchFolders = nullptr;
+
 // The DTD named by the DOCTYPE: in the document's folder, else by its file
-// name in the program's DTD set, directly or in one of its sub-folders (one
-// per delivery standard, taken in name order).
+// name in the folders the thread's search scope names, else in the
+// program's DTD set: directly, in one of its sub-folders (one per delivery
+// standard) or one level below those (a standard's DTDs of one kind of
+// document, such as its ledgers), each level in name order.
 std::string FindDtd(const std::string& folder, const std::u16string& id) {
   std::string rel, file;
   if (!RelativeDtdName(id, rel, file)) return std::string();
@@ -435,23 +472,25 @@ std::string FindDtd(const std::string& folder, const std::u16string& id) {
     std::string path = FindBelow(folder, rel);
     if (IsRegularFile(path, &st)) return path;
   }
+  if (t_searchFolders)
+    for (const std::string& preferred : *t_searchFolders) {
+      std::string path = FindBelow(preferred, file);
+      if (IsRegularFile(path, &st)) return path;
+    }
   std::string set = FindBelow(ProgramFolder(), "DTDFiles");
   if (set.empty()) return std::string();
-  std::string path = FindBelow(set, file);
-  if (IsRegularFile(path, &st)) return path;
-  std::vector<std::string> subs;
-  if (DIR* d = opendir(set.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string name = e->d_name;
-      if (name == "." || name == "..") continue;
-      if (stat((set + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) subs.push_back(name);
+  std::vector<std::string> level = {set};
+  for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+    std::vector<std::string> below;
+    for (const std::string& dir : level) {
+      std::string path = FindBelow(dir, file);
+      if (IsRegularFile(path, &st)) return path;
+      if (depth < 2) {
+        std::vector<std::string> subs = SubFolders(dir);
+        below.insert(below.end(), subs.begin(), subs.end());
+      }
     }
-    closedir(d);
-  }
-  std::sort(subs.begin(), subs.end());
-  for (const std::string& sub : subs) {
-    path = FindBelow(set + "/" + sub, file);
-    if (IsRegularFile(path, &st)) return path;
+    level.swap(below);
   }
   return std::string();
 }
@@ -624,18 +663,95 @@ InputSource* GuardedHandler::resolveEntity(const XMLCh* const, const XMLCh* cons
   return new DtdInputSource(systemId, *holder, *this, sjis);
 }
 
+namespace {
+
+// Memory for a parser that is kept: the large blocks of each parse (the
+// buffers of the document's and the DTD's readers) are kept for the next
+// one, rather than given back at the end of each parse and asked for anew,
+// which makes the heap shrink and grow again every time.
+class KeepingMemory : public MemoryManager {
+ public:
+  ~KeepingMemory() override {
+    for (Block& b : kept_) ::operator delete(b.start);
+  }
+  MemoryManager* getExceptionMemoryManager() override { return XMLPlatformUtils::fgMemoryManager; }
+  void* allocate(XMLSize_t size) override {
+    if (size >= kLarge)
+      for (size_t i = 0; i < kept_.size(); ++i)
+        if (kept_[i].size == size) {
+          void* start = kept_[i].start;
+          kept_.erase(kept_.begin() + static_cast<long>(i));
+          return static_cast<char*>(start) + kHeader;
+        }
+    void* start = ::operator new(size + kHeader, std::nothrow);
+    if (!start) throw OutOfMemoryException();
+    *static_cast<XMLSize_t*>(start) = size;
+    return static_cast<char*>(start) + kHeader;
+  }
+  void deallocate(void* p) override {
+    if (!p) return;
+    void* start = static_cast<char*>(p) - kHeader;
+    XMLSize_t size = *static_cast<XMLSize_t*>(start);
+    if (size >= kLarge && kept_.size() < kMaxKept) {
+      kept_.push_back({start, size});
+      return;
+    }
+    ::operator delete(start);
+  }
+
+ private:
+  struct Block {
+    void* start;
+    XMLSize_t size;
+  };
+  static constexpr size_t kHeader = alignof(std::max_align_t);
+  static constexpr XMLSize_t kLarge = 4096;
+  static constexpr size_t kMaxKept = 16;
+  std::vector<Block> kept_;
+};
+
+SAX2XMLReader* NewReader(bool validate, MemoryManager* memory) {
+  SAX2XMLReader* reader = XMLReaderFactory::createXMLReader(memory);
+  reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
+  // Validation only when the document declares a DTD, as a validating load does.
+  reader->setFeature(XMLUni::fgSAX2CoreValidation, validate);
+  reader->setFeature(XMLUni::fgXercesDynamic, true);
+  reader->setFeature(XMLUni::fgXercesLoadExternalDTD, true);
+  reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+  return reader;
+}
+
+// One parser per thread and kind (validating or not), kept between parses:
+// building and tearing down the parser's scanner, tables and buffers costs
+// as much as reading a small document. A parse that failed drops its
+// parser; a parse started from inside another's handlers gets one of its
+// own.
+struct KeptReader {
+  KeepingMemory memory;  // outlives the parser
+  std::unique_ptr<SAX2XMLReader> reader;
+  bool busy = false;
+};
+thread_local KeptReader t_kept[2];
+
+}  // namespace
+
 long RunParse(DocumentSource& doc, const std::string& folder, GuardedHandler& handler, bool validate,
               ParseError* error) {
   InitXerces();
   ParseError result;
+  KeptReader& kept = t_kept[validate ? 1 : 0];
+  const bool useKept = !kept.busy;
+  std::unique_ptr<SAX2XMLReader> own;
   try {
-    std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
-    reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
-    // Validation only when the document declares a DTD, as a validating load does.
-    reader->setFeature(XMLUni::fgSAX2CoreValidation, validate);
-    reader->setFeature(XMLUni::fgXercesDynamic, true);
-    reader->setFeature(XMLUni::fgXercesLoadExternalDTD, true);
-    reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+    SAX2XMLReader* reader;
+    if (useKept) {
+      if (!kept.reader) kept.reader.reset(NewReader(validate, &kept.memory));
+      kept.busy = true;
+      reader = kept.reader.get();
+    } else {
+      own.reset(NewReader(validate, XMLPlatformUtils::fgMemoryManager));
+      reader = own.get();
+    }
     SecurityManager security;
     security.setEntityExpansionLimit(kMaxEntityExpansions);
     reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
@@ -647,6 +763,13 @@ long RunParse(DocumentSource& doc, const std::string& folder, GuardedHandler& ha
     reader->setErrorHandler(&handler);
     auto input = doc.MakeInputSource(handler);
     reader->parse(*input);
+    // Nothing of this parse stays with a parser that is kept.
+    reader->setProperty(XMLUni::fgXercesSecurityManager, nullptr);
+    reader->setContentHandler(nullptr);
+    reader->setLexicalHandler(nullptr);
+    reader->setDeclarationHandler(nullptr);
+    reader->setEntityResolver(nullptr);
+    reader->setErrorHandler(nullptr);
   } catch (const ParseStop& stop) {
     result = stop.error;
   } catch (const SAXParseException& e) {
@@ -668,6 +791,10 @@ long RunParse(DocumentSource& doc, const std::string& folder, GuardedHandler& ha
     result.code = kErrParse;
     result.message = "the document could not be read";
   }
+  if (useKept) {
+    kept.busy = false;
+    if (result.code != kOk) kept.reader.reset();
+  }
   if (doc.DecodingError(error) != kOk) return kErrEncoding;
   if (result.code != kOk && !handler.MissingDtd().empty() && result.resource.empty()) {
     // What failed may well have been declared in the DTD that was not found.
@@ -679,4 +806,12 @@ long RunParse(DocumentSource& doc, const std::string& folder, GuardedHandler& ha
 }
 
 }  // namespace detail
+
+DtdSearchScope::DtdSearchScope(std::vector<std::string> folders)
+    : folders_(std::move(folders)), outer_(detail::t_searchFolders) {
+  detail::t_searchFolders = &folders_;
+}
+
+DtdSearchScope::~DtdSearchScope() { detail::t_searchFolders = outer_; }
+
 }  // namespace pfxml

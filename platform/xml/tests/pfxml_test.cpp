@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "xml/dtdsearch.h"
 #include "xml/pfxml.h"
 
 namespace {
@@ -187,15 +189,26 @@ TEST(PfXmlDtd, OnlyTheDoctypeDtdFromTheFolderOrTheDtdSet) {
   WriteBytes(program + "/DtdFiles/A01/PHOTO05.DTD", dtd("基準"));
   WriteBytes(program + "/DtdFiles/B02/PHOTO05.DTD", dtd("別基準"));
   WriteBytes(program + "/DtdFiles/B02/ONLYB.DTD", dtd("B"));
+  // A standard's DTDs of one kind of document, one level further down; two
+  // standards name theirs alike.
+  ASSERT_EQ(0, system(("mkdir -p " + program + "/DtdFiles/A01/KIND " + program + "/DtdFiles/B02/KIND").c_str()));
+  WriteBytes(program + "/DtdFiles/A01/KIND/KIND01.DTD", dtd("種類A"));
+  WriteBytes(program + "/DtdFiles/B02/KIND/KIND01.DTD", dtd("種類B"));
+  WriteBytes(program + "/DtdFiles/B02/KIND/LOCAL.DTD", dtd("種類B"));
   struct Case {
     const char* systemId;
     const char* from;  // the DTD read; null when none is found
+    const char* scope = nullptr;  // a folder the caller names for the search
   } cases[] = {
       {"local.dtd", "文書"},             // names match without regard to case
+      {"local.dtd", "文書", "DtdFiles/B02/KIND"},  // the document's folder first
       {"sub\\in.dtd", "下位"},           // below the document's folder
       {"./sub/IN.DTD", "下位"},
       {"PHOTO05.DTD", "基準"},           // the DTD set, sub-folders in name order
       {"ONLYB.DTD", "B"},
+      {"kind01.dtd", "種類A"},           // two levels down
+      {"KIND01.DTD", "種類B", "dtdfiles/b02/kind"},  // the caller's standard first
+      {"PHOTO05.DTD", "基準", "DtdFiles/B02/KIND"},  // then the DTD set
       {"../OUTSIDE.DTD", nullptr},       // never outside the folder
       {"sub/../../OUTSIDE.DTD", nullptr},
       {"/etc/OUTSIDE.DTD", nullptr},
@@ -205,12 +218,14 @@ TEST(PfXmlDtd, OnlyTheDoctypeDtdFromTheFolderOrTheDtdSet) {
       {"MISSING.DTD", nullptr},
   };
   for (const Case& c : cases) {
+    std::unique_ptr<pfxml::DtdSearchScope> scope;
+    if (c.scope) scope.reset(new pfxml::DtdSearchScope({program + "/" + c.scope}));
     std::string path = doc + "/d.xml";
     std::string bytes = std::string("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<!DOCTYPE a SYSTEM \"") +
                         c.systemId + "\">\n<a>x</a>";
     WriteBytes(path, bytes);
     for (const Reader& r : kReaders) {
-      SCOPED_TRACE(std::string(r.name) + " " + c.systemId);
+      SCOPED_TRACE(std::string(r.name) + " " + c.systemId + (c.scope ? std::string(" in ") + c.scope : ""));
       pfxml::ParseError err;
       std::string text;
       long rc = r.read(path, bytes, err, text);

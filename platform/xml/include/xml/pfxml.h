@@ -5,7 +5,9 @@
 // Nothing is ever fetched from the network.  The only external file a
 // document may bring in is the DTD its DOCTYPE names: a relative name,
 // looked up (without regard to case) in the document's folder, else in the
-// program's DTD set ("DTDFiles" in the program folder and its sub-folders).
+// folders a DtdSearchScope of the thread names (xml/dtdsearch.h), else in the
+// program's DTD set ("DTDFiles" in the program folder, its sub-folders and
+// theirs).
 // Names with a scheme, a drive, an absolute path or a ".." step are not
 // looked up.  A DTD found nowhere is read as empty when not validating and
 // fails a validating load with kErrFileNotFound naming it.  Every other

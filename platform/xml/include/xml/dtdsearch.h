@@ -1,0 +1,28 @@
+// Where the readers look for the DTD a document's DOCTYPE names, beyond the
+// document's own folder and the program's DTD set (see pfxml.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pfxml {
+
+// While an object lives, the readers of this thread look for a DTD that the
+// document's folder does not hold in these folders (UTF-8 POSIX paths, names
+// matched without regard to case), in order, before the program's DTD set.
+// A caller that knows which standard a document follows names that
+// standard's folders here: several standards name their DTDs alike. Scopes
+// nest; the innermost one's folders are searched.
+class DtdSearchScope {
+ public:
+  explicit DtdSearchScope(std::vector<std::string> folders);
+  ~DtdSearchScope();
+  DtdSearchScope(const DtdSearchScope&) = delete;
+  DtdSearchScope& operator=(const DtdSearchScope&) = delete;
+
+ private:
+  std::vector<std::string> folders_;
+  const std::vector<std::string>* outer_;
+};
+
+}  // namespace pfxml
