@@ -129,10 +129,17 @@ int main(int argc, char** argv) {
 
   COldToNewCriterionDlg::s_nItemPauseMs = 0;
   int result = 0;
-  double start = 0, seconds = 0;
+  double start = 0, seconds = 0, shown = 0, done = 0;
   {
     AfxTestHook hook;
-    hook.AnswerDialog(4002, [](CDialog* dlg) { return AfxTestHook::Click(dlg, IDOK); });
+    // The dialog is shown once it has read the file; the start button
+    // returns when the tree is converted and written.
+    hook.AnswerDialog(4002, [&](CDialog* dlg) {
+      shown = bench::Now();
+      int answer = AfxTestHook::Click(dlg, IDOK);
+      done = bench::Now();
+      return answer;
+    });
     start = bench::Now();
     result = DLLOldToNewCriterionEx(win::ToWindowsPath(file).c_str(), "TERRAK", "", "");
     seconds = bench::Now() - start;
@@ -142,6 +149,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   bench::Ratio("conversion LANDOR -> TERRAK (pause 0)", seconds, "xmllint --encode Shift_JIS --output", reference, 2);
+  std::printf("  of which: dialog and read %.3f s, convert and write %.3f s, close and free %.3f s\n", shown - start,
+              done - shown, start + seconds - done);
 
   // Where the time goes: the same steps without the dialog, on this thread.
   Generate(file, items);

@@ -2,11 +2,15 @@
 // 30 MB) and 1,000 files of about 200 KB: times the document's open (with
 // and without the day's backup), Save and adding the files as meeting
 // records, against xmllint, zip and cp on the same data. Prints each time
-// and its ratio to the goal.
+// and its ratio to the goal, and where the time of adding the files goes.
 //
-//   doctree_bench [items] [work folder]
+//   doctree_bench [items] [work folder] [all|add]
+//
+// "add" times only the adding of the files (the tree is still made and
+// opened for it).
 #include <afxwin.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +134,7 @@ int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   int items = argc > 1 ? std::atoi(argv[1]) : 20000;
   std::string folder = argc > 2 ? argv[2] : "/tmp/doctree_bench";
+  const bool bOnlyAdd = argc > 3 && std::string(argv[3]) == "add";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -150,35 +155,37 @@ int main(int argc, char** argv) {
   CString strData = win::ToWindowsPath(folder).c_str();
   CString strFile = win::ToWindowsPath(file).c_str();
 
-  // Outside references on the same file.
-  double lint = TimeProgram({"xmllint", "--noout", file});
-  double zip = TimeProgram({"zip", "-q", folder + "/ref.zip", file});
-  double lintEncode = TimeProgram({"xmllint", "--encode", "Shift_JIS", "--output", folder + "/ref.xml", file});
-  std::printf("xmllint --noout %.3f s, zip -q %.3f s, xmllint --encode Shift_JIS --output %.3f s\n", lint, zip,
-              lintEncode);
-  std::filesystem::remove(folder + "/ref.zip");
-  std::filesystem::remove(folder + "/ref.xml");
+  if (!bOnlyAdd) {
+    // Outside references on the same file.
+    double lint = TimeProgram({"xmllint", "--noout", file});
+    double zip = TimeProgram({"zip", "-q", folder + "/ref.zip", file});
+    double lintEncode = TimeProgram({"xmllint", "--encode", "Shift_JIS", "--output", folder + "/ref.xml", file});
+    std::printf("xmllint --noout %.3f s, zip -q %.3f s, xmllint --encode Shift_JIS --output %.3f s\n", lint, zip,
+                lintEncode);
+    std::filesystem::remove(folder + "/ref.zip");
+    std::filesystem::remove(folder + "/ref.xml");
 
-  // The day's first open makes the day's backup; the next one finds it.
-  double firstOpen, open, save;
-  {
-    CTreeBenchDoc doc(strData, 1);
-    Clock::time_point t = Clock::now();
-    if (!doc.OnOpenDocument(strFile)) return std::printf("open failed\n"), 1;
-    firstOpen = Seconds(t);
+    // The day's first open makes the day's backup; the next one finds it.
+    double firstOpen, open, save;
+    {
+      CTreeBenchDoc doc(strData, 1);
+      Clock::time_point t = Clock::now();
+      if (!doc.OnOpenDocument(strFile)) return std::printf("open failed\n"), 1;
+      firstOpen = Seconds(t);
+    }
+    {
+      CTreeBenchDoc doc(strData, 1);
+      Clock::time_point t = Clock::now();
+      if (!doc.OnOpenDocument(strFile)) return std::printf("open failed\n"), 1;
+      open = Seconds(t);
+      t = Clock::now();
+      doc.OnFileSave();
+      save = Seconds(t);
+    }
+    Ratio("open, today's backup present", open, lint, 2);
+    Ratio("day's first open (backup + read)", firstOpen, zip + lint, 2);
+    Ratio("Save", save, lintEncode, 1);
   }
-  {
-    CTreeBenchDoc doc(strData, 1);
-    Clock::time_point t = Clock::now();
-    if (!doc.OnOpenDocument(strFile)) return std::printf("open failed\n"), 1;
-    open = Seconds(t);
-    t = Clock::now();
-    doc.OnFileSave();
-    save = Seconds(t);
-  }
-  Ratio("open, today's backup present", open, lint, 2);
-  Ratio("day's first open (backup + read)", firstOpen, zip + lint, 2);
-  Ratio("Save", save, lintEncode, 1);
 
   // 1,000 files of about 200 KB added as meeting records, against cp.
   const int kFiles = 1000;
@@ -228,20 +235,42 @@ int main(int argc, char** argv) {
   std::printf("meeting records added: %d of %d (best of %d rounds)\n", nAdded, kFiles, kRounds);
   Ratio("adding 1,000 files as meeting records", add, cpTime, 2);
 
-#ifdef DOCTREE_WITH_LGC
-  // An archive of the previous program with 5,000 meeting records, read into
-  // a data tree (no goal: older archives are opened once, to convert them).
+  // Where the adding's time goes, each part timed on its own: a folder per
+  // record, the files' type names, the copies (as cp takes them) and the
+  // rest (the records' items, names and checks).
   {
-    lgcfix::Options o;
-    o.meetings = 5000;
-    std::string lgc = folder + "/Lgc00001.lgc";
-    std::ofstream(lgc, std::ios::binary) << lgcfix::Archive(o);
-    CReadLgcFile reader(1);
+    std::string scratch = folder + "/folders";
+    std::filesystem::create_directories(scratch);
     Clock::time_point t = Clock::now();
-    int ok = reader.LoadLgcFile(win::ToWindowsPath(lgc).c_str());
-    double read = Seconds(t);
-    std::printf("opening a 5,000-record archive (.lgc, %lld bytes)  %.3f s%s\n",
-                static_cast<long long>(std::filesystem::file_size(lgc)), read, ok ? "" : "  (not read)");
+    for (int i = 0; i < kFiles; ++i) mkdir((scratch + "/" + std::to_string(i + 1)).c_str(), 0777);
+    double folders = Seconds(t);
+    std::filesystem::remove_all(scratch);
+    CTreeBenchDoc doc(strData, 1);
+    CString strType;
+    t = Clock::now();
+    for (int i = 0; i < paths.GetSize(); ++i) doc.GetOrgFileVersion(paths[i], strType);
+    double types = Seconds(t);
+    double rest = add - folders - types - cpTime;
+    std::printf("  of which: folders %.3f s, file type names %.3f s, copies (cp) %.3f s, records and checks %.3f s\n",
+                folders, types, cpTime, rest > 0 ? rest : 0.0);
+  }
+
+#ifdef DOCTREE_WITH_LGC
+  if (!bOnlyAdd) {
+    // An archive of the previous program with 5,000 meeting records, read into
+    // a data tree (no goal: older archives are opened once, to convert them).
+    {
+      lgcfix::Options o;
+      o.meetings = 5000;
+      std::string lgc = folder + "/Lgc00001.lgc";
+      std::ofstream(lgc, std::ios::binary) << lgcfix::Archive(o);
+      CReadLgcFile reader(1);
+      Clock::time_point t = Clock::now();
+      int ok = reader.LoadLgcFile(win::ToWindowsPath(lgc).c_str());
+      double read = Seconds(t);
+      std::printf("opening a 5,000-record archive (.lgc, %lld bytes)  %.3f s%s\n",
+                  static_cast<long long>(std::filesystem::file_size(lgc)), read, ok ? "" : "  (not read)");
+    }
   }
 #endif
   pFrame->DestroyWindow();

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "CriterionConvert.h"
 #include "NodeOb.h"
@@ -19,6 +21,53 @@
 namespace {
 const UINT WM_CONVERT_PROGRESS = WM_APP + 10;
 const UINT WM_CONVERT_STATUS = WM_APP + 11;
+
+// The writer's output passed to an open file through one buffer of fixed
+// size, so that a large tree is not first built as a whole in memory.
+class CStreamFile : public CFile {
+ public:
+  explicit CStreamFile(int fd) : m_fd(fd) { m_buf.reserve(kSize); }
+  void Write(const void* lpBuf, UINT nCount) override {
+    const char* p = static_cast<const char*>(lpBuf);
+    if (m_buf.size() + nCount > kSize) Drain();
+    if (nCount >= kSize) {
+      Put(p, nCount);
+      return;
+    }
+    m_buf.insert(m_buf.end(), p, p + nCount);
+  }
+  // Writes what is buffered; false when any write failed.
+  bool Finish() {
+    Drain();
+    return !m_bFailed;
+  }
+  // Why the first failed write failed.
+  int Cause() const { return m_nErrno == ENOSPC ? CFileException::diskFull : CFileException::hardIO; }
+
+ private:
+  static const size_t kSize = 1 << 20;
+  void Drain() {
+    Put(m_buf.data(), m_buf.size());
+    m_buf.clear();
+  }
+  void Put(const char* p, size_t n) {
+    while (n > 0 && !m_bFailed) {
+      ssize_t w = ::write(m_fd, p, n);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        m_bFailed = true;
+        m_nErrno = w < 0 ? errno : ENOSPC;
+        break;
+      }
+      p += w;
+      n -= static_cast<size_t>(w);
+    }
+  }
+  int m_fd;
+  std::vector<char> m_buf;
+  bool m_bFailed = false;
+  int m_nErrno = 0;
+};
 }  // namespace
 
 int COldToNewCriterionDlg::s_nItemPauseMs = 50;
@@ -237,10 +286,20 @@ int COldToNewCriterionDlg::WriteTree() {
   std::string temp = target + ".XXXXXX";
   int fd = ::mkstemp(&temp[0]);
   if (fd < 0) return 0;
-  ::close(fd);
-  CWriteXml writer(m_pNewTree, "");
-  if (!writer.WriteFile(win::ToWindowsPath(temp).c_str(), 0)) {
+  CStreamFile out(fd);
+  CWriteXml::WriteFile(&out, m_pNewTree, "", 0);
+  bool bWritten = out.Finish();
+  int nCause = out.Cause();
+  if (::close(fd) != 0 && bWritten) {
+    bWritten = false;
+    nCause = errno == ENOSPC ? CFileException::diskFull : CFileException::hardIO;
+  }
+  if (!bWritten) {
     ::unlink(temp.c_str());
+    CString strMsg;
+    strMsg.Format("%s\n(%s)", static_cast<LPCTSTR>(CWriteXml::FileErrorMessage(nCause)),
+                  static_cast<LPCTSTR>(m_strPath));
+    AfxMessageBox(strMsg, MB_OK | MB_ICONEXCLAMATION);
     return 0;
   }
   if (bOld) ::chmod(temp.c_str(), old.st_mode & 07777);

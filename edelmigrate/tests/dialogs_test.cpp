@@ -4,8 +4,10 @@
 #include <afxtesthook.h>
 
 #include "ChangeCriterionDlg.h"
+#include "CriterionConvert.h"
 #include "EdelMigrate.h"
 #include "OldToNewCriterionDlg.h"
+#include "WriteXml.h"
 #include "fixtures.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +99,15 @@ TEST(OldToNewCriterion, ConvertsAndReplacesTheFile) {
   CString code;
   tree->GetChildByPathText("dlvdata\\manage_info\\criterion", code);
   EXPECT_EQ(CString("TERRAK"), code);
+  // The file holds the bytes the XML writer gives the same conversion.
+  WriteText(dir + "/same.dlv", kLandor);
+  CReadXml reader(0);
+  ASSERT_TRUE(reader.ReadFileSax(win::ToWindowsPath(dir + "/same.dlv").c_str(), false));
+  std::unique_ptr<CNodeOb> same(reader.GetObTree());
+  reader.m_pObTree = nullptr;
+  ASSERT_EQ(1, CCriterionConvert(same.get(), "LANDOR", "TERRAK").Run());
+  ASSERT_EQ(1, CWriteXml(same.get(), "").WriteFile(win::ToWindowsPath(dir + "/same.dlv").c_str(), 0));
+  EXPECT_EQ(ReadText(dir + "/same.dlv"), written);
   // The old file went to the trash.
   EXPECT_EQ(kLandor, TrashedCopy("Dlv00001.dlv"));
 }

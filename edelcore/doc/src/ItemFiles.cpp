@@ -131,14 +131,71 @@ bool CreateEmptyFile(const CString& strPath) {
   return true;
 }
 
-bool CopyIn(const CString& strSrc, const CString& strDest, const std::string& strNewReal) {
-  if (!CopyFile(strSrc, strDest, FALSE)) return false;
-  struct stat st;
-  if (strNewReal.empty() || lstat(strNewReal.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    SetFileAttributes(strDest, FILE_ATTRIBUTE_NORMAL);
-  } else if (!(st.st_mode & S_IWUSR)) {
-    chmod(strNewReal.c_str(), (st.st_mode & 07777) | S_IWUSR);  // as normal attributes give it
+namespace {
+
+// Copies the bytes of one open file to another: in place by the kernel where
+// it can, else through a buffer.
+bool CopyData(int in, int out) {
+  for (;;) {
+    ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    if (n == 0) return true;
+    if (n > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+    static thread_local char buf[65536];
+    for (;;) {
+      ssize_t r = read(in, buf, sizeof buf);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return r == 0;
+      for (ssize_t off = 0; off < r;) {
+        ssize_t w = write(out, buf + off, static_cast<size_t>(r - off));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        off += w;
+      }
+    }
   }
+}
+
+// The copy into a file about to be made in a folder made empty just now:
+// nothing can stand at strNewReal, so the destination is created directly
+// (exclusively, no link followed) instead of being looked up by its Windows
+// name. The source is opened as CopyFile opens it, under its share mode.
+bool CopyIntoNew(const CString& strSrc, const std::string& strNewReal) {
+  std::string src = win::ToLinuxPath(strSrc);
+  if (src.empty()) return false;
+  HANDLE hShare =
+      CreateFile(strSrc, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (hShare == INVALID_HANDLE_VALUE) return false;
+  bool ok = false;
+  int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (in >= 0 && fstat(in, &st) == 0 && S_ISREG(st.st_mode)) {
+    // Normal attributes: the copy is writable by its owner.
+    mode_t mode = (st.st_mode & 0777) | S_IWUSR;
+    int out = open(strNewReal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (out >= 0) {
+      ok = CopyData(in, out);
+      if (ok) {
+        struct timespec times[2] = {st.st_atim, st.st_mtim};
+        futimens(out, times);
+        fchmod(out, mode);
+      }
+      if (close(out) != 0) ok = false;
+      if (!ok) unlink(strNewReal.c_str());
+    }
+  }
+  if (in >= 0) close(in);
+  CloseHandle(hShare);
+  return ok;
+}
+
+}  // namespace
+
+bool CopyIn(const CString& strSrc, const CString& strDest, const std::string& strNewReal) {
+  if (!strNewReal.empty()) return CopyIntoNew(strSrc, strNewReal);
+  if (!CopyFile(strSrc, strDest, FALSE)) return false;
+  SetFileAttributes(strDest, FILE_ATTRIBUTE_NORMAL);
   return true;
 }
 

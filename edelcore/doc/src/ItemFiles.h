@@ -40,8 +40,8 @@ int ResolveClash(CString& strPath);
 // Creates an empty file; false when it cannot be made.
 bool CreateEmptyFile(const CString& strPath);
 // Copies a file in, overwriting, and gives it normal attributes. strNewReal,
-// when given, is the real path of strDest in a folder made just now, where
-// the attributes are set without looking the path up again.
+// when given, is the real path of strDest in a folder made just now: the
+// file is created there directly, failing if anything stands in its way.
 bool CopyIn(const CString& strSrc, const CString& strDest, const std::string& strNewReal = std::string());
 
 // While one operation adds many titles under one parent, each title's

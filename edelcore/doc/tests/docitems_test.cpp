@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -812,6 +813,39 @@ TEST_F(Items, AListOfTitlesMakesEveryFolderInsideTheConstruction) {
   made.RemoveAll(0);  // the titles belong to the tree
   ASSERT_FALSE(hook.Shown().empty());
   EXPECT_NE(std::string::npos, hook.Shown()[0].text.find("工事のフォルダの外")) << hook.Shown()[0].text;
+}
+
+// A listed file is copied into its title's new folder with its bytes and
+// time, writable by its owner even when the chosen file is read-only; a
+// file another holder keeps to itself is not copied, and the list stops
+// with the message.
+TEST_F(Items, AListCopiesEachFileWritableAndHonoursItsShareMode) {
+  CNodeOb* meet = Binder("打合せ簿", "meet");
+  std::string a = In("a.doc", std::string(300000, 'a')), b = In("b.doc", "held");
+  struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, L(a).c_str(), times, 0));
+  ASSERT_EQ(0, chmod(L(a).c_str(), 0444));
+  HANDLE held = CreateFile(b.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  CStringArray list;  // the first title's folder is made the long way, the others beside it
+  for (const std::string& name : {In("first.doc"), a, b}) list.Add(name.c_str());
+  AfxTestHook hook;
+  CNodeList made(0);
+  doc->AddMeet16Hyodai(meet, &list, "", nullptr, 0, &made, 0);
+  CloseHandle(held);
+
+  ASSERT_EQ(2, made.GetSize());
+  made.RemoveAll(0);  // the titles belong to the tree
+  std::string copy = con + "/MEET/00001/a.doc";
+  EXPECT_EQ(std::string(300000, 'a'), Read(copy));
+  struct stat st;
+  ASSERT_EQ(0, lstat(L(copy).c_str(), &st));
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_TRUE(st.st_mode & S_IWUSR);
+  EXPECT_EQ(1000000000, st.st_mtim.tv_sec);
+  EXPECT_FALSE(Exists(con + "/MEET/00002/b.doc"));
+  ASSERT_EQ(1u, hook.Shown().size());
+  EXPECT_NE(std::string::npos, hook.Shown()[0].text.find("取り込みに失敗")) << hook.Shown()[0].text;
 }
 
 }  // namespace
