@@ -96,7 +96,7 @@ bool Deliver(CDatabase& db, const fs::path& data, const fs::path& out, const fs:
   double t0 = Now();
   CXmlExpJob job(0);
   job.construction = con;
-  job.criterion = static_cast<unsigned>(con->GetEnterKbn());
+  job.criterion = static_cast<unsigned>(pe::DocumentsStandard(con));
   job.photoIds = &ids;
   job.LoadDefinitions();
   std::string outWin = win::ToWindowsPath(out.string());
@@ -157,7 +157,9 @@ bool Import(CDatabase& db, AfxTestHook& hook, const fs::path& data, const fs::pa
     }
     return IDOK;
   });
-  std::string index = win::ToWindowsPath((out / "INDEX_C.XML").string());
+  // The electrical layouts name their index INDEX_EC.XML.
+  fs::path indexFile = fs::exists(out / "INDEX_EC.XML") ? out / "INDEX_EC.XML" : out / "INDEX_C.XML";
+  std::string index = win::ToWindowsPath(indexFile.string());
   double t0 = Now();
   auto* job = new CXmlImpJob;
   job->SetUp(1, index.c_str());
